@@ -1,0 +1,27 @@
+// CtrlVariableRecord: a control variable (OK_CTRL_VARIABLE), a pin of a control module.
+#pragma once
+
+#include "record_access.h"
+#include <talvex/kinds.h>
+
+namespace talvex::rec::ctrl_variable {
+
+inline constexpr std::uint16_t kKind = OK_CTRL_VARIABLE;
+
+inline constexpr U8 attribute{494};    // variable attribute
+inline constexpr Id moduleId{496};     // control module
+inline constexpr Text text1{504, 16};
+inline constexpr Text text2{520, 16};
+inline constexpr U8 attrByte536{536};
+inline constexpr U8 attrByte538{538};
+inline constexpr Text name{603, 64};
+inline constexpr Text text3{947, 16};
+inline constexpr Text text4{963, 16};
+inline constexpr U8 pinKind{995};
+inline constexpr U8 attrByte996{996};
+inline constexpr U8 formalParam{997};  // 1: usable as a formal parameter
+
+inline constexpr std::size_t kSize = roundSize(998);  // largest offset + width in use
+static_assert(formalParam.end() <= kSize);
+
+}  // namespace talvex::rec::ctrl_variable

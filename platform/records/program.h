@@ -1,0 +1,33 @@
+// ProgramRecord: a program (OK_PROGRAM), the replication of a CPU.
+#pragma once
+
+#include "record_access.h"
+#include <talvex/kinds.h>
+
+namespace talvex::rec::program {
+
+inline constexpr std::uint16_t kKind = OK_PROGRAM;
+
+inline constexpr U8 commPercent{243};       // communication share applied to capacity
+inline constexpr U8 forcingLoaded{244};     // copy of forcingSupported made when forcing is loaded
+inline constexpr U8 forcingSupported{245};  // low byte of the value stored
+inline constexpr U8 marginA{279};           // first margin of Jix charts (0: default 2)
+inline constexpr U16 marginB{280};          // second margin (0: default 50)
+inline constexpr Text name{333, 24};
+inline constexpr U8 enumerationEnabled{384};
+inline constexpr U8 scopeWindow{388};       // scope window byte
+inline constexpr I32 scopeValue1{389};      // scope window values
+inline constexpr I32 scopeValue2{393};
+inline constexpr I32 scopeValue3{397};
+inline constexpr I32 scopeValue4{401};
+inline constexpr I32 scopeValue5{405};
+inline constexpr I32 scopeValue6{409};
+inline constexpr Stamp genStamp{413};       // last code generation
+inline constexpr Stamp alterStamp{419};     // last alteration; also the CPU's stamp
+inline constexpr Stamp structStamp{425};    // last structure alteration
+inline constexpr Id activeScope{472};       // 0 none
+
+inline constexpr std::size_t kSize = roundSize(480);  // largest offset + width in use
+static_assert(activeScope.end() <= kSize);
+
+}  // namespace talvex::rec::program

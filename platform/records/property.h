@@ -1,0 +1,15 @@
+// PropertyRecord: the property object of a chart, chart body or CPU.
+#pragma once
+
+#include "record_access.h"
+
+namespace talvex::rec::property {
+
+// kind not fixed
+
+inline constexpr Text text{402, 256};  // the owner's comment
+
+inline constexpr std::size_t kSize = roundSize(658);  // largest offset + width in use
+static_assert(text.end() <= kSize);
+
+}  // namespace talvex::rec::property

@@ -1,0 +1,17 @@
+// ResourceRecord: the resource object of a CPU (srv_ResrcIdFromNeighbourIdGet).
+#pragma once
+
+#include "record_access.h"
+
+namespace talvex::rec::resource {
+
+// kind not fixed
+
+inline constexpr U8 auditTrail{261};      // audit-trail flag
+inline constexpr U16 esUpdateCycle{282};  // ES updating cycle (0 reads as 20)
+inline constexpr Id lastWatchList{480};   // watch list used last
+
+inline constexpr std::size_t kSize = roundSize(488);  // largest offset + width in use
+static_assert(lastWatchList.end() <= kSize);
+
+}  // namespace talvex::rec::resource

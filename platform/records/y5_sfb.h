@@ -1,0 +1,17 @@
+// Y5SfbRecord: a Y5 system function block (OK_Y5_SFB), the mapping object of an SFB
+// block type.
+#pragma once
+
+#include "record_access.h"
+#include <talvex/kinds.h>
+
+namespace talvex::rec::y5_sfb {
+
+inline constexpr std::uint16_t kKind = OK_Y5_SFB;
+
+inline constexpr Stamp alarmStamp{87};  // alarm-modification stamp
+
+inline constexpr std::size_t kSize = roundSize(93);  // largest offset + width in use
+static_assert(alarmStamp.end() <= kSize);
+
+}  // namespace talvex::rec::y5_sfb

@@ -1,0 +1,16 @@
+// Y5SfcRecord: a Y5 SFC resource (OK_Y5_SFC).
+#pragma once
+
+#include "record_access.h"
+#include <talvex/kinds.h>
+
+namespace talvex::rec::y5_sfc {
+
+inline constexpr std::uint16_t kKind = OK_Y5_SFC;
+
+inline constexpr U8 attrByte{37};  // reported widened in the resource attributes
+
+inline constexpr std::size_t kSize = roundSize(38);  // largest offset + width in use
+static_assert(attrByte.end() <= kSize);
+
+}  // namespace talvex::rec::y5_sfc

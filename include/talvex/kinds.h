@@ -152,7 +152,8 @@ typedef enum InverseLinkKind {
     ILK_IK_PARTNER                =  15, /* IK connection end / configuration <-> partner in the other controller */
     ILK_MANAGED_ROOT_GROUP        =  20, /* managed Jix chart body <-> root runtime group */
     ILK_CTRL_OBJECT               =  21, /* control variable <-> control-module copy it stands for */
-    ILK_POOL                      =  22  /* SFC-type instance's Y5 DB <-> instance's pool object */
+    ILK_POOL                      =  22, /* SFC-type instance's Y5 DB <-> instance's pool object */
+    ILK_REPLICATION               = 100  /* chart <-> its body, CPU <-> its program; value chosen by this library */
 } InverseLinkKind;
 
 /* KeyKind: ordered key lists per owner. */

@@ -1,0 +1,10 @@
+/* The whole Talvex interface. */
+#pragma once
+
+#include "export.h"
+#include "kinds.h"
+#include "modes.h"
+#include "results.h"
+#include "version.h"
+
+#include "gl.h"

@@ -1,0 +1,82 @@
+// The call frame every export runs in, and the library's exception classes.
+#pragma once
+
+#include <cstdint>
+
+#include <initializer_list>
+
+#include <talvex/modes.h>
+#include <talvex/results.h>
+
+#include "DLError.h"
+
+namespace talvex {
+
+// Which library opens, commits and aborts a call's own transaction.
+enum class Via { Server, Store };
+
+// Builds a function id: module number << 16 plus the number within the module.
+constexpr std::int32_t functionId(std::int32_t module, std::int32_t number) { return (module << 16) + number; }
+
+// The plain frame of one exported call.
+//
+//   Call c(0x3012e, t, TM_WRITE, Via::Server);
+//   if (!c.begun()) return c.result();
+//   if (bad) return c.fail(RES_..., 2);
+//   if (failed(r)) return c.callee(r, 3);
+//   return c.ok();
+//
+// The constructor records the empty result and, for the handle 0xFFFF, begins
+// the own transaction (a failed begin is recorded at location 1). fail() and
+// callee() record a failure and abort an own transaction (a failed abort is
+// recorded at 4095); ok() and end() commit it (a failed commit is recorded at
+// 4094). In a caller's transaction nothing is committed or aborted. An own
+// transaction still open when the Call goes away (an exception leaving the
+// export) is aborted.
+class Call {
+ public:
+  Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via);
+  ~Call();
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+
+  bool begun() const { return t_ != 0xFFFF; }
+  std::uint16_t t() const { return t_; }
+  bool own() const { return own_; }
+  std::int32_t fid() const { return fid_; }
+  std::uint64_t result() const { return result_; }
+
+  // An own failure code at a location; aborts an own transaction.
+  std::uint64_t fail(std::uint32_t code, std::uint16_t location);
+  // A called function's failure: its word is kept and the location added.
+  std::uint64_t callee(std::uint64_t calleeResult, std::uint16_t location);
+  // Success: commits an own transaction.
+  std::uint64_t ok();
+  // An end code that commits like success (iteration ends, informations).
+  std::uint64_t end(std::uint32_t code, std::uint16_t location);
+  // Records a code without ending the call (a later step decides).
+  void record(std::uint32_t code, std::uint16_t location);
+  // Ends the call with the result recorded so far: commit when its error id is
+  // 0 or one of the given end codes, abort otherwise.
+  std::uint64_t finish(std::initializer_list<std::uint32_t> commitCodes = {});
+
+ private:
+  std::uint64_t commitOwn();
+  std::uint64_t abortOwn();
+
+  std::int32_t fid_;
+  std::uint16_t t_ = 0xFFFF;
+  bool own_ = false;
+  Via via_;
+  std::uint64_t result_ = 0;
+};
+
+// The error id of a result word (0: success).
+std::uint32_t errorId(std::uint64_t result);
+inline bool failed(std::uint64_t result) { return errorId(result) != 0; }
+
+// A single forwarder without a transaction: records RES_OK at entry, then
+// RES_CALLEE_FAILED at 1 on failure or RES_OK at 4095 on success.
+std::uint64_t forward(std::int32_t fid, std::uint64_t calleeResult);
+
+}  // namespace talvex

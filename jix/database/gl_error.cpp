@@ -1,0 +1,114 @@
+#include "gl_error.h"
+
+#include <quassel.h>
+#include <morrin.h>
+
+namespace talvex {
+
+std::uint32_t errorId(std::uint64_t result) { return rms_ErrorIdGet(result); }
+
+namespace {
+std::uint64_t beginVia(Via via, std::int32_t mode, std::uint16_t* t) {
+  return via == Via::Server ? srv_TransactionBegin(0xFFFF, mode, t) : tms_TransactionBegin(0xFFFF, mode, t);
+}
+}  // namespace
+
+Call::Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via) : fid_(fid), via_(via) {
+  rms_ResultSet(RES_OK, 0, fid_, &result_);
+  if (t != 0xFFFF) {
+    t_ = t;
+    return;
+  }
+  std::uint16_t h = 0;
+  std::uint64_t r = beginVia(via, mode, &h);
+  if (failed(r)) {
+    result_ = r;
+    rms_ResultSet(RES_CALLEE_FAILED, 1, fid_, &result_);
+    return;  // nothing to abort
+  }
+  t_ = h;
+  own_ = true;
+}
+
+Call::~Call() {
+  if (own_) abortOwn();
+}
+
+namespace {
+// Aborts through the library that began the transaction. When that fails the
+// transaction would stay open: the server's transactions are the store's, so
+// the store ends it.
+std::uint64_t abortVia(Via via, std::uint16_t t) {
+  std::uint64_t r = via == Via::Server ? srv_TransactionAbort(t) : tms_TransactionAbort(t);
+  if (failed(r) && via == Via::Server) tms_TransactionAbort(t);
+  return r;
+}
+}  // namespace
+
+std::uint64_t Call::commitOwn() {
+  if (!own_) return result_;
+  own_ = false;
+  std::uint64_t r = via_ == Via::Server ? srv_TransactionCommit(t_, 0) : tms_TransactionCommit(t_);
+  if (failed(r)) {
+    abortVia(via_, t_);  // a failed commit must not leave the transaction open
+    result_ = r;
+    rms_ResultSet(RES_CALLEE_FAILED, 4094, fid_, &result_);
+  }
+  return result_;
+}
+
+std::uint64_t Call::abortOwn() {
+  if (!own_) return result_;
+  own_ = false;
+  std::uint64_t r = abortVia(via_, t_);
+  if (failed(r)) {
+    result_ = r;
+    rms_ResultSet(RES_CALLEE_FAILED, 4095, fid_, &result_);
+  }
+  return result_;
+}
+
+std::uint64_t Call::fail(std::uint32_t code, std::uint16_t location) {
+  rms_ResultSet(code, location, fid_, &result_);
+  return abortOwn();
+}
+
+std::uint64_t Call::callee(std::uint64_t calleeResult, std::uint16_t location) {
+  result_ = calleeResult;
+  rms_ResultSet(RES_CALLEE_FAILED, location, fid_, &result_);
+  return abortOwn();
+}
+
+std::uint64_t Call::ok() {
+  rms_ResultSet(RES_OK, 0, fid_, &result_);
+  return commitOwn();
+}
+
+std::uint64_t Call::end(std::uint32_t code, std::uint16_t location) {
+  rms_ResultSet(code, location, fid_, &result_);
+  return commitOwn();
+}
+
+void Call::record(std::uint32_t code, std::uint16_t location) { rms_ResultSet(code, location, fid_, &result_); }
+
+std::uint64_t Call::finish(std::initializer_list<std::uint32_t> commitCodes) {
+  std::uint32_t id = errorId(result_);
+  if (id == 0) return commitOwn();
+  for (std::uint32_t c : commitCodes)
+    if (c == id) return commitOwn();
+  return abortOwn();
+}
+
+std::uint64_t forward(std::int32_t fid, std::uint64_t calleeResult) {
+  std::uint64_t result = 0;
+  rms_ResultSet(RES_OK, 0, fid, &result);
+  if (failed(calleeResult)) {
+    result = calleeResult;
+    rms_ResultSet(RES_CALLEE_FAILED, 1, fid, &result);
+  } else {
+    rms_ResultSet(RES_OK, 4095, fid, &result);
+  }
+  return result;
+}
+
+}  // namespace talvex

@@ -1,0 +1,26 @@
+// The chart database server: the srv_ functions Talvex calls. The families
+// live in their own headers under platform/morrin/.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "quassel.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Transactions: the same handles and rules as the store's; the commit's second
+// argument is always 0.
+uint64_t srv_TransactionBegin(uint16_t outer, int32_t mode, uint16_t* t);
+uint64_t srv_TransactionCommit(uint16_t t, int32_t options);
+uint64_t srv_TransactionAbort(uint16_t t);
+
+// Server memory: every variable-length result handed to a caller lives here.
+void* srv_MemoryAllocate(size_t size);
+uint64_t srv_MemoryDeallocate(void* block);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,122 @@
+// The object and transaction library: transactions, object kinds and stored
+// records, parent/child links, inverse links, keys, result words.
+//
+// Answers (error ids of the returned result word):
+//   links:   0 a child, 165 a child and the last, 35 no (more) child
+//            (the ...Mod walks answer 0 for the last child too); 27 no parent
+//   inverse: 35 the object has no inverse link of that kind
+//   keys:    0 an item, 22 an item and the last, 29 end, 21 not found
+//   objects: 0x10001 the object does not exist (any more)
+//   the store's own refusals use the TMS_ codes of <talvex/results.h>.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Result words. The error id is the low 32 bits; the class is its high part
+// (id & 0xFFFF0000), so class 0 is success or an information.
+uint64_t rms_ResultSet(uint32_t code, uint16_t location, int32_t functionId, uint64_t* result);
+uint64_t rms_ResultSet2(uint32_t code, uint16_t location, int32_t functionId, uint64_t* result,
+                        const char* text1, const char* text2, const char* text3, const char* text4);
+uint32_t rms_ErrorIdGet(uint64_t result);
+uint32_t rms_ErrorClassGet(uint64_t result);
+uint16_t rms_ErrorLocationGet(uint64_t result);
+int32_t rms_ErrorFunctionIdGet(uint64_t result);
+// Texts recorded with the last rms_ResultSet2 for this word (index 0..3), or null.
+const char* rms_ErrorTextArgGet(uint64_t result, int index);
+// Shows a failing result to the user: written to the platform log.
+uint64_t rms_ErrorHandler(uint64_t result);
+uint64_t rms_CallstackInit(void);
+
+// Client.
+uint64_t rms_AppNameSet(const char* name);
+uint64_t rms_AppWindowSet(intptr_t window);
+uint64_t rms_AppWindowGet(intptr_t* window);
+
+// Transactions. outer 0xFFFF begins a top-level transaction, an open handle a
+// nested one. Modes: 0 light read, 1 read, 2 write, 3 long, 4 long write.
+uint64_t tms_TransactionBegin(uint16_t outer, int32_t mode, uint16_t* t);
+uint64_t tms_TransactionCommit(uint16_t t);
+uint64_t tms_TransactionAbort(uint16_t t);
+uint64_t tms_TransactionModeGet(uint16_t t, int32_t* mode);
+
+// Objects. owner names the object that contains the new one (0: none); the
+// representatives are found along the owners.
+uint64_t tms_ObjectCreate(uint16_t t, uint16_t kind, uint32_t recordSize, uint64_t owner, uint64_t* id);
+uint64_t tms_ObjectDelete(uint16_t t, uint64_t id);
+uint64_t tms_ObjectTypeGet(uint64_t id, uint16_t* kind);
+uint64_t tms_ObjectAvail(uint16_t t, uint64_t id);
+uint64_t tms_ObjectRead(uint16_t t, uint64_t id, const void** record);
+uint64_t tms_ObjectWrite(uint16_t t, uint64_t id, void** record);
+uint64_t tms_ObjectSizeGet(uint64_t id, uint32_t* size);
+uint64_t tms_ObjectOwnerGet(uint16_t t, uint64_t id, uint64_t* owner);
+uint64_t tms_ObjectOwnerSet(uint16_t t, uint64_t id, uint64_t owner);
+// Walks every live object of a kind below a container (its owner chain reaches
+// the container; 0: all). cursor: 8 bytes of the caller. 36 ends the walk.
+uint64_t tms_ObjectsGet(uint16_t t, int32_t mode, uint64_t container, uint16_t kind, void* cursor,
+                        uint64_t* id);
+
+// Time stamps: 6 bytes, a 32-bit part then a 16-bit part; each call hands out
+// a later one.
+uint64_t tms_TimeStampGet(void* stamp6);
+
+// Parent/child links, ordered per parent and link kind; a child has at most
+// one parent per link kind. Cursors are 8 bytes of the caller (16 accepted).
+typedef int32_t (*TmsFilter)(uint16_t t, uint64_t id);  // non-zero: take the object
+uint64_t tms_PcLinkInsert(uint16_t t, uint16_t link, uint64_t child, uint64_t after, uint64_t parent,
+                          uint32_t flags);
+uint64_t tms_PcLinkDelete(uint16_t t, uint16_t link, uint64_t child, uint64_t* oldParent);
+uint64_t tms_PcLinkParentGet(uint16_t t, uint16_t link, uint64_t child, uint64_t* parent);
+uint64_t tms_PcLinkNext(uint16_t t, int32_t mode, uint16_t link, uint64_t parent, void* cursor,
+                        uint64_t* child);
+uint64_t tms_PcLinkNextWithFilter(uint16_t t, int32_t mode, uint16_t link, uint64_t parent, TmsFilter filter,
+                                  void* cursor, uint64_t* child);
+uint64_t tms_PcLinkNextWithFilterMod(uint16_t t, int32_t mode, uint16_t link, uint64_t parent,
+                                     TmsFilter filter, void* cursor, uint64_t* child);
+// Places a cursor on position (a child of parent) so that MODE_NEXT delivers
+// the child after it; position 0 places it before the first child.
+uint64_t tms_PcLinkIteratorSet(uint16_t t, uint16_t link, uint64_t position, uint64_t parent, void* cursor);
+uint64_t tms_PcLinkPrev(uint16_t t, uint16_t link, uint64_t child, uint64_t* previous);
+uint64_t tms_PcLinkChildCheck(uint16_t t, uint16_t link, uint64_t parent);  // 0 has children, 35 none
+uint64_t tms_PcLinkCount(uint16_t t, uint16_t link, uint64_t parent, uint32_t* count);
+
+// Inverse links: one-to-one, symmetric, per inverse link kind.
+uint64_t tms_InverseLinkSet(uint16_t t, uint16_t kind, uint64_t a, uint64_t b);
+uint64_t tms_InverseLinkGet(uint16_t t, uint16_t kind, uint64_t id, uint64_t* other);
+uint64_t tms_InverseLinkDelete(uint16_t t, uint16_t kind, uint64_t id);
+
+// Keys: texts (at most TMS_KEY_MAX bytes) per owner and key kind, ordered by
+// text, each naming an object and carrying TMS_KEY_DATA bytes of entry data.
+// Key cursors are TMS_KEY_CURSOR bytes of the caller.
+#define TMS_KEY_MAX 64
+#define TMS_KEY_DATA 32
+#define TMS_KEY_CURSOR 80
+uint64_t tms_KeySet(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id);
+uint64_t tms_KeyDelete(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id);
+// Finds the first entry of key; data (TMS_KEY_DATA bytes, may be null) gets its entry data.
+uint64_t tms_KeyFind(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, void* data, uint64_t* id);
+uint64_t tms_KeyUpdate(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id,
+                       const void* data);
+// MODE_FIRST with a non-empty key starts at that key (21 when it is not
+// there); with an empty or null key at the first entry. keyOut (TMS_KEY_MAX + 1
+// bytes, may be null) gets the delivered key text.
+uint64_t tms_KeyNext(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key, void* cursor,
+                     char* keyOut, uint64_t* id);
+uint64_t tms_KeyNextWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key,
+                               TmsFilter filter, void* cursor, char* keyOut, uint64_t* id);
+uint64_t tms_KeyNextWithFilterMod(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key,
+                                  TmsFilter filter, void* cursor, char* keyOut, uint64_t* id);
+
+// Representatives: kind 1 the object's project, kind 2 its program (for a CPU,
+// its replication). 0x50046 when there is none.
+#define TMS_REPRESENTATIVE_PROJECT 1
+#define TMS_REPRESENTATIVE_PROGRAM 2
+uint64_t dots_RepresentativeIdGet2(uint16_t t, uint64_t id, int32_t kind, uint64_t* representative);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,41 @@
+// Failure injection for the platform libraries' test control interfaces.
+//
+// A test arms "fail the N-th call of function F with error id E"; the platform
+// function asks hit(F) at its entry and, when armed, answers a result word with
+// that error id instead of doing its work.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace talvex::standin {
+
+class FailureInjector {
+ public:
+  // The nth call (1 = the next one) of fn from now on fails with errorId.
+  void arm(const char* fn, int nth, std::uint32_t errorId) {
+    if (!fn || nth < 1) return;
+    armed_[fn] = Shot{nth, errorId};
+  }
+  void clear() { armed_.clear(); }
+  // Counts a call of fn; answers the error id to fail with, or 0.
+  std::uint32_t hit(const char* fn) {
+    if (armed_.empty()) return 0;
+    auto it = armed_.find(fn);
+    if (it == armed_.end()) return 0;
+    if (--it->second.remaining > 0) return 0;
+    std::uint32_t id = it->second.errorId;
+    armed_.erase(it);
+    return id;
+  }
+
+ private:
+  struct Shot {
+    int remaining;
+    std::uint32_t errorId;
+  };
+  std::unordered_map<std::string, Shot> armed_;
+};
+
+}  // namespace talvex::standin

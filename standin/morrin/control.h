@@ -1,0 +1,15 @@
+// Test control of the chart database server.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// The nth call (1 = the next) of the named srv_ function fails with errorId
+// (srv_MemoryAllocate answers null instead).
+void morrin_ctl_FailCall(const char* function, int nth, std::uint32_t errorId);
+void morrin_ctl_Reset(void);
+// Blocks handed out by srv_MemoryAllocate and not yet freed, and the number of
+// allocations made so far.
+std::uint64_t morrin_ctl_LiveBlocks(void);
+std::uint64_t morrin_ctl_Allocations(void);
+}

@@ -1,0 +1,84 @@
+// Server basics: transactions over the store, server memory, failure injection.
+#include <morrin.h>
+
+#include <cstdlib>
+#include <unordered_set>
+
+#include "control.h"
+#include "inject.h"
+
+#include <talvex/results.h>
+
+namespace talvex::morrin {
+
+talvex::standin::FailureInjector& injector() {
+  static talvex::standin::FailureInjector i;
+  return i;
+}
+
+std::uint64_t answer(std::uint32_t errorId, std::int32_t functionId, std::uint16_t location) {
+  std::uint64_t r = 0;
+  if (errorId) rms_ResultSet(errorId, location, functionId, &r);
+  return r;
+}
+
+namespace {
+enum : std::int32_t { F_BEGIN = 0xE0001, F_COMMIT, F_ABORT, F_FREE };
+
+struct Memory {
+  std::unordered_set<void*> live;
+  std::uint64_t allocations = 0;
+};
+Memory& memory() {
+  static Memory m;
+  return m;
+}
+}  // namespace
+
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+
+extern "C" {
+
+void morrin_ctl_FailCall(const char* function, int nth, std::uint32_t errorId) {
+  injector().arm(function, nth, errorId);
+}
+void morrin_ctl_Reset(void) { injector().clear(); }
+std::uint64_t morrin_ctl_LiveBlocks(void) { return memory().live.size(); }
+std::uint64_t morrin_ctl_Allocations(void) { return memory().allocations; }
+
+uint64_t srv_TransactionBegin(uint16_t outer, int32_t mode, uint16_t* t) {
+  MORRIN_INJECT("srv_TransactionBegin", F_BEGIN);
+  return tms_TransactionBegin(outer, mode, t);
+}
+uint64_t srv_TransactionCommit(uint16_t t, int32_t) {
+  MORRIN_INJECT("srv_TransactionCommit", F_COMMIT);
+  return tms_TransactionCommit(t);
+}
+uint64_t srv_TransactionAbort(uint16_t t) {
+  MORRIN_INJECT("srv_TransactionAbort", F_ABORT);
+  return tms_TransactionAbort(t);
+}
+
+void* srv_MemoryAllocate(size_t size) {
+  if (injector().hit("srv_MemoryAllocate")) return nullptr;
+  void* p = std::malloc(size ? size : 1);
+  if (p) {
+    memory().live.insert(p);
+    ++memory().allocations;
+  }
+  return p;
+}
+
+uint64_t srv_MemoryDeallocate(void* block) {
+  MORRIN_INJECT("srv_MemoryDeallocate", F_FREE);
+  if (!block) return 0;
+  // Only blocks of this allocator are freed; anything else is refused rather
+  // than handed to free().
+  if (memory().live.erase(block) == 0) return answer(TMS_BAD_ARGUMENT, F_FREE);
+  std::free(block);
+  return 0;
+}
+
+}  // extern "C"

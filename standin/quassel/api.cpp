@@ -1,0 +1,612 @@
+// The exported tms_, rms_ and dots_ functions over the store.
+#include <quassel.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include <talvex/kinds.h>
+#include <talvex/modes.h>
+#include <talvex/results.h>
+
+#include "../common/inject.h"
+#include "control.h"
+#include "store.h"
+
+using talvex::quassel::KeyData;
+using talvex::quassel::KeyList;
+using talvex::quassel::Object;
+using talvex::quassel::store;
+
+namespace {
+
+talvex::standin::FailureInjector& injector() {
+  static talvex::standin::FailureInjector i;
+  return i;
+}
+
+// Function ids of the store's own result words.
+enum : std::int32_t {
+  F_BEGIN = 0xF0001, F_COMMIT, F_ABORT, F_MODE, F_CREATE, F_DELETE, F_TYPE, F_AVAIL, F_READ, F_WRITE,
+  F_SIZE, F_OWNER_GET, F_OWNER_SET, F_OBJECTS, F_STAMP, F_LINK_INSERT, F_LINK_DELETE, F_PARENT, F_NEXT,
+  F_NEXT_FILTER, F_NEXT_FILTER_MOD, F_ITERATOR_SET, F_PREV, F_CHILD_CHECK, F_COUNT, F_INV_SET, F_INV_GET,
+  F_INV_DELETE, F_KEY_SET, F_KEY_DELETE, F_KEY_FIND, F_KEY_UPDATE, F_KEY_NEXT, F_KEY_NEXT_FILTER,
+  F_KEY_NEXT_FILTER_MOD, F_REPRESENTATIVE, F_APP
+};
+
+constexpr std::uint64_t kIdMask = 0xFFFFFFFFull;
+
+std::uint64_t word(std::uint32_t id, std::int32_t fid, std::uint16_t loc) {
+  if (id == 0) return 0;
+  return id | (std::uint64_t(std::uint32_t(fid) & 0xFFFFF) << 32) | (std::uint64_t(loc & 0xFFF) << 52);
+}
+
+std::uint64_t answer(std::uint32_t id, std::int32_t fid) { return word(id, fid, 1); }
+
+// Answers an injected failure for this function, or 0.
+#define INJECT(name, fid)                                        \
+  do {                                                           \
+    if (std::uint32_t injected_ = injector().hit(name))          \
+      return answer(injected_, fid);                             \
+  } while (0)
+
+// Texts recorded with rms_ResultSet2, kept for the newest words.
+struct TextArgs {
+  std::uint64_t word;
+  std::string text[4];
+};
+std::deque<TextArgs>& textArgs() {
+  static std::deque<TextArgs> d;
+  return d;
+}
+std::string& errorLog() {
+  static std::string s;
+  return s;
+}
+
+std::string keyText(const char* key) { return key ? std::string(key, strnlen(key, TMS_KEY_MAX + 1)) : std::string(); }
+
+// Link cursor: the last delivered child; 0 before the first call, ~0 after the
+// end, ~0 - 1 placed before the first child.
+constexpr std::uint64_t kEnded = ~0ull;
+constexpr std::uint64_t kBeforeFirst = ~0ull - 1;
+std::uint64_t cursorGet(const void* c) {
+  std::uint64_t v;
+  std::memcpy(&v, c, 8);
+  return v;
+}
+void cursorSet(void* c, std::uint64_t v) { std::memcpy(c, &v, 8); }
+
+std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::int32_t mode, std::uint16_t link,
+                       std::uint64_t parent, TmsFilter filter, void* cursor, std::uint64_t* child) {
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, fid);
+  if (!cursor || !child || (mode != MODE_FIRST && mode != MODE_NEXT)) return answer(TMS_BAD_ARGUMENT, fid);
+  *child = 0;
+  std::uint64_t next;
+  if (mode == MODE_FIRST) {
+    if (!s.find(parent)) return answer(RES_NOT_FOUND, fid);
+    const auto* h = s.head(link, parent);
+    next = h ? h->first : 0;
+  } else {
+    std::uint64_t at = cursorGet(cursor);
+    if (at == kEnded) return answer(TMS_LINK_NONE, fid);
+    if (at == kBeforeFirst) {
+      const auto* h = s.head(link, parent);
+      next = h ? h->first : 0;
+    } else {
+      const auto* n = at ? s.node(link, at) : nullptr;
+      if (!n || n->parent != parent) return answer(TMS_BAD_CURSOR, fid);
+      next = n->next;
+    }
+  }
+  while (next && filter && !filter(t, next)) next = s.node(link, next)->next;
+  if (!next) {
+    cursorSet(cursor, kEnded);
+    return answer(TMS_LINK_NONE, fid);
+  }
+  *child = next;
+  cursorSet(cursor, next);
+  std::uint64_t after = s.node(link, next)->next;
+  while (after && filter && !filter(t, after)) after = s.node(link, after)->next;
+  return after || lastIsZero ? 0 : answer(TMS_LINK_LAST, fid);
+}
+
+// Key cursor: [0..7] id delivered last, [8] state (0 unset, 1 walking, 2 ended),
+// [9] key length, [10..] key text.
+struct KeyCursor {
+  static_assert(10 + TMS_KEY_MAX <= TMS_KEY_CURSOR);
+  static void set(void* c, std::uint8_t state, const std::string& key, std::uint64_t id) {
+    auto* b = static_cast<std::uint8_t*>(c);
+    std::memset(b, 0, TMS_KEY_CURSOR);
+    std::memcpy(b, &id, 8);
+    b[8] = state;
+    b[9] = static_cast<std::uint8_t>(key.size());
+    std::memcpy(b + 10, key.data(), key.size());
+  }
+  static std::uint8_t state(const void* c) { return static_cast<const std::uint8_t*>(c)[8]; }
+  static std::pair<std::string, std::uint64_t> pos(const void* c) {
+    auto* b = static_cast<const std::uint8_t*>(c);
+    std::uint64_t id;
+    std::memcpy(&id, b, 8);
+    std::size_t n = std::min<std::size_t>(b[9], TMS_KEY_MAX);
+    return {std::string(reinterpret_cast<const char*>(b + 10), n), id};
+  }
+};
+
+std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::int32_t mode, std::uint64_t owner,
+                      std::uint16_t kind, const char* key, TmsFilter filter, void* cursor, char* keyOut,
+                      std::uint64_t* id) {
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, fid);
+  if (!cursor || !id || (mode != MODE_FIRST && mode != MODE_NEXT)) return answer(TMS_BAD_ARGUMENT, fid);
+  *id = 0;
+  if (keyOut) std::memset(keyOut, 0, TMS_KEY_MAX + 1);
+  const KeyList* l = s.keys(owner, kind);
+  KeyList::const_iterator it;
+  if (mode == MODE_FIRST) {
+    if (!s.find(owner)) return answer(RES_NOT_FOUND, fid);
+    std::string k = keyText(key);
+    if (k.size() > TMS_KEY_MAX) return answer(TMS_KEY_TOO_LONG, fid);
+    if (!k.empty()) {
+      it = l ? l->lower_bound({k, 0}) : KeyList::const_iterator{};
+      if (!l || it == l->end() || it->first.first != k) {
+        KeyCursor::set(cursor, 2, {}, 0);
+        return answer(TMS_KEY_NOT_FOUND, fid);
+      }
+    } else {
+      it = l ? l->begin() : KeyList::const_iterator{};
+    }
+  } else {
+    std::uint8_t st = KeyCursor::state(cursor);
+    if (st == 2) return answer(TMS_KEY_END, fid);
+    if (st != 1) return answer(TMS_BAD_CURSOR, fid);
+    if (!l) return answer(TMS_KEY_END, fid);
+    it = l->upper_bound(KeyCursor::pos(cursor));
+  }
+  if (l)
+    while (it != l->end() && filter && !filter(t, it->first.second)) ++it;
+  if (!l || it == l->end()) {
+    KeyCursor::set(cursor, 2, {}, 0);
+    return answer(TMS_KEY_END, fid);
+  }
+  *id = it->first.second;
+  if (keyOut) std::memcpy(keyOut, it->first.first.data(), it->first.first.size());
+  KeyCursor::set(cursor, 1, it->first.first, it->first.second);
+  auto after = std::next(it);
+  while (after != l->end() && filter && !filter(t, after->first.second)) ++after;
+  return after != l->end() || lastIsZero ? 0 : answer(TMS_KEY_LAST, fid);
+}
+
+}  // namespace
+
+// ---- control ---------------------------------------------------------------------
+
+void quassel_ctl_FailCall(const char* function, int nth, std::uint32_t errorId) {
+  injector().arm(function, nth, errorId);
+}
+void quassel_ctl_Reset(void) { injector().clear(); }
+std::uint64_t quassel_ctl_ObjectCount(void) { return store().objectCount(); }
+std::uint64_t quassel_ctl_JournalSize(void) { return store().journalSize(); }
+const char* quassel_ctl_ErrorLog(void) { return errorLog().c_str(); }
+
+std::string quassel_ctl_Dump() {
+  std::string out;
+  char line[128];
+  store().forEachObject([&](const Object& o) {
+    std::snprintf(line, sizeof line, "object %llu kind %u owner %llu:", (unsigned long long)o.id, o.kind,
+                  (unsigned long long)o.owner);
+    out += line;
+    for (std::uint8_t b : o.record) {
+      std::snprintf(line, sizeof line, "%02x", b);
+      out += line;
+    }
+    out += '\n';
+  });
+  store().forEachLink([&](std::uint16_t link, std::uint64_t child, const talvex::quassel::LinkNode& n) {
+    std::snprintf(line, sizeof line, "link %u child %llu parent %llu prev %llu next %llu\n", link,
+                  (unsigned long long)child, (unsigned long long)n.parent, (unsigned long long)n.prev,
+                  (unsigned long long)n.next);
+    out += line;
+  });
+  store().forEachInverse([&](std::uint16_t kind, std::uint64_t id, std::uint64_t other) {
+    std::snprintf(line, sizeof line, "inverse %u %llu -> %llu\n", kind, (unsigned long long)id,
+                  (unsigned long long)other);
+    out += line;
+  });
+  store().forEachKeyList([&](std::uint64_t owner, std::uint16_t kind, const KeyList& l) {
+    for (auto& [k, data] : l) {
+      std::snprintf(line, sizeof line, "key %llu/%u \"", (unsigned long long)owner, kind);
+      out += line;
+      out += k.first;
+      std::snprintf(line, sizeof line, "\" -> %llu data ", (unsigned long long)k.second);
+      out += line;
+      for (std::uint8_t b : data) {
+        std::snprintf(line, sizeof line, "%02x", b);
+        out += line;
+      }
+      out += '\n';
+    }
+  });
+  return out;
+}
+
+extern "C" {
+
+// ---- result words ------------------------------------------------------------------
+
+uint64_t rms_ResultSet(uint32_t code, uint16_t location, int32_t functionId, uint64_t* result) {
+  if (!result) return 0;
+  std::uint32_t id = code;
+  if (code == RES_CALLEE_FAILED) {
+    // Keep the callee's error id (and so its class); add where it was seen.
+    id = static_cast<std::uint32_t>(*result & kIdMask);
+    if (id == 0) id = RES_CALLEE_FAILED;
+  }
+  *result = word(id, functionId, location);
+  return *result;
+}
+
+uint64_t rms_ResultSet2(uint32_t code, uint16_t location, int32_t functionId, uint64_t* result, const char* text1,
+                        const char* text2, const char* text3, const char* text4) {
+  std::uint64_t w = rms_ResultSet(code, location, functionId, result);
+  if (w) {
+    auto& d = textArgs();
+    TextArgs a{w, {}};
+    const char* texts[4] = {text1, text2, text3, text4};
+    for (int i = 0; i < 4; ++i)
+      if (texts[i]) a.text[i].assign(texts[i], strnlen(texts[i], 1024));
+    d.push_back(std::move(a));
+    if (d.size() > 64) d.pop_front();
+  }
+  return w;
+}
+
+const char* rms_ErrorTextArgGet(uint64_t result, int index) {
+  if (index < 0 || index > 3) return nullptr;
+  auto& d = textArgs();
+  for (auto it = d.rbegin(); it != d.rend(); ++it)
+    if (it->word == result) return it->text[index].empty() ? nullptr : it->text[index].c_str();
+  return nullptr;
+}
+
+uint32_t rms_ErrorIdGet(uint64_t result) { return static_cast<std::uint32_t>(result & kIdMask); }
+uint32_t rms_ErrorClassGet(uint64_t result) { return rms_ErrorIdGet(result) & 0xFFFF0000u; }
+uint16_t rms_ErrorLocationGet(uint64_t result) { return static_cast<std::uint16_t>((result >> 52) & 0xFFF); }
+int32_t rms_ErrorFunctionIdGet(uint64_t result) { return static_cast<std::int32_t>((result >> 32) & 0xFFFFF); }
+
+uint64_t rms_ErrorHandler(uint64_t result) {
+  if (rms_ErrorIdGet(result) == 0) return 0;
+  char line[96];
+  std::snprintf(line, sizeof line, "error 0x%X in function 0x%X at %u\n", rms_ErrorIdGet(result),
+                rms_ErrorFunctionIdGet(result), rms_ErrorLocationGet(result));
+  errorLog() += line;
+  return 0;
+}
+
+uint64_t rms_CallstackInit(void) { return 0; }
+
+// ---- client ------------------------------------------------------------------------
+
+namespace {
+std::string g_appName;
+intptr_t g_appWindow = 0;
+}  // namespace
+
+uint64_t rms_AppNameSet(const char* name) {
+  INJECT("rms_AppNameSet", F_APP);
+  if (!name) return answer(TMS_BAD_ARGUMENT, F_APP);
+  g_appName.assign(name, strnlen(name, 256));
+  return 0;
+}
+uint64_t rms_AppWindowSet(intptr_t window) {
+  INJECT("rms_AppWindowSet", F_APP);
+  g_appWindow = window;
+  return 0;
+}
+uint64_t rms_AppWindowGet(intptr_t* window) {
+  INJECT("rms_AppWindowGet", F_APP);
+  if (!window) return answer(TMS_BAD_ARGUMENT, F_APP);
+  *window = g_appWindow;
+  return 0;
+}
+
+// ---- transactions --------------------------------------------------------------------
+
+uint64_t tms_TransactionBegin(uint16_t outer, int32_t mode, uint16_t* t) {
+  INJECT("tms_TransactionBegin", F_BEGIN);
+  return answer(store().begin(outer, mode, t), F_BEGIN);
+}
+uint64_t tms_TransactionCommit(uint16_t t) {
+  INJECT("tms_TransactionCommit", F_COMMIT);
+  return answer(store().commit(t), F_COMMIT);
+}
+uint64_t tms_TransactionAbort(uint16_t t) {
+  INJECT("tms_TransactionAbort", F_ABORT);
+  return answer(store().abort(t), F_ABORT);
+}
+uint64_t tms_TransactionModeGet(uint16_t t, int32_t* mode) {
+  INJECT("tms_TransactionModeGet", F_MODE);
+  const auto* tx = store().transaction(t);
+  if (!tx) return answer(TMS_BAD_HANDLE, F_MODE);
+  if (!mode) return answer(TMS_BAD_ARGUMENT, F_MODE);
+  *mode = tx->mode;
+  return 0;
+}
+
+// ---- objects ---------------------------------------------------------------------------
+
+uint64_t tms_ObjectCreate(uint16_t t, uint16_t kind, uint32_t recordSize, uint64_t owner, uint64_t* id) {
+  INJECT("tms_ObjectCreate", F_CREATE);
+  return answer(store().create(t, kind, recordSize, owner, id), F_CREATE);
+}
+uint64_t tms_ObjectDelete(uint16_t t, uint64_t id) {
+  INJECT("tms_ObjectDelete", F_DELETE);
+  return answer(store().destroy(t, id), F_DELETE);
+}
+uint64_t tms_ObjectTypeGet(uint64_t id, uint16_t* kind) {
+  INJECT("tms_ObjectTypeGet", F_TYPE);
+  if (!kind) return answer(TMS_BAD_ARGUMENT, F_TYPE);
+  const Object* o = store().find(id);
+  *kind = o ? o->kind : 0;
+  return o ? 0 : answer(RES_NOT_FOUND, F_TYPE);
+}
+uint64_t tms_ObjectAvail(uint16_t t, uint64_t id) {
+  INJECT("tms_ObjectAvail", F_AVAIL);
+  if (std::uint32_t e = store().checkRead(t)) return answer(e, F_AVAIL);
+  return store().find(id) ? 0 : answer(RES_NOT_FOUND, F_AVAIL);
+}
+uint64_t tms_ObjectRead(uint16_t t, uint64_t id, const void** record) {
+  INJECT("tms_ObjectRead", F_READ);
+  if (record) *record = nullptr;
+  if (std::uint32_t e = store().checkRead(t)) return answer(e, F_READ);
+  if (!record) return answer(TMS_BAD_ARGUMENT, F_READ);
+  const Object* o = store().find(id);
+  if (!o) return answer(RES_NOT_FOUND, F_READ);
+  *record = o->record.data();
+  return 0;
+}
+uint64_t tms_ObjectWrite(uint16_t t, uint64_t id, void** record) {
+  INJECT("tms_ObjectWrite", F_WRITE);
+  if (record) *record = nullptr;
+  if (std::uint32_t e = store().checkWrite(t)) return answer(e, F_WRITE);
+  if (!record) return answer(TMS_BAD_ARGUMENT, F_WRITE);
+  Object* o = store().find(id);
+  if (!o) return answer(RES_NOT_FOUND, F_WRITE);
+  *record = store().openForWrite(t, *o);
+  return 0;
+}
+uint64_t tms_ObjectSizeGet(uint64_t id, uint32_t* size) {
+  INJECT("tms_ObjectSizeGet", F_SIZE);
+  if (!size) return answer(TMS_BAD_ARGUMENT, F_SIZE);
+  const Object* o = store().find(id);
+  *size = o ? static_cast<std::uint32_t>(o->record.size()) : 0;
+  return o ? 0 : answer(RES_NOT_FOUND, F_SIZE);
+}
+uint64_t tms_ObjectOwnerGet(uint16_t t, uint64_t id, uint64_t* owner) {
+  INJECT("tms_ObjectOwnerGet", F_OWNER_GET);
+  if (std::uint32_t e = store().checkRead(t)) return answer(e, F_OWNER_GET);
+  if (!owner) return answer(TMS_BAD_ARGUMENT, F_OWNER_GET);
+  const Object* o = store().find(id);
+  *owner = o ? o->owner : 0;
+  return o ? 0 : answer(RES_NOT_FOUND, F_OWNER_GET);
+}
+uint64_t tms_ObjectOwnerSet(uint16_t t, uint64_t id, uint64_t owner) {
+  INJECT("tms_ObjectOwnerSet", F_OWNER_SET);
+  return answer(store().setOwner(t, id, owner), F_OWNER_SET);
+}
+
+uint64_t tms_ObjectsGet(uint16_t t, int32_t mode, uint64_t container, uint16_t kind, void* cursor, uint64_t* id) {
+  INJECT("tms_ObjectsGet", F_OBJECTS);
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_OBJECTS);
+  if (!cursor || !id || (mode != MODE_FIRST && mode != MODE_NEXT)) return answer(TMS_BAD_ARGUMENT, F_OBJECTS);
+  *id = 0;
+  std::uint64_t from = mode == MODE_FIRST ? 0 : cursorGet(cursor);
+  if (from == kEnded) return answer(RES_NO_ITEM, F_OBJECTS);
+  if (mode == MODE_NEXT && from == 0) return answer(TMS_BAD_CURSOR, F_OBJECTS);
+  const auto* ids = s.ofKind(kind);
+  if (ids) {
+    for (auto it = ids->upper_bound(from); it != ids->end(); ++it) {
+      bool inside = container == 0;
+      for (const Object* o = s.find(*it); o && !inside; o = o->owner ? s.find(o->owner) : nullptr)
+        inside = o->owner == container;
+      if (inside) {
+        *id = *it;
+        cursorSet(cursor, *it);
+        return 0;
+      }
+    }
+  }
+  cursorSet(cursor, kEnded);
+  return answer(RES_NO_ITEM, F_OBJECTS);
+}
+
+uint64_t tms_TimeStampGet(void* stamp6) {
+  INJECT("tms_TimeStampGet", F_STAMP);
+  if (!stamp6) return answer(TMS_BAD_ARGUMENT, F_STAMP);
+  // A counter split into the 32-bit and 16-bit parts: every stamp is later
+  // than the one before and none repeats within a process.
+  static std::uint64_t counter = 0;
+  ++counter;
+  std::uint32_t high = static_cast<std::uint32_t>(counter >> 16);
+  std::uint16_t low = static_cast<std::uint16_t>(counter & 0xFFFF);
+  std::memcpy(stamp6, &high, 4);
+  std::memcpy(static_cast<std::uint8_t*>(stamp6) + 4, &low, 2);
+  return 0;
+}
+
+// ---- links -------------------------------------------------------------------------------
+
+uint64_t tms_PcLinkInsert(uint16_t t, uint16_t link, uint64_t child, uint64_t after, uint64_t parent,
+                          uint32_t flags) {
+  INJECT("tms_PcLinkInsert", F_LINK_INSERT);
+  (void)flags;
+  return answer(store().linkInsert(t, link, child, after, parent), F_LINK_INSERT);
+}
+uint64_t tms_PcLinkDelete(uint16_t t, uint16_t link, uint64_t child, uint64_t* oldParent) {
+  INJECT("tms_PcLinkDelete", F_LINK_DELETE);
+  if (oldParent) *oldParent = 0;
+  return answer(store().linkRemove(t, link, child, oldParent), F_LINK_DELETE);
+}
+uint64_t tms_PcLinkParentGet(uint16_t t, uint16_t link, uint64_t child, uint64_t* parent) {
+  INJECT("tms_PcLinkParentGet", F_PARENT);
+  if (std::uint32_t e = store().checkRead(t)) return answer(e, F_PARENT);
+  if (!parent) return answer(TMS_BAD_ARGUMENT, F_PARENT);
+  const auto* n = store().node(link, child);
+  *parent = n ? n->parent : 0;
+  return n ? 0 : answer(TMS_NO_PARENT, F_PARENT);
+}
+uint64_t tms_PcLinkNext(uint16_t t, int32_t mode, uint16_t link, uint64_t parent, void* cursor, uint64_t* child) {
+  INJECT("tms_PcLinkNext", F_NEXT);
+  return linkNext(F_NEXT, false, t, mode, link, parent, nullptr, cursor, child);
+}
+uint64_t tms_PcLinkNextWithFilter(uint16_t t, int32_t mode, uint16_t link, uint64_t parent, TmsFilter filter,
+                                  void* cursor, uint64_t* child) {
+  INJECT("tms_PcLinkNextWithFilter", F_NEXT_FILTER);
+  return linkNext(F_NEXT_FILTER, false, t, mode, link, parent, filter, cursor, child);
+}
+uint64_t tms_PcLinkNextWithFilterMod(uint16_t t, int32_t mode, uint16_t link, uint64_t parent, TmsFilter filter,
+                                     void* cursor, uint64_t* child) {
+  INJECT("tms_PcLinkNextWithFilterMod", F_NEXT_FILTER_MOD);
+  return linkNext(F_NEXT_FILTER_MOD, true, t, mode, link, parent, filter, cursor, child);
+}
+uint64_t tms_PcLinkIteratorSet(uint16_t t, uint16_t link, uint64_t position, uint64_t parent, void* cursor) {
+  INJECT("tms_PcLinkIteratorSet", F_ITERATOR_SET);
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_ITERATOR_SET);
+  if (!cursor) return answer(TMS_BAD_ARGUMENT, F_ITERATOR_SET);
+  if (position == 0) {  // before the first child: MODE_NEXT delivers the first
+    cursorSet(cursor, kBeforeFirst);
+    return 0;
+  }
+  const auto* n = s.node(link, position);
+  if (!n || n->parent != parent) return answer(TMS_BAD_CURSOR, F_ITERATOR_SET);
+  cursorSet(cursor, position);
+  return 0;
+}
+uint64_t tms_PcLinkPrev(uint16_t t, uint16_t link, uint64_t child, uint64_t* previous) {
+  INJECT("tms_PcLinkPrev", F_PREV);
+  if (std::uint32_t e = store().checkRead(t)) return answer(e, F_PREV);
+  if (!previous) return answer(TMS_BAD_ARGUMENT, F_PREV);
+  const auto* n = store().node(link, child);
+  *previous = n ? n->prev : 0;
+  if (!n) return answer(TMS_NO_PARENT, F_PREV);
+  return n->prev ? 0 : answer(TMS_LINK_NONE, F_PREV);
+}
+uint64_t tms_PcLinkChildCheck(uint16_t t, uint16_t link, uint64_t parent) {
+  INJECT("tms_PcLinkChildCheck", F_CHILD_CHECK);
+  if (std::uint32_t e = store().checkRead(t)) return answer(e, F_CHILD_CHECK);
+  return store().head(link, parent) ? 0 : answer(TMS_LINK_NONE, F_CHILD_CHECK);
+}
+uint64_t tms_PcLinkCount(uint16_t t, uint16_t link, uint64_t parent, uint32_t* count) {
+  INJECT("tms_PcLinkCount", F_COUNT);
+  if (std::uint32_t e = store().checkRead(t)) return answer(e, F_COUNT);
+  if (!count) return answer(TMS_BAD_ARGUMENT, F_COUNT);
+  const auto* h = store().head(link, parent);
+  *count = h ? h->count : 0;
+  return 0;
+}
+
+// ---- inverse links ---------------------------------------------------------------------------
+
+uint64_t tms_InverseLinkSet(uint16_t t, uint16_t kind, uint64_t a, uint64_t b) {
+  INJECT("tms_InverseLinkSet", F_INV_SET);
+  return answer(store().inverseSet(t, kind, a, b), F_INV_SET);
+}
+uint64_t tms_InverseLinkGet(uint16_t t, uint16_t kind, uint64_t id, uint64_t* other) {
+  INJECT("tms_InverseLinkGet", F_INV_GET);
+  if (std::uint32_t e = store().checkRead(t)) return answer(e, F_INV_GET);
+  if (!other) return answer(TMS_BAD_ARGUMENT, F_INV_GET);
+  *other = store().inverse(kind, id);
+  return *other ? 0 : answer(TMS_INVERSE_NONE, F_INV_GET);
+}
+uint64_t tms_InverseLinkDelete(uint16_t t, uint16_t kind, uint64_t id) {
+  INJECT("tms_InverseLinkDelete", F_INV_DELETE);
+  return answer(store().inverseRemove(t, kind, id), F_INV_DELETE);
+}
+
+// ---- keys ------------------------------------------------------------------------------------
+
+uint64_t tms_KeySet(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id) {
+  INJECT("tms_KeySet", F_KEY_SET);
+  if (!key) return answer(TMS_BAD_ARGUMENT, F_KEY_SET);
+  return answer(store().keyAdd(t, owner, keyKind, keyText(key), id), F_KEY_SET);
+}
+uint64_t tms_KeyDelete(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id) {
+  INJECT("tms_KeyDelete", F_KEY_DELETE);
+  if (!key) return answer(TMS_BAD_ARGUMENT, F_KEY_DELETE);
+  return answer(store().keyRemove(t, owner, keyKind, keyText(key), id), F_KEY_DELETE);
+}
+uint64_t tms_KeyFind(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, void* data, uint64_t* id) {
+  INJECT("tms_KeyFind", F_KEY_FIND);
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_KEY_FIND);
+  if (!key || !id) return answer(TMS_BAD_ARGUMENT, F_KEY_FIND);
+  *id = 0;
+  std::string k = keyText(key);
+  const KeyList* l = s.keys(owner, keyKind);
+  auto it = l ? l->lower_bound({k, 0}) : KeyList::const_iterator{};
+  if (!l || it == l->end() || it->first.first != k) return answer(TMS_KEY_NOT_FOUND, F_KEY_FIND);
+  *id = it->first.second;
+  if (data) std::memcpy(data, it->second.data(), TMS_KEY_DATA);
+  return 0;
+}
+uint64_t tms_KeyUpdate(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id,
+                       const void* data) {
+  INJECT("tms_KeyUpdate", F_KEY_UPDATE);
+  if (!key || !data) return answer(TMS_BAD_ARGUMENT, F_KEY_UPDATE);
+  KeyData d;
+  std::memcpy(d.data(), data, TMS_KEY_DATA);
+  return answer(store().keySetData(t, owner, keyKind, keyText(key), id, d), F_KEY_UPDATE);
+}
+uint64_t tms_KeyNext(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key, void* cursor,
+                     char* keyOut, uint64_t* id) {
+  INJECT("tms_KeyNext", F_KEY_NEXT);
+  return keyNext(F_KEY_NEXT, false, t, mode, owner, keyKind, key, nullptr, cursor, keyOut, id);
+}
+uint64_t tms_KeyNextWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key,
+                               TmsFilter filter, void* cursor, char* keyOut, uint64_t* id) {
+  INJECT("tms_KeyNextWithFilter", F_KEY_NEXT_FILTER);
+  return keyNext(F_KEY_NEXT_FILTER, false, t, mode, owner, keyKind, key, filter, cursor, keyOut, id);
+}
+uint64_t tms_KeyNextWithFilterMod(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key,
+                                  TmsFilter filter, void* cursor, char* keyOut, uint64_t* id) {
+  INJECT("tms_KeyNextWithFilterMod", F_KEY_NEXT_FILTER_MOD);
+  return keyNext(F_KEY_NEXT_FILTER_MOD, true, t, mode, owner, keyKind, key, filter, cursor, keyOut, id);
+}
+
+// ---- representatives ---------------------------------------------------------------------------
+
+uint64_t dots_RepresentativeIdGet2(uint16_t t, uint64_t id, int32_t kind, uint64_t* representative) {
+  INJECT("dots_RepresentativeIdGet2", F_REPRESENTATIVE);
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_REPRESENTATIVE);
+  if (!representative) return answer(TMS_BAD_ARGUMENT, F_REPRESENTATIVE);
+  *representative = 0;
+  if (kind != TMS_REPRESENTATIVE_PROJECT && kind != TMS_REPRESENTATIVE_PROGRAM)
+    return answer(TMS_BAD_ARGUMENT, F_REPRESENTATIVE);
+  const Object* o = s.find(id);
+  if (!o) return answer(RES_NOT_FOUND, F_REPRESENTATIVE);
+  for (; o; o = o->owner ? s.find(o->owner) : nullptr) {
+    if (kind == TMS_REPRESENTATIVE_PROJECT && o->kind == OK_PROJECT) {
+      *representative = o->id;
+      return 0;
+    }
+    if (kind == TMS_REPRESENTATIVE_PROGRAM) {
+      if (o->kind == OK_PROGRAM) {
+        *representative = o->id;
+        return 0;
+      }
+      if (o->kind == OK_CPU) {
+        // A CPU's program is its replication.
+        *representative = s.inverse(ILK_REPLICATION, o->id);
+        return *representative ? 0 : answer(DOTS_NO_REPRESENTATIVE, F_REPRESENTATIVE);
+      }
+    }
+  }
+  return answer(DOTS_NO_REPRESENTATIVE, F_REPRESENTATIVE);
+}
+
+}  // extern "C"

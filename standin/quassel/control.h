@@ -1,0 +1,20 @@
+// Test control of the object store: failure injection and a full dump.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern "C" {
+// The nth call (1 = the next) of the named tms_/rms_/dots_ function fails with errorId.
+void quassel_ctl_FailCall(const char* function, int nth, std::uint32_t errorId);
+void quassel_ctl_Reset(void);  // disarms every injected failure
+// Number of live objects and of open journal entries.
+std::uint64_t quassel_ctl_ObjectCount(void);
+std::uint64_t quassel_ctl_JournalSize(void);
+// Lines handed to rms_ErrorHandler, one per call, newest last.
+const char* quassel_ctl_ErrorLog(void);
+}
+
+// Every live object (id, kind, owner, record bytes), link, inverse link and key
+// entry, in a stable order: two dumps are equal exactly when the stores are.
+std::string quassel_ctl_Dump();

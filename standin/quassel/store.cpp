@@ -1,0 +1,415 @@
+#include "store.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <talvex/kinds.h>
+#include <talvex/modes.h>
+#include <talvex/results.h>
+
+namespace talvex::quassel {
+
+namespace {
+
+constexpr std::uint16_t kOuterNone = 0xFFFF;
+
+bool writable(std::int32_t mode) { return mode == TM_WRITE || mode == TM_LONG || mode == TM_LONG_WRITE; }
+
+template <typename V, typename T>
+void addOnce(V& v, T x) {
+  if (std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
+}
+template <typename V, typename T>
+void removeOne(V& v, const T& x) {
+  auto it = std::find(v.begin(), v.end(), x);
+  if (it != v.end()) v.erase(it);
+}
+
+}  // namespace
+
+Store& store() {
+  static Store s;
+  return s;
+}
+
+// ---- transactions --------------------------------------------------------
+
+const Transaction* Store::transaction(std::uint16_t t) const {
+  if (t == 0 || t >= kMaxHandles || !tx_[t].open) return nullptr;
+  return &tx_[t];
+}
+
+std::uint32_t Store::checkRead(std::uint16_t t) const { return transaction(t) ? 0 : TMS_BAD_HANDLE; }
+
+std::uint32_t Store::checkWrite(std::uint16_t t) const {
+  const Transaction* tx = transaction(t);
+  if (!tx) return TMS_BAD_HANDLE;
+  if (!writable(tx->mode)) return TMS_READ_ONLY;
+  if (tx->child) return TMS_NESTED_OPEN;
+  return 0;
+}
+
+std::uint32_t Store::begin(std::uint16_t outer, std::int32_t mode, std::uint16_t* t) {
+  if (!t) return TMS_BAD_ARGUMENT;
+  *t = 0;
+  if (mode < TM_READ_LIGHT || mode > TM_LONG_WRITE) return TMS_BAD_ARGUMENT;
+  std::uint16_t parent = 0;
+  if (outer != kOuterNone) {
+    const Transaction* p = transaction(outer);
+    if (!p) return TMS_BAD_HANDLE;
+    if (p->child) return TMS_NESTED_OPEN;
+    if (writable(mode) && !writable(p->mode)) return TMS_READ_ONLY;
+    parent = outer;
+  }
+  std::uint16_t h = 1;
+  while (h < kMaxHandles && tx_[h].open) ++h;
+  if (h == kMaxHandles) return TMS_TOO_MANY_TRANSACTIONS;
+  Transaction& tx = tx_[h];
+  tx.open = true;
+  tx.mode = mode;
+  tx.parent = parent;
+  tx.child = 0;
+  tx.journalStart = journal_.size();
+  tx.snapshotted.clear();
+  if (parent) tx_[parent].child = h;
+  *t = h;
+  return 0;
+}
+
+std::uint32_t Store::commit(std::uint16_t t) {
+  Transaction* tx = const_cast<Transaction*>(transaction(t));
+  if (!tx) return TMS_BAD_HANDLE;
+  if (tx->child) return TMS_NESTED_OPEN;
+  if (tx->parent) {
+    // The nested changes now belong to the parent: its abort undoes them.
+    Transaction& p = tx_[tx->parent];
+    p.child = 0;
+    p.snapshotted.merge(tx->snapshotted);
+  } else {
+    journal_.clear();
+    purgeDead();
+  }
+  tx->open = false;
+  tx->snapshotted.clear();
+  return 0;
+}
+
+std::uint32_t Store::abort(std::uint16_t t) {
+  Transaction* tx = const_cast<Transaction*>(transaction(t));
+  if (!tx) return TMS_BAD_HANDLE;
+  if (tx->child) abort(tx->child);  // nested transactions end with their parent
+  while (journal_.size() > tx->journalStart) {
+    undoOne(journal_.back());
+    journal_.pop_back();
+  }
+  if (tx->parent) tx_[tx->parent].child = 0;
+  else purgeDead();
+  tx->open = false;
+  tx->snapshotted.clear();
+  return 0;
+}
+
+void Store::record(std::uint16_t, Undo u) { journal_.push_back(std::move(u)); }
+
+void Store::purgeDead() {
+  for (std::uint64_t id : deadSinceCommit_) {
+    auto it = objects_.find(id);
+    if (it != objects_.end() && !it->second->alive) objects_.erase(it);
+  }
+  deadSinceCommit_.clear();
+}
+
+// ---- objects ---------------------------------------------------------------
+
+Object* Store::find(std::uint64_t id) {
+  auto it = objects_.find(id);
+  return it == objects_.end() || !it->second->alive ? nullptr : it->second.get();
+}
+const Object* Store::find(std::uint64_t id) const { return const_cast<Store*>(this)->find(id); }
+
+std::uint32_t Store::create(std::uint16_t t, std::uint16_t kind, std::uint32_t size, std::uint64_t owner,
+                            std::uint64_t* id) {
+  if (std::uint32_t e = checkWrite(t)) return e;
+  if (!id || size < 2) return TMS_BAD_ARGUMENT;
+  if (owner && !find(owner)) return RES_NOT_FOUND;
+  auto o = std::make_unique<Object>();
+  o->id = nextId_++;  // ids are never reused, not even after an abort
+  o->kind = kind;
+  o->owner = owner;
+  o->record.assign(size, 0);
+  std::memcpy(o->record.data(), &kind, sizeof kind);
+  *id = o->id;
+  byKind_[kind].insert(o->id);
+  objects_.emplace(o->id, std::move(o));
+  ++liveCount_;
+  tx_[t].snapshotted.insert(*id);  // a new record needs no snapshot
+  record(t, UndoCreate{*id});
+  return 0;
+}
+
+std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
+  if (std::uint32_t e = checkWrite(t)) return e;
+  Object* o = find(id);
+  if (!o) return RES_NOT_FOUND;
+  // Detach everything the object takes part in, each change journaled.
+  while (!o->childLinks.empty()) linkRemove(t, o->childLinks.back(), id, nullptr);
+  while (!o->parentLinks.empty()) {
+    std::uint16_t link = o->parentLinks.back();
+    while (const ListHead* h = head(link, id)) linkRemove(t, link, h->first, nullptr);
+  }
+  while (!o->inverseKinds.empty()) inverseRemove(t, o->inverseKinds.back(), id);
+  while (!o->keyedAs.empty()) {
+    auto [owner, kind, key] = o->keyedAs.back();
+    keyRemove(t, owner, kind, key, id);
+  }
+  while (!o->ownedKeyKinds.empty()) {
+    std::uint16_t kind = o->ownedKeyKinds.back();
+    const KeyList* l = keys(id, kind);
+    auto [key, target] = l->begin()->first;
+    keyRemove(t, id, kind, key, target);
+  }
+  o->alive = false;
+  byKind_[o->kind].erase(id);
+  --liveCount_;
+  deadSinceCommit_.push_back(id);
+  record(t, UndoDelete{id});
+  return 0;
+}
+
+std::uint8_t* Store::openForWrite(std::uint16_t t, Object& o) {
+  if (tx_[t].snapshotted.insert(o.id).second) record(t, UndoRecord{o.id, o.record});
+  return o.record.data();
+}
+
+std::uint32_t Store::setOwner(std::uint16_t t, std::uint64_t id, std::uint64_t owner) {
+  if (std::uint32_t e = checkWrite(t)) return e;
+  Object* o = find(id);
+  if (!o || (owner && !find(owner))) return RES_NOT_FOUND;
+  for (const Object* up = find(owner); up; up = up->owner ? find(up->owner) : nullptr)
+    if (up->id == id) return TMS_BAD_ARGUMENT;  // an object cannot contain itself
+  record(t, UndoOwner{id, o->owner});
+  o->owner = owner;
+  return 0;
+}
+
+// ---- links -------------------------------------------------------------------
+
+const LinkNode* Store::node(std::uint16_t link, std::uint64_t child) const {
+  auto it = nodes_.find({link, child});
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+const ListHead* Store::head(std::uint16_t link, std::uint64_t parent) const {
+  auto it = heads_.find({link, parent});
+  return it == heads_.end() ? nullptr : &it->second;
+}
+
+void Store::linkRaw(std::uint16_t link, std::uint64_t child, std::uint64_t after, std::uint64_t parent) {
+  auto [hit, fresh] = heads_.try_emplace({link, parent});
+  ListHead& h = hit->second;
+  if (fresh) addOnce(find(parent)->parentLinks, link);
+  LinkNode n{parent, 0, 0};
+  if (after == 0) {  // append
+    n.prev = h.last;
+  } else if (after == parent) {  // first
+    n.next = h.first;
+  } else {
+    n.prev = after;
+    n.next = nodes_.at({link, after}).next;
+  }
+  if (n.prev) nodes_.at({link, n.prev}).next = child;
+  else h.first = child;
+  if (n.next) nodes_.at({link, n.next}).prev = child;
+  else h.last = child;
+  ++h.count;
+  nodes_[{link, child}] = n;
+  addOnce(find(child)->childLinks, link);
+}
+
+void Store::unlinkRaw(std::uint16_t link, std::uint64_t child) {
+  auto it = nodes_.find({link, child});
+  LinkNode n = it->second;
+  nodes_.erase(it);
+  auto hit = heads_.find({link, n.parent});
+  ListHead& h = hit->second;
+  if (n.prev) nodes_.at({link, n.prev}).next = n.next;
+  else h.first = n.next;
+  if (n.next) nodes_.at({link, n.next}).prev = n.prev;
+  else h.last = n.prev;
+  if (--h.count == 0) {
+    heads_.erase(hit);
+    if (Object* p = find(n.parent)) removeOne(p->parentLinks, link);
+  }
+  if (Object* c = find(child)) removeOne(c->childLinks, link);
+}
+
+std::uint32_t Store::linkInsert(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t after,
+                                std::uint64_t parent) {
+  if (std::uint32_t e = checkWrite(t)) return e;
+  if (!find(child) || !find(parent)) return RES_NOT_FOUND;
+  if (child == parent) return TMS_BAD_ARGUMENT;
+  if (node(link, child)) return TMS_EXISTS;
+  if (after && after != parent) {
+    const LinkNode* a = node(link, after);
+    if (!a || a->parent != parent) return TMS_BAD_ARGUMENT;
+  }
+  linkRaw(link, child, after, parent);
+  record(t, UndoLinkInsert{link, child});
+  return 0;
+}
+
+std::uint32_t Store::linkRemove(std::uint16_t t, std::uint16_t link, std::uint64_t child,
+                                std::uint64_t* oldParent) {
+  if (std::uint32_t e = checkWrite(t)) return e;
+  const LinkNode* n = node(link, child);
+  if (!n) return TMS_NO_PARENT;
+  UndoLinkRemove u{link, child, n->parent, n->prev};
+  if (oldParent) *oldParent = n->parent;
+  unlinkRaw(link, child);
+  record(t, u);
+  return 0;
+}
+
+// ---- inverse links ---------------------------------------------------------------
+
+std::uint64_t Store::inverse(std::uint16_t kind, std::uint64_t id) const {
+  auto it = inverse_.find({kind, id});
+  return it == inverse_.end() ? 0 : it->second;
+}
+
+std::uint32_t Store::inverseSet(std::uint16_t t, std::uint16_t kind, std::uint64_t a, std::uint64_t b) {
+  if (std::uint32_t e = checkWrite(t)) return e;
+  Object* oa = find(a);
+  Object* ob = find(b);
+  if (!oa || !ob) return RES_NOT_FOUND;
+  if (a == b) return TMS_BAD_ARGUMENT;
+  if (inverse(kind, a) || inverse(kind, b)) return TMS_EXISTS;
+  inverse_[{kind, a}] = b;
+  inverse_[{kind, b}] = a;
+  addOnce(oa->inverseKinds, kind);
+  addOnce(ob->inverseKinds, kind);
+  record(t, UndoInverseSet{kind, a, b});
+  return 0;
+}
+
+std::uint32_t Store::inverseRemove(std::uint16_t t, std::uint16_t kind, std::uint64_t id) {
+  if (std::uint32_t e = checkWrite(t)) return e;
+  std::uint64_t other = inverse(kind, id);
+  if (!other) return TMS_INVERSE_NONE;
+  inverse_.erase({kind, id});
+  inverse_.erase({kind, other});
+  for (std::uint64_t x : {id, other})
+    if (Object* o = find(x)) removeOne(o->inverseKinds, kind);
+  record(t, UndoInverseRemove{kind, id, other});
+  return 0;
+}
+
+// ---- keys ------------------------------------------------------------------------
+
+const KeyList* Store::keys(std::uint64_t owner, std::uint16_t kind) const {
+  auto it = keys_.find({kind, owner});
+  return it == keys_.end() || it->second.empty() ? nullptr : &it->second;
+}
+
+std::uint32_t Store::keyAdd(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
+                            std::uint64_t id) {
+  if (std::uint32_t e = checkWrite(t)) return e;
+  Object* oo = find(owner);
+  Object* oi = find(id);
+  if (!oo || !oi) return RES_NOT_FOUND;
+  if (key.size() > 64) return TMS_KEY_TOO_LONG;
+  KeyList& l = keys_[{kind, owner}];
+  if (!l.emplace(std::make_pair(key, id), KeyData{}).second) return TMS_EXISTS;
+  addOnce(oo->ownedKeyKinds, kind);
+  oi->keyedAs.emplace_back(owner, kind, key);
+  record(t, UndoKeyAdd{owner, kind, key, id});
+  return 0;
+}
+
+std::uint32_t Store::keyRemove(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
+                               std::uint64_t id) {
+  if (std::uint32_t e = checkWrite(t)) return e;
+  auto lit = keys_.find({kind, owner});
+  if (lit == keys_.end()) return TMS_KEY_NOT_FOUND;
+  auto it = lit->second.find({key, id});
+  if (it == lit->second.end()) return TMS_KEY_NOT_FOUND;
+  UndoKeyRemove u{owner, kind, key, id, it->second};
+  lit->second.erase(it);
+  if (lit->second.empty()) {
+    keys_.erase(lit);
+    if (Object* o = find(owner)) removeOne(o->ownedKeyKinds, kind);
+  }
+  if (Object* o = find(id)) removeOne(o->keyedAs, std::make_tuple(owner, kind, key));
+  record(t, std::move(u));
+  return 0;
+}
+
+std::uint32_t Store::keySetData(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
+                                std::uint64_t id, const KeyData& data) {
+  if (std::uint32_t e = checkWrite(t)) return e;
+  auto lit = keys_.find({kind, owner});
+  if (lit == keys_.end()) return TMS_KEY_NOT_FOUND;
+  auto it = lit->second.find({key, id});
+  if (it == lit->second.end()) return TMS_KEY_NOT_FOUND;
+  record(t, UndoKeyData{owner, kind, key, id, it->second});
+  it->second = data;
+  return 0;
+}
+
+// ---- undo ------------------------------------------------------------------------
+
+void Store::undoOne(Undo& u) {
+  std::visit(
+      [this](auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, UndoRecord>) {
+          Object& o = *objects_.at(x.id);
+          std::memcpy(o.record.data(), x.bytes.data(), x.bytes.size());
+        } else if constexpr (std::is_same_v<T, UndoCreate>) {
+          auto it = objects_.find(x.id);
+          if (it->second->alive) {
+            byKind_[it->second->kind].erase(x.id);
+            --liveCount_;
+          }
+          objects_.erase(it);
+        } else if constexpr (std::is_same_v<T, UndoDelete>) {
+          Object& o = *objects_.at(x.id);
+          o.alive = true;
+          byKind_[o.kind].insert(x.id);
+          ++liveCount_;
+        } else if constexpr (std::is_same_v<T, UndoOwner>) {
+          objects_.at(x.id)->owner = x.owner;
+        } else if constexpr (std::is_same_v<T, UndoLinkInsert>) {
+          unlinkRaw(x.link, x.child);
+        } else if constexpr (std::is_same_v<T, UndoLinkRemove>) {
+          linkRaw(x.link, x.child, x.prev ? x.prev : x.parent, x.parent);
+        } else if constexpr (std::is_same_v<T, UndoInverseSet>) {
+          inverse_.erase({x.kind, x.a});
+          inverse_.erase({x.kind, x.b});
+          for (std::uint64_t id : {x.a, x.b})
+            if (Object* o = find(id)) removeOne(o->inverseKinds, x.kind);
+        } else if constexpr (std::is_same_v<T, UndoInverseRemove>) {
+          inverse_[{x.kind, x.a}] = x.b;
+          inverse_[{x.kind, x.b}] = x.a;
+          for (std::uint64_t id : {x.a, x.b})
+            if (Object* o = find(id)) addOnce(o->inverseKinds, x.kind);
+        } else if constexpr (std::is_same_v<T, UndoKeyAdd>) {
+          auto lit = keys_.find({x.kind, x.owner});
+          lit->second.erase({x.key, x.id});
+          if (lit->second.empty()) {
+            keys_.erase(lit);
+            if (Object* o = find(x.owner)) removeOne(o->ownedKeyKinds, x.kind);
+          }
+          if (Object* o = find(x.id)) removeOne(o->keyedAs, std::make_tuple(x.owner, x.kind, x.key));
+        } else if constexpr (std::is_same_v<T, UndoKeyRemove>) {
+          keys_[{x.kind, x.owner}].emplace(std::make_pair(x.key, x.id), x.data);
+          if (Object* o = find(x.owner)) addOnce(o->ownedKeyKinds, x.kind);
+          if (Object* o = find(x.id)) o->keyedAs.emplace_back(x.owner, x.kind, x.key);
+        } else if constexpr (std::is_same_v<T, UndoKeyData>) {
+          keys_.at({x.kind, x.owner}).at({x.key, x.id}) = x.data;
+        }
+      },
+      u);
+}
+
+}  // namespace talvex::quassel

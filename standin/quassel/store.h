@@ -1,0 +1,189 @@
+// The object store behind the tms_ functions: objects with byte records,
+// ordered parent/child links, inverse links, keys, nested transactions and the
+// undo journal that makes an abort restore the exact earlier state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+namespace talvex::quassel {
+
+struct PairKey {
+  std::uint64_t a;
+  std::uint64_t b;
+  bool operator==(const PairKey&) const = default;
+};
+struct PairHash {
+  std::size_t operator()(const PairKey& k) const noexcept {
+    std::uint64_t h = k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull + (k.a << 6));
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+struct Object {
+  std::uint64_t id = 0;
+  std::uint16_t kind = 0;
+  std::uint64_t owner = 0;
+  bool alive = true;
+  std::vector<std::uint8_t> record;  // never resized: its address stays valid
+  // What the object takes part in, so that deleting it leaves nothing behind.
+  std::vector<std::uint16_t> childLinks;    // link kinds in which it is a child
+  std::vector<std::uint16_t> parentLinks;   // link kinds in which it has children
+  std::vector<std::uint16_t> inverseKinds;  // inverse link kinds it has
+  std::vector<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns
+  std::vector<std::tuple<std::uint64_t, std::uint16_t, std::string>> keyedAs;  // entries naming it
+};
+
+struct LinkNode {
+  std::uint64_t parent = 0;
+  std::uint64_t prev = 0;
+  std::uint64_t next = 0;
+};
+struct ListHead {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  std::uint32_t count = 0;
+};
+
+using KeyData = std::array<std::uint8_t, 32>;
+// Entries of one key list, ordered by (text, id).
+using KeyList = std::map<std::pair<std::string, std::uint64_t>, KeyData>;
+
+// Journal entries: each undoes one change.
+struct UndoRecord { std::uint64_t id; std::vector<std::uint8_t> bytes; };
+struct UndoCreate { std::uint64_t id; };
+struct UndoDelete { std::uint64_t id; };
+struct UndoOwner { std::uint64_t id; std::uint64_t owner; };
+struct UndoLinkInsert { std::uint16_t link; std::uint64_t child; };
+struct UndoLinkRemove { std::uint16_t link; std::uint64_t child; std::uint64_t parent; std::uint64_t prev; };
+struct UndoInverseSet { std::uint16_t kind; std::uint64_t a; std::uint64_t b; };
+struct UndoInverseRemove { std::uint16_t kind; std::uint64_t a; std::uint64_t b; };
+struct UndoKeyAdd { std::uint64_t owner; std::uint16_t kind; std::string key; std::uint64_t id; };
+struct UndoKeyRemove { std::uint64_t owner; std::uint16_t kind; std::string key; std::uint64_t id; KeyData data; };
+struct UndoKeyData { std::uint64_t owner; std::uint16_t kind; std::string key; std::uint64_t id; KeyData data; };
+using Undo = std::variant<UndoRecord, UndoCreate, UndoDelete, UndoOwner, UndoLinkInsert, UndoLinkRemove,
+                          UndoInverseSet, UndoInverseRemove, UndoKeyAdd, UndoKeyRemove, UndoKeyData>;
+
+struct Transaction {
+  bool open = false;
+  std::int32_t mode = 0;
+  std::uint16_t parent = 0;  // 0: top level
+  std::uint16_t child = 0;   // open nested transaction, 0: none
+  std::size_t journalStart = 0;
+  std::unordered_set<std::uint64_t> snapshotted;  // records already saved at this level
+};
+
+class Store {
+ public:
+  static constexpr int kMaxHandles = 70;  // handles 1..69
+
+  // Transactions; answers are error ids (0 success).
+  std::uint32_t begin(std::uint16_t outer, std::int32_t mode, std::uint16_t* t);
+  std::uint32_t commit(std::uint16_t t);
+  std::uint32_t abort(std::uint16_t t);
+  std::uint32_t checkRead(std::uint16_t t) const;
+  std::uint32_t checkWrite(std::uint16_t t) const;
+  const Transaction* transaction(std::uint16_t t) const;
+
+  // Objects.
+  std::uint32_t create(std::uint16_t t, std::uint16_t kind, std::uint32_t size, std::uint64_t owner,
+                       std::uint64_t* id);
+  std::uint32_t destroy(std::uint16_t t, std::uint64_t id);
+  Object* find(std::uint64_t id);  // live objects only
+  const Object* find(std::uint64_t id) const;
+  std::uint8_t* openForWrite(std::uint16_t t, Object& o);
+  std::uint32_t setOwner(std::uint16_t t, std::uint64_t id, std::uint64_t owner);
+
+  // Links.
+  std::uint32_t linkInsert(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t after,
+                           std::uint64_t parent);
+  std::uint32_t linkRemove(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t* oldParent);
+  const LinkNode* node(std::uint16_t link, std::uint64_t child) const;
+  const ListHead* head(std::uint16_t link, std::uint64_t parent) const;
+
+  // Inverse links.
+  std::uint32_t inverseSet(std::uint16_t t, std::uint16_t kind, std::uint64_t a, std::uint64_t b);
+  std::uint32_t inverseRemove(std::uint16_t t, std::uint16_t kind, std::uint64_t id);
+  std::uint64_t inverse(std::uint16_t kind, std::uint64_t id) const;
+
+  // Keys.
+  std::uint32_t keyAdd(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
+                       std::uint64_t id);
+  std::uint32_t keyRemove(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
+                          std::uint64_t id);
+  std::uint32_t keySetData(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
+                           std::uint64_t id, const KeyData& data);
+  const KeyList* keys(std::uint64_t owner, std::uint16_t kind) const;
+
+  // Walks every live object in id order (the control interface's dump).
+  template <typename F>
+  void forEachObject(F f) const {
+    std::map<std::uint64_t, const Object*> sorted;
+    for (auto& [id, o] : objects_)
+      if (o->alive) sorted.emplace(id, o.get());
+    for (auto& [id, o] : sorted) f(*o);
+  }
+  template <typename F>
+  void forEachLink(F f) const {
+    std::map<std::pair<std::uint64_t, std::uint64_t>, const LinkNode*> sorted;
+    for (auto& [k, n] : nodes_) sorted.emplace(std::make_pair(k.a, k.b), &n);
+    for (auto& [k, n] : sorted) f(static_cast<std::uint16_t>(k.first), k.second, *n);
+  }
+  template <typename F>
+  void forEachInverse(F f) const {
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> sorted;
+    for (auto& [k, other] : inverse_) sorted.emplace(std::make_pair(k.a, k.b), other);
+    for (auto& [k, other] : sorted) f(static_cast<std::uint16_t>(k.first), k.second, other);
+  }
+  template <typename F>
+  void forEachKeyList(F f) const {
+    std::map<std::pair<std::uint64_t, std::uint64_t>, const KeyList*> sorted;
+    for (auto& [k, l] : keys_)
+      if (!l.empty()) sorted.emplace(std::make_pair(k.a, k.b), &l);
+    for (auto& [k, l] : sorted) f(k.second, static_cast<std::uint16_t>(k.first), *l);
+  }
+  std::size_t objectCount() const { return liveCount_; }
+  std::size_t journalSize() const { return journal_.size(); }
+  std::uint64_t nextId() const { return nextId_; }
+
+  // Live objects of a kind, ordered by id (for the kind walks).
+  const std::set<std::uint64_t>* ofKind(std::uint16_t kind) const {
+    auto it = byKind_.find(kind);
+    return it == byKind_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  void record(std::uint16_t t, Undo u);
+  void undoOne(Undo& u);
+  void unlinkRaw(std::uint16_t link, std::uint64_t child);
+  void linkRaw(std::uint16_t link, std::uint64_t child, std::uint64_t after, std::uint64_t parent);
+  void purgeDead();
+
+  Transaction tx_[kMaxHandles];
+  std::vector<Undo> journal_;
+  std::unordered_map<std::uint64_t, std::unique_ptr<Object>> objects_;
+  std::unordered_map<std::uint16_t, std::set<std::uint64_t>> byKind_;  // live objects by kind
+  std::vector<std::uint64_t> deadSinceCommit_;
+  std::size_t liveCount_ = 0;
+  std::uint64_t nextId_ = 1;
+  // (link, child) -> node; (link, parent) -> list head
+  std::unordered_map<PairKey, LinkNode, PairHash> nodes_;
+  std::unordered_map<PairKey, ListHead, PairHash> heads_;
+  // (kind, id) -> other end
+  std::unordered_map<PairKey, std::uint64_t, PairHash> inverse_;
+  // (kind, owner) -> key list
+  std::unordered_map<PairKey, KeyList, PairHash> keys_;
+};
+
+Store& store();
+
+}  // namespace talvex::quassel

@@ -1,0 +1,284 @@
+// The object store: transactions and their journal, links, keys, inverse
+// links, representatives and the refusals of bad input.
+#include "support/fixture.h"
+
+#include <cstring>
+
+namespace {
+
+using tvtest::Fixture;
+using tvtest::Tx;
+
+std::uint32_t id(std::uint64_t r) { return rms_ErrorIdGet(r); }
+
+constexpr std::uint16_t kLink = LK_CONTENT;
+constexpr std::uint16_t kKey = KK_CHART;
+
+class Store : public Fixture {
+ protected:
+  // A parent with three children a, b, c over kLink, keyed "b1", "b2" under the parent.
+  void SetUp() override {
+    Fixture::SetUp();
+    parent = object(OK_CHART, 240);
+    Tx tx;
+    for (std::uint64_t* c : {&a, &b, &c}) {
+      ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 480, parent, c)), 0u);
+      ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), kLink, *c, 0, parent, 0)), 0u);
+    }
+    ASSERT_EQ(id(tms_KeySet(tx.h(), parent, kKey, "b1", a)), 0u);
+    ASSERT_EQ(id(tms_KeySet(tx.h(), parent, kKey, "b2", b)), 0u);
+    tx.commit();
+  }
+  std::uint64_t parent = 0, a = 0, b = 0, c = 0;
+};
+
+// Changes of every sort the journal must undo.
+void changeEverything(std::uint16_t t, std::uint64_t parent, std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+  std::uint64_t fresh = 0;
+  ASSERT_EQ(id(tms_ObjectCreate(t, OK_PARA, 64, a, &fresh)), 0u);
+  ASSERT_EQ(id(tms_PcLinkInsert(t, kLink, fresh, a, parent, 0)), 0u);  // after a
+  ASSERT_EQ(id(tms_KeySet(t, parent, kKey, "b0", fresh)), 0u);
+  ASSERT_EQ(id(tms_InverseLinkSet(t, ILK_CONNECTION_SINK, fresh, c)), 0u);
+  void* rec = nullptr;
+  ASSERT_EQ(id(tms_ObjectWrite(t, a, &rec)), 0u);
+  std::memset(static_cast<char*>(rec) + 252, 'X', 16);
+  ASSERT_EQ(id(tms_ObjectWrite(t, a, &rec)), 0u);  // written twice: one snapshot
+  static_cast<char*>(rec)[300] = 7;
+  std::uint64_t old = 0;
+  ASSERT_EQ(id(tms_PcLinkDelete(t, kLink, b, &old)), 0u);
+  EXPECT_EQ(old, parent);
+  ASSERT_EQ(id(tms_PcLinkInsert(t, kLink, b, parent, parent, 0)), 0u);  // b moved first
+  ASSERT_EQ(id(tms_KeyDelete(t, parent, kKey, "b1", a)), 0u);
+  std::uint8_t data[TMS_KEY_DATA] = {1, 2, 3};
+  ASSERT_EQ(id(tms_KeyUpdate(t, parent, kKey, "b2", b, data)), 0u);
+  ASSERT_EQ(id(tms_ObjectDelete(t, c)), 0u);  // takes its links and inverse link along
+  ASSERT_EQ(id(tms_ObjectOwnerSet(t, b, a)), 0u);
+}
+
+TEST_F(Store, AbortRestoresEveryObjectLinkAndKeyExactly) {
+  const std::string before = quassel_ctl_Dump();
+  const std::uint64_t objects = quassel_ctl_ObjectCount();
+  Tx tx;
+  changeEverything(tx.h(), parent, a, b, c);
+  ASSERT_NE(quassel_ctl_Dump(), before);
+  tx.abort();
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+  EXPECT_EQ(quassel_ctl_ObjectCount(), objects);
+  EXPECT_EQ(quassel_ctl_JournalSize(), 0u);
+}
+
+TEST_F(Store, NestedAbortIsUndoneAndTheParentsOwnChangesStay) {
+  Tx tx;
+  void* rec = nullptr;
+  ASSERT_EQ(id(tms_ObjectWrite(tx.h(), a, &rec)), 0u);
+  static_cast<char*>(rec)[252] = 'P';
+  const std::string parentState = quassel_ctl_Dump();
+
+  std::uint16_t inner = 0;
+  ASSERT_EQ(id(tms_TransactionBegin(tx.h(), TM_WRITE, &inner)), 0u);
+  changeEverything(inner, parent, a, b, c);
+  ASSERT_EQ(id(tms_TransactionAbort(inner)), 0u);
+  EXPECT_EQ(quassel_ctl_Dump(), parentState);
+  tx.commit();
+
+  const void* r = nullptr;
+  Tx reader(TM_READ);
+  ASSERT_EQ(id(tms_ObjectRead(reader.h(), a, &r)), 0u);
+  EXPECT_EQ(static_cast<const char*>(r)[252], 'P');
+  EXPECT_EQ(id(tms_ObjectAvail(reader.h(), c)), 0u);
+}
+
+TEST_F(Store, NestedCommitFoldsIntoTheParentsAbort) {
+  const std::string before = quassel_ctl_Dump();
+  Tx tx;
+  std::uint16_t inner = 0;
+  ASSERT_EQ(id(tms_TransactionBegin(tx.h(), TM_WRITE, &inner)), 0u);
+  changeEverything(inner, parent, a, b, c);
+  ASSERT_EQ(id(tms_TransactionCommit(inner)), 0u);
+  tx.abort();
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+}
+
+TEST_F(Store, RecordAddressStaysValidAndIdsAreNeverReused) {
+  Tx tx;
+  const void* r1 = nullptr;
+  void* r2 = nullptr;
+  ASSERT_EQ(id(tms_ObjectRead(tx.h(), a, &r1)), 0u);
+  ASSERT_EQ(id(tms_ObjectWrite(tx.h(), a, &r2)), 0u);
+  EXPECT_EQ(r1, r2);
+  std::uint64_t x = 0, y = 0;
+  ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 16, 0, &x)), 0u);
+  tx.abort();
+  Tx tx2;
+  ASSERT_EQ(id(tms_ObjectCreate(tx2.h(), OK_PARA, 16, 0, &y)), 0u);
+  EXPECT_GT(y, x);
+  std::uint16_t kind = 0;
+  EXPECT_EQ(id(tms_ObjectTypeGet(x, &kind)), RES_NOT_FOUND);
+}
+
+TEST_F(Store, LinkWalkAnswersChildChildLastThenNone) {
+  Tx tx(TM_READ);
+  std::uint64_t cursor = 0, child = 0;
+  const struct {
+    std::int32_t mode;
+    std::uint32_t answer;
+    std::uint64_t child;
+  } steps[] = {{MODE_FIRST, 0, a}, {MODE_NEXT, 0, b}, {MODE_NEXT, TMS_LINK_LAST, c}, {MODE_NEXT, TMS_LINK_NONE, 0},
+               {MODE_FIRST, 0, a}};
+  for (const auto& s : steps) {
+    EXPECT_EQ(id(tms_PcLinkNext(tx.h(), s.mode, kLink, parent, &cursor, &child)), s.answer);
+    EXPECT_EQ(child, s.child);
+  }
+  std::uint64_t p = 0;
+  EXPECT_EQ(id(tms_PcLinkParentGet(tx.h(), kLink, b, &p)), 0u);
+  EXPECT_EQ(p, parent);
+  EXPECT_EQ(id(tms_PcLinkParentGet(tx.h(), kLink, parent, &p)), TMS_NO_PARENT);
+}
+
+std::uint64_t g_refused = 0;
+int32_t refuseOne(uint16_t, uint64_t obj) { return obj != g_refused; }
+
+TEST_F(Store, FilteredWalksSkipWhatTheFilterRefuses) {
+  Tx tx(TM_READ);
+  std::uint64_t cursor = 0, child = 0;
+  g_refused = c;  // the last child is refused: b becomes the last
+  EXPECT_EQ(id(tms_PcLinkNextWithFilter(tx.h(), MODE_FIRST, kLink, parent, refuseOne, &cursor, &child)), 0u);
+  EXPECT_EQ(child, a);
+  EXPECT_EQ(id(tms_PcLinkNextWithFilter(tx.h(), MODE_NEXT, kLink, parent, refuseOne, &cursor, &child)),
+            TMS_LINK_LAST);
+  EXPECT_EQ(child, b);
+  EXPECT_EQ(id(tms_PcLinkNextWithFilter(tx.h(), MODE_NEXT, kLink, parent, refuseOne, &cursor, &child)),
+            TMS_LINK_NONE);
+  // The Mod walk answers 0 for the last as well.
+  g_refused = a;
+  EXPECT_EQ(id(tms_PcLinkNextWithFilterMod(tx.h(), MODE_FIRST, kLink, parent, refuseOne, &cursor, &child)), 0u);
+  EXPECT_EQ(child, b);
+  EXPECT_EQ(id(tms_PcLinkNextWithFilterMod(tx.h(), MODE_NEXT, kLink, parent, refuseOne, &cursor, &child)), 0u);
+  EXPECT_EQ(child, c);
+  EXPECT_EQ(id(tms_PcLinkNextWithFilterMod(tx.h(), MODE_NEXT, kLink, parent, refuseOne, &cursor, &child)),
+            TMS_LINK_NONE);
+}
+
+TEST_F(Store, KeyWalkAnswersItemLastEndAndNotFound) {
+  Tx tx(TM_READ);
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  char key[TMS_KEY_MAX + 1];
+  std::uint64_t obj = 0;
+  EXPECT_EQ(id(tms_KeyNext(tx.h(), MODE_FIRST, parent, kKey, "", cursor, key, &obj)), 0u);
+  EXPECT_EQ(obj, a);
+  EXPECT_STREQ(key, "b1");
+  EXPECT_EQ(id(tms_KeyNext(tx.h(), MODE_NEXT, parent, kKey, "", cursor, key, &obj)), TMS_KEY_LAST);
+  EXPECT_EQ(obj, b);
+  EXPECT_EQ(id(tms_KeyNext(tx.h(), MODE_NEXT, parent, kKey, "", cursor, key, &obj)), TMS_KEY_END);
+  EXPECT_EQ(id(tms_KeyNext(tx.h(), MODE_FIRST, parent, kKey, "zz", cursor, key, &obj)), TMS_KEY_NOT_FOUND);
+  EXPECT_EQ(id(tms_KeyNext(tx.h(), MODE_FIRST, parent, kKey, "b2", cursor, key, &obj)), TMS_KEY_LAST);
+  EXPECT_EQ(obj, b);
+  EXPECT_EQ(id(tms_KeyFind(tx.h(), parent, kKey, "b1", nullptr, &obj)), 0u);
+  EXPECT_EQ(obj, a);
+  EXPECT_EQ(id(tms_KeyFind(tx.h(), parent, kKey, "B1", nullptr, &obj)), TMS_KEY_NOT_FOUND);
+  EXPECT_EQ(obj, 0u);
+}
+
+TEST_F(Store, DeletedObjectLeavesNoLinkKeyOrInverseLinkBehind) {
+  Tx tx;
+  ASSERT_EQ(id(tms_InverseLinkSet(tx.h(), ILK_CONNECTION_SINK, a, b)), 0u);
+  ASSERT_EQ(id(tms_ObjectDelete(tx.h(), a)), 0u);
+  std::uint64_t other = 0, cursor = 0, child = 0;
+  EXPECT_EQ(id(tms_InverseLinkGet(tx.h(), ILK_CONNECTION_SINK, b, &other)), TMS_INVERSE_NONE);
+  EXPECT_EQ(id(tms_KeyFind(tx.h(), parent, kKey, "b1", nullptr, &other)), TMS_KEY_NOT_FOUND);
+  EXPECT_EQ(id(tms_PcLinkNext(tx.h(), MODE_FIRST, kLink, parent, &cursor, &child)), 0u);
+  EXPECT_EQ(child, b);
+  const void* rec = nullptr;
+  EXPECT_EQ(id(tms_ObjectRead(tx.h(), a, &rec)), RES_NOT_FOUND);
+  EXPECT_EQ(rec, nullptr);
+}
+
+TEST_F(Store, RepresentativesFollowTheOwners) {
+  std::uint64_t project = object(OK_PROJECT, 400);
+  std::uint64_t cpu = object(OK_CPU, 460, project);
+  std::uint64_t program = object(OK_PROGRAM, 440, cpu);
+  std::uint64_t chart = object(OK_CHART, 240, program);
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_InverseLinkSet(tx.h(), ILK_REPLICATION, cpu, program)), 0u);
+    tx.commit();
+  }
+  Tx tx(TM_READ);
+  std::uint64_t rep = 0;
+  EXPECT_EQ(id(dots_RepresentativeIdGet2(tx.h(), chart, 1, &rep)), 0u);
+  EXPECT_EQ(rep, project);
+  EXPECT_EQ(id(dots_RepresentativeIdGet2(tx.h(), chart, 2, &rep)), 0u);
+  EXPECT_EQ(rep, program);
+  EXPECT_EQ(id(dots_RepresentativeIdGet2(tx.h(), cpu, 2, &rep)), 0u);
+  EXPECT_EQ(rep, program);
+  EXPECT_EQ(id(dots_RepresentativeIdGet2(tx.h(), project, 2, &rep)), DOTS_NO_REPRESENTATIVE);
+}
+
+TEST_F(Store, BadInputIsRefusedAndChangesNothing) {
+  const std::string before = quassel_ctl_Dump();
+  std::uint64_t cursor = 0, child = 0, out = 0;
+  void* rec = nullptr;
+  {
+    Tx reader(TM_READ);
+    EXPECT_EQ(id(tms_ObjectWrite(reader.h(), a, &rec)), TMS_READ_ONLY);
+    EXPECT_EQ(id(tms_ObjectCreate(reader.h(), OK_PARA, 16, 0, &out)), TMS_READ_ONLY);
+    EXPECT_EQ(id(tms_PcLinkDelete(reader.h(), kLink, a, nullptr)), TMS_READ_ONLY);
+    // MODE_NEXT without MODE_FIRST, and a cursor of another parent's walk.
+    EXPECT_EQ(id(tms_PcLinkNext(reader.h(), MODE_NEXT, kLink, parent, &cursor, &child)), TMS_BAD_CURSOR);
+    ASSERT_EQ(id(tms_PcLinkNext(reader.h(), MODE_FIRST, kLink, parent, &cursor, &child)), 0u);
+    EXPECT_EQ(id(tms_PcLinkNext(reader.h(), MODE_NEXT, kLink, a, &cursor, &child)), TMS_BAD_CURSOR);
+    EXPECT_EQ(id(tms_PcLinkNext(reader.h(), 7, kLink, parent, &cursor, &child)), TMS_BAD_ARGUMENT);
+    EXPECT_EQ(id(tms_PcLinkNext(reader.h(), MODE_FIRST, kLink, parent, nullptr, &child)), TMS_BAD_ARGUMENT);
+    EXPECT_EQ(id(tms_ObjectRead(reader.h(), a, nullptr)), TMS_BAD_ARGUMENT);
+    EXPECT_EQ(id(tms_KeyFind(reader.h(), parent, kKey, nullptr, nullptr, &out)), TMS_BAD_ARGUMENT);
+    EXPECT_EQ(id(tms_ObjectRead(reader.h(), 999999, const_cast<const void**>(&rec))), RES_NOT_FOUND);
+  }
+  const void* r = nullptr;
+  EXPECT_EQ(id(tms_ObjectRead(60, a, &r)), TMS_BAD_HANDLE);
+  EXPECT_EQ(id(tms_TransactionCommit(60)), TMS_BAD_HANDLE);
+  EXPECT_EQ(id(tms_TransactionBegin(60, TM_READ, nullptr)), TMS_BAD_ARGUMENT);
+  Tx tx;
+  EXPECT_EQ(id(tms_PcLinkInsert(tx.h(), kLink, a, 0, parent, 0)), TMS_EXISTS);  // already a child
+  EXPECT_EQ(id(tms_PcLinkInsert(tx.h(), kLink, parent, c, b, 0)), TMS_BAD_ARGUMENT);  // c is not b's child
+  EXPECT_EQ(id(tms_KeySet(tx.h(), parent, kKey, "b1", a)), TMS_EXISTS);
+  EXPECT_EQ(id(tms_KeySet(tx.h(), parent, kKey, std::string(65, 'k').c_str(), a)), TMS_KEY_TOO_LONG);
+  EXPECT_EQ(id(tms_ObjectOwnerSet(tx.h(), parent, a)), TMS_BAD_ARGUMENT);  // a cycle of owners
+  // A write through a handle whose nested transaction is open is refused.
+  std::uint16_t inner = 0;
+  ASSERT_EQ(id(tms_TransactionBegin(tx.h(), TM_WRITE, &inner)), 0u);
+  EXPECT_EQ(id(tms_ObjectWrite(tx.h(), a, &rec)), TMS_NESTED_OPEN);
+  EXPECT_EQ(id(tms_TransactionCommit(tx.h())), TMS_NESTED_OPEN);
+  ASSERT_EQ(id(tms_TransactionCommit(inner)), 0u);
+  tx.abort();
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+}
+
+TEST_F(Store, ResultWordsKeepTheCalleesIdThroughCalleeFailed) {
+  std::uint64_t r = 0;
+  rms_ResultSet(RES_NOT_FOUND, 3, 0x3012e, &r);
+  EXPECT_EQ(rms_ErrorIdGet(r), RES_NOT_FOUND);
+  EXPECT_EQ(rms_ErrorClassGet(r), 0x10000u);
+  rms_ResultSet(RES_CALLEE_FAILED, 14, 0x10203, &r);
+  EXPECT_EQ(rms_ErrorIdGet(r), RES_NOT_FOUND);
+  EXPECT_EQ(rms_ErrorLocationGet(r), 14u);
+  EXPECT_EQ(rms_ErrorFunctionIdGet(r), 0x10203);
+  rms_ResultSet(RES_CANCELLED, 4095, 0xC0064, &r);
+  EXPECT_EQ(rms_ErrorIdGet(r), RES_CANCELLED);
+  EXPECT_EQ(rms_ErrorClassGet(r), 0u);
+  EXPECT_EQ(rms_ErrorLocationGet(r), 4095u);
+  rms_ResultSet(RES_OK, 9, 0x30001, &r);
+  EXPECT_EQ(r, 0u);
+  rms_ResultSet2(0x10006, 11, 0x3012d, &r, "CPU1", nullptr, nullptr, nullptr);
+  EXPECT_STREQ(rms_ErrorTextArgGet(r, 0), "CPU1");
+  EXPECT_EQ(rms_ErrorTextArgGet(r, 1), nullptr);
+}
+
+TEST_F(Store, InjectedFailureHitsTheNthCallOnly) {
+  quassel_ctl_FailCall("tms_ObjectAvail", 2, 0x10777);
+  Tx tx(TM_READ);
+  EXPECT_EQ(id(tms_ObjectAvail(tx.h(), a)), 0u);
+  EXPECT_EQ(id(tms_ObjectAvail(tx.h(), a)), 0x10777u);
+  EXPECT_EQ(id(tms_ObjectAvail(tx.h(), a)), 0u);
+}
+
+}  // namespace

@@ -117,6 +117,65 @@ uint64_t tms_KeyNextWithFilterMod(uint16_t t, int32_t mode, uint64_t owner, uint
 #define TMS_REPRESENTATIVE_PROGRAM 2
 uint64_t dots_RepresentativeIdGet2(uint16_t t, uint64_t id, int32_t kind, uint64_t* representative);
 
+// Databases. The store holds one in-memory database at a time per process:
+// the default one until a client connects. name selects a named database
+// (letters, digits, '_', '-' and '.', not starting with '.', at most 64
+// characters), created empty on first use and kept for the process's life;
+// null or empty creates a new unnamed database, dropped when the client
+// disconnects or connects elsewhere. Disconnecting returns to the default
+// database. Both refuse while a transaction is open (0x600E0). Each database
+// has a data folder of its own under the process's temporary folder, removed
+// when the process ends.
+uint64_t tms_DatabaseConnect(const char* name);
+uint64_t tms_DatabaseDisconnect(void);
+// The current database's data folder (an absolute path), NUL-terminated.
+uint64_t rms_DataFolderGet(char* buffer, uint32_t size);
+
+// Undo and redo of committed top-level transactions, only outside any
+// transaction (t must be 0xFFFF). operation: TMS_UNDO or TMS_REDO. steps 0 is
+// taken as 1. Avail answers 0 when at least steps are available (available
+// gets the count), 0x10061 when fewer; UndoRedo undoes or redoes up to steps,
+// newest first (done gets the count), 0x10061 when there is nothing to do.
+#define TMS_UNDO 1
+#define TMS_REDO 2
+uint64_t tms_ObjectUndoRedoAvail(uint16_t t, int32_t operation, uint32_t steps, uint32_t* available);
+uint64_t tms_ObjectUndoRedo(uint16_t t, int32_t operation, uint32_t steps, uint32_t* done);
+
+// Conversion of an object written with an older record layout (a record
+// shorter than its kind's current layout). The write check answers 0 when the
+// object may be written as it is, 5 when it needs conversion first, 0x10001
+// when it is gone. Convert brings it to the current layout (new fields zero;
+// addresses of its record handed out before are stale); flags
+// TMS_CONVERT_CONTAINED converts the objects it contains too.
+#define TMS_CONVERT_CONTAINED 1
+uint64_t tms_ObjectWriteCheck(uint16_t t, uint64_t id);
+uint64_t tms_ObjectConvertForce(uint16_t t, uint64_t id, int32_t flags);
+
+// Files of the data folder. A name is a plain file name, or an absolute path
+// of a file directly in the data folder; anything else ("..", other folders,
+// separators) is refused with 0x600E1. Open modes: TMS_FILE_READ (must exist),
+// TMS_FILE_WRITE (created or emptied), TMS_FILE_READ_WRITE (must exist),
+// TMS_FILE_APPEND (created when missing). Read and write take the buffer's
+// size and give the bytes moved (0 at the end of a file).
+#define TMS_FILE_READ 1
+#define TMS_FILE_WRITE 2
+#define TMS_FILE_READ_WRITE 3
+#define TMS_FILE_APPEND 4
+uint64_t rms_FileCreate(const char* name);
+uint64_t rms_FileDelete(const char* name);
+uint64_t rms_FileOpen(const char* name, uint16_t mode, uint16_t* handle);
+uint64_t rms_FileClose(uint16_t handle);
+uint64_t rms_FileRead(uint16_t handle, void* buffer, uint32_t* size);
+uint64_t rms_FileWrite(uint16_t handle, const void* buffer, uint32_t* size);
+
+// Swap drives: the drives (one letter each) the store may swap to, and the one
+// configured (0: the store chooses). Setting a letter not in the list answers
+// 0x600E7. The list call copies the letters (no terminator) into buffer when
+// size allows and gives their number in length either way.
+uint64_t rms_SwapDriveConfigurationSet(uint8_t drive);
+uint64_t rms_SwapDriveConfigurationGet(uint8_t* drive);
+uint64_t rms_SwapDriveListGet(char* buffer, uint32_t size, uint32_t* length);
+
 #ifdef __cplusplus
 }
 #endif

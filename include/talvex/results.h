@@ -258,6 +258,17 @@
 #define TMS_EXISTS                      UINT32_C(0x60008)  /* link or key already there */
 #define TMS_INJECTED                    UINT32_C(0x60009)  /* a failure injected by the test control interface */
 #define TMS_KEY_TOO_LONG                UINT32_C(0x6000A)  /* key text longer than the store keeps */
+/* Databases, undo and redo, files and swap drives (0x600E0..0x600EF). */
+#define TMS_TRANSACTION_OPEN            UINT32_C(0x600E0)  /* not possible while a transaction is open */
+#define TMS_BAD_FILE_NAME               UINT32_C(0x600E1)  /* file name empty, too long or outside the data folder */
+#define TMS_FILE_EXISTS                 UINT32_C(0x600E2)  /* the file is already there */
+#define TMS_FILE_NOT_FOUND              UINT32_C(0x600E3)  /* no such file in the data folder */
+#define TMS_BAD_FILE_HANDLE             UINT32_C(0x600E4)  /* file handle not open */
+#define TMS_TOO_MANY_FILES              UINT32_C(0x600E5)  /* no free file handle */
+#define TMS_FILE_IO                     UINT32_C(0x600E6)  /* the system refused the file operation */
+#define TMS_NO_SUCH_DRIVE               UINT32_C(0x600E7)  /* swap drive not in the list */
+#define TMS_NEEDS_CONVERSION            UINT32_C(5)        /* write check: the record is older than its kind's layout */
+#define TMS_NO_UNDO_STEP                UINT32_C(0x10061)  /* nothing to undo or redo */
 
 /* ---- Answers of the chart database server (srv_) ------------------------- */
 /* Name checks and name look-ups. */

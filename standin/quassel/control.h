@@ -13,6 +13,9 @@ std::uint64_t quassel_ctl_ObjectCount(void);
 std::uint64_t quassel_ctl_JournalSize(void);
 // Lines handed to rms_ErrorHandler, one per call, newest last.
 const char* quassel_ctl_ErrorLog(void);
+// Replaces the list of swap drives (letters A to Z); the configured drive
+// falls back to 0 when it is no longer listed.
+void quassel_ctl_SwapDrivesSet(const char* letters);
 }
 
 // Every live object (id, kind, owner, record bytes), link, inverse link and key

@@ -27,16 +27,29 @@ void removeOne(V& v, const T& x) {
 
 }  // namespace
 
-Store& store() {
-  static Store s;
-  return s;
-}
-
 // ---- transactions --------------------------------------------------------
 
 const Transaction* Store::transaction(std::uint16_t t) const {
   if (t == 0 || t >= kMaxHandles || !tx_[t].open) return nullptr;
   return &tx_[t];
+}
+
+std::uint16_t Store::root(std::uint16_t t) const {
+  while (tx_[t].parent) t = tx_[t].parent;
+  return t;
+}
+
+bool Store::anyOpen() const {
+  for (const Transaction& tx : tx_)
+    if (tx.open) return true;
+  return false;
+}
+
+std::size_t Store::journalSize() const {
+  std::size_t n = 0;
+  for (const Transaction& tx : tx_)
+    if (tx.open && !tx.parent) n += tx.journal.size();
+  return n;
 }
 
 std::uint32_t Store::checkRead(std::uint16_t t) const { return transaction(t) ? 0 : TMS_BAD_HANDLE; }
@@ -69,7 +82,9 @@ std::uint32_t Store::begin(std::uint16_t outer, std::int32_t mode, std::uint16_t
   tx.mode = mode;
   tx.parent = parent;
   tx.child = 0;
-  tx.journalStart = journal_.size();
+  tx.journal.clear();
+  tx.dead.clear();
+  tx.journalStart = parent ? tx_[root(parent)].journal.size() : 0;
   tx.snapshotted.clear();
   if (parent) tx_[parent].child = h;
   *t = h;
@@ -86,8 +101,9 @@ std::uint32_t Store::commit(std::uint16_t t) {
     p.child = 0;
     p.snapshotted.merge(tx->snapshotted);
   } else {
-    journal_.clear();
-    purgeDead();
+    commitStep(std::move(tx->journal));
+    tx->journal.clear();
+    purgeDead(tx->dead);
   }
   tx->open = false;
   tx->snapshotted.clear();
@@ -98,25 +114,28 @@ std::uint32_t Store::abort(std::uint16_t t) {
   Transaction* tx = const_cast<Transaction*>(transaction(t));
   if (!tx) return TMS_BAD_HANDLE;
   if (tx->child) abort(tx->child);  // nested transactions end with their parent
-  while (journal_.size() > tx->journalStart) {
-    undoOne(journal_.back());
-    journal_.pop_back();
+  std::vector<Undo>& journal = tx_[root(t)].journal;
+  while (journal.size() > tx->journalStart) {
+    undoOne(journal.back());
+    journal.pop_back();
   }
   if (tx->parent) tx_[tx->parent].child = 0;
-  else purgeDead();
+  else purgeDead(tx->dead);
   tx->open = false;
   tx->snapshotted.clear();
   return 0;
 }
 
-void Store::record(std::uint16_t, Undo u) { journal_.push_back(std::move(u)); }
+void Store::record(std::uint16_t t, Undo u) { tx_[root(t)].journal.push_back(std::move(u)); }
 
-void Store::purgeDead() {
-  for (std::uint64_t id : deadSinceCommit_) {
+// Frees the listed objects that are dead and that no step of the history can
+// bring back.
+void Store::purgeDead(std::vector<std::uint64_t>& dead) {
+  for (std::uint64_t id : dead) {
     auto it = objects_.find(id);
-    if (it != objects_.end() && !it->second->alive) objects_.erase(it);
+    if (it != objects_.end() && !it->second->alive && !held_.count(id)) objects_.erase(it);
   }
-  deadSinceCommit_.clear();
+  dead.clear();
 }
 
 // ---- objects ---------------------------------------------------------------
@@ -171,7 +190,7 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
   o->alive = false;
   byKind_[o->kind].erase(id);
   --liveCount_;
-  deadSinceCommit_.push_back(id);
+  tx_[root(t)].dead.push_back(id);
   record(t, UndoDelete{id});
   return 0;
 }
@@ -358,20 +377,22 @@ std::uint32_t Store::keySetData(std::uint16_t t, std::uint64_t owner, std::uint1
 
 // ---- undo ------------------------------------------------------------------------
 
-void Store::undoOne(Undo& u) {
+void Store::undoOne(Undo& u, bool keep) {
   std::visit(
-      [this](auto& x) {
+      [this, keep](auto& x) {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, UndoRecord>) {
           Object& o = *objects_.at(x.id);
-          std::memcpy(o.record.data(), x.bytes.data(), x.bytes.size());
+          if (o.record.size() == x.bytes.size()) std::memcpy(o.record.data(), x.bytes.data(), x.bytes.size());
+          else o.record = x.bytes;  // a resize is undone
         } else if constexpr (std::is_same_v<T, UndoCreate>) {
           auto it = objects_.find(x.id);
           if (it->second->alive) {
             byKind_[it->second->kind].erase(x.id);
             --liveCount_;
           }
-          objects_.erase(it);
+          if (keep) it->second->alive = false;
+          else objects_.erase(it);
         } else if constexpr (std::is_same_v<T, UndoDelete>) {
           Object& o = *objects_.at(x.id);
           o.alive = true;

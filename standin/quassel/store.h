@@ -78,9 +78,16 @@ struct Transaction {
   std::int32_t mode = 0;
   std::uint16_t parent = 0;  // 0: top level
   std::uint16_t child = 0;   // open nested transaction, 0: none
-  std::size_t journalStart = 0;
+  std::size_t journalStart = 0;  // where this level's entries begin in its top level's journal
   std::unordered_set<std::uint64_t> snapshotted;  // records already saved at this level
+  // Top level only: the journal of the whole transaction tree, and the objects
+  // it deleted (freed when nothing can bring them back).
+  std::vector<Undo> journal;
+  std::vector<std::uint64_t> dead;
 };
+
+// One committed top-level transaction, as the journal entries that undo it.
+using Step = std::vector<Undo>;
 
 class Store {
  public:
@@ -152,8 +159,20 @@ class Store {
     for (auto& [k, l] : sorted) f(k.second, static_cast<std::uint16_t>(k.first), *l);
   }
   std::size_t objectCount() const { return liveCount_; }
-  std::size_t journalSize() const { return journal_.size(); }
+  std::size_t journalSize() const;  // entries of all open transactions
   std::uint64_t nextId() const { return nextId_; }
+  bool anyOpen() const;
+
+  // Undo and redo of committed top-level transactions (undo.cpp). Each
+  // committed top-level transaction that changed something is one step; a new
+  // one clears the steps that could be redone. Only outside any transaction.
+  static constexpr std::size_t kMaxHistory = 100;
+  std::size_t historySteps(bool redo) const { return redo ? redo_.size() : undo_.size(); }
+  std::uint32_t undoRedo(bool redo, std::uint32_t steps, std::uint32_t* done);
+
+  // Gives an object's record a new size (zero-filled when it grows), journaled.
+  // The one change that moves a record: addresses handed out before are stale.
+  std::uint32_t resize(std::uint16_t t, std::uint64_t id, std::uint32_t size);
 
   // Live objects of a kind, ordered by id (for the kind walks).
   const std::set<std::uint64_t>* ofKind(std::uint16_t kind) const {
@@ -162,19 +181,30 @@ class Store {
   }
 
  private:
+  std::uint16_t root(std::uint16_t t) const;
   void record(std::uint16_t t, Undo u);
-  void undoOne(Undo& u);
+  // Undoes one entry. keep: the entry belongs to a committed step, so an
+  // object whose creation it undoes is kept (dead) for a redo, not erased.
+  void undoOne(Undo& u, bool keep = false);
   void unlinkRaw(std::uint16_t link, std::uint64_t child);
   void linkRaw(std::uint16_t link, std::uint64_t child, std::uint64_t after, std::uint64_t parent);
-  void purgeDead();
+  void purgeDead(std::vector<std::uint64_t>& dead);
+  // undo.cpp: the history of committed steps.
+  void commitStep(Step step);
+  Undo inverseOf(const Undo& u) const;
+  void holdStep(const Step& step, int delta, std::vector<std::uint64_t>& released);
 
   Transaction tx_[kMaxHandles];
-  std::vector<Undo> journal_;
   std::unordered_map<std::uint64_t, std::unique_ptr<Object>> objects_;
   std::unordered_map<std::uint16_t, std::set<std::uint64_t>> byKind_;  // live objects by kind
-  std::vector<std::uint64_t> deadSinceCommit_;
   std::size_t liveCount_ = 0;
-  std::uint64_t nextId_ = 1;
+  // Ids are unique across every database of the process.
+  inline static std::uint64_t nextId_ = 1;
+  std::vector<Step> undo_;  // oldest first
+  std::vector<Step> redo_;  // the step undone last is at the back
+  // Dead objects that a step of the history can bring back, with the number
+  // of steps naming them.
+  std::unordered_map<std::uint64_t, std::uint32_t> held_;
   // (link, child) -> node; (link, parent) -> list head
   std::unordered_map<PairKey, LinkNode, PairHash> nodes_;
   std::unordered_map<PairKey, ListHead, PairHash> heads_;
@@ -184,6 +214,7 @@ class Store {
   std::unordered_map<PairKey, KeyList, PairHash> keys_;
 };
 
+// The store of the database the process is connected to (database.cpp).
 Store& store();
 
 }  // namespace talvex::quassel

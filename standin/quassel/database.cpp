@@ -1,0 +1,172 @@
+// The databases of the process: the default one, named ones and unnamed ones,
+// each an in-memory store with a data folder of its own.
+#include <quassel.h>
+
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include <talvex/results.h>
+
+#include "database.h"
+#include "store.h"
+
+namespace talvex::quassel {
+
+namespace {
+
+constexpr std::int32_t F_CONNECT = 0xE0702, F_DISCONNECT = 0xE0703, F_FOLDER = 0xE0704;
+constexpr std::size_t kNameMax = 64;
+
+std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
+  std::uint64_t r = 0;
+  if (id) rms_ResultSet(id, 1, fid, &r);
+  return r;
+}
+
+// The process's temporary folder: made on first use, removed with everything
+// in it when the process ends (the databases it serves live in memory only).
+class ProcessFolder {
+ public:
+  const std::string& path() {
+    if (path_.empty()) {
+      std::error_code ec;
+      std::string base = std::filesystem::temp_directory_path(ec).string();
+      if (ec || base.empty()) base = "/tmp";
+      std::string pattern = base + "/talvex-XXXXXX";
+      if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    return path_;
+  }
+  ~ProcessFolder() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+
+ private:
+  std::string path_;
+};
+ProcessFolder& processFolder() {
+  static ProcessFolder f;
+  return f;
+}
+
+struct Database {
+  std::string name;  // empty: the default or an unnamed database
+  bool unnamed = false;
+  std::string folder;
+  std::unique_ptr<Store> store = std::make_unique<Store>();
+};
+
+class Databases {
+ public:
+  Databases() : default_(make("default")), current_(default_.get()) {}
+  Database& current() { return *current_; }
+
+  std::uint32_t connect(const char* name) {
+    if (current_->store->anyOpen()) return TMS_TRANSACTION_OPEN;
+    std::size_t n = name ? strnlen(name, kNameMax + 1) : 0;
+    if (n == 0) {
+      auto db = make("unnamed-" + std::to_string(++unnamedCount_));
+      db->unnamed = true;
+      leaveFor(db.get());
+      unnamed_ = std::move(db);
+      current_ = unnamed_.get();
+      return 0;
+    }
+    std::string_view text(name, n);
+    if (!validName(text)) return TMS_BAD_ARGUMENT;
+    auto it = named_.find(std::string(text));
+    if (it == named_.end()) {
+      auto db = make("db-" + std::string(text));
+      db->name = text;
+      it = named_.emplace(std::string(text), std::move(db)).first;
+    }
+    leaveFor(it->second.get());
+    current_ = it->second.get();
+    return 0;
+  }
+
+  std::uint32_t disconnect() {
+    if (current_->store->anyOpen()) return TMS_TRANSACTION_OPEN;
+    leaveFor(default_.get());
+    current_ = default_.get();
+    return 0;
+  }
+
+ private:
+  static bool validName(std::string_view name) {
+    if (name.size() > kNameMax || name.front() == '.') return false;
+    for (char c : name) {
+      bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                c == '-' || c == '.';
+      if (!ok) return false;
+    }
+    return true;
+  }
+
+  static std::unique_ptr<Database> make(const std::string& folderName) {
+    auto db = std::make_unique<Database>();
+    db->folder = processFolder().path() + "/" + folderName;
+    std::error_code ec;
+    std::filesystem::create_directories(db->folder, ec);
+    return db;
+  }
+
+  // An unnamed database that stops being current is dropped with its folder:
+  // nothing can reach it again.
+  void leaveFor(const Database* next) {
+    if (current_ == next || !current_->unnamed) return;
+    std::error_code ec;
+    std::filesystem::remove_all(current_->folder, ec);
+    current_ = default_.get();
+    unnamed_.reset();
+  }
+
+  std::unique_ptr<Database> default_;
+  Database* current_;
+  std::unique_ptr<Database> unnamed_;  // the unnamed database in use, if any
+  std::map<std::string, std::unique_ptr<Database>> named_;
+  std::uint64_t unnamedCount_ = 0;
+};
+
+Databases& databases() {
+  static Databases d;
+  return d;
+}
+
+}  // namespace
+
+Store& store() { return *databases().current().store; }
+
+const std::string& dataFolder() { return databases().current().folder; }
+
+}  // namespace talvex::quassel
+
+using talvex::quassel::databases;
+using talvex::quassel::F_CONNECT;
+using talvex::quassel::F_DISCONNECT;
+using talvex::quassel::F_FOLDER;
+using talvex::quassel::answer;
+
+extern "C" {
+
+uint64_t tms_DatabaseConnect(const char* name) { return answer(databases().connect(name), F_CONNECT); }
+
+uint64_t tms_DatabaseDisconnect(void) { return answer(databases().disconnect(), F_DISCONNECT); }
+
+uint64_t rms_DataFolderGet(char* buffer, uint32_t size) {
+  const std::string& folder = talvex::quassel::dataFolder();
+  if (!buffer || size <= folder.size()) return answer(TMS_BAD_ARGUMENT, F_FOLDER);
+  std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+  return 0;
+}
+
+}  // extern "C"

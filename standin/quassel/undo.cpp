@@ -1,0 +1,175 @@
+// Undo and redo of committed top-level transactions.
+//
+// A top-level commit keeps its journal as one step of the history instead of
+// dropping it. Undoing a step applies its entries newest first, exactly as an
+// abort would, and keeps the inverse of every entry as the step that redoes
+// it. Objects deleted by a step stay in the store, dead, as long as a step of
+// the history can bring them back.
+#include <quassel.h>
+
+#include <cstring>
+
+#include <talvex/results.h>
+
+#include "store.h"
+
+namespace talvex::quassel {
+
+namespace {
+
+// Ids of the objects a step creates or deletes: those a later undo or redo
+// may have to bring back.
+template <typename F>
+void forEachHeld(const Step& step, F f) {
+  for (const Undo& u : step) {
+    if (const auto* c = std::get_if<UndoCreate>(&u)) f(c->id);
+    else if (const auto* d = std::get_if<UndoDelete>(&u)) f(d->id);
+  }
+}
+
+}  // namespace
+
+void Store::holdStep(const Step& step, int delta, std::vector<std::uint64_t>& released) {
+  forEachHeld(step, [&](std::uint64_t id) {
+    if (delta > 0) {
+      ++held_[id];
+      return;
+    }
+    auto it = held_.find(id);
+    if (it == held_.end()) return;
+    if (--it->second == 0) {
+      held_.erase(it);
+      released.push_back(id);
+    }
+  });
+}
+
+void Store::commitStep(Step step) {
+  if (step.empty()) return;  // a transaction that changed nothing is no step
+  std::vector<std::uint64_t> released;
+  holdStep(step, +1, released);
+  undo_.push_back(std::move(step));
+  // A new change makes the undone steps unreachable.
+  for (const Step& s : redo_) holdStep(s, -1, released);
+  redo_.clear();
+  while (undo_.size() > kMaxHistory) {
+    holdStep(undo_.front(), -1, released);
+    undo_.erase(undo_.begin());
+  }
+  purgeDead(released);
+}
+
+// The entry that undoes what undoing u does, taken before u is undone.
+Undo Store::inverseOf(const Undo& u) const {
+  return std::visit(
+      [this](const auto& x) -> Undo {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, UndoRecord>) {
+          return UndoRecord{x.id, objects_.at(x.id)->record};
+        } else if constexpr (std::is_same_v<T, UndoCreate>) {
+          return UndoDelete{x.id};  // undoing a creation kills; its inverse revives
+        } else if constexpr (std::is_same_v<T, UndoDelete>) {
+          return UndoCreate{x.id};
+        } else if constexpr (std::is_same_v<T, UndoOwner>) {
+          return UndoOwner{x.id, objects_.at(x.id)->owner};
+        } else if constexpr (std::is_same_v<T, UndoLinkInsert>) {
+          const LinkNode* n = node(x.link, x.child);
+          return UndoLinkRemove{x.link, x.child, n->parent, n->prev};
+        } else if constexpr (std::is_same_v<T, UndoLinkRemove>) {
+          return UndoLinkInsert{x.link, x.child};
+        } else if constexpr (std::is_same_v<T, UndoInverseSet>) {
+          return UndoInverseRemove{x.kind, x.a, x.b};
+        } else if constexpr (std::is_same_v<T, UndoInverseRemove>) {
+          return UndoInverseSet{x.kind, x.a, x.b};
+        } else if constexpr (std::is_same_v<T, UndoKeyAdd>) {
+          return UndoKeyRemove{x.owner, x.kind, x.key, x.id, keys_.at({x.kind, x.owner}).at({x.key, x.id})};
+        } else if constexpr (std::is_same_v<T, UndoKeyRemove>) {
+          return UndoKeyAdd{x.owner, x.kind, x.key, x.id};
+        } else {
+          static_assert(std::is_same_v<T, UndoKeyData>);
+          return UndoKeyData{x.owner, x.kind, x.key, x.id, keys_.at({x.kind, x.owner}).at({x.key, x.id})};
+        }
+      },
+      u);
+}
+
+std::uint32_t Store::undoRedo(bool redo, std::uint32_t steps, std::uint32_t* done) {
+  if (done) *done = 0;
+  if (anyOpen()) return TMS_TRANSACTION_OPEN;
+  std::vector<Step>& from = redo ? redo_ : undo_;
+  std::vector<Step>& to = redo ? undo_ : redo_;
+  if (from.empty()) return TMS_NO_UNDO_STEP;
+  if (steps == 0) steps = 1;
+  std::uint32_t n = 0;
+  std::vector<std::uint64_t> released;
+  for (; n < steps && !from.empty(); ++n) {
+    Step step = std::move(from.back());
+    from.pop_back();
+    Step inverse;
+    inverse.reserve(step.size());
+    for (std::size_t i = step.size(); i-- > 0;) {
+      inverse.push_back(inverseOf(step[i]));
+      undoOne(step[i], true);
+    }
+    holdStep(inverse, +1, released);
+    holdStep(step, -1, released);
+    to.push_back(std::move(inverse));
+  }
+  purgeDead(released);
+  if (done) *done = n;
+  return 0;
+}
+
+std::uint32_t Store::resize(std::uint16_t t, std::uint64_t id, std::uint32_t size) {
+  if (std::uint32_t e = checkWrite(t)) return e;
+  Object* o = find(id);
+  if (!o) return RES_NOT_FOUND;
+  if (size < 2) return TMS_BAD_ARGUMENT;
+  if (size == o->record.size()) return 0;
+  record(t, UndoRecord{id, o->record});
+  tx_[t].snapshotted.insert(id);  // the entry above restores the bytes of this level
+  o->record.resize(size, 0);
+  return 0;
+}
+
+}  // namespace talvex::quassel
+
+namespace {
+
+constexpr std::int32_t F_UNDO_AVAIL = 0xE0700, F_UNDO = 0xE0701;
+
+std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
+  std::uint64_t r = 0;
+  if (id) rms_ResultSet(id, 1, fid, &r);
+  return r;
+}
+
+// Checks the handle and the operation shared by both functions: undo and redo
+// run outside any transaction, so the only handle they take is 0xFFFF.
+std::uint32_t checkCall(std::uint16_t t, std::int32_t operation) {
+  if (t != 0xFFFF) return TMS_TRANSACTION_OPEN;
+  if (operation != TMS_UNDO && operation != TMS_REDO) return TMS_BAD_ARGUMENT;
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint64_t tms_ObjectUndoRedoAvail(uint16_t t, int32_t operation, uint32_t steps, uint32_t* available) {
+  if (available) *available = 0;
+  if (std::uint32_t e = checkCall(t, operation)) return answer(e, F_UNDO_AVAIL);
+  auto& s = talvex::quassel::store();
+  std::size_t n = s.historySteps(operation == TMS_REDO);
+  if (available) *available = static_cast<std::uint32_t>(n);
+  if (steps == 0) steps = 1;
+  return n >= steps ? 0 : answer(TMS_NO_UNDO_STEP, F_UNDO_AVAIL);
+}
+
+uint64_t tms_ObjectUndoRedo(uint16_t t, int32_t operation, uint32_t steps, uint32_t* done) {
+  if (done) *done = 0;
+  if (std::uint32_t e = checkCall(t, operation)) return answer(e, F_UNDO);
+  return answer(talvex::quassel::store().undoRedo(operation == TMS_REDO, steps, done), F_UNDO);
+}
+
+}  // extern "C"

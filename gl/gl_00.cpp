@@ -1,0 +1,37 @@
+// The library's static objects, defined in this one file so that they are
+// constructed at load in exactly this order and destroyed at unload in the
+// reverse order. Construction does no input or output: a channel binds the
+// event-log library only when it writes its first line.
+#include <cstdint>
+
+#include <os.h>
+
+#include "es_log.h"
+#include "gl_statics.h"
+
+namespace talvex {
+
+std::uint32_t autNotifyMessage = RegisterWindowMessageA("AUT_NOTIFY_MESSAGE");
+
+EsLogClient traceGenerationPerform("GENERIERUNG_PERFORM", "");
+
+// Two further registrations of the same message, each kept and never read.
+std::uint32_t autNotifyMessageCopy1 = RegisterWindowMessageA("AUT_NOTIFY_MESSAGE");
+std::uint32_t autNotifyMessageCopy2 = RegisterWindowMessageA("AUT_NOTIFY_MESSAGE");
+
+OrderedIndexScd scdCheckIndexA;
+OrderedIndexScd scdCheckIndexB;
+
+EsLogClient traceDbGl("DB_GL", "");
+EsLogClient traceDbGlX("DB_GL_X", "");
+EsLogClient traceDbGlXX("DB_GL_XX", "");
+EsLogClient traceDbGlCall("DB_GL_CALL", "");
+EsLogClient traceDbGlCallEnd("DB_GL_CALL_END", "");
+EsLogClient traceDbGlOutput("DB_GL_OUTPUT", "");
+EsLogClient traceDbGlErr("DB_GL_ERR", "");
+
+// The controller access wrapper's channels, both with its line filter.
+EsLogClient traceDau("DAU", TraceLineFilter, "V6.2");
+EsLogClient traceDauParaTrace("DAU_PARATRACE", TraceLineFilter, "");
+
+}  // namespace talvex

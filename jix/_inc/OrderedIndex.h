@@ -1,0 +1,293 @@
+// OrderedIndex: an in-memory B-tree from an unsigned key to a fixed-size value,
+// mostly used as a set of object ids in which a second insertion of the same id
+// shows as "existed".
+//
+// A node holds a key count and S slots. Slot 0 carries only the leftmost child;
+// slots 1..count hold the keys in ascending order, each with its value and the
+// child whose keys lie between it and the next key. A node holds at most S - 1
+// keys; a full node that takes one more splits into (S - 1) / 2 keys on the
+// left, one separator handed up to the parent and (S - 1) / 2 keys on the
+// right. A leaf has null children everywhere.
+//
+// Answers: 0 done, 1 out of memory, 3 the holder is null. Insert allocates every
+// node it will need before it changes anything, so an answer 1 leaves the tree
+// as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+// The default node allocator: zero-filled blocks of the heap.
+struct OrderedIndexHeap {
+  static void* Allocate(std::size_t bytes) { return std::calloc(1, bytes); }
+  static void Free(void* block) { std::free(block); }
+};
+
+template <typename Key, typename Value, int S, typename Alloc = OrderedIndexHeap>
+class OrderedIndex {
+  static_assert(std::is_unsigned_v<Key>, "keys are unsigned");
+  static_assert(std::is_trivially_copyable_v<Value>, "values are copied byte for byte");
+  static_assert(S >= 3 && S % 2 == 1, "an odd slot count: equal halves around the separator");
+
+ public:
+  static constexpr int kSlots = S;
+  static constexpr int kMaxKeys = S - 1;
+  static constexpr int kHalf = (S - 1) / 2;
+
+  struct Node;
+  struct Entry {
+    Key key;
+    Value value;
+    Node* child;
+  };
+  struct Node {
+    std::int32_t count;
+    Entry slots[S];
+
+    // Binary search over slots 1..count. True with the slot when the key is
+    // there; otherwise false with the last slot whose key is below it (0 when
+    // there is none).
+    bool Find(Key key, int* position) const {
+      unsigned a = 0;
+      unsigned b = static_cast<unsigned>(count) + 1;
+      while (a + 1 < b) {
+        unsigned m = (a + b) / 2;
+        if (key < slots[m].key) {
+          b = m;
+        } else if (slots[m].key < key) {
+          a = m;
+        } else {
+          *position = static_cast<int>(m);
+          return true;
+        }
+      }
+      *position = static_cast<int>(a);
+      return false;
+    }
+    bool IsLeaf() const { return slots[0].child == nullptr; }
+  };
+
+  OrderedIndex() = default;
+  ~OrderedIndex() { Destroy(this); }
+  OrderedIndex(const OrderedIndex&) = delete;
+  OrderedIndex& operator=(const OrderedIndex&) = delete;
+
+  int Insert(Key key, const Value& value, std::int32_t* existed) { return Insert(this, key, value, existed); }
+  int Find(Key key, Value* value, std::int32_t* found) const { return Find(this, key, value, found); }
+  int Destroy() { return Destroy(this); }
+
+  // The same operations on a holder that may be null.
+  static int Insert(OrderedIndex* holder, Key key, const Value& value, std::int32_t* existed);
+  // found = 1 and the value when the key is there; found = 0 and the value
+  // untouched otherwise.
+  static int Find(const OrderedIndex* holder, Key key, Value* value, std::int32_t* found);
+  // Frees the whole tree; the holder stays usable and empty.
+  static int Destroy(OrderedIndex* holder);
+
+  Node* root = nullptr;
+
+ private:
+  // Nodes taken before an insert changes anything: one per split it will make
+  // and one for a new root. A tree of 64-bit keys is never deeper than 64.
+  struct Spare {
+    Node* nodes[66];
+    int count = 0;
+    Node* Take() { return count ? nodes[--count] : nullptr; }
+    ~Spare() {
+      while (count) FreeNode(nodes[--count]);
+    }
+  };
+
+  static Node* NewNode() {
+    try {
+      return static_cast<Node*>(Alloc::Allocate(sizeof(Node)));
+    } catch (...) {
+      return nullptr;
+    }
+  }
+  static void FreeNode(Node* n) { Alloc::Free(n); }
+
+  static bool InsertInto(Node* node, const Entry& slot, Spare& spare, std::int32_t* existed, bool* split,
+                         Entry* separator);
+  static bool InsertAt(Node* node, const Entry& slot, int position, Spare& spare, bool* split, Entry* separator);
+  static void Split(Node* node, const Entry& slot, int position, Node* right, Entry* separator);
+  static void FreeTree(Node* node);
+};
+
+template <typename Key, typename Value, int S, typename Alloc>
+int OrderedIndex<Key, Value, S, Alloc>::Insert(OrderedIndex* holder, Key key, const Value& value,
+                                               std::int32_t* existed) {
+  if (!holder) return 3;
+  std::int32_t existedLocal = 0;
+  if (!existed) existed = &existedLocal;
+  Entry slot;
+  std::memset(static_cast<void*>(&slot), 0, sizeof slot);
+  slot.key = key;
+  std::memcpy(static_cast<void*>(&slot.value), static_cast<const void*>(&value), sizeof(Value));
+  slot.child = nullptr;
+
+  // Count the nodes this insert will allocate: a root for an empty tree;
+  // otherwise one per full node at the bottom of the search path (those
+  // split in a row) and a new root when the root itself splits.
+  int needed = 0;
+  if (!holder->root) {
+    needed = 1;
+  } else {
+    int fullRun = 0;
+    int depth = 0;
+    bool present = false;
+    for (const Node* n = holder->root; n;) {
+      int position = 0;
+      if (n->Find(key, &position)) {
+        present = true;
+        break;
+      }
+      fullRun = n->count >= kMaxKeys ? fullRun + 1 : 0;
+      ++depth;
+      n = n->slots[position].child;
+    }
+    if (!present) needed = fullRun + (fullRun == depth ? 1 : 0);
+  }
+  Spare spare;
+  if (needed > static_cast<int>(sizeof spare.nodes / sizeof spare.nodes[0])) return 1;
+  while (spare.count < needed) {
+    Node* n = NewNode();
+    if (!n) return 1;
+    spare.nodes[spare.count++] = n;
+  }
+
+  if (!holder->root) {
+    Node* n = spare.Take();
+    std::memset(static_cast<void*>(n), 0, sizeof(Node));
+    holder->root = n;
+  }
+  bool split = false;
+  Entry separator{};
+  if (!InsertInto(holder->root, slot, spare, existed, &split, &separator)) return 1;
+  if (split) {
+    Node* top = spare.Take();
+    if (!top) return 1;
+    std::memset(static_cast<void*>(top), 0, sizeof(Node));
+    top->count = 1;
+    top->slots[0].child = holder->root;
+    top->slots[1] = separator;
+    holder->root = top;
+  }
+  return 0;
+}
+
+template <typename Key, typename Value, int S, typename Alloc>
+bool OrderedIndex<Key, Value, S, Alloc>::InsertInto(Node* node, const Entry& slot, Spare& spare,
+                                                    std::int32_t* existed, bool* split, Entry* separator) {
+  *split = false;
+  int position = 0;
+  if (node->Find(slot.key, &position)) {
+    // Key and child stay; the value is overwritten.
+    std::memcpy(static_cast<void*>(&node->slots[position].value), static_cast<const void*>(&slot.value),
+                sizeof(Value));
+    *existed = 1;
+    return true;
+  }
+  if (Node* child = node->slots[position].child) {
+    bool childSplit = false;
+    Entry up{};
+    if (!InsertInto(child, slot, spare, existed, &childSplit, &up)) return false;
+    if (childSplit) return InsertAt(node, up, position, spare, split, separator);
+    return true;
+  }
+  *existed = 0;
+  return InsertAt(node, slot, position, spare, split, separator);
+}
+
+template <typename Key, typename Value, int S, typename Alloc>
+bool OrderedIndex<Key, Value, S, Alloc>::InsertAt(Node* node, const Entry& slot, int position, Spare& spare,
+                                                  bool* split, Entry* separator) {
+  if (node->count >= kMaxKeys) {
+    Node* right = spare.Take();
+    if (!right) return false;
+    Split(node, slot, position, right, separator);
+    *split = true;
+    return true;
+  }
+  // Slots position + 1 .. count move one place right.
+  for (int i = node->count; i > position; --i) node->slots[i + 1] = node->slots[i];
+  node->slots[position + 1] = slot;
+  ++node->count;
+  return true;
+}
+
+template <typename Key, typename Value, int S, typename Alloc>
+void OrderedIndex<Key, Value, S, Alloc>::Split(Node* node, const Entry& slot, int position, Node* right,
+                                               Entry* separator) {
+  std::memset(static_cast<void*>(right), 0, sizeof(Node));
+  // The full node's keys and the new one, in order: the (kHalf + 1)-th becomes
+  // the separator.
+  Entry sep{};
+  if (position < kHalf) {
+    sep = node->slots[kHalf];
+    for (int i = kHalf - 1; i > position; --i) node->slots[i + 1] = node->slots[i];
+    node->slots[position + 1] = slot;
+  } else if (position == kHalf) {
+    sep = slot;
+  } else {
+    sep = node->slots[kHalf + 1];
+    for (int i = kHalf + 2; i <= position; ++i) node->slots[i - 1] = node->slots[i];
+    node->slots[position] = slot;
+  }
+  // The upper half moves to the right node; the left keeps kHalf keys.
+  for (int i = 1; i <= kHalf; ++i) {
+    right->slots[i] = node->slots[kHalf + i];
+    std::memset(static_cast<void*>(&node->slots[kHalf + i]), 0, sizeof(Entry));
+  }
+  right->count = kHalf;
+  node->count = kHalf;
+  right->slots[0].child = sep.child;
+  sep.child = right;
+  *separator = sep;
+}
+
+template <typename Key, typename Value, int S, typename Alloc>
+int OrderedIndex<Key, Value, S, Alloc>::Find(const OrderedIndex* holder, Key key, Value* value,
+                                             std::int32_t* found) {
+  if (!holder) return 3;
+  if (found) *found = 0;
+  for (const Node* n = holder->root; n;) {
+    int position = 0;
+    if (n->Find(key, &position)) {
+      if (value)
+        std::memcpy(static_cast<void*>(value), static_cast<const void*>(&n->slots[position].value), sizeof(Value));
+      if (found) *found = 1;
+      return 0;
+    }
+    n = n->slots[position].child;
+  }
+  return 0;
+}
+
+template <typename Key, typename Value, int S, typename Alloc>
+int OrderedIndex<Key, Value, S, Alloc>::Destroy(OrderedIndex* holder) {
+  if (!holder) return 3;
+  if (holder->root) FreeTree(holder->root);
+  holder->root = nullptr;
+  return 0;
+}
+
+template <typename Key, typename Value, int S, typename Alloc>
+void OrderedIndex<Key, Value, S, Alloc>::FreeTree(Node* node) {
+  if (!node->IsLeaf())
+    for (int i = 0; i <= node->count; ++i) FreeTree(node->slots[i].child);
+  FreeNode(node);
+}
+
+// The instances in use.
+struct OrderedIndexPayload356 {
+  std::uint8_t bytes[356];
+};
+using OrderedIndex32 = OrderedIndex<std::uint32_t, std::uint64_t, 21>;          // walks of code generation
+using OrderedIndex64 = OrderedIndex<std::uint64_t, std::uint64_t, 21>;          // SFC difference generators
+using OrderedIndexScd = OrderedIndex<std::uint64_t, std::int32_t, 101>;         // the SCD check
+using OrderedIndex356 = OrderedIndex<std::uint64_t, OrderedIndexPayload356, 21>;  // type writers and updates

@@ -7,6 +7,11 @@
 
 #include "quassel.h"
 
+#include "morrin/names.h"
+#include "morrin/notices.h"
+#include "morrin/projects.h"
+#include "morrin/stamps.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

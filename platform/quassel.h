@@ -116,6 +116,11 @@ uint64_t tms_KeyNextWithFilterMod(uint16_t t, int32_t mode, uint64_t owner, uint
 #define TMS_REPRESENTATIVE_PROJECT 1
 #define TMS_REPRESENTATIVE_PROGRAM 2
 uint64_t dots_RepresentativeIdGet2(uint16_t t, uint64_t id, int32_t kind, uint64_t* representative);
+// The same for the object at a path: "project" names a project (by the name it
+// was created with), "project\cpu" (or "project/cpu") a CPU of it. 0x201AF when
+// no project has that name, 0x201B0 when the project has no CPU of that name,
+// 0x50046 when the object at the path has no representative of that kind.
+uint64_t dots_RepresentativeIdGet1(uint16_t t, const char* path, int32_t kind, uint64_t* representative);
 
 // Databases. The store holds one in-memory database at a time per process:
 // the default one until a client connects. name selects a named database

@@ -89,7 +89,12 @@ typedef enum ObjectKind {
     OK_CTRL_MODULE                = 109, /* control module (equipment module, command, status, phase by sub-kind byte) */
     OK_CTRL_VARIABLE              = 110, /* control variable */
     OK_SIGNAL_CONNECTOR           = 113, /* signal connector */
-    OK_CTRL_MODULE_ASSIGNMENT     = 114  /* control-module assignment */
+    OK_CTRL_MODULE_ASSIGNMENT     = 114, /* control-module assignment */
+
+    /* Object kinds whose number this library chose (120.., above the per-kind tables). */
+    OK_PROPERTY                   = 120, /* property object of a chart, chart body or CPU (its comment); value chosen by this library */
+    OK_RESOURCE                   = 121, /* resource object of a CPU (updating cycle, last watch list); value chosen by this library */
+    OK_MODIFY_NOTICE              = 122  /* a modify notice the server sent; value chosen by this library */
 } ObjectKind;
 
 /* Highest object kind covered by per-kind tables (CPU statistics count kinds 0..114). */
@@ -153,7 +158,9 @@ typedef enum InverseLinkKind {
     ILK_MANAGED_ROOT_GROUP        =  20, /* managed Jix chart body <-> root runtime group */
     ILK_CTRL_OBJECT               =  21, /* control variable <-> control-module copy it stands for */
     ILK_POOL                      =  22, /* SFC-type instance's Y5 DB <-> instance's pool object */
-    ILK_REPLICATION               = 100  /* chart <-> its body, CPU <-> its program; value chosen by this library */
+    ILK_REPLICATION               = 100, /* chart <-> its body, CPU <-> its program; value chosen by this library */
+    ILK_PROPERTY                  = 101, /* object <-> its property object; value chosen by this library */
+    ILK_RESOURCE                  = 102  /* CPU <-> its resource object; value chosen by this library */
 } InverseLinkKind;
 
 /* KeyKind: ordered key lists per owner. */
@@ -175,5 +182,9 @@ typedef enum KeyKind {
     KK_UNIT                       =  17, /* units of the declaration pool */
     KK_EQUIP_PROP_TYPE            =  18, /* equipment property types of the declaration pool */
     KK_CTRL_MODULE                =  20, /* control modules of a global resource */
-    KK_SUBROUTINE_NAME            =  21  /* subroutine names of a global resource */
+    KK_SUBROUTINE_NAME            =  21, /* subroutine names of a global resource */
+
+    /* Key kinds whose number this library chose (200..). */
+    KK_CPU_NAME                   = 200, /* CPUs of a project, by name; value chosen by this library */
+    KK_AS_TASK_NAME               = 201  /* runtime tasks of a program, by name; value chosen by this library */
 } KeyKind;

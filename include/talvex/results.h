@@ -195,6 +195,8 @@
 /* ---- Codes set by value; names chosen by this library -------------------- */
 #define RES_NAME_NOT_GENERATED          UINT32_C(24)       /* information: no new name was made, the name is unchanged */
 #define RES_ALREADY_USED                UINT32_C(0x10002)  /* already used (channel number; element already has a breakpoint) */
+#define RES_PROJECT_EXISTS              UINT32_C(0x10005)  /* a project of that name exists */
+#define RES_CPU_EXISTS                  UINT32_C(0x10006)  /* the project holds a CPU of that name */
 #define RES_KIND_NOT_HANDLED            UINT32_C(0x10016)  /* wrong-kind answer of the SFC exports and the access reports */
 #define RES_TRIGGER_VAR1_NOT_AVAILABLE  UINT32_C(0x1004B)  /* the first trigger variable is not available */
 #define RES_TRIGGER_VAR2_NOT_AVAILABLE  UINT32_C(0x1004C)  /* the second trigger variable is not available */
@@ -245,6 +247,7 @@
 #define DOTS_NO_REPRESENTATIVE          UINT32_C(0x50046)  /* no representative (reported as RES_WRONG_KIND) */
 #define DOTS_PATH_NOT_REGISTERED        UINT32_C(0x201F4)  /* path form: nothing registered there */
 #define DOTS_PATH_NOT_REGISTERED_2      UINT32_C(0x201AF)  /* path form: nothing registered there (second answer) */
+#define DOTS_PATH_NO_CPU                UINT32_C(0x201B0)  /* path form: the project holds no CPU of that name */
 
 /* ---- The object store's own failures; values chosen by this library ----- */
 /* Range 0x60001..0x600FF. */

@@ -11,8 +11,9 @@ inline constexpr std::uint16_t kKind = OK_PROJECT;
 inline constexpr U16 chartNumberMax{107};  // compared on paste into the top level
 inline constexpr Text name{273, 24};
 inline constexpr Text comment{321, 80};
+inline constexpr Stamp stamp{401};  // the project's time stamp (srv_TimestampUpdate)
 
-inline constexpr std::size_t kSize = roundSize(401);  // largest offset + width in use
-static_assert(comment.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(407);  // largest offset + width in use
+static_assert(stamp.end() <= kSize);
 
 }  // namespace talvex::rec::project

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "record_access.h"
+#include <talvex/kinds.h>
 
 namespace talvex::rec::property {
 
-// kind not fixed
+inline constexpr std::uint16_t kKind = OK_PROPERTY;  // number chosen by this library
 
 inline constexpr Text text{402, 256};  // the owner's comment
 

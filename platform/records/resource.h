@@ -2,10 +2,11 @@
 #pragma once
 
 #include "record_access.h"
+#include <talvex/kinds.h>
 
 namespace talvex::rec::resource {
 
-// kind not fixed
+inline constexpr std::uint16_t kKind = OK_RESOURCE;  // number chosen by this library
 
 inline constexpr U8 auditTrail{261};      // audit-trail flag
 inline constexpr U16 esUpdateCycle{282};  // ES updating cycle (0 reads as 20)

@@ -12,4 +12,11 @@ void morrin_ctl_Reset(void);
 // allocations made so far.
 std::uint64_t morrin_ctl_LiveBlocks(void);
 std::uint64_t morrin_ctl_Allocations(void);
+// The modify notices that are done (their transaction committed), oldest
+// first, one line each: "<CPU id> <operation>\n". A notice whose transaction
+// was aborted is not listed; one whose transaction is still open is listed
+// while it lasts.
+const char* morrin_ctl_Notices(void);
+// Leaves the notices sent so far out of later lists.
+void morrin_ctl_NoticesClear(void);
 }

@@ -1,0 +1,198 @@
+// Names: the name check, the name index (a key list per kind and container)
+// and fixed-width texts.
+#include <morrin.h>
+
+#include <cstring>
+
+#include <talvex/kinds.h>
+#include <talvex/modes.h>
+#include <talvex/results.h>
+
+#include "inject.h"
+#include "name_index.h"
+#include "records/as_task.h"
+#include "records/block.h"
+#include "records/block_type.h"
+#include "records/chart.h"
+#include "records/cpu.h"
+#include "records/ctrl_module.h"
+#include "records/enum_type.h"
+#include "records/equip_prop_type.h"
+#include "records/hier_element.h"
+#include "records/hier_node.h"
+#include "records/proc_group.h"
+#include "records/project.h"
+#include "records/unit.h"
+
+namespace talvex::morrin {
+
+namespace {
+
+enum : std::int32_t { F_NAME_CHECK = 0xE0100, F_NAME_EXIST, F_EXPAND };
+
+// Where the index keeps the names of a kind: the key kind and the level of the
+// owner (the container itself, its project or its program).
+enum class Scope { Container, Project, Program };
+struct IndexRow {
+  std::uint16_t kind;
+  std::uint16_t keyKind;
+  Scope scope;
+};
+constexpr IndexRow kIndex[] = {
+    {OK_CPU, KK_CPU_NAME, Scope::Project},
+    {OK_CHART, KK_CHART, Scope::Project},
+    {OK_AS_TASK, KK_AS_TASK_NAME, Scope::Program},
+    {OK_PROC_GROUP, KK_PROC_GROUP, Scope::Program},
+    {OK_BLOCK_TYPE, KK_BLOCK_TYPE, Scope::Program},
+    {OK_GLOBAL_VAR, KK_GLOBAL_VAR, Scope::Program},
+    {OK_HIER_ELEMENT, KK_HIER_ELEMENT, Scope::Container},
+    {OK_ENUM_TYPE, KK_ENUM_TYPE, Scope::Container},
+    {OK_UNIT, KK_UNIT, Scope::Container},
+    {OK_EQUIP_PROP_TYPE, KK_EQUIP_PROP_TYPE, Scope::Container},
+    {OK_CTRL_MODULE, KK_CTRL_MODULE, Scope::Container},
+};
+
+struct WidthRow {
+  std::uint16_t kind;
+  std::size_t width;
+};
+constexpr WidthRow kWidths[] = {
+    {OK_PROJECT, rec::project::name.width},
+    {OK_CPU, rec::cpu::name.width},
+    {OK_PROGRAM, rec::cpu::name.width},
+    {OK_CHART, rec::chart::name.width},
+    {OK_JIX_BODY, rec::chart::name.width},
+    {OK_SFC_BODY, rec::chart::name.width},
+    {OK_BLOCK, rec::block::name.width},
+    {OK_AS_TASK, rec::as_task::name.width},
+    {OK_PROC_GROUP, rec::proc_group::name.width},
+    {OK_BLOCK_TYPE, rec::block_type::name.width},
+    {OK_HIER_NODE, rec::hier_node::name.width},
+    {OK_HIER_ELEMENT, rec::hier_element::name.width},
+    {OK_ENUM_TYPE, rec::enum_type::name.width},
+    {OK_UNIT, rec::unit::name.width},
+    {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::name.width},
+    {OK_CTRL_MODULE, rec::ctrl_module::name.width},
+};
+constexpr std::size_t kDefaultWidth = 24;
+
+// Characters no name may hold besides the control characters: the path
+// separators and the characters that separate or quote parts of references.
+bool forbidden(unsigned char c) {
+  if (c < 0x20 || c == 0x7F) return true;
+  return std::strchr("\\/.:\"*?<>|", c) != nullptr;
+}
+
+}  // namespace
+
+std::size_t nameWidth(std::uint16_t kind) {
+  for (const WidthRow& r : kWidths)
+    if (r.kind == kind) return r.width;
+  return kDefaultWidth;
+}
+
+std::uint32_t nameRefusal(const char* name, std::uint16_t kind) {
+  if (!name) return SRV_NAME_REFUSED;
+  std::size_t width = nameWidth(kind);
+  std::size_t n = strnlen(name, width + 1);
+  if (n == 0) return SRV_NAME_REFUSED;
+  if (n > width) return SRV_NAME_TOO_LONG;
+  for (std::size_t i = 0; i < n; ++i)
+    if (forbidden(static_cast<unsigned char>(name[i]))) return SRV_NAME_REFUSED;
+  if (name[0] == ' ' || name[n - 1] == ' ') return SRV_NAME_REFUSED_B;
+  return 0;
+}
+
+std::string nameText(const char* name, std::uint16_t kind) {
+  if (!name) return {};
+  return std::string(name, strnlen(name, nameWidth(kind)));
+}
+
+std::uint32_t nameKey(std::uint16_t t, std::uint16_t kind, std::uint64_t container, NameKey* key) {
+  for (const IndexRow& r : kIndex) {
+    if (r.kind != kind) continue;
+    key->keyKind = r.keyKind;
+    key->owner = container;
+    if (r.scope == Scope::Container) return 0;
+    std::int32_t level = r.scope == Scope::Project ? TMS_REPRESENTATIVE_PROJECT : TMS_REPRESENTATIVE_PROGRAM;
+    return idOf(dots_RepresentativeIdGet2(t, container, level, &key->owner));
+  }
+  return RES_NOT_SUPPORTED;
+}
+
+std::uint32_t nameIndexAdd(std::uint16_t t, std::uint16_t kind, std::uint64_t container, const std::string& name,
+                           std::uint64_t id) {
+  NameKey k;
+  if (std::uint32_t e = nameKey(t, kind, container, &k)) return e;
+  return idOf(tms_KeySet(t, k.owner, k.keyKind, name.c_str(), id));
+}
+
+std::uint32_t nameIndexRemove(std::uint16_t t, std::uint16_t kind, std::uint64_t container, const std::string& name,
+                              std::uint64_t id) {
+  NameKey k;
+  if (std::uint32_t e = nameKey(t, kind, container, &k)) return e;
+  return idOf(tms_KeyDelete(t, k.owner, k.keyKind, name.c_str(), id));
+}
+
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+extern "C" {
+
+uint64_t srv_NameCheck(uint16_t t, const char* name, uint16_t kind, uint64_t object, int32_t a, int32_t b,
+                       int32_t c) {
+  MORRIN_INJECT("srv_NameCheck", F_NAME_CHECK);
+  (void)t, (void)object, (void)a, (void)b, (void)c;
+  return answer(nameRefusal(name, kind), F_NAME_CHECK);
+}
+
+uint64_t srv_ObjectNameExist(uint16_t t, const char* name, uint16_t kind, uint64_t container, uint64_t* found) {
+  MORRIN_INJECT("srv_ObjectNameExist", F_NAME_EXIST);
+  if (!found) return answer(TMS_BAD_ARGUMENT, F_NAME_EXIST);
+  *found = 0;
+  std::int32_t mode = 0;
+  if (std::uint64_t r = tms_TransactionModeGet(t, &mode); idOf(r)) return r;
+  if (nameRefusal(name, kind)) return answer(SRV_NAME_THIRD, F_NAME_EXIST);
+  std::string text = nameText(name, kind);
+
+  if (kind == OK_PROJECT) {
+    // Projects are few and unique in the database: their records are the index.
+    std::uint8_t cursor[8] = {};
+    std::uint64_t id = 0;
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint64_t r = tms_ObjectsGet(t, mode, 0, OK_PROJECT, cursor, &id);
+      if (idOf(r) == RES_NO_ITEM) return answer(SRV_NAME_FREE, F_NAME_EXIST);
+      if (idOf(r)) return r;
+      const void* p = nullptr;
+      std::uint32_t size = 0;
+      if (idOf(tms_ObjectRead(t, id, &p)) || idOf(tms_ObjectSizeGet(id, &size)) || size < rec::project::name.end())
+        continue;
+      if (rec::project::name.equals(p, text.c_str())) {
+        *found = id;
+        return answer(SRV_NAME_EXISTS, F_NAME_EXIST);
+      }
+    }
+  }
+
+  NameKey k;
+  if (std::uint32_t e = nameKey(t, kind, container, &k)) return answer(e, F_NAME_EXIST);
+  std::uint64_t id = 0;
+  std::uint64_t r = tms_KeyFind(t, k.owner, k.keyKind, text.c_str(), nullptr, &id);
+  if (idOf(r) == TMS_KEY_NOT_FOUND) return answer(SRV_NAME_FREE, F_NAME_EXIST);
+  if (idOf(r)) return r;
+  *found = id;
+  return answer(SRV_NAME_EXISTS, F_NAME_EXIST);
+}
+
+uint64_t srv_Expand(char* text, char fill, uint32_t width) {
+  MORRIN_INJECT("srv_Expand", F_EXPAND);
+  if (!text || width == 0) return answer(TMS_BAD_ARGUMENT, F_EXPAND);
+  std::size_t n = strnlen(text, width - 1);
+  std::memset(text + n, fill, width - 1 - n);
+  text[width - 1] = '\0';
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,301 @@
+// OrderedIndex: node shape, splits, look-ups, answers and allocation failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "OrderedIndex.h"
+
+namespace {
+
+using Index = OrderedIndex356;  // 64-bit keys, 356-byte values, 21 slots
+
+OrderedIndexPayload356 payload(std::uint64_t key, std::uint8_t salt = 0) {
+  OrderedIndexPayload356 p{};
+  for (std::size_t i = 0; i < sizeof p.bytes; ++i) p.bytes[i] = static_cast<std::uint8_t>(key * 31 + i + salt);
+  return p;
+}
+
+template <typename Node>
+std::vector<std::uint64_t> keysOf(const Node* n) {
+  std::vector<std::uint64_t> keys;
+  for (int i = 1; i <= n->count; ++i) keys.push_back(n->slots[i].key);
+  return keys;
+}
+
+std::vector<std::uint64_t> range(std::uint64_t from, std::uint64_t to, std::uint64_t step = 1) {
+  std::vector<std::uint64_t> v;
+  for (std::uint64_t k = from; k <= to; k += step) v.push_back(k);
+  return v;
+}
+
+// Checks the tree's shape: keys ascending in order, every node but the root
+// holds between half and all of its keys, all leaves at one depth, inner nodes
+// have every child. Collects the keys in order.
+template <typename Ix>
+void checkTree(const typename Ix::Node* n, bool isRoot, int depth, int* leafDepth, std::vector<std::uint64_t>* keys) {
+  ASSERT_LE(n->count, Ix::kMaxKeys);
+  if (!isRoot) {
+    ASSERT_GE(n->count, Ix::kHalf);
+  }
+  if (n->IsLeaf()) {
+    for (int i = 0; i <= n->count; ++i) ASSERT_EQ(n->slots[i].child, nullptr);
+    if (*leafDepth < 0) *leafDepth = depth;
+    ASSERT_EQ(depth, *leafDepth) << "leaves at different depths";
+    for (int i = 1; i <= n->count; ++i) keys->push_back(n->slots[i].key);
+    return;
+  }
+  for (int i = 0; i <= n->count; ++i) {
+    ASSERT_NE(n->slots[i].child, nullptr);
+    checkTree<Ix>(n->slots[i].child, false, depth + 1, leafDepth, keys);
+    if (i < n->count) keys->push_back(n->slots[i + 1].key);
+  }
+}
+
+template <typename Ix>
+std::vector<std::uint64_t> inOrder(const Ix& ix) {
+  std::vector<std::uint64_t> keys;
+  int leafDepth = -1;
+  if (ix.root) checkTree<Ix>(ix.root, true, 0, &leafDepth, &keys);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+  return keys;
+}
+
+TEST(OrderedIndex, TwentyOneAscendingKeysMakeARootOverTwoLeaves) {
+  Index ix;
+  std::int32_t existed = -1;
+  for (std::uint64_t k = 1; k <= 20; ++k) ASSERT_EQ(ix.Insert(k, payload(k), &existed), 0);
+  ASSERT_NE(ix.root, nullptr);
+  EXPECT_TRUE(ix.root->IsLeaf());
+  EXPECT_EQ(ix.root->count, 20);
+
+  ASSERT_EQ(ix.Insert(21, payload(21), &existed), 0);
+  EXPECT_EQ(existed, 0);
+  const Index::Node* root = ix.root;
+  ASSERT_FALSE(root->IsLeaf());
+  EXPECT_EQ(keysOf(root), std::vector<std::uint64_t>{11});
+  EXPECT_EQ(keysOf(root->slots[0].child), range(1, 10));
+  EXPECT_EQ(keysOf(root->slots[1].child), range(12, 21));
+  EXPECT_TRUE(root->slots[0].child->IsLeaf());
+  EXPECT_TRUE(root->slots[1].child->IsLeaf());
+
+  // Every key inserted is found with its value, and no other.
+  for (std::uint64_t k = 0; k <= 30; ++k) {
+    OrderedIndexPayload356 got{};
+    std::int32_t found = -1;
+    ASSERT_EQ(ix.Find(k, &got, &found), 0);
+    bool inserted = k >= 1 && k <= 21;
+    EXPECT_EQ(found, inserted ? 1 : 0) << k;
+    if (inserted) {
+      EXPECT_EQ(std::memcmp(got.bytes, payload(k).bytes, sizeof got.bytes), 0) << k;
+    }
+  }
+}
+
+TEST(OrderedIndex, ASecondInsertOverwritesTheValueAndReportsExisted) {
+  Index ix;
+  std::int32_t existed = -1;
+  ASSERT_EQ(ix.Insert(7, payload(7, 1), &existed), 0);
+  EXPECT_EQ(existed, 0);
+  ASSERT_EQ(ix.Insert(7, payload(7, 2), &existed), 0);
+  EXPECT_EQ(existed, 1);
+  EXPECT_EQ(ix.root->count, 1);
+  OrderedIndexPayload356 got{};
+  std::int32_t found = 0;
+  ix.Find(7, &got, &found);
+  EXPECT_EQ(std::memcmp(got.bytes, payload(7, 2).bytes, sizeof got.bytes), 0);
+  // The same in an inner node: the separator of a split root.
+  for (std::uint64_t k = 1; k <= 21; ++k) ix.Insert(k * 10, payload(k), &existed);
+  std::uint64_t separator = ix.root->slots[1].key;
+  ASSERT_EQ(ix.Insert(separator, payload(separator, 9), &existed), 0);
+  EXPECT_EQ(existed, 1);
+  ix.Find(separator, &got, &found);
+  EXPECT_EQ(std::memcmp(got.bytes, payload(separator, 9).bytes, sizeof got.bytes), 0);
+  EXPECT_EQ(inOrder(ix).size(), 22u);
+}
+
+// A full leaf of the keys 2, 4, ..., 40 takes one more key.
+TEST(OrderedIndex, SplitsChooseTheEleventhKeyInOrder) {
+  struct Case {
+    std::uint64_t key;
+    std::uint64_t separator;
+  };
+  const Case cases[] = {
+      {1, 20},   // far left: the old tenth key goes up
+      {19, 20},  // just left of the middle
+      {21, 21},  // exactly the middle: the new key itself goes up
+      {23, 22},  // just right of the middle: the old eleventh key goes up
+      {41, 22},  // far right
+  };
+  for (const Case& c : cases) {
+    Index ix;
+    std::int32_t existed = 0;
+    for (std::uint64_t k = 2; k <= 40; k += 2) ix.Insert(k, payload(k), &existed);
+    ASSERT_EQ(ix.Insert(c.key, payload(c.key), &existed), 0);
+    std::vector<std::uint64_t> all = range(2, 40, 2);
+    all.push_back(c.key);
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(ix.root->count, 1) << c.key;
+    EXPECT_EQ(ix.root->slots[1].key, c.separator) << c.key;
+    EXPECT_EQ(keysOf(ix.root->slots[0].child), std::vector<std::uint64_t>(all.begin(), all.begin() + 10)) << c.key;
+    EXPECT_EQ(keysOf(ix.root->slots[1].child), std::vector<std::uint64_t>(all.begin() + 11, all.end())) << c.key;
+    // The moved slots carry their values along.
+    for (std::uint64_t k : all) {
+      OrderedIndexPayload356 got{};
+      std::int32_t found = 0;
+      ix.Find(k, &got, &found);
+      EXPECT_EQ(found, 1) << k;
+      EXPECT_EQ(got.bytes[0], payload(k).bytes[0]) << k;
+    }
+  }
+}
+
+TEST(OrderedIndex, KeysCompareHighWordFirst) {
+  Index ix;
+  std::int32_t existed = 0;
+  ix.Insert(0x0000000100000000ull, payload(1), &existed);
+  ix.Insert(0x00000000FFFFFFFFull, payload(2), &existed);
+  ix.Insert(0xFFFFFFFF00000000ull, payload(3), &existed);
+  ix.Insert(0x0000000000000001ull, payload(4), &existed);
+  EXPECT_EQ(keysOf(ix.root), (std::vector<std::uint64_t>{0x1ull, 0xFFFFFFFFull, 0x100000000ull, 0xFFFFFFFF00000000ull}));
+}
+
+TEST(OrderedIndex, AnswersForEmptyAndNullHolders) {
+  Index ix;
+  EXPECT_EQ(ix.Destroy(), 0);
+  EXPECT_EQ(ix.root, nullptr);
+  std::int32_t found = -1;
+  OrderedIndexPayload356 got{};
+  EXPECT_EQ(ix.Find(5, &got, &found), 0);
+  EXPECT_EQ(found, 0);
+
+  std::int32_t existed = 0;
+  EXPECT_EQ(Index::Insert(nullptr, 1, payload(1), &existed), 3);
+  EXPECT_EQ(Index::Find(nullptr, 1, &got, &found), 3);
+  EXPECT_EQ(Index::Destroy(nullptr), 3);
+
+  // A destroyed index is empty and usable again.
+  for (std::uint64_t k = 1; k <= 50; ++k) ix.Insert(k, payload(k), &existed);
+  EXPECT_EQ(ix.Destroy(), 0);
+  EXPECT_EQ(ix.root, nullptr);
+  EXPECT_EQ(ix.Insert(3, payload(3), &existed), 0);
+  EXPECT_EQ(existed, 0);
+}
+
+// Many keys in every instance: the tree keeps its shape and finds exactly what
+// went in.
+template <typename Ix>
+void manyKeys(std::uint64_t keyMask, int count, unsigned seed) {
+  using K = typename Ix::KeyType;
+  using V = typename Ix::ValueType;
+  Ix ix;
+  std::mt19937_64 rnd(seed);
+  std::set<std::uint64_t> inserted;
+  for (int i = 0; i < count; ++i) {
+    std::uint64_t k = rnd() & keyMask;
+    std::int32_t existed = -1;
+    ASSERT_EQ(ix.Insert(static_cast<K>(k), static_cast<V>(k ^ 0x5A), &existed), 0);
+    EXPECT_EQ(existed, inserted.count(k) ? 1 : 0);
+    inserted.insert(k);
+  }
+  std::vector<std::uint64_t> keys = inOrder(ix);
+  EXPECT_EQ(keys, std::vector<std::uint64_t>(inserted.begin(), inserted.end()));
+  for (int i = 0; i < count; ++i) {
+    std::uint64_t probe = rnd() & keyMask;
+    V value{};
+    std::int32_t found = -1;
+    ix.Find(static_cast<K>(probe), &value, &found);
+    EXPECT_EQ(found, inserted.count(probe) ? 1 : 0);
+    if (found) {
+      EXPECT_EQ(value, static_cast<V>(probe ^ 0x5A));
+    }
+  }
+}
+
+TEST(OrderedIndex, ManyKeysKeepTheTreeBalancedInEveryInstance) {
+  manyKeys<OrderedIndex64>(~0ull, 20000, 1);
+  manyKeys<OrderedIndex64>(0x3FF, 5000, 2);  // many duplicates
+  manyKeys<OrderedIndex32>(0xFFFFFFFFull, 20000, 3);
+  manyKeys<OrderedIndexScd>(~0ull, 20000, 4);
+}
+
+TEST(OrderedIndex, ScdInstanceSplitsAtFifty) {
+  OrderedIndexScd ix;
+  std::int32_t existed = 0;
+  for (std::uint64_t k = 1; k <= 101; ++k) ix.Insert(k, static_cast<std::int32_t>(k), &existed);
+  ASSERT_EQ(ix.root->count, 1);
+  EXPECT_EQ(ix.root->slots[1].key, 51u);
+  EXPECT_EQ(ix.root->slots[0].child->count, 50);
+  EXPECT_EQ(ix.root->slots[1].child->count, 50);
+}
+
+// An allocator that fails when told to.
+struct FlakyHeap {
+  static inline int failIn = 0;  // fail the nth allocation from now (0: never)
+  static inline int live = 0;
+  static void* Allocate(std::size_t bytes) {
+    if (failIn > 0 && --failIn == 0) return nullptr;
+    ++live;
+    return std::calloc(1, bytes);
+  }
+  static void Free(void* p) {
+    if (p) --live;
+    std::free(p);
+  }
+};
+using Flaky = OrderedIndex<std::uint64_t, std::uint64_t, 5, FlakyHeap>;  // at most 4 keys a node
+
+struct ThrowingHeap {
+  static void* Allocate(std::size_t) { throw std::bad_alloc(); }
+  static void Free(void* p) { std::free(p); }
+};
+
+TEST(OrderedIndex, AFailedAllocationAnswersOneAndLeavesTheTreeAsItWas) {
+  {
+    Flaky ix;
+    std::int32_t existed = 0;
+    FlakyHeap::failIn = 1;
+    EXPECT_EQ(ix.Insert(1, 1, &existed), 1);  // no root
+    EXPECT_EQ(ix.root, nullptr);
+
+    // Keys 1..4 fill the root leaf; key 5 splits it and needs two nodes.
+    for (std::uint64_t k = 1; k <= 4; ++k) ASSERT_EQ(ix.Insert(k, k, &existed), 0);
+    for (int nth : {1, 2}) {
+      FlakyHeap::failIn = nth;
+      EXPECT_EQ(ix.Insert(5, 5, &existed), 1) << nth;
+      EXPECT_EQ(inOrder(ix), range(1, 4)) << nth;
+    }
+    // Grow to three levels, then fail each of the allocations of a split
+    // that climbs to the root.
+    FlakyHeap::failIn = 0;
+    for (std::uint64_t k = 5; k <= 40; ++k) ASSERT_EQ(ix.Insert(k * 2, k, &existed), 0);
+    std::vector<std::uint64_t> before = inOrder(ix);
+    for (int nth = 1; nth <= 4; ++nth) {
+      FlakyHeap::failIn = nth;
+      int r = ix.Insert(1000, 1, &existed);
+      if (r == 0) {
+        FlakyHeap::failIn = 0;
+        break;  // fewer allocations than nth were needed
+      }
+      EXPECT_EQ(r, 1);
+      EXPECT_EQ(inOrder(ix), before) << nth;
+    }
+    // A key that is already there needs no node at all.
+    FlakyHeap::failIn = 1;
+    EXPECT_EQ(ix.Insert(4, 44, &existed), 0);
+    EXPECT_EQ(existed, 1);
+    FlakyHeap::failIn = 0;
+  }
+  EXPECT_EQ(FlakyHeap::live, 0) << "nodes leaked";
+
+  OrderedIndex<std::uint64_t, std::uint64_t, 21, ThrowingHeap> throwing;
+  std::int32_t existed = 0;
+  EXPECT_EQ(throwing.Insert(1, 1, &existed), 1);
+  EXPECT_EQ(throwing.root, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// Trace channels, start-up and tear-down, seen from outside the process: a
+// child process loads a module built from the library's trace sources (or the
+// library itself), drives it, unloads it, and the test reads the event log it
+// left behind.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <quassel.h>
+
+#include "os/control.h"
+#include "sarnet/control.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+struct HostRun {
+  int status = -1;
+  std::string out;
+};
+
+class Trace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/talvex-trace-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    log_ = dir_ + "/trace.log";
+  }
+  void TearDown() override {
+    unsetenv(OS_SETTINGS_FILE_VARIABLE);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Writes the settings file; logFile: the event log's file (empty: none).
+  void settings(const std::string& logFile) {
+    std::string file = dir_ + "/settings.ini";
+    std::ofstream out(file);
+    out << "[machine\\" << SARNET_SETTINGS_KEY << "]\n";
+    if (!logFile.empty()) out << SARNET_SETTINGS_LOG_FILE << "=" << logFile << "\n";
+    ASSERT_TRUE(out.good());
+    setenv(OS_SETTINGS_FILE_VARIABLE, file.c_str(), 1);
+  }
+
+  // Copies the probe module into a folder of its own, with the event-log
+  // module beside it or not; answers the module's path there.
+  std::string install(bool withSarnet) {
+    std::string folder = dir_ + (withSarnet ? "/with" : "/without");
+    fs::create_directories(folder);
+    std::string probe = folder + "/" + fs::path(TRACE_PROBE).filename().string();
+    fs::copy_file(TRACE_PROBE, probe, fs::copy_options::overwrite_existing);
+    if (withSarnet)
+      fs::copy_file(TRACE_SARNET, folder + "/" + fs::path(TRACE_SARNET).filename().string(),
+                    fs::copy_options::overwrite_existing);
+    return probe;
+  }
+
+  static HostRun host(const std::string& module, const Lines& commands) {
+    std::string cmd = std::string("'") + TRACE_HOST + "' '" + module + "'";
+    for (const auto& c : commands) cmd += " '" + c + "'";
+    HostRun run;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return run;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) run.out += buf;
+    int st = pclose(p);
+    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return run;
+  }
+
+  Lines logLines() const {
+    Lines lines;
+    std::ifstream in(log_);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+
+  std::string dir_;
+  std::string log_;
+};
+
+std::string line(const char* channel, const std::string& text) { return std::string(channel) + "\t" + text; }
+
+// ---- line formats and channels ---------------------------------------------------
+
+struct Case {
+  const char* what;
+  Lines commands;
+  Lines log;
+};
+
+TEST_F(Trace, LinesGoToTheirChannelsInTheirFormats) {
+  const Case cases[] = {
+      {"scope", {"scope:gl_Something"}, {line("DB_GL_X", "   BEGIN gl_Something"), line("DB_GL_X", "   END gl_Something")}},
+      {"scope without a name", {"scope:-"}, {}},
+      {"scope output",
+       {"scope-output:s:hello 1"},
+       {line("DB_GL_X", "   BEGIN s"), line("DB_GL_OUTPUT", "   hello 1"), line("DB_GL_X", "   END s")}},
+      {"scope output, null format",
+       {"scope-output:s:-"},
+       {line("DB_GL_X", "   BEGIN s"), line("DB_GL_OUTPUT", "   OUTPUT: ???"), line("DB_GL_X", "   END s")}},
+      {"levels",
+       {"output:0:a", "output:1:b", "output:2:c", "output:3:d", "output:5:e", "output:4:f", "output:-1:g"},
+       {line("DB_GL", "   a"), line("DB_GL_X", "   b"), line("DB_GL_XX", "   c"), line("DB_GL_ERR", "   d"),
+        line("DB_GL_CALL", "   e"), line("DB_GL_OUTPUT", "   f"), line("DB_GL_OUTPUT", "   g")}},
+      {"output, null format", {"output:2:-"}, {line("DB_GL_XX", "   OUTPUT: ???")}},
+      {"line, null format", {"logf:DB_GL_ERR:-"}, {line("DB_GL_ERR", "???")}},
+      {"versioned channel",
+       {"logf:DAU:BEGIN y5off_Open", "logf:DAU:END y5off_Open"},
+       {line("DAU", "[BEGIN EsLogClient DAU, Version V6.2]"), line("DAU", "BEGIN y5off_Open"),
+        line("DAU", "END y5off_Open"), line("DAU", "[END EsLogClient DAU, Version V6.2]")}},
+      {"channel without a version", {"logf:DAU_PARATRACE:  IN: h = 0x0001"}, {line("DAU_PARATRACE", "  IN: h = 0x0001")}},
+      {"code generation", {"logf:GENERIERUNG_PERFORM:BEGIN DifferenceParser"},
+       {line("GENERIERUNG_PERFORM", "BEGIN DifferenceParser")}},
+  };
+  std::string probe = install(true);
+  settings(log_);
+  for (const Case& c : cases) {
+    fs::remove(log_);
+    Lines commands = {"load"};
+    commands.insert(commands.end(), c.commands.begin(), c.commands.end());
+    commands.push_back("unload");
+    HostRun run = host(probe, commands);
+    EXPECT_EQ(run.status, 0) << c.what << "\n" << run.out;
+    EXPECT_EQ(logLines(), c.log) << c.what;
+  }
+}
+
+// ---- start-up and tear-down --------------------------------------------------------
+
+TEST_F(Trace, UnloadWritesOnlyTheClosingLineOfDau) {
+  std::string probe = install(true);
+  settings(log_);
+  // Every channel bound and enabled; only "DAU" has a version.
+  Lines before = {"load",          "logf:DAU:a",    "logf:DAU_PARATRACE:b", "logf:GENERIERUNG_PERFORM:c",
+                  "output:0:d",    "scope:e",       "output:2:f",           "output:3:g",
+                  "output:5:h",    "output:4:i",    "logf:DB_GL_CALL_END:j"};
+  for (bool explicitUnload : {true, false}) {  // dlclose, or the process ends
+    fs::remove(log_);
+    Lines commands = before;
+    if (explicitUnload) commands.push_back("unload");
+    HostRun run = host(probe, commands);
+    ASSERT_EQ(run.status, 0) << run.out;
+    Lines log = logLines();
+    ASSERT_EQ(log.size(), 13u);
+    EXPECT_EQ(log[0], line("DAU", "[BEGIN EsLogClient DAU, Version V6.2]"));
+    EXPECT_EQ(log[11], line("DB_GL_CALL_END", "j"));
+    EXPECT_EQ(log[12], line("DAU", "[END EsLogClient DAU, Version V6.2]"));
+  }
+}
+
+TEST_F(Trace, UnloadWritesNothingWhenDauWasNeverBound) {
+  std::string probe = install(true);
+  settings(log_);
+  HostRun run = host(probe, {"load", "scope:x", "unload"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(logLines(), (Lines{line("DB_GL_X", "   BEGIN x"), line("DB_GL_X", "   END x")}));
+}
+
+TEST_F(Trace, TheLibraryRegistersItsWindowMessageThreeTimesAtLoad) {
+  // This process has the library linked: its statics ran before main.
+  EXPECT_EQ(os_ctl_WindowMessageRegistrations("AUT_NOTIFY_MESSAGE"), 3u);
+  // And a process that loads it itself, from the installation's folder, with
+  // the event log on: loading and unloading write no line.
+  settings(log_);
+  HostRun run = host(TRACE_TALVEX, {"messages", "load", "messages", "unload"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "messages=0\nmessages=3\n");
+  EXPECT_FALSE(fs::exists(log_));
+}
+
+// ---- a missing or refusing event log --------------------------------------------------
+
+TEST_F(Trace, WithoutTheModuleCallsSucceedAndNothingIsWritten) {
+  std::string probe = install(false);
+  settings(log_);
+  HostRun run = host(probe, {"load", "enabled:DB_GL", "scope:a", "enabled:DB_GL_X", "enabled:DB_GL", "output:0:b",
+                         "enabled:DB_GL", "logf:DAU:c", "frame:1:0:0", "frame:2:0x503E5:0", "unload"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  // Each channel gives up on its own first line, not before; the calls give
+  // their results as ever.
+  std::istringstream out(run.out);
+  Lines got;
+  for (std::string l; std::getline(out, l);) got.push_back(l);
+  ASSERT_EQ(got.size(), 6u) << run.out;
+  EXPECT_EQ(got[0], "enabled DB_GL=1");
+  EXPECT_EQ(got[1], "enabled DB_GL_X=0");
+  EXPECT_EQ(got[2], "enabled DB_GL=1");
+  EXPECT_EQ(got[3], "enabled DB_GL=0");
+  EXPECT_EQ(got[4], "frame=0x0");
+  std::uint64_t failure = std::strtoull(got[5].substr(got[5].find('=') + 1).c_str(), nullptr, 16);
+  EXPECT_EQ(rms_ErrorIdGet(failure), 0x503E5u);
+  EXPECT_EQ(rms_ErrorLocationGet(failure), 9u);
+  EXPECT_FALSE(fs::exists(log_));
+}
+
+TEST_F(Trace, ARefusedLineSilencesItsChannelForGood) {
+  std::string probe = install(true);
+  settings(log_);
+  // The second line offered is refused: the END line of scope a.
+  HostRun run = host(probe, {"refuse:2", "load", "scope:a", "scope:b", "output:0:other channel", "enabled:DB_GL_X",
+                         "enabled:DB_GL", "unload"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "enabled DB_GL_X=0\nenabled DB_GL=1\n");
+  EXPECT_EQ(logLines(), (Lines{line("DB_GL_X", "   BEGIN a"), line("DB_GL", "   other channel")}));
+}
+
+TEST_F(Trace, ARefusedOpeningLineDropsTheLineAndTheClosingLine) {
+  std::string probe = install(true);
+  settings(log_);
+  HostRun run = host(probe, {"refuse:1", "load", "logf:DAU:first", "logf:DAU:second", "enabled:DAU", "unload"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "enabled DAU=0\n");
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(Trace, WithoutALogFileLinesAreAcceptedAndDropped) {
+  std::string probe = install(true);
+  settings("");
+  HostRun run = host(probe, {"load", "scope:a", "enabled:DB_GL_X", "unload"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "enabled DB_GL_X=1\n");
+  EXPECT_FALSE(fs::exists(log_));
+}
+
+// ---- bad input -------------------------------------------------------------------------
+
+TEST_F(Trace, LongLinesAreCutToTheLineBuffer) {
+  std::string probe = install(true);
+  settings(log_);
+  HostRun run = host(probe, {"load", "long:DB_GL:5000", "long:DAU:5000", "scope-output:s:" + std::string(3000, 'y'),
+                         "unload"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  Lines log = logLines();
+  ASSERT_EQ(log.size(), 7u);
+  // 1,023 characters and the terminator: "<" and 1,022 of the x's.
+  EXPECT_EQ(log[0], line("DB_GL", "<" + std::string(1022, 'x')));
+  EXPECT_EQ(log[2], line("DAU", "<" + std::string(1022, 'x')));  // after the opening line
+  EXPECT_EQ(log[4], line("DB_GL_OUTPUT", "   " + std::string(1020, 'y')));
+}
+
+// ---- the exception frame's trace -----------------------------------------------------
+
+TEST_F(Trace, TheExceptionFrameTracesItsTransaction) {
+  struct FrameCase {
+    const char* command;
+    const char* ending;  // the termination's output line, or none on success
+  };
+  const FrameCase cases[] = {
+      {"frame:1:0x10001:0", "COMMIT"},  // read mode, class 0x10000: commit
+      {"frame:1:36:0", "COMMIT"},       // read mode, class 0
+      {"frame:1:0x503E5:0", "ABORT"},   // read mode, any other class
+      {"frame:0:0x10001:0", "ABORT"},   // light read
+      {"frame:2:0x10001:0", "ABORT"},   // write
+      {"frame:2:0x503E5:3", "COMMIT"},  // an explicit commit action
+      {"frame:1:0:0", nullptr},
+  };
+  std::string probe = install(true);
+  settings(log_);
+  for (const FrameCase& c : cases) {
+    fs::remove(log_);
+    HostRun run = host(probe, {"load", c.command, "unload"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    Lines expected = {line("DB_GL_X", "   BEGIN transactionBegin"), line("DB_GL_X", "   END transactionBegin")};
+    if (c.ending) {
+      expected.push_back(line("DB_GL_X", "   BEGIN transactionTerminate"));
+      expected.push_back(line("DB_GL_X", std::string("   ") + c.ending));
+      expected.push_back(line("DB_GL_X", "   END transactionTerminate"));
+    } else {
+      expected.push_back(line("DB_GL_X", "   BEGIN transactionCommit"));
+      expected.push_back(line("DB_GL_X", "   END transactionCommit"));
+    }
+    EXPECT_EQ(logLines(), expected) << c.command;
+  }
+}
+
+}  // namespace

@@ -7,10 +7,16 @@
 
 #include "quassel.h"
 
+#include "morrin/blocks.h"
+#include "morrin/charts.h"
+#include "morrin/connections.h"
+#include "morrin/filters.h"
 #include "morrin/names.h"
 #include "morrin/notices.h"
+#include "morrin/paras.h"
 #include "morrin/projects.h"
 #include "morrin/stamps.h"
+#include "morrin/values.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -40,3 +40,20 @@ TALVEX_API TvResult gl_CpusGet(int32_t mode, const char* name, TvObjectId& cpu, 
 /* The project at a path, after the listeners' access check. */
 TALVEX_API TvResult gl_ProjectIdGet(const char* path, TvObjectId& project, TvTransaction t);
 #endif
+
+/* Charts: life cycle. parent: 0 (directly under the CPU), a hierarchy folder,
+   the CPU, a chart (the new chart is nested in it) or the project. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartCreate(TvObjectId cpu, TvObjectId parent, ChartCreateInput* description,
+                                                   TvObjectId* newChart, TvTransaction t); /* creates a chart */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartCreateV701(TvObjectId cpu, TvObjectId parent,
+                                                       ChartCreateInputV701* description, TvObjectId* newChart,
+                                                       TvTransaction t); /* with position; empty name: generated */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartCreateV804(TvObjectId cpu, TvObjectId parent,
+                                                       ChartCreateInputV804* description, TvObjectId* newChart,
+                                                       TvTransaction t); /* with position and chart number */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartDelete(int32_t mode, TvObjectId chart,
+                                                   TvTransaction t); /* mode 2: also a chart with contents */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartRename(TvObjectId chart, const char* newName,
+                                                   TvTransaction t); /* renames a chart and its body */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartHierRename(TvObjectId chart, char* newName,
+                                                       TvTransaction t); /* reconciles a chart with a hierarchy name */

@@ -60,3 +60,135 @@ static_assert(sizeof(GlSystemTime) == 16, "GlSystemTime size");
 _Static_assert(sizeof(GlObjectSet) == 16, "GlObjectSet size");
 _Static_assert(sizeof(GlSystemTime) == 16, "GlSystemTime size");
 #endif
+
+/* ---- Host object descriptors ------------------------------------------------ */
+
+/* OD: an object of the host's automation object model: object type and id,
+   unit type and id, environment type and id. */
+typedef struct OD {
+  int32_t objectType;
+  int32_t objectId;
+  int32_t unitType;
+  int32_t unitId;
+  int32_t environmentType;
+  int32_t environmentId;
+} OD;
+
+/* tagTOD: an OD followed by a seventh integer, passed by value. */
+typedef struct tagTOD {
+  int32_t objectType;
+  int32_t objectId;
+  int32_t unitType;
+  int32_t unitId;
+  int32_t environmentType;
+  int32_t environmentId;
+  int32_t extra;
+} tagTOD;
+
+/* The host object type of a Thc object (a plant-hierarchy object charts are
+   related to). */
+#define TOD_TYPE_THC 0x1101071
+
+/* ---- Charts --------------------------------------------------------------- */
+
+/* One chart as the chart iterators deliver it (296 bytes, zeroed before it is
+   filled; every text ends with a zero byte). */
+typedef struct OutChart {
+  int32_t kind;          /* 1 Jix chart, 2 SFC chart */
+  char name[23];
+  char comment[257];     /* text of the chart's property object */
+  int32_t flag;          /* the chart's virtual flag */
+  int32_t hasSubCharts;  /* 1: at least one sub-chart passes the reader's filter */
+  int32_t fBehaviour;    /* fail-safe behaviour value of the chart */
+} OutChart;
+
+/* One chart in the hierarchy (980 bytes, zeroed before it is filled). */
+typedef struct OutHierarchy {
+  int32_t reserved0;
+  int32_t kind;
+  char name[23];
+  char comment[257];
+  uint8_t reserved288[424];
+  int32_t flag;
+  char logicalPath[260];
+  int32_t fBehaviour;
+} OutHierarchy;
+
+/* The caller's description of a new chart. The create functions expand the
+   texts in place and may write a generated name back. gl_ChartCreate reads up
+   to kind, gl_ChartCreateV701 also posX and posY, gl_ChartCreateV804 also
+   chartNumber. */
+typedef struct ChartCreateInput {
+  char name[257];     /* the first 22 bytes are used */
+  char comment[257];  /* the first 256 bytes are used */
+  char author[41];    /* the first 40 bytes are used */
+  int32_t kind;       /* 1 Jix chart, 2 SFC chart */
+} ChartCreateInput;
+
+typedef struct ChartCreateInputV701 {
+  char name[257];
+  char comment[257];
+  char author[41];
+  int32_t kind;
+  uint16_t posX; /* position of a nested chart in its parent chart */
+  uint16_t posY;
+} ChartCreateInputV701;
+
+typedef struct ChartCreateInputV804 {
+  char name[257];
+  char comment[257];
+  char author[41];
+  int32_t kind;
+  uint16_t posX;
+  uint16_t posY;
+  uint16_t chartNumber; /* chart number of a nested chart in its parent chart */
+} ChartCreateInputV804;
+
+/* The server's input record of a new chart (378 bytes, zeroed before it is
+   filled). */
+#pragma pack(push, 2)
+typedef struct ChartCreateRecord {
+  char name[22];
+  uint8_t reserved22[22];
+  int32_t kind; /* 1 Jix chart, 2 SFC chart */
+  uint8_t flag48;
+  uint8_t flag49;
+  uint8_t reserved50[2];
+  uint16_t posX;
+  uint16_t posY;
+  uint16_t chartNumber;
+  char comment[256];
+  char author[40];
+  uint8_t reserved354[24];
+} ChartCreateRecord;
+#pragma pack(pop)
+
+#ifdef __cplusplus
+#define TALVEX_RECORD_ASSERT(c, m) static_assert(c, m)
+#else
+#define TALVEX_RECORD_ASSERT(c, m) _Static_assert(c, m)
+#endif
+TALVEX_RECORD_ASSERT(sizeof(tagTOD) == 28, "tagTOD size");
+TALVEX_RECORD_ASSERT(sizeof(OD) == 24, "OD size");
+TALVEX_RECORD_ASSERT(sizeof(OutChart) == 296 && offsetof(OutChart, name) == 4 && offsetof(OutChart, comment) == 27 &&
+                         offsetof(OutChart, flag) == 284 && offsetof(OutChart, hasSubCharts) == 288 &&
+                         offsetof(OutChart, fBehaviour) == 292,
+                     "OutChart layout");
+TALVEX_RECORD_ASSERT(sizeof(OutHierarchy) == 980 && offsetof(OutHierarchy, kind) == 4 &&
+                         offsetof(OutHierarchy, name) == 8 && offsetof(OutHierarchy, comment) == 31 &&
+                         offsetof(OutHierarchy, flag) == 712 && offsetof(OutHierarchy, logicalPath) == 716 &&
+                         offsetof(OutHierarchy, fBehaviour) == 976,
+                     "OutHierarchy layout");
+TALVEX_RECORD_ASSERT(offsetof(ChartCreateInputV804, comment) == 257 && offsetof(ChartCreateInputV804, author) == 514 &&
+                         offsetof(ChartCreateInputV804, kind) == 556 && offsetof(ChartCreateInputV804, posX) == 560 &&
+                         offsetof(ChartCreateInputV804, posY) == 562 &&
+                         offsetof(ChartCreateInputV804, chartNumber) == 564,
+                     "ChartCreateInput layout");
+TALVEX_RECORD_ASSERT(offsetof(ChartCreateInputV701, posY) == 562 && offsetof(ChartCreateInput, kind) == 556,
+                     "ChartCreateInput versions share their prefix");
+TALVEX_RECORD_ASSERT(sizeof(ChartCreateRecord) == 378 && offsetof(ChartCreateRecord, kind) == 44 &&
+                         offsetof(ChartCreateRecord, flag48) == 48 && offsetof(ChartCreateRecord, posX) == 52 &&
+                         offsetof(ChartCreateRecord, chartNumber) == 56 &&
+                         offsetof(ChartCreateRecord, comment) == 58 && offsetof(ChartCreateRecord, author) == 314,
+                     "ChartCreateRecord layout");
+#undef TALVEX_RECORD_ASSERT

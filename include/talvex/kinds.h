@@ -91,10 +91,11 @@ typedef enum ObjectKind {
     OK_SIGNAL_CONNECTOR           = 113, /* signal connector */
     OK_CTRL_MODULE_ASSIGNMENT     = 114, /* control-module assignment */
 
-    /* Object kinds whose number this library chose (120.., above the per-kind tables). */
+    /* Object kinds whose number this library chose (120..123, above the per-kind tables). */
     OK_PROPERTY                   = 120, /* property object of a chart, chart body or CPU (its comment); value chosen by this library */
     OK_RESOURCE                   = 121, /* resource object of a CPU (updating cycle, last watch list); value chosen by this library */
-    OK_MODIFY_NOTICE              = 122  /* a modify notice the server sent; value chosen by this library */
+    OK_MODIFY_NOTICE              = 122, /* a modify notice the server sent; value chosen by this library */
+    OK_ATTRIBUTE                  = 123  /* a named attribute of an object (srv_AttrSet); value chosen by this library */
 } ObjectKind;
 
 /* Highest object kind covered by per-kind tables (CPU statistics count kinds 0..114). */
@@ -186,5 +187,6 @@ typedef enum KeyKind {
 
     /* Key kinds whose number this library chose (200..). */
     KK_CPU_NAME                   = 200, /* CPUs of a project, by name; value chosen by this library */
-    KK_AS_TASK_NAME               = 201  /* runtime tasks of a program, by name; value chosen by this library */
+    KK_AS_TASK_NAME               = 201, /* runtime tasks of a program, by name; value chosen by this library */
+    KK_ATTRIBUTE                  = 202  /* attributes of an object, by name; value chosen by this library */
 } KeyKind;

@@ -5,6 +5,7 @@
 #include "alarm_message.h"
 #include "as_task.h"
 #include "assignment_statement.h"
+#include "attribute.h"
 #include "author_object.h"
 #include "block.h"
 #include "block_type.h"

@@ -13,8 +13,9 @@ inline constexpr Id defaultTask{263};
 inline constexpr Id defaultPosition{271};  // default position object
 inline constexpr Text name{401, 24};
 inline constexpr U8 family{449};           // CpuFamily (CF_)
+inline constexpr U8 library{450};          // 1: the CPU is a library (srv_IsLibraryObject)
 
-inline constexpr std::size_t kSize = roundSize(450);  // largest offset + width in use
-static_assert(family.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(451);  // largest offset + width in use
+static_assert(library.end() <= kSize);
 
 }  // namespace talvex::rec::cpu

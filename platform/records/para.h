@@ -16,8 +16,9 @@ inline constexpr U8 plugFirst{170};    // reported as the plug's first word
 // 0x01 value taken from the parameter type.
 inline constexpr U8 flags{175};
 inline constexpr Id paraTypeId{232};
+inline constexpr Text value{240, 256};  // the value as stored (IEC notation, srv_ValueGet)
 
-inline constexpr std::size_t kSize = roundSize(240);  // largest offset + width in use
-static_assert(paraTypeId.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(496);  // largest offset + width in use
+static_assert(value.end() <= kSize);
 
 }  // namespace talvex::rec::para

@@ -24,8 +24,9 @@ inline constexpr U8 visible{176};       // second multi-pin mark; visible flag
 inline constexpr U8 structKind{179};
 inline constexpr I16 length{181};       // n of STRING[n]; data-type detail
 inline constexpr Bytes value{184, 20};  // stored value
+inline constexpr Text iecValue{204, 256};  // default value of its parameters (IEC notation, srv_ValueGet)
 
-inline constexpr std::size_t kSize = roundSize(204);  // largest offset + width in use
-static_assert(value.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(460);  // largest offset + width in use
+static_assert(iecValue.end() <= kSize);
 
 }  // namespace talvex::rec::para_type

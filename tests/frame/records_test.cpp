@@ -72,7 +72,7 @@ TEST(RecordLayout, KindsAndSizes) {
       {"sfc_body", sfc_body::kKind, sfc_body::kSize, 28, 984},
       {"block", block::kKind, block::kSize, 23, 480},
       {"block_type", block_type::kKind, block_type::kSize, 22, 488},
-      {"para_type", para_type::kKind, para_type::kSize, 12, 208},  // 204 rounded up
+      {"para_type", para_type::kKind, para_type::kSize, 12, 464},  // 460 rounded up
       {"cpu", cpu::kKind, cpu::kSize, 32, 456},                    // 450 rounded up
       {"data_type", data_type::kKind, data_type::kSize, 70, 496},
       {"ctrl_module", ctrl_module::kKind, ctrl_module::kSize, 109, 656},

@@ -1,0 +1,106 @@
+// Block types with their parameter types, and blocks created from a block type
+// on a Jix chart.
+//
+// Where they live:
+//   - a block type (OK_BLOCK_TYPE) is owned by the program, a member of it over
+//     LK_TYPE_MEMBER and keyed by name (KK_BLOCK_TYPE) under the program;
+//   - its parameter types (OK_PARA_TYPE) are owned by it and members over
+//     LK_TYPE_MEMBER, in the order they were created;
+//   - a block (OK_BLOCK) is owned by the chart body and a content child
+//     (LK_CONTENT) of it; it is keyed under its block type by the type's name
+//     (KK_BLOCK_OF_TYPE);
+//   - its parameters (OK_PARA) are owned by it and content children, one per
+//     parameter type, in the type's order.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Creates a block type in the program of a CPU (cpu may also be the program).
+// typeKind: 1 function block, 2 function. Answers: 0; 0x1000A an empty name or
+// one with a character outside letters, digits and '_'; 0x1008D longer than
+// 24; 0x10020 a block type of that name exists; RES_NOT_CPU cpu is neither a
+// CPU nor a program.
+uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t typeKind, const char* comment,
+                             uint64_t* blockType);
+// Adds a parameter type to a block type. direction: 1 input, 2 output, 3
+// in/out. dataType and length: the data type code and, for STRING, its length
+// (values.h). defaultValue: in the chart notation (values.h; null or empty: the
+// data type's default). Answers: 0; 0x1000A/0x1008D as for the type name (24);
+// 0x10020 the type has a parameter type of that name; RES_INVALID_VALUE a
+// direction or data type not handled; 0x100CE/0x1000D/0x10258 the default
+// value refused (values.h); RES_TOO_MANY_PARA_TYPES past 8191.
+uint64_t srv_ParaTypeCreate(uint16_t t, uint64_t blockType, const char* name, uint8_t direction, uint16_t dataType,
+                            uint16_t length, const char* defaultValue, uint64_t* paraType);
+// Finds a block type of the CPU's program by name: 0, or 21 not found.
+uint64_t srv_BlockTypeIdGet(uint16_t t, uint64_t cpu, const char* name, uint64_t* blockType);
+
+// Creates a block of a block type on a Jix chart (the chart or its body) at a
+// position, with one parameter per parameter type (value and flags from the
+// type). A chart number above the chart's chart-number maximum raises the
+// maximum. Answers: 0; 0x1000A/0x1008D a name refused (16 characters); 0x10020
+// the chart holds a block of that name; RES_NOT_CHART not a Jix chart;
+// RES_NOT_BLOCK_TYPE not a block type; RES_WRONG_CONTAINER the type belongs to
+// another CPU. A position with posX or posY 0 is undefined: the block is
+// unplaced and its body counts it.
+uint64_t srv_BlockCreate(uint16_t t, uint64_t chart, uint64_t blockType, const char* name, uint16_t chartNumber,
+                         uint16_t posX, uint16_t posY, uint64_t* block);
+// Deletes a block with its parameters and their connections.
+uint64_t srv_BlockDelete(uint16_t t, uint64_t block);
+
+// The two parameter-type length bytes of a block or interface object: the
+// longest parameter-type name among inputs (len1) and outputs (len2).
+uint64_t srv_ParaTypeLenGet(uint16_t t, uint64_t object, uint8_t* len1, uint8_t* len2);
+// Seven pin counts of a block or nested chart body: c0 all parameters, c1
+// inputs, c2 outputs, c3 in/outs, c4 visible inputs, c5 visible outputs, c6
+// visible in/outs.
+uint64_t srv_BlockIoCount(uint16_t t, uint64_t object, uint16_t counts[7]);
+// Breakpoints set on a block (OK_BREAKPOINT objects tied to its run-sequence
+// elements).
+uint64_t srv_BlockBreakPointsCount(uint16_t t, uint64_t block, uint16_t* count);
+// 1 when a parameter of the block (or body) has a connection marked invisible.
+uint64_t srv_BlockInvisibleConnectionCheck(uint16_t t, uint64_t object, int32_t* invisible);
+
+// Run sequence of a block. The element's task and runtime group (its parents
+// over LK_RUN_SEQ; runGroup 0 when the element lies directly in the task), the
+// object that runs (other), and a record of the task's and the group's names
+// (23 bytes each) and five values: the element's attribute, phase offset and
+// reduction factor, its position in its container (1 the first) and the
+// number of elements there.
+#define SRV_TASK_ASSIGN_SIZE 56
+uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* other, uint64_t* runGroup,
+                                      uint64_t* task, void* record);
+// The mapping results of an object (a run-sequence element or a block type):
+// SRV_MAPPING_RESULTS_SIZE bytes, cleared; when the object has a mapping object
+// (a child over LK_RESOURCE_OWNER of a Y5 or Q2 mapping kind): int32 1 at 0,
+// its id at 8 and its kind at 16. flag: as the callers pass it (0).
+#define SRV_MAPPING_RESULTS_SIZE 352
+uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32_t flag);
+// The data version of an object's data: this server writes version 8005.
+#define SRV_DATA_VERSION 8005
+uint64_t srv_DataVersionGet(uint16_t t, uint64_t object, uint16_t* version, char* text);
+
+// A caller's vector of object ids, laid out as the library's DlVector of 64-bit
+// ids with 10 inline elements whose blocks come from server memory
+// (srv_MemoryAllocate). The server appends to it.
+typedef struct SrvIdVector {
+  uint64_t* data;
+  int32_t capacity;
+  int32_t count;
+  uint8_t allocator;
+  uint64_t inlineRoom[10];
+} SrvIdVector;
+
+// The blocks of a CPU's charts, appended to ids (an SrvIdVector) in chart
+// order: chartNumber 0xFFFF takes every chart number, another value only that
+// one; instanceClass 0 takes every block, another value only blocks of that
+// class. count gets the number appended.
+uint64_t srv_BlocksOfCpuGet(uint16_t t, uint64_t cpu, uint16_t chartNumber, int32_t instanceClass,
+                            uint16_t* count, void* ids);
+
+#ifdef __cplusplus
+}
+#endif

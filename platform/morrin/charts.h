@@ -1,0 +1,113 @@
+// Charts: creation with their body (the replication), property object and
+// interface object; hierarchy, keys, deletion, renaming and the chart-level
+// queries.
+//
+// Where a chart lives:
+//   - owner: the program of its CPU; its body (OK_JIX_BODY or OK_SFC_BODY) is
+//     owned by the chart and linked to it by ILK_REPLICATION;
+//   - LK_HIERARCHY: parent folder, CPU or parent chart -> chart;
+//   - a chart nested in a Jix chart: its body is also a content child
+//     (LK_CONTENT) of the parent chart's body;
+//   - KK_CHART keys (the chart's name) under the project and under the CPU;
+//   - property object (OK_PROPERTY, its comment and author) linked by
+//     ILK_PROPERTY to the chart and named in the body record;
+//   - interface object: a block type (OK_BLOCK_TYPE) owned by the body and
+//     named in the body record.
+#pragma once
+
+#include <stdint.h>
+
+#include "../quassel.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Creates a chart under parent (a hierarchy folder, the CPU or a chart) in the
+// CPU's program from a ChartCreateRecord (378 bytes: name, kind 1 Jix or 2 SFC,
+// position and chart number of a nested chart, comment, author). Writes the
+// chart, its body and, as the further output, its property object.
+// mode, level, autoGroups, flags, options: accepted as the callers pass them
+// (1, 1, automatic-groups flag, 0, 3). A nested chart whose posX or posY is 0
+// is unplaced (the placement bookkeeping of its parent body counts it).
+// Answers: 0; RES_INVALID_VALUE a kind other than 1 or 2; the name check's
+// codes (names.h); 0x10020 a chart of that name exists in the project;
+// RES_WRONG_CONTAINER a parent of another kind or of another CPU, or an SFC
+// chart as parent.
+uint64_t srv_ChartWithReplicationCreate(uint16_t t, uint64_t parent, uint64_t cpu, const void* record,
+                                        uint64_t* chart, uint64_t* body, uint64_t* further, int32_t mode,
+                                        int32_t level, int32_t autoGroups, int32_t flags, int32_t options);
+// Deletes a chart with its body, property and interface objects, its keys and
+// links, and everything in its body (blocks, parameters, connections, nested
+// charts). mode is accepted as the callers pass it (1).
+uint64_t srv_ChartWithReplicationDelete(uint16_t t, uint64_t chart, int32_t mode);
+// Renames a chart and its body (name: up to 22 characters, NUL-terminated) and
+// moves its keys. Answers: 0; 0x1000A an empty name or one with a character
+// outside letters, digits, '_', '-', '.', ' '; 0x1008D longer than 22; 0x10020
+// another chart under the same parent bears it.
+uint64_t srv_ChartWithReplicationCompleteRename(uint16_t t, uint64_t chart, const char* name);
+
+// Whether a chart may be created below parent (a, b, c as the callers pass
+// them: 1, 0, 0). Answers 0, or 0x100BF when the parent is a chart nested
+// eight levels deep or an SFC chart.
+#define SRV_CHART_LEVEL_REFUSED 0x100BFu
+#define SRV_CHART_LEVEL_MAX 8
+uint64_t srv_ChartLevelCheck(uint16_t t, int32_t a, int32_t b, int32_t c, uint64_t parent);
+// The topmost chart over LK_HIERARCHY above a chart (the chart itself when it
+// is not nested).
+uint64_t srv_RootChartIdGet(uint16_t t, uint64_t chart, uint64_t* root);
+
+// Proposes a free name for an object of a kind under parent: the prefix in the
+// buffer (120 bytes) followed by the lowest number from 1 on that no chart
+// under parent bears. Answers 0 (the name is in the buffer), 24 (no name: the
+// prefix leaves no room).
+uint64_t srv_ObjectNameGenerate(uint16_t t, uint64_t parent, uint16_t kind, char* buffer);
+// Answers 141 when the object already bears exactly this name, else 0.
+uint64_t srv_ObjectNameIdentityCheck(uint16_t t, uint64_t object, const char* name);
+// Looks a chart name up in the project's chart list: 0 no chart bears it; 121
+// a virtual chart bears it; 0x10020 a real chart bears it (found gets it).
+uint64_t srv_ChartHierNameCheck(uint16_t t, uint64_t project, const char* name, uint64_t* found);
+// Merges a virtual chart into a chart: the virtual chart's body content moves
+// into the chart's body and the virtual chart is deleted. 210 when other is
+// not a virtual chart.
+uint64_t srv_ObjectWithVirtualObjectMerge(uint16_t t, uint64_t chart, uint64_t other);
+
+// Fail-safe behaviour of a chart, body or block: the body record's behaviour
+// byte (a block reports its chart's).
+uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour);
+// The logical path of an object: the names of the CPU, the folders and charts
+// above it and its own, separated by '\'. selector, a, b: as the callers pass
+// them (2, 1, 0); the three scratch outputs may be null. path: 260 bytes.
+uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* selector, void* scratch1, void* scratch2,
+                            void* scratch3, char* path, int32_t a, int32_t b);
+// Whether an object lies in a library CPU (the CPU record's library flag).
+uint64_t srv_IsLibraryObject(uint16_t t, uint64_t object, int32_t* isLibrary);
+
+// The CPU family (CpuFamily) of the CPU an object belongs to.
+uint64_t srv_CPUFamilyGet(uint16_t t, uint64_t id, int32_t* family);
+
+// Sets a chart's chart-number maximum in its chart and body records.
+uint64_t srv_ChartNumberMaxSet(uint16_t t, uint64_t chart, uint16_t max);
+
+// Thc objects: host plant-hierarchy objects (descriptor object type
+// TOD_TYPE_THC, named by their object id) that charts and blocks are related
+// to. The host keeps the relations.
+//
+// The charts related to a Thc object, appended to ids (an SrvIdVector,
+// blocks.h); count gets the number appended. option 0 takes the related
+// charts, any other value also the charts below them (LK_HIERARCHY); kinds 1
+// Jix charts, 2 SFC charts, 3 both (RES_NOT_SUPPORTED otherwise).
+uint64_t srv_ChartsOfThcGet(uint16_t t, const void* descriptor, int32_t option, int32_t kinds, uint16_t* count,
+                            void* ids);
+// The blocks of a Thc object, appended to ids: scope 1 the blocks related to
+// it, 2 the blocks of its related charts, 3 both; chartNumber 0xFFFF every
+// chart number, another value only that one; instanceClass 0 every block,
+// another value only blocks of that class.
+uint64_t srv_BlocksOfThcGet(uint16_t t, const void* descriptor, int32_t scope, uint16_t chartNumber,
+                            int32_t instanceClass, uint16_t* count, void* ids);
+// Removes every relation of a chart to Thc objects.
+uint64_t srv_ChartThcRelationRemove(uint16_t t, uint64_t chart);
+
+#ifdef __cplusplus
+}
+#endif

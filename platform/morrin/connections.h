@@ -1,0 +1,88 @@
+// Connections between parameters (and from global variables and textual
+// references), and the server's read record of a connection's partner
+// (ConnectedParaInfo).
+//
+// Where a connection lives: a connection object (OK_CONNECTION) owned by its
+// source and a child of it over LK_CONNECTION (a global variable's connections
+// also over LK_GLOBAL_VAR_CONNECTION); the sink is tied to it by the inverse
+// link ILK_CONNECTION_SINK and named in its record (otherEnd). An input has at
+// most one connection feeding it.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Connection types (the low seven bits of the record's type byte; the high bit
+// marks a connection drawn invisibly).
+#define SRV_CONN_PARA 1           // parameter to parameter
+#define SRV_CONN_GLOBAL_VAR 2     // global variable to parameter
+#define SRV_CONN_TEXTUAL_REF 9    // textual reference (the partner is named by a text)
+#define SRV_CONN_IK 11            // inter-controller connection
+#define SRV_CONN_SFC_ACCESS 12    // an SFC chart's access to a parameter; type chosen by the server
+#define SRV_CONN_INVISIBLE 0x80
+
+// Connects an output (or in/out) parameter to an input (or in/out) parameter
+// of the same CPU. type: SRV_CONN_PARA, optionally with SRV_CONN_INVISIBLE.
+// Answers: 0; RES_BAD_SOURCE the source is not an output or in/out parameter;
+// RES_BAD_SINK the sink is not an input or in/out parameter, or is already fed;
+// RES_TYPES_DIFFER the data types differ; RES_WRONG_CPU_FAMILY other CPUs.
+uint64_t srv_ConnectionCreate(uint16_t t, uint64_t source, uint64_t sink, uint8_t type, uint64_t* connection);
+// Connects a textual reference: the sink is fed by a text naming the source.
+uint64_t srv_TextualRefCreate(uint16_t t, uint64_t sink, const char* text, uint64_t* connection);
+// Removes a connection (and a textual reference's text object).
+uint64_t srv_ConnectionDelete(uint16_t t, uint64_t connection);
+
+#define SRV_CONNECTED_PARA_INFO_SIZE 1044
+// Fills ConnectedParaInfo for the partner parameter of a connection seen from
+// own (a parameter or global variable): connType SRV_CONN_PARA; connWord the
+// partner's direction; partnerText1 the partner's name; partnerText2 its
+// block's (or chart's) name; partnerText3 the block type's name; partnerText4
+// the block's comment; partnerText5 the chart's name; partnerWord1 the block's
+// chart number; partnerText6 the partner's value in the chart notation;
+// partnerWord2, partnerWord3 the block's position; partnerText7 the CPU's name;
+// partnerText8 the partner's path (chart\block.parameter). partnerObject gets
+// the partner's block (or chart body). ikFlag is left as preset.
+uint64_t srv_ConnectedParaGet(uint16_t t, uint64_t partner, uint64_t own, void* info, uint64_t* partnerObject);
+// The text of a textual reference (512 bytes, NUL-terminated).
+uint64_t srv_TextualRefGet(uint16_t t, uint64_t connection, char* text);
+// The three texts of a global variable: its name (51), its comment (49 bytes)
+// and its path (80); the representation byte chooses nothing yet beyond 0.
+uint64_t srv_GlobalVarJixRepresentationGet(uint16_t t, uint64_t variable, uint8_t representation, char* first,
+                                           char* second, char* third);
+// Five texts of 257 bytes for a parameter's connector: the CPU, the chart, the
+// block, the parameter and the connected partner's path (empty: none).
+uint64_t srv_ConnectorPathGet(uint16_t t, uint64_t para, char* paths);
+
+#ifdef __cplusplus
+}
+
+#include "../records/record_access.h"
+
+// Field offsets of the ConnectedParaInfo record.
+namespace talvex::rec::connected_para_info {
+inline constexpr I32 connType{0};
+inline constexpr I32 connWord{4};
+inline constexpr Text partnerText1{8, 25};
+inline constexpr Text partnerText2{33, 23};
+inline constexpr Text partnerText3{56, 25};
+inline constexpr Text partnerText4{81, 81};
+inline constexpr Text partnerText5{162, 24};
+inline constexpr U16 partnerWord1{186};
+inline constexpr Text partnerText6{188, 258};
+inline constexpr U16 partnerWord2{446};
+inline constexpr U16 partnerWord3{448};
+inline constexpr Text partnerText7{450, 23};
+inline constexpr Text partnerText8{473, 257};
+inline constexpr Text globalRepr1{730, 52};
+inline constexpr Text globalRepr3{782, 81};
+inline constexpr Text globalRepr2{863, 50};
+inline constexpr Text taskName{913, 23};
+inline constexpr Text groupName{936, 23};
+inline constexpr Text groupComment{959, 81};
+inline constexpr I32 ikFlag{1040};
+static_assert(ikFlag.end() == SRV_CONNECTED_PARA_INFO_SIZE);
+}  // namespace talvex::rec::connected_para_info
+#endif

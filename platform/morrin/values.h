@@ -1,0 +1,85 @@
+// Values of parameters and parameter types, their notations and checks, and
+// the named attributes of objects.
+//
+// Data types (the code of a parameter type, para_type::dataType) and their
+// notations. The stored value is kept in the IEC notation; the others are
+// views of it:
+//
+//   type      code  stored (IEC)      notation 2 (chart)  notation 3 (tools)
+//   BOOL         1  BOOL#TRUE         TRUE / FALSE        1 / 0
+//   INT          2  INT#-12           -12                 -12
+//   DINT         3  DINT#70000        70000               L#70000
+//   REAL         4  REAL#1.5          1.5                 1.500000e+00
+//   STRING[n]   64  STRING#'text'     text                'text'
+//
+// Notation 1 is the stored text itself. A value text given in notation 2 or 3
+// (or as stored) is accepted by srv_ValueToIecConvert.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Data type codes; INT, DINT and REAL: codes chosen by the server.
+#define SRV_DT_BOOL 1
+#define SRV_DT_INT 2
+#define SRV_DT_DINT 3
+#define SRV_DT_REAL 4
+#define SRV_DT_STRUCT 43
+#define SRV_DT_STRING 64
+#define SRV_STRING_MAX 254  // longest STRING[n]
+
+// Notations.
+#define SRV_NOTATION_IEC 1
+#define SRV_NOTATION_CHART 2
+#define SRV_NOTATION_TOOLS 3
+
+// Value answers.
+#define SRV_VALUE_SYNTAX 0x100CEu     // the text is not a value of the data type
+#define SRV_VALUE_RANGE 0x1000Du      // the value lies outside the data type's range
+#define SRV_VALUE_TOO_LONG 0x10258u   // the text is longer than the STRING's length
+#define SRV_VALUE_NOT_SETTABLE 0x1001Eu  // a wired input takes no value
+#define SRV_VALUE_UNCHANGED 0x100C8u  // check mode 1: the value equals the stored one
+
+// The stored (IEC) value text of a parameter or parameter type into buffer
+// (257 bytes). a, b: as the callers pass them (0, 0).
+uint64_t srv_ValueGet(uint16_t t, uint64_t object, char* buffer, int32_t a, int32_t b);
+// Sets the value of a parameter or parameter type from a text in any accepted
+// notation. Answers as srv_ValueToIecConvert; SRV_VALUE_NOT_SETTABLE for a
+// wired input.
+uint64_t srv_ValueSet(uint16_t t, uint64_t object, const char* text);
+// Converts the stored text in buffer (257 bytes) in place into a notation for
+// the data type of object (a parameter or parameter type).
+uint64_t srv_ValueFromIecConvert(uint16_t t, uint64_t object, int32_t notation, char* buffer);
+// Converts a value text in buffer (257 bytes) in place into the stored
+// notation for the data type of object; the notation argument names what the
+// caller shows and is accepted for any value. result (may be null) gets 1 when
+// the text changed.
+uint64_t srv_ValueToIecConvert(uint16_t t, uint64_t object, int32_t notation, char* buffer, int32_t* result);
+// Checks a value text for a parameter: 0 (the text is rewritten in the chart
+// notation), SRV_VALUE_SYNTAX, SRV_VALUE_RANGE, SRV_VALUE_TOO_LONG,
+// SRV_VALUE_NOT_SETTABLE; checkMode 1 also answers SRV_VALUE_UNCHANGED when the
+// value equals the stored one.
+uint64_t srv_ValueCheck(uint16_t t, uint64_t para, char* text, int32_t checkMode);
+// The default value of a data type in the chart notation (size bytes).
+uint64_t srv_DatatypeDefaultValueGet(uint16_t t, uint64_t object, uint16_t dataType, size_t size, char* value);
+// The data type as text, "DT_" followed by its name ("DT_BOOL", "DT_STRING"),
+// into text (32 bytes). RES_INVALID_VALUE for a code not handled.
+uint64_t srv_DataTypeConvertToString(uint16_t t, uint16_t dataType, char* text);
+
+// Named attributes of an object (names up to 64 characters, values texts up
+// to 256). SRV_ATTR_ABSENT when the object has no such attribute.
+#define SRV_ATTR_ABSENT 0x1028Bu
+// Sets (text not null) or removes (text null) an attribute.
+uint64_t srv_AttrSet(uint16_t t, uint64_t object, const char* name, const char* text);
+// The attribute read as a number (a text that is no number reads as 0).
+uint64_t srv_AttrGet(uint16_t t, uint64_t object, const char* name, int32_t* value);
+// The attribute's text into text (size bytes, NUL-terminated).
+uint64_t srv_AttrTextGet(uint16_t t, uint64_t object, const char* name, char* text, size_t size);
+
+#ifdef __cplusplus
+}
+#endif

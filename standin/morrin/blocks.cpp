@@ -1,0 +1,489 @@
+// Block types with their parameter types; blocks created from a block type on a
+// Jix chart; the block-level queries.
+#include <morrin.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "inject.h"
+#include "model.h"
+#include "name_index.h"
+#include "records/as_task.h"
+#include "records/block.h"
+#include "records/block_type.h"
+#include "records/chart.h"
+#include "records/connection.h"
+#include "records/jix_body.h"
+#include "records/jix_interface.h"
+#include "records/para.h"
+#include "records/para_type.h"
+#include "records/proc_group.h"
+#include "records/proc_seq_elem.h"
+
+namespace talvex::morrin {
+namespace {
+
+enum : std::int32_t {
+  F_TYPE_CREATE = 0xE0240,
+  F_PARA_TYPE_CREATE,
+  F_TYPE_ID,
+  F_BLOCK_CREATE,
+  F_BLOCK_DELETE,
+  F_TYPE_LEN,
+  F_IO_COUNT,
+  F_BREAKPOINTS,
+  F_INVISIBLE,
+  F_TASK_ASSIGN,
+  F_MAPPING,
+  F_DATA_VERSION,
+  F_BLOCKS_OF_CPU,
+};
+
+namespace bt = rec::block_type;
+namespace pt = rec::para_type;
+namespace bl = rec::block;
+
+constexpr std::uint16_t kMaxParaTypes = 8191;
+
+std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
+
+// Name rules of block types and parameter types: letters, digits and '_'.
+std::uint32_t identifierRefusal(const char* name, std::size_t width) {
+  if (!name || !*name) return SRV_NAME_REFUSED;
+  std::size_t n = strnlen(name, width + 1);
+  if (n > width) return SRV_NAME_TOO_LONG;
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (!(std::isalnum(c) || c == '_')) return SRV_NAME_REFUSED;
+  }
+  return 0;
+}
+
+std::uint64_t programOf(std::uint16_t t, std::uint64_t cpuOrProgram) {
+  if (kindOf(cpuOrProgram) == OK_PROGRAM) return cpuOrProgram;
+  if (kindOf(cpuOrProgram) != OK_CPU) return 0;
+  std::uint64_t program = 0;
+  if (eid(tms_InverseLinkGet(t, ILK_REPLICATION, cpuOrProgram, &program))) return 0;
+  return program;
+}
+
+// Counts of a block type's parameter types by direction.
+struct PinCounts {
+  std::uint16_t all = 0, in = 0, out = 0, inOut = 0, visIn = 0, visOut = 0, visInOut = 0;
+  std::uint8_t len1 = 0, len2 = 0;  // longest input and output names
+};
+
+void countParaType(const void* p, PinCounts* c) {
+  ++c->all;
+  bool visible = !(pt::multiPin.get(p) == 1) || pt::visible.get(p) == 1;
+  std::uint8_t len = static_cast<std::uint8_t>(pt::name.length(p));
+  switch (pt::direction.get(p)) {
+    case 1:
+      ++c->in;
+      c->visIn += visible;
+      if (len > c->len1) c->len1 = len;
+      break;
+    case 2:
+      ++c->out;
+      c->visOut += visible;
+      if (len > c->len2) c->len2 = len;
+      break;
+    case 3:
+      ++c->inOut;
+      c->visInOut += visible;
+      if (len > c->len1) c->len1 = len;
+      break;
+    default:
+      break;
+  }
+}
+
+// The pin counts of a block, a block type or a body's interface, read from the
+// parameter types of its parameters (or of the type itself).
+std::uint32_t pinCounts(std::uint16_t t, std::uint64_t object, PinCounts* c) {
+  std::uint16_t k = kindOf(object);
+  if (k == OK_BLOCK_TYPE) {
+    for (std::uint64_t p : childrenOf(t, LK_TYPE_MEMBER, object)) {
+      const void* r = nullptr;
+      if (readRec(t, p, OK_PARA_TYPE, pt::kSize, &r) == 0) countParaType(r, c);
+    }
+    return 0;
+  }
+  if (k != OK_BLOCK && k != OK_JIX_BODY) return k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND;
+  for (std::uint64_t para : childrenOf(t, LK_CONTENT, object)) {
+    const void* p = nullptr;
+    if (readRec(t, para, OK_PARA, rec::para::kSize, &p)) continue;
+    const void* r = nullptr;
+    if (readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &r) == 0) countParaType(r, c);
+  }
+  return 0;
+}
+
+std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t type, const char* name,
+                          std::uint16_t chartNumber, std::uint16_t posX, std::uint16_t posY, std::uint64_t* block) {
+  std::uint64_t body = kindOf(chart) == OK_CHART ? bodyOf(t, chart) : chart;
+  if (kindOf(body) != OK_JIX_BODY) return RES_NOT_CHART;
+  std::uint64_t chartId = chartOf(t, body);
+  const void* typeRec = nullptr;
+  if (kindOf(type) != OK_BLOCK_TYPE || readRec(t, type, OK_BLOCK_TYPE, bt::kSize, &typeRec)) return RES_NOT_BLOCK_TYPE;
+  if (cpuOf(t, type) != cpuOf(t, body)) return RES_WRONG_CONTAINER;
+  if (std::uint32_t e = nameRefusal(name, OK_BLOCK)) return e;
+  std::string blockName = nameText(name, OK_BLOCK);
+  for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
+    const void* r = nullptr;
+    if (kindOf(child) == OK_BLOCK && readRec(t, child, OK_BLOCK, bl::kSize, &r) == 0 &&
+        bl::name.equals(r, blockName.c_str()))
+      return SRV_NAME_IN_USE;
+  }
+  char typeName[25];
+  bt::name.get(typeRec, typeName, sizeof typeName);
+  std::uint8_t typeKind = bt::typeKind.get(typeRec);
+  std::uint8_t graphicType = bt::graphicType.get(typeRec);
+
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_BLOCK, bl::kSize, body, block))) return e;
+  if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_CONTENT, *block, 0, body, 0))) return e;
+  if (std::uint32_t e = eid(tms_KeySet(t, type, KK_BLOCK_OF_TYPE, typeName, *block))) return e;
+
+  // One parameter per parameter type, value and flags from the type.
+  for (std::uint64_t paraType : childrenOf(t, LK_TYPE_MEMBER, type)) {
+    const void* p = nullptr;
+    if (std::uint32_t e = readRec(t, paraType, OK_PARA_TYPE, pt::kSize, &p)) return e;
+    std::uint8_t direction = pt::direction.get(p);
+    char value[257];
+    pt::iecValue.get(p, value, sizeof value);
+    std::uint64_t para = 0;
+    if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_PARA, rec::para::kSize, *block, &para))) return e;
+    if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_CONTENT, para, 0, *block, 0))) return e;
+    void* r = nullptr;
+    if (std::uint32_t e = writeRec(t, para, OK_PARA, rec::para::kSize, &r)) return e;
+    rec::para::paraTypeId.set(r, paraType);
+    // Inputs can be wired (0x04); the value comes from the type until set (0x01).
+    rec::para::flags.set(r, static_cast<std::uint8_t>((direction == 1 || direction == 3 ? 0x04 : 0) | 0x01));
+    rec::para::value.set(r, value);
+  }
+
+  PinCounts c;
+  if (std::uint32_t e = pinCounts(t, *block, &c)) return e;
+  bool unplaced = posX == 0 || posY == 0;
+  void* r = nullptr;
+  if (std::uint32_t e = writeRec(t, *block, OK_BLOCK, bl::kSize, &r)) return e;
+  bl::name.set(r, blockName.c_str());
+  bl::blockTypeId.set(r, type);
+  bl::chartNumber.set(r, chartNumber);
+  bl::posX.set(r, posX);
+  bl::posY.set(r, posY);
+  bl::posUndefined.set(r, unplaced ? 1 : 0);
+  bl::instanceClass.set(r, typeKind ? typeKind : 1);
+  bl::graphicType.set(r, graphicType ? graphicType : 1);
+  bl::geomA1.set(r, c.visIn);
+  bl::geomA2.set(r, c.visOut);
+  bl::geomA3.set(r, c.visInOut);
+  bl::geomB1.set(r, c.len1);
+  bl::geomB2.set(r, c.len2);
+  bl::paraTypeLen1.set(r, c.len1);
+  bl::paraTypeLen2.set(r, c.len2);
+  if (unplaced)
+    if (std::uint32_t e = addUnplaced(t, body, 1)) return e;
+
+  // A block on a chart number past the chart's maximum widens the chart.
+  const void* b = nullptr;
+  if (std::uint32_t e = readRec(t, body, OK_JIX_BODY, rec::jix_body::kSize, &b)) return e;
+  if (chartNumber > rec::jix_body::chartNumberMax.get(b) && chartId)
+    if (std::uint32_t e = eid(srv_ChartNumberMaxSet(t, chartId, chartNumber))) return e;
+  return 0;
+}
+
+}  // namespace
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+extern "C" {
+
+uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t typeKind, const char* comment,
+                             uint64_t* blockType) {
+  MORRIN_INJECT("srv_BlockTypeCreate", F_TYPE_CREATE);
+  if (!blockType) return fail(TMS_BAD_ARGUMENT, F_TYPE_CREATE);
+  std::uint64_t program = programOf(t, cpu);
+  if (!program) return fail(RES_NOT_CPU, F_TYPE_CREATE);
+  if (std::uint32_t e = identifierRefusal(name, bt::name.width)) return fail(e, F_TYPE_CREATE);
+  if (comment && strnlen(comment, bt::comment.width + 1) > bt::comment.width) return fail(RES_INVALID_VALUE, F_TYPE_CREATE);
+  std::uint64_t holder = 0;
+  std::uint32_t exists = eid(srv_ObjectNameExist(t, name, OK_BLOCK_TYPE, program, &holder));
+  if (exists == SRV_NAME_EXISTS) return fail(SRV_NAME_IN_USE, F_TYPE_CREATE);
+  if (exists != SRV_NAME_FREE) return fail(exists, F_TYPE_CREATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_TYPE_CREATE);
+  std::uint64_t id = 0;
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_BLOCK_TYPE, bt::kSize, program, &id))) return fail(e, F_TYPE_CREATE);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_TYPE_MEMBER, id, 0, program, 0))) return fail(e, F_TYPE_CREATE);
+  if (std::uint32_t e = nameIndexAdd(n.t(), OK_BLOCK_TYPE, program, name, id)) return fail(e, F_TYPE_CREATE);
+  void* r = nullptr;
+  if (std::uint32_t e = writeRec(n.t(), id, OK_BLOCK_TYPE, bt::kSize, &r)) return fail(e, F_TYPE_CREATE);
+  bt::name.set(r, name);
+  bt::comment.set(r, comment);
+  bt::typeKind.set(r, typeKind);
+  bt::graphicType.set(r, 1);
+  bt::renameAllowed.set(r, 1);
+  std::uint8_t stamp[6];
+  tms_TimeStampGet(stamp);
+  bt::stamp.set(r, stamp);
+  if (std::uint32_t e = n.commit()) return fail(e, F_TYPE_CREATE);
+  *blockType = id;
+  return 0;
+}
+
+uint64_t srv_ParaTypeCreate(uint16_t t, uint64_t blockType, const char* name, uint8_t direction, uint16_t dataType,
+                            uint16_t length, const char* defaultValue, uint64_t* paraType) {
+  MORRIN_INJECT("srv_ParaTypeCreate", F_PARA_TYPE_CREATE);
+  if (!paraType) return fail(TMS_BAD_ARGUMENT, F_PARA_TYPE_CREATE);
+  const void* typeRec = nullptr;
+  if (kindOf(blockType) != OK_BLOCK_TYPE || readRec(t, blockType, OK_BLOCK_TYPE, bt::kSize, &typeRec))
+    return fail(RES_NOT_BLOCK_TYPE, F_PARA_TYPE_CREATE);
+  if (std::uint32_t e = identifierRefusal(name, pt::name.width)) return fail(e, F_PARA_TYPE_CREATE);
+  if (direction < 1 || direction > 3 || !knownDataType(dataType)) return fail(RES_INVALID_VALUE, F_PARA_TYPE_CREATE);
+  if (dataType == SRV_DT_STRING && (length == 0 || length > SRV_STRING_MAX))
+    return fail(RES_INVALID_VALUE, F_PARA_TYPE_CREATE);
+  if (bt::paraCount.get(typeRec) >= kMaxParaTypes) return fail(RES_TOO_MANY_PARA_TYPES, F_PARA_TYPE_CREATE);
+  for (std::uint64_t p : childrenOf(t, LK_TYPE_MEMBER, blockType)) {
+    const void* r = nullptr;
+    if (readRec(t, p, OK_PARA_TYPE, pt::kSize, &r) == 0 && pt::name.equals(r, name))
+      return fail(SRV_NAME_IN_USE, F_PARA_TYPE_CREATE);
+  }
+  std::string stored = iecDefault(dataType);
+  if (defaultValue && *defaultValue)
+    if (std::uint32_t e = toIec(dataType, length, defaultValue, &stored)) return fail(e, F_PARA_TYPE_CREATE);
+
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_PARA_TYPE_CREATE);
+  std::uint64_t id = 0;
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_PARA_TYPE, pt::kSize, blockType, &id)))
+    return fail(e, F_PARA_TYPE_CREATE);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_TYPE_MEMBER, id, 0, blockType, 0)))
+    return fail(e, F_PARA_TYPE_CREATE);
+  void* r = nullptr;
+  if (std::uint32_t e = writeRec(n.t(), id, OK_PARA_TYPE, pt::kSize, &r)) return fail(e, F_PARA_TYPE_CREATE);
+  pt::name.set(r, name);
+  pt::direction.set(r, direction);
+  pt::dataType.set(r, dataType);
+  pt::length.set(r, static_cast<std::int16_t>(dataType == SRV_DT_STRING ? length : 0));
+  pt::visible.set(r, 1);
+  pt::iecValue.set(r, stored.c_str());
+  // The type's counters.
+  void* tr = nullptr;
+  if (std::uint32_t e = writeRec(n.t(), blockType, OK_BLOCK_TYPE, bt::kSize, &tr)) return fail(e, F_PARA_TYPE_CREATE);
+  PinCounts c;
+  if (std::uint32_t e = pinCounts(n.t(), blockType, &c)) return fail(e, F_PARA_TYPE_CREATE);
+  bt::paraCount.set(tr, c.all);
+  bt::inputs.set(tr, c.in);
+  bt::outputs.set(tr, c.out);
+  bt::inOuts.set(tr, c.inOut);
+  bt::visibleInputs.set(tr, c.visIn);
+  bt::visibleOutputs.set(tr, c.visOut);
+  bt::visibleInOuts.set(tr, c.visInOut);
+  bt::paraTypeLen1.set(tr, c.len1);
+  bt::paraTypeLen2.set(tr, c.len2);
+  if (std::uint32_t e = n.commit()) return fail(e, F_PARA_TYPE_CREATE);
+  *paraType = id;
+  return 0;
+}
+
+uint64_t srv_BlockTypeIdGet(uint16_t t, uint64_t cpu, const char* name, uint64_t* blockType) {
+  MORRIN_INJECT("srv_BlockTypeIdGet", F_TYPE_ID);
+  if (!name || !blockType) return fail(TMS_BAD_ARGUMENT, F_TYPE_ID);
+  *blockType = 0;
+  std::uint64_t program = programOf(t, cpu);
+  if (!program) return fail(RES_NOT_CPU, F_TYPE_ID);
+  std::uint64_t id = 0;
+  std::uint32_t e = eid(tms_KeyFind(t, program, KK_BLOCK_TYPE, name, nullptr, &id));
+  if (e) return fail(e == TMS_KEY_NOT_FOUND ? SRV_NOT_FOUND : e, F_TYPE_ID);
+  *blockType = id;
+  return 0;
+}
+
+uint64_t srv_BlockCreate(uint16_t t, uint64_t chart, uint64_t blockType, const char* name, uint16_t chartNumber,
+                         uint16_t posX, uint16_t posY, uint64_t* block) {
+  MORRIN_INJECT("srv_BlockCreate", F_BLOCK_CREATE);
+  if (!block) return fail(TMS_BAD_ARGUMENT, F_BLOCK_CREATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_BLOCK_CREATE);
+  std::uint64_t id = 0;
+  if (std::uint32_t e = createBlock(n.t(), chart, blockType, name, chartNumber, posX, posY, &id))
+    return fail(e, F_BLOCK_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_BLOCK_CREATE);
+  *block = id;
+  return 0;
+}
+
+uint64_t srv_BlockDelete(uint16_t t, uint64_t block) {
+  MORRIN_INJECT("srv_BlockDelete", F_BLOCK_DELETE);
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, block, OK_BLOCK, bl::kSize, &r)) return fail(e == RES_WRONG_KIND ? RES_NOT_BLOCK : e, F_BLOCK_DELETE);
+  bool unplaced = bl::posUndefined.get(r) != 0;
+  std::uint64_t body = parentOf(t, LK_CONTENT, block);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_BLOCK_DELETE);
+  if (unplaced && kindOf(body) == OK_JIX_BODY)
+    if (std::uint32_t e = addUnplaced(n.t(), body, -1)) return fail(e, F_BLOCK_DELETE);
+  if (std::uint32_t e = deleteBlock(n.t(), block)) return fail(e, F_BLOCK_DELETE);
+  return fail(n.commit(), F_BLOCK_DELETE);
+}
+
+uint64_t srv_ParaTypeLenGet(uint16_t t, uint64_t object, uint8_t* len1, uint8_t* len2) {
+  MORRIN_INJECT("srv_ParaTypeLenGet", F_TYPE_LEN);
+  if (!len1 || !len2) return fail(TMS_BAD_ARGUMENT, F_TYPE_LEN);
+  *len1 = *len2 = 0;
+  PinCounts c;
+  if (std::uint32_t e = pinCounts(t, object, &c)) return fail(e, F_TYPE_LEN);
+  *len1 = c.len1;
+  *len2 = c.len2;
+  return 0;
+}
+
+uint64_t srv_BlockIoCount(uint16_t t, uint64_t object, uint16_t counts[7]) {
+  MORRIN_INJECT("srv_BlockIoCount", F_IO_COUNT);
+  if (!counts) return fail(TMS_BAD_ARGUMENT, F_IO_COUNT);
+  PinCounts c;
+  if (std::uint32_t e = pinCounts(t, object, &c)) return fail(e, F_IO_COUNT);
+  std::uint16_t v[7] = {c.all, c.in, c.out, c.inOut, c.visIn, c.visOut, c.visInOut};
+  std::memcpy(counts, v, sizeof v);
+  return 0;
+}
+
+uint64_t srv_BlockBreakPointsCount(uint16_t t, uint64_t block, uint16_t* count) {
+  MORRIN_INJECT("srv_BlockBreakPointsCount", F_BREAKPOINTS);
+  if (!count) return fail(TMS_BAD_ARGUMENT, F_BREAKPOINTS);
+  *count = 0;
+  if (kindOf(block) != OK_BLOCK) return fail(kindOf(block) == OK_NONE ? RES_NOT_FOUND : RES_NOT_BLOCK, F_BREAKPOINTS);
+  // A breakpoint is tied to a run-sequence element of the block.
+  for (std::uint64_t element : childrenOf(t, LK_PROC_SEQ_ELEM, block)) {
+    std::uint64_t breakpoint = 0;
+    if (eid(tms_InverseLinkGet(t, ILK_BREAKPOINT_BLOCK, element, &breakpoint)) == 0 &&
+        kindOf(breakpoint) == OK_BREAKPOINT)
+      ++*count;
+  }
+  return 0;
+}
+
+uint64_t srv_BlockInvisibleConnectionCheck(uint16_t t, uint64_t object, int32_t* invisible) {
+  MORRIN_INJECT("srv_BlockInvisibleConnectionCheck", F_INVISIBLE);
+  if (!invisible) return fail(TMS_BAD_ARGUMENT, F_INVISIBLE);
+  *invisible = 0;
+  std::uint16_t k = kindOf(object);
+  if (k != OK_BLOCK && k != OK_JIX_BODY) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_INVISIBLE);
+  auto invisibleConnection = [&](std::uint64_t connection) {
+    const void* c = nullptr;
+    return readRec(t, connection, OK_CONNECTION, rec::connection::kSize, &c) == 0 &&
+           (rec::connection::connType.get(c) & SRV_CONN_INVISIBLE) != 0;
+  };
+  for (std::uint64_t para : childrenOf(t, LK_CONTENT, object)) {
+    if (kindOf(para) != OK_PARA) continue;
+    for (std::uint64_t c : childrenOf(t, LK_CONNECTION, para))
+      if (invisibleConnection(c)) *invisible = 1;
+    std::uint64_t feeding = 0;
+    if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0 && invisibleConnection(feeding))
+      *invisible = 1;
+  }
+  return 0;
+}
+
+uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* other, uint64_t* runGroup,
+                                      uint64_t* task, void* record) {
+  MORRIN_INJECT("srv_ProcSeqElemTaskAssignGet", F_TASK_ASSIGN);
+  if (!other || !runGroup || !task || !record) return fail(TMS_BAD_ARGUMENT, F_TASK_ASSIGN);
+  namespace pse = rec::proc_seq_elem;
+  const void* e = nullptr;
+  if (std::uint32_t r = readRec(t, element, OK_PROC_SEQ_ELEM, pse::kSize, &e)) return fail(r, F_TASK_ASSIGN);
+  std::memset(record, 0, SRV_TASK_ASSIGN_SIZE);
+  *other = parentOf(t, LK_PROC_SEQ_ELEM, element);
+  std::uint64_t container = parentOf(t, LK_RUN_SEQ, element);
+  *runGroup = 0;
+  *task = 0;
+  for (std::uint64_t up = container; up; up = parentOf(t, LK_RUN_SEQ, up)) {
+    if (kindOf(up) == OK_PROC_GROUP && !*runGroup) *runGroup = up;
+    if (kindOf(up) == OK_AS_TASK) {
+      *task = up;
+      break;
+    }
+  }
+  auto* out = static_cast<std::uint8_t*>(record);
+  const void* r = nullptr;
+  if (*task && readRec(t, *task, OK_AS_TASK, rec::as_task::kSize, &r) == 0)
+    rec::as_task::name.get(r, reinterpret_cast<char*>(out), 23);
+  if (*runGroup && readRec(t, *runGroup, OK_PROC_GROUP, rec::proc_group::kSize, &r) == 0)
+    rec::proc_group::name.get(r, reinterpret_cast<char*>(out + 23), 23);
+  std::vector<std::uint64_t> siblings = childrenOf(t, LK_RUN_SEQ, container);
+  std::uint16_t position = 0;
+  for (std::size_t i = 0; i < siblings.size(); ++i)
+    if (siblings[i] == element) position = static_cast<std::uint16_t>(i + 1);
+  std::uint16_t values[5] = {pse::attribute.get(e), pse::phase.get(e), pse::reduction.get(e), position,
+                             static_cast<std::uint16_t>(siblings.size())};
+  std::memcpy(out + 46, values, sizeof values);
+  return 0;
+}
+
+uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32_t flag) {
+  MORRIN_INJECT("srv_MappingResultsGet", F_MAPPING);
+  (void)flag;
+  if (!results) return fail(TMS_BAD_ARGUMENT, F_MAPPING);
+  std::memset(results, 0, SRV_MAPPING_RESULTS_SIZE);
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_MAPPING);
+  for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, object)) {
+    std::uint16_t k = kindOf(child);
+    bool mapping = (k >= OK_Y5_OB && k <= OK_Y5_SFB) || k == OK_Q2_TASK_MAP || k == OK_Q2_BLOCK_MAP;
+    if (!mapping) continue;
+    auto* out = static_cast<std::uint8_t*>(results);
+    std::int32_t one = 1, kind = k;
+    std::memcpy(out, &one, 4);
+    std::memcpy(out + 8, &child, 8);
+    std::memcpy(out + 16, &kind, 4);
+    break;
+  }
+  return 0;
+}
+
+uint64_t srv_DataVersionGet(uint16_t t, uint64_t object, uint16_t* version, char* text) {
+  MORRIN_INJECT("srv_DataVersionGet", F_DATA_VERSION);
+  (void)t;
+  if (!version) return fail(TMS_BAD_ARGUMENT, F_DATA_VERSION);
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_DATA_VERSION);
+  *version = SRV_DATA_VERSION;
+  if (text) std::snprintf(text, 16, "%u", static_cast<unsigned>(SRV_DATA_VERSION));
+  return 0;
+}
+
+uint64_t srv_BlocksOfCpuGet(uint16_t t, uint64_t cpu, uint16_t chartNumber, int32_t instanceClass, uint16_t* count,
+                            void* ids) {
+  MORRIN_INJECT("srv_BlocksOfCpuGet", F_BLOCKS_OF_CPU);
+  if (!count || !ids) return fail(TMS_BAD_ARGUMENT, F_BLOCKS_OF_CPU);
+  *count = 0;
+  if (kindOf(cpu) != OK_CPU) return fail(RES_NOT_CPU, F_BLOCKS_OF_CPU);
+  // The CPU's charts in the order of its chart list, each with its blocks.
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  std::uint64_t chart = 0;
+  std::vector<std::uint64_t> found;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint32_t e = eid(tms_KeyNext(t, mode, cpu, KK_CHART, "", cursor, nullptr, &chart));
+    if (e == TMS_KEY_END) break;
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return fail(e, F_BLOCKS_OF_CPU);
+    std::uint64_t body = bodyOf(t, chart);
+    if (kindOf(body) == OK_JIX_BODY)
+      for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
+        const void* r = nullptr;
+        if (kindOf(child) != OK_BLOCK || readRec(t, child, OK_BLOCK, bl::kSize, &r)) continue;
+        if (chartNumber != 0xFFFF && bl::chartNumber.get(r) != chartNumber) continue;
+        if (instanceClass != 0 && bl::instanceClass.get(r) != instanceClass) continue;
+        found.push_back(child);
+      }
+    if (e == TMS_KEY_LAST) break;
+  }
+  if (found.size() > 0xFFFF) return fail(RES_INVALID_VALUE, F_BLOCKS_OF_CPU);
+  if (std::uint32_t e = appendIds(static_cast<SrvIdVector*>(ids), found)) return fail(e, F_BLOCKS_OF_CPU);
+  *count = static_cast<std::uint16_t>(found.size());
+  return 0;
+}
+
+}  // extern "C"

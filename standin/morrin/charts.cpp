@@ -1,0 +1,513 @@
+// Charts: creation with body, property and interface objects, hierarchy and
+// keys; deletion, renaming and the chart-level queries.
+#include <morrin.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "inject.h"
+#include "model.h"
+#include "name_index.h"
+#include "records/block.h"
+#include "records/block_type.h"
+#include "records/chart.h"
+#include "records/cpu.h"
+#include "records/hier_node.h"
+#include "records/jix_body.h"
+#include "records/jix_interface.h"
+#include "records/property.h"
+#include "records/sfc_body.h"
+
+namespace talvex::morrin {
+namespace {
+
+enum : std::int32_t {
+  F_CREATE = 0xE0200,
+  F_DELETE,
+  F_RENAME,
+  F_LEVEL,
+  F_ROOT,
+  F_GENERATE,
+  F_IDENTITY,
+  F_HIER_NAME,
+  F_MERGE,
+  F_BEHAVIOUR,
+  F_PATH,
+  F_LIBRARY,
+  F_FAMILY,
+  F_MAX_SET,
+};
+
+namespace ch = rec::chart;
+namespace jb = rec::jix_body;
+namespace sb = rec::sfc_body;
+
+// The create record's fields (ChartCreateRecord).
+constexpr rec::Text kRecName{0, 22};
+constexpr rec::I32 kRecKind{44};
+constexpr rec::U16 kRecPosX{52};
+constexpr rec::U16 kRecPosY{54};
+constexpr rec::U16 kRecChartNumber{56};
+constexpr rec::Text kRecComment{58, 256};
+constexpr rec::Text kRecAuthor{314, 40};
+
+constexpr std::size_t kInterfaceSize =
+    rec::block_type::kSize > rec::jix_interface::kSize ? rec::block_type::kSize : rec::jix_interface::kSize;
+
+std::string chartName(const void* chart) {
+  char name[23];
+  ch::name.get(chart, name, sizeof name);
+  return name;
+}
+
+// Nesting depth of a chart: 1 for a top-level chart.
+int depthOf(std::uint16_t t, std::uint64_t chart) {
+  int depth = 0;
+  for (std::uint64_t c = chart; kindOf(c) == OK_CHART; c = parentOf(t, LK_HIERARCHY, c)) ++depth;
+  return depth;
+}
+
+std::uint32_t deleteChartTree(std::uint16_t t, std::uint64_t chart);
+
+// Deletes everything in a Jix body: blocks with their parameters, nested
+// charts, text blocks.
+std::uint32_t deleteBodyContent(std::uint16_t t, std::uint64_t body) {
+  for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
+    std::uint32_t e = 0;
+    switch (kindOf(child)) {
+      case OK_BLOCK:
+        e = deleteBlock(t, child);
+        break;
+      case OK_JIX_BODY:
+      case OK_SFC_BODY:
+        if (std::uint64_t nested = chartOf(t, child)) e = deleteChartTree(t, nested);
+        break;
+      case OK_PARA:
+        e = deleteParaTree(t, child);
+        break;
+      default:
+        e = eid(tms_ObjectDelete(t, child));
+        break;
+    }
+    if (e) return e;
+  }
+  return 0;
+}
+
+std::uint32_t deleteChartTree(std::uint16_t t, std::uint64_t chart) {
+  if (kindOf(chart) != OK_CHART) return 0;  // already gone with a parent
+  for (std::uint64_t sub : childrenOf(t, LK_HIERARCHY, chart))
+    if (std::uint32_t e = deleteChartTree(t, sub)) return e;
+  std::uint64_t body = bodyOf(t, chart);
+  std::uint64_t property = 0;
+  tms_InverseLinkGet(t, ILK_PROPERTY, chart, &property);
+  if (body) {
+    const void* b = nullptr;
+    std::uint64_t interface = 0;
+    if (kindOf(body) == OK_JIX_BODY) {
+      if (std::uint32_t e = deleteBodyContent(t, body)) return e;
+      if (readRec(t, body, OK_JIX_BODY, jb::kSize, &b) == 0) interface = jb::interfaceId.get(b);
+      // A nested chart that was not placed leaves its parent's count.
+      std::uint64_t parentBody = parentOf(t, LK_CONTENT, body);
+      const void* c = nullptr;
+      if (parentBody && readRec(t, chart, OK_CHART, ch::kSize, &c) == 0 && ch::posUndefined.get(c))
+        if (std::uint32_t e = addUnplaced(t, parentBody, -1)) return e;
+    } else if (readRec(t, body, OK_SFC_BODY, sb::kSize, &b) == 0) {
+      interface = sb::interfaceId.get(b);
+    }
+    if (interface && kindOf(interface) != OK_NONE)
+      if (std::uint32_t e = eid(tms_ObjectDelete(t, interface))) return e;
+    if (std::uint32_t e = deleteAttributes(t, body)) return e;
+    if (std::uint32_t e = eid(tms_ObjectDelete(t, body))) return e;
+  }
+  if (property && kindOf(property) == OK_PROPERTY)
+    if (std::uint32_t e = eid(tms_ObjectDelete(t, property))) return e;
+  if (std::uint32_t e = deleteAttributes(t, chart)) return e;
+  return eid(tms_ObjectDelete(t, chart));  // its keys and links go with it
+}
+
+// Writes a chart's name into its chart, body and interface records.
+std::uint32_t writeNames(std::uint16_t t, std::uint64_t chart, const std::string& name) {
+  void* c = nullptr;
+  if (std::uint32_t e = writeRec(t, chart, OK_CHART, ch::kSize, &c)) return e;
+  ch::name.set(c, name.c_str());
+  std::uint64_t body = bodyOf(t, chart);
+  void* b = nullptr;
+  std::uint64_t interface = 0;
+  if (kindOf(body) == OK_JIX_BODY) {
+    if (std::uint32_t e = writeRec(t, body, OK_JIX_BODY, jb::kSize, &b)) return e;
+    jb::name.set(b, name.c_str());
+    interface = jb::interfaceId.get(b);
+  } else if (kindOf(body) == OK_SFC_BODY) {
+    if (std::uint32_t e = writeRec(t, body, OK_SFC_BODY, sb::kSize, &b)) return e;
+    sb::name.set(b, name.c_str());
+    interface = sb::interfaceId.get(b);
+  }
+  if (interface) {
+    void* i = nullptr;
+    if (std::uint32_t e = writeRec(t, interface, OK_BLOCK_TYPE, rec::block_type::kSize, &i)) return e;
+    rec::block_type::name.set(i, name.c_str());
+  }
+  return 0;
+}
+
+// The project-wide and the CPU's chart keys of a chart.
+std::uint32_t addKeys(std::uint16_t t, std::uint64_t cpu, const std::string& name, std::uint64_t chart) {
+  if (std::uint32_t e = nameIndexAdd(t, OK_CHART, cpu, name, chart)) return e;
+  return eid(tms_KeySet(t, cpu, KK_CHART, name.c_str(), chart));
+}
+std::uint32_t removeKeys(std::uint16_t t, std::uint64_t cpu, const std::string& name, std::uint64_t chart) {
+  if (std::uint32_t e = nameIndexRemove(t, OK_CHART, cpu, name, chart)) return e;
+  return eid(tms_KeyDelete(t, cpu, KK_CHART, name.c_str(), chart));
+}
+
+std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t cpu, const void* record,
+                          std::uint64_t* chart, std::uint64_t* body, std::uint64_t* property) {
+  if (kindOf(cpu) != OK_CPU) return RES_WRONG_CONTAINER;
+  std::uint64_t program = 0;
+  if (eid(tms_InverseLinkGet(t, ILK_REPLICATION, cpu, &program)) || kindOf(program) != OK_PROGRAM)
+    return RES_DB_INCONSISTENT;
+
+  // Where the chart goes: its hierarchy parent, and the parent body of a
+  // nested chart.
+  std::uint64_t hierParent = parent ? parent : cpu;
+  std::uint64_t parentBody = 0;
+  switch (kindOf(hierParent)) {
+    case OK_CPU:
+      if (hierParent != cpu) return RES_WRONG_CONTAINER;
+      break;
+    case OK_HIER_NODE:
+    case OK_CHART:
+      if (cpuOf(t, hierParent) != cpu) return RES_WRONG_CONTAINER;
+      if (kindOf(hierParent) == OK_CHART) {
+        parentBody = bodyOf(t, hierParent);
+        if (kindOf(parentBody) != OK_JIX_BODY) return RES_WRONG_CONTAINER;
+      }
+      break;
+    default:
+      return RES_WRONG_CONTAINER;
+  }
+
+  std::int32_t kind = kRecKind.get(record);
+  if (kind != 1 && kind != 2) return RES_INVALID_VALUE;
+  char nameBuf[23];
+  kRecName.get(record, nameBuf, sizeof nameBuf);
+  if (std::uint32_t e = nameRefusal(nameBuf, OK_CHART)) return e;
+  std::string name = nameText(nameBuf, OK_CHART);
+  std::uint64_t holder = 0;
+  std::uint32_t exists = eid(srv_ObjectNameExist(t, name.c_str(), OK_CHART, cpu, &holder));
+  if (exists == SRV_NAME_EXISTS) return SRV_NAME_IN_USE;
+  if (exists != SRV_NAME_FREE) return exists;
+
+  std::uint16_t posX = kRecPosX.get(record), posY = kRecPosY.get(record);
+  bool unplaced = parentBody && (posX == 0 || posY == 0);
+
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_CHART, ch::kSize, program, chart))) return e;
+  std::uint16_t bodyKind = kind == 1 ? OK_JIX_BODY : OK_SFC_BODY;
+  std::size_t bodySize = kind == 1 ? jb::kSize : sb::kSize;
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, bodyKind, static_cast<std::uint32_t>(bodySize), *chart, body)))
+    return e;
+  if (std::uint32_t e = eid(tms_InverseLinkSet(t, ILK_REPLICATION, *chart, *body))) return e;
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_PROPERTY, rec::property::kSize, *chart, property))) return e;
+  if (std::uint32_t e = eid(tms_InverseLinkSet(t, ILK_PROPERTY, *chart, *property))) return e;
+  std::uint64_t interface = 0;
+  if (std::uint32_t e =
+          eid(tms_ObjectCreate(t, OK_BLOCK_TYPE, static_cast<std::uint32_t>(kInterfaceSize), *body, &interface)))
+    return e;
+
+  void* p = nullptr;
+  if (std::uint32_t e = writeRec(t, *property, OK_PROPERTY, rec::property::kSize, &p)) return e;
+  char comment[257];
+  kRecComment.get(record, comment, sizeof comment);
+  rec::property::text.set(p, comment);
+
+  void* c = nullptr;
+  if (std::uint32_t e = writeRec(t, *chart, OK_CHART, ch::kSize, &c)) return e;
+  ch::chartKind.set(c, static_cast<std::uint8_t>(kind));
+  ch::posUndefined.set(c, unplaced ? 1 : 0);
+  if (parentBody) ch::contentChartNumber.set(c, kRecChartNumber.get(record));
+
+  void* b = nullptr;
+  if (kind == 1) {
+    if (std::uint32_t e = writeRec(t, *body, OK_JIX_BODY, jb::kSize, &b)) return e;
+    jb::propertyId.set(b, *property);
+    jb::interfaceId.set(b, interface);
+    std::uint8_t stamp[6];
+    tms_TimeStampGet(stamp);
+    jb::stamp.set(b, stamp);
+    if (parentBody) {
+      jb::posX.set(b, posX);
+      jb::posY.set(b, posY);
+      jb::chartNumber.set(b, kRecChartNumber.get(record));
+    }
+  } else {
+    if (std::uint32_t e = writeRec(t, *body, OK_SFC_BODY, sb::kSize, &b)) return e;
+    sb::propertyId.set(b, *property);
+    sb::interfaceId.set(b, interface);
+  }
+  void* i = nullptr;
+  if (std::uint32_t e = writeRec(t, interface, OK_BLOCK_TYPE, rec::block_type::kSize, &i)) return e;
+  rec::block_type::typeKind.set(i, 1);
+  if (std::uint32_t e = writeNames(t, *chart, name)) return e;
+
+  if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_HIERARCHY, *chart, 0, hierParent, 0))) return e;
+  if (parentBody) {
+    if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_CONTENT, *body, 0, parentBody, 0))) return e;
+    if (unplaced)
+      if (std::uint32_t e = addUnplaced(t, parentBody, 1)) return e;
+  }
+  return addKeys(t, cpu, name, *chart);
+}
+
+std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
+
+}  // namespace
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+extern "C" {
+
+uint64_t srv_ChartWithReplicationCreate(uint16_t t, uint64_t parent, uint64_t cpu, const void* record,
+                                        uint64_t* chart, uint64_t* body, uint64_t* further, int32_t mode,
+                                        int32_t level, int32_t autoGroups, int32_t flags, int32_t options) {
+  MORRIN_INJECT("srv_ChartWithReplicationCreate", F_CREATE);
+  (void)mode, (void)level, (void)autoGroups, (void)flags, (void)options;
+  if (!record || !chart || !body) return fail(TMS_BAD_ARGUMENT, F_CREATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_CREATE);
+  std::uint64_t c = 0, b = 0, p = 0;
+  if (std::uint32_t e = createChart(n.t(), parent, cpu, record, &c, &b, &p)) return fail(e, F_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_CREATE);
+  *chart = c;
+  *body = b;
+  if (further) *further = p;
+  return 0;
+}
+
+uint64_t srv_ChartWithReplicationDelete(uint16_t t, uint64_t chart, int32_t mode) {
+  MORRIN_INJECT("srv_ChartWithReplicationDelete", F_DELETE);
+  (void)mode;
+  if (kindOf(chart) != OK_CHART) return fail(RES_NOT_CHART, F_DELETE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_DELETE);
+  if (std::uint32_t e = deleteChartTree(n.t(), chart)) return fail(e, F_DELETE);
+  return fail(n.commit(), F_DELETE);
+}
+
+uint64_t srv_ChartWithReplicationCompleteRename(uint16_t t, uint64_t chart, const char* name) {
+  MORRIN_INJECT("srv_ChartWithReplicationCompleteRename", F_RENAME);
+  const void* c = nullptr;
+  if (std::uint32_t e = readRec(t, chart, OK_CHART, rec::chart::kSize, &c)) return fail(e, F_RENAME);
+  if (std::uint32_t e = nameRefusal(name, OK_CHART)) return fail(e, F_RENAME);
+  std::string newName = nameText(name, OK_CHART);
+  std::string oldName = chartName(c);
+  std::uint64_t cpu = cpuOf(t, chart);
+  std::uint64_t holder = 0;
+  std::uint32_t exists = eid(srv_ObjectNameExist(t, newName.c_str(), OK_CHART, cpu, &holder));
+  if (exists == SRV_NAME_EXISTS && holder != chart) return fail(SRV_NAME_IN_USE, F_RENAME);
+  if (exists != SRV_NAME_EXISTS && exists != SRV_NAME_FREE) return fail(exists, F_RENAME);
+  if (newName == oldName) return 0;
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_RENAME);
+  if (std::uint32_t e = removeKeys(n.t(), cpu, oldName, chart)) return fail(e, F_RENAME);
+  if (std::uint32_t e = writeNames(n.t(), chart, newName)) return fail(e, F_RENAME);
+  if (std::uint32_t e = addKeys(n.t(), cpu, newName, chart)) return fail(e, F_RENAME);
+  return fail(n.commit(), F_RENAME);
+}
+
+uint64_t srv_ChartLevelCheck(uint16_t t, int32_t a, int32_t b, int32_t c, uint64_t parent) {
+  MORRIN_INJECT("srv_ChartLevelCheck", F_LEVEL);
+  (void)a, (void)b, (void)c;
+  if (kindOf(parent) != OK_CHART) return 0;
+  if (kindOf(bodyOf(t, parent)) != OK_JIX_BODY) return fail(SRV_CHART_LEVEL_REFUSED, F_LEVEL);
+  if (depthOf(t, parent) >= SRV_CHART_LEVEL_MAX) return fail(SRV_CHART_LEVEL_REFUSED, F_LEVEL);
+  return 0;
+}
+
+uint64_t srv_RootChartIdGet(uint16_t t, uint64_t chart, uint64_t* root) {
+  MORRIN_INJECT("srv_RootChartIdGet", F_ROOT);
+  if (!root) return fail(TMS_BAD_ARGUMENT, F_ROOT);
+  *root = 0;
+  if (kindOf(chart) != OK_CHART) return fail(RES_NOT_CHART, F_ROOT);
+  std::uint64_t top = chart;
+  for (std::uint64_t up = parentOf(t, LK_HIERARCHY, top); kindOf(up) == OK_CHART; up = parentOf(t, LK_HIERARCHY, up))
+    top = up;
+  *root = top;
+  return 0;
+}
+
+uint64_t srv_ObjectNameGenerate(uint16_t t, uint64_t parent, uint16_t kind, char* buffer) {
+  MORRIN_INJECT("srv_ObjectNameGenerate", F_GENERATE);
+  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_GENERATE);
+  std::string prefix(buffer, strnlen(buffer, 119));
+  std::size_t width = nameWidth(kind);
+  for (unsigned n = 1; n < 100000; ++n) {
+    std::string candidate = prefix + std::to_string(n);
+    if (candidate.size() > width) return fail(SRV_NAME_FREE, F_GENERATE);  // no room for a number
+    std::uint64_t holder = 0;
+    std::uint32_t e = eid(srv_ObjectNameExist(t, candidate.c_str(), kind, parent, &holder));
+    if (e == SRV_NAME_EXISTS) continue;
+    if (e == SRV_NAME_THIRD) return fail(SRV_NAME_FREE, F_GENERATE);  // the prefix makes no name
+    if (e != SRV_NAME_FREE) return fail(e, F_GENERATE);
+    std::memset(buffer, 0, 120);
+    std::memcpy(buffer, candidate.data(), candidate.size());
+    return 0;
+  }
+  return fail(SRV_NAME_FREE, F_GENERATE);
+}
+
+uint64_t srv_ObjectNameIdentityCheck(uint16_t t, uint64_t object, const char* name) {
+  MORRIN_INJECT("srv_ObjectNameIdentityCheck", F_IDENTITY);
+  if (!name) return fail(TMS_BAD_ARGUMENT, F_IDENTITY);
+  const void* c = nullptr;
+  if (std::uint32_t e = readRec(t, object, OK_CHART, rec::chart::kSize, &c)) return fail(e, F_IDENTITY);
+  return rec::chart::name.equals(c, nameText(name, OK_CHART).c_str()) ? fail(SRV_NAME_IDENTICAL, F_IDENTITY) : 0;
+}
+
+uint64_t srv_ChartHierNameCheck(uint16_t t, uint64_t project, const char* name, uint64_t* found) {
+  MORRIN_INJECT("srv_ChartHierNameCheck", F_HIER_NAME);
+  if (!name || !found) return fail(TMS_BAD_ARGUMENT, F_HIER_NAME);
+  *found = 0;
+  if (kindOf(project) != OK_PROJECT) return fail(RES_NOT_PROJECT, F_HIER_NAME);
+  std::string text = nameText(name, OK_CHART);
+  std::uint64_t id = 0;
+  std::uint32_t e = eid(tms_KeyFind(t, project, KK_CHART, text.c_str(), nullptr, &id));
+  if (e == TMS_KEY_NOT_FOUND) return 0;
+  if (e) return fail(e, F_HIER_NAME);
+  *found = id;
+  const void* c = nullptr;
+  if (std::uint32_t r = readRec(t, id, OK_CHART, rec::chart::kSize, &c)) return fail(r, F_HIER_NAME);
+  return fail(rec::chart::virtualFlag.get(c) ? SRV_NAME_THIRD : SRV_NAME_IN_USE, F_HIER_NAME);
+}
+
+uint64_t srv_ObjectWithVirtualObjectMerge(uint16_t t, uint64_t chart, uint64_t other) {
+  MORRIN_INJECT("srv_ObjectWithVirtualObjectMerge", F_MERGE);
+  const void* o = nullptr;
+  if (readRec(t, other, OK_CHART, rec::chart::kSize, &o) || !rec::chart::virtualFlag.get(o) || other == chart)
+    return fail(210, F_MERGE);
+  std::uint64_t target = bodyOf(t, chart), source = bodyOf(t, other);
+  if (kindOf(target) != OK_JIX_BODY || kindOf(source) != OK_JIX_BODY) return fail(210, F_MERGE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_MERGE);
+  for (std::uint64_t child : childrenOf(n.t(), LK_CONTENT, source)) {
+    if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_CONTENT, child, nullptr))) return fail(e, F_MERGE);
+    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, child, 0, target, 0))) return fail(e, F_MERGE);
+    if (std::uint32_t e = eid(tms_ObjectOwnerSet(n.t(), child, kindOf(child) == OK_BLOCK ? target : chart)))
+      return fail(e, F_MERGE);
+  }
+  if (std::uint32_t e = deleteChartTree(n.t(), other)) return fail(e, F_MERGE);
+  return fail(n.commit(), F_MERGE);
+}
+
+uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour) {
+  MORRIN_INJECT("srv_FBehaviourCheck", F_BEHAVIOUR);
+  if (!behaviour) return fail(TMS_BAD_ARGUMENT, F_BEHAVIOUR);
+  *behaviour = 0;
+  std::uint64_t body = 0;
+  switch (kindOf(object)) {
+    case OK_CHART:
+      body = bodyOf(t, object);
+      break;
+    case OK_JIX_BODY:
+    case OK_SFC_BODY:
+      body = object;
+      break;
+    case OK_BLOCK:
+      body = parentOf(t, LK_CONTENT, object);
+      break;
+    case OK_NONE:
+      return fail(RES_NOT_FOUND, F_BEHAVIOUR);
+    default:
+      return 0;
+  }
+  const void* b = nullptr;
+  if (kindOf(body) == OK_JIX_BODY && readRec(t, body, OK_JIX_BODY, rec::jix_body::kSize, &b) == 0)
+    *behaviour = rec::jix_body::behaviour.get(b);
+  return 0;
+}
+
+uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* selector, void* scratch1, void* scratch2,
+                            void* scratch3, char* path, int32_t a, int32_t b) {
+  MORRIN_INJECT("srv_LogicalPathGet", F_PATH);
+  (void)selector, (void)scratch1, (void)scratch2, (void)scratch3, (void)a, (void)b;
+  if (!path) return fail(TMS_BAD_ARGUMENT, F_PATH);
+  std::memset(path, 0, 260);
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_PATH);
+  // Names from the object up to its CPU.
+  std::string text;
+  std::uint64_t id = object;
+  if (kindOf(id) == OK_BLOCK) {
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, id, OK_BLOCK, rec::block::kSize, &r)) return fail(e, F_PATH);
+    char name[17];
+    rec::block::name.get(r, name, sizeof name);
+    text = name;
+    id = chartOf(t, parentOf(t, LK_CONTENT, id));
+  }
+  for (int guard = 0; id && guard < 64; ++guard) {
+    const void* r = nullptr;
+    char name[25] = {};
+    switch (kindOf(id)) {
+      case OK_CHART:
+        if (readRec(t, id, OK_CHART, rec::chart::kSize, &r) == 0) rec::chart::name.get(r, name, sizeof name);
+        break;
+      case OK_HIER_NODE:
+        if (readRec(t, id, OK_HIER_NODE, rec::hier_node::kSize, &r) == 0)
+          rec::hier_node::name.get(r, name, sizeof name);
+        break;
+      case OK_CPU:
+        if (readRec(t, id, OK_CPU, rec::cpu::kSize, &r) == 0) rec::cpu::name.get(r, name, sizeof name);
+        break;
+      default:
+        break;
+    }
+    text = text.empty() ? std::string(name) : std::string(name) + "\\" + text;
+    if (kindOf(id) == OK_CPU) break;
+    id = parentOf(t, LK_HIERARCHY, id);
+  }
+  if (text.size() > 259) return fail(RES_INVALID_VALUE, F_PATH);
+  std::memcpy(path, text.data(), text.size());
+  return 0;
+}
+
+uint64_t srv_IsLibraryObject(uint16_t t, uint64_t object, int32_t* isLibrary) {
+  MORRIN_INJECT("srv_IsLibraryObject", F_LIBRARY);
+  if (!isLibrary) return fail(TMS_BAD_ARGUMENT, F_LIBRARY);
+  *isLibrary = 0;
+  std::uint64_t cpu = cpuOf(t, object);
+  if (!cpu) return kindOf(object) == OK_NONE ? fail(RES_NOT_FOUND, F_LIBRARY) : 0;
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, cpu, OK_CPU, rec::cpu::kSize, &r)) return fail(e, F_LIBRARY);
+  *isLibrary = rec::cpu::library.get(r) ? 1 : 0;
+  return 0;
+}
+
+uint64_t srv_CPUFamilyGet(uint16_t t, uint64_t id, int32_t* family) {
+  MORRIN_INJECT("srv_CPUFamilyGet", F_FAMILY);
+  if (!family) return fail(TMS_BAD_ARGUMENT, F_FAMILY);
+  *family = 0;
+  std::uint64_t cpu = cpuOf(t, id);
+  if (!cpu) return fail(kindOf(id) == OK_NONE ? RES_NOT_FOUND : DOTS_NO_REPRESENTATIVE, F_FAMILY);
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, cpu, OK_CPU, rec::cpu::kSize, &r)) return fail(e, F_FAMILY);
+  *family = rec::cpu::family.get(r);
+  return 0;
+}
+
+uint64_t srv_ChartNumberMaxSet(uint16_t t, uint64_t chart, uint16_t max) {
+  MORRIN_INJECT("srv_ChartNumberMaxSet", F_MAX_SET);
+  void* c = nullptr;
+  if (std::uint32_t e = writeRec(t, chart, OK_CHART, rec::chart::kSize, &c)) return fail(e, F_MAX_SET);
+  std::uint64_t body = bodyOf(t, chart);
+  void* b = nullptr;
+  if (kindOf(body) == OK_JIX_BODY)
+    if (std::uint32_t e = writeRec(t, body, OK_JIX_BODY, rec::jix_body::kSize, &b)) return fail(e, F_MAX_SET);
+  rec::chart::chartNumberMax.set(c, max);
+  if (b) rec::jix_body::chartNumberMax.set(b, max);
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,96 @@
+// Helpers the server's chart, block, parameter and connection files share:
+// typed record access, nested transactions that make a server call all or
+// nothing, and the walks between charts, bodies, blocks and parameters.
+#pragma once
+
+#include <morrin.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <talvex/kinds.h>
+#include <talvex/modes.h>
+#include <talvex/results.h>
+
+namespace talvex::morrin {
+
+inline std::uint32_t eid(std::uint64_t r) { return static_cast<std::uint32_t>(r & 0xFFFFFFFFu); }
+
+// The kind of an object, OK_NONE when it does not exist.
+std::uint16_t kindOf(std::uint64_t id);
+
+// A record of an object of the expected kind (kind 0: any) that is at least
+// size bytes long. Answers 0, RES_NOT_FOUND, RES_WRONG_KIND or RES_DB_INCONSISTENT
+// (a record shorter than its kind's layout).
+std::uint32_t readRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, const void** rec);
+std::uint32_t writeRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, void** rec);
+
+// A nested transaction inside t: a server call that changes several objects
+// begins one, commits it when it is done and aborts it on every other way out.
+class Nested {
+ public:
+  explicit Nested(std::uint16_t t);
+  ~Nested();
+  Nested(const Nested&) = delete;
+  Nested& operator=(const Nested&) = delete;
+  std::uint32_t begun() const { return error_; }
+  std::uint16_t t() const { return h_; }
+  std::uint32_t commit();
+
+ private:
+  std::uint16_t h_ = 0;
+  std::uint32_t error_ = 0;
+  bool open_ = false;
+};
+
+// The chart's body (ILK_REPLICATION), or 0.
+std::uint64_t bodyOf(std::uint16_t t, std::uint64_t chart);
+// The chart of a body, or 0.
+std::uint64_t chartOf(std::uint16_t t, std::uint64_t body);
+// The CPU an object belongs to (a CPU itself), or 0.
+std::uint64_t cpuOf(std::uint16_t t, std::uint64_t id);
+// The parent of a child over a link kind, or 0.
+std::uint64_t parentOf(std::uint16_t t, std::uint16_t link, std::uint64_t child);
+// The children of a parent over a link kind, in order.
+std::vector<std::uint64_t> childrenOf(std::uint16_t t, std::uint16_t link, std::uint64_t parent);
+
+// Deletes a block with its parameters and their connections (both ways).
+std::uint32_t deleteBlock(std::uint16_t t, std::uint64_t block);
+// Deletes a parameter's connections (outgoing and the one feeding it) and its
+// structure elements, then the parameter.
+std::uint32_t deleteParaTree(std::uint16_t t, std::uint64_t para);
+// Deletes a connection object.
+std::uint32_t deleteConnection(std::uint16_t t, std::uint64_t connection);
+
+// Changes a Jix body's unplaced-object count by delta and keeps its chart's
+// unplaced-objects flag in step with it.
+std::uint32_t addUnplaced(std::uint16_t t, std::uint64_t body, int delta);
+
+}  // namespace talvex::morrin
+
+namespace talvex::morrin {
+
+// Value notations (values.h). toIec converts a value text in any accepted
+// notation (as stored, chart, tools) into the stored text; fromIec shows a
+// stored text in a notation. Both answer 0 or the value answers of values.h
+// (RES_INVALID_VALUE for a data type not handled).
+std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* text, std::string* out);
+std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::int32_t notation, std::string* out);
+// The stored text of a data type's default value.
+std::string iecDefault(std::uint16_t dataType);
+// Whether a data type code is handled by the notations.
+bool knownDataType(std::uint16_t dataType);
+
+}  // namespace talvex::morrin
+
+namespace talvex::morrin {
+// Deletes the attribute objects of an object (before the object goes).
+std::uint32_t deleteAttributes(std::uint16_t t, std::uint64_t object);
+}  // namespace talvex::morrin
+
+namespace talvex::morrin {
+// Appends ids to a caller's id vector (SrvIdVector), growing it in server
+// memory as the library's DlVector grows: to twice the needed count.
+std::uint32_t appendIds(SrvIdVector* v, const std::vector<std::uint64_t>& ids);
+}  // namespace talvex::morrin

@@ -1,0 +1,445 @@
+// Values: the notations of the data types, value reads, writes and checks, and
+// the named attributes of objects.
+#include <morrin.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <initializer_list>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "inject.h"
+#include "model.h"
+#include "records/attribute.h"
+#include "records/para.h"
+#include "records/para_type.h"
+
+namespace talvex::morrin {
+namespace {
+
+enum : std::int32_t {
+  F_VALUE_GET = 0xE0340,
+  F_VALUE_SET,
+  F_FROM_IEC,
+  F_TO_IEC,
+  F_CHECK,
+  F_DEFAULT,
+  F_TYPE_TEXT,
+  F_ATTR_SET,
+  F_ATTR_GET,
+  F_ATTR_TEXT,
+};
+
+constexpr std::size_t kValueMax = 256;
+
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+  std::size_t n = std::strlen(prefix);
+  if (s.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::toupper(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+bool equalsNoCase(const std::string& s, const char* word) {
+  return s.size() == std::strlen(word) && startsWithNoCase(s, word);
+}
+
+std::string trimmed(const char* text) {
+  std::string s = text ? std::string(text, strnlen(text, kValueMax + 1)) : std::string();
+  std::size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  std::size_t b = s.find_last_not_of(" \t");
+  return s.substr(a, b - a + 1);
+}
+
+// Strips one of the prefixes (compared without case) from s.
+void strip(std::string& s, std::initializer_list<const char*> prefixes) {
+  for (const char* p : prefixes)
+    if (startsWithNoCase(s, p)) {
+      s.erase(0, std::strlen(p));
+      return;
+    }
+}
+
+// A whole decimal integer, or false.
+bool parseInteger(const std::string& s, long long* v) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long x = std::strtoll(s.c_str(), &end, 10);
+  if (*end != '\0') return false;
+  if (errno == ERANGE) x = s[0] == '-' ? LLONG_MIN : LLONG_MAX;
+  *v = x;
+  return true;
+}
+
+bool parseReal(const std::string& s, double* v) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double x = std::strtod(s.c_str(), &end);
+  if (*end != '\0' || std::isnan(x)) return false;
+  *v = x;
+  return true;
+}
+
+std::string realText(double v, const char* format) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+// The text inside a STRING value: quoted forms lose their quotes.
+std::string stringBody(std::string s) {
+  strip(s, {"STRING#"});
+  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+}  // namespace
+
+bool knownDataType(std::uint16_t dataType) {
+  switch (dataType) {
+    case SRV_DT_BOOL:
+    case SRV_DT_INT:
+    case SRV_DT_DINT:
+    case SRV_DT_REAL:
+    case SRV_DT_STRING:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string iecDefault(std::uint16_t dataType) {
+  switch (dataType) {
+    case SRV_DT_BOOL:
+      return "BOOL#FALSE";
+    case SRV_DT_INT:
+      return "INT#0";
+    case SRV_DT_DINT:
+      return "DINT#0";
+    case SRV_DT_REAL:
+      return "REAL#0.0";
+    case SRV_DT_STRING:
+      return "STRING#''";
+    default:
+      return {};
+  }
+}
+
+std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* text, std::string* out) {
+  if (text && strnlen(text, kValueMax + 1) > kValueMax) return SRV_VALUE_TOO_LONG;
+  std::string s = dataType == SRV_DT_STRING ? std::string(text ? text : "") : trimmed(text);
+  switch (dataType) {
+    case SRV_DT_BOOL: {
+      strip(s, {"BOOL#"});
+      if (equalsNoCase(s, "TRUE") || s == "1") *out = "BOOL#TRUE";
+      else if (equalsNoCase(s, "FALSE") || s == "0") *out = "BOOL#FALSE";
+      else return SRV_VALUE_SYNTAX;
+      return 0;
+    }
+    case SRV_DT_INT:
+    case SRV_DT_DINT: {
+      bool isInt = dataType == SRV_DT_INT;
+      if (isInt) strip(s, {"INT#"});
+      else strip(s, {"DINT#", "L#"});
+      long long v = 0;
+      if (!parseInteger(s, &v)) return SRV_VALUE_SYNTAX;
+      long long lo = isInt ? -32768 : INT32_MIN, hi = isInt ? 32767 : INT32_MAX;
+      if (v < lo || v > hi) return SRV_VALUE_RANGE;
+      *out = (isInt ? "INT#" : "DINT#") + std::to_string(v);
+      return 0;
+    }
+    case SRV_DT_REAL: {
+      strip(s, {"REAL#"});
+      double v = 0;
+      if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
+      if (std::isinf(v) || std::fabs(v) > FLT_MAX) return SRV_VALUE_RANGE;
+      std::string shown = realText(v, "%.9g");
+      if (shown.find_first_of(".eEn") == std::string::npos) shown += ".0";
+      *out = "REAL#" + shown;
+      return 0;
+    }
+    case SRV_DT_STRING: {
+      std::string body = stringBody(s);
+      std::size_t max = length ? length : SRV_STRING_MAX;
+      if (max > SRV_STRING_MAX) max = SRV_STRING_MAX;
+      if (body.size() > max) return SRV_VALUE_TOO_LONG;
+      *out = "STRING#'" + body + "'";
+      return 0;
+    }
+    default:
+      return RES_INVALID_VALUE;
+  }
+}
+
+std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::int32_t notation, std::string* out) {
+  if (!knownDataType(dataType)) return RES_INVALID_VALUE;
+  if (notation == SRV_NOTATION_IEC) {
+    *out = stored;
+    return 0;
+  }
+  std::string s = stored.empty() ? iecDefault(dataType) : stored;
+  bool tools = notation == SRV_NOTATION_TOOLS;
+  switch (dataType) {
+    case SRV_DT_BOOL: {
+      bool v = equalsNoCase(s, "BOOL#TRUE");
+      *out = tools ? (v ? "1" : "0") : (v ? "TRUE" : "FALSE");
+      return 0;
+    }
+    case SRV_DT_INT:
+      strip(s, {"INT#"});
+      *out = s;
+      return 0;
+    case SRV_DT_DINT:
+      strip(s, {"DINT#"});
+      *out = tools ? "L#" + s : s;
+      return 0;
+    case SRV_DT_REAL: {
+      strip(s, {"REAL#"});
+      double v = 0;
+      if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
+      *out = tools ? realText(v, "%e") : s;
+      return 0;
+    }
+    case SRV_DT_STRING: {
+      std::string body = stringBody(s);
+      *out = tools ? "'" + body + "'" : body;
+      return 0;
+    }
+    default:
+      return RES_INVALID_VALUE;
+  }
+}
+
+namespace {
+
+// Where an object's value lives: its stored text field and data type.
+struct ValueSite {
+  std::uint16_t kind = OK_NONE;
+  std::uint16_t dataType = 0;
+  std::uint16_t length = 0;
+  std::uint8_t paraFlags = 0;
+  std::string stored;
+};
+
+std::uint32_t valueSite(std::uint16_t t, std::uint64_t object, ValueSite* site) {
+  namespace pt = rec::para_type;
+  const void* typeRec = nullptr;
+  char text[257];
+  site->kind = kindOf(object);
+  if (site->kind == OK_PARA) {
+    const void* p = nullptr;
+    if (std::uint32_t e = readRec(t, object, OK_PARA, rec::para::kSize, &p)) return e;
+    if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &typeRec)) return e;
+    rec::para::value.get(p, text, sizeof text);
+    site->paraFlags = rec::para::flags.get(p);
+  } else if (site->kind == OK_PARA_TYPE) {
+    if (std::uint32_t e = readRec(t, object, OK_PARA_TYPE, pt::kSize, &typeRec)) return e;
+    pt::iecValue.get(typeRec, text, sizeof text);
+  } else {
+    return site->kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA;
+  }
+  site->dataType = pt::dataType.get(typeRec);
+  site->length = static_cast<std::uint16_t>(pt::length.get(typeRec));
+  site->stored = text;
+  return 0;
+}
+
+std::uint32_t copyOut(const std::string& s, char* buffer, std::size_t size) {
+  if (s.size() >= size) return SRV_VALUE_TOO_LONG;
+  std::memset(buffer, 0, size);
+  std::memcpy(buffer, s.data(), s.size());
+  return 0;
+}
+
+std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
+
+// The attribute object of an object by name, 0 when absent.
+std::uint64_t attributeOf(std::uint16_t t, std::uint64_t object, const std::string& name) {
+  std::uint64_t id = 0;
+  if (eid(tms_KeyFind(t, object, KK_ATTRIBUTE, name.c_str(), nullptr, &id))) return 0;
+  return id;
+}
+
+}  // namespace
+
+std::uint32_t deleteAttributes(std::uint16_t t, std::uint64_t object) {
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  std::vector<std::uint64_t> ids;
+  std::uint64_t id = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint32_t e = eid(tms_KeyNext(t, mode, object, KK_ATTRIBUTE, "", cursor, nullptr, &id));
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) break;
+    ids.push_back(id);
+    if (e == TMS_KEY_LAST) break;
+  }
+  for (std::uint64_t a : ids)
+    if (std::uint32_t e = eid(tms_ObjectDelete(t, a))) return e;
+  return 0;
+}
+
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+extern "C" {
+
+uint64_t srv_ValueGet(uint16_t t, uint64_t object, char* buffer, int32_t a, int32_t b) {
+  MORRIN_INJECT("srv_ValueGet", F_VALUE_GET);
+  (void)a, (void)b;
+  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_VALUE_GET);
+  ValueSite site;
+  if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_VALUE_GET);
+  return fail(copyOut(site.stored.empty() ? iecDefault(site.dataType) : site.stored, buffer, 257), F_VALUE_GET);
+}
+
+uint64_t srv_ValueSet(uint16_t t, uint64_t object, const char* text) {
+  MORRIN_INJECT("srv_ValueSet", F_VALUE_SET);
+  ValueSite site;
+  if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_VALUE_SET);
+  if (site.kind == OK_PARA) {
+    std::uint64_t feeding = 0;
+    if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, object, &feeding)) == 0)
+      return fail(SRV_VALUE_NOT_SETTABLE, F_VALUE_SET);
+  }
+  std::string stored;
+  if (std::uint32_t e = toIec(site.dataType, site.length, text, &stored)) return fail(e, F_VALUE_SET);
+  void* r = nullptr;
+  if (site.kind == OK_PARA) {
+    if (std::uint32_t e = writeRec(t, object, OK_PARA, rec::para::kSize, &r)) return fail(e, F_VALUE_SET);
+    rec::para::value.set(r, stored.c_str());
+    // The parameter now holds a value of its own.
+    rec::para::flags.set(r, static_cast<std::uint8_t>(rec::para::flags.get(r) & ~0x01));
+  } else {
+    if (std::uint32_t e = writeRec(t, object, OK_PARA_TYPE, rec::para_type::kSize, &r)) return fail(e, F_VALUE_SET);
+    rec::para_type::iecValue.set(r, stored.c_str());
+  }
+  return 0;
+}
+
+uint64_t srv_ValueFromIecConvert(uint16_t t, uint64_t object, int32_t notation, char* buffer) {
+  MORRIN_INJECT("srv_ValueFromIecConvert", F_FROM_IEC);
+  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_FROM_IEC);
+  ValueSite site;
+  if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_FROM_IEC);
+  std::string shown;
+  if (std::uint32_t e = fromIec(site.dataType, std::string(buffer, strnlen(buffer, 257)), notation, &shown))
+    return fail(e, F_FROM_IEC);
+  return fail(copyOut(shown, buffer, 257), F_FROM_IEC);
+}
+
+uint64_t srv_ValueToIecConvert(uint16_t t, uint64_t object, int32_t notation, char* buffer, int32_t* result) {
+  MORRIN_INJECT("srv_ValueToIecConvert", F_TO_IEC);
+  (void)notation;
+  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_TO_IEC);
+  ValueSite site;
+  if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_TO_IEC);
+  std::string given(buffer, strnlen(buffer, 257));
+  std::string stored;
+  if (std::uint32_t e = toIec(site.dataType, site.length, given.c_str(), &stored)) return fail(e, F_TO_IEC);
+  if (result) *result = stored != given;
+  return fail(copyOut(stored, buffer, 257), F_TO_IEC);
+}
+
+uint64_t srv_ValueCheck(uint16_t t, uint64_t para, char* text, int32_t checkMode) {
+  MORRIN_INJECT("srv_ValueCheck", F_CHECK);
+  if (!text) return fail(TMS_BAD_ARGUMENT, F_CHECK);
+  ValueSite site;
+  if (std::uint32_t e = valueSite(t, para, &site)) return fail(e, F_CHECK);
+  if (site.kind == OK_PARA) {
+    std::uint64_t feeding = 0;
+    if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0)
+      return fail(SRV_VALUE_NOT_SETTABLE, F_CHECK);
+  }
+  std::string stored, shown;
+  if (std::uint32_t e = toIec(site.dataType, site.length, text, &stored)) return fail(e, F_CHECK);
+  if (checkMode == 1 && stored == (site.stored.empty() ? iecDefault(site.dataType) : site.stored))
+    return fail(SRV_VALUE_UNCHANGED, F_CHECK);
+  if (std::uint32_t e = fromIec(site.dataType, stored, SRV_NOTATION_CHART, &shown)) return fail(e, F_CHECK);
+  return fail(copyOut(shown, text, 257), F_CHECK);
+}
+
+uint64_t srv_DatatypeDefaultValueGet(uint16_t t, uint64_t object, uint16_t dataType, size_t size, char* value) {
+  MORRIN_INJECT("srv_DatatypeDefaultValueGet", F_DEFAULT);
+  (void)t, (void)object;
+  if (!value || size == 0) return fail(TMS_BAD_ARGUMENT, F_DEFAULT);
+  std::string shown;
+  if (std::uint32_t e = fromIec(dataType, iecDefault(dataType), SRV_NOTATION_CHART, &shown)) return fail(e, F_DEFAULT);
+  return fail(copyOut(shown, value, size), F_DEFAULT);
+}
+
+uint64_t srv_DataTypeConvertToString(uint16_t t, uint16_t dataType, char* text) {
+  MORRIN_INJECT("srv_DataTypeConvertToString", F_TYPE_TEXT);
+  (void)t;
+  if (!text) return fail(TMS_BAD_ARGUMENT, F_TYPE_TEXT);
+  const char* name = nullptr;
+  switch (dataType) {
+    case SRV_DT_BOOL: name = "DT_BOOL"; break;
+    case SRV_DT_INT: name = "DT_INT"; break;
+    case SRV_DT_DINT: name = "DT_DINT"; break;
+    case SRV_DT_REAL: name = "DT_REAL"; break;
+    case SRV_DT_STRING: name = "DT_STRING"; break;
+    case SRV_DT_STRUCT: name = "DT_STRUCT"; break;
+    default: return fail(RES_INVALID_VALUE, F_TYPE_TEXT);
+  }
+  return fail(copyOut(name, text, 32), F_TYPE_TEXT);
+}
+
+uint64_t srv_AttrSet(uint16_t t, uint64_t object, const char* name, const char* text) {
+  MORRIN_INJECT("srv_AttrSet", F_ATTR_SET);
+  namespace at = rec::attribute;
+  if (!name || !*name || strnlen(name, at::name.width + 1) > at::name.width) return fail(RES_INVALID_VALUE, F_ATTR_SET);
+  if (text && strnlen(text, at::value.width + 1) > at::value.width) return fail(RES_INVALID_VALUE, F_ATTR_SET);
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_ATTR_SET);
+  std::uint64_t attr = attributeOf(t, object, name);
+  if (!text) {
+    if (!attr) return fail(SRV_ATTR_ABSENT, F_ATTR_SET);
+    return fail(eid(tms_ObjectDelete(t, attr)), F_ATTR_SET);
+  }
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_ATTR_SET);
+  if (!attr) {
+    if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_ATTRIBUTE, at::kSize, object, &attr))) return fail(e, F_ATTR_SET);
+    if (std::uint32_t e = eid(tms_KeySet(n.t(), object, KK_ATTRIBUTE, name, attr))) return fail(e, F_ATTR_SET);
+  }
+  void* r = nullptr;
+  if (std::uint32_t e = writeRec(n.t(), attr, OK_ATTRIBUTE, at::kSize, &r)) return fail(e, F_ATTR_SET);
+  at::name.set(r, name);
+  at::value.set(r, text);
+  return fail(n.commit(), F_ATTR_SET);
+}
+
+uint64_t srv_AttrTextGet(uint16_t t, uint64_t object, const char* name, char* text, size_t size) {
+  MORRIN_INJECT("srv_AttrTextGet", F_ATTR_TEXT);
+  if (!name || !text || size == 0) return fail(TMS_BAD_ARGUMENT, F_ATTR_TEXT);
+  std::memset(text, 0, size);
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_ATTR_TEXT);
+  std::uint64_t attr = attributeOf(t, object, name);
+  if (!attr) return fail(SRV_ATTR_ABSENT, F_ATTR_TEXT);
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, attr, OK_ATTRIBUTE, rec::attribute::kSize, &r)) return fail(e, F_ATTR_TEXT);
+  rec::attribute::value.get(r, text, size);  // cut to the caller's room, terminated
+  return 0;
+}
+
+uint64_t srv_AttrGet(uint16_t t, uint64_t object, const char* name, int32_t* value) {
+  MORRIN_INJECT("srv_AttrGet", F_ATTR_GET);
+  if (!value) return fail(TMS_BAD_ARGUMENT, F_ATTR_GET);
+  *value = 0;
+  char text[257];
+  std::uint64_t r = srv_AttrTextGet(t, object, name, text, sizeof text);
+  if (eid(r)) return fail(eid(r), F_ATTR_GET);
+  *value = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,104 @@
+#include "charts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <quassel.h>
+#include <records/para.h>
+#include <records/para_type.h>
+#include <talvex/talvex.h>
+
+#include "fixture.h"
+#include "projects.h"
+
+namespace tvtest {
+
+namespace {
+std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
+}  // namespace
+
+std::string uniqueName(const char* prefix) {
+  static unsigned counter = 0;
+  return std::string(prefix) + std::to_string(++counter);
+}
+
+std::uint64_t makeBlockType(std::uint64_t cpu, const char* name, std::initializer_list<PinSpec> inputs,
+                            std::initializer_list<PinSpec> outputs, std::uint8_t typeKind) {
+  Tx tx;
+  std::uint64_t type = 0;
+  EXPECT_EQ(idOf(srv_BlockTypeCreate(tx.h(), cpu, name, typeKind, "", &type)), 0u) << "block type " << name;
+  for (const PinSpec& p : inputs) {
+    std::uint64_t pt = 0;
+    EXPECT_EQ(idOf(srv_ParaTypeCreate(tx.h(), type, p.name, 1, p.dataType, p.length, p.value, &pt)), 0u)
+        << "input " << p.name;
+  }
+  for (const PinSpec& p : outputs) {
+    std::uint64_t pt = 0;
+    EXPECT_EQ(idOf(srv_ParaTypeCreate(tx.h(), type, p.name, 2, p.dataType, p.length, p.value, &pt)), 0u)
+        << "output " << p.name;
+  }
+  tx.commit();
+  return type;
+}
+
+std::uint64_t makeChart(std::uint64_t cpu, const char* name, std::uint64_t parent, std::int32_t kind,
+                        const char* comment) {
+  ChartCreateInput in;
+  std::memset(&in, 0, sizeof in);
+  std::strncpy(in.name, name, sizeof in.name - 1);
+  std::strncpy(in.comment, comment, sizeof in.comment - 1);
+  in.kind = kind;
+  TvObjectId chart = 0;
+  TvResult r = gl_ChartCreate(cpu, parent, &in, &chart, TV_OWN_TRANSACTION);
+  EXPECT_EQ(gl_ErrorIdGet(r), 0) << "gl_ChartCreate " << name;
+  return chart;
+}
+
+std::uint64_t makeBlock(std::uint64_t chart, std::uint64_t blockType, const char* name, std::uint16_t chartNumber,
+                        std::uint16_t posX, std::uint16_t posY) {
+  Tx tx;
+  std::uint64_t block = 0;
+  EXPECT_EQ(idOf(srv_BlockCreate(tx.h(), chart, blockType, name, chartNumber, posX, posY, &block)), 0u)
+      << "block " << name;
+  tx.commit();
+  return block;
+}
+
+std::uint64_t connect(std::uint64_t fromPara, std::uint64_t toPara) {
+  Tx tx;
+  std::uint64_t connection = 0;
+  EXPECT_EQ(idOf(srv_ConnectionCreate(tx.h(), fromPara, toPara, SRV_CONN_PARA, &connection)), 0u) << "connection";
+  tx.commit();
+  return connection;
+}
+
+std::uint64_t paraOf(std::uint64_t block, const char* name) {
+  Tx tx(TM_READ);
+  std::uint8_t cursor[16] = {};
+  std::uint64_t para = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint32_t e = idOf(tms_PcLinkNext(tx.h(), mode, LK_CONTENT, block, cursor, &para));
+    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) break;
+    std::uint16_t kind = 0;
+    tms_ObjectTypeGet(para, &kind);
+    const void* p = nullptr;
+    const void* type = nullptr;
+    if (kind == OK_PARA && idOf(tms_ObjectRead(tx.h(), para, &p)) == 0 &&
+        idOf(tms_ObjectRead(tx.h(), talvex::rec::para::paraTypeId.get(p), &type)) == 0 &&
+        talvex::rec::para_type::name.equals(type, name))
+      return para;
+    if (e == TMS_LINK_LAST) break;
+  }
+  ADD_FAILURE() << "no parameter " << name;
+  return 0;
+}
+
+Plant makePlant(int family) {
+  Plant p;
+  p.project = makeProject(uniqueName("P").c_str());
+  p.cpu = makeCpu(p.project, uniqueName("C").c_str(), family);
+  return p;
+}
+
+}  // namespace tvtest

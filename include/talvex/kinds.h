@@ -188,5 +188,6 @@ typedef enum KeyKind {
     /* Key kinds whose number this library chose (200..). */
     KK_CPU_NAME                   = 200, /* CPUs of a project, by name; value chosen by this library */
     KK_AS_TASK_NAME               = 201, /* runtime tasks of a program, by name; value chosen by this library */
-    KK_ATTRIBUTE                  = 202  /* attributes of an object, by name; value chosen by this library */
+    KK_ATTRIBUTE                  = 202, /* attributes of an object, by name; value chosen by this library */
+    KK_HOST_LINK                  = 203  /* an object's links to host objects, by link type; value chosen by this library */
 } KeyKind;

@@ -1,21 +1,74 @@
-// A first client of Talvex: prints the library's version and reads a result
-// word the way every client does.
+// A first client of Talvex: creates a project with two CPUs, lists them, and
+// shows how a refused call reads. Every call returns a result word; its error
+// id is 0 on success and its class tells a refusal (0x10000 and up) from an
+// information (class 0).
 #include <cstdio>
+#include <string>
 
 #include <talvex/talvex.h>
+
+namespace {
+
+// A short text for the codes this client meets.
+const char* describe(int errorId) {
+  switch (errorId) {
+    case 0: return "done";
+    case RES_LAST_CPU: return "the last CPU";
+    case RES_NO_CPU: return "no more CPUs";
+    case RES_PROJECT_EXISTS: return "a project of that name exists";
+    case RES_CPU_EXISTS: return "the project already holds a CPU of that name";
+    default: return "refused";
+  }
+}
+
+void show(const char* what, TvResult r) {
+  std::printf("%-28s error id 0x%X, class 0x%X: %s\n", what, gl_ErrorIdGet(r), gl_ErrorClassGet(r),
+              describe(gl_ErrorIdGet(r)));
+}
+
+const char* familyName(int family) {
+  switch (family) {
+    case CF_Y5: return "Y5";
+    case CF_Q2: return "Q2";
+    case CF_IEC: return "IEC";
+    case CF_Y5_B: return "Y5 (B)";
+    default: return "?";
+  }
+}
+
+}  // namespace
 
 int main() {
   std::printf("Talvex %s\n", TALVEX_VERSION_TEXT);
 
-  // Every call returns a result word; its error id is 0 on success and its
-  // class tells a refusal (0x10000 and up) from an information (class 0).
-  void* block = _gl_MemoryAllocate(128);
-  std::printf("server memory: %s\n", block ? "allocated 128 bytes" : "refused");
-  TvResult freed = _gl_MemoryDeallocate(block);
-  std::printf("freed: error id %d, class 0x%X\n", gl_ErrorIdGet(freed), gl_ErrorClassGet(freed));
-  int local = 0;
-  TvResult refused = _gl_MemoryDeallocate(&local);  // not server memory: refused
-  std::printf("freeing foreign memory: error id 0x%X, class 0x%X\n", gl_ErrorIdGet(refused),
-              gl_ErrorClassGet(refused));
+  // A project is found again by its path, the name it was created with.
+  const char* projectName = "PLANT_1";
+  show("create project", gl_ProjectCreate(0, projectName, 0, TV_OWN_TRANSACTION));
+  TvObjectId project = 0;
+  TvResult r = gl_ProjectIdGet(projectName, project, TV_OWN_TRANSACTION);
+  show("find project", r);
+  if (gl_ErrorClassGet(r) != 0) return 1;
+
+  // Two controllers: a Y5 CPU, which starts with its runtime tasks, and an IEC CPU.
+  CpuCreateInfo y5{CF_Y5, 0};
+  CpuCreateInfo iec{CF_IEC, 0};
+  TvObjectId cpu = 0;
+  show("create CPU AS_1 (Y5)", gl_CpuCreate(project, 0, "AS_1", &y5, &cpu, TV_OWN_TRANSACTION));
+  show("create CPU AS_2 (IEC)", gl_CpuCreate(project, 0, "AS_2", &iec, &cpu, TV_OWN_TRANSACTION));
+
+  // The CPUs of the project, one per call, until the reader reports the end.
+  OutCpu out;
+  for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+    r = gl_CpusGet(mode, project, cpu, out, TV_OWN_TRANSACTION);
+    int id = gl_ErrorIdGet(r);
+    if (id != RES_OK && id != RES_LAST_CPU) break;
+    uint16_t cycle = 0;
+    gl_UpdatingCycleESGet(cpu, &cycle, TV_OWN_TRANSACTION);
+    std::printf("  CPU %-24s family %-6s updating cycle %u\n", out.name, familyName(out.family), cycle);
+    if (id == RES_LAST_CPU) break;
+  }
+
+  // A second CPU of the same name is refused; nothing changes.
+  show("create CPU AS_1 again", gl_CpuCreate(project, 0, "AS_1", &iec, &cpu, TV_OWN_TRANSACTION));
   return 0;
 }

@@ -9,7 +9,9 @@
 
 #include "morrin/blocks.h"
 #include "morrin/charts.h"
+#include "morrin/client.h"
 #include "morrin/connections.h"
+#include "morrin/errortext.h"
 #include "morrin/filters.h"
 #include "morrin/names.h"
 #include "morrin/notices.h"

@@ -146,6 +146,17 @@ uint64_t rms_DataFolderGet(char* buffer, uint32_t size);
 uint64_t tms_ObjectUndoRedoAvail(uint16_t t, int32_t operation, uint32_t steps, uint32_t* available);
 uint64_t tms_ObjectUndoRedo(uint16_t t, int32_t operation, uint32_t steps, uint32_t* done);
 
+// The objects changed (record, existence, owner, links, keys or inverse
+// links), each once, in the order of their first change. scope
+// TMS_CHANGES_ALL: everything t's outermost transaction changed so far;
+// TMS_CHANGES_OWN_LEVEL: what t changed at its own level (its nested
+// transactions' committed changes included). t = 0xFFFF: what the newest
+// committed top-level transaction changed (TMS_CHANGES_ALL) or nothing. ids
+// gets at most capacity of them, count their number.
+#define TMS_CHANGES_ALL 0
+#define TMS_CHANGES_OWN_LEVEL 1
+uint64_t tms_ChangedObjectsGet(uint16_t t, int32_t scope, uint64_t* ids, uint32_t capacity, uint32_t* count);
+
 // Conversion of an object written with an older record layout (a record
 // shorter than its kind's current layout). The write check answers 0 when the
 // object may be written as it is, 5 when it needs conversion first, 0x10001
@@ -180,6 +191,31 @@ uint64_t rms_FileWrite(uint16_t handle, const void* buffer, uint32_t* size);
 uint64_t rms_SwapDriveConfigurationSet(uint8_t drive);
 uint64_t rms_SwapDriveConfigurationGet(uint8_t* drive);
 uint64_t rms_SwapDriveListGet(char* buffer, uint32_t size, uint32_t* length);
+
+// Surrogates: the text form of an object id (TMS_SURROGATE_SIZE bytes with the
+// terminator). Writing one needs no transaction and works for any id.
+// Resolving one is scoped by a context object: TMS_SURROGATE_SCOPE_CPU finds
+// only objects of the context's CPU, TMS_SURROGATE_SCOPE_PROJECT only objects
+// of the context's project; a context of 0 finds any object. RES_NOT_FOUND
+// when the object is gone or lies outside the scope, TMS_BAD_ARGUMENT for a
+// text that is no surrogate.
+#define TMS_SURROGATE_SIZE 24
+#define TMS_SURROGATE_SCOPE_CPU 1
+#define TMS_SURROGATE_SCOPE_PROJECT 2
+void tms_ObjectIdToSurrogate(uint64_t id, char* surrogate);
+uint64_t tms_SurrogateToObjectId(uint16_t t, const char* surrogate, int32_t scope, uint64_t context, uint64_t* id);
+
+// The path of an object, the form dots_RepresentativeIdGet1 resolves:
+// "project" for a project and the objects of a project outside its CPUs,
+// "project\cpu" for a CPU and the objects inside it. size: the buffer's size
+// (TMS_BAD_ARGUMENT when the path does not fit); 0x50046 for an object of no
+// project.
+uint64_t tms_ObjectPathGet(uint16_t t, uint64_t id, char* path, uint32_t size);
+
+// Replaces every occurrence of from in text by to, in place. size: the size
+// of text's buffer, 0 when the text may not grow. TMS_BAD_ARGUMENT, with the
+// text unchanged, when the result would not fit or from is empty.
+uint64_t rms_SubStringExchange(char* text, const char* from, const char* to, uint32_t size);
 
 #ifdef __cplusplus
 }

@@ -41,6 +41,78 @@ TALVEX_API TvResult gl_CpusGet(int32_t mode, const char* name, TvObjectId& cpu, 
 TALVEX_API TvResult gl_ProjectIdGet(const char* path, TvObjectId& project, TvTransaction t);
 #endif
 
+/* ---- Client services ---------------------------------------------------- */
+/* Result words. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ErrorTextGet(TvResult result, char* text, uint32_t size); /* readable text of a result word (NUL-terminated; refused when it does not fit) */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ErrorHandler(TvResult result); /* hands a failing word to the platform's error handling (its log) */
+
+/* Connection. gl_TaskConnect names the database to work on: a name selects the
+   named in-memory database of this process (letters, digits, '_', '-', '.',
+   at most 64 characters; created empty on first use and kept until the
+   process ends, so a later connect with the same name finds its objects);
+   null or "" creates a new unnamed in-memory database that is dropped when
+   the client disconnects or connects elsewhere. Before any connect the
+   process works on its default database, and gl_TaskDisconnect returns to it.
+   Each database has a data folder of its own (under the process's temporary
+   folder, removed when the process ends) in which the gl_File functions
+   work. Connecting and disconnecting are refused while a transaction is open. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TaskConnect(const char* database); /* connects to a database (see above) */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TaskDisconnect(void); /* ends the connection */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_RegisterApp(void); /* registers the client as an application */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_UnregisterApp(void); /* ends the registration */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TaskWindowHandleSet(intptr_t window); /* owner window of listener dialogs */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TaskWindowTitleSet(const char* title); /* the client's application name */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_OnlineModeBegin(TvObjectId cpu, int32_t mode, int32_t* previous); /* CPU into online mode (1 test, 2 process) */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_OnlineModeEnd(TvObjectId cpu, int32_t* previous); /* CPU back offline */
+
+/* Transactions. */
+typedef int32_t (*GlTransactionCallback)(TvTransaction t, void* user); /* 0 commit, 1 stop, 2 abort */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TransactionBegin(TvTransaction* t, TvTransaction outer); /* write transaction (outer 0xFFFF: top level) */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TransactionBeginV6_1(TvTransaction* t, int32_t mode, TvTransaction outer); /* the same in a TransactionMode */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TransactionCommit(TvTransaction t); /* commits a transaction of gl_TransactionBegin */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TransactionAbort(TvTransaction t); /* aborts it: every change made in it is undone */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_DoTransaction(GlTransactionCallback callback, void* user, TvTransaction t); /* runs the callback in a (write) transaction */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_DoTransactionV6_1(GlTransactionCallback callback, void* user, int32_t mode, TvTransaction t); /* the same in a TransactionMode */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_DoLongTransaction(TvObjectId cpu, GlTransactionCallback callback, void* user, int32_t mode, TvTransaction t); /* long run on a CPU (mode TM_LONG or TM_LONG_WRITE) */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectSetGet(TvTransaction t, GlObjectSet* set); /* objects the transaction changed (0xFFFF: the last committed one) */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_UnsyncObjectSetGet(TvTransaction t, GlObjectSet* set); /* objects changed at t's own level */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_DoVerb(int32_t verb, int32_t a1, int32_t a2, int32_t a3, int32_t a4, TvTransaction t); /* runs a server verb (1 object check, 2 write check; a1/a2 the object id's halves) */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_DoVerbV6_1(int32_t verb, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, uint16_t a6, TvTransaction t); /* the same with two further arguments */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ConvertCheck(TvObjectId object, TvTransaction t); /* 5: the object needs conversion to the current layout */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ConvertForce(TvObjectId object, TvTransaction t); /* converts the object to the current layout */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ConvertForce_V712(TvObjectId object, int32_t flags, TvTransaction t); /* flags 1: the objects it contains too */
+
+/* Undo and redo of committed transactions; operation 1 undo, 2 redo. */
+TALVEX_EXTERN_C TALVEX_API int gl_UndoRedoAvail(int32_t operation, uint32_t steps, uint32_t* available); /* 1 when that many steps can be undone (redone) */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_UndoRedo(int32_t operation, uint32_t steps, uint32_t* done); /* undoes (redoes) up to steps, newest first */
+
+/* Files of the database's data folder: a plain file name, or an absolute path
+   of a file directly in that folder; other names are refused. Modes: 1 read,
+   2 write (created or emptied), 3 read and write, 4 append. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_FileCreate(const char* name); /* creates an empty file */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_FileDelete(const char* name); /* deletes a file */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_FileOpen(const char* name, uint16_t mode, uint16_t* handle); /* opens a file */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_FileClose(uint16_t handle); /* closes it */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_FileWrite(uint16_t handle, const void* buffer, uint16_t* size); /* size in: bytes to write; out: written */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_FileRead(uint16_t handle, void* buffer, uint16_t* size); /* size in: room; out: bytes read (0 at the end) */
+
+/* Swap drives of the object store (one letter each; 0: the store chooses). */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_SwapDriveConfigurationSet(uint8_t drive); /* configures the swap drive */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_SwapDriveConfigurationGet(uint8_t* drive); /* the configured one */
+
+/* Time stamps (IEC form: 32-bit milliseconds since midnight, 16-bit days since
+   1990-01-01) and the version check of SFC libraries. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TimestampSYStoIEC(GlSystemTime system, TimeStamp* iec); /* calendar time to IEC stamp */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TimestampIECtoSYS(const TimeStamp* iec, GlSystemTime* system); /* IEC stamp to calendar time */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_SfcLibVersionCheck(TvObjectId sfcType, uint16_t mode, const char* version, TvTransaction t); /* mode 0 equal, 1 at least ("major.minor") */
+
+#ifdef __cplusplus
+#include "DlVector.h"
+/* The swap drives' letters, appended to the caller's vector. */
+typedef DlVector<char, 10, gl_alloc> GlCharVector;
+extern "C" TALVEX_API TvResult gl_SwapDriveListGet(GlCharVector* drives);
+#endif
+
 /* Charts: life cycle. parent: 0 (directly under the CPU), a hierarchy folder,
    the CPU, a chart (the new chart is nested in it) or the project. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartCreate(TvObjectId cpu, TvObjectId parent, ChartCreateInput* description,

@@ -8,6 +8,7 @@
 #include <quassel.h>
 
 #include <cstring>
+#include <unordered_set>
 
 #include <talvex/results.h>
 
@@ -120,6 +121,48 @@ std::uint32_t Store::undoRedo(bool redo, std::uint32_t steps, std::uint32_t* don
   return 0;
 }
 
+std::uint32_t Store::changedObjects(std::uint16_t t, bool ownLevel, std::vector<std::uint64_t>& ids) const {
+  ids.clear();
+  const std::vector<Undo>* entries = nullptr;
+  std::size_t from = 0, to = 0;
+  if (t == 0xFFFF) {
+    if (ownLevel || undo_.empty()) return 0;
+    entries = &undo_.back();
+    to = entries->size();
+  } else {
+    const Transaction* tx = transaction(t);
+    if (!tx) return TMS_BAD_HANDLE;
+    entries = &tx_[root(t)].journal;
+    from = ownLevel ? tx->journalStart : 0;
+    // The changes of a nested transaction still open are not yet t's.
+    to = tx->child ? tx_[tx->child].journalStart : entries->size();
+  }
+  std::unordered_set<std::uint64_t> seen;
+  auto add = [&](std::uint64_t id) {
+    if (id && seen.insert(id).second) ids.push_back(id);
+  };
+  for (std::size_t i = from; i < to; ++i) {
+    std::visit(
+        [&](const auto& x) {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, UndoLinkInsert> || std::is_same_v<T, UndoLinkRemove>) {
+            add(x.child);
+          } else if constexpr (std::is_same_v<T, UndoInverseSet> || std::is_same_v<T, UndoInverseRemove>) {
+            add(x.a);
+            add(x.b);
+          } else if constexpr (std::is_same_v<T, UndoKeyAdd> || std::is_same_v<T, UndoKeyRemove> ||
+                               std::is_same_v<T, UndoKeyData>) {
+            add(x.owner);
+            add(x.id);
+          } else {
+            add(x.id);
+          }
+        },
+        (*entries)[i]);
+  }
+  return 0;
+}
+
 std::uint32_t Store::resize(std::uint16_t t, std::uint64_t id, std::uint32_t size) {
   if (std::uint32_t e = checkWrite(t)) return e;
   Object* o = find(id);
@@ -136,7 +179,7 @@ std::uint32_t Store::resize(std::uint16_t t, std::uint64_t id, std::uint32_t siz
 
 namespace {
 
-constexpr std::int32_t F_UNDO_AVAIL = 0xE0700, F_UNDO = 0xE0701;
+constexpr std::int32_t F_UNDO_AVAIL = 0xE0700, F_UNDO = 0xE0701, F_CHANGED = 0xE0705;
 
 std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
   std::uint64_t r = 0;
@@ -160,10 +203,23 @@ uint64_t tms_ObjectUndoRedoAvail(uint16_t t, int32_t operation, uint32_t steps, 
   if (available) *available = 0;
   if (std::uint32_t e = checkCall(t, operation)) return answer(e, F_UNDO_AVAIL);
   auto& s = talvex::quassel::store();
+  if (s.anyOpen()) return answer(TMS_TRANSACTION_OPEN, F_UNDO_AVAIL);
   std::size_t n = s.historySteps(operation == TMS_REDO);
   if (available) *available = static_cast<std::uint32_t>(n);
   if (steps == 0) steps = 1;
   return n >= steps ? 0 : answer(TMS_NO_UNDO_STEP, F_UNDO_AVAIL);
+}
+
+uint64_t tms_ChangedObjectsGet(uint16_t t, int32_t scope, uint64_t* ids, uint32_t capacity, uint32_t* count) {
+  if (count) *count = 0;
+  if (!count || (!ids && capacity) || (scope != TMS_CHANGES_ALL && scope != TMS_CHANGES_OWN_LEVEL))
+    return answer(TMS_BAD_ARGUMENT, F_CHANGED);
+  std::vector<std::uint64_t> changed;
+  if (std::uint32_t e = talvex::quassel::store().changedObjects(t, scope == TMS_CHANGES_OWN_LEVEL, changed))
+    return answer(e, F_CHANGED);
+  *count = static_cast<std::uint32_t>(changed.size());
+  for (std::size_t i = 0; i < changed.size() && i < capacity; ++i) ids[i] = changed[i];
+  return 0;
 }
 
 uint64_t tms_ObjectUndoRedo(uint16_t t, int32_t operation, uint32_t steps, uint32_t* done) {

@@ -1,0 +1,22 @@
+#include "client.h"
+
+namespace tvtest {
+
+void FreshDatabase::SetUp() {
+  Fixture::SetUp();
+  ASSERT_EQ(gl_ErrorIdGet(gl_TaskConnect(nullptr)), 0);
+}
+
+void FreshDatabase::TearDown() {
+  EXPECT_EQ(gl_ErrorIdGet(gl_TaskDisconnect()), 0);
+  Fixture::TearDown();
+}
+
+bool projectExists(const char* name, std::uint16_t t) {
+  TvObjectId project = 0;
+  TvResult r = gld_ProjectIdGet(name, &project, t);
+  EXPECT_TRUE(gl_ErrorIdGet(r) == 0 || gl_ErrorIdGet(r) == int(RES_PROJECT_NOT_FOUND)) << std::hex << r;
+  return gl_ErrorIdGet(r) == 0 && project != 0;
+}
+
+}  // namespace tvtest

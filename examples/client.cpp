@@ -3,27 +3,16 @@
 // id is 0 on success and its class tells a refusal (0x10000 and up) from an
 // information (class 0).
 #include <cstdio>
-#include <string>
 
 #include <talvex/talvex.h>
 
 namespace {
 
-// A short text for the codes this client meets.
-const char* describe(int errorId) {
-  switch (errorId) {
-    case 0: return "done";
-    case RES_LAST_CPU: return "the last CPU";
-    case RES_NO_CPU: return "no more CPUs";
-    case RES_PROJECT_EXISTS: return "a project of that name exists";
-    case RES_CPU_EXISTS: return "the project already holds a CPU of that name";
-    default: return "refused";
-  }
-}
-
+// Prints a result word: its error id, its class and the library's text of it.
 void show(const char* what, TvResult r) {
-  std::printf("%-28s error id 0x%X, class 0x%X: %s\n", what, gl_ErrorIdGet(r), gl_ErrorClassGet(r),
-              describe(gl_ErrorIdGet(r)));
+  char text[256] = {};
+  if (gl_ErrorIdGet(gl_ErrorTextGet(r, text, sizeof text)) != 0) text[0] = '\0';
+  std::printf("%-28s error id 0x%X, class 0x%X: %s\n", what, gl_ErrorIdGet(r), gl_ErrorClassGet(r), text);
 }
 
 const char* familyName(int family) {
@@ -40,6 +29,10 @@ const char* familyName(int family) {
 
 int main() {
   std::printf("Talvex %s\n", TALVEX_VERSION_TEXT);
+
+  // A connection to a database of its own: "" makes a new empty one for this
+  // client, dropped again when it disconnects.
+  show("connect", gl_TaskConnect(""));
 
   // A project is found again by its path, the name it was created with.
   const char* projectName = "PLANT_1";
@@ -70,5 +63,7 @@ int main() {
 
   // A second CPU of the same name is refused; nothing changes.
   show("create CPU AS_1 again", gl_CpuCreate(project, 0, "AS_1", &iec, &cpu, TV_OWN_TRANSACTION));
+
+  show("disconnect", gl_TaskDisconnect());
   return 0;
 }

@@ -25,10 +25,11 @@ uint64_t srv_NameCheck(uint16_t t, const char* name, uint16_t kind, uint64_t obj
 //        hold): neither free nor taken; callers that refuse on 121 refuse a
 //        malformed name.
 // Containers: projects are unique in the database (container ignored); CPUs
-// and charts by project, runtime tasks, groups, block types and global
-// variables by program, other kinds by the container itself (a project, a CPU
-// or a program given as container is taken to the level the kind needs). A
-// kind the index does not keep answers RES_NOT_SUPPORTED.
+// and charts by project; runtime tasks, groups, block types and global
+// variables by program (a project, a CPU or a program given as container is
+// taken to the level the kind needs); hierarchy elements, enumeration types,
+// units, equipment property types and control modules by the container itself.
+// A kind the index does not keep answers RES_NOT_SUPPORTED.
 uint64_t srv_ObjectNameExist(uint16_t t, const char* name, uint16_t kind, uint64_t container, uint64_t* found);
 
 // Brings a text to a fixed width in place: the bytes after its end up to

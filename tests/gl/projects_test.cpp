@@ -386,6 +386,27 @@ TEST_F(Projects, CpusOfAProjectByName) {
   EXPECT_EQ(read(gl_CpusGet(MODE_FIRST, static_cast<const char*>(nullptr), cpu, kOwn)).id, RES_INVALID_VALUE);
 }
 
+// The server's list position survives between calls; a CPU deleted after it
+// was delivered ends the list instead of leaving a dangling position.
+TEST_F(Projects, CpuListByNameEndsWhenTheLastDeliveredCpuIsGone) {
+  std::string name = uniq("GONE");
+  std::uint64_t project = tvtest::makeProject(name.c_str());
+  std::uint64_t a = tvtest::makeCpu(project, "A", CF_IEC);
+  tvtest::makeCpu(project, "B", CF_IEC);
+  TvObjectId cpu = 0;
+  ASSERT_EQ(read(gl_CpusGet(MODE_FIRST, name.c_str(), cpu, kOwn)).id, RES_OK);
+  ASSERT_EQ(cpu, a);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(rms_ErrorIdGet(tms_ObjectDelete(tx.h(), a)), 0u);
+    tx.commit();
+  }
+  TvResult r = gl_CpusGet(MODE_NEXT, name.c_str(), cpu, kOwn);
+  EXPECT_EQ(read(r).id, RES_NO_CPU);
+  EXPECT_EQ(cpu, 0u);
+  EXPECT_EQ(read(gl_CpusGet(MODE_NEXT, name.c_str(), cpu, kOwn)).id, RES_NO_CPU);
+}
+
 TEST_F(Projects, UpdatingCycle) {
   std::uint64_t project = tvtest::makeProject(uniq("CYC").c_str());
   std::uint64_t cpu = tvtest::makeCpu(project, "C", CF_Y5);

@@ -15,6 +15,7 @@
 #include "morrin/filters.h"
 #include "morrin/names.h"
 #include "morrin/notices.h"
+#include "morrin/ods.h"
 #include "morrin/paras.h"
 #include "morrin/projects.h"
 #include "morrin/stamps.h"

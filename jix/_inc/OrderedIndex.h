@@ -34,6 +34,8 @@ class OrderedIndex {
   static_assert(S >= 3 && S % 2 == 1, "an odd slot count: equal halves around the separator");
 
  public:
+  using KeyType = Key;
+  using ValueType = Value;
   static constexpr int kSlots = S;
   static constexpr int kMaxKeys = S - 1;
   static constexpr int kHalf = (S - 1) / 2;

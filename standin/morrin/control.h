@@ -19,4 +19,7 @@ std::uint64_t morrin_ctl_Allocations(void);
 const char* morrin_ctl_Notices(void);
 // Leaves the notices sent so far out of later lists.
 void morrin_ctl_NoticesClear(void);
+// The host object set the connection works in (srv_HostObjectSetGet; 1 unless
+// set here, 0 for none).
+void morrin_ctl_HostObjectSetSet(std::int32_t objectSet);
 }

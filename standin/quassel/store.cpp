@@ -85,7 +85,7 @@ std::uint32_t Store::begin(std::uint16_t outer, std::int32_t mode, std::uint16_t
   tx.journal.clear();
   tx.dead.clear();
   tx.journalStart = parent ? tx_[root(parent)].journal.size() : 0;
-  tx.snapshotted.clear();
+  std::unordered_set<std::uint64_t>().swap(tx.snapshotted);  // frees the buckets: clear() costs the largest size ever held
   if (parent) tx_[parent].child = h;
   *t = h;
   return 0;
@@ -106,7 +106,7 @@ std::uint32_t Store::commit(std::uint16_t t) {
     purgeDead(tx->dead);
   }
   tx->open = false;
-  tx->snapshotted.clear();
+  std::unordered_set<std::uint64_t>().swap(tx->snapshotted);
   return 0;
 }
 
@@ -122,7 +122,7 @@ std::uint32_t Store::abort(std::uint16_t t) {
   if (tx->parent) tx_[tx->parent].child = 0;
   else purgeDead(tx->dead);
   tx->open = false;
-  tx->snapshotted.clear();
+  std::unordered_set<std::uint64_t>().swap(tx->snapshotted);
   return 0;
 }
 

@@ -181,6 +181,7 @@
 #define RES_AUT_NO_OBJECT               UINT32_C(0x2012D)  /* automation: no object / environment */
 #define RES_AUT_NO_PLANT                UINT32_C(0x20132)  /* automation: plant read failed */
 #define RES_AUT_OBJECT_SET              UINT32_C(0x2013B)  /* automation: object set selection failed */
+#define RES_AUT_GET_OBJECT              UINT32_C(0x2014B)  /* automation: no object for a descriptor */
 #define RES_TEXT_CONVERSION_FAILED      UINT32_C(0x20148)  /* ANSI / UTF-16 conversion failed or does not fit */
 #define RES_AUT_FAILED                  UINT32_C(0x20157)  /* automation call failed */
 #define RES_AUT_ARRAY_CREATE            UINT32_C(0x20172)  /* automation: array create failed */
@@ -194,6 +195,8 @@
 
 /* ---- Codes set by value; names chosen by this library -------------------- */
 #define RES_NAME_NOT_GENERATED          UINT32_C(24)       /* information: no new name was made, the name is unchanged */
+#define RES_PROJECT_NO_FILE             UINT32_C(71)       /* information: the project has no file (yet) */
+#define RES_BLOCK_TYPE_WITHOUT_OD       UINT32_C(159)      /* the block type has no host descriptor (an operator type) */
 #define RES_ALREADY_USED                UINT32_C(0x10002)  /* already used (channel number; element already has a breakpoint) */
 #define RES_PROJECT_EXISTS              UINT32_C(0x10005)  /* a project of that name exists */
 #define RES_CPU_EXISTS                  UINT32_C(0x10006)  /* the project holds a CPU of that name */

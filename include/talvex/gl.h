@@ -129,3 +129,76 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartRename(TvObjectId chart, const char*
                                                    TvTransaction t); /* renames a chart and its body */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartHierRename(TvObjectId chart, char* newName,
                                                        TvTransaction t); /* reconciles a chart with a hierarchy name */
+
+/* Charts: listing. A start object is a hierarchy folder or a chart (its
+   sub-charts), a project or a CPU (the charts of the project's chart list,
+   for a CPU those of that CPU). MODE_FIRST starts, MODE_NEXT continues; the
+   end is RES_NO_CHART (34) with the id 0, the last chart comes with
+   RES_LAST_CHART (163). */
+TALVEX_EXTERN_C TALVEX_API TvResult gld_ChartsGet(int32_t mode, TvObjectId start, OutChart* record, TvObjectId* chart,
+                                                  TvTransaction t); /* gl_ChartsGet (OutChart form), light read */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartsGetV6_0(int32_t mode, TvObjectId start, int32_t kinds, OutChart* record,
+                                                     TvObjectId* chart,
+                                                     TvTransaction t); /* kinds 1 Jix, 2 SFC, 3 both; no last code */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartsAllGet(int32_t mode, TvObjectId start, OutHierarchy* record,
+                                                    TvObjectId* chart,
+                                                    TvTransaction t); /* every chart of a project or CPU */
+#ifdef __cplusplus
+#include "DlVector.h"
+typedef DlVector<tagTOD, 10, gl_alloc> GlTodVector;    /* host descriptors */
+typedef DlVector<OutChart, 10, gl_alloc> GlChartVector; /* chart records */
+typedef DlVector<uint64_t, 10, gl_alloc> GlIdVector;    /* object ids */
+/* One chart per call with its sub-chart flag. */
+TALVEX_API TvResult gl_ChartsGet(int32_t mode, TvObjectId start, OutChart& record, TvObjectId& chart, TvTransaction t);
+/* One chart per call with its logical path. */
+TALVEX_API TvResult gl_ChartsGet(int32_t mode, TvObjectId start, OutHierarchy& record, TvObjectId& chart,
+                                 TvTransaction t);
+/* The charts of Thc objects (or below the object of descriptor 0), appended
+   to the caller's (empty) vectors. */
+extern "C" TALVEX_API TvResult gl_ChartsGetV6_1(uint16_t count, GlTodVector* descriptors, int32_t thcOption,
+                                                int32_t kinds, uint16_t* found, GlChartVector* records,
+                                                GlIdVector* ids, TvTransaction t);
+/* The blocks of Thc objects, appended to ids. selectionA: 1 related blocks, 2
+   blocks of related charts, 3 both; selectionB: chart number (0xFFFF all);
+   selectionC: block class (0 all). */
+extern "C" TALVEX_API TvResult gl_BlocksGet(uint16_t count, GlTodVector* descriptors, int32_t selectionA,
+                                            uint16_t selectionB, int32_t selectionC, uint16_t* found, GlIdVector* ids,
+                                            TvTransaction t);
+/* The blocks of the CPU of an object, appended to result (chart number and
+   class as above). */
+extern "C" TALVEX_API TvResult gl_BlocksGet2(TvObjectId object, uint16_t selectionB, int32_t selectionC,
+                                             uint16_t* found, GlIdVector* result, TvTransaction t);
+#endif
+
+/* ---- Identifier conversions ---------------------------------------------- */
+/* Surrogates (the store's text form of an id; the buffer holds 24 bytes),
+   host object descriptors (OD, tagTOD), existence checks, and the project,
+   offline resource, document and block type descriptors of objects. */
+#include "modes.h"
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectIdToSurrogate(TvObjectId id, char* surrogate, TvTransaction t); /* the id's surrogate text */
+TALVEX_EXTERN_C TALVEX_API TvResult gld_ObjectIdToSurrogate(TvObjectId id, char* surrogate, TvTransaction t); /* the same, light read */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_SurrogateToObjectId(TvObjectId context, const char* surrogate, TvObjectId* id, TvTransaction t); /* within the context's CPU (chart or CPU context) or project */
+TALVEX_EXTERN_C TALVEX_API TvResult gld_SurrogateToObjectId(TvObjectId context, const char* surrogate, TvObjectId* id, TvTransaction t); /* the same, light read */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectId_2_OD(TvObjectId id, OD* od, TvTransaction t); /* the object's host descriptor */
+TALVEX_EXTERN_C TALVEX_API TvResult gld_ObjectId_2_OD(TvObjectId id, OD* od, TvTransaction t); /* the same, light read */
+TALVEX_EXTERN_C TALVEX_API TvResult gld_OD_2_ObjectId(tagTOD tod, TvObjectId* id, TvTransaction t); /* gl_OD_2_ObjectId (id form), light read */
+TALVEX_EXTERN_C TALVEX_API TvResult gld_OD_2_ObjectId2(tagTOD tod, TvObjectId* id, OBJECT_ELE_TYPE* type, TvTransaction t); /* gl_OD_2_ObjectId (element type form), light read */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ODCheck(tagTOD tod, TvTransaction t); /* RES_NOT_FOUND (committed) when the object is gone */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectIdCheck(TvObjectId id, TvTransaction t); /* RES_NOT_FOUND (committed) when the object is gone */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartIdFromCtrlObjectIdGet(TvObjectId ctrlObject, TvObjectId* chart, TvTransaction t); /* the chart of a control object */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ResourceOfflineODGet(TvObjectId id, OD* od, TvTransaction t); /* the offline resource of the object's CPU */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ResourceOfflineOD2CpuId(const OD* od, TvObjectId* cpu, TvTransaction t); /* its CPU; RES_NO_CPU (committed) for none */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ProjectODGet(TvObjectId id, OD* od, TvTransaction t); /* {environment type, environment id, 0, 0, 0, 0} */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ProjectIdGetV8_0(TvObjectId id, TvObjectId* project, TvTransaction t); /* also for global declarations and control objects */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ProjectPathGet(TvObjectId project, char* path, char* file, TvTransaction t); /* folder and file name, 261 bytes each */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_DocumentODGet(TvObjectId id, OD* od, TvTransaction t); /* charts, block types, blocks and CPUs */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_DocumentODSet(TvObjectId id, const OD* od, TvTransaction t); /* withdrawn: succeeds and changes nothing */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockId_2_BlockTypeOD(TvObjectId block, tagTOD* tod, TvTransaction t); /* 159 for an operator type */
+#ifdef __cplusplus
+/* The object of a host descriptor. */
+TALVEX_API TvResult gl_OD_2_ObjectId(tagTOD tod, TvObjectId* id, TvTransaction t);
+/* The object of a host descriptor and its element type. */
+TALVEX_API TvResult gl_OD_2_ObjectId(tagTOD tod, TvObjectId* id, OBJECT_ELE_TYPE* type, TvTransaction t);
+/* The project of an object. */
+TALVEX_API TvResult gl_ProjectIdGet(TvObjectId id, TvObjectId& project, TvTransaction t);
+#endif

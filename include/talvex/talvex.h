@@ -8,3 +8,4 @@
 #include "version.h"
 
 #include "gl.h"
+#include "jix.h"

@@ -1,0 +1,539 @@
+// Chart listing: the chart iterators over a folder, chart, project or CPU,
+// the bulk chart reader over host descriptors, and the two bulk block queries.
+#include <talvex/gl.h>
+#include <talvex/kinds.h>
+#include <talvex/modes.h>
+#include <talvex/results.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include <morrin.h>
+#include <quassel.h>
+#include <records/chart.h>
+#include <records/property.h>
+
+#include "DlVector.h"
+#include "gl_error.h"
+
+namespace talvex {
+namespace {
+
+constexpr std::int32_t kChartsGet = 0x3060e;
+constexpr std::int32_t kChartsGetV6_0 = 0x3060f;
+constexpr std::int32_t kChartsGetV6_1 = 0x30610;
+constexpr std::int32_t kChartsAllGet = 0x30618;
+constexpr std::int32_t kBlocksGet = 0x304b5;
+constexpr std::int32_t kBlocksGet2 = 0x304b6;
+
+// The server appends to the library's id vectors in their own layout.
+static_assert(sizeof(GlIdVector) == sizeof(SrvIdVector) && offsetof(GlIdVector, data) == offsetof(SrvIdVector, data) &&
+                  offsetof(GlIdVector, capacity) == offsetof(SrvIdVector, capacity) &&
+                  offsetof(GlIdVector, count) == offsetof(SrvIdVector, count) &&
+                  offsetof(GlIdVector, inlineRoom) == offsetof(SrvIdVector, inlineRoom),
+              "id vectors cross to the server");
+
+using Filter = std::int32_t (*)(std::uint16_t, std::uint64_t);
+
+std::uint16_t kindOf(std::uint64_t id) {
+  std::uint16_t kind = 0;
+  tms_ObjectTypeGet(id, &kind);
+  return kind;
+}
+
+bool isAnyOf(std::uint32_t id, std::initializer_list<std::uint32_t> codes) {
+  for (std::uint32_t c : codes)
+    if (c == id) return true;
+  return false;
+}
+
+// The iteration state of one chart reader. The start kind stays 0 until a
+// MODE_FIRST call accepts a start object.
+struct Cursor {
+  std::uint16_t startKind = 0;
+  std::uint64_t parent = 0;     // folder or chart start
+  std::uint64_t container = 0;  // project whose chart list is walked
+  std::uint8_t links[16] = {};
+  std::uint8_t keys[TMS_KEY_CURSOR] = {};
+};
+
+Cursor g_chartsGet;           // gl_ChartsGet (OutChart) and gld_ChartsGet
+Cursor g_chartsGetHierarchy;  // gl_ChartsGet (OutHierarchy)
+Cursor g_chartsGetV6_0;
+Cursor g_chartsAllGet;
+
+bool linkStart(std::uint16_t kind) { return kind == OK_HIER_NODE || kind == OK_CHART; }
+
+// MODE_FIRST: takes the start object's kind and sets the cursor by it.
+// Answers 0, or records the refusal (and answers non-zero).
+bool startCursor(Call& c, Cursor& cur, std::uint64_t start, std::uint16_t representativeLoc,
+                 std::uint16_t refusedLoc, bool linksAllowed = true) {
+  cur = Cursor{};
+  tms_ObjectTypeGet(start, &cur.startKind);
+  if (linksAllowed && linkStart(cur.startKind)) {
+    cur.parent = start;
+    return true;
+  }
+  if (cur.startKind == OK_PROJECT) {
+    cur.container = start;
+    return true;
+  }
+  if (cur.startKind == OK_CPU) {
+    std::uint64_t r = dots_RepresentativeIdGet2(c.t(), start, TMS_REPRESENTATIVE_PROJECT, &cur.container);
+    if (failed(r)) {
+      cur.startKind = 0;
+      c.callee(r, representativeLoc);
+      return false;
+    }
+    return true;
+  }
+  // A refused start leaves no iteration: a MODE_NEXT after it is refused too.
+  cur = Cursor{};
+  c.record(RES_NOT_SCOPE, refusedLoc);
+  return false;
+}
+
+// The chart's record fields every reader fills: kind, name, virtual flag and
+// the property object's text. Locations: read, property id, property read.
+struct FillLocations {
+  std::uint16_t read, propertyId, propertyRead, behaviour;
+};
+std::uint64_t fillCommon(std::uint16_t t, std::uint64_t chart, std::int32_t* kind, char* name, char* comment,
+                         std::int32_t* flag, std::int32_t* behaviour, const FillLocations& at, std::uint16_t* loc) {
+  const void* rec = nullptr;
+  std::uint64_t r = tms_ObjectRead(t, chart, &rec);
+  std::uint32_t size = 0;
+  if (!failed(r) && (kindOf(chart) != OK_CHART || failed(tms_ObjectSizeGet(chart, &size)) || size < rec::chart::kSize))
+    rms_ResultSet(RES_DB_INCONSISTENT, 1, 0, &r);
+  if (failed(r)) return *loc = at.read, r;
+  namespace ch = rec::chart;
+  *kind = ch::chartKind.get(rec);
+  ch::name.get(rec, name, 23);
+  *flag = ch::virtualFlag.get(rec);
+  std::uint64_t property = 0;
+  if (r = srv_PropertyIdGet(t, chart, &property); failed(r)) return *loc = at.propertyId, r;
+  if (property) {
+    const void* p = nullptr;
+    if (r = tms_ObjectRead(t, property, &p); failed(r)) return *loc = at.propertyRead, r;
+    size = 0;
+    if (!failed(tms_ObjectSizeGet(property, &size)) && size >= rec::property::kSize)
+      rec::property::text.get(p, comment, 257);
+  }
+  if (r = srv_FBehaviourCheck(t, chart, behaviour); failed(r)) return *loc = at.behaviour, r;
+  return 0;
+}
+
+// 1 when the chart has a child over LK_HIERARCHY that the filter takes.
+std::uint64_t subCharts(std::uint16_t t, std::uint64_t chart, Filter filter, std::int32_t* has) {
+  std::uint8_t cursor[16] = {};
+  std::uint64_t child = 0;
+  std::uint64_t r = tms_PcLinkNextWithFilterMod(t, MODE_FIRST, LK_HIERARCHY, chart, filter, cursor, &child);
+  if (errorId(r) == 0) *has = 1;
+  else if (isAnyOf(errorId(r), {TMS_LINK_NONE, TMS_LINK_END_FILTERED})) *has = 0;
+  else return r;
+  return 0;
+}
+
+// ---- gl_ChartsGet (OutChart) and gld_ChartsGet -------------------------------------
+
+std::uint64_t privChartsGet(std::uint16_t t, std::int32_t mode, std::uint64_t start, OutChart* out,
+                            std::uint64_t* chart) {
+  Call c(kChartsGet, t, TM_READ, Via::Server);  // works in t, never opens its own
+  std::memset(out, 0, sizeof *out);
+  Cursor& cur = g_chartsGet;
+  if (mode == MODE_FIRST && !startCursor(c, cur, start, 2, 4)) return c.result();
+  Filter filter = nullptr;
+  if (linkStart(cur.startKind)) {
+    filter = srv_SelectRealCharts;
+  } else if (cur.startKind == OK_PROJECT) {
+    filter = srv_FilterVirtualObjects;
+  } else if (cur.startKind == OK_CPU) {
+    if (std::uint64_t r = srv_SetCpuForSelection(c.t(), start); failed(r)) return c.callee(r, 3);
+    filter = srv_SelectRealChartsFromCpu;
+  } else {
+    // No accepted MODE_FIRST since load or since the last refused one.
+    c.record(RES_INVALID_VALUE, 5);
+    return c.result();
+  }
+
+  bool last = false;
+  if (linkStart(cur.startKind)) {
+    std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), mode, LK_HIERARCHY, cur.parent, filter, cur.links, chart);
+    if (isAnyOf(errorId(r), {TMS_LINK_NONE, TMS_LINK_END_FILTERED})) {
+      *chart = 0;
+      c.record(RES_NO_CHART, 21);
+      return c.result();
+    }
+    if (!isAnyOf(errorId(r), {TMS_LINK_CHILD, TMS_LINK_LAST})) return c.callee(r, 22);
+    last = errorId(r) == TMS_LINK_LAST;
+  } else {
+    std::uint64_t r =
+        tms_KeyNextWithFilter(c.t(), mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart);
+    if (errorId(r) == TMS_KEY_END) {
+      *chart = 0;
+      c.record(RES_NO_CHART, 11);
+      return c.result();
+    }
+    if (!isAnyOf(errorId(r), {TMS_KEY_ITEM, TMS_KEY_LAST})) return c.callee(r, 12);
+    last = errorId(r) == TMS_KEY_LAST;
+  }
+
+  std::uint16_t loc = 0;
+  if (std::uint64_t r = fillCommon(c.t(), *chart, &out->kind, out->name, out->comment, &out->flag, &out->fBehaviour,
+                                   {31, 32, 34, 35}, &loc);
+      failed(r))
+    return c.callee(r, loc);
+  if (std::uint64_t r = subCharts(c.t(), *chart, filter, &out->hasSubCharts); failed(r)) return c.callee(r, 36);
+  c.record(last ? RES_LAST_CHART : RES_OK, last ? 38 : 37);
+  return c.result();
+}
+
+std::uint64_t chartsGetExport(std::int32_t mode, std::uint64_t start, OutChart* out, std::uint64_t* chart,
+                              std::uint16_t t, std::int32_t txMode) {
+  Call c(kChartsGet, t, txMode, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!out || !chart) return c.fail(RES_INVALID_VALUE, 6);
+  bool own = c.own();
+  std::uint64_t w = privChartsGet(c.t(), mode, start, out, chart);
+  if (isAnyOf(errorId(w), {RES_OK, RES_NO_CHART, RES_LAST_CHART})) return c.end(errorId(w), rms_ErrorLocationGet(w));
+  std::uint64_t r = c.callee(w, 2);
+  if (own) *chart = 0;  // an aborted own transaction leaves no chart
+  return r;
+}
+
+// ---- gl_ChartsGet (OutHierarchy) ---------------------------------------------------
+
+std::uint64_t hierarchyGet(std::int32_t mode, std::uint64_t start, OutHierarchy* out, std::uint64_t* chart,
+                           std::uint16_t t) {
+  Call c(kChartsGet, t, TM_READ, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!out || !chart) return c.fail(RES_INVALID_VALUE, 6);
+  std::memset(out, 0, sizeof *out);
+  bool own = c.own();
+  auto failAt = [&](std::uint64_t r, std::uint16_t loc) {
+    std::uint64_t w = c.callee(r, loc);
+    if (own) *chart = 0;
+    return w;
+  };
+  Cursor& cur = g_chartsGetHierarchy;
+  if (mode == MODE_FIRST && !startCursor(c, cur, start, 2, 4)) {
+    std::uint64_t w = c.finish();
+    if (own) *chart = 0;
+    return w;
+  }
+  Filter filter = nullptr;
+  if (linkStart(cur.startKind)) {
+    filter = srv_SelectRealCharts;
+  } else if (cur.startKind == OK_PROJECT) {
+    filter = srv_FilterVirtualObjects;
+  } else if (cur.startKind == OK_CPU) {
+    if (std::uint64_t r = srv_SetCpuForSelection(c.t(), start); failed(r)) return failAt(r, 3);
+    filter = srv_SelectRealChartsFromCpu;
+  } else {
+    std::uint64_t w = c.fail(RES_INVALID_VALUE, 5);
+    if (own) *chart = 0;
+    return w;
+  }
+
+  bool onLinks = linkStart(cur.startKind);
+  bool last = false;
+  if (onLinks) {
+    std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), mode, LK_HIERARCHY, cur.parent, filter, cur.links, chart);
+    if (isAnyOf(errorId(r), {TMS_LINK_NONE, TMS_LINK_END_FILTERED})) {
+      *chart = 0;
+      return c.end(RES_NO_CHART, 51);
+    }
+    if (!isAnyOf(errorId(r), {TMS_LINK_CHILD, TMS_LINK_LAST})) return failAt(r, 52);
+    last = errorId(r) == TMS_LINK_LAST;
+  } else {
+    std::uint64_t r =
+        tms_KeyNextWithFilter(c.t(), mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart);
+    if (errorId(r) == TMS_KEY_END) {
+      *chart = 0;
+      return c.end(RES_NO_CHART, 25);
+    }
+    if (!isAnyOf(errorId(r), {TMS_KEY_ITEM, TMS_KEY_LAST})) return failAt(r, 26);
+    last = errorId(r) == TMS_KEY_LAST;
+  }
+  FillLocations at = onLinks ? FillLocations{31, 32, 34, 36} : FillLocations{11, 13, 14, 16};
+  std::uint16_t loc = 0;
+  if (std::uint64_t r = fillCommon(c.t(), *chart, &out->kind, out->name, out->comment, &out->flag, &out->fBehaviour,
+                                   at, &loc);
+      failed(r))
+    return failAt(r, loc);
+  std::int32_t selector = 2;
+  char scratch1[65] = {}, scratch2[257] = {}, scratch3[257] = {};
+  if (std::uint64_t r =
+          srv_LogicalPathGet(c.t(), *chart, &selector, scratch1, scratch2, scratch3, out->logicalPath, 1, 0);
+      failed(r))
+    return failAt(r, onLinks ? 45 : 25);
+  if (last) return c.end(RES_LAST_CHART, onLinks ? 47 : 27);
+  return c.end(RES_OK, onLinks ? 46 : 26);
+}
+
+// ---- gl_ChartsGetV6_0 --------------------------------------------------------------
+
+Filter kindsFilter(std::uint16_t startKind, std::int32_t kinds) {
+  static constexpr Filter general[] = {srv_SelectChartRealJixs, srv_SelectChartRealSfcs, srv_SelectRealCharts};
+  static constexpr Filter fromCpu[] = {srv_SelectRealJixsFromCpu, srv_SelectRealSfcsFromCpu,
+                                       srv_SelectRealChartsFromCpu};
+  if (kinds < 1 || kinds > 3) return nullptr;
+  return startKind == OK_CPU ? fromCpu[kinds - 1] : general[kinds - 1];
+}
+
+std::uint64_t chartsGetV6_0(std::int32_t mode, std::uint64_t start, std::int32_t kinds, OutChart* out,
+                            std::uint64_t* chart, std::uint16_t t) {
+  Call c(kChartsGetV6_0, t, TM_READ, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!out || !chart) return c.fail(RES_INVALID_VALUE, 6);
+  std::memset(out, 0, sizeof *out);
+  bool own = c.own();
+  auto failWith = [&](std::uint64_t w) {
+    if (own) *chart = 0;
+    return w;
+  };
+  Cursor& cur = g_chartsGetV6_0;
+  if (mode == MODE_FIRST && !startCursor(c, cur, start, 2, 3)) return failWith(c.finish());
+  Filter filter = nullptr;
+  if (linkStart(cur.startKind) || cur.startKind == OK_PROJECT) {
+    filter = kindsFilter(cur.startKind, kinds);
+    if (!filter) return failWith(c.fail(RES_NOT_SUPPORTED, cur.startKind == OK_PROJECT ? 11 : 14));
+  } else if (cur.startKind == OK_CPU) {
+    if (std::uint64_t r = srv_SetCpuForSelection(c.t(), start); failed(r)) return failWith(c.callee(r, 12));
+    filter = kindsFilter(cur.startKind, kinds);
+    if (!filter) return failWith(c.fail(RES_NOT_SUPPORTED, 13));
+  } else {
+    return failWith(c.fail(RES_INVALID_VALUE, 5));
+  }
+
+  if (linkStart(cur.startKind)) {
+    std::uint64_t r = tms_PcLinkNextWithFilterMod(c.t(), mode, LK_HIERARCHY, cur.parent, filter, cur.links, chart);
+    if (isAnyOf(errorId(r), {TMS_LINK_NONE, TMS_LINK_END_FILTERED})) {
+      *chart = 0;
+      return c.end(RES_NO_CHART, 31);
+    }
+    if (failed(r)) return failWith(c.callee(r, 32));
+  } else {
+    std::uint64_t r =
+        tms_KeyNextWithFilterMod(c.t(), mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart);
+    if (errorId(r) == TMS_KEY_END) {
+      *chart = 0;
+      return c.end(RES_NO_CHART, 21);
+    }
+    if (failed(r)) return failWith(c.callee(r, 22));
+  }
+  std::uint16_t loc = 0;
+  if (std::uint64_t r = fillCommon(c.t(), *chart, &out->kind, out->name, out->comment, &out->flag, &out->fBehaviour,
+                                   {41, 42, 44, 45}, &loc);
+      failed(r))
+    return failWith(c.callee(r, loc));
+  if (std::uint64_t r = subCharts(c.t(), *chart, filter, &out->hasSubCharts); failed(r))
+    return failWith(c.callee(r, 5));
+  return c.end(RES_OK, 51);
+}
+
+// ---- gl_ChartsAllGet ---------------------------------------------------------------
+
+std::uint64_t chartsAllGet(std::int32_t mode, std::uint64_t start, OutHierarchy* out, std::uint64_t* chart,
+                           std::uint16_t t) {
+  Call c(kChartsAllGet, t, TM_READ, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!out || !chart) return c.fail(RES_INVALID_VALUE, 6);
+  std::memset(out, 0, sizeof *out);
+  bool own = c.own();
+  auto failWith = [&](std::uint64_t w) {
+    if (own) *chart = 0;
+    return w;
+  };
+  Cursor& cur = g_chartsAllGet;
+  if (mode == MODE_FIRST && !startCursor(c, cur, start, 2, 4, false)) return failWith(c.finish());
+  Filter filter = nullptr;
+  if (cur.startKind == OK_PROJECT) {
+    filter = srv_NoFilter;
+  } else if (cur.startKind == OK_CPU) {
+    if (std::uint64_t r = srv_SetCpuForSelection(c.t(), start); failed(r)) return failWith(c.callee(r, 3));
+    filter = srv_SelectChartsFromCpu;
+  } else {
+    return failWith(c.fail(RES_INVALID_VALUE, 5));
+  }
+  std::uint64_t r = tms_KeyNextWithFilter(c.t(), mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart);
+  if (errorId(r) == TMS_KEY_END) {
+    *chart = 0;
+    return c.end(RES_NO_CHART, 31);
+  }
+  if (!isAnyOf(errorId(r), {TMS_KEY_ITEM, TMS_KEY_LAST})) return failWith(c.callee(r, 32));
+  bool last = errorId(r) == TMS_KEY_LAST;
+  std::uint16_t loc = 0;
+  if (r = fillCommon(c.t(), *chart, &out->kind, out->name, out->comment, &out->flag, &out->fBehaviour,
+                     {11, 12, 14, 16}, &loc);
+      failed(r))
+    return failWith(c.callee(r, loc));
+  std::int32_t selector = 2;
+  char scratch1[65] = {}, scratch2[257] = {}, scratch3[257] = {};
+  if (r = srv_LogicalPathGet(c.t(), *chart, &selector, scratch1, scratch2, scratch3, out->logicalPath, 1, 0);
+      failed(r))
+    return failWith(c.callee(r, 25));
+  if (last) return c.end(RES_LAST_CHART, 27);
+  return c.end(RES_OK, 26);
+}
+
+// ---- gl_ChartsGetV6_1 --------------------------------------------------------------
+
+std::uint64_t chartsGetV6_1(std::uint16_t count, GlTodVector* descriptors, std::int32_t option, std::int32_t kinds,
+                            std::uint16_t* found, GlChartVector* records, GlIdVector* ids, std::uint16_t t) {
+  GlIdVector local;
+  Call c(kChartsGetV6_1, t, TM_READ, Via::Server);
+  if (found) *found = 0;
+  if (!c.begun()) return c.result();
+  if (!descriptors || !found || !records || !ids) return c.fail(RES_INVALID_VALUE, 2);
+  Filter filter = srv_NoFilter;
+  if (descriptors->IsEmpty()) return c.fail(RES_INVALID_VALUE, 2);
+
+  const tagTOD& first = descriptors->At(0);
+  if (first.objectType == TOD_TYPE_THC) {
+    if (descriptors->Size() < count) return c.fail(RES_INVALID_VALUE, 3);
+    for (std::int32_t i = 0; i < count; ++i) {
+      std::uint16_t n = 0;
+      local.Clear();
+      if (std::uint64_t r = srv_ChartsOfThcGet(c.t(), &descriptors->At(i), option, kinds, &n, &local); failed(r))
+        return c.callee(r, 4);
+      if (n > local.Size()) return c.fail(RES_DB_INCONSISTENT, 4);
+      for (std::int32_t j = 0; j < n; ++j) ids->Add(local.At(j));
+      if (static_cast<std::uint32_t>(*found) + n > 0xFFFF) return c.fail(RES_INVALID_VALUE, 4);
+      *found = static_cast<std::uint16_t>(*found + n);
+      local.Clear();
+    }
+  } else {
+    std::uint64_t object = 0;
+    if (std::uint64_t r = srv_OD_2_ObjectId(c.t(), &first, &object); failed(r)) return c.callee(r, 5);
+    std::uint16_t kind = kindOf(object);
+    std::uint64_t container = object;
+    bool onLinks = kind == OK_CHART;
+    if (kind == OK_CHART || kind == OK_PROJECT) {
+      filter = kindsFilter(kind, kinds);
+      if (!filter) return c.fail(RES_NOT_SUPPORTED, 9);
+    } else if (kind == OK_CPU) {
+      if (std::uint64_t r = dots_RepresentativeIdGet2(c.t(), object, TMS_REPRESENTATIVE_PROJECT, &container);
+          failed(r))
+        return c.callee(r, 6);
+      if (std::uint64_t r = srv_SetCpuForSelection(c.t(), object); failed(r)) return c.callee(r, 7);
+      filter = kindsFilter(kind, kinds);
+      if (!filter) return c.fail(RES_NOT_SUPPORTED, 8);
+    } else {
+      return c.fail(RES_INVALID_VALUE, 10);
+    }
+    std::uint8_t links[16] = {};
+    std::uint8_t keys[TMS_KEY_CURSOR] = {};
+    std::uint64_t chart = 0;
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint64_t r = onLinks
+                            ? tms_PcLinkNextWithFilterMod(c.t(), mode, LK_HIERARCHY, object, filter, links, &chart)
+                            : tms_KeyNextWithFilterMod(c.t(), mode, container, KK_CHART, "", filter, keys, nullptr,
+                                                       &chart);
+      if (isAnyOf(errorId(r), {TMS_LINK_NONE, TMS_LINK_END_FILTERED, TMS_KEY_END})) break;
+      if (failed(r)) return c.callee(r, onLinks ? 12 : 11);
+      if (*found == 0xFFFF) return c.fail(RES_INVALID_VALUE, onLinks ? 12 : 11);
+      ids->Add(chart);
+      ++*found;
+    }
+  }
+
+  OutChart blank;
+  std::memset(&blank, 0, sizeof blank);
+  std::int32_t base = records->Size();
+  for (std::int32_t i = 0; i < *found; ++i) {
+    std::uint64_t chart = ids->At(ids->Size() - *found + i);
+    records->Add(blank);
+    OutChart& out = records->At(base + i);
+    std::uint16_t loc = 0;
+    if (std::uint64_t r = fillCommon(c.t(), chart, &out.kind, out.name, out.comment, &out.flag, &out.fBehaviour,
+                                     {13, 14, 15, 16}, &loc);
+        failed(r))
+      return c.callee(r, loc);
+    if (std::uint64_t r = subCharts(c.t(), chart, filter, &out.hasSubCharts); failed(r)) return c.callee(r, 17);
+  }
+  return c.end(RES_OK, 18);
+}
+
+// ---- gl_BlocksGet, gl_BlocksGet2 ---------------------------------------------------
+
+std::uint64_t blocksGet(std::uint16_t count, GlTodVector* descriptors, std::int32_t a, std::uint16_t b,
+                        std::int32_t selC, std::uint16_t* found, GlIdVector* ids, std::uint16_t t) {
+  GlIdVector local;
+  Call c(kBlocksGet, t, TM_READ, Via::Server);
+  if (found) *found = 0;
+  if (!c.begun()) return c.result();
+  if (!descriptors || !found || !ids) return c.fail(RES_INVALID_VALUE, 2);
+  if (descriptors->IsEmpty()) return c.fail(RES_INVALID_VALUE, 2);
+  if (descriptors->At(0).objectType != TOD_TYPE_THC) return c.fail(RES_INVALID_VALUE, 5);
+  if (descriptors->Size() < count) return c.fail(RES_INVALID_VALUE, 3);
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::uint16_t n = 0;
+    local.Clear();
+    if (std::uint64_t r = srv_BlocksOfThcGet(c.t(), &descriptors->At(i), a, b, selC, &n, &local); failed(r))
+      return c.callee(r, 4);
+    if (n > local.Size()) return c.fail(RES_DB_INCONSISTENT, 4);
+    for (std::int32_t j = 0; j < n; ++j) ids->Add(local.At(j));
+    if (static_cast<std::uint32_t>(*found) + n > 0xFFFF) return c.fail(RES_INVALID_VALUE, 4);
+    *found = static_cast<std::uint16_t>(*found + n);
+    local.Clear();
+  }
+  return c.end(RES_OK, 6);
+}
+
+}  // namespace
+}  // namespace talvex
+
+using namespace talvex;
+
+TALVEX_API TvResult gl_ChartsGet(int32_t mode, TvObjectId start, OutChart& record, TvObjectId& chart,
+                                 TvTransaction t) {
+  return chartsGetExport(mode, start, &record, &chart, t, TM_READ);
+}
+
+TALVEX_API TvResult gl_ChartsGet(int32_t mode, TvObjectId start, OutHierarchy& record, TvObjectId& chart,
+                                 TvTransaction t) {
+  return hierarchyGet(mode, start, &record, &chart, t);
+}
+
+extern "C" {
+
+TALVEX_API TvResult gld_ChartsGet(int32_t mode, TvObjectId start, OutChart* record, TvObjectId* chart,
+                                  TvTransaction t) {
+  return chartsGetExport(mode, start, record, chart, t, TM_READ_LIGHT);
+}
+
+TALVEX_API TvResult gl_ChartsGetV6_0(int32_t mode, TvObjectId start, int32_t kinds, OutChart* record,
+                                     TvObjectId* chart, TvTransaction t) {
+  return chartsGetV6_0(mode, start, kinds, record, chart, t);
+}
+
+TALVEX_API TvResult gl_ChartsAllGet(int32_t mode, TvObjectId start, OutHierarchy* record, TvObjectId* chart,
+                                    TvTransaction t) {
+  return chartsAllGet(mode, start, record, chart, t);
+}
+
+TALVEX_API TvResult gl_ChartsGetV6_1(uint16_t count, GlTodVector* descriptors, int32_t thcOption, int32_t kinds,
+                                     uint16_t* found, GlChartVector* records, GlIdVector* ids, TvTransaction t) {
+  return chartsGetV6_1(count, descriptors, thcOption, kinds, found, records, ids, t);
+}
+
+TALVEX_API TvResult gl_BlocksGet(uint16_t count, GlTodVector* descriptors, int32_t selectionA, uint16_t selectionB,
+                                 int32_t selectionC, uint16_t* found, GlIdVector* ids, TvTransaction t) {
+  return blocksGet(count, descriptors, selectionA, selectionB, selectionC, found, ids, t);
+}
+
+TALVEX_API TvResult gl_BlocksGet2(TvObjectId object, uint16_t selectionB, int32_t selectionC, uint16_t* found,
+                                  GlIdVector* result, TvTransaction t) {
+  Call c(kBlocksGet2, t, TM_READ, Via::Server);
+  if (found) *found = 0;
+  if (!c.begun()) return c.result();
+  if (!found || !result) return c.fail(RES_INVALID_VALUE, 2);
+  std::uint64_t cpu = 0;
+  if (std::uint64_t r = srv_RelatedCpuIdGet(c.t(), object, &cpu); failed(r)) return c.callee(r, 11);
+  if (std::uint64_t r = srv_BlocksOfCpuGet(c.t(), cpu, selectionB, selectionC, found, result); failed(r))
+    return c.callee(r, 21);
+  return c.end(RES_OK, 31);
+}
+
+}  // extern "C"

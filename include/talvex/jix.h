@@ -1,0 +1,256 @@
+/* jix_: the chart editor's interface to one Jix chart: its blocks and chart
+   objects, parameters (pins), values, forcing and connections. Plain C, usable
+   from C and C++. */
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "export.h"
+
+/* ---- Records ---------------------------------------------------------------- */
+
+/* One chart object (a block or a nested chart) as the block readers deliver it.
+   Cleared before it is filled; every text ends with a zero byte. */
+typedef struct OutBlock {
+  int32_t kind;        /* 1 block, 3 nested Jix chart, 4 SFC chart, 6 block of an SFC type */
+  int32_t blockClass;  /* block: its class byte */
+  char typeName[25];   /* block: its block type's name */
+  int32_t typeFlagA;
+  int32_t typeFlagB;
+  int32_t typeFlagC;
+  char name[23];
+  int32_t isChart;     /* 0 block, 1 chart */
+  int16_t ioExtent1;   /* graphic sizes; 3 and 4: pin rows on the input and output side */
+  int16_t ioExtent2;
+  int16_t ioExtent3;
+  int16_t ioExtent4;
+  int32_t posUndefined;
+  int32_t typeFlagD;
+  int32_t mcBlock;     /* block type's attribute "m_cBlock" */
+  int32_t mc;          /* attribute "Y5_m_c" */
+  char comment[257];   /* block: its comment, else its type's; chart: its property text */
+  int32_t graphicType;
+  int16_t posX;
+  int16_t posY;
+  int16_t chartNumber;
+  uint16_t breakpointCount;
+  uint8_t paraTypeLen1;
+  uint8_t paraTypeLen2;
+  int32_t readBack;    /* 0 when the type's "Y5_read_back" reads false */
+  char runTaskName[23];
+  char runGroupName[23];
+  uint16_t runPos1, runPos2, runPos3, runPos4, runPos5;
+  int32_t typeLinkPresent;
+  int32_t typeLinkValue;
+  int32_t blockFlagA;
+  int32_t blockFlagB;
+  int32_t messageLinked;
+  int32_t fBehaviour;
+  uint16_t bodyWord;   /* overlap position */
+  int32_t readBackValue;
+  int32_t mes;         /* attribute "Y5_mes" */
+  int32_t blockFlagC;
+  int32_t invisibleConnection;
+  char blockGroup[25]; /* attribute "Y5_block_group" */
+  int32_t assigned;
+  int32_t generationState;
+} OutBlock;
+
+/* The run-sequence position of a block or SFC chart. */
+typedef struct OutProcSeqPos {
+  char runTaskName[23];
+  char runGroupName[23];
+  uint16_t runPos1, runPos2, runPos3, runPos4, runPos5;
+  int32_t generationState;
+} OutProcSeqPos;
+
+/* One parameter as the editor sees it (1,508 bytes). */
+typedef struct OutPara {
+  int32_t dataType;
+  uint16_t paraWord;
+  char name[26];
+  int32_t attrWord4;
+  int32_t attrWord6;
+  int32_t sfcAccess;
+  int32_t attrWord11;
+  int32_t attrWord12;
+  char valueText1[22];
+  uint16_t valueWord;
+  char itemValueText[260];
+  int32_t paraClass;   /* 1 input, 2 output, 3 in/out */
+  int32_t attrWord1, attrWord2, attrWord3, attrWord5, attrWord8, attrWord9;
+  int32_t valueKind;
+  int32_t attrWord10, attrWord13, attrWord14, attrWord15, attrWord17, attrWord18, attrWord19, attrWord20,
+      attrWord21, attrWord22;
+  struct {
+    char text[20];
+    int32_t value;
+  } attr[4];
+  char text1[257];
+  char text2[81];
+  char text3[26];
+  uint16_t attrHalf1;
+  int32_t attrWord26, attrWord24, attrWord25, attrWord27;
+  int32_t attrWord28, attrWord29, attrWord30;
+  char valueText[260];
+  int32_t valueKindWord;
+  int32_t forceEnable, forceActive, forceSpare, forceActiveOnline;
+  char forceValue[260];
+  int32_t attrWord31;
+  int32_t attrWord32, attrWord33;
+  char text4[10];
+  int32_t attrWord34;
+  char text5[28];
+  int32_t attrWord23;
+  int32_t assigned;
+  int32_t attrWord35;
+} OutPara;
+
+/* Forcing state of a parameter (20 bytes). */
+typedef struct OutForceAttr {
+  int32_t forceEnable;
+  int32_t forceActive;
+  int32_t forceSpare;
+  int32_t forceActiveOnline;
+  int32_t isPlainInput;
+} OutForceAttr;
+
+/* A value with its data type as text (278 bytes). */
+typedef struct OutParaValue {
+  char value[260];
+  char typeText[18];
+} OutParaValue;
+
+/* The first element of a structured parameter. */
+typedef struct OutStructValue {
+  int32_t dataType;
+  char valueText1[22];
+  uint16_t valueWord;
+  char valueText[260];
+  int32_t attrWord18;
+  int32_t attrWord19;
+  int32_t attrWord22;
+  char attrText1[20];
+  int32_t attrValue1;
+  char attrText2[20];
+  int32_t attrWord26;
+  int32_t attrWord4;
+} OutStructValue;
+
+/* The value argument of the value checks: only text is used, a buffer of at
+   least 257 bytes that the check reads and may overwrite. */
+typedef struct ValueText {
+  int32_t reserved1;
+  int32_t reserved2;
+  char* text;
+} ValueText;
+
+/* One connection as the editor sees it. */
+typedef struct OutConnection {
+  int32_t connType;
+  int32_t connWord;
+  char partnerText1[25]; /* the partner parameter's name */
+  char partnerText2[23]; /* its block's (or chart's) name */
+  char partnerText3[25];
+  char partnerText4[91];
+  char partnerText5[24];
+  uint16_t partnerWord1;
+  char partnerText6[258];
+  uint16_t partnerWord2;
+  uint16_t partnerWord3;
+  char partnerText7[23];
+  char partnerText8[257];
+  char globalRepr1[52];
+  char globalRepr3[81];
+  char globalRepr2[50];
+  char taskName[23];
+  char groupName[23];
+  char groupComment[81];
+  char refText[514];     /* a textual reference's text */
+  int32_t ikFlag;
+  int32_t ikPartnerPresent;
+} OutConnection;
+
+#ifdef __cplusplus
+#define TALVEX_JIX_ASSERT(c, m) static_assert(c, m)
+#else
+#define TALVEX_JIX_ASSERT(c, m) _Static_assert(c, m)
+#endif
+TALVEX_JIX_ASSERT(sizeof(OutPara) == 1508, "OutPara size");
+TALVEX_JIX_ASSERT(offsetof(OutPara, paraClass) == 336 && offsetof(OutPara, attr) == 408 &&
+                      offsetof(OutPara, text1) == 504 && offsetof(OutPara, attrWord26) == 872 &&
+                      offsetof(OutPara, valueText) == 900 && offsetof(OutPara, forceValue) == 1180 &&
+                      offsetof(OutPara, attrWord35) == 1504,
+                  "OutPara layout");
+TALVEX_JIX_ASSERT(sizeof(OutForceAttr) == 20, "OutForceAttr size");
+TALVEX_JIX_ASSERT(sizeof(OutParaValue) == 278, "OutParaValue size");
+TALVEX_JIX_ASSERT(offsetof(ValueText, text) == 8, "ValueText layout");
+TALVEX_JIX_ASSERT(offsetof(OutConnection, refText) == 1050 && offsetof(OutConnection, ikFlag) == 1564,
+                  "OutConnection layout");
+#undef TALVEX_JIX_ASSERT
+
+/* ---- Chart objects ---------------------------------------------------------- */
+
+/* The blocks and nested charts of a chart, one per call (MODE_FIRST, then
+   MODE_NEXT with the same chart). chartNumber 0xFFFF: every chart number.
+   copied 1: virtual (copied) objects too. 160 the last, 31 no more. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlocksGet(int32_t mode, TvObjectId chart, uint16_t chartNumber, int32_t copied,
+                                                  TvObjectId* object, TvObjectId* runGroup, TvObjectId* typeLink,
+                                                  OutBlock* block, TvTransaction t);
+/* The run-sequence position of a block or SFC chart. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockMainProcSeqPosGet(TvObjectId object, TvObjectId* task,
+                                                               TvObjectId* runGroup, OutProcSeqPos* position,
+                                                               TvTransaction t);
+
+/* ---- Parameters, values and forcing ---------------------------------------- */
+
+/* The visible parameters of a block or chart: 161 the last, 32 no more. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ParasGet(int32_t mode, TvObjectId owner, TvObjectId* para, OutPara* record,
+                                                 TvTransaction t);
+/* Every parameter (RES_OK for each, 32 at the end). */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ParasGetAll(int32_t mode, TvObjectId owner, TvObjectId* para,
+                                                    OutPara* record, TvTransaction t);
+/* The elements of a structured parameter; iterator: 16 bytes of the caller. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_SubstructGet(int32_t mode, TvObjectId structure, void* iterator,
+                                                     TvObjectId* element, OutPara* record, TvTransaction t);
+/* One parameter. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ParaDataGet(TvObjectId para, OutPara* record, TvTransaction t);
+/* A value with its data type as text; which 1: the force value. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ParaValueGet(TvObjectId object, int32_t which, OutParaValue* value,
+                                                     TvTransaction t);
+/* The first element of a structured parameter (80: it has none). */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_StructFirstParaValueGet(TvObjectId structure, OutStructValue* value,
+                                                                TvObjectId* element, TvTransaction t);
+/* Checks a value text for a parameter (the server's answers are the result). */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ParaValueCheck(TvObjectId para, int32_t checkMode, ValueText* value,
+                                                       TvTransaction t);
+/* Checks a scale value (a number above 0) for a parameter. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ScaleValueCheck(TvObjectId para, ValueText* value, TvTransaction t);
+/* The forcing state of a parameter. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ForceAttrGet(TvObjectId para, OutForceAttr* record, TvTransaction t);
+/* The number of parameters of a block or chart, structure elements included. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockParaNumberGet(TvObjectId object, uint16_t* count, TvTransaction t);
+/* The text class of an object (10 Jix chart, 17 SFC chart, 11/12 block, 25
+   text block) and a text block's length. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_TextBlockCheckAndLengthGet(TvObjectId object, int32_t* textClass,
+                                                                   uint16_t* length, TvTransaction t);
+/* 1 when the object's data is older than the library's and is converted on
+   writing. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_DataConversionOnWrite(TvObjectId object, int32_t* convert, TvTransaction t);
+
+/* ---- Connections -------------------------------------------------------------- */
+
+/* The connections that leave a parameter or global variable: 162 the last, 33
+   no more. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ConnectsGet(int32_t mode, TvObjectId source, TvObjectId* partnerObject,
+                                                    TvObjectId* partner, OutConnection* record, TvTransaction t);
+/* The connection that feeds a parameter (33 for a parameter that is no input). */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_InputDataGet(TvObjectId para, TvObjectId* partnerObject, TvObjectId* source,
+                                                     OutConnection* record, TvTransaction t);
+/* The parameters a global variable is connected to. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_GlobalVarSourcesGet(int32_t mode, TvObjectId variable,
+                                                            TvObjectId* partnerObject, TvObjectId* para,
+                                                            OutConnection* record, TvTransaction t);
+/* Five path texts of a parameter's connector (5 x 257 bytes). */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ConnectorPathGet(TvObjectId para, char paths[5][257], TvTransaction t);

@@ -1,0 +1,54 @@
+// Helpers shared by the chart readers (jix_01 .. jix_04).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include <quassel.h>
+#include <talvex/kinds.h>
+#include <talvex/results.h>
+
+namespace talvex::jix {
+
+inline std::uint16_t kindOf(std::uint64_t id) {
+  std::uint16_t kind = 0;
+  if (!id) return 0;
+  tms_ObjectTypeGet(id, &kind);
+  return kind;
+}
+
+inline bool isAnyOf(std::uint32_t id, std::initializer_list<std::uint32_t> codes) {
+  for (std::uint32_t c : codes)
+    if (c == id) return true;
+  return false;
+}
+
+// Reads the record of an object of an expected kind (0: any) that is at least
+// size bytes long. A record of another kind or a shorter one is no record the
+// reader can use: RES_DB_INCONSISTENT.
+inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
+                                const void** record) {
+  *record = nullptr;
+  std::uint64_t r = tms_ObjectRead(t, id, record);
+  if (rms_ErrorIdGet(r)) return r;
+  std::uint32_t have = 0;
+  if ((kind && kindOf(id) != kind) || rms_ErrorIdGet(tms_ObjectSizeGet(id, &have)) || have < size) {
+    *record = nullptr;
+    std::uint64_t w = 0;
+    rms_ResultSet(RES_DB_INCONSISTENT, 1, 0, &w);
+    return w;
+  }
+  return 0;
+}
+
+// Copies at most n bytes of a text into a field of size bytes (n < size) and
+// ends it there.
+inline void copyText(char* field, std::size_t size, const char* text, std::size_t n) {
+  std::memset(field, 0, size);
+  if (!text) return;
+  if (n >= size) n = size - 1;
+  std::memcpy(field, text, strnlen(text, n));
+}
+
+}  // namespace talvex::jix

@@ -221,6 +221,9 @@ std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t c
   char comment[257];
   kRecComment.get(record, comment, sizeof comment);
   rec::property::text.set(p, comment);
+  char author[41];
+  kRecAuthor.get(record, author, sizeof author);
+  rec::property::author.set(p, author);
 
   void* c = nullptr;
   if (std::uint32_t e = writeRec(t, *chart, OK_CHART, ch::kSize, &c)) return e;

@@ -101,13 +101,16 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
     pa::text3.set(out, text);
   }
 
-  char stored[257];
-  if (std::uint32_t e = eid(srv_ValueGet(t, para, stored, 0, 0))) return e;
-  std::string shown;
-  if (std::uint32_t e = fromIec(pt::dataType.get(type), stored, SRV_NOTATION_CHART, &shown)) return e;
-  pa::valueText.set(out, shown.c_str());
-  pa::valueText1.set(out, shown.substr(0, 20).c_str());
-  pa::valueWord.set(out, static_cast<std::uint16_t>(shown.size()));
+  // A structure has no value of its own: its elements have.
+  if (knownDataType(pt::dataType.get(type))) {
+    char stored[257];
+    if (std::uint32_t e = eid(srv_ValueGet(t, para, stored, 0, 0))) return e;
+    std::string shown;
+    if (std::uint32_t e = fromIec(pt::dataType.get(type), stored, SRV_NOTATION_CHART, &shown)) return e;
+    pa::valueText.set(out, shown.c_str());
+    pa::valueText1.set(out, shown.substr(0, 20).c_str());
+    pa::valueWord.set(out, static_cast<std::uint16_t>(shown.size()));
+  }
 
   std::int32_t v = 0;
   if (eid(srv_AttrGet(t, para, "forceEnable", &v)) == 0) pa::forceEnable.set(out, v);

@@ -79,6 +79,7 @@ TEST_F(ChartLifecycle, CreateMakesChartBodyPropertyLinksAndBothKeyLists) {
   const void* rec = nullptr;
   ASSERT_EQ(rms_ErrorIdGet(tms_ObjectRead(tx.h(), property, &rec)), 0u);
   EXPECT_TRUE(talvex::rec::property::text.equals(rec, "tank mixer"));
+  EXPECT_TRUE(talvex::rec::property::author.equals(rec, "someone"));
   ASSERT_EQ(rms_ErrorIdGet(tms_ObjectRead(tx.h(), chart, &rec)), 0u);
   EXPECT_TRUE(talvex::rec::chart::name.equals(rec, "Mixer"));
   EXPECT_EQ(talvex::rec::chart::chartKind.get(rec), 1);

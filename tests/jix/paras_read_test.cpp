@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <records/para.h>
+#include <records/para_type.h>
 
 #include "support/charts.h"
 #include "support/fixture.h"
@@ -247,6 +248,85 @@ TEST_F(ParasRead, IteratorsRefuseWhatTheyCannotStart) {
   EXPECT_EQ(read(jix_StructFirstParaValueGet(tvtest::paraOf(block, "COUNT"), &sv, &element, TV_OWN_TRANSACTION)).id,
             SRV_STRUCT_NO_ELEMENT);
   EXPECT_EQ(element, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A structured fail-safe parameter S (data type 43) with two elements E1 and
+// E2, built in the store as the type updates build them.
+class StructuredParas : public ParasRead {
+ protected:
+  void SetUp() override {
+    ParasRead::SetUp();
+    structType = tvtest::makeBlockType(plant.cpu, tvtest::uniqueName("FS").c_str(), {{"S"}, {"X"}}, {{"Q"}});
+    sBlock = tvtest::makeBlock(chart, structType, "F1");
+    s = tvtest::paraOf(sBlock, "S");
+    std::uint64_t elementType = 0;
+    tvtest::Tx tx;
+    const void* rec = nullptr;
+    ASSERT_EQ(rms_ErrorIdGet(tms_ObjectRead(tx.h(), tvtest::paraOf(sBlock, "X"), &rec)), 0u);
+    elementType = talvex::rec::para::paraTypeId.get(rec);
+    for (std::uint64_t* e : {&e1, &e2}) {
+      ASSERT_EQ(rms_ErrorIdGet(tms_ObjectCreate(tx.h(), OK_PARA, talvex::rec::para::kSize, s, e)), 0u);
+      ASSERT_EQ(rms_ErrorIdGet(tms_PcLinkInsert(tx.h(), LK_CONTENT, *e, 0, s, 0)), 0u);
+      void* w = nullptr;
+      ASSERT_EQ(rms_ErrorIdGet(tms_ObjectWrite(tx.h(), *e, &w)), 0u);
+      talvex::rec::para::paraTypeId.set(w, elementType);
+    }
+    void* w = nullptr;
+    ASSERT_EQ(rms_ErrorIdGet(tms_ObjectWrite(tx.h(), s, &w)), 0u);
+    talvex::rec::para::structRef.set(w, elementType);
+    std::uint64_t sType = talvex::rec::para::paraTypeId.get(w);
+    ASSERT_EQ(rms_ErrorIdGet(tms_ObjectWrite(tx.h(), sType, &w)), 0u);
+    talvex::rec::para_type::dataType.set(w, SRV_DT_STRUCT);
+    ASSERT_EQ(rms_ErrorIdGet(srv_AttrSet(tx.h(), e2, "forceActive", "1")), 0u);
+    tx.commit();
+  }
+  std::uint64_t structType = 0, sBlock = 0, s = 0, e1 = 0, e2 = 0;
+};
+
+TEST_F(StructuredParas, ElementsTakeTheRootsDirection) {
+  std::uint8_t iterator[16] = {};
+  OutPara rec;
+  TvObjectId element = 0;
+  ASSERT_EQ(read(jix_SubstructGet(MODE_FIRST, s, iterator, &element, &rec, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(element, e1);
+  EXPECT_EQ(rec.paraClass, 1);  // the element's own class is 0: the root's input direction
+  EXPECT_EQ(rec.attrWord12, 1);
+  ASSERT_EQ(read(jix_SubstructGet(MODE_NEXT, s, iterator, &element, &rec, TV_OWN_TRANSACTION)).id, RES_LAST_PARA);
+  EXPECT_EQ(element, e2);
+  EXPECT_EQ(rec.forceActive, 1);
+  EXPECT_EQ(read(jix_SubstructGet(MODE_NEXT, s, iterator, &element, &rec, TV_OWN_TRANSACTION)).id, RES_NO_PARA);
+
+  OutStructValue first;
+  ASSERT_EQ(jix_StructFirstParaValueGet(s, &first, &element, TV_OWN_TRANSACTION), 0u);
+  EXPECT_EQ(element, e1);
+  EXPECT_STREQ(first.valueText, "FALSE");
+}
+
+TEST_F(StructuredParas, ForcingOfTheElementsCombines) {
+  OutForceAttr f;
+  ASSERT_EQ(jix_ForceAttrGet(s, &f, TV_OWN_TRANSACTION), 0u);
+  EXPECT_EQ(f.forceActive, 1);
+  EXPECT_EQ(f.forceEnable, 0);
+  // jix_ParasGet combines them too; the structure's own attributes say 0.
+  OutPara rec;
+  TvObjectId para = 0;
+  ASSERT_EQ(read(jix_ParasGet(MODE_FIRST, sBlock, &para, &rec, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(para, s);
+  EXPECT_EQ(rec.dataType, SRV_DT_STRUCT);
+  EXPECT_EQ(rec.forceActive, 1);
+  // jix_ParasGetAll does not combine.
+  ASSERT_EQ(read(jix_ParasGetAll(MODE_FIRST, sBlock, &para, &rec, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(rec.forceActive, 0);
+}
+
+TEST_F(StructuredParas, CountIncludesElements) {
+  std::uint16_t count = 0;
+  ASSERT_EQ(jix_BlockParaNumberGet(sBlock, &count, TV_OWN_TRANSACTION), 0u);
+  EXPECT_EQ(count, 5);  // S, its two elements, X, Q
 }
 
 }  // namespace

@@ -205,6 +205,22 @@ TEST_F(Trace, WithoutTheModuleCallsSucceedAndNothingIsWritten) {
   EXPECT_FALSE(fs::exists(log_));
 }
 
+// The event-log module is taken only from the library's own folder: one that
+// the search path offers is not used.
+TEST_F(Trace, AModuleOnTheSearchPathIsNotUsed) {
+  std::string probe = install(false);
+  std::string elsewhere = dir_ + "/search";
+  fs::create_directories(elsewhere);
+  fs::copy_file(TRACE_SARNET, elsewhere + "/" + fs::path(TRACE_SARNET).filename().string());
+  settings(log_);
+  setenv("LD_LIBRARY_PATH", elsewhere.c_str(), 1);
+  HostRun run = host(probe, {"load", "scope:a", "enabled:DB_GL_X", "unload"});
+  unsetenv("LD_LIBRARY_PATH");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "enabled DB_GL_X=0\n");
+  EXPECT_FALSE(fs::exists(log_));
+}
+
 TEST_F(Trace, ARefusedLineSilencesItsChannelForGood) {
   std::string probe = install(true);
   settings(log_);

@@ -1,0 +1,320 @@
+// The host's automation object model: object sets holding objects named by
+// their descriptors, with names, attributes and typed links; handles and
+// arrays of handles that callers hold and release.
+#include <bostrel.h>
+#include <clemmit.h>
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "../common/inject.h"
+#include "automation_control.h"
+
+namespace {
+
+using Descriptor = std::array<std::int32_t, 6>;  // type, id, unit type, unit id, environment type, environment id
+
+struct Link {
+  std::int32_t type;
+  Descriptor to;
+};
+
+struct Object {
+  std::string name;
+  std::map<std::int32_t, std::int32_t> numbers;
+  std::map<std::int32_t, std::string> texts;
+  std::vector<Link> links;
+};
+
+struct ObjectSet {
+  std::map<Descriptor, Object> objects;
+};
+
+}  // namespace
+
+// A handle: the object set and the descriptor of its object.
+struct AutObject {
+  std::int32_t set;
+  Descriptor od;
+};
+struct AutObjectArray {
+  std::vector<AutObject*> items;
+};
+
+namespace {
+
+struct Model {
+  std::map<std::int32_t, ObjectSet> sets;
+  std::int32_t current = 1;
+  std::int32_t nextId = 0x10000;  // ids of the objects the host creates itself
+  std::unordered_set<AutObject*> handles;         // handed to callers
+  std::unordered_set<AutObject*> arrayHandles;    // held by arrays
+  std::unordered_set<AutObjectArray*> arrays;
+  talvex::standin::FailureInjector injector;
+  Model() { sets[1]; }
+};
+
+// Never destroyed: callers may release handles while the process ends.
+Model& model() {
+  static Model* m = new Model;
+  return *m;
+}
+
+bool failing(const char* fn) { return model().injector.hit(fn) != 0; }
+
+Object* find(std::int32_t set, const Descriptor& od) {
+  auto s = model().sets.find(set);
+  if (s == model().sets.end()) return nullptr;
+  auto o = s->second.objects.find(od);
+  return o == s->second.objects.end() ? nullptr : &o->second;
+}
+
+// The handle's object, or null for a handle that is not live.
+Object* resolve(const AutObject* h) {
+  auto& m = model();
+  auto* mh = const_cast<AutObject*>(h);
+  if (!h || (!m.handles.count(mh) && !m.arrayHandles.count(mh))) return nullptr;
+  return find(h->set, h->od);
+}
+
+AutObject* newHandle(std::int32_t set, const Descriptor& od, bool forArray) {
+  auto* h = new AutObject{set, od};
+  (forArray ? model().arrayHandles : model().handles).insert(h);
+  return h;
+}
+
+AUTOBJECT getIn(std::int32_t set, const Descriptor& od) {
+  if (!find(set, od)) return nullptr;
+  return newHandle(set, od, false);
+}
+
+std::int32_t field(AUTOBJECT object, int index) {
+  if (!resolve(object)) return -1;
+  return object->od[static_cast<std::size_t>(index)];
+}
+
+bool isEnvironment(const Descriptor& od) { return od[0] == od[4] && od[1] == od[5]; }
+
+std::int32_t copyText(const std::string& text, char* buffer, std::int32_t size) {
+  if (!buffer || size <= 0 || text.size() + 1 > static_cast<std::size_t>(size)) return -1;
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<std::int32_t>(text.size());
+}
+
+void releaseArrayItems(AutObjectArray* a) {
+  for (AutObject* h : a->items) {
+    model().arrayHandles.erase(h);
+    delete h;
+  }
+  a->items.clear();
+}
+
+bool liveArray(AUTOBJARRAY a) { return a && model().arrays.count(a); }
+
+}  // namespace
+
+extern "C" {
+
+// ---- object sets and objects ----------------------------------------------------
+
+int32_t AUTSetCurrentObjectSet(int32_t objectSet) {
+  if (failing("AUTSetCurrentObjectSet") || !model().sets.count(objectSet)) return -1;
+  model().current = objectSet;
+  return 0;
+}
+int32_t AUTGetCurrentObjectSet(void) { return model().current; }
+
+AUTOBJECT AUTGetObject(int32_t objectType, int32_t objectId, int32_t unitType, int32_t unitId, int32_t envType,
+                       int32_t envId) {
+  if (failing("AUTGetObject")) return nullptr;
+  return getIn(model().current, {objectType, objectId, unitType, unitId, envType, envId});
+}
+
+AUTOBJECT AUTOSGetObject(int32_t objectSet, int32_t objectType, int32_t objectId, int32_t unitType, int32_t unitId,
+                         int32_t envType, int32_t envId) {
+  if (failing("AUTOSGetObject")) return nullptr;
+  return getIn(objectSet, {objectType, objectId, unitType, unitId, envType, envId});
+}
+
+AUTOBJECT AUTCreateObject(int32_t objectType, AUTOBJECT parent) {
+  Object* p = resolve(parent);
+  if (failing("AUTCreateObject") || !p || objectType == 0) return nullptr;
+  auto& m = model();
+  std::int32_t id = m.nextId++;
+  Descriptor od = {objectType, id, parent->od[2], parent->od[3], parent->od[4], parent->od[5]};
+  if (objectType == AUT_TYPE_ENVIRONMENT) {
+    od = {objectType, id, 0, 0, objectType, id};
+  } else if (isEnvironment(parent->od)) {
+    od[4] = parent->od[0];
+    od[5] = parent->od[1];
+  }
+  m.sets[parent->set].objects[od];  // inserting keeps p valid
+  std::int32_t link = parent->od[0] == AUT_TYPE_PLANT && objectType == AUT_TYPE_ENVIRONMENT
+                          ? AUT_LINK_PLANT_ENVIRONMENT
+                          : AUT_LINK_CONTAINS;
+  p->links.push_back({link, od});
+  return newHandle(parent->set, od, false);
+}
+
+int32_t AUTReleaseObject(AUTOBJECT object) {
+  auto& m = model();
+  if (!object || !m.handles.erase(object)) return -1;
+  delete object;
+  return 0;
+}
+
+int32_t AUTGetObjectType(AUTOBJECT object) { return field(object, 0); }
+int32_t AUTGetObjectID(AUTOBJECT object) { return field(object, 1); }
+int32_t AUTGetUnitType(AUTOBJECT object) { return field(object, 2); }
+int32_t AUTGetUnitID(AUTOBJECT object) { return field(object, 3); }
+int32_t AUTGetEnvType(AUTOBJECT object) { return field(object, 4); }
+int32_t AUTGetEnvID(AUTOBJECT object) { return field(object, 5); }
+
+// ---- links -------------------------------------------------------------------------
+
+int32_t AUTAddLink(AUTOBJECT from, int32_t linkType, AUTOBJECT to) {
+  Object* f = resolve(from);
+  if (failing("AUTAddLink") || !f || !resolve(to) || from->set != to->set) return -1;
+  f->links.push_back({linkType, to->od});
+  return 0;
+}
+
+int32_t AUTGetLinkedObjects(AUTOBJECT from, int32_t linkType, int32_t targetType, AUTOBJARRAY array) {
+  Object* f = resolve(from);
+  if (failing("AUTGetLinkedObjects") || !f || !liveArray(array)) return -1;
+  for (const Link& l : f->links) {
+    if ((linkType && l.type != linkType) || (targetType && l.to[0] != targetType)) continue;
+    if (!find(from->set, l.to)) continue;  // the target is gone
+    array->items.push_back(newHandle(from->set, l.to, true));
+  }
+  return 0;
+}
+
+// ---- names and attributes ------------------------------------------------------------
+
+int32_t AUTSetName(AUTOBJECT object, const char* name) {
+  Object* o = resolve(object);
+  if (!o || !name) return -1;
+  o->name = name;
+  return 0;
+}
+int32_t AUTGetName(AUTOBJECT object, char* buffer, int32_t size) {
+  Object* o = resolve(object);
+  return o ? copyText(o->name, buffer, size) : -1;
+}
+int32_t AUTSetLongAttribute(AUTOBJECT object, int32_t attribute, int32_t value) {
+  Object* o = resolve(object);
+  if (!o) return -1;
+  o->numbers[attribute] = value;
+  return 0;
+}
+int32_t AUTGetLongAttribute(AUTOBJECT object, int32_t attribute, int32_t* value) {
+  Object* o = resolve(object);
+  if (!o || !value) return -1;
+  auto it = o->numbers.find(attribute);
+  if (it == o->numbers.end()) return -1;
+  *value = it->second;
+  return 0;
+}
+int32_t AUTSetStringAttribute(AUTOBJECT object, int32_t attribute, const char* value) {
+  Object* o = resolve(object);
+  if (!o || !value) return -1;
+  o->texts[attribute] = value;
+  return 0;
+}
+int32_t AUTGetStringAttribute(AUTOBJECT object, int32_t attribute, char* buffer, int32_t size) {
+  Object* o = resolve(object);
+  if (!o) return -1;
+  auto it = o->texts.find(attribute);
+  return it == o->texts.end() ? -1 : copyText(it->second, buffer, size);
+}
+
+// ---- environments and plants ------------------------------------------------------------
+
+AUTOBJECT AUTGetEnvObject(AUTOBJECT object) {
+  if (!resolve(object)) return nullptr;
+  const Descriptor& od = object->od;
+  return getIn(object->set, {od[4], od[5], 0, 0, od[4], od[5]});
+}
+
+AUTOBJECT AUTEnvGetPlant(AUTOBJECT environment, int32_t* status) {
+  if (status) *status = -1;
+  if (!resolve(environment) || !isEnvironment(environment->od)) return nullptr;
+  for (auto& [od, o] : model().sets[environment->set].objects) {
+    if (od[0] != AUT_TYPE_PLANT) continue;
+    for (const Link& l : o.links)
+      if (l.type == AUT_LINK_PLANT_ENVIRONMENT && l.to == environment->od) {
+        if (status) *status = 0;
+        return newHandle(environment->set, od, false);
+      }
+  }
+  return nullptr;
+}
+
+int32_t AUTPlantGetEnvs(AUTOBJECT plant, AUTOBJARRAY array) {
+  if (!resolve(plant) || plant->od[0] != AUT_TYPE_PLANT) return -1;
+  return AUTGetLinkedObjects(plant, AUT_LINK_PLANT_ENVIRONMENT, AUT_TYPE_ENVIRONMENT, array);
+}
+
+// ---- arrays ---------------------------------------------------------------------------------
+
+AUTOBJARRAY AUTObjectArrayCreate(void) {
+  if (failing("AUTObjectArrayCreate")) return nullptr;
+  auto* a = new AutObjectArray;
+  model().arrays.insert(a);
+  return a;
+}
+
+int32_t AUTObjectArrayDelete(AUTOBJARRAY array) {
+  if (failing("AUTObjectArrayDelete") || !liveArray(array)) return -1;
+  releaseArrayItems(array);
+  model().arrays.erase(array);
+  delete array;
+  return 0;
+}
+
+int32_t AUTObjectArrayAdd(AUTOBJARRAY array, AUTOBJECT object) {
+  if (!liveArray(array) || !resolve(object)) return -1;
+  array->items.push_back(newHandle(object->set, object->od, true));
+  return 0;
+}
+
+int32_t AUTObjectArraySize(AUTOBJARRAY array) {
+  return liveArray(array) ? static_cast<std::int32_t>(array->items.size()) : -1;
+}
+
+AUTOBJECT AUTObjectArrayGetAt(AUTOBJARRAY array, int32_t index) {
+  if (!liveArray(array) || index < 0 || static_cast<std::size_t>(index) >= array->items.size()) return nullptr;
+  return array->items[static_cast<std::size_t>(index)];
+}
+
+int32_t AUTObjectArrayRemoveAll(AUTOBJARRAY array) {
+  if (!liveArray(array)) return -1;
+  releaseArrayItems(array);
+  return 0;
+}
+
+// ---- control ------------------------------------------------------------------------------
+
+std::int32_t host_ctl_ObjectPut(std::int32_t objectSet, const std::int32_t od[6], const char* name) {
+  if (objectSet <= 0 || !od) return -1;
+  Descriptor d;
+  std::memcpy(d.data(), od, sizeof(std::int32_t) * 6);
+  Object& o = model().sets[objectSet].objects[d];
+  if (name) o.name = name;
+  return 0;
+}
+std::uint64_t host_ctl_LiveHandles(void) { return model().handles.size(); }
+std::uint64_t host_ctl_LiveArrays(void) { return model().arrays.size(); }
+void host_ctl_FailCall(const char* function, int nth) { model().injector.arm(function, nth, 1); }
+void host_ctl_Reset(void) {
+  model().injector.clear();
+  model().current = 1;
+}
+
+}  // extern "C"

@@ -395,13 +395,22 @@ uint64_t srv_ObjectWithVirtualObjectMerge(uint16_t t, uint64_t chart, uint64_t o
   if (kindOf(target) != OK_JIX_BODY || kindOf(source) != OK_JIX_BODY) return fail(210, F_MERGE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_MERGE);
+  // Blocks, text blocks and nested charts move into the chart's body; what
+  // else the virtual chart holds goes with it.
   for (std::uint64_t child : childrenOf(n.t(), LK_CONTENT, source)) {
+    std::uint16_t k = kindOf(child);
+    if (k != OK_BLOCK && k != OK_TEXT_BLOCK && k != OK_JIX_BODY && k != OK_SFC_BODY) continue;
     if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_CONTENT, child, nullptr))) return fail(e, F_MERGE);
     if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, child, 0, target, 0))) return fail(e, F_MERGE);
-    if (std::uint32_t e = eid(tms_ObjectOwnerSet(n.t(), child, kindOf(child) == OK_BLOCK ? target : chart)))
-      return fail(e, F_MERGE);
+    if (k == OK_BLOCK || k == OK_TEXT_BLOCK) {
+      if (std::uint32_t e = eid(tms_ObjectOwnerSet(n.t(), child, target))) return fail(e, F_MERGE);
+    } else if (std::uint64_t nested = chartOf(n.t(), child)) {
+      if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_HIERARCHY, nested, nullptr))) return fail(e, F_MERGE);
+      if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_HIERARCHY, nested, 0, chart, 0))) return fail(e, F_MERGE);
+    }
   }
   if (std::uint32_t e = deleteChartTree(n.t(), other)) return fail(e, F_MERGE);
+  if (std::uint32_t e = recountUnplaced(n.t(), target)) return fail(e, F_MERGE);
   return fail(n.commit(), F_MERGE);
 }
 

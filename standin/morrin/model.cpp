@@ -4,6 +4,8 @@
 #include "records/chart.h"
 #include "records/connection.h"
 #include "records/jix_body.h"
+#include "records/text_block.h"
+#include "records/block.h"
 
 #include <cstring>
 
@@ -130,6 +132,30 @@ std::uint32_t addUnplaced(std::uint16_t t, std::uint64_t body, int delta) {
   if (std::uint32_t e = writeRec(t, chart, OK_CHART, rec::chart::kSize, &c)) return e;
   rec::chart::unplaced.set(c, n ? 1 : 0);
   return 0;
+}
+
+std::uint32_t recountUnplaced(std::uint16_t t, std::uint64_t body) {
+  int n = 0;
+  for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
+    const void* r = nullptr;
+    switch (kindOf(child)) {
+      case OK_BLOCK:
+        n += readRec(t, child, OK_BLOCK, rec::block::kSize, &r) == 0 && rec::block::posUndefined.get(r);
+        break;
+      case OK_TEXT_BLOCK:
+        n += readRec(t, child, OK_TEXT_BLOCK, rec::text_block::kSize, &r) == 0 && rec::text_block::posUndefined.get(r);
+        break;
+      case OK_JIX_BODY:
+      case OK_SFC_BODY:
+        n += readRec(t, chartOf(t, child), OK_CHART, rec::chart::kSize, &r) == 0 && rec::chart::posUndefined.get(r);
+        break;
+      default:
+        break;
+    }
+  }
+  const void* b = nullptr;
+  if (std::uint32_t e = readRec(t, body, OK_JIX_BODY, rec::jix_body::kSize, &b)) return e;
+  return addUnplaced(t, body, n - rec::jix_body::unplacedCount.get(b));
 }
 
 }  // namespace talvex::morrin

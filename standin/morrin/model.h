@@ -66,6 +66,9 @@ std::uint32_t deleteConnection(std::uint16_t t, std::uint64_t connection);
 // Changes a Jix body's unplaced-object count by delta and keeps its chart's
 // unplaced-objects flag in step with it.
 std::uint32_t addUnplaced(std::uint16_t t, std::uint64_t body, int delta);
+// Counts the unplaced objects of a Jix body anew (blocks, nested charts and
+// text blocks whose position is undefined) and stores the count and flag.
+std::uint32_t recountUnplaced(std::uint16_t t, std::uint64_t body);
 
 }  // namespace talvex::morrin
 

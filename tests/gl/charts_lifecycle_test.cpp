@@ -367,3 +367,55 @@ TEST_F(ChartLifecycle, HierRename) {
 }
 
 }  // namespace
+
+namespace {
+
+class ChartMerge : public tvtest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    plant = tvtest::makePlant();
+  }
+  tvtest::Plant plant;
+};
+
+TEST_F(ChartMerge, HierRenameOntoAVirtualChartTakesItsContent) {
+  std::uint64_t type = tvtest::makeBlockType(plant.cpu, tvtest::uniqueName("T").c_str(), {{"IN"}}, {{"OUT"}});
+  std::uint64_t real = tvtest::makeChart(plant.cpu, "Real");
+  std::uint64_t virt = tvtest::makeChart(plant.cpu, "Virt");
+  std::uint64_t block = tvtest::makeBlock(virt, type, "VB", 0, 0, 0);  // unplaced
+  std::uint64_t nested = tvtest::makeChart(plant.cpu, "VN", virt);
+  {
+    tvtest::Tx tx;
+    void* rec = nullptr;
+    ASSERT_EQ(rms_ErrorIdGet(tms_ObjectWrite(tx.h(), virt, &rec)), 0u);
+    talvex::rec::chart::virtualFlag.set(rec, 1);
+    tx.commit();
+  }
+  char name[32] = "Virt";
+  ASSERT_EQ(gl_ChartHierRename(real, name, TV_OWN_TRANSACTION), 0u);
+
+  std::uint16_t kind = 0;
+  tms_ObjectTypeGet(virt, &kind);
+  EXPECT_EQ(kind, OK_NONE);
+  tms_ObjectTypeGet(block, &kind);
+  EXPECT_EQ(kind, OK_BLOCK);
+  tms_ObjectTypeGet(nested, &kind);
+  EXPECT_EQ(kind, OK_CHART);
+  tvtest::Tx tx(TM_READ);
+  std::uint64_t body = 0, parent = 0;
+  ASSERT_EQ(rms_ErrorIdGet(srv_ReplicationIdGet(tx.h(), real, &body)), 0u);
+  EXPECT_EQ(rms_ErrorIdGet(tms_PcLinkParentGet(tx.h(), LK_CONTENT, block, &parent)), 0u);
+  EXPECT_EQ(parent, body);
+  EXPECT_EQ(rms_ErrorIdGet(tms_PcLinkParentGet(tx.h(), LK_HIERARCHY, nested, &parent)), 0u);
+  EXPECT_EQ(parent, real);
+  const void* rec = nullptr;
+  ASSERT_EQ(rms_ErrorIdGet(tms_ObjectRead(tx.h(), body, &rec)), 0u);
+  // The unplaced block and the nested chart (created without a position) came along.
+  EXPECT_EQ(talvex::rec::jix_body::unplacedCount.get(rec), 2);
+  ASSERT_EQ(rms_ErrorIdGet(tms_ObjectRead(tx.h(), real, &rec)), 0u);
+  EXPECT_EQ(talvex::rec::chart::unplaced.get(rec), 1);
+  EXPECT_TRUE(talvex::rec::chart::name.equals(rec, "Real"));
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <quassel.h>
+#include <talvex/results.h>
 
 #include "os/control.h"
 #include "sarnet/control.h"
@@ -168,15 +169,29 @@ TEST_F(Trace, UnloadWritesNothingWhenDauWasNeverBound) {
   EXPECT_EQ(logLines(), (Lines{line("DB_GL_X", "   BEGIN x"), line("DB_GL_X", "   END x")}));
 }
 
-TEST_F(Trace, TheLibraryRegistersItsWindowMessageThreeTimesAtLoad) {
+TEST_F(Trace, TheLibraryLoadsAnswersAndUnloadsWithoutWritingALine) {
   // This process has the library linked: its statics ran before main.
   EXPECT_EQ(os_ctl_WindowMessageRegistrations("AUT_NOTIFY_MESSAGE"), 3u);
-  // And a process that loads it itself, from the installation's folder, with
-  // the event log on: loading and unloading write no line.
+  // A process that loads it itself, from the installation's folder (the event
+  // log beside it) and from a folder without the event log: loading registers
+  // the window message three times, a call answers, and nothing is written.
   settings(log_);
-  HostRun run = host(TRACE_TALVEX, {"messages", "load", "messages", "unload"});
-  ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out, "messages=0\nmessages=3\n");
+  std::string lonely = dir_ + "/lonely";
+  fs::create_directories(lonely);
+  std::string copy = lonely + "/" + fs::path(TRACE_TALVEX).filename().string();
+  fs::copy_file(TRACE_TALVEX, copy);
+  for (const std::string& library : {std::string(TRACE_TALVEX), copy}) {
+    HostRun run = host(library, {"messages", "load", "messages", "check:0x7FFFFFFF", "unload"});
+    ASSERT_EQ(run.status, 0) << library << "\n" << run.out;
+    std::istringstream out(run.out);
+    Lines got;
+    for (std::string l; std::getline(out, l);) got.push_back(l);
+    ASSERT_EQ(got.size(), 3u) << run.out;
+    EXPECT_EQ(got[0], "messages=0");
+    EXPECT_EQ(got[1], "messages=3");
+    std::uint64_t word = std::strtoull(got[2].substr(got[2].find('=') + 1).c_str(), nullptr, 16);
+    EXPECT_EQ(rms_ErrorIdGet(word), RES_NOT_FOUND);  // gl_ObjectIdCheck of an id that never was
+  }
   EXPECT_FALSE(fs::exists(log_));
 }
 
@@ -271,7 +286,8 @@ TEST_F(Trace, LongLinesAreCutToTheLineBuffer) {
 TEST_F(Trace, TheExceptionFrameTracesItsTransaction) {
   struct FrameCase {
     const char* command;
-    const char* ending;  // the termination's output line, or none on success
+    const char* ending;   // the termination's output line, or none on success
+    bool server = false;  // the transaction is begun through the server
   };
   const FrameCase cases[] = {
       {"frame:1:0x10001:0", "COMMIT"},  // read mode, class 0x10000: commit
@@ -281,6 +297,8 @@ TEST_F(Trace, TheExceptionFrameTracesItsTransaction) {
       {"frame:2:0x10001:0", "ABORT"},   // write
       {"frame:2:0x503E5:3", "COMMIT"},  // an explicit commit action
       {"frame:1:0:0", nullptr},
+      {"frame:1:0:0:1", nullptr, true},
+      {"frame:2:0x10001:0:1", "ABORT", true},
   };
   std::string probe = install(true);
   settings(log_);
@@ -288,7 +306,9 @@ TEST_F(Trace, TheExceptionFrameTracesItsTransaction) {
     fs::remove(log_);
     HostRun run = host(probe, {"load", c.command, "unload"});
     ASSERT_EQ(run.status, 0) << run.out;
-    Lines expected = {line("DB_GL_X", "   BEGIN transactionBegin"), line("DB_GL_X", "   END transactionBegin")};
+    Lines expected = {line("DB_GL_X", "   BEGIN transactionBegin")};
+    if (c.server) expected.push_back(line("DB_GL_OUTPUT", "   TRANSACTION_TYPE_SRV"));
+    expected.push_back(line("DB_GL_X", "   END transactionBegin"));
     if (c.ending) {
       expected.push_back(line("DB_GL_X", "   BEGIN transactionTerminate"));
       expected.push_back(line("DB_GL_X", std::string("   ") + c.ending));

@@ -6,7 +6,7 @@
 //
 // Commands: load, unload, refuse:N (the event-log module beside the module
 // refuses its Nth line), scope:NAME, scope-output:NAME:TEXT, output:LEVEL:TEXT,
-// logf:CHANNEL:TEXT, long:CHANNEL:N, enabled:CHANNEL, frame:MODE:CODE:ACTION,
+// logf:CHANNEL:TEXT, long:CHANNEL:N, enabled:CHANNEL, frame:MODE:CODE:ACTION[:KIND],
 // check:ID (gl_ObjectIdCheck of the library), messages. A TEXT of "-" stands
 // for a null text.
 #include <dlfcn.h>
@@ -91,9 +91,10 @@ int main(int argc, char** argv) {
     } else if (a[0] == "enabled") {
       std::printf("enabled %s=%d\n", a[1].c_str(), fn<int (*)(const char*)>("probe_Enabled")(a[1].c_str()));
     } else if (a[0] == "frame") {
-      auto frame = fn<std::uint64_t (*)(std::int32_t, std::uint32_t, std::int32_t)>("probe_Frame");
+      a = split(cmd, 5);
+      auto frame = fn<std::uint64_t (*)(std::int32_t, std::uint32_t, std::int32_t, std::int32_t)>("probe_Frame");
       std::uint64_t r = frame(std::atoi(a[1].c_str()), static_cast<std::uint32_t>(std::strtoul(a[2].c_str(), nullptr, 0)),
-                              std::atoi(a[3].c_str()));
+                              std::atoi(a[3].c_str()), a.size() > 4 ? std::atoi(a[4].c_str()) : 0);
       std::printf("frame=0x%" PRIX64 "\n", r);
     } else if (a[0] == "check") {
       auto check = fn<std::uint64_t (*)(std::uint64_t, std::uint16_t)>("gl_ObjectIdCheck");

@@ -65,10 +65,11 @@ PROBE int probe_Enabled(const char* name) {
   return c ? c->IsEnabled() : -1;
 }
 
-// An exception-frame function of the store kind: fails with code (0: success)
-// raised with the given action.
-PROBE std::uint64_t probe_Frame(std::int32_t mode, std::uint32_t code, std::int32_t action) {
-  return talvex::ExceptionFrame(0x3FFF0, 0xFFFF, mode, talvex::kGuardViaStore,
+// An exception-frame function: begins its transaction through the server
+// (kind 1) or the store, fails with code (0: success) raised with the given
+// action.
+PROBE std::uint64_t probe_Frame(std::int32_t mode, std::uint32_t code, std::int32_t action, std::int32_t kind) {
+  return talvex::ExceptionFrame(0x3FFF0, 0xFFFF, mode, kind,
                                 [&](talvex::ApiResultContext& ctx, std::uint16_t) {
                                   if (code) ctx.ThrowCode("probe", __LINE__, code, 9, action);
                                 });

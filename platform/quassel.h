@@ -157,6 +157,11 @@ uint64_t tms_ObjectUndoRedo(uint16_t t, int32_t operation, uint32_t steps, uint3
 #define TMS_CHANGES_OWN_LEVEL 1
 uint64_t tms_ChangedObjectsGet(uint16_t t, int32_t scope, uint64_t* ids, uint32_t capacity, uint32_t* count);
 
+// Whether two objects belong to the same CPU (along their owners; a program
+// belongs to its CPU): 0 yes, 0x10015 they belong to different CPUs or one of
+// them to none; 0x10001 when one does not exist.
+uint64_t tms_NeighbourCheck(uint64_t a, uint64_t b);
+
 // Conversion of an object written with an older record layout (a record
 // shorter than its kind's current layout). The write check answers 0 when the
 // object may be written as it is, 5 when it needs conversion first, 0x10001

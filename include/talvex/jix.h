@@ -254,3 +254,5 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_GlobalVarSourcesGet(int32_t mode, TvObje
                                                             OutConnection* record, TvTransaction t);
 /* Five path texts of a parameter's connector (5 x 257 bytes). */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_ConnectorPathGet(TvObjectId para, char paths[5][257], TvTransaction t);
+
+#include "jix_pins.h"

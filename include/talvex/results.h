@@ -275,6 +275,7 @@
 #define TMS_NO_SUCH_DRIVE               UINT32_C(0x600E7)  /* swap drive not in the list */
 #define TMS_NEEDS_CONVERSION            UINT32_C(5)        /* write check: the record is older than its kind's layout */
 #define TMS_NO_UNDO_STEP                UINT32_C(0x10061)  /* nothing to undo or redo */
+#define TMS_OTHER_CPU                   UINT32_C(0x10015)  /* neighbour check: the objects belong to different CPUs */
 
 /* ---- Answers of the chart database server (srv_) ------------------------- */
 /* Name checks and name look-ups. */

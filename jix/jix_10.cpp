@@ -61,11 +61,11 @@ bool connectAnswer(std::uint32_t id) {
 // An attribute set's answer 0x20200 is reported as 0x20201 with its limit as
 // the message text.
 std::uint64_t tooLarge(Call& c, std::uint16_t location) {
-  std::uint64_t w = c.fail(0x20201, location);
-  if (errorId(w) == 0x20201) {
+  std::uint64_t w = c.fail(RES_ATTR_LIMIT, location);
+  if (errorId(w) == RES_ATTR_LIMIT) {
     char limit[12];
     std::snprintf(limit, sizeof limit, "%d", 8192);
-    rms_ResultSet2(0x20201, location, c.fid(), &w, limit, nullptr, nullptr, nullptr);
+    rms_ResultSet2(RES_ATTR_LIMIT, location, c.fid(), &w, limit, nullptr, nullptr, nullptr);
   }
   return w;
 }
@@ -250,7 +250,7 @@ TALVEX_API TvResult jix_ParaConnectDelete(TvObjectId sink, TvObjectId source, co
       stamped = sink, stampAt = 9;
       break;
     case OK_GLOBAL_VAR:
-      if (sourceKind == OK_NONE) return c.end(65618, 4);
+      if (sourceKind == OK_NONE) return c.end(RES_GLOBAL_VAR_NEEDS_PARA, 4);
       if (sourceKind != OK_PARA) return c.fail(RES_BAD_SOURCE, 5);
       stamped = source, stampAt = 10;
       break;
@@ -550,7 +550,7 @@ TALVEX_API TvResult jix_ParaInterfaceItemCopy(TvObjectId chart, TvObjectId para,
   *newItem = item;
   if (record->attrWord8)
     if (r = srv_OnOffModifyDone(c.t(), para, "JIX_PARA_INTERFACE_ITEM_COPY"); failed(r)) return c.callee(r, 60);
-  return leftOut ? c.end(65573, 61) : c.end(RES_OK, 60);
+  return leftOut ? c.end(RES_COPIED_NOT_CONNECTED, 61) : c.end(RES_OK, 60);
 }
 
 TALVEX_API TvResult jix_ParaMultiConnectSet(TvObjectId sink, TvObjectId source, const InConnectOp* request,

@@ -277,6 +277,11 @@
 #define TMS_NO_UNDO_STEP                UINT32_C(0x10061)  /* nothing to undo or redo */
 #define TMS_OTHER_CPU                   UINT32_C(0x10015)  /* neighbour check: the objects belong to different CPUs */
 
+/* ---- Codes of the pin editors; names chosen by this library ------------- */
+#define RES_COPIED_NOT_CONNECTED        UINT32_C(0x10025)  /* the pin was copied to the interface; its connection was left out */
+#define RES_GLOBAL_VAR_NEEDS_PARA       UINT32_C(0x10052)  /* a global variable's connection is named by the parameter it feeds */
+#define RES_ATTR_LIMIT                  UINT32_C(0x20201)  /* a number attribute reaches the limit named in the message */
+
 /* ---- Answers of the chart database server (srv_) ------------------------- */
 /* Name checks and name look-ups. */
 #define SRV_NAME_EXISTS                 UINT32_C(0)        /* name existence: an object holds the name */

@@ -116,6 +116,10 @@ TEST_F(PinAttributes, TimeStampsAndRefusals) {
   r = jix_ParaAttrSet(in1, &tooLarge, TV_OWN_TRANSACTION);
   ASSERT_NE(rms_ErrorTextArgGet(r, 0), nullptr);
   EXPECT_STREQ(rms_ErrorTextArgGet(r, 0), "8192");
+  char text[256];
+  ASSERT_EQ(gl_ErrorTextGet(r, text, sizeof text), 0u);
+  EXPECT_NE(std::string(text).find("limit"), std::string::npos) << text;
+  EXPECT_NE(std::string(text).find(": 8192"), std::string::npos) << text;
   EXPECT_EQ(read(jix_ParaAttrSet(b1, &one, TV_OWN_TRANSACTION)).id, RES_NOT_PARA);
 }
 

@@ -5,7 +5,9 @@
 
 namespace talvex::rec::watch_list_element {
 
-// kind not fixed
+// Object kind of an element: a number chosen by this library, next to the
+// other chosen kinds of kinds.h (120..123).
+inline constexpr std::uint16_t kKind = 124;
 
 inline constexpr U8 flag{55};
 inline constexpr Id objectId{56};  // watched object

@@ -1,0 +1,118 @@
+/* Exports of the gl_ family: object naming, authors and versions; chart
+   settings; versions and time stamps. */
+#pragma once
+
+#include "export.h"
+#include "gl_records.h"
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+#define TALVEX_LAYOUT_CHECK(c, m) static_assert(c, m)
+#else
+#define TALVEX_LAYOUT_CHECK(c, m) _Static_assert(c, m)
+#endif
+
+/* ---- Records ---------------------------------------------------------------- */
+
+/* The protection mode of a chart: each field 1 when the permission is granted,
+   0 when it is withdrawn. */
+typedef struct ChartProtectionMode {
+  int32_t first;
+  int32_t second;
+  int32_t third;
+} ChartProtectionMode;
+
+/* The margin attributes of a CPU's Jix charts (0 stored: 2 and 50). */
+typedef struct JixMarginAttributes {
+  int32_t first;   /* stored as one byte */
+  uint16_t second;
+} JixMarginAttributes;
+
+TALVEX_LAYOUT_CHECK(sizeof(ChartProtectionMode) == 12 && offsetof(ChartProtectionMode, second) == 4 &&
+                         offsetof(ChartProtectionMode, third) == 8,
+                     "ChartProtectionMode layout");
+TALVEX_LAYOUT_CHECK(offsetof(JixMarginAttributes, second) == 4, "JixMarginAttributes layout");
+#undef TALVEX_LAYOUT_CHECK
+
+/* ---- Object naming, authors and versions --------------------------------------- */
+
+/* Renames an object (new name: 51 bytes are read). */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectRename(TvObjectId object, const char* name, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectRenameV6_0(TvObjectId object, const char* name, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectRenameV8_0(TvObjectId object, const char* name, TvTransaction t);
+/* A free name for a new object of an IecObjectType in a container; name is in
+   and out (51 bytes). */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectNameGenerate(int32_t iecType, TvObjectId container, char* name,
+                                                          TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectNameCheckAndGenerate(int32_t iecType, TvObjectId container, char* name,
+                                                                  TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectNameCheckAndGenerateV8_04(int32_t iecType, TvObjectId object,
+                                                                       TvObjectId container, char* name,
+                                                                       TvTransaction t);
+/* Author (41 bytes) and version (6 bytes; V71: 9 bytes) of an object. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectAuthorGet(TvObjectId object, char* author, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectAuthorSet(TvObjectId object, char* author, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectVersionGet(TvObjectId object, char* version, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectVersionSet(TvObjectId object, char* version, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectVersionCheckAndSet(TvObjectId object, char* version, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectVersionCheckAndSetV71(TvObjectId object, char* version,
+                                                                   TvTransaction t);
+/* Names: 52 bytes; V7_1: 513 bytes; V8_0: the whole name (68 bytes). */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectNameGet(TvObjectId object, char* name, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_ObjectNameGet(TvObjectId object, char* name, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectNameGetV7_1(TvObjectId object, char* name, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectNameGetV8_0(TvObjectId object, char* name, TvTransaction t);
+/* Whether an object is still there (RES_NOT_FOUND when it is gone or virtual). */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectCheck(TvObjectId object, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_ObjectCheck(TvObjectId object, TvTransaction t);
+
+/* ---- Chart settings ------------------------------------------------------------ */
+
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartProtectionModeGet(TvObjectId object, ChartProtectionMode* mode,
+                                                              TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_ChartProtectionModeGet(TvObjectId object, ChartProtectionMode* mode,
+                                                               TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartProtectionModeSet(TvObjectId object, ChartProtectionMode* mode,
+                                                              TvTransaction t);
+/* Replaces a chart by another; messages gets the server's message list
+   (server memory, freed with _gl_MemoryDeallocate) or 0. RES_OK or 130. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartReplace(TvObjectId chart, TvObjectId* replacement, intptr_t* messages,
+                                                    TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_JixMarginAttributesSet(TvObjectId object, JixMarginAttributes* attributes,
+                                                              TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_JixMarginAttributesGet(TvObjectId object, JixMarginAttributes* attributes,
+                                                              TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_JixMarginAttributesGet(TvObjectId object, JixMarginAttributes* attributes,
+                                                               TvTransaction t);
+/* flag 1 and a note (31 bytes) when the controller is in central editing mode. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_JixConfigurationInfoGet(TvObjectId object, int32_t* flag, char* text,
+                                                               TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartNumberMaxReduce(TvObjectId chart, uint16_t* newMaximum, TvTransaction t);
+
+/* ---- Versions and time stamps ------------------------------------------------------ */
+
+/* Version texts: 81 bytes. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_SoftwareVersionGet(char* text);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_DataVersionGet(TvObjectId object, char* text, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TimeStampGet(TvObjectId object, TimeStamp* stamp, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TimeStampSet(TvObjectId object, const TimeStamp* stamp, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TimeStampCodeGenerationGet(TvObjectId cpu, TimeStamp* stamp, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TimeStampCodeGenerationSet(TvObjectId cpu, const TimeStamp* stamp,
+                                                                  TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TimeStampAlterationGet(TvObjectId cpu, TimeStamp* stamp, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TimeStampAsStructureAlterationGet(TvObjectId cpu, TimeStamp* stamp,
+                                                                         TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TimestampAlarmModificationGet(TvObjectId blockType, TimeStamp* stamp,
+                                                                     TvTransaction t);
+/* The logical path (260 bytes) with the server's selector and scratch outputs. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_LogicalPathGet(TvObjectId object, int32_t* selector, void* scratch1,
+                                                      void* scratch2, void* scratch3, char* path, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_LogicalPathGetV5_2_SP1_HF2(TvObjectId object, int32_t* selector,
+                                                                  void* scratch1, void* scratch2, void* scratch3,
+                                                                  char* path, int32_t option, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_LogicalPathGetV6_0(TvObjectId object, int32_t* selector, void* scratch1,
+                                                          void* scratch2, void* scratch3, char* path, int32_t option,
+                                                          TvTransaction t);
+/* The data-management variable name (129 bytes). */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_DMVarNameGet(TvObjectId object, char* name, TvTransaction t);

@@ -1,0 +1,35 @@
+// Harlune: the common utilities. Message texts by number and the check of
+// version texts.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Message numbers of the common utilities' text table (values of this table).
+#define HARLUNE_MSG_ZELK_MODE 0xff01025bu  // the controller is in central editing mode
+#define HARLUNE_MSG_VERSION_FORM 0xff010260u
+#define HARLUNE_MSG_VERSION_LOWER 0xff010261u
+
+// Copies the text of a message number into text (size bytes, always
+// NUL-terminated; a longer text is cut at a character boundary). Answers the
+// number of bytes written without the terminator, or -1 for an unknown number,
+// a null buffer or a size of 0 (text then holds an empty text when it can).
+int32_t GetMessageTextOP(uint32_t number, char* text, uint32_t size);
+
+// Version texts: "major.minor" with decimal parts (major 0..255, minor
+// 0..4095), or five hexadecimal digits (two for the major, three for the
+// minor number). Blanks around the text are ignored; nothing else may stand
+// beside the numbers. oldVersion (in either form; null or empty: none) is the
+// lowest version the new one may have. On acceptance the standard form
+// "major.minor" (decimal, no leading zeros) is written into out (at least
+// HARLUNE_VERSION_OUT bytes) and the answer is 1; otherwise 0 and out holds an
+// empty text.
+#define HARLUNE_VERSION_OUT 16
+int32_t CheckAndStandardiseVersion(const char* newText, const char* oldVersion, char* out);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,227 @@
+// Watch lists of a controller resource, the repairs of a CPU's program and the
+// inter-controller consistency switch.
+#include <morrin.h>
+#include <morrin/watch.h>
+
+#include <cstring>
+#include <string>
+
+#include "inject.h"
+#include "model.h"
+#include "name_index.h"
+#include "records/as_task.h"
+#include "records/resource.h"
+#include "records/watch_list.h"
+#include "records/watch_list_element.h"
+#include "records/y5_mapping.h"
+
+namespace talvex::morrin {
+namespace {
+
+enum : std::int32_t {
+  F_LIST_CREATE = 0xE0C60,
+  F_LIST_DELETE,
+  F_ELEMENT_ADD,
+  F_OB_REPAIR,
+  F_FFLAG,
+  F_ALARM_COUNTER,
+  F_IK_CONSISTENCY,
+};
+
+constexpr std::size_t kNameWidth = rec::watch_list::name.width;
+
+std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
+
+std::uint64_t resourceOf(std::uint16_t t, std::uint64_t object) {
+  if (kindOf(object) == OK_RESOURCE) return object;
+  std::uint64_t resource = 0;
+  srv_ResrcIdFromNeighbourIdGet(t, object, &resource);
+  return resource;
+}
+
+std::uint64_t programOf(std::uint16_t t, std::uint64_t cpu) {
+  std::uint64_t program = 0;
+  if (kindOf(cpu) != OK_CPU || eid(srv_ReplicationIdGet(t, cpu, &program)) || kindOf(program) != OK_PROGRAM) return 0;
+  return program;
+}
+
+bool y5(std::uint16_t t, std::uint64_t object) {
+  std::int32_t family = -1;
+  return eid(srv_CPUFamilyGet(t, object, &family)) == 0 && (family == CF_Y5 || family == CF_Y5_B);
+}
+
+std::uint32_t setLast(std::uint16_t t, std::uint64_t resource, std::uint64_t list) {
+  void* r = nullptr;
+  if (std::uint32_t e = writeRec(t, resource, OK_RESOURCE, rec::resource::kSize, &r)) return e;
+  rec::resource::lastWatchList.set(r, list);
+  return 0;
+}
+
+std::uint32_t create(std::uint16_t t, std::uint64_t resource, const char* text, std::int32_t option,
+                     bool* existed) {
+  char name[kNameWidth + 1] = {};
+  std::memcpy(name, text, strnlen(text, kNameWidth));
+  std::string trimmed(name);
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+  if (std::uint32_t e = nameRefusal(trimmed.c_str(), OK_WATCH_LIST)) return e;
+  for (std::uint64_t list : childrenOf(t, LK_WATCH_ELEMENT, resource)) {
+    const void* r = nullptr;
+    if (readRec(t, list, OK_WATCH_LIST, rec::watch_list::kSize, &r) || !rec::watch_list::name.equals(r, trimmed.c_str()))
+      continue;
+    if (option != 1) return SRV_NAME_IN_USE;
+    *existed = true;
+    return setLast(t, resource, list);
+  }
+  std::uint64_t list = 0;
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_WATCH_LIST, rec::watch_list::kSize, resource, &list))) return e;
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(t, list, OK_WATCH_LIST, rec::watch_list::kSize, &w)) return e;
+  rec::watch_list::name.set(w, trimmed.c_str());
+  std::uint64_t last = 0;
+  auto lists = childrenOf(t, LK_WATCH_ELEMENT, resource);
+  if (!lists.empty()) last = lists.back();
+  if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_WATCH_ELEMENT, list, last, resource, 0))) return e;
+  return setLast(t, resource, list);
+}
+
+std::uint32_t removeList(std::uint16_t t, std::uint64_t list, bool whole) {
+  for (std::uint64_t element : childrenOf(t, LK_WATCH_ELEMENT, list))
+    if (std::uint32_t e = eid(tms_ObjectDelete(t, element))) return e;
+  if (!whole) return 0;
+  std::uint64_t resource = parentOf(t, LK_WATCH_ELEMENT, list);
+  if (resource) {
+    const void* r = nullptr;
+    if (readRec(t, resource, OK_RESOURCE, rec::resource::kSize, &r) == 0 &&
+        rec::resource::lastWatchList.get(r) == list)
+      if (std::uint32_t e = setLast(t, resource, 0)) return e;
+  }
+  return eid(tms_ObjectDelete(t, list));
+}
+
+}  // namespace
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+extern "C" {
+
+uint64_t srv_WatchListCreate(uint16_t t, uint64_t resource, const char* name, int32_t option) {
+  MORRIN_INJECT("srv_WatchListCreate", F_LIST_CREATE);
+  if (!name) return fail(TMS_BAD_ARGUMENT, F_LIST_CREATE);
+  resource = resourceOf(t, resource);
+  if (kindOf(resource) != OK_RESOURCE) return fail(RES_NO_RESOURCE, F_LIST_CREATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_LIST_CREATE);
+  bool existed = false;
+  if (std::uint32_t e = create(n.t(), resource, name, option, &existed)) return fail(e, F_LIST_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_LIST_CREATE);
+  return existed ? fail(SRV_WATCH_LIST_EXISTS, F_LIST_CREATE) : 0;
+}
+
+uint64_t srv_WatchListDelete(uint16_t t, uint64_t list, int32_t whole) {
+  MORRIN_INJECT("srv_WatchListDelete", F_LIST_DELETE);
+  if (kindOf(list) != OK_WATCH_LIST) return fail(RES_WRONG_KIND, F_LIST_DELETE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_LIST_DELETE);
+  if (std::uint32_t e = removeList(n.t(), list, whole != 0)) return fail(e, F_LIST_DELETE);
+  return fail(n.commit(), F_LIST_DELETE);
+}
+
+uint64_t srv_WatchListElementAdd(uint16_t t, uint64_t list, uint64_t object, int32_t flag, uint64_t* after,
+                                 uint64_t* element) {
+  MORRIN_INJECT("srv_WatchListElementAdd", F_ELEMENT_ADD);
+  if (!after) return fail(TMS_BAD_ARGUMENT, F_ELEMENT_ADD);
+  if (kindOf(list) != OK_WATCH_LIST) return fail(RES_WRONG_KIND, F_ELEMENT_ADD);
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_ELEMENT_ADD);
+  if (flag < 0 || flag > 255) return fail(RES_INVALID_VALUE, F_ELEMENT_ADD);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_ELEMENT_ADD);
+  std::uint64_t position = *after;
+  if (!position) {
+    auto elements = childrenOf(n.t(), LK_WATCH_ELEMENT, list);
+    if (!elements.empty()) position = elements.back();
+  }
+  std::uint64_t id = 0;
+  std::uint32_t e = eid(tms_ObjectCreate(n.t(), rec::watch_list_element::kKind, rec::watch_list_element::kSize, list, &id));
+  void* w = nullptr;
+  if (!e) e = eid(tms_ObjectWrite(n.t(), id, &w));
+  if (!e) {
+    rec::watch_list_element::flag.set(w, static_cast<std::uint8_t>(flag));
+    rec::watch_list_element::objectId.set(w, object);
+    e = eid(tms_PcLinkInsert(n.t(), LK_WATCH_ELEMENT, id, position, list, 0));
+  }
+  if (e) return fail(e, F_ELEMENT_ADD);
+  if (std::uint32_t c = n.commit()) return fail(c, F_ELEMENT_ADD);
+  *after = id;
+  if (element) *element = id;
+  return 0;
+}
+
+uint64_t srv_OBMappingRepair(uint16_t t, uint64_t cpu) {
+  MORRIN_INJECT("srv_OBMappingRepair", F_OB_REPAIR);
+  std::uint64_t program = programOf(t, cpu);
+  if (!program) return fail(RES_NOT_CPU, F_OB_REPAIR);
+  if (!y5(t, cpu)) return 0;
+  for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, program))
+    if (kindOf(child) == OK_Y5_MAPPING_RESULTS) return 0;
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_OB_REPAIR);
+  std::uint64_t mapping = 0;
+  std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_Y5_MAPPING_RESULTS, rec::y5_mapping::kSize, program, &mapping));
+  if (!e) e = eid(tms_PcLinkInsert(n.t(), LK_RESOURCE_OWNER, mapping, 0, program, 0));
+  if (e) return fail(e, F_OB_REPAIR);
+  return fail(n.commit(), F_OB_REPAIR);
+}
+
+uint64_t srv_FFlagAsTaskCheckAndInit(uint16_t t, uint64_t cpu) {
+  MORRIN_INJECT("srv_FFlagAsTaskCheckAndInit", F_FFLAG);
+  std::uint64_t program = programOf(t, cpu);
+  if (!program) return fail(RES_NOT_CPU, F_FFLAG);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_FFLAG);
+  for (std::uint64_t task : childrenOf(n.t(), LK_RUN_SEQ, program)) {
+    const void* r = nullptr;
+    if (kindOf(task) != OK_AS_TASK || readRec(n.t(), task, OK_AS_TASK, rec::as_task::kSize, &r)) continue;
+    if (rec::as_task::taskFlag.get(r) <= 1) continue;
+    void* w = nullptr;
+    if (std::uint32_t e = writeRec(n.t(), task, OK_AS_TASK, rec::as_task::kSize, &w)) return fail(e, F_FFLAG);
+    rec::as_task::taskFlag.set(w, 0);
+  }
+  return fail(n.commit(), F_FFLAG);
+}
+
+uint64_t srv_AlarmCounterInit(uint16_t t, uint64_t cpu) {
+  MORRIN_INJECT("srv_AlarmCounterInit", F_ALARM_COUNTER);
+  std::uint64_t program = programOf(t, cpu);
+  if (!program) return fail(RES_NOT_CPU, F_ALARM_COUNTER);
+  std::uint64_t resource = resourceOf(t, cpu);
+  if (kindOf(resource) != OK_RESOURCE) return fail(RES_NO_RESOURCE, F_ALARM_COUNTER);
+  std::uint32_t count = 0;
+  std::uint8_t cursor[8] = {};
+  std::uint64_t id = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t r = tms_ObjectsGet(t, mode, program, OK_ALARM_MESSAGE, cursor, &id);
+    if (eid(r) == TMS_WALK_END) break;
+    if (eid(r)) return r;
+    ++count;
+  }
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(t, resource, OK_RESOURCE, rec::resource::kSize, &w)) return fail(e, F_ALARM_COUNTER);
+  rec::resource::alarmCounter.set(w, count);
+  return 0;
+}
+
+uint64_t srv_Y5IkConsistencySet(uint16_t t, uint64_t object, int32_t value) {
+  MORRIN_INJECT("srv_Y5IkConsistencySet", F_IK_CONSISTENCY);
+  std::uint64_t resource = resourceOf(t, object);
+  if (kindOf(resource) != OK_RESOURCE) return fail(RES_NO_RESOURCE, F_IK_CONSISTENCY);
+  if (!y5(t, resource)) return fail(RES_NOT_Y5_CPU, F_IK_CONSISTENCY);
+  if (value != 0 && value != 1) return fail(RES_INVALID_VALUE, F_IK_CONSISTENCY);
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(t, resource, OK_RESOURCE, rec::resource::kSize, &w)) return fail(e, F_IK_CONSISTENCY);
+  rec::resource::ikConsistency.set(w, static_cast<std::uint8_t>(value));
+  return 0;
+}
+
+}  // extern "C"

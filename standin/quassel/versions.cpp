@@ -1,0 +1,38 @@
+// Version texts of the store and of stored data.
+#include <quassel.h>
+#include <quassel/versions.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <talvex/results.h>
+
+namespace {
+constexpr std::int32_t kFid = 0xE0C80;
+constexpr const char* kStoreVersion = "Quassel 1.4.0";
+constexpr const char* kDataVersion = "8.0.5";  // the layout generation of every record this store writes
+
+std::uint32_t eid(std::uint64_t r) { return static_cast<std::uint32_t>(r & 0xFFFFFFFFu); }
+std::uint64_t refuse(std::uint32_t code) {
+  std::uint64_t w = 0;
+  return rms_ResultSet(code, 1, kFid, &w);
+}
+}  // namespace
+
+extern "C" {
+
+uint64_t tms_VersionStringGet(char* text) {
+  if (!text) return refuse(TMS_BAD_ARGUMENT);
+  std::snprintf(text, TMS_VERSION_TEXT, "%s", kStoreVersion);
+  return 0;
+}
+
+uint64_t tms_DataVersionStringGet(uint16_t t, uint64_t object, char* text) {
+  if (!text) return refuse(TMS_BAD_ARGUMENT);
+  if (std::uint64_t r = tms_ObjectAvail(t, object); eid(r)) return r;
+  std::snprintf(text, TMS_VERSION_TEXT, "%s", kDataVersion);
+  return 0;
+}
+
+}  // extern "C"

@@ -235,3 +235,4 @@ TALVEX_API TvResult gl_OD_2_ObjectId(tagTOD tod, TvObjectId* id, OBJECT_ELE_TYPE
 /* The project of an object. */
 TALVEX_API TvResult gl_ProjectIdGet(TvObjectId id, TvObjectId& project, TvTransaction t);
 #endif
+#include "gl_select.h"

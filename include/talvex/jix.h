@@ -256,3 +256,4 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_GlobalVarSourcesGet(int32_t mode, TvObje
 TALVEX_EXTERN_C TALVEX_API TvResult jix_ConnectorPathGet(TvObjectId para, char paths[5][257], TvTransaction t);
 
 #include "jix_pins.h"
+#include "jix_editing.h"

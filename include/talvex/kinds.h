@@ -95,7 +95,8 @@ typedef enum ObjectKind {
     OK_PROPERTY                   = 120, /* property object of a chart, chart body or CPU (its comment); value chosen by this library */
     OK_RESOURCE                   = 121, /* resource object of a CPU (updating cycle, last watch list); value chosen by this library */
     OK_MODIFY_NOTICE              = 122, /* a modify notice the server sent; value chosen by this library */
-    OK_ATTRIBUTE                  = 123  /* a named attribute of an object (srv_AttrSet); value chosen by this library */
+    OK_ATTRIBUTE                  = 123, /* a named attribute of an object (srv_AttrSet); value chosen by this library */
+    OK_SELECTION_ENTRY            = 140  /* one object of the client's selection (server state); value chosen by this library */
 } ObjectKind;
 
 /* Highest object kind covered by per-kind tables (CPU statistics count kinds 0..114). */

@@ -1,0 +1,52 @@
+// The client's object selection and the criteria of the name selections.
+//
+// The selection is state of the server kept in the store (one entry object per
+// selected object, in the order of selection), so it belongs to the
+// transaction that changes it: an abort takes a change of the selection back.
+// Changing it therefore needs a write transaction.
+#pragma once
+
+#include <stdint.h>
+
+#include <talvex/results.h>  // SRV_NOT_SELECTABLE: the object does not exist or cannot be selected
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Empties the selection.
+uint64_t srv_ObjectSelectionReset(uint16_t t);
+// Adds an object (a folder, chart, chart body, block, text block, project,
+// run-sequence element or runtime group) to the selection under an ordinal
+// (0: none). An object selected already stays once. flags: as the callers pass
+// them (0). Answers 0 or SRV_NOT_SELECTABLE.
+uint64_t srv_ObjectSelect(uint16_t t, uint64_t object, uint64_t ordinal, int32_t flags);
+// Walks the selection in the order of selection. chart is accepted for the
+// callers' forms and does not narrow the walk. cursor: 8 bytes of the caller.
+// Answers 0 (an object, more follow), 166 (an object, the last), 36 (none).
+// Selected objects that no longer exist are passed over.
+uint64_t srv_SelectedObjectsGet(uint16_t t, int32_t mode, uint64_t chart, uint64_t* object, void* cursor);
+// The copy the last element-set copy made of a selected object (0: none).
+// scratch may be null.
+uint64_t srv_ObjectCopyLinkGet(uint16_t t, uint64_t object, uint64_t* copy, void* scratch);
+
+// Criteria of the name selections: a selection type (1 to 6) and the leading
+// characters (at most 51) an object's name must start with (empty: every
+// name). They hold until the next call.
+uint64_t srv_SetSelectionCriteria(uint16_t t, int32_t type, const char* leading);
+// Filter: real (not virtual) objects whose name starts with the criteria's
+// leading characters; types 3 and 4 take only Jix and only SFC charts.
+int32_t srv_SelectRealObjectsWithSpecifiedLeadingChars(uint16_t t, uint64_t id);
+// The name of an object as selections show it: 52 bytes, NUL-padded.
+#define SRV_OBJECT_NAME_SIZE 52
+uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name);
+// The run-sequence element of a chart or block in a task or runtime group
+// (searched through the groups below it): *object is replaced by it. 21 when
+// the object has no element there.
+uint64_t srv_ObjectProcSeqElemIdConvert(uint16_t t, uint64_t container, uint64_t* object);
+// The project of an object (its representative of kind 1).
+uint64_t srv_ProjectIdGet(uint16_t t, uint64_t object, uint64_t* project);
+
+#ifdef __cplusplus
+}
+#endif

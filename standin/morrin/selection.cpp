@@ -1,0 +1,282 @@
+// The client's object selection, kept as entry objects in the store, and the
+// name selections' criteria and look-ups.
+#include <morrin.h>
+#include <morrin/selection.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "inject.h"
+#include "model.h"
+#include "records/block.h"
+#include "records/chart.h"
+#include "records/hier_node.h"
+#include "records/text_block.h"
+#include "selection_store.h"
+
+namespace talvex::morrin {
+namespace {
+
+enum : std::int32_t {
+  F_RESET = 0xE0800,
+  F_SELECT,
+  F_SELECTED_GET,
+  F_COPY_LINK,
+  F_CRITERIA,
+  F_NAME_GET,
+  F_ELEM_CONVERT,
+  F_PROJECT_ID,
+};
+
+// An entry: kind (u16) at 0, the selected object at 8, its ordinal at 16, the
+// copy the last element-set copy made of it at 24.
+constexpr rec::Id kObject{8};
+constexpr rec::Id kOrdinal{16};
+constexpr rec::Id kCopy{24};
+constexpr std::uint32_t kEntrySize = 32;
+
+// Criteria of the name selections. They are set by every selection call right
+// before its walk, so they carry nothing from one call to the next.
+std::int32_t g_criteriaType = 0;
+std::string g_leading;
+
+bool selectable(std::uint16_t kind) {
+  switch (kind) {
+    case OK_HIER_NODE:
+    case OK_CHART:
+    case OK_JIX_BODY:
+    case OK_SFC_BODY:
+    case OK_BLOCK:
+    case OK_TEXT_BLOCK:
+    case OK_PROJECT:
+    case OK_PROC_SEQ_ELEM:
+    case OK_PROC_GROUP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The name of an object as the selections compare and show it.
+std::string nameOf(std::uint16_t t, std::uint64_t id) {
+  const void* r = nullptr;
+  char buf[64] = {};
+  switch (kindOf(id)) {
+    case OK_BLOCK:
+      if (readRec(t, id, OK_BLOCK, rec::block::kSize, &r) == 0) rec::block::name.get(r, buf, sizeof buf);
+      break;
+    case OK_CHART:
+      if (readRec(t, id, OK_CHART, rec::chart::kSize, &r) == 0) rec::chart::name.get(r, buf, sizeof buf);
+      break;
+    case OK_HIER_NODE:
+      if (readRec(t, id, OK_HIER_NODE, rec::hier_node::kSize, &r) == 0) rec::hier_node::name.get(r, buf, sizeof buf);
+      break;
+    default: {
+      // Other kinds keep their name at the start of the record after the kind
+      // only where their layout says so; the key lists give it otherwise.
+      break;
+    }
+  }
+  return buf;
+}
+
+bool isVirtual(std::uint16_t t, std::uint64_t id) {
+  const void* r = nullptr;
+  switch (kindOf(id)) {
+    case OK_BLOCK:
+      return readRec(t, id, OK_BLOCK, rec::block::kSize, &r) == 0 && rec::block::marker.get(r) != 0;
+    case OK_CHART:
+      return readRec(t, id, OK_CHART, rec::chart::kSize, &r) == 0 && rec::chart::virtualFlag.get(r) != 0;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::vector<SelectionEntry> selectionEntries(std::uint16_t t) {
+  std::vector<SelectionEntry> out;
+  std::uint8_t cursor[8] = {};
+  std::uint64_t id = 0;
+  for (std::int32_t mode = MODE_FIRST; eid(tms_ObjectsGet(t, mode, 0, OK_SELECTION_ENTRY, cursor, &id)) == 0;
+       mode = MODE_NEXT) {
+    const void* r = nullptr;
+    if (eid(tms_ObjectRead(t, id, &r))) continue;
+    SelectionEntry e{id, kObject.get(r), kOrdinal.get(r), kCopy.get(r)};
+    if (kindOf(e.object) == OK_NONE) continue;  // gone with an earlier change
+    out.push_back(e);
+  }
+  return out;
+}
+
+std::uint32_t selectionCopySet(std::uint16_t t, std::uint64_t entry, std::uint64_t copy) {
+  void* w = nullptr;
+  if (std::uint32_t e = eid(tms_ObjectWrite(t, entry, &w))) return e;
+  kCopy.set(w, copy);
+  return 0;
+}
+
+std::uint32_t selectionClear(std::uint16_t t) {
+  std::vector<std::uint64_t> ids;
+  std::uint8_t cursor[8] = {};
+  std::uint64_t id = 0;
+  for (std::int32_t mode = MODE_FIRST; eid(tms_ObjectsGet(t, mode, 0, OK_SELECTION_ENTRY, cursor, &id)) == 0;
+       mode = MODE_NEXT)
+    ids.push_back(id);
+  for (std::uint64_t e : ids)
+    if (std::uint32_t err = eid(tms_ObjectDelete(t, e))) return err;
+  return 0;
+}
+
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+extern "C" {
+
+uint64_t srv_ObjectSelectionReset(uint16_t t) {
+  MORRIN_INJECT("srv_ObjectSelectionReset", F_RESET);
+  return answer(selectionClear(t), F_RESET);
+}
+
+uint64_t srv_ObjectSelect(uint16_t t, uint64_t object, uint64_t ordinal, int32_t flags) {
+  MORRIN_INJECT("srv_ObjectSelect", F_SELECT);
+  (void)flags;
+  if (!selectable(kindOf(object))) return answer(SRV_NOT_SELECTABLE, F_SELECT);
+  for (const SelectionEntry& e : selectionEntries(t))
+    if (e.object == object) return 0;
+  std::uint64_t id = 0;
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_SELECTION_ENTRY, kEntrySize, 0, &id))) return answer(e, F_SELECT);
+  void* w = nullptr;
+  if (std::uint32_t e = eid(tms_ObjectWrite(t, id, &w))) return answer(e, F_SELECT);
+  kObject.set(w, object);
+  kOrdinal.set(w, ordinal);
+  return 0;
+}
+
+uint64_t srv_SelectedObjectsGet(uint16_t t, int32_t mode, uint64_t chart, uint64_t* object, void* cursor) {
+  MORRIN_INJECT("srv_SelectedObjectsGet", F_SELECTED_GET);
+  (void)chart;
+  if (!object || !cursor || (mode != MODE_FIRST && mode != MODE_NEXT)) return answer(TMS_BAD_ARGUMENT, F_SELECTED_GET);
+  *object = 0;
+  std::uint64_t after = 0;
+  if (mode == MODE_NEXT) std::memcpy(&after, cursor, sizeof after);
+  std::vector<SelectionEntry> all = selectionEntries(t);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].entry <= after) continue;
+    *object = all[i].object;
+    std::memcpy(cursor, &all[i].entry, sizeof all[i].entry);
+    return i + 1 == all.size() ? answer(RES_LAST_ITEM, F_SELECTED_GET) : 0;
+  }
+  std::uint64_t ended = ~0ull;
+  std::memcpy(cursor, &ended, sizeof ended);
+  return answer(RES_NO_ITEM, F_SELECTED_GET);
+}
+
+uint64_t srv_ObjectCopyLinkGet(uint16_t t, uint64_t object, uint64_t* copy, void* scratch) {
+  MORRIN_INJECT("srv_ObjectCopyLinkGet", F_COPY_LINK);
+  (void)scratch;
+  if (!copy) return answer(TMS_BAD_ARGUMENT, F_COPY_LINK);
+  *copy = 0;
+  for (const SelectionEntry& e : selectionEntries(t))
+    if (e.object == object) {
+      *copy = kindOf(e.copy) == OK_NONE ? 0 : e.copy;
+      return 0;
+    }
+  return 0;
+}
+
+uint64_t srv_SetSelectionCriteria(uint16_t t, int32_t type, const char* leading) {
+  MORRIN_INJECT("srv_SetSelectionCriteria", F_CRITERIA);
+  (void)t;
+  if (type < 1 || type > 6) return answer(RES_INVALID_VALUE, F_CRITERIA);
+  std::size_t n = leading ? strnlen(leading, SRV_OBJECT_NAME_SIZE) : 0;
+  if (n >= SRV_OBJECT_NAME_SIZE) return answer(RES_INVALID_VALUE, F_CRITERIA);
+  g_criteriaType = type;
+  g_leading.assign(leading ? leading : "", n);
+  return 0;
+}
+
+int32_t srv_SelectRealObjectsWithSpecifiedLeadingChars(uint16_t t, uint64_t id) {
+  if (kindOf(id) == OK_NONE || isVirtual(t, id)) return 0;
+  if (kindOf(id) == OK_CHART && (g_criteriaType == 3 || g_criteriaType == 4)) {
+    const void* r = nullptr;
+    if (readRec(t, id, OK_CHART, rec::chart::kSize, &r)) return 0;
+    if (rec::chart::chartKind.get(r) != (g_criteriaType == 3 ? 1 : 2)) return 0;
+  }
+  char name[SRV_OBJECT_NAME_SIZE] = {};
+  if (eid(srv_ObjectNameGet(t, id, name))) return 0;
+  return std::strncmp(name, g_leading.c_str(), g_leading.size()) == 0 ? 1 : 0;
+}
+
+uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name) {
+  MORRIN_INJECT("srv_ObjectNameGet", F_NAME_GET);
+  if (!name) return answer(TMS_BAD_ARGUMENT, F_NAME_GET);
+  std::memset(name, 0, SRV_OBJECT_NAME_SIZE);
+  if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_NAME_GET);
+  std::string n = nameOf(t, object);
+  if (n.empty()) {
+    // Objects named only by their key: the key text under their owner's list.
+    std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+    char key[TMS_KEY_MAX + 1] = {};
+    std::uint64_t owner = 0, id = 0;
+    tms_ObjectOwnerGet(t, object, &owner);
+    for (std::uint16_t kk : {static_cast<std::uint16_t>(KK_PROC_GROUP), static_cast<std::uint16_t>(KK_BLOCK_TYPE)}) {
+      for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+        std::uint32_t e = eid(tms_KeyNext(t, mode, owner, kk, "", cursor, key, &id));
+        if (e != 0 && e != 22) break;
+        if (id == object) {
+          n = key;
+          break;
+        }
+        if (e == 22) break;
+      }
+      if (!n.empty()) break;
+    }
+  }
+  std::memcpy(name, n.c_str(), n.size() < SRV_OBJECT_NAME_SIZE - 1 ? n.size() : SRV_OBJECT_NAME_SIZE - 1);
+  return 0;
+}
+
+uint64_t srv_ObjectProcSeqElemIdConvert(uint16_t t, uint64_t container, uint64_t* object) {
+  MORRIN_INJECT("srv_ObjectProcSeqElemIdConvert", F_ELEM_CONVERT);
+  if (!object) return answer(TMS_BAD_ARGUMENT, F_ELEM_CONVERT);
+  std::uint64_t target = *object;
+  if (kindOf(target) == OK_CHART) target = bodyOf(t, target);
+  // Depth-first through the groups below the container.
+  std::vector<std::uint64_t> todo{container};
+  while (!todo.empty()) {
+    std::uint64_t c = todo.back();
+    todo.pop_back();
+    for (std::uint64_t child : childrenOf(t, LK_RUN_SEQ, c)) {
+      if (kindOf(child) == OK_PROC_GROUP) {
+        todo.push_back(child);
+        continue;
+      }
+      if (kindOf(child) != OK_PROC_SEQ_ELEM) continue;
+      std::uint64_t runs = 0, group = 0, task = 0;
+      std::uint8_t rec[SRV_TASK_ASSIGN_SIZE];
+      if (eid(srv_ProcSeqElemTaskAssignGet(t, child, &runs, &group, &task, rec)) == 0 &&
+          (runs == target || runs == *object)) {
+        *object = child;
+        return 0;
+      }
+    }
+  }
+  return answer(21, F_ELEM_CONVERT);
+}
+
+uint64_t srv_ProjectIdGet(uint16_t t, uint64_t object, uint64_t* project) {
+  MORRIN_INJECT("srv_ProjectIdGet", F_PROJECT_ID);
+  if (!project) return answer(TMS_BAD_ARGUMENT, F_PROJECT_ID);
+  *project = 0;
+  if (kindOf(object) == OK_PROJECT) {
+    *project = object;
+    return 0;
+  }
+  return dots_RepresentativeIdGet2(t, object, TMS_REPRESENTATIVE_PROJECT, project);
+}
+
+}  // extern "C"

@@ -2,6 +2,7 @@
 // transactions, long transactions, server verbs, changed-object sets, undo
 // and redo.
 #include "support/client.h"
+#include "support/charts.h"
 #include "support/projects.h"
 
 #include <algorithm>
@@ -282,6 +283,29 @@ TEST_F(ClientTransactions, UndoAndRedoCommittedTransactions) {
   EXPECT_EQ(gl_UndoRedoAvail(TMS_REDO, 1, &n), 0);
   r = gl_UndoRedo(TMS_REDO, 1, &n);
   EXPECT_EQ(read(r).id, TMS_NO_UNDO_STEP);
+}
+
+TEST_F(ClientTransactions, UndoAndRedoOfADeletionRestoreTheStoreExactly) {
+  tvtest::Plant plant = tvtest::makePlant(CF_Y5);
+  const std::uint64_t type = tvtest::makeBlockType(plant.cpu, "T", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+  const std::uint64_t chart = tvtest::makeChart(plant.cpu, "C1");
+  const std::uint64_t b1 = tvtest::makeBlock(chart, type, "B1"), b2 = tvtest::makeBlock(chart, type, "B2");
+  tvtest::connect(tvtest::paraOf(b1, "OUT"), tvtest::paraOf(b2, "IN"));
+  const std::string before = quassel_ctl_Dump();
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(id(srv_ChartWithReplicationDelete(tx.h(), chart, 1)), 0u);
+    tx.commit();
+  }
+  const std::string after = quassel_ctl_Dump();
+  ASSERT_NE(after, before);
+  std::uint32_t n = 0;
+  ASSERT_EQ(id(gl_UndoRedo(TMS_UNDO, 1, &n)), 0u);
+  EXPECT_EQ(quassel_ctl_Dump(), before) << "the chart, its blocks, pins, connection, links and keys are back";
+  ASSERT_EQ(id(gl_UndoRedo(TMS_REDO, 1, &n)), 0u);
+  EXPECT_EQ(quassel_ctl_Dump(), after);
+  ASSERT_EQ(id(gl_UndoRedo(TMS_UNDO, 1, &n)), 0u);
+  EXPECT_EQ(quassel_ctl_Dump(), before);
 }
 
 TEST_F(ClientTransactions, UndoIsRefusedWhileATransactionIsOpen) {

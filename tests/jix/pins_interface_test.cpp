@@ -3,6 +3,8 @@
 // the interface.
 #include "support/pins.h"
 
+#include "records/para.h"
+
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -216,6 +218,24 @@ TEST_F(PinInterface, MoveRenameRetypeRevalue) {
   EXPECT_EQ(read(r).id, SRV_VALUE_RANGE);
   EXPECT_EQ(read(r).location, 10u);
   EXPECT_EQ(valueOf(c), "33");
+}
+
+TEST_F(PinInterface, AValueIsSetOnlyThroughARealParameterType) {
+  const std::uint64_t level = item("LEVEL");
+  {
+    // A damaged item whose record names a block where its type should be.
+    tvtest::Tx tx;
+    void* rec = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(tx.h(), level, &rec)), 0u);
+    talvex::rec::para::paraTypeId.set(rec, b1);
+    tx.commit();
+  }
+  const std::string dump = quassel_ctl_Dump();
+  InValue v{SRV_DT_INT, 1, "3"};
+  TvResult r = jix_InterfaceItemValueSet(0, level, &v, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_DB_INCONSISTENT);
+  EXPECT_EQ(read(r).location, 4u);
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
 }
 
 TEST_F(PinInterface, AttributesOfAnItem) {

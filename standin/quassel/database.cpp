@@ -3,6 +3,7 @@
 #include <quassel.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -40,18 +41,24 @@ class ProcessFolder {
       std::string base = std::filesystem::temp_directory_path(ec).string();
       if (ec || base.empty()) base = "/tmp";
       std::string pattern = base + "/talvex-XXXXXX";
-      if (mkdtemp(pattern.data())) path_ = pattern;
+      if (mkdtemp(pattern.data())) {
+        path_ = pattern;
+        owner_ = getpid();
+      }
     }
     return path_;
   }
+  // Only the process that made the folder removes it: a forked child that
+  // ends leaves its parent's folder alone.
   ~ProcessFolder() {
-    if (path_.empty()) return;
+    if (path_.empty() || owner_ != getpid()) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
 
  private:
   std::string path_;
+  pid_t owner_ = 0;
 };
 ProcessFolder& processFolder() {
   static ProcessFolder f;

@@ -4,7 +4,10 @@
 #include "support/client.h"
 #include "support/projects.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <cstring>
 #include <fstream>
@@ -169,6 +172,19 @@ TEST_F(ClientServices, FileNamesCannotLeaveTheDataFolder) {
   EXPECT_EQ(read(gl_FileRead(0, buffer, &size)).id, TMS_BAD_FILE_HANDLE);
   EXPECT_EQ(read(gl_FileRead(999, buffer, &size)).id, TMS_BAD_FILE_HANDLE);
   EXPECT_EQ(read(gl_FileOpen("x.txt", 9, &h)).id, TMS_BAD_ARGUMENT);
+}
+
+TEST_F(ClientServices, AForkedChildThatEndsLeavesTheDataFolder) {
+  const std::string inside = folder();
+  ASSERT_EQ(id(gl_FileCreate("kept.txt")), 0u);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) std::exit(0);  // runs the child's static destructors
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  std::uint16_t h = 0;
+  EXPECT_EQ(id(gl_FileOpen("kept.txt", TMS_FILE_READ, &h)), 0u);
+  EXPECT_EQ(id(gl_FileClose(h)), 0u);
 }
 
 TEST_F(ClientServices, SwapDrives) {

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include <morrin.h>
+#include <morrin/eleset.h>
+#include <morrin/selection.h>
 #include <pendrick.h>
 #include <quassel.h>
 #include <records/jix_body.h>
@@ -23,6 +25,8 @@ constexpr std::int32_t kChartCreateV804 = 0x305de;
 constexpr std::int32_t kChartDelete = 0x305df;
 constexpr std::int32_t kChartRename = 0x305e0;
 constexpr std::int32_t kChartHierRename = 0x305e6;
+constexpr std::int32_t kChartsCopy = 0x30612;
+constexpr std::int32_t kChartsDelete = 0x30611;
 
 constexpr std::size_t kNameWidth = 22;     // chart names
 constexpr std::size_t kCommentWidth = 256;
@@ -30,6 +34,9 @@ constexpr std::size_t kAuthorWidth = 40;
 constexpr std::uint32_t kKindRefused = 0x10051;  // the description's kind is neither 1 nor 2
 constexpr std::uint32_t kHasContents = 0x1000C;  // a chart with contents, delete mode not 2
 constexpr std::uint32_t kMergeRefused = 210;
+constexpr std::uint32_t kNamesGivenAnew = 0x100D4;  // the copy gave some objects new names
+
+bool isContainer(std::uint16_t kind) { return kind == OK_HIER_NODE || kind == OK_PROJECT; }
 
 std::uint16_t kindOf(std::uint64_t id) {
   std::uint16_t kind = 0;
@@ -331,6 +338,30 @@ TALVEX_API TvResult gl_ChartHierRename(TvObjectId chart, char* newName, TvTransa
     default:
       return c.callee(r, 22);
   }
+}
+
+TALVEX_API TvResult gl_ChartsCopy(TvObjectId source, TvObjectId target, TvObjectId cpu, TvTransaction t) {
+  Call c(kChartsCopy, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!isContainer(kindOf(source))) return c.fail(RES_WRONG_KIND, 2);
+  if (!isContainer(kindOf(target))) return c.fail(RES_WRONG_KIND, 3);
+  if (kindOf(cpu) != OK_CPU) return c.fail(RES_WRONG_KIND, 4);
+  if (std::uint64_t r = srv_TimestampUpdate(c.t(), target, 1, 0); failed(r)) return c.callee(r, 5);
+  std::uint64_t r = srv_EleSetCopy(c.t(), source, target, cpu, 1);
+  if (errorId(r) == 0) return c.end(RES_OK, 31);
+  if (isAnyOf(errorId(r), {SRV_NAME_FREE, SRV_NOTHING_SELECTED, kNamesGivenAnew})) return c.fail(errorId(r), 12);
+  return c.callee(r, 13);
+}
+
+TALVEX_API TvResult gl_ChartsDelete(TvObjectId container, TvTransaction t) {
+  Call c(kChartsDelete, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!isContainer(kindOf(container))) return c.fail(RES_WRONG_KIND, 2);
+  if (std::uint64_t r = srv_TimestampUpdate(c.t(), container, 1, 0); failed(r)) return c.callee(r, 3);
+  std::uint64_t r = srv_EleSetDelete(c.t(), container);
+  if (errorId(r) == 0) return c.end(RES_OK, 21);
+  if (errorId(r) == SRV_NOTHING_SELECTED) return c.fail(SRV_NOTHING_SELECTED, 11);
+  return c.callee(r, 12);
 }
 
 }  // extern "C"

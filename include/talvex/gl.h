@@ -129,6 +129,10 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartRename(TvObjectId chart, const char*
                                                    TvTransaction t); /* renames a chart and its body */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartHierRename(TvObjectId chart, char* newName,
                                                        TvTransaction t); /* reconciles a chart with a hierarchy name */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartsCopy(TvObjectId source, TvObjectId target, TvObjectId cpu,
+                                                  TvTransaction t); /* copies the selected charts (folder or project) */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartsDelete(TvObjectId container,
+                                                    TvTransaction t); /* deletes the selected charts of a folder or project */
 
 /* Charts: listing. A start object is a hierarchy folder or a chart (its
    sub-charts), a project or a CPU (the charts of the project's chart list,

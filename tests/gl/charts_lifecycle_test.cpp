@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include <morrin/eleset.h>
+#include <morrin/selection.h>
 #include <records/chart.h>
 #include <records/jix_body.h>
 #include <records/property.h>
@@ -364,6 +366,52 @@ TEST_F(ChartLifecycle, HierRename) {
   EXPECT_EQ(read(r).id, SRV_NAME_REFUSED);
   EXPECT_EQ(read(r).location, 5);
   EXPECT_EQ(read(gl_ChartHierRename(plant.cpu, same, TV_OWN_TRANSACTION)).id, RES_NOT_CHART);
+}
+
+}  // namespace
+
+namespace {
+
+class ChartSets : public tvtest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    plant = tvtest::makePlant();
+  }
+  tvtest::Plant plant;
+};
+
+TEST_F(ChartSets, RefusedContainersChangeNothing) {
+  std::uint64_t chart = tvtest::makeChart(plant.cpu, "SetChart");
+  std::string before = quassel_ctl_Dump();
+  struct Case {
+    std::uint64_t source, target, cpu;
+    std::uint16_t location;
+  };
+  for (Case k : {Case{chart, plant.project, plant.cpu, 2}, Case{plant.project, plant.cpu, plant.cpu, 3},
+                 Case{plant.project, plant.project, plant.project, 4}}) {
+    TvResult r = gl_ChartsCopy(k.source, k.target, k.cpu, TV_OWN_TRANSACTION);
+    EXPECT_EQ(tvtest::read(r).id, RES_WRONG_KIND);
+    EXPECT_EQ(tvtest::read(r).location, k.location);
+  }
+  TvResult r = gl_ChartsDelete(chart, TV_OWN_TRANSACTION);
+  EXPECT_EQ(tvtest::read(r).id, RES_WRONG_KIND);
+  EXPECT_EQ(tvtest::read(r).location, 2);
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+}
+
+TEST_F(ChartSets, CopyWithNothingSelected) {
+  tvtest::makeChart(plant.cpu, "Unselected");
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(rms_ErrorIdGet(srv_ObjectSelectionReset(tx.h())), 0u);
+    tx.commit();
+  }
+  std::string before = quassel_ctl_Dump();
+  TvResult r = gl_ChartsCopy(plant.project, plant.project, plant.cpu, TV_OWN_TRANSACTION);
+  EXPECT_EQ(tvtest::read(r).id, SRV_NOTHING_SELECTED);
+  EXPECT_EQ(tvtest::read(r).location, 12);
+  EXPECT_EQ(quassel_ctl_Dump(), before);  // the target's stamp update went with the abort
 }
 
 }  // namespace

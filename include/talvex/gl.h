@@ -240,3 +240,99 @@ TALVEX_API TvResult gl_OD_2_ObjectId(tagTOD tod, TvObjectId* id, OBJECT_ELE_TYPE
 TALVEX_API TvResult gl_ProjectIdGet(TvObjectId id, TvObjectId& project, TvTransaction t);
 #endif
 #include "gl_select.h"
+
+/* ---- Object attributes and comments --------------------------------------- */
+/* The kind-independent view of an object (folders, tasks, global variables,
+   charts and chart bodies, families, block types, blocks, runtime groups,
+   projects, CPUs); other kinds give RES_WRONG_KIND. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectAttributesGet(TvObjectId object, OutObject* record, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_ObjectAttributesGet(TvObjectId object, OutObject* record,
+                                                            TvTransaction t); /* light read */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectAttributesGetV7_01(TvObjectId object, OutObject* record,
+                                                                TvTransaction t); /* with mapping values */
+/* Comments: 257-byte texts (parameter types and parameters: 80 characters). A
+   chart's and a CPU's comment is that of their property object. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectCommentGet(TvObjectId object, char* comment, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectCommentSet(TvObjectId object, const char* comment,
+                                                        TvTransaction t); /* a longer text is refused */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectPropertiesGet(TvObjectId object, OutObjectProperties* record,
+                                                           TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectPropertiesGetV8_0(TvObjectId object, OutObjectPropertiesV8_0* record,
+                                                               TvTransaction t);
+
+/* ---- Plant hierarchy: folders and elements --------------------------------- */
+/* Folders (24-character names) and elements (22) hang under the project or a
+   folder; charts are placed in folders. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_HierCreate(TvObjectId stamped, const char* name, TvObjectId parent,
+                                                  int32_t value, TvTransaction t); /* a folder under parent */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_HierDelete(TvObjectId folder, TvTransaction t); /* an empty folder */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_HiersDelete(TvObjectId folder, TvTransaction t); /* a folder with its contents */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_HierRename(TvObjectId folder, const char* name, TvTransaction t);
+/* The children of a folder or the project, one per call; cursor: 16 bytes of
+   the caller kept between the calls. selection: 1 Jix charts, 2 SFC charts, 3
+   all charts, 4 folders, 5 elements, 6 real objects. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_HiersGet(int32_t mode, TvObjectId start, int32_t selection, void* cursor,
+                                                TvObjectId* child, OutObject* record, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_HierGet(TvObjectId object, OutHierPath* record,
+                                               TvTransaction t); /* logical path of a chart or block */
+TALVEX_EXTERN_C TALVEX_API TvResult gld_HierGet(TvObjectId object, OutHierPath* record, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectHierAssign(TvObjectId object, TvObjectId folder,
+                                                        TvTransaction t); /* a chart or element into a folder */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectHierMove(TvObjectId object, TvObjectId target,
+                                                      TvTransaction t); /* target 0: the top */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_HierElementCreate(TvObjectId parent, const OutHierElement* element,
+                                                         TvObjectId* newElement, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_HierElementDelete(TvObjectId element, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_HierElementAttributesSet(TvObjectId element, const OutHierElement* attributes,
+                                                                TvTransaction t); /* comment, kind and path */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_HierElementAttributesGet(TvObjectId element, OutHierElement* attributes,
+                                                                TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_HierElementRename(TvObjectId element, const char* name, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_HierElementsGet(int32_t mode, TvObjectId owner, OutHierElement* element,
+                                                       TvObjectId* elementId, TvTransaction t); /* one per call */
+
+/* ---- Look-ups by name and path --------------------------------------------- */
+/* Names are read up to their end; a longer name is refused. A chart path is
+   the text gl_ChartPathGet gives (its first text). */
+TALVEX_EXTERN_C TALVEX_API TvResult gld_CpuIdGet(const char* path, TvObjectId* cpu, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_CpuIdGet3(TvObjectId project, const char* name, TvObjectId* cpu,
+                                                  TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_CpuIdGet2(TvObjectId object, TvObjectId* cpu, OutCpu* record, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_FamilyIdGet(TvObjectId cpu, const char* name, TvObjectId* family,
+                                                   TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockTypeIdGet(TvObjectId cpu, const char* name, TvObjectId* blockType,
+                                                      TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_BlockTypeIdGet(TvObjectId cpu, const char* name, TvObjectId* blockType,
+                                                       TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockTypeIdGetV6_0(TvObjectId object, const char* name, TvObjectId* blockType,
+                                                          TvTransaction t); /* any object of the CPU */
+/* nameRecord: the block name lies at byte 25 (at most 22 characters). */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockIdGet(TvObjectId chart, const void* nameRecord, TvObjectId* block,
+                                                  TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_BlockIdGet(TvObjectId chart, const void* nameRecord, TvObjectId* block,
+                                                   TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_AsTaskIdGet(TvObjectId cpu, const char* name, TvObjectId* task, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_AsTaskIdGet(TvObjectId cpu, const char* name, TvObjectId* task,
+                                                    TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_GroupIdGet(TvObjectId cpu, const char* name, TvObjectId* group,
+                                                  TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_GroupIdGet(TvObjectId cpu, const char* name, TvObjectId* group,
+                                                   TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartIdGet(TvObjectId object, const char* path, TvObjectId* chart,
+                                                  TvTransaction t); /* object: any object of the project */
+TALVEX_EXTERN_C TALVEX_API TvResult gld_ChartIdGet(TvObjectId object, const char* path, TvObjectId* chart,
+                                                   TvTransaction t);
+/* chartPath: 286 bytes (the chart's path), programPath: 257 bytes (the path of
+   its CPU's program in the store). */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartPathGet(TvObjectId object, char* chartPath, char* programPath,
+                                                    TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_ChartPathGet(TvObjectId object, char* chartPath, char* programPath,
+                                                     TvTransaction t);
+#ifdef __cplusplus
+/* The CPU at a path, after the listeners' access check. */
+TALVEX_API TvResult gl_CpuIdGet(const char* path, TvObjectId& cpu, TvTransaction t);
+/* The CPU of a project by name. */
+TALVEX_API TvResult gl_CpuIdGet(TvObjectId project, const char* name, TvObjectId& cpu, TvTransaction t);
+/* The CPU of any object, with its record. */
+TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& record, TvTransaction t);
+#endif

@@ -192,3 +192,89 @@ TALVEX_RECORD_ASSERT(sizeof(ChartCreateRecord) == 378 && offsetof(ChartCreateRec
                          offsetof(ChartCreateRecord, comment) == 58 && offsetof(ChartCreateRecord, author) == 314,
                      "ChartCreateRecord layout");
 #undef TALVEX_RECORD_ASSERT
+
+/* ---- Object attributes and the plant hierarchy ------------------------------ */
+
+/* The kind-independent view of an object (632 bytes, cleared before it is
+   filled; every text ends with a zero byte). Kind is the object's
+   OBJECT_ELE_TYPE value. */
+typedef struct OutObject {
+  char name[52];
+  char comment[260];
+  int32_t kind;
+  int32_t attribute;    /* block type, block: a class byte; runtime group: its attribute word */
+  char typeName[25];    /* block: its block type's name; V7_01, block type: its mapping value (4 bytes) */
+  char parentName[23];  /* block: the name of the chart that holds it */
+  int32_t subKind;      /* chart: 1 Jix, 2 SFC; hierarchy element: its kind byte */
+  char path[256];       /* chart, Jix chart body, block: the object path of the chart */
+  int32_t mappingValue; /* V7_01, block: its block type's mapping value */
+} OutObject;
+
+/* The property block of an object (gl_ObjectPropertiesGet: 624 bytes;
+   ...V8_0: 636 bytes; cleared before it is filled). */
+typedef struct OutObjectProperties {
+  char name[52];
+  char path[257]; /* chart, block, CPU: the logical path */
+  char comment[257];
+  char author[41];
+  uint8_t timeStamp1[6];
+  uint8_t timeStamp2[6];
+  uint8_t reserved619;
+  int32_t value;
+} OutObjectProperties;
+
+typedef struct OutObjectPropertiesV8_0 {
+  char name[65];
+  char path[257];
+  char comment[257];
+  char author[41];
+  uint8_t timeStamp1[6];
+  uint8_t timeStamp2[6];
+  int32_t value;
+} OutObjectPropertiesV8_0;
+
+/* One hierarchy element (368 bytes). */
+typedef struct OutHierElement {
+  char name[23];
+  char comment[81];
+  int32_t kind;
+  char path[260];
+} OutHierElement;
+
+/* The logical path of a chart or block and its leading part up to and
+   including the first "\\" (914 bytes, cleared before it is filled). */
+typedef struct OutHierPath {
+  uint8_t reserved0[400];
+  char path[257];
+  char leadingPath[257];
+} OutHierPath;
+
+#ifdef __cplusplus
+#define TALVEX_RECORD_ASSERT(c, m) static_assert(c, m)
+#else
+#define TALVEX_RECORD_ASSERT(c, m) _Static_assert(c, m)
+#endif
+TALVEX_RECORD_ASSERT(sizeof(OutObject) == 632 && offsetof(OutObject, comment) == 52 && offsetof(OutObject, kind) == 312 &&
+                         offsetof(OutObject, attribute) == 316 && offsetof(OutObject, typeName) == 320 &&
+                         offsetof(OutObject, parentName) == 345 && offsetof(OutObject, subKind) == 368 &&
+                         offsetof(OutObject, path) == 372 && offsetof(OutObject, mappingValue) == 628,
+                     "OutObject layout");
+TALVEX_RECORD_ASSERT(sizeof(OutObjectProperties) == 624 && offsetof(OutObjectProperties, path) == 52 &&
+                         offsetof(OutObjectProperties, comment) == 309 && offsetof(OutObjectProperties, author) == 566 &&
+                         offsetof(OutObjectProperties, timeStamp1) == 607 &&
+                         offsetof(OutObjectProperties, timeStamp2) == 613 && offsetof(OutObjectProperties, value) == 620,
+                     "OutObjectProperties layout");
+TALVEX_RECORD_ASSERT(sizeof(OutObjectPropertiesV8_0) == 636 && offsetof(OutObjectPropertiesV8_0, path) == 65 &&
+                         offsetof(OutObjectPropertiesV8_0, comment) == 322 &&
+                         offsetof(OutObjectPropertiesV8_0, author) == 579 &&
+                         offsetof(OutObjectPropertiesV8_0, timeStamp1) == 620 &&
+                         offsetof(OutObjectPropertiesV8_0, timeStamp2) == 626 &&
+                         offsetof(OutObjectPropertiesV8_0, value) == 632,
+                     "OutObjectPropertiesV8_0 layout");
+TALVEX_RECORD_ASSERT(sizeof(OutHierElement) == 368 && offsetof(OutHierElement, comment) == 23 &&
+                         offsetof(OutHierElement, kind) == 104 && offsetof(OutHierElement, path) == 108,
+                     "OutHierElement layout");
+TALVEX_RECORD_ASSERT(sizeof(OutHierPath) == 914 && offsetof(OutHierPath, path) == 400 &&
+                         offsetof(OutHierPath, leadingPath) == 657,
+                     "OutHierPath layout");
+#undef TALVEX_RECORD_ASSERT

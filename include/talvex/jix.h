@@ -257,3 +257,125 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_ConnectorPathGet(TvObjectId para, char p
 
 #include "jix_pins.h"
 #include "jix_editing.h"
+
+/* ---- Block and chart queries ------------------------------------------------- */
+
+/* The chart an object lies in (280 bytes, cleared first). */
+typedef struct OutBlockHier {
+  char chartName[23];
+  char logicalPath[257];
+} OutBlockHier;
+
+/* The controller resources of a block (24 bytes, cleared first). */
+typedef struct OutBlockResrc {
+  char blockResource[9]; /* "FC", "FB", "SFC" or "SFB" and the block's number */
+  char dbResource[11];   /* "DB" and the number of its data block */
+  int32_t typeFlagE;
+} OutBlockResrc;
+
+/* A block type's summary (128 bytes, cleared first). */
+typedef struct OutJixBlockType {
+  int32_t typeFlagF;
+  char typeName[25];
+  char comment[81];
+  uint16_t ioExtent3; /* pin rows on the input side */
+  uint16_t ioExtent4; /* pin rows on the output side */
+  int32_t graphicType;
+  uint8_t paraTypeLen1;
+  uint8_t paraTypeLen2;
+  int32_t fBehaviour;
+} OutJixBlockType;
+
+/* One chart of jix_ChartsGet (300 bytes, cleared first). */
+typedef struct OutJixChart {
+  int32_t kind; /* 1 Jix, 2 SFC */
+  char name[23];
+  char comment[257];
+  int32_t flag; /* the chart's virtual flag */
+  int32_t hasSubCharts;
+  int32_t fBehaviour;
+  int32_t hasPtvType; /* 1 when the chart's body has the attribute "Ptv_Type" */
+} OutJixChart;
+
+/* ---- Names and chart numbers ------------------------------------------------- */
+
+/* A chart object's name to check: objectKind 1 block (16 characters), 3 or 4
+   chart (22), 5 parameter type (24); the name from byte 4. */
+typedef struct JixObjectNameRecord {
+  int32_t objectKind;
+  char name[25];
+} JixObjectNameRecord;
+
+/* The record of jix_BlockNameGenerate (128 bytes): the block name is the 16
+   bytes from byte 29; no other byte is read. */
+typedef struct BlockNameRecord {
+  uint8_t reserved0[29];
+  char name[16];
+  uint8_t reserved45[83];
+} BlockNameRecord;
+
+#ifdef __cplusplus
+#define TALVEX_RECORD_ASSERT(c, m) static_assert(c, m)
+#else
+#define TALVEX_RECORD_ASSERT(c, m) _Static_assert(c, m)
+#endif
+TALVEX_RECORD_ASSERT(sizeof(OutBlockHier) == 280 && offsetof(OutBlockHier, logicalPath) == 23, "OutBlockHier layout");
+TALVEX_RECORD_ASSERT(sizeof(OutBlockResrc) == 24 && offsetof(OutBlockResrc, dbResource) == 9 &&
+                         offsetof(OutBlockResrc, typeFlagE) == 20,
+                     "OutBlockResrc layout");
+TALVEX_RECORD_ASSERT(sizeof(OutJixBlockType) == 128 && offsetof(OutJixBlockType, typeName) == 4 &&
+                         offsetof(OutJixBlockType, comment) == 29 && offsetof(OutJixBlockType, ioExtent3) == 110 &&
+                         offsetof(OutJixBlockType, ioExtent4) == 112 && offsetof(OutJixBlockType, graphicType) == 116 &&
+                         offsetof(OutJixBlockType, paraTypeLen1) == 120 &&
+                         offsetof(OutJixBlockType, paraTypeLen2) == 121 && offsetof(OutJixBlockType, fBehaviour) == 124,
+                     "OutJixBlockType layout");
+TALVEX_RECORD_ASSERT(sizeof(OutJixChart) == 300 && offsetof(OutJixChart, name) == 4 &&
+                         offsetof(OutJixChart, comment) == 27 && offsetof(OutJixChart, flag) == 284 &&
+                         offsetof(OutJixChart, hasSubCharts) == 288 && offsetof(OutJixChart, fBehaviour) == 292 &&
+                         offsetof(OutJixChart, hasPtvType) == 296,
+                     "OutJixChart layout");
+TALVEX_RECORD_ASSERT(offsetof(JixObjectNameRecord, name) == 4, "JixObjectNameRecord layout");
+TALVEX_RECORD_ASSERT(sizeof(BlockNameRecord) == 128 && offsetof(BlockNameRecord, name) == 29, "BlockNameRecord layout");
+#undef TALVEX_RECORD_ASSERT
+
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockHierGet(TvObjectId object, OutBlockHier* record,
+                                                     TvTransaction t); /* the chart an object lies in */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_GroupIdGet(TvObjectId block, TvObjectId task, TvObjectId* group,
+                                                   TvTransaction t); /* 21 when the task does not run the block */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockResrcGet(TvObjectId object, OutBlockResrc* record,
+                                                      TvTransaction t); /* 31 for a chart */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockTypeGet(TvObjectId blockType, OutJixBlockType* record, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ChartNumberMaxGet(TvObjectId chart, uint16_t* maximum, int32_t* enumEnabled,
+                                                          TvTransaction t);
+/* The charts below a folder or chart, or of a project or CPU, one per call
+   (MODE_FIRST, then MODE_NEXT; a CPU start is passed on every call). */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ChartsGet(int32_t mode, TvObjectId start, OutJixChart* record,
+                                                  TvObjectId* chart, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ObjectParentGet(TvObjectId object, TvObjectId* parent,
+                                                        TvTransaction t); /* 27 when it has none */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ChartIdGet(TvObjectId object, TvObjectId* chart,
+                                                   TvTransaction t); /* the chart of a block or parameter */
+
+TALVEX_EXTERN_C TALVEX_API TvResult jix_EnumEnableSet(TvObjectId cpu, int32_t value, TvTransaction t);
+/* Leaves a free name as it is and replaces a taken one by a free name of the
+   server. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_JixObjectCheck(TvObjectId chart, JixObjectNameRecord* record, TvTransaction t);
+/* 24 (not a failure) when no new name was made. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockNameGenerate(TvObjectId chart, TvObjectId blockType,
+                                                          BlockNameRecord* record, TvTransaction t);
+/* name: at least 23 bytes; objectKind 1 block, 3 Jix chart (V6_0 also 4 SFC
+   chart); the container is a chart or CPU. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ObjectNameGenerate(TvObjectId container, int32_t objectKind, char* name,
+                                                           TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ObjectNameGenerateV6_0(TvObjectId container, int32_t objectKind,
+                                                               uint64_t unused, char* name, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ChartAttrSet(TvObjectId chart, const char* comment,
+                                                     TvTransaction t); /* the chart's comment (256 characters) */
+/* The highest chart number a chart may use (0 .. 25, not below one in use). */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ChartNumberMaxSet(TvObjectId chart, uint16_t maximum, TvTransaction t);
+/* Adds delta to every chart number at or above from; refused (0x1000D) before
+   any change when a number would leave 0 .. the chart's maximum. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlocksChartNumberChange(TvObjectId chart, uint16_t from, int32_t delta,
+                                                                TvTransaction t);
+#include "jix_editing.h"
+#include "jix_tools.h"

@@ -28,7 +28,8 @@ uint64_t srv_NameCheck(uint16_t t, const char* name, uint16_t kind, uint64_t obj
 // and charts by project; runtime tasks, groups, block types and global
 // variables by program (a project, a CPU or a program given as container is
 // taken to the level the kind needs); hierarchy elements, enumeration types,
-// units, equipment property types and control modules by the container itself.
+// units, equipment property types and control modules by the container itself;
+// blocks by their chart (or its body) and parameter types by their block type.
 // A kind the index does not keep answers RES_NOT_SUPPORTED.
 uint64_t srv_ObjectNameExist(uint16_t t, const char* name, uint16_t kind, uint64_t container, uint64_t* found);
 

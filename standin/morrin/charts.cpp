@@ -13,6 +13,7 @@
 #include "records/block_type.h"
 #include "records/chart.h"
 #include "records/cpu.h"
+#include "records/hier_element.h"
 #include "records/hier_node.h"
 #include "records/jix_body.h"
 #include "records/jix_interface.h"
@@ -365,6 +366,14 @@ uint64_t srv_ObjectNameGenerate(uint16_t t, uint64_t parent, uint16_t kind, char
 uint64_t srv_ObjectNameIdentityCheck(uint16_t t, uint64_t object, const char* name) {
   MORRIN_INJECT("srv_ObjectNameIdentityCheck", F_IDENTITY);
   if (!name) return fail(TMS_BAD_ARGUMENT, F_IDENTITY);
+  if (kindOf(object) == OK_HIER_NODE || kindOf(object) == OK_HIER_ELEMENT) {  // folders and elements
+    bool folder = kindOf(object) == OK_HIER_NODE;
+    const rec::Text& field = folder ? rec::hier_node::name : rec::hier_element::name;
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, object, kindOf(object), folder ? rec::hier_node::kSize : rec::hier_element::kSize, &r))
+      return fail(e, F_IDENTITY);
+    return field.equals(r, nameText(name, kindOf(object)).c_str()) ? fail(SRV_NAME_IDENTICAL, F_IDENTITY) : 0;
+  }
   const void* c = nullptr;
   if (std::uint32_t e = readRec(t, object, OK_CHART, rec::chart::kSize, &c)) return fail(e, F_IDENTITY);
   return rec::chart::name.equals(c, nameText(name, OK_CHART).c_str()) ? fail(SRV_NAME_IDENTICAL, F_IDENTITY) : 0;

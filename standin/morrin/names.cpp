@@ -20,6 +20,7 @@
 #include "records/equip_prop_type.h"
 #include "records/hier_element.h"
 #include "records/hier_node.h"
+#include "records/para_type.h"
 #include "records/proc_group.h"
 #include "records/project.h"
 #include "records/unit.h"
@@ -173,6 +174,34 @@ uint64_t srv_ObjectNameExist(uint16_t t, const char* name, uint16_t kind, uint64
         *found = id;
         return answer(SRV_NAME_EXISTS, F_NAME_EXIST);
       }
+    }
+  }
+
+  if (kind == OK_BLOCK || kind == OK_PARA_TYPE) {
+    // Blocks by their chart (or its body) and parameter types by their block
+    // type: the names are those of the container's children.
+    std::uint64_t parent = container;
+    std::uint16_t parentKind = 0;
+    tms_ObjectTypeGet(parent, &parentKind);
+    if (kind == OK_BLOCK && parentKind == OK_CHART) tms_InverseLinkGet(t, ILK_REPLICATION, container, &parent);
+    std::uint16_t link = kind == OK_BLOCK ? LK_CONTENT : LK_TYPE_MEMBER;
+    const rec::Text& field = kind == OK_BLOCK ? rec::block::name : rec::para_type::name;
+    std::size_t size = kind == OK_BLOCK ? rec::block::kSize : rec::para_type::kSize;
+    std::uint8_t cursor[16] = {};
+    std::uint64_t child = 0;
+    for (std::int32_t step = MODE_FIRST;; step = MODE_NEXT) {
+      std::uint32_t e = idOf(tms_PcLinkNext(t, step, link, parent, cursor, &child));
+      if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return answer(SRV_NAME_FREE, F_NAME_EXIST);
+      std::uint16_t childKind = 0;
+      const void* r = nullptr;
+      std::uint32_t have = 0;
+      tms_ObjectTypeGet(child, &childKind);
+      if (childKind == kind && idOf(tms_ObjectRead(t, child, &r)) == 0 && idOf(tms_ObjectSizeGet(child, &have)) == 0 &&
+          have >= size && field.equals(r, text.c_str())) {
+        *found = child;
+        return answer(SRV_NAME_EXISTS, F_NAME_EXIST);
+      }
+      if (e == TMS_LINK_LAST) return answer(SRV_NAME_FREE, F_NAME_EXIST);
     }
   }
 

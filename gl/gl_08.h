@@ -1,0 +1,76 @@
+// Helpers shared by the attribute, hierarchy and look-up exports and the
+// chart queries and name writers: kinds, record reads, bounded text copies and
+// result words of workers that run inside an export's frame.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include <quassel.h>
+#include <talvex/kinds.h>
+#include <talvex/results.h>
+
+namespace talvex::lookup {
+
+inline std::uint16_t kindOf(std::uint64_t id) {
+  std::uint16_t kind = 0;
+  if (id) tms_ObjectTypeGet(id, &kind);
+  return kind;
+}
+
+inline bool isAnyOf(std::uint32_t id, std::initializer_list<std::uint32_t> codes) {
+  for (std::uint32_t c : codes)
+    if (c == id) return true;
+  return false;
+}
+
+inline std::uint32_t idOf(std::uint64_t result) { return rms_ErrorIdGet(result); }
+
+// A result word of a code at a location, as a worker records it.
+inline std::uint64_t mark(std::uint32_t code, std::uint16_t location, std::int32_t fid) {
+  std::uint64_t w = 0;
+  rms_ResultSet(code, location, fid, &w);
+  return w;
+}
+// A called function's failure seen by a worker: its error id kept.
+inline std::uint64_t markCallee(std::uint64_t result, std::uint16_t location, std::int32_t fid) {
+  std::uint64_t w = result;
+  rms_ResultSet(RES_CALLEE_FAILED, location, fid, &w);
+  return w;
+}
+
+// The record of an object of an expected kind (0: any) that is at least size
+// bytes long; another kind or a shorter record is RES_DB_INCONSISTENT.
+inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
+                                const void** record) {
+  *record = nullptr;
+  std::uint64_t r = tms_ObjectRead(t, id, record);
+  if (idOf(r)) return r;
+  std::uint32_t have = 0;
+  if ((kind && kindOf(id) != kind) || idOf(tms_ObjectSizeGet(id, &have)) || have < size) {
+    *record = nullptr;
+    return mark(RES_DB_INCONSISTENT, 1, 0);
+  }
+  return 0;
+}
+inline std::uint64_t writeRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
+                                 void** record) {
+  const void* check = nullptr;
+  if (std::uint64_t r = readRecord(t, id, kind, size, &check); idOf(r)) return r;
+  return tms_ObjectWrite(t, id, record);
+}
+
+// Copies at most n characters of a text into a field of size bytes and ends it
+// there (the rest of the field is zero).
+inline void copyText(char* field, std::size_t size, const char* text, std::size_t n) {
+  std::memset(field, 0, size);
+  if (!text || size == 0) return;
+  if (n >= size) n = size - 1;
+  std::memcpy(field, text, strnlen(text, n));
+}
+
+// Whether a caller's text ends within width bytes (width - 1 characters at most).
+inline bool endsWithin(const char* text, std::size_t width) { return text && strnlen(text, width) < width; }
+
+}  // namespace talvex::lookup

@@ -1,0 +1,45 @@
+// Generic attributes of objects of any kind: comments, and the property block
+// (with the name) that the attribute readers show.
+//
+// Where a comment is kept: in the object's own record for the kinds whose
+// record has a comment field (folders, elements, runtime tasks and groups,
+// global variables, families, block types, blocks, sequences, projects; 80
+// characters); a chart, a chart body, a CPU and its program share the property
+// object of the chart or CPU (256 characters); every other kind gets a
+// property object of its own (ILK_PROPERTY) when its comment is first set.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The comment of an object into text (257 bytes; NUL-terminated, empty when
+// it has none).
+#define SRV_COMMENT_SIZE 257
+uint64_t srv_ObjectCommentGet(uint16_t t, uint64_t object, char* text);
+// Sets the comment of an object (a NUL-terminated text). Answers
+// RES_INVALID_VALUE, with nothing changed, for a text longer than the place
+// that keeps it (80 or 256 characters).
+uint64_t srv_ObjectCommentSet(uint16_t t, uint64_t object, const char* comment);
+
+// The property block of an object (SRV_PROPERTIES_SIZE bytes, cleared): its
+// comment (256 bytes) at 0, an author field (40) at 257 that this server
+// leaves empty, the alteration stamp (6)
+// at 298 and the structure-alteration stamp (6) at 304 of its program (zero
+// for an object of no CPU), its object kind (int32) at 312 and its name (the
+// name field of its record, NUL-ended; empty for kinds without one) at 316.
+#define SRV_PROPERTIES_SIZE 384
+#define SRV_PROPERTIES_COMMENT 0
+#define SRV_PROPERTIES_AUTHOR 257
+#define SRV_PROPERTIES_STAMP1 298
+#define SRV_PROPERTIES_STAMP2 304
+#define SRV_PROPERTIES_VALUE 312
+#define SRV_PROPERTIES_NAME 316
+#define SRV_PROPERTIES_NAME_SIZE 68
+uint64_t srv_ObjectPropertiesGet(uint16_t t, uint64_t object, void* record);
+
+#ifdef __cplusplus
+}
+#endif

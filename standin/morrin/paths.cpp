@@ -1,0 +1,216 @@
+// Object paths of charts and folders, the chart at a path, and the finders by
+// name of CPUs, families, blocks, runtime tasks and runtime groups.
+#include <morrin.h>
+
+#include <cstring>
+#include <string>
+
+#include "inject.h"
+#include "model.h"
+#include "name_index.h"
+#include "records/block.h"
+#include "records/chart.h"
+#include "records/cpu.h"
+#include "records/family.h"
+#include "records/hier_element.h"
+#include "records/hier_node.h"
+
+namespace talvex::morrin {
+namespace {
+
+enum : std::int32_t {
+  F_HIER_PATH = 0xE0A20,
+  F_CHART_ID,
+  F_CPU_ID,
+  F_FAMILY_ID,
+  F_BLOCK_ID,
+  F_TASK_ID,
+  F_GROUP_ID,
+  F_SYMBOL,
+};
+
+constexpr std::size_t kChartPathMax = 256;  // characters of a chart path that are read
+constexpr int kMaxLevels = 4096;            // guard against a damaged hierarchy
+
+// The name of a hierarchy object as it appears in a path.
+std::string pathName(std::uint16_t t, std::uint64_t id) {
+  const void* r = nullptr;
+  char name[25] = {};
+  switch (kindOf(id)) {
+    case OK_CHART:
+      if (readRec(t, id, OK_CHART, rec::chart::kSize, &r) == 0) rec::chart::name.get(r, name, sizeof name);
+      break;
+    case OK_HIER_NODE:
+      if (readRec(t, id, OK_HIER_NODE, rec::hier_node::kSize, &r) == 0)
+        rec::hier_node::name.get(r, name, sizeof name);
+      break;
+    case OK_CPU:
+      if (readRec(t, id, OK_CPU, rec::cpu::kSize, &r) == 0) rec::cpu::name.get(r, name, sizeof name);
+      break;
+    default:
+      break;
+  }
+  return name;
+}
+
+// The path of the object's hierarchy parents (see srv_HierPathGet); false
+// for a hierarchy that does not end at a CPU or project.
+bool parentsPath(std::uint16_t t, std::uint64_t object, std::string* out) {
+  out->clear();
+  std::uint64_t id = parentOf(t, LK_HIERARCHY, object);
+  for (int level = 0; id && kindOf(id) != OK_PROJECT; ++level) {
+    if (level >= kMaxLevels) return false;
+    *out = pathName(t, id) + "\\" + *out;
+    if (kindOf(id) == OK_CPU) return true;  // CPUs hang under the project over another link
+    id = parentOf(t, LK_HIERARCHY, id);
+  }
+  return id != 0;
+}
+
+// A finder's answer: 0 with the id, or 21 with 0.
+std::uint64_t found(std::uint64_t id, std::uint64_t* out, std::int32_t fid) {
+  *out = id;
+  return id ? 0 : answer(SRV_NOT_FOUND, fid);
+}
+
+// A name looked up in the server's name index below a container.
+std::uint64_t indexFind(std::uint16_t t, const char* name, std::uint16_t kind, std::uint64_t container,
+                        std::uint64_t* id, std::int32_t fid) {
+  if (!name || !id) return answer(TMS_BAD_ARGUMENT, fid);
+  *id = 0;
+  std::uint64_t holder = 0;
+  std::uint64_t r = srv_ObjectNameExist(t, name, kind, container, &holder);
+  std::uint32_t e = eid(r);
+  if (e == SRV_NAME_FREE || e == SRV_NAME_THIRD) return answer(SRV_NOT_FOUND, fid);
+  if (e) return r;
+  return found(holder, id, fid);
+}
+
+}  // namespace
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+extern "C" {
+
+uint64_t srv_HierPathGet(uint16_t t, uint64_t object, char* path, uint32_t size, uint32_t* length) {
+  MORRIN_INJECT("srv_HierPathGet", F_HIER_PATH);
+  if (!path || size == 0) return answer(TMS_BAD_ARGUMENT, F_HIER_PATH);
+  std::memset(path, 0, size);
+  if (length) *length = 0;
+  std::uint64_t id = object;
+  switch (kindOf(object)) {
+    case OK_JIX_BODY:
+    case OK_SFC_BODY:
+      id = chartOf(t, object);
+      break;
+    case OK_CHART:
+    case OK_HIER_NODE:
+    case OK_HIER_ELEMENT:
+      break;
+    case OK_NONE:
+      return answer(RES_NOT_FOUND, F_HIER_PATH);
+    default:
+      return answer(RES_WRONG_KIND, F_HIER_PATH);
+  }
+  std::string text;
+  if (!id || !parentsPath(t, id, &text)) return answer(RES_DB_INCONSISTENT, F_HIER_PATH);
+  if (text.size() + 1 > size) return answer(RES_INVALID_VALUE, F_HIER_PATH);
+  std::memcpy(path, text.data(), text.size());
+  if (length) *length = static_cast<std::uint32_t>(text.size());
+  return 0;
+}
+
+uint64_t srv_ChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t* chart) {
+  MORRIN_INJECT("srv_ChartIdGet", F_CHART_ID);
+  if (!path || !chart) return answer(TMS_BAD_ARGUMENT, F_CHART_ID);
+  *chart = 0;
+  if (kindOf(project) != OK_PROJECT) return answer(RES_NOT_PROJECT, F_CHART_ID);
+  std::string text(path, strnlen(path, kChartPathMax));
+  std::size_t cut = text.rfind('\\');
+  if (cut == std::string::npos) return answer(SRV_NOT_FOUND, F_CHART_ID);
+  std::string prefix = text.substr(0, cut + 1), name = text.substr(cut + 1);
+  std::uint32_t refused = nameRefusal(name.c_str(), OK_CHART);
+  if (refused == SRV_NAME_REFUSED_B || refused == SRV_NAME_TOO_LONG) return answer(refused, F_CHART_ID);
+  if (refused) return answer(SRV_NOT_FOUND, F_CHART_ID);
+  std::uint64_t id = 0;
+  std::uint32_t e = eid(tms_KeyFind(t, project, KK_CHART, name.c_str(), nullptr, &id));
+  if (e == TMS_KEY_NOT_FOUND) return answer(SRV_NOT_FOUND, F_CHART_ID);
+  if (e) return answer(e, F_CHART_ID);
+  std::string actual;
+  if (!parentsPath(t, id, &actual) || actual != prefix) return answer(SRV_NOT_FOUND, F_CHART_ID);
+  *chart = id;
+  return 0;
+}
+
+uint64_t srv_CpuIdGet(uint16_t t, const char* name, uint64_t project, uint64_t* cpu) {
+  MORRIN_INJECT("srv_CpuIdGet", F_CPU_ID);
+  if (kindOf(project) != OK_PROJECT) return answer(RES_NOT_PROJECT, F_CPU_ID);
+  return indexFind(t, name, OK_CPU, project, cpu, F_CPU_ID);
+}
+
+uint64_t srv_FamilyIdGet(uint16_t t, const char* name, uint64_t program, uint64_t* family) {
+  MORRIN_INJECT("srv_FamilyIdGet", F_FAMILY_ID);
+  if (!name || !family) return answer(TMS_BAD_ARGUMENT, F_FAMILY_ID);
+  *family = 0;
+  if (kindOf(program) != OK_PROGRAM) return answer(RES_WRONG_KIND, F_FAMILY_ID);
+  std::string text(name, strnlen(name, rec::family::name.width));
+  for (std::uint64_t member : childrenOf(t, LK_TYPE_MEMBER, program)) {
+    const void* r = nullptr;
+    if (kindOf(member) == OK_FAMILY && readRec(t, member, OK_FAMILY, rec::family::kSize, &r) == 0 &&
+        rec::family::name.equals(r, text.c_str()))
+      return found(member, family, F_FAMILY_ID);
+  }
+  return found(0, family, F_FAMILY_ID);
+}
+
+uint64_t srv_BlockIdGet(uint16_t t, const char* name, uint64_t chart, uint64_t* block) {
+  MORRIN_INJECT("srv_BlockIdGet", F_BLOCK_ID);
+  if (!name || !block) return answer(TMS_BAD_ARGUMENT, F_BLOCK_ID);
+  *block = 0;
+  std::uint64_t body = kindOf(chart) == OK_CHART ? bodyOf(t, chart) : chart;
+  if (kindOf(body) != OK_JIX_BODY) return answer(RES_NOT_CHART, F_BLOCK_ID);
+  std::string text(name, strnlen(name, rec::block::name.width));
+  for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
+    const void* r = nullptr;
+    if (kindOf(child) == OK_BLOCK && readRec(t, child, OK_BLOCK, rec::block::kSize, &r) == 0 &&
+        rec::block::name.equals(r, text.c_str()))
+      return found(child, block, F_BLOCK_ID);
+  }
+  return found(0, block, F_BLOCK_ID);
+}
+
+uint64_t srv_AsTaskIdGet(uint16_t t, const char* name, uint64_t program, uint64_t* task) {
+  MORRIN_INJECT("srv_AsTaskIdGet", F_TASK_ID);
+  return indexFind(t, name, OK_AS_TASK, program, task, F_TASK_ID);
+}
+
+uint64_t srv_ProcGroupIdGet(uint16_t t, const char* name, uint64_t program, uint64_t* group) {
+  MORRIN_INJECT("srv_ProcGroupIdGet", F_GROUP_ID);
+  return indexFind(t, name, OK_PROC_GROUP, program, group, F_GROUP_ID);
+}
+
+uint64_t srv_GlobalVarSymbolGet(uint16_t t, uint64_t variable, char* name) {
+  MORRIN_INJECT("srv_GlobalVarSymbolGet", F_SYMBOL);
+  if (!name) return answer(TMS_BAD_ARGUMENT, F_SYMBOL);
+  std::memset(name, 0, 52);
+  if (kindOf(variable) != OK_GLOBAL_VAR) return answer(RES_NOT_GLOBAL_VAR, F_SYMBOL);
+  std::uint64_t program = 0;
+  if (std::uint64_t r = dots_RepresentativeIdGet2(t, variable, TMS_REPRESENTATIVE_PROGRAM, &program); eid(r))
+    return r;
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  char key[TMS_KEY_MAX + 1];
+  std::uint64_t id = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint32_t e = eid(tms_KeyNext(t, mode, program, KK_GLOBAL_VAR, "", cursor, key, &id));
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return answer(SRV_NOT_FOUND, F_SYMBOL);
+    if (id == variable) {
+      std::memcpy(name, key, strnlen(key, 51));
+      return 0;
+    }
+    if (e == TMS_KEY_LAST) return answer(SRV_NOT_FOUND, F_SYMBOL);
+  }
+}
+
+}  // extern "C"

@@ -8,12 +8,18 @@
 #include <cstring>
 
 #include <morrin.h>
+#include <morrin/block_edit.h>
+#include <morrin/blocks.h>
+#include <morrin/charts.h>
 #include <morrin/eleset.h>
 #include <morrin/placement.h>
 #include <morrin/selection.h>
 #include <pendrick.h>
 #include <quassel.h>
+#include <morrin/names.h>
+#include <morrin/versions.h>
 #include <records/block.h>
+#include <records/block_type.h>
 #include <records/chart.h>
 #include <records/jix_body.h>
 #include <records/text_block.h>
@@ -27,7 +33,16 @@ namespace {
 
 constexpr std::int32_t kPosWrite = 0x1012C;
 constexpr std::int32_t kMoveAndPos = 0x1010E;
+constexpr std::int32_t kCreate = 0x100C8;
+constexpr std::int32_t kRename = 0x100C9;
+constexpr std::int32_t kOverlap = 0x101F6;
+constexpr std::int32_t kGrafType = 0x100E6;
+constexpr std::int32_t kShorten = 0x10140;
+constexpr std::int32_t kTypeReplace = 0x10078;
+constexpr std::uint32_t kNameIdentical = 141;
 constexpr std::uint32_t kChartNumberAbove = 0x1002F;
+constexpr std::uint32_t kNotNeighbours = 0x10015;
+constexpr std::uint32_t kNeighbourRefused = 0x10082;
 
 namespace bl = rec::block;
 namespace ch = rec::chart;
@@ -57,6 +72,33 @@ Stop writePosition(Call& c, std::uint64_t object, std::uint64_t chart, const Jix
   if (std::uint64_t r = tms_ObjectWrite(c.t(), chart, &cw); failed(r)) return {true, c.callee(r, chartAt)};
   *wasDefined = !ch::posUndefined.get(cw);
   ch::posUndefined.set(cw, defined(p.posX, p.posY) ? 0 : 1);
+  return {};
+}
+
+// After a move out of a chart body: a chart whose body is marked for clean-up
+// and holds nothing any more goes, and so on upwards while that empties its
+// parent.
+Stop cleanUpEmptied(Call& c, std::uint64_t body) {
+  while (kindOf(body) == OK_JIX_BODY) {
+    const void* b = nullptr;
+    if (std::uint64_t r = readRecord(c.t(), body, OK_JIX_BODY, jb::kSize, &b); failed(r)) return {true, c.callee(r, 156)};
+    std::uint32_t content = 0;
+    if (std::uint64_t r = tms_PcLinkCount(c.t(), LK_CONTENT, body, &content); failed(r)) return {true, c.callee(r, 156)};
+    std::uint32_t texts = 0;
+    if (std::uint64_t r = tms_PcLinkCount(c.t(), LK_TEXT_BLOCK, body, &texts); failed(r)) return {true, c.callee(r, 156)};
+    if (jb::marker.get(b) != 1 || jb::moveCount.get(b) != 0 || jb::virtualCount.get(b) != 0 || content || texts)
+      return {};
+    std::uint64_t parent = 0;
+    std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, body, &parent);
+    if (errorId(r) == TMS_NO_PARENT) parent = 0;
+    else if (failed(r)) return {true, c.callee(r, 157)};
+    std::uint64_t chart = 0;
+    if (std::uint64_t rr = srv_ReplicationIdGet(c.t(), body, &chart); failed(rr)) return {true, c.callee(rr, 158)};
+    if (std::uint64_t rr = srv_ChartWithReplicationDelete(c.t(), chart, 1); failed(rr)) return {true, c.callee(rr, 159)};
+    if (parent)
+      if (std::uint64_t rr = srv_PlacementRecount(c.t(), parent); failed(rr)) return {true, c.callee(rr, 159)};
+    body = parent;
+  }
   return {};
 }
 
@@ -155,11 +197,9 @@ TALVEX_API TvResult jix_BlockMoveAndPosSet(TvObjectId object, TvObjectId target,
     if (position->chartNumber > ch::chartNumberMax.get(tr)) return c.fail(kChartNumberAbove, 7);
     if (std::uint64_t r = srv_ReplicationIdGet(c.t(), target, &targetBody); failed(r)) return c.callee(r, 8);
     if (kindOf(targetBody) != OK_JIX_BODY) return c.fail(RES_NOT_CHART, 8);
-    // Both must belong to one CPU.
-    std::uint64_t cpuA = 0, cpuB = 0;
-    if (std::uint64_t r = srv_RelatedCpuIdGet(c.t(), element, &cpuA); failed(r)) return c.callee(r, 10);
-    if (std::uint64_t r = srv_RelatedCpuIdGet(c.t(), targetBody, &cpuB); failed(r)) return c.callee(r, 10);
-    if (cpuA != cpuB) return c.fail(0x10082, 9);
+    std::uint64_t r = tms_NeighbourCheck(element, targetBody);
+    if (errorId(r) == kNotNeighbours) return c.fail(kNeighbourRefused, 9);
+    if (failed(r)) return c.callee(r, 10);
     if (std::uint64_t rr = dots_RepresentativeIdGet2(c.t(), targetBody, TMS_REPRESENTATIVE_PROGRAM, &program); failed(rr))
       return c.callee(rr, 11);
   } else if (std::uint64_t r = dots_RepresentativeIdGet2(c.t(), element, TMS_REPRESENTATIVE_PROGRAM, &program);
@@ -168,13 +208,7 @@ TALVEX_API TvResult jix_BlockMoveAndPosSet(TvObjectId object, TvObjectId target,
   }
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), program, &cpu); failed(r)) return c.callee(r, 13);
   if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_PROJECT_CPU, cpu, &project); failed(r)) return c.callee(r, 14);
-  if (target && chart) {
-    // A chart may not go into itself or below itself.
-    std::uint64_t r = srv_ChartHierachyCheck(c.t(), chart, target);
-    if (errorId(r) == SRV_HIERARCHY_REFUSED) return c.fail(SRV_HIERARCHY_REFUSED, 42);
-    if (failed(r)) return c.callee(r, 43);
-  }
-  if (target) {
+  {
     std::uint64_t r = srv_ChartLevelCheck(c.t(), 1, 0, 0, target);
     if (errorId(r) == SRV_CHART_LEVEL_REFUSED) return c.fail(SRV_CHART_LEVEL_REFUSED, 22);
     if (failed(r)) return c.callee(r, 23);
@@ -188,6 +222,26 @@ TALVEX_API TvResult jix_BlockMoveAndPosSet(TvObjectId object, TvObjectId target,
   std::uint64_t sourceChart = 0;
   if (kindOf(source) == OK_JIX_BODY)
     if (std::uint64_t r = srv_ReplicationIdGet(c.t(), source, &sourceChart); failed(r)) return c.callee(r, 32);
+  if (chart) {
+    // A chart may not go into itself or below itself.
+    std::uint64_t r = srv_ChartHierachyCheck(c.t(), chart, target);
+    if (errorId(r) == SRV_HIERARCHY_REFUSED) return c.fail(SRV_HIERARCHY_REFUSED, 42);
+    if (failed(r)) return c.callee(r, 43);
+  }
+  bool isVirtual = false;
+  {
+    const void* rr = nullptr;
+    if (chart) {
+      if (std::uint64_t r = readRecord(c.t(), chart, OK_CHART, ch::kSize, &rr); failed(r)) return c.callee(r, 98);
+      isVirtual = ch::virtualFlag.get(rr) != 0;
+    } else {
+      if (std::uint64_t r = readRecord(c.t(), object, OK_BLOCK, bl::kSize, &rr); failed(r)) return c.callee(r, 81);
+      isVirtual = bl::marker.get(rr) != 0;
+    }
+  }
+  // A virtual chart stands for a chart that is not there; it cannot be placed
+  // by re-creating it here.
+  if (isVirtual && chart) return c.fail(10, 101);
   std::uint64_t targetContainer = target ? targetBody : project;
   bool moved = false;
   if (targetContainer != source) {
@@ -199,19 +253,189 @@ TALVEX_API TvResult jix_BlockMoveAndPosSet(TvObjectId object, TvObjectId target,
     if (e == 131 || e == 132) return c.fail(131, 67);
     if (e && e != 130) return c.callee(r, 68);
     if (Stop s = vetoWalk(c, Hook::MovePre, cpu, sourceChart, target, {71, 72, 73, 74}); s.stop) return s.word;
-    if (std::uint64_t rm = srv_EleSetMove(c.t(), source, targetContainer, cpu); failed(rm)) return c.callee(rm, 79);
+    std::int32_t managed = 0;
+    if (std::uint64_t rm = srv_IsManagedJix(c.t(), targetContainer, &managed); failed(rm)) return c.callee(rm, 76);
+    // A virtual block is not part of the element set: it is re-created below.
+    if (!isVirtual)
+      if (std::uint64_t rm = srv_EleSetMove(c.t(), source, targetContainer, cpu); failed(rm)) return c.callee(rm, 79);
     moved = true;
   }
-  // Position in the target (not at the top level); the counts follow.
+  if (isVirtual) {
+    // The virtual block gives way to a real block of its name and block type
+    // in the target chart, which is what the rest of the call works on.
+    const void* rr = nullptr;
+    if (std::uint64_t r = readRecord(c.t(), object, OK_BLOCK, bl::kSize, &rr); failed(r)) return c.callee(r, 81);
+    char name[17] = {};
+    bl::name.get(rr, name, sizeof name);
+    std::uint64_t type = bl::blockTypeId.get(rr);
+    if (std::uint64_t r = srv_BlockDelete(c.t(), object); failed(r)) return c.callee(r, 97);
+    std::uint64_t created = 0;
+    std::uint64_t r = srv_BlockCreate(c.t(), targetBody, type, name, position->chartNumber, position->posX,
+                                      position->posY, &created);
+    std::uint32_t e = errorId(r);
+    if (e == 10 || e == SRV_NAME_IN_USE) return c.fail(10, 94);
+    if (e == 0x10048) return c.fail(0x10048, 95);
+    if (e == 0x10030) return c.fail(0x10030, 96);
+    if (e) return c.callee(r, 97);
+    object = element = created;
+    if (moved) {
+      // The hooks after the move see the block that now stands there.
+      if (std::uint64_t rs = srv_ObjectSelectionReset(c.t()); failed(rs)) return c.callee(rs, 51);
+      if (std::uint64_t rs = srv_ObjectSelect(c.t(), object, 0, 0); failed(rs)) return c.callee(rs, 52);
+    }
+  }
+  // Position in the target (not at the top level).
   if (target) {
     bool wasDefined = false;
     if (Stop s = writePosition(c, element, chart, *position, &wasDefined, 130, 132); s.stop) return s.word;
-    if (std::uint64_t r = srv_PlacementRecount(c.t(), targetBody); failed(r)) return c.callee(r, 153);
   }
   if (moved)
     if (Stop s = vetoWalk(c, Hook::MovePost, cpu, sourceChart, sourceChart, {141, 142, 143, 144}); s.stop) return s.word;
-  if (std::uint64_t r = srv_TimestampUpdate(c.t(), chart ? chart : object, 0, 0); failed(r)) return c.callee(r, 181);
+  // The counts of both bodies follow their objects' flags.
+  if (kindOf(targetBody) == OK_JIX_BODY)
+    if (std::uint64_t r = srv_PlacementRecount(c.t(), targetBody); failed(r)) return c.callee(r, 153);
+  if (kindOf(source) == OK_JIX_BODY && source != targetBody) {
+    if (std::uint64_t r = srv_PlacementRecount(c.t(), source); failed(r)) return c.callee(r, 153);
+    if (Stop s = cleanUpEmptied(c, source); s.stop) return s.word;
+  }
+  if (std::uint64_t r = srv_TimestampUpdate(c.t(), chart ? chart : object, isVirtual ? 1 : 0, 0); failed(r))
+    return c.callee(r, 181);
   return moved ? c.end(RES_DONE_WITH_NOTICE, 191) : c.end(0, 192);
+}
+
+TALVEX_API TvResult jix_BlockCreate(TvObjectId first, TvObjectId second, const void* create, int32_t a, int32_t b,
+                                    int32_t c3, int32_t d, void* result, TvTransaction t) {
+  Call c(kCreate, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!create || !result) return c.fail(RES_INVALID_VALUE, 2);
+  std::uint8_t in[SRV_JIX_BLOCK_CREATE_SIZE] = {};
+  std::memcpy(in, create, sizeof in);
+  std::uint8_t out[SRV_JIX_BLOCK_RESULT_SIZE] = {};
+  if (std::uint64_t r = srv_JixBlockCreate(c.t(), first, second, in, a, b, c3, d, out); failed(r)) return c.callee(r, 2);
+  std::memcpy(result, out, sizeof out);
+  return c.end(0, 81);
+}
+
+TALVEX_API TvResult jix_BlockRename(TvObjectId block, const char* name, TvTransaction t) {
+  Call c(kRename, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
+  if (!name) return c.fail(RES_INVALID_VALUE, 3);
+  // The caller's text is only read: the checks work on a bounded copy.
+  char full[68] = {};
+  std::memcpy(full, name, strnlen(name, sizeof full - 1));
+  std::size_t length = std::strlen(full);
+  char identity[68] = {};
+  std::memcpy(identity, full, length < 16 ? length : 16);
+  if (length <= 16) {
+    std::uint64_t r = srv_ObjectNameIdentityCheck(c.t(), block, identity);
+    if (errorId(r) == kNameIdentical) return c.end(0, 41);
+    if (failed(r)) return c.callee(r, 3);
+  }
+  {
+    std::uint64_t r = srv_NameCheck(c.t(), full, OK_BLOCK, block, 0, 0, 0);
+    if (isAnyOf(errorId(r), {0x1000A, 0x1000B, 0x1008D})) return c.fail(errorId(r), 8);
+    if (failed(r)) return c.callee(r, 9);
+  }
+  std::uint64_t parent = 0;
+  if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, block, &parent); failed(r)) return c.callee(r, 11);
+  const void* br = nullptr;
+  if (std::uint64_t r = readRecord(c.t(), block, OK_BLOCK, bl::kSize, &br); failed(r)) return c.callee(r, 12);
+  std::uint8_t check[120] = {};
+  std::memcpy(check, identity, 16);
+  std::uint64_t type = bl::blockTypeId.get(br);
+  std::memcpy(check + 112, &type, sizeof type);
+  char request[SRV_BLOCK_RENAME_SIZE] = {};
+  std::memcpy(request, identity, 16);
+  bl::name.get(br, request + 17, 17);
+  std::uint64_t found = 0;
+  {
+    std::uint64_t r = srv_BlockJixExist(c.t(), check, parent, &found);
+    if (isAnyOf(errorId(r), {10, 120, 121, SRV_NAME_IN_USE})) {
+      if (found != block) return c.fail(SRV_NAME_IN_USE, 21);
+    } else if (failed(r)) {
+      return c.callee(r, 22);
+    }
+  }
+  if (std::uint64_t r = srv_TimestampUpdate(c.t(), block, 0, 0); failed(r)) return c.callee(r, 30);
+  if (std::uint64_t r = srv_BlockRename(c.t(), request, parent, block); failed(r)) return c.callee(r, 31);
+  return c.end(0, 41);
+}
+
+TALVEX_API TvResult jix_JixObjectOverlapPositionSet(TvObjectId object, uint16_t overlap, TvTransaction t) {
+  Call c(kOverlap, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  switch (kindOf(object)) {
+    case OK_CHART:
+      if (std::uint64_t r = srv_ReplicationIdGet(c.t(), object, &object); failed(r)) return c.callee(r, 2);
+      if (kindOf(object) != OK_JIX_BODY) return c.fail(RES_WRONG_KIND, 3);
+      break;
+    case OK_BLOCK:
+    case OK_TEXT_BLOCK:
+      break;
+    default:
+      return c.fail(RES_WRONG_KIND, 4);
+  }
+  if (std::uint64_t r = srv_TimestampUpdate(c.t(), object, 0, 0); failed(r)) return c.callee(r, 8);
+  void* w = nullptr;
+  if (std::uint64_t r = tms_ObjectWrite(c.t(), object, &w); failed(r)) return c.callee(r, 11);
+  switch (kindOf(object)) {
+    case OK_BLOCK: bl::overlapPos.set(w, overlap); break;
+    case OK_TEXT_BLOCK: tb::overlapPos.set(w, overlap); break;
+    default: jb::overlapPos.set(w, overlap); break;
+  }
+  return c.end(0, 51);
+}
+
+TALVEX_API TvResult jix_BlockGrafTypeChange(TvObjectId object, const uint8_t* graphicType, TvTransaction t) {
+  Call c(kGrafType, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  switch (kindOf(object)) {
+    case OK_CHART:
+      if (std::uint64_t r = srv_ReplicationIdGet(c.t(), object, &object); failed(r)) return c.callee(r, 2);
+      if (kindOf(object) != OK_JIX_BODY) return c.fail(RES_WRONG_KIND, 3);
+      break;
+    case OK_BLOCK_TYPE:
+    case OK_BLOCK:
+      break;
+    default:
+      return c.fail(RES_NOT_BLOCK, 4);
+  }
+  if (!graphicType) return c.fail(RES_INVALID_VALUE, 4);
+  if (std::uint64_t r = srv_TimestampUpdate(c.t(), object, 0, 0); failed(r)) return c.callee(r, 5);
+  void* w = nullptr;
+  if (std::uint64_t r = tms_ObjectWrite(c.t(), object, &w); failed(r)) return c.callee(r, 11);
+  switch (kindOf(object)) {
+    case OK_BLOCK: bl::graphicType.set(w, *graphicType); break;
+    case OK_BLOCK_TYPE: rec::block_type::graphicType.set(w, *graphicType); break;
+    default: jb::graphicType.set(w, *graphicType); break;
+  }
+  return c.end(0, 13);
+}
+
+TALVEX_API TvResult jix_BlockShorten(TvObjectId block, TvTransaction t) {
+  Call c(kShorten, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
+  std::uint64_t r = srv_BlockShorten(c.t(), block);
+  std::uint32_t e = errorId(r);
+  if (e != 0 && e != SRV_BLOCK_SHORTENED) return c.callee(r, 12);
+  return c.end(e, 11);
+}
+
+TALVEX_API TvResult jix_BlockTypeOfBlockReplace(TvObjectId block, TvObjectId blockType, intptr_t* messages,
+                                                TvTransaction t) {
+  Call c(kTypeReplace, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 11);
+  if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 12);
+  if (!messages) return c.fail(RES_INVALID_VALUE, 12);
+  *messages = 0;
+  if (std::uint64_t r = srv_ErrorMessageListInit(c.t()); failed(r)) return c.callee(r, 31);
+  if (std::uint64_t r = srv_BlockTypeOfInstanceReplace(c.t(), block, blockType, 1); failed(r)) return c.callee(r, 31);
+  std::int32_t count = 0;
+  if (std::uint64_t r = srv_ErrorMessageListGet(c.t(), messages, &count); failed(r)) return c.callee(r, 31);
+  return c.end(0, 41);
 }
 
 }  // extern "C"

@@ -91,6 +91,33 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockPosSet(TvObjectId object, const Jix
 /* The same; stamp 0 leaves the object's time stamp alone. */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockPosSet_V8_1(TvObjectId object, const JixPosition* position,
                                                          int32_t stamp, TvTransaction t);
+/* Creates a block: first id a Jix chart (or its body), second id a block type;
+   create: 36 bytes (name of 16 characters at 0, chart number at 18, posX and
+   posY at 20 and 22); a, b, c, d: passed to the server; result: 54 bytes (the
+   block at 0, its body at 8, name at 16, chart number, posX, posY at 34, 36,
+   38, position-undefined flag at 40, parameter count at 42), written only on
+   success. A chart number above the chart's maximum gives 0x1000D. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockCreate(TvObjectId first, TvObjectId second, const void* create, int32_t a,
+                                                    int32_t b, int32_t c, int32_t d, void* result, TvTransaction t);
+/* Renames a block (name: at most 16 characters); 0x10020 when another block
+   of its chart bears the name. The caller's text is not changed. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockRename(TvObjectId block, const char* name, TvTransaction t);
+/* Sets the overlap position of a block, text block or nested chart. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_JixObjectOverlapPositionSet(TvObjectId object, uint16_t overlap,
+                                                                    TvTransaction t);
+/* Sets the comment of a block (at most 80 characters); an empty comment
+   removes the block's own and returns its block type's in comment (81 bytes). */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockCommSet(TvObjectId block, char* comment, TvTransaction t);
+/* Sets the graphic type of a block, a block type or a nested chart. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockGrafTypeChange(TvObjectId object, const uint8_t* graphicType,
+                                                            TvTransaction t);
+/* Shortens a block to the pins it shows: 0x100C3 (committed) when it was
+   shortened, RES_OK when it was as short already. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockShorten(TvObjectId block, TvTransaction t);
+/* Gives a block another block type; messages: the server's messages about
+   parameters that went (SrvMessage entries in server memory) or 0. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockTypeOfBlockReplace(TvObjectId block, TvObjectId blockType,
+                                                                intptr_t* messages, TvTransaction t);
 /* Moves a block or nested chart into a chart (a chart also to the top level:
    target 0) and places it there: 140 when it was moved, RES_OK when it only
    was placed in its own chart. */

@@ -330,6 +330,9 @@ void collectParas(std::uint16_t t, std::uint64_t object, std::set<std::uint64_t>
 }
 
 }  // namespace
+
+void messageNote(std::uint64_t object, const std::string& text) { note(object, text); }
+
 }  // namespace talvex::morrin
 
 using namespace talvex::morrin;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace talvex::morrin {
@@ -19,5 +20,8 @@ std::vector<SelectionEntry> selectionEntries(std::uint16_t t);
 std::uint32_t selectionCopySet(std::uint16_t t, std::uint64_t entry, std::uint64_t copy);
 // Deletes every entry.
 std::uint32_t selectionClear(std::uint16_t t);
+
+// Adds a message to the list of the running operation (srv_ErrorMessageListGet).
+void messageNote(std::uint64_t object, const std::string& text);
 
 }  // namespace talvex::morrin

@@ -1,0 +1,343 @@
+// Editing one block of a chart: creation, rename, comment, overlap position,
+// graphic type, shortening, block type replacement, and a virtual block
+// placed through a move.
+#include <cstring>
+#include <string>
+
+#include <morrin/block_edit.h>
+#include <morrin/eleset.h>
+#include <morrin/placement.h>
+#include <records/block.h>
+#include <records/block_type.h>
+#include <records/chart.h>
+#include <records/jix_body.h>
+
+#include "support/charts.h"
+#include "support/fixture.h"
+#include "support/projects.h"
+
+namespace {
+
+using tvtest::read;
+namespace bl = talvex::rec::block;
+constexpr TvTransaction kOwn = 0xFFFF;
+
+class BlockEditing : public tvtest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    plant = tvtest::makePlant();
+    type = tvtest::makeBlockType(plant.cpu, tvtest::uniqueName("ADD").c_str(), {{"IN", SRV_DT_INT}, {"EN"}},
+                                 {{"OUT", SRV_DT_INT}});
+    chart = tvtest::makeChart(plant.cpu, "Plant");
+    other = tvtest::makeChart(plant.cpu, "Other");
+    b1 = tvtest::makeBlock(chart, type, "B1", 0, 10, 20);
+    b2 = tvtest::makeBlock(chart, type, "B2", 0, 30, 40);
+  }
+
+  static bool exists(std::uint64_t id) {
+    std::uint16_t k = 0;
+    return tms_ObjectTypeGet(id, &k) == 0 && k != OK_NONE;
+  }
+  // A copy of an object's record as it stands.
+  static std::string record(std::uint64_t id) {
+    tvtest::Tx tx(TM_READ);
+    const void* r = nullptr;
+    std::uint32_t size = 0;
+    if (tms_ObjectRead(tx.h(), id, &r) != 0 || tms_ObjectSizeGet(id, &size) != 0) return {};
+    return std::string(static_cast<const char*>(r), size);
+  }
+  static std::string text(const std::string& rec, const talvex::rec::Text& field) {
+    char buf[300] = {};
+    field.get(rec.data(), buf, sizeof buf);
+    return buf;
+  }
+  static std::uint64_t bodyOf(std::uint64_t c) {
+    tvtest::Tx tx(TM_READ);
+    std::uint64_t b = 0;
+    srv_ReplicationIdGet(tx.h(), c, &b);
+    return b;
+  }
+  static std::vector<std::uint64_t> content(std::uint64_t parent) {
+    tvtest::Tx tx(TM_READ);
+    std::vector<std::uint64_t> out;
+    std::uint8_t cur[16] = {};
+    std::uint64_t child = 0;
+    for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint32_t e = rms_ErrorIdGet(tms_PcLinkNext(tx.h(), mode, LK_CONTENT, parent, cur, &child));
+      if (e != 0 && e != 165) break;
+      out.push_back(child);
+      if (e == 165) break;
+    }
+    return out;
+  }
+  // The body's unplaced and virtual counts against its objects' flags.
+  static void expectCountsTrue(std::uint64_t c) {
+    std::string body = record(bodyOf(c)), ch = record(c);
+    unsigned unplaced = 0, virtuals = 0;
+    for (std::uint64_t o : content(bodyOf(c))) {
+      std::string r = record(o);
+      std::uint16_t k = 0;
+      tms_ObjectTypeGet(o, &k);
+      if (k == OK_BLOCK) {
+        unplaced += bl::posUndefined.get(r.data()) ? 1 : 0;
+        virtuals += bl::marker.get(r.data()) ? 1 : 0;
+      } else if (k == OK_JIX_BODY) {  // a nested chart: its flags are in its chart's record
+        std::uint64_t owner = 0;
+        {
+          tvtest::Tx tx(TM_READ);
+          ASSERT_EQ(tms_ObjectOwnerGet(tx.h(), o, &owner), 0u);
+        }
+        std::string cr = record(owner);
+        ASSERT_FALSE(cr.empty());
+        unplaced += talvex::rec::chart::posUndefined.get(cr.data()) ? 1 : 0;
+        virtuals += talvex::rec::chart::virtualFlag.get(cr.data()) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(talvex::rec::jix_body::unplacedCount.get(body.data()), unplaced);
+    EXPECT_EQ(talvex::rec::jix_body::virtualCount.get(body.data()), virtuals);
+    EXPECT_EQ(talvex::rec::chart::unplaced.get(ch.data()), unplaced ? 1u : 0u);
+  }
+  static void creation(std::uint8_t* in, const char* name, std::uint16_t chartNumber, std::uint16_t x,
+                       std::uint16_t y) {
+    std::memset(in, 0, SRV_JIX_BLOCK_CREATE_SIZE);
+    std::memcpy(in, name, std::strlen(name));
+    std::memcpy(in + SRV_JIX_BLOCK_CREATE_CHART_NUMBER, &chartNumber, 2);
+    std::memcpy(in + SRV_JIX_BLOCK_CREATE_POS_X, &x, 2);
+    std::memcpy(in + SRV_JIX_BLOCK_CREATE_POS_Y, &y, 2);
+  }
+
+  tvtest::Plant plant;
+  std::uint64_t type = 0, chart = 0, other = 0, b1 = 0, b2 = 0;
+};
+
+TEST_F(BlockEditing, CreateMakesAnUnplacedOrPlacedBlockAndKeepsTheCountsTrue) {
+  std::uint8_t in[SRV_JIX_BLOCK_CREATE_SIZE];
+  std::uint8_t out[SRV_JIX_BLOCK_RESULT_SIZE];
+  creation(in, "N1", 0, 0, 4);
+  auto w = read(jix_BlockCreate(chart, type, in, 0, 0, 0, 0, out, kOwn));
+  ASSERT_EQ(w.id, 0u);
+  std::uint64_t block = 0;
+  std::memcpy(&block, out + SRV_JIX_BLOCK_RESULT_BLOCK, 8);
+  ASSERT_TRUE(exists(block));
+  EXPECT_EQ(text(record(block), bl::name), "N1");
+  EXPECT_EQ(out[SRV_JIX_BLOCK_RESULT_POS_UNDEFINED], 1);
+  std::uint16_t paras = 0;
+  std::memcpy(&paras, out + SRV_JIX_BLOCK_RESULT_PARAS, 2);
+  EXPECT_EQ(paras, 3u);
+  expectCountsTrue(chart);
+  EXPECT_EQ(talvex::rec::chart::unplaced.get(record(chart).data()), 1u);
+}
+
+TEST_F(BlockEditing, CreateRefusesAChartNumberAboveTheMaximumAndTakenNamesWithoutWritingTheResult) {
+  struct Case {
+    const char* name;
+    std::uint16_t chartNumber;
+    std::uint64_t first;
+    std::uint32_t code;
+  };
+  for (Case k : {Case{"N2", 1, chart, RES_OUT_OF_RANGE}, Case{"B1", 0, chart, 0x10020},
+                 Case{"N3", 0, type, RES_NOT_CHART}}) {
+    SCOPED_TRACE(k.name);
+    std::uint8_t in[SRV_JIX_BLOCK_CREATE_SIZE];
+    std::uint8_t out[SRV_JIX_BLOCK_RESULT_SIZE];
+    std::memset(out, 0xAB, sizeof out);
+    creation(in, k.name, k.chartNumber, 5, 5);
+    std::size_t before = content(bodyOf(chart)).size();
+    auto w = read(jix_BlockCreate(k.first, type, in, 0, 0, 0, 0, out, kOwn));
+    EXPECT_EQ(w.id, k.code);
+    EXPECT_EQ(w.location, 2);
+    EXPECT_EQ(content(bodyOf(chart)).size(), before);
+    for (std::uint8_t b : out) ASSERT_EQ(b, 0xAB);
+  }
+  EXPECT_EQ(talvex::rec::chart::chartNumberMax.get(record(chart).data()), 0u);
+}
+
+TEST_F(BlockEditing, RenameChangesTheNameAndRefusesTheNameOfAnotherBlock) {
+  char name[] = "Mixer";
+  auto w = read(jix_BlockRename(b1, name, kOwn));
+  EXPECT_EQ(w.id, 0u);
+  EXPECT_EQ(text(record(b1), bl::name), "Mixer");
+  EXPECT_STREQ(name, "Mixer");  // the caller's text is not padded
+
+  std::string before = record(b1);
+  char taken[] = "B2";
+  w = read(jix_BlockRename(b1, taken, kOwn));
+  EXPECT_EQ(w.id, 0x10020u);
+  EXPECT_EQ(w.location, 21);
+  EXPECT_EQ(record(b1), before);
+}
+
+TEST_F(BlockEditing, RenameToTheSameNameSucceedsAtOnceAndBadNamesAreRefused) {
+  std::string before = record(b1);
+  std::string stampBefore = record(bodyOf(chart));
+  char same[] = "B1";
+  auto w = read(jix_BlockRename(b1, same, kOwn));
+  EXPECT_EQ(w.id, 0u);
+  EXPECT_EQ(record(b1), before);
+  EXPECT_EQ(record(bodyOf(chart)), stampBefore);  // no time stamp taken
+
+  struct Case {
+    const char* name;
+    std::uint32_t code;
+    std::uint16_t location;
+  };
+  for (Case k : {Case{"", 0x1000A, 8}, Case{"A*B", 0x1000A, 8}, Case{"ABCDEFGHIJKLMNOPQ", 0x1008D, 8}}) {
+    SCOPED_TRACE(k.name);
+    char buf[32] = {};
+    std::strcpy(buf, k.name);
+    w = read(jix_BlockRename(b1, buf, kOwn));
+    EXPECT_EQ(w.id, k.code);
+    EXPECT_EQ(w.location, k.location);
+    EXPECT_EQ(record(b1), before);
+  }
+  char name[] = "X";
+  EXPECT_EQ(read(jix_BlockRename(chart, name, kOwn)).id, RES_NOT_BLOCK);
+}
+
+TEST_F(BlockEditing, CommentSetStoresItAndAnEmptyCommentShowsTheBlockTypesComment) {
+  {
+    tvtest::Tx tx;
+    void* w = nullptr;
+    ASSERT_EQ(tms_ObjectWrite(tx.h(), type, &w), 0u);
+    talvex::rec::block_type::comment.set(w, "adds two values");
+    tx.commit();
+  }
+  char comment[81] = "first stage";
+  auto w = read(jix_BlockCommSet(b1, comment, kOwn));
+  EXPECT_EQ(w.id, 0u);
+  EXPECT_EQ(text(record(b1), bl::comment), "first stage");
+
+  char empty[81] = {};
+  std::memset(empty + 1, 'z', 79);  // past the end: left alone
+  EXPECT_EQ(read(jix_BlockCommSet(b1, empty, kOwn)).id, 0u);
+  EXPECT_EQ(text(record(b1), bl::comment), "");
+  EXPECT_STREQ(empty, "adds two values");
+
+  std::string tooLong(81, 'c');
+  EXPECT_EQ(read(jix_BlockCommSet(b1, tooLong.data(), kOwn)).id, RES_INVALID_VALUE);
+  EXPECT_EQ(read(jix_BlockCommSet(type, comment, kOwn)).id, RES_NOT_BLOCK);
+}
+
+TEST_F(BlockEditing, OverlapPositionAndGraphicTypeGoToTheRightRecord) {
+  std::uint64_t sub = tvtest::makeChart(plant.cpu, "Sub", chart);
+  EXPECT_EQ(read(jix_JixObjectOverlapPositionSet(b1, 7, kOwn)).id, 0u);
+  EXPECT_EQ(bl::overlapPos.get(record(b1).data()), 7u);
+  EXPECT_EQ(read(jix_JixObjectOverlapPositionSet(sub, 9, kOwn)).id, 0u);
+  EXPECT_EQ(talvex::rec::jix_body::overlapPos.get(record(bodyOf(sub)).data()), 9u);
+  auto w = read(jix_JixObjectOverlapPositionSet(type, 1, kOwn));
+  EXPECT_EQ(w.id, RES_WRONG_KIND);
+  EXPECT_EQ(w.location, 4);
+
+  std::uint8_t g = 2;
+  EXPECT_EQ(read(jix_BlockGrafTypeChange(b1, &g, kOwn)).id, 0u);
+  EXPECT_EQ(bl::graphicType.get(record(b1).data()), 2u);
+  g = 3;
+  EXPECT_EQ(read(jix_BlockGrafTypeChange(sub, &g, kOwn)).id, 0u);
+  EXPECT_EQ(talvex::rec::jix_body::graphicType.get(record(bodyOf(sub)).data()), 3u);
+  g = 2;
+  EXPECT_EQ(read(jix_BlockGrafTypeChange(type, &g, kOwn)).id, 0u);
+  EXPECT_EQ(talvex::rec::block_type::graphicType.get(record(type).data()), 2u);
+  w = read(jix_BlockGrafTypeChange(plant.cpu, &g, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_BLOCK);
+  EXPECT_EQ(w.location, 4);
+}
+
+TEST_F(BlockEditing, ShortenReportsTheInformationAndCommitsTheChange) {
+  {
+    tvtest::Tx tx;
+    void* w = nullptr;
+    ASSERT_EQ(tms_ObjectWrite(tx.h(), b1, &w), 0u);
+    bl::geomA1.set(w, 6);  // six input rows shown for two inputs
+    tx.commit();
+  }
+  auto w = read(jix_BlockShorten(b1, kOwn));
+  EXPECT_EQ(w.id, 0x100C3u);
+  EXPECT_EQ(w.location, 11);
+  EXPECT_EQ(bl::geomA1.get(record(b1).data()), 2u);
+  EXPECT_EQ(read(jix_BlockShorten(b1, kOwn)).id, 0u);  // as short as it goes
+  EXPECT_EQ(read(jix_BlockShorten(chart, kOwn)).location, 2);
+}
+
+TEST_F(BlockEditing, TypeReplacementKeepsNamesakesAndReportsTheParametersThatWent) {
+  std::uint64_t in = tvtest::paraOf(b1, "IN");
+  std::uint64_t wire = tvtest::connect(tvtest::paraOf(b2, "OUT"), in);
+  std::uint64_t en = tvtest::paraOf(b1, "EN");
+  std::uint64_t sub = tvtest::makeBlockType(plant.cpu, tvtest::uniqueName("SUB").c_str(),
+                                            {{"K", SRV_DT_REAL}, {"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+  intptr_t messages = 0;
+  auto w = read(jix_BlockTypeOfBlockReplace(b1, sub, &messages, kOwn));
+  ASSERT_EQ(w.id, 0u);
+  EXPECT_EQ(bl::blockTypeId.get(record(b1).data()), sub);
+  std::vector<std::uint64_t> paras = content(b1);
+  ASSERT_EQ(paras.size(), 3u);
+  EXPECT_EQ(paras[1], in);  // kept, in the new type's order, with its connection
+  EXPECT_TRUE(exists(wire));
+  EXPECT_FALSE(exists(en));
+  ASSERT_NE(messages, 0);
+  const auto* m = reinterpret_cast<const SrvMessage*>(messages);
+  EXPECT_EQ(m->object, b1);
+  EXPECT_NE(std::string(m->text).find("B1.EN"), std::string::npos);
+  srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+
+  messages = 77;
+  w = read(jix_BlockTypeOfBlockReplace(b2, chart, &messages, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_BLOCK_TYPE);
+  EXPECT_EQ(w.location, 12);
+  EXPECT_EQ(messages, 77);  // untouched
+  EXPECT_EQ(read(jix_BlockTypeOfBlockReplace(type, sub, &messages, kOwn)).location, 11);
+}
+
+TEST_F(BlockEditing, AVirtualBlockMovedIntoAChartIsReplacedByARealOneAndTheCountsStayTrue) {
+  std::uint64_t v = tvtest::makeBlock(chart, type, "V1", 0, 0, 0);
+  {
+    tvtest::Tx tx;
+    void* w = nullptr;
+    ASSERT_EQ(tms_ObjectWrite(tx.h(), v, &w), 0u);
+    bl::marker.set(w, 1);
+    std::uint64_t body = 0;
+    srv_ReplicationIdGet(tx.h(), chart, &body);
+    ASSERT_EQ(srv_PlacementRecount(tx.h(), body), 0u);
+    tx.commit();
+  }
+  expectCountsTrue(chart);
+  JixPosition p{8, 9, 0};
+  auto w = read(jix_BlockMoveAndPosSet(v, other, &p, kOwn));
+  ASSERT_EQ(w.id, RES_DONE_WITH_NOTICE);
+  EXPECT_EQ(w.location, 191);
+  EXPECT_FALSE(exists(v));
+  std::vector<std::uint64_t> there = content(bodyOf(other));
+  ASSERT_EQ(there.size(), 1u);
+  std::string r = record(there[0]);
+  EXPECT_EQ(text(r, bl::name), "V1");
+  EXPECT_EQ(bl::blockTypeId.get(r.data()), type);
+  EXPECT_EQ(bl::marker.get(r.data()), 0u);
+  EXPECT_EQ(bl::posX.get(r.data()), 8u);
+  expectCountsTrue(chart);
+  expectCountsTrue(other);
+}
+
+TEST_F(BlockEditing, MovingTheLastObjectOutDeletesOnlyAMarkedChartThatIsReallyEmpty) {
+  std::uint64_t sub = tvtest::makeChart(plant.cpu, "Sub", chart);
+  std::uint64_t keep = tvtest::makeChart(plant.cpu, "Keep", chart);
+  std::uint64_t s1 = tvtest::makeBlock(sub, type, "S1", 0, 1, 1);
+  std::uint64_t k1 = tvtest::makeBlock(keep, type, "K1", 0, 1, 1);
+  tvtest::makeBlock(keep, type, "K2", 0, 1, 1);
+  for (std::uint64_t c : {sub, keep}) {
+    tvtest::Tx tx;
+    void* w = nullptr;
+    ASSERT_EQ(tms_ObjectWrite(tx.h(), bodyOf(c), &w), 0u);
+    talvex::rec::jix_body::marker.set(w, 1);
+    tx.commit();
+  }
+  JixPosition p{2, 2, 0};
+  EXPECT_EQ(read(jix_BlockMoveAndPosSet(k1, other, &p, kOwn)).id, RES_DONE_WITH_NOTICE);
+  EXPECT_TRUE(exists(keep));  // still holds K2
+  EXPECT_EQ(read(jix_BlockMoveAndPosSet(s1, other, &p, kOwn)).id, RES_DONE_WITH_NOTICE);
+  EXPECT_FALSE(exists(sub));
+  EXPECT_TRUE(exists(chart));
+  expectCountsTrue(chart);
+  expectCountsTrue(other);
+}
+
+}  // namespace

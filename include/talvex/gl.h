@@ -336,3 +336,4 @@ TALVEX_API TvResult gl_CpuIdGet(TvObjectId project, const char* name, TvObjectId
 /* The CPU of any object, with its record. */
 TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& record, TvTransaction t);
 #endif
+#include "gl_naming.h"

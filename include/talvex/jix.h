@@ -379,3 +379,4 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_BlocksChartNumberChange(TvObjectId chart
                                                                 TvTransaction t);
 #include "jix_editing.h"
 #include "jix_tools.h"
+#include "jix_tools.h"

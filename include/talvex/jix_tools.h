@@ -86,7 +86,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_CtrlModulesInLibraryCheck(TvObjectId obj
 #ifdef __cplusplus
 #include "DlVector.h"
 #include "dlAllocBase.h"
-typedef DlVector<CtrlModuleInfo, 1, dlAllocBase> CtrlModuleVector;
+typedef DlVector<CtrlModuleInfo, 10, dlAllocBase> CtrlModuleVector;
 /* mode 0: the library itself; 1: the children of start; 2: every control
    module below start. */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_CtrlModulesInLibraryGet(CtrlModuleInfo start, int32_t mode,

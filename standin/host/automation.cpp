@@ -258,7 +258,8 @@ AUTOBJECT AUTEnvGetPlant(AUTOBJECT environment, int32_t* status) {
 
 int32_t AUTPlantGetEnvs(AUTOBJECT plant, AUTOBJARRAY array) {
   if (!resolve(plant) || plant->od[0] != AUT_TYPE_PLANT) return -1;
-  return AUTGetLinkedObjects(plant, AUT_LINK_PLANT_ENVIRONMENT, AUT_TYPE_ENVIRONMENT, array);
+  // Every environment the plant links to: projects and libraries alike.
+  return AUTGetLinkedObjects(plant, AUT_LINK_PLANT_ENVIRONMENT, 0, array);
 }
 
 // ---- arrays ---------------------------------------------------------------------------------

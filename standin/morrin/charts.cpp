@@ -374,6 +374,11 @@ uint64_t srv_ObjectNameIdentityCheck(uint16_t t, uint64_t object, const char* na
       return fail(e, F_IDENTITY);
     return field.equals(r, nameText(name, kindOf(object)).c_str()) ? fail(SRV_NAME_IDENTICAL, F_IDENTITY) : 0;
   }
+  if (kindOf(object) != OK_CHART) {  // every other object by the name of its record
+    std::string stored;
+    if (std::uint32_t e = storedObjectName(t, object, &stored)) return fail(e, F_IDENTITY);
+    return stored == nameText(name, kindOf(object)) ? fail(SRV_NAME_IDENTICAL, F_IDENTITY) : 0;
+  }
   const void* c = nullptr;
   if (std::uint32_t e = readRec(t, object, OK_CHART, rec::chart::kSize, &c)) return fail(e, F_IDENTITY);
   return rec::chart::name.equals(c, nameText(name, OK_CHART).c_str()) ? fail(SRV_NAME_IDENTICAL, F_IDENTITY) : 0;

@@ -33,6 +33,19 @@ std::uint32_t nameIndexAdd(std::uint16_t t, std::uint16_t kind, std::uint64_t co
 std::uint32_t nameIndexRemove(std::uint16_t t, std::uint16_t kind, std::uint64_t container, const std::string& name,
                               std::uint64_t id);
 
+// The name an object bears in its record (a parameter's: its type's).
+std::uint32_t storedObjectName(std::uint16_t t, std::uint64_t id, std::string* name);
+
+// Kinds whose names are unique among the children of their parent rather than
+// kept in key lists: watch lists below their resource (LK_WATCH_ELEMENT) and
+// sequences below their parent (LK_ELEMENT). listNamed tells whether the kind
+// is one of them; listNameFind looks for the child of container of that kind
+// that bears name and answers SRV_NAME_EXISTS (found: the child) or
+// SRV_NAME_FREE, or the store's error.
+bool listNamed(std::uint16_t kind);
+std::uint32_t listNameFind(std::uint16_t t, std::uint16_t kind, std::uint64_t container, const std::string& name,
+                           std::uint64_t* found);
+
 // The error id of a result word.
 inline std::uint32_t idOf(std::uint64_t result) { return static_cast<std::uint32_t>(result & 0xFFFFFFFFu); }
 

@@ -205,6 +205,8 @@ uint64_t srv_ObjectNameExist(uint16_t t, const char* name, uint16_t kind, uint64
     }
   }
 
+  if (listNamed(kind)) return answer(listNameFind(t, kind, container, text, found), F_NAME_EXIST);
+
   NameKey k;
   if (std::uint32_t e = nameKey(t, kind, container, &k)) return answer(e, F_NAME_EXIST);
   std::uint64_t id = 0;

@@ -219,6 +219,9 @@ std::uint32_t pathOf(std::uint16_t t, std::uint64_t id, char separator, bool wit
 }
 
 }  // namespace
+
+std::uint32_t storedObjectName(std::uint16_t t, std::uint64_t id, std::string* name) { return storedName(t, id, name); }
+
 }  // namespace talvex::morrin
 
 using namespace talvex::morrin;

@@ -1,0 +1,47 @@
+// Names that are unique among the children of a parent: watch lists of a
+// resource and sequences of an SFC structure.
+#include <morrin.h>
+
+#include <talvex/kinds.h>
+#include <talvex/modes.h>
+#include <talvex/results.h>
+
+#include "model.h"
+#include "name_index.h"
+
+namespace talvex::morrin {
+
+namespace {
+
+std::uint16_t listLink(std::uint16_t kind) {
+  if (kind == OK_WATCH_LIST) return LK_WATCH_ELEMENT;
+  if (kind == OK_SEQ) return LK_ELEMENT;
+  return 0;
+}
+
+}  // namespace
+
+bool listNamed(std::uint16_t kind) { return listLink(kind) != 0; }
+
+std::uint32_t listNameFind(std::uint16_t t, std::uint16_t kind, std::uint64_t container, const std::string& name,
+                           std::uint64_t* found) {
+  *found = 0;
+  std::uint16_t link = listLink(kind);
+  if (!link) return RES_NOT_SUPPORTED;
+  if (kindOf(container) == OK_NONE) return RES_NOT_FOUND;
+  std::uint8_t cursor[16] = {};
+  std::uint64_t child = 0;
+  for (std::int32_t step = MODE_FIRST;; step = MODE_NEXT) {
+    std::uint32_t e = idOf(tms_PcLinkNext(t, step, link, container, cursor, &child));
+    if (e == TMS_LINK_NONE) return SRV_NAME_FREE;
+    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return e;
+    std::string other;
+    if (kindOf(child) == kind && storedObjectName(t, child, &other) == 0 && other == name) {
+      *found = child;
+      return SRV_NAME_EXISTS;
+    }
+    if (e == TMS_LINK_LAST) return SRV_NAME_FREE;
+  }
+}
+
+}  // namespace talvex::morrin

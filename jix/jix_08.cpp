@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <morrin.h>
+#include <morrin/eleset.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>
@@ -35,6 +36,10 @@ constexpr std::int32_t kChartNumberMaxGet = 0x10259;
 constexpr std::int32_t kChartsGet = 0x10262;
 constexpr std::int32_t kChartIdGet = 0x10263;
 constexpr std::int32_t kGroupIdGet = 0x104b0;
+constexpr std::int32_t kConnectExtFind = 0x102bd;
+
+// Answers of the server's external-connection search that are no failure.
+constexpr std::uint32_t kExtWithinCpu = 130, kExtOtherCpu = 131, kExtBoth = 132;
 
 constexpr std::uint32_t kTaskNotRunning = 21;  // jix_GroupIdGet: the task does not run the block
 constexpr int kMaxClimb = 64;                   // structures in parameters, charts in charts
@@ -92,6 +97,22 @@ using namespace talvex;
 using namespace talvex::lookup;
 
 extern "C" {
+
+TALVEX_API TvResult jix_ConnectExtFind(TvObjectId chart, int32_t* external, TvTransaction t) {
+  if (external) *external = 0;
+  Call c(kConnectExtFind, t, TM_READ_LIGHT, Via::Store);
+  if (!c.begun()) return c.result();
+  if (!external) return c.fail(RES_INVALID_VALUE, 4);
+  std::uint64_t body = 0;
+  if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 5);
+  std::uint64_t r = srv_ConnectExtFind(c.t(), 2, body);
+  if (!isAnyOf(idOf(r), {RES_OK, kExtWithinCpu, kExtOtherCpu, kExtBoth})) return c.callee(r, 11);
+  std::uint32_t first = idOf(r);
+  r = srv_ConnectExtFind(c.t(), 1, body);
+  if (isAnyOf(idOf(r), {kExtOtherCpu, kExtBoth})) *external = 1;
+  else if (!isAnyOf(idOf(r), {RES_OK, kExtWithinCpu})) return c.callee(r, 21);
+  return c.end(first, 10);
+}
 
 TALVEX_API TvResult jix_BlockHierGet(TvObjectId object, OutBlockHier* record, TvTransaction t) {
   Call c(kBlockHierGet, t, TM_READ_LIGHT, Via::Server);

@@ -338,6 +338,9 @@ TALVEX_RECORD_ASSERT(offsetof(JixObjectNameRecord, name) == 4, "JixObjectNameRec
 TALVEX_RECORD_ASSERT(sizeof(BlockNameRecord) == 128 && offsetof(BlockNameRecord, name) == 29, "BlockNameRecord layout");
 #undef TALVEX_RECORD_ASSERT
 
+/* The answer of the search for connections leaving the chart (0, or 130 to
+   132, committed); external: 1 when connections lead to another CPU. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ConnectExtFind(TvObjectId chart, int32_t* external, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockHierGet(TvObjectId object, OutBlockHier* record,
                                                      TvTransaction t); /* the chart an object lies in */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_GroupIdGet(TvObjectId block, TvObjectId task, TvObjectId* group,

@@ -159,6 +159,18 @@ TEST_F(Queries, BlockTypeSummaryCountsMultiPinInputsOnlyWhenTheTypeAsks) {
   EXPECT_EQ(read(r).id, RES_NOT_BLOCK_TYPE);
 }
 
+TEST_F(Queries, ExternalConnectionsOfAChartWithoutAny) {
+  std::uint64_t chart = tvtest::makeChart(plant.cpu, "E");
+  tvtest::makeBlock(chart, type, "S");
+  std::int32_t external = -1;
+  ASSERT_EQ(jix_ConnectExtFind(chart, &external, TV_OWN_TRANSACTION), 0u);
+  EXPECT_EQ(external, 0);
+  TvResult r = jix_ConnectExtFind(type, &external, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, TMS_INVERSE_NONE);
+  EXPECT_EQ(read(r).location, 5);
+  EXPECT_EQ(external, 0);
+}
+
 TEST_F(Queries, ResourcesGroupsAndChartNumberMaximum) {
   std::uint64_t chart = tvtest::makeChart(plant.cpu, "R");
   std::uint64_t block = tvtest::makeBlock(chart, type, "S", 3);

@@ -12,6 +12,7 @@ extern "C" {
 #define HARLUNE_MSG_ZELK_MODE 0xff01025bu  // the controller is in central editing mode
 #define HARLUNE_MSG_VERSION_FORM 0xff010260u
 #define HARLUNE_MSG_VERSION_LOWER 0xff010261u
+#define HARLUNE_MSG_OBJECT_SEARCH 0xff01004fu  // the object search runs
 
 // Copies the text of a message number into text (size bytes, always
 // NUL-terminated; a longer text is cut at a character boundary). Answers the

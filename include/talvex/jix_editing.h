@@ -123,3 +123,19 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockTypeOfBlockReplace(TvObjectId block
    was placed in its own chart. */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockMoveAndPosSet(TvObjectId object, TvObjectId target,
                                                            const JixPosition* position, TvTransaction t);
+
+/* ---- Unplaced and virtual chart objects ----------------------------------------- */
+
+/* The objects of the charts of a CPU whose position is undefined or that are
+   virtual, one per call (MODE_FIRST starts; pass the CPU again with
+   MODE_NEXT); chart gets the chart they lie in. 160: the last object of the
+   last chart of the project's chart list; 31: no more. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_CpuJixObjectsPosUndefGet(int32_t mode, TvObjectId cpu, TvObjectId* chart,
+                                                                 TvObjectId* object, OutPosUndefObject* out,
+                                                                 TvTransaction t);
+/* found: 1 when a chart of the CPU holds objects to be placed or virtual ones. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_CpuJixObjectsPosUndefCheck(TvObjectId cpu, int32_t* found, TvTransaction t);
+/* The blocks of a chart whose position is undefined or that are virtual, one
+   per call; 160: the last one; 31: no more. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlocksPosUndefOrVirtualGet(int32_t mode, TvObjectId chart, TvObjectId* object,
+                                                                   OutPosUndefObject* out, TvTransaction t);

@@ -17,6 +17,7 @@ constexpr Message kMessages[] = {
     {HARLUNE_MSG_ZELK_MODE, "Central editing mode is on: changes go to the controller's engineering station."},
     {HARLUNE_MSG_VERSION_FORM, "A version is written major.minor (0..255 . 0..4095)."},
     {HARLUNE_MSG_VERSION_LOWER, "The new version is lower than the current one."},
+    {HARLUNE_MSG_OBJECT_SEARCH, "Searching for objects in the program"},
 };
 
 // Length of the longest prefix of text (at most max bytes) that does not end

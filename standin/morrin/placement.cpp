@@ -86,11 +86,15 @@ uint64_t srv_PlacementRecount(uint16_t t, uint64_t body) {
   }
   std::uint64_t chart = chartOf(t, body);
   const void* c = nullptr;
+  // The chart's flags tell the walks for unplaced and virtual objects which
+  // charts to visit: the unplaced-objects flag, and the visit byte for a chart
+  // that holds virtual objects.
   if (chart && readRec(t, chart, OK_CHART, rec::chart::kSize, &c) == 0 &&
-      rec::chart::unplaced.get(c) != (unplaced ? 1 : 0)) {
+      (rec::chart::unplaced.get(c) != (unplaced ? 1 : 0) || rec::chart::walkVisit.get(c) != (virtuals ? 1 : 0))) {
     void* w = nullptr;
     if (std::uint32_t e = writeRec(t, chart, OK_CHART, rec::chart::kSize, &w)) return answer(e, F_RECOUNT);
     rec::chart::unplaced.set(w, unplaced ? 1 : 0);
+    rec::chart::walkVisit.set(w, virtuals ? 1 : 0);
   }
   return 0;
 }

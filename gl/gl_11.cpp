@@ -87,7 +87,7 @@ int gl_PrivVersionNormalise(const char* text, char* out) {
     minor = hexPart(text + 2, 3);
   }
   if (major < 0 || major > 255 || minor < 0 || minor > 4095) return 0;
-  std::snprintf(out, 6, "%02lX%03lX", major, minor);
+  std::snprintf(out, 6, "%02X%03X", static_cast<unsigned>(major & 0xFF), static_cast<unsigned>(minor & 0xFFF));
   return 1;
 }
 

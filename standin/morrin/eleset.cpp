@@ -172,8 +172,10 @@ template <class Taken>
 std::string freeName(const std::string& base, std::size_t width, Taken taken) {
   if (!taken(base)) return base;
   for (unsigned n = 1; n < 100000; ++n) {
-    std::string suffix = "_" + std::to_string(n);
-    std::string cand = base.substr(0, width > suffix.size() ? width - suffix.size() : 0) + suffix;
+    std::string suffix(1, '_');
+    suffix += std::to_string(n);
+    std::string cand = base.substr(0, width > suffix.size() ? width - suffix.size() : 0);
+    cand += suffix;
     if (!taken(cand)) return cand;
   }
   return std::string();

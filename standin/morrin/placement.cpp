@@ -172,7 +172,9 @@ uint64_t srv_ObjectPathGet(uint16_t t, uint64_t body, char* path, uint64_t* path
   for (std::uint64_t c = chart; kindOf(c) == OK_CHART; c = parentOf(t, LK_HIERARCHY, c)) {
     const void* r = nullptr;
     if (std::uint32_t e = readRec(t, c, OK_CHART, ch::kSize, &r)) return answer(e, F_PATH_GET);
-    charts = "\\" + textOf(r, ch::name) + charts;
+    std::string level(1, '\\');
+    level += textOf(r, ch::name);
+    charts.insert(0, level);
   }
   std::string full = base + charts;
   if (full.size() > 255) return answer(RES_INVALID_VALUE, F_PATH_GET);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <quassel.h>
+#include <talvex/gl.h>
 #include <talvex/results.h>
 
 #include "os/control.h"
@@ -170,7 +171,10 @@ TEST_F(Trace, UnloadWritesNothingWhenDauWasNeverBound) {
 }
 
 TEST_F(Trace, TheLibraryLoadsAnswersAndUnloadsWithoutWritingALine) {
-  // This process has the library linked: its statics ran before main.
+  // This process has the library linked (the call below makes the linker keep
+  // it even where it drops libraries it sees no use of): its statics ran
+  // before main.
+  EXPECT_EQ(gl_ErrorIdGet(0), 0);
   EXPECT_EQ(os_ctl_WindowMessageRegistrations("AUT_NOTIFY_MESSAGE"), 3u);
   // A process that loads it itself, from the installation's folder (the event
   // log beside it) and from a folder without the event log: loading registers

@@ -10,13 +10,10 @@
 #include <morrin.h>
 #include <quassel.h>
 #include <records/block.h>
-#include <records/block_type.h>
-#include <records/chart.h>
 #include <records/jix_body.h>
-#include <records/jix_interface.h>
-#include <records/property.h>
 
 #include "gl_error.h"
+#include "jix_block_steps.h"
 #include "jix_readers.h"
 
 namespace talvex {
@@ -28,7 +25,6 @@ using jix::readRecord;
 
 constexpr std::int32_t kBlocksGet = 0x10191;
 constexpr std::int32_t kMainProcSeqPosGet = 0x10104;
-constexpr std::uint16_t kDataVersionMapped = 8006;  // from this data version on, a Y5 element has mapping results
 
 // The iteration of jix_BlocksGet.
 struct BlocksCursor {
@@ -42,165 +38,32 @@ struct BlocksCursor {
 };
 BlocksCursor g_blocks;
 
-// An attribute of the server read as a number; an absent one reads 0.
-std::uint64_t attrNumber(std::uint16_t t, std::uint64_t object, const char* name, std::int32_t* value) {
-  *value = 0;
-  std::uint64_t r = srv_AttrGet(t, object, name, value);
-  if (errorId(r) == SRV_ATTR_ABSENT) return 0;
-  return r;
-}
-
-// The six geometry values: ioExtent1 = b1 + b3, ioExtent2 = b2, ioExtent3 =
-// a1 + a3, ioExtent4 = a2; outside 0..160 the server counts the pins instead.
-std::uint64_t geometry(std::uint16_t t, std::uint64_t object, std::int32_t a1, std::int32_t a2, std::int32_t a3,
-                       std::int32_t b1, std::int32_t b2, std::int32_t b3, OutBlock* out) {
-  std::int32_t e[4] = {b1 + b3, b2, a1 + a3, a2};
-  bool outside = false;
-  for (std::int32_t v : e) outside = outside || static_cast<std::int16_t>(v) < 0 || static_cast<std::int16_t>(v) > 160;
-  if (outside) {
-    std::uint16_t c[7] = {};
-    if (std::uint64_t r = srv_BlockIoCount(t, object, c); failed(r)) return r;
-    e[2] = c[1] + c[3];
-    e[3] = c[2];
-    e[0] = c[4] + c[6];
-    e[1] = c[5];
-  }
-  out->ioExtent1 = static_cast<std::int16_t>(e[0]);
-  out->ioExtent2 = static_cast<std::int16_t>(e[1]);
-  out->ioExtent3 = static_cast<std::int16_t>(e[2]);
-  out->ioExtent4 = static_cast<std::int16_t>(e[3]);
-  return 0;
-}
+constexpr jix::RunSeqLocs kRunLocs{70, 71, 72, 73, 74};
+constexpr jix::BlockLocs kBlockLocs{20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
+constexpr jix::ChartLocs kChartLocs{40, 41, 42, 43, 44, 45, 46, 47, 49};
 
 // The run-sequence step of a block (or SFC body): task, group, the five values
-// and the generation state. No element leaves everything 0. loc gets the
-// location of a failure.
-struct RunSeq {
-  char taskName[23];
-  char groupName[23];
-  std::uint16_t pos[5];
-  std::int32_t generationState;
-};
+// and the generation state. No element leaves everything 0. A mapped data
+// version without mapping results is answered with RES_DB_INCONSISTENT at 74.
 std::uint64_t runSequence(std::uint16_t t, std::uint64_t object, std::int32_t cpuFamily, std::uint64_t* task,
-                          std::uint64_t* runGroup, RunSeq* out, std::uint16_t* loc) {
-  std::memset(out, 0, sizeof *out);
-  std::uint8_t cursor[16] = {};
+                          std::uint64_t* runGroup, jix::RunSeq* out, std::uint16_t* loc) {
   std::uint64_t element = 0;
-  std::uint64_t r = tms_PcLinkNext(t, MODE_FIRST, LK_PROC_SEQ_ELEM, object, cursor, &element);
-  if (errorId(r) == TMS_LINK_NONE) return 0;
-  if (!isAnyOf(errorId(r), {TMS_LINK_CHILD, TMS_LINK_LAST})) return *loc = 70, r;
-  std::uint8_t record[SRV_TASK_ASSIGN_SIZE] = {};
-  std::uint64_t other = 0;
-  if (r = srv_ProcSeqElemTaskAssignGet(t, element, &other, runGroup, task, record); failed(r)) return *loc = 71, r;
-  jix::copyText(out->taskName, sizeof out->taskName, reinterpret_cast<const char*>(record), 22);
-  jix::copyText(out->groupName, sizeof out->groupName, reinterpret_cast<const char*>(record + 23), 22);
-  std::memcpy(out->pos, record + 46, sizeof out->pos);
-  if (cpuFamily != CF_Y5) {
-    out->generationState = 2;
-    return 0;
-  }
-  std::uint8_t mapping[SRV_MAPPING_RESULTS_SIZE] = {};
-  if (r = srv_MappingResultsGet(t, element, mapping, 0); failed(r)) return *loc = 72, r;
-  std::int32_t first = 0;
-  std::memcpy(&first, mapping, 4);
-  if (first != 0) {
-    std::memcpy(&out->generationState, mapping + 16, 4);
-    return 0;
-  }
-  std::uint16_t version = 0;
-  char versionText[16] = {};
-  if (r = srv_DataVersionGet(t, element, &version, versionText); failed(r)) return *loc = 73, r;
-  if (version >= kDataVersionMapped) {
+  if (std::uint64_t r = jix::runSequenceElement(t, object, task, runGroup, &element, out, kRunLocs, loc); failed(r))
+    return r;
+  if (!element) return 0;
+  bool inconsistent = false;
+  if (std::uint64_t r = jix::generationState(t, element, cpuFamily, &out->generationState, &inconsistent, kRunLocs, loc);
+      failed(r))
+    return r;
+  if (inconsistent) {
     std::uint64_t w = 0;
-    rms_ResultSet(RES_DB_INCONSISTENT, 74, kBlocksGet, &w);
-    *loc = 74;
+    rms_ResultSet(RES_DB_INCONSISTENT, kRunLocs.inconsistent, kBlocksGet, &w);
     return w;
   }
-  out->generationState = 2;
   return 0;
 }
 
-// Fills OutBlock for a block. Every failure of a called function is answered
-// with its word and the location in loc; an own refusal with its code.
-std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, std::uint64_t* runGroup, std::uint64_t* typeLink,
-                         OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode) {
-  namespace bl = rec::block;
-  namespace bt = rec::block_type;
-  const void* b = nullptr;
-  std::uint64_t r = readRecord(t, block, OK_BLOCK, bl::kSize, &b);
-  if (failed(r)) return *loc = 20, r;
-
-  char name[23] = {};
-  bl::name.get(b, name, 17);
-  if (r = srv_Expand(name, 0, 23); failed(r)) return *loc = 21, r;
-  std::memcpy(out->name, name, sizeof out->name);
-  bool hasAssignment = bl::assignment.raw(b)[0] != '\0';
-  out->assigned = g_blocks.nested == 0 && g_blocks.assignedChart == 1 && (g_blocks.library || hasAssignment);
-  char comment[257] = {};
-  bl::comment.get(b, comment, 81);
-  if (r = srv_Expand(comment, 0, 257); failed(r)) return *loc = 22, r;
-  std::memcpy(out->comment, comment, sizeof out->comment);
-  out->kind = 1;
-  out->posUndefined = bl::posUndefined.get(b);
-  out->posX = static_cast<std::int16_t>(bl::posX.get(b));
-  out->posY = static_cast<std::int16_t>(bl::posY.get(b));
-  out->chartNumber = static_cast<std::int16_t>(bl::chartNumber.get(b));
-  out->blockClass = bl::instanceClass.get(b);
-  out->graphicType = bl::graphicType.get(b);
-  out->blockFlagA = bl::flagA.get(b);
-  out->blockFlagB = bl::flagB.get(b);
-  out->bodyWord = bl::overlapPos.get(b);
-  out->isChart = 0;
-
-  if (bl::paraTypeLen1.get(b) != 0) {
-    out->paraTypeLen1 = bl::paraTypeLen1.get(b);
-    out->paraTypeLen2 = bl::paraTypeLen2.get(b);
-  } else if (r = srv_ParaTypeLenGet(t, block, &out->paraTypeLen1, &out->paraTypeLen2); failed(r)) {
-    return *loc = 23, r;
-  }
-
-  if (r = attrNumber(t, block, "Y5_m_c", &out->mc); failed(r)) return *loc = 24, r;
-  if (r = attrNumber(t, block, "Y5_mes", &out->mes); failed(r)) return *loc = 25, r;
-  if (r = attrNumber(t, block, "Y5_read_back", &out->readBackValue); failed(r)) return *loc = 26, r;
-
-  std::uint8_t cursor[16] = {};
-  std::uint64_t message = 0;
-  r = tms_PcLinkNext(t, MODE_FIRST, LK_BLOCK_MESSAGE, block, cursor, &message);
-  if (errorId(r) == TMS_LINK_LAST) out->messageLinked = 1;
-  else if (errorId(r) == TMS_LINK_CHILD) return *ownCode = RES_INVALID_VALUE, *loc = 27, 0;
-  else if (errorId(r) != TMS_LINK_NONE) return *loc = 27, r;
-
-  char group[257] = {};
-  r = srv_AttrTextGet(t, block, "Y5_block_group", group, sizeof group);
-  if (errorId(r) == 0) jix::copyText(out->blockGroup, sizeof out->blockGroup, group, 24);
-  else if (errorId(r) != SRV_ATTR_ABSENT) return *loc = 28, r;
-
-  std::uint64_t type = bl::blockTypeId.get(b);
-  const void* tr = nullptr;
-  if (r = readRecord(t, type, OK_BLOCK_TYPE, bt::kSize, &tr); failed(r)) return *loc = 29, r;
-  bt::name.get(tr, out->typeName, sizeof out->typeName);
-  if (bt::typeClass.get(tr) == 1) out->kind = 6;
-  out->typeFlagA = bt::flagA.get(tr);
-  out->typeFlagB = bt::flagB.get(tr);
-  out->typeFlagC = bt::flagC.get(tr);
-  out->typeFlagD = bt::flagD.get(tr);
-  if (r = attrNumber(t, type, "m_cBlock", &out->mcBlock); failed(r)) return *loc = 30, r;
-  char readBack[257] = {};
-  r = srv_AttrTextGet(t, type, "Y5_read_back", readBack, sizeof readBack);
-  if (errorId(r) == 0 && (std::strcmp(readBack, "false") == 0 || std::strcmp(readBack, "FALSE") == 0)) {
-    out->readBack = 0;
-    out->readBackValue = 0;
-  } else if (errorId(r) == 0 || errorId(r) == SRV_ATTR_ABSENT) {
-    out->readBack = 1;
-  } else {
-    return *loc = 31, r;
-  }
-  *typeLink = bt::linkedId.get(tr);
-  if (out->comment[0] == '\0') bt::comment.get(tr, out->comment, 81);
-
-  std::uint64_t task = 0;
-  RunSeq rs;
-  if (r = runSequence(t, block, g_blocks.cpuFamily, &task, runGroup, &rs, loc); failed(r)) return r;
+void copyRunSeq(const jix::RunSeq& rs, OutBlock* out) {
   std::memcpy(out->runTaskName, rs.taskName, sizeof out->runTaskName);
   std::memcpy(out->runGroupName, rs.groupName, sizeof out->runGroupName);
   out->runPos1 = rs.pos[0];
@@ -209,74 +72,32 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, std::uint64_t* ru
   out->runPos4 = rs.pos[3];
   out->runPos5 = rs.pos[4];
   out->generationState = rs.generationState;
+}
 
-  if (r = srv_BlockBreakPointsCount(t, block, &out->breakpointCount); failed(r)) return *loc = 32, r;
-  if (*typeLink) {
-    const void* linked = nullptr;
-    if (r = readRecord(t, *typeLink, 0, 8, &linked); failed(r)) return *loc = 33, r;
-    out->typeLinkPresent = 1;
-    std::memcpy(&out->typeLinkValue, static_cast<const std::uint8_t*>(linked) + 4, 4);
-  }
-  if (r = srv_FBehaviourCheck(t, block, &out->fBehaviour); failed(r)) return *loc = 34, r;
-  if (r = srv_BlockInvisibleConnectionCheck(t, block, &out->invisibleConnection); failed(r)) return *loc = 35, r;
-  if (r = geometry(t, block, bl::geomA1.get(b), bl::geomA2.get(b), bl::geomA3.get(b), bl::geomB1.get(b),
-                   bl::geomB2.get(b), 0, out);
-      failed(r))
-    return *loc = 36, r;
+// Fills OutBlock for a block. Every failure of a called function is answered
+// with its word and the location in loc; an own refusal with its code.
+std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, std::uint64_t* runGroup, std::uint64_t* typeLink,
+                         OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode) {
+  bool hasAssignment = false;
+  std::uint64_t r = jix::blockSteps(t, block, kBlockLocs, typeLink, &hasAssignment, out, loc, ownCode);
+  if (failed(r) || *ownCode) return r;
+  out->assigned = g_blocks.nested == 0 && g_blocks.assignedChart == 1 && (g_blocks.library || hasAssignment);
+  std::uint64_t task = 0;
+  jix::RunSeq rs;
+  if (r = runSequence(t, block, g_blocks.cpuFamily, &task, runGroup, &rs, loc); failed(r)) return r;
+  copyRunSeq(rs, out);
   return 0;
 }
 
-// Fills OutBlock for a nested Jix chart (its body).
+// Fills OutBlock for a nested Jix chart (its body); object gets the chart.
 std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t* object, std::uint64_t* runGroup,
                          std::uint64_t* typeLink, OutBlock* out, std::uint16_t* loc) {
-  namespace jb = rec::jix_body;
-  namespace ji = rec::jix_interface;
-  const void* b = nullptr;
-  std::uint64_t r = readRecord(t, body, OK_JIX_BODY, jb::kSize, &b);
-  if (failed(r)) return *loc = 40, r;
-  jb::name.get(b, out->name, sizeof out->name);
-  bool hasAssignment = jb::assignment.raw(b)[0] != '\0';
+  std::uint64_t chart = 0;
+  if (std::uint64_t r = srv_ReplicationIdGet(t, body, &chart); failed(r)) return *loc = 48, r;
+  bool hasAssignment = false;
+  if (std::uint64_t r = jix::chartSteps(t, body, chart, kChartLocs, &hasAssignment, out, loc); failed(r)) return r;
   out->assigned = g_blocks.assignedChart == 1 && (g_blocks.library || hasAssignment);
-  out->kind = 3;
-  out->posX = static_cast<std::int16_t>(jb::posX.get(b));
-  out->posY = static_cast<std::int16_t>(jb::posY.get(b));
-  out->chartNumber = static_cast<std::int16_t>(jb::chartNumber.get(b));
-  out->blockClass = 0;
-  out->graphicType = jb::graphicType.get(b) ? jb::graphicType.get(b) : 2;
-  out->isChart = 1;
-  out->bodyWord = jb::overlapPos.get(b);
-  if (r = attrNumber(t, body, "Y5_m_c", &out->mc); failed(r)) return *loc = 41, r;
-  if (r = srv_FBehaviourCheck(t, body, &out->fBehaviour); failed(r)) return *loc = 42, r;
-
-  std::int32_t geo[6] = {};
-  if (std::uint64_t interface = jb::interfaceId.get(b)) {
-    const void* i = nullptr;
-    if (r = readRecord(t, interface, 0, ji::kSize, &i); failed(r)) return *loc = 43, r;
-    geo[0] = ji::geomA1.get(i);
-    geo[1] = ji::geomA2.get(i);
-    geo[2] = ji::geomA3.get(i);
-    geo[3] = ji::geomB1.get(i);
-    geo[4] = ji::geomB2.get(i);
-    geo[5] = ji::geomB3.get(i);
-    if (ji::paraTypeLen1.get(i) != 0) {
-      out->paraTypeLen1 = ji::paraTypeLen1.get(i);
-      out->paraTypeLen2 = ji::paraTypeLen2.get(i);
-    } else if (r = srv_ParaTypeLenGet(t, interface, &out->paraTypeLen1, &out->paraTypeLen2); failed(r)) {
-      return *loc = 44, r;
-    }
-  }
-  if (std::uint64_t property = jb::propertyId.get(b)) {
-    const void* p = nullptr;
-    if (r = readRecord(t, property, 0, rec::property::kSize, &p); failed(r)) return *loc = 45, r;
-    if (rec::property::text.raw(p)[0] != '\0') rec::property::text.get(p, out->comment, sizeof out->comment);
-  }
-  if (r = srv_BlockInvisibleConnectionCheck(t, body, &out->invisibleConnection); failed(r)) return *loc = 46, r;
-  if (r = geometry(t, body, geo[0], geo[1], geo[2], geo[3], geo[4], geo[5], out); failed(r)) return *loc = 47, r;
-
-  if (r = srv_ReplicationIdGet(t, body, object); failed(r)) return *loc = 48, r;
-  const void* c = nullptr;
-  if (r = readRecord(t, *object, OK_CHART, rec::chart::kSize, &c); failed(r)) return *loc = 49, r;
-  out->posUndefined = rec::chart::posUndefined.get(c);
+  *object = chart;
   *typeLink = 0;
   *runGroup = 0;
   return 0;
@@ -378,7 +199,7 @@ std::uint64_t mainProcSeqPosGet(std::uint64_t object, std::uint64_t* task, std::
   if (std::uint64_t r = srv_RelatedCpuIdGet(c.t(), target, &cpu); failed(r)) return c.callee(r, 5);
   std::int32_t family = 0;
   if (std::uint64_t r = srv_CPUFamilyGet(c.t(), cpu, &family); failed(r)) return c.callee(r, 6);
-  RunSeq rs;
+  jix::RunSeq rs;
   std::uint16_t loc = 0;
   std::uint64_t r = runSequence(c.t(), target, family, task, runGroup, &rs, &loc);
   if (failed(r)) {

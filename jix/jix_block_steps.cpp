@@ -1,0 +1,261 @@
+// The block and chart steps shared by the readers of one chart object.
+#include "jix_block_steps.h"
+
+#include <cstring>
+
+#include <morrin.h>
+#include <quassel.h>
+#include <records/block.h>
+#include <records/block_type.h>
+#include <records/chart.h>
+#include <records/jix_body.h>
+#include <records/jix_interface.h>
+#include <records/property.h>
+
+#include "gl_error.h"
+#include "jix_readers.h"
+
+namespace talvex::jix {
+
+std::uint64_t attrNumber(std::uint16_t t, std::uint64_t object, const char* name, std::int32_t* value) {
+  *value = 0;
+  std::uint64_t r = srv_AttrGet(t, object, name, value);
+  if (errorId(r) == SRV_ATTR_ABSENT) return 0;
+  return r;
+}
+
+std::uint64_t geometry(std::uint16_t t, std::uint64_t object, const std::int32_t a[3], const std::int32_t b[3],
+                       bool addC6, std::int16_t extent[4]) {
+  std::int32_t e[4] = {b[0] + b[2], b[1], a[0] + a[2], a[1]};
+  bool outside = false;
+  for (std::int32_t v : e) outside = outside || static_cast<std::int16_t>(v) < 0 || static_cast<std::int16_t>(v) > 160;
+  if (outside) {
+    std::uint16_t c[7] = {};
+    if (std::uint64_t r = srv_BlockIoCount(t, object, c); failed(r)) return r;
+    e[2] = c[1] + c[3];
+    e[3] = c[2];
+    e[0] = c[4] + (addC6 ? c[6] : 0);
+    e[1] = c[5];
+  }
+  for (int i = 0; i < 4; ++i) extent[i] = static_cast<std::int16_t>(e[i]);
+  return 0;
+}
+
+std::uint64_t runSequenceElement(std::uint16_t t, std::uint64_t object, std::uint64_t* task, std::uint64_t* runGroup,
+                                 std::uint64_t* element, RunSeq* out, const RunSeqLocs& locs, std::uint16_t* loc) {
+  std::memset(out, 0, sizeof *out);
+  *element = 0;
+  std::uint8_t cursor[16] = {};
+  std::uint64_t found = 0;
+  std::uint64_t r = tms_PcLinkNext(t, MODE_FIRST, LK_PROC_SEQ_ELEM, object, cursor, &found);
+  if (errorId(r) == TMS_LINK_NONE) return 0;
+  if (!isAnyOf(errorId(r), {TMS_LINK_CHILD, TMS_LINK_LAST})) return *loc = locs.link, r;
+  std::uint8_t record[SRV_TASK_ASSIGN_SIZE] = {};
+  std::uint64_t other = 0;
+  if (r = srv_ProcSeqElemTaskAssignGet(t, found, &other, runGroup, task, record); failed(r))
+    return *loc = locs.assign, r;
+  copyText(out->taskName, sizeof out->taskName, reinterpret_cast<const char*>(record), 22);
+  copyText(out->groupName, sizeof out->groupName, reinterpret_cast<const char*>(record + 23), 22);
+  std::memcpy(out->pos, record + 46, sizeof out->pos);
+  *element = found;
+  return 0;
+}
+
+std::uint64_t generationState(std::uint16_t t, std::uint64_t element, std::int32_t cpuFamily, std::int32_t* state,
+                              bool* inconsistent, const RunSeqLocs& locs, std::uint16_t* loc) {
+  *inconsistent = false;
+  *state = 2;
+  if (cpuFamily != CF_Y5) return 0;
+  std::uint8_t mapping[SRV_MAPPING_RESULTS_SIZE] = {};
+  std::uint64_t r = srv_MappingResultsGet(t, element, mapping, 0);
+  if (failed(r)) return *loc = locs.mapping, r;
+  std::int32_t first = 0;
+  std::memcpy(&first, mapping, 4);
+  if (first != 0) {
+    std::memcpy(state, mapping + 16, 4);
+    return 0;
+  }
+  std::uint16_t version = 0;
+  char versionText[16] = {};
+  if (r = srv_DataVersionGet(t, element, &version, versionText); failed(r)) return *loc = locs.version, r;
+  if (version >= kDataVersionMapped) {
+    *state = 0;
+    *inconsistent = true;
+    *loc = locs.inconsistent;
+  }
+  return 0;
+}
+
+std::uint64_t messageLink(std::uint16_t t, std::uint64_t block, std::int32_t* linked, bool* inconsistent) {
+  *linked = 0;
+  *inconsistent = false;
+  std::uint8_t cursor[16] = {};
+  std::uint64_t message = 0;
+  std::uint64_t r = tms_PcLinkNext(t, MODE_FIRST, LK_BLOCK_MESSAGE, block, cursor, &message);
+  if (errorId(r) == TMS_LINK_LAST) *linked = 1;
+  else if (errorId(r) == TMS_LINK_CHILD) *inconsistent = true;
+  else if (errorId(r) != TMS_LINK_NONE) return r;
+  return 0;
+}
+
+std::uint64_t blockGroup(std::uint16_t t, std::uint64_t block, char* field, std::size_t size) {
+  char group[257] = {};
+  std::uint64_t r = srv_AttrTextGet(t, block, "Y5_block_group", group, sizeof group);
+  if (errorId(r) == 0) copyText(field, size, group, 24);
+  else if (errorId(r) != SRV_ATTR_ABSENT) return r;
+  return 0;
+}
+
+std::uint64_t linkedValue(std::uint16_t t, std::uint64_t linked, std::int32_t* value) {
+  const void* record = nullptr;
+  if (std::uint64_t r = readRecord(t, linked, 0, 8, &record); failed(r)) return r;
+  std::memcpy(value, static_cast<const std::uint8_t*>(record) + 4, 4);
+  return 0;
+}
+
+std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
+                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode) {
+  namespace bl = rec::block;
+  namespace bt = rec::block_type;
+  const void* b = nullptr;
+  std::uint64_t r = readRecord(t, block, OK_BLOCK, bl::kSize, &b);
+  if (failed(r)) return *loc = locs.record, r;
+
+  char name[23] = {};
+  bl::name.get(b, name, 17);
+  if (r = srv_Expand(name, 0, 23); failed(r)) return *loc = locs.name, r;
+  std::memcpy(out->name, name, sizeof out->name);
+  *hasAssignment = bl::assignment.raw(b)[0] != '\0';
+  char comment[257] = {};
+  bl::comment.get(b, comment, 81);
+  if (r = srv_Expand(comment, 0, 257); failed(r)) return *loc = locs.comment, r;
+  std::memcpy(out->comment, comment, sizeof out->comment);
+  out->kind = 1;
+  out->posUndefined = bl::posUndefined.get(b);
+  out->posX = static_cast<std::int16_t>(bl::posX.get(b));
+  out->posY = static_cast<std::int16_t>(bl::posY.get(b));
+  out->chartNumber = static_cast<std::int16_t>(bl::chartNumber.get(b));
+  out->blockClass = bl::instanceClass.get(b);
+  out->graphicType = bl::graphicType.get(b);
+  out->blockFlagA = bl::flagA.get(b);
+  out->blockFlagB = bl::flagB.get(b);
+  out->bodyWord = bl::overlapPos.get(b);
+  out->isChart = 0;
+
+  if (bl::paraTypeLen1.get(b) != 0) {
+    out->paraTypeLen1 = bl::paraTypeLen1.get(b);
+    out->paraTypeLen2 = bl::paraTypeLen2.get(b);
+  } else if (r = srv_ParaTypeLenGet(t, block, &out->paraTypeLen1, &out->paraTypeLen2); failed(r)) {
+    return *loc = locs.paraLen, r;
+  }
+
+  if (r = attrNumber(t, block, "Y5_m_c", &out->mc); failed(r)) return *loc = locs.mc, r;
+  if (r = attrNumber(t, block, "Y5_mes", &out->mes); failed(r)) return *loc = locs.mes, r;
+  if (r = attrNumber(t, block, "Y5_read_back", &out->readBackValue); failed(r)) return *loc = locs.readBackValue, r;
+
+  bool several = false;
+  if (r = messageLink(t, block, &out->messageLinked, &several); failed(r)) return *loc = locs.message, r;
+  if (several) return *ownCode = RES_INVALID_VALUE, *loc = locs.message, 0;
+  if (r = blockGroup(t, block, out->blockGroup, sizeof out->blockGroup); failed(r)) return *loc = locs.group, r;
+
+  std::uint64_t type = bl::blockTypeId.get(b);
+  const void* tr = nullptr;
+  if (r = readRecord(t, type, OK_BLOCK_TYPE, bt::kSize, &tr); failed(r)) return *loc = locs.typeRecord, r;
+  bt::name.get(tr, out->typeName, sizeof out->typeName);
+  if (bt::typeClass.get(tr) == 1) out->kind = 6;
+  out->typeFlagA = bt::flagA.get(tr);
+  out->typeFlagB = bt::flagB.get(tr);
+  out->typeFlagC = bt::flagC.get(tr);
+  out->typeFlagD = bt::flagD.get(tr);
+  if (r = attrNumber(t, type, "m_cBlock", &out->mcBlock); failed(r)) return *loc = locs.mcBlock, r;
+  char readBack[257] = {};
+  r = srv_AttrTextGet(t, type, "Y5_read_back", readBack, sizeof readBack);
+  if (errorId(r) == 0 && (std::strcmp(readBack, "false") == 0 || std::strcmp(readBack, "FALSE") == 0)) {
+    out->readBack = 0;
+    out->readBackValue = 0;
+  } else if (errorId(r) == 0 || errorId(r) == SRV_ATTR_ABSENT) {
+    out->readBack = 1;
+  } else {
+    return *loc = locs.typeReadBack, r;
+  }
+  *typeLink = bt::linkedId.get(tr);
+  if (out->comment[0] == '\0') bt::comment.get(tr, out->comment, 81);
+
+  if (r = srv_BlockBreakPointsCount(t, block, &out->breakpointCount); failed(r)) return *loc = locs.breakpoints, r;
+  if (*typeLink) {
+    if (r = linkedValue(t, *typeLink, &out->typeLinkValue); failed(r)) return *loc = locs.linked, r;
+    out->typeLinkPresent = 1;
+  }
+  if (r = srv_FBehaviourCheck(t, block, &out->fBehaviour); failed(r)) return *loc = locs.fBehaviour, r;
+  if (r = srv_BlockInvisibleConnectionCheck(t, block, &out->invisibleConnection); failed(r))
+    return *loc = locs.invisible, r;
+  const std::int32_t a[3] = {bl::geomA1.get(b), bl::geomA2.get(b), bl::geomA3.get(b)};
+  const std::int32_t g[3] = {bl::geomB1.get(b), bl::geomB2.get(b), 0};
+  std::int16_t e[4] = {};
+  if (r = geometry(t, block, a, g, true, e); failed(r)) return *loc = locs.geometry, r;
+  out->ioExtent1 = e[0];
+  out->ioExtent2 = e[1];
+  out->ioExtent3 = e[2];
+  out->ioExtent4 = e[3];
+  return 0;
+}
+
+std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t chart, const ChartLocs& locs,
+                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc) {
+  namespace jb = rec::jix_body;
+  namespace ji = rec::jix_interface;
+  const void* b = nullptr;
+  std::uint64_t r = readRecord(t, body, OK_JIX_BODY, jb::kSize, &b);
+  if (failed(r)) return *loc = locs.record, r;
+  jb::name.get(b, out->name, sizeof out->name);
+  *hasAssignment = jb::assignment.raw(b)[0] != '\0';
+  out->kind = 3;
+  out->posX = static_cast<std::int16_t>(jb::posX.get(b));
+  out->posY = static_cast<std::int16_t>(jb::posY.get(b));
+  out->chartNumber = static_cast<std::int16_t>(jb::chartNumber.get(b));
+  out->blockClass = 0;
+  out->graphicType = jb::graphicType.get(b) ? jb::graphicType.get(b) : 2;
+  out->isChart = 1;
+  out->bodyWord = jb::overlapPos.get(b);
+  if (r = attrNumber(t, body, "Y5_m_c", &out->mc); failed(r)) return *loc = locs.mc, r;
+  if (r = srv_FBehaviourCheck(t, body, &out->fBehaviour); failed(r)) return *loc = locs.fBehaviour, r;
+
+  std::int32_t a[3] = {};
+  std::int32_t g[3] = {};
+  if (std::uint64_t interface = jb::interfaceId.get(b)) {
+    const void* i = nullptr;
+    if (r = readRecord(t, interface, 0, ji::kSize, &i); failed(r)) return *loc = locs.interface, r;
+    a[0] = ji::geomA1.get(i);
+    a[1] = ji::geomA2.get(i);
+    a[2] = ji::geomA3.get(i);
+    g[0] = ji::geomB1.get(i);
+    g[1] = ji::geomB2.get(i);
+    g[2] = ji::geomB3.get(i);
+    if (ji::paraTypeLen1.get(i) != 0) {
+      out->paraTypeLen1 = ji::paraTypeLen1.get(i);
+      out->paraTypeLen2 = ji::paraTypeLen2.get(i);
+    } else if (r = srv_ParaTypeLenGet(t, interface, &out->paraTypeLen1, &out->paraTypeLen2); failed(r)) {
+      return *loc = locs.paraLen, r;
+    }
+  }
+  if (std::uint64_t property = jb::propertyId.get(b)) {
+    const void* p = nullptr;
+    if (r = readRecord(t, property, 0, rec::property::kSize, &p); failed(r)) return *loc = locs.property, r;
+    if (rec::property::text.raw(p)[0] != '\0') rec::property::text.get(p, out->comment, sizeof out->comment);
+  }
+  if (r = srv_BlockInvisibleConnectionCheck(t, body, &out->invisibleConnection); failed(r))
+    return *loc = locs.invisible, r;
+  std::int16_t e[4] = {};
+  if (r = geometry(t, body, a, g, true, e); failed(r)) return *loc = locs.geometry, r;
+  out->ioExtent1 = e[0];
+  out->ioExtent2 = e[1];
+  out->ioExtent3 = e[2];
+  out->ioExtent4 = e[3];
+
+  const void* c = nullptr;
+  if (r = readRecord(t, chart, OK_CHART, rec::chart::kSize, &c); failed(r)) return *loc = locs.chartRecord, r;
+  out->posUndefined = rec::chart::posUndefined.get(c);
+  return 0;
+}
+
+}  // namespace talvex::jix

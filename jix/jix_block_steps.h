@@ -1,0 +1,76 @@
+// The block and chart steps that the readers of one chart object share
+// (jix_BlocksGet, jix_BlockGet, jix_JixObjectGet). Each step answers 0 or a
+// failing word and names the location of a failure in *loc; the callers give
+// the locations, since each export numbers its steps its own way.
+#pragma once
+
+#include <cstdint>
+
+#include <talvex/jix.h>
+
+namespace talvex::jix {
+
+// From this data version on, a Y5 element has mapping results.
+inline constexpr std::uint16_t kDataVersionMapped = 8006;
+
+// An attribute of the server read as a number; an absent one reads 0.
+std::uint64_t attrNumber(std::uint16_t t, std::uint64_t object, const char* name, std::int32_t* value);
+
+// The four geometry values: ioExtent1 = b1 + b3, ioExtent2 = b2, ioExtent3 =
+// a1 + a3, ioExtent4 = a2; when one lies outside 0..160 the server counts the
+// pins instead (c6 added to ioExtent1 only when addC6).
+std::uint64_t geometry(std::uint16_t t, std::uint64_t object, const std::int32_t a[3], const std::int32_t b[3],
+                       bool addC6, std::int16_t extent[4]);
+
+// The first run-sequence element of a block or SFC body: task, group, the
+// five values and, for a family given (not 0), the generation state. No
+// element leaves everything 0 and *found false.
+struct RunSeq {
+  char taskName[23];
+  char groupName[23];
+  std::uint16_t pos[5];
+  std::int32_t generationState;
+};
+struct RunSeqLocs {
+  std::uint16_t link, assign, mapping, version, inconsistent;
+};
+// The element and its assignment only.
+std::uint64_t runSequenceElement(std::uint16_t t, std::uint64_t object, std::uint64_t* task, std::uint64_t* runGroup,
+                                 std::uint64_t* element, RunSeq* out, const RunSeqLocs& locs, std::uint16_t* loc);
+// The generation state of an element for a CPU family. A mapped data version
+// without mapping results sets *inconsistent (the caller reports
+// RES_DB_INCONSISTENT at locs.inconsistent).
+std::uint64_t generationState(std::uint16_t t, std::uint64_t element, std::int32_t cpuFamily, std::int32_t* state,
+                              bool* inconsistent, const RunSeqLocs& locs, std::uint16_t* loc);
+
+// The block steps that fill OutBlock. hasAssignment gets whether the block
+// record names an assignment; typeLink the block type's linked object.
+struct BlockLocs {
+  std::uint16_t record, name, comment, paraLen, mc, mes, readBackValue, message, group, typeRecord, mcBlock,
+      typeReadBack, breakpoints, linked, fBehaviour, invisible, geometry;
+};
+// An own refusal (a message link that is no single one) is answered as 0
+// with *ownCode set.
+std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
+                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode);
+
+// The chart steps that fill OutBlock for a nested Jix chart from its body and
+// its chart (the chart record gives the position-undefined flag).
+struct ChartLocs {
+  std::uint16_t record, mc, fBehaviour, interface, paraLen, property, invisible, geometry, chartRecord;
+};
+std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t chart, const ChartLocs& locs,
+                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc);
+
+// The messages under a block (LK_BLOCK_MESSAGE): exactly one sets *linked;
+// more than one is no state a reader can report (*inconsistent).
+std::uint64_t messageLink(std::uint16_t t, std::uint64_t block, std::int32_t* linked, bool* inconsistent);
+
+// The block's "Y5_block_group" into field (size bytes, at most 24 characters);
+// an absent attribute leaves it empty.
+std::uint64_t blockGroup(std::uint16_t t, std::uint64_t block, char* field, std::size_t size);
+
+// The 32-bit value after the kind code of a block type's linked object.
+std::uint64_t linkedValue(std::uint16_t t, std::uint64_t linked, std::int32_t* value);
+
+}  // namespace talvex::jix

@@ -39,7 +39,7 @@ struct BlocksCursor {
 BlocksCursor g_blocks;
 
 constexpr jix::RunSeqLocs kRunLocs{70, 71, 72, 73, 74};
-constexpr jix::BlockLocs kBlockLocs{20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
+constexpr jix::BlockLocs kBlockLocs{20, 21, 22, 23, 24, 25, 26, 27, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
 constexpr jix::ChartLocs kChartLocs{40, 41, 42, 43, 44, 45, 46, 47, 49};
 
 // The run-sequence step of a block (or SFC body): task, group, the five values

@@ -155,7 +155,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
 
   bool several = false;
   if (r = messageLink(t, block, &out->messageLinked, &several); failed(r)) return *loc = locs.message, r;
-  if (several) return *ownCode = RES_INVALID_VALUE, *loc = locs.message, 0;
+  if (several) return *ownCode = RES_INVALID_VALUE, *loc = locs.messageMany, 0;
   if (r = blockGroup(t, block, out->blockGroup, sizeof out->blockGroup); failed(r)) return *loc = locs.group, r;
 
   std::uint64_t type = bl::blockTypeId.get(b);

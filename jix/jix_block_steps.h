@@ -46,8 +46,8 @@ std::uint64_t generationState(std::uint16_t t, std::uint64_t element, std::int32
 // The block steps that fill OutBlock. hasAssignment gets whether the block
 // record names an assignment; typeLink the block type's linked object.
 struct BlockLocs {
-  std::uint16_t record, name, comment, paraLen, mc, mes, readBackValue, message, group, typeRecord, mcBlock,
-      typeReadBack, breakpoints, linked, fBehaviour, invisible, geometry;
+  std::uint16_t record, name, comment, paraLen, mc, mes, readBackValue, messageMany, message, group, typeRecord,
+      mcBlock, typeReadBack, breakpoints, linked, fBehaviour, invisible, geometry;
 };
 // An own refusal (a message link that is no single one) is answered as 0
 // with *ownCode set.

@@ -383,3 +383,69 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_BlocksChartNumberChange(TvObjectId chart
 #include "jix_editing.h"
 #include "jix_tools.h"
 #include "jix_tools.h"
+
+/* ---- Single chart objects ---------------------------------------------------- */
+
+/* Any chart object as the editor reads it: a block, a nested chart or a text
+   block. The head is common; part.object holds a block's or chart's fields,
+   part.text a text block's (its textBuffer and textCapacity are the caller's
+   and survive the clearing). */
+typedef struct OutJixObject {
+  int32_t kind;          /* 1 block, 2 text block, 3 nested chart, 6 block of an SFC type */
+  int32_t posUndefined;
+  uint16_t posX;
+  uint16_t posY;
+  uint16_t reserved;
+  uint16_t overlapPosition;
+  int32_t assigned;      /* 1 when an assigned object or control object is tied to it */
+  union {
+    struct {
+      int32_t blockClass;
+      char typeName[25];
+      int32_t typeFlagA, typeFlagB, typeFlagC;
+      char name[23];
+      int16_t ioExtent1, ioExtent2, ioExtent3, ioExtent4;
+      int32_t typeFlagD;
+      int32_t mcBlock;   /* block type's attribute "m_cBlock" */
+      int32_t mc;        /* attribute "Y5_m_c" */
+      char comment[257];
+      int32_t graphicType;
+      uint16_t breakpointCount;
+      uint8_t paraTypeLen1;
+      uint8_t paraTypeLen2;
+      char runTaskName[23];
+      char runGroupName[23];
+      uint16_t runPos1, runPos2, runPos3, runPos4, runPos5;
+      int32_t typeLinkPresent;
+      int32_t typeLinkValue;
+      int32_t blockFlagA;
+      int32_t blockFlagB;
+      int32_t messageLinked;
+      int32_t fBehaviour;
+      int32_t mes;       /* attribute "Y5_mes" */
+      int32_t blockFlagC;
+      int32_t invisibleConnection;
+      char blockGroup[25]; /* attribute "Y5_block_group" */
+      int32_t sfcTypeBlock;
+      int32_t mappingState;
+    } object;
+    struct {
+      char* textBuffer;      /* in: where the text goes (may be null) */
+      uint16_t textCapacity; /* in: its room in characters */
+      uint16_t textValue1;
+      uint16_t textValue2;
+      uint8_t textByte;
+      char textBytes[50];
+      uint16_t textValue3;
+    } text;
+  } part;
+} OutJixObject;
+
+/* One block, nested Jix chart or SFC chart as an OutBlock. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockGet(TvObjectId object, TvObjectId* runGroup, TvObjectId* typeLink,
+                                                 OutBlock* block, TvTransaction t);
+/* One block, nested chart or text block. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_JixObjectGet(TvObjectId object, TvObjectId* runGroup, TvObjectId* typeLink,
+                                                     OutJixObject* record, TvTransaction t);
+/* The control object tied to an object; 70 (committed) when none is. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_AssignedParaGet(TvObjectId object, uint64_t* assigned, TvTransaction t);

@@ -61,7 +61,8 @@ uint64_t srv_BlockIoCount(uint16_t t, uint64_t object, uint16_t counts[7]);
 // Breakpoints set on a block (OK_BREAKPOINT objects tied to its run-sequence
 // elements).
 uint64_t srv_BlockBreakPointsCount(uint16_t t, uint64_t block, uint16_t* count);
-// 1 when a parameter of the block (or body) has a connection marked invisible.
+// 1 when a parameter of the block (or Jix or SFC body) has a connection marked
+// invisible.
 uint64_t srv_BlockInvisibleConnectionCheck(uint16_t t, uint64_t object, int32_t* invisible);
 
 // Run sequence of a block. The element's task and runtime group (its parents

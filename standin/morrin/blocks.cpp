@@ -373,7 +373,7 @@ uint64_t srv_BlockInvisibleConnectionCheck(uint16_t t, uint64_t object, int32_t*
   if (!invisible) return fail(TMS_BAD_ARGUMENT, F_INVISIBLE);
   *invisible = 0;
   std::uint16_t k = kindOf(object);
-  if (k != OK_BLOCK && k != OK_JIX_BODY) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_INVISIBLE);
+  if (k != OK_BLOCK && k != OK_JIX_BODY && k != OK_SFC_BODY) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_INVISIBLE);
   auto invisibleConnection = [&](std::uint64_t connection) {
     const void* c = nullptr;
     return readRec(t, connection, OK_CONNECTION, rec::connection::kSize, &c) == 0 &&

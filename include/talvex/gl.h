@@ -337,3 +337,8 @@ TALVEX_API TvResult gl_CpuIdGet(TvObjectId project, const char* name, TvObjectId
 TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& record, TvTransaction t);
 #endif
 #include "gl_naming.h"
+
+/* The global variable of a CPU's program that bears a symbol name (at most 51
+   characters); RES_NOT_FOUND when there is none. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_GlobalVarIdGet(TvObjectId cpu, const char* name, TvObjectId* variable,
+                                                      TvTransaction t);

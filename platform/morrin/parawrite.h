@@ -130,8 +130,9 @@ uint64_t srv_ParaInterfaceAssignmentDelete(uint16_t t, uint64_t sink, uint64_t s
 // 0 when neither the parameter nor any of its elements is connected;
 // SRV_ITEM_CONNECTED (interface.h) when one is.
 uint64_t srv_ConnectExist(uint16_t t, uint64_t para, int32_t a);
-// The global variable check of a symbol for a sink: 0 a variable of that name
-// exists in the sink's program (value gets it), SRV_GLOBAL_VAR_NEW none yet;
+// The global variable check of a symbol for a sink (a parameter, or a program
+// itself): 0 a variable of that name exists in the sink's program (value gets
+// it), SRV_GLOBAL_VAR_NEW none yet;
 // the name check's codes for a malformed name. name (64 bytes) gets the name,
 // kind the variable's data type.
 uint64_t srv_GlobalVarNameCheck(uint16_t t, uint64_t sink, const char* symbol, int32_t mode, char* name,

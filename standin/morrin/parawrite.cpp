@@ -206,17 +206,25 @@ std::uint64_t programOf(std::uint16_t t, std::uint64_t object) {
   return program;
 }
 
-std::uint32_t globalCheck(std::uint16_t t, std::uint64_t sink, const char* symbol, std::uint64_t* variable) {
+// The global variable of a symbol in a program.
+std::uint32_t globalCheckIn(std::uint16_t t, std::uint64_t program, const char* symbol, std::uint64_t* variable) {
   *variable = 0;
-  if (kindOf(sink) != OK_PARA) return SRV_CONN_REFUSED;
   if (!symbol || strnlen(symbol, 65) > 64) return SRV_NAME_TOO_LONG;
   if (std::uint32_t e = nameRefusal(symbol, OK_GLOBAL_VAR)) return e;
-  std::uint64_t program = programOf(t, sink);
-  if (!program) return SRV_CONN_REFUSED;
   std::uint64_t r = srv_ObjectNameExist(t, symbol, OK_GLOBAL_VAR, program, variable);
   if (eid(r) == SRV_NAME_FREE) return SRV_GLOBAL_VAR_NEW;
   if (eid(r) == SRV_NAME_THIRD) return SRV_NAME_REFUSED;
   return eid(r);
+}
+
+// The global variable of a symbol for a sink: a parameter, whose program is
+// searched.
+std::uint32_t globalCheck(std::uint16_t t, std::uint64_t sink, const char* symbol, std::uint64_t* variable) {
+  *variable = 0;
+  if (kindOf(sink) != OK_PARA) return SRV_CONN_REFUSED;
+  std::uint64_t program = programOf(t, sink);
+  if (!program) return SRV_CONN_REFUSED;
+  return globalCheckIn(t, program, symbol, variable);
 }
 
 // Kind 2: the sink from a global variable (made first for state 2).
@@ -760,7 +768,9 @@ uint64_t srv_GlobalVarNameCheck(uint16_t t, uint64_t sink, const char* symbol, i
   if (kind) *kind = 0;
   if (value) *value = 0;
   std::uint64_t variable = 0;
-  std::uint32_t e = globalCheck(t, sink, symbol, &variable);
+  // A program is searched itself.
+  std::uint32_t e = kindOf(sink) == OK_PROGRAM ? globalCheckIn(t, sink, symbol, &variable)
+                                               : globalCheck(t, sink, symbol, &variable);
   if (e && e != SRV_GLOBAL_VAR_NEW) return fail(e, F_GLOBAL_CHECK);
   if (name) std::snprintf(name, 64, "%s", symbol);
   if (variable) {

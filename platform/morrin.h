@@ -13,6 +13,7 @@
 #include "morrin/client.h"
 #include "morrin/connections.h"
 #include "morrin/errortext.h"
+#include "morrin/eleset.h"
 #include "morrin/filters.h"
 #include "morrin/hierarchy.h"
 #include "morrin/interface.h"

@@ -207,40 +207,6 @@ TALVEX_API TvResult gl_OD_2_ObjectId(tagTOD tod, TvObjectId* id, OBJECT_ELE_TYPE
 TALVEX_API TvResult gl_ProjectIdGet(TvObjectId id, TvObjectId& project, TvTransaction t);
 #endif
 
-/* ---- Identifier conversions ---------------------------------------------- */
-/* Surrogates (the store's text form of an id; the buffer holds 24 bytes),
-   host object descriptors (OD, tagTOD), existence checks, and the project,
-   offline resource, document and block type descriptors of objects. */
-#include "modes.h"
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectIdToSurrogate(TvObjectId id, char* surrogate, TvTransaction t); /* the id's surrogate text */
-TALVEX_EXTERN_C TALVEX_API TvResult gld_ObjectIdToSurrogate(TvObjectId id, char* surrogate, TvTransaction t); /* the same, light read */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_SurrogateToObjectId(TvObjectId context, const char* surrogate, TvObjectId* id, TvTransaction t); /* within the context's CPU (chart or CPU context) or project */
-TALVEX_EXTERN_C TALVEX_API TvResult gld_SurrogateToObjectId(TvObjectId context, const char* surrogate, TvObjectId* id, TvTransaction t); /* the same, light read */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectId_2_OD(TvObjectId id, OD* od, TvTransaction t); /* the object's host descriptor */
-TALVEX_EXTERN_C TALVEX_API TvResult gld_ObjectId_2_OD(TvObjectId id, OD* od, TvTransaction t); /* the same, light read */
-TALVEX_EXTERN_C TALVEX_API TvResult gld_OD_2_ObjectId(tagTOD tod, TvObjectId* id, TvTransaction t); /* gl_OD_2_ObjectId (id form), light read */
-TALVEX_EXTERN_C TALVEX_API TvResult gld_OD_2_ObjectId2(tagTOD tod, TvObjectId* id, OBJECT_ELE_TYPE* type, TvTransaction t); /* gl_OD_2_ObjectId (element type form), light read */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ODCheck(tagTOD tod, TvTransaction t); /* RES_NOT_FOUND (committed) when the object is gone */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectIdCheck(TvObjectId id, TvTransaction t); /* RES_NOT_FOUND (committed) when the object is gone */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartIdFromCtrlObjectIdGet(TvObjectId ctrlObject, TvObjectId* chart, TvTransaction t); /* the chart of a control object */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ResourceOfflineODGet(TvObjectId id, OD* od, TvTransaction t); /* the offline resource of the object's CPU */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ResourceOfflineOD2CpuId(const OD* od, TvObjectId* cpu, TvTransaction t); /* its CPU; RES_NO_CPU (committed) for none */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ProjectODGet(TvObjectId id, OD* od, TvTransaction t); /* {environment type, environment id, 0, 0, 0, 0} */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ProjectIdGetV8_0(TvObjectId id, TvObjectId* project, TvTransaction t); /* also for global declarations and control objects */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ProjectPathGet(TvObjectId project, char* path, char* file, TvTransaction t); /* folder and file name, 261 bytes each */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_DocumentODGet(TvObjectId id, OD* od, TvTransaction t); /* charts, block types, blocks and CPUs */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_DocumentODSet(TvObjectId id, const OD* od, TvTransaction t); /* withdrawn: succeeds and changes nothing */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockId_2_BlockTypeOD(TvObjectId block, tagTOD* tod, TvTransaction t); /* 159 for an operator type */
-#ifdef __cplusplus
-/* The object of a host descriptor. */
-TALVEX_API TvResult gl_OD_2_ObjectId(tagTOD tod, TvObjectId* id, TvTransaction t);
-/* The object of a host descriptor and its element type. */
-TALVEX_API TvResult gl_OD_2_ObjectId(tagTOD tod, TvObjectId* id, OBJECT_ELE_TYPE* type, TvTransaction t);
-/* The project of an object. */
-TALVEX_API TvResult gl_ProjectIdGet(TvObjectId id, TvObjectId& project, TvTransaction t);
-#endif
-#include "gl_select.h"
-
 /* ---- Object attributes and comments --------------------------------------- */
 /* The kind-independent view of an object (folders, tasks, global variables,
    charts and chart bodies, families, block types, blocks, runtime groups,
@@ -336,6 +302,7 @@ TALVEX_API TvResult gl_CpuIdGet(TvObjectId project, const char* name, TvObjectId
 /* The CPU of any object, with its record. */
 TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& record, TvTransaction t);
 #endif
+#include "gl_select.h"
 #include "gl_naming.h"
 
 /* The global variable of a CPU's program that bears a symbol name (at most 51

@@ -256,7 +256,6 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_GlobalVarSourcesGet(int32_t mode, TvObje
 TALVEX_EXTERN_C TALVEX_API TvResult jix_ConnectorPathGet(TvObjectId para, char paths[5][257], TvTransaction t);
 
 #include "jix_pins.h"
-#include "jix_editing.h"
 
 /* ---- Block and chart queries ------------------------------------------------- */
 
@@ -381,7 +380,6 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_ChartNumberMaxSet(TvObjectId chart, uint
 TALVEX_EXTERN_C TALVEX_API TvResult jix_BlocksChartNumberChange(TvObjectId chart, uint16_t from, int32_t delta,
                                                                 TvTransaction t);
 #include "jix_editing.h"
-#include "jix_tools.h"
 #include "jix_tools.h"
 
 /* ---- Single chart objects ---------------------------------------------------- */

@@ -32,18 +32,6 @@ constexpr std::int32_t kProjectIdGet = 0x300ca;
 constexpr std::size_t kNameMax = 24;        // project and CPU names
 constexpr std::uint16_t kDefaultCycle = 20;  // an updating cycle never set
 
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = 0;
-  tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
-
-bool isAnyOf(std::uint32_t id, std::initializer_list<std::uint32_t> codes) {
-  for (std::uint32_t c : codes)
-    if (c == id) return true;
-  return false;
-}
-
 // Reads a record that must be at least size bytes long; a shorter one is no
 // record of that kind and is answered RES_DB_INCONSISTENT.
 std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::size_t size, const void** record) {

@@ -35,18 +35,6 @@ static_assert(sizeof(GlIdVector) == sizeof(SrvIdVector) && offsetof(GlIdVector, 
 
 using Filter = std::int32_t (*)(std::uint16_t, std::uint64_t);
 
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = 0;
-  tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
-
-bool isAnyOf(std::uint32_t id, std::initializer_list<std::uint32_t> codes) {
-  for (std::uint32_t c : codes)
-    if (c == id) return true;
-  return false;
-}
-
 // The iteration state of one chart reader. The start kind stays 0 until a
 // MODE_FIRST call accepts a start object.
 struct Cursor {

@@ -38,18 +38,6 @@ constexpr std::uint32_t kNamesGivenAnew = 0x100D4;  // the copy gave some object
 
 bool isContainer(std::uint16_t kind) { return kind == OK_HIER_NODE || kind == OK_PROJECT; }
 
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = 0;
-  tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
-
-bool isAnyOf(std::uint32_t id, std::initializer_list<std::uint32_t> codes) {
-  for (std::uint32_t c : codes)
-    if (c == id) return true;
-  return false;
-}
-
 // A caller's text copied into a zeroed buffer of N bytes (at most width
 // characters) and brought to its fixed width by the server. The caller's own
 // buffer is never padded.

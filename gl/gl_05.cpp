@@ -17,6 +17,9 @@
 
 namespace {
 
+using talvex::isAnyOf;
+using talvex::kindOf;
+
 using talvex::Call;
 using talvex::errorId;
 using talvex::failed;
@@ -45,12 +48,6 @@ enum : std::int32_t {
 constexpr std::uint16_t kCtrlSubObject = 111;        // a control object below a control variable
 constexpr std::int32_t kHostLinkThcMembers = 0x1101086;  // Thc object -> the objects it holds
 constexpr std::uint8_t kOperatorType = 1;
-
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = OK_NONE;
-  tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
 
 // Shared-declaration kinds: the declaration pool's folders, types and values.
 bool isDeclaration(std::uint16_t kind, std::uint16_t last) { return kind >= OK_ENUM_TYPES_FOLDER && kind <= last; }

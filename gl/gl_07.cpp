@@ -31,12 +31,6 @@ constexpr std::int32_t kSelect = 0x31450;
 constexpr std::int32_t kAsTaskSelect = 0x307EE;
 constexpr std::int32_t kSearch = 0x30FFA;
 
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = 0;
-  if (id) tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
-
 std::uint64_t familyGet(std::uint64_t object, std::int32_t* family, std::uint16_t t, std::int32_t mode) {
   Call c(kFamily, t, mode, Via::Store);
   if (!c.begun()) return c.result();
@@ -64,12 +58,6 @@ std::uint64_t pathGet(std::uint64_t object, char* path, std::uint32_t size, std:
   std::memcpy(path, work, n);
   path[n] = '\0';
   return c.end(0, 31);
-}
-
-bool isAnyOf(std::uint32_t id, std::initializer_list<std::uint32_t> codes) {
-  for (std::uint32_t c : codes)
-    if (c == id) return true;
-  return false;
 }
 
 // ---- gl_Select ----------------------------------------------------------------------

@@ -11,19 +11,12 @@
 #include <talvex/kinds.h>
 #include <talvex/results.h>
 
+#include "gl_error.h"
+
 namespace talvex::lookup {
 
-inline std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = 0;
-  if (id) tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
-
-inline bool isAnyOf(std::uint32_t id, std::initializer_list<std::uint32_t> codes) {
-  for (std::uint32_t c : codes)
-    if (c == id) return true;
-  return false;
-}
+using talvex::isAnyOf;
+using talvex::kindOf;
 
 inline std::uint32_t idOf(std::uint64_t result) { return rms_ErrorIdGet(result); }
 

@@ -38,18 +38,6 @@ constexpr std::size_t kNameBuffer = 52;
 constexpr std::size_t kNameBufferV71 = 513;
 constexpr const char* kDefaultVersion = "0.1";
 
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = 0;
-  tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
-
-bool isAnyOf(std::uint16_t kind, std::initializer_list<std::uint16_t> kinds) {
-  for (std::uint16_t k : kinds)
-    if (k == kind) return true;
-  return false;
-}
-
 bool nameKind(std::uint16_t k) {
   return isAnyOf(k, {12, 13, 16, 18, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 31, 32, 37, 63, 85, 86, 89, 91, 93,
                      94, 95, 96, 97, 98, 99, 100, 101, 109, 110, 114});
@@ -123,7 +111,7 @@ TvResult objectCheck(TvObjectId object, std::int32_t mode, TvTransaction t) {
 // stamp, the caller's text brought to its width in a copy, the check against
 // an old version and the write.
 TvResult versionWrite(std::int32_t fid, TvObjectId object, char* version, std::size_t width, bool compare,
-                      std::initializer_list<std::uint16_t> kinds, TvTransaction t) {
+                      std::initializer_list<std::uint32_t> kinds, TvTransaction t) {
   Call c(fid, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   std::uint16_t kind = kindOf(object);

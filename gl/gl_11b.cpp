@@ -41,18 +41,6 @@ constexpr std::int32_t kCheckAndGenerateV804 = 0x30FDC;
 constexpr std::size_t kNameIn = 51;          // bytes read of a caller's name
 constexpr std::uint32_t kNameGenFailed = 190;  // the generator found no name
 
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = 0;
-  tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
-
-bool isAnyOf(std::uint32_t v, std::initializer_list<std::uint32_t> set) {
-  for (std::uint32_t s : set)
-    if (s == v) return true;
-  return false;
-}
-
 // The three versions of the rename differ in the kinds they take, the
 // mapping of 0x10211 and a few locations.
 enum class Version { First, V60, V80 };

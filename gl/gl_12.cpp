@@ -40,12 +40,6 @@ constexpr std::uint32_t kLevelRefused = 0x100BF;
 constexpr std::uint32_t kReplacedWithRemarks = 130;
 constexpr std::size_t kConfigText = 31;
 
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = 0;
-  tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
-
 bool longEnough(std::uint64_t id, std::size_t end) {
   std::uint32_t size = 0;
   return !failed(tms_ObjectSizeGet(id, &size)) && size >= end;

@@ -42,12 +42,6 @@ constexpr std::size_t kVersionText = 81;
 constexpr std::size_t kDmName = 129;
 constexpr std::uint32_t kNoAlarmStamp = 0x2018A;
 
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = 0;
-  tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
-
 // The stamp field a kind keeps as the object's stamp (a program: its
 // alteration stamp), or null.
 const rec::Stamp* stampField(std::uint16_t kind) {

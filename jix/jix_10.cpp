@@ -27,6 +27,9 @@ using talvex::Via;
 
 namespace {
 
+using talvex::isAnyOf;
+using talvex::kindOf;
+
 enum : std::int32_t {
   F_PARAS_GEN_CHECK = 0x10C27, F_PARAS_GEN_CHANGE = 0x10C26, F_BLOCK_ATTR_SET_ALL = 0x100D3,
   F_PARA_CONNECT_SET = 0x10BCC, F_PARA_CONNECT_DELETE = 0x10BCD, F_PARA_CONNECTS_MOVE = 0x10BCE,
@@ -39,17 +42,6 @@ namespace ps = talvex::rec::para_attr_set;
 namespace cr = talvex::rec::connect_record;
 namespace pa = talvex::rec::para_attributes;
 
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = OK_NONE;
-  if (id) tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
-
-bool isAnyOf(std::uint32_t id, std::initializer_list<std::uint32_t> codes) {
-  for (std::uint32_t c : codes)
-    if (c == id) return true;
-  return false;
-}
 bool within(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) { return id >= lo && id <= hi; }
 
 // The server's answers to a connect that the caller is told as they are.

@@ -27,6 +27,9 @@ using talvex::Via;
 
 namespace {
 
+using talvex::isAnyOf;
+using talvex::kindOf;
+
 enum : std::int32_t {
   F_ITEM_GET = 0x105DC, F_ITEM_INSERT = 0x105DD, F_ITEM_DELETE = 0x105DE, F_ITEM_MOVE = 0x105DF,
   F_ITEM_RENAME = 0x105E0, F_ITEM_ATTRIBUTES_GET = 0x105E6, F_ITEM_ATTRIBUTES_SET = 0x105E7,
@@ -35,18 +38,6 @@ enum : std::int32_t {
 
 namespace pa = talvex::rec::para_attributes;
 namespace ins = talvex::rec::jix_para_insert;
-
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = OK_NONE;
-  if (id) tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
-
-bool isAnyOf(std::uint32_t id, std::initializer_list<std::uint32_t> codes) {
-  for (std::uint32_t c : codes)
-    if (c == id) return true;
-  return false;
-}
 
 // The chart checks of insert, move and list: a chart whose body is a Jix body.
 // 0 when the call goes on (body set), else the call's ended word.

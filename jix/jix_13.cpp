@@ -39,12 +39,6 @@ struct Listed {
   std::uint16_t chartNumber;
 };
 
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = 0;
-  tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
-
 bool longEnough(std::uint64_t id, std::size_t end) {
   std::uint32_t size = 0;
   return !failed(tms_ObjectSizeGet(id, &size)) && size >= end;

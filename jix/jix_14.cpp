@@ -31,12 +31,6 @@ constexpr std::int32_t kIkConsistency = 0x10C02;
 
 constexpr std::size_t kNameWidth = 24;
 
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = 0;
-  tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
-
 bool longEnough(std::uint64_t id, std::size_t end) {
   std::uint32_t size = 0;
   return !failed(tms_ObjectSizeGet(id, &size)) && size >= end;

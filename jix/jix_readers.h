@@ -9,20 +9,12 @@
 #include <talvex/kinds.h>
 #include <talvex/results.h>
 
+#include "gl_error.h"
+
 namespace talvex::jix {
 
-inline std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t kind = 0;
-  if (!id) return 0;
-  tms_ObjectTypeGet(id, &kind);
-  return kind;
-}
-
-inline bool isAnyOf(std::uint32_t id, std::initializer_list<std::uint32_t> codes) {
-  for (std::uint32_t c : codes)
-    if (c == id) return true;
-  return false;
-}
+using talvex::isAnyOf;
+using talvex::kindOf;
 
 // Reads the record of an object of an expected kind (0: any) that is at least
 // size bytes long. A record of another kind or a shorter one is no record the

@@ -7,6 +7,12 @@ namespace talvex {
 
 std::uint32_t errorId(std::uint64_t result) { return rms_ErrorIdGet(result); }
 
+std::uint16_t kindOf(std::uint64_t id) {
+  std::uint16_t kind = 0;
+  if (id) tms_ObjectTypeGet(id, &kind);
+  return kind;
+}
+
 namespace {
 std::uint64_t beginVia(Via via, std::int32_t mode, std::uint16_t* t) {
   return via == Via::Server ? srv_TransactionBegin(0xFFFF, mode, t) : tms_TransactionBegin(0xFFFF, mode, t);

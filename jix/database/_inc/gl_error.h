@@ -73,6 +73,16 @@ class Call {
 
 // The error id of a result word (0: success).
 std::uint32_t errorId(std::uint64_t result);
+
+// The kind of an object; 0 when there is none.
+std::uint16_t kindOf(std::uint64_t id);
+
+// Whether a value (an error id, a kind) is one of the given ones.
+constexpr bool isAnyOf(std::uint32_t value, std::initializer_list<std::uint32_t> values) {
+  for (std::uint32_t v : values)
+    if (v == value) return true;
+  return false;
+}
 inline bool failed(std::uint64_t result) { return errorId(result) != 0; }
 
 // A single forwarder without a transaction: records RES_OK at entry, then

@@ -21,6 +21,7 @@
 #include <records/sfc_body.h>
 
 #include "gl_error.h"
+#include "gl_12.h"
 
 namespace talvex {
 namespace {
@@ -39,11 +40,6 @@ constexpr std::uint8_t kThirdWithdrawn = 0x01;
 constexpr std::uint32_t kLevelRefused = 0x100BF;
 constexpr std::uint32_t kReplacedWithRemarks = 130;
 constexpr std::size_t kConfigText = 31;
-
-bool longEnough(std::uint64_t id, std::size_t end) {
-  std::uint32_t size = 0;
-  return !failed(tms_ObjectSizeGet(id, &size)) && size >= end;
-}
 
 // The protection byte of a kind, or null for a kind without one.
 const rec::U8* protectionField(std::uint16_t kind) {
@@ -77,7 +73,7 @@ std::uint64_t protectionGet(Call& c, TvObjectId object, ChartProtectionMode* mod
   }
   const void* r = nullptr;
   std::uint64_t rr = tms_ObjectRead(c.t(), object, &r);
-  if (failed(rr) || !longEnough(object, field->end())) {
+  if (failed(rr) || !recordHolds(object, field->end())) {
     c.record(RES_CALLEE_FAILED, protectionLocation(kind));
     return c.result();
   }
@@ -127,7 +123,7 @@ TvResult marginGetExport(TvObjectId object, JixMarginAttributes* attributes, std
   std::uint64_t program = 0;
   if (failed(marginProgram(c, object, &program))) return c.fail(RES_CALLEE_FAILED, 2);
   const void* r = nullptr;
-  if (failed(tms_ObjectRead(c.t(), program, &r)) || !longEnough(program, rec::program::marginB.end()))
+  if (failed(tms_ObjectRead(c.t(), program, &r)) || !recordHolds(program, rec::program::marginB.end()))
     return c.fail(RES_CALLEE_FAILED, 2);
   std::uint8_t a = rec::program::marginA.get(r);
   std::uint16_t b = rec::program::marginB.get(r);
@@ -146,6 +142,27 @@ std::uint64_t hookRefusal(Call& c, int answer, std::uint16_t stopped, std::uint1
 }
 
 }  // namespace
+
+std::uint64_t chartNumberMaxFit(Call& c, std::uint64_t chart, std::uint16_t* highest) {
+  if (kindOf(chart) != OK_CHART) return c.fail(RES_NOT_CHART, 2);
+  std::uint64_t body = 0;
+  if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 5);
+  std::uint16_t lowest = 0, used = 0;
+  if (std::uint64_t r = srv_UsedMinMaxChartNumberGet(c.t(), body, &lowest, &used); failed(r))
+    return c.callee(r, 6);
+  if (std::uint64_t r = srv_TimestampUpdate(c.t(), chart, 0, 0); failed(r)) return c.callee(r, 9);
+  void* w = nullptr;
+  if (std::uint64_t r = tms_ObjectWrite(c.t(), chart, &w); failed(r)) return c.callee(r, 11);
+  if (!recordHolds(chart, rec::chart::chartNumberMax.end())) return c.fail(RES_DB_INCONSISTENT, 11);
+  rec::chart::chartNumberMax.set(w, used);
+  if (std::uint64_t r = tms_ObjectWrite(c.t(), body, &w); failed(r)) return c.callee(r, 12);
+  if (kindOf(body) != OK_JIX_BODY || !recordHolds(body, rec::jix_body::chartNumberMax.end()))
+    return c.fail(RES_NOT_CHART, 12);
+  rec::jix_body::chartNumberMax.set(w, used);
+  if (highest) *highest = used;
+  return 0;
+}
+
 }  // namespace talvex
 
 using namespace talvex;
@@ -181,7 +198,7 @@ TALVEX_API TvResult gl_ChartProtectionModeSet(TvObjectId object, ChartProtection
       if (!srv_SelectBlockTypesWithSfcBody(c.t(), current)) return c.fail(RES_NOT_SUPPORTED, 14);
       void* w = nullptr;
       if (std::uint64_t r = tms_ObjectWrite(c.t(), current, &w); failed(r)) return c.callee(r, 15);
-      if (!longEnough(current, rec::block_type::protection.end())) return c.fail(RES_DB_INCONSISTENT, 15);
+      if (!recordHolds(current, rec::block_type::protection.end())) return c.fail(RES_DB_INCONSISTENT, 15);
       rec::block_type::protection.set(w, byte);
       c.record(RES_OK, 16);
       return c.ok();
@@ -190,7 +207,7 @@ TALVEX_API TvResult gl_ChartProtectionModeSet(TvObjectId object, ChartProtection
     if (!field) return c.fail(RES_NOT_CHART, 21);
     void* w = nullptr;
     if (std::uint64_t r = tms_ObjectWrite(c.t(), current, &w); failed(r)) return c.callee(r, protectionLocation(kind));
-    if (!longEnough(current, field->end())) return c.fail(RES_DB_INCONSISTENT, protectionLocation(kind));
+    if (!recordHolds(current, field->end())) return c.fail(RES_DB_INCONSISTENT, protectionLocation(kind));
     field->set(w, byte);
     std::uint64_t replication = 0;
     if (std::uint64_t r = srv_ReplicationIdGet(c.t(), current, &replication); failed(r)) return c.callee(r, 20);
@@ -265,7 +282,7 @@ TALVEX_API TvResult gl_JixMarginAttributesSet(TvObjectId object, JixMarginAttrib
   if (kindOf(program) != OK_PROGRAM) return c.fail(RES_DB_INCONSISTENT, 13);
   void* w = nullptr;
   if (std::uint64_t r = tms_ObjectWrite(c.t(), program, &w); failed(r)) return c.callee(r, 21);
-  if (!longEnough(program, rec::program::marginB.end())) return c.fail(RES_DB_INCONSISTENT, 21);
+  if (!recordHolds(program, rec::program::marginB.end())) return c.fail(RES_DB_INCONSISTENT, 21);
   rec::program::marginA.set(w, static_cast<std::uint8_t>(attributes->first & 0xFF));
   rec::program::marginB.set(w, attributes->second);
   c.record(RES_OK, 31);
@@ -307,22 +324,7 @@ TALVEX_API TvResult gl_JixConfigurationInfoGet(TvObjectId object, int32_t* flag,
 TALVEX_API TvResult gl_ChartNumberMaxReduce(TvObjectId chart, uint16_t* newMaximum, TvTransaction t) {
   Call c(kChartNumberMaxReduce, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (kindOf(chart) != OK_CHART) return c.fail(RES_NOT_CHART, 2);
-  std::uint64_t body = 0;
-  if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 5);
-  std::uint16_t lowest = 0, highest = 0;
-  if (std::uint64_t r = srv_UsedMinMaxChartNumberGet(c.t(), body, &lowest, &highest); failed(r))
-    return c.callee(r, 6);
-  if (std::uint64_t r = srv_TimestampUpdate(c.t(), chart, 0, 0); failed(r)) return c.callee(r, 9);
-  void* w = nullptr;
-  if (std::uint64_t r = tms_ObjectWrite(c.t(), chart, &w); failed(r)) return c.callee(r, 11);
-  if (!longEnough(chart, rec::chart::chartNumberMax.end())) return c.fail(RES_DB_INCONSISTENT, 11);
-  rec::chart::chartNumberMax.set(w, highest);
-  if (std::uint64_t r = tms_ObjectWrite(c.t(), body, &w); failed(r)) return c.callee(r, 12);
-  if (kindOf(body) != OK_JIX_BODY || !longEnough(body, rec::jix_body::chartNumberMax.end()))
-    return c.fail(RES_NOT_CHART, 12);
-  rec::jix_body::chartNumberMax.set(w, highest);
-  *newMaximum = highest;
+  if (std::uint64_t r = chartNumberMaxFit(c, chart, newMaximum)) return r;
   c.record(RES_OK, 21);
   return c.ok();
 }

@@ -57,11 +57,6 @@ const rec::Stamp* stampField(std::uint16_t kind) {
 }
 
 // A record at least long enough for a field ending at end.
-bool longEnough(std::uint64_t id, std::size_t end) {
-  std::uint32_t size = 0;
-  return !failed(tms_ObjectSizeGet(id, &size)) && size >= end;
-}
-
 // The three program stamps of a CPU.
 TvResult programStampGet(std::int32_t fid, TvObjectId cpu, const rec::Stamp& field, TimeStamp* stamp,
                          TvTransaction t) {
@@ -73,7 +68,7 @@ TvResult programStampGet(std::int32_t fid, TvObjectId cpu, const rec::Stamp& fie
   if (kindOf(program) != OK_PROGRAM) return c.fail(RES_INVALID_VALUE, 3);
   const void* rec = nullptr;
   if (std::uint64_t r = tms_ObjectRead(c.t(), program, &rec); failed(r)) return c.callee(r, 5);
-  if (!longEnough(program, field.end())) return c.fail(RES_DB_INCONSISTENT, 5);
+  if (!recordHolds(program, field.end())) return c.fail(RES_DB_INCONSISTENT, 5);
   field.get(rec, stamp->bytes);
   c.record(RES_OK, 6);
   return c.ok();
@@ -133,7 +128,7 @@ TALVEX_API TvResult gl_TimeStampGet(TvObjectId object, TimeStamp* stamp, TvTrans
   if (std::uint64_t r = tms_ObjectRead(c.t(), holder, &rec); failed(r)) return c.callee(r, 11);
   const rec::Stamp* field = stampField(kind);
   if (!field) return c.fail(RES_WRONG_KIND, 21);
-  if (!longEnough(holder, field->end())) return c.fail(RES_DB_INCONSISTENT, 21);
+  if (!recordHolds(holder, field->end())) return c.fail(RES_DB_INCONSISTENT, 21);
   field->get(rec, stamp->bytes);
   c.record(RES_OK, 31);
   return c.ok();
@@ -151,7 +146,7 @@ TALVEX_API TvResult gl_TimeStampSet(TvObjectId object, const TimeStamp* stamp, T
   if (kindOf(holder) != OK_PROGRAM) return c.fail(RES_WRONG_KIND, 21);
   void* rec = nullptr;
   if (std::uint64_t r = tms_ObjectWrite(c.t(), holder, &rec); failed(r)) return c.callee(r, 11);
-  if (!longEnough(holder, rec::program::alterStamp.end())) return c.fail(RES_DB_INCONSISTENT, 21);
+  if (!recordHolds(holder, rec::program::alterStamp.end())) return c.fail(RES_DB_INCONSISTENT, 21);
   rec::program::alterStamp.set(rec, stamp->bytes);
   c.record(RES_OK, 31);
   return c.ok();
@@ -179,7 +174,7 @@ TALVEX_API TvResult gl_TimeStampCodeGenerationSet(TvObjectId cpu, const TimeStam
   if (kindOf(program) != OK_PROGRAM) return c.fail(RES_DB_INCONSISTENT, 5);
   void* rec = nullptr;
   if (std::uint64_t r = tms_ObjectWrite(c.t(), program, &rec); failed(r)) return c.callee(r, 6);
-  if (!longEnough(program, rec::program::genStamp.end())) return c.fail(RES_DB_INCONSISTENT, 6);
+  if (!recordHolds(program, rec::program::genStamp.end())) return c.fail(RES_DB_INCONSISTENT, 6);
   rec::program::genStamp.set(rec, stamp->bytes);
   c.record(RES_OK, 7);
   return c.ok();
@@ -195,7 +190,7 @@ TALVEX_API TvResult gl_TimestampAlarmModificationGet(TvObjectId blockType, TimeS
   if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_INVALID_VALUE, 5);
   const void* type = nullptr;
   if (std::uint64_t r = tms_ObjectRead(c.t(), blockType, &type); failed(r)) return c.callee(r, 3);
-  if (!longEnough(blockType, rec::block_type::typeKind.end())) return c.fail(RES_DB_INCONSISTENT, 3);
+  if (!recordHolds(blockType, rec::block_type::typeKind.end())) return c.fail(RES_DB_INCONSISTENT, 3);
   if (rec::block_type::typeKind.get(type) != 1) return c.fail(kNoAlarmStamp, 4);
   std::uint8_t results[SRV_MAPPING_RESULTS_SIZE] = {};
   if (std::uint64_t r = srv_MappingResultsGet(c.t(), blockType, results, 0); failed(r)) return c.callee(r, 6);
@@ -207,7 +202,7 @@ TALVEX_API TvResult gl_TimestampAlarmModificationGet(TvObjectId blockType, TimeS
   if (std::uint64_t r = tms_ObjectRead(c.t(), mapping, &map); failed(r)) return c.callee(r, 7);
   const rec::Stamp field{variant == 1 ? 199u : 87u};
   if (variant != 1 && variant != 3) return c.fail(RES_INVALID_VALUE, 8);
-  if (!longEnough(mapping, field.end())) return c.fail(RES_DB_INCONSISTENT, 8);
+  if (!recordHolds(mapping, field.end())) return c.fail(RES_DB_INCONSISTENT, 8);
   field.get(map, stamp->bytes);
   c.record(RES_OK, 21);
   return c.ok();

@@ -17,6 +17,7 @@
 #include <records/text_block.h>
 
 #include "gl_error.h"
+#include "../gl/gl_12.h"
 
 namespace talvex {
 namespace {
@@ -39,11 +40,6 @@ struct Listed {
   std::uint16_t chartNumber;
 };
 
-bool longEnough(std::uint64_t id, std::size_t end) {
-  std::uint32_t size = 0;
-  return !failed(tms_ObjectSizeGet(id, &size)) && size >= end;
-}
-
 // Lists the children of a body over a link kind with their chart numbers;
 // nested charts and bodies stay where they are.
 std::uint64_t listChildren(Call& c, std::uint64_t body, std::uint16_t link, std::vector<Listed>* out) {
@@ -57,11 +53,11 @@ std::uint64_t listChildren(Call& c, std::uint64_t body, std::uint16_t link, std:
     if (std::uint64_t rr = tms_ObjectRead(c.t(), child, &rec); failed(rr)) return c.callee(rr, 10);
     switch (kindOf(child)) {
       case OK_BLOCK:
-        if (!longEnough(child, rec::block::chartNumber.end())) return c.fail(RES_DB_INCONSISTENT, 10);
+        if (!recordHolds(child, rec::block::chartNumber.end())) return c.fail(RES_DB_INCONSISTENT, 10);
         out->push_back({child, rec::block::chartNumber.get(rec)});
         break;
       case OK_TEXT_BLOCK:
-        if (!longEnough(child, rec::text_block::chartNumber.end())) return c.fail(RES_DB_INCONSISTENT, 10);
+        if (!recordHolds(child, rec::text_block::chartNumber.end())) return c.fail(RES_DB_INCONSISTENT, 10);
         out->push_back({child, rec::text_block::chartNumber.get(rec)});
         break;
       case OK_CHART:
@@ -74,24 +70,6 @@ std::uint64_t listChildren(Call& c, std::uint64_t body, std::uint16_t link, std:
   }
 }
 
-std::uint64_t setMaximum(Call& c, std::uint64_t chart) {
-  if (kindOf(chart) != OK_CHART) return c.fail(RES_NOT_CHART, 2);
-  std::uint64_t body = 0;
-  if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 5);
-  std::uint16_t lowest = 0, highest = 0;
-  if (std::uint64_t r = srv_UsedMinMaxChartNumberGet(c.t(), body, &lowest, &highest); failed(r))
-    return c.callee(r, 6);
-  if (std::uint64_t r = srv_TimestampUpdate(c.t(), chart, 0, 0); failed(r)) return c.callee(r, 9);
-  void* w = nullptr;
-  if (std::uint64_t r = tms_ObjectWrite(c.t(), chart, &w); failed(r)) return c.callee(r, 11);
-  if (!longEnough(chart, rec::chart::chartNumberMax.end())) return c.fail(RES_DB_INCONSISTENT, 11);
-  rec::chart::chartNumberMax.set(w, highest);
-  if (std::uint64_t r = tms_ObjectWrite(c.t(), body, &w); failed(r)) return c.callee(r, 12);
-  if (kindOf(body) != OK_JIX_BODY || !longEnough(body, rec::jix_body::chartNumberMax.end()))
-    return c.fail(RES_NOT_CHART, 12);
-  rec::jix_body::chartNumberMax.set(w, highest);
-  return 0;
-}
 
 std::uint64_t split(Call& c, std::uint64_t chart, std::uint64_t cpu) {
   std::uint64_t body = 0;
@@ -142,7 +120,7 @@ std::uint64_t split(Call& c, std::uint64_t chart, std::uint64_t cpu) {
     rec::text_block::chartNumber.set(w, 0);
     first = false;
   }
-  return setMaximum(c, chart);
+  return chartNumberMaxFit(c, chart);
 }
 
 }  // namespace
@@ -172,7 +150,7 @@ extern "C" TALVEX_API TvResult jix_Chart2SubMove(TvObjectId chart, int32_t mode,
       if (failed(r)) return c.callee(r, 4);
       const void* rec = nullptr;
       if (std::uint64_t rr = tms_ObjectRead(c.t(), next, &rec); failed(rr)) return c.callee(rr, 10);
-      if (longEnough(next, rec::chart::chartKind.end()) && rec::chart::chartKind.get(rec) == 1) charts.push_back(next);
+      if (recordHolds(next, rec::chart::chartKind.end()) && rec::chart::chartKind.get(rec) == 1) charts.push_back(next);
     }
   }
   for (std::uint64_t each : charts)

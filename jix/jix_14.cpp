@@ -31,16 +31,11 @@ constexpr std::int32_t kIkConsistency = 0x10C02;
 
 constexpr std::size_t kNameWidth = 24;
 
-bool longEnough(std::uint64_t id, std::size_t end) {
-  std::uint32_t size = 0;
-  return !failed(tms_ObjectSizeGet(id, &size)) && size >= end;
-}
-
 // Fills the caller's record from a list's record.
 std::uint64_t fillList(std::uint16_t t, std::uint64_t list, OutWatchList* out) {
   const void* r = nullptr;
   if (std::uint64_t rr = tms_ObjectRead(t, list, &r); failed(rr)) return rr;
-  if (!longEnough(list, rec::watch_list::kSize)) return RES_DB_INCONSISTENT;
+  if (!recordHolds(list, rec::watch_list::kSize)) return RES_DB_INCONSISTENT;
   char name[sizeof out->name] = {};
   std::memcpy(name, rec::watch_list::name.raw(r), kNameWidth);
   if (std::uint64_t rr = srv_Expand(name, 0, kNameWidth + 1); failed(rr)) return rr;
@@ -91,7 +86,7 @@ TALVEX_API TvResult jix_WatchListGet(TvObjectId list, WatchListElement* elements
     if (errorId(link) != TMS_LINK_CHILD && errorId(link) != TMS_LINK_LAST) return c.callee(link, 23);
     const void* r = nullptr;
     if (std::uint64_t rr = tms_ObjectRead(c.t(), element, &r); failed(rr)) return c.callee(rr, 21);
-    if (!longEnough(element, rec::watch_list_element::kSize)) return c.fail(RES_DB_INCONSISTENT, 21);
+    if (!recordHolds(element, rec::watch_list_element::kSize)) return c.fail(RES_DB_INCONSISTENT, 21);
     std::uint64_t watched = rec::watch_list_element::objectId.get(r);
     std::uint8_t flag = rec::watch_list_element::flag.get(r);
     std::uint64_t avail = tms_ObjectAvail(c.t(), watched);
@@ -149,7 +144,7 @@ TALVEX_API TvResult jix_WatchListLastGet(TvObjectId object, TvObjectId* list, Tv
   if (std::uint64_t r = srv_ResrcIdFromNeighbourIdGet(c.t(), object, &resource); failed(r)) return c.callee(r, 11);
   const void* rec = nullptr;
   if (std::uint64_t r = tms_ObjectRead(c.t(), resource, &rec); failed(r)) return c.callee(r, 21);
-  if (!longEnough(resource, rec::resource::lastWatchList.end())) return c.fail(RES_DB_INCONSISTENT, 21);
+  if (!recordHolds(resource, rec::resource::lastWatchList.end())) return c.fail(RES_DB_INCONSISTENT, 21);
   *list = rec::resource::lastWatchList.get(rec);
   c.record(RES_OK, 31);
   return c.ok();
@@ -193,7 +188,7 @@ TALVEX_API TvResult jix_WatchListSet(TvObjectId list, const WatchListElement* el
   }
   void* w = nullptr;
   if (std::uint64_t r = tms_ObjectWrite(c.t(), list, &w); failed(r)) return c.callee(r, 21);
-  if (!longEnough(list, rec::watch_list::kSize)) return c.fail(RES_DB_INCONSISTENT, 21);
+  if (!recordHolds(list, rec::watch_list::kSize)) return c.fail(RES_DB_INCONSISTENT, 21);
   rec::watch_list::elementCount.set(w, *count);
   c.record(RES_OK, 31);
   return c.ok();

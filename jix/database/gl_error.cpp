@@ -7,6 +7,11 @@ namespace talvex {
 
 std::uint32_t errorId(std::uint64_t result) { return rms_ErrorIdGet(result); }
 
+bool recordHolds(std::uint64_t id, std::size_t end) {
+  std::uint32_t size = 0;
+  return !failed(tms_ObjectSizeGet(id, &size)) && size >= end;
+}
+
 std::uint16_t kindOf(std::uint64_t id) {
   std::uint16_t kind = 0;
   if (id) tms_ObjectTypeGet(id, &kind);

@@ -1,6 +1,7 @@
 // The call frame every export runs in, and the library's exception classes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <initializer_list>
@@ -76,6 +77,10 @@ std::uint32_t errorId(std::uint64_t result);
 
 // The kind of an object; 0 when there is none.
 std::uint16_t kindOf(std::uint64_t id);
+
+// Whether an object's stored record reaches at least to byte end (a shorter
+// one is no record of the kind the caller expects).
+bool recordHolds(std::uint64_t id, std::size_t end);
 
 // Whether a value (an error id, a kind) is one of the given ones.
 constexpr bool isAnyOf(std::uint32_t value, std::initializer_list<std::uint32_t> values) {

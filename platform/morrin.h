@@ -24,6 +24,7 @@
 #include "morrin/parawrite.h"
 #include "morrin/paths.h"
 #include "morrin/projects.h"
+#include "morrin/runseq.h"
 #include "morrin/stamps.h"
 #include "morrin/values.h"
 

@@ -447,3 +447,29 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_JixObjectGet(TvObjectId object, TvObject
                                                      OutJixObject* record, TvTransaction t);
 /* The control object tied to an object; 70 (committed) when none is. */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_AssignedParaGet(TvObjectId object, uint64_t* assigned, TvTransaction t);
+
+/* ---- Run-sequence placement of a block ---------------------------------------- */
+
+/* What jix_BlockGroupPos does. */
+typedef struct BlockGroupPosControl {
+  int32_t operation;     /* 1 insert the block into a run sequence, 2 move its element, 3 remove one of its
+                            elements; any other value: none */
+  int32_t positionGiven; /* 1: the caller's task and objects are tested; otherwise the chart's insertion
+                            pointer is used and the field is set to 1 */
+} BlockGroupPosControl;
+
+/* The block's first run-sequence assignment after jix_BlockGroupPos. */
+typedef struct BlockGroupPosOut {
+  int32_t pointerState; /* 3 the chart's insertion pointer is unchanged, 1 it changed */
+  char taskName[23];
+  char groupName[23];
+  uint16_t runPos1;
+  uint16_t runPos2;
+} BlockGroupPosOut;
+
+/* Inserts, moves or removes a run-sequence element of a block; task, group and
+   position object get the block's first assignment. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockGroupPos(TvObjectId block, BlockGroupPosControl* control,
+                                                      TvObjectId* task, TvObjectId* group,
+                                                      TvObjectId* positionObject, BlockGroupPosOut* out,
+                                                      TvTransaction t);

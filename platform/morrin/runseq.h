@@ -1,0 +1,68 @@
+// Run sequences: the order in which a program's blocks (and SFC bodies) run.
+//
+// A run-sequence element (OK_PROC_SEQ_ELEM, owned by the program) stands for
+// one object that runs. It is a child over LK_RUN_SEQ of a runtime task
+// (OK_AS_TASK, a child of the program over LK_RUN_SEQ) or of a runtime group
+// (OK_PROC_GROUP) below a task; the order of a container's LK_RUN_SEQ children
+// is its run sequence. The object an element runs is found through the link,
+// not through the record: the element is a child over LK_PROC_SEQ_ELEM of its
+// block (or SFC body), in the order the elements were made, so the first one
+// is the object's main element.
+//
+// A position in a run sequence is a pair of ids: a container (a task or
+// runtime group of the program) and the element to follow in it (0: the
+// container's start); the insertion pointer of a Jix chart body
+// (srv_LocalRunSeqPtrGet, eleset.h) is such a pair. A zero container stands
+// for the default place: a new element goes to the end of the program's first
+// task, a moved element to the end of its own container.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SRV_RUN_ELEM_NOT_IN_TASK 21u  // the object has elements, none of them in the task
+#define SRV_RUN_ELEM_NONE 36u         // the object has no run-sequence element
+
+// What a new element runs and its run properties (16 bytes).
+typedef struct SrvProcSeqControl {
+  int32_t runKind;     // 1 a block, 2 an SFC body
+  uint16_t attribute;  // element attribute word
+  uint16_t phase;      // phase offset
+  uint16_t reduction;  // reduction factor
+  uint8_t reserved[6];
+} SrvProcSeqControl;
+
+// Makes a run-sequence element for object (of the kind the control record's
+// runKind names) in the object's program at a position. value gets the new
+// element's place in its container (1 the first), element its id. When the
+// position is the insertion pointer of the block's chart, the pointer moves
+// on to the new element, so that the chart's next block follows it. a and b:
+// as the callers pass them (0). Answers RES_NOT_BLOCK or RES_WRONG_KIND for
+// an object that does not fit runKind (RES_INVALID_VALUE for another runKind),
+// RES_WRONG_CONTAINER for a program that is not the object's or a position
+// outside the program's run sequence.
+uint64_t srv_ProcSeqElemCreateV6_0(uint16_t t, uint64_t object, uint64_t program, const void* control,
+                                   uint64_t container, uint64_t predecessor, int32_t* value, uint64_t* element,
+                                   int32_t a, int32_t b);
+// The first element of object that lies in task, directly or in a runtime
+// group below it. Answers 21 and 36 (above), RES_NOT_AS_TASK for a task of
+// another kind.
+uint64_t srv_ObjectProcSeqElemIdGet(uint16_t t, uint64_t object, uint64_t task, uint64_t* element);
+// Moves an element of the program to a position (a zero container: the end of
+// its own container). Answers RES_WRONG_KIND for an element of another kind and
+// RES_WRONG_CONTAINER as srv_ProcSeqElemCreateV6_0.
+uint64_t srv_ProcSeqElemMove(uint16_t t, uint64_t element, uint64_t program, uint64_t container,
+                             uint64_t predecessor);
+// The number of run-sequence elements of an object.
+uint64_t srv_ProcSeqElemCheck(uint16_t t, uint64_t object, int32_t* count);
+// Deletes an element with its mapping objects (its children over
+// LK_RESOURCE_OWNER); it leaves its run sequence and its object. a, b, c: as
+// the callers pass them (0).
+uint64_t srv_ProcSeqElemDeleteV6_0(uint16_t t, uint64_t element, int32_t a, int32_t b, int32_t c);
+
+#ifdef __cplusplus
+}
+#endif

@@ -115,6 +115,13 @@ std::uint32_t deleteParaTree(std::uint16_t t, std::uint64_t para) {
 std::uint32_t deleteBlock(std::uint16_t t, std::uint64_t block) {
   for (std::uint64_t para : childrenOf(t, LK_CONTENT, block))
     if (std::uint32_t e = deleteParaTree(t, para)) return e;
+  // The block's run-sequence elements (and their mapping objects) go with it,
+  // so no task keeps running a block that is gone.
+  for (std::uint64_t element : childrenOf(t, LK_PROC_SEQ_ELEM, block)) {
+    for (std::uint64_t mapping : childrenOf(t, LK_RESOURCE_OWNER, element))
+      if (std::uint32_t e = eid(tms_ObjectDelete(t, mapping))) return e;
+    if (std::uint32_t e = eid(tms_ObjectDelete(t, element))) return e;
+  }
   if (std::uint32_t e = deleteAttributes(t, block)) return e;
   return eid(tms_ObjectDelete(t, block));
 }

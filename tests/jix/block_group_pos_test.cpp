@@ -405,3 +405,24 @@ TEST_F(BlockGroupPos, TheServersSecondCreateAnswerGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A deleted block leaves no element behind in any task's run sequence.
+TEST_F(BlockGroupPos, DeletingABlockTakesItsRunSequenceElementsAlong) {
+  append(b1);
+  append(b2);
+  ASSERT_EQ(sequence(cycle), (std::vector<std::uint64_t>{b1, b2}));
+  std::vector<std::uint64_t> elements = elementsOf(b1);
+  ASSERT_EQ(elements.size(), 1u);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(rms_ErrorIdGet(srv_BlockDelete(tx.h(), b1)), 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(sequence(cycle), (std::vector<std::uint64_t>{b2}));
+  std::uint16_t kind = 0;
+  EXPECT_EQ(rms_ErrorIdGet(tms_ObjectTypeGet(elements[0], &kind)), RES_NOT_FOUND);
+}
+
+}  // namespace

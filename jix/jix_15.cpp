@@ -48,35 +48,8 @@ struct Word {
   }
 };
 
-// An automation array deleted on every way out.
-class Array {
- public:
-  Array() : a_(AUTObjectArrayCreate()) {}
-  ~Array() {
-    if (a_) AUTObjectArrayDelete(a_);
-  }
-  Array(const Array&) = delete;
-  Array& operator=(const Array&) = delete;
-  AUTOBJARRAY get() const { return a_; }
-
- private:
-  AUTOBJARRAY a_;
-};
-
-// An automation handle released on every way out.
-class Handle {
- public:
-  explicit Handle(AUTOBJECT h = nullptr) : h_(h) {}
-  ~Handle() {
-    if (h_) AUTReleaseObject(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  AUTOBJECT get() const { return h_; }
-
- private:
-  AUTOBJECT h_;
-};
+using Array = AutArray;
+using Handle = AutHandle;
 
 AUTOBJECT objectOf(const tagTOD& od) {
   return AUTGetObject(od.objectType, od.objectId, od.unitType, od.unitId, od.environmentType, od.environmentId);

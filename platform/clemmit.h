@@ -24,3 +24,41 @@ int32_t AUTObjectArrayRemoveAll(AUTOBJARRAY array);
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+// An object handle released on every way out.
+class AutHandle {
+ public:
+  explicit AutHandle(AUTOBJECT h = nullptr) : h_(h) {}
+  ~AutHandle() {
+    if (h_) AUTReleaseObject(h_);
+  }
+  AutHandle(const AutHandle&) = delete;
+  AutHandle& operator=(const AutHandle&) = delete;
+  AUTOBJECT get() const { return h_; }
+  // Gives the handle up without releasing it.
+  AUTOBJECT release() {
+    AUTOBJECT h = h_;
+    h_ = nullptr;
+    return h;
+  }
+
+ private:
+  AUTOBJECT h_;
+};
+
+// An object array deleted on every way out.
+class AutArray {
+ public:
+  AutArray() : a_(AUTObjectArrayCreate()) {}
+  ~AutArray() {
+    if (a_) AUTObjectArrayDelete(a_);
+  }
+  AutArray(const AutArray&) = delete;
+  AutArray& operator=(const AutArray&) = delete;
+  AUTOBJARRAY get() const { return a_; }
+
+ private:
+  AUTOBJARRAY a_;
+};
+#endif

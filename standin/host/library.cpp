@@ -32,40 +32,8 @@ Descriptor descriptorOf(AUTOBJECT o) {
           AUTGetEnvID(o)};
 }
 
-// An array deleted on every way out.
-class Array {
- public:
-  Array() : a_(AUTObjectArrayCreate()) {}
-  ~Array() {
-    if (a_) AUTObjectArrayDelete(a_);
-  }
-  Array(const Array&) = delete;
-  Array& operator=(const Array&) = delete;
-  AUTOBJARRAY get() const { return a_; }
-
- private:
-  AUTOBJARRAY a_;
-};
-
-// A handle released on every way out.
-class Handle {
- public:
-  explicit Handle(AUTOBJECT h = nullptr) : h_(h) {}
-  ~Handle() {
-    if (h_) AUTReleaseObject(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  AUTOBJECT get() const { return h_; }
-  AUTOBJECT release() {
-    AUTOBJECT h = h_;
-    h_ = nullptr;
-    return h;
-  }
-
- private:
-  AUTOBJECT h_;
-};
+using Array = AutArray;
+using Handle = AutHandle;
 
 // The database object a library's root names, 0 when none.
 std::uint64_t rootObject(std::uint16_t t, AUTOBJECT library) {

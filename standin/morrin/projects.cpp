@@ -81,16 +81,16 @@ std::uint64_t initTasks(std::uint16_t t, std::uint64_t cpu, std::int32_t fid, co
   if (idOf(r) != TMS_LINK_NONE) return r;
   std::uint8_t stamp[6];
   TRY(tms_TimeStampGet(stamp));
-  for (const TaskSpec& spec : tasks) {
+  for (const TaskSpec& entry : tasks) {
     std::uint64_t task = 0;
     void* p = nullptr;
     TRY(createObject(t, OK_AS_TASK, rec::as_task::kSize, program, &task, &p));
-    rec::as_task::name.set(p, spec.name);
-    rec::as_task::sampleTime.set(p, spec.sampleTime);
-    rec::as_task::priority.set(p, spec.priority);
+    rec::as_task::name.set(p, entry.name);
+    rec::as_task::sampleTime.set(p, entry.sampleTime);
+    rec::as_task::priority.set(p, entry.priority);
     rec::as_task::stamp.set(p, stamp);
     TRY(tms_PcLinkInsert(t, LK_RUN_SEQ, task, 0, program, 0));
-    if (std::uint32_t e = nameIndexAdd(t, OK_AS_TASK, program, spec.name, task)) return answer(e, fid, 2);
+    if (std::uint32_t e = nameIndexAdd(t, OK_AS_TASK, program, entry.name, task)) return answer(e, fid, 2);
   }
   return srv_TimestampUpdate(t, program, 1, 0);
 }

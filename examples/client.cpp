@@ -3,6 +3,7 @@
 // id is 0 on success and its class tells a refusal (0x10000 and up) from an
 // information (class 0).
 #include <cstdio>
+#include <cstring>
 
 #include <talvex/talvex.h>
 
@@ -63,6 +64,41 @@ int main() {
 
   // A second CPU of the same name is refused; nothing changes.
   show("create CPU AS_1 again", gl_CpuCreate(project, 0, "AS_1", &iec, &cpu, TV_OWN_TRANSACTION));
+
+  // Charts of the Y5 CPU: a Jix chart with a comment and a chart nested in it.
+  TvObjectId y5Cpu = 0;
+  show("find CPU AS_1", gl_CpuIdGet(project, "AS_1", y5Cpu, TV_OWN_TRANSACTION));
+  ChartCreateInput in;
+  std::memset(&in, 0, sizeof in);
+  std::strcpy(in.name, "FIC_101");
+  std::strcpy(in.comment, "Flow control of the feed line");
+  in.kind = 1;
+  TvObjectId chart = 0, nested = 0;
+  show("create chart FIC_101", gl_ChartCreate(y5Cpu, 0, &in, &chart, TV_OWN_TRANSACTION));
+  std::strcpy(in.name, "FIC_101_ALARMS");
+  in.comment[0] = '\0';
+  show("create nested chart", gl_ChartCreate(y5Cpu, chart, &in, &nested, TV_OWN_TRANSACTION));
+  std::strcpy(in.name, "A_NAME_OF_MORE_THAN_22_CHARACTERS");
+  TvObjectId refused = 0;
+  show("create chart, name too long", gl_ChartCreate(y5Cpu, 0, &in, &refused, TV_OWN_TRANSACTION));
+
+  // The charts of the CPU, one per call; the reader ends with its own code.
+  OutChart outChart;
+  TvObjectId listed = 0;
+  for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+    r = gl_ChartsGet(mode, y5Cpu, outChart, listed, TV_OWN_TRANSACTION);
+    int id = gl_ErrorIdGet(r);
+    if (id != RES_OK && id != RES_LAST_CHART) break;
+    std::printf("  chart %-22s %s  \"%s\"\n", outChart.name, outChart.kind == 1 ? "Jix" : "SFC", outChart.comment);
+    if (id == RES_LAST_CHART) break;
+  }
+
+  // A chart's path, and the chart found again by that path.
+  char path[286] = {}, programPath[257] = {};
+  show("path of the nested chart", gl_ChartPathGet(nested, path, programPath, TV_OWN_TRANSACTION));
+  TvObjectId found = 0;
+  r = gl_ChartIdGet(project, path, &found, TV_OWN_TRANSACTION);
+  std::printf("  %s -> %s\n", path, gl_ErrorIdGet(r) == 0 && found == nested ? "the same chart" : "not found");
 
   show("disconnect", gl_TaskDisconnect());
   return 0;

@@ -474,23 +474,8 @@ uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* selector, void
     id = chartOf(t, parentOf(t, LK_CONTENT, id));
   }
   for (int guard = 0; id && guard < 64; ++guard) {
-    const void* r = nullptr;
-    char name[25] = {};
-    switch (kindOf(id)) {
-      case OK_CHART:
-        if (readRec(t, id, OK_CHART, rec::chart::kSize, &r) == 0) rec::chart::name.get(r, name, sizeof name);
-        break;
-      case OK_HIER_NODE:
-        if (readRec(t, id, OK_HIER_NODE, rec::hier_node::kSize, &r) == 0)
-          rec::hier_node::name.get(r, name, sizeof name);
-        break;
-      case OK_CPU:
-        if (readRec(t, id, OK_CPU, rec::cpu::kSize, &r) == 0) rec::cpu::name.get(r, name, sizeof name);
-        break;
-      default:
-        break;
-    }
-    text = text.empty() ? std::string(name) : std::string(name) + "\\" + text;
+    std::string name = hierarchyName(t, id);
+    text = text.empty() ? name : name + "\\" + text;
     if (kindOf(id) == OK_CPU) break;
     id = parentOf(t, LK_HIERARCHY, id);
   }

@@ -2,6 +2,8 @@
 #include "model.h"
 
 #include "records/chart.h"
+#include "records/hier_node.h"
+#include "records/cpu.h"
 #include "records/connection.h"
 #include "records/jix_body.h"
 #include "records/text_block.h"
@@ -67,6 +69,26 @@ std::uint64_t chartOf(std::uint16_t t, std::uint64_t body) {
   std::uint64_t chart = 0;
   if (eid(tms_InverseLinkGet(t, ILK_REPLICATION, body, &chart)) || kindOf(chart) != OK_CHART) return 0;
   return chart;
+}
+
+std::string hierarchyName(std::uint16_t t, std::uint64_t id) {
+  const void* r = nullptr;
+  char name[25] = {};
+  switch (kindOf(id)) {
+    case OK_CHART:
+      if (readRec(t, id, OK_CHART, rec::chart::kSize, &r) == 0) rec::chart::name.get(r, name, sizeof name);
+      break;
+    case OK_HIER_NODE:
+      if (readRec(t, id, OK_HIER_NODE, rec::hier_node::kSize, &r) == 0)
+        rec::hier_node::name.get(r, name, sizeof name);
+      break;
+    case OK_CPU:
+      if (readRec(t, id, OK_CPU, rec::cpu::kSize, &r) == 0) rec::cpu::name.get(r, name, sizeof name);
+      break;
+    default:
+      break;
+  }
+  return name;
 }
 
 std::uint64_t cpuOf(std::uint16_t t, std::uint64_t id) {

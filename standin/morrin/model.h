@@ -54,6 +54,9 @@ std::uint64_t cpuOf(std::uint16_t t, std::uint64_t id);
 std::uint64_t parentOf(std::uint16_t t, std::uint16_t link, std::uint64_t child);
 // The children of a parent over a link kind, in order.
 std::vector<std::uint64_t> childrenOf(std::uint16_t t, std::uint16_t link, std::uint64_t parent);
+// The name of a chart, hierarchy folder or CPU as it stands in a path; empty
+// for other objects.
+std::string hierarchyName(std::uint16_t t, std::uint64_t id);
 
 // Deletes a block with its parameters and their connections (both ways).
 std::uint32_t deleteBlock(std::uint16_t t, std::uint64_t block);

@@ -32,27 +32,6 @@ enum : std::int32_t {
 constexpr std::size_t kChartPathMax = 256;  // characters of a chart path that are read
 constexpr int kMaxLevels = 4096;            // guard against a damaged hierarchy
 
-// The name of a hierarchy object as it appears in a path.
-std::string pathName(std::uint16_t t, std::uint64_t id) {
-  const void* r = nullptr;
-  char name[25] = {};
-  switch (kindOf(id)) {
-    case OK_CHART:
-      if (readRec(t, id, OK_CHART, rec::chart::kSize, &r) == 0) rec::chart::name.get(r, name, sizeof name);
-      break;
-    case OK_HIER_NODE:
-      if (readRec(t, id, OK_HIER_NODE, rec::hier_node::kSize, &r) == 0)
-        rec::hier_node::name.get(r, name, sizeof name);
-      break;
-    case OK_CPU:
-      if (readRec(t, id, OK_CPU, rec::cpu::kSize, &r) == 0) rec::cpu::name.get(r, name, sizeof name);
-      break;
-    default:
-      break;
-  }
-  return name;
-}
-
 // The path of the object's hierarchy parents (see srv_HierPathGet); false
 // for a hierarchy that does not end at a CPU or project.
 bool parentsPath(std::uint16_t t, std::uint64_t object, std::string* out) {
@@ -60,7 +39,7 @@ bool parentsPath(std::uint16_t t, std::uint64_t object, std::string* out) {
   std::uint64_t id = parentOf(t, LK_HIERARCHY, object);
   for (int level = 0; id && kindOf(id) != OK_PROJECT; ++level) {
     if (level >= kMaxLevels) return false;
-    *out = pathName(t, id) + "\\" + *out;
+    *out = hierarchyName(t, id) + "\\" + *out;
     if (kindOf(id) == OK_CPU) return true;  // CPUs hang under the project over another link
     id = parentOf(t, LK_HIERARCHY, id);
   }

@@ -225,3 +225,25 @@ uint64_t rms_SubStringExchange(char* text, const char* from, const char* to, uin
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+#include <vector>
+
+#include <talvex/modes.h>
+#include <talvex/results.h>
+
+// The children of a parent over a link kind, in order (empty when the walk
+// fails).
+inline std::vector<uint64_t> tmsChildren(uint16_t t, uint16_t link, uint64_t parent) {
+  std::vector<uint64_t> out;
+  uint8_t cursor[16] = {};
+  uint64_t child = 0;
+  for (int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    uint32_t e = rms_ErrorIdGet(tms_PcLinkNext(t, mode, link, parent, cursor, &child));
+    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) break;
+    out.push_back(child);
+    if (e == TMS_LINK_LAST) break;
+  }
+  return out;
+}
+#endif

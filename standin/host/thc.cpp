@@ -48,16 +48,7 @@ const void* readRecord(std::uint16_t t, std::uint64_t id, std::size_t size) {
 }
 
 std::vector<std::uint64_t> children(std::uint16_t t, std::uint16_t link, std::uint64_t parent) {
-  std::vector<std::uint64_t> out;
-  std::uint8_t cursor[16] = {};
-  std::uint64_t child = 0;
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    std::uint32_t e = eid(tms_PcLinkNext(t, mode, link, parent, cursor, &child));
-    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) break;
-    out.push_back(child);
-    if (e == TMS_LINK_LAST) break;
-  }
-  return out;
+  return tmsChildren(t, link, parent);
 }
 
 // Appends ids to a caller's SrvIdVector in server memory.

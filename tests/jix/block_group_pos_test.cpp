@@ -42,16 +42,7 @@ class BlockGroupPos : public tvtest::Fixture {
   }
 
   static std::vector<std::uint64_t> children(std::uint16_t t, std::uint16_t link, std::uint64_t parent) {
-    std::vector<std::uint64_t> out;
-    std::uint8_t cursor[16] = {};
-    std::uint64_t child = 0;
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-      std::uint32_t e = rms_ErrorIdGet(tms_PcLinkNext(t, mode, link, parent, cursor, &child));
-      if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) break;
-      out.push_back(child);
-      if (e == TMS_LINK_LAST) break;
-    }
-    return out;
+    return tmsChildren(t, link, parent);
   }
 
   // The blocks of a task's run sequence, in order.

@@ -52,6 +52,40 @@ Cursor g_chartsAllGet;
 
 bool linkStart(std::uint16_t kind) { return kind == OK_HIER_NODE || kind == OK_CHART; }
 
+// One step of a chart reader's walk: over the hierarchy link for a folder or
+// chart start, over the project's chart keys otherwise. The ...Mod walks
+// answer 0 for the last chart as well. On the end the chart output is zeroed.
+struct WalkAt {
+  std::uint16_t linkEnd, linkFail, keyEnd, keyFail;
+};
+struct WalkStep {
+  bool ended = false;
+  bool last = false;
+  std::uint64_t failure = 0;  // a walk answer that is neither an item nor the end
+  std::uint16_t at = 0;       // the location of the end or the failure
+};
+WalkStep nextChart(std::uint16_t t, std::int32_t mode, Cursor& cur, Filter filter, bool mod, std::uint64_t* chart,
+                   WalkAt at) {
+  WalkStep s;
+  if (linkStart(cur.startKind)) {
+    std::uint64_t r = mod ? tms_PcLinkNextWithFilterMod(t, mode, LK_HIERARCHY, cur.parent, filter, cur.links, chart)
+                          : tms_PcLinkNextWithFilter(t, mode, LK_HIERARCHY, cur.parent, filter, cur.links, chart);
+    s.ended = isAnyOf(errorId(r), {TMS_LINK_NONE, TMS_LINK_END_FILTERED});
+    if (!s.ended && !isAnyOf(errorId(r), {TMS_LINK_CHILD, TMS_LINK_LAST})) s.failure = r;
+    s.last = errorId(r) == TMS_LINK_LAST;
+    s.at = s.ended ? at.linkEnd : at.linkFail;
+  } else {
+    std::uint64_t r = mod ? tms_KeyNextWithFilterMod(t, mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart)
+                          : tms_KeyNextWithFilter(t, mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart);
+    s.ended = errorId(r) == TMS_KEY_END;
+    if (!s.ended && !isAnyOf(errorId(r), {TMS_KEY_ITEM, TMS_KEY_LAST})) s.failure = r;
+    s.last = errorId(r) == TMS_KEY_LAST;
+    s.at = s.ended ? at.keyEnd : at.keyFail;
+  }
+  if (s.ended) *chart = 0;
+  return s;
+}
+
 // MODE_FIRST: takes the start object's kind and sets the cursor by it.
 // Answers 0, or records the refusal (and answers non-zero).
 bool startCursor(Call& c, Cursor& cur, std::uint64_t start, std::uint16_t representativeLoc,
@@ -144,27 +178,13 @@ std::uint64_t privChartsGet(std::uint16_t t, std::int32_t mode, std::uint64_t st
     return c.result();
   }
 
-  bool last = false;
-  if (linkStart(cur.startKind)) {
-    std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), mode, LK_HIERARCHY, cur.parent, filter, cur.links, chart);
-    if (isAnyOf(errorId(r), {TMS_LINK_NONE, TMS_LINK_END_FILTERED})) {
-      *chart = 0;
-      c.record(RES_NO_CHART, 21);
-      return c.result();
-    }
-    if (!isAnyOf(errorId(r), {TMS_LINK_CHILD, TMS_LINK_LAST})) return c.callee(r, 22);
-    last = errorId(r) == TMS_LINK_LAST;
-  } else {
-    std::uint64_t r =
-        tms_KeyNextWithFilter(c.t(), mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart);
-    if (errorId(r) == TMS_KEY_END) {
-      *chart = 0;
-      c.record(RES_NO_CHART, 11);
-      return c.result();
-    }
-    if (!isAnyOf(errorId(r), {TMS_KEY_ITEM, TMS_KEY_LAST})) return c.callee(r, 12);
-    last = errorId(r) == TMS_KEY_LAST;
+  WalkStep step = nextChart(c.t(), mode, cur, filter, false, chart, {21, 22, 11, 12});
+  if (step.ended) {
+    c.record(RES_NO_CHART, step.at);
+    return c.result();
   }
+  if (step.failure) return c.callee(step.failure, step.at);
+  bool last = step.last;
 
   std::uint16_t loc = 0;
   if (std::uint64_t r = fillCommon(c.t(), *chart, &out->kind, out->name, out->comment, &out->flag, &out->fBehaviour,
@@ -224,25 +244,10 @@ std::uint64_t hierarchyGet(std::int32_t mode, std::uint64_t start, OutHierarchy*
   }
 
   bool onLinks = linkStart(cur.startKind);
-  bool last = false;
-  if (onLinks) {
-    std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), mode, LK_HIERARCHY, cur.parent, filter, cur.links, chart);
-    if (isAnyOf(errorId(r), {TMS_LINK_NONE, TMS_LINK_END_FILTERED})) {
-      *chart = 0;
-      return c.end(RES_NO_CHART, 51);
-    }
-    if (!isAnyOf(errorId(r), {TMS_LINK_CHILD, TMS_LINK_LAST})) return failAt(r, 52);
-    last = errorId(r) == TMS_LINK_LAST;
-  } else {
-    std::uint64_t r =
-        tms_KeyNextWithFilter(c.t(), mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart);
-    if (errorId(r) == TMS_KEY_END) {
-      *chart = 0;
-      return c.end(RES_NO_CHART, 25);
-    }
-    if (!isAnyOf(errorId(r), {TMS_KEY_ITEM, TMS_KEY_LAST})) return failAt(r, 26);
-    last = errorId(r) == TMS_KEY_LAST;
-  }
+  WalkStep step = nextChart(c.t(), mode, cur, filter, false, chart, {51, 52, 25, 26});
+  if (step.ended) return c.end(RES_NO_CHART, step.at);
+  if (step.failure) return failAt(step.failure, step.at);
+  bool last = step.last;
   FillLocations at = onLinks ? FillLocations{31, 32, 34, 36} : FillLocations{11, 13, 14, 16};
   std::uint16_t loc = 0;
   if (std::uint64_t r = fillCommon(c.t(), *chart, &out->kind, out->name, out->comment, &out->flag, &out->fBehaviour,
@@ -294,22 +299,9 @@ std::uint64_t chartsGetV6_0(std::int32_t mode, std::uint64_t start, std::int32_t
     return failWith(c.fail(RES_INVALID_VALUE, 5));
   }
 
-  if (linkStart(cur.startKind)) {
-    std::uint64_t r = tms_PcLinkNextWithFilterMod(c.t(), mode, LK_HIERARCHY, cur.parent, filter, cur.links, chart);
-    if (isAnyOf(errorId(r), {TMS_LINK_NONE, TMS_LINK_END_FILTERED})) {
-      *chart = 0;
-      return c.end(RES_NO_CHART, 31);
-    }
-    if (failed(r)) return failWith(c.callee(r, 32));
-  } else {
-    std::uint64_t r =
-        tms_KeyNextWithFilterMod(c.t(), mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart);
-    if (errorId(r) == TMS_KEY_END) {
-      *chart = 0;
-      return c.end(RES_NO_CHART, 21);
-    }
-    if (failed(r)) return failWith(c.callee(r, 22));
-  }
+  WalkStep step = nextChart(c.t(), mode, cur, filter, true, chart, {31, 32, 21, 22});
+  if (step.ended) return c.end(RES_NO_CHART, step.at);
+  if (step.failure) return failWith(c.callee(step.failure, step.at));
   std::uint16_t loc = 0;
   if (std::uint64_t r = fillCommon(c.t(), *chart, &out->kind, out->name, out->comment, &out->flag, &out->fBehaviour,
                                    {41, 42, 44, 45}, &loc);

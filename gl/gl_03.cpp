@@ -68,15 +68,15 @@ WalkStep nextChart(std::uint16_t t, std::int32_t mode, Cursor& cur, Filter filte
                    WalkAt at) {
   WalkStep s;
   if (linkStart(cur.startKind)) {
-    std::uint64_t r = mod ? tms_PcLinkNextWithFilterMod(t, mode, LK_HIERARCHY, cur.parent, filter, cur.links, chart)
-                          : tms_PcLinkNextWithFilter(t, mode, LK_HIERARCHY, cur.parent, filter, cur.links, chart);
+    auto next = mod ? tms_PcLinkNextWithFilterMod : tms_PcLinkNextWithFilter;
+    std::uint64_t r = next(t, mode, LK_HIERARCHY, cur.parent, filter, cur.links, chart);
     s.ended = isAnyOf(errorId(r), {TMS_LINK_NONE, TMS_LINK_END_FILTERED});
     if (!s.ended && !isAnyOf(errorId(r), {TMS_LINK_CHILD, TMS_LINK_LAST})) s.failure = r;
     s.last = errorId(r) == TMS_LINK_LAST;
     s.at = s.ended ? at.linkEnd : at.linkFail;
   } else {
-    std::uint64_t r = mod ? tms_KeyNextWithFilterMod(t, mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart)
-                          : tms_KeyNextWithFilter(t, mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart);
+    auto next = mod ? tms_KeyNextWithFilterMod : tms_KeyNextWithFilter;
+    std::uint64_t r = next(t, mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart);
     s.ended = errorId(r) == TMS_KEY_END;
     if (!s.ended && !isAnyOf(errorId(r), {TMS_KEY_ITEM, TMS_KEY_LAST})) s.failure = r;
     s.last = errorId(r) == TMS_KEY_LAST;

@@ -67,7 +67,11 @@ uint64_t srv_ValueCheck(uint16_t t, uint64_t para, char* text, int32_t checkMode
 // The default value of a data type in the chart notation (size bytes).
 uint64_t srv_DatatypeDefaultValueGet(uint16_t t, uint64_t object, uint16_t dataType, size_t size, char* value);
 // The data type as text, "DT_" followed by its name ("DT_BOOL", "DT_STRING"),
-// into text (32 bytes). RES_INVALID_VALUE for a code not handled.
+// into text (24 bytes written): the short text "DT" at 0, the name (at most 16
+// characters) from offset 3, and at offset 20 the width of the type's values
+// in bytes (0 for types without a plain value). Every code a parameter type
+// carries is named (1-8, 16-22, 33-35, 43, 44, 49-52, 64-72, 80-85);
+// RES_INVALID_VALUE for another code.
 uint64_t srv_DataTypeConvertToString(uint16_t t, uint16_t dataType, char* text);
 
 // Named attributes of an object (names up to 64 characters, values texts up

@@ -381,17 +381,35 @@ uint64_t srv_DataTypeConvertToString(uint16_t t, uint16_t dataType, char* text) 
   MORRIN_INJECT("srv_DataTypeConvertToString", F_TYPE_TEXT);
   (void)t;
   if (!text) return fail(TMS_BAD_ARGUMENT, F_TYPE_TEXT);
-  const char* name = nullptr;
-  switch (dataType) {
-    case SRV_DT_BOOL: name = "DT_BOOL"; break;
-    case SRV_DT_INT: name = "DT_INT"; break;
-    case SRV_DT_DINT: name = "DT_DINT"; break;
-    case SRV_DT_REAL: name = "DT_REAL"; break;
-    case SRV_DT_STRING: name = "DT_STRING"; break;
-    case SRV_DT_STRUCT: name = "DT_STRUCT"; break;
-    default: return fail(RES_INVALID_VALUE, F_TYPE_TEXT);
+  // Every code a parameter type may carry, with the width of its value in
+  // bytes (0: no plain value).
+  struct TypeName {
+    std::uint16_t code;
+    const char* name;
+    std::uint8_t width;
+  };
+  static constexpr TypeName kNames[] = {
+      {1, "BOOL", 1},        {2, "INT", 2},          {3, "DINT", 4},         {4, "REAL", 4},
+      {5, "BYTE", 1},        {6, "WORD", 2},         {7, "DWORD", 4},        {8, "CHAR", 1},
+      {16, "TIME", 4},       {17, "DATE", 2},        {18, "TIME_OF_DAY", 4}, {19, "DATE_AND_TIME", 8},
+      {20, "LTIME", 8},      {21, "USINT", 1},       {22, "UINT", 2},        {33, "SINT", 1},
+      {34, "UDINT", 4},      {35, "LREAL", 8},       {43, "STRUCT", 0},      {44, "END_STRUCT", 0},
+      {49, "BLOCK_FB", 2},   {50, "BLOCK_FC", 2},    {51, "BLOCK_DB", 2},    {52, "BLOCK_SDB", 2},
+      {64, "STRING", 0},     {65, "WSTRING", 0},     {66, "ARRAY", 0},       {67, "ANY", 10},
+      {68, "POINTER", 6},    {69, "TIMER", 2},       {70, "COUNTER", 2},     {71, "LINT", 8},
+      {72, "ULINT", 8},      {80, "ANY_NUM", 0},     {81, "ANY_INT", 0},     {82, "ANY_REAL", 0},
+      {83, "ANY_BIT", 0},    {84, "ANY_DATE", 0},    {85, "ANY_ELEMENTARY", 0},
+  };
+  // "DT" and the name from offset 3 ("DT_BOOL"), the width at offset 20.
+  for (const TypeName& n : kNames) {
+    if (n.code != dataType) continue;
+    std::memset(text, 0, 24);
+    std::string shown = std::string("DT_") + n.name;
+    std::memcpy(text, shown.data(), shown.size());
+    text[20] = static_cast<char>(n.width);
+    return 0;
   }
-  return fail(copyOut(name, text, 32), F_TYPE_TEXT);
+  return fail(RES_INVALID_VALUE, F_TYPE_TEXT);
 }
 
 uint64_t srv_AttrSet(uint16_t t, uint64_t object, const char* name, const char* text) {

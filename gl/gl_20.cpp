@@ -138,14 +138,20 @@ std::uint64_t parasGet(std::int32_t mode, std::uint64_t block, std::uint64_t* pa
   *para = 0;
   if (!modeValid(mode, g_paras)) return c.fail(RES_INVALID_VALUE, 4);
   if (mode == MODE_FIRST) {
-    if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
     g_paras = Walk{};
+    if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
     g_paras.started = true;
   }
   std::uint64_t child = 0;
   std::uint64_t r = tms_PcLinkNext(c.t(), mode, LK_CONTENT, block, g_paras.cursor, &child);
-  if (errorId(r) == TMS_LINK_NONE) return c.end(RES_NO_PARA, 21);
-  if (failed(r) && errorId(r) != TMS_LINK_LAST) return c.callee(r, 31);
+  if (errorId(r) == TMS_LINK_NONE) {
+    g_paras.started = false;  // a walk that ended is started again by MODE_FIRST
+    return c.end(RES_NO_PARA, 21);
+  }
+  if (failed(r) && errorId(r) != TMS_LINK_LAST) {
+    g_paras.started = false;
+    return c.callee(r, 31);
+  }
   std::uint8_t buffer[SRV_PARA_SHORT_INFO_SIZE] = {};
   if (r = srv_ParaShortInfoGet(c.t(), child, buffer); failed(r)) return c.callee(r, 15);
   std::memcpy(&info->ioKind, buffer + 0, 4);
@@ -164,13 +170,14 @@ std::uint64_t parasWithNameGet(std::int32_t mode, std::uint64_t owner, const cha
   *para = 0;
   if (!modeValid(mode, g_parasWithName)) return c.fail(RES_INVALID_VALUE, 4);
   if (mode == MODE_FIRST) {
+    g_parasWithName = Walk{};
     std::uint16_t kind = kindOf(owner);
     if (kind != OK_BLOCK && kind != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK, 2);
-    g_parasWithName = Walk{};
     g_parasWithName.started = true;
   }
   std::uint64_t id = 0;
   std::uint64_t r = srv_ParasWithNameGet(c.t(), mode, owner, name, g_parasWithName.cursor, &id);
+  if (failed(r)) g_parasWithName.started = false;  // ended or broken: MODE_FIRST starts again
   if (errorId(r) == RES_NO_PARA) return c.end(RES_NO_PARA, 21);
   if (failed(r)) return c.callee(r, 31);
   *para = id;

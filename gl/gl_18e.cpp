@@ -101,7 +101,7 @@ TvResult paraTypesGet(std::int32_t mode, OutParaType* out, TvTransaction t, std:
   std::memcpy(out->shortText, text, 2);
   std::memcpy(out->name, text + 3, 16);
   out->code = paraTypeCounter;
-  out->width = static_cast<std::uint8_t>(text[20]);
+  out->serverByte = static_cast<std::uint8_t>(text[20]);
   if (paraTypeCounter == kLastParaTypeCode) return c.end(RES_LAST_TYPE, 6);
   return c.end(RES_OK, 6);
 }

@@ -304,6 +304,7 @@ TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& reco
 #endif
 #include "gl_select.h"
 #include "gl_naming.h"
+#include "gl_paras.h"
 #include "gl_types.h"
 #include "gl_declarations.h"
 

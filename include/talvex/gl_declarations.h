@@ -28,7 +28,7 @@ typedef struct OutParaType {
   char shortText[3]; /* 2 characters */
   char name[17];     /* 16 characters */
   int32_t code;
-  uint8_t width;     /* byte 20 of the server's text record: the value's width in bytes (0: not a plain value) */
+  uint8_t serverByte; /* byte 20 of the server's text record, passed on */
 } OutParaType;
 
 /* An EM data type (32 bytes). */
@@ -74,7 +74,7 @@ TALVEX_LAYOUT_CHECK(sizeof(OutDataType) == 107 && offsetof(OutDataType, comment)
                          offsetof(OutDataType, paraTypeLength) == 106,
                      "OutDataType layout");
 TALVEX_LAYOUT_CHECK(sizeof(OutParaType) == 28 && offsetof(OutParaType, name) == 3 && offsetof(OutParaType, code) == 20 &&
-                         offsetof(OutParaType, width) == 24,
+                         offsetof(OutParaType, serverByte) == 24,
                      "OutParaType layout");
 TALVEX_LAYOUT_CHECK(sizeof(OutEmDataType) == 32 && offsetof(OutEmDataType, name) == 4, "OutEmDataType layout");
 TALVEX_LAYOUT_CHECK(sizeof(OutEnumValue) == 56 && offsetof(OutEnumValue, iecValue) == 4 &&

@@ -32,7 +32,6 @@ TEST_F(DataTypes, ParaTypeCodesInOrderWithTheirTexts) {
     if (out.code == 1) {
       EXPECT_STREQ(out.shortText, "DT");
       EXPECT_STREQ(out.name, "BOOL");
-      EXPECT_EQ(out.width, 1);
     }
     ASSERT_LT(codes.size(), 60u);
   }

@@ -219,7 +219,7 @@ uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t
   if (n.begun()) return fail(n.begun(), F_TYPE_CREATE);
   std::uint64_t id = 0;
   if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_BLOCK_TYPE, bt::kSize, program, &id))) return fail(e, F_TYPE_CREATE);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_TYPE_MEMBER, id, 0, program, 0))) return fail(e, F_TYPE_CREATE);
+  // A new type belongs to no family (srv_BlockTypeFamilySet puts it under one).
   if (std::uint32_t e = nameIndexAdd(n.t(), OK_BLOCK_TYPE, program, name, id)) return fail(e, F_TYPE_CREATE);
   void* r = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_BLOCK_TYPE, bt::kSize, &r)) return fail(e, F_TYPE_CREATE);

@@ -161,8 +161,10 @@ std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t ty
     void* r = nullptr;
     if (std::uint32_t e = writeRec(t, para, OK_PARA, rec::para::kSize, &r)) return e;
     rec::para::paraTypeId.set(r, paraType);
-    // Inputs can be wired (0x04); each parameter holds its own value.
-    rec::para::flags.set(r, static_cast<std::uint8_t>(direction == 1 || direction == 3 ? 0x04 : 0));
+    // Each parameter holds its own value; an input is marked wired (0x04)
+    // only while a connection feeds it.
+    (void)direction;
+    rec::para::flags.set(r, 0);
     rec::para::value.set(r, value);
   }
 

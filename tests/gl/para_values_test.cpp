@@ -9,6 +9,7 @@
 #include <morrin/para_info.h>
 #include <morrin/sfc_logic.h>
 #include <records/para_type.h>
+#include <records/global_var.h>
 #include <records/program.h>
 
 #include "support/paras.h"
@@ -397,6 +398,55 @@ TEST_F(ParaOperands, AnOperandStandsForTheParameterThatFeedsIt) {
   // The versioned setter takes parameters only.
   GlParaValue request{0, 1, w.text};
   EXPECT_EQ(read(gl_ParaValueSetV7_1(fed, &request, TV_OWN_TRANSACTION)).location, 2u);
+}
+
+TEST_F(ParaOperands, AccessesAreCheckedAndAGlobalVariableIsNoParameter) {
+  const std::string outText = tvtest::variableText(chart, "B1", "OUT");
+  const std::string inText = tvtest::variableText(chart, "B1", "IN2");
+  struct Case {
+    const char* what;
+    std::uint64_t operand;
+    std::string text;
+    std::uint16_t dataType;
+    std::uint32_t id;
+  };
+  const Case cases[] = {
+      {"bound already", fed, outText, SRV_DT_REAL, SRV_CONN_FED},
+      {"other data type", unfed, outText, SRV_DT_INT, SRV_CONN_TYPES_DIFFER},
+      {"an input", unfed, inText, SRV_DT_INT, SRV_CONN_DIRECTION},
+      {"no such pin", unfed, tvtest::variableText(chart, "B9", "OUT"), SRV_DT_REAL, SRV_NOT_FOUND},
+      {"no such variable", unfed, "Speed", SRV_DT_REAL, SRV_NOT_FOUND},
+  };
+  const std::string before = quassel_ctl_Dump();
+  {
+    tvtest::Tx tx;
+    for (const Case& c : cases)
+      EXPECT_EQ(id(srv_SfcAccess(tx.h(), c.operand, SRV_OPERAND_VARIABLE, c.text.c_str(), c.dataType, 0, 0)), c.id)
+          << c.what;
+    // The block type, when given, must be the block's.
+    EXPECT_EQ(id(srv_SfcAccess(tx.h(), unfed, SRV_OPERAND_VARIABLE, outText.c_str(), SRV_DT_REAL, txt, 0)),
+              RES_INVALID_VALUE);
+    // An operand hangs in the chart that holds its parent.
+    std::uint8_t info[SRV_PRIM_EXPR_CREATE_INFO_SIZE] = {SRV_OPERAND_VARIABLE};
+    std::uint64_t operand = 0;
+    EXPECT_EQ(id(srv_PrimExprCreate(tx.h(), body, sfc.action, 0, info, &operand)), SRV_SFC_WRONG_PARENT);
+    EXPECT_EQ(id(srv_StepCreate(tx.h(), body, 0, &operand)), SRV_SFC_WRONG_PARENT);
+  }
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+  // An operand fed by a global variable has no parameter to stand for.
+  std::uint64_t program = 0, variable = 0;
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(id(srv_ReplicationIdGet(tx.h(), plant.cpu, &program)), 0u);
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_GLOBAL_VAR, talvex::rec::global_var::kSize, program, &variable)), 0u);
+    ASSERT_EQ(id(tms_KeySet(tx.h(), program, KK_GLOBAL_VAR, "Speed", variable)), 0u);
+    tx.commit();
+  }
+  tvtest::feedOperand(unfed, "Speed", SRV_DT_REAL);
+  char value[257] = {};
+  TvResult r = gl_ParaValueGet2(unfed, value, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_NOT_SUPPORTED);
+  EXPECT_EQ(read(r).location, 4u);
 }
 
 TEST_F(ParaOperands, DeletingTheSfcChartTakesItsOperandsAndTheirAccesses) {

@@ -198,6 +198,7 @@ struct Lite {
 
 struct Chart {
   std::uint64_t chart = 0, body = 0;
+  std::size_t cpu = 0;
   std::string path;
   std::vector<std::uint64_t> blocks;
   std::vector<std::string> names;
@@ -206,7 +207,8 @@ struct Chart {
 struct World {
   std::uint64_t project = 0;
   std::vector<std::uint64_t> cpus;
-  std::uint64_t type = 0;
+  std::uint64_t type = 0;            // the block type of the first CPU
+  std::vector<std::uint64_t> types;  // a block type per CPU
   std::map<std::uint64_t, std::uint64_t> chartCpu;  // every chart made: its CPU
   std::vector<Chart> filler;                          // charts of the CPUs
   std::size_t fillerBlocks = 0;
@@ -225,11 +227,16 @@ struct World {
     }
     std::uint16_t t = 0;
     check(tms_TransactionBegin(0xFFFF, TM_WRITE, &t), "begin");
-    check(srv_BlockTypeCreate(t, cpus[0], "PID", 1, "", &type), "srv_BlockTypeCreate");
-    std::uint64_t pt = 0;
-    check(srv_ParaTypeCreate(t, type, "IN1", 1, SRV_DT_REAL, 0, nullptr, &pt), "para type");
-    check(srv_ParaTypeCreate(t, type, "IN2", 1, SRV_DT_REAL, 0, nullptr, &pt), "para type");
-    check(srv_ParaTypeCreate(t, type, "OUT", 2, SRV_DT_REAL, 0, nullptr, &pt), "para type");
+    for (std::uint64_t cpu : cpus) {
+      std::uint64_t bt = 0;
+      check(srv_BlockTypeCreate(t, cpu, "PID", 1, "", &bt), "srv_BlockTypeCreate");
+      std::uint64_t pt = 0;
+      check(srv_ParaTypeCreate(t, bt, "IN1", 1, SRV_DT_REAL, 0, nullptr, &pt), "para type");
+      check(srv_ParaTypeCreate(t, bt, "IN2", 1, SRV_DT_REAL, 0, nullptr, &pt), "para type");
+      check(srv_ParaTypeCreate(t, bt, "OUT", 2, SRV_DT_REAL, 0, nullptr, &pt), "para type");
+      types.push_back(bt);
+    }
+    type = types[0];
     check(tms_TransactionCommit(t), "commit");
     lite.open();
   }
@@ -240,6 +247,7 @@ struct World {
     std::strncpy(in.name, name.c_str(), sizeof in.name - 1);
     in.kind = 1;
     Chart c;
+    c.cpu = cpuIndex;
     check(gl_ChartCreate(cpus[cpuIndex], 0, &in, &c.chart, TV_OWN_TRANSACTION), "gl_ChartCreate");
     chartCpu[c.chart] = cpus[cpuIndex];
     std::uint16_t t = 0;
@@ -257,7 +265,7 @@ struct World {
     for (std::size_t i = 0; i < n; ++i) {
       std::string name = numbered("B", c.blocks.size());
       std::uint64_t block = 0;
-      check(srv_BlockCreate(t, c.chart, type, name.c_str(), 0, static_cast<std::uint16_t>(1 + i % 500),
+      check(srv_BlockCreate(t, c.chart, types[c.cpu], name.c_str(), 0, static_cast<std::uint16_t>(1 + i % 500),
                             static_cast<std::uint16_t>(1 + i / 500), &block),
             "srv_BlockCreate");
       c.blocks.push_back(block);

@@ -631,6 +631,23 @@ std::uint32_t quassel_idx_FieldFind(std::uint16_t t, int index, std::uint64_t pa
   return 0;
 }
 
+std::uint32_t quassel_idx_FieldFilled(std::uint16_t t, int index, std::uint64_t parent, std::size_t* count) {
+  *count = 0;
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return e;
+  *count = s.fieldFilled(index, parent);
+  return 0;
+}
+
+std::uint32_t quassel_idx_FieldList(std::uint16_t t, int index, std::uint64_t parent, const char* text,
+                                    std::size_t length, std::vector<std::uint64_t>* ids) {
+  ids->clear();
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return e;
+  s.fieldList(index, parent, text, length, ids);
+  return 0;
+}
+
 void quassel_idx_Generation(const void** s, std::uint64_t* generation) {
   *s = &store();
   *generation = store().generation();

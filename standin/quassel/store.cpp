@@ -472,6 +472,30 @@ std::string Store::fieldKey(const FieldIndexSpec& spec, std::uint64_t id) const 
   return key;
 }
 
+void Store::FieldIndexData::add(std::uint64_t id, std::string key) {
+  if (key.size() > sizeof(std::uint64_t)) {
+    std::uint64_t parent = 0;
+    std::memcpy(&parent, key.data(), sizeof parent);
+    ++filled[parent];
+  }
+  byKey[key].push_back(id);
+  keyOf.emplace(id, std::move(key));
+}
+
+void Store::FieldIndexData::remove(std::unordered_map<std::uint64_t, std::string>::iterator at) {
+  const std::string& key = at->second;
+  if (key.size() > sizeof(std::uint64_t)) {
+    std::uint64_t parent = 0;
+    std::memcpy(&parent, key.data(), sizeof parent);
+    auto f = filled.find(parent);
+    if (--f->second == 0) filled.erase(f);
+  }
+  auto bucket = byKey.find(key);
+  removeOne(bucket->second, at->first);
+  if (bucket->second.empty()) byKey.erase(bucket);
+  keyOf.erase(at);
+}
+
 void Store::refreshIndexes() {
   for (std::size_t i = 0; i < fieldData_.size(); ++i) {
     FieldIndexData& d = fieldData_[i];
@@ -482,24 +506,17 @@ void Store::refreshIndexes() {
       auto old = d.keyOf.find(id);
       if (old != d.keyOf.end()) {
         if (old->second == want) continue;
-        auto bucket = d.byKey.find(old->second);
-        removeOne(bucket->second, id);
-        if (bucket->second.empty()) d.byKey.erase(bucket);
-        d.keyOf.erase(old);
+        d.remove(old);
       }
-      if (want.empty()) continue;
-      d.byKey[want].push_back(id);
-      d.keyOf.emplace(id, std::move(want));
+      if (!want.empty()) d.add(id, std::move(want));
     }
   }
   marked_.clear();
   markedOrder_.clear();
 }
 
-std::size_t Store::fieldFind(int index, std::uint64_t parent, const char* text, std::size_t length,
-                             std::uint64_t* first) {
-  *first = 0;
-  if (index < 0 || static_cast<std::size_t>(index) >= fieldSpecs_.size()) return 0;
+Store::FieldIndexData* Store::fieldData(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= fieldSpecs_.size()) return nullptr;
   if (fieldData_.size() < fieldSpecs_.size()) fieldData_.resize(fieldSpecs_.size());
   FieldIndexData& d = fieldData_[static_cast<std::size_t>(index)];
   if (!d.built) {
@@ -509,21 +526,45 @@ std::size_t Store::fieldFind(int index, std::uint64_t parent, const char* text, 
     if (const auto* ids = ofKind(spec.kind))
       for (std::uint64_t id : *ids) {
         std::string key = fieldKey(spec, id);
-        if (key.empty()) continue;
-        d.byKey[key].push_back(id);
-        d.keyOf.emplace(id, std::move(key));
+        if (!key.empty()) d.add(id, std::move(key));
       }
     d.built = true;
     tracking_ = true;
   } else if (!markedOrder_.empty()) {
     refreshIndexes();
   }
+  return &d;
+}
+
+std::size_t Store::fieldFind(int index, std::uint64_t parent, const char* text, std::size_t length,
+                             std::uint64_t* first) {
+  *first = 0;
+  FieldIndexData* d = fieldData(index);
+  if (!d) return 0;
   std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
   key.append(text, length);
-  auto it = d.byKey.find(key);
-  if (it == d.byKey.end()) return 0;
+  auto it = d->byKey.find(key);
+  if (it == d->byKey.end()) return 0;
   *first = *std::min_element(it->second.begin(), it->second.end());
   return it->second.size();
+}
+
+std::size_t Store::fieldFilled(int index, std::uint64_t parent) {
+  FieldIndexData* d = fieldData(index);
+  if (!d) return 0;
+  auto it = d->filled.find(parent);
+  return it == d->filled.end() ? 0 : it->second;
+}
+
+void Store::fieldList(int index, std::uint64_t parent, const char* text, std::size_t length,
+                      std::vector<std::uint64_t>* ids) {
+  ids->clear();
+  FieldIndexData* d = fieldData(index);
+  if (!d) return;
+  std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+  key.append(text, length);
+  auto it = d->byKey.find(key);
+  if (it != d->byKey.end()) *ids = it->second;
 }
 
 }  // namespace talvex::quassel

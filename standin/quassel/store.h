@@ -152,6 +152,11 @@ class Store {
   // The objects keyed (parent, text): their number, and the first of them by id.
   std::size_t fieldFind(int index, std::uint64_t parent, const char* text, std::size_t length,
                         std::uint64_t* first);
+  // The objects under parent whose text is not empty: their number.
+  std::size_t fieldFilled(int index, std::uint64_t parent);
+  // The objects keyed (parent, text), in no particular order.
+  void fieldList(int index, std::uint64_t parent, const char* text, std::size_t length,
+                 std::vector<std::uint64_t>* ids);
 
   // Grows with every change of the store's content (records, links, keys,
   // objects, also by undo): equal generations mean an unchanged store.
@@ -234,7 +239,11 @@ class Store {
     bool built = false;
     std::unordered_map<std::string, std::vector<std::uint64_t>> byKey;  // parent bytes + text -> ids
     std::unordered_map<std::uint64_t, std::string> keyOf;                // id -> its key
+    std::unordered_map<std::uint64_t, std::size_t> filled;               // parent -> entries with text
+    void add(std::uint64_t id, std::string key);
+    void remove(std::unordered_map<std::uint64_t, std::string>::iterator at);
   };
+  FieldIndexData* fieldData(int index);  // built and up to date, or null
   inline static std::vector<FieldIndexSpec> fieldSpecs_;
   std::vector<FieldIndexData> fieldData_;
   bool tracking_ = false;  // some field index is built: changes are marked

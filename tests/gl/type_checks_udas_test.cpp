@@ -95,6 +95,8 @@ TEST_F(TypeChecks, DeletionOfUsedAndUnusedTypes) {
   std::uint64_t found = 0;
   EXPECT_EQ(read(srv_BlockTypeIdGet(tx.h(), plant.cpu, "T", &found)).id, SRV_NOT_FOUND) << "its key is gone";
   EXPECT_TRUE(tmsChildren(tx.h(), LK_TYPE_MEMBER, family).empty()) << "its family link is gone";
+  tx.abort();
+  EXPECT_NE(tvtest::makeBlockType(plant.cpu, "T", {}, {}), 0u) << "its name is free again";
 }
 
 TEST_F(TypeChecks, OperatorDeletionRefusals) {

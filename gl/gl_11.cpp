@@ -218,8 +218,9 @@ TALVEX_API TvResult gl_ObjectNameGetV7_1(TvObjectId object, char* name, TvTransa
   if (!c.begun()) return c.result();
   std::uint16_t kind = kindOf(object);
   if (kind == OK_PARA_TYPE || kind == OK_PARA) {
-    char path[SRV_PATH_SIZE] = {}, own[SRV_PARA_NAME_SIZE] = {};
-    if (std::uint64_t r = srv_ParaVarPathGet(c.t(), object, path, own); failed(r)) return c.callee(r, 12);
+    char path[SRV_PATH_SIZE] = {};
+    std::uint64_t pathObject = 0;
+    if (std::uint64_t r = srv_ParaVarPathGet(c.t(), object, path, &pathObject); failed(r)) return c.callee(r, 12);
     std::memcpy(name, path, strnlen(path, kNameBufferV71 - 1));
   } else if (nameKind(kind)) {
     char local[SRV_OBJECT_NAME_SIZE] = {};

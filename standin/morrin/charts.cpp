@@ -116,6 +116,7 @@ std::uint32_t deleteChartTree(std::uint16_t t, std::uint64_t chart) {
         if (std::uint32_t e = addUnplaced(t, parentBody, -1)) return e;
     } else if (readRec(t, body, OK_SFC_BODY, sb::kSize, &b) == 0) {
       interface = sb::interfaceId.get(b);
+      if (std::uint32_t e = deleteSfcElements(t, body)) return e;
     }
     if (interface && kindOf(interface) != OK_NONE)
       if (std::uint32_t e = eid(tms_ObjectDelete(t, interface))) return e;

@@ -1,6 +1,7 @@
 // Parameter values and attributes: setting, resetting and forcing values of
 // parameters, parameter types and the parameters that feed SFC operands,
 // reading a value with its data type, and setting one attribute at a time.
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,8 @@
 #include <morrin/para_info.h>
 #include <morrin/sfc_logic.h>
 #include <records/para_type.h>
+#include <records/global_var.h>
+#include <records/program.h>
 
 #include "support/paras.h"
 #include "support/pins.h"
@@ -105,6 +108,7 @@ TEST_F(ParaValues, AnAbortOfTheCallersTransactionRestoresValueAndStamp) {
   Value v("7.25");
   ASSERT_EQ(gl_ParaValueSet(b1In1, v.text, 0, TV_OWN_TRANSACTION), 0u);
   const std::string before = quassel_ctl_Dump();
+  morrin_ctl_NoticesClear();
   TvTransaction t = 0;
   ASSERT_EQ(gl_TransactionBegin(&t, TV_OWN_TRANSACTION), 0u);
   Value w("9");
@@ -116,6 +120,7 @@ TEST_F(ParaValues, AnAbortOfTheCallersTransactionRestoresValueAndStamp) {
   ASSERT_EQ(gl_TransactionAbort(t), 0u);
   EXPECT_EQ(chartValue(b1In1), "7.25");
   EXPECT_EQ(quassel_ctl_Dump(), before);
+  EXPECT_EQ(std::string(morrin_ctl_Notices()), "");  // the notice went with the abort
 }
 
 TEST_F(ParaValues, ResetsGiveBackTheDefault) {
@@ -232,6 +237,48 @@ TEST_F(ParaValues, BadValueTextsAreRefusedBeforeTheServerIsAsked) {
   EXPECT_EQ(read(r).location, 20u);
   EXPECT_EQ(read(gl_ParaValueGetV7_1(b1In1, nullptr, TV_OWN_TRANSACTION)).id, RES_INVALID_VALUE);
   EXPECT_EQ(quassel_ctl_Dump(), before);
+}
+
+// The structure stamp of the program a parameter lies in.
+std::array<std::uint8_t, 6> structureStamp(std::uint64_t para) {
+  std::array<std::uint8_t, 6> stamp{};
+  tvtest::Tx tx(TM_READ);
+  std::uint64_t program = 0;
+  EXPECT_EQ(id(dots_RepresentativeIdGet2(tx.h(), para, TMS_REPRESENTATIVE_PROGRAM, &program)), 0u);
+  const void* rec = nullptr;
+  EXPECT_EQ(id(tms_ObjectRead(tx.h(), program, &rec)), 0u);
+  if (rec) std::memcpy(stamp.data(), static_cast<const std::uint8_t*>(rec) + talvex::rec::program::structStamp.off, 6);
+  return stamp;
+}
+
+TEST_F(ParaValues, TheCallersFlagSpareAY5ProgramsStructureStamp) {
+  const tvtest::Plant q2 = tvtest::makePlant(CF_Q2);
+  const std::uint64_t q2Type = tvtest::makeBlockType(q2.cpu, "PID", {{"IN1", SRV_DT_REAL}}, {{"OUT", SRV_DT_REAL}});
+  const std::uint64_t q2Chart = tvtest::makeChart(q2.cpu, "C1");
+  const std::uint64_t q2In1 = tvtest::paraOf(tvtest::makeBlock(q2Chart, q2Type, "B1"), "IN1");
+  struct Case {
+    const char* what;
+    std::uint64_t para;
+    std::int32_t flag;
+    bool structureChanges;
+  };
+  const Case cases[] = {{"Y5, flag 0", b1In1, 0, true},
+                        {"Y5, flag 1", b1In1, 1, false},
+                        {"Q2, flag 1", q2In1, 1, true}};
+  for (const Case& c : cases) {
+    const auto before = structureStamp(c.para);
+    Value v("1");
+    ASSERT_EQ(gl_ParaValueSet(c.para, v.text, c.flag, TV_OWN_TRANSACTION), 0u) << c.what;
+    EXPECT_EQ(structureStamp(c.para) != before, c.structureChanges) << c.what;
+    const auto beforeReset = structureStamp(c.para);
+    ASSERT_EQ(gl_ParaValueReset(c.para, c.flag, TV_OWN_TRANSACTION), 0u) << c.what;
+    EXPECT_EQ(structureStamp(c.para) != beforeReset, c.structureChanges) << c.what;
+    Value w("2");
+    GlParaValue request{c.flag, 1, w.text};
+    const auto beforeV71 = structureStamp(c.para);
+    ASSERT_EQ(gl_ParaValueSetV7_1(c.para, &request, TV_OWN_TRANSACTION), 0u) << c.what;
+    EXPECT_EQ(structureStamp(c.para) != beforeV71, c.structureChanges) << c.what;
+  }
 }
 
 class ParaAttributes : public ParaValues {};
@@ -351,6 +398,55 @@ TEST_F(ParaOperands, AnOperandStandsForTheParameterThatFeedsIt) {
   // The versioned setter takes parameters only.
   GlParaValue request{0, 1, w.text};
   EXPECT_EQ(read(gl_ParaValueSetV7_1(fed, &request, TV_OWN_TRANSACTION)).location, 2u);
+}
+
+TEST_F(ParaOperands, AccessesAreCheckedAndAGlobalVariableIsNoParameter) {
+  const std::string outText = tvtest::variableText(chart, "B1", "OUT");
+  const std::string inText = tvtest::variableText(chart, "B1", "IN2");
+  struct Case {
+    const char* what;
+    std::uint64_t operand;
+    std::string text;
+    std::uint16_t dataType;
+    std::uint32_t id;
+  };
+  const Case cases[] = {
+      {"bound already", fed, outText, SRV_DT_REAL, SRV_CONN_FED},
+      {"other data type", unfed, outText, SRV_DT_INT, SRV_CONN_TYPES_DIFFER},
+      {"an input", unfed, inText, SRV_DT_INT, SRV_CONN_DIRECTION},
+      {"no such pin", unfed, tvtest::variableText(chart, "B9", "OUT"), SRV_DT_REAL, SRV_NOT_FOUND},
+      {"no such variable", unfed, "Speed", SRV_DT_REAL, SRV_NOT_FOUND},
+  };
+  const std::string before = quassel_ctl_Dump();
+  {
+    tvtest::Tx tx;
+    for (const Case& c : cases)
+      EXPECT_EQ(id(srv_SfcAccess(tx.h(), c.operand, SRV_OPERAND_VARIABLE, c.text.c_str(), c.dataType, 0, 0)), c.id)
+          << c.what;
+    // The block type, when given, must be the block's.
+    EXPECT_EQ(id(srv_SfcAccess(tx.h(), unfed, SRV_OPERAND_VARIABLE, outText.c_str(), SRV_DT_REAL, txt, 0)),
+              RES_INVALID_VALUE);
+    // An operand hangs in the chart that holds its parent.
+    std::uint8_t info[SRV_PRIM_EXPR_CREATE_INFO_SIZE] = {SRV_OPERAND_VARIABLE};
+    std::uint64_t operand = 0;
+    EXPECT_EQ(id(srv_PrimExprCreate(tx.h(), body, sfc.action, 0, info, &operand)), SRV_SFC_WRONG_PARENT);
+    EXPECT_EQ(id(srv_StepCreate(tx.h(), body, 0, &operand)), SRV_SFC_WRONG_PARENT);
+  }
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+  // An operand fed by a global variable has no parameter to stand for.
+  std::uint64_t program = 0, variable = 0;
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(id(srv_ReplicationIdGet(tx.h(), plant.cpu, &program)), 0u);
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_GLOBAL_VAR, talvex::rec::global_var::kSize, program, &variable)), 0u);
+    ASSERT_EQ(id(tms_KeySet(tx.h(), program, KK_GLOBAL_VAR, "Speed", variable)), 0u);
+    tx.commit();
+  }
+  tvtest::feedOperand(unfed, "Speed", SRV_DT_REAL);
+  char value[257] = {};
+  TvResult r = gl_ParaValueGet2(unfed, value, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_NOT_SUPPORTED);
+  EXPECT_EQ(read(r).location, 4u);
 }
 
 TEST_F(ParaOperands, DeletingTheSfcChartTakesItsOperandsAndTheirAccesses) {

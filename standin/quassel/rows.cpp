@@ -98,6 +98,7 @@ std::uint32_t Store::loadObject(std::uint64_t id, std::uint16_t kind, std::uint6
   if (!objects_.emplace(id, std::move(o)).second) return TMS_EXISTS;
   byKind_[kind].insert(id);
   ++liveCount_;
+  mark(id);
   loadNextId(id + 1);
   return 0;
 }
@@ -109,6 +110,7 @@ std::uint32_t Store::loadChildren(std::uint16_t link, std::uint64_t parent,
     if (!find(child)) return RES_NOT_FOUND;
     if (child == parent || node(link, child)) return TMS_EXISTS;
     linkRaw(link, child, 0, parent);
+    mark(child);
   }
   return 0;
 }
@@ -134,7 +136,10 @@ std::uint32_t Store::loadKey(std::uint64_t owner, std::uint16_t kind, const std:
 }
 
 void Store::loadResize(std::uint64_t id, std::size_t size) {
-  if (Object* o = find(id); o && o->record.size() < size) o->record.resize(size, 0);
+  if (Object* o = find(id); o && o->record.size() < size) {
+    o->record.resize(size, 0);
+    mark(id);
+  }
 }
 
 }  // namespace talvex::quassel

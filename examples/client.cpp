@@ -1,105 +1,217 @@
-// A first client of Talvex: creates a project with two CPUs, lists them, and
-// shows how a refused call reads. Every call returns a result word; its error
-// id is 0 on success and its class tells a refusal (0x10000 and up) from an
-// information (class 0).
+// A first client of Talvex. It builds a small plant in a database of its own:
+// a project with two CPUs, a function-block chart with a chart nested in it,
+// and shows on the way how the library refuses what it cannot do.
+//
+// Every call returns a result word. Its error id is 0 on success; a refusal
+// carries a code of <talvex/results.h>, a readable text (gl_ErrorTextGet) and
+// the place inside the library that refused (<talvex/result_word.h>).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <talvex/talvex.h>
 
 namespace {
 
-// Prints a result word: its error id, its class and the library's text of it.
-void show(const char* what, TvResult r) {
-  char text[256] = {};
-  if (gl_ErrorIdGet(gl_ErrorTextGet(r, text, sizeof text)) != 0) text[0] = '\0';
-  std::printf("%-28s error id 0x%X, class 0x%X: %s\n", what, gl_ErrorIdGet(r), gl_ErrorClassGet(r), text);
+// The names of the codes this client can meet, as results.h spells them.
+struct CodeName {
+  uint32_t id;
+  const char* name;
+};
+#define TALVEX_CODE(c) {c, #c}
+const CodeName kCodeNames[] = {
+    TALVEX_CODE(RES_OK),           TALVEX_CODE(RES_CALLEE_FAILED), TALVEX_CODE(RES_INVALID_VALUE),
+    TALVEX_CODE(RES_CPU_EXISTS),   TALVEX_CODE(RES_NAME_TOO_LONG), TALVEX_CODE(SRV_NAME_TOO_LONG),
+    TALVEX_CODE(RES_LAST_CPU),     TALVEX_CODE(RES_LAST_CHART),
+};
+#undef TALVEX_CODE
+
+const char* codeName(uint32_t id) {
+  for (const CodeName& c : kCodeNames)
+    if (c.id == id) return c.name;
+  return "a code without a name here";
+}
+
+bool succeeded(TvResult r) { return gl_ErrorClassGet(r) == 0; }
+
+// Tells why a call was refused: the library's text and the code's name, then
+// where it was refused, the raw result word last.
+void explainRefusal(TvResult r) {
+  char text[512] = {};
+  if (!succeeded(gl_ErrorTextGet(r, text, sizeof text))) std::snprintf(text, sizeof text, "(no text)");
+  // The library's text ends with the word's parts in parentheses; they are
+  // told on the detail line.
+  if (char* where = std::strstr(text, " (error 0x")) *where = '\0';
+  uint32_t id = rms_ErrorIdGet(r);
+  std::printf("      why:    %s (%s)\n", text, codeName(id));
+  std::printf("      detail: error id 0x%X at location %u of function 0x%X; result word 0x%llX\n", id,
+              rms_ErrorLocationGet(r), static_cast<unsigned>(rms_ErrorFunctionIdGet(r)),
+              static_cast<unsigned long long>(r));
+}
+
+// A step that must work: says what it did, or why it failed and stops.
+bool done(TvResult r, const char* what) {
+  if (succeeded(r)) {
+    std::printf("   %s\n", what);
+    return true;
+  }
+  std::printf("   FAILED: %s\n", what);
+  explainRefusal(r);
+  return false;
+}
+
+// A step that the library must refuse: says so and why.
+bool refused(TvResult r, const char* what) {
+  if (succeeded(r)) {
+    std::printf("   %s: accepted, which it should not have been\n", what);
+    return false;
+  }
+  std::printf("   %s: refused, and nothing changed.\n", what);
+  explainRefusal(r);
+  return true;
 }
 
 const char* familyName(int family) {
   switch (family) {
-    case CF_Y5: return "Y5";
+    case CF_Y5:
+    case CF_Y5_B: return "Y5";
     case CF_Q2: return "Q2";
     case CF_IEC: return "IEC";
-    case CF_Y5_B: return "Y5 (B)";
-    default: return "?";
+    default: return "unknown";
   }
+}
+
+const char* chartKindName(int kind) { return kind == 1 ? "function-block chart" : "sequential function chart"; }
+
+// One chart of a CPU as the listing gives it, with its path for the nesting.
+struct ListedChart {
+  std::vector<std::string> path;  // the CPU, then each chart from the top down
+  int kind;
+  std::string comment;
+};
+
+std::vector<std::string> splitPath(const char* path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char* p = path; *p; ++p) {
+    if (*p == '\\') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += *p;
+    }
+  }
+  parts.push_back(part);
+  return parts;
 }
 
 }  // namespace
 
 int main() {
-  std::printf("Talvex %s\n", TALVEX_VERSION_TEXT);
+  std::printf("Talvex %s: a first client\n\n", TALVEX_VERSION_TEXT);
 
-  // A connection to a database of its own: "" makes a new empty one for this
-  // client, dropped again when it disconnects.
-  show("connect", gl_TaskConnect(""));
+  std::printf("1. Connecting\n");
+  // "" asks for a new, empty database of this process, dropped again when the
+  // client disconnects.
+  if (!done(gl_TaskConnect(""), "Connected to a new, empty database.")) return 1;
 
-  // A project is found again by its path, the name it was created with.
+  std::printf("\n2. A project\n");
   const char* projectName = "PLANT_1";
-  show("create project", gl_ProjectCreate(0, projectName, 0, TV_OWN_TRANSACTION));
   TvObjectId project = 0;
-  TvResult r = gl_ProjectIdGet(projectName, project, TV_OWN_TRANSACTION);
-  show("find project", r);
-  if (gl_ErrorClassGet(r) != 0) return 1;
+  if (!done(gl_ProjectCreate(0, projectName, 0, TV_OWN_TRANSACTION), "Created the project PLANT_1.")) return 1;
+  if (!done(gl_ProjectIdGet(projectName, project, TV_OWN_TRANSACTION), "Found it again by its name.")) return 1;
 
-  // Two controllers: a Y5 CPU, which starts with its runtime tasks, and an IEC CPU.
+  std::printf("\n3. Two CPUs, the controllers that run the charts\n");
   CpuCreateInfo y5{CF_Y5, 0};
   CpuCreateInfo iec{CF_IEC, 0};
   TvObjectId cpu = 0;
-  show("create CPU AS_1 (Y5)", gl_CpuCreate(project, 0, "AS_1", &y5, &cpu, TV_OWN_TRANSACTION));
-  show("create CPU AS_2 (IEC)", gl_CpuCreate(project, 0, "AS_2", &iec, &cpu, TV_OWN_TRANSACTION));
+  if (!done(gl_CpuCreate(project, 0, "AS_1", &y5, &cpu, TV_OWN_TRANSACTION),
+            "Created the CPU AS_1 of the Y5 family; it comes with its runtime tasks."))
+    return 1;
+  if (!done(gl_CpuCreate(project, 0, "AS_2", &iec, &cpu, TV_OWN_TRANSACTION), "Created the CPU AS_2 of the IEC family."))
+    return 1;
+  // Names of CPUs are unique within a project.
+  if (!refused(gl_CpuCreate(project, 0, "AS_1", &iec, &cpu, TV_OWN_TRANSACTION), "Creating a second CPU named AS_1"))
+    return 1;
 
-  // The CPUs of the project, one per call, until the reader reports the end.
+  std::printf("   The project PLANT_1 holds:\n");
+  // A reader delivers one CPU per call and tells the last one by its code.
   OutCpu out;
   for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
-    r = gl_CpusGet(mode, project, cpu, out, TV_OWN_TRANSACTION);
-    int id = gl_ErrorIdGet(r);
-    if (id != RES_OK && id != RES_LAST_CPU) break;
+    TvResult r = gl_CpusGet(mode, project, cpu, out, TV_OWN_TRANSACTION);
+    uint32_t id = rms_ErrorIdGet(r);
+    if (id != RES_OK && id != RES_LAST_CPU) {
+      if (!done(r, "Listed the CPUs.")) return 1;
+      break;
+    }
     uint16_t cycle = 0;
-    gl_UpdatingCycleESGet(cpu, &cycle, TV_OWN_TRANSACTION);
-    std::printf("  CPU %-24s family %-6s updating cycle %u\n", out.name, familyName(out.family), cycle);
+    if (!succeeded(gl_UpdatingCycleESGet(cpu, &cycle, TV_OWN_TRANSACTION))) return 1;
+    std::printf("      %-6s %s CPU, updating cycle of the engineering station: %u\n", out.name,
+                familyName(out.family), cycle);
     if (id == RES_LAST_CPU) break;
   }
 
-  // A second CPU of the same name is refused; nothing changes.
-  show("create CPU AS_1 again", gl_CpuCreate(project, 0, "AS_1", &iec, &cpu, TV_OWN_TRANSACTION));
-
-  // Charts of the Y5 CPU: a Jix chart with a comment and a chart nested in it.
-  TvObjectId y5Cpu = 0;
-  show("find CPU AS_1", gl_CpuIdGet(project, "AS_1", y5Cpu, TV_OWN_TRANSACTION));
+  std::printf("\n4. Charts of AS_1\n");
+  TvObjectId as1 = 0;
+  if (!done(gl_CpuIdGet(project, "AS_1", as1, TV_OWN_TRANSACTION), "Found the CPU AS_1 by its name.")) return 1;
   ChartCreateInput in;
   std::memset(&in, 0, sizeof in);
   std::strcpy(in.name, "FIC_101");
   std::strcpy(in.comment, "Flow control of the feed line");
   in.kind = 1;
-  TvObjectId chart = 0, nested = 0;
-  show("create chart FIC_101", gl_ChartCreate(y5Cpu, 0, &in, &chart, TV_OWN_TRANSACTION));
+  TvObjectId chart = 0, nested = 0, refusedChart = 0;
+  if (!done(gl_ChartCreate(as1, 0, &in, &chart, TV_OWN_TRANSACTION), "Created the function-block chart FIC_101."))
+    return 1;
   std::strcpy(in.name, "FIC_101_ALARMS");
   in.comment[0] = '\0';
-  show("create nested chart", gl_ChartCreate(y5Cpu, chart, &in, &nested, TV_OWN_TRANSACTION));
+  if (!done(gl_ChartCreate(as1, chart, &in, &nested, TV_OWN_TRANSACTION),
+            "Created the chart FIC_101_ALARMS inside FIC_101."))
+    return 1;
+  // Chart names have at most 22 characters.
   std::strcpy(in.name, "A_NAME_OF_MORE_THAN_22_CHARACTERS");
-  TvObjectId refused = 0;
-  show("create chart, name too long", gl_ChartCreate(y5Cpu, 0, &in, &refused, TV_OWN_TRANSACTION));
+  if (!refused(gl_ChartCreate(as1, 0, &in, &refusedChart, TV_OWN_TRANSACTION),
+               "Creating a chart named A_NAME_OF_MORE_THAN_22_CHARACTERS"))
+    return 1;
 
-  // The charts of the CPU, one per call; the reader ends with its own code.
+  // The reader lists every chart of the CPU, nested ones included; each
+  // chart's path tells where it hangs.
+  std::vector<ListedChart> charts;
   OutChart outChart;
   TvObjectId listed = 0;
   for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
-    r = gl_ChartsGet(mode, y5Cpu, outChart, listed, TV_OWN_TRANSACTION);
-    int id = gl_ErrorIdGet(r);
-    if (id != RES_OK && id != RES_LAST_CHART) break;
-    std::printf("  chart %-22s %s  \"%s\"\n", outChart.name, outChart.kind == 1 ? "Jix" : "SFC", outChart.comment);
+    TvResult r = gl_ChartsGet(mode, as1, outChart, listed, TV_OWN_TRANSACTION);
+    uint32_t id = rms_ErrorIdGet(r);
+    if (id != RES_OK && id != RES_LAST_CHART) {
+      if (!done(r, "Listed the charts.")) return 1;
+      break;
+    }
+    char path[286] = {}, programPath[257] = {};
+    if (!succeeded(gl_ChartPathGet(listed, path, programPath, TV_OWN_TRANSACTION))) return 1;
+    charts.push_back({splitPath(path), outChart.kind, outChart.comment});
     if (id == RES_LAST_CHART) break;
   }
+  std::sort(charts.begin(), charts.end(),
+            [](const ListedChart& a, const ListedChart& b) { return a.path < b.path; });
+  std::printf("   The charts of AS_1, each nested chart below its parent:\n");
+  for (const ListedChart& c : charts) {
+    int indent = 6 + 3 * static_cast<int>(c.path.size() - 2);
+    std::printf("%*s%s  (%s%s%s%s)\n", indent, "", c.path.back().c_str(), chartKindName(c.kind),
+                c.comment.empty() ? "" : ", \"", c.comment.c_str(), c.comment.empty() ? "" : "\"");
+  }
 
-  // A chart's path, and the chart found again by that path.
+  // A chart is found again by its path: the CPU, then the charts it lies in.
   char path[286] = {}, programPath[257] = {};
-  show("path of the nested chart", gl_ChartPathGet(nested, path, programPath, TV_OWN_TRANSACTION));
+  if (!done(gl_ChartPathGet(nested, path, programPath, TV_OWN_TRANSACTION), "Read the path of FIC_101_ALARMS."))
+    return 1;
   TvObjectId found = 0;
-  r = gl_ChartIdGet(project, path, &found, TV_OWN_TRANSACTION);
-  std::printf("  %s -> %s\n", path, gl_ErrorIdGet(r) == 0 && found == nested ? "the same chart" : "not found");
+  if (!done(gl_ChartIdGet(project, path, &found, TV_OWN_TRANSACTION), "Looked the chart up by that path."))
+    return 1;
+  std::printf("   %s leads to %s.\n", path, found == nested ? "the same chart" : "another chart");
+  if (found != nested) return 1;
 
-  show("disconnect", gl_TaskDisconnect());
+  std::printf("\n5. Disconnecting\n");
+  if (!done(gl_TaskDisconnect(), "Disconnected; the database of this client is gone.")) return 1;
   return 0;
 }

@@ -120,8 +120,8 @@ std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, const FillOptions& o
   }
   if (!opt.substructure && out->attrWord12 == 1) {
     std::uint64_t root = 0;
-    std::int32_t depth = 0;
-    if (r = srv_RootParaIdOfStructElemGet(t, para, &root, &depth); failed(r)) return *loc = 53, r;
+    std::uint64_t rootOwner = 0;
+    if (r = srv_RootParaIdOfStructElemGet(t, para, &root, &rootOwner); failed(r)) return *loc = 53, r;
     const void* rootRec = nullptr;
     if (r = readRecord(t, root, OK_PARA, rec::para::kSize, &rootRec); failed(r)) return *loc = 54, r;
     if (rec::para::flags.get(rootRec) & 0x04) out->valueKind = 1;

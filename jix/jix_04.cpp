@@ -15,6 +15,7 @@
 #include <records/global_var.h>
 #include <records/ik_connection.h>
 #include <records/para.h>
+#include <records/para_type.h>
 #include <records/proc_group.h>
 
 #include "gl_error.h"
@@ -224,7 +225,14 @@ std::uint64_t inputDataGet(std::uint64_t para, std::uint64_t* partnerObject, std
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 2);
   const void* p = nullptr;
   if (std::uint64_t r = readRecord(c.t(), para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 4);
-  std::uint8_t flags = rec::para::flags.get(p);
+  // Only an input is reported: bit 0x04 of the flag byte marks an input only
+  // while it is wired, so the direction comes from the parameter type.
+  const void* type = nullptr;
+  if (std::uint64_t r = readRecord(c.t(), rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &type);
+      failed(r))
+    return c.callee(r, 4);
+  const std::uint8_t direction = rec::para_type::direction.get(type);
+  const bool input = direction == 1 || direction == 3;
 
   std::uint64_t connection = 0;
   std::uint64_t r = tms_InverseLinkGet(c.t(), ILK_CONNECTION_SINK, para, &connection);
@@ -302,7 +310,7 @@ std::uint64_t inputDataGet(std::uint64_t para, std::uint64_t* partnerObject, std
         break;
     }
   }
-  if ((flags & 0x04) == 0) {
+  if (!input) {
     std::memset(out, 0, sizeof *out);
     return c.end(RES_NO_CONNECTION, 31);
   }

@@ -38,7 +38,6 @@ constexpr std::int32_t kChartNumberMaxSet = 0x10258;
 constexpr std::int32_t kEnumEnableSet = 0x10384;
 
 constexpr std::size_t kTemplate = 16;       // characters of a name template
-constexpr std::size_t kBlockNameAt = 29;    // the block name in a BlockNameRecord
 constexpr std::size_t kGenerated = 23;      // bytes of a name buffer cleared for a new name
 constexpr std::size_t kCommentWidth = 256;
 constexpr std::int32_t kChartNumberLimit = 25;  // the partition table has 26 entries

@@ -332,7 +332,7 @@ TALVEX_API TvResult jix_ParaValueSet(TvObjectId para, int32_t unrestricted, InPa
     r = srv_ValueToIecConvert(c.t(), paraType, 1, buffer, &changed);
     if (isAnyOf(errorId(r), {65549, 65742, 66136})) return c.fail(errorId(r), 24);
     if (failed(r)) return c.callee(r, 25);
-    r = srv_ValueSet(c.t(), para, buffer);
+    r = srv_ValueSet(c.t(), 0, para, buffer, nullptr, 0, unrestricted, nullptr);
     if (isAnyOf(errorId(r), {65566, 65736})) return c.fail(errorId(r), 43);
     if (failed(r)) return c.callee(r, 44);
     r = srv_ValueFromIecConvert(c.t(), paraType, 3, buffer);

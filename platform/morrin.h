@@ -14,6 +14,7 @@
 #include "morrin/connections.h"
 #include "morrin/errortext.h"
 #include "morrin/eleset.h"
+#include "morrin/families.h"
 #include "morrin/filters.h"
 #include "morrin/hierarchy.h"
 #include "morrin/interface.h"
@@ -26,6 +27,7 @@
 #include "morrin/projects.h"
 #include "morrin/runseq.h"
 #include "morrin/stamps.h"
+#include "morrin/types.h"
 #include "morrin/values.h"
 
 #ifdef __cplusplus

@@ -5,8 +5,9 @@
 
 #include <stdint.h>
 
-// The module's file name in the installation's library folder.
-#define SARNET_MODULE_FILE "libtalvex_sarnet.so"
+// The module's file name in the installation's library folder: its SONAME,
+// with the major version of the build (standin/CMakeLists.txt).
+#define SARNET_MODULE_FILE "libtalvex_sarnet.so.0"
 // The name of its function.
 #define SARNET_LOG_EVENT "eslog_logEventV2"
 

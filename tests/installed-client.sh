@@ -1,22 +1,51 @@
 #!/usr/bin/env bash
-# Builds the example client against an installed Talvex (argument: the prefix),
-# once through the CMake package and once through pkg-config, and runs both.
+# Checks an installed Talvex (argument: the prefix it was installed to) as a
+# client sees it, with no environment variable pointing at it: the tree is
+# moved elsewhere first, then the example and a result-word check are built
+# once through the CMake package and once through talvex.pc, and run. Both
+# clients ask for C++14 so that the standard the headers need must come from
+# the package. Every installed library carries a versioned SONAME.
 set -euo pipefail
-prefix=$1
-src=$(cd "$(dirname "$0")/../examples" && pwd)
+unset PKG_CONFIG_PATH LD_LIBRARY_PATH CMAKE_PREFIX_PATH Talvex_DIR CPATH LIBRARY_PATH
+tests=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$tests/../examples" && pwd)
 work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The installation works wherever it lies.
+cp -a "$1" "$work/moved"
+prefix="$work/moved"
+libdir=$(dirname "$(find "$prefix" -name talvex.pc -path '*/pkgconfig/*' | head -n1)")/..
+libdir=$(cd "$libdir" && pwd)
+
+for lib in "$libdir"/libtalvex*.so*; do
+  [ -L "$lib" ] && continue
+  soname=$(objdump -p "$lib" | awk '$1 == "SONAME" {print $2}')
+  if ! [[ "$soname" =~ ^lib[a-z_]+\.so\.[0-9]+$ ]] || [ ! -e "$libdir/$soname" ]; then
+    echo "installed client: $(basename "$lib") has SONAME '$soname', not a versioned name beside it" >&2
+    exit 1
+  fi
+done
+
 cat > "$work/CMakeLists.txt" <<CM
 cmake_minimum_required(VERSION 3.25)
 project(client CXX)
-set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD 14)
 find_package(Talvex REQUIRED)
-add_executable(client $src/client.cpp)
-target_link_libraries(client PRIVATE Talvex::talvex)
+add_executable(example $src/client.cpp)
+add_executable(check $tests/installed_client_check.cpp)
+target_link_libraries(example PRIVATE Talvex::talvex)
+target_link_libraries(check PRIVATE Talvex::talvex)
 CM
 cmake -S "$work" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/build" >/dev/null
-"$work/build/client"
-PKG_CONFIG_PATH="$prefix/lib/pkgconfig" g++ -std=c++20 "$src/client.cpp" -o "$work/client-pc" \
-  $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs talvex)
-"$work/client-pc" >/dev/null
-echo "installed client: ok"
+"$work/build/example" >/dev/null
+"$work/build/check"
+
+pc="$libdir/pkgconfig/talvex.pc"
+flags=$(pkg-config --cflags --libs "$pc")
+g++ -std=c++14 "$src/client.cpp" -o "$work/example-pc" $flags
+g++ -std=c++14 "$tests/installed_client_check.cpp" -o "$work/check-pc" $flags
+"$work/example-pc" >/dev/null
+"$work/check-pc"
+echo "installed client: ok (CMake package and pkg-config, installation moved)"

@@ -304,6 +304,8 @@ TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& reco
 #endif
 #include "gl_select.h"
 #include "gl_naming.h"
+#include "gl_paras.h"
+#include "gl_types.h"
 
 /* The global variable of a CPU's program that bears a symbol name (at most 51
    characters); RES_NOT_FOUND when there is none. */

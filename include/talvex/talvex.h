@@ -4,6 +4,7 @@
 #include "export.h"
 #include "kinds.h"
 #include "modes.h"
+#include "result_word.h"
 #include "results.h"
 #include "version.h"
 

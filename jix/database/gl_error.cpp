@@ -92,7 +92,7 @@ std::uint64_t Call::commitOwn() {
   if (failed(r)) {
     abortVia(via_, t_);  // a failed commit must not leave the transaction open
     result_ = r;
-    rms_ResultSet(RES_CALLEE_FAILED, 4094, fid_, &result_);
+    rms_ResultSet(RES_CALLEE_FAILED, commitAt_, fid_, &result_);
   }
   return result_;
 }
@@ -103,7 +103,7 @@ std::uint64_t Call::abortOwn() {
   std::uint64_t r = abortVia(via_, t_);
   if (failed(r)) {
     result_ = r;
-    rms_ResultSet(RES_CALLEE_FAILED, 4095, fid_, &result_);
+    rms_ResultSet(RES_CALLEE_FAILED, abortAt_, fid_, &result_);
   }
   return result_;
 }

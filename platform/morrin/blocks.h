@@ -2,8 +2,9 @@
 // on a Jix chart.
 //
 // Where they live:
-//   - a block type (OK_BLOCK_TYPE) is owned by the program, a member of it over
-//     LK_TYPE_MEMBER and keyed by name (KK_BLOCK_TYPE) under the program;
+//   - a block type (OK_BLOCK_TYPE) is owned by the program and keyed by name
+//     (KK_BLOCK_TYPE) under it; it hangs under its family over LK_TYPE_MEMBER,
+//     or under nothing when it has no family (families.h);
 //   - its parameter types (OK_PARA_TYPE) are owned by it and members over
 //     LK_TYPE_MEMBER, in the order they were created;
 //   - a block (OK_BLOCK) is owned by the chart body and a content child
@@ -19,7 +20,8 @@
 extern "C" {
 #endif
 
-// Creates a block type in the program of a CPU (cpu may also be the program).
+// Creates a block type in the program of a CPU (cpu may also be the program),
+// in no family.
 // typeKind: 1 function block, 2 function. Answers: 0; 0x1000A an empty name or
 // one with a character outside letters, digits and '_'; 0x1008D longer than
 // 24; 0x10020 a block type of that name exists; RES_NOT_CPU cpu is neither a

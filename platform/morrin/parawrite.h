@@ -71,11 +71,13 @@ uint64_t srv_ParaAttributesGet(uint16_t t, uint64_t para, void* record);
 uint64_t srv_ParaCommSet(uint16_t t, uint64_t para, const char* comment);
 // Removes the comment; SRV_COMMENT_RESET when it has none.
 uint64_t srv_ParaCommReset(uint16_t t, uint64_t para);
+// The comment of a parameter or parameter type (empty when it has none).
 uint64_t srv_ParaCommGet(uint16_t t, uint64_t para, char* comment);
 
 // Gives the parameter its type's value again (the value comes from the type).
 // SRV_VALUE_NOT_SETTABLE for a wired input (unless unrestricted),
-// SRV_COMMENT_RESET when it already has the type's value.
+// SRV_COMMENT_RESET when it already has the type's value. A parameter type
+// gets its data type's default (SRV_COMMENT_RESET when it has it already).
 uint64_t srv_ValueReset(uint16_t t, uint64_t para, int32_t unrestricted);
 
 // The collected attributes of a block or block type from a BlockAttrSetRecord:

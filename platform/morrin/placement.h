@@ -33,7 +33,11 @@ int32_t srv_SelectBlocksWithoutPositionOrVirtual(uint16_t t, uint64_t id);
 #define SRV_JIX_OBJECT_FLAGS 388       // u32: 1 position undefined, 2 virtual
 uint64_t srv_JixObjectGet(uint16_t t, uint64_t body, uint64_t object, void* record);
 // The object path of a chart body: "project\cpu\chart\...\chart" (256 bytes);
-// pathObject gets the body's chart.
+// pathObject gets the body's chart. For a parameter (of a block or a chart's
+// interface, or an element of either): the path of its chart body, '\', the
+// block's name and '.', then the parameter's name and those of the elements
+// down to it joined by '.' (SRV_PATH_SIZE bytes, versions.h); pathObject gets
+// the topmost parameter above the elements.
 uint64_t srv_ObjectPathGet(uint16_t t, uint64_t body, char* path, uint64_t* pathObject);
 
 #ifdef __cplusplus

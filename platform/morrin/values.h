@@ -48,9 +48,15 @@ extern "C" {
 // (257 bytes). a, b: as the callers pass them (0, 0).
 uint64_t srv_ValueGet(uint16_t t, uint64_t object, char* buffer, int32_t a, int32_t b);
 // Sets the value of a parameter or parameter type from a text in any accepted
-// notation. Answers as srv_ValueToIecConvert; SRV_VALUE_NOT_SETTABLE for a
-// wired input.
-uint64_t srv_ValueSet(uint16_t t, uint64_t object, const char* text);
+// notation. context: 0, or the block, block type or chart body the object must
+// belong to (RES_INVALID_VALUE otherwise). previous (may be null) gets the
+// stored text before the change, cut to previousSize bytes and terminated.
+// flag 0 refuses a wired input with SRV_VALUE_NOT_SETTABLE; any other flag
+// sets its value too (it shows once the input is unwired). changed (may be
+// null) gets 1 when the stored text differs from the one before. Answers as
+// srv_ValueToIecConvert.
+uint64_t srv_ValueSet(uint16_t t, uint64_t context, uint64_t object, const char* text, char* previous,
+                      uint32_t previousSize, int32_t flag, int32_t* changed);
 // Converts the stored text in buffer (257 bytes) in place into a notation for
 // the data type of object (a parameter or parameter type).
 uint64_t srv_ValueFromIecConvert(uint16_t t, uint64_t object, int32_t notation, char* buffer);
@@ -67,7 +73,9 @@ uint64_t srv_ValueCheck(uint16_t t, uint64_t para, char* text, int32_t checkMode
 // The default value of a data type in the chart notation (size bytes).
 uint64_t srv_DatatypeDefaultValueGet(uint16_t t, uint64_t object, uint16_t dataType, size_t size, char* value);
 // The data type as text, "DT_" followed by its name ("DT_BOOL", "DT_STRING"),
-// into text (32 bytes). RES_INVALID_VALUE for a code not handled.
+// into text (32 bytes), for every code a parameter type may carry: 1-8, 16-22,
+// 33-35, 43, 44, 49-52, 64-72 and 80-85 (names chosen by the server).
+// RES_INVALID_VALUE for any other code.
 uint64_t srv_DataTypeConvertToString(uint16_t t, uint16_t dataType, char* text);
 
 // Named attributes of an object (names up to 64 characters, values texts up

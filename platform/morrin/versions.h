@@ -54,11 +54,11 @@ uint64_t srv_ObjectVersionSet(uint16_t t, uint64_t object, const char* text);
 
 // The variable path of a parameter (or parameter type): "chart\block.parameter"
 // ("block type.parameter type" for a type) into path (SRV_PATH_SIZE bytes);
-// second (SRV_PARA_NAME_SIZE bytes, may be null) gets the parameter's own name.
-// RES_NOT_PARA for other kinds.
+// pathObject (may be null) gets the object the path leads to: the parameter
+// or parameter type itself. RES_NOT_PARA for other kinds.
 #define SRV_PATH_SIZE 513
 #define SRV_PARA_NAME_SIZE 68
-uint64_t srv_ParaVarPathGet(uint16_t t, uint64_t para, char* path, char* second);
+uint64_t srv_ParaVarPathGet(uint16_t t, uint64_t para, char* path, uint64_t* pathObject);
 
 // The data-management variable name of an object (SRV_DM_NAME_SIZE bytes):
 // for a parameter "CPU.chart.block.parameter", for a block "CPU.chart.block",

@@ -26,6 +26,9 @@ inline constexpr U8 paraTypeLen1{232};     // first cached parameter-type length
 inline constexpr Text name{234, 24};       // also the key text of KK_BLOCK_OF_TYPE keys
 inline constexpr Text symbolStyle{266, 16};
 inline constexpr Text comment{282, 80};
+// Kept by this server (offsets of its own choice in a range no caller reads):
+inline constexpr U8 emFunction{362};       // 1: an equipment-module function-block type
+inline constexpr U8 mappingKind{363};      // mapping kind of the type's controller resource
 inline constexpr U8 typeKind{442};         // 1 FB, 2 FC
 inline constexpr U8 flagB{443};
 inline constexpr U8 flagA{444};            // option flag

@@ -10,8 +10,9 @@ namespace talvex::rec::y5_sfb {
 inline constexpr std::uint16_t kKind = OK_Y5_SFB;
 
 inline constexpr Stamp alarmStamp{87};  // alarm-modification stamp
+inline constexpr U16 number{93};        // SFB number
 
-inline constexpr std::size_t kSize = roundSize(93);  // largest offset + width in use
-static_assert(alarmStamp.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(95);  // largest offset + width in use
+static_assert(number.end() <= kSize);
 
 }  // namespace talvex::rec::y5_sfb

@@ -9,8 +9,9 @@ namespace talvex::rec::y5_sfc {
 inline constexpr std::uint16_t kKind = OK_Y5_SFC;
 
 inline constexpr U8 attrByte{37};  // reported widened in the resource attributes
+inline constexpr U16 number{38};   // SFC number
 
-inline constexpr std::size_t kSize = roundSize(38);  // largest offset + width in use
-static_assert(attrByte.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(40);  // largest offset + width in use
+static_assert(number.end() <= kSize);
 
 }  // namespace talvex::rec::y5_sfc

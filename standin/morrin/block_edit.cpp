@@ -174,8 +174,13 @@ uint64_t srv_BlockTypeOfInstanceReplace(uint16_t t, uint64_t block, uint64_t blo
       char value[257] = {};
       pt::iecValue.get(np, value, sizeof value);
       rec::para::paraTypeId.set(w, paraType);
-      rec::para::flags.set(w, static_cast<std::uint8_t>(direction == 1 || direction == 3 ? 0x04 : 0));
+      rec::para::flags.set(w, 0);
       rec::para::value.set(w, value);
+      // A connection that still feeds the parameter keeps it wired.
+      std::uint64_t feeding = 0;
+      bool fed = (direction == 1 || direction == 3) &&
+                 eid(tms_InverseLinkGet(n.t(), ILK_CONNECTION_SINK, para, &feeding)) == 0;
+      if (std::uint32_t e = markWired(n.t(), para, fed)) return answer(e, F_TYPE_REPLACE);
     }
     order.push_back(para);
   }

@@ -159,8 +159,10 @@ std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t ty
     void* r = nullptr;
     if (std::uint32_t e = writeRec(t, para, OK_PARA, rec::para::kSize, &r)) return e;
     rec::para::paraTypeId.set(r, paraType);
-    // Inputs can be wired (0x04); each parameter holds its own value.
-    rec::para::flags.set(r, static_cast<std::uint8_t>(direction == 1 || direction == 3 ? 0x04 : 0));
+    // Each parameter holds its own value; an input is marked wired (0x04)
+    // only while a connection feeds it.
+    (void)direction;
+    rec::para::flags.set(r, 0);
     rec::para::value.set(r, value);
   }
 
@@ -219,7 +221,7 @@ uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t
   if (n.begun()) return fail(n.begun(), F_TYPE_CREATE);
   std::uint64_t id = 0;
   if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_BLOCK_TYPE, bt::kSize, program, &id))) return fail(e, F_TYPE_CREATE);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_TYPE_MEMBER, id, 0, program, 0))) return fail(e, F_TYPE_CREATE);
+  // A new type belongs to no family (srv_BlockTypeFamilySet puts it under one).
   if (std::uint32_t e = nameIndexAdd(n.t(), OK_BLOCK_TYPE, program, name, id)) return fail(e, F_TYPE_CREATE);
   void* r = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_BLOCK_TYPE, bt::kSize, &r)) return fail(e, F_TYPE_CREATE);

@@ -106,6 +106,7 @@ uint64_t srv_ConnectionCreate(uint16_t t, uint64_t source, uint64_t sink, uint8_
   if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_CONNECTION, kConnectionSize, source, &id))) return fail(e, F_CONNECT);
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONNECTION, id, 0, source, 0))) return fail(e, F_CONNECT);
   if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, id, sink))) return fail(e, F_CONNECT);
+  if (std::uint32_t e = markWired(n.t(), sink, true)) return fail(e, F_CONNECT);
   void* r = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_CONNECTION, kConnectionSize, &r)) return fail(e, F_CONNECT);
   cn::connType.set(r, type);
@@ -129,6 +130,7 @@ uint64_t srv_TextualRefCreate(uint16_t t, uint64_t sink, const char* text, uint6
   if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_CONNECTION, kConnectionSize, sink, &id)))
     return fail(e, F_TEXT_REF_CREATE);
   if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, id, sink))) return fail(e, F_TEXT_REF_CREATE);
+  if (std::uint32_t e = markWired(n.t(), sink, true)) return fail(e, F_TEXT_REF_CREATE);
   void* r = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_CONNECTION, kConnectionSize, &r)) return fail(e, F_TEXT_REF_CREATE);
   cn::connType.set(r, SRV_CONN_TEXTUAL_REF);

@@ -150,8 +150,7 @@ std::uint32_t makeItem(std::uint16_t t, std::uint64_t parent, std::uint64_t posi
   void* p = nullptr;
   if (std::uint32_t e = writeRec(t, id, OK_PARA, rec::para::kSize, &p)) return e;
   rec::para::paraTypeId.set(p, type);
-  bool input = n.itemClass == 1 || n.itemClass == 3;
-  rec::para::flags.set(p, static_cast<std::uint8_t>((input ? 0x04 : 0) | 0x01));
+  rec::para::flags.set(p, 0x01);  // the value comes from its type; not wired yet
   rec::para::value.set(p, value);
   *item = id;
   return 0;
@@ -371,7 +370,7 @@ uint64_t srv_JixParaDataTypeSet(uint16_t t, uint64_t item, int32_t dataType, uin
   void* p = nullptr;
   if (std::uint32_t e = writeRec(n.t(), item, OK_PARA, rec::para::kSize, &p)) return fail(e, F_TYPE_SET);
   rec::para::value.set(p, value.c_str());
-  rec::para::flags.set(p, static_cast<std::uint8_t>(rec::para::flags.get(p) | 0x01));
+  markFromType(p, true);
   return fail(n.commit(), F_TYPE_SET);
 }
 
@@ -389,7 +388,7 @@ uint64_t srv_JixParaValueCheck(uint16_t t, uint64_t item, const char* value) {
 uint64_t srv_JixParaValueSet(uint16_t t, uint64_t item, const char* value) {
   MORRIN_INJECT("srv_JixParaValueSet", F_VALUE_SET);
   if (std::uint64_t r = srv_JixParaValueCheck(t, item, value); eid(r)) return r;
-  return srv_ValueSet(t, item, value);
+  return srv_ValueSet(t, 0, item, value, nullptr, 0, 0, nullptr);
 }
 
 uint64_t srv_JixParasGet(uint16_t t, int32_t mode, uint64_t parent, uint64_t* item, int32_t selection) {

@@ -5,6 +5,7 @@
 #include "records/hier_node.h"
 #include "records/cpu.h"
 #include "records/connection.h"
+#include "records/para.h"
 #include "records/jix_body.h"
 #include "records/text_block.h"
 #include "records/block.h"
@@ -229,7 +230,44 @@ std::vector<std::uint64_t> childrenOf(std::uint16_t t, std::uint16_t link, std::
 }
 
 std::uint32_t deleteConnection(std::uint16_t t, std::uint64_t connection) {
-  return eid(tms_ObjectDelete(t, connection));
+  std::uint64_t sink = 0;
+  if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, connection, &sink))) sink = 0;
+  if (std::uint32_t e = eid(tms_ObjectDelete(t, connection))) return e;
+  return sink ? markWired(t, sink, false) : 0;
+}
+
+namespace {
+constexpr std::uint8_t kWired = 0x04, kFromType = 0x01, kSecond = 0x02;
+constexpr std::uint8_t kFromTypeAside = 0x08, kSecondAside = 0x20;
+}  // namespace
+
+std::uint32_t markWired(std::uint16_t t, std::uint64_t sink, bool wired) {
+  if (kindOf(sink) != OK_PARA) return 0;
+  void* r = nullptr;
+  if (std::uint32_t e = writeRec(t, sink, OK_PARA, rec::para::kSize, &r)) return e;
+  std::uint8_t f = rec::para::flags.get(r);
+  if (wired && !(f & kWired)) {
+    std::uint8_t aside = static_cast<std::uint8_t>(((f & kFromType) ? kFromTypeAside : 0) | ((f & kSecond) ? kSecondAside : 0));
+    f = static_cast<std::uint8_t>((f & ~(kFromType | kSecond)) | kWired | aside);
+  } else if (!wired && (f & kWired)) {
+    std::uint8_t back = static_cast<std::uint8_t>(((f & kFromTypeAside) ? kFromType : 0) | ((f & kSecondAside) ? kSecond : 0));
+    f = static_cast<std::uint8_t>((f & ~(kWired | kFromTypeAside | kSecondAside)) | back);
+  } else {
+    return 0;
+  }
+  rec::para::flags.set(r, f);
+  return 0;
+}
+
+void markFromType(void* paraRecord, bool fromType) {
+  std::uint8_t f = rec::para::flags.get(paraRecord);
+  std::uint8_t bit = (f & kWired) ? kFromTypeAside : kFromType;
+  rec::para::flags.set(paraRecord, static_cast<std::uint8_t>(fromType ? (f | bit) : (f & ~bit)));
+}
+
+bool valueFromType(const void* paraRecord) {
+  std::uint8_t f = rec::para::flags.get(paraRecord);
+  return (f & ((f & kWired) ? kFromTypeAside : kFromType)) != 0;
 }
 
 std::uint32_t deleteParaTree(std::uint16_t t, std::uint64_t para) {

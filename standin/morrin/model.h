@@ -119,8 +119,23 @@ std::uint32_t deleteBlock(std::uint16_t t, std::uint64_t block);
 // Deletes a parameter's connections (outgoing and the one feeding it) and its
 // structure elements, then the parameter.
 std::uint32_t deleteParaTree(std::uint16_t t, std::uint64_t para);
-// Deletes a connection object.
+// Deletes the SFC logic under a parent (steps, actions, operands over
+// LK_ELEMENT, deepest first) with the connections that feed the operands.
+std::uint32_t deleteSfcElements(std::uint16_t t, std::uint64_t parent);
+// Deletes a connection object; a parameter it fed is no longer wired.
 std::uint32_t deleteConnection(std::uint16_t t, std::uint64_t connection);
+
+// The wired mark of an input (the flag byte of its record): 0x04 is set exactly
+// while a connection feeds the parameter, so that the byte masked with 0x97
+// reads 4 then. While it is wired the bits 0x01 (value from its type) and 0x02
+// are kept aside in 0x08 and 0x20 and come back when it is unwired. markWired
+// sets or clears the mark of a sink (nothing for sinks that are no parameter).
+std::uint32_t markWired(std::uint16_t t, std::uint64_t sink, bool wired);
+// Sets or clears "value from its type" in a parameter's flag byte where it
+// lives: 0x08 while the parameter is wired, 0x01 otherwise.
+void markFromType(void* paraRecord, bool fromType);
+// Whether a parameter's value comes from its type, wired or not.
+bool valueFromType(const void* paraRecord);
 
 // Changes a Jix body's unplaced-object count by delta and keeps its chart's
 // unplaced-objects flag in step with it.

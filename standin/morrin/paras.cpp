@@ -162,12 +162,14 @@ uint64_t srv_ValueSuppressCheck(uint16_t t, uint64_t para, int32_t* suppressed) 
   return 0;
 }
 
-uint64_t srv_RootParaIdOfStructElemGet(uint16_t t, uint64_t para, uint64_t* root, int32_t* depth) {
+uint64_t srv_RootParaIdOfStructElemGet(uint16_t t, uint64_t para, uint64_t* root, uint64_t* rootOwner) {
   MORRIN_INJECT("srv_RootParaIdOfStructElemGet", F_ROOT);
-  if (!root) return fail(TMS_BAD_ARGUMENT, F_ROOT);
+  if (!root || !rootOwner) return fail(TMS_BAD_ARGUMENT, F_ROOT);
   *root = 0;
+  *rootOwner = 0;
   if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_ROOT);
-  *root = rootOf(t, para, depth);
+  *root = rootOf(t, para, nullptr);
+  *rootOwner = parentOf(t, LK_CONTENT, *root);
   return 0;
 }
 

@@ -143,6 +143,7 @@ std::uint32_t makeConnection(std::uint16_t t, std::uint64_t source, std::uint64_
   if (kindOf(source) == OK_GLOBAL_VAR)
     if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_GLOBAL_VAR_CONNECTION, id, 0, source, 0))) return e;
   if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, id, sink))) return e;
+  if (std::uint32_t e = markWired(n.t(), sink, true)) return e;
   void* r = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_CONNECTION, cn::kSize, &r)) return e;
   cn::connType.set(r, type);
@@ -365,8 +366,7 @@ std::uint32_t addPin(std::uint16_t t, std::uint64_t generic, const GenericState&
   void* r = nullptr;
   if (std::uint32_t e = writeRec(t, pin, OK_PARA, rec::para::kSize, &r)) return e;
   rec::para::paraTypeId.set(r, g.typeId);
-  std::uint8_t direction = pt::direction.get(g.type);
-  rec::para::flags.set(r, static_cast<std::uint8_t>((direction == 1 || direction == 3 ? 0x04 : 0) | 0x01));
+  rec::para::flags.set(r, 0x01);  // the value comes from its type; not wired yet
   char value[257];
   pt::iecValue.get(g.type, value, sizeof value);
   rec::para::value.set(r, value);
@@ -537,23 +537,36 @@ uint64_t srv_ParaCommGet(uint16_t t, uint64_t para, char* comment) {
   MORRIN_INJECT("srv_ParaCommGet", F_COMM_GET);
   if (!comment) return fail(TMS_BAD_ARGUMENT, F_COMM_GET);
   std::memset(comment, 0, 81);
-  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_COMM_GET);
+  std::uint16_t kind = kindOf(para);
+  if (kind != OK_PARA && kind != OK_PARA_TYPE) return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_COMM_GET);
   std::uint64_t r = srv_AttrTextGet(t, para, "comment", comment, 81);
   return eid(r) == SRV_ATTR_ABSENT ? 0 : r;  // no comment: the empty text
 }
 
 uint64_t srv_ValueReset(uint16_t t, uint64_t para, int32_t unrestricted) {
   MORRIN_INJECT("srv_ValueReset", F_VALUE_RESET);
+  if (kindOf(para) == OK_PARA_TYPE) {
+    // A parameter type goes back to its data type's default (an empty stored text).
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, para, OK_PARA_TYPE, pt::kSize, &r)) return fail(e, F_VALUE_RESET);
+    char value[257];
+    pt::iecValue.get(r, value, sizeof value);
+    if (value[0] == '\0') return fail(SRV_COMMENT_RESET, F_VALUE_RESET);
+    void* w = nullptr;
+    if (std::uint32_t e = writeRec(t, para, OK_PARA_TYPE, pt::kSize, &w)) return fail(e, F_VALUE_RESET);
+    pt::iecValue.set(w, "");
+    return 0;
+  }
   Pin pin;
   if (std::uint32_t e = pinOf(t, para, &pin)) return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_VALUE_RESET);
   if (!unrestricted && feedingOf(t, para)) return fail(SRV_VALUE_NOT_SETTABLE, F_VALUE_RESET);
-  if (rec::para::flags.get(pin.para) & 0x01) return fail(SRV_COMMENT_RESET, F_VALUE_RESET);
+  if (valueFromType(pin.para)) return fail(SRV_COMMENT_RESET, F_VALUE_RESET);
   char value[257];
   pt::iecValue.get(pin.type, value, sizeof value);
   void* r = nullptr;
   if (std::uint32_t e = writeRec(t, para, OK_PARA, rec::para::kSize, &r)) return fail(e, F_VALUE_RESET);
   rec::para::value.set(r, value);
-  rec::para::flags.set(r, static_cast<std::uint8_t>(rec::para::flags.get(r) | 0x01));
+  markFromType(r, true);
   return 0;
 }
 
@@ -852,6 +865,8 @@ uint64_t srv_ConnectionsAndSfcAccessesMove(uint16_t t, uint64_t from, uint64_t t
   if (feeding) {
     if (std::uint32_t e = eid(tms_InverseLinkDelete(n.t(), ILK_CONNECTION_SINK, feeding))) return fail(e, F_MOVE);
     if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, feeding, to))) return fail(e, F_MOVE);
+    if (std::uint32_t e = markWired(n.t(), from, false)) return fail(e, F_MOVE);
+    if (std::uint32_t e = markWired(n.t(), to, true)) return fail(e, F_MOVE);
     void* r = nullptr;
     if (std::uint32_t e = writeRec(n.t(), feeding, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_MOVE);
     cn::otherEnd.set(r, to);

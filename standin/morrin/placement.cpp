@@ -2,6 +2,7 @@
 // filters of the placement readers and the chart-object record.
 #include <morrin.h>
 #include <morrin/placement.h>
+#include <morrin/versions.h>
 
 #include <cstring>
 #include <string>
@@ -13,6 +14,8 @@
 #include "records/chart.h"
 #include "records/cpu.h"
 #include "records/jix_body.h"
+#include "records/para.h"
+#include "records/para_type.h"
 #include "records/project.h"
 
 namespace talvex::morrin {
@@ -56,6 +59,53 @@ std::string textOf(const void* r, const rec::Text& field) {
   char buf[300] = {};
   field.get(r, buf, sizeof buf);
   return buf;
+}
+
+// The name of a parameter: its parameter type's name.
+std::uint32_t paraName(std::uint16_t t, std::uint64_t para, std::string* name) {
+  const void* p = nullptr;
+  const void* type = nullptr;
+  if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p)) return e;
+  if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &type)) return e;
+  char text[25] = {};
+  rec::para_type::name.get(type, text, sizeof text);
+  *name = text;
+  return 0;
+}
+
+// The object path of a parameter: its chart body's path, '\', the block's
+// name and '.' (not for a chart's interface item), then the parameter's name
+// and those of the structure elements down to it, joined by '.'. pathObject
+// gets the topmost parameter (the parameter itself when it is no element).
+std::uint32_t paraPath(std::uint16_t t, std::uint64_t para, char* path, std::uint64_t* pathObject) {
+  std::memset(path, 0, SRV_PATH_SIZE);
+  *pathObject = 0;
+  std::string tail;
+  std::uint64_t root = para;
+  for (std::uint64_t p = para; kindOf(p) == OK_PARA; p = parentOf(t, LK_CONTENT, p)) {
+    std::string name;
+    if (std::uint32_t e = paraName(t, p, &name)) return e;
+    tail = tail.empty() ? name : name + "." + tail;
+    root = p;
+  }
+  std::uint64_t owner = parentOf(t, LK_CONTENT, root);
+  if (kindOf(owner) == OK_BLOCK) {
+    const void* b = nullptr;
+    if (std::uint32_t e = readRec(t, owner, OK_BLOCK, bl::kSize, &b)) return e;
+    char name[17] = {};
+    bl::name.get(b, name, sizeof name);
+    tail = std::string(name) + "." + tail;
+    owner = parentOf(t, LK_CONTENT, owner);
+  }
+  if (kindOf(owner) != OK_JIX_BODY && kindOf(owner) != OK_SFC_BODY) return RES_DB_INCONSISTENT;
+  char base[256] = {};
+  std::uint64_t chart = 0;
+  if (std::uint32_t e = eid(srv_ObjectPathGet(t, owner, base, &chart))) return e;
+  std::string full = std::string(base) + "\\" + tail;
+  if (full.size() >= SRV_PATH_SIZE) return RES_INVALID_VALUE;
+  std::memcpy(path, full.data(), full.size());
+  *pathObject = root;
+  return 0;
 }
 
 }  // namespace
@@ -168,6 +218,7 @@ uint64_t srv_JixObjectGet(uint16_t t, uint64_t body, uint64_t object, void* reco
 uint64_t srv_ObjectPathGet(uint16_t t, uint64_t body, char* path, uint64_t* pathObject) {
   MORRIN_INJECT("srv_ObjectPathGet", F_PATH_GET);
   if (!path || !pathObject) return answer(TMS_BAD_ARGUMENT, F_PATH_GET);
+  if (kindOf(body) == OK_PARA) return answer(paraPath(t, body, path, pathObject), F_PATH_GET);
   std::memset(path, 0, 256);
   *pathObject = 0;
   std::uint64_t chart = chartOf(t, body);

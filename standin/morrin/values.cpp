@@ -2,6 +2,7 @@
 // the named attributes of objects.
 #include <morrin.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -221,6 +222,26 @@ std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::in
 
 namespace {
 
+// The names of the data type codes that parameter types carry.
+struct TypeName {
+  std::uint16_t code;
+  const char* name;
+};
+constexpr TypeName kTypeNames[] = {
+    {1, "BOOL"}, {2, "INT"}, {3, "DINT"}, {4, "REAL"}, {5, "BYTE"}, {6, "WORD"}, {7, "DWORD"}, {8, "CHAR"},
+    {16, "TIME"}, {17, "DATE"}, {18, "TIME_OF_DAY"}, {19, "DATE_AND_TIME"}, {20, "SINT"}, {21, "LINT"},
+    {22, "LREAL"}, {33, "ANY"}, {34, "POINTER"}, {35, "BLOCK_REF"}, {43, "STRUCT"}, {44, "END_STRUCT"},
+    {49, "USINT"}, {50, "UINT"}, {51, "UDINT"}, {52, "ULINT"}, {64, "STRING"}, {65, "WSTRING"}, {66, "ARRAY"},
+    {67, "ENUM"}, {68, "TIMER"}, {69, "COUNTER"}, {70, "EVENT"}, {71, "ALARM"}, {72, "SIGNAL"}, {80, "ANY_INT"},
+    {81, "ANY_REAL"}, {82, "ANY_BIT"}, {83, "ANY_DATE"}, {84, "ANY_STRING"}, {85, "ANY_ELEMENTARY"},
+};
+
+const char* dataTypeName(std::uint16_t code) {
+  for (const TypeName& n : kTypeNames)
+    if (n.code == code) return n.name;
+  return nullptr;
+}
+
 // Where an object's value lives: its stored text field and data type.
 struct ValueSite {
   std::uint16_t kind = OK_NONE;
@@ -302,23 +323,37 @@ uint64_t srv_ValueGet(uint16_t t, uint64_t object, char* buffer, int32_t a, int3
   return fail(copyOut(site.stored.empty() ? iecDefault(site.dataType) : site.stored, buffer, 257), F_VALUE_GET);
 }
 
-uint64_t srv_ValueSet(uint16_t t, uint64_t object, const char* text) {
+uint64_t srv_ValueSet(uint16_t t, uint64_t context, uint64_t object, const char* text, char* previous,
+                      uint32_t previousSize, int32_t flag, int32_t* changed) {
   MORRIN_INJECT("srv_ValueSet", F_VALUE_SET);
+  if (!text) return fail(TMS_BAD_ARGUMENT, F_VALUE_SET);
+  if (changed) *changed = 0;
   ValueSite site;
   if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_VALUE_SET);
-  if (site.kind == OK_PARA) {
+  if (context) {
+    // The object must belong to the context: its owner over LK_CONTENT (a
+    // parameter, above its structure elements) or LK_TYPE_MEMBER (a type).
+    std::uint64_t owner = parentOf(t, site.kind == OK_PARA ? LK_CONTENT : LK_TYPE_MEMBER, object);
+    while (kindOf(owner) == OK_PARA) owner = parentOf(t, LK_CONTENT, owner);
+    if (owner != context) return fail(RES_INVALID_VALUE, F_VALUE_SET);
+  }
+  if (site.kind == OK_PARA && !flag) {
     std::uint64_t feeding = 0;
     if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, object, &feeding)) == 0)
       return fail(SRV_VALUE_NOT_SETTABLE, F_VALUE_SET);
   }
   std::string stored;
   if (std::uint32_t e = toIec(site.dataType, site.length, text, &stored)) return fail(e, F_VALUE_SET);
+  if (previous && previousSize) {
+    std::memset(previous, 0, previousSize);
+    std::memcpy(previous, site.stored.data(), std::min<std::size_t>(site.stored.size(), previousSize - 1));
+  }
+  if (changed) *changed = stored != site.stored;
   void* r = nullptr;
   if (site.kind == OK_PARA) {
     if (std::uint32_t e = writeRec(t, object, OK_PARA, rec::para::kSize, &r)) return fail(e, F_VALUE_SET);
     rec::para::value.set(r, stored.c_str());
-    // The parameter now holds a value of its own.
-    rec::para::flags.set(r, static_cast<std::uint8_t>(rec::para::flags.get(r) & ~0x01));
+    markFromType(r, false);  // the parameter now holds a value of its own
   } else {
     if (std::uint32_t e = writeRec(t, object, OK_PARA_TYPE, rec::para_type::kSize, &r)) return fail(e, F_VALUE_SET);
     rec::para_type::iecValue.set(r, stored.c_str());
@@ -381,17 +416,9 @@ uint64_t srv_DataTypeConvertToString(uint16_t t, uint16_t dataType, char* text) 
   MORRIN_INJECT("srv_DataTypeConvertToString", F_TYPE_TEXT);
   (void)t;
   if (!text) return fail(TMS_BAD_ARGUMENT, F_TYPE_TEXT);
-  const char* name = nullptr;
-  switch (dataType) {
-    case SRV_DT_BOOL: name = "DT_BOOL"; break;
-    case SRV_DT_INT: name = "DT_INT"; break;
-    case SRV_DT_DINT: name = "DT_DINT"; break;
-    case SRV_DT_REAL: name = "DT_REAL"; break;
-    case SRV_DT_STRING: name = "DT_STRING"; break;
-    case SRV_DT_STRUCT: name = "DT_STRUCT"; break;
-    default: return fail(RES_INVALID_VALUE, F_TYPE_TEXT);
-  }
-  return fail(copyOut(name, text, 32), F_TYPE_TEXT);
+  const char* name = dataTypeName(dataType);
+  if (!name) return fail(RES_INVALID_VALUE, F_TYPE_TEXT);
+  return fail(copyOut(std::string("DT_") + name, text, 32), F_TYPE_TEXT);
 }
 
 uint64_t srv_AttrSet(uint16_t t, uint64_t object, const char* name, const char* text) {

@@ -343,10 +343,11 @@ uint64_t srv_ObjectVersionSet(uint16_t t, uint64_t object, const char* text) {
   return srv_AttrSet(t, object, kVersion, text);
 }
 
-uint64_t srv_ParaVarPathGet(uint16_t t, uint64_t para, char* path, char* second) {
+uint64_t srv_ParaVarPathGet(uint16_t t, uint64_t para, char* path, uint64_t* pathObject) {
   MORRIN_INJECT("srv_ParaVarPathGet", F_PARA_PATH);
   if (!path) return fail(TMS_BAD_ARGUMENT, F_PARA_PATH);
   std::memset(path, 0, SRV_PATH_SIZE);
+  if (pathObject) *pathObject = 0;
   std::string text, own;
   std::uint16_t kind = kindOf(para);
   if (kind == OK_PARA) {
@@ -365,10 +366,7 @@ uint64_t srv_ParaVarPathGet(uint16_t t, uint64_t para, char* path, char* second)
   }
   if (text.size() >= SRV_PATH_SIZE) return fail(RES_INVALID_VALUE, F_PARA_PATH);
   std::memcpy(path, text.data(), text.size());
-  if (second) {
-    storedName(t, para, &own);
-    std::snprintf(second, SRV_PARA_NAME_SIZE, "%s", own.c_str());
-  }
+  if (pathObject) *pathObject = para;
   return 0;
 }
 

@@ -41,19 +41,9 @@ class Lookup : public tvtest::Fixture {
     srv_ReplicationIdGet(tx.h(), plant.cpu, &p);
     return p;
   }
-  // Families and runtime groups have no creation call of their own: they are
-  // made in the store as the server keeps them.
-  std::uint64_t makeFamily(const char* name) {
-    tvtest::Tx tx;
-    std::uint64_t id = 0, prog = program();
-    EXPECT_EQ(rms_ErrorIdGet(tms_ObjectCreate(tx.h(), OK_FAMILY, talvex::rec::family::kSize, prog, &id)), 0u);
-    void* r = nullptr;
-    tms_ObjectWrite(tx.h(), id, &r);
-    talvex::rec::family::name.set(r, name);
-    EXPECT_EQ(rms_ErrorIdGet(tms_PcLinkInsert(tx.h(), LK_TYPE_MEMBER, id, 0, prog, 0)), 0u);
-    tx.commit();
-    return id;
-  }
+  // Families are made by the server; runtime groups have no creation call of
+  // their own: they are made in the store as the server keeps them.
+  std::uint64_t makeFamily(const char* name) { return tvtest::makeFamily(plant.cpu, name); }
   std::uint64_t makeGroup(const char* name) {
     tvtest::Tx tx;
     std::uint64_t id = 0, prog = program();

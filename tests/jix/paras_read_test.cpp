@@ -140,9 +140,13 @@ TEST_F(ParasRead, ForceValueAndForcingState) {
   ASSERT_EQ(jix_ForceAttrGet(count, &f, TV_OWN_TRANSACTION), 0u);
   EXPECT_EQ(f.forceActive, 1);
   EXPECT_EQ(f.forceEnable, 0);
-  EXPECT_EQ(f.isPlainInput, 1);
+  // The flag byte marks an input only while it is wired: COUNT is not.
+  EXPECT_EQ(f.isPlainInput, 0);
   ASSERT_EQ(jix_ForceAttrGet(tvtest::paraOf(block, "OUT"), &f, TV_OWN_TRANSACTION), 0u);
   EXPECT_EQ(f.isPlainInput, 0);
+  tvtest::connect(tvtest::paraOf(block, "OUT"), count);
+  ASSERT_EQ(jix_ForceAttrGet(count, &f, TV_OWN_TRANSACTION), 0u);
+  EXPECT_EQ(f.isPlainInput, 1);
   EXPECT_EQ(read(jix_ForceAttrGet(block, &f, TV_OWN_TRANSACTION)).id, RES_NOT_PARA);
 
   OutPara rec;

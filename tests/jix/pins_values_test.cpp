@@ -81,25 +81,31 @@ TEST_F(PinValues, TheValueComesBackAsTheServerShowsItWhenItFits) {
 }
 
 TEST_F(PinValues, PlainAndWiredInputs) {
-  // An input takes a value only from an unrestricted set; an output from any.
+  // An input takes a value while nothing feeds it; a wired one only from an
+  // unrestricted set, which keeps the value for when it is unwired.
   const std::uint64_t in1 = tvtest::paraOf(b1, "IN1");
-  std::string text = "3";
-  TvResult r = set(in1, text, 0);
-  EXPECT_EQ(read(r).id, 65566u);
-  EXPECT_EQ(read(r).location, 13u);
-  EXPECT_EQ(valueOf(in1), "0");
-  ASSERT_EQ(id(set(in1, text, 1)), 0u);
-  EXPECT_EQ(valueOf(in1), "3");
   const std::uint64_t out = tvtest::paraOf(b1, "OUT");
+  std::string text = "3";
+  ASSERT_EQ(id(set(in1, text, 0)), 0u);
+  EXPECT_EQ(valueOf(in1), "3");
   text = "4";
   ASSERT_EQ(id(set(out, text, 0)), 0u);
   EXPECT_EQ(valueOf(out), "4");
-  // A wired input takes no value at all.
-  tvtest::connect(tvtest::paraOf(b2, "OUT"), in1);
+  const std::uint64_t wire = tvtest::connect(tvtest::paraOf(b2, "OUT"), in1);
   text = "6";
-  r = set(in1, text, 1);
-  EXPECT_EQ(read(r).id, SRV_VALUE_NOT_SETTABLE);
-  EXPECT_EQ(read(r).location, 43u);
+  TvResult r = set(in1, text, 0);
+  EXPECT_EQ(read(r).id, 65566u);
+  EXPECT_EQ(read(r).location, 13u);
+  ASSERT_EQ(id(set(in1, text, 1)), 0u);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(rms_ErrorIdGet(srv_ConnectionDelete(tx.h(), wire)), 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(valueOf(in1), "6");
+  text = "7";
+  ASSERT_EQ(id(set(in1, text, 0)), 0u);  // unwired again: settable
+  EXPECT_EQ(valueOf(in1), "7");
 }
 
 TEST_F(PinValues, ResetGivesBackTheTypesValue) {

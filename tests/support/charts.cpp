@@ -24,10 +24,13 @@ std::string uniqueName(const char* prefix) {
 }
 
 std::uint64_t makeBlockType(std::uint64_t cpu, const char* name, std::initializer_list<PinSpec> inputs,
-                            std::initializer_list<PinSpec> outputs, std::uint8_t typeKind) {
+                            std::initializer_list<PinSpec> outputs, std::uint8_t typeKind, std::uint64_t family) {
   Tx tx;
   std::uint64_t type = 0;
   EXPECT_EQ(idOf(srv_BlockTypeCreate(tx.h(), cpu, name, typeKind, "", &type)), 0u) << "block type " << name;
+  if (family) {
+    EXPECT_EQ(idOf(srv_BlockTypeFamilySet(tx.h(), type, family)), 0u) << "family of " << name;
+  }
   for (const PinSpec& p : inputs) {
     std::uint64_t pt = 0;
     EXPECT_EQ(idOf(srv_ParaTypeCreate(tx.h(), type, p.name, 1, p.dataType, p.length, p.value, &pt)), 0u)
@@ -40,6 +43,17 @@ std::uint64_t makeBlockType(std::uint64_t cpu, const char* name, std::initialize
   }
   tx.commit();
   return type;
+}
+
+std::uint64_t makeFamily(std::uint64_t cpu, const char* name, const char* comment) {
+  Tx tx;
+  char record[SRV_FAMILY_RECORD_SIZE] = {};
+  std::strncpy(record + SRV_FAMILY_RECORD_NAME, name, 24);
+  std::strncpy(record + SRV_FAMILY_RECORD_COMMENT, comment, 80);
+  std::uint64_t family = 0;
+  EXPECT_EQ(idOf(srv_FamilyCreate(tx.h(), cpu, record, &family)), 0u) << "family " << name;
+  tx.commit();
+  return family;
 }
 
 std::uint64_t makeChart(std::uint64_t cpu, const char* name, std::uint64_t parent, std::int32_t kind,

@@ -27,9 +27,13 @@ std::string uniqueName(const char* prefix);
 
 // A block type in the program of a CPU with its input and output parameter
 // types in the order given (inputs first). typeKind: 1 function block, 2
-// function.
+// function. family: the family it hangs under (0: none).
 std::uint64_t makeBlockType(std::uint64_t cpu, const char* name, std::initializer_list<PinSpec> inputs,
-                            std::initializer_list<PinSpec> outputs, std::uint8_t typeKind = 1);
+                            std::initializer_list<PinSpec> outputs, std::uint8_t typeKind = 1,
+                            std::uint64_t family = 0);
+
+// A block-type family in the program of a CPU.
+std::uint64_t makeFamily(std::uint64_t cpu, const char* name, const char* comment = "");
 
 // A chart made by gl_ChartCreate under parent (0: directly under the CPU).
 // kind: 1 Jix chart, 2 SFC chart.

@@ -78,6 +78,12 @@ class Call {
   // Ends the call with the result recorded so far: commit when its error id is
   // 0 or one of the given end codes, abort otherwise.
   std::uint64_t finish(std::initializer_list<std::uint32_t> commitCodes = {});
+  // Where a failed commit and a failed abort of the own transaction are
+  // recorded, for the few functions that use other places than 4094 and 4095.
+  void endLocations(std::uint16_t commit, std::uint16_t abort) {
+    commitAt_ = commit;
+    abortAt_ = abort;
+  }
 
   // A read helper of the library (kindOf, recordHolds) met a failure where it
   // can only answer "none": the running call keeps the first such word and
@@ -96,6 +102,8 @@ class Call {
   bool own_ = false;
   Via via_;
   std::uint64_t result_ = 0;
+  std::uint16_t commitAt_ = 4094;
+  std::uint16_t abortAt_ = 4095;
 };
 
 // The error id of a result word (0: success).

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "os/control.h"
+#include "sarnet.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
       g_module = nullptr;
     } else if (a[0] == "refuse") {
       std::string dir = g_path.substr(0, g_path.rfind('/') + 1);
-      void* sarnet = dlopen((dir + "libtalvex_sarnet.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+      void* sarnet = dlopen((dir + SARNET_MODULE_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
       auto refuse = sarnet ? reinterpret_cast<void (*)(int)>(dlsym(sarnet, "sarnet_ctl_RefuseLine")) : nullptr;
       if (!refuse) return 6;
       refuse(std::atoi(a[1].c_str()));

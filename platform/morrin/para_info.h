@@ -1,0 +1,75 @@
+// Parameters by name and in order, their short information and names, their
+// values as stored, the source that feeds a chart's interface item and the
+// simulation mapping kept on a parameter.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// A parameter's name is the name of its parameter type (24 characters).
+#define SRV_PARA_NAME_MAX 24
+
+// The parameter of an owner bearing a name (at most 256 bytes read; trailing
+// NULs ignored): owner a block, a chart or its body (its interface items), or
+// a block type (its parameter types). scope 0 searches the owner's own
+// parameters; a structured parameter of the owner as scope searches its
+// elements instead. Answers 0; 21 (SRV_NOT_FOUND) with para 0 when there is
+// none; 0x1000B for an empty name or one with a character other than letters,
+// digits and '_'; 0x1008D for a name longer than SRV_PARA_NAME_MAX;
+// RES_INVALID_VALUE for a scope that is no parameter of the owner;
+// RES_WRONG_KIND for an owner of another kind.
+uint64_t srv_ParaIdGet(uint16_t t, const char* name, uint64_t owner, uint64_t scope, uint64_t* para);
+
+// Walks the parameters of a block (or the parameter types of a block type)
+// that bear a name, one per call: MODE_FIRST starts, MODE_NEXT resumes from the
+// cursor (SRV_PARA_CURSOR bytes, the caller's). Answers 0 with para; 32
+// (RES_NO_PARA) when there is no more; RES_WRONG_KIND for another owner.
+#define SRV_PARA_CURSOR 16
+uint64_t srv_ParasWithNameGet(uint16_t t, int32_t mode, uint64_t owner, const char* name, void* cursor,
+                              uint64_t* para);
+
+// The short information of a parameter (or parameter type) into info
+// (SRV_PARA_SHORT_INFO_SIZE bytes, cleared first): i32 +0 the I/O kind (1
+// input, 2 output, 3 in/out), i32 +4 the data type code, u16 +8 the length of
+// a STRING (0 for other data types), char[25] +24 the name. RES_NOT_PARA for
+// other kinds.
+#define SRV_PARA_SHORT_INFO_SIZE 52
+uint64_t srv_ParaShortInfoGet(uint16_t t, uint64_t para, void* info);
+
+// The name of a parameter or parameter type into name (SRV_PARA_NAME_MAX + 1
+// bytes, NUL-terminated; nothing past them is written). RES_NOT_PARA for
+// other kinds.
+uint64_t srv_ParaNameGet(uint16_t t, uint64_t para, char* name);
+
+// The stored (IEC) value text of a parameter or parameter type into buffer
+// (257 bytes); a parameter whose value comes from its type gives the type's.
+// RES_NOT_PARA for other kinds.
+uint64_t srv_ParaValueGet(uint16_t t, uint64_t object, char* buffer);
+// Sets the value of a parameter or parameter type from a text in any accepted
+// notation: srv_ValueSet with no context and flag 0 (a wired input answers
+// SRV_VALUE_NOT_SETTABLE).
+uint64_t srv_ParaValueSet(uint16_t t, uint64_t object, const char* text);
+// Gives a parameter its type's value again, or a parameter type its data
+// type's default: srv_ValueReset with unrestricted 0.
+uint64_t srv_ParaValueReset(uint16_t t, uint64_t object);
+
+// The parameter that a chart's interface item (or an element of one) is
+// joined to: the source of the connection feeding it, else the parameter its
+// interface assignment leads to. type (may be null) gets that connection's
+// type. SRV_NO_CONNECTION (parawrite.h) when the item is joined to nothing.
+uint64_t srv_ConnectingSourceGet(uint16_t t, uint64_t item, uint64_t* source, int32_t* type);
+
+// The simulation mapping of a parameter: a SRV_SIM_MAPPING_SIZE-byte record
+// kept with the parameter. mode 3 stores request (previous, may be null, gets
+// the one before, zeros when none); mode 1 reads it into previous (zeros when
+// none; request is not read); mode 2 removes it. RES_INVALID_VALUE for other
+// modes, RES_NOT_PARA for objects other than parameters.
+#define SRV_SIM_MAPPING_SIZE 80
+uint64_t srv_SimMapping(uint16_t t, uint64_t para, int32_t mode, const void* request, void* previous);
+
+#ifdef __cplusplus
+}
+#endif

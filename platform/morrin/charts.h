@@ -82,7 +82,8 @@ uint64_t srv_ChartHierNameCheck(uint16_t t, uint64_t project, const char* name, 
 uint64_t srv_ObjectWithVirtualObjectMerge(uint16_t t, uint64_t chart, uint64_t other);
 
 // Fail-safe behaviour of a chart, body or block: the body record's behaviour
-// byte (a block reports its chart's).
+// byte (a block reports its chart's); of a block type: 1 when its byte +445 (an
+// input carried the fail-safe flag) is set. Other kinds: 0.
 uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour);
 // The logical path of an object: the names of the CPU, the folders and charts
 // above it and its own, separated by '\'. selector, a, b: as the callers pass

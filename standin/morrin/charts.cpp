@@ -499,6 +499,14 @@ uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour) {
     case OK_BLOCK:
       body = parentOf(t, LK_CONTENT, object);
       break;
+    case OK_BLOCK_TYPE: {
+      // A block type has fail-safe behaviour when an input carried the
+      // fail-safe flag (its byte +445).
+      const void* r = nullptr;
+      if (std::uint32_t e = readRec(t, object, OK_BLOCK_TYPE, rec::block_type::kSize, &r)) return fail(e, F_BEHAVIOUR);
+      *behaviour = rec::block_type::flagD.get(r) ? 1 : 0;
+      return 0;
+    }
     case OK_NONE:
       return fail(RES_NOT_FOUND, F_BEHAVIOUR);
     default:

@@ -2,6 +2,7 @@
 // container through the selection mask, resource names, process-object counts,
 // the family of a type and comparisons of SFC types.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,7 @@ void setTypeBytes(std::uint64_t type, std::initializer_list<std::pair<std::size_
 }
 
 std::uint64_t mapType(std::uint64_t type, std::uint16_t kind, std::uint16_t number, std::int32_t mappingKind = 0) {
-  tvtest::Tx tx;
-  std::uint64_t resource = 0;
-  EXPECT_EQ(read(srv_BlockTypeResourceMap(tx.h(), type, kind, number, mappingKind, &resource)).id, 0u);
-  tx.commit();
-  return resource;
+  return tvtest::mapBlockType(type, kind, number, mappingKind);
 }
 
 // F1 (types A, B), F2 (a system type only), C without family.
@@ -295,6 +292,68 @@ TEST_F(Catalogue, IdentityCheck) {
   EXPECT_EQ(read(gl_BlockTypeIdentityCheck(plant.cpu, 1 | (2 << 17), kOwn)).id, 0u);
   EXPECT_EQ(read(gl_BlockTypeIdentityCheck(plant.cpu, 2 | (5 << 17), kOwn)).id, RES_TYPE_NOT_FOUND);
   EXPECT_EQ(read(gl_BlockTypeIdentityCheck(a, 1, kOwn)).id, RES_NOT_CPU);
+}
+
+TEST_F(Catalogue, ControlModuleWithoutAssignmentEndsAtOnce) {
+  std::uint64_t module = object(OK_CTRL_MODULE, 512, plant.cpu);
+  OutBlockTypeV6_0 out;
+  TvObjectId cursor = 5;
+  EXPECT_EQ(read(gl_BlockTypesGetV8_04(MODE_FIRST, module, module, 0xFFFF, &out, &cursor, kOwn)).id, RES_NO_TYPE);
+  EXPECT_EQ(cursor, 0u);
+  EXPECT_EQ(read(gl_BlockTypesGetV8_04(MODE_FIRST, module, plant.cpu, 0xFFFF, &out, &cursor, kOwn)).id,
+            RES_WRONG_KIND);
+  EXPECT_EQ(read(gl_BlockTypesGetV6_1(MODE_FIRST, module, module, 0xFFFF, &out, &cursor, kOwn)).id, RES_NOT_CPU);
+  // With a CPU the newest reader walks as the others.
+  ASSERT_EQ(read(gl_BlockTypesGetV8_04(MODE_FIRST, plant.cpu, f1, 0xFFFF, &out, &cursor, kOwn)).id, RES_OK);
+  EXPECT_STREQ(out.name, "A");
+}
+
+// A failing server call inside a reader reaches the caller with its word and
+// the reader's location; the reader changes nothing.
+TEST_F(Catalogue, ServerFailuresReachTheCaller) {
+  struct Row {
+    const char* function;
+    std::uint16_t location;
+    std::function<std::uint64_t()> call;
+  } rows[] = {
+      {"srv_ReplicationIdGet", 4,
+       [&] {
+         OutFamily f;
+         TvObjectId id = 0;
+         return gl_FamiliesGet(MODE_FIRST, plant.cpu, &f, &id, kOwn);
+       }},
+      {"srv_MappingResultsGet", 22,
+       [&] {
+         OutBlockTypeV6_0 o;
+         TvObjectId id = 0;
+         return gl_BlockTypesGetV6_0(MODE_FIRST, plant.cpu, f1, 0xFFFF, &o, &id, kOwn);
+       }},
+      {"srv_FBehaviourCheck", 23,
+       [&] {
+         OutBlockType o;
+         TvObjectId id = 0;
+         return gl_BlockTypesGet(MODE_FIRST, plant.cpu, f1, &o, &id, kOwn);
+       }},
+      {"srv_BlockTypeIdentityCheck", 6, [&] { return gl_BlockTypeIdentityCheck(plant.cpu, 1, kOwn); }},
+      {"srv_BlockTypesCompare", 10,
+       [&] {
+         setTypeBytes(c, {{183, 1}});
+         OutBlockTypesCompare o;
+         std::uint64_t r = gl_BlockTypesCompare(c, c, &o, kOwn);
+         setTypeBytes(c, {{183, 0}});
+         return r;
+       }},
+  };
+  for (const Row& row : rows) {
+    mapType(c, OK_Y5_FB, 1);
+    std::string before = quassel_ctl_Dump();
+    morrin_ctl_FailCall(row.function, 1, RES_NO_MEMORY);
+    tvtest::Word w = read(row.call());
+    morrin_ctl_Reset();
+    EXPECT_EQ(w.id, RES_NO_MEMORY) << row.function;
+    EXPECT_EQ(w.location, row.location) << row.function;
+    EXPECT_EQ(quassel_ctl_Dump(), before) << row.function;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Type checks, deletion and renaming; user-defined attributes.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "morrin/control.h"
@@ -260,6 +261,90 @@ TEST_F(Udas, BadInputChangesNothing) {
   };
   for (const Row& row : rows) EXPECT_EQ(read(row.result).id, RES_INVALID_VALUE) << row.what;
   EXPECT_EQ(quassel_ctl_Dump(), before);
+}
+
+TEST_F(Udas, ServerFailuresReachTheCallerAndLeaveNothing) {
+  OutUda seed = uda("Seed", "1");
+  ASSERT_EQ(read(gl_UdaUpdate(type, 0, &seed, kOwn)).id, RES_UDA_ADDED);
+  OutUda u = uda("New", "x");
+  OutUda got = uda("Seed");
+  OutUda walked;
+  struct Row {
+    const char* function;
+    std::uint16_t location;
+    std::function<std::uint64_t()> call;
+  } rows[] = {
+      {"srv_UdaAdd", 5, [&] { return gl_UdaUpdate(type, 0, &u, kOwn); }},
+      {"srv_TimestampUpdate", 4, [&] { return gl_UdaUpdate(type, 0, &u, kOwn); }},
+      {"srv_glUdaModifyCheck", 8, [&] { return gl_UdaUpdate(type, 0, &u, kOwn); }},
+      {"srv_UdaIdAndValueGet", 3, [&] { return gl_UdaGet(type, &got, kOwn); }},
+      {"srv_UdasGet", 3, [&] { return gl_UdasGet(MODE_FIRST, type, 0, &walked, kOwn); }},
+      {"srv_glUdaRemoveCheck", 5, [&] { return gl_UdaRemove(type, "Seed", kOwn); }},
+      {"srv_UdaRemove", 6, [&] { return gl_UdaRemove(type, "Seed", kOwn); }},
+      {"srv_UdasRemoveAll", 5, [&] { return gl_UdasRemoveAll(type, kOwn); }},
+      {"srv_BlockTypeDeepDelete", 8, [&] { return gl_BlockTypeDelete(type, kOwn); }},
+  };
+  for (const Row& row : rows) {
+    std::string before = quassel_ctl_Dump();
+    morrin_ctl_FailCall(row.function, 1, RES_NO_MEMORY);
+    tvtest::Word w = read(row.call());
+    morrin_ctl_Reset();
+    EXPECT_EQ(w.id, RES_NO_MEMORY) << row.function;
+    EXPECT_EQ(w.location, row.location) << row.function;
+    EXPECT_EQ(quassel_ctl_Dump(), before) << row.function;
+  }
+  // Inside a caller's transaction a refused update leaves nothing either.
+  tvtest::Tx tx;
+  morrin_ctl_FailCall("srv_glUdaModifyCheck", 1, RES_NO_MEMORY);
+  EXPECT_EQ(read(gl_UdaUpdate(type, 0, &u, tx.h())).id, RES_NO_MEMORY);
+  morrin_ctl_Reset();
+  OutUda probe = uda("New");
+  EXPECT_EQ(read(gl_UdaGet(type, &probe, tx.h())).id, 0x1028Du);
+}
+
+TEST_F(TypeChecks, RenamingCheckOfAGlobalVariable) {
+  std::uint64_t program = 0, variable = 0;
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), plant.cpu, &program)).id, 0u);
+    ASSERT_EQ(read(tms_ObjectCreate(tx.h(), OK_GLOBAL_VAR, 512, program, &variable)).id, 0u);
+    tx.commit();
+  }
+  std::int32_t answer = 7;
+  EXPECT_EQ(read(gl_RenamingCheck(variable, &answer, kOwn)).id, 0u);
+  EXPECT_EQ(answer, 1) << "no connection uses it";
+  std::uint64_t connection = object(OK_CONNECTION, 256, variable);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(tms_PcLinkInsert(tx.h(), LK_GLOBAL_VAR_CONNECTION, connection, 0, variable, 0)).id, 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(read(gl_RenamingCheck(variable, &answer, kOwn)).id, 0u);
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(Udas, BlockGroupOnABlockAndAChartsBody) {
+  std::uint64_t block = tvtest::makeBlock(chart, type, "B1");
+  TimeStamp before = stampOf(chart);
+  OutUda u = uda("y5_BLOCK_group", "G1");
+  EXPECT_EQ(read(gl_UdaUpdate(block, 0, &u, kOwn)).id, RES_UDA_ADDED);
+  EXPECT_NE(std::memcmp(before.bytes, stampOf(chart).bytes, 6), 0) << "a block's stamp is kept by its chart";
+  OutUda got = uda("y5_BLOCK_group");
+  EXPECT_EQ(read(gl_UdaGet(block, &got, kOwn)).id, 0u);
+  EXPECT_STREQ(got.value, "G1");
+  // The chart's attributes are its body's.
+  u = uda("Area", "north");
+  ASSERT_EQ(read(gl_UdaUpdate(chart, 0, &u, kOwn)).id, RES_UDA_ADDED);
+  std::uint64_t body = 0;
+  {
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), chart, &body)).id, 0u);
+  }
+  got = uda("Area");
+  EXPECT_EQ(read(gl_UdaGet(body, &got, kOwn)).id, 0u);
+  EXPECT_STREQ(got.value, "north");
+  EXPECT_EQ(read(gl_UdasRemoveAll(chart, kOwn)).id, 0u);
+  EXPECT_EQ(read(gl_UdaGet(body, &got, kOwn)).id, 0x1028Du);
 }
 
 }  // namespace

@@ -116,7 +116,25 @@ std::uint32_t paraTypeOf(std::uint16_t t, std::uint64_t para, const void** type)
   return e;
 }
 
-<<<<<<< HEAD
+// The candidates of srv_AssignedObjectsGetWithFilter2 for one object and one
+// state of the store, with the answer of the last first call.
+struct AssignedMemo {
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  std::uint64_t object = 0;
+  std::uint16_t t = 0;
+  std::vector<std::uint64_t> candidates;
+  bool repeats = false;  // a candidate stands more than once
+  bool firstKnown = false;
+  bool firstWrote = false;  // the first call wrote the cursor
+  std::int32_t (*firstFilter)(std::uint16_t, std::uint64_t) = nullptr;
+  std::uint64_t selectionCpu = 0;
+  std::uint64_t firstAssigned = 0;
+  std::uint64_t firstPos = 0;
+  std::uint64_t firstAnswer = 0;
+};
+AssignedMemo g_assignedMemo;
+
 std::uint32_t assignedToCtrlObject(std::uint16_t t, std::uint64_t id, bool modulesOnly, bool* yes) {
   *yes = false;
   std::uint64_t ctrl = 0;
@@ -148,31 +166,6 @@ std::int32_t jixObjectFilter(std::uint16_t t, std::uint64_t id, bool realOnly) {
   bool isVirtual = false;
   std::uint32_t e = isVirtualObject(t, id, &isVirtual);
   return filterAnswer(e, !isVirtual);
-=======
-// The candidates of srv_AssignedObjectsGetWithFilter2 for one object and one
-// state of the store, with the answer of the last first call.
-struct AssignedMemo {
-  const void* store = nullptr;
-  std::uint64_t generation = 0;
-  std::uint64_t object = 0;
-  std::uint16_t t = 0;
-  std::vector<std::uint64_t> candidates;
-  bool repeats = false;  // a candidate stands more than once
-  bool firstKnown = false;
-  bool firstWrote = false;  // the first call wrote the cursor
-  std::int32_t (*firstFilter)(std::uint16_t, std::uint64_t) = nullptr;
-  std::uint64_t selectionCpu = 0;
-  std::uint64_t firstAssigned = 0;
-  std::uint64_t firstPos = 0;
-  std::uint64_t firstAnswer = 0;
-};
-AssignedMemo g_assignedMemo;
-
-bool assignedToCtrlObject(std::uint16_t t, std::uint64_t id, bool modulesOnly) {
-  std::uint64_t ctrl = parentOf(t, LK_CTRL_TIE, id);
-  std::uint16_t k = kindOf(ctrl);
-  return k == OK_CTRL_MODULE || (!modulesOnly && k == OK_CTRL_VARIABLE);
->>>>>>> main
 }
 
 }  // namespace
@@ -273,59 +266,41 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
   MORRIN_INJECT("srv_AssignedObjectsGetWithFilter2", F_ASSIGNED);
   (void)flag;
   if (!cursor || !assigned) return answer(TMS_BAD_ARGUMENT, F_ASSIGNED);
-<<<<<<< HEAD
   std::uint16_t objectKind = OK_NONE;
   if (std::uint32_t e = kindGet(object, &objectKind)) return answer(e, F_ASSIGNED, 2);
   if (objectKind == OK_NONE) return answer(RES_NOT_FOUND, F_ASSIGNED);
-  // The candidates in a fixed order; the cursor keeps how many were passed.
-  std::vector<std::uint64_t> candidates{object};
-  std::uint64_t body = object;
-  if (objectKind == OK_CHART)
-    if (std::uint32_t e = bodyGet(t, object, &body)) return answer(e, F_ASSIGNED, 2);
-  std::uint16_t bodyKind = OK_NONE;
-  if (std::uint32_t e = kindGet(body, &bodyKind)) return answer(e, F_ASSIGNED, 2);
-  if (bodyKind == OK_JIX_BODY) {
-    std::vector<std::uint64_t> children;
-    if (std::uint32_t e = childrenGet(t, LK_CONTENT, body, &children)) return answer(e, F_ASSIGNED, 2);
-    for (std::uint64_t child : children) {
-      std::uint16_t k = OK_NONE;
-      if (std::uint32_t e = kindGet(child, &k)) return answer(e, F_ASSIGNED, 2);
-      if (k == OK_BLOCK) candidates.push_back(child);
-      if (k == OK_JIX_BODY || k == OK_SFC_BODY) {
-        std::uint64_t chart = 0;
-        if (std::uint32_t e = chartGet(t, child, &chart)) return answer(e, F_ASSIGNED, 2);
-        candidates.push_back(chart);
-      }
-    }
-  }
-  std::uint64_t pos = 0;
-  if (mode != MODE_FIRST) std::memcpy(&pos, cursor, sizeof pos);
-  std::vector<std::uint64_t> taken;
-  for (std::size_t i = static_cast<std::size_t>(pos); i < candidates.size(); ++i) {
-    std::int32_t a = filter ? filter(t, candidates[i]) : TMS_FILTER_TAKE;
-    if (a < 0) return answer(static_cast<std::uint32_t>(-static_cast<std::int64_t>(a)), F_ASSIGNED, 3);
-    if (a != TMS_FILTER_SKIP) {
-      taken.push_back(candidates[i]);
-=======
-  if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_ASSIGNED);
   // The candidates in a fixed order (the object, then its chart's blocks and
   // nested charts); the cursor keeps how many were passed. They are taken
   // once per state of the store, and so is the answer of a first call for a
-  // filter: a reader that asks again at every step of its walk pays once.
+  // filter: a reader that asks again at every step of its walk pays once. A
+  // failed read is answered and nothing of it is kept.
   AssignedMemo& m = g_assignedMemo;
   const void* store = nullptr;
   std::uint64_t generation = 0;
   quassel_idx_Generation(&store, &generation);
   if (m.store != store || m.generation != generation || m.object != object || m.t != t) {
     m = AssignedMemo{};
-    m.candidates.push_back(object);
-    std::uint64_t body = kindOf(object) == OK_CHART ? bodyOf(t, object) : object;
-    if (kindOf(body) == OK_JIX_BODY)
-      for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
-        std::uint16_t k = kindOf(child);
-        if (k == OK_BLOCK) m.candidates.push_back(child);
-        if (k == OK_JIX_BODY || k == OK_SFC_BODY) m.candidates.push_back(chartOf(t, child));
+    std::vector<std::uint64_t> candidates{object};
+    std::uint64_t body = object;
+    if (objectKind == OK_CHART)
+      if (std::uint32_t e = bodyGet(t, object, &body)) return answer(e, F_ASSIGNED, 2);
+    std::uint16_t bodyKind = OK_NONE;
+    if (std::uint32_t e = kindGet(body, &bodyKind)) return answer(e, F_ASSIGNED, 2);
+    if (bodyKind == OK_JIX_BODY) {
+      std::vector<std::uint64_t> children;
+      if (std::uint32_t e = childrenGet(t, LK_CONTENT, body, &children)) return answer(e, F_ASSIGNED, 2);
+      for (std::uint64_t child : children) {
+        std::uint16_t k = OK_NONE;
+        if (std::uint32_t e = kindGet(child, &k)) return answer(e, F_ASSIGNED, 2);
+        if (k == OK_BLOCK) candidates.push_back(child);
+        if (k == OK_JIX_BODY || k == OK_SFC_BODY) {
+          std::uint64_t chart = 0;
+          if (std::uint32_t e = chartGet(t, child, &chart)) return answer(e, F_ASSIGNED, 2);
+          candidates.push_back(chart);
+        }
       }
+    }
+    m.candidates = std::move(candidates);
     std::vector<std::uint64_t> sorted = m.candidates;
     std::sort(sorted.begin(), sorted.end());
     m.repeats = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
@@ -345,20 +320,20 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
   std::uint64_t taken[2] = {};
   std::size_t takenAt[2] = {};
   std::size_t n = 0;
-  for (std::size_t i = static_cast<std::size_t>(pos); i < candidates.size() && n < 2; ++i)
-    if (!filter || filter(t, candidates[i])) {
+  for (std::size_t i = static_cast<std::size_t>(pos); i < candidates.size() && n < 2; ++i) {
+    std::int32_t a = filter ? filter(t, candidates[i]) : TMS_FILTER_TAKE;
+    if (a < 0) {
+      *assigned = 0;
+      return answer(static_cast<std::uint32_t>(-static_cast<std::int64_t>(a)), F_ASSIGNED, 3);
+    }
+    if (a != TMS_FILTER_SKIP) {
       taken[n] = candidates[i];
       takenAt[n++] = i;
->>>>>>> main
       pos = i + 1;
     }
-<<<<<<< HEAD
   }
-  if (taken.empty()) {
-=======
   std::uint64_t result = 0;
   if (n == 0) {
->>>>>>> main
     *assigned = 0;
     result = answer(mode == MODE_FIRST ? SRV_ASSIGNED_NONE : TMS_LINK_NONE, F_ASSIGNED);
   } else {

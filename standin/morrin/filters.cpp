@@ -280,7 +280,14 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
   quassel_idx_Generation(&store, &generation);
   if (m.store != store || m.generation != generation || m.object != object || m.t != t) {
     m = AssignedMemo{};
-    std::vector<std::uint64_t> candidates{object};
+    // A control module: the objects tied to it (charts, modules) are its
+    // assigned objects. Any other object: itself and its chart's content.
+    std::vector<std::uint64_t> candidates;
+    if (objectKind == OK_CTRL_MODULE) {
+      if (std::uint32_t e = childrenGet(t, LK_CTRL_TIE, object, &candidates)) return answer(e, F_ASSIGNED, 2);
+    } else {
+      candidates.push_back(object);
+    }
     std::uint64_t body = object;
     if (objectKind == OK_CHART)
       if (std::uint32_t e = bodyGet(t, object, &body)) return answer(e, F_ASSIGNED, 2);

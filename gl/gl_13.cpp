@@ -94,6 +94,7 @@ using namespace talvex;
 extern "C" {
 
 TALVEX_API TvResult gl_SoftwareVersionGet(char* text) {
+  const talvex::Serial serial;
   std::uint64_t w = 0;
   rms_ResultSet(RES_OK, 0, kSoftwareVersion, &w);
   if (!text) return rms_ResultSet(RES_INVALID_VALUE, 2, kSoftwareVersion, &w);
@@ -158,14 +159,17 @@ TALVEX_API TvResult gl_TimeStampSet(TvObjectId object, const TimeStamp* stamp, T
 }
 
 TALVEX_API TvResult gl_TimeStampCodeGenerationGet(TvObjectId cpu, TimeStamp* stamp, TvTransaction t) {
+  const talvex::Serial serial;
   return programStampGet(kGenStampGet, cpu, rec::program::genStamp, stamp, t);
 }
 
 TALVEX_API TvResult gl_TimeStampAlterationGet(TvObjectId cpu, TimeStamp* stamp, TvTransaction t) {
+  const talvex::Serial serial;
   return programStampGet(kAlterStampGet, cpu, rec::program::alterStamp, stamp, t);
 }
 
 TALVEX_API TvResult gl_TimeStampAsStructureAlterationGet(TvObjectId cpu, TimeStamp* stamp, TvTransaction t) {
+  const talvex::Serial serial;
   return programStampGet(kStructStampGet, cpu, rec::program::structStamp, stamp, t);
 }
 
@@ -217,16 +221,19 @@ TALVEX_API TvResult gl_TimestampAlarmModificationGet(TvObjectId blockType, TimeS
 
 TALVEX_API TvResult gl_LogicalPathGet(TvObjectId object, int32_t* form, char* first, char* path, char* name,
                                       uint8_t* flag, TvTransaction t) {
+  const talvex::Serial serial;
   return logicalPath(kPathGet, object, form, first, path, name, flag, 1, t);
 }
 
 TALVEX_API TvResult gl_LogicalPathGetV5_2_SP1_HF2(TvObjectId object, int32_t* form, char* first, char* path,
                                                   char* name, uint8_t* flag, int32_t option, TvTransaction t) {
+  const talvex::Serial serial;
   return logicalPath(kPathGetV52, object, form, first, path, name, flag, option, t);
 }
 
 TALVEX_API TvResult gl_LogicalPathGetV6_0(TvObjectId object, int32_t* form, char* first, char* path, char* name,
                                           uint8_t* flag, int32_t option, TvTransaction t) {
+  const talvex::Serial serial;
   return logicalPath(kPathGetV60, object, form, first, path, name, flag, option, t);
 }
 

@@ -111,6 +111,7 @@ std::uint64_t convert(std::int32_t fid, TvObjectId object, std::int32_t flags, b
 std::uint64_t onlineMode(std::int32_t fid, bool begin, TvObjectId cpu, std::int32_t mode, std::int32_t* previous) {
   Call c(fid, 0xFFFF, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
+  if (!previous) return c.fail(RES_INVALID_VALUE, 22);
   std::uint64_t r = begin ? srv_OnlineModeBegin(c.t(), cpu, mode, previous) : srv_OnlineModeEnd(c.t(), cpu, previous);
   if (failed(r)) return c.callee(r, 23);
   return c.end(RES_OK, 21);

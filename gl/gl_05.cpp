@@ -93,6 +93,7 @@ OBJECT_ELE_TYPE elementTypeOfKind(std::uint16_t kind) {
 TvResult idToSurrogate(TvObjectId id, char* surrogate, std::int32_t mode, TvTransaction t) {
   Call c(F_ID_TO_SURROGATE, t, mode, Via::Store);
   if (!c.begun()) return c.result();
+  if (!surrogate) return c.fail(RES_INVALID_VALUE, 4);
   tms_ObjectIdToSurrogate(id, surrogate);
   return c.end(RES_OK, 5);
 }
@@ -101,6 +102,7 @@ TvResult surrogateToId(TvObjectId context, const char* surrogate, TvObjectId* id
                        TvTransaction t) {
   Call c(F_SURROGATE_TO_ID, t, mode, Via::Store);
   if (!c.begun()) return c.result();
+  if (!surrogate || !id) return c.fail(RES_INVALID_VALUE, 4);
   std::uint16_t kind = kindOf(context);
   std::int32_t scope = kind == OK_CHART || kind == OK_CPU ? TMS_SURROGATE_SCOPE_CPU : TMS_SURROGATE_SCOPE_PROJECT;
   if (std::uint64_t r = tms_SurrogateToObjectId(c.t(), surrogate, scope, context, id); failed(r))
@@ -118,6 +120,7 @@ TvResult idToOd(TvObjectId id, OD* od, std::int32_t mode, TvTransaction t) {
 TvResult odToId(const tagTOD& tod, TvObjectId* id, std::int32_t mode, TvTransaction t) {
   Call c(F_OD_TO_ID, t, mode, Via::Server);
   if (!c.begun()) return c.result();
+  if (!id) return c.fail(RES_INVALID_VALUE, 4);
   if (std::uint64_t r = srv_OD_2_ObjectId(c.t(), &tod, id); failed(r)) return c.callee(r, 2);
   return c.end(RES_OK, 3);
 }
@@ -153,6 +156,7 @@ TvResult odToIdAndType(const tagTOD& tod, TvObjectId* id, OBJECT_ELE_TYPE* type,
                        TvTransaction t) {
   Call c(F_OD_TO_ID, t, mode, Via::Server);
   if (!c.begun()) return c.result();
+  if (!id || !type) return c.fail(RES_INVALID_VALUE, 4);
   if (std::uint64_t r = gl_PrivOD2ObjectIdAndType(tod, id, type, c.t()); failed(r)) return c.callee(r, 20);
   return c.ok();
 }
@@ -298,6 +302,7 @@ TALVEX_API TvResult gl_ObjectIdCheck(TvObjectId id, TvTransaction t) {
 TALVEX_API TvResult gl_ChartIdFromCtrlObjectIdGet(TvObjectId ctrlObject, TvObjectId* chart, TvTransaction t) {
   Call c(F_CHART_OF_CTRL, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
+  if (!chart) return c.fail(RES_INVALID_VALUE, 10);
   std::uint64_t tied = 0;
   if (std::uint64_t r = srv_JixIdFromCtrlObjectIdGet(c.t(), ctrlObject, &tied, chart); failed(r))
     return c.callee(r, 11);
@@ -309,6 +314,7 @@ TALVEX_API TvResult gl_ChartIdFromCtrlObjectIdGet(TvObjectId ctrlObject, TvObjec
 TALVEX_API TvResult gl_ResourceOfflineODGet(TvObjectId id, OD* od, TvTransaction t) {
   Call c(F_OFFLINE_OD, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
+  if (!od) return c.fail(RES_INVALID_VALUE, 7);
   if (od) *od = OD{};
   std::uint64_t object = id;
   std::uint16_t kind = kindOf(object);
@@ -328,6 +334,7 @@ TALVEX_API TvResult gl_ResourceOfflineODGet(TvObjectId id, OD* od, TvTransaction
 TALVEX_API TvResult gl_ResourceOfflineOD2CpuId(const OD* od, TvObjectId* cpu, TvTransaction t) {
   Call c(F_OFFLINE_OD_TO_CPU, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
+  if (!od || !cpu) return c.fail(RES_INVALID_VALUE, 5);
   std::uint64_t r = srv_ResourceOfflineOD2CpuId(c.t(), od, cpu);
   if (errorId(r) == 0) return c.end(RES_OK, 2);
   if (errorId(r) == RES_NO_CPU) return c.end(RES_NO_CPU, 3);
@@ -386,6 +393,7 @@ TALVEX_API TvResult gl_ProjectIdGetV8_0(TvObjectId id, TvObjectId* project, TvTr
 TALVEX_API TvResult gl_ProjectPathGet(TvObjectId project, char* path, char* file, TvTransaction t) {
   Call c(F_PROJECT_PATH, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
+  if (!path || !file) return c.fail(RES_INVALID_VALUE, 10);
   if (std::uint64_t r = srv_ProjectPathGet(c.t(), project, path); failed(r)) return c.callee(r, 11);
   std::uint64_t r = srv_ProjectFileGet(c.t(), project, file);
   if (errorId(r) == SRV_PROJECT_NO_FILE) {
@@ -424,7 +432,8 @@ TALVEX_API TvResult gl_DocumentODSet(TvObjectId id, const OD* od, TvTransaction 
 TALVEX_API TvResult gl_BlockId_2_BlockTypeOD(TvObjectId block, tagTOD* tod, TvTransaction t) {
   Call c(F_BLOCK_TYPE_OD, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (tod) std::memset(static_cast<void*>(tod), 0, sizeof(tagTOD));
+  if (!tod) return c.fail(RES_INVALID_VALUE, 3);
+  std::memset(static_cast<void*>(tod), 0, sizeof(tagTOD));
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_WRONG_KIND, 2);
   std::uint64_t failure = 0;
   const void* b = readRecord(c.t(), block, rec::block::blockTypeId.end(), &failure);

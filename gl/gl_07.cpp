@@ -39,24 +39,40 @@ std::uint64_t familyGet(std::uint64_t object, std::int32_t* family, std::uint16_
   return c.end(0, 5);
 }
 
+// The object library's path of a project, declaration object or CPU (its
+// program) into the caller's buffer; its own words at its own locations.
+std::uint64_t pathWorker(std::uint16_t t, std::uint64_t object, char* path, std::uint32_t size) {
+  std::uint64_t w = 0;
+  rms_ResultSet(RES_OK, 0, kPath, &w);
+  std::uint16_t k = kindOf(object);
+  if (k == OK_CPU) {
+    if (std::uint64_t r = srv_ReplicationIdGet(t, object, &object); failed(r)) {
+      w = r;
+      return rms_ResultSet(RES_CALLEE_FAILED, 11, kPath, &w);
+    }
+  } else if (k != OK_PROJECT && k != 91 && !(k >= 93 && k <= 97)) {
+    return rms_ResultSet(RES_WRONG_KIND, 12, kPath, &w);
+  }
+  char work[kPathWork] = {};
+  if (std::uint64_t r = tms_ObjectPathGet(t, object, work, sizeof work); failed(r)) {
+    w = r;
+    return rms_ResultSet(RES_CALLEE_FAILED, 21, kPath, &w);
+  }
+  // The caller's buffer is bounded by its size: a path that does not fit is refused.
+  std::size_t n = strnlen(work, sizeof work - 1);
+  if (n >= size) return rms_ResultSet(RES_INVALID_VALUE, 22, kPath, &w);
+  std::memcpy(path, work, n);
+  path[n] = '\0';
+  return rms_ResultSet(RES_OK, 31, kPath, &w);
+}
+
+// Any failure of the worker ends the export at 11 with the worker's error id.
 std::uint64_t pathGet(std::uint64_t object, char* path, std::uint32_t size, std::uint16_t t, std::int32_t mode) {
   Call c(kPath, t, mode, Via::Store);
   if (!c.begun()) return c.result();
-  if (!path || size == 0) return c.fail(RES_INVALID_VALUE, 12);
+  if (!path || size == 0) return c.fail(RES_INVALID_VALUE, 13);
   path[0] = '\0';
-  std::uint16_t k = kindOf(object);
-  if (k == OK_CPU) {
-    if (std::uint64_t r = srv_ReplicationIdGet(c.t(), object, &object); failed(r)) return c.callee(r, 11);
-  } else if (k != OK_PROJECT && k != 91 && !(k >= 93 && k <= 97)) {
-    return c.fail(RES_WRONG_KIND, 12);
-  }
-  char work[kPathWork] = {};
-  if (std::uint64_t r = tms_ObjectPathGet(c.t(), object, work, sizeof work); failed(r)) return c.callee(r, 21);
-  // The caller's buffer is bounded by its size: a path that does not fit is refused.
-  std::size_t n = strnlen(work, sizeof work - 1);
-  if (n >= size) return c.fail(RES_INVALID_VALUE, 22);
-  std::memcpy(path, work, n);
-  path[n] = '\0';
+  if (std::uint64_t w = pathWorker(c.t(), object, path, size); failed(w)) return c.callee(w, 11);
   return c.end(0, 31);
 }
 

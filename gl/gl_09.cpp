@@ -135,6 +135,7 @@ TALVEX_API TvResult gl_HierCreate(TvObjectId stamped, const char* name, TvObject
   Call c(kHierCreate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!isHierParent(parent)) return c.fail(RES_NOT_HIER, 2);
+  if (!name) return c.fail(RES_INVALID_VALUE, 4);
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), stamped, 0, 0); failed(r)) return c.callee(r, 3);
   char buffer[kFolderName + 2];
   nameCopy(buffer, name, kFolderName);
@@ -175,6 +176,7 @@ TALVEX_API TvResult gl_HierRename(TvObjectId folder, const char* name, TvTransac
   Call c(kHierRename, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(folder) != OK_HIER_NODE) return c.fail(RES_NOT_HIER, 2);
+  if (!name) return c.fail(RES_INVALID_VALUE, 5);
   char buffer[68];
   nameCopy(buffer, name, kFolderName);
   std::uint64_t r = srv_ObjectNameIdentityCheck(c.t(), folder, buffer);
@@ -410,6 +412,7 @@ TALVEX_API TvResult gl_HierElementRename(TvObjectId element, const char* name, T
   Call c(kElementRename, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(element) != OK_HIER_ELEMENT) return c.fail(RES_NOT_HIER, 2);
+  if (!name) return c.fail(RES_INVALID_VALUE, 5);
   char first[68], second[54];
   nameCopy(first, name, kElementName);
   nameCopy(second, name, kElementName);

@@ -82,9 +82,10 @@ int gl_PrivVersionNormalise(const char* text, char* out) {
 namespace {
 
 TvResult nameGet(TvObjectId object, char* name, std::int32_t mode, TvTransaction t) {
-  std::memset(name, 0, kNameBuffer);
+  if (name) std::memset(name, 0, kNameBuffer);
   Call c(kNameGet, t, mode, Via::Store);
   if (!c.begun()) return c.result();
+  if (!name) return c.fail(RES_INVALID_VALUE, 3);
   if (!nameKind(kindOf(object))) {
     c.record(RES_NOT_SUPPORTED, 11);
     return c.fail(RES_CALLEE_FAILED, 2);
@@ -114,6 +115,7 @@ TvResult versionWrite(std::int32_t fid, TvObjectId object, char* version, std::s
                       std::initializer_list<std::uint32_t> kinds, TvTransaction t) {
   Call c(fid, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  if (!version) return c.fail(RES_INVALID_VALUE, 6);
   std::uint16_t kind = kindOf(object);
   if (!isAnyOf(kind, kinds)) return c.fail(RES_NOT_SUPPORTED, 2);
   if (kind == OK_BLOCK_TYPE) {
@@ -158,6 +160,7 @@ extern "C" {
 TALVEX_API TvResult gl_ObjectAuthorGet(TvObjectId object, char* author, TvTransaction t) {
   Call c(kAuthorGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
+  if (!author) return c.fail(RES_INVALID_VALUE, 3);
   if (!isAnyOf(kindOf(object), {20, 22, 32, 94, 97, 99, 100, 101})) return c.fail(RES_NOT_SUPPORTED, 2);
   std::memset(author, 0, kAuthorBuffer);
   char text[SRV_AUTHOR_SIZE] = {};
@@ -170,6 +173,7 @@ TALVEX_API TvResult gl_ObjectAuthorGet(TvObjectId object, char* author, TvTransa
 TALVEX_API TvResult gl_ObjectAuthorSet(TvObjectId object, char* author, TvTransaction t) {
   Call c(kAuthorSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  if (!author) return c.fail(RES_INVALID_VALUE, 3);
   if (!isAnyOf(kindOf(object), {20, 22, 32, 94, 97, 99, 100, 101})) return c.fail(RES_NOT_SUPPORTED, 2);
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), object, 0, 0); failed(r)) return c.callee(r, 5);
   char text[SRV_AUTHOR_SIZE] = {};
@@ -182,6 +186,7 @@ TALVEX_API TvResult gl_ObjectAuthorSet(TvObjectId object, char* author, TvTransa
 TALVEX_API TvResult gl_ObjectVersionGet(TvObjectId object, char* version, TvTransaction t) {
   Call c(kVersionGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
+  if (!version) return c.fail(RES_INVALID_VALUE, 3);
   if (!isAnyOf(kindOf(object), {20, 22, 94, 97, 99, 109})) return c.fail(RES_NOT_SUPPORTED, 2);
   std::memset(version, 0, 6);
   char text[SRV_VERSION_SIZE] = {};
@@ -213,9 +218,10 @@ TALVEX_API TvResult gld_ObjectNameGet(TvObjectId object, char* name, TvTransacti
 }
 
 TALVEX_API TvResult gl_ObjectNameGetV7_1(TvObjectId object, char* name, TvTransaction t) {
-  std::memset(name, 0, kNameBufferV71);
+  if (name) std::memset(name, 0, kNameBufferV71);
   Call c(kNameGetV71, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
+  if (!name) return c.fail(RES_INVALID_VALUE, 3);
   std::uint16_t kind = kindOf(object);
   if (kind == OK_PARA_TYPE || kind == OK_PARA) {
     char path[SRV_PATH_SIZE] = {};
@@ -236,6 +242,7 @@ TALVEX_API TvResult gl_ObjectNameGetV7_1(TvObjectId object, char* name, TvTransa
 TALVEX_API TvResult gl_ObjectNameGetV8_0(TvObjectId object, char* name, TvTransaction t) {
   Call c(kNameGetV80, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
+  if (!name) return c.fail(RES_INVALID_VALUE, 3);
   char local[SRV_OBJECT_NAME_SIZE] = {};
   if (std::uint64_t r = srv_ObjectNameGet(c.t(), object, local); failed(r)) return c.callee(r, 21);
   std::size_t n = strnlen(local, sizeof local - 1);

@@ -196,6 +196,7 @@ TvResult rename(std::int32_t fid, Version v, TvObjectId object, const char* newN
   std::memcpy(second, name, kNameIn);
   Call c(fid, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  if (!newName) return c.fail(RES_INVALID_VALUE, 3);
   std::uint16_t kind = kindOf(object);
   bool admitted = isAnyOf(kind, {OK_CHART, OK_BLOCK_TYPE, OK_BLOCK, OK_CPU, OK_SEQ});
   if (v != Version::First)
@@ -304,10 +305,11 @@ TvResult generate(Call& c, const Target& to, char* buffer, char* name) {
 TvResult checkAndGenerate(std::int32_t fid, std::int32_t iecType, std::uint64_t object, std::uint64_t container,
                           char* name, bool v804, TvTransaction t) {
   char buffer[120] = {};
-  std::memcpy(buffer, name, strnlen(name, kNameIn));
+  if (name) std::memcpy(buffer, name, strnlen(name, kNameIn));
   unsigned char info[SRV_NAME_CHECK_INFO] = {};
   Call c(fid, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  if (!name) return c.fail(RES_INVALID_VALUE, 3);
   Target to;
   if (std::uint64_t r = target(c, iecType, object, container, v804, &to); failed(r)) return r;
   std::uint64_t r = srv_NameCheck(c.t(), buffer, to.kind, v804 ? object : 0, 0, 1, 1);
@@ -350,9 +352,10 @@ TALVEX_API TvResult gl_ObjectRenameV8_0(TvObjectId object, const char* name, TvT
 
 TALVEX_API TvResult gl_ObjectNameGenerate(int32_t iecType, TvObjectId container, char* name, TvTransaction t) {
   char buffer[120] = {};
-  std::memcpy(buffer, name, strnlen(name, kNameIn));
+  if (name) std::memcpy(buffer, name, strnlen(name, kNameIn));
   Call c(kGenerate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  if (!name) return c.fail(RES_INVALID_VALUE, 3);
   Target to;
   if (std::uint64_t r = target(c, iecType, 0, container, false, &to); failed(r)) return r;
   std::uint64_t r = srv_NameCheck(c.t(), buffer, to.kind, 0, 0, 1, 1);

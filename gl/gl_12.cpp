@@ -73,8 +73,9 @@ std::uint64_t protectionGet(Call& c, TvObjectId object, ChartProtectionMode* mod
   }
   const void* r = nullptr;
   std::uint64_t rr = tms_ObjectRead(c.t(), object, &r);
-  if (failed(rr) || !recordHolds(object, field->end())) {
-    c.record(RES_CALLEE_FAILED, protectionLocation(kind));
+  if (failed(rr)) return rr;  // the store's word, kept for the caller
+  if (!recordHolds(object, field->end())) {
+    c.record(RES_DB_INCONSISTENT, protectionLocation(kind));
     return c.result();
   }
   std::uint8_t byte = field->get(r);
@@ -88,8 +89,9 @@ std::uint64_t protectionGet(Call& c, TvObjectId object, ChartProtectionMode* mod
 TvResult protectionGetExport(TvObjectId object, ChartProtectionMode* mode, std::int32_t txMode, TvTransaction t) {
   Call c(kProtectionGet, t, txMode, Via::Server);
   if (!c.begun()) return c.result();
+  if (!mode) return c.fail(RES_INVALID_VALUE, 3);
   std::uint64_t r = protectionGet(c, object, mode);
-  if (failed(r)) return c.fail(RES_CALLEE_FAILED, 2);
+  if (failed(r)) return c.callee(r, 2);
   return c.ok();
 }
 
@@ -98,10 +100,7 @@ std::uint64_t marginProgram(Call& c, TvObjectId object, std::uint64_t* program) 
   std::uint64_t cpu = object;
   switch (kindOf(object)) {
     case OK_CHART:
-      if (std::uint64_t r = srv_RelatedCpuIdGet(c.t(), object, &cpu); failed(r)) {
-        c.record(RES_CALLEE_FAILED, 11);
-        return c.result();
-      }
+      if (std::uint64_t r = srv_RelatedCpuIdGet(c.t(), object, &cpu); failed(r)) return r;
       break;
     case OK_CPU:
       break;
@@ -109,8 +108,9 @@ std::uint64_t marginProgram(Call& c, TvObjectId object, std::uint64_t* program) 
       c.record(RES_NOT_SCOPE, 12);
       return c.result();
   }
-  if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, program); failed(r) || kindOf(*program) != OK_PROGRAM) {
-    c.record(RES_CALLEE_FAILED, 13);
+  if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, program); failed(r)) return r;
+  if (kindOf(*program) != OK_PROGRAM) {
+    c.record(RES_DB_INCONSISTENT, 13);
     return c.result();
   }
   return 0;
@@ -119,12 +119,13 @@ std::uint64_t marginProgram(Call& c, TvObjectId object, std::uint64_t* program) 
 TvResult marginGetExport(TvObjectId object, JixMarginAttributes* attributes, std::int32_t txMode, TvTransaction t) {
   Call c(kMarginGet, t, txMode, Via::Server);
   if (!c.begun()) return c.result();
+  if (!attributes) return c.fail(RES_INVALID_VALUE, 3);
   c.record(RES_OK, 10);
   std::uint64_t program = 0;
-  if (failed(marginProgram(c, object, &program))) return c.fail(RES_CALLEE_FAILED, 2);
+  if (std::uint64_t r = marginProgram(c, object, &program); failed(r)) return c.callee(r, 2);
   const void* r = nullptr;
-  if (failed(tms_ObjectRead(c.t(), program, &r)) || !recordHolds(program, rec::program::marginB.end()))
-    return c.fail(RES_CALLEE_FAILED, 2);
+  if (std::uint64_t rr = tms_ObjectRead(c.t(), program, &r); failed(rr)) return c.callee(rr, 2);
+  if (!recordHolds(program, rec::program::marginB.end())) return c.fail(RES_DB_INCONSISTENT, 2);
   std::uint8_t a = rec::program::marginA.get(r);
   std::uint16_t b = rec::program::marginB.get(r);
   attributes->first = a ? a : 2;
@@ -180,6 +181,7 @@ TALVEX_API TvResult gld_ChartProtectionModeGet(TvObjectId object, ChartProtectio
 TALVEX_API TvResult gl_ChartProtectionModeSet(TvObjectId object, ChartProtectionMode* mode, TvTransaction t) {
   Call c(kProtectionSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  if (!mode) return c.fail(RES_INVALID_VALUE, 2);
   std::int32_t structure = 0;
   if (kindOf(object) == OK_BLOCK_TYPE) structure = srv_SelectBlockTypesWithSfcBody(c.t(), object) ? 1 : 0;
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), object, 0, structure); failed(r)) return c.callee(r, 5);
@@ -221,14 +223,15 @@ TALVEX_API TvResult gl_ChartReplace(TvObjectId chart, TvObjectId* replacement, i
   char buffer[257] = {};
   Call c(kReplace, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  if (!replacement || !messages) return c.fail(RES_INVALID_VALUE, 9);
   if (kindOf(chart) != OK_CHART) return c.fail(RES_NOT_CHART, 12);
   std::uint64_t body = 0;
-  if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.fail(RES_CALLEE_FAILED, 10);
+  if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 10);
   if (kindOf(body) != OK_JIX_BODY) return c.fail(RES_NOT_CHART, 11);
   if (kindOf(*replacement) != OK_CHART) return c.fail(RES_NOT_CHART, 17);
   std::uint64_t newBody = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), *replacement, &newBody); failed(r))
-    return c.fail(RES_CALLEE_FAILED, 15);
+    return c.callee(r, 15);
   if (kindOf(newBody) != OK_JIX_BODY) return c.fail(RES_NOT_CHART, 16);
   std::uint64_t cpu = 0;
   if (std::uint64_t r = srv_RelatedCpuIdGet(c.t(), chart, &cpu); failed(r)) return c.callee(r, 19);
@@ -236,7 +239,7 @@ TALVEX_API TvResult gl_ChartReplace(TvObjectId chart, TvObjectId* replacement, i
 
   *messages = 0;
   if (std::uint64_t r = srv_ErrorMessageListInit(c.t()); failed(r)) return c.callee(r, 30);
-  std::uint64_t level = srv_ChartLevelCheck(c.t(), 1, 0, 0, newBody);
+  std::uint64_t level = srv_ChartLevelCheck(c.t(), 1, newBody, body, 0);
   if (errorId(level) == kLevelRefused) return c.fail(kLevelRefused, 37);
   if (failed(level)) return c.callee(level, 38);
 
@@ -267,6 +270,7 @@ TALVEX_API TvResult gl_ChartReplace(TvObjectId chart, TvObjectId* replacement, i
 TALVEX_API TvResult gl_JixMarginAttributesSet(TvObjectId object, JixMarginAttributes* attributes, TvTransaction t) {
   Call c(kMarginSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  if (!attributes) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t cpu = object;
   switch (kindOf(object)) {
     case OK_CHART:
@@ -299,17 +303,18 @@ TALVEX_API TvResult gld_JixMarginAttributesGet(TvObjectId object, JixMarginAttri
 }
 
 TALVEX_API TvResult gl_JixConfigurationInfoGet(TvObjectId object, int32_t* flag, char* text, TvTransaction t) {
-  *flag = 0;
-  std::memset(text, 0, kConfigText);
+  if (flag) *flag = 0;
+  if (text) std::memset(text, 0, kConfigText);
   Call c(kConfigInfo, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
+  if (!flag || !text) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t resource = 0;
   std::int32_t family = -1;
   if (std::uint64_t r = srv_ResrcIdFromNeighbourIdAndCpuFamilyGet(c.t(), object, &resource, &family); failed(r))
-    return c.fail(RES_CALLEE_FAILED, 5);
+    return c.callee(r, 5);
   if (family == CF_Y5) {
     std::int32_t mode = 0;
-    if (std::uint64_t r = srv_Y5ZELKModeGet(c.t(), resource, &mode); failed(r)) return c.fail(RES_CALLEE_FAILED, 6);
+    if (std::uint64_t r = srv_Y5ZELKModeGet(c.t(), resource, &mode); failed(r)) return c.callee(r, 6);
     if (mode != 0) {
       *flag = 1;
       GetMessageTextOP(HARLUNE_MSG_ZELK_MODE, text, kConfigText);
@@ -324,6 +329,7 @@ TALVEX_API TvResult gl_JixConfigurationInfoGet(TvObjectId object, int32_t* flag,
 TALVEX_API TvResult gl_ChartNumberMaxReduce(TvObjectId chart, uint16_t* newMaximum, TvTransaction t) {
   Call c(kChartNumberMaxReduce, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  if (!newMaximum) return c.fail(RES_INVALID_VALUE, 3);
   if (std::uint64_t r = chartNumberMaxFit(c, chart, newMaximum)) return r;
   c.record(RES_OK, 21);
   return c.ok();

@@ -62,6 +62,7 @@ TvResult programStampGet(std::int32_t fid, TvObjectId cpu, const rec::Stamp& fie
                          TvTransaction t) {
   Call c(fid, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
+  if (!stamp) return c.fail(RES_INVALID_VALUE, 7);
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 4);
   std::uint64_t program = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, &program); failed(r)) return c.callee(r, 2);
@@ -78,6 +79,7 @@ TvResult logicalPath(std::int32_t fid, TvObjectId object, int32_t* selector, voi
                      void* scratch3, char* path, int32_t option, TvTransaction t) {
   Call c(fid, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
+  if (!selector || !path) return c.fail(RES_INVALID_VALUE, 4);
   if (std::uint64_t r = srv_LogicalPathGet(c.t(), object, selector, scratch1, scratch2, scratch3, path, option, 0);
       failed(r))
     return c.callee(r, 5);
@@ -95,6 +97,7 @@ extern "C" {
 TALVEX_API TvResult gl_SoftwareVersionGet(char* text) {
   std::uint64_t w = 0;
   rms_ResultSet(RES_OK, 0, kSoftwareVersion, &w);
+  if (!text) return rms_ResultSet(RES_INVALID_VALUE, 2, kSoftwareVersion, &w);
   std::memset(text, 0, kVersionText);
   char version[TMS_VERSION_TEXT] = {};
   tms_VersionStringGet(version);
@@ -103,9 +106,10 @@ TALVEX_API TvResult gl_SoftwareVersionGet(char* text) {
 }
 
 TALVEX_API TvResult gl_DataVersionGet(TvObjectId object, char* text, TvTransaction t) {
-  std::memset(text, 0, kVersionText);
+  if (text) std::memset(text, 0, kVersionText);
   Call c(kDataVersion, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
+  if (!text) return c.fail(RES_INVALID_VALUE, 4);
   char version[TMS_VERSION_TEXT] = {};
   if (std::uint64_t r = tms_DataVersionStringGet(c.t(), object, version); failed(r)) return c.callee(r, 2);
   std::memcpy(text, version, strnlen(version, kVersionText - 1));
@@ -116,6 +120,7 @@ TALVEX_API TvResult gl_DataVersionGet(TvObjectId object, char* text, TvTransacti
 TALVEX_API TvResult gl_TimeStampGet(TvObjectId object, TimeStamp* stamp, TvTransaction t) {
   Call c(kStampGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
+  if (!stamp) return c.fail(RES_INVALID_VALUE, 4);
   std::uint64_t holder = object;
   std::uint16_t kind = kindOf(object);
   if (kind == OK_CHART || kind == OK_CPU) {
@@ -137,6 +142,7 @@ TALVEX_API TvResult gl_TimeStampGet(TvObjectId object, TimeStamp* stamp, TvTrans
 TALVEX_API TvResult gl_TimeStampSet(TvObjectId object, const TimeStamp* stamp, TvTransaction t) {
   Call c(kStampSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  if (!stamp) return c.fail(RES_INVALID_VALUE, 4);
   std::uint16_t kind = kindOf(object);
   if (kind != OK_CHART && kind != OK_CPU) return c.fail(RES_WRONG_KIND, 3);
   std::uint64_t holder = 0;
@@ -167,6 +173,7 @@ TALVEX_API TvResult gl_TimeStampAsStructureAlterationGet(TvObjectId cpu, TimeSta
 TALVEX_API TvResult gl_TimeStampCodeGenerationSet(TvObjectId cpu, const TimeStamp* stamp, TvTransaction t) {
   Call c(kGenStampSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  if (!stamp) return c.fail(RES_INVALID_VALUE, 8);
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), cpu, 0, 0); failed(r)) return c.callee(r, 3);
   std::uint64_t program = 0;
@@ -181,9 +188,10 @@ TALVEX_API TvResult gl_TimeStampCodeGenerationSet(TvObjectId cpu, const TimeStam
 }
 
 TALVEX_API TvResult gl_TimestampAlarmModificationGet(TvObjectId blockType, TimeStamp* stamp, TvTransaction t) {
-  std::memset(stamp->bytes, 0, sizeof stamp->bytes);
+  if (stamp) std::memset(stamp->bytes, 0, sizeof stamp->bytes);
   Call c(kAlarmStampGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
+  if (!stamp) return c.fail(RES_INVALID_VALUE, 9);
   std::int32_t family = -1;
   if (std::uint64_t r = srv_CPUFamilyGet(c.t(), blockType, &family); failed(r)) return c.callee(r, 2);
   if (family != CF_Y5 && family != CF_Y5_B) return c.end(kNoAlarmStamp, 22);
@@ -225,9 +233,10 @@ TALVEX_API TvResult gl_LogicalPathGetV6_0(TvObjectId object, int32_t* selector, 
 }
 
 TALVEX_API TvResult gl_DMVarNameGet(TvObjectId object, char* name, TvTransaction t) {
-  name[0] = '\0';
+  if (name) name[0] = '\0';
   Call c(kDmVarName, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
+  if (!name) return c.fail(RES_INVALID_VALUE, 4);
   char local[SRV_DM_NAME_SIZE] = {};
   if (std::uint64_t r = srv_DMVarNameGet(c.t(), object, local); failed(r)) return c.callee(r, 2);
   if (local[0] != '\0') {

@@ -353,7 +353,7 @@ TALVEX_API TvResult jix_BlocksMove(TvObjectId source, TvObjectId target, intptr_
     if (e && e != 130) return c.callee(r, 74);
   }
   if (target) {
-    std::uint64_t r = srv_ChartLevelCheck(c.t(), 0, 0, 0, target);
+    std::uint64_t r = srv_ChartLevelCheck(c.t(), 0, source, target, 0);
     if (errorId(r) == SRV_CHART_LEVEL_REFUSED) return c.fail(SRV_CHART_LEVEL_REFUSED, 87);
     if (failed(r)) return c.callee(r, 88);
   }
@@ -425,7 +425,7 @@ TALVEX_API TvResult jix_BlocksCopy(TvObjectId source, TvObjectId target, intptr_
   bool conflict = false;
   if (Stop s = nameScan(c, source, targetContainer, &conflict, 21, 22, 23); s.stop) return s.word;
   if (!top) {
-    std::uint64_t r = srv_ChartLevelCheck(c.t(), 0, 0, 0, target);
+    std::uint64_t r = srv_ChartLevelCheck(c.t(), 0, source, target, 0);
     if (errorId(r) == SRV_CHART_LEVEL_REFUSED) return c.fail(SRV_CHART_LEVEL_REFUSED, 27);
     if (failed(r)) return c.callee(r, 28);
   }
@@ -564,7 +564,7 @@ TALVEX_API TvResult jix_BlocksPaste(int32_t mode, const PasteObjectNode* list, T
   bool conflict = false;
   if (Stop s = nameScan(c, 0, targetContainer, &conflict, 101, 102, 103); s.stop) return s.word;
   if (tk == OK_CHART) {
-    std::uint64_t r = srv_ChartLevelCheck(c.t(), 0, 0, 0, target);
+    std::uint64_t r = srv_ChartLevelCheck(c.t(), 0, sourceContainer, target, 0);
     if (errorId(r) == SRV_CHART_LEVEL_REFUSED) return c.fail(SRV_CHART_LEVEL_REFUSED, 111);
     if (failed(r)) return c.callee(r, 112);
   }

@@ -189,6 +189,7 @@ std::uint64_t cpuObjectsGet(std::int32_t mode, std::uint64_t cpu, std::uint64_t*
       if (s.step == Step::Failed) return c.callee(s.result, s.at);
       if (s.step == Step::End) {
         g.remaining = 1;  // a further MODE_NEXT finds no body and delivers nothing
+        *chart = 0;       // the walk's last position is no chart of the result
         return c.end(RES_NO_BLOCK, 11);
       }
       if (std::uint64_t r = srv_ReplicationIdGet(c.t(), *chart, &g.body); failed(r)) return c.callee(r, 15);

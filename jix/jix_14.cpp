@@ -70,9 +70,10 @@ TALVEX_API TvResult jix_ErrorRepair(TvObjectId cpu, TvTransaction t) {
 
 TALVEX_API TvResult jix_WatchListGet(TvObjectId list, WatchListElement* elements, uint16_t* count,
                                      TvTransaction t) {
-  std::uint16_t capacity = *count;
   Call c(kListGet, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
+  if (!elements || !count) return c.fail(RES_INVALID_VALUE, 12);
+  std::uint16_t capacity = *count;
   if (kindOf(list) != OK_WATCH_LIST) return c.fail(RES_WRONG_KIND, 10);
   // The array must have room for at least one element.
   if (capacity == 0) return c.fail(RES_INVALID_VALUE, 11);
@@ -109,9 +110,10 @@ TALVEX_API TvResult jix_WatchListGet(TvObjectId list, WatchListElement* elements
 
 TALVEX_API TvResult jix_WatchListsGet(int32_t mode, TvObjectId object, OutWatchList* out, TvObjectId* list,
                                       TvTransaction t) {
-  std::memset(out, 0, sizeof *out);
+  if (out) std::memset(out, 0, sizeof *out);
   Call c(kListsGet, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
+  if (!out || !list) return c.fail(RES_INVALID_VALUE, 12);
   if (mode == MODE_FIRST) {
     std::uint64_t resource = 0;
     if (std::uint64_t r = srv_ResrcIdFromNeighbourIdGet(c.t(), object, &resource); failed(r)) return c.callee(r, 11);
@@ -128,9 +130,10 @@ TALVEX_API TvResult jix_WatchListsGet(int32_t mode, TvObjectId object, OutWatchL
 }
 
 TALVEX_API TvResult jix_WatchListAttrGet(TvObjectId list, OutWatchList* out, TvTransaction t) {
-  std::memset(out, 0, sizeof *out);
+  if (out) std::memset(out, 0, sizeof *out);
   Call c(kAttrGet, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
+  if (!out) return c.fail(RES_INVALID_VALUE, 12);
   if (kindOf(list) != OK_WATCH_LIST) return c.fail(RES_WRONG_KIND, 10);
   if (std::uint64_t r = fillList(c.t(), list, out); failed(r)) return c.callee(r, 21);
   c.record(RES_OK, 31);
@@ -140,6 +143,7 @@ TALVEX_API TvResult jix_WatchListAttrGet(TvObjectId list, OutWatchList* out, TvT
 TALVEX_API TvResult jix_WatchListLastGet(TvObjectId object, TvObjectId* list, TvTransaction t) {
   Call c(kLastGet, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
+  if (!list) return c.fail(RES_INVALID_VALUE, 12);
   std::uint64_t resource = 0;
   if (std::uint64_t r = srv_ResrcIdFromNeighbourIdGet(c.t(), object, &resource); failed(r)) return c.callee(r, 11);
   const void* rec = nullptr;
@@ -153,6 +157,7 @@ TALVEX_API TvResult jix_WatchListLastGet(TvObjectId object, TvObjectId* list, Tv
 TALVEX_API TvResult jix_WatchListCreate(TvObjectId object, const char* name, int32_t option, TvTransaction t) {
   Call c(kCreate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  if (!name) return c.fail(RES_INVALID_VALUE, 12);
   std::uint64_t resource = 0;
   if (std::uint64_t r = srv_ResrcIdFromNeighbourIdGet(c.t(), object, &resource); failed(r)) return c.callee(r, 11);
   char buffer[kNameWidth + 1] = {};
@@ -177,6 +182,7 @@ TALVEX_API TvResult jix_WatchListSet(TvObjectId list, const WatchListElement* el
                                      TvTransaction t) {
   Call c(kSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  if (!count || (*count && !elements)) return c.fail(RES_INVALID_VALUE, 8);
   if (kindOf(list) != OK_WATCH_LIST) return c.fail(RES_WRONG_KIND, 9);
   if (std::uint64_t r = srv_WatchListDelete(c.t(), list, 0); failed(r)) return c.callee(r, 10);
   std::uint64_t after = 0;

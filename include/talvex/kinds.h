@@ -96,6 +96,7 @@ typedef enum ObjectKind {
     OK_RESOURCE                   = 121, /* resource object of a CPU (updating cycle, last watch list); value chosen by this library */
     OK_MODIFY_NOTICE              = 122, /* a modify notice the server sent; value chosen by this library */
     OK_ATTRIBUTE                  = 123, /* a named attribute of an object (srv_AttrSet); value chosen by this library */
+    OK_UDA                        = 124, /* a user-defined attribute of an object; value chosen by this library */
     OK_SELECTION_ENTRY            = 140  /* one object of the client's selection (server state); value chosen by this library */
 } ObjectKind;
 
@@ -190,5 +191,6 @@ typedef enum KeyKind {
     KK_CPU_NAME                   = 200, /* CPUs of a project, by name; value chosen by this library */
     KK_AS_TASK_NAME               = 201, /* runtime tasks of a program, by name; value chosen by this library */
     KK_ATTRIBUTE                  = 202, /* attributes of an object, by name; value chosen by this library */
-    KK_HOST_LINK                  = 203  /* an object's links to host objects, by link type; value chosen by this library */
+    KK_HOST_LINK                  = 203, /* an object's links to host objects, by link type; value chosen by this library */
+    KK_UDA                        = 204  /* user-defined attributes of an object, by name; value chosen by this library */
 } KeyKind;

@@ -22,8 +22,9 @@ extern "C" {
 
 // Creates a block type in the program of a CPU (cpu may also be the program),
 // in no family.
-// typeKind: 1 function block, 2 function. Answers: 0; 0x1000A an empty name or
-// one with a character outside letters, digits and '_'; 0x1008D longer than
+// typeKind: 1 function block, 2 function. A name beginning with '@' makes a
+// system type (the runtime system's own). Answers: 0; 0x1000A an empty name or
+// one with a character outside letters, digits and '_' (after a leading '@'); 0x1008D longer than
 // 24; 0x10020 a block type of that name exists; RES_NOT_CPU cpu is neither a
 // CPU nor a program.
 uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t typeKind, const char* comment,
@@ -76,10 +77,13 @@ uint64_t srv_BlockInvisibleConnectionCheck(uint16_t t, uint64_t object, int32_t*
 #define SRV_TASK_ASSIGN_SIZE 56
 uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* other, uint64_t* runGroup,
                                       uint64_t* task, void* record);
-// The mapping results of an object (a run-sequence element or a block type):
-// SRV_MAPPING_RESULTS_SIZE bytes, cleared; when the object has a mapping object
-// (a child over LK_RESOURCE_OWNER of a Y5 or Q2 mapping kind): int32 1 at 0,
-// its id at 8 and its kind at 16. flag: as the callers pass it (0).
+// The mapping results of an object (SrvMappingResults, types.h), cleared
+// first. A block type: mapped 1, its mapping kind, its resource object, the
+// resource kind (1 FB, 2 FC, 3 SFB, 4 SFC) at 16 and number at 20 when it has
+// one (srv_BlockTypeResourceMap). Other objects (run-sequence elements, tasks):
+// mapped 1, the mapping object (a child over LK_RESOURCE_OWNER of a Y5 or Q2
+// mapping kind) and its kind at 16. flag: 0 or 1 as the callers pass it
+// (RES_INVALID_VALUE otherwise).
 #define SRV_MAPPING_RESULTS_SIZE 352
 uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32_t flag);
 // The data version of an object's data: this server writes version 8005.

@@ -47,12 +47,21 @@ uint64_t srv_ChartWithReplicationDelete(uint16_t t, uint64_t chart, int32_t mode
 // another chart under the same parent bears it.
 uint64_t srv_ChartWithReplicationCompleteRename(uint16_t t, uint64_t chart, const char* name);
 
-// Whether a chart may be created below parent (a, b, c as the callers pass
-// them: 1, 0, 0). Answers 0, or 0x100BF when the parent is a chart nested
-// eight levels deep or an SFC chart.
+// Whether charts may go where an operation puts them without nesting deeper
+// than SRV_CHART_LEVEL_MAX levels or below an SFC chart. Three forms (chart
+// bodies stand for their charts):
+//   (t, 1, 0, 0, parent)      a new chart below parent (a chart; anything
+//                             else is the top level);
+//   (t, 1, object, place, 0)  the chart object, with all nested in it, takes
+//                             the place of the chart place;
+//   (t, 0, source, target, 0) the selected charts lying directly in source
+//                             (a chart; 0 or a project: the top level) go
+//                             below target (a chart; 0: the top level).
+// Answers 0, 0x100BF when refused, RES_NOT_CHART for an object, place or
+// source of another kind, TMS_BAD_ARGUMENT for any other form.
 #define SRV_CHART_LEVEL_REFUSED 0x100BFu
 #define SRV_CHART_LEVEL_MAX 8
-uint64_t srv_ChartLevelCheck(uint16_t t, int32_t a, int32_t b, int32_t c, uint64_t parent);
+uint64_t srv_ChartLevelCheck(uint16_t t, int32_t mode, uint64_t object, uint64_t place, uint64_t parent);
 // The topmost chart over LK_HIERARCHY above a chart (the chart itself when it
 // is not nested).
 uint64_t srv_RootChartIdGet(uint16_t t, uint64_t chart, uint64_t* root);
@@ -73,7 +82,8 @@ uint64_t srv_ChartHierNameCheck(uint16_t t, uint64_t project, const char* name, 
 uint64_t srv_ObjectWithVirtualObjectMerge(uint16_t t, uint64_t chart, uint64_t other);
 
 // Fail-safe behaviour of a chart, body or block: the body record's behaviour
-// byte (a block reports its chart's).
+// byte (a block reports its chart's); of a block type: 1 when its byte +445 (an
+// input carried the fail-safe flag) is set. Other kinds: 0.
 uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour);
 // The logical path of an object: the names of the CPU, the folders and charts
 // above it and its own, separated by '\'. selector, a, b: as the callers pass

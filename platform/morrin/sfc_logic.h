@@ -33,8 +33,9 @@ uint64_t srv_ActionCreate(uint16_t t, uint64_t parent, uint64_t predecessor, uin
 // PrimExprCreateInfo (5 bytes, packed): u8 +0 operand kind, u16 +1 data type
 // code, u16 +3 string length (for codes 33 and 64, else 0).
 #define SRV_PRIM_EXPR_CREATE_INFO_SIZE 5
-// An operand under parent (an action) after predecessor (0: first); container
-// is the SFC chart body the parent lies in (SRV_SFC_WRONG_PARENT otherwise).
+// An operand under parent (a logic element of an SFC chart, such as an action)
+// after predecessor (0: first); container is the parent itself or an element
+// above it up to the SFC chart body (SRV_SFC_WRONG_PARENT otherwise).
 uint64_t srv_PrimExprCreate(uint16_t t, uint64_t container, uint64_t parent, uint64_t predecessor, const void* info,
                             uint64_t* operand);
 

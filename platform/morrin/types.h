@@ -69,6 +69,8 @@ uint64_t srv_ConfigObjectIdGet(uint16_t t, uint64_t resource, uint64_t* object);
 // the readers ask directly; each tests the fields named.
 // BlockTypeRecord +183 (type body) neither 1 (SFC) nor 2 (Jix).
 int32_t srv_SelectBlockTypesWithOtherBody(uint16_t t, uint64_t id);
+// BlockTypeRecord +183 is 1, or the type is owned by an SFC body.
+int32_t srv_SelectBlockTypesWithSfcBody(uint16_t t, uint64_t id);
 // BlockTypeRecord +183 is 2, or the type is owned by a Jix body.
 int32_t srv_SelectBlockTypesWithJixBody(uint16_t t, uint64_t id);
 // Importable: BlockTypeRecord +447 is 1 (an author object of its own) and the
@@ -133,14 +135,25 @@ uint64_t srv_BlockTypeBlockCheck(uint16_t t, uint64_t blockType);
 #define SRV_TYPE_IN_USE 0x1000Cu
 #define SRV_TYPE_NOT_DELETABLE 0x10018u
 uint64_t srv_BlockTypeDeepDelete(uint16_t t, uint64_t blockType, int32_t option);
-// The renaming run of a CPU: block names that differ from their type's name
-// prefix rules are left alone; a block whose stored name is empty gets a free
-// name. changed: 1 when a name was changed. options: as the callers pass them.
+// The renaming run of a CPU: a block of an operator type (+448 is 1) whose
+// name does not begin with "BOP" gets the lowest free name "BOP<n>" of its
+// chart. changed: 1 when a name was changed. options: 0 every chart; 1 only
+// real charts (virtual charts are left as they are).
 uint64_t srv_Renaming(uint16_t t, uint64_t cpu, int32_t* changed, int32_t options);
 // Whether a global variable may be renamed: answer 0 while connections or
 // textual references use it, else 1.
-uint64_t srv_GlobalVarRenamingCheck(uint16_t t, uint64_t variable, int32_t* answer);
+uint64_t srv_GlobalVarRenamingCheck(uint16_t t, uint64_t variable, int32_t* result);
 
+#ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+// The SFC kind of a block type: 3 for an SFC type (BlockTypeRecord +183 is 1),
+// else 0. Answers RES_NOT_BLOCK_TYPE for other objects.
+uint64_t srv_SfcTypeGet(uint16_t t, uint64_t blockType, int32_t* kind);
 #ifdef __cplusplus
 }
 #endif

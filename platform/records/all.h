@@ -62,6 +62,7 @@
 #include "step.h"
 #include "text_block.h"
 #include "transition.h"
+#include "uda.h"
 #include "unit.h"
 #include "watch_list.h"
 #include "watch_list_element.h"

@@ -1,6 +1,7 @@
 // Generic attributes of objects: comments (in the record or in a
 // property object) and the property block.
 #include <morrin.h>
+#include <morrin/versions.h>
 
 #include <cstring>
 #include <string>
@@ -174,6 +175,9 @@ uint64_t srv_ObjectPropertiesGet(uint16_t t, uint64_t object, void* record) {
   char comment[SRV_COMMENT_SIZE];
   if (std::uint32_t e = commentOf(t, object, comment)) return answer(e, F_PROPERTIES_GET);
   std::memcpy(out + SRV_PROPERTIES_COMMENT, comment, strnlen(comment, 256));
+  char author[SRV_AUTHOR_SIZE] = {};
+  if (std::uint64_t r = srv_ObjectAuthorGet(t, object, author); eid(r)) return r;
+  std::memcpy(out + SRV_PROPERTIES_AUTHOR, author, strnlen(author, SRV_AUTHOR_SIZE - 1));
   std::uint64_t program = 0;
   const void* p = nullptr;
   if (eid(dots_RepresentativeIdGet2(t, object, TMS_REPRESENTATIVE_PROGRAM, &program)) == 0 &&

@@ -10,6 +10,7 @@
 #include "inject.h"
 #include "model.h"
 #include "name_index.h"
+#include "type_store.h"
 #include "records/as_task.h"
 #include "records/block.h"
 #include "records/block_type.h"
@@ -49,14 +50,15 @@ constexpr std::uint16_t kMaxParaTypes = 8191;
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
-// Name rules of block types and parameter types: letters, digits and '_'.
-std::uint32_t identifierRefusal(const char* name, std::size_t width) {
+// Name rules of block types and parameter types: letters, digits and '_'; a
+// block type of the runtime system's own begins with '@' (systemType).
+std::uint32_t identifierRefusal(const char* name, std::size_t width, bool systemType = false) {
   if (!name || !*name) return SRV_NAME_REFUSED;
   std::size_t n = strnlen(name, width + 1);
   if (n > width) return SRV_NAME_TOO_LONG;
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
-    if (!(std::isalnum(c) || c == '_')) return SRV_NAME_REFUSED;
+    if (!(std::isalnum(c) || c == '_' || (systemType && i == 0 && c == '@' && n > 1))) return SRV_NAME_REFUSED;
   }
   return 0;
 }
@@ -211,7 +213,7 @@ uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t
   if (!blockType) return fail(TMS_BAD_ARGUMENT, F_TYPE_CREATE);
   std::uint64_t program = programOf(t, cpu);
   if (!program) return fail(RES_NOT_CPU, F_TYPE_CREATE);
-  if (std::uint32_t e = identifierRefusal(name, bt::name.width)) return fail(e, F_TYPE_CREATE);
+  if (std::uint32_t e = identifierRefusal(name, bt::name.width, true)) return fail(e, F_TYPE_CREATE);
   if (comment && strnlen(comment, bt::comment.width + 1) > bt::comment.width) return fail(RES_INVALID_VALUE, F_TYPE_CREATE);
   std::uint64_t holder = 0;
   std::uint32_t exists = eid(srv_ObjectNameExist(t, name, OK_BLOCK_TYPE, program, &holder));
@@ -429,21 +431,45 @@ uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* ot
 
 uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32_t flag) {
   MORRIN_INJECT("srv_MappingResultsGet", F_MAPPING);
-  (void)flag;
   if (!results) return fail(TMS_BAD_ARGUMENT, F_MAPPING);
+  if (flag != 0 && flag != 1) return fail(RES_INVALID_VALUE, F_MAPPING);
+  SrvMappingResults m;
+  std::memset(&m, 0, sizeof m);
   std::memset(results, 0, SRV_MAPPING_RESULTS_SIZE);
   if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_MAPPING);
-  for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, object)) {
-    std::uint16_t k = kindOf(child);
-    bool mapping = (k >= OK_Y5_OB && k <= OK_Y5_SFB) || k == OK_Q2_TASK_MAP || k == OK_Q2_BLOCK_MAP;
-    if (!mapping) continue;
-    auto* out = static_cast<std::uint8_t*>(results);
-    std::int32_t one = 1, kind = k;
-    std::memcpy(out, &one, 4);
-    std::memcpy(out + 8, &child, 8);
-    std::memcpy(out + 16, &kind, 4);
-    break;
+  if (kindOf(object) == OK_BLOCK_TYPE) {
+    // A block type: its controller resource (FB, FC, SFB, SFC), the resource
+    // kind and number, and the mapping kind stored with the type.
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, object, OK_BLOCK_TYPE, bt::kSize, &r)) return fail(e, F_MAPPING);
+    for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, object)) {
+      std::uint16_t k = kindOf(child);
+      std::int32_t kind = k == OK_Y5_FB ? SRV_RESOURCE_FB : k == OK_Y5_FC ? SRV_RESOURCE_FC
+                        : k == OK_Y5_SFB ? SRV_RESOURCE_SFB : k == OK_Y5_SFC ? SRV_RESOURCE_SFC : 0;
+      if (!kind) continue;
+      std::uint16_t number = 0;
+      if (std::uint32_t e = resourceNumber(t, child, &number)) return fail(e, F_MAPPING);
+      m.mapped = 1;
+      m.mappingKind = bt::mappingKind.get(r);
+      m.mappedObjectId = child;
+      m.part.blockType.resourceKind = kind;
+      m.part.blockType.resourceNumber = number;
+      break;
+    }
+  } else {
+    // Other objects: the first mapping object among their resource children;
+    // the element part names its kind.
+    for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, object)) {
+      std::uint16_t k = kindOf(child);
+      bool mapping = (k >= OK_Y5_OB && k <= OK_Y5_SFB) || k == OK_Q2_TASK_MAP || k == OK_Q2_BLOCK_MAP;
+      if (!mapping) continue;
+      m.mapped = 1;
+      m.mappedObjectId = child;
+      m.part.element.objectKind = k;
+      break;
+    }
   }
+  std::memcpy(results, &m, sizeof m);
   return 0;
 }
 

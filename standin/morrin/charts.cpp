@@ -2,6 +2,7 @@
 // keys; deletion, renaming and the chart-level queries.
 #include <morrin.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "records/jix_interface.h"
 #include "records/property.h"
 #include "records/sfc_body.h"
+#include "selection_store.h"
 
 namespace talvex::morrin {
 namespace {
@@ -67,6 +69,56 @@ int depthOf(std::uint16_t t, std::uint64_t chart) {
   int depth = 0;
   for (std::uint64_t c = chart; kindOf(c) == OK_CHART; c = parentOf(t, LK_HIERARCHY, c)) ++depth;
   return depth;
+}
+
+// Levels of charts from chart down to its deepest nested chart (1: none nested).
+int heightOf(std::uint16_t t, std::uint64_t chart, int level = 0) {
+  if (level > SRV_CHART_LEVEL_MAX) return level;  // already too deep; no need to look further
+  int most = 1;
+  for (std::uint64_t sub : childrenOf(t, LK_HIERARCHY, chart))
+    if (kindOf(sub) == OK_CHART) most = std::max(most, 1 + heightOf(t, sub, level + 1));
+  return most;
+}
+
+// A chart body stands for its chart.
+std::uint64_t chartFor(std::uint16_t t, std::uint64_t id) {
+  std::uint16_t k = kindOf(id);
+  return k == OK_JIX_BODY || k == OK_SFC_BODY ? chartOf(t, id) : id;
+}
+
+// Whether charts of the given height may hang below parent (a chart or body;
+// anything else is the top level): an SFC chart takes none, and no chart may
+// end deeper than the nesting limit.
+std::uint32_t belowLevel(std::uint16_t t, std::uint64_t parent, int height) {
+  parent = chartFor(t, parent);
+  if (kindOf(parent) != OK_CHART) return height > SRV_CHART_LEVEL_MAX ? SRV_CHART_LEVEL_REFUSED : 0;
+  if (kindOf(bodyOf(t, parent)) != OK_JIX_BODY) return SRV_CHART_LEVEL_REFUSED;
+  return depthOf(t, parent) + height > SRV_CHART_LEVEL_MAX ? SRV_CHART_LEVEL_REFUSED : 0;
+}
+
+// A chart (object) taking the place of another (place): it hangs where place
+// hangs, with all that is nested in it.
+std::uint32_t replaceLevel(std::uint16_t t, std::uint64_t object, std::uint64_t place) {
+  object = chartFor(t, object);
+  place = chartFor(t, place);
+  if (kindOf(object) != OK_CHART || kindOf(place) != OK_CHART) return RES_NOT_CHART;
+  return belowLevel(t, parentOf(t, LK_HIERARCHY, place), heightOf(t, object));
+}
+
+// The selected charts lying directly in source (a chart or body; 0 the top
+// level) going below target (a chart or body; 0 the top level).
+std::uint32_t selectionLevel(std::uint16_t t, std::uint64_t source, std::uint64_t target) {
+  source = chartFor(t, source);
+  if (source && kindOf(source) != OK_CHART && kindOf(source) != OK_PROJECT) return RES_NOT_CHART;
+  for (const SelectionEntry& e : selectionEntries(t)) {
+    std::uint64_t chart = chartFor(t, e.object);
+    if (kindOf(chart) != OK_CHART) continue;
+    std::uint64_t up = parentOf(t, LK_HIERARCHY, chart);
+    bool inSource = kindOf(source) == OK_CHART ? up == source : kindOf(up) != OK_CHART;
+    if (!inSource) continue;
+    if (std::uint32_t e2 = belowLevel(t, target, heightOf(t, chart))) return e2;
+  }
+  return 0;
 }
 
 std::uint32_t deleteChartTree(std::uint16_t t, std::uint64_t chart);
@@ -323,13 +375,15 @@ uint64_t srv_ChartWithReplicationCompleteRename(uint16_t t, uint64_t chart, cons
   return fail(n.commit(), F_RENAME);
 }
 
-uint64_t srv_ChartLevelCheck(uint16_t t, int32_t a, int32_t b, int32_t c, uint64_t parent) {
+uint64_t srv_ChartLevelCheck(uint16_t t, int32_t mode, uint64_t object, uint64_t place, uint64_t parent) {
   MORRIN_INJECT("srv_ChartLevelCheck", F_LEVEL);
-  (void)a, (void)b, (void)c;
-  if (kindOf(parent) != OK_CHART) return 0;
-  if (kindOf(bodyOf(t, parent)) != OK_JIX_BODY) return fail(SRV_CHART_LEVEL_REFUSED, F_LEVEL);
-  if (depthOf(t, parent) >= SRV_CHART_LEVEL_MAX) return fail(SRV_CHART_LEVEL_REFUSED, F_LEVEL);
-  return 0;
+  if (mode != 0 && mode != 1) return fail(TMS_BAD_ARGUMENT, F_LEVEL);
+  if (object || place) {
+    if (parent) return fail(TMS_BAD_ARGUMENT, F_LEVEL);
+    return fail(mode == 1 ? replaceLevel(t, object, place) : selectionLevel(t, object, place), F_LEVEL);
+  }
+  if (mode != 1) return fail(TMS_BAD_ARGUMENT, F_LEVEL);
+  return fail(belowLevel(t, parent, 1), F_LEVEL);
 }
 
 uint64_t srv_RootChartIdGet(uint16_t t, uint64_t chart, uint64_t* root) {
@@ -445,6 +499,14 @@ uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour) {
     case OK_BLOCK:
       body = parentOf(t, LK_CONTENT, object);
       break;
+    case OK_BLOCK_TYPE: {
+      // A block type has fail-safe behaviour when an input carried the
+      // fail-safe flag (its byte +445).
+      const void* r = nullptr;
+      if (std::uint32_t e = readRec(t, object, OK_BLOCK_TYPE, rec::block_type::kSize, &r)) return fail(e, F_BEHAVIOUR);
+      *behaviour = rec::block_type::flagD.get(r) ? 1 : 0;
+      return 0;
+    }
     case OK_NONE:
       return fail(RES_NOT_FOUND, F_BEHAVIOUR);
     default:

@@ -547,11 +547,13 @@ uint64_t srv_ValueReset(uint16_t t, uint64_t para, int32_t unrestricted) {
   MORRIN_INJECT("srv_ValueReset", F_VALUE_RESET);
   if (kindOf(para) == OK_PARA_TYPE) {
     // A parameter type goes back to its data type's default (an empty stored text).
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, para, OK_PARA_TYPE, pt::kSize, &r)) return fail(e, F_VALUE_RESET);
+    char value[257];
+    pt::iecValue.get(r, value, sizeof value);
+    if (value[0] == '\0') return fail(SRV_COMMENT_RESET, F_VALUE_RESET);
     void* w = nullptr;
     if (std::uint32_t e = writeRec(t, para, OK_PARA_TYPE, pt::kSize, &w)) return fail(e, F_VALUE_RESET);
-    char value[257];
-    pt::iecValue.get(w, value, sizeof value);
-    if (value[0] == '\0') return fail(SRV_COMMENT_RESET, F_VALUE_RESET);
     pt::iecValue.set(w, "");
     return 0;
   }

@@ -11,7 +11,21 @@
 #include "model.h"
 #include "records/block.h"
 #include "records/chart.h"
+#include "records/as_task.h"
+#include "records/block_type.h"
+#include "records/cpu.h"
+#include "records/ctrl_module.h"
+#include "records/family.h"
+#include "records/hier_element.h"
 #include "records/hier_node.h"
+#include "records/jix_body.h"
+#include "records/para.h"
+#include "records/para_type.h"
+#include "records/program.h"
+#include "records/project.h"
+#include "records/sfc_body.h"
+#include "records/step.h"
+#include "records/watch_list.h"
 #include "records/text_block.h"
 #include "selection_store.h"
 
@@ -58,27 +72,51 @@ bool selectable(std::uint16_t kind) {
   }
 }
 
-// The name of an object as the selections compare and show it.
-std::string nameOf(std::uint16_t t, std::uint64_t id) {
+// Where a kind keeps its name in its record.
+struct NameField {
+  std::uint16_t kind;
+  std::size_t size;
+  rec::Text field;
+};
+constexpr NameField kNameFields[] = {
+    {OK_BLOCK, rec::block::kSize, rec::block::name},
+    {OK_CHART, rec::chart::kSize, rec::chart::name},
+    {OK_HIER_NODE, rec::hier_node::kSize, rec::hier_node::name},
+    {OK_HIER_ELEMENT, rec::hier_element::kSize, rec::hier_element::name},
+    {OK_PROJECT, rec::project::kSize, rec::project::name},
+    {OK_CPU, rec::cpu::kSize, rec::cpu::name},
+    {OK_PROGRAM, rec::program::kSize, rec::program::name},
+    {OK_JIX_BODY, rec::jix_body::kSize, rec::jix_body::name},
+    {OK_SFC_BODY, rec::sfc_body::kSize, rec::sfc_body::name},
+    {OK_AS_TASK, rec::as_task::kSize, rec::as_task::name},
+    {OK_PARA_TYPE, rec::para_type::kSize, rec::para_type::name},
+    {OK_BLOCK_TYPE, rec::block_type::kSize, rec::block_type::name},
+    {OK_FAMILY, rec::family::kSize, rec::family::name},
+    {OK_WATCH_LIST, rec::watch_list::kSize, rec::watch_list::name},
+    {OK_STEP, rec::step::kSize, rec::step::name},
+    {OK_CTRL_MODULE, rec::ctrl_module::kSize, rec::ctrl_module::name},
+};
+
+// The name an object's record holds: a parameter bears its parameter type's
+// name. Kinds without a name field read as empty. A failed read is answered.
+std::uint32_t recordName(std::uint16_t t, std::uint64_t id, std::string* out) {
+  out->clear();
+  std::uint16_t kind = kindOf(id);
   const void* r = nullptr;
-  char buf[64] = {};
-  switch (kindOf(id)) {
-    case OK_BLOCK:
-      if (readRec(t, id, OK_BLOCK, rec::block::kSize, &r) == 0) rec::block::name.get(r, buf, sizeof buf);
-      break;
-    case OK_CHART:
-      if (readRec(t, id, OK_CHART, rec::chart::kSize, &r) == 0) rec::chart::name.get(r, buf, sizeof buf);
-      break;
-    case OK_HIER_NODE:
-      if (readRec(t, id, OK_HIER_NODE, rec::hier_node::kSize, &r) == 0) rec::hier_node::name.get(r, buf, sizeof buf);
-      break;
-    default: {
-      // Other kinds keep their name at the start of the record after the kind
-      // only where their layout says so; the key lists give it otherwise.
-      break;
-    }
+  if (kind == OK_PARA) {
+    if (std::uint32_t e = readRec(t, id, OK_PARA, rec::para::kSize, &r)) return e;
+    id = rec::para::paraTypeId.get(r);
+    kind = OK_PARA_TYPE;
   }
-  return buf;
+  for (const NameField& f : kNameFields) {
+    if (f.kind != kind) continue;
+    if (std::uint32_t e = readRec(t, id, kind, f.size, &r)) return e;
+    char buf[80] = {};
+    f.field.get(r, buf, sizeof buf);
+    *out = buf;
+    return 0;
+  }
+  return 0;
 }
 
 bool isVirtual(std::uint16_t t, std::uint64_t id) {
@@ -216,7 +254,8 @@ uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name) {
   if (!name) return answer(TMS_BAD_ARGUMENT, F_NAME_GET);
   std::memset(name, 0, SRV_OBJECT_NAME_SIZE);
   if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_NAME_GET);
-  std::string n = nameOf(t, object);
+  std::string n;
+  if (std::uint32_t e = recordName(t, object, &n)) return answer(e, F_NAME_GET);
   if (n.empty()) {
     // Objects named only by their key: the key text under their owner's list.
     std::uint8_t cursor[TMS_KEY_CURSOR] = {};

@@ -43,6 +43,13 @@ std::uint64_t sfcBodyOf(std::uint16_t t, std::uint64_t element) {
   return at;
 }
 
+// Whether container is element or lies above it over LK_ELEMENT.
+bool above(std::uint16_t t, std::uint64_t container, std::uint64_t element) {
+  for (std::uint64_t at = element; at; at = parentOf(t, LK_ELEMENT, at))
+    if (at == container) return true;
+  return false;
+}
+
 // The variable a text names, from an operand's point of view.
 std::uint32_t variableOf(std::uint16_t t, std::uint64_t operand, const std::string& text, std::int32_t kindHint,
                          std::uint64_t* variable) {
@@ -118,7 +125,10 @@ uint64_t srv_PrimExprCreate(uint16_t t, uint64_t container, uint64_t parent, uin
   MORRIN_INJECT("srv_PrimExprCreate", F_PRIM_EXPR);
   if (!info || !operand) return fail(TMS_BAD_ARGUMENT, F_PRIM_EXPR);
   *operand = 0;
-  if (kindOf(parent) != OK_ACTION || kindOf(container) != OK_SFC_BODY || sfcBodyOf(t, parent) != container)
+  // The parent is a logic element of an SFC chart (no operand); the container
+  // is the parent itself or an element above it, up to the chart body.
+  std::uint16_t parentKind = kindOf(parent);
+  if (parentKind == OK_PRIM_EXPR || parentKind == OK_SFC_BODY || !sfcBodyOf(t, parent) || !above(t, container, parent))
     return fail(SRV_SFC_WRONG_PARENT, F_PRIM_EXPR);
   const auto* b = static_cast<const std::uint8_t*>(info);
   std::uint16_t dataType = 0, length = 0;

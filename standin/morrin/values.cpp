@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "inject.h"
+#include "uda_store.h"
 #include "model.h"
 #include "records/attribute.h"
 #include "records/para.h"
@@ -304,7 +305,7 @@ std::uint32_t deleteAttributes(std::uint16_t t, std::uint64_t object) {
   }
   for (std::uint64_t a : ids)
     if (std::uint32_t e = eid(tms_ObjectDelete(t, a))) return e;
-  return 0;
+  return deleteUdas(t, object);
 }
 
 }  // namespace talvex::morrin

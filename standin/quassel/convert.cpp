@@ -74,6 +74,7 @@ constexpr Layout kLayouts[] = {
     TALVEX_LAYOUT(q2_mapping),
     TALVEX_LAYOUT(q2_task_map),
     TALVEX_LAYOUT(resource),
+    TALVEX_LAYOUT(uda),
     TALVEX_LAYOUT(scope),
     TALVEX_LAYOUT(seq),
     TALVEX_LAYOUT(seq_trigger),

@@ -148,3 +148,27 @@ TEST_F(Attributes, PropertiesOfChartsCarryTheLogicalPathOthersOnlyTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Attributes, PropertiesCarryTheAuthorThatWasSet) {
+  std::uint64_t chart = tvtest::makeChart(plant.cpu, "Tank");
+  struct Case {
+    const char* what;
+    std::uint64_t object;
+  } cases[] = {{"chart", chart}, {"CPU", plant.cpu}};
+  for (const Case& k : cases) {
+    OutObjectProperties p;
+    ASSERT_EQ(gl_ObjectPropertiesGet(k.object, &p, TV_OWN_TRANSACTION), 0u) << k.what;
+    EXPECT_STREQ(p.author, "") << k.what << ": none set yet";
+    char author[41] = "J. Miller";
+    ASSERT_EQ(gl_ObjectAuthorSet(k.object, author, TV_OWN_TRANSACTION), 0u) << k.what;
+    ASSERT_EQ(gl_ObjectPropertiesGet(k.object, &p, TV_OWN_TRANSACTION), 0u) << k.what;
+    EXPECT_STREQ(p.author, "J. Miller") << k.what;
+    OutObjectPropertiesV8_0 v;
+    ASSERT_EQ(gl_ObjectPropertiesGetV8_0(k.object, &v, TV_OWN_TRANSACTION), 0u) << k.what;
+    EXPECT_STREQ(v.author, "J. Miller") << k.what;
+  }
+}
+
+}  // namespace

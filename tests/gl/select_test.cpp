@@ -237,11 +237,14 @@ TEST_F(Select, PathOfACpuIsItsProgramsAndOtherKindsAreRefused) {
   ASSERT_EQ(gld_PathGet(plant.project, light, sizeof light, kOwn), 0u);
   EXPECT_NE(std::string(light), "");
   std::uint64_t chart = tvtest::makeChart(plant.cpu, "P1");
-  auto w = read(gl_PathGet(chart, path, sizeof path, kOwn));
-  EXPECT_EQ(w.id, RES_WRONG_KIND);
-  EXPECT_EQ(w.location, 12);
+  // The worker's refusal ends the export at the export's own location.
+  for (auto* get : {&gl_PathGet, &gld_PathGet}) {
+    auto w = read(get(chart, path, sizeof path, kOwn));
+    EXPECT_EQ(w.id, RES_WRONG_KIND);
+    EXPECT_EQ(w.location, 11);
+  }
   char tiny[2] = {'x', 'y'};
-  w = read(gl_PathGet(plant.cpu, tiny, sizeof tiny, kOwn));
+  auto w = read(gl_PathGet(plant.cpu, tiny, sizeof tiny, kOwn));
   EXPECT_EQ(w.id, RES_INVALID_VALUE);
   EXPECT_EQ(tiny[0], '\0');  // never written past its size
 }

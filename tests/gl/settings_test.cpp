@@ -1,6 +1,7 @@
 // Chart settings: protection bytes, margin attributes, the chart-number
 // maximum and the configuration note.
 #include <cstring>
+#include <functional>
 
 #include <quassel.h>
 #include <records/chart.h>
@@ -142,3 +143,37 @@ TEST_F(Settings, ConfigurationNoteOnlyForAY5ControllerInEditingMode) {
 }
 
 }  // namespace
+
+// A called function's failure reaches the caller with its own error id, at
+// the reader's or writer's location for that step.
+TEST_F(Settings, FailuresOfCalledFunctionsKeepTheirWord) {
+  struct Case {
+    const char* what;
+    bool store;  // injected into the object store, else into the server
+    const char* function;
+    std::uint16_t location;
+    std::function<TvResult()> call;
+  } cases[] = {
+      {"margins read: CPU of the chart", false, "srv_RelatedCpuIdGet", 2,
+       [&] { JixMarginAttributes a{}; return gl_JixMarginAttributesGet(chart, &a, TV_OWN_TRANSACTION); }},
+      {"margins read: program of the CPU", false, "srv_ReplicationIdGet", 2,
+       [&] { JixMarginAttributes a{}; return gld_JixMarginAttributesGet(plant.cpu, &a, TV_OWN_TRANSACTION); }},
+      {"margins read: program record", true, "tms_ObjectRead", 2,
+       [&] { JixMarginAttributes a{}; return gl_JixMarginAttributesGet(plant.cpu, &a, TV_OWN_TRANSACTION); }},
+      {"protection read: chart record", true, "tms_ObjectRead", 2,
+       [&] { ChartProtectionMode m{}; return gl_ChartProtectionModeGet(chart, &m, TV_OWN_TRANSACTION); }},
+      {"configuration note: resource and family", false, "srv_ResrcIdFromNeighbourIdAndCpuFamilyGet", 5,
+       [&] { int32_t f = 0; char text[31]; return gl_JixConfigurationInfoGet(chart, &f, text, TV_OWN_TRANSACTION); }},
+      {"configuration note: editing mode", false, "srv_Y5ZELKModeGet", 6,
+       [&] { int32_t f = 0; char text[31]; return gl_JixConfigurationInfoGet(chart, &f, text, TV_OWN_TRANSACTION); }},
+  };
+  for (const Case& k : cases) {
+    if (k.store) quassel_ctl_FailCall(k.function, 1, 0x10099);
+    else morrin_ctl_FailCall(k.function, 1, 0x10099);
+    TvResult r = k.call();
+    quassel_ctl_Reset();
+    morrin_ctl_Reset();
+    EXPECT_EQ(read(r).id, 0x10099u) << k.what;
+    EXPECT_EQ(read(r).location, k.location) << k.what;
+  }
+}

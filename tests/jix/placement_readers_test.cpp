@@ -53,6 +53,7 @@ class PlacementReaders : public tvtest::Fixture {
       auto w = read(jix_CpuJixObjectsPosUndefGet(mode, plant.cpu, &c, &o, &rec, kOwn));
       if (w.id != 0 && w.id != RES_LAST_ITEM_BLOCK) {
         *end = w;
+        endChart = c;
         return out;
       }
       if (codes) codes->push_back(w.id);
@@ -65,6 +66,7 @@ class PlacementReaders : public tvtest::Fixture {
 
   tvtest::Plant plant;
   std::uint64_t type = 0;
+  TvObjectId endChart = 99;  // the chart output as the last walk ended
 };
 
 TEST_F(PlacementReaders, CpuWalkListsExactlyTheUnplacedAndVirtualObjectsOfEveryChart) {
@@ -88,6 +90,7 @@ TEST_F(PlacementReaders, CpuWalkListsExactlyTheUnplacedAndVirtualObjectsOfEveryC
   EXPECT_EQ(got.size(), want.size());  // each once
   EXPECT_EQ(end.id, RES_NO_BLOCK);
   EXPECT_EQ(end.location, 11);
+  EXPECT_EQ(endChart, 0u) << "the end names no chart";
   // C is the last chart of the project's chart list: its last object says so.
   ASSERT_FALSE(codes.empty());
   EXPECT_EQ(codes.back(), RES_LAST_ITEM_BLOCK);
@@ -116,11 +119,24 @@ TEST_F(PlacementReaders, CpuWalkWithNothingToPlaceEndsAtOnceAndStaysEnded) {
   EXPECT_EQ(w.id, RES_NO_BLOCK);
   EXPECT_EQ(w.location, 11);
   EXPECT_EQ(w.function, 0x10320);
+  EXPECT_EQ(ch, 0u) << "the end names no chart";
   ch = 5, o = 6;
   w = read(jix_CpuJixObjectsPosUndefGet(MODE_NEXT, plant.cpu, &ch, &o, &rec, kOwn));
   EXPECT_EQ(w.id, 0u);  // after the end: nothing delivered, outputs as they were
   EXPECT_EQ(ch, 5u);
   EXPECT_EQ(o, 6u);
+}
+
+TEST_F(PlacementReaders, CpuWalkEndsWithoutAChartAlsoWhenTheLastListedChartIsNested) {
+  // The project's chart list ends with Z, a sub-chart the walk reaches
+  // through A and passes over in the list.
+  std::uint64_t a = tvtest::makeChart(plant.cpu, "A");
+  std::uint64_t z = tvtest::makeChart(plant.cpu, "Z", a);
+  tvtest::Word end{};
+  std::vector<Pair> got = walkCpu(&end);
+  EXPECT_EQ(got, (std::vector<Pair>{{a, bodyOf(z)}}));
+  EXPECT_EQ(end.id, RES_NO_BLOCK);
+  EXPECT_EQ(endChart, 0u) << "the end names no chart";
 }
 
 TEST_F(PlacementReaders, CpuWalkDrainsCountsThatPromiseMoreThanTheChartHolds) {

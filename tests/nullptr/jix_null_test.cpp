@@ -2,6 +2,7 @@
 // without crashing and without changing the store.
 #include <gtest/gtest.h>
 
+#include <morrin.h>
 #include <talvex/talvex.h>
 
 #include "support/null_table.h"
@@ -13,6 +14,7 @@ constexpr TvTransaction kOwn = TV_OWN_TRANSACTION;
 
 const tvtest::NullRow kRows[] = {
     {"jix_AssignedParaGet", RES_INVALID_VALUE, [](const W& w) { return jix_AssignedParaGet(w.chart, nullptr, kOwn); }},
+    {"jix_BlockAttrSetAll", RES_INVALID_VALUE, [](const W& w) { return jix_BlockAttrSetAll(w.block, nullptr, kOwn); }},
     {"jix_BlockCommSet", RES_INVALID_VALUE, [](const W& w) { return jix_BlockCommSet(w.block, nullptr, kOwn); }},
     {"jix_BlockCreate", RES_INVALID_VALUE, [](const W& w) { return jix_BlockCreate(w.chart, w.chart, nullptr, 0, 0, 0, 0, nullptr, kOwn); }},
     {"jix_BlockGet", RES_INVALID_VALUE, [](const W& w) { return jix_BlockGet(w.chart, nullptr, nullptr, nullptr, kOwn); }},
@@ -28,8 +30,12 @@ const tvtest::NullRow kRows[] = {
     {"jix_BlockRename", RES_INVALID_VALUE, [](const W& w) { return jix_BlockRename(w.block, nullptr, kOwn); }},
     {"jix_BlockResrcGet", RES_INVALID_VALUE, [](const W& w) { return jix_BlockResrcGet(w.chart, nullptr, kOwn); }},
     {"jix_BlockTypeGet", RES_INVALID_VALUE, [](const W& w) { return jix_BlockTypeGet(w.block, nullptr, kOwn); }},
+    {"jix_BlockTypeOfBlockReplace", RES_INVALID_VALUE, [](const W& w) { return jix_BlockTypeOfBlockReplace(w.block, w.blockType, nullptr, kOwn); }},
+    {"jix_BlocksCopy", RES_NO_ITEM, [](const W& w) { return jix_BlocksCopy(w.chart, 0, nullptr, kOwn); }},  // the message list is optional
     {"jix_BlocksDelete", RES_INVALID_VALUE, [](const W& w) { return jix_BlocksDelete(nullptr, w.chart, nullptr, kOwn); }},
     {"jix_BlocksGet", RES_INVALID_VALUE, [](const W& w) { return jix_BlocksGet(0, w.chart, 0, 0, nullptr, nullptr, nullptr, nullptr, kOwn); }},
+    {"jix_BlocksMove", RES_NO_ITEM, [](const W& w) { return jix_BlocksMove(w.chart, 0, nullptr, kOwn); }},  // the message list is optional
+    {"jix_BlocksPaste", RES_NO_ITEM, [](const W& w) { return jix_BlocksPaste(PM_COPY, nullptr, w.chart, 0, nullptr, kOwn); }},  // an empty list; the message list is optional
     {"jix_BlocksPosUndefOrVirtualGet", RES_INVALID_VALUE, [](const W& w) { return jix_BlocksPosUndefOrVirtualGet(0, w.chart, nullptr, nullptr, kOwn); }},
     {"jix_ChartAttrSet", RES_INVALID_VALUE, [](const W& w) { return jix_ChartAttrSet(w.chart, nullptr, kOwn); }},
     {"jix_ChartIdGet", RES_INVALID_VALUE, [](const W& w) { return jix_ChartIdGet(w.chart, nullptr, kOwn); }},
@@ -40,15 +46,25 @@ const tvtest::NullRow kRows[] = {
     {"jix_ConnectsGet", RES_INVALID_VALUE, [](const W& w) { return jix_ConnectsGet(0, w.chart, nullptr, nullptr, nullptr, kOwn); }},
     {"jix_CpuJixObjectsPosUndefCheck", RES_INVALID_VALUE, [](const W& w) { return jix_CpuJixObjectsPosUndefCheck(w.cpu, nullptr, kOwn); }},
     {"jix_CpuJixObjectsPosUndefGet", RES_INVALID_VALUE, [](const W& w) { return jix_CpuJixObjectsPosUndefGet(0, w.cpu, nullptr, nullptr, nullptr, kOwn); }},
+    {"jix_CtrlModulesInLibraryCheck", RES_AUT_NO_OBJECT, [](const W& w) { return jix_CtrlModulesInLibraryCheck(w.cpu, nullptr, kOwn); }},  // no automation environment; the answer is optional
     {"jix_CtrlModulesInLibraryGet", RES_INVALID_VALUE, [](const W&) { return jix_CtrlModulesInLibraryGet(CtrlModuleInfo{}, 0, nullptr, kOwn); }},
     {"jix_DataConversionOnWrite", RES_INVALID_VALUE, [](const W& w) { return jix_DataConversionOnWrite(w.chart, nullptr, kOwn); }},
     {"jix_ForceAttrGet", RES_INVALID_VALUE, [](const W& w) { return jix_ForceAttrGet(w.para, nullptr, kOwn); }},
     {"jix_GlobalVarSourcesGet", RES_INVALID_VALUE, [](const W& w) { return jix_GlobalVarSourcesGet(0, w.chart, nullptr, nullptr, nullptr, kOwn); }},
     {"jix_GroupIdGet", RES_INVALID_VALUE, [](const W& w) { return jix_GroupIdGet(w.block, w.task, nullptr, kOwn); }},
     {"jix_InputDataGet", RES_INVALID_VALUE, [](const W& w) { return jix_InputDataGet(w.para, nullptr, nullptr, nullptr, kOwn); }},
+    {"jix_InterfaceItemAttributesGet", RES_INVALID_VALUE, [](const W& w) { return jix_InterfaceItemAttributesGet(w.item, nullptr, kOwn); }},
+    {"jix_InterfaceItemAttributesSet", RES_INVALID_VALUE, [](const W& w) { return jix_InterfaceItemAttributesSet(0, w.item, nullptr, kOwn); }},
+    {"jix_InterfaceItemDelete", RES_INVALID_VALUE, [](const W& w) { return jix_InterfaceItemDelete(0, nullptr, w.item, kOwn); }},
+    {"jix_InterfaceItemGet", RES_INVALID_VALUE, [](const W& w) { return jix_InterfaceItemGet(MODE_FIRST, w.chart, 0, 0, nullptr, kOwn); }},
+    {"jix_InterfaceItemInsert", RES_INVALID_VALUE, [](const W& w) { return jix_InterfaceItemInsert(0, w.chart, 1, nullptr, SRV_DT_INT, 0, nullptr, nullptr, 0, 0, nullptr, kOwn); }},
+    {"jix_InterfaceItemRename", RES_INVALID_VALUE, [](const W& w) { return jix_InterfaceItemRename(0, w.item, nullptr, kOwn); }},
+    {"jix_InterfaceItemValueSet", RES_INVALID_VALUE, [](const W& w) { return jix_InterfaceItemValueSet(0, w.item, nullptr, kOwn); }},
     {"jix_JixObjectCheck", RES_INVALID_VALUE, [](const W& w) { return jix_JixObjectCheck(w.chart, nullptr, kOwn); }},
     {"jix_JixObjectGet", RES_INVALID_VALUE, [](const W& w) { return jix_JixObjectGet(w.chart, nullptr, nullptr, nullptr, kOwn); }},
     {"jix_ObjectId_2_Tag", RES_INVALID_VALUE, [](const W& w) { return jix_ObjectId_2_Tag(w.para, nullptr, kOwn); }},
+    {"jix_ObjectNameGenerate", RES_INVALID_VALUE, [](const W& w) { return jix_ObjectNameGenerate(w.cpu, 3, nullptr, kOwn); }},
+    {"jix_ObjectNameGenerateV6_0", RES_INVALID_VALUE, [](const W& w) { return jix_ObjectNameGenerateV6_0(w.cpu, 3, 0, nullptr, kOwn); }},
     {"jix_ObjectParentGet", RES_INVALID_VALUE, [](const W& w) { return jix_ObjectParentGet(w.chart, nullptr, kOwn); }},
     {"jix_ParaAttrSet", RES_INVALID_VALUE, [](const W& w) { return jix_ParaAttrSet(w.para, nullptr, kOwn); }},
     {"jix_ParaAttrSetAll", RES_INVALID_VALUE, [](const W& w) { return jix_ParaAttrSetAll(w.para, nullptr, kOwn); }},
@@ -58,6 +74,7 @@ const tvtest::NullRow kRows[] = {
     {"jix_ParaDataGet", RES_INVALID_VALUE, [](const W& w) { return jix_ParaDataGet(w.para, nullptr, kOwn); }},
     {"jix_ParaIkConnectionCheck", RES_INVALID_VALUE, [](const W& w) { return jix_ParaIkConnectionCheck(w.chart, w.chart, nullptr, nullptr, kOwn); }},
     {"jix_ParaInterfaceItemCopy", RES_INVALID_VALUE, [](const W& w) { return jix_ParaInterfaceItemCopy(w.chart, w.para, w.cpu, w.chart, 0, 0, nullptr, nullptr, kOwn); }},
+    {"jix_ParaMultiConnectSet", RES_INVALID_VALUE, [](const W& w) { return jix_ParaMultiConnectSet(w.para, w.outPara, nullptr, nullptr, kOwn); }},
     {"jix_ParaValueCheck", RES_INVALID_VALUE, [](const W& w) { return jix_ParaValueCheck(w.para, 0, nullptr, kOwn); }},
     {"jix_ParaValueGet", RES_INVALID_VALUE, [](const W& w) { return jix_ParaValueGet(w.chart, 0, nullptr, kOwn); }},
     {"jix_ParaValueSet", RES_INVALID_VALUE, [](const W& w) { return jix_ParaValueSet(w.para, 0, nullptr, kOwn); }},
@@ -70,6 +87,12 @@ const tvtest::NullRow kRows[] = {
     {"jix_SubstructGet", RES_INVALID_VALUE, [](const W& w) { return jix_SubstructGet(0, w.chart, nullptr, nullptr, nullptr, kOwn); }},
     {"jix_Tag_2_ObjectId", RES_INVALID_VALUE, [](const W& w) { return jix_Tag_2_ObjectId(w.chart, nullptr, nullptr, kOwn); }},
     {"jix_TextBlockCheckAndLengthGet", RES_INVALID_VALUE, [](const W& w) { return jix_TextBlockCheckAndLengthGet(w.chart, nullptr, nullptr, kOwn); }},
+    {"jix_WatchListAttrGet", RES_INVALID_VALUE, [](const W& w) { return jix_WatchListAttrGet(w.list, nullptr, kOwn); }},
+    {"jix_WatchListCreate", RES_INVALID_VALUE, [](const W& w) { return jix_WatchListCreate(w.chart, nullptr, 0, kOwn); }},
+    {"jix_WatchListGet", RES_INVALID_VALUE, [](const W& w) { return jix_WatchListGet(w.list, nullptr, nullptr, kOwn); }},
+    {"jix_WatchListLastGet", RES_INVALID_VALUE, [](const W& w) { return jix_WatchListLastGet(w.chart, nullptr, kOwn); }},
+    {"jix_WatchListSet", RES_INVALID_VALUE, [](const W& w) { return jix_WatchListSet(w.list, nullptr, nullptr, kOwn); }},
+    {"jix_WatchListsGet", RES_INVALID_VALUE, [](const W& w) { return jix_WatchListsGet(0, w.chart, nullptr, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, JixFamily) { tvtest::expectNullRows(kRows); }

@@ -45,6 +45,14 @@ std::uint64_t makeBlockType(std::uint64_t cpu, const char* name, std::initialize
   return type;
 }
 
+std::uint64_t mapBlockType(std::uint64_t type, std::uint16_t kind, std::uint16_t number, std::int32_t mappingKind) {
+  Tx tx;
+  std::uint64_t resource = 0;
+  EXPECT_EQ(idOf(srv_BlockTypeResourceMap(tx.h(), type, kind, number, mappingKind, &resource)), 0u) << "mapping";
+  tx.commit();
+  return resource;
+}
+
 std::uint64_t makeFamily(std::uint64_t cpu, const char* name, const char* comment) {
   Tx tx;
   char record[SRV_FAMILY_RECORD_SIZE] = {};

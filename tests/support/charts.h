@@ -32,6 +32,10 @@ std::uint64_t makeBlockType(std::uint64_t cpu, const char* name, std::initialize
                             std::initializer_list<PinSpec> outputs, std::uint8_t typeKind = 1,
                             std::uint64_t family = 0);
 
+// Maps a block type onto a controller resource through the server: kind
+// OK_Y5_FB, OK_Y5_FC, OK_Y5_SFB or OK_Y5_SFC with its number; the resource's id.
+std::uint64_t mapBlockType(std::uint64_t type, std::uint16_t kind, std::uint16_t number, std::int32_t mappingKind = 0);
+
 // A block-type family in the program of a CPU.
 std::uint64_t makeFamily(std::uint64_t cpu, const char* name, const char* comment = "");
 

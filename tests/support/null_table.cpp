@@ -11,6 +11,7 @@
 
 #include <morrin.h>
 #include <quassel.h>
+#include <records/block_type.h>
 #include <talvex/talvex.h>
 
 #include "charts.h"
@@ -42,12 +43,25 @@ NullWorld build() {
     EXPECT_EQ(rms_ErrorIdGet(srv_ReplicationIdGet(tx.h(), w.chart, &w.body)), 0u);
   }
   w.blockType = makeBlockType(w.cpu, "Adder", {{"IN1", SRV_DT_INT}, {"IN2", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+  w.sfcType = makeBlockType(w.cpu, "Sequence", {}, {});
+  {
+    Tx tx;
+    void* r = nullptr;
+    EXPECT_EQ(rms_ErrorIdGet(tms_ObjectWrite(tx.h(), w.sfcType, &r)), 0u);
+    if (r) talvex::rec::block_type::typeClass.set(r, 1);
+    tx.commit();
+  }
   w.block = makeBlock(w.chart, w.blockType, "Add1");
   w.para = paraOf(w.block, "IN1");
   w.outPara = paraOf(w.block, "OUT");
   EXPECT_EQ(gl_AsTaskIdGet(w.cpu, "CYCLE", &w.task, TV_OWN_TRANSACTION), 0u);
   EXPECT_EQ(jix_WatchListCreate(w.chart, "Watch", 0, TV_OWN_TRANSACTION), 0u);
   EXPECT_EQ(jix_WatchListLastGet(w.cpu, &w.list, TV_OWN_TRANSACTION), 0u);
+  InValue value{SRV_DT_INT, 1, ""};
+  InParaAttrAll attributes{};
+  EXPECT_EQ(jix_InterfaceItemInsert(0, w.chart, 1, "Pin", SRV_DT_INT, 0, &value, &attributes, 0, 0, &w.item,
+                                    TV_OWN_TRANSACTION),
+            0u);
   return w;
 }
 
@@ -102,7 +116,9 @@ void expectNullRows(std::span<const NullRow> rows) {
     EXPECT_EQ(rms_ErrorIdGet(o.result), row.expected)
         << row.name << std::hex << ": result 0x" << o.result << " (id 0x" << rms_ErrorIdGet(o.result)
         << std::dec << " at " << rms_ErrorLocationGet(o.result) << ")";
-    EXPECT_FALSE(o.changed) << row.name << ": the store changed";
+    if (!row.changes) {
+      EXPECT_FALSE(o.changed) << row.name << ": the store changed";
+    }
   }
 }
 

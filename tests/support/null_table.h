@@ -32,17 +32,22 @@ struct NullWorld {
   std::uint64_t sfc = 0;      // an SFC chart under the CPU
   std::uint64_t body = 0;     // the chart's body
   std::uint64_t blockType = 0;
+  std::uint64_t sfcType = 0;  // a block type of the SFC-type class
   std::uint64_t block = 0;    // a block of blockType on the chart
   std::uint64_t para = 0;     // its first input parameter
   std::uint64_t outPara = 0;  // its output parameter
   std::uint64_t task = 0;     // a runtime task of the CPU
   std::uint64_t list = 0;     // a watch list of the CPU
+  std::uint64_t item = 0;     // an interface item (input) of the chart
 };
 
 struct NullRow {
   const char* name;         // the export (a suffix tells apart rows of one export)
   std::uint32_t expected;   // the error id it must answer
   std::function<std::uint64_t(const NullWorld&)> call;
+  // Set where a null is a value the export documents (an output it skips, a
+  // default it takes): the call may then change the store.
+  bool changes = false;
 };
 
 // The world, built once per process through the exports (committed).

@@ -101,12 +101,17 @@ bool startCursor(Call& c, Cursor& cur, std::uint64_t start, std::uint16_t repres
     return true;
   }
   if (cur.startKind == OK_CPU) {
-    std::uint64_t r = dots_RepresentativeIdGet2(c.t(), start, TMS_REPRESENTATIVE_PROJECT, &cur.container);
+    std::uint64_t project = 0;
+    std::uint64_t r = dots_RepresentativeIdGet2(c.t(), start, TMS_REPRESENTATIVE_PROJECT, &project);
     if (failed(r)) {
       cur.startKind = 0;
       c.callee(r, representativeLoc);
       return false;
     }
+    // The CPU keeps the chart keys of its own charts, in the order of the
+    // project's list: the walk passes only those instead of every chart of
+    // the project (the CPU filter stays, so the answers are the same).
+    cur.container = start;
     return true;
   }
   // A refused start leaves no iteration: a MODE_NEXT after it is refused too.
@@ -399,6 +404,7 @@ std::uint64_t chartsGetV6_1(std::uint16_t count, GlTodVector* descriptors, std::
       if (std::uint64_t r = srv_SetCpuForSelection(c.t(), object); failed(r)) return c.callee(r, 7);
       filter = kindsFilter(kind, kinds);
       if (!filter) return c.fail(RES_NOT_SUPPORTED, 8);
+      container = object;  // the CPU's own chart keys (the CPU filter stays)
     } else {
       return c.fail(RES_INVALID_VALUE, 10);
     }

@@ -29,7 +29,8 @@ namespace jb = rec::jix_body;
 
 bool walkEnded(std::uint32_t e) { return e == TMS_LINK_NONE || e == TMS_LINK_END_FILTERED; }
 
-// The walk over the charts of a CPU: the project's chart list (depth 1), each
+// The walk over the charts of a CPU: the CPU's chart list (depth 1: the
+// project's list, only the CPU's entries), each
 // chart followed depth-first by its sub-charts (depth 2 and more). Depth 0:
 // every chart done.
 struct ChartWalk {
@@ -177,6 +178,7 @@ std::uint64_t cpuObjectsGet(std::int32_t mode, std::uint64_t cpu, std::uint64_t*
     if (std::uint64_t r = dots_RepresentativeIdGet2(c.t(), cpu, TMS_REPRESENTATIVE_PROJECT, &g.charts.project);
         failed(r))
       return c.callee(r, 2);
+    g.charts.project = cpu;  // the CPU's own chart keys (the CPU filter stays)
     g.charts.depth = 1;
   }
   if (std::uint64_t r = srv_SetCpuForSelection(c.t(), cpu); failed(r)) return c.callee(r, 3);
@@ -234,6 +236,7 @@ std::uint64_t cpuObjectsCheck(std::uint64_t cpu, std::int32_t* found, std::uint1
   ChartWalk w;
   if (std::uint64_t r = dots_RepresentativeIdGet2(c.t(), cpu, TMS_REPRESENTATIVE_PROJECT, &w.project); failed(r))
     return c.callee(r, 2);
+  w.project = cpu;  // the CPU's own chart keys (the CPU filter stays)
   if (std::uint64_t r = srv_SetCpuForSelection(c.t(), cpu); failed(r)) return c.callee(r, 3);
   w.depth = 1;
   for (;;) {

@@ -315,6 +315,7 @@ TALVEX_API TvResult jix_ChartsGet(int32_t mode, TvObjectId start, OutJixChart* r
         if (std::uint64_t r = dots_RepresentativeIdGet2(c.t(), start, TMS_REPRESENTATIVE_PROJECT, &g_charts.keyOwner);
             failed(r))
           return failedWith(c.callee(r, 1));
+        g_charts.keyOwner = start;  // the CPU's own chart keys (the CPU filter stays)
         break;
       default:
         g_charts.kind = 0;

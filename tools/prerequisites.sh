@@ -3,7 +3,7 @@
 # those. Tasks (one or more):
 #   build   the library and the example: a C++ compiler, CMake, make
 #   tests   build, and GoogleTest with GoogleMock
-#   ci      tests, and pkg-config, clang and Google Benchmark
+#   ci      tests, and pkg-config, clang, Google Benchmark and SQLite (benchmarks)
 # Runs apt-get as root, or through sudo; on a machine without dpkg it checks
 # nothing and leaves the packages to the user.
 set -euo pipefail
@@ -13,7 +13,7 @@ for task in "$@"; do
   case "$task" in
     build) packages+=(cmake g++ make) ;;
     tests) packages+=(cmake g++ make libgtest-dev libgmock-dev) ;;
-    ci) packages+=(cmake g++ make libgtest-dev libgmock-dev pkg-config clang libbenchmark-dev) ;;
+    ci) packages+=(cmake g++ make libgtest-dev libgmock-dev pkg-config clang libbenchmark-dev libsqlite3-dev) ;;
     *) echo "prerequisites: unknown task '$task' (build, tests, ci)" >&2; exit 2 ;;
   esac
 done

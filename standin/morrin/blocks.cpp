@@ -133,12 +133,7 @@ std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t ty
   if (cpuOf(t, type) != cpuOf(t, body)) return RES_WRONG_CONTAINER;
   if (std::uint32_t e = nameRefusal(name, OK_BLOCK)) return e;
   std::string blockName = nameText(name, OK_BLOCK);
-  for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
-    const void* r = nullptr;
-    if (kindOf(child) == OK_BLOCK && readRec(t, child, OK_BLOCK, bl::kSize, &r) == 0 &&
-        bl::name.equals(r, blockName.c_str()))
-      return SRV_NAME_IN_USE;
-  }
+  if (blockNamed(t, body, blockName)) return SRV_NAME_IN_USE;
   char typeName[25];
   bt::name.get(typeRec, typeName, sizeof typeName);
   std::uint8_t typeKind = bt::typeKind.get(typeRec);

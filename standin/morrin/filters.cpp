@@ -2,11 +2,13 @@
 // filtered walks.
 #include <morrin.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "inject.h"
 #include "model.h"
+#include "quassel/index.h"
 #include "records/block.h"
 #include "records/chart.h"
 #include "records/connection.h"
@@ -76,6 +78,25 @@ const void* paraTypeOf(std::uint16_t t, std::uint64_t para) {
   if (readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt)) return nullptr;
   return pt;
 }
+
+// The candidates of srv_AssignedObjectsGetWithFilter2 for one object and one
+// state of the store, with the answer of the last first call.
+struct AssignedMemo {
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  std::uint64_t object = 0;
+  std::uint16_t t = 0;
+  std::vector<std::uint64_t> candidates;
+  bool repeats = false;  // a candidate stands more than once
+  bool firstKnown = false;
+  bool firstWrote = false;  // the first call wrote the cursor
+  std::int32_t (*firstFilter)(std::uint16_t, std::uint64_t) = nullptr;
+  std::uint64_t selectionCpu = 0;
+  std::uint64_t firstAssigned = 0;
+  std::uint64_t firstPos = 0;
+  std::uint64_t firstAnswer = 0;
+};
+AssignedMemo g_assignedMemo;
 
 bool assignedToCtrlObject(std::uint16_t t, std::uint64_t id, bool modulesOnly) {
   std::uint64_t ctrl = parentOf(t, LK_CTRL_TIE, id);
@@ -166,37 +187,77 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
   (void)flag;
   if (!cursor || !assigned) return answer(TMS_BAD_ARGUMENT, F_ASSIGNED);
   if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_ASSIGNED);
-  // The candidates in a fixed order; the cursor keeps how many were passed.
-  std::vector<std::uint64_t> candidates{object};
-  std::uint64_t body = kindOf(object) == OK_CHART ? bodyOf(t, object) : object;
-  if (kindOf(body) == OK_JIX_BODY)
-    for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
-      std::uint16_t k = kindOf(child);
-      if (k == OK_BLOCK) candidates.push_back(child);
-      if (k == OK_JIX_BODY || k == OK_SFC_BODY) candidates.push_back(chartOf(t, child));
-    }
+  // The candidates in a fixed order (the object, then its chart's blocks and
+  // nested charts); the cursor keeps how many were passed. They are taken
+  // once per state of the store, and so is the answer of a first call for a
+  // filter: a reader that asks again at every step of its walk pays once.
+  AssignedMemo& m = g_assignedMemo;
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  quassel_idx_Generation(&store, &generation);
+  if (m.store != store || m.generation != generation || m.object != object || m.t != t) {
+    m = AssignedMemo{};
+    m.candidates.push_back(object);
+    std::uint64_t body = kindOf(object) == OK_CHART ? bodyOf(t, object) : object;
+    if (kindOf(body) == OK_JIX_BODY)
+      for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
+        std::uint16_t k = kindOf(child);
+        if (k == OK_BLOCK) m.candidates.push_back(child);
+        if (k == OK_JIX_BODY || k == OK_SFC_BODY) m.candidates.push_back(chartOf(t, child));
+      }
+    std::vector<std::uint64_t> sorted = m.candidates;
+    std::sort(sorted.begin(), sorted.end());
+    m.repeats = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    m.store = store;
+    m.generation = generation;
+    m.object = object;
+    m.t = t;
+  }
+  const std::vector<std::uint64_t>& candidates = m.candidates;
+  if (mode == MODE_FIRST && m.firstKnown && m.firstFilter == filter && m.selectionCpu == g_selectionCpu) {
+    *assigned = m.firstAssigned;
+    if (m.firstWrote) std::memcpy(cursor, &m.firstPos, sizeof m.firstPos);
+    return m.firstAnswer;
+  }
   std::uint64_t pos = 0;
   if (mode != MODE_FIRST) std::memcpy(&pos, cursor, sizeof pos);
-  std::vector<std::uint64_t> taken;
-  for (std::size_t i = static_cast<std::size_t>(pos); i < candidates.size(); ++i)
+  std::uint64_t taken[2] = {};
+  std::size_t takenAt[2] = {};
+  std::size_t n = 0;
+  for (std::size_t i = static_cast<std::size_t>(pos); i < candidates.size() && n < 2; ++i)
     if (!filter || filter(t, candidates[i])) {
-      taken.push_back(candidates[i]);
+      taken[n] = candidates[i];
+      takenAt[n++] = i;
       pos = i + 1;
-      if (taken.size() == 2) break;
     }
-  if (taken.empty()) {
+  std::uint64_t result = 0;
+  if (n == 0) {
     *assigned = 0;
-    return answer(mode == MODE_FIRST ? SRV_ASSIGNED_NONE : TMS_LINK_NONE, F_ASSIGNED);
+    result = answer(mode == MODE_FIRST ? SRV_ASSIGNED_NONE : TMS_LINK_NONE, F_ASSIGNED);
+  } else {
+    *assigned = taken[0];
+    // Whether another one follows decides between 0 and 166; the walk resumes
+    // after the one delivered (the first place that candidate holds).
+    bool more = n == 2;
+    if (more) {
+      pos = takenAt[0] + 1;
+      if (m.repeats)  // the last place that candidate holds, as the full walk gave it
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+          if (candidates[i] == taken[0]) pos = i + 1;
+    }
+    std::memcpy(cursor, &pos, sizeof pos);
+    result = more ? 0 : answer(RES_LAST_ITEM, F_ASSIGNED);
   }
-  *assigned = taken[0];
-  // Whether another one follows decides between 0 and 166.
-  bool more = taken.size() == 2;
-  if (more) {
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-      if (candidates[i] == taken[0]) pos = i + 1;
+  if (mode == MODE_FIRST) {
+    m.firstKnown = true;
+    m.firstFilter = filter;
+    m.selectionCpu = g_selectionCpu;
+    m.firstAssigned = *assigned;
+    m.firstWrote = n > 0;
+    if (n > 0) m.firstPos = pos;
+    m.firstAnswer = result;
   }
-  std::memcpy(cursor, &pos, sizeof pos);
-  return more ? 0 : answer(RES_LAST_ITEM, F_ASSIGNED);
+  return result;
 }
 
 }  // extern "C"

@@ -2,6 +2,8 @@
 // and fixed-width texts.
 #include <morrin.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <talvex/kinds.h>
@@ -9,7 +11,9 @@
 #include <talvex/results.h>
 
 #include "inject.h"
+#include "model.h"
 #include "name_index.h"
+#include "quassel/index.h"
 #include "records/as_task.h"
 #include "records/block.h"
 #include "records/block_type.h"
@@ -109,6 +113,44 @@ std::string nameText(const char* name, std::uint16_t kind) {
   return std::string(name, strnlen(name, nameWidth(kind)));
 }
 
+namespace {
+// The walk over the children that the index replaces; debug builds check
+// every answer of the index against it.
+std::uint64_t blockNamedByWalk(std::uint16_t t, std::uint64_t body, const std::string& name) {
+  for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
+    const void* r = nullptr;
+    if (kindOf(child) == OK_BLOCK && readRec(t, child, OK_BLOCK, rec::block::kSize, &r) == 0 &&
+        rec::block::name.equals(r, name.c_str()))
+      return child;
+  }
+  return 0;
+}
+}  // namespace
+
+std::uint64_t blockNamed(std::uint16_t t, std::uint64_t body, const std::string& name) {
+  static const int index = quassel_idx_FieldIndex(OK_BLOCK, LK_CONTENT, static_cast<std::uint32_t>(rec::block::name.off),
+                                                  static_cast<std::uint32_t>(rec::block::name.width),
+                                                  static_cast<std::uint32_t>(rec::block::kSize));
+  std::uint64_t first = 0;
+  std::size_t count = 0;
+  std::uint64_t found = 0;
+  if (name.find('\0') != std::string::npos || quassel_idx_FieldFind(t, index, body, name.data(), name.size(), &first, &count))
+    found = blockNamedByWalk(t, body, name);  // no name the index can hold, or no read
+  else if (count > 1)
+    found = blockNamedByWalk(t, body, name);  // the first of several in link order
+  else
+    found = first;
+#ifndef NDEBUG
+  if (std::uint64_t walked = blockNamedByWalk(t, body, name); walked != found) {
+    std::fprintf(stderr, "block index: %s in %llu gives %llu, the walk %llu\n", name.c_str(),
+                 static_cast<unsigned long long>(body), static_cast<unsigned long long>(found),
+                 static_cast<unsigned long long>(walked));
+    std::abort();
+  }
+#endif
+  return found;
+}
+
 std::uint32_t nameKey(std::uint16_t t, std::uint16_t kind, std::uint64_t container, NameKey* key) {
   for (const IndexRow& r : kIndex) {
     if (r.kind != kind) continue;
@@ -184,6 +226,10 @@ uint64_t srv_ObjectNameExist(uint16_t t, const char* name, uint16_t kind, uint64
     std::uint16_t parentKind = 0;
     tms_ObjectTypeGet(parent, &parentKind);
     if (kind == OK_BLOCK && parentKind == OK_CHART) tms_InverseLinkGet(t, ILK_REPLICATION, container, &parent);
+    if (kind == OK_BLOCK) {
+      *found = blockNamed(t, parent, text);
+      return answer(*found ? SRV_NAME_EXISTS : SRV_NAME_FREE, F_NAME_EXIST);
+    }
     std::uint16_t link = kind == OK_BLOCK ? LK_CONTENT : LK_TYPE_MEMBER;
     const rec::Text& field = kind == OK_BLOCK ? rec::block::name : rec::para_type::name;
     std::size_t size = kind == OK_BLOCK ? rec::block::kSize : rec::para_type::kSize;

@@ -273,17 +273,6 @@ std::uint64_t paraNamed(std::uint16_t t, std::uint64_t owner, const std::string&
   return 0;
 }
 
-// A block of a body by name.
-std::uint64_t blockNamed(std::uint16_t t, std::uint64_t body, const std::string& name) {
-  for (std::uint64_t b : childrenOf(t, LK_CONTENT, body)) {
-    const void* r = nullptr;
-    if (kindOf(b) == OK_BLOCK && readRec(t, b, OK_BLOCK, rec::block::kSize, &r) == 0 &&
-        rec::block::name.equals(r, name.c_str()))
-      return b;
-  }
-  return 0;
-}
-
 // The parameter a tag names in a body: "block.parameter[.element...]" or
 // "item[.element...]".
 std::uint64_t resolveTag(std::uint16_t t, std::uint64_t body, const std::string& tag) {

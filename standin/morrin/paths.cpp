@@ -151,13 +151,7 @@ uint64_t srv_BlockIdGet(uint16_t t, const char* name, uint64_t chart, uint64_t* 
   std::uint64_t body = kindOf(chart) == OK_CHART ? bodyOf(t, chart) : chart;
   if (kindOf(body) != OK_JIX_BODY) return answer(RES_NOT_CHART, F_BLOCK_ID);
   std::string text(name, strnlen(name, rec::block::name.width));
-  for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
-    const void* r = nullptr;
-    if (kindOf(child) == OK_BLOCK && readRec(t, child, OK_BLOCK, rec::block::kSize, &r) == 0 &&
-        rec::block::name.equals(r, text.c_str()))
-      return found(child, block, F_BLOCK_ID);
-  }
-  return found(0, block, F_BLOCK_ID);
+  return found(blockNamed(t, body, text), block, F_BLOCK_ID);
 }
 
 uint64_t srv_AsTaskIdGet(uint16_t t, const char* name, uint64_t program, uint64_t* task) {

@@ -4,11 +4,15 @@
 #include <morrin/placement.h>
 #include <morrin/versions.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "inject.h"
 #include "model.h"
+#include "quassel/index.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"
@@ -49,6 +53,45 @@ Placement placementOf(std::uint16_t t, std::uint64_t id) {
     p.isVirtual = ch::virtualFlag.get(r) != 0;
   }
   return p;
+}
+
+// The counts of a body's children: unplaced and virtual ones.
+void countByWalk(std::uint16_t t, std::uint64_t body, std::uint32_t* unplaced, std::uint32_t* virtuals) {
+  *unplaced = *virtuals = 0;
+  for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
+    Placement p = placementOf(t, child);
+    *unplaced += p.unplaced ? 1 : 0;
+    *virtuals += p.isVirtual ? 1 : 0;
+  }
+}
+
+// The same counts from the store's indexes: the blocks by their two flags and
+// the nested charts' bodies, whose flags stand in their charts. False when
+// the store does not answer (the walk answers then).
+bool countByIndex(std::uint16_t t, std::uint64_t body, std::uint32_t* unplaced, std::uint32_t* virtuals) {
+  auto flagIndex = [](std::size_t offset) {
+    return quassel_idx_FieldIndex(OK_BLOCK, LK_CONTENT, static_cast<std::uint32_t>(offset), 1,
+                                  static_cast<std::uint32_t>(bl::kSize));
+  };
+  static const int unplacedBlocks = flagIndex(bl::posUndefined.off);
+  static const int virtualBlocks = flagIndex(bl::marker.off);
+  static const int bodies[] = {quassel_idx_FieldIndex(OK_JIX_BODY, LK_CONTENT, 0, 0, 0),
+                               quassel_idx_FieldIndex(OK_SFC_BODY, LK_CONTENT, 0, 0, 0)};
+  std::size_t u = 0, v = 0;
+  if (quassel_idx_FieldFilled(t, unplacedBlocks, body, &u) || quassel_idx_FieldFilled(t, virtualBlocks, body, &v))
+    return false;
+  std::vector<std::uint64_t> nested;
+  for (int index : bodies) {
+    if (quassel_idx_FieldList(t, index, body, "", 0, &nested)) return false;
+    for (std::uint64_t child : nested) {
+      Placement p = placementOf(t, child);
+      u += p.unplaced ? 1 : 0;
+      v += p.isVirtual ? 1 : 0;
+    }
+  }
+  *unplaced = static_cast<std::uint32_t>(u);
+  *virtuals = static_cast<std::uint32_t>(v);
+  return true;
 }
 
 void copyText(void* record, std::size_t at, std::size_t width, const std::string& s) {
@@ -120,11 +163,18 @@ uint64_t srv_PlacementRecount(uint16_t t, uint64_t body) {
   MORRIN_INJECT("srv_PlacementRecount", F_RECOUNT);
   if (kindOf(body) != OK_JIX_BODY) return answer(RES_NOT_CHART, F_RECOUNT);
   std::uint32_t unplaced = 0, virtuals = 0;
-  for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
-    Placement p = placementOf(t, child);
-    unplaced += p.unplaced ? 1 : 0;
-    virtuals += p.isVirtual ? 1 : 0;
+  if (!countByIndex(t, body, &unplaced, &virtuals)) countByWalk(t, body, &unplaced, &virtuals);
+#ifndef NDEBUG
+  else {
+    std::uint32_t walkedUnplaced = 0, walkedVirtuals = 0;
+    countByWalk(t, body, &walkedUnplaced, &walkedVirtuals);
+    if (walkedUnplaced != unplaced || walkedVirtuals != virtuals) {
+      std::fprintf(stderr, "placement index: %llu counts %u/%u, the walk %u/%u\n",
+                   static_cast<unsigned long long>(body), unplaced, virtuals, walkedUnplaced, walkedVirtuals);
+      std::abort();
+    }
   }
+#endif
   if (unplaced > 0xFFFF || virtuals > 0xFFFF) return answer(RES_DB_INCONSISTENT, F_RECOUNT);
   const void* cur = nullptr;
   if (std::uint32_t e = readRec(t, body, OK_JIX_BODY, rec::jix_body::kSize, &cur)) return answer(e, F_RECOUNT);

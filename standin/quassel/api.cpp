@@ -12,12 +12,15 @@
 
 #include "../common/inject.h"
 #include "control.h"
+#include "index.h"
 #include "store.h"
 
 using talvex::quassel::KeyData;
 using talvex::quassel::KeyList;
 using talvex::quassel::Object;
 using talvex::quassel::store;
+using talvex::quassel::FieldIndexSpec;
+using talvex::quassel::Store;
 
 namespace {
 
@@ -610,3 +613,42 @@ uint64_t dots_RepresentativeIdGet2(uint16_t t, uint64_t id, int32_t kind, uint64
 }
 
 }  // extern "C"
+
+// ---- the server's look-ups ------------------------------------------------------
+
+int quassel_idx_FieldIndex(std::uint16_t kind, std::uint16_t link, std::uint32_t offset, std::uint32_t width,
+                           std::uint32_t minSize) {
+  return Store::fieldIndex(FieldIndexSpec{kind, link, offset, width, minSize});
+}
+
+std::uint32_t quassel_idx_FieldFind(std::uint16_t t, int index, std::uint64_t parent, const char* text,
+                                    std::size_t length, std::uint64_t* first, std::size_t* count) {
+  *first = 0;
+  *count = 0;
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return e;
+  *count = s.fieldFind(index, parent, text, length, first);
+  return 0;
+}
+
+std::uint32_t quassel_idx_FieldFilled(std::uint16_t t, int index, std::uint64_t parent, std::size_t* count) {
+  *count = 0;
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return e;
+  *count = s.fieldFilled(index, parent);
+  return 0;
+}
+
+std::uint32_t quassel_idx_FieldList(std::uint16_t t, int index, std::uint64_t parent, const char* text,
+                                    std::size_t length, std::vector<std::uint64_t>* ids) {
+  ids->clear();
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return e;
+  s.fieldList(index, parent, text, length, ids);
+  return 0;
+}
+
+void quassel_idx_Generation(const void** s, std::uint64_t* generation) {
+  *s = &store();
+  *generation = store().generation();
+}

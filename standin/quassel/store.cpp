@@ -126,7 +126,10 @@ std::uint32_t Store::abort(std::uint16_t t) {
   return 0;
 }
 
-void Store::record(std::uint16_t t, Undo u) { tx_[root(t)].journal.push_back(std::move(u)); }
+void Store::record(std::uint16_t t, Undo u) {
+  ++generation_;
+  tx_[root(t)].journal.push_back(std::move(u));
+}
 
 // Frees the listed objects that are dead and that no step of the history can
 // bring back.
@@ -162,6 +165,7 @@ std::uint32_t Store::create(std::uint16_t t, std::uint16_t kind, std::uint32_t s
   objects_.emplace(o->id, std::move(o));
   ++liveCount_;
   tx_[t].snapshotted.insert(*id);  // a new record needs no snapshot
+  mark(*id);
   record(t, UndoCreate{*id});
   return 0;
 }
@@ -191,11 +195,13 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
   byKind_[o->kind].erase(id);
   --liveCount_;
   tx_[root(t)].dead.push_back(id);
+  mark(id);
   record(t, UndoDelete{id});
   return 0;
 }
 
 std::uint8_t* Store::openForWrite(std::uint16_t t, Object& o) {
+  mark(o.id);  // the caller writes through the address it gets
   if (tx_[t].snapshotted.insert(o.id).second) record(t, UndoRecord{o.id, o.record});
   return o.record.data();
 }
@@ -243,6 +249,7 @@ void Store::linkRaw(std::uint16_t link, std::uint64_t child, std::uint64_t after
   ++h.count;
   nodes_[{link, child}] = n;
   addOnce(find(child)->childLinks, link);
+  mark(child);
 }
 
 void Store::unlinkRaw(std::uint16_t link, std::uint64_t child) {
@@ -260,6 +267,7 @@ void Store::unlinkRaw(std::uint16_t link, std::uint64_t child) {
     if (Object* p = find(n.parent)) removeOne(p->parentLinks, link);
   }
   if (Object* c = find(child)) removeOne(c->childLinks, link);
+  mark(child);
 }
 
 std::uint32_t Store::linkInsert(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t after,
@@ -378,14 +386,17 @@ std::uint32_t Store::keySetData(std::uint16_t t, std::uint64_t owner, std::uint1
 // ---- undo ------------------------------------------------------------------------
 
 void Store::undoOne(Undo& u, bool keep) {
+  ++generation_;
   std::visit(
       [this, keep](auto& x) {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, UndoRecord>) {
+          mark(x.id);
           Object& o = *objects_.at(x.id);
           if (o.record.size() == x.bytes.size()) std::memcpy(o.record.data(), x.bytes.data(), x.bytes.size());
           else o.record = x.bytes;  // a resize is undone
         } else if constexpr (std::is_same_v<T, UndoCreate>) {
+          mark(x.id);
           auto it = objects_.find(x.id);
           if (it->second->alive) {
             byKind_[it->second->kind].erase(x.id);
@@ -394,6 +405,7 @@ void Store::undoOne(Undo& u, bool keep) {
           if (keep) it->second->alive = false;
           else objects_.erase(it);
         } else if constexpr (std::is_same_v<T, UndoDelete>) {
+          mark(x.id);
           Object& o = *objects_.at(x.id);
           o.alive = true;
           byKind_[o.kind].insert(x.id);
@@ -431,6 +443,128 @@ void Store::undoOne(Undo& u, bool keep) {
         }
       },
       u);
+}
+
+// ---- field indexes -------------------------------------------------------------
+
+int Store::fieldIndex(const FieldIndexSpec& spec) {
+  for (std::size_t i = 0; i < fieldSpecs_.size(); ++i) {
+    const FieldIndexSpec& s = fieldSpecs_[i];
+    if (s.kind == spec.kind && s.link == spec.link && s.offset == spec.offset && s.width == spec.width &&
+        s.minSize == spec.minSize)
+      return static_cast<int>(i);
+  }
+  fieldSpecs_.push_back(spec);
+  return static_cast<int>(fieldSpecs_.size() - 1);
+}
+
+// The key of an object in an index, empty when the index does not hold it.
+std::string Store::fieldKey(const FieldIndexSpec& spec, std::uint64_t id) const {
+  const Object* o = find(id);
+  if (!o || o->kind != spec.kind || o->record.size() < spec.minSize ||
+      o->record.size() < std::size_t{spec.offset} + spec.width)
+    return {};
+  const LinkNode* n = node(spec.link, id);
+  if (!n) return {};
+  const char* text = reinterpret_cast<const char*>(o->record.data()) + spec.offset;
+  std::string key(reinterpret_cast<const char*>(&n->parent), sizeof n->parent);
+  key.append(text, strnlen(text, spec.width));
+  return key;
+}
+
+void Store::FieldIndexData::add(std::uint64_t id, std::string key) {
+  if (key.size() > sizeof(std::uint64_t)) {
+    std::uint64_t parent = 0;
+    std::memcpy(&parent, key.data(), sizeof parent);
+    ++filled[parent];
+  }
+  byKey[key].push_back(id);
+  keyOf.emplace(id, std::move(key));
+}
+
+void Store::FieldIndexData::remove(std::unordered_map<std::uint64_t, std::string>::iterator at) {
+  const std::string& key = at->second;
+  if (key.size() > sizeof(std::uint64_t)) {
+    std::uint64_t parent = 0;
+    std::memcpy(&parent, key.data(), sizeof parent);
+    auto f = filled.find(parent);
+    if (--f->second == 0) filled.erase(f);
+  }
+  auto bucket = byKey.find(key);
+  removeOne(bucket->second, at->first);
+  if (bucket->second.empty()) byKey.erase(bucket);
+  keyOf.erase(at);
+}
+
+void Store::refreshIndexes() {
+  for (std::size_t i = 0; i < fieldData_.size(); ++i) {
+    FieldIndexData& d = fieldData_[i];
+    if (!d.built) continue;
+    const FieldIndexSpec& spec = fieldSpecs_[i];
+    for (std::uint64_t id : markedOrder_) {
+      std::string want = fieldKey(spec, id);
+      auto old = d.keyOf.find(id);
+      if (old != d.keyOf.end()) {
+        if (old->second == want) continue;
+        d.remove(old);
+      }
+      if (!want.empty()) d.add(id, std::move(want));
+    }
+  }
+  marked_.clear();
+  markedOrder_.clear();
+}
+
+Store::FieldIndexData* Store::fieldData(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= fieldSpecs_.size()) return nullptr;
+  if (fieldData_.size() < fieldSpecs_.size()) fieldData_.resize(fieldSpecs_.size());
+  FieldIndexData& d = fieldData_[static_cast<std::size_t>(index)];
+  if (!d.built) {
+    // Built from every object of the kind; from now on changes are marked.
+    refreshIndexes();
+    const FieldIndexSpec& spec = fieldSpecs_[static_cast<std::size_t>(index)];
+    if (const auto* ids = ofKind(spec.kind))
+      for (std::uint64_t id : *ids) {
+        std::string key = fieldKey(spec, id);
+        if (!key.empty()) d.add(id, std::move(key));
+      }
+    d.built = true;
+    tracking_ = true;
+  } else if (!markedOrder_.empty()) {
+    refreshIndexes();
+  }
+  return &d;
+}
+
+std::size_t Store::fieldFind(int index, std::uint64_t parent, const char* text, std::size_t length,
+                             std::uint64_t* first) {
+  *first = 0;
+  FieldIndexData* d = fieldData(index);
+  if (!d) return 0;
+  std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+  key.append(text, length);
+  auto it = d->byKey.find(key);
+  if (it == d->byKey.end()) return 0;
+  *first = *std::min_element(it->second.begin(), it->second.end());
+  return it->second.size();
+}
+
+std::size_t Store::fieldFilled(int index, std::uint64_t parent) {
+  FieldIndexData* d = fieldData(index);
+  if (!d) return 0;
+  auto it = d->filled.find(parent);
+  return it == d->filled.end() ? 0 : it->second;
+}
+
+void Store::fieldList(int index, std::uint64_t parent, const char* text, std::size_t length,
+                      std::vector<std::uint64_t>* ids) {
+  ids->clear();
+  FieldIndexData* d = fieldData(index);
+  if (!d) return;
+  std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+  key.append(text, length);
+  auto it = d->byKey.find(key);
+  if (it != d->byKey.end()) *ids = it->second;
 }
 
 }  // namespace talvex::quassel

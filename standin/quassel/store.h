@@ -89,6 +89,18 @@ struct Transaction {
 // One committed top-level transaction, as the journal entries that undo it.
 using Step = std::vector<Undo>;
 
+// A look-up of the children of one link kind by a text field of their record
+// (for example the blocks of a chart by name): objects of kind with a record
+// of at least minSize bytes, keyed by their parent over link and the text at
+// offset (up to its first NUL, at most width bytes).
+struct FieldIndexSpec {
+  std::uint16_t kind;
+  std::uint16_t link;
+  std::uint32_t offset;
+  std::uint32_t width;
+  std::uint32_t minSize;
+};
+
 class Store {
  public:
   static constexpr int kMaxHandles = 70;  // handles 1..69
@@ -130,6 +142,25 @@ class Store {
   std::uint32_t keySetData(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
                            std::uint64_t id, const KeyData& data);
   const KeyList* keys(std::uint64_t owner, std::uint16_t kind) const;
+
+  // Field indexes. The store derives them from the records and links: every
+  // change of a record, a link or an object's life marks the object, and a
+  // look-up first brings the marked objects up to date (so an abort or undo
+  // costs only what it touched). An index is built on its first look-up in a
+  // store. fieldIndex registers a spec once per process and answers its number.
+  static int fieldIndex(const FieldIndexSpec& spec);
+  // The objects keyed (parent, text): their number, and the first of them by id.
+  std::size_t fieldFind(int index, std::uint64_t parent, const char* text, std::size_t length,
+                        std::uint64_t* first);
+  // The objects under parent whose text is not empty: their number.
+  std::size_t fieldFilled(int index, std::uint64_t parent);
+  // The objects keyed (parent, text), in no particular order.
+  void fieldList(int index, std::uint64_t parent, const char* text, std::size_t length,
+                 std::vector<std::uint64_t>* ids);
+
+  // Grows with every change of the store's content (records, links, keys,
+  // objects, also by undo): equal generations mean an unchanged store.
+  std::uint64_t generation() const { return generation_; }
 
   // Walks every live object in id order (the control interface's dump).
   template <typename F>
@@ -196,6 +227,29 @@ class Store {
   void commitStep(Step step);
   Undo inverseOf(const Undo& u) const;
   void holdStep(const Step& step, int delta, std::vector<std::uint64_t>& released);
+
+  void mark(std::uint64_t id) {
+    ++generation_;
+    if (tracking_ && marked_.insert(id).second) markedOrder_.push_back(id);
+  }
+  void refreshIndexes();
+  std::string fieldKey(const FieldIndexSpec& spec, std::uint64_t id) const;
+
+  struct FieldIndexData {
+    bool built = false;
+    std::unordered_map<std::string, std::vector<std::uint64_t>> byKey;  // parent bytes + text -> ids
+    std::unordered_map<std::uint64_t, std::string> keyOf;                // id -> its key
+    std::unordered_map<std::uint64_t, std::size_t> filled;               // parent -> entries with text
+    void add(std::uint64_t id, std::string key);
+    void remove(std::unordered_map<std::uint64_t, std::string>::iterator at);
+  };
+  FieldIndexData* fieldData(int index);  // built and up to date, or null
+  inline static std::vector<FieldIndexSpec> fieldSpecs_;
+  std::vector<FieldIndexData> fieldData_;
+  bool tracking_ = false;  // some field index is built: changes are marked
+  std::unordered_set<std::uint64_t> marked_;
+  std::vector<std::uint64_t> markedOrder_;
+  std::uint64_t generation_ = 0;
 
   Transaction tx_[kMaxHandles];
   std::unordered_map<std::uint64_t, std::unique_ptr<Object>> objects_;

@@ -172,6 +172,7 @@ std::uint32_t Store::resize(std::uint16_t t, std::uint64_t id, std::uint32_t siz
   record(t, UndoRecord{id, o->record});
   tx_[t].snapshotted.insert(id);  // the entry above restores the bytes of this level
   o->record.resize(size, 0);
+  mark(id);
   return 0;
 }
 

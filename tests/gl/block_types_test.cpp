@@ -106,6 +106,14 @@ TEST_F(Catalogue, TheContainerNamesTheSetAndTheMaskFilters) {
   }
   EXPECT_EQ(all, (std::vector<std::string>{"@SYS", "A", "B", "C"}));
   EXPECT_EQ(last, RES_LAST_TYPE);
+  // The types of no family: C alone, as the last.
+  EXPECT_EQ(read(gl_BlockTypesGet(MODE_FIRST, plant.cpu, 0, &out, &cursor, kOwn)).id, RES_LAST_TYPE);
+  EXPECT_EQ(cursor, c);
+  EXPECT_EQ(read(gl_BlockTypesGet(MODE_NEXT, plant.cpu, 0, &out, &cursor, kOwn)).id, RES_NO_TYPE);
+  EXPECT_EQ(cursor, 0u);
+  EXPECT_EQ(read(gl_BlockTypesGet(MODE_FIRST, plant.cpu, f2, &out, &cursor, kOwn)).id, RES_LAST_TYPE)
+      << "the plain reader lists system types";
+  EXPECT_EQ(cursor, sys);
 }
 
 TEST_F(Catalogue, EachMaskBitAsksItsFilter) {
@@ -319,6 +327,15 @@ TEST_F(Catalogue, ControlModuleWithoutAssignmentEndsAtOnce) {
   EXPECT_EQ(read(gl_BlockTypesGetV8_04(MODE_FIRST, module, plant.cpu, 0xFFFF, &out, &cursor, kOwn)).id,
             RES_WRONG_KIND);
   EXPECT_EQ(read(gl_BlockTypesGetV6_1(MODE_FIRST, module, module, 0xFFFF, &out, &cursor, kOwn)).id, RES_NOT_CPU);
+  // A module tied to a chart of the CPU lists that CPU's types.
+  std::uint64_t chart = tvtest::makeChart(plant.cpu, "CM");
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(tms_PcLinkInsert(tx.h(), LK_CTRL_TIE, chart, 0, module, 0)).id, 0u);
+    tx.commit();
+  }
+  ASSERT_EQ(read(gl_BlockTypesGetV8_04(MODE_FIRST, module, module, 0xFFFF, &out, &cursor, kOwn)).id, RES_OK);
+  EXPECT_STREQ(out.name, "A");
   // With a CPU the newest reader walks as the others.
   ASSERT_EQ(read(gl_BlockTypesGetV8_04(MODE_FIRST, plant.cpu, f1, 0xFFFF, &out, &cursor, kOwn)).id, RES_OK);
   EXPECT_STREQ(out.name, "A");

@@ -36,6 +36,7 @@ constexpr std::int32_t kCompare = 0x30349;
 
 constexpr std::uint32_t kNotTypeObject = 0x201A6;
 constexpr std::uint32_t kNoAssigned = 66189;
+constexpr std::uint32_t kObjectGone = 0x1005D;
 
 namespace bt = rec::block_type;
 
@@ -161,7 +162,7 @@ std::uint64_t fill(std::uint16_t t, std::uint64_t type, Out* out, bool always, s
   std::memcpy(out->comment, bt::comment.raw(r), sizeof out->comment);
   out->typeByte446 = bt::flagC.get(r);
   out->operatorFlag = bt::operatorFlag.get(r);
-  out->ownAuthor = bt::renameAllowed.get(r) == 0 ? 1 : 0;
+  out->noAuthorObject = bt::renameAllowed.get(r) == 0 ? 1 : 0;
   std::uint8_t len1 = bt::paraTypeLen1.get(r), len2 = bt::paraTypeLen2.get(r);
   if (len1 && len2) {
     out->paraTypeLen = len1;
@@ -205,11 +206,14 @@ std::uint64_t typesGet(Reader reader, std::int32_t fid, std::int32_t mode, std::
     if (firstKind != OK_CPU && !module) return c.fail(RES_NOT_CPU, 3);
     std::uint16_t ck = container ? kindOf(container) : 0;
     if (container == 0) {
-    } else if (ck == OK_FAMILY) {
+    } else if (ck == OK_FAMILY || ck == OK_NONE) {
+      // A family that is gone: the store no longer finds the object. The
+      // older reader ends on it as on an end.
       std::uint64_t r = tms_ObjectAvail(c.t(), container);
-      // The older reader ends on a family that is gone as on an end.
-      if (errorId(r) == 0x1005D) return reader == Reader::V60 ? c.end(RES_NO_FAMILY, 4) : c.fail(RES_NO_FAMILY, 4);
+      if (isAnyOf(errorId(r), {kObjectGone, RES_NOT_FOUND}))
+        return reader == Reader::V60 ? c.end(RES_NO_FAMILY, 4) : c.fail(RES_NO_FAMILY, 4);
       if (failed(r)) return c.callee(r, 4);
+      if (ck == OK_NONE) return c.fail(RES_WRONG_CONTAINER, 6);
     } else if (ck == OK_CPU || (reader == Reader::V804 && ck == OK_CTRL_MODULE)) {
       if (container != first) return c.fail(RES_WRONG_KIND, 5);
     } else {

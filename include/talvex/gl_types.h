@@ -36,13 +36,13 @@ typedef struct OutBlockType {
   int32_t operatorFlag; /* 1: a function type whose blocks are named "BOP..."; no resource name */
   uint8_t paraTypeLen;  /* the longest input or in/out parameter-type name */
   uint8_t zero2[3];
-  int32_t ownAuthor;    /* 1 when the type has no author object of its own (byte +447 is 0) */
+  int32_t noAuthorObject;    /* 1 when the type has no author object of its own (byte +447 is 0) */
   int32_t fBehaviour;   /* the fail-safe flag of the server's check */
   char resource[12];    /* "FB12", "FC3", "SFB5", "SFC7"; empty when none */
 } OutBlockType;
 TALVEX_TYPES_CHECK(sizeof(OutBlockType) == 144, "OutBlockType is 144 bytes");
 TALVEX_TYPES_CHECK(offsetof(OutBlockType, comment) == 29 && offsetof(OutBlockType, typeByte446) == 112 &&
-                       offsetof(OutBlockType, paraTypeLen) == 120 && offsetof(OutBlockType, ownAuthor) == 124 &&
+                       offsetof(OutBlockType, paraTypeLen) == 120 && offsetof(OutBlockType, noAuthorObject) == 124 &&
                        offsetof(OutBlockType, resource) == 132,
                    "OutBlockType layout");
 
@@ -57,7 +57,7 @@ typedef struct OutBlockTypeV6_0 {
   int32_t operatorFlag;
   uint8_t paraTypeLen;
   uint8_t zero2[3];
-  int32_t ownAuthor;
+  int32_t noAuthorObject;
   int32_t fBehaviour;
   char resource[12];
 } OutBlockTypeV6_0;

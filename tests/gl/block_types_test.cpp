@@ -74,6 +74,13 @@ TEST_F(Catalogue, FamiliesWithNonSystemTypesOnly) {
   EXPECT_EQ(read(gl_FamiliesGet(MODE_NEXT, plant.cpu, &out, &family, kOwn)).id, RES_NO_ITEM)
       << "F2 holds only a system type";
   EXPECT_EQ(read(gld_FamiliesGet(MODE_FIRST, plant.cpu, &out, &family, kOwn)).id, RES_OK);
+  // A later family with a type: delivered as the last, F2 passed over.
+  std::uint64_t f3 = tvtest::makeFamily(plant.cpu, "F3");
+  tvtest::makeBlockType(plant.cpu, "D", {}, {}, 1, f3);
+  ASSERT_EQ(read(gl_FamiliesGet(MODE_FIRST, plant.cpu, &out, &family, kOwn)).id, RES_OK);
+  EXPECT_EQ(read(gl_FamiliesGet(MODE_NEXT, plant.cpu, &out, &family, kOwn)).id, RES_LAST_ITEM);
+  EXPECT_EQ(family, f3);
+  EXPECT_EQ(read(gl_FamiliesGet(MODE_NEXT, plant.cpu, &out, &family, kOwn)).id, RES_NO_ITEM);
   EXPECT_EQ(read(gl_FamiliesGet(MODE_FIRST, plant.project, &out, &family, kOwn)).id, RES_NOT_CPU);
 }
 
@@ -189,7 +196,7 @@ TEST_F(Catalogue, ResourceNameFailSafeFlagAndRecordFields) {
   EXPECT_EQ(cursor, lenType);
   EXPECT_EQ(out.typeKind, 2);
   EXPECT_EQ(out.paraTypeLen, 9) << "the longest input name";
-  EXPECT_EQ(out.ownAuthor, 0);
+  EXPECT_EQ(out.noAuthorObject, 0);
 }
 
 TEST_F(Catalogue, BadContainersAndCalls) {
@@ -208,6 +215,15 @@ TEST_F(Catalogue, BadContainersAndCalls) {
     EXPECT_EQ(w.id, row.code);
     EXPECT_EQ(w.location, row.location);
   }
+  std::uint64_t gone = tvtest::makeFamily(plant.cpu, "GONE");
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(tms_PcLinkDelete(tx.h(), LK_TYPE_MEMBER, gone, nullptr)).id, 0u);
+    ASSERT_EQ(read(tms_ObjectDelete(tx.h(), gone)).id, 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(read(gl_BlockTypesGetV6_0(MODE_FIRST, plant.cpu, gone, 0xFFFF, &out, &cursor, kOwn)).id, RES_NO_FAMILY);
+  EXPECT_EQ(read(gl_BlockTypesGetV6_1(MODE_FIRST, plant.cpu, gone, 0xFFFF, &out, &cursor, kOwn)).id, RES_NO_FAMILY);
   EXPECT_EQ(read(gl_BlockTypesGetV6_0(MODE_FIRST, plant.cpu, 0, 0xFFFF, nullptr, &cursor, kOwn)).id, RES_INVALID_VALUE);
   EXPECT_EQ(read(gl_BlockTypesGetV6_0(MODE_FIRST, plant.cpu, 0, 0xFFFF, &out, nullptr, kOwn)).id, RES_INVALID_VALUE);
 }

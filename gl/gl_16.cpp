@@ -234,6 +234,11 @@ std::uint64_t typesGet(Reader reader, std::int32_t fid, std::int32_t mode, std::
                                             &assigned, 0);
       if (isAnyOf(errorId(r), {0, RES_LAST_ITEM})) {
         if (std::uint64_t rr = srv_ResrcIdFromNeighbourIdGet(c.t(), assigned, &prog); failed(rr)) return c.callee(rr, 10);
+        // The answer is the CPU's program; a resource object of the CPU leads
+        // to it as well.
+        if (kindOf(prog) != OK_PROGRAM)
+          if (std::uint64_t rr = dots_RepresentativeIdGet2(c.t(), prog, TMS_REPRESENTATIVE_PROGRAM, &prog); failed(rr))
+            return c.callee(rr, 10);
       } else if (!isAnyOf(errorId(r), {SRV_ASSIGNED_NONE, kNoAssigned})) {
         return c.callee(r, 9);
       }

@@ -197,7 +197,13 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
   quassel_idx_Generation(&store, &generation);
   if (m.store != store || m.generation != generation || m.object != object || m.t != t) {
     m = AssignedMemo{};
-    m.candidates.push_back(object);
+    // A control module: the objects tied to it (charts, modules) are its
+    // assigned objects. Any other object: itself and its chart's content.
+    if (kindOf(object) == OK_CTRL_MODULE) {
+      m.candidates = childrenOf(t, LK_CTRL_TIE, object);
+    } else {
+      m.candidates.push_back(object);
+    }
     std::uint64_t body = kindOf(object) == OK_CHART ? bodyOf(t, object) : object;
     if (kindOf(body) == OK_JIX_BODY)
       for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {

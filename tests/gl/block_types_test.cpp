@@ -319,6 +319,15 @@ TEST_F(Catalogue, ControlModuleWithoutAssignmentEndsAtOnce) {
   EXPECT_EQ(read(gl_BlockTypesGetV8_04(MODE_FIRST, module, plant.cpu, 0xFFFF, &out, &cursor, kOwn)).id,
             RES_WRONG_KIND);
   EXPECT_EQ(read(gl_BlockTypesGetV6_1(MODE_FIRST, module, module, 0xFFFF, &out, &cursor, kOwn)).id, RES_NOT_CPU);
+  // A module tied to a chart of the CPU lists that CPU's types.
+  std::uint64_t chart = tvtest::makeChart(plant.cpu, "CM");
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(tms_PcLinkInsert(tx.h(), LK_CTRL_TIE, chart, 0, module, 0)).id, 0u);
+    tx.commit();
+  }
+  ASSERT_EQ(read(gl_BlockTypesGetV8_04(MODE_FIRST, module, module, 0xFFFF, &out, &cursor, kOwn)).id, RES_OK);
+  EXPECT_STREQ(out.name, "A");
   // With a CPU the newest reader walks as the others.
   ASSERT_EQ(read(gl_BlockTypesGetV8_04(MODE_FIRST, plant.cpu, f1, 0xFFFF, &out, &cursor, kOwn)).id, RES_OK);
   EXPECT_STREQ(out.name, "A");

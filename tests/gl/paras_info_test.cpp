@@ -294,6 +294,39 @@ TEST_F(ParaInfo, ParaGetAndItsResolvingTwin) {
   EXPECT_EQ(read(gl_ParaGet(b1In1, nullptr, TV_OWN_TRANSACTION)).id, RES_INVALID_VALUE);
 }
 
+TEST_F(ParaInfo, APathLongerThanItsFieldIsRefused) {
+  // Structure elements with 24-character names nest deep enough for a path
+  // past 256 characters (the server's paths run to 512).
+  const char* longName = "ABCDEFGHIJKLMNOPQRSTUVWX";
+  const std::uint64_t type = tvtest::makeBlockType(plant.cpu, "LONG", {{longName, SRV_DT_INT}}, {{"Q"}});
+  const std::uint64_t block = tvtest::makeBlock(chart, type, "L1");
+  std::uint64_t element = tvtest::paraOf(block, longName);
+  const std::uint64_t elementType = typeMember(type, longName);
+  std::uint64_t fits = 0;
+  for (int depth = 0; depth < 10; ++depth) {
+    element = tvtest::makeStructure(element, elementType, 1)[0];
+    OutParaData d;
+    if (gl_ParaGet(element, &d, TV_OWN_TRANSACTION) == 0u) fits = element;
+  }
+  ASSERT_NE(fits, 0u);
+  ASSERT_NE(fits, element);
+  OutParaData d;
+  std::memset(&d, 'x', sizeof d);
+  TvResult r = gl_ParaGet(element, &d, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_INVALID_VALUE);
+  EXPECT_EQ(read(r).location, 13u);
+  EXPECT_EQ(d.path[0], '\0');
+  EXPECT_EQ(d.path[256], '\0');
+  TvObjectId owner = 0, ofChart = 0, cpu = 0;
+  r = gl_ParaDataAndIdsGet(element, &d, &owner, &ofChart, &cpu, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_INVALID_VALUE);
+  EXPECT_EQ(read(r).location, 2u);
+  // The one that still fits is delivered whole and terminated.
+  ASSERT_EQ(gl_ParaGet(fits, &d, TV_OWN_TRANSACTION), 0u);
+  EXPECT_LT(std::strlen(d.path), sizeof d.path);
+  EXPECT_GT(std::strlen(d.path), 200u);
+}
+
 class ParaItems : public ParaInfo {
  protected:
   // A nested chart N1 on C1 whose input item SP feeds the inner block X1's IN1.

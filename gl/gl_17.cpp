@@ -260,7 +260,7 @@ TALVEX_API TvResult gl_UdasRemoveAll(TvObjectId object, TvTransaction t) {
     std::uint64_t result = 0;
     std::uint64_t obj = target(ctx, h, object, 2);
     // Every attribute passes the removal check first; one refusal removes none.
-    std::uint8_t state[SRV_UDA_ITER_STATE] = {};
+    alignas(8) std::uint8_t state[SRV_UDA_ITER_STATE] = {};
     for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
       std::uint64_t id = 0;
       std::uint64_t r = srv_UdaAttributeIDsGet(h, mode, obj, nullptr, state, &id);

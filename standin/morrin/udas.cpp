@@ -247,7 +247,15 @@ uint64_t srv_UdasGet(uint16_t t, int32_t mode, uint64_t object, int32_t option, 
   if (!state || !id || !name || !value) return answer(TMS_BAD_ARGUMENT, F_WALK);
   if (nameSize < SRV_UDA_NAME_MAX + 1 || valueSize < SRV_UDA_VALUE_MAX + 1)
     return answer(SRV_UDA_BUFFER_SMALL, F_WALK);
-  auto* s = static_cast<WalkState*>(state);
+  // The caller's bytes may lie anywhere: the state is copied in and out.
+  WalkState walk;
+  std::memcpy(&walk, state, sizeof walk);
+  WalkState* s = &walk;
+  struct Keep {
+    void* to;
+    WalkState* from;
+    ~Keep() { std::memcpy(to, from, sizeof *from); }
+  } keepState{state, s};
   if (mode == MODE_FIRST) {
     if (option < 0 || option > 1 || option2 < 0 || option2 > 1) return answer(SRV_UDA_BAD_OPTION, F_WALK);
     if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_WALK);
@@ -282,7 +290,14 @@ uint64_t srv_UdaAttributeIDsGet(uint16_t t, int32_t mode, uint64_t object, const
                                 uint64_t* id) {
   MORRIN_INJECT("srv_UdaAttributeIDsGet", F_IDS);
   if (!state || !id || (keep && keep->count > 0 && !keep->names)) return answer(TMS_BAD_ARGUMENT, F_IDS);
-  auto* s = static_cast<WalkState*>(state);
+  WalkState walk;
+  std::memcpy(&walk, state, sizeof walk);
+  WalkState* s = &walk;
+  struct Keep {
+    void* to;
+    WalkState* from;
+    ~Keep() { std::memcpy(to, from, sizeof *from); }
+  } keepState{state, s};
   auto kept = [&](std::uint64_t a) {
     const void* r = nullptr;
     if (!keep || readRec(t, a, OK_UDA, ud::kSize, &r)) return false;

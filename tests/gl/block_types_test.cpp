@@ -106,6 +106,14 @@ TEST_F(Catalogue, TheContainerNamesTheSetAndTheMaskFilters) {
   }
   EXPECT_EQ(all, (std::vector<std::string>{"@SYS", "A", "B", "C"}));
   EXPECT_EQ(last, RES_LAST_TYPE);
+  // The types of no family: C alone, as the last.
+  EXPECT_EQ(read(gl_BlockTypesGet(MODE_FIRST, plant.cpu, 0, &out, &cursor, kOwn)).id, RES_LAST_TYPE);
+  EXPECT_EQ(cursor, c);
+  EXPECT_EQ(read(gl_BlockTypesGet(MODE_NEXT, plant.cpu, 0, &out, &cursor, kOwn)).id, RES_NO_TYPE);
+  EXPECT_EQ(cursor, 0u);
+  EXPECT_EQ(read(gl_BlockTypesGet(MODE_FIRST, plant.cpu, f2, &out, &cursor, kOwn)).id, RES_LAST_TYPE)
+      << "the plain reader lists system types";
+  EXPECT_EQ(cursor, sys);
 }
 
 TEST_F(Catalogue, EachMaskBitAsksItsFilter) {

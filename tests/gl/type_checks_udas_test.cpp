@@ -95,6 +95,8 @@ TEST_F(TypeChecks, DeletionOfUsedAndUnusedTypes) {
   std::uint64_t found = 0;
   EXPECT_EQ(read(srv_BlockTypeIdGet(tx.h(), plant.cpu, "T", &found)).id, SRV_NOT_FOUND) << "its key is gone";
   EXPECT_TRUE(tmsChildren(tx.h(), LK_TYPE_MEMBER, family).empty()) << "its family link is gone";
+  tx.abort();
+  EXPECT_NE(tvtest::makeBlockType(plant.cpu, "T", {}, {}), 0u) << "its name is free again";
 }
 
 TEST_F(TypeChecks, OperatorDeletionRefusals) {
@@ -343,6 +345,31 @@ TEST_F(Udas, BlockGroupOnABlockAndAChartsBody) {
   EXPECT_STREQ(got.value, "north");
   EXPECT_EQ(read(gl_UdasRemoveAll(chart, kOwn)).id, 0u);
   EXPECT_EQ(read(gl_UdaGet(body, &got, kOwn)).id, 0x1028Du);
+}
+
+// The server's attribute ids without a keep-list's names, and the value cut.
+TEST_F(Udas, AttributeIdsPassOverTheKeepList) {
+  for (const char* name : {"A", "B", "C"}) {
+    OutUda u = uda(name, "v");
+    ASSERT_EQ(read(gl_UdaUpdate(type, 0, &u, kOwn)).id, RES_UDA_ADDED);
+  }
+  const char keepNames[1][25] = {"B"};
+  SrvUdaKeepList keep{4, keepNames, 1};
+  tvtest::Tx tx(TM_READ);
+  unsigned char state[SRV_UDA_ITER_STATE + 1];  // an odd place: the state need not be aligned
+  std::uint64_t id = 0, a = 0, c = 0;
+  ASSERT_EQ(read(srv_UdaFind(tx.h(), type, "A", &a, 0)).id, 0u);
+  ASSERT_EQ(read(srv_UdaFind(tx.h(), type, "C", &c, 0)).id, 0u);
+  EXPECT_EQ(read(srv_UdaAttributeIDsGet(tx.h(), MODE_FIRST, type, &keep, state + 1, &id)).id, 0u);
+  EXPECT_EQ(id, a);
+  EXPECT_EQ(read(srv_UdaAttributeIDsGet(tx.h(), MODE_NEXT, type, &keep, state + 1, &id)).id, SRV_UDA_LAST);
+  EXPECT_EQ(id, c);
+  EXPECT_EQ(read(srv_UdaAttributeIDsGet(tx.h(), MODE_NEXT, type, &keep, state + 1, &id)).id, SRV_UDA_NONE);
+  char value[300];
+  std::memset(value, 'v', sizeof value);
+  value[299] = '\0';
+  EXPECT_EQ(read(srv_UdaValueTruncate(value)).id, 0u);
+  EXPECT_EQ(std::strlen(value), 254u);
 }
 
 }  // namespace

@@ -46,16 +46,34 @@ TALVEX_API TvResult gl_ProjectIdGet(const char* path, TvObjectId& project, TvTra
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ErrorTextGet(TvResult result, char* text, uint32_t size); /* readable text of a result word (NUL-terminated; refused when it does not fit) */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ErrorHandler(TvResult result); /* hands a failing word to the platform's error handling (its log) */
 
-/* Connection. gl_TaskConnect names the database to work on: a name selects the
-   named in-memory database of this process (letters, digits, '_', '-', '.',
-   at most 64 characters; created empty on first use and kept until the
-   process ends, so a later connect with the same name finds its objects);
-   null or "" creates a new unnamed in-memory database that is dropped when
-   the client disconnects or connects elsewhere. Before any connect the
-   process works on its default database, and gl_TaskDisconnect returns to it.
-   Each database has a data folder of its own (under the process's temporary
-   folder, removed when the process ends) in which the gl_File functions
-   work. Connecting and disconnecting are refused while a transaction is open. */
+/* Connection. gl_TaskConnect names the database to work on:
+   - a path holding a '/' (absolute, or relative to the working directory) is
+     a project folder: the database kept there in the file "charts.db" is
+     opened and loaded, and folder and file are made on first use. Every
+     committed top-level transaction (and every undo or redo) is written to
+     the file before its commit returns; a commit that cannot be written
+     fails with 0x600F6 and leaves the database as it was last written.
+     Nested and aborted transactions write nothing. While a process has the
+     folder open, another is refused with 0x600F0. A file that is damaged or
+     truncated (0x600F1), of another application (0x600F2), of a newer
+     version (0x600F3), not writable (0x600F4), or a symbolic link or no
+     regular file (0x600F5) is refused and left as it is; gl_ErrorTextGet
+     gives the text. Data of an older data version is converted on opening.
+     The folder is the database's data folder; the undo history is the
+     process's and starts empty when the folder is opened;
+   - another name selects the named in-memory database of this process
+     (letters, digits, '_', '-', '.', at most 64 characters; created empty on
+     first use and kept until the process ends, so a later connect with the
+     same name finds its objects);
+   - null or "" creates a new unnamed in-memory database that is dropped when
+     the client disconnects or connects elsewhere.
+   Before any connect the process works on its default database, and
+   gl_TaskDisconnect returns to it (closing a project folder's database). An
+   in-memory database has a data folder of its own (under the process's
+   temporary folder, removed when the process ends). The gl_File functions
+   work in the data folder (never on the database's own files). Connecting
+   and disconnecting are refused while a transaction is open; a refused
+   connect leaves the client where it was. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_TaskConnect(const char* database); /* connects to a database (see above) */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_TaskDisconnect(void); /* ends the connection */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_RegisterApp(void); /* registers the client as an application */

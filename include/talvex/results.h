@@ -273,6 +273,14 @@
 #define TMS_TOO_MANY_FILES              UINT32_C(0x600E5)  /* no free file handle */
 #define TMS_FILE_IO                     UINT32_C(0x600E6)  /* the system refused the file operation */
 #define TMS_NO_SUCH_DRIVE               UINT32_C(0x600E7)  /* swap drive not in the list */
+/* The database file of a project folder (0x600F0..0x600FF). */
+#define TMS_DB_LOCKED                   UINT32_C(0x600F0)  /* the project's database is open in another process */
+#define TMS_DB_DAMAGED                  UINT32_C(0x600F1)  /* the project's database file is damaged or truncated; it was left as it is */
+#define TMS_DB_FOREIGN                  UINT32_C(0x600F2)  /* the project folder holds a database file of another application; it was left as it is */
+#define TMS_DB_NEWER_FORMAT             UINT32_C(0x600F3)  /* the project's database was written by a newer version of the library; it was left as it is */
+#define TMS_DB_NO_WRITE_ACCESS          UINT32_C(0x600F4)  /* the project folder or its database file may not be written */
+#define TMS_DB_BAD_PATH                 UINT32_C(0x600F5)  /* the project path is not a folder, or its database file is a symbolic link or no regular file */
+#define TMS_DB_WRITE_FAILED             UINT32_C(0x600F6)  /* the change could not be written to the project's database file and was undone */
 #define TMS_NEEDS_CONVERSION            UINT32_C(5)        /* write check: the record is older than its kind's layout */
 #define TMS_NO_UNDO_STEP                UINT32_C(0x10061)  /* nothing to undo or redo */
 #define TMS_OTHER_CPU                   UINT32_C(0x10015)  /* neighbour check: the objects belong to different CPUs */

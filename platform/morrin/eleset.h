@@ -4,7 +4,8 @@
 //
 // The set is the selection (selection.h) restricted to the real (not virtual)
 // objects that lie directly in the source container: blocks, nested charts and
-// text blocks of a Jix chart body, charts and folders of a project's top level.
+// text blocks of a Jix chart body, charts and folders of a project's top level
+// or of a folder.
 // After every operation the placement counts of the bodies it touched are
 // true again (placement.h).
 #pragma once
@@ -21,11 +22,13 @@ extern "C" {
 #define SRV_EXT_SAME_CPU 130u           // connections leave the set within the CPU
 #define SRV_EXT_OTHER_CPU 131u          // connections lead to another CPU
 
-// Deletes the selected objects of a Jix chart body with their content,
-// parameters and connections. 36 when none lies in the body.
-uint64_t srv_EleSetDelete(uint16_t t, uint64_t body);
-// Moves the selected objects from the source container (a Jix chart body or a
-// project) into the target container. A block or chart whose name is taken in
+// Deletes the selected objects of a container (a Jix chart body, a folder or
+// a project) with their content, parameters and connections. 36 when none
+// lies in the container.
+uint64_t srv_EleSetDelete(uint16_t t, uint64_t container);
+// Moves the selected objects from the source container (a Jix chart body, a
+// folder or a project) into the target container (the same kinds; charts
+// moved to a folder hang in it). A block or chart whose name is taken in
 // the target gets a free name; a message tells of it. cpu: the target's CPU;
 // objects of another CPU are refused (RES_WRONG_CONTAINER). Answers 0, 36,
 // 0x100C9 for a chart moved below itself, RES_WRONG_CONTAINER.

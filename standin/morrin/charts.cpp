@@ -231,13 +231,19 @@ std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t c
     case OK_CPU:
       if (hierParent != cpu) return RES_WRONG_CONTAINER;
       break;
-    case OK_HIER_NODE:
+    case OK_HIER_NODE: {
+      // A folder holds charts of every CPU of its project.
+      std::uint64_t folderProject = 0, cpuProject = 0;
+      if (eid(dots_RepresentativeIdGet2(t, hierParent, TMS_REPRESENTATIVE_PROJECT, &folderProject)) ||
+          eid(dots_RepresentativeIdGet2(t, cpu, TMS_REPRESENTATIVE_PROJECT, &cpuProject)) ||
+          folderProject != cpuProject)
+        return RES_WRONG_CONTAINER;
+      break;
+    }
     case OK_CHART:
       if (cpuOf(t, hierParent) != cpu) return RES_WRONG_CONTAINER;
-      if (kindOf(hierParent) == OK_CHART) {
-        parentBody = bodyOf(t, hierParent);
-        if (kindOf(parentBody) != OK_JIX_BODY) return RES_WRONG_CONTAINER;
-      }
+      parentBody = bodyOf(t, hierParent);
+      if (kindOf(parentBody) != OK_JIX_BODY) return RES_WRONG_CONTAINER;
       break;
     default:
       return RES_WRONG_CONTAINER;

@@ -99,6 +99,8 @@ bool liesIn(std::uint16_t t, const Member& m, std::uint64_t container) {
         return false;
     }
   }
+  if (kindOf(container) == OK_HIER_NODE && (m.kind == OK_CHART || m.kind == OK_HIER_NODE))
+    return parentOf(t, LK_HIERARCHY, m.object) == container;
   if (kindOf(container) == OK_PROJECT && (m.kind == OK_CHART || m.kind == OK_HIER_NODE)) {
     std::uint64_t p = parentOf(t, LK_HIERARCHY, m.object);
     std::uint16_t k = kindOf(p);
@@ -107,10 +109,17 @@ bool liesIn(std::uint16_t t, const Member& m, std::uint64_t container) {
   return false;
 }
 
+// A project or a folder: a container whose members may belong to any CPU of
+// the project.
+bool isProjectLevel(std::uint64_t container) {
+  std::uint16_t k = kindOf(container);
+  return k == OK_PROJECT || k == OK_HIER_NODE;
+}
+
 // The real selected objects of a container. Answers RES_WRONG_CONTAINER when the
 // selection holds an object of another CPU than cpu (0: the container's).
 std::uint32_t membersOf(std::uint16_t t, std::uint64_t container, std::uint64_t cpu, std::vector<Member>* out) {
-  std::uint64_t homeCpu = kindOf(container) == OK_PROJECT ? 0 : cpuOf(t, container);
+  std::uint64_t homeCpu = isProjectLevel(container) ? 0 : cpuOf(t, container);
   std::uint64_t homeProject = projectOf(t, container);
   for (const SelectionEntry& e : selectionEntries(t)) {
     Member m;
@@ -181,10 +190,23 @@ std::string freeName(const std::string& base, std::size_t width, Taken taken) {
   return std::string();
 }
 
-// The chart an object's hierarchy goes below: a Jix body's chart, or the CPU
-// for the top level of a project.
+// What an object's hierarchy goes below: a Jix body's chart, a folder itself,
+// or the CPU for the top level of a project.
 std::uint64_t hierarchyParent(std::uint16_t t, std::uint64_t container, std::uint64_t cpu) {
-  return kindOf(container) == OK_JIX_BODY ? chartOf(t, container) : cpu;
+  if (kindOf(container) == OK_JIX_BODY) return chartOf(t, container);
+  return kindOf(container) == OK_HIER_NODE ? container : cpu;
+}
+
+// Whether a target container fits the CPU the caller names: a Jix body of
+// that CPU, or its project or a folder of it.
+bool targetFits(std::uint16_t t, std::uint64_t target, std::uint64_t cpu) {
+  if (kindOf(cpu) != OK_CPU) return false;
+  switch (kindOf(target)) {
+    case OK_JIX_BODY: return cpuOf(t, target) == cpu;
+    case OK_PROJECT: return projectOf(t, cpu) == target;
+    case OK_HIER_NODE: return projectOf(t, target) == projectOf(t, cpu);
+    default: return false;
+  }
 }
 
 std::uint32_t relink(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t parent) {
@@ -344,7 +366,8 @@ extern "C" {
 
 uint64_t srv_EleSetDelete(uint16_t t, uint64_t body) {
   MORRIN_INJECT("srv_EleSetDelete", F_DELETE);
-  if (kindOf(body) != OK_JIX_BODY) return answer(RES_NOT_CHART, F_DELETE);
+  std::uint16_t ck = kindOf(body);
+  if (ck != OK_JIX_BODY && ck != OK_HIER_NODE && ck != OK_PROJECT) return answer(RES_NOT_CHART, F_DELETE);
   std::vector<Member> set;
   if (std::uint32_t e = membersOf(t, body, 0, &set)) return answer(e, F_DELETE);
   if (set.empty()) return answer(SRV_NOTHING_SELECTED, F_DELETE);
@@ -355,6 +378,7 @@ uint64_t srv_EleSetDelete(uint16_t t, uint64_t body) {
     if (kindOf(m.object) == OK_NONE) continue;  // gone with an earlier member
     if (m.kind == OK_BLOCK) e = deleteBlock(n.t(), m.object);
     else if (m.kind == OK_CHART) e = eid(srv_ChartWithReplicationDelete(n.t(), m.object, 1));
+    else if (m.kind == OK_HIER_NODE) e = eid(srv_HierNodeTreeDelete(n.t(), m.object));  // with its content
     else e = eid(tms_ObjectDelete(n.t(), m.object));
     if (e) return answer(e, F_DELETE);
   }
@@ -365,9 +389,7 @@ uint64_t srv_EleSetDelete(uint16_t t, uint64_t body) {
 uint64_t srv_EleSetMove(uint16_t t, uint64_t source, uint64_t target, uint64_t cpu) {
   MORRIN_INJECT("srv_EleSetMove", F_MOVE);
   std::uint16_t tk = kindOf(target);
-  if ((tk != OK_JIX_BODY && tk != OK_PROJECT) || kindOf(cpu) != OK_CPU) return answer(RES_WRONG_CONTAINER, F_MOVE);
-  if (tk == OK_JIX_BODY ? cpuOf(t, target) != cpu : projectOf(t, cpu) != target)
-    return answer(RES_WRONG_CONTAINER, F_MOVE);
+  if (!targetFits(t, target, cpu)) return answer(RES_WRONG_CONTAINER, F_MOVE);
   std::vector<Member> set;
   if (std::uint32_t e = membersOf(t, source, cpu, &set)) return answer(e, F_MOVE);
   if (set.empty()) return answer(SRV_NOTHING_SELECTED, F_MOVE);
@@ -375,7 +397,8 @@ uint64_t srv_EleSetMove(uint16_t t, uint64_t source, uint64_t target, uint64_t c
   for (const Member& m : set) {
     if ((m.kind == OK_BLOCK || m.kind == OK_TEXT_BLOCK) && tk != OK_JIX_BODY) return answer(RES_WRONG_CONTAINER, F_MOVE);
     if (m.kind == OK_CHART || m.kind == OK_HIER_NODE)
-      if (std::uint64_t r = srv_ChartHierachyCheck(t, m.object, targetChart); eid(r)) return r;
+      if (std::uint64_t r = srv_ChartHierachyCheck(t, m.object, tk == OK_HIER_NODE ? target : targetChart); eid(r))
+        return r;
   }
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_MOVE);
@@ -426,9 +449,7 @@ uint64_t srv_EleSetCopy(uint16_t t, uint64_t source, uint64_t target, uint64_t c
   MORRIN_INJECT("srv_EleSetCopy", F_COPY);
   (void)mode;
   std::uint16_t tk = kindOf(target);
-  if ((tk != OK_JIX_BODY && tk != OK_PROJECT) || kindOf(cpu) != OK_CPU) return answer(RES_WRONG_CONTAINER, F_COPY);
-  if (tk == OK_JIX_BODY ? cpuOf(t, target) != cpu : projectOf(t, cpu) != target)
-    return answer(RES_WRONG_CONTAINER, F_COPY);
+  if (!targetFits(t, target, cpu)) return answer(RES_WRONG_CONTAINER, F_COPY);
   std::vector<Member> set;
   if (std::uint32_t e = membersOf(t, source, cpu, &set)) return answer(e, F_COPY);
   if (set.empty()) return answer(SRV_NOTHING_SELECTED, F_COPY);
@@ -442,7 +463,7 @@ uint64_t srv_EleSetCopy(uint16_t t, uint64_t source, uint64_t target, uint64_t c
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_COPY);
   std::uint16_t h = n.t();
-  std::uint64_t hierParent = tk == OK_JIX_BODY ? targetChart : 0;
+  std::uint64_t hierParent = tk == OK_JIX_BODY ? targetChart : tk == OK_HIER_NODE ? target : 0;
   ParaMap paras;
   for (const Member& m : set) {
     std::uint64_t copy = 0;

@@ -123,22 +123,29 @@ std::uint32_t paraName(std::uint16_t t, std::uint64_t para, std::string* name) {
 std::uint32_t paraPath(std::uint16_t t, std::uint64_t para, char* path, std::uint64_t* pathObject) {
   std::memset(path, 0, SRV_PATH_SIZE);
   *pathObject = 0;
+  // The parent over LK_CONTENT: 0 when there is none; a failed look-up is passed on.
+  auto parent = [t](std::uint64_t child, std::uint64_t* up) -> std::uint32_t {
+    *up = 0;
+    std::uint32_t e = eid(tms_PcLinkParentGet(t, LK_CONTENT, child, up));
+    if (e == TMS_NO_PARENT) *up = 0;
+    return e == TMS_NO_PARENT ? 0 : e;
+  };
   std::string tail;
-  std::uint64_t root = para;
-  for (std::uint64_t p = para; kindOf(p) == OK_PARA; p = parentOf(t, LK_CONTENT, p)) {
+  std::uint64_t root = para, owner = 0;
+  for (std::uint64_t p = para; kindOf(p) == OK_PARA; p = owner) {
     std::string name;
     if (std::uint32_t e = paraName(t, p, &name)) return e;
     tail = tail.empty() ? name : name + "." + tail;
     root = p;
+    if (std::uint32_t e = parent(p, &owner)) return e;
   }
-  std::uint64_t owner = parentOf(t, LK_CONTENT, root);
   if (kindOf(owner) == OK_BLOCK) {
     const void* b = nullptr;
     if (std::uint32_t e = readRec(t, owner, OK_BLOCK, bl::kSize, &b)) return e;
     char name[17] = {};
     bl::name.get(b, name, sizeof name);
     tail = std::string(name) + "." + tail;
-    owner = parentOf(t, LK_CONTENT, owner);
+    if (std::uint32_t e = parent(owner, &owner)) return e;
   }
   if (kindOf(owner) != OK_JIX_BODY && kindOf(owner) != OK_SFC_BODY) return RES_DB_INCONSISTENT;
   char base[256] = {};

@@ -189,7 +189,12 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
 void quassel_ctl_FailCall(const char* function, int nth, std::uint32_t errorId) {
   injector().arm(function, nth, errorId);
 }
-void quassel_ctl_Reset(void) { injector().clear(); }
+void quassel_ctl_Reset(void) {
+  injector().clear();
+  quassel_ctl_FailFileWrite(0);
+  quassel_ctl_FailFileSync(0);
+}
+std::uint64_t quassel_ctl_NextId(void) { return store().nextId(); }
 std::uint64_t quassel_ctl_ObjectCount(void) { return store().objectCount(); }
 std::uint64_t quassel_ctl_JournalSize(void) { return store().journalSize(); }
 const char* quassel_ctl_ErrorLog(void) { return errorLog().c_str(); }

@@ -16,6 +16,12 @@ const char* quassel_ctl_ErrorLog(void);
 // Replaces the list of swap drives (letters A to Z); the configured drive
 // falls back to 0 when it is no longer listed.
 void quassel_ctl_SwapDrivesSet(const char* letters);
+// The nth write (or sync) from now of the project database's files fails as
+// the disk would; 0 disarms. quassel_ctl_Reset disarms both.
+void quassel_ctl_FailFileWrite(int nth);
+void quassel_ctl_FailFileSync(int nth);
+// The id the store hands out next.
+std::uint64_t quassel_ctl_NextId(void);
 }
 
 // Every live object (id, kind, owner, record bytes), link, inverse link and key

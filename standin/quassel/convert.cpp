@@ -9,6 +9,7 @@
 #include <talvex/results.h>
 
 #include "records/all.h"
+#include "layouts.h"
 #include "store.h"
 
 namespace {
@@ -96,13 +97,19 @@ constexpr Layout kLayouts[] = {
 };
 #undef TALVEX_LAYOUT
 
+}  // namespace
+
 // 0 for a kind without a fixed layout: such records are always current.
-std::size_t layoutSize(std::uint16_t kind) {
+std::size_t talvex::quassel::layoutSize(std::uint16_t kind) {
   std::size_t size = 0;
   for (const Layout& l : kLayouts)
     if (l.kind == kind) size = std::max(size, l.size);
   return size;
 }
+
+namespace {
+
+using talvex::quassel::layoutSize;
 
 bool needsConversion(const talvex::quassel::Object& o) { return o.record.size() < layoutSize(o.kind); }
 

@@ -1,5 +1,7 @@
 // The databases of the process: the default one, named ones and unnamed ones,
-// each an in-memory store with a data folder of its own.
+// each an in-memory store with a data folder of its own, and the database of a
+// project folder, whose store is loaded from the folder's database file and
+// written back at each commit.
 #include <quassel.h>
 
 #include <stdlib.h>
@@ -16,6 +18,7 @@
 #include <talvex/results.h>
 
 #include "database.h"
+#include "durable.h"
 #include "store.h"
 
 namespace talvex::quassel {
@@ -24,6 +27,7 @@ namespace {
 
 constexpr std::int32_t F_CONNECT = 0xE0702, F_DISCONNECT = 0xE0703, F_FOLDER = 0xE0704;
 constexpr std::size_t kNameMax = 64;
+constexpr std::size_t kPathMax = 4000;
 
 std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
   std::uint64_t r = 0;
@@ -70,6 +74,11 @@ struct Database {
   bool unnamed = false;
   std::string folder;
   std::unique_ptr<Store> store = std::make_unique<Store>();
+  std::unique_ptr<ProjectFile> file;  // a project folder's database: its file
+  ~Database() {
+    if (file) store->setCommitSink(nullptr);
+    file.reset();  // closes the file and unlocks the folder
+  }
 };
 
 class Databases {
@@ -88,6 +97,7 @@ class Databases {
       current_ = unnamed_.get();
       return 0;
     }
+    if (std::memchr(name, '/', n)) return connectProject(name);
     std::string_view text(name, n);
     if (!validName(text)) return TMS_BAD_ARGUMENT;
     auto it = named_.find(std::string(text));
@@ -98,6 +108,30 @@ class Databases {
     }
     leaveFor(it->second.get());
     current_ = it->second.get();
+    return 0;
+  }
+
+  // A name holding a '/' is the path of a project folder (absolute, or
+  // relative to the working directory).
+  std::uint32_t connectProject(const char* name) {
+    std::size_t n = strnlen(name, kPathMax + 1);
+    if (n > kPathMax) return TMS_BAD_ARGUMENT;
+    std::filesystem::path path(std::string(name, n));
+    std::error_code ec;
+    if (path.is_relative()) path = std::filesystem::current_path(ec) / path;
+    if (ec) return TMS_FILE_IO;
+    std::string folder = path.lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (project_ && current_ == project_.get() && project_->folder == folder) return 0;
+    auto db = std::make_unique<Database>();
+    db->folder = folder;
+    // Opened before the current database is left: a refused folder leaves
+    // the client where it was.
+    if (std::uint32_t e = ProjectFile::open(folder, *db->store, &db->file)) return e;
+    db->store->setCommitSink(db->file.get());
+    leaveFor(db.get());
+    project_ = std::move(db);
+    current_ = project_.get();
     return 0;
   }
 
@@ -128,9 +162,16 @@ class Databases {
   }
 
   // An unnamed database that stops being current is dropped with its folder:
-  // nothing can reach it again.
+  // nothing can reach it again. A project database is closed (its folder
+  // stays): it is loaded again from its file when connected again.
   void leaveFor(const Database* next) {
-    if (current_ == next || !current_->unnamed) return;
+    if (current_ == next) return;
+    if (project_ && current_ == project_.get()) {
+      current_ = default_.get();
+      project_.reset();
+      return;
+    }
+    if (!current_->unnamed) return;
     std::error_code ec;
     std::filesystem::remove_all(current_->folder, ec);
     current_ = default_.get();
@@ -140,6 +181,7 @@ class Databases {
   std::unique_ptr<Database> default_;
   Database* current_;
   std::unique_ptr<Database> unnamed_;  // the unnamed database in use, if any
+  std::unique_ptr<Database> project_;  // the project folder's database in use, if any
   std::map<std::string, std::unique_ptr<Database>> named_;
   std::uint64_t unnamedCount_ = 0;
 };

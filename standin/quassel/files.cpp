@@ -18,6 +18,7 @@
 #include <talvex/results.h>
 
 #include "database.h"
+#include "durable.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ std::string confined(const char* name) {
       return {};
     text.remove_prefix(folder.size() + 1);
   }
-  if (text == "." || text == "..") return {};
+  if (text == "." || text == ".." || talvex::quassel::databaseFileName(text)) return {};
   for (char c : text)
     if (c == '/' || c == '\\' || c == ':') return {};
   return folder + "/" + std::string(text);

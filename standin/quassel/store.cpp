@@ -101,6 +101,16 @@ std::uint32_t Store::commit(std::uint16_t t) {
     p.child = 0;
     p.snapshotted.merge(tx->snapshotted);
   } else {
+    if (sink_ && !tx->journal.empty()) {
+      // The change counts only once it is on disk; when it cannot be written
+      // the transaction is undone and the store keeps its last written state.
+      WriteSet rows;
+      writeSetOf({&tx->journal}, rows);
+      if (std::uint32_t e = sink_->write(*this, rows)) {
+        abort(t);
+        return e;
+      }
+    }
     commitStep(std::move(tx->journal));
     tx->journal.clear();
     purgeDead(tx->dead);

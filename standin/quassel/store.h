@@ -89,6 +89,34 @@ struct Transaction {
 // One committed top-level transaction, as the journal entries that undo it.
 using Step = std::vector<Undo>;
 
+// The rows a committed change touched (a top-level commit, an undo or a redo).
+// Whoever keeps the store on disk reads each row's state after the change
+// through find, node, inverse and keys: a row that is there is written, a row
+// that is gone is deleted. Each row is named once.
+struct KeyRow {
+  std::uint64_t owner;
+  std::uint16_t kind;
+  std::string key;
+  std::uint64_t id;
+};
+struct WriteSet {
+  std::vector<std::uint64_t> objects;                             // kind, owner, record
+  std::vector<std::pair<std::uint16_t, std::uint64_t>> links;     // (link kind, child): parent and next
+  std::vector<std::pair<std::uint16_t, std::uint64_t>> inverses;  // (kind, id): the other end
+  std::vector<KeyRow> keys;                                       // entry data
+  bool empty() const { return objects.empty() && links.empty() && inverses.empty() && keys.empty(); }
+};
+
+class Store;
+// Receives the write set of every committed change before the change counts
+// as done. A non-zero answer (an error id) fails the change: the store then
+// puts back the state it had before it.
+class CommitSink {
+ public:
+  virtual ~CommitSink() = default;
+  virtual std::uint32_t write(const Store& store, const WriteSet& rows) = 0;
+};
+
 // A look-up of the children of one link kind by a text field of their record
 // (for example the blocks of a chart by name): objects of kind with a record
 // of at least minSize bytes, keyed by their parent over link and the text at
@@ -208,6 +236,26 @@ class Store {
   // The one change that moves a record: addresses handed out before are stale.
   std::uint32_t resize(std::uint16_t t, std::uint64_t id, std::uint32_t size);
 
+  // The receiver of committed changes (null: none, the store lives in memory only).
+  void setCommitSink(CommitSink* sink) { sink_ = sink; }
+
+  // Loading a stored database into an empty store, before any transaction:
+  // objects first, then each parent's children in order, inverse links (each
+  // direction by itself) and key entries. Nothing is journaled. The loaders
+  // answer TMS_EXISTS or RES_NOT_FOUND for rows that do not fit together.
+  std::uint32_t loadObject(std::uint64_t id, std::uint16_t kind, std::uint64_t owner, const std::uint8_t* bytes,
+                           std::size_t size);
+  std::uint32_t loadChildren(std::uint16_t link, std::uint64_t parent, const std::vector<std::uint64_t>& children);
+  std::uint32_t loadInverse(std::uint16_t kind, std::uint64_t id, std::uint64_t other);
+  std::uint32_t loadKey(std::uint64_t owner, std::uint16_t kind, const std::string& key, std::uint64_t id,
+                        const KeyData& data);
+  // Grows a loaded record to size, the new bytes zero (the conversion of older data).
+  void loadResize(std::uint64_t id, std::size_t size);
+  // Ids handed out from now on are at least next.
+  static void loadNextId(std::uint64_t next) {
+    if (next > nextId_) nextId_ = next;
+  }
+
   // Live objects of a kind, ordered by id (for the kind walks).
   const std::set<std::uint64_t>* ofKind(std::uint16_t kind) const {
     auto it = byKind_.find(kind);
@@ -227,6 +275,10 @@ class Store {
   void commitStep(Step step);
   Undo inverseOf(const Undo& u) const;
   void holdStep(const Step& step, int delta, std::vector<std::uint64_t>& released);
+  // writeset.cpp: the rows that the changes journaled in the given entries touched.
+  void writeSetOf(const std::vector<const std::vector<Undo>*>& parts, WriteSet& rows) const;
+
+  CommitSink* sink_ = nullptr;
 
   void mark(std::uint64_t id) {
     ++generation_;

@@ -116,6 +116,22 @@ std::uint32_t Store::undoRedo(bool redo, std::uint32_t steps, std::uint32_t* don
     holdStep(step, -1, released);
     to.push_back(std::move(inverse));
   }
+  if (sink_ && n > 0) {
+    // Written like a commit: the inverse steps just made journal what changed.
+    std::vector<const std::vector<Undo>*> parts;
+    for (std::size_t i = to.size() - n; i < to.size(); ++i) parts.push_back(&to[i]);
+    WriteSet rows;
+    writeSetOf(parts, rows);
+    if (std::uint32_t e = sink_->write(*this, rows)) {
+      // Put back what was undone (or redone): the same steps the other way.
+      CommitSink* sink = sink_;
+      sink_ = nullptr;
+      undoRedo(!redo, n, nullptr);
+      sink_ = sink;
+      purgeDead(released);  // frees only what no step holds any more
+      return e;
+    }
+  }
   purgeDead(released);
   if (done) *done = n;
   return 0;

@@ -8,6 +8,8 @@
 
 #include <talvex/results.h>
 
+#include "layouts.h"
+
 namespace {
 constexpr std::int32_t kFid = 0xE0C80;
 constexpr const char* kStoreVersion = "Quassel 1.4.0";
@@ -19,6 +21,8 @@ std::uint64_t refuse(std::uint32_t code) {
   return rms_ResultSet(code, 1, kFid, &w);
 }
 }  // namespace
+
+const char* talvex::quassel::dataVersion() { return kDataVersion; }
 
 extern "C" {
 

@@ -1,6 +1,9 @@
 // Chart life cycle: creation in its versions, the listeners' veto, deletion and
 // renaming.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 #include <string>
 
 #include <morrin/eleset.h>
@@ -8,6 +11,7 @@
 #include <records/chart.h>
 #include <records/jix_body.h>
 #include <records/property.h>
+#include <talvex/gl_select.h>
 
 #include "pendrick/control.h"
 #include "support/charts.h"
@@ -398,6 +402,72 @@ TEST_F(ChartSets, RefusedContainersChangeNothing) {
   EXPECT_EQ(tvtest::read(r).id, RES_WRONG_KIND);
   EXPECT_EQ(tvtest::read(r).location, 2);
   EXPECT_EQ(quassel_ctl_Dump(), before);
+}
+
+// The names of the charts in a folder, or of every chart of a CPU.
+std::vector<std::string> chartsIn(std::uint64_t start) {
+  std::vector<std::string> out;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    TvObjectId chart = 0;
+    OutChart rec{};
+    TvResult r = gld_ChartsGet(mode, start, &rec, &chart, TV_OWN_TRANSACTION);
+    if (tvtest::read(r).id != RES_OK && tvtest::read(r).id != RES_LAST_CHART) break;
+    out.push_back(rec.name);
+    if (tvtest::read(r).id == RES_LAST_CHART) break;
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(ChartSets, SelectedChartsOfAFolderOrTheProjectAreCopiedAndDeleted) {
+  ASSERT_EQ(gl_HierCreate(plant.project, "F", plant.project, 0, TV_OWN_TRANSACTION), 0u);
+  ASSERT_EQ(gl_HierCreate(plant.project, "G", plant.project, 0, TV_OWN_TRANSACTION), 0u);
+  std::uint64_t f = 0, g = 0;
+  {
+    std::uint8_t cursor[16] = {};
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      TvObjectId child = 0;
+      OutObject rec{};
+      TvResult r = gl_HiersGet(mode, plant.project, 4, cursor, &child, &rec, TV_OWN_TRANSACTION);
+      if (tvtest::read(r).id != RES_OK && tvtest::read(r).id != RES_LAST_ITEM) break;
+      (std::string(rec.name) == "F" ? f : g) = child;
+    }
+  }
+  ASSERT_NE(f, 0u);
+  ASSERT_NE(g, 0u);
+  struct Case {
+    const char* what;
+    std::uint64_t source, target;  // 0: the project
+  } cases[] = {{"folder to folder", f, g}, {"project to project", 0, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::uint64_t source = k.source ? k.source : plant.project, target = k.target ? k.target : plant.project;
+    std::string a = tvtest::uniqueName("A"), b = tvtest::uniqueName("B"), c = tvtest::uniqueName("C");
+    std::uint64_t ca = tvtest::makeChart(plant.cpu, a.c_str()), cb = tvtest::makeChart(plant.cpu, b.c_str());
+    std::uint64_t cc = tvtest::makeChart(plant.cpu, c.c_str());
+    if (k.source) {
+      for (std::uint64_t chart : {ca, cb, cc}) ASSERT_EQ(gl_ObjectHierAssign(chart, f, TV_OWN_TRANSACTION), 0u);
+    }
+    ASSERT_EQ(gl_ObjectSelect(1, ca, TV_OWN_TRANSACTION), 0u);
+    ASSERT_EQ(gl_ObjectSelect(2, cb, TV_OWN_TRANSACTION), 0u);
+    std::vector<std::string> before = chartsIn(k.target ? k.target : plant.cpu);
+
+    TvResult r = gl_ChartsCopy(source, target, plant.cpu, TV_OWN_TRANSACTION);
+    ASSERT_EQ(tvtest::read(r).id, RES_OK) << tvtest::read(r).location;
+    std::vector<std::string> after = chartsIn(k.target ? k.target : plant.cpu);
+    EXPECT_EQ(after.size(), before.size() + 2);
+    std::vector<std::string> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].rfind(a, 0), 0u) << added[0];  // the copy of A under a free name
+    EXPECT_EQ(added[1].rfind(b, 0), 0u) << added[1];
+
+    r = gl_ChartsDelete(source, TV_OWN_TRANSACTION);
+    ASSERT_EQ(tvtest::read(r).id, RES_OK) << tvtest::read(r).location;
+    for (std::uint64_t gone : {ca, cb})
+      EXPECT_EQ(tvtest::read(gl_ObjectCheck(gone, TV_OWN_TRANSACTION)).id, RES_NOT_FOUND);
+    EXPECT_EQ(gl_ObjectCheck(cc, TV_OWN_TRANSACTION), 0u) << "not selected, kept";
+  }
 }
 
 TEST_F(ChartSets, CopyWithNothingSelected) {

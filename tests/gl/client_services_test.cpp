@@ -54,7 +54,8 @@ TEST_F(ClientServices, NamedDatabasesKeepTheirObjectsAcrossConnections) {
 
 TEST_F(ClientServices, ConnectRefusesBadNamesAndOpenTransactions) {
   tvtest::makeProject("P1");
-  for (const char* bad : {"../up", "a/b", ".hidden", "with space", "x\\y"}) {
+  // (A name holding a '/' is a project folder's path.)
+  for (const char* bad : {"..", ".hidden", "with space", "x\\y", "tab\tname"}) {
     TvResult r = gl_TaskConnect(bad);
     EXPECT_EQ(read(r).id, TMS_BAD_ARGUMENT) << bad;
     EXPECT_EQ(read(r).location, 1u);

@@ -281,6 +281,49 @@ TEST_F(ParaValues, TheCallersFlagSpareAY5ProgramsStructureStamp) {
   }
 }
 
+// A failure of any server step reaches the caller as that step's failure, at
+// the step's location, and what the call had changed is undone.
+TEST_F(ParaValues, AServerFailureAtEachStepIsReportedAndUndone) {
+  constexpr std::uint32_t kPlanted = 0x10999;
+  struct Step {
+    const char* export_;
+    const char* function;
+    std::uint16_t location;
+  };
+  const Step steps[] = {
+      {"set", "srv_CPUFamilyGet", 10},          {"set", "srv_TimestampUpdate", 11},
+      {"set", "srv_ValueToIecConvert", 24},     {"set", "srv_ValueSet", 28},
+      {"set", "srv_ValueFromIecConvert", 25},   {"force", "srv_SimMapping", 26},
+      {"reset", "srv_ValueReset", 31},          {"set V7_1", "srv_OnOffModifyDone", 60},
+      {"set V7_1", "srv_ValueSet", 44},         {"attribute", "srv_ParaAttributesSet", 18},
+      {"get V7_1", "srv_DataTypeConvertToString", 11}, {"get V7_1", "srv_ValueGet", 30},
+  };
+  Value seed("6");
+  ASSERT_EQ(gl_ParaValueSet(b1In2, seed.text, 0, TV_OWN_TRANSACTION), 0u);
+  morrin_ctl_NoticesClear();
+  const std::string before = quassel_ctl_Dump();
+  for (const Step& s : steps) {
+    morrin_ctl_FailCall(s.function, 1, kPlanted);
+    Value v("9");
+    GlParaValue request{1, 1, v.text};
+    GlParaAttr attr{1, 1, 0, 0, 0, nullptr};
+    OutParaValue out;
+    const std::string e = s.export_;
+    TvResult r = e == "set"         ? gl_ParaValueSet(b1In2, v.text, 0, TV_OWN_TRANSACTION)
+                 : e == "force"     ? gl_ParaValueForce(b1In2, v.text, TV_OWN_TRANSACTION)
+                 : e == "reset"     ? gl_ParaValueReset(b1In2, 0, TV_OWN_TRANSACTION)
+                 : e == "set V7_1"  ? gl_ParaValueSetV7_1(b1In2, &request, TV_OWN_TRANSACTION)
+                 : e == "attribute" ? gl_ParaAttrSetV7_1(b1In2, &attr, TV_OWN_TRANSACTION)
+                                    : gl_ParaValueGetV7_1(b1In2, &out, TV_OWN_TRANSACTION);
+    morrin_ctl_Reset();
+    EXPECT_EQ(read(r).id, kPlanted) << e << " " << s.function;
+    EXPECT_EQ(read(r).location, s.location) << e << " " << s.function;
+    EXPECT_STREQ(v.text, "9") << e << " " << s.function;  // the caller's buffer only on success
+    EXPECT_EQ(quassel_ctl_Dump(), before) << e << " " << s.function;
+  }
+  EXPECT_EQ(std::string(morrin_ctl_Notices()), "");
+}
+
 class ParaAttributes : public ParaValues {};
 
 TEST_F(ParaAttributes, SelectorsFillTheirGroup) {

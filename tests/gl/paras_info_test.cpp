@@ -327,6 +327,48 @@ TEST_F(ParaInfo, APathLongerThanItsFieldIsRefused) {
   EXPECT_GT(std::strlen(d.path), 200u);
 }
 
+// A failure of a server or store step reaches the reader's caller with the
+// callee's word at the step's location.
+TEST_F(ParaInfo, AFailureAtEachStepReachesTheCaller) {
+  constexpr std::uint32_t kPlanted = 0x10999;
+  struct Step {
+    const char* reader;
+    bool store;  // a store (tms_) function, else a server one
+    const char* function;
+    std::uint16_t location;
+  };
+  const Step steps[] = {
+      {"get", false, "srv_ParaNameGet", 11},     {"get", false, "srv_ParaCommGet", 12},
+      {"get", false, "srv_ObjectPathGet", 13},   {"get", true, "tms_PcLinkParentGet", 13},  // inside the path
+      {"ids", false, "srv_ParaNameGet", 2},      {"ids", false, "srv_ReplicationIdGet", 2},
+      {"paras", false, "srv_ParaShortInfoGet", 15}, {"paras", true, "tms_PcLinkNext", 31},
+      {"named", false, "srv_ParasWithNameGet", 31}, {"block", true, "tms_PcLinkParentGet", 4},
+      {"value", false, "srv_ParaValueGet", 28},
+  };
+  for (const Step& s : steps) {
+    if (s.store) {
+      quassel_ctl_FailCall(s.function, 1, kPlanted);
+    } else {
+      morrin_ctl_FailCall(s.function, 1, kPlanted);
+    }
+    OutParaData d;
+    OutParaShortInfo info;
+    TvObjectId out = 0, chartId = 0, cpu = 0;
+    char value[257];
+    const std::string r_ = s.reader;
+    TvResult r = r_ == "get"     ? gl_ParaGet(b1In1, &d, TV_OWN_TRANSACTION)
+                 : r_ == "ids"   ? gl_ParaDataAndIdsGet(b1In1, &d, &out, &chartId, &cpu, TV_OWN_TRANSACTION)
+                 : r_ == "paras" ? gl_ParasGet(MODE_FIRST, b1, &out, &info, TV_OWN_TRANSACTION)
+                 : r_ == "named" ? gl_ParasWithNameGet(MODE_FIRST, b1, "IN1", &out, TV_OWN_TRANSACTION)
+                 : r_ == "block" ? gl_ParaBlockGet(b1In1, &out, TV_OWN_TRANSACTION)
+                                 : gl_ParaValueGet2(b1In1, value, TV_OWN_TRANSACTION);
+    morrin_ctl_Reset();
+    quassel_ctl_Reset();
+    EXPECT_EQ(read(r).id, kPlanted) << r_ << " " << s.function;
+    EXPECT_EQ(read(r).location, s.location) << r_ << " " << s.function;
+  }
+}
+
 class ParaItems : public ParaInfo {
  protected:
   // A nested chart N1 on C1 whose input item SP feeds the inner block X1's IN1.

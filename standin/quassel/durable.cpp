@@ -1,0 +1,583 @@
+// The database file of a project folder.
+//
+// Tables: meta (format, data version, next id), objects (id, kind, owner,
+// record), links (link kind, child, parent, next child), inverses (kind, id,
+// other end; one row per direction) and keys (owner, key kind, text, id, entry
+// data). The file is in WAL mode with synchronous=FULL: a commit that returned
+// is on disk. A new file is made under a temporary name and renamed into place,
+// so a database file is never half made.
+//
+// The file's header carries our application id and the format version; they
+// are checked from the raw header before SQLite opens the file, so that a file
+// we refuse is never written.
+#include "durable.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <talvex/results.h>
+
+#include "control.h"
+#include "layouts.h"
+
+namespace talvex::quassel {
+
+namespace {
+
+constexpr const char* kFileName = "charts.db";
+constexpr std::int32_t kFormat = 1;                  // the table layout this library writes
+constexpr std::uint32_t kApplicationId = 0x54565842;  // "TVXB"
+constexpr const char* kVfsName = "talvex-unix";
+
+// ---- injected faults: a file system that wraps the default one -----------------
+
+struct Faults {
+  int writeIn = 0;  // the write that fails, counted down; 0: none
+  int syncIn = 0;
+};
+Faults& faults() {
+  static Faults f;
+  return f;
+}
+bool due(int& n) { return n > 0 && --n == 0; }
+
+struct ShimFile {
+  sqlite3_file base;
+  sqlite3_file* real;  // follows this struct in the same allocation
+};
+sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->real; }
+
+int shimClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
+int shimRead(sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), b, n, at); }
+int shimWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+  if (due(faults().writeIn)) return SQLITE_IOERR_WRITE;
+  return real(f)->pMethods->xWrite(real(f), b, n, at);
+}
+int shimTruncate(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
+int shimSync(sqlite3_file* f, int flags) {
+  if (due(faults().syncIn)) return SQLITE_IOERR_FSYNC;
+  return real(f)->pMethods->xSync(real(f), flags);
+}
+int shimFileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
+int shimLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
+int shimUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
+int shimCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
+int shimFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+int shimSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
+int shimDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+int shimShmMap(sqlite3_file* f, int pg, int size, int extend, void volatile** p) {
+  return real(f)->pMethods->xShmMap(real(f), pg, size, extend, p);
+}
+int shimShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+}
+void shimShmBarrier(sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); }
+int shimShmUnmap(sqlite3_file* f, int deleteFlag) { return real(f)->pMethods->xShmUnmap(real(f), deleteFlag); }
+int shimFetch(sqlite3_file* f, sqlite3_int64 at, int n, void** p) {
+  return real(f)->pMethods->xFetch(real(f), at, n, p);
+}
+int shimUnfetch(sqlite3_file* f, sqlite3_int64 at, void* p) { return real(f)->pMethods->xUnfetch(real(f), at, p); }
+
+const sqlite3_io_methods kShimMethods = {
+    3, shimClose, shimRead, shimWrite, shimTruncate, shimSync, shimFileSize, shimLock, shimUnlock,
+    shimCheckReservedLock, shimFileControl, shimSectorSize, shimDeviceCharacteristics, shimShmMap, shimShmLock,
+    shimShmBarrier, shimShmUnmap, shimFetch, shimUnfetch};
+
+sqlite3_vfs* baseVfs() {
+  static sqlite3_vfs* v = sqlite3_vfs_find(nullptr);
+  return v;
+}
+
+int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+  auto* shim = reinterpret_cast<ShimFile*>(f);
+  shim->base.pMethods = nullptr;
+  shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
+  int rc = baseVfs()->xOpen(baseVfs(), name, shim->real, flags, outFlags);
+  if (shim->real->pMethods) shim->base.pMethods = &kShimMethods;
+  return rc;
+}
+
+bool registerVfs() {
+  static bool done = [] {
+    if (sqlite3_initialize() != SQLITE_OK || !baseVfs()) return false;
+    static sqlite3_vfs shim = *baseVfs();
+    shim.zName = kVfsName;
+    shim.pNext = nullptr;
+    shim.szOsFile = static_cast<int>(sizeof(ShimFile)) + baseVfs()->szOsFile;
+    shim.xOpen = shimOpen;
+    return sqlite3_vfs_register(&shim, 0) == SQLITE_OK;
+  }();
+  return done;
+}
+
+// ---- small helpers ------------------------------------------------------------------
+
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+std::uint32_t be32(const unsigned char* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// A version text "8.0.5" (a leading V allowed) as its numbers.
+std::vector<long> versionParts(const std::string& text) {
+  std::vector<long> parts;
+  std::size_t i = !text.empty() && (text[0] == 'V' || text[0] == 'v') ? 1 : 0;
+  while (i < text.size()) {
+    long n = 0;
+    std::size_t digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 9; ++i, ++digits) n = n * 10 + (text[i] - '0');
+    if (digits == 0) return {};
+    parts.push_back(n);
+    if (i < text.size() && text[i] != '.') return {};
+    ++i;
+  }
+  return parts;
+}
+
+// Refuses what is not a regular file (a symbolic link above all); missing is fine.
+std::uint32_t plainOrMissing(const std::string& path, bool* exists = nullptr, off_t* size = nullptr) {
+  struct stat st;
+  if (exists) *exists = false;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : TMS_FILE_IO;
+  if (!S_ISREG(st.st_mode)) return TMS_DB_BAD_PATH;
+  if (exists) *exists = true;
+  if (size) *size = st.st_size;
+  return 0;
+}
+
+// Reads the raw header of an existing database file: refuses what is not an
+// SQLite file of ours, a newer format and a file shorter than its header says.
+std::uint32_t checkHeader(const std::string& path, bool walEmpty) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES ? TMS_DB_NO_WRITE_ACCESS : errno == ELOOP ? TMS_DB_BAD_PATH : TMS_FILE_IO;
+  unsigned char h[100];
+  ssize_t n = ::pread(fd, h, sizeof h, 0);
+  struct stat st;
+  int statRc = ::fstat(fd, &st);
+  ::close(fd);
+  if (statRc != 0) return TMS_FILE_IO;
+  if (n != static_cast<ssize_t>(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0) return TMS_DB_DAMAGED;
+  std::uint32_t pageSize = std::uint32_t(h[16]) << 8 | h[17];
+  if (pageSize == 1) pageSize = 65536;
+  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return TMS_DB_DAMAGED;
+  if (be32(h + 68) != kApplicationId) return TMS_DB_FOREIGN;
+  std::uint32_t format = be32(h + 60);
+  if (format > static_cast<std::uint32_t>(kFormat)) return TMS_DB_NEWER_FORMAT;
+  if (format == 0 || h[18] != 2 || h[19] != 2) return TMS_DB_DAMAGED;  // ours are always in WAL mode
+  if (st.st_size % pageSize != 0) return TMS_DB_DAMAGED;
+  // The page count in the header holds when it was written with the change
+  // counter; with an empty WAL the file must be that long.
+  if (walEmpty && be32(h + 92) == be32(h + 24) &&
+      static_cast<std::uint64_t>(st.st_size) < std::uint64_t(be32(h + 28)) * pageSize)
+    return TMS_DB_DAMAGED;
+  return 0;
+}
+
+constexpr const char* kSchema =
+    "CREATE TABLE meta(name TEXT PRIMARY KEY, value) WITHOUT ROWID;"
+    "CREATE TABLE objects(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, owner INTEGER NOT NULL,"
+    " record BLOB NOT NULL);"
+    "CREATE TABLE links(kind INTEGER NOT NULL, child INTEGER NOT NULL, parent INTEGER NOT NULL,"
+    " next INTEGER NOT NULL, PRIMARY KEY(kind, child)) WITHOUT ROWID;"
+    "CREATE TABLE inverses(kind INTEGER NOT NULL, id INTEGER NOT NULL, other INTEGER NOT NULL,"
+    " PRIMARY KEY(kind, id)) WITHOUT ROWID;"
+    "CREATE TABLE keys(owner INTEGER NOT NULL, kind INTEGER NOT NULL, key BLOB NOT NULL, id INTEGER NOT NULL,"
+    " data BLOB NOT NULL, PRIMARY KEY(owner, kind, key, id)) WITHOUT ROWID;";
+
+void syncPath(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Makes a new, empty database file at path: built under a temporary name,
+// synced, then renamed into place.
+std::uint32_t createFile(const std::string& folder, const std::string& path, std::uint64_t nextId) {
+  std::string temp = path + ".new";
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return TMS_FILE_IO;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                           kVfsName);
+  bool ok = rc == SQLITE_OK;
+  if (ok) {
+    char sql[512];
+    std::snprintf(sql, sizeof sql,
+                  "PRAGMA application_id=%u; PRAGMA user_version=%d; PRAGMA journal_mode=WAL;"
+                  " PRAGMA synchronous=FULL;",
+                  kApplicationId, kFormat);
+    ok = exec(db, sql) && exec(db, "BEGIN") && exec(db, kSchema);
+    std::snprintf(sql, sizeof sql,
+                  "INSERT INTO meta VALUES('format', %d), ('data_version', '%s'), ('next_id', %llu); COMMIT;",
+                  kFormat, dataVersion(), static_cast<unsigned long long>(nextId));
+    ok = ok && exec(db, sql);
+  }
+  if (sqlite3_close(db) != SQLITE_OK) ok = false;  // checkpoints: the file holds everything
+  if (ok) {
+    syncPath(temp, O_RDONLY);
+    ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    syncPath(folder, O_RDONLY | O_DIRECTORY);
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    ::unlink((temp + "-wal").c_str());
+    ::unlink((temp + "-shm").c_str());
+    return TMS_DB_WRITE_FAILED;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool databaseFileName(std::string_view name) {
+  std::string_view base(kFileName);
+  if (name.substr(0, base.size()) != base) return false;
+  std::string_view rest = name.substr(base.size());
+  return rest.empty() || rest == "-wal" || rest == "-shm" || rest == "-journal" || rest == ".new" ||
+         rest == ".new-wal" || rest == ".new-shm" || rest == ".new-journal";
+}
+
+std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::unique_ptr<ProjectFile>* file) {
+  file->reset();
+  if (!registerVfs()) return TMS_FILE_IO;
+  std::unique_ptr<ProjectFile> f(new ProjectFile());
+
+  // The folder: made when missing, then locked.
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) {
+    if (errno != ENOENT) return errno == EACCES ? TMS_DB_NO_WRITE_ACCESS : TMS_DB_BAD_PATH;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return ec == std::errc::permission_denied || ec == std::errc::read_only_file_system
+                       ? TMS_DB_NO_WRITE_ACCESS
+                       : TMS_DB_BAD_PATH;
+  }
+  f->folderFd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (f->folderFd_ < 0) return errno == EACCES ? TMS_DB_NO_WRITE_ACCESS : TMS_DB_BAD_PATH;
+  if (::flock(f->folderFd_, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? TMS_DB_LOCKED : TMS_FILE_IO;
+
+  // The file and its companions are regular files in the folder, never links.
+  std::string path = folder + "/" + kFileName;
+  bool exists = false, walExists = false;
+  off_t walSize = 0;
+  for (const char* suffix : {"-wal", "-shm"})
+    if (std::uint32_t e = plainOrMissing(path + suffix, suffix[1] == 'w' ? &walExists : nullptr, &walSize)) return e;
+  if (std::uint32_t e = plainOrMissing(path, &exists)) return e;
+  if (::access(folder.c_str(), W_OK) != 0 || (exists && ::access(path.c_str(), R_OK | W_OK) != 0))
+    return TMS_DB_NO_WRITE_ACCESS;
+  if (exists) {
+    if (std::uint32_t e = checkHeader(path, !walExists || walSize == 0)) return e;
+  } else if (std::uint32_t e = createFile(folder, path, store.nextId())) {
+    return e;
+  }
+
+  int rc = sqlite3_open_v2(path.c_str(), &f->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, kVfsName);
+  if (rc != SQLITE_OK) return rc == SQLITE_CANTOPEN ? TMS_DB_NO_WRITE_ACCESS : TMS_DB_DAMAGED;
+  if (sqlite3_db_readonly(f->db_, "main") == 1) return TMS_DB_NO_WRITE_ACCESS;
+  if (!exec(f->db_, "PRAGMA synchronous=FULL")) return TMS_DB_DAMAGED;
+  if (std::uint32_t e = f->load(store)) return e;
+  if (std::uint32_t e = f->prepare()) return e;
+  if (std::uint32_t e = f->convertOlderData(store)) return e;
+  *file = std::move(f);
+  return 0;
+}
+
+ProjectFile::~ProjectFile() {
+  for (sqlite3_stmt*& s : st_) sqlite3_finalize(s);
+  if (db_) sqlite3_close(db_);
+  if (folderFd_ >= 0) ::close(folderFd_);  // releases the lock
+}
+
+namespace {
+
+// Steps a statement over every row; each is handed to row, which answers 0 or
+// an error id that ends the walk.
+template <typename F>
+std::uint32_t eachRow(sqlite3* db, const char* sql, F row) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(s);
+    return TMS_DB_DAMAGED;
+  }
+  std::uint32_t e = 0;
+  int rc;
+  while (e == 0 && (rc = sqlite3_step(s)) == SQLITE_ROW) e = row(s);
+  if (e == 0 && rc != SQLITE_DONE) e = TMS_DB_DAMAGED;
+  sqlite3_finalize(s);
+  return e;
+}
+
+std::uint64_t u64(sqlite3_stmt* s, int col) { return static_cast<std::uint64_t>(sqlite3_column_int64(s, col)); }
+
+bool isId(sqlite3_stmt* s, int col) {
+  return sqlite3_column_type(s, col) == SQLITE_INTEGER && sqlite3_column_int64(s, col) >= 0;
+}
+bool isKind(sqlite3_stmt* s, int col) {
+  sqlite3_int64 v = sqlite3_column_int64(s, col);
+  return sqlite3_column_type(s, col) == SQLITE_INTEGER && v >= 0 && v <= 0xFFFF;
+}
+
+}  // namespace
+
+std::uint32_t ProjectFile::load(Store& store) {
+  std::int64_t format = -1;
+  std::string data;
+  std::int64_t nextId = -1;
+  std::uint32_t e = eachRow(db_, "SELECT name, value FROM meta", [&](sqlite3_stmt* s) -> std::uint32_t {
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    if (!name) return TMS_DB_DAMAGED;
+    if (std::strcmp(name, "format") == 0) format = sqlite3_column_int64(s, 1);
+    else if (std::strcmp(name, "next_id") == 0) nextId = sqlite3_column_int64(s, 1);
+    else if (std::strcmp(name, "data_version") == 0 && sqlite3_column_text(s, 1))
+      data = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+    return 0;
+  });
+  if (e) return e;
+  if (format > kFormat) return TMS_DB_NEWER_FORMAT;
+  std::vector<long> stored = versionParts(data), current = versionParts(dataVersion());
+  if (format < 1 || nextId < 1 || stored.empty()) return TMS_DB_DAMAGED;
+  if (stored > current) return TMS_DB_NEWER_FORMAT;
+
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> owners;
+  e = eachRow(db_, "SELECT id, kind, owner, record FROM objects", [&](sqlite3_stmt* s) -> std::uint32_t {
+    const void* bytes = sqlite3_column_blob(s, 3);
+    int size = sqlite3_column_bytes(s, 3);
+    if (!isId(s, 0) || !isKind(s, 1) || !isId(s, 2) || sqlite3_column_type(s, 3) != SQLITE_BLOB || size < 2)
+      return TMS_DB_DAMAGED;
+    std::uint64_t id = u64(s, 0), owner = u64(s, 2);
+    if (owner) owners.emplace_back(id, owner);
+    return store.loadObject(id, static_cast<std::uint16_t>(sqlite3_column_int(s, 1)), owner,
+                            static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size))
+               ? TMS_DB_DAMAGED
+               : 0;
+  });
+  if (e) return e;
+  // An owner may be gone (the store keeps the objects it owned), but an
+  // object never owns itself.
+  for (auto [id, owner] : owners)
+    if (owner == id) return TMS_DB_DAMAGED;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>>().swap(owners);
+
+  // Links: each parent's list rebuilt from its next pointers.
+  struct List {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> rows;  // child, next
+  };
+  std::unordered_map<PairKey, List, PairHash> lists;
+  e = eachRow(db_, "SELECT kind, parent, child, next FROM links", [&](sqlite3_stmt* s) -> std::uint32_t {
+    if (!isKind(s, 0) || !isId(s, 1) || !isId(s, 2) || !isId(s, 3) || u64(s, 2) == 0) return TMS_DB_DAMAGED;
+    lists[{u64(s, 0), u64(s, 1)}].rows.emplace_back(u64(s, 2), u64(s, 3));
+    return 0;
+  });
+  if (e) return e;
+  std::vector<std::uint64_t> ordered;
+  std::unordered_map<std::uint64_t, std::uint64_t> next;
+  std::unordered_set<std::uint64_t> named;
+  for (auto& [k, list] : lists) {
+    next.clear();
+    named.clear();
+    for (auto [child, after] : list.rows) {
+      next.emplace(child, after);
+      if (after) named.insert(after);
+    }
+    std::uint64_t first = 0;
+    for (auto [child, after] : list.rows)
+      if (!named.count(child)) {
+        if (first) return TMS_DB_DAMAGED;  // two lists under one parent
+        first = child;
+      }
+    ordered.clear();
+    for (std::uint64_t at = first; at && ordered.size() <= list.rows.size();) {
+      ordered.push_back(at);
+      auto it = next.find(at);
+      if (it == next.end()) return TMS_DB_DAMAGED;
+      at = it->second;
+    }
+    if (ordered.size() != list.rows.size()) return TMS_DB_DAMAGED;
+    if (store.loadChildren(static_cast<std::uint16_t>(k.a), k.b, ordered)) return TMS_DB_DAMAGED;
+    List().rows.swap(list.rows);
+  }
+  decltype(lists)().swap(lists);
+
+  std::vector<std::tuple<std::uint16_t, std::uint64_t, std::uint64_t>> inverses;
+  e = eachRow(db_, "SELECT kind, id, other FROM inverses", [&](sqlite3_stmt* s) -> std::uint32_t {
+    if (!isKind(s, 0) || !isId(s, 1) || !isId(s, 2)) return TMS_DB_DAMAGED;
+    auto kind = static_cast<std::uint16_t>(sqlite3_column_int(s, 0));
+    inverses.emplace_back(kind, u64(s, 1), u64(s, 2));
+    return store.loadInverse(kind, u64(s, 1), u64(s, 2)) ? TMS_DB_DAMAGED : 0;
+  });
+  if (e) return e;
+  for (auto [kind, id, other] : inverses)
+    if (store.inverse(kind, other) != id) return TMS_DB_DAMAGED;
+
+  e = eachRow(db_, "SELECT owner, kind, key, id, data FROM keys", [&](sqlite3_stmt* s) -> std::uint32_t {
+    int keySize = sqlite3_column_bytes(s, 2);
+    if (!isId(s, 0) || !isKind(s, 1) || !isId(s, 3) || sqlite3_column_type(s, 4) != SQLITE_BLOB ||
+        sqlite3_column_bytes(s, 4) != static_cast<int>(sizeof(KeyData)) || keySize > 64)
+      return TMS_DB_DAMAGED;
+    const char* key = static_cast<const char*>(sqlite3_column_blob(s, 2));
+    KeyData data;
+    std::memcpy(data.data(), sqlite3_column_blob(s, 4), data.size());
+    return store.loadKey(u64(s, 0), static_cast<std::uint16_t>(sqlite3_column_int(s, 1)),
+                         std::string(key ? key : "", static_cast<std::size_t>(keySize)), u64(s, 3), data)
+               ? TMS_DB_DAMAGED
+               : 0;
+  });
+  if (e) return e;
+  Store::loadNextId(static_cast<std::uint64_t>(nextId));
+  writtenNextId_ = static_cast<std::uint64_t>(nextId);
+  return 0;
+}
+
+std::uint32_t ProjectFile::prepare() {
+  static constexpr const char* kSql[kStatements] = {
+      "BEGIN IMMEDIATE",
+      "COMMIT",
+      "ROLLBACK",
+      "INSERT OR REPLACE INTO objects VALUES(?1, ?2, ?3, ?4)",
+      "DELETE FROM objects WHERE id = ?1",
+      "INSERT OR REPLACE INTO links VALUES(?1, ?2, ?3, ?4)",
+      "DELETE FROM links WHERE kind = ?1 AND child = ?2",
+      "INSERT OR REPLACE INTO inverses VALUES(?1, ?2, ?3)",
+      "DELETE FROM inverses WHERE kind = ?1 AND id = ?2",
+      "INSERT OR REPLACE INTO keys VALUES(?1, ?2, ?3, ?4, ?5)",
+      "DELETE FROM keys WHERE owner = ?1 AND kind = ?2 AND key = ?3 AND id = ?4",
+      "INSERT OR REPLACE INTO meta VALUES(?1, ?2)",
+  };
+  for (int i = 0; i < kStatements; ++i)
+    if (sqlite3_prepare_v3(db_, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &st_[i], nullptr) != SQLITE_OK)
+      return TMS_DB_DAMAGED;
+  return 0;
+}
+
+namespace {
+
+// Runs a prepared statement once with its bound values; true when it completed.
+bool run(sqlite3_stmt* s) {
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  return rc == SQLITE_DONE;
+}
+
+void bindId(sqlite3_stmt* s, int i, std::uint64_t v) { sqlite3_bind_int64(s, i, static_cast<sqlite3_int64>(v)); }
+
+}  // namespace
+
+std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) { return writeRows(store, rows, nullptr); }
+
+std::uint32_t ProjectFile::writeRows(const Store& store, const WriteSet& rows, const char* newDataVersion) {
+  if (!run(st_[kBegin])) {
+    exec(db_, "ROLLBACK");
+    return TMS_DB_WRITE_FAILED;
+  }
+  bool ok = true;
+  for (std::uint64_t id : rows.objects) {
+    if (!ok) break;
+    if (const Object* o = store.find(id)) {
+      sqlite3_stmt* s = st_[kObjectSet];
+      bindId(s, 1, id);
+      sqlite3_bind_int(s, 2, o->kind);
+      bindId(s, 3, o->owner);
+      sqlite3_bind_blob(s, 4, o->record.data(), static_cast<int>(o->record.size()), SQLITE_STATIC);
+      ok = run(s);
+    } else {
+      bindId(st_[kObjectDelete], 1, id);
+      ok = run(st_[kObjectDelete]);
+    }
+  }
+  for (auto [kind, child] : rows.links) {
+    if (!ok) break;
+    const LinkNode* n = store.node(kind, child);
+    sqlite3_stmt* s = st_[n ? kLinkSet : kLinkDelete];
+    sqlite3_bind_int(s, 1, kind);
+    bindId(s, 2, child);
+    if (n) {
+      bindId(s, 3, n->parent);
+      bindId(s, 4, n->next);
+    }
+    ok = run(s);
+  }
+  for (auto [kind, id] : rows.inverses) {
+    if (!ok) break;
+    std::uint64_t other = store.inverse(kind, id);
+    sqlite3_stmt* s = st_[other ? kInverseSet : kInverseDelete];
+    sqlite3_bind_int(s, 1, kind);
+    bindId(s, 2, id);
+    if (other) bindId(s, 3, other);
+    ok = run(s);
+  }
+  for (const KeyRow& k : rows.keys) {
+    if (!ok) break;
+    const KeyData* data = nullptr;
+    if (const KeyList* l = store.keys(k.owner, k.kind)) {
+      auto it = l->find({k.key, k.id});
+      if (it != l->end()) data = &it->second;
+    }
+    sqlite3_stmt* s = st_[data ? kKeySet : kKeyDelete];
+    bindId(s, 1, k.owner);
+    sqlite3_bind_int(s, 2, k.kind);
+    sqlite3_bind_blob(s, 3, k.key.data(), static_cast<int>(k.key.size()), SQLITE_STATIC);
+    bindId(s, 4, k.id);
+    if (data) sqlite3_bind_blob(s, 5, data->data(), static_cast<int>(data->size()), SQLITE_STATIC);
+    ok = run(s);
+  }
+  if (ok && newDataVersion) {
+    sqlite3_bind_text(st_[kMetaSet], 1, "data_version", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st_[kMetaSet], 2, newDataVersion, -1, SQLITE_STATIC);
+    ok = run(st_[kMetaSet]);
+  }
+  std::uint64_t nextId = store.nextId();
+  if (ok && nextId != writtenNextId_) {
+    sqlite3_bind_text(st_[kMetaSet], 1, "next_id", -1, SQLITE_STATIC);
+    bindId(st_[kMetaSet], 2, nextId);
+    ok = run(st_[kMetaSet]);
+  }
+  if (ok && run(st_[kCommit])) {
+    writtenNextId_ = nextId;
+    return 0;
+  }
+  // A failed COMMIT has rolled back already; a ROLLBACK then answers an error
+  // that changes nothing.
+  run(st_[kRollback]);
+  return TMS_DB_WRITE_FAILED;
+}
+
+// Records of an older data version are brought to their kind's current
+// layout, and the converted rows are written with the new data version in one
+// transaction.
+std::uint32_t ProjectFile::convertOlderData(Store& store) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE name = 'data_version'", -1, &s, nullptr) != SQLITE_OK)
+    return TMS_DB_DAMAGED;
+  std::string stored;
+  if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
+    stored = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+  sqlite3_finalize(s);
+  if (!(versionParts(stored) < versionParts(dataVersion()))) return 0;
+  WriteSet rows;
+  store.forEachObject([&](const Object& o) {
+    if (o.record.size() < layoutSize(o.kind)) rows.objects.push_back(o.id);
+  });
+  for (std::uint64_t id : rows.objects) store.loadResize(id, layoutSize(store.find(id)->kind));
+  return writeRows(store, rows, dataVersion());
+}
+
+}  // namespace talvex::quassel
+
+extern "C" {
+
+void quassel_ctl_FailFileWrite(int nth) { talvex::quassel::faults().writeIn = nth > 0 ? nth : 0; }
+void quassel_ctl_FailFileSync(int nth) { talvex::quassel::faults().syncIn = nth > 0 ? nth : 0; }
+
+}  // extern "C"

@@ -1,0 +1,52 @@
+// The database file of a project folder: the store's rows kept in one SQLite
+// file, written at every committed change before the change counts as done.
+// The folder is locked (an advisory lock) while its database is open, so that
+// one process at a time writes it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace talvex::quassel {
+
+class ProjectFile : public CommitSink {
+ public:
+  // Opens the database kept in folder (an absolute path), creating the folder
+  // and the file on first use, and loads it into store, which must be empty.
+  // Answers 0 or the error id that tells why the folder cannot be used; a file
+  // that is refused is left as it was.
+  static std::uint32_t open(const std::string& folder, Store& store, std::unique_ptr<ProjectFile>* file);
+  ~ProjectFile() override;
+
+  std::uint32_t write(const Store& store, const WriteSet& rows) override;
+
+ private:
+  ProjectFile() = default;
+  std::uint32_t load(Store& store);
+  std::uint32_t prepare();
+  std::uint32_t convertOlderData(Store& store);
+  // One SQLite transaction of the rows, with a new data version when given.
+  std::uint32_t writeRows(const Store& store, const WriteSet& rows, const char* newDataVersion);
+
+  int folderFd_ = -1;  // holds the lock
+  sqlite3* db_ = nullptr;
+  std::uint64_t writtenNextId_ = 0;
+  enum Statement {
+    kBegin, kCommit, kRollback, kObjectSet, kObjectDelete, kLinkSet, kLinkDelete, kInverseSet, kInverseDelete,
+    kKeySet, kKeyDelete, kMetaSet, kStatements
+  };
+  sqlite3_stmt* st_[kStatements] = {};
+};
+
+// Whether a plain file name is one of the database's own files in the folder
+// (the client's file functions leave them alone).
+bool databaseFileName(std::string_view name);
+
+}  // namespace talvex::quassel

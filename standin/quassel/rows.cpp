@@ -1,0 +1,145 @@
+// The store as rows: what a committed change touched (from its journal), and
+// the loading of stored rows into an empty store.
+//
+// A link row holds a child's parent and the child after it; the first child
+// of a list is the one no row names as next. A commit therefore touches, beside
+// the children it inserted or removed, the child before each of them: the last
+// change of any child's next is either an insertion right after it (the
+// inserted child still follows it, so it is the current predecessor of a
+// touched child) or the removal of the child after it (the removal's journal
+// entry names it).
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include <talvex/results.h>
+
+#include "store.h"
+
+namespace talvex::quassel {
+
+namespace {
+
+template <typename V, typename T>
+void addOnce(V& v, T x) {
+  if (std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
+}
+
+struct KeyRowHash {
+  std::size_t operator()(const KeyRow& k) const noexcept {
+    std::size_t h = std::hash<std::string>()(k.key);
+    h ^= (k.owner * 0x9E3779B97F4A7C15ull) + (std::uint64_t(k.kind) << 48) + k.id * 0x632BE59BD9B4E019ull;
+    return h;
+  }
+};
+struct KeyRowEq {
+  bool operator()(const KeyRow& a, const KeyRow& b) const {
+    return a.owner == b.owner && a.kind == b.kind && a.id == b.id && a.key == b.key;
+  }
+};
+
+}  // namespace
+
+void Store::writeSetOf(const std::vector<const std::vector<Undo>*>& parts, WriteSet& rows) const {
+  std::unordered_set<std::uint64_t> objects;
+  std::unordered_set<PairKey, PairHash> links, inverses;
+  std::unordered_set<KeyRow, KeyRowHash, KeyRowEq> keys;
+  auto object = [&](std::uint64_t id) {
+    if (objects.insert(id).second) rows.objects.push_back(id);
+  };
+  auto link = [&](std::uint16_t kind, std::uint64_t child) {
+    if (child && links.insert({kind, child}).second) rows.links.emplace_back(kind, child);
+  };
+  auto inverse = [&](std::uint16_t kind, std::uint64_t id) {
+    if (inverses.insert({kind, id}).second) rows.inverses.emplace_back(kind, id);
+  };
+  auto key = [&](std::uint64_t owner, std::uint16_t kind, const std::string& text, std::uint64_t id) {
+    KeyRow k{owner, kind, text, id};
+    if (keys.insert(k).second) rows.keys.push_back(std::move(k));
+  };
+  std::vector<std::pair<std::uint16_t, std::uint64_t>> moved;  // children inserted or removed
+  for (const std::vector<Undo>* part : parts) {
+    for (const Undo& u : *part) {
+      std::visit(
+          [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, UndoRecord> || std::is_same_v<T, UndoCreate> ||
+                          std::is_same_v<T, UndoDelete> || std::is_same_v<T, UndoOwner>) {
+              object(x.id);
+            } else if constexpr (std::is_same_v<T, UndoLinkInsert>) {
+              link(x.link, x.child);
+              moved.emplace_back(x.link, x.child);
+            } else if constexpr (std::is_same_v<T, UndoLinkRemove>) {
+              link(x.link, x.child);
+              link(x.link, x.prev);
+              moved.emplace_back(x.link, x.child);
+            } else if constexpr (std::is_same_v<T, UndoInverseSet> || std::is_same_v<T, UndoInverseRemove>) {
+              inverse(x.kind, x.a);
+              inverse(x.kind, x.b);
+            } else {
+              key(x.owner, x.kind, x.key, x.id);
+            }
+          },
+          u);
+    }
+  }
+  for (auto [kind, child] : moved)
+    if (const LinkNode* n = node(kind, child)) link(kind, n->prev);
+}
+
+std::uint32_t Store::loadObject(std::uint64_t id, std::uint16_t kind, std::uint64_t owner,
+                                const std::uint8_t* bytes, std::size_t size) {
+  if (id == 0 || size < 2) return TMS_BAD_ARGUMENT;
+  auto o = std::make_unique<Object>();
+  o->id = id;
+  o->kind = kind;
+  o->owner = owner;
+  o->record.assign(bytes, bytes + size);
+  if (!objects_.emplace(id, std::move(o)).second) return TMS_EXISTS;
+  byKind_[kind].insert(id);
+  ++liveCount_;
+  mark(id);
+  loadNextId(id + 1);
+  return 0;
+}
+
+std::uint32_t Store::loadChildren(std::uint16_t link, std::uint64_t parent,
+                                  const std::vector<std::uint64_t>& children) {
+  if (!find(parent)) return RES_NOT_FOUND;
+  for (std::uint64_t child : children) {
+    if (!find(child)) return RES_NOT_FOUND;
+    if (child == parent || node(link, child)) return TMS_EXISTS;
+    linkRaw(link, child, 0, parent);
+    mark(child);
+  }
+  return 0;
+}
+
+std::uint32_t Store::loadInverse(std::uint16_t kind, std::uint64_t id, std::uint64_t other) {
+  Object* o = find(id);
+  if (!o || !find(other)) return RES_NOT_FOUND;
+  if (id == other || !inverse_.emplace(PairKey{kind, id}, other).second) return TMS_EXISTS;
+  addOnce(o->inverseKinds, kind);
+  return 0;
+}
+
+std::uint32_t Store::loadKey(std::uint64_t owner, std::uint16_t kind, const std::string& key, std::uint64_t id,
+                             const KeyData& data) {
+  Object* oo = find(owner);
+  Object* oi = find(id);
+  if (!oo || !oi) return RES_NOT_FOUND;
+  if (key.size() > 64) return TMS_KEY_TOO_LONG;
+  if (!keys_[{kind, owner}].emplace(std::make_pair(key, id), data).second) return TMS_EXISTS;
+  addOnce(oo->ownedKeyKinds, kind);
+  oi->keyedAs.emplace_back(owner, kind, key);
+  return 0;
+}
+
+void Store::loadResize(std::uint64_t id, std::size_t size) {
+  if (Object* o = find(id); o && o->record.size() < size) {
+    o->record.resize(size, 0);
+    mark(id);
+  }
+}
+
+}  // namespace talvex::quassel

@@ -1,0 +1,639 @@
+// A database kept in a project folder: what a commit wrote is there after a
+// reconnect, in a new process and after a crash; refused changes and aborted
+// transactions never reach the file; one process at a time; damaged and
+// foreign files are refused and left as they were.
+#include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "summary.h"
+#include "support/charts.h"
+#include "support/client.h"
+#include "support/pins.h"
+#include "support/projects.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tvtest::read;
+
+std::uint32_t id(std::uint64_t r) { return rms_ErrorIdGet(r); }
+
+constexpr std::uint16_t kItemKind = 0x7F01;  // bare objects of these tests
+constexpr std::uint16_t kItemLink = 0x7F02;
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string textOf(std::uint64_t result) {
+  char text[300] = {};
+  EXPECT_EQ(id(gl_ErrorTextGet(result, text, sizeof text)), 0u);
+  return text;
+}
+
+// Runs a command and gives what it printed.
+std::string run(const std::string& command, int* status) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  *status = ::pclose(p);
+  return out;
+}
+
+// A counter object with its items: each commit adds item n (its record holds
+// n) under the counter and sets the counter to n, all in one transaction.
+std::uint64_t makeCounter() {
+  TvTransaction t = 0;
+  EXPECT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+  std::uint64_t counter = 0;
+  EXPECT_EQ(id(tms_ObjectCreate(t, kItemKind, 16, 0, &counter)), 0u);
+  EXPECT_EQ(id(gl_TransactionCommit(t)), 0u);
+  return counter;
+}
+
+std::uint64_t addItem(std::uint64_t counter, std::uint32_t n, TvTransaction t) {
+  std::uint64_t item = 0;
+  void* record = nullptr;
+  std::uint64_t r = tms_ObjectCreate(t, kItemKind, 16, counter, &item);
+  if (id(r) == 0) r = tms_ObjectWrite(t, item, &record);
+  if (id(r) == 0) std::memcpy(static_cast<char*>(record) + 8, &n, 4);
+  if (id(r) == 0) r = tms_PcLinkInsert(t, kItemLink, item, 0, counter, 0);
+  if (id(r) == 0) r = tms_ObjectWrite(t, counter, &record);
+  if (id(r) == 0) std::memcpy(static_cast<char*>(record) + 8, &n, 4);
+  return r;
+}
+
+// One transaction adding item n; the commit's result.
+std::uint64_t commitItem(std::uint64_t counter, std::uint32_t n) {
+  TvTransaction t = 0;
+  std::uint64_t r = gl_TransactionBegin(&t, TV_OWN_TRANSACTION);
+  if (id(r)) return r;
+  r = addItem(counter, n, t);
+  if (id(r)) {
+    gl_TransactionAbort(t);
+    return r;
+  }
+  return gl_TransactionCommit(t);
+}
+
+std::uint32_t counterValue(std::uint64_t counter) {
+  TvTransaction t = 0;
+  EXPECT_EQ(id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_READ, &t)), 0u);
+  const void* record = nullptr;
+  std::uint32_t n = ~0u;
+  if (id(tms_ObjectRead(t, counter, &record)) == 0) std::memcpy(&n, static_cast<const char*>(record) + 8, 4);
+  tms_TransactionAbort(t);
+  return n;
+}
+
+// The numbers of the items under the counter, in link order.
+std::vector<std::uint32_t> items(std::uint64_t counter) {
+  std::vector<std::uint32_t> out;
+  TvTransaction t = 0;
+  EXPECT_EQ(id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_READ, &t)), 0u);
+  std::uint8_t cursor[16] = {};
+  std::uint64_t child = 0;
+  for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t r = tms_PcLinkNext(t, mode, kItemLink, counter, cursor, &child);
+    if (id(r) != 0 && id(r) != TMS_LINK_LAST) break;
+    const void* record = nullptr;
+    std::uint32_t n = ~0u;
+    if (id(tms_ObjectRead(t, child, &record)) == 0) std::memcpy(&n, static_cast<const char*>(record) + 8, 4);
+    out.push_back(n);
+    if (id(r) == TMS_LINK_LAST) break;
+  }
+  tms_TransactionAbort(t);
+  return out;
+}
+
+std::vector<std::uint32_t> oneTo(std::uint32_t n) {
+  std::vector<std::uint32_t> v;
+  if (n > 100000) return {n};  // no counter: nothing sensible to expect
+  for (std::uint32_t i = 1; i <= n; ++i) v.push_back(i);
+  return v;
+}
+
+class ProjectFolder : public tvtest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    char pattern[] = "/tmp/talvex-project-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    base_ = pattern;
+    folder_ = base_ + "/plant";
+    file_ = folder_ + "/charts.db";
+  }
+  void TearDown() override {
+    EXPECT_EQ(id(gl_TaskDisconnect()), 0u);
+    Fixture::TearDown();
+    std::error_code ec;
+    fs::permissions(folder_, fs::perms::owner_all, ec);
+    fs::remove_all(base_, ec);
+  }
+
+  void open() { ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u); }
+  void reopen() {
+    ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+    open();
+  }
+  // What a second process finds in the folder: its exit status and output.
+  std::string probe(int* status, const char* project = "-", const char* cpu = "-") {
+    return run(std::string(TALVEX_PROJECT_PROBE) + " '" + folder_ + "' '" + project + "' '" + cpu + "'", status);
+  }
+
+  std::string base_, folder_, file_;
+};
+
+// ---- round trip ------------------------------------------------------------------------
+
+TEST_F(ProjectFolder, APlantBuiltInAFolderReadsTheSameAfterReconnectAndInANewProcess) {
+  open();
+  char folder[512] = {};
+  ASSERT_EQ(id(rms_DataFolderGet(folder, sizeof folder)), 0u);
+  EXPECT_EQ(folder, folder_) << "the folder is the database's data folder";
+  EXPECT_TRUE(fs::is_regular_file(file_));
+
+  const char* projectName = "PLANT";
+  const char* cpuName = "AS_1";
+  tvtest::Plant plant;
+  plant.project = tvtest::makeProject(projectName);
+  plant.cpu = tvtest::makeCpu(plant.project, cpuName, CF_Y5);
+  std::uint64_t type = tvtest::makeBlockType(plant.cpu, "PUMP", {{"IN1"}, {"IN2", SRV_DT_INT}}, {{"OUT"}});
+  std::uint64_t chart = tvtest::makeChart(plant.cpu, "FIC_101", 0, 1, "feed line");
+  std::uint64_t nested = tvtest::makeChart(plant.cpu, "FIC_101_SUB", chart);
+  tvtest::makeChart(plant.cpu, "SEQ_1", 0, 2);
+  std::uint64_t a = tvtest::makeBlock(chart, type, "P1", 0, 3, 4);
+  std::uint64_t b = tvtest::makeBlock(chart, type, "P2", 0, 9, 4);
+  tvtest::makeBlock(nested, type, "P3");
+  tvtest::connect(tvtest::paraOf(a, "OUT"), tvtest::paraOf(b, "IN1"));
+  // A block deleted again: its rows go from the file too.
+  std::uint64_t gone = tvtest::makeBlock(chart, type, "P4", 0, 20, 4);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(id(tms_ObjectDelete(tx.h(), gone)), 0u);
+    tx.commit();
+  }
+
+  const std::string readers = tvproject::readerSummary(projectName, cpuName);
+  const std::string image = tvproject::storeImage();
+  ASSERT_NE(readers.find("FIC_101_SUB"), std::string::npos) << readers;
+  ASSERT_EQ(readers.find("end 0x"), std::string::npos) << readers;
+
+  reopen();
+  EXPECT_EQ(tvproject::readerSummary(projectName, cpuName), readers);
+  EXPECT_EQ(tvproject::storeImage(), image);
+
+  // A new process reads the same, and with the folder given relative to its
+  // working directory.
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  int status = -1;
+  EXPECT_EQ(probe(&status, projectName, cpuName), readers + image);
+  EXPECT_EQ(status, 0);
+  std::string command = "cd '" + base_ + "' && " + TALVEX_PROJECT_PROBE + " ./plant/ '" + projectName + "' '" +
+                        cpuName + "'";
+  EXPECT_EQ(run(command, &status), readers + image);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ProjectFolder, UndoAndRedoAreWrittenLikeCommits) {
+  open();
+  std::uint64_t counter = makeCounter();
+  for (std::uint32_t n = 1; n <= 3; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
+  std::uint32_t done = 0;
+  ASSERT_EQ(id(tms_ObjectUndoRedo(TV_OWN_TRANSACTION, TMS_UNDO, 2, &done)), 0u);
+  ASSERT_EQ(done, 2u);
+  std::string undone = tvproject::storeImage();
+  reopen();
+  EXPECT_EQ(tvproject::storeImage(), undone);
+  EXPECT_EQ(items(counter), oneTo(1));
+  // The history is the process's: a reopened database starts without one.
+  EXPECT_EQ(id(gl_UndoRedo(TMS_REDO, 1, &done)), TMS_NO_UNDO_STEP);
+
+  ASSERT_EQ(id(commitItem(counter, 2)), 0u);
+  ASSERT_EQ(id(gl_UndoRedo(TMS_UNDO, 1, &done)), 0u);
+  ASSERT_EQ(id(gl_UndoRedo(TMS_REDO, 1, &done)), 0u);
+  std::string redone = tvproject::storeImage();
+  reopen();
+  EXPECT_EQ(tvproject::storeImage(), redone);
+  EXPECT_EQ(items(counter), oneTo(2));
+}
+
+// ---- crashes -------------------------------------------------------------------------------
+
+// A child commits item after item and reports each number once its commit
+// returned; it is killed after a number of reports and a delay. The folder
+// then holds every reported commit, at most one more whose report was not
+// sent, and never part of one.
+TEST_F(ProjectFolder, AKilledWriterLeavesExactlyItsReturnedCommits) {
+  open();
+  std::uint64_t counter = makeCounter();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  struct Point {
+    int reports;
+    int delayMicroseconds;
+  };
+  const Point points[] = {{0, 0}, {1, 150}, {4, 0}, {9, 700}, {16, 2500}};
+  std::uint32_t expectedAtLeast = 0;
+  for (const Point& p : points) {
+    int pipeFd[2];
+    ASSERT_EQ(::pipe(pipeFd), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFd[0]);
+      if (id(gl_TaskConnect(folder_.c_str())) != 0) ::_exit(3);
+      for (std::uint32_t n = counterValue(counter) + 1;; ++n) {
+        if (id(commitItem(counter, n)) != 0) ::_exit(4);
+        if (::write(pipeFd[1], &n, sizeof n) != sizeof n) ::_exit(5);
+      }
+    }
+    ::close(pipeFd[1]);
+    std::uint32_t last = expectedAtLeast, n = 0;
+    int reports = 0;
+    while (reports < p.reports && ::read(pipeFd[0], &n, sizeof n) == sizeof n) {
+      last = n;
+      ++reports;
+    }
+    if (p.delayMicroseconds) ::usleep(p.delayMicroseconds);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << WEXITSTATUS(status);
+    while (::read(pipeFd[0], &n, sizeof n) == sizeof n) last = n;  // reports sent before the kill
+    ::close(pipeFd[0]);
+
+    ASSERT_NO_FATAL_FAILURE(open());
+    std::uint32_t found = counterValue(counter);
+    EXPECT_GE(found, last) << "a returned commit is missing (kill after " << p.reports << " reports)";
+    EXPECT_LE(found, last + 1) << "more commits than the writer made";
+    EXPECT_EQ(items(counter), oneTo(found)) << "the counter and its items disagree: half a transaction";
+    expectedAtLeast = found;
+    ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  }
+  open();
+}
+
+// ---- injected file faults --------------------------------------------------------------------
+
+TEST_F(ProjectFolder, AFailedWriteOrSyncFailsTheCommitAndKeepsTheLastWrittenState) {
+  struct Fault {
+    const char* what;
+    void (*arm)(int);
+    int nth;
+  };
+  const Fault faults[] = {{"first write", quassel_ctl_FailFileWrite, 1},
+                          {"third write", quassel_ctl_FailFileWrite, 3},
+                          {"first sync", quassel_ctl_FailFileSync, 1}};
+  open();
+  std::uint64_t counter = makeCounter();
+  std::uint32_t n = 0;
+  for (const Fault& f : faults) {
+    ASSERT_EQ(id(commitItem(counter, ++n)), 0u) << f.what;
+    const std::string dump = quassel_ctl_Dump();
+    f.arm(f.nth);
+    TvResult r = commitItem(counter, n + 1);
+    EXPECT_EQ(read(r).id, TMS_DB_WRITE_FAILED) << f.what;
+    EXPECT_EQ(read(r).location, 4094u) << f.what;
+    EXPECT_NE(textOf(r).find("could not be written"), std::string::npos) << textOf(r);
+    EXPECT_EQ(quassel_ctl_Dump(), dump) << f.what << ": memory keeps the last written state";
+    EXPECT_EQ(quassel_ctl_JournalSize(), 0u);
+    reopen();
+    EXPECT_EQ(quassel_ctl_Dump(), dump) << f.what;
+    EXPECT_EQ(counterValue(counter), n);
+    // The file takes the next commit.
+    ASSERT_EQ(id(commitItem(counter, ++n)), 0u) << f.what;
+    reopen();
+    EXPECT_EQ(items(counter), oneTo(n)) << f.what;
+  }
+  // An undo that cannot be written is put back.
+  ASSERT_EQ(id(commitItem(counter, ++n)), 0u);
+  const std::string before = quassel_ctl_Dump();
+  quassel_ctl_FailFileSync(1);
+  std::uint32_t done = 0;
+  EXPECT_EQ(id(tms_ObjectUndoRedo(TV_OWN_TRANSACTION, TMS_UNDO, 1, &done)), TMS_DB_WRITE_FAILED);
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+  EXPECT_EQ(id(tms_ObjectUndoRedo(TV_OWN_TRANSACTION, TMS_UNDO, 1, &done)), 0u) << "the step is still there";
+  EXPECT_EQ(counterValue(counter), n - 1);
+  reopen();
+  EXPECT_EQ(items(counter), oneTo(n - 1));
+}
+
+// ---- aborted transactions ------------------------------------------------------------------------
+
+TEST_F(ProjectFolder, AbortedTransactionsWriteNothing) {
+  open();
+  std::uint64_t counter = makeCounter();
+  ASSERT_EQ(id(commitItem(counter, 1)), 0u);
+  const std::string fileBefore = bytesOf(file_), walBefore = bytesOf(file_ + "-wal");
+
+  // A caller's transaction aborted: not a byte of the files changes.
+  TvTransaction t = 0;
+  ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+  ASSERT_EQ(id(addItem(counter, 2, t)), 0u);
+  ASSERT_EQ(id(gl_TransactionAbort(t)), 0u);
+  // A callback transaction that answers "abort", and an export refused.
+  auto callback = [](TvTransaction h, void* user) -> std::int32_t {
+    return id(addItem(*static_cast<std::uint64_t*>(user), 2, h)) == 0 ? 2 : 0;
+  };
+  EXPECT_EQ(id(gl_DoTransaction(callback, &counter, TV_OWN_TRANSACTION)), RES_ABORTED);
+  EXPECT_EQ(bytesOf(file_), fileBefore);
+  EXPECT_EQ(bytesOf(file_ + "-wal"), walBefore);
+
+  // A nested transaction aborted under a parent that commits: only the
+  // parent's change is written.
+  TvTransaction inner = 0;
+  ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+  ASSERT_EQ(id(addItem(counter, 2, t)), 0u);
+  ASSERT_EQ(id(gl_TransactionBegin(&inner, t)), 0u);
+  ASSERT_EQ(id(addItem(counter, 3, inner)), 0u);
+  ASSERT_EQ(id(gl_TransactionAbort(inner)), 0u);
+  ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+  const std::string image = tvproject::storeImage();
+  reopen();
+  EXPECT_EQ(items(counter), oneTo(2));
+  EXPECT_EQ(counterValue(counter), 2u);
+  EXPECT_EQ(quassel_ctl_Dump() + "x", image.substr(0, image.rfind("next id")) + "x");
+}
+
+// ---- one writer ---------------------------------------------------------------------------------
+
+TEST_F(ProjectFolder, ASecondProcessIsRefusedWhileTheFolderIsOpen) {
+  open();
+  tvtest::makePlant(CF_Y5);
+  int status = -1;
+  std::string out = probe(&status);
+  EXPECT_NE(status, 0);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "connect 0x%X\n", TMS_DB_LOCKED);
+  EXPECT_EQ(out, expected);
+  EXPECT_NE(textOf(TMS_DB_LOCKED).find("open in another process"), std::string::npos);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  out = probe(&status);
+  EXPECT_EQ(status, 0) << out;
+
+  // The other way round: while a child holds the folder, this process is
+  // refused and stays where it was; once the child let go, it gets in.
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(release[1]);
+    char c = id(gl_TaskConnect(folder_.c_str())) == 0 ? 'y' : 'n';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(3);
+    ::read(release[0], &c, 1);  // until the parent closes its end
+    ::_exit(id(gl_TaskDisconnect()) == 0 ? 0 : 4);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  ASSERT_EQ(id(gl_TaskConnect("waiting")), 0u);
+  std::uint64_t marker = makeCounter();
+  TvResult r = gl_TaskConnect(folder_.c_str());
+  EXPECT_EQ(read(r).id, TMS_DB_LOCKED);
+  EXPECT_EQ(read(r).location, 1u);
+  EXPECT_EQ(counterValue(marker), 0u);
+  ::close(release[1]);
+  int childStatus = 0;
+  ASSERT_EQ(::waitpid(child, &childStatus, 0), child);
+  EXPECT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0);
+  ::close(ready[0]);
+  open();
+}
+
+// ---- names -----------------------------------------------------------------------------------------
+
+TEST_F(ProjectFolder, FolderNamesAndTheDatabaseFilesOfTheFolder) {
+  // A relative path is taken from the working directory; a trailing
+  // separator and "." steps name the same folder.
+  std::string cwd = fs::current_path().string();
+  ASSERT_EQ(::chdir(base_.c_str()), 0);
+  EXPECT_EQ(id(gl_TaskConnect("./plant/")), 0u);
+  ASSERT_EQ(::chdir(cwd.c_str()), 0);
+  std::uint64_t counter = makeCounter();
+  EXPECT_EQ(id(gl_TaskConnect((base_ + "/./plant").c_str())), 0u) << "the same folder: nothing to do";
+  EXPECT_EQ(counterValue(counter), 0u);
+  // The client's files live beside the database but never touch its files.
+  for (const char* name : {"charts.db", "charts.db-wal", "charts.db-shm", "charts.db.new"}) {
+    EXPECT_EQ(read(gl_FileDelete(name)).id, TMS_BAD_FILE_NAME) << name;
+    EXPECT_EQ(read(gl_FileCreate(name)).id, TMS_BAD_FILE_NAME) << name;
+  }
+  EXPECT_EQ(id(gl_FileCreate("notes.txt")), 0u);
+  EXPECT_TRUE(fs::exists(folder_ + "/notes.txt"));
+  // A path that is a file, not a folder.
+  EXPECT_EQ(read(gl_TaskConnect((folder_ + "/notes.txt").c_str())).id, TMS_DB_BAD_PATH);
+  EXPECT_EQ(counterValue(counter), 0u) << "a refused folder leaves the client where it was";
+  // Named and unnamed in-memory databases are still there beside folders.
+  ASSERT_EQ(id(gl_TaskConnect("memory")), 0u);
+  EXPECT_EQ(counterValue(counter), ~0u);
+  open();
+  EXPECT_EQ(counterValue(counter), 0u);
+}
+
+// ---- bad files ---------------------------------------------------------------------------------------
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+void sqliteExec(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+TEST_F(ProjectFolder, BadDatabaseFilesAreRefusedAndLeftAsTheyWere) {
+  // A real database of some size to spoil.
+  open();
+  std::uint64_t counter = makeCounter();
+  for (std::uint32_t n = 1; n <= 300; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string good = bytesOf(file_);
+  ASSERT_GT(good.size(), 8192u);
+  std::string outside = base_ + "/elsewhere.db";
+  writeFile(outside, good);
+
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    std::uint32_t code;
+    const char* text;
+  };
+  std::mt19937 random(7);
+  std::string noise(16384, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  const Case cases[] = {
+      {"truncated to half", [&] { writeFile(file_, good.substr(0, good.size() / 2)); }, TMS_DB_DAMAGED,
+       "damaged or truncated"},
+      {"truncated inside a page", [&] { writeFile(file_, good.substr(0, 5000)); }, TMS_DB_DAMAGED, "damaged"},
+      {"emptied", [&] { writeFile(file_, ""); }, TMS_DB_DAMAGED, "damaged"},
+      {"random bytes", [&] { writeFile(file_, noise); }, TMS_DB_DAMAGED, "damaged"},
+      {"another application's database",
+       [&] {
+         fs::remove(file_);
+         sqliteExec(file_, "CREATE TABLE t(a); INSERT INTO t VALUES(1);");
+       },
+       TMS_DB_FOREIGN, "another application"},
+      {"a newer format",
+       [&] {
+         writeFile(file_, good);
+         sqliteExec(file_, "PRAGMA user_version=2;");
+       },
+       TMS_DB_NEWER_FORMAT, "newer version"},
+      {"a newer data version",
+       [&] {
+         writeFile(file_, good);
+         sqliteExec(file_, "UPDATE meta SET value='9.0.0' WHERE name='data_version';");
+       },
+       TMS_DB_NEWER_FORMAT, "newer version"},
+      {"rows that do not fit together",
+       [&] {
+         writeFile(file_, good);
+         sqliteExec(file_, "UPDATE links SET next = 999999 WHERE child = (SELECT max(child) FROM links);");
+       },
+       TMS_DB_DAMAGED, "damaged"},
+      {"a symbolic link out of the folder",
+       [&] {
+         fs::remove(file_);
+         fs::create_symlink(outside, file_);
+       },
+       TMS_DB_BAD_PATH, "symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file_);
+    fs::remove(file_ + "-wal");
+    fs::remove(file_ + "-shm");
+    c.spoil();
+    const std::string spoiled = bytesOf(file_);
+    const std::string outsideBefore = bytesOf(outside);
+    ASSERT_EQ(id(gl_TaskConnect("before")), 0u);
+    std::uint64_t marker = makeCounter();
+    TvResult r = gl_TaskConnect(folder_.c_str());
+    EXPECT_EQ(read(r).id, c.code);
+    EXPECT_EQ(read(r).function, 0x30001);
+    EXPECT_NE(textOf(r).find(c.text), std::string::npos) << textOf(r);
+    EXPECT_EQ(bytesOf(file_), spoiled) << "the file is left as it was";
+    EXPECT_EQ(bytesOf(outside), outsideBefore);
+    EXPECT_FALSE(fs::exists(file_ + "-wal") && fs::file_size(file_ + "-wal") > 0);
+    EXPECT_EQ(counterValue(marker), 0u) << "the client stays where it was";
+  }
+  // The good file again opens, and rows that were refused never half-loaded
+  // anything.
+  fs::remove(file_);
+  writeFile(file_, good);
+  open();
+  EXPECT_EQ(items(counter), oneTo(300));
+}
+
+TEST_F(ProjectFolder, AFolderWithoutWriteAccessIsRefused) {
+  open();
+  makeCounter();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string before = bytesOf(file_);
+  std::string fresh = base_ + "/locked/new";
+  fs::create_directories(base_ + "/locked");
+  // Permissions do not bind the superuser: the check then runs in a child
+  // that gave up its rights.
+  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(base_ + "/locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+  fs::permissions(base_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  int pipeFd[2];
+  ASSERT_EQ(::pipe(pipeFd), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFd[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    std::uint32_t codes[2] = {id(gl_TaskConnect(folder_.c_str())), id(gl_TaskConnect(fresh.c_str()))};
+    ::_exit(::write(pipeFd[1], codes, sizeof codes) == sizeof codes ? 0 : 4);
+  }
+  ::close(pipeFd[1]);
+  std::uint32_t codes[2] = {};
+  EXPECT_EQ(::read(pipeFd[0], codes, sizeof codes), static_cast<ssize_t>(sizeof codes));
+  ::close(pipeFd[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(codes[0], TMS_DB_NO_WRITE_ACCESS);
+  EXPECT_EQ(codes[1], TMS_DB_NO_WRITE_ACCESS);
+  EXPECT_NE(textOf(TMS_DB_NO_WRITE_ACCESS).find("may not be written"), std::string::npos);
+  EXPECT_EQ(bytesOf(file_), before);
+  EXPECT_FALSE(fs::exists(fresh));
+  fs::permissions(base_ + "/locked", fs::perms::owner_all);
+}
+
+// ---- older data ----------------------------------------------------------------------------------------
+
+TEST_F(ProjectFolder, OlderDataIsConvertedOnOpenAndWrittenBack) {
+  open();
+  const char* projectName = "PLANT";
+  const char* cpuName = "AS_1";
+  tvtest::Plant plant;
+  plant.project = tvtest::makeProject(projectName);
+  plant.cpu = tvtest::makeCpu(plant.project, cpuName, CF_Y5);
+  std::uint64_t chart = tvtest::makeChart(plant.cpu, "FIC_1");
+  std::uint32_t size = 0;
+  ASSERT_EQ(id(tms_ObjectSizeGet(chart, &size)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  // The chart's record as an older version wrote it: shorter, and the data
+  // version below the current one.
+  char sql[256];
+  std::snprintf(sql, sizeof sql,
+                "UPDATE objects SET record = substr(record, 1, %u) WHERE id = %llu;"
+                "UPDATE meta SET value = '8.0.4' WHERE name = 'data_version';",
+                size - 16, static_cast<unsigned long long>(chart));
+  sqliteExec(file_, sql);
+
+  open();
+  std::uint32_t converted = 0;
+  ASSERT_EQ(id(tms_ObjectSizeGet(chart, &converted)), 0u);
+  EXPECT_EQ(converted, size);
+  EXPECT_EQ(id(gl_ConvertCheck(chart, TV_OWN_TRANSACTION)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  std::snprintf(sql, sizeof sql,
+                "SELECT length(record), (SELECT value FROM meta WHERE name = 'data_version') FROM objects "
+                "WHERE id = %llu",
+                static_cast<unsigned long long>(chart));
+  ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(static_cast<std::uint32_t>(sqlite3_column_int(s, 0)), size) << "the conversion is in the file";
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), "8.0.5");
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  open();
+}
+
+}  // namespace

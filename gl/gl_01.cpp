@@ -52,67 +52,81 @@ std::uint64_t fileIo(std::int32_t fid, std::uint16_t handle, Buffer buffer, std:
 
 extern "C" {
 
-TALVEX_API int gl_ErrorIdGet(TvResult result) { return static_cast<int>(rms_ErrorIdGet(result)); }
-TALVEX_API int gl_ErrorClassGet(TvResult result) { return static_cast<int>(rms_ErrorClassGet(result)); }
+TALVEX_API int gl_ErrorIdGet(TvResult result) { const talvex::Serial serial; return static_cast<int>(rms_ErrorIdGet(result)); }
+TALVEX_API int gl_ErrorClassGet(TvResult result) { const talvex::Serial serial; return static_cast<int>(rms_ErrorClassGet(result)); }
 TALVEX_API TvResult gl_ErrorTextGet(TvResult result, char* text, uint32_t size) {
+  const talvex::Serial serial;
   return srv_ErrorTextGet(result, text, size);
 }
-TALVEX_API TvResult gl_ErrorHandler(TvResult result) { return rms_ErrorHandler(result); }
+TALVEX_API TvResult gl_ErrorHandler(TvResult result) { const talvex::Serial serial; return rms_ErrorHandler(result); }
 
 TALVEX_API TvResult gl_TaskConnect(const char* database) {
+  const talvex::Serial serial;
   rms_CallstackInit();
   return forward(F_TASK_CONNECT, srv_TaskConnect(database));
 }
 
 TALVEX_API TvResult gl_TaskDisconnect(void) {
+  const talvex::Serial serial;
   rms_CallstackInit();
   return forward(F_TASK_DISCONNECT, srv_TaskDisconnect());
 }
 
-TALVEX_API TvResult gl_RegisterApp(void) { return forward(F_REGISTER_APP, srv_RegisterApp()); }
-TALVEX_API TvResult gl_UnregisterApp(void) { return forward(F_UNREGISTER_APP, srv_UnregisterApp()); }
+TALVEX_API TvResult gl_RegisterApp(void) { const talvex::Serial serial; return forward(F_REGISTER_APP, srv_RegisterApp()); }
+TALVEX_API TvResult gl_UnregisterApp(void) { const talvex::Serial serial; return forward(F_UNREGISTER_APP, srv_UnregisterApp()); }
 
 // The window and the application name are set without looking at the answer.
 TALVEX_API TvResult gl_TaskWindowHandleSet(intptr_t window) {
+  const talvex::Serial serial;
   rms_AppWindowSet(window);
   return forward(F_WINDOW_HANDLE, 0);
 }
 TALVEX_API TvResult gl_TaskWindowTitleSet(const char* title) {
+  const talvex::Serial serial;
   rms_AppNameSet(title);
   return forward(F_WINDOW_TITLE, 0);
 }
 
 TALVEX_API TvResult gl_FileCreate(const char* name) {
+  const talvex::Serial serial;
   rms_CallstackInit();
   return forward(F_FILE_CREATE, rms_FileCreate(name));
 }
 TALVEX_API TvResult gl_FileDelete(const char* name) {
+  const talvex::Serial serial;
   rms_CallstackInit();
   return forward(F_FILE_DELETE, rms_FileDelete(name));
 }
 TALVEX_API TvResult gl_FileOpen(const char* name, uint16_t mode, uint16_t* handle) {
+  const talvex::Serial serial;
   rms_CallstackInit();
   return forward(F_FILE_OPEN, rms_FileOpen(name, mode, handle));
 }
 TALVEX_API TvResult gl_FileClose(uint16_t handle) {
+  const talvex::Serial serial;
   rms_CallstackInit();
   return forward(F_FILE_CLOSE, rms_FileClose(handle));
 }
 TALVEX_API TvResult gl_FileWrite(uint16_t handle, const void* buffer, uint16_t* size) {
+  const talvex::Serial serial;
   return fileIo(F_FILE_WRITE, handle, buffer, size, rms_FileWrite);
 }
 TALVEX_API TvResult gl_FileRead(uint16_t handle, void* buffer, uint16_t* size) {
+  const talvex::Serial serial;
   return fileIo(F_FILE_READ, handle, buffer, size, rms_FileRead);
 }
 
 TALVEX_API TvResult gl_SwapDriveConfigurationSet(uint8_t drive) {
+  const talvex::Serial serial;
   return swapResult(F_SWAP_CONFIG_SET, rms_SwapDriveConfigurationSet(drive));
 }
 TALVEX_API TvResult gl_SwapDriveConfigurationGet(uint8_t* drive) {
+  const talvex::Serial serial;
   return swapResult(F_SWAP_CONFIG_GET, rms_SwapDriveConfigurationGet(drive));
 }
 
 TALVEX_API TvResult gl_SwapDriveListGet(GlCharVector* drives) {
+  const talvex::Serial serial;
   if (!drives) {
     std::uint64_t r = 0;
     rms_ResultSet(RES_INVALID_VALUE, 10, F_SWAP_LIST, &r);
@@ -133,9 +147,11 @@ TALVEX_API TvResult gl_SwapDriveListGet(GlCharVector* drives) {
 // The converters' answers are passed on: a time outside the calendar range is
 // a failure, not a success with a zeroed stamp.
 TALVEX_API TvResult gl_TimestampSYStoIEC(GlSystemTime system, TimeStamp* iec) {
+  const talvex::Serial serial;
   return forward(F_TIMESTAMP_SYS_TO_IEC, TimestampSYStoIEC(iec, system));
 }
 TALVEX_API TvResult gl_TimestampIECtoSYS(const TimeStamp* iec, GlSystemTime* system) {
+  const talvex::Serial serial;
   return forward(F_TIMESTAMP_IEC_TO_SYS, TimestampIECtoSYS(system, iec));
 }
 

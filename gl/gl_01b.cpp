@@ -76,16 +76,13 @@ std::uint64_t doVerb(std::int32_t fid, std::uint16_t t, std::int32_t verb, std::
   r = srv_DoVerb(inner, verb, a1, a2, a3, a4, a5, a6);
   if (failed(r)) {
     result = calleeFailed(fid, r, 3);
-    std::uint64_t a = srv_TransactionAbort(inner);
-    if (failed(a)) {
-      tms_TransactionAbort(inner);
-      result = calleeFailed(fid, a, 4095);
-    }
+    std::uint64_t a = abortSurely(Via::Server, inner);
+    if (failed(a)) result = calleeFailed(fid, a, 4095);
     return result;
   }
   r = srv_TransactionCommit(inner, 0);
   if (failed(r)) {
-    tms_TransactionAbort(inner);  // a failed commit must not leave it open
+    abortSurely(Via::Server, inner);  // a failed commit must not leave it open
     return calleeFailed(fid, r, 4094);
   }
   return result;
@@ -122,34 +119,44 @@ std::uint64_t onlineMode(std::int32_t fid, bool begin, TvObjectId cpu, std::int3
 extern "C" {
 
 TALVEX_API TvResult gl_TransactionBegin(TvTransaction* t, TvTransaction outer) {
+  const talvex::Serial serial;
   return forward(F_TRANSACTION_BEGIN, srv_TransactionBegin(outer, TM_WRITE, t));
 }
 TALVEX_API TvResult gl_TransactionBeginV6_1(TvTransaction* t, int32_t mode, TvTransaction outer) {
+  const talvex::Serial serial;
   return forward(F_TRANSACTION_BEGIN_V6_1, srv_TransactionBegin(outer, mode, t));
 }
 
 TALVEX_API TvResult gl_TransactionCommit(TvTransaction t) {
+  const talvex::Serial serial;
   std::uint64_t r = srv_TransactionCommit(t, 0);
   if (failed(r)) return recorded(F_TRANSACTION_COMMIT, RES_OK, 0), calleeFailed(F_TRANSACTION_COMMIT, r, 4094);
   return recorded(F_TRANSACTION_COMMIT, RES_OK, 4095);
 }
 TALVEX_API TvResult gl_TransactionAbort(TvTransaction t) {
-  std::uint64_t r = srv_TransactionAbort(t);
+  const talvex::Serial serial;
+  // The transaction ends even when the server's abort fails; the failure is
+  // still reported.
+  std::uint64_t r = abortSurely(Via::Server, t);
   if (failed(r)) return recorded(F_TRANSACTION_ABORT, RES_OK, 0), calleeFailed(F_TRANSACTION_ABORT, r, 4095);
   return recorded(F_TRANSACTION_ABORT, RES_OK, 4095);
 }
 
 TALVEX_API TvResult gl_ObjectSetGet(TvTransaction t, GlObjectSet* set) {
+  const talvex::Serial serial;
   return objectSet(F_OBJECT_SET, srv_ObjectSetGet(t, set));
 }
 TALVEX_API TvResult gl_UnsyncObjectSetGet(TvTransaction t, GlObjectSet* set) {
+  const talvex::Serial serial;
   return objectSet(F_UNSYNC_OBJECT_SET, srv_UnsyncObjectSetGet(t, set));
 }
 
 TALVEX_API TvResult gl_DoTransaction(GlTransactionCallback callback, void* user, TvTransaction t) {
+  const talvex::Serial serial;
   return doTransaction(F_DO_TRANSACTION, callback, user, TM_WRITE, t);
 }
 TALVEX_API TvResult gl_DoTransactionV6_1(GlTransactionCallback callback, void* user, int32_t mode, TvTransaction t) {
+  const talvex::Serial serial;
   return doTransaction(F_DO_TRANSACTION_V6_1, callback, user, mode, t);
 }
 
@@ -175,24 +182,30 @@ TALVEX_API TvResult gl_DoLongTransaction(TvObjectId cpu, GlTransactionCallback c
 }
 
 TALVEX_API TvResult gl_DoVerb(int32_t verb, int32_t a1, int32_t a2, int32_t a3, int32_t a4, TvTransaction t) {
+  const talvex::Serial serial;
   return doVerb(F_DO_VERB, t, verb, a1, a2, a3, a4, 0, 0);
 }
 TALVEX_API TvResult gl_DoVerbV6_1(int32_t verb, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
                                   uint16_t a6, TvTransaction t) {
+  const talvex::Serial serial;
   return doVerb(F_DO_VERB_V6_1, t, verb, a1, a2, a3, a4, a5, a6);
 }
 
 TALVEX_API TvResult gl_ConvertCheck(TvObjectId object, TvTransaction t) {
+  const talvex::Serial serial;
   return convert(F_CONVERT_CHECK, object, 0, false, t);
 }
 TALVEX_API TvResult gl_ConvertForce(TvObjectId object, TvTransaction t) {
+  const talvex::Serial serial;
   return convert(F_CONVERT_FORCE, object, 0, true, t);
 }
 TALVEX_API TvResult gl_ConvertForce_V712(TvObjectId object, int32_t flags, TvTransaction t) {
+  const talvex::Serial serial;
   return convert(F_CONVERT_FORCE, object, flags, true, t);
 }
 
 TALVEX_API int gl_UndoRedoAvail(int32_t operation, uint32_t steps, uint32_t* available) {
+  const talvex::Serial serial;
   std::uint64_t r = tms_ObjectUndoRedoAvail(0xFFFF, operation, steps, available);
   std::uint32_t id = errorId(r);
   if (id == 0) return recorded(F_UNDO_REDO_AVAIL, RES_OK, 4095), 1;
@@ -202,6 +215,7 @@ TALVEX_API int gl_UndoRedoAvail(int32_t operation, uint32_t steps, uint32_t* ava
 }
 
 TALVEX_API TvResult gl_UndoRedo(int32_t operation, uint32_t steps, uint32_t* done) {
+  const talvex::Serial serial;
   std::uint64_t r = tms_ObjectUndoRedo(0xFFFF, operation, steps, done);
   std::uint32_t id = errorId(r);
   if (id == 0) return recorded(F_UNDO_REDO, RES_OK, 4095);
@@ -210,9 +224,11 @@ TALVEX_API TvResult gl_UndoRedo(int32_t operation, uint32_t steps, uint32_t* don
 }
 
 TALVEX_API TvResult gl_OnlineModeBegin(TvObjectId cpu, int32_t mode, int32_t* previous) {
+  const talvex::Serial serial;
   return onlineMode(F_ONLINE_BEGIN, true, cpu, mode, previous);
 }
 TALVEX_API TvResult gl_OnlineModeEnd(TvObjectId cpu, int32_t* previous) {
+  const talvex::Serial serial;
   return onlineMode(F_ONLINE_END, false, cpu, 0, previous);
 }
 

@@ -198,6 +198,7 @@ TALVEX_API TvResult gl_CpuRename(TvObjectId cpu, const char* name, TvTransaction
 
 TALVEX_API TvResult gld_CpusGet(int32_t mode, TvObjectId project, TvObjectId* cpu, OutCpu* record,
                                 TvTransaction t) {
+  const talvex::Serial serial;
   return cpusStep(mode, project, cpu, record, t, TM_READ_LIGHT, g_cpusLightCursor);
 }
 
@@ -228,12 +229,14 @@ TALVEX_API TvResult gl_UpdatingCycleESGet(TvObjectId object, uint16_t* cycle, Tv
 }
 
 TALVEX_API TvResult gld_ProjectIdGet(const char* path, TvObjectId* project, TvTransaction t) {
+  const talvex::Serial serial;
   return projectByPath(path, project, t, TM_READ_LIGHT);
 }
 
 }  // extern "C"
 
 TALVEX_API TvResult gl_CpusGet(int32_t mode, TvObjectId project, TvObjectId& cpu, OutCpu& record, TvTransaction t) {
+  const talvex::Serial serial;
   return cpusStep(mode, project, &cpu, &record, t, TM_READ, g_cpusCursor);
 }
 
@@ -257,5 +260,6 @@ TALVEX_API TvResult gl_CpusGet(int32_t mode, const char* name, TvObjectId& cpu, 
 }
 
 TALVEX_API TvResult gl_ProjectIdGet(const char* path, TvObjectId& project, TvTransaction t) {
+  const talvex::Serial serial;
   return projectByPath(path, &project, t, TM_READ);
 }

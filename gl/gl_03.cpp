@@ -474,11 +474,13 @@ using namespace talvex;
 
 TALVEX_API TvResult gl_ChartsGet(int32_t mode, TvObjectId start, OutChart& record, TvObjectId& chart,
                                  TvTransaction t) {
+  const talvex::Serial serial;
   return chartsGetExport(mode, start, &record, &chart, t, TM_READ);
 }
 
 TALVEX_API TvResult gl_ChartsGet(int32_t mode, TvObjectId start, OutHierarchy& record, TvObjectId& chart,
                                  TvTransaction t) {
+  const talvex::Serial serial;
   return hierarchyGet(mode, start, &record, &chart, t);
 }
 
@@ -486,26 +488,31 @@ extern "C" {
 
 TALVEX_API TvResult gld_ChartsGet(int32_t mode, TvObjectId start, OutChart* record, TvObjectId* chart,
                                   TvTransaction t) {
+  const talvex::Serial serial;
   return chartsGetExport(mode, start, record, chart, t, TM_READ_LIGHT);
 }
 
 TALVEX_API TvResult gl_ChartsGetV6_0(int32_t mode, TvObjectId start, int32_t kinds, OutChart* record,
                                      TvObjectId* chart, TvTransaction t) {
+  const talvex::Serial serial;
   return chartsGetV6_0(mode, start, kinds, record, chart, t);
 }
 
 TALVEX_API TvResult gl_ChartsAllGet(int32_t mode, TvObjectId start, OutHierarchy* record, TvObjectId* chart,
                                     TvTransaction t) {
+  const talvex::Serial serial;
   return chartsAllGet(mode, start, record, chart, t);
 }
 
 TALVEX_API TvResult gl_ChartsGetV6_1(uint16_t count, GlTodVector* descriptors, int32_t thcOption, int32_t kinds,
                                      uint16_t* found, GlChartVector* records, GlIdVector* ids, TvTransaction t) {
+  const talvex::Serial serial;
   return chartsGetV6_1(count, descriptors, thcOption, kinds, found, records, ids, t);
 }
 
 TALVEX_API TvResult gl_BlocksGet(uint16_t count, GlTodVector* descriptors, int32_t selectionA, uint16_t selectionB,
                                  int32_t selectionC, uint16_t* found, GlIdVector* ids, TvTransaction t) {
+  const talvex::Serial serial;
   return blocksGet(count, descriptors, selectionA, selectionB, selectionC, found, ids, t);
 }
 

@@ -217,6 +217,7 @@ extern "C" {
 
 TALVEX_API TvResult gl_ChartCreate(TvObjectId cpu, TvObjectId parent, ChartCreateInput* description,
                                    TvObjectId* newChart, TvTransaction t) {
+  const talvex::Serial serial;
   if (!description || !newChart) return refuseNull(kChartCreate, t);
   return chartCreate(cpu, parent,
                      {kChartCreate, 0, description->name, description->comment, description->author,
@@ -226,6 +227,7 @@ TALVEX_API TvResult gl_ChartCreate(TvObjectId cpu, TvObjectId parent, ChartCreat
 
 TALVEX_API TvResult gl_ChartCreateV701(TvObjectId cpu, TvObjectId parent, ChartCreateInputV701* description,
                                        TvObjectId* newChart, TvTransaction t) {
+  const talvex::Serial serial;
   if (!description || !newChart) return refuseNull(kChartCreateV701, t);
   return chartCreate(cpu, parent,
                      {kChartCreateV701, 701, description->name, description->comment, description->author,
@@ -235,6 +237,7 @@ TALVEX_API TvResult gl_ChartCreateV701(TvObjectId cpu, TvObjectId parent, ChartC
 
 TALVEX_API TvResult gl_ChartCreateV804(TvObjectId cpu, TvObjectId parent, ChartCreateInputV804* description,
                                        TvObjectId* newChart, TvTransaction t) {
+  const talvex::Serial serial;
   if (!description || !newChart) return refuseNull(kChartCreateV804, t);
   return chartCreate(cpu, parent,
                      {kChartCreateV804, 804, description->name, description->comment, description->author,

@@ -258,30 +258,37 @@ extern "C" {
 // ---- surrogates ----------------------------------------------------------------------
 
 TALVEX_API TvResult gl_ObjectIdToSurrogate(TvObjectId id, char* surrogate, TvTransaction t) {
+  const talvex::Serial serial;
   return idToSurrogate(id, surrogate, TM_READ, t);
 }
 TALVEX_API TvResult gld_ObjectIdToSurrogate(TvObjectId id, char* surrogate, TvTransaction t) {
+  const talvex::Serial serial;
   return idToSurrogate(id, surrogate, TM_READ_LIGHT, t);
 }
 TALVEX_API TvResult gl_SurrogateToObjectId(TvObjectId context, const char* surrogate, TvObjectId* id,
                                            TvTransaction t) {
+  const talvex::Serial serial;
   return surrogateToId(context, surrogate, id, TM_READ, t);
 }
 TALVEX_API TvResult gld_SurrogateToObjectId(TvObjectId context, const char* surrogate, TvObjectId* id,
                                             TvTransaction t) {
+  const talvex::Serial serial;
   return surrogateToId(context, surrogate, id, TM_READ_LIGHT, t);
 }
 
 // ---- descriptors ------------------------------------------------------------------------
 
-TALVEX_API TvResult gl_ObjectId_2_OD(TvObjectId id, OD* od, TvTransaction t) { return idToOd(id, od, TM_READ, t); }
+TALVEX_API TvResult gl_ObjectId_2_OD(TvObjectId id, OD* od, TvTransaction t) { const talvex::Serial serial; return idToOd(id, od, TM_READ, t); }
 TALVEX_API TvResult gld_ObjectId_2_OD(TvObjectId id, OD* od, TvTransaction t) {
+  const talvex::Serial serial;
   return idToOd(id, od, TM_READ_LIGHT, t);
 }
 TALVEX_API TvResult gld_OD_2_ObjectId(tagTOD tod, TvObjectId* id, TvTransaction t) {
+  const talvex::Serial serial;
   return odToId(tod, id, TM_READ_LIGHT, t);
 }
 TALVEX_API TvResult gld_OD_2_ObjectId2(tagTOD tod, TvObjectId* id, OBJECT_ELE_TYPE* type, TvTransaction t) {
+  const talvex::Serial serial;
   return odToIdAndType(tod, id, type, TM_READ_LIGHT, t);
 }
 
@@ -421,6 +428,7 @@ TALVEX_API TvResult gl_DocumentODGet(TvObjectId id, OD* od, TvTransaction t) {
 }
 
 TALVEX_API TvResult gl_DocumentODSet(TvObjectId id, const OD* od, TvTransaction t) {
+  const talvex::Serial serial;
   (void)id;
   (void)od;
   (void)t;
@@ -451,10 +459,12 @@ TALVEX_API TvResult gl_BlockId_2_BlockTypeOD(TvObjectId block, tagTOD* tod, TvTr
 // ---- overloads -------------------------------------------------------------------------------
 
 TALVEX_API TvResult gl_OD_2_ObjectId(tagTOD tod, TvObjectId* id, TvTransaction t) {
+  const talvex::Serial serial;
   return odToId(tod, id, TM_READ, t);
 }
 
 TALVEX_API TvResult gl_OD_2_ObjectId(tagTOD tod, TvObjectId* id, OBJECT_ELE_TYPE* type, TvTransaction t) {
+  const talvex::Serial serial;
   return odToIdAndType(tod, id, type, TM_READ, t);
 }
 

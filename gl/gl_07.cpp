@@ -389,34 +389,43 @@ TALVEX_API TvResult gl_ObjectSelect(int32_t mode, TvObjectId object, TvTransacti
 }
 
 TALVEX_API TvResult gl_CPUFamilyGet(TvObjectId object, int32_t* family, TvTransaction t) {
+  const talvex::Serial serial;
   return familyGet(object, family, t, TM_READ);
 }
 TALVEX_API TvResult gld_CPUFamilyGet(TvObjectId object, int32_t* family, TvTransaction t) {
+  const talvex::Serial serial;
   return familyGet(object, family, t, TM_READ_LIGHT);
 }
 TALVEX_API TvResult gl_PathGet(TvObjectId object, char* path, uint32_t size, TvTransaction t) {
+  const talvex::Serial serial;
   return pathGet(object, path, size, t, TM_READ);
 }
 TALVEX_API TvResult gld_PathGet(TvObjectId object, char* path, uint32_t size, TvTransaction t) {
+  const talvex::Serial serial;
   return pathGet(object, path, size, t, TM_READ_LIGHT);
 }
 
 TALVEX_API TvResult gl_Select(int32_t mode, int32_t type, const char* criteria, TvObjectId owner,
                               const char* blockTypeName, char* name, TvObjectId* id, TvTransaction t) {
+  const talvex::Serial serial;
   return select(mode, type, criteria, owner, blockTypeName, name, id, t);
 }
 TALVEX_API TvResult gl_AsTaskObjectSelect(int32_t mode, TvObjectId container, TvObjectId object, TvTransaction t) {
+  const talvex::Serial serial;
   return asTaskObjectSelect(mode, container, object, t);
 }
 TALVEX_API TvResult gld_AsTaskObjectSelect(int32_t mode, TvObjectId container, TvObjectId object, TvTransaction t) {
+  const talvex::Serial serial;
   return asTaskObjectSelect(mode, container, object, t);
 }
 TALVEX_API TvResult gl_ObjectsSearch(const OD* od, GlKindVector* kinds, int32_t argument1, int32_t argument2,
                                      GlIdVector* result, TvTransaction t) {
+  const talvex::Serial serial;
   return objectsSearch(od, kinds, argument1, argument2, result, t, TM_READ);
 }
 TALVEX_API TvResult gld_ObjectsSearch(const OD* od, GlKindVector* kinds, int32_t argument1, int32_t argument2,
                                       GlIdVector* result, TvTransaction t) {
+  const talvex::Serial serial;
   return objectsSearch(od, kinds, argument1, argument2, result, t, TM_READ_LIGHT);
 }
 

@@ -269,14 +269,17 @@ using namespace talvex::lookup;
 extern "C" {
 
 TALVEX_API TvResult gl_ObjectAttributesGet(TvObjectId object, OutObject* record, TvTransaction t) {
+  const talvex::Serial serial;
   return attributesExport(object, record, t, TM_READ, kAttributesGet, false);
 }
 
 TALVEX_API TvResult gld_ObjectAttributesGet(TvObjectId object, OutObject* record, TvTransaction t) {
+  const talvex::Serial serial;
   return attributesExport(object, record, t, TM_READ_LIGHT, kAttributesGet, false);
 }
 
 TALVEX_API TvResult gl_ObjectAttributesGetV7_01(TvObjectId object, OutObject* record, TvTransaction t) {
+  const talvex::Serial serial;
   return attributesExport(object, record, t, TM_READ, kAttributesGetV701, true);
 }
 
@@ -325,11 +328,13 @@ TALVEX_API TvResult gl_ObjectCommentSet(TvObjectId object, const char* comment, 
 }
 
 TALVEX_API TvResult gl_ObjectPropertiesGet(TvObjectId object, OutObjectProperties* record, TvTransaction t) {
+  const talvex::Serial serial;
   return propertiesRead(object, record, t, kPropertiesGet, false);
 }
 
 TALVEX_API TvResult gl_ObjectPropertiesGetV8_0(TvObjectId object, OutObjectPropertiesV8_0* record,
                                                TvTransaction t) {
+  const talvex::Serial serial;
   return propertiesRead(object, record, t, kPropertiesGetV80, true);
 }
 

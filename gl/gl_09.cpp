@@ -280,10 +280,12 @@ TALVEX_API TvResult gl_HiersGet(int32_t mode, TvObjectId start, int32_t selectio
 }
 
 TALVEX_API TvResult gl_HierGet(TvObjectId object, OutHierPath* record, TvTransaction t) {
+  const talvex::Serial serial;
   return hierPath(object, record, t, TM_READ);
 }
 
 TALVEX_API TvResult gld_HierGet(TvObjectId object, OutHierPath* record, TvTransaction t) {
+  const talvex::Serial serial;
   return hierPath(object, record, t, TM_READ_LIGHT);
 }
 

@@ -341,14 +341,17 @@ using namespace talvex::lookup;
 extern "C" {
 
 TALVEX_API TvResult gld_CpuIdGet(const char* path, TvObjectId* cpu, TvTransaction t) {
+  const talvex::Serial serial;
   return cpuByPathExport(path, cpu, t, TM_READ_LIGHT);
 }
 
 TALVEX_API TvResult gld_CpuIdGet3(TvObjectId project, const char* name, TvObjectId* cpu, TvTransaction t) {
+  const talvex::Serial serial;
   return cpuByNameExport(project, name, cpu, t, TM_READ_LIGHT);
 }
 
 TALVEX_API TvResult gld_CpuIdGet2(TvObjectId object, TvObjectId* cpu, OutCpu* record, TvTransaction t) {
+  const talvex::Serial serial;
   return cpuOfObjectExport(object, cpu, record, t, TM_READ_LIGHT);
 }
 
@@ -367,10 +370,12 @@ TALVEX_API TvResult gl_FamilyIdGet(TvObjectId owner, const char* name, TvObjectI
 }
 
 TALVEX_API TvResult gl_BlockTypeIdGet(TvObjectId owner, const char* name, TvObjectId* blockType, TvTransaction t) {
+  const talvex::Serial serial;
   return blockTypeExport(owner, name, blockType, t);
 }
 
 TALVEX_API TvResult gld_BlockTypeIdGet(TvObjectId owner, const char* name, TvObjectId* blockType, TvTransaction t) {
+  const talvex::Serial serial;
   return blockTypeExport(owner, name, blockType, t);
 }
 
@@ -385,55 +390,68 @@ TALVEX_API TvResult gl_BlockTypeIdGetV6_0(TvObjectId object, const char* name, T
 }
 
 TALVEX_API TvResult gl_BlockIdGet(TvObjectId chart, const void* nameRecord, TvObjectId* block, TvTransaction t) {
+  const talvex::Serial serial;
   return blockExport(chart, nameRecord, block, t, TM_READ);
 }
 
 TALVEX_API TvResult gld_BlockIdGet(TvObjectId chart, const void* nameRecord, TvObjectId* block, TvTransaction t) {
+  const talvex::Serial serial;
   return blockExport(chart, nameRecord, block, t, TM_READ_LIGHT);
 }
 
 TALVEX_API TvResult gl_AsTaskIdGet(TvObjectId owner, const char* name, TvObjectId* task, TvTransaction t) {
+  const talvex::Serial serial;
   return runExport(kTask, owner, name, task, t, TM_READ);
 }
 
 TALVEX_API TvResult gld_AsTaskIdGet(TvObjectId owner, const char* name, TvObjectId* task, TvTransaction t) {
+  const talvex::Serial serial;
   return runExport(kTask, owner, name, task, t, TM_READ_LIGHT);
 }
 
 TALVEX_API TvResult gl_GroupIdGet(TvObjectId owner, const char* name, TvObjectId* group, TvTransaction t) {
+  const talvex::Serial serial;
   return runExport(kGroup, owner, name, group, t, TM_READ);
 }
 
 TALVEX_API TvResult gld_GroupIdGet(TvObjectId owner, const char* name, TvObjectId* group, TvTransaction t) {
+  const talvex::Serial serial;
   return runExport(kGroup, owner, name, group, t, TM_READ_LIGHT);
 }
 
 TALVEX_API TvResult gl_ChartIdGet(TvObjectId object, const char* path, TvObjectId* chart, TvTransaction t) {
+  const talvex::Serial serial;
   return chartExport(object, path, chart, t, TM_READ);
 }
 
 TALVEX_API TvResult gld_ChartIdGet(TvObjectId object, const char* path, TvObjectId* chart, TvTransaction t) {
+  const talvex::Serial serial;
   return chartExport(object, path, chart, t, TM_READ_LIGHT);
 }
 
 TALVEX_API TvResult gl_ChartPathGet(TvObjectId object, char* chartPath, char* programPath, TvTransaction t) {
+  const talvex::Serial serial;
   return chartPathExport(object, chartPath, programPath, t, TM_READ);
 }
 
 TALVEX_API TvResult gld_ChartPathGet(TvObjectId object, char* chartPath, char* programPath, TvTransaction t) {
+  const talvex::Serial serial;
   return chartPathExport(object, chartPath, programPath, t, TM_READ_LIGHT);
 }
 
 }  // extern "C"
 
 TALVEX_API TvResult gl_CpuIdGet(const char* path, TvObjectId& cpu, TvTransaction t) {
+  const talvex::Serial serial;
   return cpuByPathExport(path, &cpu, t, TM_READ);
 }
 
 TALVEX_API TvResult gl_CpuIdGet(TvObjectId project, const char* name, TvObjectId& cpu, TvTransaction t) {
+  const talvex::Serial serial;
   return cpuByNameExport(project, name, &cpu, t, TM_READ);
 }
 
 TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& record, TvTransaction t) {
+  const talvex::Serial serial;
   return cpuOfObjectExport(object, &cpu, &record, t, TM_READ);
 }

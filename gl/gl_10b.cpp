@@ -62,6 +62,7 @@ using namespace talvex;
 extern "C" {
 
 TALVEX_API TvResult gl_GlobalVarIdGet(TvObjectId owner, const char* name, TvObjectId* variable, TvTransaction t) {
+  const talvex::Serial serial;
   return globalVarIdGet(owner, name, variable, t);
 }
 

@@ -198,22 +198,27 @@ TALVEX_API TvResult gl_ObjectVersionGet(TvObjectId object, char* version, TvTran
 }
 
 TALVEX_API TvResult gl_ObjectVersionSet(TvObjectId object, char* version, TvTransaction t) {
+  const talvex::Serial serial;
   return versionWrite(kVersionSet, object, version, 6, false, {20, 94, 97, 99, 109, 22}, t);
 }
 
 TALVEX_API TvResult gl_ObjectVersionCheckAndSet(TvObjectId object, char* version, TvTransaction t) {
+  const talvex::Serial serial;
   return versionWrite(kVersionCheckAndSet, object, version, 6, true, {20, 94, 97, 99, 22}, t);
 }
 
 TALVEX_API TvResult gl_ObjectVersionCheckAndSetV71(TvObjectId object, char* version, TvTransaction t) {
+  const talvex::Serial serial;
   return versionWrite(kVersionCheckAndSetV71, object, version, 9, true, {20, 94, 97, 99, 109, 22}, t);
 }
 
 TALVEX_API TvResult gl_ObjectNameGet(TvObjectId object, char* name, TvTransaction t) {
+  const talvex::Serial serial;
   return nameGet(object, name, TM_READ, t);
 }
 
 TALVEX_API TvResult gld_ObjectNameGet(TvObjectId object, char* name, TvTransaction t) {
+  const talvex::Serial serial;
   return nameGet(object, name, TM_READ_LIGHT, t);
 }
 
@@ -252,9 +257,10 @@ TALVEX_API TvResult gl_ObjectNameGetV8_0(TvObjectId object, char* name, TvTransa
   return c.ok();
 }
 
-TALVEX_API TvResult gl_ObjectCheck(TvObjectId object, TvTransaction t) { return objectCheck(object, TM_READ, t); }
+TALVEX_API TvResult gl_ObjectCheck(TvObjectId object, TvTransaction t) { const talvex::Serial serial; return objectCheck(object, TM_READ, t); }
 
 TALVEX_API TvResult gld_ObjectCheck(TvObjectId object, TvTransaction t) {
+  const talvex::Serial serial;
   return objectCheck(object, TM_READ_LIGHT, t);
 }
 

@@ -339,14 +339,17 @@ using namespace talvex;
 extern "C" {
 
 TALVEX_API TvResult gl_ObjectRename(TvObjectId object, const char* name, TvTransaction t) {
+  const talvex::Serial serial;
   return rename(kRename, Version::First, object, name, t);
 }
 
 TALVEX_API TvResult gl_ObjectRenameV6_0(TvObjectId object, const char* name, TvTransaction t) {
+  const talvex::Serial serial;
   return rename(kRenameV60, Version::V60, object, name, t);
 }
 
 TALVEX_API TvResult gl_ObjectRenameV8_0(TvObjectId object, const char* name, TvTransaction t) {
+  const talvex::Serial serial;
   return rename(kRenameV80, Version::V80, object, name, t);
 }
 
@@ -367,11 +370,13 @@ TALVEX_API TvResult gl_ObjectNameGenerate(int32_t iecType, TvObjectId container,
 
 TALVEX_API TvResult gl_ObjectNameCheckAndGenerate(int32_t iecType, TvObjectId container, char* name,
                                                   TvTransaction t) {
+  const talvex::Serial serial;
   return checkAndGenerate(kCheckAndGenerate, iecType, 0, container, name, false, t);
 }
 
 TALVEX_API TvResult gl_ObjectNameCheckAndGenerateV8_04(int32_t iecType, TvObjectId object, TvObjectId container,
                                                        char* name, TvTransaction t) {
+  const talvex::Serial serial;
   return checkAndGenerate(kCheckAndGenerateV804, iecType, object, container, name, true, t);
 }
 

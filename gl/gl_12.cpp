@@ -171,10 +171,12 @@ using namespace talvex;
 extern "C" {
 
 TALVEX_API TvResult gl_ChartProtectionModeGet(TvObjectId object, ChartProtectionMode* mode, TvTransaction t) {
+  const talvex::Serial serial;
   return protectionGetExport(object, mode, TM_READ, t);
 }
 
 TALVEX_API TvResult gld_ChartProtectionModeGet(TvObjectId object, ChartProtectionMode* mode, TvTransaction t) {
+  const talvex::Serial serial;
   return protectionGetExport(object, mode, TM_READ_LIGHT, t);
 }
 
@@ -294,11 +296,13 @@ TALVEX_API TvResult gl_JixMarginAttributesSet(TvObjectId object, JixMarginAttrib
 }
 
 TALVEX_API TvResult gl_JixMarginAttributesGet(TvObjectId object, JixMarginAttributes* attributes, TvTransaction t) {
+  const talvex::Serial serial;
   return marginGetExport(object, attributes, TM_READ, t);
 }
 
 TALVEX_API TvResult gld_JixMarginAttributesGet(TvObjectId object, JixMarginAttributes* attributes,
                                                TvTransaction t) {
+  const talvex::Serial serial;
   return marginGetExport(object, attributes, TM_READ_LIGHT, t);
 }
 

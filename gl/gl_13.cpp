@@ -95,6 +95,7 @@ using namespace talvex;
 extern "C" {
 
 TALVEX_API TvResult gl_SoftwareVersionGet(char* text) {
+  const talvex::Serial serial;
   std::uint64_t w = 0;
   rms_ResultSet(RES_OK, 0, kSoftwareVersion, &w);
   if (!text) return rms_ResultSet(RES_INVALID_VALUE, 2, kSoftwareVersion, &w);
@@ -159,14 +160,17 @@ TALVEX_API TvResult gl_TimeStampSet(TvObjectId object, const TimeStamp* stamp, T
 }
 
 TALVEX_API TvResult gl_TimeStampCodeGenerationGet(TvObjectId cpu, TimeStamp* stamp, TvTransaction t) {
+  const talvex::Serial serial;
   return programStampGet(kGenStampGet, cpu, rec::program::genStamp, stamp, t);
 }
 
 TALVEX_API TvResult gl_TimeStampAlterationGet(TvObjectId cpu, TimeStamp* stamp, TvTransaction t) {
+  const talvex::Serial serial;
   return programStampGet(kAlterStampGet, cpu, rec::program::alterStamp, stamp, t);
 }
 
 TALVEX_API TvResult gl_TimeStampAsStructureAlterationGet(TvObjectId cpu, TimeStamp* stamp, TvTransaction t) {
+  const talvex::Serial serial;
   return programStampGet(kStructStampGet, cpu, rec::program::structStamp, stamp, t);
 }
 
@@ -218,17 +222,20 @@ TALVEX_API TvResult gl_TimestampAlarmModificationGet(TvObjectId blockType, TimeS
 
 TALVEX_API TvResult gl_LogicalPathGet(TvObjectId object, int32_t* selector, void* scratch1, void* scratch2,
                                       void* scratch3, char* path, TvTransaction t) {
+  const talvex::Serial serial;
   return logicalPath(kPathGet, object, selector, scratch1, scratch2, scratch3, path, 1, t);
 }
 
 TALVEX_API TvResult gl_LogicalPathGetV5_2_SP1_HF2(TvObjectId object, int32_t* selector, void* scratch1,
                                                   void* scratch2, void* scratch3, char* path, int32_t option,
                                                   TvTransaction t) {
+  const talvex::Serial serial;
   return logicalPath(kPathGetV52, object, selector, scratch1, scratch2, scratch3, path, option, t);
 }
 
 TALVEX_API TvResult gl_LogicalPathGetV6_0(TvObjectId object, int32_t* selector, void* scratch1, void* scratch2,
                                           void* scratch3, char* path, int32_t option, TvTransaction t) {
+  const talvex::Serial serial;
   return logicalPath(kPathGetV60, object, selector, scratch1, scratch2, scratch3, path, option, t);
 }
 

@@ -366,32 +366,39 @@ extern "C" {
 
 TALVEX_API TvResult gl_FamiliesGet(int32_t mode, TvObjectId cpu, OutFamily* record, TvObjectId* family,
                                    TvTransaction t) {
+  const talvex::Serial serial;
   return familiesGet(mode, cpu, record, family, t, TM_READ);
 }
 TALVEX_API TvResult gld_FamiliesGet(int32_t mode, TvObjectId cpu, OutFamily* record, TvObjectId* family,
                                     TvTransaction t) {
+  const talvex::Serial serial;
   return familiesGet(mode, cpu, record, family, t, TM_READ_LIGHT);
 }
 
 TALVEX_API TvResult gl_BlockTypesGet(int32_t mode, TvObjectId cpu, TvObjectId container, OutBlockType* record,
                                      TvObjectId* type, TvTransaction t) {
+  const talvex::Serial serial;
   return typesGet(Reader::Plain, kTypesGet, mode, cpu, container, 0xFFFF, record, type, t, TM_READ);
 }
 
 TALVEX_API TvResult gl_BlockTypesGetV6_0(int32_t mode, TvObjectId cpu, TvObjectId container, uint16_t mask,
                                          OutBlockTypeV6_0* record, TvObjectId* type, TvTransaction t) {
+  const talvex::Serial serial;
   return typesGet(Reader::V60, kTypesGetV60, mode, cpu, container, mask, record, type, t, TM_READ);
 }
 TALVEX_API TvResult gld_BlockTypesGetV6_0(int32_t mode, TvObjectId cpu, TvObjectId container, uint16_t mask,
                                           OutBlockTypeV6_0* record, TvObjectId* type, TvTransaction t) {
+  const talvex::Serial serial;
   return typesGet(Reader::V60, kTypesGetV60, mode, cpu, container, mask, record, type, t, TM_READ_LIGHT);
 }
 TALVEX_API TvResult gl_BlockTypesGetV6_1(int32_t mode, TvObjectId cpu, TvObjectId container, uint16_t mask,
                                          OutBlockTypeV6_0* record, TvObjectId* type, TvTransaction t) {
+  const talvex::Serial serial;
   return typesGet(Reader::V61, kTypesGetV61, mode, cpu, container, mask, record, type, t, TM_READ);
 }
 TALVEX_API TvResult gl_BlockTypesGetV8_04(int32_t mode, TvObjectId cpuOrModule, TvObjectId container, uint16_t mask,
                                           OutBlockTypeV6_0* record, TvObjectId* type, TvTransaction t) {
+  const talvex::Serial serial;
   return typesGet(Reader::V804, kTypesGetV804, mode, cpuOrModule, container, mask, record, type, t, TM_READ);
 }
 
@@ -441,9 +448,11 @@ TALVEX_API TvResult gl_BlockTypeGet(TvObjectId block, TvObjectId* type, TvTransa
 }
 
 TALVEX_API TvResult gl_FamilyGet(TvObjectId typeOrBlock, TvObjectId* family, char* name, TvTransaction t) {
+  const talvex::Serial serial;
   return familyGet(typeOrBlock, family, name, t, TM_READ);
 }
 TALVEX_API TvResult gld_FamilyGet(TvObjectId typeOrBlock, TvObjectId* family, char* name, TvTransaction t) {
+  const talvex::Serial serial;
   return familyGet(typeOrBlock, family, name, t, TM_READ_LIGHT);
 }
 

@@ -82,35 +82,42 @@ using namespace talvex;
 extern "C" {
 
 TALVEX_API TvResult gl_FBehaviourCheck(TvObjectId object, int32_t* flag, TvTransaction t) {
+  const talvex::Serial serial;
   return behaviourCheck(kCheck, srv_FBehaviourCheck, {11, 13, 18, 20, 23, 26, 27, 32}, object, flag, t, TM_READ);
 }
 TALVEX_API TvResult gld_FBehaviourCheck(TvObjectId object, int32_t* flag, TvTransaction t) {
+  const talvex::Serial serial;
   return behaviourCheck(kCheck, srv_FBehaviourCheck, {11, 13, 18, 20, 23, 26, 27, 32}, object, flag, t,
                         TM_READ_LIGHT);
 }
 TALVEX_API TvResult gl_FBehaviourCheckV7_1(TvObjectId object, int32_t* flag, TvTransaction t) {
+  const talvex::Serial serial;
   return behaviourCheck(kCheckV71, srv_FBehaviourCheckV7_1, {11, 13, 18, 20, 22, 23, 26, 27, 32}, object, flag, t,
                         TM_READ);
 }
 TALVEX_API TvResult gld_FBehaviourCheckV7_1(TvObjectId object, int32_t* flag, TvTransaction t) {
+  const talvex::Serial serial;
   return behaviourCheck(kCheckV71, srv_FBehaviourCheckV7_1, {11, 13, 18, 20, 22, 23, 26, 27, 32}, object, flag, t,
                         TM_READ_LIGHT);
 }
 TALVEX_API TvResult gl_FBehaviourCheckV8_2(TvObjectId object, int32_t* flag, TvTransaction t) {
+  const talvex::Serial serial;
   return behaviourCheckV82(object, flag, false, t);
 }
 TALVEX_API TvResult gld_FBehaviourCheckV8_2(TvObjectId object, int32_t* flag, TvTransaction t) {
+  const talvex::Serial serial;
   return behaviourCheckV82(object, flag, true, t);
 }
 
 TALVEX_API TvResult gl_DataTypeDelete(void) {
+  const talvex::Serial serial;
   std::uint64_t result = 0;
   rms_ResultSet(RES_OK, 0, kDataTypeDelete, &result);
   return result;
 }
 
-TALVEX_API TvResult gl_BlockTypeDelete(TvObjectId type, TvTransaction t) { return typeDelete(kTypeDelete, type, false, t); }
-TALVEX_API TvResult gl_BopDelete(TvObjectId type, TvTransaction t) { return typeDelete(kBopDelete, type, true, t); }
+TALVEX_API TvResult gl_BlockTypeDelete(TvObjectId type, TvTransaction t) { const talvex::Serial serial; return typeDelete(kTypeDelete, type, false, t); }
+TALVEX_API TvResult gl_BopDelete(TvObjectId type, TvTransaction t) { const talvex::Serial serial; return typeDelete(kBopDelete, type, true, t); }
 
 TALVEX_API TvResult gl_BlockTypeBlockCheck(TvObjectId type, TvTransaction t) {
   Call c(kBlockCheck, t, TM_READ, Via::Store);

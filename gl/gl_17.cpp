@@ -226,36 +226,46 @@ using namespace talvex;
 extern "C" {
 
 TALVEX_API TvResult gl_UdaUpdate(TvObjectId object, int32_t addOnly, const OutUda* attribute, TvTransaction t) {
+  const talvex::Serial serial;
   return gl_UdaUpdateV6_1(0, object, addOnly, attribute, t);
 }
 TALVEX_API TvResult gl_UdaUpdateV6_1(int32_t checkOnly, TvObjectId object, int32_t addOnly, const OutUda* attribute,
                                      TvTransaction t) {
+  const talvex::Serial serial;
   return update(checkOnly, object, addOnly, attribute, t);
 }
 TALVEX_API TvResult gl_UdaGet(TvObjectId object, OutUda* attribute, TvTransaction t) {
+  const talvex::Serial serial;
   return get(object, attribute, t, TM_READ);
 }
 TALVEX_API TvResult gld_UdaGet(TvObjectId object, OutUda* attribute, TvTransaction t) {
+  const talvex::Serial serial;
   return get(object, attribute, t, TM_READ_LIGHT);
 }
 TALVEX_API TvResult gl_UdaRemove(TvObjectId object, const char* name, TvTransaction t) {
+  const talvex::Serial serial;
   return gl_UdaRemoveV6_1(0, object, name, t);
 }
 TALVEX_API TvResult gl_UdaRemoveV6_1(int32_t checkOnly, TvObjectId object, const char* name, TvTransaction t) {
+  const talvex::Serial serial;
   return remove(checkOnly, object, name, t);
 }
 TALVEX_API TvResult gl_UdasGet(int32_t mode, TvObjectId object, int32_t option, OutUda* attribute, TvTransaction t) {
+  const talvex::Serial serial;
   return walk(kWalk, g_walk, mode, object, option, 0, attribute, t, TM_READ);
 }
 TALVEX_API TvResult gld_UdasGet(int32_t mode, TvObjectId object, int32_t option, OutUda* attribute, TvTransaction t) {
+  const talvex::Serial serial;
   return walk(kWalk, g_walkLight, mode, object, option, 0, attribute, t, TM_READ_LIGHT);
 }
 TALVEX_API TvResult gl_UdasGetV7_1(int32_t mode, TvObjectId object, int32_t option, int32_t option2,
                                    OutUda* attribute, TvTransaction t) {
+  const talvex::Serial serial;
   return walk(kWalkV71, g_walkV71, mode, object, option, option2, attribute, t, TM_READ);
 }
 
 TALVEX_API TvResult gl_UdasRemoveAll(TvObjectId object, TvTransaction t) {
+  const talvex::Serial serial;
   return ExceptionFrame(kRemoveAll, t, TM_WRITE, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
     std::uint64_t result = 0;
     std::uint64_t obj = target(ctx, h, object, 2);

@@ -4,9 +4,11 @@
 
 #include <morrin.h>
 
+#include "gl_error.h"
+
 extern "C" {
 
-TALVEX_API void* _gl_MemoryAllocate(size_t size) { return srv_MemoryAllocate(size); }
-TALVEX_API uint64_t _gl_MemoryDeallocate(void* block) { return srv_MemoryDeallocate(block); }
+TALVEX_API void* _gl_MemoryAllocate(size_t size) { const talvex::Serial serial; return srv_MemoryAllocate(size); }
+TALVEX_API uint64_t _gl_MemoryDeallocate(void* block) { const talvex::Serial serial; return srv_MemoryDeallocate(block); }
 
 }

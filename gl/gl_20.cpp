@@ -431,48 +431,58 @@ using namespace talvex;
 extern "C" {
 
 TALVEX_API TvResult gl_ParaIdGet(TvObjectId owner, const char* name, TvObjectId* para, TvTransaction t) {
+  const talvex::Serial serial;
   return paraIdGet(owner, name, para, t);
 }
 
 TALVEX_API TvResult gl_ParasGet(int32_t mode, TvObjectId block, TvObjectId* para, OutParaShortInfo* info,
                                 TvTransaction t) {
+  const talvex::Serial serial;
   return parasGet(mode, block, para, info, t);
 }
 
 TALVEX_API TvResult gl_ParasWithNameGet(int32_t mode, TvObjectId owner, const char* name, TvObjectId* para,
                                         TvTransaction t) {
+  const talvex::Serial serial;
   return parasWithNameGet(mode, owner, name, para, t);
 }
 
 TALVEX_API TvResult gl_ParaValueGet2(TvObjectId para, char* value, TvTransaction t) {
+  const talvex::Serial serial;
   return paraValueGet(kParaValueGet2, para, SRV_NOTATION_TOOLS, value, t);
 }
 
 TALVEX_API TvResult gl_ParaValueGet3(TvObjectId para, int32_t notation, char* value, TvTransaction t) {
+  const talvex::Serial serial;
   return paraValueGet(kParaValueGet3, para, notation, value, t);
 }
 
 TALVEX_API TvResult gl_ParaBlockGet(TvObjectId para, TvObjectId* owner, TvTransaction t) {
+  const talvex::Serial serial;
   return paraBlockGet(para, owner, TM_READ, t);
 }
 
 TALVEX_API TvResult gld_ParaBlockGet(TvObjectId para, TvObjectId* owner, TvTransaction t) {
+  const talvex::Serial serial;
   return paraBlockGet(para, owner, TM_READ_LIGHT, t);
 }
 
-TALVEX_API TvResult gl_ParaGet(TvObjectId para, OutParaData* data, TvTransaction t) { return paraGet(para, data, t); }
+TALVEX_API TvResult gl_ParaGet(TvObjectId para, OutParaData* data, TvTransaction t) { const talvex::Serial serial; return paraGet(para, data, t); }
 
 TALVEX_API TvResult gl_ParaGetRec(TvObjectId para, OutParaData* data, TvTransaction t) {
+  const talvex::Serial serial;
   return paraGetRec(para, data, t);
 }
 
 TALVEX_API TvResult gl_ParaDataAndIdsGet(TvObjectId para, OutParaData* data, TvObjectId* owner, TvObjectId* chart,
                                          TvObjectId* cpu, TvTransaction t) {
+  const talvex::Serial serial;
   return paraDataAndIdsGet(para, data, owner, chart, cpu, TM_READ, t);
 }
 
 TALVEX_API TvResult gld_ParaDataAndIdsGet(TvObjectId para, OutParaData* data, TvObjectId* owner, TvObjectId* chart,
                                           TvObjectId* cpu, TvTransaction t) {
+  const talvex::Serial serial;
   return paraDataAndIdsGet(para, data, owner, chart, cpu, TM_READ_LIGHT, t);
 }
 

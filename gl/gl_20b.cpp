@@ -313,36 +313,44 @@ using namespace talvex;
 extern "C" {
 
 TALVEX_API TvResult gl_ParaValueSet(TvObjectId object, char* value, int32_t flag, TvTransaction t) {
+  const talvex::Serial serial;
   return valueSet(object, value, flag, t);
 }
 
 TALVEX_API TvResult gl_ParaValueSet2(TvObjectId object, char* value, TvTransaction t) {
+  const talvex::Serial serial;
   return valueSet2(object, value, t);
 }
 
 TALVEX_API TvResult gl_ParaValueReset(TvObjectId object, int32_t flag, TvTransaction t) {
+  const talvex::Serial serial;
   return valueReset(object, flag, t);
 }
 
-TALVEX_API TvResult gl_ParaValueReset2(TvObjectId object, TvTransaction t) { return valueReset2(object, t); }
+TALVEX_API TvResult gl_ParaValueReset2(TvObjectId object, TvTransaction t) { const talvex::Serial serial; return valueReset2(object, t); }
 
 TALVEX_API TvResult gl_ParaValueForce(TvObjectId object, char* value, TvTransaction t) {
+  const talvex::Serial serial;
   return valueForce(object, value, t);
 }
 
 TALVEX_API TvResult gl_ParaValueSetV7_1(TvObjectId para, GlParaValue* request, TvTransaction t) {
+  const talvex::Serial serial;
   return valueSetV71(para, request, t);
 }
 
 TALVEX_API TvResult gl_ParaValueGetV7_1(TvObjectId object, OutParaValue* value, TvTransaction t) {
+  const talvex::Serial serial;
   return valueGetV71(object, value, t);
 }
 
 TALVEX_API TvResult gl_ParaAttrSetV7_1(TvObjectId para, GlParaAttr* attribute, TvTransaction t) {
+  const talvex::Serial serial;
   return attrSet(kAttrSetV71, 16, para, attribute, t);
 }
 
 TALVEX_API TvResult gl_ParaAttrSetV8_0(TvObjectId para, GlParaAttr* attribute, TvTransaction t) {
+  const talvex::Serial serial;
   return attrSet(kAttrSetV80, 14, para, attribute, t);
 }
 

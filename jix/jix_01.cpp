@@ -227,11 +227,13 @@ extern "C" {
 TALVEX_API TvResult jix_BlocksGet(int32_t mode, TvObjectId chart, uint16_t chartNumber, int32_t copied,
                                   TvObjectId* object, TvObjectId* runGroup, TvObjectId* typeLink, OutBlock* block,
                                   TvTransaction t) {
+  const talvex::Serial serial;
   return blocksGet(mode, chart, chartNumber, copied, object, runGroup, typeLink, block, t);
 }
 
 TALVEX_API TvResult jix_BlockMainProcSeqPosGet(TvObjectId object, TvObjectId* task, TvObjectId* runGroup,
                                                OutProcSeqPos* position, TvTransaction t) {
+  const talvex::Serial serial;
   return mainProcSeqPosGet(object, task, runGroup, position, t);
 }
 

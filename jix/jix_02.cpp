@@ -516,37 +516,45 @@ using namespace talvex;
 extern "C" {
 
 TALVEX_API TvResult jix_ParasGet(int32_t mode, TvObjectId owner, TvObjectId* para, OutPara* record, TvTransaction t) {
+  const talvex::Serial serial;
   return parasGet(kParasGet, g_paras, false, mode, owner, para, record, t);
 }
 
 TALVEX_API TvResult jix_ParasGetAll(int32_t mode, TvObjectId owner, TvObjectId* para, OutPara* record,
                                     TvTransaction t) {
+  const talvex::Serial serial;
   return parasGet(kParasGetAll, g_parasAll, true, mode, owner, para, record, t);
 }
 
 TALVEX_API TvResult jix_SubstructGet(int32_t mode, TvObjectId structure, void* iterator, TvObjectId* element,
                                      OutPara* record, TvTransaction t) {
+  const talvex::Serial serial;
   return substructGet(mode, structure, iterator, element, record, t);
 }
 
 TALVEX_API TvResult jix_ParaDataGet(TvObjectId para, OutPara* record, TvTransaction t) {
+  const talvex::Serial serial;
   return paraDataGet(para, record, t);
 }
 
 TALVEX_API TvResult jix_ForceAttrGet(TvObjectId para, OutForceAttr* record, TvTransaction t) {
+  const talvex::Serial serial;
   return forceAttrGet(para, record, t);
 }
 
 TALVEX_API TvResult jix_BlockParaNumberGet(TvObjectId object, uint16_t* count, TvTransaction t) {
+  const talvex::Serial serial;
   return blockParaNumberGet(object, count, t);
 }
 
 TALVEX_API TvResult jix_TextBlockCheckAndLengthGet(TvObjectId object, int32_t* textClass, uint16_t* length,
                                                    TvTransaction t) {
+  const talvex::Serial serial;
   return textBlockCheck(object, textClass, length, t);
 }
 
 TALVEX_API TvResult jix_DataConversionOnWrite(TvObjectId object, int32_t* convert, TvTransaction t) {
+  const talvex::Serial serial;
   return dataConversionOnWrite(object, convert, t);
 }
 

@@ -182,19 +182,23 @@ using namespace talvex;
 extern "C" {
 
 TALVEX_API TvResult jix_ParaValueGet(TvObjectId object, int32_t which, OutParaValue* value, TvTransaction t) {
+  const talvex::Serial serial;
   return paraValueGet(object, which, value, t);
 }
 
 TALVEX_API TvResult jix_StructFirstParaValueGet(TvObjectId structure, OutStructValue* value, TvObjectId* element,
                                                 TvTransaction t) {
+  const talvex::Serial serial;
   return structFirstParaValueGet(structure, value, element, t);
 }
 
 TALVEX_API TvResult jix_ParaValueCheck(TvObjectId para, int32_t checkMode, ValueText* value, TvTransaction t) {
+  const talvex::Serial serial;
   return paraValueCheck(para, checkMode, value, t);
 }
 
 TALVEX_API TvResult jix_ScaleValueCheck(TvObjectId para, ValueText* value, TvTransaction t) {
+  const talvex::Serial serial;
   return scaleValueCheck(para, value, t);
 }
 

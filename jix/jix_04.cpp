@@ -374,20 +374,24 @@ extern "C" {
 
 TALVEX_API TvResult jix_ConnectsGet(int32_t mode, TvObjectId source, TvObjectId* partnerObject, TvObjectId* partner,
                                     OutConnection* record, TvTransaction t) {
+  const talvex::Serial serial;
   return connectsGet(mode, source, partnerObject, partner, record, t);
 }
 
 TALVEX_API TvResult jix_InputDataGet(TvObjectId para, TvObjectId* partnerObject, TvObjectId* source,
                                      OutConnection* record, TvTransaction t) {
+  const talvex::Serial serial;
   return inputDataGet(para, partnerObject, source, record, t);
 }
 
 TALVEX_API TvResult jix_GlobalVarSourcesGet(int32_t mode, TvObjectId variable, TvObjectId* partnerObject,
                                             TvObjectId* para, OutConnection* record, TvTransaction t) {
+  const talvex::Serial serial;
   return globalVarSourcesGet(mode, variable, partnerObject, para, record, t);
 }
 
 TALVEX_API TvResult jix_ConnectorPathGet(TvObjectId para, char paths[5][257], TvTransaction t) {
+  const talvex::Serial serial;
   return connectorPathGet(para, paths, t);
 }
 

@@ -167,11 +167,13 @@ using namespace talvex::jix;
 extern "C" {
 
 TALVEX_API TvResult jix_BlockPosSet(TvObjectId object, const JixPosition* position, TvTransaction t) {
+  const talvex::Serial serial;
   return objectPosWrite(object, position, 1, t);
 }
 
 TALVEX_API TvResult jix_BlockPosSet_V8_1(TvObjectId object, const JixPosition* position, int32_t stamp,
                                          TvTransaction t) {
+  const talvex::Serial serial;
   return objectPosWrite(object, position, stamp, t);
 }
 

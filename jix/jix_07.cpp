@@ -298,15 +298,18 @@ extern "C" {
 
 TALVEX_API TvResult jix_CpuJixObjectsPosUndefGet(int32_t mode, TvObjectId cpu, TvObjectId* chart, TvObjectId* object,
                                                  OutPosUndefObject* out, TvTransaction t) {
+  const talvex::Serial serial;
   return cpuObjectsGet(mode, cpu, chart, object, out, t);
 }
 
 TALVEX_API TvResult jix_CpuJixObjectsPosUndefCheck(TvObjectId cpu, int32_t* found, TvTransaction t) {
+  const talvex::Serial serial;
   return cpuObjectsCheck(cpu, found, t);
 }
 
 TALVEX_API TvResult jix_BlocksPosUndefOrVirtualGet(int32_t mode, TvObjectId chart, TvObjectId* object,
                                                    OutPosUndefObject* out, TvTransaction t) {
+  const talvex::Serial serial;
   return blocksGet(mode, chart, object, out, t);
 }
 

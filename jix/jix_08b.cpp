@@ -447,15 +447,18 @@ extern "C" {
 
 TALVEX_API TvResult jix_BlockGet(TvObjectId object, TvObjectId* runGroup, TvObjectId* typeLink, OutBlock* block,
                                  TvTransaction t) {
+  const talvex::Serial serial;
   return blockGet(object, runGroup, typeLink, block, t);
 }
 
 TALVEX_API TvResult jix_JixObjectGet(TvObjectId object, TvObjectId* runGroup, TvObjectId* typeLink,
                                      OutJixObject* record, TvTransaction t) {
+  const talvex::Serial serial;
   return jixObjectGet(object, runGroup, typeLink, record, t);
 }
 
 TALVEX_API TvResult jix_AssignedParaGet(TvObjectId object, uint64_t* assigned, TvTransaction t) {
+  const talvex::Serial serial;
   return assignedParaGet(object, assigned, t);
 }
 

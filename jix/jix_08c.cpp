@@ -172,6 +172,7 @@ extern "C" {
 TALVEX_API TvResult jix_BlockGroupPos(TvObjectId block, BlockGroupPosControl* control, TvObjectId* task,
                                       TvObjectId* group, TvObjectId* positionObject, BlockGroupPosOut* out,
                                       TvTransaction t) {
+  const talvex::Serial serial;
   return blockGroupPos(block, control, task, group, positionObject, out, t);
 }
 

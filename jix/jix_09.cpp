@@ -178,11 +178,13 @@ TALVEX_API TvResult jix_BlockNameGenerate(TvObjectId chart, TvObjectId blockType
 }
 
 TALVEX_API TvResult jix_ObjectNameGenerate(TvObjectId container, int32_t objectKind, char* name, TvTransaction t) {
+  const talvex::Serial serial;
   return nameGenerate(container, objectKind, name, t, kObjectNameGenerate, false);
 }
 
 TALVEX_API TvResult jix_ObjectNameGenerateV6_0(TvObjectId container, int32_t objectKind, uint64_t unused, char* name,
                                                TvTransaction t) {
+  const talvex::Serial serial;
   (void)unused;
   return nameGenerate(container, objectKind, name, t, kObjectNameGenerateV60, true);
 }

@@ -278,6 +278,7 @@ extern "C" {
 
 TALVEX_API TvResult jix_CtrlModulesInLibraryGet(CtrlModuleInfo start, int32_t mode, CtrlModuleVector* out,
                                                 TvTransaction t) {
+  const talvex::Serial serial;
   Word result(kGet, RES_OK, 220);
   if (!out) return result.set(RES_INVALID_VALUE, 220);
   AUTOBJARRAY found = AUTObjectArrayCreate();
@@ -291,14 +292,11 @@ TALVEX_API TvResult jix_CtrlModulesInLibraryGet(CtrlModuleInfo start, int32_t mo
     std::uint64_t walked = walk(h, start, mode, found, out);
     if (failed(walked)) {
       result.callee(walked, 250);
-      if (own && failed(r = srv_TransactionAbort(h))) {
-        tms_TransactionAbort(h);
-        result.callee(r, 270);
-      }
+      if (own && failed(r = abortSurely(Via::Server, h))) result.callee(r, 270);
     } else {
       result.w = walked;
       if (own && failed(r = srv_TransactionCommit(h, 0))) {
-        srv_TransactionAbort(h);
+        abortSurely(Via::Server, h);
         result.callee(r, 260);
       }
     }
@@ -308,6 +306,7 @@ TALVEX_API TvResult jix_CtrlModulesInLibraryGet(CtrlModuleInfo start, int32_t mo
 }
 
 TALVEX_API TvResult jix_CtrlModulesInLibraryCheck(TvObjectId object, int32_t* found, TvTransaction t) {
+  const talvex::Serial serial;
   std::int32_t local = 0;
   if (!found) found = &local;
   *found = 0;
@@ -321,15 +320,12 @@ TALVEX_API TvResult jix_CtrlModulesInLibraryCheck(TvObjectId object, int32_t* fo
   std::uint64_t checked = check(h, object, found);
   if (failed(checked)) {
     result.callee(checked, 160);
-    if (std::uint64_t r = own ? srv_TransactionAbort(h) : 0; failed(r)) {
-      tms_TransactionAbort(h);
-      result.callee(r, 180);
-    }
+    if (std::uint64_t r = own ? abortSurely(Via::Server, h) : 0; failed(r)) result.callee(r, 180);
     return result.w;
   }
   result.w = checked;
   if (std::uint64_t r = own ? srv_TransactionCommit(h, 0) : 0; failed(r)) {
-    srv_TransactionAbort(h);
+    abortSurely(Via::Server, h);
     result.callee(r, 170);
   }
   return result.w;

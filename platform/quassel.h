@@ -43,6 +43,11 @@ uint64_t tms_TransactionBegin(uint16_t outer, int32_t mode, uint16_t* t);
 uint64_t tms_TransactionCommit(uint16_t t);
 uint64_t tms_TransactionAbort(uint16_t t);
 uint64_t tms_TransactionModeGet(uint16_t t, int32_t* mode);
+// Records that a read inside transaction t (0xFFFF: the newest open one)
+// failed with errorId where its caller could only answer "none": the
+// transaction can no longer commit; its commit aborts it and answers that
+// error id. The first failure recorded stays.
+uint64_t tms_TransactionFailureNote(uint16_t t, uint32_t errorId);
 
 // Objects. owner names the object that contains the new one (0: none); the
 // representatives are found along the owners.
@@ -66,7 +71,13 @@ uint64_t tms_TimeStampGet(void* stamp6);
 
 // Parent/child links, ordered per parent and link kind; a child has at most
 // one parent per link kind. Cursors are 8 bytes of the caller (16 accepted).
-typedef int32_t (*TmsFilter)(uint16_t t, uint64_t id);  // non-zero: take the object
+// A filter answers 1 (take the object), 0 (skip it) or TMS_FILTER_FAILED(e)
+// when it cannot tell because a read failed with error id e: the walk then
+// stops and answers e instead of skipping the object.
+typedef int32_t (*TmsFilter)(uint16_t t, uint64_t id);
+#define TMS_FILTER_TAKE 1
+#define TMS_FILTER_SKIP 0
+#define TMS_FILTER_FAILED(e) (-(int32_t)((uint32_t)(e) & 0x7FFFFFFFu))
 uint64_t tms_PcLinkInsert(uint16_t t, uint16_t link, uint64_t child, uint64_t after, uint64_t parent,
                           uint32_t flags);
 uint64_t tms_PcLinkDelete(uint16_t t, uint16_t link, uint64_t child, uint64_t* oldParent);
@@ -232,18 +243,19 @@ uint64_t rms_SubStringExchange(char* text, const char* from, const char* to, uin
 #include <talvex/modes.h>
 #include <talvex/results.h>
 
-// The children of a parent over a link kind, in order (empty when the walk
-// fails).
-inline std::vector<uint64_t> tmsChildren(uint16_t t, uint16_t link, uint64_t parent) {
-  std::vector<uint64_t> out;
+// The children of a parent over a link kind, in order. Answers 0 (the list,
+// empty when the parent has none) or the error id of the failed walk step;
+// on a failure children holds what was read before it.
+inline uint32_t tmsChildren(uint16_t t, uint16_t link, uint64_t parent, std::vector<uint64_t>* children) {
+  children->clear();
   uint8_t cursor[16] = {};
   uint64_t child = 0;
   for (int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     uint32_t e = rms_ErrorIdGet(tms_PcLinkNext(t, mode, link, parent, cursor, &child));
-    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) break;
-    out.push_back(child);
-    if (e == TMS_LINK_LAST) break;
+    if (e == TMS_LINK_NONE) return 0;
+    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return e;
+    children->push_back(child);
+    if (e == TMS_LINK_LAST) return 0;
   }
-  return out;
 }
 #endif

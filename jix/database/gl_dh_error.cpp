@@ -42,13 +42,10 @@ std::uint64_t commitVia(std::int32_t kind, std::uint16_t t) {
   return kind == kGuardViaServer ? srv_TransactionCommit(t, 0) : tms_TransactionCommit(t);
 }
 
-// Aborts through the library that began the transaction. When that fails the
-// transaction would stay open: the server's transactions are the store's, so
-// the store ends it.
+// Aborts through the library that began the transaction, falling back so
+// that the transaction never stays open.
 std::uint64_t abortVia(std::int32_t kind, std::uint16_t t) {
-  std::uint64_t r = kind == kGuardViaServer ? srv_TransactionAbort(t) : tms_TransactionAbort(t);
-  if (failed(r) && kind == kGuardViaServer) tms_TransactionAbort(t);
-  return r;
+  return abortSurely(kind == kGuardViaServer ? Via::Server : Via::Store, t);
 }
 
 }  // namespace

@@ -3,19 +3,52 @@
 #include <quassel.h>
 #include <morrin.h>
 
+#include <mutex>
+
 namespace talvex {
+
+namespace {
+std::recursive_mutex& serialLock() {
+  static std::recursive_mutex m;
+  return m;
+}
+thread_local Call* t_call = nullptr;  // the innermost running call frame
+}  // namespace
+
+Serial::Serial() { serialLock().lock(); }
+Serial::~Serial() { serialLock().unlock(); }
 
 std::uint32_t errorId(std::uint64_t result) { return rms_ErrorIdGet(result); }
 
+void Call::unseenFailure(std::uint64_t calleeResult) {
+  if (t_call && !t_call->unseen_) t_call->unseen_ = calleeResult;
+}
+
 bool recordHolds(std::uint64_t id, std::size_t end) {
   std::uint32_t size = 0;
-  return !failed(tms_ObjectSizeGet(id, &size)) && size >= end;
+  std::uint64_t r = tms_ObjectSizeGet(id, &size);
+  if (failed(r) && errorId(r) != RES_NOT_FOUND) Call::unseenFailure(r);
+  return !failed(r) && size >= end;
 }
 
 std::uint16_t kindOf(std::uint64_t id) {
   std::uint16_t kind = 0;
-  if (id) tms_ObjectTypeGet(id, &kind);
+  if (!id) return 0;
+  std::uint64_t r = tms_ObjectTypeGet(id, &kind);
+  if (failed(r)) {
+    if (errorId(r) != RES_NOT_FOUND) Call::unseenFailure(r);
+    return 0;
+  }
   return kind;
+}
+
+std::uint64_t abortSurely(Via via, std::uint16_t t) {
+  std::uint64_t first = via == Via::Server ? srv_TransactionAbort(t) : tms_TransactionAbort(t);
+  if (!failed(first)) return first;
+  // The server's transactions are the store's: either library can end them.
+  std::uint64_t r = via == Via::Server ? tms_TransactionAbort(t) : srv_TransactionAbort(t);
+  for (int tries = 0; failed(r) && errorId(r) != TMS_BAD_HANDLE && tries < 3; ++tries) r = tms_TransactionAbort(t);
+  return first;
 }
 
 namespace {
@@ -24,7 +57,9 @@ std::uint64_t beginVia(Via via, std::int32_t mode, std::uint16_t* t) {
 }
 }  // namespace
 
-Call::Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via) : fid_(fid), via_(via) {
+Call::Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via)
+    : outer_(t_call), fid_(fid), via_(via) {
+  t_call = this;
   rms_ResultSet(RES_OK, 0, fid_, &result_);
   if (t != 0xFFFF) {
     t_ = t;
@@ -43,17 +78,11 @@ Call::Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via) : fid_
 
 Call::~Call() {
   if (own_) abortOwn();
+  t_call = outer_;
 }
 
 namespace {
-// Aborts through the library that began the transaction. When that fails the
-// transaction would stay open: the server's transactions are the store's, so
-// the store ends it.
-std::uint64_t abortVia(Via via, std::uint16_t t) {
-  std::uint64_t r = via == Via::Server ? srv_TransactionAbort(t) : tms_TransactionAbort(t);
-  if (failed(r) && via == Via::Server) tms_TransactionAbort(t);
-  return r;
-}
+std::uint64_t abortVia(Via via, std::uint16_t t) { return abortSurely(via, t); }
 }  // namespace
 
 std::uint64_t Call::commitOwn() {
@@ -80,6 +109,8 @@ std::uint64_t Call::abortOwn() {
 }
 
 std::uint64_t Call::fail(std::uint32_t code, std::uint16_t location) {
+  // A refusal that rests on a failed read is that read's failure.
+  if (unseen_) return callee(unseen_, location);
   rms_ResultSet(code, location, fid_, &result_);
   return abortOwn();
 }
@@ -91,11 +122,13 @@ std::uint64_t Call::callee(std::uint64_t calleeResult, std::uint16_t location) {
 }
 
 std::uint64_t Call::ok() {
+  if (unseen_) return callee(unseen_, 4094);
   rms_ResultSet(RES_OK, 0, fid_, &result_);
   return commitOwn();
 }
 
 std::uint64_t Call::end(std::uint32_t code, std::uint16_t location) {
+  if (unseen_) return callee(unseen_, location);
   rms_ResultSet(code, location, fid_, &result_);
   return commitOwn();
 }
@@ -104,9 +137,9 @@ void Call::record(std::uint32_t code, std::uint16_t location) { rms_ResultSet(co
 
 std::uint64_t Call::finish(std::initializer_list<std::uint32_t> commitCodes) {
   std::uint32_t id = errorId(result_);
-  if (id == 0) return commitOwn();
+  if (id == 0) return unseen_ ? callee(unseen_, 4094) : commitOwn();
   for (std::uint32_t c : commitCodes)
-    if (c == id) return commitOwn();
+    if (c == id) return unseen_ ? callee(unseen_, 4094) : commitOwn();
   return abortOwn();
 }
 

@@ -47,8 +47,16 @@ const void* readRecord(std::uint16_t t, std::uint64_t id, std::size_t size) {
   return r;
 }
 
+// The children of a parent; a failed walk gives an empty list and is noted
+// on the transaction, which then cannot commit.
 std::vector<std::uint64_t> children(std::uint16_t t, std::uint16_t link, std::uint64_t parent) {
-  return tmsChildren(t, link, parent);
+  std::vector<std::uint64_t> out;
+  std::uint32_t e = tmsChildren(t, link, parent, &out);
+  if (e && e != RES_NOT_FOUND) {
+    tms_TransactionFailureNote(t, e);
+    out.clear();
+  }
+  return out;
 }
 
 // Appends ids to a caller's SrvIdVector in server memory.

@@ -626,12 +626,15 @@ uint64_t srv_CtrlObjectsTraversInPreorder(uint16_t t, uint64_t root, uint64_t ob
   while (!todo.empty()) {
     std::uint64_t node = todo.back();
     todo.pop_back();
-    if (!filter || filter(t, node)) {
+    std::int32_t take = filter ? filter(t, node) : TMS_FILTER_TAKE;
+    if (take < 0) return answer(static_cast<std::uint32_t>(-static_cast<std::int64_t>(take)), F_TRAVERSE, 2);
+    if (take != TMS_FILTER_SKIP) {
       std::int32_t again = 0;
       if (std::uint64_t r = action(t, node, object, &again); eid(r)) return r;
       if (again) *restart = 1;
     }
-    std::vector<std::uint64_t> kids = childrenOf(t, LK_CTRL_HIERARCHY, node);
+    std::vector<std::uint64_t> kids;
+    if (std::uint32_t e = childrenGet(t, LK_CTRL_HIERARCHY, node, &kids)) return answer(e, F_TRAVERSE, 3);
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) todo.push_back(*it);
   }
   return 0;

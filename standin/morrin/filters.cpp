@@ -27,42 +27,72 @@ enum : std::int32_t { F_SET_CPU = 0xE0300, F_ASSIGNED };
 // walk that passes a "...FromCpu" filter, so it never has to be rolled back.
 std::uint64_t g_selectionCpu = 0;
 
+// Each predicate answers 0 with its yes/no in *yes, or the error id of a read
+// that failed: a filter then fails the walk instead of skipping the object.
+
 // Reads a chart's record: kind 0 when the object is no chart.
 struct ChartFacts {
   std::uint8_t kind = 0;
   bool isVirtual = false;
 };
-ChartFacts chartFacts(std::uint16_t t, std::uint64_t id) {
-  ChartFacts f;
+std::uint32_t chartFacts(std::uint16_t t, std::uint64_t id, ChartFacts* f) {
+  *f = ChartFacts{};
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return e;
+  if (k != OK_CHART) return 0;
   const void* c = nullptr;
-  if (readRec(t, id, OK_CHART, rec::chart::kSize, &c)) return f;
-  f.kind = rec::chart::chartKind.get(c);
-  f.isVirtual = rec::chart::virtualFlag.get(c) != 0;
-  return f;
+  std::uint32_t e = readRec(t, id, OK_CHART, rec::chart::kSize, &c);
+  if (e == RES_NOT_FOUND) return 0;
+  if (e) return e;
+  f->kind = rec::chart::chartKind.get(c);
+  f->isVirtual = rec::chart::virtualFlag.get(c) != 0;
+  return 0;
 }
 
-bool realChart(std::uint16_t t, std::uint64_t id, std::uint8_t kind) {
-  ChartFacts f = chartFacts(t, id);
-  return f.kind != 0 && !f.isVirtual && (kind == 0 || f.kind == kind);
+std::uint32_t realChart(std::uint16_t t, std::uint64_t id, std::uint8_t kind, bool* yes) {
+  ChartFacts f;
+  std::uint32_t e = chartFacts(t, id, &f);
+  *yes = !e && f.kind != 0 && !f.isVirtual && (kind == 0 || f.kind == kind);
+  return e;
 }
 
-bool ofSelectionCpu(std::uint16_t t, std::uint64_t id) {
-  return g_selectionCpu != 0 && cpuOf(t, id) == g_selectionCpu;
+std::uint32_t ofSelectionCpu(std::uint16_t t, std::uint64_t id, bool* yes) {
+  *yes = false;
+  if (g_selectionCpu == 0) return 0;
+  std::uint64_t cpu = 0;
+  std::uint32_t e = cpuGet(t, id, &cpu);
+  *yes = !e && cpu == g_selectionCpu;
+  return e;
 }
 
 // The virtual flag of a chart object (block, nested chart body, text block).
-bool isVirtualObject(std::uint16_t t, std::uint64_t id) {
-  const void* r = nullptr;
-  switch (kindOf(id)) {
-    case OK_BLOCK:
-      return readRec(t, id, OK_BLOCK, rec::block::kSize, &r) == 0 && rec::block::marker.get(r) != 0;
+std::uint32_t isVirtualObject(std::uint16_t t, std::uint64_t id, bool* yes) {
+  *yes = false;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return e;
+  ChartFacts f;
+  switch (k) {
+    case OK_BLOCK: {
+      const void* r = nullptr;
+      std::uint32_t e = readRec(t, id, OK_BLOCK, rec::block::kSize, &r);
+      if (e) return e == RES_NOT_FOUND ? 0 : e;
+      *yes = rec::block::marker.get(r) != 0;
+      return 0;
+    }
     case OK_JIX_BODY:
-    case OK_SFC_BODY:
-      return chartFacts(t, chartOf(t, id)).isVirtual;
+    case OK_SFC_BODY: {
+      std::uint64_t chart = 0;
+      if (std::uint32_t e = chartGet(t, id, &chart)) return e;
+      if (std::uint32_t e = chartFacts(t, chart, &f)) return e;
+      *yes = f.isVirtual;
+      return 0;
+    }
     case OK_CHART:
-      return chartFacts(t, id).isVirtual;
+      if (std::uint32_t e = chartFacts(t, id, &f)) return e;
+      *yes = f.isVirtual;
+      return 0;
     default:
-      return false;
+      return 0;
   }
 }
 
@@ -70,13 +100,20 @@ bool jixObject(std::uint16_t kind) {
   return kind == OK_BLOCK || kind == OK_JIX_BODY || kind == OK_TEXT_BLOCK;
 }
 
-// The parameter type of a parameter, or null.
-const void* paraTypeOf(std::uint16_t t, std::uint64_t para) {
+// The parameter type of a parameter, or null when it is none.
+std::uint32_t paraTypeOf(std::uint16_t t, std::uint64_t para, const void** type) {
+  *type = nullptr;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(para, &k)) return e;
+  if (k != OK_PARA) return 0;
   const void* p = nullptr;
-  if (readRec(t, para, OK_PARA, rec::para::kSize, &p)) return nullptr;
-  const void* pt = nullptr;
-  if (readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt)) return nullptr;
-  return pt;
+  if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p)) return e == RES_NOT_FOUND ? 0 : e;
+  std::uint64_t typeId = rec::para::paraTypeId.get(p);
+  if (std::uint32_t e = kindGet(typeId, &k)) return e;
+  if (k != OK_PARA_TYPE) return 0;
+  std::uint32_t e = readRec(t, typeId, OK_PARA_TYPE, rec::para_type::kSize, type);
+  if (e == RES_DB_INCONSISTENT) return 0;
+  return e;
 }
 
 // The candidates of srv_AssignedObjectsGetWithFilter2 for one object and one
@@ -98,10 +135,37 @@ struct AssignedMemo {
 };
 AssignedMemo g_assignedMemo;
 
-bool assignedToCtrlObject(std::uint16_t t, std::uint64_t id, bool modulesOnly) {
-  std::uint64_t ctrl = parentOf(t, LK_CTRL_TIE, id);
-  std::uint16_t k = kindOf(ctrl);
-  return k == OK_CTRL_MODULE || (!modulesOnly && k == OK_CTRL_VARIABLE);
+std::uint32_t assignedToCtrlObject(std::uint16_t t, std::uint64_t id, bool modulesOnly, bool* yes) {
+  *yes = false;
+  std::uint64_t ctrl = 0;
+  if (std::uint32_t e = parentGet(t, LK_CTRL_TIE, id, &ctrl)) return e;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(ctrl, &k)) return e;
+  *yes = k == OK_CTRL_MODULE || (!modulesOnly && k == OK_CTRL_VARIABLE);
+  return 0;
+}
+
+std::int32_t kindFilter(std::uint64_t id, bool (*take)(std::uint16_t)) {
+  std::uint16_t k = OK_NONE;
+  std::uint32_t e = kindGet(id, &k);
+  return filterAnswer(e, !e && take(k));
+}
+
+std::int32_t realChartFilter(std::uint16_t t, std::uint64_t id, std::uint8_t kind, bool ofCpu) {
+  bool yes = false;
+  std::uint32_t e = realChart(t, id, kind, &yes);
+  if (!e && yes && ofCpu) e = ofSelectionCpu(t, id, &yes);
+  return filterAnswer(e, yes);
+}
+
+std::int32_t jixObjectFilter(std::uint16_t t, std::uint64_t id, bool realOnly) {
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
+  if (!jixObject(k)) return TMS_FILTER_SKIP;
+  if (!realOnly) return TMS_FILTER_TAKE;
+  bool isVirtual = false;
+  std::uint32_t e = isVirtualObject(t, id, &isVirtual);
+  return filterAnswer(e, !isVirtual);
 }
 
 }  // namespace
@@ -120,64 +184,80 @@ uint64_t srv_SetCpuForSelection(uint16_t t, uint64_t cpu) {
   return 0;
 }
 
-int32_t srv_NoFilter(uint16_t, uint64_t) { return 1; }
+int32_t srv_NoFilter(uint16_t, uint64_t) { return TMS_FILTER_TAKE; }
 
-int32_t srv_SelectRealCharts(uint16_t t, uint64_t id) { return realChart(t, id, 0); }
-int32_t srv_SelectChartRealJixs(uint16_t t, uint64_t id) { return realChart(t, id, 1); }
-int32_t srv_SelectChartRealSfcs(uint16_t t, uint64_t id) { return realChart(t, id, 2); }
+int32_t srv_SelectRealCharts(uint16_t t, uint64_t id) { return realChartFilter(t, id, 0, false); }
+int32_t srv_SelectChartRealJixs(uint16_t t, uint64_t id) { return realChartFilter(t, id, 1, false); }
+int32_t srv_SelectChartRealSfcs(uint16_t t, uint64_t id) { return realChartFilter(t, id, 2, false); }
 
 int32_t srv_FilterVirtualObjects(uint16_t t, uint64_t id) {
-  return kindOf(id) != OK_NONE && !isVirtualObject(t, id);
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
+  if (k == OK_NONE) return TMS_FILTER_SKIP;
+  bool isVirtual = false;
+  std::uint32_t e = isVirtualObject(t, id, &isVirtual);
+  return filterAnswer(e, !isVirtual);
 }
 
 int32_t srv_SelectChartsFromCpu(uint16_t t, uint64_t id) {
-  return chartFacts(t, id).kind != 0 && ofSelectionCpu(t, id);
+  ChartFacts f;
+  std::uint32_t e = chartFacts(t, id, &f);
+  bool yes = !e && f.kind != 0;
+  if (yes) e = ofSelectionCpu(t, id, &yes);
+  return filterAnswer(e, yes);
 }
-int32_t srv_SelectRealChartsFromCpu(uint16_t t, uint64_t id) { return realChart(t, id, 0) && ofSelectionCpu(t, id); }
-int32_t srv_SelectRealJixsFromCpu(uint16_t t, uint64_t id) { return realChart(t, id, 1) && ofSelectionCpu(t, id); }
-int32_t srv_SelectRealSfcsFromCpu(uint16_t t, uint64_t id) { return realChart(t, id, 2) && ofSelectionCpu(t, id); }
+int32_t srv_SelectRealChartsFromCpu(uint16_t t, uint64_t id) { return realChartFilter(t, id, 0, true); }
+int32_t srv_SelectRealJixsFromCpu(uint16_t t, uint64_t id) { return realChartFilter(t, id, 1, true); }
+int32_t srv_SelectRealSfcsFromCpu(uint16_t t, uint64_t id) { return realChartFilter(t, id, 2, true); }
 
-int32_t srv_SelectRealJixObjectsWithPosition(uint16_t t, uint64_t id) {
-  return jixObject(kindOf(id)) && !isVirtualObject(t, id);
-}
-int32_t srv_SelectRealCopiedJixObjectsWithPosition(uint16_t t, uint64_t id) {
-  (void)t;
-  return jixObject(kindOf(id));
-}
+int32_t srv_SelectRealJixObjectsWithPosition(uint16_t t, uint64_t id) { return jixObjectFilter(t, id, true); }
+int32_t srv_SelectRealCopiedJixObjectsWithPosition(uint16_t t, uint64_t id) { return jixObjectFilter(t, id, false); }
 
-int32_t srv_SelectParas(uint16_t, uint64_t id) { return kindOf(id) == OK_PARA; }
+int32_t srv_SelectParas(uint16_t, uint64_t id) {
+  return kindFilter(id, [](std::uint16_t k) { return k == OK_PARA; });
+}
 
 int32_t srv_SelectVisibleParas(uint16_t t, uint64_t id) {
-  const void* pt = paraTypeOf(t, id);
-  if (!pt) return 0;
+  const void* pt = nullptr;
+  if (std::uint32_t e = paraTypeOf(t, id, &pt)) return filterAnswer(e, false);
+  if (!pt) return TMS_FILTER_SKIP;
   namespace ptr = rec::para_type;
   // A multi-pin type is visible only while its visible mark is set; any other
   // parameter type is always shown.
   bool multiPin = ptr::multiPin.get(pt) == 1;
-  return !multiPin || ptr::visible.get(pt) == 1;
+  return filterAnswer(0, !multiPin || ptr::visible.get(pt) == 1);
 }
 
-int32_t srv_FilterStaticAndDynamicParas(uint16_t, uint64_t id) { return kindOf(id) == OK_PARA; }
+int32_t srv_FilterStaticAndDynamicParas(uint16_t, uint64_t id) {
+  return kindFilter(id, [](std::uint16_t k) { return k == OK_PARA; });
+}
 
 int32_t srv_FilterSfcAccesses(uint16_t t, uint64_t id) {
-  switch (kindOf(id)) {
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
+  switch (k) {
     case OK_CONNECTION: {
       const void* c = nullptr;
-      if (readRec(t, id, OK_CONNECTION, rec::connection::kSize, &c)) return 0;
-      return (rec::connection::connType.get(c) & 0x7F) != SRV_CONN_SFC_ACCESS;
+      std::uint32_t e = readRec(t, id, OK_CONNECTION, rec::connection::kSize, &c);
+      if (e) return e == RES_NOT_FOUND || e == RES_DB_INCONSISTENT ? TMS_FILTER_SKIP : filterAnswer(e, false);
+      return filterAnswer(0, (rec::connection::connType.get(c) & 0x7F) != SRV_CONN_SFC_ACCESS);
     }
     case OK_IK_CONNECTION:
-      return 1;
+      return TMS_FILTER_TAKE;
     default:
-      return 0;
+      return TMS_FILTER_SKIP;
   }
 }
 
 int32_t srv_SelectAssignedChartsAndCtrlModules(uint16_t t, uint64_t id) {
-  return assignedToCtrlObject(t, id, true);
+  bool yes = false;
+  std::uint32_t e = assignedToCtrlObject(t, id, true, &yes);
+  return filterAnswer(e, yes);
 }
 int32_t srv_SelectAssignedObjectsAndCtrlObjects(uint16_t t, uint64_t id) {
-  return assignedToCtrlObject(t, id, false);
+  bool yes = false;
+  std::uint32_t e = assignedToCtrlObject(t, id, false, &yes);
+  return filterAnswer(e, yes);
 }
 
 uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t object,
@@ -186,11 +266,14 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
   MORRIN_INJECT("srv_AssignedObjectsGetWithFilter2", F_ASSIGNED);
   (void)flag;
   if (!cursor || !assigned) return answer(TMS_BAD_ARGUMENT, F_ASSIGNED);
-  if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_ASSIGNED);
+  std::uint16_t objectKind = OK_NONE;
+  if (std::uint32_t e = kindGet(object, &objectKind)) return answer(e, F_ASSIGNED, 2);
+  if (objectKind == OK_NONE) return answer(RES_NOT_FOUND, F_ASSIGNED);
   // The candidates in a fixed order (the object, then its chart's blocks and
   // nested charts); the cursor keeps how many were passed. They are taken
   // once per state of the store, and so is the answer of a first call for a
-  // filter: a reader that asks again at every step of its walk pays once.
+  // filter: a reader that asks again at every step of its walk pays once. A
+  // failed read is answered and nothing of it is kept.
   AssignedMemo& m = g_assignedMemo;
   const void* store = nullptr;
   std::uint64_t generation = 0;
@@ -199,18 +282,32 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
     m = AssignedMemo{};
     // A control module: the objects tied to it (charts, modules) are its
     // assigned objects. Any other object: itself and its chart's content.
-    if (kindOf(object) == OK_CTRL_MODULE) {
-      m.candidates = childrenOf(t, LK_CTRL_TIE, object);
+    std::vector<std::uint64_t> candidates;
+    if (objectKind == OK_CTRL_MODULE) {
+      if (std::uint32_t e = childrenGet(t, LK_CTRL_TIE, object, &candidates)) return answer(e, F_ASSIGNED, 2);
     } else {
-      m.candidates.push_back(object);
+      candidates.push_back(object);
     }
-    std::uint64_t body = kindOf(object) == OK_CHART ? bodyOf(t, object) : object;
-    if (kindOf(body) == OK_JIX_BODY)
-      for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
-        std::uint16_t k = kindOf(child);
-        if (k == OK_BLOCK) m.candidates.push_back(child);
-        if (k == OK_JIX_BODY || k == OK_SFC_BODY) m.candidates.push_back(chartOf(t, child));
+    std::uint64_t body = object;
+    if (objectKind == OK_CHART)
+      if (std::uint32_t e = bodyGet(t, object, &body)) return answer(e, F_ASSIGNED, 2);
+    std::uint16_t bodyKind = OK_NONE;
+    if (std::uint32_t e = kindGet(body, &bodyKind)) return answer(e, F_ASSIGNED, 2);
+    if (bodyKind == OK_JIX_BODY) {
+      std::vector<std::uint64_t> children;
+      if (std::uint32_t e = childrenGet(t, LK_CONTENT, body, &children)) return answer(e, F_ASSIGNED, 2);
+      for (std::uint64_t child : children) {
+        std::uint16_t k = OK_NONE;
+        if (std::uint32_t e = kindGet(child, &k)) return answer(e, F_ASSIGNED, 2);
+        if (k == OK_BLOCK) candidates.push_back(child);
+        if (k == OK_JIX_BODY || k == OK_SFC_BODY) {
+          std::uint64_t chart = 0;
+          if (std::uint32_t e = chartGet(t, child, &chart)) return answer(e, F_ASSIGNED, 2);
+          candidates.push_back(chart);
+        }
       }
+    }
+    m.candidates = std::move(candidates);
     std::vector<std::uint64_t> sorted = m.candidates;
     std::sort(sorted.begin(), sorted.end());
     m.repeats = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
@@ -230,12 +327,18 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
   std::uint64_t taken[2] = {};
   std::size_t takenAt[2] = {};
   std::size_t n = 0;
-  for (std::size_t i = static_cast<std::size_t>(pos); i < candidates.size() && n < 2; ++i)
-    if (!filter || filter(t, candidates[i])) {
+  for (std::size_t i = static_cast<std::size_t>(pos); i < candidates.size() && n < 2; ++i) {
+    std::int32_t a = filter ? filter(t, candidates[i]) : TMS_FILTER_TAKE;
+    if (a < 0) {
+      *assigned = 0;
+      return answer(static_cast<std::uint32_t>(-static_cast<std::int64_t>(a)), F_ASSIGNED, 3);
+    }
+    if (a != TMS_FILTER_SKIP) {
       taken[n] = candidates[i];
       takenAt[n++] = i;
       pos = i + 1;
     }
+  }
   std::uint64_t result = 0;
   if (n == 0) {
     *assigned = 0;

@@ -93,7 +93,10 @@ std::uint32_t moveElementKey(std::uint16_t t, std::uint64_t element, std::uint64
   std::uint32_t e = eid(tms_KeyFind(t, newParent, KK_HIER_ELEMENT, name.c_str(), nullptr, &holder));
   if (e == 0 && holder != element) return SRV_NAME_IN_USE;
   if (e != 0 && e != TMS_KEY_NOT_FOUND) return e;
-  if (oldParent) tms_KeyDelete(t, oldParent, KK_HIER_ELEMENT, name.c_str(), element);
+  if (oldParent) {
+    std::uint32_t gone = eid(tms_KeyDelete(t, oldParent, KK_HIER_ELEMENT, name.c_str(), element));
+    if (gone && gone != TMS_KEY_NOT_FOUND) return gone;
+  }
   if (e == TMS_KEY_NOT_FOUND) return eid(tms_KeySet(t, newParent, KK_HIER_ELEMENT, name.c_str(), element));
   return 0;
 }
@@ -289,7 +292,10 @@ uint64_t srv_HierElementDelete(uint16_t t, uint64_t element) {
   std::uint64_t parent = parentOf(t, LK_HIERARCHY, element);
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_ELEMENT_DELETE);
-  if (parent) tms_KeyDelete(n.t(), parent, KK_HIER_ELEMENT, elementName(n.t(), element).c_str(), element);
+  if (parent) {
+    std::uint32_t gone = eid(tms_KeyDelete(n.t(), parent, KK_HIER_ELEMENT, elementName(n.t(), element).c_str(), element));
+    if (gone && gone != TMS_KEY_NOT_FOUND) return answer(gone, F_ELEMENT_DELETE);
+  }
   if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), element))) return answer(e, F_ELEMENT_DELETE);
   return answer(n.commit(), F_ELEMENT_DELETE);
 }
@@ -329,7 +335,8 @@ uint64_t srv_HierObjectRename(uint16_t t, uint64_t object, const char* name) {
       std::uint64_t holder = 0;
       if (eid(tms_KeyFind(n.t(), parent, KK_HIER_ELEMENT, text.c_str(), nullptr, &holder)) == 0 && holder != object)
         return answer(SRV_NAME_IN_USE, F_RENAME);
-      tms_KeyDelete(n.t(), parent, KK_HIER_ELEMENT, old.c_str(), object);
+      std::uint32_t gone = eid(tms_KeyDelete(n.t(), parent, KK_HIER_ELEMENT, old.c_str(), object));
+      if (gone && gone != TMS_KEY_NOT_FOUND) return answer(gone, F_RENAME);
       if (std::uint32_t e = eid(tms_KeySet(n.t(), parent, KK_HIER_ELEMENT, text.c_str(), object)))
         return answer(e, F_RENAME);
     }
@@ -339,14 +346,12 @@ uint64_t srv_HierObjectRename(uint16_t t, uint64_t object, const char* name) {
   return answer(n.commit(), F_RENAME);
 }
 
-int32_t srv_SelectHierNodes(uint16_t t, uint64_t id) {
-  (void)t;
-  return kindOf(id) == OK_HIER_NODE;
+int32_t srv_SelectHierNodes(uint16_t, uint64_t id) {
+  return guardedFilter([&] { return kindOf(id) == OK_HIER_NODE; });
 }
 
-int32_t srv_SelectHierPicts(uint16_t t, uint64_t id) {
-  (void)t;
-  return kindOf(id) == OK_HIER_ELEMENT;
+int32_t srv_SelectHierPicts(uint16_t, uint64_t id) {
+  return guardedFilter([&] { return kindOf(id) == OK_HIER_ELEMENT; });
 }
 
 }  // extern "C"

@@ -14,33 +14,88 @@
 
 namespace talvex::morrin {
 
+namespace {
+thread_local FailureScope* t_scope = nullptr;
+}  // namespace
+
+FailureScope::FailureScope() : outer_(t_scope) { t_scope = this; }
+FailureScope::~FailureScope() { t_scope = outer_; }
+
+void noteFailure(std::uint32_t errorId) {
+  if (!errorId) return;
+  if (t_scope) t_scope->note(errorId);
+  else tms_TransactionFailureNote(0xFFFF, errorId);
+}
+
+bool isNone(std::uint32_t e) {
+  return e == 0 || e == RES_NOT_FOUND || e == TMS_NO_PARENT || e == TMS_INVERSE_NONE || e == TMS_LINK_NONE ||
+         e == DOTS_NO_REPRESENTATIVE || e == TMS_KEY_NOT_FOUND || e == TMS_KEY_END;
+}
+
+namespace {
+// Answers 0 for "none" (value 0) and passes failures on.
+std::uint32_t noneOr(std::uint32_t e, std::uint64_t* value) {
+  if (e == 0) return 0;
+  *value = 0;
+  return isNone(e) ? 0 : e;
+}
+// The value form of a Get helper: a failure is noted and answers 0.
+template <typename T>
+T noted(std::uint32_t e, T value) {
+  if (e) {
+    noteFailure(e);
+    return T{};
+  }
+  return value;
+}
+}  // namespace
+
+std::uint32_t kindGet(std::uint64_t id, std::uint16_t* kind) {
+  *kind = OK_NONE;
+  if (!id) return 0;
+  std::uint16_t k = OK_NONE;
+  std::uint32_t e = eid(tms_ObjectTypeGet(id, &k));
+  if (e) return e == RES_NOT_FOUND ? 0 : e;
+  *kind = k;
+  return 0;
+}
+
 std::uint16_t kindOf(std::uint64_t id) {
   std::uint16_t k = OK_NONE;
-  if (!id || eid(tms_ObjectTypeGet(id, &k))) return OK_NONE;
-  return k;
+  std::uint32_t e = kindGet(id, &k);
+  return noted(e, k);
 }
 
 namespace {
 std::uint32_t checkRec(std::uint64_t id, std::uint16_t kind, std::size_t size) {
-  std::uint16_t k = kindOf(id);
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return e;
   if (k == OK_NONE) return RES_NOT_FOUND;
   if (kind && k != kind) return RES_WRONG_KIND;
   std::uint32_t have = 0;
-  if (eid(tms_ObjectSizeGet(id, &have)) || have < size) return RES_DB_INCONSISTENT;
+  if (std::uint32_t e = eid(tms_ObjectSizeGet(id, &have))) return e;
+  if (have < size) return RES_DB_INCONSISTENT;
   return 0;
 }
 }  // namespace
 
+// A record read that failed (not a missing object or one of another kind) is
+// also noted: callers that only ask "is there such a record" never act on a
+// failed read.
 std::uint32_t readRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, const void** rec) {
   *rec = nullptr;
-  if (std::uint32_t e = checkRec(id, kind, size)) return e;
-  return eid(tms_ObjectRead(t, id, rec));
+  std::uint32_t e = checkRec(id, kind, size);
+  if (!e) e = eid(tms_ObjectRead(t, id, rec));
+  if (e && !isNone(e) && e != RES_WRONG_KIND && e != RES_DB_INCONSISTENT) noteFailure(e);
+  return e;
 }
 
 std::uint32_t writeRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, void** rec) {
   *rec = nullptr;
-  if (std::uint32_t e = checkRec(id, kind, size)) return e;
-  return eid(tms_ObjectWrite(t, id, rec));
+  std::uint32_t e = checkRec(id, kind, size);
+  if (!e) e = eid(tms_ObjectWrite(t, id, rec));
+  if (e && !isNone(e) && e != RES_WRONG_KIND && e != RES_DB_INCONSISTENT) noteFailure(e);
+  return e;
 }
 
 Nested::Nested(std::uint16_t t) {
@@ -51,7 +106,9 @@ Nested::Nested(std::uint16_t t) {
 }
 
 Nested::~Nested() {
-  if (open_) tms_TransactionAbort(h_);
+  // An abort that fails is tried once more: the nested transaction must not
+  // stay open under its parent.
+  if (open_ && eid(tms_TransactionAbort(h_))) tms_TransactionAbort(h_);
 }
 
 std::uint32_t Nested::commit() {
@@ -60,54 +117,116 @@ std::uint32_t Nested::commit() {
   return eid(tms_TransactionCommit(h_));
 }
 
+std::uint32_t bodyGet(std::uint16_t t, std::uint64_t chart, std::uint64_t* body) {
+  *body = 0;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(chart, &k)) return e;
+  if (k != OK_CHART) return 0;
+  return noneOr(eid(tms_InverseLinkGet(t, ILK_REPLICATION, chart, body)), body);
+}
 std::uint64_t bodyOf(std::uint16_t t, std::uint64_t chart) {
   std::uint64_t body = 0;
-  if (kindOf(chart) != OK_CHART || eid(tms_InverseLinkGet(t, ILK_REPLICATION, chart, &body))) return 0;
-  return body;
+  std::uint32_t e = bodyGet(t, chart, &body);
+  return noted(e, body);
 }
 
+std::uint32_t chartGet(std::uint16_t t, std::uint64_t body, std::uint64_t* chart) {
+  *chart = 0;
+  std::uint64_t c = 0;
+  if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_REPLICATION, body, &c)), &c)) return e;
+  if (!c) return 0;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(c, &k)) return e;
+  if (k == OK_CHART) *chart = c;
+  return 0;
+}
 std::uint64_t chartOf(std::uint16_t t, std::uint64_t body) {
   std::uint64_t chart = 0;
-  if (eid(tms_InverseLinkGet(t, ILK_REPLICATION, body, &chart)) || kindOf(chart) != OK_CHART) return 0;
-  return chart;
+  std::uint32_t e = chartGet(t, body, &chart);
+  return noted(e, chart);
 }
 
-std::string hierarchyName(std::uint16_t t, std::uint64_t id) {
+std::uint32_t hierarchyNameGet(std::uint16_t t, std::uint64_t id, std::string* out) {
+  out->clear();
   const void* r = nullptr;
   char name[25] = {};
-  switch (kindOf(id)) {
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return e;
+  switch (k) {
     case OK_CHART:
-      if (readRec(t, id, OK_CHART, rec::chart::kSize, &r) == 0) rec::chart::name.get(r, name, sizeof name);
+      if (std::uint32_t e = readRec(t, id, OK_CHART, rec::chart::kSize, &r)) return e;
+      rec::chart::name.get(r, name, sizeof name);
       break;
     case OK_HIER_NODE:
-      if (readRec(t, id, OK_HIER_NODE, rec::hier_node::kSize, &r) == 0)
-        rec::hier_node::name.get(r, name, sizeof name);
+      if (std::uint32_t e = readRec(t, id, OK_HIER_NODE, rec::hier_node::kSize, &r)) return e;
+      rec::hier_node::name.get(r, name, sizeof name);
       break;
     case OK_CPU:
-      if (readRec(t, id, OK_CPU, rec::cpu::kSize, &r) == 0) rec::cpu::name.get(r, name, sizeof name);
+      if (std::uint32_t e = readRec(t, id, OK_CPU, rec::cpu::kSize, &r)) return e;
+      rec::cpu::name.get(r, name, sizeof name);
       break;
     default:
       break;
   }
-  return name;
+  *out = name;
+  return 0;
+}
+std::string hierarchyName(std::uint16_t t, std::uint64_t id) {
+  std::string name;
+  std::uint32_t e = hierarchyNameGet(t, id, &name);
+  return noted(e, name);
 }
 
+std::uint32_t cpuGet(std::uint16_t t, std::uint64_t id, std::uint64_t* cpu) {
+  *cpu = 0;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return e;
+  if (k == OK_CPU) {
+    *cpu = id;
+    return 0;
+  }
+  std::uint64_t program = 0, c = 0;
+  if (std::uint32_t e = noneOr(eid(dots_RepresentativeIdGet2(t, id, TMS_REPRESENTATIVE_PROGRAM, &program)), &program))
+    return e;
+  if (!program) return 0;
+  if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_REPLICATION, program, &c)), &c)) return e;
+  if (!c) return 0;
+  if (std::uint32_t e = kindGet(c, &k)) return e;
+  if (k == OK_CPU) *cpu = c;
+  return 0;
+}
 std::uint64_t cpuOf(std::uint16_t t, std::uint64_t id) {
-  if (kindOf(id) == OK_CPU) return id;
-  std::uint64_t program = 0, cpu = 0;
-  if (eid(dots_RepresentativeIdGet2(t, id, TMS_REPRESENTATIVE_PROGRAM, &program))) return 0;
-  if (eid(tms_InverseLinkGet(t, ILK_REPLICATION, program, &cpu)) || kindOf(cpu) != OK_CPU) return 0;
-  return cpu;
+  std::uint64_t cpu = 0;
+  std::uint32_t e = cpuGet(t, id, &cpu);
+  return noted(e, cpu);
 }
 
+std::uint32_t parentGet(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t* parent) {
+  *parent = 0;
+  return noneOr(eid(tms_PcLinkParentGet(t, link, child, parent)), parent);
+}
 std::uint64_t parentOf(std::uint16_t t, std::uint16_t link, std::uint64_t child) {
   std::uint64_t parent = 0;
-  if (eid(tms_PcLinkParentGet(t, link, child, &parent))) return 0;
-  return parent;
+  std::uint32_t e = parentGet(t, link, child, &parent);
+  return noted(e, parent);
 }
 
+std::uint32_t childrenGet(std::uint16_t t, std::uint16_t link, std::uint64_t parent,
+                          std::vector<std::uint64_t>* children) {
+  std::uint32_t e = tmsChildren(t, link, parent, children);
+  if (e == RES_NOT_FOUND) {  // no such parent: no children
+    children->clear();
+    return 0;
+  }
+  return e;
+}
 std::vector<std::uint64_t> childrenOf(std::uint16_t t, std::uint16_t link, std::uint64_t parent) {
-  return tmsChildren(t, link, parent);
+  std::vector<std::uint64_t> children;
+  if (std::uint32_t e = childrenGet(t, link, parent, &children)) {
+    noteFailure(e);
+    children.clear();
+  }
+  return children;
 }
 
 std::uint32_t deleteConnection(std::uint16_t t, std::uint64_t connection) {
@@ -152,24 +271,33 @@ bool valueFromType(const void* paraRecord) {
 }
 
 std::uint32_t deleteParaTree(std::uint16_t t, std::uint64_t para) {
-  for (std::uint64_t element : childrenOf(t, LK_CONTENT, para))
+  std::vector<std::uint64_t> list;
+  if (std::uint32_t e = childrenGet(t, LK_CONTENT, para, &list)) return e;
+  for (std::uint64_t element : list)
     if (std::uint32_t e = deleteParaTree(t, element)) return e;
-  for (std::uint64_t c : childrenOf(t, LK_CONNECTION, para))
+  if (std::uint32_t e = childrenGet(t, LK_CONNECTION, para, &list)) return e;
+  for (std::uint64_t c : list)
     if (std::uint32_t e = deleteConnection(t, c)) return e;
   std::uint64_t feeding = 0;
-  if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0)
+  if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)), &feeding)) return e;
+  if (feeding)
     if (std::uint32_t e = deleteConnection(t, feeding)) return e;
   if (std::uint32_t e = deleteAttributes(t, para)) return e;
   return eid(tms_ObjectDelete(t, para));
 }
 
 std::uint32_t deleteBlock(std::uint16_t t, std::uint64_t block) {
-  for (std::uint64_t para : childrenOf(t, LK_CONTENT, block))
+  std::vector<std::uint64_t> list;
+  if (std::uint32_t e = childrenGet(t, LK_CONTENT, block, &list)) return e;
+  for (std::uint64_t para : list)
     if (std::uint32_t e = deleteParaTree(t, para)) return e;
   // The block's run-sequence elements (and their mapping objects) go with it,
   // so no task keeps running a block that is gone.
-  for (std::uint64_t element : childrenOf(t, LK_PROC_SEQ_ELEM, block)) {
-    for (std::uint64_t mapping : childrenOf(t, LK_RESOURCE_OWNER, element))
+  if (std::uint32_t e = childrenGet(t, LK_PROC_SEQ_ELEM, block, &list)) return e;
+  for (std::uint64_t element : list) {
+    std::vector<std::uint64_t> mappings;
+    if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, element, &mappings)) return e;
+    for (std::uint64_t mapping : mappings)
       if (std::uint32_t e = eid(tms_ObjectDelete(t, mapping))) return e;
     if (std::uint32_t e = eid(tms_ObjectDelete(t, element))) return e;
   }
@@ -184,7 +312,8 @@ std::uint32_t addUnplaced(std::uint16_t t, std::uint64_t body, int delta) {
   int n = jb::unplacedCount.get(b) + delta;
   if (n < 0) n = 0;
   jb::unplacedCount.set(b, static_cast<std::uint16_t>(n));
-  std::uint64_t chart = chartOf(t, body);
+  std::uint64_t chart = 0;
+  if (std::uint32_t e = chartGet(t, body, &chart)) return e;
   if (!chart) return 0;
   void* c = nullptr;
   if (std::uint32_t e = writeRec(t, chart, OK_CHART, rec::chart::kSize, &c)) return e;
@@ -194,19 +323,30 @@ std::uint32_t addUnplaced(std::uint16_t t, std::uint64_t body, int delta) {
 
 std::uint32_t recountUnplaced(std::uint16_t t, std::uint64_t body) {
   int n = 0;
-  for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
+  std::vector<std::uint64_t> list;
+  if (std::uint32_t e = childrenGet(t, LK_CONTENT, body, &list)) return e;
+  for (std::uint64_t child : list) {
     const void* r = nullptr;
-    switch (kindOf(child)) {
+    std::uint16_t k = OK_NONE;
+    if (std::uint32_t e = kindGet(child, &k)) return e;
+    switch (k) {
       case OK_BLOCK:
-        n += readRec(t, child, OK_BLOCK, rec::block::kSize, &r) == 0 && rec::block::posUndefined.get(r);
+        if (std::uint32_t e = readRec(t, child, OK_BLOCK, rec::block::kSize, &r)) return e;
+        n += rec::block::posUndefined.get(r) != 0;
         break;
       case OK_TEXT_BLOCK:
-        n += readRec(t, child, OK_TEXT_BLOCK, rec::text_block::kSize, &r) == 0 && rec::text_block::posUndefined.get(r);
+        if (std::uint32_t e = readRec(t, child, OK_TEXT_BLOCK, rec::text_block::kSize, &r)) return e;
+        n += rec::text_block::posUndefined.get(r) != 0;
         break;
       case OK_JIX_BODY:
-      case OK_SFC_BODY:
-        n += readRec(t, chartOf(t, child), OK_CHART, rec::chart::kSize, &r) == 0 && rec::chart::posUndefined.get(r);
+      case OK_SFC_BODY: {
+        std::uint64_t chart = 0;
+        if (std::uint32_t e = chartGet(t, child, &chart)) return e;
+        if (!chart) break;
+        if (std::uint32_t e = readRec(t, chart, OK_CHART, rec::chart::kSize, &r)) return e;
+        n += rec::chart::posUndefined.get(r) != 0;
         break;
+      }
       default:
         break;
     }

@@ -17,8 +17,22 @@ namespace talvex::morrin {
 
 inline std::uint32_t eid(std::uint64_t r) { return static_cast<std::uint32_t>(r & 0xFFFFFFFFu); }
 
-// The kind of an object, OK_NONE when it does not exist.
+// A read failed where the helper that made it can only answer "none" (the
+// value helpers below): the failure is noted on the newest open transaction,
+// which then cannot commit (its commit aborts it and answers errorId), so no
+// change resting on the cut answer is kept. Helpers that answer an error id
+// pass failures on and note nothing.
+void noteFailure(std::uint32_t errorId);
+// Whether an error id only says "there is none" (no such object, no parent,
+// no inverse link, no representative, end of a walk) rather than a failure.
+bool isNone(std::uint32_t errorId);
+
+// The kind of an object, OK_NONE when it does not exist (or when the read
+// failed: noted).
 std::uint16_t kindOf(std::uint64_t id);
+// The kind of an object: 0 (OK_NONE in *kind when it does not exist) or the
+// error id of the failed read.
+std::uint32_t kindGet(std::uint64_t id, std::uint16_t* kind);
 
 // A record of an object of the expected kind (kind 0: any) that is at least
 // size bytes long. Answers 0, RES_NOT_FOUND, RES_WRONG_KIND or RES_DB_INCONSISTENT
@@ -44,19 +58,61 @@ class Nested {
   bool open_ = false;
 };
 
+// Each value helper below answers 0 (or an empty list) both for "there is
+// none" and for a failed read; a failure is noted (noteFailure). Its Get twin
+// answers 0 with the value (0 for none) or the error id of the failed read.
 // The chart's body (ILK_REPLICATION), or 0.
 std::uint64_t bodyOf(std::uint16_t t, std::uint64_t chart);
+std::uint32_t bodyGet(std::uint16_t t, std::uint64_t chart, std::uint64_t* body);
 // The chart of a body, or 0.
 std::uint64_t chartOf(std::uint16_t t, std::uint64_t body);
+std::uint32_t chartGet(std::uint16_t t, std::uint64_t body, std::uint64_t* chart);
 // The CPU an object belongs to (a CPU itself), or 0.
 std::uint64_t cpuOf(std::uint16_t t, std::uint64_t id);
+std::uint32_t cpuGet(std::uint16_t t, std::uint64_t id, std::uint64_t* cpu);
 // The parent of a child over a link kind, or 0.
 std::uint64_t parentOf(std::uint16_t t, std::uint16_t link, std::uint64_t child);
+std::uint32_t parentGet(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t* parent);
 // The children of a parent over a link kind, in order.
 std::vector<std::uint64_t> childrenOf(std::uint16_t t, std::uint16_t link, std::uint64_t parent);
+std::uint32_t childrenGet(std::uint16_t t, std::uint16_t link, std::uint64_t parent,
+                          std::vector<std::uint64_t>* children);
 // The name of a chart, hierarchy folder or CPU as it stands in a path; empty
 // for other objects.
 std::string hierarchyName(std::uint16_t t, std::uint64_t id);
+std::uint32_t hierarchyNameGet(std::uint16_t t, std::uint64_t id, std::string* name);
+
+// A filter's answer (TMS_FILTER_TAKE or _SKIP) from a yes/no, or
+// TMS_FILTER_FAILED with the error id when a read failed.
+inline std::int32_t filterAnswer(std::uint32_t failure, bool take) {
+  return failure ? TMS_FILTER_FAILED(failure) : take ? TMS_FILTER_TAKE : TMS_FILTER_SKIP;
+}
+
+// While a FailureScope lives, noted failures are kept in it instead of on the
+// transaction: a filter built on the value helpers answers its yes/no, or
+// fails the walk with the first failure its reads met.
+class FailureScope {
+ public:
+  FailureScope();
+  ~FailureScope();
+  FailureScope(const FailureScope&) = delete;
+  FailureScope& operator=(const FailureScope&) = delete;
+  std::uint32_t failure() const { return failure_; }
+  void note(std::uint32_t e) {
+    if (!failure_) failure_ = e;
+  }
+
+ private:
+  FailureScope* outer_;
+  std::uint32_t failure_ = 0;
+};
+
+template <typename Predicate>
+std::int32_t guardedFilter(Predicate take) {
+  FailureScope scope;
+  bool yes = take();
+  return filterAnswer(scope.failure(), yes);
+}
 
 // Deletes a block with its parameters and their connections (both ways).
 std::uint32_t deleteBlock(std::uint16_t t, std::uint64_t block);

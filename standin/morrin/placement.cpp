@@ -207,12 +207,18 @@ uint64_t srv_PlacementRecount(uint16_t t, uint64_t body) {
 }
 
 int32_t srv_SelectJixObjectsWithoutPositionOrVirtual(uint16_t t, uint64_t id) {
-  Placement p = placementOf(t, id);
-  return p.counted && (p.unplaced || p.isVirtual) ? 1 : 0;
+  return guardedFilter([&] {
+    Placement p = placementOf(t, id);
+    return p.counted && (p.unplaced || p.isVirtual);
+  });
 }
 
 int32_t srv_SelectBlocksWithoutPositionOrVirtual(uint16_t t, uint64_t id) {
-  return kindOf(id) == OK_BLOCK && srv_SelectJixObjectsWithoutPositionOrVirtual(t, id) ? 1 : 0;
+  return guardedFilter([&] {
+    if (kindOf(id) != OK_BLOCK) return false;
+    Placement p = placementOf(t, id);
+    return p.counted && (p.unplaced || p.isVirtual);
+  });
 }
 
 uint64_t srv_JixObjectGet(uint16_t t, uint64_t body, uint64_t object, void* record) {

@@ -238,15 +238,19 @@ uint64_t srv_SetSelectionCriteria(uint16_t t, int32_t type, const char* leading)
 }
 
 int32_t srv_SelectRealObjectsWithSpecifiedLeadingChars(uint16_t t, uint64_t id) {
-  if (kindOf(id) == OK_NONE || isVirtual(t, id)) return 0;
-  if (kindOf(id) == OK_CHART && (g_criteriaType == 3 || g_criteriaType == 4)) {
-    const void* r = nullptr;
-    if (readRec(t, id, OK_CHART, rec::chart::kSize, &r)) return 0;
-    if (rec::chart::chartKind.get(r) != (g_criteriaType == 3 ? 1 : 2)) return 0;
-  }
-  char name[SRV_OBJECT_NAME_SIZE] = {};
-  if (eid(srv_ObjectNameGet(t, id, name))) return 0;
-  return std::strncmp(name, g_leading.c_str(), g_leading.size()) == 0 ? 1 : 0;
+  return guardedFilter([&] {
+    if (kindOf(id) == OK_NONE || isVirtual(t, id)) return false;
+    if (kindOf(id) == OK_CHART && (g_criteriaType == 3 || g_criteriaType == 4)) {
+      const void* r = nullptr;
+      if (readRec(t, id, OK_CHART, rec::chart::kSize, &r)) return false;
+      if (rec::chart::chartKind.get(r) != (g_criteriaType == 3 ? 1 : 2)) return false;
+    }
+    char name[SRV_OBJECT_NAME_SIZE] = {};
+    std::uint32_t e = eid(srv_ObjectNameGet(t, id, name));
+    if (e && !isNone(e) && e != RES_WRONG_KIND) noteFailure(e);
+    if (e) return false;
+    return std::strncmp(name, g_leading.c_str(), g_leading.size()) == 0;
+  });
 }
 
 uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name) {

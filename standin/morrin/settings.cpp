@@ -146,11 +146,15 @@ namespace rec = talvex::rec;
 extern "C" {
 
 int32_t srv_SelectBlockTypesWithSfcBody(uint16_t t, uint64_t id) {
-  const void* r = nullptr;
-  if (readRec(t, id, OK_BLOCK_TYPE, rec::block_type::kSize, &r)) return 0;
-  if (rec::block_type::typeClass.get(r) == 1) return 1;
-  std::uint64_t owner = 0;
-  return eid(tms_ObjectOwnerGet(t, id, &owner)) == 0 && kindOf(owner) == OK_SFC_BODY ? 1 : 0;
+  return guardedFilter([&] {
+    const void* r = nullptr;
+    if (readRec(t, id, OK_BLOCK_TYPE, rec::block_type::kSize, &r)) return false;
+    if (rec::block_type::typeClass.get(r) == 1) return true;
+    std::uint64_t owner = 0;
+    std::uint32_t e = eid(tms_ObjectOwnerGet(t, id, &owner));
+    if (e && !isNone(e)) noteFailure(e);
+    return e == 0 && kindOf(owner) == OK_SFC_BODY;
+  });
 }
 
 uint64_t srv_SingleChartReplace(uint16_t t, uint64_t chart, char* message, uint64_t* replacement, int32_t flag) {

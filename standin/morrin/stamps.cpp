@@ -69,7 +69,8 @@ extern "C" uint64_t srv_TimestampUpdate(uint16_t t, uint64_t object, int32_t str
     std::uint64_t owner = 0;
     if (std::uint64_t r = tms_ObjectOwnerGet(t, holder, &owner); idOf(r)) return r;
     holder = owner;
-    if (holder && idOf(tms_ObjectTypeGet(holder, &kind))) holder = 0;
+    if (holder)
+      if (std::uint64_t r = tms_ObjectTypeGet(holder, &kind); idOf(r)) return r;
   }
   if (holder && holder != 0) {
     if (std::uint64_t r = stampField(t, holder, *stampOf(kind), stamp); idOf(r)) return r;

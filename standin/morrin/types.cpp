@@ -287,50 +287,74 @@ uint64_t srv_ConfigObjectIdGet(uint16_t t, uint64_t resource, uint64_t* object) 
 // ---- Filters -----------------------------------------------------------------
 
 int32_t srv_SelectBlockTypesWithOtherBody(uint16_t t, uint64_t id) {
-  const void* r = typeRec(t, id);
-  return r && bt::typeClass.get(r) != 1 && bt::typeClass.get(r) != 2 && !ownedBy(t, id, OK_JIX_BODY) &&
-         !ownedBy(t, id, OK_SFC_BODY);
+  return guardedFilter([&]() -> bool {
+    const void* r = typeRec(t, id);
+    return r && bt::typeClass.get(r) != 1 && bt::typeClass.get(r) != 2 && !ownedBy(t, id, OK_JIX_BODY) &&
+           !ownedBy(t, id, OK_SFC_BODY);
+  });
 }
 int32_t srv_SelectBlockTypesWithJixBody(uint16_t t, uint64_t id) {
-  const void* r = typeRec(t, id);
-  return r && (bt::typeClass.get(r) == 2 || ownedBy(t, id, OK_JIX_BODY));
+  return guardedFilter([&]() -> bool {
+    const void* r = typeRec(t, id);
+    return r && (bt::typeClass.get(r) == 2 || ownedBy(t, id, OK_JIX_BODY));
+  });
 }
 int32_t srv_SelectImportableBlockTypes(uint16_t t, uint64_t id) {
-  const void* r = typeRec(t, id);
-  return r && bt::renameAllowed.get(r) == 1 && bt::operatorFlag.get(r) == 0;
+  return guardedFilter([&]() -> bool {
+    const void* r = typeRec(t, id);
+    return r && bt::renameAllowed.get(r) == 1 && bt::operatorFlag.get(r) == 0;
+  });
 }
 int32_t srv_SelectEMFunctionBlockTypes(uint16_t t, uint64_t id) {
-  const void* r = typeRec(t, id);
-  return r && bt::emFunction.get(r) == 1 && bt::typeKind.get(r) == 1;
+  return guardedFilter([&]() -> bool {
+    const void* r = typeRec(t, id);
+    return r && bt::emFunction.get(r) == 1 && bt::typeKind.get(r) == 1;
+  });
 }
 int32_t srv_SelectY5Macros(uint16_t t, uint64_t id) {
-  const void* r = typeRec(t, id);
-  return r && bt::typeKind.get(r) == 3;
+  return guardedFilter([&]() -> bool {
+    const void* r = typeRec(t, id);
+    return r && bt::typeKind.get(r) == 3;
+  });
 }
 int32_t srv_SelectBlockTypesWithY5_tagcollect(uint16_t t, uint64_t id) {
-  return typeRec(t, id) && udaFind(t, id, "Y5_tagcollect") != 0;
+  return guardedFilter([&]() -> bool {
+    return typeRec(t, id) && udaFind(t, id, "Y5_tagcollect") != 0;
+  });
 }
 int32_t srv_SelectBlockTypesWithY5_contact(uint16_t t, uint64_t id) {
-  return typeRec(t, id) && udaFind(t, id, "Y5_contact") != 0;
+  return guardedFilter([&]() -> bool {
+    return typeRec(t, id) && udaFind(t, id, "Y5_contact") != 0;
+  });
 }
 int32_t srv_SelectBlockTypesWithBatchCategory(uint16_t t, uint64_t id) {
-  const void* r = typeRec(t, id);
-  return r && bt::batchCategory.get(r) != 0;
+  return guardedFilter([&]() -> bool {
+    const void* r = typeRec(t, id);
+    return r && bt::batchCategory.get(r) != 0;
+  });
 }
 int32_t srv_SelectBlockTypesWithFamilyBATCH(uint16_t t, uint64_t id) {
-  if (!typeRec(t, id)) return 0;
-  const void* f = nullptr;
-  std::uint64_t family = parentOf(t, LK_TYPE_MEMBER, id);
-  return family && readRec(t, family, OK_FAMILY, rec::family::kSize, &f) == 0 && rec::family::name.equals(f, "BATCH");
+  return guardedFilter([&]() -> bool {
+    if (!typeRec(t, id)) return 0;
+    const void* f = nullptr;
+    std::uint64_t family = parentOf(t, LK_TYPE_MEMBER, id);
+    return family && readRec(t, family, OK_FAMILY, rec::family::kSize, &f) == 0 && rec::family::name.equals(f, "BATCH");
+  });
 }
 int32_t srv_FilterEsSystemBlockTypes(uint16_t t, uint64_t id) {
-  const void* r = typeRec(t, id);
-  return r && bt::name.raw(r)[0] != '@';
+  return guardedFilter([&]() -> bool {
+    const void* r = typeRec(t, id);
+    return r && bt::name.raw(r)[0] != '@';
+  });
 }
 int32_t srv_SelectBlockTypesWithoutFamily(uint16_t t, uint64_t id) {
-  return typeRec(t, id) && parentOf(t, LK_TYPE_MEMBER, id) == 0;
+  return guardedFilter([&]() -> bool {
+    return typeRec(t, id) && parentOf(t, LK_TYPE_MEMBER, id) == 0;
+  });
 }
-int32_t srv_SelectBlockTypesWithInstances(uint16_t t, uint64_t id) { return typeRec(t, id) && hasBlocks(t, id); }
+int32_t srv_SelectBlockTypesWithInstances(uint16_t t, uint64_t id) {
+  return guardedFilter([&]() -> bool { return typeRec(t, id) && hasBlocks(t, id); });
+}
 
 // ---- Checks and comparisons ------------------------------------------------------
 

@@ -35,7 +35,7 @@ enum : std::int32_t {
   F_SIZE, F_OWNER_GET, F_OWNER_SET, F_OBJECTS, F_STAMP, F_LINK_INSERT, F_LINK_DELETE, F_PARENT, F_NEXT,
   F_NEXT_FILTER, F_NEXT_FILTER_MOD, F_ITERATOR_SET, F_PREV, F_CHILD_CHECK, F_COUNT, F_INV_SET, F_INV_GET,
   F_INV_DELETE, F_KEY_SET, F_KEY_DELETE, F_KEY_FIND, F_KEY_UPDATE, F_KEY_NEXT, F_KEY_NEXT_FILTER,
-  F_KEY_NEXT_FILTER_MOD, F_REPRESENTATIVE, F_APP
+  F_KEY_NEXT_FILTER_MOD, F_REPRESENTATIVE, F_APP, F_FAILURE_NOTE
 };
 
 constexpr std::uint64_t kIdMask = 0xFFFFFFFFull;
@@ -81,6 +81,18 @@ std::uint64_t cursorGet(const void* c) {
 }
 void cursorSet(void* c, std::uint64_t v) { std::memcpy(c, &v, 8); }
 
+// Asks a walk's filter about an object: true when the walk passes over it.
+// A filter that failed stops the walk: *failure gets its error id.
+bool passOver(TmsFilter filter, std::uint16_t t, std::uint64_t id, std::uint32_t* failure) {
+  if (!filter || *failure) return false;
+  std::int32_t a = filter(t, id);
+  if (a < 0) {
+    *failure = static_cast<std::uint32_t>(-static_cast<std::int64_t>(a));
+    return false;
+  }
+  return a == TMS_FILTER_SKIP;
+}
+
 std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::int32_t mode, std::uint16_t link,
                        std::uint64_t parent, TmsFilter filter, void* cursor, std::uint64_t* child) {
   auto& s = store();
@@ -104,7 +116,9 @@ std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::
       next = n->next;
     }
   }
-  while (next && filter && !filter(t, next)) next = s.node(link, next)->next;
+  std::uint32_t failure = 0;
+  while (next && passOver(filter, t, next, &failure)) next = s.node(link, next)->next;
+  if (failure) return word(failure, fid, 2);
   if (!next) {
     cursorSet(cursor, kEnded);
     return answer(TMS_LINK_NONE, fid);
@@ -112,7 +126,8 @@ std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::
   *child = next;
   cursorSet(cursor, next);
   std::uint64_t after = s.node(link, next)->next;
-  while (after && filter && !filter(t, after)) after = s.node(link, after)->next;
+  while (after && passOver(filter, t, after, &failure)) after = s.node(link, after)->next;
+  if (failure) return word(failure, fid, 3);
   return after || lastIsZero ? 0 : answer(TMS_LINK_LAST, fid);
 }
 
@@ -168,8 +183,10 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
     if (!l) return answer(TMS_KEY_END, fid);
     it = l->upper_bound(KeyCursor::pos(cursor));
   }
+  std::uint32_t failure = 0;
   if (l)
-    while (it != l->end() && filter && !filter(t, it->first.second)) ++it;
+    while (it != l->end() && passOver(filter, t, it->first.second, &failure)) ++it;
+  if (failure) return word(failure, fid, 2);
   if (!l || it == l->end()) {
     KeyCursor::set(cursor, 2, {}, 0);
     return answer(TMS_KEY_END, fid);
@@ -178,7 +195,8 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
   if (keyOut) std::memcpy(keyOut, it->first.first.data(), it->first.first.size());
   KeyCursor::set(cursor, 1, it->first.first, it->first.second);
   auto after = std::next(it);
-  while (after != l->end() && filter && !filter(t, after->first.second)) ++after;
+  while (after != l->end() && passOver(filter, t, after->first.second, &failure)) ++after;
+  if (failure) return word(failure, fid, 3);
   return after != l->end() || lastIsZero ? 0 : answer(TMS_KEY_LAST, fid);
 }
 
@@ -333,6 +351,9 @@ uint64_t tms_TransactionCommit(uint16_t t) {
 uint64_t tms_TransactionAbort(uint16_t t) {
   INJECT("tms_TransactionAbort", F_ABORT);
   return answer(store().abort(t), F_ABORT);
+}
+uint64_t tms_TransactionFailureNote(uint16_t t, uint32_t errorId) {
+  return answer(store().noteFailure(t, errorId), F_FAILURE_NOTE);
 }
 uint64_t tms_TransactionModeGet(uint16_t t, int32_t* mode) {
   INJECT("tms_TransactionModeGet", F_MODE);

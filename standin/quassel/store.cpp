@@ -82,12 +82,34 @@ std::uint32_t Store::begin(std::uint16_t outer, std::int32_t mode, std::uint16_t
   tx.mode = mode;
   tx.parent = parent;
   tx.child = 0;
+  tx.failure = 0;
   tx.journal.clear();
   tx.dead.clear();
   tx.journalStart = parent ? tx_[root(parent)].journal.size() : 0;
   std::unordered_set<std::uint64_t>().swap(tx.snapshotted);  // frees the buckets: clear() costs the largest size ever held
   if (parent) tx_[parent].child = h;
+  opened_.push_back(h);
   *t = h;
+  return 0;
+}
+
+void Store::closed(std::uint16_t t) {
+  for (auto it = opened_.end(); it != opened_.begin();)
+    if (*--it == t) {
+      opened_.erase(it);
+      break;
+    }
+}
+
+std::uint32_t Store::noteFailure(std::uint16_t t, std::uint32_t errorId) {
+  if (!errorId) return TMS_BAD_ARGUMENT;
+  if (t == kOuterNone) {
+    if (opened_.empty()) return TMS_BAD_HANDLE;
+    t = opened_.back();
+  }
+  Transaction* tx = const_cast<Transaction*>(transaction(t));
+  if (!tx) return TMS_BAD_HANDLE;
+  if (!tx->failure) tx->failure = errorId;
   return 0;
 }
 
@@ -95,6 +117,11 @@ std::uint32_t Store::commit(std::uint16_t t) {
   Transaction* tx = const_cast<Transaction*>(transaction(t));
   if (!tx) return TMS_BAD_HANDLE;
   if (tx->child) return TMS_NESTED_OPEN;
+  if (std::uint32_t failure = tx->failure) {
+    // A read inside it failed unseen: what it did may rest on a cut answer.
+    abort(t);
+    return failure;
+  }
   if (tx->parent) {
     // The nested changes now belong to the parent: its abort undoes them.
     Transaction& p = tx_[tx->parent];
@@ -116,6 +143,7 @@ std::uint32_t Store::commit(std::uint16_t t) {
     purgeDead(tx->dead);
   }
   tx->open = false;
+  closed(t);
   std::unordered_set<std::uint64_t>().swap(tx->snapshotted);
   return 0;
 }
@@ -132,6 +160,8 @@ std::uint32_t Store::abort(std::uint16_t t) {
   if (tx->parent) tx_[tx->parent].child = 0;
   else purgeDead(tx->dead);
   tx->open = false;
+  tx->failure = 0;
+  closed(t);
   std::unordered_set<std::uint64_t>().swap(tx->snapshotted);
   return 0;
 }

@@ -78,6 +78,7 @@ struct Transaction {
   std::int32_t mode = 0;
   std::uint16_t parent = 0;  // 0: top level
   std::uint16_t child = 0;   // open nested transaction, 0: none
+  std::uint32_t failure = 0;  // a failed read noted inside it: it cannot commit
   std::size_t journalStart = 0;  // where this level's entries begin in its top level's journal
   std::unordered_set<std::uint64_t> snapshotted;  // records already saved at this level
   // Top level only: the journal of the whole transaction tree, and the objects
@@ -140,6 +141,9 @@ class Store {
   std::uint32_t checkRead(std::uint16_t t) const;
   std::uint32_t checkWrite(std::uint16_t t) const;
   const Transaction* transaction(std::uint16_t t) const;
+  // Notes a failed read in t (kOuterNone: the newest open transaction); the
+  // first note stays and makes the commit abort.
+  std::uint32_t noteFailure(std::uint16_t t, std::uint32_t errorId);
 
   // Objects.
   std::uint32_t create(std::uint16_t t, std::uint16_t kind, std::uint32_t size, std::uint64_t owner,
@@ -304,6 +308,8 @@ class Store {
   std::uint64_t generation_ = 0;
 
   Transaction tx_[kMaxHandles];
+  std::vector<std::uint16_t> opened_;  // open handles, oldest first
+  void closed(std::uint16_t t);
   std::unordered_map<std::uint64_t, std::unique_ptr<Object>> objects_;
   std::unordered_map<std::uint16_t, std::set<std::uint64_t>> byKind_;  // live objects by kind
   std::size_t liveCount_ = 0;

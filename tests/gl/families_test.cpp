@@ -33,7 +33,9 @@ TEST_F(Families, TypesHangUnderTheirFamilyAndTheProgramHoldsOnlyFamilies) {
   EXPECT_EQ(parentOf(c), 0u);
   EXPECT_EQ(parentOf(f1), program);
   tvtest::Tx tx(TM_READ);
-  for (std::uint64_t member : tmsChildren(tx.h(), LK_TYPE_MEMBER, program)) {
+  std::vector<std::uint64_t> members;
+  ASSERT_EQ(tmsChildren(tx.h(), LK_TYPE_MEMBER, program, &members), 0u);
+  for (std::uint64_t member : members) {
     std::uint16_t kind = 0;
     tms_ObjectTypeGet(member, &kind);
     EXPECT_EQ(kind, OK_FAMILY) << "member " << member;

@@ -94,7 +94,9 @@ TEST_F(TypeChecks, DeletionOfUsedAndUnusedTypes) {
   tvtest::Tx tx(TM_READ);
   std::uint64_t found = 0;
   EXPECT_EQ(read(srv_BlockTypeIdGet(tx.h(), plant.cpu, "T", &found)).id, SRV_NOT_FOUND) << "its key is gone";
-  EXPECT_TRUE(tmsChildren(tx.h(), LK_TYPE_MEMBER, family).empty()) << "its family link is gone";
+  std::vector<std::uint64_t> members;
+  EXPECT_EQ(tmsChildren(tx.h(), LK_TYPE_MEMBER, family, &members), 0u);
+  EXPECT_TRUE(members.empty()) << "its family link is gone";
   tx.abort();
   EXPECT_NE(tvtest::makeBlockType(plant.cpu, "T", {}, {}), 0u) << "its name is free again";
 }

@@ -42,7 +42,9 @@ class BlockGroupPos : public tvtest::Fixture {
   }
 
   static std::vector<std::uint64_t> children(std::uint16_t t, std::uint16_t link, std::uint64_t parent) {
-    return tmsChildren(t, link, parent);
+    std::vector<std::uint64_t> out;
+    EXPECT_EQ(tmsChildren(t, link, parent, &out), 0u);
+    return out;
   }
 
   // The blocks of a task's run sequence, in order.

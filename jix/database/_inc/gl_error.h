@@ -16,6 +16,24 @@ namespace talvex {
 // Which library opens, commits and aborts a call's own transaction.
 enum class Via { Server, Store };
 
+// The library keeps process-wide state and serves one caller at a time: every
+// export holds this process-wide lock while it runs (the call frame takes it;
+// exports without a frame hold a Serial of their own). The lock is re-entrant,
+// so a callback that calls back into the library on the same thread goes on;
+// a call from a second thread waits until the first one returns.
+class Serial {
+ public:
+  Serial();
+  ~Serial();
+  Serial(const Serial&) = delete;
+  Serial& operator=(const Serial&) = delete;
+};
+
+// Ends transaction t so that it never stays open: aborts it through the
+// library that began it, falls back to the other library and, in the end, to
+// the store itself. Answers the first abort's word (0 when it succeeded).
+std::uint64_t abortSurely(Via via, std::uint16_t t);
+
 // Builds a function id: module number << 16 plus the number within the module.
 constexpr std::int32_t functionId(std::int32_t module, std::int32_t number) { return (module << 16) + number; }
 
@@ -67,10 +85,18 @@ class Call {
     abortAt_ = abort;
   }
 
+  // A read helper of the library (kindOf, recordHolds) met a failure where it
+  // can only answer "none": the running call keeps the first such word and
+  // ends as that callee's failure instead of a refusal or a success.
+  static void unseenFailure(std::uint64_t calleeResult);
+
  private:
   std::uint64_t commitOwn();
   std::uint64_t abortOwn();
 
+  Serial serial_;  // first: held while anything else of the call lives
+  Call* outer_;
+  std::uint64_t unseen_ = 0;
   std::int32_t fid_;
   std::uint16_t t_ = 0xFFFF;
   bool own_ = false;
@@ -83,7 +109,8 @@ class Call {
 // The error id of a result word (0: success).
 std::uint32_t errorId(std::uint64_t result);
 
-// The kind of an object; 0 when there is none.
+// The kind of an object; 0 when there is none (or when the read failed: the
+// running call then ends as that failure).
 std::uint16_t kindOf(std::uint64_t id);
 
 // Whether an object's stored record reaches at least to byte end (a shorter

@@ -274,7 +274,9 @@ TEST_F(Enums, SpValOfTheEnumBlockTypeListsStrategiesToo) {
     std::uint64_t paraType = 0;
     {
       tvtest::Tx tx(TM_READ);
-      for (std::uint64_t child : tmsChildren(tx.h(), LK_TYPE_MEMBER, bt)) paraType = child;
+      std::vector<std::uint64_t> children;
+      ASSERT_EQ(tmsChildren(tx.h(), LK_TYPE_MEMBER, bt, &children), 0u);
+      for (std::uint64_t child : children) paraType = child;
     }
     ASSERT_EQ(kindOf(paraType), OK_PARA_TYPE);
     std::size_t listed = 0;

@@ -174,7 +174,9 @@ TEST_F(DataTypes, BlockTypeLengthsAndTheTypeOfAParameter) {
   std::uint64_t s = 0;
   {
     tvtest::Tx tx(TM_READ);
-    for (std::uint64_t child : tmsChildren(tx.h(), LK_TYPE_MEMBER, bt)) {
+    std::vector<std::uint64_t> children;
+    ASSERT_EQ(tmsChildren(tx.h(), LK_TYPE_MEMBER, bt, &children), 0u);
+    for (std::uint64_t child : children) {
       std::uint16_t kind = 0;
       tms_ObjectTypeGet(child, &kind);
       const void* r = nullptr;

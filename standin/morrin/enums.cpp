@@ -16,6 +16,7 @@
 #include "records/enum_type.h"
 #include "records/enum_value.h"
 #include "records/para.h"
+#include <morrin/udas.h>
 
 namespace talvex::morrin {
 namespace {
@@ -45,6 +46,17 @@ namespace et = rec::enum_type;
 namespace ev = rec::enum_value;
 
 constexpr std::size_t kText = 17;  // display texts and names: 16 characters
+constexpr const char* kBindingKey = "Y5_enum";  // the attribute that binds an object to a type
+
+bool isBindable(std::uint16_t kind) {
+  switch (kind) {
+    case OK_PARA: case OK_PARA_TYPE: case OK_GLOBAL_VAR: case OK_EQUIP_PROP_TYPE: case OK_CTRL_VARIABLE:
+    case OK_EM_PARA_TYPE:
+      return true;
+    default:
+      return false;
+  }
+}
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
@@ -181,9 +193,33 @@ std::uint32_t reserve(SrvEnumIterBlock* b, std::int32_t n) {
 }  // namespace
 
 std::uint32_t boundEnumType(std::uint16_t t, std::uint64_t object, std::uint64_t* type) {
-  (void)t, (void)object;
   *type = 0;
-  return SRV_UDA_NOT_FOUND;
+  std::uint64_t target = object;
+  std::uint16_t kind = kindOf(object);
+  if (kind == OK_PRIM_EXPR) {
+    // An operand takes the binding of the parameter or parameter type that
+    // feeds it.
+    std::uint64_t connection = 0, source = 0;
+    if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, object, &connection)) || !connection) return SRV_UDA_NOT_FOUND;
+    if (eid(tms_PcLinkParentGet(t, LK_CONNECTION, connection, &source))) return SRV_UDA_NOT_FOUND;
+    std::uint64_t r = srv_MasterObjectIdGet(t, source, &target);
+    if (eid(r) == TMS_LINK_NONE) return SRV_UDA_NOT_FOUND;
+    if (eid(r)) return eid(r);
+    kind = kindOf(target);
+  }
+  if (!isBindable(kind)) return SRV_UDA_NOT_FOUND;
+  char name[SRV_UDA_VALUE_MAX + 1] = {};
+  std::uint64_t uda = 0;
+  std::uint32_t e = eid(srv_UdaIdAndValueGet(t, target, kBindingKey, &uda, sizeof name, name, 0));
+  if (e == SRV_UDA_NOT_FOUND && kind == OK_PARA) {
+    const void* p = nullptr;
+    if (std::uint32_t re = readRec(t, target, OK_PARA, rec::para::kSize, &p)) return re;
+    e = eid(srv_UdaIdAndValueGet(t, rec::para::paraTypeId.get(p), kBindingKey, &uda, sizeof name, name, 0));
+  }
+  if (e) return e;
+  std::uint64_t r = srv_EnumTypeIdGet(t, name, target, type);
+  if (eid(r) == SRV_NOT_FOUND) return SRV_UDA_NOT_FOUND;
+  return eid(r);
 }
 
 std::uint32_t enumTypeOf(std::uint16_t t, std::uint64_t owner, std::uint64_t type, std::uint64_t* out) {

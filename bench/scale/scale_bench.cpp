@@ -529,7 +529,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < w.filler.size(); i += 7)
     for (std::uint64_t b : w.filler[i].blocks) largeObjects.push_back(b);
   pointReads(label, largeObjects, big);
-  abort100(label, largeObjects);
+  abort100(label, smallObjects);  // the same objects as at 1k
   t = readTx();
   {
     double ours = median(big.blocks.size(), [&] { walkBlocks(big.chart, t); });

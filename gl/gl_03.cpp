@@ -262,7 +262,7 @@ std::uint64_t hierarchyGet(std::int32_t mode, std::uint64_t start, OutHierarchy*
   std::int32_t selector = 2;
   char scratch1[65] = {}, scratch2[257] = {}, scratch3[257] = {};
   if (std::uint64_t r =
-          srv_LogicalPathGet(c.t(), *chart, &selector, scratch1, scratch2, scratch3, out->logicalPath, 1, 0);
+          srv_LogicalPathGet(c.t(), *chart, &selector, scratch1, out->logicalPath, scratch2, scratch3, 1, 0);
       failed(r))
     return failAt(r, onLinks ? 45 : 25);
   if (last) return c.end(RES_LAST_CHART, onLinks ? 47 : 27);
@@ -355,7 +355,7 @@ std::uint64_t chartsAllGet(std::int32_t mode, std::uint64_t start, OutHierarchy*
     return failWith(c.callee(r, loc));
   std::int32_t selector = 2;
   char scratch1[65] = {}, scratch2[257] = {}, scratch3[257] = {};
-  if (r = srv_LogicalPathGet(c.t(), *chart, &selector, scratch1, scratch2, scratch3, out->logicalPath, 1, 0);
+  if (r = srv_LogicalPathGet(c.t(), *chart, &selector, scratch1, out->logicalPath, scratch2, scratch3, 1, 0);
       failed(r))
     return failWith(c.callee(r, 25));
   if (last) return c.end(RES_LAST_CHART, 27);

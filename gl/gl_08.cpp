@@ -246,11 +246,9 @@ std::uint64_t propertiesRead(std::uint64_t id, Out* out, std::uint16_t t, std::i
     std::int32_t selector = 0;
     char first[260] = {}, second[260] = {}, name[260] = {};
     std::uint8_t flag = 0;
-    if (std::uint64_t r = srv_LogicalPathGet(c.t(), id, &selector, first, name, &flag, second, 1, 0); failed(r))
+    if (std::uint64_t r = srv_LogicalPathGet(c.t(), id, &selector, first, second, name, &flag, 1, 0); failed(r))
       return c.callee(r, 30);
-    // The logical path is the whole path; its last part is the object's name.
-    const char* last = std::strrchr(second, '\\');
-    copyText(out->name, sizeof out->name, last ? last + 1 : second, 24);
+    copyText(out->name, sizeof out->name, name, 24);
     if (strnlen(first, sizeof first) + strnlen(second, sizeof second) > 256) return c.fail(RES_INVALID_VALUE, 32);
     std::strcat(out->path, first);
     std::strcat(out->path, second);

@@ -97,7 +97,7 @@ std::uint64_t hierPath(std::uint64_t object, OutHierPath* out, std::uint16_t t, 
     std::int32_t selector = 2;
     char first[260] = {}, third[260] = {}, path[260] = {};
     std::uint8_t flag = 0;
-    if (std::uint64_t r = srv_LogicalPathGet(c.t(), object, &selector, first, third, &flag, path, 1, 0); idOf(r))
+    if (std::uint64_t r = srv_LogicalPathGet(c.t(), object, &selector, first, path, third, &flag, 1, 0); idOf(r))
       return markCallee(r, 11, kHierGet);
     if (strnlen(path, sizeof path) >= sizeof out->path) return mark(RES_INVALID_VALUE, 12, kHierGet);
     copyText(out->path, sizeof out->path, path, sizeof out->path - 1);

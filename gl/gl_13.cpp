@@ -75,13 +75,12 @@ TvResult programStampGet(std::int32_t fid, TvObjectId cpu, const rec::Stamp& fie
   return c.ok();
 }
 
-TvResult logicalPath(std::int32_t fid, TvObjectId object, int32_t* selector, void* scratch1, void* scratch2,
-                     void* scratch3, char* path, int32_t option, TvTransaction t) {
+TvResult logicalPath(std::int32_t fid, TvObjectId object, int32_t* form, char* first, char* path, char* name,
+                     uint8_t* flag, int32_t option, TvTransaction t) {
   Call c(fid, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
-  if (!selector || !path) return c.fail(RES_INVALID_VALUE, 4);
-  if (std::uint64_t r = srv_LogicalPathGet(c.t(), object, selector, scratch1, scratch2, scratch3, path, option, 0);
-      failed(r))
+  if (!form || !path) return c.fail(RES_INVALID_VALUE, 4);
+  if (std::uint64_t r = srv_LogicalPathGet(c.t(), object, form, first, path, name, flag, option, 0); failed(r))
     return c.callee(r, 5);
   c.record(RES_OK, 6);
   return c.ok();
@@ -220,23 +219,22 @@ TALVEX_API TvResult gl_TimestampAlarmModificationGet(TvObjectId blockType, TimeS
   return c.ok();
 }
 
-TALVEX_API TvResult gl_LogicalPathGet(TvObjectId object, int32_t* selector, void* scratch1, void* scratch2,
-                                      void* scratch3, char* path, TvTransaction t) {
+TALVEX_API TvResult gl_LogicalPathGet(TvObjectId object, int32_t* form, char* first, char* path, char* name,
+                                      uint8_t* flag, TvTransaction t) {
   const talvex::Serial serial;
-  return logicalPath(kPathGet, object, selector, scratch1, scratch2, scratch3, path, 1, t);
+  return logicalPath(kPathGet, object, form, first, path, name, flag, 1, t);
 }
 
-TALVEX_API TvResult gl_LogicalPathGetV5_2_SP1_HF2(TvObjectId object, int32_t* selector, void* scratch1,
-                                                  void* scratch2, void* scratch3, char* path, int32_t option,
-                                                  TvTransaction t) {
+TALVEX_API TvResult gl_LogicalPathGetV5_2_SP1_HF2(TvObjectId object, int32_t* form, char* first, char* path,
+                                                  char* name, uint8_t* flag, int32_t option, TvTransaction t) {
   const talvex::Serial serial;
-  return logicalPath(kPathGetV52, object, selector, scratch1, scratch2, scratch3, path, option, t);
+  return logicalPath(kPathGetV52, object, form, first, path, name, flag, option, t);
 }
 
-TALVEX_API TvResult gl_LogicalPathGetV6_0(TvObjectId object, int32_t* selector, void* scratch1, void* scratch2,
-                                          void* scratch3, char* path, int32_t option, TvTransaction t) {
+TALVEX_API TvResult gl_LogicalPathGetV6_0(TvObjectId object, int32_t* form, char* first, char* path, char* name,
+                                          uint8_t* flag, int32_t option, TvTransaction t) {
   const talvex::Serial serial;
-  return logicalPath(kPathGetV60, object, selector, scratch1, scratch2, scratch3, path, option, t);
+  return logicalPath(kPathGetV60, object, form, first, path, name, flag, option, t);
 }
 
 TALVEX_API TvResult gl_DMVarNameGet(TvObjectId object, char* name, TvTransaction t) {

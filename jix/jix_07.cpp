@@ -157,8 +157,8 @@ std::uint64_t deliverWithPaths(Call& c, std::uint64_t body, std::uint64_t object
   std::int32_t selector = 2;
   char work1[260] = {}, work2[260] = {}, logical[260] = {};
   std::uint8_t flag = 0;
-  if (std::uint64_t r = srv_LogicalPathGet(c.t(), pathObject ? pathObject : body, &selector, work1, work2, &flag,
-                                           logical, 1, 0);
+  if (std::uint64_t r = srv_LogicalPathGet(c.t(), pathObject ? pathObject : body, &selector, work1, logical, work2,
+                                           &flag, 1, 0);
       failed(r))
     return c.callee(r, 32);
   copyText(out->logicalPath, sizeof out->logicalPath, logical, sizeof logical - 1);

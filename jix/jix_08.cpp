@@ -142,7 +142,7 @@ TALVEX_API TvResult jix_BlockHierGet(TvObjectId object, OutBlockHier* record, Tv
   std::uint8_t flag = 0;
   std::uint64_t chart = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), parent, &chart); failed(r)) return c.callee(r, 17);
-  if (std::uint64_t r = srv_LogicalPathGet(c.t(), chart, &count, work1, work2, &flag, path, 1, 0); failed(r))
+  if (std::uint64_t r = srv_LogicalPathGet(c.t(), chart, &count, work1, path, work2, &flag, 1, 0); failed(r))
     return c.callee(r, 17);
   if (strnlen(path, sizeof path) >= sizeof record->logicalPath) return c.fail(RES_INVALID_VALUE, 19);
   copyText(record->logicalPath, sizeof record->logicalPath, path, sizeof record->logicalPath - 1);

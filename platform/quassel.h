@@ -131,7 +131,16 @@ uint64_t dots_RepresentativeIdGet2(uint16_t t, uint64_t id, int32_t kind, uint64
 // was created with), "project\cpu" (or "project/cpu") a CPU of it. 0x201AF when
 // no project has that name, 0x201B0 when the project has no CPU of that name,
 // 0x50046 when the object at the path has no representative of that kind.
+// A path "project\rest" whose rest names no CPU resolves to the object
+// registered under it (dots_RepresentativePathSet), which is its own
+// representative of kind 1; a rest holding a separator that nothing is
+// registered under answers 0x201F4.
 uint64_t dots_RepresentativeIdGet1(uint16_t t, const char* path, int32_t kind, uint64_t* representative);
+// Registers an object under a path "project\rest" (rest at most TMS_KEY_MAX
+// characters), kept in the transaction like a key of the project. RES_EXISTS
+// when another object is registered there; the store's answer when the path
+// names no project.
+uint64_t dots_RepresentativePathSet(uint16_t t, const char* path, uint64_t object);
 
 // Databases. The store holds one in-memory database at a time per process:
 // the default one until a client connects. name selects a named database

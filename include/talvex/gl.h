@@ -327,6 +327,7 @@ TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& reco
    them gl_DataTypeDelete, a retired call kept in the interface that changes
    nothing and answers RES_OK. */
 #include "gl_types.h"
+#include "gl_declarations.h"
 
 /* The global variable of a CPU's program that bears a symbol name (at most 51
    characters); RES_NOT_FOUND when there is none. */

@@ -105,14 +105,21 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_TimeStampAsStructureAlterationGet(TvObjec
                                                                          TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_TimestampAlarmModificationGet(TvObjectId blockType, TimeStamp* stamp,
                                                                      TvTransaction t);
-/* The logical path (260 bytes) with the server's selector and scratch outputs. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_LogicalPathGet(TvObjectId object, int32_t* selector, void* scratch1,
-                                                      void* scratch2, void* scratch3, char* path, TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gl_LogicalPathGetV5_2_SP1_HF2(TvObjectId object, int32_t* selector,
-                                                                  void* scratch1, void* scratch2, void* scratch3,
-                                                                  char* path, int32_t option, TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gl_LogicalPathGetV6_0(TvObjectId object, int32_t* selector, void* scratch1,
-                                                          void* scratch2, void* scratch3, char* path, int32_t option,
+/* The logical path of a chart, block, folder or CPU: the names of its CPU,
+   the folders and charts above it and its own, separated by '\'.
+   form (in and out): 2 writes the whole path into path (260 bytes); 0 or 1
+   writes its first level with the separator after it into first (26 bytes)
+   and the rest into path, and answers 1. name (52 bytes) gets the object's
+   own name and flag (one byte) 1 when the object lies in a library CPU;
+   first, name and flag may be null where form 2 is asked. option: 1 the path
+   begins with the CPU (gl_LogicalPathGet), 0 with the project's name. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_LogicalPathGet(TvObjectId object, int32_t* form, char* first, char* path,
+                                                      char* name, uint8_t* flag, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_LogicalPathGetV5_2_SP1_HF2(TvObjectId object, int32_t* form, char* first,
+                                                                  char* path, char* name, uint8_t* flag,
+                                                                  int32_t option, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_LogicalPathGetV6_0(TvObjectId object, int32_t* form, char* first, char* path,
+                                                          char* name, uint8_t* flag, int32_t option,
                                                           TvTransaction t);
 /* The data-management variable name (129 bytes). */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_DMVarNameGet(TvObjectId object, char* name, TvTransaction t);

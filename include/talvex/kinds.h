@@ -163,7 +163,8 @@ typedef enum InverseLinkKind {
     ILK_POOL                      =  22, /* SFC-type instance's Y5 DB <-> instance's pool object */
     ILK_REPLICATION               = 100, /* chart <-> its body, CPU <-> its program; value chosen by this library */
     ILK_PROPERTY                  = 101, /* object <-> its property object; value chosen by this library */
-    ILK_RESOURCE                  = 102  /* CPU <-> its resource object; value chosen by this library */
+    ILK_RESOURCE                  = 102, /* CPU <-> its resource object; value chosen by this library */
+    ILK_DECL_POOL                 = 103  /* project <-> its declaration pool; value chosen by this library */
 } InverseLinkKind;
 
 /* KeyKind: ordered key lists per owner. */
@@ -192,5 +193,6 @@ typedef enum KeyKind {
     KK_AS_TASK_NAME               = 201, /* runtime tasks of a program, by name; value chosen by this library */
     KK_ATTRIBUTE                  = 202, /* attributes of an object, by name; value chosen by this library */
     KK_HOST_LINK                  = 203, /* an object's links to host objects, by link type; value chosen by this library */
-    KK_UDA                        = 204  /* user-defined attributes of an object, by name; value chosen by this library */
+    KK_UDA                        = 204, /* user-defined attributes of an object, by name; value chosen by this library */
+    KK_REGISTERED_PATH            = 205  /* objects registered under a path below a project, by the rest of the path; value chosen by this library */
 } KeyKind;

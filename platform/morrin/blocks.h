@@ -54,7 +54,8 @@ uint64_t srv_BlockCreate(uint16_t t, uint64_t chart, uint64_t blockType, const c
 // Deletes a block with its parameters and their connections.
 uint64_t srv_BlockDelete(uint16_t t, uint64_t block);
 
-// The two parameter-type length bytes of a block or interface object: the
+// The two parameter-type length bytes of a block, interface object, block
+// type or STRUCT data type (its members): the
 // longest parameter-type name among inputs (len1) and outputs (len2).
 uint64_t srv_ParaTypeLenGet(uint16_t t, uint64_t object, uint8_t* len1, uint8_t* len2);
 // Seven pin counts of a block or nested chart body: c0 all parameters, c1

@@ -85,11 +85,20 @@ uint64_t srv_ObjectWithVirtualObjectMerge(uint16_t t, uint64_t chart, uint64_t o
 // byte (a block reports its chart's); of a block type: 1 when its byte +445 (an
 // input carried the fail-safe flag) is set. Other kinds: 0.
 uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour);
-// The logical path of an object: the names of the CPU, the folders and charts
-// above it and its own, separated by '\'. selector, a, b: as the callers pass
-// them (2, 1, 0); the three scratch outputs may be null. path: 260 bytes.
-uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* selector, void* scratch1, void* scratch2,
-                            void* scratch3, char* path, int32_t a, int32_t b);
+// The logical path of an object (a chart body stands for its chart): the
+// names of its CPU, the folders and charts above it and its own, separated by
+// '\'; option 0 puts the project's name in front, option 1 begins with the
+// CPU. form (in and out): 2 writes the whole path into path (first stays
+// empty); 0 or 1 writes its first level with the separator after it into
+// first and the rest into path (first followed by path is the whole path) and
+// answers 1. name gets the object's own name, flag 1 when the object lies in
+// a library CPU (else 0). first, name and flag may be null where form 2 is
+// asked. reserved: 0. path: 260 bytes, first: 26, name: 52.
+#define SRV_LOGICAL_PATH_SIZE 260u
+#define SRV_LOGICAL_PATH_FIRST_SIZE 26u
+#define SRV_LOGICAL_PATH_NAME_SIZE 52u
+uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* form, void* first, void* path, void* name,
+                            void* flag, int32_t option, int32_t reserved);
 // Whether an object lies in a library CPU (the CPU record's library flag).
 uint64_t srv_IsLibraryObject(uint16_t t, uint64_t object, int32_t* isLibrary);
 

@@ -19,8 +19,8 @@ int32_t srv_SelectBlockTypesWithSfcBody(uint16_t t, uint64_t id);
 // replacement's id. A replacement whose interface (its parameter count) differs
 // from the chart's is still put in place; the answer is then
 // SRV_REPLACE_WITH_REMARKS and message (257 bytes) says why. RES_INVALID_VALUE when the replacement is the chart or lies below
-// it, RES_WRONG_CONTAINER when it belongs to another CPU. flag: as the callers
-// pass it (1).
+// it, RES_WRONG_CONTAINER when it belongs to another CPU. flag 1: the
+// replacement takes the chart's name; 0: it keeps its own.
 #define SRV_REPLACE_WITH_REMARKS 130u
 uint64_t srv_SingleChartReplace(uint16_t t, uint64_t chart, char* message, uint64_t* replacement, int32_t flag);
 

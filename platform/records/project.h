@@ -12,8 +12,9 @@ inline constexpr U16 chartNumberMax{107};  // compared on paste into the top lev
 inline constexpr Text name{273, 24};
 inline constexpr Text comment{321, 80};
 inline constexpr Stamp stamp{401};  // the project's time stamp (srv_TimestampUpdate)
+inline constexpr U16 codePage{407};  // code page of the project's language (0: 1252)
 
-inline constexpr std::size_t kSize = roundSize(407);  // largest offset + width in use
-static_assert(stamp.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(409);  // largest offset + width in use
+static_assert(codePage.end() <= kSize);
 
 }  // namespace talvex::rec::project

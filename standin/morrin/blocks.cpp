@@ -106,7 +106,7 @@ void countParaType(const void* p, PinCounts* c) {
 // parameter types of its parameters (or of the type itself).
 std::uint32_t pinCounts(std::uint16_t t, std::uint64_t object, PinCounts* c) {
   std::uint16_t k = kindOf(object);
-  if (k == OK_BLOCK_TYPE) {
+  if (k == OK_BLOCK_TYPE || k == OK_STRUCT_TYPE) {  // a STRUCT data type: its members
     for (std::uint64_t p : childrenOf(t, LK_TYPE_MEMBER, object)) {
       const void* r = nullptr;
       if (readRec(t, p, OK_PARA_TYPE, pt::kSize, &r) == 0) countParaType(r, c);

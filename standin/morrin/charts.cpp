@@ -18,6 +18,7 @@
 #include "records/hier_node.h"
 #include "records/jix_body.h"
 #include "records/jix_interface.h"
+#include "records/project.h"
 #include "records/property.h"
 #include "records/sfc_body.h"
 #include "selection_store.h"
@@ -524,32 +525,66 @@ uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour) {
   return 0;
 }
 
-uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* selector, void* scratch1, void* scratch2,
-                            void* scratch3, char* path, int32_t a, int32_t b) {
+uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* form, void* first, void* path, void* name,
+                            void* flag, int32_t option, int32_t reserved) {
   MORRIN_INJECT("srv_LogicalPathGet", F_PATH);
-  (void)selector, (void)scratch1, (void)scratch2, (void)scratch3, (void)a, (void)b;
-  if (!path) return fail(TMS_BAD_ARGUMENT, F_PATH);
-  std::memset(path, 0, 260);
+  if (!form || !path || (*form != 0 && *form != 1 && *form != 2) || (option != 0 && option != 1) || reserved != 0)
+    return fail(TMS_BAD_ARGUMENT, F_PATH);
+  char* whole = static_cast<char*>(path);
+  std::memset(whole, 0, SRV_LOGICAL_PATH_SIZE);
+  if (first) std::memset(first, 0, SRV_LOGICAL_PATH_FIRST_SIZE);
+  if (name) std::memset(name, 0, SRV_LOGICAL_PATH_NAME_SIZE);
+  if (flag) *static_cast<std::uint8_t*>(flag) = 0;
   if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_PATH);
-  // Names from the object up to its CPU.
-  std::string text;
-  std::uint64_t id = object;
+  // Names from the object up to its CPU (a chart body stands for its chart).
+  std::uint64_t id = chartFor(t, object);
+  std::string text, own;
   if (kindOf(id) == OK_BLOCK) {
     const void* r = nullptr;
     if (std::uint32_t e = readRec(t, id, OK_BLOCK, rec::block::kSize, &r)) return fail(e, F_PATH);
-    char name[17];
-    rec::block::name.get(r, name, sizeof name);
-    text = name;
+    char blockName[17];
+    rec::block::name.get(r, blockName, sizeof blockName);
+    text = own = blockName;
     id = chartOf(t, parentOf(t, LK_CONTENT, id));
   }
   for (int guard = 0; id && guard < 64; ++guard) {
-    std::string name = hierarchyName(t, id);
-    text = text.empty() ? name : name + "\\" + text;
-    if (kindOf(id) == OK_CPU) break;
+    std::uint16_t k = kindOf(id);
+    if (k == OK_PROJECT) break;  // the project's level is named only on request
+    std::string level = hierarchyName(t, id);
+    if (own.empty() && text.empty()) own = level;
+    text = text.empty() ? level : level + "\\" + text;
+    if (k == OK_CPU) break;
     id = parentOf(t, LK_HIERARCHY, id);
   }
-  if (text.size() > 259) return fail(RES_INVALID_VALUE, F_PATH);
-  std::memcpy(path, text.data(), text.size());
+  if (option == 0) {
+    // The path begins with the name of the object's project.
+    std::uint64_t project = 0;
+    const void* r = nullptr;
+    if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, object, TMS_REPRESENTATIVE_PROJECT, &project)))
+      return fail(e, F_PATH);
+    if (std::uint32_t e = readRec(t, project, OK_PROJECT, rec::project::kSize, &r)) return fail(e, F_PATH);
+    char projectName[25] = {};
+    rec::project::name.get(r, projectName, sizeof projectName);
+    text = text.empty() ? std::string(projectName) : std::string(projectName) + "\\" + text;
+  }
+  if (text.size() >= SRV_LOGICAL_PATH_SIZE) return fail(RES_INVALID_VALUE, F_PATH);
+  // Form 2 gives the whole path; forms 0 and 1 give its first level (with its
+  // separator) in first and the rest in path, and answer form 1.
+  std::size_t cut = 0;
+  if (*form != 2) {
+    std::size_t sep = text.find('\\');
+    cut = sep == std::string::npos ? text.size() : sep + 1;
+    if (cut >= SRV_LOGICAL_PATH_FIRST_SIZE || !first) return fail(TMS_BAD_ARGUMENT, F_PATH);
+    std::memcpy(first, text.data(), cut);
+    *form = 1;
+  }
+  std::memcpy(whole, text.data() + cut, text.size() - cut);
+  if (name) std::memcpy(name, own.data(), std::min<std::size_t>(own.size(), SRV_LOGICAL_PATH_NAME_SIZE - 1));
+  if (flag) {
+    std::int32_t library = 0;
+    if (std::uint64_t r = srv_IsLibraryObject(t, object, &library); eid(r)) return r;
+    *static_cast<std::uint8_t*>(flag) = library ? 1 : 0;
+  }
   return 0;
 }
 

@@ -21,6 +21,7 @@
 #include "records/cpu.h"
 #include "records/ctrl_module.h"
 #include "records/enum_type.h"
+#include "records/enum_value.h"
 #include "records/equip_prop_type.h"
 #include "records/hier_element.h"
 #include "records/hier_node.h"
@@ -76,6 +77,7 @@ constexpr WidthRow kWidths[] = {
     {OK_HIER_ELEMENT, rec::hier_element::name.width},
     {OK_ENUM_TYPE, rec::enum_type::name.width},
     {OK_UNIT, rec::unit::name.width},
+    {OK_ENUM_VALUE, rec::enum_value::name.width},
     {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::name.width},
     {OK_CTRL_MODULE, rec::ctrl_module::name.width},
 };

@@ -79,7 +79,8 @@ std::uint32_t placeOf(std::uint16_t t, std::uint64_t chart, std::uint64_t body, 
   return 0;
 }
 
-std::uint32_t replace(std::uint16_t t, std::uint64_t chart, std::uint64_t replacement, char* message, bool* remarks) {
+std::uint32_t replace(std::uint16_t t, std::uint64_t chart, std::uint64_t replacement, bool takeName, char* message,
+                      bool* remarks) {
   std::uint64_t body = bodyOf(t, chart), newBody = bodyOf(t, replacement);
   if (kindOf(chart) != OK_CHART || kindOf(body) != OK_JIX_BODY) return RES_NOT_CHART;
   if (kindOf(replacement) != OK_CHART || kindOf(newBody) != OK_JIX_BODY) return RES_NOT_CHART;
@@ -119,7 +120,7 @@ std::uint32_t replace(std::uint16_t t, std::uint64_t chart, std::uint64_t replac
     if (old.unplaced)
       if (std::uint32_t e = addUnplaced(t, old.parentBody, 1)) return e;
   }
-  if (name != newName)
+  if (takeName && name != newName)
     if (std::uint32_t e = eid(srv_ChartWithReplicationCompleteRename(t, replacement, name.c_str()))) return e;
 
   if (*remarks) {
@@ -159,12 +160,11 @@ int32_t srv_SelectBlockTypesWithSfcBody(uint16_t t, uint64_t id) {
 
 uint64_t srv_SingleChartReplace(uint16_t t, uint64_t chart, char* message, uint64_t* replacement, int32_t flag) {
   MORRIN_INJECT("srv_SingleChartReplace", F_REPLACE);
-  (void)flag;
-  if (!message || !replacement) return fail(TMS_BAD_ARGUMENT, F_REPLACE);
+  if (!message || !replacement || (flag != 0 && flag != 1)) return fail(TMS_BAD_ARGUMENT, F_REPLACE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_REPLACE);
   bool remarks = false;
-  if (std::uint32_t e = replace(n.t(), chart, *replacement, message, &remarks)) return fail(e, F_REPLACE);
+  if (std::uint32_t e = replace(n.t(), chart, *replacement, flag == 1, message, &remarks)) return fail(e, F_REPLACE);
   if (std::uint32_t e = n.commit()) return fail(e, F_REPLACE);
   return remarks ? fail(SRV_REPLACE_WITH_REMARKS, F_REPLACE) : 0;
 }

@@ -19,6 +19,7 @@
 #include "records/ctrl_module.h"
 #include "records/ctrl_variable.h"
 #include "records/enum_type.h"
+#include "records/enum_value.h"
 #include "records/equip_prop_type.h"
 #include "records/family.h"
 #include "records/hier_element.h"
@@ -71,6 +72,7 @@ constexpr NameField kNames[] = {
     {OK_HIER_ELEMENT, rec::hier_element::name}, {OK_SEQ_TRIGGER, rec::seq_trigger::name},
     {OK_SEQ, rec::seq::name},                 {OK_GLOBAL_DECL_POOL, rec::pool_entry::name},
     {OK_ENUM_TYPE, rec::enum_type::name},     {OK_UNIT, rec::unit::name},
+    {OK_ENUM_VALUE, rec::enum_value::name},
     {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::name}, {OK_WATCH_LIST, rec::watch_list::name},
     {OK_CTRL_MODULE, rec::ctrl_module::name}, {OK_CTRL_VARIABLE, rec::ctrl_variable::name},
 };
@@ -117,6 +119,7 @@ std::uint32_t storedName(std::uint16_t t, std::uint64_t id, std::string* name) {
 std::uint64_t containerOf(std::uint16_t t, std::uint64_t id, std::uint16_t kind) {
   if (kind == OK_WATCH_LIST) return parentOf(t, LK_WATCH_ELEMENT, id);
   if (kind == OK_SEQ) return parentOf(t, LK_ELEMENT, id);
+  if (kind == OK_ENUM_VALUE) return parentOf(t, LK_ENUM_VALUE, id);
   std::uint64_t owner = 0;
   tms_ObjectOwnerGet(t, id, &owner);
   return owner;
@@ -130,7 +133,10 @@ bool nameTaken(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::uint6
     std::uint32_t e = eid(srv_ObjectNameExist(t, name.c_str(), kind, container, &found));
     return e == SRV_NAME_EXISTS && found != id;
   }
-  std::uint16_t link = kind == OK_WATCH_LIST ? LK_WATCH_ELEMENT : kind == OK_SEQ ? LK_ELEMENT : 0;
+  std::uint16_t link = kind == OK_WATCH_LIST ? LK_WATCH_ELEMENT
+                       : kind == OK_SEQ       ? LK_ELEMENT
+                       : kind == OK_ENUM_VALUE ? LK_ENUM_VALUE
+                                               : 0;
   if (!link || !container) return false;
   for (std::uint64_t sibling : childrenOf(t, link, container)) {
     std::string other;

@@ -3,6 +3,7 @@
 #include <quassel.h>
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include <talvex/kinds.h>
@@ -73,7 +74,41 @@ extern "C" uint64_t dots_RepresentativeIdGet1(uint16_t t, const char* path, int3
         break;
       }
     }
-    if (!object) return answer(DOTS_PATH_NO_CPU);
+    if (!object) {
+      // An object registered under the rest of the path stands for itself.
+      std::uint64_t registered = 0;
+      std::string rest(cpuName);
+      if (rest.size() <= TMS_KEY_MAX &&
+          rms_ErrorIdGet(tms_KeyFind(t, project, KK_REGISTERED_PATH, rest.c_str(), nullptr, &registered)) == 0) {
+        if (kind == TMS_REPRESENTATIVE_PROJECT) {
+          *representative = registered;
+          return 0;
+        }
+        return dots_RepresentativeIdGet2(t, registered, kind, representative);
+      }
+      return answer(cpuName.find_first_of("\\/") != std::string_view::npos ? DOTS_PATH_NOT_REGISTERED
+                                                                             : DOTS_PATH_NO_CPU);
+    }
   }
   return dots_RepresentativeIdGet2(t, object, kind, representative);
+}
+
+extern "C" uint64_t dots_RepresentativePathSet(uint16_t t, const char* path, uint64_t object) {
+  if (!path || !object) return answer(TMS_BAD_ARGUMENT);
+  std::size_t n = strnlen(path, kPathMax + 1);
+  if (n > kPathMax) return answer(TMS_BAD_ARGUMENT);
+  std::string_view whole(path, n);
+  std::size_t sep = whole.find_first_of("\\/");
+  if (sep == std::string_view::npos || sep + 1 >= whole.size()) return answer(TMS_BAD_ARGUMENT);
+  std::string projectName(whole.substr(0, sep));
+  std::string rest(whole.substr(sep + 1));
+  if (rest.size() > TMS_KEY_MAX) return answer(TMS_BAD_ARGUMENT);
+  std::uint64_t project = 0;
+  if (std::uint64_t r = dots_RepresentativeIdGet1(t, projectName.c_str(), TMS_REPRESENTATIVE_PROJECT, &project);
+      rms_ErrorIdGet(r))
+    return r;
+  std::uint64_t held = 0;
+  if (rms_ErrorIdGet(tms_KeyFind(t, project, KK_REGISTERED_PATH, rest.c_str(), nullptr, &held)) == 0)
+    return answer(held == object ? 0 : RES_EXISTS);
+  return tms_KeySet(t, project, KK_REGISTERED_PATH, rest.c_str(), object);
 }

@@ -35,7 +35,11 @@ uint64_t tms_VersionStringGet(char* text) {
 uint64_t tms_DataVersionStringGet(uint16_t t, uint64_t object, char* text) {
   if (!text) return refuse(TMS_BAD_ARGUMENT);
   if (std::uint64_t r = tms_ObjectAvail(t, object); eid(r)) return r;
-  std::snprintf(text, TMS_VERSION_TEXT, "%s", kDataVersion);
+  // Every object of the working set has the layout this store writes: records
+  // of older layouts are brought to it as they are loaded. The text names the
+  // generation with a leading "V", so that its second character is the major
+  // version.
+  std::snprintf(text, TMS_VERSION_TEXT, "V%s", kDataVersion);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <morrin.h>
+#include <morrin/settings.h>
 #include <talvex/gl_naming.h>
 
 #include "support/charts.h"
@@ -62,6 +63,42 @@ TEST_F(ChartReplace, TheReplacementTakesThePlaceUpToTheNestingLimit) {
       EXPECT_NE(parentOf(replacement), levels[6]) << k.what;
     }
     if (messages) _gl_MemoryDeallocate(reinterpret_cast<void*>(messages));
+  }
+}
+
+TEST_F(ChartReplace, TheReplacementTakesTheNameOnlyWhenAsked) {
+  struct Case {
+    const char* what;
+    bool viaExport;
+    std::int32_t flag;
+    std::uint32_t id;
+    const char* name;  // the replacement's name afterwards
+  } cases[] = {
+      {"the export", true, 1, RES_OK, "Old"},
+      {"flag 1", false, 1, RES_OK, "Old"},
+      {"flag 0", false, 0, RES_OK, "New"},
+      {"another flag", false, 2, TMS_BAD_ARGUMENT, "New"},
+  };
+  for (const Case& k : cases) {
+    std::uint64_t chart = tvtest::makeChart(plant.cpu, "Old");
+    std::uint64_t replacement = tvtest::makeChart(plant.cpu, "New");
+    TvObjectId in = replacement;
+    if (k.viaExport) {
+      intptr_t messages = 0;
+      EXPECT_EQ(read(gl_ChartReplace(chart, &in, &messages, TV_OWN_TRANSACTION)).id, k.id) << k.what;
+      if (messages) _gl_MemoryDeallocate(reinterpret_cast<void*>(messages));
+    } else {
+      tvtest::Tx tx;
+      char message[257] = {};
+      EXPECT_EQ(read(srv_SingleChartReplace(tx.h(), chart, message, &in, k.flag)).id, k.id) << k.what;
+      tx.commit();
+    }
+    char name[52] = {};
+    EXPECT_EQ(gl_ObjectNameGet(replacement, name, TV_OWN_TRANSACTION), 0u) << k.what;
+    EXPECT_STREQ(name, k.name) << k.what;
+    // The next case starts from a CPU without either chart.
+    for (std::uint64_t c : {chart, replacement})
+      if (gl_ObjectCheck(c, TV_OWN_TRANSACTION) == 0) gl_ChartDelete(2, c, TV_OWN_TRANSACTION);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <morrin.h>
 #include <records/para.h>
+#include <records/para_type.h>
 
 #include "support/paras.h"
 
@@ -267,6 +268,40 @@ TEST_F(ParaInfo, InterfaceItemsOfTopLevelAndNestedCharts) {
   ASSERT_EQ(gl_ParaDataAndIdsGet(inner, &d, &owner, &ofChart, &cpu, TV_OWN_TRANSACTION), 0u);
   EXPECT_EQ(owner, nested);
   EXPECT_EQ(ofChart, chart);
+}
+
+TEST_F(ParaInfo, AnSfcChartsInterfaceParameter) {
+  // An interface parameter of an SFC chart, built in the store: a parameter
+  // type and its parameter under the chart's body.
+  const std::uint64_t sfc = tvtest::makeChart(plant.cpu, "S1", 0, 2);
+  std::uint64_t sfcBody = 0, type = 0, para = 0;
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(id(srv_ReplicationIdGet(tx.h(), sfc, &sfcBody)), 0u);
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA_TYPE, talvex::rec::para_type::kSize, sfcBody, &type)), 0u);
+    void* w = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(tx.h(), type, &w)), 0u);
+    talvex::rec::para_type::name.set(w, "RUN");
+    talvex::rec::para_type::direction.set(w, 1);
+    talvex::rec::para_type::dataType.set(w, SRV_DT_BOOL);
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, talvex::rec::para::kSize, sfcBody, &para)), 0u);
+    ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), LK_CONTENT, para, 0, sfcBody, 0)), 0u);
+    ASSERT_EQ(id(tms_ObjectWrite(tx.h(), para, &w)), 0u);
+    talvex::rec::para::paraTypeId.set(w, type);
+    tx.commit();
+  }
+  OutParaData d;
+  TvObjectId owner = 0, ofChart = 7, cpu = 0;
+  ASSERT_EQ(gl_ParaDataAndIdsGet(para, &d, &owner, &ofChart, &cpu, TV_OWN_TRANSACTION), 0u);
+  EXPECT_EQ(owner, sfc);
+  EXPECT_EQ(ofChart, 0u);
+  EXPECT_EQ(cpu, plant.cpu);
+  EXPECT_STREQ(d.chartName, "S1");  // the SFC body's name
+  EXPECT_EQ(d.ownerName[0], '\0');
+  EXPECT_STREQ(d.paraName, "RUN");
+  TvObjectId block = 0;
+  ASSERT_EQ(gl_ParaBlockGet(para, &block, TV_OWN_TRANSACTION), 0u);
+  EXPECT_EQ(block, sfc);
 }
 
 TEST_F(ParaInfo, ParaGetAndItsResolvingTwin) {

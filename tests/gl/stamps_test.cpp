@@ -98,7 +98,11 @@ TEST_F(Stamps, VersionTexts) {
   EXPECT_LT(std::strlen(text), sizeof text);
   std::memset(text, 'x', sizeof text);
   ASSERT_EQ(read(gl_DataVersionGet(chart, text, TV_OWN_TRANSACTION)).id, 0u);
-  EXPECT_STREQ(text, "8.0.5");
+  EXPECT_STREQ(text, "V8.0.5");
+  EXPECT_EQ(text[1], '8') << "the second character is the major version";
+  std::memset(text, 'x', sizeof text);
+  ASSERT_EQ(read(gl_DataVersionGet(plant.cpu, text, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_STREQ(text, "V8.0.5") << "every object of the working set has the current layout";
   auto w = read(gl_DataVersionGet(0xFFFFFFF0u, text, TV_OWN_TRANSACTION));
   EXPECT_EQ(w.id, RES_NOT_FOUND);
   EXPECT_EQ(w.location, 2);

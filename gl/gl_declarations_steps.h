@@ -1,0 +1,41 @@
+// Steps the exports of the shared declarations have in common.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <talvex/gl_declarations.h>
+
+#include "gl_error.h"
+
+namespace talvex {
+
+constexpr std::size_t kDeclName = 16;       // names and display texts of declarations
+constexpr std::size_t kDeclComment = 256;   // comments
+constexpr std::size_t kDeclValueText = 256; // value texts of enumeration values
+
+// Copies a name of at most kDeclName characters into a zeroed buffer of
+// kDeclName + 1 bytes; false (the buffer left empty) for a longer one.
+bool copyDeclName(char (&buffer)[kDeclName + 1], const char* name);
+
+// Records RES_NAME_TOO_LONG at a location with the two message texts: the name
+// (its first kDeclName + 1 characters) and the longest length, "16".
+TvResult nameTooLong(Call& c, const char* name, std::uint16_t location);
+
+// Walks the folders of a pool (LK_DECL_FOLDER) into *folder until one of the
+// kind; found tells whether there was one. A walk failure is recorded as the
+// callee's at location and returned.
+TvResult declFolderFind(Call& c, std::uint64_t pool, std::uint16_t kind, std::uint64_t* folder, bool* found,
+                        std::uint16_t location);
+
+// Names a new declaration through the server's complete rename: 0x1000A and
+// 0x1000B pass as the export's own codes, 0x10020 gives RES_EXISTS and 0x1008D
+// RES_NAME_TOO_LONG with its texts (at location); any other failure is the
+// callee's at location + 1.
+TvResult renameNew(Call& c, const char* name, std::uint64_t object, std::uint16_t location);
+
+// Fills an OutEnumTypeInfo from a type: its stored record, comment and
+// display name. Failures are recorded at location.
+TvResult enumTypeInfoFill(Call& c, std::uint64_t type, OutEnumTypeInfo* out, std::uint16_t location);
+
+}  // namespace talvex

@@ -1,6 +1,7 @@
-// A first client of Talvex. It builds a small plant in a database of its own:
-// a project with two CPUs, a function-block chart with a chart nested in it,
-// and shows on the way how the library refuses what it cannot do.
+// A first client of Talvex. It builds a small plant in a project folder: a
+// project with two CPUs, a function-block chart with a chart nested in it,
+// and shows on the way how the library refuses what it cannot do. Run again
+// on the same folder, it finds the plant of the first run.
 //
 // Every call returns a result word. Its error id is 0 on success; a refusal
 // carries a code of <talvex/results.h>, a readable text (gl_ErrorTextGet) and
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,28 +111,37 @@ std::vector<std::string> splitPath(const char* path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::printf("Talvex %s: a first client\n\n", TALVEX_VERSION_TEXT);
 
   std::printf("1. Connecting\n");
-  // "" asks for a new, empty database of this process, dropped again when the
-  // client disconnects.
-  if (!done(gl_TaskConnect(""), "Connected to a new, empty database.")) return 1;
+  // A path (it holds a '/') names a project folder: the database kept there
+  // is opened, and made on the first run. Every commit is written to it.
+  std::string folder = argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "talvex-example").string();
+  if (folder.find('/') == std::string::npos) folder = "./" + folder;
+  std::string opened = "Opened the project folder " + folder + ".";
+  if (!done(gl_TaskConnect(folder.c_str()), opened.c_str())) return 1;
 
   std::printf("\n2. A project\n");
   const char* projectName = "PLANT_1";
   TvObjectId project = 0;
-  if (!done(gl_ProjectCreate(0, projectName, 0, TV_OWN_TRANSACTION), "Created the project PLANT_1.")) return 1;
+  // A project that is not there is an information (class 0), not a refusal.
+  const bool earlier = rms_ErrorIdGet(gl_ProjectIdGet(projectName, project, TV_OWN_TRANSACTION)) == 0 && project;
+  if (earlier)
+    std::printf("   The folder holds the project PLANT_1 of an earlier run: nothing is created again.\n");
+  else if (!done(gl_ProjectCreate(0, projectName, 0, TV_OWN_TRANSACTION), "Created the project PLANT_1."))
+    return 1;
   if (!done(gl_ProjectIdGet(projectName, project, TV_OWN_TRANSACTION), "Found it again by its name.")) return 1;
 
   std::printf("\n3. Two CPUs, the controllers that run the charts\n");
   CpuCreateInfo y5{CF_Y5, 0};
   CpuCreateInfo iec{CF_IEC, 0};
   TvObjectId cpu = 0;
-  if (!done(gl_CpuCreate(project, 0, "AS_1", &y5, &cpu, TV_OWN_TRANSACTION),
-            "Created the CPU AS_1 of the Y5 family; it comes with its runtime tasks."))
+  if (!earlier && !done(gl_CpuCreate(project, 0, "AS_1", &y5, &cpu, TV_OWN_TRANSACTION),
+                        "Created the CPU AS_1 of the Y5 family; it comes with its runtime tasks."))
     return 1;
-  if (!done(gl_CpuCreate(project, 0, "AS_2", &iec, &cpu, TV_OWN_TRANSACTION), "Created the CPU AS_2 of the IEC family."))
+  if (!earlier &&
+      !done(gl_CpuCreate(project, 0, "AS_2", &iec, &cpu, TV_OWN_TRANSACTION), "Created the CPU AS_2 of the IEC family."))
     return 1;
   // Names of CPUs are unique within a project.
   if (!refused(gl_CpuCreate(project, 0, "AS_1", &iec, &cpu, TV_OWN_TRANSACTION), "Creating a second CPU named AS_1"))
@@ -162,13 +173,19 @@ int main() {
   std::strcpy(in.comment, "Flow control of the feed line");
   in.kind = 1;
   TvObjectId chart = 0, nested = 0, refusedChart = 0;
-  if (!done(gl_ChartCreate(as1, 0, &in, &chart, TV_OWN_TRANSACTION), "Created the function-block chart FIC_101."))
-    return 1;
-  std::strcpy(in.name, "FIC_101_ALARMS");
-  in.comment[0] = '\0';
-  if (!done(gl_ChartCreate(as1, chart, &in, &nested, TV_OWN_TRANSACTION),
-            "Created the chart FIC_101_ALARMS inside FIC_101."))
-    return 1;
+  if (earlier) {
+    if (!done(gl_ChartIdGet(project, "AS_1\\FIC_101\\FIC_101_ALARMS", &nested, TV_OWN_TRANSACTION),
+              "Found the chart FIC_101_ALARMS of the earlier run."))
+      return 1;
+  } else {
+    if (!done(gl_ChartCreate(as1, 0, &in, &chart, TV_OWN_TRANSACTION), "Created the function-block chart FIC_101."))
+      return 1;
+    std::strcpy(in.name, "FIC_101_ALARMS");
+    in.comment[0] = '\0';
+    if (!done(gl_ChartCreate(as1, chart, &in, &nested, TV_OWN_TRANSACTION),
+              "Created the chart FIC_101_ALARMS inside FIC_101."))
+      return 1;
+  }
   // Chart names have at most 22 characters.
   std::strcpy(in.name, "A_NAME_OF_MORE_THAN_22_CHARACTERS");
   if (!refused(gl_ChartCreate(as1, 0, &in, &refusedChart, TV_OWN_TRANSACTION),
@@ -212,6 +229,7 @@ int main() {
   if (found != nested) return 1;
 
   std::printf("\n5. Disconnecting\n");
-  if (!done(gl_TaskDisconnect(), "Disconnected; the database of this client is gone.")) return 1;
+  std::string kept = "Disconnected; the project stays in " + folder + ": run again to find it.";
+  if (!done(gl_TaskDisconnect(), kept.c_str())) return 1;
   return 0;
 }

@@ -35,9 +35,10 @@ constexpr std::size_t kProjectPathMax = 2036;  // leaves room for "\ES_GLOB\10" 
 constexpr int kPoolSlots = 10;
 
 // The built-in unit lists, each ended by an empty entry. The first list's
-// texts are bytes of the Western European code page (0xB0 degree, 0xB3 cube).
+// texts are bytes of the Western European code page (0xB0 degree, written
+// "\260" so that the C stays a letter of its own; 0xB3 cube).
 constexpr const char* kWesternUnits[] = {
-    "\xB0" "C", "%",    "bar",    "kg/m\xB3", "kg/L",     "kg/s",   "kg/min",      "kg/h",
+    "\260C",    "%",    "bar",    "kg/m\xB3", "kg/L",     "kg/s",   "kg/min",      "kg/h",
     "kg/d",     "L/min", "mbar",  "min",      "m/s",      "m/h",    "m\xB3",       "m\xB3/s",
     "m\xB3/min", "m\xB3/h", "m\xB3/d", "ppm", "1/min",    "",
 };

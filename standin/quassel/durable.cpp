@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -282,7 +283,7 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
     return e;
   }
 
-  int rc = sqlite3_open_v2(path.c_str(), &f->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, kVfsName);
+  int rc = sqlite3_open_v2(path.c_str(), &f->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, kVfsName);
   if (rc != SQLITE_OK) return rc == SQLITE_CANTOPEN ? TMS_DB_NO_WRITE_ACCESS : TMS_DB_DAMAGED;
   if (sqlite3_db_readonly(f->db_, "main") == 1) return TMS_DB_NO_WRITE_ACCESS;
   if (!exec(f->db_, "PRAGMA synchronous=FULL")) return TMS_DB_DAMAGED;
@@ -349,6 +350,16 @@ std::uint32_t ProjectFile::load(Store& store) {
   if (format < 1 || nextId < 1 || stored.empty()) return TMS_DB_DAMAGED;
   if (stored > current) return TMS_DB_NEWER_FORMAT;
 
+  std::size_t objectCount = 0, linkCount = 0;
+  e = eachRow(db_, "SELECT (SELECT count(*) FROM objects), (SELECT count(*) FROM links)",
+              [&](sqlite3_stmt* s) -> std::uint32_t {
+                objectCount = static_cast<std::size_t>(sqlite3_column_int64(s, 0));
+                linkCount = static_cast<std::size_t>(sqlite3_column_int64(s, 1));
+                return 0;
+              });
+  if (e) return e;
+  store.loadReserve(objectCount, linkCount);
+
   std::vector<std::pair<std::uint64_t, std::uint64_t>> owners;
   e = eachRow(db_, "SELECT id, kind, owner, record FROM objects", [&](sqlite3_stmt* s) -> std::uint32_t {
     const void* bytes = sqlite3_column_blob(s, 3);
@@ -370,44 +381,65 @@ std::uint32_t ProjectFile::load(Store& store) {
   std::vector<std::pair<std::uint64_t, std::uint64_t>>().swap(owners);
 
   // Links: each parent's list rebuilt from its next pointers.
-  struct List {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> rows;  // child, next
+  struct LinkRow {
+    std::uint64_t kind, child, parent, next;
   };
-  std::unordered_map<PairKey, List, PairHash> lists;
-  e = eachRow(db_, "SELECT kind, parent, child, next FROM links", [&](sqlite3_stmt* s) -> std::uint32_t {
-    if (!isKind(s, 0) || !isId(s, 1) || !isId(s, 2) || !isId(s, 3) || u64(s, 2) == 0) return TMS_DB_DAMAGED;
-    lists[{u64(s, 0), u64(s, 1)}].rows.emplace_back(u64(s, 2), u64(s, 3));
+  std::vector<LinkRow> links;
+  links.reserve(linkCount);
+  e = eachRow(db_, "SELECT kind, child, parent, next FROM links", [&](sqlite3_stmt* s) -> std::uint32_t {
+    if (!isKind(s, 0) || !isId(s, 1) || !isId(s, 2) || !isId(s, 3) || u64(s, 1) == 0) return TMS_DB_DAMAGED;
+    links.push_back({u64(s, 0), u64(s, 1), u64(s, 2), u64(s, 3)});
     return 0;
   });
   if (e) return e;
+  auto byKindAndChild = [](const LinkRow& a, const LinkRow& b) {
+    return a.kind < b.kind || (a.kind == b.kind && a.child < b.child);
+  };
+  if (!std::is_sorted(links.begin(), links.end(), byKindAndChild))  // the table's order already
+    std::sort(links.begin(), links.end(), byKindAndChild);
   std::vector<std::uint64_t> ordered;
-  std::unordered_map<std::uint64_t, std::uint64_t> next;
-  std::unordered_set<std::uint64_t> named;
-  for (auto& [k, list] : lists) {
-    next.clear();
-    named.clear();
-    for (auto [child, after] : list.rows) {
-      next.emplace(child, after);
-      if (after) named.insert(after);
+  std::vector<std::uint32_t> dense;
+  std::vector<char> hasPrev;
+  constexpr std::uint32_t kNone = ~0u;
+  for (std::size_t b = 0, end = 0; b < links.size(); b = end) {
+    end = b;
+    while (end < links.size() && links[end].kind == links[b].kind) ++end;
+    const std::size_t n = end - b;
+    const LinkRow* rows = links.data() + b;
+    // Where a child's row is: a table by id when the ids are dense (they
+    // are handed out in order), else a binary search.
+    const std::uint64_t low = rows[0].child, span = rows[n - 1].child - low + 1;
+    const bool useDense = span <= 4 * n + 1024;
+    if (useDense) {
+      dense.assign(span, kNone);
+      for (std::size_t i = 0; i < n; ++i) dense[rows[i].child - low] = static_cast<std::uint32_t>(i);
     }
-    std::uint64_t first = 0;
-    for (auto [child, after] : list.rows)
-      if (!named.count(child)) {
-        if (first) return TMS_DB_DAMAGED;  // two lists under one parent
-        first = child;
-      }
-    ordered.clear();
-    for (std::uint64_t at = first; at && ordered.size() <= list.rows.size();) {
-      ordered.push_back(at);
-      auto it = next.find(at);
-      if (it == next.end()) return TMS_DB_DAMAGED;
-      at = it->second;
+    auto indexOf = [&](std::uint64_t child) -> std::size_t {
+      if (child < low || child - low >= span) return kNone;
+      if (useDense) return dense[child - low];
+      auto it = std::lower_bound(rows, rows + n, child, [](const LinkRow& r, std::uint64_t c) { return r.child < c; });
+      return it != rows + n && it->child == child ? static_cast<std::size_t>(it - rows) : kNone;
+    };
+    hasPrev.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!rows[i].next) continue;
+      std::size_t at = indexOf(rows[i].next);
+      if (at == kNone || rows[at].parent != rows[i].parent || hasPrev[at]) return TMS_DB_DAMAGED;
+      hasPrev[at] = 1;
     }
-    if (ordered.size() != list.rows.size()) return TMS_DB_DAMAGED;
-    if (store.loadChildren(static_cast<std::uint16_t>(k.a), k.b, ordered)) return TMS_DB_DAMAGED;
-    List().rows.swap(list.rows);
+    std::size_t placed = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (hasPrev[i]) continue;
+      ordered.clear();
+      for (std::size_t at = i; at != kNone; at = rows[at].next ? indexOf(rows[at].next) : kNone)
+        ordered.push_back(rows[at].child);
+      placed += ordered.size();
+      if (store.loadChildren(static_cast<std::uint16_t>(rows[i].kind), rows[i].parent, ordered))
+        return TMS_DB_DAMAGED;
+    }
+    if (placed != n) return TMS_DB_DAMAGED;  // a ring without a first child
   }
-  decltype(lists)().swap(lists);
+  std::vector<LinkRow>().swap(links);
 
   std::vector<std::tuple<std::uint16_t, std::uint64_t, std::uint64_t>> inverses;
   e = eachRow(db_, "SELECT kind, id, other FROM inverses", [&](sqlite3_stmt* s) -> std::uint32_t {

@@ -96,7 +96,8 @@ std::uint32_t Store::loadObject(std::uint64_t id, std::uint16_t kind, std::uint6
   o->owner = owner;
   o->record.assign(bytes, bytes + size);
   if (!objects_.emplace(id, std::move(o)).second) return TMS_EXISTS;
-  byKind_[kind].insert(id);
+  std::set<std::uint64_t>& sameKind = byKind_[kind];
+  sameKind.insert(sameKind.end(), id);  // rows come in id order: the hint holds
   ++liveCount_;
   mark(id);
   loadNextId(id + 1);
@@ -105,14 +106,28 @@ std::uint32_t Store::loadObject(std::uint64_t id, std::uint16_t kind, std::uint6
 
 std::uint32_t Store::loadChildren(std::uint16_t link, std::uint64_t parent,
                                   const std::vector<std::uint64_t>& children) {
-  if (!find(parent)) return RES_NOT_FOUND;
-  for (std::uint64_t child : children) {
-    if (!find(child)) return RES_NOT_FOUND;
-    if (child == parent || node(link, child)) return TMS_EXISTS;
-    linkRaw(link, child, 0, parent);
+  Object* p = find(parent);
+  if (!p) return RES_NOT_FOUND;
+  if (children.empty()) return 0;
+  auto [hit, fresh] = heads_.try_emplace({link, parent});
+  if (!fresh) return TMS_EXISTS;  // one list per parent and link kind
+  addOnce(p->parentLinks, link);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    std::uint64_t child = children[i];
+    Object* c = child == parent ? nullptr : find(child);
+    if (!c) return child == parent ? TMS_EXISTS : RES_NOT_FOUND;
+    LinkNode n{parent, i ? children[i - 1] : 0, i + 1 < children.size() ? children[i + 1] : 0};
+    if (!nodes_.emplace(PairKey{link, child}, n).second) return TMS_EXISTS;
+    c->childLinks.push_back(link);  // one parent per link kind: never there yet
     mark(child);
   }
+  hit->second = ListHead{children.front(), children.back(), static_cast<std::uint32_t>(children.size())};
   return 0;
+}
+
+void Store::loadReserve(std::size_t objects, std::size_t links) {
+  objects_.reserve(objects_.size() + objects);
+  nodes_.reserve(nodes_.size() + links);
 }
 
 std::uint32_t Store::loadInverse(std::uint16_t kind, std::uint64_t id, std::uint64_t other) {

@@ -255,13 +255,16 @@ class Store {
   // Loading a stored database into an empty store, before any transaction:
   // objects first, then each parent's children in order, inverse links (each
   // direction by itself) and key entries. Nothing is journaled. The loaders
-  // answer TMS_EXISTS or RES_NOT_FOUND for rows that do not fit together.
+  // answer TMS_EXISTS or RES_NOT_FOUND for rows that do not fit together; the
+  // store is then thrown away.
   std::uint32_t loadObject(std::uint64_t id, std::uint16_t kind, std::uint64_t owner, const std::uint8_t* bytes,
                            std::size_t size);
   std::uint32_t loadChildren(std::uint16_t link, std::uint64_t parent, const std::vector<std::uint64_t>& children);
   std::uint32_t loadInverse(std::uint16_t kind, std::uint64_t id, std::uint64_t other);
   std::uint32_t loadKey(std::uint64_t owner, std::uint16_t kind, const std::string& key, std::uint64_t id,
                         const KeyData& data);
+  // Room for the rows about to be loaded.
+  void loadReserve(std::size_t objects, std::size_t links);
   // Grows a loaded record to size, the new bytes zero (the conversion of older data).
   void loadResize(std::uint64_t id, std::size_t size);
   // Ids handed out from now on are at least next.

@@ -1,6 +1,7 @@
 // The block-type catalogue: families of a program, the block types of a
 // container through the selection mask, resource names, process-object counts,
 // the family of a type and comparisons of SFC types.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -258,7 +259,11 @@ TEST_F(Catalogue, ProcessObjectCounts) {
   EXPECT_EQ(count, 0);
   // Counts past 16 bits are refused rather than cut.
   setTypeBytes(a, {{165, 200}});
-  for (int i = 0; i < 328; ++i) tvtest::makeBlock(chart, a, ("Y" + std::to_string(i)).c_str());
+  for (int i = 0; i < 328; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Y%d", i);
+    tvtest::makeBlock(chart, a, name);
+  }
   tvtest::Word w = read(gl_BlockTypePoCountGet(plant.cpu, a, &count, kOwn));
   EXPECT_EQ(w.id, RES_INVALID_VALUE);
   EXPECT_EQ(w.location, 7);

@@ -56,8 +56,8 @@ std::uint64_t mapBlockType(std::uint64_t type, std::uint16_t kind, std::uint16_t
 std::uint64_t makeFamily(std::uint64_t cpu, const char* name, const char* comment) {
   Tx tx;
   char record[SRV_FAMILY_RECORD_SIZE] = {};
-  std::strncpy(record + SRV_FAMILY_RECORD_NAME, name, 24);
-  std::strncpy(record + SRV_FAMILY_RECORD_COMMENT, comment, 80);
+  std::memcpy(record + SRV_FAMILY_RECORD_NAME, name, strnlen(name, 24));
+  std::memcpy(record + SRV_FAMILY_RECORD_COMMENT, comment, strnlen(comment, 80));
   std::uint64_t family = 0;
   EXPECT_EQ(idOf(srv_FamilyCreate(tx.h(), cpu, record, &family)), 0u) << "family " << name;
   tx.commit();

@@ -1,0 +1,235 @@
+// Look-ups the store keeps beside the data: a block found by name follows
+// every change of its name, place and life (also by abort, undo and redo and
+// by a record written directly); the placement counts follow the blocks'
+// flags; the assigned-object walk answers from the store as it is now.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <morrin/placement.h>
+#include <records/block.h>
+#include <records/chart.h>
+#include <records/jix_body.h>
+
+#include "support/charts.h"
+#include "support/fixture.h"
+
+namespace {
+
+using tvtest::read;
+namespace bl = talvex::rec::block;
+
+class KeptLookup : public tvtest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    plant = tvtest::makePlant();
+    type = tvtest::makeBlockType(plant.cpu, tvtest::uniqueName("T").c_str(), {{"IN"}}, {{"OUT"}});
+    chart = tvtest::makeChart(plant.cpu, "C1");
+    other = tvtest::makeChart(plant.cpu, "C2");
+    b1 = tvtest::makeBlock(chart, type, "B1");
+    b2 = tvtest::makeBlock(chart, type, "B2");
+  }
+  // gl_BlockIdGet of a name in a chart: the block, or 0 when it answers
+  // that there is none.
+  std::uint64_t named(std::uint64_t in, const char* name, std::uint16_t t = TV_OWN_TRANSACTION) {
+    char record[48] = {};
+    std::strncpy(record + 25, name, 22);
+    TvObjectId id = 0;
+    TvResult r = gl_BlockIdGet(in, record, &id, t);
+    if (gl_ErrorIdGet(r) != 0) {
+      EXPECT_EQ(gl_ErrorIdGet(r), RES_BLOCK_NOT_FOUND) << name;
+      return 0;
+    }
+    return id;
+  }
+  static void writeName(std::uint16_t t, std::uint64_t block, const char* name) {
+    void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(t, block, &r)).id, 0u);
+    bl::name.set(r, name);
+  }
+  std::uint64_t bodyOf(std::uint64_t c) {
+    tvtest::Tx tx(TM_READ);
+    std::uint64_t body = 0;
+    srv_ReplicationIdGet(tx.h(), c, &body);
+    return body;
+  }
+
+  tvtest::Plant plant;
+  std::uint64_t type = 0, chart = 0, other = 0, b1 = 0, b2 = 0;
+};
+
+TEST_F(KeptLookup, ABlockIsFoundByTheNameItBearsNow) {
+  struct Expect {
+    std::uint64_t in;
+    const char* name;
+    std::uint64_t* block;  // null: none
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<Expect> expect;
+  };
+  std::uint64_t* none = nullptr;
+  std::uint32_t done = 0;
+  Step steps[] = {
+      {"created", [] {}, {{chart, "B1", &b1}, {chart, "B2", &b2}, {other, "B1", none}, {chart, "B3", none}}},
+      {"renamed",
+       [&] { EXPECT_EQ(gl_ErrorIdGet(jix_BlockRename(b1, "X", TV_OWN_TRANSACTION)), 0u); },
+       {{chart, "X", &b1}, {chart, "B1", none}}},
+      {"renamed, then aborted",
+       [&] {
+         tvtest::Tx tx;
+         EXPECT_EQ(gl_ErrorIdGet(jix_BlockRename(b1, "Y", tx.h())), 0u);
+         EXPECT_EQ(named(chart, "Y", tx.h()), b1);  // seen inside the transaction
+         EXPECT_EQ(named(chart, "X", tx.h()), 0u);
+         tx.abort();
+       },
+       {{chart, "X", &b1}, {chart, "Y", none}}},
+      {"name written into the record",
+       [&] {
+         tvtest::Tx tx;
+         writeName(tx.h(), b2, "Z");
+         tx.commit();
+       },
+       {{chart, "Z", &b2}, {chart, "B2", none}}},
+      {"the same name twice: the first in the chart's order",
+       [&] {
+         tvtest::Tx tx;
+         writeName(tx.h(), b1, "Z");
+         tx.commit();
+       },
+       {{chart, "Z", &b1}, {chart, "X", none}}},
+      {"undone", [&] { EXPECT_EQ(read(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)).id, 0u); },
+       {{chart, "Z", &b2}, {chart, "X", &b1}}},
+      {"redone", [&] { EXPECT_EQ(read(tms_ObjectUndoRedo(0xFFFF, TMS_REDO, 1, &done)).id, 0u); },
+       {{chart, "Z", &b1}, {chart, "X", none}}},
+      {"moved to another chart",
+       [&] {
+         tvtest::Tx tx;
+         EXPECT_EQ(read(tms_PcLinkDelete(tx.h(), LK_CONTENT, b1, nullptr)).id, 0u);
+         EXPECT_EQ(read(tms_PcLinkInsert(tx.h(), LK_CONTENT, b1, 0, bodyOf(other), 0)).id, 0u);
+         tx.commit();
+       },
+       {{chart, "Z", &b2}, {other, "Z", &b1}}},
+      {"deleted", [&] {
+         tvtest::Tx tx;
+         EXPECT_EQ(read(srv_BlockDelete(tx.h(), b2)).id, 0u);
+         tx.commit();
+       },
+       {{chart, "Z", none}, {other, "Z", &b1}}},
+      {"deletion undone", [&] { EXPECT_EQ(read(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)).id, 0u); },
+       {{chart, "Z", &b2}}},
+  };
+  for (Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    for (const Expect& e : s.expect) EXPECT_EQ(named(e.in, e.name), e.block ? *e.block : 0u) << e.name;
+  }
+}
+
+TEST_F(KeptLookup, CreationRefusesANameTakenInTheChartOnlyWhileItIsTaken) {
+  std::uint64_t body = bodyOf(chart);
+  auto create = [&](const char* name) {
+    tvtest::Tx tx;
+    std::uint64_t id = 0;
+    std::uint32_t e = read(srv_BlockCreate(tx.h(), chart, type, name, 0, 1, 1, &id)).id;
+    if (e == 0) tx.commit();
+    return e;
+  };
+  EXPECT_EQ(create("B1"), SRV_NAME_IN_USE);
+  {
+    tvtest::Tx tx;
+    writeName(tx.h(), b1, "Free");
+    tx.commit();
+  }
+  EXPECT_EQ(create("B1"), 0u);
+  EXPECT_EQ(create("Free"), SRV_NAME_IN_USE);
+  std::uint64_t holder = 0;
+  tvtest::Tx tx(TM_READ);
+  EXPECT_EQ(read(srv_ObjectNameExist(tx.h(), "Free", OK_BLOCK, body, &holder)).id, SRV_NAME_EXISTS);
+  EXPECT_EQ(holder, b1);
+  EXPECT_EQ(read(srv_ObjectNameExist(tx.h(), "B9", OK_BLOCK, chart, &holder)).id, SRV_NAME_FREE);
+  EXPECT_EQ(holder, 0u);
+}
+
+// The counts the recount writes, against the blocks' flags counted here.
+TEST_F(KeptLookup, ThePlacementCountsFollowTheBlocksFlags) {
+  std::uint64_t body = bodyOf(chart);
+  auto flags = [&](std::uint64_t block, std::uint8_t unplaced, std::uint8_t marker, std::uint16_t t) {
+    void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(t, block, &r)).id, 0u);
+    bl::posUndefined.set(r, unplaced);
+    bl::marker.set(r, marker);
+  };
+  auto counts = [&](std::uint16_t t) {
+    EXPECT_EQ(read(srv_PlacementRecount(t, body)).id, 0u);
+    const void* r = nullptr;
+    tms_ObjectRead(t, body, &r);
+    return std::make_pair(talvex::rec::jix_body::unplacedCount.get(r), talvex::rec::jix_body::virtualCount.get(r));
+  };
+  using Counts = std::pair<std::uint16_t, std::uint16_t>;
+  std::uint64_t b3 = tvtest::makeBlock(chart, type, "B3", 0, 0, 0);  // unplaced
+  {
+    tvtest::Tx tx;
+    EXPECT_EQ(counts(tx.h()), Counts(1, 0));
+    flags(b1, 1, 1, tx.h());
+    EXPECT_EQ(counts(tx.h()), Counts(2, 1));
+    flags(b2, 0, 7, tx.h());
+    flags(b3, 0, 0, tx.h());
+    EXPECT_EQ(counts(tx.h()), Counts(1, 2));
+    tx.abort();
+  }
+  tvtest::Tx tx;
+  EXPECT_EQ(counts(tx.h()), Counts(1, 0));
+  EXPECT_EQ(read(srv_BlockDelete(tx.h(), b3)).id, 0u);
+  EXPECT_EQ(counts(tx.h()), Counts(0, 0));
+  tx.commit();
+}
+
+TEST_F(KeptLookup, TheAssignedObjectWalkAnswersFromTheStoreAsItIsNow) {
+  auto first = [&](std::uint64_t* found) {
+    tvtest::Tx tx(TM_READ);
+    std::uint8_t cursor[8] = {};
+    return read(srv_AssignedObjectsGetWithFilter2(tx.h(), MODE_FIRST, chart, srv_SelectAssignedChartsAndCtrlModules,
+                                                  cursor, found, 0))
+        .id;
+  };
+  std::uint64_t found = 0;
+  EXPECT_EQ(first(&found), SRV_ASSIGNED_NONE);
+  EXPECT_EQ(first(&found), SRV_ASSIGNED_NONE);  // asked again, nothing changed
+
+  tvtest::Tx tx;
+  std::uint64_t module = 0;
+  ASSERT_EQ(read(tms_ObjectCreate(tx.h(), OK_CTRL_MODULE, 64, plant.cpu, &module)).id, 0u);
+  ASSERT_EQ(read(tms_PcLinkInsert(tx.h(), LK_CTRL_TIE, b2, 0, module, 0)).id, 0u);
+  tx.commit();
+  EXPECT_EQ(first(&found), RES_LAST_ITEM);
+  EXPECT_EQ(found, b2);
+
+  tvtest::Tx tie;
+  ASSERT_EQ(read(tms_PcLinkInsert(tie.h(), LK_CTRL_TIE, b1, 0, module, 0)).id, 0u);
+  {
+    std::uint8_t cursor[8] = {};
+    EXPECT_EQ(read(srv_AssignedObjectsGetWithFilter2(tie.h(), MODE_FIRST, chart,
+                                                     srv_SelectAssignedChartsAndCtrlModules, cursor, &found, 0))
+                  .id,
+              0u);
+    EXPECT_EQ(found, b1);
+    EXPECT_EQ(read(srv_AssignedObjectsGetWithFilter2(tie.h(), MODE_NEXT, chart, srv_SelectAssignedChartsAndCtrlModules,
+                                                     cursor, &found, 0))
+                  .id,
+              RES_LAST_ITEM);
+    EXPECT_EQ(found, b2);
+    EXPECT_EQ(read(srv_AssignedObjectsGetWithFilter2(tie.h(), MODE_NEXT, chart, srv_SelectAssignedChartsAndCtrlModules,
+                                                     cursor, &found, 0))
+                  .id,
+              TMS_LINK_NONE);
+  }
+  tie.abort();
+  EXPECT_EQ(first(&found), RES_LAST_ITEM);
+  EXPECT_EQ(found, b2);
+}
+
+}  // namespace

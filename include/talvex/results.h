@@ -225,6 +225,39 @@
 #define RES_SFC_ACTION_ORDER            UINT32_C(0x102CF)  /* action kinds out of order */
 #define RES_SFC_BAD_OPERATOR            UINT32_C(0x102D0)  /* an operator outside its range */
 
+/* ---- Server verdicts the library records as its own result; names chosen
+        by this library -------------------------------------------------- */
+#define RES_ALREADY_IN_FOLDER           UINT32_C(0x10014)  /* the object already lies in a folder (a parameter's attributes: no project) */
+#define RES_VALUE_NOT_SETTABLE          UINT32_C(0x1001E)  /* the value cannot be set: a wired input or a connected item */
+#define RES_ELE_SET_NOTICE              UINT32_C(0x10029)  /* objects moved or copied with notices in the message list */
+#define RES_ELE_SET_OBJECT_REFUSED      UINT32_C(0x10030)  /* an object was refused by the move, copy or creation (see the message list) */
+#define RES_CHART_NUMBER_ABOVE_MAX      UINT32_C(0x1002F)  /* the chart number lies above the chart's chart-number maximum */
+#define RES_CHART_KIND_REFUSED          UINT32_C(0x10051)  /* a chart kind other than 1 (Jix) or 2 (SFC) */
+#define RES_OBJECT_GONE                 UINT32_C(0x1005D)  /* the object no longer exists */
+#define RES_TYPE_UPDATE_REFUSED_1       UINT32_C(0x1006E)  /* block type update refused by the server (one of its verdicts) */
+#define RES_TYPE_UPDATE_REFUSED_2       UINT32_C(0x1006F)  /* block type update refused by the server (one of its verdicts) */
+#define RES_ITEM_CLASS_REFUSED          UINT32_C(0x10070)  /* an item class other than input, output or in/out */
+#define RES_VALUE_DOES_NOT_FIT          UINT32_C(0x10071)  /* the value does not fit the data type */
+#define RES_TYPE_UPDATE_REFUSED_5       UINT32_C(0x10072)  /* block type update refused by the server (one of its verdicts) */
+#define RES_TYPE_UPDATE_REFUSED_6       UINT32_C(0x10073)  /* block type update refused by the server (one of its verdicts) */
+#define RES_TYPE_UPDATE_REFUSED_7       UINT32_C(0x10074)  /* block type update refused by the server (one of its verdicts) */
+#define RES_TYPE_UPDATE_REFUSED_8       UINT32_C(0x10075)  /* block type update refused by the server (one of its verdicts) */
+#define RES_PINS_IN_OTHER_CPUS          UINT32_C(0x10082)  /* the objects lie in different CPUs */
+#define RES_NOT_INSTANCE_SPECIFIC       UINT32_C(0x10096)  /* set on the block type: its blocks keep their own */
+#define RES_CHART_LEVEL_REFUSED         UINT32_C(0x100BF)  /* charts would nest deeper than eight levels or below an SFC chart */
+#define RES_STRUCTURE_FIXED             UINT32_C(0x100D3)  /* the structure of this object cannot be changed here */
+#define RES_NAMES_GIVEN_ANEW            UINT32_C(0x100D4)  /* done; some objects were given new names (see the message list) */
+#define RES_ATTRIBUTE_FIXED             UINT32_C(0x100D8)  /* the attribute cannot be changed for this object */
+#define RES_ATTRIBUTE_NOT_HELD          UINT32_C(0x100D9)  /* the object holds no such attribute */
+#define RES_TYPE_VERSION_DIFFERS        UINT32_C(0x101F1)  /* the block types differ in their version */
+#define RES_TEXT_TOO_LONG               UINT32_C(0x10258)  /* the text is longer than its field or the STRING's length */
+#define RES_TYPE_UPDATE_REFUSED_9       UINT32_C(0x1025E)  /* block type update refused by the server (one of its verdicts) */
+#define RES_UDA_NAME_EMPTY              UINT32_C(0x10291)  /* an empty attribute name */
+#define RES_UDA_NAME_REFUSED            UINT32_C(0x10292)  /* an attribute name of characters not allowed */
+#define RES_UDA_PROTECTED               UINT32_C(0x1029D)  /* the attribute is kept by the system */
+#define RES_NO_ALARM_STAMP              UINT32_C(0x2018A)  /* no alarm-modification stamp: not a Y5 function-block type */
+#define RES_NOT_TYPE_OBJECT             UINT32_C(0x201A6)  /* the object is no block type */
+
 /* ---- Result codes whose value this library chose (0x5FF01..0x5FFFF) ----- */
 #define RES_MEMBERS_DIFFER              UINT32_C(0x5FF01)  /* structure members differ; value chosen by this library */
 

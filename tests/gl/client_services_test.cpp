@@ -249,6 +249,29 @@ TEST_F(ClientServices, ErrorTextsForEveryClass) {
   EXPECT_EQ(read(gl_ErrorTextGet(word, nullptr, 0)).id, RES_INVALID_VALUE);
 }
 
+// Codes the exports record from the server's verdicts have names of their
+// own, and their texts say what happened rather than only the class.
+TEST_F(ClientServices, RecordedServerVerdictsHaveTheirOwnTexts) {
+  struct Case {
+    std::uint32_t code;
+    const char* words;
+  } cases[] = {
+      {RES_ALREADY_IN_FOLDER, "folder"},        {RES_CHART_NUMBER_ABOVE_MAX, "chart-number maximum"},
+      {RES_CHART_KIND_REFUSED, "chart kind"},   {RES_NO_ALARM_STAMP, "alarm-modification stamp"},
+      {RES_CHART_LEVEL_REFUSED, "eight levels"}, {RES_NAMES_GIVEN_ANEW, "new names"},
+      {RES_PINS_IN_OTHER_CPUS, "different CPUs"}, {RES_VALUE_NOT_SETTABLE, "cannot be set"},
+      {RES_OBJECT_GONE, "no longer exists"},    {RES_TYPE_UPDATE_REFUSED_1, "block type update"},
+      {RES_NOT_TYPE_OBJECT, "no block type"},   {RES_ELE_SET_NOTICE, "notices"},
+  };
+  for (const Case& k : cases) {
+    std::uint64_t word = 0;
+    rms_ResultSet(k.code, 3, 0x305dc, &word);
+    char text[256];
+    ASSERT_EQ(gl_ErrorTextGet(word, text, sizeof text), 0u) << std::hex << k.code;
+    EXPECT_NE(std::string(text).find(k.words), std::string::npos) << std::hex << k.code << ": " << text;
+  }
+}
+
 TEST_F(ClientServices, ErrorHandlerLogsAFailingWord) {
   const std::string before = quassel_ctl_ErrorLog();
   std::uint64_t word = 0;

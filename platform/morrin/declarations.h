@@ -118,6 +118,8 @@ int32_t srv_SelectEnumTypeWhereControlStategyIsFALSE(uint16_t t, uint64_t id);
 // operand, equipment property type, control variable, EM parameter type) the
 // values of the type its binding ("Y5_enum") names. An owner without binding
 // answers SRV_UDA_NOT_FOUND (0x1028D). A type given (not 0) is used instead.
+// Element kind 35 widens a look-up to the values of every type of the owner's
+// (or the type's) project.
 
 // The values an owner may take, one per call; the server keeps the cursor.
 // elemKind 0 every value, 6 or 7 only the values of that notation. text gets

@@ -137,7 +137,7 @@ std::uint32_t findValue(std::uint16_t t, std::uint64_t owner, std::int32_t elemK
                         OutEnumElem* found) {
   if (elemKind != 0 && elemKind != 6 && elemKind != 7 && elemKind != 35) return RES_INVALID_VALUE;
   std::vector<OutEnumElem> values;
-  if (std::uint32_t e = collect(t, owner, elemKind == 35 ? 0 : elemKind, type, false, &values)) return e;
+  if (std::uint32_t e = collect(t, owner, elemKind, type, false, &values)) return e;
   for (const OutEnumElem& v : values)
     if (pick(v)) {
       *found = v;

@@ -95,7 +95,7 @@ std::uint32_t Store::loadObject(std::uint64_t id, std::uint16_t kind, std::uint6
   o->kind = kind;
   o->owner = owner;
   o->record.assign(bytes, bytes + size);
-  if (!objects_.emplace(id, std::move(o)).second) return TMS_EXISTS;
+  if (!objects_.insert(std::move(o))) return TMS_EXISTS;
   std::set<std::uint64_t>& sameKind = byKind_[kind];
   sameKind.insert(sameKind.end(), id);  // rows come in id order: the hint holds
   ++liveCount_;
@@ -126,7 +126,7 @@ std::uint32_t Store::loadChildren(std::uint16_t link, std::uint64_t parent,
 }
 
 void Store::loadReserve(std::size_t objects, std::size_t links) {
-  objects_.reserve(objects_.size() + objects);
+  (void)objects;  // the object table grows by pages as ids reach them
   nodes_.reserve(nodes_.size() + links);
 }
 

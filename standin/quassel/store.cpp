@@ -175,8 +175,8 @@ void Store::record(std::uint16_t t, Undo u) {
 // bring back.
 void Store::purgeDead(std::vector<std::uint64_t>& dead) {
   for (std::uint64_t id : dead) {
-    auto it = objects_.find(id);
-    if (it != objects_.end() && !it->second->alive && !held_.count(id)) objects_.erase(it);
+    const Object* o = objects_.get(id);
+    if (o && !o->alive && !held_.count(id)) objects_.erase(id);
   }
   dead.clear();
 }
@@ -184,8 +184,8 @@ void Store::purgeDead(std::vector<std::uint64_t>& dead) {
 // ---- objects ---------------------------------------------------------------
 
 Object* Store::find(std::uint64_t id) {
-  auto it = objects_.find(id);
-  return it == objects_.end() || !it->second->alive ? nullptr : it->second.get();
+  Object* o = objects_.get(id);
+  return o && o->alive ? o : nullptr;
 }
 const Object* Store::find(std::uint64_t id) const { return const_cast<Store*>(this)->find(id); }
 
@@ -202,7 +202,7 @@ std::uint32_t Store::create(std::uint16_t t, std::uint16_t kind, std::uint32_t s
   std::memcpy(o->record.data(), &kind, sizeof kind);
   *id = o->id;
   byKind_[kind].insert(o->id);
-  objects_.emplace(o->id, std::move(o));
+  objects_.insert(std::move(o));
   ++liveCount_;
   tx_[t].snapshotted.insert(*id);  // a new record needs no snapshot
   mark(*id);
@@ -432,26 +432,26 @@ void Store::undoOne(Undo& u, bool keep) {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, UndoRecord>) {
           mark(x.id);
-          Object& o = *objects_.at(x.id);
+          Object& o = *objects_.get(x.id);
           if (o.record.size() == x.bytes.size()) std::memcpy(o.record.data(), x.bytes.data(), x.bytes.size());
           else o.record = x.bytes;  // a resize is undone
         } else if constexpr (std::is_same_v<T, UndoCreate>) {
           mark(x.id);
-          auto it = objects_.find(x.id);
-          if (it->second->alive) {
-            byKind_[it->second->kind].erase(x.id);
+          Object* o = objects_.get(x.id);
+          if (o->alive) {
+            byKind_[o->kind].erase(x.id);
             --liveCount_;
           }
-          if (keep) it->second->alive = false;
-          else objects_.erase(it);
+          if (keep) o->alive = false;
+          else objects_.erase(x.id);
         } else if constexpr (std::is_same_v<T, UndoDelete>) {
           mark(x.id);
-          Object& o = *objects_.at(x.id);
+          Object& o = *objects_.get(x.id);
           o.alive = true;
           byKind_[o.kind].insert(x.id);
           ++liveCount_;
         } else if constexpr (std::is_same_v<T, UndoOwner>) {
-          objects_.at(x.id)->owner = x.owner;
+          objects_.get(x.id)->owner = x.owner;
         } else if constexpr (std::is_same_v<T, UndoLinkInsert>) {
           unlinkRaw(x.link, x.child);
         } else if constexpr (std::is_same_v<T, UndoLinkRemove>) {

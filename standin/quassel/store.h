@@ -51,6 +51,60 @@ struct Object {
   std::vector<std::tuple<std::uint64_t, std::uint16_t, std::string>> keyedAs;  // entries naming it
 };
 
+// Objects by id. Ids are handed out densely (process-wide), so the table is a
+// paged array indexed by id: one step from id to object, no hash, no node per
+// entry, and a walk in id order for free. Pages are made as ids reach them.
+class ObjectTable {
+ public:
+  static constexpr std::uint64_t kPageBits = 12;
+  static constexpr std::uint64_t kPageSize = std::uint64_t{1} << kPageBits;
+
+  Object* get(std::uint64_t id) const {
+    std::uint64_t p = id >> kPageBits;
+    if (p >= pages_.size() || !pages_[p]) return nullptr;
+    return pages_[p]->slot[id & (kPageSize - 1)].get();
+  }
+  // The object with its id; false when the id is taken.
+  bool insert(std::unique_ptr<Object> o) {
+    std::uint64_t id = o->id;
+    std::uint64_t p = id >> kPageBits;
+    if (p >= pages_.size()) pages_.resize(p + 1);
+    if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+    std::unique_ptr<Object>& at = pages_[p]->slot[id & (kPageSize - 1)];
+    if (at) return false;
+    at = std::move(o);
+    ++pages_[p]->used;
+    ++size_;
+    return true;
+  }
+  void erase(std::uint64_t id) {
+    std::uint64_t p = id >> kPageBits;
+    if (p >= pages_.size() || !pages_[p]) return;
+    std::unique_ptr<Object>& at = pages_[p]->slot[id & (kPageSize - 1)];
+    if (!at) return;
+    at.reset();
+    --size_;
+    if (--pages_[p]->used == 0) pages_[p].reset();
+  }
+  std::size_t size() const { return size_; }
+  // Every object (live or dead) in id order.
+  template <typename F>
+  void forEach(F f) const {
+    for (const auto& page : pages_)
+      if (page)
+        for (const auto& o : page->slot)
+          if (o) f(*o);
+  }
+
+ private:
+  struct Page {
+    std::unique_ptr<Object> slot[kPageSize];
+    std::size_t used = 0;
+  };
+  std::vector<std::unique_ptr<Page>> pages_;
+  std::size_t size_ = 0;
+};
+
 struct LinkNode {
   std::uint64_t parent = 0;
   std::uint64_t prev = 0;
@@ -206,10 +260,9 @@ class Store {
   // Walks every live object in id order (the control interface's dump).
   template <typename F>
   void forEachObject(F f) const {
-    std::map<std::uint64_t, const Object*> sorted;
-    for (auto& [id, o] : objects_)
-      if (o->alive) sorted.emplace(id, o.get());
-    for (auto& [id, o] : sorted) f(*o);
+    objects_.forEach([&](const Object& o) {
+      if (o.alive) f(o);
+    });
   }
   template <typename F>
   void forEachLink(F f) const {
@@ -322,7 +375,7 @@ class Store {
   Transaction tx_[kMaxHandles];
   std::vector<std::uint16_t> opened_;  // open handles, oldest first
   void closed(std::uint16_t t);
-  std::unordered_map<std::uint64_t, std::unique_ptr<Object>> objects_;
+  ObjectTable objects_;
   std::unordered_map<std::uint16_t, std::set<std::uint64_t>> byKind_;  // live objects by kind
   std::size_t liveCount_ = 0;
   // Ids are unique across every database of the process.

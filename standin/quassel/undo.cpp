@@ -67,13 +67,13 @@ Undo Store::inverseOf(const Undo& u) const {
       [this](const auto& x) -> Undo {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, UndoRecord>) {
-          return UndoRecord{x.id, objects_.at(x.id)->record};
+          return UndoRecord{x.id, objects_.get(x.id)->record};
         } else if constexpr (std::is_same_v<T, UndoCreate>) {
           return UndoDelete{x.id};  // undoing a creation kills; its inverse revives
         } else if constexpr (std::is_same_v<T, UndoDelete>) {
           return UndoCreate{x.id};
         } else if constexpr (std::is_same_v<T, UndoOwner>) {
-          return UndoOwner{x.id, objects_.at(x.id)->owner};
+          return UndoOwner{x.id, objects_.get(x.id)->owner};
         } else if constexpr (std::is_same_v<T, UndoLinkInsert>) {
           const LinkNode* n = node(x.link, x.child);
           return UndoLinkRemove{x.link, x.child, n->parent, n->prev};

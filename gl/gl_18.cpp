@@ -83,6 +83,7 @@ void elemKindRules(bool first, std::uint64_t* owner, std::int32_t* elemKind, std
 std::uint64_t elemsGet(std::int32_t fid, std::int32_t transactionMode, EnumIterState& state, std::int32_t mode,
                        std::uint64_t owner, std::int32_t elemKind, const char* typeName, std::int32_t extra,
                        OutEnumElem* element, std::uint64_t* id, std::uint16_t t) {
+  const Serial serial;  // one caller at a time
   return ExceptionFrame(fid, t, transactionMode, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
     if (!element || !id) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
     std::uint64_t type = mode == MODE_FIRST ? typeByName(ctx, h, typeName, owner) : 0;
@@ -97,6 +98,7 @@ std::uint64_t elemsGet(std::int32_t fid, std::int32_t transactionMode, EnumIterS
 
 std::uint64_t enumsGet(EnumIterState& state, std::int32_t transactionMode, std::int32_t mode, std::uint64_t owner,
                        OutEnumElem* element, std::uint16_t t) {
+  const Serial serial;  // one caller at a time
   return ExceptionFrame(kEnumsGet, t, transactionMode, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
     if (!element) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
     std::uint64_t scratch = 0;
@@ -120,6 +122,7 @@ void converterAnswer(ApiResultContext& ctx, std::uint64_t r, std::uint16_t accep
 std::uint64_t textToValue(std::int32_t fid, std::int32_t transactionMode, bool v71, std::uint64_t owner,
                           std::int32_t elemKind, const char* typeName, std::int32_t extra, const char* text,
                           std::int32_t* value, std::uint16_t t) {
+  const Serial serial;  // one caller at a time
   return ExceptionFrame(fid, t, transactionMode, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
     if (!text || !value) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
     std::uint64_t type = typeByName(ctx, h, typeName, owner);
@@ -140,6 +143,7 @@ std::uint64_t textToValue(std::int32_t fid, std::int32_t transactionMode, bool v
 std::uint64_t valueToTextIec(std::int32_t fid, std::int32_t transactionMode, bool v71, std::uint64_t owner,
                              std::int32_t elemKind, const char* typeName, std::int32_t extra, const char* iecValue,
                              char* text, std::uint16_t t) {
+  const Serial serial;  // one caller at a time
   return ExceptionFrame(fid, t, transactionMode, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
     if (!iecValue || !text) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
     std::uint64_t type = typeByName(ctx, h, typeName, owner);
@@ -205,6 +209,7 @@ TALVEX_API TvResult gld_EnumElemsGetV7_1(int32_t mode, TvObjectId owner, int32_t
 }
 
 static TvResult textToValueFirst(int32_t mode, TvObjectId owner, const char* text, int32_t* value, TvTransaction t) {
+  const Serial serial;  // one caller at a time
   return ExceptionFrame(kTextToValue, t, mode, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
     if (!text || !value) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
     std::uint16_t kind = kindOf(owner);
@@ -249,7 +254,7 @@ TALVEX_API TvResult gld_EnumTextToValueV7_1(TvObjectId owner, int32_t elemKind, 
 }
 
 TALVEX_API TvResult gl_EnumValueToText(TvObjectId owner, int32_t value, char* text, TvTransaction t) {
-  const talvex::Serial serial;
+  const Serial serial;  // one caller at a time
   return ExceptionFrame(kValueToText, t, TM_READ, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
     if (!text) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
     std::uint16_t kind = kindOf(owner);

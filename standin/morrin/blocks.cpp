@@ -456,7 +456,9 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
     // the element part names its kind.
     for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, object)) {
       std::uint16_t k = kindOf(child);
-      bool mapping = (k >= OK_Y5_OB && k <= OK_Y5_SFB) || k == OK_Q2_TASK_MAP || k == OK_Q2_BLOCK_MAP;
+      // A program's mapping object holds its generation state.
+      bool mapping = (k >= OK_Y5_OB && k <= OK_Y5_SFB) || k == OK_Q2_TASK_MAP || k == OK_Q2_BLOCK_MAP ||
+                     (kindOf(object) == OK_PROGRAM && (k == OK_Y5_MAPPING_RESULTS || k == OK_Q2_MAPPING_RESULTS));
       if (!mapping) continue;
       m.mapped = 1;
       m.mappedObjectId = child;

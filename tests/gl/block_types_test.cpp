@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <morrin/watch.h>
 #include <records/block_type.h>
 
 #include "morrin/control.h"
@@ -392,6 +393,35 @@ TEST_F(Catalogue, ServerFailuresReachTheCaller) {
     EXPECT_EQ(w.location, row.location) << row.function;
     EXPECT_EQ(quassel_ctl_Dump(), before) << row.function;
   }
+}
+
+// The mapping results: a block type names its resource, kind and number; a
+// program its mapping object; an object without mapping nothing.
+TEST_F(Catalogue, MappingResultsByObjectKind) {
+  std::uint64_t fb = mapType(a, OK_Y5_FB, 12, 3);
+  std::uint64_t program = 0;
+  tvtest::Tx tx;
+  ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), plant.cpu, &program)).id, 0u);
+  ASSERT_EQ(read(srv_OBMappingRepair(tx.h(), plant.cpu)).id, 0u);
+  SrvMappingResults m;
+  ASSERT_EQ(read(srv_MappingResultsGet(tx.h(), a, &m, 0)).id, 0u);
+  EXPECT_EQ(m.mapped, 1);
+  EXPECT_EQ(m.mappingKind, 3);
+  EXPECT_EQ(m.mappedObjectId, fb);
+  EXPECT_EQ(m.part.blockType.resourceKind, SRV_RESOURCE_FB);
+  EXPECT_EQ(m.part.blockType.resourceNumber, 12);
+  ASSERT_EQ(read(srv_MappingResultsGet(tx.h(), program, &m, 0)).id, 0u);
+  EXPECT_EQ(m.mapped, 1);
+  std::uint16_t kind = 0;
+  tms_ObjectTypeGet(m.mappedObjectId, &kind);
+  EXPECT_EQ(kind, OK_Y5_MAPPING_RESULTS);
+  ASSERT_EQ(read(srv_MappingResultsGet(tx.h(), c, &m, 0)).id, 0u);
+  EXPECT_EQ(m.mapped, 0);
+  EXPECT_EQ(m.mappedObjectId, 0u);
+  TvObjectId type = 0;
+  ASSERT_EQ(read(srv_ConfigObjectIdGet(tx.h(), fb, &type)).id, 0u);
+  EXPECT_EQ(type, a);
+  EXPECT_EQ(read(srv_MappingResultsGet(tx.h(), a, &m, 7)).id, RES_INVALID_VALUE);
 }
 
 }  // namespace

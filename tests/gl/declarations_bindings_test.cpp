@@ -12,6 +12,7 @@
 #include <talvex/gl_declarations.h>
 
 #include "support/paras.h"
+#include "support/pins.h"
 
 namespace {
 
@@ -95,7 +96,9 @@ TEST_F(Bindings, ParameterBindingReadAndUpdated) {
   r = v61(b1In1);
   EXPECT_EQ(r.found, 0);
   EXPECT_EQ(r.name, "");
+  auto before = tvtest::bodyStamp(body);
   EXPECT_EQ(read(gl_EnumTypeUpdateV7_1(b1In1, nullptr, 1, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_NE(tvtest::bodyStamp(body), before);  // nothing removed, the stamp moves all the same
   ASSERT_EQ(read(gl_EnumTypeUpdateV7_1(b1In1, "Mode", 0, TV_OWN_TRANSACTION)).id, 0u);
   EXPECT_EQ(v61(b1In1).name, "Mode");
 }

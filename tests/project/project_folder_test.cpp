@@ -339,6 +339,33 @@ TEST_F(ProjectFolder, AFailedWriteOrSyncFailsTheCommitAndKeepsTheLastWrittenStat
   EXPECT_EQ(items(counter), oneTo(n - 1));
 }
 
+// A writer whose commit failed at the sync and that then dies: the failed
+// commit must not come back when the file is opened again.
+TEST_F(ProjectFolder, ACommitThatFailedStaysOutAfterTheWriterDies) {
+  open();
+  std::uint64_t counter = makeCounter();
+  ASSERT_EQ(id(commitItem(counter, 1)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  for (void (*arm)(int) : {quassel_ctl_FailFileSync, quassel_ctl_FailFileWrite}) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (id(gl_TaskConnect(folder_.c_str())) != 0) ::_exit(3);
+      arm(1);
+      if (id(commitItem(counter, 2)) != TMS_DB_WRITE_FAILED) ::_exit(4);
+      ::_exit(0);  // no disconnect: the file is left as a crash leaves it
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(items(counter), oneTo(1));
+    EXPECT_EQ(counterValue(counter), 1u);
+    ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  }
+  open();
+}
+
 // ---- aborted transactions ------------------------------------------------------------------------
 
 TEST_F(ProjectFolder, AbortedTransactionsWriteNothing) {

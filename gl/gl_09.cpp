@@ -197,8 +197,8 @@ TALVEX_API TvResult gl_HierRename(TvObjectId folder, const char* name, TvTransac
   return c.end(RES_OK, 41);
 }
 
-TALVEX_API TvResult gl_HiersGet(int32_t mode, TvObjectId start, int32_t selection, void* cursor, TvObjectId* child,
-                                OutObject* record, TvTransaction t) {
+TALVEX_API TvResult gl_HiersGet(int32_t mode, TvObjectId start, int32_t selection, HierCursor* cursor,
+                                TvObjectId* child, OutObject* record, TvTransaction t) {
   Call c(kHiersGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (mode == MODE_FIRST && !isHierParent(start)) return c.fail(RES_NOT_HIER, 2);

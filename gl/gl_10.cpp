@@ -389,12 +389,14 @@ TALVEX_API TvResult gl_BlockTypeIdGetV6_0(TvObjectId object, const char* name, T
   return c.fail(idOf(w), rms_ErrorLocationGet(w));
 }
 
-TALVEX_API TvResult gl_BlockIdGet(TvObjectId chart, const void* nameRecord, TvObjectId* block, TvTransaction t) {
+TALVEX_API TvResult gl_BlockIdGet(TvObjectId chart, const BlockIdNameRecord* nameRecord, TvObjectId* block,
+                                  TvTransaction t) {
   const talvex::Serial serial;
   return blockExport(chart, nameRecord, block, t, TM_READ);
 }
 
-TALVEX_API TvResult gld_BlockIdGet(TvObjectId chart, const void* nameRecord, TvObjectId* block, TvTransaction t) {
+TALVEX_API TvResult gld_BlockIdGet(TvObjectId chart, const BlockIdNameRecord* nameRecord, TvObjectId* block,
+                                   TvTransaction t) {
   const talvex::Serial serial;
   return blockExport(chart, nameRecord, block, t, TM_READ_LIGHT);
 }

@@ -526,8 +526,8 @@ TALVEX_API TvResult jix_ParasGetAll(int32_t mode, TvObjectId owner, TvObjectId* 
   return parasGet(kParasGetAll, g_parasAll, true, mode, owner, para, record, t);
 }
 
-TALVEX_API TvResult jix_SubstructGet(int32_t mode, TvObjectId structure, void* iterator, TvObjectId* element,
-                                     OutPara* record, TvTransaction t) {
+TALVEX_API TvResult jix_SubstructGet(int32_t mode, TvObjectId structure, SubstructIterator* iterator,
+                                     TvObjectId* element, OutPara* record, TvTransaction t) {
   const talvex::Serial serial;
   return substructGet(mode, structure, iterator, element, record, t);
 }

@@ -305,8 +305,9 @@ TALVEX_API TvResult jix_BlockMoveAndPosSet(TvObjectId object, TvObjectId target,
   return moved ? c.end(RES_DONE_WITH_NOTICE, 191) : c.end(0, 192);
 }
 
-TALVEX_API TvResult jix_BlockCreate(TvObjectId first, TvObjectId second, const void* create, int32_t a, int32_t b,
-                                    int32_t c3, int32_t d, void* result, TvTransaction t) {
+TALVEX_API TvResult jix_BlockCreate(TvObjectId first, TvObjectId second, const JixBlockCreateInput* create,
+                                    int32_t a, int32_t b, int32_t c3, int32_t d, JixBlockCreateResult* result,
+                                    TvTransaction t) {
   Call c(kCreate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!create || !result) return c.fail(RES_INVALID_VALUE, 2);

@@ -457,7 +457,7 @@ TALVEX_API TvResult jix_JixObjectGet(TvObjectId object, TvObjectId* runGroup, Tv
   return jixObjectGet(object, runGroup, typeLink, record, t);
 }
 
-TALVEX_API TvResult jix_AssignedParaGet(TvObjectId object, uint64_t* assigned, TvTransaction t) {
+TALVEX_API TvResult jix_AssignedParaGet(TvObjectId object, TvObjectId* assigned, TvTransaction t) {
   const talvex::Serial serial;
   return assignedParaGet(object, assigned, t);
 }

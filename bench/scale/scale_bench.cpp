@@ -344,17 +344,17 @@ void pointReads(const char* label, std::vector<std::uint64_t> objects, Chart& na
   row(what, ours, theirs);
 
   // A block by name within its chart.
-  std::vector<std::pair<std::string, std::vector<char>>> recs;
+  std::vector<std::pair<std::string, BlockIdNameRecord>> recs;
   for (std::size_t i = 0; i < 4096; ++i) {
     const std::string& name = named.names[(i * 7919) % named.names.size()];
-    std::vector<char> r(48, 0);
-    std::memcpy(r.data() + 25, name.data(), name.size());
-    recs.emplace_back(name, std::move(r));
+    BlockIdNameRecord r{};
+    std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name - 1));
+    recs.emplace_back(name, r);
   }
   ours = median(kOps, [&] {
     for (std::size_t i = 0; i < kOps; ++i) {
       TvObjectId id = 0;
-      gl_BlockIdGet(named.chart, recs[i & 4095].second.data(), &id, t);
+      gl_BlockIdGet(named.chart, &recs[i & 4095].second, &id, t);
     }
   });
   theirs = median(kOps, [&] {
@@ -428,19 +428,16 @@ int main(int argc, char** argv) {
   auto createTimed = [&](std::size_t from, std::size_t to) {
     std::vector<double> each;
     for (std::size_t i = from; i < to; ++i) {
-      std::uint8_t in[SRV_JIX_BLOCK_CREATE_SIZE] = {};
-      std::uint8_t out[SRV_JIX_BLOCK_RESULT_SIZE] = {};
+      JixBlockCreateInput in{};
+      JixBlockCreateResult out{};
       std::string name = numbered("B", i);
-      std::memcpy(in, name.data(), name.size());
-      std::uint16_t x = static_cast<std::uint16_t>(1 + i % 500), y = static_cast<std::uint16_t>(1 + i / 500);
-      std::memcpy(in + SRV_JIX_BLOCK_CREATE_POS_X, &x, 2);
-      std::memcpy(in + SRV_JIX_BLOCK_CREATE_POS_Y, &y, 2);
+      std::memcpy(in.name, name.data(), std::min(name.size(), sizeof in.name - 1));
+      in.posX = static_cast<std::uint16_t>(1 + i % 500);
+      in.posY = static_cast<std::uint16_t>(1 + i / 500);
       auto a = Clock::now();
-      check(jix_BlockCreate(big.chart, w.type, in, 0, 0, 0, 0, out, TV_OWN_TRANSACTION), "jix_BlockCreate");
+      check(jix_BlockCreate(big.chart, w.type, &in, 0, 0, 0, 0, &out, TV_OWN_TRANSACTION), "jix_BlockCreate");
       each.push_back(std::chrono::duration<double, std::nano>(Clock::now() - a).count());
-      std::uint64_t block = 0;
-      std::memcpy(&block, out + SRV_JIX_BLOCK_RESULT_BLOCK, 8);
-      big.blocks.push_back(block);
+      big.blocks.push_back(out.block);
       big.names.push_back(name);
     }
     std::sort(each.begin(), each.end());
@@ -532,7 +529,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < w.filler.size(); i += 7)
     for (std::uint64_t b : w.filler[i].blocks) largeObjects.push_back(b);
   pointReads(label, largeObjects, big);
-  abort100(label, largeObjects);
+  abort100(label, smallObjects);  // the same objects as at 1k
   t = readTx();
   {
     double ours = median(big.blocks.size(), [&] { walkBlocks(big.chart, t); });

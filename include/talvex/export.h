@@ -24,6 +24,13 @@ typedef uint64_t TvResult;
 
 #define TV_OWN_TRANSACTION ((uint16_t)0xFFFF)
 
+/* A layout check of an interface record that holds in C and in C++. */
+#ifdef __cplusplus
+#define TALVEX_STATIC_CHECK(c, m) static_assert(c, m)
+#else
+#define TALVEX_STATIC_CHECK(c, m) _Static_assert(c, m)
+#endif
+
 /* A 6-byte time stamp: a 32-bit part followed by a 16-bit part. */
 typedef struct TimeStamp {
   uint8_t bytes[6];

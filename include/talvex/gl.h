@@ -258,11 +258,18 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_HierCreate(TvObjectId stamped, const char
 TALVEX_EXTERN_C TALVEX_API TvResult gl_HierDelete(TvObjectId folder, TvTransaction t); /* an empty folder */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_HiersDelete(TvObjectId folder, TvTransaction t); /* a folder with its contents */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_HierRename(TvObjectId folder, const char* name, TvTransaction t);
-/* The children of a folder or the project, one per call; cursor: 16 bytes of
-   the caller kept between the calls. selection: 1 Jix charts, 2 SFC charts, 3
-   all charts, 4 folders, 5 elements, 6 real objects. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_HiersGet(int32_t mode, TvObjectId start, int32_t selection, void* cursor,
-                                                TvObjectId* child, OutObject* record, TvTransaction t);
+/* The cursor of gl_HiersGet: the caller keeps it between the calls and
+   never reads it. */
+typedef struct HierCursor {
+  uint8_t state[16];
+} HierCursor;
+TALVEX_STATIC_CHECK(sizeof(HierCursor) == 16, "HierCursor layout");
+/* The children of a folder or the project, one per call. selection: 1 Jix
+   charts, 2 SFC charts, 3 all charts, 4 folders, 5 elements, 6 real
+   objects. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_HiersGet(int32_t mode, TvObjectId start, int32_t selection,
+                                                HierCursor* cursor, TvObjectId* child, OutObject* record,
+                                                TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_HierGet(TvObjectId object, OutHierPath* record,
                                                TvTransaction t); /* logical path of a chart or block */
 TALVEX_EXTERN_C TALVEX_API TvResult gld_HierGet(TvObjectId object, OutHierPath* record, TvTransaction t);
@@ -296,11 +303,18 @@ TALVEX_EXTERN_C TALVEX_API TvResult gld_BlockTypeIdGet(TvObjectId cpu, const cha
                                                        TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockTypeIdGetV6_0(TvObjectId object, const char* name, TvObjectId* blockType,
                                                           TvTransaction t); /* any object of the CPU */
-/* nameRecord: the block name lies at byte 25 (at most 22 characters). */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockIdGet(TvObjectId chart, const void* nameRecord, TvObjectId* block,
-                                                  TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gld_BlockIdGet(TvObjectId chart, const void* nameRecord, TvObjectId* block,
-                                                   TvTransaction t);
+/* The name record of the block finders: the first 25 bytes are not read; the
+   block's name (at most 22 characters) follows, NUL-terminated. */
+typedef struct BlockIdNameRecord {
+  char unread[25];
+  char name[23];
+} BlockIdNameRecord;
+TALVEX_STATIC_CHECK(sizeof(BlockIdNameRecord) == 48 && offsetof(BlockIdNameRecord, name) == 25,
+                    "BlockIdNameRecord layout");
+TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockIdGet(TvObjectId chart, const BlockIdNameRecord* nameRecord,
+                                                  TvObjectId* block, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_BlockIdGet(TvObjectId chart, const BlockIdNameRecord* nameRecord,
+                                                   TvObjectId* block, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_AsTaskIdGet(TvObjectId cpu, const char* name, TvObjectId* task, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gld_AsTaskIdGet(TvObjectId cpu, const char* name, TvObjectId* task,
                                                     TvTransaction t);

@@ -64,6 +64,9 @@ typedef struct OutProcSeqPos {
   uint16_t runPos1, runPos2, runPos3, runPos4, runPos5;
   int32_t generationState;
 } OutProcSeqPos;
+TALVEX_STATIC_CHECK(sizeof(OutProcSeqPos) == 60 && offsetof(OutProcSeqPos, runGroupName) == 23 &&
+                        offsetof(OutProcSeqPos, runPos1) == 46 && offsetof(OutProcSeqPos, generationState) == 56,
+                    "OutProcSeqPos layout");
 
 /* One parameter as the editor sees it (1,508 bytes). */
 typedef struct OutPara {
@@ -137,6 +140,11 @@ typedef struct OutStructValue {
   int32_t attrWord26;
   int32_t attrWord4;
 } OutStructValue;
+TALVEX_STATIC_CHECK(sizeof(OutStructValue) == 352 && offsetof(OutStructValue, valueWord) == 26 &&
+                        offsetof(OutStructValue, valueText) == 28 && offsetof(OutStructValue, attrWord18) == 288 &&
+                        offsetof(OutStructValue, attrText1) == 300 && offsetof(OutStructValue, attrText2) == 324 &&
+                        offsetof(OutStructValue, attrWord4) == 348,
+                    "OutStructValue layout");
 
 /* The value argument of the value checks: only text is used, a buffer of at
    least 257 bytes that the check reads and may overwrite. */
@@ -211,8 +219,14 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_ParasGet(int32_t mode, TvObjectId owner,
 /* Every parameter (RES_OK for each, 32 at the end). */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_ParasGetAll(int32_t mode, TvObjectId owner, TvObjectId* para,
                                                     OutPara* record, TvTransaction t);
-/* The elements of a structured parameter; iterator: 16 bytes of the caller. */
-TALVEX_EXTERN_C TALVEX_API TvResult jix_SubstructGet(int32_t mode, TvObjectId structure, void* iterator,
+/* The iterator of jix_SubstructGet: the caller keeps it between the calls and
+   never reads it. */
+typedef struct SubstructIterator {
+  uint8_t state[16];
+} SubstructIterator;
+TALVEX_STATIC_CHECK(sizeof(SubstructIterator) == 16, "SubstructIterator layout");
+/* The elements of a structured parameter. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_SubstructGet(int32_t mode, TvObjectId structure, SubstructIterator* iterator,
                                                      TvObjectId* element, OutPara* record, TvTransaction t);
 /* One parameter. */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_ParaDataGet(TvObjectId para, OutPara* record, TvTransaction t);
@@ -446,7 +460,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockGet(TvObjectId object, TvObjectId* 
 TALVEX_EXTERN_C TALVEX_API TvResult jix_JixObjectGet(TvObjectId object, TvObjectId* runGroup, TvObjectId* typeLink,
                                                      OutJixObject* record, TvTransaction t);
 /* The control object tied to an object; 70 (committed) when none is. */
-TALVEX_EXTERN_C TALVEX_API TvResult jix_AssignedParaGet(TvObjectId object, uint64_t* assigned, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult jix_AssignedParaGet(TvObjectId object, TvObjectId* assigned, TvTransaction t);
 
 /* ---- Run-sequence placement of a block ---------------------------------------- */
 

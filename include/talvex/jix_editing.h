@@ -15,6 +15,7 @@ typedef struct JixPosition {
   uint16_t posY;
   uint16_t chartNumber; /* the partition of the chart the object lies on */
 } JixPosition;
+TALVEX_STATIC_CHECK(sizeof(JixPosition) == 6 && offsetof(JixPosition, chartNumber) == 4, "JixPosition layout");
 
 /* Options of jix_BlocksDelete. */
 typedef struct BlocksDeleteOptions {
@@ -47,21 +48,19 @@ typedef struct OutPosUndefObject {
   char logicalPath[260]; /* jix_CpuJixObjectsPosUndefGet only */
 } OutPosUndefObject;
 
-#ifdef __cplusplus
-static_assert(offsetof(OutPosUndefObject, typeName) == 8, "OutPosUndefObject");
-static_assert(offsetof(OutPosUndefObject, name) == 33, "OutPosUndefObject");
-static_assert(offsetof(OutPosUndefObject, chartName) == 56, "OutPosUndefObject");
-static_assert(offsetof(OutPosUndefObject, comment) == 79, "OutPosUndefObject");
-static_assert(offsetof(OutPosUndefObject, kind) == 336, "OutPosUndefObject");
-static_assert(offsetof(OutPosUndefObject, objectPath) == 338, "OutPosUndefObject");
-static_assert(offsetof(OutPosUndefObject, cpuName) == 595, "OutPosUndefObject");
-static_assert(offsetof(OutPosUndefObject, projectName) == 618, "OutPosUndefObject");
-static_assert(offsetof(OutPosUndefObject, posX) == 642, "OutPosUndefObject");
-static_assert(offsetof(OutPosUndefObject, flags) == 648, "OutPosUndefObject");
-static_assert(offsetof(OutPosUndefObject, fBehaviour) == 652, "OutPosUndefObject");
-static_assert(offsetof(OutPosUndefObject, logicalPath) == 656, "OutPosUndefObject");
-static_assert(offsetof(OutPosUndefObject, logicalPath) + 260 == 916, "OutPosUndefObject");
-#endif
+TALVEX_STATIC_CHECK(offsetof(OutPosUndefObject, typeName) == 8, "OutPosUndefObject");
+TALVEX_STATIC_CHECK(offsetof(OutPosUndefObject, name) == 33, "OutPosUndefObject");
+TALVEX_STATIC_CHECK(offsetof(OutPosUndefObject, chartName) == 56, "OutPosUndefObject");
+TALVEX_STATIC_CHECK(offsetof(OutPosUndefObject, comment) == 79, "OutPosUndefObject");
+TALVEX_STATIC_CHECK(offsetof(OutPosUndefObject, kind) == 336, "OutPosUndefObject");
+TALVEX_STATIC_CHECK(offsetof(OutPosUndefObject, objectPath) == 338, "OutPosUndefObject");
+TALVEX_STATIC_CHECK(offsetof(OutPosUndefObject, cpuName) == 595, "OutPosUndefObject");
+TALVEX_STATIC_CHECK(offsetof(OutPosUndefObject, projectName) == 618, "OutPosUndefObject");
+TALVEX_STATIC_CHECK(offsetof(OutPosUndefObject, posX) == 642, "OutPosUndefObject");
+TALVEX_STATIC_CHECK(offsetof(OutPosUndefObject, flags) == 648, "OutPosUndefObject");
+TALVEX_STATIC_CHECK(offsetof(OutPosUndefObject, fBehaviour) == 652, "OutPosUndefObject");
+TALVEX_STATIC_CHECK(offsetof(OutPosUndefObject, logicalPath) == 656, "OutPosUndefObject");
+TALVEX_STATIC_CHECK(offsetof(OutPosUndefObject, logicalPath) + 260 == 916, "OutPosUndefObject");
 
 /* ---- Bulk operations on the selection ----------------------------------------- */
 
@@ -91,14 +90,43 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockPosSet(TvObjectId object, const Jix
 /* The same; stamp 0 leaves the object's time stamp alone. */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockPosSet_V8_1(TvObjectId object, const JixPosition* position,
                                                          int32_t stamp, TvTransaction t);
+/* What jix_BlockCreate makes (36 bytes). */
+typedef struct JixBlockCreateInput {
+  char name[18];        /* 16 characters, NUL-terminated */
+  uint16_t chartNumber;
+  uint16_t posX;        /* 0: the block is unplaced */
+  uint16_t posY;        /* 0: the block is unplaced */
+  uint8_t unread[12];
+} JixBlockCreateInput;
+TALVEX_STATIC_CHECK(sizeof(JixBlockCreateInput) == 36 && offsetof(JixBlockCreateInput, chartNumber) == 18 &&
+                        offsetof(JixBlockCreateInput, posY) == 22,
+                    "JixBlockCreateInput layout");
+/* What jix_BlockCreate made (54 bytes, packed to 2: the ids lie at 0 and 8). */
+#pragma pack(push, 2)
+typedef struct JixBlockCreateResult {
+  uint64_t block;
+  uint64_t body;
+  char name[18];         /* 16 characters, NUL-terminated */
+  uint16_t chartNumber;
+  uint16_t posX;
+  uint16_t posY;
+  uint8_t posUndefined;  /* 1 when posX or posY is 0 */
+  uint8_t unused;
+  uint16_t paraCount;
+  uint8_t reserved[10];
+} JixBlockCreateResult;
+#pragma pack(pop)
+TALVEX_STATIC_CHECK(sizeof(JixBlockCreateResult) == 54 && offsetof(JixBlockCreateResult, name) == 16 &&
+                        offsetof(JixBlockCreateResult, chartNumber) == 34 &&
+                        offsetof(JixBlockCreateResult, posUndefined) == 40 &&
+                        offsetof(JixBlockCreateResult, paraCount) == 42,
+                    "JixBlockCreateResult layout");
 /* Creates a block: first id a Jix chart (or its body), second id a block type;
-   create: 36 bytes (name of 16 characters at 0, chart number at 18, posX and
-   posY at 20 and 22); a, b, c, d: passed to the server; result: 54 bytes (the
-   block at 0, its body at 8, name at 16, chart number, posX, posY at 34, 36,
-   38, position-undefined flag at 40, parameter count at 42), written only on
-   success. A chart number above the chart's maximum gives 0x1000D. */
-TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockCreate(TvObjectId first, TvObjectId second, const void* create, int32_t a,
-                                                    int32_t b, int32_t c, int32_t d, void* result, TvTransaction t);
+   a, b, c, d: passed to the server; the result is written only on success. A
+   chart number above the chart's maximum gives 0x1000D. */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockCreate(TvObjectId first, TvObjectId second,
+                                                    const JixBlockCreateInput* create, int32_t a, int32_t b, int32_t c,
+                                                    int32_t d, JixBlockCreateResult* result, TvTransaction t);
 /* Renames a block (name: at most 16 characters); 0x10020 when another block
    of its chart bears the name. The caller's text is not changed. */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockRename(TvObjectId block, const char* name, TvTransaction t);

@@ -346,7 +346,7 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
   } else {
     *assigned = taken[0];
     // Whether another one follows decides between 0 and 166; the walk resumes
-    // after the one delivered (the first place that candidate holds).
+    // after the one delivered.
     bool more = n == 2;
     if (more) {
       pos = takenAt[0] + 1;

@@ -132,7 +132,7 @@ std::uint64_t blockNamedByWalk(std::uint16_t t, std::uint64_t body, const std::s
 std::uint64_t blockNamed(std::uint16_t t, std::uint64_t body, const std::string& name) {
   static const int index = quassel_idx_FieldIndex(OK_BLOCK, LK_CONTENT, static_cast<std::uint32_t>(rec::block::name.off),
                                                   static_cast<std::uint32_t>(rec::block::name.width),
-                                                  static_cast<std::uint32_t>(rec::block::kSize));
+                                                  static_cast<std::uint32_t>(rec::block::kSize), true);
   std::uint64_t first = 0;
   std::size_t count = 0;
   std::uint64_t found = 0;

@@ -71,12 +71,12 @@ void countByWalk(std::uint16_t t, std::uint64_t body, std::uint32_t* unplaced, s
 bool countByIndex(std::uint16_t t, std::uint64_t body, std::uint32_t* unplaced, std::uint32_t* virtuals) {
   auto flagIndex = [](std::size_t offset) {
     return quassel_idx_FieldIndex(OK_BLOCK, LK_CONTENT, static_cast<std::uint32_t>(offset), 1,
-                                  static_cast<std::uint32_t>(bl::kSize));
+                                  static_cast<std::uint32_t>(bl::kSize), false);
   };
   static const int unplacedBlocks = flagIndex(bl::posUndefined.off);
   static const int virtualBlocks = flagIndex(bl::marker.off);
-  static const int bodies[] = {quassel_idx_FieldIndex(OK_JIX_BODY, LK_CONTENT, 0, 0, 0),
-                               quassel_idx_FieldIndex(OK_SFC_BODY, LK_CONTENT, 0, 0, 0)};
+  static const int bodies[] = {quassel_idx_FieldIndex(OK_JIX_BODY, LK_CONTENT, 0, 0, 0, true),
+                               quassel_idx_FieldIndex(OK_SFC_BODY, LK_CONTENT, 0, 0, 0, true)};
   std::size_t u = 0, v = 0;
   if (quassel_idx_FieldFilled(t, unplacedBlocks, body, &u) || quassel_idx_FieldFilled(t, virtualBlocks, body, &v))
     return false;

@@ -11,9 +11,11 @@ extern "C" {
 // Registers (once per process) an index of the objects of kind that are
 // children over link, keyed by their parent and the text at offset of their
 // record (up to its first NUL, at most width bytes; records of at least
-// minSize bytes). Answers the index number.
+// minSize bytes); objects whose text is empty only with emptyToo (an index of
+// a flag byte leaves out the objects without the flag). Answers the index
+// number.
 int quassel_idx_FieldIndex(std::uint16_t kind, std::uint16_t link, std::uint32_t offset, std::uint32_t width,
-                           std::uint32_t minSize);
+                           std::uint32_t minSize, bool emptyToo);
 // The objects of an index under parent whose text equals text[0..length):
 // their number in count and the first of them by id in first (0: none).
 // Answers 0 or the store's refusal of the transaction (TMS_BAD_HANDLE).

@@ -491,7 +491,7 @@ int Store::fieldIndex(const FieldIndexSpec& spec) {
   for (std::size_t i = 0; i < fieldSpecs_.size(); ++i) {
     const FieldIndexSpec& s = fieldSpecs_[i];
     if (s.kind == spec.kind && s.link == spec.link && s.offset == spec.offset && s.width == spec.width &&
-        s.minSize == spec.minSize)
+        s.minSize == spec.minSize && s.emptyToo == spec.emptyToo)
       return static_cast<int>(i);
   }
   fieldSpecs_.push_back(spec);
@@ -507,8 +507,10 @@ std::string Store::fieldKey(const FieldIndexSpec& spec, std::uint64_t id) const 
   const LinkNode* n = node(spec.link, id);
   if (!n) return {};
   const char* text = reinterpret_cast<const char*>(o->record.data()) + spec.offset;
+  std::size_t length = strnlen(text, spec.width);
+  if (length == 0 && !spec.emptyToo) return {};
   std::string key(reinterpret_cast<const char*>(&n->parent), sizeof n->parent);
-  key.append(text, strnlen(text, spec.width));
+  key.append(text, length);
   return key;
 }
 

@@ -190,6 +190,7 @@ struct FieldIndexSpec {
   std::uint32_t offset;
   std::uint32_t width;
   std::uint32_t minSize;
+  bool emptyToo;  // false: objects whose text is empty are left out (flag indexes)
 };
 
 class Store {

@@ -99,10 +99,10 @@ TEST_F(Attributes, BlockShowsItsTypeItsChartAndItsChartsPathWithSubKindKept) {
 
 TEST_F(Attributes, KindsOutsideEachReadersListAreRefused) {
   ASSERT_EQ(gl_HierCreate(plant.project, "F", plant.project, 0, TV_OWN_TRANSACTION), 0u);
-  std::uint8_t cursor[16] = {};
+  HierCursor cursor{};
   TvObjectId folder = 0;
   OutObject o;
-  gl_HiersGet(MODE_FIRST, plant.project, 4, cursor, &folder, &o, TV_OWN_TRANSACTION);
+  gl_HiersGet(MODE_FIRST, plant.project, 4, &cursor, &folder, &o, TV_OWN_TRANSACTION);
   OutHierElement e{};
   std::strcpy(e.name, "Pic");
   TvObjectId element = 0;

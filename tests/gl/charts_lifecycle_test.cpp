@@ -424,11 +424,11 @@ TEST_F(ChartSets, SelectedChartsOfAFolderOrTheProjectAreCopiedAndDeleted) {
   ASSERT_EQ(gl_HierCreate(plant.project, "G", plant.project, 0, TV_OWN_TRANSACTION), 0u);
   std::uint64_t f = 0, g = 0;
   {
-    std::uint8_t cursor[16] = {};
+    HierCursor cursor{};
     for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
       TvObjectId child = 0;
       OutObject rec{};
-      TvResult r = gl_HiersGet(mode, plant.project, 4, cursor, &child, &rec, TV_OWN_TRANSACTION);
+      TvResult r = gl_HiersGet(mode, plant.project, 4, &cursor, &child, &rec, TV_OWN_TRANSACTION);
       if (tvtest::read(r).id != RES_OK && tvtest::read(r).id != RES_LAST_ITEM) break;
       (std::string(rec.name) == "F" ? f : g) = child;
     }

@@ -28,7 +28,7 @@ class Hierarchy : public tvtest::Fixture {
   };
   Step step(std::int32_t mode, std::uint64_t start, std::int32_t selection) {
     Step s{};
-    TvResult r = gl_HiersGet(mode, start, selection, cursor, &s.child, &s.record, TV_OWN_TRANSACTION);
+    TvResult r = gl_HiersGet(mode, start, selection, &cursor, &s.child, &s.record, TV_OWN_TRANSACTION);
     s.id = read(r).id;
     s.location = read(r).location;
     return s;
@@ -66,7 +66,7 @@ class Hierarchy : public tvtest::Fixture {
   }
 
   tvtest::Plant plant;
-  std::uint8_t cursor[16] = {};
+  HierCursor cursor{};
 };
 
 TEST_F(Hierarchy, ChartAssignedToNewFolderIsListedThenTheReaderEnds) {

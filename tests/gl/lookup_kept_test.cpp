@@ -34,10 +34,10 @@ class KeptLookup : public tvtest::Fixture {
   // gl_BlockIdGet of a name in a chart: the block, or 0 when it answers
   // that there is none.
   std::uint64_t named(std::uint64_t in, const char* name, std::uint16_t t = TV_OWN_TRANSACTION) {
-    char record[48] = {};
-    std::strncpy(record + 25, name, 22);
+    BlockIdNameRecord record{};
+    std::strncpy(record.name, name, 22);
     TvObjectId id = 0;
-    TvResult r = gl_BlockIdGet(in, record, &id, t);
+    TvResult r = gl_BlockIdGet(in, &record, &id, t);
     if (gl_ErrorIdGet(r) != 0) {
       EXPECT_EQ(gl_ErrorIdGet(r), RES_BLOCK_NOT_FOUND) << name;
       return 0;

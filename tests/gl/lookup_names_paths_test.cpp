@@ -87,11 +87,11 @@ TEST_F(Lookup, EveryFinderFindsWhatWasCreatedAndNotWhatWasNot) {
     bool clearsId;
   };
   auto blockRecord = [](const char* name) {
-    static char record[48];
-    std::memset(record, 'r', 25);  // the first 25 bytes are not read
-    std::memset(record + 25, 0, sizeof record - 25);
-    std::strcpy(record + 25, name);
-    return static_cast<const void*>(record);
+    static BlockIdNameRecord record;
+    std::memset(record.unread, 'r', sizeof record.unread);  // not read
+    std::memset(record.name, 0, sizeof record.name);
+    std::strcpy(record.name, name);
+    return static_cast<const BlockIdNameRecord*>(&record);
   };
   std::uint64_t cpu = plant.cpu, project = plant.project;
   Finder finders[] = {
@@ -153,9 +153,9 @@ TEST_F(Lookup, NamesLongerThanTheirFieldAreRefused) {
   r = gl_AsTaskIdGet(plant.cpu, std::string(23, 'T').c_str(), &id, TV_OWN_TRANSACTION);
   EXPECT_EQ(read(r).id, RES_INVALID_VALUE);
   EXPECT_EQ(id, 0u);
-  char record[25 + 23];
-  std::memset(record, 'b', sizeof record);  // a block name without its end
-  r = gl_BlockIdGet(tvtest::makeChart(plant.cpu, "C"), record, &id, TV_OWN_TRANSACTION);
+  BlockIdNameRecord record;
+  std::memset(&record, 'b', sizeof record);  // a block name without its end
+  r = gl_BlockIdGet(tvtest::makeChart(plant.cpu, "C"), &record, &id, TV_OWN_TRANSACTION);
   EXPECT_EQ(read(r).id, RES_INVALID_VALUE);
 }
 
@@ -179,10 +179,10 @@ TEST_F(Lookup, ChartPathsTurnBackIntoTheSameChart) {
   std::uint64_t type = tvtest::makeBlockType(plant.cpu, "ADD", {{"A"}}, {{"Q"}});
   std::uint64_t block = tvtest::makeBlock(nested, type, "Add1");
   ASSERT_EQ(gl_HierCreate(plant.project, "Area", plant.project, 0, TV_OWN_TRANSACTION), 0u);
-  std::uint8_t cursor[16] = {};
+  HierCursor cursor{};
   TvObjectId area = 0;
   OutObject o;
-  ASSERT_EQ(read(gl_HiersGet(MODE_FIRST, plant.project, 4, cursor, &area, &o, TV_OWN_TRANSACTION)).id, RES_LAST_ITEM);
+  ASSERT_EQ(read(gl_HiersGet(MODE_FIRST, plant.project, 4, &cursor, &area, &o, TV_OWN_TRANSACTION)).id, RES_LAST_ITEM);
   std::uint64_t filed = tvtest::makeChart(plant.cpu, "Filed");
   ASSERT_EQ(gl_ObjectHierAssign(filed, area, TV_OWN_TRANSACTION), 0u);
 

@@ -45,8 +45,8 @@ TEST_F(NameReaders, EveryNamedKindReadsBackItsName) {
   TvObjectId folder = 0, element = 0, task = 0;
   {
     OutObject child{};
-    std::uint8_t cursor[16] = {};
-    gl_HiersGet(MODE_FIRST, plant.project, 4, cursor, &folder, &child, TV_OWN_TRANSACTION);
+    HierCursor cursor{};
+    gl_HiersGet(MODE_FIRST, plant.project, 4, &cursor, &folder, &child, TV_OWN_TRANSACTION);
     ASSERT_NE(folder, 0u);
   }
   OutHierElement e{};

@@ -98,13 +98,13 @@ class BlockEditing : public tvtest::Fixture {
     EXPECT_EQ(talvex::rec::jix_body::virtualCount.get(body.data()), virtuals);
     EXPECT_EQ(talvex::rec::chart::unplaced.get(ch.data()), unplaced ? 1u : 0u);
   }
-  static void creation(std::uint8_t* in, const char* name, std::uint16_t chartNumber, std::uint16_t x,
+  static void creation(JixBlockCreateInput* in, const char* name, std::uint16_t chartNumber, std::uint16_t x,
                        std::uint16_t y) {
-    std::memset(in, 0, SRV_JIX_BLOCK_CREATE_SIZE);
-    std::memcpy(in, name, std::strlen(name));
-    std::memcpy(in + SRV_JIX_BLOCK_CREATE_CHART_NUMBER, &chartNumber, 2);
-    std::memcpy(in + SRV_JIX_BLOCK_CREATE_POS_X, &x, 2);
-    std::memcpy(in + SRV_JIX_BLOCK_CREATE_POS_Y, &y, 2);
+    std::memset(in, 0, sizeof *in);
+    std::memcpy(in->name, name, std::strlen(name));
+    in->chartNumber = chartNumber;
+    in->posX = x;
+    in->posY = y;
   }
 
   tvtest::Plant plant;
@@ -112,19 +112,20 @@ class BlockEditing : public tvtest::Fixture {
 };
 
 TEST_F(BlockEditing, CreateMakesAnUnplacedOrPlacedBlockAndKeepsTheCountsTrue) {
-  std::uint8_t in[SRV_JIX_BLOCK_CREATE_SIZE];
-  std::uint8_t out[SRV_JIX_BLOCK_RESULT_SIZE];
-  creation(in, "N1", 0, 0, 4);
-  auto w = read(jix_BlockCreate(chart, type, in, 0, 0, 0, 0, out, kOwn));
+  JixBlockCreateInput in;
+  JixBlockCreateResult out;
+  creation(&in, "N1", 0, 0, 4);
+  auto w = read(jix_BlockCreate(chart, type, &in, 0, 0, 0, 0, &out, kOwn));
   ASSERT_EQ(w.id, 0u);
   std::uint64_t block = 0;
-  std::memcpy(&block, out + SRV_JIX_BLOCK_RESULT_BLOCK, 8);
+  std::memcpy(&block, reinterpret_cast<const std::uint8_t*>(&out) + SRV_JIX_BLOCK_RESULT_BLOCK, 8);
+  EXPECT_EQ(out.block, block);
+  EXPECT_STREQ(out.name, "N1");
+  EXPECT_EQ(out.posY, 4u);
   ASSERT_TRUE(exists(block));
   EXPECT_EQ(text(record(block), bl::name), "N1");
-  EXPECT_EQ(out[SRV_JIX_BLOCK_RESULT_POS_UNDEFINED], 1);
-  std::uint16_t paras = 0;
-  std::memcpy(&paras, out + SRV_JIX_BLOCK_RESULT_PARAS, 2);
-  EXPECT_EQ(paras, 3u);
+  EXPECT_EQ(out.posUndefined, 1);
+  EXPECT_EQ(out.paraCount, 3u);
   expectCountsTrue(chart);
   EXPECT_EQ(talvex::rec::chart::unplaced.get(record(chart).data()), 1u);
 }
@@ -139,16 +140,16 @@ TEST_F(BlockEditing, CreateRefusesAChartNumberAboveTheMaximumAndTakenNamesWithou
   for (Case k : {Case{"N2", 1, chart, RES_OUT_OF_RANGE}, Case{"B1", 0, chart, 0x10020},
                  Case{"N3", 0, type, RES_NOT_CHART}}) {
     SCOPED_TRACE(k.name);
-    std::uint8_t in[SRV_JIX_BLOCK_CREATE_SIZE];
-    std::uint8_t out[SRV_JIX_BLOCK_RESULT_SIZE];
-    std::memset(out, 0xAB, sizeof out);
-    creation(in, k.name, k.chartNumber, 5, 5);
+    JixBlockCreateInput in;
+    JixBlockCreateResult out;
+    std::memset(&out, 0xAB, sizeof out);
+    creation(&in, k.name, k.chartNumber, 5, 5);
     std::size_t before = content(bodyOf(chart)).size();
-    auto w = read(jix_BlockCreate(k.first, type, in, 0, 0, 0, 0, out, kOwn));
+    auto w = read(jix_BlockCreate(k.first, type, &in, 0, 0, 0, 0, &out, kOwn));
     EXPECT_EQ(w.id, k.code);
     EXPECT_EQ(w.location, 2);
     EXPECT_EQ(content(bodyOf(chart)).size(), before);
-    for (std::uint8_t b : out) ASSERT_EQ(b, 0xAB);
+    for (std::size_t i = 0; i < sizeof out; ++i) ASSERT_EQ(reinterpret_cast<const std::uint8_t*>(&out)[i], 0xAB);
   }
   EXPECT_EQ(talvex::rec::chart::chartNumberMax.get(record(chart).data()), 0u);
 }

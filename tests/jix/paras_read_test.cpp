@@ -240,11 +240,11 @@ TEST_F(ParasRead, IteratorsRefuseWhatTheyCannotStart) {
   EXPECT_STREQ(rec.name, "SWITCH");
   // A chart without interface items has no parameters.
   EXPECT_EQ(read(jix_ParasGet(MODE_FIRST, chart, &para, &rec, TV_OWN_TRANSACTION)).id, RES_NO_PARA);
-  std::uint8_t iterator[16] = {};
+  SubstructIterator iterator{};
   TvObjectId element = 0;
-  EXPECT_EQ(read(jix_SubstructGet(MODE_FIRST, block, iterator, &element, &rec, TV_OWN_TRANSACTION)).id, RES_NOT_PARA);
+  EXPECT_EQ(read(jix_SubstructGet(MODE_FIRST, block, &iterator, &element, &rec, TV_OWN_TRANSACTION)).id, RES_NOT_PARA);
   // A parameter without elements: no element.
-  EXPECT_EQ(read(jix_SubstructGet(MODE_FIRST, tvtest::paraOf(block, "COUNT"), iterator, &element, &rec,
+  EXPECT_EQ(read(jix_SubstructGet(MODE_FIRST, tvtest::paraOf(block, "COUNT"), &iterator, &element, &rec,
                                   TV_OWN_TRANSACTION))
                 .id,
             RES_NO_PARA);
@@ -292,17 +292,17 @@ class StructuredParas : public ParasRead {
 };
 
 TEST_F(StructuredParas, ElementsTakeTheRootsDirection) {
-  std::uint8_t iterator[16] = {};
+  SubstructIterator iterator{};
   OutPara rec;
   TvObjectId element = 0;
-  ASSERT_EQ(read(jix_SubstructGet(MODE_FIRST, s, iterator, &element, &rec, TV_OWN_TRANSACTION)).id, RES_OK);
+  ASSERT_EQ(read(jix_SubstructGet(MODE_FIRST, s, &iterator, &element, &rec, TV_OWN_TRANSACTION)).id, RES_OK);
   EXPECT_EQ(element, e1);
   EXPECT_EQ(rec.paraClass, 1);  // the element's own class is 0: the root's input direction
   EXPECT_EQ(rec.attrWord12, 1);
-  ASSERT_EQ(read(jix_SubstructGet(MODE_NEXT, s, iterator, &element, &rec, TV_OWN_TRANSACTION)).id, RES_LAST_PARA);
+  ASSERT_EQ(read(jix_SubstructGet(MODE_NEXT, s, &iterator, &element, &rec, TV_OWN_TRANSACTION)).id, RES_LAST_PARA);
   EXPECT_EQ(element, e2);
   EXPECT_EQ(rec.forceActive, 1);
-  EXPECT_EQ(read(jix_SubstructGet(MODE_NEXT, s, iterator, &element, &rec, TV_OWN_TRANSACTION)).id, RES_NO_PARA);
+  EXPECT_EQ(read(jix_SubstructGet(MODE_NEXT, s, &iterator, &element, &rec, TV_OWN_TRANSACTION)).id, RES_NO_PARA);
 
   OutStructValue first;
   ASSERT_EQ(jix_StructFirstParaValueGet(s, &first, &element, TV_OWN_TRANSACTION), 0u);

@@ -66,10 +66,10 @@ TEST_F(Queries, ChartsOfACpuOfAFolderAndOfAChart) {
   EXPECT_EQ(record.hasPtvType, 0);
 
   ASSERT_EQ(gl_HierCreate(plant.project, "F", plant.project, 0, TV_OWN_TRANSACTION), 0u);
-  std::uint8_t cursor[16] = {};
+  HierCursor cursor{};
   TvObjectId folder = 0;
   OutObject o;
-  gl_HiersGet(MODE_FIRST, plant.project, 4, cursor, &folder, &o, TV_OWN_TRANSACTION);
+  gl_HiersGet(MODE_FIRST, plant.project, 4, &cursor, &folder, &o, TV_OWN_TRANSACTION);
   ASSERT_EQ(gl_ObjectHierAssign(b, folder, TV_OWN_TRANSACTION), 0u);
   EXPECT_EQ(charts(folder), std::vector<std::uint64_t>{b});
 

@@ -29,8 +29,8 @@ NullWorld build() {
   w.cpu = plant.cpu;
   EXPECT_EQ(gl_HierCreate(w.project, "Area", w.project, 0, TV_OWN_TRANSACTION), 0u);
   OutObject child{};
-  std::uint8_t cursor[16] = {};
-  std::uint32_t found = rms_ErrorIdGet(gl_HiersGet(MODE_FIRST, w.project, 4, cursor, &w.folder, &child, TV_OWN_TRANSACTION));
+  HierCursor cursor{};
+  std::uint32_t found = rms_ErrorIdGet(gl_HiersGet(MODE_FIRST, w.project, 4, &cursor, &w.folder, &child, TV_OWN_TRANSACTION));
   EXPECT_TRUE(found == RES_OK || found == RES_LAST_ITEM) << found;
   OutHierElement e{};
   std::strcpy(e.name, "Element");

@@ -254,6 +254,9 @@
 #define RES_TYPE_UPDATE_REFUSED_9       UINT32_C(0x1025E)  /* block type update refused by the server (one of its verdicts) */
 #define RES_UDA_NAME_EMPTY              UINT32_C(0x10291)  /* an empty attribute name */
 #define RES_UDA_NAME_REFUSED            UINT32_C(0x10292)  /* an attribute name of characters not allowed */
+#define RES_UDA_VALUE_TOO_LONG          UINT32_C(0x10290)  /* an attribute value longer than 254 characters */
+#define RES_UDA_REFUSED                 UINT32_C(0x10293)  /* user-defined attribute refused by the server (one of its verdicts) */
+#define RES_UDA_REFUSED_2               UINT32_C(0x1029B)  /* user-defined attribute refused by the server (another verdict) */
 #define RES_UDA_PROTECTED               UINT32_C(0x1029D)  /* the attribute is kept by the system */
 #define RES_NO_ALARM_STAMP              UINT32_C(0x2018A)  /* no alarm-modification stamp: not a Y5 function-block type */
 #define RES_NOT_TYPE_OBJECT             UINT32_C(0x201A6)  /* the object is no block type */

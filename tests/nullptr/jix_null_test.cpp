@@ -90,9 +90,13 @@ const tvtest::NullRow kRows[] = {
     {"jix_WatchListAttrGet", RES_INVALID_VALUE, [](const W& w) { return jix_WatchListAttrGet(w.list, nullptr, kOwn); }},
     {"jix_WatchListCreate", RES_INVALID_VALUE, [](const W& w) { return jix_WatchListCreate(w.chart, nullptr, 0, kOwn); }},
     {"jix_WatchListGet", RES_INVALID_VALUE, [](const W& w) { return jix_WatchListGet(w.list, nullptr, nullptr, kOwn); }},
+    {"jix_WatchListGet (count only)", RES_INVALID_VALUE, [](const W& w) { WatchListElement e[4]; return jix_WatchListGet(w.list, e, nullptr, kOwn); }},
+    {"jix_WatchListGet (elements only)", RES_INVALID_VALUE, [](const W& w) { uint16_t n = 4; return jix_WatchListGet(w.list, nullptr, &n, kOwn); }},
     {"jix_WatchListLastGet", RES_INVALID_VALUE, [](const W& w) { return jix_WatchListLastGet(w.chart, nullptr, kOwn); }},
     {"jix_WatchListSet", RES_INVALID_VALUE, [](const W& w) { return jix_WatchListSet(w.list, nullptr, nullptr, kOwn); }},
+    {"jix_WatchListSet (elements only)", RES_INVALID_VALUE, [](const W& w) { uint16_t n = 2; return jix_WatchListSet(w.list, nullptr, &n, kOwn); }},
     {"jix_WatchListsGet", RES_INVALID_VALUE, [](const W& w) { return jix_WatchListsGet(0, w.chart, nullptr, nullptr, kOwn); }},
+    {"jix_WatchListsGet (list only)", RES_INVALID_VALUE, [](const W& w) { OutWatchList o; return jix_WatchListsGet(MODE_FIRST, w.chart, &o, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, JixFamily) { tvtest::expectNullRows(kRows); }

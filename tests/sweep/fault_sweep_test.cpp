@@ -71,14 +71,15 @@ std::uint64_t paraOf(std::uint64_t block, const char* name, std::uint64_t* para)
 }
 
 std::uint64_t createBlock(std::uint64_t chart, std::uint64_t type, const char* name, std::uint16_t x, std::uint64_t* block) {
-  std::uint8_t in[SRV_JIX_BLOCK_CREATE_SIZE] = {};
-  std::uint8_t out[SRV_JIX_BLOCK_RESULT_SIZE] = {};
-  std::memcpy(in, name, std::strlen(name));
-  std::memcpy(in + SRV_JIX_BLOCK_CREATE_POS_X, &x, 2);
-  std::uint16_t y = 4;
-  std::memcpy(in + SRV_JIX_BLOCK_CREATE_POS_Y, &y, 2);
-  std::uint64_t r = jix_BlockCreate(chart, type, in, 0, 0, 0, 0, out, kOwn);
-  std::memcpy(block, out + SRV_JIX_BLOCK_RESULT_BLOCK, 8);
+  JixBlockCreateInput in;
+  std::memset(&in, 0, sizeof in);
+  std::memcpy(in.name, name, std::strlen(name));
+  in.posX = x;
+  in.posY = 4;
+  JixBlockCreateResult out;
+  std::memset(&out, 0, sizeof out);
+  std::uint64_t r = jix_BlockCreate(chart, type, &in, 0, 0, 0, 0, &out, kOwn);
+  *block = out.block;
   return r;
 }
 
@@ -221,9 +222,9 @@ std::vector<Step> session() {
       {"folder found",
        [](Session& s) {
          OutObject child{};
-         std::uint8_t cursor[16] = {};
+         HierCursor cursor{};
          TvObjectId folder = 0;
-         Outcome o{gl_HiersGet(MODE_FIRST, s.project, 4, cursor, &folder, &child, kOwn), ""};
+         Outcome o{gl_HiersGet(MODE_FIRST, s.project, 4, &cursor, &folder, &child, kOwn), ""};
          s.folder = folder;
          return o;
        }},

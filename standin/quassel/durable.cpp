@@ -350,14 +350,20 @@ std::uint32_t ProjectFile::load(Store& store) {
   if (format < 1 || nextId < 1 || stored.empty()) return TMS_DB_DAMAGED;
   if (stored > current) return TMS_DB_NEWER_FORMAT;
 
-  std::size_t objectCount = 0, linkCount = 0;
-  e = eachRow(db_, "SELECT (SELECT count(*) FROM objects), (SELECT count(*) FROM links)",
-              [&](sqlite3_stmt* s) -> std::uint32_t {
-                objectCount = static_cast<std::size_t>(sqlite3_column_int64(s, 0));
-                linkCount = static_cast<std::size_t>(sqlite3_column_int64(s, 1));
-                return 0;
-              });
-  if (e) return e;
+  // Room for the rows: at most one object per id handed out, and no more rows
+  // than the file could hold (a damaged next id must not ask for more).
+  sqlite3_int64 pages = 0, pageSize = 0;
+  eachRow(db_, "PRAGMA page_count", [&](sqlite3_stmt* s) -> std::uint32_t {
+    pages = sqlite3_column_int64(s, 0);
+    return 0;
+  });
+  eachRow(db_, "PRAGMA page_size", [&](sqlite3_stmt* s) -> std::uint32_t {
+    pageSize = sqlite3_column_int64(s, 0);
+    return 0;
+  });
+  const std::size_t rowsAtMost = static_cast<std::size_t>(std::max<sqlite3_int64>(pages * pageSize / 24, 0));
+  const std::size_t objectCount = std::min<std::size_t>(static_cast<std::size_t>(nextId), rowsAtMost);
+  const std::size_t linkCount = objectCount;
   store.loadReserve(objectCount, linkCount);
 
   std::vector<std::pair<std::uint64_t, std::uint64_t>> owners;

@@ -22,20 +22,39 @@ constexpr int kCharts = 150;
 
 std::uint32_t idOf(TvResult r) { return static_cast<std::uint32_t>(gl_ErrorIdGet(r)); }
 
-// The chart names of a CPU; false when the walk fails.
-bool chartNames(std::uint64_t cpu, std::set<std::string>* names) {
+// The chart names of a CPU, walked in transaction t; false when the walk fails.
+bool chartNamesIn(std::uint16_t t, std::uint64_t cpu, std::set<std::string>* names) {
   names->clear();
   OutChart rec{};
   TvObjectId chart = 0;
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    std::uint32_t e = idOf(gl_ChartsGet(mode, cpu, rec, chart, kOwn));
-    if (e == RES_NO_ITEM || e == RES_LAST_CHART + 0u) {
+    std::uint32_t e = idOf(gl_ChartsGet(mode, cpu, rec, chart, t));
+    if (e == RES_NO_CHART || e == RES_LAST_CHART) {
       if (e == RES_LAST_CHART) names->insert(rec.name);
       return true;
     }
-    if (e != 0) return e == RES_NOT_FOUND;  // no chart yet
+    if (e != 0) return false;
     names->insert(rec.name);
   }
+}
+
+// A walk takes several calls; another thread may change the charts between
+// them. Walked inside one call (a transaction callback, which holds the lock
+// throughout), it sees one state.
+bool chartNames(std::uint64_t cpu, std::set<std::string>* names) {
+  struct Walk {
+    std::uint64_t cpu;
+    std::set<std::string>* names;
+    bool ok;
+  } walk{cpu, names, false};
+  TvResult r = gl_DoTransactionV6_1(
+      [](TvTransaction t, void* user) -> int32_t {
+        auto* w = static_cast<Walk*>(user);
+        w->ok = chartNamesIn(t, w->cpu, w->names);
+        return 0;
+      },
+      &walk, TM_READ, kOwn);
+  return idOf(r) == 0 && walk.ok;
 }
 
 class TwoThreads : public tvtest::Fixture {};

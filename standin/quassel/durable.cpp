@@ -366,25 +366,21 @@ std::uint32_t ProjectFile::load(Store& store) {
   const std::size_t linkCount = objectCount;
   store.loadReserve(objectCount, linkCount);
 
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> owners;
   e = eachRow(db_, "SELECT id, kind, owner, record FROM objects", [&](sqlite3_stmt* s) -> std::uint32_t {
     const void* bytes = sqlite3_column_blob(s, 3);
     int size = sqlite3_column_bytes(s, 3);
     if (!isId(s, 0) || !isKind(s, 1) || !isId(s, 2) || sqlite3_column_type(s, 3) != SQLITE_BLOB || size < 2)
       return TMS_DB_DAMAGED;
+    // An owner may be gone (the store keeps the objects it owned), but an
+    // object never owns itself.
     std::uint64_t id = u64(s, 0), owner = u64(s, 2);
-    if (owner) owners.emplace_back(id, owner);
+    if (owner == id) return TMS_DB_DAMAGED;
     return store.loadObject(id, static_cast<std::uint16_t>(sqlite3_column_int(s, 1)), owner,
                             static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size))
                ? TMS_DB_DAMAGED
                : 0;
   });
   if (e) return e;
-  // An owner may be gone (the store keeps the objects it owned), but an
-  // object never owns itself.
-  for (auto [id, owner] : owners)
-    if (owner == id) return TMS_DB_DAMAGED;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>>().swap(owners);
 
   // Links: each parent's list rebuilt from its next pointers.
   struct LinkRow {

@@ -118,6 +118,16 @@ uint64_t srv_ParaConnectSet(uint16_t t, uint64_t sink, uint64_t source, int32_t 
                             uint64_t* connection);
 // The checks of srv_ParaConnectSet without the change (same answers).
 uint64_t srv_ConnectCheck(uint16_t t, uint64_t sink, uint64_t source, void* record, int32_t a, int32_t b, int32_t c);
+// For kind 2 with the record's variant (offset 4) 1 or 2 the ends are a
+// parameter and an existing global variable by id: 1 the variable (source)
+// feeds the parameter (sink), 2 the parameter (source) writes the variable
+// (sink); both of one program and one data type.
+// A parameter's check against the global variable its ConnectRecord (kind 2)
+// names by symbol: the parameter must be an unfed input of the variable's data
+// type. newAllowed 1: a symbol naming no variable yet passes (the connection
+// would make it); 0: it is refused with SRV_CONN_REFUSED. The name check's
+// codes pass unchanged.
+uint64_t srv_ParaGlobalVarConnectCheck(uint16_t t, uint64_t para, void* record, int32_t newAllowed);
 // An interface assignment (the record's kind 8 or 15).
 uint64_t srv_ParaInterfaceAssign(uint16_t t, uint64_t sink, uint64_t source, void* record);
 // Connects each pin of a structured or generic source to the pin of the same

@@ -30,7 +30,7 @@ enum : std::int32_t {
   F_ATTR_SET = 0xE0630, F_ATTR_GET, F_COMM_SET, F_COMM_RESET, F_COMM_GET, F_VALUE_RESET, F_BLOCK_ATTR,
   F_GENERIC_ID, F_GENERIC_CHECK, F_GENERIC_SET, F_CONNECT_SET, F_CONNECT_CHECK, F_ASSIGN, F_MULTI_CONNECT,
   F_CONNECT_DELETE, F_ASSIGN_DELETE, F_CONNECT_EXIST, F_GLOBAL_CHECK, F_TEXT_REF_CHANGE, F_MOVE, F_IK_EXIST,
-  F_TO_TAG, F_FROM_TAG, F_VAR_PATHS, F_VAR_PATH, F_TYPE_PATH, F_OPERAND_PATH, F_PROGRAMMABLE
+  F_TO_TAG, F_FROM_TAG, F_GLOBAL_CONNECT_CHECK, F_VAR_PATHS, F_VAR_PATH, F_TYPE_PATH, F_OPERAND_PATH, F_PROGRAMMABLE
 };
 
 namespace ps = rec::para_attr_set;
@@ -228,6 +228,26 @@ std::uint32_t globalCheck(std::uint16_t t, std::uint64_t sink, const char* symbo
   std::uint64_t program = programOf(t, sink);
   if (!program) return SRV_CONN_REFUSED;
   return globalCheckIn(t, program, symbol, variable);
+}
+
+// A connection between a parameter and an existing global variable named by
+// id: direction 1 the variable feeds the parameter (an unfed input),
+// direction 2 the parameter (an output) writes the variable. Both in one
+// program, of one data type.
+std::uint32_t globalIdCheck(std::uint16_t t, std::uint64_t para, std::uint64_t variable, std::int32_t direction) {
+  if (kindOf(para) != OK_PARA || kindOf(variable) != OK_GLOBAL_VAR) return SRV_CONN_REFUSED;
+  std::uint64_t program = programOf(t, para);
+  std::uint64_t owner = 0;
+  if (std::uint32_t e = eid(tms_ObjectOwnerGet(t, variable, &owner))) return e;
+  if (!program || owner != program) return SRV_CONN_OTHER_CPU;
+  Pin pin;
+  if (std::uint32_t e = pinOf(t, para, &pin)) return e;
+  if (direction == 1 && !isInput(pin)) return SRV_CONN_DIRECTION;
+  if (direction == 2 && !isOutput(pin)) return SRV_CONN_DIRECTION;
+  if (direction == 1 && feedingOf(t, para)) return SRV_CONN_FED;
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, variable, OK_GLOBAL_VAR, rec::global_var::kSize, &r)) return e;
+  return rec::global_var::dataType.get(r) == pin.dataType ? 0 : SRV_CONN_TYPES_DIFFER;
 }
 
 // Kind 2: the sink from a global variable (made first for state 2).
@@ -751,6 +771,10 @@ uint64_t srv_ConnectCheck(uint16_t t, uint64_t sink, uint64_t source, void* reco
   (void)a, (void)b, (void)c;
   if (!record) return fail(TMS_BAD_ARGUMENT, F_CONNECT_CHECK);
   std::int32_t kind = cr::kind.get(record);
+  std::int32_t direction = cr::variant.get(record);
+  if (kind == 2 && (direction == 1 || direction == 2))
+    return fail(globalIdCheck(t, direction == 1 ? sink : source, direction == 1 ? source : sink, direction),
+                F_CONNECT_CHECK);
   if (kind == 2) {
     char symbol[53] = {};
     cr::symbol.get(record, symbol, sizeof symbol);
@@ -759,6 +783,29 @@ uint64_t srv_ConnectCheck(uint16_t t, uint64_t sink, uint64_t source, void* reco
     return fail(e == SRV_GLOBAL_VAR_NEW ? 0 : e, F_CONNECT_CHECK);
   }
   return fail(connectCheck(t, kind, sink, source), F_CONNECT_CHECK);
+}
+
+uint64_t srv_ParaGlobalVarConnectCheck(uint16_t t, uint64_t para, void* record, int32_t newAllowed) {
+  MORRIN_INJECT("srv_ParaGlobalVarConnectCheck", F_GLOBAL_CONNECT_CHECK);
+  if (!record) return fail(TMS_BAD_ARGUMENT, F_GLOBAL_CONNECT_CHECK);
+  if (cr::kind.get(record) != 2) return fail(SRV_CONN_REFUSED, F_GLOBAL_CONNECT_CHECK);
+  char symbol[53] = {};
+  cr::symbol.get(record, symbol, sizeof symbol);
+  std::uint64_t variable = 0;
+  std::uint32_t e = globalCheck(t, para, symbol, &variable);
+  if (e == SRV_GLOBAL_VAR_NEW) e = newAllowed ? 0 : SRV_CONN_REFUSED;
+  if (e) return fail(e, F_GLOBAL_CONNECT_CHECK);
+  Pin to;
+  if (std::uint32_t pe = pinOf(t, para, &to)) return fail(pe, F_GLOBAL_CONNECT_CHECK);
+  if (!isInput(to)) return fail(SRV_CONN_DIRECTION, F_GLOBAL_CONNECT_CHECK);
+  if (feedingOf(t, para)) return fail(SRV_CONN_FED, F_GLOBAL_CONNECT_CHECK);
+  if (variable) {
+    const void* r = nullptr;
+    if (std::uint32_t re = readRec(t, variable, OK_GLOBAL_VAR, rec::global_var::kSize, &r))
+      return fail(re, F_GLOBAL_CONNECT_CHECK);
+    if (rec::global_var::dataType.get(r) != to.dataType) return fail(SRV_CONN_TYPES_DIFFER, F_GLOBAL_CONNECT_CHECK);
+  }
+  return 0;
 }
 
 uint64_t srv_ParaConnectSet(uint16_t t, uint64_t sink, uint64_t source, int32_t flags, void* record, void* opaque,

@@ -350,35 +350,37 @@ std::uint32_t ProjectFile::load(Store& store) {
   if (format < 1 || nextId < 1 || stored.empty()) return TMS_DB_DAMAGED;
   if (stored > current) return TMS_DB_NEWER_FORMAT;
 
-  std::size_t objectCount = 0, linkCount = 0;
-  e = eachRow(db_, "SELECT (SELECT count(*) FROM objects), (SELECT count(*) FROM links)",
-              [&](sqlite3_stmt* s) -> std::uint32_t {
-                objectCount = static_cast<std::size_t>(sqlite3_column_int64(s, 0));
-                linkCount = static_cast<std::size_t>(sqlite3_column_int64(s, 1));
-                return 0;
-              });
-  if (e) return e;
+  // Room for the rows: at most one object per id handed out, and no more rows
+  // than the file could hold (a damaged next id must not ask for more).
+  sqlite3_int64 pages = 0, pageSize = 0;
+  eachRow(db_, "PRAGMA page_count", [&](sqlite3_stmt* s) -> std::uint32_t {
+    pages = sqlite3_column_int64(s, 0);
+    return 0;
+  });
+  eachRow(db_, "PRAGMA page_size", [&](sqlite3_stmt* s) -> std::uint32_t {
+    pageSize = sqlite3_column_int64(s, 0);
+    return 0;
+  });
+  const std::size_t rowsAtMost = static_cast<std::size_t>(std::max<sqlite3_int64>(pages * pageSize / 24, 0));
+  const std::size_t objectCount = std::min<std::size_t>(static_cast<std::size_t>(nextId), rowsAtMost);
+  const std::size_t linkCount = objectCount;
   store.loadReserve(objectCount, linkCount);
 
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> owners;
   e = eachRow(db_, "SELECT id, kind, owner, record FROM objects", [&](sqlite3_stmt* s) -> std::uint32_t {
     const void* bytes = sqlite3_column_blob(s, 3);
     int size = sqlite3_column_bytes(s, 3);
     if (!isId(s, 0) || !isKind(s, 1) || !isId(s, 2) || sqlite3_column_type(s, 3) != SQLITE_BLOB || size < 2)
       return TMS_DB_DAMAGED;
+    // An owner may be gone (the store keeps the objects it owned), but an
+    // object never owns itself.
     std::uint64_t id = u64(s, 0), owner = u64(s, 2);
-    if (owner) owners.emplace_back(id, owner);
+    if (owner == id) return TMS_DB_DAMAGED;
     return store.loadObject(id, static_cast<std::uint16_t>(sqlite3_column_int(s, 1)), owner,
                             static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size))
                ? TMS_DB_DAMAGED
                : 0;
   });
   if (e) return e;
-  // An owner may be gone (the store keeps the objects it owned), but an
-  // object never owns itself.
-  for (auto [id, owner] : owners)
-    if (owner == id) return TMS_DB_DAMAGED;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>>().swap(owners);
 
   // Links: each parent's list rebuilt from its next pointers.
   struct LinkRow {

@@ -224,26 +224,32 @@ static TvResult textToValueFirst(int32_t mode, TvObjectId owner, const char* tex
 }
 
 TALVEX_API TvResult gl_EnumTextToValue(TvObjectId owner, const char* text, int32_t* value, TvTransaction t) {
+  const talvex::Serial serial;
   return textToValueFirst(TM_READ, owner, text, value, t);
 }
 TALVEX_API TvResult gld_EnumTextToValue(TvObjectId owner, const char* text, int32_t* value, TvTransaction t) {
+  const talvex::Serial serial;
   return textToValueFirst(TM_READ_LIGHT, owner, text, value, t);
 }
 
 TALVEX_API TvResult gl_EnumTextToValueV6_1(TvObjectId owner, int32_t elemKind, const char* typeName, const char* text,
                                            int32_t* value, TvTransaction t) {
+  const talvex::Serial serial;
   return textToValue(kTextToValueV61, TM_READ, false, owner, elemKind, typeName, 0, text, value, t);
 }
 TALVEX_API TvResult gld_EnumTextToValueV6_1(TvObjectId owner, int32_t elemKind, const char* typeName,
                                             const char* text, int32_t* value, TvTransaction t) {
+  const talvex::Serial serial;
   return textToValue(kTextToValueV61, TM_READ_LIGHT, false, owner, elemKind, typeName, 0, text, value, t);
 }
 TALVEX_API TvResult gl_EnumTextToValueV7_1(TvObjectId owner, int32_t elemKind, const char* typeName, int32_t extra,
                                            const char* text, int32_t* value, TvTransaction t) {
+  const talvex::Serial serial;
   return textToValue(kTextToValueV71, TM_READ, true, owner, elemKind, typeName, extra, text, value, t);
 }
 TALVEX_API TvResult gld_EnumTextToValueV7_1(TvObjectId owner, int32_t elemKind, const char* typeName, int32_t extra,
                                             const char* text, int32_t* value, TvTransaction t) {
+  const talvex::Serial serial;
   return textToValue(kTextToValueV71, TM_READ_LIGHT, true, owner, elemKind, typeName, extra, text, value, t);
 }
 
@@ -264,18 +270,22 @@ TALVEX_API TvResult gl_EnumValueToText(TvObjectId owner, int32_t value, char* te
 
 TALVEX_API TvResult gl_EnumValueToTextV6_1(TvObjectId owner, int32_t elemKind, const char* typeName,
                                            const char* iecValue, char* text, TvTransaction t) {
+  const talvex::Serial serial;
   return valueToTextIec(kValueToTextV61, TM_READ, false, owner, elemKind, typeName, 0, iecValue, text, t);
 }
 TALVEX_API TvResult gld_EnumValueToTextV6_1(TvObjectId owner, int32_t elemKind, const char* typeName,
                                             const char* iecValue, char* text, TvTransaction t) {
+  const talvex::Serial serial;
   return valueToTextIec(kValueToTextV61, TM_READ_LIGHT, false, owner, elemKind, typeName, 0, iecValue, text, t);
 }
 TALVEX_API TvResult gl_EnumValueToTextV7_1(TvObjectId owner, int32_t elemKind, const char* typeName, int32_t extra,
                                            const char* iecValue, char* text, TvTransaction t) {
+  const talvex::Serial serial;
   return valueToTextIec(kValueToTextV71, TM_READ, true, owner, elemKind, typeName, extra, iecValue, text, t);
 }
 TALVEX_API TvResult gld_EnumValueToTextV7_1(TvObjectId owner, int32_t elemKind, const char* typeName, int32_t extra,
                                             const char* iecValue, char* text, TvTransaction t) {
+  const talvex::Serial serial;
   return valueToTextIec(kValueToTextV71, TM_READ_LIGHT, true, owner, elemKind, typeName, extra, iecValue, text, t);
 }
 

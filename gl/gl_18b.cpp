@@ -348,15 +348,19 @@ TALVEX_API TvResult gl_EnumValueCreate(TvObjectId type, char* name, char* valueT
 }
 
 TALVEX_API TvResult gl_EnumTypeDisplayNameGet(TvObjectId type, char* text, TvTransaction t) {
+  const talvex::Serial serial;
   return displayGet(kDisplayNameGet, OK_ENUM_TYPE, type, text, t);
 }
 TALVEX_API TvResult gl_EnumTypeDisplayNameSet(TvObjectId type, const char* text, TvTransaction t) {
+  const talvex::Serial serial;
   return displaySet(kDisplayNameSet, OK_ENUM_TYPE, type, text, t);
 }
 TALVEX_API TvResult gl_EnumTypeDisplayValueGet(TvObjectId value, char* text, TvTransaction t) {
+  const talvex::Serial serial;
   return displayGet(kDisplayValueGet, OK_ENUM_VALUE, value, text, t);
 }
 TALVEX_API TvResult gl_EnumTypeDisplayValueSet(TvObjectId value, const char* text, TvTransaction t) {
+  const talvex::Serial serial;
   return displaySet(kDisplayValueSet, OK_ENUM_VALUE, value, text, t);
 }
 
@@ -399,11 +403,13 @@ TALVEX_API TvResult gl_EnumTypeValueSet(TvObjectId value, char* valueText, TvTra
 }
 
 TALVEX_API TvResult gl_EnumTypesGet(int32_t mode, TvObjectId object, TvObjectId* type, char* name, TvTransaction t) {
+  const talvex::Serial serial;
   return strategiesOrTypes(kEnumTypesGet, mode, object, type, name, t, false);
 }
 
 TALVEX_API TvResult gl_ControlStrategiesGet(int32_t mode, TvObjectId object, TvObjectId* type, char* name,
                                             TvTransaction t) {
+  const talvex::Serial serial;
   return strategiesOrTypes(kControlStrategiesGet, mode, object, type, name, t, true);
 }
 

@@ -103,12 +103,14 @@ extern "C" {
 
 TALVEX_API TvResult gl_GlobalDeclCreate(const char* projectPath, TvObjectId* pool, TvObjectId* second,
                                         TvObjectId* third, TvTransaction t) {
+  const talvex::Serial serial;
   TvObjectId fourth = 0;  // not handed out in this generation
   return globalDeclCreate(kGlobalDeclCreate, projectPath, pool, second, third, &fourth, t);
 }
 
 TALVEX_API TvResult gl_GlobalDeclCreateV6_1_2(const char* projectPath, TvObjectId* pool, TvObjectId* second,
                                               TvObjectId* third, TvObjectId* fourth, TvTransaction t) {
+  const talvex::Serial serial;
   return globalDeclCreate(kGlobalDeclCreateV612, projectPath, pool, second, third, fourth, t);
 }
 

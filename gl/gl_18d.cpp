@@ -248,10 +248,12 @@ TALVEX_API TvResult gl_EnumTypeGetV6_1(TvObjectId object, char* typeName, int32_
 }
 
 TALVEX_API TvResult gl_EnumTypeGetV6_2(TvObjectId object, char* typeName, int32_t* found, TvTransaction t) {
+  const talvex::Serial serial;
   return enumTypeGetV62(object, typeName, found, t, TM_READ);
 }
 
 TALVEX_API TvResult gld_EnumTypeGetV6_2(TvObjectId object, char* typeName, int32_t* found, TvTransaction t) {
+  const talvex::Serial serial;
   return enumTypeGetV62(object, typeName, found, t, TM_READ_LIGHT);
 }
 

@@ -156,10 +156,12 @@ TALVEX_API TvResult gl_DataTypesGet(int32_t mode, TvObjectId cpu, OutDataType* o
 }
 
 TALVEX_API TvResult gl_ParaTypesGet(int32_t mode, OutParaType* out, TvTransaction t) {
+  const talvex::Serial serial;
   return paraTypesGet(mode, out, t, TM_READ);
 }
 
 TALVEX_API TvResult gld_ParaTypesGet(int32_t mode, OutParaType* out, TvTransaction t) {
+  const talvex::Serial serial;
   return paraTypesGet(mode, out, t, TM_READ_LIGHT);
 }
 
@@ -218,6 +220,7 @@ TALVEX_API TvResult gl_EmDataTypeOrStringGet(OutEmDataType* record, TvTransactio
 }
 
 TALVEX_API TvResult gl_IsDataTypeCastable(uint32_t source, uint32_t target, int32_t* castableOut) {
+  const talvex::Serial serial;
   if (castableOut) *castableOut = castable(source, target) ? 1 : 0;
   return RES_OK;
 }

@@ -7,6 +7,12 @@
 #include "export.h"
 #include "gl_records.h"
 
+/* Threads: the library keeps process-wide state and serves one caller at a
+   time. Every exported function holds one process-wide lock while it runs, so
+   a call from a second thread waits until the running call returns. The lock
+   is re-entrant: a callback (gl_DoTransaction and the like) may call back into
+   the library on its own thread. */
+
 /* Result words: the error id (0 success) and its class (0 success or an
    information, 0x10000 a server-side refusal, ...). */
 TALVEX_EXTERN_C TALVEX_API int gl_ErrorIdGet(TvResult result);

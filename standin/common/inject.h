@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -19,8 +20,21 @@ class FailureInjector {
     armed_[fn] = Shot{nth, errorId};
   }
   void clear() { armed_.clear(); }
+  // While counting, every call of every function is counted by name.
+  void count(bool on) {
+    counting_ = on;
+    counts_.clear();
+  }
+  // "name count" lines, by name.
+  const std::string& counts() {
+    std::map<std::string, std::uint64_t> sorted(counts_.begin(), counts_.end());
+    countText_.clear();
+    for (const auto& [name, n] : sorted) countText_ += name + " " + std::to_string(n) + "\n";
+    return countText_;
+  }
   // Counts a call of fn; answers the error id to fail with, or 0.
   std::uint32_t hit(const char* fn) {
+    if (counting_) ++counts_[fn];
     if (armed_.empty()) return 0;
     auto it = armed_.find(fn);
     if (it == armed_.end()) return 0;
@@ -36,6 +50,9 @@ class FailureInjector {
     std::uint32_t errorId;
   };
   std::unordered_map<std::string, Shot> armed_;
+  bool counting_ = false;
+  std::unordered_map<std::string, std::uint64_t> counts_;
+  std::string countText_;
 };
 
 }  // namespace talvex::standin

@@ -228,7 +228,7 @@ uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t
   bt::graphicType.set(r, 1);
   bt::renameAllowed.set(r, 1);
   std::uint8_t stamp[6];
-  tms_TimeStampGet(stamp);
+  if (std::uint32_t e = eid(tms_TimeStampGet(stamp))) return fail(e, F_TYPE_CREATE);
   bt::stamp.set(r, stamp);
   if (std::uint32_t e = n.commit()) return fail(e, F_TYPE_CREATE);
   *blockType = id;

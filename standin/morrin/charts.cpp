@@ -298,7 +298,7 @@ std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t c
     jb::propertyId.set(b, *property);
     jb::interfaceId.set(b, interface);
     std::uint8_t stamp[6];
-    tms_TimeStampGet(stamp);
+    if (std::uint32_t e = eid(tms_TimeStampGet(stamp))) return e;
     jb::stamp.set(b, stamp);
     if (parentBody) {
       jb::posX.set(b, posX);

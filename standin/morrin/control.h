@@ -8,6 +8,9 @@ extern "C" {
 // (srv_MemoryAllocate answers null instead).
 void morrin_ctl_FailCall(const char* function, int nth, std::uint32_t errorId);
 void morrin_ctl_Reset(void);
+// Counting of srv_ calls, as quassel_ctl_CallCounting and _CallCounts.
+void morrin_ctl_CallCounting(int on);
+const char* morrin_ctl_CallCounts(void);
 // Blocks handed out by srv_MemoryAllocate and not yet freed, and the number of
 // allocations made so far.
 std::uint64_t morrin_ctl_LiveBlocks(void);

@@ -211,7 +211,8 @@ bool targetFits(std::uint16_t t, std::uint64_t target, std::uint64_t cpu) {
 
 std::uint32_t relink(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t parent) {
   std::uint64_t old = 0;
-  if (eid(tms_PcLinkParentGet(t, link, child, &old)) == 0)
+  if (std::uint32_t e = parentGet(t, link, child, &old)) return e;
+  if (old)
     if (std::uint32_t e = eid(tms_PcLinkDelete(t, link, child, &old))) return e;
   if (!parent) return 0;
   return eid(tms_PcLinkInsert(t, link, child, 0, parent, 0));

@@ -143,7 +143,9 @@ std::uint64_t blockNamed(std::uint16_t t, std::uint64_t body, const std::string&
   else
     found = first;
 #ifndef NDEBUG
-  if (std::uint64_t walked = blockNamedByWalk(t, body, name); walked != found) {
+  // The check walk's own failed reads (an injected fault) decide nothing.
+  FailureScope checkScope;
+  if (std::uint64_t walked = blockNamedByWalk(t, body, name); !checkScope.failure() && walked != found) {
     std::fprintf(stderr, "block index: %s in %llu gives %llu, the walk %llu\n", name.c_str(),
                  static_cast<unsigned long long>(body), static_cast<unsigned long long>(found),
                  static_cast<unsigned long long>(walked));

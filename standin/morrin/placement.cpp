@@ -170,12 +170,21 @@ uint64_t srv_PlacementRecount(uint16_t t, uint64_t body) {
   MORRIN_INJECT("srv_PlacementRecount", F_RECOUNT);
   if (kindOf(body) != OK_JIX_BODY) return answer(RES_NOT_CHART, F_RECOUNT);
   std::uint32_t unplaced = 0, virtuals = 0;
-  if (!countByIndex(t, body, &unplaced, &virtuals)) countByWalk(t, body, &unplaced, &virtuals);
+  bool byIndex = false;
+  {
+    // A read that fails while counting fails the recount: no count from a
+    // cut walk is stored.
+    FailureScope counting;
+    byIndex = countByIndex(t, body, &unplaced, &virtuals);
+    if (!byIndex) countByWalk(t, body, &unplaced, &virtuals);
+    if (counting.failure()) return answer(counting.failure(), F_RECOUNT, 2);
+  }
 #ifndef NDEBUG
-  else {
+  if (byIndex) {
     std::uint32_t walkedUnplaced = 0, walkedVirtuals = 0;
+    FailureScope checkScope;  // the check walk's own failed reads decide nothing
     countByWalk(t, body, &walkedUnplaced, &walkedVirtuals);
-    if (walkedUnplaced != unplaced || walkedVirtuals != virtuals) {
+    if (!checkScope.failure() && (walkedUnplaced != unplaced || walkedVirtuals != virtuals)) {
       std::fprintf(stderr, "placement index: %llu counts %u/%u, the walk %u/%u\n",
                    static_cast<unsigned long long>(body), unplaced, virtuals, walkedUnplaced, walkedVirtuals);
       std::abort();

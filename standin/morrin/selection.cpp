@@ -137,10 +137,18 @@ std::vector<SelectionEntry> selectionEntries(std::uint16_t t) {
   std::vector<SelectionEntry> out;
   std::uint8_t cursor[8] = {};
   std::uint64_t id = 0;
-  for (std::int32_t mode = MODE_FIRST; eid(tms_ObjectsGet(t, mode, 0, OK_SELECTION_ENTRY, cursor, &id)) == 0;
-       mode = MODE_NEXT) {
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint32_t walked = eid(tms_ObjectsGet(t, mode, 0, OK_SELECTION_ENTRY, cursor, &id));
+    if (walked == RES_NO_ITEM) break;
+    if (walked) {  // a failed step: the selection read is cut
+      noteFailure(walked);
+      break;
+    }
     const void* r = nullptr;
-    if (eid(tms_ObjectRead(t, id, &r))) continue;
+    if (std::uint32_t e = eid(tms_ObjectRead(t, id, &r))) {
+      if (!isNone(e)) noteFailure(e);
+      continue;
+    }
     SelectionEntry e{id, kObject.get(r), kOrdinal.get(r), kCopy.get(r)};
     if (kindOf(e.object) == OK_NONE) continue;  // gone with an earlier change
     out.push_back(e);
@@ -159,9 +167,12 @@ std::uint32_t selectionClear(std::uint16_t t) {
   std::vector<std::uint64_t> ids;
   std::uint8_t cursor[8] = {};
   std::uint64_t id = 0;
-  for (std::int32_t mode = MODE_FIRST; eid(tms_ObjectsGet(t, mode, 0, OK_SELECTION_ENTRY, cursor, &id)) == 0;
-       mode = MODE_NEXT)
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint32_t walked = eid(tms_ObjectsGet(t, mode, 0, OK_SELECTION_ENTRY, cursor, &id));
+    if (walked == RES_NO_ITEM) break;
+    if (walked) return walked;
     ids.push_back(id);
+  }
   for (std::uint64_t e : ids)
     if (std::uint32_t err = eid(tms_ObjectDelete(t, e))) return err;
   return 0;

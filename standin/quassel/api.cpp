@@ -22,12 +22,13 @@ using talvex::quassel::store;
 using talvex::quassel::FieldIndexSpec;
 using talvex::quassel::Store;
 
-namespace {
-
-talvex::standin::FailureInjector& injector() {
+talvex::standin::FailureInjector& talvex::quassel::injector() {
   static talvex::standin::FailureInjector i;
   return i;
 }
+using talvex::quassel::injector;
+
+namespace {
 
 // Function ids of the store's own result words.
 enum : std::int32_t {
@@ -212,6 +213,9 @@ void quassel_ctl_Reset(void) {
   quassel_ctl_FailFileWrite(0);
   quassel_ctl_FailFileSync(0);
 }
+void quassel_ctl_CallCounting(int on) { injector().count(on != 0); }
+const char* quassel_ctl_CallCounts(void) { return injector().counts().c_str(); }
+std::uint64_t quassel_ctl_OpenTransactions(void) { return store().openCount(); }
 std::uint64_t quassel_ctl_NextId(void) { return store().nextId(); }
 std::uint64_t quassel_ctl_ObjectCount(void) { return store().objectCount(); }
 std::uint64_t quassel_ctl_JournalSize(void) { return store().journalSize(); }

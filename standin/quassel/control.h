@@ -8,6 +8,12 @@ extern "C" {
 // The nth call (1 = the next) of the named tms_/rms_/dots_ function fails with errorId.
 void quassel_ctl_FailCall(const char* function, int nth, std::uint32_t errorId);
 void quassel_ctl_Reset(void);  // disarms every injected failure
+// Counting of calls: on (non-zero) starts counting every tms_/rms_/dots_ call
+// by name from zero, off stops; the counts as "name count" lines by name.
+void quassel_ctl_CallCounting(int on);
+const char* quassel_ctl_CallCounts(void);
+// Number of open transactions (nested ones included).
+std::uint64_t quassel_ctl_OpenTransactions(void);
 // Number of live objects and of open journal entries.
 std::uint64_t quassel_ctl_ObjectCount(void);
 std::uint64_t quassel_ctl_JournalSize(void);

@@ -15,7 +15,15 @@
 #include <variant>
 #include <vector>
 
+namespace talvex::standin {
+class FailureInjector;
+}
+
 namespace talvex::quassel {
+
+// The store's failure injection (control.h), asked by every store function.
+talvex::standin::FailureInjector& injector();
+
 
 struct PairKey {
   std::uint64_t a;
@@ -196,6 +204,7 @@ class Store {
   std::uint32_t checkRead(std::uint16_t t) const;
   std::uint32_t checkWrite(std::uint16_t t) const;
   const Transaction* transaction(std::uint16_t t) const;
+  std::size_t openCount() const { return opened_.size(); }
   // Notes a failed read in t (kOuterNone: the newest open transaction); the
   // first note stays and makes the commit abort.
   std::uint32_t noteFailure(std::uint16_t t, std::uint32_t errorId);

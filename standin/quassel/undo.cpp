@@ -13,6 +13,7 @@
 #include <talvex/results.h>
 
 #include "store.h"
+#include "../common/inject.h"
 
 namespace talvex::quassel {
 
@@ -240,6 +241,7 @@ uint64_t tms_ChangedObjectsGet(uint16_t t, int32_t scope, uint64_t* ids, uint32_
 }
 
 uint64_t tms_ObjectUndoRedo(uint16_t t, int32_t operation, uint32_t steps, uint32_t* done) {
+  if (std::uint32_t injected = talvex::quassel::injector().hit("tms_ObjectUndoRedo")) return answer(injected, F_UNDO);
   if (done) *done = 0;
   if (std::uint32_t e = checkCall(t, operation)) return answer(e, F_UNDO);
   return answer(talvex::quassel::store().undoRedo(operation == TMS_REDO, steps, done), F_UNDO);

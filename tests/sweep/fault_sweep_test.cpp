@@ -1,0 +1,481 @@
+// Fault-injection sweep over a scripted editing session.
+//
+// The session is a table of steps, each a short sequence of export calls. A
+// clean run counts, for every step, the calls of each store and server
+// function. Then, for every step, every function it reached and a spread of
+// its call indices, a child process fails that one call and checks:
+//   - the step reports a failure (error class not 0) or exactly the clean
+//     result (word and outputs) with the clean store after it;
+//   - after a failure the store dump equals the one before the step;
+//   - no transaction stays open, and the rest of the session runs on without
+//     a crash and without leaving a transaction open.
+// New editing behaviour is held to this by adding steps to the table.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <morrin.h>
+#include <morrin/block_edit.h>
+#include <quassel.h>
+#include <talvex/talvex.h>
+
+#include "morrin/control.h"
+#include "quassel/control.h"
+#include "support/charts.h"
+
+namespace {
+
+constexpr std::uint16_t kOwn = TV_OWN_TRANSACTION;
+constexpr std::uint32_t kInjected = 0x600F1;  // a store failure of class 0x60000
+
+std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
+bool isFailure(std::uint64_t r) { return (idOf(r) & 0xFFFF0000u) != 0; }
+
+// What a step answers: the result word of its first failing call (or of its
+// last call) and a text of what it read back.
+struct Outcome {
+  std::uint64_t word = 0;
+  std::string out;
+};
+
+struct Session {
+  std::uint64_t project = 0, cpu = 0, type = 0, c1 = 0, c2 = 0, b1 = 0, b2 = 0, folder = 0, element = 0;
+};
+
+// Runs calls in order; the first failing one ends the step.
+class Steps {
+ public:
+  bool go(std::uint64_t r) {
+    o.word = r;
+    return !isFailure(r);
+  }
+  Outcome o;
+};
+
+std::uint64_t paraOf(std::uint64_t block, const char* name, std::uint64_t* para) {
+  *para = 0;
+  TvObjectId found = 0;
+  std::uint64_t r = gl_ParaIdGet(block, name, &found, kOwn);
+  if (!isFailure(r)) *para = found;
+  return r;
+}
+
+std::uint64_t createBlock(std::uint64_t chart, std::uint64_t type, const char* name, std::uint16_t x, std::uint64_t* block) {
+  JixBlockCreateInput in;
+  std::memset(&in, 0, sizeof in);
+  std::memcpy(in.name, name, std::strlen(name));
+  in.posX = x;
+  in.posY = 4;
+  JixBlockCreateResult out;
+  std::memset(&out, 0, sizeof out);
+  std::uint64_t r = jix_BlockCreate(chart, type, &in, 0, 0, 0, 0, &out, kOwn);
+  *block = out.block;
+  return r;
+}
+
+std::uint64_t createChart(std::uint64_t cpu, std::uint64_t parent, const char* name, std::uint64_t* chart) {
+  ChartCreateInput in;
+  std::memset(&in, 0, sizeof in);
+  std::strncpy(in.name, name, sizeof in.name - 1);
+  in.kind = 1;
+  TvObjectId c = 0;
+  std::uint64_t r = gl_ChartCreate(cpu, parent, &in, &c, kOwn);
+  *chart = c;
+  return r;
+}
+
+// The chart names of a CPU as the chart reader lists them.
+Outcome listCharts(std::uint64_t cpu) {
+  Outcome o;
+  OutChart rec{};
+  TvObjectId chart = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t r = gl_ChartsGet(mode, cpu, rec, chart, kOwn);
+    o.word = r;
+    std::uint32_t e = idOf(r);
+    if (isFailure(r) || (e != 0 && e != RES_LAST_CHART)) break;
+    o.out += std::string(rec.name) + ";";
+    if (e == RES_LAST_CHART) break;
+  }
+  return o;
+}
+
+Outcome listBlocks(std::uint64_t chart) {
+  Outcome o;
+  TvObjectId object = 0, typeLink = 0, runGroup = 0;
+  OutBlock out{};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t r = jix_BlocksGet(mode, chart, 0, 0, &object, &runGroup, &typeLink, &out, kOwn);
+    o.word = r;
+    std::uint32_t e = idOf(r);
+    if (isFailure(r) || (e != 0 && e != RES_LAST_ITEM)) break;
+    o.out += std::to_string(object) + ";";
+    if (e == RES_LAST_ITEM) break;
+  }
+  return o;
+}
+
+struct Step {
+  const char* name;
+  std::function<Outcome(Session&)> run;
+};
+
+// The editing session. Later behaviour adds its steps here.
+std::vector<Step> session() {
+  return {
+      {"project create", [](Session&) { return Outcome{gl_ProjectCreate(0, "SweepP", 0, kOwn), ""}; }},
+      {"project found",
+       [](Session& s) {
+         TvObjectId p = 0;
+         Outcome o{gl_ProjectIdGet("SweepP", p, kOwn), ""};
+         s.project = p;
+         return o;
+       }},
+      {"cpu create",
+       [](Session& s) {
+         CpuCreateInfo info{0, 0};
+         TvObjectId cpu = 0;
+         Outcome o{gl_CpuCreate(s.project, 0, "CPU1", &info, &cpu, kOwn), ""};
+         s.cpu = cpu;
+         return o;
+       }},
+      {"chart create", [](Session& s) { return Outcome{createChart(s.cpu, 0, "C1", &s.c1), ""}; }},
+      {"second chart create", [](Session& s) { return Outcome{createChart(s.cpu, 0, "C2", &s.c2), ""}; }},
+      {"nested chart create",
+       [](Session& s) {
+         std::uint64_t nested = 0;
+         return Outcome{createChart(s.cpu, s.c1, "N1", &nested), ""};
+       }},
+      {"block create", [](Session& s) { return Outcome{createBlock(s.c1, s.type, "B1", 10, &s.b1), ""}; }},
+      {"second block create", [](Session& s) { return Outcome{createBlock(s.c1, s.type, "B2", 20, &s.b2), ""}; }},
+      {"block create with a taken name",
+       [](Session& s) {
+         std::uint64_t b = 0;
+         return Outcome{createBlock(s.c1, s.type, "B1", 30, &b), ""};
+       }},
+      {"connect",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t out = 0, in = 0;
+         if (st.go(paraOf(s.b1, "OUT", &out)) && st.go(paraOf(s.b2, "IN", &in))) {
+           InParaConnect request{};
+           request.kind = 1;
+           TvObjectId connection = 0;
+           st.go(jix_ParaConnectSet(in, out, &request, nullptr, &connection, kOwn));
+         }
+         return st.o;
+       }},
+      {"pin value set",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t in = 0;
+         if (st.go(paraOf(s.b1, "IN", &in))) {
+           char value[257] = "1";
+           InParaValue request{0, 1, value};
+           if (st.go(jix_ParaValueSet(in, 0, &request, kOwn))) st.o.out = value;
+         }
+         return st.o;
+       }},
+      {"block rename", [](Session& s) { return Outcome{jix_BlockRename(s.b1, "B1X", kOwn), ""}; }},
+      {"chart rename", [](Session& s) { return Outcome{gl_ChartRename(s.c2, "C2X", kOwn), ""}; }},
+      {"cpu rename", [](Session& s) { return Outcome{gl_CpuRename(s.cpu, "CPU2", kOwn), ""}; }},
+      {"charts listed", [](Session& s) { return listCharts(s.cpu); }},
+      {"blocks listed", [](Session& s) { return listBlocks(s.c1); }},
+      {"connections listed",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t out = 0;
+         if (st.go(paraOf(s.b1, "OUT", &out))) {
+           TvObjectId partnerObject = 0, partner = 0;
+           OutConnection rec{};
+           if (st.go(jix_ConnectsGet(MODE_FIRST, out, &partnerObject, &partner, &rec, kOwn)))
+             st.o.out = std::to_string(partnerObject) + "/" + std::to_string(partner);
+         }
+         return st.o;
+       }},
+      {"select", [](Session& s) { return Outcome{gl_ObjectSelect(1, s.b1, kOwn), ""}; }},
+      {"select more", [](Session& s) { return Outcome{gl_ObjectSelect(0, s.b2, kOwn), ""}; }},
+      {"copy",
+       [](Session& s) {
+         intptr_t messages = 0;
+         Outcome o{jix_BlocksCopy(s.c1, s.c2, &messages, kOwn), ""};
+         if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+         return o;
+       }},
+      {"copies listed", [](Session& s) { return listBlocks(s.c2); }},
+      {"block move",
+       [](Session& s) {
+         JixPosition at{40, 8, 0};
+         return Outcome{jix_BlockMoveAndPosSet(s.b2, s.c2, &at, kOwn), ""};
+       }},
+      {"folder create", [](Session& s) { return Outcome{gl_HierCreate(s.project, "Area", s.project, 0, kOwn), ""}; }},
+      {"folder found",
+       [](Session& s) {
+         OutObject child{};
+         HierCursor cursor{};
+         TvObjectId folder = 0;
+         Outcome o{gl_HiersGet(MODE_FIRST, s.project, 4, &cursor, &folder, &child, kOwn), ""};
+         s.folder = folder;
+         return o;
+       }},
+      {"folder element create",
+       [](Session& s) {
+         OutHierElement e{};
+         std::strcpy(e.name, "Valve");
+         TvObjectId element = 0;
+         Outcome o{gl_HierElementCreate(s.folder, &e, &element, kOwn), ""};
+         s.element = element;
+         return o;
+       }},
+      {"folder element rename", [](Session& s) { return Outcome{gl_HierElementRename(s.element, "Pump", kOwn), ""}; }},
+      {"chart in folder create",
+       [](Session& s) {
+         std::uint64_t chart = 0;
+         return Outcome{createChart(s.cpu, s.folder, "F1", &chart), ""};
+       }},
+      {"select again", [](Session& s) { return Outcome{gl_ObjectSelect(1, s.b1, kOwn), ""}; }},
+      {"blocks delete",
+       [](Session& s) {
+         BlocksDeleteOptions options{0, 0};
+         std::int32_t state = 0;
+         return Outcome{jix_BlocksDelete(&options, s.c1, &state, kOwn), ""};
+       }},
+      {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
+      {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
+      {"undo",
+       [](Session&) {
+         std::uint32_t done = 0;
+         Outcome o{gl_UndoRedo(TMS_UNDO, 2, &done), ""};
+         o.out = std::to_string(done);
+         return o;
+       }},
+      {"redo",
+       [](Session&) {
+         std::uint32_t done = 0;
+         Outcome o{gl_UndoRedo(TMS_REDO, 1, &done), ""};
+         o.out = std::to_string(done);
+         return o;
+       }},
+      {"charts listed again", [](Session& s) { return listCharts(s.cpu); }},
+  };
+}
+
+// Faults that are still mishandled, by step and platform function: each is
+// an open defect (a success reported after a failed read) to be mended and
+// then taken out of this table. Any other mishandled fault fails the sweep.
+struct Known {
+  const char* step;
+  const char* function;
+};
+const Known kOpen[] = {
+    {"copy", "tms_ObjectsGet"},
+    {"block move", "tms_ObjectsGet"},
+    {"block move", "tms_PcLinkParentGet"},
+    {"folder element create", "dots_RepresentativeIdGet2"},
+    {"blocks delete", "tms_ObjectsGet"},
+    {"blocks delete", "tms_PcLinkParentGet"},
+    {"folder delete", "tms_InverseLinkGet"},
+};
+bool known(const std::string& step, const std::string& function) {
+  for (const Known& k : kOpen)
+    if (step == k.step && function == k.function) return true;
+  return false;
+}
+
+// "name count" lines into a map.
+std::map<std::string, int> counts(const char* text) {
+  std::map<std::string, int> m;
+  std::istringstream in(text);
+  std::string name;
+  int n = 0;
+  while (in >> name >> n) m[name] = n;
+  return m;
+}
+
+// The call indices tried for a function called n times in a step: all of
+// them when few, else the first ones, the last ones and a spread between.
+std::vector<int> indices(int n) {
+  std::vector<int> out;
+  if (n <= 6) {
+    for (int i = 1; i <= n; ++i) out.push_back(i);
+    return out;
+  }
+  for (int i : {1, 2, n / 3, n / 2, (2 * n) / 3, n - 1, n}) {
+    if (out.empty() || out.back() < i) out.push_back(i);
+  }
+  return out;
+}
+
+void injectOne(const std::string& function, int nth) {
+  if (function.rfind("srv_", 0) == 0) morrin_ctl_FailCall(function.c_str(), nth, kInjected);
+  else quassel_ctl_FailCall(function.c_str(), nth, kInjected);
+}
+
+struct Clean {
+  Outcome outcome;
+  std::string after;
+  std::map<std::string, int> calls;
+};
+
+// Child verdicts.
+enum : int {
+  kPass = 0,
+  kSuccessDiffers = 10,  // success reported with another result or store than the clean run
+  kChangedOnFailure,     // failure reported but the store changed
+  kLeftOpen,             // a transaction stayed open after the step
+  kSessionBroke,         // a later step left a transaction open
+};
+
+int child(std::vector<Step>& steps, Session s, std::size_t at, const Clean& clean, const std::string& before,
+          const std::string& function, int nth) {
+  injectOne(function, nth);
+  Outcome o = steps[at].run(s);
+  quassel_ctl_Reset();
+  morrin_ctl_Reset();
+  if (quassel_ctl_OpenTransactions() != 0) return kLeftOpen;
+  std::string after = quassel_ctl_Dump();
+  if (isFailure(o.word)) {
+    if (after != before) return kChangedOnFailure;
+  } else if (o.word != clean.outcome.word || o.out != clean.outcome.out || after != clean.after) {
+    return kSuccessDiffers;
+  }
+  for (std::size_t i = at + 1; i < steps.size(); ++i) {
+    steps[i].run(s);
+    if (quassel_ctl_OpenTransactions() != 0) return kSessionBroke;
+  }
+  return kPass;
+}
+
+const char* verdictText(int v) {
+  switch (v) {
+    case kSuccessDiffers: return "success reported with another result or store than the clean run";
+    case kChangedOnFailure: return "failure reported but the store changed";
+    case kLeftOpen: return "a transaction stayed open";
+    case kSessionBroke: return "a later step left a transaction open";
+    default: return "the child crashed";
+  }
+}
+
+// Runs fn in a child process and answers what it wrote to the pipe and its
+// wait status.
+template <typename Fn>
+std::pair<std::string, int> inChild(Fn fn) {
+  int fds[2];
+  if (pipe(fds) != 0) return {"", -1};
+  pid_t pid = fork();
+  if (pid < 0) return {"", -1};
+  if (pid == 0) {
+    close(fds[0]);
+    std::string text;
+    int code = fn(&text);
+    std::size_t off = 0;
+    while (off < text.size()) {
+      ssize_t n = write(fds[1], text.data() + off, text.size() - off);
+      if (n <= 0) break;
+      off += static_cast<std::size_t>(n);
+    }
+    close(fds[1]);
+    _exit(code);
+  }
+  close(fds[1]);
+  std::string text;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {text, status};
+}
+
+// The clean run of a step in a child: its counts, then a separator line, its
+// result word, its outputs and the store after it.
+Clean cleanRun(const Step& step, const Session& s) {
+  auto [text, status] = inChild([&](std::string* out) {
+    Session copy = s;
+    quassel_ctl_CallCounting(1);
+    morrin_ctl_CallCounting(1);
+    Outcome o = step.run(copy);
+    *out = std::string(quassel_ctl_CallCounts()) + morrin_ctl_CallCounts();
+    *out += "--\n" + std::to_string(o.word) + "\n" + o.out + "\n" + quassel_ctl_Dump();
+    return 0;
+  });
+  Clean c;
+  EXPECT_EQ(status, 0) << step.name << ": the clean run did not end normally";
+  std::size_t sep = text.find("--\n");
+  if (sep == std::string::npos) return c;
+  c.calls = counts(text.substr(0, sep).c_str());
+  std::size_t w = sep + 3, wEnd = text.find('\n', w);
+  c.outcome.word = std::stoull(text.substr(w, wEnd - w));
+  std::size_t oEnd = text.find('\n', wEnd + 1);
+  c.outcome.out = text.substr(wEnd + 1, oEnd - wEnd - 1);
+  c.after = text.substr(oEnd + 1);
+  return c;
+}
+
+TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
+  quassel_ctl_Reset();
+  morrin_ctl_Reset();
+  std::vector<Step> steps = session();
+  Session s;
+  std::map<std::string, int> reached;  // function -> number of faults tried
+  std::vector<std::string> problems;
+  int tried = 0, openSeen = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    // The block type comes from the server: no export makes one.
+    if (i == 3) s.type = tvtest::makeBlockType(s.cpu, "T", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+    Clean clean = cleanRun(steps[i], s);
+    ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";
+    std::string before = quassel_ctl_Dump();
+    for (const auto& [function, n] : clean.calls) {
+      for (int nth : indices(n)) {
+        // TALVEX_SWEEP_ONE="step|function|nth" runs that one fault in this
+        // process, where a sanitizer report shows.
+        if (const char* one = std::getenv("TALVEX_SWEEP_ONE")) {
+          if (std::string(one) != std::string(steps[i].name) + "|" + function + "|" + std::to_string(nth)) continue;
+          std::vector<Step> mine = session();
+          std::printf("verdict %d\n", child(mine, s, i, clean, before, function, nth));
+          continue;
+        }
+        ++tried;
+        ++reached[function];
+        auto [text, status] = inChild([&](std::string*) {
+          std::vector<Step> mine = session();
+          return child(mine, s, i, clean, before, function, nth);
+        });
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != kPass) {
+          int v = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+          if (v == kSuccessDiffers && known(steps[i].name, function)) {
+            ++openSeen;
+            continue;
+          }
+          problems.push_back(std::string(steps[i].name) + ": " + function + " call " + std::to_string(nth) + " of " +
+                             std::to_string(n) + ": " + verdictText(v));
+        }
+      }
+    }
+    // The parent goes on with the clean step; it must come out as the
+    // clean run did.
+    Outcome o = steps[i].run(s);
+    EXPECT_EQ(o.word, clean.outcome.word) << steps[i].name;
+    EXPECT_EQ(quassel_ctl_Dump(), clean.after) << steps[i].name << ": the session is not repeatable";
+  }
+  std::string list;
+  for (const std::string& p : problems) list += p + "\n";
+  EXPECT_TRUE(problems.empty()) << problems.size() << " of " << tried << " injected failures mishandled:\n" << list;
+  EXPECT_GT(reached.size(), 20u) << "the session reaches too few platform functions";
+  std::printf("fault sweep: %d injections over %zu platform functions, %zu steps; %d in the open table\n", tried,
+              reached.size(), steps.size(), openSeen);
+}
+
+}  // namespace

@@ -155,7 +155,10 @@ std::uint32_t deleteChartTree(std::uint16_t t, std::uint64_t chart) {
     if (std::uint32_t e = deleteChartTree(t, sub)) return e;
   std::uint64_t body = bodyOf(t, chart);
   std::uint64_t property = 0;
-  tms_InverseLinkGet(t, ILK_PROPERTY, chart, &property);
+  if (std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_PROPERTY, chart, &property))) {
+    if (!isNone(e)) return e;
+    property = 0;
+  }
   if (body) {
     const void* b = nullptr;
     std::uint64_t interface = 0;

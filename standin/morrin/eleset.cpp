@@ -77,7 +77,10 @@ bool isVirtual(std::uint16_t t, std::uint64_t id) {
 std::uint64_t projectOf(std::uint16_t t, std::uint64_t id) {
   if (kindOf(id) == OK_PROJECT) return id;
   std::uint64_t p = 0;
-  if (eid(dots_RepresentativeIdGet2(t, id, TMS_REPRESENTATIVE_PROJECT, &p))) return 0;
+  if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, id, TMS_REPRESENTATIVE_PROJECT, &p))) {
+    if (!isNone(e)) noteFailure(e);  // a failed read is no "no project"
+    return 0;
+  }
   return p;
 }
 

@@ -281,10 +281,8 @@ const Known kOpen[] = {
     {"copy", "tms_ObjectsGet"},
     {"block move", "tms_ObjectsGet"},
     {"block move", "tms_PcLinkParentGet"},
-    {"folder element create", "dots_RepresentativeIdGet2"},
     {"blocks delete", "tms_ObjectsGet"},
     {"blocks delete", "tms_PcLinkParentGet"},
-    {"folder delete", "tms_InverseLinkGet"},
 };
 bool known(const std::string& step, const std::string& function) {
   for (const Known& k : kOpen)

@@ -13,6 +13,31 @@ typedef struct GlConnect {
   char globalVar[49]; /* +0 */
 } GlConnect;
 
+/* The sinks a parameter or global variable feeds, one per call (MODE_FIRST,
+   then MODE_NEXT): RES_OK, RES_LAST_PARA with the last, then RES_NO_PARA. The
+   two forms keep walks of their own. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ConnectionSinksGet(int32_t mode, TvObjectId source, TvObjectId* sink,
+                                                          TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ConnectionSinksGetV7_1(int32_t mode, TvObjectId source, TvObjectId* sink,
+                                                              TvTransaction t);
+/* The blocks that feed a block's (or SFC chart's) inputs, one per call, each
+   with the number of its connections and the runtime group it runs in within
+   the task (task 0: any); inputs fed from global variables count under source
+   block 0. RES_LAST_ITEM_BLOCK with the last, then RES_NO_BLOCK. The gl_ and
+   gld_ forms share one walk. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockSourcesGet(int32_t mode, TvObjectId block, TvObjectId task,
+                                                       TvObjectId* sourceBlock, uint16_t* count, TvObjectId* group,
+                                                       TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_BlockSourcesGet(int32_t mode, TvObjectId block, TvObjectId task,
+                                                        TvObjectId* sourceBlock, uint16_t* count, TvObjectId* group,
+                                                        TvTransaction t);
+/* The source feeding a parameter (0: none, itself, or not running in the
+   task), and the runtime group of the task it runs in. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ConnectingSourceGet(TvObjectId para, TvObjectId task, TvObjectId* source,
+                                                           TvObjectId* group, TvTransaction t);
+/* Whether an in/out parameter is fed from a parameter of its own block. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ConnectedINOUTParaCheck(TvObjectId para, int32_t* connected, TvTransaction t);
+
 #ifdef __cplusplus
 /* Whether the server would accept a connection of sink from source, without
    making it: parameter from parameter, parameter from global variable, global

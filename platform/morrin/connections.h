@@ -35,6 +35,28 @@ uint64_t srv_TextualRefCreate(uint16_t t, uint64_t sink, const char* text, uint6
 // Removes a connection (and a textual reference's text object).
 uint64_t srv_ConnectionDelete(uint16_t t, uint64_t connection);
 
+// Walks over the connections of one end, one per call (MODE_FIRST, then
+// MODE_NEXT), with the caller's 16-byte state and a filter on the other end.
+// Answers: 0 a connection delivered and more follow; SRV_LAST_CONNECTION
+// delivered and the last; SRV_NO_MORE_CONNECTIONS none (more);
+// SRV_NO_CONNECTION_ENDS at MODE_FIRST for an object that cannot have
+// connections of that side. The outputs get the other end, the connection
+// type (low 7 bits) and the other end's kind; the two int32 outputs may be
+// null.
+#define SRV_LAST_CONNECTION 162u
+#define SRV_NO_CONNECTION_ENDS 195u
+// The sinks a source (parameter, parameter type, global variable, operand)
+// feeds, in the order made. visibleOnly non-zero passes over connections drawn
+// invisibly.
+uint64_t srv_ConnectSinksGet(uint16_t t, int32_t mode, uint64_t source, int32_t (*filter)(uint16_t, uint64_t),
+                             void* state, uint64_t* sink, int32_t* connectionType, int32_t* sinkKind,
+                             int32_t visibleOnly);
+// The source feeding a sink (parameter, global variable, operand, runtime
+// group): at most one; a textual reference is delivered as its connection
+// (type SRV_CONN_TEXTUAL_REF). The filter is asked about the source.
+uint64_t srv_ConnectSourcesGet(uint16_t t, int32_t mode, uint64_t sink, int32_t (*filter)(uint16_t, uint64_t),
+                               void* state, uint64_t* source, int32_t* connectionType, int32_t* sourceKind);
+
 #define SRV_CONNECTED_PARA_INFO_SIZE 1044
 // Fills ConnectedParaInfo for the partner parameter of a connection seen from
 // own (a parameter or global variable): connType SRV_CONN_PARA; connWord the

@@ -37,6 +37,8 @@ int32_t srv_SelectRealCopiedJixObjectsWithPosition(uint16_t t, uint64_t id);
 // type's visible flag is set, or it is not a multi-pin type).
 int32_t srv_SelectParas(uint16_t t, uint64_t id);
 int32_t srv_SelectVisibleParas(uint16_t t, uint64_t id);
+// Output parameters (their parameter type's direction is 2).
+int32_t srv_SelectOutVars(uint16_t t, uint64_t id);
 // Parameters and their structure elements (static and dynamic parameters).
 int32_t srv_FilterStaticAndDynamicParas(uint16_t t, uint64_t id);
 

@@ -228,6 +228,12 @@ int32_t srv_SelectVisibleParas(uint16_t t, uint64_t id) {
   return filterAnswer(0, !multiPin || ptr::visible.get(pt) == 1);
 }
 
+int32_t srv_SelectOutVars(uint16_t t, uint64_t id) {
+  const void* pt = nullptr;
+  if (std::uint32_t e = paraTypeOf(t, id, &pt)) return filterAnswer(e, false);
+  return filterAnswer(0, pt && rec::para_type::direction.get(pt) == 2);
+}
+
 int32_t srv_FilterStaticAndDynamicParas(uint16_t, uint64_t id) {
   return kindFilter(id, [](std::uint16_t k) { return k == OK_PARA; });
 }

@@ -233,7 +233,7 @@ uint64_t srv_ConnectingSourceGet(uint16_t t, uint64_t item, uint64_t* source, in
   *source = 0;
   if (type) *type = 0;
   if (kindOf(item) != OK_PARA) return fail(kindOf(item) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SOURCE);
-  std::uint64_t feeding = 0;
+  std::uint64_t feeding = 0, variable = 0;
   std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, item, &feeding));
   if (e == 0) {
     std::uint64_t from = parentOf(t, LK_CONNECTION, feeding);
@@ -242,6 +242,7 @@ uint64_t srv_ConnectingSourceGet(uint16_t t, uint64_t item, uint64_t* source, in
       if (type) *type = connectionType(t, feeding);
       return 0;
     }
+    if (kindOf(from) == OK_GLOBAL_VAR) variable = from;
   } else if (e != TMS_INVERSE_NONE) {
     return fail(e, F_SOURCE);
   }
@@ -252,6 +253,12 @@ uint64_t srv_ConnectingSourceGet(uint16_t t, uint64_t item, uint64_t* source, in
     if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, c, &to)) || kindOf(to) != OK_PARA) continue;
     *source = to;
     if (type) *type = ct;
+    return 0;
+  }
+  // A global variable feeding the item is its source when no parameter is.
+  if (variable) {
+    *source = variable;
+    if (type) *type = connectionType(t, feeding);
     return 0;
   }
   return fail(SRV_NO_CONNECTION, F_SOURCE);

@@ -19,7 +19,7 @@ using talvex::quassel::KeyData;
 using talvex::quassel::KeyList;
 using talvex::quassel::Object;
 using talvex::quassel::store;
-using talvex::quassel::FieldIndexSpec;
+using talvex::quassel::FieldIndexDef;
 using talvex::quassel::Store;
 
 talvex::standin::FailureInjector& talvex::quassel::injector() {
@@ -648,7 +648,7 @@ uint64_t dots_RepresentativeIdGet2(uint16_t t, uint64_t id, int32_t kind, uint64
 
 int quassel_idx_FieldIndex(std::uint16_t kind, std::uint16_t link, std::uint32_t offset, std::uint32_t width,
                            std::uint32_t minSize, bool emptyToo) {
-  return Store::fieldIndex(FieldIndexSpec{kind, link, offset, width, minSize, emptyToo});
+  return Store::fieldIndex(FieldIndexDef{kind, link, offset, width, minSize, emptyToo});
 }
 
 std::uint32_t quassel_idx_FieldFind(std::uint16_t t, int index, std::uint64_t parent, const char* text,

@@ -487,28 +487,28 @@ void Store::undoOne(Undo& u, bool keep) {
 
 // ---- field indexes -------------------------------------------------------------
 
-int Store::fieldIndex(const FieldIndexSpec& spec) {
-  for (std::size_t i = 0; i < fieldSpecs_.size(); ++i) {
-    const FieldIndexSpec& s = fieldSpecs_[i];
-    if (s.kind == spec.kind && s.link == spec.link && s.offset == spec.offset && s.width == spec.width &&
-        s.minSize == spec.minSize && s.emptyToo == spec.emptyToo)
+int Store::fieldIndex(const FieldIndexDef& def) {
+  for (std::size_t i = 0; i < fieldDefs_.size(); ++i) {
+    const FieldIndexDef& s = fieldDefs_[i];
+    if (s.kind == def.kind && s.link == def.link && s.offset == def.offset && s.width == def.width &&
+        s.minSize == def.minSize && s.emptyToo == def.emptyToo)
       return static_cast<int>(i);
   }
-  fieldSpecs_.push_back(spec);
-  return static_cast<int>(fieldSpecs_.size() - 1);
+  fieldDefs_.push_back(def);
+  return static_cast<int>(fieldDefs_.size() - 1);
 }
 
 // The key of an object in an index, empty when the index does not hold it.
-std::string Store::fieldKey(const FieldIndexSpec& spec, std::uint64_t id) const {
+std::string Store::fieldKey(const FieldIndexDef& def, std::uint64_t id) const {
   const Object* o = find(id);
-  if (!o || o->kind != spec.kind || o->record.size() < spec.minSize ||
-      o->record.size() < std::size_t{spec.offset} + spec.width)
+  if (!o || o->kind != def.kind || o->record.size() < def.minSize ||
+      o->record.size() < std::size_t{def.offset} + def.width)
     return {};
-  const LinkNode* n = node(spec.link, id);
+  const LinkNode* n = node(def.link, id);
   if (!n) return {};
-  const char* text = reinterpret_cast<const char*>(o->record.data()) + spec.offset;
-  std::size_t length = strnlen(text, spec.width);
-  if (length == 0 && !spec.emptyToo) return {};
+  const char* text = reinterpret_cast<const char*>(o->record.data()) + def.offset;
+  std::size_t length = strnlen(text, def.width);
+  if (length == 0 && !def.emptyToo) return {};
   std::string key(reinterpret_cast<const char*>(&n->parent), sizeof n->parent);
   key.append(text, length);
   return key;
@@ -542,9 +542,9 @@ void Store::refreshIndexes() {
   for (std::size_t i = 0; i < fieldData_.size(); ++i) {
     FieldIndexData& d = fieldData_[i];
     if (!d.built) continue;
-    const FieldIndexSpec& spec = fieldSpecs_[i];
+    const FieldIndexDef& def = fieldDefs_[i];
     for (std::uint64_t id : markedOrder_) {
-      std::string want = fieldKey(spec, id);
+      std::string want = fieldKey(def, id);
       auto old = d.keyOf.find(id);
       if (old != d.keyOf.end()) {
         if (old->second == want) continue;
@@ -558,16 +558,16 @@ void Store::refreshIndexes() {
 }
 
 Store::FieldIndexData* Store::fieldData(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= fieldSpecs_.size()) return nullptr;
-  if (fieldData_.size() < fieldSpecs_.size()) fieldData_.resize(fieldSpecs_.size());
+  if (index < 0 || static_cast<std::size_t>(index) >= fieldDefs_.size()) return nullptr;
+  if (fieldData_.size() < fieldDefs_.size()) fieldData_.resize(fieldDefs_.size());
   FieldIndexData& d = fieldData_[static_cast<std::size_t>(index)];
   if (!d.built) {
     // Built from every object of the kind; from now on changes are marked.
     refreshIndexes();
-    const FieldIndexSpec& spec = fieldSpecs_[static_cast<std::size_t>(index)];
-    if (const auto* ids = ofKind(spec.kind))
+    const FieldIndexDef& def = fieldDefs_[static_cast<std::size_t>(index)];
+    if (const auto* ids = ofKind(def.kind))
       for (std::uint64_t id : *ids) {
-        std::string key = fieldKey(spec, id);
+        std::string key = fieldKey(def, id);
         if (!key.empty()) d.add(id, std::move(key));
       }
     d.built = true;

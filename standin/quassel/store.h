@@ -184,7 +184,7 @@ class CommitSink {
 // (for example the blocks of a chart by name): objects of kind with a record
 // of at least minSize bytes, keyed by their parent over link and the text at
 // offset (up to its first NUL, at most width bytes).
-struct FieldIndexSpec {
+struct FieldIndexDef {
   std::uint16_t kind;
   std::uint16_t link;
   std::uint32_t offset;
@@ -243,8 +243,8 @@ class Store {
   // change of a record, a link or an object's life marks the object, and a
   // look-up first brings the marked objects up to date (so an abort or undo
   // costs only what it touched). An index is built on its first look-up in a
-  // store. fieldIndex registers a spec once per process and answers its number.
-  static int fieldIndex(const FieldIndexSpec& spec);
+  // store. fieldIndex registers an index once per process and answers its number.
+  static int fieldIndex(const FieldIndexDef& def);
   // The objects keyed (parent, text): their number, and the first of them by id.
   std::size_t fieldFind(int index, std::uint64_t parent, const char* text, std::size_t length,
                         std::uint64_t* first);
@@ -355,7 +355,7 @@ class Store {
     if (tracking_ && marked_.insert(id).second) markedOrder_.push_back(id);
   }
   void refreshIndexes();
-  std::string fieldKey(const FieldIndexSpec& spec, std::uint64_t id) const;
+  std::string fieldKey(const FieldIndexDef& def, std::uint64_t id) const;
 
   struct FieldIndexData {
     bool built = false;
@@ -366,7 +366,7 @@ class Store {
     void remove(std::unordered_map<std::uint64_t, std::string>::iterator at);
   };
   FieldIndexData* fieldData(int index);  // built and up to date, or null
-  inline static std::vector<FieldIndexSpec> fieldSpecs_;
+  inline static std::vector<FieldIndexDef> fieldDefs_;
   std::vector<FieldIndexData> fieldData_;
   bool tracking_ = false;  // some field index is built: changes are marked
   std::unordered_set<std::uint64_t> marked_;

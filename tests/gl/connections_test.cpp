@@ -5,10 +5,8 @@
 
 #include <morrin/connections.h>
 #include <morrin/parawrite.h>
-#include <records/global_var.h>
 
-#include "support/charts.h"
-#include "support/client.h"
+#include "support/connections.h"
 
 namespace {
 
@@ -17,51 +15,14 @@ using tvtest::read;
 constexpr std::int32_t kConnectCheckId = 0x306A4;
 constexpr std::uint16_t kFailedCall = 53;  // where a failed server check is reported
 
-// A chart with blocks B1, B2, B3 of a type with inputs IN (REAL), IN2 (INT)
-// and output OUT (REAL); B1.OUT feeds B3.IN. Global variables GV_A and GV_B
-// (REAL) in the CPU's program.
-class Connections : public tvtest::FreshDatabase {
+class Connections : public tvtest::ConnectionChart {
  protected:
-  void SetUp() override {
-    FreshDatabase::SetUp();
-    plant = tvtest::makePlant(CF_Y5);
-    type = tvtest::makeBlockType(plant.cpu, "CT", {{"IN", SRV_DT_REAL}, {"IN2", SRV_DT_INT}}, {{"OUT", SRV_DT_REAL}});
-    chart = tvtest::makeChart(plant.cpu, "C1");
-    b1 = tvtest::makeBlock(chart, type, "B1");
-    b2 = tvtest::makeBlock(chart, type, "B2");
-    b3 = tvtest::makeBlock(chart, type, "B3");
-    b1Out = tvtest::paraOf(b1, "OUT");
-    b2In = tvtest::paraOf(b2, "IN");
-    b2In2 = tvtest::paraOf(b2, "IN2");
-    b3In = tvtest::paraOf(b3, "IN");
-    tvtest::connect(b1Out, b3In);
-    gvA = makeGlobalVar("GV_A", SRV_DT_REAL);
-    gvB = makeGlobalVar("GV_B", SRV_DT_REAL);
-  }
-
-  std::uint64_t makeGlobalVar(const char* symbol, std::uint16_t dataType) {
-    std::uint64_t program = 0, id = 0;
-    tvtest::Tx tx;
-    EXPECT_EQ(read(srv_ReplicationIdGet(tx.h(), plant.cpu, &program)).id, 0u);
-    EXPECT_EQ(read(tms_ObjectCreate(tx.h(), OK_GLOBAL_VAR, talvex::rec::global_var::kSize, program, &id)).id, 0u);
-    EXPECT_EQ(read(tms_KeySet(tx.h(), program, KK_GLOBAL_VAR, symbol, id)).id, 0u);
-    void* w = nullptr;
-    EXPECT_EQ(read(tms_ObjectWrite(tx.h(), id, &w)).id, 0u);
-    talvex::rec::global_var::dataType.set(w, dataType);
-    tx.commit();
-    return id;
-  }
-
   static GlConnect text(const char* symbol) {
     GlConnect g;
     std::memset(&g, 0, sizeof g);
     std::strncpy(g.globalVar, symbol, sizeof g.globalVar - 1);
     return g;
   }
-
-  tvtest::Plant plant;
-  std::uint64_t type = 0, chart = 0, b1 = 0, b2 = 0, b3 = 0;
-  std::uint64_t b1Out = 0, b2In = 0, b2In2 = 0, b3In = 0, gvA = 0, gvB = 0;
 };
 
 struct Expect {

@@ -1,0 +1,142 @@
+// Walks over the connections of one end: the sinks a source feeds and the
+// sources that feed a sink, one per call, with a filter on the other end.
+#include <morrin.h>
+#include <morrin/connections.h>
+#include <morrin/parawrite.h>
+
+#include <cstring>
+
+#include "inject.h"
+#include "model.h"
+#include "records/connection.h"
+
+namespace talvex::morrin {
+namespace {
+
+enum : std::int32_t { F_SINKS = 0xE1300, F_SOURCES };
+
+namespace cn = rec::connection;
+
+std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
+
+// The state a walk keeps in the caller's 16 bytes: the store's link cursor and
+// the next connection already found (looked ahead so that the last one can be
+// told as such), 0 when there is none.
+struct SinkState {
+  std::uint8_t cursor[8];
+  std::uint64_t pending;
+};
+static_assert(sizeof(SinkState) == 16);
+
+// Objects that can feed others.
+bool canFeed(std::uint16_t kind) {
+  return kind == OK_PARA || kind == OK_PARA_TYPE || kind == OK_GLOBAL_VAR || kind == OK_PRIM_EXPR;
+}
+// Objects that can be fed.
+bool canBeFed(std::uint16_t kind) {
+  return kind == OK_PARA || kind == OK_GLOBAL_VAR || kind == OK_PRIM_EXPR || kind == OK_PROC_GROUP;
+}
+
+std::uint8_t typeOfConnection(const void* r) { return cn::connType.get(r); }
+
+// The next connection of the source whose sink the filter takes (0: none left).
+// visibleOnly passes over connections drawn invisibly.
+std::uint32_t nextSink(std::uint16_t t, std::int32_t mode, std::uint64_t source, TmsFilter filter, SinkState* s,
+                       bool visibleOnly, std::uint64_t* connection) {
+  *connection = 0;
+  for (;;) {
+    std::uint64_t c = 0;
+    std::uint32_t e = eid(tms_PcLinkNext(t, mode, LK_CONNECTION, source, s->cursor, &c));
+    mode = MODE_NEXT;
+    if (e == TMS_LINK_NONE) return 0;
+    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return e;
+    const void* r = nullptr;
+    if (std::uint32_t re = readRec(t, c, OK_CONNECTION, cn::kSize, &r)) return re;
+    bool take = !(visibleOnly && (typeOfConnection(r) & SRV_CONN_INVISIBLE));
+    if (take) {
+      std::int32_t f = filter(t, cn::otherEnd.get(r));
+      if (f < 0) return static_cast<std::uint32_t>(-f);
+      take = f != 0;
+    }
+    if (take) {
+      *connection = c;
+      return 0;
+    }
+    if (e == TMS_LINK_LAST) return 0;
+  }
+}
+
+}  // namespace
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+extern "C" {
+
+uint64_t srv_ConnectSinksGet(uint16_t t, int32_t mode, uint64_t source, TmsFilter filter, void* state, uint64_t* sink,
+                             int32_t* connectionType, int32_t* sinkKind, int32_t visibleOnly) {
+  MORRIN_INJECT("srv_ConnectSinksGet", F_SINKS);
+  if (!filter || !state || !sink) return fail(TMS_BAD_ARGUMENT, F_SINKS);
+  if (mode != MODE_FIRST && mode != MODE_NEXT) return fail(TMS_BAD_ARGUMENT, F_SINKS);
+  *sink = 0;
+  if (connectionType) *connectionType = 0;
+  if (sinkKind) *sinkKind = 0;
+  auto* s = static_cast<SinkState*>(state);
+  std::uint64_t connection = 0;
+  if (mode == MODE_FIRST) {
+    std::memset(s, 0, sizeof *s);
+    if (!canFeed(kindOf(source))) return fail(SRV_NO_CONNECTION_ENDS, F_SINKS);
+    if (std::uint32_t e = nextSink(t, MODE_FIRST, source, filter, s, visibleOnly != 0, &connection))
+      return fail(e, F_SINKS);
+  } else {
+    connection = s->pending;
+    s->pending = 0;
+  }
+  // A connection removed since it was looked ahead ends the walk.
+  if (!connection || kindOf(connection) != OK_CONNECTION) return fail(SRV_NO_CONNECTION, F_SINKS);
+  std::uint64_t after = 0;
+  if (std::uint32_t e = nextSink(t, MODE_NEXT, source, filter, s, visibleOnly != 0, &after)) return fail(e, F_SINKS);
+  s->pending = after;
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, connection, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_SINKS);
+  *sink = cn::otherEnd.get(r);
+  if (connectionType) *connectionType = typeOfConnection(r) & 0x7F;
+  if (sinkKind) *sinkKind = kindOf(*sink);
+  return after ? 0 : fail(SRV_LAST_CONNECTION, F_SINKS);
+}
+
+uint64_t srv_ConnectSourcesGet(uint16_t t, int32_t mode, uint64_t sink, TmsFilter filter, void* state,
+                               uint64_t* source, int32_t* connectionType, int32_t* sourceKind) {
+  MORRIN_INJECT("srv_ConnectSourcesGet", F_SOURCES);
+  if (!filter || !state || !source) return fail(TMS_BAD_ARGUMENT, F_SOURCES);
+  if (mode != MODE_FIRST && mode != MODE_NEXT) return fail(TMS_BAD_ARGUMENT, F_SOURCES);
+  *source = 0;
+  if (connectionType) *connectionType = 0;
+  if (sourceKind) *sourceKind = 0;
+  // An end has at most one connection feeding it: the first call finds it,
+  // every later one answers that there is no more.
+  auto* done = static_cast<std::uint8_t*>(state);
+  if (mode == MODE_NEXT) return fail(SRV_NO_CONNECTION, F_SOURCES);
+  std::memset(done, 0, 16);
+  if (!canBeFed(kindOf(sink))) return fail(SRV_NO_CONNECTION_ENDS, F_SOURCES);
+  std::uint64_t connection = 0;
+  std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &connection));
+  if (e == TMS_INVERSE_NONE) return fail(SRV_NO_CONNECTION, F_SOURCES);
+  if (e) return fail(e, F_SOURCES);
+  const void* r = nullptr;
+  if (std::uint32_t re = readRec(t, connection, OK_CONNECTION, cn::kSize, &r)) return fail(re, F_SOURCES);
+  std::uint8_t type = typeOfConnection(r) & 0x7F;
+  // A textual reference has no source object: the connection stands for it.
+  std::uint64_t from = type == SRV_CONN_TEXTUAL_REF ? connection : parentOf(t, LK_CONNECTION, connection);
+  if (!from) return fail(RES_DB_INCONSISTENT, F_SOURCES);
+  std::int32_t f = filter(t, from);
+  if (f < 0) return fail(static_cast<std::uint32_t>(-f), F_SOURCES);
+  if (f == 0) return fail(SRV_NO_CONNECTION, F_SOURCES);
+  *source = from;
+  if (connectionType) *connectionType = type;
+  if (sourceKind) *sourceKind = kindOf(from);
+  return fail(SRV_LAST_CONNECTION, F_SOURCES);
+}
+
+}  // extern "C"

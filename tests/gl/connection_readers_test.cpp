@@ -1,0 +1,236 @@
+// Connection readers: the sinks a parameter or global variable feeds, the
+// source feeding a parameter and the blocks feeding a block, limited to a task,
+// and in/out parameters fed from their own block.
+#include <cstring>
+#include <string>
+
+#include <morrin/connections.h>
+#include <records/para.h>
+#include <records/para_type.h>
+
+#include "support/connections.h"
+
+namespace {
+
+using tvtest::read;
+
+class ConnectionReaders : public tvtest::ConnectionChart {};
+
+TEST_F(ConnectionReaders, SinksOfAnOutputOnePerCallEachFormWithItsOwnWalk) {
+  tvtest::connect(b1Out, b2In);  // B1.OUT now feeds B3.IN, then B2.IN
+  TvObjectId sink = 0, other = 0;
+  ASSERT_EQ(read(gl_ConnectionSinksGet(MODE_FIRST, b1Out, &sink, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(sink, b3In);
+  // The second form walks on its own while the first one is half way.
+  ASSERT_EQ(read(gl_ConnectionSinksGetV7_1(MODE_FIRST, b1Out, &other, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(other, b3In);
+  TvResult r = gl_ConnectionSinksGet(MODE_NEXT, b1Out, &sink, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_LAST_PARA);
+  EXPECT_EQ(read(r).function, 0x306AE);
+  EXPECT_EQ(sink, b2In);
+  EXPECT_EQ(read(gl_ConnectionSinksGet(MODE_NEXT, b1Out, &sink, TV_OWN_TRANSACTION)).id, RES_NO_PARA);
+  r = gl_ConnectionSinksGetV7_1(MODE_NEXT, b1Out, &other, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_LAST_PARA);
+  EXPECT_EQ(read(r).function, 0x306AF);
+  EXPECT_EQ(other, b2In);
+  // A global variable's sinks; an output feeding nothing has none.
+  tvtest::connectGlobal(b2In2, "GV_INT");
+  TvObjectId variable = 0;
+  ASSERT_EQ(read(gl_GlobalVarIdGet(plant.cpu, "GV_INT", &variable, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(read(gl_ConnectionSinksGet(MODE_FIRST, variable, &sink, TV_OWN_TRANSACTION)).id, RES_LAST_PARA);
+  EXPECT_EQ(sink, b2In2);
+  EXPECT_EQ(read(gl_ConnectionSinksGet(MODE_FIRST, tvtest::paraOf(b3, "OUT"), &sink, TV_OWN_TRANSACTION)).id,
+            RES_NO_PARA);
+}
+
+TEST_F(ConnectionReaders, SinksRefuseWrongStartsAndNullOutputs) {
+  TvObjectId sink = 0;
+  struct Case {
+    const char* what;
+    TvResult result;
+    std::uint32_t id;
+  };
+  const std::string before = quassel_ctl_Dump();
+  const Case cases[] = {
+      {"block as source", gl_ConnectionSinksGet(MODE_FIRST, b1, &sink, TV_OWN_TRANSACTION), RES_BAD_SOURCE},
+      // The refused start leaves no walk to continue.
+      {"next after refused first", gl_ConnectionSinksGet(MODE_NEXT, b1Out, &sink, TV_OWN_TRANSACTION),
+       RES_INVALID_VALUE},
+      {"unknown mode", gl_ConnectionSinksGetV7_1(9, b1Out, &sink, TV_OWN_TRANSACTION), RES_INVALID_VALUE},
+      {"null sink", gl_ConnectionSinksGetV7_1(MODE_FIRST, b1Out, nullptr, TV_OWN_TRANSACTION), RES_INVALID_VALUE},
+      {"id 0", gl_ConnectionSinksGetV7_1(MODE_FIRST, 0, &sink, TV_OWN_TRANSACTION), RES_BAD_SOURCE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.result).id, c.id) << c.what;
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+  morrin_ctl_FailCall("srv_ConnectSinksGet", 1, RES_NO_MEMORY);
+  TvResult r = gl_ConnectionSinksGet(MODE_FIRST, b1Out, &sink, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_NO_MEMORY);
+  EXPECT_EQ(read(r).location, 13u);
+}
+
+class BlockSources : public tvtest::ConnectionChart {
+ public:
+  struct Entry {
+    std::uint32_t id;
+    TvObjectId block;
+    std::uint16_t count;
+    TvObjectId group;
+  };
+
+ protected:
+  // Every entry of a walk, up to the end code.
+  std::vector<Entry> walk(std::uint64_t block, std::uint64_t task, bool light = false) {
+    std::vector<Entry> entries;
+    for (std::int32_t mode = MODE_FIRST; entries.size() < 10; mode = MODE_NEXT) {
+      Entry e{};
+      TvResult r = light ? gld_BlockSourcesGet(mode, block, task, &e.block, &e.count, &e.group, TV_OWN_TRANSACTION)
+                         : gl_BlockSourcesGet(mode, block, task, &e.block, &e.count, &e.group, TV_OWN_TRANSACTION);
+      e.id = read(r).id;
+      entries.push_back(e);
+      if (e.id != RES_OK) break;
+    }
+    return entries;
+  }
+};
+
+bool operator==(const BlockSources::Entry& a, const BlockSources::Entry& b) {
+  return a.id == b.id && a.block == b.block && a.count == b.count && a.group == b.group;
+}
+std::ostream& operator<<(std::ostream& os, const BlockSources::Entry& e) {
+  return os << "{" << e.id << ", " << e.block << ", " << e.count << ", " << e.group << "}";
+}
+
+TEST_F(BlockSources, CountsPerSourceBlockAndGlobalVariablesUnderZero) {
+  const std::uint64_t b4 = tvtest::makeBlock(chart, type, "B4");
+  tvtest::connect(b1Out, tvtest::paraOf(b4, "IN"));
+  tvtest::connectGlobal(tvtest::paraOf(b4, "IN2"), "GV_INT");
+  using E = Entry;
+  EXPECT_EQ(walk(b3, 0), (std::vector<E>{{RES_LAST_ITEM_BLOCK, b1, 1, 0}}));
+  EXPECT_EQ(walk(b4, 0, true), (std::vector<E>{{RES_OK, b1, 1, 0}, {RES_LAST_ITEM_BLOCK, 0, 1, 0}}));
+  // After the last entry the walk answers RES_NO_BLOCK with zeroed outputs.
+  Entry e{0, 99, 99, 99};
+  EXPECT_EQ(read(gl_BlockSourcesGet(MODE_NEXT, b4, 0, &e.block, &e.count, &e.group, TV_OWN_TRANSACTION)).id,
+            RES_NO_BLOCK);
+  EXPECT_EQ(e.block + e.count + e.group, 0u);
+  // A block fed by nothing.
+  EXPECT_EQ(walk(b1, 0), (std::vector<E>{{RES_NO_BLOCK, 0, 0, 0}}));
+}
+
+TEST_F(BlockSources, TaskLimitsParameterSourcesButNotGlobalVariables) {
+  const std::uint64_t b4 = tvtest::makeBlock(chart, type, "B4");
+  tvtest::connect(b1Out, tvtest::paraOf(b4, "IN"));
+  tvtest::connectGlobal(tvtest::paraOf(b4, "IN2"), "GV_INT");
+  const std::uint64_t direct = tvtest::makeTask(program), grouped = tvtest::makeTask(program),
+                      idle = tvtest::makeTask(program);
+  const std::uint64_t group = tvtest::makeGroup(grouped);
+  tvtest::runIn(direct, b1);
+  tvtest::runIn(group, b1);
+  using E = Entry;
+  EXPECT_EQ(walk(b4, direct), (std::vector<E>{{RES_OK, b1, 1, 0}, {RES_LAST_ITEM_BLOCK, 0, 1, 0}}));
+  EXPECT_EQ(walk(b4, grouped), (std::vector<E>{{RES_OK, b1, 1, group}, {RES_LAST_ITEM_BLOCK, 0, 1, 0}}));
+  EXPECT_EQ(walk(b4, idle), (std::vector<E>{{RES_LAST_ITEM_BLOCK, 0, 1, 0}}));
+  EXPECT_EQ(walk(b3, idle), (std::vector<E>{{RES_NO_BLOCK, 0, 0, 0}}));
+
+  // The source of one parameter, as seen from each task.
+  const std::uint64_t in = tvtest::paraOf(b4, "IN"), in2 = tvtest::paraOf(b4, "IN2");
+  TvObjectId variable = 0;
+  ASSERT_EQ(read(gl_GlobalVarIdGet(plant.cpu, "GV_INT", &variable, TV_OWN_TRANSACTION)).id, RES_OK);
+  struct Case {
+    std::uint64_t para, task, source, group;
+  };
+  const Case cases[] = {
+      {in, 0, b1Out, 0},         {in, direct, b1Out, 0}, {in, grouped, b1Out, group},
+      {in, idle, 0, 0},          {in2, 0, variable, 0},  {in2, direct, 0, 0},
+      {tvtest::paraOf(b1, "IN"), 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TvObjectId source = 99, g = 99;
+    EXPECT_EQ(read(gl_ConnectingSourceGet(c.para, c.task, &source, &g, TV_OWN_TRANSACTION)).id, RES_OK);
+    EXPECT_EQ(source, c.source) << c.para << " in " << c.task;
+    EXPECT_EQ(g, c.group) << c.para << " in " << c.task;
+  }
+}
+
+TEST_F(BlockSources, RunSequenceElementOutsideAnyTaskIsInconsistent) {
+  const std::uint64_t task = tvtest::makeTask(program);
+  tvtest::runIn(object(OK_CHART), b1);  // an element under something that is no task or group
+  TvObjectId source = 0, group = 0;
+  TvResult r = gl_ConnectingSourceGet(b3In, task, &source, &group, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_DB_INCONSISTENT);
+  EXPECT_EQ(source, 0u);
+  std::uint16_t count = 0;
+  r = gl_BlockSourcesGet(MODE_FIRST, b3, task, &source, &count, &group, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_DB_INCONSISTENT);
+  EXPECT_EQ(read(r).location, 2u);
+}
+
+TEST_F(BlockSources, WrongKindsAndNullOutputsAreRefused) {
+  TvObjectId source = 0, group = 0;
+  std::uint16_t count = 0;
+  const std::uint64_t task = tvtest::makeTask(program);
+  const std::string before = quassel_ctl_Dump();
+  struct Case {
+    const char* what;
+    TvResult result;
+    std::uint32_t id;
+  };
+  const Case cases[] = {
+      {"parameter as block", gl_BlockSourcesGet(MODE_FIRST, b1Out, 0, &source, &count, &group, TV_OWN_TRANSACTION),
+       RES_NOT_BLOCK},
+      {"Jix chart", gl_BlockSourcesGet(MODE_FIRST, chart, 0, &source, &count, &group, TV_OWN_TRANSACTION),
+       RES_NOT_SFC},
+      {"block as task", gl_BlockSourcesGet(MODE_FIRST, b3, b1, &source, &count, &group, TV_OWN_TRANSACTION),
+       RES_NOT_AS_TASK},
+      {"null count", gld_BlockSourcesGet(MODE_FIRST, b3, task, &source, nullptr, &group, TV_OWN_TRANSACTION),
+       RES_INVALID_VALUE},
+      {"source of a block", gl_ConnectingSourceGet(b1, 0, &source, &group, TV_OWN_TRANSACTION), RES_NOT_PARA},
+      {"source in a block", gl_ConnectingSourceGet(b3In, b1, &source, &group, TV_OWN_TRANSACTION), RES_NOT_AS_TASK},
+      {"null group", gl_ConnectingSourceGet(b3In, 0, &source, nullptr, TV_OWN_TRANSACTION), RES_INVALID_VALUE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.result).id, c.id) << c.what;
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+}
+
+TEST_F(ConnectionReaders, InOutParameterFedFromItsOwnBlock) {
+  const std::uint64_t io = tvtest::makeBlockType(plant.cpu, "IO", {{"X", SRV_DT_REAL}}, {{"Q", SRV_DT_REAL}});
+  const std::uint64_t d1 = tvtest::makeBlock(chart, io, "D1"), d2 = tvtest::makeBlock(chart, io, "D2"),
+                      d3 = tvtest::makeBlock(chart, io, "D3");
+  // X becomes an in/out parameter.
+  {
+    tvtest::Tx tx;
+    const void* p = nullptr;
+    ASSERT_EQ(read(tms_ObjectRead(tx.h(), tvtest::paraOf(d1, "X"), &p)).id, 0u);
+    void* w = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), talvex::rec::para::paraTypeId.get(p), &w)).id, 0u);
+    talvex::rec::para_type::direction.set(w, 3);
+    tx.commit();
+  }
+  tvtest::connect(tvtest::paraOf(d1, "Q"), tvtest::paraOf(d1, "X"));
+  tvtest::connect(tvtest::paraOf(d1, "Q"), tvtest::paraOf(d2, "X"));
+  struct Case {
+    const char* what;
+    std::uint64_t para;
+    std::int32_t connected;
+  };
+  const Case cases[] = {
+      {"fed from its own block", tvtest::paraOf(d1, "X"), 1},
+      {"fed from another block", tvtest::paraOf(d2, "X"), 0},
+      {"not fed", tvtest::paraOf(d3, "X"), 0},
+      {"an input fed from elsewhere", b3In, 0},
+  };
+  for (const Case& c : cases) {
+    std::int32_t connected = 7;
+    EXPECT_EQ(read(gl_ConnectedINOUTParaCheck(c.para, &connected, TV_OWN_TRANSACTION)).id, RES_OK) << c.what;
+    EXPECT_EQ(connected, c.connected) << c.what;
+  }
+  std::int32_t connected = 7;
+  EXPECT_EQ(read(gl_ConnectedINOUTParaCheck(d1, &connected, TV_OWN_TRANSACTION)).id, RES_NOT_PARA);
+  EXPECT_EQ(connected, 0);
+  EXPECT_EQ(read(gl_ConnectedINOUTParaCheck(b3In, nullptr, TV_OWN_TRANSACTION)).id, RES_INVALID_VALUE);
+  morrin_ctl_FailCall("srv_ConnectSourcesGet", 1, RES_NO_MEMORY);
+  TvResult r = gl_ConnectedINOUTParaCheck(tvtest::paraOf(d1, "X"), &connected, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_NO_MEMORY);
+  EXPECT_EQ(connected, 0);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// A chart with three blocks of one type and global variables in the CPU's
+// program, for the connection checks and readers; run-sequence builders.
+#pragma once
+
+#include <cstdint>
+
+#include "charts.h"
+#include "client.h"
+
+namespace tvtest {
+
+// Blocks B1, B2, B3 of type "CT" (inputs IN REAL, IN2 INT; output OUT REAL)
+// on chart C1; B1.OUT feeds B3.IN. Global variables GV_A and GV_B (REAL).
+class ConnectionChart : public FreshDatabase {
+ protected:
+  void SetUp() override;
+
+  Plant plant;
+  std::uint64_t program = 0, type = 0, chart = 0, b1 = 0, b2 = 0, b3 = 0;
+  std::uint64_t b1Out = 0, b2In = 0, b2In2 = 0, b3In = 0, gvA = 0, gvB = 0;
+};
+
+// A global variable of a program with a symbol and data type.
+std::uint64_t makeGlobalVar(std::uint64_t program, const char* symbol, std::uint16_t dataType);
+// Connects an input parameter to the global variable of a symbol (made, of
+// the input's data type, when there is none).
+void connectGlobal(std::uint64_t sink, const char* symbol);
+// A runtime task of a program, and a runtime group of a task.
+std::uint64_t makeTask(std::uint64_t program);
+std::uint64_t makeGroup(std::uint64_t task);
+// A run-sequence element of a block (or SFC body) at the end of a task or group.
+std::uint64_t runIn(std::uint64_t container, std::uint64_t object);
+
+}  // namespace tvtest

@@ -122,6 +122,9 @@ bool isProjectLevel(std::uint64_t container) {
 // The real selected objects of a container. Answers RES_WRONG_CONTAINER when the
 // selection holds an object of another CPU than cpu (0: the container's).
 std::uint32_t membersOf(std::uint16_t t, std::uint64_t container, std::uint64_t cpu, std::vector<Member>* out) {
+  // A read that fails while the members are gathered fails the gathering:
+  // no member is left out because a read failed.
+  FailureScope gathering;
   std::uint64_t homeCpu = isProjectLevel(container) ? 0 : cpuOf(t, container);
   std::uint64_t homeProject = projectOf(t, container);
   for (const SelectionEntry& e : selectionEntries(t)) {
@@ -145,11 +148,13 @@ std::uint32_t membersOf(std::uint16_t t, std::uint64_t container, std::uint64_t 
         continue;  // run-sequence objects and projects are no chart objects
     }
     std::uint64_t objCpu = m.kind == OK_HIER_NODE ? 0 : cpuOf(t, m.object);
-    if (homeCpu ? objCpu != homeCpu : projectOf(t, m.object) != homeProject) return RES_WRONG_CONTAINER;
-    if (cpu && objCpu && objCpu != cpu) return RES_WRONG_CONTAINER;
+    if (homeCpu ? objCpu != homeCpu : projectOf(t, m.object) != homeProject)
+      return gathering.failure() ? gathering.failure() : RES_WRONG_CONTAINER;
+    if (cpu && objCpu && objCpu != cpu) return gathering.failure() ? gathering.failure() : RES_WRONG_CONTAINER;
     if (!liesIn(t, m, container) || isVirtual(t, m.object)) continue;
     out->push_back(m);
   }
+  if (gathering.failure()) return gathering.failure();
   return 0;
 }
 

@@ -212,7 +212,12 @@ uint64_t srv_SelectedObjectsGet(uint16_t t, int32_t mode, uint64_t chart, uint64
   *object = 0;
   std::uint64_t after = 0;
   if (mode == MODE_NEXT) std::memcpy(&after, cursor, sizeof after);
-  std::vector<SelectionEntry> all = selectionEntries(t);
+  std::vector<SelectionEntry> all;
+  {
+    FailureScope reading;  // a failed read of the selection is answered, not taken as its end
+    all = selectionEntries(t);
+    if (reading.failure()) return answer(reading.failure(), F_SELECTED_GET, 2);
+  }
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i].entry <= after) continue;
     *object = all[i].object;

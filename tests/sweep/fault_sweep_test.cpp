@@ -303,20 +303,14 @@ std::vector<Step> session() {
   };
 }
 
-// Faults that are still mishandled, by step and platform function: each is
-// an open defect (a success reported after a failed read) to be mended and
-// then taken out of this table. Any other mishandled fault fails the sweep.
+// Faults known to be mishandled, by step and platform function: each would
+// be an open defect (a success reported after a failed read), listed here
+// only while it is being mended. Any other mishandled fault fails the sweep.
 struct Known {
   const char* step;
   const char* function;
 };
-const Known kOpen[] = {
-    {"copy", "tms_ObjectsGet"},
-    {"block move", "tms_ObjectsGet"},
-    {"block move", "tms_PcLinkParentGet"},
-    {"blocks delete", "tms_ObjectsGet"},
-    {"blocks delete", "tms_PcLinkParentGet"},
-};
+const std::vector<Known> kOpen = {};
 bool known(const std::string& step, const std::string& function) {
   for (const Known& k : kOpen)
     if (step == k.step && function == k.function) return true;
@@ -378,6 +372,10 @@ int child(std::vector<Step>& steps, Session s, std::size_t at, const Clean& clea
   if (isFailure(o.word)) {
     if (after != before) return kChangedOnFailure;
   } else if (o.word != clean.outcome.word || o.out != clean.outcome.out || after != clean.after) {
+    if (std::getenv("TALVEX_SWEEP_ONE"))
+      std::printf("word %llx, clean %llx; outputs [%s], clean [%s]; store as clean: %d\n",
+                  static_cast<unsigned long long>(o.word), static_cast<unsigned long long>(clean.outcome.word),
+                  o.out.c_str(), clean.outcome.out.c_str(), after == clean.after);
     return kSuccessDiffers;
   }
   for (std::size_t i = at + 1; i < steps.size(); ++i) {

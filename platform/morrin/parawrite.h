@@ -169,8 +169,51 @@ uint64_t srv_CpuCpuIkConnectExist(uint16_t t, uint64_t a, uint64_t b, uint64_t* 
 // The tag of a parameter (SRV_TAG_SIZE bytes): "block.parameter", or the
 // item's name for an interface item; structure elements add ".element".
 uint64_t srv_ObjectId_2_Tag(uint16_t t, uint64_t para, char* tag);
-// The parameter of a chart body bearing a tag (kind: OK_PARA).
+// The object bearing a tag inside a container: kind OK_PARA in a chart body
+// ("block.parameter" or an interface item) or in a block ("parameter"),
+// OK_PARA_TYPE in a block type ("parameter type"). Elements add ".element".
 uint64_t srv_Tag_2_ObjectId(uint16_t t, uint64_t body, const char* tag, uint64_t* para, uint16_t kind);
+
+// Variable paths. A path names a parameter from a start object: from a chart or
+// its body "block.parameter[.element...]" or an interface item, from a block
+// "parameter[.element...]". A path that leads nowhere answers SRV_TAG_NOT_FOUND,
+// a start of another kind RES_WRONG_KIND.
+#define SRV_VAR_PATH_INFO_SIZE 142   // VarPathInfoRecord
+#define SRV_TYPE_PATH_UNKNOWN 0x10211u  // no parameter type at that path of a type
+// The objects along the path (the block, when named, then each parameter down
+// to the last) into objects (room for capacity ids; the rest are left out);
+// count gets the number of objects along the path. reserved must be 0.
+uint64_t srv_VarPath2ObjectIds(uint16_t t, uint64_t start, const char* path, uint64_t* objects, uint16_t capacity,
+                               int32_t reserved, int32_t* count);
+// As srv_VarPath2ObjectIds, and info (SRV_VAR_PATH_INFO_SIZE bytes) describes
+// the last object: +0 its tag (129 bytes), +129 u16 data type, +131 u16
+// data-type length, +133 u16 object kind, +135 u8 direction (1 in, 2 out, 3 both).
+uint64_t srv_VarPath2ObjectIdsV6_0(uint16_t t, uint64_t start, const char* path, uint64_t* objects, uint16_t capacity,
+                                   int32_t reserved, void* info, int32_t* count);
+// As srv_VarPath2ObjectIdsV6_0; reserved2 must be 0.
+uint64_t srv_VarPath2ObjectIdsV7_1(uint16_t t, uint64_t start, const char* path, uint64_t* objects, uint16_t capacity,
+                                   int32_t reserved, void* info, int32_t* count, int32_t reserved2);
+// The object at the end of a path: its tag into text (SRV_TAG_SIZE bytes), the
+// object, its kind (kind), its direction (direction) and the number of objects
+// along the path (depth); info as for srv_VarPath2ObjectIdsV6_0.
+uint64_t srv_VarPath2ObjectId(uint16_t t, uint64_t start, const char* path, char* text, uint64_t* object,
+                              int32_t* kind, int32_t* direction, void* info, int32_t* depth);
+uint64_t srv_VarPath2ObjectIdV7_1(uint16_t t, uint64_t start, const char* path, char* text, uint64_t* object,
+                                  int32_t* kind, int32_t* direction, void* info, int32_t* depth);
+// The parameter type a path names in a block type ("parameter type"): its tag
+// ("block type.parameter type", SRV_TAG_SIZE bytes) into text, the id into
+// object, its data type into dataType. SRV_TYPE_PATH_UNKNOWN when none.
+uint64_t srv_VarTypePath2ObjectId(uint16_t t, uint64_t type, const char* path, char* text, uint64_t* object,
+                                  int32_t* dataType);
+// The path of the variable an SFC operand accesses: the parameter's tag or the
+// global variable's name, into path (size bytes, at least 2), its separator
+// between names replaced by separator (0 keeps '.'); variable gets the
+// variable. SRV_TAG_NOT_FOUND when the operand accesses nothing.
+uint64_t srv_OperandPathGet(uint16_t t, uint64_t operand, char* path, int32_t size, int32_t separator,
+                            uint64_t* variable);
+// Whether a variable may be given a value: a global variable, or a parameter
+// that is neither wired nor read from its type, nor an output.
+uint64_t srv_VarProgrammableCheck(uint16_t t, uint64_t variable, int32_t* programmable);
 
 #ifdef __cplusplus
 }

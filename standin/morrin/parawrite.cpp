@@ -1,7 +1,9 @@
 // Writing parameters: attributes, comments, value reset, block attributes,
 // generic parameters, connections and interface assignments, tags.
 #include <morrin.h>
+#include <morrin/versions.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +30,7 @@ enum : std::int32_t {
   F_ATTR_SET = 0xE0630, F_ATTR_GET, F_COMM_SET, F_COMM_RESET, F_COMM_GET, F_VALUE_RESET, F_BLOCK_ATTR,
   F_GENERIC_ID, F_GENERIC_CHECK, F_GENERIC_SET, F_CONNECT_SET, F_CONNECT_CHECK, F_ASSIGN, F_MULTI_CONNECT,
   F_CONNECT_DELETE, F_ASSIGN_DELETE, F_CONNECT_EXIST, F_GLOBAL_CHECK, F_TEXT_REF_CHANGE, F_MOVE, F_IK_EXIST,
-  F_TO_TAG, F_FROM_TAG, F_GLOBAL_CONNECT_CHECK
+  F_TO_TAG, F_FROM_TAG, F_GLOBAL_CONNECT_CHECK, F_VAR_PATHS, F_VAR_PATH, F_TYPE_PATH, F_OPERAND_PATH, F_PROGRAMMABLE
 };
 
 namespace ps = rec::para_attr_set;
@@ -502,6 +504,115 @@ bool connected(std::uint16_t t, std::uint64_t para) {
 
 }  // namespace talvex::morrin
 
+namespace talvex::morrin {
+namespace {
+
+// The names of a path, split at '.'; none when a name is empty.
+std::vector<std::string> pathNames(const char* path) {
+  std::vector<std::string> parts;
+  std::string text(path, strnlen(path, SRV_PATH_SIZE));
+  std::size_t at = 0;
+  while (true) {
+    std::size_t dot = text.find('.', at);
+    parts.push_back(text.substr(at, dot == std::string::npos ? std::string::npos : dot - at));
+    if (dot == std::string::npos) break;
+    at = dot + 1;
+  }
+  for (const std::string& p : parts)
+    if (p.empty()) return {};
+  return parts;
+}
+
+// The objects a variable path leads through from a start object (a chart, its
+// body or a block): the block when the path names one, then each parameter.
+std::uint32_t walkPath(std::uint16_t t, std::uint64_t start, const char* path, std::vector<std::uint64_t>* along) {
+  along->clear();
+  std::uint64_t owner = start;
+  if (kindOf(start) == OK_CHART) {
+    if (std::uint32_t e = bodyGet(t, start, &owner)) return e;
+  }
+  std::uint16_t kind = kindOf(owner);
+  if (kind != OK_JIX_BODY && kind != OK_BLOCK) return RES_WRONG_KIND;
+  std::vector<std::string> names = pathNames(path);
+  if (names.empty()) return SRV_TAG_NOT_FOUND;
+  std::size_t i = 0;
+  if (kind == OK_JIX_BODY && names.size() > 1)
+    if (std::uint64_t block = blockNamed(t, owner, names[0]); block && paraNamed(t, block, names[1])) {
+      along->push_back(block);
+      owner = block;
+      i = 1;
+    }
+  for (; i < names.size(); ++i) {
+    owner = paraNamed(t, owner, names[i]);
+    if (!owner) return SRV_TAG_NOT_FOUND;
+    along->push_back(owner);
+  }
+  return 0;
+}
+
+// VarPathInfoRecord of the parameter at the end of a path.
+std::uint32_t pathInfo(std::uint16_t t, std::uint64_t para, std::uint8_t* info) {
+  std::memset(info, 0, SRV_VAR_PATH_INFO_SIZE);
+  Pin pin;
+  if (std::uint32_t e = pinOf(t, para, &pin)) return e;
+  std::string tag;
+  if (std::uint32_t e = tagOf(t, para, &tag)) return e;
+  std::memcpy(info, tag.data(), std::min<std::size_t>(tag.size(), 128));
+  std::uint16_t length = static_cast<std::uint16_t>(pin.length);
+  std::uint16_t kind = OK_PARA;
+  std::memcpy(info + 129, &pin.dataType, 2);
+  std::memcpy(info + 131, &length, 2);
+  std::memcpy(info + 133, &kind, 2);
+  info[135] = pin.direction;
+  return 0;
+}
+
+std::uint32_t pathIds(std::uint16_t t, std::uint64_t start, const char* path, std::uint64_t* objects,
+                      std::uint16_t capacity, std::int32_t reserved, void* info, std::int32_t* count) {
+  if (!path || !count || (capacity && !objects) || reserved != 0) return TMS_BAD_ARGUMENT;
+  *count = 0;
+  std::vector<std::uint64_t> along;
+  if (std::uint32_t e = walkPath(t, start, path, &along)) return e;
+  if (info)
+    if (std::uint32_t e = pathInfo(t, along.back(), static_cast<std::uint8_t*>(info))) return e;
+  for (std::size_t i = 0; i < along.size() && i < capacity; ++i) objects[i] = along[i];
+  *count = static_cast<std::int32_t>(along.size());
+  return 0;
+}
+
+std::uint32_t pathId(std::uint16_t t, std::uint64_t start, const char* path, char* text, std::uint64_t* object,
+                     std::int32_t* kind, std::int32_t* direction, void* info, std::int32_t* depth) {
+  if (!path || !text || !object || !kind || !direction || !info || !depth) return TMS_BAD_ARGUMENT;
+  std::memset(text, 0, SRV_TAG_SIZE);
+  *object = 0;
+  *kind = *direction = *depth = 0;
+  std::vector<std::uint64_t> along;
+  if (std::uint32_t e = walkPath(t, start, path, &along)) return e;
+  auto* rec = static_cast<std::uint8_t*>(info);
+  if (std::uint32_t e = pathInfo(t, along.back(), rec)) return e;
+  std::size_t n = strnlen(reinterpret_cast<const char*>(rec), 128);
+  if (n >= SRV_TAG_SIZE) return RES_INVALID_VALUE;
+  std::memcpy(text, rec, n);
+  *object = along.back();
+  *kind = OK_PARA;
+  *direction = rec[135];
+  *depth = static_cast<std::int32_t>(along.size());
+  return 0;
+}
+
+// A parameter type of a block type by name.
+std::uint64_t paraTypeNamed(std::uint16_t t, std::uint64_t blockType, const std::string& name) {
+  for (std::uint64_t p : childrenOf(t, LK_TYPE_MEMBER, blockType)) {
+    const void* r = nullptr;
+    if (kindOf(p) == OK_PARA_TYPE && readRec(t, p, OK_PARA_TYPE, pt::kSize, &r) == 0 && pt::name.equals(r, name.c_str()))
+      return p;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace talvex::morrin
+
 using namespace talvex::morrin;
 namespace rec = talvex::rec;
 
@@ -937,9 +1048,26 @@ uint64_t srv_ObjectId_2_Tag(uint16_t t, uint64_t para, char* tag) {
   MORRIN_INJECT("srv_ObjectId_2_Tag", F_TO_TAG);
   if (!tag) return fail(TMS_BAD_ARGUMENT, F_TO_TAG);
   std::memset(tag, 0, SRV_TAG_SIZE);
-  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_TO_TAG);
   std::string text;
-  if (std::uint32_t e = tagOf(t, para, &text)) return fail(e, F_TO_TAG);
+  std::uint16_t kind = kindOf(para);
+  if (kind == OK_PARA_TYPE) {
+    // A parameter type: "block type.parameter type".
+    const void* r = nullptr;
+    const void* type = nullptr;
+    if (std::uint32_t e = readRec(t, para, OK_PARA_TYPE, pt::kSize, &r)) return fail(e, F_TO_TAG);
+    std::uint64_t owner = parentOf(t, LK_TYPE_MEMBER, para);
+    if (std::uint32_t e = readRec(t, owner, OK_BLOCK_TYPE, rec::block_type::kSize, &type)) return fail(e, F_TO_TAG);
+    char typeName[25];
+    char name[25];
+    rec::block_type::name.get(type, typeName, sizeof typeName);
+    pt::name.get(r, name, sizeof name);
+    text = std::string(typeName) + "." + name;
+  } else if (kind == OK_PARA) {
+    if (std::uint32_t e = tagOf(t, para, &text)) return fail(e, F_TO_TAG);
+  } else {
+    // EM parameter types are not kept by this server.
+    return fail(kind == OK_NONE ? RES_NOT_FOUND : (kind == OK_EM_PARA_TYPE ? RES_NOT_SUPPORTED : RES_NOT_PARA), F_TO_TAG);
+  }
   if (text.size() >= SRV_TAG_SIZE) return fail(RES_INVALID_VALUE, F_TO_TAG);
   std::memcpy(tag, text.c_str(), text.size());
   return 0;
@@ -949,12 +1077,120 @@ uint64_t srv_Tag_2_ObjectId(uint16_t t, uint64_t body, const char* tag, uint64_t
   MORRIN_INJECT("srv_Tag_2_ObjectId", F_FROM_TAG);
   if (!tag || !para) return fail(TMS_BAD_ARGUMENT, F_FROM_TAG);
   *para = 0;
-  if (kind != OK_PARA) return fail(RES_NOT_SUPPORTED, F_FROM_TAG);
-  if (kindOf(body) != OK_JIX_BODY) return fail(RES_NOT_CHART, F_FROM_TAG);
   std::size_t n = strnlen(tag, SRV_TAG_SIZE);
+  std::uint16_t container = kindOf(body);
+  if (kind == OK_PARA_TYPE) {
+    if (container != OK_BLOCK_TYPE) return fail(RES_NOT_BLOCK_TYPE, F_FROM_TAG);
+    if (n == 0 || n >= SRV_TAG_SIZE) return fail(SRV_TAG_NOT_FOUND, F_FROM_TAG);
+    *para = paraTypeNamed(t, body, std::string(tag, n));
+    return *para ? 0 : fail(SRV_TAG_NOT_FOUND, F_FROM_TAG);
+  }
+  if (kind != OK_PARA) return fail(RES_NOT_SUPPORTED, F_FROM_TAG);
+  if (container != OK_JIX_BODY && container != OK_BLOCK) return fail(RES_NOT_CHART, F_FROM_TAG);
   if (n == 0 || n >= SRV_TAG_SIZE) return fail(SRV_TAG_NOT_FOUND, F_FROM_TAG);
-  *para = resolveTag(t, body, std::string(tag, n));
+  if (container == OK_JIX_BODY) {
+    *para = resolveTag(t, body, std::string(tag, n));
+  } else {
+    std::vector<std::uint64_t> along;
+    if (walkPath(t, body, std::string(tag, n).c_str(), &along) == 0) *para = along.back();
+  }
   return *para ? 0 : fail(SRV_TAG_NOT_FOUND, F_FROM_TAG);
+}
+
+uint64_t srv_VarPath2ObjectIds(uint16_t t, uint64_t start, const char* path, uint64_t* objects, uint16_t capacity,
+                               int32_t reserved, int32_t* count) {
+  MORRIN_INJECT("srv_VarPath2ObjectIds", F_VAR_PATHS);
+  return fail(pathIds(t, start, path, objects, capacity, reserved, nullptr, count), F_VAR_PATHS);
+}
+
+uint64_t srv_VarPath2ObjectIdsV6_0(uint16_t t, uint64_t start, const char* path, uint64_t* objects, uint16_t capacity,
+                                   int32_t reserved, void* info, int32_t* count) {
+  MORRIN_INJECT("srv_VarPath2ObjectIdsV6_0", F_VAR_PATHS);
+  if (!info) return fail(TMS_BAD_ARGUMENT, F_VAR_PATHS);
+  return fail(pathIds(t, start, path, objects, capacity, reserved, info, count), F_VAR_PATHS);
+}
+
+uint64_t srv_VarPath2ObjectIdsV7_1(uint16_t t, uint64_t start, const char* path, uint64_t* objects, uint16_t capacity,
+                                   int32_t reserved, void* info, int32_t* count, int32_t reserved2) {
+  MORRIN_INJECT("srv_VarPath2ObjectIdsV7_1", F_VAR_PATHS);
+  if (!info || reserved2 != 0) return fail(TMS_BAD_ARGUMENT, F_VAR_PATHS);
+  return fail(pathIds(t, start, path, objects, capacity, reserved, info, count), F_VAR_PATHS);
+}
+
+uint64_t srv_VarPath2ObjectId(uint16_t t, uint64_t start, const char* path, char* text, uint64_t* object,
+                              int32_t* kind, int32_t* direction, void* info, int32_t* depth) {
+  MORRIN_INJECT("srv_VarPath2ObjectId", F_VAR_PATH);
+  return fail(pathId(t, start, path, text, object, kind, direction, info, depth), F_VAR_PATH);
+}
+
+uint64_t srv_VarPath2ObjectIdV7_1(uint16_t t, uint64_t start, const char* path, char* text, uint64_t* object,
+                                  int32_t* kind, int32_t* direction, void* info, int32_t* depth) {
+  MORRIN_INJECT("srv_VarPath2ObjectIdV7_1", F_VAR_PATH);
+  return fail(pathId(t, start, path, text, object, kind, direction, info, depth), F_VAR_PATH);
+}
+
+uint64_t srv_VarTypePath2ObjectId(uint16_t t, uint64_t type, const char* path, char* text, uint64_t* object,
+                                  int32_t* dataType) {
+  MORRIN_INJECT("srv_VarTypePath2ObjectId", F_TYPE_PATH);
+  if (!path || !text || !object || !dataType) return fail(TMS_BAD_ARGUMENT, F_TYPE_PATH);
+  std::memset(text, 0, SRV_TAG_SIZE);
+  *object = 0;
+  *dataType = 0;
+  if (kindOf(type) != OK_BLOCK_TYPE) return fail(RES_NOT_BLOCK_TYPE, F_TYPE_PATH);
+  std::size_t n = strnlen(path, SRV_TAG_SIZE);
+  std::uint64_t found = n && n < SRV_TAG_SIZE ? paraTypeNamed(t, type, std::string(path, n)) : 0;
+  if (!found) return fail(SRV_TYPE_PATH_UNKNOWN, F_TYPE_PATH);
+  std::uint64_t r = srv_ObjectId_2_Tag(t, found, text);
+  if (eid(r)) return r;
+  const void* rec = nullptr;
+  if (std::uint32_t e = readRec(t, found, OK_PARA_TYPE, pt::kSize, &rec)) return fail(e, F_TYPE_PATH);
+  *object = found;
+  *dataType = pt::dataType.get(rec);
+  return 0;
+}
+
+uint64_t srv_OperandPathGet(uint16_t t, uint64_t operand, char* path, int32_t size, int32_t separator,
+                            uint64_t* variable) {
+  MORRIN_INJECT("srv_OperandPathGet", F_OPERAND_PATH);
+  if (!path || size < 2 || !variable || separator < 0 || separator > 0x7F) return fail(TMS_BAD_ARGUMENT, F_OPERAND_PATH);
+  std::memset(path, 0, static_cast<std::size_t>(size));
+  *variable = 0;
+  if (kindOf(operand) != OK_PRIM_EXPR) return fail(RES_WRONG_KIND, F_OPERAND_PATH);
+  std::uint64_t conn = feedingOf(t, operand);
+  std::uint64_t source = conn ? sourceOf(t, conn) : 0;
+  std::string text;
+  if (kindOf(source) == OK_PARA) {
+    if (std::uint32_t e = tagOf(t, source, &text)) return fail(e, F_OPERAND_PATH);
+  } else if (kindOf(source) == OK_GLOBAL_VAR) {
+    if (std::uint32_t e = hierarchyNameGet(t, source, &text)) return fail(e, F_OPERAND_PATH);
+  } else {
+    return fail(SRV_TAG_NOT_FOUND, F_OPERAND_PATH);
+  }
+  if (text.size() >= static_cast<std::size_t>(size)) return fail(RES_INVALID_VALUE, F_OPERAND_PATH);
+  if (separator)
+    for (char& c : text)
+      if (c == '.') c = static_cast<char>(separator);
+  std::memcpy(path, text.data(), text.size());
+  *variable = source;
+  return 0;
+}
+
+uint64_t srv_VarProgrammableCheck(uint16_t t, uint64_t variable, int32_t* programmable) {
+  MORRIN_INJECT("srv_VarProgrammableCheck", F_PROGRAMMABLE);
+  if (!programmable) return fail(TMS_BAD_ARGUMENT, F_PROGRAMMABLE);
+  *programmable = 0;
+  std::uint16_t kind = kindOf(variable);
+  if (kind == OK_GLOBAL_VAR) {
+    *programmable = 1;
+    return 0;
+  }
+  if (kind != OK_PARA) return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_PROGRAMMABLE);
+  Pin pin;
+  if (std::uint32_t e = pinOf(t, variable, &pin)) return fail(e, F_PROGRAMMABLE);
+  std::uint8_t flags = rec::para::flags.get(pin.para);
+  bool settable = (flags & 0x97) != 4 && (flags & 0x04) == 0 && pin.direction != 2;
+  *programmable = settable ? 1 : 0;
+  return 0;
 }
 
 }  // extern "C"

@@ -32,6 +32,7 @@ constexpr std::int32_t kConnectionSinksGet = 0x306AE;
 constexpr std::int32_t kConnectionSinksGetV7_1 = 0x306AF;
 constexpr std::int32_t kBlockSourcesGet = 0x304E2;
 constexpr std::int32_t kConnectingSourceGet = 0x306B8;
+constexpr std::int32_t kBlockOutVarsCheck = 0x304E3;
 constexpr std::int32_t kConnectedInOutParaCheck = 0x306C2;
 
 bool within(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return v >= lo && v <= hi; }
@@ -274,6 +275,44 @@ std::uint64_t blockSourcesGet(std::int32_t mode, std::uint64_t object, std::uint
   return c.callee(r, 2);
 }
 
+// How many global variables or programs the outputs of a block (or SFC
+// chart) reach, passed-on items followed.
+std::uint64_t gl_PrivBlockOutVarsWithGlobalVarConnectedCheck(std::uint16_t t, std::uint64_t object,
+                                                             std::uint16_t* count) {
+  const std::int32_t fid = kBlockOutVarsCheck;
+  if (!count) return word(RES_INVALID_VALUE, 3, fid);
+  *count = 0;
+  std::uint64_t block = object;
+  const std::uint16_t kind = kindOf(object);
+  if (kind == OK_CHART) {
+    if (std::uint64_t r = srv_ReplicationIdGet(t, object, &block); failed(r)) return word(RES_CALLEE_FAILED, 5, fid);
+    if (kindOf(block) != OK_SFC_BODY) return word(RES_NOT_SFC, 6, fid);
+  } else if (kind != OK_BLOCK) {
+    return word(RES_NOT_BLOCK, 7, fid);
+  }
+  std::uint8_t cursor[16] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t child = 0;
+    std::uint64_t r = tms_PcLinkNextWithFilterMod(t, mode, LK_CONTENT, block,
+                                                  srv_SelectWithGlobVarOrProgramConnectedOutVars, cursor, &child);
+    if (errorId(r) == TMS_LINK_NONE) return 0;
+    if (failed(r)) return word(RES_CALLEE_FAILED, 10, fid);
+    std::uint16_t reached = 0;
+    if (r = srv_PassedOnOutVarsTraversInPreorder(t, child, &reached, srv_SelectGlobalVarsAndPrograms, srv_DummySelect);
+        failed(r))
+      return word(RES_CALLEE_FAILED, 11, fid);
+    *count = static_cast<std::uint16_t>(*count + reached);
+  }
+}
+
+std::uint64_t blockOutVarsCheck(std::uint64_t object, std::uint16_t* count, std::uint16_t t, std::int32_t txMode) {
+  Call c(kBlockOutVarsCheck, t, txMode, Via::Store);
+  if (!c.begun()) return c.result();
+  std::uint64_t r = gl_PrivBlockOutVarsWithGlobalVarConnectedCheck(c.t(), object, count);
+  if (!failed(r)) return c.ok();
+  return c.callee(r, 2);
+}
+
 }  // namespace
 }  // namespace talvex
 
@@ -402,4 +441,14 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ConnectedINOUTParaCheck(TvObjectId para, 
     if (sourceOwner == owner) *connected = 1;
   }
   return c.ok();
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockOutVarsWithGlobalVarConnectedCheck(TvObjectId block, uint16_t* count,
+                                                                              TvTransaction t) {
+  return blockOutVarsCheck(block, count, t, TM_READ);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult gld_BlockOutVarsWithGlobalVarConnectedCheck(TvObjectId block, uint16_t* count,
+                                                                               TvTransaction t) {
+  return blockOutVarsCheck(block, count, t, TM_READ_LIGHT);
 }

@@ -35,6 +35,12 @@ TALVEX_EXTERN_C TALVEX_API TvResult gld_BlockSourcesGet(int32_t mode, TvObjectId
    task), and the runtime group of the task it runs in. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ConnectingSourceGet(TvObjectId para, TvObjectId task, TvObjectId* source,
                                                            TvObjectId* group, TvTransaction t);
+/* How many global variables or programs the outputs of a block (or SFC
+   chart) write, following values passed on through charts' interface items. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockOutVarsWithGlobalVarConnectedCheck(TvObjectId block, uint16_t* count,
+                                                                              TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_BlockOutVarsWithGlobalVarConnectedCheck(TvObjectId block, uint16_t* count,
+                                                                               TvTransaction t);
 /* Whether an in/out parameter is fed from a parameter of its own block. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ConnectedINOUTParaCheck(TvObjectId para, int32_t* connected, TvTransaction t);
 

@@ -57,6 +57,22 @@ uint64_t srv_ConnectSinksGet(uint16_t t, int32_t mode, uint64_t source, int32_t 
 uint64_t srv_ConnectSourcesGet(uint16_t t, int32_t mode, uint64_t sink, int32_t (*filter)(uint16_t, uint64_t),
                                void* state, uint64_t* source, int32_t* connectionType, int32_t* sourceKind);
 
+// Global variables and programs (as the ends an output writes).
+int32_t srv_SelectGlobalVarsAndPrograms(uint16_t t, uint64_t id);
+// Every object.
+int32_t srv_DummySelect(uint16_t t, uint64_t id);
+// Counts the ends reached from an output, in preorder over its sinks: a sink
+// that select takes is counted; a sink that is a chart's interface item
+// (owned by a chart body) passes the value on, and its own sinks are followed
+// when descend takes it. Each end is met once (cycles end). count saturates at
+// 65535.
+uint64_t srv_PassedOnOutVarsTraversInPreorder(uint16_t t, uint64_t para, uint16_t* count,
+                                              int32_t (*select)(uint16_t, uint64_t),
+                                              int32_t (*descend)(uint16_t, uint64_t));
+// Output parameters from which a global variable or program is reached (as
+// srv_PassedOnOutVarsTraversInPreorder counts them).
+int32_t srv_SelectWithGlobVarOrProgramConnectedOutVars(uint16_t t, uint64_t id);
+
 #define SRV_CONNECTED_PARA_INFO_SIZE 1044
 // Fills ConnectedParaInfo for the partner parameter of a connection seen from
 // own (a parameter or global variable): connType SRV_CONN_PARA; connWord the

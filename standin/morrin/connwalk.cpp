@@ -4,16 +4,20 @@
 #include <morrin/connections.h>
 #include <morrin/parawrite.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "inject.h"
 #include "model.h"
 #include "records/connection.h"
+#include "records/para.h"
+#include "records/para_type.h"
 
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_SINKS = 0xE1300, F_SOURCES };
+enum : std::int32_t { F_SINKS = 0xE1300, F_SOURCES, F_PASSED_ON };
 
 namespace cn = rec::connection;
 
@@ -64,6 +68,61 @@ std::uint32_t nextSink(std::uint16_t t, std::int32_t mode, std::uint64_t source,
     }
     if (e == TMS_LINK_LAST) return 0;
   }
+}
+
+// The sinks of one end over its connections, in the order made.
+std::uint32_t sinksOf(std::uint16_t t, std::uint64_t source, std::vector<std::uint64_t>* sinks) {
+  std::vector<std::uint64_t> connections;
+  if (std::uint32_t e = childrenGet(t, LK_CONNECTION, source, &connections)) return e;
+  for (std::uint64_t c : connections) {
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, c, OK_CONNECTION, cn::kSize, &r)) return e;
+    if (std::uint64_t sink = cn::otherEnd.get(r)) sinks->push_back(sink);
+  }
+  return 0;
+}
+
+// Whether a parameter is a chart's own interface item (its owner is a chart
+// body): what reaches it is passed on to whatever the chart's item feeds.
+bool passesOn(std::uint16_t t, std::uint64_t para) {
+  if (kindOf(para) != OK_PARA) return false;
+  std::uint16_t owner = kindOf(parentOf(t, LK_CONTENT, para));
+  return owner == OK_JIX_BODY || owner == OK_SFC_BODY;
+}
+
+// Preorder over the sinks reached from an output: counts those that count
+// selects; descends into sinks that pass their value on when descend takes
+// them. Each end is visited once, so a cycle of passed-on items ends.
+std::uint32_t passedOnWalk(std::uint16_t t, std::uint64_t from, TmsFilter count, TmsFilter descend,
+                           std::vector<std::uint64_t>* seen, std::uint32_t* counted) {
+  std::vector<std::uint64_t> sinks;
+  if (std::uint32_t e = sinksOf(t, from, &sinks)) return e;
+  for (std::uint64_t sink : sinks) {
+    if (std::find(seen->begin(), seen->end(), sink) != seen->end()) continue;
+    seen->push_back(sink);
+    std::int32_t c = count(t, sink);
+    if (c < 0) return static_cast<std::uint32_t>(-c);
+    if (c) {
+      ++*counted;
+      continue;
+    }
+    if (!passesOn(t, sink)) continue;
+    std::int32_t d = descend(t, sink);
+    if (d < 0) return static_cast<std::uint32_t>(-d);
+    if (d)
+      if (std::uint32_t e = passedOnWalk(t, sink, count, descend, seen, counted)) return e;
+  }
+  return 0;
+}
+
+bool isOutput(std::uint16_t t, std::uint64_t para, std::uint32_t* failure) {
+  *failure = 0;
+  const void* p = nullptr;
+  if (kindOf(para) != OK_PARA) return false;
+  if ((*failure = readRec(t, para, OK_PARA, rec::para::kSize, &p))) return false;
+  const void* type = nullptr;
+  if ((*failure = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &type))) return false;
+  return rec::para_type::direction.get(type) == 2;
 }
 
 }  // namespace
@@ -137,6 +196,36 @@ uint64_t srv_ConnectSourcesGet(uint16_t t, int32_t mode, uint64_t sink, TmsFilte
   if (connectionType) *connectionType = type;
   if (sourceKind) *sourceKind = kindOf(from);
   return fail(SRV_LAST_CONNECTION, F_SOURCES);
+}
+
+int32_t srv_SelectGlobalVarsAndPrograms(uint16_t, uint64_t id) {
+  std::uint16_t k = kindOf(id);
+  return k == OK_GLOBAL_VAR || k == OK_PROGRAM ? TMS_FILTER_TAKE : TMS_FILTER_SKIP;
+}
+
+int32_t srv_DummySelect(uint16_t, uint64_t) { return TMS_FILTER_TAKE; }
+
+uint64_t srv_PassedOnOutVarsTraversInPreorder(uint16_t t, uint64_t para, uint16_t* count, TmsFilter select,
+                                              TmsFilter descend) {
+  MORRIN_INJECT("srv_PassedOnOutVarsTraversInPreorder", F_PASSED_ON);
+  if (!count || !select || !descend) return fail(TMS_BAD_ARGUMENT, F_PASSED_ON);
+  *count = 0;
+  if (kindOf(para) != OK_PARA) return fail(RES_NOT_PARA, F_PASSED_ON);
+  std::vector<std::uint64_t> seen{para};
+  std::uint32_t counted = 0;
+  if (std::uint32_t e = passedOnWalk(t, para, select, descend, &seen, &counted)) return fail(e, F_PASSED_ON);
+  *count = static_cast<std::uint16_t>(counted > 0xFFFF ? 0xFFFF : counted);
+  return 0;
+}
+
+int32_t srv_SelectWithGlobVarOrProgramConnectedOutVars(uint16_t t, uint64_t id) {
+  std::uint32_t failure = 0;
+  if (!isOutput(t, id, &failure)) return failure ? TMS_FILTER_FAILED(failure) : TMS_FILTER_SKIP;
+  std::vector<std::uint64_t> seen{id};
+  std::uint32_t counted = 0;
+  if (std::uint32_t e = passedOnWalk(t, id, srv_SelectGlobalVarsAndPrograms, srv_DummySelect, &seen, &counted))
+    return TMS_FILTER_FAILED(e);
+  return counted ? TMS_FILTER_TAKE : TMS_FILTER_SKIP;
 }
 
 }  // extern "C"

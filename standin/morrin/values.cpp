@@ -299,7 +299,8 @@ std::uint32_t deleteAttributes(std::uint16_t t, std::uint64_t object) {
   std::uint64_t id = 0;
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint32_t e = eid(tms_KeyNext(t, mode, object, KK_ATTRIBUTE, "", cursor, nullptr, &id));
-    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) break;
+    if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) break;  // no (more) attributes
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return e;   // a failed walk is passed on
     ids.push_back(id);
     if (e == TMS_KEY_LAST) break;
   }

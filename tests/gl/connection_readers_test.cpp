@@ -9,6 +9,7 @@
 #include <records/para_type.h>
 
 #include "support/connections.h"
+#include "support/paras.h"
 
 namespace {
 
@@ -231,6 +232,46 @@ TEST_F(ConnectionReaders, InOutParameterFedFromItsOwnBlock) {
   TvResult r = gl_ConnectedINOUTParaCheck(tvtest::paraOf(d1, "X"), &connected, TV_OWN_TRANSACTION);
   EXPECT_EQ(read(r).id, RES_NO_MEMORY);
   EXPECT_EQ(connected, 0);
+}
+
+TEST_F(ConnectionReaders, OutputsReachingGlobalVariablesAndPrograms) {
+  // B1.OUT writes GV_A directly and, through an output item of chart C2 that
+  // passes the value on, GV_B and the program; the item's value passed on to
+  // another item (Z) that writes nothing counts nothing.
+  const std::uint64_t c2 = tvtest::makeChart(plant.cpu, "C2");
+  const std::uint64_t item = tvtest::makeInterfaceItem(c2, "Y", 2, SRV_DT_REAL);
+  const std::uint64_t ring = tvtest::makeInterfaceItem(c2, "Z", 2, SRV_DT_REAL);
+  tvtest::wire(b1Out, gvA, 2);
+  tvtest::wire(b1Out, item);
+  tvtest::wire(item, gvB, 2);
+  tvtest::wire(item, program, 2);
+  tvtest::wire(item, ring);
+  struct Case {
+    const char* what;
+    std::uint64_t block;
+    std::uint16_t count;
+  };
+  const Case cases[] = {{"writer", b1, 3}, {"writes nothing", b2, 0}};
+  for (const Case& c : cases) {
+    std::uint16_t count = 99;
+    EXPECT_EQ(read(gl_BlockOutVarsWithGlobalVarConnectedCheck(c.block, &count, TV_OWN_TRANSACTION)).id, RES_OK)
+        << c.what;
+    EXPECT_EQ(count, c.count) << c.what;
+    count = 99;
+    EXPECT_EQ(read(gld_BlockOutVarsWithGlobalVarConnectedCheck(c.block, &count, TV_OWN_TRANSACTION)).id, RES_OK)
+        << c.what;
+    EXPECT_EQ(count, c.count) << c.what;
+  }
+  std::uint16_t count = 99;
+  TvResult r = gl_BlockOutVarsWithGlobalVarConnectedCheck(chart, &count, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_NOT_SFC);
+  EXPECT_EQ(read(r).location, 2u);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(read(gl_BlockOutVarsWithGlobalVarConnectedCheck(b1Out, &count, TV_OWN_TRANSACTION)).id, RES_NOT_BLOCK);
+  morrin_ctl_FailCall("srv_PassedOnOutVarsTraversInPreorder", 1, RES_NO_MEMORY);
+  r = gl_BlockOutVarsWithGlobalVarConnectedCheck(b1, &count, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_CALLEE_FAILED);
+  EXPECT_EQ(read(r).location, 2u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <morrin/parawrite.h>
 
+#include "records/connection.h"
 #include "records/global_var.h"
 
 namespace tvtest {
@@ -66,6 +67,21 @@ void connectGlobal(std::uint64_t sink, const char* symbol) {
   std::uint64_t connection = 0;
   EXPECT_EQ(idOf(srv_ParaConnectSet(tx.h(), sink, 0, 0, record.data(), nullptr, &connection)), 0u) << symbol;
   tx.commit();
+}
+
+std::uint64_t wire(std::uint64_t source, std::uint64_t sink, std::uint8_t type) {
+  namespace cn = talvex::rec::connection;
+  Tx tx;
+  std::uint64_t id = 0;
+  EXPECT_EQ(idOf(tms_ObjectCreate(tx.h(), OK_CONNECTION, cn::kSize, source, &id)), 0u);
+  EXPECT_EQ(idOf(tms_PcLinkInsert(tx.h(), LK_CONNECTION, id, 0, source, 0)), 0u);
+  EXPECT_EQ(idOf(tms_InverseLinkSet(tx.h(), ILK_CONNECTION_SINK, id, sink)), 0u);
+  void* w = nullptr;
+  EXPECT_EQ(idOf(tms_ObjectWrite(tx.h(), id, &w)), 0u);
+  cn::connType.set(w, type);
+  cn::otherEnd.set(w, sink);
+  tx.commit();
+  return id;
 }
 
 std::uint64_t makeTask(std::uint64_t program) { return linked(OK_AS_TASK, LK_RUN_SEQ, program); }

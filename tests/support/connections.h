@@ -25,6 +25,11 @@ std::uint64_t makeGlobalVar(std::uint64_t program, const char* symbol, std::uint
 // Connects an input parameter to the global variable of a symbol (made, of
 // the input's data type, when there is none).
 void connectGlobal(std::uint64_t sink, const char* symbol);
+// A bare connection from source to sink as the server stores one (a child of
+// the source over LK_CONNECTION, tied to the sink), without any check: for
+// ends the server's connect calls do not make (an output writing a global
+// variable, program or interface item).
+std::uint64_t wire(std::uint64_t source, std::uint64_t sink, std::uint8_t type = 1);
 // A runtime task of a program, and a runtime group of a task.
 std::uint64_t makeTask(std::uint64_t program);
 std::uint64_t makeGroup(std::uint64_t task);

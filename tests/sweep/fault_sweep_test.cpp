@@ -186,6 +186,39 @@ std::vector<Step> session() {
          }
          return st.o;
        }},
+      {"parameter value set",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t in = 0;
+         if (st.go(paraOf(s.b1, "IN", &in))) {
+           char value[257] = "1";
+           if (st.go(gl_ParaValueSet(in, value, 0, kOwn))) st.o.out = value;
+         }
+         return st.o;
+       }},
+      {"parameter attribute set",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t in = 0;
+         if (st.go(paraOf(s.b1, "IN", &in))) {
+           GlParaAttr attr{1, 12, 0, 0, 0, nullptr};
+           st.go(gl_ParaAttrSetV7_1(in, &attr, kOwn));
+         }
+         return st.o;
+       }},
+      {"parameter data read",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t in = 0;
+         if (st.go(paraOf(s.b2, "IN", &in))) {
+           OutParaData d{};
+           TvObjectId owner = 0, chart = 0, cpu = 0;
+           if (st.go(gl_ParaDataAndIdsGet(in, &d, &owner, &chart, &cpu, kOwn)))
+             st.o.out = std::string(d.path) + "|" + d.chartPath + "|" + std::to_string(owner) + "/" +
+                        std::to_string(chart) + "/" + std::to_string(cpu);
+         }
+         return st.o;
+       }},
       {"block rename", [](Session& s) { return Outcome{jix_BlockRename(s.b1, "B1X", kOwn), ""}; }},
       {"chart rename", [](Session& s) { return Outcome{gl_ChartRename(s.c2, "C2X", kOwn), ""}; }},
       {"cpu rename", [](Session& s) { return Outcome{gl_CpuRename(s.cpu, "CPU2", kOwn), ""}; }},

@@ -12,6 +12,7 @@
 #include "morrin/charts.h"
 #include "morrin/client.h"
 #include "morrin/connections.h"
+#include "morrin/contact.h"
 #include "morrin/errortext.h"
 #include "morrin/eleset.h"
 #include "morrin/families.h"

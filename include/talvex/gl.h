@@ -248,6 +248,28 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectAttributesGetV7_01(TvObjectId objec
    RES_OK; then RES_NO_BLOCK with block 0. One search at a time. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_BlocksWithNameGet(int32_t mode, TvObjectId cpu, const char* name,
                                                          OutObject* record, TvObjectId* block, TvTransaction t);
+/* A contact block of a block (496 bytes): a block connected directly to one
+   of the block's parameters whose type carries the attribute "Y5_contact". */
+typedef struct OutContactBlock {
+  char typeName[25];  /* +0 its block type's name */
+  char text25[51];    /* +25 not filled */
+  char comment[81];   /* +76 its comment */
+  char text157[25];   /* +157 not filled */
+  uint64_t block;     /* +184 its id */
+  char name[17];      /* +192 its name */
+  char chartName[23]; /* +209 the name of its chart */
+  char chartPath[257]; /* +232 the object path of its chart */
+  int32_t direction;  /* +492 1 it feeds the block, 2 the block feeds it, 3 both */
+} OutContactBlock;
+#ifdef __cplusplus
+#include "DlVector.h"
+typedef DlVector<OutContactBlock, 2, gl_alloc> GlContactBlockVector;
+/* The contact blocks of a block, in the caller's vector (cleared first; it
+   keeps the elements appended before a failure); count gets their number.
+   RES_OK with an empty vector when there are none. */
+TALVEX_API TvResult gl_ContactConnectionBlocksGet(TvObjectId block, GlContactBlockVector& blocks, uint16_t* count,
+                                                  TvTransaction t);
+#endif
 /* Comments: 257-byte texts (parameter types and parameters: 80 characters). A
    chart's and a CPU's comment is that of their property object. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectCommentGet(TvObjectId object, char* comment, TvTransaction t);

@@ -23,6 +23,7 @@ const tvtest::NullRow kRows[] = {
     {"gl_BlocksWithNameGet", RES_INVALID_VALUE, [](const W& w) { TvObjectId b = 0; return gl_BlocksWithNameGet(MODE_FIRST, w.cpu, "", nullptr, &b, kOwn); }},
     {"gl_BlocksWithNameGet", RES_INVALID_VALUE, [](const W& w) { OutObject o; return gl_BlocksWithNameGet(MODE_FIRST, w.cpu, "", &o, nullptr, kOwn); }},
     {"gl_BlocksWithNameGet", RES_INVALID_VALUE, [](const W& w) { OutObject o; TvObjectId b = 0; return gl_BlocksWithNameGet(MODE_FIRST, w.cpu, nullptr, &o, &b, kOwn); }},
+    {"gl_ContactConnectionBlocksGet", RES_INVALID_VALUE, [](const W& w) { GlContactBlockVector v; return gl_ContactConnectionBlocksGet(w.block, v, nullptr, kOwn); }},
     {"gl_BlockTypePoCountGet", RES_INVALID_VALUE, [](const W& w) { return gl_BlockTypePoCountGet(w.cpu, w.blockType, nullptr, kOwn); }},
     {"gl_UxaBlocksPoCountGet", RES_INVALID_VALUE, [](const W& w) { return gl_UxaBlocksPoCountGet(w.chart, nullptr, kOwn); }},
     {"gl_BlockTypeGet", RES_INVALID_VALUE, [](const W& w) { return gl_BlockTypeGet(w.block, nullptr, kOwn); }},

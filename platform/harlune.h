@@ -13,6 +13,8 @@ extern "C" {
 #define HARLUNE_MSG_VERSION_FORM 0xff010260u
 #define HARLUNE_MSG_VERSION_LOWER 0xff010261u
 #define HARLUNE_MSG_OBJECT_SEARCH 0xff01004fu  // the object search runs
+#define HARLUNE_MSG_START_STEP 0xff01021au  // name shown for an unnamed start step
+#define HARLUNE_MSG_END_STEP 0xff01021bu    // name shown for an unnamed end step
 
 // Copies the text of a message number into text (size bytes, always
 // NUL-terminated; a longer text is cut at a character boundary). Answers the

@@ -102,3 +102,44 @@ TALVEX_API TvResult gl_ConnectCheck(TvObjectId sink, TvObjectId source, TvTransa
    variable that the request names by text. */
 TALVEX_API TvResult gl_ConnectCheck(TvObjectId para, GlConnect globalVar, TvTransaction t);
 #endif
+
+/* One SFC access of a variable (52 bytes): the SFC chart's name, whether the
+   operand lies in a step (0) or a transition (1), that element's name (or, for
+   an unnamed one, its number or the text of its step kind), and the access: 2
+   the operand is the target of an assignment in a step, 1 any other. */
+typedef struct OutVarSfcAccess {
+  char sfcName[24];   /* +0 */
+  int32_t topoKind;   /* +24 */
+  char topoName[20];  /* +28 */
+  int32_t access;     /* +48 */
+} OutVarSfcAccess;
+
+/* The server's form of one SFC access (72 bytes): chart name, element kind,
+   element name as stored, element number in decimal, access (2 writing, 1
+   reading). */
+typedef struct OutVarSfcAccessV6_0 {
+  char sfcName[24];     /* +0 (23 used) */
+  int32_t topoKind;     /* +24 */
+  char topoName[23];    /* +28 */
+  char topoNumber[17];  /* +51 */
+  int32_t access;       /* +68 */
+} OutVarSfcAccessV6_0;
+
+/* The SFC operands that access a variable (parameter, global variable,
+   runtime group, SFC chart or its body), one per call (MODE_FIRST, then
+   MODE_NEXT), with the SFC chart they lie in: RES_OK, RES_LAST_ITEM with the
+   last, RES_NO_ITEM when there is none (more). */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_VarSfcAccessesGet(int32_t mode, TvObjectId variable, TvObjectId* sfcChart,
+                                                         OutVarSfcAccess* access, TvTransaction t);
+/* As above in the server's form; option 0 every access, 1 the writing ones, 2
+   the reading ones. The gl_ and gld_ forms share one walk. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_VarSfcAccessesGetV6_0(int32_t mode, TvObjectId variable, int32_t option,
+                                                             OutVarSfcAccessV6_0* access, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_VarSfcAccessesGetV6_0(int32_t mode, TvObjectId variable, int32_t option,
+                                                              OutVarSfcAccessV6_0* access, TvTransaction t);
+/* Called for a parameter with SFC accesses: 0 go on, 1 stop, 2 abort. */
+typedef int32_t (*GlParaSfcAccessVisit)(TvTransaction t, TvObjectId para);
+/* Calls visit for the parameter and each of its elements (in preorder) that
+   an SFC operand reads or writes: RES_OK, RES_STOPPED, RES_ABORTED. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ParasWithSfcAccessesTravers(TvObjectId para, GlParaSfcAccessVisit visit,
+                                                                   TvTransaction t);

@@ -52,6 +52,49 @@ uint64_t srv_PrimExprCreate(uint16_t t, uint64_t container, uint64_t parent, uin
 uint64_t srv_SfcAccess(uint16_t t, uint64_t operand, int32_t baseKind, const char* text, uint16_t dataType,
                        uint64_t blockType, int32_t kindHint);
 
+// A transition of an SFC chart body or sequence, after the element follow (0:
+// first); its number is one more than the elements before it. Operands of its
+// condition hang under it over LK_ELEMENT.
+uint64_t srv_TransitionCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint64_t* transition);
+
+// Kinds of topology elements that hold operands.
+#define SRV_TOPO_STEP 0
+#define SRV_TOPO_TRANSITION 1
+// Answer of srv_LEleTopoEleGet: no step or transition above the element.
+#define SRV_NO_TOPO_ELEMENT 53u
+
+// The step or transition (first one over LK_ELEMENT upwards) that holds a
+// logic element, and its kind (SRV_TOPO_...). SRV_NO_TOPO_ELEMENT when there
+// is none.
+uint64_t srv_LEleTopoEleGet(uint16_t t, uint64_t element, uint64_t* topoElement, int32_t* kind);
+// The SFC chart body a step or transition lies in. RES_DB_INCONSISTENT when
+// it lies in none.
+uint64_t srv_TopoEleSfcGet(uint16_t t, uint64_t topoElement, uint64_t* sfcBody);
+
+// Filter: operands (OK_PRIM_EXPR).
+int32_t srv_SelectPrimExprs(uint16_t t, uint64_t id);
+
+// The SFC accesses of one variable (a parameter, global variable, runtime
+// group or SFC chart body), one per call (MODE_FIRST, then MODE_NEXT), the
+// walk kept in the caller's 16 bytes. option: 0 every access, 1 the writing
+// ones (an operand that is the target of a step's assignment), 2 the others.
+// The record (SRV_SFC_ACCESS_SIZE bytes) gets: char[23] +0 the SFC chart's
+// name; i32 +24 the element kind (SRV_TOPO_...); char[23] +28 the step's or
+// transition's name as stored; char[17] +51 its number in decimal; i32 +68 the
+// access (2 writing, 1 reading). Answers 0 (more follow), 166 (the last one),
+// 36 (none, or no more); RES_INVALID_VALUE for another option.
+#define SRV_SFC_ACCESS_SIZE 72
+uint64_t srv_VarSfcAccessesGet(uint16_t t, int32_t mode, uint64_t variable, void* state, int32_t option,
+                               void* record);
+
+// Called for each parameter with SFC accesses: 0 go on, 1 stop, 2 abort.
+typedef int32_t (*SrvParaVisit)(uint16_t t, uint64_t para);
+// The parameter and its elements (structure elements over LK_CONTENT) in
+// preorder; the visit is called for each of them that feeds an SFC operand.
+// Answers 0; 125 when a visit answered 1, 126 when it answered 2 (or anything
+// else); RES_NOT_PARA for another object.
+uint64_t srv_ParasWithSfcAccessesTraversInPreorder(uint16_t t, uint64_t para, SrvParaVisit visit);
+
 #ifdef __cplusplus
 }
 #endif

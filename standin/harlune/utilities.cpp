@@ -14,6 +14,8 @@ struct Message {
 };
 
 constexpr Message kMessages[] = {
+    {HARLUNE_MSG_START_STEP, "Start step"},
+    {HARLUNE_MSG_END_STEP, "End step"},
     {HARLUNE_MSG_ZELK_MODE, "Central editing mode is on: changes go to the controller's engineering station."},
     {HARLUNE_MSG_VERSION_FORM, "A version is written major.minor (0..255 . 0..4095)."},
     {HARLUNE_MSG_VERSION_LOWER, "The new version is lower than the current one."},

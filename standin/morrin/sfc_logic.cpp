@@ -17,11 +17,12 @@
 #include "records/para_type.h"
 #include "records/prim_expr.h"
 #include "records/step.h"
+#include "records/transition.h"
 
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_STEP = 0xE1740, F_ACTION, F_PRIM_EXPR, F_ACCESS };
+enum : std::int32_t { F_STEP = 0xE1740, F_ACTION, F_PRIM_EXPR, F_ACCESS, F_TRANSITION };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
@@ -105,6 +106,24 @@ uint64_t srv_StepCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint64_t
   rec::step::number.set(r, static_cast<std::uint16_t>(count + 1));
   rec::step::stepKind.set(r, 2);
   *step = id;
+  return 0;
+}
+
+uint64_t srv_TransitionCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint64_t* transition) {
+  MORRIN_INJECT("srv_TransitionCreate", F_TRANSITION);
+  if (!transition) return fail(TMS_BAD_ARGUMENT, F_TRANSITION);
+  *transition = 0;
+  std::uint16_t kind = kindOf(sequence);
+  if (kind != OK_SFC_BODY && kind != OK_SEQ) return fail(SRV_SFC_WRONG_PARENT, F_TRANSITION);
+  std::uint32_t count = 0;
+  if (std::uint32_t e = eid(tms_PcLinkCount(t, LK_ELEMENT, sequence, &count))) return fail(e, F_TRANSITION);
+  std::uint64_t id = 0;
+  if (std::uint32_t e = makeElement(t, OK_TRANSITION, rec::transition::kSize, sequence, follow, &id))
+    return fail(e, F_TRANSITION);
+  void* r = nullptr;
+  if (std::uint32_t e = writeRec(t, id, OK_TRANSITION, rec::transition::kSize, &r)) return fail(e, F_TRANSITION);
+  rec::transition::number.set(r, static_cast<std::uint16_t>(count + 1));
+  *transition = id;
   return 0;
 }
 

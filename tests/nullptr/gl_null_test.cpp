@@ -130,6 +130,7 @@ const tvtest::NullRow kRows[] = {
     {"gl_ParaValueSetV7_1 (value)", RES_INVALID_VALUE, [](const W& w) { GlParaValue v{0, 1, nullptr}; return gl_ParaValueSetV7_1(w.para, &v, kOwn); }},
     {"gl_ParasGet", RES_INVALID_VALUE, [](const W& w) { return gl_ParasGet(MODE_FIRST, w.block, nullptr, nullptr, kOwn); }},
     {"gl_ParasWithNameGet", RES_INVALID_VALUE, [](const W& w) { return gl_ParasWithNameGet(MODE_FIRST, w.block, nullptr, nullptr, kOwn); }},
+    {"gl_ParasWithSfcAccessesTravers", RES_INVALID_VALUE, [](const W& w) { return gl_ParasWithSfcAccessesTravers(w.para, nullptr, kOwn); }},
     {"gl_PathGet", RES_INVALID_VALUE, [](const W& w) { return gl_PathGet(w.chart, nullptr, 0, kOwn); }},
     {"gl_ProjectCreate", RES_INVALID_VALUE, [](const W&) { return gl_ProjectCreate(0, nullptr, 0, kOwn); }},
     {"gl_ProjectIdGet", RES_INVALID_VALUE, [](const W&) { TvObjectId o0{}; return gl_ProjectIdGet(nullptr, o0, kOwn); }},
@@ -177,6 +178,8 @@ const tvtest::NullRow kRows[] = {
     {"gl_VarPath2ObjectIdV6_0", RES_INVALID_VALUE, [](const W& w) { return gl_VarPath2ObjectIdV6_0(w.chart, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kOwn); }},
     {"gl_VarPath2ObjectIdV7_1", RES_INVALID_VALUE, [](const W& w) { return gl_VarPath2ObjectIdV7_1(w.chart, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kOwn); }},
     {"gl_VarProgrammableCheck", RES_INVALID_VALUE, [](const W& w) { return gl_VarProgrammableCheck(w.para, nullptr, kOwn); }},
+    {"gl_VarSfcAccessesGet", RES_INVALID_VALUE, [](const W& w) { return gl_VarSfcAccessesGet(MODE_FIRST, w.para, nullptr, nullptr, kOwn); }},
+    {"gl_VarSfcAccessesGetV6_0", RES_INVALID_VALUE, [](const W& w) { return gl_VarSfcAccessesGetV6_0(MODE_FIRST, w.para, 0, nullptr, kOwn); }},
     {"gl_VarTypePath2ObjectId", RES_INVALID_VALUE, [](const W& w) { return gl_VarTypePath2ObjectId(w.blockType, nullptr, nullptr, nullptr, nullptr, kOwn); }},
     {"gld_BlockSourcesGet", RES_INVALID_VALUE, [](const W& w) { return gld_BlockSourcesGet(MODE_FIRST, w.block, 0, nullptr, nullptr, nullptr, kOwn); }},
     {"gld_BlockTypeIdGet", RES_INVALID_VALUE, [](const W& w) { return gld_BlockTypeIdGet(w.cpu, nullptr, nullptr, kOwn); }},
@@ -204,6 +207,7 @@ const tvtest::NullRow kRows[] = {
     {"gld_PathGet", RES_INVALID_VALUE, [](const W& w) { return gld_PathGet(w.chart, nullptr, 0, kOwn); }},
     {"gld_ProjectIdGet", RES_INVALID_VALUE, [](const W&) { return gld_ProjectIdGet(nullptr, nullptr, kOwn); }},
     {"gld_SurrogateToObjectId", RES_INVALID_VALUE, [](const W& w) { return gld_SurrogateToObjectId(w.chart, nullptr, nullptr, kOwn); }},
+    {"gld_VarSfcAccessesGetV6_0", RES_INVALID_VALUE, [](const W& w) { return gld_VarSfcAccessesGetV6_0(MODE_FIRST, w.para, 0, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, GlFamily) { tvtest::expectNullRows(kRows); }

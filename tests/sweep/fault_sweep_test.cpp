@@ -478,9 +478,11 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
         }
         ++tried;
         ++reached[function];
+        // A lambda captures a plain variable, not a structured binding.
+        const auto& fn = function;
         auto [text, status] = inChild([&](std::string*) {
           std::vector<Step> mine = session();
-          return child(mine, s, i, clean, before, function, nth);
+          return child(mine, s, i, clean, before, fn, nth);
         });
         if (!WIFEXITED(status) || WEXITSTATUS(status) != kPass) {
           int v = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

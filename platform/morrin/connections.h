@@ -3,8 +3,9 @@
 // (ConnectedParaInfo).
 //
 // Where a connection lives: a connection object (OK_CONNECTION) owned by its
-// source and a child of it over LK_CONNECTION (a global variable's connections
-// also over LK_GLOBAL_VAR_CONNECTION); the sink is tied to it by the inverse
+// source and a child of it over LK_CONNECTION (a connection that writes a
+// global variable is also its child over LK_GLOBAL_VAR_CONNECTION); the sink
+// is tied to it by the inverse
 // link ILK_CONNECTION_SINK and named in its record (otherEnd). An input has at
 // most one connection feeding it.
 #pragma once

@@ -240,6 +240,14 @@ TALVEX_EXTERN_C TALVEX_API TvResult gld_ObjectAttributesGet(TvObjectId object, O
                                                             TvTransaction t); /* light read */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectAttributesGetV7_01(TvObjectId object, OutObject* record,
                                                                 TvTransaction t); /* with mapping values */
+/* The blocks of a CPU whose names begin with a name (at most 16 characters
+   compared; empty: every block), one per call (MODE_FIRST, then MODE_NEXT),
+   type by type. The record gets the block's name, comment, kind, its type's
+   kind byte and name, its chart's name and, at byte 368, the chart's path.
+   RES_LAST_ITEM_BLOCK when the block is the last of the last type, else
+   RES_OK; then RES_NO_BLOCK with block 0. One search at a time. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_BlocksWithNameGet(int32_t mode, TvObjectId cpu, const char* name,
+                                                         OutObject* record, TvObjectId* block, TvTransaction t);
 /* Comments: 257-byte texts (parameter types and parameters: 80 characters). A
    chart's and a CPU's comment is that of their property object. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectCommentGet(TvObjectId object, char* comment, TvTransaction t);

@@ -10,6 +10,7 @@
 #include <morrin/sfc_logic.h>
 #include <records/step.h>
 
+#include "support/connections.h"
 #include "support/paras.h"
 
 namespace {
@@ -220,6 +221,25 @@ TEST_F(SfcAccesses, TheParameterWalkCallsBackForAccessedParameters) {
     EXPECT_EQ(id(gl_ParasWithSfcAccessesTravers(c.para, visit, TV_OWN_TRANSACTION)), c.result) << c.answer;
     EXPECT_EQ(g_visited, c.visited);
   }
+}
+
+TEST_F(SfcAccesses, AGlobalVariableReadInAStepIsListed) {
+  std::uint64_t program = 0;
+  {
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(id(srv_ReplicationIdGet(tx.h(), plant.cpu, &program)), 0u);
+  }
+  const std::uint64_t gv = tvtest::makeGlobalVar(program, "LEVEL", SRV_DT_REAL);
+  const std::uint64_t read = tvtest::makeOperand(sfc, SRV_OPERAND_VARIABLE, SRV_DT_REAL);
+  tvtest::feedOperand(read, "LEVEL", SRV_DT_REAL);
+  OutVarSfcAccess a{};
+  TvObjectId chartOut = 0;
+  ASSERT_EQ(id(gl_VarSfcAccessesGet(MODE_FIRST, gv, &chartOut, &a, TV_OWN_TRANSACTION)), RES_LAST_ITEM);
+  EXPECT_EQ(chartOut, sfc.chart);
+  EXPECT_EQ(a.topoKind, 0);
+  EXPECT_EQ(a.access, 1);
+  // The parameter walk takes parameters only.
+  EXPECT_EQ(id(gl_ParasWithSfcAccessesTravers(gv, visit, TV_OWN_TRANSACTION)), RES_NOT_PARA);
 }
 
 }  // namespace

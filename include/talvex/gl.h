@@ -353,6 +353,7 @@ TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& reco
 #include "gl_paras.h"
 #include "gl_paths.h"
 #include "gl_connections.h"
+#include "gl_textrefs.h"
 /* Families and block types, type checks and user-defined attributes; among
    them gl_DataTypeDelete, a retired call kept in the interface that changes
    nothing and answers RES_OK. */

@@ -134,7 +134,8 @@ uint64_t srv_ParaInterfaceAssign(uint16_t t, uint64_t sink, uint64_t source, voi
 // place of the sink (a plain pair as srv_ParaConnectSet); kinds 1 and 14.
 uint64_t srv_ParaMultiConnectSet(uint16_t t, uint64_t sink, uint64_t source, void* record, void* opaque);
 // Deletes connections: the one feeding sink (from source when given); with no
-// sink, all of source's; a global variable's one to source. SRV_NO_CONNECTION
+// sink, all of source's; a global variable's one to source; a connection given as
+// sink, that connection. SRV_NO_CONNECTION
 // when there is none.
 uint64_t srv_ConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t a, int32_t b, int32_t c, int32_t d);
 // Deletes the interface assignment between the two (either way round).

@@ -134,6 +134,7 @@ uint64_t srv_TextualRefCreate(uint16_t t, uint64_t sink, const char* text, uint6
   void* r = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_CONNECTION, kConnectionSize, &r)) return fail(e, F_TEXT_REF_CREATE);
   cn::connType.set(r, SRV_CONN_TEXTUAL_REF);
+  cn::textRefId.set(r, id);  // the connection holds its text itself
   kRefText.set(r, text);
   if (std::uint32_t e = n.commit()) return fail(e, F_TEXT_REF_CREATE);
   *connection = id;

@@ -148,6 +148,8 @@ const tvtest::NullRow kRows[] = {
     {"gl_SwapDriveListGet", RES_INVALID_VALUE, [](const W&) { return gl_SwapDriveListGet(nullptr); }},
     {"gl_TaskConnect", RES_OK, [](const W&) { return gl_TaskConnect(nullptr); }, true},  // a new database
     {"gl_TaskWindowTitleSet", RES_OK, [](const W&) { return gl_TaskWindowTitleSet(nullptr); }},  // no title
+    {"gl_TextualReferenceGet", RES_INVALID_VALUE, [](const W& w) { return gl_TextualReferenceGet(w.para, nullptr, kOwn); }},
+    {"gl_TextualReferencesDeleteMany", RES_OK, [](const W& w) { return gl_TextualReferencesDeleteMany(w.block, nullptr, kOwn); }},  // an empty list
     {"gl_TimeStampAlterationGet", RES_INVALID_VALUE, [](const W& w) { return gl_TimeStampAlterationGet(w.cpu, nullptr, kOwn); }},
     {"gl_TimeStampAsStructureAlterationGet", RES_INVALID_VALUE, [](const W& w) { return gl_TimeStampAsStructureAlterationGet(w.cpu, nullptr, kOwn); }},
     {"gl_TimeStampCodeGenerationGet", RES_INVALID_VALUE, [](const W& w) { return gl_TimeStampCodeGenerationGet(w.cpu, nullptr, kOwn); }},

@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::int32_t kTextualReferenceGet = 0x306D9;
 constexpr std::int32_t kTextualReferencesDeleteMany = 0x306E0;
+constexpr std::int32_t kTextualReferencesDeleteAll = 0x306D8;
 constexpr std::size_t kRefTextOut = 513;
 
 // The distinct nodes of a caller's list in list order; cyclic is set when the
@@ -112,6 +113,15 @@ TALVEX_API TvResult gl_TextualReferencesDeleteMany(TvObjectId unused, TextualRef
     if (e == SRV_NO_CONNECTION || e == 0x10052u) return c.fail(e, 31);
     if (failed(r)) return c.callee(r, 33);
   }
+  return c.ok();
+}
+
+TALVEX_API TvResult gl_TextualReferencesDeleteAll(TvObjectId cpuOrProgram, TvObjectId object, TvTransaction t) {
+  Call c(kTextualReferencesDeleteAll, t, TM_WRITE, Via::Store);
+  if (!c.begun()) return c.result();
+  std::uint16_t kind = kindOf(cpuOrProgram);
+  if (kind != OK_CPU && kind != OK_PROGRAM) return c.fail(RES_NOT_CPU, 2);
+  if (std::uint64_t r = srv_TextualReferencesDeleteAll(c.t(), cpuOrProgram, object); failed(r)) return c.callee(r, 3);
   return c.ok();
 }
 

@@ -244,6 +244,10 @@ TALVEX_API TvResult jix_BlockMoveAndPosSet(TvObjectId object, TvObjectId target,
   // A virtual chart stands for a chart that is not there; it cannot be placed
   // by re-creating it here.
   if (isVirtual && chart) return c.fail(10, 101);
+  // Later refusals (a taken name, a hook stopping after the move) carry
+  // information codes: the changes made up to them are undone even in a
+  // caller's transaction, so a caller that commits on class 0 commits nothing.
+  if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 51);
   std::uint64_t targetContainer = target ? targetBody : project;
   bool moved = false;
   if (targetContainer != source) {

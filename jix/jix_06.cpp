@@ -298,6 +298,9 @@ TALVEX_API TvResult jix_BlocksDelete(const BlocksDeleteOptions* options, TvObjec
 TALVEX_API TvResult jix_BlocksMove(TvObjectId source, TvObjectId target, intptr_t* messages, TvTransaction t) {
   Call c(kMove, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  // A hook that stops after the change answers an information code: the
+  // change is undone in a caller's transaction too.
+  if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 1);
   if (messages) *messages = 0;
   if (std::uint64_t r = srv_ErrorMessageListInit(c.t()); failed(r)) return c.callee(r, 1);
   if (source && kindOf(source) != OK_CHART) return c.fail(RES_BAD_SOURCE, 2);
@@ -377,6 +380,9 @@ TALVEX_API TvResult jix_BlocksMove(TvObjectId source, TvObjectId target, intptr_
 TALVEX_API TvResult jix_BlocksCopy(TvObjectId source, TvObjectId target, intptr_t* messages, TvTransaction t) {
   Call c(kCopy, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  // A hook that stops after the change answers an information code: the
+  // change is undone in a caller's transaction too.
+  if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 1);
   if (messages) *messages = 0;
   if (std::uint64_t r = srv_ErrorMessageListInit(c.t()); failed(r)) return c.callee(r, 1);
   if (source && kindOf(source) != OK_CHART && kindOf(source) != OK_PROJECT) return c.fail(RES_BAD_SOURCE, 2);
@@ -449,6 +455,9 @@ TALVEX_API TvResult jix_BlocksPaste(int32_t mode, const PasteObjectNode* list, T
                                     intptr_t* messages, TvTransaction t) {
   Call c(kPaste, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  // A hook that stops after the change answers an information code: the
+  // change is undone in a caller's transaction too.
+  if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 1);
   if (messages) *messages = 0;
   if (std::uint64_t r = srv_ErrorMessageListInit(c.t()); failed(r)) return c.callee(r, 1);
   // Only the three paste modes are known; any other is refused before

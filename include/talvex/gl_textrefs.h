@@ -27,3 +27,9 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_TextualReferenceGet(TvObjectId sink, char
    and still freed node by node. The first argument is not used. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_TextualReferencesDeleteMany(TvObjectId unused, TextualRefNode* list,
                                                                    TvTransaction t);
+
+/* Deletes the textual references of a CPU's program (the CPU or the program
+   given); with object not 0, only those whose sink is that object or lies in
+   it. RES_NOT_CPU when the first id is neither. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TextualReferencesDeleteAll(TvObjectId cpuOrProgram, TvObjectId object,
+                                                                  TvTransaction t);

@@ -77,7 +77,7 @@ Call::Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via)
 }
 
 Call::~Call() {
-  if (own_) abortOwn();
+  if (own_ || guarded_) abortOwn();
   t_call = outer_;
 }
 
@@ -85,7 +85,32 @@ namespace {
 std::uint64_t abortVia(Via via, std::uint16_t t) { return abortSurely(via, t); }
 }  // namespace
 
+std::uint64_t Call::guard() {
+  if (own_ || guarded_ || t_ == 0xFFFF) return 0;
+  std::int32_t mode = 0;
+  std::uint64_t r = tms_TransactionModeGet(t_, &mode);
+  std::uint16_t h = 0;
+  if (!failed(r)) r = tms_TransactionBegin(t_, mode, &h);
+  if (failed(r)) return r;
+  outerT_ = t_;
+  t_ = h;
+  guarded_ = true;
+  return 0;
+}
+
 std::uint64_t Call::commitOwn() {
+  if (guarded_) {
+    guarded_ = false;
+    std::uint16_t nested = t_;
+    t_ = outerT_;
+    std::uint64_t r = tms_TransactionCommit(nested);
+    if (failed(r)) {
+      abortSurely(Via::Store, nested);
+      result_ = r;
+      rms_ResultSet(RES_CALLEE_FAILED, commitAt_, fid_, &result_);
+    }
+    return result_;
+  }
   if (!own_) return result_;
   own_ = false;
   std::uint64_t r = via_ == Via::Server ? srv_TransactionCommit(t_, 0) : tms_TransactionCommit(t_);
@@ -98,6 +123,17 @@ std::uint64_t Call::commitOwn() {
 }
 
 std::uint64_t Call::abortOwn() {
+  if (guarded_) {
+    guarded_ = false;
+    std::uint16_t nested = t_;
+    t_ = outerT_;
+    std::uint64_t r = abortSurely(Via::Store, nested);
+    if (failed(r)) {
+      result_ = r;
+      rms_ResultSet(RES_CALLEE_FAILED, abortAt_, fid_, &result_);
+    }
+    return result_;
+  }
   if (!own_) return result_;
   own_ = false;
   std::uint64_t r = abortVia(via_, t_);

@@ -138,6 +138,9 @@ uint64_t srv_ParaMultiConnectSet(uint16_t t, uint64_t sink, uint64_t source, voi
 // sink, that connection. SRV_NO_CONNECTION
 // when there is none.
 uint64_t srv_ConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t a, int32_t b, int32_t c, int32_t d);
+// Deletes the textual references of a program (or of a CPU's program); with
+// object not 0, only those whose sink is that object or lies in it.
+uint64_t srv_TextualReferencesDeleteAll(uint16_t t, uint64_t programOrCpu, uint64_t object);
 // Deletes the interface assignment between the two (either way round).
 uint64_t srv_ParaInterfaceAssignmentDelete(uint16_t t, uint64_t sink, uint64_t source);
 // 0 when neither the parameter nor any of its elements is connected;

@@ -30,7 +30,8 @@ enum : std::int32_t {
   F_ATTR_SET = 0xE0630, F_ATTR_GET, F_COMM_SET, F_COMM_RESET, F_COMM_GET, F_VALUE_RESET, F_BLOCK_ATTR,
   F_GENERIC_ID, F_GENERIC_CHECK, F_GENERIC_SET, F_CONNECT_SET, F_CONNECT_CHECK, F_ASSIGN, F_MULTI_CONNECT,
   F_CONNECT_DELETE, F_ASSIGN_DELETE, F_CONNECT_EXIST, F_GLOBAL_CHECK, F_TEXT_REF_CHANGE, F_MOVE, F_IK_EXIST,
-  F_TO_TAG, F_FROM_TAG, F_GLOBAL_CONNECT_CHECK, F_VAR_PATHS, F_VAR_PATH, F_TYPE_PATH, F_OPERAND_PATH, F_PROGRAMMABLE
+  F_TO_TAG, F_FROM_TAG, F_GLOBAL_CONNECT_CHECK, F_VAR_PATHS, F_VAR_PATH, F_TYPE_PATH, F_OPERAND_PATH, F_PROGRAMMABLE,
+  F_TEXT_REFS_DELETE
 };
 
 namespace ps = rec::para_attr_set;
@@ -902,6 +903,41 @@ uint64_t srv_ConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t a
   for (std::uint64_t conn : doomed)
     if (std::uint32_t e = deleteConnection(n.t(), conn)) return fail(e, F_CONNECT_DELETE);
   return fail(n.commit(), F_CONNECT_DELETE);
+}
+
+uint64_t srv_TextualReferencesDeleteAll(uint16_t t, uint64_t programOrCpu, uint64_t object) {
+  MORRIN_INJECT("srv_TextualReferencesDeleteAll", F_TEXT_REFS_DELETE);
+  std::uint64_t program = programOrCpu;
+  if (kindOf(programOrCpu) == OK_CPU) {
+    if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, programOrCpu, TMS_REPRESENTATIVE_PROGRAM, &program)))
+      return fail(e, F_TEXT_REFS_DELETE);
+  } else if (kindOf(programOrCpu) != OK_PROGRAM) {
+    return fail(RES_NOT_CPU, F_TEXT_REFS_DELETE);
+  }
+  // With an object, only the references whose sink lies in it (or is it).
+  auto within = [&](std::uint64_t id) {
+    for (int depth = 0; id && depth < 256; ++depth) {
+      if (id == object) return true;
+      std::uint64_t owner = 0;
+      if (eid(tms_ObjectOwnerGet(t, id, &owner))) return false;
+      id = owner;
+    }
+    return false;
+  };
+  std::vector<std::uint64_t> doomed;
+  std::uint8_t cursor[8] = {};
+  std::uint64_t id = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint32_t e = eid(tms_ObjectsGet(t, mode, program, OK_CONNECTION, cursor, &id));
+    if (e == RES_NO_ITEM) break;
+    if (e) return fail(e, F_TEXT_REFS_DELETE);
+    if (typeOf(t, id) == SRV_CONN_TEXTUAL_REF && (!object || within(id))) doomed.push_back(id);
+  }
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_TEXT_REFS_DELETE);
+  for (std::uint64_t conn : doomed)
+    if (std::uint32_t e = deleteConnection(n.t(), conn)) return fail(e, F_TEXT_REFS_DELETE);
+  return fail(n.commit(), F_TEXT_REFS_DELETE);
 }
 
 uint64_t srv_ParaInterfaceAssignmentDelete(uint16_t t, uint64_t sink, uint64_t source) {

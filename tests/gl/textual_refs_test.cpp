@@ -197,4 +197,39 @@ TEST_F(TextualRefs, DeleteManyStampsTheFirstObject) {
   EXPECT_EQ(read(gl_TextualReferenceGet(in, std::vector<char>(513).data(), TV_OWN_TRANSACTION)).id, RES_NO_ITEM);
 }
 
+TEST_F(TextualRefs, DeleteAllOfAProgramOrOfOneObject) {
+  std::uint64_t in1 = tvtest::paraOf(b1, "IN"), in2 = tvtest::paraOf(b2, "IN2");
+  std::uint64_t out1 = tvtest::paraOf(b1, "OUT"), plainIn = tvtest::paraOf(b2, "IN");
+  tvtest::connect(out1, plainIn);
+  reference(in1, "GV_A");
+  reference(in2, "GV_B");
+
+  // Wrong first ids and a failing server change nothing.
+  std::string before = quassel_ctl_Dump();
+  EXPECT_EQ(read(gl_TextualReferencesDeleteAll(chart, 0, TV_OWN_TRANSACTION)).id, RES_NOT_CPU);
+  EXPECT_EQ(read(gl_TextualReferencesDeleteAll(0, 0, TV_OWN_TRANSACTION)).id, RES_NOT_CPU);
+  morrin_ctl_FailCall("srv_TextualReferencesDeleteAll", 1, RES_NO_MEMORY);
+  TvResult r = gl_TextualReferencesDeleteAll(plant.cpu, 0, TV_OWN_TRANSACTION);
+  morrin_ctl_Reset();
+  EXPECT_EQ(read(r).id, RES_NO_MEMORY);
+  EXPECT_EQ(read(r).location, 3);
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+
+  // Restricted to B2: B1's reference stays.
+  ASSERT_EQ(read(gl_TextualReferencesDeleteAll(plant.cpu, b2, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(textOf(in1), "GV_A");
+  EXPECT_EQ(read(gl_TextualReferenceGet(in2, std::vector<char>(513).data(), TV_OWN_TRANSACTION)).id, RES_NO_ITEM);
+
+  // The whole program: the reference goes, the plain connection stays.
+  ASSERT_EQ(read(gl_TextualReferencesDeleteAll(plant.cpu, 0, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(read(gl_TextualReferenceGet(in1, std::vector<char>(513).data(), TV_OWN_TRANSACTION)).id, RES_NO_ITEM);
+  EXPECT_EQ(read(gl_TextualReferenceGet(plainIn, std::vector<char>(513).data(), TV_OWN_TRANSACTION)).id, RES_NO_ITEM);
+  std::uint64_t feeding = 0;
+  {
+    tvtest::Tx tx;
+    EXPECT_EQ(rms_ErrorIdGet(tms_InverseLinkGet(tx.h(), ILK_CONNECTION_SINK, plainIn, &feeding)), 0u);
+  }
+  EXPECT_NE(feeding, 0u);
+}
+
 }  // namespace

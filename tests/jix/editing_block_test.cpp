@@ -15,6 +15,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/projects.h"
+#include "quassel/control.h"
 
 namespace {
 
@@ -338,6 +339,73 @@ TEST_F(BlockEditing, MovingTheLastObjectOutDeletesOnlyAMarkedChartThatIsReallyEm
   EXPECT_FALSE(exists(sub));
   EXPECT_TRUE(exists(chart));
   expectCountsTrue(chart);
+  expectCountsTrue(other);
+}
+
+// A move refused after it has begun changing things (the block standing for a
+// virtual one cannot take its name in the target) answers an information
+// code. It leaves nothing behind: the own transaction is aborted, and in a
+// caller's transaction the store is as before the call, so a caller that
+// commits on that code commits no part of the move.
+TEST_F(BlockEditing, AMoveRefusedWithAnInformationCodeLeavesNothingAlsoInTheCallersTransaction) {
+  std::uint64_t v = tvtest::makeBlock(chart, type, "V1", 0, 0, 0);
+  std::uint64_t taken = tvtest::makeBlock(other, type, "V1", 0, 5, 5);
+  {
+    tvtest::Tx tx;
+    void* w = nullptr;
+    ASSERT_EQ(tms_ObjectWrite(tx.h(), v, &w), 0u);
+    bl::marker.set(w, 1);
+    ASSERT_EQ(srv_PlacementRecount(tx.h(), bodyOf(chart)), 0u);
+    tx.commit();
+  }
+  struct Case {
+    const char* name;
+    bool callers;
+    bool callerAborts;
+  };
+  for (const Case& k : {Case{"own transaction", false, false}, Case{"caller commits", true, false},
+                        Case{"caller aborts", true, true}}) {
+    SCOPED_TRACE(k.name);
+    const std::string before = quassel_ctl_Dump();
+    JixPosition p{8, 9, 0};
+    tvtest::Word w{};
+    if (k.callers) {
+      tvtest::Tx tx;
+      w = read(jix_BlockMoveAndPosSet(v, other, &p, tx.h()));
+      EXPECT_TRUE(quassel_ctl_Dump() == before) << "changed inside the caller's transaction";
+      std::int32_t mode = -1;
+      EXPECT_EQ(tms_TransactionModeGet(tx.h(), &mode), 0u);  // and that transaction is still open
+      if (k.callerAborts) tx.abort();
+      else tx.commit();
+    } else {
+      w = read(jix_BlockMoveAndPosSet(v, other, &p, kOwn));
+    }
+    EXPECT_EQ(w.id, 10u);
+    EXPECT_EQ(w.location, 94);
+    EXPECT_TRUE(quassel_ctl_Dump() == before) << "store changed";
+    EXPECT_TRUE(exists(v));
+    EXPECT_EQ(content(bodyOf(other)), std::vector<std::uint64_t>{taken});
+    EXPECT_EQ(bl::marker.get(record(v).data()), 1u);
+    expectCountsTrue(chart);
+    expectCountsTrue(other);
+  }
+  // The same move in a caller's transaction that goes through is kept by the
+  // caller's commit (the changes are folded into it, not lost).
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(srv_BlockDelete(tx.h(), taken), 0u);
+    tx.commit();
+  }
+  {
+    tvtest::Tx tx;
+    JixPosition p{8, 9, 0};
+    EXPECT_EQ(read(jix_BlockMoveAndPosSet(v, other, &p, tx.h())).id, RES_DONE_WITH_NOTICE);
+    tx.commit();
+  }
+  EXPECT_FALSE(exists(v));
+  std::vector<std::uint64_t> there = content(bodyOf(other));
+  ASSERT_EQ(there.size(), 1u);
+  EXPECT_EQ(text(record(there[0]), bl::name), "V1");
   expectCountsTrue(other);
 }
 

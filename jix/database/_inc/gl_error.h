@@ -85,6 +85,15 @@ class Call {
     abortAt_ = abort;
   }
 
+  // Makes the changes that follow undoable when the call runs in a caller's
+  // transaction: begins a transaction nested in it, which t() then names.
+  // fail() and callee() abort it, so a refusal leaves the caller's
+  // transaction as it was even where the refusal carries an information
+  // code; ok(), end() and finish() commit it into the caller's. Nothing to do
+  // for an own transaction (its abort undoes everything). Answers the failed
+  // begin's word (then nothing changed) or 0.
+  std::uint64_t guard();
+
   // A read helper of the library (kindOf, recordHolds) met a failure where it
   // can only answer "none": the running call keeps the first such word and
   // ends as that callee's failure instead of a refusal or a success.
@@ -100,6 +109,8 @@ class Call {
   std::int32_t fid_;
   std::uint16_t t_ = 0xFFFF;
   bool own_ = false;
+  bool guarded_ = false;            // t_ is a transaction nested in outerT_
+  std::uint16_t outerT_ = 0xFFFF;
   Via via_;
   std::uint64_t result_ = 0;
   std::uint16_t commitAt_ = 4094;

@@ -7,6 +7,7 @@
 #include <talvex/results.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include <morrin/para_info.h>
 #include <morrin/parawrite.h>
 #include <quassel.h>
+#include <records/connection.h>
 #include <records/para.h>
 #include <records/para_type.h>
 
@@ -34,6 +36,16 @@ constexpr std::int32_t kBlockSourcesGet = 0x304E2;
 constexpr std::int32_t kConnectingSourceGet = 0x306B8;
 constexpr std::int32_t kBlockOutVarsCheck = 0x304E3;
 constexpr std::int32_t kConnectedInOutParaCheck = 0x306C2;
+constexpr std::int32_t kGlobalVarConnectionsGet = 0x3107C;
+
+static_assert(sizeof(OutGlobalVarConnection) == 1568);
+static_assert(offsetof(OutGlobalVarConnection, ownerName) == 37);
+static_assert(offsetof(OutGlobalVarConnection, chartName) == 176);
+static_assert(offsetof(OutGlobalVarConnection, value) == 202);
+static_assert(offsetof(OutGlobalVarConnection, path) == 487);
+static_assert(offsetof(OutGlobalVarConnection, globalRepr2) == 877);
+static_assert(offsetof(OutGlobalVarConnection, groupComment) == 973);
+static_assert(offsetof(OutGlobalVarConnection, reserved) == 1053);
 
 bool within(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return v >= lo && v <= hi; }
 
@@ -313,6 +325,57 @@ std::uint64_t blockOutVarsCheck(std::uint64_t object, std::uint16_t* count, std:
   return c.callee(r, 2);
 }
 
+// The walk over a global variable's connections: phase 1 those that write it
+// (LK_GLOBAL_VAR_CONNECTION), phase 2 those that read it (LK_CONNECTION).
+struct GlobalVarWalk {
+  bool started = false;
+  std::uint16_t phase = 1;
+  std::int32_t writeMode = MODE_FIRST, readMode = MODE_FIRST;
+  std::uint8_t links[16] = {};
+};
+GlobalVarWalk g_globalVar;
+
+// The class a connection type falls in.
+std::int32_t connectionClass(std::int32_t type) {
+  switch (type) {
+    case 1: case 2: case 3: case 14: return 1;
+    case 8: case 15: return 2;
+    case 9: return 3;
+    case 4: case 5: case 6: case 10: return 4;
+    default: return 0;
+  }
+}
+
+// Copies width bytes of a text field of the info; the byte after it in the
+// record stays zero.
+void copyText(char* to, std::size_t width, const void* info, const rec::Text& from) {
+  std::memcpy(to, from.raw(info), std::min(width, from.width));
+}
+
+void fillConnection(const std::uint8_t* info, std::int32_t direction, OutGlobalVarConnection* out) {
+  namespace cpi = rec::connected_para_info;
+  out->connectionClass = connectionClass(cpi::connType.get(info));
+  out->direction = direction;
+  out->partnerDirection = cpi::connWord.get(info);
+  copyText(out->paraName, sizeof out->paraName, info, cpi::partnerText1);
+  copyText(out->ownerName, sizeof out->ownerName, info, cpi::partnerText2);
+  copyText(out->blockTypeName, sizeof out->blockTypeName, info, cpi::partnerText3);
+  copyText(out->blockComment, sizeof out->blockComment, info, cpi::partnerText4);
+  copyText(out->chartName, sizeof out->chartName, info, cpi::partnerText5);
+  out->chartNumber = cpi::partnerWord1.get(info);
+  copyText(out->value, sizeof out->value, info, cpi::partnerText6);
+  out->posX = cpi::partnerWord2.get(info);
+  out->posY = cpi::partnerWord3.get(info);
+  copyText(out->cpuName, sizeof out->cpuName, info, cpi::partnerText7);
+  copyText(out->path, sizeof out->path, info, cpi::partnerText8);
+  copyText(out->globalRepr1, sizeof out->globalRepr1, info, cpi::globalRepr1);
+  copyText(out->globalRepr3, sizeof out->globalRepr3, info, cpi::globalRepr3);
+  copyText(out->globalRepr2, sizeof out->globalRepr2, info, cpi::globalRepr2);
+  copyText(out->taskName, sizeof out->taskName, info, cpi::taskName);
+  copyText(out->groupName, sizeof out->groupName, info, cpi::groupName);
+  copyText(out->groupComment, sizeof out->groupComment, info, cpi::groupComment);
+}
+
 }  // namespace
 }  // namespace talvex
 
@@ -451,4 +514,67 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockOutVarsWithGlobalVarConnectedCheck(T
 TALVEX_EXTERN_C TALVEX_API TvResult gld_BlockOutVarsWithGlobalVarConnectedCheck(TvObjectId block, uint16_t* count,
                                                                                TvTransaction t) {
   return blockOutVarsCheck(block, count, t, TM_READ_LIGHT);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult gl_GlobalVarConnectionsGet(int32_t mode, TvObjectId variable, int32_t option,
+                                                               TvObjectId* para, OutGlobalVarConnection* out,
+                                                               TvTransaction t) {
+  Call c(kGlobalVarConnectionsGet, t, TM_READ, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!para || !out) return c.fail(RES_INVALID_VALUE, 3);
+  std::memset(out, 0, sizeof *out);
+  *para = 0;
+  std::uint8_t info[SRV_CONNECTED_PARA_INFO_SIZE] = {};
+  GlobalVarWalk& w = g_globalVar;
+  if (mode == MODE_FIRST) {
+    w = GlobalVarWalk{};
+    if (kindOf(variable) != OK_GLOBAL_VAR) return c.fail(RES_NOT_PARA, 2);
+    w.started = true;
+  } else if (mode != MODE_NEXT || !w.started) {
+    return c.fail(RES_INVALID_VALUE, 4);
+  }
+  std::uint64_t connection = 0;
+  std::uint32_t answer = TMS_LINK_NONE;
+  if (w.phase == 1) {
+    std::uint64_t r = tms_PcLinkNext(c.t(), w.writeMode, LK_GLOBAL_VAR_CONNECTION, variable, w.links, &connection);
+    w.writeMode = MODE_NEXT;
+    answer = errorId(r);
+    if (answer == TMS_LINK_NONE) {
+      w.phase = 2;  // no (more) writing connection: go on with the reading ones
+    } else if (answer != TMS_LINK_CHILD && answer != TMS_LINK_LAST) {
+      return c.callee(r, 5);
+    } else if (answer == TMS_LINK_LAST) {
+      w.phase = 2;  // this one is delivered; the next call reads
+    }
+    if (answer == TMS_LINK_LAST) answer = TMS_LINK_CHILD;  // more may follow in phase 2
+  }
+  std::int32_t direction = 2;
+  if (answer == TMS_LINK_NONE) {
+    direction = 1;
+    std::uint64_t r = tms_PcLinkNext(c.t(), w.readMode, LK_CONNECTION, variable, w.links, &connection);
+    w.readMode = MODE_NEXT;
+    answer = errorId(r);
+    if (answer == TMS_LINK_NONE) return c.end(RES_NO_CONNECTION, 6);
+    if (answer != TMS_LINK_CHILD && answer != TMS_LINK_LAST) return c.callee(r, 7);
+  }
+  namespace cn = rec::connection;
+  namespace cpi = rec::connected_para_info;
+  const void* record = nullptr;
+  if (std::uint64_t r = paras::readRecord(c.t(), connection, OK_CONNECTION, cn::kSize, &record); failed(r))
+    return c.callee(r, 8);
+  // The stored other end is the sink; for a connection that writes the
+  // variable that is the variable itself, and the parameter is its source.
+  std::uint64_t partner = cn::otherEnd.get(record);
+  if (partner == variable) {
+    partner = 0;
+    if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONNECTION, connection, &partner); failed(r)) return c.callee(r, 9);
+  }
+  const std::int32_t type = cn::connType.get(record) & 0x7F;
+  cpi::connType.set(info, type);
+  std::uint64_t partnerObject = 0;
+  if (std::uint64_t r = srv_ConnectedParaGet(c.t(), partner, variable, info, &partnerObject, option); failed(r))
+    return c.callee(r, 10);
+  *para = partner;
+  fillConnection(info, direction, out);
+  return direction == 1 && answer == TMS_LINK_LAST ? c.end(RES_LAST_CONNECTION, 11) : c.ok();
 }

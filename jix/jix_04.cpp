@@ -178,7 +178,7 @@ std::uint64_t connectsGet(std::int32_t mode, std::uint64_t source, std::uint64_t
     }
     switch (kindOf(*partner)) {
       case OK_PARA:
-        if (r = srv_ConnectedParaGet(c.t(), *partner, source, info, partnerObject); failed(r)) return c.callee(r, 23);
+        if (r = srv_ConnectedParaGet(c.t(), *partner, source, info, partnerObject, 0); failed(r)) return c.callee(r, 23);
         fillFromInfo(info, out, true, true);
         break;
       case OK_GLOBAL_VAR: {
@@ -304,7 +304,7 @@ std::uint64_t inputDataGet(std::uint64_t para, std::uint64_t* partnerObject, std
       case 14:
       case 15:
         if (r = tms_PcLinkParentGet(c.t(), LK_CONNECTION, connection, source); failed(r)) return c.callee(r, 16);
-        if (r = srv_ConnectedParaGet(c.t(), *source, para, info, partnerObject); failed(r)) return c.callee(r, 17);
+        if (r = srv_ConnectedParaGet(c.t(), *source, para, info, partnerObject, 0); failed(r)) return c.callee(r, 17);
         break;
       default:
         break;
@@ -337,8 +337,9 @@ std::uint64_t globalVarSourcesGet(std::int32_t mode, std::uint64_t variable, std
     return c.fail(RES_INVALID_VALUE, 4);
   }
   std::uint64_t connection = 0;
+  // The connections the variable feeds are its children over LK_CONNECTION.
   std::uint64_t r =
-      tms_PcLinkNext(c.t(), mode, LK_GLOBAL_VAR_CONNECTION, variable, g_globalSources.links, &connection);
+      tms_PcLinkNext(c.t(), mode, LK_CONNECTION, variable, g_globalSources.links, &connection);
   if (errorId(r) == TMS_LINK_NONE) return c.end(RES_NO_CONNECTION, 11);
   if (!isAnyOf(errorId(r), {TMS_LINK_CHILD, TMS_LINK_LAST})) return c.callee(r, 12);
   bool last = errorId(r) == TMS_LINK_LAST;
@@ -346,7 +347,7 @@ std::uint64_t globalVarSourcesGet(std::int32_t mode, std::uint64_t variable, std
   if (r = readRecord(c.t(), connection, OK_CONNECTION, rec::connection::kSize, &rec); failed(r)) return c.callee(r, 13);
   *para = rec::connection::otherEnd.get(rec);
   cpi::connType.set(info, rec::connection::connType.get(rec) & 0x7F);
-  if (r = srv_ConnectedParaGet(c.t(), *para, variable, info, partnerObject); failed(r)) return c.callee(r, 14);
+  if (r = srv_ConnectedParaGet(c.t(), *para, variable, info, partnerObject, 0); failed(r)) return c.callee(r, 14);
   // The stored type is reported as it is.
   cpi::connType.set(info, rec::connection::connType.get(rec) & 0x7F);
   fillFromInfo(info, out, false, false);

@@ -41,6 +41,55 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockOutVarsWithGlobalVarConnectedCheck(T
                                                                               TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gld_BlockOutVarsWithGlobalVarConnectedCheck(TvObjectId block, uint16_t* count,
                                                                                TvTransaction t);
+/* One connection of a global variable with the data of the parameter at its
+   other end (1568 bytes; every text is followed by at least one zero byte). */
+#pragma pack(push, 1)
+typedef struct OutGlobalVarConnection {
+  int32_t connectionClass;  /* +0: 1 parameter, 2 interface, 3 textual, 4 other ends, 0 none */
+  int32_t direction;        /* +4: 2 the connection writes the variable, 1 it reads it */
+  int32_t partnerDirection; /* +8 */
+  char paraName[24];        /* +12 */
+  char pad0;
+  char ownerName[22];       /* +37: block (or chart) */
+  char pad1;
+  char blockTypeName[24];   /* +60 */
+  char pad2;
+  char blockComment[80];    /* +85 */
+  char pad3[11];
+  char chartName[22];       /* +176 */
+  char pad4[2];
+  uint16_t chartNumber;     /* +200 */
+  char value[256];          /* +202: the parameter's value as text */
+  char pad5a[2];
+  uint16_t posX;            /* +460 */
+  uint16_t posY;            /* +462 */
+  char cpuName[22];         /* +464 */
+  char pad5;
+  char path[256];           /* +487: chart\block.parameter */
+  char pad6;
+  char globalRepr1[51];     /* +744 */
+  char pad7;
+  char globalRepr3[80];     /* +796 */
+  char pad8;
+  char globalRepr2[49];     /* +877 */
+  char pad9;
+  char taskName[22];        /* +927 */
+  char pad10;
+  char groupName[22];       /* +950 */
+  char pad11;
+  char groupComment[80];    /* +973 */
+  char reserved[515];       /* +1053: zero */
+} OutGlobalVarConnection;
+#pragma pack(pop)
+
+/* The connections of a global variable, one per call (MODE_FIRST, then
+   MODE_NEXT): first those that write it (direction 2), then those that read it
+   (direction 1), with the parameter at the other end. RES_OK, RES_LAST_CONNECTION
+   with the last reading connection, then RES_NO_CONNECTION. option chooses the
+   notation of the value text (0 the chart notation, 1 IEC, 2 chart, 3 tools). */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_GlobalVarConnectionsGet(int32_t mode, TvObjectId variable, int32_t option,
+                                                               TvObjectId* para, OutGlobalVarConnection* out,
+                                                               TvTransaction t);
 /* Whether an in/out parameter is fed from a parameter of its own block. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ConnectedINOUTParaCheck(TvObjectId para, int32_t* connected, TvTransaction t);
 

@@ -3,8 +3,9 @@
 // (ConnectedParaInfo).
 //
 // Where a connection lives: a connection object (OK_CONNECTION) owned by its
-// source and a child of it over LK_CONNECTION (a global variable's connections
-// also over LK_GLOBAL_VAR_CONNECTION); the sink is tied to it by the inverse
+// source and a child of it over LK_CONNECTION (a connection that writes a
+// global variable is also its child over LK_GLOBAL_VAR_CONNECTION); the sink
+// is tied to it by the inverse
 // link ILK_CONNECTION_SINK and named in its record (otherEnd). An input has at
 // most one connection feeding it.
 #pragma once
@@ -82,8 +83,12 @@ int32_t srv_SelectWithGlobVarOrProgramConnectedOutVars(uint16_t t, uint64_t id);
 // chart number; partnerText6 the partner's value in the chart notation;
 // partnerWord2, partnerWord3 the block's position; partnerText7 the CPU's name;
 // partnerText8 the partner's path (chart\block.parameter). partnerObject gets
-// the partner's block (or chart body). ikFlag is left as preset.
-uint64_t srv_ConnectedParaGet(uint16_t t, uint64_t partner, uint64_t own, void* info, uint64_t* partnerObject);
+// the partner's block (or chart body). ikFlag is left as preset. option
+// chooses the notation of partnerText6: 0 the chart notation, else one of
+// SRV_NOTATION_IEC, SRV_NOTATION_CHART, SRV_NOTATION_TOOLS (any other value is
+// refused with RES_INVALID_VALUE).
+uint64_t srv_ConnectedParaGet(uint16_t t, uint64_t partner, uint64_t own, void* info, uint64_t* partnerObject,
+                              int32_t option);
 // The text of a textual reference (512 bytes, NUL-terminated).
 uint64_t srv_TextualRefGet(uint16_t t, uint64_t connection, char* text);
 // The three texts of a global variable: its name (51), its comment (49 bytes)

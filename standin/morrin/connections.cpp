@@ -147,10 +147,14 @@ uint64_t srv_ConnectionDelete(uint16_t t, uint64_t connection) {
   return fail(deleteConnection(t, connection), F_DISCONNECT);
 }
 
-uint64_t srv_ConnectedParaGet(uint16_t t, uint64_t partner, uint64_t own, void* info, uint64_t* partnerObject) {
+uint64_t srv_ConnectedParaGet(uint16_t t, uint64_t partner, uint64_t own, void* info, uint64_t* partnerObject,
+                              int32_t option) {
   MORRIN_INJECT("srv_ConnectedParaGet", F_CONNECTED_PARA);
   if (!info || !partnerObject) return fail(TMS_BAD_ARGUMENT, F_CONNECTED_PARA);
-  (void)own;
+  if (option < 0 || option > SRV_NOTATION_TOOLS) return fail(RES_INVALID_VALUE, F_CONNECTED_PARA);
+  std::int32_t notation = option == 0 ? SRV_NOTATION_CHART : option;
+  // The partner must be a parameter other than the end it is seen from.
+  if (partner == own) return fail(RES_INVALID_VALUE, F_CONNECTED_PARA);
   *partnerObject = 0;
   Pin pin;
   if (std::uint32_t e = pinOf(t, partner, &pin)) return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_CONNECTED_PARA);
@@ -190,7 +194,7 @@ uint64_t srv_ConnectedParaGet(uint16_t t, uint64_t partner, uint64_t own, void* 
 
   char stored[257];
   std::string shown;
-  if (eid(srv_ValueGet(t, partner, stored, 0, 0)) == 0 && fromIec(pin.dataType, stored, SRV_NOTATION_CHART, &shown) == 0)
+  if (eid(srv_ValueGet(t, partner, stored, 0, 0)) == 0 && fromIec(pin.dataType, stored, notation, &shown) == 0)
     cpi::partnerText6.set(info, shown.c_str());
   std::string path = chartName + "\\" + (place.block ? ownerName + "." : std::string()) + paraName;
   cpi::partnerText8.set(info, path.substr(0, 256).c_str());
@@ -270,7 +274,7 @@ uint64_t srv_ConnectorPathGet(uint16_t t, uint64_t para, char* paths) {
   if (kindOf(partner) == OK_PARA) {
     std::uint8_t info[SRV_CONNECTED_PARA_INFO_SIZE] = {};
     std::uint64_t object = 0;
-    if (eid(srv_ConnectedParaGet(t, partner, para, info, &object)) == 0) put(4, textOf(info, cpi::partnerText8));
+    if (eid(srv_ConnectedParaGet(t, partner, para, info, &object, 0)) == 0) put(4, textOf(info, cpi::partnerText8));
   }
   return 0;
 }

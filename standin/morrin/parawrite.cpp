@@ -135,7 +135,8 @@ std::uint64_t ownerOf(std::uint16_t t, std::uint64_t para) {
 bool sameCpu(std::uint64_t a, std::uint64_t b) { return eid(tms_NeighbourCheck(a, b)) == 0; }
 
 // Makes a connection object of a type from source (its owner and LK_CONNECTION
-// parent) to sink.
+// parent) to sink. A global variable's LK_CONNECTION children are the
+// connections that read it; LK_GLOBAL_VAR_CONNECTION holds those that write it.
 std::uint32_t makeConnection(std::uint16_t t, std::uint64_t source, std::uint64_t sink, std::uint8_t type,
                              std::uint64_t* connection) {
   Nested n(t);
@@ -143,8 +144,6 @@ std::uint32_t makeConnection(std::uint16_t t, std::uint64_t source, std::uint64_
   std::uint64_t id = 0;
   if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_CONNECTION, cn::kSize, source, &id))) return e;
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONNECTION, id, 0, source, 0))) return e;
-  if (kindOf(source) == OK_GLOBAL_VAR)
-    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_GLOBAL_VAR_CONNECTION, id, 0, source, 0))) return e;
   if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, id, sink))) return e;
   if (std::uint32_t e = markWired(n.t(), sink, true)) return e;
   void* r = nullptr;

@@ -198,9 +198,6 @@ uint64_t srv_SfcAccess(uint16_t t, uint64_t operand, int32_t baseKind, const cha
   namespace cn = rec::connection;
   if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_CONNECTION, cn::kSize, variable, &id))) return fail(e, F_ACCESS);
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONNECTION, id, 0, variable, 0))) return fail(e, F_ACCESS);
-  if (kindOf(variable) == OK_GLOBAL_VAR)
-    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_GLOBAL_VAR_CONNECTION, id, 0, variable, 0)))
-      return fail(e, F_ACCESS);
   if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, id, operand))) return fail(e, F_ACCESS);
   void* r = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_ACCESS);

@@ -507,7 +507,10 @@ uint64_t srv_GlobalVarRenamingCheck(uint16_t t, uint64_t variable, int32_t* resu
   MORRIN_INJECT("srv_GlobalVarRenamingCheck", F_VAR_RENAMING);
   if (!result) return answer(TMS_BAD_ARGUMENT, F_VAR_RENAMING);
   if (kindOf(variable) != OK_GLOBAL_VAR) return answer(RES_WRONG_KIND, F_VAR_RENAMING);
-  std::uint32_t e = eid(tms_PcLinkChildCheck(t, LK_GLOBAL_VAR_CONNECTION, variable));
+  // Connected when any connection reads it (LK_CONNECTION) or writes it
+  // (LK_GLOBAL_VAR_CONNECTION).
+  std::uint32_t e = eid(tms_PcLinkChildCheck(t, LK_CONNECTION, variable));
+  if (e == TMS_LINK_NONE) e = eid(tms_PcLinkChildCheck(t, LK_GLOBAL_VAR_CONNECTION, variable));
   if (e != 0 && e != TMS_LINK_NONE) return answer(e, F_VAR_RENAMING);
   *result = e == 0 ? 0 : 1;
   return 0;

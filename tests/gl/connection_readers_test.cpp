@@ -3,6 +3,7 @@
 // and in/out parameters fed from their own block.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <morrin/connections.h>
 #include <records/para.h>
@@ -272,6 +273,123 @@ TEST_F(ConnectionReaders, OutputsReachingGlobalVariablesAndPrograms) {
   r = gl_BlockOutVarsWithGlobalVarConnectedCheck(b1, &count, TV_OWN_TRANSACTION);
   EXPECT_EQ(read(r).id, RES_CALLEE_FAILED);
   EXPECT_EQ(read(r).location, 2u);
+}
+
+// The connections of a global variable: those that write it, then those that
+// read it, each with the data of the parameter at the other end.
+class GlobalVarConnections : public tvtest::ConnectionChart {
+ public:
+  struct Step {
+    std::uint32_t id;
+    TvObjectId para;
+    std::int32_t direction;
+  };
+  // Walks the variable to its end, checking each call against the steps.
+  void walk(TvObjectId variable, const std::vector<Step>& steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      TvObjectId para = 99;
+      OutGlobalVarConnection out;
+      std::memset(&out, 0x5A, sizeof out);
+      TvResult r = gl_GlobalVarConnectionsGet(i == 0 ? MODE_FIRST : MODE_NEXT, variable, 0, &para, &out,
+                                              TV_OWN_TRANSACTION);
+      EXPECT_EQ(read(r).id, steps[i].id) << "call " << i;
+      EXPECT_EQ(para, steps[i].para) << "call " << i;
+      EXPECT_EQ(out.direction, steps[i].direction) << "call " << i;
+      for (std::size_t b = 0; b < sizeof out.reserved; ++b) ASSERT_EQ(out.reserved[b], 0) << "call " << i;
+    }
+  }
+};
+
+TEST_F(GlobalVarConnections, WritersFirstThenReadersWithTheirEnds) {
+  // A variable has at most one writer (one feeder per end); readers follow.
+  const TvObjectId b4In = tvtest::paraOf(tvtest::makeBlock(chart, type, "B4"), "IN");
+  tvtest::wireWriting(b1Out, gvA);
+  tvtest::connectGlobal(b2In, "GV_A");
+  tvtest::connectGlobal(b4In, "GV_A");
+  walk(gvA, {{RES_OK, b1Out, 2}, {RES_OK, b2In, 1}, {RES_LAST_CONNECTION, b4In, 1}, {RES_NO_CONNECTION, 0, 0}});
+  // Only read, only written, not connected at all.
+  tvtest::connectGlobal(b2In2, "GV_I");
+  TvObjectId gvI = 0;
+  ASSERT_EQ(read(gl_GlobalVarIdGet(plant.cpu, "GV_I", &gvI, TV_OWN_TRANSACTION)).id, RES_OK);
+  walk(gvI, {{RES_LAST_CONNECTION, b2In2, 1}, {RES_NO_CONNECTION, 0, 0}});
+  tvtest::wireWriting(b1Out, gvB);
+  walk(gvB, {{RES_OK, b1Out, 2}, {RES_NO_CONNECTION, 0, 0}});
+  const TvObjectId gvC = tvtest::makeGlobalVar(program, "GV_C", SRV_DT_REAL);
+  walk(gvC, {{RES_NO_CONNECTION, 0, 0}});
+}
+
+TEST_F(GlobalVarConnections, RecordHoldsTheOtherEndsData) {
+  tvtest::wireWriting(b1Out, gvA);
+  tvtest::connectGlobal(b2In, "GV_A");
+  struct Case {
+    TvObjectId para;
+    const char* name;
+    const char* owner;
+    const char* path;
+  };
+  const Case cases[] = {{b1Out, "OUT", "B1", "C1\\B1.OUT"}, {b2In, "IN", "B2", "C1\\B2.IN"}};
+  TvObjectId para = 0;
+  OutGlobalVarConnection out;
+  for (std::size_t i = 0; i < 2; ++i) {
+    TvResult r = gl_GlobalVarConnectionsGet(i == 0 ? MODE_FIRST : MODE_NEXT, gvA, 0, &para, &out, TV_OWN_TRANSACTION);
+    ASSERT_TRUE(read(r).id == RES_OK || read(r).id == RES_LAST_CONNECTION);
+    const Case& c = cases[i];
+    EXPECT_EQ(para, c.para);
+    EXPECT_EQ(out.connectionClass, 1) << c.name;
+    EXPECT_STREQ(out.paraName, c.name);
+    EXPECT_STREQ(out.ownerName, c.owner);
+    EXPECT_STREQ(out.blockTypeName, "CT");
+    EXPECT_STREQ(out.chartName, "C1");
+    EXPECT_STREQ(out.path, c.path);
+    EXPECT_NE(out.cpuName[0], 0) << c.name;
+    EXPECT_EQ(out.pad0, 0);
+    EXPECT_EQ(out.pad6, 0);
+  }
+}
+
+TEST_F(GlobalVarConnections, RefusalsAndServerFailures) {
+  tvtest::connectGlobal(b2In, "GV_A");
+  TvObjectId para = 5;
+  OutGlobalVarConnection out{};
+  struct Case {
+    const char* what;
+    std::int32_t mode;
+    TvObjectId variable;
+    std::int32_t option;
+    bool nullPara, nullOut;
+    std::uint32_t id;
+    std::uint32_t location;
+  };
+  const Case cases[] = {
+      {"parameter as variable", MODE_FIRST, b2In, 0, false, false, RES_NOT_PARA, 2},
+      {"next after refused first", MODE_NEXT, gvA, 0, false, false, RES_INVALID_VALUE, 4},
+      {"unknown mode", 9, gvA, 0, false, false, RES_INVALID_VALUE, 4},
+      {"null parameter", MODE_FIRST, gvA, 0, true, false, RES_INVALID_VALUE, 3},
+      {"null record", MODE_FIRST, gvA, 0, false, true, RES_INVALID_VALUE, 3},
+      // The option reaches the server, which refuses one it does not know.
+      {"unknown option", MODE_FIRST, gvA, 7, false, false, RES_INVALID_VALUE, 10},
+  };
+  const std::string before = quassel_ctl_Dump();
+  for (const Case& c : cases) {
+    TvResult r = gl_GlobalVarConnectionsGet(c.mode, c.variable, c.option, c.nullPara ? nullptr : &para,
+                                            c.nullOut ? nullptr : &out, TV_OWN_TRANSACTION);
+    EXPECT_EQ(read(r).id, c.id) << c.what;
+    EXPECT_EQ(read(r).location, c.location) << c.what;
+    EXPECT_EQ(read(r).function, 0x3107C) << c.what;
+  }
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+  for (std::int32_t option : {1, 2, 3}) {
+    EXPECT_EQ(read(gl_GlobalVarConnectionsGet(MODE_FIRST, gvA, option, &para, &out, TV_OWN_TRANSACTION)).id,
+              RES_LAST_CONNECTION)
+        << option;
+    EXPECT_EQ(para, b2In);
+  }
+  morrin_ctl_FailCall("srv_ConnectedParaGet", 1, RES_NO_MEMORY);
+  TvResult r = gl_GlobalVarConnectionsGet(MODE_FIRST, gvA, 0, &para, &out, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_NO_MEMORY);
+  EXPECT_EQ(read(r).location, 10u);
+  EXPECT_EQ(para, 0u);
+  EXPECT_EQ(out.direction, 0);
 }
 
 }  // namespace

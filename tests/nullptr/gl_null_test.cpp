@@ -40,6 +40,8 @@ const tvtest::NullRow kRows[] = {
     {"gl_ChartsGetV6_0", RES_INVALID_VALUE, [](const W& w) { return gl_ChartsGetV6_0(0, w.chart, 0, nullptr, nullptr, kOwn); }},
     {"gl_ChartsGetV6_1", RES_INVALID_VALUE, [](const W&) { return gl_ChartsGetV6_1(0, nullptr, 0, 0, nullptr, nullptr, nullptr, kOwn); }},
     {"gl_ConnectedINOUTParaCheck", RES_INVALID_VALUE, [](const W& w) { return gl_ConnectedINOUTParaCheck(w.para, nullptr, kOwn); }},
+    {"gl_GlobalVarConnectionsGet.para", RES_INVALID_VALUE, [](const W& w) { OutGlobalVarConnection o{}; return gl_GlobalVarConnectionsGet(MODE_FIRST, w.para, 0, nullptr, &o, kOwn); }},
+    {"gl_GlobalVarConnectionsGet.out", RES_INVALID_VALUE, [](const W& w) { TvObjectId p = 0; return gl_GlobalVarConnectionsGet(MODE_FIRST, w.para, 0, &p, nullptr, kOwn); }},
     {"gl_ConnectingSourceGet", RES_INVALID_VALUE, [](const W& w) { return gl_ConnectingSourceGet(w.para, 0, nullptr, nullptr, kOwn); }},
     {"gl_ConnectionSinksGet", RES_INVALID_VALUE, [](const W& w) { return gl_ConnectionSinksGet(MODE_FIRST, w.para, nullptr, kOwn); }},
     {"gl_ConnectionSinksGetV7_1", RES_INVALID_VALUE, [](const W& w) { return gl_ConnectionSinksGetV7_1(MODE_FIRST, w.para, nullptr, kOwn); }},

@@ -84,6 +84,14 @@ std::uint64_t wire(std::uint64_t source, std::uint64_t sink, std::uint8_t type) 
   return id;
 }
 
+std::uint64_t wireWriting(std::uint64_t para, std::uint64_t variable) {
+  std::uint64_t id = wire(para, variable);
+  Tx tx;
+  EXPECT_EQ(idOf(tms_PcLinkInsert(tx.h(), LK_GLOBAL_VAR_CONNECTION, id, 0, variable, 0)), 0u);
+  tx.commit();
+  return id;
+}
+
 std::uint64_t makeTask(std::uint64_t program) { return linked(OK_AS_TASK, LK_RUN_SEQ, program); }
 std::uint64_t makeGroup(std::uint64_t task) { return linked(OK_PROC_GROUP, LK_RUN_SEQ, task); }
 

@@ -30,6 +30,10 @@ void connectGlobal(std::uint64_t sink, const char* symbol);
 // ends the server's connect calls do not make (an output writing a global
 // variable, program or interface item).
 std::uint64_t wire(std::uint64_t source, std::uint64_t sink, std::uint8_t type = 1);
+// A connection from a parameter that writes a global variable, as the server
+// stores one: wire() from the parameter, filed under the variable over
+// LK_GLOBAL_VAR_CONNECTION.
+std::uint64_t wireWriting(std::uint64_t para, std::uint64_t variable);
 // A runtime task of a program, and a runtime group of a task.
 std::uint64_t makeTask(std::uint64_t program);
 std::uint64_t makeGroup(std::uint64_t task);

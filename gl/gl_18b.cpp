@@ -71,6 +71,35 @@ TvResult renameNew(Call& c, const char* name, std::uint64_t object, std::uint16_
   return c.callee(r, static_cast<std::uint16_t>(location + 1));
 }
 
+TvResult declFolderCreate(Call& c, std::uint64_t pool, std::uint16_t kind, DeclFolderCreator create,
+                          std::uint64_t* folder) {
+  if (!folder) return c.fail(RES_INVALID_VALUE, 2);
+  *folder = 0;
+  if (kindOf(pool) != OK_GLOBAL_DECL_POOL) return c.fail(RES_INVALID_VALUE, 3);
+  bool found = false;
+  if (TvResult r = declFolderFind(c, pool, kind, folder, &found, 4); failed(r)) return r;
+  if (found) {
+    *folder = 0;
+    return c.fail(RES_EXISTS, 5);
+  }
+  if (std::uint64_t r = create(c.t(), pool, 0, folder); failed(r)) return c.callee(r, 6);
+  if (std::uint64_t r = srv_TimestampUpdate(c.t(), *folder, 0, 0); failed(r)) return c.callee(r, 7);
+  return c.ok();
+}
+
+TvResult declMemberCreate(Call& c, std::uint64_t folder, std::uint16_t kind, const char* name,
+                          DeclMemberCreator create, std::uint64_t* member) {
+  if (!name || !member) return c.fail(RES_INVALID_VALUE, 2);
+  *member = 0;
+  if (kindOf(folder) != kind) return c.fail(RES_INVALID_VALUE, 3);
+  char buffer[kDeclName + 1] = {};
+  if (!copyDeclName(buffer, name)) return nameTooLong(c, name, 4);
+  if (std::uint64_t r = create(c.t(), folder, folder, member); failed(r)) return c.callee(r, 5);
+  if (TvResult r = renameNew(c, buffer, *member, 6); failed(r)) return r;
+  if (std::uint64_t r = srv_TimestampUpdate(c.t(), *member, 0, 0); failed(r)) return c.callee(r, 8);
+  return c.ok();
+}
+
 TvResult enumTypeInfoFill(Call& c, std::uint64_t type, OutEnumTypeInfo* out, std::uint16_t location) {
   namespace et = rec::enum_type;
   const void* rec = nullptr;
@@ -299,32 +328,13 @@ extern "C" {
 TALVEX_API TvResult gl_EnumTypesCreate(TvObjectId pool, TvObjectId* folder, TvTransaction t) {
   Call c(kEnumTypesCreate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!folder) return c.fail(RES_INVALID_VALUE, 2);
-  *folder = 0;
-  if (kindOf(pool) != OK_GLOBAL_DECL_POOL) return c.fail(RES_INVALID_VALUE, 3);
-  bool found = false;
-  if (TvResult r = declFolderFind(c, pool, OK_ENUM_TYPES_FOLDER, folder, &found, 4); failed(r)) return r;
-  if (found) {
-    *folder = 0;
-    return c.fail(RES_EXISTS, 5);
-  }
-  if (std::uint64_t r = srv_EnumTypesCreate(c.t(), pool, 0, folder); failed(r)) return c.callee(r, 6);
-  if (std::uint64_t r = srv_TimestampUpdate(c.t(), *folder, 0, 0); failed(r)) return c.callee(r, 7);
-  return c.ok();
+  return declFolderCreate(c, pool, OK_ENUM_TYPES_FOLDER, srv_EnumTypesCreate, folder);
 }
 
 TALVEX_API TvResult gl_EnumTypeCreate(TvObjectId folder, const char* name, TvObjectId* type, TvTransaction t) {
   Call c(kEnumTypeCreate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!name || !type) return c.fail(RES_INVALID_VALUE, 2);
-  *type = 0;
-  if (kindOf(folder) != OK_ENUM_TYPES_FOLDER) return c.fail(RES_INVALID_VALUE, 3);
-  char buffer[kDeclName + 1] = {};
-  if (!copyDeclName(buffer, name)) return nameTooLong(c, name, 4);
-  if (std::uint64_t r = srv_EnumTypeCreate(c.t(), folder, folder, type); failed(r)) return c.callee(r, 5);
-  if (TvResult r = renameNew(c, buffer, *type, 6); failed(r)) return r;
-  if (std::uint64_t r = srv_TimestampUpdate(c.t(), *type, 0, 0); failed(r)) return c.callee(r, 8);
-  return c.ok();
+  return declMemberCreate(c, folder, OK_ENUM_TYPES_FOLDER, name, srv_EnumTypeCreate, type);
 }
 
 TALVEX_API TvResult gl_EnumValueCreate(TvObjectId type, char* name, char* valueText, TvObjectId* value,

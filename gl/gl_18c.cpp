@@ -137,32 +137,13 @@ TALVEX_API TvResult gl_GlobalDeclIdGet(const char* projectPath, TvObjectId* pool
 TALVEX_API TvResult gl_UnitsCreate(TvObjectId pool, TvObjectId* folder, TvTransaction t) {
   Call c(kUnitsCreate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!folder) return c.fail(RES_INVALID_VALUE, 2);
-  *folder = 0;
-  if (kindOf(pool) != OK_GLOBAL_DECL_POOL) return c.fail(RES_INVALID_VALUE, 3);
-  bool found = false;
-  if (TvResult r = declFolderFind(c, pool, OK_UNITS_FOLDER, folder, &found, 4); failed(r)) return r;
-  if (found) {
-    *folder = 0;
-    return c.fail(RES_EXISTS, 5);
-  }
-  if (std::uint64_t r = srv_UnitsCreate(c.t(), pool, 0, folder); failed(r)) return c.callee(r, 6);
-  if (std::uint64_t r = srv_TimestampUpdate(c.t(), *folder, 0, 0); failed(r)) return c.callee(r, 7);
-  return c.ok();
+  return declFolderCreate(c, pool, OK_UNITS_FOLDER, srv_UnitsCreate, folder);
 }
 
 TALVEX_API TvResult gl_UnitCreate(TvObjectId folder, const char* name, TvObjectId* unit, TvTransaction t) {
   Call c(kUnitCreate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!name || !unit) return c.fail(RES_INVALID_VALUE, 2);
-  *unit = 0;
-  if (kindOf(folder) != OK_UNITS_FOLDER) return c.fail(RES_INVALID_VALUE, 3);
-  char buffer[kDeclName + 1] = {};
-  if (!copyDeclName(buffer, name)) return nameTooLong(c, name, 4);
-  if (std::uint64_t r = srv_UnitCreate(c.t(), folder, folder, unit); failed(r)) return c.callee(r, 5);
-  if (TvResult r = renameNew(c, buffer, *unit, 6); failed(r)) return r;
-  if (std::uint64_t r = srv_TimestampUpdate(c.t(), *unit, 0, 0); failed(r)) return c.callee(r, 8);
-  return c.ok();
+  return declMemberCreate(c, folder, OK_UNITS_FOLDER, name, srv_UnitCreate, unit);
 }
 
 TALVEX_API TvResult gl_UnitsIdGet(TvObjectId object, TvObjectId* folder, TvTransaction t) {

@@ -34,6 +34,24 @@ TvResult declFolderFind(Call& c, std::uint64_t pool, std::uint16_t kind, std::ui
 // callee's at location + 1.
 TvResult renameNew(Call& c, const char* name, std::uint64_t object, std::uint16_t location);
 
+// The server's creator of a declaration folder in a pool, and of a named
+// member in such a folder (enumeration types, units).
+using DeclFolderCreator = std::uint64_t (*)(std::uint16_t t, std::uint64_t pool, std::uint64_t second,
+                                            std::uint64_t* folder);
+using DeclMemberCreator = std::uint64_t (*)(std::uint16_t t, std::uint64_t folder, std::uint64_t owner,
+                                            std::uint64_t* member);
+
+// Creates the pool's one folder of a kind and stamps it: null output 2, not a
+// pool 3, walk failure 4, folder exists RES_EXISTS at 5, creator 6, stamp 7.
+TvResult declFolderCreate(Call& c, std::uint64_t pool, std::uint16_t kind, DeclFolderCreator create,
+                          std::uint64_t* folder);
+
+// Creates a named member of a folder of a kind, names and stamps it: null
+// arguments 2, not such a folder 3, name too long 4, creator 5, rename 6/7,
+// stamp 8.
+TvResult declMemberCreate(Call& c, std::uint64_t folder, std::uint16_t kind, const char* name,
+                          DeclMemberCreator create, std::uint64_t* member);
+
 // Fills an OutEnumTypeInfo from a type: its stored record, comment and
 // display name. Failures are recorded at location.
 TvResult enumTypeInfoFill(Call& c, std::uint64_t type, OutEnumTypeInfo* out, std::uint16_t location);

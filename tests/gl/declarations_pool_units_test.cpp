@@ -15,11 +15,7 @@ namespace {
 
 using tvtest::read;
 
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t k = 0;
-  tms_ObjectTypeGet(id, &k);
-  return k;
-}
+using tvtest::kindOf;
 
 class Pool : public tvtest::FreshDatabase {
  protected:

@@ -19,4 +19,10 @@ bool projectExists(const char* name, std::uint16_t t) {
   return gl_ErrorIdGet(r) == 0 && project != 0;
 }
 
+std::uint16_t kindOf(std::uint64_t id) {
+  std::uint16_t k = 0;
+  tms_ObjectTypeGet(id, &k);
+  return k;
+}
+
 }  // namespace tvtest

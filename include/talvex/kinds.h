@@ -97,6 +97,7 @@ typedef enum ObjectKind {
     OK_MODIFY_NOTICE              = 122, /* a modify notice the server sent; value chosen by this library */
     OK_ATTRIBUTE                  = 123, /* a named attribute of an object (srv_AttrSet); value chosen by this library */
     OK_UDA                        = 124, /* a user-defined attribute of an object; value chosen by this library */
+    OK_BLOB                       = 125, /* an opaque data block an IEC tool keeps on an object; value chosen by this library */
     OK_SELECTION_ENTRY            = 140  /* one object of the client's selection (server state); value chosen by this library */
 } ObjectKind;
 
@@ -164,7 +165,8 @@ typedef enum InverseLinkKind {
     ILK_REPLICATION               = 100, /* chart <-> its body, CPU <-> its program; value chosen by this library */
     ILK_PROPERTY                  = 101, /* object <-> its property object; value chosen by this library */
     ILK_RESOURCE                  = 102, /* CPU <-> its resource object; value chosen by this library */
-    ILK_DECL_POOL                 = 103  /* project <-> its declaration pool; value chosen by this library */
+    ILK_DECL_POOL                 = 103, /* project <-> its declaration pool; value chosen by this library */
+    ILK_BLOB                      = 104  /* object <-> its opaque data block; value chosen by this library */
 } InverseLinkKind;
 
 /* KeyKind: ordered key lists per owner. */

@@ -206,6 +206,7 @@
 #define RES_CHANNEL_VAR_NOT_AVAILABLE   UINT32_C(0x1004D)  /* the channel variable is not available */
 #define RES_TASK_GONE                   UINT32_C(0x1004F)  /* the task no longer exists */
 #define RES_BLOCK_SHORTENED_NOTICE      UINT32_C(0x100C3)  /* block shortened with a notice; the change is committed */
+#define RES_NO_BLOB                     UINT32_C(0x100D1)  /* the object has no opaque data block */
 #define RES_SELECTION_NOT_ACCEPTED      UINT32_C(0x100D2)  /* a selection the iterator does not accept */
 #define RES_UNKNOWN_LIST_KIND           UINT32_C(0x102BC)  /* list size estimate: kind outside 1..10 */
 #define RES_OPERAND_NO_VARIABLE         UINT32_C(0x102DA)  /* an SFC operand that reads no variable */

@@ -57,7 +57,7 @@ std::uint64_t beginVia(Via via, std::int32_t mode, std::uint16_t* t) {
 }
 }  // namespace
 
-Call::Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via)
+Call::Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via, std::uint16_t beginAt)
     : outer_(t_call), fid_(fid), via_(via) {
   t_call = this;
   rms_ResultSet(RES_OK, 0, fid_, &result_);
@@ -69,7 +69,7 @@ Call::Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via)
   std::uint64_t r = beginVia(via, mode, &h);
   if (failed(r)) {
     result_ = r;
-    rms_ResultSet(RES_CALLEE_FAILED, 1, fid_, &result_);
+    rms_ResultSet(RES_CALLEE_FAILED, beginAt, fid_, &result_);
     return;  // nothing to abort
   }
   t_ = h;

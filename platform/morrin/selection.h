@@ -42,7 +42,10 @@ int32_t srv_SelectRealObjectsWithSpecifiedLeadingChars(uint16_t t, uint64_t id);
 uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name);
 // The run-sequence element of a chart or block in a task or runtime group
 // (searched through the groups below it): *object is replaced by it. 21 when
-// the object has no element there.
+// the object has no element there. Given a run-sequence element, *object is
+// replaced by the object the element runs (a block or SFC chart body); a
+// container other than 0 must then hold the element in its run sequence
+// (directly or in a runtime group below it), else 21.
 uint64_t srv_ObjectProcSeqElemIdConvert(uint16_t t, uint64_t container, uint64_t* object);
 // The project of an object (its representative of kind 1).
 uint64_t srv_ProjectIdGet(uint16_t t, uint64_t object, uint64_t* project);

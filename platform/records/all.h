@@ -7,6 +7,7 @@
 #include "assignment_statement.h"
 #include "attribute.h"
 #include "author_object.h"
+#include "blob.h"
 #include "block.h"
 #include "block_type.h"
 #include "boolean_expression.h"

@@ -2,6 +2,7 @@
 // sources that feed a sink, one per call, with a filter on the other end.
 #include <morrin.h>
 #include <morrin/connections.h>
+#include <morrin/iec.h>
 #include <morrin/parawrite.h>
 
 #include <algorithm>
@@ -17,7 +18,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_SINKS = 0xE1300, F_SOURCES, F_PASSED_ON };
+enum : std::int32_t { F_SINKS = 0xE1300, F_SOURCES, F_PASSED_ON, F_SINKS_V701, F_SOURCES_V701 };
 
 namespace cn = rec::connection;
 
@@ -131,13 +132,12 @@ bool isOutput(std::uint16_t t, std::uint64_t para, std::uint32_t* failure) {
 using namespace talvex::morrin;
 namespace rec = talvex::rec;
 
-extern "C" {
+namespace {
 
-uint64_t srv_ConnectSinksGet(uint16_t t, int32_t mode, uint64_t source, TmsFilter filter, void* state, uint64_t* sink,
-                             int32_t* connectionType, int32_t* sinkKind, int32_t visibleOnly) {
-  MORRIN_INJECT("srv_ConnectSinksGet", F_SINKS);
-  if (!filter || !state || !sink) return fail(TMS_BAD_ARGUMENT, F_SINKS);
-  if (mode != MODE_FIRST && mode != MODE_NEXT) return fail(TMS_BAD_ARGUMENT, F_SINKS);
+std::uint64_t sinksGet(std::int32_t fid, uint16_t t, int32_t mode, uint64_t source, TmsFilter filter, void* state,
+                       uint64_t* sink, int32_t* connectionType, int32_t* sinkKind, bool visibleOnly) {
+  if (!filter || !state || !sink) return fail(TMS_BAD_ARGUMENT, fid);
+  if (mode != MODE_FIRST && mode != MODE_NEXT) return fail(TMS_BAD_ARGUMENT, fid);
   *sink = 0;
   if (connectionType) *connectionType = 0;
   if (sinkKind) *sinkKind = 0;
@@ -145,57 +145,92 @@ uint64_t srv_ConnectSinksGet(uint16_t t, int32_t mode, uint64_t source, TmsFilte
   std::uint64_t connection = 0;
   if (mode == MODE_FIRST) {
     std::memset(s, 0, sizeof *s);
-    if (!canFeed(kindOf(source))) return fail(SRV_NO_CONNECTION_ENDS, F_SINKS);
-    if (std::uint32_t e = nextSink(t, MODE_FIRST, source, filter, s, visibleOnly != 0, &connection))
-      return fail(e, F_SINKS);
+    if (!canFeed(kindOf(source))) return fail(SRV_NO_CONNECTION_ENDS, fid);
+    if (std::uint32_t e = nextSink(t, MODE_FIRST, source, filter, s, visibleOnly, &connection))
+      return fail(e, fid);
   } else {
     connection = s->pending;
     s->pending = 0;
   }
   // A connection removed since it was looked ahead ends the walk.
-  if (!connection || kindOf(connection) != OK_CONNECTION) return fail(SRV_NO_CONNECTION, F_SINKS);
+  if (!connection || kindOf(connection) != OK_CONNECTION) return fail(SRV_NO_CONNECTION, fid);
   std::uint64_t after = 0;
-  if (std::uint32_t e = nextSink(t, MODE_NEXT, source, filter, s, visibleOnly != 0, &after)) return fail(e, F_SINKS);
+  if (std::uint32_t e = nextSink(t, MODE_NEXT, source, filter, s, visibleOnly, &after)) return fail(e, fid);
   s->pending = after;
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, connection, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_SINKS);
+  if (std::uint32_t e = readRec(t, connection, OK_CONNECTION, cn::kSize, &r)) return fail(e, fid);
   *sink = cn::otherEnd.get(r);
   if (connectionType) *connectionType = typeOfConnection(r) & 0x7F;
   if (sinkKind) *sinkKind = kindOf(*sink);
-  return after ? 0 : fail(SRV_LAST_CONNECTION, F_SINKS);
+  return after ? 0 : fail(SRV_LAST_CONNECTION, fid);
 }
 
-uint64_t srv_ConnectSourcesGet(uint16_t t, int32_t mode, uint64_t sink, TmsFilter filter, void* state,
-                               uint64_t* source, int32_t* connectionType, int32_t* sourceKind) {
-  MORRIN_INJECT("srv_ConnectSourcesGet", F_SOURCES);
-  if (!filter || !state || !source) return fail(TMS_BAD_ARGUMENT, F_SOURCES);
-  if (mode != MODE_FIRST && mode != MODE_NEXT) return fail(TMS_BAD_ARGUMENT, F_SOURCES);
+std::uint64_t sourcesGet(std::int32_t fid, uint16_t t, int32_t mode, uint64_t sink, TmsFilter filter,
+                         void* state, uint64_t* source, int32_t* connectionType, int32_t* sourceKind,
+                         bool visibleOnly) {
+  if (!filter || !state || !source) return fail(TMS_BAD_ARGUMENT, fid);
+  if (mode != MODE_FIRST && mode != MODE_NEXT) return fail(TMS_BAD_ARGUMENT, fid);
   *source = 0;
   if (connectionType) *connectionType = 0;
   if (sourceKind) *sourceKind = 0;
   // An end has at most one connection feeding it: the first call finds it,
   // every later one answers that there is no more.
   auto* done = static_cast<std::uint8_t*>(state);
-  if (mode == MODE_NEXT) return fail(SRV_NO_CONNECTION, F_SOURCES);
+  if (mode == MODE_NEXT) return fail(SRV_NO_CONNECTION, fid);
   std::memset(done, 0, 16);
-  if (!canBeFed(kindOf(sink))) return fail(SRV_NO_CONNECTION_ENDS, F_SOURCES);
+  if (!canBeFed(kindOf(sink))) return fail(SRV_NO_CONNECTION_ENDS, fid);
   std::uint64_t connection = 0;
   std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &connection));
-  if (e == TMS_INVERSE_NONE) return fail(SRV_NO_CONNECTION, F_SOURCES);
-  if (e) return fail(e, F_SOURCES);
+  if (e == TMS_INVERSE_NONE) return fail(SRV_NO_CONNECTION, fid);
+  if (e) return fail(e, fid);
   const void* r = nullptr;
-  if (std::uint32_t re = readRec(t, connection, OK_CONNECTION, cn::kSize, &r)) return fail(re, F_SOURCES);
+  if (std::uint32_t re = readRec(t, connection, OK_CONNECTION, cn::kSize, &r)) return fail(re, fid);
+  if (visibleOnly && (typeOfConnection(r) & SRV_CONN_INVISIBLE)) return fail(SRV_NO_CONNECTION, fid);
   std::uint8_t type = typeOfConnection(r) & 0x7F;
   // A textual reference has no source object: the connection stands for it.
   std::uint64_t from = type == SRV_CONN_TEXTUAL_REF ? connection : parentOf(t, LK_CONNECTION, connection);
-  if (!from) return fail(RES_DB_INCONSISTENT, F_SOURCES);
+  if (!from) return fail(RES_DB_INCONSISTENT, fid);
   std::int32_t f = filter(t, from);
-  if (f < 0) return fail(static_cast<std::uint32_t>(-f), F_SOURCES);
-  if (f == 0) return fail(SRV_NO_CONNECTION, F_SOURCES);
+  if (f < 0) return fail(static_cast<std::uint32_t>(-f), fid);
+  if (f == 0) return fail(SRV_NO_CONNECTION, fid);
   *source = from;
   if (connectionType) *connectionType = type;
   if (sourceKind) *sourceKind = kindOf(from);
-  return fail(SRV_LAST_CONNECTION, F_SOURCES);
+  return fail(SRV_LAST_CONNECTION, fid);
+}
+
+}  // namespace
+
+extern "C" {
+
+uint64_t srv_ConnectSinksGet(uint16_t t, int32_t mode, uint64_t source, TmsFilter filter, void* state, uint64_t* sink,
+                             int32_t* connectionType, int32_t* sinkKind, int32_t visibleOnly) {
+  MORRIN_INJECT("srv_ConnectSinksGet", F_SINKS);
+  return sinksGet(F_SINKS, t, mode, source, filter, state, sink, connectionType, sinkKind, visibleOnly != 0);
+}
+
+uint64_t srv_ConnectSourcesGet(uint16_t t, int32_t mode, uint64_t sink, TmsFilter filter, void* state,
+                               uint64_t* source, int32_t* connectionType, int32_t* sourceKind) {
+  MORRIN_INJECT("srv_ConnectSourcesGet", F_SOURCES);
+  return sourcesGet(F_SOURCES, t, mode, sink, filter, state, source, connectionType, sourceKind, false);
+}
+
+uint64_t srv_ConnectSinksGetV701(uint16_t t, int32_t mode, uint64_t source, TmsFilter filter, void* state,
+                                 uint64_t* sink, int32_t* connectionType, int32_t* sinkKind, int32_t option) {
+  MORRIN_INJECT("srv_ConnectSinksGetV701", F_SINKS_V701);
+  if (option != SRV_CONNECT_OPTION_ALL && option != SRV_CONNECT_OPTION_VISIBLE)
+    return fail(RES_INVALID_VALUE, F_SINKS_V701);
+  return sinksGet(F_SINKS_V701, t, mode, source, filter, state, sink, connectionType, sinkKind,
+                  option == SRV_CONNECT_OPTION_VISIBLE);
+}
+
+uint64_t srv_ConnectSourcesGetV701(uint16_t t, int32_t mode, uint64_t sink, TmsFilter filter, void* state,
+                                   uint64_t* source, int32_t* connectionType, int32_t* sourceKind, int32_t option) {
+  MORRIN_INJECT("srv_ConnectSourcesGetV701", F_SOURCES_V701);
+  if (option != SRV_CONNECT_OPTION_ALL && option != SRV_CONNECT_OPTION_VISIBLE)
+    return fail(RES_INVALID_VALUE, F_SOURCES_V701);
+  return sourcesGet(F_SOURCES_V701, t, mode, sink, filter, state, source, connectionType, sourceKind,
+                    option == SRV_CONNECT_OPTION_VISIBLE);
 }
 
 int32_t srv_SelectGlobalVarsAndPrograms(uint16_t, uint64_t id) {

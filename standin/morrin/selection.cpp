@@ -303,6 +303,22 @@ uint64_t srv_ObjectProcSeqElemIdConvert(uint16_t t, uint64_t container, uint64_t
   MORRIN_INJECT("srv_ObjectProcSeqElemIdConvert", F_ELEM_CONVERT);
   if (!object) return answer(TMS_BAD_ARGUMENT, F_ELEM_CONVERT);
   std::uint64_t target = *object;
+  if (kindOf(target) == OK_PROC_SEQ_ELEM) {
+    // An element is replaced by the object it runs; a container other than 0
+    // must hold it in its run sequence (directly or in a group below it).
+    if (container) {
+      std::uint64_t at = target;
+      do {
+        if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, at, &at)) return answer(e, F_ELEM_CONVERT);
+      } while (at && at != container && kindOf(at) == OK_PROC_GROUP);
+      if (at != container) return answer(21, F_ELEM_CONVERT);
+    }
+    std::uint64_t runs = 0;
+    if (std::uint32_t e = parentGet(t, LK_PROC_SEQ_ELEM, target, &runs)) return answer(e, F_ELEM_CONVERT);
+    if (!runs) return answer(RES_DB_INCONSISTENT, F_ELEM_CONVERT);
+    *object = runs;
+    return 0;
+  }
   if (kindOf(target) == OK_CHART) target = bodyOf(t, target);
   // Depth-first through the groups below the container.
   std::vector<std::uint64_t> todo{container};

@@ -51,10 +51,11 @@ constexpr std::int32_t functionId(std::int32_t module, std::int32_t number) { re
 // recorded at 4095); ok() and end() commit it (a failed commit is recorded at
 // 4094). In a caller's transaction nothing is committed or aborted. An own
 // transaction still open when the Call goes away (an exception leaving the
-// export) is aborted.
+// export) is aborted. beginAt: where a failed begin is recorded, for the few
+// functions that record it elsewhere than at 1.
 class Call {
  public:
-  Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via);
+  Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via, std::uint16_t beginAt = 1);
   ~Call();
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;

@@ -90,13 +90,14 @@ std::uint64_t blockTypesGet(KeyState& state, std::int32_t tm, std::int32_t mode,
   if (mode == MODE_FIRST && kindOf(resource) != OK_CPU) return c.fail(RES_NOT_RESOURCE, 2);
   std::uint64_t program = 0;
   if (std::uint64_t r = programOf(c.t(), resource, &program); failed(r)) return c.callee(r, 3);
-  const Selection* s = choose({{ISEL_ALL, srv_NoFilter, kNoPreset},
-                               {ISEL_FB_TYPES, srv_SelectFunctionBlockTypes, IOT_FB_TYPE},
-                               {ISEL_FUNCTION_TYPES, srv_SelectFunctionTypes, IOT_FUNCTION_TYPE},
-                               {ISEL_TYPES_WITHOUT_FAMILY, srv_SelectBlockTypesWithoutFamily, kNoPreset},
-                               {ISEL_WITH_TAGCOLLECT, srv_SelectBlockTypesWithY5_tagcollect, kNoPreset},
-                               {ISEL_SFC_TEMPLATES, srv_SelectBlockTypesFilterSfcTemplate, kNoPreset}},
-                              selection);
+  static const Selection kAccepted[] = {
+      {ISEL_ALL, srv_NoFilter, kNoPreset},
+      {ISEL_FB_TYPES, srv_SelectFunctionBlockTypes, IOT_FB_TYPE},
+      {ISEL_FUNCTION_TYPES, srv_SelectFunctionTypes, IOT_FUNCTION_TYPE},
+      {ISEL_TYPES_WITHOUT_FAMILY, srv_SelectBlockTypesWithoutFamily, kNoPreset},
+      {ISEL_WITH_TAGCOLLECT, srv_SelectBlockTypesWithY5_tagcollect, kNoPreset},
+      {ISEL_SFC_TEMPLATES, srv_SelectBlockTypesFilterSfcTemplate, kNoPreset}};
+  const Selection* s = choose(kAccepted, selection);
   if (!s) return c.fail(kNoSelection, 4);
   if (s->preset != kNoPreset) *iecKind = s->preset;
   std::uint64_t r =
@@ -122,10 +123,11 @@ std::uint64_t familyBlockTypesGet(std::int32_t mode, std::int32_t selection, std
   if (!c.begun()) return c.result();
   if (!blockType || !iecKind) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (mode == MODE_FIRST && kindOf(family) != OK_FAMILY) return c.fail(RES_NOT_FAMILY, 2);
-  const Selection* s = choose({{ISEL_ALL, srv_NoFilter, kNoPreset},
-                               {ISEL_FB_TYPES, srv_SelectFunctionBlockTypes, IOT_FB_TYPE},
-                               {ISEL_FUNCTION_TYPES, srv_SelectFunctionTypes, IOT_FUNCTION_TYPE}},
-                              selection);
+  static const Selection kAccepted[] = {
+      {ISEL_ALL, srv_NoFilter, kNoPreset},
+      {ISEL_FB_TYPES, srv_SelectFunctionBlockTypes, IOT_FB_TYPE},
+      {ISEL_FUNCTION_TYPES, srv_SelectFunctionTypes, IOT_FUNCTION_TYPE}};
+  const Selection* s = choose(kAccepted, selection);
   if (!s) return c.fail(kNoSelection, 4);
   if (s->preset != kNoPreset) *iecKind = s->preset;
   std::uint64_t r =
@@ -148,12 +150,13 @@ std::uint64_t varTypesGet(std::int32_t mode, std::int32_t selection, std::uint64
   if (!c.begun()) return c.result();
   if (!varType || !iecKind) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (mode == MODE_FIRST && kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 2);
-  const Selection* s = choose({{ISEL_ALL, srv_NoFilter, kNoPreset},
-                               {ISEL_IN_VAR_TYPES, srv_SelectInVarTypes, IOT_IN_VAR_TYPE},
-                               {ISEL_OUT_VAR_TYPES, srv_SelectOutVarTypes, IOT_OUT_VAR_TYPE},
-                               {ISEL_IN_OUT_VAR_TYPES, srv_SelectInOutVarTypes, IOT_IN_OUT_VAR_TYPE},
-                               {ISEL_WITH_Y5_M_C, srv_SelectParasWithY5_m_c, kNoPreset}},
-                              selection);
+  static const Selection kAccepted[] = {
+      {ISEL_ALL, srv_NoFilter, kNoPreset},
+      {ISEL_IN_VAR_TYPES, srv_SelectInVarTypes, IOT_IN_VAR_TYPE},
+      {ISEL_OUT_VAR_TYPES, srv_SelectOutVarTypes, IOT_OUT_VAR_TYPE},
+      {ISEL_IN_OUT_VAR_TYPES, srv_SelectInOutVarTypes, IOT_IN_OUT_VAR_TYPE},
+      {ISEL_WITH_Y5_M_C, srv_SelectParasWithY5_m_c, kNoPreset}};
+  const Selection* s = choose(kAccepted, selection);
   if (!s) return c.fail(kNoSelection, 3);
   if (s->preset != kNoPreset) *iecKind = s->preset;
   std::uint64_t r =
@@ -212,12 +215,13 @@ std::uint64_t taskElementsGet(std::int32_t mode, std::int32_t selection, std::ui
   if (!c.begun()) return c.result();
   if (!element || !iecKind) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (mode == MODE_FIRST && kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_TASK_ANCHOR, 2);
-  const Selection* s = choose({{ISEL_ALL, srv_NoFilter, kNoPreset},
-                               {ISEL_PROC_GROUPS, srv_SelectProcGroups, IOT_PROC_GROUP},
-                               {ISEL_SFCS, srv_SelectProcSeqElemSfcs, IOT_SFC},
-                               {ISEL_FB_INSTANCES, srv_SelectProcSeqElemFunctionBlocks, IOT_FB_INSTANCE},
-                               {ISEL_FUNCTION_INSTANCES, srv_SelectProcSeqElemFunctions, IOT_FUNCTION_INSTANCE}},
-                              selection);
+  static const Selection kAccepted[] = {
+      {ISEL_ALL, srv_NoFilter, kNoPreset},
+      {ISEL_PROC_GROUPS, srv_SelectProcGroups, IOT_PROC_GROUP},
+      {ISEL_SFCS, srv_SelectProcSeqElemSfcs, IOT_SFC},
+      {ISEL_FB_INSTANCES, srv_SelectProcSeqElemFunctionBlocks, IOT_FB_INSTANCE},
+      {ISEL_FUNCTION_INSTANCES, srv_SelectProcSeqElemFunctions, IOT_FUNCTION_INSTANCE}};
+  const Selection* s = choose(kAccepted, selection);
   if (!s) return c.fail(kNoSelection, 3);
   if (s->preset != kNoPreset) *iecKind = s->preset;
   std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), mode, LK_RUN_SEQ, task, s->filter, g_taskElements.links, element);
@@ -259,10 +263,11 @@ std::uint64_t groupBlocksGet(bool v60, std::int32_t mode, std::int32_t selection
   if (!c.begun()) return c.result();
   if (!element || !iecKind) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (mode == MODE_FIRST && kindOf(group) != OK_PROC_GROUP) return c.fail(RES_NOT_PROC_GROUP, 4);
-  const Selection* s = choose({{ISEL_ALL, srv_NoFilter, kNoPreset},
-                               {ISEL_FB_INSTANCES, srv_SelectProcSeqElemFunctionBlocks, IOT_FB_INSTANCE},
-                               {ISEL_FUNCTION_INSTANCES, srv_SelectProcSeqElemFunctions, IOT_FUNCTION_INSTANCE}},
-                              selection);
+  static const Selection kAccepted[] = {
+      {ISEL_ALL, srv_NoFilter, kNoPreset},
+      {ISEL_FB_INSTANCES, srv_SelectProcSeqElemFunctionBlocks, IOT_FB_INSTANCE},
+      {ISEL_FUNCTION_INSTANCES, srv_SelectProcSeqElemFunctions, IOT_FUNCTION_INSTANCE}};
+  const Selection* s = choose(kAccepted, selection);
   if (!s) return c.fail(kNoSelection, 6);
   if (s->preset != kNoPreset) *iecKind = s->preset;
   bool last = false;
@@ -316,12 +321,13 @@ std::uint64_t varsGet(std::int32_t mode, std::int32_t selection, std::uint64_t c
       default: return c.fail(RES_WRONG_KIND, 5);
     }
   }
-  const Selection* s = choose({{ISEL_ALL, srv_SelectParas, kNoPreset},
-                               {ISEL_IN_VARS, srv_SelectInVars, kNoPreset},
-                               {ISEL_OUT_VARS, srv_SelectOutVars, kNoPreset},
-                               {ISEL_IN_OUT_VARS, srv_SelectInOutVars, kNoPreset},
-                               {ISEL_WITH_Y5_M_C, srv_SelectParasWithY5_m_c, kNoPreset}},
-                              selection);
+  static const Selection kAccepted[] = {
+      {ISEL_ALL, srv_SelectParas, kNoPreset},
+      {ISEL_IN_VARS, srv_SelectInVars, kNoPreset},
+      {ISEL_OUT_VARS, srv_SelectOutVars, kNoPreset},
+      {ISEL_IN_OUT_VARS, srv_SelectInOutVars, kNoPreset},
+      {ISEL_WITH_Y5_M_C, srv_SelectParasWithY5_m_c, kNoPreset}};
+  const Selection* s = choose(kAccepted, selection);
   if (!s) return c.fail(kNoSelection, 10);
   g_vars.parent = parent;
   std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), mode, LK_CONTENT, parent, s->filter, g_vars.links, var);
@@ -347,11 +353,12 @@ std::uint64_t chartsGet(std::int32_t mode, std::int32_t selection, std::uint64_t
       return c.callee(r, 4);
   }
   if (std::uint64_t r = srv_SetCpuForSelection(c.t(), resource); failed(r)) return c.callee(r, 5);
-  const Selection* s = choose({{ISEL_ALL, srv_SelectRealChartsFromCpu, kNoPreset},
-                               {ISEL_JIX_CHARTS, srv_SelectRealJixsFromCpu, IOT_JIX_CHART},
-                               {ISEL_SFCS, srv_SelectRealSfcsFromCpu, IOT_SFC},
-                               {ISEL_DRIVER_JIX_CHARTS, srv_SelectRealDriverJixsFromCpu, IOT_JIX_CHART}},
-                              selection);
+  static const Selection kAccepted[] = {
+      {ISEL_ALL, srv_SelectRealChartsFromCpu, kNoPreset},
+      {ISEL_JIX_CHARTS, srv_SelectRealJixsFromCpu, IOT_JIX_CHART},
+      {ISEL_SFCS, srv_SelectRealSfcsFromCpu, IOT_SFC},
+      {ISEL_DRIVER_JIX_CHARTS, srv_SelectRealDriverJixsFromCpu, IOT_JIX_CHART}};
+  const Selection* s = choose(kAccepted, selection);
   if (!s) return c.fail(kNoSelection, 6);
   if (mode == MODE_FIRST) {
     g_charts.project = project;
@@ -387,13 +394,14 @@ std::uint64_t jixBlocksGet(std::int32_t mode, std::int32_t selection, std::uint6
   std::uint64_t body = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 3);
   if (kindOf(body) != OK_JIX_BODY) return c.fail(RES_NOT_CHART, 4);
-  const Selection* s = choose({{ISEL_ALL, srv_SelectRealJixObjects, kNoPreset},
-                               {ISEL_JIX_CHARTS, srv_SelectRealJixs, kNoPreset},
-                               {ISEL_FB_INSTANCES, srv_SelectRealFunctionBlocks, kNoPreset},
-                               {ISEL_FUNCTION_INSTANCES, srv_SelectRealFunctions, kNoPreset},
-                               {ISEL_BLOCKS, srv_SelectRealBlocks, kNoPreset},
-                               {ISEL_BLOCKS_WITH_SFC_BODY, srv_SelectBlocksWithSfcBody, kNoPreset}},
-                              selection);
+  static const Selection kAccepted[] = {
+      {ISEL_ALL, srv_SelectRealJixObjects, kNoPreset},
+      {ISEL_JIX_CHARTS, srv_SelectRealJixs, kNoPreset},
+      {ISEL_FB_INSTANCES, srv_SelectRealFunctionBlocks, kNoPreset},
+      {ISEL_FUNCTION_INSTANCES, srv_SelectRealFunctions, kNoPreset},
+      {ISEL_BLOCKS, srv_SelectRealBlocks, kNoPreset},
+      {ISEL_BLOCKS_WITH_SFC_BODY, srv_SelectBlocksWithSfcBody, kNoPreset}};
+  const Selection* s = choose(kAccepted, selection);
   if (!s) return c.fail(kNoSelection, 5);
   std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), mode, LK_CONTENT, body, s->filter, iterState, object);
   Got got = linkGot(r);

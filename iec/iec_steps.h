@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <initializer_list>
 
 #include <morrin.h>
@@ -53,8 +54,10 @@ struct Selection {
   std::int32_t preset;
 };
 
-// The entry of a selection, or null when the iterator does not accept it.
-inline const Selection* choose(std::initializer_list<Selection> accepted, std::int32_t value) {
+// The entry of a selection in an iterator's table, or null when the iterator
+// does not accept it.
+template <std::size_t N>
+const Selection* choose(const Selection (&accepted)[N], std::int32_t value) {
   for (const Selection& s : accepted)
     if (s.value == value) return &s;
   return nullptr;

@@ -276,6 +276,18 @@ std::vector<Step> session() {
          std::uint64_t chart = 0;
          return Outcome{createChart(s.cpu, s.folder, "F1", &chart), ""};
        }},
+      {"data block write", [](Session& s) { return Outcome{iec_BlobWrite(s.c1, "data", 4, kOwn), ""}; }},
+      {"data block write on a block", [](Session& s) { return Outcome{iec_BlobWrite(s.b1, "first", 5, kOwn), ""}; }},
+      {"data block replace", [](Session& s) { return Outcome{iec_BlobWrite(s.b1, "second", 6, kOwn), ""}; }},
+      {"data block read",
+       [](Session& s) {
+         char buffer[16] = {};
+         size_t length = 0;
+         Outcome o{iec_BlobRead(s.c1, buffer, sizeof buffer, &length, kOwn), ""};
+         o.out = std::string(buffer, length);
+         return o;
+       }},
+      {"data block delete", [](Session& s) { return Outcome{iec_BlobDelete(s.c1, kOwn), ""}; }},
       {"select again", [](Session& s) { return Outcome{gl_ObjectSelect(1, s.b1, kOwn), ""}; }},
       {"blocks delete",
        [](Session& s) {

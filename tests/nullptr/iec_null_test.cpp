@@ -1,0 +1,66 @@
+// Every export of the IEC view (iec_ and its gld_ twins) that takes a pointer
+// refuses null pointers without crashing and without changing the store.
+#include <gtest/gtest.h>
+
+#include <morrin.h>
+#include <talvex/talvex.h>
+
+#include "support/null_table.h"
+
+namespace {
+
+using W = tvtest::NullWorld;
+constexpr TvTransaction kOwn = TV_OWN_TRANSACTION;
+constexpr std::uint32_t kBad = RES_INVALID_VALUE;
+
+const tvtest::NullRow kRows[] = {
+    {"iec_FamiliesGet", kBad, [](const W& w) { return iec_FamiliesGet(MODE_FIRST, w.cpu, nullptr, kOwn); }},
+    {"iec_BlockTypesGet", kBad, [](const W& w) { return iec_BlockTypesGet(MODE_FIRST, 0, w.cpu, nullptr, nullptr, kOwn); }},
+    {"gld_BlockTypesGet", kBad, [](const W& w) { return gld_BlockTypesGet(MODE_FIRST, 0, w.cpu, nullptr, nullptr, kOwn); }},
+    {"iec_FamilyBlockTypesGet", kBad, [](const W& w) { return iec_FamilyBlockTypesGet(MODE_FIRST, 0, w.cpu, nullptr, nullptr, kOwn); }},
+    {"iec_VarTypesGet", kBad, [](const W& w) { return iec_VarTypesGet(MODE_FIRST, 0, w.blockType, nullptr, nullptr, kOwn); }},
+    {"iec_GlobalVarsGet", kBad, [](const W& w) { return iec_GlobalVarsGet(MODE_FIRST, w.cpu, nullptr, kOwn); }},
+    {"iec_TasksGet", kBad, [](const W& w) { return iec_TasksGet(MODE_FIRST, w.cpu, nullptr, kOwn); }},
+    {"iec_TaskElementsGet", kBad, [](const W& w) { return iec_TaskElementsGet(MODE_FIRST, 0, w.task, nullptr, nullptr, kOwn); }},
+    {"iec_ProcessingGroupBlocksGet", kBad, [](const W& w) { return iec_ProcessingGroupBlocksGet(MODE_FIRST, 0, w.task, nullptr, nullptr, kOwn); }},
+    {"iec_ProcessingGroupBlocksGetV6_0", kBad, [](const W& w) { return iec_ProcessingGroupBlocksGetV6_0(MODE_FIRST, 0, w.task, nullptr, nullptr, kOwn); }},
+    {"iec_VarsGet", kBad, [](const W& w) { return iec_VarsGet(MODE_FIRST, 0, w.block, nullptr, nullptr, kOwn); }},
+    {"iec_ChartsGet", kBad, [](const W& w) { return iec_ChartsGet(MODE_FIRST, 0, w.cpu, nullptr, nullptr, kOwn); }},
+    {"iec_JixBlocksGet", kBad, [](const W& w) { return iec_JixBlocksGet(MODE_FIRST, 0, w.chart, nullptr, nullptr, nullptr, kOwn); }},
+    {"iec_JixBlocksGet state", kBad,
+     [](const W& w) {
+       TvObjectId id = 0;
+       int32_t kind = 0;
+       return iec_JixBlocksGet(MODE_FIRST, 0, w.chart, nullptr, &id, &kind, kOwn);
+     }},
+    {"iec_StructureElementsGet", kBad, [](const W& w) { return iec_StructureElementsGet(MODE_FIRST, w.para, nullptr, nullptr, kOwn); }},
+    {"iec_ObjectTypeGet", kBad, [](const W& w) { return iec_ObjectTypeGet(w.cpu, nullptr, kOwn); }},
+    {"gld_ObjectTypeGet", kBad, [](const W& w) { return gld_ObjectTypeGet(w.cpu, nullptr, kOwn); }},
+    {"iec_PathGet", kBad, [](const W& w) { return iec_PathGet(w.chart, nullptr, kOwn); }},
+    {"iec_BlocksGet", kBad, [](const W& w) { return iec_BlocksGet(MODE_FIRST, w.blockType, nullptr, kOwn); }},
+    {"iec_BlockTypeGet", kBad, [](const W& w) { return iec_BlockTypeGet(w.block, nullptr, kOwn); }},
+    {"iec_VarTypeGet", kBad, [](const W& w) { return iec_VarTypeGet(w.para, nullptr, kOwn); }},
+    {"iec_ProcessingGroupTaskGet", kBad, [](const W& w) { return iec_ProcessingGroupTaskGet(w.task, nullptr, kOwn); }},
+    {"gld_ProcessingGroupTaskGet", kBad, [](const W& w) { return gld_ProcessingGroupTaskGet(w.task, nullptr, kOwn); }},
+    {"iec_BlockJixGet", kBad, [](const W& w) { return iec_BlockJixGet(w.block, nullptr, kOwn); }},
+    {"gld_BlockJixGet", kBad, [](const W& w) { return gld_BlockJixGet(w.block, nullptr, kOwn); }},
+    {"iec_VarBlockGet", kBad, [](const W& w) { return iec_VarBlockGet(w.para, nullptr, kOwn); }},
+    {"gld_VarBlockGet", kBad, [](const W& w) { return gld_VarBlockGet(w.para, nullptr, kOwn); }},
+    {"iec_VarElementVarGet", kBad, [](const W& w) { return iec_VarElementVarGet(w.para, nullptr, nullptr, kOwn); }},
+    {"gld_VarElementVarGet", kBad, [](const W& w) { return gld_VarElementVarGet(w.para, nullptr, nullptr, kOwn); }},
+    {"iec_SinksGet", kBad, [](const W& w) { return iec_SinksGet(MODE_FIRST, w.outPara, nullptr, nullptr, nullptr, nullptr, kOwn); }},
+    {"iec_SinksGetV7_01", kBad, [](const W& w) { return iec_SinksGetV7_01(MODE_FIRST, w.outPara, nullptr, nullptr, nullptr, nullptr, 0, kOwn); }},
+    {"iec_SourcesGet", kBad, [](const W& w) { return iec_SourcesGet(MODE_FIRST, w.para, nullptr, nullptr, nullptr, nullptr, kOwn); }},
+    {"gld_SourcesGet", kBad, [](const W& w) { return gld_SourcesGet(MODE_FIRST, w.para, nullptr, nullptr, nullptr, nullptr, kOwn); }},
+    {"iec_SourcesGetV6_0", kBad, [](const W& w) { return iec_SourcesGetV6_0(MODE_FIRST, w.para, nullptr, nullptr, nullptr, nullptr, kOwn); }},
+    {"iec_SourcesGetV7_01", kBad, [](const W& w) { return iec_SourcesGetV7_01(MODE_FIRST, w.para, nullptr, nullptr, nullptr, nullptr, 0, kOwn); }},
+    {"iec_PrimExprId_2_VarId", kBad, [](const W& w) { return iec_PrimExprId_2_VarId(w.para, nullptr, nullptr, kOwn); }},
+    {"iec_ProgrammedAccessesGet", kBad, [](const W& w) { return iec_ProgrammedAccessesGet(MODE_FIRST, w.outPara, nullptr, 0, kOwn); }},
+    {"iec_BlobLengthGet", kBad, [](const W& w) { return iec_BlobLengthGet(w.chart, nullptr, kOwn); }},
+    {"iec_BlobRead", kBad, [](const W& w) { return iec_BlobRead(w.chart, nullptr, 4, nullptr, kOwn); }},
+    {"iec_BlobWrite", kBad, [](const W& w) { return iec_BlobWrite(w.chart, nullptr, 4, kOwn); }},
+};
+
+TEST(NullPointers, IecFamily) { tvtest::expectNullRows(kRows); }
+
+}  // namespace

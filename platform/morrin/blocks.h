@@ -29,15 +29,7 @@ extern "C" {
 // CPU nor a program.
 uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t typeKind, const char* comment,
                              uint64_t* blockType);
-// Adds a parameter type to a block type. direction: 1 input, 2 output, 3
-// in/out. dataType and length: the data type code and, for STRING, its length
-// (values.h). defaultValue: in the chart notation (values.h; null or empty: the
-// data type's default). Answers: 0; 0x1000A/0x1008D as for the type name (24);
-// 0x10020 the type has a parameter type of that name; RES_INVALID_VALUE a
-// direction or data type not handled; 0x100CE/0x1000D/0x10258 the default
-// value refused (values.h); RES_TOO_MANY_PARA_TYPES past 8191.
-uint64_t srv_ParaTypeCreate(uint16_t t, uint64_t blockType, const char* name, uint8_t direction, uint16_t dataType,
-                            uint16_t length, const char* defaultValue, uint64_t* paraType);
+// Parameter types are added with srv_ParaTypeCreate (typewrite.h).
 // Finds a block type of the CPU's program by name: 0, or 21 not found.
 uint64_t srv_BlockTypeIdGet(uint16_t t, uint64_t cpu, const char* name, uint64_t* blockType);
 

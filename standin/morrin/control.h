@@ -31,4 +31,8 @@ void morrin_ctl_HostObjectSetSet(std::int32_t objectSet);
 // (a parameter added) =<para type> (a value reset)").
 const char* morrin_ctl_TypeUpdateLog(void);
 void morrin_ctl_TypeUpdateLogClear(void);
+// The simulation-mapping notices a step, named sequence or SFC body keeps
+// (srv_SimMapping mode 3), oldest first, one line each: "<first code> <second
+// code>\n". Notices of an aborted transaction are gone.
+const char* morrin_ctl_SimMappings(std::uint64_t object);
 }

@@ -73,7 +73,10 @@ uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* ot
 // The mapping results of an object (SrvMappingResults, types.h), cleared
 // first. A block type: mapped 1, its mapping kind, its resource object, the
 // resource kind (1 FB, 2 FC, 3 SFB, 4 SFC) at 16 and number at 20 when it has
-// one (srv_BlockTypeResourceMap). A program: mapped 1 and its mapping object
+// one (srv_BlockTypeResourceMap). A parameter type: mapped 1, its byte
+// address at 22 and bit at 24 (its attributes "Y5_address", "Y5_bit"). A task
+// mapped onto a Y5 OB (a child over LK_RESOURCE_OWNER): mapped 1, the OB and
+// its number at 16. A program: mapped 1 and its mapping object
 // (OK_Y5_MAPPING_RESULTS or OK_Q2_MAPPING_RESULTS). Other objects (run-sequence
 // elements, tasks):
 // mapped 1, the mapping object (a child over LK_RESOURCE_OWNER of a Y5 or Q2

@@ -22,6 +22,7 @@
 #include "records/para_type.h"
 #include "records/proc_group.h"
 #include "records/proc_seq_elem.h"
+#include "records/y5_ob.h"
 
 namespace talvex::morrin {
 namespace {
@@ -465,6 +466,27 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
       m.mappedObjectId = child;
       m.part.blockType.resourceKind = kind;
       m.part.blockType.resourceNumber = number;
+      break;
+    }
+  } else if (kindOf(object) == OK_PARA_TYPE) {
+    // A parameter type: its address in the compiled block.
+    std::int32_t address = 0, bit = 0;
+    std::uint32_t e = eid(srv_AttrGet(t, object, "Y5_address", &address));
+    if (e && e != SRV_ATTR_ABSENT) return fail(e, F_MAPPING);
+    e = eid(srv_AttrGet(t, object, "Y5_bit", &bit));
+    if (e && e != SRV_ATTR_ABSENT) return fail(e, F_MAPPING);
+    m.mapped = 1;
+    m.part.paraType.address = static_cast<std::uint16_t>(address);
+    m.part.paraType.bit = static_cast<std::uint8_t>(bit);
+  } else if (kindOf(object) == OK_AS_TASK) {
+    // A task: the OB it is mapped onto, and its number.
+    for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, object)) {
+      const void* r = nullptr;
+      if (kindOf(child) != OK_Y5_OB) continue;
+      if (std::uint32_t e = readRec(t, child, OK_Y5_OB, rec::y5_ob::kSize, &r)) return fail(e, F_MAPPING);
+      m.mapped = 1;
+      m.mappedObjectId = child;
+      m.part.task.number = rec::y5_ob::number.get(r);
       break;
     }
   } else {

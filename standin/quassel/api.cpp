@@ -13,6 +13,7 @@
 #include "../common/inject.h"
 #include "control.h"
 #include "index.h"
+#include "resize.h"
 #include "store.h"
 #include "records/attribute.h"
 #include "records/uda.h"
@@ -716,4 +717,8 @@ std::uint32_t quassel_idx_FieldList(std::uint16_t t, int index, std::uint64_t pa
 void quassel_idx_Generation(const void** s, std::uint64_t* generation) {
   *s = &store();
   *generation = store().generation();
+}
+
+std::uint32_t quassel_ext_RecordResize(std::uint16_t t, std::uint64_t id, std::uint32_t size) {
+  return store().resize(t, id, size);
 }

@@ -10,4 +10,5 @@
 
 #include "gl.h"
 #include "jix.h"
+#include "sfc.h"
 #include "iea.h"

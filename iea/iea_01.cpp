@@ -20,14 +20,14 @@ using SelFilter = std::int32_t (*)(std::uint16_t, std::uint64_t);
 // The cursor of one chart reader.
 struct ChartCursor {
   std::uint16_t kind = 0;  // kind of the start object; 0 before the first MODE_FIRST
-  std::uint8_t state[112] = {};
+  alignas(8) std::uint8_t state[112] = {};
 };
 ChartCursor g_charts, g_chartsV6;
 
 // The cursor of one chart-object reader.
 struct ObjectCursor {
   std::uint64_t body = 0;  // 0 before the first MODE_FIRST
-  std::uint8_t iterator[16] = {};
+  alignas(8) std::uint8_t iterator[16] = {};
 };
 ObjectCursor g_objects, g_objectsV6;
 
@@ -51,7 +51,7 @@ std::uint64_t chartFill(std::uint16_t t, std::uint64_t chart, SelFilter filter, 
       return *location = loc[2], pw;
     rec::property::text.get(p, out->propertyText, sizeof out->propertyText);
   }
-  std::uint8_t cursor[16] = {};
+  alignas(8) std::uint8_t cursor[16] = {};
   std::uint64_t sub = 0;
   std::uint64_t lw = tms_PcLinkNextWithFilterMod(t, MODE_FIRST, LK_HIERARCHY, chart, filter, cursor, &sub);
   out->hasSubCharts = errorId(lw) == 0 ? 1 : 0;
@@ -172,7 +172,7 @@ std::uint64_t jixObjectsGet(std::int32_t fnId, ObjectCursor& cur, std::int32_t m
       if (std::uint64_t w = serverAttr(t, typeId, "m_cBlock", &rec.mcBlock); failed(w)) return c.callee(w, 13);
       if (bl::comment.raw(b)[0] != 0) bl::comment.get(b, rec.comment, sizeof rec.comment);
       else bt::comment.get(ty, rec.comment, sizeof rec.comment);
-      std::uint8_t mc[16] = {};
+      alignas(8) std::uint8_t mc[16] = {};
       std::uint64_t message = 0;
       std::uint64_t mw = tms_PcLinkNext(t, MODE_FIRST, LK_BLOCK_MESSAGE, id, mc, &message);
       std::uint32_t me = errorId(mw);

@@ -17,7 +17,7 @@ constexpr int kLevels = 9;
 
 struct ParaCursor {
   std::uint64_t container[kLevels] = {};
-  std::uint8_t iterator[kLevels][16] = {};
+  alignas(8) std::uint8_t iterator[kLevels][16] = {};
   std::uint16_t depth = 0;
   std::int32_t mode = MODE_FIRST;
   SelFilter filter = nullptr;  // null before the first MODE_FIRST

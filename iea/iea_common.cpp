@@ -98,7 +98,7 @@ std::uint64_t connectionSummary(std::uint16_t t, std::uint64_t para, std::int32_
                                 std::uint16_t* location) {
   *s = ConnectionSummary{};
   bool sinks = direction == 2;
-  std::uint8_t state[16] = {};
+  alignas(8) std::uint8_t state[16] = {};
   std::uint64_t partner = 0, firstPara = 0, firstInterface = 0, firstTextual = 0;
   std::int32_t type = 0, kind = 0;
   bool textualFlag = false;
@@ -189,7 +189,7 @@ std::uint64_t globalVarOf(std::uint16_t t, std::uint64_t para, std::int32_t dire
                           bool sfcFallback, bool withSplit, GlobalVarInfo* g, GvStep* step) {
   *g = GlobalVarInfo{};
   *step = GvStep::None;
-  std::uint8_t state[16] = {};
+  alignas(8) std::uint8_t state[16] = {};
   std::uint64_t partner = 0;
   std::int32_t type = 0, kind = 0;
   if (direction == 2) {

@@ -10,6 +10,7 @@
 #include <morrin.h>
 #include <morrin/para_info.h>
 #include <morrin/placement.h>
+#include <morrin/selection.h>
 #include <morrin/split.h>
 #include <morrin/versions.h>
 #include <quassel.h>
@@ -18,6 +19,7 @@
 #include <talvex/modes.h>
 #include <talvex/results.h>
 
+#include "dl_string.h"
 #include "gl_error.h"
 
 namespace talvex::iea {

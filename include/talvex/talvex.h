@@ -11,4 +11,5 @@
 #include "gl.h"
 #include "jix.h"
 #include "sfc.h"
+#include "iea.h"
 #include "iec.h"

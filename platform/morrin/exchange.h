@@ -27,7 +27,7 @@ int32_t srv_SelectPlugsEdit(uint16_t t, uint64_t id);
 int32_t srv_SelectAllPlugs(uint16_t t, uint64_t id);
 // Plugs and the elements of structured parameters.
 int32_t srv_SelectPlugsPtv(uint16_t t, uint64_t id);
-// Parameters whose attribute "Y5_m_c" is non-zero.
+// Parameters and parameter types whose attribute "Y5_m_c" is non-zero.
 int32_t srv_SelectParasWithY5_m_c(uint16_t t, uint64_t id);
 // Inputs/outputs of any kind (every parameter of that direction).
 int32_t srv_SelectAllPara(uint16_t t, uint64_t id);
@@ -58,7 +58,10 @@ int32_t srv_FilterBlocks(uint16_t t, uint64_t id);
 int32_t srv_FilterBlocksAndSfcs(uint16_t t, uint64_t id);
 // Global variables.
 int32_t srv_SelectGlobalVars(uint16_t t, uint64_t id);
-// Every object except textual references (connections of type 9).
+// Sources of a sink other than the text objects of textual references. A
+// textual reference is delivered as its connection (type 9), which keeps its
+// text itself, so this server takes every existing source; the callers tell a
+// textual reference by its connection type.
 int32_t srv_FilterTextualRefs(uint16_t t, uint64_t id);
 // Direct form: *selected 1 when the block has a parameter that
 // srv_SelectParasWithY5_m_c takes, else 0.

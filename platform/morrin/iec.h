@@ -47,8 +47,8 @@ int32_t srv_SelectInOutVarTypes(uint16_t t, uint64_t id);
 // srv_SelectOutVars, filters.h).
 int32_t srv_SelectInVars(uint16_t t, uint64_t id);
 int32_t srv_SelectInOutVars(uint16_t t, uint64_t id);
-// Parameters and parameter types whose attribute "Y5_m_c" is not 0.
-int32_t srv_SelectParasWithY5_m_c(uint16_t t, uint64_t id);
+// (Parameters and parameter types with the attribute "Y5_m_c":
+// srv_SelectParasWithY5_m_c, exchange.h.)
 // Runtime groups (the other run-sequence children of a task are elements).
 int32_t srv_SelectProcGroups(uint16_t t, uint64_t id);
 // Run-sequence elements by what they run (their parent over LK_PROC_SEQ_ELEM):
@@ -74,10 +74,8 @@ int32_t srv_SelectRealDriverJixsFromCpu(uint16_t t, uint64_t id);
 // Connection ends other than SFC operands: passes over OK_PRIM_EXPR (the SFC
 // accesses that the programmed-access walk delivers).
 int32_t srv_FilterPrimExprs(uint16_t t, uint64_t id);
-// Sources that stand for a variable: parameters, global variables and
-// textual references (the connection the source walk delivers for one);
-// passes over every other source (SFC operands, parameter types).
-int32_t srv_FilterTextualRefs(uint16_t t, uint64_t id);
+// (Sources of a sink, textual references included: srv_FilterTextualRefs,
+// exchange.h.)
 
 // ---- Connection walks of the IEC view -----------------------------------------
 // srv_ConnectSinksGet and srv_ConnectSourcesGet (connections.h) with an option:

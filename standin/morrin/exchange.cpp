@@ -192,6 +192,14 @@ int32_t srv_SelectPlugsPtv(uint16_t t, uint64_t id) {
   return paraFilter(t, id, [](const ParaFacts& f) { return isPlug(f) || (f.element && !f.dynamic); });
 }
 int32_t srv_SelectParasWithY5_m_c(uint16_t t, uint64_t id) {
+  // Parameter types (the variable types of a block type) carry it too.
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
+  if (k == OK_PARA_TYPE) {
+    bool yes = false;
+    std::uint32_t e = attrSet(t, id, "Y5_m_c", &yes);
+    return filterAnswer(e, yes);
+  }
   return attrParaFilter(t, id, [](const ParaFacts&) { return true; }, "Y5_m_c");
 }
 int32_t srv_SelectAllPara(uint16_t t, uint64_t id) { return paraFilter(t, id, isIn); }
@@ -251,14 +259,14 @@ int32_t srv_SelectGlobalVars(uint16_t, uint64_t id) {
   std::uint32_t e = kindGet(id, &k);
   return filterAnswer(e, k == OK_GLOBAL_VAR);
 }
-int32_t srv_FilterTextualRefs(uint16_t t, uint64_t id) {
+int32_t srv_FilterTextualRefs(uint16_t, uint64_t id) {
+  // A textual reference is delivered as its connection, which holds its text
+  // itself: there is no separate text object to pass over, and the readers
+  // tell a textual reference by its connection type (9). Every existing
+  // source is taken.
   std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
-  if (k != OK_CONNECTION) return TMS_FILTER_TAKE;
-  const void* c = nullptr;
-  std::uint32_t e = readRec(t, id, OK_CONNECTION, rec::connection::kSize, &c);
-  if (e) return filterAnswer(e, false);
-  return filterAnswer(0, (rec::connection::connType.get(c) & 0x7F) != SRV_CONN_TEXTUAL_REF);
+  std::uint32_t e = kindGet(id, &k);
+  return filterAnswer(e, k != OK_NONE);
 }
 
 uint64_t srv_SelectBlocksWithM_cParas(uint16_t t, uint64_t block, int32_t* selected) {

@@ -97,17 +97,6 @@ bool driverBlock(std::uint16_t t, std::uint64_t block) {
   return f && (rec::family::name.equals(f, "DRIVER") || rec::family::name.equals(f, "Channel"));
 }
 
-bool hasYes(std::uint16_t t, std::uint64_t id, const char* attribute) {
-  std::int32_t value = 0;
-  std::uint32_t e = eid(srv_AttrGet(t, id, attribute, &value));
-  if (e == SRV_ATTR_ABSENT) return false;
-  if (e) {
-    noteFailure(e);
-    return false;
-  }
-  return value != 0;
-}
-
 // The IEC kind of a parameter by its owner and its type's direction.
 std::uint32_t paraKind(std::uint16_t t, std::uint64_t para, std::int32_t* iecKind) {
   const void* p = nullptr;
@@ -242,13 +231,6 @@ int32_t srv_SelectInVars(uint16_t t, uint64_t id) {
 int32_t srv_SelectInOutVars(uint16_t t, uint64_t id) {
   return guardedFilter([&] { return paraDirection(t, id) == 3; });
 }
-int32_t srv_SelectParasWithY5_m_c(uint16_t t, uint64_t id) {
-  return guardedFilter([&] {
-    std::uint16_t k = kindOf(id);
-    return (k == OK_PARA || k == OK_PARA_TYPE) && hasYes(t, id, "Y5_m_c");
-  });
-}
-
 int32_t srv_SelectProcGroups(uint16_t, uint64_t id) {
   return guardedFilter([&] { return kindOf(id) == OK_PROC_GROUP; });
 }
@@ -302,16 +284,6 @@ int32_t srv_FilterPrimExprs(uint16_t, uint64_t id) {
   return guardedFilter([&] {
     std::uint16_t k = kindOf(id);
     return k != OK_NONE && k != OK_PRIM_EXPR;
-  });
-}
-
-int32_t srv_FilterTextualRefs(uint16_t t, uint64_t id) {
-  return guardedFilter([&] {
-    std::uint16_t k = kindOf(id);
-    if (k == OK_PARA || k == OK_GLOBAL_VAR) return true;
-    if (k != OK_CONNECTION) return false;
-    const void* r = recordOf(t, id, OK_CONNECTION, rec::connection::kSize);
-    return r && (rec::connection::connType.get(r) & 0x7F) == SRV_CONN_TEXTUAL_REF;
   });
 }
 

@@ -17,7 +17,7 @@ std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
 std::uint64_t makeMemberType(std::uint64_t blockType, const char* name, std::uint16_t dataType) {
   Tx tx;
   std::uint64_t pt = 0;
-  EXPECT_EQ(idOf(srv_ParaTypeCreate(tx.h(), blockType, name, 1, dataType, 0, nullptr, &pt)), 0u) << name;
+  EXPECT_EQ(idOf(addParaType(tx.h(), blockType, name, 1, dataType, 0, nullptr, &pt)), 0u) << name;
   void* w = nullptr;
   EXPECT_EQ(idOf(tms_ObjectWrite(tx.h(), pt, &w)), 0u);
   talvex::rec::para_type::direction.set(w, 0);
@@ -54,9 +54,9 @@ void ExchangeChart::SetUp() {
     Tx tx;
     ASSERT_EQ(idOf(srv_BlockTypeCreate(tx.h(), plant.cpu, "PT", 1, "type comment", &type)), 0u);
     std::uint64_t pt = 0;
-    ASSERT_EQ(idOf(srv_ParaTypeCreate(tx.h(), type, "IN1", 1, SRV_DT_REAL, 0, nullptr, &pt)), 0u);
-    ASSERT_EQ(idOf(srv_ParaTypeCreate(tx.h(), type, "S", 1, SRV_DT_INT, 0, nullptr, &pt)), 0u);
-    ASSERT_EQ(idOf(srv_ParaTypeCreate(tx.h(), type, "OUT", 2, SRV_DT_REAL, 0, nullptr, &pt)), 0u);
+    ASSERT_EQ(idOf(addParaType(tx.h(), type, "IN1", 1, SRV_DT_REAL, 0, nullptr, &pt)), 0u);
+    ASSERT_EQ(idOf(addParaType(tx.h(), type, "S", 1, SRV_DT_INT, 0, nullptr, &pt)), 0u);
+    ASSERT_EQ(idOf(addParaType(tx.h(), type, "OUT", 2, SRV_DT_REAL, 0, nullptr, &pt)), 0u);
     ASSERT_EQ(idOf(dots_RepresentativeIdGet2(tx.h(), plant.cpu, TMS_REPRESENTATIVE_PROGRAM, &program)), 0u);
     tx.commit();
   }

@@ -31,6 +31,7 @@
 #include "morrin/types.h"
 #include "morrin/udas.h"
 #include "morrin/values.h"
+#include "morrin/y5.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -11,3 +11,4 @@
 #include "gl.h"
 #include "jix.h"
 #include "gen.h"
+#include "sfc.h"

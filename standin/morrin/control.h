@@ -38,4 +38,8 @@ std::uint32_t morrin_ctl_NetworkTablesLive(void);
 const char* morrin_ctl_DifferenceCompilerCalls(void);
 const char* morrin_ctl_AlterationFlagsResetCalls(void);
 void morrin_ctl_GenerationLogsClear(void);
+// The simulation-mapping notices a step, named sequence or SFC body keeps
+// (srv_SimMapping mode 3), oldest first, one line each: "<first code> <second
+// code>\n". Notices of an aborted transaction are gone.
+const char* morrin_ctl_SimMappings(std::uint64_t object);
 }

@@ -199,5 +199,6 @@ typedef enum KeyKind {
     KK_REGISTERED_PATH            = 205, /* objects registered under a path below a project, by the rest of the path; value chosen by this library */
     KK_ALTERATION_FLAGS           = 206, /* altered objects of a program with their alteration flags; value chosen by this library */
     KK_Y5_DEPENDENCY              = 207, /* dependencies on loading of a Y5 block, by the other block; value chosen by this library */
-    KK_LOAD_STATE                 = 208  /* the load state of an object, one entry under it; value chosen by this library */
+    KK_LOAD_STATE                 = 208, /* the load state of an object, one entry under it; value chosen by this library */
+    KK_TYPE_TASK                  = 212  /* tasks a block type runs in, under the type, keyed by the task id in decimal; value chosen by this library */
 } KeyKind;

@@ -92,7 +92,7 @@ typedef struct SrvMappingResults {
       uint8_t byte120;     // +120
     } para;
     struct {               // a runtime task
-      uint16_t obNumber;   // +16: the number of its OB (mappedObjectId)
+      uint16_t number;     // +16: the number of its OB (mappedObjectId)
       uint16_t reserved18[3];
       uint64_t fcId;       // +24: the FC generated for the task
       uint16_t fcNumber;   // +32: that FC's number

@@ -38,6 +38,12 @@ std::uint32_t morrin_ctl_NetworkTablesLive(void);
 const char* morrin_ctl_DifferenceCompilerCalls(void);
 const char* morrin_ctl_AlterationFlagsResetCalls(void);
 void morrin_ctl_GenerationLogsClear(void);
+// The log of srv_BlockTypeBlocksUpdate: one line per call that adapted the
+// blocks of a type ("blocks-update type=<id> blocks=<n> ... records: [<para
+// type> value-changed=<v> incompatible=<i> old=<text>] ... changes: +<para type>
+// (a parameter added) =<para type> (a value reset)").
+const char* morrin_ctl_TypeUpdateLog(void);
+void morrin_ctl_TypeUpdateLogClear(void);
 // The simulation-mapping notices a step, named sequence or SFC body keeps
 // (srv_SimMapping mode 3), oldest first, one line each: "<first code> <second
 // code>\n". Notices of an aborted transaction are gone.

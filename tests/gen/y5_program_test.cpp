@@ -130,7 +130,7 @@ TEST_F(Y5Program, MappingResultsByKindOfObject) {
   ASSERT_EQ(read(srv_MappingResultsGet(tx.h(), cycle, &m, 0)).id, 0u);
   EXPECT_EQ(m.mapped, 1);
   EXPECT_EQ(m.mappedObjectId, ob);
-  EXPECT_EQ(m.part.task.obNumber, 35);
+  EXPECT_EQ(m.part.task.number, 35);
   EXPECT_EQ(m.part.task.fcId, fc);
   EXPECT_EQ(m.part.task.fcNumber, 210);
 

@@ -12,3 +12,4 @@
 #include "jix.h"
 #include "gen.h"
 #include "sfc.h"
+#include "iea.h"

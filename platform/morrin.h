@@ -28,7 +28,9 @@
 #include "morrin/projects.h"
 #include "morrin/runseq.h"
 #include "morrin/stamps.h"
+#include "morrin/textblocks.h"
 #include "morrin/types.h"
+#include "morrin/typewrite.h"
 #include "morrin/udas.h"
 #include "morrin/values.h"
 

@@ -32,6 +32,7 @@
 #include "morrin/types.h"
 #include "morrin/udas.h"
 #include "morrin/values.h"
+#include "morrin/views.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -2,6 +2,7 @@
 #include <quassel.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -14,6 +15,9 @@
 #include "control.h"
 #include "index.h"
 #include "resize.h"
+#include "records/attribute.h"
+#include "records/para.h"
+#include "records/para_type.h"
 #include "store.h"
 
 using talvex::quassel::KeyData;
@@ -687,3 +691,73 @@ void quassel_idx_Generation(const void** s, std::uint64_t* generation) {
 std::uint32_t quassel_ext_RecordResize(std::uint16_t t, std::uint64_t id, std::uint32_t size) {
   return store().resize(t, id, size);
 }
+
+// ---- attributes as the object library reads them -----------------------------------
+
+namespace {
+enum : std::int32_t { F_ATTR_READ1 = 0xE0790, F_ATTR_READ2 };
+}  // namespace
+
+extern "C" {
+
+uint64_t dots_ObjectAttrRead1(uint16_t t, uint64_t object, const char* name, const void** value) {
+  INJECT("dots_ObjectAttrRead1", F_ATTR_READ1);
+  if (value) *value = nullptr;
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_ATTR_READ1);
+  if (!name || !value) return answer(TMS_BAD_ARGUMENT, F_ATTR_READ1);
+  const Object* o = s.find(object);
+  if (!o) return answer(RES_NOT_FOUND, F_ATTR_READ1);
+  namespace rec = talvex::rec;
+  if (o->kind == OK_PARA && std::strcmp(name, "paraTypeId") == 0 &&
+      o->record.size() >= rec::para::paraTypeId.end()) {
+    *value = o->record.data() + rec::para::paraTypeId.off;
+    return 0;
+  }
+  if (o->kind == OK_PARA_TYPE && std::strcmp(name, "name") == 0 && o->record.size() >= rec::para_type::name.end()) {
+    *value = o->record.data() + rec::para_type::name.off;
+    return 0;
+  }
+  return answer(DOTS_ATTR_ABSENT, F_ATTR_READ1);
+}
+
+uint64_t dots_ObjectAttrRead2(uint16_t t, uint64_t object, int32_t set, const char* name, int32_t* type,
+                              void* buffer, uint16_t* size) {
+  INJECT("dots_ObjectAttrRead2", F_ATTR_READ2);
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_ATTR_READ2);
+  if (!name || !type || !buffer || !size || *size == 0) return answer(TMS_BAD_ARGUMENT, F_ATTR_READ2);
+  *type = 0;
+  if (!s.find(object)) return answer(RES_NOT_FOUND, F_ATTR_READ2);
+  bool inSet = set == 2 ? std::strncmp(name, "Y5_", 3) == 0
+                        : set == 1 && (std::strncmp(name, "Ptv_", 4) == 0 || std::strcmp(name, "forceValue") == 0);
+  if (!inSet) return answer(DOTS_ATTR_ABSENT, F_ATTR_READ2);
+  namespace at = talvex::rec::attribute;
+  const KeyList* l = s.keys(object, KK_ATTRIBUTE);
+  std::string k = keyText(name);
+  auto it = l ? l->lower_bound({k, 0}) : KeyList::const_iterator{};
+  if (!l || it == l->end() || it->first.first != k) return answer(DOTS_ATTR_ABSENT, F_ATTR_READ2);
+  const Object* a = s.find(it->first.second);
+  if (!a || a->record.size() < at::kSize) return answer(RES_DB_INCONSISTENT, F_ATTR_READ2);
+  char text[at::value.width + 1];
+  at::value.get(a->record.data(), text, sizeof text);
+  if (*size == 1 || *size == 4) {
+    std::int32_t v = static_cast<std::int32_t>(std::strtol(text, nullptr, 0));
+    if (*size == 1) {
+      *static_cast<std::uint8_t*>(buffer) = static_cast<std::uint8_t>(v);
+      *type = DOTS_ATTR_BYTE;
+    } else {
+      std::memcpy(buffer, &v, sizeof v);
+      *type = DOTS_ATTR_INT;
+    }
+    return 0;
+  }
+  std::size_t n = std::strlen(text) + 1;
+  if (n > *size) return answer(DOTS_ATTR_NO_ROOM, F_ATTR_READ2);
+  std::memcpy(buffer, text, n);
+  *size = static_cast<std::uint16_t>(n);
+  *type = DOTS_ATTR_TEXT;
+  return 0;
+}
+
+}  // extern "C"

@@ -31,6 +31,14 @@ typedef struct SrvMappingResults {
       int32_t resourceKind;    // +16: 1 FB, 2 FC, 3 SFB, 4 SFC, 0 none
       uint16_t resourceNumber; // +20
     } blockType;
+    struct {               // a parameter type: its address in the compiled block
+      uint8_t reserved[6];
+      uint16_t address;    // +22
+      uint8_t bit;         // +24
+    } paraType;
+    struct {               // a task mapped onto a Y5 OB (the mapped object)
+      uint16_t number;     // +16: the OB's number
+    } task;
     struct {               // an instance with data blocks
       uint16_t instanceDbNumber; // +16
       uint16_t count;            // +18: entries in dbIds

@@ -12,6 +12,7 @@
 #include <morrin.h>
 #include <morrin/para_info.h>
 #include <morrin/split.h>
+#include <morrin/typewrite.h>
 #include <quassel.h>
 #include <records/global_var.h>
 #include <records/para.h>
@@ -116,7 +117,8 @@ std::uint64_t plugs(std::int32_t mode, std::uint64_t start, std::int32_t selecto
   std::uint8_t supplement[SRV_SUPPLEMENT_SIZE];
   std::uint64_t r = srv_SupplementAttrGet(c.t(), type, supplement);
   if (!failed(r)) {
-    out->supplement = supplement[SRV_SUPPLEMENT_TEXT1] != 0 || supplement[SRV_SUPPLEMENT_TEXT2] != 0;
+    out->supplement = supplement[SRV_SUPPLEMENT_SLOT_STRING0 + SRV_SUPPLEMENT_SLOT_TEXT] != 0 ||
+                      supplement[SRV_SUPPLEMENT_SLOT_STRING1 + SRV_SUPPLEMENT_SLOT_TEXT] != 0;
   } else if (errorId(r) != SRV_NO_SUPPLEMENT) {
     return c.callee(r, 15);
   }
@@ -152,7 +154,8 @@ std::uint64_t signals(std::int32_t mode, std::uint64_t para, OutSignal* out, std
   if (std::uint64_t r = numberAttr(c.t(), para, "inverted", &out->inverted); failed(r)) return c.callee(r, 5);
   std::uint8_t supplement[SRV_SUPPLEMENT_SIZE];
   std::uint64_t r = srv_SupplementAttrGet(c.t(), para, supplement);
-  if (!failed(r)) std::memcpy(out->supplement, supplement + SRV_SUPPLEMENT_SHORT, sizeof out->supplement);
+  if (!failed(r))
+    std::memcpy(out->supplement, supplement + SRV_SUPPLEMENT_SLOT_UNIT + SRV_SUPPLEMENT_SLOT_TEXT, sizeof out->supplement);
   else if (errorId(r) != SRV_NO_SUPPLEMENT) return c.callee(r, 6);
   std::uint8_t info[SRV_PARA_SHORT_INFO_SIZE];
   if (std::uint64_t e = srv_ParaShortInfoGet(c.t(), para, info); failed(e)) return c.callee(e, 7);

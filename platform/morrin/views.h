@@ -1,7 +1,6 @@
 // What the views of a block (its plugs, signals and alarms) ask of the
-// server: the walk filters, the supplementary attributes of parameters and
-// parameter types, the address and DB split of a global variable, and the
-// block a parameter belongs to.
+// server: the walk filters, the address and DB split of a global variable, and
+// the block a parameter belongs to. (Supplementary attributes: typewrite.h.)
 #pragma once
 
 #include <stdint.h>
@@ -25,18 +24,6 @@ int32_t srv_SelectAlarms(uint16_t t, uint64_t id);
 int32_t srv_FilterPrimExprs(uint16_t t, uint64_t id);
 int32_t srv_SelectGlobalVars(uint16_t t, uint64_t id);
 int32_t srv_FilterTextualRefs(uint16_t t, uint64_t id);
-
-// The supplementary attributes of a parameter or parameter type
-// (SRV_SUPPLEMENT_SIZE bytes, zeroed first): texts at +8 (28 bytes) and +36
-// (56 bytes), 16 bytes at +92. They are kept as the object's attributes
-// "Y5_supp_text1", "Y5_supp_text2" and "Y5_supp_short". SRV_NO_SUPPLEMENT when
-// the object has none of them.
-#define SRV_SUPPLEMENT_SIZE 108
-#define SRV_SUPPLEMENT_TEXT1 8
-#define SRV_SUPPLEMENT_TEXT2 36
-#define SRV_SUPPLEMENT_SHORT 92
-#define SRV_NO_SUPPLEMENT 62u
-uint64_t srv_SupplementAttrGet(uint16_t t, uint64_t object, void* record);
 
 // The address text of a global variable (its attribute "Y5_address") into
 // address (50 bytes, NUL-terminated). flag must be 0. SRV_NOT_FOUND (21) when

@@ -1,6 +1,6 @@
 // What the views of a block ask of the server: the filters of the plug, alarm
-// and signal walks, supplementary attributes, the address and DB split of a
-// global variable, and the block a parameter belongs to.
+// and signal walks, the address and DB split of a global variable, and the
+// block a parameter belongs to.
 #include <morrin.h>
 #include <morrin/views.h>
 
@@ -16,7 +16,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_SUPPLEMENT = 0xE1120, F_ADDRESS, F_DB_SPLIT, F_VAR_PARENT };
+enum : std::int32_t { F_ADDRESS = 0xE1121, F_DB_SPLIT, F_VAR_PARENT };
 
 // The parameter type record of a parameter; null (and 0) for other objects.
 std::uint32_t paraTypeRecord(std::uint16_t t, std::uint64_t id, const void** pt, const void** para = nullptr) {
@@ -106,24 +106,6 @@ int32_t srv_FilterTextualRefs(uint16_t t, uint64_t id) {
   const void* c = nullptr;
   if (std::uint32_t e = readRec(t, id, OK_CONNECTION, rec::connection::kSize, &c)) return TMS_FILTER_FAILED(e);
   return filterAnswer(0, (rec::connection::connType.get(c) & 0x7F) != SRV_CONN_TEXTUAL_REF);
-}
-
-uint64_t srv_SupplementAttrGet(uint16_t t, uint64_t object, void* record) {
-  MORRIN_INJECT("srv_SupplementAttrGet", F_SUPPLEMENT);
-  if (!record) return answer(TMS_BAD_ARGUMENT, F_SUPPLEMENT);
-  auto* out = static_cast<char*>(record);
-  std::memset(out, 0, SRV_SUPPLEMENT_SIZE);
-  std::uint16_t kind = 0;
-  if (std::uint32_t e = kindGet(object, &kind)) return answer(e, F_SUPPLEMENT);
-  if (kind == OK_NONE) return answer(RES_NOT_FOUND, F_SUPPLEMENT);
-  bool found = false;
-  if (std::uint32_t e = attributeInto(t, object, "Y5_supp_text1", out + SRV_SUPPLEMENT_TEXT1, 27, &found))
-    return answer(e, F_SUPPLEMENT);
-  if (std::uint32_t e = attributeInto(t, object, "Y5_supp_text2", out + SRV_SUPPLEMENT_TEXT2, 55, &found))
-    return answer(e, F_SUPPLEMENT);
-  if (std::uint32_t e = attributeInto(t, object, "Y5_supp_short", out + SRV_SUPPLEMENT_SHORT, 16, &found))
-    return answer(e, F_SUPPLEMENT);
-  return found ? 0 : answer(SRV_NO_SUPPLEMENT, F_SUPPLEMENT);
 }
 
 uint64_t srv_GlobalVarAddressGet(uint16_t t, uint64_t variable, int32_t flag, char* address) {

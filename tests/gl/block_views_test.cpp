@@ -25,6 +25,13 @@ void setAttr(std::uint64_t object, const char* name, const char* text) {
   ASSERT_EQ(read(srv_AttrSet(tx.h(), object, name, text)).id, 0u) << name;
   tx.commit();
 }
+// A user-defined attribute of an object (the supplement texts of parameter types).
+void setUda(std::uint64_t object, const char* name, const char* value) {
+  tvtest::Tx tx;
+  std::uint64_t id = 0;
+  ASSERT_EQ(read(srv_UdaAdd(tx.h(), object, name, value, &id, 1, 0)).id, 0u) << name;
+  tx.commit();
+}
 std::int32_t numberAttr(std::uint64_t object, const char* name) {
   tvtest::Tx tx(TM_READ);
   std::int32_t v = -1;
@@ -84,8 +91,8 @@ TEST_F(Plugs, WiredInputsAndOutputsReadAsConnected) {
 
 TEST_F(Plugs, FieldsComeFromTheParameterAndItsType) {
   setAttr(b1In2, "Y5_visible", "1");
-  setAttr(paraTypeOf(b1In2), "Y5_supp_text2", "more");
-  setAttr(paraTypeOf(b1In1), "Y5_supp_short", "only short");  // not one of the texts the flag looks at
+  setUda(paraTypeOf(b1In2), "Y5_string_1", "more");
+  setUda(paraTypeOf(b1In1), "Y5_unit", "mbar");  // not one of the texts the flag looks at
   std::vector<OutPlug> plugs;
   std::vector<std::uint64_t> ids;
   for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
@@ -153,7 +160,7 @@ TEST_F(Signals, AnOutputWiredToTwoGlobalVariables) {
   std::uint64_t gvC = tvtest::makeGlobalVar(program, "DB7.Level", SRV_DT_REAL);
   tvtest::wireWriting(b2Out, gvC);
   setAttr(gvA, "Y5_address", "MD 12");
-  setAttr(b2Out, "Y5_supp_short", "sup");
+  setUda(paraTypeOf(b2Out), "Y5_unit", "m3/h");
   setAttr(b2Out, "inverted", "1");
 
   Seen s = walk(b2Out);
@@ -173,7 +180,7 @@ TEST_F(Signals, AnOutputWiredToTwoGlobalVariables) {
   EXPECT_EQ(a.dataType, SRV_DT_REAL);
   EXPECT_EQ(std::string(a.name, strnlen(a.name, 24)), "OUT");
   EXPECT_EQ(a.inverted, 1);
-  EXPECT_STREQ(a.supplement, "sup");
+  EXPECT_STREQ(a.supplement, "m3/h");
   EXPECT_EQ(a.hasSymbol, 1);
   EXPECT_STREQ(a.symbol, "GV_A");
   EXPECT_STREQ(a.address, "MD 12");

@@ -13,10 +13,11 @@ inline std::uint64_t dots_ObjectAttrRead(std::uint16_t t, std::uint64_t object, 
                                          const void** value) {
   return dots_ObjectAttrRead1(t, object, name, value);
 }
-// The value of a named attribute of an attribute set (1 "Ptv_" and
-// "forceValue", 2 the Y5 attributes) copied into a buffer of *size bytes.
+// The value text of a named attribute of an attribute class (1 named
+// attributes, 2 the user-defined attributes, among them the Y5 ones) copied
+// into a buffer of *size bytes.
 inline std::uint64_t dots_ObjectAttrRead(std::uint16_t t, std::uint64_t object, std::int32_t set, const char* name,
-                                         std::int32_t* type, void* buffer, std::uint16_t* size) {
+                                         std::int32_t* type, char* buffer, std::uint16_t* size) {
   return dots_ObjectAttrRead2(t, object, set, name, type, buffer, size);
 }
 

@@ -7,9 +7,11 @@
 #include <talvex/modes.h>
 #include <talvex/results.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <morrin.h>
+#include <morrin/exchange.h>
 #include <morrin/para_info.h>
 #include <morrin/split.h>
 #include <morrin/typewrite.h>
@@ -38,6 +40,7 @@ constexpr std::int32_t kValueCheck = 0x31784;
 constexpr std::int32_t kModeReset = 4;
 constexpr std::int32_t kHostLinkAlarms = 88;
 constexpr std::size_t kValueSize = 257;
+constexpr std::uint32_t kAttrNoRoom = 0x20109;  // the attribute reader's "no room"
 
 using lookup::readRecord;
 
@@ -218,14 +221,14 @@ std::uint64_t signals(std::int32_t mode, std::uint64_t para, OutSignal* out, std
     std::uint64_t a = srv_GlobalVarAddressGet(c.t(), variable, 0, out->address);
     if (failed(a) && errorId(a) != SRV_NOT_FOUND) return c.callee(a, 19);
   }
-  std::uint8_t split[SRV_DB_SPLIT_SIZE];
+  std::uint8_t split[SRV_SYMBOL_SPLIT_SIZE];
   std::uint64_t sp = srv_GlobalVarNameDbElementExtract(c.t(), out->symbol, split);
   if (!failed(sp)) {
     std::memcpy(out->dbName, split, sizeof out->dbName);
     std::memcpy(out->dbElement, split + 50, sizeof out->dbElement);
-    std::int32_t absolute = 0;
-    std::memcpy(&absolute, split + 100, sizeof absolute);
-    out->dbSymbolic = absolute == 0 ? 1 : 0;
+    std::int32_t flag = 0;
+    std::memcpy(&flag, split + 100, sizeof flag);
+    out->dbSymbolic = flag == 0 ? 1 : 0;
   } else if (errorId(sp) != SRV_NOT_FOUND) {
     return c.callee(sp, 20);
   }
@@ -235,16 +238,16 @@ std::uint64_t signals(std::int32_t mode, std::uint64_t para, OutSignal* out, std
 
 // ---- alarms --------------------------------------------------------------------------
 
-// The alarm type of an alarm's parameter type ("Y5_a_type", one byte). The
-// answers "no such attribute" and "no room" become the call's result.
+// The alarm type of an alarm's parameter type: its Y5 attribute "Y5_a_type",
+// one byte. The answer "no such attribute" becomes the call's result.
 std::uint64_t alarmType(Call& c, std::uint64_t type, OutAlarm* out, std::uint16_t location) {
   std::int32_t valueType = 0;
-  std::uint8_t value = 0;
-  std::uint16_t size = 1;
-  std::uint64_t r = dots_ObjectAttrRead(c.t(), type, 2, "Y5_a_type", &valueType, &value, &size);
-  if (isAnyOf(errorId(r), {DOTS_ATTR_ABSENT, DOTS_ATTR_NO_ROOM})) return c.fail(errorId(r), location);
+  char value[16] = {};
+  std::uint16_t size = sizeof value;
+  std::uint64_t r = dots_ObjectAttrRead(c.t(), type, 2, "Y5_a_type", &valueType, value, &size);
+  if (isAnyOf(errorId(r), {DOTS_ATTR_ABSENT, kAttrNoRoom})) return c.fail(errorId(r), location);
   if (failed(r)) return c.callee(r, location);
-  out->alarmType = value;
+  out->alarmType = static_cast<std::uint8_t>(std::strtol(value, nullptr, 0));
   return 0;
 }
 

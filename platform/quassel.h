@@ -147,21 +147,15 @@ uint64_t dots_RepresentativePathSet(uint16_t t, const char* path, uint64_t objec
 // transaction lasts: "paraTypeId" the u64 parameter-type id of a parameter,
 // "name" the name text of a parameter type (24 bytes, NUL-padded).
 // DOTS_ATTR_ABSENT for another name or an object of another kind.
-// Form 2: the value of a named attribute of an attribute set (1 the "Ptv_"
-// attributes and "forceValue", 2 the Y5 attributes), kept as the object's
-// attribute objects (KK_ATTRIBUTE): with *size 1 a number in one byte (type
-// DOTS_ATTR_BYTE), with *size 4 an int32 (DOTS_ATTR_INT), otherwise the text
-// with its terminating zero (DOTS_ATTR_TEXT); *size gets the bytes written.
-// DOTS_ATTR_ABSENT when the object has no such attribute (or the set is not
-// 1 or 2), DOTS_ATTR_NO_ROOM when the text does not fit.
-#define DOTS_ATTR_ABSENT 0x1028Bu
-#define DOTS_ATTR_NO_ROOM 0x20109u
-#define DOTS_ATTR_BYTE 1
-#define DOTS_ATTR_INT 2
-#define DOTS_ATTR_TEXT 3
 uint64_t dots_ObjectAttrRead1(uint16_t t, uint64_t object, const char* name, const void** value);
-uint64_t dots_ObjectAttrRead2(uint16_t t, uint64_t object, int32_t set, const char* name, int32_t* type,
-                              void* buffer, uint16_t* size);
+// An attribute of an object by class (1 a named attribute, 2 a user-defined
+// attribute) and name: its value text into value (*length bytes in, the
+// text's length with the terminator out; a longer text is cut and
+// terminated), type gets 1 (text). 0x1028B when the object has no such
+// attribute.
+#define DOTS_ATTR_ABSENT 0x1028Bu
+uint64_t dots_ObjectAttrRead2(uint16_t t, uint64_t object, int32_t attrClass, const char* name, int32_t* type,
+                              char* value, uint16_t* length);
 
 // Databases. The store holds one in-memory database at a time per process:
 // the default one until a client connects. name selects a named database

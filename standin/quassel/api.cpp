@@ -19,6 +19,8 @@
 #include "records/para.h"
 #include "records/para_type.h"
 #include "store.h"
+#include "records/attribute.h"
+#include "records/uda.h"
 
 using talvex::quassel::KeyData;
 using talvex::quassel::KeyList;
@@ -41,7 +43,7 @@ enum : std::int32_t {
   F_SIZE, F_OWNER_GET, F_OWNER_SET, F_OBJECTS, F_STAMP, F_LINK_INSERT, F_LINK_DELETE, F_PARENT, F_NEXT,
   F_NEXT_FILTER, F_NEXT_FILTER_MOD, F_ITERATOR_SET, F_PREV, F_CHILD_CHECK, F_COUNT, F_INV_SET, F_INV_GET,
   F_INV_DELETE, F_KEY_SET, F_KEY_DELETE, F_KEY_FIND, F_KEY_UPDATE, F_KEY_NEXT, F_KEY_NEXT_FILTER,
-  F_KEY_NEXT_FILTER_MOD, F_REPRESENTATIVE, F_APP, F_FAILURE_NOTE
+  F_KEY_NEXT_FILTER_MOD, F_REPRESENTATIVE, F_APP, F_FAILURE_NOTE, F_ATTR_READ
 };
 
 constexpr std::uint64_t kIdMask = 0xFFFFFFFFull;
@@ -648,6 +650,39 @@ uint64_t dots_RepresentativeIdGet2(uint16_t t, uint64_t id, int32_t kind, uint64
   return answer(DOTS_NO_REPRESENTATIVE, F_REPRESENTATIVE);
 }
 
+// ---- attributes of objects ---------------------------------------------------------------------
+
+// An attribute of an object by class and name: class 1 its named attributes
+// (OK_ATTRIBUTE objects keyed KK_ATTRIBUTE under it), class 2 its user-defined
+// attributes (OK_UDA keyed KK_UDA). The value text goes into value (*length
+// bytes in, the text's length with its terminator out), cut to the room and
+// terminated; type gets 1 (a text). 0x1028B when the object has no such
+// attribute.
+uint64_t dots_ObjectAttrRead2(uint16_t t, uint64_t object, int32_t attrClass, const char* name, int32_t* type,
+                              char* value, uint16_t* length) {
+  INJECT("dots_ObjectAttrRead2", F_ATTR_READ);
+  if (!name || !type || !value || !length || *length == 0) return answer(TMS_BAD_ARGUMENT, F_ATTR_READ);
+  if (attrClass != 1 && attrClass != 2) return answer(TMS_BAD_ARGUMENT, F_ATTR_READ);
+  std::uint16_t keyKind = attrClass == 1 ? KK_ATTRIBUTE : KK_UDA;
+  std::uint16_t kind = attrClass == 1 ? OK_ATTRIBUTE : OK_UDA;
+  const talvex::rec::Text field = attrClass == 1 ? talvex::rec::attribute::value : talvex::rec::uda::value;
+  std::uint16_t objectKind = 0;
+  if (rms_ErrorIdGet(tms_ObjectTypeGet(object, &objectKind)) != 0) return answer(RES_NOT_FOUND, F_ATTR_READ);
+  std::uint64_t attr = 0;
+  std::uint32_t e = rms_ErrorIdGet(tms_KeyFind(t, object, keyKind, name, nullptr, &attr));
+  if (e == TMS_KEY_NOT_FOUND) return answer(DOTS_ATTR_ABSENT, F_ATTR_READ);
+  if (e) return answer(e, F_ATTR_READ);
+  const void* r = nullptr;
+  if (std::uint32_t re = rms_ErrorIdGet(tms_ObjectRead(t, attr, &r))) return answer(re, F_ATTR_READ);
+  std::uint32_t size = 0;
+  tms_ObjectSizeGet(attr, &size);
+  if (talvex::rec::kind.get(r) != kind || size < field.end()) return answer(0x40000u, F_ATTR_READ);
+  field.get(r, value, *length);
+  *type = 1;
+  *length = static_cast<std::uint16_t>(std::strlen(value) + 1);
+  return 0;
+}
+
 }  // extern "C"
 
 // ---- the server's look-ups ------------------------------------------------------
@@ -696,7 +731,7 @@ std::uint32_t quassel_ext_RecordResize(std::uint16_t t, std::uint64_t id, std::u
 // ---- attributes as the object library reads them -----------------------------------
 
 namespace {
-enum : std::int32_t { F_ATTR_READ1 = 0xE0790, F_ATTR_READ2 };
+enum : std::int32_t { F_ATTR_READ1 = 0xE0790 };
 }  // namespace
 
 extern "C" {
@@ -720,45 +755,6 @@ uint64_t dots_ObjectAttrRead1(uint16_t t, uint64_t object, const char* name, con
     return 0;
   }
   return answer(DOTS_ATTR_ABSENT, F_ATTR_READ1);
-}
-
-uint64_t dots_ObjectAttrRead2(uint16_t t, uint64_t object, int32_t set, const char* name, int32_t* type,
-                              void* buffer, uint16_t* size) {
-  INJECT("dots_ObjectAttrRead2", F_ATTR_READ2);
-  auto& s = store();
-  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_ATTR_READ2);
-  if (!name || !type || !buffer || !size || *size == 0) return answer(TMS_BAD_ARGUMENT, F_ATTR_READ2);
-  *type = 0;
-  if (!s.find(object)) return answer(RES_NOT_FOUND, F_ATTR_READ2);
-  bool inSet = set == 2 ? std::strncmp(name, "Y5_", 3) == 0
-                        : set == 1 && (std::strncmp(name, "Ptv_", 4) == 0 || std::strcmp(name, "forceValue") == 0);
-  if (!inSet) return answer(DOTS_ATTR_ABSENT, F_ATTR_READ2);
-  namespace at = talvex::rec::attribute;
-  const KeyList* l = s.keys(object, KK_ATTRIBUTE);
-  std::string k = keyText(name);
-  auto it = l ? l->lower_bound({k, 0}) : KeyList::const_iterator{};
-  if (!l || it == l->end() || it->first.first != k) return answer(DOTS_ATTR_ABSENT, F_ATTR_READ2);
-  const Object* a = s.find(it->first.second);
-  if (!a || a->record.size() < at::kSize) return answer(RES_DB_INCONSISTENT, F_ATTR_READ2);
-  char text[at::value.width + 1];
-  at::value.get(a->record.data(), text, sizeof text);
-  if (*size == 1 || *size == 4) {
-    std::int32_t v = static_cast<std::int32_t>(std::strtol(text, nullptr, 0));
-    if (*size == 1) {
-      *static_cast<std::uint8_t*>(buffer) = static_cast<std::uint8_t>(v);
-      *type = DOTS_ATTR_BYTE;
-    } else {
-      std::memcpy(buffer, &v, sizeof v);
-      *type = DOTS_ATTR_INT;
-    }
-    return 0;
-  }
-  std::size_t n = std::strlen(text) + 1;
-  if (n > *size) return answer(DOTS_ATTR_NO_ROOM, F_ATTR_READ2);
-  std::memcpy(buffer, text, n);
-  *size = static_cast<std::uint16_t>(n);
-  *type = DOTS_ATTR_TEXT;
-  return 0;
 }
 
 }  // extern "C"

@@ -159,7 +159,7 @@ TEST_F(Signals, AnOutputWiredToTwoGlobalVariables) {
   tvtest::wireWriting(b2Out, gvA);
   std::uint64_t gvC = tvtest::makeGlobalVar(program, "DB7.Level", SRV_DT_REAL);
   tvtest::wireWriting(b2Out, gvC);
-  setAttr(gvA, "Y5_address", "MD 12");
+  setAttr(gvA, "address", "MD 12");
   setUda(paraTypeOf(b2Out), "Y5_unit", "m3/h");
   setAttr(b2Out, "inverted", "1");
 
@@ -200,7 +200,7 @@ TEST_F(Signals, AnOutputWiredToTwoGlobalVariables) {
   EXPECT_EQ(c.address[0], '\0');
   EXPECT_EQ(std::string(c.dbName), "DB7");
   EXPECT_EQ(std::string(c.dbElement), "Level");
-  EXPECT_EQ(c.dbSymbolic, 0);
+  EXPECT_EQ(c.dbSymbolic, 1);  // both parts there
 }
 
 TEST_F(Signals, InputsHaveOneSourceWhenItIsAGlobalVariable) {
@@ -237,7 +237,7 @@ TEST_F(IecSignals, AddressFieldsStayEmptyForIecCpus) {
     ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), plant.cpu, &program)).id, 0u);
   }
   std::uint64_t gv = tvtest::makeGlobalVar(program, "DB1.X", SRV_DT_REAL);
-  setAttr(gv, "Y5_address", "MD 4");
+  setAttr(gv, "address", "MD 4");
   std::uint64_t out = tvtest::paraOf(block, "OUT");
   tvtest::wireWriting(out, gv);
   OutSignal s;
@@ -258,15 +258,15 @@ class Alarms : public tvtest::ParaChart {
     ParaChart::SetUp();
     alarmType = tvtest::makeBlockType(plant.cpu, "ALM", {{"A1"}, {"X"}, {"A2"}}, {{"A3"}});
     alarmBlock = tvtest::makeBlock(chart, alarmType, "AB");
-    // The alarm parameters' types carry the data type ALARM and an alarm type.
+    // The alarm parameters' types bear the alarm mark and an alarm type.
     for (const char* n : {"A1", "A2", "A3"}) {
       std::uint64_t type = paraTypeOf(tvtest::paraOf(alarmBlock, n));
       tvtest::Tx tx;
       void* w = nullptr;
       ASSERT_EQ(read(tms_ObjectWrite(tx.h(), type, &w)).id, 0u);
-      talvex::rec::para_type::dataType.set(w, SRV_DT_ALARM);
+      talvex::rec::para_type::failSafeMark.set(w, 1);
       tx.commit();
-      setAttr(type, "Y5_a_type", "3");
+      setUda(type, "Y5_a_type", "3");
     }
   }
   // An SFC chart whose body holds alarm parameters of the ALM type's A1.
@@ -326,7 +326,10 @@ TEST_F(Alarms, ABlocksAlarmsInOrderWithTheirTypeAndOwner) {
 
 TEST_F(Alarms, AMissingAlarmTypeEndsTheWalkWithItsCode) {
   tvtest::Tx tx;
-  ASSERT_EQ(read(srv_AttrSet(tx.h(), paraTypeOf(tvtest::paraOf(alarmBlock, "A2")), "Y5_a_type", nullptr)).id, 0u);
+  std::uint64_t type = paraTypeOf(tvtest::paraOf(alarmBlock, "A2"));
+  std::uint64_t id = 0;
+  ASSERT_EQ(read(srv_UdaFind(tx.h(), type, "Y5_a_type", &id, 0)).id, 0u);
+  ASSERT_EQ(read(srv_UdaRemove(tx.h(), type, id, 1)).id, 0u);
   tx.commit();
   OutAlarm out;
   EXPECT_EQ(read(gl_AlarmsGet(MODE_FIRST, alarmBlock, &out, kOwn)).id, RES_OK);

@@ -71,9 +71,7 @@ int32_t srv_SelectRealJixs(uint16_t t, uint64_t id);
 // driver charts: their body holds a block whose block type hangs under the
 // family "DRIVER" or "Channel" of the program.
 int32_t srv_SelectRealDriverJixsFromCpu(uint16_t t, uint64_t id);
-// Connection ends other than SFC operands: passes over OK_PRIM_EXPR (the SFC
-// accesses that the programmed-access walk delivers).
-int32_t srv_FilterPrimExprs(uint16_t t, uint64_t id);
+// (Connection ends other than SFC operands: srv_FilterPrimExprs, views.h.)
 // (Sources of a sink, textual references included: srv_FilterTextualRefs,
 // exchange.h.)
 

@@ -280,11 +280,4 @@ int32_t srv_SelectRealDriverJixsFromCpu(uint16_t t, uint64_t id) {
   });
 }
 
-int32_t srv_FilterPrimExprs(uint16_t, uint64_t id) {
-  return guardedFilter([&] {
-    std::uint16_t k = kindOf(id);
-    return k != OK_NONE && k != OK_PRIM_EXPR;
-  });
-}
-
 }  // extern "C"

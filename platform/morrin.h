@@ -28,6 +28,7 @@
 #include "morrin/projects.h"
 #include "morrin/runseq.h"
 #include "morrin/stamps.h"
+#include "morrin/tasks.h"
 #include "morrin/types.h"
 #include "morrin/udas.h"
 #include "morrin/values.h"

@@ -24,9 +24,12 @@ typedef struct SrvMappingResults {
       uint16_t reserved;
       uint16_t resourceNumber;   // +20
     } common;
-    struct {               // a run-sequence element or a task: the kind of its mapping object
+    struct {               // a run-sequence element: the kind of its mapping object
       int32_t objectKind;  // +16
     } element;
+    struct {               // a task: its OB (the mapping object) on a Y5 CPU
+      uint16_t obNumber;   // +16: the OB's number; 0 when the task has none
+    } task;
     struct {               // a block type
       int32_t resourceKind;    // +16: 1 FB, 2 FC, 3 SFB, 4 SFC, 0 none
       uint16_t resourceNumber; // +20

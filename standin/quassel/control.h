@@ -26,6 +26,11 @@ void quassel_ctl_SwapDrivesSet(const char* letters);
 // the disk would; 0 disarms. quassel_ctl_Reset disarms both.
 void quassel_ctl_FailFileWrite(int nth);
 void quassel_ctl_FailFileSync(int nth);
+// The data version of a program's data (and of every object below it), as a
+// number: 8005 (the default, "V8.0.5") to 9999 and down to 1000 ("V1.0.0");
+// another value restores the default. quassel_ctl_Reset restores every one.
+void quassel_ctl_DataVersionSet(std::uint64_t program, std::uint16_t version);
+void quassel_ctl_DataVersionsReset(void);
 // The id the store hands out next.
 std::uint64_t quassel_ctl_NextId(void);
 }

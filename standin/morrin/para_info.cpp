@@ -10,6 +10,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "sfc_store.h"
 #include "records/connection.h"
 #include "records/para.h"
 #include "records/para_type.h"
@@ -268,7 +269,15 @@ uint64_t srv_SimMapping(uint16_t t, uint64_t para, int32_t mode, const void* req
   MORRIN_INJECT("srv_SimMapping", F_SIM_MAPPING);
   if (mode != 1 && mode != 2 && mode != 3) return fail(RES_INVALID_VALUE, F_SIM_MAPPING);
   if ((mode == 3 && !request) || (mode == 1 && !previous)) return fail(TMS_BAD_ARGUMENT, F_SIM_MAPPING);
-  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SIM_MAPPING);
+  std::uint16_t kind = kindOf(para);
+  // Steps, sequences and SFC bodies keep each notice they receive.
+  if (kind == OK_STEP || kind == OK_SEQ || kind == OK_SFC_BODY) {
+    Nested n(t);
+    if (n.begun()) return fail(n.begun(), F_SIM_MAPPING);
+    if (std::uint32_t e = sfcSimMapping(n.t(), para, mode, request, previous)) return fail(e, F_SIM_MAPPING);
+    return fail(n.commit(), F_SIM_MAPPING);
+  }
+  if (kind != OK_PARA) return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SIM_MAPPING);
   if (previous) {
     std::memset(previous, 0, SRV_SIM_MAPPING_SIZE);
     char text[2 * SRV_SIM_MAPPING_SIZE + 1] = {};

@@ -26,10 +26,15 @@ void quassel_ctl_SwapDrivesSet(const char* letters);
 // the disk would; 0 disarms. quassel_ctl_Reset disarms both.
 void quassel_ctl_FailFileWrite(int nth);
 void quassel_ctl_FailFileSync(int nth);
-// The data version of a program's data (and of every object below it), as a
-// number: 8005 (the default, "V8.0.5") to 9999 and down to 1000 ("V1.0.0");
-// another value restores the default. quassel_ctl_Reset restores every one.
-void quassel_ctl_DataVersionSet(std::uint64_t program, std::uint16_t version);
+// The data version tms_DataVersionStringGet reports for every object ("5.9.99"
+// stands for data of major version 5); null or empty: the store's own.
+// quassel_ctl_Reset restores the store's own.
+void quassel_ctl_DataVersionSet(const char* version);
+// The data version of one program's data (and of every object below it), as
+// a number: 1000 ("V1.0.0") to 9999 ("V9.9.99"); 8005 ("V8.0.5", the store's
+// own) or another value removes it. It goes before the version above.
+// quassel_ctl_Reset removes every one.
+void quassel_ctl_ProgramDataVersionSet(std::uint64_t program, std::uint16_t version);
 void quassel_ctl_DataVersionsReset(void);
 // The id the store hands out next.
 std::uint64_t quassel_ctl_NextId(void);

@@ -10,7 +10,6 @@
 #include <talvex/results.h>
 
 #include "control.h"
-
 #include "layouts.h"
 #include "store.h"
 
@@ -45,9 +44,16 @@ std::uint64_t refuse(std::uint32_t code) {
   std::uint64_t w = 0;
   return rms_ResultSet(code, 1, kFid, &w);
 }
+// The version tms_DataVersionStringGet reports when a test stands for data of
+// an older generation (empty: the store's own).
+char g_reported[TMS_VERSION_TEXT - 1] = {};
 }  // namespace
 
 const char* talvex::quassel::dataVersion() { return kDataVersion; }
+
+void quassel_ctl_DataVersionSet(const char* version) {
+  std::snprintf(g_reported, sizeof g_reported, "%s", version ? version : "");
+}
 
 extern "C" {
 
@@ -67,16 +73,16 @@ uint64_t tms_DataVersionStringGet(uint16_t t, uint64_t object, char* text) {
   // character is the major version.
   auto& versions = programVersions();
   auto found = versions.empty() ? versions.end() : versions.find(programOf(object));
-  if (found == versions.end()) {
-    std::snprintf(text, TMS_VERSION_TEXT, "V%s", kDataVersion);
-  } else {
+  if (found != versions.end()) {
     unsigned v = found->second;
     std::snprintf(text, TMS_VERSION_TEXT, "V%u.%u.%u", v / 1000, v / 100 % 10, v % 100);
+  } else {
+    std::snprintf(text, TMS_VERSION_TEXT, "V%s", g_reported[0] ? g_reported : kDataVersion);
   }
   return 0;
 }
 
-void quassel_ctl_DataVersionSet(uint64_t program, uint16_t version) {
+void quassel_ctl_ProgramDataVersionSet(uint64_t program, uint16_t version) {
   if (version == 8005 || version < 1000 || version > 9999) {
     programVersions().erase(program);
   } else {

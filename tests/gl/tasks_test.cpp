@@ -137,7 +137,7 @@ TEST_F(Tasks, OldY5ProgramsListTheSamplingIntervalAsSampleTime) {
     std::uint16_t listed;
   };
   for (Case k : {Case{6999, 100}, Case{7000, 250}, Case{8005, 250}}) {
-    quassel_ctl_DataVersionSet(tvtest::programOfCpu(plant.cpu), k.version);
+    quassel_ctl_ProgramDataVersionSet(tvtest::programOfCpu(plant.cpu), k.version);
     auto v6 = walk<OutAsTaskV6_1>(gl_AsTasksGetV6_1, plant.cpu);
     auto v7 = walk<OutAsTaskV7_1>(gld_AsTasksGetV7_1, plant.cpu);
     auto plain = walk<OutAsTask>(gl_AsTasksGet, plant.cpu);
@@ -164,7 +164,7 @@ TEST_F(Tasks, TheDataVersionOfAProgramShowsInItsTextAndNumber) {
     const char* text;
   };
   for (Case k : {Case{6999, "V6.9.99"}, Case{7000, "V7.0.0"}, Case{8005, "V8.0.5"}}) {
-    quassel_ctl_DataVersionSet(program, k.set);
+    quassel_ctl_ProgramDataVersionSet(program, k.set);
     char text[81] = {};
     ASSERT_EQ(gl_DataVersionGet(b1, text, kOwn), 0u);
     EXPECT_STREQ(text, k.text);
@@ -177,7 +177,7 @@ TEST_F(Tasks, TheDataVersionOfAProgramShowsInItsTextAndNumber) {
   }
   // Another program keeps the default.
   auto other = tvtest::makePlant(CF_Y5);
-  quassel_ctl_DataVersionSet(program, 6999);
+  quassel_ctl_ProgramDataVersionSet(program, 6999);
   char text[81] = {};
   ASSERT_EQ(gl_DataVersionGet(other.cpu, text, kOwn), 0u);
   EXPECT_STREQ(text, "V8.0.5");
@@ -186,7 +186,7 @@ TEST_F(Tasks, TheDataVersionOfAProgramShowsInItsTextAndNumber) {
 // The answers of the sampling interval: 66257 and 66258 count as success and
 // their interval is taken; any other failure is the callee's.
 TEST_F(Tasks, TheSamplingIntervalAnswersThatCountAsSuccess) {
-  quassel_ctl_DataVersionSet(tvtest::programOfCpu(plant.cpu), 6999);
+  quassel_ctl_ProgramDataVersionSet(tvtest::programOfCpu(plant.cpu), 6999);
   struct Case {
     std::uint32_t injected;
     std::uint32_t expected;

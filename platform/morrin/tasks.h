@@ -72,7 +72,8 @@ uint64_t srv_ObjectAsTaskAssign(uint16_t t, uint64_t object, uint64_t task, uint
 //     chart's root group, tied to the body; later ones are the root's children
 //     over LK_MANAGED_GROUP. A group of the chart already in the task is
 //     delivered as it is.
-//   - parent a group of the chart: a new group below it (LK_MANAGED_SUBGROUP).
+//   - parent the root or a further group of the chart: a new group below it
+//     (LK_MANAGED_SUBGROUP); there is no level below that.
 // A new group is named after the chart (made unique in the program by a
 // suffix) and keeps stamp (6 bytes). Answers: 0; RES_WRONG_KIND for a body
 // that is no Jix body; RES_NOT_SUPPORTED for a body that is not managed;

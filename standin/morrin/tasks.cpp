@@ -277,6 +277,11 @@ uint64_t srv_JixProcGroupAdd(uint16_t t, uint64_t body, uint64_t task, uint64_t 
     if (kindOf(parent) != OK_PROC_GROUP || !root) return answer(RES_WRONG_CONTAINER, F_JIX_GROUP);
     if (std::uint32_t f = managedRootOf(t, parent, &parentRoot)) return answer(f, F_JIX_GROUP);
     if (parentRoot != root) return answer(RES_WRONG_CONTAINER, F_JIX_GROUP);
+    // One level below the chart's groups: a group below a group below them is
+    // not made (the readers find a group's chart one level up).
+    std::uint64_t above = 0;
+    if (std::uint32_t f = parentGet(t, LK_MANAGED_SUBGROUP, parent, &above)) return answer(f, F_JIX_GROUP);
+    if (above) return answer(RES_WRONG_CONTAINER, F_JIX_GROUP);
   } else if (root) {
     // The chart's group already in the task, when there is one.
     std::vector<std::uint64_t> groups{root};

@@ -207,6 +207,19 @@ TEST_F(TaskContents, AManagedChartsGroupsReportTheirChart) {
   EXPECT_EQ(object, further);
   EXPECT_EQ(chartOut, managed);
   EXPECT_STREQ(r.head.chartName, "M1");
+  // The server refuses a group two levels below the chart's, a parent of no
+  // managed chart and a chart that is not managed.
+  {
+    tvtest::Tx tx;
+    std::uint64_t body = 0, plainBody = 0, made = 0;
+    ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), managed, &body)).id, 0u);
+    ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), chart, &plainBody)).id, 0u);
+    std::uint8_t stamp[6] = {};
+    EXPECT_EQ(read(srv_JixProcGroupAdd(tx.h(), body, task, below, stamp, &made)).id, RES_WRONG_CONTAINER);
+    EXPECT_EQ(read(srv_JixProcGroupAdd(tx.h(), body, task, group, stamp, &made)).id, RES_WRONG_CONTAINER);
+    EXPECT_EQ(read(srv_JixProcGroupAdd(tx.h(), plainBody, task, 0, stamp, &made)).id, RES_NOT_SUPPORTED);
+    EXPECT_EQ(made, 0u);
+  }
   // The older form reads the same group without chart data.
   OutAsTaskObjectV6_1_1 old;
   ASSERT_EQ(gl_AsTaskObjectAttrGet(task, further, &old, kOwn), 0u);

@@ -91,7 +91,7 @@ std::uint64_t fillTask(Call& c, std::uint64_t task, std::int32_t family, TaskFor
   SrvMappingResults mapping;
   std::memset(&mapping, 0, sizeof mapping);
   if (r = srv_MappingResultsGet(c.t(), task, &mapping, 0); failed(r)) return c.callee(r, at.mapping);
-  out->obNumber = mapping.part.task.obNumber;
+  out->obNumber = mapping.part.task.number;
   if (interval) {
     std::uint32_t value = 0;
     r = srv_TaskSamplingIntervalGet(c.t(), task, &value);

@@ -31,6 +31,7 @@
 #include "morrin/tasks.h"
 #include "morrin/textblocks.h"
 #include "morrin/types.h"
+#include "morrin/typewrite.h"
 #include "morrin/udas.h"
 #include "morrin/values.h"
 

@@ -27,13 +27,18 @@ typedef struct SrvMappingResults {
     struct {               // a run-sequence element: the kind of its mapping object
       int32_t objectKind;  // +16
     } element;
-    struct {               // a task: its OB (the mapping object) on a Y5 CPU
-      uint16_t obNumber;   // +16: the OB's number; 0 when the task has none
-    } task;
     struct {               // a block type
       int32_t resourceKind;    // +16: 1 FB, 2 FC, 3 SFB, 4 SFC, 0 none
       uint16_t resourceNumber; // +20
     } blockType;
+    struct {               // a parameter type: its address in the compiled block
+      uint8_t reserved[6];
+      uint16_t address;    // +22
+      uint8_t bit;         // +24
+    } paraType;
+    struct {               // a task mapped onto a Y5 OB (the mapped object)
+      uint16_t number;     // +16: the OB's number
+    } task;
     struct {               // an instance with data blocks
       uint16_t instanceDbNumber; // +16
       uint16_t count;            // +18: entries in dbIds

@@ -93,7 +93,7 @@ std::uint64_t fillTask(Call& c, std::uint64_t task, std::int32_t family, TaskFor
   if (r = srv_MappingResultsGet(c.t(), task, &mapping, 0); failed(r)) return c.callee(r, at.mapping);
   out->obNumber = mapping.part.task.number;
   if (interval) {
-    std::uint32_t value = 0;
+    std::int32_t value = 0;
     r = srv_TaskSamplingIntervalGet(c.t(), task, &value);
     if (!isAnyOf(errorId(r), {0, SRV_INTERVAL_NO_OB, SRV_INTERVAL_NOT_TIMED})) return c.callee(r, at.interval);
     out->sampleTime = static_cast<std::uint16_t>(value);

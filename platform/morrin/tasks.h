@@ -32,7 +32,7 @@ int32_t srv_FilterEmptyAsTasks(uint16_t t, uint64_t id);
 // interval is 0); RES_NOT_AS_TASK for another kind.
 #define SRV_INTERVAL_NO_OB 66257u      // the task has no OB: its own sample time is the interval
 #define SRV_INTERVAL_NOT_TIMED 66258u  // the task's OB does not run timed
-uint64_t srv_TaskSamplingIntervalGet(uint16_t t, uint64_t task, uint32_t* interval);
+uint64_t srv_TaskSamplingIntervalGet(uint16_t t, uint64_t task, int32_t* interval);
 
 // Stores the task's last run-sequence entry (its last child over LK_RUN_SEQ,
 // 0 when it runs nothing) in the task record (AsTaskRecord lastElement).

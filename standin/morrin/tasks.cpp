@@ -144,14 +144,14 @@ int32_t srv_FilterEmptyAsTasks(uint16_t t, uint64_t id) {
   return filterAnswer(e, true);
 }
 
-uint64_t srv_TaskSamplingIntervalGet(uint16_t t, uint64_t task, uint32_t* interval) {
+uint64_t srv_TaskSamplingIntervalGet(uint16_t t, uint64_t task, int32_t* interval) {
   MORRIN_INJECT("srv_TaskSamplingIntervalGet", F_INTERVAL);
   if (!interval) return answer(TMS_BAD_ARGUMENT, F_INTERVAL);
   *interval = 0;
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, task, OK_AS_TASK, rec::as_task::kSize, &r))
     return answer(e == RES_WRONG_KIND ? RES_NOT_AS_TASK : e, F_INTERVAL);
-  std::uint32_t own = rec::as_task::sampleTime.get(r);
+  std::int32_t own = rec::as_task::sampleTime.get(r);
   std::vector<std::uint64_t> mappings;
   if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, task, &mappings)) return answer(e, F_INTERVAL);
   for (std::uint64_t ob : mappings) {

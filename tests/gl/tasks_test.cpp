@@ -210,15 +210,15 @@ TEST_F(Tasks, TheSamplingIntervalAnswersThatCountAsSuccess) {
   // A real answer of the server: the task's own sample time stands when it
   // has no OB; a non-timed OB has interval 0.
   tvtest::Tx tx(TM_READ);
-  std::uint32_t interval = 7;
+  std::int32_t interval = 7;
   EXPECT_EQ(read(srv_TaskSamplingIntervalGet(tx.h(), cycle, &interval)).id, SRV_INTERVAL_NOT_TIMED);
-  EXPECT_EQ(interval, 0u);
+  EXPECT_EQ(interval, 0);
   EXPECT_EQ(read(srv_TaskSamplingIntervalGet(tx.h(), tvtest::taskOf(plant.cpu, "TIMED_1S"), &interval)).id, 0u);
-  EXPECT_EQ(interval, 1000u);
+  EXPECT_EQ(interval, 1000);
   auto q2 = tvtest::makePlant(CF_Q2);
   EXPECT_EQ(read(srv_TaskSamplingIntervalGet(tx.h(), tvtest::taskOf(q2.cpu, "TASK_SLOW"), &interval)).id,
             SRV_INTERVAL_NO_OB);
-  EXPECT_EQ(interval, 100u);
+  EXPECT_EQ(interval, 100);
 }
 
 TEST_F(Tasks, OneTasksAttributesWithSwitchesAndObNumber) {

@@ -44,7 +44,7 @@ class TaskContents : public tvtest::FreshDatabase {
     b1 = tvtest::makeBlock(chart, type, "B1");
     b2 = tvtest::makeBlock(chart, type, "B2");
     sfc = tvtest::makeChart(plant.cpu, "S", 0, 2, "sfc comment");
-    task = tvtest::taskOf(plant.cpu, "TIMED_500MS");
+    task = tvtest::taskOfCpu(plant.cpu, "TIMED_500MS");
     e1 = tvtest::runBlock(task, b1);
     group = tvtest::makeRunGroup(task, "G", "group comment", 1, 4);
     e2 = tvtest::runBlock(group, b2);
@@ -172,7 +172,7 @@ TEST_F(TaskContents, EveryFormCarriesTheGroupFieldsItHas) {
 // below one.
 TEST_F(TaskContents, AManagedChartsGroupsReportTheirChart) {
   std::uint64_t managed = tvtest::makeChart(plant.cpu, "M1");
-  std::uint64_t cycle = tvtest::taskOf(plant.cpu, "CYCLE");
+  std::uint64_t cycle = tvtest::taskOfCpu(plant.cpu, "CYCLE");
   std::uint64_t root = tvtest::managedGroup(managed, cycle);
   std::uint64_t further = tvtest::managedGroup(managed, task);
   std::uint64_t below = tvtest::managedGroup(managed, task, further);
@@ -251,7 +251,7 @@ TEST_F(TaskContents, OneObjectsEntryInATask) {
   // A block that runs only in another task: 0x1000F, a zero record, and the
   // own transaction committed (none left open; the fixture checks).
   std::uint64_t b3 = tvtest::makeBlock(chart, type, "B3");
-  tvtest::runBlock(tvtest::taskOf(plant.cpu, "CYCLE"), b3);
+  tvtest::runBlock(tvtest::taskOfCpu(plant.cpu, "CYCLE"), b3);
   std::memset(&r, 0x5A, sizeof r);
   auto w = read(gl_AsTaskObjectAttrGet(task, b3, &r, kOwn));
   EXPECT_EQ(w.id, 0x1000Fu);
@@ -333,7 +333,7 @@ TEST_F(TaskContents, AnEmptyTaskAndAnInconsistentElement) {
   std::uint64_t it = 0;
   TvObjectId object = 7;
   OutAsTaskObject r;
-  EXPECT_EQ(read(gl_AsTaskObjectsGet(MODE_FIRST, tvtest::taskOf(plant.cpu, "STARTUP"), &it, &object, &r, kOwn)).id,
+  EXPECT_EQ(read(gl_AsTaskObjectsGet(MODE_FIRST, tvtest::taskOfCpu(plant.cpu, "STARTUP"), &it, &object, &r, kOwn)).id,
             RES_NO_ITEM);
   EXPECT_EQ(object, 7u);
   {
@@ -379,7 +379,7 @@ TEST_F(TaskContents, TheServerConvertsBetweenObjectAndElement) {
   EXPECT_EQ(read(srv_ObjectProcSeqElemIdConvert(tx.h(), group, &id)).id, SRV_RUN_ELEM_NOT_IN_CONTAINER);
   EXPECT_EQ(id, b1);
   id = b1;
-  EXPECT_EQ(read(srv_ObjectProcSeqElemIdConvert(tx.h(), tvtest::taskOf(plant.cpu, "CYCLE"), &id)).id,
+  EXPECT_EQ(read(srv_ObjectProcSeqElemIdConvert(tx.h(), tvtest::taskOfCpu(plant.cpu, "CYCLE"), &id)).id,
             SRV_RUN_ELEM_NOT_IN_CONTAINER);
   id = plant.cpu;
   EXPECT_EQ(read(srv_ObjectProcSeqElemIdConvert(tx.h(), task, &id)).id, RES_WRONG_KIND);

@@ -56,7 +56,7 @@ class Tasks : public tvtest::FreshDatabase {
     type = tvtest::makeBlockType(plant.cpu, "TT", {{"IN"}}, {{"OUT"}});
     chart = tvtest::makeChart(plant.cpu, "C1");
     b1 = tvtest::makeBlock(chart, type, "B1");
-    cycle = tvtest::taskOf(plant.cpu, "CYCLE");
+    cycle = tvtest::taskOfCpu(plant.cpu, "CYCLE");
     tvtest::runBlock(cycle, b1);
   }
   tvtest::Plant plant;
@@ -98,7 +98,7 @@ TEST_F(Tasks, TheUsedTasksAreThoseThatRunSomething) {
   EXPECT_EQ(steps[0].record.obNumber, 1);
   EXPECT_EQ(steps[1].code, RES_NO_TASK);
   // A second task that runs something joins the list, in the program's order.
-  tvtest::runBlock(tvtest::taskOf(plant.cpu, "TIMED_1S"), tvtest::makeBlock(chart, type, "B2"));
+  tvtest::runBlock(tvtest::taskOfCpu(plant.cpu, "TIMED_1S"), tvtest::makeBlock(chart, type, "B2"));
   steps = walk<OutAsTask>(gl_UsedAsTasksGet, plant.cpu);
   ASSERT_EQ(steps.size(), 3u);
   EXPECT_STREQ(steps[0].record.name, "CYCLE");
@@ -130,7 +130,7 @@ TEST_F(Tasks, AQ2CpuHasNoObAndTheMappingIsNotAsked) {
 // sampling interval of the task's OB as its sample time; the single-task
 // readers and the plain list always report the task's own.
 TEST_F(Tasks, OldY5ProgramsListTheSamplingIntervalAsSampleTime) {
-  std::uint64_t timed = tvtest::taskOf(plant.cpu, "TIMED_100MS");
+  std::uint64_t timed = tvtest::taskOfCpu(plant.cpu, "TIMED_100MS");
   ASSERT_EQ(gl_AsTaskSampleTimeSet(timed, 250, kOwn), 0u);
   struct Case {
     std::uint16_t version;
@@ -213,10 +213,10 @@ TEST_F(Tasks, TheSamplingIntervalAnswersThatCountAsSuccess) {
   std::int32_t interval = 7;
   EXPECT_EQ(read(srv_TaskSamplingIntervalGet(tx.h(), cycle, &interval)).id, SRV_INTERVAL_NOT_TIMED);
   EXPECT_EQ(interval, 0);
-  EXPECT_EQ(read(srv_TaskSamplingIntervalGet(tx.h(), tvtest::taskOf(plant.cpu, "TIMED_1S"), &interval)).id, 0u);
+  EXPECT_EQ(read(srv_TaskSamplingIntervalGet(tx.h(), tvtest::taskOfCpu(plant.cpu, "TIMED_1S"), &interval)).id, 0u);
   EXPECT_EQ(interval, 1000);
   auto q2 = tvtest::makePlant(CF_Q2);
-  EXPECT_EQ(read(srv_TaskSamplingIntervalGet(tx.h(), tvtest::taskOf(q2.cpu, "TASK_SLOW"), &interval)).id,
+  EXPECT_EQ(read(srv_TaskSamplingIntervalGet(tx.h(), tvtest::taskOfCpu(q2.cpu, "TASK_SLOW"), &interval)).id,
             SRV_INTERVAL_NO_OB);
   EXPECT_EQ(interval, 100);
 }
@@ -230,7 +230,7 @@ TEST_F(Tasks, OneTasksAttributesWithSwitchesAndObNumber) {
   EXPECT_EQ(r.obNumber, 1);
   EXPECT_EQ(r.zero, 0);
   OutAsTaskV6_1 light;
-  ASSERT_EQ(gld_AsTaskAttrGet(tvtest::taskOf(plant.cpu, "STARTUP"), &light, kOwn), 0u);
+  ASSERT_EQ(gld_AsTaskAttrGet(tvtest::taskOfCpu(plant.cpu, "STARTUP"), &light, kOwn), 0u);
   EXPECT_STREQ(light.name, "STARTUP");
   EXPECT_EQ(light.priority, 27);
   EXPECT_EQ(light.hasEntries, 0);
@@ -247,7 +247,7 @@ TEST_F(Tasks, SampleTimeAndPriorityAreStoredAndUndoneByAnAbort) {
   };
   for (Case k : {Case{gl_AsTaskSampleTimeSet, &OutAsTaskV6_1::sampleTime, 100},
                  Case{gl_AsTaskPrioritySet, &OutAsTaskV6_1::priority, 2}}) {
-    std::uint64_t task = tvtest::taskOf(plant.cpu, "TIMED_100MS");
+    std::uint64_t task = tvtest::taskOfCpu(plant.cpu, "TIMED_100MS");
     OutAsTaskV6_1 r;
     for (std::uint16_t value : {std::uint16_t{0}, std::uint16_t{65535}, k.before}) {
       ASSERT_EQ(k.set(task, value, kOwn), 0u);
@@ -347,7 +347,7 @@ TEST_F(Tasks, TheLastElementOfEveryTaskIsUpdated) {
     return id;
   };
   EXPECT_EQ(lastOf(cycle), second);
-  EXPECT_EQ(lastOf(tvtest::taskOf(plant.cpu, "STARTUP")), 0u);
+  EXPECT_EQ(lastOf(tvtest::taskOfCpu(plant.cpu, "STARTUP")), 0u);
   auto iec = tvtest::makePlant(CF_IEC);
   EXPECT_EQ(read(gl_AsTasksLastElemUpdate(iec.cpu, kOwn)).id, RES_NO_TASK);
   // A failing update ends the walk as the callee's failure, nothing kept.

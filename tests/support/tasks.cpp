@@ -43,7 +43,7 @@ std::uint64_t programOfCpu(std::uint64_t cpu) {
   return program;
 }
 
-std::uint64_t taskOf(std::uint64_t cpu, const char* name) {
+std::uint64_t taskOfCpu(std::uint64_t cpu, const char* name) {
   TvObjectId task = 0;
   EXPECT_EQ(gl_ErrorIdGet(gl_AsTaskIdGet(cpu, name, &task, TV_OWN_TRANSACTION)), 0) << "task " << name;
   return task;

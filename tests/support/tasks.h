@@ -11,7 +11,7 @@ namespace tvtest {
 // The program of a CPU.
 std::uint64_t programOfCpu(std::uint64_t cpu);
 // The task of a CPU that bears a name (found through gl_AsTaskIdGet).
-std::uint64_t taskOf(std::uint64_t cpu, const char* name);
+std::uint64_t taskOfCpu(std::uint64_t cpu, const char* name);
 // Runs a block (or, for an SFC chart, its body) at the end of a task's or
 // runtime group's run sequence; the new element. An SFC element gets the
 // phase and reduction given.

@@ -76,7 +76,9 @@ uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* ot
 // one (srv_BlockTypeResourceMap). A parameter type: mapped 1, its byte
 // address at 22 and bit at 24 (its attributes "Y5_address", "Y5_bit"). A task
 // mapped onto a Y5 OB (a child over LK_RESOURCE_OWNER): mapped 1, the OB and
-// its number at 16. A program: mapped 1 and its mapping object
+// its number at 16. A block with an instance data block (an OK_Y5_DB child
+// over LK_RESOURCE_OWNER): mapped 1, the DB and its number at 16. A program:
+// mapped 1 and its mapping object
 // (OK_Y5_MAPPING_RESULTS or OK_Q2_MAPPING_RESULTS). Other objects (run-sequence
 // elements, tasks):
 // mapped 1, the mapping object (a child over LK_RESOURCE_OWNER of a Y5 or Q2

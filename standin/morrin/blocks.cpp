@@ -13,6 +13,7 @@
 #include "type_store.h"
 #include "records/as_task.h"
 #include "records/block.h"
+#include "records/y5_db.h"
 #include "records/block_type.h"
 #include "records/chart.h"
 #include "records/connection.h"
@@ -487,6 +488,18 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
       m.mapped = 1;
       m.mappedObjectId = child;
       m.part.task.number = rec::y5_ob::number.get(r);
+      break;
+    }
+  } else if (kindOf(object) == OK_BLOCK) {
+    // A block: its instance data block (a Y5 DB among its resource children)
+    // and that block's number.
+    for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, object)) {
+      if (kindOf(child) != OK_Y5_DB) continue;
+      const void* r = nullptr;
+      if (std::uint32_t e = readRec(t, child, OK_Y5_DB, rec::y5_db::kSize, &r)) return fail(e, F_MAPPING);
+      m.mapped = 1;
+      m.mappedObjectId = child;
+      m.part.common.instanceDbNumber = rec::y5_db::number.get(r);
       break;
     }
   } else {

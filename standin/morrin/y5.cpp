@@ -85,6 +85,20 @@ std::uint32_t y5NumberKeySet(std::uint16_t t, std::uint64_t program, std::uint16
   return eid(tms_KeyUpdate(t, program, keyKind, text, block, data));
 }
 
+std::uint32_t y5NumberKeyRemove(std::uint16_t t, std::uint64_t block) {
+  std::uint16_t keyKind = y5KeyKind(kindOf(block));
+  if (!keyKind) return 0;
+  std::uint64_t program = 0;
+  std::uint32_t e = eid(dots_RepresentativeIdGet2(t, block, TMS_REPRESENTATIVE_PROGRAM, &program));
+  if (e) return isNone(e) ? 0 : e;
+  std::uint16_t number = 0;
+  if (std::uint32_t g = y5NumberGet(t, block, &number)) return g;
+  char text[SRV_Y5_NUMBER_KEY_SIZE];
+  srv_Y5NumberKeyText(number, text);
+  e = eid(tms_KeyDelete(t, program, keyKind, text, block));
+  return e == TMS_KEY_NOT_FOUND ? 0 : e;
+}
+
 std::uint32_t keysGet(std::uint16_t t, std::uint64_t owner, std::uint16_t keyKind, std::vector<std::uint64_t>* ids) {
   ids->clear();
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
@@ -107,6 +121,15 @@ namespace {
 
 std::uint32_t createBlock(std::uint16_t t, std::uint64_t program, std::uint16_t kind, std::uint16_t number,
                           std::uint64_t configObject, std::uint64_t* block, void** record) {
+  // A task runs as one OB: an OB made for a task takes the place of the one
+  // it had (a new Y5 CPU's tasks come with theirs).
+  if (kind == OK_Y5_OB && configObject && kindOf(configObject) == OK_AS_TASK) {
+    std::vector<std::uint64_t> mappings;
+    if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, configObject, &mappings)) return e;
+    for (std::uint64_t old : mappings)
+      if (kindOf(old) == OK_Y5_OB)
+        if (std::uint32_t e = eid(tms_ObjectDelete(t, old))) return e;
+  }
   std::uint64_t id = 0;
   if (std::uint32_t e = eid(tms_ObjectCreate(t, kind, static_cast<std::uint32_t>(y5RecordSize(kind)), program, &id)))
     return e;

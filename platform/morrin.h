@@ -29,6 +29,7 @@
 #include "morrin/runseq.h"
 #include "morrin/stamps.h"
 #include "morrin/types.h"
+#include "morrin/type_items.h"
 #include "morrin/udas.h"
 #include "morrin/values.h"
 

@@ -2,6 +2,7 @@
 // Jix chart; the block-level queries.
 #include <morrin.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -195,6 +196,42 @@ std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t ty
 }
 
 }  // namespace
+
+std::uint32_t typeCountersUpdate(std::uint16_t t, std::uint64_t type) {
+  if (kindOf(type) != OK_BLOCK_TYPE) return 0;  // a STRUCT type keeps no counters
+  PinCounts c;
+  if (std::uint32_t e = pinCounts(t, type, &c)) return e;
+  void* tr = nullptr;
+  if (std::uint32_t e = writeRec(t, type, OK_BLOCK_TYPE, bt::kSize, &tr)) return e;
+  bt::paraCount.set(tr, c.all);
+  bt::inputs.set(tr, c.in);
+  bt::outputs.set(tr, c.out);
+  bt::inOuts.set(tr, c.inOut);
+  bt::visibleInputs.set(tr, c.visIn);
+  bt::visibleOutputs.set(tr, c.visOut);
+  bt::visibleInOuts.set(tr, c.visInOut);
+  bt::paraTypeLen1.set(tr, c.len1);
+  bt::paraTypeLen2.set(tr, c.len2);
+  return 0;
+}
+
+std::uint32_t blockCountersUpdate(std::uint16_t t, std::uint64_t block) {
+  PinCounts c;
+  if (std::uint32_t e = pinCounts(t, block, &c)) return e;
+  void* r = nullptr;
+  if (std::uint32_t e = writeRec(t, block, OK_BLOCK, bl::kSize, &r)) return e;
+  bl::geomA1.set(r, c.visIn);
+  bl::geomA2.set(r, c.visOut);
+  bl::geomA3.set(r, c.visInOut);
+  bl::geomB1.set(r, c.len1);
+  bl::geomB2.set(r, c.len2);
+  bl::paraTypeLen1.set(r, c.len1);
+  bl::paraTypeLen2.set(r, c.len2);
+  return 0;
+}
+
+namespace {
+}  // namespace
 }  // namespace talvex::morrin
 
 using namespace talvex::morrin;
@@ -271,6 +308,11 @@ uint64_t srv_ParaTypeCreate(uint16_t t, uint64_t blockType, const char* name, ui
   pt::length.set(r, static_cast<std::int16_t>(dataType == SRV_DT_STRING ? length : 0));
   pt::visible.set(r, 1);
   pt::iecValue.set(r, stored.c_str());
+  {  // the short value field holds the first 19 characters of the value
+    std::uint8_t shortValue[20] = {};
+    std::memcpy(shortValue, stored.data(), std::min<std::size_t>(stored.size(), 19));
+    std::memcpy(static_cast<std::uint8_t*>(r) + pt::value.off, shortValue, sizeof shortValue);
+  }
   // The type's counters.
   void* tr = nullptr;
   if (std::uint32_t e = writeRec(n.t(), blockType, OK_BLOCK_TYPE, bt::kSize, &tr)) return fail(e, F_PARA_TYPE_CREATE);

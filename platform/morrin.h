@@ -28,6 +28,7 @@
 #include "morrin/projects.h"
 #include "morrin/runseq.h"
 #include "morrin/stamps.h"
+#include "morrin/textblocks.h"
 #include "morrin/types.h"
 #include "morrin/type_items.h"
 #include "morrin/udas.h"

@@ -381,6 +381,7 @@ TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& reco
    nothing and answers RES_OK. */
 #include "gl_types.h"
 #include "gl_declarations.h"
+#include "gl_blocks.h"
 #include "gl_interface.h"
 
 /* The global variable of a CPU's program that bears a symbol name (at most 51

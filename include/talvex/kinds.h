@@ -97,6 +97,7 @@ typedef enum ObjectKind {
     OK_MODIFY_NOTICE              = 122, /* a modify notice the server sent; value chosen by this library */
     OK_ATTRIBUTE                  = 123, /* a named attribute of an object (srv_AttrSet); value chosen by this library */
     OK_UDA                        = 124, /* a user-defined attribute of an object; value chosen by this library */
+    OK_SFC_TEXT                   = 131, /* a text or notice kept beside an SFC element; value chosen by this library */
     OK_SELECTION_ENTRY            = 140  /* one object of the client's selection (server state); value chosen by this library */
 } ObjectKind;
 
@@ -140,12 +141,13 @@ typedef enum LinkKind {
     LK_POOL_FB                    =  45, /* SFC type's pool FB -> pool entries */
     LK_POOL_DB                    =  46, /* SFC-type instance's pool object -> pool entries */
 
-    /* Link kinds whose number this library chose (200..204, clear of the kinds above). */
+    /* Link kinds whose number this library chose (200..210, clear of the kinds above). */
     LK_ACTION_OWNER               = 200, /* SFC body / SFC type -> actions hung under it too; value chosen by this library */
     LK_BLOCK_MESSAGE              = 201, /* block -> its message object (alarm texts); value chosen by this library */
     LK_INSTANCE_DB                = 202, /* SFC-type instance -> its Y5 data blocks; value chosen by this library */
     LK_JUMP_TARGET                = 203, /* target step -> jumps to it; value chosen by this library */
-    LK_TEXT_BLOCK                 = 204  /* chart -> its text blocks; value chosen by this library */
+    LK_TEXT_BLOCK                 = 204, /* chart -> its text blocks; value chosen by this library */
+    LK_SFC_TEXT                   = 210  /* SFC element -> its texts and notices; value chosen by this library */
 } LinkKind;
 
 /* InverseLinkKind: one-to-one links; a number space of its own, apart from LinkKind. */

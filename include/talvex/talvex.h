@@ -10,3 +10,4 @@
 
 #include "gl.h"
 #include "jix.h"
+#include "sfc.h"

@@ -1,9 +1,10 @@
 // The logic of SFC charts as far as the parameter readers and writers need it:
-// steps of a sequence, actions of a step, operands (OK_PRIM_EXPR) of an
-// action, and an operand's access to a parameter or global variable.
+// steps and transitions of a sequence, actions of a step, operands
+// (OK_PRIM_EXPR) of an action, and an operand's access to a parameter or
+// global variable. The tree they hang in: sfc_tree.h.
 //
-// Elements hang under their parent over LK_ELEMENT in order: steps under the
-// SFC chart body (or a sequence), actions under a step, operands under an
+// Elements hang under their parent over LK_ELEMENT in order: steps and
+// transitions under a sequence, actions under a step, operands under an
 // action. An operand that reads a variable is fed by a connection of type
 // SRV_CONN_SFC_ACCESS (connections.h) whose parent over LK_CONNECTION is the
 // parameter or global variable and whose ILK_CONNECTION_SINK partner is the
@@ -25,9 +26,13 @@ extern "C" {
 #define SRV_OPERAND_VARIABLE 0
 #define SRV_OPERAND_CONSTANT 4
 
-// A step of an SFC chart body or sequence, after the element follow (0: first).
+// A step (step kind 2) of a sequence (OK_SEQ, OK_S_SEQ or OK_T_SEQ), after the
+// element follow (0: first); numbered in its top-level sequence (sfc_tree.h).
+// SRV_SFC_WRONG_PARENT for another parent, SRV_SFC_WRONG_POSITION when follow
+// is no child of the sequence.
 uint64_t srv_StepCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint64_t* step);
-// An action of a step, after predecessor (0: first).
+// An action of a step, named sequence, SFC body or SFC type, after predecessor
+// (0: first).
 uint64_t srv_ActionCreate(uint16_t t, uint64_t parent, uint64_t predecessor, uint64_t* action);
 
 // PrimExprCreateInfo (5 bytes, packed): u8 +0 operand kind, u16 +1 data type
@@ -52,9 +57,9 @@ uint64_t srv_PrimExprCreate(uint16_t t, uint64_t container, uint64_t parent, uin
 uint64_t srv_SfcAccess(uint16_t t, uint64_t operand, int32_t baseKind, const char* text, uint16_t dataType,
                        uint64_t blockType, int32_t kindHint);
 
-// A transition of an SFC chart body or sequence, after the element follow (0:
-// first); its number is one more than the elements before it. Operands of its
-// condition hang under it over LK_ELEMENT.
+// A transition of a sequence, after the element follow (0: first), as
+// srv_StepCreate makes a step. Operands of its condition hang under it over
+// LK_ELEMENT.
 uint64_t srv_TransitionCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint64_t* transition);
 
 // Kinds of topology elements that hold operands.

@@ -7,12 +7,19 @@
 extern "C" {
 #endif
 
-// The text of a text block: at most count characters of it into text (count
-// bytes; the text is not ended by the server). The text lies in the record
-// after its fixed fields, as long as the record's text length says. Answers
-// RES_WRONG_KIND for an object that is no text block, RES_DB_INCONSISTENT when
-// the record is shorter than its text.
+// The text of a text block or the variable text of an SFC step: at most count
+// characters of it into text (count bytes; the text is not ended by the
+// server). A text block's text lies in the record after its fixed fields, as
+// long as the record's text length says; a step's beside the step (its length
+// in StepRecord +222). Answers RES_WRONG_KIND for an object that is neither,
+// RES_DB_INCONSISTENT when the record is shorter than its text.
 uint64_t srv_VarStringGet(uint16_t t, uint64_t object, uint32_t count, char* text);
+
+// Stores the variable text of an SFC step: length bytes of text (0 removes
+// it), the length in StepRecord +222. RES_INVALID_VALUE for a length above
+// SRV_VAR_STRING_MAX, RES_WRONG_KIND for another object.
+#define SRV_VAR_STRING_MAX 513
+uint64_t srv_VarStringSet(uint16_t t, uint64_t object, uint32_t length, const char* text);
 
 #ifdef __cplusplus
 }

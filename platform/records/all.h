@@ -59,6 +59,7 @@
 #include "seq.h"
 #include "seq_trigger.h"
 #include "sfc_body.h"
+#include "sfc_text.h"
 #include "step.h"
 #include "text_block.h"
 #include "transition.h"

@@ -24,6 +24,9 @@
 #include "records/project.h"
 #include "records/property.h"
 #include "records/seq.h"
+#include "records/seq_trigger.h"
+#include "records/step.h"
+#include "records/transition.h"
 #include "records/sfc_body.h"
 #include "records/watch_list.h"
 
@@ -49,6 +52,9 @@ constexpr Field kComments[] = {
     {OK_BLOCK, rec::block::kSize, rec::block::comment},
     {OK_PROC_GROUP, rec::proc_group::kSize, rec::proc_group::comment},
     {OK_SEQ, rec::seq::kSize, rec::seq::comment},
+    {OK_STEP, rec::step::kSize, rec::step::comment},
+    {OK_TRANSITION, rec::transition::kSize, rec::transition::comment},
+    {OK_SEQ_TRIGGER, rec::seq_trigger::kSize, rec::seq_trigger::comment},
     {OK_PROJECT, rec::project::kSize, rec::project::comment},
 };
 
@@ -69,6 +75,9 @@ constexpr Field kNames[] = {
     {OK_BLOCK, rec::block::kSize, rec::block::name},
     {OK_PARA_TYPE, rec::para_type::kSize, rec::para_type::name},
     {OK_SEQ, rec::seq::kSize, rec::seq::name},
+    {OK_STEP, rec::step::kSize, rec::step::name},
+    {OK_TRANSITION, rec::transition::kSize, rec::transition::name},
+    {OK_SEQ_TRIGGER, rec::seq_trigger::kSize, rec::seq_trigger::name},
     {OK_WATCH_LIST, rec::watch_list::kSize, rec::watch_list::name},
 };
 

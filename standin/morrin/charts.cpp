@@ -1,6 +1,7 @@
 // Charts: creation with body, property and interface objects, hierarchy and
 // keys; deletion, renaming and the chart-level queries.
 #include <morrin.h>
+#include <morrin/sfc_tree.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "sfc_store.h"
 #include "name_index.h"
 #include "records/block.h"
 #include "records/block_type.h"
@@ -173,6 +175,7 @@ std::uint32_t deleteChartTree(std::uint16_t t, std::uint64_t chart) {
     } else if (readRec(t, body, OK_SFC_BODY, sb::kSize, &b) == 0) {
       interface = sb::interfaceId.get(b);
       if (std::uint32_t e = deleteSfcElements(t, body)) return e;
+      if (std::uint32_t e = deleteSfcTexts(t, body)) return e;
     }
     if (interface && kindOf(interface) != OK_NONE)
       if (std::uint32_t e = eid(tms_ObjectDelete(t, interface))) return e;
@@ -312,6 +315,8 @@ std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t c
     if (std::uint32_t e = writeRec(t, *body, OK_SFC_BODY, sb::kSize, &b)) return e;
     sb::propertyId.set(b, *property);
     sb::interfaceId.set(b, interface);
+    // A new SFC chart starts with its main sequence: start step, transition, end step.
+    if (std::uint32_t e = eid(srv_SfcBodyCreate(t, *body, nullptr))) return e;
   }
   void* i = nullptr;
   if (std::uint32_t e = writeRec(t, interface, OK_BLOCK_TYPE, rec::block_type::kSize, &i)) return e;

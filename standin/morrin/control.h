@@ -25,4 +25,8 @@ void morrin_ctl_NoticesClear(void);
 // The host object set the connection works in (srv_HostObjectSetGet; 1 unless
 // set here, 0 for none).
 void morrin_ctl_HostObjectSetSet(std::int32_t objectSet);
+// The simulation-mapping notices a step, named sequence or SFC body keeps
+// (srv_SimMapping mode 3), oldest first, one line each: "<first code> <second
+// code>\n". Notices of an aborted transaction are gone.
+const char* morrin_ctl_SimMappings(std::uint64_t object);
 }

@@ -6,6 +6,8 @@
 #include <talvex/modes.h>
 #include <talvex/results.h>
 
+#include <vector>
+
 #include "model.h"
 #include "name_index.h"
 
@@ -13,9 +15,15 @@ namespace talvex::morrin {
 
 namespace {
 
+// Stands for a trigger looked up in one sequence (no object kind).
+constexpr std::uint16_t OK_SEQ_TRIGGER_IN_SEQUENCE = 0xFFFE;
+
 std::uint16_t listLink(std::uint16_t kind) {
   if (kind == OK_WATCH_LIST) return LK_WATCH_ELEMENT;
   if (kind == OK_SEQ) return LK_ELEMENT;
+  if (kind == OK_STEP) return LK_SEQ_STEP;              // steps of a top-level sequence
+  if (kind == OK_TRANSITION) return LK_SEQ_TRANSITION;  // transitions of a top-level sequence
+  if (kind == OK_SEQ_TRIGGER || kind == OK_SEQ_TRIGGER_IN_SEQUENCE) return LK_ELEMENT;  // triggers, by sequence
   return 0;
 }
 
@@ -29,6 +37,18 @@ std::uint32_t listNameFind(std::uint16_t t, std::uint16_t kind, std::uint64_t co
   std::uint16_t link = listLink(kind);
   if (!link) return RES_NOT_SUPPORTED;
   if (kindOf(container) == OK_NONE) return RES_NOT_FOUND;
+  if (kind == OK_SEQ_TRIGGER) {
+    // A trigger hangs under a named sequence of the body or type.
+    std::vector<std::uint64_t> sequences;
+    if (std::uint32_t e = childrenGet(t, LK_ELEMENT, container, &sequences)) return e;
+    for (std::uint64_t sequence : sequences) {
+      if (kindOf(sequence) != OK_SEQ) continue;
+      std::uint32_t e = listNameFind(t, OK_SEQ_TRIGGER_IN_SEQUENCE, sequence, name, found);
+      if (e != SRV_NAME_FREE) return e;
+    }
+    return SRV_NAME_FREE;
+  }
+  if (kind == OK_SEQ_TRIGGER_IN_SEQUENCE) kind = OK_SEQ_TRIGGER;
   std::uint8_t cursor[16] = {};
   std::uint64_t child = 0;
   for (std::int32_t step = MODE_FIRST;; step = MODE_NEXT) {

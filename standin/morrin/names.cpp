@@ -28,6 +28,9 @@
 #include "records/para_type.h"
 #include "records/proc_group.h"
 #include "records/project.h"
+#include "records/seq_trigger.h"
+#include "records/step.h"
+#include "records/transition.h"
 #include "records/unit.h"
 
 namespace talvex::morrin {
@@ -80,6 +83,9 @@ constexpr WidthRow kWidths[] = {
     {OK_ENUM_VALUE, rec::enum_value::name.width},
     {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::name.width},
     {OK_CTRL_MODULE, rec::ctrl_module::name.width},
+    {OK_STEP, rec::step::name.width},
+    {OK_TRANSITION, rec::transition::name.width},
+    {OK_SEQ_TRIGGER, rec::seq_trigger::name.width},
 };
 constexpr std::size_t kDefaultWidth = 24;
 

@@ -10,6 +10,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "sfc_store.h"
 #include "records/connection.h"
 #include "records/para.h"
 #include "records/para_type.h"
@@ -269,8 +270,15 @@ uint64_t srv_SimMapping(uint16_t t, uint64_t para, int32_t mode, const void* req
   MORRIN_INJECT("srv_SimMapping", F_SIM_MAPPING);
   if (mode != 1 && mode != 2 && mode != 3 && mode != 5) return fail(RES_INVALID_VALUE, F_SIM_MAPPING);
   if (((mode == 3 || mode == 5) && !request) || (mode == 1 && !previous)) return fail(TMS_BAD_ARGUMENT, F_SIM_MAPPING);
-  // Parameters keep both mappings; a block keeps its own simulation mapping.
   const std::uint16_t kind = kindOf(para);
+  // Steps, sequences and SFC bodies keep each notice they receive.
+  if (mode != 5 && (kind == OK_STEP || kind == OK_SEQ || kind == OK_SFC_BODY)) {
+    Nested n(t);
+    if (n.begun()) return fail(n.begun(), F_SIM_MAPPING);
+    if (std::uint32_t e = sfcSimMapping(n.t(), para, mode, request, previous)) return fail(e, F_SIM_MAPPING);
+    return fail(n.commit(), F_SIM_MAPPING);
+  }
+  // Parameters keep both mappings; a block keeps its own simulation mapping.
   if (kind != OK_PARA && (kind != OK_BLOCK || mode == 5))
     return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SIM_MAPPING);
   const char* key = mode == 5 ? kForceMapping : kSimMapping;

@@ -1,5 +1,5 @@
-// SFC logic: steps, actions and operands hung over LK_ELEMENT, and an
-// operand's access to a parameter or global variable.
+// SFC logic: actions and operands hung over LK_ELEMENT, and an operand's
+// access to a parameter or global variable.
 #include <morrin.h>
 #include <morrin/para_info.h>
 #include <morrin/globalvar.h>
@@ -10,6 +10,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "sfc_store.h"
 #include "records/action.h"
 #include "records/block.h"
 #include "records/connection.h"
@@ -22,7 +23,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_STEP = 0xE1740, F_ACTION, F_PRIM_EXPR, F_ACCESS, F_TRANSITION };
+enum : std::int32_t { F_ACTION = 0xE1741, F_PRIM_EXPR, F_ACCESS };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
@@ -76,6 +77,7 @@ std::uint32_t variableOf(std::uint16_t t, std::uint64_t operand, const std::stri
 std::uint32_t deleteSfcElements(std::uint16_t t, std::uint64_t parent) {
   for (std::uint64_t element : childrenOf(t, LK_ELEMENT, parent)) {
     if (std::uint32_t e = deleteSfcElements(t, element)) return e;
+    if (std::uint32_t e = deleteSfcTexts(t, element)) return e;
     std::uint64_t feeding = 0;
     if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, element, &feeding)) == 0)
       if (std::uint32_t e = deleteConnection(t, feeding)) return e;
@@ -91,47 +93,14 @@ namespace rec = talvex::rec;
 
 extern "C" {
 
-uint64_t srv_StepCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint64_t* step) {
-  MORRIN_INJECT("srv_StepCreate", F_STEP);
-  if (!step) return fail(TMS_BAD_ARGUMENT, F_STEP);
-  *step = 0;
-  std::uint16_t kind = kindOf(sequence);
-  if (kind != OK_SFC_BODY && kind != OK_SEQ) return fail(SRV_SFC_WRONG_PARENT, F_STEP);
-  std::uint32_t count = 0;
-  if (std::uint32_t e = eid(tms_PcLinkCount(t, LK_ELEMENT, sequence, &count))) return fail(e, F_STEP);
-  std::uint64_t id = 0;
-  if (std::uint32_t e = makeElement(t, OK_STEP, rec::step::kSize, sequence, follow, &id)) return fail(e, F_STEP);
-  void* r = nullptr;
-  if (std::uint32_t e = writeRec(t, id, OK_STEP, rec::step::kSize, &r)) return fail(e, F_STEP);
-  rec::step::number.set(r, static_cast<std::uint16_t>(count + 1));
-  rec::step::stepKind.set(r, 2);
-  *step = id;
-  return 0;
-}
-
-uint64_t srv_TransitionCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint64_t* transition) {
-  MORRIN_INJECT("srv_TransitionCreate", F_TRANSITION);
-  if (!transition) return fail(TMS_BAD_ARGUMENT, F_TRANSITION);
-  *transition = 0;
-  std::uint16_t kind = kindOf(sequence);
-  if (kind != OK_SFC_BODY && kind != OK_SEQ) return fail(SRV_SFC_WRONG_PARENT, F_TRANSITION);
-  std::uint32_t count = 0;
-  if (std::uint32_t e = eid(tms_PcLinkCount(t, LK_ELEMENT, sequence, &count))) return fail(e, F_TRANSITION);
-  std::uint64_t id = 0;
-  if (std::uint32_t e = makeElement(t, OK_TRANSITION, rec::transition::kSize, sequence, follow, &id))
-    return fail(e, F_TRANSITION);
-  void* r = nullptr;
-  if (std::uint32_t e = writeRec(t, id, OK_TRANSITION, rec::transition::kSize, &r)) return fail(e, F_TRANSITION);
-  rec::transition::number.set(r, static_cast<std::uint16_t>(count + 1));
-  *transition = id;
-  return 0;
-}
-
 uint64_t srv_ActionCreate(uint16_t t, uint64_t parent, uint64_t predecessor, uint64_t* action) {
   MORRIN_INJECT("srv_ActionCreate", F_ACTION);
   if (!action) return fail(TMS_BAD_ARGUMENT, F_ACTION);
   *action = 0;
-  if (kindOf(parent) != OK_STEP) return fail(SRV_SFC_WRONG_PARENT, F_ACTION);
+  // Actions hang under a step, a named sequence, an SFC body or an SFC type.
+  std::uint16_t kind = kindOf(parent);
+  if (kind != OK_STEP && kind != OK_SEQ && kind != OK_SFC_BODY && kind != OK_BLOCK_TYPE)
+    return fail(SRV_SFC_WRONG_PARENT, F_ACTION);
   std::uint64_t id = 0;
   if (std::uint32_t e = makeElement(t, OK_ACTION, rec::action::kSize, parent, predecessor, &id))
     return fail(e, F_ACTION);

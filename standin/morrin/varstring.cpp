@@ -7,10 +7,11 @@
 #include "inject.h"
 #include "model.h"
 #include "records/text_block.h"
+#include "sfc_store.h"
 
 namespace talvex::morrin {
 namespace {
-enum : std::int32_t { F_VAR_STRING_GET = 0xE1100 };
+enum : std::int32_t { F_VAR_STRING_GET = 0xE1100, F_VAR_STRING_SET };
 }  // namespace
 }  // namespace talvex::morrin
 
@@ -22,6 +23,7 @@ extern "C" {
 uint64_t srv_VarStringGet(uint16_t t, uint64_t object, uint32_t count, char* text) {
   MORRIN_INJECT("srv_VarStringGet", F_VAR_STRING_GET);
   if (!text && count) return answer(TMS_BAD_ARGUMENT, F_VAR_STRING_GET);
+  if (kindOf(object) == OK_STEP) return answer(stepVarTextGet(t, object, count, text), F_VAR_STRING_GET);
   if (kindOf(object) != OK_TEXT_BLOCK) return answer(RES_WRONG_KIND, F_VAR_STRING_GET);
   const void* r = nullptr;
   if (std::uint64_t e = tms_ObjectRead(t, object, &r); eid(e)) return e;
@@ -32,6 +34,16 @@ uint64_t srv_VarStringGet(uint16_t t, uint64_t object, uint32_t count, char* tex
   if (count > length) count = length;
   std::memcpy(text, static_cast<const std::uint8_t*>(r) + rec::text_block::kSize, count);
   return 0;
+}
+
+uint64_t srv_VarStringSet(uint16_t t, uint64_t object, uint32_t length, const char* text) {
+  MORRIN_INJECT("srv_VarStringSet", F_VAR_STRING_SET);
+  if (!text && length) return answer(TMS_BAD_ARGUMENT, F_VAR_STRING_SET);
+  if (kindOf(object) != OK_STEP) return answer(RES_WRONG_KIND, F_VAR_STRING_SET);
+  Nested n(t);
+  if (n.begun()) return answer(n.begun(), F_VAR_STRING_SET);
+  if (std::uint32_t e = stepVarTextSet(n.t(), object, length, text)) return answer(e, F_VAR_STRING_SET);
+  return answer(n.commit(), F_VAR_STRING_SET);
 }
 
 }  // extern "C"

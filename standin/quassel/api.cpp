@@ -13,6 +13,7 @@
 #include "../common/inject.h"
 #include "control.h"
 #include "index.h"
+#include "resize.h"
 #include "store.h"
 
 using talvex::quassel::KeyData;
@@ -212,6 +213,7 @@ void quassel_ctl_Reset(void) {
   injector().clear();
   quassel_ctl_FailFileWrite(0);
   quassel_ctl_FailFileSync(0);
+  quassel_ctl_DataVersionSet(nullptr);
 }
 void quassel_ctl_CallCounting(int on) { injector().count(on != 0); }
 const char* quassel_ctl_CallCounts(void) { return injector().counts().c_str(); }
@@ -681,4 +683,8 @@ std::uint32_t quassel_idx_FieldList(std::uint16_t t, int index, std::uint64_t pa
 void quassel_idx_Generation(const void** s, std::uint64_t* generation) {
   *s = &store();
   *generation = store().generation();
+}
+
+std::uint32_t quassel_ext_RecordResize(std::uint16_t t, std::uint64_t id, std::uint32_t size) {
+  return store().resize(t, id, size);
 }

@@ -26,6 +26,10 @@ void quassel_ctl_SwapDrivesSet(const char* letters);
 // the disk would; 0 disarms. quassel_ctl_Reset disarms both.
 void quassel_ctl_FailFileWrite(int nth);
 void quassel_ctl_FailFileSync(int nth);
+// The data version tms_DataVersionStringGet reports for every object ("5.9.99"
+// stands for data of major version 5); null or empty: the store's own.
+// quassel_ctl_Reset restores the store's own.
+void quassel_ctl_DataVersionSet(const char* version);
 // The id the store hands out next.
 std::uint64_t quassel_ctl_NextId(void);
 }

@@ -8,6 +8,7 @@
 
 #include <talvex/results.h>
 
+#include "control.h"
 #include "layouts.h"
 
 namespace {
@@ -20,9 +21,16 @@ std::uint64_t refuse(std::uint32_t code) {
   std::uint64_t w = 0;
   return rms_ResultSet(code, 1, kFid, &w);
 }
+// The version tms_DataVersionStringGet reports when a test stands for data of
+// an older generation (empty: the store's own).
+char g_reported[TMS_VERSION_TEXT - 1] = {};
 }  // namespace
 
 const char* talvex::quassel::dataVersion() { return kDataVersion; }
+
+void quassel_ctl_DataVersionSet(const char* version) {
+  std::snprintf(g_reported, sizeof g_reported, "%s", version ? version : "");
+}
 
 extern "C" {
 
@@ -39,7 +47,7 @@ uint64_t tms_DataVersionStringGet(uint16_t t, uint64_t object, char* text) {
   // of older layouts are brought to it as they are loaded. The text names the
   // generation with a leading "V", so that its second character is the major
   // version.
-  std::snprintf(text, TMS_VERSION_TEXT, "V%s", kDataVersion);
+  std::snprintf(text, TMS_VERSION_TEXT, "V%s", g_reported[0] ? g_reported : kDataVersion);
   return 0;
 }
 

@@ -59,7 +59,7 @@ TEST_F(Server, NameIndexAnswersTakenFreeOrMalformed) {
     }
   }
   std::uint64_t found = 0;
-  EXPECT_EQ(rms_ErrorIdGet(srv_ObjectNameExist(tx.h(), "X", OK_STEP, cpu, &found)), RES_NOT_SUPPORTED);
+  EXPECT_EQ(rms_ErrorIdGet(srv_ObjectNameExist(tx.h(), "X", OK_ACTION, cpu, &found)), RES_NOT_SUPPORTED);
 }
 
 TEST_F(Server, AnAbortedCreateLeavesTheNameFree) {

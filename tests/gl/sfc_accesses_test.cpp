@@ -31,7 +31,7 @@ class SfcAccesses : public tvtest::ParaChart {
     tvtest::feedOperand(source, out.c_str(), SRV_DT_REAL);
     {
       tvtest::Tx tx;
-      ASSERT_EQ(id(srv_TransitionCreate(tx.h(), sfc.body, sfc.step, &transition)), 0u);
+      ASSERT_EQ(id(srv_TransitionCreate(tx.h(), sfc.sequence, sfc.step, &transition)), 0u);
       std::uint8_t info[SRV_PRIM_EXPR_CREATE_INFO_SIZE] = {SRV_OPERAND_VARIABLE};
       const std::uint16_t real = SRV_DT_REAL;
       std::memcpy(info + 1, &real, 2);

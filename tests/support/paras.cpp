@@ -76,7 +76,10 @@ SfcStep makeSfcStep(std::uint64_t cpu, const char* name) {
   s.chart = makeChart(cpu, name, 0, 2);
   Tx tx;
   EXPECT_EQ(idOf(srv_ReplicationIdGet(tx.h(), s.chart, &s.body)), 0u);
-  EXPECT_EQ(idOf(srv_StepCreate(tx.h(), s.body, 0, &s.step)), 0u);
+  // The chart's main sequence begins with its start step: the step of the fixture.
+  std::uint8_t cursor[16] = {};
+  EXPECT_EQ(idOf(tms_PcLinkNext(tx.h(), MODE_FIRST, LK_ELEMENT, s.body, cursor, &s.sequence)), TMS_LINK_LAST);
+  EXPECT_EQ(idOf(tms_PcLinkNext(tx.h(), MODE_FIRST, LK_ELEMENT, s.sequence, cursor, &s.step)), TMS_LINK_CHILD);
   EXPECT_EQ(idOf(srv_ActionCreate(tx.h(), s.step, 0, &s.action)), 0u);
   tx.commit();
   return s;

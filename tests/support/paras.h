@@ -32,9 +32,9 @@ std::vector<std::uint64_t> makeStructure(std::uint64_t para, std::uint64_t eleme
 std::uint64_t makeInterfaceItem(std::uint64_t chart, const char* name, std::int32_t itemClass,
                                 std::int32_t dataType);
 
-// A least SFC chart: one step with one action.
+// A new SFC chart (its main sequence) whose start step holds one action.
 struct SfcStep {
-  std::uint64_t chart = 0, body = 0, step = 0, action = 0;
+  std::uint64_t chart = 0, body = 0, sequence = 0, step = 0, action = 0;
 };
 SfcStep makeSfcStep(std::uint64_t cpu, const char* name);
 // An operand of the action (operand kind, data type), after the last one.

@@ -50,6 +50,7 @@ struct Outcome {
 
 struct Session {
   std::uint64_t project = 0, cpu = 0, type = 0, c1 = 0, c2 = 0, b1 = 0, b2 = 0, folder = 0, element = 0;
+  std::uint64_t text = 0;
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -276,6 +277,40 @@ std::vector<Step> session() {
          if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemDelete(0, &options, item, kOwn));
          return st.o;
        }},
+      {"text block create",
+       [](Session& s) {
+         char text[] = "a text of the chart";
+         OutTextBlockV5_2 in{};
+         in.buffer = text;
+         in.length = static_cast<std::uint16_t>(std::strlen(text));
+         in.posX = 30;
+         TvObjectId id = 0;
+         Outcome o{gl_TextBlockCreateV5_2(s.c1, &in, &id, kOwn), ""};
+         s.text = id;
+         return o;
+       }},
+      {"text block set",
+       [](Session& s) {
+         OutTextBlock in{};
+         std::strcpy(in.text, "changed");
+         in.posX = 31;
+         return Outcome{gl_TextBlockSet(s.text, &in, kOwn), ""};
+       }},
+      {"text blocks listed",
+       [](Session& s) {
+         Outcome o;
+         for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+           OutTextBlock out{};
+           TvObjectId id = 0;
+           o.word = gl_TextBlocksGet(mode, s.c1, 0xFFFF, &out, &id, kOwn);
+           std::uint32_t e = idOf(o.word);
+           if (isFailure(o.word) || (e != 0 && e != RES_LAST_ITEM_BLOCK)) break;
+           o.out += std::string(out.text) + "@" + std::to_string(out.posX) + ";";
+           if (e == RES_LAST_ITEM_BLOCK) break;
+         }
+         return o;
+       }},
+      {"block field-device id set", [](Session& s) { return Outcome{gl_QovIdSet(s.b1, -5, kOwn), ""}; }},
       {"block rename", [](Session& s) { return Outcome{jix_BlockRename(s.b1, "B1X", kOwn), ""}; }},
       {"chart rename", [](Session& s) { return Outcome{gl_ChartRename(s.c2, "C2X", kOwn), ""}; }},
       {"cpu rename", [](Session& s) { return Outcome{gl_CpuRename(s.cpu, "CPU2", kOwn), ""}; }},

@@ -1,0 +1,138 @@
+// The object tree of an SFC: top-level sequences of an SFC body or SFC type,
+// the topology elements in them and the branches below branch elements, with
+// the server's edits of that tree.
+//
+// Shape (children over LK_ELEMENT, in order):
+//   SFC body (OK_SFC_BODY) or SFC type (OK_BLOCK_TYPE)
+//     -> top-level sequences: named sequences (OK_SEQ); in data of a major
+//        version below 6 one step sequence (OK_S_SEQ) instead
+//   sequence (OK_SEQ, OK_S_SEQ, OK_T_SEQ)
+//     -> topology elements: steps, transitions, loops (OK_LOOP), simultaneous
+//        branches (OK_SIMULTANOUS_SEQ), selective branches (OK_SELECTION_SEQ),
+//        jumps (OK_JUMP); a named sequence also holds its trigger
+//        (OK_SEQ_TRIGGER) and its actions (OK_ACTION)
+//   simultaneous branch -> step sequences; selective branch -> transition
+//   sequences; loop and jump -> step sequences followed by one transition
+//   sequence that carries the loop's or jump's own transition
+//   step -> actions; transition or trigger -> its condition (OK_CONDITION)
+// Every step is also a child of its top-level sequence over LK_SEQ_STEP and
+// every transition over LK_SEQ_TRANSITION; both are numbered there (one more
+// than the highest number in use). A jump's target is the jump's parent over
+// LK_JUMP_TARGET.
+//
+// Step-like elements: step, loop, simultaneous branch, jump. Transition-like:
+// transition, selective branch. In every sequence the two classes alternate; a
+// named sequence and a step sequence begin and end with a step-like element, a
+// transition sequence begins and ends with a transition-like one.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Answers.
+#define SRV_SFC_NOT_IN_TREE 0x1F703u  // the object is no element of an SFC tree where one is needed
+
+// A new top-level sequence at the end of an SFC body or SFC type: a named
+// sequence (number and priority 1 for the first, then one more than the
+// highest number; named "SEQ<number>") holding a start step (step kind 0), a
+// transition and an end step (step kind 1); in data of a major version below 6
+// a step sequence with the same content. sequence (may be null) gets its id.
+uint64_t srv_SfcBodyCreate(uint16_t t, uint64_t body, uint64_t* sequence);
+
+// One element after follow in sequence (a sequence of kind 3, 4 or 86; follow
+// 0: at its beginning, else a child of the sequence). The loop, simultaneous
+// and selective branch take their branch count (at least 1): a loop holds that
+// many step sequences and a transition sequence with its transition, a
+// simultaneous branch step sequences and a selective branch transition
+// sequences, each branch holding one plain step or transition; a jump holds
+// one step sequence with a step and the transition sequence with its
+// transition. SRV_SFC_WRONG_PARENT (sfc_logic.h) for another sequence kind,
+// SRV_SFC_WRONG_POSITION when follow is no child of it, RES_INVALID_VALUE for
+// a branch count of 0.
+uint64_t srv_JumpCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint64_t* jump);
+uint64_t srv_LoopCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint16_t branches, uint64_t* loop);
+uint64_t srv_SimSeqCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint16_t branches, uint64_t* branch);
+uint64_t srv_SelSeqCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint16_t branches, uint64_t* branch);
+// The trigger of a named sequence (at its end); RES_INVALID_VALUE when it has one.
+uint64_t srv_SeqTriggerCreate(uint16_t t, uint64_t sequence, uint64_t* trigger);
+// A condition under a transition or trigger after predecessor (0: first).
+uint64_t srv_ConditionCreate(uint16_t t, uint64_t parent, uint64_t predecessor, uint64_t* condition);
+
+// Deletes a topology element (or a branch) with everything below it: the
+// elements, their logic, the connections feeding its operands and the texts of
+// its steps. Jumps to a deleted step lose their target.
+uint64_t srv_TopoEleDeepDelete(uint16_t t, uint64_t element);
+// Dissolves a branch element (loop, simultaneous or selective branch, jump)
+// that holds at most one branch besides a loop's or jump's transition
+// sequence: the elements of that branch take its place in its parent; with no
+// branch left a plain element of its class (a step for a step-like element, a
+// transition for a selective branch) takes its place. RES_INVALID_VALUE when
+// it holds two branches or more, RES_WRONG_KIND for another kind.
+uint64_t srv_TopoEleDisclose(uint16_t t, uint64_t element);
+// Restores alternation in a sequence: a plain step or transition goes between
+// two neighbours of one class, before a first element of the wrong class and
+// after a last element of the wrong class; an empty sequence gets one plain
+// element of the class it begins with.
+uint64_t srv_SeqMend(uint16_t t, uint64_t sequence);
+// The first step or transition below an element (the element itself for a
+// step or transition), following first children through branches and
+// sequences. RES_DB_INCONSISTENT when a branch or sequence on the way is empty.
+uint64_t srv_FirstLeafOfTopoEleGet(uint16_t t, uint64_t element, uint64_t* leaf);
+// The transition of a jump (the one in its transition sequence).
+uint64_t srv_TransitionIdOfJumpGet(uint16_t t, uint64_t jump, uint64_t* transition);
+// Turns the id of an object that stands for a sequence into the sequence: a
+// sequence data block (OK_Y5_DB of kind 1) becomes the named sequence it
+// serves; every other id stays as it is. RES_NOT_FOUND for an id that names
+// nothing.
+uint64_t srv_SSeqId2SeqId(uint16_t t, uint64_t* id);
+
+// The content of a step or transition: its logic (actions of a step, the
+// condition of a transition) and its attribute fields; name, number and kind
+// stay. Delete1 removes it (clears the fields, deletes the logic and the
+// texts); Copy1 gives the destination a copy of the source's fields and
+// texts, and with withLogic 1 a copy of its logic too (operands fed by the
+// same variables). RES_WRONG_KIND for another kind or two kinds.
+uint64_t srv_StepDelete1(uint16_t t, uint64_t step);
+uint64_t srv_StepCopy1(uint16_t t, uint64_t source, uint64_t destination, int32_t withLogic);
+uint64_t srv_TransitionDelete1(uint16_t t, uint64_t transition);
+uint64_t srv_TransitionCopy1(uint16_t t, uint64_t source, uint64_t destination, int32_t withLogic);
+
+// Filters over the LK_ELEMENT children of a sequence or body: the topology
+// alone (every child but triggers and actions), the actions alone, the
+// triggers alone.
+int32_t srv_FilterSeqTriggersAndActions(uint16_t t, uint64_t id);
+int32_t srv_SelectActions(uint16_t t, uint64_t id);
+int32_t srv_SelectSeqTriggers(uint16_t t, uint64_t id);
+
+// The step text of a step: at most size - 1 bytes into text, always ended
+// (an empty text when the step has none). RES_NOT_STEP for another object.
+uint64_t srv_StepTextGet(uint16_t t, uint64_t step, char* text, size_t size);
+// Stores the step text (at most size bytes of text, up to its end); an empty
+// text removes it. Sets the step-text marker (StepRecord +203) to 1 while the
+// step has a text, else to 0. RES_INVALID_VALUE for a text longer than
+// SRV_STEP_TEXT_MAX.
+#define SRV_STEP_TEXT_MAX 203
+uint64_t srv_StepTextUpdate(uint16_t t, uint64_t step, const char* text, size_t size);
+
+// Variable texts of steps: srv_VarStringGet and srv_VarStringSet (varstring.h)
+// read and store them; Reset removes the text of a step (length 0).
+uint64_t srv_VarStringReset(uint16_t t, uint64_t object);
+
+// Converts the separators of a variable text in place between the stored and
+// the shown form: '|' and '\n' are exchanged, so that a second call restores
+// the text. Works up to the text's end (at most size bytes).
+uint64_t srv_HelmoSeparatorChange(uint16_t t, char* text, size_t size);
+
+// Sequence management after a change of a named sequence: mode 3 (priority
+// changed) orders the named sequences of its body by priority (a stable
+// order: equal priorities keep theirs). RES_INVALID_VALUE for another mode,
+// RES_NOT_SEQ for another object.
+uint64_t srv_SeqManagement(uint16_t t, uint64_t sequence, int32_t mode);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,40 @@
+// What the server's SFC files share: the places of elements in the tree, the
+// making of numbered steps and transitions, the texts and notices kept beside
+// elements.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace talvex::morrin {
+
+// The top-level sequence (a sequence whose LK_ELEMENT parent is an SFC body or
+// SFC type) an element or sequence lies in. SRV_SFC_NOT_IN_TREE when it lies in
+// none.
+std::uint32_t topSequenceOf(std::uint16_t t, std::uint64_t element, std::uint64_t* top);
+// A step (of a step kind) or a transition after follow in a sequence, linked
+// under its top-level sequence over LK_SEQ_STEP or LK_SEQ_TRANSITION and
+// numbered there.
+std::uint32_t makeStep(std::uint16_t t, std::uint64_t sequence, std::uint64_t follow, std::uint8_t stepKind,
+                       std::uint64_t* step);
+std::uint32_t makeTransition(std::uint16_t t, std::uint64_t sequence, std::uint64_t follow,
+                             std::uint64_t* transition);
+// Step-like elements (step, loop, simultaneous branch, jump) and
+// transition-like ones (transition, selective branch).
+bool stepLike(std::uint16_t kind);
+bool transitionLike(std::uint16_t kind);
+// Deletes the texts and notices kept beside an element.
+std::uint32_t deleteSfcTexts(std::uint16_t t, std::uint64_t element);
+// The simulation mapping of a step, sequence or SFC body: each notice stored
+// (mode 3) is kept beside the object in order; mode 1 reads the newest into
+// previous (zeros when none), mode 2 removes them all.
+std::uint32_t sfcSimMapping(std::uint16_t t, std::uint64_t object, std::int32_t mode, const void* request,
+                            void* previous);
+// The notices kept beside an object, one line each: "<first code> <second code>\n".
+std::string sfcSimMappingLog(std::uint16_t t, std::uint64_t object);
+// The variable text of a step: at most count bytes into text (not ended), and
+// its replacement (length bytes; 0 removes it), the length kept in the record.
+std::uint32_t stepVarTextGet(std::uint16_t t, std::uint64_t step, std::uint32_t count, char* text);
+std::uint32_t stepVarTextSet(std::uint16_t t, std::uint64_t step, std::uint32_t length, const char* text);
+
+}  // namespace talvex::morrin

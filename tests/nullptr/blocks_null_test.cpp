@@ -1,0 +1,39 @@
+// The block services of the general interface (properties of blocks, block
+// types and charts; text blocks) refuse null pointers without crashing and
+// without changing the store.
+#include <gtest/gtest.h>
+
+#include <talvex/talvex.h>
+
+#include "support/null_table.h"
+
+namespace {
+
+using W = tvtest::NullWorld;
+constexpr TvTransaction kOwn = TV_OWN_TRANSACTION;
+
+const tvtest::NullRow kRows[] = {
+    {"gl_QovIdGet", RES_INVALID_VALUE, [](const W& w) { return gl_QovIdGet(w.block, nullptr, kOwn); }},
+    {"gl_ControlStrategyGet", RES_INVALID_VALUE, [](const W& w) { return gl_ControlStrategyGet(w.block, nullptr, kOwn); }},
+    {"gl_BlockSymbolStyleGet", RES_INVALID_VALUE, [](const W& w) { return gl_BlockSymbolStyleGet(w.sfcType, nullptr, kOwn); }},
+    {"gl_BlockSymbolStyleSet", RES_INVALID_VALUE, [](const W& w) { return gl_BlockSymbolStyleSet(w.sfcType, nullptr, kOwn); }},
+    {"gl_TextBlockCreate", RES_INVALID_VALUE, [](const W& w) { return gl_TextBlockCreate(w.chart, nullptr, nullptr, kOwn); }},
+    {"gl_TextBlockCreate (id)", RES_INVALID_VALUE, [](const W& w) { OutTextBlock in{}; return gl_TextBlockCreate(w.chart, &in, nullptr, kOwn); }},
+    {"gl_TextBlockSet", RES_INVALID_VALUE, [](const W& w) { return gl_TextBlockSet(w.chart, nullptr, kOwn); }},
+    {"gl_TextBlockGet", RES_INVALID_VALUE, [](const W& w) { return gl_TextBlockGet(w.chart, nullptr, kOwn); }},
+    {"gl_TextBlocksGet", RES_INVALID_VALUE, [](const W& w) { return gl_TextBlocksGet(MODE_FIRST, w.chart, 0xFFFF, nullptr, nullptr, kOwn); }},
+    {"gl_TextBlockIdsGet", RES_INVALID_VALUE, [](const W& w) { return gl_TextBlockIdsGet(MODE_FIRST, w.chart, 0xFFFF, nullptr, nullptr, nullptr, kOwn); }},
+    {"gld_TextBlockIdsGet", RES_INVALID_VALUE, [](const W& w) { return gld_TextBlockIdsGet(MODE_FIRST, w.chart, 0xFFFF, 0, nullptr, nullptr, nullptr, kOwn); }},
+    {"gl_TextBlockCreateV5_2", RES_INVALID_VALUE, [](const W& w) { return gl_TextBlockCreateV5_2(w.chart, nullptr, nullptr, kOwn); }},
+    {"gl_TextBlockCreateV5_2 (buffer)", RES_INVALID_VALUE, [](const W& w) { OutTextBlockV5_2 in{}; in.length = 5; TvObjectId id = 0; return gl_TextBlockCreateV5_2(w.chart, &in, &id, kOwn); }},
+    {"gl_TextBlockSetV5_2", RES_INVALID_VALUE, [](const W& w) { return gl_TextBlockSetV5_2(w.chart, nullptr, kOwn); }},
+    {"gl_TextBlockGetV5_2", RES_INVALID_VALUE, [](const W& w) { return gl_TextBlockGetV5_2(w.chart, nullptr, kOwn); }},
+    {"gld_TextBlockGetV5_2", RES_INVALID_VALUE, [](const W& w) { return gld_TextBlockGetV5_2(w.chart, nullptr, kOwn); }},
+    {"gl_TextBlocksGetV5_2", RES_INVALID_VALUE, [](const W& w) { return gl_TextBlocksGetV5_2(MODE_FIRST, w.chart, 0xFFFF, nullptr, nullptr, kOwn); }},
+    {"gl_TextBlocksGetV5_2 (buffer)", RES_INVALID_VALUE, [](const W& w) { OutTextBlockV5_2 out{}; out.length = 8; TvObjectId id = 0; return gl_TextBlocksGetV5_2(MODE_FIRST, w.chart, 0xFFFF, &out, &id, kOwn); }},
+    {"gl_TextBlockCreateV6_0", RES_INVALID_VALUE, [](const W& w) { return gl_TextBlockCreateV6_0(w.chart, nullptr, nullptr, kOwn); }},
+};
+
+TEST(NullPointers, BlockServices) { tvtest::expectNullRows(kRows); }
+
+}  // namespace

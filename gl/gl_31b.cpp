@@ -10,7 +10,7 @@
 #include <morrin.h>
 #include <quassel.h>
 
-#include "gl_26.h"
+#include "gl_31.h"
 #include "gl_error.h"
 
 namespace talvex {

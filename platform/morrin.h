@@ -31,6 +31,7 @@
 #include "morrin/textblocks.h"
 #include "morrin/types.h"
 #include "morrin/type_items.h"
+#include "morrin/forcing.h"
 #include "morrin/udas.h"
 #include "morrin/values.h"
 

@@ -27,6 +27,17 @@ typedef struct SrvMappingResults {
     struct {               // a run-sequence element or a task: the kind of its mapping object
       int32_t objectKind;  // +16
     } element;
+    struct {                  // a task: its mapped object (the one at +8) again at +24
+      int32_t objectKind;     // +16
+      int32_t reserved;
+      uint64_t mappedObject;  // +24
+    } task;
+    struct {                  // a parameter: its compiled objects (data-block elements)
+      uint8_t reserved[32];
+      uint64_t first;         // +48
+      uint8_t reserved2[32];
+      uint64_t second;        // +88
+    } para;
     struct {               // a block type
       int32_t resourceKind;    // +16: 1 FB, 2 FC, 3 SFB, 4 SFC, 0 none
       uint16_t resourceNumber; // +20
@@ -59,8 +70,10 @@ _Static_assert(sizeof(SrvMappingResults) == 352, "MappingResults is 352 bytes");
 // RES_NOT_BLOCK_TYPE; RES_INVALID_VALUE another object kind.
 uint64_t srv_BlockTypeResourceMap(uint16_t t, uint64_t blockType, uint16_t objectKind, uint16_t number,
                                   int32_t mappingKind, uint64_t* resource);
-// The block type a Y5 resource object (FB, FC, SFB, SFC) is mapped from
-// (object is left as it is for other objects). Answers: 0; 21 none.
+// The block type a Y5 resource object (FB, FC, SFB, SFC) is mapped from; for a
+// data-block element (OK_Y5_DB_ELEMENT) the object it is configured for (its
+// owner over LK_RESOURCE_OWNER; 0 for a free slot); object is left as it is
+// for other objects. Answers: 0; 21 none.
 uint64_t srv_ConfigObjectIdGet(uint16_t t, uint64_t resource, uint64_t* object);
 
 // ---- Selection filters over block types -----------------------------------

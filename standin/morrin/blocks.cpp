@@ -23,6 +23,7 @@
 #include "records/para_type.h"
 #include "records/proc_group.h"
 #include "records/proc_seq_elem.h"
+#include "records/y5_db_elem.h"
 
 namespace talvex::morrin {
 namespace {
@@ -493,6 +494,23 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
       m.part.blockType.resourceNumber = number;
       break;
     }
+  } else if (kindOf(object) == OK_PARA) {
+    // A parameter: its compiled objects, the data-block elements among its
+    // resource children that are no force-pool slots (those are occupied).
+    std::uint64_t found[2] = {};
+    int n = 0;
+    std::vector<std::uint64_t> children;
+    if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return fail(e, F_MAPPING);
+    for (std::uint64_t child : children) {
+      const void* r = nullptr;
+      if (n == 2 || kindOf(child) != OK_Y5_DB_ELEMENT) continue;
+      if (std::uint32_t e = readRec(t, child, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &r)) return fail(e, F_MAPPING);
+      if (rec::y5_db_elem::occupied.get(r) == 1) continue;
+      found[n++] = child;
+    }
+    m.mapped = n ? 1 : 0;
+    m.part.para.first = found[0];
+    m.part.para.second = found[1];
   } else {
     // Other objects: the first mapping object among their resource children;
     // the element part names its kind.
@@ -505,6 +523,7 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
       m.mapped = 1;
       m.mappedObjectId = child;
       m.part.element.objectKind = k;
+      if (kindOf(object) == OK_AS_TASK) m.part.task.mappedObject = child;
       break;
     }
   }

@@ -277,6 +277,12 @@ uint64_t srv_ConfigObjectIdGet(uint16_t t, uint64_t resource, uint64_t* object) 
   MORRIN_INJECT("srv_ConfigObjectIdGet", F_CONFIG_OBJECT);
   if (!object) return answer(TMS_BAD_ARGUMENT, F_CONFIG_OBJECT);
   *object = resource;
+  if (kindOf(resource) == OK_Y5_DB_ELEMENT) {
+    // A data-block element: the object it is configured for (its owner over
+    // LK_RESOURCE_OWNER), 0 for a free slot.
+    *object = 0;
+    return answer(parentGet(t, LK_RESOURCE_OWNER, resource, object), F_CONFIG_OBJECT);
+  }
   if (!resourceKindOf(kindOf(resource))) return 0;
   std::uint64_t type = parentOf(t, LK_RESOURCE_OWNER, resource);
   if (kindOf(type) != OK_BLOCK_TYPE) return answer(SRV_NOT_FOUND, F_CONFIG_OBJECT);

@@ -1,0 +1,122 @@
+// Forcing on the server's side: the active pool DB filter, load states, the
+// function-block variable filter, the runtime-group name check and the SCD
+// switch.
+#include <morrin.h>
+
+#include <cstring>
+#include <string>
+
+#include "inject.h"
+#include "model.h"
+#include "name_index.h"
+#include "records/block.h"
+#include "records/block_type.h"
+#include "records/proc_group.h"
+#include "records/y5_db.h"
+
+namespace talvex::morrin {
+namespace {
+
+enum : std::int32_t { F_STATES_SET = 0xE2180, F_LOAD_STATE, F_GROUP_NAME, F_SCD_GET, F_SCD_SET };
+
+std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
+
+constexpr const char* kLoadState = "loadState";
+constexpr const char* kScd = "scdEnabled";
+
+std::uint32_t numberAttr(std::uint16_t t, std::uint64_t object, const char* name, std::int32_t* value) {
+  *value = 0;
+  std::uint32_t e = eid(srv_AttrGet(t, object, name, value));
+  return e == SRV_ATTR_ABSENT ? 0 : e;
+}
+
+}  // namespace
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+extern "C" {
+
+int32_t srv_SelectY5ActivePoolDb(uint16_t t, uint64_t id) {
+  return guardedFilter([&]() -> bool {
+    const void* r = nullptr;
+    if (kindOf(id) != OK_Y5_DB || readRec(t, id, OK_Y5_DB, rec::y5_db::kSize, &r)) return false;
+    std::uint8_t usage = rec::y5_db::origin.get(r);
+    return rec::y5_db::dbKind.get(r) == 2 && usage != 0 && usage != 3;
+  });
+}
+
+uint64_t srv_StatesSet(uint16_t t, uint64_t object, int32_t state) {
+  MORRIN_INJECT("srv_StatesSet", F_STATES_SET);
+  if (state < 1 || state > 3) return fail(RES_INVALID_VALUE, F_STATES_SET);
+  std::uint16_t k = 0;
+  if (std::uint32_t e = kindGet(object, &k)) return fail(e, F_STATES_SET);
+  if (k == OK_NONE) return fail(RES_NOT_FOUND, F_STATES_SET);
+  return srv_AttrSet(t, object, kLoadState, std::to_string(state).c_str());
+}
+
+uint64_t srv_Y5LoadStateGet(uint16_t t, uint64_t object, int32_t* state) {
+  MORRIN_INJECT("srv_Y5LoadStateGet", F_LOAD_STATE);
+  if (!state) return fail(TMS_BAD_ARGUMENT, F_LOAD_STATE);
+  *state = 0;
+  std::uint16_t k = 0;
+  if (std::uint32_t e = kindGet(object, &k)) return fail(e, F_LOAD_STATE);
+  if (k == OK_NONE) return fail(RES_NOT_FOUND, F_LOAD_STATE);
+  return fail(numberAttr(t, object, kLoadState, state), F_LOAD_STATE);
+}
+
+int32_t srv_SelectFunctionBlockVars(uint16_t t, uint64_t id) {
+  return guardedFilter([&]() -> bool {
+    if (kindOf(id) != OK_PARA) return false;
+    std::uint64_t root = 0, owner = 0;
+    if (eid(srv_RootParaIdOfStructElemGet(t, id, &root, &owner)) || kindOf(owner) != OK_BLOCK) return false;
+    const void* b = nullptr;
+    const void* type = nullptr;
+    if (readRec(t, owner, OK_BLOCK, rec::block::kSize, &b)) return false;
+    if (readRec(t, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type)) return false;
+    return rec::block_type::typeKind.get(type) == 1;
+  });
+}
+
+uint64_t srv_ProcGroupNameCheck(uint16_t t, uint64_t body, const char* name, void* found) {
+  MORRIN_INJECT("srv_ProcGroupNameCheck", F_GROUP_NAME);
+  if (!name || !found) return fail(TMS_BAD_ARGUMENT, F_GROUP_NAME);
+  std::memset(found, 0, sizeof(std::uint64_t));
+  std::uint16_t k = 0;
+  if (std::uint32_t e = kindGet(body, &k)) return fail(e, F_GROUP_NAME);
+  if (k != OK_JIX_BODY && k != OK_SFC_BODY) return fail(RES_WRONG_KIND, F_GROUP_NAME);
+  char text[29] = {};
+  std::memcpy(text, name, strnlen(name, 28));
+  if (std::uint32_t e = nameRefusal(text, OK_PROC_GROUP)) return fail(e, F_GROUP_NAME);
+  std::uint64_t program = 0;
+  if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, body, TMS_REPRESENTATIVE_PROGRAM, &program)))
+    return fail(e, F_GROUP_NAME);
+  std::uint64_t group = 0;
+  std::uint32_t e = eid(tms_KeyFind(t, program, KK_PROC_GROUP, text, nullptr, &group));
+  if (e == 21 || e == 29) return 0;
+  if (e) return fail(e, F_GROUP_NAME);
+  std::memcpy(found, &group, sizeof group);
+  return fail(SRV_NAME_IN_USE, F_GROUP_NAME);
+}
+
+uint64_t srv_ScdEnabledGet(uint16_t t, uint64_t object, int32_t* enabled) {
+  MORRIN_INJECT("srv_ScdEnabledGet", F_SCD_GET);
+  if (!enabled) return fail(TMS_BAD_ARGUMENT, F_SCD_GET);
+  *enabled = 0;
+  std::uint16_t k = 0;
+  if (std::uint32_t e = kindGet(object, &k)) return fail(e, F_SCD_GET);
+  if (k == OK_NONE) return fail(RES_NOT_FOUND, F_SCD_GET);
+  return fail(numberAttr(t, object, kScd, enabled), F_SCD_GET);
+}
+
+uint64_t srv_ScdEnabledSet(uint16_t t, uint64_t object, int32_t enabled) {
+  MORRIN_INJECT("srv_ScdEnabledSet", F_SCD_SET);
+  if (enabled != 0 && enabled != 1) return fail(RES_INVALID_VALUE, F_SCD_SET);
+  std::uint16_t k = 0;
+  if (std::uint32_t e = kindGet(object, &k)) return fail(e, F_SCD_SET);
+  if (k == OK_NONE) return fail(RES_NOT_FOUND, F_SCD_SET);
+  return srv_AttrSet(t, object, kScd, enabled ? "1" : "0");
+}
+
+}  // extern "C"

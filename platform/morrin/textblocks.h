@@ -34,10 +34,13 @@ uint64_t srv_TextBlockCreate(uint16_t t, uint64_t parent, const void* record, ui
 // Deletes a text block (RES_WRONG_KIND for any other object).
 uint64_t srv_TextBlockDelete(uint16_t t, uint64_t textBlock);
 // Replaces the text of a text block by length characters of text (length up
-// to 0xFFFF; a null text only with length 0) and sets its text length.
+// to 0xFFFF; a null text only with length 0) and sets its text length; for an
+// SFC step its variable text (length up to SRV_VAR_STRING_MAX, varstring.h;
+// RES_INVALID_VALUE above) with the length in StepRecord +222.
 uint64_t srv_VarStringSet(uint16_t t, uint64_t object, uint32_t length, const char* text);
 // Elements of an SFC chart body over LK_ELEMENT that are neither sequence
-// triggers nor actions (the sequences and steps of its structure).
+// triggers nor actions (the sequences and steps of its structure); made with
+// the SFC tree (sfc_tree.h).
 int32_t srv_FilterSeqTriggersAndActions(uint16_t t, uint64_t id);
 
 #ifdef __cplusplus

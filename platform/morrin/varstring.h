@@ -15,11 +15,8 @@ extern "C" {
 // RES_DB_INCONSISTENT when the record is shorter than its text.
 uint64_t srv_VarStringGet(uint16_t t, uint64_t object, uint32_t count, char* text);
 
-// Stores the variable text of an SFC step: length bytes of text (0 removes
-// it), the length in StepRecord +222. RES_INVALID_VALUE for a length above
-// SRV_VAR_STRING_MAX, RES_WRONG_KIND for another object.
+// The longest variable text of an SFC step (srv_VarStringSet, textblocks.h).
 #define SRV_VAR_STRING_MAX 513
-uint64_t srv_VarStringSet(uint16_t t, uint64_t object, uint32_t length, const char* text);
 
 #ifdef __cplusplus
 }

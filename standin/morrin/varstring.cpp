@@ -11,7 +11,7 @@
 
 namespace talvex::morrin {
 namespace {
-enum : std::int32_t { F_VAR_STRING_GET = 0xE1100, F_VAR_STRING_SET };
+enum : std::int32_t { F_VAR_STRING_GET = 0xE1100 };
 }  // namespace
 }  // namespace talvex::morrin
 
@@ -34,16 +34,6 @@ uint64_t srv_VarStringGet(uint16_t t, uint64_t object, uint32_t count, char* tex
   if (count > length) count = length;
   std::memcpy(text, static_cast<const std::uint8_t*>(r) + rec::text_block::kSize, count);
   return 0;
-}
-
-uint64_t srv_VarStringSet(uint16_t t, uint64_t object, uint32_t length, const char* text) {
-  MORRIN_INJECT("srv_VarStringSet", F_VAR_STRING_SET);
-  if (!text && length) return answer(TMS_BAD_ARGUMENT, F_VAR_STRING_SET);
-  if (kindOf(object) != OK_STEP) return answer(RES_WRONG_KIND, F_VAR_STRING_SET);
-  Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_VAR_STRING_SET);
-  if (std::uint32_t e = stepVarTextSet(n.t(), object, length, text)) return answer(e, F_VAR_STRING_SET);
-  return answer(n.commit(), F_VAR_STRING_SET);
 }
 
 }  // extern "C"

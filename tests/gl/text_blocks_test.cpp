@@ -7,6 +7,8 @@
 
 #include <talvex/gl_blocks.h>
 
+#include <morrin/sfc_tree.h>
+
 #include "support/charts.h"
 #include "support/client.h"
 #include "support/paras.h"
@@ -286,6 +288,12 @@ class SfcTextBlocks : public TextBlocks {
     sfc = tvtest::makeChart(plant.cpu, "SFC1", 0, 2);
     tvtest::Tx tx;
     ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), sfc, &sfcBody)).id, 0u);
+    // The cases build the body's elements themselves: the main sequence a new
+    // chart starts with is taken away first.
+    std::uint8_t cursor[8] = {};
+    std::uint64_t main = 0;
+    ASSERT_EQ(read(tms_PcLinkNext(tx.h(), MODE_FIRST, LK_ELEMENT, sfcBody, cursor, &main)).id, TMS_LINK_LAST);
+    ASSERT_EQ(read(srv_TopoEleDeepDelete(tx.h(), main)).id, 0u);
     tx.commit();
   }
   // An element of a kind appended under parent (or put first).

@@ -30,6 +30,7 @@
 #include "morrin/stamps.h"
 #include "morrin/textblocks.h"
 #include "morrin/types.h"
+#include "morrin/typewrite.h"
 #include "morrin/type_items.h"
 #include "morrin/forcing.h"
 #include "morrin/udas.h"

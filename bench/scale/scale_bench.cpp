@@ -35,6 +35,20 @@ constexpr int kRuns = 7;
 constexpr int kCpus = 10;
 constexpr int kChartsPerCpu = 334;
 
+// A REAL parameter type added at the end of a block type.
+std::uint64_t paraTypeMake(std::uint16_t t, std::uint64_t type, const char* name, std::int32_t direction,
+                           std::uint64_t* paraType) {
+  ParaTypeSetRecord set;
+  std::memset(&set, 0, sizeof set);
+  std::memcpy(set.name, name, strnlen(name, sizeof set.name));
+  set.paraClass = direction;
+  set.dataType = SRV_DT_REAL;
+  set.flag176 = 1;
+  TypeAddressRecord address;
+  std::memset(&address, 0, sizeof address);
+  return srv_ParaTypeCreate(t, type, &set, &address, 0, paraType);
+}
+
 void check(std::uint64_t r, const char* what) {
   if (rms_ErrorIdGet(r) != 0) {
     std::fprintf(stderr, "setup: %s failed with 0x%X\n", what, rms_ErrorIdGet(r));
@@ -231,9 +245,9 @@ struct World {
       std::uint64_t bt = 0;
       check(srv_BlockTypeCreate(t, cpu, "PID", 1, "", &bt), "srv_BlockTypeCreate");
       std::uint64_t pt = 0;
-      check(srv_ParaTypeCreate(t, bt, "IN1", 1, SRV_DT_REAL, 0, nullptr, &pt), "para type");
-      check(srv_ParaTypeCreate(t, bt, "IN2", 1, SRV_DT_REAL, 0, nullptr, &pt), "para type");
-      check(srv_ParaTypeCreate(t, bt, "OUT", 2, SRV_DT_REAL, 0, nullptr, &pt), "para type");
+      check(paraTypeMake(t, bt, "IN1", 1, &pt), "para type");
+      check(paraTypeMake(t, bt, "IN2", 1, &pt), "para type");
+      check(paraTypeMake(t, bt, "OUT", 2, &pt), "para type");
       types.push_back(bt);
     }
     type = types[0];

@@ -196,5 +196,6 @@ typedef enum KeyKind {
     KK_ATTRIBUTE                  = 202, /* attributes of an object, by name; value chosen by this library */
     KK_HOST_LINK                  = 203, /* an object's links to host objects, by link type; value chosen by this library */
     KK_UDA                        = 204, /* user-defined attributes of an object, by name; value chosen by this library */
-    KK_REGISTERED_PATH            = 205  /* objects registered under a path below a project, by the rest of the path; value chosen by this library */
+    KK_REGISTERED_PATH            = 205, /* objects registered under a path below a project, by the rest of the path; value chosen by this library */
+    KK_TYPE_TASK                  = 212  /* tasks a block type runs in, under the type, keyed by the task id in decimal; value chosen by this library */
 } KeyKind;

@@ -29,15 +29,7 @@ extern "C" {
 // CPU nor a program.
 uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t typeKind, const char* comment,
                              uint64_t* blockType);
-// Adds a parameter type to a block type. direction: 1 input, 2 output, 3
-// in/out. dataType and length: the data type code and, for STRING, its length
-// (values.h). defaultValue: in the chart notation (values.h; null or empty: the
-// data type's default). Answers: 0; 0x1000A/0x1008D as for the type name (24);
-// 0x10020 the type has a parameter type of that name; RES_INVALID_VALUE a
-// direction or data type not handled; 0x100CE/0x1000D/0x10258 the default
-// value refused (values.h); RES_TOO_MANY_PARA_TYPES past 8191.
-uint64_t srv_ParaTypeCreate(uint16_t t, uint64_t blockType, const char* name, uint8_t direction, uint16_t dataType,
-                            uint16_t length, const char* defaultValue, uint64_t* paraType);
+// Parameter types are added with srv_ParaTypeCreate (typewrite.h).
 // Finds a block type of the CPU's program by name: 0, or 21 not found.
 uint64_t srv_BlockTypeIdGet(uint16_t t, uint64_t cpu, const char* name, uint64_t* blockType);
 
@@ -81,7 +73,10 @@ uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* ot
 // The mapping results of an object (SrvMappingResults, types.h), cleared
 // first. A block type: mapped 1, its mapping kind, its resource object, the
 // resource kind (1 FB, 2 FC, 3 SFB, 4 SFC) at 16 and number at 20 when it has
-// one (srv_BlockTypeResourceMap). A program: mapped 1 and its mapping object
+// one (srv_BlockTypeResourceMap). A parameter type: mapped 1, its byte
+// address at 22 and bit at 24 (its attributes "Y5_address", "Y5_bit"). A task
+// mapped onto a Y5 OB (a child over LK_RESOURCE_OWNER): mapped 1, the OB and
+// its number at 16. A program: mapped 1 and its mapping object
 // (OK_Y5_MAPPING_RESULTS or OK_Q2_MAPPING_RESULTS). Other objects (run-sequence
 // elements, tasks):
 // mapped 1, the mapping object (a child over LK_RESOURCE_OWNER of a Y5 or Q2

@@ -62,6 +62,7 @@ extern "C" {
 // take 0 to 8191 (SRV_ATTR_TOO_LARGE from 8192 on). Texts must end inside
 // their fields (SRV_ATTR_TEXT_TOO_LONG). notify 1 also sets the second slots
 // of 13 and 14. SRV_ATTR_NOTHING_SET when no set field is given.
+// para may also be a parameter type.
 uint64_t srv_ParaAttributesSet(uint16_t t, uint64_t para, const void* record, int32_t notify);
 // The parameter's current attributes as a ParaAttrSetRecord (608 bytes):
 // a set field is 1 (3 for 15 and 16) for every attribute it has.

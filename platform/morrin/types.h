@@ -27,11 +27,6 @@ typedef struct SrvMappingResults {
     struct {               // a run-sequence element or a task: the kind of its mapping object
       int32_t objectKind;  // +16
     } element;
-    struct {                  // a task: its mapped object (the one at +8) again at +24
-      int32_t objectKind;     // +16
-      int32_t reserved;
-      uint64_t mappedObject;  // +24
-    } task;
     struct {                  // a parameter: its compiled objects (data-block elements)
       uint8_t reserved[32];
       uint64_t first;         // +48
@@ -42,6 +37,17 @@ typedef struct SrvMappingResults {
       int32_t resourceKind;    // +16: 1 FB, 2 FC, 3 SFB, 4 SFC, 0 none
       uint16_t resourceNumber; // +20
     } blockType;
+    struct {               // a parameter type: its address in the compiled block
+      uint8_t reserved[6];
+      uint16_t address;    // +22
+      uint8_t bit;         // +24
+    } paraType;
+    struct {                  // a task mapped onto a Y5 OB (the mapped object)
+      uint16_t number;        // +16: the OB's number
+      uint16_t reserved1;
+      int32_t reserved2;
+      uint64_t mappedObject;  // +24: the OB again, the object whose load state forcing sets
+    } task;
     struct {               // an instance with data blocks
       uint16_t instanceDbNumber; // +16
       uint16_t count;            // +18: entries in dbIds

@@ -30,6 +30,7 @@ extern "C" {
 #define SRV_DT_REAL 4
 #define SRV_DT_STRUCT 43
 #define SRV_DT_STRING 64
+#define SRV_DT_STRING_254 33  // STRING[254]: its values as STRING
 #define SRV_STRING_MAX 254  // longest STRING[n]
 
 // Notations.

@@ -24,6 +24,7 @@
 #include "records/proc_group.h"
 #include "records/proc_seq_elem.h"
 #include "records/y5_db_elem.h"
+#include "records/y5_ob.h"
 
 namespace talvex::morrin {
 namespace {
@@ -198,12 +199,69 @@ std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t ty
 
 }  // namespace
 
-std::uint32_t typeCountersUpdate(std::uint16_t t, std::uint64_t type) {
-  if (kindOf(type) != OK_BLOCK_TYPE) return 0;  // a STRUCT type keeps no counters
-  PinCounts c;
-  if (std::uint32_t e = pinCounts(t, type, &c)) return e;
+// Adds a parameter type to a block type (its counters follow) or to a STRUCT
+// data type, after previous (the owner: first; 0: last).
+std::uint32_t paraTypeAdd(std::uint16_t t, std::uint64_t owner, const char* name, std::uint8_t direction,
+                          std::uint16_t dataType, std::uint16_t length, const char* defaultValue,
+                          std::uint64_t previous, std::uint64_t* paraType) {
+  if (!paraType) return TMS_BAD_ARGUMENT;
+  std::uint16_t ownerKind = kindOf(owner);
+  const void* typeRec = nullptr;
+  if (ownerKind == OK_STRUCT_TYPE) {
+    if (std::uint32_t e = readRec(t, owner, OK_STRUCT_TYPE, 0, &typeRec)) return e;
+  } else if (ownerKind != OK_BLOCK_TYPE || readRec(t, owner, OK_BLOCK_TYPE, bt::kSize, &typeRec)) {
+    return RES_NOT_BLOCK_TYPE;
+  }
+  if (std::uint32_t e = identifierRefusal(name, pt::name.width)) return e;
+  bool valueless = dataType == 22 || dataType == 34 || dataType == 35 || dataType == 80 || dataType == SRV_DT_STRUCT;
+  if (direction < 1 || direction > 3 || !(knownDataType(dataType) || valueless || dataType == 33))
+    return RES_INVALID_VALUE;
+  if (dataType == 33) length = SRV_STRING_MAX;
+  if ((dataType == SRV_DT_STRING || dataType == 33) && (length == 0 || length > SRV_STRING_MAX))
+    return RES_INVALID_VALUE;
+  std::vector<std::uint64_t> members;
+  if (std::uint32_t e = childrenGet(t, LK_TYPE_MEMBER, owner, &members)) return e;
+  if (members.size() >= kMaxParaTypes) return RES_TOO_MANY_PARA_TYPES;
+  bool previousFound = previous == 0 || previous == owner;
+  for (std::uint64_t p : members) {
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, p, OK_PARA_TYPE, pt::kSize, &r)) return e;
+    if (pt::name.equals(r, name)) return SRV_NAME_IN_USE;
+    if (p == previous) previousFound = true;
+  }
+  if (!previousFound) return RES_INVALID_VALUE;
+  std::uint16_t valueType = dataType == 33 ? SRV_DT_STRING : dataType;
+  std::string stored = valueless ? std::string() : iecDefault(valueType);
+  if (!valueless && defaultValue && *defaultValue)
+    if (std::uint32_t e = toIec(valueType, length, defaultValue, &stored)) return e;
+
+  std::uint64_t id = 0;
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_PARA_TYPE, pt::kSize, owner, &id))) return e;
+  std::uint64_t after = previous;  // the owner: first; 0: last
+  if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_TYPE_MEMBER, id, after, owner, 0))) return e;
+  void* r = nullptr;
+  if (std::uint32_t e = writeRec(t, id, OK_PARA_TYPE, pt::kSize, &r)) return e;
+  pt::name.set(r, name);
+  pt::direction.set(r, direction);
+  pt::dataType.set(r, dataType);
+  pt::length.set(r, static_cast<std::int16_t>(dataType == SRV_DT_STRING || dataType == 33 ? length : 0));
+  pt::visible.set(r, 1);
+  pt::iecValue.set(r, stored.c_str());
+  {  // the short value field holds the first 19 characters of the value
+    std::uint8_t shortValue[20] = {};
+    std::memcpy(shortValue, stored.data(), std::min<std::size_t>(stored.size(), 19));
+    std::memcpy(static_cast<std::uint8_t*>(r) + pt::value.off, shortValue, sizeof shortValue);
+  }
+  *paraType = id;
+  return ownerKind == OK_BLOCK_TYPE ? typeCountsUpdate(t, owner) : 0;
+}
+
+// Writes a block type's counters and cached name lengths from its parameter types.
+std::uint32_t typeCountsUpdate(std::uint16_t t, std::uint64_t blockType) {
   void* tr = nullptr;
-  if (std::uint32_t e = writeRec(t, type, OK_BLOCK_TYPE, bt::kSize, &tr)) return e;
+  if (std::uint32_t e = writeRec(t, blockType, OK_BLOCK_TYPE, bt::kSize, &tr)) return e;
+  PinCounts c;
+  if (std::uint32_t e = pinCounts(t, blockType, &c)) return e;
   bt::paraCount.set(tr, c.all);
   bt::inputs.set(tr, c.in);
   bt::outputs.set(tr, c.out);
@@ -214,6 +272,11 @@ std::uint32_t typeCountersUpdate(std::uint16_t t, std::uint64_t type) {
   bt::paraTypeLen1.set(tr, c.len1);
   bt::paraTypeLen2.set(tr, c.len2);
   return 0;
+}
+
+std::uint32_t typeCountersUpdate(std::uint16_t t, std::uint64_t type) {
+  // A STRUCT type keeps no counters.
+  return kindOf(type) == OK_BLOCK_TYPE ? typeCountsUpdate(t, type) : 0;
 }
 
 std::uint32_t blockCountersUpdate(std::uint16_t t, std::uint64_t block) {
@@ -231,8 +294,6 @@ std::uint32_t blockCountersUpdate(std::uint16_t t, std::uint64_t block) {
   return 0;
 }
 
-namespace {
-}  // namespace
 }  // namespace talvex::morrin
 
 using namespace talvex::morrin;
@@ -270,66 +331,6 @@ uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t
   bt::stamp.set(r, stamp);
   if (std::uint32_t e = n.commit()) return fail(e, F_TYPE_CREATE);
   *blockType = id;
-  return 0;
-}
-
-uint64_t srv_ParaTypeCreate(uint16_t t, uint64_t blockType, const char* name, uint8_t direction, uint16_t dataType,
-                            uint16_t length, const char* defaultValue, uint64_t* paraType) {
-  MORRIN_INJECT("srv_ParaTypeCreate", F_PARA_TYPE_CREATE);
-  if (!paraType) return fail(TMS_BAD_ARGUMENT, F_PARA_TYPE_CREATE);
-  const void* typeRec = nullptr;
-  if (kindOf(blockType) != OK_BLOCK_TYPE || readRec(t, blockType, OK_BLOCK_TYPE, bt::kSize, &typeRec))
-    return fail(RES_NOT_BLOCK_TYPE, F_PARA_TYPE_CREATE);
-  if (std::uint32_t e = identifierRefusal(name, pt::name.width)) return fail(e, F_PARA_TYPE_CREATE);
-  if (direction < 1 || direction > 3 || !knownDataType(dataType)) return fail(RES_INVALID_VALUE, F_PARA_TYPE_CREATE);
-  if (dataType == SRV_DT_STRING && (length == 0 || length > SRV_STRING_MAX))
-    return fail(RES_INVALID_VALUE, F_PARA_TYPE_CREATE);
-  if (bt::paraCount.get(typeRec) >= kMaxParaTypes) return fail(RES_TOO_MANY_PARA_TYPES, F_PARA_TYPE_CREATE);
-  for (std::uint64_t p : childrenOf(t, LK_TYPE_MEMBER, blockType)) {
-    const void* r = nullptr;
-    if (readRec(t, p, OK_PARA_TYPE, pt::kSize, &r) == 0 && pt::name.equals(r, name))
-      return fail(SRV_NAME_IN_USE, F_PARA_TYPE_CREATE);
-  }
-  std::string stored = iecDefault(dataType);
-  if (defaultValue && *defaultValue)
-    if (std::uint32_t e = toIec(dataType, length, defaultValue, &stored)) return fail(e, F_PARA_TYPE_CREATE);
-
-  Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_PARA_TYPE_CREATE);
-  std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_PARA_TYPE, pt::kSize, blockType, &id)))
-    return fail(e, F_PARA_TYPE_CREATE);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_TYPE_MEMBER, id, 0, blockType, 0)))
-    return fail(e, F_PARA_TYPE_CREATE);
-  void* r = nullptr;
-  if (std::uint32_t e = writeRec(n.t(), id, OK_PARA_TYPE, pt::kSize, &r)) return fail(e, F_PARA_TYPE_CREATE);
-  pt::name.set(r, name);
-  pt::direction.set(r, direction);
-  pt::dataType.set(r, dataType);
-  pt::length.set(r, static_cast<std::int16_t>(dataType == SRV_DT_STRING ? length : 0));
-  pt::visible.set(r, 1);
-  pt::iecValue.set(r, stored.c_str());
-  {  // the short value field holds the first 19 characters of the value
-    std::uint8_t shortValue[20] = {};
-    std::memcpy(shortValue, stored.data(), std::min<std::size_t>(stored.size(), 19));
-    std::memcpy(static_cast<std::uint8_t*>(r) + pt::value.off, shortValue, sizeof shortValue);
-  }
-  // The type's counters.
-  void* tr = nullptr;
-  if (std::uint32_t e = writeRec(n.t(), blockType, OK_BLOCK_TYPE, bt::kSize, &tr)) return fail(e, F_PARA_TYPE_CREATE);
-  PinCounts c;
-  if (std::uint32_t e = pinCounts(n.t(), blockType, &c)) return fail(e, F_PARA_TYPE_CREATE);
-  bt::paraCount.set(tr, c.all);
-  bt::inputs.set(tr, c.in);
-  bt::outputs.set(tr, c.out);
-  bt::inOuts.set(tr, c.inOut);
-  bt::visibleInputs.set(tr, c.visIn);
-  bt::visibleOutputs.set(tr, c.visOut);
-  bt::visibleInOuts.set(tr, c.visInOut);
-  bt::paraTypeLen1.set(tr, c.len1);
-  bt::paraTypeLen2.set(tr, c.len2);
-  if (std::uint32_t e = n.commit()) return fail(e, F_PARA_TYPE_CREATE);
-  *paraType = id;
   return 0;
 }
 
@@ -494,6 +495,28 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
       m.part.blockType.resourceNumber = number;
       break;
     }
+  } else if (kindOf(object) == OK_PARA_TYPE) {
+    // A parameter type: its address in the compiled block.
+    std::int32_t address = 0, bit = 0;
+    std::uint32_t e = eid(srv_AttrGet(t, object, "Y5_address", &address));
+    if (e && e != SRV_ATTR_ABSENT) return fail(e, F_MAPPING);
+    e = eid(srv_AttrGet(t, object, "Y5_bit", &bit));
+    if (e && e != SRV_ATTR_ABSENT) return fail(e, F_MAPPING);
+    m.mapped = 1;
+    m.part.paraType.address = static_cast<std::uint16_t>(address);
+    m.part.paraType.bit = static_cast<std::uint8_t>(bit);
+  } else if (kindOf(object) == OK_AS_TASK) {
+    // A task: the OB it is mapped onto, and its number.
+    for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, object)) {
+      const void* r = nullptr;
+      if (kindOf(child) != OK_Y5_OB) continue;
+      if (std::uint32_t e = readRec(t, child, OK_Y5_OB, rec::y5_ob::kSize, &r)) return fail(e, F_MAPPING);
+      m.mapped = 1;
+      m.mappedObjectId = child;
+      m.part.task.number = rec::y5_ob::number.get(r);
+      m.part.task.mappedObject = child;
+      break;
+    }
   } else if (kindOf(object) == OK_PARA) {
     // A parameter: its compiled objects, the data-block elements among its
     // resource children that are no force-pool slots (those are occupied).
@@ -523,7 +546,6 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
       m.mapped = 1;
       m.mappedObjectId = child;
       m.part.element.objectKind = k;
-      if (kindOf(object) == OK_AS_TASK) m.part.task.mappedObject = child;
       break;
     }
   }

@@ -25,6 +25,12 @@ void morrin_ctl_NoticesClear(void);
 // The host object set the connection works in (srv_HostObjectSetGet; 1 unless
 // set here, 0 for none).
 void morrin_ctl_HostObjectSetSet(std::int32_t objectSet);
+// The log of srv_BlockTypeBlocksUpdate: one line per call that adapted the
+// blocks of a type ("blocks-update type=<id> blocks=<n> ... records: [<para
+// type> value-changed=<v> incompatible=<i> old=<text>] ... changes: +<para type>
+// (a parameter added) =<para type> (a value reset)").
+const char* morrin_ctl_TypeUpdateLog(void);
+void morrin_ctl_TypeUpdateLogClear(void);
 // The simulation-mapping notices a step, named sequence or SFC body keeps
 // (srv_SimMapping mode 3), oldest first, one line each: "<first code> <second
 // code>\n". Notices of an aborted transaction are gone.

@@ -11,6 +11,7 @@
 #include "item_family.h"
 #include "type_store.h"
 #include "model.h"
+#include "type_store.h"
 #include "pinwrite.h"
 #include "records/block_type.h"
 #include "records/jix_body.h"
@@ -139,9 +140,9 @@ std::uint32_t makeItem(std::uint16_t t, std::uint64_t parent, std::uint64_t posi
                        std::uint64_t* item) {
   std::uint64_t body = kindOf(parent) == OK_JIX_BODY ? parent : itemBody(t, parent);
   std::uint64_t type = 0;
-  std::uint64_t r = srv_ParaTypeCreate(t, interfaceOf(t, body), n.name.c_str(), static_cast<std::uint8_t>(n.itemClass),
-                                       static_cast<std::uint16_t>(n.dataType), n.length, n.value.c_str(), &type);
-  if (eid(r)) return eid(r) == SRV_NAME_IN_USE ? SRV_ITEM_NAME_IN_USE : eid(r);
+  std::uint32_t r = paraTypeAdd(t, interfaceOf(t, body), n.name.c_str(), static_cast<std::uint8_t>(n.itemClass),
+                                static_cast<std::uint16_t>(n.dataType), n.length, n.value.c_str(), 0, &type);
+  if (r) return r == SRV_NAME_IN_USE ? SRV_ITEM_NAME_IN_USE : r;
   const void* typeRec = nullptr;
   if (std::uint32_t e = readRec(t, type, OK_PARA_TYPE, pt::kSize, &typeRec)) return e;
   char value[257];

@@ -622,7 +622,9 @@ extern "C" {
 uint64_t srv_ParaAttributesSet(uint16_t t, uint64_t para, const void* record, int32_t notify) {
   MORRIN_INJECT("srv_ParaAttributesSet", F_ATTR_SET);
   if (!record) return fail(TMS_BAD_ARGUMENT, F_ATTR_SET);
-  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_ATTR_SET);
+  // A parameter, or a parameter type (the type updates write their comments).
+  if (kindOf(para) != OK_PARA && kindOf(para) != OK_PARA_TYPE)
+    return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_ATTR_SET);
   bool nothing = true;
   if (std::uint32_t e = attrCheck(record, false, &nothing)) return fail(e, F_ATTR_SET);
   if (nothing) return fail(SRV_ATTR_NOTHING_SET, F_ATTR_SET);

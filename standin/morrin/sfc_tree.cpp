@@ -95,16 +95,16 @@ std::uint32_t highestNumber(std::uint16_t t, std::uint64_t top, bool steps, std:
 }
 
 // Creates an object of a kind as a child of parent over LK_ELEMENT after
-// follow (0: first).
+// follow (0 or the parent itself: first).
 std::uint32_t linkNew(std::uint16_t t, std::uint16_t kind, std::uint32_t size, std::uint64_t parent,
                       std::uint64_t follow, std::uint64_t* id) {
   if (std::uint32_t e = eid(tms_ObjectCreate(t, kind, size, parent, id))) return e;
-  return eid(tms_PcLinkInsert(t, LK_ELEMENT, *id, follow, parent, 0));
+  return eid(tms_PcLinkInsert(t, LK_ELEMENT, *id, follow ? follow : parent, parent, 0));
 }
 
 // Checks that follow is 0 or a child of sequence over LK_ELEMENT.
 std::uint32_t followCheck(std::uint16_t t, std::uint64_t sequence, std::uint64_t follow) {
-  if (!follow) return 0;
+  if (!follow || follow == sequence) return 0;
   std::uint64_t parent = 0;
   std::uint32_t e = parentGet(t, LK_ELEMENT, follow, &parent);
   if (e) return e;
@@ -608,7 +608,7 @@ uint64_t srv_TopoEleDisclose(uint16_t t, uint64_t element) {
   } else {
     std::vector<std::uint64_t> moved;
     if (std::uint32_t e = childrenGet(n.t(), LK_ELEMENT, branches.front(), &moved)) return fail(e, F_DISCLOSE);
-    std::uint64_t after = before;
+    std::uint64_t after = before ? before : parent;  // the parent itself: first
     for (std::uint64_t m : moved) {
       std::uint64_t old = 0;
       if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_ELEMENT, m, &old))) return fail(e, F_DISCLOSE);
@@ -870,7 +870,7 @@ uint64_t srv_SeqManagement(uint16_t t, uint64_t sequence, int32_t mode) {
                    [](const Entry& a, const Entry& b) { return a.priority < b.priority; });
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_SEQ_MANAGEMENT);
-  std::uint64_t after = 0;
+  std::uint64_t after = body;  // the first goes first
   for (const Entry& s : sequences) {
     std::uint64_t old = 0;
     if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_ELEMENT, s.id, &old))) return fail(e, F_SEQ_MANAGEMENT);

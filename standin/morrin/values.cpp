@@ -107,7 +107,7 @@ std::string stringBody(std::string s) {
 }  // namespace
 
 bool knownDataType(std::uint16_t dataType) {
-  switch (dataType) {
+  switch (dataType == SRV_DT_STRING_254 ? SRV_DT_STRING : dataType) {
     case SRV_DT_BOOL:
     case SRV_DT_INT:
     case SRV_DT_DINT:
@@ -120,7 +120,7 @@ bool knownDataType(std::uint16_t dataType) {
 }
 
 std::string iecDefault(std::uint16_t dataType) {
-  switch (dataType) {
+  switch (dataType == SRV_DT_STRING_254 ? SRV_DT_STRING : dataType) {
     case SRV_DT_BOOL:
       return "BOOL#FALSE";
     case SRV_DT_INT:
@@ -137,6 +137,7 @@ std::string iecDefault(std::uint16_t dataType) {
 }
 
 std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* text, std::string* out) {
+  if (dataType == SRV_DT_STRING_254) dataType = SRV_DT_STRING;
   if (text && strnlen(text, kValueMax + 1) > kValueMax) return SRV_VALUE_TOO_LONG;
   std::string s = dataType == SRV_DT_STRING ? std::string(text ? text : "") : trimmed(text);
   switch (dataType) {
@@ -183,6 +184,7 @@ std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* te
 }
 
 std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::int32_t notation, std::string* out) {
+  if (dataType == SRV_DT_STRING_254) dataType = SRV_DT_STRING;
   if (!knownDataType(dataType)) return RES_INVALID_VALUE;
   if (notation == SRV_NOTATION_IEC) {
     *out = stored;

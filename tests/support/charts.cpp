@@ -23,6 +23,22 @@ std::string uniqueName(const char* prefix) {
   return std::string(prefix) + std::to_string(++counter);
 }
 
+std::uint64_t addParaType(std::uint16_t t, std::uint64_t type, const char* name, std::uint8_t direction,
+                          std::uint16_t dataType, std::uint16_t length, const char* value, std::uint64_t* paraType) {
+  ParaTypeSetRecord set;
+  std::memset(&set, 0, sizeof set);
+  std::memcpy(set.name, name, strnlen(name, sizeof set.name));
+  set.paraClass = direction;
+  set.dataType = dataType;
+  set.subType = static_cast<std::int16_t>(length);
+  set.flag176 = 1;
+  TypeAddressRecord address;
+  std::memset(&address, 0, sizeof address);
+  std::uint64_t r = srv_ParaTypeCreate(t, type, &set, &address, 0, paraType);
+  if (idOf(r) || !value || !*value) return r;
+  return srv_ValueSet(t, 0, *paraType, value, nullptr, 0, 1, nullptr);
+}
+
 std::uint64_t makeBlockType(std::uint64_t cpu, const char* name, std::initializer_list<PinSpec> inputs,
                             std::initializer_list<PinSpec> outputs, std::uint8_t typeKind, std::uint64_t family) {
   Tx tx;
@@ -33,12 +49,12 @@ std::uint64_t makeBlockType(std::uint64_t cpu, const char* name, std::initialize
   }
   for (const PinSpec& p : inputs) {
     std::uint64_t pt = 0;
-    EXPECT_EQ(idOf(srv_ParaTypeCreate(tx.h(), type, p.name, 1, p.dataType, p.length, p.value, &pt)), 0u)
+    EXPECT_EQ(idOf(addParaType(tx.h(), type, p.name, 1, p.dataType, p.length, p.value, &pt)), 0u)
         << "input " << p.name;
   }
   for (const PinSpec& p : outputs) {
     std::uint64_t pt = 0;
-    EXPECT_EQ(idOf(srv_ParaTypeCreate(tx.h(), type, p.name, 2, p.dataType, p.length, p.value, &pt)), 0u)
+    EXPECT_EQ(idOf(addParaType(tx.h(), type, p.name, 2, p.dataType, p.length, p.value, &pt)), 0u)
         << "output " << p.name;
   }
   tx.commit();

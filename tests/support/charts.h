@@ -34,6 +34,11 @@ std::uint64_t makeBlockType(std::uint64_t cpu, const char* name, std::initialize
 
 // Maps a block type onto a controller resource through the server: kind
 // OK_Y5_FB, OK_Y5_FC, OK_Y5_SFB or OK_Y5_SFC with its number; the resource's id.
+// Adds a parameter type at the end of a block type through the server's
+// record form, then its default value (chart notation; null or empty: the data
+// type's own). Answers the first failed server word, else 0.
+std::uint64_t addParaType(std::uint16_t t, std::uint64_t type, const char* name, std::uint8_t direction,
+                          std::uint16_t dataType, std::uint16_t length, const char* value, std::uint64_t* paraType);
 std::uint64_t mapBlockType(std::uint64_t type, std::uint16_t kind, std::uint16_t number, std::int32_t mappingKind = 0);
 
 // A block-type family in the program of a CPU.

@@ -11,3 +11,4 @@
 #include "gl.h"
 #include "jix.h"
 #include "sfc.h"
+#include "iea.h"

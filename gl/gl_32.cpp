@@ -465,7 +465,9 @@ TALVEX_API TvResult gl_Y5ForceActiveIdFromInstanceOfFRC_JIXGet(TvObjectId cpu, T
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 30);
   if (kindOf(body) != OK_JIX_BODY) return c.fail(kNoForceChart, 31);
   char groupName[28] = "@FRC_JIX";
-  std::uint64_t r = srv_ProcGroupNameCheck(c.t(), body, groupName, nameCheck);
+  std::uint64_t group = 0;
+  std::uint64_t r = srv_ProcGroupNameCheck(c.t(), body, groupName, &group);
+  std::memcpy(nameCheck, &group, sizeof group);
   if (!isAnyOf(errorId(r), {0, 12, 0x10020})) return c.callee(r, 40);
   std::uint64_t block = 0;
   if (r = forceBlock(c.t(), type, body, &block); failed(r)) return c.callee(r, 64);

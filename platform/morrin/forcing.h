@@ -1,6 +1,6 @@
 // Forcing of a Y5 program's parameters on the server's side: the active force
 // pool DB, load states of compiled objects, the selection of function-block
-// variables, the runtime-group name check and the SCD switch of an object.
+// variables and the SCD switch of an object.
 //
 // Where they live: a pool DB is an OK_Y5_DB of the program (y5_db.h, kind 2)
 // keyed under the program with KK_Y5_POOL_DB by its number as decimal text;
@@ -27,10 +27,6 @@ uint64_t srv_Y5LoadStateGet(uint16_t t, uint64_t object, int32_t* state);
 // Filter over parameters: takes a parameter whose root parameter belongs to a
 // block of a function-block type (BlockTypeRecord +442 = 1).
 int32_t srv_SelectFunctionBlockVars(uint16_t t, uint64_t id);
-// Whether a runtime group of the chart body's program may bear name (a text
-// of at most 24 characters in a 28-byte buffer): 0 free; 0x10020 a group of
-// that name exists (found, 8 bytes, gets it); 0x1000A/0x1008D the name check.
-uint64_t srv_ProcGroupNameCheck(uint16_t t, uint64_t body, const char* name, void* found);
 // The SCD switch of an object (0 or 1; 0 until set).
 uint64_t srv_ScdEnabledGet(uint16_t t, uint64_t object, int32_t* enabled);
 uint64_t srv_ScdEnabledSet(uint16_t t, uint64_t object, int32_t enabled);

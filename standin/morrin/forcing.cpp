@@ -1,6 +1,5 @@
 // Forcing on the server's side: the active pool DB filter, load states, the
-// function-block variable filter, the runtime-group name check and the SCD
-// switch.
+// function-block variable filter and the SCD switch.
 #include <morrin.h>
 
 #include <cstring>
@@ -8,16 +7,14 @@
 
 #include "inject.h"
 #include "model.h"
-#include "name_index.h"
 #include "records/block.h"
 #include "records/block_type.h"
-#include "records/proc_group.h"
 #include "records/y5_db.h"
 
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_STATES_SET = 0xE2180, F_LOAD_STATE, F_GROUP_NAME, F_SCD_GET, F_SCD_SET };
+enum : std::int32_t { F_STATES_SET = 0xE2180, F_LOAD_STATE, F_SCD_GET, F_SCD_SET };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
@@ -77,27 +74,6 @@ int32_t srv_SelectFunctionBlockVars(uint16_t t, uint64_t id) {
     if (readRec(t, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type)) return false;
     return rec::block_type::typeKind.get(type) == 1;
   });
-}
-
-uint64_t srv_ProcGroupNameCheck(uint16_t t, uint64_t body, const char* name, void* found) {
-  MORRIN_INJECT("srv_ProcGroupNameCheck", F_GROUP_NAME);
-  if (!name || !found) return fail(TMS_BAD_ARGUMENT, F_GROUP_NAME);
-  std::memset(found, 0, sizeof(std::uint64_t));
-  std::uint16_t k = 0;
-  if (std::uint32_t e = kindGet(body, &k)) return fail(e, F_GROUP_NAME);
-  if (k != OK_JIX_BODY && k != OK_SFC_BODY) return fail(RES_WRONG_KIND, F_GROUP_NAME);
-  char text[29] = {};
-  std::memcpy(text, name, strnlen(name, 28));
-  if (std::uint32_t e = nameRefusal(text, OK_PROC_GROUP)) return fail(e, F_GROUP_NAME);
-  std::uint64_t program = 0;
-  if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, body, TMS_REPRESENTATIVE_PROGRAM, &program)))
-    return fail(e, F_GROUP_NAME);
-  std::uint64_t group = 0;
-  std::uint32_t e = eid(tms_KeyFind(t, program, KK_PROC_GROUP, text, nullptr, &group));
-  if (e == 21 || e == 29) return 0;
-  if (e) return fail(e, F_GROUP_NAME);
-  std::memcpy(found, &group, sizeof group);
-  return fail(SRV_NAME_IN_USE, F_GROUP_NAME);
 }
 
 uint64_t srv_ScdEnabledGet(uint16_t t, uint64_t object, int32_t* enabled) {

@@ -115,7 +115,12 @@ std::uint64_t poolWalk(Call& c, std::uint64_t program, const Pool& pool, WalkAt 
     if (e != 0 && e != 22) return c.callee(r, at.other);
     if (key != keyOut) return 0;  // past the elements of this DB
     std::uint64_t para = 0;
-    if (std::uint64_t s = srv_ConfigObjectIdGet(c.t(), element, &para); failed(s)) return c.callee(s, at.config);
+    // A free slot has no configuration object (the server's "none").
+    if (std::uint64_t s = srv_ConfigObjectIdGet(c.t(), element, &para); errorId(s) == 21) {
+      para = 0;
+    } else if (failed(s)) {
+      return c.callee(s, at.config);
+    }
     if (para) {
       if (kindOf(para) != OK_PARA) return c.fail(RES_INVALID_VALUE, at.notPara);
       ++count;
@@ -289,7 +294,7 @@ TALVEX_API TvResult gl_ForcingSupportedSet(TvObjectId object, int32_t supported,
       if (std::uint64_t q = srv_MappingResultsGet(c.t(), runner, &m, 0); failed(q)) return c.callee(q, 70);
       if (m.mapped) {
         std::uint16_t k = kindOf(runner);
-        std::uint64_t compiled = k == OK_AS_TASK ? m.part.task.mappedObject : k == OK_PROC_GROUP ? m.mappedObjectId : 0;
+        std::uint64_t compiled = k == OK_AS_TASK ? m.part.task.fcId : k == OK_PROC_GROUP ? m.mappedObjectId : 0;
         if (k != OK_AS_TASK && k != OK_PROC_GROUP) return c.fail(RES_INVALID_VALUE, 75);
         if (std::uint64_t q = srv_StatesSet(c.t(), compiled, 3); failed(q)) return c.callee(q, 80);
       }
@@ -582,8 +587,8 @@ TALVEX_API TvResult gl_Y5ForceDbElemsModifiedLoadStateSet(TvObjectId object, TvT
       SrvMappingResults m{};
       if (std::uint64_t s = srv_MappingResultsGet(c.t(), para, &m, 0); failed(s)) return c.callee(s, 75);
       if (!m.mapped) return c.fail(RES_INVALID_VALUE, 90);
-      if (std::uint64_t v = markReload(c, m.part.para.first, 80)) return v;
-      return markReload(c, m.part.para.second, 85);
+      if (std::uint64_t v = markReload(c, m.part.para.compiledA, 80)) return v;
+      return markReload(c, m.part.para.compiledB, 85);
     }
     // A fail-safe parameter: every element of its root parameter.
     std::uint64_t root = 0, owner = 0;
@@ -598,8 +603,8 @@ TALVEX_API TvResult gl_Y5ForceDbElemsModifiedLoadStateSet(TvObjectId object, TvT
       SrvMappingResults m{};
       if (std::uint64_t q = srv_MappingResultsGet(c.t(), element, &m, 0); failed(q)) return c.callee(q, 50);
       if (!m.mapped) return c.fail(RES_INVALID_VALUE, 65);
-      if (std::uint64_t v = markReload(c, m.part.para.first, 55)) return v;
-      if (std::uint64_t v = markReload(c, m.part.para.second, 60)) return v;
+      if (std::uint64_t v = markReload(c, m.part.para.compiledA, 55)) return v;
+      if (std::uint64_t v = markReload(c, m.part.para.compiledB, 60)) return v;
       if (e == 165) return 0;
     }
   });

@@ -10,5 +10,6 @@
 
 #include "gl.h"
 #include "jix.h"
+#include "gen.h"
 #include "sfc.h"
 #include "iea.h"

@@ -101,7 +101,9 @@ struct WalkAt {
 std::uint64_t poolWalk(Call& c, std::uint64_t program, const Pool& pool, WalkAt at,
                        const std::function<std::uint64_t(std::uint64_t)>& action) {
   if (!pool.id || pool.used == 0) return 0;
-  const std::string key = std::to_string(pool.number);
+  char keyText[SRV_Y5_NUMBER_KEY_SIZE];
+  srv_Y5NumberKeyText(pool.number, keyText);
+  const std::string key = keyText;
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
   char keyOut[TMS_KEY_MAX + 1];
   std::uint16_t count = 0;

@@ -2,12 +2,9 @@
 // pool DB, load states of compiled objects, the selection of function-block
 // variables and the SCD switch of an object.
 //
-// Where they live: a pool DB is an OK_Y5_DB of the program (y5_db.h, kind 2)
-// keyed under the program with KK_Y5_POOL_DB by its number as decimal text;
-// its slots are OK_Y5_DB_ELEMENT objects owned by it, keyed under the program
-// with KK_Y5_DB_ELEMENT by the same text and marked occupied (+107 = 1); a
-// slot that forces a parameter hangs under it over LK_RESOURCE_OWNER
-// (srv_ConfigObjectIdGet, types.h).
+// The pool DBs and their slots are the program's Y5 DBs of kind 2 and their
+// elements (y5.h): a slot that forces a parameter is held by it over
+// LK_RESOURCE_OWNER (srv_ConfigObjectIdGet, types.h).
 #pragma once
 
 #include <stdint.h>
@@ -19,10 +16,7 @@ extern "C" {
 // Filter over the pool DBs: takes a pool DB (kind 2) that is in use (its
 // usage state +80 neither 0 nor 3).
 int32_t srv_SelectY5ActivePoolDb(uint16_t t, uint64_t id);
-// Sets the load state of a compiled object (journaled with the transaction);
-// state 1 to 3 (3: to be loaded anew), RES_INVALID_VALUE otherwise.
-uint64_t srv_StatesSet(uint16_t t, uint64_t object, int32_t state);
-// The load state set last (0 when none).
+// The load state set last on an object (srv_StatesSet, y5.h); 0 while none.
 uint64_t srv_Y5LoadStateGet(uint16_t t, uint64_t object, int32_t* state);
 // Filter over parameters: takes a parameter whose root parameter belongs to a
 // block of a function-block type (BlockTypeRecord +442 = 1).

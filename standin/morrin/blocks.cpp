@@ -24,6 +24,7 @@
 #include "records/para_type.h"
 #include "records/proc_group.h"
 #include "records/proc_seq_elem.h"
+#include "records/y5_db.h"
 #include "records/y5_db_elem.h"
 #include "records/y5_ob.h"
 
@@ -525,16 +526,20 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
       break;
     case OK_PARA: {
       // A parameter: its compiled objects, the data-block elements among its
-      // resource children that are no force-pool slots (those are occupied).
+      // resource children that are no slots of a force pool DB (DB kind 2).
       std::uint64_t found[2] = {};
       int n = 0;
       std::vector<std::uint64_t> children;
       if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
       for (std::uint64_t child : children) {
-        const void* r = nullptr;
         if (n == 2 || kindOf(child) != OK_Y5_DB_ELEMENT) continue;
-        if (std::uint32_t e = readRec(t, child, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &r)) return e;
-        if (rec::y5_db_elem::occupied.get(r) == 1) continue;
+        std::uint64_t db = 0;
+        const void* r = nullptr;
+        if (std::uint32_t e = parentGet(t, LK_CONTENT, child, &db)) return e;
+        if (db) {
+          if (std::uint32_t e = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &r)) return e;
+          if (rec::y5_db::dbKind.get(r) == 2) continue;
+        }
         found[n++] = child;
       }
       if (!n) return 0;

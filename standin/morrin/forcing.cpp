@@ -1,5 +1,5 @@
-// Forcing on the server's side: the active pool DB filter, load states, the
-// function-block variable filter and the SCD switch.
+// Forcing on the server's side: the active pool DB filter, the load-state
+// reader, the function-block variable filter and the SCD switch.
 #include <morrin.h>
 
 #include <cstring>
@@ -14,11 +14,10 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_STATES_SET = 0xE2180, F_LOAD_STATE, F_SCD_GET, F_SCD_SET };
+enum : std::int32_t { F_LOAD_STATE = 0xE2181, F_SCD_GET, F_SCD_SET };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
-constexpr const char* kLoadState = "loadState";
 constexpr const char* kScd = "scdEnabled";
 
 std::uint32_t numberAttr(std::uint16_t t, std::uint64_t object, const char* name, std::int32_t* value) {
@@ -44,23 +43,9 @@ int32_t srv_SelectY5ActivePoolDb(uint16_t t, uint64_t id) {
   });
 }
 
-uint64_t srv_StatesSet(uint16_t t, uint64_t object, int32_t state) {
-  MORRIN_INJECT("srv_StatesSet", F_STATES_SET);
-  if (state < 1 || state > 3) return fail(RES_INVALID_VALUE, F_STATES_SET);
-  std::uint16_t k = 0;
-  if (std::uint32_t e = kindGet(object, &k)) return fail(e, F_STATES_SET);
-  if (k == OK_NONE) return fail(RES_NOT_FOUND, F_STATES_SET);
-  return srv_AttrSet(t, object, kLoadState, std::to_string(state).c_str());
-}
-
 uint64_t srv_Y5LoadStateGet(uint16_t t, uint64_t object, int32_t* state) {
   MORRIN_INJECT("srv_Y5LoadStateGet", F_LOAD_STATE);
-  if (!state) return fail(TMS_BAD_ARGUMENT, F_LOAD_STATE);
-  *state = 0;
-  std::uint16_t k = 0;
-  if (std::uint32_t e = kindGet(object, &k)) return fail(e, F_LOAD_STATE);
-  if (k == OK_NONE) return fail(RES_NOT_FOUND, F_LOAD_STATE);
-  return fail(numberAttr(t, object, kLoadState, state), F_LOAD_STATE);
+  return srv_StatesGet(t, object, state);
 }
 
 int32_t srv_SelectFunctionBlockVars(uint16_t t, uint64_t id) {

@@ -36,6 +36,7 @@
 #include "morrin/forcing.h"
 #include "morrin/udas.h"
 #include "morrin/values.h"
+#include "morrin/views.h"
 #include "morrin/y5.h"
 
 #ifdef __cplusplus

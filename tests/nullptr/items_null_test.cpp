@@ -1,4 +1,5 @@
-// Null pointers given to the exports of interface items and their attributes.
+// Null pointers given to the exports of interface items and their attributes,
+// and of forcing.
 #include <gtest/gtest.h>
 
 #include "support/null_table.h"
@@ -25,6 +26,17 @@ const tvtest::NullRow kRows[] = {
     {"gl_InterfaceItemAttributesSetV6_1", RES_INVALID_VALUE, [](const W& w) { return gl_InterfaceItemAttributesSetV6_1(0, w.item, nullptr, kOwn); }},
     {"gl_InterfaceItemAttributesSetV7_1", RES_INVALID_VALUE, [](const W& w) { return gl_InterfaceItemAttributesSetV7_1(0, w.item, nullptr, kOwn); }},
     {"gl_InterfaceItemAttributesSetV8_0", RES_INVALID_VALUE, [](const W& w) { return gl_InterfaceItemAttributesSetV8_0(0, w.item, nullptr, kOwn); }},
+    {"gl_ForcingSupportedGet", RES_INVALID_VALUE, [](const W& w) { return gl_ForcingSupportedGet(w.block, nullptr, kOwn); }},
+    {"gl_ForcingFlagsGet", RES_INVALID_VALUE, [](const W& w) { return gl_ForcingFlagsGet(w.block, 1, nullptr, kOwn); }},
+    {"gld_ForcingFlagsGet", RES_INVALID_VALUE, [](const W& w) { return gld_ForcingFlagsGet(w.block, 1, nullptr, kOwn); }},
+    {"gl_ForceAttrGet", RES_INVALID_VALUE, [](const W& w) { return gl_ForceAttrGet(w.para, nullptr, kOwn); }},
+    {"gl_ScdEnabledGet", RES_INVALID_VALUE, [](const W& w) { return gl_ScdEnabledGet(w.block, nullptr, kOwn); }},
+    {"gl_Y5ParaIsForceable", RES_INVALID_VALUE, [](const W& w) { return gl_Y5ParaIsForceable(w.para, nullptr, kOwn); }},
+    {"gl_Y5FreeForceCountGet", RES_INVALID_VALUE, [](const W& w) { return gl_Y5FreeForceCountGet(w.block, nullptr, kOwn); }},
+    {"gl_Y5ForceActivePoolDbInfoGet", RES_INVALID_VALUE, [](const W& w) { return gl_Y5ForceActivePoolDbInfoGet(w.block, nullptr, kOwn); }},
+    {"gl_Y5ForceMinOneParaIsEnabled", RES_INVALID_VALUE, [](const W& w) { return gl_Y5ForceMinOneParaIsEnabled(w.block, 0, nullptr, kOwn); }},
+    {"gl_Y5ForceActiveIdFromInstanceOfFRC_JIXGet", RES_INVALID_VALUE, [](const W& w) { return gl_Y5ForceActiveIdFromInstanceOfFRC_JIXGet(w.cpu, nullptr, nullptr, kOwn); }},
+    {"gl_Y5FForceIsSupported", RES_INVALID_VALUE, [](const W& w) { return gl_Y5FForceIsSupported(w.para, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, InterfaceItems) { tvtest::expectNullRows(kRows); }

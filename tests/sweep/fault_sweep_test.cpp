@@ -347,6 +347,8 @@ std::vector<Step> session() {
          return st.o;
        }},
       {"block field-device id set", [](Session& s) { return Outcome{gl_QovIdSet(s.b1, -5, kOwn), ""}; }},
+      {"forcing switch set", [](Session& s) { return Outcome{gl_ForcingSupportedSet(s.b1, 1, kOwn), ""}; }},
+      {"scd switch set", [](Session& s) { return Outcome{gl_ScdEnabledSet(s.b1, 1, kOwn), ""}; }},
       {"block rename", [](Session& s) { return Outcome{jix_BlockRename(s.b1, "B1X", kOwn), ""}; }},
       {"chart rename", [](Session& s) { return Outcome{gl_ChartRename(s.c2, "C2X", kOwn), ""}; }},
       {"cpu rename", [](Session& s) { return Outcome{gl_CpuRename(s.cpu, "CPU2", kOwn), ""}; }},

@@ -10,4 +10,5 @@
 
 #include "gl.h"
 #include "jix.h"
+#include "typ.h"
 #include "sfc.h"

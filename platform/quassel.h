@@ -142,6 +142,15 @@ uint64_t dots_RepresentativeIdGet1(uint16_t t, const char* path, int32_t kind, u
 // names no project.
 uint64_t dots_RepresentativePathSet(uint16_t t, const char* path, uint64_t object);
 
+// An attribute of an object by class (1 a named attribute, 2 a user-defined
+// attribute) and name: its value text into value (*length bytes in, the
+// text's length with the terminator out; a longer text is cut and
+// terminated), type gets 1 (text). 0x1028B when the object has no such
+// attribute.
+#define DOTS_ATTR_ABSENT 0x1028Bu
+uint64_t dots_ObjectAttrRead2(uint16_t t, uint64_t object, int32_t attrClass, const char* name, int32_t* type,
+                              char* value, uint16_t* length);
+
 // Databases. The store holds one in-memory database at a time per process:
 // the default one until a client connects. name selects a named database
 // (letters, digits, '_', '-' and '.', not starting with '.', at most 64

@@ -12,3 +12,4 @@
 #include "jix.h"
 #include "typ.h"
 #include "sfc.h"
+#include "iea.h"

@@ -142,6 +142,12 @@ uint64_t srv_ConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t a
 // Deletes the textual references of a program (or of a CPU's program); with
 // object not 0, only those whose sink is that object or lies in it.
 uint64_t srv_TextualReferencesDeleteAll(uint16_t t, uint64_t programOrCpu, uint64_t object);
+// Deletes the connections between the pins of two structured or generic
+// parameters, pin by pin (as srv_ParaMultiConnectSet made them; two plain
+// parameters: their one connection). mode 1 also deletes a connection between
+// the two parameters themselves. SRV_NO_CONNECTION when nothing was deleted;
+// RES_INVALID_VALUE for another mode.
+uint64_t srv_ParaMultiConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t mode);
 // Deletes the interface assignment between the two (either way round).
 uint64_t srv_ParaInterfaceAssignmentDelete(uint16_t t, uint64_t sink, uint64_t source);
 // 0 when neither the parameter nor any of its elements is connected;

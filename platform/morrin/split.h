@@ -16,9 +16,13 @@ uint64_t srv_RelatedCpuIdAndCpuFamilyGet(uint16_t t, uint64_t object, uint64_t* 
 // Walks the charts of a CPU (every chart, nested ones included, in the order
 // of the CPU's chart keys, KK_CHART): MODE_FIRST starts, MODE_NEXT goes on
 // from the chart in cursor (SRV_CHARTS_CURSOR bytes of the caller). Answers 0
-// with a chart, RES_NO_CHART (34) when there is no (further) chart. flags: as
-// the callers pass them (0).
+// with a chart, RES_NO_CHART (34) when there is no (further) chart. The start
+// may also be a project (the charts of its CPUs, CPU by CPU), a hierarchy
+// folder or a chart (the charts below it, in the same order); such a walk
+// needs SRV_CHARTS_CURSOR_WIDE bytes of cursor. Another start: RES_NOT_CPU.
+// flags: as the callers pass them (0).
 #define SRV_CHARTS_CURSOR 80
+#define SRV_CHARTS_CURSOR_WIDE 112
 uint64_t srv_ChartsGet(uint16_t t, int32_t mode, uint64_t cpu, void* cursor, uint64_t* chart, int32_t flags);
 
 // Moves a block or a nested chart (its chart, or its body) out of its Jix body

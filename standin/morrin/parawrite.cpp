@@ -31,7 +31,7 @@ enum : std::int32_t {
   F_GENERIC_ID, F_GENERIC_CHECK, F_GENERIC_SET, F_CONNECT_SET, F_CONNECT_CHECK, F_ASSIGN, F_MULTI_CONNECT,
   F_CONNECT_DELETE, F_ASSIGN_DELETE, F_CONNECT_EXIST, F_GLOBAL_CHECK, F_TEXT_REF_CHANGE, F_MOVE, F_IK_EXIST,
   F_TO_TAG, F_FROM_TAG, F_GLOBAL_CONNECT_CHECK, F_VAR_PATHS, F_VAR_PATH, F_TYPE_PATH, F_OPERAND_PATH, F_PROGRAMMABLE,
-  F_TEXT_REFS_DELETE
+  F_TEXT_REFS_DELETE, F_MULTI_DELETE
 };
 
 namespace ps = rec::para_attr_set;
@@ -905,6 +905,36 @@ uint64_t srv_ConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t a
   for (std::uint64_t conn : doomed)
     if (std::uint32_t e = deleteConnection(n.t(), conn)) return fail(e, F_CONNECT_DELETE);
   return fail(n.commit(), F_CONNECT_DELETE);
+}
+
+uint64_t srv_ParaMultiConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t mode) {
+  MORRIN_INJECT("srv_ParaMultiConnectDelete", F_MULTI_DELETE);
+  if (mode != 0 && mode != 1) return fail(RES_INVALID_VALUE, F_MULTI_DELETE);
+  if (kindOf(sink) != OK_PARA || (source && kindOf(source) != OK_PARA)) return fail(SRV_CONN_REFUSED, F_MULTI_DELETE);
+  auto sinks = pinsOf(t, sink);
+  auto sources = source ? pinsOf(t, source) : std::vector<std::uint64_t>{};
+  bool pinwise = !sinks.empty() && (!source || !sources.empty());
+  std::vector<std::uint64_t> doomed;
+  auto take = [&](std::uint64_t s, std::uint64_t from) {
+    std::uint64_t conn = feedingOf(t, s);
+    if (!conn) return;
+    std::uint8_t type = typeOf(t, conn);
+    if (type != SRV_CONN_PARA && type != 14) return;
+    if (from && sourceOf(t, conn) != from) return;
+    doomed.push_back(conn);
+  };
+  if (pinwise) {
+    for (std::size_t i = 0; i < sinks.size(); ++i) take(sinks[i], i < sources.size() ? sources[i] : 0);
+    if (mode == 1) take(sink, source);
+  } else {
+    take(sink, source);
+  }
+  if (doomed.empty()) return fail(SRV_NO_CONNECTION, F_MULTI_DELETE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_MULTI_DELETE);
+  for (std::uint64_t conn : doomed)
+    if (std::uint32_t e = deleteConnection(n.t(), conn)) return fail(e, F_MULTI_DELETE);
+  return fail(n.commit(), F_MULTI_DELETE);
 }
 
 uint64_t srv_TextualReferencesDeleteAll(uint16_t t, uint64_t programOrCpu, uint64_t object) {

@@ -92,11 +92,70 @@ uint64_t srv_ChartsGet(uint16_t t, int32_t mode, uint64_t cpu, void* cursor, uin
   (void)flags;
   if (!cursor || !chart) return fail(TMS_BAD_ARGUMENT, F_CHARTS);
   *chart = 0;
-  if (kindOf(cpu) != OK_CPU) return fail(RES_NOT_CPU, F_CHARTS);
-  std::uint64_t r = tms_KeyNext(t, mode, cpu, KK_CHART, nullptr, cursor, nullptr, chart);
-  if (eid(r) == TMS_KEY_END || eid(r) == TMS_KEY_NOT_FOUND) return fail(RES_NO_CHART, F_CHARTS);
-  if (eid(r) && eid(r) != TMS_KEY_LAST) return r;
-  return 0;
+  std::uint64_t start = cpu;
+  std::uint16_t kind = kindOf(start);
+  if (kind == OK_CPU) {
+    std::uint64_t r = tms_KeyNext(t, mode, cpu, KK_CHART, nullptr, cursor, nullptr, chart);
+    if (eid(r) == TMS_KEY_END || eid(r) == TMS_KEY_NOT_FOUND) return fail(RES_NO_CHART, F_CHARTS);
+    if (eid(r) && eid(r) != TMS_KEY_LAST) return r;
+    return 0;
+  }
+  if (kind != OK_PROJECT && kind != OK_HIER_NODE && kind != OK_CHART) return fail(RES_NOT_CPU, F_CHARTS);
+  // A wider start walks the charts of each CPU in its scope in turn (the
+  // project's CPUs, or the chart's own CPU) and keeps those below the start.
+  auto* c = static_cast<std::uint8_t*>(cursor);
+  std::uint8_t* cpuSlot = c + SRV_CHARTS_CURSOR;
+  std::uint8_t* cpuCursor = c + SRV_CHARTS_CURSOR + 8;
+  bool single = kind == OK_CHART;
+  std::uint64_t project = 0;
+  if (kind == OK_PROJECT) {
+    project = start;
+  } else if (!single) {
+    if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, start, TMS_REPRESENTATIVE_PROJECT, &project)))
+      return fail(e, F_CHARTS);
+  }
+  std::uint64_t current = 0;
+  std::int32_t keyMode = MODE_NEXT;
+  if (mode == MODE_FIRST) {
+    std::memset(c, 0, SRV_CHARTS_CURSOR_WIDE);
+    if (single) {
+      if (std::uint32_t e = cpuGet(t, start, &current)) return fail(e, F_CHARTS);
+    } else {
+      std::uint32_t e = eid(tms_PcLinkNext(t, MODE_FIRST, LK_PROJECT_CPU, project, cpuCursor, &current));
+      if (e == TMS_LINK_NONE) current = 0;
+      else if (e && e != TMS_LINK_LAST) return fail(e, F_CHARTS);
+    }
+    keyMode = MODE_FIRST;
+  } else {
+    std::memcpy(&current, cpuSlot, sizeof current);
+  }
+  for (;;) {
+    std::memcpy(cpuSlot, &current, sizeof current);
+    if (!current) return fail(RES_NO_CHART, F_CHARTS);
+    std::uint64_t found = 0;
+    std::uint64_t r = tms_KeyNext(t, keyMode, current, KK_CHART, nullptr, c, nullptr, &found);
+    keyMode = MODE_NEXT;
+    std::uint32_t e = eid(r);
+    if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) {
+      if (single) {
+        current = 0;
+        continue;
+      }
+      e = eid(tms_PcLinkNext(t, MODE_NEXT, LK_PROJECT_CPU, project, cpuCursor, &current));
+      if (e == TMS_LINK_NONE) current = 0;
+      else if (e && e != TMS_LINK_LAST) return fail(e, F_CHARTS);
+      keyMode = MODE_FIRST;
+      continue;
+    }
+    if (e && e != TMS_KEY_LAST) return r;
+    bool take = kind == OK_PROJECT;
+    for (std::uint64_t up = parentOf(t, LK_HIERARCHY, found); !take && up; up = parentOf(t, LK_HIERARCHY, up))
+      take = up == start;
+    if (take) {
+      *chart = found;
+      return 0;
+    }
+  }
 }
 
 uint64_t srv_BlockMove(uint16_t t, uint64_t object, uint64_t target, int32_t flags) {

@@ -15,6 +15,8 @@
 #include "index.h"
 #include "resize.h"
 #include "store.h"
+#include "records/attribute.h"
+#include "records/uda.h"
 
 using talvex::quassel::KeyData;
 using talvex::quassel::KeyList;
@@ -37,7 +39,7 @@ enum : std::int32_t {
   F_SIZE, F_OWNER_GET, F_OWNER_SET, F_OBJECTS, F_STAMP, F_LINK_INSERT, F_LINK_DELETE, F_PARENT, F_NEXT,
   F_NEXT_FILTER, F_NEXT_FILTER_MOD, F_ITERATOR_SET, F_PREV, F_CHILD_CHECK, F_COUNT, F_INV_SET, F_INV_GET,
   F_INV_DELETE, F_KEY_SET, F_KEY_DELETE, F_KEY_FIND, F_KEY_UPDATE, F_KEY_NEXT, F_KEY_NEXT_FILTER,
-  F_KEY_NEXT_FILTER_MOD, F_REPRESENTATIVE, F_APP, F_FAILURE_NOTE
+  F_KEY_NEXT_FILTER_MOD, F_REPRESENTATIVE, F_APP, F_FAILURE_NOTE, F_ATTR_READ
 };
 
 constexpr std::uint64_t kIdMask = 0xFFFFFFFFull;
@@ -642,6 +644,39 @@ uint64_t dots_RepresentativeIdGet2(uint16_t t, uint64_t id, int32_t kind, uint64
     }
   }
   return answer(DOTS_NO_REPRESENTATIVE, F_REPRESENTATIVE);
+}
+
+// ---- attributes of objects ---------------------------------------------------------------------
+
+// An attribute of an object by class and name: class 1 its named attributes
+// (OK_ATTRIBUTE objects keyed KK_ATTRIBUTE under it), class 2 its user-defined
+// attributes (OK_UDA keyed KK_UDA). The value text goes into value (*length
+// bytes in, the text's length with its terminator out), cut to the room and
+// terminated; type gets 1 (a text). 0x1028B when the object has no such
+// attribute.
+uint64_t dots_ObjectAttrRead2(uint16_t t, uint64_t object, int32_t attrClass, const char* name, int32_t* type,
+                              char* value, uint16_t* length) {
+  INJECT("dots_ObjectAttrRead2", F_ATTR_READ);
+  if (!name || !type || !value || !length || *length == 0) return answer(TMS_BAD_ARGUMENT, F_ATTR_READ);
+  if (attrClass != 1 && attrClass != 2) return answer(TMS_BAD_ARGUMENT, F_ATTR_READ);
+  std::uint16_t keyKind = attrClass == 1 ? KK_ATTRIBUTE : KK_UDA;
+  std::uint16_t kind = attrClass == 1 ? OK_ATTRIBUTE : OK_UDA;
+  const talvex::rec::Text field = attrClass == 1 ? talvex::rec::attribute::value : talvex::rec::uda::value;
+  std::uint16_t objectKind = 0;
+  if (rms_ErrorIdGet(tms_ObjectTypeGet(object, &objectKind)) != 0) return answer(RES_NOT_FOUND, F_ATTR_READ);
+  std::uint64_t attr = 0;
+  std::uint32_t e = rms_ErrorIdGet(tms_KeyFind(t, object, keyKind, name, nullptr, &attr));
+  if (e == TMS_KEY_NOT_FOUND) return answer(DOTS_ATTR_ABSENT, F_ATTR_READ);
+  if (e) return answer(e, F_ATTR_READ);
+  const void* r = nullptr;
+  if (std::uint32_t re = rms_ErrorIdGet(tms_ObjectRead(t, attr, &r))) return answer(re, F_ATTR_READ);
+  std::uint32_t size = 0;
+  tms_ObjectSizeGet(attr, &size);
+  if (talvex::rec::kind.get(r) != kind || size < field.end()) return answer(0x40000u, F_ATTR_READ);
+  field.get(r, value, *length);
+  *type = 1;
+  *length = static_cast<std::uint16_t>(std::strlen(value) + 1);
+  return 0;
 }
 
 }  // extern "C"

@@ -51,6 +51,7 @@ struct Outcome {
 struct Session {
   std::uint64_t project = 0, cpu = 0, type = 0, c1 = 0, c2 = 0, b1 = 0, b2 = 0, folder = 0, element = 0;
   std::uint64_t text = 0;
+  std::uint64_t sfc = 0, seq = 0;  // an SFC chart and its main sequence
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -122,6 +123,26 @@ Outcome listBlocks(std::uint64_t chart) {
     if (isFailure(r) || (e != 0 && e != RES_LAST_ITEM)) break;
     o.out += std::to_string(object) + ";";
     if (e == RES_LAST_ITEM) break;
+  }
+  return o;
+}
+
+// The topology elements of a sequence or branch element, and their kinds as
+// text ("0 1 5 1 0" ...).
+Outcome listTopology(std::uint64_t parent, std::vector<std::uint64_t>* ids) {
+  Outcome o;
+  ids->clear();
+  std::uint64_t cursor = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::int32_t kind = -1;
+    OutTopoEle e{};
+    std::uint64_t r = sfc_TopographyGet(mode, parent, &kind, &e, &cursor, kOwn);
+    o.word = r;
+    std::uint32_t id = idOf(r);
+    if (isFailure(r) || (id != 0 && id != RES_LAST_ITEM)) break;
+    ids->push_back(e.id);
+    o.out += std::to_string(kind) + " ";
+    if (id == RES_LAST_ITEM) break;
   }
   return o;
 }
@@ -317,6 +338,98 @@ std::vector<Step> session() {
          BlocksDeleteOptions options{0, 0};
          std::int32_t state = 0;
          return Outcome{jix_BlocksDelete(&options, s.c1, &state, kOwn), ""};
+       }},
+      {"sfc chart create",
+       [](Session& s) {
+         ChartCreateInput in;
+         std::memset(&in, 0, sizeof in);
+         std::strcpy(in.name, "SFC1");
+         in.kind = 2;
+         TvObjectId chart = 0;
+         Outcome o{gl_ChartCreate(s.cpu, 0, &in, &chart, kOwn), ""};
+         s.sfc = chart;
+         return o;
+       }},
+      {"sfc sequence found",
+       [](Session& s) {
+         std::int32_t kind = 0;
+         OutSequence seq{};
+         TvObjectId id = 0;
+         std::uint64_t cursor = 0;
+         Outcome o{sfc_SequencesGet(MODE_FIRST, s.sfc, &kind, &seq, &id, &cursor, kOwn), seq.name};
+         s.seq = id;
+         return o;
+       }},
+      {"sfc pair insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 2) return o;
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_TopoEleInsert(s.seq, ids[1], STEP, 0, TRANSITION, 0, &anchor, &count, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc step attributes set",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         InStepAttr in{};
+         std::strcpy(in.name, "FILL");
+         std::strcpy(in.comment, "fills");
+         in.supervisionTime = 9;
+         std::strcpy(in.varText, "a|b");
+         std::strcpy(in.stepText, "text");
+         o.word = sfc_StepAttributesSet(ids[2], &in, kOwn);
+         return o;
+       }},
+      {"sfc enclose",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.empty()) return o;
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_TopoEleEnclose(s.seq, ids[0], SIMULTANOUS_SEQ, &anchor, &count, 2, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc branch delete",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_TopoEleDelete(ids[2], ids[2], &anchor, &count, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc replace",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.empty()) return o;
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_TopoEleReplace(s.seq, ids[0], &anchor, &count, 2, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc content replace",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         o.word = sfc_TopoEleReplace2(ids[0], ids.back(), kOwn);
+         return o;
+       }},
+      {"sfc topology listed",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         return listTopology(s.seq, &ids);
        }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},

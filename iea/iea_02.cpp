@@ -1,0 +1,329 @@
+// Parameters as flat records: the parameters of a block or of a Jix chart's
+// interface, structure elements after their structure, with their global
+// variable and (V6_0) a summary of their connections; one parameter by name.
+#include "iea_common.h"
+#include "records/para.h"
+
+using namespace talvex;
+using namespace talvex::iea;
+
+namespace {
+
+using SelFilter = std::int32_t (*)(std::uint16_t, std::uint64_t);
+
+// The walk keeps a stack of containers: level 0 the block or chart body, each
+// deeper level a structured parameter (nine levels in all).
+constexpr int kLevels = 9;
+
+struct ParaCursor {
+  std::uint64_t container[kLevels] = {};
+  alignas(8) std::uint8_t iterator[kLevels][16] = {};
+  std::uint16_t depth = 0;
+  std::int32_t mode = MODE_FIRST;
+  SelFilter filter = nullptr;  // null before the first MODE_FIRST
+  std::int32_t family = 0;
+  OD cpuOd = {};
+  std::uint64_t start = 0;     // the start object given (V6_0 field 51)
+};
+ParaCursor g_paras, g_parasV6;
+
+// Locations of one reader.
+struct ParaLocations {
+  std::uint16_t replication, notBody, wrongKind, selector, cpu, cpuOd, staticFilter, selection, record, ieaId;
+  std::uint16_t parent[3], path, paraGet, ptvName, ptvCategory;
+  std::uint16_t notGlobalSink, sinks, manySources, sources, gvRecord, sfcRepr, symbol, mapping, resourceOd03,
+      resourceOd1, address, split, containerOd, summary, mes, archive, enumType, enumPara, linkWalk, result;
+};
+constexpr ParaLocations kOld{2, 3, 4, 5, 6, 7, 0, 8, 0, 0, {9, 10, 11}, 12, 13, 0, 0, 21, 23, 24, 26, 27, 28, 28,
+                             29, 30, 32, 33, 34, 44, 0, 0, 0, 0, 0, 45, 51};
+constexpr ParaLocations kV6{11, 0, 13, 15, 16, 17, 21, 22, 23, 31, {41, 51, 52}, 61, 71, 81, 82, 91, 93, 101, 103,
+                            111, 121, 122, 131, 141, 142, 143, 151, 161, 171, 181, 182, 183, 184, 191, 201};
+
+std::int32_t i32At(const std::uint8_t* a, std::size_t off) {
+  std::int32_t v;
+  std::memcpy(&v, a + off, sizeof v);
+  return v;
+}
+std::uint16_t u16At(const std::uint8_t* a, std::size_t off) {
+  std::uint16_t v;
+  std::memcpy(&v, a + off, sizeof v);
+  return v;
+}
+void textAt(char* field, std::size_t size, const std::uint8_t* a, std::size_t off, std::size_t n) {
+  copyText(field, size, reinterpret_cast<const char*>(a + off), n);
+}
+
+std::uint16_t gvLocation(const ParaLocations& L, GvStep step, std::int32_t family) {
+  switch (step) {
+    case GvStep::NotGlobalSink: return L.notGlobalSink;
+    case GvStep::Sinks: return L.sinks;
+    case GvStep::ManySources: return L.manySources;
+    case GvStep::Sources: return L.sources;
+    case GvStep::Record: return L.gvRecord;
+    case GvStep::SfcRepr: return L.sfcRepr;
+    case GvStep::Symbol: return L.symbol;
+    case GvStep::Mapping: return L.mapping;
+    case GvStep::ResourceOd: return family == 1 ? L.resourceOd1 : L.resourceOd03;
+    case GvStep::Address: return L.address;
+    case GvStep::Split: return L.split;
+    default: return L.result;
+  }
+}
+
+// Fills the fifty-one shared fields; answers a word and sets *location.
+template <typename Out>
+std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, const ParaCursor& cur, std::uint64_t odObject, bool v6,
+                       const ParaLocations& L, Out* out, std::uint16_t* location) {
+  std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE] = {};
+  if (std::uint64_t r = srv_ParaGet(t, para, a); failed(r)) return *location = L.paraGet, r;
+  out->dataType = i32At(a, 4);
+  out->position = u16At(a, 8);
+  textAt(out->name, sizeof out->name, a, 10, 24);
+  out->attr48 = i32At(a, 48);
+  out->attr56 = i32At(a, 56);
+  out->attr60 = i32At(a, 60);
+  out->attr76 = i32At(a, 76);
+  textAt(out->value, sizeof out->value, a, 582, 256);
+  out->valueLength = u16At(a, 580);
+  std::int32_t direction = i32At(a, 0);
+  if (direction == 0) {
+    int step = 0;
+    if (std::uint64_t r = rootDirection(t, para, &direction, &step); failed(r)) return *location = L.parent[step], r;
+  }
+  out->direction = direction;
+  out->attr36 = i32At(a, 36);
+  out->attr40 = i32At(a, 40);
+  out->attr44 = i32At(a, 44);
+  out->attr52 = i32At(a, 52);
+  out->attr64 = i32At(a, 64);
+  out->attr68 = i32At(a, 68);
+  out->derived = i32At(a, 48) == 5 || i32At(a, 84) == 1 ? 1 : 0;
+  out->attr72 = i32At(a, 72);
+  out->attr84 = i32At(a, 84);
+  out->attr88 = i32At(a, 88);
+  out->attr92 = i32At(a, 92);
+  out->attr100 = i32At(a, 100);
+  out->attr104 = i32At(a, 104);
+  out->attr108 = i32At(a, 108);
+  out->attr112 = i32At(a, 112);
+  out->attr116 = i32At(a, 116);
+  for (int i = 0; i < 4; ++i) textAt(out->attrText[i], 17, a, 124 + 24 * i, 16);
+  out->attr216 = i32At(a, 216);
+  textAt(out->text220, sizeof out->text220, a, 220, 256);
+  textAt(out->comment, sizeof out->comment, a, 477, 80);
+  textAt(out->text839, sizeof out->text839, a, 839, 24);
+  char path[SRV_PATH_SIZE] = {};
+  std::uint64_t pathObject = 0;
+  if (std::uint64_t r = srv_ObjectPathGet(t, para, path, &pathObject); failed(r)) return *location = L.path, r;
+  copyText(out->path, path, 256);
+  out->cpuOd = cur.cpuOd;
+  out->familyWithResources = isAnyOf(static_cast<std::uint32_t>(cur.family), {0, 1, 3}) ? 1 : 0;
+  GlobalVarInfo g;
+  GvStep step = GvStep::None;
+  if (std::uint64_t r = globalVarOf(t, para, direction, cur.family, v6, true, &g, &step); failed(r))
+    return *location = gvLocation(L, step, cur.family), r;
+  out->globalVarConnected = g.connected;
+  out->globalVar = g.connected ? g.variable : 0;
+  if (g.connected) {
+    out->globalVarRepresentation = g.representation;
+    out->globalVarDataType = g.dataType;
+    out->hasSymbol = g.hasSymbol;
+    copyText(out->symbol, g.symbol);
+    copyText(out->address, g.address);
+    copyText(out->globalVarComment, g.comment);
+    copyText(out->symbolPart1, g.part1);
+    out->symbolSplitFlag = g.splitFlag;
+    copyText(out->symbolPart2, g.part2);
+    out->resourceOd = g.resourceOd;
+  }
+  out->attr864 = i32At(a, 864);
+  if (out->attr864 != 0) {
+    if (std::uint64_t r = srv_ObjectId_2_OD(t, odObject, &out->containerOd); failed(r))
+      return *location = L.containerOd, r;
+  }
+  return 0;
+}
+
+template <typename Out, bool V6>
+std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& L, std::int32_t mode,
+                       std::uint64_t start, std::int32_t selector, std::uint64_t* paraOut, Out* out,
+                       std::uint16_t th) {
+  Call c(fnId, th, TM_READ, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!paraOut || !out) return c.fail(RES_INVALID_VALUE, L.wrongKind);
+  if (mode != MODE_FIRST && mode != MODE_NEXT) return c.fail(RES_INVALID_VALUE, L.wrongKind);
+  std::uint16_t t = c.t();
+  if (mode == MODE_FIRST) {
+    cur.filter = nullptr;
+    cur.depth = 0;
+    std::uint16_t kind = kindOf(start);
+    std::uint64_t container = start;
+    if (kind == OK_CHART) {
+      if (std::uint64_t r = srv_ReplicationIdGet(t, start, &container); failed(r)) return c.callee(r, L.replication);
+      if (!V6 && kindOf(container) != OK_JIX_BODY) return c.fail(RES_NOT_BLOCK, L.notBody);
+    } else if (kind != OK_BLOCK) {
+      return c.fail(RES_NOT_BLOCK, L.wrongKind);
+    }
+    SelFilter filter = nullptr;
+    switch (selector) {
+      case 1: filter = srv_SelectParas; break;
+      case 2:
+      case 20: filter = srv_SelectPlugs; break;
+      case 3: filter = srv_SelectPlugsEdit; break;
+      case 4: filter = srv_SelectAllPlugs; break;
+      case 5: filter = srv_SelectParasWithY5_m_c; break;
+      case 17:
+        if (V6) filter = srv_SelectPlugsPtv;
+        break;
+      default: break;
+    }
+    if (!filter) return c.fail(RES_INVALID_VALUE, L.selector);
+    std::uint64_t cpu = 0;
+    std::int32_t family = 0;
+    if (std::uint64_t r = srv_RelatedCpuIdAndCpuFamilyGet(t, container, &cpu, &family); failed(r))
+      return c.callee(r, L.cpu);
+    OD od = {};
+    if (std::uint64_t r = srv_ODGet(t, cpu, &od); failed(r)) return c.callee(r, L.cpuOd);
+    cur = ParaCursor{};
+    cur.container[0] = container;
+    cur.mode = MODE_FIRST;
+    cur.family = family;
+    cur.cpuOd = od;
+    cur.start = start;
+    cur.filter = filter;
+  } else if (!cur.filter) {
+    return c.fail(RES_INVALID_VALUE, L.wrongKind);  // no walk was started
+  }
+  for (;;) {
+    std::uint64_t para = 0;
+    std::uint64_t r = tms_PcLinkNext(t, cur.mode, LK_CONTENT, cur.container[cur.depth], cur.iterator[cur.depth], &para);
+    std::uint32_t e = errorId(r);
+    if (e == TMS_LINK_NONE) {
+      if (cur.depth == 0) return c.end(RES_NO_PARA, L.result);
+      --cur.depth;
+      cur.mode = MODE_NEXT;
+      continue;
+    }
+    if (e != 0 && e != TMS_LINK_LAST) return c.callee(r, L.linkWalk);
+    cur.mode = MODE_NEXT;
+    if (kindOf(para) != OK_PARA) continue;
+    std::uint64_t typeId = 0;
+    if constexpr (V6) {
+      std::int32_t pass = srv_FilterStaticParas(t, para);
+      if (pass < 0) {
+        std::uint64_t w = 0;
+        rms_ResultSet(static_cast<std::uint32_t>(-pass), 1, 0, &w);
+        return c.callee(w, L.staticFilter);
+      }
+      if (pass == TMS_FILTER_SKIP) continue;
+      const void* p = nullptr;
+      if (std::uint64_t w = readRecord(t, para, OK_PARA, rec::para::kSize, &p); failed(w)) return c.callee(w, L.record);
+      typeId = rec::para::paraTypeId.get(p);
+      std::memset(out, 0, sizeof *out);
+    }
+    // Its elements are walked next; deeper than the walk's levels is no
+    // structure this store keeps.
+    if (cur.depth + 1 >= kLevels) return c.fail(RES_DB_INCONSISTENT, L.linkWalk);
+    ++cur.depth;
+    cur.container[cur.depth] = para;
+    std::memset(cur.iterator[cur.depth], 0, sizeof cur.iterator[cur.depth]);
+    cur.mode = MODE_FIRST;
+    std::int32_t selected = cur.filter(t, para);
+    if (selected < 0) {
+      std::uint64_t w = 0;
+      rms_ResultSet(static_cast<std::uint32_t>(-selected), 1, 0, &w);
+      return c.callee(w, L.selection);
+    }
+    if (selected == TMS_FILTER_SKIP) continue;
+    Out rec;
+    std::memset(&rec, 0, sizeof rec);
+    std::uint16_t location = L.result;
+    std::uint64_t odObject = V6 ? cur.start : cur.container[0];
+    if (std::uint64_t w = fillPara(t, para, cur, odObject, V6, L, &rec, &location); failed(w))
+      return c.callee(w, location);
+    if constexpr (V6) {
+      if (std::uint64_t w = attrNumber(t, para, "Ptv_IeaId", &rec.ieaId); failed(w)) return c.callee(w, L.ieaId);
+      if (std::uint64_t w = attrText(t, para, 1, "Ptv_Name", rec.ptvName, sizeof rec.ptvName); failed(w))
+        return c.callee(w, L.ptvName);
+      if (std::uint64_t w = attrText(t, para, 1, "Ptv_Category", rec.ptvCategory, sizeof rec.ptvCategory); failed(w))
+        return c.callee(w, L.ptvCategory);
+      std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE] = {};
+      if (std::uint64_t w = srv_ParaGet(t, para, a); failed(w)) return c.callee(w, L.paraGet);
+      rec.attr96 = i32At(a, 96);
+      ConnectionSummary s;
+      std::uint16_t at = L.summary;
+      if (std::uint64_t w = connectionSummary(t, para, rec.direction, &s, &at); failed(w))
+        return c.callee(w, L.summary);
+      rec.globalVarConnections = s.globalVars;
+      rec.paraConnections = s.paras;
+      rec.interfaceAssignments = s.interfaces;
+      rec.textualRefs = s.textualRefs;
+      copyText(rec.partnerText, s.text);
+      if (std::uint64_t w = serverAttr(t, para, "Y5_mes", &rec.y5mes); failed(w)) return c.callee(w, L.mes);
+      std::int32_t archive = 0;
+      if (std::uint64_t w = serverAttr(t, para, "Y5_archive", &archive); failed(w)) return c.callee(w, L.archive);
+      rec.y5archive = archive & 0xFFFF;
+      int step = 0;
+      if (std::uint64_t w = enumOf(t, para, typeId, &rec.hasEnum, rec.enumText, &step); failed(w))
+        return c.callee(w, step == 0 ? L.enumType : L.enumPara);
+    }
+    *paraOut = para;
+    std::memcpy(out, &rec, sizeof rec);
+    return c.end(RES_OK, L.result);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+TALVEX_API uint64_t iea_ParasGet(int32_t mode, uint64_t start, int32_t selector, uint64_t* para, OutIeaPara* out,
+                                 uint16_t t) {
+  return parasGet<OutIeaPara, false>(fid(0x12C), g_paras, kOld, mode, start, selector, para, out, t);
+}
+
+TALVEX_API uint64_t iea_ParasGetV6_0(int32_t mode, uint64_t start, int32_t selector, uint64_t* para,
+                                     OutIeaParaV6_0* out, uint16_t t) {
+  return parasGet<OutIeaParaV6_0, true>(fid(0x12D), g_parasV6, kV6, mode, start, selector, para, out, t);
+}
+
+TALVEX_API uint64_t iea_ParaIdAndInfoGet(uint64_t owner, const char* paraName, OutIeaParaIdAndInfo* out,
+                                         uint64_t* para, uint16_t th) {
+  Call c(fid(0x136), th, TM_READ, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!paraName || !out || !para) return c.fail(RES_INVALID_VALUE, 2);
+  std::memset(out, 0, sizeof *out);
+  *para = 0;
+  std::uint16_t t = c.t();
+  std::uint16_t kind = kindOf(owner);
+  std::uint64_t scope = 0;
+  if (kind == OK_CHART) {
+    if (std::uint64_t r = srv_ReplicationIdGet(t, owner, &owner); failed(r)) return c.callee(r, 3);
+  } else if (kind == OK_PARA) {
+    // Elements of a structured parameter: searched in it, from its owner.
+    std::uint64_t root = 0, rootOwner = 0;
+    if (std::uint64_t r = srv_RootParaIdOfStructElemGet(t, owner, &root, &rootOwner); failed(r)) return c.callee(r, 3);
+    scope = owner;
+    owner = rootOwner;
+  } else if (!isAnyOf(kind, {OK_BLOCK, OK_JIX_BODY, OK_SFC_BODY})) {
+    return c.fail(RES_NOT_SCOPE, 2);
+  }
+  if (strnlen(paraName, 257) > 256) return c.fail(RES_INVALID_VALUE, 2);
+  char name[257] = {};
+  copyText(name, paraName, 256);
+  std::uint64_t id = 0;
+  std::uint64_t r = srv_ParaIdGet(t, name, owner, scope, &id);
+  if (errorId(r) == 21) return c.fail(0x1028D, 10);
+  if (failed(r)) return c.callee(r, 11);
+  std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE] = {};
+  if (std::uint64_t w = srv_ParaGet(t, id, a); failed(w)) return c.callee(w, 21);
+  out->direction = i32At(a, 0);
+  textAt(out->value, sizeof out->value, a, 582, 256);
+  out->attrBits = i32At(a, 872) | i32At(a, 868) | i32At(a, 52);
+  out->attr36 = i32At(a, 36);
+  out->dataType = i32At(a, 4);
+  *para = id;
+  return c.end(RES_OK, 31);
+}
+
+}  // extern "C"

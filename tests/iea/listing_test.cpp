@@ -1,0 +1,297 @@
+// Charts, chart objects and parameters as flat records, read as the bulk
+// import/export client reads them.
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <talvex/iea.h>
+
+#include "support/connections.h"
+#include "support/exchange.h"
+#include "support/fixture.h"
+
+namespace {
+
+using tvtest::read;
+
+class Listing : public tvtest::ExchangeChart {};
+
+TEST_F(Listing, ChartsFromProjectThenEndLeavesRecordAlone) {
+  std::map<std::string, OutIeaChart> seen;
+  std::vector<std::uint64_t> ids;
+  OutIeaChart out;
+  TvObjectId chart = 0;
+  std::uint32_t last = 0;
+  for (int mode = MODE_FIRST, i = 0; i < 20; mode = MODE_NEXT, ++i) {
+    std::memset(&out, 0x5A, sizeof out);
+    last = read(iea_ChartsGet(mode, plant.project, &chart, &out, TV_OWN_TRANSACTION)).id;
+    if (last != RES_OK) break;
+    seen[out.name] = out;
+    ids.push_back(chart);
+  }
+  EXPECT_EQ(last, RES_NO_CHART);
+  // The end call leaves the caller's record as it was.
+  OutIeaChart untouched;
+  std::memset(&untouched, 0x5A, sizeof untouched);
+  EXPECT_EQ(std::memcmp(&out, &untouched, sizeof out), 0);
+  ASSERT_EQ(seen.size(), 3u);
+  ASSERT_TRUE(seen.count("C1") && seen.count("C2") && seen.count("N"));
+  EXPECT_EQ(seen["C1"].chartKind, 1);
+  EXPECT_EQ(seen["C1"].hasSubCharts, 1);
+  EXPECT_EQ(seen["C2"].hasSubCharts, 0);
+  EXPECT_NE(std::string(seen["C1"].path).find("C1"), std::string::npos);
+  EXPECT_NE(std::string(seen["N"].path).find("C1\\N"), std::string::npos);
+  EXPECT_NE(std::find(ids.begin(), ids.end(), c1), ids.end());
+
+  // Below a chart: only the nested chart.
+  ASSERT_EQ(read(iea_ChartsGet(MODE_FIRST, c1, &chart, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(chart, nested);
+  EXPECT_EQ(read(iea_ChartsGet(MODE_NEXT, c1, &chart, &out, TV_OWN_TRANSACTION)).id, RES_NO_CHART);
+}
+
+TEST_F(Listing, ChartReaderRefusesOtherStartsAndAnUnstartedWalk) {
+  OutIeaChartV6_0 out;
+  TvObjectId chart = 0;
+  std::uint64_t task = tvtest::makeTask(program);
+  for (std::uint64_t start : {task, b1, std::uint64_t{0}}) {
+    auto w = read(iea_ChartsGetV6_0(MODE_FIRST, start, &chart, &out, TV_OWN_TRANSACTION));
+    EXPECT_EQ(w.id, RES_NOT_SCOPE);
+    EXPECT_EQ(w.location, 4);
+  }
+  // The refused start left no walk to continue.
+  EXPECT_EQ(read(iea_ChartsGetV6_0(MODE_NEXT, plant.cpu, &chart, &out, TV_OWN_TRANSACTION)).id, RES_INVALID_VALUE);
+  EXPECT_EQ(read(iea_ChartsGet(MODE_FIRST, plant.cpu, nullptr, nullptr, TV_OWN_TRANSACTION)).id, RES_INVALID_VALUE);
+}
+
+TEST_F(Listing, ChartV6CarriesTheBodyAttributes) {
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(rms_ErrorIdGet(srv_AttrSet(tx.h(), c1Body, "Ptv_IeaId", "42")), 0u);
+    ASSERT_EQ(rms_ErrorIdGet(srv_AttrSet(tx.h(), c1Body, "Ptv_Type", "T1")), 0u);
+    tx.commit();
+  }
+  OutIeaChartV6_0 out;
+  TvObjectId chart = 0;
+  bool found = false;
+  for (int mode = MODE_FIRST, i = 0; i < 10; mode = MODE_NEXT, ++i) {
+    if (read(iea_ChartsGetV6_0(mode, plant.cpu, &chart, &out, TV_OWN_TRANSACTION)).id != RES_OK) break;
+    if (chart != c1) {
+      EXPECT_EQ(out.ieaId, 0);
+      EXPECT_STREQ(out.ptvType, "");
+      continue;
+    }
+    found = true;
+    EXPECT_EQ(out.ieaId, 42);
+    EXPECT_STREQ(out.ptvType, "T1");
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(Listing, JixObjectsBlocksThenNestedChart) {
+  OutIeaJixObject out;
+  TvObjectId object = 0;
+  std::vector<std::uint64_t> ids;
+  std::vector<std::uint32_t> codes;
+  std::vector<OutIeaJixObject> recs;
+  for (int mode = MODE_FIRST, i = 0; i < 10; mode = MODE_NEXT, ++i) {
+    auto w = read(iea_JixObjectsGet(mode, c1, 0xFFFF, &object, &out, TV_OWN_TRANSACTION));
+    codes.push_back(w.id);
+    if (w.id != RES_OK && w.id != RES_LAST_ITEM_BLOCK) {
+      EXPECT_EQ(w.id, RES_NO_BLOCK);
+      EXPECT_EQ(w.location, 51);
+      break;
+    }
+    ids.push_back(object);
+    recs.push_back(out);
+  }
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_EQ(ids[0], b1);
+  EXPECT_EQ(ids[1], b2);
+  EXPECT_EQ(ids[2], nested);  // the chart, not its body
+  EXPECT_EQ(codes[0], RES_OK);
+  EXPECT_EQ(codes[2], RES_LAST_ITEM_BLOCK);
+  EXPECT_STREQ(recs[0].name, "B1");
+  EXPECT_STREQ(recs[0].typeName, "PT");
+  EXPECT_STREQ(recs[0].comment, "type comment");  // its own comment is empty
+  EXPECT_EQ(recs[0].objectClass, 0);
+  EXPECT_STREQ(recs[2].name, "N");
+  EXPECT_EQ(recs[2].objectClass, 1);
+  EXPECT_STREQ(recs[2].typeName, "");
+  EXPECT_EQ(recs[2].instanceClass, 0);
+}
+
+TEST_F(Listing, JixObjectsOwnCommentChartNumbersAndRefusals) {
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(rms_ErrorIdGet(srv_ObjectCommentSet(tx.h(), b2, "own")), 0u);
+    tx.commit();
+  }
+  OutIeaJixObjectV6_0 out;
+  TvObjectId object = 0;
+  ASSERT_EQ(read(iea_JixObjectsGetV6_0(MODE_FIRST, c1, 0xFFFF, &object, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+  ASSERT_EQ(read(iea_JixObjectsGetV6_0(MODE_NEXT, c1, 0xFFFF, &object, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(object, b2);
+  EXPECT_STREQ(out.comment, "own");
+
+  // A chart number above the chart's maximum.
+  auto w = read(iea_JixObjectsGet(MODE_FIRST, c1, 7, &object, nullptr, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, RES_INVALID_VALUE);
+  OutIeaJixObject o;
+  w = read(iea_JixObjectsGet(MODE_FIRST, c1, 7, &object, &o, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, 0x1000Du);
+  EXPECT_EQ(w.location, 5);
+  w = read(iea_JixObjectsGet(MODE_FIRST, b1, 0xFFFF, &object, &o, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, RES_NOT_CHART);
+  EXPECT_EQ(w.location, 2);
+  EXPECT_EQ(read(iea_JixObjectsGet(MODE_NEXT, c1, 0xFFFF, &object, &o, TV_OWN_TRANSACTION)).id, RES_INVALID_VALUE);
+
+  // Chart number 0 (where all three stand): still three, then the end.
+  int n = 0;
+  for (int mode = MODE_FIRST; n < 10; mode = MODE_NEXT) {
+    std::uint32_t id = read(iea_JixObjectsGet(mode, c1, 0, &object, &o, TV_OWN_TRANSACTION)).id;
+    if (id == RES_NO_BLOCK) break;
+    ASSERT_TRUE(id == RES_OK || id == RES_LAST_ITEM_BLOCK) << id;
+    ++n;
+  }
+  EXPECT_EQ(n, 3);
+}
+
+TEST_F(Listing, ParentsOfParameterBlockElementAndChart) {
+  struct Case {
+    std::uint64_t object;
+    std::uint64_t parent, top;
+    std::int32_t parentType, topType;
+  } cases[] = {
+      {b1In1, b1, c1, OET_BLOCK, OET_JIX_CHART},
+      {sA, b1, c1, OET_BLOCK, OET_JIX_CHART},  // an element: its structure's owner
+      {b1, c1, c1, OET_JIX_CHART, OET_JIX_CHART},
+      {nested, c1, c1, OET_JIX_CHART, OET_JIX_CHART},
+      {c1, 0, 0, OET_OTHER, OET_OTHER},
+  };
+  for (const Case& k : cases) {
+    TvObjectId parent = 9, top = 9;
+    std::int32_t pt = 9, tt = 9;
+    auto w = read(iea_ParentIdsGet(k.object, &parent, &top, &pt, &tt, TV_OWN_TRANSACTION));
+    EXPECT_EQ(w.id, RES_OK) << k.object;
+    EXPECT_EQ(parent, k.parent) << k.object;
+    EXPECT_EQ(top, k.top) << k.object;
+    EXPECT_EQ(pt, k.parentType) << k.object;
+    EXPECT_EQ(tt, k.topType) << k.object;
+  }
+  TvObjectId parent = 0, top = 0;
+  std::int32_t pt = 0, tt = 0;
+  auto w = read(iea_ParentIdsGet(program, &parent, &top, &pt, &tt, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, RES_NOT_CHART);
+  EXPECT_EQ(w.location, 12);
+}
+
+// Every parameter a walk delivers, with its record.
+template <typename Out, typename Fn>
+std::vector<std::pair<std::uint64_t, Out>> walkParas(Fn fn, std::uint64_t start, int selector,
+                                                     std::uint32_t* end) {
+  std::vector<std::pair<std::uint64_t, Out>> got;
+  Out out;
+  TvObjectId para = 0;
+  for (int mode = MODE_FIRST, i = 0; i < 40; mode = MODE_NEXT, ++i) {
+    *end = read(fn(mode, start, selector, &para, &out, TV_OWN_TRANSACTION)).id;
+    if (*end != RES_OK) break;
+    got.emplace_back(para, out);
+  }
+  return got;
+}
+
+TEST_F(Listing, ParasStructureElementsFollowTheirStructure) {
+  std::uint32_t end = 0;
+  auto got = walkParas<OutIeaPara>(iea_ParasGet, b1, 1, &end);
+  EXPECT_EQ(end, RES_NO_PARA);
+  ASSERT_EQ(got.size(), 5u);
+  std::vector<std::uint64_t> order{b1In1, b1S, sA, sB, b1Out};
+  for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(got[i].first, order[i]) << i;
+  EXPECT_STREQ(got[2].second.name, "a");
+  EXPECT_STREQ(got[3].second.name, "b");
+  // The elements' own types have no direction: they take S's (an input).
+  EXPECT_EQ(got[1].second.direction, 1);
+  EXPECT_EQ(got[2].second.direction, 1);
+  EXPECT_EQ(got[3].second.direction, 1);
+  EXPECT_EQ(got[4].second.direction, 2);
+  EXPECT_NE(std::string(got[2].second.path).find("B1"), std::string::npos);
+  EXPECT_EQ(got[0].second.familyWithResources, 1);
+
+  // Plugs: the structure, not its elements.
+  auto plugs = walkParas<OutIeaPara>(iea_ParasGet, b1, 2, &end);
+  EXPECT_EQ(end, RES_NO_PARA);
+  EXPECT_EQ(plugs.size(), 3u);
+}
+
+TEST_F(Listing, ParasRefuseSelectorsKindsAndUnstartedWalks) {
+  OutIeaPara out;
+  OutIeaParaV6_0 out6;
+  TvObjectId para = 0;
+  for (int selector : {0, 6, 17, 99}) {
+    auto w = read(iea_ParasGet(MODE_FIRST, b1, selector, &para, &out, TV_OWN_TRANSACTION));
+    EXPECT_EQ(w.id, RES_INVALID_VALUE) << selector;
+    EXPECT_EQ(w.location, 5) << selector;
+  }
+  EXPECT_EQ(read(iea_ParasGet(MODE_NEXT, b1, 1, &para, &out, TV_OWN_TRANSACTION)).id, RES_INVALID_VALUE);
+  EXPECT_EQ(read(iea_ParasGetV6_0(MODE_FIRST, b1, 17, &para, &out6, TV_OWN_TRANSACTION)).id, RES_OK);
+  auto w = read(iea_ParasGet(MODE_FIRST, b1In1, 1, &para, &out, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, RES_NOT_BLOCK);
+  EXPECT_EQ(w.location, 4);
+  w = read(iea_ParasGetV6_0(MODE_FIRST, plant.cpu, 1, &para, &out6, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, RES_NOT_BLOCK);
+  EXPECT_EQ(w.location, 13);
+}
+
+TEST_F(Listing, ParasV6SummarisesConnections) {
+  tvtest::connect(b1Out, b2In1);
+  std::uint64_t b3 = tvtest::makeBlock(c1, type, "B3");
+  tvtest::connect(b1Out, tvtest::paraOf(b3, "IN1"));
+  std::uint32_t end = 0;
+  auto got = walkParas<OutIeaParaV6_0>(iea_ParasGetV6_0, b1, 1, &end);
+  EXPECT_EQ(end, RES_NO_PARA);
+  const OutIeaParaV6_0* outRec = nullptr;
+  for (auto& [id, rec] : got)
+    if (id == b1Out) outRec = &rec;
+  ASSERT_NE(outRec, nullptr);
+  EXPECT_EQ(outRec->paraConnections, 2);
+  EXPECT_STREQ(outRec->partnerText, "");
+  EXPECT_EQ(outRec->globalVarConnected, 0);
+
+  // One partner: its textual reference names it.
+  auto in = walkParas<OutIeaParaV6_0>(iea_ParasGetV6_0, b2, 1, &end);
+  ASSERT_FALSE(in.empty());
+  EXPECT_EQ(in[0].first, b2In1);
+  EXPECT_EQ(in[0].second.paraConnections, 1);
+  EXPECT_NE(std::string(in[0].second.partnerText).find("B1.OUT"), std::string::npos) << in[0].second.partnerText;
+}
+
+TEST_F(Listing, ParaFedByGlobalVariable) {
+  tvtest::connectGlobal(b2In1, "GV_A");
+  std::uint32_t end = 0;
+  auto got = walkParas<OutIeaPara>(iea_ParasGet, b2, 1, &end);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0].first, b2In1);
+  EXPECT_EQ(got[0].second.globalVarConnected, 1);
+  EXPECT_NE(got[0].second.globalVar, 0u);
+  EXPECT_STREQ(got[0].second.symbol, "GV_A");
+  EXPECT_EQ(got[0].second.hasSymbol, 1);
+}
+
+TEST_F(Listing, ParaByName) {
+  OutIeaParaIdAndInfo out;
+  TvObjectId para = 0;
+  ASSERT_EQ(read(iea_ParaIdAndInfoGet(b1, "OUT", &out, &para, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(para, b1Out);
+  EXPECT_EQ(out.direction, 2);
+  auto w = read(iea_ParaIdAndInfoGet(b1, "NONE", &out, &para, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, 0x1028Du);
+  EXPECT_EQ(w.location, 10);
+  EXPECT_EQ(para, 0u);
+  w = read(iea_ParaIdAndInfoGet(program, "OUT", &out, &para, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, RES_NOT_SCOPE);
+  std::string longName(300, 'x');
+  EXPECT_EQ(read(iea_ParaIdAndInfoGet(b1, longName.c_str(), &out, &para, TV_OWN_TRANSACTION)).id, RES_INVALID_VALUE);
+}
+
+}  // namespace

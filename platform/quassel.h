@@ -122,6 +122,14 @@ uint64_t tms_KeyNextWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16_
 uint64_t tms_KeyNextWithFilterMod(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key,
                                   TmsFilter filter, void* cursor, char* keyOut, uint64_t* id);
 
+// Alteration flags: TMS_ALTERATION_FLAGS flags (0..63) per object, journaled
+// with the transaction. Get answers one flag (set: 0 or 1) or all of them as
+// bits; ResetAll clears every flag of the objects of a program.
+#define TMS_ALTERATION_FLAGS 64
+uint64_t tms_AlterationFlagGet(uint16_t t, uint64_t id, int32_t flag, int32_t* set);
+uint64_t tms_AlterationFlagsGet(uint16_t t, uint64_t id, uint64_t* flags);
+uint64_t tms_AlterationFlagsResetAll(uint16_t t, uint64_t program);
+
 // Representatives: kind 1 the object's project, kind 2 its program (for a CPU,
 // its replication). 0x50046 when there is none.
 #define TMS_REPRESENTATIVE_PROJECT 1

@@ -93,7 +93,7 @@ typedef enum ObjectKind {
 
     /* Object kinds whose number this library chose (120..123, above the per-kind tables). */
     OK_PROPERTY                   = 120, /* property object of a chart, chart body or CPU (its comment); value chosen by this library */
-    OK_RESOURCE                   = 121, /* resource object of a CPU (updating cycle, last watch list); value chosen by this library */
+    OK_RESOURCE                   = 121, /* former resource object of a CPU (its fields now live in the program); no longer made; value chosen by this library */
     OK_MODIFY_NOTICE              = 122, /* a modify notice the server sent; value chosen by this library */
     OK_ATTRIBUTE                  = 123, /* a named attribute of an object (srv_AttrSet); value chosen by this library */
     OK_UDA                        = 124, /* a user-defined attribute of an object; value chosen by this library */
@@ -165,7 +165,7 @@ typedef enum InverseLinkKind {
     ILK_POOL                      =  22, /* SFC-type instance's Y5 DB <-> instance's pool object */
     ILK_REPLICATION               = 100, /* chart <-> its body, CPU <-> its program; value chosen by this library */
     ILK_PROPERTY                  = 101, /* object <-> its property object; value chosen by this library */
-    ILK_RESOURCE                  = 102, /* CPU <-> its resource object; value chosen by this library */
+    ILK_RESOURCE                  = 102, /* CPU <-> its former resource object; no longer set; value chosen by this library */
     ILK_DECL_POOL                 = 103  /* project <-> its declaration pool; value chosen by this library */
 } InverseLinkKind;
 
@@ -197,5 +197,8 @@ typedef enum KeyKind {
     KK_HOST_LINK                  = 203, /* an object's links to host objects, by link type; value chosen by this library */
     KK_UDA                        = 204, /* user-defined attributes of an object, by name; value chosen by this library */
     KK_REGISTERED_PATH            = 205, /* objects registered under a path below a project, by the rest of the path; value chosen by this library */
+    KK_ALTERATION_FLAGS           = 206, /* altered objects of a program with their alteration flags; value chosen by this library */
+    KK_Y5_DEPENDENCY              = 207, /* dependencies on loading of a Y5 block, by the other block; value chosen by this library */
+    KK_LOAD_STATE                 = 208, /* the load state of an object, one entry under it; value chosen by this library */
     KK_TYPE_TASK                  = 212  /* tasks a block type runs in, under the type, keyed by the task id in decimal; value chosen by this library */
 } KeyKind;

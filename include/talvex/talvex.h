@@ -11,5 +11,6 @@
 #include "gl.h"
 #include "jix.h"
 #include "typ.h"
+#include "gen.h"
 #include "sfc.h"
 #include "iea.h"

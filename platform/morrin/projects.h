@@ -61,7 +61,8 @@ uint64_t srv_RelatedCpuIdGet(uint16_t t, uint64_t object, uint64_t* cpu);
 // The object's property object, 0 when it has none.
 uint64_t srv_PropertyIdGet(uint16_t t, uint64_t object, uint64_t* property);
 
-// The resource object of the CPU an object belongs to.
+// The controller resource of the CPU an object belongs to: the CPU's program,
+// whose record holds the resource fields (records/resource.h).
 uint64_t srv_ResrcIdFromNeighbourIdGet(uint16_t t, uint64_t object, uint64_t* resource);
 
 #ifdef __cplusplus

@@ -2,6 +2,7 @@
 // resources, fail-safe checks, comparisons, deletion and renaming.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -12,47 +13,197 @@ extern "C" {
 //
 // The record srv_MappingResultsGet fills (SRV_MAPPING_RESULTS_SIZE bytes, the
 // caller's buffer): one header, then a part laid out by the kind of the object
-// asked about.
+// asked about. Offsets in the comments count from the start of the record.
 #define SRV_MAPPING_LIST_MAX 32  // at most 32 entries in a list part
+
+// Where a compiled object lives: a block number, an offset and a length.
+typedef struct SrvResourceDescriptor {
+  uint16_t number;
+  uint16_t offset;
+  uint32_t length;
+} SrvResourceDescriptor;
+
+// One entry of an inter-controller object's list part: an id and a number.
+typedef struct SrvMappingEntry {
+  uint64_t id;      // +8 + 16k from the record's start
+  uint16_t number;  // +16 + 16k
+  uint16_t reserved[3];
+} SrvMappingEntry;
+
 typedef struct SrvMappingResults {
   int32_t mapped;          // +0: non-zero when the object has a mapping
   int32_t mappingKind;     // +4: kind of mapping (block type: as stored with it)
   uint64_t mappedObjectId; // +8: the mapped object
   union {                  // +16: by the kind of the object asked about
     struct {               // objects in general
-      uint16_t instanceDbNumber; // +16
+      uint16_t instanceDbNumber; // +16: instance DB, sequence DB or OB number
       uint16_t reserved;
       uint16_t resourceNumber;   // +20
     } common;
-    struct {               // a run-sequence element or a task: the kind of its mapping object
-      int32_t objectKind;  // +16
+    struct {               // a run-sequence element
+      int32_t state;       // +16: generation state of the element's mapping object
     } element;
+    struct {               // a program
+      uint16_t reserved16[2];
+      uint16_t elementNumber20;  // +20
+      uint16_t reserved22[2];
+      uint16_t elementNumber26;  // +26
+      uint16_t reserved28[2];
+      uint16_t elementNumber32;  // +32
+    } program;
     struct {               // a block type
       int32_t resourceKind;    // +16: 1 FB, 2 FC, 3 SFB, 4 SFC, 0 none
       uint16_t resourceNumber; // +20
+      uint16_t reserved22;
+      uint64_t reserved24;
+      uint64_t dbElementId;    // +32: a DB element of the type
+      uint16_t reserved40[2];
+      uint16_t value44;        // +44
+      uint16_t reserved46[4];
+      uint16_t value54;        // +54
+      uint8_t byte56;          // +56
+      uint8_t reserved57[7];
+      uint64_t objectId64;     // +64
     } blockType;
-    struct {               // a parameter type: its address in the compiled block
-      uint8_t reserved[6];
-      uint16_t address;    // +22
-      uint8_t bit;         // +24
+    struct {               // a parameter type
+      uint16_t reserved16[3];
+      uint16_t address;    // +22: byte address in the compiled block
+      uint8_t bit;         // +24: bit address (data type 1)
     } paraType;
-    struct {               // a task mapped onto a Y5 OB (the mapped object)
-      uint16_t number;     // +16: the OB's number
+    struct {               // a parameter or parameter element
+      uint64_t reserved16;
+      int32_t form;        // +24: 1 or 2
+      uint16_t value28;    // +28
+      uint16_t reserved30[9];
+      uint64_t compiledA;  // +48: compiled objects whose load state is set
+      uint16_t reserved56[2];
+      uint16_t value60;    // +60
+      uint16_t reserved62[8];
+      uint16_t value78;    // +78
+      uint8_t byte80;      // +80
+      uint8_t reserved81[7];
+      uint64_t compiledB;  // +88
+      uint16_t reserved96[2];
+      uint16_t value100;   // +100
+      uint16_t reserved102[3];
+      uint16_t value108;   // +108
+      uint16_t reserved110[4];
+      uint16_t value118;   // +118
+      uint8_t byte120;     // +120
+    } para;
+    struct {               // a runtime task
+      uint16_t number;     // +16: the number of its OB (mappedObjectId)
+      uint16_t reserved18[3];
+      uint64_t fcId;       // +24: the FC generated for the task
+      uint16_t fcNumber;   // +32: that FC's number
+      uint16_t reserved34;
+      int32_t value36;     // +36
+      int32_t value40;     // +40
+      uint8_t reserved44[48];
+      SrvResourceDescriptor resourceA;  // +92
+      uint8_t reserved100[24];
+      SrvResourceDescriptor resourceB;  // +124
     } task;
+    struct {               // a runtime group (mappedObjectId: the FC generated for it)
+      uint16_t fcNumber;   // +16
+      uint8_t reserved18[50];
+      SrvResourceDescriptor resourceA;  // +68
+      uint8_t reserved76[24];
+      SrvResourceDescriptor resourceB;  // +100
+    } group;
+    struct {               // an SFC type
+      uint8_t reserved16[48];
+      uint64_t idA;        // +64
+      uint16_t numberA;    // +72
+      uint8_t reserved74[6];
+      uint64_t idB;        // +80
+      uint16_t numberB;    // +88
+    } sfcType;
+    struct {               // an SFC body
+      uint64_t reserved16;
+      uint64_t idA;        // +24
+      uint16_t numberA;    // +32
+      uint8_t reserved34[6];
+      uint64_t idB;        // +40
+      uint16_t numberB;    // +48
+      uint8_t reserved50[6];
+      uint64_t idC;        // +56
+      uint8_t reserved64[4];
+      uint16_t numberC;    // +68
+    } sfcBody;
     struct {               // an instance with data blocks
       uint16_t instanceDbNumber; // +16
       uint16_t count;            // +18: entries in dbIds
       uint32_t reserved;
       uint64_t dbIds[SRV_MAPPING_LIST_MAX]; // +24
     } instance;
+    struct {               // a connection end
+      uint16_t reserved16[2];
+      uint16_t value20;    // +20
+      uint16_t reserved22;
+      int32_t dataType;    // +24
+      uint16_t length;     // +28
+      uint16_t value30;    // +30
+      uint8_t byte32;      // +32
+    } connectionEnd;
+    // Inter-controller configuration and communication objects: entry k
+    // overlays the header's +8 for k = 0, so it is read through this list
+    // from the record's +8 (entries 0 to 13 for a configuration).
     uint8_t raw[336];
   } part;
 } SrvMappingResults;
 #ifdef __cplusplus
 static_assert(sizeof(SrvMappingResults) == 352, "MappingResults is 352 bytes");
+#define SRV_MAPPING_AT(field, offset) static_assert(offsetof(SrvMappingResults, field) == (offset), #field)
 #else
 _Static_assert(sizeof(SrvMappingResults) == 352, "MappingResults is 352 bytes");
+#define SRV_MAPPING_AT(field, offset) _Static_assert(offsetof(SrvMappingResults, field) == (offset), #field)
 #endif
+SRV_MAPPING_AT(mappedObjectId, 8);
+SRV_MAPPING_AT(part.common.resourceNumber, 20);
+SRV_MAPPING_AT(part.program.elementNumber26, 26);
+SRV_MAPPING_AT(part.program.elementNumber32, 32);
+SRV_MAPPING_AT(part.blockType.resourceNumber, 20);
+SRV_MAPPING_AT(part.blockType.dbElementId, 32);
+SRV_MAPPING_AT(part.blockType.value44, 44);
+SRV_MAPPING_AT(part.blockType.value54, 54);
+SRV_MAPPING_AT(part.blockType.byte56, 56);
+SRV_MAPPING_AT(part.blockType.objectId64, 64);
+SRV_MAPPING_AT(part.paraType.address, 22);
+SRV_MAPPING_AT(part.paraType.bit, 24);
+SRV_MAPPING_AT(part.para.form, 24);
+SRV_MAPPING_AT(part.para.value28, 28);
+SRV_MAPPING_AT(part.para.compiledA, 48);
+SRV_MAPPING_AT(part.para.value60, 60);
+SRV_MAPPING_AT(part.para.value78, 78);
+SRV_MAPPING_AT(part.para.byte80, 80);
+SRV_MAPPING_AT(part.para.compiledB, 88);
+SRV_MAPPING_AT(part.para.value100, 100);
+SRV_MAPPING_AT(part.para.value108, 108);
+SRV_MAPPING_AT(part.para.value118, 118);
+SRV_MAPPING_AT(part.para.byte120, 120);
+SRV_MAPPING_AT(part.task.fcId, 24);
+SRV_MAPPING_AT(part.task.fcNumber, 32);
+SRV_MAPPING_AT(part.task.value36, 36);
+SRV_MAPPING_AT(part.task.value40, 40);
+SRV_MAPPING_AT(part.task.resourceA, 92);
+SRV_MAPPING_AT(part.task.resourceB, 124);
+SRV_MAPPING_AT(part.group.resourceA, 68);
+SRV_MAPPING_AT(part.group.resourceB, 100);
+SRV_MAPPING_AT(part.sfcType.idA, 64);
+SRV_MAPPING_AT(part.sfcType.numberA, 72);
+SRV_MAPPING_AT(part.sfcType.idB, 80);
+SRV_MAPPING_AT(part.sfcType.numberB, 88);
+SRV_MAPPING_AT(part.sfcBody.idA, 24);
+SRV_MAPPING_AT(part.sfcBody.numberA, 32);
+SRV_MAPPING_AT(part.sfcBody.idB, 40);
+SRV_MAPPING_AT(part.sfcBody.numberB, 48);
+SRV_MAPPING_AT(part.sfcBody.idC, 56);
+SRV_MAPPING_AT(part.sfcBody.numberC, 68);
+SRV_MAPPING_AT(part.instance.dbIds, 24);
+SRV_MAPPING_AT(part.connectionEnd.dataType, 24);
+SRV_MAPPING_AT(part.connectionEnd.length, 28);
+SRV_MAPPING_AT(part.connectionEnd.byte32, 32);
 
 // Resource kinds of a block type's mapping (+16).
 #define SRV_RESOURCE_FB 1

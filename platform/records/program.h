@@ -11,8 +11,10 @@ inline constexpr std::uint16_t kKind = OK_PROGRAM;
 inline constexpr U8 commPercent{243};       // communication share applied to capacity
 inline constexpr U8 forcingLoaded{244};     // copy of forcingSupported made when forcing is loaded
 inline constexpr U8 forcingSupported{245};  // low byte of the value stored
+inline constexpr U8 auditTrail{261};        // controller resource: audit-trail flag
 inline constexpr U8 marginA{279};           // first margin of Jix charts (0: default 2)
 inline constexpr U16 marginB{280};          // second margin (0: default 50)
+inline constexpr U16 esUpdateCycle{282};    // controller resource: ES updating cycle (0 reads as 20)
 inline constexpr Text name{333, 24};
 inline constexpr U8 enumerationEnabled{384};
 inline constexpr U8 scopeWindow{388};       // scope window byte
@@ -26,8 +28,13 @@ inline constexpr Stamp genStamp{413};       // last code generation
 inline constexpr Stamp alterStamp{419};     // last alteration; also the CPU's stamp
 inline constexpr Stamp structStamp{425};    // last structure alteration
 inline constexpr Id activeScope{472};       // 0 none
+// The program is the CPU's controller resource (srv_ResrcIdFromNeighbourIdGet):
+inline constexpr Id lastWatchList{480};     // watch list used last
+inline constexpr U8 zelkMode{488};          // central editing mode of a Y5 controller (0 off)
+inline constexpr U8 ikConsistency{489};     // inter-controller consistency switch (0 or 1)
+inline constexpr U32 alarmCounter{490};     // alarm messages of the CPU's blocks
 
-inline constexpr std::size_t kSize = roundSize(480);  // largest offset + width in use
-static_assert(activeScope.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(494);  // largest offset + width in use
+static_assert(alarmCounter.end() <= kSize);
 
 }  // namespace talvex::rec::program

@@ -1,21 +1,21 @@
-// ResourceRecord: the resource object of a CPU (srv_ResrcIdFromNeighbourIdGet).
+// The controller resource of a CPU (srv_ResrcIdFromNeighbourIdGet) is the
+// CPU's program: its resource fields live in ProgramRecord (program.h). The
+// names here are those fields, for the readers that work on "the resource".
 #pragma once
 
-#include "record_access.h"
-#include <talvex/kinds.h>
+#include "program.h"
 
 namespace talvex::rec::resource {
 
-inline constexpr std::uint16_t kKind = OK_RESOURCE;  // number chosen by this library
+inline constexpr std::uint16_t kKind = program::kKind;
 
-inline constexpr U8 auditTrail{261};      // audit-trail flag
-inline constexpr U16 esUpdateCycle{282};  // ES updating cycle (0 reads as 20)
-inline constexpr Id lastWatchList{480};   // watch list used last
-inline constexpr U8 zelkMode{488};        // central editing mode of a Y5 controller (0 off)
-inline constexpr U8 ikConsistency{489};   // inter-controller consistency switch (0 or 1)
-inline constexpr U32 alarmCounter{490};   // alarm messages of the CPU's blocks
+inline constexpr auto auditTrail = program::auditTrail;
+inline constexpr auto esUpdateCycle = program::esUpdateCycle;
+inline constexpr auto lastWatchList = program::lastWatchList;
+inline constexpr auto zelkMode = program::zelkMode;
+inline constexpr auto ikConsistency = program::ikConsistency;
+inline constexpr auto alarmCounter = program::alarmCounter;
 
-inline constexpr std::size_t kSize = roundSize(494);  // largest offset + width in use
-static_assert(alarmCounter.end() <= kSize);
+inline constexpr std::size_t kSize = program::kSize;
 
 }  // namespace talvex::rec::resource

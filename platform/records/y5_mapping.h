@@ -20,8 +20,11 @@ inline constexpr U16 blockHigh{212};
 inline constexpr U16 fcLow{214};          // FC-number range
 inline constexpr U16 fcHigh{216};
 inline constexpr Bytes genDate{218, 6};   // generation date: three big-endian words
+inline constexpr Stamp symbolTableStamp{224};  // modification stamp of the symbol table
+inline constexpr Stamp blockFolderStamp{230};  // modification stamp of the block folder
+inline constexpr Id interpreterFb{236};        // the program's SFC interpreter FB (an SFB), 0 none
 
-inline constexpr std::size_t kSize = roundSize(224);  // largest offset + width in use
-static_assert(genDate.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(244);  // largest offset + width in use
+static_assert(interpreterFb.end() <= kSize);
 
 }  // namespace talvex::rec::y5_mapping

@@ -9,6 +9,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "y5_model.h"
 #include "name_index.h"
 #include "type_store.h"
 #include "records/as_task.h"
@@ -441,6 +442,100 @@ uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* ot
   return 0;
 }
 
+}  // extern "C"
+
+namespace {
+
+// The first of an object's resource children (LK_RESOURCE_OWNER) of a kind,
+// or 0.
+std::uint32_t resourceChildGet(std::uint16_t t, std::uint64_t object, std::uint16_t kind, std::uint64_t* child) {
+  *child = 0;
+  std::vector<std::uint64_t> children;
+  if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
+  for (std::uint64_t c : children)
+    if (kindOf(c) == kind) {
+      *child = c;
+      return 0;
+    }
+  return 0;
+}
+
+// The mapping of objects other than block types, by their kind.
+std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingResults* m) {
+  std::uint16_t kind = kindOf(object);
+  std::uint64_t id = 0;
+  std::uint16_t number = 0;
+  switch (kind) {
+    case OK_AS_TASK: {
+      // A task: its OB, and the FC generated for it.
+      if (std::uint32_t e = resourceChildGet(t, object, OK_Y5_OB, &id)) return e;
+      if (id) {
+        if (std::uint32_t e = y5NumberGet(t, id, &number)) return e;
+        m->mapped = 1;
+        m->mappedObjectId = id;
+        m->part.task.number = number;
+      }
+      if (std::uint32_t e = resourceChildGet(t, object, OK_Y5_FC, &id)) return e;
+      if (id) {
+        if (std::uint32_t e = y5NumberGet(t, id, &number)) return e;
+        m->mapped = 1;
+        m->part.task.fcId = id;
+        m->part.task.fcNumber = number;
+      }
+      if (m->mapped) return 0;
+      break;
+    }
+    case OK_PROC_GROUP:
+      // A runtime group: the FC generated for it.
+      if (std::uint32_t e = resourceChildGet(t, object, OK_Y5_FC, &id)) return e;
+      if (id) {
+        if (std::uint32_t e = y5NumberGet(t, id, &number)) return e;
+        m->mapped = 1;
+        m->mappedObjectId = id;
+        m->part.group.fcNumber = number;
+        return 0;
+      }
+      break;
+    case OK_BLOCK:
+      // A block: its instance DB.
+      if (std::uint32_t e = resourceChildGet(t, object, OK_Y5_DB, &id)) return e;
+      if (id) {
+        if (std::uint32_t e = y5NumberGet(t, id, &number)) return e;
+        m->mapped = 1;
+        m->mappedObjectId = id;
+        m->part.common.instanceDbNumber = number;
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  // Other objects: the first mapping object among their resource children.
+  std::vector<std::uint64_t> children;
+  if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
+  for (std::uint64_t child : children) {
+    std::uint16_t k = kindOf(child);
+    // A program's mapping object holds its generation state.
+    bool mapping = (k >= OK_Y5_OB && k <= OK_Y5_DB_ELEMENT) || k == OK_Q2_TASK_MAP || k == OK_Q2_BLOCK_MAP ||
+                   (kind == OK_PROGRAM && (k == OK_Y5_MAPPING_RESULTS || k == OK_Q2_MAPPING_RESULTS));
+    if (!mapping) continue;
+    m->mapped = 1;
+    m->mappedObjectId = child;
+    if (kind == OK_PROC_SEQ_ELEM) {
+      // A run-sequence element: the load state of its mapping object.
+      std::int32_t state = 0;
+      if (std::uint32_t e = eid(srv_StatesGet(t, child, &state))) return e;
+      m->part.element.state = state;
+    }
+    break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
 uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32_t flag) {
   MORRIN_INJECT("srv_MappingResultsGet", F_MAPPING);
   if (!results) return fail(TMS_BAD_ARGUMENT, F_MAPPING);
@@ -478,31 +573,9 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
     m.mapped = 1;
     m.part.paraType.address = static_cast<std::uint16_t>(address);
     m.part.paraType.bit = static_cast<std::uint8_t>(bit);
-  } else if (kindOf(object) == OK_AS_TASK) {
-    // A task: the OB it is mapped onto, and its number.
-    for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, object)) {
-      const void* r = nullptr;
-      if (kindOf(child) != OK_Y5_OB) continue;
-      if (std::uint32_t e = readRec(t, child, OK_Y5_OB, rec::y5_ob::kSize, &r)) return fail(e, F_MAPPING);
-      m.mapped = 1;
-      m.mappedObjectId = child;
-      m.part.task.number = rec::y5_ob::number.get(r);
-      break;
-    }
   } else {
-    // Other objects: the first mapping object among their resource children;
-    // the element part names its kind.
-    for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, object)) {
-      std::uint16_t k = kindOf(child);
-      // A program's mapping object holds its generation state.
-      bool mapping = (k >= OK_Y5_OB && k <= OK_Y5_SFB) || k == OK_Q2_TASK_MAP || k == OK_Q2_BLOCK_MAP ||
-                     (kindOf(object) == OK_PROGRAM && (k == OK_Y5_MAPPING_RESULTS || k == OK_Q2_MAPPING_RESULTS));
-      if (!mapping) continue;
-      m.mapped = 1;
-      m.mappedObjectId = child;
-      m.part.element.objectKind = k;
-      break;
-    }
+    // Tasks (their OB and FC), runtime groups, blocks and the rest.
+    if (std::uint32_t e = mappingByKind(t, object, &m)) return fail(e, F_MAPPING);
   }
   std::memcpy(results, &m, sizeof m);
   return 0;

@@ -25,6 +25,19 @@ void morrin_ctl_NoticesClear(void);
 // The host object set the connection works in (srv_HostObjectSetGet; 1 unless
 // set here, 0 for none).
 void morrin_ctl_HostObjectSetSet(std::int32_t objectSet);
+// The difference compiler: entries seeded for a program are listed after the
+// blocks it finds itself (code as given); Clear drops every seed.
+void morrin_ctl_DifferenceSeed(std::uint64_t program, std::uint64_t block, std::int32_t code);
+void morrin_ctl_DifferenceSeedsClear(void);
+// Difference-compiler and network-relation tables alive now (one per handle).
+std::uint32_t morrin_ctl_DifferenceTablesLive(void);
+std::uint32_t morrin_ctl_NetworkTablesLive(void);
+// The arguments of every srv_DifferenceCompiler call, one line each:
+// "<program> <option> <filter> <user argument>\n"; and the filter of every
+// srv_AlterationFlagsReset call, one line each. Clear empties both.
+const char* morrin_ctl_DifferenceCompilerCalls(void);
+const char* morrin_ctl_AlterationFlagsResetCalls(void);
+void morrin_ctl_GenerationLogsClear(void);
 // The log of srv_BlockTypeBlocksUpdate: one line per call that adapted the
 // blocks of a type ("blocks-update type=<id> blocks=<n> ... records: [<para
 // type> value-changed=<v> incompatible=<i> old=<text>] ... changes: +<para type>

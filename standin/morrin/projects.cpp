@@ -144,7 +144,7 @@ uint64_t srv_CpuWithReplicationCreate(uint16_t t, uint64_t project, int32_t a, c
   if (idOf(r) == SRV_NAME_EXISTS) return answer(SRV_NAME_IN_USE, F_CPU_CREATE);
   if (idOf(r) != SRV_NAME_FREE) return r;
 
-  std::uint64_t c = 0, prog = 0, property = 0, resource = 0;
+  std::uint64_t c = 0, prog = 0, property = 0;
   void* p = nullptr;
   TRY(createObject(t, OK_CPU, rec::cpu::kSize, project, &c, &p));
   rec::cpu::name.set(p, name.c_str());
@@ -152,10 +152,8 @@ uint64_t srv_CpuWithReplicationCreate(uint16_t t, uint64_t project, int32_t a, c
   TRY(createObject(t, OK_PROGRAM, rec::program::kSize, c, &prog, &p));
   rec::program::name.set(p, name.c_str());
   TRY(createObject(t, OK_PROPERTY, rec::property::kSize, c, &property, &p));
-  TRY(createObject(t, OK_RESOURCE, rec::resource::kSize, c, &resource, &p));
   TRY(tms_InverseLinkSet(t, ILK_REPLICATION, c, prog));
   TRY(tms_InverseLinkSet(t, ILK_PROPERTY, c, property));
-  TRY(tms_InverseLinkSet(t, ILK_RESOURCE, c, resource));
   TRY(tms_PcLinkInsert(t, LK_PROJECT_CPU, c, 0, project, 0));
   if (std::uint32_t e = nameIndexAdd(t, OK_CPU, project, name, c)) return answer(e, F_CPU_CREATE, 2);
   TRY(srv_TimestampUpdate(t, prog, 1, 0));
@@ -276,7 +274,8 @@ uint64_t srv_ResrcIdFromNeighbourIdGet(uint16_t t, uint64_t object, uint64_t* re
   std::uint64_t cpu = 0;
   TRY(srv_RelatedCpuIdGet(t, object, &cpu));
   if (!cpu) return answer(RES_NO_RESOURCE, F_RESOURCE);
-  return tms_InverseLinkGet(t, ILK_RESOURCE, cpu, resource);
+  // The controller resource of a CPU is its program.
+  return tms_InverseLinkGet(t, ILK_REPLICATION, cpu, resource);
 }
 
 }  // extern "C"

@@ -183,7 +183,7 @@ uint64_t srv_Y5ZELKModeGet(uint16_t t, uint64_t resource, int32_t* mode) {
   if (!mode) return fail(TMS_BAD_ARGUMENT, F_ZELK);
   *mode = 0;
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, resource, OK_RESOURCE, rec::resource::kSize, &r)) return fail(e, F_ZELK);
+  if (std::uint32_t e = readRec(t, resource, OK_PROGRAM, rec::resource::kSize, &r)) return fail(e, F_ZELK);
   *mode = rec::resource::zelkMode.get(r);
   return 0;
 }

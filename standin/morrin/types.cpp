@@ -11,6 +11,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "y5_model.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"
@@ -250,8 +251,20 @@ uint64_t srv_BlockTypeResourceMap(uint16_t t, uint64_t blockType, uint16_t objec
     return answer(RES_INVALID_VALUE, F_RESOURCE_MAP);
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_RESOURCE_MAP);
-  if (std::uint64_t old = resourceOf(n.t(), blockType))
+  if (std::uint64_t old = resourceOf(n.t(), blockType)) {
+    if (std::uint16_t keyKind = y5KeyKind(kindOf(old))) {
+      std::uint64_t program = 0;
+      std::uint16_t oldNumber = 0;
+      if (std::uint32_t e = eid(dots_RepresentativeIdGet2(n.t(), blockType, TMS_REPRESENTATIVE_PROGRAM, &program)))
+        return answer(e, F_RESOURCE_MAP);
+      if (std::uint32_t e = y5NumberGet(n.t(), old, &oldNumber)) return answer(e, F_RESOURCE_MAP);
+      char text[SRV_Y5_NUMBER_KEY_SIZE];
+      srv_Y5NumberKeyText(oldNumber, text);
+      std::uint32_t e = eid(tms_KeyDelete(n.t(), program, keyKind, text, old));
+      if (e && e != TMS_KEY_NOT_FOUND) return answer(e, F_RESOURCE_MAP);
+    }
     if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), old))) return answer(e, F_RESOURCE_MAP);
+  }
   std::uint64_t id = 0;
   if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), objectKind, recordSize(objectKind), blockType, &id)))
     return answer(e, F_RESOURCE_MAP);
@@ -268,6 +281,13 @@ uint64_t srv_BlockTypeResourceMap(uint16_t t, uint64_t blockType, uint16_t objec
   void* tr = nullptr;
   if (std::uint32_t e = writeRec(n.t(), blockType, OK_BLOCK_TYPE, bt::kSize, &tr)) return answer(e, F_RESOURCE_MAP);
   bt::mappingKind.set(tr, static_cast<std::uint8_t>(mappingKind));
+  // FBs and FCs are keyed by number under the type's program.
+  if (std::uint16_t keyKind = y5KeyKind(objectKind)) {
+    std::uint64_t program = 0;
+    if (std::uint32_t e = eid(dots_RepresentativeIdGet2(n.t(), blockType, TMS_REPRESENTATIVE_PROGRAM, &program)))
+      return answer(e, F_RESOURCE_MAP);
+    if (std::uint32_t e = y5NumberKeySet(n.t(), program, keyKind, number, id)) return answer(e, F_RESOURCE_MAP);
+  }
   if (std::uint32_t e = n.commit()) return answer(e, F_RESOURCE_MAP);
   *resource = id;
   return 0;
@@ -277,10 +297,13 @@ uint64_t srv_ConfigObjectIdGet(uint16_t t, uint64_t resource, uint64_t* object) 
   MORRIN_INJECT("srv_ConfigObjectIdGet", F_CONFIG_OBJECT);
   if (!object) return answer(TMS_BAD_ARGUMENT, F_CONFIG_OBJECT);
   *object = resource;
-  if (!resourceKindOf(kindOf(resource))) return 0;
-  std::uint64_t type = parentOf(t, LK_RESOURCE_OWNER, resource);
-  if (kindOf(type) != OK_BLOCK_TYPE) return answer(SRV_NOT_FOUND, F_CONFIG_OBJECT);
-  *object = type;
+  std::uint16_t kind = kindOf(resource);
+  if (!resourceKindOf(kind) && kind != OK_Y5_OB && kind != OK_Y5_DB && kind != OK_Y5_DB_ELEMENT) return 0;
+  // A compiled block or DB element: the object it is mapped from.
+  std::uint64_t config = 0;
+  if (std::uint32_t e = parentGet(t, LK_RESOURCE_OWNER, resource, &config)) return answer(e, F_CONFIG_OBJECT);
+  if (!config) return answer(SRV_NOT_FOUND, F_CONFIG_OBJECT);
+  *object = config;
   return 0;
 }
 

@@ -33,7 +33,7 @@ constexpr std::size_t kNameWidth = rec::watch_list::name.width;
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
 std::uint64_t resourceOf(std::uint16_t t, std::uint64_t object) {
-  if (kindOf(object) == OK_RESOURCE) return object;
+  if (kindOf(object) == OK_PROGRAM) return object;
   std::uint64_t resource = 0;
   srv_ResrcIdFromNeighbourIdGet(t, object, &resource);
   return resource;
@@ -52,7 +52,7 @@ bool y5(std::uint16_t t, std::uint64_t object) {
 
 std::uint32_t setLast(std::uint16_t t, std::uint64_t resource, std::uint64_t list) {
   void* r = nullptr;
-  if (std::uint32_t e = writeRec(t, resource, OK_RESOURCE, rec::resource::kSize, &r)) return e;
+  if (std::uint32_t e = writeRec(t, resource, OK_PROGRAM, rec::resource::kSize, &r)) return e;
   rec::resource::lastWatchList.set(r, list);
   return 0;
 }
@@ -91,7 +91,7 @@ std::uint32_t removeList(std::uint16_t t, std::uint64_t list, bool whole) {
   std::uint64_t resource = parentOf(t, LK_WATCH_ELEMENT, list);
   if (resource) {
     const void* r = nullptr;
-    if (readRec(t, resource, OK_RESOURCE, rec::resource::kSize, &r) == 0 &&
+    if (readRec(t, resource, OK_PROGRAM, rec::resource::kSize, &r) == 0 &&
         rec::resource::lastWatchList.get(r) == list)
       if (std::uint32_t e = setLast(t, resource, 0)) return e;
   }
@@ -110,7 +110,7 @@ uint64_t srv_WatchListCreate(uint16_t t, uint64_t resource, const char* name, in
   MORRIN_INJECT("srv_WatchListCreate", F_LIST_CREATE);
   if (!name) return fail(TMS_BAD_ARGUMENT, F_LIST_CREATE);
   resource = resourceOf(t, resource);
-  if (kindOf(resource) != OK_RESOURCE) return fail(RES_NO_RESOURCE, F_LIST_CREATE);
+  if (kindOf(resource) != OK_PROGRAM) return fail(RES_NO_RESOURCE, F_LIST_CREATE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_LIST_CREATE);
   bool existed = false;
@@ -196,7 +196,7 @@ uint64_t srv_AlarmCounterInit(uint16_t t, uint64_t cpu) {
   std::uint64_t program = programOf(t, cpu);
   if (!program) return fail(RES_NOT_CPU, F_ALARM_COUNTER);
   std::uint64_t resource = resourceOf(t, cpu);
-  if (kindOf(resource) != OK_RESOURCE) return fail(RES_NO_RESOURCE, F_ALARM_COUNTER);
+  if (kindOf(resource) != OK_PROGRAM) return fail(RES_NO_RESOURCE, F_ALARM_COUNTER);
   std::uint32_t count = 0;
   std::uint8_t cursor[8] = {};
   std::uint64_t id = 0;
@@ -207,7 +207,7 @@ uint64_t srv_AlarmCounterInit(uint16_t t, uint64_t cpu) {
     ++count;
   }
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, resource, OK_RESOURCE, rec::resource::kSize, &w)) return fail(e, F_ALARM_COUNTER);
+  if (std::uint32_t e = writeRec(t, resource, OK_PROGRAM, rec::resource::kSize, &w)) return fail(e, F_ALARM_COUNTER);
   rec::resource::alarmCounter.set(w, count);
   return 0;
 }
@@ -215,11 +215,11 @@ uint64_t srv_AlarmCounterInit(uint16_t t, uint64_t cpu) {
 uint64_t srv_Y5IkConsistencySet(uint16_t t, uint64_t object, int32_t value) {
   MORRIN_INJECT("srv_Y5IkConsistencySet", F_IK_CONSISTENCY);
   std::uint64_t resource = resourceOf(t, object);
-  if (kindOf(resource) != OK_RESOURCE) return fail(RES_NO_RESOURCE, F_IK_CONSISTENCY);
+  if (kindOf(resource) != OK_PROGRAM) return fail(RES_NO_RESOURCE, F_IK_CONSISTENCY);
   if (!y5(t, resource)) return fail(RES_NOT_Y5_CPU, F_IK_CONSISTENCY);
   if (value != 0 && value != 1) return fail(RES_INVALID_VALUE, F_IK_CONSISTENCY);
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, resource, OK_RESOURCE, rec::resource::kSize, &w)) return fail(e, F_IK_CONSISTENCY);
+  if (std::uint32_t e = writeRec(t, resource, OK_PROGRAM, rec::resource::kSize, &w)) return fail(e, F_IK_CONSISTENCY);
   rec::resource::ikConsistency.set(w, static_cast<std::uint8_t>(value));
   return 0;
 }

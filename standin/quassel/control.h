@@ -26,6 +26,9 @@ void quassel_ctl_SwapDrivesSet(const char* letters);
 // the disk would; 0 disarms. quassel_ctl_Reset disarms both.
 void quassel_ctl_FailFileWrite(int nth);
 void quassel_ctl_FailFileSync(int nth);
+// Sets (on non-zero) or clears alteration flag 0..63 of an object inside
+// transaction t, journaled like any change; the store's result word.
+std::uint64_t quassel_ctl_AlterationFlagSet(std::uint16_t t, std::uint64_t id, std::int32_t flag, std::int32_t on);
 // The data version tms_DataVersionStringGet reports for every object ("5.9.99"
 // stands for data of major version 5); null or empty: the store's own.
 // quassel_ctl_Reset restores the store's own.

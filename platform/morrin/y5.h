@@ -1,0 +1,122 @@
+// The Y5 program of a CPU: its compiled blocks (OBs, FCs, FBs, SFBs, SFCs and
+// DBs with their elements), the generation bookkeeping of a code-generation
+// run (difference compilation, altered blocks, load states, network-relation
+// tables, dependencies on loading) and the program's modification stamps.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// ---- Blocks of the Y5 program ------------------------------------------------
+//
+// A Y5 block is an object owned by the program. Its configuration object (a
+// runtime task, runtime group, block type, block, SFC body, parameter, ...;
+// 0 for none) holds it as a child over LK_RESOURCE_OWNER; the program keys it
+// by number: DBs under KK_Y5_DB (pool DBs also under KK_Y5_POOL_DB), FBs under
+// KK_Y5_FB and FCs under KK_Y5_FC, each key text the number in five decimal
+// digits (so that key order is number order) and the key data its number as
+// u16. OBs, SFBs and SFCs are not keyed.
+#define SRV_Y5_NUMBER_KEY_SIZE 6
+// The key text of a block number (text: SRV_Y5_NUMBER_KEY_SIZE bytes).
+void srv_Y5NumberKeyText(uint16_t number, char* text);
+
+// Creates a block of kind OK_Y5_OB, OK_Y5_FC, OK_Y5_FB, OK_Y5_SFB or OK_Y5_SFC
+// with its number. Answers 0; RES_WRONG_KIND the program is none;
+// RES_INVALID_VALUE another kind (use srv_Y5DbCreate for DBs).
+uint64_t srv_Y5BlockCreate(uint16_t t, uint64_t program, uint16_t kind, uint16_t number, uint64_t configObject,
+                           uint64_t* block);
+// Creates a DB of a DB kind (0 parameter, 1 SFC sequence, 2 pool, 3 and 4..15
+// as their callers name them) with its number; its record names the
+// configuration object at +50.
+uint64_t srv_Y5DbCreate(uint16_t t, uint64_t program, uint16_t number, uint8_t dbKind, uint64_t configObject,
+                        uint64_t* db);
+// Creates an element of a DB at a position (pool index or byte offset): a
+// child of the DB over LK_CONTENT, keyed under the program by the DB's number
+// (KK_Y5_DB_ELEMENT) and held by its configuration object (0: none) over
+// LK_RESOURCE_OWNER.
+uint64_t srv_Y5DbElementCreate(uint16_t t, uint64_t db, uint64_t configObject, uint16_t position,
+                               uint64_t* element);
+// The configuration object of a Y5 block or DB element (its parent over
+// LK_RESOURCE_OWNER); 21 when it has none. Other objects answer themselves.
+// (srv_ConfigObjectIdGet, types.h.)
+
+// ---- Load states ---------------------------------------------------------------
+
+// Sets the load state of an object (3: to be loaded). Kept per object through
+// the store, so an abort restores it. Answers 0; RES_NOT_FOUND.
+uint64_t srv_StatesSet(uint16_t t, uint64_t object, int32_t state);
+// The load state of an object; 0 while none was set.
+uint64_t srv_StatesGet(uint16_t t, uint64_t object, int32_t* state);
+
+// ---- Difference compilation ----------------------------------------------------
+//
+// The tables live in the server, one set per transaction handle, from Init to
+// Reject. srv_DifferenceCompiler fills them for a program: every Y5 block of
+// the program that carries an alteration flag, or whose configuration object
+// carries one, with its altered-block code (OB 30, FB 11, SFB 10, SFC 20 or by
+// its configuration object, FC its record's block code or by its
+// configuration object: task 22, runtime group 23, block type 21, SFC body 24
+// when the body's mapping names it at +40, else 25; DB by its kind: 0 gives 2,
+// 1 gives 4, 2 gives 3, 3 gives 5, 4..15 kind + 36), in the order of the
+// program's key lists, followed by the entries seeded for the program through
+// the control interface. option, filter and the user argument are kept for
+// the control interface. Answers 0; SRV_NO_DIFFERENCE_TABLES without Init;
+// RES_WRONG_KIND not a program.
+#define SRV_NO_DIFFERENCE_TABLES 0x201C0u
+uint64_t srv_DifferenceCompilerTablesInit(uint16_t t);
+uint64_t srv_DifferenceCompilerTablesReject(uint16_t t);
+uint64_t srv_DifferenceCompiler(uint16_t t, uint64_t program, int32_t option, int32_t filter, intptr_t userArgument);
+// One altered block per call: mode 1 first, 2 next. Answers 0 with the
+// block, its altered-block code and its number; 29 when there is no more;
+// SRV_NO_DIFFERENCE_TABLES without tables.
+#define SRV_NO_MORE_ALTERED 29u
+uint64_t srv_AlteredY5BlockNext(uint16_t t, int32_t mode, uint64_t* block, int32_t* code, uint16_t* number);
+// The entry of one block in the tables: its code and number; 21 when the
+// block is not among the altered blocks.
+#define SRV_NOT_ALTERED 21u
+uint64_t srv_AlteredY5BlockRetrieve(uint16_t t, uint64_t block, int32_t* code, uint16_t* number);
+
+// Network-relation tables: one per transaction handle, from Init to Reject.
+uint64_t srv_NetworkRelationTablesInit(uint16_t t);
+uint64_t srv_NetworkRelationTablesReject(uint16_t t);
+
+// Brings the dependencies on loading of a program up to date: a dependency
+// (a KK_Y5_DEPENDENCY key under a Y5 block naming another block) whose other
+// block is gone is removed.
+uint64_t srv_Y5DependenciesOnLoadingUpdate(uint16_t t, uint64_t program);
+
+// Clears the alteration flags of the program the transaction works on:
+// filter 0 every program touched by the difference compiler in this
+// transaction, 1 only the objects of the blocks the compiler listed (the
+// blocks and their configuration objects). Answers 0; SRV_NO_DIFFERENCE_TABLES
+// when no compiler ran in the transaction's tables.
+uint64_t srv_AlterationFlagsReset(uint16_t t, int32_t filter);
+
+// ---- Stamps, renaming, exchanges, modes ----------------------------------------
+
+// The symbol-table and block-folder modification stamps of a program (the
+// object: its program or its CPU), kept in its Y5 mapping object; Update
+// takes the current time stamp.
+uint64_t srv_Y5SymbolTableModificationTimestampUpdate(uint16_t t, uint64_t object);
+uint64_t srv_Y5BlockFolderModificationTimestampUpdate(uint16_t t, uint64_t object);
+uint64_t srv_Y5ModificationTimestampsGet(uint16_t t, uint64_t object, uint8_t* symbolTable, uint8_t* blockFolder);
+
+// Exchanges the SFC interpreter FB of a CPU's program: the SFB of that number
+// becomes the program's interpreter (created when the program has none of
+// that number). Answers 0; RES_NOT_CPU; RES_INVALID_VALUE number 0.
+uint64_t srv_Y5FB300Exchange(uint16_t t, uint64_t cpu, uint16_t number);
+// The program's SFC interpreter FB, 0 when none was set.
+uint64_t srv_Y5FB300Get(uint16_t t, uint64_t cpu, uint64_t* sfb);
+
+// Sets the mode of a transaction (TM_READ_LIGHT .. TM_LONG_WRITE) for the
+// server's later claims in it. Answers 0; RES_INVALID_VALUE another mode or
+// the handle 0xFFFF; the store's answer for a handle that is not open.
+uint64_t srv_TransactionModeSet(uint16_t t, int32_t mode);
+uint64_t srv_TransactionModeGet(uint16_t t, int32_t* mode);
+
+#ifdef __cplusplus
+}
+#endif

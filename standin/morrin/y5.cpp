@@ -1,0 +1,241 @@
+// The Y5 program of a CPU: compiled blocks and DBs keyed by number under the
+// program, held by their configuration objects, and their load states.
+#include <morrin.h>
+#include <morrin/y5.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "inject.h"
+#include "model.h"
+#include "records/y5_db.h"
+#include "records/y5_db_elem.h"
+#include "records/y5_fb.h"
+#include "records/y5_fc.h"
+#include "records/y5_ob.h"
+#include "records/y5_sfb.h"
+#include "records/y5_sfc.h"
+#include "y5_model.h"
+
+namespace talvex::morrin {
+namespace {
+
+enum : std::int32_t {
+  F_BLOCK_CREATE = 0xE3300,
+  F_DB_CREATE,
+  F_ELEMENT_CREATE,
+  F_STATES_SET,
+  F_STATES_GET,
+};
+
+std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
+
+constexpr char kStateKey[] = "state";
+
+}  // namespace
+
+std::size_t y5RecordSize(std::uint16_t kind) {
+  switch (kind) {
+    case OK_Y5_OB: return rec::y5_ob::kSize;
+    case OK_Y5_FC: return rec::y5_fc::kSize;
+    case OK_Y5_FB: return rec::y5_fb::kSize;
+    case OK_Y5_SFB: return rec::y5_sfb::kSize;
+    case OK_Y5_SFC: return rec::y5_sfc::kSize;
+    case OK_Y5_DB: return rec::y5_db::kSize;
+    default: return 0;
+  }
+}
+
+std::uint16_t y5KeyKind(std::uint16_t kind) {
+  switch (kind) {
+    case OK_Y5_DB: return KK_Y5_DB;
+    case OK_Y5_FB: return KK_Y5_FB;
+    case OK_Y5_FC: return KK_Y5_FC;
+    default: return 0;
+  }
+}
+
+std::uint32_t y5NumberGet(std::uint16_t t, std::uint64_t block, std::uint16_t* number) {
+  *number = 0;
+  std::uint16_t kind = 0;
+  if (std::uint32_t e = kindGet(block, &kind)) return e;
+  const void* r = nullptr;
+  std::size_t size = y5RecordSize(kind);
+  if (!size) return RES_WRONG_KIND;
+  if (std::uint32_t e = readRec(t, block, kind, size, &r)) return e;
+  switch (kind) {
+    case OK_Y5_OB: *number = rec::y5_ob::number.get(r); break;
+    case OK_Y5_FC: *number = rec::y5_fc::number.get(r); break;
+    case OK_Y5_FB: *number = rec::y5_fb::number.get(r); break;
+    case OK_Y5_SFB: *number = rec::y5_sfb::number.get(r); break;
+    case OK_Y5_SFC: *number = rec::y5_sfc::number.get(r); break;
+    default: *number = rec::y5_db::number.get(r); break;
+  }
+  return 0;
+}
+
+std::uint32_t y5NumberKeySet(std::uint16_t t, std::uint64_t program, std::uint16_t keyKind, std::uint16_t number,
+                             std::uint64_t block) {
+  char text[SRV_Y5_NUMBER_KEY_SIZE];
+  srv_Y5NumberKeyText(number, text);
+  if (std::uint32_t e = eid(tms_KeySet(t, program, keyKind, text, block))) return e;
+  std::uint8_t data[TMS_KEY_DATA] = {};
+  std::memcpy(data, &number, sizeof number);
+  return eid(tms_KeyUpdate(t, program, keyKind, text, block, data));
+}
+
+std::uint32_t keysGet(std::uint16_t t, std::uint64_t owner, std::uint16_t keyKind, std::vector<std::uint64_t>* ids) {
+  ids->clear();
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t id = 0;
+    std::uint32_t e = eid(tms_KeyNext(t, mode, owner, keyKind, "", cursor, nullptr, &id));
+    if (e == TMS_KEY_END) return 0;
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return e;
+    ids->push_back(id);
+    if (e == TMS_KEY_LAST) return 0;
+  }
+}
+
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+namespace {
+
+std::uint32_t createBlock(std::uint16_t t, std::uint64_t program, std::uint16_t kind, std::uint16_t number,
+                          std::uint64_t configObject, std::uint64_t* block, void** record) {
+  std::uint64_t id = 0;
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, kind, static_cast<std::uint32_t>(y5RecordSize(kind)), program, &id)))
+    return e;
+  if (configObject)
+    if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_RESOURCE_OWNER, id, 0, configObject, 0))) return e;
+  if (std::uint32_t e = writeRec(t, id, kind, y5RecordSize(kind), record)) return e;
+  switch (kind) {
+    case OK_Y5_OB: rec::y5_ob::number.set(*record, number); break;
+    case OK_Y5_FC: rec::y5_fc::number.set(*record, number); break;
+    case OK_Y5_FB: rec::y5_fb::number.set(*record, number); break;
+    case OK_Y5_SFB: rec::y5_sfb::number.set(*record, number); break;
+    case OK_Y5_SFC: rec::y5_sfc::number.set(*record, number); break;
+    default: rec::y5_db::number.set(*record, number); break;
+  }
+  if (std::uint16_t keyKind = y5KeyKind(kind))
+    if (std::uint32_t e = y5NumberKeySet(t, program, keyKind, number, id)) return e;
+  *block = id;
+  return 0;
+}
+
+// The configuration object must exist when one is named.
+bool configFits(std::uint64_t configObject) { return !configObject || kindOf(configObject) != OK_NONE; }
+
+}  // namespace
+
+extern "C" {
+
+void srv_Y5NumberKeyText(uint16_t number, char* text) {
+  if (text) std::snprintf(text, SRV_Y5_NUMBER_KEY_SIZE, "%05u", static_cast<unsigned>(number));
+}
+
+uint64_t srv_Y5BlockCreate(uint16_t t, uint64_t program, uint16_t kind, uint16_t number, uint64_t configObject,
+                           uint64_t* block) {
+  MORRIN_INJECT("srv_Y5BlockCreate", F_BLOCK_CREATE);
+  if (!block) return fail(TMS_BAD_ARGUMENT, F_BLOCK_CREATE);
+  *block = 0;
+  if (kindOf(program) != OK_PROGRAM) return fail(RES_WRONG_KIND, F_BLOCK_CREATE);
+  if (kind == OK_Y5_DB || !y5RecordSize(kind) || !configFits(configObject))
+    return fail(RES_INVALID_VALUE, F_BLOCK_CREATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_BLOCK_CREATE);
+  std::uint64_t id = 0;
+  void* r = nullptr;
+  if (std::uint32_t e = createBlock(n.t(), program, kind, number, configObject, &id, &r)) return fail(e, F_BLOCK_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_BLOCK_CREATE);
+  *block = id;
+  return 0;
+}
+
+uint64_t srv_Y5DbCreate(uint16_t t, uint64_t program, uint16_t number, uint8_t dbKind, uint64_t configObject,
+                        uint64_t* db) {
+  MORRIN_INJECT("srv_Y5DbCreate", F_DB_CREATE);
+  if (!db) return fail(TMS_BAD_ARGUMENT, F_DB_CREATE);
+  *db = 0;
+  if (kindOf(program) != OK_PROGRAM) return fail(RES_WRONG_KIND, F_DB_CREATE);
+  if (dbKind > 15 || !configFits(configObject)) return fail(RES_INVALID_VALUE, F_DB_CREATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_DB_CREATE);
+  std::uint64_t id = 0;
+  void* r = nullptr;
+  if (std::uint32_t e = createBlock(n.t(), program, OK_Y5_DB, number, configObject, &id, &r))
+    return fail(e, F_DB_CREATE);
+  rec::y5_db::dbKind.set(r, dbKind);
+  rec::y5_db::objectId.set(r, configObject);
+  if (dbKind == 2)
+    if (std::uint32_t e = y5NumberKeySet(n.t(), program, KK_Y5_POOL_DB, number, id)) return fail(e, F_DB_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_DB_CREATE);
+  *db = id;
+  return 0;
+}
+
+uint64_t srv_Y5DbElementCreate(uint16_t t, uint64_t db, uint64_t configObject, uint16_t position,
+                               uint64_t* element) {
+  MORRIN_INJECT("srv_Y5DbElementCreate", F_ELEMENT_CREATE);
+  if (!element) return fail(TMS_BAD_ARGUMENT, F_ELEMENT_CREATE);
+  *element = 0;
+  const void* d = nullptr;
+  if (std::uint32_t e = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &d)) return fail(e, F_ELEMENT_CREATE);
+  if (!configFits(configObject)) return fail(RES_INVALID_VALUE, F_ELEMENT_CREATE);
+  std::uint16_t number = rec::y5_db::number.get(d);
+  std::uint64_t program = 0;
+  if (std::uint32_t e = eid(tms_ObjectOwnerGet(t, db, &program))) return fail(e, F_ELEMENT_CREATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_ELEMENT_CREATE);
+  std::uint64_t id = 0;
+  std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, db, &id));
+  if (!e) e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, id, 0, db, 0));
+  if (!e && configObject) e = eid(tms_PcLinkInsert(n.t(), LK_RESOURCE_OWNER, id, 0, configObject, 0));
+  void* r = nullptr;
+  if (!e) e = writeRec(n.t(), id, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &r);
+  if (!e) {
+    rec::y5_db_elem::position.set(r, position);
+    char text[SRV_Y5_NUMBER_KEY_SIZE];
+    srv_Y5NumberKeyText(number, text);
+    e = eid(tms_KeySet(n.t(), program, KK_Y5_DB_ELEMENT, text, id));
+  }
+  if (!e) e = n.commit();
+  if (e) return fail(e, F_ELEMENT_CREATE);
+  *element = id;
+  return 0;
+}
+
+uint64_t srv_StatesSet(uint16_t t, uint64_t object, int32_t state) {
+  MORRIN_INJECT("srv_StatesSet", F_STATES_SET);
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_STATES_SET);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_STATES_SET);
+  std::uint64_t holder = 0;
+  std::uint32_t e = eid(tms_KeyFind(n.t(), object, KK_LOAD_STATE, kStateKey, nullptr, &holder));
+  if (e == TMS_KEY_NOT_FOUND) e = eid(tms_KeySet(n.t(), object, KK_LOAD_STATE, kStateKey, object));
+  std::uint8_t data[TMS_KEY_DATA] = {};
+  std::memcpy(data, &state, sizeof state);
+  if (!e) e = eid(tms_KeyUpdate(n.t(), object, KK_LOAD_STATE, kStateKey, object, data));
+  if (!e) e = n.commit();
+  return fail(e, F_STATES_SET);
+}
+
+uint64_t srv_StatesGet(uint16_t t, uint64_t object, int32_t* state) {
+  MORRIN_INJECT("srv_StatesGet", F_STATES_GET);
+  if (!state) return fail(TMS_BAD_ARGUMENT, F_STATES_GET);
+  *state = 0;
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_STATES_GET);
+  std::uint8_t data[TMS_KEY_DATA] = {};
+  std::uint64_t holder = 0;
+  std::uint32_t e = eid(tms_KeyFind(t, object, KK_LOAD_STATE, kStateKey, data, &holder));
+  if (e == TMS_KEY_NOT_FOUND) return 0;
+  if (e) return fail(e, F_STATES_GET);
+  std::memcpy(state, data, sizeof *state);
+  return 0;
+}
+
+}  // extern "C"

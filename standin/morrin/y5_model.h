@@ -1,0 +1,23 @@
+// Helpers the server's Y5 files share: record sizes, numbers and key lists of
+// the compiled blocks of a Y5 program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace talvex::morrin {
+
+// The record size of a Y5 block kind (OB, FC, FB, SFB, SFC, DB); 0 for others.
+std::size_t y5RecordSize(std::uint16_t kind);
+// The program's key kind of a Y5 block kind (KK_Y5_DB, _FB, _FC); 0 unkeyed.
+std::uint16_t y5KeyKind(std::uint16_t kind);
+// The number of a Y5 block from its record: 0 or the error id of the read.
+std::uint32_t y5NumberGet(std::uint16_t t, std::uint64_t block, std::uint16_t* number);
+// Keys a block under the program by its number (text and data).
+std::uint32_t y5NumberKeySet(std::uint16_t t, std::uint64_t program, std::uint16_t keyKind, std::uint16_t number,
+                             std::uint64_t block);
+// The ids of a key list in key order: 0 or the error id of the walk.
+std::uint32_t keysGet(std::uint16_t t, std::uint64_t owner, std::uint16_t keyKind, std::vector<std::uint64_t>* ids);
+
+}  // namespace talvex::morrin

@@ -135,7 +135,11 @@ Stop nameScan(Call& c, std::uint64_t chartArg, std::uint64_t container, bool* co
   std::uint8_t cursor[8] = {};
   std::uint64_t object = 0;
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    std::uint32_t e = errorId(srv_SelectedObjectsGet(c.t(), mode, chartArg, &object, cursor));
+    std::uint64_t walked = srv_SelectedObjectsGet(c.t(), mode, chartArg, &object, cursor);
+    std::uint32_t e = errorId(walked);
+    // The walk's end ends the scan; a failed walk (an error class) would hide
+    // a conflict.
+    if (rms_ErrorClassGet(walked) != 0) return {true, c.callee(walked, readAt)};
     if (e != 0 && e != RES_LAST_ITEM) return {};
     char name[68] = {};
     std::uint16_t kind = kindOf(object);

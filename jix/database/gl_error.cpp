@@ -20,8 +20,19 @@ Serial::~Serial() { serialLock().unlock(); }
 
 std::uint32_t errorId(std::uint64_t result) { return rms_ErrorIdGet(result); }
 
+namespace {
+// The innermost running frame's collector.
+thread_local UnseenFailures* t_unseen = nullptr;
+}  // namespace
+
+UnseenFailures::UnseenFailures() : outer_(t_unseen) { t_unseen = this; }
+UnseenFailures::~UnseenFailures() {
+  t_unseen = outer_;
+  if (outer_ && first_ && !outer_->first_) outer_->first_ = first_;
+}
+
 void Call::unseenFailure(std::uint64_t calleeResult) {
-  if (t_call && !t_call->unseen_) t_call->unseen_ = calleeResult;
+  if (t_unseen && !t_unseen->first_) t_unseen->first_ = calleeResult;
 }
 
 bool recordHolds(std::uint64_t id, std::size_t end) {
@@ -146,7 +157,7 @@ std::uint64_t Call::abortOwn() {
 
 std::uint64_t Call::fail(std::uint32_t code, std::uint16_t location) {
   // A refusal that rests on a failed read is that read's failure.
-  if (unseen_) return callee(unseen_, location);
+  if (unseen_.first()) return callee(unseen_.first(), location);
   rms_ResultSet(code, location, fid_, &result_);
   return abortOwn();
 }
@@ -158,13 +169,13 @@ std::uint64_t Call::callee(std::uint64_t calleeResult, std::uint16_t location) {
 }
 
 std::uint64_t Call::ok() {
-  if (unseen_) return callee(unseen_, 4094);
+  if (unseen_.first()) return callee(unseen_.first(), 4094);
   rms_ResultSet(RES_OK, 0, fid_, &result_);
   return commitOwn();
 }
 
 std::uint64_t Call::end(std::uint32_t code, std::uint16_t location) {
-  if (unseen_) return callee(unseen_, location);
+  if (unseen_.first()) return callee(unseen_.first(), location);
   rms_ResultSet(code, location, fid_, &result_);
   return commitOwn();
 }
@@ -173,9 +184,9 @@ void Call::record(std::uint32_t code, std::uint16_t location) { rms_ResultSet(co
 
 std::uint64_t Call::finish(std::initializer_list<std::uint32_t> commitCodes) {
   std::uint32_t id = errorId(result_);
-  if (id == 0) return unseen_ ? callee(unseen_, 4094) : commitOwn();
+  if (id == 0) return unseen_.first() ? callee(unseen_.first(), 4094) : commitOwn();
   for (std::uint32_t c : commitCodes)
-    if (c == id) return unseen_ ? callee(unseen_, 4094) : commitOwn();
+    if (c == id) return unseen_.first() ? callee(unseen_.first(), 4094) : commitOwn();
   return abortOwn();
 }
 

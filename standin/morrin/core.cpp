@@ -16,9 +16,27 @@ talvex::standin::FailureInjector& injector() {
   return i;
 }
 
+namespace {
+thread_local ServerCall* t_call = nullptr;
+}  // namespace
+
+ServerCall::ServerCall() : outer_(t_call) { t_call = this; }
+ServerCall::~ServerCall() {
+  t_call = outer_;
+  if (outer_ && noted_ && !outer_->noted_) outer_->noted_ = noted_;
+}
+
+void serverCallNote(std::uint32_t errorId) {
+  if (t_call && !t_call->noted_) t_call->noted_ = errorId;
+}
+std::uint32_t serverCallNoted() { return t_call ? t_call->noted_ : 0; }
+
 std::uint64_t answer(std::uint32_t errorId, std::int32_t functionId, std::uint16_t location) {
   std::uint64_t r = 0;
-  if (errorId) rms_ResultSet(errorId, location, functionId, &r);
+  if (errorId) {
+    if (std::uint32_t noted = serverCallNoted()) errorId = noted;
+    rms_ResultSet(errorId, location, functionId, &r);
+  }
   return r;
 }
 

@@ -178,9 +178,13 @@ bool blockNameTaken(std::uint16_t t, std::uint64_t body, const std::string& name
   return false;
 }
 
+// A failed look-up counts as taken and is noted, so the copy cannot commit.
 bool chartNameTaken(std::uint16_t t, std::uint64_t cpu, const std::string& name) {
   std::uint64_t found = 0;
-  return eid(srv_ObjectNameExist(t, name.c_str(), OK_CHART, cpu, &found)) != SRV_NAME_FREE;
+  std::uint32_t e = eid(srv_ObjectNameExist(t, name.c_str(), OK_CHART, cpu, &found));
+  if (e == SRV_NAME_FREE) return false;
+  if (e != SRV_NAME_EXISTS && e != SRV_NAME_THIRD) noteFailure(e);
+  return true;
 }
 
 // A free name from a base: the base itself, else the base (shortened to fit)

@@ -109,14 +109,16 @@ std::uint32_t moveElementKey(std::uint16_t t, std::uint64_t element, std::uint64
 std::uint32_t unnest(std::uint16_t t, std::uint64_t chart, std::uint64_t parentChart) {
   std::uint64_t body = bodyOf(t, chart), parentBody = bodyOf(t, parentChart);
   if (!body || !parentBody) return 0;
-  if (eid(tms_PcLinkDelete(t, LK_CONTENT, body, nullptr)) == 0) {
-    void* c = nullptr;
-    if (std::uint32_t e = writeRec(t, chart, OK_CHART, rec::chart::kSize, &c)) return e;
-    if (rec::chart::posUndefined.get(c)) {
-      rec::chart::posUndefined.set(c, 0);
-      if (kindOf(parentBody) == OK_JIX_BODY)
-        if (std::uint32_t e = addUnplaced(t, parentBody, -1)) return e;
-    }
+  // A body not linked in its parent's content has nothing to undo; any other
+  // failure of the unlink is the move's failure.
+  std::uint32_t unlinked = eid(tms_PcLinkDelete(t, LK_CONTENT, body, nullptr));
+  if (unlinked) return isNone(unlinked) ? 0 : unlinked;
+  void* c = nullptr;
+  if (std::uint32_t e = writeRec(t, chart, OK_CHART, rec::chart::kSize, &c)) return e;
+  if (rec::chart::posUndefined.get(c)) {
+    rec::chart::posUndefined.set(c, 0);
+    if (kindOf(parentBody) == OK_JIX_BODY)
+      if (std::uint32_t e = addUnplaced(t, parentBody, -1)) return e;
   }
   return 0;
 }

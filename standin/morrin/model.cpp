@@ -1,6 +1,8 @@
 // Shared helpers of the chart, block, parameter and connection files.
 #include "model.h"
 
+#include "inject.h"
+
 #include "records/chart.h"
 #include "records/hier_node.h"
 #include "records/cpu.h"
@@ -23,8 +25,12 @@ FailureScope::~FailureScope() { t_scope = outer_; }
 
 void noteFailure(std::uint32_t errorId) {
   if (!errorId) return;
-  if (t_scope) t_scope->note(errorId);
-  else tms_TransactionFailureNote(0xFFFF, errorId);
+  if (t_scope) {
+    t_scope->note(errorId);
+  } else {
+    tms_TransactionFailureNote(0xFFFF, errorId);
+    serverCallNote(errorId);
+  }
 }
 
 bool isNone(std::uint32_t e) {
@@ -231,7 +237,7 @@ std::vector<std::uint64_t> childrenOf(std::uint16_t t, std::uint16_t link, std::
 
 std::uint32_t deleteConnection(std::uint16_t t, std::uint64_t connection) {
   std::uint64_t sink = 0;
-  if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, connection, &sink))) sink = 0;
+  if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, connection, &sink)), &sink)) return e;
   if (std::uint32_t e = eid(tms_ObjectDelete(t, connection))) return e;
   return sink ? markWired(t, sink, false) : 0;
 }

@@ -300,10 +300,13 @@ std::string q2Text(const std::string& given) {
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
 // The attribute object of an object by name, 0 when absent.
-std::uint64_t attributeOf(std::uint16_t t, std::uint64_t object, const std::string& name) {
-  std::uint64_t id = 0;
-  if (eid(tms_KeyFind(t, object, KK_ATTRIBUTE, name.c_str(), nullptr, &id))) return 0;
-  return id;
+// The attribute object of a name: 0 with *attr (0: the object has none), or
+// the error id of a failed look-up.
+std::uint32_t attributeGet(std::uint16_t t, std::uint64_t object, const std::string& name, std::uint64_t* attr) {
+  *attr = 0;
+  std::uint32_t e = eid(tms_KeyFind(t, object, KK_ATTRIBUTE, name.c_str(), nullptr, attr));
+  if (e) *attr = 0;
+  return isNone(e) ? 0 : e;
 }
 
 }  // namespace
@@ -458,7 +461,8 @@ uint64_t srv_AttrSet(uint16_t t, uint64_t object, const char* name, const char* 
   if (!name || !*name || strnlen(name, at::name.width + 1) > at::name.width) return fail(RES_INVALID_VALUE, F_ATTR_SET);
   if (text && strnlen(text, at::value.width + 1) > at::value.width) return fail(RES_INVALID_VALUE, F_ATTR_SET);
   if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_ATTR_SET);
-  std::uint64_t attr = attributeOf(t, object, name);
+  std::uint64_t attr = 0;
+  if (std::uint32_t e = attributeGet(t, object, name, &attr)) return fail(e, F_ATTR_SET);
   if (!text) {
     if (!attr) return fail(SRV_ATTR_ABSENT, F_ATTR_SET);
     return fail(eid(tms_ObjectDelete(t, attr)), F_ATTR_SET);
@@ -481,7 +485,8 @@ uint64_t srv_AttrTextGet(uint16_t t, uint64_t object, const char* name, char* te
   if (!name || !text || size == 0) return fail(TMS_BAD_ARGUMENT, F_ATTR_TEXT);
   std::memset(text, 0, size);
   if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_ATTR_TEXT);
-  std::uint64_t attr = attributeOf(t, object, name);
+  std::uint64_t attr = 0;
+  if (std::uint32_t e = attributeGet(t, object, name, &attr)) return fail(e, F_ATTR_TEXT);
   if (!attr) return fail(SRV_ATTR_ABSENT, F_ATTR_TEXT);
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, attr, OK_ATTRIBUTE, rec::attribute::kSize, &r)) return fail(e, F_ATTR_TEXT);

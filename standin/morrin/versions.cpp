@@ -116,33 +116,46 @@ std::uint32_t storedName(std::uint16_t t, std::uint64_t id, std::string* name) {
 // The container whose objects must bear different names: the owner of an
 // indexed kind (the index brings it to its level), the parent over the link
 // kind for the others.
-std::uint64_t containerOf(std::uint16_t t, std::uint64_t id, std::uint16_t kind) {
-  if (kind == OK_WATCH_LIST) return parentOf(t, LK_WATCH_ELEMENT, id);
-  if (kind == OK_SEQ) return parentOf(t, LK_ELEMENT, id);
-  if (kind == OK_ENUM_VALUE) return parentOf(t, LK_ENUM_VALUE, id);
-  std::uint64_t owner = 0;
-  tms_ObjectOwnerGet(t, id, &owner);
-  return owner;
+std::uint32_t containerGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::uint64_t* container) {
+  *container = 0;
+  if (kind == OK_WATCH_LIST) return parentGet(t, LK_WATCH_ELEMENT, id, container);
+  if (kind == OK_SEQ) return parentGet(t, LK_ELEMENT, id, container);
+  if (kind == OK_ENUM_VALUE) return parentGet(t, LK_ENUM_VALUE, id, container);
+  return eid(tms_ObjectOwnerGet(t, id, container));
 }
 
-// Another object of the same kind in the container bears the name.
-bool nameTaken(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::uint64_t container,
-               const std::string& name) {
+// Whether another object of the same kind in the container bears the name:
+// 0 with the answer in *taken, or the error id of a failed read.
+std::uint32_t nameTakenGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::uint64_t container,
+                           const std::string& name, bool* taken) {
+  *taken = false;
   if (indexed(kind)) {
     std::uint64_t found = 0;
     std::uint32_t e = eid(srv_ObjectNameExist(t, name.c_str(), kind, container, &found));
-    return e == SRV_NAME_EXISTS && found != id;
+    if (e == SRV_NAME_EXISTS) *taken = found != id;
+    else if (e != SRV_NAME_FREE && e != SRV_NAME_THIRD && e != 0) return e;
+    return 0;
   }
   std::uint16_t link = kind == OK_WATCH_LIST ? LK_WATCH_ELEMENT
                        : kind == OK_SEQ       ? LK_ELEMENT
                        : kind == OK_ENUM_VALUE ? LK_ENUM_VALUE
                                                : 0;
-  if (!link || !container) return false;
-  for (std::uint64_t sibling : childrenOf(t, link, container)) {
+  if (!link || !container) return 0;
+  std::vector<std::uint64_t> siblings;
+  if (std::uint32_t e = childrenGet(t, link, container, &siblings)) return e;
+  for (std::uint64_t sibling : siblings) {
+    if (sibling == id) continue;
+    std::uint16_t k = OK_NONE;
+    if (std::uint32_t e = kindGet(sibling, &k)) return e;
+    if (k != kind) continue;
     std::string other;
-    if (sibling != id && kindOf(sibling) == kind && storedName(t, sibling, &other) == 0 && other == name) return true;
+    if (std::uint32_t e = storedName(t, sibling, &other)) return e;
+    if (other == name) {
+      *taken = true;
+      return 0;
+    }
   }
-  return false;
+  return 0;
 }
 
 std::uint32_t rename(std::uint16_t t, const char* text, std::uint64_t id) {
@@ -157,8 +170,11 @@ std::uint32_t rename(std::uint16_t t, const char* text, std::uint64_t id) {
   if (name.size() > f->width) return SRV_NAME_TOO_LONG;
   std::string old;
   if (std::uint32_t e = storedName(t, id, &old)) return e;
-  std::uint64_t container = containerOf(t, id, kind);
-  if (nameTaken(t, id, kind, container, name)) return SRV_NAME_IN_USE;
+  std::uint64_t container = 0;
+  if (std::uint32_t e = containerGet(t, id, kind, &container)) return e;
+  bool taken = false;
+  if (std::uint32_t e = nameTakenGet(t, id, kind, container, name, &taken)) return e;
+  if (taken) return SRV_NAME_IN_USE;
   if (name == old) return 0;
   if (indexed(kind)) {
     if (std::uint32_t e = nameIndexRemove(t, kind, container, old, id)) return e;
@@ -170,7 +186,8 @@ std::uint32_t rename(std::uint16_t t, const char* text, std::uint64_t id) {
       std::uint8_t cursor[TMS_KEY_CURSOR] = {};
       std::uint64_t block = 0;
       std::uint64_t r = tms_KeyNext(t, MODE_FIRST, id, KK_BLOCK_OF_TYPE, old.c_str(), cursor, nullptr, &block);
-      if (eid(r) != 0 && eid(r) != TMS_KEY_LAST) break;
+      if (eid(r) == TMS_KEY_END || eid(r) == TMS_KEY_NOT_FOUND) break;
+      if (eid(r) != 0 && eid(r) != TMS_KEY_LAST) return eid(r);
       if (std::uint32_t e = eid(tms_KeyDelete(t, id, KK_BLOCK_OF_TYPE, old.c_str(), block))) return e;
       if (std::uint32_t e = eid(tms_KeySet(t, id, KK_BLOCK_OF_TYPE, name.c_str(), block))) return e;
       pass = -1;  // until no key of the old name is left

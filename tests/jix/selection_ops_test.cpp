@@ -11,6 +11,7 @@
 #include <records/jix_body.h>
 
 #include "pendrick/control.h"
+#include "quassel/control.h"
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/projects.h"
@@ -360,6 +361,47 @@ TEST_F(SelectionOps, MoveOfBlocksBetweenChartsWithHooksBeforeAndAfter) {
   EXPECT_EQ(nameOf(b2), "B2_1");
   ASSERT_NE(messages, 0);
   srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+}
+
+// A listener that stops the move after it was made: the move is undone in
+// every case, also inside a caller's transaction that the caller then
+// commits, and the caller's transaction stays open for the caller.
+TEST_F(SelectionOps, AMoveStoppedByTheListenerAfterwardsLeavesNothingAlsoInTheCallersTransaction) {
+  struct Case {
+    const char* name;
+    bool callers;
+    bool callerAborts;
+  };
+  for (const Case& k : {Case{"own transaction", false, false}, Case{"caller commits", true, false},
+                        Case{"caller aborts", true, true}}) {
+    SCOPED_TRACE(k.name);
+    pendrick_ctl_Reset();
+    pendrick_ctl_Script(plant.cpu, "OES_ObjectMovePost", 1, 0);
+    select({b1, b2});
+    const std::string before = quassel_ctl_Dump();
+    intptr_t messages = 0;
+    tvtest::Word w{};
+    if (k.callers) {
+      tvtest::Tx tx;
+      w = read(jix_BlocksMove(chart, other, &messages, tx.h()));
+      EXPECT_TRUE(quassel_ctl_Dump() == before) << "changed inside the caller's transaction";
+      std::int32_t mode = -1;
+      EXPECT_EQ(tms_TransactionModeGet(tx.h(), &mode), 0u);
+      if (k.callerAborts) tx.abort();
+      else tx.commit();
+    } else {
+      w = read(jix_BlocksMove(chart, other, &messages, kOwn));
+    }
+    EXPECT_EQ(w.id, RES_STOPPED);
+    EXPECT_EQ(w.location, 151);
+    EXPECT_EQ(pendrick_ctl_Calls(plant.cpu, "OES_ObjectMovePost"), 1);
+    EXPECT_TRUE(quassel_ctl_Dump() == before) << "store changed";
+    tvtest::Tx tx(TM_READ);
+    std::uint64_t parent = 0;
+    tms_PcLinkParentGet(tx.h(), LK_CONTENT, b1, &parent);
+    EXPECT_EQ(parent, bodyOf(chart));
+    if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+  }
 }
 
 }  // namespace

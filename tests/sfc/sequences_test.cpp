@@ -8,6 +8,8 @@
 #include <morrin/sfc_logic.h>
 #include <morrin/sfc_tree.h>
 #include <morrin/varstring.h>
+#include <records/block.h>
+#include <records/block_type.h>
 #include <records/step.h>
 #include <records/y5_db.h>
 
@@ -349,6 +351,30 @@ TEST_F(SfcRead, ASequenceDataBlockStandsForItsSequence) {
   std::uint64_t r = sfc_SequenceAttributesGet(db, &s, TV_OWN_TRANSACTION);
   EXPECT_EQ(read(r).id, RES_NO_MEMORY);
   EXPECT_EQ(read(r).location, 200);
+}
+
+TEST_F(SfcRead, AnSfcTypeIsReadDirectlyAndItsInstancesThroughIt) {
+  // A block type holding an SFC tree, and a block of it.
+  std::uint64_t type = object(OK_BLOCK_TYPE, talvex::rec::block_type::kSize, plant.cpu);
+  std::uint64_t instance = object(OK_BLOCK, talvex::rec::block::kSize, plant.cpu);
+  std::uint64_t sequence = 0;
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(id(srv_SfcBodyCreate(tx.h(), type, &sequence)), 0u);
+    void* p = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(tx.h(), instance, &p)), 0u);
+    talvex::rec::block::blockTypeId.set(p, type);
+    tx.commit();
+  }
+  for (std::uint64_t start : {type, instance}) {
+    std::uint64_t cursor = 0, found = 0;
+    std::int32_t kind = -1;
+    OutSequence s{};
+    ASSERT_EQ(id(sfc_SequencesGet(MODE_FIRST, start, &kind, &s, &found, &cursor, TV_OWN_TRANSACTION)),
+              RES_LAST_ITEM);
+    EXPECT_EQ(found, sequence);
+    EXPECT_EQ(tvtest::shape(start), "SEQ[< T >]");
+  }
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ struct Outcome {
 
 struct Session {
   std::uint64_t project = 0, cpu = 0, type = 0, c1 = 0, c2 = 0, b1 = 0, b2 = 0, folder = 0, element = 0;
+  std::uint64_t type2 = 0, c3 = 0, inner = 0, item = 0, list = 0, pool = 0, enums = 0, enumType = 0, units = 0;
   std::uint64_t text = 0;
   std::uint64_t sfc = 0, seq = 0;  // an SFC chart and its main sequence
 };
@@ -307,6 +308,193 @@ std::vector<Step> session() {
          JixPosition at{40, 8, 0};
          return Outcome{jix_BlockMoveAndPosSet(s.b2, s.c2, &at, kOwn), ""};
        }},
+      {"block comment set",
+       [](Session& s) {
+         char comment[81] = "feeds the pump";
+         return Outcome{jix_BlockCommSet(s.b1, comment, kOwn), comment};
+       }},
+      {"block position set",
+       [](Session& s) {
+         JixPosition at{12, 6, 0};
+         return Outcome{jix_BlockPosSet(s.b1, &at, kOwn), ""};
+       }},
+      {"pin comment set",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t in = 0;
+         if (st.go(paraOf(s.b1, "IN", &in))) {
+           InParaComment request{1, "set point"};
+           if (st.go(jix_ParaCommSet(in, &request, kOwn))) st.o.out = request.comment;
+         }
+         return st.o;
+       }},
+      {"pin attribute set",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t in = 0;
+         if (st.go(paraOf(s.b1, "IN", &in))) {
+           InParaAttr request{1, 13, 0, 0, 0, nullptr, 1};
+           st.go(jix_ParaAttrSet(in, &request, kOwn));
+         }
+         return st.o;
+       }},
+      {"pin value reset",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t in = 0;
+         if (st.go(paraOf(s.b1, "IN", &in))) st.go(gl_ParaValueReset(in, 0, kOwn));
+         return st.o;
+       }},
+      {"disconnect",
+       [](Session& s) {
+         // No sink named: every connection of the source goes.
+         Steps st;
+         std::uint64_t out = 0;
+         if (st.go(paraOf(s.b1, "OUT", &out))) {
+           InConnectOp op{0, 1};
+           st.go(jix_ParaConnectDelete(0, out, &op, kOwn));
+         }
+         return st.o;
+       }},
+      {"chart comment set", [](Session& s) { return Outcome{jix_ChartAttrSet(s.c1, "mixing", kOwn), ""}; }},
+      {"object comment set", [](Session& s) { return Outcome{gl_ObjectCommentSet(s.c2, "copy target", kOwn), ""}; }},
+      {"author set",
+       [](Session& s) {
+         char author[33] = "maintenance";
+         return Outcome{gl_ObjectAuthorSet(s.c1, author, kOwn), ""};
+       }},
+      {"object rename", [](Session& s) { return Outcome{gl_ObjectRename(s.b2, "B2R", kOwn), ""}; }},
+      {"protection set",
+       [](Session& s) {
+         ChartProtectionMode mode{1, 0, 1};
+         return Outcome{gl_ChartProtectionModeSet(s.c1, &mode, kOwn), ""};
+       }},
+      {"time stamp set",
+       [](Session& s) {
+         TimeStamp stamp{{1, 2, 3, 4, 5, 6}};
+         return Outcome{gl_TimeStampSet(s.cpu, &stamp, kOwn), ""};
+       }},
+      {"user attribute add",
+       [](Session& s) {
+         OutUda u{};
+         std::strcpy(u.name, "Colour");
+         std::strcpy(u.value, "red");
+         return Outcome{gl_UdaUpdate(s.c1, 0, &u, kOwn), ""};
+       }},
+      {"user attribute remove", [](Session& s) { return Outcome{gl_UdaRemove(s.c1, "Colour", kOwn), ""}; }},
+      {"interface item insert",
+       [](Session& s) {
+         InValue v{SRV_DT_INT, 1, ""};
+         InParaAttrAll attributes{};
+         TvObjectId item = 0;
+         Outcome o{jix_InterfaceItemInsert(0, s.c1, 1, "LEVEL", SRV_DT_INT, 0, &v, &attributes, 0, 0, &item, kOwn), ""};
+         s.item = item;
+         return o;
+       }},
+      {"interface item rename", [](Session& s) { return Outcome{jix_InterfaceItemRename(0, s.item, "HEIGHT", kOwn), ""}; }},
+      {"interface item delete",
+       [](Session& s) {
+         InInterfaceItemDelete request{0, 2};
+         return Outcome{jix_InterfaceItemDelete(0, &request, s.item, kOwn), ""};
+       }},
+      {"watch list create", [](Session& s) { return Outcome{jix_WatchListCreate(s.c1, "Watch", 0, kOwn), ""}; }},
+      {"watch list found",
+       [](Session& s) {
+         TvObjectId list = 0;
+         Outcome o{jix_WatchListLastGet(s.cpu, &list, kOwn), ""};
+         s.list = list;
+         return o;
+       }},
+      {"watch list set",
+       [](Session& s) {
+         WatchListElement e[2] = {{s.b1, 1, {}}, {s.c1, 2, {}}};
+         std::uint16_t n = 2;
+         Outcome o{jix_WatchListSet(s.list, e, &n, kOwn), ""};
+         o.out = std::to_string(n);
+         return o;
+       }},
+      {"watch list delete", [](Session& s) { return Outcome{jix_WatchListDelete(s.list, kOwn), ""}; }},
+      {"block type replace",
+       [](Session& s) {
+         intptr_t messages = 0;
+         Outcome o{jix_BlockTypeOfBlockReplace(s.b1, s.type2, &messages, kOwn), ""};
+         if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+         return o;
+       }},
+      {"paste",
+       [](Session& s) {
+         PasteObjectNode node{s.b1, nullptr};
+         intptr_t messages = 0;
+         Outcome o{jix_BlocksPaste(PM_COPY, &node, s.c2, 2, &messages, kOwn), ""};
+         if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+         return o;
+       }},
+      {"select for the move", [](Session& s) { return Outcome{gl_ObjectSelect(1, s.b1, kOwn), ""}; }},
+      {"blocks move",
+       [](Session& s) {
+         intptr_t messages = 0;
+         Outcome o{jix_BlocksMove(s.c1, s.c2, &messages, kOwn), ""};
+         if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+         return o;
+       }},
+      {"split chart", [](Session& s) { return Outcome{jix_Chart2SubMove(s.c2, 0, kOwn), ""}; }},
+      {"replacement chart create", [](Session& s) { return Outcome{createChart(s.cpu, 0, "C3", &s.c3), ""}; }},
+      {"nested chart to replace",
+       [](Session& s) {
+         std::uint64_t inner = 0;
+         Outcome o{createChart(s.cpu, s.c2, "Old", &inner), ""};
+         s.inner = inner;
+         return o;
+       }},
+      {"chart replace",
+       [](Session& s) {
+         TvObjectId replacement = s.c3;
+         intptr_t messages = 0;
+         Outcome o{gl_ChartReplace(s.inner, &replacement, &messages, kOwn), ""};
+         if (messages) _gl_MemoryDeallocate(reinterpret_cast<void*>(messages));
+         return o;
+       }},
+      {"select charts", [](Session& s) { return Outcome{gl_ObjectSelect(1, s.c1, kOwn), ""}; }},
+      {"charts copy", [](Session& s) { return Outcome{gl_ChartsCopy(s.project, s.project, s.cpu, kOwn), ""}; }},
+      {"declarations create",
+       [](Session& s) {
+         TvObjectId pool = 0, second = 0, third = 0;
+         Outcome o{gl_GlobalDeclCreate("SweepP", &pool, &second, &third, kOwn), ""};
+         s.pool = pool;
+         return o;
+       }},
+      {"enumeration folder create",
+       [](Session& s) {
+         TvObjectId folder = 0;
+         Outcome o{gl_EnumTypesCreate(s.pool, &folder, kOwn), ""};
+         s.enums = folder;
+         return o;
+       }},
+      {"enumeration create",
+       [](Session& s) {
+         TvObjectId type = 0;
+         Outcome o{gl_EnumTypeCreate(s.enums, "Mode", &type, kOwn), ""};
+         s.enumType = type;
+         return o;
+       }},
+      {"enumeration value create",
+       [](Session& s) {
+         char name[17] = "Auto", text[257] = "1";
+         TvObjectId value = 0;
+         return Outcome{gl_EnumValueCreate(s.enumType, name, text, &value, kOwn), ""};
+       }},
+      {"units folder create",
+       [](Session& s) {
+         TvObjectId folder = 0;
+         Outcome o{gl_UnitsCreate(s.pool, &folder, kOwn), ""};
+         s.units = folder;
+         return o;
+       }},
+      {"unit create",
+       [](Session& s) {
+         TvObjectId unit = 0;
+         return Outcome{gl_UnitCreate(s.units, "kg", &unit, kOwn), ""};
+       }},
       {"folder create", [](Session& s) { return Outcome{gl_HierCreate(s.project, "Area", s.project, 0, kOwn), ""}; }},
       {"folder found",
        [](Session& s) {
@@ -327,6 +515,16 @@ std::vector<Step> session() {
          return o;
        }},
       {"folder element rename", [](Session& s) { return Outcome{gl_HierElementRename(s.element, "Pump", kOwn), ""}; }},
+      {"folder rename", [](Session& s) { return Outcome{gl_HierRename(s.folder, "Plant", kOwn), ""}; }},
+      {"folder element attributes set",
+       [](Session& s) {
+         OutHierElement change{};
+         std::strcpy(change.name, "Pump");
+         std::strcpy(change.comment, "north side");
+         return Outcome{gl_HierElementAttributesSet(s.element, &change, kOwn), ""};
+       }},
+      {"chart into folder", [](Session& s) { return Outcome{gl_ObjectHierMove(s.c3, s.folder, kOwn), ""}; }},
+      {"folder element delete", [](Session& s) { return Outcome{gl_HierElementDelete(s.element, kOwn), ""}; }},
       {"chart in folder create",
        [](Session& s) {
          std::uint64_t chart = 0;
@@ -610,7 +808,10 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
   int tried = 0, openSeen = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     // The block type comes from the server: no export makes one.
-    if (i == 3) s.type = tvtest::makeBlockType(s.cpu, "T", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+    if (i == 3) {
+      s.type = tvtest::makeBlockType(s.cpu, "T", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+      s.type2 = tvtest::makeBlockType(s.cpu, "T2", {{"IN", SRV_DT_INT}, {"K", SRV_DT_REAL}}, {{"OUT", SRV_DT_INT}});
+    }
     Clean clean = cleanRun(steps[i], s);
     ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";
     std::string before = quassel_ctl_Dump();

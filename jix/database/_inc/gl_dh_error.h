@@ -108,17 +108,26 @@ std::uint64_t ExceptionFrame(std::int32_t functionId, std::uint16_t handle, std:
                              Body&& body) {
   ApiResultContext context(functionId);
   ApiTransactionGuard guard(context);
+  UnseenFailures unseen;
   std::uint64_t result = 0;
   std::uint16_t t = 0;
   try {
     context.Set(RES_OK, 0, &result);
     guard.Begin(handle, mode, &t, kind);
     body(context, t);
+    // An answer that rests on a failed read is that read's failure.
+    if (unseen.first()) context.ThrowResult(__FILE__, __LINE__, unseen.first(), 4094, kActionAbort);
     result = context.Result();
     guard.Commit(t);
   } catch (GlDhError& error) {
-    result = context.Convert(error);
-    guard.Terminate(t, error, &result);
+    if (unseen.first() && error.Result() != unseen.first()) {
+      const GlDhError failure(__FILE__, __LINE__, unseen.first(), kActionAbort);
+      result = context.Convert(failure);
+      guard.Terminate(t, failure, &result);
+    } else {
+      result = context.Convert(error);
+      guard.Terminate(t, error, &result);
+    }
   }
   return result;
 }

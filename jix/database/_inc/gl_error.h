@@ -37,6 +37,24 @@ std::uint64_t abortSurely(Via via, std::uint16_t t);
 // Builds a function id: module number << 16 plus the number within the module.
 constexpr std::int32_t functionId(std::int32_t module, std::int32_t number) { return (module << 16) + number; }
 
+// Collects, while it lives, the first failure the library's read helpers meet
+// (kindOf, recordHolds) where they can only answer "none". The call frame and
+// the exception frame each keep one, so that the innermost running frame ends
+// as that failure instead of a refusal or a success.
+class UnseenFailures {
+ public:
+  UnseenFailures();
+  ~UnseenFailures();
+  UnseenFailures(const UnseenFailures&) = delete;
+  UnseenFailures& operator=(const UnseenFailures&) = delete;
+  std::uint64_t first() const { return first_; }
+
+ private:
+  friend class Call;
+  UnseenFailures* outer_;
+  std::uint64_t first_ = 0;
+};
+
 // The plain frame of one exported call.
 //
 //   Call c(0x3012e, t, TM_WRITE, Via::Server);
@@ -105,7 +123,7 @@ class Call {
 
   Serial serial_;  // first: held while anything else of the call lives
   Call* outer_;
-  std::uint64_t unseen_ = 0;
+  UnseenFailures unseen_;
   std::int32_t fid_;
   std::uint16_t t_ = 0xFFFF;
   bool own_ = false;

@@ -178,7 +178,7 @@ void clearV52(OutTextBlockV5_2& out) {
 Outcome firstSequence(std::uint16_t t, std::uint64_t body, std::uint64_t* element, std::uint16_t* kind) {
   *element = 0;
   *kind = 0;
-  std::uint8_t cursor[16] = {};
+  alignas(8) std::uint8_t cursor[16] = {};
   std::uint64_t r = tms_PcLinkNextWithFilter(t, MODE_FIRST, LK_ELEMENT, body, srv_FilterSeqTriggersAndActions,
                                              cursor, element);
   if (errorId(r) == TMS_LINK_NONE) {
@@ -310,7 +310,7 @@ std::uint64_t createV52(Call& c, std::uint64_t parent, const OutTextBlockV5_2& i
 
 struct WalkState {
   bool started = false;
-  std::uint8_t cursor[16] = {};
+  alignas(8) std::uint8_t cursor[16] = {};
   Parent parent;
   std::uint16_t number = kAllNumbers;
 };

@@ -34,6 +34,7 @@
 #include "morrin/typewrite.h"
 #include "morrin/udas.h"
 #include "morrin/values.h"
+#include "morrin/views.h"
 #include "morrin/y5.h"
 
 #ifdef __cplusplus

@@ -150,6 +150,12 @@ uint64_t dots_RepresentativeIdGet1(uint16_t t, const char* path, int32_t kind, u
 // names no project.
 uint64_t dots_RepresentativePathSet(uint16_t t, const char* path, uint64_t object);
 
+// Attributes of objects as the object library reads them.
+// Form 1: a pointer to the stored value of a named attribute, valid while the
+// transaction lasts: "paraTypeId" the u64 parameter-type id of a parameter,
+// "name" the name text of a parameter type (24 bytes, NUL-padded).
+// DOTS_ATTR_ABSENT for another name or an object of another kind.
+uint64_t dots_ObjectAttrRead1(uint16_t t, uint64_t object, const char* name, const void** value);
 // An attribute of an object by class (1 a named attribute, 2 a user-defined
 // attribute) and name: its value text into value (*length bytes in, the
 // text's length with the terminator out; a longer text is cut and

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "export.h"
+#include "gl_records.h"
 
 /* ---- Block properties ---------------------------------------------------- */
 /* The field-device id (Qov id) of a block. RES_WRONG_KIND for any other
@@ -118,3 +119,117 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_TextBlocksGetV5_2(int32_t mode, TvObjectI
    chart) or a sequence; RES_WRONG_CONTAINER for other parents. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_TextBlockCreateV6_0(TvObjectId parent, const OutTextBlockV5_2* in,
                                                            TvObjectId* textBlock, TvTransaction t);
+
+/* ---- Block views ------------------------------------------------------------ */
+/* A parameter of a block (or of a Jix chart's interface) seen as a plug. */
+typedef struct OutPlug {
+  int32_t plugFirst;       /* +0: byte +170 of the parameter's record */
+  int32_t plugSecond;      /* +4: byte +169 of the parameter's record */
+  int32_t ioKind;          /* +8: 1 input, 2 output, 3 in/out */
+  int32_t visible;         /* +12: the attribute "Y5_visible" (0 when absent) */
+  int32_t typeParaFlag;    /* +16: byte +170 of the parameter type */
+  int32_t typeForceFlag;   /* +20: byte +171 of the parameter type */
+  int32_t connected;       /* +24: 1 when the plug is wired */
+  char name[28];           /* +28 */
+  int32_t supplement;      /* +56: 1 when the type's supplementary texts are not empty */
+} OutPlug;
+TALVEX_STATIC_CHECK(sizeof(OutPlug) == 60 && offsetof(OutPlug, name) == 28 && offsetof(OutPlug, supplement) == 56,
+                    "OutPlug layout");
+
+/* A global variable a parameter is wired to, seen as a signal. */
+typedef struct OutSignal {
+  int32_t ioKind;          /* +0 */
+  int32_t dataType;        /* +4 */
+  char name[24];           /* +8 */
+  uint8_t pad0[4];
+  int32_t inverted;        /* +36: the attribute "inverted" (0 when absent) */
+  char supplement[16];     /* +40 */
+  uint8_t pad1[8];
+  uint64_t variable;       /* +64 */
+  int32_t representation;  /* +72: byte +210 of the variable's record */
+  int32_t dataTypeCode;    /* +76: u16 +471 of the variable's record */
+  int32_t hasSymbol;       /* +80 */
+  char symbol[50];         /* +84 */
+  char address[50];        /* +134: CPU families CF_Y5, CF_Q2, CF_Y5_B only */
+  char comment[80];        /* +184 */
+  uint8_t pad2[1];
+  char dbName[24];         /* +265 */
+  uint8_t pad3[3];
+  int32_t dbSymbolic;      /* +292: 1 when the first part is symbolic */
+  char dbElement[24];      /* +296 */
+  uint8_t pad4[4];
+  OD cpu;                  /* +324 */
+  int32_t addressed;       /* +348: 1 for the CPU families CF_Y5, CF_Q2, CF_Y5_B */
+  OD mapped;               /* +352: CPU families CF_Y5, CF_Q2, CF_Y5_B only */
+} OutSignal;
+TALVEX_STATIC_CHECK(sizeof(OutSignal) == 376 && offsetof(OutSignal, variable) == 64 &&
+                        offsetof(OutSignal, symbol) == 84 && offsetof(OutSignal, address) == 134 &&
+                        offsetof(OutSignal, comment) == 184 && offsetof(OutSignal, dbName) == 265 &&
+                        offsetof(OutSignal, dbSymbolic) == 292 && offsetof(OutSignal, dbElement) == 296 &&
+                        offsetof(OutSignal, cpu) == 324 && offsetof(OutSignal, addressed) == 348 &&
+                        offsetof(OutSignal, mapped) == 352,
+                    "OutSignal layout");
+
+/* An alarm parameter of a block or SFC chart. */
+typedef struct OutAlarm {
+  char typeName[25];       /* +0: name of the alarm parameter's type */
+  uint8_t pad[3];
+  int32_t alarmType;       /* +28: the type's attribute "Y5_a_type" */
+  OD owner;                /* +32 */
+} OutAlarm;
+TALVEX_STATIC_CHECK(sizeof(OutAlarm) == 56 && offsetof(OutAlarm, owner) == 32, "OutAlarm layout");
+
+/* Switch attributes of a block: four (set flag, value) pairs; in the last
+   three a set flag of 1 takes the values 0 and 1 only. */
+typedef struct GlBlockAttr {
+  int32_t pair[4][2];
+} GlBlockAttr;
+TALVEX_STATIC_CHECK(sizeof(GlBlockAttr) == 32, "GlBlockAttr is 32 bytes");
+
+/* Value, attributes and name of one parameter. */
+typedef struct GlVarAttrSlot {
+  int32_t set;
+  char text[17];
+  uint8_t pad[3];
+} GlVarAttrSlot;
+typedef struct GlVarAttr {
+  int32_t attr[10];        /* +0: flags and values, to the attribute record's +0..+36 */
+  GlVarAttrSlot slot[4];   /* +40 */
+  int32_t setValue;        /* +136: non-zero sets the value first */
+  char value[257];         /* +140: display notation; written back normalised */
+  uint8_t pad0[3];
+  int32_t setComment;      /* +400 */
+  char comment[81];        /* +404 */
+  uint8_t pad1[3];
+  int32_t rename;          /* +488: 1 renames the parameter */
+  char newName[24];        /* +492 */
+} GlVarAttr;
+TALVEX_STATIC_CHECK(sizeof(GlVarAttr) == 516 && offsetof(GlVarAttr, setValue) == 136 &&
+                        offsetof(GlVarAttr, setComment) == 400 && offsetof(GlVarAttr, rename) == 488 &&
+                        offsetof(GlVarAttr, newName) == 492,
+                    "GlVarAttr layout");
+
+/* The parameters of a block or of a Jix chart's interface as plugs, one per
+   call (MODE_FIRST, then MODE_NEXT with the same object): selector 1 every
+   parameter, 2 and 20 visible pins, 3 visible pins whose value can be set, 4
+   every pin. RES_OK, RES_LAST_PARA with the last, then RES_NO_PARA. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_PlugsGet(int32_t mode, TvObjectId start, int32_t selector, TvObjectId* plug,
+                                                OutPlug* out, TvTransaction t);
+/* The global variables a parameter is wired to: an output's sinks, an input's
+   one source. RES_OK, RES_LAST_SIGNAL with the last, then RES_NO_SIGNAL. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_SignalsGet(int32_t mode, TvObjectId para, OutSignal* out, TvTransaction t);
+/* The alarm parameters of a block (or of the block of a parameter); from V6_0
+   on also of an SFC chart. RES_OK, RES_LAST_PARA, then RES_NO_PARA. V6_0_1
+   takes MODE_RESET (4) to forget the alarm count of the SFC chart read last;
+   a walk of another SFC chart counts its own alarms. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_AlarmsGet(int32_t mode, TvObjectId start, OutAlarm* out, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_AlarmsGetV6_0(int32_t mode, TvObjectId start, TvObjectId* alarm,
+                                                     OutAlarm* out, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_AlarmsGetV6_0_1(int32_t mode, TvObjectId start, TvObjectId* alarm,
+                                                       OutAlarm* out, TvTransaction t);
+/* Setters from a view: the switch attributes of a block; the value,
+   attributes and name of a parameter; a value text checked and normalised for
+   a parameter (written back) without setting it. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockAttrSet(TvObjectId block, const GlBlockAttr* attr, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_VarAttrSet(TvObjectId para, GlVarAttr* attr, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_VarValueCheck(TvObjectId para, char* value, TvTransaction t);

@@ -211,17 +211,26 @@ uint64_t srv_AlarmModificationTimestampSet(uint16_t t, uint64_t blockType);
 // The three process-value texts "Y5_event", "Y5_qc", "Y5_ts" of a parameter
 // type (255 bytes each; "false" when it has none).
 uint64_t srv_PvUdasGet(uint16_t t, uint64_t paraType, char* event, char* qc, char* ts);
-// The supplement texts of a parameter type into buffer (SRV_SUPPLEMENT_SIZE):
-// the attributes "Y5_unit" at 0 (40), "Y5_shortcut" at 40 (40), the comment at
-// 116 (80), "Y5_string_0" at 196 (80), "Y5_string_1" at 276 (80). Answers 0, or
-// SRV_NO_SUPPLEMENT (all empty).
-#define SRV_SUPPLEMENT_SIZE 356
-#define SRV_SUPPLEMENT_UNIT 0
-#define SRV_SUPPLEMENT_SHORTCUT 40
+// The supplement texts of a parameter type (or of a parameter: its type's)
+// into buffer (SRV_SUPPLEMENT_SIZE bytes, zeroed first): four slots of 28
+// bytes for the attributes "Y5_string_0" (at 0), "Y5_string_1" (28),
+// "Y5_shortcut" (56) and "Y5_unit" (84), each an int32 presence word (nonzero
+// while the attribute exists) and at +8 of the slot its first 19 characters;
+// the comment at 116 (80); the whole texts of "Y5_string_0" at 196 (80),
+// "Y5_string_1" at 276 (80), "Y5_unit" at 356 (40) and "Y5_shortcut" at 396
+// (40). Answers 0, or SRV_NO_SUPPLEMENT (all empty).
+#define SRV_SUPPLEMENT_SIZE 464
+#define SRV_SUPPLEMENT_SLOT_STRING0 0
+#define SRV_SUPPLEMENT_SLOT_STRING1 28
+#define SRV_SUPPLEMENT_SLOT_SHORTCUT 56
+#define SRV_SUPPLEMENT_SLOT_UNIT 84
+#define SRV_SUPPLEMENT_SLOT_TEXT 8
 #define SRV_SUPPLEMENT_COMMENT 116
 #define SRV_SUPPLEMENT_STRING0 196
 #define SRV_SUPPLEMENT_STRING1 276
-uint64_t srv_SupplementAttrGet(uint16_t t, uint64_t paraType, void* buffer);
+#define SRV_SUPPLEMENT_UNIT 356
+#define SRV_SUPPLEMENT_SHORTCUT 396
+uint64_t srv_SupplementAttrGet(uint16_t t, uint64_t object, void* buffer);
 // The operator level of a parameter type (its attribute "Y5_oplevel", 0 when
 // it has none).
 uint64_t srv_ParaOP_LevelGet(uint16_t t, uint64_t paraType, int32_t* level);

@@ -733,24 +733,34 @@ uint64_t srv_PvUdasGet(uint16_t t, uint64_t paraType, char* event, char* qc, cha
   return 0;
 }
 
-uint64_t srv_SupplementAttrGet(uint16_t t, uint64_t paraType, void* buffer) {
+uint64_t srv_SupplementAttrGet(uint16_t t, uint64_t object, void* buffer) {
   MORRIN_INJECT("srv_SupplementAttrGet", F_SUPPLEMENT);
   if (!buffer) return answer(TMS_BAD_ARGUMENT, F_SUPPLEMENT);
   auto* out = static_cast<char*>(buffer);
   std::memset(out, 0, SRV_SUPPLEMENT_SIZE);
+  std::uint64_t paraType = object;
+  if (kindOf(object) == OK_PARA) {  // a parameter shows its type's texts
+    const void* p = nullptr;
+    if (std::uint32_t e = readRec(t, object, OK_PARA, rec::para::kSize, &p)) return answer(e, F_SUPPLEMENT);
+    paraType = rec::para::paraTypeId.get(p);
+  }
   if (kindOf(paraType) != OK_PARA_TYPE) return answer(RES_WRONG_KIND, F_SUPPLEMENT);
   struct Slot {
     const char* uda;
-    std::size_t offset, width;
-  } slots[] = {{"Y5_unit", SRV_SUPPLEMENT_UNIT, 40},
-               {"Y5_shortcut", SRV_SUPPLEMENT_SHORTCUT, 40},
-               {"Y5_string_0", SRV_SUPPLEMENT_STRING0, 80},
-               {"Y5_string_1", SRV_SUPPLEMENT_STRING1, 80}};
+    std::size_t slot, offset, width;
+  } slots[] = {{"Y5_unit", SRV_SUPPLEMENT_SLOT_UNIT, SRV_SUPPLEMENT_UNIT, 40},
+               {"Y5_shortcut", SRV_SUPPLEMENT_SLOT_SHORTCUT, SRV_SUPPLEMENT_SHORTCUT, 40},
+               {"Y5_string_0", SRV_SUPPLEMENT_SLOT_STRING0, SRV_SUPPLEMENT_STRING0, 80},
+               {"Y5_string_1", SRV_SUPPLEMENT_SLOT_STRING1, SRV_SUPPLEMENT_STRING1, 80}};
   bool any = false;
   for (const Slot& s : slots) {
     std::string v;
     if (std::uint32_t e = udaText(t, paraType, s.uda, &v)) return answer(e, F_SUPPLEMENT);
     std::memcpy(out + s.offset, v.data(), v.size() < s.width - 1 ? v.size() : s.width - 1);
+    constexpr std::size_t kSlotText = 28 - SRV_SUPPLEMENT_SLOT_TEXT - 1;
+    std::memcpy(out + s.slot + SRV_SUPPLEMENT_SLOT_TEXT, v.data(), v.size() < kSlotText ? v.size() : kSlotText);
+    const std::int32_t present = v.empty() ? 0 : 1;
+    std::memcpy(out + s.slot, &present, sizeof present);
     any = any || !v.empty();
   }
   char comment[81] = {};

@@ -2,6 +2,7 @@
 #include <quassel.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -14,6 +15,9 @@
 #include "control.h"
 #include "index.h"
 #include "resize.h"
+#include "records/attribute.h"
+#include "records/para.h"
+#include "records/para_type.h"
 #include "store.h"
 #include "records/attribute.h"
 #include "records/uda.h"
@@ -723,3 +727,34 @@ void quassel_idx_Generation(const void** s, std::uint64_t* generation) {
 std::uint32_t quassel_ext_RecordResize(std::uint16_t t, std::uint64_t id, std::uint32_t size) {
   return store().resize(t, id, size);
 }
+
+// ---- attributes as the object library reads them -----------------------------------
+
+namespace {
+enum : std::int32_t { F_ATTR_READ1 = 0xE0790 };
+}  // namespace
+
+extern "C" {
+
+uint64_t dots_ObjectAttrRead1(uint16_t t, uint64_t object, const char* name, const void** value) {
+  INJECT("dots_ObjectAttrRead1", F_ATTR_READ1);
+  if (value) *value = nullptr;
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_ATTR_READ1);
+  if (!name || !value) return answer(TMS_BAD_ARGUMENT, F_ATTR_READ1);
+  const Object* o = s.find(object);
+  if (!o) return answer(RES_NOT_FOUND, F_ATTR_READ1);
+  namespace rec = talvex::rec;
+  if (o->kind == OK_PARA && std::strcmp(name, "paraTypeId") == 0 &&
+      o->record.size() >= rec::para::paraTypeId.end()) {
+    *value = o->record.data() + rec::para::paraTypeId.off;
+    return 0;
+  }
+  if (o->kind == OK_PARA_TYPE && std::strcmp(name, "name") == 0 && o->record.size() >= rec::para_type::name.end()) {
+    *value = o->record.data() + rec::para_type::name.off;
+    return 0;
+  }
+  return answer(DOTS_ATTR_ABSENT, F_ATTR_READ1);
+}
+
+}  // extern "C"

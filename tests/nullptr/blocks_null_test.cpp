@@ -32,6 +32,16 @@ const tvtest::NullRow kRows[] = {
     {"gl_TextBlocksGetV5_2", RES_INVALID_VALUE, [](const W& w) { return gl_TextBlocksGetV5_2(MODE_FIRST, w.chart, 0xFFFF, nullptr, nullptr, kOwn); }},
     {"gl_TextBlocksGetV5_2 (buffer)", RES_INVALID_VALUE, [](const W& w) { OutTextBlockV5_2 out{}; out.length = 8; TvObjectId id = 0; return gl_TextBlocksGetV5_2(MODE_FIRST, w.chart, 0xFFFF, &out, &id, kOwn); }},
     {"gl_TextBlockCreateV6_0", RES_INVALID_VALUE, [](const W& w) { return gl_TextBlockCreateV6_0(w.chart, nullptr, nullptr, kOwn); }},
+    {"gl_PlugsGet", RES_INVALID_VALUE, [](const W& w) { return gl_PlugsGet(MODE_FIRST, w.block, 1, nullptr, nullptr, kOwn); }},
+    {"gl_PlugsGet (record)", RES_INVALID_VALUE, [](const W& w) { TvObjectId p = 0; return gl_PlugsGet(MODE_FIRST, w.block, 1, &p, nullptr, kOwn); }},
+    {"gl_SignalsGet", RES_INVALID_VALUE, [](const W& w) { return gl_SignalsGet(MODE_FIRST, w.outPara, nullptr, kOwn); }},
+    {"gl_AlarmsGet", RES_INVALID_VALUE, [](const W& w) { return gl_AlarmsGet(MODE_FIRST, w.block, nullptr, kOwn); }},
+    {"gl_AlarmsGetV6_0", RES_INVALID_VALUE, [](const W& w) { return gl_AlarmsGetV6_0(MODE_FIRST, w.block, nullptr, nullptr, kOwn); }},
+    {"gl_AlarmsGetV6_0 (id)", RES_INVALID_VALUE, [](const W& w) { OutAlarm a; return gl_AlarmsGetV6_0(MODE_FIRST, w.block, nullptr, &a, kOwn); }},
+    {"gl_AlarmsGetV6_0_1", RES_INVALID_VALUE, [](const W& w) { return gl_AlarmsGetV6_0_1(MODE_FIRST, w.block, nullptr, nullptr, kOwn); }},
+    {"gl_BlockAttrSet", RES_INVALID_VALUE, [](const W& w) { return gl_BlockAttrSet(w.block, nullptr, kOwn); }},
+    {"gl_VarAttrSet", RES_INVALID_VALUE, [](const W& w) { return gl_VarAttrSet(w.para, nullptr, kOwn); }},
+    {"gl_VarValueCheck", RES_INVALID_VALUE, [](const W& w) { return gl_VarValueCheck(w.para, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, BlockServices) { tvtest::expectNullRows(kRows); }

@@ -275,6 +275,20 @@ std::vector<Step> session() {
          }
          return o;
        }},
+      {"parameter view attributes set",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t in = 0;
+         if (st.go(paraOf(s.b1, "IN", &in))) {
+           GlVarAttr attr{};
+           attr.setValue = 1;
+           std::strcpy(attr.value, "7");
+           attr.setComment = 1;
+           std::strcpy(attr.comment, "view");
+           if (st.go(gl_VarAttrSet(in, &attr, kOwn))) st.o.out = attr.value;
+         }
+         return st.o;
+       }},
       {"block field-device id set", [](Session& s) { return Outcome{gl_QovIdSet(s.b1, -5, kOwn), ""}; }},
       {"block rename", [](Session& s) { return Outcome{jix_BlockRename(s.b1, "B1X", kOwn), ""}; }},
       {"chart rename", [](Session& s) { return Outcome{gl_ChartRename(s.c2, "C2X", kOwn), ""}; }},

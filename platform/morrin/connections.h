@@ -31,7 +31,8 @@ extern "C" {
 // RES_BAD_SINK the sink is not an input or in/out parameter, or is already fed;
 // RES_TYPES_DIFFER the data types differ; RES_WRONG_CPU_FAMILY other CPUs.
 uint64_t srv_ConnectionCreate(uint16_t t, uint64_t source, uint64_t sink, uint8_t type, uint64_t* connection);
-// Connects a textual reference: the sink is fed by a text naming the source.
+// Connects a textual reference: the sink (an input or in/out parameter, or an
+// operand of SFC logic) is fed by a text naming the source.
 uint64_t srv_TextualRefCreate(uint16_t t, uint64_t sink, const char* text, uint64_t* connection);
 // Removes a connection (and a textual reference's text object).
 uint64_t srv_ConnectionDelete(uint16_t t, uint64_t connection);

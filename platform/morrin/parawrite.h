@@ -142,6 +142,15 @@ uint64_t srv_ConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t a
 // Deletes the textual references of a program (or of a CPU's program); with
 // object not 0, only those whose sink is that object or lies in it.
 uint64_t srv_TextualReferencesDeleteAll(uint16_t t, uint64_t programOrCpu, uint64_t object);
+// Turns the textual references of an object's program into connections where
+// their text names an existing output of the CPU (see
+// srv_TextualRef2ConnectionChange); a CPU or program: all of them, another
+// object: those of sinks lying in it. count gets how many were connected;
+// references of SFC operands and texts naming nothing yet stay as they are.
+uint64_t srv_TextualReferencesConnectAll(uint16_t t, uint64_t object, int32_t* count);
+// The same for the references lying in a control module; option 0 (any other
+// value: RES_INVALID_VALUE); RES_WRONG_KIND for another kind of object.
+uint64_t srv_CtrlTextualReferencesConnectAll(uint16_t t, uint64_t object, int32_t option, int32_t* count);
 // Deletes the connections between the pins of two structured or generic
 // parameters, pin by pin (as srv_ParaMultiConnectSet made them; two plain
 // parameters: their one connection). mode 1 also deletes a connection between

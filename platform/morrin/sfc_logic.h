@@ -92,6 +92,17 @@ int32_t srv_SelectPrimExprs(uint16_t t, uint64_t id);
 uint64_t srv_VarSfcAccessesGet(uint16_t t, int32_t mode, uint64_t variable, void* state, int32_t option,
                                void* record);
 
+// What a textual reference feeding an SFC operand is attached to. The record
+// (SRV_SFC_TREF_SIZE bytes, zeroed first) gets: i32 +0 the element kind
+// (SRV_TOPO_...); i32 +4 the access (2 writing, 1 reading); char[23] +8 the
+// SFC chart's name; i32 +32 the operand kind; char[23] +36 the step's or
+// transition's name; char[17] +59 its number in decimal; i32 +76 the number;
+// u16 +82 the operand's data type. sink gets the operand, owner the SFC body
+// it lies in. RES_WRONG_KIND for another object; SRV_NO_TOPO_ELEMENT when no
+// step or transition holds it.
+#define SRV_SFC_TREF_SIZE 84
+uint64_t srv_SfcTRefGet(uint16_t t, uint64_t operand, void* record, uint64_t* sink, uint64_t* owner);
+
 // Called for each parameter with SFC accesses: 0 go on, 1 stop, 2 abort.
 typedef int32_t (*SrvParaVisit)(uint16_t t, uint64_t para);
 // The parameter and its elements (structure elements over LK_CONTENT) in

@@ -120,10 +120,16 @@ uint64_t srv_TextualRefCreate(uint16_t t, uint64_t sink, const char* text, uint6
   MORRIN_INJECT("srv_TextualRefCreate", F_TEXT_REF_CREATE);
   if (!connection || !text) return fail(TMS_BAD_ARGUMENT, F_TEXT_REF_CREATE);
   if (!*text || strnlen(text, kRefText.width + 1) > kRefText.width) return fail(RES_INVALID_VALUE, F_TEXT_REF_CREATE);
+  // The sink is an input (or in/out) parameter, or an operand of SFC logic.
+  std::uint16_t sinkKind = OK_NONE;
+  if (std::uint32_t e = kindGet(sink, &sinkKind)) return fail(e, F_TEXT_REF_CREATE);
   Pin to;
-  if (pinOf(t, sink, &to) || (to.direction != 1 && to.direction != 3)) return fail(RES_BAD_SINK, F_TEXT_REF_CREATE);
+  if (sinkKind != OK_PRIM_EXPR && (pinOf(t, sink, &to) || (to.direction != 1 && to.direction != 3)))
+    return fail(RES_BAD_SINK, F_TEXT_REF_CREATE);
   std::uint64_t feeding = 0;
-  if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &feeding)) == 0) return fail(RES_BAD_SINK, F_TEXT_REF_CREATE);
+  std::uint32_t fed = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &feeding));
+  if (fed == 0) return fail(RES_BAD_SINK, F_TEXT_REF_CREATE);
+  if (!isNone(fed)) return fail(fed, F_TEXT_REF_CREATE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_TEXT_REF_CREATE);
   std::uint64_t id = 0;

@@ -31,7 +31,7 @@ enum : std::int32_t {
   F_GENERIC_ID, F_GENERIC_CHECK, F_GENERIC_SET, F_CONNECT_SET, F_CONNECT_CHECK, F_ASSIGN, F_MULTI_CONNECT,
   F_CONNECT_DELETE, F_ASSIGN_DELETE, F_CONNECT_EXIST, F_GLOBAL_CHECK, F_TEXT_REF_CHANGE, F_MOVE, F_IK_EXIST,
   F_TO_TAG, F_FROM_TAG, F_GLOBAL_CONNECT_CHECK, F_VAR_PATHS, F_VAR_PATH, F_TYPE_PATH, F_OPERAND_PATH, F_PROGRAMMABLE,
-  F_TEXT_REFS_DELETE, F_MULTI_DELETE
+  F_TEXT_REFS_DELETE, F_MULTI_DELETE, F_TEXT_REFS_CONNECT, F_CTRL_TEXT_REFS_CONNECT
 };
 
 namespace ps = rec::para_attr_set;
@@ -110,9 +110,12 @@ std::uint32_t pinOf(std::uint16_t t, std::uint64_t id, Pin* pin) {
 bool isInput(const Pin& p) { return p.direction == 1 || p.direction == 3; }
 bool isOutput(const Pin& p) { return p.direction == 2 || p.direction == 3; }
 
+// The connection feeding a sink, 0 when none (a failed look-up is noted).
 std::uint64_t feedingOf(std::uint16_t t, std::uint64_t sink) {
   std::uint64_t c = 0;
-  return eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &c)) == 0 ? c : 0;
+  std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &c));
+  if (e && !isNone(e)) noteFailure(e);
+  return e == 0 ? c : 0;
 }
 
 // The object a connection comes from: its parent over LK_CONNECTION (a
@@ -611,6 +614,76 @@ std::uint64_t paraTypeNamed(std::uint16_t t, std::uint64_t blockType, const std:
 }
 
 }  // namespace
+// Whether an object lies in (or is) a container, following owners.
+std::uint32_t liesWithin(std::uint16_t t, std::uint64_t id, std::uint64_t container, bool* within) {
+  *within = false;
+  for (int depth = 0; id && depth < 256; ++depth) {
+    if (id == container) {
+      *within = true;
+      return 0;
+    }
+    std::uint64_t owner = 0;
+    std::uint32_t e = eid(tms_ObjectOwnerGet(t, id, &owner));
+    if (e) return isNone(e) ? 0 : e;
+    id = owner;
+  }
+  return 0;
+}
+
+// The textual references of a program (connections of type 9 below it);
+// with object not 0, those whose connection lies in that object.
+std::uint32_t textualRefsIn(std::uint16_t t, std::uint64_t program, std::uint64_t object,
+                            std::vector<std::uint64_t>* out) {
+  out->clear();
+  std::uint8_t cursor[8] = {};
+  std::uint64_t id = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint32_t e = eid(tms_ObjectsGet(t, mode, program, OK_CONNECTION, cursor, &id));
+    if (e == RES_NO_ITEM) return 0;
+    if (e) return e;
+    const void* r = nullptr;
+    if (std::uint32_t er = readRec(t, id, OK_CONNECTION, cn::kSize, &r)) return er;
+    if ((cn::connType.get(r) & 0x7F) != SRV_CONN_TEXTUAL_REF) continue;
+    bool within = true;
+    if (object)
+      if (std::uint32_t ew = liesWithin(t, id, object, &within)) return ew;
+    if (within) out->push_back(id);
+  }
+}
+
+// Turns the textual references of the program an object lies in (only those
+// lying in the object unless it is the CPU or the program) into connections
+// where their text names an existing output; count gets how many.
+std::uint32_t connectTextualRefs(std::uint16_t t, std::uint64_t object, std::int32_t* count) {
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(object, &kind)) return e;
+  if (kind == OK_NONE) return RES_NOT_FOUND;
+  std::uint64_t program = object;
+  if (kind != OK_PROGRAM)
+    if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, object, TMS_REPRESENTATIVE_PROGRAM, &program))) return e;
+  std::vector<std::uint64_t> refs;
+  if (std::uint32_t e = textualRefsIn(t, program, kind == OK_CPU || kind == OK_PROGRAM ? 0 : object, &refs)) return e;
+  Nested n(t);
+  if (n.begun()) return n.begun();
+  std::int32_t made = 0;
+  for (std::uint64_t ref : refs) {
+    std::uint64_t sink = 0;
+    if (std::uint32_t e = eid(tms_InverseLinkGet(n.t(), ILK_CONNECTION_SINK, ref, &sink))) return e;
+    std::uint16_t sinkKind = OK_NONE;
+    if (std::uint32_t e = kindGet(sink, &sinkKind)) return e;
+    if (sinkKind != OK_PARA) continue;  // only parameters are connected by name
+    std::int32_t changed = 0;
+    std::uint64_t r = srv_TextualRef2ConnectionChange(n.t(), sink, nullptr, nullptr, nullptr, &changed);
+    // A text that names no output yet stays a textual reference.
+    if (eid(r) == RES_NOT_FOUND) continue;
+    if (eid(r)) return eid(r);
+    made += changed;
+  }
+  if (std::uint32_t e = n.commit()) return e;
+  *count = made;
+  return 0;
+}
+
 }  // namespace talvex::morrin
 
 using namespace talvex::morrin;
@@ -946,30 +1019,31 @@ uint64_t srv_TextualReferencesDeleteAll(uint16_t t, uint64_t programOrCpu, uint6
   } else if (kindOf(programOrCpu) != OK_PROGRAM) {
     return fail(RES_NOT_CPU, F_TEXT_REFS_DELETE);
   }
-  // With an object, only the references whose sink lies in it (or is it).
-  auto within = [&](std::uint64_t id) {
-    for (int depth = 0; id && depth < 256; ++depth) {
-      if (id == object) return true;
-      std::uint64_t owner = 0;
-      if (eid(tms_ObjectOwnerGet(t, id, &owner))) return false;
-      id = owner;
-    }
-    return false;
-  };
   std::vector<std::uint64_t> doomed;
-  std::uint8_t cursor[8] = {};
-  std::uint64_t id = 0;
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    std::uint32_t e = eid(tms_ObjectsGet(t, mode, program, OK_CONNECTION, cursor, &id));
-    if (e == RES_NO_ITEM) break;
-    if (e) return fail(e, F_TEXT_REFS_DELETE);
-    if (typeOf(t, id) == SRV_CONN_TEXTUAL_REF && (!object || within(id))) doomed.push_back(id);
-  }
+  if (std::uint32_t e = textualRefsIn(t, program, object, &doomed)) return fail(e, F_TEXT_REFS_DELETE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_TEXT_REFS_DELETE);
   for (std::uint64_t conn : doomed)
     if (std::uint32_t e = deleteConnection(n.t(), conn)) return fail(e, F_TEXT_REFS_DELETE);
   return fail(n.commit(), F_TEXT_REFS_DELETE);
+}
+
+uint64_t srv_TextualReferencesConnectAll(uint16_t t, uint64_t object, int32_t* count) {
+  MORRIN_INJECT("srv_TextualReferencesConnectAll", F_TEXT_REFS_CONNECT);
+  if (!count) return fail(TMS_BAD_ARGUMENT, F_TEXT_REFS_CONNECT);
+  *count = 0;
+  return fail(connectTextualRefs(t, object, count), F_TEXT_REFS_CONNECT);
+}
+
+uint64_t srv_CtrlTextualReferencesConnectAll(uint16_t t, uint64_t object, int32_t option, int32_t* count) {
+  MORRIN_INJECT("srv_CtrlTextualReferencesConnectAll", F_CTRL_TEXT_REFS_CONNECT);
+  if (!count) return fail(TMS_BAD_ARGUMENT, F_CTRL_TEXT_REFS_CONNECT);
+  *count = 0;
+  if (option != 0) return fail(RES_INVALID_VALUE, F_CTRL_TEXT_REFS_CONNECT);
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(object, &kind)) return fail(e, F_CTRL_TEXT_REFS_CONNECT);
+  if (kind != OK_CTRL_MODULE) return fail(RES_WRONG_KIND, F_CTRL_TEXT_REFS_CONNECT);
+  return fail(connectTextualRefs(t, object, count), F_CTRL_TEXT_REFS_CONNECT);
 }
 
 uint64_t srv_ParaInterfaceAssignmentDelete(uint16_t t, uint64_t sink, uint64_t source) {

@@ -12,13 +12,14 @@
 #include "inject.h"
 #include "model.h"
 #include "records/chart.h"
+#include "records/prim_expr.h"
 #include "records/step.h"
 #include "records/transition.h"
 
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_TOPO = 0xE1760, F_TOPO_SFC, F_ACCESSES, F_PARAS_WALK };
+enum : std::int32_t { F_TOPO = 0xE1760, F_TOPO_SFC, F_ACCESSES, F_PARAS_WALK, F_SFC_TREF };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
@@ -190,6 +191,54 @@ uint64_t srv_ParasWithSfcAccessesTraversInPreorder(uint16_t t, uint64_t para, Sr
   if (std::uint32_t e = kindGet(para, &k)) return fail(e, F_PARAS_WALK);
   if (k != OK_PARA) return fail(RES_NOT_PARA, F_PARAS_WALK);
   return fail(parasWalk(t, para, visit), F_PARAS_WALK);
+}
+
+uint64_t srv_SfcTRefGet(uint16_t t, uint64_t operand, void* record, uint64_t* sink, uint64_t* owner) {
+  MORRIN_INJECT("srv_SfcTRefGet", F_SFC_TREF);
+  if (!record || !sink || !owner) return fail(TMS_BAD_ARGUMENT, F_SFC_TREF);
+  auto* out = static_cast<std::uint8_t*>(record);
+  std::memset(out, 0, SRV_SFC_TREF_SIZE);
+  *sink = 0;
+  *owner = 0;
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, operand, OK_PRIM_EXPR, rec::prim_expr::kSize, &r)) return fail(e, F_SFC_TREF);
+  const std::int32_t operandKind = rec::prim_expr::operandKind.get(r);
+  const std::uint16_t dataType = rec::prim_expr::dataType.get(r);
+  std::uint64_t topo = 0;
+  std::int32_t kind = 0, access = 0;
+  if (std::uint32_t e = accessOf(t, operand, &topo, &kind, &access)) return fail(e, F_SFC_TREF);
+  std::uint16_t number = 0;
+  char* name = reinterpret_cast<char*>(out + 36);
+  if (kind == SRV_TOPO_STEP) {
+    if (std::uint32_t e = readRec(t, topo, OK_STEP, rec::step::kSize, &r)) return fail(e, F_SFC_TREF);
+    rec::step::name.get(r, name, 23);
+    number = rec::step::number.get(r);
+  } else {
+    if (std::uint32_t e = readRec(t, topo, OK_TRANSITION, rec::transition::kSize, &r)) return fail(e, F_SFC_TREF);
+    rec::transition::name.get(r, name, 23);
+    number = rec::transition::number.get(r);
+  }
+  std::uint64_t body = topo;
+  for (std::uint16_t k = OK_NONE; body;) {
+    if (std::uint32_t e = kindGet(body, &k)) return fail(e, F_SFC_TREF);
+    if (k == OK_SFC_BODY) break;
+    if (std::uint32_t e = parentGet(t, LK_ELEMENT, body, &body)) return fail(e, F_SFC_TREF);
+  }
+  if (!body) return fail(RES_DB_INCONSISTENT, F_SFC_TREF);
+  std::uint64_t chart = 0;
+  if (std::uint32_t e = chartGet(t, body, &chart)) return fail(e, F_SFC_TREF);
+  if (std::uint32_t e = readRec(t, chart, OK_CHART, rec::chart::kSize, &r)) return fail(e, F_SFC_TREF);
+  rec::chart::name.get(r, reinterpret_cast<char*>(out + 8), 23);
+  const std::int32_t wide = number;
+  std::memcpy(out + 0, &kind, 4);
+  std::memcpy(out + 4, &access, 4);
+  std::memcpy(out + 32, &operandKind, 4);
+  std::snprintf(reinterpret_cast<char*>(out + 59), 17, "%u", static_cast<unsigned>(number));
+  std::memcpy(out + 76, &wide, 4);
+  std::memcpy(out + 82, &dataType, 2);
+  *sink = operand;
+  *owner = body;
+  return 0;
 }
 
 }  // extern "C"

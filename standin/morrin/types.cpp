@@ -252,17 +252,7 @@ uint64_t srv_BlockTypeResourceMap(uint16_t t, uint64_t blockType, uint16_t objec
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_RESOURCE_MAP);
   if (std::uint64_t old = resourceOf(n.t(), blockType)) {
-    if (std::uint16_t keyKind = y5KeyKind(kindOf(old))) {
-      std::uint64_t program = 0;
-      std::uint16_t oldNumber = 0;
-      if (std::uint32_t e = eid(dots_RepresentativeIdGet2(n.t(), blockType, TMS_REPRESENTATIVE_PROGRAM, &program)))
-        return answer(e, F_RESOURCE_MAP);
-      if (std::uint32_t e = y5NumberGet(n.t(), old, &oldNumber)) return answer(e, F_RESOURCE_MAP);
-      char text[SRV_Y5_NUMBER_KEY_SIZE];
-      srv_Y5NumberKeyText(oldNumber, text);
-      std::uint32_t e = eid(tms_KeyDelete(n.t(), program, keyKind, text, old));
-      if (e && e != TMS_KEY_NOT_FOUND) return answer(e, F_RESOURCE_MAP);
-    }
+    if (std::uint32_t e = y5NumberKeyRemove(n.t(), old)) return answer(e, F_RESOURCE_MAP);
     if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), old))) return answer(e, F_RESOURCE_MAP);
   }
   std::uint64_t id = 0;
@@ -490,8 +480,10 @@ uint64_t srv_BlockTypeDeepDelete(uint16_t t, uint64_t blockType, int32_t option)
     if (std::uint32_t e = deleteAttributes(n.t(), p)) return answer(e, F_DEEP_DELETE);
     if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), p))) return answer(e, F_DEEP_DELETE);
   }
-  for (std::uint64_t resource : childrenOf(n.t(), LK_RESOURCE_OWNER, blockType))
+  for (std::uint64_t resource : childrenOf(n.t(), LK_RESOURCE_OWNER, blockType)) {
+    if (std::uint32_t e = y5NumberKeyRemove(n.t(), resource)) return answer(e, F_DEEP_DELETE);
     if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), resource))) return answer(e, F_DEEP_DELETE);
+  }
   if (parentOf(n.t(), LK_TYPE_MEMBER, blockType))
     if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_TYPE_MEMBER, blockType, nullptr)))
       return answer(e, F_DEEP_DELETE);

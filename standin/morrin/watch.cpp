@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "inject.h"
 #include "model.h"
@@ -39,15 +40,47 @@ std::uint64_t resourceOf(std::uint16_t t, std::uint64_t object) {
   return resource;
 }
 
-std::uint64_t programOf(std::uint16_t t, std::uint64_t cpu) {
-  std::uint64_t program = 0;
-  if (kindOf(cpu) != OK_CPU || eid(srv_ReplicationIdGet(t, cpu, &program)) || kindOf(program) != OK_PROGRAM) return 0;
-  return program;
+// The controller resource (the program) an object belongs to, 0 for none: 0
+// or the error id of a failed read.
+std::uint32_t resourceGet(std::uint16_t t, std::uint64_t object, std::uint64_t* resource) {
+  *resource = 0;
+  std::uint16_t kind = 0;
+  if (std::uint32_t e = kindGet(object, &kind)) return e;
+  if (kind == OK_PROGRAM) {
+    *resource = object;
+    return 0;
+  }
+  std::uint32_t e = eid(srv_ResrcIdFromNeighbourIdGet(t, object, resource));
+  if (e && (e == RES_NO_RESOURCE || isNone(e))) {
+    *resource = 0;
+    return 0;
+  }
+  return e;
 }
 
-bool y5(std::uint16_t t, std::uint64_t object) {
+// The program of a CPU, 0 when the object is no CPU with a program: 0 or the
+// error id of a failed read.
+std::uint32_t programGet(std::uint16_t t, std::uint64_t cpu, std::uint64_t* program) {
+  *program = 0;
+  std::uint16_t kind = 0;
+  if (std::uint32_t e = kindGet(cpu, &kind)) return e;
+  if (kind != OK_CPU) return 0;
+  std::uint64_t p = 0;
+  std::uint32_t e = eid(srv_ReplicationIdGet(t, cpu, &p));
+  if (e) return isNone(e) ? 0 : e;
+  if (std::uint32_t k = kindGet(p, &kind)) return k;
+  if (kind == OK_PROGRAM) *program = p;
+  return 0;
+}
+
+// Whether an object belongs to a Y5 CPU: 0 or the error id of a failed read.
+std::uint32_t y5Get(std::uint16_t t, std::uint64_t object, bool* y5) {
+  *y5 = false;
   std::int32_t family = -1;
-  return eid(srv_CPUFamilyGet(t, object, &family)) == 0 && (family == CF_Y5 || family == CF_Y5_B);
+  std::uint32_t e = eid(srv_CPUFamilyGet(t, object, &family));
+  if (e) return isNone(e) ? 0 : e;
+  *y5 = family == CF_Y5 || family == CF_Y5_B;
+  return 0;
 }
 
 std::uint32_t setLast(std::uint16_t t, std::uint64_t resource, std::uint64_t list) {
@@ -160,11 +193,19 @@ uint64_t srv_WatchListElementAdd(uint16_t t, uint64_t list, uint64_t object, int
 
 uint64_t srv_OBMappingRepair(uint16_t t, uint64_t cpu) {
   MORRIN_INJECT("srv_OBMappingRepair", F_OB_REPAIR);
-  std::uint64_t program = programOf(t, cpu);
+  std::uint64_t program = 0;
+  if (std::uint32_t e = programGet(t, cpu, &program)) return fail(e, F_OB_REPAIR);
   if (!program) return fail(RES_NOT_CPU, F_OB_REPAIR);
-  if (!y5(t, cpu)) return 0;
-  for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, program))
-    if (kindOf(child) == OK_Y5_MAPPING_RESULTS) return 0;
+  bool isY5 = false;
+  if (std::uint32_t e = y5Get(t, cpu, &isY5)) return fail(e, F_OB_REPAIR);
+  if (!isY5) return 0;
+  std::vector<std::uint64_t> children;
+  if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, program, &children)) return fail(e, F_OB_REPAIR);
+  for (std::uint64_t child : children) {
+    std::uint16_t kind = 0;
+    if (std::uint32_t e = kindGet(child, &kind)) return fail(e, F_OB_REPAIR);
+    if (kind == OK_Y5_MAPPING_RESULTS) return 0;
+  }
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_OB_REPAIR);
   std::uint64_t mapping = 0;
@@ -176,13 +217,19 @@ uint64_t srv_OBMappingRepair(uint16_t t, uint64_t cpu) {
 
 uint64_t srv_FFlagAsTaskCheckAndInit(uint16_t t, uint64_t cpu) {
   MORRIN_INJECT("srv_FFlagAsTaskCheckAndInit", F_FFLAG);
-  std::uint64_t program = programOf(t, cpu);
+  std::uint64_t program = 0;
+  if (std::uint32_t e = programGet(t, cpu, &program)) return fail(e, F_FFLAG);
   if (!program) return fail(RES_NOT_CPU, F_FFLAG);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_FFLAG);
-  for (std::uint64_t task : childrenOf(n.t(), LK_RUN_SEQ, program)) {
+  std::vector<std::uint64_t> tasks;
+  if (std::uint32_t e = childrenGet(n.t(), LK_RUN_SEQ, program, &tasks)) return fail(e, F_FFLAG);
+  for (std::uint64_t task : tasks) {
+    std::uint16_t kind = 0;
+    if (std::uint32_t e = kindGet(task, &kind)) return fail(e, F_FFLAG);
+    if (kind != OK_AS_TASK) continue;
     const void* r = nullptr;
-    if (kindOf(task) != OK_AS_TASK || readRec(n.t(), task, OK_AS_TASK, rec::as_task::kSize, &r)) continue;
+    if (std::uint32_t e = readRec(n.t(), task, OK_AS_TASK, rec::as_task::kSize, &r)) return fail(e, F_FFLAG);
     if (rec::as_task::taskFlag.get(r) <= 1) continue;
     void* w = nullptr;
     if (std::uint32_t e = writeRec(n.t(), task, OK_AS_TASK, rec::as_task::kSize, &w)) return fail(e, F_FFLAG);
@@ -193,10 +240,12 @@ uint64_t srv_FFlagAsTaskCheckAndInit(uint16_t t, uint64_t cpu) {
 
 uint64_t srv_AlarmCounterInit(uint16_t t, uint64_t cpu) {
   MORRIN_INJECT("srv_AlarmCounterInit", F_ALARM_COUNTER);
-  std::uint64_t program = programOf(t, cpu);
+  std::uint64_t program = 0;
+  if (std::uint32_t e = programGet(t, cpu, &program)) return fail(e, F_ALARM_COUNTER);
   if (!program) return fail(RES_NOT_CPU, F_ALARM_COUNTER);
-  std::uint64_t resource = resourceOf(t, cpu);
-  if (kindOf(resource) != OK_PROGRAM) return fail(RES_NO_RESOURCE, F_ALARM_COUNTER);
+  std::uint64_t resource = 0;
+  if (std::uint32_t e = resourceGet(t, cpu, &resource)) return fail(e, F_ALARM_COUNTER);
+  if (!resource) return fail(RES_NO_RESOURCE, F_ALARM_COUNTER);
   std::uint32_t count = 0;
   std::uint8_t cursor[8] = {};
   std::uint64_t id = 0;
@@ -214,9 +263,12 @@ uint64_t srv_AlarmCounterInit(uint16_t t, uint64_t cpu) {
 
 uint64_t srv_Y5IkConsistencySet(uint16_t t, uint64_t object, int32_t value) {
   MORRIN_INJECT("srv_Y5IkConsistencySet", F_IK_CONSISTENCY);
-  std::uint64_t resource = resourceOf(t, object);
-  if (kindOf(resource) != OK_PROGRAM) return fail(RES_NO_RESOURCE, F_IK_CONSISTENCY);
-  if (!y5(t, resource)) return fail(RES_NOT_Y5_CPU, F_IK_CONSISTENCY);
+  std::uint64_t resource = 0;
+  if (std::uint32_t e = resourceGet(t, object, &resource)) return fail(e, F_IK_CONSISTENCY);
+  if (!resource) return fail(RES_NO_RESOURCE, F_IK_CONSISTENCY);
+  bool isY5 = false;
+  if (std::uint32_t e = y5Get(t, resource, &isY5)) return fail(e, F_IK_CONSISTENCY);
+  if (!isY5) return fail(RES_NOT_Y5_CPU, F_IK_CONSISTENCY);
   if (value != 0 && value != 1) return fail(RES_INVALID_VALUE, F_IK_CONSISTENCY);
   void* w = nullptr;
   if (std::uint32_t e = writeRec(t, resource, OK_PROGRAM, rec::resource::kSize, &w)) return fail(e, F_IK_CONSISTENCY);

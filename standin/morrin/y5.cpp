@@ -85,6 +85,20 @@ std::uint32_t y5NumberKeySet(std::uint16_t t, std::uint64_t program, std::uint16
   return eid(tms_KeyUpdate(t, program, keyKind, text, block, data));
 }
 
+std::uint32_t y5NumberKeyRemove(std::uint16_t t, std::uint64_t block) {
+  std::uint16_t keyKind = y5KeyKind(kindOf(block));
+  if (!keyKind) return 0;
+  std::uint64_t program = 0;
+  std::uint32_t e = eid(dots_RepresentativeIdGet2(t, block, TMS_REPRESENTATIVE_PROGRAM, &program));
+  if (e) return isNone(e) ? 0 : e;
+  std::uint16_t number = 0;
+  if (std::uint32_t g = y5NumberGet(t, block, &number)) return g;
+  char text[SRV_Y5_NUMBER_KEY_SIZE];
+  srv_Y5NumberKeyText(number, text);
+  e = eid(tms_KeyDelete(t, program, keyKind, text, block));
+  return e == TMS_KEY_NOT_FOUND ? 0 : e;
+}
+
 std::uint32_t keysGet(std::uint16_t t, std::uint64_t owner, std::uint16_t keyKind, std::vector<std::uint64_t>* ids) {
   ids->clear();
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};

@@ -17,6 +17,9 @@ std::uint32_t y5NumberGet(std::uint16_t t, std::uint64_t block, std::uint16_t* n
 // Keys a block under the program by its number (text and data).
 std::uint32_t y5NumberKeySet(std::uint16_t t, std::uint64_t program, std::uint16_t keyKind, std::uint16_t number,
                              std::uint64_t block);
+// Removes the number key of a compiled block under its program (before the
+// block is deleted); nothing for unkeyed kinds or a block without its key.
+std::uint32_t y5NumberKeyRemove(std::uint16_t t, std::uint64_t block);
 // The ids of a key list in key order: 0 or the error id of the walk.
 std::uint32_t keysGet(std::uint16_t t, std::uint64_t owner, std::uint16_t keyKind, std::vector<std::uint64_t>* ids);
 

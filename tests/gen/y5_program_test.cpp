@@ -79,6 +79,13 @@ TEST_F(Y5Program, BlocksAreKeyedByNumberInNumberOrder) {
   tx.abort();
   std::uint64_t fb2 = tvtest::mapBlockType(type, OK_Y5_FB, 41);
   EXPECT_EQ(keyList(y5.program, KK_Y5_FB), (Keys{{"00041", fb2}}));
+  // Deleting the type takes its resource's key with it.
+  {
+    tvtest::Tx del;
+    ASSERT_EQ(read(srv_BlockTypeDeepDelete(del.h(), type, 0)).id, 0u);
+    del.commit();
+  }
+  EXPECT_EQ(keyList(y5.program, KK_Y5_FB), Keys{});
 }
 
 TEST_F(Y5Program, RefusedBlocksChangeNothing) {

@@ -1,14 +1,17 @@
-// Textual references: the text that feeds a sink, and deleting a caller's
-// list of references all or nothing, freeing the list on every way out.
+// Textual references: listing those of a program, the text that feeds a sink,
+// connecting them once what they name exists, and deleting a caller's list of
+// references all or nothing, freeing the list on every way out.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <morrin/connections.h>
+#include <morrin/sfc_logic.h>
 #include <talvex/gl.h>
 
 #include "support/charts.h"
 #include "support/fixture.h"
+#include "support/paras.h"
 #include "support/projects.h"
 
 namespace {
@@ -230,6 +233,161 @@ TEST_F(TextualRefs, DeleteAllOfAProgramOrOfOneObject) {
     EXPECT_EQ(rms_ErrorIdGet(tms_InverseLinkGet(tx.h(), ILK_CONNECTION_SINK, plainIn, &feeding)), 0u);
   }
   EXPECT_NE(feeding, 0u);
+}
+
+// What one listing call delivered.
+struct Delivery {
+  std::uint64_t sink, owner, chart;
+  OutTextualRef rec;
+};
+
+std::vector<Delivery> listAll(std::uint64_t cpuOrProgram, std::int32_t filter, std::uint32_t* end = nullptr) {
+  std::vector<Delivery> out;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    Delivery d{};
+    std::memset(&d.rec, 0x5A, sizeof d.rec);
+    TvResult r = gl_TextualReferencesGetAll(mode, cpuOrProgram, filter, &d.rec, &d.sink, &d.owner, &d.chart,
+                                            TV_OWN_TRANSACTION);
+    if (read(r).id != RES_OK) {
+      if (end) *end = read(r).id;
+      EXPECT_EQ(d.sink + d.owner + d.chart, 0u);
+      EXPECT_EQ(d.rec.text[0], '\0');
+      break;
+    }
+    out.push_back(d);
+    if (out.size() > 50) break;
+  }
+  return out;
+}
+
+TEST_F(TextualRefs, ListingDeliversEachReferenceWithItsSinkOwnerAndChart) {
+  std::uint32_t end = 0;
+  EXPECT_TRUE(listAll(plant.cpu, 255, &end).empty());
+  EXPECT_EQ(end, RES_NO_ITEM);
+
+  const std::uint64_t in = tvtest::paraOf(b1, "IN");
+  reference(in, "B2.OUT");
+  const std::uint64_t item = tvtest::makeInterfaceItem(chart, "LEVEL", 1, SRV_DT_INT);
+  reference(item, "GV_LEVEL");
+  tvtest::SfcStep sfc = tvtest::makeSfcStep(plant.cpu, "Seq");
+  const std::uint64_t operand = tvtest::makeOperand(sfc, 0, SRV_DT_INT);
+  reference(operand, "GV_Y");
+
+  std::vector<Delivery> all = listAll(plant.cpu, 255, &end);
+  EXPECT_EQ(end, RES_NO_ITEM);
+  ASSERT_EQ(all.size(), 3u);
+  for (const Delivery& d : all) {
+    SCOPED_TRACE(d.rec.text);
+    const std::string text = d.rec.text;
+    if (text == "B2.OUT") {
+      EXPECT_EQ(d.sink, in);
+      EXPECT_EQ(d.owner, b1);
+      EXPECT_EQ(d.chart, chart);
+      EXPECT_EQ(d.rec.first, 1);
+      EXPECT_STREQ(d.rec.paraName, "IN");
+      EXPECT_STREQ(d.rec.ownerName, "B1");
+      EXPECT_STREQ(d.rec.chartName, "Refs");
+      EXPECT_NE(std::string(d.rec.paraPath).find("B1.IN"), std::string::npos) << d.rec.paraPath;
+      EXPECT_NE(std::string(d.rec.chartPath).find("Refs"), std::string::npos) << d.rec.chartPath;
+      EXPECT_EQ(std::string(d.rec.ownerType).rfind("AND", 0), 0u) << d.rec.ownerType;
+      EXPECT_EQ(d.rec.ownerKind, 1);
+    } else if (text == "GV_LEVEL") {
+      // An interface item: its owner is the chart itself, which lies in no chart.
+      EXPECT_EQ(d.sink, item);
+      EXPECT_EQ(d.owner, chart);
+      EXPECT_EQ(d.chart, 0u);
+      EXPECT_STREQ(d.rec.ownerName, "Refs");
+      EXPECT_STREQ(d.rec.ownerType, "Jix");
+      EXPECT_EQ(d.rec.ownerKind, 1);
+    } else {
+      EXPECT_EQ(text, "GV_Y");
+      EXPECT_EQ(d.sink, operand);
+      EXPECT_EQ(d.owner, 0u);
+      EXPECT_EQ(d.chart, sfc.chart);
+      EXPECT_EQ(d.rec.first, SRV_TOPO_STEP);
+      EXPECT_STREQ(d.rec.sfcChart, "Seq");
+      EXPECT_EQ(d.rec.sfcDataType, SRV_DT_INT);
+      EXPECT_STREQ(d.rec.paraName, "");
+    }
+    EXPECT_EQ(d.rec.zero1[0] | d.rec.zero1[1] | d.rec.zero3[0] | d.rec.zero3[1] | d.rec.zero3[2], 0);
+  }
+  // The sink filters.
+  struct Case {
+    std::int32_t filter;
+    std::size_t count;
+  } cases[] = {{1, 2}, {2, 1}, {255, 3}, {0, 0}, {7, 0}};
+  for (const Case& k : cases) EXPECT_EQ(listAll(plant.cpu, k.filter).size(), k.count) << k.filter;
+  // The program stands for its CPU; the gld_ form lists the same.
+  std::uint64_t program = 0;
+  {
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(rms_ErrorIdGet(dots_RepresentativeIdGet2(tx.h(), plant.cpu, TMS_REPRESENTATIVE_PROGRAM, &program)), 0u);
+  }
+  EXPECT_EQ(listAll(program, 1).size(), 2u);
+  Delivery d{};
+  EXPECT_EQ(read(gld_TextualReferencesGetAll(MODE_FIRST, program, 2, &d.rec, &d.sink, &d.owner, &d.chart,
+                                             TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(d.sink, operand);
+}
+
+TEST_F(TextualRefs, ListingRefusals) {
+  OutTextualRef rec;
+  TvObjectId sink = 0, owner = 0, chartOut = 0;
+  struct Case {
+    const char* what;
+    std::int32_t mode;
+    std::uint64_t object;
+    std::uint32_t id;  // the listing's own code, passed on as the call's failure
+  } cases[] = {
+      {"a chart is no CPU", MODE_FIRST, chart, RES_NOT_CPU},
+      {"an unknown mode", 7, plant.cpu, RES_INVALID_VALUE},
+  };
+  for (const Case& k : cases) {
+    TvResult r = gl_TextualReferencesGetAll(k.mode, k.object, 255, &rec, &sink, &owner, &chartOut, TV_OWN_TRANSACTION);
+    EXPECT_EQ(read(r).id, k.id) << k.what;
+    EXPECT_EQ(read(r).location, 2) << k.what;
+  }
+}
+
+TEST_F(TextualRefs, ConnectAllTurnsReferencesIntoConnectionsWhereTheirTargetExists) {
+  const std::uint64_t in1 = tvtest::paraOf(b1, "IN"), in2 = tvtest::paraOf(b2, "IN2");
+  reference(in1, "B2.OUT");
+  reference(in2, "B9.OUT");  // names nothing yet
+  std::int32_t count = -1;
+  // Scoped to another block: nothing of b1 is touched.
+  ASSERT_EQ(read(gl_TextualReferencesConnectAll(b2, &count, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(textOf(in1), "B2.OUT");
+  ASSERT_EQ(read(gl_TextualReferencesConnectAll(plant.cpu, &count, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(count, 1);
+  TvObjectId source = 0, group = 0;
+  ASSERT_EQ(read(gl_ConnectingSourceGet(in1, 0, &source, &group, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(source, tvtest::paraOf(b2, "OUT"));
+  EXPECT_EQ(textOf(in2), "B9.OUT");
+  EXPECT_EQ(listAll(plant.cpu, 255).size(), 1u);
+  // Once the target exists, the remaining reference is connected too.
+  std::uint64_t b9 = tvtest::makeBlock(chart, type, "B9", 2, 70, 10);
+  ASSERT_EQ(read(gl_TextualReferencesConnectAll(chart, &count, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(read(gl_ConnectingSourceGet(in2, 0, &source, &group, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(source, tvtest::paraOf(b9, "OUT"));
+  EXPECT_TRUE(listAll(plant.cpu, 255).empty());
+}
+
+TEST_F(TextualRefs, ControlModuleFormRefusesOtherObjectsAndOptions) {
+  reference(tvtest::paraOf(b1, "IN"), "B2.OUT");
+  std::int32_t count = -1;
+  struct Case {
+    std::int32_t option;
+    std::uint32_t id;
+  } cases[] = {{0, RES_WRONG_KIND}, {1, RES_INVALID_VALUE}};
+  for (const Case& k : cases) {
+    TvResult r = gl_CtrlTextualReferencesConnectAll(chart, k.option, &count, TV_OWN_TRANSACTION);
+    EXPECT_EQ(read(r).id, k.id) << k.option;
+    EXPECT_EQ(read(r).location, 2) << k.option;
+    EXPECT_EQ(count, 0);
+  }
+  EXPECT_EQ(listAll(plant.cpu, 255).size(), 1u);  // nothing connected
 }
 
 }  // namespace

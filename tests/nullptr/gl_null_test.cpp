@@ -149,6 +149,10 @@ const tvtest::NullRow kRows[] = {
     {"gl_TaskConnect", RES_OK, [](const W&) { return gl_TaskConnect(nullptr); }, true},  // a new database
     {"gl_TaskWindowTitleSet", RES_OK, [](const W&) { return gl_TaskWindowTitleSet(nullptr); }},  // no title
     {"gl_TextualReferenceGet", RES_INVALID_VALUE, [](const W& w) { return gl_TextualReferenceGet(w.para, nullptr, kOwn); }},
+    {"gl_TextualReferencesGetAll", RES_INVALID_VALUE, [](const W& w) { return gl_TextualReferencesGetAll(MODE_FIRST, w.cpu, 255, nullptr, nullptr, nullptr, nullptr, kOwn); }},
+    {"gld_TextualReferencesGetAll", RES_INVALID_VALUE, [](const W& w) { return gld_TextualReferencesGetAll(MODE_FIRST, w.cpu, 255, nullptr, nullptr, nullptr, nullptr, kOwn); }},
+    {"gl_TextualReferencesConnectAll", RES_INVALID_VALUE, [](const W& w) { return gl_TextualReferencesConnectAll(w.cpu, nullptr, kOwn); }},
+    {"gl_CtrlTextualReferencesConnectAll", RES_INVALID_VALUE, [](const W& w) { return gl_CtrlTextualReferencesConnectAll(w.cpu, 0, nullptr, kOwn); }},
     {"gl_TextualReferencesDeleteMany", RES_OK, [](const W& w) { return gl_TextualReferencesDeleteMany(w.block, nullptr, kOwn); }},  // an empty list
     {"gl_TimeStampAlterationGet", RES_INVALID_VALUE, [](const W& w) { return gl_TimeStampAlterationGet(w.cpu, nullptr, kOwn); }},
     {"gl_TimeStampAsStructureAlterationGet", RES_INVALID_VALUE, [](const W& w) { return gl_TimeStampAsStructureAlterationGet(w.cpu, nullptr, kOwn); }},

@@ -643,6 +643,20 @@ std::vector<Step> session() {
          std::vector<std::uint64_t> ids;
          return listTopology(s.seq, &ids);
        }},
+      {"error repair", [](Session& s) { return Outcome{jix_ErrorRepair(s.cpu, kOwn), ""}; }},
+      {"generation date set", [](Session& s) { return Outcome{gen_Y5GenDateSet(s.cpu, kOwn), ""}; }},
+      {"code generation run",
+       [](Session& s) {
+         GenRunCallback generator = [](std::uint16_t, intptr_t) -> std::int32_t { return 0; };
+         return Outcome{gen_Y5DoCodeGeneration(s.cpu, generator, 0, kOwn), ""};
+       }},
+      {"upload checked",
+       [](Session& s) {
+         std::int32_t upload = 0;
+         Outcome o{gen_Y5UploadCheck(s.cpu, &upload, kOwn), ""};
+         o.out = std::to_string(upload);
+         return o;
+       }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
       {"undo",

@@ -1,0 +1,33 @@
+// The generator's run and generation-state exports refuse null pointers (a
+// callback, an out value, a stamp) without crashing and without changing the
+// store.
+#include <gtest/gtest.h>
+
+#include <talvex/talvex.h>
+
+#include "support/null_table.h"
+
+namespace {
+
+using W = tvtest::NullWorld;
+constexpr TvTransaction kOwn = TV_OWN_TRANSACTION;
+
+const tvtest::NullRow kRows[] = {
+    {"gen_Y5DoCodeGeneration", RES_INVALID_VALUE, [](const W& w) { return gen_Y5DoCodeGeneration(w.cpu, nullptr, 0, kOwn); }},
+    {"gen_Y5DoCodeGeneration_V712", RES_INVALID_VALUE, [](const W& w) { return gen_Y5DoCodeGeneration_V712(w.cpu, nullptr, 0, 0, kOwn); }},
+    {"gen_Y5DoFilteredDifferenceCodeGeneration", RES_INVALID_VALUE, [](const W& w) { return gen_Y5DoFilteredDifferenceCodeGeneration(w.cpu, nullptr, 1, 0, 0, kOwn); }},
+    {"gen_Y5DifferenceCompiler", RES_INVALID_VALUE, [](const W& w) { return gen_Y5DifferenceCompiler(w.cpu, nullptr, 0, kOwn); }},
+    {"gen_Y5DifferenceCompiler_V712", RES_INVALID_VALUE, [](const W& w) { return gen_Y5DifferenceCompiler_V712(w.cpu, nullptr, 0, 0, kOwn); }},
+    {"gen_Y5CodeGenerationModeCheck", RES_INVALID_VALUE, [](const W& w) { return gen_Y5CodeGenerationModeCheck(w.cpu, nullptr, kOwn); }},
+    {"gen_Y5LoadingModeCheck", RES_INVALID_VALUE, [](const W& w) { return gen_Y5LoadingModeCheck(w.cpu, nullptr, kOwn); }},
+    {"gen_Y5UploadCheck", RES_INVALID_VALUE, [](const W& w) { return gen_Y5UploadCheck(w.cpu, nullptr, kOwn); }},
+    {"gen_Y5GenTimeStampAtTheMomentOfLoadingGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5GenTimeStampAtTheMomentOfLoadingGet(w.cpu, nullptr, kOwn); }},
+    {"gl_Y5GenTimeStampAtTheMomentOfLoadingGet", RES_INVALID_VALUE, [](const W& w) { return gl_Y5GenTimeStampAtTheMomentOfLoadingGet(w.cpu, nullptr, kOwn); }},
+    {"gen_Y5GenTimeStampAtTheMomentOfLoadingSet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5GenTimeStampAtTheMomentOfLoadingSet(w.cpu, nullptr, kOwn); }},
+    {"gen_Y5ResrcTimeStampSet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ResrcTimeStampSet(w.block, nullptr, kOwn); }},
+    {"gen_Y5BlockTimeStampSet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5BlockTimeStampSet(w.block, nullptr, kOwn); }},
+};
+
+TEST(NullPointers, GeneratorRunsAndState) { tvtest::expectNullRows(kRows); }
+
+}  // namespace

@@ -228,7 +228,43 @@ int main(int argc, char** argv) {
   std::printf("   %s leads to %s.\n", path, found == nested ? "the same chart" : "another chart");
   if (found != nested) return 1;
 
-  std::printf("\n5. Disconnecting\n");
+  std::printf("\n5. The runtime tasks of AS_1 and what runs in each\n");
+  // The task list delivers one task per call, like the CPU list; for each
+  // task the content reader walks its run sequence with an iterator that the
+  // client keeps (zero before the first call).
+  OutAsTask task;
+  TvObjectId taskId = 0;
+  for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+    TvResult r = gl_AsTasksGet(mode, as1, &taskId, &task, TV_OWN_TRANSACTION);
+    uint32_t id = rms_ErrorIdGet(r);
+    if (id != RES_OK && id != RES_LAST_TASK) {
+      if (id != RES_NO_TASK && !done(r, "Listed the tasks.")) return 1;
+      break;
+    }
+    std::printf("      %-12s OB %-3u sample time %4u ms, priority %2u\n", task.name, task.obNumber, task.sampleTime,
+                task.priority);
+    uint64_t iterator = 0;
+    OutAsTaskObject entry;
+    TvObjectId object = 0;
+    for (int step = MODE_FIRST;; step = MODE_NEXT) {
+      TvResult e = gl_AsTaskObjectsGet(step, taskId, &iterator, &object, &entry, TV_OWN_TRANSACTION);
+      uint32_t eid = rms_ErrorIdGet(e);
+      if (eid == RES_NO_ITEM) {
+        if (step == MODE_FIRST) std::printf("         runs nothing yet\n");
+        break;
+      }
+      if (eid != RES_OK && eid != RES_LAST_ITEM) {
+        if (!done(e, "Listed what the task runs.")) return 1;
+        break;
+      }
+      const char* kinds[] = {"", "SFC chart", "runtime group", "block"};
+      std::printf("         %-13s %s\n", kinds[entry.head.kind & 3], entry.head.name);
+      if (eid == RES_LAST_ITEM) break;
+    }
+    if (id == RES_LAST_TASK) break;
+  }
+
+  std::printf("\n6. Disconnecting\n");
   std::string kept = "Disconnected; the project stays in " + folder + ": run again to find it.";
   if (!done(gl_TaskDisconnect(), kept.c_str())) return 1;
   return 0;

@@ -29,6 +29,7 @@
 #include "morrin/projects.h"
 #include "morrin/runseq.h"
 #include "morrin/stamps.h"
+#include "morrin/tasks.h"
 #include "morrin/textblocks.h"
 #include "morrin/types.h"
 #include "morrin/typewrite.h"

@@ -74,17 +74,20 @@ uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* ot
 // first. A block type: mapped 1, its mapping kind, its resource object, the
 // resource kind (1 FB, 2 FC, 3 SFB, 4 SFC) at 16 and number at 20 when it has
 // one (srv_BlockTypeResourceMap). A parameter type: mapped 1, its byte
-// address at 22 and bit at 24 (its attributes "Y5_address", "Y5_bit"). A task
-// mapped onto a Y5 OB (a child over LK_RESOURCE_OWNER): mapped 1, the OB and
-// its number at 16. A program: mapped 1 and its mapping object
-// (OK_Y5_MAPPING_RESULTS or OK_Q2_MAPPING_RESULTS). Other objects (run-sequence
-// elements, tasks):
+// address at 22 and bit at 24 (its attributes "Y5_address", "Y5_bit"). A task:
+// mapped 1 and its OB (OK_Y5_OB, a child over LK_RESOURCE_OWNER; its number
+// at 16) or its Q2 task mapping when it has one. A program: mapped 1 and its
+// mapping object (OK_Y5_MAPPING_RESULTS or OK_Q2_MAPPING_RESULTS). Other
+// objects (run-sequence elements):
 // mapped 1, the mapping object (a child over LK_RESOURCE_OWNER of a Y5 or Q2
 // mapping kind) and its kind at 16. flag: 0 or 1 as the callers pass it
 // (RES_INVALID_VALUE otherwise).
 #define SRV_MAPPING_RESULTS_SIZE 352
 uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32_t flag);
-// The data version of an object's data: this server writes version 8005.
+// The data version of an object's data as a number: the store's data-version
+// text of the object (tms_DataVersionStringGet) read as digits, "V8.0.5" being
+// 8005 (SRV_DATA_VERSION, what this server writes) and "V6.9.99" 6999. text
+// (16 bytes, may be null) gets the number as decimal text.
 #define SRV_DATA_VERSION 8005
 uint64_t srv_DataVersionGet(uint16_t t, uint64_t object, uint16_t* version, char* text);
 

@@ -104,8 +104,7 @@ uint64_t srv_ObjectTextualRefGet(uint16_t t, uint64_t para, char* work, int32_t 
 // characters): 0 none; SRV_GROUP_NAME_TAKEN with its id in group.
 #define SRV_GROUP_NAME_TAKEN 0x10020u
 uint64_t srv_ProcGroupNameCheck(uint16_t t, uint64_t body, const char* name, uint64_t* group);
-// The sampling interval of a runtime task (its sample time).
-uint64_t srv_TaskSamplingIntervalGet(uint16_t t, uint64_t task, int32_t* interval);
+// The sampling interval of a runtime task: srv_TaskSamplingIntervalGet (tasks.h).
 // Stamps a block as changed for the OS mapping (its attribute
 // "osMappingModified" gets a fresh time stamp); flag 0 removes the stamp.
 uint64_t srv_ModificationTimeForOSMappingSet(uint16_t t, uint64_t block, int32_t flag);

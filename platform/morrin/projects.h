@@ -32,8 +32,9 @@ uint64_t srv_CpuWithReplicationCreate(uint16_t t, uint64_t project, int32_t a, c
                                       uint64_t* program);
 
 // Creates the runtime tasks a CPU of the Y5 or Q2 family starts with, as
-// children of its program over LK_RUN_SEQ. Answers 0x10002 when the program
-// already has tasks.
+// children of its program over LK_RUN_SEQ: Y5 CYCLE, TIMED_100MS, TIMED_500MS,
+// TIMED_1S and STARTUP, each with its OB (tasks.h); Q2 TASK_FAST and
+// TASK_SLOW. Answers 0x10002 when the program already has tasks.
 uint64_t srv_CpuInitY5Tasks(uint16_t t, uint64_t cpu);
 uint64_t srv_CpuInitQ2Tasks(uint16_t t, uint64_t cpu);
 

@@ -25,6 +25,9 @@ extern "C" {
 
 #define SRV_RUN_ELEM_NOT_IN_TASK 21u  // the object has elements, none of them in the task
 #define SRV_RUN_ELEM_NONE 36u         // the object has no run-sequence element
+// srv_ObjectProcSeqElemIdConvert (selection.h): no element of the object runs
+// in that task or group. Callers that look for "does not run there" test this.
+#define SRV_RUN_ELEM_NOT_IN_CONTAINER 0x1000Fu
 
 // What a new element runs and its run properties (16 bytes).
 typedef struct SrvProcSeqControl {

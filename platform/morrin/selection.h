@@ -40,9 +40,12 @@ int32_t srv_SelectRealObjectsWithSpecifiedLeadingChars(uint16_t t, uint64_t id);
 // The name of an object as selections show it: 52 bytes, NUL-padded.
 #define SRV_OBJECT_NAME_SIZE 52
 uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name);
-// The run-sequence element of a chart or block in a task or runtime group
-// (searched through the groups below it): *object is replaced by it. 21 when
-// the object has no element there.
+// Converts in place between an object that runs and its run-sequence
+// element. A block, SFC body or chart (its body) is replaced by its element
+// that runs in container, a task or runtime group (directly or in a group
+// below it); SRV_RUN_ELEM_NOT_IN_CONTAINER (runseq.h) when none of its
+// elements runs there (container 0 included). An element is replaced by the
+// object it runs, whatever the container. RES_WRONG_KIND for other kinds.
 uint64_t srv_ObjectProcSeqElemIdConvert(uint16_t t, uint64_t container, uint64_t* object);
 // The project of an object (its representative of kind 1).
 uint64_t srv_ProjectIdGet(uint16_t t, uint64_t object, uint64_t* project);

@@ -12,9 +12,11 @@ extern "C" {
 #define TMS_VERSION_TEXT 81
 // The library's version ("Quassel <major>.<minor>.<patch>").
 uint64_t tms_VersionStringGet(char* text);
-// The data version of an object: the layout generation of the records this
-// store writes ("8.0.5"; a record of an older layout is brought to it by
-// tms_ObjectConvertForce). RES_NOT_FOUND (0x10001) for an object that is gone.
+// The data version of an object: "V" and the layout generation of its
+// program's data ("V8.0.5" for what this store writes; a program kept at an
+// older generation answers that one, e.g. "V6.9.99" for 6999), so that the
+// second character is the major version. RES_NOT_FOUND (0x10001) for an
+// object that is gone.
 uint64_t tms_DataVersionStringGet(uint16_t t, uint64_t object, char* text);
 
 #ifdef __cplusplus

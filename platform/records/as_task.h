@@ -16,8 +16,9 @@ inline constexpr Text comment{334, 80};
 inline constexpr U16 sampleTime{494};
 inline constexpr U16 priority{496};
 inline constexpr Stamp stamp{498};
+inline constexpr Id lastElement{504};  // last entry of the run sequence, as the server last updated it
 
-inline constexpr std::size_t kSize = roundSize(504);  // largest offset + width in use
-static_assert(stamp.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(512);  // largest offset + width in use
+static_assert(lastElement.end() <= kSize);
 
 }  // namespace talvex::rec::as_task

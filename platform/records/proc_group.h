@@ -22,8 +22,9 @@ inline constexpr U16 phase{475};              // first process-properties word
 inline constexpr U16 reduction{477};          // second process-properties word
 inline constexpr U8 enableChanges{479};       // counts enable changes (wraps)
 inline constexpr Id chartRef{480};
+inline constexpr Stamp stamp{488};            // stamp given when the group was made for a managed chart
 
-inline constexpr std::size_t kSize = roundSize(488);  // largest offset + width in use
-static_assert(chartRef.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(494);  // largest offset + width in use
+static_assert(stamp.end() <= kSize);
 
 }  // namespace talvex::rec::proc_group

@@ -15,8 +15,9 @@ inline constexpr U8 obMode{78};
 inline constexpr U16 number{79};           // OB number
 inline constexpr U8 origin{81};
 inline constexpr Stamp stamp{82};
+inline constexpr U16 interval{88};         // sampling interval of a timed OB (0: not timed)
 
-inline constexpr std::size_t kSize = roundSize(88);  // largest offset + width in use
-static_assert(stamp.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(90);  // largest offset + width in use
+static_assert(interval.end() <= kSize);
 
 }  // namespace talvex::rec::y5_ob

@@ -1,6 +1,7 @@
 // Block types with their parameter types; blocks created from a block type on a
 // Jix chart; the block-level queries.
 #include <morrin.h>
+#include <quassel/versions.h>
 
 #include <cctype>
 #include <cstdio>
@@ -583,11 +584,18 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
 
 uint64_t srv_DataVersionGet(uint16_t t, uint64_t object, uint16_t* version, char* text) {
   MORRIN_INJECT("srv_DataVersionGet", F_DATA_VERSION);
-  (void)t;
   if (!version) return fail(TMS_BAD_ARGUMENT, F_DATA_VERSION);
+  *version = 0;
   if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_DATA_VERSION);
-  *version = SRV_DATA_VERSION;
-  if (text) std::snprintf(text, 16, "%u", static_cast<unsigned>(SRV_DATA_VERSION));
+  // The number follows the store's text of the object's data ("V8.0.5" is
+  // 8005, "V6.9.99" is 6999).
+  char stored[TMS_VERSION_TEXT] = {};
+  if (std::uint64_t r = tms_DataVersionStringGet(t, object, stored); eid(r)) return r;
+  unsigned major = 0, minor = 0, patch = 0;
+  if (std::sscanf(stored, "V%u.%u.%u", &major, &minor, &patch) != 3 || major > 9 || minor > 9 || patch > 99)
+    return fail(RES_DB_INCONSISTENT, F_DATA_VERSION);
+  *version = static_cast<std::uint16_t>(major * 1000 + minor * 100 + patch);
+  if (text) std::snprintf(text, 16, "%u", static_cast<unsigned>(*version));
   return 0;
 }
 

@@ -551,10 +551,18 @@ uint64_t srv_IsManagedJix(uint16_t t, uint64_t container, int32_t* managed) {
   MORRIN_INJECT("srv_IsManagedJix", F_MANAGED);
   if (!managed) return answer(TMS_BAD_ARGUMENT, F_MANAGED);
   *managed = 0;
-  std::uint64_t body = kindOf(container) == OK_CHART ? bodyOf(t, container) : container;
+  std::uint64_t body = container;
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(container, &kind)) return answer(e, F_MANAGED);
+  if (kind == OK_CHART) {
+    if (std::uint32_t e = bodyGet(t, container, &body)) return answer(e, F_MANAGED);
+    if (std::uint32_t e = kindGet(body, &kind)) return answer(e, F_MANAGED);
+  }
+  // Only a Jix body can be managed; a read that fails is passed on.
+  if (kind != OK_JIX_BODY) return 0;
   const void* r = nullptr;
-  if (kindOf(body) == OK_JIX_BODY && readRec(t, body, OK_JIX_BODY, jb::kSize, &r) == 0)
-    *managed = jb::managed.get(r) == 1 ? 1 : 0;
+  if (std::uint32_t e = readRec(t, body, OK_JIX_BODY, jb::kSize, &r)) return answer(e, F_MANAGED);
+  *managed = jb::managed.get(r) == 1 ? 1 : 0;
   return 0;
 }
 

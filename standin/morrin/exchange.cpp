@@ -377,16 +377,6 @@ uint64_t srv_ProcGroupNameCheck(uint16_t t, uint64_t body, const char* name, uin
   return fail(e, F_GROUP_CHECK);
 }
 
-uint64_t srv_TaskSamplingIntervalGet(uint16_t t, uint64_t task, int32_t* interval) {
-  MORRIN_INJECT("srv_TaskSamplingIntervalGet", F_SAMPLING);
-  if (!interval) return fail(TMS_BAD_ARGUMENT, F_SAMPLING);
-  *interval = 0;
-  const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, task, OK_AS_TASK, rec::as_task::kSize, &r)) return fail(e, F_SAMPLING);
-  *interval = rec::as_task::sampleTime.get(r);
-  return 0;
-}
-
 uint64_t srv_ModificationTimeForOSMappingSet(uint16_t t, uint64_t block, int32_t flag) {
   MORRIN_INJECT("srv_ModificationTimeForOSMappingSet", F_OS_MAPPING);
   if (kindOf(block) != OK_BLOCK) return fail(RES_NOT_BLOCK, F_OS_MAPPING);

@@ -18,6 +18,7 @@
 #include "records/project.h"
 #include "records/property.h"
 #include "records/resource.h"
+#include "records/y5_ob.h"
 
 namespace {
 
@@ -60,12 +61,26 @@ struct TaskSpec {
   const char* name;
   std::uint16_t sampleTime;
   std::uint16_t priority;
+  std::uint16_t ob;  // Y5: the number of the task's OB (0: none); a timed OB runs at the sample time
+  bool timed;
 };
 // The tasks a new program of each family starts with.
 constexpr TaskSpec kY5Tasks[] = {
-    {"CYCLE", 0, 1}, {"TIMED_100MS", 100, 2}, {"TIMED_500MS", 500, 3}, {"TIMED_1S", 1000, 4}, {"STARTUP", 0, 27},
+    {"CYCLE", 0, 1, 1, false},          {"TIMED_100MS", 100, 2, 30, true}, {"TIMED_500MS", 500, 3, 31, true},
+    {"TIMED_1S", 1000, 4, 32, true},    {"STARTUP", 0, 27, 100, false},
 };
-constexpr TaskSpec kQ2Tasks[] = {{"TASK_FAST", 10, 1}, {"TASK_SLOW", 100, 2}};
+constexpr TaskSpec kQ2Tasks[] = {{"TASK_FAST", 10, 1, 0, false}, {"TASK_SLOW", 100, 2, 0, false}};
+
+// A Y5 task's OB: its mapping object (owned by the program, the task's child
+// over LK_RESOURCE_OWNER) with its number and, when timed, its interval.
+std::uint64_t makeOb(std::uint16_t t, std::uint64_t program, std::uint64_t task, const TaskSpec& entry) {
+  std::uint64_t ob = 0;
+  void* p = nullptr;
+  TRY(createObject(t, OK_Y5_OB, rec::y5_ob::kSize, program, &ob, &p));
+  rec::y5_ob::number.set(p, entry.ob);
+  rec::y5_ob::interval.set(p, entry.timed ? entry.sampleTime : 0);
+  return tms_PcLinkInsert(t, LK_RESOURCE_OWNER, ob, 0, task, 0);
+}
 
 template <std::size_t N>
 std::uint64_t initTasks(std::uint16_t t, std::uint64_t cpu, std::int32_t fid, const TaskSpec (&tasks)[N],
@@ -90,6 +105,7 @@ std::uint64_t initTasks(std::uint16_t t, std::uint64_t cpu, std::int32_t fid, co
     rec::as_task::priority.set(p, entry.priority);
     rec::as_task::stamp.set(p, stamp);
     TRY(tms_PcLinkInsert(t, LK_RUN_SEQ, task, 0, program, 0));
+    if (entry.ob) TRY(makeOb(t, program, task, entry));
     if (std::uint32_t e = nameIndexAdd(t, OK_AS_TASK, program, entry.name, task)) return answer(e, fid, 2);
   }
   return srv_TimestampUpdate(t, program, 1, 0);

@@ -303,28 +303,40 @@ uint64_t srv_ObjectProcSeqElemIdConvert(uint16_t t, uint64_t container, uint64_t
   MORRIN_INJECT("srv_ObjectProcSeqElemIdConvert", F_ELEM_CONVERT);
   if (!object) return answer(TMS_BAD_ARGUMENT, F_ELEM_CONVERT);
   std::uint64_t target = *object;
-  if (kindOf(target) == OK_CHART) target = bodyOf(t, target);
-  // Depth-first through the groups below the container.
-  std::vector<std::uint64_t> todo{container};
-  while (!todo.empty()) {
-    std::uint64_t c = todo.back();
-    todo.pop_back();
-    for (std::uint64_t child : childrenOf(t, LK_RUN_SEQ, c)) {
-      if (kindOf(child) == OK_PROC_GROUP) {
-        todo.push_back(child);
-        continue;
-      }
-      if (kindOf(child) != OK_PROC_SEQ_ELEM) continue;
-      std::uint64_t runs = 0, group = 0, task = 0;
-      std::uint8_t rec[SRV_TASK_ASSIGN_SIZE];
-      if (eid(srv_ProcSeqElemTaskAssignGet(t, child, &runs, &group, &task, rec)) == 0 &&
-          (runs == target || runs == *object)) {
-        *object = child;
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(target, &kind)) return answer(e, F_ELEM_CONVERT);
+  if (kind == OK_PROC_SEQ_ELEM) {
+    // An element: the object it runs.
+    std::uint64_t runs = 0;
+    if (std::uint32_t e = parentGet(t, LK_PROC_SEQ_ELEM, target, &runs)) return answer(e, F_ELEM_CONVERT);
+    if (!runs) return answer(RES_DB_INCONSISTENT, F_ELEM_CONVERT);
+    *object = runs;
+    return 0;
+  }
+  if (kind == OK_CHART) {
+    if (std::uint32_t e = bodyGet(t, target, &target)) return answer(e, F_ELEM_CONVERT);
+    if (std::uint32_t e = kindGet(target, &kind)) return answer(e, F_ELEM_CONVERT);
+  }
+  if (kind != OK_BLOCK && kind != OK_SFC_BODY && kind != OK_JIX_BODY) return answer(RES_WRONG_KIND, F_ELEM_CONVERT);
+  // The object's own elements (one per task it runs in), each climbed over
+  // its containers: the cost follows the object's elements and the depth of
+  // the groups, not the size of the task.
+  std::vector<std::uint64_t> elements;
+  if (std::uint32_t e = childrenGet(t, LK_PROC_SEQ_ELEM, target, &elements)) return answer(e, F_ELEM_CONVERT);
+  for (std::uint64_t element : elements) {
+    std::uint64_t up = element;
+    for (int depth = 0; up && depth < 64; ++depth) {
+      if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, up, &up)) return answer(e, F_ELEM_CONVERT);
+      if (container && up == container) {
+        *object = element;
         return 0;
       }
+      std::uint16_t k = OK_NONE;
+      if (std::uint32_t e = kindGet(up, &k)) return answer(e, F_ELEM_CONVERT);
+      if (k != OK_PROC_GROUP) break;
     }
   }
-  return answer(21, F_ELEM_CONVERT);
+  return answer(SRV_RUN_ELEM_NOT_IN_CONTAINER, F_ELEM_CONVERT);
 }
 
 uint64_t srv_ProjectIdGet(uint16_t t, uint64_t object, uint64_t* project) {

@@ -121,6 +121,15 @@ namespace {
 
 std::uint32_t createBlock(std::uint16_t t, std::uint64_t program, std::uint16_t kind, std::uint16_t number,
                           std::uint64_t configObject, std::uint64_t* block, void** record) {
+  // A task runs as one OB: an OB made for a task takes the place of the one
+  // it had (a new Y5 CPU's tasks come with theirs).
+  if (kind == OK_Y5_OB && configObject && kindOf(configObject) == OK_AS_TASK) {
+    std::vector<std::uint64_t> mappings;
+    if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, configObject, &mappings)) return e;
+    for (std::uint64_t old : mappings)
+      if (kindOf(old) == OK_Y5_OB)
+        if (std::uint32_t e = eid(tms_ObjectDelete(t, old))) return e;
+  }
   std::uint64_t id = 0;
   if (std::uint32_t e = eid(tms_ObjectCreate(t, kind, static_cast<std::uint32_t>(y5RecordSize(kind)), program, &id)))
     return e;

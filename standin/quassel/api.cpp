@@ -220,6 +220,7 @@ void quassel_ctl_Reset(void) {
   quassel_ctl_FailFileWrite(0);
   quassel_ctl_FailFileSync(0);
   quassel_ctl_DataVersionSet(nullptr);
+  quassel_ctl_DataVersionsReset();
 }
 void quassel_ctl_CallCounting(int on) { injector().count(on != 0); }
 const char* quassel_ctl_CallCounts(void) { return injector().counts().c_str(); }

@@ -33,6 +33,12 @@ std::uint64_t quassel_ctl_AlterationFlagSet(std::uint16_t t, std::uint64_t id, s
 // stands for data of major version 5); null or empty: the store's own.
 // quassel_ctl_Reset restores the store's own.
 void quassel_ctl_DataVersionSet(const char* version);
+// The data version of one program's data (and of every object below it), as
+// a number: 1000 ("V1.0.0") to 9999 ("V9.9.99"); 8005 ("V8.0.5", the store's
+// own) or another value removes it. It goes before the version above.
+// quassel_ctl_Reset removes every one.
+void quassel_ctl_ProgramDataVersionSet(std::uint64_t program, std::uint16_t version);
+void quassel_ctl_DataVersionsReset(void);
 // The id the store hands out next.
 std::uint64_t quassel_ctl_NextId(void);
 }

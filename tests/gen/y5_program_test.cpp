@@ -42,6 +42,22 @@ class Y5Program : public tvtest::Fixture {
     morrin_ctl_DifferenceSeedsClear();
     Fixture::TearDown();
   }
+  // A task of the program made bare, without the OB a new CPU's tasks have.
+  std::uint64_t bareTask() {
+    tvtest::Tx tx;
+    std::uint64_t task = 0;
+    EXPECT_EQ(read(tms_ObjectCreate(tx.h(), OK_AS_TASK, 512, y5.program, &task)).id, 0u);
+    EXPECT_EQ(read(tms_PcLinkInsert(tx.h(), LK_RUN_SEQ, task, 0, y5.program, 0)).id, 0u);
+    tx.commit();
+    return task;
+  }
+  // The OB a task of a new CPU comes with.
+  std::uint64_t obOf(std::uint64_t task) {
+    tvtest::Tx tx(TM_READ);
+    SrvMappingResults m{};
+    EXPECT_EQ(read(srv_MappingResultsGet(tx.h(), task, &m, 0)).id, 0u);
+    return m.mappedObjectId;
+  }
   tvtest::Y5Plant y5;
   std::uint64_t cycle = 0;
 };
@@ -159,9 +175,15 @@ TEST_F(Y5Program, MappingResultsByKindOfObject) {
   // The program: its mapping object; a task without blocks: not mapped.
   ASSERT_EQ(read(srv_MappingResultsGet(tx.h(), y5.program, &m, 0)).id, 0u);
   EXPECT_EQ(m.mappedObjectId, y5.mapping);
-  ASSERT_EQ(read(srv_MappingResultsGet(tx.h(), tvtest::taskOf(y5.program, "STARTUP"), &m, 0)).id, 0u);
+  ASSERT_EQ(read(srv_MappingResultsGet(tx.h(), bareTask(), &m, 0)).id, 0u);
   EXPECT_EQ(m.mapped, 0);
   EXPECT_EQ(m.mappedObjectId, 0u);
+  // The OB made for CYCLE took the place of the one it came with.
+  EXPECT_EQ(read(srv_MappingResultsGet(tx.h(), tvtest::taskOf(y5.program, "STARTUP"), &m, 0)).id, 0u);
+  EXPECT_EQ(m.part.task.number, 100);
+  std::uint32_t obs = 0;
+  ASSERT_EQ(read(tms_PcLinkCount(tx.h(), LK_RESOURCE_OWNER, cycle, &obs)).id, 0u);
+  EXPECT_EQ(obs, 2u) << "its OB and its FC";
 }
 
 TEST_F(Y5Program, AlterationFlagsAreJournaledAndResetPerProgram) {
@@ -230,6 +252,7 @@ TEST_F(Y5Program, DifferenceCompilerListsAlteredBlocksWithTheirCodes) {
   std::uint64_t typeFc = tvtest::mapBlockType(type, OK_Y5_FC, 12);
   std::uint64_t bodyFc = tvtest::makeY5Block(y5.program, OK_Y5_FC, 13, sfcBody);
   std::uint64_t ob = tvtest::makeY5Block(y5.program, OK_Y5_OB, 1);
+  std::uint64_t cycleOb = obOf(cycle);
   std::uint64_t fb = tvtest::makeY5Block(y5.program, OK_Y5_FB, 2);
   std::uint64_t sfb = tvtest::makeY5Block(y5.program, OK_Y5_SFB, 3);
   std::uint64_t sfc = tvtest::makeY5Block(y5.program, OK_Y5_SFC, 4);
@@ -245,6 +268,7 @@ TEST_F(Y5Program, DifferenceCompilerListsAlteredBlocksWithTheirCodes) {
       {"FC of a block type (flag on the type)", typeFc, type, 21, 12},
       {"FC of an SFC body that does not name it", bodyFc, bodyFc, 25, 13},
       {"OB", ob, ob, 30, 1},
+      {"OB of a task (flag on the task)", cycleOb, cycle, 30, 1},
       {"FB", fb, fb, 11, 2},
       {"SFB", sfb, sfb, 10, 3},
       {"SFC without configuration object", sfc, sfc, 20, 4},
@@ -289,7 +313,8 @@ TEST_F(Y5Program, SeededEntriesFollowTheFoundOnesAndTheFilteredResetKeepsTheRest
   std::uint64_t untouched = tvtest::makeY5Db(y5.program, 6);
   tvtest::setAlterationFlag(cycle, 1);
   tvtest::setAlterationFlag(untouched, 1);
-  std::uint64_t startup = tvtest::taskOf(y5.program, "STARTUP");  // flagged, but nothing of it compiled
+  std::uint64_t startup = bareTask();  // flagged, but nothing of it compiled
+  std::uint64_t cycleOb = obOf(cycle);
   tvtest::setAlterationFlag(startup, 2);
   morrin_ctl_DifferenceSeed(y5.program, db, 2);
   tvtest::Tx tx;
@@ -306,7 +331,8 @@ TEST_F(Y5Program, SeededEntriesFollowTheFoundOnesAndTheFilteredResetKeepsTheRest
     if (read(srv_AlteredY5BlockNext(tx.h(), mode, &block, &code, &number)).id) break;
     listed.emplace_back(block, code);
   }
-  EXPECT_EQ(listed, (std::vector<std::pair<std::uint64_t, std::int32_t>>{{fc, 22}, {untouched, 2}, {db, 2}}));
+  EXPECT_EQ(listed,
+            (std::vector<std::pair<std::uint64_t, std::int32_t>>{{cycleOb, 30}, {fc, 22}, {untouched, 2}, {db, 2}}));
 
   // Filter 1 clears the flags of the listed blocks and their configuration
   // objects only; the tables must name a compiled program.

@@ -290,6 +290,35 @@ std::vector<Step> session() {
          return st.o;
        }},
       {"block field-device id set", [](Session& s) { return Outcome{gl_QovIdSet(s.b1, -5, kOwn), ""}; }},
+      {"task sample time set",
+       [](Session& s) {
+         TvObjectId task = 0;
+         if (std::uint64_t r = gl_AsTaskIdGet(s.cpu, "TIMED_1S", &task, kOwn); isFailure(r)) return Outcome{r, ""};
+         return Outcome{gl_AsTaskSampleTimeSet(task, 250, kOwn), ""};
+       }},
+      {"task priority set",
+       [](Session& s) {
+         TvObjectId task = 0;
+         if (std::uint64_t r = gl_AsTaskIdGet(s.cpu, "CYCLE", &task, kOwn); isFailure(r)) return Outcome{r, ""};
+         return Outcome{gl_AsTaskPrioritySet(task, 9, kOwn), ""};
+       }},
+      {"task last elements update", [](Session& s) { return Outcome{gl_AsTasksLastElemUpdate(s.cpu, kOwn), ""}; }},
+      {"chart managed set", [](Session& s) { return Outcome{gl_ManagedJixAttrSet(s.c1, 1, kOwn), ""}; }},
+      {"tasks listed",
+       [](Session& s) {
+         Outcome o;
+         for (int mode = MODE_FIRST, n = 0; n < 10; mode = MODE_NEXT, ++n) {
+           OutAsTaskV7_1 out;
+           TvObjectId task = 0;
+           o.word = gl_AsTasksGetV7_1(mode, s.cpu, &task, &out, kOwn);
+           std::uint32_t e = idOf(o.word);
+           if (isFailure(o.word) || (e != 0 && e != RES_LAST_TASK)) break;
+           o.out += std::string(out.name) + "/" + std::to_string(out.sampleTime) + "/" + std::to_string(out.priority) +
+                    "/" + std::to_string(out.obNumber) + ";";
+           if (e == RES_LAST_TASK) break;
+         }
+         return o;
+       }},
       {"block rename", [](Session& s) { return Outcome{jix_BlockRename(s.b1, "B1X", kOwn), ""}; }},
       {"chart rename", [](Session& s) { return Outcome{gl_ChartRename(s.c2, "C2X", kOwn), ""}; }},
       {"cpu rename", [](Session& s) { return Outcome{gl_CpuRename(s.cpu, "CPU2", kOwn), ""}; }},

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 #include "support/typelists.h"
 
@@ -64,8 +65,18 @@ std::uint64_t mapTaskToOb(std::uint64_t cpu, const char* task, std::uint16_t num
   std::uint64_t program = 0, id = 0, ob = 0;
   EXPECT_EQ(read(srv_ReplicationIdGet(tx.h(), cpu, &program)).id, 0u);
   EXPECT_EQ(read(srv_AsTaskIdGet(tx.h(), task, program, &id)).id, 0u) << task;
-  EXPECT_EQ(read(tms_ObjectCreate(tx.h(), OK_Y5_OB, talvex::rec::y5_ob::kSize, id, &ob)).id, 0u);
-  EXPECT_EQ(read(tms_PcLinkInsert(tx.h(), LK_RESOURCE_OWNER, ob, 0, id, 0)).id, 0u);
+  // The task's own OB takes the number; a task without one gets one.
+  std::vector<std::uint64_t> resources;
+  EXPECT_EQ(tmsChildren(tx.h(), LK_RESOURCE_OWNER, id, &resources), 0u);
+  for (std::uint64_t r : resources) {
+    std::uint16_t kind = 0;
+    tms_ObjectTypeGet(r, &kind);
+    if (kind == OK_Y5_OB && !ob) ob = r;
+  }
+  if (!ob) {
+    EXPECT_EQ(read(tms_ObjectCreate(tx.h(), OK_Y5_OB, talvex::rec::y5_ob::kSize, id, &ob)).id, 0u);
+    EXPECT_EQ(read(tms_PcLinkInsert(tx.h(), LK_RESOURCE_OWNER, ob, 0, id, 0)).id, 0u);
+  }
   void* r = nullptr;
   EXPECT_EQ(read(tms_ObjectWrite(tx.h(), ob, &r)).id, 0u);
   talvex::rec::y5_ob::number.set(r, number);

@@ -362,6 +362,63 @@ TEST_F(TaskContents, FailuresOfCalleesReachTheCaller) {
   }
 }
 
+// The objects a task runs, in run order, as the entry list gives them.
+std::vector<std::uint64_t> runOrder(std::uint64_t task) {
+  std::vector<std::uint64_t> out;
+  std::uint64_t it = 0;
+  for (int mode = MODE_FIRST, n = 0; n < 20; mode = MODE_NEXT, ++n) {
+    OutAsTaskObject r;
+    TvObjectId object = 0;
+    std::uint32_t e = read(gl_AsTaskObjectsGet(mode, task, &it, &object, &r, kOwn)).id;
+    if (e != RES_OK && e != RES_LAST_ITEM) break;
+    out.push_back(object);
+    if (e == RES_LAST_ITEM) break;
+  }
+  return out;
+}
+
+// Groups are made with a name free among the program's tasks and groups, and
+// placed, moved or left in place in a task's run sequence.
+TEST_F(TaskContents, TheServerMakesAndPlacesGroups) {
+  auto record = [](const char* name) {
+    std::vector<std::uint8_t> r(SRV_PROC_GROUP_CREATE_SIZE, 0);
+    std::memcpy(r.data() + SRV_PGC_NAME, name, std::strlen(name));
+    std::uint16_t reduction = 2;
+    std::memcpy(r.data() + SRV_PGC_REDUCTION, &reduction, 2);
+    return r;
+  };
+  tvtest::Tx tx;
+  std::uint64_t g2 = 0;
+  EXPECT_EQ(read(srv_ProcGroupCreate(tx.h(), task, record("G").data(), &g2)).id, RES_NAME_IN_USE);
+  EXPECT_EQ(read(srv_ProcGroupCreate(tx.h(), task, record("CYCLE").data(), &g2)).id, RES_NAME_IN_USE);
+  EXPECT_EQ(read(srv_ProcGroupCreate(tx.h(), b1, record("G2").data(), &g2)).id, RES_NOT_AS_TASK);
+  EXPECT_EQ(g2, 0u);
+  ASSERT_EQ(read(srv_ProcGroupCreate(tx.h(), task, record("G2").data(), &g2)).id, 0u);
+  ASSERT_EQ(read(srv_ObjectAsTaskAssign(tx.h(), g2, task, e1, 0)).id, 0u);
+  EXPECT_EQ(read(srv_ObjectAsTaskAssign(tx.h(), g2, task, e1, 0)).id, SRV_ASSIGN_IN_PLACE);
+  EXPECT_EQ(read(srv_ObjectAsTaskAssign(tx.h(), g2, task, e1, 1)).id, RES_INVALID_VALUE);
+  EXPECT_EQ(read(srv_ObjectAsTaskAssign(tx.h(), group, task, e2, 0)).id, RES_WRONG_CONTAINER)
+      << "a group into its own run sequence";
+  EXPECT_EQ(read(srv_ObjectAsTaskAssign(tx.h(), g2, tvtest::taskOfCpu(plant.cpu, "CYCLE"), e1, 0)).id,
+            RES_WRONG_CONTAINER);
+  tx.commit();
+  EXPECT_EQ(runOrder(task), (std::vector<std::uint64_t>{b1, g2, group, sfc}));
+  {
+    tvtest::Tx move;
+    ASSERT_EQ(read(srv_ObjectAsTaskAssign(move.h(), g2, task, task, 0)).id, 0u);
+    move.commit();
+  }
+  EXPECT_EQ(runOrder(task), (std::vector<std::uint64_t>{g2, b1, group, sfc}));
+  // Into the group, after B2.
+  {
+    tvtest::Tx move;
+    ASSERT_EQ(read(srv_ObjectAsTaskAssign(move.h(), g2, task, e2, 0)).id, 0u);
+    move.commit();
+  }
+  EXPECT_EQ(runOrder(task), (std::vector<std::uint64_t>{b1, group, sfc}));
+  EXPECT_EQ(runOrder(group), (std::vector<std::uint64_t>{b2, g2}));
+}
+
 // The server converts both ways between an object and its element in a task,
 // through the object's own elements.
 TEST_F(TaskContents, TheServerConvertsBetweenObjectAndElement) {

@@ -148,6 +148,15 @@ Outcome listTopology(std::uint64_t parent, std::vector<std::uint64_t>* ids) {
   return o;
 }
 
+// A step on one pin of a block: the pin's look-up, then call(steps, pin).
+template <typename Fn>
+Outcome onPin(std::uint64_t block, const char* pin, Fn call) {
+  Steps st;
+  std::uint64_t para = 0;
+  if (st.go(paraOf(block, pin, &para))) call(st, para);
+  return st.o;
+}
+
 struct Step {
   const char* name;
   std::function<Outcome(Session&)> run;
@@ -200,47 +209,35 @@ std::vector<Step> session() {
        }},
       {"pin value set",
        [](Session& s) {
-         Steps st;
-         std::uint64_t in = 0;
-         if (st.go(paraOf(s.b1, "IN", &in))) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
            char value[257] = "1";
            InParaValue request{0, 1, value};
            if (st.go(jix_ParaValueSet(in, 0, &request, kOwn))) st.o.out = value;
-         }
-         return st.o;
+         });
        }},
       {"parameter value set",
        [](Session& s) {
-         Steps st;
-         std::uint64_t in = 0;
-         if (st.go(paraOf(s.b1, "IN", &in))) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
            char value[257] = "1";
            if (st.go(gl_ParaValueSet(in, value, 0, kOwn))) st.o.out = value;
-         }
-         return st.o;
+         });
        }},
       {"parameter attribute set",
        [](Session& s) {
-         Steps st;
-         std::uint64_t in = 0;
-         if (st.go(paraOf(s.b1, "IN", &in))) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
            GlParaAttr attr{1, 12, 0, 0, 0, nullptr};
            st.go(gl_ParaAttrSetV7_1(in, &attr, kOwn));
-         }
-         return st.o;
+         });
        }},
       {"parameter data read",
        [](Session& s) {
-         Steps st;
-         std::uint64_t in = 0;
-         if (st.go(paraOf(s.b2, "IN", &in))) {
+         return onPin(s.b2, "IN", [](Steps& st, std::uint64_t in) {
            OutParaData d{};
            TvObjectId owner = 0, chart = 0, cpu = 0;
            if (st.go(gl_ParaDataAndIdsGet(in, &d, &owner, &chart, &cpu, kOwn)))
              st.o.out = std::string(d.path) + "|" + d.chartPath + "|" + std::to_string(owner) + "/" +
                         std::to_string(chart) + "/" + std::to_string(cpu);
-         }
-         return st.o;
+         });
        }},
       {"text block create",
        [](Session& s) {
@@ -277,17 +274,14 @@ std::vector<Step> session() {
        }},
       {"parameter view attributes set",
        [](Session& s) {
-         Steps st;
-         std::uint64_t in = 0;
-         if (st.go(paraOf(s.b1, "IN", &in))) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
            GlVarAttr attr{};
            attr.setValue = 1;
            std::strcpy(attr.value, "7");
            attr.setComment = 1;
            std::strcpy(attr.comment, "view");
            if (st.go(gl_VarAttrSet(in, &attr, kOwn))) st.o.out = attr.value;
-         }
-         return st.o;
+         });
        }},
       {"block field-device id set", [](Session& s) { return Outcome{gl_QovIdSet(s.b1, -5, kOwn), ""}; }},
       {"task sample time set",
@@ -326,15 +320,12 @@ std::vector<Step> session() {
       {"blocks listed", [](Session& s) { return listBlocks(s.c1); }},
       {"connections listed",
        [](Session& s) {
-         Steps st;
-         std::uint64_t out = 0;
-         if (st.go(paraOf(s.b1, "OUT", &out))) {
+         return onPin(s.b1, "OUT", [](Steps& st, std::uint64_t out) {
            TvObjectId partnerObject = 0, partner = 0;
            OutConnection rec{};
            if (st.go(jix_ConnectsGet(MODE_FIRST, out, &partnerObject, &partner, &rec, kOwn)))
              st.o.out = std::to_string(partnerObject) + "/" + std::to_string(partner);
-         }
-         return st.o;
+         });
        }},
       {"select", [](Session& s) { return Outcome{gl_ObjectSelect(1, s.b1, kOwn), ""}; }},
       {"select more", [](Session& s) { return Outcome{gl_ObjectSelect(0, s.b2, kOwn), ""}; }},
@@ -363,41 +354,29 @@ std::vector<Step> session() {
        }},
       {"pin comment set",
        [](Session& s) {
-         Steps st;
-         std::uint64_t in = 0;
-         if (st.go(paraOf(s.b1, "IN", &in))) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
            InParaComment request{1, "set point"};
            if (st.go(jix_ParaCommSet(in, &request, kOwn))) st.o.out = request.comment;
-         }
-         return st.o;
+         });
        }},
       {"pin attribute set",
        [](Session& s) {
-         Steps st;
-         std::uint64_t in = 0;
-         if (st.go(paraOf(s.b1, "IN", &in))) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
            InParaAttr request{1, 13, 0, 0, 0, nullptr, 1};
            st.go(jix_ParaAttrSet(in, &request, kOwn));
-         }
-         return st.o;
+         });
        }},
       {"pin value reset",
        [](Session& s) {
-         Steps st;
-         std::uint64_t in = 0;
-         if (st.go(paraOf(s.b1, "IN", &in))) st.go(gl_ParaValueReset(in, 0, kOwn));
-         return st.o;
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) { st.go(gl_ParaValueReset(in, 0, kOwn)); });
        }},
       {"disconnect",
        [](Session& s) {
          // No sink named: every connection of the source goes.
-         Steps st;
-         std::uint64_t out = 0;
-         if (st.go(paraOf(s.b1, "OUT", &out))) {
+         return onPin(s.b1, "OUT", [](Steps& st, std::uint64_t out) {
            InConnectOp op{0, 1};
            st.go(jix_ParaConnectDelete(0, out, &op, kOwn));
-         }
-         return st.o;
+         });
        }},
       {"chart comment set", [](Session& s) { return Outcome{jix_ChartAttrSet(s.c1, "mixing", kOwn), ""}; }},
       {"object comment set", [](Session& s) { return Outcome{gl_ObjectCommentSet(s.c2, "copy target", kOwn), ""}; }},

@@ -65,12 +65,12 @@ std::uint64_t walkStart(Call& c, std::uint64_t* start, std::uint16_t kind, std::
   return 0;
 }
 
-// The next topology child of a walk, on a copy of the caller's cursor: 0 (more
-// follow), RES_LAST_ITEM or RES_NO_ITEM in *end, or the store's failure.
-std::uint64_t nextElement(Call& c, std::int32_t mode, std::uint64_t start, std::uint64_t* cursor,
+// The next topology child of a walk, on the export's copy of the caller's
+// cursor (the export writes it back when it ends with RES_OK, RES_LAST_ITEM or
+// RES_NO_ITEM): 0 (more follow), RES_LAST_ITEM or RES_NO_ITEM in *end, or the
+// store's failure.
+std::uint64_t nextElement(Call& c, std::int32_t mode, std::uint64_t start, std::uint8_t* copy,
                           std::uint64_t* element, std::uint32_t* end) {
-  std::uint8_t copy[8];
-  std::memcpy(copy, cursor, sizeof copy);
   std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), mode, LK_ELEMENT, start, srv_FilterSeqTriggersAndActions, copy,
                                              element);
   std::uint32_t e = errorId(r);
@@ -82,8 +82,14 @@ std::uint64_t nextElement(Call& c, std::int32_t mode, std::uint64_t start, std::
     *end = RES_NO_ITEM;
   else
     return r;
-  std::memcpy(cursor, copy, sizeof copy);
   return 0;
+}
+
+// Hands the walk's cursor back to the caller when the call ends with RES_OK,
+// RES_LAST_ITEM or RES_NO_ITEM (its own transaction committed).
+std::uint64_t moved(std::uint64_t result, const std::uint8_t* copy, std::uint64_t* cursor) {
+  if (isAnyOf(errorId(result), {RES_OK, RES_LAST_ITEM, RES_NO_ITEM})) std::memcpy(cursor, copy, 8);
+  return result;
 }
 
 void fillStepOut(const StepView& v, OutTopoEleStep* s) {
@@ -172,14 +178,16 @@ TALVEX_API TvResult sfc_SequencesGet(int32_t mode, TvObjectId start, int32_t* ki
   if (std::uint64_t r = walkStart(c, &start, k, 5); failed(r)) return r;
   std::uint64_t id = 0;
   std::uint32_t end = 0;
-  if (std::uint64_t r = nextElement(c, mode, start, cursor, &id, &end); failed(r)) return c.callee(r, 10);
-  if (end == RES_NO_ITEM) return c.end(RES_NO_ITEM, 11);
+  std::uint8_t copy[8];
+  std::memcpy(copy, cursor, sizeof copy);
+  if (std::uint64_t r = nextElement(c, mode, start, copy, &id, &end); failed(r)) return c.callee(r, 10);
+  if (end == RES_NO_ITEM) return moved(c.end(RES_NO_ITEM, 11), copy, cursor);
   std::uint16_t ek = kindOf(id);
   if (ek != OK_SEQ && ek != OK_S_SEQ) return c.fail(RES_DB_INCONSISTENT, 12);
   if (std::uint64_t r = fillSequence(c, id, ek, sequence, 13); failed(r)) return r;
   *kind = SEQ;
   *sequenceId = id;
-  return end == RES_LAST_ITEM ? c.end(RES_LAST_ITEM, 14) : c.ok();
+  return moved(end == RES_LAST_ITEM ? c.end(RES_LAST_ITEM, 14) : c.ok(), copy, cursor);
 }
 
 TALVEX_API TvResult sfc_SequenceAttributesGet(TvObjectId sequence, OutSequence* out, TvTransaction t) {
@@ -210,8 +218,10 @@ TALVEX_API TvResult sfc_TopographyGet(int32_t mode, TvObjectId start, int32_t* k
   if (std::uint64_t r = walkStart(c, &start, k, 6); failed(r)) return r;
   std::uint64_t id = 0;
   std::uint32_t end = 0;
-  if (std::uint64_t r = nextElement(c, mode, start, cursor, &id, &end); failed(r)) return c.callee(r, 10);
-  if (end == RES_NO_ITEM) return c.end(RES_NO_ITEM, 11);
+  std::uint8_t copy[8];
+  std::memcpy(copy, cursor, sizeof copy);
+  if (std::uint64_t r = nextElement(c, mode, start, copy, &id, &end); failed(r)) return c.callee(r, 10);
+  if (end == RES_NO_ITEM) return moved(c.end(RES_NO_ITEM, 11), copy, cursor);
   element->id = id;
   switch (kindOf(id)) {
     case OK_STEP: {
@@ -250,7 +260,7 @@ TALVEX_API TvResult sfc_TopographyGet(int32_t mode, TvObjectId start, int32_t* k
     default:
       return c.fail(RES_DB_INCONSISTENT, 12);
   }
-  return end == RES_LAST_ITEM ? c.end(RES_LAST_ITEM, 14) : c.ok();
+  return moved(end == RES_LAST_ITEM ? c.end(RES_LAST_ITEM, 14) : c.ok(), copy, cursor);
 }
 
 TALVEX_API TvResult sfc_TriggerGet(TvObjectId sequence, OutTriggerAttr* out, TvObjectId* trigger, TvTransaction t) {

@@ -34,8 +34,9 @@ std::uint64_t pad(char* field, std::uint32_t width) { return srv_Expand(field, '
 
 // The name check of the writers: skipped for an empty name and for the
 // object's present name; the server's check, then the name's holders in the
-// scope. Answers 0 or the call's failure word.
-std::uint64_t nameCheck(Call& c, std::uint64_t object, const char* name, std::uint16_t kind, std::uint64_t scope,
+// scope that scopeOf finds. Answers 0 or the call's failure word.
+template <typename Scope>
+std::uint64_t nameCheck(Call& c, std::uint64_t object, const char* name, std::uint16_t kind, Scope scopeOf,
                         std::uint16_t at) {
   if (!name[0]) return 0;
   std::uint64_t r = srv_ObjectNameIdentityCheck(c.t(), object, name);
@@ -44,6 +45,8 @@ std::uint64_t nameCheck(Call& c, std::uint64_t object, const char* name, std::ui
   r = srv_NameCheck(c.t(), name, kind, object, 0, 0, 0);
   if (isAnyOf(errorId(r), {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG})) return c.fail(errorId(r), at + 1);
   if (failed(r)) return c.callee(r, at + 2);
+  std::uint64_t scope = 0;
+  if (std::uint64_t w = scopeOf(&scope); failed(w)) return w;
   std::uint64_t holder = 0;
   r = srv_ObjectNameExist(c.t(), name, kind, scope, &holder);
   std::uint32_t e = errorId(r);
@@ -137,10 +140,8 @@ TALVEX_API TvResult sfc_StepAttributesSet(TvObjectId step, InStepAttr* in, TvTra
   if (std::uint64_t r = pad(in->comment, sizeof in->comment); failed(r)) return c.callee(r, 7);
   if (std::uint64_t r = pad(in->elementText, sizeof in->elementText); failed(r)) return c.callee(r, 7);
 
-  std::uint64_t scope = 0;
-  if (in->name[0])
-    if (std::uint64_t r = scopeOf(c, LK_SEQ_STEP, step, &scope, 10); failed(r)) return r;
-  if (std::uint64_t r = nameCheck(c, step, in->name, OK_STEP, scope, 12); failed(r)) return r;
+  auto stepScope = [&](std::uint64_t* scope) { return scopeOf(c, LK_SEQ_STEP, step, scope, 10); };
+  if (std::uint64_t r = nameCheck(c, step, in->name, OK_STEP, stepScope, 12); failed(r)) return r;
 
   void* p = nullptr;
   if (std::uint64_t r = tms_ObjectWrite(c.t(), step, &p); failed(r)) return c.callee(r, 20);
@@ -186,10 +187,8 @@ TALVEX_API TvResult sfc_TransitionAttributesSet(TvObjectId transition, InTransit
   if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 5);
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), transition, 1, 0); failed(r)) return c.callee(r, 6);
   if (std::uint64_t r = padTransition(c, in, 7); failed(r)) return r;
-  std::uint64_t scope = 0;
-  if (in->name[0])
-    if (std::uint64_t r = scopeOf(c, LK_SEQ_TRANSITION, transition, &scope, 10); failed(r)) return r;
-  if (std::uint64_t r = nameCheck(c, transition, in->name, OK_TRANSITION, scope, 12); failed(r)) return r;
+  auto transitionScope = [&](std::uint64_t* scope) { return scopeOf(c, LK_SEQ_TRANSITION, transition, scope, 10); };
+  if (std::uint64_t r = nameCheck(c, transition, in->name, OK_TRANSITION, transitionScope, 12); failed(r)) return r;
   void* p = nullptr;
   if (std::uint64_t r = tms_ObjectWrite(c.t(), transition, &p); failed(r)) return c.callee(r, 20);
   if (!recordHolds(transition, rec::transition::kSize)) return c.fail(RES_INVALID_VALUE, 21);
@@ -219,15 +218,15 @@ TALVEX_API TvResult sfc_TriggerAttributesSet(TvObjectId object, InTransitionAttr
   if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 7);
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), trigger, 1, 0); failed(r)) return c.callee(r, 8);
   if (std::uint64_t r = padTransition(c, in, 9); failed(r)) return r;
-  std::uint64_t scope = 0;
-  if (in->name[0]) {
-    // The name scope: the SFC body or type above the trigger's sequence.
-    if (std::uint64_t r = scopeOf(c, LK_ELEMENT, trigger, &scope, 10); failed(r)) return r;
-    if (!isAnyOf(kindOf(scope), {OK_SFC_BODY, OK_BLOCK_TYPE}))
-      if (std::uint64_t r = scopeOf(c, LK_ELEMENT, scope, &scope, 10); failed(r)) return r;
-    if (!isAnyOf(kindOf(scope), {OK_SFC_BODY, OK_BLOCK_TYPE})) return c.fail(RES_INVALID_VALUE, 11);
-  }
-  if (std::uint64_t r = nameCheck(c, trigger, in->name, OK_SEQ_TRIGGER, scope, 12); failed(r)) return r;
+  // The name scope: the SFC body or type above the trigger's sequence.
+  auto triggerScope = [&](std::uint64_t* scope) -> std::uint64_t {
+    if (std::uint64_t r = scopeOf(c, LK_ELEMENT, trigger, scope, 10); failed(r)) return r;
+    if (!isAnyOf(kindOf(*scope), {OK_SFC_BODY, OK_BLOCK_TYPE}))
+      if (std::uint64_t r = scopeOf(c, LK_ELEMENT, *scope, scope, 10); failed(r)) return r;
+    if (!isAnyOf(kindOf(*scope), {OK_SFC_BODY, OK_BLOCK_TYPE})) return c.fail(RES_INVALID_VALUE, 11);
+    return 0;
+  };
+  if (std::uint64_t r = nameCheck(c, trigger, in->name, OK_SEQ_TRIGGER, triggerScope, 12); failed(r)) return r;
   void* p = nullptr;
   if (std::uint64_t r = tms_ObjectWrite(c.t(), trigger, &p); failed(r)) return c.callee(r, 20);
   if (!recordHolds(trigger, rec::seq_trigger::kSize)) return c.fail(RES_INVALID_VALUE, 21);

@@ -26,7 +26,7 @@ std::uint64_t nth(std::uint64_t parent, int n) {
   tms_TransactionAbort(t);
   return child;
 }
-std::uint64_t main(const W& w) {
+std::uint64_t mainSequence(const W& w) {
   std::uint64_t body = 0;
   std::uint16_t t = 0;
   tms_TransactionBegin(0xFFFF, TM_READ, &t);
@@ -34,27 +34,27 @@ std::uint64_t main(const W& w) {
   tms_TransactionAbort(t);
   return nth(body, 0);
 }
-std::uint64_t step(const W& w) { return nth(main(w), 0); }
-std::uint64_t transition(const W& w) { return nth(main(w), 1); }
+std::uint64_t step(const W& w) { return nth(mainSequence(w), 0); }
+std::uint64_t transition(const W& w) { return nth(mainSequence(w), 1); }
 
 const tvtest::NullRow kRows[] = {
     {"sfc_SequencesGet", RES_INVALID_VALUE, [](const W& w) { std::int32_t k = 0; TvObjectId id = 0; std::uint64_t c = 0; return sfc_SequencesGet(MODE_FIRST, w.sfc, &k, nullptr, &id, &c, kOwn); }},
     {"sfc_SequencesGet (cursor)", RES_INVALID_VALUE, [](const W& w) { std::int32_t k = 0; OutSequence s{}; TvObjectId id = 0; return sfc_SequencesGet(MODE_FIRST, w.sfc, &k, &s, &id, nullptr, kOwn); }},
     {"sfc_SequencesGet (kind, id)", RES_INVALID_VALUE, [](const W& w) { OutSequence s{}; std::uint64_t c = 0; return sfc_SequencesGet(MODE_FIRST, w.sfc, nullptr, &s, nullptr, &c, kOwn); }},
-    {"sfc_SequenceAttributesGet", RES_INVALID_VALUE, [](const W& w) { return sfc_SequenceAttributesGet(main(w), nullptr, kOwn); }},
-    {"sfc_TopographyGet", RES_INVALID_VALUE, [](const W& w) { std::uint64_t c = 0; return sfc_TopographyGet(MODE_FIRST, main(w), nullptr, nullptr, &c, kOwn); }},
-    {"sfc_TopographyGet (cursor)", RES_INVALID_VALUE, [](const W& w) { std::int32_t k = 0; OutTopoEle e{}; return sfc_TopographyGet(MODE_FIRST, main(w), &k, &e, nullptr, kOwn); }},
-    {"sfc_TriggerGet", RES_INVALID_VALUE, [](const W& w) { return sfc_TriggerGet(main(w), nullptr, nullptr, kOwn); }},
+    {"sfc_SequenceAttributesGet", RES_INVALID_VALUE, [](const W& w) { return sfc_SequenceAttributesGet(mainSequence(w), nullptr, kOwn); }},
+    {"sfc_TopographyGet", RES_INVALID_VALUE, [](const W& w) { std::uint64_t c = 0; return sfc_TopographyGet(MODE_FIRST, mainSequence(w), nullptr, nullptr, &c, kOwn); }},
+    {"sfc_TopographyGet (cursor)", RES_INVALID_VALUE, [](const W& w) { std::int32_t k = 0; OutTopoEle e{}; return sfc_TopographyGet(MODE_FIRST, mainSequence(w), &k, &e, nullptr, kOwn); }},
+    {"sfc_TriggerGet", RES_INVALID_VALUE, [](const W& w) { return sfc_TriggerGet(mainSequence(w), nullptr, nullptr, kOwn); }},
     {"sfc_StepAttributesGet", RES_INVALID_VALUE, [](const W& w) { return sfc_StepAttributesGet(step(w), nullptr, kOwn); }},
     {"sfc_TransitionAttributesGet", RES_INVALID_VALUE, [](const W& w) { return sfc_TransitionAttributesGet(transition(w), nullptr, kOwn); }},
-    {"sfc_TriggerAttributesGet", RES_INVALID_VALUE, [](const W& w) { return sfc_TriggerAttributesGet(main(w), nullptr, kOwn); }},
+    {"sfc_TriggerAttributesGet", RES_INVALID_VALUE, [](const W& w) { return sfc_TriggerAttributesGet(mainSequence(w), nullptr, kOwn); }},
     {"sfc_StepAttributesSet", RES_INVALID_VALUE, [](const W& w) { return sfc_StepAttributesSet(step(w), nullptr, kOwn); }},
     {"sfc_TransitionAttributesSet", RES_INVALID_VALUE, [](const W& w) { return sfc_TransitionAttributesSet(transition(w), nullptr, kOwn); }},
-    {"sfc_TriggerAttributesSet", RES_INVALID_VALUE, [](const W& w) { return sfc_TriggerAttributesSet(main(w), nullptr, kOwn); }},
-    {"sfc_TopoEleInsert", RES_INVALID_VALUE, [](const W& w) { return sfc_TopoEleInsert(main(w), transition(w), STEP, 0, TRANSITION, 0, nullptr, nullptr, 1, kOwn); }},
-    {"sfc_TopoEleEnclose", RES_INVALID_VALUE, [](const W& w) { return sfc_TopoEleEnclose(main(w), transition(w), LOOP, nullptr, nullptr, 1, kOwn); }},
-    {"sfc_TopoEleDelete", RES_INVALID_VALUE, [](const W& w) { std::int16_t n = 0; return sfc_TopoEleDelete(main(w), transition(w), nullptr, &n, 1, kOwn); }},
-    {"sfc_TopoEleReplace", RES_INVALID_VALUE, [](const W& w) { TvObjectId a = 0; return sfc_TopoEleReplace(main(w), transition(w), &a, nullptr, 1, kOwn); }},
+    {"sfc_TriggerAttributesSet", RES_INVALID_VALUE, [](const W& w) { return sfc_TriggerAttributesSet(mainSequence(w), nullptr, kOwn); }},
+    {"sfc_TopoEleInsert", RES_INVALID_VALUE, [](const W& w) { return sfc_TopoEleInsert(mainSequence(w), transition(w), STEP, 0, TRANSITION, 0, nullptr, nullptr, 1, kOwn); }},
+    {"sfc_TopoEleEnclose", RES_INVALID_VALUE, [](const W& w) { return sfc_TopoEleEnclose(mainSequence(w), transition(w), LOOP, nullptr, nullptr, 1, kOwn); }},
+    {"sfc_TopoEleDelete", RES_INVALID_VALUE, [](const W& w) { std::int16_t n = 0; return sfc_TopoEleDelete(mainSequence(w), transition(w), nullptr, &n, 1, kOwn); }},
+    {"sfc_TopoEleReplace", RES_INVALID_VALUE, [](const W& w) { TvObjectId a = 0; return sfc_TopoEleReplace(mainSequence(w), transition(w), &a, nullptr, 1, kOwn); }},
 };
 
 TEST(NullPointers, SfcFamily) { tvtest::expectNullRows(kRows); }

@@ -377,4 +377,26 @@ TEST_F(SfcRead, AnSfcTypeIsReadDirectlyAndItsInstancesThroughIt) {
   }
 }
 
+TEST_F(SfcRead, AStrayKindAmongTheElementsIsAnInconsistency) {
+  // A condition where topology elements stand, and a step where sequences stand.
+  std::uint64_t stray = object(OK_CONDITION, 16, sfc.sequence);
+  std::uint64_t step = object(OK_STEP, talvex::rec::step::kSize, sfc.body);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), LK_ELEMENT, stray, sfc.sequence, sfc.sequence, 0)), 0u);
+    ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), LK_ELEMENT, step, 0, sfc.body, 0)), 0u);
+    tx.commit();
+  }
+  std::uint64_t cursor = 0, sequence = 0;
+  std::int32_t kind = 0;
+  OutTopoEle el{};
+  EXPECT_EQ(id(sfc_TopographyGet(MODE_FIRST, sfc.sequence, &kind, &el, &cursor, TV_OWN_TRANSACTION)),
+            RES_DB_INCONSISTENT);
+  EXPECT_EQ(cursor, 0u);
+  OutSequence s{};
+  ASSERT_EQ(id(sfc_SequencesGet(MODE_FIRST, sfc.body, &kind, &s, &sequence, &cursor, TV_OWN_TRANSACTION)), RES_OK);
+  EXPECT_EQ(id(sfc_SequencesGet(MODE_NEXT, sfc.body, &kind, &s, &sequence, &cursor, TV_OWN_TRANSACTION)),
+            RES_DB_INCONSISTENT);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <morrin/selection.h>
 #include <morrin/split.h>
 #include <morrin/versions.h>
+#include <morrin/declarations.h>
 #include <quassel.h>
 #include <talvex/iea.h>
 #include <talvex/kinds.h>

@@ -76,9 +76,10 @@ uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* ot
 // one (srv_BlockTypeResourceMap). A parameter type: mapped 1, its byte
 // address at 22 and bit at 24 (its attributes "Y5_address", "Y5_bit"). A task:
 // mapped 1 and its OB (OK_Y5_OB, a child over LK_RESOURCE_OWNER; its number
-// at 16) or its Q2 task mapping when it has one. A program: mapped 1 and its
-// mapping object (OK_Y5_MAPPING_RESULTS or OK_Q2_MAPPING_RESULTS). Other
-// objects (run-sequence elements):
+// at 16) or its Q2 task mapping when it has one. A block with an instance data
+// block (an OK_Y5_DB child over LK_RESOURCE_OWNER): mapped 1, the DB and its
+// number at 16. A program: mapped 1 and its mapping object (OK_Y5_MAPPING_RESULTS
+// or OK_Q2_MAPPING_RESULTS). Other objects (run-sequence elements):
 // mapped 1, the mapping object (a child over LK_RESOURCE_OWNER of a Y5 or Q2
 // mapping kind) and its kind at 16. flag: 0 or 1 as the callers pass it
 // (RES_INVALID_VALUE otherwise).

@@ -24,7 +24,9 @@ extern "C" {
 uint64_t srv_ObjectRename(uint16_t t, const char* name, uint64_t object, int32_t a, int32_t b, int32_t c);
 // The same with the name check and the uniqueness check in one call, for the
 // kinds whose dependants carry the name (enumeration types and values, units,
-// equipment property types and properties).
+// equipment property types and properties). A chart body renames its chart
+// with it (srv_ChartWithReplicationCompleteRename), a block is renamed in its
+// chart body (srv_BlockRename; 16 characters).
 uint64_t srv_ObjectCompleteRename(uint16_t t, const char* name, uint64_t object, int32_t a, int32_t b);
 
 // Checks a proposed name for a new object of a kind under owner: *generate is

@@ -15,6 +15,7 @@
 #include "type_store.h"
 #include "records/as_task.h"
 #include "records/block.h"
+#include "records/y5_db.h"
 #include "records/block_type.h"
 #include "records/chart.h"
 #include "records/connection.h"

@@ -264,6 +264,29 @@ uint64_t srv_ObjectRename(uint16_t t, const char* name, uint64_t object, int32_t
 uint64_t srv_ObjectCompleteRename(uint16_t t, const char* name, uint64_t object, int32_t a, int32_t b) {
   MORRIN_INJECT("srv_ObjectCompleteRename", F_COMPLETE_RENAME);
   (void)a, (void)b;
+  std::uint16_t kind = kindOf(object);
+  if ((kind == OK_JIX_BODY || kind == OK_SFC_BODY || kind == OK_BLOCK) && !name)
+    return fail(TMS_BAD_ARGUMENT, F_COMPLETE_RENAME);
+  if (kind == OK_JIX_BODY || kind == OK_SFC_BODY) {
+    // A chart body carries its chart's name: the chart and body are renamed
+    // together.
+    std::uint64_t chart = 0;
+    if (std::uint32_t e = chartGet(t, object, &chart)) return fail(e, F_COMPLETE_RENAME);
+    if (!chart) return fail(RES_NOT_CHART, F_COMPLETE_RENAME);
+    return srv_ChartWithReplicationCompleteRename(t, chart, name);
+  }
+  if (kind == OK_BLOCK) {
+    // A block: renamed in its chart body, its old name named in the request.
+    std::uint64_t body = 0;
+    if (std::uint32_t e = parentGet(t, LK_CONTENT, object, &body)) return fail(e, F_COMPLETE_RENAME);
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, object, OK_BLOCK, rec::block::kSize, &r)) return fail(e, F_COMPLETE_RENAME);
+    if (strnlen(name, rec::block::name.width + 1) > rec::block::name.width) return fail(SRV_NAME_TOO_LONG, F_COMPLETE_RENAME);
+    char request[SRV_BLOCK_RENAME_SIZE] = {};
+    std::memcpy(request, name, std::strlen(name));
+    rec::block::name.get(r, request + 17, 17);
+    return srv_BlockRename(t, request, body, object);
+  }
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_COMPLETE_RENAME);
   if (std::uint32_t e = rename(n.t(), name, object)) return fail(e, F_COMPLETE_RENAME);

@@ -665,6 +665,57 @@ std::vector<Step> session() {
          o.out = std::to_string(upload);
          return o;
        }},
+      {"import/export connect",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t out = 0, in = 0;
+         if (st.go(paraOf(s.b2, "OUT", &out)) && st.go(paraOf(s.b1, "IN", &in))) {
+           IeaConnect request{};
+           request.type = 1;
+           TvObjectId made = 0;
+           st.go(iea_ParaConnectSet(in, out, &request, &made, kOwn));
+         }
+         return st.o;
+       }},
+      {"import/export block info set",
+       [](Session& s) {
+         Steps st;
+         InPtvBlockInfo in{};
+         in.setIeaId = 1;
+         in.ieaId = 5;
+         in.setSymbol = 1;
+         std::strcpy(in.symbol, "SY");
+         in.setComment = 1;
+         std::strcpy(in.comment, "c");
+         st.go(iea_PtvBlockInfoSet(s.b2, &in, kOwn));
+         return st.o;
+       }},
+      {"import/export parameter info set",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t in = 0;
+         if (st.go(paraOf(s.b2, "IN", &in))) {
+           InPtvParaInfo set{};
+           set.setIeaId = 1;
+           set.ieaId = 8;
+           set.setPtvName = 1;
+           std::strcpy(set.ptvName, "PN");
+           set.changeNotice = 1;
+           st.go(iea_PtvParaInfoSet(in, &set, kOwn));
+         }
+         return st.o;
+       }},
+      {"import/export chart info set",
+       [](Session& s) {
+         Steps st;
+         InPtvChartInfo in{};
+         in.setIeaId = 1;
+         in.ieaId = 3;
+         in.setPtvType = 1;
+         std::strcpy(in.ptvType, "T");
+         st.go(iea_PtvChartInfoSet(s.c1, &in, kOwn));
+         return st.o;
+       }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
       {"undo",

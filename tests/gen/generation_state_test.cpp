@@ -214,6 +214,13 @@ TEST_F(GenerationState, NotACpuAndNullPointersChangeNothing) {
   }
   EXPECT_EQ(quassel_ctl_Dump(), before);
 
+  // A handle that names no open transaction is refused by the first call that
+  // uses it, and nothing changes.
+  for (std::uint64_t r : {gen_Y5CodeGenerationModeSet(y5.plant.cpu, 1, 60), gen_Y5GenDateSet(y5.plant.cpu, 60),
+                          gen_TimestampsSet(y5.plant.cpu, 60), gen_Y5ModificationTimestampsUpdate(y5.plant.cpu, 60)})
+    EXPECT_NE(read(r).id, 0u);
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+
   // A failed check leaves its entry value.
   out = 5;
   EXPECT_EQ(read(gen_Y5LoadingModeCheck(project, &out, kOwn)).id, RES_NOT_CPU);

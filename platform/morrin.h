@@ -18,6 +18,7 @@
 #include "morrin/exchange.h"
 #include "morrin/families.h"
 #include "morrin/filters.h"
+#include "morrin/footers.h"
 #include "morrin/hierarchy.h"
 #include "morrin/interface.h"
 #include "morrin/names.h"

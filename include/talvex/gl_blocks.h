@@ -233,3 +233,41 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_AlarmsGetV6_0_1(int32_t mode, TvObjectId 
 TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockAttrSet(TvObjectId block, const GlBlockAttr* attr, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_VarAttrSet(TvObjectId para, GlVarAttr* attr, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_VarValueCheck(TvObjectId para, char* value, TvTransaction t);
+
+/* ---- Footers ------------------------------------------------------------------ */
+/* The footer of a chart or block type: a path (filled by the getters) and 41
+   texts, each ending inside its field (one byte more than it stores). The
+   fields are named by their offset; short30 ... short809 are kept with the
+   footer object, long706 and long814 with the footer-texts object. */
+typedef struct OutFooter {
+  char path[257];        /* +0: a chart's logical path with its name appended */
+  char short257[4][33];  /* +257 */
+  char short389[4][28];  /* +389 */
+  char short501[4][16];  /* +501 */
+  char short565[13];
+  char short578[29];
+  char short607[3][8];   /* +607, +615, +623 */
+  char short631[3][10];  /* +631, +641, +651 */
+  char short661[3][9];   /* +661, +670, +679 */
+  char short688[3][6];   /* +688, +694, +700 */
+  char long706[50];
+  char short756[16];
+  char short772[16];
+  char short788[21];
+  char short809[5];
+  char long814[10][41];  /* +814 */
+} OutFooter;
+TALVEX_STATIC_CHECK(sizeof(OutFooter) == 1224 && offsetof(OutFooter, short389) == 389 &&
+                        offsetof(OutFooter, short565) == 565 && offsetof(OutFooter, short607) == 607 &&
+                        offsetof(OutFooter, short688) == 688 && offsetof(OutFooter, long706) == 706 &&
+                        offsetof(OutFooter, short809) == 809 && offsetof(OutFooter, long814) == 814,
+                    "OutFooter layout");
+
+/* Sets the footer of a chart (its body) or block type: its objects are made
+   when a text is given and deleted when all their texts are empty. The
+   caller's fields are normalised in place. Any other owner: RES_NOT_SUPPORTED. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_FooterSet(TvObjectId owner, OutFooter* footer, TvTransaction t);
+/* Reads it back; for a chart with its logical path (RES_INVALID_VALUE when
+   path and name do not fit the path field together). */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_FooterGet(TvObjectId owner, OutFooter* footer, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_FooterGet(TvObjectId owner, OutFooter* footer, TvTransaction t);

@@ -42,6 +42,9 @@ const tvtest::NullRow kRows[] = {
     {"gl_BlockAttrSet", RES_INVALID_VALUE, [](const W& w) { return gl_BlockAttrSet(w.block, nullptr, kOwn); }},
     {"gl_VarAttrSet", RES_INVALID_VALUE, [](const W& w) { return gl_VarAttrSet(w.para, nullptr, kOwn); }},
     {"gl_VarValueCheck", RES_INVALID_VALUE, [](const W& w) { return gl_VarValueCheck(w.para, nullptr, kOwn); }},
+    {"gl_FooterSet", RES_INVALID_VALUE, [](const W& w) { return gl_FooterSet(w.chart, nullptr, kOwn); }},
+    {"gl_FooterGet", RES_INVALID_VALUE, [](const W& w) { return gl_FooterGet(w.chart, nullptr, kOwn); }},
+    {"gld_FooterGet", RES_INVALID_VALUE, [](const W& w) { return gld_FooterGet(w.chart, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, BlockServices) { tvtest::expectNullRows(kRows); }

@@ -283,6 +283,20 @@ std::vector<Step> session() {
            if (st.go(gl_VarAttrSet(in, &attr, kOwn))) st.o.out = attr.value;
          });
        }},
+      {"chart footer set",
+       [](Session& s) {
+         OutFooter in{};
+         std::strcpy(in.short257[0], "Plant 1");
+         std::strcpy(in.long814[2], "long");
+         return Outcome{gl_FooterSet(s.c1, &in, kOwn), ""};
+       }},
+      {"chart footer read",
+       [](Session& s) {
+         OutFooter out{};
+         Outcome o{gl_FooterGet(s.c1, &out, kOwn), ""};
+         o.out = std::string(out.short257[0]) + "|" + out.long814[2] + "|" + out.path;
+         return o;
+       }},
       {"block field-device id set", [](Session& s) { return Outcome{gl_QovIdSet(s.b1, -5, kOwn), ""}; }},
       {"task sample time set",
        [](Session& s) {

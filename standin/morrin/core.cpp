@@ -70,15 +70,21 @@ std::uint64_t morrin_ctl_Allocations(void) { return memory().allocations; }
 
 uint64_t srv_TransactionBegin(uint16_t outer, int32_t mode, uint16_t* t) {
   MORRIN_INJECT("srv_TransactionBegin", F_BEGIN);
-  return tms_TransactionBegin(outer, mode, t);
+  std::uint64_t r = tms_TransactionBegin(outer, mode, t);
+  if (!rms_ErrorIdGet(r) && t) transactionModeForget(*t);
+  return r;
 }
 uint64_t srv_TransactionCommit(uint16_t t, int32_t) {
   MORRIN_INJECT("srv_TransactionCommit", F_COMMIT);
-  return tms_TransactionCommit(t);
+  std::uint64_t r = tms_TransactionCommit(t);
+  if (!rms_ErrorIdGet(r)) transactionModeForget(t);
+  return r;
 }
 uint64_t srv_TransactionAbort(uint16_t t) {
   MORRIN_INJECT("srv_TransactionAbort", F_ABORT);
-  return tms_TransactionAbort(t);
+  std::uint64_t r = tms_TransactionAbort(t);
+  if (!rms_ErrorIdGet(r)) transactionModeForget(t);
+  return r;
 }
 
 void* srv_MemoryAllocate(size_t size) {

@@ -71,6 +71,7 @@ std::map<std::uint64_t, std::vector<std::pair<std::uint64_t, std::int32_t>>>& se
   static std::map<std::uint64_t, std::vector<std::pair<std::uint64_t, std::int32_t>>> s;
   return s;
 }
+// The modes srv_TransactionModeSet gave open transactions, by handle.
 std::map<std::uint16_t, std::int32_t>& modes() {
   static std::map<std::uint16_t, std::int32_t> m;
   return m;
@@ -220,6 +221,9 @@ std::uint32_t stampUpdate(std::uint16_t t, std::uint64_t object, bool symbolTabl
 }
 
 }  // namespace
+
+void transactionModeForget(std::uint16_t t) { modes().erase(t); }
+
 }  // namespace talvex::morrin
 
 using namespace talvex::morrin;

@@ -30,6 +30,10 @@ class ServerCall {
   friend void serverCallNote(std::uint32_t errorId);
   friend std::uint32_t serverCallNoted();
 };
+// Forgets the mode srv_TransactionModeSet gave a transaction handle: its
+// transaction ended, or the handle begins a new one.
+void transactionModeForget(std::uint16_t t);
+
 // Notes a read failure on the running server call (none running: nothing).
 void serverCallNote(std::uint32_t errorId);
 // The first read failure noted in the running server call, or 0.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <morrin.h>
+#include <morrin/y5.h>
 #include <talvex/gen.h>
 #include <talvex/gl_naming.h>
 
@@ -345,6 +347,26 @@ TEST_F(GenerationState, PreclaimWorksOnlyInTheCallersTransaction) {
   w = read(gen_ObjectPreclaim(0, TM_WRITE, tx.h()));
   EXPECT_NE(w.id, 0u);
   EXPECT_EQ(w.location, 10);
+}
+
+// A mode set for one transaction ends with it: the next transaction on the
+// same handle reads the mode it was begun with.
+TEST_F(GenerationState, AModeSetForATransactionEndsWithIt) {
+  for (bool commit : {true, false}) {
+    std::uint16_t t = 0;
+    ASSERT_EQ(rms_ErrorIdGet(srv_TransactionBegin(0xFFFF, TM_READ, &t)), 0u);
+    ASSERT_EQ(rms_ErrorIdGet(srv_TransactionModeSet(t, TM_LONG_WRITE)), 0u);
+    std::int32_t mode = 0;
+    ASSERT_EQ(rms_ErrorIdGet(srv_TransactionModeGet(t, &mode)), 0u);
+    EXPECT_EQ(mode, TM_LONG_WRITE);
+    ASSERT_EQ(rms_ErrorIdGet(commit ? srv_TransactionCommit(t, 0) : srv_TransactionAbort(t)), 0u);
+    std::uint16_t again = 0;
+    ASSERT_EQ(rms_ErrorIdGet(srv_TransactionBegin(0xFFFF, TM_READ, &again)), 0u);
+    ASSERT_EQ(again, t) << "the handle is not reused";
+    ASSERT_EQ(rms_ErrorIdGet(srv_TransactionModeGet(again, &mode)), 0u);
+    EXPECT_EQ(mode, TM_READ) << (commit ? "after a commit" : "after an abort");
+    ASSERT_EQ(rms_ErrorIdGet(srv_TransactionAbort(again)), 0u);
+  }
 }
 
 }  // namespace

@@ -33,6 +33,29 @@ int32_t GetMessageTextOP(uint32_t number, char* text, uint32_t size);
 #define HARLUNE_VERSION_OUT 16
 int32_t CheckAndStandardiseVersion(const char* newText, const char* oldVersion, char* out);
 
+
+// The confirmation asked before a change of a block type's interface that
+// would jeopardise the type's delta load: 0 when the user declines.
+int32_t SfcTypeChangeBox(void);
+
+// The common utilities' access to the per-user settings (CRegistryAccess),
+// under a key path such as "Software\\Vendrel\\Tervik\\2.0\\Ferrigo".
+// ProfileIntGet reads the number name under key\application (and \section
+// when it is not empty); defaultValue when it is absent or no number.
+int32_t RegistryProfileIntGet(const char* key, const char* section, const char* name, int32_t defaultValue,
+                              const char* application);
+// ApplicationStringGet reads the text name under key\application, or, when
+// it is absent there, under key\owner; defaultText (cut to size) when absent
+// in both. text gets size bytes at most, always terminated. Answers the
+// length written, or -1 for a null or empty buffer or a text that does not
+// fit (text then holds the empty text).
+int32_t RegistryApplicationStringGet(const char* key, const char* name, const char* application,
+                                     const char* defaultText, char* text, uint32_t size, const char* owner);
+// The installation folder (absolute, without a trailing separator): the
+// folder this library was loaded from. Answers the length, or -1 when the
+// buffer is too small (path then holds the empty text).
+int32_t GetInstallationPath(char* path, uint32_t size);
+
 #ifdef __cplusplus
 }
 #endif

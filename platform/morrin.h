@@ -34,6 +34,8 @@
 #include "morrin/textblocks.h"
 #include "morrin/types.h"
 #include "morrin/typewrite.h"
+#include "morrin/type_items.h"
+#include "morrin/forcing.h"
 #include "morrin/udas.h"
 #include "morrin/values.h"
 #include "morrin/views.h"

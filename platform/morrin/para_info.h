@@ -65,10 +65,13 @@ uint64_t srv_ConnectingSourceGet(uint16_t t, uint64_t item, uint64_t* source, in
 // The simulation mapping of a parameter: a SRV_SIM_MAPPING_SIZE-byte record
 // kept with the parameter. mode 3 stores request (previous, may be null, gets
 // the one before, zeros when none); mode 1 reads it into previous (zeros when
-// none; request is not read); mode 2 removes it. Steps, named sequences and
-// SFC bodies keep every notice stored (mode 3) in order; mode 1 reads the
-// newest, mode 2 removes them all. RES_INVALID_VALUE for other modes,
-// RES_NOT_PARA for objects of other kinds.
+// none; request is not read); mode 2 removes it; mode 5 stores the forcing
+// request of a parameter (previous, may be null, gets the one before), kept
+// apart from the simulation mapping. A block keeps a simulation mapping of
+// its own (modes 1 to 3). Steps, named sequences and SFC bodies keep every
+// notice stored (mode 3) in order; mode 1 reads the newest, mode 2 removes
+// them all. RES_INVALID_VALUE for other modes, RES_NOT_PARA for objects of
+// other kinds.
 #define SRV_SIM_MAPPING_SIZE 80
 uint64_t srv_SimMapping(uint16_t t, uint64_t para, int32_t mode, const void* request, void* previous);
 

@@ -218,8 +218,10 @@ SRV_MAPPING_AT(part.connectionEnd.byte32, 32);
 // RES_NOT_BLOCK_TYPE; RES_INVALID_VALUE another object kind.
 uint64_t srv_BlockTypeResourceMap(uint16_t t, uint64_t blockType, uint16_t objectKind, uint16_t number,
                                   int32_t mappingKind, uint64_t* resource);
-// The block type a Y5 resource object (FB, FC, SFB, SFC) is mapped from
-// (object is left as it is for other objects). Answers: 0; 21 none.
+// The block type a Y5 resource object (FB, FC, SFB, SFC) is mapped from; for a
+// data-block element (OK_Y5_DB_ELEMENT) the object it is configured for (its
+// owner over LK_RESOURCE_OWNER; 0 for a free slot); object is left as it is
+// for other objects. Answers: 0; 21 none.
 uint64_t srv_ConfigObjectIdGet(uint16_t t, uint64_t resource, uint64_t* object);
 
 // ---- Selection filters over block types -----------------------------------

@@ -3,6 +3,7 @@
 #include <morrin.h>
 #include <quassel/versions.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,8 @@
 #include "records/para_type.h"
 #include "records/proc_group.h"
 #include "records/proc_seq_elem.h"
+#include "records/y5_db.h"
+#include "records/y5_db_elem.h"
 #include "records/y5_ob.h"
 
 namespace talvex::morrin {
@@ -248,6 +251,11 @@ std::uint32_t paraTypeAdd(std::uint16_t t, std::uint64_t owner, const char* name
   pt::length.set(r, static_cast<std::int16_t>(dataType == SRV_DT_STRING || dataType == 33 ? length : 0));
   pt::visible.set(r, 1);
   pt::iecValue.set(r, stored.c_str());
+  {  // the short value field holds the first 19 characters of the value
+    std::uint8_t shortValue[20] = {};
+    std::memcpy(shortValue, stored.data(), std::min<std::size_t>(stored.size(), 19));
+    std::memcpy(static_cast<std::uint8_t*>(r) + pt::value.off, shortValue, sizeof shortValue);
+  }
   *paraType = id;
   return ownerKind == OK_BLOCK_TYPE ? typeCountsUpdate(t, owner) : 0;
 }
@@ -267,6 +275,26 @@ std::uint32_t typeCountsUpdate(std::uint16_t t, std::uint64_t blockType) {
   bt::visibleInOuts.set(tr, c.visInOut);
   bt::paraTypeLen1.set(tr, c.len1);
   bt::paraTypeLen2.set(tr, c.len2);
+  return 0;
+}
+
+std::uint32_t typeCountersUpdate(std::uint16_t t, std::uint64_t type) {
+  // A STRUCT type keeps no counters.
+  return kindOf(type) == OK_BLOCK_TYPE ? typeCountsUpdate(t, type) : 0;
+}
+
+std::uint32_t blockCountersUpdate(std::uint16_t t, std::uint64_t block) {
+  PinCounts c;
+  if (std::uint32_t e = pinCounts(t, block, &c)) return e;
+  void* r = nullptr;
+  if (std::uint32_t e = writeRec(t, block, OK_BLOCK, bl::kSize, &r)) return e;
+  bl::geomA1.set(r, c.visIn);
+  bl::geomA2.set(r, c.visOut);
+  bl::geomA3.set(r, c.visInOut);
+  bl::geomB1.set(r, c.len1);
+  bl::geomB2.set(r, c.len2);
+  bl::paraTypeLen1.set(r, c.len1);
+  bl::paraTypeLen2.set(r, c.len2);
   return 0;
 }
 
@@ -498,6 +526,31 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
         return 0;
       }
       break;
+    case OK_PARA: {
+      // A parameter: its compiled objects, the data-block elements among its
+      // resource children that are no slots of a force pool DB (DB kind 2).
+      std::uint64_t found[2] = {};
+      int n = 0;
+      std::vector<std::uint64_t> children;
+      if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
+      for (std::uint64_t child : children) {
+        if (n == 2 || kindOf(child) != OK_Y5_DB_ELEMENT) continue;
+        std::uint64_t db = 0;
+        const void* r = nullptr;
+        if (std::uint32_t e = parentGet(t, LK_CONTENT, child, &db)) return e;
+        if (db) {
+          if (std::uint32_t e = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &r)) return e;
+          if (rec::y5_db::dbKind.get(r) == 2) continue;
+        }
+        found[n++] = child;
+      }
+      if (!n) return 0;
+      m->mapped = 1;
+      m->mappedObjectId = found[0];
+      m->part.para.compiledA = found[0];
+      m->part.para.compiledB = found[1];
+      return 0;
+    }
     case OK_BLOCK:
       // A block: its instance DB.
       if (std::uint32_t e = resourceChildGet(t, object, OK_Y5_DB, &id)) return e;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "inject.h"
+#include "item_family.h"
+#include "type_store.h"
 #include "model.h"
 #include "type_store.h"
 #include "pinwrite.h"
@@ -181,8 +183,14 @@ std::uint32_t insertCheck(std::uint16_t t, std::uint64_t parent, std::uint64_t p
 std::uint32_t moveCheck(std::uint16_t t, std::uint64_t item, std::int32_t placement, std::uint64_t first,
                         std::uint64_t second, std::uint64_t* parent) {
   if (std::uint32_t e = itemCheck(t, item)) return e;
+  bool toBody = false;
+  if (kindOf(second) == OK_CHART) {  // the chart names its body's own items
+    second = bodyOf(t, second);
+    if (second != itemBody(t, item)) return SRV_ITEM_POSITION;
+    toBody = true;
+  }
   *parent = second ? second : parentOf(t, LK_CONTENT, item);
-  if (second) {
+  if (second && !toBody) {
     for (std::uint64_t up = second; kindOf(up) == OK_PARA; up = parentOf(t, LK_CONTENT, up))
       if (up == item) return SRV_ITEM_MOVE;
     if (std::uint32_t e = placeCheck(t, second, 0)) return e;
@@ -268,12 +276,19 @@ uint64_t srv_JixParaDelete(uint16_t t, uint64_t item, int32_t mode) {
     types.push_back(typeIdOf(t, p));
     for (std::uint64_t c : itemsOf(t, p)) stack.push_back(c);
   }
+  const std::uint64_t iface = interfaceOf(t, itemBody(t, item));
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_DELETE);
   if (std::uint32_t e = deleteParaTree(n.t(), item)) return fail(e, F_DELETE);
   for (std::uint64_t type : types)
-    if (kindOf(type) == OK_PARA_TYPE)
+    if (kindOf(type) == OK_PARA_TYPE) {
+      std::uint64_t old = 0;
+      if (parentOf(n.t(), LK_TYPE_MEMBER, type))
+        if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_TYPE_MEMBER, type, &old))) return fail(e, F_DELETE);
       if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), type))) return fail(e, F_DELETE);
+    }
+  // The chart's interface object counts its pins anew.
+  if (std::uint32_t e = typeCountersUpdate(n.t(), iface)) return fail(e, F_DELETE);
   return fail(n.commit(), F_DELETE);
 }
 
@@ -307,7 +322,8 @@ uint64_t srv_JixParaMove(uint16_t t, uint64_t item, int32_t placement, uint64_t 
 uint64_t srv_JixParaAttributesGet(uint16_t t, uint64_t item, void* attributes) {
   MORRIN_INJECT("srv_JixParaAttributesGet", F_ATTR_GET);
   if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_ATTR_GET);
-  return srv_ParaGet(t, item, attributes);
+  if (std::uint64_t r = srv_ParaGet(t, item, attributes); eid(r)) return r;
+  return fail(itemAttributesOverlay(t, item, attributes), F_ATTR_GET);
 }
 
 uint64_t srv_JixParaAttributesCheck(uint16_t t, uint64_t item, const void* attributes, const void* ext) {
@@ -372,6 +388,7 @@ uint64_t srv_JixParaDataTypeSet(uint16_t t, uint64_t item, int32_t dataType, uin
   if (std::uint32_t e = writeRec(n.t(), item, OK_PARA, rec::para::kSize, &p)) return fail(e, F_TYPE_SET);
   rec::para::value.set(p, value.c_str());
   markFromType(p, true);
+  if (std::uint32_t e = typeCountersUpdate(n.t(), interfaceOf(n.t(), itemBody(n.t(), item)))) return fail(e, F_TYPE_SET);
   return fail(n.commit(), F_TYPE_SET);
 }
 

@@ -115,6 +115,7 @@ bool unhex(const char* text, std::uint8_t* bytes, std::size_t n) {
 }
 
 constexpr const char* kSimMapping = "simMapping";
+constexpr const char* kForceMapping = "forceMapping";  // mode 5: the forcing request of a parameter
 
 }  // namespace
 }  // namespace talvex::morrin
@@ -267,21 +268,24 @@ uint64_t srv_ConnectingSourceGet(uint16_t t, uint64_t item, uint64_t* source, in
 
 uint64_t srv_SimMapping(uint16_t t, uint64_t para, int32_t mode, const void* request, void* previous) {
   MORRIN_INJECT("srv_SimMapping", F_SIM_MAPPING);
-  if (mode != 1 && mode != 2 && mode != 3) return fail(RES_INVALID_VALUE, F_SIM_MAPPING);
-  if ((mode == 3 && !request) || (mode == 1 && !previous)) return fail(TMS_BAD_ARGUMENT, F_SIM_MAPPING);
-  std::uint16_t kind = kindOf(para);
+  if (mode != 1 && mode != 2 && mode != 3 && mode != 5) return fail(RES_INVALID_VALUE, F_SIM_MAPPING);
+  if (((mode == 3 || mode == 5) && !request) || (mode == 1 && !previous)) return fail(TMS_BAD_ARGUMENT, F_SIM_MAPPING);
+  const std::uint16_t kind = kindOf(para);
   // Steps, sequences and SFC bodies keep each notice they receive.
-  if (kind == OK_STEP || kind == OK_SEQ || kind == OK_SFC_BODY) {
+  if (mode != 5 && (kind == OK_STEP || kind == OK_SEQ || kind == OK_SFC_BODY)) {
     Nested n(t);
     if (n.begun()) return fail(n.begun(), F_SIM_MAPPING);
     if (std::uint32_t e = sfcSimMapping(n.t(), para, mode, request, previous)) return fail(e, F_SIM_MAPPING);
     return fail(n.commit(), F_SIM_MAPPING);
   }
-  if (kind != OK_PARA) return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SIM_MAPPING);
+  // Parameters keep both mappings; a block keeps its own simulation mapping.
+  if (kind != OK_PARA && (kind != OK_BLOCK || mode == 5))
+    return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SIM_MAPPING);
+  const char* key = mode == 5 ? kForceMapping : kSimMapping;
   if (previous) {
     std::memset(previous, 0, SRV_SIM_MAPPING_SIZE);
     char text[2 * SRV_SIM_MAPPING_SIZE + 1] = {};
-    std::uint32_t e = eid(srv_AttrTextGet(t, para, kSimMapping, text, sizeof text));
+    std::uint32_t e = eid(srv_AttrTextGet(t, para, key, text, sizeof text));
     if (e == 0 && !unhex(text, static_cast<std::uint8_t*>(previous), SRV_SIM_MAPPING_SIZE))
       return fail(RES_DB_INCONSISTENT, F_SIM_MAPPING);
     if (e != 0 && e != SRV_ATTR_ABSENT) return fail(e, F_SIM_MAPPING);
@@ -293,7 +297,7 @@ uint64_t srv_SimMapping(uint16_t t, uint64_t para, int32_t mode, const void* req
   }
   std::string text;
   hex(static_cast<const std::uint8_t*>(request), SRV_SIM_MAPPING_SIZE, &text);
-  return fail(eid(srv_AttrSet(t, para, kSimMapping, text.c_str())), F_SIM_MAPPING);
+  return fail(eid(srv_AttrSet(t, para, key, text.c_str())), F_SIM_MAPPING);
 }
 
 }  // extern "C"

@@ -442,7 +442,8 @@ std::uint32_t attrApply(std::uint16_t t, std::uint64_t para, const void* record,
 
 std::uint32_t attrRead(std::uint16_t t, std::uint64_t para, void* record) {
   std::memset(record, 0, ps::kSize);
-  if (kindOf(para) != OK_PARA) return kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA;
+  const std::uint16_t kind = kindOf(para);
+  if (kind != OK_PARA && kind != OK_PARA_TYPE) return kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA;
   char text[260];
   for (const NumberAttr& a : kNumbers) {
     std::int32_t v = 0;
@@ -709,6 +710,10 @@ uint64_t srv_ParaAttributesSet(uint16_t t, uint64_t para, const void* record, in
 uint64_t srv_ParaAttributesGet(uint16_t t, uint64_t para, void* record) {
   MORRIN_INJECT("srv_ParaAttributesGet", F_ATTR_GET);
   if (!record) return fail(TMS_BAD_ARGUMENT, F_ATTR_GET);
+  if (kindOf(para) == OK_PARA_TYPE) {  // a parameter's reader: types have their own
+    std::memset(record, 0, ps::kSize);
+    return fail(RES_NOT_PARA, F_ATTR_GET);
+  }
   return fail(attrRead(t, para, record), F_ATTR_GET);
 }
 

@@ -18,5 +18,11 @@ std::uint32_t paraTypeAdd(std::uint16_t t, std::uint64_t owner, const char* name
                           std::uint64_t previous, std::uint64_t* paraType);
 // Writes a block type's counters and cached name lengths from its parameter types.
 std::uint32_t typeCountsUpdate(std::uint16_t t, std::uint64_t blockType);
+// Counts the parameter types of a block type anew (counters, visible pins,
+// longest names); nothing for a STRUCT type.
+std::uint32_t typeCountersUpdate(std::uint16_t t, std::uint64_t type);
+// Counts the parameters of a block anew into its record (pins and the
+// parameter-type length bytes).
+std::uint32_t blockCountersUpdate(std::uint16_t t, std::uint64_t block);
 
 }  // namespace talvex::morrin

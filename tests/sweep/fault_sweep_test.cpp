@@ -128,6 +128,25 @@ Outcome listBlocks(std::uint64_t chart) {
   return o;
 }
 
+// The interface item of an owner that bears a name, found by walking the items.
+std::uint64_t itemNamed(std::uint64_t owner, const char* name, std::uint64_t* item) {
+  *item = 0;
+  std::uint64_t r = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    TvObjectId it = 0;
+    r = gl_InterfaceItemGet(mode, owner, 0, &it, 0, kOwn);
+    if (isFailure(r) || idOf(r) == RES_NO_PARA) return r;
+    OutInterfaceItemAttr a{};
+    std::uint64_t ar = gl_InterfaceItemAttributesGet(it, &a, kOwn);
+    if (isFailure(ar)) return ar;
+    if (std::strncmp(a.name, name, sizeof a.name) == 0) {
+      *item = it;
+      return ar;
+    }
+    if (idOf(r) == RES_LAST_PARA) return r;
+  }
+}
+
 // The topology elements of a sequence or branch element, and their kinds as
 // text ("0 1 5 1 0" ...).
 Outcome listTopology(std::uint64_t parent, std::vector<std::uint64_t>* ids) {
@@ -239,6 +258,44 @@ std::vector<Step> session() {
                         std::to_string(chart) + "/" + std::to_string(cpu);
          });
        }},
+      {"interface item inserted into a block type",
+       [](Session& s) {
+         GlValue v{SRV_DT_INT, 1, "3"};
+         GlInterfaceItemAttr a{};
+         TvObjectId item = 0;
+         return Outcome{gl_InterfaceItemInsert(0, s.type, 1, "GAIN", SRV_DT_INT, 0, &v, &a, 0, 0, &item, kOwn), ""};
+       }},
+      {"interface item attributes set",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         GlInterfaceItemAttr a{};
+         a.set4 = 1, a.value4 = 3, std::strcpy(a.text4, "u");
+         if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemAttributesSetV7_1(0, item, &a, kOwn));
+         return st.o;
+       }},
+      {"interface item moved",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemMove(0, s.type, item, 1, 0, 0, kOwn));
+         return st.o;
+       }},
+      {"interface item retyped",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemDataTypeSet(0, item, SRV_DT_DINT, 0, kOwn));
+         return st.o;
+       }},
+      {"interface item deleted from a block type",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         GlDeleteOptions options{};
+         if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemDelete(0, &options, item, kOwn));
+         return st.o;
+       }},
       {"text block create",
        [](Session& s) {
          char text[] = "a text of the chart";
@@ -327,6 +384,8 @@ std::vector<Step> session() {
          }
          return o;
        }},
+      {"forcing switch set", [](Session& s) { return Outcome{gl_ForcingSupportedSet(s.b1, 1, kOwn), ""}; }},
+      {"scd switch set", [](Session& s) { return Outcome{gl_ScdEnabledSet(s.b1, 1, kOwn), ""}; }},
       {"block rename", [](Session& s) { return Outcome{jix_BlockRename(s.b1, "B1X", kOwn), ""}; }},
       {"chart rename", [](Session& s) { return Outcome{gl_ChartRename(s.c2, "C2X", kOwn), ""}; }},
       {"cpu rename", [](Session& s) { return Outcome{gl_CpuRename(s.cpu, "CPU2", kOwn), ""}; }},

@@ -1,0 +1,321 @@
+// Forcing of a Y5 program's parameters: the program switches, the active
+// force pool DB (free slots, layout, resets), whether a parameter can be
+// forced, and the fail-safe tool's offer read from a library that is only
+// inspected.
+#include "support/items.h"
+
+#include "harlune/control.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "records/block_type.h"
+#include "records/jix_body.h"
+#include "records/para_type.h"
+#include "records/y5_db.h"
+
+namespace {
+
+using tvtest::read;
+namespace fs = std::filesystem;
+
+class Forcing : public tvtest::ItemPlant {
+ protected:
+  void SetUp() override {
+    ItemPlant::SetUp();
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), plant.cpu, &program)).id, 0u);
+  }
+  // A pool DB of the program: active unless said otherwise, with capacity
+  // and used slots as given.
+  std::uint64_t pool(std::uint16_t number, std::uint16_t capacity, std::uint16_t used, bool active = true) {
+    tvtest::Tx tx;
+    std::uint64_t db = 0;
+    EXPECT_EQ(read(srv_Y5DbCreate(tx.h(), program, number, 2, 0, &db)).id, 0u);
+    void* r = nullptr;
+    EXPECT_EQ(read(tms_ObjectWrite(tx.h(), db, &r)).id, 0u);
+    namespace y = talvex::rec::y5_db;
+    y::origin.set(r, active ? 1 : 0);
+    y::ownerKind.set(r, capacity);
+    y::usedCount.set(r, used);
+    tx.commit();
+    return db;
+  }
+  // A slot of a pool DB forcing para (0: a free slot).
+  void slot(std::uint64_t db, std::uint64_t para, std::uint16_t position) {
+    tvtest::Tx tx;
+    std::uint64_t element = 0;
+    EXPECT_EQ(read(srv_Y5DbElementCreate(tx.h(), db, para, position, &element)).id, 0u);
+    tx.commit();
+  }
+  void attr(std::uint64_t para, const char* name, const char* value) {
+    tvtest::Tx tx;
+    EXPECT_EQ(read(srv_AttrSet(tx.h(), para, name, value)).id, 0u);
+    tx.commit();
+  }
+  std::int32_t attrOf(std::uint64_t para, const char* name) {
+    tvtest::Tx tx(TM_READ);
+    std::int32_t v = -1;
+    std::uint32_t e = read(srv_AttrGet(tx.h(), para, name, &v)).id;
+    return e == SRV_ATTR_ABSENT ? 0 : v;
+  }
+  bool hasAttr(std::uint64_t object, const char* name) {
+    tvtest::Tx tx(TM_READ);
+    char text[257];
+    return read(srv_AttrTextGet(tx.h(), object, name, text, sizeof text)).id == 0;
+  }
+  std::uint64_t program = 0;
+};
+
+TEST_F(Forcing, FreeSlotsAndTheLayoutOfThePool) {
+  std::uint16_t free = 0;
+  ASSERT_EQ(read(gl_Y5FreeForceCountGet(b1, &free, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(free, 16384) << "no pool DB";
+  OutY5ForcePoolDbInfo info;
+  std::memset(&info, 0xAB, sizeof info);
+  ASSERT_EQ(read(gl_Y5ForceActivePoolDbInfoGet(b1, &info, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(info.poolDb, 0u) << "no force block: the record stays zeroed";
+  EXPECT_EQ(info.highLast, 0);
+
+  pool(7, 50, 0, false);  // not in use
+  const std::uint64_t db = pool(12, 100, 40);
+  ASSERT_EQ(read(gl_Y5FreeForceCountGet(b1, &free, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(free, 60);
+
+  // The force block of the CPU, so that the layout is read.
+  const std::uint64_t frc = tvtest::makeBlockType(plant.cpu, "FRC_JIX", {{"FORCE_ON", SRV_DT_BOOL}}, {});
+  const std::uint64_t frcChart = tvtest::makeChart(plant.cpu, "@FRC_JIX");
+  const std::uint64_t frcBlock = tvtest::makeBlock(frcChart, frc, "@FRC_JIX");
+  ASSERT_EQ(read(gl_Y5ForceActivePoolDbInfoGet(b1, &info, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(info.poolDb, db);
+  EXPECT_EQ(info.number, 12);
+  EXPECT_EQ(info.lowFirst, 0);
+  EXPECT_EQ(info.lowLast, 49);
+  EXPECT_EQ(info.highFirst, 50);
+  EXPECT_EQ(info.highLast, 99);
+  EXPECT_EQ(info.reserved[5], 0);
+
+  TvObjectId forceOn = 99;
+  std::uint64_t group = 0;
+  ASSERT_EQ(read(gl_Y5ForceActiveIdFromInstanceOfFRC_JIXGet(plant.cpu, &forceOn, &group, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(forceOn, tvtest::paraOf(frcBlock, "FORCE_ON"));
+  tvtest::Word w = read(gl_Y5ForceActiveIdFromInstanceOfFRC_JIXGet(chart, &forceOn, &group, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, RES_NOT_CPU);
+  EXPECT_EQ(forceOn, 0u) << "cleared on every way out";
+}
+
+TEST_F(Forcing, TheSwitchIsStoredUnlessThePoolIsAmbiguous) {
+  std::int32_t supported = -1;
+  ASSERT_EQ(read(gl_ForcingSupportedSet(b1, 0x101, TV_OWN_TRANSACTION)).id, 0u) << "no pool DB";
+  ASSERT_EQ(read(gl_ForcingSupportedGet(b1, &supported, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(supported, 1) << "the low byte";
+  std::int32_t flag = -1;
+  for (std::int32_t selector : {0, 3}) {
+    ASSERT_EQ(read(gl_ForcingFlagsGet(b1, selector, &flag, TV_OWN_TRANSACTION)).id, 0u);
+    EXPECT_EQ(flag, 0) << selector;
+  }
+  ASSERT_EQ(read(gld_ForcingFlagsGet(b1, 1, &flag, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(flag, 1);
+
+  // One pool DB in use: it is marked for loading.
+  const std::uint64_t db = pool(12, 100, 1);
+  slot(db, tvtest::paraOf(b1, "SP"), 0);
+  ASSERT_EQ(read(gl_ForcingSupportedSet(b1, 0, TV_OWN_TRANSACTION)).id, 0u);
+  {
+    tvtest::Tx tx(TM_READ);
+    std::int32_t state = 0;
+    ASSERT_EQ(read(srv_Y5LoadStateGet(tx.h(), db, &state)).id, 0u);
+    EXPECT_EQ(state, 3);
+  }
+  // Two pool DBs in use: refused, and the switch stays as it was.
+  pool(13, 100, 0);
+  const std::string dump = quassel_ctl_Dump();
+  tvtest::Word w = read(gl_ForcingSupportedSet(b1, 1, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, RES_DB_INCONSISTENT);
+  EXPECT_EQ(w.location, 20);
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  ASSERT_EQ(read(gl_ForcingSupportedGet(b1, &supported, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(supported, 0);
+}
+
+TEST_F(Forcing, EnableResetClearsOnlyThePooledValuesThatWereSet) {
+  const std::uint64_t sp1 = tvtest::paraOf(b1, "SP"), pv1 = tvtest::paraOf(b1, "PV"), sp2 = tvtest::paraOf(b2, "SP");
+  const std::uint64_t db = pool(12, 10, 2);
+  slot(db, sp1, 0);
+  slot(db, 0, 1);  // a free slot is skipped and not counted
+  slot(db, pv1, 2);
+  attr(sp1, "forceEnable", "1");
+  attr(sp1, "forceActive", "1");
+  attr(pv1, "forceEnable", "0");
+  attr(sp2, "forceEnable", "1");  // set, but in no slot
+
+  std::int32_t found = -1;
+  ASSERT_EQ(read(gl_Y5ForceMinOneParaIsEnabled(b1, 0, &found, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(found, 1);
+  ASSERT_EQ(read(gl_Y5ForceMinOneParaIsEnabled(b1, 1, &found, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(found, 0) << "no fail-safe parameter in the pool";
+
+  OutForceAttr before{};
+  ASSERT_EQ(read(gl_ForceAttrGet(sp1, &before, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(before.forceEnable, 1);
+  EXPECT_EQ(before.forceActive, 1);
+
+  ASSERT_EQ(read(gl_Y5ForceEnableResetAll(b1, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(attrOf(sp1, "forceEnable"), 0);
+  EXPECT_EQ(attrOf(sp1, "forceActive"), 0);
+  EXPECT_TRUE(hasAttr(sp1, "forceMapping")) << "the reset forcing is mapped";
+  EXPECT_FALSE(hasAttr(pv1, "forceMapping")) << "was 0: neither reset nor mapped";
+  EXPECT_EQ(attrOf(sp2, "forceEnable"), 1) << "not pooled";
+  EXPECT_FALSE(hasAttr(sp2, "forceMapping"));
+}
+
+TEST_F(Forcing, WhichParametersCanBeForced) {
+  // SP: a BOOL input whose type qualifies (+171 = 1); PV: a DINT input.
+  const std::uint64_t t = tvtest::makeBlockType(plant.cpu, "FT", {{"B", SRV_DT_BOOL}, {"D", SRV_DT_DINT}}, {});
+  {
+    tvtest::Tx tx;
+    for (const char* name : {"B", "D"}) {
+      void* r = nullptr;
+      ASSERT_EQ(read(tms_ObjectWrite(tx.h(), tvtest::paraTypeOf(t, name), &r)).id, 0u);
+      talvex::rec::para_type::forceFlag.set(r, 1);
+    }
+    tx.commit();
+  }
+  const std::uint64_t block = tvtest::makeBlock(chart, t, "F1");
+  const std::uint64_t b = tvtest::paraOf(block, "B"), d = tvtest::paraOf(block, "D");
+  const std::uint64_t deep = tvtest::rawPara(tvtest::rawPara(b, tvtest::paraTypeOf(t, "B")), tvtest::paraTypeOf(t, "B"));
+  const std::uint64_t gone = tvtest::rawPara(block, tvtest::paraTypeOf(t, "B"));
+  {
+    tvtest::Tx tx;
+    std::uint64_t old = 0;
+    ASSERT_EQ(read(tms_PcLinkDelete(tx.h(), LK_CONTENT, gone, &old)).id, 0u);
+    ASSERT_EQ(read(tms_ObjectDelete(tx.h(), gone)).id, 0u);
+    tx.commit();
+  }
+  GlValue v{SRV_DT_INT, 1, ""};
+  GlInterfaceItemAttr a{};
+  TvObjectId item = 0;
+  ASSERT_EQ(read(gl_InterfaceItemInsert(0, chart, 1, "LEVEL", SRV_DT_INT, 0, &v, &a, 0, 0, &item,
+                                        TV_OWN_TRANSACTION)).id, 0u);
+  struct Case {
+    const char* what;
+    std::uint64_t para;
+    std::uint32_t code;
+    std::int32_t forceable;
+  } cases[] = {
+      {"BOOL input", b, 0, 1},
+      {"DINT input", d, 0, 0},
+      {"two structures deep", deep, 0, 0},
+      {"deleted", gone, 0, 0},
+      {"chart interface item", item, 0, 0},
+      {"not a parameter", block, RES_NOT_PARA, 0},
+  };
+  for (const Case& k : cases) {
+    std::int32_t forceable = -1;
+    EXPECT_EQ(read(gl_Y5ParaIsForceable(k.para, &forceable, TV_OWN_TRANSACTION)).id, k.code) << k.what;
+    EXPECT_EQ(forceable, k.forceable) << k.what;
+  }
+}
+
+// The fail-safe tool's offer: a settings file, an installation folder holding
+// the tool's library, and a fail-safe block type "FS" with a "DATA" input.
+class FailSafeForcing : public Forcing {
+ protected:
+  void SetUp() override {
+    Forcing::SetUp();
+    folder = fs::temp_directory_path() / ("tvfprobe" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "RErav");
+    fs::copy_file(TALVEX_FPROBE_WITH, folder / "RErav" / "with.so");
+    fs::copy_file(TALVEX_FPROBE_WITHOUT, folder / "RErav" / "without.so");
+    marker = (folder / "marker").string();
+    ::setenv("TALVEX_FPROBE_MARKER", marker.c_str(), 1);
+    harlune_ctl_InstallationPathSet(folder.string().c_str());
+    settings(1, "RErav\\with.so");
+    type = tvtest::makeBlockType(plant.cpu, "FS", {{"DATA", SRV_DT_BOOL}}, {});
+    tvtest::Tx tx;
+    void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), type, &r)).id, 0u);
+    talvex::rec::block_type::flagD.set(r, 1);  // an input carried the fail-safe flag
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), tvtest::paraTypeOf(type, "DATA"), &r)).id, 0u);
+    talvex::rec::para_type::forceFlag.set(r, 1);
+    // A fail-safe chart: its blocks' parameters are fail-safe.
+    const std::uint64_t fsChart = tvtest::makeChart(plant.cpu, "FSC");
+    std::uint64_t fsBody = 0;
+    ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), fsChart, &fsBody)).id, 0u);
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), fsBody, &r)).id, 0u);
+    talvex::rec::jix_body::behaviour.set(r, 1);
+    tx.commit();
+    data = tvtest::paraOf(tvtest::makeBlock(fsChart, type, "FS1"), "DATA");
+  }
+  void TearDown() override {
+    harlune_ctl_InstallationPathSet(nullptr);
+    ::unsetenv("TALVEX_SETTINGS");
+    ::unsetenv("TALVEX_FPROBE_MARKER");
+    fs::remove_all(folder);
+    Forcing::TearDown();
+  }
+  void settings(int forceSwitch, const std::string& path) {
+    const fs::path file = folder / "settings.ini";
+    std::ofstream(file) << "[user\\Software\\Vendrel\\Tervik\\2.0\\Ferrigo\\Brannock]\nFForce=" << forceSwitch
+                        << "\n[user\\Software\\Vendrel\\Tervik\\2.0\\Ferrigo\\RErav]\nPath=" << path << "\n";
+    ::setenv("TALVEX_SETTINGS", file.string().c_str(), 1);
+  }
+  void version(const char* text) {
+    tvtest::Tx tx;
+    std::uint64_t id = 0;
+    ASSERT_EQ(read(srv_UdaAdd(tx.h(), type, "F_LIBVERSION", text, &id, 1, 0)).id, 0u);
+    tx.commit();
+  }
+  fs::path folder;
+  std::string marker;
+  std::uint64_t type = 0, data = 0;
+};
+
+TEST_F(FailSafeForcing, TheToolsOfferDecidesForAFailSafeDataParameter) {
+  std::int32_t forceable = -1, supported = -1;
+  ASSERT_EQ(read(gl_Y5ParaIsForceable(data, &forceable, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(forceable, 0) << "no F_LIBVERSION counts as 0";
+  version("2.0");
+  ASSERT_EQ(read(gl_Y5FForceIsSupported(data, &supported, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(supported, 0) << "2.0 is not above 2.0";
+  {
+    tvtest::Tx tx;
+    std::uint64_t id = 0;
+    ASSERT_EQ(read(srv_UdaFind(tx.h(), type, "F_LIBVERSION", &id, 0)).id, 0u);
+    ASSERT_EQ(read(srv_UdaValueSet(tx.h(), type, id, "2.1", 1, 0)).id, 0u);
+    tx.commit();
+  }
+  ASSERT_EQ(read(gl_Y5FForceIsSupported(data, &supported, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(supported, 1);
+  ASSERT_EQ(read(gl_Y5ParaIsForceable(data, &forceable, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(forceable, 1);
+  EXPECT_FALSE(fs::exists(marker)) << "the library's code never ran";
+
+  // Switched off, a library without the function, and paths that lead out of
+  // the installation folder: not supported, and still no error.
+  const std::string outside = "..\\" + folder.filename().string() + "x\\with.so";
+  fs::create_directories(folder.string() + "x");
+  fs::copy_file(TALVEX_FPROBE_WITH, folder.string() + "x/with.so", fs::copy_options::overwrite_existing);
+  struct Case {
+    int forceSwitch;
+    std::string path;
+  } cases[] = {{0, "RErav\\with.so"}, {1, "RErav\\without.so"}, {1, "..\\..\\etc\\passwd"}, {1, outside},
+               {1, "RErav\\missing.so"}};
+  for (const Case& k : cases) {
+    settings(k.forceSwitch, k.path);
+    supported = -1;
+    ASSERT_EQ(read(gl_Y5FForceIsSupported(data, &supported, TV_OWN_TRANSACTION)).id, 0u) << k.path;
+    EXPECT_EQ(supported, 0) << k.forceSwitch << " " << k.path;
+  }
+  fs::remove_all(folder.string() + "x");
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+}  // namespace

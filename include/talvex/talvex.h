@@ -10,6 +10,7 @@
 
 #include "gl.h"
 #include "jix.h"
+#include "typ.h"
 #include "gen.h"
 #include "sfc.h"
 #include "iea.h"

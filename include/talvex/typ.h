@@ -14,24 +14,16 @@
 
 #include "export.h"
 #include "gl_types.h"
+#include "modes.h"
 
 #include <stddef.h>
 #include <stdint.h>
 
-/* Entry kinds (field kind of every entry). */
-typedef enum TypeEntryKind {
-  TEK_HEADER = 1,    /* the block type itself; the first entry */
-  TEK_STAMP = 2,     /* interface stamp of the compiled block: 6 bytes in name */
-  TEK_INPUT = 3,
-  TEK_OUTPUT = 4,
-  TEK_INOUT = 5,
-  TEK_TASK = 6,      /* a task the type runs in: 22 characters in name */
-  TEK_OTHER = 7,
-  TEK_SAME_PARA = 8, /* compared against the parameter before it */
-  TEK_UDA = 9,       /* user-defined attribute: name (24) at +4, value (254) at +29 */
-  TEK_VERSION = 10,  /* version text of the type: 6 characters in name */
-  TEK_RESERVED = 11
-} TypeEntryKind;
+/* Entry kinds (field kind of every entry): TypeEntryKind of modes.h. A UDA
+   entry (TEK_UDA) keeps a user-defined attribute: name (24) at +4, value
+   (254) at +29; a stamp entry 6 bytes at +4; a task entry a task name (22) at
+   +4; a version entry 6 characters at +4. Kinds 7 and 8 are refused by the
+   updates; kinds outside 1..11 by every function. */
 
 /* Entries of one list at most (parameters, members, attributes, tasks). */
 #define TYP_LIST_MAX 65536

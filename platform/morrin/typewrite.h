@@ -19,6 +19,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <talvex/gl_types.h>
+#include <talvex/typ.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -164,8 +167,8 @@ static_assert(offsetof(BlocksUpdateRecord, changeIndex) == 28 && offsetof(Blocks
 // owner; RES_TOO_MANY_PARA_TYPES past 8191.
 uint64_t srv_ParaTypeCreate(uint16_t t, uint64_t owner, const ParaTypeSetRecord* record,
                             const TypeAddressRecord* address, uint64_t previous, uint64_t* paraType);
-// Rewrites a parameter type from the record and moves it after previous (the
-// owner: first). a, b: 0. Answers 0; SRV_PARA_TYPE_CHANGED when its name,
+// Rewrites a parameter type from the record and moves it directly after
+// previous (the owner itself: it keeps its place). a, b: 0. Answers 0; SRV_PARA_TYPE_CHANGED when its name,
 // class, data type, STRING length, address, flags +170/+171/+173/+176, STRUCT
 // type or place changed; SRV_MULTI_PIN_FIXED when byte +173 would change.
 uint64_t srv_ParaTypeUpdate(uint16_t t, uint64_t paraType, const ParaTypeSetRecord* record,
@@ -252,8 +255,63 @@ uint64_t srv_BlockTypeAsTasksGet(uint16_t t, int32_t mode, uint64_t blockType, S
 int32_t srv_FilterPeriodicAsTasks(uint16_t t, uint64_t task);
 uint64_t srv_SelectPeriodicAsTasks(uint16_t t, uint64_t task, int32_t* periodic);
 
-// The log of srv_BlockTypeBlocksUpdate and srv_Y5BlockTypeUpdate (read through
-// control.h), one line per call.
+// ---- Creation from a type-interface list ------------------------------------
+// A block type made from a list (header, parameters placed inputs, in/outs,
+// outputs, each in list order, with values in the list's notation, comments,
+// structures, attributes, tasks, stamp and version) in the program of a CPU,
+// under the family the record names (made when missing; an empty name: none).
+// Answers 0; RES_EXISTS a type or parameter of that name exists; 0x1000A,
+// 0x1008D a name refused; 0x100CE, 0x1000D, 0x10258 a value refused (and data
+// types 42, 58); 0x100CF a STRING length of 0 or above 254; SRV_STRUCT_EMPTY a
+// structure without members or end; RES_TASK_TWICE; 21 an unknown task.
+uint64_t srv_Y5BlockTypeCreate(uint16_t t, uint64_t cpu, const OutFamily* family, TypeInterfaceEntry* list,
+                               uint64_t* type);
+uint64_t srv_Y5BlockTypeCreateV6_0(uint16_t t, uint64_t cpu, const OutFamily* family, TypeInterfaceEntry* list,
+                                   uint64_t* type, int32_t flag);
+uint64_t srv_Q2BlockTypeCreate(uint16_t t, uint64_t cpu, const OutFamily* family, Q2TypeInterfaceEntry* list,
+                               uint64_t* type);
+// A STRUCT data type made from the entries of a structure (*cursor on its
+// begin entry, data type 43; members up to the closing entry, data type 44),
+// *cursor moved to the closing entry. flag 0: keyed by the begin entry's name
+// under the program (RES_EXISTS when taken); 1: a data type of one parameter.
+uint64_t srv_Y5DataTypeCreate(uint16_t t, uint64_t cpu, int32_t flag, TypeInterfaceEntry** cursor, uint64_t* owner);
+uint64_t srv_Q2DataTypeCreate(uint16_t t, uint64_t cpu, int32_t flag, Q2TypeInterfaceEntry** cursor, uint64_t* owner);
+// Named STRUCT data types from a structure's entries (list on its begin entry).
+uint64_t srv_Y5StructDataTypeCreate(uint16_t t, uint64_t cpu, TypeInterfaceEntry* list, uint64_t* structType);
+uint64_t srv_Y5StructDataTypeCreateV6_0(uint16_t t, uint64_t cpu, TypeInterfaceEntry* list, uint64_t* structType);
+uint64_t srv_Q2StructDataTypeCreate(uint16_t t, uint64_t cpu, Q2TypeInterfaceEntry* list, uint64_t* structType);
+// Copies an SFC type (BlockTypeRecord +183 is 1) with its parameter types into
+// the program of target (a CPU). Answers 0; RES_EXISTS the name is taken there;
+// SRV_NOT_SFC_TYPE.
+uint64_t srv_SfcBlockTypeCopy(uint16_t t, uint64_t target, uint64_t source, int32_t option);
+// Keys the blocks of a type by its current name again (after a rename). flag: 0.
+uint64_t srv_BlockTypeRenaming(uint16_t t, uint64_t blockType, int32_t flag);
+// The server's own update: *type (0: the type the header names) is made anew
+// from the list under its name, its blocks move onto the new type (parameters
+// of the same name keep their values) and the old type goes; *type gets the
+// new id. a, b: 4, 0. Answers as srv_Y5BlockTypeCreate, and RES_TYPE_NOT_FOUND.
+uint64_t srv_Y5BlockTypeUpdate(uint16_t t, uint64_t cpu, const OutFamily* family, TypeInterfaceEntry* list,
+                               int32_t a, int32_t b, uint64_t* type);
+
+// ---- User-defined attributes against a type-interface list -----------------
+// The attributes compared are an object's user-defined attributes except those
+// the type updates keep ("Y5_blockview", "Y5_m_c", "Y5_tasklist", "Y5_param",
+// "Y5_link", "Y5_visible", "Y5_dynamic", "Y5_a_type"); the list's are the UDA
+// entries (kind 9) that follow one another. A difference in "Y5_event",
+// "Y5_qc" or "Y5_ts" is of severity 2 (operator-control data), any other of 1;
+// a state is raised to a severity (1 only while it is 0).
+// The UDA entries after entry against the attributes of object (0: none).
+uint64_t srv_Y5BlockParaTypeUdasIdentityCheck(uint16_t t, uint64_t object, const TypeInterfaceEntry* entry,
+                                              int32_t* state);
+// Whether stored (a parameter type) has attributes to compare: pending 1 when
+// it has any, severity 2 when one of them is a process-value text, else 1 (0
+// with none). type: the block type or STRUCT data type it belongs to.
+uint64_t srv_Y5BlockParaTypeUdaExistCheck(uint16_t t, uint64_t type, uint64_t stored,
+                                          const TypeInterfaceEntryV8_1* entry, int32_t* pending, int32_t* severity);
+// The UDA entries from *cursor on against the attributes of previous (the type
+// or a parameter type of it); *cursor is moved to the first entry after them.
+uint64_t srv_Y5BlockParaTypeUdasIdentityCheckV6_0(uint16_t t, uint64_t type, uint64_t previous,
+                                                  TypeInterfaceEntryV8_1** cursor, int32_t* state);
 
 #ifdef __cplusplus
 }

@@ -37,6 +37,11 @@ extern "C" {
 #define SRV_NOTATION_IEC 1
 #define SRV_NOTATION_CHART 2
 #define SRV_NOTATION_TOOLS 3
+// The controller notations of type-interface lists. Y5 (4): the chart
+// notation (TRUE, -12, 1.5, text). Q2 (6): C literals: true/false, numbers, a
+// STRING in double quotes ("a \"b\"": a "b").
+#define SRV_NOTATION_Y5 4
+#define SRV_NOTATION_Q2 6
 
 // Value answers.
 #define SRV_VALUE_SYNTAX 0x100CEu     // the text is not a value of the data type
@@ -66,6 +71,9 @@ uint64_t srv_ValueFromIecConvert(uint16_t t, uint64_t object, int32_t notation, 
 // caller shows and is accepted for any value. result (may be null) gets 1 when
 // the text changed.
 uint64_t srv_ValueToIecConvert(uint16_t t, uint64_t object, int32_t notation, char* buffer, int32_t* result);
+// A value text of the Q2 notation in buffer (257 bytes) converted in place
+// into the stored notation of a data type. Answers as srv_ValueToIecConvert.
+uint64_t srv_Q2CToIecConvert(uint16_t t, uint16_t dataType, char* buffer);
 // Checks a value text for a parameter: 0 (the text is rewritten in the chart
 // notation), SRV_VALUE_SYNTAX, SRV_VALUE_RANGE, SRV_VALUE_TOO_LONG,
 // SRV_VALUE_NOT_SETTABLE; checkMode 1 also answers SRV_VALUE_UNCHANGED when the

@@ -3,6 +3,7 @@
 // identity checks ask.
 #include <morrin.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,9 @@ enum : std::int32_t {
   F_TASK_LIST_UPDATE,
   F_TASKS_GET,
   F_PERIODIC,
+  F_UDA_CHECK,
+  F_UDA_EXIST,
+  F_UDA_CHECK_V60,
 };
 
 namespace bt = rec::block_type;
@@ -305,6 +309,57 @@ std::uint32_t taskByName(std::uint16_t t, std::uint64_t program, const std::stri
   return SRV_NOT_FOUND;
 }
 
+// The user-defined attributes an identity check compares, by name.
+constexpr const char* kKeptUdas[] = {"Y5_blockview", "Y5_m_c",    "Y5_tasklist", "Y5_param",
+                                     "Y5_link",      "Y5_visible", "Y5_dynamic", "Y5_a_type"};
+bool isPvText(const std::string& name) { return name == "Y5_event" || name == "Y5_qc" || name == "Y5_ts"; }
+
+std::uint32_t comparedUdas(std::uint16_t t, std::uint64_t object, std::vector<std::pair<std::string, std::string>>* out) {
+  if (!object) return 0;
+  std::uint8_t state[SRV_UDA_ITER_STATE] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t id = 0;
+    char name[SRV_UDA_NAME_MAX + 1] = {};
+    char value[SRV_UDA_VALUE_MAX + 1] = {};
+    std::uint32_t e = eid(srv_UdasGet(t, mode, object, 0, 0, state, &id, sizeof name, name, sizeof value, value));
+    if (e == 36) return 0;
+    if (e != 0 && e != 166) return e;
+    bool kept = false;
+    for (const char* k : kKeptUdas) kept = kept || std::strcmp(k, name) == 0;
+    if (!kept) out->emplace_back(name, value);
+    if (e == 166) return 0;
+  }
+}
+
+template <typename Entry>
+std::uint32_t compareRun(std::uint16_t t, std::uint64_t object, const Entry* first, std::int32_t* state,
+                         const Entry** after) {
+  std::vector<std::pair<std::string, std::string>> stored, listed;
+  if (std::uint32_t e = comparedUdas(t, object, &stored)) return e;
+  const Entry* e = first;
+  for (std::uint32_t n = 0; e && e->kind == TEK_UDA && n < TYP_LIST_MAX; e = e->next, ++n)
+    listed.emplace_back(fieldText(e->name, 24),
+                        fieldText(reinterpret_cast<const char*>(e) + TYP_UDA_VALUE_OFFSET, TYP_UDA_VALUE_MAX));
+  if (after) *after = e;
+  std::int32_t severity = 0;
+  auto raise = [&](const std::string& name) { severity = std::max(severity, isPvText(name) ? 2 : 1); };
+  for (const auto& s : stored) {
+    bool same = false;
+    for (const auto& l : listed) same = same || (l.first == s.first && l.second == s.second);
+    if (!same) raise(s.first);
+  }
+  for (const auto& l : listed) {
+    bool same = false;
+    for (const auto& s : stored) same = same || (l.first == s.first && l.second == s.second);
+    if (!same) raise(l.first);
+  }
+  if (state) {
+    if (severity == 2 && *state < 2) *state = 2;
+    if (severity == 1 && *state == 0) *state = 1;
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace talvex::morrin
 
@@ -395,8 +450,11 @@ uint64_t srv_ParaTypeUpdate(uint16_t t, uint64_t paraType, const ParaTypeSetReco
   pt::dataType.set(w, dataType);
   pt::length.set(w, static_cast<std::int16_t>(length));
   if (std::uint32_t e = applyParaType(n.t(), paraType, record, address, &changed)) return answer(e, F_PT_UPDATE);
+  // Placed directly after previous; previous the owner itself leaves the
+  // stored place (the first parameters keep their order).
   bool moved = false;
-  if (std::uint32_t e = placeAfter(n.t(), owner, paraType, previous, &moved)) return answer(e, F_PT_UPDATE);
+  if (previous != owner)
+    if (std::uint32_t e = placeAfter(n.t(), owner, paraType, previous, &moved)) return answer(e, F_PT_UPDATE);
   if (kindOf(owner) == OK_BLOCK_TYPE)
     if (std::uint32_t e = typeCountsUpdate(n.t(), owner)) return answer(e, F_PT_UPDATE);
   if (std::uint32_t e = n.commit()) return answer(e, F_PT_UPDATE);
@@ -565,6 +623,40 @@ uint64_t srv_BlockTypeBlocksUpdate(uint16_t t, uint64_t blockType, const BlocksU
     if (std::uint32_t e = blockFollow(n.t(), block, types, record->changeIndex, &line)) return answer(e, F_BLOCKS_UPDATE);
   if (std::uint32_t e = n.commit()) return answer(e, F_BLOCKS_UPDATE);
   g_log += line + "\n";
+  return 0;
+}
+
+uint64_t srv_Y5BlockParaTypeUdasIdentityCheck(uint16_t t, uint64_t object, const TypeInterfaceEntry* entry,
+                                              int32_t* state) {
+  MORRIN_INJECT("srv_Y5BlockParaTypeUdasIdentityCheck", F_UDA_CHECK);
+  if (!entry || !state) return answer(TMS_BAD_ARGUMENT, F_UDA_CHECK);
+  return answer(compareRun<TypeInterfaceEntry>(t, object, entry->next, state, nullptr), F_UDA_CHECK);
+}
+
+uint64_t srv_Y5BlockParaTypeUdaExistCheck(uint16_t t, uint64_t type, uint64_t stored,
+                                          const TypeInterfaceEntryV8_1* entry, int32_t* pending, int32_t* severity) {
+  MORRIN_INJECT("srv_Y5BlockParaTypeUdaExistCheck", F_UDA_EXIST);
+  (void)type;
+  if (!entry || !pending || !severity) return answer(TMS_BAD_ARGUMENT, F_UDA_EXIST);
+  *pending = *severity = 0;
+  std::vector<std::pair<std::string, std::string>> udas;
+  if (std::uint32_t e = comparedUdas(t, stored, &udas)) return answer(e, F_UDA_EXIST);
+  for (const auto& u : udas) {
+    *pending = 1;
+    *severity = std::max(*severity, isPvText(u.first) ? 2 : 1);
+  }
+  return 0;
+}
+
+uint64_t srv_Y5BlockParaTypeUdasIdentityCheckV6_0(uint16_t t, uint64_t type, uint64_t previous,
+                                                  TypeInterfaceEntryV8_1** cursor, int32_t* state) {
+  MORRIN_INJECT("srv_Y5BlockParaTypeUdasIdentityCheckV6_0", F_UDA_CHECK_V60);
+  (void)type;
+  if (!cursor || !*cursor || !state) return answer(TMS_BAD_ARGUMENT, F_UDA_CHECK_V60);
+  const TypeInterfaceEntryV8_1* after = nullptr;
+  if (std::uint32_t e = compareRun<TypeInterfaceEntryV8_1>(t, previous, *cursor, state, &after))
+    return answer(e, F_UDA_CHECK_V60);
+  *cursor = const_cast<TypeInterfaceEntryV8_1*>(after);
   return 0;
 }
 

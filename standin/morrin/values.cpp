@@ -36,6 +36,7 @@ enum : std::int32_t {
   F_ATTR_SET,
   F_ATTR_GET,
   F_ATTR_TEXT,
+  F_Q2_TO_IEC,
 };
 
 constexpr std::size_t kValueMax = 256;
@@ -284,6 +285,18 @@ std::uint32_t copyOut(const std::string& s, char* buffer, std::size_t size) {
   return 0;
 }
 
+// The Q2 notation: C literals. A text in double quotes is a STRING value (\"
+// inside stands for one quote); other texts read as in the chart notation.
+std::string q2Text(const std::string& given) {
+  if (given.size() < 2 || given.front() != '"' || given.back() != '"') return given;
+  std::string out;
+  for (std::size_t i = 1; i + 1 < given.size(); ++i) {
+    if (given[i] == '\\' && i + 2 < given.size()) ++i;
+    out += given[i];
+  }
+  return out;
+}
+
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
 // The attribute object of an object by name, 0 when absent.
@@ -387,9 +400,23 @@ uint64_t srv_ValueToIecConvert(uint16_t t, uint64_t object, int32_t notation, ch
   if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_TO_IEC);
   std::string given(buffer, strnlen(buffer, 257));
   std::string stored;
-  if (std::uint32_t e = toIec(site.dataType, site.length, given.c_str(), &stored)) return fail(e, F_TO_IEC);
+  std::string text = notation == SRV_NOTATION_Q2 ? q2Text(given) : given;
+  if (std::uint32_t e = toIec(site.dataType, site.length, text.c_str(), &stored)) return fail(e, F_TO_IEC);
   if (result) *result = stored != given;
   return fail(copyOut(stored, buffer, 257), F_TO_IEC);
+}
+
+uint64_t srv_Q2CToIecConvert(uint16_t t, uint16_t dataType, char* buffer) {
+  MORRIN_INJECT("srv_Q2CToIecConvert", F_Q2_TO_IEC);
+  (void)t;
+  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_Q2_TO_IEC);
+  if (!knownDataType(dataType)) return fail(RES_INVALID_VALUE, F_Q2_TO_IEC);
+  std::string given(buffer, strnlen(buffer, 257));
+  if (given.size() > 256) return fail(SRV_VALUE_TOO_LONG, F_Q2_TO_IEC);
+  std::string stored;
+  std::uint16_t length = dataType == SRV_DT_STRING ? SRV_STRING_MAX : 0;
+  if (std::uint32_t e = toIec(dataType, length, q2Text(given).c_str(), &stored)) return fail(e, F_Q2_TO_IEC);
+  return fail(copyOut(stored, buffer, 257), F_Q2_TO_IEC);
 }
 
 uint64_t srv_ValueCheck(uint16_t t, uint64_t para, char* text, int32_t checkMode) {

@@ -267,5 +267,3 @@ TALVEX_EXTERN_C TALVEX_API TvResult typ_Y5BlockTypeUpdate(TvObjectId cpu, OutFam
 TALVEX_EXTERN_C TALVEX_API TvResult typ_Y5BlockTypeUpdateV6_0(TvObjectId cpu, OutFamily family,
                                                               TypeInterfaceEntry* list, TvObjectId* type,
                                                               int32_t* messages, TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult typ_Q2BlockTypeUpdate(TvObjectId cpu, OutFamily family, Q2TypeInterfaceEntry* list,
-                                                          TvObjectId* type, int32_t* messages, TvTransaction t);

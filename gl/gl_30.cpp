@@ -123,7 +123,7 @@ void put(const OutAsTaskV7_1& w, OutAsTaskV6_1* out) {
 void put(const OutAsTaskV7_1& w, OutAsTaskV7_1* out) { *out = w; }
 
 // A task list: gl_AsTasksGet, its versions and gl_UsedAsTasksGet.
-struct ListSpec {
+struct ListForm {
   std::int32_t fid;
   std::int32_t mode;  // of the own transaction
   Via via;
@@ -133,10 +133,10 @@ struct ListSpec {
 };
 
 template <typename Record>
-std::uint64_t tasksGet(const ListSpec& spec, TaskCursor& cur, std::int32_t mode, std::uint64_t cpu,
+std::uint64_t tasksGet(const ListForm& list, TaskCursor& cur, std::int32_t mode, std::uint64_t cpu,
                        std::uint64_t* task, Record* record, std::uint16_t t) {
   if (record) std::memset(record, 0, sizeof *record);
-  Call c(spec.fid, t, spec.mode, spec.via);
+  Call c(list.fid, t, list.mode, list.via);
   if (!c.begun()) return c.result();
   if (!task || !record) return c.fail(RES_INVALID_VALUE, 90);
   if (mode == MODE_FIRST) {
@@ -145,12 +145,12 @@ std::uint64_t tasksGet(const ListSpec& spec, TaskCursor& cur, std::int32_t mode,
     TaskCursor next;
     if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, &next.program); failed(r)) return c.callee(r, 3);
     if (std::uint64_t r = srv_CPUFamilyGet(c.t(), next.program, &next.family); failed(r)) return c.callee(r, 4);
-    if (spec.versioned) {
+    if (list.versioned) {
       char versionText[16] = {};
       if (std::uint64_t r = srv_DataVersionGet(c.t(), next.program, &next.version, versionText); failed(r))
         return c.callee(r, 5);
     }
-    next.filter = spec.filter;
+    next.filter = list.filter;
     next.started = true;
     cur = next;
   } else if (!cur.started) {
@@ -166,20 +166,20 @@ std::uint64_t tasksGet(const ListSpec& spec, TaskCursor& cur, std::int32_t mode,
     return c.callee(r, 8);
   }
   bool last = errorId(r) == TMS_LINK_LAST;
-  bool interval = spec.versioned && cur.version < kVersionOwnSampleTime;
+  bool interval = list.versioned && cur.version < kVersionOwnSampleTime;
   OutAsTaskV7_1 wide;
   std::memset(&wide, 0, sizeof wide);
-  if (std::uint64_t f = fillTask(c, *task, cur.family, spec.form, interval, {9, 10, 11, 12, 13}, &wide); failed(f))
+  if (std::uint64_t f = fillTask(c, *task, cur.family, list.form, interval, {9, 10, 11, 12, 13}, &wide); failed(f))
     return f;
   put(wide, record);
   return c.end(last ? RES_LAST_TASK : RES_OK, 14);
 }
 
-constexpr ListSpec kList{kAsTasksGet, TM_READ, Via::Store, srv_FilterVirtualObjects, {}, false};
-constexpr ListSpec kUsedList{kUsedAsTasksGet, TM_READ, Via::Store, srv_FilterEmptyAsTasks, {}, false};
-constexpr ListSpec kListV6_1{kAsTasksGetV6_1, TM_READ, Via::Server, srv_FilterVirtualObjects, {true, false}, true};
-constexpr ListSpec kListV7_1{kAsTasksGetV7_1, TM_READ, Via::Server, srv_FilterVirtualObjects, {true, true}, true};
-constexpr ListSpec kListV7_1Light{kAsTasksGetV7_1, TM_READ_LIGHT, Via::Server, srv_FilterVirtualObjects,
+constexpr ListForm kList{kAsTasksGet, TM_READ, Via::Store, srv_FilterVirtualObjects, {}, false};
+constexpr ListForm kUsedList{kUsedAsTasksGet, TM_READ, Via::Store, srv_FilterEmptyAsTasks, {}, false};
+constexpr ListForm kListV6_1{kAsTasksGetV6_1, TM_READ, Via::Server, srv_FilterVirtualObjects, {true, false}, true};
+constexpr ListForm kListV7_1{kAsTasksGetV7_1, TM_READ, Via::Server, srv_FilterVirtualObjects, {true, true}, true};
+constexpr ListForm kListV7_1Light{kAsTasksGetV7_1, TM_READ_LIGHT, Via::Server, srv_FilterVirtualObjects,
                                   {true, true}, true};
 
 // One task: gl_AsTaskAttrGet, its twin and V7_1.

@@ -267,7 +267,8 @@ struct ListStatics {
 };
 ListStatics g_objects, g_objectsV6_1, g_objectsV6_1_1, g_objectsV6_1_1Light, g_objectsV8_2;
 
-struct ListSpec {
+// One task-content reader: its function id, transaction mode and answers.
+struct ListForm {
   std::int32_t fid;
   std::int32_t mode;    // of the own transaction
   bool goneCommits;     // RES_CONTAINER_GONE commits an own transaction
@@ -288,15 +289,15 @@ std::uint64_t taskOfContainer(Call& c, std::uint64_t container, std::uint64_t* t
 }
 
 template <typename Record>
-std::uint64_t objectsGet(const ListSpec& spec, ListStatics& st, std::int32_t mode, std::uint64_t container,
+std::uint64_t objectsGet(const ListForm& list, ListStatics& st, std::int32_t mode, std::uint64_t container,
                          std::uint64_t* iterator, std::uint64_t* object, std::uint64_t* chart, Record* record,
                          std::uint16_t t) {
   if (record) std::memset(record, 0, sizeof *record);
-  Call c(spec.fid, t, spec.mode, Via::Server);
+  Call c(list.fid, t, list.mode, Via::Server);
   if (!c.begun()) return c.result();
-  if (!iterator || !object || !record || (spec.managed && !chart)) return c.fail(RES_INVALID_VALUE, 90);
+  if (!iterator || !object || !record || (list.managed && !chart)) return c.fail(RES_INVALID_VALUE, 90);
   auto gone = [&](std::uint16_t at) {
-    return spec.goneCommits ? c.end(RES_CONTAINER_GONE, at) : c.fail(RES_CONTAINER_GONE, at);
+    return list.goneCommits ? c.end(RES_CONTAINER_GONE, at) : c.fail(RES_CONTAINER_GONE, at);
   };
   if (mode == MODE_FIRST) {
     st.started = false;
@@ -325,19 +326,19 @@ std::uint64_t objectsGet(const ListSpec& spec, ListStatics& st, std::int32_t mod
   bool last = errorId(r) == TMS_LINK_LAST;
   Entry e;
   std::memset(&e, 0, sizeof e);
-  if (std::uint64_t f = fillEntry(c, entry, spec.managed, spec.managed, kListAt, &e); failed(f)) return f;
+  if (std::uint64_t f = fillEntry(c, entry, list.managed, list.managed, kListAt, &e); failed(f)) return f;
   e.sampleTime = st.sampleTime;
   put(e, record);
   *object = e.object;
-  if (spec.managed && e.chart) *chart = e.chart;
+  if (list.managed && e.chart) *chart = e.chart;
   return c.end(last ? RES_LAST_ITEM : RES_OK, 32);
 }
 
-constexpr ListSpec kList{kObjectsGet, TM_READ, false, false};
-constexpr ListSpec kListV6_1{kObjectsGetV6_1, TM_READ, false, false};
-constexpr ListSpec kListV6_1_1{kObjectsGetV6_1_1, TM_READ, true, false};
-constexpr ListSpec kListV6_1_1Light{kObjectsGetV6_1_1, TM_READ_LIGHT, true, false};
-constexpr ListSpec kListV8_2{kObjectsGetV8_2, TM_READ_LIGHT, true, true};
+constexpr ListForm kList{kObjectsGet, TM_READ, false, false};
+constexpr ListForm kListV6_1{kObjectsGetV6_1, TM_READ, false, false};
+constexpr ListForm kListV6_1_1{kObjectsGetV6_1_1, TM_READ, true, false};
+constexpr ListForm kListV6_1_1Light{kObjectsGetV6_1_1, TM_READ_LIGHT, true, false};
+constexpr ListForm kListV8_2{kObjectsGetV8_2, TM_READ_LIGHT, true, true};
 
 // One object's entry in a task.
 template <typename Record>

@@ -57,7 +57,7 @@ std::uint64_t createObject(std::uint16_t t, std::uint16_t kind, std::size_t size
   return tms_ObjectWrite(t, *id, record);
 }
 
-struct TaskSpec {
+struct TaskPlan {
   const char* name;
   std::uint16_t sampleTime;
   std::uint16_t priority;
@@ -65,15 +65,15 @@ struct TaskSpec {
   bool timed;
 };
 // The tasks a new program of each family starts with.
-constexpr TaskSpec kY5Tasks[] = {
+constexpr TaskPlan kY5Tasks[] = {
     {"CYCLE", 0, 1, 1, false},          {"TIMED_100MS", 100, 2, 30, true}, {"TIMED_500MS", 500, 3, 31, true},
     {"TIMED_1S", 1000, 4, 32, true},    {"STARTUP", 0, 27, 100, false},
 };
-constexpr TaskSpec kQ2Tasks[] = {{"TASK_FAST", 10, 1, 0, false}, {"TASK_SLOW", 100, 2, 0, false}};
+constexpr TaskPlan kQ2Tasks[] = {{"TASK_FAST", 10, 1, 0, false}, {"TASK_SLOW", 100, 2, 0, false}};
 
 // A Y5 task's OB: its mapping object (owned by the program, the task's child
 // over LK_RESOURCE_OWNER) with its number and, when timed, its interval.
-std::uint64_t makeOb(std::uint16_t t, std::uint64_t program, std::uint64_t task, const TaskSpec& entry) {
+std::uint64_t makeOb(std::uint16_t t, std::uint64_t program, std::uint64_t task, const TaskPlan& entry) {
   std::uint64_t ob = 0;
   void* p = nullptr;
   TRY(createObject(t, OK_Y5_OB, rec::y5_ob::kSize, program, &ob, &p));
@@ -83,7 +83,7 @@ std::uint64_t makeOb(std::uint16_t t, std::uint64_t program, std::uint64_t task,
 }
 
 template <std::size_t N>
-std::uint64_t initTasks(std::uint16_t t, std::uint64_t cpu, std::int32_t fid, const TaskSpec (&tasks)[N],
+std::uint64_t initTasks(std::uint16_t t, std::uint64_t cpu, std::int32_t fid, const TaskPlan (&tasks)[N],
                         bool (*familyFits)(std::uint8_t)) {
   if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, fid);
   const void* c = nullptr;
@@ -96,7 +96,7 @@ std::uint64_t initTasks(std::uint16_t t, std::uint64_t cpu, std::int32_t fid, co
   if (idOf(r) != TMS_LINK_NONE) return r;
   std::uint8_t stamp[6];
   TRY(tms_TimeStampGet(stamp));
-  for (const TaskSpec& entry : tasks) {
+  for (const TaskPlan& entry : tasks) {
     std::uint64_t task = 0;
     void* p = nullptr;
     TRY(createObject(t, OK_AS_TASK, rec::as_task::kSize, program, &task, &p));

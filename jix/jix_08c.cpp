@@ -98,8 +98,7 @@ std::uint64_t blockGroupPos(std::uint64_t block, BlockGroupPosControl* control, 
 
   switch (control->operation) {
     case 1: {
-      SrvProcSeqControl ctl{};
-      ctl.runKind = 1;
+      SrvRunSeqPosition ctl{1, 0, 0, 0};
       std::int32_t value = 0;
       std::uint64_t element = 0;
       std::uint64_t r = srv_ProcSeqElemCreateV6_0(c.t(), block, program, &ctl, first, second, &value, &element, 0, 0);

@@ -29,6 +29,7 @@
 #include "morrin/paths.h"
 #include "morrin/projects.h"
 #include "morrin/runseq.h"
+#include "morrin/runseq_edit.h"
 #include "morrin/stamps.h"
 #include "morrin/tasks.h"
 #include "morrin/textblocks.h"

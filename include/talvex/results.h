@@ -212,6 +212,22 @@
 #define RES_OPERAND_NO_VARIABLE         UINT32_C(0x102DA)  /* an SFC operand that reads no variable */
 #define RES_WITHDRAWN                   UINT32_C(0x503E6)  /* the function is withdrawn and does nothing */
 
+/* Run-sequence editing. */
+#define RES_NO_PREDECESSOR              UINT32_C(28)       /* end code: the entry has no predecessor (outputs 0) */
+#define RES_NO_SUCCESSOR                UINT32_C(64)       /* end code: the entry has no successor (outputs 0) */
+#define RES_NOT_DIRECTLY_IN_TASK        UINT32_C(0x1000F)  /* the position does not stand directly in the task */
+#define RES_REDUCTION_REFUSED           UINT32_C(0x10011)  /* a reduction that is not a power of two */
+#define RES_PHASE_REFUSED               UINT32_C(0x10012)  /* a phase not below the reduction */
+#define RES_POSITION_NOT_IN_CONTAINER   UINT32_C(0x10013)  /* the position is not in the task or group */
+#define RES_ALREADY_IN_TASK             UINT32_C(0x10022)  /* an object already runs in the target task */
+#define RES_ENTRY_KEPT                  UINT32_C(0x10027)  /* warning: an object with its only entry was kept */
+#define RES_GROUP_NOT_EMPTY             UINT32_C(0x1002A)  /* warning: a selected group runs something and stays */
+#define RES_MANAGED_GROUP_DELETED       UINT32_C(0x1002E)  /* warning: a managed chart's group was deleted */
+#define RES_NO_RUN_POINTER              UINT32_C(0x10032)  /* no insertion pointer is kept */
+#define RES_NO_ENTRY_IN_CONTAINER       UINT32_C(0x1004E)  /* the SFC chart has no entry in the task or group */
+#define RES_MOVE_REFUSED                UINT32_C(0x100CB)  /* the entry is the position, or a group would go into a group */
+#define RES_LAST_ENTRY                  UINT32_C(0x100CC)  /* an object would lose its last run-sequence entry */
+#define RES_COPY_REFUSED                UINT32_C(0x100DB)  /* the run sequence cannot take the copy */
 /* SFC import: faults in the caller's record tree (the offending record is flagged). */
 #define RES_SFC_CONSTANTS_COMPARED      UINT32_C(0x1025F)  /* a comparison of two constants (also a server code) */
 #define RES_SFC_PART_MISSING            UINT32_C(0x102C6)  /* a required list or pointer is missing, or too few branches */

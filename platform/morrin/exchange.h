@@ -103,9 +103,12 @@ uint64_t srv_ObjectTextualRefGet(uint16_t t, uint64_t para, char* work, int32_t 
 
 // ---- Charts, groups and tasks ---------------------------------------------------
 //
-// Whether the program of a chart body holds a runtime group named name (22
-// characters): 0 none; SRV_GROUP_NAME_TAKEN with its id in group.
+// Whether the program of a chart body (or of any object of the program)
+// holds a runtime group named name (22 characters): 0 none;
+// SRV_GROUP_NAME_TAKEN with its id in group; SRV_GROUP_NAME_TASK when a task
+// of the program bears it (its id in group).
 #define SRV_GROUP_NAME_TAKEN 0x10020u
+#define SRV_GROUP_NAME_TASK 12u
 uint64_t srv_ProcGroupNameCheck(uint16_t t, uint64_t body, const char* name, uint64_t* group);
 // The sampling interval of a runtime task: srv_TaskSamplingIntervalGet (tasks.h).
 // Stamps a block as changed for the OS mapping (its attribute

@@ -136,7 +136,8 @@ uint64_t srv_ParaInterfaceAssign(uint16_t t, uint64_t sink, uint64_t source, voi
 uint64_t srv_ParaMultiConnectSet(uint16_t t, uint64_t sink, uint64_t source, void* record, void* opaque);
 // Deletes connections: the one feeding sink (from source when given); with no
 // sink, all of source's; a global variable's one to source; a connection given as
-// sink, that connection. SRV_NO_CONNECTION
+// sink, that connection; a runtime group given as sink without source, every
+// connection it sends or receives. SRV_NO_CONNECTION
 // when there is none.
 uint64_t srv_ConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t a, int32_t b, int32_t c, int32_t d);
 // Deletes the textual references of a program (or of a CPU's program); with

@@ -18,6 +18,8 @@ uint64_t srv_HierPathGet(uint16_t t, uint64_t object, char* path, uint32_t size,
 // The chart of a project at a chart path (its hierarchy path followed by
 // its name; at most 256 characters read). Answers 0; 21 no such chart; the name
 // check's 0x1000B and 0x1008D for a name part that no chart may bear.
+// With a CPU in place of the project, path is a bare chart name looked up
+// among the charts of that CPU.
 uint64_t srv_ChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t* chart);
 
 // Finders by name; each answers 0 or 21 (not found) and writes 0 when none.

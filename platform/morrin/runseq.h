@@ -29,34 +29,32 @@ extern "C" {
 // in that task or group. Callers that look for "does not run there" test this.
 #define SRV_RUN_ELEM_NOT_IN_CONTAINER 0x1000Fu
 
-// What a new element runs and its run properties (16 bytes).
-typedef struct SrvProcSeqControl {
-  int32_t runKind;     // 1 a block, 2 an SFC body
-  uint16_t attribute;  // element attribute word
-  uint16_t phase;      // phase offset
-  uint16_t reduction;  // reduction factor
-  uint8_t reserved[6];
-} SrvProcSeqControl;
-
-// Makes a run-sequence element for object (of the kind the control record's
-// runKind names) in the object's program at a position. value gets the new
-// element's place in its container (1 the first), element its id. When the
-// position is the insertion pointer of the block's chart, the pointer moves
-// on to the new element, so that the chart's next block follows it. a and b:
-// as the callers pass them (0). Answers RES_NOT_BLOCK or RES_WRONG_KIND for
-// an object that does not fit runKind (RES_INVALID_VALUE for another runKind),
-// RES_WRONG_CONTAINER for a program that is not the object's or a position
-// outside the program's run sequence.
-uint64_t srv_ProcSeqElemCreateV6_0(uint16_t t, uint64_t object, uint64_t program, const void* control,
+// Makes a run-sequence element for object (a block, an SFC body or chart: what
+// the element runs follows from its kind) in the object's program at a
+// position: container and predecessor (an element of the container, or the
+// object it runs). program: the program or its CPU. position: a position
+// record (SrvRunSeqPosition, runseq_edit.h) whose insert mode (0, 1 or 2) the
+// explicit container makes redundant. value gets the new element's place in
+// its container (1 the first), element its id; a new element has phase 0 and
+// reduction 1. When the position is the insertion pointer of the block's
+// chart, the pointer moves on to the new element, so that the chart's next
+// block follows it. a and b: as the callers pass them (0). Answers
+// RES_WRONG_KIND for an object of another kind, RES_INVALID_VALUE for another
+// insert mode, RES_WRONG_CONTAINER for a program that is not the object's or
+// a position outside the program's run sequence.
+uint64_t srv_ProcSeqElemCreateV6_0(uint16_t t, uint64_t object, uint64_t program, const void* position,
                                    uint64_t container, uint64_t predecessor, int32_t* value, uint64_t* element,
                                    int32_t a, int32_t b);
 // The first element of object that lies in task, directly or in a runtime
 // group below it. Answers 21 and 36 (above), RES_NOT_AS_TASK for a task of
 // another kind.
 uint64_t srv_ObjectProcSeqElemIdGet(uint16_t t, uint64_t object, uint64_t task, uint64_t* element);
-// Moves an element of the program to a position (a zero container: the end of
-// its own container). Answers RES_WRONG_KIND for an element of another kind and
-// RES_WRONG_CONTAINER as srv_ProcSeqElemCreateV6_0.
+// Moves an element or runtime group of the program (given as the program or
+// its CPU) to a position (a zero container: the end of its own container;
+// predecessor an element or group of the container, or the object an element
+// of it runs). A group goes only directly into a task. Answers RES_WRONG_KIND
+// for an entry of another kind and RES_WRONG_CONTAINER as
+// srv_ProcSeqElemCreateV6_0.
 uint64_t srv_ProcSeqElemMove(uint16_t t, uint64_t element, uint64_t program, uint64_t container,
                              uint64_t predecessor);
 // The number of run-sequence elements of an object.

@@ -558,6 +558,25 @@ uint64_t srv_IsManagedJix(uint16_t t, uint64_t container, int32_t* managed) {
     if (std::uint32_t e = bodyGet(t, container, &body)) return answer(e, F_MANAGED);
     if (std::uint32_t e = kindGet(body, &kind)) return answer(e, F_MANAGED);
   }
+  if (kind == OK_BLOCK) {
+    // A block is managed with its chart.
+    if (std::uint32_t e = parentGet(t, LK_CONTENT, container, &body)) return answer(e, F_MANAGED);
+    if (std::uint32_t e = kindGet(body, &kind)) return answer(e, F_MANAGED);
+  } else if (kind == OK_PROC_GROUP) {
+    // A group of a managed chart's group structure: the chart body tied to its root.
+    std::uint64_t p = container;
+    for (std::uint64_t up = 0;; p = up) {
+      if (std::uint32_t e = parentGet(t, LK_MANAGED_SUBGROUP, p, &up)) return answer(e, F_MANAGED);
+      if (!up) break;
+    }
+    std::uint64_t up = 0;
+    if (std::uint32_t e = parentGet(t, LK_MANAGED_GROUP, p, &up)) return answer(e, F_MANAGED);
+    if (up) p = up;
+    std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_MANAGED_ROOT_GROUP, p, &body));
+    if (e == TMS_INVERSE_NONE) return 0;
+    if (e) return answer(e, F_MANAGED);
+    if (std::uint32_t f = kindGet(body, &kind)) return answer(f, F_MANAGED);
+  }
   // Only a Jix body can be managed; a read that fails is passed on.
   if (kind != OK_JIX_BODY) return 0;
   const void* r = nullptr;

@@ -381,6 +381,13 @@ uint64_t srv_ProcGroupNameCheck(uint16_t t, uint64_t body, const char* name, uin
     *group = found;
     return fail(SRV_GROUP_NAME_TAKEN, F_GROUP_CHECK);
   }
+  if (!isNone(e) && e != RES_NOT_FOUND && e != 21) return fail(e, F_GROUP_CHECK);
+  // A task of the program holding the name.
+  e = eid(srv_AsTaskIdGet(t, name, program, &found));
+  if (e == 0) {
+    *group = found;
+    return fail(SRV_GROUP_NAME_TASK, F_GROUP_CHECK);
+  }
   if (isNone(e) || e == RES_NOT_FOUND || e == 21) return 0;
   return fail(e, F_GROUP_CHECK);
 }

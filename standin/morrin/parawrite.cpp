@@ -970,6 +970,12 @@ uint64_t srv_ConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t a
   } else if (!sink) {
     for (std::uint64_t conn : childrenOf(t, LK_CONNECTION, source))
       if (deletable(conn)) doomed.push_back(conn);
+  } else if (kindOf(sink) == OK_PROC_GROUP && !source) {
+    // A runtime group alone: every connection it sends or receives.
+    for (std::uint64_t conn : childrenOf(t, LK_CONNECTION, sink))
+      if (deletable(conn)) doomed.push_back(conn);
+    std::uint64_t conn = feedingOf(t, sink);
+    if (conn && deletable(conn)) doomed.push_back(conn);
   } else if (kindOf(sink) == OK_GLOBAL_VAR) {
     std::uint64_t conn = feedingOf(t, source);
     if (conn && sourceOf(t, conn) == sink) doomed.push_back(conn);

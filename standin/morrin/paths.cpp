@@ -105,6 +105,24 @@ uint64_t srv_ChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t
   MORRIN_INJECT("srv_ChartIdGet", F_CHART_ID);
   if (!path || !chart) return answer(TMS_BAD_ARGUMENT, F_CHART_ID);
   *chart = 0;
+  if (kindOf(project) == OK_CPU) {
+    // A CPU with a bare chart name: the chart of that name on the CPU.
+    std::uint64_t cpu = project;
+    std::uint64_t owner = 0;
+    if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, cpu, TMS_REPRESENTATIVE_PROJECT, &owner)))
+      return answer(e, F_CHART_ID);
+    std::string name(path, strnlen(path, kChartPathMax));
+    if (nameRefusal(name.c_str(), OK_CHART)) return answer(SRV_NOT_FOUND, F_CHART_ID);
+    std::uint64_t id = 0;
+    std::uint32_t e = eid(tms_KeyFind(t, owner, KK_CHART, name.c_str(), nullptr, &id));
+    if (e == TMS_KEY_NOT_FOUND) return answer(SRV_NOT_FOUND, F_CHART_ID);
+    if (e) return answer(e, F_CHART_ID);
+    std::uint64_t home = 0;
+    if (std::uint32_t f = cpuGet(t, id, &home)) return answer(f, F_CHART_ID);
+    if (home != cpu) return answer(SRV_NOT_FOUND, F_CHART_ID);
+    *chart = id;
+    return 0;
+  }
   if (kindOf(project) != OK_PROJECT) return answer(RES_NOT_PROJECT, F_CHART_ID);
   std::string text(path, strnlen(path, kChartPathMax));
   std::size_t cut = text.rfind('\\');

@@ -3,6 +3,7 @@
 #include <morrin.h>
 #include <morrin/eleset.h>
 #include <morrin/runseq.h>
+#include <morrin/runseq_edit.h>
 
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "model.h"
 #include "records/jix_body.h"
 #include "records/proc_seq_elem.h"
+#include "runseq_store.h"
 
 namespace talvex::morrin {
 namespace {
@@ -92,45 +94,110 @@ std::uint32_t advancePointer(std::uint16_t t, std::uint64_t object, std::uint64_
 }
 
 }  // namespace
+
+std::uint32_t programOfGet(std::uint16_t t, std::uint64_t id, std::uint64_t* program) {
+  *program = 0;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return e;
+  if (k == OK_PROGRAM) {
+    *program = id;
+    return 0;
+  }
+  if (k == OK_NONE) return RES_NOT_FOUND;
+  if (k == OK_CPU) return eid(srv_ReplicationIdGet(t, id, program));
+  std::uint32_t e = eid(dots_RepresentativeIdGet2(t, id, TMS_REPRESENTATIVE_PROGRAM, program));
+  if (e == DOTS_NO_REPRESENTATIVE) {
+    *program = 0;
+    return 0;
+  }
+  return e;
+}
+
+std::uint32_t runObjectGet(std::uint16_t t, std::uint64_t object, std::uint64_t* runs) {
+  *runs = 0;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(object, &k)) return e;
+  if (k == OK_CHART) {
+    std::uint64_t body = 0;
+    if (std::uint32_t e = bodyGet(t, object, &body)) return e;
+    object = body;
+    if (std::uint32_t e = kindGet(object, &k)) return e;
+  }
+  if (k != OK_BLOCK && k != OK_SFC_BODY) return RES_WRONG_KIND;
+  *runs = object;
+  return 0;
+}
+
+std::uint32_t elementInGet(std::uint16_t t, std::uint64_t object, std::uint64_t container, std::uint64_t* element) {
+  *element = 0;
+  std::uint64_t runs = 0;
+  if (std::uint32_t e = runObjectGet(t, object, &runs)) return e;
+  std::vector<std::uint64_t> elements;
+  if (std::uint32_t e = childrenGet(t, LK_PROC_SEQ_ELEM, runs, &elements)) return e;
+  for (std::uint64_t el : elements) {
+    std::uint64_t up = 0;
+    if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, el, &up)) return e;
+    if (up == container) {
+      *element = el;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+std::uint32_t elementMake(std::uint16_t t, std::uint64_t runs, std::uint64_t program, std::uint64_t parent,
+                          std::uint64_t after, std::uint64_t* element) {
+  *element = 0;
+  std::uint64_t made = 0;
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_PROC_SEQ_ELEM, pse::kSize, program, &made))) return e;
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(t, made, OK_PROC_SEQ_ELEM, pse::kSize, &w)) return e;
+  pse::runKind.set(w, static_cast<std::uint8_t>(kindOf(runs) == OK_BLOCK ? 1 : 2));
+  pse::phase.set(w, 0);
+  pse::reduction.set(w, 1);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_RUN_SEQ, made, after, parent, 0))) return e;
+  if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_PROC_SEQ_ELEM, made, 0, runs, 0))) return e;
+  *element = made;
+  return 0;
+}
+
 }  // namespace talvex::morrin
 
 using namespace talvex::morrin;
 
 extern "C" {
 
-uint64_t srv_ProcSeqElemCreateV6_0(uint16_t t, uint64_t object, uint64_t program, const void* control,
+uint64_t srv_ProcSeqElemCreateV6_0(uint16_t t, uint64_t object, uint64_t program, const void* position,
                                    uint64_t container, uint64_t predecessor, int32_t* value, uint64_t* element,
                                    int32_t a, int32_t b) {
   MORRIN_INJECT("srv_ProcSeqElemCreateV6_0", F_CREATE);
   (void)a;
   (void)b;
-  if (!control || !value || !element) return answer(TMS_BAD_ARGUMENT, F_CREATE);
+  if (!position || !value || !element) return answer(TMS_BAD_ARGUMENT, F_CREATE);
   *element = 0;
-  SrvProcSeqControl ctl;
-  std::memcpy(&ctl, control, sizeof ctl);
-  std::uint16_t kind = kindOf(object);
-  if (ctl.runKind == 1 && kind != OK_BLOCK) return answer(RES_NOT_BLOCK, F_CREATE);
-  if (ctl.runKind == 2 && kind != OK_SFC_BODY) return answer(RES_WRONG_KIND, F_CREATE);
-  if (ctl.runKind != 1 && ctl.runKind != 2) return answer(RES_INVALID_VALUE, F_CREATE);
-  if (!program || programOf(t, object) != program) return answer(RES_WRONG_CONTAINER, F_CREATE);
+  SrvRunSeqPosition pos;
+  std::memcpy(&pos, position, sizeof pos);
+  if (pos.insertMode < 0 || pos.insertMode > 2) return answer(RES_INVALID_VALUE, F_CREATE);
+  std::uint64_t runs = 0;
+  if (std::uint32_t e = runObjectGet(t, object, &runs)) return answer(e, F_CREATE);
+  std::uint64_t own = 0;
+  if (std::uint32_t e = programOfGet(t, program, &own)) return answer(e, F_CREATE);
+  if (!own || programOf(t, runs) != own) return answer(RES_WRONG_CONTAINER, F_CREATE);
   std::uint64_t parent = 0, after = 0;
-  if (std::uint32_t e = placeOf(t, program, container, predecessor, &parent, &after)) return answer(e, F_CREATE);
+  if (predecessor && kindOf(predecessor) != OK_PROC_SEQ_ELEM && kindOf(predecessor) != OK_PROC_GROUP) {
+    // An object named as predecessor stands for its element in the container.
+    std::uint64_t found = 0;
+    if (std::uint32_t e = elementInGet(t, predecessor, container, &found)) return answer(e, F_CREATE);
+    if (!found) return answer(RES_WRONG_CONTAINER, F_CREATE);
+    predecessor = found;
+  }
+  if (std::uint32_t e = placeOf(t, own, container, predecessor, &parent, &after)) return answer(e, F_CREATE);
 
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_CREATE);
   std::uint64_t made = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_PROC_SEQ_ELEM, pse::kSize, program, &made)))
-    return answer(e, F_CREATE);
-  void* w = nullptr;
-  if (std::uint32_t e = writeRec(n.t(), made, OK_PROC_SEQ_ELEM, pse::kSize, &w)) return answer(e, F_CREATE);
-  pse::runKind.set(w, static_cast<std::uint8_t>(ctl.runKind));
-  pse::attribute.set(w, ctl.attribute);
-  pse::phase.set(w, ctl.phase);
-  pse::reduction.set(w, ctl.reduction);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, made, after, parent, 0))) return answer(e, F_CREATE);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_PROC_SEQ_ELEM, made, 0, object, 0)))
-    return answer(e, F_CREATE);
-  if (std::uint32_t e = advancePointer(n.t(), object, container, predecessor, made)) return answer(e, F_CREATE);
+  if (std::uint32_t e = elementMake(n.t(), runs, own, parent, after, &made)) return answer(e, F_CREATE);
+  if (std::uint32_t e = advancePointer(n.t(), runs, container, predecessor, made)) return answer(e, F_CREATE);
   std::int32_t place = placeIn(n.t(), made);
   if (std::uint32_t e = n.commit()) return answer(e, F_CREATE);
   *value = place;
@@ -159,15 +226,27 @@ uint64_t srv_ObjectProcSeqElemIdGet(uint16_t t, uint64_t object, uint64_t task, 
 uint64_t srv_ProcSeqElemMove(uint16_t t, uint64_t element, uint64_t program, uint64_t container,
                              uint64_t predecessor) {
   MORRIN_INJECT("srv_ProcSeqElemMove", F_MOVE);
-  if (kindOf(element) != OK_PROC_SEQ_ELEM) return answer(RES_WRONG_KIND, F_MOVE);
+  std::uint16_t kind = kindOf(element);
+  if (kind != OK_PROC_SEQ_ELEM && kind != OK_PROC_GROUP) return answer(RES_WRONG_KIND, F_MOVE);
+  std::uint64_t own = 0;
+  if (std::uint32_t e = programOfGet(t, program, &own)) return answer(e, F_MOVE);
   std::uint64_t home = parentOf(t, LK_RUN_SEQ, element);
-  if (!program || !inProgram(t, home, program)) return answer(RES_WRONG_CONTAINER, F_MOVE);
+  if (!own || !inProgram(t, home, own)) return answer(RES_WRONG_CONTAINER, F_MOVE);
+  if (predecessor && kindOf(predecessor) != OK_PROC_SEQ_ELEM && kindOf(predecessor) != OK_PROC_GROUP) {
+    // An object named as predecessor stands for its element in the container.
+    std::uint64_t found = 0;
+    if (std::uint32_t e = elementInGet(t, predecessor, container, &found)) return answer(e, F_MOVE);
+    if (!found) return answer(RES_WRONG_CONTAINER, F_MOVE);
+    predecessor = found;
+  }
   std::uint64_t parent = 0, after = 0;
   if (!container && !predecessor) {
     parent = home;
-  } else if (std::uint32_t e = placeOf(t, program, container, predecessor, &parent, &after)) {
+  } else if (std::uint32_t e = placeOf(t, own, container, predecessor, &parent, &after)) {
     return answer(e, F_MOVE);
   }
+  // A group goes directly into a task, never into itself or another group.
+  if (kind == OK_PROC_GROUP && kindOf(parent) != OK_AS_TASK) return answer(RES_WRONG_CONTAINER, F_MOVE);
   if (after == element) return 0;  // it already follows the place it is to follow
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_MOVE);

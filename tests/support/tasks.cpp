@@ -9,28 +9,33 @@
 #include <talvex/talvex.h>
 
 #include "fixture.h"
+#include "records/proc_seq_elem.h"
 
 namespace tvtest {
 
 namespace {
 std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
 
-std::uint64_t runObject(std::uint64_t container, std::uint64_t object, std::int32_t runKind, std::uint16_t phase,
+std::uint64_t runObject(std::uint64_t container, std::uint64_t object, std::uint16_t phase,
                         std::uint16_t reduction) {
   std::uint64_t after = lastEntry(container);
   Tx tx;
   std::uint64_t program = 0;
   EXPECT_EQ(idOf(dots_RepresentativeIdGet2(tx.h(), container, TMS_REPRESENTATIVE_PROGRAM, &program)), 0u);
-  SrvProcSeqControl control{};
-  control.runKind = runKind;
-  control.phase = phase;
-  control.reduction = reduction;
+  SrvRunSeqPosition control{1, 0, 0, 0};
   std::int32_t place = 0;
   std::uint64_t element = 0;
   EXPECT_EQ(idOf(srv_ProcSeqElemCreateV6_0(tx.h(), object, program, &control, container, after, &place, &element, 0,
                                            0)),
             0u)
       << "element of " << object;
+  // The scan properties go straight into the new element's record.
+  void* w = nullptr;
+  EXPECT_EQ(idOf(tms_ObjectWrite(tx.h(), element, &w)), 0u);
+  if (w) {
+    std::memcpy(static_cast<unsigned char*>(w) + talvex::rec::proc_seq_elem::phase.off, &phase, 2);
+    std::memcpy(static_cast<unsigned char*>(w) + talvex::rec::proc_seq_elem::reduction.off, &reduction, 2);
+  }
   tx.commit();
   return element;
 }
@@ -63,7 +68,7 @@ std::uint64_t lastEntry(std::uint64_t container) {
   }
 }
 
-std::uint64_t runBlock(std::uint64_t container, std::uint64_t block) { return runObject(container, block, 1, 0, 0); }
+std::uint64_t runBlock(std::uint64_t container, std::uint64_t block) { return runObject(container, block, 0, 1); }
 
 std::uint64_t runSfc(std::uint64_t container, std::uint64_t sfcChart, std::uint16_t phase, std::uint16_t reduction) {
   std::uint64_t body = 0;
@@ -71,7 +76,7 @@ std::uint64_t runSfc(std::uint64_t container, std::uint64_t sfcChart, std::uint1
     Tx tx(TM_READ);
     EXPECT_EQ(idOf(srv_ReplicationIdGet(tx.h(), sfcChart, &body)), 0u);
   }
-  return runObject(container, body, 2, phase, reduction);
+  return runObject(container, body, phase, reduction);
 }
 
 std::uint64_t makeRunGroup(std::uint64_t task, const char* name, const char* comment, std::uint16_t phase,

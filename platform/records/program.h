@@ -33,13 +33,17 @@ inline constexpr Id lastWatchList{480};     // watch list used last
 inline constexpr U8 zelkMode{488};          // central editing mode of a Y5 controller (0 off)
 inline constexpr U8 ikConsistency{489};     // inter-controller consistency switch (0 or 1)
 inline constexpr U32 alarmCounter{490};     // alarm messages of the CPU's blocks
-inline constexpr Bytes groupPosDefault{494, 40};  // the CPU's default insertion position (resource kind 4)
-inline constexpr Id runSeqPtrTask{534};     // run-sequence insertion pointer: the task,
-inline constexpr Id runSeqPtrContainer{542};  // the task or group it points into,
-inline constexpr Id runSeqPtrObject{550};   // the object to follow (0: the start)
-inline constexpr U8 runSeqPtrSet{558};      // 1: the pointer was set
+// The version form the resource's global-variable links are stored in
+// (srv_RepresentativeConvert); both empty: the first form, "V001.000" "V000".
+inline constexpr Text linkVersion{494, 9};
+inline constexpr Text linkSubVersion{503, 5};
+inline constexpr Bytes groupPosDefault{508, 40};  // the CPU's default insertion position (resource kind 4)
+inline constexpr Id runSeqPtrTask{548};       // run-sequence insertion pointer: the task,
+inline constexpr Id runSeqPtrContainer{556};  // the task or group it points into,
+inline constexpr Id runSeqPtrObject{564};     // the object to follow (0: the start)
+inline constexpr U8 runSeqPtrSet{572};        // 1: the pointer was set
 
-inline constexpr std::size_t kSize = roundSize(559);  // largest offset + width in use
+inline constexpr std::size_t kSize = roundSize(573);  // largest offset + width in use
 static_assert(runSeqPtrSet.end() <= kSize);
 
 }  // namespace talvex::rec::program

@@ -40,6 +40,7 @@ uint64_t srv_WatchListElementAdd(uint16_t t, uint64_t list, uint64_t object, int
 //   - alarm counter: the resource's alarm counter is set to the number of
 //     alarm message objects of the CPU's blocks.
 uint64_t srv_OBMappingRepair(uint16_t t, uint64_t cpu);
+// The CPU may be given as one of its tasks.
 uint64_t srv_FFlagAsTaskCheckAndInit(uint16_t t, uint64_t cpu);
 uint64_t srv_AlarmCounterInit(uint16_t t, uint64_t cpu);
 

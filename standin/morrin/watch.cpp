@@ -218,7 +218,13 @@ uint64_t srv_OBMappingRepair(uint16_t t, uint64_t cpu) {
 uint64_t srv_FFlagAsTaskCheckAndInit(uint16_t t, uint64_t cpu) {
   MORRIN_INJECT("srv_FFlagAsTaskCheckAndInit", F_FFLAG);
   std::uint64_t program = 0;
-  if (std::uint32_t e = programGet(t, cpu, &program)) return fail(e, F_FFLAG);
+  if (kindOf(cpu) == OK_AS_TASK) {
+    // A task stands for the program it runs in.
+    if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, cpu, TMS_REPRESENTATIVE_PROGRAM, &program)))
+      return fail(e, F_FFLAG);
+  } else if (std::uint32_t e = programGet(t, cpu, &program)) {
+    return fail(e, F_FFLAG);
+  }
   if (!program) return fail(RES_NOT_CPU, F_FFLAG);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_FFLAG);

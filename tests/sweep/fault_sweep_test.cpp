@@ -810,6 +810,144 @@ std::vector<Step> session() {
          st.go(iea_PtvChartInfoSet(s.c1, &in, kOwn));
          return st.o;
        }},
+      {"run group create",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0, group = 0;
+         std::uint16_t attribute = 0;
+         GroupAttributes a{};
+         std::strcpy(a.name, "RG1");
+         std::strcpy(a.comment, "sweep group");
+         a.phase = 1;
+         a.reduction = 4;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &task, kOwn)) &&
+             st.go(gl_GroupCreate(task, 0, &a, &group, &attribute, kOwn)))
+           st.o.out = std::to_string(attribute);
+         return st.o;
+       }},
+      {"run group properties set",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0;
+         ProcProperties p{3, 8};
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn)) && st.go(gl_ProcPropertiesSet(group, 0, &p, kOwn)))
+           st.go(gl_ProcPropertiesGet(group, 0, &p, kOwn));
+         st.o.out = std::to_string(p.phase) + "/" + std::to_string(p.reduction);
+         return st.o;
+       }},
+      {"run group enable counted",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0;
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_GroupEnableSet(group, 1, 1, kOwn));
+         return st.o;
+       }},
+      {"run group enable mapped",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0;
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_GroupEnableSet(group, 0, 0, kOwn));
+         return st.o;
+       }},
+      {"run objects attached",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0;
+         std::uint64_t ids[] = {s.b1, s.b2};
+         RunSeqObjectList list{ids, 2};
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_RunSeqElemsAttach(&list, group, 0, kOwn));
+         return st.o;
+       }},
+      {"run object selected",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0;
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_AsTaskObjectSelect(1, group, s.b1, kOwn));
+         return st.o;
+       }},
+      {"run selection copied",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0, cycle = 0;
+         std::int32_t mode = 1;
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn)) && st.go(gl_AsTaskIdGet(s.cpu, "CYCLE", &cycle, kOwn)))
+           st.go(gl_ProcSeqElemCopy(group, cycle, 0, 0, &mode, kOwn));
+         return st.o;
+       }},
+      {"run selection removed",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0;
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_ProcSeqElemRemoveV5_3(group, kOwn));
+         return st.o;
+       }},
+      {"run objects moved",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0, fast = 0;
+         std::uint64_t ids[] = {s.b2};
+         RunSeqObjectList list{ids, 1};
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn)) && st.go(gl_AsTaskIdGet(s.cpu, "TIMED_100MS", &fast, kOwn)))
+           st.go(gl_RunSeqElemsMove(&list, group, fast, 0, kOwn));
+         return st.o;
+       }},
+      {"run objects detached",
+       [](Session& s) {
+         Steps st;
+         TvObjectId fast = 0;
+         std::uint64_t ids[] = {s.b2};
+         RunSeqObjectList list{ids, 1};
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_100MS", &fast, kOwn))) st.go(gl_RunSeqElemsDetach(&list, fast, kOwn));
+         return st.o;
+       }},
+      {"run pointer set",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0, group = 0;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &task, kOwn)) && st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn)))
+           st.go(gl_RunSeqPtrSet(task, group, 0, kOwn));
+         return st.o;
+       }},
+      {"run default position set",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0, group = 0;
+         std::int32_t mode = 2;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &task, kOwn)) && st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn)))
+           st.go(gl_GroupPosDefaultSet(task, group, 0, &mode, kOwn));
+         return st.o;
+       }},
+      {"run group renamed",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0;
+         char name[23] = "RG2";
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_GroupRename(group, name, kOwn));
+         return st.o;
+       }},
+      {"run group deleted",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0;
+         if (st.go(gl_GroupIdGet(s.cpu, "RG2", &group, kOwn))) st.go(gl_GroupDelete(group, kOwn));
+         return st.o;
+       }},
+      {"run groups unused deleted", [](Session& s) { return Outcome{gl_GroupsUnusedDelete(s.cpu, kOwn), ""}; }},
+      {"run task renamed",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0;
+         char name[23] = "FAST";
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_100MS", &task, kOwn))) st.go(gl_AsTaskRename(task, name, kOwn));
+         return st.o;
+       }},
+      {"run task deleted",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "STARTUP", &task, kOwn))) st.go(gl_AsTaskDelete(task, kOwn));
+         return st.o;
+       }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
       {"undo",

@@ -830,8 +830,15 @@ std::vector<Step> session() {
          Steps st;
          TvObjectId group = 0;
          ProcProperties p{3, 8};
-         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn)) && st.go(gl_ProcPropertiesSet(group, 0, &p, kOwn)))
-           st.go(gl_ProcPropertiesGet(group, 0, &p, kOwn));
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_ProcPropertiesSet(group, 0, &p, kOwn));
+         return st.o;
+       }},
+      {"run group properties read",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0;
+         ProcProperties p{};
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_ProcPropertiesGet(group, 0, &p, kOwn));
          st.o.out = std::to_string(p.phase) + "/" + std::to_string(p.reduction);
          return st.o;
        }},

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace talvex::morrin {
 
@@ -24,5 +25,17 @@ std::uint32_t typeCountersUpdate(std::uint16_t t, std::uint64_t type);
 // Counts the parameters of a block anew into its record (pins and the
 // parameter-type length bytes).
 std::uint32_t blockCountersUpdate(std::uint16_t t, std::uint64_t block);
+
+// The key of a block under its block type, typeName its text (the type's
+// name) and the block's current name and chart body its value part.
+std::uint32_t blockKeyText(std::uint16_t t, std::uint64_t block, const char* typeName, std::string* key);
+// Files a block under its block type by its current name and chart body
+// (blockKeyPut), or takes that key away (blockKeyDrop): around every change of
+// a block's name, body or type.
+std::uint32_t blockKeyPut(std::uint16_t t, std::uint64_t block);
+std::uint32_t blockKeyDrop(std::uint16_t t, std::uint64_t block);
+// Files every block key of a block type whose text is oldName under newName
+// (same value parts).
+std::uint32_t blockKeysRename(std::uint16_t t, std::uint64_t blockType, const char* oldName, const char* newName);
 
 }  // namespace talvex::morrin

@@ -110,6 +110,29 @@ TEST_F(Forcing, FreeSlotsAndTheLayoutOfThePool) {
   EXPECT_EQ(forceOn, 0u) << "cleared on every way out";
 }
 
+TEST_F(Forcing, TheForceBlockIsFoundByItsNameOnTheForceChart) {
+  pool(12, 100, 0);
+  const std::uint64_t frc = tvtest::makeBlockType(plant.cpu, "FRC_JIX", {{"FORCE_ON", SRV_DT_BOOL}}, {});
+  const std::uint64_t frcChart = tvtest::makeChart(plant.cpu, "@FRC_JIX");
+  // A block of the name on another chart, and one of another name on the chart.
+  tvtest::makeBlock(chart, frc, "@FRC_JIX");
+  const std::uint64_t block = tvtest::makeBlock(frcChart, frc, "FRC1");
+  TvObjectId forceOn = 99;
+  std::uint64_t group = 0;
+  tvtest::Word w = read(gl_Y5ForceActiveIdFromInstanceOfFRC_JIXGet(plant.cpu, &forceOn, &group, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, TMS_KEY_NOT_FOUND) << "the store's answer, passed on as a callee's failure";
+  EXPECT_EQ(w.location, 64);
+  EXPECT_EQ(forceOn, 0u);
+
+  // Renamed, the block is filed under its new name; the type renamed away and
+  // back takes its blocks along.
+  ASSERT_EQ(read(jix_BlockRename(block, "@FRC_JIX", TV_OWN_TRANSACTION)).id, 0u);
+  ASSERT_EQ(read(gl_ObjectRename(frc, "FRC_OLD", TV_OWN_TRANSACTION)).id, 0u);
+  ASSERT_EQ(read(gl_ObjectRename(frc, "FRC_JIX", TV_OWN_TRANSACTION)).id, 0u);
+  ASSERT_EQ(read(gl_Y5ForceActiveIdFromInstanceOfFRC_JIXGet(plant.cpu, &forceOn, &group, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(forceOn, tvtest::paraOf(block, "FORCE_ON"));
+}
+
 TEST_F(Forcing, TheSwitchIsStoredUnlessThePoolIsAmbiguous) {
   std::int32_t supported = -1;
   ASSERT_EQ(read(gl_ForcingSupportedSet(b1, 0x101, TV_OWN_TRANSACTION)).id, 0u) << "no pool DB";

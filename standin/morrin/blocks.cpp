@@ -180,6 +180,7 @@ std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t ty
     (void)direction;
     rec::para::flags.set(r, 0);
     rec::para::value.set(r, value);
+    if (std::uint32_t e = structElementsMake(t, para, paraType)) return e;
   }
 
   PinCounts c;
@@ -307,6 +308,43 @@ std::uint32_t blockCountersUpdate(std::uint16_t t, std::uint64_t block) {
   bl::geomB2.set(r, c.len2);
   bl::paraTypeLen1.set(r, c.len1);
   bl::paraTypeLen2.set(r, c.len2);
+  return 0;
+}
+
+std::uint32_t paraOfTypeMake(std::uint16_t t, std::uint64_t container, std::uint64_t paraType, std::uint64_t after,
+                             std::uint64_t* made, int depth) {
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, paraType, OK_PARA_TYPE, pt::kSize, &r)) return e;
+  char value[257];
+  pt::iecValue.get(r, value, sizeof value);
+  std::uint64_t para = 0;
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_PARA, rec::para::kSize, container, &para))) return e;
+  if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_CONTENT, para, after, container, 0))) return e;
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(t, para, OK_PARA, rec::para::kSize, &w)) return e;
+  rec::para::paraTypeId.set(w, paraType);
+  rec::para::flags.set(w, 0);
+  rec::para::value.set(w, value);
+  if (made) *made = para;
+  return structElementsMake(t, para, paraType, depth);
+}
+
+std::uint32_t structElementsMake(std::uint16_t t, std::uint64_t para, std::uint64_t paraType, int depth) {
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, paraType, OK_PARA_TYPE, pt::kSize, &r)) return e;
+  const std::uint64_t structType = pt::structTypeId.get(r);
+  if (pt::dataType.get(r) != SRV_DT_STRUCT || kindOf(structType) != OK_STRUCT_TYPE) return 0;
+  // A STRUCT type that holds itself, directly or further down, has no end.
+  if (depth >= kMaxStructDepth) return RES_DB_INCONSISTENT;
+  std::uint64_t after = 0;
+  for (std::uint64_t member : childrenOf(t, LK_TYPE_MEMBER, structType)) {
+    std::uint64_t element = 0;
+    if (std::uint32_t e = paraOfTypeMake(t, para, member, after, &element, depth + 1)) return e;
+    after = element;
+  }
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(t, para, OK_PARA, rec::para::kSize, &w)) return e;
+  rec::para::structRef.set(w, structType);
   return 0;
 }
 

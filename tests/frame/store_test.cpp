@@ -3,6 +3,8 @@
 #include "support/fixture.h"
 
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -157,6 +159,70 @@ TEST_F(Store, FilteredWalksSkipWhatTheFilterRefuses) {
   EXPECT_EQ(child, c);
   EXPECT_EQ(id(tms_PcLinkNextWithFilterMod(tx.h(), MODE_NEXT, kLink, parent, refuseOne, &cursor, &child)),
             TMS_LINK_NONE);
+}
+
+// Counts the filter's questions per object; refuses objects whose record has
+// a non-zero byte at kRefuseAt.
+constexpr std::size_t kRefuseAt = 300;
+std::map<std::uint64_t, int> g_asked;
+int32_t refuseMarked(uint16_t t, uint64_t obj) {
+  ++g_asked[obj];
+  const void* rec = nullptr;
+  if (rms_ErrorIdGet(tms_ObjectRead(t, obj, &rec)) != 0) return TMS_FILTER_FAILED(RES_NOT_FOUND);
+  return static_cast<const std::uint8_t*>(rec)[kRefuseAt] ? TMS_FILTER_SKIP : TMS_FILTER_TAKE;
+}
+void markRefused(std::uint16_t t, std::uint64_t obj, std::uint8_t value) {
+  void* rec = nullptr;
+  ASSERT_EQ(id(tms_ObjectWrite(t, obj, &rec)), 0u);
+  static_cast<std::uint8_t*>(rec)[kRefuseAt] = value;
+}
+
+TEST_F(Store, FilteredWalkAsksTheFilterOnceAboutEachChild) {
+  Tx tx;
+  markRefused(tx.h(), b, 1);
+  g_asked.clear();
+  std::uint64_t cursor = 0, child = 0;
+  EXPECT_EQ(id(tms_PcLinkNextWithFilter(tx.h(), MODE_FIRST, kLink, parent, refuseMarked, &cursor, &child)), 0u);
+  EXPECT_EQ(child, a);
+  EXPECT_EQ(id(tms_PcLinkNextWithFilter(tx.h(), MODE_NEXT, kLink, parent, refuseMarked, &cursor, &child)),
+            TMS_LINK_LAST);
+  EXPECT_EQ(child, c);
+  EXPECT_EQ(id(tms_PcLinkNextWithFilter(tx.h(), MODE_NEXT, kLink, parent, refuseMarked, &cursor, &child)),
+            TMS_LINK_NONE);
+  EXPECT_EQ(g_asked, (std::map<std::uint64_t, int>{{a, 1}, {b, 1}, {c, 1}}));
+}
+
+TEST_F(Store, FilteredWalkAsksAgainAfterTheStoreChanged) {
+  // Between two steps: the child the last step looked ahead to becomes
+  // refused, or a child inserted behind the delivered one becomes the next.
+  std::uint64_t fresh = 0;
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 480, parent, &fresh)), 0u);
+    tx.commit();
+  }
+  const struct {
+    const char* change;
+    std::vector<std::uint64_t> walk;
+  } cases[] = {{"refuse b", {a, c}}, {"insert after a", {a, fresh, b, c}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.change);
+    Tx tx;
+    std::uint64_t cursor = 0, child = 0;
+    std::vector<std::uint64_t> seen;
+    ASSERT_EQ(id(tms_PcLinkNextWithFilter(tx.h(), MODE_FIRST, kLink, parent, refuseMarked, &cursor, &child)), 0u);
+    seen.push_back(child);
+    if (k.walk[1] == fresh) ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), kLink, fresh, a, parent, 0)), 0u);
+    else markRefused(tx.h(), b, 1);
+    std::uint64_t r = 0;
+    while ((r = id(tms_PcLinkNextWithFilter(tx.h(), MODE_NEXT, kLink, parent, refuseMarked, &cursor, &child))) !=
+           TMS_LINK_NONE) {
+      ASSERT_TRUE(r == 0 || r == TMS_LINK_LAST) << std::hex << r;
+      seen.push_back(child);
+    }
+    EXPECT_EQ(seen, k.walk);
+    tx.abort();
+  }
 }
 
 TEST_F(Store, KeyWalkAnswersItemLastEndAndNotFound) {

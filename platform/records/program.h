@@ -33,8 +33,9 @@ inline constexpr Id lastWatchList{480};     // watch list used last
 inline constexpr U8 zelkMode{488};          // central editing mode of a Y5 controller (0 off)
 inline constexpr U8 ikConsistency{489};     // inter-controller consistency switch (0 or 1)
 inline constexpr U32 alarmCounter{490};     // alarm messages of the CPU's blocks
+inline constexpr U8 ctrlGenerics{494};      // library: 1 once its control generics are prepared
 
-inline constexpr std::size_t kSize = roundSize(494);  // largest offset + width in use
-static_assert(alarmCounter.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(495);  // largest offset + width in use
+static_assert(ctrlGenerics.end() <= kSize);
 
 }  // namespace talvex::rec::program

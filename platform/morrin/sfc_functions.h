@@ -30,7 +30,7 @@ uint64_t srv_ProjectResrcIdsGet(uint16_t t, int32_t selector, const char* path, 
 
 // Prepares the control generics of a library's global resource: target is the
 // library CPU or its program, library the library (an object of the same
-// CPU). The program is marked prepared (ProgramRecord byte +494) and stamped;
+// CPU). The program is marked prepared (ProgramRecord byte +508) and stamped;
 // once it is marked nothing is written. RES_INVALID_VALUE when library and
 // target lie in different CPUs or the CPU is no library.
 uint64_t srv_GlobalInitCtrlGenerics(uint16_t t, uint64_t library, uint64_t target);

@@ -33,9 +33,13 @@ inline constexpr Id lastWatchList{480};     // watch list used last
 inline constexpr U8 zelkMode{488};          // central editing mode of a Y5 controller (0 off)
 inline constexpr U8 ikConsistency{489};     // inter-controller consistency switch (0 or 1)
 inline constexpr U32 alarmCounter{490};     // alarm messages of the CPU's blocks
-inline constexpr U8 ctrlGenerics{494};      // library: 1 once its control generics are prepared
+// The version form the resource's global-variable links are stored in
+// (srv_RepresentativeConvert); both empty: the first form, "V001.000" "V000".
+inline constexpr Text linkVersion{494, 9};
+inline constexpr Text linkSubVersion{503, 5};
+inline constexpr U8 ctrlGenerics{508};      // library: 1 once its control generics are prepared
 
-inline constexpr std::size_t kSize = roundSize(495);  // largest offset + width in use
+inline constexpr std::size_t kSize = roundSize(509);  // largest offset + width in use
 static_assert(ctrlGenerics.end() <= kSize);
 
 }  // namespace talvex::rec::program

@@ -34,6 +34,7 @@
 #include "morrin/stamps.h"
 #include "morrin/tasks.h"
 #include "morrin/textblocks.h"
+#include "morrin/texts.h"
 #include "morrin/types.h"
 #include "morrin/typewrite.h"
 #include "morrin/type_items.h"

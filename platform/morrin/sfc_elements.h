@@ -87,10 +87,12 @@ uint64_t srv_VarPathGet(uint16_t t, uint64_t variable, char* path, uint64_t* own
 uint64_t srv_DataTypeCodeGet(uint16_t t, uint64_t object, uint32_t* code, int16_t* detail);
 
 // The enumeration text of a constant operand's value: the value of the
-// enumeration type the operand's binding ("Y5_enum", declarations.h) names.
-// The record (SRV_ENUM_RECORD_SIZE bytes, cleared first) gets char[17] +37 the
-// display text (else the name). SRV_NO_ENUM_TEXT (0x1028D) when the operand
-// has no binding or its type no such value.
+// enumeration type bound to the variable (declarations.h) that feeds another
+// operand of the constant's statement or comparison, the first such operand
+// in order. The record (SRV_ENUM_RECORD_SIZE bytes, cleared first) gets
+// char[17] +37 the display text (else the name). SRV_NO_ENUM_TEXT (0x1028D)
+// when no operand beside it is fed by a bound variable or its type has no
+// such value.
 #define SRV_ENUM_RECORD_SIZE 64
 #define SRV_NO_ENUM_TEXT 0x1028Du
 uint64_t srv_IecValueToEnumText(uint16_t t, uint64_t operand, const char* value, void* record);

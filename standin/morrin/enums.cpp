@@ -51,7 +51,7 @@ constexpr const char* kBindingKey = "Y5_enum";  // the attribute that binds an o
 bool isBindable(std::uint16_t kind) {
   switch (kind) {
     case OK_PARA: case OK_PARA_TYPE: case OK_GLOBAL_VAR: case OK_EQUIP_PROP_TYPE: case OK_CTRL_VARIABLE:
-    case OK_EM_PARA_TYPE: case OK_PRIM_EXPR:
+    case OK_EM_PARA_TYPE:
       return true;
     default:
       return false;

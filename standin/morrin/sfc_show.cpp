@@ -353,14 +353,26 @@ uint64_t srv_IecValueToEnumText(uint16_t t, uint64_t operand, const char* value,
   if (!value || !record) return fail(TMS_BAD_ARGUMENT, F_ENUM_TEXT);
   std::memset(record, 0, SRV_ENUM_RECORD_SIZE);
   if (kindOf(operand) != OK_PRIM_EXPR) return fail(RES_WRONG_KIND, F_ENUM_TEXT);
-  char text[17] = {};
-  std::uint64_t r = srv_EnumIecValueToText(t, operand, 0, 0, value, text, 0);
-  std::uint32_t e = eid(r);
-  // No binding, no such value, or a value no enumeration can hold: no text.
-  if (e == SRV_NO_ENUM_TEXT || e == SRV_VALUE_SYNTAX) return fail(SRV_NO_ENUM_TEXT, F_ENUM_TEXT);
-  if (e) return r;
-  std::memcpy(static_cast<char*>(record) + 37, text, 16);
-  return 0;
+  // A constant takes the enumeration of the variable its statement or
+  // comparison compares it with or assigns it to: the first operand beside it
+  // that a variable feeds (an operand's binding is its feeding variable's).
+  std::uint64_t parent = 0;
+  if (std::uint32_t e = parentGet(t, LK_ELEMENT, operand, &parent)) return fail(e, F_ENUM_TEXT);
+  std::vector<std::uint64_t> beside;
+  if (parent)
+    if (std::uint32_t e = childrenGet(t, LK_ELEMENT, parent, &beside)) return fail(e, F_ENUM_TEXT);
+  for (std::uint64_t other : beside) {
+    if (other == operand || kindOf(other) != OK_PRIM_EXPR) continue;
+    char text[17] = {};
+    std::uint64_t r = srv_EnumIecValueToText(t, other, 0, 0, value, text, 0);
+    std::uint32_t e = eid(r);
+    // No binding, no such value, or a value no enumeration can hold: no text.
+    if (e == SRV_NO_ENUM_TEXT || e == SRV_VALUE_SYNTAX) continue;
+    if (e) return r;
+    std::memcpy(static_cast<char*>(record) + 37, text, 16);
+    return 0;
+  }
+  return fail(SRV_NO_ENUM_TEXT, F_ENUM_TEXT);
 }
 
 uint64_t srv_EnumCut(uint16_t t, void* record) {

@@ -291,24 +291,34 @@ TEST_F(LogicReaders, EnumerationTextsByMode) {
   char onName[17] = "On", onValue[257] = "1";
   ASSERT_EQ(read(gl_EnumValueCreate(type, onName, onValue, &on, kOwn)).id, 0u);
   ASSERT_EQ(read(gl_EnumTypeDisplayValueSet(on, "Running", kOwn)).id, 0u);
-  std::uint64_t st = tvtest::addStatement(action, 1);
-  std::uint64_t value = tvtest::addConstant(sfc.body, st, SRV_DT_INT, "1");
+  // B1.IN2 (INT) bound to it, assigned the constant 1.
   {
     tvtest::Tx tx;
     std::uint64_t attr = 0;
-    ASSERT_EQ(read(srv_UdaAdd(tx.h(), value, "Y5_enum", "Mode", &attr, 1, 0)).id, 0u);
+    ASSERT_EQ(read(srv_UdaAdd(tx.h(), b1In2, "Y5_enum", "Mode", &attr, 1, 0)).id, 0u);
     tx.commit();
   }
-  EXPECT_EQ(readOne(G::V8_2, st, MODE_FIRST, 0, 0).text(16), "1");
-  EXPECT_EQ(readOne(G::V8_2, st, MODE_FIRST, 0, 1).text(16), "Running");
-  EXPECT_EQ(readOne(G::V8_2, st, MODE_FIRST, 0, 2).text(16), "1");  // enumerations only for BOOL
-  EXPECT_EQ(readOne(G::V5_1, st, MODE_FIRST, 0, 1).text(16), "Running");
-  EXPECT_EQ(readOne(G::Base, st, MODE_FIRST, 0, 7).text(16), "Running");  // the base reader's flag
+  std::uint64_t st = tvtest::addStatement(action, 1);
+  tvtest::addVariable(sfc.body, st, 0, SRV_DT_INT, b1In2);
+  std::uint64_t value = tvtest::addConstant(sfc.body, st, SRV_DT_INT, "1");
+  std::uint64_t position = 0;
+  std::int32_t code = 0;
+  OutLEleV8_2 first{};
+  ASSERT_EQ(read(sfc_LEleGetV8_2(MODE_FIRST, 0, st, 0, &code, &first, &position, 1, kOwn)).id, RES_OK);
+  auto valueRead = [&](G g, std::int32_t mode) { return readOne(g, st, MODE_NEXT, position, mode); };
+  EXPECT_EQ(valueRead(G::V8_2, 1).u32(0), static_cast<std::uint32_t>(value));
+  EXPECT_EQ(valueRead(G::V8_2, 0).text(16), "1");
+  EXPECT_EQ(valueRead(G::V8_2, 1).text(16), "Running");
+  EXPECT_EQ(valueRead(G::V8_2, 2).text(16), "1");  // enumerations only for BOOL
+  EXPECT_EQ(valueRead(G::V5_1, 1).text(16), "Running");
+  EXPECT_EQ(valueRead(G::Base, 7).text(16), "Running");  // the base reader's flag
+  // The operator station's text shows it too in mode 1.
+  EXPECT_EQ(readOne(G::V8_2, action, MODE_NEXT, readOne(G::V8_2, action).position, 1).text(12), "B1.IN2 := Running");
   // A mode outside 0 to 2 refuses a constant and leaves the position.
   for (G g : {G::V5_1, G::V6_0, G::V7_0, G::V7_1, G::V8_2}) {
-    Read r = readOne(g, st, MODE_FIRST, 0x1234, 3);
+    Read r = readOne(g, st, MODE_NEXT, position, 3);
     EXPECT_EQ(r.id, RES_INVALID_VALUE);
-    EXPECT_EQ(r.position, 0x1234u);
+    EXPECT_EQ(r.position, position);
     EXPECT_EQ(r.code, -1);
   }
   // Not refused where no constant is read.
@@ -337,7 +347,9 @@ TEST_F(LogicReaders, OlderGenerationsOfTheSameElements) {
     EXPECT_EQ(r.u32(8), 3u);
     bool texts = g == G::V7_0 || g == G::V7_1 || g == G::V8_2;
     EXPECT_EQ(r.text(12), texts ? "G1 := 5" : "") << static_cast<int>(g);
-    if (texts) EXPECT_EQ(r.u32(1040), 1u);
+    if (texts) {
+      EXPECT_EQ(r.u32(1040), 1u);
+    }
     EXPECT_EQ(r.bytes.size(), g == G::V6_0 ? 544u : (g == G::Base || g == G::V5_1) ? 576u : 1048u);
   }
   // A comparison with its stored text: one text before 7.0.

@@ -37,13 +37,14 @@ inline constexpr U32 alarmCounter{490};     // alarm messages of the CPU's block
 // (srv_RepresentativeConvert); both empty: the first form, "V001.000" "V000".
 inline constexpr Text linkVersion{494, 9};
 inline constexpr Text linkSubVersion{503, 5};
-inline constexpr Bytes groupPosDefault{508, 40};  // the CPU's default insertion position (resource kind 4)
-inline constexpr Id runSeqPtrTask{548};       // run-sequence insertion pointer: the task,
-inline constexpr Id runSeqPtrContainer{556};  // the task or group it points into,
-inline constexpr Id runSeqPtrObject{564};     // the object to follow (0: the start)
-inline constexpr U8 runSeqPtrSet{572};        // 1: the pointer was set
+inline constexpr U8 ctrlGenerics{508};      // library: 1 once its control generics are prepared
+inline constexpr Bytes groupPosDefault{509, 40};  // the CPU's default insertion position (resource kind 4)
+inline constexpr Id runSeqPtrTask{549};       // run-sequence insertion pointer: the task,
+inline constexpr Id runSeqPtrContainer{557};  // the task or group it points into,
+inline constexpr Id runSeqPtrObject{565};     // the object to follow (0: the start)
+inline constexpr U8 runSeqPtrSet{573};        // 1: the pointer was set
 
-inline constexpr std::size_t kSize = roundSize(573);  // largest offset + width in use
+inline constexpr std::size_t kSize = roundSize(574);  // largest offset + width in use
 static_assert(runSeqPtrSet.end() <= kSize);
 
 }  // namespace talvex::rec::program

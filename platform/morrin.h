@@ -20,6 +20,7 @@
 #include "morrin/filters.h"
 #include "morrin/footers.h"
 #include "morrin/hierarchy.h"
+#include "morrin/instances.h"
 #include "morrin/interface.h"
 #include "morrin/names.h"
 #include "morrin/notices.h"

@@ -168,7 +168,9 @@ typedef enum InverseLinkKind {
     ILK_PROPERTY                  = 101, /* object <-> its property object; value chosen by this library */
     ILK_RESOURCE                  = 102, /* CPU <-> its former resource object; no longer set; value chosen by this library */
     ILK_DECL_POOL                 = 103, /* project <-> its declaration pool; value chosen by this library */
-    ILK_BLOB                      = 104  /* object <-> its opaque data block; value chosen by this library */
+    ILK_BLOB                      = 104, /* object <-> its opaque data block; value chosen by this library */
+    ILK_SFC_INTERFACE_TYPE        = 105, /* SFC type <-> its interface block type; value chosen by this library */
+    ILK_ICON                      = 106  /* block type <-> its icon; value chosen by this library */
 } InverseLinkKind;
 
 /* KeyKind: ordered key lists per owner. */

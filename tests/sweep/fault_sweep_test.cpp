@@ -248,6 +248,12 @@ std::vector<Step> session() {
            st.go(gl_ParaAttrSetV7_1(in, &attr, kOwn));
          });
        }},
+      {"type default pushed to its blocks",
+       [](Session& s) {
+         TypIdVector marks;
+         return Outcome{typ_BlockTypeApplyParaDefaultChange(s.type, "IN", "1", &marks, kOwn), ""};
+       }},
+      {"block types renamed", [](Session& s) { return Outcome{typ_BlockTypesRenaming(s.cpu, 1, kOwn), ""}; }},
       {"parameter data read",
        [](Session& s) {
          return onPin(s.b2, "IN", [](Steps& st, std::uint64_t in) {

@@ -15,6 +15,7 @@
 #include "morrin/contact.h"
 #include "morrin/errortext.h"
 #include "morrin/eleset.h"
+#include "morrin/equipment.h"
 #include "morrin/exchange.h"
 #include "morrin/families.h"
 #include "morrin/filters.h"

@@ -204,5 +204,8 @@ typedef enum KeyKind {
     KK_ALTERATION_FLAGS           = 206, /* altered objects of a program with their alteration flags; value chosen by this library */
     KK_Y5_DEPENDENCY              = 207, /* dependencies on loading of a Y5 block, by the other block; value chosen by this library */
     KK_LOAD_STATE                 = 208, /* the load state of an object, one entry under it; value chosen by this library */
-    KK_TYPE_TASK                  = 212  /* tasks a block type runs in, under the type, keyed by the task id in decimal; value chosen by this library */
+    KK_TYPE_TASK                  = 212, /* tasks a block type runs in, under the type, keyed by the task id in decimal; value chosen by this library */
+    KK_EQUIP_PROP                 = 230, /* equipment properties of a properties folder, by name; value chosen by this library */
+    KK_EQUIP_PROPS_OF_PLANT       = 231, /* properties folders of a project, by their plant object's descriptor; value chosen by this library */
+    KK_EQUIP_PROPS_FOLDER_OD      = 232  /* properties folders of a project, by their own descriptor; value chosen by this library */
 } KeyKind;

@@ -106,14 +106,19 @@ uint64_t tms_InverseLinkDelete(uint16_t t, uint16_t kind, uint64_t id);
 #define TMS_KEY_MAX 64
 #define TMS_KEY_DATA 32
 #define TMS_KEY_CURSOR 80
+#define TMS_KEY_SEP '\x1F'
 uint64_t tms_KeySet(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id);
 uint64_t tms_KeyDelete(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id);
 // Finds the first entry of key; data (TMS_KEY_DATA bytes, may be null) gets its entry data.
 uint64_t tms_KeyFind(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, void* data, uint64_t* id);
 uint64_t tms_KeyUpdate(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id,
                        const void* data);
+// A key may have two parts: a text, then TMS_KEY_SEP and a value part that
+// tells apart the entries of one text (ordered by it). tms_KeyFind and
+// tms_KeyDelete take the whole key.
 // MODE_FIRST with a non-empty key starts at that key (21 when it is not
-// there); with an empty or null key at the first entry. keyOut (TMS_KEY_MAX + 1
+// there); given only the text of two-part keys, it starts at the first entry of
+// that text. With an empty or null key it starts at the first entry. keyOut (TMS_KEY_MAX + 1
 // bytes, may be null) gets the delivered key text.
 uint64_t tms_KeyNext(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key, void* cursor,
                      char* keyOut, uint64_t* id);
@@ -264,6 +269,14 @@ uint64_t tms_ObjectPathGet(uint16_t t, uint64_t id, char* path, uint32_t size);
 // of text's buffer, 0 when the text may not grow. TMS_BAD_ARGUMENT, with the
 // text unchanged, when the result would not fit or from is empty.
 uint64_t rms_SubStringExchange(char* text, const char* from, const char* to, uint32_t size);
+// The position (byte offset) of the last occurrence of sub in text.
+// TMS_NOT_FOUND_SUBSTRING when text holds none (position then -1);
+// TMS_BAD_ARGUMENT for a null text, sub or position or an empty sub.
+#define TMS_NOT_FOUND_SUBSTRING 0x1028Du
+uint64_t rms_SubStringLastPosGet(const char* text, const char* sub, int32_t* position);
+// Cuts a text to length bytes (a terminator at length); a shorter text stays.
+// TMS_BAD_ARGUMENT for a null text.
+uint64_t rms_StringLenSet(char* text, uint32_t length);
 
 #ifdef __cplusplus
 }

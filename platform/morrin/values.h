@@ -51,10 +51,11 @@ extern "C" {
 #define SRV_VALUE_UNCHANGED 0x100C8u  // check mode 1: the value equals the stored one
 
 // The stored (IEC) value text of a parameter or parameter type into buffer
-// (257 bytes). a, b: as the callers pass them (0, 0).
+// (257 bytes); for a constant operand of SFC logic its value as written. a, b: as the callers pass them (0, 0).
 uint64_t srv_ValueGet(uint16_t t, uint64_t object, char* buffer, int32_t a, int32_t b);
 // Sets the value of a parameter or parameter type from a text in any accepted
-// notation. context: 0, or the block, block type or chart body the object must
+// notation; a constant operand of SFC logic keeps the text as written (trimmed
+// unless a STRING) once it converts. context: 0, or the block, block type or chart body the object must
 // belong to (RES_INVALID_VALUE otherwise). previous (may be null) gets the
 // stored text before the change, cut to previousSize bytes and terminated.
 // flag 0 refuses a wired input with SRV_VALUE_NOT_SETTABLE; any other flag
@@ -79,7 +80,8 @@ uint64_t srv_Q2CToIecConvert(uint16_t t, uint16_t dataType, char* buffer);
 // SRV_VALUE_NOT_SETTABLE; checkMode 1 also answers SRV_VALUE_UNCHANGED when the
 // value equals the stored one.
 uint64_t srv_ValueCheck(uint16_t t, uint64_t para, char* text, int32_t checkMode);
-// The default value of a data type in the chart notation (size bytes).
+// The default value of a data type in the chart notation (size bytes); the
+// empty text for STRUCT, which has no value of its own.
 uint64_t srv_DatatypeDefaultValueGet(uint16_t t, uint64_t object, uint16_t dataType, size_t size, char* value);
 // The data type as text, "DT_" followed by its name ("DT_BOOL", "DT_STRING"),
 // into text (32 bytes), for every code a parameter type may carry: 1-8, 16-22,

@@ -78,6 +78,12 @@ std::string& errorLog() {
 
 std::string keyText(const char* key) { return key ? std::string(key, strnlen(key, TMS_KEY_MAX + 1)) : std::string(); }
 
+// True when entry is key itself or a two-part key of that text.
+bool keyStarts(const std::string& entry, const std::string& key) {
+  if (entry.compare(0, key.size(), key) != 0) return false;
+  return entry.size() == key.size() || (entry[key.size()] == TMS_KEY_SEP && key.find(TMS_KEY_SEP) == std::string::npos);
+}
+
 // Link cursor: the last delivered child; 0 before the first call, ~0 after the
 // end, ~0 - 1 placed before the first child.
 constexpr std::uint64_t kEnded = ~0ull;
@@ -214,7 +220,7 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
     if (k.size() > TMS_KEY_MAX) return answer(TMS_KEY_TOO_LONG, fid);
     if (!k.empty()) {
       it = l ? l->lower_bound({k, 0}) : KeyList::const_iterator{};
-      if (!l || it == l->end() || it->first.first != k) {
+      if (!l || it == l->end() || !keyStarts(it->first.first, k)) {
         KeyCursor::set(cursor, 2, {}, 0);
         return answer(TMS_KEY_NOT_FOUND, fid);
       }

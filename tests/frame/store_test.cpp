@@ -283,6 +283,52 @@ TEST_F(Store, KeyWalkAnswersItemLastEndAndNotFound) {
   EXPECT_EQ(obj, 0u);
 }
 
+TEST_F(Store, TwoPartKeysAreWalkedByTheirTextAndFoundWhole) {
+  // Under a fresh owner: "T" with values "v2" (a) and "v1" (c), "TU" (b) whose
+  // text only begins like "T", "T" without a value part (parent).
+  const std::uint64_t owner = object(OK_CHART, 240);
+  const std::string sep(1, TMS_KEY_SEP);
+  const std::string tv2 = "T" + sep + "v2", tv1 = "T" + sep + "v1";
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_KeySet(tx.h(), owner, kKey, tv2.c_str(), a)), 0u);
+    ASSERT_EQ(id(tms_KeySet(tx.h(), owner, kKey, "TU", b)), 0u);
+    ASSERT_EQ(id(tms_KeySet(tx.h(), owner, kKey, tv1.c_str(), c)), 0u);
+    tx.commit();
+  }
+  Tx tx(TM_READ);
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  char key[TMS_KEY_MAX + 1];
+  std::uint64_t obj = 0;
+  // The text alone starts at its first value; the entries of "TU" follow.
+  ASSERT_EQ(id(tms_KeyNext(tx.h(), MODE_FIRST, owner, kKey, "T", cursor, key, &obj)), 0u);
+  EXPECT_EQ(obj, c);
+  EXPECT_EQ(std::string(key), tv1) << "the whole key is delivered";
+  ASSERT_EQ(id(tms_KeyNext(tx.h(), MODE_NEXT, owner, kKey, "", cursor, key, &obj)), 0u);
+  EXPECT_EQ(obj, a);
+  ASSERT_EQ(id(tms_KeyNext(tx.h(), MODE_NEXT, owner, kKey, "", cursor, key, &obj)), TMS_KEY_LAST);
+  EXPECT_EQ(obj, b);
+  // A text that only begins like the keys' text, or a value part alone, is no key.
+  struct Row {
+    std::string key;
+    std::uint32_t walk;   // MODE_FIRST from this key
+    std::uint32_t find;   // tms_KeyFind of this key
+    std::uint64_t found;
+  } rows[] = {
+      {tv2, 0, 0, a},
+      {"TU", TMS_KEY_LAST, 0, b},
+      {"T", 0, TMS_KEY_NOT_FOUND, 0},
+      {"T" + sep, TMS_KEY_NOT_FOUND, TMS_KEY_NOT_FOUND, 0},
+      {"T" + sep + "v", TMS_KEY_NOT_FOUND, TMS_KEY_NOT_FOUND, 0},
+      {"v1", TMS_KEY_NOT_FOUND, TMS_KEY_NOT_FOUND, 0},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(id(tms_KeyNext(tx.h(), MODE_FIRST, owner, kKey, r.key.c_str(), cursor, key, &obj)), r.walk) << r.key;
+    EXPECT_EQ(id(tms_KeyFind(tx.h(), owner, kKey, r.key.c_str(), nullptr, &obj)), r.find) << r.key;
+    EXPECT_EQ(obj, r.found) << r.key;
+  }
+}
+
 TEST_F(Store, DeletedObjectLeavesNoLinkKeyOrInverseLinkBehind) {
   Tx tx;
   ASSERT_EQ(id(tms_InverseLinkSet(tx.h(), ILK_CONNECTION_SINK, a, b)), 0u);

@@ -406,6 +406,26 @@ TEST_F(LogicReaders, BaseReadersPutTheEnclosingChartsInFront) {
   EXPECT_EQ(readOne(G::V8_2, st).text(16), "Outer\\Inner\\BX.OUT");
 }
 
+TEST_F(LogicReaders, BaseReadersOnGlobalVariablesAndTheChartItself) {
+  std::uint64_t st = tvtest::addStatement(action, 1);
+  tvtest::addVariable(sfc.body, st, 3, SRV_DT_BOOL, sfc.body);  // the SFC chart's own enable
+  Read chartItself = readOne(G::Base, st);
+  ASSERT_EQ(chartItself.id, RES_LAST_ITEM) << chartItself.location;
+  EXPECT_EQ(chartItself.text(16), "S1");
+  EXPECT_EQ(chartItself.text(39), "EN");
+  EXPECT_EQ(chartItself.u32(556), 1u);
+  Read v82 = readOne(G::V8_2, st);
+  EXPECT_EQ(v82.text(16), "S1");
+  EXPECT_EQ(v82.u32(532), 1u);
+  // The global variable of the first statement: its symbol and data type.
+  Read global = readOne(G::V5_1, statement);
+  ASSERT_EQ(global.id, RES_OK) << global.location;
+  EXPECT_EQ(global.u32(8), 1u);
+  EXPECT_EQ(global.text(16), "G1");
+  EXPECT_EQ(global.u32(556), static_cast<std::uint32_t>(SRV_DT_INT));
+  EXPECT_EQ(global.text(273), "");
+}
+
 TEST_F(LogicReaders, StoredCommentLongerThanItsField) {
   // A stored comment longer than the field: 512 bytes of it, ended.
   std::string comment(70000, 'c');

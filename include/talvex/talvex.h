@@ -15,3 +15,4 @@
 #include "sfc.h"
 #include "iea.h"
 #include "iec.h"
+#include "es.h"

@@ -20,6 +20,7 @@
 #include "morrin/filters.h"
 #include "morrin/footers.h"
 #include "morrin/hierarchy.h"
+#include "morrin/ik_connections.h"
 #include "morrin/interface.h"
 #include "morrin/jumps.h"
 #include "morrin/names.h"

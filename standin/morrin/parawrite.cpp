@@ -1191,8 +1191,14 @@ uint64_t srv_CpuCpuIkConnectExist(uint16_t t, uint64_t a, uint64_t b, uint64_t* 
   if (count) *count = 0;
   std::int32_t found = 0;
   for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
-    std::uint64_t conn = feedingOf(t, to);
-    if (conn && typeOf(t, conn) == SRV_CONN_IK && sourceOf(t, conn) == from) {
+    std::uint64_t conn = feedingOf(t, to), feeder = 0;
+    std::uint8_t type = 0;
+    if (conn) {
+      // The receiving end of an inter-controller connection, or a connection of that type.
+      std::uint32_t e = connectionSourceGet(t, conn, &feeder, &type);
+      if (e && e != RES_WRONG_KIND) return fail(e, F_IK_EXIST);
+    }
+    if (conn && (type & 0x7F) == SRV_CONN_IK && feeder == from) {
       if (!found) {
         if (connection) *connection = conn;
         if (source) *source = from;

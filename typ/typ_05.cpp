@@ -69,6 +69,27 @@ bool guarded(Call& c) {
 
 std::uint8_t direction(const void* para) { return rec::para::flags.get(para) & kDirectionMask; }
 
+// The parameter a path names on a block: its first part a parameter of the
+// block, each further part (after a '.') an element of the structure before.
+std::uint64_t paraByPath(std::uint16_t t, const char* path, std::uint64_t block, std::uint64_t* para) {
+  *para = 0;
+  std::uint64_t scope = 0;
+  for (const char* at = path;;) {
+    const char* dot = std::strchr(at, '.');
+    std::size_t n = dot ? static_cast<std::size_t>(dot - at) : std::strlen(at);
+    char part[TYP_PARA_PATH_MAX + 1] = {};
+    std::memcpy(part, at, n);
+    std::uint64_t found = 0;
+    if (std::uint64_t r = srv_ParaIdGet(t, part, block, scope, &found); failed(r)) return r;
+    if (!dot) {
+      *para = found;
+      return 0;
+    }
+    scope = found;
+    at = dot + 1;
+  }
+}
+
 bool marked(TypIdVector& marks, std::uint64_t root) {
   for (std::int32_t i = 0, n = marks.Size(); i < n; ++i)
     if (marks.GetAt(i) == root) return true;
@@ -133,7 +154,7 @@ TALVEX_API TvResult typ_BlockApplyParaDefaultChange(TvObjectId block, const char
   char text[TYP_VALUE_MAX + 1];
   if (!copyText(name, paraName) || (value && !copyText(text, value))) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t para = 0;
-  if (std::uint64_t r = srv_ParaIdGet(c.t(), name, block, 0, &para); failed(r)) return c.callee(r, 3);
+  if (std::uint64_t r = paraByPath(c.t(), name, block, &para); failed(r)) return c.callee(r, 3);
   const void* p = nullptr;
   if (std::uint64_t r = tms_ObjectRead(c.t(), para, &p); failed(r)) return c.callee(r, 4);
   if (!recordHolds(para, rec::para::flags.end())) return c.fail(RES_DB_INCONSISTENT, 4);
@@ -196,7 +217,7 @@ TALVEX_API TvResult typ_BlockParaLoadStateGet(TvObjectId block, const char* para
   char name[TYP_PARA_PATH_MAX + 1];
   if (!copyText(name, paraName)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t para = 0, found = 0, rootOwner = 0;
-  if (std::uint64_t r = srv_ParaIdGet(c.t(), name, block, 0, &para); failed(r)) return c.callee(r, 3);
+  if (std::uint64_t r = paraByPath(c.t(), name, block, &para); failed(r)) return c.callee(r, 3);
   if (std::uint64_t r = srv_RootParaIdOfStructElemGet(c.t(), para, &found, &rootOwner); failed(r)) return c.callee(r, 4);
   if (std::uint64_t r = srv_Y5LoadStateGet(c.t(), found, state); failed(r)) {
     *state = 0;

@@ -1,6 +1,7 @@
 // Block types from a generator's type-interface list: graded against the
 // stored type, created, and updated so that every block of the type follows.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,30 @@ TEST_F(TypeLists, TheIdentityChecksGradeHowFarTheStoredTypeDiffers) {
     EXPECT_EQ(read(typ_Y5BlockTypeIdentityCheckV6_0(plant.cpu, wide.head(), tx.h())).id, k.v81) << k.what;
     std::int32_t mode = 0;
     EXPECT_EQ(read(tms_TransactionModeGet(tx.h(), &mode)).id, 0u) << k.what << ": the caller's transaction is open";
+  }
+}
+
+TEST_F(TypeLists, AnUnknownTypeNameIsACommittedNotFound) {
+  TypeList<TypeInterfaceEntry> plain;
+  tvtest::pidList(&plain);
+  std::strcpy(plain.at(0).name, "NOPE");
+  TypeList<TypeInterfaceEntryV8_1> wide;
+  tvtest::pidList(&wide);
+  std::strcpy(wide.at(0).name, "NOPE");
+  std::int32_t flags = 0;
+  const std::function<std::uint64_t()> checks[] = {
+      [&] { return typ_Y5BlockTypeIdentityCheck(plant.cpu, plain.head(), TV_OWN_TRANSACTION); },
+      [&] { return typ_Y5BlockTypeIdentityCheckV8_1(plant.cpu, wide.head(), &flags, TV_OWN_TRANSACTION); },
+      [&] { return typ_Y5BlockTypeIdentityCheckV6_0(plant.cpu, wide.head(), TV_OWN_TRANSACTION); },
+  };
+  for (std::size_t i = 0; i < std::size(checks); ++i) {
+    EXPECT_EQ(read(checks[i]()).id, RES_TYPE_NOT_FOUND) << i;
+    // Committed, not aborted: a commit that fails shows.
+    morrin_ctl_FailCall("srv_TransactionCommit", 1, 0x10999);
+    tvtest::Word w = read(checks[i]());
+    EXPECT_EQ(w.id, 0x10999u) << i;
+    EXPECT_EQ(w.location, 4094u) << i;
+    morrin_ctl_Reset();
   }
 }
 

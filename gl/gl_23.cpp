@@ -37,6 +37,7 @@ constexpr std::int32_t kConnectingSourceGet = 0x306B8;
 constexpr std::int32_t kBlockOutVarsCheck = 0x304E3;
 constexpr std::int32_t kConnectedInOutParaCheck = 0x306C2;
 constexpr std::int32_t kGlobalVarConnectionsGet = 0x3107C;
+constexpr std::int32_t kGlobalVarLinkUpdate = 0x31072;
 
 static_assert(sizeof(OutGlobalVarConnection) == 1568);
 static_assert(offsetof(OutGlobalVarConnection, ownerName) == 37);
@@ -577,4 +578,14 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_GlobalVarConnectionsGet(int32_t mode, TvO
   *para = partner;
   fillConnection(info, direction, out);
   return direction == 1 && answer == TMS_LINK_LAST ? c.end(RES_LAST_CONNECTION, 11) : c.ok();
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult gl_GlobalVarLinkUpdate(TvObjectId object, TvTransaction t) {
+  Call c(kGlobalVarLinkUpdate, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  std::uint64_t resource = 0;
+  if (std::uint64_t r = srv_ResrcIdFromNeighbourIdGet(c.t(), object, &resource); failed(r)) return c.callee(r, 2);
+  if (std::uint64_t r = srv_RepresentativeConvert(c.t(), resource, "V001.000", "V000", "V003.001", "V000", 0); failed(r))
+    return c.callee(r, 3);
+  return c.ok();
 }

@@ -90,6 +90,11 @@ typedef struct OutGlobalVarConnection {
 TALVEX_EXTERN_C TALVEX_API TvResult gl_GlobalVarConnectionsGet(int32_t mode, TvObjectId variable, int32_t option,
                                                                TvObjectId* para, OutGlobalVarConnection* out,
                                                                TvTransaction t);
+/* Converts the global-variable links of the controller resource that holds
+   object (any object of a CPU, or the CPU) from the first stored form to the
+   later one, in which the connections that write a global variable are found
+   under it. A resource already converted is left as it is (RES_OK). */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_GlobalVarLinkUpdate(TvObjectId object, TvTransaction t);
 /* Whether an in/out parameter is fed from a parameter of its own block. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ConnectedINOUTParaCheck(TvObjectId para, int32_t* connected, TvTransaction t);
 
@@ -102,6 +107,35 @@ TALVEX_API TvResult gl_ConnectCheck(TvObjectId sink, TvObjectId source, TvTransa
    variable that the request names by text. */
 TALVEX_API TvResult gl_ConnectCheck(TvObjectId para, GlConnect globalVar, TvTransaction t);
 #endif
+
+/* One end of a jump connection (592 bytes): the parameter's names and paths
+   as gl_ParaDataAndIdsGet gives them, and the low byte of its parameter
+   type's attribute "BLK_Jump" (0: the parameter is no jump end). */
+typedef struct OutBlkJumpEnd {
+  int32_t found;        /* +0   1 when this end was found */
+  char paraName[25];    /* +4   the parameter's name */
+  char paraPath[257];   /* +29  the parameter's path */
+  char ownerName[23];   /* +286 its block's name */
+  char chartName[23];   /* +309 its chart's name */
+  char chartPath[257];  /* +332 its chart's path */
+  char zero;            /* +589 */
+  uint16_t jump;        /* +590 */
+} OutBlkJumpEnd;
+/* A jump connection (1184 bytes): the final sink and the source. */
+typedef struct OutBlkJumpConnection {
+  OutBlkJumpEnd sink;   /* +0 */
+  OutBlkJumpEnd source; /* +592 */
+} OutBlkJumpConnection;
+
+/* The jump connections of a CPU's (or program's) blocks, one per call
+   (MODE_FIRST, then MODE_NEXT): connections from a parameter of a block to a
+   parameter of a block, followed through interface items of charts to the
+   first final sink, of which one end at least is a jump end. The blocks of
+   the two ends go to sourceBlock and sinkBlock. RES_OK, then RES_NO_ITEM (the
+   record and both blocks 0). */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_Blk_JumpConnectionsGet(int32_t mode, TvObjectId cpuOrProgram,
+                                                              TvObjectId* sourceBlock, TvObjectId* sinkBlock,
+                                                              OutBlkJumpConnection* connection, TvTransaction t);
 
 /* One SFC access of a variable (52 bytes): the SFC chart's name, whether the
    operand lies in a step (0) or a transition (1), that element's name (or, for

@@ -33,8 +33,12 @@ inline constexpr Id lastWatchList{480};     // watch list used last
 inline constexpr U8 zelkMode{488};          // central editing mode of a Y5 controller (0 off)
 inline constexpr U8 ikConsistency{489};     // inter-controller consistency switch (0 or 1)
 inline constexpr U32 alarmCounter{490};     // alarm messages of the CPU's blocks
+// The version form the resource's global-variable links are stored in
+// (srv_RepresentativeConvert); both empty: the first form, "V001.000" "V000".
+inline constexpr Text linkVersion{494, 9};
+inline constexpr Text linkSubVersion{503, 5};
 
-inline constexpr std::size_t kSize = roundSize(494);  // largest offset + width in use
-static_assert(alarmCounter.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(508);  // largest offset + width in use
+static_assert(linkSubVersion.end() <= kSize);
 
 }  // namespace talvex::rec::program

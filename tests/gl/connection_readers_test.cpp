@@ -8,6 +8,7 @@
 #include <morrin/connections.h>
 #include <records/para.h>
 #include <records/para_type.h>
+#include <records/program.h>
 
 #include "support/connections.h"
 #include "support/paras.h"
@@ -390,6 +391,75 @@ TEST_F(GlobalVarConnections, RefusalsAndServerFailures) {
   EXPECT_EQ(read(r).location, 10u);
   EXPECT_EQ(para, 0u);
   EXPECT_EQ(out.direction, 0);
+}
+
+// The conversion of a resource's global-variable links to the later form,
+// in which the connections that write a variable are found under it.
+TEST_F(GlobalVarConnections, LinkUpdateFilesWritersUnderTheirVariables) {
+  // Stored in the first form: the writing connection is known only to its
+  // source, so the variable shows its reader alone.
+  tvtest::wire(b1Out, gvA);
+  tvtest::connectGlobal(b2In, "GV_A");
+  walk(gvA, {{RES_LAST_CONNECTION, b2In, 1}, {RES_NO_CONNECTION, 0, 0}});
+  // Any object of the CPU names its resource.
+  ASSERT_EQ(read(gl_GlobalVarLinkUpdate(b3In, TV_OWN_TRANSACTION)).id, RES_OK);
+  walk(gvA, {{RES_OK, b1Out, 2}, {RES_LAST_CONNECTION, b2In, 1}, {RES_NO_CONNECTION, 0, 0}});
+  // Converted once: a second run changes nothing, even for a writer added
+  // since in the first form.
+  tvtest::wire(tvtest::paraOf(b2, "OUT"), gvB);
+  const std::string converted = quassel_ctl_Dump();
+  ASSERT_EQ(read(gl_GlobalVarLinkUpdate(plant.cpu, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(quassel_ctl_Dump(), converted);
+}
+
+TEST_F(GlobalVarConnections, LinkUpdateInACallersTransactionAndOnFailures) {
+  tvtest::wire(b1Out, gvA);
+  const std::string before = quassel_ctl_Dump();
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(gl_GlobalVarLinkUpdate(chart, tx.h())).id, RES_OK);
+    tx.abort();
+  }
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+  struct Case {
+    const char* what;
+    TvObjectId object;
+    const char* failing;  // server function made to fail (null: none)
+    std::uint32_t id;
+    std::uint32_t location;
+  };
+  const Case cases[] = {
+      {"object of no CPU", 0, nullptr, RES_NOT_FOUND, 2},
+      {"resource look-up fails", b1, "srv_ResrcIdFromNeighbourIdGet", RES_NO_MEMORY, 2},
+      {"conversion fails", b1, "srv_RepresentativeConvert", RES_NO_MEMORY, 3},
+      // A failure in the middle of the conversion leaves nothing half done.
+      {"filing fails", b1, "tms_PcLinkInsert", RES_NO_MEMORY, 3},
+  };
+  for (const Case& c : cases) {
+    if (c.failing && std::string(c.failing).rfind("tms_", 0) == 0)
+      quassel_ctl_FailCall(c.failing, 1, c.id);
+    else if (c.failing)
+      morrin_ctl_FailCall(c.failing, 1, c.id);
+    TvResult r = gl_GlobalVarLinkUpdate(c.object, TV_OWN_TRANSACTION);
+    EXPECT_EQ(read(r).id, c.id) << c.what;
+    EXPECT_EQ(read(r).function, 0x31072) << c.what;
+    EXPECT_EQ(read(r).location, c.location) << c.what;
+    EXPECT_EQ(quassel_ctl_Dump(), before) << c.what;
+  }
+  // A resource stored in a form the conversion does not start from is left
+  // as it is.
+  {
+    tvtest::Tx tx;
+    void* w = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), program, &w)).id, 0u);
+    talvex::rec::program::linkVersion.set(w, "V002.000");
+    tx.commit();
+  }
+  const std::string other = quassel_ctl_Dump();
+  TvResult r = gl_GlobalVarLinkUpdate(b1, TV_OWN_TRANSACTION);
+  EXPECT_EQ(read(r).id, RES_INVALID_VERSION);
+  EXPECT_EQ(read(r).location, 3u);
+  EXPECT_EQ(quassel_ctl_Dump(), other);
 }
 
 }  // namespace

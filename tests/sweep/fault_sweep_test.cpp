@@ -444,6 +444,15 @@ std::vector<Step> session() {
              st.o.out = std::to_string(partnerObject) + "/" + std::to_string(partner);
          });
        }},
+      {"global-variable links converted", [](Session& s) { return Outcome{gl_GlobalVarLinkUpdate(s.b1, kOwn), ""}; }},
+      {"jump connections listed",
+       [](Session& s) {
+         TvObjectId from = 0, to = 0;
+         OutBlkJumpConnection rec{};
+         Outcome o{gl_Blk_JumpConnectionsGet(MODE_FIRST, s.cpu, &from, &to, &rec, kOwn), ""};
+         o.out = std::to_string(from) + "/" + std::to_string(to);
+         return o;
+       }},
       {"select", [](Session& s) { return Outcome{gl_ObjectSelect(1, s.b1, kOwn), ""}; }},
       {"select more", [](Session& s) { return Outcome{gl_ObjectSelect(0, s.b2, kOwn), ""}; }},
       {"copy",

@@ -1,0 +1,131 @@
+// CPU-wide connection searches: the jump connections between the blocks of a
+// program.
+#include <talvex/gl.h>
+#include <talvex/kinds.h>
+#include <talvex/modes.h>
+#include <talvex/results.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include <morrin.h>
+#include <quassel.h>
+#include <records/para.h>
+
+#include "gl_20.h"
+#include "gl_error.h"
+
+namespace talvex {
+namespace {
+
+constexpr std::int32_t kBlkJumpConnectionsGet = 0x3071E;
+
+static_assert(sizeof(OutBlkJumpEnd) == 592);
+static_assert(offsetof(OutBlkJumpEnd, paraName) == 4 && offsetof(OutBlkJumpEnd, paraPath) == 29 &&
+              offsetof(OutBlkJumpEnd, ownerName) == 286 && offsetof(OutBlkJumpEnd, chartName) == 309 &&
+              offsetof(OutBlkJumpEnd, chartPath) == 332 && offsetof(OutBlkJumpEnd, zero) == 589 &&
+              offsetof(OutBlkJumpEnd, jump) == 590);
+static_assert(sizeof(OutBlkJumpConnection) == 1184 && offsetof(OutBlkJumpConnection, source) == 592);
+
+// Whether MODE_FIRST started a walk that MODE_NEXT may continue (the server
+// keeps the walk's position).
+bool g_jumpWalkStarted = false;
+
+// Fills one end from the parameter's names and paths and its jump value; the
+// parameter's owner (its block) goes to block.
+std::uint64_t fillEnd(Call& c, std::uint64_t para, OutBlkJumpEnd* end, std::uint64_t* block,
+                      std::uint16_t dataAt, std::uint16_t recordAt, std::uint16_t attrAt) {
+  OutParaData data;
+  std::uint64_t chart = 0, cpu = 0;
+  if (std::uint64_t r = gl_PrivParaDataAndIdsGet(c.t(), para, &data, block, &chart, &cpu); failed(r))
+    return c.callee(r, dataAt);
+  end->found = 1;
+  std::memcpy(end->paraName, data.paraName, sizeof end->paraName - 1);
+  std::memcpy(end->paraPath, data.path, sizeof end->paraPath - 1);
+  std::memcpy(end->ownerName, data.ownerName, sizeof end->ownerName - 1);
+  std::memcpy(end->chartName, data.chartName, sizeof end->chartName - 1);
+  std::memcpy(end->chartPath, data.chartPath, sizeof end->chartPath - 1);
+  const void* record = nullptr;
+  if (std::uint64_t r = paras::readRecord(c.t(), para, OK_PARA, rec::para::kSize, &record); failed(r))
+    return c.callee(r, recordAt);
+  std::int32_t value = 0;  // a zeroed 4-byte buffer
+  std::uint64_t r = srv_AttrGet(c.t(), rec::para::paraTypeId.get(record), SRV_BLK_JUMP_ATTR, &value);
+  if (errorId(r) == SRV_ATTR_ABSENT) value = 0;
+  else if (failed(r)) return c.callee(r, attrAt);
+  std::uint8_t low = 0;
+  std::memcpy(&low, &value, 1);
+  end->jump = low;
+  return 0;
+}
+
+}  // namespace
+}  // namespace talvex
+
+using namespace talvex;
+
+TALVEX_EXTERN_C TALVEX_API TvResult gl_Blk_JumpConnectionsGet(int32_t mode, TvObjectId cpuOrProgram,
+                                                              TvObjectId* sourceBlock, TvObjectId* sinkBlock,
+                                                              OutBlkJumpConnection* out, TvTransaction t) {
+  Call c(kBlkJumpConnectionsGet, t, TM_READ_LIGHT, Via::Store);
+  if (!c.begun()) return c.result();
+  if (!sourceBlock || !sinkBlock || !out) return c.fail(RES_INVALID_VALUE, 3);
+  std::memset(out, 0, sizeof *out);
+  *sourceBlock = *sinkBlock = 0;
+  if (mode != MODE_FIRST && !(mode == MODE_NEXT && g_jumpWalkStarted)) return c.fail(RES_INVALID_VALUE, 4);
+  if (mode == MODE_FIRST) g_jumpWalkStarted = false;  // a refused start leaves no walk to continue
+  std::uint64_t program = cpuOrProgram;
+  const std::uint16_t kind = kindOf(cpuOrProgram);
+  if (kind == OK_CPU) {
+    if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpuOrProgram, &program); failed(r)) return c.callee(r, 5);
+  } else if (kind != OK_PROGRAM) {
+    return c.fail(RES_BAD_SOURCE, 2);
+  }
+  if (mode == MODE_FIRST) g_jumpWalkStarted = true;
+  // Nothing delivered leaves the record and the blocks zero.
+  auto nothing = [&] {
+    std::memset(out, 0, sizeof *out);
+    *sourceBlock = *sinkBlock = 0;
+  };
+  for (std::int32_t step = mode;; step = MODE_NEXT) {
+    std::uint64_t connection = 0;
+    std::uint64_t r =
+        srv_ObjectsGetWithFilter(c.t(), step, program, OK_CONNECTION, srv_SelectBlk_JumpConnection, &connection);
+    if (errorId(r) == RES_NO_ITEM) {
+      nothing();
+      return c.end(RES_NO_ITEM, 10);
+    }
+    if (failed(r)) return nothing(), c.callee(r, 11);
+    std::uint64_t sink = 0;
+    if (r = tms_InverseLinkGet(c.t(), ILK_CONNECTION_SINK, connection, &sink); failed(r))
+      return nothing(), c.callee(r, 12);
+    std::uint64_t source = 0;
+    r = srv_ConnectSourceParaGet(c.t(), sink, &source);
+    if (errorId(r) == SRV_NO_CONNECTION) continue;
+    if (failed(r)) return nothing(), c.callee(r, 13);
+    const std::int32_t blockSource = srv_SelectBlockParas(c.t(), source);
+    if (blockSource < 0) {  // the filter's failure as the server's word
+      std::uint64_t word = 0;
+      rms_ResultSet(static_cast<std::uint32_t>(-blockSource), 1, 0, &word);
+      return nothing(), c.callee(word, 14);
+    }
+    if (blockSource == TMS_FILTER_SKIP) continue;  // a chart's interface item
+
+    std::memset(out, 0, sizeof *out);
+    *sinkBlock = 0;
+    if (r = fillEnd(c, source, &out->source, sourceBlock, 20, 21, 22); r) return nothing(), r;
+
+    std::uint64_t finalSink = 0;
+    std::int32_t found = 0;
+    r = srv_FirstSinkFindInPreorder(c.t(), sink, &finalSink, &found, srv_SelectBlockParasWithBlk_Jump,
+                                    srv_SelectBlockParas, srv_Blk_JumpConnectFound);
+    if (failed(r)) return nothing(), c.callee(r, 30);
+    if (!found) {
+      r = srv_FirstSinkFindInPreorder(c.t(), sink, &finalSink, &found, srv_SelectBlockParas, srv_SelectBlockParas,
+                                      srv_Blk_JumpConnectFound);
+      if (failed(r)) return nothing(), c.callee(r, 31);
+    }
+    if (!found) continue;
+    if (r = fillEnd(c, finalSink, &out->sink, sinkBlock, 40, 41, 42); r) return nothing(), r;
+    if (out->source.jump != 0 || out->sink.jump != 0) return c.ok();
+  }
+}

@@ -1,5 +1,5 @@
 // CPU-wide connection searches: the jump connections between the blocks of a
-// program.
+// program, and the connections between the programs of two CPUs.
 #include <talvex/gl.h>
 #include <talvex/kinds.h>
 #include <talvex/modes.h>
@@ -19,6 +19,39 @@ namespace talvex {
 namespace {
 
 constexpr std::int32_t kBlkJumpConnectionsGet = 0x3071E;
+constexpr std::int32_t kExternConnectionsGet = 0x3071C;
+constexpr std::int32_t kExternCpuConnectionsGet = 0x3071D;
+
+static_assert(sizeof(OutExternConnection) == SRV_EXTERN_CONNECTION_SIZE);
+static_assert(sizeof(OutExternCpuConnection) == SRV_EXTERN_CPU_CONNECTION_SIZE);
+static_assert(GL_EXTERN_PARTNER_GONE == SRV_IK_PARTNER_GONE);
+static_assert(offsetof(OutExternConnection, otherPara) == rec::extern_connection::otherPara.off &&
+              offsetof(OutExternConnection, ownCpu) == rec::extern_connection::ownCpu.off &&
+              offsetof(OutExternConnection, otherCpu) == rec::extern_connection::otherCpu.off &&
+              offsetof(OutExternConnection, ownParaName) == rec::extern_connection::ownParaName.off &&
+              offsetof(OutExternConnection, otherParaName) == rec::extern_connection::otherParaName.off &&
+              offsetof(OutExternConnection, ownPath) == rec::extern_connection::ownPath.off &&
+              offsetof(OutExternConnection, otherPath) == rec::extern_connection::otherPath.off &&
+              offsetof(OutExternConnection, reserved) == 634);
+static_assert(offsetof(OutExternCpuConnection, otherCpuId) == rec::extern_cpu_connection::otherCpuId.off &&
+              offsetof(OutExternCpuConnection, ownCpu) == rec::extern_cpu_connection::ownCpu.off &&
+              offsetof(OutExternCpuConnection, otherCpu) == rec::extern_cpu_connection::otherCpu.off &&
+              offsetof(OutExternCpuConnection, reserved) == 62);
+
+// The connections of a CPU: the program given with MODE_FIRST and the
+// server's iteration buffer.
+struct ExternWalk {
+  std::uint64_t program = 0;  // 0: no walk started
+  std::uint8_t state[SRV_EXTERN_STATE_SIZE] = {};
+};
+ExternWalk g_externWalk;
+
+// The partner CPUs of a CPU: the server's iteration buffer.
+struct ExternCpuWalk {
+  bool started = false;
+  std::uint8_t state[SRV_EXTERN_STATE_SIZE] = {};
+};
+ExternCpuWalk g_externCpuWalk;
 
 static_assert(sizeof(OutBlkJumpEnd) == 592);
 static_assert(offsetof(OutBlkJumpEnd, paraName) == 4 && offsetof(OutBlkJumpEnd, paraPath) == 29 &&
@@ -127,5 +160,75 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_Blk_JumpConnectionsGet(int32_t mode, TvOb
     if (!found) continue;
     if (r = fillEnd(c, finalSink, &out->sink, sinkBlock, 40, 41, 42); r) return nothing(), r;
     if (out->source.jump != 0 || out->sink.jump != 0) return c.ok();
+  }
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ExternConnectionsGet(int32_t mode, TvObjectId cpu, OutExternConnection* record,
+                                                            int32_t selector, TvObjectId* object,
+                                                            TvObjectId* relatedCpu, TvTransaction t) {
+  Call c(kExternConnectionsGet, t, TM_READ, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!record || !object || !relatedCpu) return c.fail(RES_INVALID_VALUE, 3);
+  std::memset(record, 0, sizeof *record);
+  *object = *relatedCpu = 0;
+  ExternWalk& w = g_externWalk;
+  if (mode == MODE_FIRST) {
+    w = ExternWalk{};
+    if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
+    std::uint64_t program = 0;
+    if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, &program); failed(r)) return c.callee(r, 5);
+    w.program = program;
+  } else if (mode != MODE_NEXT || !w.program) {
+    return c.fail(RES_INVALID_VALUE, 4);
+  }
+  std::uint8_t buffer[SRV_EXTERN_CONNECTION_SIZE] = {};
+  std::uint64_t other = 0;
+  std::uint64_t r = srv_ExternConnectionsGet(c.t(), mode, w.program, w.state, buffer, selector, &other);
+  switch (errorId(r)) {
+    case 0:
+      break;
+    case RES_NO_ITEM:
+      return c.end(RES_NO_ITEM, 10);
+    case SRV_IK_PARTNER_GONE:
+      return c.end(SRV_IK_PARTNER_GONE, 11);
+    default:
+      return c.callee(r, 12);
+  }
+  std::uint64_t otherCpu = 0;
+  if (r = srv_RelatedCpuIdGet(c.t(), other, &otherCpu); failed(r)) return c.callee(r, 13);
+  std::memcpy(record, buffer, sizeof buffer);
+  *object = other;
+  *relatedCpu = otherCpu;
+  return c.ok();
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ExternCpuConnectionsGet(int32_t mode, TvObjectId cpu,
+                                                               OutExternCpuConnection* record, int32_t selector,
+                                                               TvTransaction t) {
+  Call c(kExternCpuConnectionsGet, t, TM_READ, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!record) return c.fail(RES_INVALID_VALUE, 3);
+  std::memset(record, 0, sizeof *record);
+  ExternCpuWalk& w = g_externCpuWalk;
+  if (mode == MODE_FIRST) {
+    w = ExternCpuWalk{};
+    if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
+    w.started = true;
+  } else if (mode != MODE_NEXT || !w.started) {
+    return c.fail(RES_INVALID_VALUE, 4);
+  }
+  std::uint8_t buffer[SRV_EXTERN_CPU_CONNECTION_SIZE] = {};
+  std::uint64_t r = srv_ExternCpuConnectionsGet(c.t(), mode, cpu, w.state, buffer, selector);
+  switch (errorId(r)) {
+    case 0:
+      std::memcpy(record, buffer, sizeof buffer);
+      return c.ok();
+    case SRV_IK_PARTNER_GONE:
+      std::memcpy(record, buffer, sizeof buffer);
+      return c.end(SRV_IK_PARTNER_GONE, 11);
+    case RES_NO_ITEM:
+      return c.end(RES_NO_ITEM, 10);
+    default:
+      return c.callee(r, 12);
   }
 }

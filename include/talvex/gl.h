@@ -382,6 +382,7 @@ TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& reco
 #include "gl_types.h"
 #include "gl_declarations.h"
 #include "gl_blocks.h"
+#include "gl_texts.h"
 #include "gl_tasks.h"
 #include "gl_interface.h"
 #include "gl_forcing.h"

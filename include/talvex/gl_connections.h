@@ -137,6 +137,55 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_Blk_JumpConnectionsGet(int32_t mode, TvOb
                                                               TvObjectId* sourceBlock, TvObjectId* sinkBlock,
                                                               OutBlkJumpConnection* connection, TvTransaction t);
 
+/* One end of a connection between the programs of two CPUs (976 bytes), as
+   the server gives it: direction 1 the connection leaves the CPU (its source
+   lies here), 2 it enters it; the parameter here and the one in the other CPU
+   with their names, paths (project\cpu\chart\block.parameter) and CPUs. */
+typedef struct OutExternConnection {
+  int32_t direction;       /* +0 */
+  int32_t partnerPresent;  /* +4   1 the other end is there */
+  uint64_t ownPara;        /* +8 */
+  uint64_t otherPara;      /* +16 */
+  char ownCpu[23];         /* +24 */
+  char otherCpu[23];       /* +47 */
+  char ownParaName[25];    /* +70 */
+  char otherParaName[25];  /* +95 */
+  char ownPath[257];       /* +120 */
+  char otherPath[257];     /* +377 */
+  char reserved[342];      /* +634 zero */
+} OutExternConnection;
+
+/* The connections between a CPU and one other CPU (640 bytes), as the server
+   gives them: how many leave for it and how many come from it. otherCpuId 0
+   gathers the connection ends whose other end is gone. */
+typedef struct OutExternCpuConnection {
+  int32_t leaving;      /* +0 */
+  int32_t entering;     /* +4 */
+  uint64_t otherCpuId;  /* +8 */
+  char ownCpu[23];      /* +16 */
+  char otherCpu[23];    /* +39 */
+  char reserved[578];   /* +62 zero */
+} OutExternCpuConnection;
+
+/* Selectors of the two readers below: 0 every connection, 1 those leaving the
+   CPU, 2 those entering it. A result of 195 (GL_EXTERN_PARTNER_GONE) delivers
+   a connection whose end in the other CPU is gone. */
+#define GL_EXTERN_PARTNER_GONE 195
+
+/* The connections that leave or enter a CPU, one per call (MODE_FIRST with
+   the CPU, then MODE_NEXT, which ignores the CPU argument): the record, the
+   parameter at the other end and its CPU. RES_OK; GL_EXTERN_PARTNER_GONE
+   (record, object and CPU left zero); RES_NO_ITEM at the end. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ExternConnectionsGet(int32_t mode, TvObjectId cpu, OutExternConnection* record,
+                                                            int32_t selector, TvObjectId* object,
+                                                            TvObjectId* relatedCpu, TvTransaction t);
+/* The CPUs a CPU's connections lead to or come from, one per call (MODE_FIRST,
+   then MODE_NEXT with the same CPU): RES_OK; GL_EXTERN_PARTNER_GONE with the
+   record of the ends whose other end is gone (last); RES_NO_ITEM at the end. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ExternCpuConnectionsGet(int32_t mode, TvObjectId cpu,
+                                                               OutExternCpuConnection* record, int32_t selector,
+                                                               TvTransaction t);
+
 /* One SFC access of a variable (52 bytes): the SFC chart's name, whether the
    operand lies in a step (0) or a transition (1), that element's name (or, for
    an unnamed one, its number or the text of its step kind), and the access: 2

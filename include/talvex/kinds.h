@@ -99,7 +99,10 @@ typedef enum ObjectKind {
     OK_UDA                        = 124, /* a user-defined attribute of an object; value chosen by this library */
     OK_BLOB                       = 125, /* an opaque data block an IEC tool keeps on an object; value chosen by this library */
     OK_SFC_TEXT                   = 131, /* a text or notice kept beside an SFC element; value chosen by this library */
-    OK_SELECTION_ENTRY            = 140  /* one object of the client's selection (server state); value chosen by this library */
+    OK_SELECTION_ENTRY            = 140, /* one object of the client's selection (server state); value chosen by this library */
+    OK_HOST_TEXT_ROOT             = 150, /* the root of the host objects' texts (one per database); value chosen by this library */
+    OK_HOST_TEXTS                 = 151, /* the texts of one host object and their languages; value chosen by this library */
+    OK_HOST_TEXT                  = 152  /* one text of a host object in one language; value chosen by this library */
 } ObjectKind;
 
 /* Highest object kind covered by per-kind tables (CPU statistics count kinds 0..114). */
@@ -202,5 +205,7 @@ typedef enum KeyKind {
     KK_ALTERATION_FLAGS           = 206, /* altered objects of a program with their alteration flags; value chosen by this library */
     KK_Y5_DEPENDENCY              = 207, /* dependencies on loading of a Y5 block, by the other block; value chosen by this library */
     KK_LOAD_STATE                 = 208, /* the load state of an object, one entry under it; value chosen by this library */
-    KK_TYPE_TASK                  = 212  /* tasks a block type runs in, under the type, keyed by the task id in decimal; value chosen by this library */
+    KK_TYPE_TASK                  = 212, /* tasks a block type runs in, under the type, keyed by the task id in decimal; value chosen by this library */
+    KK_HOST_TEXTS                 = 220, /* host objects with texts, under the text root, by descriptor; value chosen by this library */
+    KK_HOST_TEXT                  = 221  /* texts of a host object, by text id and language; value chosen by this library */
 } KeyKind;

@@ -18,6 +18,7 @@
 #include <stdint.h>
 
 #include "../quassel.h"
+#include <talvex/gl_records.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -126,6 +127,14 @@ uint64_t srv_BlocksOfThcGet(uint16_t t, const void* descriptor, int32_t scope, u
                             int32_t instanceClass, uint16_t* count, void* ids);
 // Removes every relation of a chart to Thc objects.
 uint64_t srv_ChartThcRelationRemove(uint16_t t, uint64_t chart);
+// The relation of a chart's root chart (srv_RootChartIdGet) to a Thc object:
+// the Thc object's descriptor (an OD, 24 bytes) of its first relation.
+// SRV_THC_RELATION_NONE when the root chart has none.
+#define SRV_THC_RELATION_NONE 70u
+uint64_t srv_RootChartThcRelationGet(uint16_t t, uint64_t chart, OD* relation);
+// Relates a chart to the Thc object of a descriptor (TOD_TYPE_THC, else
+// RES_INVALID_VALUE); a relation it has already stays once.
+uint64_t srv_ChartThcRelationAdd(uint16_t t, uint64_t chart, OD relation);
 
 #ifdef __cplusplus
 }

@@ -83,7 +83,9 @@ uint64_t srv_ValueReset(uint16_t t, uint64_t para, int32_t unrestricted);
 
 // The collected attributes of a block or block type from a BlockAttrSetRecord:
 // a2 = 1 sets a3 and a4 = 1 sets a5 (each 0 or 1, SRV_ATTR_RANGE otherwise);
-// the other numbers and the text are kept as given. A block type that has
+// likewise the switch pairs at +16/+20 and +32/+36 (a set flag of 1 keeps the
+// value as "block.s16" and "block.s32"); the other numbers and the text are
+// kept as given. A block type that has
 // blocks answers SRV_NOT_INSTANCE_SPECIFIC after the change.
 uint64_t srv_BlockAttributesSet(uint16_t t, uint64_t object, const void* record);
 
@@ -282,6 +284,8 @@ constexpr I32 a(int i) {
   return I32{static_cast<std::size_t>(i < 4 ? 4 * i : i < 6 ? 24 + 4 * (i - 4) : i < 12 ? 40 + 4 * (i - 6) : 80)};
 }
 inline constexpr Text text{84, 25};
+// The two switch pairs (set flag, value) between the numbered fields.
+inline constexpr I32 switch16{16}, value20{20}, switch32{32}, value36{36};
 inline constexpr std::size_t kSize = SRV_BLOCK_ATTR_SET_SIZE;
 }  // namespace block_attr_set
 

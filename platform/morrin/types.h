@@ -284,6 +284,15 @@ uint64_t srv_AlarmModificationTimestampGet(uint16_t t, uint64_t blockType, uint8
 // direction, data type and length); RES_TYPE_ATTR_DIFFERS the headers differ;
 // RES_TYPE_INTERFACE_DIFFERS the parameter types differ.
 uint64_t srv_BlockTypesCompare(uint16_t t, uint64_t a, uint64_t b);
+// Whether two data types fit: those of two types (parameter types or STRUCT
+// types; srv_DataTypesCompare) or of two variables (parameters or global
+// variables; srv_VarDataTypesCompare). They fit when their data-type codes
+// are equal, a STRUCT by the same STRUCT type, and a STRING by the same length
+// (option 1: the first's length is at most the second's). Answers 0 or
+// SRV_TYPES_DIFFER; RES_WRONG_KIND for an object of another kind.
+#define SRV_TYPES_DIFFER 0x100DDu
+uint64_t srv_DataTypesCompare(uint16_t t, uint64_t first, uint64_t second, int32_t option);
+uint64_t srv_VarDataTypesCompare(uint16_t t, uint64_t first, uint64_t second, int32_t option);
 // 10 when blocks of the type exist, 31 when none.
 uint64_t srv_BlockTypeBlockCheck(uint16_t t, uint64_t blockType);
 

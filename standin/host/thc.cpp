@@ -18,7 +18,7 @@
 
 namespace {
 
-enum : std::int32_t { F_CHARTS_OF_THC = 0xE0400, F_BLOCKS_OF_THC, F_RELATION_REMOVE };
+enum : std::int32_t { F_CHARTS_OF_THC = 0xE0400, F_BLOCKS_OF_THC, F_RELATION_REMOVE, F_ROOT_RELATION, F_RELATION_ADD };
 
 // Relations by Thc object, in the order they were made.
 std::map<std::int32_t, std::vector<std::uint64_t>>& relations() {
@@ -186,6 +186,32 @@ uint64_t srv_ChartThcRelationRemove(uint16_t t, uint64_t chart) {
   (void)t;
   if (kindOf(chart) != OK_CHART) return fail(kindOf(chart) == OK_NONE ? RES_NOT_FOUND : RES_NOT_CHART, F_RELATION_REMOVE);
   for (auto& [thc, list] : relations()) list.erase(std::remove(list.begin(), list.end(), chart), list.end());
+  return 0;
+}
+
+}  // extern "C"
+
+extern "C" {
+
+uint64_t srv_RootChartThcRelationGet(uint16_t t, uint64_t chart, OD* relation) {
+  if (!relation) return fail(TMS_BAD_ARGUMENT, F_ROOT_RELATION);
+  *relation = OD{};
+  std::uint64_t root = 0;
+  if (std::uint64_t r = srv_RootChartIdGet(t, chart, &root); eid(r)) return r;
+  for (auto& [thc, list] : relations())
+    if (std::find(list.begin(), list.end(), root) != list.end()) {
+      relation->objectType = TOD_TYPE_THC;
+      relation->objectId = thc;
+      return 0;
+    }
+  return fail(SRV_THC_RELATION_NONE, F_ROOT_RELATION);
+}
+
+uint64_t srv_ChartThcRelationAdd(uint16_t t, uint64_t chart, OD relation) {
+  (void)t;
+  if (kindOf(chart) != OK_CHART) return fail(kindOf(chart) == OK_NONE ? RES_NOT_FOUND : RES_NOT_CHART, F_RELATION_ADD);
+  if (relation.objectType != TOD_TYPE_THC) return fail(RES_INVALID_VALUE, F_RELATION_ADD);
+  host_ctl_ThcRelate(relation.objectId, chart);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "records/connection.h"
 #include "records/cpu.h"
 #include "records/global_var.h"
+#include "records/ik_connection.h"
 #include "records/jix_body.h"
 #include "records/para.h"
 #include "records/para_type.h"
@@ -80,6 +81,30 @@ std::string textOf(const void* rec, const talvex::rec::Text& field) {
   return buf;
 }
 
+// An inter-controller connection from source to sink: a sending end under the
+// source and a receiving end feeding the sink, partners of each other.
+std::uint32_t ikConnect(std::uint16_t t, std::uint64_t source, std::uint64_t sink, std::uint64_t* connection) {
+  namespace ik = rec::ik_connection;
+  Nested n(t);
+  if (n.begun()) return n.begun();
+  std::uint64_t sending = 0, receiving = 0;
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_IK_CONNECTION, ik::kSize, source, &sending))) return e;
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONNECTION, sending, 0, source, 0))) return e;
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_IK_CONNECTION, ik::kSize, sink, &receiving))) return e;
+  if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, receiving, sink))) return e;
+  if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_IK_PARTNER, sending, receiving))) return e;
+  if (std::uint32_t e = markWired(n.t(), sink, true)) return e;
+  void* r = nullptr;
+  if (std::uint32_t e = writeRec(n.t(), sending, OK_IK_CONNECTION, ik::kSize, &r)) return e;
+  ik::sending.set(r, 1);
+  if (std::uint32_t e = writeRec(n.t(), receiving, OK_IK_CONNECTION, ik::kSize, &r)) return e;
+  ik::receiving.set(r, 1);
+  ik::fallbackSource.set(r, source);
+  if (std::uint32_t e = n.commit()) return e;
+  *connection = sending;
+  return 0;
+}
+
 }  // namespace
 }  // namespace talvex::morrin
 
@@ -97,9 +122,21 @@ uint64_t srv_ConnectionCreate(uint16_t t, uint64_t source, uint64_t sink, uint8_
     return fail(RES_BAD_SINK, F_CONNECT);
   std::uint64_t feeding = 0;
   if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &feeding)) == 0) return fail(RES_BAD_SINK, F_CONNECT);
-  if ((type & 0x7F) != SRV_CONN_PARA) return fail(RES_INVALID_VALUE, F_CONNECT);
+  if (type != SRV_CONN_IK && (type & 0x7F) != SRV_CONN_PARA) return fail(RES_INVALID_VALUE, F_CONNECT);
   if (from.dataType != to.dataType) return fail(RES_TYPES_DIFFER, F_CONNECT);
-  if (cpuOf(t, source) != cpuOf(t, sink)) return fail(RES_WRONG_CONTAINER, F_CONNECT);
+  std::uint64_t sourceCpu = 0, sinkCpu = 0;
+  if (std::uint32_t e = cpuGet(t, source, &sourceCpu)) return fail(e, F_CONNECT);
+  if (std::uint32_t e = cpuGet(t, sink, &sinkCpu)) return fail(e, F_CONNECT);
+  if (type == SRV_CONN_IK) {
+    if (sourceCpu == sinkCpu) return fail(RES_WRONG_CONTAINER, F_CONNECT);
+    for (std::uint64_t cpu : {sourceCpu, sinkCpu}) {
+      const void* c = nullptr;
+      if (std::uint32_t e = readRec(t, cpu, OK_CPU, rec::cpu::kSize, &c)) return fail(e, F_CONNECT);
+      if (rec::cpu::family.get(c) != CF_Y5) return fail(RES_WRONG_CPU_FAMILY, F_CONNECT);
+    }
+    return fail(ikConnect(t, source, sink, connection), F_CONNECT);
+  }
+  if (sourceCpu != sinkCpu) return fail(RES_WRONG_CONTAINER, F_CONNECT);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_CONNECT);
   std::uint64_t id = 0;

@@ -20,7 +20,6 @@ namespace {
 
 enum : std::int32_t { F_SINKS = 0xE1300, F_SOURCES, F_PASSED_ON, F_SINKS_V701, F_SOURCES_V701 };
 
-namespace cn = rec::connection;
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
@@ -42,8 +41,6 @@ bool canBeFed(std::uint16_t kind) {
   return kind == OK_PARA || kind == OK_GLOBAL_VAR || kind == OK_PRIM_EXPR || kind == OK_PROC_GROUP;
 }
 
-std::uint8_t typeOfConnection(const void* r) { return cn::connType.get(r); }
-
 // The next connection of the source whose sink the filter takes (0: none left).
 // visibleOnly passes over connections drawn invisibly.
 std::uint32_t nextSink(std::uint16_t t, std::int32_t mode, std::uint64_t source, TmsFilter filter, SinkState* s,
@@ -55,11 +52,13 @@ std::uint32_t nextSink(std::uint16_t t, std::int32_t mode, std::uint64_t source,
     mode = MODE_NEXT;
     if (e == TMS_LINK_NONE) return 0;
     if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return e;
-    const void* r = nullptr;
-    if (std::uint32_t re = readRec(t, c, OK_CONNECTION, cn::kSize, &r)) return re;
-    bool take = !(visibleOnly && (typeOfConnection(r) & SRV_CONN_INVISIBLE));
+    std::uint64_t sink = 0;
+    std::uint8_t type = 0;
+    if (std::uint32_t re = connectionSinkGet(t, c, &sink, &type)) return re;
+    // An inter-controller end whose partner is gone leads nowhere.
+    bool take = sink && !(visibleOnly && (type & SRV_CONN_INVISIBLE));
     if (take) {
-      std::int32_t f = filter(t, cn::otherEnd.get(r));
+      std::int32_t f = filter(t, sink);
       if (f < 0) return static_cast<std::uint32_t>(-f);
       take = f != 0;
     }
@@ -76,9 +75,10 @@ std::uint32_t sinksOf(std::uint16_t t, std::uint64_t source, std::vector<std::ui
   std::vector<std::uint64_t> connections;
   if (std::uint32_t e = childrenGet(t, LK_CONNECTION, source, &connections)) return e;
   for (std::uint64_t c : connections) {
-    const void* r = nullptr;
-    if (std::uint32_t e = readRec(t, c, OK_CONNECTION, cn::kSize, &r)) return e;
-    if (std::uint64_t sink = cn::otherEnd.get(r)) sinks->push_back(sink);
+    std::uint64_t sink = 0;
+    std::uint8_t type = 0;
+    if (std::uint32_t e = connectionSinkGet(t, c, &sink, &type)) return e;
+    if (sink) sinks->push_back(sink);
   }
   return 0;
 }
@@ -153,14 +153,15 @@ std::uint64_t sinksGet(std::int32_t fid, uint16_t t, int32_t mode, uint64_t sour
     s->pending = 0;
   }
   // A connection removed since it was looked ahead ends the walk.
-  if (!connection || kindOf(connection) != OK_CONNECTION) return fail(SRV_NO_CONNECTION, fid);
+  const std::uint16_t connectionKind = kindOf(connection);
+  if (!connection || (connectionKind != OK_CONNECTION && connectionKind != OK_IK_CONNECTION))
+    return fail(SRV_NO_CONNECTION, fid);
   std::uint64_t after = 0;
   if (std::uint32_t e = nextSink(t, MODE_NEXT, source, filter, s, visibleOnly, &after)) return fail(e, fid);
   s->pending = after;
-  const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, connection, OK_CONNECTION, cn::kSize, &r)) return fail(e, fid);
-  *sink = cn::otherEnd.get(r);
-  if (connectionType) *connectionType = typeOfConnection(r) & 0x7F;
+  std::uint8_t type = 0;
+  if (std::uint32_t e = connectionSinkGet(t, connection, sink, &type)) return fail(e, fid);
+  if (connectionType) *connectionType = type & 0x7F;
   if (sinkKind) *sinkKind = kindOf(*sink);
   return after ? 0 : fail(SRV_LAST_CONNECTION, fid);
 }
@@ -183,12 +184,12 @@ std::uint64_t sourcesGet(std::int32_t fid, uint16_t t, int32_t mode, uint64_t si
   std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &connection));
   if (e == TMS_INVERSE_NONE) return fail(SRV_NO_CONNECTION, fid);
   if (e) return fail(e, fid);
-  const void* r = nullptr;
-  if (std::uint32_t re = readRec(t, connection, OK_CONNECTION, cn::kSize, &r)) return fail(re, fid);
-  if (visibleOnly && (typeOfConnection(r) & SRV_CONN_INVISIBLE)) return fail(SRV_NO_CONNECTION, fid);
-  std::uint8_t type = typeOfConnection(r) & 0x7F;
   // A textual reference has no source object: the connection stands for it.
-  std::uint64_t from = type == SRV_CONN_TEXTUAL_REF ? connection : parentOf(t, LK_CONNECTION, connection);
+  std::uint64_t from = 0;
+  std::uint8_t fullType = 0;
+  if (std::uint32_t re = connectionSourceGet(t, connection, &from, &fullType)) return fail(re, fid);
+  if (visibleOnly && (fullType & SRV_CONN_INVISIBLE)) return fail(SRV_NO_CONNECTION, fid);
+  std::uint8_t type = fullType & 0x7F;
   if (!from) return fail(RES_DB_INCONSISTENT, fid);
   std::int32_t f = filter(t, from);
   if (f < 0) return fail(static_cast<std::uint32_t>(-f), fid);

@@ -48,4 +48,8 @@ void morrin_ctl_TypeUpdateLogClear(void);
 // (srv_SimMapping mode 3), oldest first, one line each: "<first code> <second
 // code>\n". Notices of an aborted transaction are gone.
 const char* morrin_ctl_SimMappings(std::uint64_t object);
+// The openings of the server's editors (srv_PVEdit, srv_AlarmEdit), one line
+// each: "pv-edit <object>\n" or "alarm-edit <object>\n". Clear empties it.
+const char* morrin_ctl_EditorLog(void);
+void morrin_ctl_EditorLogClear(void);
 }

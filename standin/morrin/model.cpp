@@ -7,6 +7,7 @@
 #include "records/hier_node.h"
 #include "records/cpu.h"
 #include "records/connection.h"
+#include "records/ik_connection.h"
 #include "records/para.h"
 #include "records/jix_body.h"
 #include "records/text_block.h"
@@ -240,6 +241,53 @@ std::uint32_t deleteConnection(std::uint16_t t, std::uint64_t connection) {
   if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, connection, &sink)), &sink)) return e;
   if (std::uint32_t e = eid(tms_ObjectDelete(t, connection))) return e;
   return sink ? markWired(t, sink, false) : 0;
+}
+
+std::uint32_t connectionSinkGet(std::uint16_t t, std::uint64_t connection, std::uint64_t* sink, std::uint8_t* type) {
+  *sink = 0;
+  *type = 0;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(connection, &k)) return e;
+  if (k == OK_CONNECTION) {
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, connection, OK_CONNECTION, rec::connection::kSize, &r)) return e;
+    *sink = rec::connection::otherEnd.get(r);
+    *type = rec::connection::connType.get(r);
+    return 0;
+  }
+  if (k != OK_IK_CONNECTION) return k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND;
+  *type = SRV_CONN_IK;
+  std::uint64_t partner = 0;
+  if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, connection, &partner)), &partner)) return e;
+  if (!partner) return 0;
+  return noneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, partner, sink)), sink);
+}
+
+std::uint32_t connectionSourceGet(std::uint16_t t, std::uint64_t connection, std::uint64_t* source,
+                                  std::uint8_t* type) {
+  *source = 0;
+  *type = 0;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(connection, &k)) return e;
+  if (k == OK_CONNECTION) {
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, connection, OK_CONNECTION, rec::connection::kSize, &r)) return e;
+    *type = rec::connection::connType.get(r);
+    if ((*type & 0x7F) == SRV_CONN_TEXTUAL_REF) {
+      *source = connection;
+      return 0;
+    }
+    return parentGet(t, LK_CONNECTION, connection, source);
+  }
+  if (k != OK_IK_CONNECTION) return k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND;
+  *type = SRV_CONN_IK;
+  std::uint64_t partner = 0;
+  if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, connection, &partner)), &partner)) return e;
+  if (partner) return parentGet(t, LK_CONNECTION, partner, source);
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, connection, OK_IK_CONNECTION, rec::ik_connection::kSize, &r)) return e;
+  *source = rec::ik_connection::fallbackSource.get(r);
+  return 0;
 }
 
 namespace {

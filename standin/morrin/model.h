@@ -125,6 +125,19 @@ std::uint32_t deleteSfcElements(std::uint16_t t, std::uint64_t parent);
 // Deletes a connection object; a parameter it fed is no longer wired.
 std::uint32_t deleteConnection(std::uint16_t t, std::uint64_t connection);
 
+// The end a connection object leads to, seen from its source: a connection's
+// sink (otherEnd) and type byte (the invisible bit kept); for the sending end
+// of an inter-controller connection the sink its partner end feeds (0 when the
+// partner is gone) and SRV_CONN_IK. RES_WRONG_KIND for other objects.
+std::uint32_t connectionSinkGet(std::uint16_t t, std::uint64_t connection, std::uint64_t* sink, std::uint8_t* type);
+// The object a connection object comes from, seen from its sink: a
+// connection's source (the connection itself for a textual reference) and
+// type byte; for the receiving end of an inter-controller connection the
+// source of its partner end, or its fallback source when the partner is gone,
+// and SRV_CONN_IK. RES_WRONG_KIND for other objects.
+std::uint32_t connectionSourceGet(std::uint16_t t, std::uint64_t connection, std::uint64_t* source,
+                                  std::uint8_t* type);
+
 // The wired mark of an input (the flag byte of its record): 0x04 is set exactly
 // while a connection feeds the parameter, so that the byte masked with 0x97
 // reads 4 then. While it is wired the bits 0x01 (value from its type) and 0x02

@@ -776,18 +776,30 @@ uint64_t srv_BlockAttributesSet(uint16_t t, uint64_t object, const void* record)
   if (!record) return fail(TMS_BAD_ARGUMENT, F_BLOCK_ATTR);
   std::uint16_t kind = kindOf(object);
   if (kind != OK_BLOCK && kind != OK_BLOCK_TYPE) return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_BLOCK, F_BLOCK_ATTR);
-  for (int flag : {2, 4}) {
-    std::int32_t v = ba::a(flag + 1).get(record);
-    if (ba::a(flag).get(record) == 1 && v != 0 && v != 1) return fail(SRV_ATTR_RANGE, F_BLOCK_ATTR);
+  struct Switch {
+    rec::I32 flag, value;
+    const char* name;
+  };
+  const Switch switches[] = {{ba::a(2), ba::a(3), "block.a3"},
+                             {ba::a(4), ba::a(5), "block.a5"},
+                             {ba::switch16, ba::value20, "block.s16"},
+                             {ba::switch32, ba::value36, "block.s32"}};
+  for (const Switch& s : switches) {
+    std::int32_t v = s.value.get(record);
+    if (s.flag.get(record) == 1 && v != 0 && v != 1) return fail(SRV_ATTR_RANGE, F_BLOCK_ATTR);
   }
   if (!textFits(record, ba::text)) return fail(SRV_ATTR_TEXT_TOO_LONG, F_BLOCK_ATTR);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_BLOCK_ATTR);
   for (int i = 0; i <= 12; ++i) {
-    if (i == 2 || i == 4) continue;  // the set flags of a3 and a5
-    if ((i == 3 && ba::a(2).get(record) != 1) || (i == 5 && ba::a(4).get(record) != 1)) continue;
+    if (i >= 2 && i <= 5) continue;  // the switch pairs a2/a3 and a4/a5
     if (std::uint32_t e = setNumber(n.t(), object, "block.a" + std::to_string(i), ba::a(i).get(record)))
       return fail(e, F_BLOCK_ATTR);
+  }
+  // A switch keeps its value only when its set flag is 1.
+  for (const Switch& s : switches) {
+    if (s.flag.get(record) != 1) continue;
+    if (std::uint32_t e = setNumber(n.t(), object, s.name, s.value.get(record))) return fail(e, F_BLOCK_ATTR);
   }
   if (std::uint32_t e = setText(n.t(), object, "block.text", record, ba::text)) return fail(e, F_BLOCK_ATTR);
   if (std::uint32_t e = n.commit()) return fail(e, F_BLOCK_ATTR);
@@ -1179,8 +1191,14 @@ uint64_t srv_CpuCpuIkConnectExist(uint16_t t, uint64_t a, uint64_t b, uint64_t* 
   if (count) *count = 0;
   std::int32_t found = 0;
   for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
-    std::uint64_t conn = feedingOf(t, to);
-    if (conn && typeOf(t, conn) == SRV_CONN_IK && sourceOf(t, conn) == from) {
+    std::uint64_t conn = feedingOf(t, to), feeder = 0;
+    std::uint8_t type = 0;
+    if (conn) {
+      // The receiving end of an inter-controller connection, or a connection of that type.
+      std::uint32_t e = connectionSourceGet(t, conn, &feeder, &type);
+      if (e && e != RES_WRONG_KIND) return fail(e, F_IK_EXIST);
+    }
+    if (conn && (type & 0x7F) == SRV_CONN_IK && feeder == from) {
       if (!found) {
         if (connection) *connection = conn;
         if (source) *source = from;

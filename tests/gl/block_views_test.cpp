@@ -432,6 +432,21 @@ TEST_F(ViewSetters, BlockSwitchesCheckedBeforeAnythingChanges) {
   EXPECT_EQ(numberAttr(b1, "block.a1"), 9);
   EXPECT_EQ(numberAttr(b1, "block.a3"), 1);
 
+  // Every switch pair reaches the block: the third and the fourth lie
+  // between the server's numbered fields.
+  GlBlockAttr switches{};
+  switches.pair[2][0] = 1;
+  switches.pair[2][1] = 1;
+  switches.pair[3][0] = 1;
+  switches.pair[3][1] = 1;
+  ASSERT_EQ(read(gl_BlockAttrSet(b1, &switches, kOwn)).id, 0u);
+  EXPECT_EQ(numberAttr(b1, "block.a5"), 1);
+  EXPECT_EQ(numberAttr(b1, "block.s32"), 1);
+  EXPECT_EQ(numberAttr(b1, "block.a3"), 1) << "a pair whose set flag is 0 keeps its value";
+  switches.pair[3][1] = 0;
+  ASSERT_EQ(read(gl_BlockAttrSet(b1, &switches, kOwn)).id, 0u);
+  EXPECT_EQ(numberAttr(b1, "block.s32"), 0);
+
   std::string before = quassel_ctl_Dump();
   for (int pair = 1; pair < 4; ++pair) {
     GlBlockAttr bad{};

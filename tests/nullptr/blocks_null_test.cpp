@@ -45,6 +45,8 @@ const tvtest::NullRow kRows[] = {
     {"gl_FooterSet", RES_INVALID_VALUE, [](const W& w) { return gl_FooterSet(w.chart, nullptr, kOwn); }},
     {"gl_FooterGet", RES_INVALID_VALUE, [](const W& w) { return gl_FooterGet(w.chart, nullptr, kOwn); }},
     {"gld_FooterGet", RES_INVALID_VALUE, [](const W& w) { return gld_FooterGet(w.chart, nullptr, kOwn); }},
+    {"gl_DisplayTextsGet", RES_INVALID_VALUE, [](const W& w) { GlDisplayTextVector v; return gl_DisplayTextsGet(w.chart, 1, nullptr, &v, kOwn); }},
+    {"gl_DisplayTextsGet (vector)", RES_INVALID_VALUE, [](const W& w) { std::uint16_t n = 0; return gl_DisplayTextsGet(w.chart, 1, &n, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, BlockServices) { tvtest::expectNullRows(kRows); }

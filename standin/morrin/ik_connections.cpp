@@ -1,0 +1,240 @@
+// Connections between the programs of two CPUs: the readers of their ends per
+// program and per partner CPU.
+#include <morrin.h>
+#include <morrin/ik_connections.h>
+#include <morrin/para_info.h>
+#include <morrin/placement.h>
+#include <morrin/versions.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "inject.h"
+#include "model.h"
+#include "records/cpu.h"
+#include "records/ik_connection.h"
+
+namespace talvex::morrin {
+namespace {
+
+enum : std::int32_t { F_EXTERN_CONNECTIONS = 0xE5240, F_EXTERN_CPU_CONNECTIONS };
+
+namespace ik = rec::ik_connection;
+namespace ec = rec::extern_connection;
+namespace ecc = rec::extern_cpu_connection;
+
+// What the caller's 16 bytes keep.
+struct EndsState {
+  std::uint8_t cursor[8];  // the store's walk over the program's ends
+  std::uint8_t started;
+  std::uint8_t unused[7];
+};
+struct CpusState {
+  std::uint64_t last;  // the partner CPU delivered last (0: none yet)
+  std::uint8_t started;
+  std::uint8_t goneDelivered;  // the record of the ends without partner was delivered
+  std::uint8_t unused[6];
+};
+static_assert(sizeof(EndsState) == SRV_EXTERN_STATE_SIZE && sizeof(CpusState) == SRV_EXTERN_STATE_SIZE);
+
+// The caller's buffer holds no particular alignment: the state is read into a
+// copy and written back on every way out.
+template <typename State>
+class Kept {
+ public:
+  explicit Kept(void* buffer) : buffer_(buffer) { std::memcpy(&state_, buffer, sizeof state_); }
+  ~Kept() { std::memcpy(buffer_, &state_, sizeof state_); }
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+  State* operator->() { return &state_; }
+  State* get() { return &state_; }
+
+ private:
+  void* buffer_;
+  State state_;
+};
+
+// Answers 0 for "none" (value 0) and passes failures on.
+std::uint32_t noneOr(std::uint32_t e, std::uint64_t* value) {
+  if (e == 0) return 0;
+  *value = 0;
+  return isNone(e) ? 0 : e;
+}
+
+// One end of an inter-controller connection as seen from its own CPU.
+struct End {
+  std::int32_t direction = 0;  // 1 sending (leaves the CPU), 2 receiving
+  std::uint64_t own = 0;       // its parameter
+  std::uint64_t other = 0;     // the parameter at the partner end (0: gone)
+};
+std::uint32_t endOf(std::uint16_t t, std::uint64_t id, End* end) {
+  *end = End{};
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, id, OK_IK_CONNECTION, ik::kSize, &r)) return e;
+  end->direction = ik::sending.get(r) ? 1 : 2;
+  std::uint64_t partner = 0;
+  if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, id, &partner)), &partner)) return e;
+  if (end->direction == 1) {
+    if (std::uint32_t e = parentGet(t, LK_CONNECTION, id, &end->own)) return e;
+    if (partner)
+      return noneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, partner, &end->other)), &end->other);
+    return 0;
+  }
+  if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, id, &end->own)), &end->own)) return e;
+  return partner ? parentGet(t, LK_CONNECTION, partner, &end->other) : 0;
+}
+
+bool wanted(std::int32_t selector, std::int32_t direction) {
+  return selector == SRV_EXTERN_ALL || selector == direction;
+}
+
+std::uint32_t cpuName(std::uint16_t t, std::uint64_t cpu, std::string* name) {
+  name->clear();
+  if (!cpu) return 0;
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, cpu, OK_CPU, rec::cpu::kSize, &r)) return e;
+  char text[64] = {};
+  rec::cpu::name.get(r, text, sizeof text);
+  *name = std::string(text).substr(0, 22);
+  return 0;
+}
+
+// A parameter's name, path and CPU name into the record's fields.
+std::uint32_t describe(std::uint16_t t, std::uint64_t para, void* record, const rec::Text& nameField,
+                       const rec::Text& pathField, const rec::Text& cpuField) {
+  char name[SRV_PARA_NAME_MAX + 1] = {};
+  if (std::uint32_t e = eid(srv_ParaNameGet(t, para, name))) return e;
+  nameField.set(record, name);
+  char path[SRV_PATH_SIZE] = {};
+  std::uint64_t top = 0;
+  if (std::uint32_t e = eid(srv_ObjectPathGet(t, para, path, &top))) return e;
+  path[pathField.width] = 0;  // the path is cut to the field
+  pathField.set(record, path);
+  std::uint64_t cpu = 0;
+  if (std::uint32_t e = cpuGet(t, para, &cpu)) return e;
+  std::string cpuText;
+  if (std::uint32_t e = cpuName(t, cpu, &cpuText)) return e;
+  cpuField.set(record, cpuText.c_str());
+  return 0;
+}
+
+}  // namespace
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+extern "C" {
+
+uint64_t srv_ExternConnectionsGet(uint16_t t, int32_t mode, uint64_t program, void* state, void* record,
+                                  int32_t selector, uint64_t* object) {
+  MORRIN_INJECT("srv_ExternConnectionsGet", F_EXTERN_CONNECTIONS);
+  const std::int32_t fid = F_EXTERN_CONNECTIONS;
+  if (!state || !record || !object) return answer(TMS_BAD_ARGUMENT, fid);
+  std::memset(record, 0, SRV_EXTERN_CONNECTION_SIZE);
+  *object = 0;
+  if ((mode != MODE_FIRST && mode != MODE_NEXT) || selector < SRV_EXTERN_ALL || selector > SRV_EXTERN_ENTERING)
+    return answer(RES_INVALID_VALUE, fid);
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(program, &kind)) return answer(e, fid);
+  if (kind != OK_PROGRAM) return answer(RES_WRONG_KIND, fid);
+  Kept<EndsState> s(state);
+  if (mode == MODE_FIRST) std::memset(s.get(), 0, sizeof(EndsState));
+  else if (!s->started) return answer(TMS_BAD_CURSOR, fid);
+  for (;;) {
+    std::uint64_t id = 0;
+    std::uint32_t e = eid(tms_ObjectsGet(t, s->started ? MODE_NEXT : MODE_FIRST, program, OK_IK_CONNECTION, s->cursor, &id));
+    s->started = 1;
+    if (e == RES_NO_ITEM) return answer(RES_NO_ITEM, fid);
+    if (e) return answer(e, fid);
+    End end;
+    if (std::uint32_t ee = endOf(t, id, &end)) return answer(ee, fid);
+    if (!wanted(selector, end.direction)) continue;
+    ec::direction.set(record, end.direction);
+    ec::ownPara.set(record, end.own);
+    if (std::uint32_t de = describe(t, end.own, record, ec::ownParaName, ec::ownPath, ec::ownCpu)) return answer(de, fid);
+    if (!end.other) return answer(SRV_IK_PARTNER_GONE, fid);
+    ec::partnerPresent.set(record, 1);
+    ec::otherPara.set(record, end.other);
+    if (std::uint32_t de = describe(t, end.other, record, ec::otherParaName, ec::otherPath, ec::otherCpu))
+      return answer(de, fid);
+    *object = end.other;
+    return 0;
+  }
+}
+
+uint64_t srv_ExternCpuConnectionsGet(uint16_t t, int32_t mode, uint64_t cpu, void* state, void* record,
+                                     int32_t selector) {
+  MORRIN_INJECT("srv_ExternCpuConnectionsGet", F_EXTERN_CPU_CONNECTIONS);
+  const std::int32_t fid = F_EXTERN_CPU_CONNECTIONS;
+  if (!state || !record) return answer(TMS_BAD_ARGUMENT, fid);
+  std::memset(record, 0, SRV_EXTERN_CPU_CONNECTION_SIZE);
+  if ((mode != MODE_FIRST && mode != MODE_NEXT) || selector < SRV_EXTERN_ALL || selector > SRV_EXTERN_ENTERING)
+    return answer(RES_INVALID_VALUE, fid);
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(cpu, &kind)) return answer(e, fid);
+  if (kind != OK_CPU) return answer(RES_NOT_CPU, fid);
+  Kept<CpusState> s(state);
+  if (mode == MODE_FIRST) {
+    std::memset(s.get(), 0, sizeof(CpusState));
+    s->started = 1;
+  } else if (!s->started) {
+    return answer(TMS_BAD_CURSOR, fid);
+  }
+  std::uint64_t program = 0;
+  if (std::uint32_t e = eid(srv_ReplicationIdGet(t, cpu, &program))) return answer(e, fid);
+  // Every call counts the program's ends anew by partner CPU and delivers the
+  // first partner after the one delivered last.
+  struct Counts {
+    std::int32_t leaving = 0, entering = 0;
+  };
+  std::map<std::uint64_t, Counts> byCpu;
+  Counts gone;
+  std::uint8_t cursor[8] = {};
+  for (std::int32_t m = MODE_FIRST;; m = MODE_NEXT) {
+    std::uint64_t id = 0;
+    std::uint32_t e = eid(tms_ObjectsGet(t, m, program, OK_IK_CONNECTION, cursor, &id));
+    if (e == RES_NO_ITEM) break;
+    if (e) return answer(e, fid);
+    End end;
+    if (std::uint32_t ee = endOf(t, id, &end)) return answer(ee, fid);
+    Counts* c = &gone;
+    if (end.other) {
+      std::uint64_t other = 0;
+      if (std::uint32_t ce = cpuGet(t, end.other, &other)) return answer(ce, fid);
+      c = &byCpu[other];
+    }
+    ++(end.direction == 1 ? c->leaving : c->entering);
+  }
+  auto takes = [&](const Counts& c) {
+    return (selector != SRV_EXTERN_LEAVING && c.entering > 0) || (selector != SRV_EXTERN_ENTERING && c.leaving > 0);
+  };
+  auto fill = [&](std::uint64_t other, const Counts& c) -> std::uint32_t {
+    ecc::leaving.set(record, c.leaving);
+    ecc::entering.set(record, c.entering);
+    ecc::otherCpuId.set(record, other);
+    std::string name;
+    if (std::uint32_t e = cpuName(t, cpu, &name)) return e;
+    ecc::ownCpu.set(record, name.c_str());
+    if (std::uint32_t e = cpuName(t, other, &name)) return e;
+    ecc::otherCpu.set(record, name.c_str());
+    return 0;
+  };
+  if (!s->goneDelivered) {
+    for (auto it = byCpu.upper_bound(s->last); it != byCpu.end(); ++it) {
+      if (!takes(it->second)) continue;
+      if (std::uint32_t e = fill(it->first, it->second)) return answer(e, fid);
+      s->last = it->first;
+      return 0;
+    }
+    s->goneDelivered = 1;
+    if (takes(gone)) {
+      if (std::uint32_t e = fill(0, gone)) return answer(e, fid);
+      return answer(SRV_IK_PARTNER_GONE, fid);
+    }
+  }
+  return answer(RES_NO_ITEM, fid);
+}
+
+}  // extern "C"

@@ -200,29 +200,17 @@ std::uint64_t forcingFlagsGet(std::int32_t mode, std::uint64_t object, std::int3
   return c.end(RES_OK, 31);
 }
 
-// The block named "@FRC_JIX" of the force block type on a chart body.
+// The block named "@FRC_JIX" of the force block type on a chart body, found by
+// its key under the type: the block name (16 bytes, zero-padded) with the
+// body's id at +16, under the type's name.
 std::uint64_t forceBlock(std::uint16_t t, std::uint64_t type, std::uint64_t body, std::uint64_t* block) {
   *block = 0;
-  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    std::uint64_t b = 0;
-    std::uint64_t r = tms_KeyNext(t, mode, type, KK_BLOCK_OF_TYPE, "FRC_JIX", cursor, nullptr, &b);
-    std::uint32_t e = errorId(r);
-    if (e != 0 && e != 22) return r;
-    const void* rec = nullptr;
-    std::uint64_t parent = 0;
-    if (std::uint64_t s = tms_ObjectRead(t, b, &rec); failed(s)) return s;
-    if (std::uint64_t s = tms_PcLinkParentGet(t, LK_CONTENT, b, &parent); failed(s)) return s;
-    if (recordHolds(b, rec::block::name.end()) && rec::block::name.equals(rec, "@FRC_JIX") && parent == body) {
-      *block = b;
-      return 0;
-    }
-    if (e == 22) {  // no such block: the store's "not found"
-      std::uint64_t word = 0;
-      rms_ResultSet(21, 64, 0, &word);
-      return word;
-    }
-  }
+  std::uint8_t key[SRV_BLOCK_KEY_SIZE] = {};
+  std::memcpy(key, "@FRC_JIX", 8);
+  std::memcpy(key + 16, &body, sizeof body);
+  char text[TMS_KEY_MAX + 1];
+  srv_BlockOfTypeKeyText("FRC_JIX", key, text);
+  return tms_KeyFind(t, type, KK_BLOCK_OF_TYPE, text, nullptr, block);
 }
 
 }  // namespace

@@ -106,14 +106,19 @@ uint64_t tms_InverseLinkDelete(uint16_t t, uint16_t kind, uint64_t id);
 #define TMS_KEY_MAX 64
 #define TMS_KEY_DATA 32
 #define TMS_KEY_CURSOR 80
+#define TMS_KEY_SEP '\x1F'
 uint64_t tms_KeySet(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id);
 uint64_t tms_KeyDelete(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id);
 // Finds the first entry of key; data (TMS_KEY_DATA bytes, may be null) gets its entry data.
 uint64_t tms_KeyFind(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, void* data, uint64_t* id);
 uint64_t tms_KeyUpdate(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id,
                        const void* data);
+// A key may have two parts: a text, then TMS_KEY_SEP and a value part that
+// tells apart the entries of one text (ordered by it). tms_KeyFind and
+// tms_KeyDelete take the whole key.
 // MODE_FIRST with a non-empty key starts at that key (21 when it is not
-// there); with an empty or null key at the first entry. keyOut (TMS_KEY_MAX + 1
+// there); given only the text of two-part keys, it starts at the first entry of
+// that text. With an empty or null key it starts at the first entry. keyOut (TMS_KEY_MAX + 1
 // bytes, may be null) gets the delivered key text.
 uint64_t tms_KeyNext(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key, void* cursor,
                      char* keyOut, uint64_t* id);

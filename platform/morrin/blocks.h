@@ -8,8 +8,9 @@
 //   - its parameter types (OK_PARA_TYPE) are owned by it and members over
 //     LK_TYPE_MEMBER, in the order they were created;
 //   - a block (OK_BLOCK) is owned by the chart body and a content child
-//     (LK_CONTENT) of it; it is keyed under its block type by the type's name
-//     (KK_BLOCK_OF_TYPE);
+//     (LK_CONTENT) of it; it is keyed under its block type (KK_BLOCK_OF_TYPE)
+//     by a two-part key: the type's name as text, the block's name and its
+//     chart body as value (srv_BlockOfTypeKeyText);
 //   - its parameters (OK_PARA) are owned by it and content children, one per
 //     parameter type, in the type's order.
 #pragma once
@@ -43,6 +44,13 @@ uint64_t srv_BlockTypeIdGet(uint16_t t, uint64_t cpu, const char* name, uint64_t
 // unplaced and its body counts it.
 uint64_t srv_BlockCreate(uint16_t t, uint64_t chart, uint64_t blockType, const char* name, uint16_t chartNumber,
                          uint16_t posX, uint16_t posY, uint64_t* block);
+// The key of a block under its block type from the type's name and the
+// block's key value of SRV_BLOCK_KEY_SIZE bytes: the block's name (16 bytes,
+// zero-padded) and its chart body's id (u64 at +16). text gets TMS_KEY_MAX + 1
+// bytes: the type name, TMS_KEY_SEP, the block name, TMS_KEY_SEP and the body id
+// in 16 hexadecimal digits (so entries of one type order by name, then body).
+#define SRV_BLOCK_KEY_SIZE 24
+void srv_BlockOfTypeKeyText(const char* typeName, const void* key, char* text);
 // Deletes a block with its parameters and their connections.
 uint64_t srv_BlockDelete(uint16_t t, uint64_t block);
 

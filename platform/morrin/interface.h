@@ -28,6 +28,11 @@ extern "C" {
 // Checks and makes a new item under parent (the chart body, or a structure
 // item) after position (0: at the end) from a JixParaInsertRecord and the
 // attributes of a ParaAttrSetRecord and ParaAttrExtRecord (parawrite.h).
+// A structure item (data type STRUCT, no value: SRV_ITEM_VALUE otherwise) gets
+// a STRUCT type of its own, held by the chart's interface object; the
+// parameter types of the items under it are that type's members, those of the
+// body's items the interface object's. A structure keeps its data type, and no
+// item becomes a structure later (SRV_ITEM_DATA_TYPE).
 // Answers the name check's codes (0x1000A, 0x1008D), SRV_ITEM_NAME_IN_USE,
 // SRV_ITEM_CLASS, SRV_ITEM_DATA_TYPE, SRV_ITEM_LENGTH, SRV_ITEM_POSITION,
 // SRV_ITEM_NO_STRUCTURE, the value answers of values.h and the attribute
@@ -42,7 +47,8 @@ uint64_t srv_JixParaInsert(uint16_t t, uint64_t parent, uint64_t position, const
 uint64_t srv_JixParaDeleteCheck(uint16_t t, uint64_t item);
 uint64_t srv_JixParaDelete(uint16_t t, uint64_t item, int32_t mode);
 // Moves an item among the items of its parent (or into another structure
-// item of the chart). placement SRV_MOVE_AFTER: after first (0: to the front);
+// item of the chart, or to the body: the chart or its body as second); its
+// parameter type moves to the new parent's type. placement SRV_MOVE_AFTER: after first (0: to the front);
 // SRV_MOVE_BEFORE: before first; second, when not 0, is the new parent
 // structure item.
 #define SRV_MOVE_AFTER 1
@@ -75,7 +81,8 @@ uint64_t srv_JixParasGet(uint16_t t, int32_t mode, uint64_t parent, uint64_t* it
 
 // Converts a value text for a data type (and STRING length) in buffer (257
 // bytes) in place into the stored notation; changed (may be null) gets 1 when
-// the text changed. Answers of values.h.
+// the text changed. Answers of values.h; STRUCT takes only the empty text
+// (SRV_ITEM_VALUE).
 uint64_t srv_TextToIecConvert(uint16_t t, int32_t dataType, uint16_t length, char* buffer, int32_t* changed);
 // Shows a value text given in the chart notation in the tools' notation
 // (values.h, notation 3) in out (size bytes).

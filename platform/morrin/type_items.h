@@ -112,7 +112,9 @@ uint64_t srv_DiffLoadOfBlockTypeJeopardized(uint16_t t, uint64_t blockType, int3
 // an inserted parameter type gets a parameter on each block (in the type's
 // order), a deleted one (going 1, called before the removal) loses its
 // parameters, a moved one puts them in the type's order, a new data type
-// gives them the type's value where their own does not carry over. names 1
+// gives them the type's value where their own does not carry over (a former
+// STRUCT loses its elements). A member of a STRUCT type reaches the elements
+// of every STRUCT parameter of that type, at any level, the same way. names 1
 // (renames and removals) or any of those changes count the blocks' pins and
 // name lengths anew. reserved must be 0.
 uint64_t srv_BlockTypeBlocksUpdateV6_0(uint16_t t, uint64_t paraType, void* change, int32_t names, int32_t going,

@@ -79,7 +79,8 @@ uint64_t srv_Q2CToIecConvert(uint16_t t, uint16_t dataType, char* buffer);
 // SRV_VALUE_NOT_SETTABLE; checkMode 1 also answers SRV_VALUE_UNCHANGED when the
 // value equals the stored one.
 uint64_t srv_ValueCheck(uint16_t t, uint64_t para, char* text, int32_t checkMode);
-// The default value of a data type in the chart notation (size bytes).
+// The default value of a data type in the chart notation (size bytes); the
+// empty text for STRUCT, which has no value of its own.
 uint64_t srv_DatatypeDefaultValueGet(uint16_t t, uint64_t object, uint16_t dataType, size_t size, char* value);
 // The data type as text, "DT_" followed by its name ("DT_BOOL", "DT_STRING"),
 // into text (32 bytes), for every code a parameter type may carry: 1-8, 16-22,

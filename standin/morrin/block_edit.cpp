@@ -11,6 +11,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "type_store.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"
@@ -206,9 +207,12 @@ uint64_t srv_BlockTypeOfInstanceReplace(uint16_t t, uint64_t block, uint64_t blo
     if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, para, after, block, 0))) return answer(e, F_TYPE_REPLACE);
     after = para;
   }
-  if (std::uint32_t e = eid(tms_KeyDelete(n.t(), oldType, KK_BLOCK_OF_TYPE, oldTypeName, block)))
+  std::string oldKey, newKey;
+  if (std::uint32_t e = blockKeyText(n.t(), block, oldTypeName, &oldKey)) return answer(e, F_TYPE_REPLACE);
+  if (std::uint32_t e = blockKeyText(n.t(), block, newTypeName, &newKey)) return answer(e, F_TYPE_REPLACE);
+  if (std::uint32_t e = eid(tms_KeyDelete(n.t(), oldType, KK_BLOCK_OF_TYPE, oldKey.c_str(), block)))
     return answer(e, F_TYPE_REPLACE);
-  if (std::uint32_t e = eid(tms_KeySet(n.t(), blockType, KK_BLOCK_OF_TYPE, newTypeName, block)))
+  if (std::uint32_t e = eid(tms_KeySet(n.t(), blockType, KK_BLOCK_OF_TYPE, newKey.c_str(), block)))
     return answer(e, F_TYPE_REPLACE);
   std::uint16_t counts[7] = {};
   if (std::uint64_t r = srv_BlockIoCount(n.t(), block, counts); eid(r)) return r;

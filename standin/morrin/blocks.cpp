@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "inject.h"
 #include "model.h"
@@ -130,6 +132,15 @@ std::uint32_t pinCounts(std::uint16_t t, std::uint64_t object, PinCounts* c) {
   return 0;
 }
 
+std::string blockOfTypeKey(const char* typeName, const std::string& blockName, std::uint64_t body) {
+  std::uint8_t value[SRV_BLOCK_KEY_SIZE] = {};
+  std::memcpy(value, blockName.data(), std::min<std::size_t>(blockName.size(), 16));
+  std::memcpy(value + 16, &body, sizeof body);
+  char text[TMS_KEY_MAX + 1];
+  srv_BlockOfTypeKeyText(typeName, value, text);
+  return text;
+}
+
 std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t type, const char* name,
                           std::uint16_t chartNumber, std::uint16_t posX, std::uint16_t posY, std::uint64_t* block) {
   std::uint64_t body = kindOf(chart) == OK_CHART ? bodyOf(t, chart) : chart;
@@ -148,7 +159,8 @@ std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t ty
 
   if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_BLOCK, bl::kSize, body, block))) return e;
   if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_CONTENT, *block, 0, body, 0))) return e;
-  if (std::uint32_t e = eid(tms_KeySet(t, type, KK_BLOCK_OF_TYPE, typeName, *block))) return e;
+  if (std::uint32_t e = eid(tms_KeySet(t, type, KK_BLOCK_OF_TYPE, blockOfTypeKey(typeName, blockName, body).c_str(), *block)))
+    return e;
 
   // One parameter per parameter type, value and flags from the type.
   for (std::uint64_t paraType : childrenOf(t, LK_TYPE_MEMBER, type)) {
@@ -168,6 +180,7 @@ std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t ty
     (void)direction;
     rec::para::flags.set(r, 0);
     rec::para::value.set(r, value);
+    if (std::uint32_t e = structElementsMake(t, para, paraType)) return e;
   }
 
   PinCounts c;
@@ -298,12 +311,133 @@ std::uint32_t blockCountersUpdate(std::uint16_t t, std::uint64_t block) {
   return 0;
 }
 
+std::uint32_t paraOfTypeMake(std::uint16_t t, std::uint64_t container, std::uint64_t paraType, std::uint64_t after,
+                             std::uint64_t* made, int depth) {
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, paraType, OK_PARA_TYPE, pt::kSize, &r)) return e;
+  char value[257];
+  pt::iecValue.get(r, value, sizeof value);
+  std::uint64_t para = 0;
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_PARA, rec::para::kSize, container, &para))) return e;
+  if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_CONTENT, para, after, container, 0))) return e;
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(t, para, OK_PARA, rec::para::kSize, &w)) return e;
+  rec::para::paraTypeId.set(w, paraType);
+  rec::para::flags.set(w, 0);
+  rec::para::value.set(w, value);
+  if (made) *made = para;
+  return structElementsMake(t, para, paraType, depth);
+}
+
+std::uint32_t structElementsMake(std::uint16_t t, std::uint64_t para, std::uint64_t paraType, int depth) {
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, paraType, OK_PARA_TYPE, pt::kSize, &r)) return e;
+  const std::uint64_t structType = pt::structTypeId.get(r);
+  if (pt::dataType.get(r) != SRV_DT_STRUCT || kindOf(structType) != OK_STRUCT_TYPE) return 0;
+  // A STRUCT type that holds itself, directly or further down, has no end.
+  if (depth >= kMaxStructDepth) return RES_DB_INCONSISTENT;
+  std::uint64_t after = 0;
+  for (std::uint64_t member : childrenOf(t, LK_TYPE_MEMBER, structType)) {
+    std::uint64_t element = 0;
+    if (std::uint32_t e = paraOfTypeMake(t, para, member, after, &element, depth + 1)) return e;
+    after = element;
+  }
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(t, para, OK_PARA, rec::para::kSize, &w)) return e;
+  rec::para::structRef.set(w, structType);
+  return 0;
+}
+
+std::uint32_t blockKeyText(std::uint16_t t, std::uint64_t block, const char* typeName, std::string* key) {
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, block, OK_BLOCK, bl::kSize, &r)) return e;
+  char name[bl::name.width + 1];
+  bl::name.get(r, name, sizeof name);
+  std::uint64_t body = 0;
+  if (std::uint32_t e = eid(tms_PcLinkParentGet(t, LK_CONTENT, block, &body))) return e;
+  *key = blockOfTypeKey(typeName, name, body);
+  return 0;
+}
+
+namespace {
+
+// The block's type and that type's name.
+std::uint32_t typeOfBlock(std::uint16_t t, std::uint64_t block, std::uint64_t* type, std::string* typeName) {
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, block, OK_BLOCK, bl::kSize, &r)) return e;
+  *type = bl::blockTypeId.get(r);
+  const void* tr = nullptr;
+  if (std::uint32_t e = readRec(t, *type, OK_BLOCK_TYPE, bt::kSize, &tr)) return e;
+  char name[bt::name.width + 1];
+  bt::name.get(tr, name, sizeof name);
+  *typeName = name;
+  return 0;
+}
+
+std::uint32_t blockKeyChange(std::uint16_t t, std::uint64_t block, bool put) {
+  std::uint64_t type = 0;
+  std::string typeName, key;
+  if (std::uint32_t e = typeOfBlock(t, block, &type, &typeName)) return e;
+  if (std::uint32_t e = blockKeyText(t, block, typeName.c_str(), &key)) return e;
+  return put ? eid(tms_KeySet(t, type, KK_BLOCK_OF_TYPE, key.c_str(), block))
+             : eid(tms_KeyDelete(t, type, KK_BLOCK_OF_TYPE, key.c_str(), block));
+}
+
+}  // namespace
+
+std::uint32_t blockKeyPut(std::uint16_t t, std::uint64_t block) { return blockKeyChange(t, block, true); }
+std::uint32_t blockKeyDrop(std::uint16_t t, std::uint64_t block) { return blockKeyChange(t, block, false); }
+
+std::uint32_t blockKeysRename(std::uint16_t t, std::uint64_t blockType, const char* oldName, const char* newName) {
+  std::string from = oldName, to = newName;
+  if (from == to) return 0;
+  // Collected first: the walk must not see the keys it files anew.
+  std::vector<std::pair<std::string, std::uint64_t>> found;
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    char key[TMS_KEY_MAX + 1] = {};
+    std::uint64_t block = 0;
+    std::uint32_t e = eid(tms_KeyNext(t, mode, blockType, KK_BLOCK_OF_TYPE, "", cursor, key, &block));
+    if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) break;
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return e;
+    std::string k = key;
+    std::string text = k.substr(0, k.find(TMS_KEY_SEP));
+    if (text == from) found.emplace_back(k, block);
+    if (e == TMS_KEY_LAST) break;
+  }
+  for (const auto& [key, block] : found) {
+    if (std::uint32_t e = eid(tms_KeyDelete(t, blockType, KK_BLOCK_OF_TYPE, key.c_str(), block))) return e;
+    std::string renamed = to + key.substr(from.size());
+    if (std::uint32_t e = eid(tms_KeySet(t, blockType, KK_BLOCK_OF_TYPE, renamed.c_str(), block))) return e;
+  }
+  return 0;
+}
+
 }  // namespace talvex::morrin
 
 using namespace talvex::morrin;
 namespace rec = talvex::rec;
 
 extern "C" {
+
+void srv_BlockOfTypeKeyText(const char* typeName, const void* key, char* text) {
+  if (!text) return;
+  std::memset(text, 0, TMS_KEY_MAX + 1);
+  if (!typeName || !key) return;
+  const auto* v = static_cast<const std::uint8_t*>(key);
+  std::size_t typeLen = strnlen(typeName, bt::name.width);
+  std::size_t nameLen = strnlen(reinterpret_cast<const char*>(v), 16);
+  std::uint64_t body = 0;
+  std::memcpy(&body, v + 16, sizeof body);
+  std::string out(typeName, typeLen);
+  out += TMS_KEY_SEP;
+  out.append(reinterpret_cast<const char*>(v), nameLen);
+  out += TMS_KEY_SEP;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(body));
+  out += hex;
+  std::memcpy(text, out.data(), out.size());
+}
 
 uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t typeKind, const char* comment,
                              uint64_t* blockType) {

@@ -15,6 +15,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "type_store.h"
 #include "records/block.h"
 #include "records/chart.h"
 #include "records/connection.h"
@@ -424,12 +425,15 @@ uint64_t srv_EleSetMove(uint16_t t, uint64_t source, uint64_t target, uint64_t c
         std::string name = blockName(h, m.object);
         std::string free = freeName(name, 16, [&](const std::string& s) { return blockNameTaken(h, target, s, m.object); });
         if (free.empty()) return answer(SRV_NAME_IN_USE, F_MOVE);
-        if (!(e = relink(h, LK_CONTENT, m.object, target))) e = eid(tms_ObjectOwnerSet(h, m.object, target));
+        // The block is filed under its type by its name and body.
+        e = blockKeyDrop(h, m.object);
+        if (!e && !(e = relink(h, LK_CONTENT, m.object, target))) e = eid(tms_ObjectOwnerSet(h, m.object, target));
         if (!e && free != name) {
           void* w = nullptr;
           if (!(e = writeRec(h, m.object, OK_BLOCK, bl::kSize, &w))) bl::name.set(w, free.c_str());
           note(m.object, "block " + name + " is named " + free);
         }
+        if (!e) e = blockKeyPut(h, m.object);
         break;
       }
       case OK_CHART: {

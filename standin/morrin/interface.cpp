@@ -14,6 +14,7 @@
 #include "type_store.h"
 #include "pinwrite.h"
 #include "records/block_type.h"
+#include "records/data_type.h"
 #include "records/jix_body.h"
 #include "records/para.h"
 #include "records/para_type.h"
@@ -91,7 +92,10 @@ bool nameTaken(std::uint16_t t, std::uint64_t parent, const char* name, std::uin
   return false;
 }
 
-std::uint32_t dataTypeCheck(std::int32_t dataType, std::uint16_t length) {
+// A new item may be a STRUCT (structure=true); an existing one cannot become
+// one.
+std::uint32_t dataTypeCheck(std::int32_t dataType, std::uint16_t length, bool structure = false) {
+  if (structure && dataType == SRV_DT_STRUCT) return 0;
   if (dataType < 0 || dataType > 0xFFFF || dataType == SRV_DT_STRUCT ||
       !knownDataType(static_cast<std::uint16_t>(dataType)))
     return SRV_ITEM_DATA_TYPE;
@@ -129,9 +133,22 @@ std::uint32_t newItemCheck(std::uint16_t t, std::uint64_t parent, std::uint64_t 
   if (std::uint32_t e = nameRefused(n.name.c_str())) return e;
   if (nameTaken(t, parent, n.name.c_str(), 0)) return SRV_ITEM_NAME_IN_USE;
   if (n.itemClass < 1 || n.itemClass > 3) return SRV_ITEM_CLASS;
-  if (std::uint32_t e = dataTypeCheck(n.dataType, n.length)) return e;
+  if (std::uint32_t e = dataTypeCheck(n.dataType, n.length, true)) return e;
+  // A structure has no value of its own: its elements have.
+  if (n.dataType == SRV_DT_STRUCT) return n.value.empty() ? 0 : SRV_ITEM_VALUE;
   std::string stored;
   return toIec(static_cast<std::uint16_t>(n.dataType), n.length, n.value.c_str(), &stored);
+}
+
+// The type whose members are the parameter types of the items under parent:
+// the chart's interface object for the body, the item's own STRUCT type for
+// a structure item.
+std::uint64_t memberOwnerOf(std::uint16_t t, std::uint64_t parent) {
+  if (kindOf(parent) == OK_JIX_BODY) return interfaceOf(t, parent);
+  const void* r = nullptr;
+  if (readRec(t, typeIdOf(t, parent), OK_PARA_TYPE, pt::kSize, &r)) return 0;
+  std::uint64_t s = pt::structTypeId.get(r);
+  return kindOf(s) == OK_STRUCT_TYPE ? s : 0;
 }
 
 // Makes the item: its parameter type in the chart's interface object, then the
@@ -139,10 +156,27 @@ std::uint32_t newItemCheck(std::uint16_t t, std::uint64_t parent, std::uint64_t 
 std::uint32_t makeItem(std::uint16_t t, std::uint64_t parent, std::uint64_t position, const NewItem& n,
                        std::uint64_t* item) {
   std::uint64_t body = kindOf(parent) == OK_JIX_BODY ? parent : itemBody(t, parent);
+  std::uint64_t owner = memberOwnerOf(t, parent);
+  if (!owner) return RES_DB_INCONSISTENT;
+  // The parameter types keep the items' order.
+  std::uint64_t previous = position ? typeIdOf(t, position) : 0;
   std::uint64_t type = 0;
-  std::uint32_t r = paraTypeAdd(t, interfaceOf(t, body), n.name.c_str(), static_cast<std::uint8_t>(n.itemClass),
-                                static_cast<std::uint16_t>(n.dataType), n.length, n.value.c_str(), 0, &type);
+  std::uint32_t r = paraTypeAdd(t, owner, n.name.c_str(), static_cast<std::uint8_t>(n.itemClass),
+                                static_cast<std::uint16_t>(n.dataType), n.length, n.value.c_str(), previous, &type);
   if (r) return r == SRV_NAME_IN_USE ? SRV_ITEM_NAME_IN_USE : r;
+  std::uint64_t structType = 0;
+  if (n.dataType == SRV_DT_STRUCT) {
+    // A structure item gets a STRUCT type of its own, held by the chart's
+    // interface object; its elements' parameter types become its members.
+    const std::uint64_t iface = interfaceOf(t, body);
+    if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_STRUCT_TYPE, rec::data_type::kSize, iface, &structType))) return e;
+    void* s = nullptr;
+    if (std::uint32_t e = writeRec(t, structType, OK_STRUCT_TYPE, rec::data_type::kSize, &s)) return e;
+    rec::data_type::name.set(s, n.name.c_str());
+    void* w = nullptr;
+    if (std::uint32_t e = writeRec(t, type, OK_PARA_TYPE, pt::kSize, &w)) return e;
+    pt::structTypeId.set(w, structType);
+  }
   const void* typeRec = nullptr;
   if (std::uint32_t e = readRec(t, type, OK_PARA_TYPE, pt::kSize, &typeRec)) return e;
   char value[257];
@@ -155,6 +189,7 @@ std::uint32_t makeItem(std::uint16_t t, std::uint64_t parent, std::uint64_t posi
   rec::para::paraTypeId.set(p, type);
   rec::para::flags.set(p, 0x01);  // the value comes from its type; not wired yet
   rec::para::value.set(p, value);
+  rec::para::structRef.set(p, structType);
   *item = id;
   return 0;
 }
@@ -184,8 +219,8 @@ std::uint32_t moveCheck(std::uint16_t t, std::uint64_t item, std::int32_t placem
                         std::uint64_t second, std::uint64_t* parent) {
   if (std::uint32_t e = itemCheck(t, item)) return e;
   bool toBody = false;
-  if (kindOf(second) == OK_CHART) {  // the chart names its body's own items
-    second = bodyOf(t, second);
+  if (kindOf(second) == OK_CHART || kindOf(second) == OK_JIX_BODY) {  // the body's own items
+    if (kindOf(second) == OK_CHART) second = bodyOf(t, second);
     if (second != itemBody(t, item)) return SRV_ITEM_POSITION;
     toBody = true;
   }
@@ -268,12 +303,13 @@ uint64_t srv_JixParaDelete(uint16_t t, uint64_t item, int32_t mode) {
   (void)mode;
   if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_DELETE);
   // The item's parameter types (its own and its elements') go with it.
-  std::vector<std::uint64_t> types;
+  std::vector<std::uint64_t> types, structTypes;
   std::vector<std::uint64_t> stack{item};
   while (!stack.empty()) {
     std::uint64_t p = stack.back();
     stack.pop_back();
     types.push_back(typeIdOf(t, p));
+    if (std::uint64_t s = kindOf(p) == OK_PARA ? memberOwnerOf(t, p) : 0) structTypes.push_back(s);
     for (std::uint64_t c : itemsOf(t, p)) stack.push_back(c);
   }
   const std::uint64_t iface = interfaceOf(t, itemBody(t, item));
@@ -287,6 +323,8 @@ uint64_t srv_JixParaDelete(uint16_t t, uint64_t item, int32_t mode) {
         if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_TYPE_MEMBER, type, &old))) return fail(e, F_DELETE);
       if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), type))) return fail(e, F_DELETE);
     }
+  for (std::uint64_t s : structTypes)
+    if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), s))) return fail(e, F_DELETE);
   // The chart's interface object counts its pins anew.
   if (std::uint32_t e = typeCountersUpdate(n.t(), iface)) return fail(e, F_DELETE);
   return fail(n.commit(), F_DELETE);
@@ -314,8 +352,18 @@ uint64_t srv_JixParaMove(uint16_t t, uint64_t item, int32_t placement, uint64_t 
     after = parent;  // to the front
   }
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, item, after, parent, 0))) return fail(e, F_MOVE);
-  if (parent != old)
+  if (parent != old) {
     if (std::uint32_t e = eid(tms_ObjectOwnerSet(n.t(), item, parent))) return fail(e, F_MOVE);
+    // Its parameter type becomes a member of the new parent's type: the
+    // interface object counts only the body's own items as pins.
+    const std::uint64_t type = typeIdOf(n.t(), item), to = memberOwnerOf(n.t(), parent);
+    std::uint64_t from = 0;
+    if (!to) return fail(RES_DB_INCONSISTENT, F_MOVE);
+    if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_TYPE_MEMBER, type, &from))) return fail(e, F_MOVE);
+    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_TYPE_MEMBER, type, 0, to, 0))) return fail(e, F_MOVE);
+    for (std::uint64_t owner : {from, to})
+      if (std::uint32_t e = typeCountersUpdate(n.t(), owner)) return fail(e, F_MOVE);
+  }
   return fail(n.commit(), F_MOVE);
 }
 
@@ -369,6 +417,8 @@ uint64_t srv_JixParaDataTypeCheck(uint16_t t, uint64_t item, int32_t dataType, u
   MORRIN_INJECT("srv_JixParaDataTypeCheck", F_TYPE_CHECK);
   if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_TYPE_CHECK);
   if (connected(t, item)) return fail(SRV_ITEM_CONNECTED, F_TYPE_CHECK);
+  // A structure keeps its data type: its elements hang on it.
+  if (memberOwnerOf(t, item)) return fail(SRV_ITEM_DATA_TYPE, F_TYPE_CHECK);
   return fail(dataTypeCheck(dataType, length), F_TYPE_CHECK);
 }
 
@@ -443,6 +493,8 @@ uint64_t srv_TextToIecConvert(uint16_t t, int32_t dataType, uint16_t length, cha
   if (!buffer) return fail(TMS_BAD_ARGUMENT, F_TEXT_TO_IEC);
   if (dataType < 0 || dataType > 0xFFFF) return fail(SRV_ITEM_DATA_TYPE, F_TEXT_TO_IEC);
   std::string given(buffer, strnlen(buffer, 257));
+  // A STRUCT has no value text of its own.
+  if (dataType == SRV_DT_STRUCT) return given.empty() ? 0 : fail(SRV_ITEM_VALUE, F_TEXT_TO_IEC);
   std::string stored;
   if (std::uint32_t e = toIec(static_cast<std::uint16_t>(dataType), length, given.c_str(), &stored))
     return fail(e == RES_INVALID_VALUE ? SRV_ITEM_DATA_TYPE : e, F_TEXT_TO_IEC);

@@ -209,19 +209,60 @@ std::uint32_t orderLikeType(std::uint16_t t, std::uint64_t block, std::uint64_t 
   return 0;
 }
 
-std::uint32_t addPara(std::uint16_t t, std::uint64_t block, std::uint64_t type) {
-  const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, type, OK_PARA_TYPE, pt::kSize, &r)) return e;
-  char value[257];
-  pt::iecValue.get(r, value, sizeof value);
-  std::uint64_t para = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_PARA, rec::para::kSize, block, &para))) return e;
-  if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_CONTENT, para, 0, block, 0))) return e;
-  void* p = nullptr;
-  if (std::uint32_t e = writeRec(t, para, OK_PARA, rec::para::kSize, &p)) return e;
-  rec::para::paraTypeId.set(p, type);
-  rec::para::flags.set(p, 0);
-  rec::para::value.set(p, value);
+// The parameter types whose data type is the STRUCT type: members of the
+// program's block types, and of the STRUCT types these use, at any level.
+std::uint32_t structUsers(std::uint16_t t, std::uint64_t structType, std::vector<std::uint64_t>* users) {
+  users->clear();
+  std::uint64_t program = 0;
+  if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, structType, 2, &program))) return e;
+  std::vector<std::uint64_t> owners;
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t bt = 0;
+    std::uint32_t e = eid(tms_KeyNext(t, mode, program, KK_BLOCK_TYPE, nullptr, cursor, nullptr, &bt));
+    if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) break;
+    if (e != 0 && e != 22) return e;
+    owners.push_back(bt);
+    if (e == 22) break;
+  }
+  // Each STRUCT type is looked into once.
+  std::vector<std::uint64_t> seen;
+  for (std::size_t i = 0; i < owners.size(); ++i) {
+    std::vector<std::uint64_t> members;
+    if (std::uint32_t e = childrenGet(t, LK_TYPE_MEMBER, owners[i], &members)) return e;
+    for (std::uint64_t m : members) {
+      const void* r = nullptr;
+      if (readRec(t, m, OK_PARA_TYPE, pt::kSize, &r) || pt::dataType.get(r) != SRV_DT_STRUCT) continue;
+      std::uint64_t s = pt::structTypeId.get(r);
+      if (s == structType) users->push_back(m);
+      else if (kindOf(s) == OK_STRUCT_TYPE && std::find(seen.begin(), seen.end(), s) == seen.end()) {
+        seen.push_back(s);
+        owners.push_back(s);
+      }
+    }
+  }
+  return 0;
+}
+
+// Where the parameters of a parameter type live: the blocks of its block
+// type, or, for a member of a STRUCT type, every STRUCT parameter of that
+// type (through all levels).
+std::uint32_t containersOf(std::uint16_t t, std::uint64_t paraType, std::vector<std::uint64_t>* containers,
+                           int depth = 0) {
+  containers->clear();
+  if (depth >= kMaxStructDepth) return RES_DB_INCONSISTENT;
+  std::uint64_t owner = 0;
+  if (std::uint32_t e = parentGet(t, LK_TYPE_MEMBER, paraType, &owner)) return e;
+  if (kindOf(owner) == OK_BLOCK_TYPE) return blocksOfType(t, owner, containers);
+  if (kindOf(owner) != OK_STRUCT_TYPE) return 0;
+  std::vector<std::uint64_t> users;
+  if (std::uint32_t e = structUsers(t, owner, &users)) return e;
+  for (std::uint64_t user : users) {
+    std::vector<std::uint64_t> above;
+    if (std::uint32_t e = containersOf(t, user, &above, depth + 1)) return e;
+    for (std::uint64_t c : above)
+      if (std::uint64_t p = paraOfType(t, c, user)) containers->push_back(p);
+  }
   return 0;
 }
 
@@ -391,14 +432,12 @@ uint64_t srv_ParaTypeRemove(uint16_t t, uint64_t paraType, int32_t keepParas, in
   if (!isTypeOwner(kindOf(owner))) return fail(SRV_ITEM_NOT_ITEM, F_PT_REMOVE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_PT_REMOVE);
-  // Parameters of the type still on blocks go with it.
-  if (kindOf(owner) == OK_BLOCK_TYPE) {
-    std::vector<std::uint64_t> blocks;
-    if (std::uint32_t e = blocksOfType(n.t(), owner, &blocks)) return fail(e, F_PT_REMOVE);
-    for (std::uint64_t b : blocks)
-      if (std::uint64_t p = paraOfType(n.t(), b, paraType))
-        if (std::uint32_t e = deleteParaTree(n.t(), p)) return fail(e, F_PT_REMOVE);
-  }
+  // Parameters of the type still on blocks (or in their STRUCT parameters) go with it.
+  std::vector<std::uint64_t> containers;
+  if (std::uint32_t e = containersOf(n.t(), paraType, &containers)) return fail(e, F_PT_REMOVE);
+  for (std::uint64_t c : containers)
+    if (std::uint64_t p = paraOfType(n.t(), c, paraType))
+      if (std::uint32_t e = deleteParaTree(n.t(), p)) return fail(e, F_PT_REMOVE);
   std::uint64_t old = 0;
   if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_TYPE_MEMBER, paraType, &old))) return fail(e, F_PT_REMOVE);
   if (std::uint32_t e = deleteAttributes(n.t(), paraType)) return fail(e, F_PT_REMOVE);
@@ -632,13 +671,12 @@ uint64_t srv_BlockTypeBlocksUpdateV6_0(uint16_t t, uint64_t paraType, void* chan
     if (!item) return fail(TMS_BAD_ARGUMENT, F_BLOCKS_UPDATE);
     // A record of a removal must come with going 1, and only then.
     if ((chg::deleted.get(c) == 1) != (going == 1)) return fail(TMS_BAD_ARGUMENT, F_BLOCKS_UPDATE);
-    std::uint64_t root = 0, type = 0;
-    if (std::uint32_t e = rootTypeOf(n.t(), item, &root, &type)) return fail(e, F_BLOCKS_UPDATE);
-    // Parameter types of STRUCT types reach the blocks through their
-    // STRUCT parameters, which keep no elements of their own here.
-    if (root != item) continue;
+    std::uint64_t type = 0;
+    if (std::uint32_t e = parentGet(n.t(), LK_TYPE_MEMBER, item, &type)) return fail(e, F_BLOCKS_UPDATE);
+    // The blocks of the type, or for a member of a STRUCT type the STRUCT
+    // parameters of that type, whose elements follow their members.
     std::vector<std::uint64_t> blocks;
-    if (std::uint32_t e = blocksOfType(n.t(), type, &blocks)) return fail(e, F_BLOCKS_UPDATE);
+    if (std::uint32_t e = containersOf(n.t(), item, &blocks)) return fail(e, F_BLOCKS_UPDATE);
     for (std::uint64_t b : blocks) {
       std::uint64_t para = paraOfType(n.t(), b, item);
       if (chg::deleted.get(c) == 1) {
@@ -646,7 +684,7 @@ uint64_t srv_BlockTypeBlocksUpdateV6_0(uint16_t t, uint64_t paraType, void* chan
           if (std::uint32_t e = deleteParaTree(n.t(), para)) return fail(e, F_BLOCKS_UPDATE);
       } else if (chg::inserted.get(c) == 1) {
         if (!para)
-          if (std::uint32_t e = addPara(n.t(), b, item)) return fail(e, F_BLOCKS_UPDATE);
+          if (std::uint32_t e = paraOfTypeMake(n.t(), b, item, 0, nullptr)) return fail(e, F_BLOCKS_UPDATE);
       } else if (chg::dataTypeChanged.get(c) == 1 && para) {
         // The parameter takes the type's value where its own does not carry over.
         const void* tr = nullptr;
@@ -665,10 +703,17 @@ uint64_t srv_BlockTypeBlocksUpdateV6_0(uint16_t t, uint64_t paraType, void* chan
                        toIec(code, static_cast<std::uint16_t>(pt::length.get(tr)), shown.c_str(), &converted) == 0;
         if (!carries) pt::iecValue.get(tr, value, sizeof value);
         rec::para::value.set(p, carries ? converted.c_str() : value);
+        // A former STRUCT loses its elements.
+        if (rec::para::structRef.get(p)) {
+          rec::para::structRef.set(p, 0);
+          for (std::uint64_t element : childrenOf(n.t(), LK_CONTENT, para))
+            if (kindOf(element) == OK_PARA)
+              if (std::uint32_t e = deleteParaTree(n.t(), element)) return fail(e, F_BLOCKS_UPDATE);
+        }
       }
       if (chg::inserted.get(c) == 1 || chg::moved.get(c) == 1)
         if (std::uint32_t e = orderLikeType(n.t(), b, type)) return fail(e, F_BLOCKS_UPDATE);
-      if (names || chg::inserted.get(c) == 1 || chg::dataTypeChanged.get(c) == 1 || going)
+      if (kindOf(b) == OK_BLOCK && (names || chg::inserted.get(c) == 1 || chg::dataTypeChanged.get(c) == 1 || going))
         if (std::uint32_t e = blockCountersUpdate(n.t(), b)) return fail(e, F_BLOCKS_UPDATE);
     }
   }

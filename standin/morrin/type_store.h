@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace talvex::morrin {
 
@@ -25,5 +26,30 @@ std::uint32_t typeCountersUpdate(std::uint16_t t, std::uint64_t type);
 // Counts the parameters of a block anew into its record (pins and the
 // parameter-type length bytes).
 std::uint32_t blockCountersUpdate(std::uint16_t t, std::uint64_t block);
+
+// Elements of STRUCT parameters: one per member of the STRUCT type, in the
+// members' order, each with the member's value (and elements of its own when
+// the member is a STRUCT too, at most kMaxStructDepth levels).
+inline constexpr int kMaxStructDepth = 8;
+// Gives a STRUCT parameter of a parameter type its elements; nothing for
+// other types. Its structure reference names the STRUCT type.
+std::uint32_t structElementsMake(std::uint16_t t, std::uint64_t para, std::uint64_t paraType, int depth = 0);
+// Makes the parameter of a parameter type under container (a block or a STRUCT
+// parameter) after `after` (0: at the end), with its elements; made (may be
+// null) gets it.
+std::uint32_t paraOfTypeMake(std::uint16_t t, std::uint64_t container, std::uint64_t paraType, std::uint64_t after,
+                             std::uint64_t* made, int depth = 0);
+
+// The key of a block under its block type, typeName its text (the type's
+// name) and the block's current name and chart body its value part.
+std::uint32_t blockKeyText(std::uint16_t t, std::uint64_t block, const char* typeName, std::string* key);
+// Files a block under its block type by its current name and chart body
+// (blockKeyPut), or takes that key away (blockKeyDrop): around every change of
+// a block's name, body or type.
+std::uint32_t blockKeyPut(std::uint16_t t, std::uint64_t block);
+std::uint32_t blockKeyDrop(std::uint16_t t, std::uint64_t block);
+// Files every block key of a block type whose text is oldName under newName
+// (same value parts).
+std::uint32_t blockKeysRename(std::uint16_t t, std::uint64_t blockType, const char* oldName, const char* newName);
 
 }  // namespace talvex::morrin

@@ -464,7 +464,8 @@ uint64_t srv_BlockTypeRenaming(uint16_t t, uint64_t blockType, int32_t flag) {
     std::uint64_t block = 0;
     std::uint32_t e = eid(tms_KeyNext(t, mode, blockType, KK_BLOCK_OF_TYPE, "", cursor, key, &block));
     if (e == TMS_KEY_ITEM || e == TMS_KEY_LAST) {
-      if (std::strcmp(key, name) != 0) stale.emplace_back(key, block);
+      std::string k = key;
+      if (k.substr(0, k.find(TMS_KEY_SEP)) != name) stale.emplace_back(k, block);
     } else if (!isNone(e)) {
       return answer(e, F_RENAMING);
     }
@@ -476,7 +477,11 @@ uint64_t srv_BlockTypeRenaming(uint16_t t, uint64_t blockType, int32_t flag) {
   for (const auto& [key, block] : stale) {
     if (std::uint32_t e = eid(tms_KeyDelete(n.t(), blockType, KK_BLOCK_OF_TYPE, key.c_str(), block)))
       return answer(e, F_RENAMING);
-    if (std::uint32_t e = eid(tms_KeySet(n.t(), blockType, KK_BLOCK_OF_TYPE, name, block))) return answer(e, F_RENAMING);
+    // Same value part (block name and body) under the type's current name.
+    std::size_t sep = key.find(TMS_KEY_SEP);
+    std::string renamed = std::string(name) + (sep == std::string::npos ? std::string() : key.substr(sep));
+    if (std::uint32_t e = eid(tms_KeySet(n.t(), blockType, KK_BLOCK_OF_TYPE, renamed.c_str(), block)))
+      return answer(e, F_RENAMING);
   }
   return answer(n.commit(), F_RENAMING);
 }

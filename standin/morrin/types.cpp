@@ -199,9 +199,11 @@ std::uint32_t renameBody(std::uint16_t t, std::uint64_t body, std::int32_t* chan
     do std::snprintf(name, sizeof name, "BOP%u", next++);
     while (names.count(name));
     names.insert(name);
+    if (std::uint32_t e = blockKeyDrop(t, block)) return e;
     void* w = nullptr;
     if (std::uint32_t e = writeRec(t, block, OK_BLOCK, rec::block::kSize, &w)) return e;
     rec::block::name.set(w, name);
+    if (std::uint32_t e = blockKeyPut(t, block)) return e;
     *changed = 1;
   }
   return 0;

@@ -511,12 +511,7 @@ uint64_t srv_BlockTypeUpdate(uint16_t t, uint64_t blockType, uint64_t family, co
     if (eid(srv_BlockTypeIdGet(n.t(), program, name.c_str(), &other)) == 0) return answer(SRV_NAME_IN_USE, F_BT_UPDATE);
     if (std::uint32_t e = nameIndexRemove(n.t(), OK_BLOCK_TYPE, program, oldName, blockType)) return answer(e, F_BT_UPDATE);
     if (std::uint32_t e = nameIndexAdd(n.t(), OK_BLOCK_TYPE, program, name, blockType)) return answer(e, F_BT_UPDATE);
-    std::vector<std::uint64_t> blocks;
-    if (std::uint32_t e = blocksOf(n.t(), blockType, &blocks)) return answer(e, F_BT_UPDATE);
-    for (std::uint64_t b : blocks) {
-      if (std::uint32_t e = eid(tms_KeyDelete(n.t(), blockType, KK_BLOCK_OF_TYPE, oldName, b))) return answer(e, F_BT_UPDATE);
-      if (std::uint32_t e = eid(tms_KeySet(n.t(), blockType, KK_BLOCK_OF_TYPE, name.c_str(), b))) return answer(e, F_BT_UPDATE);
-    }
+    if (std::uint32_t e = blockKeysRename(n.t(), blockType, oldName, name.c_str())) return answer(e, F_BT_UPDATE);
   }
   void* w = nullptr;
   if (std::uint32_t e = writeRec(n.t(), blockType, OK_BLOCK_TYPE, bt::kSize, &w)) return answer(e, F_BT_UPDATE);

@@ -441,6 +441,11 @@ uint64_t srv_DatatypeDefaultValueGet(uint16_t t, uint64_t object, uint16_t dataT
   MORRIN_INJECT("srv_DatatypeDefaultValueGet", F_DEFAULT);
   (void)t, (void)object;
   if (!value || size == 0) return fail(TMS_BAD_ARGUMENT, F_DEFAULT);
+  // A STRUCT has no value of its own: its default is the empty text.
+  if (dataType == SRV_DT_STRUCT) {
+    value[0] = '\0';
+    return 0;
+  }
   std::string shown;
   if (std::uint32_t e = fromIec(dataType, iecDefault(dataType), SRV_NOTATION_CHART, &shown)) return fail(e, F_DEFAULT);
   return fail(copyOut(shown, value, size), F_DEFAULT);

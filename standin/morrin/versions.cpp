@@ -10,6 +10,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "type_store.h"
 #include "name_index.h"
 #include "records/as_task.h"
 #include "records/block.h"
@@ -182,16 +183,7 @@ std::uint32_t rename(std::uint16_t t, const char* text, std::uint64_t id) {
   }
   if (kind == OK_BLOCK_TYPE) {
     // The type's blocks are keyed under it by its name.
-    for (int pass = 0; pass < 2; ++pass) {
-      std::uint8_t cursor[TMS_KEY_CURSOR] = {};
-      std::uint64_t block = 0;
-      std::uint64_t r = tms_KeyNext(t, MODE_FIRST, id, KK_BLOCK_OF_TYPE, old.c_str(), cursor, nullptr, &block);
-      if (eid(r) == TMS_KEY_END || eid(r) == TMS_KEY_NOT_FOUND) break;
-      if (eid(r) != 0 && eid(r) != TMS_KEY_LAST) return eid(r);
-      if (std::uint32_t e = eid(tms_KeyDelete(t, id, KK_BLOCK_OF_TYPE, old.c_str(), block))) return e;
-      if (std::uint32_t e = eid(tms_KeySet(t, id, KK_BLOCK_OF_TYPE, name.c_str(), block))) return e;
-      pass = -1;  // until no key of the old name is left
-    }
+    if (std::uint32_t e = blockKeysRename(t, id, old.c_str(), name.c_str())) return e;
   }
   void* w = nullptr;
   if (std::uint32_t e = writeRec(t, id, kind, f->end(), &w)) return e;
@@ -335,10 +327,15 @@ uint64_t srv_BlockRename(uint16_t t, const void* request, uint64_t body, uint64_
   std::uint64_t r = srv_BlockJixExist(t, name, body, &holder);
   if (eid(r) == SRV_NAME_IN_USE && holder != block) return r;
   if (eid(r) && eid(r) != SRV_NAME_IN_USE) return r;
+  const void* current = nullptr;
+  if (std::uint32_t e = readRec(t, block, OK_BLOCK, rec::block::kSize, &current)) return fail(e, F_BLOCK_RENAME);
+  if (!rec::block::name.equals(current, old)) return fail(RES_INVALID_VALUE, F_BLOCK_RENAME);
+  // The block is filed under its type by its name.
+  if (std::uint32_t e = blockKeyDrop(t, block)) return fail(e, F_BLOCK_RENAME);
   void* b = nullptr;
   if (std::uint32_t e = writeRec(t, block, OK_BLOCK, rec::block::kSize, &b)) return fail(e, F_BLOCK_RENAME);
-  if (!rec::block::name.equals(b, old)) return fail(RES_INVALID_VALUE, F_BLOCK_RENAME);
   rec::block::name.set(b, name);
+  if (std::uint32_t e = blockKeyPut(t, block)) return fail(e, F_BLOCK_RENAME);
   return 0;
 }
 

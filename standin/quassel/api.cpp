@@ -78,6 +78,12 @@ std::string& errorLog() {
 
 std::string keyText(const char* key) { return key ? std::string(key, strnlen(key, TMS_KEY_MAX + 1)) : std::string(); }
 
+// True when entry is key itself or a two-part key of that text.
+bool keyStarts(const std::string& entry, const std::string& key) {
+  if (entry.compare(0, key.size(), key) != 0) return false;
+  return entry.size() == key.size() || (entry[key.size()] == TMS_KEY_SEP && key.find(TMS_KEY_SEP) == std::string::npos);
+}
+
 // Link cursor: the last delivered child; 0 before the first call, ~0 after the
 // end, ~0 - 1 placed before the first child.
 constexpr std::uint64_t kEnded = ~0ull;
@@ -101,13 +107,39 @@ bool passOver(TmsFilter filter, std::uint16_t t, std::uint64_t id, std::uint32_t
   return a == TMS_FILTER_SKIP;
 }
 
+// The look-ahead of a filtered link walk: after delivering a child, a step
+// finds the next child the filter takes (to tell whether the delivered one is
+// the last). The next step of the same walk starts from that child instead of
+// asking the filter again about the children in between, as long as the store
+// is unchanged since. Kept per cursor address, a few walks at a time (nested
+// walks each have their own cursor).
+struct LookAhead {
+  const Store* store = nullptr;
+  std::uint64_t generation = 0;
+  const void* cursor = nullptr;
+  TmsFilter filter = nullptr;
+  std::uint64_t parent = 0;
+  std::uint64_t delivered = 0;
+  std::uint64_t after = 0;  // the next child the filter takes, 0: none
+  std::uint16_t t = 0;
+  std::uint16_t link = 0;
+};
+constexpr std::size_t kLookAheads = 16;
+LookAhead& lookAheadSlot(const void* cursor) {
+  static LookAhead slots[kLookAheads];
+  auto at = reinterpret_cast<std::uintptr_t>(cursor);
+  return slots[(at >> 3 ^ at >> 7) % kLookAheads];
+}
+
 std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::int32_t mode, std::uint16_t link,
                        std::uint64_t parent, TmsFilter filter, void* cursor, std::uint64_t* child) {
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, fid);
   if (!cursor || !child || (mode != MODE_FIRST && mode != MODE_NEXT)) return answer(TMS_BAD_ARGUMENT, fid);
   *child = 0;
+  const std::uint64_t generation = s.generation();
   std::uint64_t next;
+  bool tested = false;  // next is known to be taken by the filter
   if (mode == MODE_FIRST) {
     if (!s.find(parent)) return answer(RES_NOT_FOUND, fid);
     const auto* h = s.head(link, parent);
@@ -122,10 +154,17 @@ std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::
       const auto* n = at ? s.node(link, at) : nullptr;
       if (!n || n->parent != parent) return answer(TMS_BAD_CURSOR, fid);
       next = n->next;
+      const LookAhead& la = lookAheadSlot(cursor);
+      if (filter && la.cursor == cursor && la.store == &s && la.generation == generation && la.t == t &&
+          la.link == link && la.parent == parent && la.filter == filter && la.delivered == at) {
+        next = la.after;
+        tested = true;
+      }
     }
   }
   std::uint32_t failure = 0;
-  while (next && passOver(filter, t, next, &failure)) next = s.node(link, next)->next;
+  if (!tested)
+    while (next && passOver(filter, t, next, &failure)) next = s.node(link, next)->next;
   if (failure) return word(failure, fid, 2);
   if (!next) {
     cursorSet(cursor, kEnded);
@@ -136,6 +175,10 @@ std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::
   std::uint64_t after = s.node(link, next)->next;
   while (after && passOver(filter, t, after, &failure)) after = s.node(link, after)->next;
   if (failure) return word(failure, fid, 3);
+  if (filter && s.generation() == generation) {
+    // Kept only when the filter changed nothing in the store during this step.
+    lookAheadSlot(cursor) = LookAhead{&s, generation, cursor, filter, parent, next, after, t, link};
+  }
   return after || lastIsZero ? 0 : answer(TMS_LINK_LAST, fid);
 }
 
@@ -177,7 +220,7 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
     if (k.size() > TMS_KEY_MAX) return answer(TMS_KEY_TOO_LONG, fid);
     if (!k.empty()) {
       it = l ? l->lower_bound({k, 0}) : KeyList::const_iterator{};
-      if (!l || it == l->end() || it->first.first != k) {
+      if (!l || it == l->end() || !keyStarts(it->first.first, k)) {
         KeyCursor::set(cursor, 2, {}, 0);
         return answer(TMS_KEY_NOT_FOUND, fid);
       }

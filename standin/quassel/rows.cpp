@@ -90,12 +90,11 @@ void Store::writeSetOf(const std::vector<const std::vector<Undo>*>& parts, Write
 std::uint32_t Store::loadObject(std::uint64_t id, std::uint16_t kind, std::uint64_t owner,
                                 const std::uint8_t* bytes, std::size_t size) {
   if (id == 0 || size < 2) return TMS_BAD_ARGUMENT;
-  auto o = std::make_unique<Object>();
-  o->id = id;
+  Object* o = objects_.insert(id);
+  if (!o) return TMS_EXISTS;
   o->kind = kind;
   o->owner = owner;
   o->record.assign(bytes, bytes + size);
-  if (!objects_.insert(std::move(o))) return TMS_EXISTS;
   std::set<std::uint64_t>& sameKind = byKind_[kind];
   sameKind.insert(sameKind.end(), id);  // rows come in id order: the hint holds
   ++liveCount_;
@@ -109,32 +108,30 @@ std::uint32_t Store::loadChildren(std::uint16_t link, std::uint64_t parent,
   Object* p = find(parent);
   if (!p) return RES_NOT_FOUND;
   if (children.empty()) return 0;
-  auto [hit, fresh] = heads_.try_emplace({link, parent});
-  if (!fresh) return TMS_EXISTS;  // one list per parent and link kind
-  addOnce(p->parentLinks, link);
+  if (p->head(link)) return TMS_EXISTS;  // one list per parent and link kind
   for (std::size_t i = 0; i < children.size(); ++i) {
     std::uint64_t child = children[i];
     Object* c = child == parent ? nullptr : find(child);
     if (!c) return child == parent ? TMS_EXISTS : RES_NOT_FOUND;
-    LinkNode n{parent, i ? children[i - 1] : 0, i + 1 < children.size() ? children[i + 1] : 0};
-    if (!nodes_.emplace(PairKey{link, child}, n).second) return TMS_EXISTS;
-    c->childLinks.push_back(link);  // one parent per link kind: never there yet
+    if (c->node(link)) return TMS_EXISTS;
+    c->addNode(link) = LinkNode{parent, i ? children[i - 1] : 0, i + 1 < children.size() ? children[i + 1] : 0};
     mark(child);
   }
-  hit->second = ListHead{children.front(), children.back(), static_cast<std::uint32_t>(children.size())};
+  p->addHead(link) = ListHead{children.front(), children.back(), static_cast<std::uint32_t>(children.size())};
   return 0;
 }
 
 void Store::loadReserve(std::size_t objects, std::size_t links) {
-  (void)objects;  // the object table grows by pages as ids reach them
-  nodes_.reserve(nodes_.size() + links);
+  // The object table grows by pages as ids reach them; links live in the objects.
+  (void)objects;
+  (void)links;
 }
 
 std::uint32_t Store::loadInverse(std::uint16_t kind, std::uint64_t id, std::uint64_t other) {
   Object* o = find(id);
   if (!o || !find(other)) return RES_NOT_FOUND;
   if (id == other || !inverse_.emplace(PairKey{kind, id}, other).second) return TMS_EXISTS;
-  addOnce(o->inverseKinds, kind);
+  addOnce(o->more().inverseKinds, kind);
   return 0;
 }
 
@@ -145,8 +142,8 @@ std::uint32_t Store::loadKey(std::uint64_t owner, std::uint16_t kind, const std:
   if (!oo || !oi) return RES_NOT_FOUND;
   if (key.size() > 64) return TMS_KEY_TOO_LONG;
   if (!keys_[{kind, owner}].emplace(std::make_pair(key, id), data).second) return TMS_EXISTS;
-  addOnce(oo->ownedKeyKinds, kind);
-  oi->keyedAs.emplace_back(owner, kind, key);
+  addOnce(oo->more().ownedKeyKinds, kind);
+  oi->more().keyedAs.emplace_back(owner, kind, key);
   return 0;
 }
 

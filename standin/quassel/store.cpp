@@ -194,15 +194,13 @@ std::uint32_t Store::create(std::uint16_t t, std::uint16_t kind, std::uint32_t s
   if (std::uint32_t e = checkWrite(t)) return e;
   if (!id || size < 2) return TMS_BAD_ARGUMENT;
   if (owner && !find(owner)) return RES_NOT_FOUND;
-  auto o = std::make_unique<Object>();
-  o->id = nextId_++;  // ids are never reused, not even after an abort
+  Object* o = objects_.insert(nextId_++);  // ids are never reused, not even after an abort
   o->kind = kind;
   o->owner = owner;
   o->record.assign(size, 0);
   std::memcpy(o->record.data(), &kind, sizeof kind);
   *id = o->id;
   byKind_[kind].insert(o->id);
-  objects_.insert(std::move(o));
   ++liveCount_;
   tx_[t].snapshotted.insert(*id);  // a new record needs no snapshot
   mark(*id);
@@ -215,18 +213,18 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
   Object* o = find(id);
   if (!o) return RES_NOT_FOUND;
   // Detach everything the object takes part in, each change journaled.
-  while (!o->childLinks.empty()) linkRemove(t, o->childLinks.back(), id, nullptr);
-  while (!o->parentLinks.empty()) {
-    std::uint16_t link = o->parentLinks.back();
+  while (o->hasChildOf()) linkRemove(t, o->lastChildLink(), id, nullptr);
+  while (o->hasParentOf()) {
+    std::uint16_t link = o->lastParentLink();
     while (const ListHead* h = head(link, id)) linkRemove(t, link, h->first, nullptr);
   }
-  while (!o->inverseKinds.empty()) inverseRemove(t, o->inverseKinds.back(), id);
-  while (!o->keyedAs.empty()) {
-    auto [owner, kind, key] = o->keyedAs.back();
+  while (o->extra && !o->extra->inverseKinds.empty()) inverseRemove(t, o->extra->inverseKinds.back(), id);
+  while (o->extra && !o->extra->keyedAs.empty()) {
+    auto [owner, kind, key] = o->extra->keyedAs.back();
     keyRemove(t, owner, kind, key, id);
   }
-  while (!o->ownedKeyKinds.empty()) {
-    std::uint16_t kind = o->ownedKeyKinds.back();
+  while (o->extra && !o->extra->ownedKeyKinds.empty()) {
+    std::uint16_t kind = o->extra->ownedKeyKinds.back();
     const KeyList* l = keys(id, kind);
     auto [key, target] = l->begin()->first;
     keyRemove(t, id, kind, key, target);
@@ -260,19 +258,20 @@ std::uint32_t Store::setOwner(std::uint16_t t, std::uint64_t id, std::uint64_t o
 // ---- links -------------------------------------------------------------------
 
 const LinkNode* Store::node(std::uint16_t link, std::uint64_t child) const {
-  auto it = nodes_.find({link, child});
-  return it == nodes_.end() ? nullptr : &it->second;
+  const Object* o = objects_.get(child);
+  return o ? o->node(link) : nullptr;
 }
 
 const ListHead* Store::head(std::uint16_t link, std::uint64_t parent) const {
-  auto it = heads_.find({link, parent});
-  return it == heads_.end() ? nullptr : &it->second;
+  const Object* o = objects_.get(parent);
+  return o ? o->head(link) : nullptr;
 }
 
 void Store::linkRaw(std::uint16_t link, std::uint64_t child, std::uint64_t after, std::uint64_t parent) {
-  auto [hit, fresh] = heads_.try_emplace({link, parent});
-  ListHead& h = hit->second;
-  if (fresh) addOnce(find(parent)->parentLinks, link);
+  Object* p = objects_.get(parent);
+  Object* c = objects_.get(child);
+  ListHead* hp = p->head(link);
+  ListHead& h = hp ? *hp : p->addHead(link);
   LinkNode n{parent, 0, 0};
   if (after == 0) {  // append
     n.prev = h.last;
@@ -280,33 +279,29 @@ void Store::linkRaw(std::uint16_t link, std::uint64_t child, std::uint64_t after
     n.next = h.first;
   } else {
     n.prev = after;
-    n.next = nodes_.at({link, after}).next;
+    n.next = objects_.get(after)->node(link)->next;
   }
-  if (n.prev) nodes_.at({link, n.prev}).next = child;
+  if (n.prev) objects_.get(n.prev)->node(link)->next = child;
   else h.first = child;
-  if (n.next) nodes_.at({link, n.next}).prev = child;
+  if (n.next) objects_.get(n.next)->node(link)->prev = child;
   else h.last = child;
   ++h.count;
-  nodes_[{link, child}] = n;
-  addOnce(find(child)->childLinks, link);
+  c->addNode(link) = n;
   mark(child);
 }
 
 void Store::unlinkRaw(std::uint16_t link, std::uint64_t child) {
-  auto it = nodes_.find({link, child});
-  LinkNode n = it->second;
-  nodes_.erase(it);
-  auto hit = heads_.find({link, n.parent});
-  ListHead& h = hit->second;
-  if (n.prev) nodes_.at({link, n.prev}).next = n.next;
+  Object* c = objects_.get(child);
+  LinkNode* at = c->node(link);
+  LinkNode n = *at;
+  c->dropNode(at);
+  Object* p = objects_.get(n.parent);
+  ListHead& h = *p->head(link);
+  if (n.prev) objects_.get(n.prev)->node(link)->next = n.next;
   else h.first = n.next;
-  if (n.next) nodes_.at({link, n.next}).prev = n.prev;
+  if (n.next) objects_.get(n.next)->node(link)->prev = n.prev;
   else h.last = n.prev;
-  if (--h.count == 0) {
-    heads_.erase(hit);
-    if (Object* p = find(n.parent)) removeOne(p->parentLinks, link);
-  }
-  if (Object* c = find(child)) removeOne(c->childLinks, link);
+  if (--h.count == 0) p->dropHead(&h);
   mark(child);
 }
 
@@ -353,8 +348,8 @@ std::uint32_t Store::inverseSet(std::uint16_t t, std::uint16_t kind, std::uint64
   if (inverse(kind, a) || inverse(kind, b)) return TMS_EXISTS;
   inverse_[{kind, a}] = b;
   inverse_[{kind, b}] = a;
-  addOnce(oa->inverseKinds, kind);
-  addOnce(ob->inverseKinds, kind);
+  addOnce(oa->more().inverseKinds, kind);
+  addOnce(ob->more().inverseKinds, kind);
   record(t, UndoInverseSet{kind, a, b});
   return 0;
 }
@@ -366,7 +361,7 @@ std::uint32_t Store::inverseRemove(std::uint16_t t, std::uint16_t kind, std::uin
   inverse_.erase({kind, id});
   inverse_.erase({kind, other});
   for (std::uint64_t x : {id, other})
-    if (Object* o = find(x)) removeOne(o->inverseKinds, kind);
+    if (Object* o = find(x)) removeOne(o->more().inverseKinds, kind);
   record(t, UndoInverseRemove{kind, id, other});
   return 0;
 }
@@ -387,8 +382,8 @@ std::uint32_t Store::keyAdd(std::uint16_t t, std::uint64_t owner, std::uint16_t 
   if (key.size() > 64) return TMS_KEY_TOO_LONG;
   KeyList& l = keys_[{kind, owner}];
   if (!l.emplace(std::make_pair(key, id), KeyData{}).second) return TMS_EXISTS;
-  addOnce(oo->ownedKeyKinds, kind);
-  oi->keyedAs.emplace_back(owner, kind, key);
+  addOnce(oo->more().ownedKeyKinds, kind);
+  oi->more().keyedAs.emplace_back(owner, kind, key);
   record(t, UndoKeyAdd{owner, kind, key, id});
   return 0;
 }
@@ -404,9 +399,9 @@ std::uint32_t Store::keyRemove(std::uint16_t t, std::uint64_t owner, std::uint16
   lit->second.erase(it);
   if (lit->second.empty()) {
     keys_.erase(lit);
-    if (Object* o = find(owner)) removeOne(o->ownedKeyKinds, kind);
+    if (Object* o = find(owner)) removeOne(o->more().ownedKeyKinds, kind);
   }
-  if (Object* o = find(id)) removeOne(o->keyedAs, std::make_tuple(owner, kind, key));
+  if (Object* o = find(id)) removeOne(o->more().keyedAs, std::make_tuple(owner, kind, key));
   record(t, std::move(u));
   return 0;
 }
@@ -460,24 +455,24 @@ void Store::undoOne(Undo& u, bool keep) {
           inverse_.erase({x.kind, x.a});
           inverse_.erase({x.kind, x.b});
           for (std::uint64_t id : {x.a, x.b})
-            if (Object* o = find(id)) removeOne(o->inverseKinds, x.kind);
+            if (Object* o = find(id)) removeOne(o->more().inverseKinds, x.kind);
         } else if constexpr (std::is_same_v<T, UndoInverseRemove>) {
           inverse_[{x.kind, x.a}] = x.b;
           inverse_[{x.kind, x.b}] = x.a;
           for (std::uint64_t id : {x.a, x.b})
-            if (Object* o = find(id)) addOnce(o->inverseKinds, x.kind);
+            if (Object* o = find(id)) addOnce(o->more().inverseKinds, x.kind);
         } else if constexpr (std::is_same_v<T, UndoKeyAdd>) {
           auto lit = keys_.find({x.kind, x.owner});
           lit->second.erase({x.key, x.id});
           if (lit->second.empty()) {
             keys_.erase(lit);
-            if (Object* o = find(x.owner)) removeOne(o->ownedKeyKinds, x.kind);
+            if (Object* o = find(x.owner)) removeOne(o->more().ownedKeyKinds, x.kind);
           }
-          if (Object* o = find(x.id)) removeOne(o->keyedAs, std::make_tuple(x.owner, x.kind, x.key));
+          if (Object* o = find(x.id)) removeOne(o->more().keyedAs, std::make_tuple(x.owner, x.kind, x.key));
         } else if constexpr (std::is_same_v<T, UndoKeyRemove>) {
           keys_[{x.kind, x.owner}].emplace(std::make_pair(x.key, x.id), x.data);
-          if (Object* o = find(x.owner)) addOnce(o->ownedKeyKinds, x.kind);
-          if (Object* o = find(x.id)) o->keyedAs.emplace_back(x.owner, x.kind, x.key);
+          if (Object* o = find(x.owner)) addOnce(o->more().ownedKeyKinds, x.kind);
+          if (Object* o = find(x.id)) o->more().keyedAs.emplace_back(x.owner, x.kind, x.key);
         } else if constexpr (std::is_same_v<T, UndoKeyData>) {
           keys_.at({x.kind, x.owner}).at({x.key, x.id}) = x.data;
         }

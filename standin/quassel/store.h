@@ -3,12 +3,15 @@
 // undo journal that makes an abort restore the exact earlier state.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,74 +40,6 @@ struct PairHash {
   }
 };
 
-struct Object {
-  std::uint64_t id = 0;
-  std::uint16_t kind = 0;
-  std::uint64_t owner = 0;
-  bool alive = true;
-  std::vector<std::uint8_t> record;  // never resized: its address stays valid
-  // What the object takes part in, so that deleting it leaves nothing behind.
-  std::vector<std::uint16_t> childLinks;    // link kinds in which it is a child
-  std::vector<std::uint16_t> parentLinks;   // link kinds in which it has children
-  std::vector<std::uint16_t> inverseKinds;  // inverse link kinds it has
-  std::vector<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns
-  std::vector<std::tuple<std::uint64_t, std::uint16_t, std::string>> keyedAs;  // entries naming it
-};
-
-// Objects by id. Ids are handed out densely (process-wide), so the table is a
-// paged array indexed by id: one step from id to object, no hash, no node per
-// entry, and a walk in id order for free. Pages are made as ids reach them.
-class ObjectTable {
- public:
-  static constexpr std::uint64_t kPageBits = 12;
-  static constexpr std::uint64_t kPageSize = std::uint64_t{1} << kPageBits;
-
-  Object* get(std::uint64_t id) const {
-    std::uint64_t p = id >> kPageBits;
-    if (p >= pages_.size() || !pages_[p]) return nullptr;
-    return pages_[p]->slot[id & (kPageSize - 1)].get();
-  }
-  // The object with its id; false when the id is taken.
-  bool insert(std::unique_ptr<Object> o) {
-    std::uint64_t id = o->id;
-    std::uint64_t p = id >> kPageBits;
-    if (p >= pages_.size()) pages_.resize(p + 1);
-    if (!pages_[p]) pages_[p] = std::make_unique<Page>();
-    std::unique_ptr<Object>& at = pages_[p]->slot[id & (kPageSize - 1)];
-    if (at) return false;
-    at = std::move(o);
-    ++pages_[p]->used;
-    ++size_;
-    return true;
-  }
-  void erase(std::uint64_t id) {
-    std::uint64_t p = id >> kPageBits;
-    if (p >= pages_.size() || !pages_[p]) return;
-    std::unique_ptr<Object>& at = pages_[p]->slot[id & (kPageSize - 1)];
-    if (!at) return;
-    at.reset();
-    --size_;
-    if (--pages_[p]->used == 0) pages_[p].reset();
-  }
-  std::size_t size() const { return size_; }
-  // Every object (live or dead) in id order.
-  template <typename F>
-  void forEach(F f) const {
-    for (const auto& page : pages_)
-      if (page)
-        for (const auto& o : page->slot)
-          if (o) f(*o);
-  }
-
- private:
-  struct Page {
-    std::unique_ptr<Object> slot[kPageSize];
-    std::size_t used = 0;
-  };
-  std::vector<std::unique_ptr<Page>> pages_;
-  std::size_t size_ = 0;
-};
-
 struct LinkNode {
   std::uint64_t parent = 0;
   std::uint64_t prev = 0;
@@ -119,6 +54,172 @@ struct ListHead {
 using KeyData = std::array<std::uint8_t, 32>;
 // Entries of one key list, ordered by (text, id).
 using KeyList = std::map<std::pair<std::string, std::uint64_t>, KeyData>;
+
+// An object's place as the child of one link kind (parent 0: none).
+struct ChildSlot {
+  LinkNode node;
+  std::uint16_t link = 0;
+};
+// The list of an object's children of one link kind (count 0: none).
+struct HeadSlot {
+  ListHead head;
+  std::uint16_t link = 0;
+};
+
+// What few objects have: more than one parent or child list, inverse links
+// and keys. Kept apart so that the common object stays small.
+struct ObjectExtra {
+  std::vector<ChildSlot> moreChildOf;      // link kinds in which it is a child, beyond the first
+  std::vector<HeadSlot> moreParentOf;      // link kinds in which it has children, beyond the first
+  std::vector<std::uint16_t> inverseKinds;  // inverse link kinds it has
+  std::vector<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns
+  std::vector<std::tuple<std::uint64_t, std::uint16_t, std::string>> keyedAs;  // entries naming it
+};
+
+// An object with its links in place: the link nodes live in the child and
+// the list heads in the parent, so a walk step reads the object it is at and
+// nothing else.
+struct Object {
+  std::uint64_t id = 0;  // 0: the slot is free
+  std::uint64_t owner = 0;
+  std::uint16_t kind = 0;
+  bool alive = true;
+  std::vector<std::uint8_t> record;  // never resized: its address stays valid
+  ChildSlot childOf;   // the first link kind in which it is a child
+  HeadSlot parentOf;   // the first link kind in which it has children
+  std::unique_ptr<ObjectExtra> extra;
+
+  ObjectExtra& more() {
+    if (!extra) extra = std::make_unique<ObjectExtra>();
+    return *extra;
+  }
+  const LinkNode* node(std::uint16_t link) const {
+    if (childOf.node.parent && childOf.link == link) return &childOf.node;
+    if (extra)
+      for (const ChildSlot& c : extra->moreChildOf)
+        if (c.link == link) return &c.node;
+    return nullptr;
+  }
+  const ListHead* head(std::uint16_t link) const {
+    if (parentOf.head.count && parentOf.link == link) return &parentOf.head;
+    if (extra)
+      for (const HeadSlot& h : extra->moreParentOf)
+        if (h.link == link) return &h.head;
+    return nullptr;
+  }
+  LinkNode* node(std::uint16_t link) { return const_cast<LinkNode*>(std::as_const(*this).node(link)); }
+  ListHead* head(std::uint16_t link) { return const_cast<ListHead*>(std::as_const(*this).head(link)); }
+  // The link kinds in which it is a child (has children) form one sequence in
+  // the order they were added: the inline slot first, then the extra ones.
+  bool hasChildOf() const { return childOf.node.parent != 0; }
+  bool hasParentOf() const { return parentOf.head.count != 0; }
+  std::uint16_t lastChildLink() const {
+    return extra && !extra->moreChildOf.empty() ? extra->moreChildOf.back().link : childOf.link;
+  }
+  std::uint16_t lastParentLink() const {
+    return extra && !extra->moreParentOf.empty() ? extra->moreParentOf.back().link : parentOf.link;
+  }
+  // A node or head of a link kind it has none of yet, at the end of the sequence.
+  LinkNode& addNode(std::uint16_t link) {
+    if (!childOf.node.parent) {
+      childOf.link = link;
+      return childOf.node;
+    }
+    more().moreChildOf.push_back({{}, link});
+    return extra->moreChildOf.back().node;
+  }
+  ListHead& addHead(std::uint16_t link) {
+    if (!parentOf.head.count) {
+      parentOf.link = link;
+      return parentOf.head;
+    }
+    more().moreParentOf.push_back({{}, link});
+    return extra->moreParentOf.back().head;
+  }
+  // Removes the node (head) at n from the sequence, keeping the others' order.
+  void dropNode(const LinkNode* n) { drop(childOf, extra ? &extra->moreChildOf : nullptr, n); }
+  void dropHead(const ListHead* h) { drop(parentOf, extra ? &extra->moreParentOf : nullptr, h); }
+
+ private:
+  template <typename Slot, typename Item>
+  static void drop(Slot& first, std::vector<Slot>* more, const Item* at) {
+    auto place = [](Slot& s) -> const Item* {
+      if constexpr (std::is_same_v<Slot, ChildSlot>) return &s.node;
+      else return &s.head;
+    };
+    if (place(first) == at) {
+      if (more && !more->empty()) {
+        first = more->front();
+        more->erase(more->begin());
+      } else {
+        first = Slot{};
+      }
+      return;
+    }
+    for (std::size_t i = 0; more && i < more->size(); ++i)
+      if (place((*more)[i]) == at) {
+        more->erase(more->begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+  }
+};
+
+// Objects by id. Ids are handed out densely (process-wide), so the table is a
+// paged array indexed by id holding the objects themselves: one step from id
+// to object, no hash, no allocation per entry, and a walk in id order for
+// free. Pages are made as ids reach them and freed when their last object goes.
+class ObjectTable {
+ public:
+  static constexpr std::uint64_t kPageBits = 10;
+  static constexpr std::uint64_t kPageSize = std::uint64_t{1} << kPageBits;
+
+  Object* get(std::uint64_t id) const {
+    std::uint64_t p = id >> kPageBits;
+    if (p >= pages_.size() || !pages_[p]) return nullptr;
+    Object& o = pages_[p]->slot[id & (kPageSize - 1)];
+    return o.id ? &o : nullptr;
+  }
+  // A new object with its id (not 0); null when the id is taken.
+  Object* insert(std::uint64_t id) {
+    std::uint64_t p = id >> kPageBits;
+    if (p >= pages_.size()) pages_.resize(p + 1);
+    if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+    Object& at = pages_[p]->slot[id & (kPageSize - 1)];
+    if (at.id) return nullptr;
+    at.id = id;
+    ++pages_[p]->used;
+    ++size_;
+    return &at;
+  }
+  void erase(std::uint64_t id) {
+    std::uint64_t p = id >> kPageBits;
+    if (p >= pages_.size() || !pages_[p]) return;
+    Object& at = pages_[p]->slot[id & (kPageSize - 1)];
+    if (!at.id) return;
+    at = Object{};
+    at.id = 0;
+    --size_;
+    if (--pages_[p]->used == 0) pages_[p].reset();
+  }
+  std::size_t size() const { return size_; }
+  // Every object (live or dead) in id order.
+  template <typename F>
+  void forEach(F f) const {
+    for (const auto& page : pages_)
+      if (page)
+        for (const Object& o : page->slot)
+          if (o.id) f(o);
+  }
+
+ private:
+  struct Page {
+    Object slot[kPageSize];
+    std::size_t used = 0;
+  };
+  std::vector<std::unique_ptr<Page>> pages_;
+  std::size_t size_ = 0;
+};
+
 
 // Journal entries: each undoes one change.
 struct UndoRecord { std::uint64_t id; std::vector<std::uint8_t> bytes; };
@@ -267,9 +368,14 @@ class Store {
   }
   template <typename F>
   void forEachLink(F f) const {
-    std::map<std::pair<std::uint64_t, std::uint64_t>, const LinkNode*> sorted;
-    for (auto& [k, n] : nodes_) sorted.emplace(std::make_pair(k.a, k.b), &n);
-    for (auto& [k, n] : sorted) f(static_cast<std::uint16_t>(k.first), k.second, *n);
+    std::vector<std::tuple<std::uint16_t, std::uint64_t, const LinkNode*>> sorted;
+    objects_.forEach([&](const Object& o) {
+      if (o.childOf.node.parent) sorted.emplace_back(o.childOf.link, o.id, &o.childOf.node);
+      if (o.extra)
+        for (const ChildSlot& c : o.extra->moreChildOf) sorted.emplace_back(c.link, o.id, &c.node);
+    });
+    std::sort(sorted.begin(), sorted.end());
+    for (auto& [link, child, n] : sorted) f(link, child, *n);
   }
   template <typename F>
   void forEachInverse(F f) const {
@@ -386,9 +492,6 @@ class Store {
   // Dead objects that a step of the history can bring back, with the number
   // of steps naming them.
   std::unordered_map<std::uint64_t, std::uint32_t> held_;
-  // (link, child) -> node; (link, parent) -> list head
-  std::unordered_map<PairKey, LinkNode, PairHash> nodes_;
-  std::unordered_map<PairKey, ListHead, PairHash> heads_;
   // (kind, id) -> other end
   std::unordered_map<PairKey, std::uint64_t, PairHash> inverse_;
   // (kind, owner) -> key list

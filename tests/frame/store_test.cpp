@@ -3,6 +3,8 @@
 #include "support/fixture.h"
 
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -159,6 +161,70 @@ TEST_F(Store, FilteredWalksSkipWhatTheFilterRefuses) {
             TMS_LINK_NONE);
 }
 
+// Counts the filter's questions per object; refuses objects whose record has
+// a non-zero byte at kRefuseAt.
+constexpr std::size_t kRefuseAt = 300;
+std::map<std::uint64_t, int> g_asked;
+int32_t refuseMarked(uint16_t t, uint64_t obj) {
+  ++g_asked[obj];
+  const void* rec = nullptr;
+  if (rms_ErrorIdGet(tms_ObjectRead(t, obj, &rec)) != 0) return TMS_FILTER_FAILED(RES_NOT_FOUND);
+  return static_cast<const std::uint8_t*>(rec)[kRefuseAt] ? TMS_FILTER_SKIP : TMS_FILTER_TAKE;
+}
+void markRefused(std::uint16_t t, std::uint64_t obj, std::uint8_t value) {
+  void* rec = nullptr;
+  ASSERT_EQ(id(tms_ObjectWrite(t, obj, &rec)), 0u);
+  static_cast<std::uint8_t*>(rec)[kRefuseAt] = value;
+}
+
+TEST_F(Store, FilteredWalkAsksTheFilterOnceAboutEachChild) {
+  Tx tx;
+  markRefused(tx.h(), b, 1);
+  g_asked.clear();
+  std::uint64_t cursor = 0, child = 0;
+  EXPECT_EQ(id(tms_PcLinkNextWithFilter(tx.h(), MODE_FIRST, kLink, parent, refuseMarked, &cursor, &child)), 0u);
+  EXPECT_EQ(child, a);
+  EXPECT_EQ(id(tms_PcLinkNextWithFilter(tx.h(), MODE_NEXT, kLink, parent, refuseMarked, &cursor, &child)),
+            TMS_LINK_LAST);
+  EXPECT_EQ(child, c);
+  EXPECT_EQ(id(tms_PcLinkNextWithFilter(tx.h(), MODE_NEXT, kLink, parent, refuseMarked, &cursor, &child)),
+            TMS_LINK_NONE);
+  EXPECT_EQ(g_asked, (std::map<std::uint64_t, int>{{a, 1}, {b, 1}, {c, 1}}));
+}
+
+TEST_F(Store, FilteredWalkAsksAgainAfterTheStoreChanged) {
+  // Between two steps: the child the last step looked ahead to becomes
+  // refused, or a child inserted behind the delivered one becomes the next.
+  std::uint64_t fresh = 0;
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 480, parent, &fresh)), 0u);
+    tx.commit();
+  }
+  const struct {
+    const char* change;
+    std::vector<std::uint64_t> walk;
+  } cases[] = {{"refuse b", {a, c}}, {"insert after a", {a, fresh, b, c}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.change);
+    Tx tx;
+    std::uint64_t cursor = 0, child = 0;
+    std::vector<std::uint64_t> seen;
+    ASSERT_EQ(id(tms_PcLinkNextWithFilter(tx.h(), MODE_FIRST, kLink, parent, refuseMarked, &cursor, &child)), 0u);
+    seen.push_back(child);
+    if (k.walk[1] == fresh) ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), kLink, fresh, a, parent, 0)), 0u);
+    else markRefused(tx.h(), b, 1);
+    std::uint64_t r = 0;
+    while ((r = id(tms_PcLinkNextWithFilter(tx.h(), MODE_NEXT, kLink, parent, refuseMarked, &cursor, &child))) !=
+           TMS_LINK_NONE) {
+      ASSERT_TRUE(r == 0 || r == TMS_LINK_LAST) << std::hex << r;
+      seen.push_back(child);
+    }
+    EXPECT_EQ(seen, k.walk);
+    tx.abort();
+  }
+}
+
 TEST_F(Store, KeyWalkAnswersItemLastEndAndNotFound) {
   Tx tx(TM_READ);
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
@@ -177,6 +243,52 @@ TEST_F(Store, KeyWalkAnswersItemLastEndAndNotFound) {
   EXPECT_EQ(obj, a);
   EXPECT_EQ(id(tms_KeyFind(tx.h(), parent, kKey, "B1", nullptr, &obj)), TMS_KEY_NOT_FOUND);
   EXPECT_EQ(obj, 0u);
+}
+
+TEST_F(Store, TwoPartKeysAreWalkedByTheirTextAndFoundWhole) {
+  // Under a fresh owner: "T" with values "v2" (a) and "v1" (c), "TU" (b) whose
+  // text only begins like "T", "T" without a value part (parent).
+  const std::uint64_t owner = object(OK_CHART, 240);
+  const std::string sep(1, TMS_KEY_SEP);
+  const std::string tv2 = "T" + sep + "v2", tv1 = "T" + sep + "v1";
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_KeySet(tx.h(), owner, kKey, tv2.c_str(), a)), 0u);
+    ASSERT_EQ(id(tms_KeySet(tx.h(), owner, kKey, "TU", b)), 0u);
+    ASSERT_EQ(id(tms_KeySet(tx.h(), owner, kKey, tv1.c_str(), c)), 0u);
+    tx.commit();
+  }
+  Tx tx(TM_READ);
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  char key[TMS_KEY_MAX + 1];
+  std::uint64_t obj = 0;
+  // The text alone starts at its first value; the entries of "TU" follow.
+  ASSERT_EQ(id(tms_KeyNext(tx.h(), MODE_FIRST, owner, kKey, "T", cursor, key, &obj)), 0u);
+  EXPECT_EQ(obj, c);
+  EXPECT_EQ(std::string(key), tv1) << "the whole key is delivered";
+  ASSERT_EQ(id(tms_KeyNext(tx.h(), MODE_NEXT, owner, kKey, "", cursor, key, &obj)), 0u);
+  EXPECT_EQ(obj, a);
+  ASSERT_EQ(id(tms_KeyNext(tx.h(), MODE_NEXT, owner, kKey, "", cursor, key, &obj)), TMS_KEY_LAST);
+  EXPECT_EQ(obj, b);
+  // A text that only begins like the keys' text, or a value part alone, is no key.
+  struct Row {
+    std::string key;
+    std::uint32_t walk;   // MODE_FIRST from this key
+    std::uint32_t find;   // tms_KeyFind of this key
+    std::uint64_t found;
+  } rows[] = {
+      {tv2, 0, 0, a},
+      {"TU", TMS_KEY_LAST, 0, b},
+      {"T", 0, TMS_KEY_NOT_FOUND, 0},
+      {"T" + sep, TMS_KEY_NOT_FOUND, TMS_KEY_NOT_FOUND, 0},
+      {"T" + sep + "v", TMS_KEY_NOT_FOUND, TMS_KEY_NOT_FOUND, 0},
+      {"v1", TMS_KEY_NOT_FOUND, TMS_KEY_NOT_FOUND, 0},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(id(tms_KeyNext(tx.h(), MODE_FIRST, owner, kKey, r.key.c_str(), cursor, key, &obj)), r.walk) << r.key;
+    EXPECT_EQ(id(tms_KeyFind(tx.h(), owner, kKey, r.key.c_str(), nullptr, &obj)), r.find) << r.key;
+    EXPECT_EQ(obj, r.found) << r.key;
+  }
 }
 
 TEST_F(Store, DeletedObjectLeavesNoLinkKeyOrInverseLinkBehind) {

@@ -129,7 +129,9 @@ TEST_F(BlocksByName, FillsTheRecordOfTheBlock) {
   OutObject out;
   std::memset(&out, 0x5A, sizeof out);
   TvObjectId block = 0;
-  ASSERT_EQ(read(gl_BlocksWithNameGet(MODE_FIRST, plant.cpu, "PU", &out, &block, kOwn)).id, RES_OK);
+  // A type's blocks come in the order of their keys (block name, then chart
+  // body): PUMP follows ABCDEFGHIJKLMNOP and is the last block of the last type.
+  ASSERT_EQ(read(gl_BlocksWithNameGet(MODE_FIRST, plant.cpu, "PU", &out, &block, kOwn)).id, RES_LAST_ITEM_BLOCK);
   EXPECT_EQ(block, pump);
   const auto* o = reinterpret_cast<const unsigned char*>(&out);
   EXPECT_STREQ(out.name, "PUMP");

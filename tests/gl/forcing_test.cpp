@@ -15,8 +15,11 @@
 #include <fstream>
 #include <string>
 
+#include "support/connections.h"
+
 #include "records/block_type.h"
 #include "records/jix_body.h"
+#include "records/para.h"
 #include "records/para_type.h"
 #include "records/y5_db.h"
 
@@ -70,6 +73,53 @@ class Forcing : public tvtest::ItemPlant {
     char text[257];
     return read(srv_AttrTextGet(tx.h(), object, name, text, sizeof text)).id == 0;
   }
+  std::int32_t loadState(std::uint64_t object) {
+    tvtest::Tx tx(TM_READ);
+    std::int32_t state = -1;
+    EXPECT_EQ(read(srv_Y5LoadStateGet(tx.h(), object, &state)).id, 0u);
+    return state;
+  }
+  // A Y5 block (FC) or DB element made for a configuration object: what the
+  // object is compiled into.
+  std::uint64_t compiledFc(std::uint64_t object, std::uint16_t number) {
+    tvtest::Tx tx;
+    std::uint64_t fc = 0;
+    EXPECT_EQ(read(srv_Y5BlockCreate(tx.h(), program, OK_Y5_FC, number, object, &fc)).id, 0u);
+    tx.commit();
+    return fc;
+  }
+  std::uint64_t compiledElement(std::uint64_t db, std::uint64_t para, std::uint16_t position) {
+    tvtest::Tx tx;
+    std::uint64_t element = 0;
+    EXPECT_EQ(read(srv_Y5DbElementCreate(tx.h(), db, para, position, &element)).id, 0u);
+    tx.commit();
+    return element;
+  }
+  std::uint64_t instanceDb(std::uint16_t number, std::uint64_t block) {
+    tvtest::Tx tx;
+    std::uint64_t db = 0;
+    EXPECT_EQ(read(srv_Y5DbCreate(tx.h(), program, number, 0, block, &db)).id, 0u);
+    tx.commit();
+    return db;
+  }
+  // A block of "PID" on a fail-safe chart: its parameters are fail-safe.
+  std::uint64_t failSafeBlock(const char* chartName) {
+    const std::uint64_t fsChart = tvtest::makeChart(plant.cpu, chartName);
+    tvtest::Tx tx;
+    std::uint64_t body = 0;
+    EXPECT_EQ(read(srv_ReplicationIdGet(tx.h(), fsChart, &body)).id, 0u);
+    void* r = nullptr;
+    EXPECT_EQ(read(tms_ObjectWrite(tx.h(), body, &r)).id, 0u);
+    talvex::rec::jix_body::behaviour.set(r, 1);
+    tx.commit();
+    return tvtest::makeBlock(fsChart, type, "FS1");
+  }
+  std::uint8_t changeCount(std::uint64_t para) {
+    tvtest::Tx tx(TM_READ);
+    const void* r = nullptr;
+    EXPECT_EQ(read(tms_ObjectRead(tx.h(), para, &r)).id, 0u);
+    return talvex::rec::para::changeCount.get(r);
+  }
   std::uint64_t program = 0;
 };
 
@@ -108,6 +158,29 @@ TEST_F(Forcing, FreeSlotsAndTheLayoutOfThePool) {
   tvtest::Word w = read(gl_Y5ForceActiveIdFromInstanceOfFRC_JIXGet(chart, &forceOn, &group, TV_OWN_TRANSACTION));
   EXPECT_EQ(w.id, RES_NOT_CPU);
   EXPECT_EQ(forceOn, 0u) << "cleared on every way out";
+}
+
+TEST_F(Forcing, TheForceBlockIsFoundByItsNameOnTheForceChart) {
+  pool(12, 100, 0);
+  const std::uint64_t frc = tvtest::makeBlockType(plant.cpu, "FRC_JIX", {{"FORCE_ON", SRV_DT_BOOL}}, {});
+  const std::uint64_t frcChart = tvtest::makeChart(plant.cpu, "@FRC_JIX");
+  // A block of the name on another chart, and one of another name on the chart.
+  tvtest::makeBlock(chart, frc, "@FRC_JIX");
+  const std::uint64_t block = tvtest::makeBlock(frcChart, frc, "FRC1");
+  TvObjectId forceOn = 99;
+  std::uint64_t group = 0;
+  tvtest::Word w = read(gl_Y5ForceActiveIdFromInstanceOfFRC_JIXGet(plant.cpu, &forceOn, &group, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, TMS_KEY_NOT_FOUND) << "the store's answer, passed on as a callee's failure";
+  EXPECT_EQ(w.location, 64);
+  EXPECT_EQ(forceOn, 0u);
+
+  // Renamed, the block is filed under its new name; the type renamed away and
+  // back takes its blocks along.
+  ASSERT_EQ(read(jix_BlockRename(block, "@FRC_JIX", TV_OWN_TRANSACTION)).id, 0u);
+  ASSERT_EQ(read(gl_ObjectRename(frc, "FRC_OLD", TV_OWN_TRANSACTION)).id, 0u);
+  ASSERT_EQ(read(gl_ObjectRename(frc, "FRC_JIX", TV_OWN_TRANSACTION)).id, 0u);
+  ASSERT_EQ(read(gl_Y5ForceActiveIdFromInstanceOfFRC_JIXGet(plant.cpu, &forceOn, &group, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(forceOn, tvtest::paraOf(block, "FORCE_ON"));
 }
 
 TEST_F(Forcing, TheSwitchIsStoredUnlessThePoolIsAmbiguous) {
@@ -173,6 +246,132 @@ TEST_F(Forcing, EnableResetClearsOnlyThePooledValuesThatWereSet) {
   EXPECT_FALSE(hasAttr(pv1, "forceMapping")) << "was 0: neither reset nor mapped";
   EXPECT_EQ(attrOf(sp2, "forceEnable"), 1) << "not pooled";
   EXPECT_FALSE(hasAttr(sp2, "forceMapping"));
+}
+
+TEST_F(Forcing, TheSwitchMarksTheMappedTasksAndGroupsRunningAPooledBlock) {
+  // B1 is pooled and runs in a mapped task, a mapped group of it and an
+  // unmapped task; B2 is not pooled and runs in a mapped task of its own.
+  const std::uint64_t db = pool(12, 10, 1);
+  slot(db, tvtest::paraOf(b1, "SP"), 0);
+  const std::uint64_t task = tvtest::makeTask(program), group = tvtest::makeGroup(task);
+  const std::uint64_t bare = tvtest::makeTask(program), other = tvtest::makeTask(program);
+  for (std::uint64_t runner : {task, group, bare}) tvtest::runIn(runner, b1);
+  tvtest::runIn(other, b2);
+  const std::uint64_t taskFc = compiledFc(task, 5), groupFc = compiledFc(group, 6), otherFc = compiledFc(other, 7);
+
+  ASSERT_EQ(read(gl_ForcingSupportedSet(b1, 1, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(loadState(db), 3);
+  EXPECT_EQ(loadState(taskFc), 3);
+  EXPECT_EQ(loadState(groupFc), 3);
+  EXPECT_EQ(loadState(otherFc), 0) << "B2 holds no pool slot";
+
+  // A mapped runner that is neither task nor group: refused, nothing kept.
+  tvtest::runIn(b2, b1);
+  instanceDb(20, b2);
+  const std::string dump = quassel_ctl_Dump();
+  tvtest::Word w = read(gl_ForcingSupportedSet(b1, 0, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, RES_INVALID_VALUE);
+  EXPECT_EQ(w.location, 75);
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+}
+
+TEST_F(Forcing, LoadStatesOfThePooledParametersCompiledObjects) {
+  // SP of B1 is compiled into two elements of B1's instance DB; the fail-safe
+  // input SP of FS1 has two elements, each compiled into DB elements.
+  const std::uint64_t sp = tvtest::paraOf(b1, "SP");
+  const std::uint64_t idb = instanceDb(20, b1);
+  const std::uint64_t a = compiledElement(idb, sp, 0), b = compiledElement(idb, sp, 2);
+  const std::uint64_t fs = failSafeBlock("FSC");
+  const std::uint64_t fsSp = tvtest::paraOf(fs, "SP");
+  const std::uint64_t spType = tvtest::paraTypeOf(type, "SP");
+  const std::uint64_t e1 = tvtest::rawPara(fsSp, spType), e2 = tvtest::rawPara(fsSp, spType);
+  const std::uint64_t fsDb = instanceDb(21, fs);
+  const std::uint64_t c1 = compiledElement(fsDb, e1, 0), c2 = compiledElement(fsDb, e2, 2);
+
+  const std::uint64_t db = pool(12, 10, 2);
+  slot(db, sp, 0);
+  slot(db, e1, 1);  // an element: its root's elements all follow
+  ASSERT_EQ(read(gl_Y5ForceDbElemsModifiedLoadStateSet(b1, TV_OWN_TRANSACTION)).id, 0u);
+  for (std::uint64_t compiled : {a, b, c1, c2}) EXPECT_EQ(loadState(compiled), 3) << compiled;
+  EXPECT_EQ(loadState(db), 0) << "the pool DB itself is not marked here";
+
+  // A pooled parameter compiled into nothing: RES_INVALID_VALUE, nothing kept.
+  const std::uint64_t pv = tvtest::paraOf(b1, "PV");
+  {
+    tvtest::Tx tx;
+    void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), db, &r)).id, 0u);
+    talvex::rec::y5_db::usedCount.set(r, 3);
+    tx.commit();
+  }
+  slot(db, pv, 3);
+  const std::string dump = quassel_ctl_Dump();
+  tvtest::Word w = read(gl_Y5ForceDbElemsModifiedLoadStateSet(b1, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, RES_INVALID_VALUE);
+  EXPECT_EQ(w.location, 90);
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+}
+
+TEST_F(Forcing, TheFailSafeToolsResetClearsOnlyFailSafeForcing) {
+  const std::uint64_t fsSp = tvtest::paraOf(failSafeBlock("FSC"), "SP");
+  const std::uint64_t sp = tvtest::paraOf(b1, "SP");
+  const std::uint64_t fsPv = tvtest::paraOf(failSafeBlock("FSD"), "PV");
+  const std::uint64_t db = pool(12, 10, 3);
+  slot(db, fsSp, 0);
+  slot(db, sp, 1);
+  slot(db, fsPv, 2);
+  for (std::uint64_t p : {fsSp, sp}) {
+    attr(p, "forceActive", "1");
+    attr(p, "forceActiveOnline", "1");
+  }
+  attr(fsPv, "forceEnable", "1");  // neither active flag set: untouched
+  const std::uint8_t before = changeCount(fsSp), beforePv = changeCount(fsPv);
+
+  ASSERT_EQ(read(gl_Y5ForceActiveForREravResetAll(b1, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(attrOf(fsSp, "forceActive"), 0);
+  EXPECT_EQ(attrOf(fsSp, "forceActiveOnline"), 0);
+  EXPECT_EQ(changeCount(fsSp), static_cast<std::uint8_t>(before + 1));
+  EXPECT_EQ(attrOf(sp, "forceActive"), 1) << "not fail-safe";
+  EXPECT_EQ(attrOf(sp, "forceActiveOnline"), 1);
+  EXPECT_EQ(attrOf(fsPv, "forceEnable"), 1);
+  EXPECT_EQ(changeCount(fsPv), beforePv) << "nothing reset, nothing counted";
+
+  // Without an active pool DB there is nothing to do.
+  attr(fsSp, "forceActive", "1");
+  {
+    tvtest::Tx tx;
+    void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), db, &r)).id, 0u);
+    talvex::rec::y5_db::origin.set(r, 0);
+    tx.commit();
+  }
+  ASSERT_EQ(read(gl_Y5ForceActiveForREravResetAll(b1, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(attrOf(fsSp, "forceActive"), 1);
+}
+
+TEST_F(Forcing, TheScdSwitchIsKeptPerObject) {
+  std::int32_t enabled = -1;
+  ASSERT_EQ(read(gl_ScdEnabledGet(b1, &enabled, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(enabled, 0) << "never set";
+  ASSERT_EQ(read(gl_ScdEnabledSet(b1, 1, TV_OWN_TRANSACTION)).id, 0u);
+  ASSERT_EQ(read(gl_ScdEnabledGet(b1, &enabled, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(enabled, 1);
+  ASSERT_EQ(read(gl_ScdEnabledGet(b2, &enabled, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(enabled, 0) << "another object";
+  // The server's refusals reach the caller at 21; the switch stays.
+  for (std::int32_t value : {2, -1}) {
+    tvtest::Word w = read(gl_ScdEnabledSet(b1, value, TV_OWN_TRANSACTION));
+    EXPECT_EQ(w.id, RES_INVALID_VALUE) << value;
+    EXPECT_EQ(w.location, 21) << value;
+  }
+  tvtest::Word w = read(gl_ScdEnabledGet(0x7FFFFFFF, &enabled, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, RES_NOT_FOUND);
+  EXPECT_EQ(w.location, 21);
+  ASSERT_EQ(read(gl_ScdEnabledGet(b1, &enabled, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(enabled, 1);
+  ASSERT_EQ(read(gl_ScdEnabledSet(b1, 0, TV_OWN_TRANSACTION)).id, 0u);
+  ASSERT_EQ(read(gl_ScdEnabledGet(b1, &enabled, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(enabled, 0);
 }
 
 TEST_F(Forcing, WhichParametersCanBeForced) {

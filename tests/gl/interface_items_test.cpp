@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "records/block_type.h"
+#include "records/data_type.h"
+#include "records/jix_body.h"
+#include "records/para_type.h"
+
 namespace {
 
 using tvtest::itemNames;
@@ -315,6 +320,183 @@ TEST_F(Items, JixChartItemsThroughTheGeneralInterface) {
   GlDeleteOptions options{};
   ASSERT_EQ(read(gl_InterfaceItemDelete(0, &options, second, TV_OWN_TRANSACTION)).id, 0u);
   EXPECT_EQ(itemsOf(chart), (std::vector<std::uint64_t>{first}));
+}
+
+// The parameter-type count of a Jix chart's interface object.
+std::uint16_t interfacePins(std::uint64_t chart) {
+  tvtest::Tx tx(TM_READ);
+  std::uint64_t body = 0;
+  EXPECT_EQ(read(srv_ReplicationIdGet(tx.h(), chart, &body)).id, 0u);
+  const void* r = nullptr;
+  EXPECT_EQ(read(tms_ObjectRead(tx.h(), body, &r)).id, 0u);
+  const void* iface = nullptr;
+  EXPECT_EQ(read(tms_ObjectRead(tx.h(), talvex::rec::jix_body::interfaceId.get(r), &iface)).id, 0u);
+  return talvex::rec::block_type::paraCount.get(iface);
+}
+
+TEST_F(Items, AJixChartTakesStructureItemsWithElements) {
+  GlValue none = valueOf(SRV_DT_STRUCT, "");
+  GlValue v = valueOf(SRV_DT_INT, "");
+  GlInterfaceItemAttr a{};
+  const std::uint64_t objects = quassel_ctl_ObjectCount();
+  const std::uint16_t pins = interfacePins(chart);
+  TvObjectId rec = 0, x = 0, y = 0, z = 0, plain = 0;
+  ASSERT_EQ(read(gl_InterfaceItemInsert(0, chart, 1, "REC", SRV_DT_STRUCT, 0, &none, &a, 0, 0, &rec,
+                                        TV_OWN_TRANSACTION)).id, 0u);
+  ASSERT_EQ(read(gl_InterfaceItemInsert(0, chart, 1, "P", SRV_DT_INT, 0, &v, &a, 0, 0, &plain, TV_OWN_TRANSACTION)).id, 0u);
+  ASSERT_EQ(read(gl_InterfaceItemInsert(0, chart, 1, "X", SRV_DT_INT, 0, &v, &a, 0, rec, &x, TV_OWN_TRANSACTION)).id, 0u);
+  ASSERT_EQ(read(gl_InterfaceItemInsert(0, chart, 1, "Z", SRV_DT_INT, 0, &v, &a, 0, rec, &z, TV_OWN_TRANSACTION)).id, 0u);
+  ASSERT_EQ(read(gl_InterfaceItemInsert(0, chart, 1, "Y", SRV_DT_BOOL, 0, &v, &a, x, rec, &y, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(itemsOf(chart, rec), (std::vector<std::uint64_t>{x, y, z})) << "Y after X";
+  EXPECT_EQ(itemsOf(chart), (std::vector<std::uint64_t>{rec, plain}));
+  EXPECT_EQ(interfacePins(chart), pins + 2) << "the elements are no pins of the chart";
+  OutInterfaceItemAttr r{};
+  ASSERT_EQ(read(gl_InterfaceItemAttributesGet(rec, &r, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(r.dataType, SRV_DT_STRUCT);
+
+  struct Refusal {
+    const char* what;
+    std::uint64_t (*call)(TvObjectId chart, TvObjectId rec, TvObjectId item);
+    std::uint32_t code;
+  } refusals[] = {
+      {"an element's name twice",
+       [](TvObjectId c, TvObjectId s, TvObjectId) -> std::uint64_t {
+         GlValue iv = valueOf(SRV_DT_INT, "");
+         GlInterfaceItemAttr aa{};
+         TvObjectId out = 0;
+         return gl_InterfaceItemInsert(0, c, 1, "X", SRV_DT_INT, 0, &iv, &aa, 0, s, &out, TV_OWN_TRANSACTION);
+       },
+       0x10003},
+      {"a structure with a value",
+       [](TvObjectId c, TvObjectId, TvObjectId) -> std::uint64_t {
+         GlValue sv = valueOf(SRV_DT_STRUCT, "1");
+         GlInterfaceItemAttr aa{};
+         TvObjectId out = 0;
+         return gl_InterfaceItemInsert(0, c, 1, "R2", SRV_DT_STRUCT, 0, &sv, &aa, 0, 0, &out, TV_OWN_TRANSACTION);
+       },
+       0x10071},
+      {"elements under a plain item",
+       [](TvObjectId c, TvObjectId, TvObjectId plain) -> std::uint64_t {
+         GlValue iv = valueOf(SRV_DT_INT, "");
+         GlInterfaceItemAttr aa{};
+         TvObjectId out = 0;
+         return gl_InterfaceItemInsert(0, c, 1, "Q", SRV_DT_INT, 0, &iv, &aa, 0, plain, &out, TV_OWN_TRANSACTION);
+       },
+       SRV_ITEM_NO_STRUCTURE},
+      {"an element's data type (elements are changed through their structure)",
+       [](TvObjectId, TvObjectId, TvObjectId element) -> std::uint64_t {
+         return gl_InterfaceItemDataTypeSet(0, element, SRV_DT_DINT, 0, TV_OWN_TRANSACTION);
+       },
+       0x100D3},
+      {"a structure's data type",
+       [](TvObjectId, TvObjectId s, TvObjectId) -> std::uint64_t {
+         return gl_InterfaceItemDataTypeSet(0, s, SRV_DT_INT, 0, TV_OWN_TRANSACTION);
+       },
+       0x100CF},
+      {"an item made a structure",
+       [](TvObjectId, TvObjectId, TvObjectId plain) -> std::uint64_t {
+         return gl_InterfaceItemDataTypeSet(0, plain, SRV_DT_STRUCT, 0, TV_OWN_TRANSACTION);
+       },
+       0x100CF},
+  };
+  for (const Refusal& k : refusals) {
+    const std::string dump = quassel_ctl_Dump();
+    const bool onElement = k.code == 0x10003 || k.code == 0x100D3;
+    EXPECT_EQ(read(k.call(chart, rec, onElement ? x : plain)).id, k.code) << k.what;
+    EXPECT_EQ(quassel_ctl_Dump(), dump) << k.what;
+  }
+
+  // Moved out to the chart's top level, an element becomes a pin; the
+  // structure goes with its elements, their parameter types and its STRUCT type.
+  ASSERT_EQ(read(gl_InterfaceItemMove(0, chart, z, SRV_MOVE_AFTER, rec, 0, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(itemsOf(chart), (std::vector<std::uint64_t>{rec, z, plain}));
+  EXPECT_EQ(itemsOf(chart, rec), (std::vector<std::uint64_t>{x, y}));
+  EXPECT_EQ(interfacePins(chart), pins + 3);
+  GlDeleteOptions options{};
+  for (TvObjectId item : {rec, z, plain})
+    ASSERT_EQ(read(gl_InterfaceItemDelete(0, &options, item, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(interfacePins(chart), pins);
+  EXPECT_EQ(quassel_ctl_ObjectCount(), objects) << "nothing left behind";
+}
+
+// A block type T2 whose input REC is a STRUCT of a data type with members A
+// (INT) and B (INT), and blocks K1, K2 of it.
+class StructItems : public Items {
+ protected:
+  void SetUp() override {
+    Items::SetUp();
+    std::uint64_t program = 0;
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), plant.cpu, &program)).id, 0u);
+    ASSERT_EQ(read(tms_ObjectCreate(tx.h(), OK_STRUCT_TYPE, talvex::rec::data_type::kSize, program, &st)).id, 0u);
+    std::uint64_t after = 0;
+    for (const char* name : {"A", "B"}) {
+      std::uint64_t m = 0;
+      ASSERT_EQ(read(tms_ObjectCreate(tx.h(), OK_PARA_TYPE, talvex::rec::para_type::kSize, st, &m)).id, 0u);
+      ASSERT_EQ(read(tms_PcLinkInsert(tx.h(), LK_TYPE_MEMBER, m, after, st, 0)).id, 0u);
+      void* w = nullptr;
+      ASSERT_EQ(read(tms_ObjectWrite(tx.h(), m, &w)).id, 0u);
+      talvex::rec::para_type::name.set(w, name);
+      talvex::rec::para_type::direction.set(w, 1);
+      talvex::rec::para_type::dataType.set(w, SRV_DT_INT);
+      talvex::rec::para_type::iecValue.set(w, "INT#7");
+      after = m;
+    }
+    tx.commit();
+    t2 = tvtest::makeBlockType(plant.cpu, "T2", {{"REC", SRV_DT_INT}}, {});
+    tvtest::Tx tx2;
+    void* w = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(tx2.h(), paraTypeOf(t2, "REC"), &w)).id, 0u);
+    talvex::rec::para_type::dataType.set(w, SRV_DT_STRUCT);
+    talvex::rec::para_type::structTypeId.set(w, st);
+    tx2.commit();
+    k1 = tvtest::makeBlock(chart, t2, "K1");
+    k2 = tvtest::makeBlock(chart, t2, "K2");
+  }
+  // The names of the elements of a block's REC.
+  Names elements(std::uint64_t block) { return itemNames(itemsOf(block, tvtest::paraOf(block, "REC"))); }
+  std::uint64_t st = 0, t2 = 0, k1 = 0, k2 = 0;
+};
+
+TEST_F(StructItems, MemberChangesOfAStructReachTheElementsOfEveryBlock) {
+  for (std::uint64_t k : {k1, k2}) {
+    EXPECT_EQ(elements(k), (Names{"A", "B"})) << "a new block's STRUCT input has its elements";
+    EXPECT_EQ(heldValue(itemsOf(k, tvtest::paraOf(k, "REC"))[0]), "7");
+  }
+  const std::uint64_t a = paraTypeOf(st, "A"), b = paraTypeOf(st, "B");
+  GlValue v = valueOf(SRV_DT_INT, "3");
+  GlInterfaceItemAttr attr{};
+  TvObjectId c = 0;
+  ASSERT_EQ(read(gl_InterfaceItemInsert(0, t2, 1, "C", SRV_DT_INT, 0, &v, &attr, a, st, &c, TV_OWN_TRANSACTION)).id, 0u);
+  for (std::uint64_t k : {k1, k2}) {
+    EXPECT_EQ(elements(k), (Names{"A", "C", "B"}));
+    EXPECT_EQ(heldValue(itemsOf(k, tvtest::paraOf(k, "REC"))[1]), "3");
+  }
+  ASSERT_EQ(read(gl_InterfaceItemDataTypeSet(0, b, SRV_DT_DINT, 0, TV_OWN_TRANSACTION)).id, 0u);
+  OutInterfaceItemAttr r{};
+  ASSERT_EQ(read(gl_InterfaceItemAttributesGet(itemsOf(k2, tvtest::paraOf(k2, "REC"))[2], &r, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(r.dataType, SRV_DT_DINT);
+  EXPECT_STREQ(r.heldValue, "7") << "carried over";
+  const std::uint64_t rec = paraTypeOf(t2, "REC");
+  ASSERT_EQ(read(gl_InterfaceItemMove(0, t2, b, SRV_MOVE_AFTER, 0, rec, TV_OWN_TRANSACTION)).id, 0u);
+  GlDeleteOptions options{};
+  ASSERT_EQ(read(gl_InterfaceItemDelete(0, &options, a, TV_OWN_TRANSACTION)).id, 0u);
+  for (std::uint64_t k : {k1, k2}) EXPECT_EQ(elements(k), (Names{"B", "C"}));
+  EXPECT_EQ(itemNames(itemsOf(k1)), (Names{"REC"})) << "the block's own pins stay";
+
+  // The structure counts as forced where one of its elements is.
+  const std::uint64_t k1c = itemsOf(k1, tvtest::paraOf(k1, "REC"))[1];
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), k1c, "forceEnable", "1")).id, 0u);
+    tx.commit();
+  }
+  for (std::uint64_t k : {k1, k2}) {
+    OutForceAttr f{};
+    ASSERT_EQ(read(gl_ForceAttrGet(tvtest::paraOf(k, "REC"), &f, TV_OWN_TRANSACTION)).id, 0u);
+    EXPECT_EQ(f.forceEnable, k == k1 ? 1 : 0);
+    EXPECT_EQ(f.forceActive, 0);
+  }
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ TEST_F(PinInterface, InsertRefusals) {
       {"value of another type", "C", 1, SRV_DT_INT, "on", 0, 65649, 10},
       {"string too long", "C", 1, SRV_DT_STRING, "123456789", 4, SRV_VALUE_TOO_LONG, 11},
       {"string length", "C", 1, SRV_DT_STRING, "x", 0, SRV_ITEM_LENGTH, 14},
-      {"data type", "C", 1, SRV_DT_STRUCT, "x", 0, SRV_ITEM_DATA_TYPE, 13},
+      {"data type", "C", 1, 99, "x", 0, SRV_ITEM_DATA_TYPE, 13},
+      {"a STRUCT has no value", "C", 1, SRV_DT_STRUCT, "x", 0, SRV_ITEM_VALUE, 13},
   };
   for (const Case& k : cases) {
     const std::string dump = quassel_ctl_Dump();

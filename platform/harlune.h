@@ -59,3 +59,23 @@ int32_t GetInstallationPath(char* path, uint32_t size);
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+// The roots of the settings a CRegistryAccess reads.
+typedef enum HarluneSettingsRoot { HKEY_CURRENT_USER = 1, HKEY_LOCAL_MACHINE = 2 } HarluneSettingsRoot;
+
+// The common utilities' settings reader over one key: the key path and its
+// sub-key (joined as given, e.g. "Software\\Vendrel\\Tervik\\2.0" and
+// "\\Ferrigo") under a root.
+class CRegistryAccess {
+ public:
+  CRegistryAccess(const char* key, const char* subKey, HarluneSettingsRoot root);
+  // The number name under key+subKey\application\section (section may be
+  // empty); defaultValue when it is absent or no number.
+  int32_t ProfileIntGet(const char* section, const char* name, int32_t defaultValue, const char* application) const;
+
+ private:
+  char path_[260];
+  int32_t scope_;
+};
+#endif

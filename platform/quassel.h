@@ -269,6 +269,14 @@ uint64_t tms_ObjectPathGet(uint16_t t, uint64_t id, char* path, uint32_t size);
 // of text's buffer, 0 when the text may not grow. TMS_BAD_ARGUMENT, with the
 // text unchanged, when the result would not fit or from is empty.
 uint64_t rms_SubStringExchange(char* text, const char* from, const char* to, uint32_t size);
+// The position (byte offset) of the last occurrence of sub in text.
+// TMS_NOT_FOUND_SUBSTRING when text holds none (position then -1);
+// TMS_BAD_ARGUMENT for a null text, sub or position or an empty sub.
+#define TMS_NOT_FOUND_SUBSTRING 0x1028Du
+uint64_t rms_SubStringLastPosGet(const char* text, const char* sub, int32_t* position);
+// Cuts a text to length bytes (a terminator at length); a shorter text stays.
+// TMS_BAD_ARGUMENT for a null text.
+uint64_t rms_StringLenSet(char* text, uint32_t length);
 
 #ifdef __cplusplus
 }

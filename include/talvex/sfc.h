@@ -247,3 +247,5 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleDelete(TvObjectId container, TvOb
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleReplace(TvObjectId sequence, TvObjectId position, TvObjectId* anchor,
                                                        int16_t* count, uint16_t elements, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleReplace2(TvObjectId source, TvObjectId destination, TvTransaction t);
+
+#include "sfc_logic.h"

@@ -119,7 +119,8 @@ uint64_t srv_StepTextGet(uint16_t t, uint64_t step, char* text, size_t size);
 uint64_t srv_StepTextUpdate(uint16_t t, uint64_t step, const char* text, size_t size);
 
 // Variable texts of steps: srv_VarStringGet and srv_VarStringSet (varstring.h)
-// read and store them; Reset removes the text of a step (length 0).
+// read and store them; Reset removes the text of a step (length 0), or the
+// stored OS comment of a comparison (sfc_elements.h).
 uint64_t srv_VarStringReset(uint16_t t, uint64_t object);
 
 // Converts the separators of a variable text in place between the stored and

@@ -36,7 +36,9 @@ uint64_t srv_TextBlockDelete(uint16_t t, uint64_t textBlock);
 // Replaces the text of a text block by length characters of text (length up
 // to 0xFFFF; a null text only with length 0) and sets its text length; for an
 // SFC step its variable text (length up to SRV_VAR_STRING_MAX, varstring.h;
-// RES_INVALID_VALUE above) with the length in StepRecord +222.
+// RES_INVALID_VALUE above) with the length in StepRecord +222; for a
+// comparison its stored OS comment (up to 0xFFFF) with the length in
+// ComparisonRecord +52.
 uint64_t srv_VarStringSet(uint16_t t, uint64_t object, uint32_t length, const char* text);
 // Elements of an SFC chart body over LK_ELEMENT that are neither sequence
 // triggers nor actions (the sequences and steps of its structure); made with

@@ -51,10 +51,11 @@ extern "C" {
 #define SRV_VALUE_UNCHANGED 0x100C8u  // check mode 1: the value equals the stored one
 
 // The stored (IEC) value text of a parameter or parameter type into buffer
-// (257 bytes). a, b: as the callers pass them (0, 0).
+// (257 bytes); for a constant operand of SFC logic its value as written. a, b: as the callers pass them (0, 0).
 uint64_t srv_ValueGet(uint16_t t, uint64_t object, char* buffer, int32_t a, int32_t b);
 // Sets the value of a parameter or parameter type from a text in any accepted
-// notation. context: 0, or the block, block type or chart body the object must
+// notation; a constant operand of SFC logic keeps the text as written (trimmed
+// unless a STRING) once it converts. context: 0, or the block, block type or chart body the object must
 // belong to (RES_INVALID_VALUE otherwise). previous (may be null) gets the
 // stored text before the change, cut to previousSize bytes and terminated.
 // flag 0 refuses a wired input with SRV_VALUE_NOT_SETTABLE; any other flag

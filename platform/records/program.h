@@ -37,8 +37,9 @@ inline constexpr U32 alarmCounter{490};     // alarm messages of the CPU's block
 // (srv_RepresentativeConvert); both empty: the first form, "V001.000" "V000".
 inline constexpr Text linkVersion{494, 9};
 inline constexpr Text linkSubVersion{503, 5};
+inline constexpr U8 ctrlGenerics{508};      // library: 1 once its control generics are prepared
 
-inline constexpr std::size_t kSize = roundSize(508);  // largest offset + width in use
-static_assert(linkSubVersion.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(509);  // largest offset + width in use
+static_assert(ctrlGenerics.end() <= kSize);
 
 }  // namespace talvex::rec::program

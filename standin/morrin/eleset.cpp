@@ -519,14 +519,28 @@ uint64_t srv_ConnectExtFind(uint16_t t, int32_t mode, uint64_t container) {
   std::uint64_t home = kindOf(container) == OK_PROJECT ? 0 : cpuOf(t, container);
   std::uint32_t found = 0;
   for (std::uint64_t p : inside) {
+    // The ends of its connections both ways; an inter-controller connection
+    // leads to the parameter at its partner end, in the other CPU.
     std::vector<std::uint64_t> partners;
     for (std::uint64_t conn : childrenOf(t, LK_CONNECTION, p)) {
       std::uint64_t sink = 0;
-      if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, conn, &sink)) == 0) partners.push_back(sink);
+      if (kindOf(conn) == OK_IK_CONNECTION) {
+        std::uint8_t type = 0;
+        if (std::uint32_t e = connectionSinkGet(t, conn, &sink, &type)) return answer(e, F_EXT_FIND);
+        if (sink) partners.push_back(sink);
+      } else if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, conn, &sink)) == 0) {
+        partners.push_back(sink);
+      }
     }
     std::uint64_t feeding = 0;
     if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, p, &feeding)) == 0) {
-      std::uint64_t src = parentOf(t, LK_CONNECTION, feeding);
+      std::uint64_t src = 0;
+      if (kindOf(feeding) == OK_IK_CONNECTION) {
+        std::uint8_t type = 0;
+        if (std::uint32_t e = connectionSourceGet(t, feeding, &src, &type)) return answer(e, F_EXT_FIND);
+      } else {
+        src = parentOf(t, LK_CONNECTION, feeding);
+      }
       if (src) partners.push_back(src);
     }
     for (std::uint64_t q : partners) {

@@ -291,6 +291,15 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
     std::vector<std::uint64_t> candidates;
     if (objectKind == OK_CTRL_MODULE) {
       if (std::uint32_t e = childrenGet(t, LK_CTRL_TIE, object, &candidates)) return answer(e, F_ASSIGNED, 2);
+    } else if (objectKind == OK_PRIM_EXPR || objectKind == OK_CTRL_VARIABLE) {
+      // An operand or pin of SFC logic: the control object it is tied to, then
+      // the operands tied to it (sfc_elements.h).
+      std::uint64_t tiedTo = 0;
+      if (std::uint32_t e = parentGet(t, LK_CTRL_TIE, object, &tiedTo)) return answer(e, F_ASSIGNED, 2);
+      if (tiedTo) candidates.push_back(tiedTo);
+      std::vector<std::uint64_t> tied;
+      if (std::uint32_t e = childrenGet(t, LK_CTRL_TIE, object, &tied)) return answer(e, F_ASSIGNED, 2);
+      candidates.insert(candidates.end(), tied.begin(), tied.end());
     } else {
       candidates.push_back(object);
     }

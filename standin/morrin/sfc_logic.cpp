@@ -113,23 +113,41 @@ uint64_t srv_PrimExprCreate(uint16_t t, uint64_t container, uint64_t parent, uin
   MORRIN_INJECT("srv_PrimExprCreate", F_PRIM_EXPR);
   if (!info || !operand) return fail(TMS_BAD_ARGUMENT, F_PRIM_EXPR);
   *operand = 0;
-  // The parent is a logic element of an SFC chart (no operand); the container
-  // is the parent itself or an element above it, up to the chart body.
   std::uint16_t parentKind = kindOf(parent);
-  if (parentKind == OK_PRIM_EXPR || parentKind == OK_SFC_BODY || !sfcBodyOf(t, parent) || !above(t, container, parent))
+  // A pin of a function invocation owns one operand, tied to it; the
+  // container is the SFC body or SFC type the invocation lies in.
+  if (parentKind == OK_CTRL_VARIABLE) {
+    std::uint16_t containerKind = kindOf(container);
+    if (containerKind != OK_SFC_BODY && containerKind != OK_BLOCK_TYPE) return fail(SRV_SFC_WRONG_PARENT, F_PRIM_EXPR);
+    if (!childrenOf(t, LK_CTRL_TIE, parent).empty()) return fail(SRV_SFC_WRONG_POSITION, F_PRIM_EXPR);
+    if (predecessor) return fail(SRV_SFC_WRONG_POSITION, F_PRIM_EXPR);
+  }
+  // Otherwise the parent is a logic element of an SFC chart (no operand); the
+  // container is the parent itself or an element above it, up to the chart body.
+  else if (parentKind == OK_PRIM_EXPR || parentKind == OK_SFC_BODY || !sfcBodyOf(t, parent) ||
+           !above(t, container, parent)) {
     return fail(SRV_SFC_WRONG_PARENT, F_PRIM_EXPR);
+  }
   const auto* b = static_cast<const std::uint8_t*>(info);
   std::uint16_t dataType = 0, length = 0;
   std::memcpy(&dataType, b + 1, 2);
   std::memcpy(&length, b + 3, 2);
   std::uint64_t id = 0;
-  if (std::uint32_t e = makeElement(t, OK_PRIM_EXPR, rec::prim_expr::kSize, parent, predecessor, &id))
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_PRIM_EXPR);
+  if (parentKind == OK_CTRL_VARIABLE) {
+    if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_PRIM_EXPR, rec::prim_expr::kSize, parent, &id)))
+      return fail(e, F_PRIM_EXPR);
+    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CTRL_TIE, id, 0, parent, 0))) return fail(e, F_PRIM_EXPR);
+  } else if (std::uint32_t e = makeElement(n.t(), OK_PRIM_EXPR, rec::prim_expr::kSize, parent, predecessor, &id)) {
     return fail(e, F_PRIM_EXPR);
+  }
   void* r = nullptr;
-  if (std::uint32_t e = writeRec(t, id, OK_PRIM_EXPR, rec::prim_expr::kSize, &r)) return fail(e, F_PRIM_EXPR);
+  if (std::uint32_t e = writeRec(n.t(), id, OK_PRIM_EXPR, rec::prim_expr::kSize, &r)) return fail(e, F_PRIM_EXPR);
   rec::prim_expr::operandKind.set(r, b[0]);
   rec::prim_expr::dataType.set(r, dataType);
   rec::prim_expr::typeDetail.set(r, static_cast<std::int16_t>(dataType == 33 || dataType == SRV_DT_STRING ? length : 0));
+  if (std::uint32_t e = n.commit()) return fail(e, F_PRIM_EXPR);
   *operand = id;
   return 0;
 }

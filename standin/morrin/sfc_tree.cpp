@@ -826,10 +826,12 @@ uint64_t srv_StepTextUpdate(uint16_t t, uint64_t step, const char* text, size_t 
 
 uint64_t srv_VarStringReset(uint16_t t, uint64_t object) {
   MORRIN_INJECT("srv_VarStringReset", F_VAR_RESET);
-  if (kindOf(object) != OK_STEP) return fail(RES_WRONG_KIND, F_VAR_RESET);
+  std::uint16_t kind = kindOf(object);
+  if (kind != OK_STEP && kind != OK_COMPARISON) return fail(RES_WRONG_KIND, F_VAR_RESET);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_VAR_RESET);
-  if (std::uint32_t e = stepVarTextSet(n.t(), object, 0, "")) return fail(e, F_VAR_RESET);
+  std::uint32_t e = kind == OK_STEP ? stepVarTextSet(n.t(), object, 0, "") : comparisonCommentSet(n.t(), object, 0, "");
+  if (e) return fail(e, F_VAR_RESET);
   return fail(n.commit(), F_VAR_RESET);
 }
 

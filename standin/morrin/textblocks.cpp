@@ -108,11 +108,14 @@ uint64_t srv_VarStringSet(uint16_t t, uint64_t object, uint32_t length, const ch
   if ((!text && length) || length > 0xFFFF) return answer(TMS_BAD_ARGUMENT, F_VAR_STRING_SET);
   std::uint16_t kind = 0;
   if (std::uint32_t e = kindGet(object, &kind)) return answer(e, F_VAR_STRING_SET);
-  if (kind != OK_TEXT_BLOCK && kind != OK_STEP) return answer(RES_WRONG_KIND, F_VAR_STRING_SET);
+  if (kind != OK_TEXT_BLOCK && kind != OK_STEP && kind != OK_COMPARISON) return answer(RES_WRONG_KIND, F_VAR_STRING_SET);
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_VAR_STRING_SET);
-  // A step keeps its variable text beside it (sfc_tree.cpp).
-  std::uint32_t e = kind == OK_STEP ? stepVarTextSet(n.t(), object, length, text) : setText(n.t(), object, length, text);
+  // A step keeps its variable text beside it (sfc_tree.cpp), a comparison its
+  // stored OS comment (sfc_elements.cpp).
+  std::uint32_t e = kind == OK_STEP         ? stepVarTextSet(n.t(), object, length, text)
+                    : kind == OK_COMPARISON ? comparisonCommentSet(n.t(), object, length, text)
+                                            : setText(n.t(), object, length, text);
   if (e) return answer(e, F_VAR_STRING_SET);
   if (std::uint32_t e = n.commit()) return answer(e, F_VAR_STRING_SET);
   return 0;

@@ -18,6 +18,8 @@
 #include "inject.h"
 #include "uda_store.h"
 #include "model.h"
+#include "sfc_store.h"
+#include "records/prim_expr.h"
 #include "records/attribute.h"
 #include "records/para.h"
 #include "records/para_type.h"
@@ -269,6 +271,14 @@ std::uint32_t valueSite(std::uint16_t t, std::uint64_t object, ValueSite* site) 
   } else if (site->kind == OK_PARA_TYPE) {
     if (std::uint32_t e = readRec(t, object, OK_PARA_TYPE, pt::kSize, &typeRec)) return e;
     pt::iecValue.get(typeRec, text, sizeof text);
+  } else if (site->kind == OK_PRIM_EXPR) {
+    // A constant operand of SFC logic: its data type in its record, its value
+    // kept beside it.
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, object, OK_PRIM_EXPR, rec::prim_expr::kSize, &r)) return e;
+    site->dataType = rec::prim_expr::dataType.get(r);
+    site->length = static_cast<std::uint16_t>(rec::prim_expr::typeDetail.get(r));
+    return operandValueGet(t, object, &site->stored);
   } else {
     return site->kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA;
   }
@@ -370,7 +380,14 @@ uint64_t srv_ValueSet(uint16_t t, uint64_t context, uint64_t object, const char*
   }
   if (changed) *changed = stored != site.stored;
   void* r = nullptr;
-  if (site.kind == OK_PARA) {
+  if (site.kind == OK_PRIM_EXPR) {
+    // An operand keeps its value as written once it reads as a value of its
+    // data type.
+    std::string given = site.dataType == SRV_DT_STRING || site.dataType == SRV_DT_STRING_254 ? std::string(text)
+                                                                                           : trimmed(text);
+    if (changed) *changed = given != site.stored;
+    if (std::uint32_t e = operandValueSet(t, object, given)) return fail(e, F_VALUE_SET);
+  } else if (site.kind == OK_PARA) {
     if (std::uint32_t e = writeRec(t, object, OK_PARA, rec::para::kSize, &r)) return fail(e, F_VALUE_SET);
     rec::para::value.set(r, stored.c_str());
     markFromType(r, false);  // the parameter now holds a value of its own

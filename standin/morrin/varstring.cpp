@@ -24,6 +24,7 @@ uint64_t srv_VarStringGet(uint16_t t, uint64_t object, uint32_t count, char* tex
   MORRIN_INJECT("srv_VarStringGet", F_VAR_STRING_GET);
   if (!text && count) return answer(TMS_BAD_ARGUMENT, F_VAR_STRING_GET);
   if (kindOf(object) == OK_STEP) return answer(stepVarTextGet(t, object, count, text), F_VAR_STRING_GET);
+  if (kindOf(object) == OK_COMPARISON) return answer(comparisonCommentGet(t, object, count, text), F_VAR_STRING_GET);
   if (kindOf(object) != OK_TEXT_BLOCK) return answer(RES_WRONG_KIND, F_VAR_STRING_GET);
   const void* r = nullptr;
   if (std::uint64_t e = tms_ObjectRead(t, object, &r); eid(e)) return e;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <talvex/kinds.h>
 #include <talvex/results.h>
@@ -18,7 +19,7 @@ using talvex::quassel::store;
 
 namespace {
 
-enum : std::int32_t { F_SURROGATE = 0xF0090, F_PATH, F_SUBSTRING };
+enum : std::int32_t { F_SURROGATE = 0xF0090, F_PATH, F_SUBSTRING, F_SUBSTRING_POS, F_STRING_LEN };
 
 std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
   std::uint64_t r = 0;
@@ -127,6 +128,22 @@ uint64_t rms_SubStringExchange(char* text, const char* from, const char* to, uin
   }
   if (out.size() + 1 > room) return answer(TMS_BAD_ARGUMENT, F_SUBSTRING);
   std::memcpy(text, out.c_str(), out.size() + 1);
+  return 0;
+}
+
+uint64_t rms_SubStringLastPosGet(const char* text, const char* sub, int32_t* position) {
+  if (!text || !sub || !*sub || !position) return answer(TMS_BAD_ARGUMENT, F_SUBSTRING_POS);
+  *position = -1;
+  std::string_view whole(text), part(sub);
+  std::size_t at = whole.rfind(part);
+  if (at == std::string_view::npos) return answer(TMS_NOT_FOUND_SUBSTRING, F_SUBSTRING_POS);
+  *position = static_cast<std::int32_t>(at);
+  return 0;
+}
+
+uint64_t rms_StringLenSet(char* text, uint32_t length) {
+  if (!text) return answer(TMS_BAD_ARGUMENT, F_STRING_LEN);
+  if (std::strlen(text) > length) text[length] = 0;
   return 0;
 }
 

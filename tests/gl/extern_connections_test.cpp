@@ -31,7 +31,8 @@ class ExternConnections : public tvtest::FreshDatabase {
       const std::string letter(1, "ABCQ"[i]);
       const std::uint64_t type = tvtest::makeBlockType(*ids[i], ("CT" + letter).c_str(),
                                                        {{"IN", SRV_DT_REAL}, {"IN2", SRV_DT_REAL}}, {{"OUT", SRV_DT_REAL}});
-      *blocks[i] = tvtest::makeBlock(tvtest::makeChart(*ids[i], ("K" + letter).c_str()), type, (letter + "1").c_str());
+      charts[i] = tvtest::makeChart(*ids[i], ("K" + letter).c_str());
+      *blocks[i] = tvtest::makeBlock(charts[i], type, (letter + "1").c_str());
     }
   }
   static std::uint64_t pin(std::uint64_t block, const char* name) { return tvtest::paraOf(block, name); }
@@ -83,6 +84,7 @@ class ExternConnections : public tvtest::FreshDatabase {
   }
 
   std::uint64_t project = 0, ca = 0, cb = 0, cc = 0, cq = 0, a1 = 0, b1 = 0, c1 = 0, q1 = 0;
+  std::uint64_t charts[4] = {};
 };
 
 TEST_F(ExternConnections, TheServerJoinsParametersOfTwoY5Cpus) {
@@ -113,6 +115,15 @@ TEST_F(ExternConnections, TheServerJoinsParametersOfTwoY5Cpus) {
   TvObjectId sink = 0;
   EXPECT_EQ(read(gl_ConnectionSinksGet(MODE_FIRST, pin(a1, "OUT"), &sink, TV_OWN_TRANSACTION)).id, RES_LAST_PARA);
   EXPECT_EQ(sink, pin(b1, "IN"));
+  // A selected block of either side has a connection that leads to another
+  // CPU; one of the third CPU has none.
+  const std::uint64_t blocks[] = {a1, b1, c1};
+  for (int i : {0, 1, 2}) {
+    ASSERT_EQ(read(gl_ObjectSelect(1, blocks[i], TV_OWN_TRANSACTION)).id, RES_OK);
+    std::int32_t external = 7;
+    ASSERT_LT(read(jix_ConnectExtFind(charts[i], &external, TV_OWN_TRANSACTION)).id, 0x10000u) << i;
+    EXPECT_EQ(external, i < 2 ? 1 : 0) << i;
+  }
 }
 
 TEST_F(ExternConnections, ConnectionsOfACpuWithTheirOtherEnds) {

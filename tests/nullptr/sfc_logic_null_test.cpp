@@ -1,0 +1,83 @@
+// The readers of SFC logic and of function types refuse null pointers without
+// crashing and without changing the store.
+#include <gtest/gtest.h>
+
+#include <talvex/talvex.h>
+
+#include "support/null_table.h"
+
+namespace {
+
+using W = tvtest::NullWorld;
+constexpr TvTransaction kOwn = TV_OWN_TRANSACTION;
+
+const tvtest::NullRow kRows[] = {
+    {"sfc_LEleGet kind", RES_INVALID_VALUE,
+     [](const W& w) {
+       OutLEle out;
+       std::uint64_t position = 0;
+       return sfc_LEleGet(MODE_FIRST, w.sfc, nullptr, &out, &position, 0, kOwn);
+     }},
+    {"sfc_LEleGet out", RES_INVALID_VALUE,
+     [](const W& w) {
+       std::int32_t kind = 0;
+       std::uint64_t position = 0;
+       return sfc_LEleGet(MODE_FIRST, w.sfc, &kind, nullptr, &position, 0, kOwn);
+     }},
+    {"sfc_LEleGetV5_1 position", RES_INVALID_VALUE,
+     [](const W& w) {
+       std::int32_t kind = 0;
+       OutLEle out;
+       return sfc_LEleGetV5_1(MODE_FIRST, w.sfc, &kind, &out, nullptr, 0, kOwn);
+     }},
+    {"sfc_LEleGetV6_0 out", RES_INVALID_VALUE,
+     [](const W& w) {
+       std::int32_t kind = 0;
+       std::uint64_t position = 0;
+       return sfc_LEleGetV6_0(MODE_FIRST, 0, w.sfc, &kind, nullptr, &position, 0, kOwn);
+     }},
+    {"sfc_LEleGetV7_0 kind", RES_INVALID_VALUE,
+     [](const W& w) {
+       OutLEleV7_0 out;
+       std::uint64_t position = 0;
+       return sfc_LEleGetV7_0(MODE_FIRST, 0, w.sfc, nullptr, &out, &position, 0, kOwn);
+     }},
+    {"sfc_LEleGetV7_1 position", RES_INVALID_VALUE,
+     [](const W& w) {
+       std::int32_t kind = 0;
+       OutLEleV7_1 out;
+       return sfc_LEleGetV7_1(MODE_FIRST, 0, w.sfc, 0, &kind, &out, nullptr, 0, kOwn);
+     }},
+    {"sfc_LEleGetV8_2 out", RES_INVALID_VALUE,
+     [](const W& w) {
+       std::int32_t kind = 0;
+       std::uint64_t position = 0;
+       return sfc_LEleGetV8_2(MODE_FIRST, 0, w.sfc, 0, &kind, nullptr, &position, 0, kOwn);
+     }},
+    {"sfc_FunctionTypesGetV8_2", RES_INVALID_VALUE,
+     [](const W& w) { return sfc_FunctionTypesGetV8_2(w.cpu, nullptr, kOwn); }},
+    {"sfc_FunctionTypeInterfaceGetV8_2 out", RES_INVALID_VALUE,
+     [](const W& w) {
+       SfcFunctionNameVector related;
+       SfcFunctionTypeParaVector pins;
+       return sfc_FunctionTypeInterfaceGetV8_2(w.cpu, nullptr, &related, &pins, kOwn);
+     }},
+    {"sfc_FunctionTypeInterfaceGetV8_2 related", RES_INVALID_VALUE,
+     [](const W& w) {
+       OutSfcFunctionType out{};
+       SfcFunctionTypeParaVector pins;
+       return sfc_FunctionTypeInterfaceGetV8_2(w.cpu, &out, nullptr, &pins, kOwn);
+     }},
+    {"sfc_FunctionTypeInterfaceGetV8_2 pins", RES_INVALID_VALUE,
+     [](const W& w) {
+       OutSfcFunctionType out{};
+       SfcFunctionNameVector related;
+       return sfc_FunctionTypeInterfaceGetV8_2(w.cpu, &out, &related, nullptr, kOwn);
+     }},
+    {"sfc_FunctionTypeParameterAttributesGetV8_2", RES_INVALID_VALUE,
+     [](const W& w) { return sfc_FunctionTypeParameterAttributesGetV8_2(w.cpu, nullptr, kOwn); }},
+};
+
+TEST(NullPointers, SfcLogicFamily) { tvtest::expectNullRows(kRows); }
+
+}  // namespace

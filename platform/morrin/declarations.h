@@ -161,7 +161,8 @@ uint64_t srv_EnumIecValueToText(uint16_t t, uint64_t owner, int32_t elemKind, ui
                                 char* text, int32_t extra);
 
 // The object a connection source stands for: a parameter or parameter type
-// itself, a global variable itself; 35 when it stands for none.
+// itself, a global variable, control variable, runtime group or SFC chart body
+// itself; 35 when it stands for none.
 uint64_t srv_MasterObjectIdGet(uint16_t t, uint64_t object, uint64_t* master);
 
 #ifdef __cplusplus

@@ -51,7 +51,7 @@ uint64_t srv_LEleDeepDelete(uint16_t t, uint64_t element);
 #define SRV_CONNECT_GLOBAL_VAR 5  // a global variable
 #define SRV_CONNECT_GROUP 6       // a runtime group or SFC chart
 #define SRV_CONNECT_TEXT_REF 9    // a textual reference (object 0)
-#define SRV_CONNECT_TYPE_PARA 10  // a parameter of an SFC type's interface
+#define SRV_CONNECT_TYPE_PARA 10  // a parameter (type) of an SFC type's interface
 // Binds an operand: kinds 4, 5, 6 and 10 feed it from object (a connection
 // under object over LK_CONNECTION, ILK_CONNECTION_SINK to the operand, type
 // SRV_CONN_SFC_ACCESS); kind 9 makes a textual reference with the record's
@@ -73,11 +73,13 @@ uint64_t srv_Connect(uint16_t t, uint64_t operand, uint64_t object, const void* 
 
 // The path of a variable as SFC operands name it: a parameter
 // "chart\...\chart\block.parameter" (from the CPU down; elements add
-// ".element"), a global variable its
-// symbol, a runtime group or SFC chart body its name. path: SRV_VAR_PATH_SIZE
+// ".element"), a global variable its symbol, a runtime group or SFC chart
+// body its name, an SFC type's interface parameter (a parameter type) its
+// name. path: SRV_VAR_PATH_SIZE
 // bytes, always ended. owner gets the block, chart body, runtime group, SFC
 // body or global variable the variable belongs to, ownerKind its kind (23
-// block, 26 chart body, 19 global variable, 27 runtime group, 28 SFC body).
+// block, 26 chart body, 19 global variable, 27 runtime group, 28 SFC body,
+// 22 block type).
 // RES_WRONG_KIND for another object.
 #define SRV_VAR_PATH_SIZE 513
 uint64_t srv_VarPathGet(uint16_t t, uint64_t variable, char* path, uint64_t* owner, uint16_t* ownerKind);

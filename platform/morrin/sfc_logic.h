@@ -40,11 +40,11 @@ uint64_t srv_ActionCreate(uint16_t t, uint64_t parent, uint64_t predecessor, uin
 #define SRV_PRIM_EXPR_CREATE_INFO_SIZE 5
 // An operand under parent (a logic element of an SFC chart, such as an action)
 // after predecessor (0: first); container is the parent itself or an element
-// above it up to the SFC chart body (SRV_SFC_WRONG_PARENT otherwise). The
-// parent may also be a pin of a function invocation (a control variable,
-// sfc_elements.h): its one operand, tied to it; container is then the SFC
-// body or SFC type, predecessor 0 (SRV_SFC_WRONG_POSITION when the pin has an
-// operand already).
+// above it up to the SFC chart body or SFC type (SRV_SFC_WRONG_PARENT
+// otherwise). The parent may also be a pin of a function invocation (a
+// control variable, sfc_elements.h): its one operand, tied to it; container is
+// then the SFC body or SFC type, predecessor 0 (SRV_SFC_WRONG_POSITION when the
+// pin has an operand already).
 uint64_t srv_PrimExprCreate(uint16_t t, uint64_t container, uint64_t parent, uint64_t predecessor, const void* info,
                             uint64_t* operand);
 

@@ -532,7 +532,9 @@ uint64_t srv_MasterObjectIdGet(uint16_t t, uint64_t object, uint64_t* master) {
     case OK_PARA:
     case OK_PARA_TYPE:
     case OK_GLOBAL_VAR:
-    case OK_CTRL_VARIABLE: *master = object; return 0;
+    case OK_CTRL_VARIABLE:
+    case OK_PROC_GROUP:  // a runtime group's or SFC chart's enable read by SFC logic
+    case OK_SFC_BODY: *master = object; return 0;
     case OK_NONE: return fail(RES_NOT_FOUND, F_MASTER);
     default: return fail(TMS_LINK_NONE, F_MASTER);
   }

@@ -286,7 +286,8 @@ uint64_t srv_Connect(uint16_t t, uint64_t operand, uint64_t object, const void* 
   }
   std::uint16_t objectKind = OK_NONE;
   if (std::uint32_t e = kindGet(object, &objectKind)) return fail(e, F_CONNECT);
-  bool fits = (kind == SRV_CONNECT_PARA || kind == SRV_CONNECT_TYPE_PARA) ? objectKind == OK_PARA
+  bool fits = kind == SRV_CONNECT_PARA        ? objectKind == OK_PARA
+              : kind == SRV_CONNECT_TYPE_PARA ? objectKind == OK_PARA || objectKind == OK_PARA_TYPE
               : kind == SRV_CONNECT_GLOBAL_VAR                         ? objectKind == OK_GLOBAL_VAR
               : kind == SRV_CONNECT_GROUP ? objectKind == OK_PROC_GROUP || objectKind == OK_SFC_BODY
                                           : false;

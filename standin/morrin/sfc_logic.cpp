@@ -38,10 +38,10 @@ std::uint32_t makeElement(std::uint16_t t, std::uint16_t kind, std::size_t size,
   return n.commit();
 }
 
-// The SFC chart body an element lies in (the body itself), or 0.
+// The SFC chart body or SFC type an element lies in (the holder itself), or 0.
 std::uint64_t sfcBodyOf(std::uint16_t t, std::uint64_t element) {
   std::uint64_t at = element;
-  while (at && kindOf(at) != OK_SFC_BODY) at = parentOf(t, LK_ELEMENT, at);
+  while (at && kindOf(at) != OK_SFC_BODY && kindOf(at) != OK_BLOCK_TYPE) at = parentOf(t, LK_ELEMENT, at);
   return at;
 }
 
@@ -124,7 +124,8 @@ uint64_t srv_PrimExprCreate(uint16_t t, uint64_t container, uint64_t parent, uin
   }
   // Otherwise the parent is a logic element of an SFC chart (no operand); the
   // container is the parent itself or an element above it, up to the chart body.
-  else if (parentKind == OK_PRIM_EXPR || parentKind == OK_SFC_BODY || !sfcBodyOf(t, parent) ||
+  else if (parentKind == OK_PRIM_EXPR || parentKind == OK_SFC_BODY || parentKind == OK_BLOCK_TYPE ||
+           !sfcBodyOf(t, parent) ||
            !above(t, container, parent)) {
     return fail(SRV_SFC_WRONG_PARENT, F_PRIM_EXPR);
   }

@@ -103,6 +103,15 @@ std::uint32_t varPath(std::uint16_t t, std::uint64_t variable, std::string* path
       *ownerKind = kind;
       return 0;
     }
+    case OK_PARA_TYPE: {
+      if (std::uint32_t e = readRec(t, variable, kind, rec::para_type::kSize, &r)) return e;
+      char name[25] = {};
+      rec::para_type::name.get(r, name, sizeof name);
+      *path = name;
+      if (std::uint32_t e = parentGet(t, LK_TYPE_MEMBER, variable, owner)) return e;
+      *ownerKind = kindOf(*owner);
+      return 0;
+    }
     case OK_CTRL_VARIABLE: {
       if (std::uint32_t e = readRec(t, variable, kind, rec::ctrl_variable::kSize, &r)) return e;
       char name[65] = {};
@@ -230,14 +239,7 @@ std::uint32_t operandShown(std::uint16_t t, std::uint64_t operand, std::uint64_t
   std::string path;
   std::uint64_t owner = 0;
   std::uint16_t ownerKind = 0;
-  if (kindOf(source) == OK_PARA_TYPE) {
-    char name[25] = {};
-    if (std::uint32_t e = readRec(t, source, OK_PARA_TYPE, rec::para_type::kSize, &r)) return e;
-    rec::para_type::name.get(r, name, sizeof name);
-    path = name;
-  } else if (std::uint32_t e = varPath(t, source, &path, &owner, &ownerKind)) {
-    return e;
-  }
+  if (std::uint32_t e = varPath(t, source, &path, &owner, &ownerKind)) return e;
   if (!full) {
     std::size_t cut = path.rfind('\\');
     if (cut != std::string::npos) path.erase(0, cut + 1);

@@ -77,7 +77,7 @@ void Store::writeSetOf(const std::vector<const std::vector<Undo>*>& parts, Write
               inverse(x.kind, x.a);
               inverse(x.kind, x.b);
             } else {
-              key(x.owner, x.kind, x.key, x.id);
+              key(x->owner, x->kind, x->key, x->id);
             }
           },
           u);
@@ -95,8 +95,7 @@ std::uint32_t Store::loadObject(std::uint64_t id, std::uint16_t kind, std::uint6
   o->kind = kind;
   o->owner = owner;
   o->record.assign(bytes, bytes + size);
-  std::set<std::uint64_t>& sameKind = byKind_[kind];
-  sameKind.insert(sameKind.end(), id);  // rows come in id order: the hint holds
+  byKind_[kind].insert(id);
   ++liveCount_;
   mark(id);
   loadNextId(id + 1);
@@ -141,9 +140,10 @@ std::uint32_t Store::loadKey(std::uint64_t owner, std::uint16_t kind, const std:
   Object* oi = find(id);
   if (!oo || !oi) return RES_NOT_FOUND;
   if (key.size() > 64) return TMS_KEY_TOO_LONG;
-  if (!keys_[{kind, owner}].emplace(std::make_pair(key, id), data).second) return TMS_EXISTS;
+  auto [at, fresh] = keys_[{kind, owner}].emplace(std::make_pair(key, id), data);
+  if (!fresh) return TMS_EXISTS;
   addOnce(oo->more().ownedKeyKinds, kind);
-  oi->more().keyedAs.emplace_back(owner, kind, key);
+  oi->addKeyed({owner, &at->first.first, kind});
   return 0;
 }
 

@@ -219,9 +219,9 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
     while (const ListHead* h = head(link, id)) linkRemove(t, link, h->first, nullptr);
   }
   while (o->extra && !o->extra->inverseKinds.empty()) inverseRemove(t, o->extra->inverseKinds.back(), id);
-  while (o->extra && !o->extra->keyedAs.empty()) {
-    auto [owner, kind, key] = o->extra->keyedAs.back();
-    keyRemove(t, owner, kind, key, id);
+  while (o->hasKeyed()) {
+    KeyRef r = o->lastKeyed();
+    keyRemove(t, r.owner, r.kind, std::string(*r.key), id);
   }
   while (o->extra && !o->extra->ownedKeyKinds.empty()) {
     std::uint16_t kind = o->extra->ownedKeyKinds.back();
@@ -381,9 +381,10 @@ std::uint32_t Store::keyAdd(std::uint16_t t, std::uint64_t owner, std::uint16_t 
   if (!oo || !oi) return RES_NOT_FOUND;
   if (key.size() > 64) return TMS_KEY_TOO_LONG;
   KeyList& l = keys_[{kind, owner}];
-  if (!l.emplace(std::make_pair(key, id), KeyData{}).second) return TMS_EXISTS;
+  auto [at, fresh] = l.emplace(std::make_pair(key, id), KeyData{});
+  if (!fresh) return TMS_EXISTS;
   addOnce(oo->more().ownedKeyKinds, kind);
-  oi->more().keyedAs.emplace_back(owner, kind, key);
+  oi->addKeyed({owner, &at->first.first, kind});
   record(t, UndoKeyAdd{owner, kind, key, id});
   return 0;
 }
@@ -396,12 +397,12 @@ std::uint32_t Store::keyRemove(std::uint16_t t, std::uint64_t owner, std::uint16
   auto it = lit->second.find({key, id});
   if (it == lit->second.end()) return TMS_KEY_NOT_FOUND;
   UndoKeyRemove u{owner, kind, key, id, it->second};
+  if (Object* o = find(id)) o->dropKeyed(&it->first.first);
   lit->second.erase(it);
   if (lit->second.empty()) {
     keys_.erase(lit);
     if (Object* o = find(owner)) removeOne(o->more().ownedKeyKinds, kind);
   }
-  if (Object* o = find(id)) removeOne(o->more().keyedAs, std::make_tuple(owner, kind, key));
   record(t, std::move(u));
   return 0;
 }
@@ -462,19 +463,20 @@ void Store::undoOne(Undo& u, bool keep) {
           for (std::uint64_t id : {x.a, x.b})
             if (Object* o = find(id)) addOnce(o->more().inverseKinds, x.kind);
         } else if constexpr (std::is_same_v<T, UndoKeyAdd>) {
-          auto lit = keys_.find({x.kind, x.owner});
-          lit->second.erase({x.key, x.id});
+          auto lit = keys_.find({x->kind, x->owner});
+          auto it = lit->second.find({x->key, x->id});
+          if (Object* o = find(x->id)) o->dropKeyed(&it->first.first);
+          lit->second.erase(it);
           if (lit->second.empty()) {
             keys_.erase(lit);
-            if (Object* o = find(x.owner)) removeOne(o->more().ownedKeyKinds, x.kind);
+            if (Object* o = find(x->owner)) removeOne(o->more().ownedKeyKinds, x->kind);
           }
-          if (Object* o = find(x.id)) removeOne(o->more().keyedAs, std::make_tuple(x.owner, x.kind, x.key));
         } else if constexpr (std::is_same_v<T, UndoKeyRemove>) {
-          keys_[{x.kind, x.owner}].emplace(std::make_pair(x.key, x.id), x.data);
-          if (Object* o = find(x.owner)) addOnce(o->more().ownedKeyKinds, x.kind);
-          if (Object* o = find(x.id)) o->more().keyedAs.emplace_back(x.owner, x.kind, x.key);
+          auto at = keys_[{x->kind, x->owner}].emplace(std::make_pair(x->key, x->id), x->data).first;
+          if (Object* o = find(x->owner)) addOnce(o->more().ownedKeyKinds, x->kind);
+          if (Object* o = find(x->id)) o->addKeyed({x->owner, &at->first.first, x->kind});
         } else if constexpr (std::is_same_v<T, UndoKeyData>) {
-          keys_.at({x.kind, x.owner}).at({x.key, x.id}) = x.data;
+          keys_.at({x->kind, x->owner}).at({x->key, x->id}) = x->data;
         }
       },
       u);
@@ -509,18 +511,31 @@ std::string Store::fieldKey(const FieldIndexDef& def, std::uint64_t id) const {
   return key;
 }
 
+std::uint64_t Store::FieldIndexData::Ids::smallest() const {
+  std::uint64_t m = first;
+  for (std::uint64_t id : more) m = std::min(m, id);
+  return m;
+}
+
+void Store::FieldIndexData::Ids::appendTo(std::vector<std::uint64_t>* ids) const {
+  ids->push_back(first);
+  ids->insert(ids->end(), more.begin(), more.end());
+}
+
 void Store::FieldIndexData::add(std::uint64_t id, std::string key) {
   if (key.size() > sizeof(std::uint64_t)) {
     std::uint64_t parent = 0;
     std::memcpy(&parent, key.data(), sizeof parent);
     ++filled[parent];
   }
-  byKey[key].push_back(id);
-  keyOf.emplace(id, std::move(key));
+  auto [bucket, fresh] = byKey.try_emplace(std::move(key));
+  if (fresh) bucket->second.first = id;
+  else bucket->second.more.push_back(id);
+  keyOf.emplace(id, &bucket->first);
 }
 
-void Store::FieldIndexData::remove(std::unordered_map<std::uint64_t, std::string>::iterator at) {
-  const std::string& key = at->second;
+void Store::FieldIndexData::remove(std::unordered_map<std::uint64_t, const std::string*>::iterator at) {
+  const std::string& key = *at->second;
   if (key.size() > sizeof(std::uint64_t)) {
     std::uint64_t parent = 0;
     std::memcpy(&parent, key.data(), sizeof parent);
@@ -528,8 +543,17 @@ void Store::FieldIndexData::remove(std::unordered_map<std::uint64_t, std::string
     if (--f->second == 0) filled.erase(f);
   }
   auto bucket = byKey.find(key);
-  removeOne(bucket->second, at->first);
-  if (bucket->second.empty()) byKey.erase(bucket);
+  Ids& ids = bucket->second;
+  if (ids.first == at->first) {
+    if (ids.more.empty()) {
+      byKey.erase(bucket);  // the key text goes with it
+    } else {
+      ids.first = ids.more.front();
+      ids.more.erase(ids.more.begin());
+    }
+  } else {
+    removeOne(ids.more, at->first);
+  }
   keyOf.erase(at);
 }
 
@@ -542,7 +566,7 @@ void Store::refreshIndexes() {
       std::string want = fieldKey(def, id);
       auto old = d.keyOf.find(id);
       if (old != d.keyOf.end()) {
-        if (old->second == want) continue;
+        if (*old->second == want) continue;
         d.remove(old);
       }
       if (!want.empty()) d.add(id, std::move(want));
@@ -582,7 +606,7 @@ std::size_t Store::fieldFind(int index, std::uint64_t parent, const char* text, 
   key.append(text, length);
   auto it = d->byKey.find(key);
   if (it == d->byKey.end()) return 0;
-  *first = *std::min_element(it->second.begin(), it->second.end());
+  *first = it->second.smallest();
   return it->second.size();
 }
 
@@ -601,7 +625,7 @@ void Store::fieldList(int index, std::uint64_t parent, const char* text, std::si
   std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
   key.append(text, length);
   auto it = d->byKey.find(key);
-  if (it != d->byKey.end()) *ids = it->second;
+  if (it != d->byKey.end()) it->second.appendTo(ids);
 }
 
 }  // namespace talvex::quassel

@@ -40,6 +40,90 @@ struct PairHash {
   }
 };
 
+// A set of object ids as bits in pages of 1024 ids, walked in id order.
+// Ids are dense, so a set that holds many of them costs about a bit each; a
+// page goes when its last id does.
+class IdBits {
+ public:
+  static constexpr std::uint64_t kPageBits = 10;
+  static constexpr std::uint64_t kPageSize = std::uint64_t{1} << kPageBits;
+
+  void insert(std::uint64_t id) {
+    std::uint64_t p = id >> kPageBits;
+    if (p >= pages_.size()) pages_.resize(p + 1);
+    if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+    std::uint64_t& w = pages_[p]->words[(id & (kPageSize - 1)) >> 6];
+    std::uint64_t bit = std::uint64_t{1} << (id & 63);
+    if (w & bit) return;
+    w |= bit;
+    ++pages_[p]->used;
+    ++size_;
+  }
+  void erase(std::uint64_t id) {
+    std::uint64_t p = id >> kPageBits;
+    if (p >= pages_.size() || !pages_[p]) return;
+    std::uint64_t& w = pages_[p]->words[(id & (kPageSize - 1)) >> 6];
+    std::uint64_t bit = std::uint64_t{1} << (id & 63);
+    if (!(w & bit)) return;
+    w &= ~bit;
+    --size_;
+    if (--pages_[p]->used == 0) {
+      pages_[p].reset();
+      while (!pages_.empty() && !pages_.back()) pages_.pop_back();
+    }
+  }
+  bool contains(std::uint64_t id) const {
+    std::uint64_t p = id >> kPageBits;
+    return p < pages_.size() && pages_[p] &&
+           (pages_[p]->words[(id & (kPageSize - 1)) >> 6] >> (id & 63) & 1);
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // The first id above after; 0 when there is none.
+  std::uint64_t next(std::uint64_t after) const {
+    if (after == ~std::uint64_t{0}) return 0;
+    std::uint64_t id = after + 1;
+    for (std::uint64_t p = id >> kPageBits; p < pages_.size(); ++p, id = p << kPageBits) {
+      const Page* page = pages_[p].get();
+      if (!page) continue;
+      for (std::uint64_t w = (id & (kPageSize - 1)) >> 6; w < kPageSize / 64; ++w) {
+        std::uint64_t bits = page->words[w];
+        if (w == ((id & (kPageSize - 1)) >> 6)) bits &= ~std::uint64_t{0} << (id & 63);
+        if (bits) return (p << kPageBits) + w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits));
+      }
+    }
+    return 0;
+  }
+
+  class iterator {
+   public:
+    iterator(const IdBits* set, std::uint64_t at) : set_(set), at_(at) {}
+    std::uint64_t operator*() const { return at_; }
+    iterator& operator++() {
+      at_ = set_->next(at_);
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return at_ == o.at_; }
+    bool operator!=(const iterator& o) const { return at_ != o.at_; }
+
+   private:
+    const IdBits* set_;
+    std::uint64_t at_;  // 0: the end
+  };
+  iterator begin() const { return {this, next(0)}; }
+  iterator end() const { return {this, 0}; }
+  // The first id above id.
+  iterator upper_bound(std::uint64_t id) const { return {this, next(id)}; }
+
+ private:
+  struct Page {
+    std::uint64_t words[kPageSize / 64] = {};
+    std::uint32_t used = 0;
+  };
+  std::vector<std::unique_ptr<Page>> pages_;
+  std::size_t size_ = 0;
+};
+
 struct LinkNode {
   std::uint64_t parent = 0;
   std::uint64_t prev = 0;
@@ -55,38 +139,51 @@ using KeyData = std::array<std::uint8_t, 32>;
 // Entries of one key list, ordered by (text, id).
 using KeyList = std::map<std::pair<std::string, std::uint64_t>, KeyData>;
 
-// An object's place as the child of one link kind (parent 0: none).
+// An object's place as the child of one more link kind.
 struct ChildSlot {
   LinkNode node;
   std::uint16_t link = 0;
 };
-// The list of an object's children of one link kind (count 0: none).
+// The list of an object's children of one more link kind.
 struct HeadSlot {
   ListHead head;
   std::uint16_t link = 0;
 };
+// A key entry naming an object: its list (owner, kind) and its text, which
+// lives in the list's entry (null: none).
+struct KeyRef {
+  std::uint64_t owner = 0;
+  const std::string* key = nullptr;
+  std::uint16_t kind = 0;
+};
 
-// What few objects have: more than one parent or child list, inverse links
-// and keys. Kept apart so that the common object stays small.
+// What few objects have: more than one parent or child list, more than one
+// key entry naming them, inverse links and key lists of their own. Kept apart
+// so that the common object stays small.
 struct ObjectExtra {
-  std::vector<ChildSlot> moreChildOf;      // link kinds in which it is a child, beyond the first
-  std::vector<HeadSlot> moreParentOf;      // link kinds in which it has children, beyond the first
+  std::vector<ChildSlot> moreChildOf;
+  std::vector<HeadSlot> moreParentOf;
+  std::vector<KeyRef> moreKeyedAs;
   std::vector<std::uint16_t> inverseKinds;  // inverse link kinds it has
   std::vector<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns
-  std::vector<std::tuple<std::uint64_t, std::uint16_t, std::string>> keyedAs;  // entries naming it
 };
 
 // An object with its links in place: the link nodes live in the child and
 // the list heads in the parent, so a walk step reads the object it is at and
-// nothing else.
+// nothing else. The link kinds in which it is a child (has children), and the
+// key entries naming it, each form one sequence in the order they were added:
+// the inline one first, then those in extra.
 struct Object {
   std::uint64_t id = 0;  // 0: the slot is free
   std::uint64_t owner = 0;
   std::uint16_t kind = 0;
+  std::uint16_t childLink = 0;   // the link kind of childOf
+  std::uint16_t parentLink = 0;  // the link kind of parentOf
   bool alive = true;
   std::vector<std::uint8_t> record;  // never resized: its address stays valid
-  ChildSlot childOf;   // the first link kind in which it is a child
-  HeadSlot parentOf;   // the first link kind in which it has children
+  LinkNode childOf;   // parent 0: a child of no link kind
+  ListHead parentOf;  // count 0: children of no link kind
+  KeyRef keyed;       // the first key entry naming it
   std::unique_ptr<ObjectExtra> extra;
 
   ObjectExtra& more() {
@@ -94,14 +191,16 @@ struct Object {
     return *extra;
   }
   const LinkNode* node(std::uint16_t link) const {
-    if (childOf.node.parent && childOf.link == link) return &childOf.node;
+    if (!childOf.parent) return nullptr;
+    if (childLink == link) return &childOf;
     if (extra)
       for (const ChildSlot& c : extra->moreChildOf)
         if (c.link == link) return &c.node;
     return nullptr;
   }
   const ListHead* head(std::uint16_t link) const {
-    if (parentOf.head.count && parentOf.link == link) return &parentOf.head;
+    if (!parentOf.count) return nullptr;
+    if (parentLink == link) return &parentOf;
     if (extra)
       for (const HeadSlot& h : extra->moreParentOf)
         if (h.link == link) return &h.head;
@@ -109,56 +208,85 @@ struct Object {
   }
   LinkNode* node(std::uint16_t link) { return const_cast<LinkNode*>(std::as_const(*this).node(link)); }
   ListHead* head(std::uint16_t link) { return const_cast<ListHead*>(std::as_const(*this).head(link)); }
-  // The link kinds in which it is a child (has children) form one sequence in
-  // the order they were added: the inline slot first, then the extra ones.
-  bool hasChildOf() const { return childOf.node.parent != 0; }
-  bool hasParentOf() const { return parentOf.head.count != 0; }
+  bool hasChildOf() const { return childOf.parent != 0; }
+  bool hasParentOf() const { return parentOf.count != 0; }
+  bool hasKeyed() const { return keyed.key != nullptr; }
   std::uint16_t lastChildLink() const {
-    return extra && !extra->moreChildOf.empty() ? extra->moreChildOf.back().link : childOf.link;
+    return extra && !extra->moreChildOf.empty() ? extra->moreChildOf.back().link : childLink;
   }
   std::uint16_t lastParentLink() const {
-    return extra && !extra->moreParentOf.empty() ? extra->moreParentOf.back().link : parentOf.link;
+    return extra && !extra->moreParentOf.empty() ? extra->moreParentOf.back().link : parentLink;
   }
+  KeyRef lastKeyed() const { return extra && !extra->moreKeyedAs.empty() ? extra->moreKeyedAs.back() : keyed; }
   // A node or head of a link kind it has none of yet, at the end of the sequence.
   LinkNode& addNode(std::uint16_t link) {
-    if (!childOf.node.parent) {
-      childOf.link = link;
-      return childOf.node;
+    if (!childOf.parent) {
+      childLink = link;
+      return childOf;
     }
     more().moreChildOf.push_back({{}, link});
     return extra->moreChildOf.back().node;
   }
   ListHead& addHead(std::uint16_t link) {
-    if (!parentOf.head.count) {
-      parentOf.link = link;
-      return parentOf.head;
+    if (!parentOf.count) {
+      parentLink = link;
+      return parentOf;
     }
     more().moreParentOf.push_back({{}, link});
     return extra->moreParentOf.back().head;
   }
-  // Removes the node (head) at n from the sequence, keeping the others' order.
-  void dropNode(const LinkNode* n) { drop(childOf, extra ? &extra->moreChildOf : nullptr, n); }
-  void dropHead(const ListHead* h) { drop(parentOf, extra ? &extra->moreParentOf : nullptr, h); }
-
- private:
-  template <typename Slot, typename Item>
-  static void drop(Slot& first, std::vector<Slot>* more, const Item* at) {
-    auto place = [](Slot& s) -> const Item* {
-      if constexpr (std::is_same_v<Slot, ChildSlot>) return &s.node;
-      else return &s.head;
-    };
-    if (place(first) == at) {
-      if (more && !more->empty()) {
-        first = more->front();
-        more->erase(more->begin());
+  void addKeyed(const KeyRef& r) {
+    if (!keyed.key) keyed = r;
+    else more().moreKeyedAs.push_back(r);
+  }
+  // Removes the node (head, key entry) at n from its sequence, keeping the others' order.
+  void dropNode(const LinkNode* n) {
+    if (n == &childOf) {
+      if (extra && !extra->moreChildOf.empty()) {
+        childOf = extra->moreChildOf.front().node;
+        childLink = extra->moreChildOf.front().link;
+        extra->moreChildOf.erase(extra->moreChildOf.begin());
       } else {
-        first = Slot{};
+        childOf = {};
+        childLink = 0;
       }
       return;
     }
-    for (std::size_t i = 0; more && i < more->size(); ++i)
-      if (place((*more)[i]) == at) {
-        more->erase(more->begin() + static_cast<std::ptrdiff_t>(i));
+    eraseWhere(extra->moreChildOf, [n](const ChildSlot& c) { return &c.node == n; });
+  }
+  void dropHead(const ListHead* h) {
+    if (h == &parentOf) {
+      if (extra && !extra->moreParentOf.empty()) {
+        parentOf = extra->moreParentOf.front().head;
+        parentLink = extra->moreParentOf.front().link;
+        extra->moreParentOf.erase(extra->moreParentOf.begin());
+      } else {
+        parentOf = {};
+        parentLink = 0;
+      }
+      return;
+    }
+    eraseWhere(extra->moreParentOf, [h](const HeadSlot& x) { return &x.head == h; });
+  }
+  void dropKeyed(const std::string* key) {
+    if (keyed.key == key) {
+      if (extra && !extra->moreKeyedAs.empty()) {
+        keyed = extra->moreKeyedAs.front();
+        extra->moreKeyedAs.erase(extra->moreKeyedAs.begin());
+      } else {
+        keyed = {};
+      }
+      return;
+    }
+    if (extra) eraseWhere(extra->moreKeyedAs, [key](const KeyRef& r) { return r.key == key; });
+  }
+
+ private:
+  template <typename V, typename P>
+  static void eraseWhere(V& v, P p) {
+    for (auto it = v.begin(); it != v.end(); ++it)
+      if (p(*it)) {
+        v.erase(it);
         return;
       }
   }
@@ -230,9 +358,24 @@ struct UndoLinkInsert { std::uint16_t link; std::uint64_t child; };
 struct UndoLinkRemove { std::uint16_t link; std::uint64_t child; std::uint64_t parent; std::uint64_t prev; };
 struct UndoInverseSet { std::uint16_t kind; std::uint64_t a; std::uint64_t b; };
 struct UndoInverseRemove { std::uint16_t kind; std::uint64_t a; std::uint64_t b; };
-struct UndoKeyAdd { std::uint64_t owner; std::uint16_t kind; std::string key; std::uint64_t id; };
-struct UndoKeyRemove { std::uint64_t owner; std::uint16_t kind; std::string key; std::uint64_t id; KeyData data; };
-struct UndoKeyData { std::uint64_t owner; std::uint16_t kind; std::string key; std::uint64_t id; KeyData data; };
+// A key entry as a journal entry names it: kept apart (and shared by copies of
+// the entry) so that every journal entry stays small.
+struct KeyChange {
+  std::uint64_t owner;
+  std::uint16_t kind;
+  std::string key;
+  std::uint64_t id;
+  KeyData data;
+};
+struct KeyChangeRef {
+  KeyChangeRef(std::uint64_t owner, std::uint16_t kind, std::string key, std::uint64_t id, const KeyData& data = {})
+      : change(std::make_shared<const KeyChange>(KeyChange{owner, kind, std::move(key), id, data})) {}
+  const KeyChange* operator->() const { return change.get(); }
+  std::shared_ptr<const KeyChange> change;
+};
+struct UndoKeyAdd : KeyChangeRef { using KeyChangeRef::KeyChangeRef; };
+struct UndoKeyRemove : KeyChangeRef { using KeyChangeRef::KeyChangeRef; };  // data: the entry's data
+struct UndoKeyData : KeyChangeRef { using KeyChangeRef::KeyChangeRef; };    // data: the data before
 using Undo = std::variant<UndoRecord, UndoCreate, UndoDelete, UndoOwner, UndoLinkInsert, UndoLinkRemove,
                           UndoInverseSet, UndoInverseRemove, UndoKeyAdd, UndoKeyRemove, UndoKeyData>;
 
@@ -370,7 +513,7 @@ class Store {
   void forEachLink(F f) const {
     std::vector<std::tuple<std::uint16_t, std::uint64_t, const LinkNode*>> sorted;
     objects_.forEach([&](const Object& o) {
-      if (o.childOf.node.parent) sorted.emplace_back(o.childOf.link, o.id, &o.childOf.node);
+      if (o.childOf.parent) sorted.emplace_back(o.childLink, o.id, &o.childOf);
       if (o.extra)
         for (const ChildSlot& c : o.extra->moreChildOf) sorted.emplace_back(c.link, o.id, &c.node);
     });
@@ -433,7 +576,7 @@ class Store {
   }
 
   // Live objects of a kind, ordered by id (for the kind walks).
-  const std::set<std::uint64_t>* ofKind(std::uint16_t kind) const {
+  const IdBits* ofKind(std::uint16_t kind) const {
     auto it = byKind_.find(kind);
     return it == byKind_.end() ? nullptr : &it->second;
   }
@@ -465,11 +608,19 @@ class Store {
 
   struct FieldIndexData {
     bool built = false;
-    std::unordered_map<std::string, std::vector<std::uint64_t>> byKey;  // parent bytes + text -> ids
-    std::unordered_map<std::uint64_t, std::string> keyOf;                // id -> its key
-    std::unordered_map<std::uint64_t, std::size_t> filled;               // parent -> entries with text
+    // The ids of one key in the order they were added: first, then more.
+    struct Ids {
+      std::uint64_t first = 0;
+      std::vector<std::uint64_t> more;
+      std::size_t size() const { return 1 + more.size(); }
+      std::uint64_t smallest() const;
+      void appendTo(std::vector<std::uint64_t>* ids) const;
+    };
+    std::unordered_map<std::string, Ids> byKey;                         // parent bytes + text -> ids
+    std::unordered_map<std::uint64_t, const std::string*> keyOf;        // id -> its key (in byKey)
+    std::unordered_map<std::uint64_t, std::size_t> filled;              // parent -> entries with text
     void add(std::uint64_t id, std::string key);
-    void remove(std::unordered_map<std::uint64_t, std::string>::iterator at);
+    void remove(std::unordered_map<std::uint64_t, const std::string*>::iterator at);
   };
   FieldIndexData* fieldData(int index);  // built and up to date, or null
   inline static std::vector<FieldIndexDef> fieldDefs_;
@@ -483,7 +634,7 @@ class Store {
   std::vector<std::uint16_t> opened_;  // open handles, oldest first
   void closed(std::uint16_t t);
   ObjectTable objects_;
-  std::unordered_map<std::uint16_t, std::set<std::uint64_t>> byKind_;  // live objects by kind
+  std::unordered_map<std::uint16_t, IdBits> byKind_;  // live objects by kind
   std::size_t liveCount_ = 0;
   // Ids are unique across every database of the process.
   inline static std::uint64_t nextId_ = 1;

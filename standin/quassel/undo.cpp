@@ -84,12 +84,12 @@ Undo Store::inverseOf(const Undo& u) const {
         } else if constexpr (std::is_same_v<T, UndoInverseRemove>) {
           return UndoInverseSet{x.kind, x.a, x.b};
         } else if constexpr (std::is_same_v<T, UndoKeyAdd>) {
-          return UndoKeyRemove{x.owner, x.kind, x.key, x.id, keys_.at({x.kind, x.owner}).at({x.key, x.id})};
+          return UndoKeyRemove{x->owner, x->kind, x->key, x->id, keys_.at({x->kind, x->owner}).at({x->key, x->id})};
         } else if constexpr (std::is_same_v<T, UndoKeyRemove>) {
-          return UndoKeyAdd{x.owner, x.kind, x.key, x.id};
+          return UndoKeyAdd{x->owner, x->kind, x->key, x->id};
         } else {
           static_assert(std::is_same_v<T, UndoKeyData>);
-          return UndoKeyData{x.owner, x.kind, x.key, x.id, keys_.at({x.kind, x.owner}).at({x.key, x.id})};
+          return UndoKeyData{x->owner, x->kind, x->key, x->id, keys_.at({x->kind, x->owner}).at({x->key, x->id})};
         }
       },
       u);
@@ -169,8 +169,8 @@ std::uint32_t Store::changedObjects(std::uint16_t t, bool ownLevel, std::vector<
             add(x.b);
           } else if constexpr (std::is_same_v<T, UndoKeyAdd> || std::is_same_v<T, UndoKeyRemove> ||
                                std::is_same_v<T, UndoKeyData>) {
-            add(x.owner);
-            add(x.id);
+            add(x->owner);
+            add(x->id);
           } else {
             add(x.id);
           }

@@ -225,6 +225,44 @@ TEST_F(Store, FilteredWalkAsksAgainAfterTheStoreChanged) {
   }
 }
 
+// Objects of a kind within a container: owned by it directly or further down,
+// delivered in id order; more of them than fit one page of the kind's set.
+TEST_F(Store, KindWalkDeliversTheObjectsInsideAContainerInIdOrder) {
+  const std::uint64_t outside = object(OK_CHART, 64);
+  const std::uint64_t below = object(OK_CHART, 64, parent);
+  std::vector<std::uint64_t> inside;
+  {
+    Tx tx;
+    for (int i = 0; i < 1500; ++i) {
+      const std::uint64_t owner = i % 3 == 0 ? parent : i % 3 == 1 ? below : outside;
+      std::uint64_t x = 0;
+      ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 16, owner, &x)), 0u);
+      if (owner != outside) inside.push_back(x);
+    }
+    tx.commit();
+  }
+  auto walk = [&](std::uint16_t t) {
+    std::vector<std::uint64_t> seen;
+    std::uint64_t cursor = 0, x = 0;
+    for (std::int32_t mode = MODE_FIRST; id(tms_ObjectsGet(t, mode, parent, OK_PARA, &cursor, &x)) == 0;
+         mode = MODE_NEXT)
+      seen.push_back(x);
+    return seen;
+  };
+  Tx tx;
+  EXPECT_EQ(walk(tx.h()), inside);
+  // Deleted ones drop out, the rest keep their order.
+  std::vector<std::uint64_t> kept;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    if (i % 5 == 0 || i + 1 == inside.size()) ASSERT_EQ(id(tms_ObjectDelete(tx.h(), inside[i])), 0u);
+    else kept.push_back(inside[i]);
+  }
+  EXPECT_EQ(walk(tx.h()), kept);
+  tx.abort();
+  Tx again(TM_READ);
+  EXPECT_EQ(walk(again.h()), inside);
+}
+
 TEST_F(Store, KeyWalkAnswersItemLastEndAndNotFound) {
   Tx tx(TM_READ);
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
@@ -303,6 +341,54 @@ TEST_F(Store, DeletedObjectLeavesNoLinkKeyOrInverseLinkBehind) {
   const void* rec = nullptr;
   EXPECT_EQ(id(tms_ObjectRead(tx.h(), a, &rec)), RES_NOT_FOUND);
   EXPECT_EQ(rec, nullptr);
+}
+
+// An object that is a child in several link kinds, has children in several
+// and is named by several key entries: taking the first of each away leaves
+// the others in place; deleting it leaves nothing; an abort brings all back.
+TEST_F(Store, AnObjectInSeveralListsAndKeysLeavesEachOneAndComesBackWhole) {
+  constexpr std::uint16_t kOther = LK_HIERARCHY, kThird = LK_RUN_SEQ;
+  std::uint64_t x = 0, d = 0, e = 0;
+  {
+    Tx tx;
+    for (std::uint64_t* o : {&x, &d, &e}) ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 32, 0, o)), 0u);
+    ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), kLink, x, 0, parent, 0)), 0u);
+    ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), kOther, x, 0, a, 0)), 0u);
+    ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), kThird, x, 0, b, 0)), 0u);
+    ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), kOther, d, 0, x, 0)), 0u);
+    ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), kThird, e, 0, x, 0)), 0u);
+    for (const char* k : {"x1", "x2", "x3"}) ASSERT_EQ(id(tms_KeySet(tx.h(), parent, kKey, k, x)), 0u);
+    tx.commit();
+  }
+  const std::string before = quassel_ctl_Dump();
+  Tx tx;
+  std::uint64_t p = 0, found = 0, cursor = 0, child = 0;
+  // The first of each goes; the rest answer as before.
+  ASSERT_EQ(id(tms_PcLinkDelete(tx.h(), kLink, x, &p)), 0u);
+  ASSERT_EQ(id(tms_PcLinkDelete(tx.h(), kOther, d, &p)), 0u);
+  ASSERT_EQ(id(tms_KeyDelete(tx.h(), parent, kKey, "x1", x)), 0u);
+  EXPECT_EQ(id(tms_PcLinkParentGet(tx.h(), kLink, x, &p)), TMS_NO_PARENT);
+  const struct {
+    std::uint16_t link;
+    std::uint64_t parent;
+  } parents[] = {{kOther, a}, {kThird, b}};
+  for (const auto& k : parents) {
+    EXPECT_EQ(id(tms_PcLinkParentGet(tx.h(), k.link, x, &p)), 0u);
+    EXPECT_EQ(p, k.parent);
+  }
+  EXPECT_EQ(id(tms_PcLinkNext(tx.h(), MODE_FIRST, kThird, x, &cursor, &child)), TMS_LINK_LAST);
+  EXPECT_EQ(child, e);
+  EXPECT_EQ(id(tms_PcLinkChildCheck(tx.h(), kOther, x)), TMS_LINK_NONE);
+  EXPECT_EQ(id(tms_KeyFind(tx.h(), parent, kKey, "x3", nullptr, &found)), 0u);
+  EXPECT_EQ(found, x);
+  // Deleting it takes the rest along.
+  ASSERT_EQ(id(tms_ObjectDelete(tx.h(), x)), 0u);
+  for (const auto& k : parents) EXPECT_EQ(id(tms_PcLinkChildCheck(tx.h(), k.link, k.parent)), TMS_LINK_NONE);
+  EXPECT_EQ(id(tms_PcLinkParentGet(tx.h(), kThird, e, &p)), TMS_NO_PARENT);
+  for (const char* k : {"x2", "x3"})
+    EXPECT_EQ(id(tms_KeyFind(tx.h(), parent, kKey, k, nullptr, &found)), TMS_KEY_NOT_FOUND) << k;
+  tx.abort();
+  EXPECT_EQ(quassel_ctl_Dump(), before);
 }
 
 TEST_F(Store, RepresentativesFollowTheOwners) {

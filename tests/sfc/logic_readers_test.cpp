@@ -11,6 +11,12 @@
 #include <records/comparison.h>
 #include <records/ctrl_module.h>
 #include <records/project.h>
+#include <records/block_type.h>
+#include <records/para_type.h>
+#include <morrin/sfc_tree.h>
+#include <unistd.h>
+#include <cstdio>
+#include <fstream>
 #include <morrin/udas.h>
 #include <morrin/sfc_tree.h>
 
@@ -400,6 +406,26 @@ TEST_F(LogicReaders, BaseReadersPutTheEnclosingChartsInFront) {
   EXPECT_EQ(readOne(G::V8_2, st).text(16), "Outer\\Inner\\BX.OUT");
 }
 
+TEST_F(LogicReaders, BaseReadersOnGlobalVariablesAndTheChartItself) {
+  std::uint64_t st = tvtest::addStatement(action, 1);
+  tvtest::addVariable(sfc.body, st, 3, SRV_DT_BOOL, sfc.body);  // the SFC chart's own enable
+  Read chartItself = readOne(G::Base, st);
+  ASSERT_EQ(chartItself.id, RES_LAST_ITEM) << chartItself.location;
+  EXPECT_EQ(chartItself.text(16), "S1");
+  EXPECT_EQ(chartItself.text(39), "EN");
+  EXPECT_EQ(chartItself.u32(556), 1u);
+  Read v82 = readOne(G::V8_2, st);
+  EXPECT_EQ(v82.text(16), "S1");
+  EXPECT_EQ(v82.u32(532), 1u);
+  // The global variable of the first statement: its symbol and data type.
+  Read global = readOne(G::V5_1, statement);
+  ASSERT_EQ(global.id, RES_OK) << global.location;
+  EXPECT_EQ(global.u32(8), 1u);
+  EXPECT_EQ(global.text(16), "G1");
+  EXPECT_EQ(global.u32(556), static_cast<std::uint32_t>(SRV_DT_INT));
+  EXPECT_EQ(global.text(273), "");
+}
+
 TEST_F(LogicReaders, StoredCommentLongerThanItsField) {
   // A stored comment longer than the field: 512 bytes of it, ended.
   std::string comment(70000, 'c');
@@ -610,6 +636,87 @@ TEST_F(FunctionInvocations, DeepDeleteTakesTheCallWithIt) {
   // The name is free again.
   std::uint64_t st = tvtest::addStatement(action, 1);
   tvtest::addInvocation(sfc.body, sfc.sequence, st, "SR1", lib.modules.at("SUB"));
+}
+
+// The logic of an SFC type read for one of its instances: an operand of the
+// type's step reads the type's interface parameter SP, which the instance I1
+// on chart C1 has fed by B1.OUT.
+class InstanceLogic : public LogicReaders {
+ protected:
+  void SetUp() override {
+    LogicReaders::SetUp();
+    type = tvtest::makeBlockType(plant.cpu, "SEQT", {{"SP", SRV_DT_REAL}}, {});
+    std::uint64_t sequence = 0;
+    {
+      tvtest::Tx tx;
+      void* w = nullptr;
+      ASSERT_EQ(read(tms_ObjectWrite(tx.h(), type, &w)).id, 0u);
+      talvex::rec::block_type::typeClass.set(w, 1);
+      ASSERT_EQ(read(srv_SfcBodyCreate(tx.h(), type, &sequence)).id, 0u);
+      std::uint8_t cursor[8] = {};
+      for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+        std::uint64_t member = 0;
+        std::uint32_t e = read(tms_PcLinkNext(tx.h(), mode, LK_TYPE_MEMBER, type, cursor, &member)).id;
+        if (e != 0 && e != TMS_LINK_LAST) break;
+        const void* r = nullptr;
+        ASSERT_EQ(read(tms_ObjectRead(tx.h(), member, &r)).id, 0u);
+        if (talvex::rec::para_type::name.equals(r, "SP")) sp = member;
+        if (e == TMS_LINK_LAST) break;
+      }
+      tx.commit();
+    }
+    ASSERT_NE(sp, 0u);
+    std::uint64_t step = tvtest::elementsOf(sequence).at(0);
+    typeStatement = tvtest::addStatement(tvtest::addAction(step, 2), 1);
+    typeOperand = tvtest::addOperand(type, typeStatement, 7, SRV_DT_REAL);
+    std::vector<std::uint8_t> request(SRV_CONNECT_REQUEST_SIZE, 0);
+    std::int32_t kind = SRV_CONNECT_TYPE_PARA;
+    std::memcpy(request.data(), &kind, 4);
+    {
+      tvtest::Tx tx;
+      ASSERT_EQ(read(srv_Connect(tx.h(), typeOperand, sp, request.data(), nullptr, 0)).id, 0u);
+      tx.commit();
+    }
+    instance = tvtest::makeBlock(chart, type, "I1");
+    tvtest::connect(b1Out, tvtest::paraOf(instance, "SP"));
+    folder = ::testing::TempDir() + "lele_settings_" + std::to_string(::getpid()) + ".ini";
+  }
+  void TearDown() override {
+    ::unsetenv("TALVEX_SETTINGS");
+    std::remove(folder.c_str());
+    LogicReaders::TearDown();
+  }
+  void longComment(int value) {
+    std::ofstream(folder) << "[user\\Software\\Vendrel\\Tervik\\2.0\\Ferrigo\\Wendask\\Settings]\nLong_OS_Comment="
+                          << value << "\n";
+    ::setenv("TALVEX_SETTINGS", folder.c_str(), 1);
+  }
+  std::uint64_t type = 0, sp = 0, typeStatement = 0, typeOperand = 0, instance = 0;
+  std::string folder;
+};
+
+TEST_F(InstanceLogic, OperandsOfTheTypeSeenThroughTheInstance) {
+  // Without the long form the operand keeps the type's own path and no data type.
+  Read own = readOne(G::V6_0, typeStatement, MODE_FIRST, 0, 0, instance);
+  ASSERT_EQ(own.id, RES_LAST_ITEM) << own.location;
+  EXPECT_EQ(own.text(16), "SP");
+  EXPECT_EQ(own.u32(532), 0u);
+  // With it, the instance's external connection: B1.OUT, REAL.
+  Read ext = readOne(G::V8_2, typeStatement, MODE_FIRST, 0, 0, instance, 1);
+  ASSERT_EQ(ext.id, RES_LAST_ITEM) << ext.location;
+  EXPECT_EQ(ext.text(16), "C1\\B1.OUT");
+  EXPECT_EQ(ext.u32(8), 0u);  // the server's sub-kind: a parameter
+  EXPECT_EQ(ext.u32(532), static_cast<std::uint32_t>(SRV_DT_REAL));
+  EXPECT_EQ(ext.u32(548), 0u);  // the same CPU
+  // The older readers take the user's setting.
+  longComment(1);
+  EXPECT_EQ(readOne(G::V7_0, typeStatement, MODE_FIRST, 0, 0, instance).text(16), "C1\\B1.OUT");
+  longComment(0);
+  EXPECT_EQ(readOne(G::V7_0, typeStatement, MODE_FIRST, 0, 0, instance).text(16), "SP");
+  // The long form needs an instance that is a block.
+  EXPECT_EQ(readOne(G::V8_2, typeStatement, MODE_FIRST, 0, 0, b1Out, 1).id, RES_INVALID_VALUE);
+  // Read through the instance as parent, the type's logic comes with it.
+  EXPECT_EQ(readOne(G::V8_2, instance, MODE_FIRST, 0, 0, instance, 1).id, RES_NO_ITEM);  // no body actions
 }
 
 }  // namespace

@@ -386,6 +386,8 @@ TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& reco
 #include "gl_tasks.h"
 #include "gl_interface.h"
 #include "gl_forcing.h"
+#include "gl_helpkeys.h"
+#include "gl_equipment.h"
 
 /* The global variable of a CPU's program that bears a symbol name (at most 51
    characters); RES_NOT_FOUND when there is none. */

@@ -171,7 +171,9 @@ typedef enum InverseLinkKind {
     ILK_PROPERTY                  = 101, /* object <-> its property object; value chosen by this library */
     ILK_RESOURCE                  = 102, /* CPU <-> its former resource object; no longer set; value chosen by this library */
     ILK_DECL_POOL                 = 103, /* project <-> its declaration pool; value chosen by this library */
-    ILK_BLOB                      = 104  /* object <-> its opaque data block; value chosen by this library */
+    ILK_BLOB                      = 104, /* object <-> its opaque data block; value chosen by this library */
+    ILK_SFC_INTERFACE_TYPE        = 105, /* SFC type <-> its interface block type; value chosen by this library */
+    ILK_ICON                      = 106  /* block type <-> its icon; value chosen by this library */
 } InverseLinkKind;
 
 /* KeyKind: ordered key lists per owner. */
@@ -207,5 +209,8 @@ typedef enum KeyKind {
     KK_LOAD_STATE                 = 208, /* the load state of an object, one entry under it; value chosen by this library */
     KK_TYPE_TASK                  = 212, /* tasks a block type runs in, under the type, keyed by the task id in decimal; value chosen by this library */
     KK_HOST_TEXTS                 = 220, /* host objects with texts, under the text root, by descriptor; value chosen by this library */
-    KK_HOST_TEXT                  = 221  /* texts of a host object, by text id and language; value chosen by this library */
+    KK_HOST_TEXT                  = 221, /* texts of a host object, by text id and language; value chosen by this library */
+    KK_EQUIP_PROP                 = 230, /* equipment properties of a properties folder, by name; value chosen by this library */
+    KK_EQUIP_PROPS_OF_PLANT       = 231, /* properties folders of a project, by their plant object's descriptor; value chosen by this library */
+    KK_EQUIP_PROPS_FOLDER_OD      = 232  /* properties folders of a project, by their own descriptor; value chosen by this library */
 } KeyKind;

@@ -184,6 +184,8 @@
 #define RES_AUT_GET_OBJECT              UINT32_C(0x2014B)  /* automation: no object for a descriptor */
 #define RES_TEXT_CONVERSION_FAILED      UINT32_C(0x20148)  /* ANSI / UTF-16 conversion failed or does not fit */
 #define RES_AUT_FAILED                  UINT32_C(0x20157)  /* automation call failed */
+#define RES_AUT_CREATE_OBJECT           UINT32_C(0x2015B)  /* automation: object creation failed */
+#define RES_EQUIP_PROP_WITHOUT_TYPE     UINT32_C(0x201FE)  /* the equipment property has no type */
 #define RES_AUT_ARRAY_CREATE            UINT32_C(0x20172)  /* automation: array create failed */
 #define RES_AUT_ARRAY_DELETE            UINT32_C(0x20173)  /* automation: array delete failed */
 #define RES_AUT_LINKS                   UINT32_C(0x20174)  /* automation: linked-objects query failed */

@@ -11,6 +11,7 @@
 #include "gl.h"
 #include "jix.h"
 #include "typ.h"
+#include "typ_instances.h"
 #include "gen.h"
 #include "sfc.h"
 #include "iea.h"

@@ -120,6 +120,12 @@ class DlVector {
     if (index < 0 || index >= count) throw talvex::DLGlobalError("DlVector", 228, 3);
     return data[index];
   }
+  // The second bounds-testing accessor (its failure names line 228).
+  T& GetAt(std::int32_t index) {
+    EnsureInit();
+    if (index < 0 || index >= count) throw talvex::DLGlobalError("DlVector", 228, 3);
+    return data[index];
+  }
   T& operator[](std::int32_t index) { return At(index); }
   const T& operator[](std::int32_t index) const { return At(index); }
   void RemoveAt(std::int32_t first, std::int32_t n) {

@@ -307,8 +307,12 @@ uint64_t srv_BlockTypeBlockCheck(uint16_t t, uint64_t blockType);
 uint64_t srv_BlockTypeDeepDelete(uint16_t t, uint64_t blockType, int32_t option);
 // The renaming run of a CPU: a block of an operator type (+448 is 1) whose
 // name does not begin with "BOP" gets the lowest free name "BOP<n>" of its
-// chart. changed: 1 when a name was changed. options: 0 every chart; 1 only
-// real charts (virtual charts are left as they are).
+// chart. changed: 1 when a name was changed. options: 0 every chart;
+// SRV_RENAMING_REAL_ONLY only real charts (virtual charts are left as they
+// are); SRV_RENAMING_TYPES_RUN, the flag of the block-type renaming run,
+// leaves virtual charts alone as well. Other bits: RES_INVALID_VALUE.
+#define SRV_RENAMING_REAL_ONLY 1
+#define SRV_RENAMING_TYPES_RUN 4
 uint64_t srv_Renaming(uint16_t t, uint64_t cpu, int32_t* changed, int32_t options);
 // Whether a global variable may be renamed: answer 0 while connections or
 // textual references use it, else 1.

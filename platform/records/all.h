@@ -28,6 +28,7 @@
 #include "enum_value.h"
 #include "equip_prop.h"
 #include "equip_prop_type.h"
+#include "equip_props_folder.h"
 #include "family.h"
 #include "footer.h"
 #include "footer_texts.h"

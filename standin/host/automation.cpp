@@ -3,6 +3,7 @@
 // arrays of handles that callers hold and release.
 #include <bostrel.h>
 #include <clemmit.h>
+#include <morrin.h>
 
 #include <array>
 #include <cstring>
@@ -26,6 +27,8 @@ struct Link {
 
 struct Object {
   std::string name;
+  bool created = false;  // made by AUTCreateObject below parent
+  std::array<std::int32_t, 6> parent{};
   std::map<std::int32_t, std::int32_t> numbers;
   std::map<std::int32_t, std::string> texts;
   std::vector<Link> links;
@@ -153,7 +156,9 @@ AUTOBJECT AUTCreateObject(int32_t objectType, AUTOBJECT parent) {
     od[4] = parent->od[0];
     od[5] = parent->od[1];
   }
-  m.sets[parent->set].objects[od];  // inserting keeps p valid
+  Object& made = m.sets[parent->set].objects[od];  // inserting keeps p valid
+  made.created = true;
+  made.parent = parent->od;
   std::int32_t link = parent->od[0] == AUT_TYPE_PLANT && objectType == AUT_TYPE_ENVIRONMENT
                           ? AUT_LINK_PLANT_ENVIRONMENT
                           : AUT_LINK_CONTAINS;
@@ -319,3 +324,22 @@ void host_ctl_Reset(void) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// Tells the chart database server the parent of an object this model created.
+std::int32_t parentOf(std::int32_t objectSet, const std::int32_t child[6], std::int32_t parent[6]) {
+  Descriptor d;
+  std::memcpy(d.data(), child, sizeof(std::int32_t) * 6);
+  const Object* o = find(objectSet, d);
+  if (!o || !o->created) return -1;
+  std::memcpy(parent, o->parent.data(), sizeof(std::int32_t) * 6);
+  return 0;
+}
+
+[[maybe_unused]] const bool registered = [] {
+  srv_HostParentResolverSet(&parentOf);
+  return true;
+}();
+
+}  // namespace

@@ -22,6 +22,7 @@
 #include "records/ctrl_module.h"
 #include "records/enum_type.h"
 #include "records/enum_value.h"
+#include "records/equip_prop.h"
 #include "records/equip_prop_type.h"
 #include "records/hier_element.h"
 #include "records/hier_node.h"
@@ -58,6 +59,7 @@ constexpr IndexRow kIndex[] = {
     {OK_ENUM_TYPE, KK_ENUM_TYPE, Scope::Container},
     {OK_UNIT, KK_UNIT, Scope::Container},
     {OK_EQUIP_PROP_TYPE, KK_EQUIP_PROP_TYPE, Scope::Container},
+    {OK_EQUIP_PROP, KK_EQUIP_PROP, Scope::Container},
     {OK_CTRL_MODULE, KK_CTRL_MODULE, Scope::Container},
 };
 
@@ -82,6 +84,7 @@ constexpr WidthRow kWidths[] = {
     {OK_UNIT, rec::unit::name.width},
     {OK_ENUM_VALUE, rec::enum_value::name.width},
     {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::name.width},
+    {OK_EQUIP_PROP, rec::equip_prop::name.width},
     {OK_CTRL_MODULE, rec::ctrl_module::name.width},
     {OK_STEP, rec::step::name.width},
     {OK_TRANSITION, rec::transition::name.width},

@@ -14,6 +14,7 @@
 #include <talvex/results.h>
 
 #include "control.h"
+#include "equipment_model.h"
 #include "inject.h"
 #include "model.h"
 #include "records/ctrl_variable.h"
@@ -197,6 +198,12 @@ uint64_t srv_ObjectId_2_OD(uint16_t t, uint64_t id, void* od) {
   std::memcpy(od, &out, sizeof out);
   const void* r = nullptr;
   if (std::uint64_t e = tms_ObjectRead(t, id, &r); eid(e)) return e;
+  if (kindOf(id) == OK_EQUIP_PROPS_FOLDER) {
+    // A properties folder is a host object: the descriptor it was made for.
+    if (std::uint32_t e = talvex::morrin::equipPropsFolderOd(t, id, &out)) return answer(e, F_ID_2_OD);
+    std::memcpy(od, &out, sizeof out);
+    return 0;
+  }
   if (std::uint32_t e = describe(t, id, kindOf(id), &out)) return answer(e, F_ID_2_OD);
   std::memcpy(od, &out, sizeof out);
   return 0;
@@ -208,6 +215,8 @@ uint64_t srv_OD_2_ObjectId(uint16_t t, const void* od, uint64_t* id) {
   *id = 0;
   if (std::uint32_t e = checkTransaction(t)) return answer(e, F_OD_2_ID);
   OD given = readOd(od);
+  if (given.objectType == SRV_OD_TYPE_EQUIP_PROPS_FOLDER)
+    return answer(talvex::morrin::equipPropsFolderOfOd(t, given, id), F_OD_2_ID);
   std::uint16_t kind = 0;
   if (!kindOfType(given.objectType, &kind) || given.objectId <= 0) return answer(DOTS_NO_REPRESENTATIVE, F_OD_2_ID);
   std::uint64_t object = static_cast<std::uint64_t>(given.objectId);

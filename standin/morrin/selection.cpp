@@ -10,6 +10,8 @@
 #include "inject.h"
 #include "model.h"
 #include "records/block.h"
+#include "records/equip_prop.h"
+#include "records/equip_prop_type.h"
 #include "records/chart.h"
 #include "records/as_task.h"
 #include "records/block_type.h"
@@ -95,6 +97,8 @@ constexpr NameField kNameFields[] = {
     {OK_WATCH_LIST, rec::watch_list::kSize, rec::watch_list::name},
     {OK_STEP, rec::step::kSize, rec::step::name},
     {OK_CTRL_MODULE, rec::ctrl_module::kSize, rec::ctrl_module::name},
+    {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::kSize, rec::equip_prop_type::name},
+    {OK_EQUIP_PROP, rec::equip_prop::kSize, rec::equip_prop::name},
 };
 
 // The name an object's record holds: a parameter bears its parameter type's

@@ -501,7 +501,8 @@ uint64_t srv_Renaming(uint16_t t, uint64_t cpu, int32_t* changed, int32_t option
   if (!changed) return answer(TMS_BAD_ARGUMENT, F_RENAMING);
   *changed = 0;
   if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, F_RENAMING);
-  if (options != 0 && options != 1) return answer(RES_INVALID_VALUE, F_RENAMING);
+  if (options & ~(SRV_RENAMING_REAL_ONLY | SRV_RENAMING_TYPES_RUN)) return answer(RES_INVALID_VALUE, F_RENAMING);
+  bool realOnly = options != 0;
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_RENAMING);
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
@@ -513,7 +514,7 @@ uint64_t srv_Renaming(uint16_t t, uint64_t cpu, int32_t* changed, int32_t option
     const void* c = nullptr;
     bool isVirtual = readRec(n.t(), chart, OK_CHART, rec::chart::kSize, &c) == 0 && rec::chart::virtualFlag.get(c);
     std::uint64_t body = bodyOf(n.t(), chart);
-    if (kindOf(body) == OK_JIX_BODY && !(options == 1 && isVirtual))
+    if (kindOf(body) == OK_JIX_BODY && !(realOnly && isVirtual))
       if (std::uint32_t re = renameBody(n.t(), body, changed)) return answer(re, F_RENAMING);
     if (e == TMS_KEY_LAST) break;
   }

@@ -21,6 +21,7 @@
 #include "records/ctrl_variable.h"
 #include "records/enum_type.h"
 #include "records/enum_value.h"
+#include "records/equip_prop.h"
 #include "records/equip_prop_type.h"
 #include "records/family.h"
 #include "records/hier_element.h"
@@ -74,7 +75,8 @@ constexpr NameField kNames[] = {
     {OK_SEQ, rec::seq::name},                 {OK_GLOBAL_DECL_POOL, rec::pool_entry::name},
     {OK_ENUM_TYPE, rec::enum_type::name},     {OK_UNIT, rec::unit::name},
     {OK_ENUM_VALUE, rec::enum_value::name},
-    {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::name}, {OK_WATCH_LIST, rec::watch_list::name},
+    {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::name}, {OK_EQUIP_PROP, rec::equip_prop::name},
+    {OK_WATCH_LIST, rec::watch_list::name},
     {OK_CTRL_MODULE, rec::ctrl_module::name}, {OK_CTRL_VARIABLE, rec::ctrl_variable::name},
 };
 
@@ -88,7 +90,8 @@ const rec::Text* nameFieldOf(std::uint16_t kind) {
 bool indexed(std::uint16_t kind) {
   switch (kind) {
     case OK_CPU: case OK_CHART: case OK_AS_TASK: case OK_PROC_GROUP: case OK_BLOCK_TYPE: case OK_GLOBAL_VAR:
-    case OK_HIER_ELEMENT: case OK_ENUM_TYPE: case OK_UNIT: case OK_EQUIP_PROP_TYPE: case OK_CTRL_MODULE:
+    case OK_HIER_ELEMENT: case OK_ENUM_TYPE: case OK_UNIT: case OK_EQUIP_PROP_TYPE: case OK_EQUIP_PROP:
+    case OK_CTRL_MODULE:
       return true;
     default:
       return false;

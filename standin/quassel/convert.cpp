@@ -52,6 +52,7 @@ constexpr Layout kLayouts[] = {
     TALVEX_LAYOUT(enum_value),
     TALVEX_LAYOUT(equip_prop),
     TALVEX_LAYOUT(equip_prop_type),
+    TALVEX_LAYOUT(equip_props_folder),
     TALVEX_LAYOUT(family),
     TALVEX_LAYOUT(footer),
     TALVEX_LAYOUT(footer_texts),

@@ -56,6 +56,7 @@ struct Session {
   std::uint64_t project = 0, cpu = 0, type = 0, c1 = 0, c2 = 0, b1 = 0, b2 = 0, folder = 0, element = 0;
   std::uint64_t type2 = 0, c3 = 0, inner = 0, item = 0, list = 0, pool = 0, enums = 0, enumType = 0, units = 0;
   std::uint64_t text = 0;
+  std::uint64_t equipTypes = 0, equipType = 0;
   std::uint64_t sfc = 0, seq = 0;  // an SFC chart and its main sequence
   std::uint64_t listed = 0;          // a block type made from a type-interface list
   std::uint64_t cpu2 = 0, sfcType = 0;  // a second CPU holding an SFC type
@@ -292,6 +293,12 @@ std::vector<Step> session() {
            st.go(gl_ParaAttrSetV7_1(in, &attr, kOwn));
          });
        }},
+      {"type default pushed to its blocks",
+       [](Session& s) {
+         TypIdVector marks;
+         return Outcome{typ_BlockTypeApplyParaDefaultChange(s.type, "IN", "1", &marks, kOwn), ""};
+       }},
+      {"block types renamed", [](Session& s) { return Outcome{typ_BlockTypesRenaming(s.cpu, 1, kOwn), ""}; }},
       {"parameter data read",
        [](Session& s) {
          return onPin(s.b2, "IN", [](Steps& st, std::uint64_t in) {
@@ -643,6 +650,24 @@ std::vector<Step> session() {
          TvObjectId unit = 0;
          return Outcome{gl_UnitCreate(s.units, "kg", &unit, kOwn), ""};
        }},
+      {"equipment property types folder create",
+       [](Session& s) {
+         TvObjectId folder = 0;
+         Outcome o{gl_EquipPropTypesCreate(s.pool, &folder, kOwn), ""};
+         s.equipTypes = folder;
+         return o;
+       }},
+      {"equipment property type create",
+       [](Session& s) {
+         TvObjectId type = 0;
+         Outcome o{gl_EquipPropTypeCreate(s.equipTypes, &type, kOwn), ""};
+         s.equipType = type;
+         return o;
+       }},
+      {"equipment property type data type set",
+       [](Session& s) { return Outcome{gl_EquipPropTypeDataTypeSet(s.equipType, 9, kOwn), ""}; }},
+      {"equipment property type unit set",
+       [](Session& s) { return Outcome{gl_EquipPropTypeMeasurementUnitSet(s.equipType, "kg/h", kOwn), ""}; }},
       {"folder create", [](Session& s) { return Outcome{gl_HierCreate(s.project, "Area", s.project, 0, kOwn), ""}; }},
       {"folder found",
        [](Session& s) {

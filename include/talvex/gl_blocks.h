@@ -23,6 +23,32 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ControlStrategySet(TvObjectId enumType, i
 TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockSymbolStyleGet(TvObjectId object, char* style, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockSymbolStyleSet(TvObjectId object, const char* style, TvTransaction t);
 
+/* ---- Moving and copying chart objects ------------------------------------------ */
+/* The objects gl_BlocksCopy copies: a list owned by the caller, ended by a
+   null next. */
+typedef struct ObjectListNode {
+  uint64_t objectId;
+  struct ObjectListNode* next;
+} ObjectListNode;
+/* Moves the selected objects of source (a chart; 0: the project level) into
+   target (a chart; 0: the project level) under the listeners' veto. messages
+   gets the server's message list (0 when the server gave none). A name taken in
+   the target: RES_DONE_WITH_NOTICE (the server gave the object a free name). */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_BlocksMoveV7_1(TvObjectId source, TvObjectId target, intptr_t* messages,
+                                                      TvTransaction t);
+/* Copies the listed charts, blocks and text blocks (a chart body stands for its
+   chart) into a Jix chart; chartNumber must not pass the target's highest chart
+   number. The copies' position-undefined flags are cleared. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_BlocksCopy(const ObjectListNode* objects, TvObjectId target,
+                                                  uint16_t chartNumber, intptr_t* messages, TvTransaction t);
+/* Whether the data types of two types (parameter types, STRUCT types) or of
+   two variables (parameters, global variables) fit: RES_OK, or 0x100DD when
+   they differ. option 1 lets a shorter STRING fit a longer one. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_DataTypesCompare(TvObjectId first, TvObjectId second, int32_t option,
+                                                        TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_VarDataTypesCompare(TvObjectId first, TvObjectId second, int32_t option,
+                                                           TvTransaction t);
+
 /* ---- Text blocks ----------------------------------------------------------- */
 /* A text block of a Jix chart with a text of at most 256 characters. The
    other fields are kept with the text block as given; readOnly is filled by

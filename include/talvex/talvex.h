@@ -16,3 +16,4 @@
 #include "sfc.h"
 #include "iea.h"
 #include "iec.h"
+#include "es.h"

@@ -33,10 +33,10 @@ uint64_t srv_EleSetDelete(uint16_t t, uint64_t container);
 // objects of another CPU are refused (RES_WRONG_CONTAINER). Answers 0, 36,
 // 0x100C9 for a chart moved below itself, RES_WRONG_CONTAINER.
 uint64_t srv_EleSetMove(uint16_t t, uint64_t source, uint64_t target, uint64_t cpu);
-// Copies the selected objects as srv_EleSetMove moves them; connections
-// between copied parameters are copied too, and each copy is noted as the
-// copy link of its original (srv_ObjectCopyLinkGet). mode: as the callers pass
-// it (1).
+// Copies the selected objects as srv_EleSetMove moves them (text blocks with
+// their texts; folders are not copied: RES_NOT_SUPPORTED); connections between
+// copied parameters are copied too, and each copy is noted as the copy link of
+// its original (srv_ObjectCopyLinkGet). mode: as the callers pass it (1).
 uint64_t srv_EleSetCopy(uint16_t t, uint64_t source, uint64_t target, uint64_t cpu, int32_t mode);
 
 // Connections between the selected objects of a container (with everything

@@ -20,6 +20,7 @@
 #include "records/chart.h"
 #include "records/connection.h"
 #include "records/jix_body.h"
+#include "records/text_block.h"
 #include "records/para.h"
 #include "selection_store.h"
 
@@ -282,6 +283,21 @@ std::uint32_t copyBlock(std::uint16_t t, std::uint64_t block, std::uint64_t body
 std::uint32_t copyChart(std::uint16_t t, std::uint64_t chart, std::uint64_t parent, std::uint64_t cpu,
                         const std::string& name, ParaMap* paras, std::uint64_t* copy);
 
+// Copies a text block with its record (its text included) into a Jix body.
+std::uint32_t copyTextBlock(std::uint16_t t, std::uint64_t textBlock, std::uint64_t body, std::uint64_t* copy) {
+  std::uint32_t size = 0;
+  if (std::uint32_t e = eid(tms_ObjectSizeGet(textBlock, &size))) return e;
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, textBlock, OK_TEXT_BLOCK, rec::text_block::kSize, &r)) return e;
+  std::vector<std::uint8_t> bytes(static_cast<const std::uint8_t*>(r), static_cast<const std::uint8_t*>(r) + size);
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_TEXT_BLOCK, size, body, copy))) return e;
+  if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_TEXT_BLOCK, *copy, 0, body, 0))) return e;
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(t, *copy, OK_TEXT_BLOCK, rec::text_block::kSize, &w)) return e;
+  std::memcpy(w, bytes.data(), size);
+  return 0;
+}
+
 // Copies a Jix body's content into another (blocks and nested charts).
 std::uint32_t copyContent(std::uint16_t t, std::uint64_t from, std::uint64_t to, std::uint64_t cpu, ParaMap* paras) {
   for (std::uint64_t c : childrenOf(t, LK_CONTENT, from)) {
@@ -475,7 +491,7 @@ uint64_t srv_EleSetCopy(uint16_t t, uint64_t source, uint64_t target, uint64_t c
     if ((m.kind == OK_BLOCK || m.kind == OK_TEXT_BLOCK) && tk != OK_JIX_BODY) return answer(RES_WRONG_CONTAINER, F_COPY);
     if (m.kind == OK_CHART)
       if (std::uint64_t r = srv_ChartHierachyCheck(t, m.object, targetChart); eid(r)) return r;
-    if (m.kind == OK_HIER_NODE || m.kind == OK_TEXT_BLOCK) return answer(RES_NOT_SUPPORTED, F_COPY);
+    if (m.kind == OK_HIER_NODE) return answer(RES_NOT_SUPPORTED, F_COPY);
   }
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_COPY);
@@ -491,6 +507,8 @@ uint64_t srv_EleSetCopy(uint16_t t, uint64_t source, uint64_t target, uint64_t c
       if (free.empty()) return answer(SRV_NAME_IN_USE, F_COPY);
       e = copyBlock(h, m.object, target, free, &paras, &copy);
       if (!e && free != name) note(copy, "copy of block " + name + " is named " + free);
+    } else if (m.kind == OK_TEXT_BLOCK) {
+      e = copyTextBlock(h, m.object, target, &copy);
     } else {
       std::string name = chartName(h, m.object);
       std::string free = freeName(name, 22, [&](const std::string& s) { return chartNameTaken(h, cpu, s); });

@@ -12,6 +12,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "quassel/index.h"
 #include "records/cpu.h"
 #include "records/ik_connection.h"
 
@@ -37,6 +38,23 @@ struct CpusState {
   std::uint8_t unused[6];
 };
 static_assert(sizeof(EndsState) == SRV_EXTERN_STATE_SIZE && sizeof(CpusState) == SRV_EXTERN_STATE_SIZE);
+
+// Ends of a program by direction, per partner CPU or without partner.
+struct Counts {
+  std::int32_t leaving = 0, entering = 0;
+};
+// The counts of the program read last, with the state of the store they were
+// read from.
+struct PartnerCounts {
+  bool valid = false;
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  std::uint16_t t = 0;
+  std::uint64_t program = 0;
+  std::map<std::uint64_t, Counts> byCpu;
+  Counts gone;
+};
+PartnerCounts g_partnerCounts;
 
 // The caller's buffer holds no particular alignment: the state is read into a
 // copy and written back on every way out.
@@ -184,29 +202,44 @@ uint64_t srv_ExternCpuConnectionsGet(uint16_t t, int32_t mode, uint64_t cpu, voi
   }
   std::uint64_t program = 0;
   if (std::uint32_t e = eid(srv_ReplicationIdGet(t, cpu, &program))) return answer(e, fid);
-  // Every call counts the program's ends anew by partner CPU and delivers the
-  // first partner after the one delivered last.
-  struct Counts {
-    std::int32_t leaving = 0, entering = 0;
-  };
-  std::map<std::uint64_t, Counts> byCpu;
-  Counts gone;
-  std::uint8_t cursor[8] = {};
-  for (std::int32_t m = MODE_FIRST;; m = MODE_NEXT) {
-    std::uint64_t id = 0;
-    std::uint32_t e = eid(tms_ObjectsGet(t, m, program, OK_IK_CONNECTION, cursor, &id));
-    if (e == RES_NO_ITEM) break;
-    if (e) return answer(e, fid);
-    End end;
-    if (std::uint32_t ee = endOf(t, id, &end)) return answer(ee, fid);
-    Counts* c = &gone;
-    if (end.other) {
-      std::uint64_t other = 0;
-      if (std::uint32_t ce = cpuGet(t, end.other, &other)) return answer(ce, fid);
-      c = &byCpu[other];
+  // The ends of the program counted by partner CPU, once per state of the
+  // store: each step then finds the partner after the one delivered last in
+  // the kept counts instead of walking the ends again. A failed read is
+  // answered and nothing of it is kept.
+  PartnerCounts& memo = g_partnerCounts;
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  quassel_idx_Generation(&store, &generation);
+  if (!memo.valid || memo.store != store || memo.generation != generation || memo.t != t || memo.program != program) {
+    memo = PartnerCounts{};
+    std::map<std::uint64_t, Counts> byCpu;
+    Counts gone;
+    std::uint8_t cursor[8] = {};
+    for (std::int32_t m = MODE_FIRST;; m = MODE_NEXT) {
+      std::uint64_t id = 0;
+      std::uint32_t e = eid(tms_ObjectsGet(t, m, program, OK_IK_CONNECTION, cursor, &id));
+      if (e == RES_NO_ITEM) break;
+      if (e) return answer(e, fid);
+      End end;
+      if (std::uint32_t ee = endOf(t, id, &end)) return answer(ee, fid);
+      Counts* c = &gone;
+      if (end.other) {
+        std::uint64_t other = 0;
+        if (std::uint32_t ce = cpuGet(t, end.other, &other)) return answer(ce, fid);
+        c = &byCpu[other];
+      }
+      ++(end.direction == 1 ? c->leaving : c->entering);
     }
-    ++(end.direction == 1 ? c->leaving : c->entering);
+    memo.byCpu = std::move(byCpu);
+    memo.gone = gone;
+    memo.store = store;
+    memo.generation = generation;
+    memo.t = t;
+    memo.program = program;
+    memo.valid = true;
   }
+  const std::map<std::uint64_t, Counts>& byCpu = memo.byCpu;
+  const Counts& gone = memo.gone;
   auto takes = [&](const Counts& c) {
     return (selector != SRV_EXTERN_LEAVING && c.entering > 0) || (selector != SRV_EXTERN_ENTERING && c.leaving > 0);
   };

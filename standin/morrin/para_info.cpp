@@ -237,7 +237,18 @@ uint64_t srv_ConnectingSourceGet(uint16_t t, uint64_t item, uint64_t* source, in
   if (kindOf(item) != OK_PARA) return fail(kindOf(item) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SOURCE);
   std::uint64_t feeding = 0, variable = 0;
   std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, item, &feeding));
-  if (e == 0) {
+  if (e == 0 && kindOf(feeding) == OK_IK_CONNECTION) {
+    // Fed from another CPU: the source is the output at the partner end. An
+    // end whose partner is gone names no parameter that still exists.
+    std::uint8_t ikType = 0;
+    std::uint64_t from = 0;
+    if (std::uint32_t se = connectionSourceGet(t, feeding, &from, &ikType)) return fail(se, F_SOURCE);
+    if (kindOf(from) == OK_PARA) {
+      *source = from;
+      if (type) *type = ikType;
+      return 0;
+    }
+  } else if (e == 0) {
     std::uint64_t from = parentOf(t, LK_CONNECTION, feeding);
     if (kindOf(from) == OK_PARA) {
       *source = from;

@@ -199,6 +199,8 @@ bool allZero(const void* p, std::size_t n) {
 
 }  // namespace
 
+std::uint32_t deleteLogicElement(std::uint16_t t, std::uint64_t element) { return deleteLogic(t, element); }
+
 std::uint32_t operandValueGet(std::uint16_t t, std::uint64_t operand, std::string* value) {
   return textGet(t, operand, st::kOperandValue, value);
 }

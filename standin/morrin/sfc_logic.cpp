@@ -76,6 +76,11 @@ std::uint32_t variableOf(std::uint16_t t, std::uint64_t operand, const std::stri
 
 std::uint32_t deleteSfcElements(std::uint16_t t, std::uint64_t parent) {
   for (std::uint64_t element : childrenOf(t, LK_ELEMENT, parent)) {
+    // An operand goes with what feeds it and the subroutine it calls.
+    if (kindOf(element) == OK_PRIM_EXPR) {
+      if (std::uint32_t e = deleteLogicElement(t, element)) return e;
+      continue;
+    }
     if (std::uint32_t e = deleteSfcElements(t, element)) return e;
     if (std::uint32_t e = deleteSfcTexts(t, element)) return e;
     std::uint64_t feeding = 0;

@@ -37,6 +37,9 @@ std::string sfcSimMappingLog(std::uint16_t t, std::uint64_t object);
 std::uint32_t stepVarTextGet(std::uint16_t t, std::uint64_t step, std::uint32_t count, char* text);
 std::uint32_t stepVarTextSet(std::uint16_t t, std::uint64_t step, std::uint32_t length, const char* text);
 
+// Deletes a logic element with everything below it, the subroutines its
+// operands call included (srv_LEleDeepDelete without the checks).
+std::uint32_t deleteLogicElement(std::uint16_t t, std::uint64_t element);
 // The value text of a constant operand (empty when none) and its replacement.
 std::uint32_t operandValueGet(std::uint16_t t, std::uint64_t operand, std::string* value);
 std::uint32_t operandValueSet(std::uint16_t t, std::uint64_t operand, const std::string& value);

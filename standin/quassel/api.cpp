@@ -630,9 +630,9 @@ uint64_t tms_KeyFind(uint16_t t, uint64_t owner, uint16_t keyKind, const char* k
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_KEY_FIND);
   if (!key || !id) return answer(TMS_BAD_ARGUMENT, F_KEY_FIND);
   *id = 0;
-  std::string k = keyText(key);
+  const std::string_view k(key, strnlen(key, TMS_KEY_MAX + 1));
   const KeyList* l = s.keys(owner, keyKind);
-  auto it = l ? l->lower_bound({k, 0}) : KeyList::const_iterator{};
+  auto it = l ? l->lower_bound(std::pair<std::string_view, std::uint64_t>{k, 0}) : KeyList::const_iterator{};
   if (!l || it == l->end() || it->first.first != k) return answer(TMS_KEY_NOT_FOUND, F_KEY_FIND);
   *id = it->first.second;
   if (data) std::memcpy(data, it->second.data(), TMS_KEY_DATA);

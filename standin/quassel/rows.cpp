@@ -140,10 +140,11 @@ std::uint32_t Store::loadKey(std::uint64_t owner, std::uint16_t kind, const std:
   Object* oi = find(id);
   if (!oo || !oi) return RES_NOT_FOUND;
   if (key.size() > 64) return TMS_KEY_TOO_LONG;
-  auto [at, fresh] = keys_[{kind, owner}].emplace(std::make_pair(key, id), data);
+  auto& list = *keys_.try_emplace({kind, owner}).first;
+  auto [at, fresh] = list.second.emplace(std::make_pair(key, id), data);
   if (!fresh) return TMS_EXISTS;
   addOnce(oo->more().ownedKeyKinds, kind);
-  oi->addKeyed({owner, &at->first.first, kind});
+  oi->addKeyed({&list, &at->first.first});
   return 0;
 }
 

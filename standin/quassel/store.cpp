@@ -221,7 +221,7 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
   while (o->extra && !o->extra->inverseKinds.empty()) inverseRemove(t, o->extra->inverseKinds.back(), id);
   while (o->hasKeyed()) {
     KeyRef r = o->lastKeyed();
-    keyRemove(t, r.owner, r.kind, std::string(*r.key), id);
+    keyRemove(t, r.owner(), r.kind(), std::string(*r.key), id);
   }
   while (o->extra && !o->extra->ownedKeyKinds.empty()) {
     std::uint16_t kind = o->extra->ownedKeyKinds.back();
@@ -380,11 +380,11 @@ std::uint32_t Store::keyAdd(std::uint16_t t, std::uint64_t owner, std::uint16_t 
   Object* oi = find(id);
   if (!oo || !oi) return RES_NOT_FOUND;
   if (key.size() > 64) return TMS_KEY_TOO_LONG;
-  KeyList& l = keys_[{kind, owner}];
-  auto [at, fresh] = l.emplace(std::make_pair(key, id), KeyData{});
+  auto& list = *keys_.try_emplace({kind, owner}).first;
+  auto [at, fresh] = list.second.emplace(std::make_pair(key, id), KeyData{});
   if (!fresh) return TMS_EXISTS;
   addOnce(oo->more().ownedKeyKinds, kind);
-  oi->addKeyed({owner, &at->first.first, kind});
+  oi->addKeyed({&list, &at->first.first});
   record(t, UndoKeyAdd{owner, kind, key, id});
   return 0;
 }
@@ -472,9 +472,10 @@ void Store::undoOne(Undo& u, bool keep) {
             if (Object* o = find(x->owner)) removeOne(o->more().ownedKeyKinds, x->kind);
           }
         } else if constexpr (std::is_same_v<T, UndoKeyRemove>) {
-          auto at = keys_[{x->kind, x->owner}].emplace(std::make_pair(x->key, x->id), x->data).first;
+          auto& list = *keys_.try_emplace({x->kind, x->owner}).first;
+          auto at = list.second.emplace(std::make_pair(x->key, x->id), x->data).first;
           if (Object* o = find(x->owner)) addOnce(o->more().ownedKeyKinds, x->kind);
-          if (Object* o = find(x->id)) o->addKeyed({x->owner, &at->first.first, x->kind});
+          if (Object* o = find(x->id)) o->addKeyed({&list, &at->first.first});
         } else if constexpr (std::is_same_v<T, UndoKeyData>) {
           keys_.at({x->kind, x->owner}).at({x->key, x->id}) = x->data;
         }

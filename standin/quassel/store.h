@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -136,8 +137,18 @@ struct ListHead {
 };
 
 using KeyData = std::array<std::uint8_t, 32>;
+// The order of key entries: by text, then id. Also compares (string_view, id)
+// probes, so that a look-up copies no text.
+struct KeyOrder {
+  using is_transparent = void;
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const {
+    int c = std::string_view(a.first).compare(std::string_view(b.first));
+    return c < 0 || (c == 0 && a.second < b.second);
+  }
+};
 // Entries of one key list, ordered by (text, id).
-using KeyList = std::map<std::pair<std::string, std::uint64_t>, KeyData>;
+using KeyList = std::map<std::pair<std::string, std::uint64_t>, KeyData, KeyOrder>;
 
 // An object's place as the child of one more link kind.
 struct ChildSlot {
@@ -149,12 +160,15 @@ struct HeadSlot {
   ListHead head;
   std::uint16_t link = 0;
 };
-// A key entry naming an object: its list (owner, kind) and its text, which
-// lives in the list's entry (null: none).
+// Key lists by (kind, owner).
+using KeyLists = std::unordered_map<PairKey, KeyList, PairHash>;
+// A key entry naming an object: its list and its text, both where the store
+// keeps them (null: none).
 struct KeyRef {
-  std::uint64_t owner = 0;
+  const KeyLists::value_type* list = nullptr;
   const std::string* key = nullptr;
-  std::uint16_t kind = 0;
+  std::uint64_t owner() const { return list->first.b; }
+  std::uint16_t kind() const { return static_cast<std::uint16_t>(list->first.a); }
 };
 
 // What few objects have: more than one parent or child list, more than one
@@ -646,7 +660,7 @@ class Store {
   // (kind, id) -> other end
   std::unordered_map<PairKey, std::uint64_t, PairHash> inverse_;
   // (kind, owner) -> key list
-  std::unordered_map<PairKey, KeyList, PairHash> keys_;
+  KeyLists keys_;
 };
 
 // The store of the database the process is connected to (database.cpp).

@@ -126,6 +126,29 @@ TEST_F(Equipment, DataTypeChangesReachEveryPropertyOfTheType) {
   EXPECT_EQ(quassel_ctl_ObjectCount(), objects);
 }
 
+// A failure at the second property undoes the whole change, also inside a
+// caller's transaction, which stays usable.
+TEST_F(Equipment, AFailedDataTypeChangeLeavesTypeAndPropertiesAsBefore) {
+  ASSERT_EQ(read(gl_EquipPropValueSet(p1, "12", kOwn)).id, 0u);
+  std::vector<std::vector<std::uint8_t>> before;
+  for (std::uint64_t o : {flow, p1, p2}) before.push_back(tvtest::recordBytes(o));
+  morrin_ctl_FailCall("srv_EquipPropValueSet", 2, 0x2BAD);
+  std::uint64_t r = 0;
+  {
+    tvtest::Tx tx;
+    r = gl_EquipPropTypeDataTypeSet(flow, 9, tx.h());
+    ASSERT_EQ(read(srv_ObjectCommentSet(tx.h(), project, "after")).id, 0u);
+    tx.commit();
+  }
+  morrin_ctl_Reset();
+  EXPECT_EQ(read(r).id, 0x2BADu);
+  EXPECT_EQ(read(r).location, 12);
+  std::vector<std::vector<std::uint8_t>> after;
+  for (std::uint64_t o : {flow, p1, p2}) after.push_back(tvtest::recordBytes(o));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(value(p1), "12");
+}
+
 TEST_F(Equipment, UnitsOfSixteenCharactersAndTheirMarks) {
   ASSERT_EQ(read(gl_EquipPropTypeDataTypeSet(flow, 12, kOwn)).id, 0u);
   ASSERT_EQ(mark(p1), 1);

@@ -126,6 +126,35 @@ TEST_F(ExternConnections, TheServerJoinsParametersOfTwoY5Cpus) {
   }
 }
 
+TEST_F(ExternConnections, TheSourceOfAnInputFedFromAnotherCpu) {
+  ASSERT_EQ(link(pin(a1, "OUT"), pin(b1, "IN")), 0u);
+  TvObjectId source = 9, group = 9;
+  ASSERT_EQ(read(gl_ConnectingSourceGet(pin(b1, "IN"), 0, &source, &group, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(source, pin(a1, "OUT"));
+  EXPECT_EQ(group, 0u);
+  // Once the sending side is deleted the input has no source left.
+  deleteBlock(a1);
+  source = 9;
+  ASSERT_EQ(read(gl_ConnectingSourceGet(pin(b1, "IN"), 0, &source, &group, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(source, 0u);
+}
+
+TEST_F(ExternConnections, PartnerCountsFollowChangesBetweenSteps) {
+  ASSERT_EQ(link(pin(a1, "OUT"), pin(b1, "IN")), 0u);
+  OutExternCpuConnection r;
+  ASSERT_EQ(read(gl_ExternCpuConnectionsGet(MODE_FIRST, ca, &r, 0, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(r.otherCpuId, cb);
+  // A connection made in the middle of a walk is counted from the next step on.
+  ASSERT_EQ(link(pin(a1, "OUT"), pin(c1, "IN")), 0u);
+  ASSERT_EQ(read(gl_ExternCpuConnectionsGet(MODE_NEXT, ca, &r, 0, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(r.otherCpuId, cc);
+  EXPECT_EQ(r.leaving, 1);
+  EXPECT_EQ(read(gl_ExternCpuConnectionsGet(MODE_NEXT, ca, &r, 0, TV_OWN_TRANSACTION)).id, RES_NO_ITEM);
+  // The same counts read again for another CPU, then for the first once more.
+  EXPECT_EQ(partnersOf(cc, 0), (std::vector<Partner>{{RES_OK, ca, 0, 1}}));
+  EXPECT_EQ(partnersOf(ca, 0), (std::vector<Partner>{{RES_OK, cb, 1, 0}, {RES_OK, cc, 1, 0}}));
+}
+
 TEST_F(ExternConnections, ConnectionsOfACpuWithTheirOtherEnds) {
   ASSERT_EQ(link(pin(a1, "OUT"), pin(b1, "IN")), 0u);
   ASSERT_EQ(link(pin(c1, "OUT"), pin(a1, "IN")), 0u);

@@ -635,7 +635,18 @@ TEST_F(FunctionInvocations, DeepDeleteTakesTheCallWithIt) {
   EXPECT_EQ(tvtest::kindOf(nested.pins[2]), 0);
   // The name is free again.
   std::uint64_t st = tvtest::addStatement(action, 1);
-  tvtest::addInvocation(sfc.body, sfc.sequence, st, "SR1", lib.modules.at("SUB"));
+  tvtest::Invocation again = tvtest::addInvocation(sfc.body, sfc.sequence, st, "SR1", lib.modules.at("SUB"));
+  // Clearing the step's content takes the subroutines of its operands too.
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_StepDelete1(tx.h(), sfc.start)).id, 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(tvtest::kindOf(again.subroutine), 0);
+  EXPECT_EQ(tvtest::kindOf(again.pinOperands[0]), 0);
+  std::uint64_t fresh = tvtest::addStatement(tvtest::addAction(sfc.start, 1), 1);
+  // The name is free again (the fixture checks that the subroutine is made).
+  EXPECT_NE(tvtest::addInvocation(sfc.body, sfc.sequence, fresh, "SR1", lib.modules.at("SUB")).subroutine, 0u);
 }
 
 // The logic of an SFC type read for one of its instances: an operand of the

@@ -60,6 +60,7 @@ struct Session {
   std::uint64_t sfc = 0, seq = 0;  // an SFC chart and its main sequence
   std::uint64_t listed = 0;          // a block type made from a type-interface list
   std::uint64_t cpu2 = 0, sfcType = 0;  // a second CPU holding an SFC type
+  std::uint64_t k1 = 0, m1 = 0;    // a chart the list copy fills and a block moved from it
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -941,6 +942,67 @@ std::vector<Step> session() {
        }},
       {"loading mode set", [](Session& s) { return Outcome{typ_Y5LoadingModeSet(s.cpu, 0, kOwn), ""}; }},
       {"SFC block type copied", [](Session& s) { return Outcome{typ_SfcBlockTypeCopy(s.sfcType, s.cpu, 0, 0, kOwn), ""}; }},
+      {"chart for copies create", [](Session& s) { return Outcome{createChart(s.cpu, 0, "K1", &s.k1), ""}; }},
+      {"objects copied from a list",
+       [](Session& s) {
+         ObjectListNode node{s.b2, nullptr};
+         intptr_t messages = 0;
+         Outcome o{gl_BlocksCopy(&node, s.k1, 0, &messages, kOwn), ""};
+         if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+         return o;
+       }},
+      {"list copies listed", [](Session& s) { return listBlocks(s.k1); }},
+      {"block to move create", [](Session& s) { return Outcome{createBlock(s.k1, s.type, "M1", 60, &s.m1), ""}; }},
+      {"select for the general move", [](Session& s) { return Outcome{gl_ObjectSelect(1, s.m1, kOwn), ""}; }},
+      {"objects moved between charts",
+       [](Session& s) {
+         intptr_t messages = 0;
+         Outcome o{gl_BlocksMoveV7_1(s.k1, s.c1, &messages, kOwn), ""};
+         if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+         return o;
+       }},
+      {"moved blocks listed", [](Session& s) { return listBlocks(s.c1); }},
+      {"message object made",
+       [](Session& s) {
+         // The server's own step: a message object under the moved block with
+         // a host object for its texts.
+         Steps st;
+         std::uint16_t h = 0;
+         if (!st.go(tms_TransactionBegin(0xFFFF, TM_WRITE, &h))) return st.o;
+         std::uint64_t message = 0;
+         OD host{0x1200002, 5, 0, 0, 0x1100001, 1};
+         if (st.go(srv_MessageObjectCreate(h, s.m1, 0, &message)) &&
+             st.go(srv_LinkAdd(h, message, SRV_HOST_LINK_ALARM_TEXTS, &host)) && st.go(tms_TransactionCommit(h)))
+           return st.o;
+         tms_TransactionAbort(h);
+         return st.o;
+       }},
+      {"alarm text set",
+       [](Session& s) {
+         OutAlarmText a{};
+         a.number = 2;
+         std::strcpy(a.text, "pump dry");
+         return Outcome{gl_AlarmTextSet(s.m1, &a, kOwn), ""};
+       }},
+      {"alarm block written",
+       [](Session& s) {
+         OutEDCAlarm in{};
+         in.flags[0] = in.flags[3] = 1;
+         std::strcpy(in.alarms[0], "first");
+         std::strcpy(in.alarms[3], "fourth");
+         return Outcome{gl_EDCAlarmWrite(s.m1, &in, kOwn), ""};
+       }},
+      {"alarm texts read",
+       [](Session& s) {
+         Outcome o;
+         OutAlarmText a{};
+         for (std::int32_t mode = MODE_FIRST; o.out.size() < 64; mode = MODE_NEXT) {
+           o.word = gl_AlarmTextsGet(mode, s.m1, &a, kOwn);
+           if (isFailure(o.word) || idOf(o.word) != 0) break;
+           o.out += std::string(a.text) + ";";
+         }
+         return o;
+       }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
       {"undo",

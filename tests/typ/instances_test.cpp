@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <morrin/para_info.h>
+
 #include "records/para.h"
 #include "records/y5_db_elem.h"
 #include "support/charts.h"
 #include "support/fixture.h"
+#include "support/paras.h"
 #include "support/y5.h"
 
 namespace {
@@ -218,6 +221,36 @@ TEST_F(Instances, LoadStatesOfInstanceParameters) {
   r = typ_BlockTypeParaIdsLoadedGet(cpu, "NOTYPE", "IN1", &roots, kOwn);
   EXPECT_EQ(read(r).id, SRV_NOT_FOUND);
   EXPECT_EQ(roots.Size(), 2);
+}
+
+// Elements of a structured parameter are named by their path; an element of
+// a wired structure is left alone, and its load state is its root's.
+TEST_F(Instances, ElementsOfAStructureByTheirPath) {
+  std::uint64_t elementHolder = tvtest::makeBlockType(cpu, "ELEM", {{"E", SRV_DT_REAL}}, {});
+  std::uint64_t elementType = 0;
+  {
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(read(srv_ParaIdGet(tx.h(), "E", elementHolder, 0, &elementType)).id, 0u);
+  }
+  std::uint64_t in1 = tvtest::paraOf(b1, "IN1");
+  std::uint64_t element = tvtest::makeStructure(in1, elementType, 1).at(0);
+  setFlags(element, 0x01);
+  TypIdVector marks;
+  for (std::uint8_t rootBits : {0x04, 0x00}) {
+    SCOPED_TRACE(rootBits);
+    setFlags(in1, rootBits);
+    std::string before = value(element);
+    ASSERT_EQ(read(typ_BlockApplyParaDefaultChange(b1, "IN1.E", "4.5", &marks, kOwn)).id, 0u);
+    EXPECT_EQ(value(element), rootBits == 0x04 ? before : "REAL#4.5");
+  }
+  loadState(in1, 2);
+  std::uint64_t root = 0;
+  std::int32_t state = 0;
+  ASSERT_EQ(read(typ_BlockParaLoadStateGet(b1, "IN1.E", &root, &state, kOwn)).id, 0u);
+  EXPECT_EQ(root, in1);
+  EXPECT_EQ(state, 2);
+  EXPECT_EQ(read(typ_BlockParaLoadStateGet(b1, "IN1.X", &root, &state, kOwn)).id, SRV_NOT_FOUND);
+  EXPECT_EQ(read(typ_BlockParaLoadStateGet(b1, "IN1.", &root, &state, kOwn)).id, 0x1000Bu);
 }
 
 TEST_F(Instances, OverLongTextsAreRefusedBeforeAnyChange) {

@@ -188,7 +188,7 @@ typedef enum KeyKind {
     KK_Y5_FB                      =   9, /* Y5 FBs of a program */
     KK_Y5_FC                      =  10, /* Y5 FCs of a program */
     KK_Q2_BP_ID                   =  12, /* Q2 breakpoint ids (8-byte key) */
-    KK_BLOCK_OF_TYPE              =  13, /* blocks under their block type, keyed by type name */
+    KK_BLOCK_OF_TYPE              =  13, /* blocks under their block type, keyed by type name (text), block name and chart body */
     KK_Y5_DB_ELEMENT              =  14, /* elements of a Y5 DB, keyed by DB number */
     KK_DATA_TYPE                  =  15, /* STRUCT data-type key under a program or CPU */
     KK_ENUM_TYPE                  =  16, /* enumeration types of the declaration pool */
@@ -208,6 +208,7 @@ typedef enum KeyKind {
     KK_Y5_DEPENDENCY              = 207, /* dependencies on loading of a Y5 block, by the other block; value chosen by this library */
     KK_LOAD_STATE                 = 208, /* the load state of an object, one entry under it; value chosen by this library */
     KK_TYPE_TASK                  = 212, /* tasks a block type runs in, under the type, keyed by the task id in decimal; value chosen by this library */
+    KK_SFC_NUMBER                 = 240, /* numbers of the steps and transitions of a top-level SFC sequence; value chosen by this library */
     KK_HOST_TEXTS                 = 220, /* host objects with texts, under the text root, by descriptor; value chosen by this library */
     KK_HOST_TEXT                  = 221, /* texts of a host object, by text id and language; value chosen by this library */
     KK_EQUIP_PROP                 = 230, /* equipment properties of a properties folder, by name; value chosen by this library */

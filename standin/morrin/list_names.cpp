@@ -8,8 +8,13 @@
 
 #include <vector>
 
+#include <quassel/index.h>
+
 #include "model.h"
 #include "name_index.h"
+#include "records/seq_trigger.h"
+#include "records/step.h"
+#include "records/transition.h"
 
 namespace talvex::morrin {
 
@@ -25,6 +30,23 @@ std::uint16_t listLink(std::uint16_t kind) {
   if (kind == OK_TRANSITION) return LK_SEQ_TRANSITION;  // transitions of a top-level sequence
   if (kind == OK_SEQ_TRIGGER || kind == OK_SEQ_TRIGGER_IN_SEQUENCE) return LK_ELEMENT;  // triggers, by sequence
   return 0;
+}
+
+// Steps and transitions by name within their top-level sequence, triggers
+// within their sequence: looked up through an index of the store over the
+// name field (names are written in place in the records).
+constexpr std::size_t kSfcNameWidth = 16;
+int nameIndexOf(std::uint16_t kind) {
+  auto make = [](std::uint16_t k, std::uint16_t link, const rec::Text& f) {
+    return quassel_idx_FieldIndex(k, link, static_cast<std::uint32_t>(f.off), static_cast<std::uint32_t>(f.width),
+                                  static_cast<std::uint32_t>(f.end()), false);
+  };
+  static const int steps = make(OK_STEP, LK_SEQ_STEP, rec::step::name);
+  static const int transitions = make(OK_TRANSITION, LK_SEQ_TRANSITION, rec::transition::name);
+  static const int triggers = make(OK_SEQ_TRIGGER, LK_ELEMENT, rec::seq_trigger::name);
+  static_assert(rec::step::name.width == kSfcNameWidth && rec::transition::name.width == kSfcNameWidth &&
+                rec::seq_trigger::name.width == kSfcNameWidth);
+  return kind == OK_STEP ? steps : kind == OK_TRANSITION ? transitions : kind == OK_SEQ_TRIGGER ? triggers : -1;
 }
 
 }  // namespace
@@ -49,6 +71,14 @@ std::uint32_t listNameFind(std::uint16_t t, std::uint16_t kind, std::uint64_t co
     return SRV_NAME_FREE;
   }
   if (kind == OK_SEQ_TRIGGER_IN_SEQUENCE) kind = OK_SEQ_TRIGGER;
+  // The index leaves out empty names (the default names): those are walked.
+  if (int index = nameIndexOf(kind); index >= 0 && !name.empty()) {
+    // A name the record field cannot hold is no name of these.
+    if (name.size() > kSfcNameWidth || name.find('\0') != std::string::npos) return SRV_NAME_FREE;
+    std::size_t count = 0;
+    if (std::uint32_t e = quassel_idx_FieldFind(t, index, container, name.data(), name.size(), found, &count)) return e;
+    return count ? SRV_NAME_EXISTS : SRV_NAME_FREE;
+  }
   std::uint8_t cursor[16] = {};
   std::uint64_t child = 0;
   for (std::int32_t step = MODE_FIRST;; step = MODE_NEXT) {

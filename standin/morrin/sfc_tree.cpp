@@ -9,6 +9,8 @@
 #include <quassel/versions.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,9 +78,33 @@ std::uint32_t topologyOf(std::uint16_t t, std::uint64_t parent, std::vector<std:
   return 0;
 }
 
+// The numbers of the steps and transitions of a top-level sequence are keyed
+// under it (KK_SFC_NUMBER): text "S" or "T", value part the number counted
+// down from 65535 in five digits, so that the first entry of a text holds the
+// highest number.
+std::string numberKey(bool steps, std::uint16_t number) {
+  char value[8];
+  std::snprintf(value, sizeof value, "%05u", 65535u - number);
+  return std::string(steps ? "S" : "T") + TMS_KEY_SEP + value;
+}
+
 // The highest number among the steps or transitions of a top-level sequence.
 std::uint32_t highestNumber(std::uint16_t t, std::uint64_t top, bool steps, std::uint16_t* highest) {
   *highest = 0;
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  char key[TMS_KEY_MAX + 1] = {};
+  std::uint64_t first = 0;
+  std::uint32_t k = eid(tms_KeyNext(t, MODE_FIRST, top, KK_SFC_NUMBER, steps ? "S" : "T", cursor, key, &first));
+  if (k == 0 || k == TMS_KEY_LAST) {
+    *highest = static_cast<std::uint16_t>(65535u - std::strtoul(key + 2, nullptr, 10));
+    return 0;
+  }
+  if (k != TMS_KEY_NOT_FOUND && k != TMS_KEY_END) return k;
+  // No numbers keyed: a sequence without members, or one stored before its
+  // numbers were keyed, whose members are looked at once.
+  std::uint32_t none = eid(tms_PcLinkChildCheck(t, steps ? LK_SEQ_STEP : LK_SEQ_TRANSITION, top));
+  if (none == TMS_LINK_NONE) return 0;
+  if (none) return none;
   std::vector<std::uint64_t> members;
   if (std::uint32_t e = childrenGet(t, steps ? LK_SEQ_STEP : LK_SEQ_TRANSITION, top, &members)) return e;
   for (std::uint64_t m : members) {
@@ -330,16 +356,16 @@ std::uint32_t makeStep(std::uint16_t t, std::uint64_t sequence, std::uint64_t fo
   if (std::uint32_t e = topSequenceOf(t, sequence, &top)) return e;
   std::uint16_t highest = 0;
   if (std::uint32_t e = highestNumber(t, top, true, &highest)) return e;
-  std::vector<std::uint64_t> members;
-  if (std::uint32_t e = childrenGet(t, LK_SEQ_STEP, top, &members)) return e;
+  if (highest == 65535) return RES_INVALID_VALUE;  // no number left
+  const auto number = static_cast<std::uint16_t>(highest + 1);
   if (std::uint32_t e = linkNew(t, OK_STEP, rec::step::kSize, sequence, follow, step)) return e;
-  if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_SEQ_STEP, *step, members.empty() ? 0 : members.back(), top, 0)))
-    return e;
+  // At the end of the sequence's steps.
+  if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_SEQ_STEP, *step, 0, top, 0))) return e;
   void* r = nullptr;
   if (std::uint32_t e = writeRec(t, *step, OK_STEP, rec::step::kSize, &r)) return e;
-  rec::step::number.set(r, static_cast<std::uint16_t>(highest + 1));
+  rec::step::number.set(r, number);
   rec::step::stepKind.set(r, stepKind);
-  return 0;
+  return eid(tms_KeySet(t, top, KK_SFC_NUMBER, numberKey(true, number).c_str(), *step));
 }
 
 std::uint32_t makeTransition(std::uint16_t t, std::uint64_t sequence, std::uint64_t follow,
@@ -348,16 +374,15 @@ std::uint32_t makeTransition(std::uint16_t t, std::uint64_t sequence, std::uint6
   if (std::uint32_t e = topSequenceOf(t, sequence, &top)) return e;
   std::uint16_t highest = 0;
   if (std::uint32_t e = highestNumber(t, top, false, &highest)) return e;
-  std::vector<std::uint64_t> members;
-  if (std::uint32_t e = childrenGet(t, LK_SEQ_TRANSITION, top, &members)) return e;
+  if (highest == 65535) return RES_INVALID_VALUE;  // no number left
+  const auto number = static_cast<std::uint16_t>(highest + 1);
   if (std::uint32_t e = linkNew(t, OK_TRANSITION, rec::transition::kSize, sequence, follow, transition)) return e;
-  if (std::uint32_t e =
-          eid(tms_PcLinkInsert(t, LK_SEQ_TRANSITION, *transition, members.empty() ? 0 : members.back(), top, 0)))
-    return e;
+  // At the end of the sequence's transitions.
+  if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_SEQ_TRANSITION, *transition, 0, top, 0))) return e;
   void* r = nullptr;
   if (std::uint32_t e = writeRec(t, *transition, OK_TRANSITION, rec::transition::kSize, &r)) return e;
-  rec::transition::number.set(r, static_cast<std::uint16_t>(highest + 1));
-  return 0;
+  rec::transition::number.set(r, number);
+  return eid(tms_KeySet(t, top, KK_SFC_NUMBER, numberKey(false, number).c_str(), *transition));
 }
 
 std::uint32_t deleteSfcTexts(std::uint16_t t, std::uint64_t element) {

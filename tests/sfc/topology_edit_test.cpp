@@ -299,6 +299,48 @@ TEST_F(SfcEdit, ReplacingGivesEmptyElementsOfTheSameClass) {
   EXPECT_EQ(id(sfc_TopoEleReplace(sfc.sequence, sfc.transition, &anchor, &count, 5, kOwn)), RES_TOO_FEW_ELEMENTS);
 }
 
+TEST_F(SfcEdit, AJumpClosingOnATransitionIsRefusedUnchanged) {
+  // A run the server holds out of alternation (a transition after the
+  // transition): a jump after the first would have to close on the second.
+  const std::uint64_t second = tvtest::addTransition(sfc.sequence, sfc.transition);
+  ASSERT_EQ(main().at(2), second);
+  const std::string dump = quassel_ctl_Dump();
+  tvtest::Word w = read(sfc_TopoEleEnclose(sfc.sequence, sfc.transition, JUMP, &anchor, &count, 1, kOwn));
+  EXPECT_EQ(w.id, RES_INVALID_VALUE);
+  EXPECT_EQ(w.location, 24) << "refused at the closing element, after the jump was made";
+  EXPECT_EQ(quassel_ctl_Dump(), dump) << "the own transaction takes the jump back";
+  // Closing on a step, the same jump is made.
+  const std::uint64_t step = tvtest::addStep(sfc.sequence, sfc.transition);
+  ASSERT_EQ(id(sfc_TopoEleEnclose(sfc.sequence, sfc.transition, JUMP, &anchor, &count, 1, kOwn)), RES_OK);
+  EXPECT_EQ(count, 1);
+  const std::uint64_t jump = main().at(2);
+  EXPECT_EQ(tvtest::elementsOf(tvtest::elementsOf(jump).at(0)), std::vector<std::uint64_t>{step});
+}
+
+TEST_F(SfcEdit, AReplacedJumpLeavesAStepOfItsFirstLeafsKind) {
+  // The end step enclosed in a jump: the jump's first leaf is an end step.
+  ASSERT_EQ(id(sfc_TopoEleEnclose(sfc.sequence, sfc.transition, JUMP, &anchor, &count, 1, kOwn)), RES_OK);
+  const std::uint64_t jump = main().at(2);
+  ASSERT_EQ(tvtest::elementsOf(tvtest::elementsOf(jump).at(0)), std::vector<std::uint64_t>{sfc.end});
+  ASSERT_EQ(id(sfc_TopoEleReplace(sfc.sequence, sfc.transition, &anchor, &count, 1, kOwn)), RES_OK);
+  EXPECT_EQ(count, 1);
+  std::vector<std::uint64_t> now = main();
+  ASSERT_EQ(now.size(), 3u);
+  EXPECT_NE(now[2], jump);
+  EXPECT_EQ(stepKind(now[2]), 1) << "the end step's kind is kept";
+  EXPECT_EQ(tvtest::shape(sfc.sequence), "< T >");
+
+  // A jump over a plain step gives a plain step.
+  const std::uint64_t step = tvtest::addStep(sfc.sequence, sfc.transition);
+  const std::uint64_t t2 = tvtest::addTransition(sfc.sequence, step);
+  ASSERT_EQ(id(sfc_TopoEleEnclose(sfc.sequence, sfc.transition, JUMP, &anchor, &count, 1, kOwn)), RES_OK);
+  ASSERT_EQ(id(sfc_TopoEleReplace(sfc.sequence, sfc.transition, &anchor, &count, 2, kOwn)), RES_OK);
+  now = main();
+  ASSERT_GE(now.size(), 4u);
+  EXPECT_EQ(stepKind(now[2]), 2);
+  EXPECT_NE(now[3], t2) << "the transition after it was replaced too";
+}
+
 TEST_F(SfcEdit, ReplacingContentCopiesOneStepOntoAnother) {
   std::uint64_t source = tvtest::addStep(sfc.sequence, sfc.transition);
   std::uint64_t transition = tvtest::addTransition(sfc.sequence, source);

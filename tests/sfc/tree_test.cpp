@@ -63,6 +63,97 @@ TEST_F(SfcTree, StepsOfBranchesBelongToTheirTopLevelSequence) {
   EXPECT_EQ(s.number, 2);
 }
 
+// The number a step or transition shows.
+std::uint16_t numberOf(std::uint64_t element) {
+  OutStepAttr a{};
+  OutTransitionAttr b{};
+  if (id(sfc_StepAttributesGet(element, &a, kOwn)) == RES_OK) return a.number;
+  EXPECT_EQ(id(sfc_TransitionAttributesGet(element, &b, kOwn)), RES_OK);
+  return b.number;
+}
+
+void deepDelete(std::uint64_t element) {
+  tvtest::Tx tx;
+  ASSERT_EQ(id(srv_TopoEleDeepDelete(tx.h(), element)), 0u);
+  tx.commit();
+}
+
+std::uint32_t nameStep(std::uint64_t step, const char* name, TvTransaction t = kOwn) {
+  InStepAttr in{};
+  OutStepAttr now{};
+  EXPECT_EQ(id(sfc_StepAttributesGet(step, &now, kOwn)), RES_OK);
+  std::memcpy(in.comment, now.comment, sizeof in.comment);
+  std::strcpy(in.name, name);
+  return id(sfc_StepAttributesSet(step, &in, t));
+}
+
+TEST_F(SfcTree, NumbersContinueAfterTheHighestThatIsLeft) {
+  // Start 1 and end 2 are there: new steps 3 and 4, transitions 2 and 3.
+  const std::uint64_t s3 = tvtest::addStep(sfc.sequence, sfc.transition);
+  const std::uint64_t t2 = tvtest::addTransition(sfc.sequence, s3);
+  const std::uint64_t s4 = tvtest::addStep(sfc.sequence, t2);
+  const std::uint64_t t3 = tvtest::addTransition(sfc.sequence, s4);
+  EXPECT_EQ(numberOf(s3), 3);
+  EXPECT_EQ(numberOf(s4), 4);
+  EXPECT_EQ(numberOf(t3), 3);
+  // The highest gone, its number is given again; a lower one gone, not.
+  deepDelete(t3);
+  deepDelete(s4);
+  EXPECT_EQ(numberOf(tvtest::addStep(sfc.sequence, t2)), 4);
+  EXPECT_EQ(numberOf(tvtest::addTransition(sfc.sequence, s3)), 3);
+  deepDelete(s3);
+  EXPECT_EQ(numberOf(tvtest::addStep(sfc.sequence, sfc.transition)), 5);
+
+  // A sequence whose numbers were stored before they were keyed: its
+  // members are looked at once and the numbering goes on after them.
+  {
+    tvtest::Tx tx;
+    std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+    char key[TMS_KEY_MAX + 1];
+    std::uint64_t member = 0;
+    std::vector<std::pair<std::string, std::uint64_t>> keys;
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint32_t e = id(tms_KeyNext(tx.h(), mode, sfc.sequence, KK_SFC_NUMBER, "", cursor, key, &member));
+      if (e != 0 && e != TMS_KEY_LAST) break;
+      keys.emplace_back(key, member);
+    }
+    ASSERT_EQ(keys.size(), 7u) << "four steps and three transitions";
+    for (const auto& [k, m] : keys) ASSERT_EQ(id(tms_KeyDelete(tx.h(), sfc.sequence, KK_SFC_NUMBER, k.c_str(), m)), 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(numberOf(tvtest::addStep(sfc.sequence, sfc.transition)), 6);
+  EXPECT_EQ(numberOf(tvtest::addTransition(sfc.sequence, sfc.transition)), 4);
+}
+
+TEST_F(SfcTree, TheNameLookUpFollowsRenamesAndAbortedChanges) {
+  const std::uint64_t x = tvtest::addStep(sfc.sequence, sfc.transition);
+  const std::uint64_t tx2 = tvtest::addTransition(sfc.sequence, x);
+  const std::uint64_t y = tvtest::addStep(sfc.sequence, tx2);
+  ASSERT_EQ(nameStep(x, "FILL"), RES_OK);
+  EXPECT_EQ(nameStep(y, "FILL"), RES_NAME_IN_USE);
+  ASSERT_EQ(nameStep(x, "DRAIN"), RES_OK);
+  EXPECT_EQ(nameStep(y, "FILL"), RES_OK) << "the old name is free once renamed";
+  EXPECT_EQ(nameStep(x, "FILL"), RES_NAME_IN_USE);
+  {
+    // Named in a caller's transaction that is aborted: the name is free again.
+    tvtest::Tx tx;
+    ASSERT_EQ(nameStep(y, "HOLD", tx.h()), RES_OK);
+    tx.abort();
+  }
+  EXPECT_EQ(nameStep(x, "HOLD"), RES_OK);
+  // Deleted, a step leaves its name free.
+  deepDelete(x);
+  EXPECT_EQ(nameStep(sfc.end, "HOLD"), RES_OK);
+  // Transitions are looked up the same way, in their own scope.
+  OutTransitionAttr ta{};
+  ASSERT_EQ(id(sfc_TransitionAttributesGet(tx2, &ta, kOwn)), RES_OK);
+  InTransitionAttr in{};
+  std::memcpy(in.comment, ta.comment, sizeof in.comment);
+  std::strcpy(in.name, "HOLD");
+  EXPECT_EQ(id(sfc_TransitionAttributesSet(tx2, &in, kOwn)), RES_OK) << "steps and transitions are apart";
+  EXPECT_EQ(id(sfc_TransitionAttributesSet(sfc.transition, &in, kOwn)), RES_NAME_IN_USE);
+}
+
 TEST_F(SfcTree, DissolvingAndMendingKeepTheAlternation) {
   // A selective branch without branches is replaced by a transition.
   std::uint64_t step = tvtest::addStep(sfc.sequence, sfc.transition);

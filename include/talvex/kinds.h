@@ -102,7 +102,8 @@ typedef enum ObjectKind {
     OK_SELECTION_ENTRY            = 140, /* one object of the client's selection (server state); value chosen by this library */
     OK_HOST_TEXT_ROOT             = 150, /* the root of the host objects' texts (one per database); value chosen by this library */
     OK_HOST_TEXTS                 = 151, /* the texts of one host object and their languages; value chosen by this library */
-    OK_HOST_TEXT                  = 152  /* one text of a host object in one language; value chosen by this library */
+    OK_HOST_TEXT                  = 152, /* one text of a host object in one language; value chosen by this library */
+    OK_THC_ROOT                   = 153  /* the root of the relations to Thc objects (one per database); value chosen by this library */
 } ObjectKind;
 
 /* Highest object kind covered by per-kind tables (CPU statistics count kinds 0..114). */
@@ -213,5 +214,7 @@ typedef enum KeyKind {
     KK_HOST_TEXT                  = 221, /* texts of a host object, by text id and language; value chosen by this library */
     KK_EQUIP_PROP                 = 230, /* equipment properties of a properties folder, by name; value chosen by this library */
     KK_EQUIP_PROPS_OF_PLANT       = 231, /* properties folders of a project, by their plant object's descriptor; value chosen by this library */
-    KK_EQUIP_PROPS_FOLDER_OD      = 232  /* properties folders of a project, by their own descriptor; value chosen by this library */
+    KK_EQUIP_PROPS_FOLDER_OD      = 232, /* properties folders of a project, by their own descriptor; value chosen by this library */
+    KK_THC_RELATION               = 222, /* objects related to a Thc object, under the Thc root, by Thc id; value chosen by this library */
+    KK_THC_OF_OBJECT              = 223  /* the Thc objects an object is related to, under it, by Thc id; value chosen by this library */
 } KeyKind;

@@ -3,8 +3,10 @@
 #include <morrin.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
+#include <string>
 #include <vector>
 
 #include <talvex/gl_records.h>
@@ -19,12 +21,6 @@
 namespace {
 
 enum : std::int32_t { F_CHARTS_OF_THC = 0xE0400, F_BLOCKS_OF_THC, F_RELATION_REMOVE, F_ROOT_RELATION, F_RELATION_ADD };
-
-// Relations by Thc object, in the order they were made.
-std::map<std::int32_t, std::vector<std::uint64_t>>& relations() {
-  static std::map<std::int32_t, std::vector<std::uint64_t>> r;
-  return r;
-}
 
 std::uint32_t eid(std::uint64_t r) { return static_cast<std::uint32_t>(r & 0xFFFFFFFFu); }
 
@@ -98,16 +94,96 @@ void chartsBelow(std::uint16_t t, std::uint64_t chart, std::vector<std::uint64_t
     }
 }
 
+// Relations are kept in the store, so that the transaction that makes or
+// removes one takes it back when it aborts: under the Thc root (one per
+// database) a key per relation (the Thc id in hex) naming the related object,
+// and under the related object a key (the same text) naming the root.
+std::string thcKey(std::int32_t thc) {
+  char key[9];
+  std::snprintf(key, sizeof key, "%08X", static_cast<unsigned>(thc));
+  return key;
+}
+
+// The Thc root (0: none yet), made when create.
+std::uint32_t thcRoot(std::uint16_t t, bool create, std::uint64_t* root) {
+  *root = 0;
+  std::uint8_t cursor[8] = {};
+  std::uint32_t e = eid(tms_ObjectsGet(t, MODE_FIRST, 0, OK_THC_ROOT, cursor, root));
+  if (e == 0) return 0;
+  *root = 0;
+  if (e != RES_NO_ITEM) return e;
+  if (!create) return 0;
+  return eid(tms_ObjectCreate(t, OK_THC_ROOT, 8, 0, root));
+}
+
+// The keys of an owner's key list (of a key text, or all for an empty one).
+std::uint32_t keysOf(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
+                     std::vector<std::pair<std::string, std::uint64_t>>* out) {
+  out->clear();
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  char text[TMS_KEY_MAX + 1] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t id = 0;
+    std::uint32_t e = eid(tms_KeyNext(t, mode, owner, kind, key.c_str(), cursor, text, &id));
+    if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) return 0;
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return e;
+    if (!key.empty() && key != text) return 0;
+    out->emplace_back(text, id);
+    if (e == TMS_KEY_LAST) return 0;
+  }
+}
+
+std::uint32_t relate(std::uint16_t t, std::int32_t thc, std::uint64_t object) {
+  std::uint64_t root = 0;
+  if (std::uint32_t e = thcRoot(t, true, &root)) return e;
+  std::string key = thcKey(thc);
+  std::uint32_t e = eid(tms_KeySet(t, root, KK_THC_RELATION, key.c_str(), object));
+  if (e == TMS_EXISTS) return 0;  // related already
+  if (e) return e;
+  return eid(tms_KeySet(t, object, KK_THC_OF_OBJECT, key.c_str(), root));
+}
+
+// The Thc ids an object is related to, in the order of their ids.
+std::uint32_t thcsOf(std::uint16_t t, std::uint64_t object, std::vector<std::int32_t>* thcs) {
+  thcs->clear();
+  std::vector<std::pair<std::string, std::uint64_t>> keys;
+  if (std::uint32_t e = keysOf(t, object, KK_THC_OF_OBJECT, "", &keys)) return e;
+  for (const auto& k : keys) thcs->push_back(static_cast<std::int32_t>(std::strtoul(k.first.c_str(), nullptr, 16)));
+  return 0;
+}
+
+std::uint32_t unrelateAll(std::uint16_t t, std::uint64_t object) {
+  std::vector<std::pair<std::string, std::uint64_t>> keys;
+  if (std::uint32_t e = keysOf(t, object, KK_THC_OF_OBJECT, "", &keys)) return e;
+  for (const auto& [key, root] : keys) {
+    if (std::uint32_t e = eid(tms_KeyDelete(t, root, KK_THC_RELATION, key.c_str(), object))) return e;
+    if (std::uint32_t e = eid(tms_KeyDelete(t, object, KK_THC_OF_OBJECT, key.c_str(), root))) return e;
+  }
+  return 0;
+}
+
 // The related objects of a Thc descriptor that still exist, of one kind.
-std::vector<std::uint64_t> related(const void* descriptor, std::uint16_t kind) {
+std::uint32_t related(std::uint16_t t, const void* descriptor, std::uint16_t kind, std::vector<std::uint64_t>* out) {
+  out->clear();
   tagTOD d;
   std::memcpy(&d, descriptor, sizeof d);
-  std::vector<std::uint64_t> out;
-  auto it = relations().find(d.objectId);
-  if (it == relations().end()) return out;
-  for (std::uint64_t id : it->second)
-    if (kindOf(id) == kind) out.push_back(id);
-  return out;
+  std::uint64_t root = 0;
+  if (std::uint32_t e = thcRoot(t, false, &root)) return e;
+  if (!root) return 0;
+  std::vector<std::pair<std::string, std::uint64_t>> keys;
+  if (std::uint32_t e = keysOf(t, root, KK_THC_RELATION, thcKey(d.objectId), &keys)) return e;
+  for (const auto& k : keys)
+    if (kindOf(k.second) == kind) out->push_back(k.second);
+  return 0;
+}
+
+// Runs a change of the relations in a top-level transaction of its own.
+template <typename Change>
+void ownTransaction(Change change) {
+  std::uint16_t h = 0;
+  if (eid(tms_TransactionBegin(0xFFFF, 2, &h))) return;
+  if (change(h) == 0 && eid(tms_TransactionCommit(h)) == 0) return;
+  tms_TransactionAbort(h);
 }
 
 bool isThc(const void* descriptor) {
@@ -121,14 +197,22 @@ bool isThc(const void* descriptor) {
 extern "C" {
 
 void host_ctl_ThcRelate(std::int32_t thc, std::uint64_t object) {
-  auto& list = relations()[thc];
-  if (std::find(list.begin(), list.end(), object) == list.end()) list.push_back(object);
+  ownTransaction([&](std::uint16_t h) { return relate(h, thc, object); });
 }
-void host_ctl_ThcReset(void) { relations().clear(); }
+void host_ctl_ThcReset(void) {
+  ownTransaction([](std::uint16_t h) {
+    std::uint64_t root = 0;
+    if (std::uint32_t e = thcRoot(h, false, &root)) return e;
+    return root ? eid(tms_ObjectDelete(h, root)) : 0u;
+  });
+}
 std::uint32_t host_ctl_ThcRelationCount(std::uint64_t object) {
-  std::uint32_t n = 0;
-  for (auto& [thc, list] : relations()) n += static_cast<std::uint32_t>(std::count(list.begin(), list.end(), object));
-  return n;
+  std::uint16_t h = 0;
+  if (eid(tms_TransactionBegin(0xFFFF, 1, &h))) return 0;
+  std::vector<std::int32_t> thcs;
+  thcsOf(h, object, &thcs);
+  tms_TransactionAbort(h);
+  return static_cast<std::uint32_t>(thcs.size());
 }
 
 uint64_t srv_ChartsOfThcGet(uint16_t t, const void* descriptor, int32_t option, int32_t kinds, uint16_t* count,
@@ -137,8 +221,9 @@ uint64_t srv_ChartsOfThcGet(uint16_t t, const void* descriptor, int32_t option, 
   *count = 0;
   if (!isThc(descriptor)) return fail(RES_INVALID_VALUE, F_CHARTS_OF_THC);
   if (kinds < 1 || kinds > 3) return fail(RES_NOT_SUPPORTED, F_CHARTS_OF_THC);
-  std::vector<std::uint64_t> charts;
-  for (std::uint64_t chart : related(descriptor, OK_CHART)) {
+  std::vector<std::uint64_t> charts, relatedCharts;
+  if (std::uint32_t e = related(t, descriptor, OK_CHART, &relatedCharts)) return fail(e, F_CHARTS_OF_THC);
+  for (std::uint64_t chart : relatedCharts) {
     charts.push_back(chart);
     if (option) chartsBelow(t, chart, &charts);
   }
@@ -158,10 +243,12 @@ uint64_t srv_BlocksOfThcGet(uint16_t t, const void* descriptor, int32_t scope, u
   *count = 0;
   if (!isThc(descriptor)) return fail(RES_INVALID_VALUE, F_BLOCKS_OF_THC);
   if (scope < 1 || scope > 3) return fail(RES_NOT_SUPPORTED, F_BLOCKS_OF_THC);
-  std::vector<std::uint64_t> blocks;
-  if (scope & 1) blocks = related(descriptor, OK_BLOCK);
+  std::vector<std::uint64_t> blocks, relatedCharts;
+  if (scope & 1)
+    if (std::uint32_t e = related(t, descriptor, OK_BLOCK, &blocks)) return fail(e, F_BLOCKS_OF_THC);
+  if (std::uint32_t e = related(t, descriptor, OK_CHART, &relatedCharts)) return fail(e, F_BLOCKS_OF_THC);
   if (scope & 2)
-    for (std::uint64_t chart : related(descriptor, OK_CHART)) {
+    for (std::uint64_t chart : relatedCharts) {
       std::uint64_t body = 0;
       if (eid(tms_InverseLinkGet(t, ILK_REPLICATION, chart, &body))) continue;
       for (std::uint64_t child : children(t, LK_CONTENT, body))
@@ -183,10 +270,8 @@ uint64_t srv_BlocksOfThcGet(uint16_t t, const void* descriptor, int32_t scope, u
 }
 
 uint64_t srv_ChartThcRelationRemove(uint16_t t, uint64_t chart) {
-  (void)t;
   if (kindOf(chart) != OK_CHART) return fail(kindOf(chart) == OK_NONE ? RES_NOT_FOUND : RES_NOT_CHART, F_RELATION_REMOVE);
-  for (auto& [thc, list] : relations()) list.erase(std::remove(list.begin(), list.end(), chart), list.end());
-  return 0;
+  return fail(unrelateAll(t, chart), F_RELATION_REMOVE);
 }
 
 }  // extern "C"
@@ -198,21 +283,18 @@ uint64_t srv_RootChartThcRelationGet(uint16_t t, uint64_t chart, OD* relation) {
   *relation = OD{};
   std::uint64_t root = 0;
   if (std::uint64_t r = srv_RootChartIdGet(t, chart, &root); eid(r)) return r;
-  for (auto& [thc, list] : relations())
-    if (std::find(list.begin(), list.end(), root) != list.end()) {
-      relation->objectType = TOD_TYPE_THC;
-      relation->objectId = thc;
-      return 0;
-    }
-  return fail(SRV_THC_RELATION_NONE, F_ROOT_RELATION);
+  std::vector<std::int32_t> thcs;
+  if (std::uint32_t e = thcsOf(t, root, &thcs)) return fail(e, F_ROOT_RELATION);
+  if (thcs.empty()) return fail(SRV_THC_RELATION_NONE, F_ROOT_RELATION);
+  relation->objectType = TOD_TYPE_THC;
+  relation->objectId = thcs.front();
+  return 0;
 }
 
 uint64_t srv_ChartThcRelationAdd(uint16_t t, uint64_t chart, OD relation) {
-  (void)t;
   if (kindOf(chart) != OK_CHART) return fail(kindOf(chart) == OK_NONE ? RES_NOT_FOUND : RES_NOT_CHART, F_RELATION_ADD);
   if (relation.objectType != TOD_TYPE_THC) return fail(RES_INVALID_VALUE, F_RELATION_ADD);
-  host_ctl_ThcRelate(relation.objectId, chart);
-  return 0;
+  return fail(relate(t, relation.objectId, chart), F_RELATION_ADD);
 }
 
 }  // extern "C"

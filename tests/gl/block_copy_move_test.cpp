@@ -191,6 +191,31 @@ TEST_F(CopyMove, ChartsMovedToTheProjectLevelKeepTheirRootsPlantRelation) {
   EXPECT_EQ(host_ctl_ThcRelationCount(sub2), 0u);
 }
 
+TEST_F(CopyMove, PlantRelationsFollowTheirTransaction) {
+  std::uint64_t sub = tvtest::makeChart(plant.cpu, "Sub", chart);
+  host_ctl_ThcRelate(32, chart);
+  // The relation the move gives is taken back with the move a listener stops.
+  pendrick_ctl_Script(plant.cpu, "OES_ObjectMovePost", 1, 0);
+  select({sub});
+  intptr_t messages = 0;
+  EXPECT_EQ(read(gl_BlocksMoveV7_1(chart, 0, &messages, kOwn)).id, RES_STOPPED);
+  EXPECT_EQ(parentOf(LK_HIERARCHY, sub), chart);
+  EXPECT_EQ(host_ctl_ThcRelationCount(sub), 0u);
+  // A removal in a transaction that aborts leaves the relation.
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_ChartThcRelationRemove(tx.h(), chart)).id, 0u);
+    tx.abort();
+  }
+  EXPECT_EQ(host_ctl_ThcRelationCount(chart), 1u);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_ChartThcRelationRemove(tx.h(), chart)).id, 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(host_ctl_ThcRelationCount(chart), 0u);
+}
+
 // ---- copy ----------------------------------------------------------------------------
 
 TEST_F(CopyMove, CopyIntoAChartHoldingTheNameAndTheCopiesFlags) {

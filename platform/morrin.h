@@ -46,6 +46,7 @@
 #include "morrin/values.h"
 #include "morrin/views.h"
 #include "morrin/y5.h"
+#include "morrin/sfc_params.h"
 
 #ifdef __cplusplus
 extern "C" {

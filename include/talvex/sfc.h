@@ -248,4 +248,35 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleReplace(TvObjectId sequence, TvOb
                                                        int16_t* count, uint16_t elements, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleReplace2(TvObjectId source, TvObjectId destination, TvTransaction t);
 
+/* ---- Chart options and operating parameters -------------------------------------- */
+
+/* Input of sfc_SfcAttributesSet; the writer pads both texts with zero bytes. */
+typedef struct InSfcAttr {
+  char name[257];      /* +0: padded, not stored */
+  char chartText[51];  /* +257: 50 bytes stored */
+  uint16_t chartValue; /* +308 */
+  int32_t attributeFlag; /* +312: the body keeps its low byte */
+} InSfcAttr;
+
+/* The SFC kind of an object as the server gives it (0: no SFC); a chart stands for its body. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_KindOfSfcGet(TvObjectId object, int32_t* kind, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_VisualiziationEnableGet(TvObjectId chart, int32_t* enabled, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_VisualiziationEnableSet(TvObjectId chart, int32_t enabled, TvTransaction t);
+/* The setters of the operating parameters take an SFC chart, SFC type or SFC
+   instance; on a Y5 CPU the server keeps the values, elsewhere the chart's body. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcAttributesSet(TvObjectId object, InSfcAttr* in, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcOperatingModeSet(TvObjectId object, int32_t value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcSwitchingModeSet(TvObjectId object, int32_t value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcCommandOutputSet(TvObjectId object, int32_t value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcCyclicOperationSet(TvObjectId object, int32_t value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcTimeMonitoringSet(TvObjectId object, int32_t value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcResetSet(TvObjectId object, int32_t value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcRestartModeSet(TvObjectId object, int32_t value, TvTransaction t);
+/* Options kept in the body of an SFC chart alone. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcEnableOperatingModeSet(TvObjectId chart, uint8_t value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcEnableLinkModeSet(TvObjectId chart, uint8_t value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcMessageLockSet(TvObjectId chart, uint8_t value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcUpdatingCycleOSSet(TvObjectId chart, uint32_t value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcUpdatingCycleESSet(TvObjectId chart, uint32_t value, TvTransaction t);
+
 #include "sfc_logic.h"

@@ -16,7 +16,8 @@
 // Value notations of enumeration values (srv_IecToY5BinConvert and back): data
 // type 6 is the hexadecimal notation "16#..." (also "2#..." and "8#..." are
 // read), data type 7 a signed decimal number; 2 (INT) and 3 (DINT) are read and
-// written as decimal numbers within their ranges. The numeric value is 32 bits.
+// written as decimal numbers within their ranges; 1 is the 32-bit decimal form
+// the operating parameters of SFC charts are kept in (sfc_params.h). The numeric value is 32 bits.
 #pragma once
 
 #include <stdint.h>

@@ -338,7 +338,7 @@ uint64_t srv_IecToY5BinConvert(uint16_t t, uint16_t dataType, uint16_t second, c
       if (v > 0xFFFFFFFFull) return fail(SRV_VALUE_RANGE, F_TO_BIN);
     }
     number = static_cast<long long>(v);
-  } else if (dataType == 7 || dataType == SRV_DT_INT || dataType == SRV_DT_DINT) {
+  } else if (dataType == 7 || dataType == SRV_DT_BOOL || dataType == SRV_DT_INT || dataType == SRV_DT_DINT) {
     if (hash != std::string::npos) return fail(RES_VALUE_NOT_CONVERTIBLE, F_TO_BIN);
     std::size_t i = 0;
     bool negative = false;
@@ -372,7 +372,7 @@ uint64_t srv_Y5BinToIecConvert(uint16_t t, uint16_t dataType, uint16_t second, c
   char text[64] = {};
   if (dataType == 6) {
     std::snprintf(text, sizeof text, "16#%0*X", digits, bits);
-  } else if (dataType == 7 || dataType == SRV_DT_DINT) {
+  } else if (dataType == 7 || dataType == SRV_DT_BOOL || dataType == SRV_DT_DINT) {
     std::snprintf(text, sizeof text, "%0*d", digits, static_cast<std::int32_t>(bits));
   } else if (dataType == SRV_DT_INT) {
     std::int32_t v = static_cast<std::int32_t>(bits);

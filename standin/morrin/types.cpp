@@ -457,6 +457,21 @@ uint64_t srv_SfcTypeGet(uint16_t t, uint64_t blockType, int32_t* kind) {
   MORRIN_INJECT("srv_SfcTypeGet", F_SFC_TYPE);
   if (!kind) return answer(TMS_BAD_ARGUMENT, F_SFC_TYPE);
   *kind = 0;
+  // An SFC body is an SFC chart (1), a block of an SFC type an SFC instance
+  // (2), an SFC type 3; every other object is no SFC (0).
+  const std::uint16_t k = kindOf(blockType);
+  if (k == OK_SFC_BODY) {
+    *kind = 1;
+    return 0;
+  }
+  if (k == OK_BLOCK) {
+    const void* b = nullptr;
+    if (std::uint32_t e = readRec(t, blockType, OK_BLOCK, rec::block::kSize, &b)) return answer(e, F_SFC_TYPE);
+    const void* r = typeRec(t, rec::block::blockTypeId.get(b));
+    *kind = r && bt::typeClass.get(r) == 1 ? 2 : 0;
+    return 0;
+  }
+  if (k != OK_BLOCK_TYPE && k != OK_NONE) return 0;
   const void* r = typeRec(t, blockType);
   if (!r) return answer(RES_NOT_BLOCK_TYPE, F_SFC_TYPE);
   *kind = bt::typeClass.get(r) == 1 ? 3 : 0;

@@ -55,6 +55,9 @@ const tvtest::NullRow kRows[] = {
     {"sfc_TopoEleEnclose", RES_INVALID_VALUE, [](const W& w) { return sfc_TopoEleEnclose(mainSequence(w), transition(w), LOOP, nullptr, nullptr, 1, kOwn); }},
     {"sfc_TopoEleDelete", RES_INVALID_VALUE, [](const W& w) { std::int16_t n = 0; return sfc_TopoEleDelete(mainSequence(w), transition(w), nullptr, &n, 1, kOwn); }},
     {"sfc_TopoEleReplace", RES_INVALID_VALUE, [](const W& w) { TvObjectId a = 0; return sfc_TopoEleReplace(mainSequence(w), transition(w), &a, nullptr, 1, kOwn); }},
+    {"sfc_KindOfSfcGet", RES_INVALID_VALUE, [](const W& w) { return sfc_KindOfSfcGet(w.sfc, nullptr, kOwn); }},
+    {"sfc_VisualiziationEnableGet", RES_INVALID_VALUE, [](const W& w) { return sfc_VisualiziationEnableGet(w.sfc, nullptr, kOwn); }},
+    {"sfc_SfcAttributesSet", RES_INVALID_VALUE, [](const W& w) { return sfc_SfcAttributesSet(w.sfc, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, SfcFamily) { tvtest::expectNullRows(kRows); }

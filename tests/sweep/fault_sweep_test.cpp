@@ -810,6 +810,16 @@ std::vector<Step> session() {
          o.word = sfc_TopoEleReplace2(ids[0], ids.back(), kOwn);
          return o;
        }},
+      {"sfc switching mode set", [](Session& s) { return Outcome{sfc_SfcSwitchingModeSet(s.sfc, 3, kOwn), ""}; }},
+      {"sfc message lock set", [](Session& s) { return Outcome{sfc_SfcMessageLockSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc chart attributes set",
+       [](Session& s) {
+         InSfcAttr in{};
+         std::strcpy(in.chartText, "sweep");
+         in.chartValue = 7;
+         in.attributeFlag = 2;
+         return Outcome{sfc_SfcAttributesSet(s.sfc, &in, kOwn), ""};
+       }},
       {"sfc topology listed",
        [](Session& s) {
          std::vector<std::uint64_t> ids;

@@ -93,6 +93,26 @@ std::uint64_t orderCheck(std::uint16_t t, std::uint64_t type, std::uint64_t prev
   }
 }
 
+// The fail-safe access hook, asked for an existing type with fail-safe
+// behaviour: a non-zero answer refuses the change.
+std::uint64_t accessCheck(Call& c, std::uint64_t type, std::uint64_t cpu, std::uint16_t location) {
+  std::int32_t f = 0;
+  if (std::uint64_t r = gl_FBehaviourCheckV7_1(type, &f, c.t()); failed(r)) return c.callee(r, location);
+  if (f && OES_RErav_DoCheckFAccessRight(0, cpu, c.t()) != 0) return c.fail(RES_ACCESS_DENIED, location);
+  return 0;
+}
+
+// The type a header names in the CPU's program (0 when there is none).
+std::uint64_t namedType(Call& c, std::uint64_t cpu, const char* field, std::uint64_t* type) {
+  *type = 0;
+  std::uint64_t program = 0;
+  if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, &program); failed(r)) return r;
+  char name[25];
+  fixedCopy(name, sizeof name, field, 24);
+  std::uint64_t r = srv_BlockTypeIdGet(c.t(), program, name, type);
+  return errorId(r) == SRV_NOT_FOUND ? 0 : r;
+}
+
 }  // namespace talvex::typ
 
 using namespace talvex;
@@ -106,9 +126,6 @@ namespace pt = rec::para_type;
 constexpr std::int32_t kUpdate = 0xa006e;
 constexpr std::int32_t kUpdateV60 = 0xa006f;
 
-const char* const kRemovedTextNames[4] = {"Y5_unit", "Y5_shortcut", "Y5_string_0", "Y5_string_1"};
-const std::size_t kSupplementAt[4] = {SRV_SUPPLEMENT_UNIT, SRV_SUPPLEMENT_SHORTCUT, SRV_SUPPLEMENT_STRING0,
-                                      SRV_SUPPLEMENT_STRING1};
 
 struct Pv {
   char text[3][255] = {};
@@ -730,26 +747,6 @@ std::uint64_t Y5Update::run() {
     if (std::uint64_t x = enEno("ENO", 2); failed(x)) return x;
   if (std::uint64_t x = finishPending(); failed(x)) return x;
   return finalSteps();
-}
-
-// The fail-safe access hook, asked for an existing type with fail-safe
-// behaviour: a non-zero answer refuses the change.
-std::uint64_t accessCheck(Call& c, std::uint64_t type, std::uint64_t cpu, std::uint16_t location) {
-  std::int32_t f = 0;
-  if (std::uint64_t r = gl_FBehaviourCheckV7_1(type, &f, c.t()); failed(r)) return c.callee(r, location);
-  if (f && OES_RErav_DoCheckFAccessRight(0, cpu, c.t()) != 0) return c.fail(RES_ACCESS_DENIED, location);
-  return 0;
-}
-
-// The type a header names in the CPU's program (0 when there is none).
-std::uint64_t namedType(Call& c, std::uint64_t cpu, const char* field, std::uint64_t* type) {
-  *type = 0;
-  std::uint64_t program = 0;
-  if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, &program); failed(r)) return r;
-  char name[25];
-  fixedCopy(name, sizeof name, field, 24);
-  std::uint64_t r = srv_BlockTypeIdGet(c.t(), program, name, type);
-  return errorId(r) == SRV_NOT_FOUND ? 0 : r;
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <talvex/gl_types.h>
 
+#include <morrin.h>
+
+#include "gl_error.h"
 #include "typ_lists.h"
 
 namespace talvex::typ {
@@ -33,5 +36,19 @@ std::uint64_t familyOf(std::uint16_t t, std::uint64_t program, const OutFamily& 
 // A found parameter type must stand after the last placed one: 0, RES_EXISTS
 // or the store's failure.
 std::uint64_t orderCheck(std::uint16_t t, std::uint64_t type, std::uint64_t previous, std::uint64_t found);
+
+// The fail-safe access hook, asked for an existing type with fail-safe
+// behaviour: a non-zero answer refuses the change (RES_ACCESS_DENIED at
+// location).
+std::uint64_t accessCheck(Call& c, std::uint64_t type, std::uint64_t cpu, std::uint16_t location);
+// The type a header's name field names in the CPU's program (0 when there is
+// none); answers the look-up's failure.
+std::uint64_t namedType(Call& c, std::uint64_t cpu, const char* field, std::uint64_t* type);
+
+// The supplement texts whose loss a change record names, and where each
+// stands in the buffer of srv_SupplementAttrGet.
+inline const char* const kRemovedTextNames[4] = {"Y5_unit", "Y5_shortcut", "Y5_string_0", "Y5_string_1"};
+inline constexpr std::size_t kSupplementAt[4] = {SRV_SUPPLEMENT_UNIT, SRV_SUPPLEMENT_SHORTCUT,
+                                                 SRV_SUPPLEMENT_STRING0, SRV_SUPPLEMENT_STRING1};
 
 }  // namespace talvex::typ

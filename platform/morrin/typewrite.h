@@ -162,7 +162,9 @@ static_assert(offsetof(BlocksUpdateRecord, changeIndex) == 28 && offsetof(Blocks
 // 33 (STRING[254]), 22, 34, 35, 80 (no value) and 43 (record +54 names the
 // STRUCT data type). Its value is the data type's default (srv_ValueSet sets
 // another). Answers: 0; 0x1000A/0x1008D a name refused (24); 0x10020 the owner
-// has a parameter type of that name; RES_INVALID_VALUE a class or data type
+// has a parameter type of that name at or before previous (one after it, which
+// a type update replaces and deletes at its end, leaves the name free; look-ups
+// by name find the first in order); RES_INVALID_VALUE a class or data type
 // not handled, a STRING length outside 1..254, previous not a member of the
 // owner; RES_TOO_MANY_PARA_TYPES past 8191.
 uint64_t srv_ParaTypeCreate(uint16_t t, uint64_t owner, const ParaTypeSetRecord* record,

@@ -220,7 +220,7 @@ std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t ty
 // data type, after previous (the owner: first; 0: last).
 std::uint32_t paraTypeAdd(std::uint16_t t, std::uint64_t owner, const char* name, std::uint8_t direction,
                           std::uint16_t dataType, std::uint16_t length, const char* defaultValue,
-                          std::uint64_t previous, std::uint64_t* paraType) {
+                          std::uint64_t previous, std::uint64_t* paraType, bool tailNameFree) {
   if (!paraType) return TMS_BAD_ARGUMENT;
   std::uint16_t ownerKind = kindOf(owner);
   const void* typeRec = nullptr;
@@ -243,7 +243,7 @@ std::uint32_t paraTypeAdd(std::uint16_t t, std::uint64_t owner, const char* name
   for (std::uint64_t p : members) {
     const void* r = nullptr;
     if (std::uint32_t e = readRec(t, p, OK_PARA_TYPE, pt::kSize, &r)) return e;
-    if (pt::name.equals(r, name)) return SRV_NAME_IN_USE;
+    if (pt::name.equals(r, name) && !(tailNameFree && previousFound && previous != 0)) return SRV_NAME_IN_USE;
     if (p == previous) previousFound = true;
   }
   if (!previousFound) return RES_INVALID_VALUE;

@@ -385,7 +385,7 @@ uint64_t srv_ParaTypeCreate(uint16_t t, uint64_t owner, const ParaTypeSetRecord*
   if (n.begun()) return answer(n.begun(), F_PT_CREATE);
   std::uint64_t id = 0;
   if (std::uint32_t e = paraTypeAdd(n.t(), owner, name.c_str(), static_cast<std::uint8_t>(record->paraClass), dataType,
-                                    length, nullptr, previous, &id))
+                                    length, nullptr, previous, &id, true))
     return answer(e, F_PT_CREATE);
   bool changed = false;
   if (std::uint32_t e = applyParaType(n.t(), id, record, address, &changed)) return answer(e, F_PT_CREATE);

@@ -9,6 +9,7 @@
 #include <morrin/y5.h>
 #include <talvex/gen.h>
 #include <talvex/gl_naming.h>
+#include <talvex/typ.h>
 
 #include "support/client.h"
 #include "support/fixture.h"
@@ -72,6 +73,9 @@ TEST_F(GenerationState, ModeSetsWriteTheirInvertedBytes) {
        0, 1},
       {"loading off", gen_Y5LoadingModeSet, gen_Y5LoadingModeCheck, 0, 198, 1, 0},
       {"loading on", gen_Y5LoadingModeSet, gen_Y5LoadingModeCheck, -2, 198, 0, 1},
+      // The block-type family's loading mode set writes the same byte.
+      {"loading off (block types)", typ_Y5LoadingModeSet, gen_Y5LoadingModeCheck, 0, 198, 1, 0},
+      {"loading on (block types)", typ_Y5LoadingModeSet, gen_Y5LoadingModeCheck, 3, 198, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,12 +87,14 @@ TEST_F(GenerationState, ModeSetsWriteTheirInvertedBytes) {
 }
 
 TEST_F(GenerationState, LoadingModeClearsByte121OnlyWhenSwitchedOn) {
-  setMappingByte(121, 9);
-  ASSERT_EQ(read(gen_Y5LoadingModeSet(y5.plant.cpu, 0, kOwn)).id, 0u);
-  EXPECT_EQ(mappingByte(121), 9);
-  ASSERT_EQ(read(gen_Y5LoadingModeSet(y5.plant.cpu, 1, kOwn)).id, 0u);
-  EXPECT_EQ(mappingByte(121), 0);
-  EXPECT_EQ(mappingByte(198), 0);
+  for (auto set : {gen_Y5LoadingModeSet, typ_Y5LoadingModeSet}) {
+    setMappingByte(121, 9);
+    ASSERT_EQ(read(set(y5.plant.cpu, 0, kOwn)).id, 0u);
+    EXPECT_EQ(mappingByte(121), 9);
+    ASSERT_EQ(read(set(y5.plant.cpu, 1, kOwn)).id, 0u);
+    EXPECT_EQ(mappingByte(121), 0);
+    EXPECT_EQ(mappingByte(198), 0);
+  }
 }
 
 TEST_F(GenerationState, StampAtLoadingIsReadBackByBothTwins) {
@@ -195,6 +201,7 @@ TEST_F(GenerationState, NotACpuAndNullPointersChangeNothing) {
       {"mode set", gen_Y5CodeGenerationModeSet(project, 1, kOwn), RES_NOT_CPU},
       {"loading check", gen_Y5LoadingModeCheck(project, &out, kOwn), RES_NOT_CPU},
       {"loading set", gen_Y5LoadingModeSet(project, 1, kOwn), RES_NOT_CPU},
+      {"loading set (block types)", typ_Y5LoadingModeSet(project, 1, kOwn), RES_NOT_CPU},
       {"upload check", gen_Y5UploadCheck(project, &out, kOwn), RES_NOT_CPU},
       {"stamp get", gen_Y5GenTimeStampAtTheMomentOfLoadingGet(project, stamp, kOwn), RES_NOT_CPU},
       {"stamp get (gl)", gl_Y5GenTimeStampAtTheMomentOfLoadingGet(project, stamp, kOwn), RES_NOT_CPU},

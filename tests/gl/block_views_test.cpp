@@ -272,6 +272,11 @@ class Alarms : public tvtest::ParaChart {
   // An SFC chart whose body holds alarm parameters of the ALM type's A1.
   std::uint64_t sfcWithAlarms(const char* name, int count) {
     std::uint64_t sfc = tvtest::makeChart(plant.cpu, name, 0, 2);
+    addAlarms(sfc, count);
+    return sfc;
+  }
+  // Adds alarm parameters of the ALM type's A1 to an SFC chart's body.
+  void addAlarms(std::uint64_t sfc, int count) {
     std::uint64_t type = paraTypeOf(tvtest::paraOf(alarmBlock, "A1"));
     tvtest::Tx tx;
     std::uint64_t sfcBody = 0;
@@ -285,7 +290,18 @@ class Alarms : public tvtest::ParaChart {
       EXPECT_EQ(read(tms_PcLinkInsert(tx.h(), LK_CONTENT, p, 0, sfcBody, 0)).id, 0u);
     }
     tx.commit();
-    return sfc;
+  }
+  // The result codes of an SFC chart's alarm walk (V6_0_1).
+  std::vector<std::uint32_t> sfcWalk(std::uint64_t chart) {
+    std::vector<std::uint32_t> codes;
+    for (int mode = MODE_FIRST; codes.size() < 8; mode = MODE_NEXT) {
+      OutAlarm out;
+      std::uint64_t alarm = 0;
+      auto w = read(gl_AlarmsGetV6_0_1(mode, chart, &alarm, &out, kOwn));
+      codes.push_back(w.id);
+      if (w.id != RES_OK) break;
+    }
+    return codes;
   }
   std::uint64_t alarmType = 0, alarmBlock = 0;
 };
@@ -381,6 +397,24 @@ TEST_F(Alarms, SfcChartsCountedPerChartWithoutReset) {
   }
   EXPECT_EQ(codes, (std::vector<std::uint32_t>{RES_OK, RES_OK, RES_OK, RES_NO_PARA}));
   EXPECT_EQ(read(gl_AlarmsGetV6_0_1(MODE_NEXT, alarmBlock, &alarm, &out, kOwn)).id, RES_INVALID_VALUE);
+}
+
+TEST_F(Alarms, TheImportExportObjectWalkClearsTheSfcCount) {
+  std::uint64_t sfc = sfcWithAlarms("S2", 1);
+  OutAlarm out;
+  std::uint64_t alarm = 0;
+  ASSERT_EQ(read(gl_AlarmsGetV6_0_1(4, 0, &alarm, &out, kOwn)).id, RES_OK);
+  EXPECT_EQ(sfcWalk(sfc), (std::vector<std::uint32_t>{RES_OK, RES_NO_PARA}));
+  // A second alarm: the chart's count stands until something clears it.
+  addAlarms(sfc, 1);
+  EXPECT_EQ(sfcWalk(sfc), (std::vector<std::uint32_t>{RES_OK, RES_NO_PARA}));
+  IeaPtvObjectCallback none = [](std::uint16_t, intptr_t, std::uint64_t) -> std::int32_t { return 0; };
+  ASSERT_EQ(read(iea_PtvObjectsGet(chart, 22, none, 0, kOwn)).id, RES_OK);
+  EXPECT_EQ(sfcWalk(sfc), (std::vector<std::uint32_t>{RES_OK, RES_OK, RES_NO_PARA})) << "counted anew";
+  // A walk refused for its start object clears nothing.
+  addAlarms(sfc, 1);
+  EXPECT_EQ(read(iea_PtvObjectsGet(plant.cpu, 22, none, 0, kOwn)).id, RES_NOT_SCOPE);
+  EXPECT_EQ(sfcWalk(sfc), (std::vector<std::uint32_t>{RES_OK, RES_OK, RES_NO_PARA}));
 }
 
 // ---- setters -------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include <talvex/iea.h>
 
+#include "quassel/control.h"
+#include "records/ik_connection.h"
 #include "support/connections.h"
 #include "support/exchange.h"
 #include "support/fixture.h"
@@ -90,6 +92,28 @@ TEST_F(Connections, PartnerPathWithoutPartnersAndOfOtherKinds) {
   std::uint32_t code = 0;
   EXPECT_EQ(partnerOf(b2In1, &code), 0u);
   EXPECT_EQ(code, 33u);
+}
+
+TEST_F(Connections, AnInputFedFromAnotherControllerHasNoPathToName) {
+  // The end of an inter-controller connection feeds B2's IN1.
+  std::uint64_t end = 0;
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(rms_ErrorIdGet(tms_ObjectCreate(tx.h(), OK_IK_CONNECTION, talvex::rec::ik_connection::kSize, plant.cpu,
+                                              &end)),
+              0u);
+    tx.commit();
+  }
+  tvtest::wire(end, b2In1);
+  OutIeaConnectedParaPath out;
+  TvObjectId partner = 7;
+  auto w = read(iea_ConnectedParaPathGet(b2In1, &partner, &out, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, RES_INVALID_VALUE);
+  EXPECT_EQ(w.location, 43);
+  EXPECT_EQ(partner, 0u);
+  w = read(iea_ConnectedParaPathGetV6_1(MODE_FIRST, b2In1, &partner, &out, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, RES_INVALID_VALUE);
+  EXPECT_EQ(w.location, 43);
 }
 
 TEST_F(Connections, IteratingPathDeliversEverySinkThenEnds) {
@@ -226,6 +250,16 @@ TEST_F(Connections, ValueCheckOfARuntimeGroup) {
       EXPECT_EQ(w.location, k.location) << k.text;
     }
     EXPECT_STREQ(text, k.text);
+  }
+  // A refused text is an answer, committed: a commit that fails shows.
+  {
+    char text[IEA_VALUE_TEXT_SIZE] = "on";
+    IeaValueCheck check{0, text};
+    quassel_ctl_FailCall("tms_TransactionCommit", 1, 0x10999);
+    auto w = read(iea_ParaValueCheck(group, &check, TV_OWN_TRANSACTION));
+    quassel_ctl_Reset();
+    EXPECT_EQ(w.id, 0x10999u);
+    EXPECT_EQ(w.location, 4094);
   }
   // Its enable wired: no text passes.
   tvtest::wire(b1Out, group);

@@ -212,9 +212,9 @@ TEST_F(Ptv, ChartGroupReductionFollowsTheScanRule) {
 
 TEST_F(Ptv, BlockInfoKind10NamesResourceAndInstanceBlock) {
   tvtest::mapBlockType(type, OK_Y5_FB, 7);
+  std::uint64_t db = 0;
   {
     tvtest::Tx tx;
-    std::uint64_t db = 0;
     ASSERT_EQ(rms_ErrorIdGet(tms_ObjectCreate(tx.h(), OK_Y5_DB, talvex::rec::y5_db::kSize, b1, &db)), 0u);
     ASSERT_EQ(rms_ErrorIdGet(tms_PcLinkInsert(tx.h(), LK_RESOURCE_OWNER, db, 0, b1, 0)), 0u);
     void* w = nullptr;
@@ -234,6 +234,12 @@ TEST_F(Ptv, BlockInfoKind10NamesResourceAndInstanceBlock) {
   ASSERT_EQ(read(iea_PtvBlockInfoGet(b2, 10, &out, TV_OWN_TRANSACTION)).id, RES_OK);
   EXPECT_STREQ(out.part.k10.resource, "FB7");
   EXPECT_STREQ(out.part.k10.instanceDb, "");
+  // Mapping kind 1: no resource text; the instance block's text is "DB" and
+  // the low 16 bits of the block's mapped object.
+  tvtest::mapBlockType(type, OK_Y5_FB, 7, 1);
+  ASSERT_EQ(read(iea_PtvBlockInfoGet(b1, 10, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_STREQ(out.part.k10.resource, "");
+  EXPECT_EQ(std::string(out.part.k10.instanceDb), "DB" + std::to_string(db & 0xFFFF));
 }
 
 TEST_F(Ptv, BlockInfoOfChartsAndOtherKinds) {

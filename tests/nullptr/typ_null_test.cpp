@@ -26,6 +26,7 @@ const tvtest::NullRow kRows[] = {
     {"typ_Q2StructDataTypeCreate", RES_INVALID_VALUE, [](const W& w) { return typ_Q2StructDataTypeCreate(w.cpu, nullptr, nullptr, kOwn); }},
     {"typ_Y5BlockTypeUpdate", RES_INVALID_VALUE, [](const W& w) { return typ_Y5BlockTypeUpdate(w.cpu, kFamily, nullptr, nullptr, nullptr, kOwn); }},
     {"typ_Y5BlockTypeUpdateV6_0", RES_INVALID_VALUE, [](const W& w) { return typ_Y5BlockTypeUpdateV6_0(w.cpu, kFamily, nullptr, nullptr, nullptr, kOwn); }},
+    {"typ_Q2BlockTypeUpdate", RES_INVALID_VALUE, [](const W& w) { return typ_Q2BlockTypeUpdate(w.cpu, kFamily, nullptr, nullptr, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, BlockTypeCreatorsChecksAndUpdates) { tvtest::expectNullRows(kRows); }

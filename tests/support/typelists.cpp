@@ -60,6 +60,25 @@ void setValue(TypeInterfaceEntryV8_1& e, const char* value) { setValueOf(e, valu
 void pidList(TypeList<TypeInterfaceEntry>* list) { pid(list); }
 void pidList(TypeList<TypeInterfaceEntryV8_1>* list) { pid(list); }
 
+void setValue(Q2TypeInterfaceEntry& e, const char* value) {
+  std::memset(e.u.para.value, 0, sizeof e.u.para.value);
+  std::strncpy(e.u.para.value, value, sizeof e.u.para.value - 1);
+}
+
+void q2PidList(TypeList<Q2TypeInterfaceEntry>* list) {
+  Q2TypeInterfaceEntry& h = list->add(TEK_HEADER, "QPID");
+  std::strncpy(h.comment, "controller", 80);
+  h.u.header.resKind = 1;
+  h.u.header.flag465 = 1;
+  setValue(list->add(TEK_INPUT, "IN1", SRV_DT_REAL), "1.5");
+  setValue(list->add(TEK_INPUT, "IN2", SRV_DT_INT), "7");
+  setValue(list->add(TEK_OUTPUT, "OUT", SRV_DT_REAL), "0.0");
+  for (std::size_t i = 1; i <= 3; ++i) {
+    list->at(i).u.para.flag176 = 1;
+    list->at(i).u.para.address = static_cast<std::int32_t>(4 * i);
+  }
+}
+
 std::uint64_t mapTaskToOb(std::uint64_t cpu, const char* task, std::uint16_t number) {
   Tx tx;
   std::uint64_t program = 0, id = 0, ob = 0;

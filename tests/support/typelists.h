@@ -76,6 +76,13 @@ void setValue(TypeInterfaceEntryV8_1& e, const char* value);
 void pidList(TypeList<TypeInterfaceEntry>* list);
 void pidList(TypeList<TypeInterfaceEntryV8_1>* list);
 
+// Sets a Q2 parameter entry's value (C literals: 1.5, true, "text").
+void setValue(Q2TypeInterfaceEntry& e, const char* value);
+
+// "QPID" of a Q2 controller: a function block; inputs IN1 REAL (1.5), IN2
+// INT (7); output OUT REAL (0.0); every parameter flagged (flag176 1).
+void q2PidList(TypeList<Q2TypeInterfaceEntry>* list);
+
 // Maps a runtime task of the CPU onto a Y5 OB of a number; the task's id.
 std::uint64_t mapTaskToOb(std::uint64_t cpu, const char* task, std::uint16_t number);
 

@@ -31,7 +31,11 @@
 
 #include "morrin/control.h"
 #include "quassel/control.h"
+#include "records/block_type.h"
 #include "support/charts.h"
+#include "support/fixture.h"
+#include "support/projects.h"
+#include "support/typelists.h"
 
 namespace {
 
@@ -54,6 +58,8 @@ struct Session {
   std::uint64_t text = 0;
   std::uint64_t equipTypes = 0, equipType = 0;
   std::uint64_t sfc = 0, seq = 0;  // an SFC chart and its main sequence
+  std::uint64_t listed = 0;          // a block type made from a type-interface list
+  std::uint64_t cpu2 = 0, sfcType = 0;  // a second CPU holding an SFC type
   std::uint64_t k1 = 0, m1 = 0;    // a chart the list copy fills and a block moved from it
 };
 
@@ -176,6 +182,44 @@ Outcome onPin(std::uint64_t block, const char* pin, Fn call) {
   std::uint64_t para = 0;
   if (st.go(paraOf(block, pin, &para))) call(st, para);
   return st.o;
+}
+
+// A type-interface list of the block type "TL": IN1 INT (1), a user-defined
+// attribute on IN1, output OUT INT; with more, IN1 gets 5 and IN2 REAL (2.5)
+// follows it.
+void listedType(tvtest::TypeList<TypeInterfaceEntry>* l, bool more) {
+  TypeInterfaceEntry& h = l->add(TEK_HEADER, "TL", 1);
+  std::strcpy(h.comment, "listed");
+  h.u.header.resKind = 1;
+  h.u.header.resNumber = 40;
+  TypeInterfaceEntry& in1 = l->add(TEK_INPUT, "IN1", SRV_DT_INT);
+  tvtest::setValue(in1, more ? "5" : "1");
+  in1.u.para.flag176 = 1;
+  l->uda("U1", "v");
+  if (more) {
+    TypeInterfaceEntry& in2 = l->add(TEK_INPUT, "IN2", SRV_DT_REAL);
+    tvtest::setValue(in2, "2.5");
+    in2.u.para.flag176 = 1;
+  }
+  tvtest::setValue(l->add(TEK_OUTPUT, "OUT", SRV_DT_INT), "0");
+}
+
+// The same for a Q2 type "QT"; with more, IN2 turns REAL (1.5) and IN3 BOOL
+// (true) follows it.
+void listedQ2Type(tvtest::TypeList<Q2TypeInterfaceEntry>* l, bool more) {
+  Q2TypeInterfaceEntry& h = l->add(TEK_HEADER, "QT");
+  h.u.header.resKind = 1;
+  tvtest::setValue(l->add(TEK_INPUT, "IN1", SRV_DT_INT), "1");
+  tvtest::setValue(l->add(TEK_INPUT, "IN2", more ? SRV_DT_REAL : SRV_DT_INT), more ? "1.5" : "2");
+  if (more) tvtest::setValue(l->add(TEK_INPUT, "IN3", SRV_DT_BOOL), "true");
+  tvtest::setValue(l->add(TEK_OUTPUT, "OUT", SRV_DT_INT), "0");
+}
+
+OutFamily sweepFamily() {
+  OutFamily f;
+  std::memset(&f, 0, sizeof f);
+  std::strcpy(f.name, "FAM");
+  return f;
 }
 
 struct Step {
@@ -991,6 +1035,68 @@ std::vector<Step> session() {
          if (st.go(gl_AsTaskIdGet(s.cpu, "STARTUP", &task, kOwn))) st.go(gl_AsTaskDelete(task, kOwn));
          return st.o;
        }},
+      {"block type created from a list",
+       [](Session& s) {
+         tvtest::TypeList<TypeInterfaceEntry> l;
+         listedType(&l, false);
+         TvObjectId id = 0;
+         Outcome o{typ_Y5BlockTypeCreate(s.cpu, sweepFamily(), l.head(), &id, kOwn), ""};
+         s.listed = id;
+         return o;
+       }},
+      {"block of a listed type create",
+       [](Session& s) {
+         std::uint64_t b = 0;
+         return Outcome{createBlock(s.c1, s.listed, "B9", 40, &b), ""};
+       }},
+      {"block type updated from a list",
+       [](Session& s) {
+         tvtest::TypeList<TypeInterfaceEntry> l;
+         listedType(&l, true);
+         TvObjectId id = 0;
+         std::int32_t messages = -1;
+         Outcome o{typ_Y5BlockTypeUpdate(s.cpu, sweepFamily(), l.head(), &id, &messages, kOwn), ""};
+         o.out = std::to_string(messages);
+         return o;
+       }},
+      {"block type updated by the server",
+       [](Session& s) {
+         tvtest::TypeList<TypeInterfaceEntry> l;
+         listedType(&l, false);
+         TvObjectId id = s.listed;
+         std::int32_t messages = -1;
+         Outcome o{typ_Y5BlockTypeUpdateV6_0(s.cpu, sweepFamily(), l.head(), &id, &messages, kOwn), ""};
+         o.out = std::to_string(messages);
+         return o;
+       }},
+      {"structure data type created",
+       [](Session& s) {
+         tvtest::TypeList<TypeInterfaceEntry> l;
+         l.add(TEK_INPUT, "ST", SRV_DT_STRUCT);
+         tvtest::setValue(l.add(TEK_INPUT, "A", SRV_DT_INT), "3");
+         l.add(TEK_INPUT, "", 44);
+         TvObjectId id = 0;
+         return Outcome{typ_Y5StructDataTypeCreate(s.cpu, l.head(), &id, kOwn), ""};
+       }},
+      {"Q2 block type created",
+       [](Session& s) {
+         tvtest::TypeList<Q2TypeInterfaceEntry> l;
+         listedQ2Type(&l, false);
+         TvObjectId id = 0;
+         return Outcome{typ_Q2BlockTypeCreate(s.cpu, sweepFamily(), l.head(), &id, kOwn), ""};
+       }},
+      {"Q2 block type updated",
+       [](Session& s) {
+         tvtest::TypeList<Q2TypeInterfaceEntry> l;
+         listedQ2Type(&l, true);
+         TvObjectId id = 0;
+         std::int32_t messages = -1;
+         Outcome o{typ_Q2BlockTypeUpdate(s.cpu, sweepFamily(), l.head(), &id, &messages, kOwn), ""};
+         o.out = std::to_string(messages);
+         return o;
+       }},
+      {"loading mode set", [](Session& s) { return Outcome{typ_Y5LoadingModeSet(s.cpu, 0, kOwn), ""}; }},
+      {"SFC block type copied", [](Session& s) { return Outcome{typ_SfcBlockTypeCopy(s.sfcType, s.cpu, 0, 0, kOwn), ""}; }},
       {"chart for copies create", [](Session& s) { return Outcome{createChart(s.cpu, 0, "K1", &s.k1), ""}; }},
       {"objects copied from a list",
        [](Session& s) {
@@ -1234,6 +1340,16 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (i == 3) {
       s.type = tvtest::makeBlockType(s.cpu, "T", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
       s.type2 = tvtest::makeBlockType(s.cpu, "T2", {{"IN", SRV_DT_INT}, {"K", SRV_DT_REAL}}, {{"OUT", SRV_DT_INT}});
+      // An SFC type in a second CPU, for the copy.
+      s.cpu2 = tvtest::makeCpu(s.project, "CPU2", 0);
+      s.sfcType = tvtest::makeBlockType(s.cpu2, "SFCT", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+      {
+        tvtest::Tx tx;
+        void* r = nullptr;
+        ASSERT_EQ(tvtest::read(tms_ObjectWrite(tx.h(), s.sfcType, &r)).id, 0u);
+        talvex::rec::block_type::typeClass.set(r, 1);
+        tx.commit();
+      }
     }
     Clean clean = cleanRun(steps[i], s);
     ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";

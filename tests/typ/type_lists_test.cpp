@@ -1,6 +1,7 @@
 // Block types from a generator's type-interface list: graded against the
 // stored type, created, and updated so that every block of the type follows.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,30 @@ TEST_F(TypeLists, TheIdentityChecksGradeHowFarTheStoredTypeDiffers) {
   }
 }
 
+TEST_F(TypeLists, AnUnknownTypeNameIsACommittedNotFound) {
+  TypeList<TypeInterfaceEntry> plain;
+  tvtest::pidList(&plain);
+  std::strcpy(plain.at(0).name, "NOPE");
+  TypeList<TypeInterfaceEntryV8_1> wide;
+  tvtest::pidList(&wide);
+  std::strcpy(wide.at(0).name, "NOPE");
+  std::int32_t flags = 0;
+  const std::function<std::uint64_t()> checks[] = {
+      [&] { return typ_Y5BlockTypeIdentityCheck(plant.cpu, plain.head(), TV_OWN_TRANSACTION); },
+      [&] { return typ_Y5BlockTypeIdentityCheckV8_1(plant.cpu, wide.head(), &flags, TV_OWN_TRANSACTION); },
+      [&] { return typ_Y5BlockTypeIdentityCheckV6_0(plant.cpu, wide.head(), TV_OWN_TRANSACTION); },
+  };
+  for (std::size_t i = 0; i < std::size(checks); ++i) {
+    EXPECT_EQ(read(checks[i]()).id, RES_TYPE_NOT_FOUND) << i;
+    // Committed, not aborted: a commit that fails shows.
+    morrin_ctl_FailCall("srv_TransactionCommit", 1, 0x10999);
+    tvtest::Word w = read(checks[i]());
+    EXPECT_EQ(w.id, 0x10999u) << i;
+    EXPECT_EQ(w.location, 4094u) << i;
+    morrin_ctl_Reset();
+  }
+}
+
 TEST_F(TypeLists, AnUpdateAddsAnInputToEveryBlockInTheTypesOrder) {
   {
     tvtest::Tx tx;
@@ -240,6 +265,53 @@ TEST_F(TypeLists, CreatingAnExistingTypeIsRefusedAndLeavesNothing) {
   EXPECT_EQ(w.id, RES_EXISTS);
   EXPECT_EQ(w.location, 2);
   EXPECT_TRUE(quassel_ctl_Dump() == before) << "the store is as it was";
+}
+
+TEST_F(TypeLists, AnSfcTypeIsCopiedIntoAnotherCpusProgram) {
+  tvtest::Plant other = tvtest::makePlant();
+  std::uint64_t seq = tvtest::makeBlockType(other.cpu, "SEQ", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_BOOL}});
+  {
+    tvtest::Tx tx;
+    void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), seq, &r)).id, 0u);
+    talvex::rec::block_type::typeClass.set(r, 1);  // an SFC type
+    tx.commit();
+  }
+  auto copied = [&] {
+    tvtest::Tx tx(TM_READ);
+    std::uint64_t program = 0, id = 0;
+    EXPECT_EQ(read(srv_ReplicationIdGet(tx.h(), plant.cpu, &program)).id, 0u);
+    if (read(srv_BlockTypeIdGet(tx.h(), program, "SEQ", &id)).id != 0) return std::vector<std::string>{};
+    std::vector<std::uint64_t> members;
+    EXPECT_EQ(tmsChildren(tx.h(), LK_TYPE_MEMBER, id, &members), 0u);
+    std::vector<std::string> names{"SEQ"};
+    for (std::uint64_t m : members) {
+      const void* r = nullptr;
+      EXPECT_EQ(read(tms_ObjectRead(tx.h(), m, &r)).id, 0u);
+      char n[25] = {};
+      talvex::rec::para_type::name.get(r, n, sizeof n);
+      names.push_back(n);
+    }
+    return names;
+  };
+  std::string before = quassel_ctl_Dump();
+  EXPECT_EQ(read(typ_SfcBlockTypeCopy(seq, plant.cpu, 1, 0, TV_OWN_TRANSACTION)).id, RES_OK) << "skipped";
+  EXPECT_TRUE(quassel_ctl_Dump() == before) << "a skipped copy copies nothing";
+  ASSERT_EQ(read(typ_SfcBlockTypeCopy(seq, plant.cpu, 0, 0, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(copied(), (std::vector<std::string>{"SEQ", "IN", "OUT"}));
+  struct Case {
+    const char* what;
+    std::uint64_t source, target;
+    std::uint32_t code;
+  };
+  before = quassel_ctl_Dump();
+  for (const Case& k : {Case{"the name is taken there", seq, plant.cpu, RES_EXISTS},
+                        Case{"not an SFC type", type, other.cpu, SRV_NOT_SFC_TYPE}}) {
+    tvtest::Word w = read(typ_SfcBlockTypeCopy(k.source, k.target, 0, 0, TV_OWN_TRANSACTION));
+    EXPECT_EQ(w.id, k.code) << k.what;
+    EXPECT_EQ(w.location, 21) << k.what;
+    EXPECT_TRUE(quassel_ctl_Dump() == before) << k.what;
+  }
 }
 
 TEST_F(TypeLists, BadListsAreRefusedWithoutAnyChange) {

@@ -13,6 +13,8 @@
 #include <morrin/charts.h>
 #include <morrin/eleset.h>
 #include <morrin/placement.h>
+#include <morrin/runseq.h>
+#include <morrin/runseq_edit.h>
 #include <morrin/selection.h>
 #include <pendrick.h>
 #include <quassel.h>
@@ -277,12 +279,32 @@ TALVEX_API TvResult jix_BlockMoveAndPosSet(TvObjectId object, TvObjectId target,
     if (std::uint64_t r = srv_BlockDelete(c.t(), object); failed(r)) return c.callee(r, 97);
     std::uint64_t created = 0;
     std::uint64_t r = srv_BlockCreate(c.t(), targetBody, type, name, position->chartNumber, position->posX,
-                                      position->posY, &created);
+                                      position->posY, &created, 1);
     std::uint32_t e = errorId(r);
     if (e == 10 || e == SRV_NAME_IN_USE) return c.fail(10, 94);
     if (e == 0x10048) return c.fail(0x10048, 95);
     if (e == 0x10030) return c.fail(0x10030, 96);
-    if (e) return c.callee(r, 97);
+    if (e && e != SRV_BLOCK_RUN_ENTRY) return c.callee(r, 97);
+    if (e == SRV_BLOCK_RUN_ENTRY) {
+      // The real block runs where the program puts new blocks; a block of a
+      // managed chart goes into its chart's group there.
+      std::int32_t managed = 0;
+      if (std::uint64_t rm = srv_IsManagedJix(c.t(), targetBody, &managed); failed(rm)) return c.callee(rm, 76);
+      SrvRunSeqPosition request{1, managed ? 2 : 1, 0, 0};
+      std::uint64_t made = 0;
+      std::uint64_t rc = 0;
+      if (managed) {
+        std::uint64_t second = 0, group = 0;
+        rc = srv_ProcSeqElemCreateV8_2(c.t(), created, program, &request, managed, 0, 0, &second, &made, &group, 0, 0,
+                                       0);
+      } else {
+        std::int32_t place = 0;
+        rc = srv_ProcSeqElemCreateV6_0(c.t(), created, program, &request, 0, 0, &place, &made, 0, 0);
+      }
+      if (!isAnyOf(errorId(rc), {0, SRV_RUN_ALREADY_IN_TASK})) return c.callee(rc, 83);
+      if (std::uint64_t rm = srv_ProcSeqElemMultipleCreateV6_0(c.t(), created, program, 0); failed(rm))
+        return c.callee(rm, 93);
+    }
     object = element = created;
     if (moved) {
       // The hooks after the move see the block that now stands there.

@@ -280,7 +280,7 @@ struct World {
       std::string name = numbered("B", c.blocks.size());
       std::uint64_t block = 0;
       check(srv_BlockCreate(t, c.chart, types[c.cpu], name.c_str(), 0, static_cast<std::uint16_t>(1 + i % 500),
-                            static_cast<std::uint16_t>(1 + i / 500), &block),
+                            static_cast<std::uint16_t>(1 + i / 500), &block, 0),
             "srv_BlockCreate");
       c.blocks.push_back(block);
       c.names.push_back(name);

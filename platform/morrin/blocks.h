@@ -41,9 +41,14 @@ uint64_t srv_BlockTypeIdGet(uint16_t t, uint64_t cpu, const char* name, uint64_t
 // the chart holds a block of that name; RES_NOT_CHART not a Jix chart;
 // RES_NOT_BLOCK_TYPE not a block type; RES_WRONG_CONTAINER the type belongs to
 // another CPU. A position with posX or posY 0 is undefined: the block is
-// unplaced and its body counts it.
+// unplaced and its body counts it. runEntry non-zero: the caller enters the
+// new block into the run sequence itself when told so; the answer is then
+// SRV_BLOCK_RUN_ENTRY, the block made, when its type is a function block or a
+// function (the blocks that run) and its program has a task to run it in.
+// With runEntry 0 that answer never comes.
+#define SRV_BLOCK_RUN_ENTRY 100u
 uint64_t srv_BlockCreate(uint16_t t, uint64_t chart, uint64_t blockType, const char* name, uint16_t chartNumber,
-                         uint16_t posX, uint16_t posY, uint64_t* block);
+                         uint16_t posX, uint16_t posY, uint64_t* block, int32_t runEntry);
 // The key of a block under its block type from the type's name and the
 // block's key value of SRV_BLOCK_KEY_SIZE bytes: the block's name (16 bytes,
 // zero-padded) and its chart body's id (u64 at +16). text gets TMS_KEY_MAX + 1

@@ -74,7 +74,7 @@ uint64_t srv_JixBlockCreate(uint16_t t, uint64_t chart, uint64_t blockType, cons
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_JIX_CREATE);
   std::uint64_t block = 0;
-  if (std::uint64_t r = srv_BlockCreate(n.t(), body, blockType, name, chartNumber, posX, posY, &block); eid(r))
+  if (std::uint64_t r = srv_BlockCreate(n.t(), body, blockType, name, chartNumber, posX, posY, &block, 0); eid(r))
     return r;
   if (std::uint64_t r = srv_PlacementRecount(n.t(), body); eid(r)) return r;
   std::uint16_t paras = static_cast<std::uint16_t>(childrenOf(n.t(), LK_CONTENT, block).size());

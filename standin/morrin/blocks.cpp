@@ -486,7 +486,7 @@ uint64_t srv_BlockTypeIdGet(uint16_t t, uint64_t cpu, const char* name, uint64_t
 }
 
 uint64_t srv_BlockCreate(uint16_t t, uint64_t chart, uint64_t blockType, const char* name, uint16_t chartNumber,
-                         uint16_t posX, uint16_t posY, uint64_t* block) {
+                         uint16_t posX, uint16_t posY, uint64_t* block, int32_t runEntry) {
   MORRIN_INJECT("srv_BlockCreate", F_BLOCK_CREATE);
   if (!block) return fail(TMS_BAD_ARGUMENT, F_BLOCK_CREATE);
   Nested n(t);
@@ -494,9 +494,25 @@ uint64_t srv_BlockCreate(uint16_t t, uint64_t chart, uint64_t blockType, const c
   std::uint64_t id = 0;
   if (std::uint32_t e = createBlock(n.t(), chart, blockType, name, chartNumber, posX, posY, &id))
     return fail(e, F_BLOCK_CREATE);
+  bool runs = false;
+  if (runEntry) {
+    const void* typeRec = nullptr;
+    if (std::uint32_t e = readRec(n.t(), blockType, OK_BLOCK_TYPE, bt::kSize, &typeRec)) return fail(e, F_BLOCK_CREATE);
+    const std::uint8_t kind = bt::typeKind.get(typeRec);
+    runs = kind == 1 || kind == 2;
+    // Only a program with a run sequence (tasks) can take the entry.
+    std::uint64_t program = 0;
+    std::vector<std::uint64_t> entries;
+    if (runs) {
+      if (std::uint32_t e = eid(dots_RepresentativeIdGet2(n.t(), id, TMS_REPRESENTATIVE_PROGRAM, &program)))
+        return fail(e, F_BLOCK_CREATE);
+      if (std::uint32_t e = childrenGet(n.t(), LK_RUN_SEQ, program, &entries)) return fail(e, F_BLOCK_CREATE);
+      runs = std::any_of(entries.begin(), entries.end(), [](std::uint64_t c) { return kindOf(c) == OK_AS_TASK; });
+    }
+  }
   if (std::uint32_t e = n.commit()) return fail(e, F_BLOCK_CREATE);
   *block = id;
-  return 0;
+  return runs ? fail(SRV_BLOCK_RUN_ENTRY, F_BLOCK_CREATE) : 0;
 }
 
 uint64_t srv_BlockDelete(uint16_t t, uint64_t block) {

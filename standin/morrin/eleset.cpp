@@ -268,7 +268,7 @@ std::uint32_t copyBlock(std::uint16_t t, std::uint64_t block, std::uint64_t body
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, block, OK_BLOCK, bl::kSize, &r)) return e;
   if (std::uint32_t e = eid(srv_BlockCreate(t, body, bl::blockTypeId.get(r), name.c_str(), bl::chartNumber.get(r),
-                                            bl::posX.get(r), bl::posY.get(r), copy)))
+                                            bl::posX.get(r), bl::posY.get(r), copy, 0)))
     return e;
   // The copy takes the original's record (comment, graphic and placement
   // fields) under its own name.

@@ -134,7 +134,7 @@ TEST_F(KeptLookup, CreationRefusesANameTakenInTheChartOnlyWhileItIsTaken) {
   auto create = [&](const char* name) {
     tvtest::Tx tx;
     std::uint64_t id = 0;
-    std::uint32_t e = read(srv_BlockCreate(tx.h(), chart, type, name, 0, 1, 1, &id)).id;
+    std::uint32_t e = read(srv_BlockCreate(tx.h(), chart, type, name, 0, 1, 1, &id, 0)).id;
     if (e == 0) tx.commit();
     return e;
   };

@@ -7,6 +7,7 @@
 #include <morrin/block_edit.h>
 #include <morrin/eleset.h>
 #include <morrin/placement.h>
+#include <morrin/typewrite.h>
 #include <records/block.h>
 #include <records/block_type.h>
 #include <records/chart.h>
@@ -15,6 +16,9 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/projects.h"
+#include "support/runseq.h"
+#include "support/tasks.h"
+#include "morrin/control.h"
 #include "quassel/control.h"
 
 namespace {
@@ -407,6 +411,96 @@ TEST_F(BlockEditing, AMoveRefusedWithAnInformationCodeLeavesNothingAlsoInTheCall
   ASSERT_EQ(there.size(), 1u);
   EXPECT_EQ(text(record(there[0]), bl::name), "V1");
   expectCountsTrue(other);
+}
+
+// The real block that replaces a virtual one has to run: it goes to the end of
+// the program's first task (into the chart's group there when the chart is
+// managed), and into every further task its block type lists.
+TEST_F(BlockEditing, TheBlockStandingForAVirtualOneIsEnteredIntoTheRunSequence) {
+  const std::uint64_t cycle = tvtest::taskOfCpu(plant.cpu, "CYCLE");
+  const std::uint64_t startup = tvtest::taskOfCpu(plant.cpu, "STARTUP");
+  tvtest::runBlock(cycle, b1);
+  {
+    tvtest::Tx tx;
+    std::uint64_t listed = 0;
+    ASSERT_EQ(read(srv_TasklistObjectSet(tx.h(), type, "STARTUP", &listed)).id, 0u);
+    EXPECT_EQ(listed, startup);
+    tx.commit();
+  }
+  auto makeVirtual = [&](const char* name) {
+    std::uint64_t v = tvtest::makeBlock(chart, type, name, 0, 0, 0);
+    tvtest::Tx tx;
+    void* w = nullptr;
+    EXPECT_EQ(tms_ObjectWrite(tx.h(), v, &w), 0u);
+    bl::marker.set(w, 1);
+    EXPECT_EQ(srv_PlacementRecount(tx.h(), bodyOf(chart)), 0u);
+    tx.commit();
+    return v;
+  };
+  auto placed = [&](const char* name) {
+    for (std::uint64_t id : content(bodyOf(other)))
+      if (text(record(id), bl::name) == name) return id;
+    return std::uint64_t{0};
+  };
+
+  const std::uint64_t v1 = makeVirtual("V1");
+  JixPosition p{8, 9, 0};
+  ASSERT_EQ(read(jix_BlockMoveAndPosSet(v1, other, &p, kOwn)).id, RES_DONE_WITH_NOTICE);
+  const std::uint64_t real1 = placed("V1");
+  ASSERT_NE(real1, 0u);
+  EXPECT_EQ(tvtest::runOrder(cycle), (std::vector<std::uint64_t>{b1, real1}));
+  EXPECT_EQ(tvtest::runOrder(startup), (std::vector<std::uint64_t>{real1}));
+
+  // A failure entering it undoes the whole move.
+  const std::uint64_t v2 = makeVirtual("V2");
+  const std::string before = quassel_ctl_Dump();
+  morrin_ctl_FailCall("srv_ProcSeqElemMultipleCreateV6_0", 1, RES_NO_MEMORY);
+  auto w = read(jix_BlockMoveAndPosSet(v2, other, &p, kOwn));
+  EXPECT_EQ(w.id, RES_NO_MEMORY);
+  EXPECT_EQ(w.location, 93);
+  EXPECT_TRUE(quassel_ctl_Dump() == before) << "store changed";
+
+  // Into a managed chart: its group in the first task takes it.
+  ASSERT_EQ(read(gl_ManagedJixAttrSet(other, 1, kOwn)).id, RES_OK);
+  ASSERT_EQ(read(jix_BlockMoveAndPosSet(v2, other, &p, kOwn)).id, RES_DONE_WITH_NOTICE);
+  const std::uint64_t real2 = placed("V2");
+  ASSERT_NE(real2, 0u);
+  const std::vector<std::uint64_t> entries = tvtest::runOrder(cycle);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(tvtest::kindOf(entries[2]), OK_PROC_GROUP);
+  EXPECT_EQ(tvtest::runOrder(entries[2]), (std::vector<std::uint64_t>{real2}));
+  EXPECT_EQ(tvtest::runOrder(startup), (std::vector<std::uint64_t>{real1, real2}));
+}
+
+// The server makes the further elements of a block's type itself.
+TEST_F(BlockEditing, FurtherElementsFollowTheTypesTaskList) {
+  const std::uint64_t cycle = tvtest::taskOfCpu(plant.cpu, "CYCLE");
+  const std::uint64_t startup = tvtest::taskOfCpu(plant.cpu, "STARTUP");
+  const std::uint64_t slow = tvtest::taskOfCpu(plant.cpu, "TIMED_1S");
+  tvtest::runBlock(startup, b2);
+  tvtest::Tx tx;
+  std::uint64_t listed = 0;
+  for (const char* name : {"STARTUP", "TIMED_1S"})
+    ASSERT_EQ(read(srv_TasklistObjectSet(tx.h(), type, name, &listed)).id, 0u) << name;
+  ASSERT_EQ(read(srv_ProcSeqElemMultipleCreateV6_0(tx.h(), b2, plant.cpu, cycle)).id, 0u);
+  ASSERT_EQ(read(srv_ProcSeqElemMultipleCreateV6_0(tx.h(), b2, plant.cpu, 0)).id, 0u) << "again: nothing more";
+  tvtest::Plant second = tvtest::makePlant();
+  struct Case {
+    const char* what;
+    std::uint64_t object, program, container;
+    std::uint32_t id;
+  } refused[] = {
+      {"not a block", chart, plant.cpu, 0, RES_WRONG_KIND},
+      {"another CPU", b2, second.cpu, 0, RES_WRONG_CONTAINER},
+      {"a container of another CPU", b2, plant.cpu, tvtest::taskOfCpu(second.cpu, "CYCLE"), RES_WRONG_CONTAINER},
+      {"a container that is no task", b2, plant.cpu, b1, RES_WRONG_CONTAINER},
+  };
+  for (const Case& k : refused)
+    EXPECT_EQ(read(srv_ProcSeqElemMultipleCreateV6_0(tx.h(), k.object, k.program, k.container)).id, k.id) << k.what;
+  tx.commit();
+  EXPECT_EQ(tvtest::runOrder(startup), (std::vector<std::uint64_t>{b2}));
+  EXPECT_EQ(tvtest::runOrder(slow), (std::vector<std::uint64_t>{b2}));
+  EXPECT_TRUE(tvtest::runOrder(cycle).empty());
 }
 
 }  // namespace

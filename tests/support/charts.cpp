@@ -97,7 +97,7 @@ std::uint64_t makeBlock(std::uint64_t chart, std::uint64_t blockType, const char
                         std::uint16_t posX, std::uint16_t posY) {
   Tx tx;
   std::uint64_t block = 0;
-  EXPECT_EQ(idOf(srv_BlockCreate(tx.h(), chart, blockType, name, chartNumber, posX, posY, &block)), 0u)
+  EXPECT_EQ(idOf(srv_BlockCreate(tx.h(), chart, blockType, name, chartNumber, posX, posY, &block, 0)), 0u)
       << "block " << name;
   tx.commit();
   return block;

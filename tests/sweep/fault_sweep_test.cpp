@@ -26,11 +26,14 @@
 
 #include <morrin.h>
 #include <morrin/block_edit.h>
+#include <morrin/placement.h>
+#include <morrin/typewrite.h>
 #include <quassel.h>
 #include <talvex/talvex.h>
 
 #include "morrin/control.h"
 #include "quassel/control.h"
+#include "records/block.h"
 #include "records/block_type.h"
 #include "support/charts.h"
 #include "support/fixture.h"
@@ -61,6 +64,7 @@ struct Session {
   std::uint64_t listed = 0;          // a block type made from a type-interface list
   std::uint64_t cpu2 = 0, sfcType = 0;  // a second CPU holding an SFC type
   std::uint64_t k1 = 0, m1 = 0;    // a chart the list copy fills and a block moved from it
+  std::uint64_t v1 = 0;            // a virtual block, placed into another chart
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -1117,6 +1121,37 @@ std::vector<Step> session() {
          return o;
        }},
       {"moved blocks listed", [](Session& s) { return listBlocks(s.c1); }},
+      {"virtual block made",
+       [](Session& s) {
+         // A block marked virtual (it stands for one not there yet), of a
+         // type that also runs in the start-up task.
+         Steps st;
+         std::uint16_t h = 0;
+         if (!st.go(tms_TransactionBegin(0xFFFF, TM_WRITE, &h))) return st.o;
+         JixBlockCreateInput in;
+         std::memset(&in, 0, sizeof in);
+         std::memcpy(in.name, "VB1", 3);
+         JixBlockCreateResult out;
+         std::memset(&out, 0, sizeof out);
+         void* w = nullptr;
+         std::uint64_t body = 0, task = 0;
+         if (st.go(jix_BlockCreate(s.c1, s.type, &in, 0, 0, 0, 0, &out, h)) &&
+             st.go(tms_ObjectWrite(h, out.block, &w))) {
+           talvex::rec::block::marker.set(w, 1);
+           if (st.go(srv_ReplicationIdGet(h, s.c1, &body)) && st.go(srv_PlacementRecount(h, body)) &&
+               st.go(srv_TasklistObjectSet(h, s.type, "STARTUP", &task)) && st.go(tms_TransactionCommit(h))) {
+             s.v1 = out.block;
+             return st.o;
+           }
+         }
+         tms_TransactionAbort(h);
+         return st.o;
+       }},
+      {"virtual block placed",
+       [](Session& s) {
+         JixPosition at{30, 12, 0};
+         return Outcome{jix_BlockMoveAndPosSet(s.v1, s.c2, &at, kOwn), ""};
+       }},
       {"message object made",
        [](Session& s) {
          // The server's own step: a message object under the moved block with

@@ -58,6 +58,13 @@ const tvtest::NullRow kRows[] = {
     {"sfc_KindOfSfcGet", RES_INVALID_VALUE, [](const W& w) { return sfc_KindOfSfcGet(w.sfc, nullptr, kOwn); }},
     {"sfc_VisualiziationEnableGet", RES_INVALID_VALUE, [](const W& w) { return sfc_VisualiziationEnableGet(w.sfc, nullptr, kOwn); }},
     {"sfc_SfcAttributesSet", RES_INVALID_VALUE, [](const W& w) { return sfc_SfcAttributesSet(w.sfc, nullptr, kOwn); }},
+    {"sfc_SfcAttributesGet", RES_INVALID_VALUE, [](const W& w) { return sfc_SfcAttributesGet(w.sfc, nullptr, kOwn); }},
+    {"sfc_SfcAttributesGetV6_0", RES_INVALID_VALUE, [](const W& w) { return sfc_SfcAttributesGetV6_0(w.sfc, nullptr, kOwn); }},
+    {"sfc_SfcAttributesGetV6_2", RES_INVALID_VALUE, [](const W& w) { return sfc_SfcAttributesGetV6_2(w.sfc, nullptr, kOwn); }},
+    {"sfc_SfcShortInfoGet", RES_INVALID_VALUE, [](const W& w) { return sfc_SfcShortInfoGet(w.sfc, nullptr, kOwn); }},
+    {"sfc_HelmoAreaGet", RES_INVALID_VALUE, [](const W& w) { return sfc_HelmoAreaGet(w.sfc, nullptr, kOwn); }},
+    {"sfc_SfcAlarmKindGet", RES_INVALID_VALUE, [](const W& w) { return sfc_SfcAlarmKindGet(w.sfc, nullptr, kOwn); }},
+    {"sfc_SfcDefaultAlarmKindGet", RES_INVALID_VALUE, [](const W&) { return sfc_SfcDefaultAlarmKindGet(nullptr, kOwn); }},
 };
 
 TEST(NullPointers, SfcFamily) { tvtest::expectNullRows(kRows); }

@@ -820,6 +820,23 @@ std::vector<Step> session() {
          in.attributeFlag = 2;
          return Outcome{sfc_SfcAttributesSet(s.sfc, &in, kOwn), ""};
        }},
+      {"sfc alarm kind exchanged",
+       [](Session& s) {
+         Steps st;
+         std::int32_t kind = 0;
+         if (st.go(sfc_SfcAlarmKindExchange(s.sfc, 4, kOwn)) && st.go(sfc_SfcAlarmKindGet(s.sfc, &kind, kOwn)))
+           st.o.out = std::to_string(kind);
+         return st.o;
+       }},
+      {"sfc default alarm kind set",
+       [](Session& s) {
+         (void)s;
+         Steps st;
+         std::int32_t kind = 0;
+         if (st.go(sfc_SfcDefaultAlarmKindSet(2, kOwn)) && st.go(sfc_SfcDefaultAlarmKindGet(&kind, kOwn)))
+           st.o.out = std::to_string(kind);
+         return st.o;
+       }},
       {"sfc topology listed",
        [](Session& s) {
          std::vector<std::uint64_t> ids;

@@ -116,8 +116,10 @@ class Within {
   std::uint16_t t() const { return h_; }
   std::uint32_t commit() {
     if (nested_) return nested_->commit();
-    open_ = false;
-    return eid(tms_TransactionCommit(h_));
+    // A commit that fails leaves the transaction to the abort on the way out.
+    std::uint32_t e = eid(tms_TransactionCommit(h_));
+    if (!e) open_ = false;
+    return e;
   }
 
  private:

@@ -278,6 +278,25 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_JumpToModify(TvObjectId jump, TvObjectId
    the second's included, move one place towards the first. */
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_JumpOrderChange(TvObjectId first, TvObjectId second, TvTransaction t);
 
+/* ---- Copying and moving runs of topology ---------------------------------------- */
+
+/* The n elements (branches, named sequences) after a source position of a
+   source container go after a destination position of a destination
+   container: copied, or moved (relinked within one top-level sequence, else
+   copied and their sources deleted). anchor is the destination position, count
+   the number of elements made after it (1 when a new branch took them); a move
+   also reports where its source gap lies and what it made there. The 32-bit
+   argument before n is not read. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleCopy(TvObjectId sourceContainer, TvObjectId sourcePosition,
+                                                    TvObjectId destinationContainer, TvObjectId destinationPosition,
+                                                    TvObjectId* anchor, int16_t* count, int32_t unused,
+                                                    uint16_t elements, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleMove(TvObjectId sourceContainer, TvObjectId sourcePosition,
+                                                    TvObjectId destinationContainer, TvObjectId destinationPosition,
+                                                    TvObjectId* sourceAnchor, TvObjectId* destinationAnchor,
+                                                    int16_t* sourceCount, int16_t* destinationCount, int32_t unused,
+                                                    uint16_t elements, TvTransaction t);
+
 /* ---- Chart options and operating parameters -------------------------------------- */
 
 /* Input of sfc_SfcAttributesSet; the writer pads both texts with zero bytes. */

@@ -861,6 +861,27 @@ std::vector<Step> session() {
          st.o = listTopology(inner[0], &ids);
          return st.o;
        }},
+      {"sfc sequence copy",
+       [](Session& s) {
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         Outcome o{sfc_TopoEleCopy(s.sfc, s.sfc, s.sfc, s.seq2, &anchor, &count, 0, 1, kOwn), ""};
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc move within a sequence",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word) || ids.size() < 4) return o;
+         TvObjectId from = 0, to = 0;
+         std::int16_t made = 0, moved = 0;
+         o.word = sfc_TopoEleMove(s.seq2, ids[1], s.seq2, ids[3], &from, &to, &made, &moved, 0, 1, kOwn);
+         if (isFailure(o.word)) return o;
+         o = listTopology(s.seq2, &ids);
+         o.out += " " + std::to_string(made) + " " + std::to_string(moved);
+         return o;
+       }},
       {"sfc sequence delete", [](Session& s) { return Outcome{sfc_SequenceDelete(s.seq2, kOwn), ""}; }},
       {"sfc switching mode set", [](Session& s) { return Outcome{sfc_SfcSwitchingModeSet(s.sfc, 3, kOwn), ""}; }},
       {"sfc message lock set", [](Session& s) { return Outcome{sfc_SfcMessageLockSet(s.sfc, 1, kOwn), ""}; }},

@@ -248,6 +248,55 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleReplace(TvObjectId sequence, TvOb
                                                        int16_t* count, uint16_t elements, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleReplace2(TvObjectId source, TvObjectId destination, TvTransaction t);
 
+/* ---- Sequences, branches and jumps ------------------------------------------------ */
+
+/* Each takes its own transaction in write mode for 0xFFFF. */
+/* A new named sequence of an SFC chart (its body) or SFC type after position
+   (one of its top-level sequences, or the owner itself for the first place). */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SequenceInsert(TvObjectId owner, TvObjectId position, TvObjectId* sequence,
+                                                       TvTransaction t);
+/* Deletes a top-level sequence with everything in it; the only one stays
+   (RES_NOT_DELETABLE). */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SequenceDelete(TvObjectId sequence, TvTransaction t);
+/* Adds branches to a simultaneous or selective branch after position (one of
+   its branches, or the element itself for the first place). creationValue
+   names the class a new branch begins with (0 step, 1 transition),
+   creationNumber how many plain elements of that class it holds. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SequenceExpand(TvObjectId element, TvObjectId position,
+                                                       int32_t creationValue, TvObjectId* anchor, int16_t* count,
+                                                       uint16_t branches, uint16_t creationNumber,
+                                                       TvTransaction t);
+/* Deletes the branches after position; at least one stays. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SequenceReduce(TvObjectId element, TvObjectId position, uint16_t branches,
+                                                       TvTransaction t);
+/* Points a jump at a step, loop or simultaneous branch of its own SFC (0: no
+   target); the old target and its kind (SfcTopoEleKind) come back. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_JumpToModify(TvObjectId jump, TvObjectId target, int32_t* oldKind,
+                                                     TvObjectId* oldTarget, TvTransaction t);
+/* Two nested jumps, each named by its transition sequence: the first jump's
+   transition and target go to the second, and those of every jump between,
+   the second's included, move one place towards the first. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_JumpOrderChange(TvObjectId first, TvObjectId second, TvTransaction t);
+
+/* ---- Copying and moving runs of topology ---------------------------------------- */
+
+/* The n elements (branches, named sequences) after a source position of a
+   source container go after a destination position of a destination
+   container: copied, or moved (relinked within one top-level sequence, else
+   copied and their sources deleted). anchor is the destination position, count
+   the number of elements made after it (1 when a new branch took them); a move
+   also reports where its source gap lies and what it made there. The 32-bit
+   argument before n is not read. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleCopy(TvObjectId sourceContainer, TvObjectId sourcePosition,
+                                                    TvObjectId destinationContainer, TvObjectId destinationPosition,
+                                                    TvObjectId* anchor, int16_t* count, int32_t unused,
+                                                    uint16_t elements, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleMove(TvObjectId sourceContainer, TvObjectId sourcePosition,
+                                                    TvObjectId destinationContainer, TvObjectId destinationPosition,
+                                                    TvObjectId* sourceAnchor, TvObjectId* destinationAnchor,
+                                                    int16_t* sourceCount, int16_t* destinationCount, int32_t unused,
+                                                    uint16_t elements, TvTransaction t);
+
 /* ---- Chart options and operating parameters -------------------------------------- */
 
 /* Input of sfc_SfcAttributesSet; the writer pads both texts with zero bytes. */

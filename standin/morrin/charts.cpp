@@ -317,7 +317,7 @@ std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t c
     sb::propertyId.set(b, *property);
     sb::interfaceId.set(b, interface);
     // A new SFC chart starts with its main sequence: start step, transition, end step.
-    if (std::uint32_t e = eid(srv_SfcBodyCreate(t, *body, nullptr))) return e;
+    if (std::uint32_t e = eid(srv_SfcBodyCreate(t, *body, 0, nullptr))) return e;
   }
   void* i = nullptr;
   if (std::uint32_t e = writeRec(t, interface, OK_BLOCK_TYPE, rec::block_type::kSize, &i)) return e;

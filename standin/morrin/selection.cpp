@@ -30,6 +30,7 @@
 #include "records/watch_list.h"
 #include "records/text_block.h"
 #include "selection_store.h"
+#include "sfc_store.h"
 
 namespace talvex::morrin {
 namespace {
@@ -243,6 +244,10 @@ uint64_t srv_ObjectCopyLinkGet(uint16_t t, uint64_t object, uint64_t* copy, void
       *copy = kindOf(e.copy) == OK_NONE ? 0 : e.copy;
       return 0;
     }
+  // Else the copy an SFC deep copy made of it.
+  std::uint64_t made = 0;
+  if (std::uint32_t e = sfcCopyLinkGet(t, object, &made)) return answer(e, F_COPY_LINK);
+  *copy = kindOf(made) == OK_NONE ? 0 : made;
   return 0;
 }
 

@@ -58,6 +58,7 @@ struct Session {
   std::uint64_t text = 0;
   std::uint64_t equipTypes = 0, equipType = 0;
   std::uint64_t sfc = 0, seq = 0;  // an SFC chart and its main sequence
+  std::uint64_t seq2 = 0;          // a second sequence of the SFC chart, inserted first
   std::uint64_t listed = 0;          // a block type made from a type-interface list
   std::uint64_t cpu2 = 0, sfcType = 0;  // a second CPU holding an SFC type
   std::uint64_t k1 = 0, m1 = 0;    // a chart the list copy fills and a block moved from it
@@ -810,6 +811,78 @@ std::vector<Step> session() {
          o.word = sfc_TopoEleReplace2(ids[0], ids.back(), kOwn);
          return o;
        }},
+      {"sfc sequence insert",
+       [](Session& s) {
+         TvObjectId made = 0;
+         Outcome o{sfc_SequenceInsert(s.sfc, s.sfc, &made, kOwn), ""};
+         s.seq2 = made;
+         std::vector<std::uint64_t> ids;
+         if (!isFailure(o.word)) o = listTopology(made, &ids);
+         return o;
+       }},
+      {"sfc branches expand and reduce",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word) || ids.empty()) return o;
+         Steps st;
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         if (!st.go(sfc_TopoEleInsert(s.seq2, ids[0], SIMULTANOUS_SEQ, 2, TRANSITION, 0, &anchor, &count, 1, kOwn)))
+           return st.o;
+         if (!st.go(listTopology(s.seq2, &ids).word) || ids.size() < 3) return st.o;
+         if (!st.go(sfc_SequenceExpand(ids[2], ids[2], 0, &anchor, &count, 2, 1, kOwn))) return st.o;
+         if (!st.go(sfc_SequenceReduce(ids[2], ids[2], 1, kOwn))) return st.o;
+         st.o = listTopology(ids[2], &ids);
+         return st.o;
+       }},
+      {"sfc jumps retarget and reorder",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         Steps st;
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         // A jump after the branch element, and a second jump inside its step sequence.
+         if (!st.go(sfc_TopoEleInsert(s.seq2, ids[2], JUMP, 0, TRANSITION, 0, &anchor, &count, 1, kOwn))) return st.o;
+         if (!st.go(listTopology(s.seq2, &ids).word) || ids.size() < 5) return st.o;
+         std::uint64_t outer = ids[4];
+         std::vector<std::uint64_t> branches, inner;
+         if (!st.go(listTopology(outer, &branches).word) || branches.size() < 2) return st.o;
+         if (!st.go(sfc_TopoEleEnclose(branches[0], branches[0], JUMP, &anchor, &count, 1, kOwn))) return st.o;
+         if (!st.go(listTopology(branches[0], &inner).word) || inner.empty()) return st.o;
+         std::vector<std::uint64_t> innerBranches;
+         if (!st.go(listTopology(inner[0], &innerBranches).word) || innerBranches.size() < 2) return st.o;
+         std::int32_t kind = -1;
+         TvObjectId old = 0;
+         if (!st.go(sfc_JumpToModify(outer, ids[0], &kind, &old, kOwn))) return st.o;
+         if (!st.go(sfc_JumpOrderChange(branches.back(), innerBranches.back(), kOwn))) return st.o;
+         st.o = listTopology(inner[0], &ids);
+         return st.o;
+       }},
+      {"sfc sequence copy",
+       [](Session& s) {
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         Outcome o{sfc_TopoEleCopy(s.sfc, s.sfc, s.sfc, s.seq2, &anchor, &count, 0, 1, kOwn), ""};
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc move within a sequence",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word) || ids.size() < 4) return o;
+         TvObjectId from = 0, to = 0;
+         std::int16_t made = 0, moved = 0;
+         o.word = sfc_TopoEleMove(s.seq2, ids[1], s.seq2, ids[3], &from, &to, &made, &moved, 0, 1, kOwn);
+         if (isFailure(o.word)) return o;
+         o = listTopology(s.seq2, &ids);
+         o.out += " " + std::to_string(made) + " " + std::to_string(moved);
+         return o;
+       }},
+      {"sfc sequence delete", [](Session& s) { return Outcome{sfc_SequenceDelete(s.seq2, kOwn), ""}; }},
       {"sfc switching mode set", [](Session& s) { return Outcome{sfc_SfcSwitchingModeSet(s.sfc, 3, kOwn), ""}; }},
       {"sfc message lock set", [](Session& s) { return Outcome{sfc_SfcMessageLockSet(s.sfc, 1, kOwn), ""}; }},
       {"sfc chart attributes set",

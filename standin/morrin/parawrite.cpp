@@ -14,6 +14,7 @@
 #include "model.h"
 #include "name_index.h"
 #include "pinwrite.h"
+#include "runseq_store.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"
@@ -1096,8 +1097,15 @@ uint64_t srv_GlobalVarNameCheck(uint16_t t, uint64_t sink, const char* symbol, i
   if (value) *value = 0;
   std::uint64_t variable = 0;
   // A program is searched itself.
-  std::uint32_t e = kindOf(sink) == OK_PROGRAM ? globalCheckIn(t, sink, symbol, &variable)
-                                               : globalCheck(t, sink, symbol, &variable);
+  // A program is searched itself; a CPU or a global variable as the scope:
+  // its program.
+  std::uint64_t scope = sink;
+  if (kindOf(sink) == OK_CPU || kindOf(sink) == OK_GLOBAL_VAR) {
+    scope = 0;
+    if (std::uint32_t pe = programOfGet(t, sink, &scope)) return fail(pe, F_GLOBAL_CHECK);
+  }
+  std::uint32_t e = kindOf(scope) == OK_PROGRAM ? globalCheckIn(t, scope, symbol, &variable)
+                                                : globalCheck(t, scope, symbol, &variable);
   if (e && e != SRV_GLOBAL_VAR_NEW) return fail(e, F_GLOBAL_CHECK);
   if (name) std::snprintf(name, 64, "%s", symbol);
   if (variable) {

@@ -165,8 +165,8 @@ std::uint64_t typeWrite(std::int32_t fid, bool fb, const TypeAt& at, std::uint64
   // top-level one for TV_OWN_TRANSACTION); every failure below aborts it.
   Call c(fid, transaction, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
   if (!d || !newType) return c.fail(RES_INVALID_VALUE, at.badInput);
+  if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
   if (!inputsBounded(*d)) return c.fail(RES_INVALID_VALUE, at.badInput);
   // 3. A resource of the IEC family.
   if (kindOf(resource) != OK_CPU) return c.fail(RES_NOT_RESOURCE, at.notCpu);

@@ -355,7 +355,7 @@ TEST_F(ClientServices, SfcLibraryVersionCheck) {
   std::uint64_t type = 0, plain = 0;
   {
     tvtest::Tx tx;
-    BlockTypeSetRecord sfcLib = typeHeader("SFCLIB"), plainHeader = typeHeader("PLAIN");
+    BlockTypeSetRecord sfcLib = tvtest::typeHeader("SFCLIB"), plainHeader = tvtest::typeHeader("PLAIN");
     ASSERT_EQ(id(srv_BlockTypeCreate(tx.h(), cpu, &sfcLib, nullptr, &type)), 0u);
     ASSERT_EQ(id(srv_BlockTypeCreate(tx.h(), cpu, &plainHeader, nullptr, &plain)), 0u);
     void* rec = nullptr;

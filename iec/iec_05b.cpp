@@ -121,8 +121,7 @@ class TypeWriter {
     VarAt at = at_.var;
     std::int32_t mc = 0;
     if (fb_) {
-      // The function-block writer reads "Y5_m_c" before the record is opened:
-      // create without the record step, read, then open.
+      // The function-block writer reads the variable's "Y5_m_c" back.
       if (Fail f = paraTypeMake(c_.t(), type, *previous, s, scope, at, &para); f.any()) return stop(endWith(c_, f), w);
       r = srv_AttrGet(c_.t(), para, "Y5_m_c", &mc);
       if (failed(r) && errorId(r) != SRV_ATTR_ABSENT) return stop(c_.callee(r, at_.mcRead), w);

@@ -26,12 +26,12 @@ extern "C" {
 // filled): name (+0), type class (+28: 1 function block, 2 function), the type
 // attribute "Y5_m_c" (+32), the single-input byte (+34, stored at +446), the
 // option byte (+35, stored at +444), the comment (+54) and the graphic type
-// (+134: 1 or 2; 0 is taken as 1). text: 80 bytes the caller zeroed (may be
+// (+134; 0 is taken as 1). text: 80 bytes the caller zeroed (may be
 // null). A name beginning with '@' makes a system type (the runtime system's
 // own). Answers: 0; 0x1000A an empty name or one with a character outside
 // letters, digits and '_' (after a leading '@'); 0x1008D longer than 24;
 // 0x10020 a block type of that name exists; RES_NOT_CPU cpu is neither a CPU
-// nor a program; RES_INVALID_VALUE a type class or graphic type not listed.
+// nor a program.
 struct BlockTypeSetRecord;
 uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const struct BlockTypeSetRecord* record, const char* text,
                              uint64_t* blockType);

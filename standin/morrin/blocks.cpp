@@ -468,9 +468,7 @@ uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const BlockTypeSetRecord*
   char comment[bt::comment.width + 1] = {};
   std::memcpy(comment, record->comment, sizeof record->comment);
   if (std::uint32_t e = identifierRefusal(name, bt::name.width, true)) return fail(e, F_TYPE_CREATE);
-  if (record->typeClass != 1 && record->typeClass != 2) return fail(RES_INVALID_VALUE, F_TYPE_CREATE);
   std::int32_t graphic = record->flag465 ? record->flag465 : 1;
-  if (graphic != 1 && graphic != 2) return fail(RES_INVALID_VALUE, F_TYPE_CREATE);
   std::uint64_t holder = 0;
   std::uint32_t exists = eid(srv_ObjectNameExist(t, name, OK_BLOCK_TYPE, program, &holder));
   if (exists == SRV_NAME_EXISTS) return fail(SRV_NAME_IN_USE, F_TYPE_CREATE);

@@ -89,7 +89,6 @@ constexpr WidthRow kWidths[] = {
     {OK_STEP, rec::step::name.width},
     {OK_TRANSITION, rec::transition::name.width},
     {OK_SEQ_TRIGGER, rec::seq_trigger::name.width},
-    {OK_GLOBAL_VAR, 49},  // a symbol: its key under the program
 };
 constexpr std::size_t kDefaultWidth = 24;
 

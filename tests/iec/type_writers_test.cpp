@@ -171,6 +171,29 @@ TEST_F(IecTypeWriters, AFunctionTypeIgnoresTheMcFlags) {
   EXPECT_EQ(rms_ErrorIdGet(srv_AttrGet(tx.h(), type, "m_cBlock", &v)), SRV_ATTR_ABSENT);
 }
 
+// An attribute named twice takes the later value; a task named twice is
+// accepted; variables get their comment and initial value.
+TEST_F(IecTypeWriters, RepeatedAttributesAndTasksAreAccepted) {
+  IecFbTypeDesc d = descs.fbType("REP", descs.inputs({{"A", 2, 0, -1, 1, 0, "7", "the input"}}), nullptr, nullptr);
+  d.udas = descs.udas({{"OWNER", "first"}, {"OWNER", "second"}});
+  d.taskList = descs.tasks({"T1", "T1"});
+  std::uint64_t type = 0;
+  ASSERT_EQ(read(iec_FunctionBlockTypeWrite(plant.cpu, &d, &type, kOwn)).id, RES_OK);
+  tvtest::Tx tx(TM_READ);
+  std::uint64_t uda = 0;
+  char value[SRV_UDA_VALUE_MAX + 1] = {};
+  ASSERT_EQ(rms_ErrorIdGet(srv_UdaIdAndValueGet(tx.h(), type, "OWNER", &uda, sizeof value, value, 0)), 0u);
+  EXPECT_STREQ(value, "second");
+  std::uint64_t a = 0;
+  ASSERT_EQ(rms_ErrorIdGet(srv_ParaTypeIdGet(tx.h(), "A", type, 0, 0, &a, 0)), 0u);
+  char stored[257] = {};
+  ASSERT_EQ(rms_ErrorIdGet(srv_ValueGet(tx.h(), a, stored, 0, 0)), 0u);
+  EXPECT_STREQ(stored, "7");
+  char comment[81] = {};
+  ASSERT_EQ(rms_ErrorIdGet(srv_AttrTextGet(tx.h(), a, "comment", comment, sizeof comment)), 0u);
+  EXPECT_STREQ(comment, "the input");
+}
+
 TEST_F(IecTypeWriters, SingleInputCreatesOnlyTheFirstInput) {
   IecFbTypeDesc d = descs.fbType("ONE", descs.inputs({{"I1", 2}, {"I2", 2}, {"I3", 2}}), nullptr, nullptr);
   d.singleInput = 1;

@@ -188,7 +188,7 @@ TEST_F(IecTypeWriters, RepeatedAttributesAndTasksAreAccepted) {
   ASSERT_EQ(rms_ErrorIdGet(srv_ParaTypeIdGet(tx.h(), "A", type, 0, 0, &a, 0)), 0u);
   char stored[257] = {};
   ASSERT_EQ(rms_ErrorIdGet(srv_ValueGet(tx.h(), a, stored, 0, 0)), 0u);
-  EXPECT_STREQ(stored, "7");
+  EXPECT_STREQ(stored, "INT#7");  // converted to the stored notation
   char comment[81] = {};
   ASSERT_EQ(rms_ErrorIdGet(srv_AttrTextGet(tx.h(), a, "comment", comment, sizeof comment)), 0u);
   EXPECT_STREQ(comment, "the input");

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1440,6 +1441,53 @@ Clean cleanRun(const Step& step, const Session& s) {
   return c;
 }
 
+// One injected failure: the platform function, which of its calls fails,
+// how many calls the clean run made, and the child's wait status.
+struct Fault {
+  std::string function;
+  int nth;
+  int of;
+  int status;
+};
+
+// Runs each fault in a child process of its own, as many at once as the
+// machine has processors (TALVEX_SWEEP_JOBS sets another number), and keeps
+// each child's wait status. The children are forked from this process, so
+// each starts from the session as it stands.
+template <typename Fn>
+void runFaults(std::vector<Fault>& faults, Fn fn) {
+  long jobs = sysconf(_SC_NPROCESSORS_ONLN);
+  if (const char* j = std::getenv("TALVEX_SWEEP_JOBS")) jobs = std::atol(j);
+  if (jobs < 1) jobs = 1;
+  std::map<pid_t, std::size_t> running;
+  auto reap = [&] {
+    int status = 0;
+    pid_t pid = waitpid(-1, &status, 0);
+    if (pid < 0) {
+      if (errno == EINTR) return;
+      for (const auto& [p, k] : running) faults[k].status = -1;  // children lost: each counts as failed
+      running.clear();
+      return;
+    }
+    auto it = running.find(pid);
+    if (it == running.end()) return;
+    faults[it->second].status = status;
+    running.erase(it);
+  };
+  for (std::size_t k = 0; k < faults.size(); ++k) {
+    while (static_cast<long>(running.size()) >= jobs) reap();
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+      faults[k].status = -1;
+      continue;
+    }
+    if (pid == 0) _exit(fn(faults[k]));
+    running[pid] = k;
+  }
+  while (!running.empty()) reap();
+}
+
 TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
   quassel_ctl_Reset();
   morrin_ctl_Reset();
@@ -1467,6 +1515,7 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     Clean clean = cleanRun(steps[i], s);
     ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";
     std::string before = quassel_ctl_Dump();
+    std::vector<Fault> faults;
     for (const auto& [function, n] : clean.calls) {
       for (int nth : indices(n)) {
         // TALVEX_SWEEP_ONE="step|function|nth" runs that one fault in this
@@ -1477,23 +1526,24 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
           std::printf("verdict %d\n", child(mine, s, i, clean, before, function, nth));
           continue;
         }
-        ++tried;
-        ++reached[function];
-        // A lambda captures a plain variable, not a structured binding.
-        const auto& fn = function;
-        auto [text, status] = inChild([&](std::string*) {
-          std::vector<Step> mine = session();
-          return child(mine, s, i, clean, before, fn, nth);
-        });
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != kPass) {
-          int v = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-          if (v == kSuccessDiffers && known(steps[i].name, function)) {
-            ++openSeen;
-            continue;
-          }
-          problems.push_back(std::string(steps[i].name) + ": " + function + " call " + std::to_string(nth) + " of " +
-                             std::to_string(n) + ": " + verdictText(v));
+        faults.push_back({function, nth, n, 0});
+      }
+    }
+    runFaults(faults, [&](const Fault& f) {
+      std::vector<Step> mine = session();
+      return child(mine, s, i, clean, before, f.function, f.nth);
+    });
+    for (const Fault& f : faults) {
+      ++tried;
+      ++reached[f.function];
+      if (!WIFEXITED(f.status) || WEXITSTATUS(f.status) != kPass) {
+        int v = WIFEXITED(f.status) ? WEXITSTATUS(f.status) : -1;
+        if (v == kSuccessDiffers && known(steps[i].name, f.function)) {
+          ++openSeen;
+          continue;
         }
+        problems.push_back(std::string(steps[i].name) + ": " + f.function + " call " + std::to_string(f.nth) + " of " +
+                           std::to_string(f.of) + ": " + verdictText(v));
       }
     }
     // The parent goes on with the clean step; it must come out as the

@@ -48,6 +48,7 @@
 #include "morrin/views.h"
 #include "morrin/y5.h"
 #include "morrin/sfc_params.h"
+#include "morrin/iec_writes.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -47,6 +47,7 @@
 #include "morrin/values.h"
 #include "morrin/views.h"
 #include "morrin/y5.h"
+#include "morrin/y5_walks.h"
 #include "morrin/sfc_params.h"
 
 #ifdef __cplusplus

@@ -48,6 +48,7 @@
 #include "morrin/views.h"
 #include "morrin/y5.h"
 #include "morrin/y5_walks.h"
+#include "morrin/y5_elements.h"
 #include "morrin/sfc_params.h"
 
 #ifdef __cplusplus

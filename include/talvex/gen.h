@@ -258,6 +258,46 @@ TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5FilteredDifferenceRunningSeqCodeGenera
                                                                                      intptr_t userArgument,
                                                                                      uint16_t t);
 
+/* ---- Elements of a data block ------------------------------------------------- */
+
+/* One element of a Y5 DB (344 bytes, zeroed at every call). value: a value
+   text in the controller notation, or on some paths a binary value (a 32-bit
+   or 16-bit integer, or one byte 1 or 0 and a zero byte). */
+typedef struct OutY5DbElem {
+  int32_t dataType;          /* +0: 1 a bit, 17 a time, 35 no value, 43 a structure */
+  uint8_t size;              /* +4: byte size, 0 for a bit */
+  uint8_t reserved5;
+  uint16_t offset;           /* +6: byte offset in the DB */
+  uint8_t bit;               /* +8 */
+  char value[257];           /* +9 */
+  char name[26];             /* +266: parameter name; SFC row "NAME offset.bit" */
+  int32_t passedOnConnected; /* +292: the end of the passed-on chain is connected */
+  uint64_t elementId;        /* +296 */
+  int32_t state;             /* +304: the element's alteration state */
+  uint8_t reserved308[4];
+  uint64_t configObjectId;   /* +312: the object that occupies the element */
+  uint64_t rootParaId;       /* +320: parameter DBs: the root of a structure element */
+  int32_t fBehaviour;        /* +328: parameter DBs: the fail-safe answer of the walk */
+  int32_t mappedTest;        /* +332: pool DBs, tasks and groups */
+  int32_t force;             /* +336: pool DBs: the element's force byte */
+  uint8_t reserved340[4];
+} OutY5DbElem;
+TALVEX_STATIC_CHECK(sizeof(OutY5DbElem) == 344 && offsetof(OutY5DbElem, value) == 9 &&
+                        offsetof(OutY5DbElem, name) == 266 && offsetof(OutY5DbElem, elementId) == 296 &&
+                        offsetof(OutY5DbElem, configObjectId) == 312 && offsetof(OutY5DbElem, force) == 336,
+                    "OutY5DbElem layout");
+
+/* The elements of a DB, one per call: MODE_FIRST starts a walk, MODE_NEXT
+   goes on (the DB given again). Full mode (difference 0): every element but
+   the free slots of a pool DB; difference mode: the new, altered and deleted
+   ones, from the DB's load list when it has one. RES_OK an element,
+   RES_LAST_ITEM the last one, RES_NO_ITEM none (more). A pool DB that stands
+   for an SFC type's pool DB is walked through that one. In full mode a pool
+   element whose parameter cannot be read is repaired and passed over, so an
+   own transaction is begun for writing in full mode. */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5DbElemsGet(int32_t mode, uint64_t db, OutY5DbElem* element,
+                                                      int32_t difference, uint16_t t);
+
 #ifdef __cplusplus
 }
 #endif

@@ -32,6 +32,7 @@ const tvtest::NullRow kRows[] = {
     {"gen_Y5SystemFcsInUserAreaTravers", RES_INVALID_VALUE, [](const W& w) { return gen_Y5SystemFcsInUserAreaTravers(w.cpu, 0, 10, nullptr, kOwn); }},
     {"gen_Y5UserFcsInSystemAreaTravers", RES_INVALID_VALUE, [](const W& w) { return gen_Y5UserFcsInSystemAreaTravers(w.cpu, 0, 10, nullptr, kOwn); }},
     {"gen_Y5DifferencesCount", RES_INVALID_VALUE, [](const W& w) { return gen_Y5DifferencesCount(w.cpu, nullptr, kOwn); }},
+    {"gen_Y5DbElemsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5DbElemsGet(MODE_FIRST, w.block, nullptr, 0, kOwn); }},
     {"gen_Y5ObjectsTravers", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ObjectsTravers(w.cpu, 1, nullptr, kOwn); }},
     {"gen_Y5DifferenceRunningSeqCodeGenerator", RES_INVALID_VALUE, [](const W& w) { return gen_Y5DifferenceRunningSeqCodeGenerator(w.cpu, nullptr, kOwn); }},
     {"gen_Y5FilteredDifferenceRunningSeqCodeGenerator", RES_INVALID_VALUE, [](const W& w) { return gen_Y5FilteredDifferenceRunningSeqCodeGenerator(w.cpu, nullptr, nullptr, 0, kOwn); }},

@@ -50,6 +50,7 @@
 #include "morrin/y5_walks.h"
 #include "morrin/y5_elements.h"
 #include "morrin/sfc_params.h"
+#include "morrin/iec_writes.h"
 
 #ifdef __cplusplus
 extern "C" {

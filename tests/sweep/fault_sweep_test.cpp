@@ -61,6 +61,7 @@ struct Session {
   std::uint64_t listed = 0;          // a block type made from a type-interface list
   std::uint64_t cpu2 = 0, sfcType = 0;  // a second CPU holding an SFC type
   std::uint64_t k1 = 0, m1 = 0;    // a chart the list copy fills and a block moved from it
+  std::uint64_t iec = 0, iecTask = 0, iecType = 0, iecFamily = 0, iecVar = 0;  // an IEC CPU and what the IEC writers made
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -716,6 +717,118 @@ std::vector<Step> session() {
          return o;
        }},
       {"data block delete", [](Session& s) { return Outcome{iec_BlobDelete(s.c1, kOwn), ""}; }},
+      {"IEC cpu create",
+       [](Session& s) {
+         CpuCreateInfo info{CF_IEC, 0};
+         return Outcome{gl_CpuCreate(s.project, 0, "IEC1", &info, &s.iec, kOwn), ""};
+       }},
+      {"IEC task write",
+       [](Session& s) {
+         IecTaskDesc d{};
+         std::strcpy(d.name, "FAST");
+         std::strcpy(d.comment, "every cycle");
+         return Outcome{iec_TaskWrite(s.iec, &d, &s.iecTask, kOwn), ""};
+       }},
+      {"IEC task rename",
+       [](Session& s) {
+         IecTaskDesc d{};
+         std::strcpy(d.name, "QUICK");
+         return Outcome{iec_TaskUpdate(s.iecTask, &d, kOwn), ""};
+       }},
+      {"IEC function-block type write",
+       [](Session& s) {
+         IecStructElement e2{};
+         std::strcpy(e2.name, "E2");
+         e2.dataTypeCode = 64;
+         e2.length = 8;
+         IecStructElement e1{};
+         std::strcpy(e1.name, "E1");
+         e1.dataTypeCode = 2;
+         e1.next = &e2;
+         IecUda uda{};
+         std::strcpy(uda.name, "OWNER");
+         std::strcpy(uda.value, "plant");
+         IecOutVarType out{};
+         std::strcpy(out.name, "Q");
+         out.dataTypeCode = 1;
+         out.visibleFlag = 1;
+         out.mcFlag = 1;
+         IecInVarType rec{};
+         std::strcpy(rec.name, "R");
+         rec.dataTypeCode = 43;
+         rec.structElements = &e1;
+         IecInVarType in{};
+         std::strcpy(in.name, "A");
+         in.dataTypeCode = 2;
+         in.visibleFlag = 1;
+         std::strcpy(in.initialValue, "5");
+         in.udas = &uda;
+         in.next = &rec;
+         IecTaskName task{};
+         std::strcpy(task.name, "QUICK");
+         IecFbTypeDesc d{};
+         std::strcpy(d.name, "IECFB");
+         d.grafType = 1;
+         d.taskList = &task;
+         d.inVars = &in;
+         d.outVars = &out;
+         d.udas = &uda;
+         return Outcome{iec_FunctionBlockTypeWrite(s.iec, &d, &s.iecType, kOwn), ""};
+       }},
+      {"IEC variable type write",
+       [](Session& s) {
+         IecOutVarType out{};
+         std::strcpy(out.name, "Q2");
+         out.dataTypeCode = 4;
+         TvObjectId para = 0;
+         return Outcome{iec_OutVarTypeWrite(s.iecType, s.iecType, &out, &para, kOwn), ""};
+       }},
+      {"IEC variable type rename",
+       [](Session& s) {
+         TvObjectId para = 0;
+         std::int32_t kind = 0;
+         Steps st;
+         if (!st.go(iec_VarTypesGet(MODE_FIRST, 0, s.iecType, &para, &kind, kOwn))) return st.o;
+         char name[] = "FIRST";
+         st.go(iec_VarTypeUpdate(&para, name, kOwn));
+         return st.o;
+       }},
+      {"IEC family write",
+       [](Session& s) {
+         IecFamilyDesc d{};
+         std::strcpy(d.name, "FAM");
+         return Outcome{iec_FamilyWrite(s.iec, &d, &s.iecFamily, kOwn), ""};
+       }},
+      {"IEC family update",
+       [](Session& s) {
+         IecFamilyDesc d{};
+         std::strcpy(d.name, "FAMILY");
+         std::strcpy(d.comment, "pumps");
+         return Outcome{iec_FamilyUpdate(s.iecFamily, &d, kOwn), ""};
+       }},
+      {"IEC type into family", [](Session& s) { return Outcome{iec_RelateToFamily(s.iecType, s.iecFamily, kOwn), ""}; }},
+      {"IEC family delete refused", [](Session& s) { return Outcome{iec_FamilyDelete(s.iecFamily, kOwn), ""}; }},
+      {"IEC type out of family", [](Session& s) { return Outcome{iec_RelateToFamily(s.iecType, 0, kOwn), ""}; }},
+      {"IEC family delete", [](Session& s) { return Outcome{iec_FamilyDelete(s.iecFamily, kOwn), ""}; }},
+      {"IEC global variable write",
+       [](Session& s) {
+         IecGlobalVarDesc d{};
+         std::strcpy(d.name, "LEVEL");
+         d.dataTypeCode = 64;
+         d.length = 20;
+         return Outcome{iec_GlobalVarWrite(s.iec, &d, &s.iecVar, kOwn), ""};
+       }},
+      {"IEC global variable update",
+       [](Session& s) {
+         IecGlobalVarDesc d{};
+         std::strcpy(d.name, "LEVEL2");
+         std::strcpy(d.comment, "tank");
+         d.dataTypeCode = 2;
+         return Outcome{iec_GlobalVarUpdate(s.iecVar, &d, kOwn), ""};
+       }},
+      {"IEC global variable delete", [](Session& s) { return Outcome{iec_GlobalVarDelete(s.iecVar, kOwn), ""}; }},
+      {"IEC type delete", [](Session& s) { return Outcome{iec_BlockTypeDelete(s.iecType, kOwn), ""}; }},
+      {"IEC task delete", [](Session& s) { return Outcome{iec_TaskDelete(s.iecTask, kOwn), ""}; }},
       {"select again", [](Session& s) { return Outcome{gl_ObjectSelect(1, s.b1, kOwn), ""}; }},
       {"blocks delete",
        [](Session& s) {

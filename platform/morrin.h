@@ -47,6 +47,8 @@
 #include "morrin/values.h"
 #include "morrin/views.h"
 #include "morrin/y5.h"
+#include "morrin/y5_walks.h"
+#include "morrin/y5_elements.h"
 #include "morrin/sfc_params.h"
 #include "morrin/iec_writes.h"
 

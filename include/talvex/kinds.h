@@ -210,6 +210,7 @@ typedef enum KeyKind {
     KK_LOAD_STATE                 = 208, /* the load state of an object, one entry under it; value chosen by this library */
     KK_TYPE_TASK                  = 212, /* tasks a block type runs in, under the type, keyed by the task id in decimal; value chosen by this library */
     KK_SFC_NUMBER                 = 240, /* numbers of the steps and transitions of a top-level SFC sequence; value chosen by this library */
+    KK_Y5_LOAD_LIST               = 247, /* the load list of a Y5 DB: its elements to be loaded, in the order added; value chosen by this library */
     KK_HOST_TEXTS                 = 220, /* host objects with texts, under the text root, by descriptor; value chosen by this library */
     KK_HOST_TEXT                  = 221, /* texts of a host object, by text id and language; value chosen by this library */
     KK_EQUIP_PROP                 = 230, /* equipment properties of a properties folder, by name; value chosen by this library */

@@ -779,6 +779,8 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
       m.mappedObjectId = child;
       m.part.blockType.resourceKind = kind;
       m.part.blockType.resourceNumber = number;
+      // +64: the type's destination-block properties object, if it has one.
+      m.part.blockType.objectId64 = bt::destBlockPropsId.get(r);
       break;
     }
   } else if (kindOf(object) == OK_PARA_TYPE) {

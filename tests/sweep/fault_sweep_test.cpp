@@ -61,6 +61,7 @@ struct Session {
   std::uint64_t listed = 0;          // a block type made from a type-interface list
   std::uint64_t cpu2 = 0, sfcType = 0;  // a second CPU holding an SFC type
   std::uint64_t k1 = 0, m1 = 0;    // a chart the list copy fills and a block moved from it
+  std::uint64_t emCs = 0, emSp = 0;  // a control strategy and a setpoint of the type's EM data
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -1156,6 +1157,41 @@ std::vector<Step> session() {
            if (isFailure(o.word) || idOf(o.word) != 0) break;
            o.out += std::string(a.text) + ";";
          }
+         return o;
+       }},
+      {"EM control strategy inserted",
+       [](Session& s) {
+         EmName n{};
+         std::strcpy(n.name, "CS1");
+         EmControlStrategyRecordV6_2 r{};
+         std::strcpy(r.displayText, "first");
+         r.displayTextGiven = 1;
+         TvObjectId id = 0;
+         Outcome o{em_ControlStrategyInsertV6_2(0, s.type, n, r, 0, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.emCs = id;
+         return o;
+       }},
+      {"EM setpoint inserted",
+       [](Session& s) {
+         EmName n{};
+         std::strcpy(n.name, "SP1");
+         EmSetpointRecordV6_2 r{};
+         r.dataType = 4;  // REAL
+         std::strcpy(r.text24, "SP1");
+         std::strcpy(r.values[0].text, "2.5");
+         std::strcpy(r.displayText, "Disp");
+         r.displayTextGiven = 1;
+         TvObjectId id = 0;
+         Outcome o{em_SetpointInsertV6_2(0, s.type, n, r, 0, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.emSp = id;
+         return o;
+       }},
+      {"EM setpoint read for a block",
+       [](Session& s) {
+         OutEmParaTypeV6_2 t{};
+         OutEmParaValuesV6_2 v{};
+         Outcome o{em_ParaTypeGetV6_2(s.b1, s.emSp, &t, &v, kOwn), ""};
+         o.out = std::string(t.name) + "/" + t.displayText + "/" + v.value1 + "/" + std::to_string(v.mask);
          return o;
        }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},

@@ -96,7 +96,7 @@ TALVEX_API TvResult em_EMTypeGet(TvObjectId object, TvObjectId* emType, TvTransa
   if (failed(e)) return c.callee(e, 6);
   *emType = em;
   c.record(RES_OK, 4);
-  return c.ok();
+  return c.finish();
 }
 
 TALVEX_API TvResult em_ParaTypesGet(int32_t mode, int32_t filter, TvObjectId start, TvObjectId* paraType,

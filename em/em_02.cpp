@@ -87,7 +87,7 @@ TALVEX_API TvResult em_ParaTypeGet(TvObjectId container, TvObjectId paraType, Ou
   std::uint64_t e = srv_emParaValuesGet(c.t(), container, paraType, r, buffer);
   if (errorId(e) == SRV_EM_NO_VALUES) {
     c.record(RES_OK, 40);
-    return c.ok();
+    return c.finish();
   }
   if (failed(e)) return c.callee(e, 45);
   char* texts[6] = {values->value1, values->value2, values->value3, values->value4, values->value5, values->value6};
@@ -99,7 +99,7 @@ TALVEX_API TvResult em_ParaTypeGet(TvObjectId container, TvObjectId paraType, Ou
   if (std::uint64_t m = maskOfValues(c.t(), buffer, &mask); failed(m)) return c.callee(m, 35);
   values->mask = mask;
   c.record(RES_OK, 40);
-  return c.ok();
+  return c.finish();
 }
 
 TALVEX_API TvResult em_ParaTypeGetV6_2(TvObjectId container, TvObjectId paraType, OutEmParaTypeV6_2* type,
@@ -147,7 +147,7 @@ TALVEX_API TvResult em_ParaTypeGetV6_2(TvObjectId container, TvObjectId paraType
   std::uint64_t e = srv_emParaValuesGet(c.t(), container, paraType, r, buffer);
   if (errorId(e) == SRV_EM_NO_VALUES) {
     c.record(RES_OK, 25);
-    return c.ok();
+    return c.finish();
   }
   if (failed(e)) return c.callee(e, 30);
   char* texts[8] = {values->value1, values->value2, values->value3, values->value4,
@@ -168,7 +168,7 @@ TALVEX_API TvResult em_ParaTypeGetV6_2(TvObjectId container, TvObjectId paraType
   if (std::uint64_t m = maskOfValues(c.t(), buffer, &mask); failed(m)) return c.callee(m, 20);
   values->mask = mask;
   c.record(RES_OK, 25);
-  return c.ok();
+  return c.finish();
 }
 
 TALVEX_API TvResult em_ParaTypeGetV6_1(TvObjectId container, TvObjectId paraType, OutEmParaTypeV6_1* type,
@@ -290,7 +290,7 @@ TALVEX_API TvResult em_EnumsGet(int32_t mode, TvObjectId paraType, OutEmEnum* ou
   std::uint32_t answer = errorId(w);
   if (answer == 0) {
     c.record(RES_OK, 30);
-    return c.ok();
+    return c.finish();
   }
   if (answer == 36 || answer == SRV_EM_NO_VALUES) return c.end(RES_NO_ITEM, 35);
   return c.callee(w, 40);

@@ -423,3 +423,85 @@ typedef struct EmEnumText {
 } EmEnumText;
 TALVEX_EXTERN_C TALVEX_API TvResult em_EnumInsert(int32_t checkOnly, TvObjectId paraType, EmEnumText text,
                                                   int32_t index, TvTransaction t);
+
+/* ---- Updating (container: 0 or an EM type: the parameter type's block
+   type; the block type; or one of its blocks, for the values a block carries
+   of its own) ---- */
+
+TALVEX_EXTERN_C TALVEX_API TvResult em_SetpointUpdateV6_2(int32_t checkOnly, TvObjectId container,
+                                                          TvObjectId paraType, EmSetpointRecordV6_2 record,
+                                                          TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_SetpointUpdateV6_1(int32_t checkOnly, TvObjectId container,
+                                                          TvObjectId paraType, EmSetpointRecordV6_1 record,
+                                                          TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_SetpointUpdate(int32_t checkOnly, TvObjectId container, TvObjectId paraType,
+                                                      EmSetpointRecord record, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_ControlStrategyUpdateV6_2(int32_t checkOnly, TvObjectId paraType,
+                                                                 EmControlStrategyRecordV6_2 record, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_ControlStrategyUpdate(int32_t checkOnly, TvObjectId paraType,
+                                                             EmControlStrategyRecord record, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_BlockUpdate(int32_t checkOnly, TvObjectId paraType, EmBlockRecord record,
+                                                   TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_TimerUpdate(int32_t checkOnly, TvObjectId container, TvObjectId paraType,
+                                                   EmTimerRecord record, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_OPTextUpdate(int32_t checkOnly, TvObjectId paraType, EmTextRecord record,
+                                                    TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_PosiTextUpdate(int32_t checkOnly, TvObjectId paraType, EmTextRecord record,
+                                                      TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_EMParameterUpdateV6_2(int32_t checkOnly, TvObjectId container,
+                                                             TvObjectId paraType, EmParameterRecordV6_2 record,
+                                                             TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_EMParameterUpdateV6_1(int32_t checkOnly, TvObjectId container,
+                                                             TvObjectId paraType, EmParameterRecordV6_1 record,
+                                                             TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_EMParameterUpdate(int32_t checkOnly, TvObjectId container,
+                                                         TvObjectId paraType, EmParameterRecord record,
+                                                         TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_EnumUpdate(int32_t checkOnly, TvObjectId paraType, EmEnumText text,
+                                                  int32_t index, TvTransaction t);
+
+/* ---- EM-type attributes and the order of parameter types ---- */
+
+/* The block type's batch category (u16; settable on SFC types only) and manual flag (one byte). */
+TALVEX_EXTERN_C TALVEX_API TvResult em_BatchCategoryGet(TvObjectId blockType, int32_t* category, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_BatchCategorySet(TvObjectId blockType, int32_t category, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_BatchAttrManualGet(TvObjectId blockType, int32_t* manual, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_BatchAttrManualSet(TvObjectId blockType, int32_t manual, TvTransaction t);
+/* The default control strategy (data of version 7000 on): by id, or as its
+   number among the control strategies in their order (0: none). */
+TALVEX_EXTERN_C TALVEX_API TvResult em_DefaultCSGet(TvObjectId object, TvObjectId* strategy, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_DefaultCSSet(TvObjectId object, TvObjectId strategy, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_DefaultCSNumberGet(TvObjectId object, int32_t* number, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_DefaultCSNumberSet(TvObjectId object, int32_t number, TvTransaction t);
+/* The setpoints and EM parameters valid for a control strategy, one per
+   call: setpoint (may be null) gets the next; kinds 0 setpoints and EM
+   parameters, 2 setpoints only. */
+TALVEX_EXTERN_C TALVEX_API TvResult em_CSSetpointsGet(TvObjectId* setpoint, const TvObjectId* strategy, int32_t mode,
+                                                      int32_t kinds, TvTransaction t);
+/* Makes a setpoint or EM parameter valid (value 1) or not (0) for a control
+   strategy, for the block type or one block. */
+TALVEX_EXTERN_C TALVEX_API TvResult em_CSSetpointsSet(TvObjectId object, TvObjectId strategy, TvObjectId setpoint,
+                                                      int32_t value, TvTransaction t);
+/* The contact block types of the EM type, one name per call into name (52
+   bytes); selector 0: all. The end answers 30. */
+TALVEX_EXTERN_C TALVEX_API TvResult em_ContactBlockTypesGet(int32_t mode, TvObjectId object, int32_t selector,
+                                                            char* name, TvTransaction t);
+/* Adds a contact block-type name (24 characters) to the EM type of a block
+   type, block or EM type; a name held already is removed. */
+TALVEX_EXTERN_C TALVEX_API TvResult em_ContactBlockTypeUpdate(TvObjectId object, const char* name, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_ParaTypeRename(int32_t checkOnly, TvObjectId paraType, EmName name,
+                                                      TvTransaction t);
+/* position: 0 or the EM type (to the front), or a parameter type of the same
+   EM type (after it). */
+TALVEX_EXTERN_C TALVEX_API TvResult em_ParaTypeMove(int32_t checkOnly, TvObjectId paraType, TvObjectId position,
+                                                    TvTransaction t);
+/* Deletes a parameter type with its bound parameters; the last one takes the EM type with it. */
+TALVEX_EXTERN_C TALVEX_API TvResult em_ParaTypeDelete(int32_t checkOnly, TvObjectId paraType, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_EnumRemove(int32_t checkOnly, TvObjectId paraType, EmEnumText text,
+                                                  int32_t index, TvTransaction t);
+/* A name (nameFlag set; text of 51 bytes) or a prefix (25 bytes) for a new
+   parameter type; without EM type the text stays as it is. */
+TALVEX_EXTERN_C TALVEX_API TvResult em_NameGenerate(TvObjectId object, char* text, int32_t nameFlag, TvTransaction t);
+/* A prefix of at most width characters (25 bytes, in and out). */
+TALVEX_EXTERN_C TALVEX_API TvResult em_PrefixGenerate(TvObjectId object, char* prefix, uint16_t width,
+                                                      TvTransaction t);

@@ -215,6 +215,7 @@ std::vector<Need> needsOf(const void* r) {
   if (kind == EPK_CONTROL_STRATEGY || kind == EPK_OP_TEXT || kind == EPK_POSITION_TEXT || kind > EPK_BLOCK) return needs;
   std::uint8_t dt = isValueKind(kind) ? ep::dataType.get(r) : 0;
   if (isValueKind(kind) && dt == EDT_NONE) return needs;
+  if (kind == EPK_BLOCK && ep::blockTypeName.length(r) == 0) return needs;
   std::string base = textOf(r, ep::text24);
   if (base.empty()) base = textOf(r, ep::emText).substr(0, 20);
   std::uint16_t length = 0;
@@ -570,6 +571,9 @@ std::uint32_t typeMask(const void* typeRec) {
   return maskOf(static_cast<const std::uint8_t*>(typeRec) + ep::kValuesAt);
 }
 
+std::uint32_t boundUpdate(std::uint16_t t, std::uint64_t container, std::uint64_t emPara, const void* record,
+                          const void* values, bool write);
+
 // The update of one parameter type, on copies; writes only when write is set.
 std::uint32_t paraTypeUpdate(std::uint16_t t, std::uint64_t container, std::uint64_t emPara, const void* change,
                              const void* values, void* out, bool write) {
@@ -584,6 +588,9 @@ std::uint32_t paraTypeUpdate(std::uint16_t t, std::uint64_t container, std::uint
     if (std::uint32_t e = valuesRefusal(r.data(), values)) return e;
     if (block && ev::maskPresent.get(values) && (maskOf(values) & ~typeMask(stored)) != 0) return SRV_EM_MASK_OUTSIDE;
   }
+  // The bound parameters follow a new data type or text24 of the type.
+  if (!block && ep::hasValues.get(stored))
+    if (std::uint32_t e = boundUpdate(t, 0, emPara, r.data(), nullptr, false)) return e;
   if (out) std::memcpy(out, r.data(), SRV_EM_PARA_TYPE_RECORD_SIZE);
   if (!write) return 0;
   if (values && block) {
@@ -609,14 +616,17 @@ std::uint32_t paraTypeUpdate(std::uint16_t t, std::uint64_t container, std::uint
   void* w = nullptr;
   if (std::uint32_t e = writeRec(t, emPara, OK_EM_PARA_TYPE, ep::kSize, &w)) return e;
   std::memcpy(w, r.data(), ep::kSize);
+  if (!block && ep::hasValues.get(r.data()))
+    if (std::uint32_t e = boundUpdate(t, 0, emPara, nullptr, nullptr, true)) return e;
   return 0;
 }
 
 // The bound parameters brought in line with a parameter type's record and values.
-std::uint32_t boundUpdate(std::uint16_t t, std::uint64_t container, std::uint64_t emPara, const void* values,
-                          bool write) {
-  const void* stored = nullptr;
-  if (std::uint32_t e = paraTypeRead(t, emPara, &stored)) return e;
+std::uint32_t boundUpdate(std::uint16_t t, std::uint64_t container, std::uint64_t emPara, const void* record,
+                          const void* values, bool write) {
+  const void* stored = record;
+  if (!stored)
+    if (std::uint32_t e = paraTypeRead(t, emPara, &stored)) return e;
   std::uint64_t block = 0;
   if (std::uint32_t e = containerCheck(t, container, emPara, &block)) return e;
   std::vector<Need> needs = needsOf(stored);
@@ -680,7 +690,8 @@ std::uint32_t boundUpdate(std::uint16_t t, std::uint64_t container, std::uint64_
     bool taken = false;
     if (std::uint32_t e = memberNamed(t, bt, n.name, 0, &taken)) return e;
     if (taken) return SRV_EM_PARA_NAME_IN_USE;
-    std::string v = textOf(typeValues, ev::valueText(n.role));
+    std::string v = ep::paraKind.get(stored) == EPK_BLOCK ? textOf(stored, ep::blockTypeName)
+                                                          : textOf(typeValues, ev::valueText(n.role));
     if (!valueFits(n, v)) v.clear();
     if (write)
       if (std::uint32_t e = boundMake(t, bt, emPara, n, v)) return e;
@@ -969,7 +980,7 @@ uint64_t srv_emBlockTypeParasUpdateCheck(uint16_t t, const uint64_t* container, 
   Bytes r(static_cast<const std::uint8_t*>(stored), static_cast<const std::uint8_t*>(stored) + ep::kSize);
   if (std::uint32_t e = applyChange(t, *paraType, &r, change)) return fail(e, F_PARAS_UPDATE_CHECK);
   if (std::uint32_t e = valuesRefusal(r.data(), values)) return fail(e, F_PARAS_UPDATE_CHECK);
-  return fail(boundUpdate(t, *container, *paraType, nullptr, false), F_PARAS_UPDATE_CHECK);
+  return fail(boundUpdate(t, *container, *paraType, r.data(), values, false), F_PARAS_UPDATE_CHECK);
 }
 
 uint64_t srv_emBlockTypeParasUpdate(uint16_t t, const uint64_t* container, const uint64_t* paraType,
@@ -978,8 +989,8 @@ uint64_t srv_emBlockTypeParasUpdate(uint16_t t, const uint64_t* container, const
   if (!container || !paraType || !record || !values) return fail(TMS_BAD_ARGUMENT, F_PARAS_UPDATE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_PARAS_UPDATE);
-  if (std::uint32_t e = boundUpdate(n.t(), *container, *paraType, values, false)) return fail(e, F_PARAS_UPDATE);
-  if (std::uint32_t e = boundUpdate(n.t(), *container, *paraType, values, true)) return fail(e, F_PARAS_UPDATE);
+  if (std::uint32_t e = boundUpdate(n.t(), *container, *paraType, nullptr, values, false)) return fail(e, F_PARAS_UPDATE);
+  if (std::uint32_t e = boundUpdate(n.t(), *container, *paraType, nullptr, values, true)) return fail(e, F_PARAS_UPDATE);
   return fail(n.commit(), F_PARAS_UPDATE);
 }
 
@@ -1338,7 +1349,8 @@ uint64_t srv_emParaTypeDeepDelete(uint16_t t, const uint64_t* emType, const uint
 uint64_t srv_emPrefixGenerate(uint16_t t, uint64_t emType, uint16_t width, char* buffer) {
   MORRIN_INJECT("srv_emPrefixGenerate", F_PREFIX);
   if (!buffer) return fail(TMS_BAD_ARGUMENT, F_PREFIX);
-  if (width == 0 || width > 24) return fail(RES_INVALID_VALUE, F_PREFIX);
+  if (width == 0 || width > 25) return fail(RES_INVALID_VALUE, F_PREFIX);
+  if (width > 24) width = 24;  // the buffer's room
   std::string base(buffer, strnlen(buffer, 24));
   while (!base.empty() && base.back() == ' ') base.pop_back();
   std::uint64_t bt = 0;

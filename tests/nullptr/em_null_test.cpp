@@ -45,6 +45,15 @@ const tvtest::NullRow kRows[] = {
     {"em_EMParameterInsertV6_2", RES_INVALID_VALUE, [](const W& w) { return em_EMParameterInsertV6_2(0, w.blockType, emName(), EmParameterRecordV6_2{}, 0, nullptr, kOwn); }},
     {"em_EMParameterInsertV6_1", RES_INVALID_VALUE, [](const W& w) { return em_EMParameterInsertV6_1(0, w.blockType, emName(), EmParameterRecordV6_1{}, 0, nullptr, kOwn); }},
     {"em_EMParameterInsert", RES_INVALID_VALUE, [](const W& w) { return em_EMParameterInsert(0, w.blockType, emName(), EmParameterRecord{}, 0, nullptr, kOwn); }},
+    {"em_BatchCategoryGet", RES_INVALID_VALUE, [](const W& w) { return em_BatchCategoryGet(w.blockType, nullptr, kOwn); }},
+    {"em_BatchAttrManualGet", RES_INVALID_VALUE, [](const W& w) { return em_BatchAttrManualGet(w.blockType, nullptr, kOwn); }},
+    {"em_DefaultCSGet", RES_INVALID_VALUE, [](const W& w) { return em_DefaultCSGet(w.blockType, nullptr, kOwn); }},
+    {"em_DefaultCSNumberGet", RES_INVALID_VALUE, [](const W& w) { return em_DefaultCSNumberGet(w.block, nullptr, kOwn); }},
+    {"em_CSSetpointsGet", RES_INVALID_VALUE, [](const W&) { TvObjectId sp = 0; return em_CSSetpointsGet(&sp, nullptr, MODE_FIRST, 0, kOwn); }},
+    {"em_ContactBlockTypesGet", RES_INVALID_VALUE, [](const W& w) { return em_ContactBlockTypesGet(MODE_FIRST, w.blockType, 0, nullptr, kOwn); }},
+    {"em_ContactBlockTypeUpdate", RES_INVALID_VALUE, [](const W& w) { return em_ContactBlockTypeUpdate(w.blockType, nullptr, kOwn); }},
+    {"em_NameGenerate", RES_INVALID_VALUE, [](const W& w) { return em_NameGenerate(w.blockType, nullptr, 1, kOwn); }},
+    {"em_PrefixGenerate", RES_INVALID_VALUE, [](const W& w) { return em_PrefixGenerate(w.block, nullptr, 8, kOwn); }},
 };
 
 TEST(NullPointers, EmReadersAndInserts) { tvtest::expectNullRows(kRows); }

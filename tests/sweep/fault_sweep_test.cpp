@@ -1194,6 +1194,35 @@ std::vector<Step> session() {
          o.out = std::string(t.name) + "/" + t.displayText + "/" + v.value1 + "/" + std::to_string(v.mask);
          return o;
        }},
+      {"EM setpoint updated for a block",
+       [](Session& s) {
+         EmSetpointRecordV6_2 r{};
+         std::strcpy(r.values[0].text, "4.5");
+         r.values[0].given = 1;
+         std::strcpy(r.shortText, "bar");
+         r.shortTextRequest = 1;
+         return Outcome{em_SetpointUpdateV6_2(0, s.b1, s.emSp, r, kOwn), ""};
+       }},
+      {"EM setpoint data type changed",
+       [](Session& s) {
+         EmSetpointRecordV6_2 r{};
+         r.dataType = 2;  // INT
+         r.dataTypeGiven = 1;
+         std::strcpy(r.values[0].text, "3");
+         r.values[0].given = 1;
+         return Outcome{em_SetpointUpdateV6_2(0, 0, s.emSp, r, kOwn), ""};
+       }},
+      {"EM setpoint taken out of a control strategy",
+       [](Session& s) { return Outcome{em_CSSetpointsSet(s.type, s.emCs, s.emSp, 0, kOwn), ""}; }},
+      {"EM parameter type moved", [](Session& s) { return Outcome{em_ParaTypeMove(0, s.emSp, 0, kOwn), ""}; }},
+      {"EM parameter type renamed",
+       [](Session& s) {
+         EmName n{};
+         std::strcpy(n.name, "Setpoint 1");
+         return Outcome{em_ParaTypeRename(0, s.emSp, n, kOwn), ""};
+       }},
+      {"EM parameter type deleted", [](Session& s) { return Outcome{em_ParaTypeDelete(0, s.emSp, kOwn), ""}; }},
+      {"EM last parameter type deleted", [](Session& s) { return Outcome{em_ParaTypeDelete(0, s.emCs, kOwn), ""}; }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
       {"undo",

@@ -28,6 +28,7 @@
 #include "morrin/names.h"
 #include "morrin/notices.h"
 #include "morrin/ods.h"
+#include "morrin/em.h"
 #include "morrin/paras.h"
 #include "morrin/parawrite.h"
 #include "morrin/paths.h"

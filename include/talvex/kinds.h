@@ -98,6 +98,8 @@ typedef enum ObjectKind {
     OK_ATTRIBUTE                  = 123, /* a named attribute of an object (srv_AttrSet); value chosen by this library */
     OK_UDA                        = 124, /* a user-defined attribute of an object; value chosen by this library */
     OK_BLOB                       = 125, /* an opaque data block an IEC tool keeps on an object; value chosen by this library */
+    OK_EM_BINDING                 = 126, /* binding object between an EM parameter type and a block-type parameter type; value chosen by this library */
+    OK_EM_BLOCK_VALUES            = 127, /* the values a block keeps of its own for one EM parameter type; value chosen by this library */
     OK_SFC_TEXT                   = 131, /* a text or notice kept beside an SFC element; value chosen by this library */
     OK_SELECTION_ENTRY            = 140, /* one object of the client's selection (server state); value chosen by this library */
     OK_HOST_TEXT_ROOT             = 150, /* the root of the host objects' texts (one per database); value chosen by this library */

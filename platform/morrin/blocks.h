@@ -36,7 +36,9 @@ struct BlockTypeSetRecord;
 uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const struct BlockTypeSetRecord* record, const char* text,
                              uint64_t* blockType);
 // Parameter types are added with srv_ParaTypeCreate (typewrite.h).
-// Finds a block type of the CPU's program by name: 0, or 21 not found.
+// Finds a block type of the CPU's program by name: 0, or 21 not found. cpu
+// may also be the program or any object of the program (a block type, an EM
+// parameter type).
 uint64_t srv_BlockTypeIdGet(uint16_t t, uint64_t cpu, const char* name, uint64_t* blockType);
 
 // Creates a block of a block type on a Jix chart (the chart or its body) at a

@@ -506,6 +506,8 @@ uint64_t srv_BlockTypeIdGet(uint16_t t, uint64_t cpu, const char* name, uint64_t
   if (!name || !blockType) return fail(TMS_BAD_ARGUMENT, F_TYPE_ID);
   *blockType = 0;
   std::uint64_t program = programOf(t, cpu);
+  if (!program && kindOf(cpu) != OK_NONE && kindOf(cpu) != OK_PROJECT)
+    if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, cpu, 2, &program)); e && !isNone(e)) return fail(e, F_TYPE_ID);
   if (!program) return fail(RES_NOT_CPU, F_TYPE_ID);
   std::uint64_t id = 0;
   std::uint32_t e = eid(tms_KeyFind(t, program, KK_BLOCK_TYPE, name, nullptr, &id));

@@ -63,6 +63,7 @@ struct Session {
   std::uint64_t cpu2 = 0, sfcType = 0;  // a second CPU holding an SFC type
   std::uint64_t k1 = 0, m1 = 0;    // a chart the list copy fills and a block moved from it
   std::uint64_t iec = 0, iecTask = 0, iecType = 0, iecFamily = 0, iecVar = 0;  // an IEC CPU and what the IEC writers made
+  std::uint64_t emCs = 0, emSp = 0;  // a control strategy and a setpoint of the type's EM data
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -1272,6 +1273,70 @@ std::vector<Step> session() {
          }
          return o;
        }},
+      {"EM control strategy inserted",
+       [](Session& s) {
+         EmName n{};
+         std::strcpy(n.name, "CS1");
+         EmControlStrategyRecordV6_2 r{};
+         std::strcpy(r.displayText, "first");
+         r.displayTextGiven = 1;
+         TvObjectId id = 0;
+         Outcome o{em_ControlStrategyInsertV6_2(0, s.type, n, r, 0, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.emCs = id;
+         return o;
+       }},
+      {"EM setpoint inserted",
+       [](Session& s) {
+         EmName n{};
+         std::strcpy(n.name, "SP1");
+         EmSetpointRecordV6_2 r{};
+         r.dataType = 4;  // REAL
+         std::strcpy(r.text24, "SP1");
+         std::strcpy(r.values[0].text, "2.5");
+         std::strcpy(r.displayText, "Disp");
+         r.displayTextGiven = 1;
+         TvObjectId id = 0;
+         Outcome o{em_SetpointInsertV6_2(0, s.type, n, r, 0, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.emSp = id;
+         return o;
+       }},
+      {"EM setpoint read for a block",
+       [](Session& s) {
+         OutEmParaTypeV6_2 t{};
+         OutEmParaValuesV6_2 v{};
+         Outcome o{em_ParaTypeGetV6_2(s.b1, s.emSp, &t, &v, kOwn), ""};
+         o.out = std::string(t.name) + "/" + t.displayText + "/" + v.value1 + "/" + std::to_string(v.mask);
+         return o;
+       }},
+      {"EM setpoint updated for a block",
+       [](Session& s) {
+         EmSetpointRecordV6_2 r{};
+         std::strcpy(r.values[0].text, "4.5");
+         r.values[0].given = 1;
+         std::strcpy(r.shortText, "bar");
+         r.shortTextRequest = 1;
+         return Outcome{em_SetpointUpdateV6_2(0, s.b1, s.emSp, r, kOwn), ""};
+       }},
+      {"EM setpoint data type changed",
+       [](Session& s) {
+         EmSetpointRecordV6_2 r{};
+         r.dataType = 2;  // INT
+         r.dataTypeGiven = 1;
+         std::strcpy(r.values[0].text, "3");
+         r.values[0].given = 1;
+         return Outcome{em_SetpointUpdateV6_2(0, 0, s.emSp, r, kOwn), ""};
+       }},
+      {"EM setpoint taken out of a control strategy",
+       [](Session& s) { return Outcome{em_CSSetpointsSet(s.type, s.emCs, s.emSp, 0, kOwn), ""}; }},
+      {"EM parameter type moved", [](Session& s) { return Outcome{em_ParaTypeMove(0, s.emSp, 0, kOwn), ""}; }},
+      {"EM parameter type renamed",
+       [](Session& s) {
+         EmName n{};
+         std::strcpy(n.name, "Setpoint 1");
+         return Outcome{em_ParaTypeRename(0, s.emSp, n, kOwn), ""};
+       }},
+      {"EM parameter type deleted", [](Session& s) { return Outcome{em_ParaTypeDelete(0, s.emSp, kOwn), ""}; }},
+      {"EM last parameter type deleted", [](Session& s) { return Outcome{em_ParaTypeDelete(0, s.emCs, kOwn), ""}; }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
       {"undo",

@@ -1585,6 +1585,14 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";
     std::string before = quassel_ctl_Dump();
     std::vector<Fault> faults;
+    // TALVEX_SWEEP_STEPS="text" injects failures only into the steps whose
+    // name contains the text; the other steps still run, cleanly.
+    const char* only = std::getenv("TALVEX_SWEEP_STEPS");
+    if (only && std::string(steps[i].name).find(only) == std::string::npos) {
+      Outcome o = steps[i].run(s);
+      EXPECT_EQ(o.word, clean.outcome.word) << steps[i].name;
+      continue;
+    }
     for (const auto& [function, n] : clean.calls) {
       for (int nth : indices(n)) {
         // TALVEX_SWEEP_ONE="step|function|nth" runs that one fault in this
@@ -1624,7 +1632,9 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
   std::string list;
   for (const std::string& p : problems) list += p + "\n";
   EXPECT_TRUE(problems.empty()) << problems.size() << " of " << tried << " injected failures mishandled:\n" << list;
-  EXPECT_GT(reached.size(), 20u) << "the session reaches too few platform functions";
+  if (!std::getenv("TALVEX_SWEEP_STEPS")) {
+    EXPECT_GT(reached.size(), 20u) << "the session reaches too few platform functions";
+  }
   std::printf("fault sweep: %d injections over %zu platform functions, %zu steps; %d in the open table\n", tried,
               reached.size(), steps.size(), openSeen);
 }

@@ -179,6 +179,36 @@ Outcome listTopology(std::uint64_t parent, std::vector<std::uint64_t>* ids) {
   return o;
 }
 
+// A step that finds the session not as the earlier steps built it ends with
+// this output; the clean run must never show it.
+constexpr const char* kNotAsBuilt = "not as built: ";
+Outcome unexpected(const char* what) { return Outcome{0, std::string(kNotAsBuilt) + what}; }
+
+// The places of the two jumps of the second SFC sequence: its elements, the
+// branch element after the jump (outer), its branches, and with inner the
+// jump enclosed in the first branch and that jump's branches.
+struct JumpPlaces {
+  std::vector<std::uint64_t> top, branches, inner, innerBranches;
+  std::uint64_t outer = 0;
+};
+Outcome jumpPlaces(const Session& s, JumpPlaces* p, bool inner) {
+  Outcome o = listTopology(s.seq2, &p->top);
+  if (isFailure(o.word)) return o;
+  if (p->top.size() < 5) return unexpected("no jump after the branch element");
+  p->outer = p->top[4];
+  o = listTopology(p->outer, &p->branches);
+  if (isFailure(o.word)) return o;
+  if (p->branches.size() < 2) return unexpected("the jump has fewer than two branches");
+  if (!inner) return Outcome{o.word, ""};
+  o = listTopology(p->branches[0], &p->inner);
+  if (isFailure(o.word)) return o;
+  if (p->inner.empty()) return unexpected("no inner jump");
+  o = listTopology(p->inner[0], &p->innerBranches);
+  if (isFailure(o.word)) return o;
+  if (p->innerBranches.size() < 2) return unexpected("the inner jump has fewer than two branches");
+  return Outcome{o.word, ""};
+}
+
 // A step on one pin of a block: the pin's look-up, then call(steps, pin).
 template <typename Fn>
 Outcome onPin(std::uint64_t block, const char* pin, Fn call) {
@@ -931,50 +961,103 @@ std::vector<Step> session() {
          TvObjectId made = 0;
          Outcome o{sfc_SequenceInsert(s.sfc, s.sfc, &made, kOwn), ""};
          s.seq2 = made;
-         std::vector<std::uint64_t> ids;
-         if (!isFailure(o.word)) o = listTopology(made, &ids);
          return o;
        }},
-      {"sfc branches expand and reduce",
+      {"sfc inserted sequence listed",
        [](Session& s) {
          std::vector<std::uint64_t> ids;
-         Outcome o = listTopology(s.seq2, &ids);
-         if (isFailure(o.word) || ids.empty()) return o;
-         Steps st;
-         TvObjectId anchor = 0;
-         std::int16_t count = 0;
-         if (!st.go(sfc_TopoEleInsert(s.seq2, ids[0], SIMULTANOUS_SEQ, 2, TRANSITION, 0, &anchor, &count, 1, kOwn)))
-           return st.o;
-         if (!st.go(listTopology(s.seq2, &ids).word) || ids.size() < 3) return st.o;
-         if (!st.go(sfc_SequenceExpand(ids[2], ids[2], 0, &anchor, &count, 2, 1, kOwn))) return st.o;
-         if (!st.go(sfc_SequenceReduce(ids[2], ids[2], 1, kOwn))) return st.o;
-         st.o = listTopology(ids[2], &ids);
-         return st.o;
+         return listTopology(s.seq2, &ids);
        }},
-      {"sfc jumps retarget and reorder",
+      {"sfc branch inserted",
        [](Session& s) {
          std::vector<std::uint64_t> ids;
          Outcome o = listTopology(s.seq2, &ids);
-         if (isFailure(o.word) || ids.size() < 3) return o;
-         Steps st;
+         if (isFailure(o.word)) return o;
+         if (ids.empty()) return unexpected("sequence empty");
          TvObjectId anchor = 0;
          std::int16_t count = 0;
-         // A jump after the branch element, and a second jump inside its step sequence.
-         if (!st.go(sfc_TopoEleInsert(s.seq2, ids[2], JUMP, 0, TRANSITION, 0, &anchor, &count, 1, kOwn))) return st.o;
-         if (!st.go(listTopology(s.seq2, &ids).word) || ids.size() < 5) return st.o;
-         std::uint64_t outer = ids[4];
-         std::vector<std::uint64_t> branches, inner;
-         if (!st.go(listTopology(outer, &branches).word) || branches.size() < 2) return st.o;
-         if (!st.go(sfc_TopoEleEnclose(branches[0], branches[0], JUMP, &anchor, &count, 1, kOwn))) return st.o;
-         if (!st.go(listTopology(branches[0], &inner).word) || inner.empty()) return st.o;
-         std::vector<std::uint64_t> innerBranches;
-         if (!st.go(listTopology(inner[0], &innerBranches).word) || innerBranches.size() < 2) return st.o;
+         o.word = sfc_TopoEleInsert(s.seq2, ids[0], SIMULTANOUS_SEQ, 2, TRANSITION, 0, &anchor, &count, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc branches expanded",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no branch element");
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_SequenceExpand(ids[2], ids[2], 0, &anchor, &count, 2, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc branches reduced",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no branch element");
+         return Outcome{sfc_SequenceReduce(ids[2], ids[2], 1, kOwn), ""};
+       }},
+      {"sfc branches listed",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no branch element");
+         return listTopology(ids[2], &ids);
+       }},
+      // A jump after the branch element, and a second jump inside its step
+      // sequence; the first is retargeted, then the two trade places.
+      {"sfc jump inserted",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no branch element");
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_TopoEleInsert(s.seq2, ids[2], JUMP, 0, TRANSITION, 0, &anchor, &count, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc inner jump enclosed",
+       [](Session& s) {
+         JumpPlaces p;
+         Outcome o = jumpPlaces(s, &p, false);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_TopoEleEnclose(p.branches[0], p.branches[0], JUMP, &anchor, &count, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc jump retargeted",
+       [](Session& s) {
+         JumpPlaces p;
+         Outcome o = jumpPlaces(s, &p, false);
+         if (isFailure(o.word) || !o.out.empty()) return o;
          std::int32_t kind = -1;
          TvObjectId old = 0;
-         if (!st.go(sfc_JumpToModify(outer, ids[0], &kind, &old, kOwn))) return st.o;
-         if (!st.go(sfc_JumpOrderChange(branches.back(), innerBranches.back(), kOwn))) return st.o;
-         st.o = listTopology(inner[0], &ids);
-         return st.o;
+         o.word = sfc_JumpToModify(p.outer, p.top[0], &kind, &old, kOwn);
+         o.out = std::to_string(kind) + " " + std::to_string(old);
+         return o;
+       }},
+      {"sfc jumps reordered",
+       [](Session& s) {
+         JumpPlaces p;
+         Outcome o = jumpPlaces(s, &p, true);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         return Outcome{sfc_JumpOrderChange(p.branches.back(), p.innerBranches.back(), kOwn), ""};
+       }},
+      {"sfc jumps listed",
+       [](Session& s) {
+         JumpPlaces p;
+         Outcome o = jumpPlaces(s, &p, true);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         std::vector<std::uint64_t> ids;
+         return listTopology(p.inner[0], &ids);
        }},
       {"sfc sequence copy",
        [](Session& s) {
@@ -988,14 +1071,18 @@ std::vector<Step> session() {
        [](Session& s) {
          std::vector<std::uint64_t> ids;
          Outcome o = listTopology(s.seq2, &ids);
-         if (isFailure(o.word) || ids.size() < 4) return o;
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 4) return unexpected("sequence too short");
          TvObjectId from = 0, to = 0;
          std::int16_t made = 0, moved = 0;
          o.word = sfc_TopoEleMove(s.seq2, ids[1], s.seq2, ids[3], &from, &to, &made, &moved, 0, 1, kOwn);
-         if (isFailure(o.word)) return o;
-         o = listTopology(s.seq2, &ids);
-         o.out += " " + std::to_string(made) + " " + std::to_string(moved);
+         o.out = std::to_string(made) + " " + std::to_string(moved);
          return o;
+       }},
+      {"sfc moved sequence listed",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         return listTopology(s.seq2, &ids);
        }},
       {"sfc sequence delete", [](Session& s) { return Outcome{sfc_SequenceDelete(s.seq2, kOwn), ""}; }},
       {"sfc switching mode set", [](Session& s) { return Outcome{sfc_SfcSwitchingModeSet(s.sfc, 3, kOwn), ""}; }},
@@ -1008,22 +1095,21 @@ std::vector<Step> session() {
          in.attributeFlag = 2;
          return Outcome{sfc_SfcAttributesSet(s.sfc, &in, kOwn), ""};
        }},
-      {"sfc alarm kind exchanged",
+      {"sfc alarm kind exchanged", [](Session& s) { return Outcome{sfc_SfcAlarmKindExchange(s.sfc, 4, kOwn), ""}; }},
+      {"sfc alarm kind read",
        [](Session& s) {
-         Steps st;
          std::int32_t kind = 0;
-         if (st.go(sfc_SfcAlarmKindExchange(s.sfc, 4, kOwn)) && st.go(sfc_SfcAlarmKindGet(s.sfc, &kind, kOwn)))
-           st.o.out = std::to_string(kind);
-         return st.o;
+         Outcome o{sfc_SfcAlarmKindGet(s.sfc, &kind, kOwn), ""};
+         o.out = std::to_string(kind);
+         return o;
        }},
-      {"sfc default alarm kind set",
-       [](Session& s) {
-         (void)s;
-         Steps st;
+      {"sfc default alarm kind set", [](Session&) { return Outcome{sfc_SfcDefaultAlarmKindSet(2, kOwn), ""}; }},
+      {"sfc default alarm kind read",
+       [](Session&) {
          std::int32_t kind = 0;
-         if (st.go(sfc_SfcDefaultAlarmKindSet(2, kOwn)) && st.go(sfc_SfcDefaultAlarmKindGet(&kind, kOwn)))
-           st.o.out = std::to_string(kind);
-         return st.o;
+         Outcome o{sfc_SfcDefaultAlarmKindGet(&kind, kOwn), ""};
+         o.out = std::to_string(kind);
+         return o;
        }},
       {"sfc topology listed",
        [](Session& s) {
@@ -1673,6 +1759,7 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     }
     Clean clean = cleanRun(steps[i], s);
     ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";
+    EXPECT_NE(clean.outcome.out.rfind(kNotAsBuilt, 0), 0u) << steps[i].name << ": " << clean.outcome.out;
     std::string before = quassel_ctl_Dump();
     std::vector<Fault> faults;
     // TALVEX_SWEEP_STEPS="text" injects failures only into the steps whose

@@ -15,6 +15,9 @@
 #include <quassel.h>
 #include <records/action.h>
 #include <records/comparison.h>
+#include <records/ctrl_module.h>
+#include <records/prim_expr.h>
+#include <records/seq_trigger.h>
 #include <records/transition.h>
 
 #include "support/charts.h"
@@ -457,6 +460,153 @@ TEST_F(ProgramUpdate, BaseOperandsAreCheckedByNameAndType) {
   // The base step update tells the SFC chart and the step.
   EXPECT_EQ(std::string(morrin_ctl_SimMappings(sfc.body)), "14 0\n");
   EXPECT_EQ(std::string(morrin_ctl_SimMappings(step)), "4 0\n");
+}
+
+// The ids of a parent's children over LK_ELEMENT that a filter takes (all: none).
+std::vector<std::uint64_t> elementChildren(std::uint64_t parent, TmsFilter filter = nullptr) {
+  std::vector<std::uint64_t> out;
+  tvtest::Tx tx(TM_READ);
+  std::uint8_t cursor[16] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t child = 0;
+    std::uint32_t e = read(filter ? tms_PcLinkNextWithFilter(tx.h(), mode, LK_ELEMENT, parent, filter, cursor, &child)
+                                  : tms_PcLinkNext(tx.h(), mode, LK_ELEMENT, parent, cursor, &child))
+                          .id;
+    if (e != 0 && e != TMS_LINK_LAST) return out;
+    out.push_back(child);
+    if (e == TMS_LINK_LAST) return out;
+  }
+}
+
+TEST_F(ProgramUpdate, SurplusStatementsGoAndAnAttributeAloneCountsAsAChange) {
+  Tree<LEleNodeV8_2> three;
+  LEleNodeV8_2* a = three.action(1);
+  three.statement(a, "G1", "1");
+  three.statement(a, "G1", "2");
+  three.statement(a, "G1", "3");
+  ASSERT_EQ(read(sfc_StepProgramUpdateV8_2(step, 1, three.root(), kOwn)).id, RES_OK);
+  const std::uint64_t action = a->id;
+  ASSERT_EQ(elementChildren(action).size(), 3u);
+  const std::uint16_t counter = actionCounter(action);
+
+  Tree<LEleNodeV8_2> two;
+  LEleNodeV8_2* b = two.action(1);
+  LEleNodeV8_2* first = two.statement(b, "G1", "1");
+  two.statement(b, "G1", "2");
+  ASSERT_EQ(read(sfc_StepProgramUpdateV8_2(step, 1, two.root(), kOwn)).id, RES_OK);
+  std::vector<std::uint64_t> kept = elementChildren(action);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0], three.all()[1].id);
+  EXPECT_EQ(kept[1], three.all()[2].id);
+  EXPECT_EQ(actionCounter(action), counter + 1);
+
+  // Only the statement attribute differs: the statement is kept and the
+  // action's counter still moves.
+  first->u.assignment.attribute = 7;
+  ASSERT_EQ(read(sfc_StepProgramUpdateV8_2(step, 1, two.root(), kOwn)).id, RES_OK);
+  EXPECT_EQ(first->id, kept[0]);
+  EXPECT_EQ(actionCounter(action), counter + 2);
+  std::vector<Child> statements = childrenOf(action);
+  ASSERT_EQ(statements.size(), 2u);
+  EXPECT_EQ(statements[0].rec.u.statement.attribute, 7u);
+}
+
+TEST_F(ProgramUpdate, AnExpressionWithoutChildrenLosesItsComparisons) {
+  Tree<LEleNodeV8_2> full;
+  LEleNodeV8_2* e = full.expression(full.condition(), 1, 0);
+  full.comparison(e, "G1", 2, "1");
+  full.comparison(e, "G1", 6, "9");
+  ASSERT_EQ(read(sfc_TransitionConditionUpdateV8_2(sfc.transition, 1, full.root(), kOwn)).id, RES_OK);
+  const std::uint64_t expression = e->id;
+  ASSERT_EQ(elementChildren(expression).size(), 2u);
+  const std::uint16_t counter = conditionCounter(sfc.transition);
+  const std::string notices = morrin_ctl_SimMappings(sfc.transition);
+
+  Tree<LEleNodeV8_2> bare;
+  LEleNodeV8_2* kept = bare.expression(bare.condition(), 1, 0);
+  ASSERT_EQ(read(sfc_TransitionConditionUpdateV8_2(sfc.transition, 1, bare.root(), kOwn)).id, RES_OK);
+  EXPECT_EQ(kept->id, expression);
+  EXPECT_TRUE(elementChildren(expression).empty());
+  EXPECT_EQ(conditionCounter(sfc.transition), counter + 1);
+  EXPECT_EQ(morrin_ctl_SimMappings(sfc.transition), notices) << "the condition stayed: no notice";
+}
+
+TEST_F(ProgramUpdate, ASubroutineOperandIsRenamedWithoutAChange) {
+  auto build = [](Tree<LEleNodeV8_2>* tree, const char* name) {
+    LEleNodeV8_2* s = tree->statement(tree->action(1), "G1", name);
+    s->u.assignment.rightIsCall = 1;
+    s->u.assignment.rightCallType = SRV_DT_INT;
+    return s;
+  };
+  Tree<LEleNodeV8_2> tree;
+  LEleNodeV8_2* s = build(&tree, "ADD_1");
+  ASSERT_EQ(read(sfc_StepProgramUpdateV8_2(step, 1, tree.root(), kOwn)).id, RES_OK);
+  std::vector<Child> operands = childrenOf(s->id);
+  ASSERT_EQ(operands.size(), 2u);
+  EXPECT_EQ(operands[1].rec.u.operand.subKind, 11u);
+  const std::uint64_t operand = operands[1].rec.id;
+  auto subroutineName = [&]() {
+    tvtest::Tx tx(TM_READ);
+    const void* r = nullptr;
+    EXPECT_EQ(read(tms_ObjectRead(tx.h(), operand, &r)).id, 0u);
+    std::uint64_t sub = talvex::rec::prim_expr::ref.get(r);
+    EXPECT_EQ(read(tms_ObjectRead(tx.h(), sub, &r)).id, 0u);
+    char name[65] = {};
+    talvex::rec::ctrl_module::name.get(r, name, sizeof name);
+    return std::string(name);
+  };
+  EXPECT_EQ(subroutineName(), "ADD_1");
+  const std::uint16_t counter = actionCounter(tree.root()->id);
+
+  Tree<LEleNodeV8_2> renamed;
+  build(&renamed, "ADD_2");
+  ASSERT_EQ(read(sfc_StepProgramUpdateV8_2(step, 1, renamed.root(), kOwn)).id, RES_OK);
+  EXPECT_EQ(childrenOf(s->id)[1].rec.id, operand) << "the operand was kept";
+  EXPECT_EQ(subroutineName(), "ADD_2");
+  EXPECT_EQ(actionCounter(tree.root()->id), counter);
+}
+
+TEST_F(ProgramUpdate, SequenceProgramsTakeSectionsFiveAndSix) {
+  Tree<LEleNodeV8_2> tree;
+  tree.statement(tree.action(6), "G1", "6");
+  tree.statement(tree.action(5), "G1", "5");
+  ASSERT_EQ(read(sfc_SequenceProgramUpdateV8_2(sfc.sequence, 1, tree.root(), kOwn)).id, RES_OK);
+  std::vector<std::uint64_t> actions = elementChildren(sfc.sequence, srv_SelectActions);
+  ASSERT_EQ(actions.size(), 2u);
+  EXPECT_EQ(childrenOf(actions[0]).size(), 1u);
+  EXPECT_EQ(actions[0], tree.all()[2].id) << "section 5 first";
+  EXPECT_EQ(actions[1], tree.all()[0].id);
+
+  // The chart stands for its body; the body itself, a step section or none.
+  Tree<LEleNodeV6_0> onChart;
+  onChart.action(5);
+  EXPECT_EQ(read(sfc_SequenceProgramUpdate(sfc.chart, 1, onChart.root(), kOwn)).id, RES_OK);
+  EXPECT_EQ(elementChildren(sfc.body, srv_SelectActions).size(), 1u);
+  EXPECT_EQ(read(sfc_SequenceProgramUpdate(sfc.body, 1, onChart.root(), kOwn)).id, RES_WRONG_SFC_ELEMENT);
+  Tree<LEleNodeV8_2> stepSection;
+  stepSection.action(1);
+  EXPECT_EQ(read(sfc_SequenceProgramUpdateV8_2(sfc.sequence, 1, stepSection.root(), kOwn)).id, RES_INVALID_VALUE);
+
+  ASSERT_EQ(read(sfc_SequenceProgramUpdateV8_2(sfc.sequence, 0, nullptr, kOwn)).id, RES_OK);
+  EXPECT_TRUE(elementChildren(sfc.sequence, srv_SelectActions).empty());
+}
+
+TEST_F(ProgramUpdate, TriggerConditionOfASequenceWithOneTrigger) {
+  Tree<LEleNodeV8_2> tree;
+  tree.comparison(tree.expression(tree.condition(), 1, 0), "G1", 4, "0");
+  EXPECT_EQ(read(sfc_TriggerConditionUpdateV8_2(sfc.sequence, 1, tree.root(), kOwn)).id, RES_INVALID_VALUE)
+      << "a sequence without a trigger";
+  const std::uint64_t trigger = tvtest::addTrigger(sfc.sequence, "TR");
+  ASSERT_EQ(read(sfc_TriggerConditionUpdateV8_2(sfc.sequence, 1, tree.root(), kOwn)).id, RES_OK);
+  std::vector<std::uint64_t> conditions = elementChildren(trigger);
+  ASSERT_EQ(conditions.size(), 1u);
+  EXPECT_EQ(conditions[0], tree.root()->id);
+  tvtest::Tx tx(TM_READ);
+  const void* r = nullptr;
+  ASSERT_EQ(read(tms_ObjectRead(tx.h(), trigger, &r)).id, 0u);
+  EXPECT_EQ(talvex::rec::seq_trigger::conditionChanges.get(r), 1u);
+  tx.abort();
+  EXPECT_EQ(read(sfc_TriggerConditionUpdateV8_2(sfc.transition, 1, tree.root(), kOwn)).id, RES_WRONG_SFC_ELEMENT);
 }
 
 }  // namespace

@@ -219,6 +219,8 @@ std::uint64_t stepUpdate(std::int32_t fid, std::uint64_t step, std::int32_t give
   Call c(fid, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (given && !tree) return c.fail(RES_INVALID_VALUE, 13);  // a program announced but none given
+  // A refusal after a change leaves a caller's transaction as it was.
+  if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 14);
   if constexpr (G == Gen::Base) {
     if (kindOf(step) != OK_STEP) return c.fail(RES_WRONG_SFC_ELEMENT, 1);
     if (std::uint64_t r = writeCheck(c, step, 2)) return r;
@@ -262,6 +264,8 @@ std::uint64_t sequenceUpdate(std::int32_t fid, std::uint64_t id, std::int32_t gi
   Call c(fid, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (given && !tree) return c.fail(RES_INVALID_VALUE, 13);  // a program announced but none given
+  // A refusal after a change leaves a caller's transaction as it was.
+  if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 14);
   if (std::uint64_t r = srv_SSeqId2SeqId(c.t(), &id); failed(r)) return c.callee(r, 1);
   if (std::uint64_t r = writeCheck(c, id, 2)) return r;
   TreeContext ctx;
@@ -342,6 +346,8 @@ std::uint64_t transitionUpdate(std::int32_t fid, std::uint64_t transition, std::
   Call c(fid, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (given && !tree) return c.fail(RES_INVALID_VALUE, 13);  // a program announced but none given
+  // A refusal after a change leaves a caller's transaction as it was.
+  if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 14);
   // Every generation checks the transition before writing it.
   if (std::uint64_t r = writeCheck(c, transition, 1)) return r;
   if (kindOf(transition) != OK_TRANSITION) return c.fail(RES_WRONG_SFC_ELEMENT, 2);
@@ -371,6 +377,8 @@ std::uint64_t triggerUpdate(std::int32_t fid, std::uint64_t id, std::int32_t giv
   Call c(fid, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (given && !tree) return c.fail(RES_INVALID_VALUE, 13);  // a program announced but none given
+  // A refusal after a change leaves a caller's transaction as it was.
+  if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 14);
   if (std::uint64_t r = srv_SSeqId2SeqId(c.t(), &id); failed(r)) return c.callee(r, 1);
   if (kindOf(id) == OK_SEQ) {
     // The sequence's one trigger.

@@ -210,10 +210,11 @@ TEST_F(ProgramUpdate, AConstantAsTheAssignedOperandIsRefusedAtItsNode) {
   EXPECT_EQ(a->error, 0);
   EXPECT_EQ(quassel_ctl_Dump(), before);
 
-  // In a caller's transaction the change stays until the caller aborts it.
+  // In a caller's transaction the refusal leaves that transaction as it was:
+  // a later change in it commits alone.
   tvtest::Tx tx;
   EXPECT_EQ(read(sfc_StepProgramUpdateV8_2(step, 1, tree.root(), tx.h())).id, RES_CONSTANT_NOT_ASSIGNABLE);
-  tx.abort();
+  tx.commit();
   EXPECT_EQ(quassel_ctl_Dump(), before);
 }
 
@@ -607,6 +608,34 @@ TEST_F(ProgramUpdate, TriggerConditionOfASequenceWithOneTrigger) {
   EXPECT_EQ(talvex::rec::seq_trigger::conditionChanges.get(r), 1u);
   tx.abort();
   EXPECT_EQ(read(sfc_TriggerConditionUpdateV8_2(sfc.transition, 1, tree.root(), kOwn)).id, RES_WRONG_SFC_ELEMENT);
+}
+
+TEST_F(ProgramUpdate, InAnSfcTypeOperandsResolveToItsInterfaceAndTheTypeIsTold) {
+  const std::uint64_t type = tvtest::makeBlockType(plant.cpu, "SEQTYPE", {{"LEVEL", SRV_DT_REAL}}, {});
+  std::uint64_t sequence = 0;
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_SfcBodyCreate(tx.h(), type, &sequence)).id, 0u);
+    tx.commit();
+  }
+  const std::uint64_t start = tvtest::elementsOf(sequence).front();
+  Tree<LEleNodeV8_2> tree;
+  LEleNodeV8_2* s = tree.statement(tree.action(1), "LEVEL", "2.5");
+  tvtest::Word w = read(sfc_StepProgramUpdateV8_2(start, 1, tree.root(), kOwn));
+  ASSERT_EQ(w.id, RES_OK) << std::hex << w.id << " at " << std::dec << w.location << " fn " << std::hex << w.function;
+  std::vector<std::uint64_t> operands = elementChildren(s->id);
+  ASSERT_EQ(operands.size(), 2u);
+  tvtest::Tx tx(TM_READ);
+  const void* r = nullptr;
+  ASSERT_EQ(read(tms_ObjectRead(tx.h(), operands[0], &r)).id, 0u);
+  EXPECT_EQ(talvex::rec::prim_expr::operandKind.get(r), 7u) << "a parameter of the type's interface";
+  ASSERT_EQ(read(tms_ObjectRead(tx.h(), operands[1], &r)).id, 0u);
+  EXPECT_EQ(talvex::rec::prim_expr::operandKind.get(r), 4u);
+  EXPECT_EQ(talvex::rec::prim_expr::dataType.get(r), SRV_DT_REAL);
+  tx.abort();
+  // An SFC type's elements are told through the chain's element states.
+  EXPECT_EQ(std::string(morrin_ctl_SimMappings(sequence)), "0 14\n");
+  EXPECT_EQ(std::string(morrin_ctl_SimMappings(start)), "4 0\n");
 }
 
 }  // namespace

@@ -147,7 +147,10 @@ std::uint64_t lookUp(const Recorder& f, std::uint16_t t, std::uint64_t container
       r = srv_TechnologicalBlockDetermine(t, element, &block);
       if (errorId(r) == SRV_NO_FORMAL_PARA) return 0;  // no block: the text stays
       if (failed(r)) return f.callee(r, at.techBlock);
-      r = srv_VarTypePath2ObjectId(t, block, text, tag, &object, &dataType);
+      // The block's parameter at the path.
+      std::int32_t kind = 0, direction = 0, depth = 0;
+      std::uint8_t pathInfo[SRV_VAR_PATH_INFO_SIZE] = {};
+      r = srv_VarPath2ObjectId(t, block, text, tag, &object, &kind, &direction, pathInfo, &depth, nullptr, nullptr);
       break;
     }
     case OK_SFC_BODY: {

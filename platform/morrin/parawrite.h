@@ -231,8 +231,7 @@ uint64_t srv_VarPath2ObjectIdV7_1(uint16_t t, uint64_t start, const char* path, 
                                   int32_t* kind, int32_t* direction, void* info, int32_t* depth);
 // The parameter type a path names in a block type ("parameter type"): its tag
 // ("block type.parameter type", SRV_TAG_SIZE bytes) into text, the id into
-// object, its data type into dataType. SRV_TYPE_PATH_UNKNOWN when none. Given a
-// block in place of the type, the block's parameter of that name.
+// object, its data type into dataType. SRV_TYPE_PATH_UNKNOWN when none.
 uint64_t srv_VarTypePath2ObjectId(uint16_t t, uint64_t type, const char* path, char* text, uint64_t* object,
                                   int32_t* dataType);
 // The path of the variable an SFC operand accesses: the parameter's tag or the

@@ -1338,21 +1338,8 @@ uint64_t srv_VarTypePath2ObjectId(uint16_t t, uint64_t type, const char* path, c
   std::memset(text, 0, SRV_TAG_SIZE);
   *object = 0;
   *dataType = 0;
-  std::size_t n = strnlen(path, SRV_TAG_SIZE);
-  if (kindOf(type) == OK_BLOCK) {
-    // A block in place of its type: the block's parameter of that name.
-    std::uint64_t para = n && n < SRV_TAG_SIZE ? paraNamed(t, type, std::string(path, n)) : 0;
-    if (!para) return fail(SRV_TYPE_PATH_UNKNOWN, F_TYPE_PATH);
-    std::uint64_t r = srv_ObjectId_2_Tag(t, para, text);
-    if (eid(r)) return r;
-    std::uint32_t code = 0;
-    std::int16_t detail = 0;
-    if (std::uint32_t e = eid(srv_DataTypeCodeGet(t, para, &code, &detail))) return fail(e, F_TYPE_PATH);
-    *object = para;
-    *dataType = static_cast<std::int32_t>(code);
-    return 0;
-  }
   if (kindOf(type) != OK_BLOCK_TYPE) return fail(RES_NOT_BLOCK_TYPE, F_TYPE_PATH);
+  std::size_t n = strnlen(path, SRV_TAG_SIZE);
   std::uint64_t found = n && n < SRV_TAG_SIZE ? paraTypeNamed(t, type, std::string(path, n)) : 0;
   if (!found) return fail(SRV_TYPE_PATH_UNKNOWN, F_TYPE_PATH);
   std::uint64_t r = srv_ObjectId_2_Tag(t, found, text);

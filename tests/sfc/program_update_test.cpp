@@ -332,18 +332,46 @@ TEST_F(ProgramUpdate, UnendedTextsAndCyclicOrDeepTreesAreRefused) {
   EXPECT_EQ(quassel_ctl_Dump(), before);
 }
 
-TEST_F(ProgramUpdate, ARecordOfAnOlderLayoutIsNotWritten) {
-  std::uint64_t old = 0;
+TEST_F(ProgramUpdate, EveryUpdateRefusesARecordOfAnOlderLayout) {
+  // Records shorter than their kind's layout: the write check answers that
+  // they must be converted first.
+  std::uint64_t oldStep = 0, oldTransition = 0, oldTrigger = 0;
   {
     tvtest::Tx tx;
-    ASSERT_EQ(read(tms_ObjectCreate(tx.h(), OK_STEP, 8, program, &old)).id, 0u);
+    ASSERT_EQ(read(tms_ObjectCreate(tx.h(), OK_STEP, 8, program, &oldStep)).id, 0u);
+    ASSERT_EQ(read(tms_ObjectCreate(tx.h(), OK_TRANSITION, 8, program, &oldTransition)).id, 0u);
+    ASSERT_EQ(read(tms_ObjectCreate(tx.h(), OK_SEQ_TRIGGER, 8, program, &oldTrigger)).id, 0u);
     tx.commit();
   }
   const std::string before = quassel_ctl_Dump();
-  Tree<LEleNodeV8_2> tree;
-  tree.action(1);
-  EXPECT_EQ(read(sfc_StepProgramUpdateV8_2(old, 1, tree.root(), kOwn)).id, RES_ACCESS_DENIED);
-  EXPECT_EQ(read(sfc_StepProgramUpdate(old, 0, nullptr, kOwn)).id, RES_ACCESS_DENIED);
+  Tree<LEleNodeV8_2> v8;
+  v8.action(1);
+  Tree<LEleNodeV6_0> v6;
+  v6.condition();
+  Tree<LEleNode> base;
+  base.condition();
+  struct Case {
+    const char* name;
+    std::uint64_t word;
+  } cases[] = {
+      {"step V8_2", sfc_StepProgramUpdateV8_2(oldStep, 1, v8.root(), kOwn)},
+      {"step V6_0", sfc_StepProgramUpdateV6_0(oldStep, 0, nullptr, kOwn)},
+      {"step base", sfc_StepProgramUpdate(oldStep, 0, nullptr, kOwn)},
+      {"transition base", sfc_TransitionConditionUpdate(oldTransition, 1, base.root(), kOwn)},
+      {"transition V6_0", sfc_TransitionConditionUpdateV6_0(oldTransition, 1, v6.root(), kOwn)},
+      {"trigger V6_0", sfc_TriggerConditionUpdate(oldTrigger, 1, v6.root(), kOwn)},
+      {"trigger V8_2", sfc_TriggerConditionUpdateV8_2(oldTrigger, 0, nullptr, kOwn)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.word).id, RES_ACCESS_DENIED) << c.name;
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+}
+
+TEST_F(ProgramUpdate, OlderGenerationsRefuseFunctionInvocationNodes) {
+  const std::string before = quassel_ctl_Dump();
+  Tree<LEleNodeV6_0> tree;
+  LEleNodeV6_0* bad = tree.node(LEK_CTRL_MODULE_COPY, tree.action(1));
+  EXPECT_EQ(read(sfc_StepProgramUpdateV6_0(step, 1, tree.root(), kOwn)).id, RES_INVALID_VALUE);
+  EXPECT_EQ(bad->error, static_cast<std::int32_t>(RES_INVALID_VALUE));
   EXPECT_EQ(quassel_ctl_Dump(), before);
 }
 

@@ -16,4 +16,5 @@
 #include "sfc.h"
 #include "iea.h"
 #include "iec.h"
+#include "em.h"
 #include "es.h"

@@ -164,7 +164,7 @@ uint64_t srv_ParaMultiConnectDelete(uint16_t t, uint64_t sink, uint64_t source, 
 uint64_t srv_ParaInterfaceAssignmentDelete(uint16_t t, uint64_t sink, uint64_t source);
 // 0 when neither the parameter nor any of its elements is connected;
 // SRV_ITEM_CONNECTED (interface.h) when one is.
-uint64_t srv_ConnectExist(uint16_t t, uint64_t para, int32_t a);
+uint64_t srv_ConnectExist(uint16_t t, uint64_t para, int32_t a);  // also for a global variable
 // The global variable check of a symbol for a sink (a parameter, or a program
 // itself): 0 a variable of that name exists in the sink's program (value gets
 // it), SRV_GLOBAL_VAR_NEW none yet;
@@ -222,7 +222,7 @@ uint64_t srv_VarPath2ObjectIdsV7_1(uint16_t t, uint64_t start, const char* path,
 // SFC chart body the path is an SFC operand's text (sfc_write.h): text gets it
 // as far as it fits, info only its kind and data type; an unknown text that
 // may name a new global variable fills creation (the program) and
-// creationRecord (SRV_VAR_CREATE_SIZE bytes). creation and creationRecord may
+// creationRecord (SRV_GLOBAL_VAR_RECORD_SIZE bytes). creation and creationRecord may
 // be null.
 uint64_t srv_VarPath2ObjectId(uint16_t t, uint64_t start, const char* path, char* text, uint64_t* object,
                               int32_t* kind, int32_t* direction, void* info, int32_t* depth, uint64_t* creation,

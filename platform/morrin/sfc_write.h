@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include <morrin/iec_writes.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -17,15 +19,9 @@ extern "C" {
 // group of it, or the name of an SFC chart of the CPU (its body). A text that
 // names nothing answers RES_NOT_FOUND (0x10001); when it may be the name of a
 // new global variable (a plain name that is no value), creation gets the
-// program and the creation record (SRV_VAR_CREATE_SIZE bytes): char[52] +0 the
-// name, u16 +52 the data type (BOOL).
-#define SRV_VAR_CREATE_SIZE 64
-
-// A global variable from a creation record, in the program of container (an
-// SFC body, SFC type or chart body, or the program itself). variable gets it.
-// 0x1025F when the name is refused or in use.
-#define SRV_GLOBAL_VAR_REFUSED 0x1025Fu
-uint64_t srv_GlobalVarCreate(uint16_t t, uint64_t container, const void* record, uint64_t* variable);
+// program and the creation record: the global-variable record of
+// srv_GlobalVarCreate (iec_writes.h, SRV_GLOBAL_VAR_RECORD_SIZE bytes) with the
+// name and the data type BOOL.
 
 // The formal parameter (an interface item of the chart body an element lies
 // in) named name: 0 and its id, 36 when there is none.

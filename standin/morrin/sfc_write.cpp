@@ -32,7 +32,6 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_GLOBAL_VAR_CREATE = 0xE7A00,
   F_FORMAL_PARA,
   F_TECH_BLOCK,
   F_CTRL_ELE_UPDATE,
@@ -91,7 +90,7 @@ std::uint32_t sfcVarResolve(std::uint16_t t, std::uint64_t body, const std::stri
                             std::uint64_t* creation, void* record) {
   *object = 0;
   if (creation) *creation = 0;
-  if (record) std::memset(record, 0, SRV_VAR_CREATE_SIZE);
+  if (record) std::memset(record, 0, SRV_GLOBAL_VAR_RECORD_SIZE);
   if (text.find('\\') != std::string::npos) return paraAtPath(t, body, text, object);
   if (text.empty() || text.find('.') != std::string::npos) return RES_NOT_FOUND;
   std::uint64_t program = 0, cpu = 0;
@@ -116,9 +115,9 @@ std::uint32_t sfcVarResolve(std::uint16_t t, std::uint64_t body, const std::stri
   if (e && !notFound(e)) return e;
   if (creatable(text) && creation && record) {
     *creation = program;
-    std::memcpy(record, text.data(), text.size());
-    const std::uint16_t type = 1;  // BOOL
-    std::memcpy(static_cast<std::uint8_t*>(record) + 52, &type, 2);
+    std::memcpy(record, text.data(), text.size());  // at most 24 characters: fits the 49-byte symbol
+    const std::uint16_t type = 1;                     // BOOL
+    std::memcpy(static_cast<std::uint8_t*>(record) + SRV_GLOBAL_VAR_RECORD_TYPE, &type, 2);
   }
   return RES_NOT_FOUND;
 }
@@ -129,38 +128,6 @@ using namespace talvex::morrin;
 namespace rec = talvex::rec;
 
 extern "C" {
-
-uint64_t srv_GlobalVarCreate(uint16_t t, uint64_t container, const void* record, uint64_t* variable) {
-  MORRIN_INJECT("srv_GlobalVarCreate", F_GLOBAL_VAR_CREATE);
-  if (!record || !variable) return fail(TMS_BAD_ARGUMENT, F_GLOBAL_VAR_CREATE);
-  *variable = 0;
-  char name[53] = {};
-  std::memcpy(name, record, 52);
-  std::uint16_t type = 0;
-  std::memcpy(&type, static_cast<const std::uint8_t*>(record) + 52, 2);
-  std::uint64_t program = 0;
-  if (std::uint32_t e = representative(t, container, TMS_REPRESENTATIVE_PROGRAM, &program))
-    return fail(e, F_GLOBAL_VAR_CREATE);
-  if (nameRefusal(name, OK_GLOBAL_VAR)) return fail(SRV_GLOBAL_VAR_REFUSED, F_GLOBAL_VAR_CREATE);
-  std::uint64_t holder = 0;
-  std::uint32_t exists = eid(srv_ObjectNameExist(t, name, OK_GLOBAL_VAR, program, &holder));
-  if (exists == SRV_NAME_EXISTS || exists == SRV_NAME_THIRD) return fail(SRV_GLOBAL_VAR_REFUSED, F_GLOBAL_VAR_CREATE);
-  if (exists != SRV_NAME_FREE) return fail(exists, F_GLOBAL_VAR_CREATE);
-  Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_GLOBAL_VAR_CREATE);
-  std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_GLOBAL_VAR, rec::global_var::kSize, program, &id)))
-    return fail(e, F_GLOBAL_VAR_CREATE);
-  void* r = nullptr;
-  if (std::uint32_t e = writeRec(n.t(), id, OK_GLOBAL_VAR, rec::global_var::kSize, &r))
-    return fail(e, F_GLOBAL_VAR_CREATE);
-  rec::global_var::dataType.set(r, type ? type : 1);
-  if (std::uint32_t e = nameIndexAdd(n.t(), OK_GLOBAL_VAR, program, nameText(name, OK_GLOBAL_VAR), id))
-    return fail(e, F_GLOBAL_VAR_CREATE);
-  if (std::uint32_t e = n.commit()) return fail(e, F_GLOBAL_VAR_CREATE);
-  *variable = id;
-  return 0;
-}
 
 uint64_t srv_FormalParameter2ObjectId(uint16_t t, uint64_t element, const char* name, uint64_t* para) {
   MORRIN_INJECT("srv_FormalParameter2ObjectId", F_FORMAL_PARA);

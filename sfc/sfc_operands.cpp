@@ -121,7 +121,7 @@ std::uint64_t lookUp(const Recorder& f, std::uint16_t t, std::uint64_t container
   *found = Found::Kept;
   const std::uint16_t containerKind = kindOf(container);
   std::uint64_t object = 0, creation = 0;
-  std::uint8_t creationRecord[SRV_VAR_CREATE_SIZE] = {};
+  std::uint8_t creationRecord[SRV_GLOBAL_VAR_RECORD_SIZE] = {};
   std::uint64_t r = 0;
   char tag[SRV_TAG_SIZE] = {};
   std::int32_t dataType = 0;
@@ -178,7 +178,7 @@ std::uint64_t lookUp(const Recorder& f, std::uint16_t t, std::uint64_t container
   }
   std::uint64_t made = 0;
   r = srv_GlobalVarCreate(t, container, creationRecord, &made);
-  if (errorId(r) == SRV_GLOBAL_VAR_REFUSED) return f.fail(SRV_GLOBAL_VAR_REFUSED, at.created);
+  if (errorId(r) == SRV_GLOBAL_VAR_NAME_REFUSED) return f.fail(SRV_GLOBAL_VAR_NAME_REFUSED, at.created);
   if (failed(r)) return f.callee(r, at.create);
   *found = Found::Created;
   return takeVariable(f, t, made, info, at.newPath, at.newOwner, at.newType, true);

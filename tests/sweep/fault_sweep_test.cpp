@@ -1401,11 +1401,7 @@ struct Known {
   const char* step;
   const char* function;
 };
-const std::vector<Known> kOpen = {
-    // A failed walk of the program's global-variable keys makes the update
-    // answer a class-0 word after a partial change.
-    {"IEC global variable update", "tms_KeyNext"},
-};
+const std::vector<Known> kOpen = {};
 bool known(const std::string& step, const std::string& function) {
   for (const Known& k : kOpen)
     if (step == k.step && function == k.function) return true;

@@ -44,9 +44,6 @@ uint64_t srv_OsCommentsCompare(uint16_t t, uint64_t comparison, const char* comm
 // RES_SUBROUTINE_NAME_USED when another subroutine of the sequence bears it.
 uint64_t srv_SubRoutineRename(uint16_t t, uint64_t sequence, uint64_t operand, uint64_t subroutine,
                               const char* name);
-// The top-level sequence a step or transition lies in. SRV_SFC_NOT_IN_TREE
-// (sfc_tree.h) when it lies in none.
-uint64_t srv_TopoEleSeqGet(uint16_t t, uint64_t element, uint64_t* sequence);
 
 // The check of a base operand (BaseOperand's text area, from its +4) for an
 // element: kind 0 a parameter (chart path char[257] +0, block char[23] +257,

@@ -38,7 +38,6 @@ enum : std::int32_t {
   F_PRIM_EXPR_DELETE,
   F_OS_COMMENTS,
   F_SUBROUTINE_RENAME,
-  F_TOPO_SEQ,
   F_VAR_NAME_CHECK,
   F_CHAIN_STATES,
 };
@@ -229,15 +228,6 @@ uint64_t srv_SubRoutineRename(uint16_t t, uint64_t sequence, uint64_t operand, u
   if (std::uint32_t e = writeRec(n.t(), subroutine, OK_CTRL_MODULE, cm::kSize, &r)) return fail(e, F_SUBROUTINE_RENAME);
   cm::name.set(r, wanted.c_str());
   return fail(n.commit(), F_SUBROUTINE_RENAME);
-}
-
-uint64_t srv_TopoEleSeqGet(uint16_t t, uint64_t element, uint64_t* sequence) {
-  MORRIN_INJECT("srv_TopoEleSeqGet", F_TOPO_SEQ);
-  if (!sequence) return fail(TMS_BAD_ARGUMENT, F_TOPO_SEQ);
-  *sequence = 0;
-  std::uint16_t k = kindOf(element);
-  if (k != OK_STEP && k != OK_TRANSITION) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_TOPO_SEQ);
-  return fail(topSequenceOf(t, element, sequence), F_TOPO_SEQ);
 }
 
 uint64_t srv_VarNameCheck(uint16_t t, uint64_t element, int32_t kind, const char* area, void* answer) {

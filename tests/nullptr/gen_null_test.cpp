@@ -40,4 +40,28 @@ const tvtest::NullRow kRows[] = {
 
 TEST(NullPointers, GeneratorRunsAndState) { tvtest::expectNullRows(kRows); }
 
+// The readers of block calls: a null count, record, header, cursor or id out.
+const tvtest::NullRow kBlockCallRows[] = {
+    {"gen_Y5JixBlocksCount", RES_INVALID_VALUE, [](const W& w) { return gen_Y5JixBlocksCount(w.chart, nullptr, kOwn); }},
+    {"gen_Y5JixBlocksCountV6_0", RES_INVALID_VALUE, [](const W& w) { return gen_Y5JixBlocksCountV6_0(w.chart, w.task, nullptr, kOwn); }},
+    {"gen_Y5JixBlocksGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5JixBlocksGet(MODE_FIRST, w.task, w.block, w.block, nullptr, kOwn); }},
+    {"gen_Y5JixBlocksGetV6_0", RES_INVALID_VALUE, [](const W& w) { return gen_Y5JixBlocksGetV6_0(MODE_FIRST, w.chart, w.task, nullptr, kOwn); }},
+    {"gen_Y5JixInterfaceVarsCount", RES_INVALID_VALUE, [](const W& w) { return gen_Y5JixInterfaceVarsCount(w.chart, 0, nullptr, kOwn); }},
+    {"gen_Y5StructElemsCount", RES_INVALID_VALUE, [](const W& w) { return gen_Y5StructElemsCount(w.para, nullptr, kOwn); }},
+    {"gen_Y5BlockTypeHeaderGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5BlockTypeHeaderGet(w.blockType, nullptr, kOwn); }},
+    {"gen_Y5BlockTypeInterfaceVarsCount", RES_INVALID_VALUE, [](const W& w) { return gen_Y5BlockTypeInterfaceVarsCount(w.blockType, 0, nullptr, kOwn); }},
+    {"gen_Y5BlockTypeInterfaceVarsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5BlockTypeInterfaceVarsGet(MODE_FIRST, w.blockType, 0, 0, nullptr, kOwn); }},
+    {"gen_Y5StructElemsOfVarTypeGet/cursor", RES_INVALID_VALUE, [](const W& w) { OutY5VarTypeElem e; return gen_Y5StructElemsOfVarTypeGet(MODE_FIRST, w.blockType, nullptr, &e, kOwn); }},
+    {"gen_Y5StructElemsOfVarTypeGet/element", RES_INVALID_VALUE, [](const W& w) { GenLinkCursor k{}; return gen_Y5StructElemsOfVarTypeGet(MODE_FIRST, w.blockType, &k, nullptr, kOwn); }},
+    {"gen_Y5JixInterfaceVarsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5JixInterfaceVarsGet(MODE_FIRST, w.chart, 0, nullptr, kOwn); }},
+    {"gen_Y5StructElemsGet/cursor", RES_INVALID_VALUE, [](const W& w) { OutY5Var v; return gen_Y5StructElemsGet(MODE_FIRST, w.para, nullptr, &v, kOwn); }},
+    {"gen_Y5StructElemsGet/element", RES_INVALID_VALUE, [](const W& w) { GenLinkCursor k{}; return gen_Y5StructElemsGet(MODE_FIRST, w.para, &k, nullptr, kOwn); }},
+    {"gen_Y5JixInterfaceOutVarsGet/output", RES_INVALID_VALUE, [](const W& w) { std::uint64_t s = 0; return gen_Y5JixInterfaceOutVarsGet(MODE_FIRST, w.chart, nullptr, &s, kOwn); }},
+    {"gen_Y5JixInterfaceOutVarsGet/source", RES_INVALID_VALUE, [](const W& w) { std::uint64_t o = 0; return gen_Y5JixInterfaceOutVarsGet(MODE_FIRST, w.chart, &o, nullptr, kOwn); }},
+    {"gen_Y5ConnectedAndPassedOnOutVarsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ConnectedAndPassedOnOutVarsGet(MODE_FIRST, w.block, nullptr, kOwn); }},
+    {"gen_Y5FunctionOutVarsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5FunctionOutVarsGet(MODE_FIRST, w.block, nullptr, kOwn); }},
+};
+
+TEST(NullPointers, GeneratorBlockCalls) { tvtest::expectNullRows(kBlockCallRows); }
+
 }  // namespace

@@ -66,7 +66,7 @@ bool badMode(std::int32_t mode) { return mode != MODE_FIRST && mode != MODE_NEXT
 
 struct Cursor {
   bool started = false;
-  std::uint8_t bytes[16] = {};
+  alignas(8) std::uint8_t bytes[16] = {};
 };
 
 struct BlocksV6State {
@@ -753,7 +753,7 @@ TALVEX_API uint64_t gen_Y5StructElemsOfVarTypeGet(int32_t mode, uint64_t type, G
                                                   OutY5VarTypeElem* element, uint16_t t) {
   return reader(kStructElemsOfVarTypeGet, t, mode, element, [&](Call& c) -> std::uint64_t {
     if (!cursor) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
-    return structTypeElem(c, mode, type, cursor->bytes, element);
+    return structTypeElem(c, mode, type, reinterpret_cast<std::uint8_t*>(cursor->words), element);
   });
 }
 
@@ -767,7 +767,7 @@ TALVEX_API uint64_t gen_Y5StructElemsGet(int32_t mode, uint64_t parameter, GenLi
                                          uint16_t t) {
   return reader(kStructElemsGet, t, mode, element, [&](Call& c) -> std::uint64_t {
     if (!cursor) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
-    return structElem(c, mode, parameter, cursor->bytes, element);
+    return structElem(c, mode, parameter, reinterpret_cast<std::uint8_t*>(cursor->words), element);
   });
 }
 

@@ -102,7 +102,7 @@ bool badMode(std::int32_t mode) { return mode != MODE_FIRST && mode != MODE_NEXT
 
 struct Cursor {
   bool started = false;
-  std::uint8_t bytes[16] = {};
+  alignas(8) std::uint8_t bytes[16] = {};
 };
 Cursor g_values, g_valuesV6, g_enAndEnoValues, g_functionBlockEnEno, g_blockEnEno;
 

@@ -38,7 +38,7 @@ bool badMode(std::int32_t mode) { return mode != MODE_FIRST && mode != MODE_NEXT
 
 struct Cursor {
   bool started = false;
-  std::uint8_t bytes[16] = {};
+  alignas(8) std::uint8_t bytes[16] = {};
 };
 Cursor g_functionParas, g_globVarOutVars, g_blockSignals;
 
@@ -169,7 +169,10 @@ std::uint64_t firstSelected(std::uint16_t t, std::uint64_t para, std::uint64_t* 
   std::uint8_t work[16] = {};
   std::uint64_t r = srv_SelectedObjectsGet(t, MODE_FIRST, para, next, work);
   if (errorId(r) == RES_LAST_ITEM) return 0;
-  if (errorId(r) == RES_NO_ITEM) *next = 0;
+  if (errorId(r) == RES_NO_ITEM) {
+    *next = 0;
+    return 0;
+  }
   return r;
 }
 

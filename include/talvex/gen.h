@@ -352,10 +352,10 @@ TALVEX_STATIC_CHECK(sizeof(OutY5VarTypeElem) == 384 && offsetof(OutY5VarTypeElem
                         offsetof(OutY5VarTypeElem, comment) == 39 && offsetof(OutY5VarTypeElem, value) == 120,
                     "OutY5VarTypeElem layout");
 
-/* The link cursor the caller keeps for the structure walks (16 bytes), one per
-   level of a nested walk. */
+/* The link cursor the caller keeps for the structure walks (16 bytes, opaque),
+   one per level of a nested walk. */
 typedef struct GenLinkCursor {
-  uint8_t bytes[16];
+  uint64_t words[2];
 } GenLinkCursor;
 
 /* Blocks lying directly in a Jix chart (real blocks only). */

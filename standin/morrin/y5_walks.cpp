@@ -3,6 +3,7 @@
 // blocks and the pool DB of an SFC type that a pool DB stands for.
 #include <morrin.h>
 #include <morrin/para_info.h>
+#include <morrin/paths.h>
 #include <morrin/selection.h>
 #include <morrin/y5_walks.h>
 
@@ -124,7 +125,12 @@ std::uint32_t symbolicResource(std::uint16_t t, std::uint64_t object, std::uint1
     return SRV_NO_Y5_RESOURCE;
   }
   char name[SRV_OBJECT_NAME_SIZE + 1] = {};
-  if (std::uint32_t e = eid(srv_ObjectNameGet(t, object, name))) return e;
+  if (kind == OK_GLOBAL_VAR) {
+    std::uint32_t e = eid(srv_GlobalVarSymbolGet(t, object, name));
+    if (e && e != SRV_NOT_FOUND) return e;
+  } else if (std::uint32_t e = eid(srv_ObjectNameGet(t, object, name))) {
+    return e;
+  }
   char address[257] = {};
   std::uint32_t e = eid(srv_AttrTextGet(t, object, "address", address, sizeof address));
   if (e && e != SRV_ATTR_ABSENT) return e;

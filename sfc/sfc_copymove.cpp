@@ -635,7 +635,7 @@ std::uint64_t moveRun(Run& x, const MoveOut& out) {
       if (std::uint64_t q = parentOf(x.t(), x.srcC, &parent); failed(q)) return x.callee(q, 94);
       if (!parent) return x.fail(RES_INVALID_VALUE, 95);
       std::uint64_t before = 0;
-      std::uint64_t p = tms_PcLinkPrev(x.t(), LK_ELEMENT, x.srcC, &before);
+      std::uint64_t p = tmsPrevSibling(x.t(), LK_ELEMENT, x.srcC, &before);
       if (errorId(p) == TMS_LINK_NONE)
         before = parent;
       else if (failed(p))
@@ -651,7 +651,7 @@ std::uint64_t moveRun(Run& x, const MoveOut& out) {
         if (!follower) return x.fail(RES_INVALID_VALUE, 98);
         if (std::uint64_t q = srv_TopoEleDisclose(x.t(), x.srcC); failed(q)) return x.callee(q, 99);
         std::uint64_t now = 0;
-        std::uint64_t q = tms_PcLinkPrev(x.t(), LK_ELEMENT, follower, &now);
+        std::uint64_t q = tmsPrevSibling(x.t(), LK_ELEMENT, follower, &now);
         if (errorId(q) == TMS_LINK_NONE) return x.fail(RES_INVALID_VALUE, 100);
         if (failed(q)) return x.callee(q, 101);
         *out.dstAnchor = now;

@@ -44,16 +44,16 @@ class IecInstanceWriters : public tvtest::IecProgramWorld {
 TEST_F(IecInstanceWriters, PositionAndModeDecideTheRunSequencePlace) {
   // Mode 2 with the group: first in the group.
   std::uint64_t fb1 = fbWrite("FB1", group, 2);
-  EXPECT_EQ(tvtest::runOrder(group), (std::vector<std::uint64_t>{fb1, b1, b2}));
+  EXPECT_EQ(tvtest::runEntries(group), (std::vector<std::uint64_t>{fb1, b1, b2}));
   // Mode 2 after a block of the group; mode 1 after the group, and first in the task.
   std::uint64_t fb2 = fbWrite("FB2", b1, 2);
-  EXPECT_EQ(tvtest::runOrder(group), (std::vector<std::uint64_t>{fb1, b1, fb2, b2}));
+  EXPECT_EQ(tvtest::runEntries(group), (std::vector<std::uint64_t>{fb1, b1, fb2, b2}));
   std::uint64_t fb3 = fbWrite("FB3", group, 1);
   std::uint64_t fb4 = fbWrite("FB4", task, 1);
-  EXPECT_EQ(tvtest::runOrder(task), (std::vector<std::uint64_t>{fb4, group, fb3, sfc.body}));
+  EXPECT_EQ(tvtest::runEntries(task), (std::vector<std::uint64_t>{fb4, group, fb3, sfc.body}));
   // After an SFC chart of the task.
   std::uint64_t fb5 = fbWrite("FB5", sfc.chart, 1);
-  EXPECT_EQ(tvtest::runOrder(task).back(), fb5);
+  EXPECT_EQ(tvtest::runEntries(task).back(), fb5);
   std::int32_t kind = -1;
   ASSERT_EQ(read(iec_ObjectTypeGet(fb1, &kind, kOwn)).id, RES_OK);
   EXPECT_EQ(kind, IOT_FB_INSTANCE);
@@ -103,7 +103,7 @@ TEST_F(IecInstanceWriters, FunctionInstanceAndGenericPins) {
   std::int32_t kind = -1;
   ASSERT_EQ(read(iec_ObjectTypeGet(f1, &kind, kOwn)).id, RES_OK);
   EXPECT_EQ(kind, IOT_FUNCTION_INSTANCE);
-  EXPECT_EQ(tvtest::runOrder(task).front(), f1);
+  EXPECT_EQ(tvtest::runEntries(task).front(), f1);
   char comment[300] = {};
   ASSERT_EQ(read(gl_ObjectCommentGet(f1, comment, kOwn)).id, RES_OK);
   EXPECT_STREQ(comment, "a function");
@@ -209,7 +209,7 @@ TEST_F(IecInstanceWriters, DeleteTakesTheBlockWithItsEntries) {
   pendrick_ctl_Reset();
   ASSERT_EQ(read(iec_BlockDelete(fb1, kOwn)).id, RES_OK);
   EXPECT_EQ(tvtest::kindOf(fb1), 0);
-  EXPECT_EQ(tvtest::runOrder(group), (std::vector<std::uint64_t>{b1, b2}));
+  EXPECT_EQ(tvtest::runEntries(group), (std::vector<std::uint64_t>{b1, b2}));
   w = read(iec_BlockDelete(chart, kOwn));
   EXPECT_EQ(w.id, RES_NOT_BLOCK);
   EXPECT_EQ(w.location, 3);

@@ -185,12 +185,12 @@ TEST_F(IecWiring, GroupsAreMadeChangedAndDeleted) {
   std::uint64_t g2 = 0;
   ASSERT_EQ(read(iec_ProcessingGroupWrite(task, task, &r, &g2, kOwn)).id, RES_OK);
   EXPECT_EQ(r.reduction, 1);  // 0 stands for 1 and is written back
-  EXPECT_EQ(tvtest::runOrder(task).front(), g2);
+  EXPECT_EQ(tvtest::runEntries(task).front(), g2);
   EXPECT_EQ(tvtest::storedField(g2, pg::reduction), 1);
   IecProcGroupRecord r3 = groupRecord("G3", 0x8000, 0x7FFF);
   std::uint64_t g3 = 0;
   ASSERT_EQ(read(iec_ProcessingGroupWrite(task, group, &r3, &g3, kOwn)).id, RES_OK);
-  std::vector<std::uint64_t> order = tvtest::runOrder(task);
+  std::vector<std::uint64_t> order = tvtest::runEntries(task);
   ASSERT_EQ(order.size(), 4u);
   EXPECT_EQ(order[2], g3);
 

@@ -136,7 +136,7 @@ std::uint64_t bodyOfChart(std::uint64_t chart) {
   return body;
 }
 
-std::vector<std::uint64_t> runOrder(std::uint64_t container) {
+std::vector<std::uint64_t> runEntries(std::uint64_t container) {
   Tx tx(TM_READ);
   std::vector<std::uint64_t> out;
   std::uint8_t cursor[16] = {};

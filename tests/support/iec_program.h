@@ -55,7 +55,7 @@ std::uint64_t bodyOfChart(std::uint64_t chart);
 
 // What a task or runtime group runs, in order: blocks and SFC bodies (for
 // their elements) and runtime groups.
-std::vector<std::uint64_t> runOrder(std::uint64_t container);
+std::vector<std::uint64_t> runEntries(std::uint64_t container);
 
 // The IEC world (iec.h) with a function-block type GEN whose input IN is a
 // generic parameter of two pins at the least (output Q), and the task T (with

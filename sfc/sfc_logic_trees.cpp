@@ -630,9 +630,12 @@ std::uint64_t dispatch(std::uint16_t t, typename Tree<G>::Node* node, const Tree
     case 4: run(writeBoolean<G>(t, node, c, out, &local), 4); break;
     case 5: run(writeComparison<G>(t, node, c, out, &local), 5); break;
     case 6:
+      if constexpr (G == Gen::V8_2) run(sfc_CtrlModuleCopyWriteV8_2(t, node, c, out, &local), 6);
+      else result = f.fail(RES_INVALID_VALUE, 7);
+      break;
     case 7:
-      // Function invocation nodes of the newest generation are not written yet.
-      result = f.fail(G == Gen::V8_2 ? RES_NOT_SUPPORTED : RES_INVALID_VALUE, G == Gen::V8_2 ? kind : 7);
+      if constexpr (G == Gen::V8_2) run(sfc_CtrlVariableCopyWriteV8_2(t, node, c, out, &local), 7);
+      else result = f.fail(RES_INVALID_VALUE, 7);
       break;
     default: result = f.fail(RES_INVALID_VALUE, 7); break;
   }

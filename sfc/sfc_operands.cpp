@@ -583,8 +583,8 @@ std::uint64_t binding(const Recorder& f, std::uint16_t t, std::uint64_t operand,
 
 // Compares a stored operand with a resolved one (V6_0 and V8_2).
 std::uint64_t differs(const Recorder& f, std::uint16_t t, const SfcOperandInfo& info, bool v8, std::int32_t first,
-                      std::int32_t second, std::uint64_t sequence, std::uint64_t operand, std::uint64_t* subroutine,
-                      bool* different) {
+                      std::int32_t second, std::uint64_t sequence, std::uint64_t operand, bool ofPin,
+                      std::uint64_t* subroutine, bool* different) {
   *different = true;
   const void* r = nullptr;
   if (std::uint64_t w = tms_ObjectRead(t, operand, &r); failed(w)) return f.callee(w, 10);
@@ -626,6 +626,11 @@ std::uint64_t differs(const Recorder& f, std::uint16_t t, const SfcOperandInfo& 
             return f.callee(x, 26);
         }
         if (subroutine) *subroutine = sub;
+        same = true;
+      } else if (ofPin) {
+        // A pin's call has no subroutine of its own: its copy hangs under the
+        // statement's subroutine, tied to the pin, and is written by the pin's
+        // nodes. The operand itself stays.
         same = true;
       }
     }
@@ -669,7 +674,9 @@ std::uint64_t updateResolved(const Recorder& f, std::uint16_t t, const SfcOperan
   }
   bool different = true;
   if (operand) {
-    if (std::uint64_t w = differs(f, t, info, v8, first, second, sequence, operand, subroutine, &different)) return w;
+    if (std::uint64_t w = differs(f, t, info, v8, first, second, sequence, operand, parentKind == OK_CTRL_VARIABLE,
+                                  subroutine, &different))
+      return w;
     if (!different) {
       *out = operand;
       return f.ok();

@@ -91,6 +91,21 @@ std::uint64_t sfc_OperandUpdate(std::uint16_t t, BaseOperand operand, const std:
                                 std::uint64_t parent, std::uint64_t predecessor, std::uint64_t* out,
                                 std::int32_t* changed);
 
+// Function invocation nodes (V8_2 kinds 6 and 7) and their finders.
+std::uint64_t sfc_CtrlModuleCopyWriteV8_2(std::uint16_t t, LEleNodeV8_2* node, const TreeContext& c,
+                                          std::uint64_t* out, std::int32_t* changed);
+std::uint64_t sfc_CtrlVariableCopyWriteV8_2(std::uint16_t t, LEleNodeV8_2* node, const TreeContext& c,
+                                            std::uint64_t* out, std::int32_t* changed);
+// The copy under subroutine that belongs to parent (a statement, comparison or
+// pin); for a pin also the subroutine's last child (where a new copy goes).
+std::uint64_t sfc_CtrlModuleCopyFind(std::uint16_t t, std::uint64_t subroutine, std::uint64_t parent,
+                                     std::uint64_t* copy, std::uint64_t* last);
+// The pin of module named as in payload, whether it stands right after
+// predecessor, and module's first pin.
+std::uint64_t sfc_CtrlVariableCopyFind(std::uint16_t t, const LEleVariableCopyV8_2& payload, std::uint64_t module,
+                                       std::uint64_t predecessor, std::uint64_t* variable, std::int32_t* inPosition,
+                                       std::uint64_t* first);
+
 // The result of an internal function under its own id.
 class Recorder {
  public:

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "support/fixture.h"
 #include "support/paras.h"
 #include "support/sfc.h"
+#include "support/sfc_functions.h"
 #include "support/sfc_logic.h"
 
 namespace {
@@ -283,7 +285,8 @@ TEST_F(ProgramUpdate, BadNodesAreRefusedAtTheNodeWithoutAChange) {
       {"operand node", LEK_PRIM_EXPR, RES_INVALID_VALUE},
       {"kind out of range", 9, RES_INVALID_VALUE},
       {"negative kind", -1, RES_INVALID_VALUE},
-      {"function invocation", LEK_CTRL_MODULE_COPY, RES_NOT_SUPPORTED},
+      {"module copy under an action", LEK_CTRL_MODULE_COPY, RES_WRONG_SFC_ELEMENT},
+      {"pin under an action", LEK_CTRL_VARIABLE_COPY, RES_WRONG_SFC_ELEMENT},
       {"condition under an action", LEK_CONDITION, RES_WRONG_SFC_ELEMENT},
       {"comparison under an action", LEK_COMPARISON, RES_WRONG_SFC_ELEMENT},
   };
@@ -664,6 +667,290 @@ TEST_F(ProgramUpdate, InAnSfcTypeOperandsResolveToItsInterfaceAndTheTypeIsTold) 
   // An SFC type's elements are told through the chain's element states.
   EXPECT_EQ(std::string(morrin_ctl_SimMappings(sequence)), "0 14\n");
   EXPECT_EQ(std::string(morrin_ctl_SimMappings(start)), "4 0\n");
+}
+
+// The logic part of the store dump: the records of logic elements, operands,
+// copies and pins, and every link (stamps of programs and bodies left out).
+std::string logicDump() {
+  const std::string all = quassel_ctl_Dump();
+  std::string out;
+  std::size_t at = 0;
+  while (at < all.size()) {
+    std::size_t end = all.find('\n', at);
+    if (end == std::string::npos) end = all.size();
+    const std::string line = all.substr(at, end - at);
+    at = end + 1;
+    bool keep = line.rfind("link ", 0) == 0;
+    for (int kind : {OK_CONDITION, OK_ASSIGNMENT_STATEMENT, OK_BOOLEAN_EXPRESSION, OK_COMPARISON, OK_PRIM_EXPR,
+                     OK_ACTION, OK_CTRL_MODULE, OK_CTRL_VARIABLE})
+      if (line.find(" kind " + std::to_string(kind) + " ") != std::string::npos) keep = true;
+    if (keep) out += line + "\n";
+  }
+  return out;
+}
+
+// Function invocations in a transition condition: ADD(IN1 := G1, IN2 := 1) > 3.
+class Invocations : public ProgramUpdate {
+ protected:
+  void SetUp() override {
+    ProgramUpdate::SetUp();
+    lib = tvtest::makeFunctionLibrary(plant.project, plant.cpu, {"ADD", "MUL"});
+    // A standard function whose module has no pins.
+    tvtest::addCtrlModule(lib.resource, "SUB", 0, true, "SUB");
+    transition = tvtest::addTransition(sfc.sequence, step);
+  }
+
+  // The comparison "<SR_1> > 3" whose left operand calls type as a copy named
+  // name; pins as given (name, value), each fed by an INT value.
+  struct Pin {
+    const char* name;
+    const char* value;
+    std::uint8_t attribute = 0;
+  };
+  LEleNodeV8_2* call(Tree<LEleNodeV8_2>* tree, const char* type, const char* name, const std::vector<Pin>& pins,
+                     LEleNodeV8_2** comparisonOut = nullptr) {
+    LEleNodeV8_2* c = tree->comparison(tree->expression(tree->condition(), 0, 0), "SR_1", 2, "3");
+    c->u.comparison.leftIsCall = 1;
+    c->u.comparison.leftCallType = SRV_DT_INT;
+    LEleNodeV8_2* m = tree->node(LEK_CTRL_MODULE_COPY, c);
+    m->u.module.side = 1;
+    std::strcpy(m->u.module.name, name);
+    std::strcpy(m->u.module.typeName, type);
+    for (const Pin& p : pins) pin(tree, m, p);
+    if (comparisonOut) *comparisonOut = c;
+    return m;
+  }
+  LEleNodeV8_2* pin(Tree<LEleNodeV8_2>* tree, LEleNodeV8_2* module, const Pin& p) {
+    LEleNodeV8_2* v = tree->node(LEK_CTRL_VARIABLE_COPY, module);
+    std::strcpy(v->u.variable.name, p.name);
+    std::strcpy(v->u.variable.value, p.value);
+    v->u.variable.dataType = SRV_DT_INT;
+    v->u.variable.attribute = p.attribute;
+    return v;
+  }
+  std::uint32_t update(Tree<LEleNodeV8_2>* tree) {
+    return read(sfc_TransitionConditionUpdateV8_2(transition, 1, tree->root(), kOwn)).id;
+  }
+  // The pins of a copy by name, in stored order, and their attributes.
+  std::vector<std::string> pinsOf(std::uint64_t copy) {
+    std::vector<std::string> names;
+    for (const Child& c : childrenOf(copy)) {
+      EXPECT_EQ(c.kind, LEK_CTRL_VARIABLE_COPY);
+      names.push_back(c.rec.u.variable.name);
+    }
+    return names;
+  }
+  static std::uint16_t kind(std::uint64_t id) {
+    std::uint16_t k = 0;
+    tms_ObjectTypeGet(id, &k);
+    return k;
+  }
+
+  tvtest::FunctionLibrary lib;
+  std::uint64_t transition = 0;
+};
+
+TEST_F(Invocations, ACallIsCopiedFromItsTypeAndAnUnchangedTreeChangesNothing) {
+  Tree<LEleNodeV8_2> tree;
+  LEleNodeV8_2* comparison = nullptr;
+  LEleNodeV8_2* m = call(&tree, "ADD", "A1", {{"IN1", "G1"}, {"IN2", "1"}}, &comparison);
+  ASSERT_EQ(update(&tree), RES_OK);
+  // Under the comparison the subroutine operand, under it the copy named A1.
+  std::vector<Child> operands = childrenOf(comparison->id);
+  ASSERT_EQ(operands.size(), 2u);
+  EXPECT_EQ(operands[0].rec.u.operand.subKind, 11u);
+  std::vector<Child> copies = childrenOf(operands[0].rec.id);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].kind, LEK_CTRL_MODULE_COPY);
+  EXPECT_EQ(copies[0].rec.id, m->id);
+  EXPECT_STREQ(copies[0].rec.u.module.name, "A1");
+  EXPECT_STREQ(copies[0].rec.u.module.typeName, "ADD");
+  EXPECT_EQ(copies[0].rec.u.module.found, 1u);
+  EXPECT_EQ(pinsOf(m->id), (std::vector<std::string>{"IN1", "IN2"}));
+  // Each pin carries its operand: the global variable and the constant.
+  std::vector<Child> pins = childrenOf(m->id);
+  std::vector<Child> in1 = childrenOf(pins[0].rec.id), in2 = childrenOf(pins[1].rec.id);
+  ASSERT_EQ(in1.size(), 1u);
+  ASSERT_EQ(in2.size(), 1u);
+  EXPECT_EQ(in1[0].rec.u.operand.subKind, 1u);
+  EXPECT_EQ(in2[0].rec.u.operand.subKind, 4u);
+  EXPECT_EQ(m->child->id, pins[0].rec.id);
+  EXPECT_EQ(m->child->next->id, pins[1].rec.id);
+
+  const std::uint16_t counter = conditionCounter(transition);
+  const std::string before = logicDump();
+  Tree<LEleNodeV8_2> again;
+  LEleNodeV8_2* m2 = call(&again, "ADD", "A1", {{"IN1", "G1"}, {"IN2", "1"}});
+  ASSERT_EQ(update(&again), RES_OK);
+  EXPECT_EQ(m2->id, m->id);
+  EXPECT_EQ(logicDump(), before) << "an unchanged invocation wrote something";
+  EXPECT_EQ(conditionCounter(transition), counter);
+}
+
+TEST_F(Invocations, AnotherFunctionTypeReplacesTheCopyAndANewNameRenamesIt) {
+  Tree<LEleNodeV8_2> tree;
+  LEleNodeV8_2* m = call(&tree, "ADD", "A1", {{"IN1", "G1"}, {"IN2", "1"}});
+  ASSERT_EQ(update(&tree), RES_OK);
+  const std::uint64_t old = m->id;
+  const std::uint64_t oldPin = m->child->id;
+  std::uint16_t counter = conditionCounter(transition);
+
+  Tree<LEleNodeV8_2> mul;
+  LEleNodeV8_2* m2 = call(&mul, "MUL", "A1", {{"IN1", "G1"}, {"IN2", "1"}});
+  ASSERT_EQ(update(&mul), RES_OK);
+  EXPECT_NE(m2->id, old);
+  EXPECT_EQ(kind(old), OK_NONE) << "the old copy stays";
+  EXPECT_EQ(kind(oldPin), OK_NONE) << "the old copy's pin stays";
+  std::vector<Child> copies = childrenOf(childrenOf(mul.root()->child->child->id)[0].rec.id);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_STREQ(copies[0].rec.u.module.typeName, "MUL");
+  EXPECT_STREQ(copies[0].rec.u.module.name, "A1") << "a new copy takes the node's name at once";
+  EXPECT_EQ(pinsOf(m2->id), (std::vector<std::string>{"IN1", "IN2"}));
+  EXPECT_NE(conditionCounter(transition), counter);
+
+  // The same copy under a new name is renamed in place; an empty name leaves it.
+  counter = conditionCounter(transition);
+  Tree<LEleNodeV8_2> renamed;
+  LEleNodeV8_2* m3 = call(&renamed, "MUL", "B7", {{"IN1", "G1"}, {"IN2", "1"}});
+  ASSERT_EQ(update(&renamed), RES_OK);
+  EXPECT_EQ(m3->id, m2->id);
+  EXPECT_STREQ(childrenOf(childrenOf(renamed.root()->child->child->id)[0].rec.id)[0].rec.u.module.name, "B7");
+  EXPECT_NE(conditionCounter(transition), counter);
+  const std::string before = logicDump();
+  Tree<LEleNodeV8_2> unnamed;
+  LEleNodeV8_2* m4 = call(&unnamed, "MUL", "", {{"IN1", "G1"}, {"IN2", "1"}});
+  ASSERT_EQ(update(&unnamed), RES_OK);
+  EXPECT_EQ(m4->id, m2->id);
+  EXPECT_EQ(logicDump(), before);
+}
+
+TEST_F(Invocations, PinsAreKeptMovedOrMadeByName) {
+  Tree<LEleNodeV8_2> tree;
+  LEleNodeV8_2* m = call(&tree, "ADD", "A1", {{"IN1", "G1"}, {"IN2", "1"}});
+  ASSERT_EQ(update(&tree), RES_OK);
+  const std::uint64_t in1 = m->child->id, in2 = m->child->next->id;
+
+  // The variable attribute alone differs: stored, and counted as a change.
+  std::uint16_t counter = conditionCounter(transition);
+  Tree<LEleNodeV8_2> attr;
+  LEleNodeV8_2* a = call(&attr, "ADD", "A1", {{"IN1", "G1", 3}, {"IN2", "1"}});
+  ASSERT_EQ(update(&attr), RES_OK);
+  EXPECT_EQ(a->child->id, in1);
+  EXPECT_EQ(childrenOf(a->id)[0].rec.u.variable.attribute494, 3u);
+  EXPECT_NE(conditionCounter(transition), counter);
+
+  // Pins in the other order: the stored ones move, none is made twice.
+  Tree<LEleNodeV8_2> swapped;
+  LEleNodeV8_2* s = call(&swapped, "ADD", "A1", {{"IN2", "1"}, {"IN1", "G1", 3}});
+  ASSERT_EQ(update(&swapped), RES_OK);
+  EXPECT_EQ(pinsOf(s->id), (std::vector<std::string>{"IN2", "IN1"}));
+  EXPECT_EQ(s->child->id, in2);
+  EXPECT_EQ(s->child->next->id, in1);
+
+  // A pin the type does not have: an empty pin with the node's name; one it
+  // has: copied from the type (its pin kind comes along).
+  Tree<LEleNodeV8_2> more;
+  LEleNodeV8_2* x = call(&more, "ADD", "A1", {{"IN2", "1"}, {"IN1", "G1", 3}, {"EXTRA", "2"}, {"OUT", "G1"}});
+  ASSERT_EQ(update(&more), RES_OK);
+  EXPECT_EQ(pinsOf(x->id), (std::vector<std::string>{"IN2", "IN1", "EXTRA", "OUT"}));
+  std::vector<Child> pins = childrenOf(x->id);
+  EXPECT_EQ(pins[2].rec.u.variable.pinKind, 0u);
+  EXPECT_EQ(pins[3].rec.u.variable.pinKind, 2u);
+}
+
+TEST_F(Invocations, ANestedCallIsTiedToItsPinAndFoundAgain) {
+  auto build = [&](Tree<LEleNodeV8_2>* tree) {
+    LEleNodeV8_2* m = call(tree, "ADD", "A1", {{"IN1", "G1"}});
+    LEleNodeV8_2* p = pin(tree, m, {"IN2", "SR_2"});
+    p->u.variable.valueIsCall = 1;
+    LEleNodeV8_2* inner = tree->node(LEK_CTRL_MODULE_COPY, p);
+    inner->u.module.side = 1;
+    std::strcpy(inner->u.module.name, "M1");
+    std::strcpy(inner->u.module.typeName, "MUL");
+    pin(tree, inner, {"IN1", "2"});
+    return std::make_pair(p, inner);
+  };
+  Tree<LEleNodeV8_2> tree;
+  auto [p, inner] = build(&tree);
+  ASSERT_EQ(update(&tree), RES_OK);
+  ASSERT_NE(inner->id, 0u);
+  {
+    tvtest::Tx tx(TM_READ);
+    std::uint64_t tied = 0;
+    EXPECT_EQ(read(tms_InverseLinkGet(tx.h(), ILK_CTRL_OBJECT, p->id, &tied)).id, 0u);
+    EXPECT_EQ(tied, inner->id);
+    const void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectRead(tx.h(), inner->id, &r)).id, 0u);
+    EXPECT_EQ(talvex::rec::ctrl_module::nestedCopyVar.get(r), p->id);
+  }
+  // The pin's operand calls the nested copy, which the reader shows under it.
+  std::vector<Child> operand = childrenOf(p->id);
+  ASSERT_EQ(operand.size(), 1u);
+  EXPECT_EQ(operand[0].rec.u.operand.subKind, 11u);
+  std::vector<Child> nested = childrenOf(operand[0].rec.id);
+  ASSERT_EQ(nested.size(), 1u);
+  EXPECT_EQ(nested[0].rec.id, inner->id);
+  EXPECT_STREQ(nested[0].rec.u.module.name, "M1");
+
+  const std::string before = logicDump();
+  Tree<LEleNodeV8_2> again;
+  auto [p2, inner2] = build(&again);
+  ASSERT_EQ(update(&again), RES_OK);
+  EXPECT_EQ(p2->id, p->id);
+  EXPECT_EQ(inner2->id, inner->id);
+  EXPECT_EQ(logicDump(), before);
+}
+
+TEST_F(Invocations, BadInvocationsAreRefusedAtTheirNodeWithNothingChanged) {
+  const std::string before = quassel_ctl_Dump();
+  struct Case {
+    const char* name;
+    std::function<LEleNodeV8_2*(Tree<LEleNodeV8_2>*)> build;
+    std::uint32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"unknown function type",
+       [&](Tree<LEleNodeV8_2>* t) { return call(t, "NOPE", "A1", {}); }, RES_DB_INCONSISTENT},
+      {"type without pins",
+       [&](Tree<LEleNodeV8_2>* t) { return call(t, "SUB", "A1", {{"IN1", "1"}})->child; }, RES_DB_INCONSISTENT},
+      {"the right operand calls nothing",
+       [&](Tree<LEleNodeV8_2>* t) {
+         LEleNodeV8_2* m = call(t, "ADD", "A1", {});
+         m->u.module.side = 0;
+         return m;
+       },
+       RES_WRONG_SFC_ELEMENT},
+      {"pin without a copy",
+       [&](Tree<LEleNodeV8_2>* t) {
+         LEleNodeV8_2* m = call(t, "ADD", "A1", {});
+         m->kind = LEK_CTRL_VARIABLE_COPY;
+         std::strcpy(m->u.variable.name, "IN1");
+         return m;
+       },
+       RES_WRONG_SFC_ELEMENT},
+      {"unended copy name",
+       [&](Tree<LEleNodeV8_2>* t) {
+         LEleNodeV8_2* m = call(t, "ADD", "A1", {});
+         std::memset(m->u.module.name, 'N', sizeof m->u.module.name);
+         return m;
+       },
+       RES_INVALID_VALUE},
+      {"unended pin value",
+       [&](Tree<LEleNodeV8_2>* t) {
+         LEleNodeV8_2* v = call(t, "ADD", "A1", {{"IN1", "1"}})->child;
+         std::memset(v->u.variable.value, '7', sizeof v->u.variable.value);
+         return v;
+       },
+       RES_INVALID_VALUE},
+  };
+  for (const Case& c : cases) {
+    Tree<LEleNodeV8_2> tree;
+    LEleNodeV8_2* bad = c.build(&tree);
+    EXPECT_EQ(update(&tree), c.expected) << c.name;
+    EXPECT_EQ(bad->error, static_cast<std::int32_t>(c.expected)) << c.name;
+    EXPECT_EQ(bad->id, 0u) << c.name;
+    EXPECT_EQ(quassel_ctl_Dump(), before) << c.name;
+  }
 }
 
 }  // namespace

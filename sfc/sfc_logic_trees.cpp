@@ -50,15 +50,12 @@ constexpr Ids kIds[3] = {
 template <Gen G> struct Tree;
 template <> struct Tree<Gen::Base> {
   using Node = LEleNode;
-  static constexpr std::int32_t kMaxKind = 5;
 };
 template <> struct Tree<Gen::V6_0> {
   using Node = LEleNodeV6_0;
-  static constexpr std::int32_t kMaxKind = 5;
 };
 template <> struct Tree<Gen::V8_2> {
   using Node = LEleNodeV8_2;
-  static constexpr std::int32_t kMaxKind = 7;
 };
 
 template <Gen G> constexpr const Ids& ids() { return kIds[static_cast<int>(G)]; }

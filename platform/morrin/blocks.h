@@ -125,6 +125,34 @@ typedef struct SrvIdVector {
 uint64_t srv_BlocksOfCpuGet(uint16_t t, uint64_t cpu, uint16_t chartNumber, int32_t instanceClass,
                             uint16_t* count, void* ids);
 
+// Deletes a block with everything that hangs on it: its parameters with their
+// elements, connections and attributes, its run-sequence elements, and its
+// place in its body's count of unplaced objects. mode: 0 or 1 (both delete
+// alike; RES_INVALID_VALUE otherwise). RES_NOT_BLOCK for another kind.
+uint64_t srv_JixEleDeepDelete(uint16_t t, uint64_t object, int32_t mode);
+
+#define SRV_BLOCK_CREATE_SIZE 131
+
 #ifdef __cplusplus
 }
+
+// The record form of srv_BlockCreate: a BlockCreateRecord (SRV_BLOCK_CREATE_SIZE
+// bytes: name, comment, position, chart number and block type, as the fields
+// below) for a block in a Jix chart body (or chart). The same creation and
+// answers as the argument form; the comment is kept with the block.
+uint64_t srv_BlockCreate(uint16_t t, uint64_t body, const void* record, uint64_t* block);
+
+#include "../records/record_access.h"
+
+// BlockCreateRecord.
+namespace talvex::rec::block_create {
+inline constexpr Text name{0, 16};
+inline constexpr Text comment{32, 80};
+inline constexpr U16 posX{114};
+inline constexpr U16 posY{116};
+inline constexpr U16 chartNumber{118};
+inline constexpr Id blockType{121};  // unaligned
+inline constexpr std::size_t kSize = SRV_BLOCK_CREATE_SIZE;
+static_assert(blockType.end() <= kSize);
+}  // namespace talvex::rec::block_create
 #endif

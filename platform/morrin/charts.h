@@ -24,9 +24,11 @@
 extern "C" {
 #endif
 
-// Creates a chart under parent (a hierarchy folder, the CPU or a chart) in the
-// CPU's program from a ChartCreateRecord (378 bytes: name, kind 1 Jix or 2 SFC,
-// position and chart number of a nested chart, comment, author). Writes the
+// Creates a chart under parent (a hierarchy folder, the CPU, the CPU's project
+// (the chart goes to the CPU's top level) or a chart) in the CPU's program
+// from a ChartCreateRecord (378 bytes: name, kind 1 Jix or 2 SFC, position and
+// chart number of a nested chart, comment, author, and an i32 at +366 kept as
+// the chart's attribute "createAttribute" (values.h) when not 0). Writes the
 // chart, its body and, as the further output, its property object.
 // mode, level, autoGroups, flags, options: accepted as the callers pass them
 // (1, 1, automatic-groups flag, 0, 3). A nested chart whose posX or posY is 0

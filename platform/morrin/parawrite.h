@@ -119,6 +119,12 @@ uint64_t srv_GenericParaSet(uint16_t t, uint64_t generic, uint16_t count);
 // of other kinds); for kind 2 the global-variable check's codes.
 uint64_t srv_ParaConnectSet(uint16_t t, uint64_t sink, uint64_t source, int32_t flags, void* record, void* opaque,
                             uint64_t* connection);
+// Connects as srv_ParaConnectSet does, and also a kind-2 record whose variant
+// (offset 4) is 1 or 2: a parameter and an existing global variable by id as
+// srv_ConnectCheck takes them (1 the variable, given as source, feeds the
+// parameter; 2 the parameter, given as source, writes the variable). a, b: as
+// the callers pass them (0). Same answers as srv_ConnectCheck.
+uint64_t srv_ConnectV811(uint16_t t, uint64_t sink, uint64_t source, void* record, int32_t a, int32_t b);
 // The checks of srv_ParaConnectSet without the change (same answers).
 uint64_t srv_ConnectCheck(uint16_t t, uint64_t sink, uint64_t source, void* record, int32_t a, int32_t b, int32_t c);
 // For kind 2 with the record's variant (offset 4) 1 or 2 the ends are a

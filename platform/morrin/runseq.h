@@ -49,6 +49,12 @@ uint64_t srv_ProcSeqElemCreateV6_0(uint16_t t, uint64_t object, uint64_t program
 // group below it. Answers 21 and 36 (above), RES_NOT_AS_TASK for a task of
 // another kind.
 uint64_t srv_ObjectProcSeqElemIdGet(uint16_t t, uint64_t object, uint64_t task, uint64_t* element);
+// Makes sure an object (as srv_ProcSeqElemCreateV6_0 takes it) runs in a
+// container (a task or runtime group of the program, given as the program or
+// its CPU): when none of its elements stands directly in the container, one is
+// made at the container's end; otherwise nothing changes. Answers as
+// srv_ProcSeqElemCreateV6_0.
+uint64_t srv_ProcSeqElemMultipleCreate(uint16_t t, uint64_t object, uint64_t program, uint64_t container);
 // Moves an element or runtime group of the program (given as the program or
 // its CPU) to a position (a zero container: the end of its own container;
 // predecessor an element or group of the container, or the object an element

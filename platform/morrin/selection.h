@@ -44,7 +44,9 @@ int32_t srv_SelectRealObjectsWithSpecifiedLeadingChars(uint16_t t, uint64_t id);
 #define SRV_OBJECT_NAME_SIZE 52
 uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name);
 // Converts in place between an object that runs and its run-sequence
-// element. A block, SFC body or chart (its body) is replaced by its element
+// element. A runtime group that stands in container (directly or in a group
+// below it) is its own entry and stays as it is. A block, SFC body or chart
+// (its body) is replaced by its element
 // that runs in container, a task or runtime group (directly or in a group
 // below it); SRV_RUN_ELEM_NOT_IN_CONTAINER (runseq.h) when none of its
 // elements runs there (container 0 included). An element is replaced by the

@@ -20,7 +20,8 @@ extern "C" {
 // types and values, units, equipment property types and properties, control
 // modules and variables, declaration pools, messages. The name is checked
 // (names.h) and must be free among the objects the name index keeps beside it
-// (0x10020). a, b, c: accepted as the callers pass them (0).
+// (0x10020). A chart is renamed as srv_ChartWithReplicationCompleteRename
+// does. a, b, c: accepted as the callers pass them (0).
 uint64_t srv_ObjectRename(uint16_t t, const char* name, uint64_t object, int32_t a, int32_t b, int32_t c);
 // The same with the name check and the uniqueness check in one call, for the
 // kinds whose dependants carry the name (enumeration types and values, units,

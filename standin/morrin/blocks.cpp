@@ -49,6 +49,7 @@ enum : std::int32_t {
   F_MAPPING,
   F_DATA_VERSION,
   F_BLOCKS_OF_CPU,
+  F_DEEP_DELETE,
 };
 
 namespace bt = rec::block_type;
@@ -142,7 +143,8 @@ std::string blockOfTypeKey(const char* typeName, const std::string& blockName, s
 }
 
 std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t type, const char* name,
-                          std::uint16_t chartNumber, std::uint16_t posX, std::uint16_t posY, std::uint64_t* block) {
+                          std::uint16_t chartNumber, std::uint16_t posX, std::uint16_t posY, const char* comment,
+                          std::uint64_t* block) {
   std::uint64_t body = kindOf(chart) == OK_CHART ? bodyOf(t, chart) : chart;
   if (kindOf(body) != OK_JIX_BODY) return RES_NOT_CHART;
   std::uint64_t chartId = chartOf(t, body);
@@ -189,6 +191,7 @@ std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t ty
   void* r = nullptr;
   if (std::uint32_t e = writeRec(t, *block, OK_BLOCK, bl::kSize, &r)) return e;
   bl::name.set(r, blockName.c_str());
+  if (comment) bl::comment.set(r, comment);
   bl::blockTypeId.set(r, type);
   bl::chartNumber.set(r, chartNumber);
   bl::posX.set(r, posX);
@@ -523,11 +526,27 @@ uint64_t srv_BlockCreate(uint16_t t, uint64_t chart, uint64_t blockType, const c
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_BLOCK_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = createBlock(n.t(), chart, blockType, name, chartNumber, posX, posY, &id))
+  if (std::uint32_t e = createBlock(n.t(), chart, blockType, name, chartNumber, posX, posY, nullptr, &id))
     return fail(e, F_BLOCK_CREATE);
   if (std::uint32_t e = n.commit()) return fail(e, F_BLOCK_CREATE);
   *block = id;
   return 0;
+}
+
+uint64_t srv_JixEleDeepDelete(uint16_t t, uint64_t object, int32_t mode) {
+  MORRIN_INJECT("srv_JixEleDeepDelete", F_DEEP_DELETE);
+  if (mode != 0 && mode != 1) return fail(RES_INVALID_VALUE, F_DEEP_DELETE);
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, object, OK_BLOCK, bl::kSize, &r))
+    return fail(e == RES_WRONG_KIND ? RES_NOT_BLOCK : e, F_DEEP_DELETE);
+  bool unplaced = bl::posUndefined.get(r) != 0;
+  std::uint64_t body = parentOf(t, LK_CONTENT, object);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_DEEP_DELETE);
+  if (unplaced && kindOf(body) == OK_JIX_BODY)
+    if (std::uint32_t e = addUnplaced(n.t(), body, -1)) return fail(e, F_DEEP_DELETE);
+  if (std::uint32_t e = deleteBlock(n.t(), object)) return fail(e, F_DEEP_DELETE);
+  return fail(n.commit(), F_DEEP_DELETE);
 }
 
 uint64_t srv_BlockDelete(uint16_t t, uint64_t block) {
@@ -852,3 +871,23 @@ uint64_t srv_BlocksOfCpuGet(uint16_t t, uint64_t cpu, uint16_t chartNumber, int3
 }
 
 }  // extern "C"
+
+// The record form of srv_BlockCreate (blocks.h): the same worker.
+uint64_t srv_BlockCreate(uint16_t t, uint64_t body, const void* record, uint64_t* block) {
+  MORRIN_INJECT("srv_BlockCreate", F_BLOCK_CREATE);
+  if (!block || !record) return fail(TMS_BAD_ARGUMENT, F_BLOCK_CREATE);
+  *block = 0;
+  namespace bc = talvex::rec::block_create;
+  char name[17] = {}, comment[81] = {};
+  bc::name.get(record, name, sizeof name);
+  bc::comment.get(record, comment, sizeof comment);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_BLOCK_CREATE);
+  std::uint64_t id = 0;
+  if (std::uint32_t e = createBlock(n.t(), body, bc::blockType.get(record), name, bc::chartNumber.get(record),
+                                    bc::posX.get(record), bc::posY.get(record), comment, &id))
+    return fail(e, F_BLOCK_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_BLOCK_CREATE);
+  *block = id;
+  return 0;
+}

@@ -58,6 +58,8 @@ constexpr rec::U16 kRecPosY{54};
 constexpr rec::U16 kRecChartNumber{56};
 constexpr rec::Text kRecComment{58, 256};
 constexpr rec::Text kRecAuthor{314, 40};
+constexpr rec::I32 kRecCreateAttribute{366};  // kept on the chart as the attribute below when not 0
+constexpr const char* kCreateAttributeName = "createAttribute";
 
 constexpr std::size_t kInterfaceSize =
     rec::block_type::kSize > rec::jix_interface::kSize ? rec::block_type::kSize : rec::jix_interface::kSize;
@@ -236,6 +238,14 @@ std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t c
   std::uint64_t hierParent = parent ? parent : cpu;
   std::uint64_t parentBody = 0;
   switch (kindOf(hierParent)) {
+    case OK_PROJECT: {
+      // The project as container: the chart goes to the CPU's top level.
+      std::uint64_t cpuProject = 0;
+      if (eid(dots_RepresentativeIdGet2(t, cpu, TMS_REPRESENTATIVE_PROJECT, &cpuProject)) || cpuProject != hierParent)
+        return RES_WRONG_CONTAINER;
+      hierParent = cpu;
+      break;
+    }
     case OK_CPU:
       if (hierParent != cpu) return RES_WRONG_CONTAINER;
       break;
@@ -323,6 +333,10 @@ std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t c
   if (std::uint32_t e = writeRec(t, interface, OK_BLOCK_TYPE, rec::block_type::kSize, &i)) return e;
   rec::block_type::typeKind.set(i, 1);
   if (std::uint32_t e = writeNames(t, *chart, name)) return e;
+  if (std::int32_t attribute = kRecCreateAttribute.get(record); attribute != 0) {
+    std::string text = std::to_string(attribute);
+    if (std::uint32_t e = eid(srv_AttrSet(t, *chart, kCreateAttributeName, text.c_str()))) return e;
+  }
 
   if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_HIERARCHY, *chart, 0, hierParent, 0))) return e;
   if (parentBody) {

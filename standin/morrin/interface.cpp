@@ -114,7 +114,7 @@ std::uint32_t placeCheck(std::uint16_t t, std::uint64_t parent, std::uint64_t po
   } else if (kindOf(parent) != OK_JIX_BODY || !interfaceOf(t, parent)) {
     return RES_NOT_CHART;
   }
-  if (position && (kindOf(position) != OK_PARA || parentOf(t, LK_CONTENT, position) != parent))
+  if (position && position != parent && (kindOf(position) != OK_PARA || parentOf(t, LK_CONTENT, position) != parent))
     return SRV_ITEM_POSITION;
   return 0;
 }
@@ -136,6 +136,8 @@ std::uint32_t newItemCheck(std::uint16_t t, std::uint64_t parent, std::uint64_t 
   if (std::uint32_t e = dataTypeCheck(n.dataType, n.length, true)) return e;
   // A structure has no value of its own: its elements have.
   if (n.dataType == SRV_DT_STRUCT) return n.value.empty() ? 0 : SRV_ITEM_VALUE;
+  // An empty value text stands for the data type's default.
+  if (n.value.empty()) return 0;
   std::string stored;
   return toIec(static_cast<std::uint16_t>(n.dataType), n.length, n.value.c_str(), &stored);
 }
@@ -159,7 +161,7 @@ std::uint32_t makeItem(std::uint16_t t, std::uint64_t parent, std::uint64_t posi
   std::uint64_t owner = memberOwnerOf(t, parent);
   if (!owner) return RES_DB_INCONSISTENT;
   // The parameter types keep the items' order.
-  std::uint64_t previous = position ? typeIdOf(t, position) : 0;
+  std::uint64_t previous = position == parent ? owner : position ? typeIdOf(t, position) : 0;
   std::uint64_t type = 0;
   std::uint32_t r = paraTypeAdd(t, owner, n.name.c_str(), static_cast<std::uint8_t>(n.itemClass),
                                 static_cast<std::uint16_t>(n.dataType), n.length, n.value.c_str(), previous, &type);
@@ -207,10 +209,21 @@ NewItem fromRecord(const void* insert) {
   return n;
 }
 
+// The new item of an insert record. An element under a structure item may
+// leave its class 0: it takes the class of the structure it goes under.
+NewItem itemFor(std::uint16_t t, std::uint64_t parent, const void* insert) {
+  NewItem n = fromRecord(insert);
+  if (n.itemClass == 0 && kindOf(parent) == OK_PARA) {
+    const void* type = nullptr;
+    if (readRec(t, typeIdOf(t, parent), OK_PARA_TYPE, pt::kSize, &type) == 0) n.itemClass = pt::direction.get(type);
+  }
+  return n;
+}
+
 std::uint32_t insertCheck(std::uint16_t t, std::uint64_t parent, std::uint64_t position, const void* insert,
                           const void* attributes) {
   if (!insert || !attributes) return TMS_BAD_ARGUMENT;
-  if (std::uint32_t e = newItemCheck(t, parent, position, fromRecord(insert))) return e;
+  if (std::uint32_t e = newItemCheck(t, parent, position, itemFor(t, parent, insert))) return e;
   bool nothing = true;
   return attrCheck(attributes, true, &nothing);
 }
@@ -285,7 +298,8 @@ uint64_t srv_JixParaInsert(uint16_t t, uint64_t parent, uint64_t position, const
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_INSERT);
   std::uint64_t id = 0;
-  if (std::uint32_t e = makeItem(n.t(), parent, position, fromRecord(insert), &id)) return fail(e, F_INSERT);
+  if (std::uint32_t e = makeItem(n.t(), parent, position, itemFor(n.t(), parent, insert), &id))
+    return fail(e, F_INSERT);
   if (std::uint32_t e = attrApply(n.t(), id, attributes, 0, ext)) return fail(e, F_INSERT);
   if (std::uint32_t e = n.commit()) return fail(e, F_INSERT);
   *item = id;

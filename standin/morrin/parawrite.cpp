@@ -36,7 +36,7 @@ enum : std::int32_t {
   F_GENERIC_ID, F_GENERIC_CHECK, F_GENERIC_SET, F_CONNECT_SET, F_CONNECT_CHECK, F_ASSIGN, F_MULTI_CONNECT,
   F_CONNECT_DELETE, F_ASSIGN_DELETE, F_CONNECT_EXIST, F_GLOBAL_CHECK, F_TEXT_REF_CHANGE, F_MOVE, F_IK_EXIST,
   F_TO_TAG, F_FROM_TAG, F_GLOBAL_CONNECT_CHECK, F_VAR_PATHS, F_VAR_PATH, F_TYPE_PATH, F_OPERAND_PATH, F_PROGRAMMABLE,
-  F_TEXT_REFS_DELETE, F_MULTI_DELETE, F_TEXT_REFS_CONNECT, F_CTRL_TEXT_REFS_CONNECT
+  F_TEXT_REFS_DELETE, F_MULTI_DELETE, F_TEXT_REFS_CONNECT, F_CTRL_TEXT_REFS_CONNECT, F_CONNECT_V811
 };
 
 namespace ps = rec::para_attr_set;
@@ -939,6 +939,27 @@ uint64_t srv_ParaConnectSet(uint16_t t, uint64_t sink, uint64_t source, int32_t 
   cr::connectionValue.set(record, type);
   if (connection) *connection = made;
   return 0;
+}
+
+uint64_t srv_ConnectV811(uint16_t t, uint64_t sink, uint64_t source, void* record, int32_t a, int32_t b) {
+  MORRIN_INJECT("srv_ConnectV811", F_CONNECT_V811);
+  (void)a, (void)b;
+  if (!record) return fail(TMS_BAD_ARGUMENT, F_CONNECT_V811);
+  std::int32_t kind = cr::kind.get(record);
+  std::int32_t direction = cr::variant.get(record);
+  if (kind == 2 && (direction == 1 || direction == 2)) {
+    // A parameter and a global variable by id: 1 the variable feeds the
+    // parameter, 2 the parameter writes the variable.
+    std::uint64_t para = direction == 1 ? sink : source;
+    std::uint64_t variable = direction == 1 ? source : sink;
+    if (std::uint32_t e = globalIdCheck(t, para, variable, direction)) return fail(e, F_CONNECT_V811);
+    std::uint64_t made = 0;
+    if (std::uint32_t e = makeConnection(t, source, sink, SRV_CONN_GLOBAL_VAR, &made)) return fail(e, F_CONNECT_V811);
+    cr::connectionValue.set(record, SRV_CONN_GLOBAL_VAR);
+    return 0;
+  }
+  std::uint64_t r = srv_ParaConnectSet(t, sink, source, 0, record, nullptr, nullptr);
+  return eid(r) ? fail(eid(r), F_CONNECT_V811) : 0;
 }
 
 uint64_t srv_ParaInterfaceAssign(uint16_t t, uint64_t sink, uint64_t source, void* record) {

@@ -340,6 +340,16 @@ uint64_t srv_ObjectProcSeqElemIdConvert(uint16_t t, uint64_t container, uint64_t
     *object = runs;
     return 0;
   }
+  if (kind == OK_PROC_GROUP) {
+    // A runtime group stands in the run sequence itself: it is its own entry
+    // when it lies in the container (directly or in a group below it).
+    std::uint64_t up = target;
+    for (int depth = 0; up && depth < 64; ++depth) {
+      if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, up, &up)) return answer(e, F_ELEM_CONVERT);
+      if (container && up == container) return 0;
+    }
+    return answer(SRV_RUN_ELEM_NOT_IN_CONTAINER, F_ELEM_CONVERT);
+  }
   if (kind == OK_CHART) {
     if (std::uint32_t e = bodyGet(t, target, &target)) return answer(e, F_ELEM_CONVERT);
     if (std::uint32_t e = kindGet(target, &kind)) return answer(e, F_ELEM_CONVERT);

@@ -285,6 +285,8 @@ extern "C" {
 uint64_t srv_ObjectRename(uint16_t t, const char* name, uint64_t object, int32_t a, int32_t b, int32_t c) {
   MORRIN_INJECT("srv_ObjectRename", F_RENAME);
   (void)a, (void)b, (void)c;
+  // A chart is renamed with its body and keys.
+  if (kindOf(object) == OK_CHART) return srv_ChartWithReplicationCompleteRename(t, object, name);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_RENAME);
   if (std::uint32_t e = rename(n.t(), name, object)) return fail(e, F_RENAME);

@@ -65,6 +65,8 @@ struct Session {
   std::uint64_t k1 = 0, m1 = 0;    // a chart the list copy fills and a block moved from it
   std::uint64_t iec = 0, iecTask = 0, iecType = 0, iecFamily = 0, iecVar = 0;  // an IEC CPU and what the IEC writers made
   std::uint64_t emCs = 0, emSp = 0;  // a control strategy and a setpoint of the type's EM data
+  std::uint64_t jixC = 0, jixN = 0;  // a Jix chart of the IEC CPU and one nested in it
+  std::uint64_t jixG = 0, jixB1 = 0, jixB2 = 0, jixVar = 0, jixGlobal = 0;  // what the IEC program writers made
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -860,6 +862,177 @@ std::vector<Step> session() {
          return Outcome{iec_GlobalVarUpdate(s.iecVar, &d, kOwn), ""};
        }},
       {"IEC global variable delete", [](Session& s) { return Outcome{iec_GlobalVarDelete(s.iecVar, kOwn), ""}; }},
+      {"IEC Jix chart write",
+       [](Session& s) {
+         IecVarElementRecord e2{};
+         std::strcpy(e2.name, "E2");
+         e2.typeCode = SRV_DT_BOOL;
+         IecVarElementRecord e1{};
+         std::strcpy(e1.name, "E1");
+         e1.typeCode = SRV_DT_INT;
+         std::strcpy(e1.initialValue, "4");
+         e1.next = &e2;
+         IecChartInVarRecord b{};
+         std::strcpy(b.name, "B");
+         b.typeCode = IEC_CODE_STRUCT;
+         b.elements = &e1;
+         IecChartInVarRecord a{};
+         std::strcpy(a.name, "A");
+         a.typeCode = SRV_DT_INT;
+         a.attrFlag1 = 1;
+         std::strcpy(a.comment, "first");
+         a.next = &b;
+         IecChartOutVarRecord x{};
+         std::strcpy(x.name, "X");
+         x.typeCode = SRV_DT_REAL;
+         IecJixRecord r{};
+         std::strcpy(r.name, "JX1");
+         r.inVars = &a;
+         r.outVars = &x;
+         return Outcome{iec_JixWrite(s.iec, &r, &s.jixC, kOwn), ""};
+       }},
+      {"IEC Jix nested chart write",
+       [](Session& s) {
+         IecJixRecord r{};
+         std::strcpy(r.name, "JN1");
+         r.positionY = 5;
+         r.chartNumber = 3;
+         return Outcome{iec_JixWrite(s.jixC, &r, &s.jixN, kOwn), ""};
+       }},
+      {"IEC Jix nested chart placed",
+       [](Session& s) {
+         IecJixRecord r{};
+         std::strcpy(r.name, "JN2");
+         std::strcpy(r.comment, "placed");
+         r.positionX = 2;
+         r.positionY = 5;
+         r.chartNumber = 4;
+         return Outcome{iec_JixUpdate(s.jixN, &r, kOwn), ""};
+       }},
+      {"IEC Jix nested chart delete", [](Session& s) { return Outcome{iec_JixDelete(s.jixN, kOwn), ""}; }},
+      {"IEC Jix group write",
+       [](Session& s) {
+         IecProcGroupRecord r{};
+         std::strcpy(r.name, "JG1");
+         std::strcpy(r.comment, "group");
+         return Outcome{iec_ProcessingGroupWrite(s.iecTask, s.iecTask, &r, &s.jixG, kOwn), ""};
+       }},
+      {"IEC Jix block write into group",
+       [](Session& s) {
+         IecFbRecord r{};
+         std::strcpy(r.name, "JB1");
+         r.chartNumber = 2;
+         r.mcFlag = 1;
+         return Outcome{iec_FunctionBlockWrite(s.iecType, s.jixC, s.iecTask, s.jixG, 2, &r, &s.jixB1, kOwn), ""};
+       }},
+      {"IEC Jix block write into task",
+       [](Session& s) {
+         IecFbRecord r{};
+         std::strcpy(r.name, "JB2");
+         r.positionX = 3;
+         r.positionY = 3;
+         return Outcome{iec_FunctionBlockWrite(s.iecType, s.jixC, s.iecTask, s.jixG, 1, &r, &s.jixB2, kOwn), ""};
+       }},
+      {"IEC Jix block update",
+       [](Session& s) {
+         IecFbRecord r{};
+         std::strcpy(r.name, "JB3");
+         std::strcpy(r.comment, "moved");
+         r.positionX = 5;
+         r.positionY = 6;
+         r.chartNumber = 7;
+         return Outcome{iec_FunctionBlockUpdate(s.jixB1, &r, kOwn), ""};
+       }},
+      {"IEC Jix block update flagged",
+       [](Session& s) {
+         IecFbRecordV712 r{};
+         r.positionYSet = 1;
+         r.commentSet = 1;
+         std::strcpy(r.comment, "unplaced");
+         r.mcFlagSet = 1;
+         return Outcome{iec_FunctionBlockUpdateV712(s.jixB1, &r, kOwn), ""};
+       }},
+      {"IEC Jix textual connect",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t in = 0;
+         if (!st.go(paraOf(s.jixB1, "A", &in))) return st.o;
+         IecConnectRecordV712 r{};
+         std::strcpy(r.text, "ELSEWHERE");
+         st.go(iec_ConnectV712(in, s.jixB2, &r, kOwn));
+         return st.o;
+       }},
+      {"IEC Jix global variable for connections",
+       [](Session& s) {
+         IecGlobalVarDesc d{};
+         std::strcpy(d.name, "JGV");
+         d.dataTypeCode = SRV_DT_REAL;
+         return Outcome{iec_GlobalVarWrite(s.iec, &d, &s.jixGlobal, kOwn), ""};
+       }},
+      {"IEC Jix connect global variable",
+       [](Session& s) {
+         return onPin(s.jixB2, "Q2", [&s](Steps& st, std::uint64_t out) {
+           std::int32_t attribute = 0;
+           st.go(iec_Connect(s.jixGlobal, out, &attribute, kOwn));
+         });
+       }},
+      {"IEC Jix connection delete",
+       [](Session& s) {
+         return onPin(s.jixB2, "Q2", [&s](Steps& st, std::uint64_t out) {
+           st.go(iec_ConnectionDelete(s.jixGlobal, out, kOwn));
+         });
+       }},
+      {"IEC Jix chart variable write",
+       [](Session& s) {
+         IecChartInVarRecord v{};
+         std::strcpy(v.name, "C");
+         v.typeCode = SRV_DT_INT;
+         std::strcpy(v.initialValue, "2");
+         v.insertFlag1 = 1;
+         return Outcome{iec_JixInVarWrite(s.jixC, s.jixC, &v, &s.jixVar, kOwn), ""};
+       }},
+      {"IEC Jix chart variable update",
+       [](Session& s) {
+         IecChartInVarRecord v{};
+         std::strcpy(v.name, "C2");
+         std::strcpy(v.comment, "renamed");
+         std::strcpy(v.initialValue, "3");
+         v.attrFlag2 = 1;
+         return Outcome{iec_JixInVarUpdate(s.jixVar, &v, kOwn), ""};
+       }},
+      {"IEC Jix variable assign",
+       [](Session& s) {
+         return onPin(s.jixB2, "A", [&s](Steps& st, std::uint64_t in) { st.go(iec_VarJixVarAssign(in, s.jixVar, kOwn)); });
+       }},
+      {"IEC Jix variable assignment delete",
+       [](Session& s) {
+         return onPin(s.jixB2, "A", [&s](Steps& st, std::uint64_t in) {
+           st.go(iec_VarJixVarAssignmentDelete(in, s.jixVar, kOwn));
+         });
+       }},
+      {"IEC Jix instance variable update",
+       [](Session& s) {
+         return onPin(s.jixB2, "A", [](Steps& st, std::uint64_t in) {
+           IecInstanceVarRecord r{};
+           std::strcpy(r.comment, "input");
+           r.attrFlag1 = 1;
+           std::strcpy(r.value, "11");
+           st.go(iec_InVarUpdate(in, &r, kOwn));
+         });
+       }},
+      {"IEC Jix chart variable delete", [](Session& s) { return Outcome{iec_JixVarDelete(s.jixVar, kOwn), ""}; }},
+      {"IEC Jix group update",
+       [](Session& s) {
+         IecProcGroupRecord r{};
+         std::strcpy(r.name, "JG2");
+         r.reduction = 4;
+         r.phase = 1;
+         return Outcome{iec_ProcessingGroupUpdate(s.jixG, &r, kOwn), ""};
+       }},
+      {"IEC Jix group delete refused", [](Session& s) { return Outcome{iec_ProcessingGroupDelete(s.jixG, kOwn), ""}; }},
+      {"IEC Jix block delete", [](Session& s) { return Outcome{iec_BlockDelete(s.jixB1, kOwn), ""}; }},
+      {"IEC Jix group delete", [](Session& s) { return Outcome{iec_ProcessingGroupDelete(s.jixG, kOwn), ""}; }},
+      {"IEC Jix chart delete", [](Session& s) { return Outcome{iec_JixDelete(s.jixC, kOwn), ""}; }},
       {"IEC type delete", [](Session& s) { return Outcome{iec_BlockTypeDelete(s.iecType, kOwn), ""}; }},
       {"IEC task delete", [](Session& s) { return Outcome{iec_TaskDelete(s.iecTask, kOwn), ""}; }},
       {"select again", [](Session& s) { return Outcome{gl_ObjectSelect(1, s.b1, kOwn), ""}; }},

@@ -218,7 +218,7 @@ TALVEX_API TvResult sfc_ActionInsert(TvObjectId owner, int32_t attribute, TvObje
     std::uint64_t r = srv_TopoEleSfcGet(c.t(), owner, &container);
     if (errorId(r) == 40 || errorId(r) == RES_DB_INCONSISTENT) return c.fail(RES_DB_INCONSISTENT, 16);
     if (failed(r)) return c.callee(r, 16);
-    if (std::uint64_t x = tms_PcLinkInsert(c.t(), LK_ACTION_OWNER, action, 0, container, 0); failed(x))
+    if (std::uint64_t x = tms_PcLinkInsert(c.t(), LK_ACTION_OWNER, action, container, container, 0); failed(x))
       return c.callee(x, 17);
   }
   *predecessorOut = predecessor;

@@ -44,6 +44,7 @@
 #include "morrin/typewrite.h"
 #include "morrin/type_items.h"
 #include "morrin/forcing.h"
+#include "morrin/gen_calls.h"
 #include "morrin/udas.h"
 #include "morrin/values.h"
 #include "morrin/views.h"

@@ -45,7 +45,8 @@ int32_t srv_FilterStaticAndDynamicParas(uint16_t t, uint64_t id);
 // Connections that are not SFC accesses (every OK_CONNECTION and inter-controller
 // connection end whose type is not an SFC access).
 int32_t srv_FilterSfcAccesses(uint16_t t, uint64_t id);
-// Textual references (connections of type 9).
+// Textual references (connections of type 9), and the parameters a textual
+// reference feeds.
 int32_t srv_SelectTextualRefs(uint16_t t, uint64_t id);
 
 // Control-object assignments: control modules (and their variables) tied to

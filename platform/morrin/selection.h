@@ -17,10 +17,12 @@ extern "C" {
 // Empties the selection.
 uint64_t srv_ObjectSelectionReset(uint16_t t);
 // Adds an object (a folder, chart, chart body, block, text block, project,
-// run-sequence element or runtime group) to the selection under an ordinal
+// run-sequence element, runtime group, global variable or program) to the selection under an ordinal
 // (0: none). An object selected already stays once. flags: as the callers pass
 // them (0). Answers 0 or SRV_NOT_SELECTABLE.
 uint64_t srv_ObjectSelect(uint16_t t, uint64_t object, uint64_t ordinal, int32_t flags);
+// Takes an object out of the selection. RES_NOT_FOUND when it is not selected.
+uint64_t srv_ObjectDeselect(uint16_t t, uint64_t object);
 // Walks the selection in the order of selection. chart is accepted for the
 // callers' forms and does not narrow the walk. cursor: 8 bytes of the caller.
 // Answers 0 (an object, more follow), 166 (an object, the last), 36 (none).

@@ -45,6 +45,10 @@ uint64_t srv_CorrespondingY5SfcTypePoolDbDetermine(uint16_t t, uint64_t db, uint
 //     the object, +280 u16 the DB number, +282 u8 the byte size (0 for a bit),
 //     +284 u16 the byte offset (the element's position), +286 u8 the bit,
 //     +287 the object's name (24 bytes).
+//   Form 0, a symbol of the program (a global variable that names no DB
+//     element, or the program): +272 the symbol (256 bytes), +544 i32 the
+//     data type's length, +552 its "address" attribute (256 bytes); the
+//     fields +548, +812, +820 (u16), +824 and the words +828..+875 are 0.
 //   Form 2, an object compiled into Y5 blocks (a task, runtime group, SFC
 //     body, block with its DB): +272 and +274 u16 the numbers of its first
 //     two compiled blocks (0: none).

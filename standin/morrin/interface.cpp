@@ -347,7 +347,7 @@ uint64_t srv_JixParaMove(uint16_t t, uint64_t item, int32_t placement, uint64_t 
   std::uint64_t after = first;
   if (placement == SRV_MOVE_BEFORE) {
     std::uint64_t previous = 0;
-    after = eid(tms_PcLinkPrev(n.t(), LK_CONTENT, first, &previous)) == 0 ? previous : parent;
+    after = eid(tmsPrevSibling(n.t(), LK_CONTENT, first, &previous)) == 0 ? previous : parent;
   } else if (!first) {
     after = parent;  // to the front
   }
@@ -544,7 +544,7 @@ uint64_t srv_ParaInterfaceItemCopy(uint16_t t, int32_t mode, uint64_t chart, uin
   std::uint64_t into = parent ? parent : body;
   if (placement == SRV_MOVE_BEFORE && position) {
     std::uint64_t previous = 0;
-    position = eid(tms_PcLinkPrev(t, LK_CONTENT, position, &previous)) == 0 ? previous : into;
+    position = eid(tmsPrevSibling(t, LK_CONTENT, position, &previous)) == 0 ? previous : into;
   }
   if (std::uint32_t e = newItemCheck(t, into, position == into ? 0 : position, n)) return fail(e, F_COPY);
   Nested nt(t);

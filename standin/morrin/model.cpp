@@ -315,8 +315,11 @@ std::uint32_t markWired(std::uint16_t t, std::uint64_t sink, bool wired) {
 
 void markFromType(void* paraRecord, bool fromType) {
   std::uint8_t f = rec::para::flags.get(paraRecord);
-  std::uint8_t bit = (f & kWired) ? kFromTypeAside : kFromType;
-  rec::para::flags.set(paraRecord, static_cast<std::uint8_t>(fromType ? (f | bit) : (f & ~bit)));
+  const bool wired = (f & kWired) != 0;
+  std::uint8_t typeBit = wired ? kFromTypeAside : kFromType;
+  std::uint8_t ownBit = wired ? kSecondAside : kSecond;  // holds a value of its own
+  f = fromType ? static_cast<std::uint8_t>((f | typeBit) & ~ownBit) : static_cast<std::uint8_t>((f & ~typeBit) | ownBit);
+  rec::para::flags.set(paraRecord, f);
 }
 
 bool valueFromType(const void* paraRecord) {

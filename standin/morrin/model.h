@@ -145,7 +145,9 @@ std::uint32_t connectionSourceGet(std::uint16_t t, std::uint64_t connection, std
 // sets or clears the mark of a sink (nothing for sinks that are no parameter).
 std::uint32_t markWired(std::uint16_t t, std::uint64_t sink, bool wired);
 // Sets or clears "value from its type" in a parameter's flag byte where it
-// lives: 0x08 while the parameter is wired, 0x01 otherwise.
+// lives: 0x08 while the parameter is wired, 0x01 otherwise; "holds a value of
+// its own" (0x20 while wired, 0x02 otherwise) is set exactly when the value
+// does not come from the type.
 void markFromType(void* paraRecord, bool fromType);
 // Whether a parameter's value comes from its type, wired or not.
 bool valueFromType(const void* paraRecord);

@@ -44,6 +44,7 @@ enum : std::int32_t {
   F_NAME_GET,
   F_ELEM_CONVERT,
   F_PROJECT_ID,
+  F_DESELECT,
 };
 
 // An entry: kind (u16) at 0, the selected object at 8, its ordinal at 16, the
@@ -69,6 +70,8 @@ bool selectable(std::uint16_t kind) {
     case OK_PROJECT:
     case OK_PROC_SEQ_ELEM:
     case OK_PROC_GROUP:
+    case OK_GLOBAL_VAR:  // the ends a parameter's signal reaches
+    case OK_PROGRAM:
       return true;
     default:
       return false;
@@ -209,6 +212,19 @@ uint64_t srv_ObjectSelect(uint16_t t, uint64_t object, uint64_t ordinal, int32_t
   kObject.set(w, object);
   kOrdinal.set(w, ordinal);
   return 0;
+}
+
+uint64_t srv_ObjectDeselect(uint16_t t, uint64_t object) {
+  MORRIN_INJECT("srv_ObjectDeselect", F_DESELECT);
+  std::vector<SelectionEntry> all;
+  {
+    FailureScope reading;
+    all = selectionEntries(t);
+    if (reading.failure()) return answer(reading.failure(), F_DESELECT);
+  }
+  for (const SelectionEntry& e : all)
+    if (e.object == object) return answer(eid(tms_ObjectDelete(t, e.entry)), F_DESELECT);
+  return answer(RES_NOT_FOUND, F_DESELECT);
 }
 
 uint64_t srv_SelectedObjectsGet(uint16_t t, int32_t mode, uint64_t chart, uint64_t* object, void* cursor) {

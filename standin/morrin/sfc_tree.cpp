@@ -622,7 +622,7 @@ uint64_t srv_TopoEleDisclose(uint16_t t, uint64_t element) {
   std::uint64_t parent = 0, before = 0;
   if (std::uint32_t e = parentGet(t, LK_ELEMENT, element, &parent)) return fail(e, F_DISCLOSE);
   if (!parent) return fail(RES_DB_INCONSISTENT, F_DISCLOSE);
-  std::uint32_t p = eid(tms_PcLinkPrev(t, LK_ELEMENT, element, &before));
+  std::uint32_t p = eid(tmsPrevSibling(t, LK_ELEMENT, element, &before));
   if (p && !isNone(p)) return fail(p, F_DISCLOSE);
   if (p) before = 0;
   Nested n(t);

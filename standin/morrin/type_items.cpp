@@ -398,7 +398,7 @@ uint64_t srv_ParaTypeInsert(uint16_t t, uint64_t parent, uint64_t* position, con
   if (recount)
     if (std::uint32_t e = typeCountersUpdate(n.t(), owner)) return fail(e, F_PT_INSERT);
   std::uint64_t before = 0;
-  if (std::uint32_t e = eid(tms_PcLinkPrev(n.t(), LK_TYPE_MEMBER, id, &before)); e && !isNone(e))
+  if (std::uint32_t e = eid(tmsPrevSibling(n.t(), LK_TYPE_MEMBER, id, &before)); e && !isNone(e))
     return fail(e, F_PT_INSERT);
   if (std::uint32_t e = n.commit()) return fail(e, F_PT_INSERT);
   *position = before == owner ? 0 : before;  // the item it now follows (0: the first)
@@ -473,7 +473,7 @@ uint64_t srv_ParaTypeMove(uint16_t t, uint64_t paraType, int32_t placement, uint
   std::uint64_t after = first ? first : owner;  // 0 with "after": to the front
   if (placement == SRV_MOVE_BEFORE) {
     std::uint64_t previous = 0;
-    std::uint32_t e = eid(tms_PcLinkPrev(n.t(), LK_TYPE_MEMBER, first, &previous));
+    std::uint32_t e = eid(tmsPrevSibling(n.t(), LK_TYPE_MEMBER, first, &previous));
     if (e && !isNone(e)) return fail(e, F_PT_MOVE);
     after = e == 0 ? previous : owner;
   }

@@ -236,7 +236,7 @@ std::uint32_t blockFollow(std::uint16_t t, std::uint64_t block, const std::vecto
       *line += " +" + std::to_string(types[i]);
     } else {
       std::uint64_t before = 0;
-      std::uint32_t e = eid(tms_PcLinkPrev(t, LK_CONTENT, para, &before));
+      std::uint32_t e = eid(tmsPrevSibling(t, LK_CONTENT, para, &before));
       if (e && !isNone(e)) return e;
       if (e) before = 0;
       if (before != previous) {

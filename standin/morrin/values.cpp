@@ -200,13 +200,28 @@ std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* te
 
 std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::int32_t notation, std::string* out) {
   if (dataType == SRV_DT_STRING_254) dataType = SRV_DT_STRING;
-  if (!knownDataType(dataType)) return RES_INVALID_VALUE;
+  if (!knownDataType(dataType)) return notation == SRV_NOTATION_GEN ? SRV_VALUE_SYNTAX : RES_INVALID_VALUE;
   if (notation == SRV_NOTATION_IEC) {
     *out = stored;
     return 0;
   }
   std::string s = stored.empty() ? iecDefault(dataType) : stored;
   bool tools = notation == SRV_NOTATION_TOOLS;
+  if (notation == SRV_NOTATION_GEN) {
+    switch (dataType) {
+      case SRV_DT_BOOL: *out = equalsNoCase(s, "BOOL#TRUE") ? "TRUE" : "FALSE"; return 0;
+      case SRV_DT_INT: strip(s, {"INT#"}); *out = s; return 0;
+      case SRV_DT_DINT: strip(s, {"DINT#"}); *out = "L#" + s; return 0;
+      case SRV_DT_REAL: {
+        strip(s, {"REAL#"});
+        double v = 0;
+        if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
+        *out = s;
+        return 0;
+      }
+      default: *out = "'" + stringBody(s) + "'"; return 0;
+    }
+  }
   switch (dataType) {
     case SRV_DT_BOOL: {
       bool v = equalsNoCase(s, "BOOL#TRUE");

@@ -3,6 +3,8 @@
 // blocks and the pool DB of an SFC type that a pool DB stands for.
 #include <morrin.h>
 #include <morrin/para_info.h>
+#include <morrin/paths.h>
+#include <morrin/selection.h>
 #include <morrin/y5_walks.h>
 
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "inject.h"
 #include "model.h"
 #include "records/y5_db.h"
+#include "records/global_var.h"
 #include "records/para.h"
 #include "records/para_type.h"
 #include "records/y5_db_elem.h"
@@ -103,6 +106,40 @@ std::uint32_t elementResource(std::uint16_t t, std::uint64_t object, std::uint64
   std::memcpy(r + 284, &offset, 2);
   r[286] = bit;
   std::memcpy(r + 287, name, sizeof name);
+  return 0;
+}
+
+// Form 0, a symbol of the program: a global variable that names no DB
+// element (GlobalVarRecord +210 is 0), or the program itself. +268 the data
+// type, +272 the symbol, +544 the data type's length, +552 the address
+// attribute (empty when it has none). SRV_NO_Y5_RESOURCE for other objects.
+std::uint32_t symbolicResource(std::uint16_t t, std::uint64_t object, std::uint16_t kind, std::uint8_t* r) {
+  std::int32_t dataType = 0, length = 0;
+  if (kind == OK_GLOBAL_VAR) {
+    const void* g = nullptr;
+    if (std::uint32_t e = readRec(t, object, OK_GLOBAL_VAR, rec::global_var::kSize, &g)) return e;
+    if (rec::global_var::representation.get(g) != 0) return SRV_NO_Y5_RESOURCE;
+    dataType = rec::global_var::dataType.get(g);
+    length = rec::global_var::typeDetail.get(g);
+  } else if (kind != OK_PROGRAM) {
+    return SRV_NO_Y5_RESOURCE;
+  }
+  char name[SRV_OBJECT_NAME_SIZE + 1] = {};
+  if (kind == OK_GLOBAL_VAR) {
+    std::uint32_t e = eid(srv_GlobalVarSymbolGet(t, object, name));
+    if (e && e != SRV_NOT_FOUND) return e;
+  } else if (std::uint32_t e = eid(srv_ObjectNameGet(t, object, name))) {
+    return e;
+  }
+  char address[257] = {};
+  std::uint32_t e = eid(srv_AttrTextGet(t, object, "address", address, sizeof address));
+  if (e && e != SRV_ATTR_ABSENT) return e;
+  std::int32_t form = 0;
+  std::memcpy(r + 264, &form, 4);
+  std::memcpy(r + 268, &dataType, 4);
+  std::memcpy(r + 272, name, strnlen(name, SRV_OBJECT_NAME_SIZE));
+  std::memcpy(r + 544, &length, 4);
+  std::memcpy(r + 552, address, strnlen(address, 256));
   return 0;
 }
 
@@ -202,7 +239,13 @@ uint64_t srv_Y5ResourceGet(uint16_t t, uint64_t object, void* record, int32_t fl
       ++found;
     }
   }
-  if (!found) return fail(SRV_NO_Y5_RESOURCE, F_RESOURCE);
+  if (!found) {
+    if (std::uint32_t e = symbolicResource(t, object, k, r)) {
+      std::memset(r, 0, SRV_Y5_RESOURCE_SIZE);
+      return fail(e, F_RESOURCE);
+    }
+    return 0;
+  }
   std::int32_t form = 2;
   std::memcpy(r + 264, &form, 4);
   std::memcpy(r + 272, &numbers[0], 2);

@@ -1125,6 +1125,25 @@ std::vector<Step> session() {
          o.out = std::to_string(nodes[2].error);
          return o;
        }},
+      {"sfc action insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         TvObjectId after = 0;
+         o.word = sfc_ActionInsert(ids[2], 3, &after, 0, 0, 0, kOwn);
+         o.out = std::to_string(after == ids[2]);
+         return o;
+       }},
+      {"sfc logic element delete",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         TvObjectId after = 0;
+         o.word = sfc_LEleDelete(ids[2], ids[2], &after, 2, kOwn);
+         return o;
+       }},
       {"sfc enclose",
        [](Session& s) {
          std::vector<std::uint64_t> ids;

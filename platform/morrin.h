@@ -48,6 +48,8 @@
 #include "morrin/views.h"
 #include "morrin/y5.h"
 #include "morrin/sfc_params.h"
+#include "morrin/sfc_numbers.h"
+#include "morrin/task_create.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -17,3 +17,4 @@
 #include "iea.h"
 #include "iec.h"
 #include "es.h"
+#include "tsk.h"

@@ -19,6 +19,7 @@
 #include "model.h"
 #include "records/ctrl_variable.h"
 #include "records/project.h"
+#include "records/q2_task_map.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ using talvex::morrin::cpuOf;
 using talvex::morrin::eid;
 using talvex::morrin::kindOf;
 using talvex::morrin::parentOf;
+using talvex::morrin::readRec;
 namespace rec = talvex::rec;
 
 enum : std::int32_t {
@@ -236,6 +238,12 @@ uint64_t srv_ODGet(uint16_t t, uint64_t cpu, OD* od) {
   *od = OD{};
   const void* r = nullptr;
   if (std::uint64_t e = tms_ObjectRead(t, cpu, &r); eid(e)) return e;
+  if (kindOf(cpu) == OK_Q2_TASK_MAP) {
+    // A Q2 task's mapping object: the descriptor kept with it (srv_ODSet).
+    if (std::uint32_t e = readRec(t, cpu, OK_Q2_TASK_MAP, rec::q2_task_map::kSize, &r)) return answer(e, F_OD_GET);
+    std::memcpy(od, static_cast<const std::uint8_t*>(r) + rec::q2_task_map::od.off, sizeof *od);
+    return 0;
+  }
   if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, F_OD_GET);
   if (std::uint32_t e = describe(t, cpu, OK_CPU, od)) return answer(e, F_OD_GET);
   od->objectType = SRV_OD_TYPE_OFFLINE_RESOURCE;

@@ -39,6 +39,11 @@ const tvtest::NullRow kRows[] = {
     {"tsk_Q2TaskAttributesSet", RES_INVALID_VALUE, [](const W& w) { return tsk_Q2TaskAttributesSet(w.task, nullptr, kOwn); }},
     {"gl_TextAttributesExport", RES_INVALID_VALUE, [](const W& w) { return gl_TextAttributesExport(MODE_FIRST, w.cpu, nullptr, kOwn); }},
     {"gl_TextAttributesImport", RES_INVALID_VALUE, [](const W& w) { return gl_TextAttributesImport(w.cpu, nullptr, kOwn); }},
+    {"gl_ProcGroupDriverAttributesSet", RES_INVALID_VALUE, [](const W& w) { return gl_ProcGroupDriverAttributesSet(w.task, nullptr, kOwn); }},
+    {"gl_ProcGroupDriverAttributesGet", RES_INVALID_VALUE, [](const W& w) { return gl_ProcGroupDriverAttributesGet(w.task, nullptr, kOwn); }},
+    {"gld_ProcGroupDriverAttributesGet", RES_INVALID_VALUE, [](const W& w) { return gld_ProcGroupDriverAttributesGet(w.task, nullptr, kOwn); }},
+    {"gl_ProcGroupsWithDriverAttributesGet", RES_INVALID_VALUE, [](const W& w) { return gl_ProcGroupsWithDriverAttributesGet(MODE_FIRST, w.cpu, nullptr, kOwn); }},
+    {"gl_BlockIsDriverCreatedGet", RES_INVALID_VALUE, [](const W& w) { return gl_BlockIsDriverCreatedGet(w.block, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, SfcElementsTasksAndTextsFamily) { tvtest::expectNullRows(kRows); }

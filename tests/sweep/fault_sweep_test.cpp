@@ -769,6 +769,29 @@ std::vector<Step> session() {
          o.word = sfc_StepAttributesSet(ids[2], &in, kOwn);
          return o;
        }},
+      {"step settings set, counted and told",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         Steps st;
+         if (st.go(gl_StepSupervisionTimeSet(ids[2], 30, 1, kOwn)) && st.go(gl_StepMinRunTimeSet(ids[2], 4, 0, kOwn)))
+           st.go(gl_StepOperatorConfirmationSet(ids[2], 1, 0, kOwn));
+         return st.o;
+       }},
+      {"sfc step name exported and imported",
+       [](Session& s) {
+         Steps st;
+         OutTextAttributes r{};
+         for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+           if (!st.go(gl_TextAttributesExport(mode, s.cpu, &r, kOwn)) || idOf(st.o.word) != 0) return st.o;
+           if (std::strcmp(r.name, "FILL") == 0) break;
+         }
+         std::strcpy(r.name, "FILL2");
+         st.go(gl_TextAttributesImport(s.cpu, &r, kOwn));
+         st.o.out = r.label;
+         return st.o;
+       }},
       {"sfc enclose",
        [](Session& s) {
          std::vector<std::uint64_t> ids;
@@ -911,6 +934,34 @@ std::vector<Step> session() {
          TvObjectId group = 0;
          ProcProperties p{3, 8};
          if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_ProcPropertiesSet(group, 0, &p, kOwn));
+         return st.o;
+       }},
+      {"run group driver attributes set and deleted",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0, found = 0;
+         DriverAttributes a{};
+         a.bytes[3] = 7;
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn)) && st.go(gl_ProcGroupDriverAttributesSet(group, &a, kOwn)) &&
+             st.go(gl_ProcGroupsWithDriverAttributesGet(MODE_FIRST, s.cpu, &found, kOwn)) &&
+             st.go(gl_ProcGroupDriverAttributesDelete(group, kOwn)))
+           st.go(gl_BlockIsDriverCreatedSet(s.b1, 1, kOwn));
+         return st.o;
+       }},
+      {"tasks created",
+       [](Session& s) {
+         Steps st;
+         Y5TaskCreateRecord r{};
+         std::strcpy(r.name, "SWEEP_T");
+         std::strcpy(r.comment, "made by the sweep");
+         r.sampleTime = 200;
+         TvObjectId task = 0;
+         if (st.go(tsk_Y5TaskCreate(s.cpu, &r, &task, kOwn))) {
+           OutObjectAsTask a{};
+           TvObjectId g = 0;
+           st.go(gl_ObjectAsTasksGet(MODE_FIRST, task, &g, &task, &a, kOwn));
+           st.o.out = a.taskName;
+         }
          return st.o;
        }},
       {"run group properties read",

@@ -28,6 +28,7 @@
 #include "morrin/names.h"
 #include "morrin/notices.h"
 #include "morrin/ods.h"
+#include "morrin/em.h"
 #include "morrin/paras.h"
 #include "morrin/parawrite.h"
 #include "morrin/paths.h"
@@ -47,9 +48,12 @@
 #include "morrin/values.h"
 #include "morrin/views.h"
 #include "morrin/y5.h"
+#include "morrin/y5_walks.h"
+#include "morrin/y5_elements.h"
 #include "morrin/sfc_params.h"
 #include "morrin/sfc_numbers.h"
 #include "morrin/task_create.h"
+#include "morrin/iec_writes.h"
 
 #ifdef __cplusplus
 extern "C" {

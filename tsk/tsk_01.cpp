@@ -70,13 +70,13 @@ std::uint64_t taskCreate(Family family, std::uint64_t cpu, char* name, const cha
   r = srv_ObjectNameExist(c.t(), lookup, OK_AS_TASK, program, &holder);
   if (errorId(r) == 0) return c.fail(RES_NAME_IN_USE, 8);
   if (!isAnyOf(errorId(r), {kNameFree, kNameMalformed})) return c.callee(r, 9);
-  std::uint8_t taskRecord[SRV_AS_TASK_CREATE_SIZE] = {};
-  std::uint8_t attributes[SRV_AS_TASK_ATTRIBUTES_SIZE] = {};
-  std::memcpy(taskRecord + SRV_ATC_NAME, name, strnlen(name, 22));
+  std::uint8_t taskRecord[SRV_TASK_RECORD_SIZE] = {};
+  std::uint8_t attributes[SRV_TASK_ATTRIBUTES_SIZE] = {};
+  std::memcpy(taskRecord + SRV_TASK_RECORD_NAME, name, strnlen(name, 22));
   if (family == Family::Y5) {
-    std::memcpy(taskRecord + SRV_ATC_COMMENT, comment, strnlen(comment, 80));
-    std::memcpy(taskRecord + SRV_ATC_SAMPLE_TIME, &at102, 2);
-    std::memcpy(taskRecord + SRV_ATC_PRIORITY, &at104, 2);
+    std::memcpy(taskRecord + SRV_TASK_RECORD_COMMENT, comment, strnlen(comment, 80));
+    std::memcpy(taskRecord + SRV_TASK_RECORD_SAMPLE, &at102, 2);
+    std::memcpy(taskRecord + SRV_TASK_RECORD_PRIORITY, &at104, 2);
     std::memcpy(attributes, &first, 2);
   } else {
     std::memcpy(attributes, &type, 4);

@@ -194,3 +194,183 @@ TALVEX_EXTERN_C TALVEX_API TvResult iec_BlobRead(TvObjectId object, void* buffer
 TALVEX_EXTERN_C TALVEX_API TvResult iec_BlobWrite(TvObjectId object, const void* data, size_t length,
                                                   TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult iec_BlobDelete(TvObjectId object, TvTransaction t);
+
+/* ==== Writers of types, variable types, families, global variables, tasks ====
+   The descriptions below are the caller's. Their texts are read up to their
+   field's width (a field without its terminator is refused); the library
+   works on padded copies and never writes into a description, except that
+   iec_GlobalVarUpdate hands back the length it stored. Lists are linked
+   through next (a null head is an empty list); a list longer than
+   IEC_LIST_MAX elements, or one that comes back to an element, is refused
+   with RES_INVALID_VALUE before anything is changed. */
+
+#define IEC_LIST_MAX 8192
+
+typedef struct IecTaskName {
+  char name[23]; /* 22 characters */
+  struct IecTaskName* next;
+} IecTaskName;
+
+typedef struct IecUda {
+  char name[25];  /* 24 characters */
+  char value[255]; /* 254 characters */
+  struct IecUda* next;
+} IecUda;
+
+typedef struct IecStructElement {
+  char name[25];
+  char comment[81];
+  int32_t dataTypeCode;
+  uint16_t length;                          /* STRING length (64), kept for 42 */
+  struct IecStructElement* structElements; /* members of a nested STRUCT (43) */
+  char initialValue[257];                   /* empty: the data type's default */
+  struct IecStructElement* next;
+} IecStructElement;
+
+/* An input or in-out variable (one layout). Flags: their low byte is used. */
+typedef struct IecInVarType {
+  char name[25];
+  char comment[81];
+  int32_t dataTypeCode;
+  uint16_t length;
+  IecStructElement* structElements;
+  int32_t paramFlag;
+  int32_t linkFlag;
+  int32_t visibleFlag;
+  int32_t dynamicFlag;
+  int32_t mcFlag; /* function types ignore it */
+  char initialValue[257];
+  struct IecInVarType* next;
+  IecUda* udas;
+} IecInVarType;
+typedef IecInVarType IecInOutVarType;
+
+typedef struct IecOutVarType {
+  char name[25];
+  char comment[81];
+  int32_t dataTypeCode;
+  uint16_t length;
+  IecStructElement* structElements;
+  int32_t visibleFlag;
+  int32_t dynamicFlag;
+  int32_t mcFlag;
+  char initialValue[257];
+  struct IecOutVarType* next;
+  IecUda* udas;
+} IecOutVarType;
+
+typedef struct IecFbTypeDesc {
+  char name[25];
+  char comment[81];
+  int32_t grafType;    /* 1 or 2 */
+  int32_t singleInput; /* non-zero: only the first input is created */
+  int32_t optionFlag;
+  int32_t mcFlag;
+  uint8_t interfaceTimeStamp[6];
+  IecTaskName* taskList;
+  IecInVarType* inVars;
+  IecOutVarType* outVars;
+  IecInOutVarType* inOutVars;
+  IecUda* udas;
+} IecFbTypeDesc;
+
+typedef struct IecFunctionTypeDesc {
+  char name[25];
+  char comment[81];
+  int32_t grafType;
+  int32_t singleInput;
+  int32_t optionFlag;
+  uint8_t interfaceTimeStamp[6];
+  IecTaskName* taskList;
+  IecInVarType* inVars;
+  IecOutVarType* outVars;
+  IecInOutVarType* inOutVars;
+  IecUda* udas;
+} IecFunctionTypeDesc;
+
+typedef struct IecFamilyDesc {
+  char name[25];
+  char comment[81];
+} IecFamilyDesc;
+
+typedef struct IecGlobalVarDesc {
+  char name[50];
+  char comment[81];
+  int32_t dataTypeCode;
+  uint16_t length; /* iec_GlobalVarUpdate writes the stored length back */
+} IecGlobalVarDesc;
+
+typedef struct IecTaskDesc {
+  char name[23];
+  char comment[81];
+} IecTaskDesc;
+
+TALVEX_STATIC_CHECK(offsetof(IecTaskName, next) == 24 && sizeof(IecTaskName) == 32, "IecTaskName layout");
+TALVEX_STATIC_CHECK(offsetof(IecUda, next) == 280 && sizeof(IecUda) == 288, "IecUda layout");
+TALVEX_STATIC_CHECK(offsetof(IecStructElement, dataTypeCode) == 108 && offsetof(IecStructElement, length) == 112 &&
+                        offsetof(IecStructElement, structElements) == 120 &&
+                        offsetof(IecStructElement, initialValue) == 128 && offsetof(IecStructElement, next) == 392,
+                    "IecStructElement layout");
+TALVEX_STATIC_CHECK(offsetof(IecInVarType, structElements) == 120 && offsetof(IecInVarType, paramFlag) == 128 &&
+                        offsetof(IecInVarType, mcFlag) == 144 && offsetof(IecInVarType, initialValue) == 148 &&
+                        offsetof(IecInVarType, next) == 408 && offsetof(IecInVarType, udas) == 416,
+                    "IecInVarType layout");
+TALVEX_STATIC_CHECK(offsetof(IecOutVarType, visibleFlag) == 128 && offsetof(IecOutVarType, initialValue) == 140 &&
+                        offsetof(IecOutVarType, next) == 400 && offsetof(IecOutVarType, udas) == 408,
+                    "IecOutVarType layout");
+TALVEX_STATIC_CHECK(offsetof(IecFbTypeDesc, grafType) == 108 && offsetof(IecFbTypeDesc, mcFlag) == 120 &&
+                        offsetof(IecFbTypeDesc, interfaceTimeStamp) == 124 && offsetof(IecFbTypeDesc, taskList) == 136 &&
+                        offsetof(IecFbTypeDesc, udas) == 168,
+                    "IecFbTypeDesc layout");
+TALVEX_STATIC_CHECK(offsetof(IecFunctionTypeDesc, interfaceTimeStamp) == 120 &&
+                        offsetof(IecFunctionTypeDesc, taskList) == 128 && offsetof(IecFunctionTypeDesc, udas) == 160,
+                    "IecFunctionTypeDesc layout");
+TALVEX_STATIC_CHECK(sizeof(IecFamilyDesc) == 106, "IecFamilyDesc is 106 bytes");
+TALVEX_STATIC_CHECK(offsetof(IecGlobalVarDesc, dataTypeCode) == 132 && offsetof(IecGlobalVarDesc, length) == 136,
+                    "IecGlobalVarDesc layout");
+TALVEX_STATIC_CHECK(sizeof(IecTaskDesc) == 104, "IecTaskDesc is 104 bytes");
+
+/* A whole function-block or function type with its task list, attributes and
+   variables (inputs, then in-outs, then outputs, each after the one before),
+   in a resource of the IEC family. All or nothing: the call works in a
+   transaction of its own begun inside the caller's (also for
+   TV_OWN_TRANSACTION) and never ends the caller's. A name already taken
+   answers 65539 with *newType the existing type. */
+TALVEX_EXTERN_C TALVEX_API TvResult iec_FunctionBlockTypeWrite(TvObjectId resource, IecFbTypeDesc* desc,
+                                                               TvObjectId* newType, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult iec_FunctionTypeWrite(TvObjectId resource, IecFunctionTypeDesc* desc,
+                                                          TvObjectId* newType, TvTransaction t);
+/* Deletes a block type with what hangs under it. */
+TALVEX_EXTERN_C TALVEX_API TvResult iec_BlockTypeDelete(TvObjectId blockType, TvTransaction t);
+
+/* One variable added to a type without instances, directly after position (a
+   parameter type of the same direction, or the type itself: inputs go first,
+   in-outs after the inputs, outputs at the end). */
+TALVEX_EXTERN_C TALVEX_API TvResult iec_InVarTypeWrite(TvObjectId blockType, TvObjectId position, IecInVarType* var,
+                                                       TvObjectId* newPara, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult iec_InOutVarTypeWrite(TvObjectId blockType, TvObjectId position,
+                                                          IecInOutVarType* var, TvObjectId* newPara, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult iec_OutVarTypeWrite(TvObjectId blockType, TvObjectId position, IecOutVarType* var,
+                                                        TvObjectId* newPara, TvTransaction t);
+/* Renames the variable type *varType (name: 24 characters). */
+TALVEX_EXTERN_C TALVEX_API TvResult iec_VarTypeUpdate(TvObjectId* varType, char* name, TvTransaction t);
+
+/* Families of a resource and the family of a block type (family 0: none). */
+TALVEX_EXTERN_C TALVEX_API TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* newFamily,
+                                                    TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult iec_FamilyUpdate(TvObjectId family, IecFamilyDesc* desc, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult iec_FamilyDelete(TvObjectId family, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult iec_RelateToFamily(TvObjectId blockType, TvObjectId family, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult iec_RelateToFamilyV6_0(TvObjectId blockType, TvObjectId family, int32_t extra,
+                                                           TvTransaction t);
+/* Global variables of a resource. */
+TALVEX_EXTERN_C TALVEX_API TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc,
+                                                       TvObjectId* newVar, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlobalVarDesc* desc,
+                                                        TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult iec_GlobalVarDelete(TvObjectId globalVar, TvTransaction t);
+/* Tasks of a resource of the IEC family. */
+TALVEX_EXTERN_C TALVEX_API TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObjectId* newTask,
+                                                  TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult iec_TaskUpdate(TvObjectId task, IecTaskDesc* desc, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult iec_TaskDelete(TvObjectId task, TvTransaction t);

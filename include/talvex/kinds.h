@@ -98,6 +98,8 @@ typedef enum ObjectKind {
     OK_ATTRIBUTE                  = 123, /* a named attribute of an object (srv_AttrSet); value chosen by this library */
     OK_UDA                        = 124, /* a user-defined attribute of an object; value chosen by this library */
     OK_BLOB                       = 125, /* an opaque data block an IEC tool keeps on an object; value chosen by this library */
+    OK_EM_BINDING                 = 126, /* binding object between an EM parameter type and a block-type parameter type; value chosen by this library */
+    OK_EM_BLOCK_VALUES            = 127, /* the values a block keeps of its own for one EM parameter type; value chosen by this library */
     OK_SFC_TEXT                   = 131, /* a text or notice kept beside an SFC element; value chosen by this library */
     OK_SELECTION_ENTRY            = 140, /* one object of the client's selection (server state); value chosen by this library */
     OK_HOST_TEXT_ROOT             = 150, /* the root of the host objects' texts (one per database); value chosen by this library */
@@ -210,6 +212,7 @@ typedef enum KeyKind {
     KK_LOAD_STATE                 = 208, /* the load state of an object, one entry under it; value chosen by this library */
     KK_TYPE_TASK                  = 212, /* tasks a block type runs in, under the type, keyed by the task id in decimal; value chosen by this library */
     KK_SFC_NUMBER                 = 240, /* numbers of the steps and transitions of a top-level SFC sequence; value chosen by this library */
+    KK_Y5_LOAD_LIST               = 247, /* the load list of a Y5 DB: its elements to be loaded, in the order added; value chosen by this library */
     KK_HOST_TEXTS                 = 220, /* host objects with texts, under the text root, by descriptor; value chosen by this library */
     KK_HOST_TEXT                  = 221, /* texts of a host object, by text id and language; value chosen by this library */
     KK_EQUIP_PROP                 = 230, /* equipment properties of a properties folder, by name; value chosen by this library */

@@ -16,5 +16,6 @@
 #include "sfc.h"
 #include "iea.h"
 #include "iec.h"
+#include "em.h"
 #include "es.h"
 #include "tsk.h"

@@ -22,16 +22,23 @@ extern "C" {
 #endif
 
 // Creates a block type in the program of a CPU (cpu may also be the program),
-// in no family.
-// typeKind: 1 function block, 2 function. A name beginning with '@' makes a
-// system type (the runtime system's own). Answers: 0; 0x1000A an empty name or
-// one with a character outside letters, digits and '_' (after a leading '@'); 0x1008D longer than
-// 24; 0x10020 a block type of that name exists; RES_NOT_CPU cpu is neither a
-// CPU nor a program.
-uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t typeKind, const char* comment,
+// in no family, from the header record (typewrite.h, zeroed before it is
+// filled): name (+0), type class (+28: 1 function block, 2 function), the type
+// attribute "Y5_m_c" (+32), the single-input byte (+34, stored at +446), the
+// option byte (+35, stored at +444), the comment (+54) and the graphic type
+// (+134; 0 is taken as 1). text: 80 bytes the caller zeroed (may be
+// null). A name beginning with '@' makes a system type (the runtime system's
+// own). Answers: 0; 0x1000A an empty name or one with a character outside
+// letters, digits and '_' (after a leading '@'); 0x1008D longer than 24;
+// 0x10020 a block type of that name exists; RES_NOT_CPU cpu is neither a CPU
+// nor a program.
+struct BlockTypeSetRecord;
+uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const struct BlockTypeSetRecord* record, const char* text,
                              uint64_t* blockType);
 // Parameter types are added with srv_ParaTypeCreate (typewrite.h).
-// Finds a block type of the CPU's program by name: 0, or 21 not found.
+// Finds a block type of the CPU's program by name: 0, or 21 not found. cpu
+// may also be the program or any object of the program (a block type, an EM
+// parameter type).
 uint64_t srv_BlockTypeIdGet(uint16_t t, uint64_t cpu, const char* name, uint64_t* blockType);
 
 // Creates a block of a block type on a Jix chart (the chart or its body) at a

@@ -53,14 +53,18 @@ uint64_t srv_ConnectionDelete(uint16_t t, uint64_t connection);
 #define SRV_LAST_CONNECTION 162u
 #define SRV_NO_CONNECTION_ENDS 195u
 // The sinks a source (parameter, parameter type, global variable, operand)
-// feeds, in the order made. visibleOnly non-zero passes over connections drawn
-// invisibly.
+// feeds, in the order made; over an inter-controller connection the input in
+// the other CPU (an end whose partner is gone is passed over). visibleOnly
+// non-zero passes over connections drawn invisibly.
 uint64_t srv_ConnectSinksGet(uint16_t t, int32_t mode, uint64_t source, int32_t (*filter)(uint16_t, uint64_t),
                              void* state, uint64_t* sink, int32_t* connectionType, int32_t* sinkKind,
                              int32_t visibleOnly);
 // The source feeding a sink (parameter, global variable, operand, runtime
 // group): at most one; a textual reference is delivered as its connection
-// (type SRV_CONN_TEXTUAL_REF). The filter is asked about the source.
+// (type SRV_CONN_TEXTUAL_REF), an input fed from another CPU as the receiving
+// inter-controller connection end (kind OK_IK_CONNECTION, type SRV_CONN_IK),
+// whether or not its partner is still there. The filter is asked about the
+// source.
 uint64_t srv_ConnectSourcesGet(uint16_t t, int32_t mode, uint64_t sink, int32_t (*filter)(uint16_t, uint64_t),
                                void* state, uint64_t* source, int32_t* connectionType, int32_t* sourceKind);
 

@@ -96,7 +96,10 @@ uint64_t srv_GlobalVarNameDbElementExtract(uint16_t t, const char* symbol, void*
 //
 // The textual reference that names a parameter (the partner of a connection):
 // "block.parameter" (elements add ".element"); textual non-zero: the whole
-// path "project\cpu\chart\block.parameter" (srv_ObjectPathGet). work: 257 bytes of the caller; text: 513
+// path "project\cpu\chart\block.parameter" (srv_ObjectPathGet). An
+// inter-controller connection end (a source srv_ConnectSourcesGet delivers)
+// stands for the parameter at its partner end in the other CPU; both texts
+// stay empty when that end is gone. work: 257 bytes of the caller; text: 513
 // bytes. reserved must be 0.
 uint64_t srv_ObjectTextualRefGet(uint16_t t, uint64_t para, char* work, int32_t textual, char* text,
                                  int32_t reserved);

@@ -158,8 +158,10 @@ uint64_t srv_ProcGroupCreateAndAssign1(uint16_t t, uint64_t chart, uint64_t task
 uint64_t srv_IkConnectionAstaskRemoveCheck(uint16_t t, uint64_t task, int32_t* flag);
 uint64_t srv_IkConnectionAstaskMoveCheck(uint16_t t, uint64_t source, uint64_t target, int32_t* flag);
 // The IK connections of the blocks whose elements the list holds (blocks
-// listed more than once count once): listA gets the connections, listB the
-// parameter at the other CPU's end of each (SrvIdVector), count their number.
+// listed more than once count once): listA gets the connection end each
+// parameter of those blocks holds (OK_IK_CONNECTION, ik_connections.h), listB
+// the parameter at the partner end in the other CPU (SrvIdVector), count their
+// number. Ends whose partner is gone are left out.
 // number: the entries of the list to look at.
 uint64_t srv_CpuConnectionsGet(uint16_t t, uint64_t task, uint16_t number, const void* list, int32_t* count,
                                void* listA, void* listB);

@@ -230,9 +230,13 @@ std::uint32_t paraTypeAdd(std::uint16_t t, std::uint64_t owner, const char* name
     return RES_NOT_BLOCK_TYPE;
   }
   if (std::uint32_t e = identifierRefusal(name, pt::name.width)) return e;
-  bool valueless = dataType == 22 || dataType == 34 || dataType == 35 || dataType == 80 || dataType == SRV_DT_STRUCT;
-  if (direction < 1 || direction > 3 || !(knownDataType(dataType) || valueless || dataType == 33))
-    return RES_INVALID_VALUE;
+  // 42, 58 and 82 are the IEC view's codes without a value of their own (42
+  // keeps a length).
+  bool valueless = dataType == 22 || dataType == 34 || dataType == 35 || dataType == 80 || dataType == SRV_DT_STRUCT ||
+                   dataType == 42 || dataType == 58 || dataType == 82;
+  // Members of a STRUCT data type may have no direction.
+  bool directionOk = (direction >= 1 && direction <= 3) || (direction == 0 && ownerKind == OK_STRUCT_TYPE);
+  if (!directionOk || !(knownDataType(dataType) || valueless || dataType == 33)) return RES_INVALID_VALUE;
   if (dataType == 33) length = SRV_STRING_MAX;
   if ((dataType == SRV_DT_STRING || dataType == 33) && (length == 0 || length > SRV_STRING_MAX))
     return RES_INVALID_VALUE;
@@ -261,7 +265,7 @@ std::uint32_t paraTypeAdd(std::uint16_t t, std::uint64_t owner, const char* name
   pt::name.set(r, name);
   pt::direction.set(r, direction);
   pt::dataType.set(r, dataType);
-  pt::length.set(r, static_cast<std::int16_t>(dataType == SRV_DT_STRING || dataType == 33 ? length : 0));
+  pt::length.set(r, static_cast<std::int16_t>(dataType == SRV_DT_STRING || dataType == 33 || dataType == 42 ? length : 0));
   pt::visible.set(r, 1);
   pt::iecValue.set(r, stored.c_str());
   {  // the short value field holds the first 19 characters of the value
@@ -271,6 +275,19 @@ std::uint32_t paraTypeAdd(std::uint16_t t, std::uint64_t owner, const char* name
   }
   *paraType = id;
   return ownerKind == OK_BLOCK_TYPE ? typeCountsUpdate(t, owner) : 0;
+}
+
+std::uint64_t blockTypeMake(std::uint16_t t, std::uint64_t cpu, const char* name, std::uint8_t typeKind,
+                            const char* comment, std::uint64_t* blockType) {
+  BlockTypeSetRecord record;
+  std::memset(&record, 0, sizeof record);
+  if (name && strnlen(name, sizeof record.name + 1) > sizeof record.name) return answer(SRV_NAME_TOO_LONG, F_TYPE_CREATE);
+  if (comment && strnlen(comment, sizeof record.comment + 1) > sizeof record.comment)
+    return answer(RES_INVALID_VALUE, F_TYPE_CREATE);
+  if (name) std::memcpy(record.name, name, strnlen(name, sizeof record.name));
+  if (comment) std::memcpy(record.comment, comment, strnlen(comment, sizeof record.comment));
+  record.typeClass = typeKind;
+  return srv_BlockTypeCreate(t, cpu, &record, nullptr, blockType);
 }
 
 // Writes a block type's counters and cached name lengths from its parameter types.
@@ -439,14 +456,19 @@ void srv_BlockOfTypeKeyText(const char* typeName, const void* key, char* text) {
   std::memcpy(text, out.data(), out.size());
 }
 
-uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t typeKind, const char* comment,
+uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const BlockTypeSetRecord* record, const char* text,
                              uint64_t* blockType) {
   MORRIN_INJECT("srv_BlockTypeCreate", F_TYPE_CREATE);
-  if (!blockType) return fail(TMS_BAD_ARGUMENT, F_TYPE_CREATE);
+  (void)text;  // the address text of the header: a new type has no resource yet
+  if (!record || !blockType) return fail(TMS_BAD_ARGUMENT, F_TYPE_CREATE);
   std::uint64_t program = programOf(t, cpu);
   if (!program) return fail(RES_NOT_CPU, F_TYPE_CREATE);
+  char name[bt::name.width + 2] = {};
+  std::memcpy(name, record->name, sizeof record->name);
+  char comment[bt::comment.width + 1] = {};
+  std::memcpy(comment, record->comment, sizeof record->comment);
   if (std::uint32_t e = identifierRefusal(name, bt::name.width, true)) return fail(e, F_TYPE_CREATE);
-  if (comment && strnlen(comment, bt::comment.width + 1) > bt::comment.width) return fail(RES_INVALID_VALUE, F_TYPE_CREATE);
+  std::int32_t graphic = record->flag465 ? record->flag465 : 1;
   std::uint64_t holder = 0;
   std::uint32_t exists = eid(srv_ObjectNameExist(t, name, OK_BLOCK_TYPE, program, &holder));
   if (exists == SRV_NAME_EXISTS) return fail(SRV_NAME_IN_USE, F_TYPE_CREATE);
@@ -461,12 +483,19 @@ uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t
   if (std::uint32_t e = writeRec(n.t(), id, OK_BLOCK_TYPE, bt::kSize, &r)) return fail(e, F_TYPE_CREATE);
   bt::name.set(r, name);
   bt::comment.set(r, comment);
-  bt::typeKind.set(r, typeKind);
-  bt::graphicType.set(r, 1);
+  bt::typeKind.set(r, static_cast<std::uint8_t>(record->typeClass));
+  bt::graphicType.set(r, static_cast<std::uint8_t>(graphic));
+  bt::flagC.set(r, record->flag446);
+  bt::flagA.set(r, record->flag444);
   bt::renameAllowed.set(r, 1);
   std::uint8_t stamp[6];
   if (std::uint32_t e = eid(tms_TimeStampGet(stamp))) return fail(e, F_TYPE_CREATE);
   bt::stamp.set(r, stamp);
+  if (record->typeMc) {
+    char mc[4];
+    std::snprintf(mc, sizeof mc, "%u", static_cast<unsigned>(record->typeMc));
+    if (std::uint32_t e = eid(srv_AttrSet(n.t(), id, "Y5_m_c", mc))) return fail(e, F_TYPE_CREATE);
+  }
   if (std::uint32_t e = n.commit()) return fail(e, F_TYPE_CREATE);
   *blockType = id;
   return 0;
@@ -477,6 +506,8 @@ uint64_t srv_BlockTypeIdGet(uint16_t t, uint64_t cpu, const char* name, uint64_t
   if (!name || !blockType) return fail(TMS_BAD_ARGUMENT, F_TYPE_ID);
   *blockType = 0;
   std::uint64_t program = programOf(t, cpu);
+  if (!program && kindOf(cpu) != OK_NONE && kindOf(cpu) != OK_PROJECT)
+    if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, cpu, 2, &program)); e && !isNone(e)) return fail(e, F_TYPE_ID);
   if (!program) return fail(RES_NOT_CPU, F_TYPE_ID);
   std::uint64_t id = 0;
   std::uint32_t e = eid(tms_KeyFind(t, program, KK_BLOCK_TYPE, name, nullptr, &id));
@@ -750,6 +781,8 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
       m.mappedObjectId = child;
       m.part.blockType.resourceKind = kind;
       m.part.blockType.resourceNumber = number;
+      // +64: the type's destination-block properties object, if it has one.
+      m.part.blockType.objectId64 = bt::destBlockPropsId.get(r);
       break;
     }
   } else if (kindOf(object) == OK_PARA_TYPE) {

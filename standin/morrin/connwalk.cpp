@@ -185,9 +185,17 @@ std::uint64_t sourcesGet(std::int32_t fid, uint16_t t, int32_t mode, uint64_t si
   if (e == TMS_INVERSE_NONE) return fail(SRV_NO_CONNECTION, fid);
   if (e) return fail(e, fid);
   // A textual reference has no source object: the connection stands for it.
+  // So does the receiving end of an inter-controller connection: its source
+  // lies in another CPU's program, and the walk reports what feeds the sink
+  // in this one (srv_ConnectingSourceGet names the parameter across CPUs).
   std::uint64_t from = 0;
   std::uint8_t fullType = 0;
-  if (std::uint32_t re = connectionSourceGet(t, connection, &from, &fullType)) return fail(re, fid);
+  if (kindOf(connection) == OK_IK_CONNECTION) {
+    from = connection;
+    fullType = SRV_CONN_IK;
+  } else if (std::uint32_t re = connectionSourceGet(t, connection, &from, &fullType)) {
+    return fail(re, fid);
+  }
   if (visibleOnly && (fullType & SRV_CONN_INVISIBLE)) return fail(SRV_NO_CONNECTION, fid);
   std::uint8_t type = fullType & 0x7F;
   if (!from) return fail(RES_DB_INCONSISTENT, fid);

@@ -16,6 +16,7 @@
 #include "records/block.h"
 #include "records/connection.h"
 #include "records/global_var.h"
+#include "records/ik_connection.h"
 #include "records/para.h"
 #include "records/para_type.h"
 
@@ -352,6 +353,22 @@ uint64_t srv_ObjectTextualRefGet(uint16_t t, uint64_t para, char* work, int32_t 
   if (!work || !text || reserved != 0) return fail(TMS_BAD_ARGUMENT, F_TEXT_REF);
   std::memset(work, 0, 257);
   std::memset(text, 0, 513);
+  if (kindOf(para) == OK_IK_CONNECTION) {
+    // The end stands for the parameter at its partner end in the other CPU.
+    std::uint64_t partner = 0;
+    std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, para, &partner));
+    if (e == TMS_INVERSE_NONE || (e == 0 && !partner)) return 0;
+    if (e) return fail(e, F_TEXT_REF);
+    const void* r = nullptr;
+    if (std::uint32_t f = readRec(t, para, OK_IK_CONNECTION, rec::ik_connection::kSize, &r)) return fail(f, F_TEXT_REF);
+    std::uint64_t other = 0;
+    std::uint8_t type = 0;
+    std::uint32_t g = rec::ik_connection::sending.get(r) ? connectionSinkGet(t, para, &other, &type)
+                                                         : connectionSourceGet(t, para, &other, &type);
+    if (g) return fail(g, F_TEXT_REF);
+    if (!other) return 0;
+    para = other;
+  }
   if (kindOf(para) != OK_PARA) return fail(RES_NOT_PARA, F_TEXT_REF);
   char tag[SRV_TAG_SIZE] = {};
   if (std::uint32_t e = eid(srv_ObjectId_2_Tag(t, para, tag))) return fail(e, F_TEXT_REF);

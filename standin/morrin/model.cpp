@@ -355,6 +355,13 @@ std::uint32_t deleteBlock(std::uint16_t t, std::uint64_t block) {
       if (std::uint32_t e = eid(tms_ObjectDelete(t, mapping))) return e;
     if (std::uint32_t e = eid(tms_ObjectDelete(t, element))) return e;
   }
+  // The values the block kept of its own for EM parameter types.
+  if (std::uint32_t e = childrenGet(t, LK_EM_BLOCK_PARA, block, &list)) return e;
+  for (std::uint64_t own : list) {
+    std::uint64_t old = 0;
+    if (std::uint32_t e = eid(tms_PcLinkDelete(t, LK_EM_BLOCK_PARA, own, &old))) return e;
+    if (std::uint32_t e = eid(tms_ObjectDelete(t, own))) return e;
+  }
   if (std::uint32_t e = deleteAttributes(t, block)) return e;
   return eid(tms_ObjectDelete(t, block));
 }

@@ -14,6 +14,7 @@
 #include "model.h"
 #include "name_index.h"
 #include "pinwrite.h"
+#include "runseq_store.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"
@@ -1083,7 +1084,9 @@ uint64_t srv_ParaInterfaceAssignmentDelete(uint16_t t, uint64_t sink, uint64_t s
 uint64_t srv_ConnectExist(uint16_t t, uint64_t para, int32_t a) {
   MORRIN_INJECT("srv_ConnectExist", F_CONNECT_EXIST);
   (void)a;
-  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_CONNECT_EXIST);
+  // A parameter, or a global variable (the IEC view's updates ask it).
+  if (kindOf(para) != OK_PARA && kindOf(para) != OK_GLOBAL_VAR)
+    return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_CONNECT_EXIST);
   return connected(t, para) ? fail(SRV_ITEM_CONNECTED, F_CONNECT_EXIST) : 0;
 }
 
@@ -1095,10 +1098,21 @@ uint64_t srv_GlobalVarNameCheck(uint16_t t, uint64_t sink, const char* symbol, i
   if (kind) *kind = 0;
   if (value) *value = 0;
   std::uint64_t variable = 0;
-  // A program is searched itself.
-  std::uint32_t e = kindOf(sink) == OK_PROGRAM ? globalCheckIn(t, sink, symbol, &variable)
-                                               : globalCheck(t, sink, symbol, &variable);
+  // A program is searched itself; a CPU or a global variable as the scope:
+  // its program.
+  std::uint64_t scope = sink;
+  if (kindOf(sink) == OK_CPU || kindOf(sink) == OK_GLOBAL_VAR) {
+    scope = 0;
+    if (std::uint32_t pe = programOfGet(t, sink, &scope)) return fail(pe, F_GLOBAL_CHECK);
+  }
+  std::uint32_t e = kindOf(scope) == OK_PROGRAM ? globalCheckIn(t, scope, symbol, &variable)
+                                                : globalCheck(t, scope, symbol, &variable);
   if (e && e != SRV_GLOBAL_VAR_NEW) return fail(e, F_GLOBAL_CHECK);
+  // A variable as the scope does not find itself: its own name is free to it.
+  if (variable && variable == sink) {
+    variable = 0;
+    e = SRV_GLOBAL_VAR_NEW;
+  }
   if (name) std::snprintf(name, 64, "%s", symbol);
   if (variable) {
     const void* r = nullptr;

@@ -177,40 +177,50 @@ std::uint32_t managedOf(std::uint16_t t, std::uint64_t group, std::uint64_t* roo
   return 0;
 }
 
-// The blocks of a chart body that feed or are fed by a block of another CPU,
-// with the connection and the far parameter.
+// The inter-controller connections of a block's parameters: the end each
+// parameter holds (the sending end under an output, the receiving end feeding
+// an input) and the parameter at the partner end in the other CPU. Ends whose
+// partner is gone lead nowhere and are passed over.
 std::uint32_t ikOfBlock(std::uint16_t t, std::uint64_t block, std::vector<std::uint64_t>* connections,
                         std::vector<std::uint64_t>* far) {
   std::uint64_t cpu = 0;
   if (std::uint32_t e = cpuGet(t, block, &cpu)) return e;
   std::vector<std::uint64_t> paras;
   if (std::uint32_t e = childrenGet(t, LK_CONTENT, block, &paras)) return e;
-  for (std::uint64_t para : paras) {
+  for (std::size_t i = 0; i < paras.size(); ++i) {
+    const std::uint64_t para = paras[i];
     if (kindOf(para) != OK_PARA) continue;
+    // The elements of a structured parameter hold ends of their own.
+    std::vector<std::uint64_t> elements;
+    if (std::uint32_t e = childrenGet(t, LK_CONTENT, para, &elements)) return e;
+    paras.insert(paras.end(), elements.begin(), elements.end());
     std::vector<std::uint64_t> out;
     if (std::uint32_t e = childrenGet(t, LK_CONNECTION, para, &out)) return e;
     std::uint64_t in = 0;
-    std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &in));
-    if (e && e != TMS_INVERSE_NONE) return e;
-    if (!e && in) out.push_back(in);
-    for (std::uint64_t conn : out) {
-      if (kindOf(conn) != OK_CONNECTION) continue;
-      const void* r = nullptr;
-      if (std::uint32_t f = readRec(t, conn, OK_CONNECTION, rec::connection::kSize, &r)) return f;
-      if ((rec::connection::connType.get(r) & 0x7F) != SRV_CONN_IK) continue;
-      // The far end: the source of a connection the parameter receives, the
-      // sink of one it sends.
-      std::uint64_t source = 0, sink = 0;
-      if (std::uint32_t f = parentGet(t, LK_CONNECTION, conn, &source)) return f;
-      std::uint32_t g = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, conn, &sink));
-      if (g && g != TMS_INVERSE_NONE) return g;
-      std::uint64_t other = source == para ? sink : source;
-      if (!other) continue;
+    if (std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &in)); e == TMS_INVERSE_NONE)
+      in = 0;
+    else if (e)
+      return e;
+    const std::size_t sent = out.size();
+    if (in) out.push_back(in);
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      const std::uint64_t end = out[k];
+      std::uint8_t type = 0;
+      std::uint64_t other = 0;
+      if (kindOf(end) != OK_IK_CONNECTION) continue;
+      std::uint32_t e = k < sent ? connectionSinkGet(t, end, &other, &type) : connectionSourceGet(t, end, &other, &type);
+      if (e) return e;
+      std::uint64_t partner = 0;
+      if (std::uint32_t f = eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, end, &partner)); f == TMS_INVERSE_NONE)
+        partner = 0;
+      else if (f)
+        return f;
+      if (!partner || kindOf(other) != OK_PARA) continue;
       std::uint64_t otherCpu = 0;
       if (std::uint32_t f = cpuGet(t, other, &otherCpu)) return f;
       if (otherCpu == cpu) continue;
-      if (std::find(connections->begin(), connections->end(), conn) != connections->end()) continue;
-      connections->push_back(conn);
+      if (std::find(connections->begin(), connections->end(), end) != connections->end()) continue;
+      connections->push_back(end);
       far->push_back(other);
     }
   }
@@ -252,9 +262,11 @@ std::uint32_t ikTouch(std::uint16_t t, std::int32_t count, const void* listA, co
   if (std::uint32_t e = idsOf(listA, static_cast<std::uint32_t>(count), &connections)) return e;
   if (std::uint32_t e = idsOf(listB, static_cast<std::uint32_t>(count), &far)) return e;
   for (std::size_t i = 0; i < connections.size(); ++i) {
-    if (kindOf(connections[i]) != OK_CONNECTION) continue;  // went with a deleted block
-    std::uint64_t block = 0;
-    if (std::uint32_t e = parentGet(t, LK_CONTENT, far[i], &block)) return e;
+    // An end or far parameter that went with a deleted block marks nothing.
+    if (kindOf(connections[i]) != OK_IK_CONNECTION || kindOf(far[i]) != OK_PARA) continue;
+    std::uint64_t block = far[i];
+    for (int depth = 0; depth < 64 && kindOf(block) == OK_PARA; ++depth)
+      if (std::uint32_t e = parentGet(t, LK_CONTENT, block, &block)) return e;
     if (kindOf(block) != OK_BLOCK) continue;
     if (std::uint32_t e = eid(srv_TimestampUpdate(t, block, 1, 0))) return e;
   }

@@ -10,6 +10,7 @@
 #include "inject.h"
 #include "model.h"
 #include "records/block.h"
+#include "records/em_para_type.h"
 #include "records/equip_prop.h"
 #include "records/equip_prop_type.h"
 #include "records/chart.h"
@@ -105,6 +106,7 @@ constexpr NameField kNameFields[] = {
     {OK_CTRL_MODULE, rec::ctrl_module::kSize, rec::ctrl_module::name},
     {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::kSize, rec::equip_prop_type::name},
     {OK_EQUIP_PROP, rec::equip_prop::kSize, rec::equip_prop::name},
+    {OK_EM_PARA_TYPE, rec::em_para_type::kSize, rec::em_para_type::emText},
 };
 
 // The name an object's record holds: a parameter bears its parameter type's

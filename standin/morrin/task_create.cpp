@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "inject.h"
 #include "model.h"
@@ -50,15 +49,23 @@ extern "C" {
 uint64_t srv_AsTaskCreate(uint16_t t, uint64_t program, const void* taskRecord, const void* attributes,
                           uint64_t* task) {
   MORRIN_INJECT("srv_AsTaskCreate", F_AS_TASK_CREATE);
-  if (!taskRecord || !attributes || !task) return fail(TMS_BAD_ARGUMENT, F_AS_TASK_CREATE);
+  if (!taskRecord || !task) return fail(TMS_BAD_ARGUMENT, F_AS_TASK_CREATE);
   *task = 0;
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(program, &k)) return fail(e, F_AS_TASK_CREATE);
+  if (k == OK_CPU) {
+    // A CPU stands for its program.
+    std::uint64_t own = 0;
+    if (std::uint32_t e = eid(srv_ReplicationIdGet(t, program, &own))) return fail(e, F_AS_TASK_CREATE);
+    program = own;
+    if (std::uint32_t e = kindGet(program, &k)) return fail(e, F_AS_TASK_CREATE);
+  }
   if (k != OK_PROGRAM) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_AS_TASK_CREATE);
   const auto* in = static_cast<const std::uint8_t*>(taskRecord);
-  const auto* attrs = static_cast<const std::uint8_t*>(attributes);
+  std::uint8_t attrs[SRV_TASK_ATTRIBUTES_SIZE] = {};
+  if (attributes) std::memcpy(attrs, attributes, sizeof attrs);
   char name[23] = {};
-  std::memcpy(name, in + SRV_ATC_NAME, 22);
+  std::memcpy(name, in + SRV_TASK_RECORD_NAME, 22);
   if (std::uint32_t e = nameRefusal(name, OK_AS_TASK)) return fail(e, F_AS_TASK_CREATE);
   std::uint64_t cpu = 0;
   if (std::uint32_t e = cpuGet(t, program, &cpu)) return fail(e, F_AS_TASK_CREATE);
@@ -66,7 +73,8 @@ uint64_t srv_AsTaskCreate(uint16_t t, uint64_t program, const void* taskRecord, 
   if (std::uint32_t e = readRec(t, cpu, OK_CPU, rec::cpu::kSize, &cr)) return fail(e, F_AS_TASK_CREATE);
   const std::uint8_t family = rec::cpu::family.get(cr);
   const bool y5 = family == CF_Y5 || family == CF_Y5_B;
-  if (!y5 && family != CF_Q2) return fail(RES_WRONG_CPU_FAMILY, F_AS_TASK_CREATE);
+  const bool q2 = family == CF_Q2;
+  if (!y5 && !q2 && family != CF_IEC) return fail(RES_WRONG_CPU_FAMILY, F_AS_TASK_CREATE);
   for (std::uint16_t kind : {static_cast<std::uint16_t>(OK_AS_TASK), static_cast<std::uint16_t>(OK_PROC_GROUP)}) {
     std::uint64_t holder = 0;
     std::uint32_t e = eid(srv_ObjectNameExist(t, name, kind, program, &holder));
@@ -75,8 +83,6 @@ uint64_t srv_AsTaskCreate(uint16_t t, uint64_t program, const void* taskRecord, 
   }
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_AS_TASK_CREATE);
-  std::vector<std::uint64_t> tasks;
-  if (std::uint32_t e = childrenGet(n.t(), LK_RUN_SEQ, program, &tasks)) return fail(e, F_AS_TASK_CREATE);
   std::uint64_t id = 0;
   if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_AS_TASK, rec::as_task::kSize, program, &id)))
     return fail(e, F_AS_TASK_CREATE);
@@ -86,32 +92,32 @@ uint64_t srv_AsTaskCreate(uint16_t t, uint64_t program, const void* taskRecord, 
   std::uint8_t stamp[6] = {};
   if (std::uint32_t e = eid(tms_TimeStampGet(stamp))) return fail(e, F_AS_TASK_CREATE);
   rec::as_task::stamp.set(p, stamp);
-  std::uint16_t obNumber = 0;
-  if (y5) {
-    char comment[81] = {};
-    std::memcpy(comment, in + SRV_ATC_COMMENT, 80);
-    rec::as_task::comment.set(p, comment);
-    std::uint16_t v = 0;
-    std::memcpy(&v, in + SRV_ATC_SAMPLE_TIME, 2);
-    rec::as_task::sampleTime.set(p, v);
-    std::memcpy(&v, in + SRV_ATC_PRIORITY, 2);
-    rec::as_task::priority.set(p, v);
-    std::memcpy(&obNumber, attrs, 2);
-  }
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, id, tasks.empty() ? 0 : tasks.back(), program, 0)))
-    return fail(e, F_AS_TASK_CREATE);
+  // The comment and the two values: a Q2 caller leaves them zero.
+  char comment[81] = {};
+  std::memcpy(comment, in + SRV_TASK_RECORD_COMMENT, 80);
+  rec::as_task::comment.set(p, comment);
+  std::uint16_t v = 0;
+  std::memcpy(&v, in + SRV_TASK_RECORD_SAMPLE, 2);
+  rec::as_task::sampleTime.set(p, v);
+  std::memcpy(&v, in + SRV_TASK_RECORD_PRIORITY, 2);
+  rec::as_task::priority.set(p, v);
+  // At the end of the program's tasks (0: append).
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, id, 0, program, 0))) return fail(e, F_AS_TASK_CREATE);
   if (std::uint32_t e = nameIndexAdd(n.t(), OK_AS_TASK, program, name, id)) return fail(e, F_AS_TASK_CREATE);
-  // The mapping object: a child of the task over LK_RESOURCE_OWNER.
+  // The mapping object, a child of the task over LK_RESOURCE_OWNER: a Y5 OB
+  // or a Q2 task map. An IEC task has none.
   std::uint64_t mapping = 0;
   void* m = nullptr;
   if (y5) {
+    std::uint16_t obNumber = 0;
+    std::memcpy(&obNumber, attrs, 2);
     if (!obNumber)
       if (std::uint32_t e = nextObNumber(n.t(), program, &obNumber)) return fail(e, F_AS_TASK_CREATE);
     if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_Y5_OB, rec::y5_ob::kSize, program, &mapping)))
       return fail(e, F_AS_TASK_CREATE);
     if (std::uint32_t e = eid(tms_ObjectWrite(n.t(), mapping, &m))) return fail(e, F_AS_TASK_CREATE);
     rec::y5_ob::number.set(m, obNumber);
-  } else {
+  } else if (q2) {
     std::int32_t type = 0;
     std::memcpy(&type, attrs, 4);
     if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_Q2_TASK_MAP, rec::q2_task_map::kSize, program, &mapping)))
@@ -119,8 +125,9 @@ uint64_t srv_AsTaskCreate(uint16_t t, uint64_t program, const void* taskRecord, 
     if (std::uint32_t e = eid(tms_ObjectWrite(n.t(), mapping, &m))) return fail(e, F_AS_TASK_CREATE);
     rec::q2_task_map::taskType.set(m, static_cast<std::uint8_t>(type));
   }
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RESOURCE_OWNER, mapping, 0, id, 0)))
-    return fail(e, F_AS_TASK_CREATE);
+  if (mapping)
+    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RESOURCE_OWNER, mapping, 0, id, 0)))
+      return fail(e, F_AS_TASK_CREATE);
   if (std::uint32_t e = n.commit()) return fail(e, F_AS_TASK_CREATE);
   *task = id;
   return 0;

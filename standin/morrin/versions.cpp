@@ -109,6 +109,12 @@ std::uint32_t storedName(std::uint16_t t, std::uint64_t id, std::string* name) {
     if (std::uint32_t e = readRec(t, id, OK_PARA, rec::para::kSize, &p)) return e;
     return storedName(t, rec::para::paraTypeId.get(p), name);
   }
+  if (kind == OK_GLOBAL_VAR) {  // a global variable's name is its symbol key
+    char symbol[52] = {};
+    if (std::uint32_t e = eid(srv_GlobalVarSymbolGet(t, id, symbol))) return e;
+    name->assign(symbol, strnlen(symbol, sizeof symbol - 1));
+    return 0;
+  }
   const rec::Text* f = nameFieldOf(kind);
   if (!f) return RES_NOT_SUPPORTED;
   const void* r = nullptr;
@@ -166,12 +172,13 @@ std::uint32_t rename(std::uint16_t t, const char* text, std::uint64_t id) {
   std::uint16_t kind = kindOf(id);
   if (kind == OK_NONE) return RES_NOT_FOUND;
   if (kind == OK_CHART || kind == OK_CPU || kind == OK_BLOCK || kind == OK_PARA) return RES_NOT_SUPPORTED;
+  // A global variable has no name field: its symbol key is renamed.
   const rec::Text* f = nameFieldOf(kind);
-  if (!f) return RES_NOT_SUPPORTED;
+  if (!f && kind != OK_GLOBAL_VAR) return RES_NOT_SUPPORTED;
   if (!text) return TMS_BAD_ARGUMENT;
   if (std::uint32_t e = nameRefusal(text, kind)) return e;
   std::string name = nameText(text, kind);
-  if (name.size() > f->width) return SRV_NAME_TOO_LONG;
+  if (f && name.size() > f->width) return SRV_NAME_TOO_LONG;
   std::string old;
   if (std::uint32_t e = storedName(t, id, &old)) return e;
   std::uint64_t container = 0;
@@ -188,6 +195,7 @@ std::uint32_t rename(std::uint16_t t, const char* text, std::uint64_t id) {
     // The type's blocks are keyed under it by its name.
     if (std::uint32_t e = blockKeysRename(t, id, old.c_str(), name.c_str())) return e;
   }
+  if (!f) return 0;
   void* w = nullptr;
   if (std::uint32_t e = writeRec(t, id, kind, f->end(), &w)) return e;
   f->set(w, name.c_str());

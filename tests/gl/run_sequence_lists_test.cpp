@@ -4,10 +4,14 @@
 #include <vector>
 
 #include <morrin.h>
+#include <morrin/connections.h>
+#include <morrin/runseq_edit.h>
+#include <talvex/gl_naming.h>
 
 #include "morrin/control.h"
 #include "support/charts.h"
 #include "support/client.h"
+#include "support/projects.h"
 #include "support/runseq.h"
 #include "support/tasks.h"
 
@@ -204,6 +208,115 @@ TEST_F(RunSequenceLists, MovedEntriesKeepTheListOrder) {
   RunSeqObjectList l = listOf(moved);
   EXPECT_EQ(read(gl_RunSeqElemsMove(&l, t1, tvtest::taskOfCpu(other.cpu, "CYCLE"), 0, kOwn)).id,
             RES_PINS_IN_OTHER_CPUS);
+}
+
+// Inter-controller connections: a second Y5 CPU of the project holds X (chart
+// KX) and Y (chart KY); X.OUT feeds A.IN and B.OUT feeds Y.IN over connections
+// made by the server between the two CPUs. Moving or removing a block's
+// entries marks the block at the other end as changed, so that the other
+// CPU's program is generated anew; other blocks stay untouched.
+class RunSequenceIk : public RunSequenceLists {
+ protected:
+  void SetUp() override {
+    RunSequenceLists::SetUp();
+    otherCpu = tvtest::makeCpu(plant.project, tvtest::uniqueName("O").c_str(), CF_Y5);
+    std::uint64_t otherType = tvtest::makeBlockType(otherCpu, "TT", {{"IN"}}, {{"OUT"}});
+    kx = tvtest::makeChart(otherCpu, "KX");
+    ky = tvtest::makeChart(otherCpu, "KY");
+    x = tvtest::makeBlock(kx, otherType, "X");
+    y = tvtest::makeBlock(ky, otherType, "Y");
+    link(tvtest::paraOf(x, "OUT"), tvtest::paraOf(a, "IN"));
+    link(tvtest::paraOf(b, "OUT"), tvtest::paraOf(y, "IN"));
+  }
+  static void link(std::uint64_t source, std::uint64_t sink) {
+    tvtest::Tx tx;
+    std::uint64_t end = 0;
+    ASSERT_EQ(read(srv_ConnectionCreate(tx.h(), source, sink, SRV_CONN_IK, &end)).id, 0u);
+    tx.commit();
+  }
+  static std::vector<std::uint8_t> stamp(std::uint64_t chart) {
+    TimeStamp s{};
+    EXPECT_EQ(read(gl_TimeStampGet(chart, &s, kOwn)).id, RES_OK);
+    return std::vector<std::uint8_t>(s.bytes, s.bytes + 6);
+  }
+  // Which of KX and KY an action marked.
+  template <typename F>
+  std::pair<bool, bool> marks(F action) {
+    const auto beforeX = stamp(kx), beforeY = stamp(ky);
+    action();
+    return {stamp(kx) != beforeX, stamp(ky) != beforeY};
+  }
+  std::int32_t removeCheck(std::uint64_t task) {
+    tvtest::Tx tx(TM_READ);
+    std::int32_t flag = 7;
+    EXPECT_EQ(read(srv_IkConnectionAstaskRemoveCheck(tx.h(), task, &flag)).id, 0u);
+    return flag;
+  }
+
+  std::uint64_t otherCpu = 0, kx = 0, ky = 0, x = 0, y = 0;
+};
+
+TEST_F(RunSequenceIk, TasksRunningConnectedBlocksAreFlagged) {
+  std::uint64_t cycle = tvtest::taskOfCpu(plant.cpu, "CYCLE");
+  EXPECT_EQ(removeCheck(t1), 1) << "A receives from X";
+  EXPECT_EQ(removeCheck(t2), 1) << "B sends to Y";
+  EXPECT_EQ(removeCheck(cycle), 0) << "runs nothing";
+  tvtest::runBlock(cycle, c);
+  EXPECT_EQ(removeCheck(cycle), 0) << "C has no inter-controller connection";
+
+  tvtest::Tx tx(TM_READ);
+  std::int32_t flag = 7;
+  ASSERT_EQ(read(srv_IkConnectionAstaskMoveCheck(tx.h(), t1, cycle, &flag)).id, 0u);
+  EXPECT_EQ(flag, 1);
+  ASSERT_EQ(read(srv_IkConnectionAstaskMoveCheck(tx.h(), t1, t1, &flag)).id, 0u);
+  EXPECT_EQ(flag, 0) << "within one task nothing changes for the other CPU";
+}
+
+TEST_F(RunSequenceIk, MovingABlockMarksOnlyItsPartnersInTheOtherCpu) {
+  std::uint64_t cycle = tvtest::taskOfCpu(plant.cpu, "CYCLE");
+  Ids ids{c};
+  RunSeqObjectList list = listOf(ids);
+  EXPECT_EQ(marks([&] { ASSERT_EQ(read(gl_RunSeqElemsMove(&list, t1, cycle, 0, kOwn)).id, RES_OK); }),
+            std::make_pair(false, false))
+      << "C is connected to nothing of the other CPU";
+  ids = {a};
+  list = listOf(ids);
+  EXPECT_EQ(marks([&] { ASSERT_EQ(read(gl_RunSeqElemsMove(&list, t1, cycle, 0, kOwn)).id, RES_OK); }),
+            std::make_pair(true, false))
+      << "A's source X";
+  EXPECT_EQ(order(cycle), (Ids{a, c}));
+  ids = {b};
+  list = listOf(ids);
+  EXPECT_EQ(marks([&] { ASSERT_EQ(read(gl_RunSeqElemsMove(&list, t2, cycle, a, kOwn)).id, RES_OK); }),
+            std::make_pair(false, true))
+      << "B's sink Y";
+  EXPECT_EQ(order(cycle), (Ids{a, b, c}));
+
+  // A refused move marks nothing either: B still runs in t1 too.
+  EXPECT_EQ(marks([&] { EXPECT_EQ(read(gl_RunSeqElemsMove(&list, cycle, t1, 0, kOwn)).id, RES_ALREADY_IN_TASK); }),
+            std::make_pair(false, false));
+}
+
+TEST_F(RunSequenceIk, RemovingABlockMarksItsPartnerAndAGonePartnerIsPassedOver) {
+  // B also runs in t2, so its entry in t1 goes.
+  ASSERT_EQ(read(gl_AsTaskObjectSelect(1, t1, b, kOwn)).id, RES_OK);
+  EXPECT_EQ(marks([&] { ASSERT_EQ(read(gl_ProcSeqElemRemoveV5_3(t1, kOwn)).id, RES_OK); }),
+            std::make_pair(false, true));
+  EXPECT_EQ(order(t1), (Ids{a, c, group}));
+
+  // X goes: A's receiving end stays without partner and leads nowhere.
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_BlockDelete(tx.h(), x)).id, 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(removeCheck(t1), 0);
+  std::uint64_t cycle = tvtest::taskOfCpu(plant.cpu, "CYCLE");
+  Ids ids{a};
+  RunSeqObjectList list = listOf(ids);
+  EXPECT_EQ(marks([&] { ASSERT_EQ(read(gl_RunSeqElemsMove(&list, t1, cycle, 0, kOwn)).id, RES_OK); }),
+            std::make_pair(false, false));
+  EXPECT_EQ(order(cycle), (Ids{a}));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <morrin.h>
+#include <morrin/connections.h>
 #include <talvex/iea.h>
 
 #include "quassel/control.h"
@@ -11,6 +13,7 @@
 #include "support/connections.h"
 #include "support/exchange.h"
 #include "support/fixture.h"
+#include "support/projects.h"
 
 namespace {
 
@@ -114,6 +117,88 @@ TEST_F(Connections, AnInputFedFromAnotherControllerHasNoPathToName) {
   w = read(iea_ConnectedParaPathGetV6_1(MODE_FIRST, b2In1, &partner, &out, TV_OWN_TRANSACTION));
   EXPECT_EQ(w.id, RES_INVALID_VALUE);
   EXPECT_EQ(w.location, 43);
+}
+
+// An inter-controller connection made by the server: output X.OUT of a second
+// Y5 CPU feeds B2's IN1. What feeds the input in this CPU is the receiving
+// end, so the partner path has no parameter to name; the parameter joined to
+// it across the CPUs is still given by the connecting source and by the
+// listing's textual reference.
+TEST_F(Connections, AnInputFedOverARealInterControllerConnection) {
+  const std::uint64_t otherCpu = tvtest::makeCpu(plant.project, tvtest::uniqueName("O").c_str(), CF_Y5);
+  const std::uint64_t otherType = tvtest::makeBlockType(otherCpu, "OT", {}, {{"OUT", SRV_DT_REAL}});
+  const std::uint64_t x = tvtest::makeBlock(tvtest::makeChart(otherCpu, "KX"), otherType, "X");
+  const std::uint64_t xOut = tvtest::paraOf(x, "OUT");
+  {
+    tvtest::Tx tx;
+    std::uint64_t end = 0;
+    ASSERT_EQ(read(srv_ConnectionCreate(tx.h(), xOut, b2In1, SRV_CONN_IK, &end)).id, 0u);
+    tx.commit();
+  }
+  // The server's source walk and the parameter joined to the input.
+  auto sourceOf = [&](std::uint64_t* source, std::int32_t* type, std::int32_t* kind) {
+    tvtest::Tx tx(TM_READ);
+    std::uint8_t state[16] = {};
+    return read(srv_ConnectSourcesGet(tx.h(), MODE_FIRST, b2In1, srv_FilterTextualRefs, state, source, type, kind)).id;
+  };
+  auto joinedTo = [&] {
+    TvObjectId source = 9, group = 9;
+    EXPECT_EQ(read(gl_ConnectingSourceGet(b2In1, 0, &source, &group, TV_OWN_TRANSACTION)).id, RES_OK);
+    return source;
+  };
+  auto partnerText = [&] {
+    OutIeaParaV6_0 out;
+    TvObjectId para = 0;
+    for (int mode = MODE_FIRST, i = 0; i < 20; mode = MODE_NEXT, ++i) {
+      std::memset(&out, 0x5A, sizeof out);
+      EXPECT_EQ(read(iea_ParasGetV6_0(mode, b2, 1, &para, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+      if (para == b2In1) break;
+    }
+    EXPECT_EQ(para, b2In1);
+    EXPECT_EQ(out.paraConnections, 1);
+    return std::string(out.partnerText);
+  };
+  auto expectNoPath = [&](const char* what) {
+    OutIeaConnectedParaPath out;
+    TvObjectId partner = 7;
+    auto w = read(iea_ConnectedParaPathGet(b2In1, &partner, &out, TV_OWN_TRANSACTION));
+    EXPECT_EQ(w.id, RES_INVALID_VALUE) << what;
+    EXPECT_EQ(w.location, 43) << what;
+    EXPECT_EQ(partner, 0u) << what;
+    partner = 7;
+    w = read(iea_ConnectedParaPathGetV6_1(MODE_FIRST, b2In1, &partner, &out, TV_OWN_TRANSACTION));
+    EXPECT_EQ(w.id, RES_INVALID_VALUE) << what;
+    EXPECT_EQ(w.location, 43) << what;
+  };
+
+  std::uint64_t source = 0;
+  std::int32_t type = 0, kind = 0;
+  ASSERT_EQ(sourceOf(&source, &type, &kind), SRV_LAST_CONNECTION);
+  EXPECT_EQ(kind, OK_IK_CONNECTION);
+  EXPECT_EQ(type, SRV_CONN_IK);
+  EXPECT_EQ(tvtest::kindOf(source), OK_IK_CONNECTION);
+  expectNoPath("partner present");
+  EXPECT_EQ(joinedTo(), xOut);
+  const std::string text = partnerText();
+  EXPECT_NE(text.find("X.OUT"), std::string::npos) << text;
+  // From the output's side the sink in this CPU is named.
+  TvObjectId partner = 0;
+  OutIeaConnectedParaPath out;
+  ASSERT_EQ(read(iea_ConnectedParaPathGet(xOut, &partner, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(partner, b2In1);
+  EXPECT_STREQ(out.block, "B2");
+
+  // X goes: the receiving end still feeds the input, without partner.
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_BlockDelete(tx.h(), x)).id, 0u);
+    tx.commit();
+  }
+  ASSERT_EQ(sourceOf(&source, &type, &kind), SRV_LAST_CONNECTION);
+  EXPECT_EQ(kind, OK_IK_CONNECTION);
+  expectNoPath("partner gone");
+  EXPECT_EQ(joinedTo(), 0u);
+  EXPECT_EQ(partnerText(), "");
 }
 
 TEST_F(Connections, IteratingPathDeliversEverySinkThenEnds) {

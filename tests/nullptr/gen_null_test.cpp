@@ -26,6 +26,16 @@ const tvtest::NullRow kRows[] = {
     {"gen_Y5GenTimeStampAtTheMomentOfLoadingSet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5GenTimeStampAtTheMomentOfLoadingSet(w.cpu, nullptr, kOwn); }},
     {"gen_Y5ResrcTimeStampSet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ResrcTimeStampSet(w.block, nullptr, kOwn); }},
     {"gen_Y5BlockTimeStampSet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5BlockTimeStampSet(w.block, nullptr, kOwn); }},
+    {"gen_Y5DbsTravers", RES_INVALID_VALUE, [](const W& w) { return gen_Y5DbsTravers(w.cpu, 1, 1, nullptr, kOwn); }},
+    {"gen_Y5DifferenceDbCodeGenerator", RES_INVALID_VALUE, [](const W& w) { return gen_Y5DifferenceDbCodeGenerator(w.cpu, 1, 1, nullptr, kOwn); }},
+    {"gen_Y5SystemDbsInUserAreaTravers", RES_INVALID_VALUE, [](const W& w) { return gen_Y5SystemDbsInUserAreaTravers(w.cpu, 0, 10, nullptr, kOwn); }},
+    {"gen_Y5SystemFcsInUserAreaTravers", RES_INVALID_VALUE, [](const W& w) { return gen_Y5SystemFcsInUserAreaTravers(w.cpu, 0, 10, nullptr, kOwn); }},
+    {"gen_Y5UserFcsInSystemAreaTravers", RES_INVALID_VALUE, [](const W& w) { return gen_Y5UserFcsInSystemAreaTravers(w.cpu, 0, 10, nullptr, kOwn); }},
+    {"gen_Y5DifferencesCount", RES_INVALID_VALUE, [](const W& w) { return gen_Y5DifferencesCount(w.cpu, nullptr, kOwn); }},
+    {"gen_Y5DbElemsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5DbElemsGet(MODE_FIRST, w.block, nullptr, 0, kOwn); }},
+    {"gen_Y5ObjectsTravers", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ObjectsTravers(w.cpu, 1, nullptr, kOwn); }},
+    {"gen_Y5DifferenceRunningSeqCodeGenerator", RES_INVALID_VALUE, [](const W& w) { return gen_Y5DifferenceRunningSeqCodeGenerator(w.cpu, nullptr, kOwn); }},
+    {"gen_Y5FilteredDifferenceRunningSeqCodeGenerator", RES_INVALID_VALUE, [](const W& w) { return gen_Y5FilteredDifferenceRunningSeqCodeGenerator(w.cpu, nullptr, nullptr, 0, kOwn); }},
 };
 
 TEST(NullPointers, GeneratorRunsAndState) { tvtest::expectNullRows(kRows); }

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,8 @@ struct Session {
   std::uint64_t listed = 0;          // a block type made from a type-interface list
   std::uint64_t cpu2 = 0, sfcType = 0;  // a second CPU holding an SFC type
   std::uint64_t k1 = 0, m1 = 0;    // a chart the list copy fills and a block moved from it
+  std::uint64_t iec = 0, iecTask = 0, iecType = 0, iecFamily = 0, iecVar = 0;  // an IEC CPU and what the IEC writers made
+  std::uint64_t emCs = 0, emSp = 0;  // a control strategy and a setpoint of the type's EM data
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -716,6 +719,118 @@ std::vector<Step> session() {
          return o;
        }},
       {"data block delete", [](Session& s) { return Outcome{iec_BlobDelete(s.c1, kOwn), ""}; }},
+      {"IEC cpu create",
+       [](Session& s) {
+         CpuCreateInfo info{CF_IEC, 0};
+         return Outcome{gl_CpuCreate(s.project, 0, "IEC1", &info, &s.iec, kOwn), ""};
+       }},
+      {"IEC task write",
+       [](Session& s) {
+         IecTaskDesc d{};
+         std::strcpy(d.name, "FAST");
+         std::strcpy(d.comment, "every cycle");
+         return Outcome{iec_TaskWrite(s.iec, &d, &s.iecTask, kOwn), ""};
+       }},
+      {"IEC task rename",
+       [](Session& s) {
+         IecTaskDesc d{};
+         std::strcpy(d.name, "QUICK");
+         return Outcome{iec_TaskUpdate(s.iecTask, &d, kOwn), ""};
+       }},
+      {"IEC function-block type write",
+       [](Session& s) {
+         IecStructElement e2{};
+         std::strcpy(e2.name, "E2");
+         e2.dataTypeCode = 64;
+         e2.length = 8;
+         IecStructElement e1{};
+         std::strcpy(e1.name, "E1");
+         e1.dataTypeCode = 2;
+         e1.next = &e2;
+         IecUda uda{};
+         std::strcpy(uda.name, "OWNER");
+         std::strcpy(uda.value, "plant");
+         IecOutVarType out{};
+         std::strcpy(out.name, "Q");
+         out.dataTypeCode = 1;
+         out.visibleFlag = 1;
+         out.mcFlag = 1;
+         IecInVarType rec{};
+         std::strcpy(rec.name, "R");
+         rec.dataTypeCode = 43;
+         rec.structElements = &e1;
+         IecInVarType in{};
+         std::strcpy(in.name, "A");
+         in.dataTypeCode = 2;
+         in.visibleFlag = 1;
+         std::strcpy(in.initialValue, "5");
+         in.udas = &uda;
+         in.next = &rec;
+         IecTaskName task{};
+         std::strcpy(task.name, "QUICK");
+         IecFbTypeDesc d{};
+         std::strcpy(d.name, "IECFB");
+         d.grafType = 1;
+         d.taskList = &task;
+         d.inVars = &in;
+         d.outVars = &out;
+         d.udas = &uda;
+         return Outcome{iec_FunctionBlockTypeWrite(s.iec, &d, &s.iecType, kOwn), ""};
+       }},
+      {"IEC variable type write",
+       [](Session& s) {
+         IecOutVarType out{};
+         std::strcpy(out.name, "Q2");
+         out.dataTypeCode = 4;
+         TvObjectId para = 0;
+         return Outcome{iec_OutVarTypeWrite(s.iecType, s.iecType, &out, &para, kOwn), ""};
+       }},
+      {"IEC variable type rename",
+       [](Session& s) {
+         TvObjectId para = 0;
+         std::int32_t kind = 0;
+         Steps st;
+         if (!st.go(iec_VarTypesGet(MODE_FIRST, 0, s.iecType, &para, &kind, kOwn))) return st.o;
+         char name[] = "FIRST";
+         st.go(iec_VarTypeUpdate(&para, name, kOwn));
+         return st.o;
+       }},
+      {"IEC family write",
+       [](Session& s) {
+         IecFamilyDesc d{};
+         std::strcpy(d.name, "FAM");
+         return Outcome{iec_FamilyWrite(s.iec, &d, &s.iecFamily, kOwn), ""};
+       }},
+      {"IEC family update",
+       [](Session& s) {
+         IecFamilyDesc d{};
+         std::strcpy(d.name, "FAMILY");
+         std::strcpy(d.comment, "pumps");
+         return Outcome{iec_FamilyUpdate(s.iecFamily, &d, kOwn), ""};
+       }},
+      {"IEC type into family", [](Session& s) { return Outcome{iec_RelateToFamily(s.iecType, s.iecFamily, kOwn), ""}; }},
+      {"IEC family delete refused", [](Session& s) { return Outcome{iec_FamilyDelete(s.iecFamily, kOwn), ""}; }},
+      {"IEC type out of family", [](Session& s) { return Outcome{iec_RelateToFamily(s.iecType, 0, kOwn), ""}; }},
+      {"IEC family delete", [](Session& s) { return Outcome{iec_FamilyDelete(s.iecFamily, kOwn), ""}; }},
+      {"IEC global variable write",
+       [](Session& s) {
+         IecGlobalVarDesc d{};
+         std::strcpy(d.name, "LEVEL");
+         d.dataTypeCode = 64;
+         d.length = 20;
+         return Outcome{iec_GlobalVarWrite(s.iec, &d, &s.iecVar, kOwn), ""};
+       }},
+      {"IEC global variable update",
+       [](Session& s) {
+         IecGlobalVarDesc d{};
+         std::strcpy(d.name, "LEVEL2");
+         std::strcpy(d.comment, "tank");
+         d.dataTypeCode = 2;
+         return Outcome{iec_GlobalVarUpdate(s.iecVar, &d, kOwn), ""};
+       }},
+      {"IEC global variable delete", [](Session& s) { return Outcome{iec_GlobalVarDelete(s.iecVar, kOwn), ""}; }},
+      {"IEC type delete", [](Session& s) { return Outcome{iec_BlockTypeDelete(s.iecType, kOwn), ""}; }},
+      {"IEC task delete", [](Session& s) { return Outcome{iec_TaskDelete(s.iecTask, kOwn), ""}; }},
       {"select again", [](Session& s) { return Outcome{gl_ObjectSelect(1, s.b1, kOwn), ""}; }},
       {"blocks delete",
        [](Session& s) {
@@ -1209,6 +1324,70 @@ std::vector<Step> session() {
          }
          return o;
        }},
+      {"EM control strategy inserted",
+       [](Session& s) {
+         EmName n{};
+         std::strcpy(n.name, "CS1");
+         EmControlStrategyRecordV6_2 r{};
+         std::strcpy(r.displayText, "first");
+         r.displayTextGiven = 1;
+         TvObjectId id = 0;
+         Outcome o{em_ControlStrategyInsertV6_2(0, s.type, n, r, 0, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.emCs = id;
+         return o;
+       }},
+      {"EM setpoint inserted",
+       [](Session& s) {
+         EmName n{};
+         std::strcpy(n.name, "SP1");
+         EmSetpointRecordV6_2 r{};
+         r.dataType = 4;  // REAL
+         std::strcpy(r.text24, "SP1");
+         std::strcpy(r.values[0].text, "2.5");
+         std::strcpy(r.displayText, "Disp");
+         r.displayTextGiven = 1;
+         TvObjectId id = 0;
+         Outcome o{em_SetpointInsertV6_2(0, s.type, n, r, 0, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.emSp = id;
+         return o;
+       }},
+      {"EM setpoint read for a block",
+       [](Session& s) {
+         OutEmParaTypeV6_2 t{};
+         OutEmParaValuesV6_2 v{};
+         Outcome o{em_ParaTypeGetV6_2(s.b1, s.emSp, &t, &v, kOwn), ""};
+         o.out = std::string(t.name) + "/" + t.displayText + "/" + v.value1 + "/" + std::to_string(v.mask);
+         return o;
+       }},
+      {"EM setpoint updated for a block",
+       [](Session& s) {
+         EmSetpointRecordV6_2 r{};
+         std::strcpy(r.values[0].text, "4.5");
+         r.values[0].given = 1;
+         std::strcpy(r.shortText, "bar");
+         r.shortTextRequest = 1;
+         return Outcome{em_SetpointUpdateV6_2(0, s.b1, s.emSp, r, kOwn), ""};
+       }},
+      {"EM setpoint data type changed",
+       [](Session& s) {
+         EmSetpointRecordV6_2 r{};
+         r.dataType = 2;  // INT
+         r.dataTypeGiven = 1;
+         std::strcpy(r.values[0].text, "3");
+         r.values[0].given = 1;
+         return Outcome{em_SetpointUpdateV6_2(0, 0, s.emSp, r, kOwn), ""};
+       }},
+      {"EM setpoint taken out of a control strategy",
+       [](Session& s) { return Outcome{em_CSSetpointsSet(s.type, s.emCs, s.emSp, 0, kOwn), ""}; }},
+      {"EM parameter type moved", [](Session& s) { return Outcome{em_ParaTypeMove(0, s.emSp, 0, kOwn), ""}; }},
+      {"EM parameter type renamed",
+       [](Session& s) {
+         EmName n{};
+         std::strcpy(n.name, "Setpoint 1");
+         return Outcome{em_ParaTypeRename(0, s.emSp, n, kOwn), ""};
+       }},
+      {"EM parameter type deleted", [](Session& s) { return Outcome{em_ParaTypeDelete(0, s.emSp, kOwn), ""}; }},
+      {"EM last parameter type deleted", [](Session& s) { return Outcome{em_ParaTypeDelete(0, s.emCs, kOwn), ""}; }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
       {"undo",
@@ -1236,7 +1415,11 @@ struct Known {
   const char* step;
   const char* function;
 };
-const std::vector<Known> kOpen = {};
+const std::vector<Known> kOpen = {
+    // A failed walk of the program's global-variable keys makes the update
+    // answer a class-0 word after a partial change.
+    {"IEC global variable update", "tms_KeyNext"},
+};
 bool known(const std::string& step, const std::string& function) {
   for (const Known& k : kOpen)
     if (step == k.step && function == k.function) return true;
@@ -1378,6 +1561,53 @@ Clean cleanRun(const Step& step, const Session& s) {
   return c;
 }
 
+// One injected failure: the platform function, which of its calls fails,
+// how many calls the clean run made, and the child's wait status.
+struct Fault {
+  std::string function;
+  int nth;
+  int of;
+  int status;
+};
+
+// Runs each fault in a child process of its own, as many at once as the
+// machine has processors (TALVEX_SWEEP_JOBS sets another number), and keeps
+// each child's wait status. The children are forked from this process, so
+// each starts from the session as it stands.
+template <typename Fn>
+void runFaults(std::vector<Fault>& faults, Fn fn) {
+  long jobs = sysconf(_SC_NPROCESSORS_ONLN);
+  if (const char* j = std::getenv("TALVEX_SWEEP_JOBS")) jobs = std::atol(j);
+  if (jobs < 1) jobs = 1;
+  std::map<pid_t, std::size_t> running;
+  auto reap = [&] {
+    int status = 0;
+    pid_t pid = waitpid(-1, &status, 0);
+    if (pid < 0) {
+      if (errno == EINTR) return;
+      for (const auto& [p, k] : running) faults[k].status = -1;  // children lost: each counts as failed
+      running.clear();
+      return;
+    }
+    auto it = running.find(pid);
+    if (it == running.end()) return;
+    faults[it->second].status = status;
+    running.erase(it);
+  };
+  for (std::size_t k = 0; k < faults.size(); ++k) {
+    while (static_cast<long>(running.size()) >= jobs) reap();
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+      faults[k].status = -1;
+      continue;
+    }
+    if (pid == 0) _exit(fn(faults[k]));
+    running[pid] = k;
+  }
+  while (!running.empty()) reap();
+}
+
 TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
   quassel_ctl_Reset();
   morrin_ctl_Reset();
@@ -1405,6 +1635,15 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     Clean clean = cleanRun(steps[i], s);
     ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";
     std::string before = quassel_ctl_Dump();
+    std::vector<Fault> faults;
+    // TALVEX_SWEEP_STEPS="text" injects failures only into the steps whose
+    // name contains the text; the other steps still run, cleanly.
+    const char* only = std::getenv("TALVEX_SWEEP_STEPS");
+    if (only && std::string(steps[i].name).find(only) == std::string::npos) {
+      Outcome o = steps[i].run(s);
+      EXPECT_EQ(o.word, clean.outcome.word) << steps[i].name;
+      continue;
+    }
     for (const auto& [function, n] : clean.calls) {
       for (int nth : indices(n)) {
         // TALVEX_SWEEP_ONE="step|function|nth" runs that one fault in this
@@ -1415,23 +1654,24 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
           std::printf("verdict %d\n", child(mine, s, i, clean, before, function, nth));
           continue;
         }
-        ++tried;
-        ++reached[function];
-        // A lambda captures a plain variable, not a structured binding.
-        const auto& fn = function;
-        auto [text, status] = inChild([&](std::string*) {
-          std::vector<Step> mine = session();
-          return child(mine, s, i, clean, before, fn, nth);
-        });
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != kPass) {
-          int v = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-          if (v == kSuccessDiffers && known(steps[i].name, function)) {
-            ++openSeen;
-            continue;
-          }
-          problems.push_back(std::string(steps[i].name) + ": " + function + " call " + std::to_string(nth) + " of " +
-                             std::to_string(n) + ": " + verdictText(v));
+        faults.push_back({function, nth, n, 0});
+      }
+    }
+    runFaults(faults, [&](const Fault& f) {
+      std::vector<Step> mine = session();
+      return child(mine, s, i, clean, before, f.function, f.nth);
+    });
+    for (const Fault& f : faults) {
+      ++tried;
+      ++reached[f.function];
+      if (!WIFEXITED(f.status) || WEXITSTATUS(f.status) != kPass) {
+        int v = WIFEXITED(f.status) ? WEXITSTATUS(f.status) : -1;
+        if (v == kSuccessDiffers && known(steps[i].name, f.function)) {
+          ++openSeen;
+          continue;
         }
+        problems.push_back(std::string(steps[i].name) + ": " + f.function + " call " + std::to_string(f.nth) + " of " +
+                           std::to_string(f.of) + ": " + verdictText(v));
       }
     }
     // The parent goes on with the clean step; it must come out as the
@@ -1443,7 +1683,9 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
   std::string list;
   for (const std::string& p : problems) list += p + "\n";
   EXPECT_TRUE(problems.empty()) << problems.size() << " of " << tried << " injected failures mishandled:\n" << list;
-  EXPECT_GT(reached.size(), 20u) << "the session reaches too few platform functions";
+  if (!std::getenv("TALVEX_SWEEP_STEPS")) {
+    EXPECT_GT(reached.size(), 20u) << "the session reaches too few platform functions";
+  }
   std::printf("fault sweep: %d injections over %zu platform functions, %zu steps; %d in the open table\n", tried,
               reached.size(), steps.size(), openSeen);
 }

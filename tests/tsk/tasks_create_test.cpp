@@ -1,10 +1,13 @@
-// Task creation in Y5 and Q2 programs, and the attributes of Q2 tasks with
+// Task creation in Y5, Q2 and IEC programs, and the attributes of Q2 tasks with
 // the values kept in their mapping objects.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <morrin.h>
+#include <records/as_task.h>
 #include <records/q2_task_map.h>
+#include <records/y5_ob.h>
 
 #include "morrin/control.h"
 #include "quassel/control.h"
@@ -201,6 +204,76 @@ TEST_F(TaskCreate, Q2AttributesRefuseOtherObjectsAndTasksWithoutAMapping) {
   EXPECT_EQ(read(tsk_Q2TaskAttributesSet(fast, &in, kOwn)).id, RES_INVALID_VALUE);
   EXPECT_EQ(read(tsk_Q2TaskAttributesSet(q2.cpu, &in, kOwn)).id, RES_NOT_TASK_ANCHOR);
   EXPECT_EQ(quassel_ctl_Dump(), before) << "the task's own fields are not half written";
+}
+
+// The server's task creation serves every family: the task ends the program's
+// tasks, carries the record's comment and values, and gets the family's
+// mapping object (an OB, a Q2 task map, none for IEC). A CPU stands for its
+// program.
+TEST_F(TaskCreate, TheServerGivesEachFamilyItsMappingObject) {
+  struct Case {
+    int family;
+    bool viaCpu;
+    std::uint16_t mappingKind;  // OK_NONE: no mapping object
+  } cases[] = {{CF_Y5, false, OK_Y5_OB}, {CF_Y5_B, true, OK_Y5_OB}, {CF_Q2, false, OK_Q2_TASK_MAP},
+               {CF_IEC, false, OK_NONE}, {CF_IEC, true, OK_NONE}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.family);
+    SCOPED_TRACE(k.viaCpu);
+    tvtest::Plant plant = tvtest::makePlant(k.family);
+    tvtest::Tx tx;
+    std::uint64_t program = 0;
+    ASSERT_EQ(rms_ErrorIdGet(srv_ReplicationIdGet(tx.h(), plant.cpu, &program)), 0u);
+    std::uint8_t record[SRV_TASK_RECORD_SIZE] = {};
+    std::memcpy(record + SRV_TASK_RECORD_NAME, "NEWTASK", 7);
+    std::memcpy(record + SRV_TASK_RECORD_COMMENT, "said", 4);
+    const std::uint16_t sample = 120, priority = 4;
+    std::memcpy(record + SRV_TASK_RECORD_SAMPLE, &sample, 2);
+    std::memcpy(record + SRV_TASK_RECORD_PRIORITY, &priority, 2);
+    std::uint8_t attributes[SRV_TASK_ATTRIBUTES_SIZE] = {};
+    const std::int32_t first = 2;  // a Q2 type or a Y5 OB number
+    std::memcpy(attributes, &first, k.family == CF_Q2 ? 4 : 2);
+    std::uint64_t task = 0;
+    ASSERT_EQ(rms_ErrorIdGet(srv_AsTaskCreate(tx.h(), k.viaCpu ? plant.cpu : program, record,
+                                              k.family == CF_IEC ? nullptr : attributes, &task)),
+              0u);
+    std::vector<std::uint64_t> tasks;
+    ASSERT_EQ(tmsChildren(tx.h(), LK_RUN_SEQ, program, &tasks), 0u);
+    ASSERT_FALSE(tasks.empty());
+    EXPECT_EQ(tasks.back(), task);
+    const void* p = nullptr;
+    ASSERT_EQ(rms_ErrorIdGet(tms_ObjectRead(tx.h(), task, &p)), 0u);
+    char text[90] = {};
+    talvex::rec::as_task::name.get(p, text, sizeof text);
+    EXPECT_STREQ(text, "NEWTASK");
+    talvex::rec::as_task::comment.get(p, text, sizeof text);
+    EXPECT_STREQ(text, "said");
+    EXPECT_EQ(talvex::rec::as_task::sampleTime.get(p), sample);
+    EXPECT_EQ(talvex::rec::as_task::priority.get(p), priority);
+    std::vector<std::uint64_t> mapping;
+    ASSERT_EQ(tmsChildren(tx.h(), LK_RESOURCE_OWNER, task, &mapping), 0u);
+    if (k.mappingKind == OK_NONE) {
+      EXPECT_TRUE(mapping.empty());
+    } else {
+      ASSERT_EQ(mapping.size(), 1u);
+      EXPECT_EQ(tvtest::kindOf(mapping[0]), k.mappingKind);
+      ASSERT_EQ(rms_ErrorIdGet(tms_ObjectRead(tx.h(), mapping[0], &p)), 0u);
+      if (k.mappingKind == OK_Y5_OB)
+        EXPECT_EQ(talvex::rec::y5_ob::number.get(p), 2);
+      else
+        EXPECT_EQ(talvex::rec::q2_task_map::taskType.get(p), 2);
+    }
+    // The same name again, and an object that is no program or CPU: refused,
+    // nothing made.
+    std::string before = quassel_ctl_Dump();
+    std::uint64_t again = 0;
+    EXPECT_EQ(rms_ErrorIdGet(srv_AsTaskCreate(tx.h(), program, record, attributes, &again)), RES_EXISTS);
+    EXPECT_EQ(rms_ErrorIdGet(srv_AsTaskCreate(tx.h(), plant.project, record, attributes, &again)),
+              RES_WRONG_KIND);
+    EXPECT_EQ(again, 0u);
+    EXPECT_EQ(quassel_ctl_Dump(), before);
+    tx.commit();
+  }
 }
 
 }  // namespace

@@ -53,6 +53,7 @@
 #include "morrin/sfc_params.h"
 #include "morrin/sfc_numbers.h"
 #include "morrin/task_create.h"
+#include "morrin/sfc_system.h"
 #include "morrin/iec_writes.h"
 
 #ifdef __cplusplus

@@ -32,7 +32,7 @@ enum : std::int32_t {
   F_GENERIC_ID, F_GENERIC_CHECK, F_GENERIC_SET, F_CONNECT_SET, F_CONNECT_CHECK, F_ASSIGN, F_MULTI_CONNECT,
   F_CONNECT_DELETE, F_ASSIGN_DELETE, F_CONNECT_EXIST, F_GLOBAL_CHECK, F_TEXT_REF_CHANGE, F_MOVE, F_IK_EXIST,
   F_TO_TAG, F_FROM_TAG, F_GLOBAL_CONNECT_CHECK, F_VAR_PATHS, F_VAR_PATH, F_TYPE_PATH, F_OPERAND_PATH, F_PROGRAMMABLE,
-  F_TEXT_REFS_DELETE, F_MULTI_DELETE, F_TEXT_REFS_CONNECT, F_CTRL_TEXT_REFS_CONNECT
+  F_TEXT_REFS_DELETE, F_MULTI_DELETE, F_TEXT_REFS_CONNECT, F_CTRL_TEXT_REFS_CONNECT, F_CONNECT_V811
 };
 
 namespace ps = rec::para_attr_set;
@@ -249,6 +249,7 @@ std::uint32_t globalIdCheck(std::uint16_t t, std::uint64_t para, std::uint64_t v
   if (direction == 1 && !isInput(pin)) return SRV_CONN_DIRECTION;
   if (direction == 2 && !isOutput(pin)) return SRV_CONN_DIRECTION;
   if (direction == 1 && feedingOf(t, para)) return SRV_CONN_FED;
+  if (direction == 2 && feedingOf(t, variable)) return SRV_CONN_FED;  // a variable has one writer
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, variable, OK_GLOBAL_VAR, rec::global_var::kSize, &r)) return e;
   return rec::global_var::dataType.get(r) == pin.dataType ? 0 : SRV_CONN_TYPES_DIFFER;
@@ -934,6 +935,35 @@ uint64_t srv_ParaConnectSet(uint16_t t, uint64_t sink, uint64_t source, int32_t 
   }
   cr::connectionValue.set(record, type);
   if (connection) *connection = made;
+  return 0;
+}
+
+uint64_t srv_ConnectV811(uint16_t t, uint64_t sink, uint64_t source, void* record, int32_t a, int32_t b) {
+  MORRIN_INJECT("srv_ConnectV811", F_CONNECT_V811);
+  (void)a, (void)b;
+  if (!record) return fail(TMS_BAD_ARGUMENT, F_CONNECT_V811);
+  const std::int32_t kind = cr::kind.get(record);
+  const std::int32_t direction = cr::variant.get(record);
+  if (kind != 2 || (direction != 1 && direction != 2)) {
+    std::uint64_t r = srv_ParaConnectSet(t, sink, source, 0, record, nullptr, nullptr);
+    return eid(r) ? r : 0;
+  }
+  // A global variable by id: 1 it feeds the parameter sink, 2 the parameter
+  // source writes it.
+  const std::uint64_t para = direction == 1 ? sink : source;
+  const std::uint64_t variable = direction == 1 ? source : sink;
+  if (std::uint32_t e = globalIdCheck(t, para, variable, direction)) return fail(e, F_CONNECT_V811);
+  // A connection that writes a variable is also filed under the variable.
+  const std::uint8_t type = direction == 1 ? SRV_CONN_GLOBAL_VAR : SRV_CONN_PARA;
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_CONNECT_V811);
+  std::uint64_t made = 0;
+  if (std::uint32_t e = makeConnection(n.t(), source, sink, type, &made)) return fail(e, F_CONNECT_V811);
+  if (direction == 2)
+    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_GLOBAL_VAR_CONNECTION, made, 0, variable, 0)))
+      return fail(e, F_CONNECT_V811);
+  if (std::uint32_t e = n.commit()) return fail(e, F_CONNECT_V811);
+  cr::connectionValue.set(record, type);
   return 0;
 }
 

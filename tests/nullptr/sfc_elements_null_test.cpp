@@ -44,6 +44,12 @@ const tvtest::NullRow kRows[] = {
     {"gld_ProcGroupDriverAttributesGet", RES_INVALID_VALUE, [](const W& w) { return gld_ProcGroupDriverAttributesGet(w.task, nullptr, kOwn); }},
     {"gl_ProcGroupsWithDriverAttributesGet", RES_INVALID_VALUE, [](const W& w) { return gl_ProcGroupsWithDriverAttributesGet(MODE_FIRST, w.cpu, nullptr, kOwn); }},
     {"gl_BlockIsDriverCreatedGet", RES_INVALID_VALUE, [](const W& w) { return gl_BlockIsDriverCreatedGet(w.block, nullptr, kOwn); }},
+    {"gl_DriverBlockCreate", RES_INVALID_VALUE, [](const W& w) { TvObjectId b = 0; return gl_DriverBlockCreate(w.blockType, w.chart, w.task, w.task, 1, nullptr, &b, kOwn); }},
+    {"gl_DriverBlockCreate.block", RES_INVALID_VALUE, [](const W& w) { DriverBlockRecord r{}; r.name[0] = 'N'; return gl_DriverBlockCreate(w.blockType, w.chart, w.task, w.task, 1, &r, nullptr, kOwn); }},
+    {"gl_DriverConnectionCreate", RES_INVALID_VALUE, [](const W& w) { return gl_DriverConnectionCreate(w.para, w.outPara, nullptr, kOwn); }},
+    {"gl_DriverLinksGet", RES_INVALID_VALUE, [](const W& w) { OD od; return gl_DriverLinksGet(MODE_FIRST, w.block, nullptr, &od, kOwn); }},
+    {"gl_DriverLinksGet.od", RES_INVALID_VALUE, [](const W& w) { std::uint8_t it[GL_DRIVER_LINK_ITERATION_SIZE] = {}; return gl_DriverLinksGet(MODE_FIRST, w.block, it, nullptr, kOwn); }},
+    {"sfc_SfcSystemBlocktypeReplace", RES_INVALID_VALUE, [](const W& w) { return sfc_SfcSystemBlocktypeReplace(w.cpu, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, SfcElementsTasksAndTextsFamily) { tvtest::expectNullRows(kRows); }

@@ -1079,6 +1079,40 @@ std::vector<Step> session() {
          }
          return st.o;
        }},
+      {"driver block created, connected and linked",
+       [](Session& s) {
+         Steps st;
+         TvObjectId cycle = 0, block = 0;
+         DriverBlockRecord r{};
+         std::strcpy(r.name, "DRV1");
+         std::strcpy(r.comment, "made by the driver tool");
+         r.posX = 5;
+         r.posY = 5;
+         r.partition = 3;
+         r.driverCreated = 1;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "CYCLE", &cycle, kOwn)) &&
+             st.go(gl_DriverBlockCreate(s.type, s.c1, cycle, cycle, 1, &r, &block, kOwn))) {
+           std::uint64_t in = 0, out = 0;
+           const std::int32_t on = 1;
+           const tagTOD tod{3, 4, 0, 0, 0, 0, 0};
+           if (st.go(paraOf(block, "IN", &in)) && st.go(paraOf(s.b2, "OUT", &out)) &&
+               st.go(gl_DriverConnectionCreate(in, out, &on, kOwn)) && st.go(gl_DriverLinkAdd(block, tod, kOwn)) &&
+               st.go(gl_DriverLinkAdd(block, tod, kOwn)) && st.go(gl_DriverLinkRemove(block, tod, kOwn)))
+             st.o.out = "linked";
+         }
+         return st.o;
+       }},
+      {"sfc system types replaced",
+       [](Session& s) {
+         Steps st;
+         intptr_t messages = 0;
+         st.go(sfc_SfcSystemBlocktypeReplace(s.cpu, &messages, kOwn));
+         if (messages) {
+           st.o.out = reinterpret_cast<const SrvMessage*>(messages)[0].text;
+           srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+         }
+         return st.o;
+       }},
       {"run group properties read",
        [](Session& s) {
          Steps st;
@@ -1293,7 +1327,7 @@ std::vector<Step> session() {
          std::uint64_t message = 0;
          OD host{0x1200002, 5, 0, 0, 0x1100001, 1};
          if (st.go(srv_MessageObjectCreate(h, s.m1, 0, &message)) &&
-             st.go(srv_LinkAdd(h, message, SRV_HOST_LINK_ALARM_TEXTS, &host)) && st.go(tms_TransactionCommit(h)))
+             st.go(srv_LinkAdd(h, message, 0, SRV_HOST_LINK_ALARM_TEXTS, &host, nullptr, 0)) && st.go(tms_TransactionCommit(h)))
            return st.o;
          tms_TransactionAbort(h);
          return st.o;
@@ -1621,6 +1655,9 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (i == 3) {
       s.type = tvtest::makeBlockType(s.cpu, "T", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
       s.type2 = tvtest::makeBlockType(s.cpu, "T2", {{"IN", SRV_DT_INT}, {"K", SRV_DT_REAL}}, {{"OUT", SRV_DT_INT}});
+      // The SFC runtime's system types, for their replacement.
+      tvtest::makeBlockType(s.cpu, "@SFC_RTS", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+      tvtest::makeBlockType(s.cpu, "@SFC_STEP", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
       // An SFC type in a second CPU, for the copy.
       s.cpu2 = tvtest::makeCpu(s.project, "CPU2", 0);
       s.sfcType = tvtest::makeBlockType(s.cpu2, "SFCT", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});

@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include <morrin.h>
+#include <morrin/iec.h>
 #include <morrin/runseq_edit.h>
+#include <morrin/selection.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/chart.h>

@@ -1,6 +1,9 @@
 // The SFC runtime's system block types of a controller program replaced:
 // the interpreter and the types it references, then the runtime-system type
 // "@SFC_RTS" from an import list, with the server's messages handed over.
+#include <talvex/kinds.h>
+#include <talvex/modes.h>
+#include <talvex/results.h>
 #include <talvex/sfc.h>
 
 #include <cstring>

@@ -51,7 +51,8 @@ uint64_t srv_SfcBlocktypeImportlistCreate(uint16_t t, int32_t mode, uint16_t num
                                           SrvSfcDescriptor descriptor, SrvSfcImportList* list, int32_t* count);
 // Replaces the runtime-system type rtsType with the types of the list: renews
 // its stamp and reports it and each listed type; on a Y5 CPU the list's
-// number becomes the program's SFC interpreter FB (srv_Y5FB300Exchange).
+// number becomes the program's SFC interpreter FB (srv_Y5FB300Exchange) when
+// the program keeps generation data (its Y5 mapping-results object).
 // RES_NOT_BLOCK_TYPE for another object; RES_BLOCK_TYPE_NOT_FOUND (0x10046)
 // for a type that is no system type; RES_INVALID_VALUE for a count outside
 // 0..SRV_SFC_IMPORT_MAX or a listed type that is no type of the same program.

@@ -142,7 +142,15 @@ uint64_t srv_SfcBlockTypeReplace(uint16_t t, SrvSfcImportList list, int32_t coun
     bt::name.get(tr, typeName, sizeof typeName);
     messageNote(list.types[i], std::string(typeName) + ": imported");
   }
-  if ((family == CF_Y5 || family == CF_Y5_B) && list.number)
+  // A Y5 program that keeps generation data (its mapping-results object)
+  // takes the list's interpreter number.
+  bool generated = false;
+  if (family == CF_Y5 || family == CF_Y5_B) {
+    std::vector<std::uint64_t> owned;
+    if (std::uint32_t e = childrenGet(n.t(), LK_RESOURCE_OWNER, program, &owned)) return fail(e, F_RTS_REPLACE);
+    for (std::uint64_t o : owned) generated = generated || kindOf(o) == OK_Y5_MAPPING_RESULTS;
+  }
+  if (generated && list.number)
     if (std::uint32_t e = eid(srv_Y5FB300Exchange(n.t(), cpu, list.number))) return fail(e, F_RTS_REPLACE);
   return fail(n.commit(), F_RTS_REPLACE);
 }

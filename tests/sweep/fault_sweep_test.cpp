@@ -76,6 +76,23 @@ class Steps {
   Outcome o;
 };
 
+// Runs the calls of a step of several changes in one transaction of the
+// step's own: the first failing call ends the step and the transaction is
+// aborted, so the step is all or nothing. body(st, h) answers whether every
+// call went through.
+template <typename Body>
+Outcome inOneTransaction(Body body) {
+  Steps st;
+  std::uint16_t h = 0;
+  if (!st.go(tms_TransactionBegin(0xFFFF, TM_WRITE, &h))) return st.o;
+  if (body(st, h)) {
+    const Outcome done = st.o;
+    if (st.go(tms_TransactionCommit(h))) return done;
+  }
+  tms_TransactionAbort(h);
+  return st.o;
+}
+
 std::uint64_t paraOf(std::uint64_t block, const char* name, std::uint64_t* para) {
   *para = 0;
   TvObjectId found = 0;
@@ -889,10 +906,11 @@ std::vector<Step> session() {
          std::vector<std::uint64_t> ids;
          Outcome o = listTopology(s.seq, &ids);
          if (isFailure(o.word) || ids.size() < 3) return o;
-         Steps st;
-         if (st.go(gl_StepSupervisionTimeSet(ids[2], 30, 1, kOwn)) && st.go(gl_StepMinRunTimeSet(ids[2], 4, 0, kOwn)))
-           st.go(gl_StepOperatorConfirmationSet(ids[2], 1, 0, kOwn));
-         return st.o;
+         const std::uint64_t step = ids[2];
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_StepSupervisionTimeSet(step, 30, 1, h)) && st.go(gl_StepMinRunTimeSet(step, 4, 0, h)) &&
+                  st.go(gl_StepOperatorConfirmationSet(step, 1, 0, h));
+         });
        }},
       {"sfc step name exported and imported",
        [](Session& s) {
@@ -1053,31 +1071,31 @@ std::vector<Step> session() {
        }},
       {"run group driver attributes set and deleted",
        [](Session& s) {
-         Steps st;
-         TvObjectId group = 0, found = 0;
-         DriverAttributes a{};
-         a.bytes[3] = 7;
-         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn)) && st.go(gl_ProcGroupDriverAttributesSet(group, &a, kOwn)) &&
-             st.go(gl_ProcGroupsWithDriverAttributesGet(MODE_FIRST, s.cpu, &found, kOwn)) &&
-             st.go(gl_ProcGroupDriverAttributesDelete(group, kOwn)))
-           st.go(gl_BlockIsDriverCreatedSet(s.b1, 1, kOwn));
-         return st.o;
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           TvObjectId group = 0, found = 0;
+           DriverAttributes a{};
+           a.bytes[3] = 7;
+           return st.go(gl_GroupIdGet(s.cpu, "RG1", &group, h)) && st.go(gl_ProcGroupDriverAttributesSet(group, &a, h)) &&
+                  st.go(gl_ProcGroupsWithDriverAttributesGet(MODE_FIRST, s.cpu, &found, h)) &&
+                  st.go(gl_ProcGroupDriverAttributesDelete(group, h)) && st.go(gl_BlockIsDriverCreatedSet(s.b1, 1, h));
+         });
        }},
       {"tasks created",
        [](Session& s) {
-         Steps st;
-         Y5TaskCreateRecord r{};
-         std::strcpy(r.name, "SWEEP_T");
-         std::strcpy(r.comment, "made by the sweep");
-         r.sampleTime = 200;
-         TvObjectId task = 0;
-         if (st.go(tsk_Y5TaskCreate(s.cpu, &r, &task, kOwn))) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           Y5TaskCreateRecord r{};
+           std::strcpy(r.name, "SWEEP_T");
+           std::strcpy(r.comment, "made by the sweep");
+           r.sampleTime = 200;
+           TvObjectId task = 0;
            OutObjectAsTask a{};
            TvObjectId g = 0;
-           st.go(gl_ObjectAsTasksGet(MODE_FIRST, task, &g, &task, &a, kOwn));
+           if (!st.go(tsk_Y5TaskCreate(s.cpu, &r, &task, h)) ||
+               !st.go(gl_ObjectAsTasksGet(MODE_FIRST, task, &g, &task, &a, h)))
+             return false;
            st.o.out = a.taskName;
-         }
-         return st.o;
+           return true;
+         });
        }},
       {"run group properties read",
        [](Session& s) {

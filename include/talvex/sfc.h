@@ -289,3 +289,4 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcSystemBlocktypeReplace(TvObjectId obj
                                                                   TvTransaction t);
 
 #include "sfc_logic.h"
+#include "sfc_trees.h"

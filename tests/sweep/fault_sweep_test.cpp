@@ -76,6 +76,23 @@ class Steps {
   Outcome o;
 };
 
+// Runs the calls of a step of several changes in one transaction of the
+// step's own: the first failing call ends the step and the transaction is
+// aborted, so the step is all or nothing. body(st, h) answers whether every
+// call went through.
+template <typename Body>
+Outcome inOneTransaction(Body body) {
+  Steps st;
+  std::uint16_t h = 0;
+  if (!st.go(tms_TransactionBegin(0xFFFF, TM_WRITE, &h))) return st.o;
+  if (body(st, h)) {
+    const Outcome done = st.o;
+    if (st.go(tms_TransactionCommit(h))) return done;
+  }
+  tms_TransactionAbort(h);
+  return st.o;
+}
+
 std::uint64_t paraOf(std::uint64_t block, const char* name, std::uint64_t* para) {
   *para = 0;
   TvObjectId found = 0;
@@ -889,10 +906,11 @@ std::vector<Step> session() {
          std::vector<std::uint64_t> ids;
          Outcome o = listTopology(s.seq, &ids);
          if (isFailure(o.word) || ids.size() < 3) return o;
-         Steps st;
-         if (st.go(gl_StepSupervisionTimeSet(ids[2], 30, 1, kOwn)) && st.go(gl_StepMinRunTimeSet(ids[2], 4, 0, kOwn)))
-           st.go(gl_StepOperatorConfirmationSet(ids[2], 1, 0, kOwn));
-         return st.o;
+         const std::uint64_t step = ids[2];
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_StepSupervisionTimeSet(step, 30, 1, h)) && st.go(gl_StepMinRunTimeSet(step, 4, 0, h)) &&
+                  st.go(gl_StepOperatorConfirmationSet(step, 1, 0, h));
+         });
        }},
       {"sfc step name exported and imported",
        [](Session& s) {
@@ -906,6 +924,43 @@ std::vector<Step> session() {
          st.go(gl_TextAttributesImport(s.cpu, &r, kOwn));
          st.o.out = r.label;
          return st.o;
+       }},
+      {"sfc step program update",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         std::vector<LEleNodeV8_2> nodes(2);
+         std::memset(nodes.data(), 0, nodes.size() * sizeof(LEleNodeV8_2));
+         nodes[0].kind = LEK_ACTION;
+         nodes[0].u.action.attribute = 2;
+         nodes[0].child = &nodes[1];
+         nodes[1].kind = LEK_ASSIGNMENT_STATEMENT;
+         std::strcpy(nodes[1].u.assignment.left, "SWEEP1");
+         std::strcpy(nodes[1].u.assignment.right, "TRUE");
+         o.word = sfc_StepProgramUpdateV8_2(ids[2], 1, nodes.data(), kOwn);
+         o.out = std::to_string(nodes[1].error);
+         return o;
+       }},
+      {"sfc transition condition update",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 2) return o;
+         std::vector<LEleNodeV6_0> nodes(3);
+         std::memset(nodes.data(), 0, nodes.size() * sizeof(LEleNodeV6_0));
+         nodes[0].kind = LEK_CONDITION;
+         nodes[0].child = &nodes[1];
+         nodes[1].kind = LEK_BOOLEAN_EXPRESSION;
+         nodes[1].child = &nodes[2];
+         nodes[2].kind = LEK_COMPARISON;
+         std::strcpy(nodes[2].u.comparison.left, "SWEEP1");
+         std::strcpy(nodes[2].u.comparison.right, "FALSE");
+         nodes[2].u.comparison.op = 4;
+         std::strcpy(nodes[2].u.comparison.osComment, "sweep");
+         o.word = sfc_TransitionConditionUpdateV6_0(ids[1], 1, nodes.data(), kOwn);
+         o.out = std::to_string(nodes[2].error);
+         return o;
        }},
       {"sfc enclose",
        [](Session& s) {
@@ -1053,31 +1108,31 @@ std::vector<Step> session() {
        }},
       {"run group driver attributes set and deleted",
        [](Session& s) {
-         Steps st;
-         TvObjectId group = 0, found = 0;
-         DriverAttributes a{};
-         a.bytes[3] = 7;
-         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn)) && st.go(gl_ProcGroupDriverAttributesSet(group, &a, kOwn)) &&
-             st.go(gl_ProcGroupsWithDriverAttributesGet(MODE_FIRST, s.cpu, &found, kOwn)) &&
-             st.go(gl_ProcGroupDriverAttributesDelete(group, kOwn)))
-           st.go(gl_BlockIsDriverCreatedSet(s.b1, 1, kOwn));
-         return st.o;
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           TvObjectId group = 0, found = 0;
+           DriverAttributes a{};
+           a.bytes[3] = 7;
+           return st.go(gl_GroupIdGet(s.cpu, "RG1", &group, h)) && st.go(gl_ProcGroupDriverAttributesSet(group, &a, h)) &&
+                  st.go(gl_ProcGroupsWithDriverAttributesGet(MODE_FIRST, s.cpu, &found, h)) &&
+                  st.go(gl_ProcGroupDriverAttributesDelete(group, h)) && st.go(gl_BlockIsDriverCreatedSet(s.b1, 1, h));
+         });
        }},
       {"tasks created",
        [](Session& s) {
-         Steps st;
-         Y5TaskCreateRecord r{};
-         std::strcpy(r.name, "SWEEP_T");
-         std::strcpy(r.comment, "made by the sweep");
-         r.sampleTime = 200;
-         TvObjectId task = 0;
-         if (st.go(tsk_Y5TaskCreate(s.cpu, &r, &task, kOwn))) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           Y5TaskCreateRecord r{};
+           std::strcpy(r.name, "SWEEP_T");
+           std::strcpy(r.comment, "made by the sweep");
+           r.sampleTime = 200;
+           TvObjectId task = 0;
            OutObjectAsTask a{};
            TvObjectId g = 0;
-           st.go(gl_ObjectAsTasksGet(MODE_FIRST, task, &g, &task, &a, kOwn));
+           if (!st.go(tsk_Y5TaskCreate(s.cpu, &r, &task, h)) ||
+               !st.go(gl_ObjectAsTasksGet(MODE_FIRST, task, &g, &task, &a, h)))
+             return false;
            st.o.out = a.taskName;
-         }
-         return st.o;
+           return true;
+         });
        }},
       {"driver block created, connected and linked",
        [](Session& s) {
@@ -1449,11 +1504,7 @@ struct Known {
   const char* step;
   const char* function;
 };
-const std::vector<Known> kOpen = {
-    // A failed walk of the program's global-variable keys makes the update
-    // answer a class-0 word after a partial change.
-    {"IEC global variable update", "tms_KeyNext"},
-};
+const std::vector<Known> kOpen = {};
 bool known(const std::string& step, const std::string& function) {
   for (const Known& k : kOpen)
     if (step == k.step && function == k.function) return true;

@@ -1136,26 +1136,29 @@ std::vector<Step> session() {
        }},
       {"driver block created, connected and linked",
        [](Session& s) {
-         Steps st;
-         TvObjectId cycle = 0, block = 0;
-         DriverBlockRecord r{};
-         std::strcpy(r.name, "DRV1");
-         std::strcpy(r.comment, "made by the driver tool");
-         r.posX = 5;
-         r.posY = 5;
-         r.partition = 3;
-         r.driverCreated = 1;
-         if (st.go(gl_AsTaskIdGet(s.cpu, "CYCLE", &cycle, kOwn)) &&
-             st.go(gl_DriverBlockCreate(s.type, s.c1, cycle, cycle, 1, &r, &block, kOwn))) {
-           std::uint64_t in = 0, out = 0;
+         TvObjectId cycle = 0;
+         if (std::uint64_t r = gl_AsTaskIdGet(s.cpu, "CYCLE", &cycle, kOwn); isFailure(r)) return Outcome{r, ""};
+         std::uint64_t out = 0;
+         if (std::uint64_t r = paraOf(s.b2, "OUT", &out); isFailure(r)) return Outcome{r, ""};
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           DriverBlockRecord r{};
+           std::strcpy(r.name, "DRV1");
+           std::strcpy(r.comment, "made by the driver tool");
+           r.posX = 5;
+           r.posY = 5;
+           r.partition = 3;
+           r.driverCreated = 1;
+           TvObjectId block = 0, in = 0;
            const std::int32_t on = 1;
            const tagTOD tod{3, 4, 0, 0, 0, 0, 0};
-           if (st.go(paraOf(block, "IN", &in)) && st.go(paraOf(s.b2, "OUT", &out)) &&
-               st.go(gl_DriverConnectionCreate(in, out, &on, kOwn)) && st.go(gl_DriverLinkAdd(block, tod, kOwn)) &&
-               st.go(gl_DriverLinkAdd(block, tod, kOwn)) && st.go(gl_DriverLinkRemove(block, tod, kOwn)))
-             st.o.out = "linked";
-         }
-         return st.o;
+           if (!st.go(gl_DriverBlockCreate(s.type, s.c1, cycle, cycle, 1, &r, &block, h)) ||
+               !st.go(gl_ParaIdGet(block, "IN", &in, h)) || !st.go(gl_DriverConnectionCreate(in, out, &on, h)) ||
+               !st.go(gl_DriverLinkAdd(block, tod, h)) || !st.go(gl_DriverLinkAdd(block, tod, h)) ||
+               !st.go(gl_DriverLinkRemove(block, tod, h)))
+             return false;
+           st.o.out = "linked";
+           return true;
+         });
        }},
       {"sfc system types replaced",
        [](Session& s) {

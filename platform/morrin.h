@@ -52,6 +52,9 @@
 #include "morrin/y5_walks.h"
 #include "morrin/y5_elements.h"
 #include "morrin/sfc_params.h"
+#include "morrin/sfc_numbers.h"
+#include "morrin/task_create.h"
+#include "morrin/sfc_system.h"
 #include "morrin/iec_writes.h"
 
 #ifdef __cplusplus

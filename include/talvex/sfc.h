@@ -506,5 +506,14 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcMessageLockSet(TvObjectId chart, uint
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcUpdatingCycleOSSet(TvObjectId chart, uint32_t value, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcUpdatingCycleESSet(TvObjectId chart, uint32_t value, TvTransaction t);
 
+/* Replaces the SFC runtime's system block types ("@SFC_RTS", the SFC
+   interpreter and the types it references) of the program of object's CPU.
+   messages gets the server's messages about the replaced types (server
+   memory, freed with _gl_MemoryDeallocate) or 0. 0x1007B (65659) while the
+   program holds an SFC type (messages untouched); 0x10046 without a type
+   "@SFC_RTS" (messages 0). */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcSystemBlocktypeReplace(TvObjectId object, intptr_t* messages,
+                                                                  TvTransaction t);
+
 #include "sfc_logic.h"
 #include "sfc_trees.h"

@@ -18,3 +18,4 @@
 #include "iec.h"
 #include "em.h"
 #include "es.h"
+#include "tsk.h"

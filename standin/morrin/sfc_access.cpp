@@ -149,7 +149,23 @@ uint64_t srv_LEleTopoEleGet(uint16_t t, uint64_t element, uint64_t* topoElement,
   MORRIN_INJECT("srv_LEleTopoEleGet", F_TOPO);
   if (!topoElement || !kind) return fail(TMS_BAD_ARGUMENT, F_TOPO);
   if (std::uint32_t e = topoOf(t, element, topoElement, kind)) return fail(e, F_TOPO);
-  return *topoElement ? 0 : fail(SRV_NO_TOPO_ELEMENT, F_TOPO);
+  if (*topoElement) return 0;
+  // Logic under no step or transition: the trigger or named sequence that
+  // holds it.
+  std::uint64_t at = 0;
+  if (std::uint32_t e = parentGet(t, LK_ELEMENT, element, &at)) return fail(e, F_TOPO);
+  for (int depth = 0; at && depth < 256; ++depth) {
+    std::uint16_t k = OK_NONE;
+    if (std::uint32_t e = kindGet(at, &k)) return fail(e, F_TOPO);
+    if (k == OK_SEQ_TRIGGER || k == OK_SEQ) {
+      *topoElement = at;
+      *kind = k == OK_SEQ_TRIGGER ? SRV_TOPO_SEQ_TRIGGER : SRV_TOPO_SEQ;
+      return 0;
+    }
+    if (k == OK_SFC_BODY) break;
+    if (std::uint32_t e = parentGet(t, LK_ELEMENT, at, &at)) return fail(e, F_TOPO);
+  }
+  return fail(SRV_NO_TOPO_ELEMENT, F_TOPO);
 }
 
 uint64_t srv_TopoEleSfcGet(uint16_t t, uint64_t topoElement, uint64_t* sfcBody) {

@@ -79,6 +79,23 @@ class Steps {
   Outcome o;
 };
 
+// Runs the calls of a step of several changes in one transaction of the
+// step's own: the first failing call ends the step and the transaction is
+// aborted, so the step is all or nothing. body(st, h) answers whether every
+// call went through.
+template <typename Body>
+Outcome inOneTransaction(Body body) {
+  Steps st;
+  std::uint16_t h = 0;
+  if (!st.go(tms_TransactionBegin(0xFFFF, TM_WRITE, &h))) return st.o;
+  if (body(st, h)) {
+    const Outcome done = st.o;
+    if (st.go(tms_TransactionCommit(h))) return done;
+  }
+  tms_TransactionAbort(h);
+  return st.o;
+}
+
 std::uint64_t paraOf(std::uint64_t block, const char* name, std::uint64_t* para) {
   *para = 0;
   TvObjectId found = 0;
@@ -1088,6 +1105,30 @@ std::vector<Step> session() {
          o.word = sfc_StepAttributesSet(ids[2], &in, kOwn);
          return o;
        }},
+      {"step settings set, counted and told",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         const std::uint64_t step = ids[2];
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_StepSupervisionTimeSet(step, 30, 1, h)) && st.go(gl_StepMinRunTimeSet(step, 4, 0, h)) &&
+                  st.go(gl_StepOperatorConfirmationSet(step, 1, 0, h));
+         });
+       }},
+      {"sfc step name exported and imported",
+       [](Session& s) {
+         Steps st;
+         OutTextAttributes r{};
+         for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+           if (!st.go(gl_TextAttributesExport(mode, s.cpu, &r, kOwn)) || idOf(st.o.word) != 0) return st.o;
+           if (std::strcmp(r.name, "FILL") == 0) break;
+         }
+         std::strcpy(r.name, "FILL2");
+         st.go(gl_TextAttributesImport(s.cpu, &r, kOwn));
+         st.o.out = r.label;
+         return st.o;
+       }},
       {"sfc step program update",
        [](Session& s) {
          std::vector<std::uint64_t> ids;
@@ -1433,6 +1474,71 @@ std::vector<Step> session() {
          if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_ProcPropertiesSet(group, 0, &p, kOwn));
          return st.o;
        }},
+      {"run group driver attributes set and deleted",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           TvObjectId group = 0, found = 0;
+           DriverAttributes a{};
+           a.bytes[3] = 7;
+           return st.go(gl_GroupIdGet(s.cpu, "RG1", &group, h)) && st.go(gl_ProcGroupDriverAttributesSet(group, &a, h)) &&
+                  st.go(gl_ProcGroupsWithDriverAttributesGet(MODE_FIRST, s.cpu, &found, h)) &&
+                  st.go(gl_ProcGroupDriverAttributesDelete(group, h)) && st.go(gl_BlockIsDriverCreatedSet(s.b1, 1, h));
+         });
+       }},
+      {"tasks created",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           Y5TaskCreateRecord r{};
+           std::strcpy(r.name, "SWEEP_T");
+           std::strcpy(r.comment, "made by the sweep");
+           r.sampleTime = 200;
+           TvObjectId task = 0;
+           OutObjectAsTask a{};
+           TvObjectId g = 0;
+           if (!st.go(tsk_Y5TaskCreate(s.cpu, &r, &task, h)) ||
+               !st.go(gl_ObjectAsTasksGet(MODE_FIRST, task, &g, &task, &a, h)))
+             return false;
+           st.o.out = a.taskName;
+           return true;
+         });
+       }},
+      {"driver block created, connected and linked",
+       [](Session& s) {
+         TvObjectId cycle = 0;
+         if (std::uint64_t r = gl_AsTaskIdGet(s.cpu, "CYCLE", &cycle, kOwn); isFailure(r)) return Outcome{r, ""};
+         std::uint64_t out = 0;
+         if (std::uint64_t r = paraOf(s.b2, "OUT", &out); isFailure(r)) return Outcome{r, ""};
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           DriverBlockRecord r{};
+           std::strcpy(r.name, "DRV1");
+           std::strcpy(r.comment, "made by the driver tool");
+           r.posX = 5;
+           r.posY = 5;
+           r.partition = 3;
+           r.driverCreated = 1;
+           TvObjectId block = 0, in = 0;
+           const std::int32_t on = 1;
+           const tagTOD tod{3, 4, 0, 0, 0, 0, 0};
+           if (!st.go(gl_DriverBlockCreate(s.type, s.c1, cycle, cycle, 1, &r, &block, h)) ||
+               !st.go(gl_ParaIdGet(block, "IN", &in, h)) || !st.go(gl_DriverConnectionCreate(in, out, &on, h)) ||
+               !st.go(gl_DriverLinkAdd(block, tod, h)) || !st.go(gl_DriverLinkAdd(block, tod, h)) ||
+               !st.go(gl_DriverLinkRemove(block, tod, h)))
+             return false;
+           st.o.out = "linked";
+           return true;
+         });
+       }},
+      {"sfc system types replaced",
+       [](Session& s) {
+         Steps st;
+         intptr_t messages = 0;
+         st.go(sfc_SfcSystemBlocktypeReplace(s.cpu, &messages, kOwn));
+         if (messages) {
+           st.o.out = reinterpret_cast<const SrvMessage*>(messages)[0].text;
+           srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+         }
+         return st.o;
+       }},
       {"run group properties read",
        [](Session& s) {
          Steps st;
@@ -1647,7 +1753,7 @@ std::vector<Step> session() {
          std::uint64_t message = 0;
          OD host{0x1200002, 5, 0, 0, 0x1100001, 1};
          if (st.go(srv_MessageObjectCreate(h, s.m1, 0, &message)) &&
-             st.go(srv_LinkAdd(h, message, SRV_HOST_LINK_ALARM_TEXTS, &host)) && st.go(tms_TransactionCommit(h)))
+             st.go(srv_LinkAdd(h, message, 0, SRV_HOST_LINK_ALARM_TEXTS, &host, nullptr, 0)) && st.go(tms_TransactionCommit(h)))
            return st.o;
          tms_TransactionAbort(h);
          return st.o;
@@ -1971,6 +2077,9 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (i == 3) {
       s.type = tvtest::makeBlockType(s.cpu, "T", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
       s.type2 = tvtest::makeBlockType(s.cpu, "T2", {{"IN", SRV_DT_INT}, {"K", SRV_DT_REAL}}, {{"OUT", SRV_DT_INT}});
+      // The SFC runtime's system types, for their replacement.
+      tvtest::makeBlockType(s.cpu, "@SFC_RTS", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+      tvtest::makeBlockType(s.cpu, "@SFC_STEP", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
       // An SFC type in a second CPU, for the copy.
       s.cpu2 = tvtest::makeCpu(s.project, "CPU2", 0);
       s.sfcType = tvtest::makeBlockType(s.cpu2, "SFCT", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});

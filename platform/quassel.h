@@ -89,7 +89,8 @@ uint64_t tms_PcLinkNextWithFilter(uint16_t t, int32_t mode, uint16_t link, uint6
 uint64_t tms_PcLinkNextWithFilterMod(uint16_t t, int32_t mode, uint16_t link, uint64_t parent,
                                      TmsFilter filter, void* cursor, uint64_t* child);
 // Places a cursor on position (a child of parent) so that MODE_NEXT delivers
-// the child after it; position 0 places it before the first child.
+// the child after it; position 0 (or parent itself) places it before the
+// first child.
 uint64_t tms_PcLinkIteratorSet(uint16_t t, uint16_t link, uint64_t position, uint64_t parent, void* cursor);
 uint64_t tms_PcLinkPrev(uint16_t t, uint16_t link, uint64_t child, uint64_t* previous);
 uint64_t tms_PcLinkChildCheck(uint16_t t, uint16_t link, uint64_t parent);  // 0 has children, 35 none

@@ -280,3 +280,4 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcUpdatingCycleOSSet(TvObjectId chart, 
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcUpdatingCycleESSet(TvObjectId chart, uint32_t value, TvTransaction t);
 
 #include "sfc_logic.h"
+#include "sfc_trees.h"

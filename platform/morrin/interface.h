@@ -82,7 +82,9 @@ uint64_t srv_JixParasGet(uint16_t t, int32_t mode, uint64_t parent, uint64_t* it
 // Converts a value text for a data type (and STRING length) in buffer (257
 // bytes) in place into the stored notation; changed (may be null) gets 1 when
 // the text changed. Answers of values.h; STRUCT takes only the empty text
-// (SRV_ITEM_VALUE).
+// (SRV_ITEM_VALUE). Data type 0 leaves the text as it is and answers whether
+// it is a value at all: a number, TRUE or FALSE, or a text in single quotes
+// (SRV_VALUE_SYNTAX otherwise, SRV_VALUE_TOO_LONG for an empty text).
 uint64_t srv_TextToIecConvert(uint16_t t, int32_t dataType, uint16_t length, char* buffer, int32_t* changed);
 // Shows a value text given in the chart notation in the tools' notation
 // (values.h, notation 3) in out (size bytes).

@@ -218,9 +218,15 @@ uint64_t srv_VarPath2ObjectIdsV7_1(uint16_t t, uint64_t start, const char* path,
                                    int32_t reserved, void* info, int32_t* count, int32_t reserved2);
 // The object at the end of a path: its tag into text (SRV_TAG_SIZE bytes), the
 // object, its kind (kind), its direction (direction) and the number of objects
-// along the path (depth); info as for srv_VarPath2ObjectIdsV6_0.
+// along the path (depth); info as for srv_VarPath2ObjectIdsV6_0. Started at an
+// SFC chart body the path is an SFC operand's text (sfc_write.h): text gets it
+// as far as it fits, info only its kind and data type; an unknown text that
+// may name a new global variable fills creation (the program) and
+// creationRecord (SRV_GLOBAL_VAR_RECORD_SIZE bytes). creation and creationRecord may
+// be null.
 uint64_t srv_VarPath2ObjectId(uint16_t t, uint64_t start, const char* path, char* text, uint64_t* object,
-                              int32_t* kind, int32_t* direction, void* info, int32_t* depth);
+                              int32_t* kind, int32_t* direction, void* info, int32_t* depth, uint64_t* creation,
+                              void* creationRecord);
 uint64_t srv_VarPath2ObjectIdV7_1(uint16_t t, uint64_t start, const char* path, char* text, uint64_t* object,
                                   int32_t* kind, int32_t* direction, void* info, int32_t* depth);
 // The parameter type a path names in a block type ("parameter type"): its tag

@@ -51,7 +51,8 @@ uint64_t srv_PrimExprCreate(uint16_t t, uint64_t container, uint64_t parent, uin
 // Binds an operand to the variable a text names: "chart path\block.parameter"
 // (the chart path as srv_ChartIdGet resolves it within the operand's project)
 // or the symbol of a global variable of the operand's program. kindHint 1 reads
-// the text as a parameter path, 2 as a global variable, 0 as a path when it
+// the text as a parameter path, 2 as a global variable, 3 as the name of a
+// runtime group, 4 as the name of an SFC chart (its body), 0 as a path when it
 // holds a '.'. The operand gets baseKind as its operand kind and dataType as
 // its data type; its constant bytes are cleared. Answers 0; SRV_NOT_FOUND when
 // nothing bears the text; SRV_CONN_TYPES_DIFFER (parawrite.h) when the

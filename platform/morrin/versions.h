@@ -28,6 +28,10 @@ uint64_t srv_ObjectRename(uint16_t t, const char* name, uint64_t object, int32_t
 // with it (srv_ChartWithReplicationCompleteRename), a block is renamed in its
 // chart body (srv_BlockRename; 16 characters).
 uint64_t srv_ObjectCompleteRename(uint16_t t, const char* name, uint64_t object, int32_t a, int32_t b);
+// Whether srv_ObjectCompleteRename(name, object) would pass its checks, with
+// nothing changed: 0, SRV_NAME_IN_USE (0x10020) when another object holds the
+// name, or the refusal the rename would answer.
+uint64_t srv_ObjectCompleteRenameCheck(uint16_t t, const char* name, uint64_t object);
 
 // Checks a proposed name for a new object of a kind under owner: *generate is
 // set to 1 when the name is taken (0x10020 is answered too) or empty, so that

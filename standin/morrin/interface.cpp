@@ -493,6 +493,8 @@ uint64_t srv_TextToIecConvert(uint16_t t, int32_t dataType, uint16_t length, cha
   if (!buffer) return fail(TMS_BAD_ARGUMENT, F_TEXT_TO_IEC);
   if (dataType < 0 || dataType > 0xFFFF) return fail(SRV_ITEM_DATA_TYPE, F_TEXT_TO_IEC);
   std::string given(buffer, strnlen(buffer, 257));
+  // Data type 0: whether the text is a value at all; it stays as it is.
+  if (dataType == 0) return fail(untypedConstant(given.c_str()), F_TEXT_TO_IEC);
   // A STRUCT has no value text of its own.
   if (dataType == SRV_DT_STRUCT) return given.empty() ? 0 : fail(SRV_ITEM_VALUE, F_TEXT_TO_IEC);
   std::string stored;

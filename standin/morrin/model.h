@@ -167,6 +167,11 @@ namespace talvex::morrin {
 // (RES_INVALID_VALUE for a data type not handled).
 std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* text, std::string* out);
 std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::int32_t notation, std::string* out);
+// Whether a text is a value without a data type of its own: a whole number,
+// a real number, TRUE or FALSE (any case) or a text in single quotes. 0, or
+// SRV_VALUE_SYNTAX; SRV_VALUE_TOO_LONG for an empty text or one longer than a
+// value text.
+std::uint32_t untypedConstant(const char* text);
 // The stored text of a data type's default value.
 std::string iecDefault(std::uint16_t dataType);
 // Whether a data type code is handled by the notations.

@@ -2,6 +2,9 @@
 // generic parameters, connections and interface assignments, tags.
 #include <morrin.h>
 #include <morrin/versions.h>
+#include <morrin/sfc_logic.h>
+#include <morrin/sfc_elements.h>
+#include <morrin/sfc_write.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "name_index.h"
 #include "pinwrite.h"
 #include "runseq_store.h"
+#include "sfc_store.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"
@@ -1305,9 +1309,34 @@ uint64_t srv_VarPath2ObjectIdsV7_1(uint16_t t, uint64_t start, const char* path,
 }
 
 uint64_t srv_VarPath2ObjectId(uint16_t t, uint64_t start, const char* path, char* text, uint64_t* object,
-                              int32_t* kind, int32_t* direction, void* info, int32_t* depth) {
+                              int32_t* kind, int32_t* direction, void* info, int32_t* depth, uint64_t* creation,
+                              void* creationRecord) {
   MORRIN_INJECT("srv_VarPath2ObjectId", F_VAR_PATH);
-  return fail(pathId(t, start, path, text, object, kind, direction, info, depth), F_VAR_PATH);
+  if (creation) *creation = 0;
+  if (creationRecord) std::memset(creationRecord, 0, SRV_GLOBAL_VAR_RECORD_SIZE);
+  if (kindOf(start) != OK_SFC_BODY)
+    return fail(pathId(t, start, path, text, object, kind, direction, info, depth), F_VAR_PATH);
+  // An SFC operand's text.
+  if (!path || !text || !object || !kind || !direction || !info || !depth) return fail(TMS_BAD_ARGUMENT, F_VAR_PATH);
+  std::memset(text, 0, SRV_TAG_SIZE);
+  std::memset(info, 0, SRV_VAR_PATH_INFO_SIZE);
+  *object = 0;
+  *kind = *direction = *depth = 0;
+  std::string given(path, strnlen(path, SRV_VAR_PATH_SIZE - 1));
+  if (std::uint32_t e = sfcVarResolve(t, start, given, object, creation, creationRecord)) return fail(e, F_VAR_PATH);
+  std::size_t n = std::min<std::size_t>(given.size(), SRV_TAG_SIZE - 1);
+  std::memcpy(text, given.data(), n);
+  *kind = kindOf(*object);
+  *depth = 1;
+  std::uint32_t code = 0;
+  std::int16_t detail = 0;
+  if (std::uint32_t e = eid(srv_DataTypeCodeGet(t, *object, &code, &detail))) return fail(e, F_VAR_PATH);
+  auto* r = static_cast<std::uint8_t*>(info);
+  const std::uint16_t type = static_cast<std::uint16_t>(code), kind16 = static_cast<std::uint16_t>(*kind);
+  std::memcpy(r + 129, &type, 2);
+  std::memcpy(r + 131, &detail, 2);
+  std::memcpy(r + 133, &kind16, 2);
+  return 0;
 }
 
 uint64_t srv_VarPath2ObjectIdV7_1(uint16_t t, uint64_t start, const char* path, char* text, uint64_t* object,

@@ -207,7 +207,8 @@ uint64_t srv_GlobalVarSymbolGet(uint16_t t, uint64_t variable, char* name) {
   std::uint64_t id = 0;
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint32_t e = eid(tms_KeyNext(t, mode, program, KK_GLOBAL_VAR, "", cursor, key, &id));
-    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return answer(SRV_NOT_FOUND, F_SYMBOL);
+    // An empty list finds nothing; a failed walk is the store's failure.
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return answer(isNone(e) ? SRV_NOT_FOUND : e, F_SYMBOL);
     if (id == variable) {
       std::memcpy(name, key, strnlen(key, 51));
       return 0;

@@ -122,6 +122,7 @@ std::uint64_t create(std::uint16_t t, std::uint64_t parent, std::uint64_t predec
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(parent, &k)) return fail(e, fid);
   if (std::find(parents.begin(), parents.end(), k) == parents.end()) return fail(SRV_SFC_WRONG_PARENT, fid);
+  if (predecessor == parent) predecessor = 0;  // the parent itself: the first place
   std::uint64_t made = 0;
   if (std::uint32_t e = makeLogic(t, kind, size, parent, predecessor, &made)) return fail(e, fid);
   *id = made;

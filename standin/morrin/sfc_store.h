@@ -49,4 +49,11 @@ std::uint32_t operandValueSet(std::uint16_t t, std::uint64_t operand, const std:
 std::uint32_t comparisonCommentGet(std::uint16_t t, std::uint64_t comparison, std::uint32_t count, char* text);
 std::uint32_t comparisonCommentSet(std::uint16_t t, std::uint64_t comparison, std::uint32_t length, const char* text);
 
+// The variable an operand text names from an SFC chart body (an element of
+// it): srv_VarPath2ObjectId's rule (sfc_write.h). RES_NOT_FOUND when none;
+// creation and record (may be null) then tell a global variable that may be
+// made for the text.
+std::uint32_t sfcVarResolve(std::uint16_t t, std::uint64_t body, const std::string& text, std::uint64_t* object,
+                            std::uint64_t* creation, void* record);
+
 }  // namespace talvex::morrin

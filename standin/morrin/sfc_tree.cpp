@@ -582,6 +582,7 @@ uint64_t srv_ConditionCreate(uint16_t t, uint64_t parent, uint64_t predecessor, 
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(parent, &k)) return fail(e, F_CONDITION);
   if (k != OK_TRANSITION && k != OK_SEQ_TRIGGER) return fail(SRV_SFC_WRONG_PARENT, F_CONDITION);
+  if (predecessor == parent) predecessor = 0;  // the parent itself: the first place
   if (std::uint32_t e = followCheck(t, parent, predecessor)) return fail(e, F_CONDITION);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_CONDITION);

@@ -562,7 +562,7 @@ uint64_t tms_PcLinkIteratorSet(uint16_t t, uint16_t link, uint64_t position, uin
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_ITERATOR_SET);
   if (!cursor) return answer(TMS_BAD_ARGUMENT, F_ITERATOR_SET);
-  if (position == 0) {  // before the first child: MODE_NEXT delivers the first
+  if (position == 0 || position == parent) {  // before the first child: MODE_NEXT delivers the first
     cursorSet(cursor, kBeforeFirst);
     return 0;
   }

@@ -887,6 +887,43 @@ std::vector<Step> session() {
          o.word = sfc_StepAttributesSet(ids[2], &in, kOwn);
          return o;
        }},
+      {"sfc step program update",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         std::vector<LEleNodeV8_2> nodes(2);
+         std::memset(nodes.data(), 0, nodes.size() * sizeof(LEleNodeV8_2));
+         nodes[0].kind = LEK_ACTION;
+         nodes[0].u.action.attribute = 2;
+         nodes[0].child = &nodes[1];
+         nodes[1].kind = LEK_ASSIGNMENT_STATEMENT;
+         std::strcpy(nodes[1].u.assignment.left, "SWEEP1");
+         std::strcpy(nodes[1].u.assignment.right, "TRUE");
+         o.word = sfc_StepProgramUpdateV8_2(ids[2], 1, nodes.data(), kOwn);
+         o.out = std::to_string(nodes[1].error);
+         return o;
+       }},
+      {"sfc transition condition update",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 2) return o;
+         std::vector<LEleNodeV6_0> nodes(3);
+         std::memset(nodes.data(), 0, nodes.size() * sizeof(LEleNodeV6_0));
+         nodes[0].kind = LEK_CONDITION;
+         nodes[0].child = &nodes[1];
+         nodes[1].kind = LEK_BOOLEAN_EXPRESSION;
+         nodes[1].child = &nodes[2];
+         nodes[2].kind = LEK_COMPARISON;
+         std::strcpy(nodes[2].u.comparison.left, "SWEEP1");
+         std::strcpy(nodes[2].u.comparison.right, "FALSE");
+         nodes[2].u.comparison.op = 4;
+         std::strcpy(nodes[2].u.comparison.osComment, "sweep");
+         o.word = sfc_TransitionConditionUpdateV6_0(ids[1], 1, nodes.data(), kOwn);
+         o.out = std::to_string(nodes[2].error);
+         return o;
+       }},
       {"sfc enclose",
        [](Session& s) {
          std::vector<std::uint64_t> ids;
@@ -1447,11 +1484,7 @@ struct Known {
   const char* step;
   const char* function;
 };
-const std::vector<Known> kOpen = {
-    // A failed walk of the program's global-variable keys makes the update
-    // answer a class-0 word after a partial change.
-    {"IEC global variable update", "tms_KeyNext"},
-};
+const std::vector<Known> kOpen = {};
 bool known(const std::string& step, const std::string& function) {
   for (const Known& k : kOpen)
     if (step == k.step && function == k.function) return true;

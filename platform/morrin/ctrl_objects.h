@@ -70,7 +70,10 @@ uint64_t srv_CtrlModuleIsRootObject(uint16_t t, uint64_t module, int32_t* notRoo
 // control module, equipment module or equipment phase to a chart or block; a
 // control variable or message to a parameter; a command to a step, a status
 // to a transition; anything else SRV_CTRL_TIE_REFUSED. A control module for
-// a chart object that has a module tied already: SRV_CTRL_HAS_MODULE.
+// a chart object that has a module tied already: SRV_CTRL_HAS_MODULE. An SFC
+// operand as chart object is bound to the parameter or formal parameter given
+// as ctrl instead (mode 1, reserved 0; RES_INVALID_VALUE otherwise;
+// SRV_CONN_FED of parawrite.h when the operand is bound already).
 uint64_t srv_CtrlEleUpdate(uint16_t t, uint64_t ctrl, uint64_t chartObject, int32_t mode, int32_t reserved);
 // Ties one attribute (1 name, 2 function identifier, 3 comment, 4 icon) of a
 // control object to a chart object; mode 0 unties it. The chart object must

@@ -636,7 +636,9 @@ uint64_t srv_CtrlModuleIsRootObject(uint16_t t, uint64_t module, int32_t* notRoo
 
 uint64_t srv_CtrlEleUpdate(uint16_t t, uint64_t ctrl, uint64_t chartObject, int32_t mode, int32_t reserved) {
   MORRIN_INJECT("srv_CtrlEleUpdate", F_UPDATE);
-  (void)reserved;
+  std::uint16_t objectKind = OK_NONE;
+  if (std::uint32_t e = kindGet(chartObject, &objectKind)) return answer(e, F_UPDATE);
+  if (objectKind == OK_PRIM_EXPR) return morrin_CtrlEleOperandBind(t, ctrl, chartObject, mode, reserved);
   if (mode < 0 || mode > 2) return answer(RES_INVALID_VALUE, F_UPDATE);
   return answer(update(t, ctrl, chartObject, mode), F_UPDATE);
 }

@@ -37,3 +37,10 @@ std::uint32_t ctrlAttrTieGet(std::uint16_t t, std::uint64_t object, std::uint8_t
 std::uint32_t ctrlAttrTieSet(std::uint16_t t, std::uint64_t object, std::uint8_t attribute, std::uint64_t ctrl);
 
 }  // namespace talvex::morrin
+
+extern "C" {
+// Binds an operand to a formal parameter (mode 1; flags 0): the operand reads
+// the parameter. RES_INVALID_VALUE for another mode; SRV_CONN_FED (parawrite.h)
+// when the operand is bound already. Kept with the SFC writers (sfc_write.cpp).
+uint64_t morrin_CtrlEleOperandBind(uint16_t t, uint64_t para, uint64_t operand, int32_t mode, int32_t flags);
+}

@@ -120,8 +120,6 @@ std::uint32_t commentOf(std::uint16_t t, std::uint64_t object, char* text) {
   std::memset(text, 0, SRV_COMMENT_SIZE);
   std::uint16_t kind = kindOf(object);
   if (kind == OK_NONE) return RES_NOT_FOUND;
-  // A parameter keeps its comment with the parameter's own texts.
-  if (kind == OK_PARA) return eid(srv_ParaCommGet(t, object, text));
   if (const Field* f = rowOf(kComments, kind)) {
     const void* r = nullptr;
     if (std::uint32_t e = readRec(t, object, kind, f->size, &r)) return e;

@@ -162,7 +162,11 @@ TEST_F(Model, ChildWithoutChartObjectIsMadeForTheParentsCpu) {
 TEST_F(Model, VariableForAParameterTakesItsNameCommentAndDataType) {
   std::uint64_t m = make(0, c1, COK_CTRL_MODULE, "M");
   std::uint64_t en = tvtest::paraOf(block, "EN");
-  ASSERT_EQ(read(gl_ObjectCommentSet(en, "enable pin", kOwn)).id, 0u);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(rms_ErrorIdGet(srv_ObjectCommentSet(tx.h(), en, "enable pin")), 0u);
+    tx.commit();
+  }
   CtrlEle e = ele(COK_CTRL_VARIABLE, "");
   e.direction = 3;
   TvObjectId v = 0;

@@ -13,6 +13,8 @@
 #include "morrin/client.h"
 #include "morrin/connections.h"
 #include "morrin/contact.h"
+#include "morrin/ctrl_attrs.h"
+#include "morrin/ctrl_objects.h"
 #include "morrin/errortext.h"
 #include "morrin/eleset.h"
 #include "morrin/equipment.h"

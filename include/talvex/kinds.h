@@ -101,6 +101,7 @@ typedef enum ObjectKind {
     OK_EM_BINDING                 = 126, /* binding object between an EM parameter type and a block-type parameter type; value chosen by this library */
     OK_EM_BLOCK_VALUES            = 127, /* the values a block keeps of its own for one EM parameter type; value chosen by this library */
     OK_SFC_TEXT                   = 131, /* a text or notice kept beside an SFC element; value chosen by this library */
+    OK_CTRL_CONNECTION            = 135, /* a connection of a control object (to a control object, a reference or a signal connector); value chosen by this library */
     OK_SELECTION_ENTRY            = 140, /* one object of the client's selection (server state); value chosen by this library */
     OK_COPY_LINK                  = 141, /* a copy link: a copied object and its source (server state until reset); value chosen by this library */
     OK_HOST_TEXT_ROOT             = 150, /* the root of the host objects' texts (one per database); value chosen by this library */
@@ -222,5 +223,6 @@ typedef enum KeyKind {
     KK_EQUIP_PROPS_OF_PLANT       = 231, /* properties folders of a project, by their plant object's descriptor; value chosen by this library */
     KK_EQUIP_PROPS_FOLDER_OD      = 232, /* properties folders of a project, by their own descriptor; value chosen by this library */
     KK_THC_RELATION               = 222, /* objects related to a Thc object, under the Thc root, by Thc id; value chosen by this library */
-    KK_THC_OF_OBJECT              = 223  /* the Thc objects an object is related to, under it, by Thc id; value chosen by this library */
+    KK_THC_OF_OBJECT              = 223, /* the Thc objects an object is related to, under it, by Thc id; value chosen by this library */
+    KK_CTRL_ATTR_TIE              = 235  /* attribute ties of a chart object to control objects, under it, by attribute number; value chosen by this library */
 } KeyKind;

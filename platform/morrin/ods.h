@@ -39,8 +39,9 @@ uint64_t srv_OD_2_ObjectId(uint16_t t, const void* od, uint64_t* id);
 uint64_t srv_ODGet(uint16_t t, uint64_t cpu, OD* od);
 uint64_t srv_ResourceOfflineOD2CpuId(uint16_t t, const OD* od, uint64_t* cpu);
 
-// Control objects: control modules (109), control variables (110) and their
-// sub-objects (111), below each other over LK_CTRL_HIERARCHY (a control
+// Control objects: control modules (109), control variables (110), messages
+// (62), control-module assignments (114) and the sub-objects of variables
+// (111), below each other over LK_CTRL_HIERARCHY (a control
 // variable without such a parent belongs to the module its record names).
 // The root is the topmost; levels gets the number of steps up to it.
 // RES_WRONG_KIND for an object that is no control object.

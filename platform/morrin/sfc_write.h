@@ -30,10 +30,8 @@ uint64_t srv_FormalParameter2ObjectId(uint16_t t, uint64_t element, const char* 
 // The technological block of an element: the one block of the chart body it
 // lies in; 36 when the body holds no block or more than one.
 uint64_t srv_TechnologicalBlockDetermine(uint16_t t, uint64_t element, uint64_t* block);
-// Binds an operand to a formal parameter (mode 1; flags 0): the operand reads
-// the parameter. RES_INVALID_VALUE for another mode; SRV_CONN_FED (parawrite.h)
-// when the operand is bound already.
-uint64_t srv_CtrlEleUpdate(uint16_t t, uint64_t para, uint64_t operand, int32_t mode, int32_t flags);
+// Binding an operand to a formal parameter: srv_CtrlEleUpdate (ctrl_objects.h)
+// with the operand as its chart object.
 // Deletes an operand with what binds it.
 uint64_t srv_PrimExprDelete(uint16_t t, uint64_t operand);
 

@@ -42,7 +42,8 @@ constexpr std::uint64_t kMaxHostId = 0x7FFFFFFF;
 constexpr int kMaxLevels = 4096;               // deeper control hierarchies are broken ones
 
 bool isCtrlObject(std::uint16_t kind) {
-  return kind == OK_CTRL_MODULE || kind == OK_CTRL_VARIABLE || kind == kCtrlSubObject;
+  return kind == OK_CTRL_MODULE || kind == OK_CTRL_VARIABLE || kind == kCtrlSubObject || kind == OK_MESSAGE ||
+         kind == OK_CTRL_MODULE_ASSIGNMENT;
 }
 
 std::int32_t typeOfKind(std::uint16_t kind) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "ctrl_store.h"
 #include "inject.h"
 #include "model.h"
 #include "name_index.h"
@@ -155,8 +156,9 @@ uint64_t srv_TechnologicalBlockDetermine(uint16_t t, uint64_t element, uint64_t*
   return 0;
 }
 
-uint64_t srv_CtrlEleUpdate(uint16_t t, uint64_t para, uint64_t operand, int32_t mode, int32_t flags) {
-  MORRIN_INJECT("srv_CtrlEleUpdate", F_CTRL_ELE_UPDATE);
+// The operand form of srv_CtrlEleUpdate (ctrl_objects.h), which hands an
+// operand as its chart object over to this.
+uint64_t morrin_CtrlEleOperandBind(uint16_t t, uint64_t para, uint64_t operand, int32_t mode, int32_t flags) {
   if (mode != 1 || flags != 0) return fail(RES_INVALID_VALUE, F_CTRL_ELE_UPDATE);
   std::uint8_t request[SRV_CONNECT_REQUEST_SIZE] = {};
   const std::int32_t kind = SRV_CONNECT_PARA;

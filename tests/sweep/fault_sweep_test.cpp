@@ -30,6 +30,8 @@
 #include <quassel.h>
 #include <talvex/talvex.h>
 
+#include "host/automation_control.h"
+#include "host/thc_control.h"
 #include "morrin/control.h"
 #include "quassel/control.h"
 #include "records/block_type.h"
@@ -67,6 +69,7 @@ struct Session {
   std::uint64_t emCs = 0, emSp = 0;  // a control strategy and a setpoint of the type's EM data
   std::uint64_t jixC = 0, jixN = 0;  // a Jix chart of the IEC CPU and one nested in it
   std::uint64_t jixG = 0, jixB1 = 0, jixB2 = 0, jixVar = 0, jixGlobal = 0;  // what the IEC program writers made
+  std::uint64_t ctrlModule = 0, ctrlVar = 0, ctrlVar2 = 0, ctrlCopy = 0;  // control objects of C1 and a copy for C2
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -1848,6 +1851,86 @@ std::vector<Step> session() {
        }},
       {"EM parameter type deleted", [](Session& s) { return Outcome{em_ParaTypeDelete(0, s.emSp, kOwn), ""}; }},
       {"EM last parameter type deleted", [](Session& s) { return Outcome{em_ParaTypeDelete(0, s.emCs, kOwn), ""}; }},
+      {"plant folder for control modules",
+       [](Session& s) {
+         const std::int32_t folder[6] = {TOD_TYPE_THC, 0x7A01, 0, 0, 0, 0};
+         host_ctl_ObjectPut(1, folder, "Area");
+         host_ctl_ThcRelate(0x7A01, s.c1);
+         return Outcome{0, ""};
+       }},
+      {"isa control module create",
+       [](Session& s) {
+         CtrlEle e{};
+         e.kind = COK_CTRL_MODULE;
+         std::strcpy(e.name, "M");
+         TvObjectId id = 0;
+         Outcome o{isa_CtrlObjectCreate(0, s.c1, &e, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.ctrlModule = id;
+         o.out = e.name;
+         return o;
+       }},
+      {"isa control variable create for a pin",
+       [](Session& s) {
+         return onPin(s.b1, "IN", [&s](Steps& st, std::uint64_t in) {
+           CtrlEle e{};
+           e.kind = COK_CTRL_VARIABLE;
+           TvObjectId id = 0;
+           if (st.go(isa_CtrlObjectCreate(s.ctrlModule, in, &e, &id, kOwn))) s.ctrlVar = id;
+           st.o.out = std::string(e.name) + "/" + std::to_string(e.direction);
+         });
+       }},
+      {"isa control objects read",
+       [](Session& s) {
+         Outcome o;
+         for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+           CtrlEle e{};
+           TvObjectId id = 0;
+           o.word = isa_CtrlEleGet(mode, s.ctrlModule, 0, &e, &id, kOwn);
+           if (idOf(o.word) != 0 && idOf(o.word) != RES_LAST_ITEM) break;
+           o.out += std::string(e.name) + " ";
+           if (idOf(o.word) == RES_LAST_ITEM) break;
+         }
+         return o;
+       }},
+      {"isa control module attributes set",
+       [](Session& s) {
+         CtrlModuleAttr a{};
+         a.Comment.state = ATTR_WRITE;
+         std::strcpy(a.Comment.value, "group");
+         a.TypeName.state = ATTR_WRITE;
+         std::strcpy(a.TypeName.value, "T1");
+         return Outcome{isa_CtrlModuleAttrSet(s.ctrlModule, &a, kOwn), ""};
+       }},
+      {"isa second control variable create",
+       [](Session& s) {
+         CtrlEle e{};
+         e.kind = COK_CTRL_VARIABLE;
+         std::strcpy(e.name, "V2");
+         TvObjectId id = 0;
+         Outcome o{isa_CtrlObjectCreate(s.ctrlModule, 0, &e, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.ctrlVar2 = id;
+         return o;
+       }},
+      {"isa control variables connected", [](Session& s) { return Outcome{isa_ConnectSet(s.ctrlVar, s.ctrlVar2, kOwn), ""}; }},
+      {"isa control variables disconnected",
+       [](Session& s) { return Outcome{isa_ConnectDelete(s.ctrlVar, s.ctrlVar2, kOwn), ""}; }},
+      {"isa reference set",
+       [](Session& s) {
+         CtrlReference ref{};
+         ref.kind = 21;
+         std::strcpy(ref.text, "Unit.Value");
+         return Outcome{isa_ReferenceSet(s.ctrlVar2, &ref, kOwn), ""};
+       }},
+      {"isa signal connector create",
+       [](Session& s) { return Outcome{isa_CtrlSignalConnectorCreate(s.ctrlVar2, "\"SIG1\"", 0, kOwn), ""}; }},
+      {"isa control module copy",
+       [](Session& s) {
+         TvObjectId copy = 0;
+         Outcome o{isa_CtrlObjectCopy(s.ctrlModule, s.c2, 0, &copy, kOwn), ""};
+         if (!isFailure(o.word)) s.ctrlCopy = copy;
+         return o;
+       }},
+      {"isa control object delete", [](Session& s) { return Outcome{isa_CtrlObjectDelete(s.ctrlCopy, 0, kOwn), ""}; }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
       {"undo",

@@ -42,9 +42,8 @@ typedef struct SrvCtrlDeleteRecord {
 uint64_t srv_CtrlConnectCheckV811(uint16_t t, uint64_t first, uint64_t second, const void* request);
 // Whether two control objects lie in the same CPU (else SRV_CTRL_NOT_CONNECTABLE).
 uint64_t srv_CtrlEleConnectCheck(uint16_t t, uint64_t first, uint64_t second);
-// Makes the connection the request describes (checked as srv_CtrlConnectCheckV811).
-// r1, r2: as the callers pass them (0).
-uint64_t srv_ConnectV811(uint16_t t, uint64_t first, uint64_t second, const void* request, int32_t r1, int32_t r2);
+// The connection a request of kind 17 to 24 describes is made by
+// srv_ConnectV811 (parawrite.h), checked as srv_CtrlConnectCheckV811.
 // Deletes the connection between first and second, or (second 0) first's
 // reference of the request's text. SRV_CTRL_NO_CONNECTION when there is none.
 uint64_t srv_ConnectDeleteV811(uint16_t t, uint64_t first, uint64_t second, SrvCtrlDeleteRecord request, int32_t r1,

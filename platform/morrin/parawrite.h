@@ -132,8 +132,9 @@ uint64_t srv_ConnectCheck(uint16_t t, uint64_t sink, uint64_t source, void* reco
 // parameter source writes the variable sink, which takes one writer: a
 // connection of type 1 filed under the variable over LK_GLOBAL_VAR_CONNECTION); every
 // other kind as srv_ParaConnectSet (kind 3: an output enables a runtime
-// group). The record's i32 at 1256 gets the connection type. a, b: as the
-// callers pass them (0).
+// group). The record's i32 at 1256 gets the connection type. Kinds 17 to 24
+// join control objects (ctrl_connect.h; first and second for sink and
+// source). a, b: as the callers pass them (0).
 uint64_t srv_ConnectV811(uint16_t t, uint64_t sink, uint64_t source, void* record, int32_t a, int32_t b);
 // A parameter's check against the global variable its ConnectRecord (kind 2)
 // names by symbol: the parameter must be an unfed input of the variable's data

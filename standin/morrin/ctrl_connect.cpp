@@ -173,6 +173,11 @@ bool inClass(std::int32_t connectionClass, std::int32_t kind) {
 }
 
 }  // namespace
+
+uint64_t ctrlConnect(std::uint16_t t, std::uint64_t first, std::uint64_t second, const void* request) {
+  return answer(connect(t, first, second, request), F_CONNECT);
+}
+
 }  // namespace talvex::morrin
 
 using namespace talvex::morrin;
@@ -194,12 +199,6 @@ uint64_t srv_CtrlEleConnectCheck(uint16_t t, uint64_t first, uint64_t second) {
   if (std::uint32_t e = cpuGet(t, first, &a)) return answer(e, F_ELE_CHECK);
   if (std::uint32_t e = cpuGet(t, second, &b)) return answer(e, F_ELE_CHECK);
   return a == b ? 0 : answer(SRV_CTRL_NOT_CONNECTABLE, F_ELE_CHECK);
-}
-
-uint64_t srv_ConnectV811(uint16_t t, uint64_t first, uint64_t second, const void* request, int32_t, int32_t) {
-  MORRIN_INJECT("srv_ConnectV811", F_CONNECT);
-  if (!request) return answer(TMS_BAD_ARGUMENT, F_CONNECT);
-  return answer(connect(t, first, second, request), F_CONNECT);
 }
 
 uint64_t srv_ConnectDeleteV811(uint16_t t, uint64_t first, uint64_t second, SrvCtrlDeleteRecord request, int32_t,

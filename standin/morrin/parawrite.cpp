@@ -15,6 +15,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "ctrl_store.h"
 #include "name_index.h"
 #include "pinwrite.h"
 #include "runseq_store.h"
@@ -947,6 +948,7 @@ uint64_t srv_ConnectV811(uint16_t t, uint64_t sink, uint64_t source, void* recor
   (void)a, (void)b;
   if (!record) return fail(TMS_BAD_ARGUMENT, F_CONNECT_V811);
   const std::int32_t kind = cr::kind.get(record);
+  if (kind >= 17 && kind <= 24) return ctrlConnect(t, sink, source, record);  // control objects
   const std::int32_t direction = cr::variant.get(record);
   if (kind != 2 || (direction != 1 && direction != 2)) {
     std::uint64_t r = srv_ParaConnectSet(t, sink, source, 0, record, nullptr, nullptr);

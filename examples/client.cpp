@@ -111,6 +111,94 @@ std::vector<std::string> splitPath(const char* path) {
 
 }  // namespace
 
+// The topology elements of a sequence, in order.
+std::vector<TvObjectId> topology(TvObjectId sequence) {
+  std::vector<TvObjectId> ids;
+  uint64_t cursor = 0;
+  for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+    int32_t kind = 0;
+    OutTopoEle e;
+    uint32_t id = rms_ErrorIdGet(sfc_TopographyGet(mode, sequence, &kind, &e, &cursor, TV_OWN_TRANSACTION));
+    if (id != RES_OK && id != RES_LAST_ITEM) break;
+    ids.push_back(e.id);
+    if (id == RES_LAST_ITEM) break;
+  }
+  return ids;
+}
+
+// Prints the logic below a parent, one line per element, depth first.
+void printLogic(TvObjectId parent, int depth) {
+  uint64_t position = 0;
+  for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+    int32_t kind = 0;
+    OutLEleV8_2 e;
+    uint32_t id = rms_ErrorIdGet(sfc_LEleGetV8_2(mode, 0, parent, 0, &kind, &e, &position, 0, TV_OWN_TRANSACTION));
+    if (id != RES_OK && id != RES_LAST_ITEM) return;
+    if (kind == LEK_ACTION) std::printf("%*saction of section %u\n", 6 + 3 * depth, "", e.u.action.attribute);
+    if (kind == LEK_ASSIGNMENT_STATEMENT)
+      std::printf("%*sstatement \"%s\"\n", 6 + 3 * depth, "", e.u.statement.osComment);
+    if (kind == LEK_PRIM_EXPR)
+      std::printf("%*soperand \"%s\" (%s)\n", 6 + 3 * depth, "", e.u.operand.text,
+                  e.u.operand.subKind == 1 ? "global variable" : e.u.operand.subKind == 4 ? "constant" : "other");
+    else
+      printLogic(e.id, depth + 1);
+    if (id == RES_LAST_ITEM) return;
+  }
+}
+
+// The SFC editor's main road: an SFC chart, a step and a transition inserted
+// into its sequence, the step's program written from a tree and read back.
+bool sfcRoad(TvObjectId project, TvObjectId cpu, bool earlier) {
+  TvObjectId chart = 0;
+  if (earlier) {
+    if (!done(gl_ChartIdGet(project, "AS_1\\SFC_1", &chart, TV_OWN_TRANSACTION), "Found the SFC chart SFC_1."))
+      return false;
+  } else {
+    ChartCreateInput in;
+    std::memset(&in, 0, sizeof in);
+    std::strcpy(in.name, "SFC_1");
+    in.kind = 2;
+    if (!done(gl_ChartCreate(cpu, 0, &in, &chart, TV_OWN_TRANSACTION), "Created the SFC chart SFC_1.")) return false;
+  }
+  int32_t kind = 0;
+  OutSequence sequence;
+  TvObjectId seq = 0;
+  uint64_t cursor = 0;
+  if (!done(sfc_SequencesGet(MODE_FIRST, chart, &kind, &sequence, &seq, &cursor, TV_OWN_TRANSACTION),
+            "Found its first sequence."))
+    return false;
+  std::vector<TvObjectId> elements = topology(seq);
+  if (!earlier) {
+    // After the first transition: a step and a transition, so that steps and
+    // transitions still alternate.
+    TvObjectId anchor = 0;
+    int16_t count = 0;
+    if (elements.size() < 2 ||
+        !done(sfc_TopoEleInsert(seq, elements[1], STEP, 0, TRANSITION, 0, &anchor, &count, 1, TV_OWN_TRANSACTION),
+              "Inserted a step and a transition."))
+      return false;
+    elements = topology(seq);
+  }
+  std::printf("   The sequence %s holds %zu elements.\n", sequence.name, elements.size());
+  if (elements.size() < 3) return false;
+  // The program of the new step: in section 2, FLOW_OK := TRUE. FLOW_OK names
+  // nothing yet, so a global variable of that name is made for it.
+  std::vector<LEleNodeV8_2> nodes(2);
+  std::memset(nodes.data(), 0, nodes.size() * sizeof(LEleNodeV8_2));
+  nodes[0].kind = LEK_ACTION;
+  nodes[0].u.action.attribute = 2;
+  nodes[0].child = &nodes[1];
+  nodes[1].kind = LEK_ASSIGNMENT_STATEMENT;
+  std::strcpy(nodes[1].u.assignment.left, "FLOW_OK");
+  std::strcpy(nodes[1].u.assignment.right, "TRUE");
+  if (!done(sfc_StepProgramUpdateV8_2(elements[2], 1, nodes.data(), TV_OWN_TRANSACTION),
+            "Wrote the step's program (written again unchanged on a later run: nothing changes)."))
+    return false;
+  std::printf("   The step's program read back:\n");
+  printLogic(elements[2], 0);
+  return true;
+}
+
 int main(int argc, char** argv) {
   std::printf("Talvex %s: a first client\n\n", TALVEX_VERSION_TEXT);
 
@@ -264,7 +352,10 @@ int main(int argc, char** argv) {
     if (id == RES_LAST_TASK) break;
   }
 
-  std::printf("\n6. Disconnecting\n");
+  std::printf("\n6. An SFC chart and the program of a step\n");
+  if (!sfcRoad(project, as1, earlier)) return 1;
+
+  std::printf("\n7. Disconnecting\n");
   std::string kept = "Disconnected; the project stays in " + folder + ": run again to find it.";
   if (!done(gl_TaskDisconnect(), kept.c_str())) return 1;
   return 0;

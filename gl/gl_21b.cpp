@@ -70,7 +70,7 @@ std::uint64_t varPath(std::int32_t fid, bool v71, TvObjectId start, const char* 
     refuseNull(ctx, !path || !text || !object || !dataType || !length || !kind || !direction || !depth);
     alignas(8) std::uint8_t info[SRV_VAR_PATH_INFO_SIZE] = {};
     std::uint64_t r = v71 ? srv_VarPath2ObjectIdV7_1(t, start, path, text, object, kind, direction, info, depth)
-                          : srv_VarPath2ObjectId(t, start, path, text, object, kind, direction, info, depth);
+                          : srv_VarPath2ObjectId(t, start, path, text, object, kind, direction, info, depth, nullptr, nullptr);
     // The data type and length are handed out whatever the server answered.
     std::uint16_t type = 0;
     std::memcpy(&type, info + 129, 2);

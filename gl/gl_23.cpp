@@ -311,7 +311,8 @@ std::uint64_t gl_PrivBlockOutVarsWithGlobalVarConnectedCheck(std::uint16_t t, st
     if (errorId(r) == TMS_LINK_NONE) return 0;
     if (failed(r)) return word(RES_CALLEE_FAILED, 10, fid);
     std::uint16_t reached = 0;
-    if (r = srv_PassedOnOutVarsTraversInPreorder(t, child, &reached, srv_SelectGlobalVarsAndPrograms, srv_DummySelect);
+    if (r = srv_PassedOnOutVarsTraversInPreorder(t, child, &reached, srv_SelectGlobalVarsAndPrograms, srv_DummySelect,
+                                                  nullptr);
         failed(r))
       return word(RES_CALLEE_FAILED, 11, fid);
     *count = static_cast<std::uint16_t>(*count + reached);

@@ -74,7 +74,7 @@ std::uint64_t neighbourGet(bool forward, std::uint64_t task, std::uint64_t objec
     if (errorId(r) == TMS_LINK_NONE) next = 0;
     else if (!isAnyOf(errorId(r), {TMS_LINK_CHILD, TMS_LINK_LAST})) return c.callee(r, 8);
   } else {
-    std::uint64_t r = tms_PcLinkPrev(c.t(), LK_RUN_SEQ, entry, &next);
+    std::uint64_t r = tmsPrevSibling(c.t(), LK_RUN_SEQ, entry, &next);
     if (errorId(r) == TMS_LINK_NONE) next = 0;
     else if (failed(r)) return c.callee(r, 8);
   }

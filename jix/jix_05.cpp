@@ -302,7 +302,7 @@ TALVEX_API TvResult jix_BlockMoveAndPosSet(TvObjectId object, TvObjectId target,
         rc = srv_ProcSeqElemCreateV6_0(c.t(), created, program, &request, 0, 0, &place, &made, 0, 0);
       }
       if (!isAnyOf(errorId(rc), {0, SRV_RUN_ALREADY_IN_TASK})) return c.callee(rc, 83);
-      if (std::uint64_t rm = srv_ProcSeqElemMultipleCreateV6_0(c.t(), created, program, 0); failed(rm))
+      if (std::uint64_t rm = srv_ProcSeqElemMultipleCreate(c.t(), created, program, 0); failed(rm))
         return c.callee(rm, 93);
     }
     object = element = created;

@@ -89,9 +89,13 @@ uint64_t tms_PcLinkNextWithFilter(uint16_t t, int32_t mode, uint16_t link, uint6
 uint64_t tms_PcLinkNextWithFilterMod(uint16_t t, int32_t mode, uint16_t link, uint64_t parent,
                                      TmsFilter filter, void* cursor, uint64_t* child);
 // Places a cursor on position (a child of parent) so that MODE_NEXT delivers
-// the child after it; position 0 places it before the first child.
+// the child after it; position 0 (or parent itself) places it before the
+// first child.
 uint64_t tms_PcLinkIteratorSet(uint16_t t, uint16_t link, uint64_t position, uint64_t parent, void* cursor);
-uint64_t tms_PcLinkPrev(uint16_t t, uint16_t link, uint64_t child, uint64_t* previous);
+// The child before a cursor's position (mode MODE_NEXT; a cursor past the
+// end: the last child); 35 when there is none, the cursor left as it is.
+uint64_t tms_PcLinkPrev(uint16_t t, int32_t mode, uint16_t link, uint64_t parent, const void* cursor,
+                        uint64_t* previous);
 uint64_t tms_PcLinkChildCheck(uint16_t t, uint16_t link, uint64_t parent);  // 0 has children, 35 none
 uint64_t tms_PcLinkCount(uint16_t t, uint16_t link, uint64_t parent, uint32_t* count);
 
@@ -302,5 +306,19 @@ inline uint32_t tmsChildren(uint16_t t, uint16_t link, uint64_t parent, std::vec
     children->push_back(child);
     if (e == TMS_LINK_LAST) return 0;
   }
+}
+
+// The child before a child over a link kind (0 and TMS_LINK_NONE for the
+// first; TMS_NO_PARENT for a child without parent), through a cursor placed
+// on it.
+inline uint64_t tmsPrevSibling(uint16_t t, uint16_t link, uint64_t child, uint64_t* previous) {
+  *previous = 0;
+  uint64_t parent = 0;
+  uint64_t r = tms_PcLinkParentGet(t, link, child, &parent);
+  if (rms_ErrorIdGet(r)) return r;
+  uint8_t cursor[16] = {};
+  r = tms_PcLinkIteratorSet(t, link, child, parent, cursor);
+  if (rms_ErrorIdGet(r)) return r;
+  return tms_PcLinkPrev(t, MODE_NEXT, link, parent, cursor, previous);
 }
 #endif

@@ -399,7 +399,7 @@ TALVEX_API TvResult sfc_TopoEleDelete(TvObjectId container, TvObjectId position,
     if (errorId(r) == TMS_NO_PARENT) return c.fail(RES_INVALID_VALUE, 21);
     if (failed(r)) return c.callee(r, 22);
     std::uint64_t before = 0;
-    r = tms_PcLinkPrev(c.t(), LK_ELEMENT, container, &before);
+    r = tmsPrevSibling(c.t(), LK_ELEMENT, container, &before);
     if (errorId(r) == TMS_LINK_NONE)
       before = parent;
     else if (failed(r))

@@ -243,7 +243,11 @@ struct World {
     check(tms_TransactionBegin(0xFFFF, TM_WRITE, &t), "begin");
     for (std::uint64_t cpu : cpus) {
       std::uint64_t bt = 0;
-      check(srv_BlockTypeCreate(t, cpu, "PID", 1, "", &bt), "srv_BlockTypeCreate");
+      BlockTypeSetRecord header;
+      std::memset(&header, 0, sizeof header);
+      std::memcpy(header.name, "PID", 3);
+      header.typeClass = 1;
+      check(srv_BlockTypeCreate(t, cpu, &header, nullptr, &bt), "srv_BlockTypeCreate");
       std::uint64_t pt = 0;
       check(paraTypeMake(t, bt, "IN1", 1, &pt), "para type");
       check(paraTypeMake(t, bt, "IN2", 1, &pt), "para type");

@@ -16,4 +16,7 @@
 #include "sfc.h"
 #include "iea.h"
 #include "iec.h"
+#include "em.h"
+#include "isa.h"
 #include "es.h"
+#include "tsk.h"

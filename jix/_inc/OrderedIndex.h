@@ -36,6 +36,7 @@ class OrderedIndex {
  public:
   using KeyType = Key;
   using ValueType = Value;
+  using AllocType = Alloc;
   static constexpr int kSlots = S;
   static constexpr int kMaxKeys = S - 1;
   static constexpr int kHalf = (S - 1) / 2;
@@ -285,6 +286,140 @@ void OrderedIndex<Key, Value, S, Alloc>::FreeTree(Node* node) {
   FreeNode(node);
 }
 
+// OrderedIndexIterator: an in-order walk over an OrderedIndex that can stop
+// after any entry and go on at the next call. It keeps an explicit stack of
+// cursor frames, one per tree level (innermost on top), so every step costs
+// O(1) amortised and nothing recurses.
+//
+// A frame stands on a node at a slot; descend = 1 says the child of that slot
+// has not been entered yet. A step on the top frame enters that child (pushing
+// a frame for it), or reports the slot's entry, or pops the frame when the
+// node is done.
+//
+// Answers: 0 done, 1 a frame could not be allocated (the iterator is then at
+// its end). Frames come from the index's allocator.
+template <typename Index>
+class OrderedIndexIterator {
+ public:
+  using Key = typename Index::KeyType;
+  using Value = typename Index::ValueType;
+  using Node = typename Index::Node;
+
+  struct Frame {
+    Node* node;
+    Frame* parent;
+    std::uint32_t slot;
+    std::int32_t descend;
+  };
+
+  explicit OrderedIndexIterator(const Index* index) : index_(index) {}
+  ~OrderedIndexIterator() { FreeFrames(); }
+  OrderedIndexIterator(const OrderedIndexIterator&) = delete;
+  OrderedIndexIterator& operator=(const OrderedIndexIterator&) = delete;
+
+  // Positions on the smallest key (at end for an empty index). May be called
+  // again at any time: the walk restarts.
+  int First() {
+    atEnd_ = 0;
+    FreeFrames();
+    if (!index_ || !index_->root) {
+      atEnd_ = 1;
+      return 0;
+    }
+    if (!Push(index_->root)) {
+      atEnd_ = 1;
+      return 1;
+    }
+    return Advance();
+  }
+
+  // Moves to the next larger key.
+  int Next() {
+    if (atEnd_) return 0;
+    return Advance();
+  }
+
+  // The key and value of the current entry; nothing is written at the end.
+  int Current(Key* key, Value* value) const {
+    if (atEnd_ || !top_) return 0;
+    const auto& e = top_->node->slots[top_->slot];
+    if (key) *key = e.key;
+    if (value) std::memcpy(static_cast<void*>(value), static_cast<const void*>(&e.value), sizeof(Value));
+    return 0;
+  }
+
+  // 1 past the last key or before First, else 0.
+  std::int32_t AtEnd() const { return atEnd_; }
+
+  // The innermost frame (for tests of the stack's shape).
+  const Frame* Top() const { return top_; }
+
+ private:
+  using Alloc = typename Index::AllocType;
+
+  bool Push(Node* node) {
+    void* block = nullptr;
+    try {
+      block = Alloc::Allocate(sizeof(Frame));
+    } catch (...) {
+      block = nullptr;
+    }
+    if (!block) return false;
+    Frame* f = static_cast<Frame*>(block);
+    f->node = node;
+    f->parent = top_;
+    f->slot = 0;
+    f->descend = 1;
+    top_ = f;
+    return true;
+  }
+
+  void Pop() {
+    Frame* f = top_;
+    top_ = f->parent;
+    Alloc::Free(f);
+  }
+
+  void FreeFrames() {
+    while (top_) Pop();
+  }
+
+  // Steps the top frame until it stands on an entry, or the stack is empty.
+  int Advance() {
+    for (;;) {
+      if (!top_) {
+        atEnd_ = 1;
+        return 0;
+      }
+      Frame* f = top_;
+      if (f->descend) {
+        // Enter the child of this slot first; the slot after it comes next.
+        if (Node* child = f->node->slots[f->slot].child) {
+          if (!Push(child)) {
+            FreeFrames();
+            atEnd_ = 1;
+            return 1;
+          }
+        }
+        ++f->slot;
+        f->descend = 0;
+        continue;
+      }
+      if (f->slot > static_cast<std::uint32_t>(f->node->count)) {
+        Pop();
+        continue;
+      }
+      // Slot f->slot is the current entry; its child is entered on the next step.
+      f->descend = 1;
+      return 0;
+    }
+  }
+
+  const Index* index_;
+  Frame* top_ = nullptr;
+  std::int32_t atEnd_ = 1;
+};
+
 // The instances in use.
 struct OrderedIndexPayload356 {
   std::uint8_t bytes[356];
@@ -293,3 +428,5 @@ using OrderedIndex32 = OrderedIndex<std::uint32_t, std::uint64_t, 21>;          
 using OrderedIndex64 = OrderedIndex<std::uint64_t, std::uint64_t, 21>;          // SFC difference generators
 using OrderedIndexScd = OrderedIndex<std::uint64_t, std::int32_t, 101>;         // the SCD check
 using OrderedIndex356 = OrderedIndex<std::uint64_t, OrderedIndexPayload356, 21>;  // type writers and updates
+using OrderedIndexIterator32 = OrderedIndexIterator<OrderedIndex32>;
+using OrderedIndexIterator64 = OrderedIndexIterator<OrderedIndex64>;

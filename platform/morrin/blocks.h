@@ -22,16 +22,23 @@ extern "C" {
 #endif
 
 // Creates a block type in the program of a CPU (cpu may also be the program),
-// in no family.
-// typeKind: 1 function block, 2 function. A name beginning with '@' makes a
-// system type (the runtime system's own). Answers: 0; 0x1000A an empty name or
-// one with a character outside letters, digits and '_' (after a leading '@'); 0x1008D longer than
-// 24; 0x10020 a block type of that name exists; RES_NOT_CPU cpu is neither a
-// CPU nor a program.
-uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t typeKind, const char* comment,
+// in no family, from the header record (typewrite.h, zeroed before it is
+// filled): name (+0), type class (+28: 1 function block, 2 function), the type
+// attribute "Y5_m_c" (+32), the single-input byte (+34, stored at +446), the
+// option byte (+35, stored at +444), the comment (+54) and the graphic type
+// (+134; 0 is taken as 1). text: 80 bytes the caller zeroed (may be
+// null). A name beginning with '@' makes a system type (the runtime system's
+// own). Answers: 0; 0x1000A an empty name or one with a character outside
+// letters, digits and '_' (after a leading '@'); 0x1008D longer than 24;
+// 0x10020 a block type of that name exists; RES_NOT_CPU cpu is neither a CPU
+// nor a program.
+struct BlockTypeSetRecord;
+uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const struct BlockTypeSetRecord* record, const char* text,
                              uint64_t* blockType);
 // Parameter types are added with srv_ParaTypeCreate (typewrite.h).
-// Finds a block type of the CPU's program by name: 0, or 21 not found.
+// Finds a block type of the CPU's program by name: 0, or 21 not found. cpu
+// may also be the program or any object of the program (a block type, an EM
+// parameter type).
 uint64_t srv_BlockTypeIdGet(uint16_t t, uint64_t cpu, const char* name, uint64_t* blockType);
 
 // Creates a block of a block type on a Jix chart (the chart or its body) at a
@@ -123,6 +130,36 @@ typedef struct SrvIdVector {
 uint64_t srv_BlocksOfCpuGet(uint16_t t, uint64_t cpu, uint16_t chartNumber, int32_t instanceClass,
                             uint16_t* count, void* ids);
 
+// Deletes a block with everything that hangs on it: its parameters with their
+// elements, connections and attributes, its run-sequence elements, and its
+// place in its body's count of unplaced objects. mode: 0 or 1 (both delete
+// alike; RES_INVALID_VALUE otherwise). RES_NOT_BLOCK for another kind.
+uint64_t srv_JixEleDeepDelete(uint16_t t, uint64_t object, int32_t mode);
+
+#define SRV_BLOCK_CREATE_SIZE 131
+
 #ifdef __cplusplus
 }
+
+// The record form of srv_BlockCreate: a BlockCreateRecord (SRV_BLOCK_CREATE_SIZE
+// bytes: name, comment, position, chart number and block type, as the fields
+// below) for a block in a Jix chart body (or chart). The same creation and
+// answers as the argument form with runEntry 1 (SRV_BLOCK_RUN_ENTRY: the
+// caller enters the block into the run sequence); the comment is kept with
+// the block.
+uint64_t srv_BlockCreate(uint16_t t, uint64_t body, const void* record, uint64_t* block);
+
+#include "../records/record_access.h"
+
+// BlockCreateRecord.
+namespace talvex::rec::block_create {
+inline constexpr Text name{0, 16};
+inline constexpr Text comment{32, 80};
+inline constexpr U16 posX{114};
+inline constexpr U16 posY{116};
+inline constexpr U16 chartNumber{118};
+inline constexpr Id blockType{121};  // unaligned
+inline constexpr std::size_t kSize = SRV_BLOCK_CREATE_SIZE;
+static_assert(blockType.end() <= kSize);
+}  // namespace talvex::rec::block_create
 #endif

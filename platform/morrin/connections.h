@@ -72,14 +72,17 @@ uint64_t srv_ConnectSourcesGet(uint16_t t, int32_t mode, uint64_t sink, int32_t 
 int32_t srv_SelectGlobalVarsAndPrograms(uint16_t t, uint64_t id);
 // Every object.
 int32_t srv_DummySelect(uint16_t t, uint64_t id);
+// A visitor of the walks: called with the object, 0 and 0 (srv_ObjectSelect
+// fits); an answer other than 0 ends the walk with it.
+typedef uint64_t (*SrvVisitor)(uint16_t t, uint64_t object, uint64_t ordinal, int32_t flags);
 // Counts the ends reached from an output, in preorder over its sinks: a sink
-// that select takes is counted; a sink that is a chart's interface item
-// (owned by a chart body) passes the value on, and its own sinks are followed
-// when descend takes it. Each end is met once (cycles end). count saturates at
-// 65535.
+// that select takes is counted and handed to visit (null: none); a sink that
+// is a chart's interface item (owned by a chart body) passes the value on, and
+// its own sinks are followed when descend takes it. Each end is met once
+// (cycles end). count saturates at 65535.
 uint64_t srv_PassedOnOutVarsTraversInPreorder(uint16_t t, uint64_t para, uint16_t* count,
                                               int32_t (*select)(uint16_t, uint64_t),
-                                              int32_t (*descend)(uint16_t, uint64_t));
+                                              int32_t (*descend)(uint16_t, uint64_t), SrvVisitor visit);
 // Output parameters from which a global variable or program is reached (as
 // srv_PassedOnOutVarsTraversInPreorder counts them).
 int32_t srv_SelectWithGlobVarOrProgramConnectedOutVars(uint16_t t, uint64_t id);

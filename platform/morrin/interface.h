@@ -26,7 +26,8 @@ extern "C" {
 #define SRV_JIX_PARA_INSERT_SIZE 300
 
 // Checks and makes a new item under parent (the chart body, or a structure
-// item) after position (0: at the end) from a JixParaInsertRecord and the
+// item) after position (0: at the end; parent itself: at the front) from a
+// JixParaInsertRecord and the
 // attributes of a ParaAttrSetRecord and ParaAttrExtRecord (parawrite.h).
 // A structure item (data type STRUCT, no value: SRV_ITEM_VALUE otherwise) gets
 // a STRUCT type of its own, held by the chart's interface object; the
@@ -36,7 +37,8 @@ extern "C" {
 // Answers the name check's codes (0x1000A, 0x1008D), SRV_ITEM_NAME_IN_USE,
 // SRV_ITEM_CLASS, SRV_ITEM_DATA_TYPE, SRV_ITEM_LENGTH, SRV_ITEM_POSITION,
 // SRV_ITEM_NO_STRUCTURE, the value answers of values.h and the attribute
-// answers of parawrite.h.
+// answers of parawrite.h. An element under a structure item may give class 0:
+// it takes the structure's class.
 uint64_t srv_JixParaInsertCheck(uint16_t t, uint64_t parent, uint64_t position, const void* insert,
                                 const void* attributes, const void* ext);
 uint64_t srv_JixParaInsert(uint16_t t, uint64_t parent, uint64_t position, const void* insert, const void* attributes,
@@ -82,7 +84,9 @@ uint64_t srv_JixParasGet(uint16_t t, int32_t mode, uint64_t parent, uint64_t* it
 // Converts a value text for a data type (and STRING length) in buffer (257
 // bytes) in place into the stored notation; changed (may be null) gets 1 when
 // the text changed. Answers of values.h; STRUCT takes only the empty text
-// (SRV_ITEM_VALUE).
+// (SRV_ITEM_VALUE). Data type 0 leaves the text as it is and answers whether
+// it is a value at all: a number, TRUE or FALSE, or a text in single quotes
+// (SRV_VALUE_SYNTAX otherwise, SRV_VALUE_TOO_LONG for an empty text).
 uint64_t srv_TextToIecConvert(uint16_t t, int32_t dataType, uint16_t length, char* buffer, int32_t* changed);
 // Shows a value text given in the chart notation in the tools' notation
 // (values.h, notation 3) in out (size bytes).

@@ -10,6 +10,18 @@ extern "C" {
 
 #define SRV_PARA_ATTRIBUTES_SIZE 1536
 
+// The read record of a block-type parameter type (SRV_PARA_TYPE_RECORD_SIZE
+// bytes, cleared first): +0 name (24 characters), +25 direction, +27 visible
+// flag, +28 multi-pin flag, +31 value in the chart notation (256), +290 data
+// type (its low byte), +292 STRING length (u16), +319 force flag, +320
+// parameter flag, +322 multi-pin count (u16). RES_WRONG_KIND for another
+// object.
+#define SRV_PARA_TYPE_RECORD_SIZE 416
+uint64_t srv_ParaTypeGet(uint16_t t, uint64_t paraType, void* record);
+// The parameter of a block that stands for a parameter type of its block
+// type: 0, RES_NOT_FOUND when the block has none. reserved: 0.
+uint64_t srv_ParaTypeParaIdGet(uint16_t t, uint64_t paraType, uint64_t block, int32_t reserved, uint64_t* para);
+
 // Fills a ParaAttributes record (SRV_PARA_ATTRIBUTES_SIZE bytes, cleared first)
 // for a parameter or a structure element:
 //   paraClass the type's direction; dataType; paraWord the parameter's position

@@ -124,7 +124,18 @@ uint64_t srv_ConnectCheck(uint16_t t, uint64_t sink, uint64_t source, void* reco
 // For kind 2 with the record's variant (offset 4) 1 or 2 the ends are a
 // parameter and an existing global variable by id: 1 the variable (source)
 // feeds the parameter (sink), 2 the parameter (source) writes the variable
-// (sink); both of one program and one data type.
+// (sink); both of one program and one data type; an input or a variable
+// already fed answers SRV_CONN_FED.
+// Makes the connection srv_ConnectCheck approves for the same record (same
+// answers): kind 2 with the record's variant 1 or 2 joins a parameter and a
+// global variable by id (1 the variable feeds the parameter sink, 2 the
+// parameter source writes the variable sink, which takes one writer: a
+// connection of type 1 filed under the variable over LK_GLOBAL_VAR_CONNECTION); every
+// other kind as srv_ParaConnectSet (kind 3: an output enables a runtime
+// group). The record's i32 at 1256 gets the connection type. Kinds 17 to 24
+// join control objects (ctrl_connect.h; first and second for sink and
+// source). a, b: as the callers pass them (0).
+uint64_t srv_ConnectV811(uint16_t t, uint64_t sink, uint64_t source, void* record, int32_t a, int32_t b);
 // A parameter's check against the global variable its ConnectRecord (kind 2)
 // names by symbol: the parameter must be an unfed input of the variable's data
 // type. newAllowed 1: a symbol naming no variable yet passes (the connection
@@ -164,7 +175,7 @@ uint64_t srv_ParaMultiConnectDelete(uint16_t t, uint64_t sink, uint64_t source, 
 uint64_t srv_ParaInterfaceAssignmentDelete(uint16_t t, uint64_t sink, uint64_t source);
 // 0 when neither the parameter nor any of its elements is connected;
 // SRV_ITEM_CONNECTED (interface.h) when one is.
-uint64_t srv_ConnectExist(uint16_t t, uint64_t para, int32_t a);
+uint64_t srv_ConnectExist(uint16_t t, uint64_t para, int32_t a);  // also for a global variable
 // The global variable check of a symbol for a sink (a parameter, or a program
 // itself): 0 a variable of that name exists in the sink's program (value gets
 // it), SRV_GLOBAL_VAR_NEW none yet;
@@ -218,9 +229,15 @@ uint64_t srv_VarPath2ObjectIdsV7_1(uint16_t t, uint64_t start, const char* path,
                                    int32_t reserved, void* info, int32_t* count, int32_t reserved2);
 // The object at the end of a path: its tag into text (SRV_TAG_SIZE bytes), the
 // object, its kind (kind), its direction (direction) and the number of objects
-// along the path (depth); info as for srv_VarPath2ObjectIdsV6_0.
+// along the path (depth); info as for srv_VarPath2ObjectIdsV6_0. Started at an
+// SFC chart body the path is an SFC operand's text (sfc_write.h): text gets it
+// as far as it fits, info only its kind and data type; an unknown text that
+// may name a new global variable fills creation (the program) and
+// creationRecord (SRV_GLOBAL_VAR_RECORD_SIZE bytes). creation and creationRecord may
+// be null.
 uint64_t srv_VarPath2ObjectId(uint16_t t, uint64_t start, const char* path, char* text, uint64_t* object,
-                              int32_t* kind, int32_t* direction, void* info, int32_t* depth);
+                              int32_t* kind, int32_t* direction, void* info, int32_t* depth, uint64_t* creation,
+                              void* creationRecord);
 uint64_t srv_VarPath2ObjectIdV7_1(uint16_t t, uint64_t start, const char* path, char* text, uint64_t* object,
                                   int32_t* kind, int32_t* direction, void* info, int32_t* depth);
 // The parameter type a path names in a block type ("parameter type"): its tag
@@ -298,6 +315,7 @@ inline constexpr Text text80{68, 80};
 inline constexpr Text text49{149, 49};
 inline constexpr Text text22{199, 22};
 inline constexpr Text text512{224, 512};
+inline constexpr I32 requestMark{1252};     // 1 from the driver tool's connection writer
 inline constexpr I32 connectionValue{1256};
 inline constexpr std::size_t kSize = SRV_CONNECT_RECORD_SIZE;
 }  // namespace connect_record

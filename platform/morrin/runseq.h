@@ -45,6 +45,14 @@ extern "C" {
 uint64_t srv_ProcSeqElemCreateV6_0(uint16_t t, uint64_t object, uint64_t program, const void* position,
                                    uint64_t container, uint64_t predecessor, int32_t* value, uint64_t* element,
                                    int32_t a, int32_t b);
+// Gives a block one more element at the end of each task of its program that
+// its block type names (srv_BlockTypeAsTasksGet) where the block does not run
+// yet (directly or in a runtime group), passing over the task of container
+// (the task or runtime group the block was just placed in; 0: none given).
+// program: the block's program or its CPU. RES_WRONG_CONTAINER for another
+// program or a container that is no task or group of it; RES_NOT_BLOCK for an
+// object of another kind. All or nothing.
+uint64_t srv_ProcSeqElemMultipleCreate(uint16_t t, uint64_t block, uint64_t program, uint64_t container);
 // The first element of object that lies in task, directly or in a runtime
 // group below it. Answers 21 and 36 (above), RES_NOT_AS_TASK for a task of
 // another kind.

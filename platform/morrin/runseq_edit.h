@@ -90,14 +90,6 @@ uint64_t srv_ProcSeqElemCreate(uint16_t t, uint64_t object, uint64_t cpu, const 
 uint64_t srv_ProcSeqElemCreateV8_2(uint16_t t, uint64_t object, uint64_t cpu, const void* position,
                                    int32_t managed, uint64_t task, uint64_t first, uint64_t* second,
                                    uint64_t* element, uint64_t* unused, int32_t a, int32_t b, int32_t groupFlag);
-// The further elements a block's type asks for: one at the end of each task
-// of the type's task list (srv_TasklistObjectSet, typewrite.h) in which the
-// block does not run yet, directly or in a group; tasks of another program are
-// passed over. program: the block's program or its CPU. container: where the
-// caller put the block's main element (0: none given), a task or group of the
-// program. RES_WRONG_KIND for an object that is no block, RES_WRONG_CONTAINER
-// for a program or container that is not the block's.
-uint64_t srv_ProcSeqElemMultipleCreateV6_0(uint16_t t, uint64_t object, uint64_t program, uint64_t container);
 // Deletes an element as srv_ProcSeqElemDeleteV6_0 (runseq.h) does.
 uint64_t srv_ProcSeqElemDelete(uint16_t t, uint64_t element, int32_t a, int32_t b);
 // Whether an object still runs anywhere: 0, or SRV_RUN_NOT_ATTACHED.

@@ -17,17 +17,20 @@ extern "C" {
 // Empties the selection.
 uint64_t srv_ObjectSelectionReset(uint16_t t);
 // Adds an object (a folder, chart, chart body, block, text block, project,
-// run-sequence element or runtime group) to the selection under an ordinal
+// run-sequence element, runtime group, global variable or program) to the selection under an ordinal
 // (0: none). An object selected already stays once. flags: as the callers pass
 // them (0). Answers 0 or SRV_NOT_SELECTABLE.
 uint64_t srv_ObjectSelect(uint16_t t, uint64_t object, uint64_t ordinal, int32_t flags);
+// Takes an object out of the selection. RES_NOT_FOUND when it is not selected.
+uint64_t srv_ObjectDeselect(uint16_t t, uint64_t object);
 // Walks the selection in the order of selection. chart is accepted for the
 // callers' forms and does not narrow the walk. cursor: 8 bytes of the caller.
 // Answers 0 (an object, more follow), 166 (an object, the last), 36 (none).
 // Selected objects that no longer exist are passed over.
 uint64_t srv_SelectedObjectsGet(uint16_t t, int32_t mode, uint64_t chart, uint64_t* object, void* cursor);
-// The copy the last element-set copy made of a selected object (0: none).
-// scratch may be null.
+// The copy the last element-set copy made of a selected object, else the copy
+// an SFC deep copy made of the object while its copy links are kept
+// (srv_TopoEleDeepCopy, sfc_copy.h); 0: none. scratch may be null.
 uint64_t srv_ObjectCopyLinkGet(uint16_t t, uint64_t object, uint64_t* copy, void* scratch);
 
 // Criteria of the name selections: a selection type (1 to 6) and the leading
@@ -41,7 +44,9 @@ int32_t srv_SelectRealObjectsWithSpecifiedLeadingChars(uint16_t t, uint64_t id);
 #define SRV_OBJECT_NAME_SIZE 52
 uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name);
 // Converts in place between an object that runs and its run-sequence
-// element. A block, SFC body or chart (its body) is replaced by its element
+// element. A runtime group that stands in container (directly or in a group
+// below it) is its own entry and stays as it is. A block, SFC body or chart
+// (its body) is replaced by its element
 // that runs in container, a task or runtime group (directly or in a group
 // below it); SRV_RUN_ELEM_NOT_IN_CONTAINER (runseq.h) when none of its
 // elements runs there (container 0 included). An element is replaced by the

@@ -42,6 +42,10 @@ extern "C" {
 // STRING in double quotes ("a \"b\"": a "b").
 #define SRV_NOTATION_Y5 4
 #define SRV_NOTATION_Q2 6
+// The generator's notation (5): TRUE/FALSE, INT as a number, DINT with
+// "L#", REAL as written, STRING in single quotes. A data type without a value
+// text (a STRUCT, any type not listed) answers SRV_VALUE_SYNTAX: no text.
+#define SRV_NOTATION_GEN 5
 
 // Value answers.
 #define SRV_VALUE_SYNTAX 0x100CEu     // the text is not a value of the data type

@@ -20,7 +20,8 @@ extern "C" {
 // types and values, units, equipment property types and properties, control
 // modules and variables, declaration pools, messages. The name is checked
 // (names.h) and must be free among the objects the name index keeps beside it
-// (0x10020). a, b, c: accepted as the callers pass them (0).
+// (0x10020). A chart is renamed as srv_ChartWithReplicationCompleteRename
+// does. a, b, c: accepted as the callers pass them (0).
 uint64_t srv_ObjectRename(uint16_t t, const char* name, uint64_t object, int32_t a, int32_t b, int32_t c);
 // The same with the name check and the uniqueness check in one call, for the
 // kinds whose dependants carry the name (enumeration types and values, units,
@@ -28,6 +29,10 @@ uint64_t srv_ObjectRename(uint16_t t, const char* name, uint64_t object, int32_t
 // with it (srv_ChartWithReplicationCompleteRename), a block is renamed in its
 // chart body (srv_BlockRename; 16 characters).
 uint64_t srv_ObjectCompleteRename(uint16_t t, const char* name, uint64_t object, int32_t a, int32_t b);
+// Whether srv_ObjectCompleteRename(name, object) would pass its checks, with
+// nothing changed: 0, SRV_NAME_IN_USE (0x10020) when another object holds the
+// name, or the refusal the rename would answer.
+uint64_t srv_ObjectCompleteRenameCheck(uint16_t t, const char* name, uint64_t object);
 
 // Checks a proposed name for a new object of a kind under owner: *generate is
 // set to 1 when the name is taken (0x10020 is answered too) or empty, so that

@@ -34,9 +34,10 @@ uint64_t srv_Y5BlockCreate(uint16_t t, uint64_t program, uint16_t kind, uint16_t
 uint64_t srv_Y5DbCreate(uint16_t t, uint64_t program, uint16_t number, uint8_t dbKind, uint64_t configObject,
                         uint64_t* db);
 // Creates an element of a DB at a position (pool index or byte offset): a
-// child of the DB over LK_CONTENT, keyed under the program by the DB's number
-// (KK_Y5_DB_ELEMENT) and held by its configuration object (0: none) over
-// LK_RESOURCE_OWNER.
+// child of the DB over LK_CONTENT, keyed under the program and under the DB by
+// the DB's number (KK_Y5_DB_ELEMENT; entries of one key in the order made) and
+// held by its configuration object (0: none) over LK_RESOURCE_OWNER. A pool
+// DB's element given to an object is occupied (+107 1).
 uint64_t srv_Y5DbElementCreate(uint16_t t, uint64_t db, uint64_t configObject, uint16_t position,
                                uint64_t* element);
 // The configuration object of a Y5 block or DB element (its parent over

@@ -13,7 +13,7 @@ inline constexpr U8 changeCount{167};  // incremented by uploads, wraps 255 -> 0
 inline constexpr U8 plugSecond{169};   // reported as the plug's second word
 inline constexpr U8 plugFirst{170};    // reported as the plug's first word
 // Flag byte. Masked with 0x97: 0x04 wired input whose value cannot be set,
-// 0x01 value taken from the parameter type.
+// 0x01 value taken from the parameter type, 0x02 holds a value of its own.
 inline constexpr U8 flags{175};
 inline constexpr Id paraTypeId{232};
 inline constexpr Text value{240, 256};  // the value as stored (IEC notation, srv_ValueGet)

@@ -49,6 +49,7 @@ enum : std::int32_t {
   F_MAPPING,
   F_DATA_VERSION,
   F_BLOCKS_OF_CPU,
+  F_DEEP_DELETE,
 };
 
 namespace bt = rec::block_type;
@@ -142,7 +143,8 @@ std::string blockOfTypeKey(const char* typeName, const std::string& blockName, s
 }
 
 std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t type, const char* name,
-                          std::uint16_t chartNumber, std::uint16_t posX, std::uint16_t posY, std::uint64_t* block) {
+                          std::uint16_t chartNumber, std::uint16_t posX, std::uint16_t posY, const char* comment,
+                          std::uint64_t* block) {
   std::uint64_t body = kindOf(chart) == OK_CHART ? bodyOf(t, chart) : chart;
   if (kindOf(body) != OK_JIX_BODY) return RES_NOT_CHART;
   std::uint64_t chartId = chartOf(t, body);
@@ -189,6 +191,7 @@ std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t ty
   void* r = nullptr;
   if (std::uint32_t e = writeRec(t, *block, OK_BLOCK, bl::kSize, &r)) return e;
   bl::name.set(r, blockName.c_str());
+  if (comment) bl::comment.set(r, comment);
   bl::blockTypeId.set(r, type);
   bl::chartNumber.set(r, chartNumber);
   bl::posX.set(r, posX);
@@ -214,6 +217,24 @@ std::uint32_t createBlock(std::uint16_t t, std::uint64_t chart, std::uint64_t ty
   return 0;
 }
 
+// Whether a new block must be entered into the run sequence by its creator:
+// its type is a function block or a function (the blocks that run) and its
+// program has a task to run it in.
+std::uint32_t runEntryWanted(std::uint16_t t, std::uint64_t blockType, std::uint64_t block, bool* runs) {
+  *runs = false;
+  const void* typeRec = nullptr;
+  if (std::uint32_t e = readRec(t, blockType, OK_BLOCK_TYPE, bt::kSize, &typeRec)) return e;
+  const std::uint8_t kind = bt::typeKind.get(typeRec);
+  if (kind != 1 && kind != 2) return 0;
+  std::uint64_t program = 0;
+  if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, block, TMS_REPRESENTATIVE_PROGRAM, &program))) return e;
+  std::vector<std::uint64_t> entries;
+  if (std::uint32_t e = childrenGet(t, LK_RUN_SEQ, program, &entries)) return e;
+  *runs = std::any_of(entries.begin(), entries.end(), [](std::uint64_t c) { return kindOf(c) == OK_AS_TASK; });
+  return 0;
+}
+
+
 }  // namespace
 
 // Adds a parameter type to a block type (its counters follow) or to a STRUCT
@@ -230,9 +251,13 @@ std::uint32_t paraTypeAdd(std::uint16_t t, std::uint64_t owner, const char* name
     return RES_NOT_BLOCK_TYPE;
   }
   if (std::uint32_t e = identifierRefusal(name, pt::name.width)) return e;
-  bool valueless = dataType == 22 || dataType == 34 || dataType == 35 || dataType == 80 || dataType == SRV_DT_STRUCT;
-  if (direction < 1 || direction > 3 || !(knownDataType(dataType) || valueless || dataType == 33))
-    return RES_INVALID_VALUE;
+  // 42, 58 and 82 are the IEC view's codes without a value of their own (42
+  // keeps a length).
+  bool valueless = dataType == 22 || dataType == 34 || dataType == 35 || dataType == 80 || dataType == SRV_DT_STRUCT ||
+                   dataType == 42 || dataType == 58 || dataType == 82;
+  // Members of a STRUCT data type may have no direction.
+  bool directionOk = (direction >= 1 && direction <= 3) || (direction == 0 && ownerKind == OK_STRUCT_TYPE);
+  if (!directionOk || !(knownDataType(dataType) || valueless || dataType == 33)) return RES_INVALID_VALUE;
   if (dataType == 33) length = SRV_STRING_MAX;
   if ((dataType == SRV_DT_STRING || dataType == 33) && (length == 0 || length > SRV_STRING_MAX))
     return RES_INVALID_VALUE;
@@ -261,7 +286,7 @@ std::uint32_t paraTypeAdd(std::uint16_t t, std::uint64_t owner, const char* name
   pt::name.set(r, name);
   pt::direction.set(r, direction);
   pt::dataType.set(r, dataType);
-  pt::length.set(r, static_cast<std::int16_t>(dataType == SRV_DT_STRING || dataType == 33 ? length : 0));
+  pt::length.set(r, static_cast<std::int16_t>(dataType == SRV_DT_STRING || dataType == 33 || dataType == 42 ? length : 0));
   pt::visible.set(r, 1);
   pt::iecValue.set(r, stored.c_str());
   {  // the short value field holds the first 19 characters of the value
@@ -271,6 +296,19 @@ std::uint32_t paraTypeAdd(std::uint16_t t, std::uint64_t owner, const char* name
   }
   *paraType = id;
   return ownerKind == OK_BLOCK_TYPE ? typeCountsUpdate(t, owner) : 0;
+}
+
+std::uint64_t blockTypeMake(std::uint16_t t, std::uint64_t cpu, const char* name, std::uint8_t typeKind,
+                            const char* comment, std::uint64_t* blockType) {
+  BlockTypeSetRecord record;
+  std::memset(&record, 0, sizeof record);
+  if (name && strnlen(name, sizeof record.name + 1) > sizeof record.name) return answer(SRV_NAME_TOO_LONG, F_TYPE_CREATE);
+  if (comment && strnlen(comment, sizeof record.comment + 1) > sizeof record.comment)
+    return answer(RES_INVALID_VALUE, F_TYPE_CREATE);
+  if (name) std::memcpy(record.name, name, strnlen(name, sizeof record.name));
+  if (comment) std::memcpy(record.comment, comment, strnlen(comment, sizeof record.comment));
+  record.typeClass = typeKind;
+  return srv_BlockTypeCreate(t, cpu, &record, nullptr, blockType);
 }
 
 // Writes a block type's counters and cached name lengths from its parameter types.
@@ -439,14 +477,19 @@ void srv_BlockOfTypeKeyText(const char* typeName, const void* key, char* text) {
   std::memcpy(text, out.data(), out.size());
 }
 
-uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t typeKind, const char* comment,
+uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const BlockTypeSetRecord* record, const char* text,
                              uint64_t* blockType) {
   MORRIN_INJECT("srv_BlockTypeCreate", F_TYPE_CREATE);
-  if (!blockType) return fail(TMS_BAD_ARGUMENT, F_TYPE_CREATE);
+  (void)text;  // the address text of the header: a new type has no resource yet
+  if (!record || !blockType) return fail(TMS_BAD_ARGUMENT, F_TYPE_CREATE);
   std::uint64_t program = programOf(t, cpu);
   if (!program) return fail(RES_NOT_CPU, F_TYPE_CREATE);
+  char name[bt::name.width + 2] = {};
+  std::memcpy(name, record->name, sizeof record->name);
+  char comment[bt::comment.width + 1] = {};
+  std::memcpy(comment, record->comment, sizeof record->comment);
   if (std::uint32_t e = identifierRefusal(name, bt::name.width, true)) return fail(e, F_TYPE_CREATE);
-  if (comment && strnlen(comment, bt::comment.width + 1) > bt::comment.width) return fail(RES_INVALID_VALUE, F_TYPE_CREATE);
+  std::int32_t graphic = record->flag465 ? record->flag465 : 1;
   std::uint64_t holder = 0;
   std::uint32_t exists = eid(srv_ObjectNameExist(t, name, OK_BLOCK_TYPE, program, &holder));
   if (exists == SRV_NAME_EXISTS) return fail(SRV_NAME_IN_USE, F_TYPE_CREATE);
@@ -461,12 +504,19 @@ uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const char* name, uint8_t
   if (std::uint32_t e = writeRec(n.t(), id, OK_BLOCK_TYPE, bt::kSize, &r)) return fail(e, F_TYPE_CREATE);
   bt::name.set(r, name);
   bt::comment.set(r, comment);
-  bt::typeKind.set(r, typeKind);
-  bt::graphicType.set(r, 1);
+  bt::typeKind.set(r, static_cast<std::uint8_t>(record->typeClass));
+  bt::graphicType.set(r, static_cast<std::uint8_t>(graphic));
+  bt::flagC.set(r, record->flag446);
+  bt::flagA.set(r, record->flag444);
   bt::renameAllowed.set(r, 1);
   std::uint8_t stamp[6];
   if (std::uint32_t e = eid(tms_TimeStampGet(stamp))) return fail(e, F_TYPE_CREATE);
   bt::stamp.set(r, stamp);
+  if (record->typeMc) {
+    char mc[4];
+    std::snprintf(mc, sizeof mc, "%u", static_cast<unsigned>(record->typeMc));
+    if (std::uint32_t e = eid(srv_AttrSet(n.t(), id, "Y5_m_c", mc))) return fail(e, F_TYPE_CREATE);
+  }
   if (std::uint32_t e = n.commit()) return fail(e, F_TYPE_CREATE);
   *blockType = id;
   return 0;
@@ -477,6 +527,8 @@ uint64_t srv_BlockTypeIdGet(uint16_t t, uint64_t cpu, const char* name, uint64_t
   if (!name || !blockType) return fail(TMS_BAD_ARGUMENT, F_TYPE_ID);
   *blockType = 0;
   std::uint64_t program = programOf(t, cpu);
+  if (!program && kindOf(cpu) != OK_NONE && kindOf(cpu) != OK_PROJECT)
+    if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, cpu, 2, &program)); e && !isNone(e)) return fail(e, F_TYPE_ID);
   if (!program) return fail(RES_NOT_CPU, F_TYPE_ID);
   std::uint64_t id = 0;
   std::uint32_t e = eid(tms_KeyFind(t, program, KK_BLOCK_TYPE, name, nullptr, &id));
@@ -492,27 +544,30 @@ uint64_t srv_BlockCreate(uint16_t t, uint64_t chart, uint64_t blockType, const c
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_BLOCK_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = createBlock(n.t(), chart, blockType, name, chartNumber, posX, posY, &id))
+  if (std::uint32_t e = createBlock(n.t(), chart, blockType, name, chartNumber, posX, posY, nullptr, &id))
     return fail(e, F_BLOCK_CREATE);
   bool runs = false;
-  if (runEntry) {
-    const void* typeRec = nullptr;
-    if (std::uint32_t e = readRec(n.t(), blockType, OK_BLOCK_TYPE, bt::kSize, &typeRec)) return fail(e, F_BLOCK_CREATE);
-    const std::uint8_t kind = bt::typeKind.get(typeRec);
-    runs = kind == 1 || kind == 2;
-    // Only a program with a run sequence (tasks) can take the entry.
-    std::uint64_t program = 0;
-    std::vector<std::uint64_t> entries;
-    if (runs) {
-      if (std::uint32_t e = eid(dots_RepresentativeIdGet2(n.t(), id, TMS_REPRESENTATIVE_PROGRAM, &program)))
-        return fail(e, F_BLOCK_CREATE);
-      if (std::uint32_t e = childrenGet(n.t(), LK_RUN_SEQ, program, &entries)) return fail(e, F_BLOCK_CREATE);
-      runs = std::any_of(entries.begin(), entries.end(), [](std::uint64_t c) { return kindOf(c) == OK_AS_TASK; });
-    }
-  }
+  if (runEntry)
+    if (std::uint32_t e = runEntryWanted(n.t(), blockType, id, &runs)) return fail(e, F_BLOCK_CREATE);
   if (std::uint32_t e = n.commit()) return fail(e, F_BLOCK_CREATE);
   *block = id;
   return runs ? fail(SRV_BLOCK_RUN_ENTRY, F_BLOCK_CREATE) : 0;
+}
+
+uint64_t srv_JixEleDeepDelete(uint16_t t, uint64_t object, int32_t mode) {
+  MORRIN_INJECT("srv_JixEleDeepDelete", F_DEEP_DELETE);
+  if (mode != 0 && mode != 1) return fail(RES_INVALID_VALUE, F_DEEP_DELETE);
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, object, OK_BLOCK, bl::kSize, &r))
+    return fail(e == RES_WRONG_KIND ? RES_NOT_BLOCK : e, F_DEEP_DELETE);
+  bool unplaced = bl::posUndefined.get(r) != 0;
+  std::uint64_t body = parentOf(t, LK_CONTENT, object);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_DEEP_DELETE);
+  if (unplaced && kindOf(body) == OK_JIX_BODY)
+    if (std::uint32_t e = addUnplaced(n.t(), body, -1)) return fail(e, F_DEEP_DELETE);
+  if (std::uint32_t e = deleteBlock(n.t(), object)) return fail(e, F_DEEP_DELETE);
+  return fail(n.commit(), F_DEEP_DELETE);
 }
 
 uint64_t srv_BlockDelete(uint16_t t, uint64_t block) {
@@ -766,6 +821,8 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
       m.mappedObjectId = child;
       m.part.blockType.resourceKind = kind;
       m.part.blockType.resourceNumber = number;
+      // +64: the type's destination-block properties object, if it has one.
+      m.part.blockType.objectId64 = bt::destBlockPropsId.get(r);
       break;
     }
   } else if (kindOf(object) == OK_PARA_TYPE) {
@@ -835,3 +892,25 @@ uint64_t srv_BlocksOfCpuGet(uint16_t t, uint64_t cpu, uint16_t chartNumber, int3
 }
 
 }  // extern "C"
+
+// The record form of srv_BlockCreate (blocks.h): the same worker.
+uint64_t srv_BlockCreate(uint16_t t, uint64_t body, const void* record, uint64_t* block) {
+  MORRIN_INJECT("srv_BlockCreate", F_BLOCK_CREATE);
+  if (!block || !record) return fail(TMS_BAD_ARGUMENT, F_BLOCK_CREATE);
+  *block = 0;
+  namespace bc = talvex::rec::block_create;
+  char name[17] = {}, comment[81] = {};
+  bc::name.get(record, name, sizeof name);
+  bc::comment.get(record, comment, sizeof comment);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_BLOCK_CREATE);
+  std::uint64_t id = 0;
+  if (std::uint32_t e = createBlock(n.t(), body, bc::blockType.get(record), name, bc::chartNumber.get(record),
+                                    bc::posX.get(record), bc::posY.get(record), comment, &id))
+    return fail(e, F_BLOCK_CREATE);
+  bool runs = false;
+  if (std::uint32_t e = runEntryWanted(n.t(), bc::blockType.get(record), id, &runs)) return fail(e, F_BLOCK_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_BLOCK_CREATE);
+  *block = id;
+  return runs ? fail(SRV_BLOCK_RUN_ENTRY, F_BLOCK_CREATE) : 0;
+}

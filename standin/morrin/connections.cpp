@@ -276,7 +276,10 @@ uint64_t srv_GlobalVarJixRepresentationGet(uint16_t t, uint64_t variable, uint8_
     for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
       std::memset(key, 0, sizeof key);
       std::uint32_t e = eid(tms_KeyNext(t, mode, program, KK_GLOBAL_VAR, "", cursor, key, &id));
-      if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) break;
+      if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) {
+        if (isNone(e)) break;
+        return fail(e, F_GLOBAL_REPR);  // a failed walk must not read as a nameless variable
+      }
       if (id == variable) {
         std::memcpy(first, key, strnlen(key, 50));
         break;

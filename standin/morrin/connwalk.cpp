@@ -95,7 +95,7 @@ bool passesOn(std::uint16_t t, std::uint64_t para) {
 // selects; descends into sinks that pass their value on when descend takes
 // them. Each end is visited once, so a cycle of passed-on items ends.
 std::uint32_t passedOnWalk(std::uint16_t t, std::uint64_t from, TmsFilter count, TmsFilter descend,
-                           std::vector<std::uint64_t>* seen, std::uint32_t* counted) {
+                           std::vector<std::uint64_t>* seen, std::uint32_t* counted, SrvVisitor visit = nullptr) {
   std::vector<std::uint64_t> sinks;
   if (std::uint32_t e = sinksOf(t, from, &sinks)) return e;
   for (std::uint64_t sink : sinks) {
@@ -105,13 +105,15 @@ std::uint32_t passedOnWalk(std::uint16_t t, std::uint64_t from, TmsFilter count,
     if (c < 0) return static_cast<std::uint32_t>(-c);
     if (c) {
       ++*counted;
+      if (visit)
+        if (std::uint32_t e = eid(visit(t, sink, 0, 0))) return e;
       continue;
     }
     if (!passesOn(t, sink)) continue;
     std::int32_t d = descend(t, sink);
     if (d < 0) return static_cast<std::uint32_t>(-d);
     if (d)
-      if (std::uint32_t e = passedOnWalk(t, sink, count, descend, seen, counted)) return e;
+      if (std::uint32_t e = passedOnWalk(t, sink, count, descend, seen, counted, visit)) return e;
   }
   return 0;
 }
@@ -250,14 +252,14 @@ int32_t srv_SelectGlobalVarsAndPrograms(uint16_t, uint64_t id) {
 int32_t srv_DummySelect(uint16_t, uint64_t) { return TMS_FILTER_TAKE; }
 
 uint64_t srv_PassedOnOutVarsTraversInPreorder(uint16_t t, uint64_t para, uint16_t* count, TmsFilter select,
-                                              TmsFilter descend) {
+                                              TmsFilter descend, SrvVisitor visit) {
   MORRIN_INJECT("srv_PassedOnOutVarsTraversInPreorder", F_PASSED_ON);
   if (!count || !select || !descend) return fail(TMS_BAD_ARGUMENT, F_PASSED_ON);
   *count = 0;
   if (kindOf(para) != OK_PARA) return fail(RES_NOT_PARA, F_PASSED_ON);
   std::vector<std::uint64_t> seen{para};
   std::uint32_t counted = 0;
-  if (std::uint32_t e = passedOnWalk(t, para, select, descend, &seen, &counted)) return fail(e, F_PASSED_ON);
+  if (std::uint32_t e = passedOnWalk(t, para, select, descend, &seen, &counted, visit)) return fail(e, F_PASSED_ON);
   *count = static_cast<std::uint16_t>(counted > 0xFFFF ? 0xFFFF : counted);
   return 0;
 }

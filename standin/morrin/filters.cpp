@@ -289,7 +289,7 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
     // A control module: the objects tied to it (charts, modules) are its
     // assigned objects. Any other object: itself and its chart's content.
     std::vector<std::uint64_t> candidates;
-    if (objectKind == OK_CTRL_MODULE) {
+    if (objectKind == OK_CTRL_MODULE || objectKind == OK_MESSAGE) {
       if (std::uint32_t e = childrenGet(t, LK_CTRL_TIE, object, &candidates)) return answer(e, F_ASSIGNED, 2);
     } else if (objectKind == OK_PRIM_EXPR || objectKind == OK_CTRL_VARIABLE) {
       // An operand or pin of SFC logic: the control object it is tied to, then
@@ -389,8 +389,14 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
 int32_t srv_SelectTextualRefs(uint16_t t, uint64_t id) {
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
+  std::uint64_t connection = id;
+  if (k == OK_PARA) {  // a parameter: whether a textual reference feeds it
+    std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, id, &connection));
+    if (e) return filterAnswer(isNone(e) ? 0 : e, false);
+    k = kindOf(connection);
+  }
   if (k != OK_CONNECTION) return TMS_FILTER_SKIP;
   const void* c = nullptr;
-  if (std::uint32_t e = readRec(t, id, OK_CONNECTION, rec::connection::kSize, &c)) return filterAnswer(e, false);
+  if (std::uint32_t e = readRec(t, connection, OK_CONNECTION, rec::connection::kSize, &c)) return filterAnswer(e, false);
   return filterAnswer(0, (rec::connection::connType.get(c) & 0x7F) == SRV_CONN_TEXTUAL_REF);
 }

@@ -42,6 +42,7 @@ enum : std::int32_t {
   F_FB300_GET,
   F_MODE_SET,
   F_MODE_GET,
+  F_ALTERED_COUNT,
 };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
@@ -293,6 +294,16 @@ uint64_t srv_AlteredY5BlockRetrieve(uint16_t t, uint64_t block, int32_t* code, u
       return 0;
     }
   return fail(SRV_NOT_ALTERED, F_ALTERED_RETRIEVE);
+}
+
+uint64_t srv_NumberAlteredY5BlocksGet(uint16_t t, int32_t* count) {
+  MORRIN_INJECT("srv_NumberAlteredY5BlocksGet", F_ALTERED_COUNT);
+  if (!count) return fail(TMS_BAD_ARGUMENT, F_ALTERED_COUNT);
+  *count = 0;
+  auto it = differenceTables().find(t);
+  if (it == differenceTables().end()) return fail(SRV_NO_DIFFERENCE_TABLES, F_ALTERED_COUNT);
+  *count = static_cast<std::int32_t>(it->second.blocks.size());
+  return 0;
 }
 
 uint64_t srv_NetworkRelationTablesInit(uint16_t t) {

@@ -5,6 +5,7 @@
 #include "inject.h"
 #include "model.h"
 #include "name_index.h"
+#include "runseq_store.h"
 
 namespace talvex::morrin {
 namespace {
@@ -20,6 +21,12 @@ uint64_t srv_GlobalVarIdGet(uint16_t t, const char* name, uint64_t program, uint
   MORRIN_INJECT("srv_GlobalVarIdGet", F_GLOBAL_VAR_ID);
   if (!name || !variable) return answer(TMS_BAD_ARGUMENT, F_GLOBAL_VAR_ID);
   *variable = 0;
+  // A global variable as the scope: its own program.
+  if (kindOf(program) == OK_GLOBAL_VAR) {
+    std::uint64_t own = 0;
+    if (std::uint32_t e = programOfGet(t, program, &own)) return answer(e, F_GLOBAL_VAR_ID);
+    program = own;
+  }
   if (kindOf(program) != OK_PROGRAM) return answer(RES_WRONG_KIND, F_GLOBAL_VAR_ID);
   std::uint64_t holder = 0;
   std::uint64_t r = srv_ObjectNameExist(t, name, OK_GLOBAL_VAR, program, &holder);

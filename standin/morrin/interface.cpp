@@ -114,7 +114,7 @@ std::uint32_t placeCheck(std::uint16_t t, std::uint64_t parent, std::uint64_t po
   } else if (kindOf(parent) != OK_JIX_BODY || !interfaceOf(t, parent)) {
     return RES_NOT_CHART;
   }
-  if (position && (kindOf(position) != OK_PARA || parentOf(t, LK_CONTENT, position) != parent))
+  if (position && position != parent && (kindOf(position) != OK_PARA || parentOf(t, LK_CONTENT, position) != parent))
     return SRV_ITEM_POSITION;
   return 0;
 }
@@ -136,6 +136,8 @@ std::uint32_t newItemCheck(std::uint16_t t, std::uint64_t parent, std::uint64_t 
   if (std::uint32_t e = dataTypeCheck(n.dataType, n.length, true)) return e;
   // A structure has no value of its own: its elements have.
   if (n.dataType == SRV_DT_STRUCT) return n.value.empty() ? 0 : SRV_ITEM_VALUE;
+  // An empty value text stands for the data type's default.
+  if (n.value.empty()) return 0;
   std::string stored;
   return toIec(static_cast<std::uint16_t>(n.dataType), n.length, n.value.c_str(), &stored);
 }
@@ -159,7 +161,7 @@ std::uint32_t makeItem(std::uint16_t t, std::uint64_t parent, std::uint64_t posi
   std::uint64_t owner = memberOwnerOf(t, parent);
   if (!owner) return RES_DB_INCONSISTENT;
   // The parameter types keep the items' order.
-  std::uint64_t previous = position ? typeIdOf(t, position) : 0;
+  std::uint64_t previous = position == parent ? owner : position ? typeIdOf(t, position) : 0;
   std::uint64_t type = 0;
   std::uint32_t r = paraTypeAdd(t, owner, n.name.c_str(), static_cast<std::uint8_t>(n.itemClass),
                                 static_cast<std::uint16_t>(n.dataType), n.length, n.value.c_str(), previous, &type);
@@ -207,10 +209,21 @@ NewItem fromRecord(const void* insert) {
   return n;
 }
 
+// The new item of an insert record. An element under a structure item may
+// leave its class 0: it takes the class of the structure it goes under.
+NewItem itemFor(std::uint16_t t, std::uint64_t parent, const void* insert) {
+  NewItem n = fromRecord(insert);
+  if (n.itemClass == 0 && kindOf(parent) == OK_PARA) {
+    const void* type = nullptr;
+    if (readRec(t, typeIdOf(t, parent), OK_PARA_TYPE, pt::kSize, &type) == 0) n.itemClass = pt::direction.get(type);
+  }
+  return n;
+}
+
 std::uint32_t insertCheck(std::uint16_t t, std::uint64_t parent, std::uint64_t position, const void* insert,
                           const void* attributes) {
   if (!insert || !attributes) return TMS_BAD_ARGUMENT;
-  if (std::uint32_t e = newItemCheck(t, parent, position, fromRecord(insert))) return e;
+  if (std::uint32_t e = newItemCheck(t, parent, position, itemFor(t, parent, insert))) return e;
   bool nothing = true;
   return attrCheck(attributes, true, &nothing);
 }
@@ -285,7 +298,8 @@ uint64_t srv_JixParaInsert(uint16_t t, uint64_t parent, uint64_t position, const
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_INSERT);
   std::uint64_t id = 0;
-  if (std::uint32_t e = makeItem(n.t(), parent, position, fromRecord(insert), &id)) return fail(e, F_INSERT);
+  if (std::uint32_t e = makeItem(n.t(), parent, position, itemFor(n.t(), parent, insert), &id))
+    return fail(e, F_INSERT);
   if (std::uint32_t e = attrApply(n.t(), id, attributes, 0, ext)) return fail(e, F_INSERT);
   if (std::uint32_t e = n.commit()) return fail(e, F_INSERT);
   *item = id;
@@ -347,7 +361,7 @@ uint64_t srv_JixParaMove(uint16_t t, uint64_t item, int32_t placement, uint64_t 
   std::uint64_t after = first;
   if (placement == SRV_MOVE_BEFORE) {
     std::uint64_t previous = 0;
-    after = eid(tms_PcLinkPrev(n.t(), LK_CONTENT, first, &previous)) == 0 ? previous : parent;
+    after = eid(tmsPrevSibling(n.t(), LK_CONTENT, first, &previous)) == 0 ? previous : parent;
   } else if (!first) {
     after = parent;  // to the front
   }
@@ -493,6 +507,8 @@ uint64_t srv_TextToIecConvert(uint16_t t, int32_t dataType, uint16_t length, cha
   if (!buffer) return fail(TMS_BAD_ARGUMENT, F_TEXT_TO_IEC);
   if (dataType < 0 || dataType > 0xFFFF) return fail(SRV_ITEM_DATA_TYPE, F_TEXT_TO_IEC);
   std::string given(buffer, strnlen(buffer, 257));
+  // Data type 0: whether the text is a value at all; it stays as it is.
+  if (dataType == 0) return fail(untypedConstant(given.c_str()), F_TEXT_TO_IEC);
   // A STRUCT has no value text of its own.
   if (dataType == SRV_DT_STRUCT) return given.empty() ? 0 : fail(SRV_ITEM_VALUE, F_TEXT_TO_IEC);
   std::string stored;
@@ -542,7 +558,7 @@ uint64_t srv_ParaInterfaceItemCopy(uint16_t t, int32_t mode, uint64_t chart, uin
   std::uint64_t into = parent ? parent : body;
   if (placement == SRV_MOVE_BEFORE && position) {
     std::uint64_t previous = 0;
-    position = eid(tms_PcLinkPrev(t, LK_CONTENT, position, &previous)) == 0 ? previous : into;
+    position = eid(tmsPrevSibling(t, LK_CONTENT, position, &previous)) == 0 ? previous : into;
   }
   if (std::uint32_t e = newItemCheck(t, into, position == into ? 0 : position, n)) return fail(e, F_COPY);
   Nested nt(t);

@@ -315,8 +315,11 @@ std::uint32_t markWired(std::uint16_t t, std::uint64_t sink, bool wired) {
 
 void markFromType(void* paraRecord, bool fromType) {
   std::uint8_t f = rec::para::flags.get(paraRecord);
-  std::uint8_t bit = (f & kWired) ? kFromTypeAside : kFromType;
-  rec::para::flags.set(paraRecord, static_cast<std::uint8_t>(fromType ? (f | bit) : (f & ~bit)));
+  const bool wired = (f & kWired) != 0;
+  std::uint8_t typeBit = wired ? kFromTypeAside : kFromType;
+  std::uint8_t ownBit = wired ? kSecondAside : kSecond;  // holds a value of its own
+  f = fromType ? static_cast<std::uint8_t>((f | typeBit) & ~ownBit) : static_cast<std::uint8_t>((f & ~typeBit) | ownBit);
+  rec::para::flags.set(paraRecord, f);
 }
 
 bool valueFromType(const void* paraRecord) {
@@ -354,6 +357,13 @@ std::uint32_t deleteBlock(std::uint16_t t, std::uint64_t block) {
     for (std::uint64_t mapping : mappings)
       if (std::uint32_t e = eid(tms_ObjectDelete(t, mapping))) return e;
     if (std::uint32_t e = eid(tms_ObjectDelete(t, element))) return e;
+  }
+  // The values the block kept of its own for EM parameter types.
+  if (std::uint32_t e = childrenGet(t, LK_EM_BLOCK_PARA, block, &list)) return e;
+  for (std::uint64_t own : list) {
+    std::uint64_t old = 0;
+    if (std::uint32_t e = eid(tms_PcLinkDelete(t, LK_EM_BLOCK_PARA, own, &old))) return e;
+    if (std::uint32_t e = eid(tms_ObjectDelete(t, own))) return e;
   }
   if (std::uint32_t e = deleteAttributes(t, block)) return e;
   return eid(tms_ObjectDelete(t, block));

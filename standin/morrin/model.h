@@ -145,7 +145,9 @@ std::uint32_t connectionSourceGet(std::uint16_t t, std::uint64_t connection, std
 // sets or clears the mark of a sink (nothing for sinks that are no parameter).
 std::uint32_t markWired(std::uint16_t t, std::uint64_t sink, bool wired);
 // Sets or clears "value from its type" in a parameter's flag byte where it
-// lives: 0x08 while the parameter is wired, 0x01 otherwise.
+// lives: 0x08 while the parameter is wired, 0x01 otherwise; "holds a value of
+// its own" (0x20 while wired, 0x02 otherwise) is set exactly when the value
+// does not come from the type.
 void markFromType(void* paraRecord, bool fromType);
 // Whether a parameter's value comes from its type, wired or not.
 bool valueFromType(const void* paraRecord);
@@ -167,6 +169,11 @@ namespace talvex::morrin {
 // (RES_INVALID_VALUE for a data type not handled).
 std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* text, std::string* out);
 std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::int32_t notation, std::string* out);
+// Whether a text is a value without a data type of its own: a whole number,
+// a real number, TRUE or FALSE (any case) or a text in single quotes. 0, or
+// SRV_VALUE_SYNTAX; SRV_VALUE_TOO_LONG for an empty text or one longer than a
+// value text.
+std::uint32_t untypedConstant(const char* text);
 // The stored text of a data type's default value.
 std::string iecDefault(std::uint16_t dataType);
 // Whether a data type code is handled by the notations.

@@ -14,6 +14,7 @@
 #include "model.h"
 #include "name_index.h"
 #include "quassel/index.h"
+#include "records/em_para_type.h"
 #include "records/as_task.h"
 #include "records/block.h"
 #include "records/block_type.h"
@@ -89,6 +90,7 @@ constexpr WidthRow kWidths[] = {
     {OK_STEP, rec::step::name.width},
     {OK_TRANSITION, rec::transition::name.width},
     {OK_SEQ_TRIGGER, rec::seq_trigger::name.width},
+    {OK_EM_PARA_TYPE, rec::em_para_type::emText.width},
 };
 constexpr std::size_t kDefaultWidth = 24;
 
@@ -262,6 +264,19 @@ uint64_t srv_ObjectNameExist(uint16_t t, const char* name, uint16_t kind, uint64
       }
       if (e == TMS_LINK_LAST) return answer(SRV_NAME_FREE, F_NAME_EXIST);
     }
+  }
+
+  if (kind == OK_EM_PARA_TYPE) {
+    // EM parameter types by their EM type: the names of its children.
+    for (std::uint64_t child : childrenOf(t, LK_EM_PARA_TYPE, container)) {
+      const void* r = nullptr;
+      if (readRec(t, child, OK_EM_PARA_TYPE, rec::em_para_type::kSize, &r) == 0 &&
+          rec::em_para_type::emText.equals(r, text.c_str())) {
+        *found = child;
+        return answer(SRV_NAME_EXISTS, F_NAME_EXIST);
+      }
+    }
+    return answer(SRV_NAME_FREE, F_NAME_EXIST);
   }
 
   if (listNamed(kind)) return answer(listNameFind(t, kind, container, text, found), F_NAME_EXIST);

@@ -4,6 +4,7 @@
 // notice objects that exist, so a notice of an aborted change never shows as
 // done.
 #include <morrin.h>
+#include <morrin/selection.h>
 
 #include <cstring>
 #include <string>
@@ -21,7 +22,7 @@ namespace {
 using talvex::morrin::answer;
 using talvex::morrin::idOf;
 
-enum : std::int32_t { F_MODIFY_DONE = 0xE0140 };
+enum : std::int32_t { F_MODIFY_DONE = 0xE0140, F_OBJECT_NOTIFY };
 
 // The notice record: kind (u16) at 0, CPU id (u64) at 8, operation (64 bytes,
 // NUL-terminated) at 16.
@@ -52,6 +53,16 @@ uint64_t srv_OnOffModifyDone(uint16_t t, uint64_t cpu, const char* operation) {
   std::memcpy(bytes + kCpuAt, &cpu, sizeof cpu);
   std::memcpy(bytes + kOperationAt, operation, n);
   return 0;
+}
+
+uint64_t srv_ObjectNotify(uint16_t t, uint64_t object, int32_t kind) {
+  MORRIN_INJECT("srv_ObjectNotify", F_OBJECT_NOTIFY);
+  std::uint64_t cpu = 0;
+  if (std::uint64_t r = srv_RelatedCpuIdGet(t, object, &cpu); idOf(r)) return r;
+  char name[SRV_OBJECT_NAME_SIZE + 1] = {};
+  if (std::uint64_t r = srv_ObjectNameGet(t, object, name); idOf(r)) return r;
+  std::string operation = "OBJECT_NOTIFY " + std::to_string(kind) + ' ' + std::string(name, strnlen(name, 40));
+  return srv_OnOffModifyDone(t, cpu, operation.c_str());
 }
 
 const char* morrin_ctl_Notices(void) {

@@ -282,9 +282,11 @@ uint64_t srv_SimMapping(uint16_t t, uint64_t para, int32_t mode, const void* req
   if (mode != 1 && mode != 2 && mode != 3 && mode != 5) return fail(RES_INVALID_VALUE, F_SIM_MAPPING);
   if (((mode == 3 || mode == 5) && !request) || (mode == 1 && !previous)) return fail(TMS_BAD_ARGUMENT, F_SIM_MAPPING);
   const std::uint16_t kind = kindOf(para);
-  // Steps, sequences, SFC bodies and runtime groups keep each notice they
+  // Steps, transitions, sequences, SFC bodies and runtime groups keep each
+  // notice they
   // receive.
-  if (mode != 5 && (kind == OK_STEP || kind == OK_SEQ || kind == OK_SFC_BODY || kind == OK_PROC_GROUP)) {
+  if (mode != 5 && (kind == OK_STEP || kind == OK_TRANSITION || kind == OK_SEQ || kind == OK_SFC_BODY ||
+                    kind == OK_PROC_GROUP)) {
     Nested n(t);
     if (n.begun()) return fail(n.begun(), F_SIM_MAPPING);
     if (std::uint32_t e = sfcSimMapping(n.t(), para, mode, request, previous)) return fail(e, F_SIM_MAPPING);

@@ -1,9 +1,11 @@
 // Parameters: the ParaAttributes read record and the queries around
 // structured parameters.
 #include <morrin.h>
+#include <morrin/declarations.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "inject.h"
 #include "model.h"
@@ -23,6 +25,8 @@ enum : std::int32_t {
   F_SFC_ACCESS,
   F_FPARA_TYPE,
   F_STRUCT_FIRST,
+  F_PT_GET,
+  F_PT_PARA_ID,
 };
 
 namespace pa = rec::para_attributes;
@@ -146,6 +150,50 @@ using namespace talvex::morrin;
 namespace rec = talvex::rec;
 
 extern "C" {
+
+uint64_t srv_ParaTypeGet(uint16_t t, uint64_t paraType, void* record) {
+  MORRIN_INJECT("srv_ParaTypeGet", F_PT_GET);
+  if (!record) return fail(TMS_BAD_ARGUMENT, F_PT_GET);
+  std::memset(record, 0, SRV_PARA_TYPE_RECORD_SIZE);
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, paraType, OK_PARA_TYPE, pt::kSize, &r)) return fail(e, F_PT_GET);
+  auto* out = static_cast<std::uint8_t*>(record);
+  pt::name.get(r, reinterpret_cast<char*>(out), 25);
+  out[25] = pt::direction.get(r);
+  out[27] = pt::visible.get(r);
+  out[28] = pt::multiPin.get(r);
+  char value[SRV_BIN_BUFFER] = {};
+  pt::iecValue.get(r, value, sizeof value);
+  std::string shown;
+  if (fromIec(pt::dataType.get(r), value, SRV_NOTATION_CHART, &shown) != 0) shown = value;
+  rec::Text{31, 256}.set(out, shown.substr(0, 256).c_str());
+  out[290] = static_cast<std::uint8_t>(pt::dataType.get(r));
+  rec::U16{292}.set(out, static_cast<std::uint16_t>(pt::length.get(r)));
+  out[319] = pt::forceFlag.get(r);
+  out[320] = pt::paraFlag.get(r);
+  rec::U16{322}.set(out, pt::pinCount.get(r));
+  return 0;
+}
+
+uint64_t srv_ParaTypeParaIdGet(uint16_t t, uint64_t paraType, uint64_t block, int32_t reserved, uint64_t* para) {
+  MORRIN_INJECT("srv_ParaTypeParaIdGet", F_PT_PARA_ID);
+  if (!para || reserved != 0) return fail(TMS_BAD_ARGUMENT, F_PT_PARA_ID);
+  *para = 0;
+  if (kindOf(paraType) != OK_PARA_TYPE) return fail(RES_NOT_PARA, F_PT_PARA_ID);
+  if (kindOf(block) != OK_BLOCK) return fail(RES_WRONG_KIND, F_PT_PARA_ID);
+  std::vector<std::uint64_t> paras;
+  if (std::uint32_t e = childrenGet(t, LK_CONTENT, block, &paras)) return fail(e, F_PT_PARA_ID);
+  for (std::uint64_t p : paras) {
+    const void* r = nullptr;
+    if (kindOf(p) != OK_PARA) continue;
+    if (std::uint32_t e = readRec(t, p, OK_PARA, rec::para::kSize, &r)) return fail(e, F_PT_PARA_ID);
+    if (rec::para::paraTypeId.get(r) == paraType) {
+      *para = p;
+      return 0;
+    }
+  }
+  return fail(RES_NOT_FOUND, F_PT_PARA_ID);
+}
 
 uint64_t srv_ParaGet(uint16_t t, uint64_t para, void* attributes) {
   MORRIN_INJECT("srv_ParaGet", F_PARA_GET);

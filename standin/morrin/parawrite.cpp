@@ -2,6 +2,9 @@
 // generic parameters, connections and interface assignments, tags.
 #include <morrin.h>
 #include <morrin/versions.h>
+#include <morrin/sfc_logic.h>
+#include <morrin/sfc_elements.h>
+#include <morrin/sfc_write.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,8 +15,11 @@
 
 #include "inject.h"
 #include "model.h"
+#include "ctrl_store.h"
 #include "name_index.h"
 #include "pinwrite.h"
+#include "runseq_store.h"
+#include "sfc_store.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"
@@ -31,7 +37,7 @@ enum : std::int32_t {
   F_GENERIC_ID, F_GENERIC_CHECK, F_GENERIC_SET, F_CONNECT_SET, F_CONNECT_CHECK, F_ASSIGN, F_MULTI_CONNECT,
   F_CONNECT_DELETE, F_ASSIGN_DELETE, F_CONNECT_EXIST, F_GLOBAL_CHECK, F_TEXT_REF_CHANGE, F_MOVE, F_IK_EXIST,
   F_TO_TAG, F_FROM_TAG, F_GLOBAL_CONNECT_CHECK, F_VAR_PATHS, F_VAR_PATH, F_TYPE_PATH, F_OPERAND_PATH, F_PROGRAMMABLE,
-  F_TEXT_REFS_DELETE, F_MULTI_DELETE, F_TEXT_REFS_CONNECT, F_CTRL_TEXT_REFS_CONNECT
+  F_TEXT_REFS_DELETE, F_MULTI_DELETE, F_TEXT_REFS_CONNECT, F_CTRL_TEXT_REFS_CONNECT, F_CONNECT_V811
 };
 
 namespace ps = rec::para_attr_set;
@@ -248,6 +254,7 @@ std::uint32_t globalIdCheck(std::uint16_t t, std::uint64_t para, std::uint64_t v
   if (direction == 1 && !isInput(pin)) return SRV_CONN_DIRECTION;
   if (direction == 2 && !isOutput(pin)) return SRV_CONN_DIRECTION;
   if (direction == 1 && feedingOf(t, para)) return SRV_CONN_FED;
+  if (direction == 2 && feedingOf(t, variable)) return SRV_CONN_FED;  // a variable has one writer
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, variable, OK_GLOBAL_VAR, rec::global_var::kSize, &r)) return e;
   return rec::global_var::dataType.get(r) == pin.dataType ? 0 : SRV_CONN_TYPES_DIFFER;
@@ -936,6 +943,36 @@ uint64_t srv_ParaConnectSet(uint16_t t, uint64_t sink, uint64_t source, int32_t 
   return 0;
 }
 
+uint64_t srv_ConnectV811(uint16_t t, uint64_t sink, uint64_t source, void* record, int32_t a, int32_t b) {
+  MORRIN_INJECT("srv_ConnectV811", F_CONNECT_V811);
+  (void)a, (void)b;
+  if (!record) return fail(TMS_BAD_ARGUMENT, F_CONNECT_V811);
+  const std::int32_t kind = cr::kind.get(record);
+  if (kind >= 17 && kind <= 24) return ctrlConnect(t, sink, source, record);  // control objects
+  const std::int32_t direction = cr::variant.get(record);
+  if (kind != 2 || (direction != 1 && direction != 2)) {
+    std::uint64_t r = srv_ParaConnectSet(t, sink, source, 0, record, nullptr, nullptr);
+    return eid(r) ? r : 0;
+  }
+  // A global variable by id: 1 it feeds the parameter sink, 2 the parameter
+  // source writes it.
+  const std::uint64_t para = direction == 1 ? sink : source;
+  const std::uint64_t variable = direction == 1 ? source : sink;
+  if (std::uint32_t e = globalIdCheck(t, para, variable, direction)) return fail(e, F_CONNECT_V811);
+  // A connection that writes a variable is also filed under the variable.
+  const std::uint8_t type = direction == 1 ? SRV_CONN_GLOBAL_VAR : SRV_CONN_PARA;
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_CONNECT_V811);
+  std::uint64_t made = 0;
+  if (std::uint32_t e = makeConnection(n.t(), source, sink, type, &made)) return fail(e, F_CONNECT_V811);
+  if (direction == 2)
+    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_GLOBAL_VAR_CONNECTION, made, 0, variable, 0)))
+      return fail(e, F_CONNECT_V811);
+  if (std::uint32_t e = n.commit()) return fail(e, F_CONNECT_V811);
+  cr::connectionValue.set(record, type);
+  return 0;
+}
+
 uint64_t srv_ParaInterfaceAssign(uint16_t t, uint64_t sink, uint64_t source, void* record) {
   MORRIN_INJECT("srv_ParaInterfaceAssign", F_ASSIGN);
   if (!record) return fail(TMS_BAD_ARGUMENT, F_ASSIGN);
@@ -1083,7 +1120,9 @@ uint64_t srv_ParaInterfaceAssignmentDelete(uint16_t t, uint64_t sink, uint64_t s
 uint64_t srv_ConnectExist(uint16_t t, uint64_t para, int32_t a) {
   MORRIN_INJECT("srv_ConnectExist", F_CONNECT_EXIST);
   (void)a;
-  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_CONNECT_EXIST);
+  // A parameter, or a global variable (the IEC view's updates ask it).
+  if (kindOf(para) != OK_PARA && kindOf(para) != OK_GLOBAL_VAR)
+    return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_CONNECT_EXIST);
   return connected(t, para) ? fail(SRV_ITEM_CONNECTED, F_CONNECT_EXIST) : 0;
 }
 
@@ -1095,10 +1134,21 @@ uint64_t srv_GlobalVarNameCheck(uint16_t t, uint64_t sink, const char* symbol, i
   if (kind) *kind = 0;
   if (value) *value = 0;
   std::uint64_t variable = 0;
-  // A program is searched itself.
-  std::uint32_t e = kindOf(sink) == OK_PROGRAM ? globalCheckIn(t, sink, symbol, &variable)
-                                               : globalCheck(t, sink, symbol, &variable);
+  // A program is searched itself; a CPU or a global variable as the scope:
+  // its program.
+  std::uint64_t scope = sink;
+  if (kindOf(sink) == OK_CPU || kindOf(sink) == OK_GLOBAL_VAR) {
+    scope = 0;
+    if (std::uint32_t pe = programOfGet(t, sink, &scope)) return fail(pe, F_GLOBAL_CHECK);
+  }
+  std::uint32_t e = kindOf(scope) == OK_PROGRAM ? globalCheckIn(t, scope, symbol, &variable)
+                                                : globalCheck(t, scope, symbol, &variable);
   if (e && e != SRV_GLOBAL_VAR_NEW) return fail(e, F_GLOBAL_CHECK);
+  // A variable as the scope does not find itself: its own name is free to it.
+  if (variable && variable == sink) {
+    variable = 0;
+    e = SRV_GLOBAL_VAR_NEW;
+  }
   if (name) std::snprintf(name, 64, "%s", symbol);
   if (variable) {
     const void* r = nullptr;
@@ -1291,9 +1341,34 @@ uint64_t srv_VarPath2ObjectIdsV7_1(uint16_t t, uint64_t start, const char* path,
 }
 
 uint64_t srv_VarPath2ObjectId(uint16_t t, uint64_t start, const char* path, char* text, uint64_t* object,
-                              int32_t* kind, int32_t* direction, void* info, int32_t* depth) {
+                              int32_t* kind, int32_t* direction, void* info, int32_t* depth, uint64_t* creation,
+                              void* creationRecord) {
   MORRIN_INJECT("srv_VarPath2ObjectId", F_VAR_PATH);
-  return fail(pathId(t, start, path, text, object, kind, direction, info, depth), F_VAR_PATH);
+  if (creation) *creation = 0;
+  if (creationRecord) std::memset(creationRecord, 0, SRV_GLOBAL_VAR_RECORD_SIZE);
+  if (kindOf(start) != OK_SFC_BODY)
+    return fail(pathId(t, start, path, text, object, kind, direction, info, depth), F_VAR_PATH);
+  // An SFC operand's text.
+  if (!path || !text || !object || !kind || !direction || !info || !depth) return fail(TMS_BAD_ARGUMENT, F_VAR_PATH);
+  std::memset(text, 0, SRV_TAG_SIZE);
+  std::memset(info, 0, SRV_VAR_PATH_INFO_SIZE);
+  *object = 0;
+  *kind = *direction = *depth = 0;
+  std::string given(path, strnlen(path, SRV_VAR_PATH_SIZE - 1));
+  if (std::uint32_t e = sfcVarResolve(t, start, given, object, creation, creationRecord)) return fail(e, F_VAR_PATH);
+  std::size_t n = std::min<std::size_t>(given.size(), SRV_TAG_SIZE - 1);
+  std::memcpy(text, given.data(), n);
+  *kind = kindOf(*object);
+  *depth = 1;
+  std::uint32_t code = 0;
+  std::int16_t detail = 0;
+  if (std::uint32_t e = eid(srv_DataTypeCodeGet(t, *object, &code, &detail))) return fail(e, F_VAR_PATH);
+  auto* r = static_cast<std::uint8_t*>(info);
+  const std::uint16_t type = static_cast<std::uint16_t>(code), kind16 = static_cast<std::uint16_t>(*kind);
+  std::memcpy(r + 129, &type, 2);
+  std::memcpy(r + 131, &detail, 2);
+  std::memcpy(r + 133, &kind16, 2);
+  return 0;
 }
 
 uint64_t srv_VarPath2ObjectIdV7_1(uint16_t t, uint64_t start, const char* path, char* text, uint64_t* object,

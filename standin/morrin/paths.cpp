@@ -151,6 +151,12 @@ uint64_t srv_FamilyIdGet(uint16_t t, const char* name, uint64_t program, uint64_
   MORRIN_INJECT("srv_FamilyIdGet", F_FAMILY_ID);
   if (!name || !family) return answer(TMS_BAD_ARGUMENT, F_FAMILY_ID);
   *family = 0;
+  // A family as the scope: the program it belongs to.
+  if (kindOf(program) == OK_FAMILY) {
+    std::uint64_t own = 0;
+    if (std::uint32_t e = eid(tms_ObjectOwnerGet(t, program, &own))) return answer(e, F_FAMILY_ID);
+    program = own;
+  }
   if (kindOf(program) != OK_PROGRAM) return answer(RES_WRONG_KIND, F_FAMILY_ID);
   std::string text(name, strnlen(name, rec::family::name.width));
   for (std::uint64_t member : childrenOf(t, LK_TYPE_MEMBER, program)) {
@@ -174,6 +180,12 @@ uint64_t srv_BlockIdGet(uint16_t t, const char* name, uint64_t chart, uint64_t* 
 
 uint64_t srv_AsTaskIdGet(uint16_t t, const char* name, uint64_t program, uint64_t* task) {
   MORRIN_INJECT("srv_AsTaskIdGet", F_TASK_ID);
+  // A task as the scope: the program it belongs to.
+  if (kindOf(program) == OK_AS_TASK) {
+    std::uint64_t own = 0;
+    if (std::uint32_t e = eid(tms_ObjectOwnerGet(t, program, &own))) return answer(e, F_TASK_ID);
+    program = own;
+  }
   return indexFind(t, name, OK_AS_TASK, program, task, F_TASK_ID);
 }
 
@@ -195,7 +207,8 @@ uint64_t srv_GlobalVarSymbolGet(uint16_t t, uint64_t variable, char* name) {
   std::uint64_t id = 0;
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint32_t e = eid(tms_KeyNext(t, mode, program, KK_GLOBAL_VAR, "", cursor, key, &id));
-    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return answer(SRV_NOT_FOUND, F_SYMBOL);
+    // An empty list finds nothing; a failed walk is the store's failure.
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return answer(isNone(e) ? SRV_NOT_FOUND : e, F_SYMBOL);
     if (id == variable) {
       std::memcpy(name, key, strnlen(key, 51));
       return 0;

@@ -23,6 +23,7 @@ enum : std::int32_t {
   F_MOVE,
   F_COUNT,
   F_DELETE,
+  F_MULTIPLE,
 };
 
 namespace pse = rec::proc_seq_elem;

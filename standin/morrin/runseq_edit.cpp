@@ -56,7 +56,6 @@ enum : std::int32_t {
   F_CPU_CONNECTIONS,
   F_IK_REMOVE,
   F_IK_MOVE,
-  F_MULTIPLE_CREATE,
 };
 
 namespace pg = rec::proc_group;
@@ -546,51 +545,6 @@ uint64_t srv_ProcSeqElemCreateV8_2(uint16_t t, uint64_t object, uint64_t cpu, co
   *element = made;
   if (unused && mode == 2) *unused = group;
   return 0;
-}
-
-uint64_t srv_ProcSeqElemMultipleCreateV6_0(uint16_t t, uint64_t object, uint64_t program, uint64_t container) {
-  MORRIN_INJECT("srv_ProcSeqElemMultipleCreateV6_0", F_MULTIPLE_CREATE);
-  std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(object, &k)) return answer(e, F_MULTIPLE_CREATE);
-  if (k != OK_BLOCK) return answer(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_MULTIPLE_CREATE);
-  std::uint64_t own = 0, blockProgram = 0;
-  if (std::uint32_t e = programOfGet(t, program, &own)) return answer(e, F_MULTIPLE_CREATE);
-  if (std::uint32_t e = programOfGet(t, object, &blockProgram)) return answer(e, F_MULTIPLE_CREATE);
-  if (!own || own != blockProgram) return answer(RES_WRONG_CONTAINER, F_MULTIPLE_CREATE);
-  if (container) {
-    std::uint64_t task = 0, home = 0;
-    if (std::uint32_t e = taskOfGet(t, container, &task)) return answer(e, F_MULTIPLE_CREATE);
-    if (task)
-      if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, task, &home)) return answer(e, F_MULTIPLE_CREATE);
-    if (!task || home != own) return answer(RES_WRONG_CONTAINER, F_MULTIPLE_CREATE);
-  }
-  const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, object, OK_BLOCK, rec::block::kSize, &r)) return answer(e, F_MULTIPLE_CREATE);
-  const std::uint64_t type = rec::block::blockTypeId.get(r);
-  // The tasks the block type runs in, keyed under the type.
-  std::vector<std::uint64_t> tasks;
-  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    std::uint64_t id = 0;
-    std::uint32_t e = eid(tms_KeyNext(t, mode, type, KK_TYPE_TASK, "", cursor, nullptr, &id));
-    if (e == TMS_KEY_ITEM || e == TMS_KEY_LAST) tasks.push_back(id);
-    if (e == TMS_KEY_ITEM) continue;
-    if (e != TMS_KEY_LAST && !isNone(e)) return answer(e, F_MULTIPLE_CREATE);
-    break;
-  }
-  Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_MULTIPLE_CREATE);
-  for (std::uint64_t task : tasks) {
-    // A task of another program, or one gone since it was listed, takes no element.
-    if (kindOf(task) != OK_AS_TASK) continue;
-    std::uint64_t home = 0, there = 0, made = 0;
-    if (std::uint32_t e = parentGet(n.t(), LK_RUN_SEQ, task, &home)) return answer(e, F_MULTIPLE_CREATE);
-    if (home != own) continue;
-    if (std::uint32_t e = elementInTaskGet(n.t(), object, task, &there)) return answer(e, F_MULTIPLE_CREATE);
-    if (there) continue;
-    if (std::uint32_t e = elementMake(n.t(), object, own, task, 0, &made)) return answer(e, F_MULTIPLE_CREATE);
-  }
-  return answer(n.commit(), F_MULTIPLE_CREATE);
 }
 
 uint64_t srv_ProcSeqElemDelete(uint16_t t, uint64_t element, int32_t a, int32_t b) {

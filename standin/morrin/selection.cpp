@@ -10,6 +10,7 @@
 #include "inject.h"
 #include "model.h"
 #include "records/block.h"
+#include "records/em_para_type.h"
 #include "records/equip_prop.h"
 #include "records/equip_prop_type.h"
 #include "records/chart.h"
@@ -26,10 +27,14 @@
 #include "records/program.h"
 #include "records/project.h"
 #include "records/sfc_body.h"
+#include "records/seq.h"
+#include "records/seq_trigger.h"
 #include "records/step.h"
+#include "records/transition.h"
 #include "records/watch_list.h"
 #include "records/text_block.h"
 #include "selection_store.h"
+#include "sfc_store.h"
 
 namespace talvex::morrin {
 namespace {
@@ -43,6 +48,7 @@ enum : std::int32_t {
   F_NAME_GET,
   F_ELEM_CONVERT,
   F_PROJECT_ID,
+  F_DESELECT,
 };
 
 // An entry: kind (u16) at 0, the selected object at 8, its ordinal at 16, the
@@ -68,6 +74,8 @@ bool selectable(std::uint16_t kind) {
     case OK_PROJECT:
     case OK_PROC_SEQ_ELEM:
     case OK_PROC_GROUP:
+    case OK_GLOBAL_VAR:  // the ends a parameter's signal reaches
+    case OK_PROGRAM:
       return true;
     default:
       return false;
@@ -96,9 +104,13 @@ constexpr NameField kNameFields[] = {
     {OK_FAMILY, rec::family::kSize, rec::family::name},
     {OK_WATCH_LIST, rec::watch_list::kSize, rec::watch_list::name},
     {OK_STEP, rec::step::kSize, rec::step::name},
+    {OK_TRANSITION, rec::transition::kSize, rec::transition::name},
+    {OK_SEQ, rec::seq::kSize, rec::seq::name},
+    {OK_SEQ_TRIGGER, rec::seq_trigger::kSize, rec::seq_trigger::name},
     {OK_CTRL_MODULE, rec::ctrl_module::kSize, rec::ctrl_module::name},
     {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::kSize, rec::equip_prop_type::name},
     {OK_EQUIP_PROP, rec::equip_prop::kSize, rec::equip_prop::name},
+    {OK_EM_PARA_TYPE, rec::em_para_type::kSize, rec::em_para_type::emText},
 };
 
 // The name an object's record holds: a parameter bears its parameter type's
@@ -209,6 +221,19 @@ uint64_t srv_ObjectSelect(uint16_t t, uint64_t object, uint64_t ordinal, int32_t
   return 0;
 }
 
+uint64_t srv_ObjectDeselect(uint16_t t, uint64_t object) {
+  MORRIN_INJECT("srv_ObjectDeselect", F_DESELECT);
+  std::vector<SelectionEntry> all;
+  {
+    FailureScope reading;
+    all = selectionEntries(t);
+    if (reading.failure()) return answer(reading.failure(), F_DESELECT);
+  }
+  for (const SelectionEntry& e : all)
+    if (e.object == object) return answer(eid(tms_ObjectDelete(t, e.entry)), F_DESELECT);
+  return answer(RES_NOT_FOUND, F_DESELECT);
+}
+
 uint64_t srv_SelectedObjectsGet(uint16_t t, int32_t mode, uint64_t chart, uint64_t* object, void* cursor) {
   MORRIN_INJECT("srv_SelectedObjectsGet", F_SELECTED_GET);
   (void)chart;
@@ -243,6 +268,10 @@ uint64_t srv_ObjectCopyLinkGet(uint16_t t, uint64_t object, uint64_t* copy, void
       *copy = kindOf(e.copy) == OK_NONE ? 0 : e.copy;
       return 0;
     }
+  // Else the copy an SFC deep copy made of it.
+  std::uint64_t made = 0;
+  if (std::uint32_t e = sfcCopyLinkGet(t, object, &made)) return answer(e, F_COPY_LINK);
+  *copy = kindOf(made) == OK_NONE ? 0 : made;
   return 0;
 }
 
@@ -316,6 +345,16 @@ uint64_t srv_ObjectProcSeqElemIdConvert(uint16_t t, uint64_t container, uint64_t
     if (!runs) return answer(RES_DB_INCONSISTENT, F_ELEM_CONVERT);
     *object = runs;
     return 0;
+  }
+  if (kind == OK_PROC_GROUP) {
+    // A runtime group stands in the run sequence itself: it is its own entry
+    // when it lies in the container (directly or in a group below it).
+    std::uint64_t up = target;
+    for (int depth = 0; up && depth < 64; ++depth) {
+      if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, up, &up)) return answer(e, F_ELEM_CONVERT);
+      if (container && up == container) return 0;
+    }
+    return answer(SRV_RUN_ELEM_NOT_IN_CONTAINER, F_ELEM_CONVERT);
   }
   if (kind == OK_CHART) {
     if (std::uint32_t e = bodyGet(t, target, &target)) return answer(e, F_ELEM_CONVERT);

@@ -66,7 +66,7 @@ struct Place {
 std::uint32_t placeOf(std::uint16_t t, std::uint64_t chart, std::uint64_t body, Place* p) {
   p->hierParent = parentOf(t, LK_HIERARCHY, chart);
   std::uint64_t prev = 0;
-  if (eid(tms_PcLinkPrev(t, LK_HIERARCHY, chart, &prev)) == 0) p->after = prev;
+  if (eid(tmsPrevSibling(t, LK_HIERARCHY, chart, &prev)) == 0) p->after = prev;
   p->parentBody = parentOf(t, LK_CONTENT, body);
   const void* c = nullptr;
   if (std::uint32_t e = readRec(t, chart, OK_CHART, ch::kSize, &c)) return e;

@@ -30,7 +30,10 @@ std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 // Makes an element of a kind under parent over LK_ELEMENT after predecessor.
 std::uint32_t makeElement(std::uint16_t t, std::uint16_t kind, std::size_t size, std::uint64_t parent,
                           std::uint64_t predecessor, std::uint64_t* id) {
-  if (predecessor && parentOf(t, LK_ELEMENT, predecessor) != parent) return SRV_SFC_WRONG_POSITION;
+  // The parent itself: the first place (the object library's "after the
+  // parent"); 0: after the last child.
+  if (predecessor && predecessor != parent && parentOf(t, LK_ELEMENT, predecessor) != parent)
+    return SRV_SFC_WRONG_POSITION;
   Nested n(t);
   if (n.begun()) return n.begun();
   if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), kind, static_cast<std::uint32_t>(size), parent, id))) return e;
@@ -55,6 +58,12 @@ bool above(std::uint16_t t, std::uint64_t container, std::uint64_t element) {
 // The variable a text names, from an operand's point of view.
 std::uint32_t variableOf(std::uint16_t t, std::uint64_t operand, const std::string& text, std::int32_t kindHint,
                          std::uint64_t* variable) {
+  // Hints 3 and 4: a runtime group or SFC chart by name (its body).
+  if (kindHint == 3 || kindHint == 4) {
+    std::uint32_t e = sfcVarResolve(t, operand, text, variable, nullptr, nullptr);
+    if (e == 0 && kindOf(*variable) != (kindHint == 3 ? OK_PROC_GROUP : OK_SFC_BODY)) e = SRV_NOT_FOUND;
+    return e;
+  }
   bool path = kindHint == 1 || (kindHint == 0 && text.find('.') != std::string::npos);
   if (!path) {
     std::uint64_t program = 0;
@@ -125,7 +134,7 @@ uint64_t srv_PrimExprCreate(uint16_t t, uint64_t container, uint64_t parent, uin
     std::uint16_t containerKind = kindOf(container);
     if (containerKind != OK_SFC_BODY && containerKind != OK_BLOCK_TYPE) return fail(SRV_SFC_WRONG_PARENT, F_PRIM_EXPR);
     if (!childrenOf(t, LK_CTRL_TIE, parent).empty()) return fail(SRV_SFC_WRONG_POSITION, F_PRIM_EXPR);
-    if (predecessor) return fail(SRV_SFC_WRONG_POSITION, F_PRIM_EXPR);
+    if (predecessor && predecessor != parent) return fail(SRV_SFC_WRONG_POSITION, F_PRIM_EXPR);
   }
   // Otherwise the parent is a logic element of an SFC chart (no operand); the
   // container is the parent itself or an element above it, up to the chart body.

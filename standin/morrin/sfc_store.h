@@ -23,6 +23,11 @@ std::uint32_t makeTransition(std::uint16_t t, std::uint64_t sequence, std::uint6
 // transition-like ones (transition, selective branch).
 bool stepLike(std::uint16_t kind);
 bool transitionLike(std::uint16_t kind);
+// Copies the logic below source (actions, conditions and everything under
+// them, with the connections feeding the operands) under destination.
+std::uint32_t sfcLogicCopy(std::uint16_t t, std::uint64_t source, std::uint64_t destination);
+// The copy an SFC deep copy recorded for a source object (0: none).
+std::uint32_t sfcCopyLinkGet(std::uint16_t t, std::uint64_t source, std::uint64_t* copy);
 // Deletes the texts and notices kept beside an element.
 std::uint32_t deleteSfcTexts(std::uint16_t t, std::uint64_t element);
 // The simulation mapping of a step, sequence or SFC body: each notice stored
@@ -48,5 +53,12 @@ std::uint32_t operandValueSet(std::uint16_t t, std::uint64_t operand, const std:
 // length kept in ComparisonRecord +52 and the text object in +44.
 std::uint32_t comparisonCommentGet(std::uint16_t t, std::uint64_t comparison, std::uint32_t count, char* text);
 std::uint32_t comparisonCommentSet(std::uint16_t t, std::uint64_t comparison, std::uint32_t length, const char* text);
+
+// The variable an operand text names from an SFC chart body (an element of
+// it): srv_VarPath2ObjectId's rule (sfc_write.h). RES_NOT_FOUND when none;
+// creation and record (may be null) then tell a global variable that may be
+// made for the text.
+std::uint32_t sfcVarResolve(std::uint16_t t, std::uint64_t body, const std::string& text, std::uint64_t* object,
+                            std::uint64_t* creation, void* record);
 
 }  // namespace talvex::morrin

@@ -237,7 +237,7 @@ uint64_t srv_ObjectAsTaskAssign(uint16_t t, uint64_t object, uint64_t task, uint
   if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, object, &current)) return answer(e, F_ASSIGN);
   if (current == parent) {
     std::uint64_t previous = 0;
-    std::uint32_t e = eid(tms_PcLinkPrev(t, LK_RUN_SEQ, object, &previous));
+    std::uint32_t e = eid(tmsPrevSibling(t, LK_RUN_SEQ, object, &previous));
     if (e && !isNone(e)) return answer(e, F_ASSIGN);
     if ((previous ? previous : parent) == after) return answer(SRV_ASSIGN_IN_PLACE, F_ASSIGN);
   }

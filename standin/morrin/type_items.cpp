@@ -14,6 +14,7 @@
 #include "model.h"
 #include "name_index.h"
 #include "pinwrite.h"
+#include "runseq_store.h"
 #include "type_store.h"
 #include "records/block.h"
 #include "records/block_type.h"
@@ -397,7 +398,7 @@ uint64_t srv_ParaTypeInsert(uint16_t t, uint64_t parent, uint64_t* position, con
   if (recount)
     if (std::uint32_t e = typeCountersUpdate(n.t(), owner)) return fail(e, F_PT_INSERT);
   std::uint64_t before = 0;
-  if (std::uint32_t e = eid(tms_PcLinkPrev(n.t(), LK_TYPE_MEMBER, id, &before)); e && !isNone(e))
+  if (std::uint32_t e = eid(tmsPrevSibling(n.t(), LK_TYPE_MEMBER, id, &before)); e && !isNone(e))
     return fail(e, F_PT_INSERT);
   if (std::uint32_t e = n.commit()) return fail(e, F_PT_INSERT);
   *position = before == owner ? 0 : before;  // the item it now follows (0: the first)
@@ -472,7 +473,7 @@ uint64_t srv_ParaTypeMove(uint16_t t, uint64_t paraType, int32_t placement, uint
   std::uint64_t after = first ? first : owner;  // 0 with "after": to the front
   if (placement == SRV_MOVE_BEFORE) {
     std::uint64_t previous = 0;
-    std::uint32_t e = eid(tms_PcLinkPrev(n.t(), LK_TYPE_MEMBER, first, &previous));
+    std::uint32_t e = eid(tmsPrevSibling(n.t(), LK_TYPE_MEMBER, first, &previous));
     if (e && !isNone(e)) return fail(e, F_PT_MOVE);
     after = e == 0 ? previous : owner;
   }
@@ -525,14 +526,25 @@ uint64_t srv_DataTypeSupportCheck(uint16_t t, uint64_t program, int32_t dataType
   MORRIN_INJECT("srv_DataTypeSupportCheck", F_DT_SUPPORT);
   std::uint16_t k = 0;
   if (std::uint32_t e = kindGet(program, &k)) return fail(e, F_DT_SUPPORT);
-  if (k != OK_PROGRAM) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_DT_SUPPORT);
-  (void)t;
-  // A program takes every data type the notations handle; STRUCT only with a
+  if (k == OK_NONE) return fail(RES_NOT_FOUND, F_DT_SUPPORT);
+  // The scope may be the program, its CPU or an object of the program.
+  std::uint64_t own = 0;
+  if (std::uint32_t e = programOfGet(t, program, &own)) return fail(e, F_DT_SUPPORT);
+  if (!own) return fail(RES_WRONG_KIND, F_DT_SUPPORT);
+  if (dataType < 0 || dataType > 0xFFFF) return fail(SRV_ITEM_DATA_TYPE, F_DT_SUPPORT);
+  std::uint16_t code = static_cast<std::uint16_t>(dataType);
+  if (knownDataType(code) && code != SRV_DT_STRUCT) return 0;
+  // An IEC program also takes STRUCT (built from element lists) and the codes
+  // without a value of their own; other programs take STRUCT only with a
   // STRUCT type, which a bare code does not name.
-  if (dataType < 0 || dataType > 0xFFFF || dataType == SRV_DT_STRUCT ||
-      !knownDataType(static_cast<std::uint16_t>(dataType)))
-    return fail(SRV_ITEM_DATA_TYPE, F_DT_SUPPORT);
-  return 0;
+  std::uint64_t cpu = 0;
+  if (std::uint32_t e = cpuGet(t, own, &cpu)) return fail(e, F_DT_SUPPORT);
+  std::int32_t family = -1;
+  if (cpu && eid(srv_CPUFamilyGet(t, cpu, &family)) == 0 && family == CF_IEC &&
+      (code == 22 || code == 33 || code == 34 || code == 35 || code == 42 || code == 43 || code == 58 ||
+       code == 80 || code == 82))
+    return 0;
+  return fail(SRV_ITEM_DATA_TYPE, F_DT_SUPPORT);
 }
 
 uint64_t srv_ParaTypeDataTypeSet(uint16_t t, uint64_t paraType, int32_t dataType, uint16_t length, int32_t reset) {

@@ -18,6 +18,10 @@ std::uint32_t resourceNumber(std::uint16_t t, std::uint64_t resource, std::uint1
 std::uint32_t paraTypeAdd(std::uint16_t t, std::uint64_t owner, const char* name, std::uint8_t direction,
                           std::uint16_t dataType, std::uint16_t length, const char* defaultValue,
                           std::uint64_t previous, std::uint64_t* paraType, bool tailNameFree = false);
+// A block type made through srv_BlockTypeCreate from a name (longer than 24
+// characters: 0x1008D), a type class and a comment (at most 80 characters).
+std::uint64_t blockTypeMake(std::uint16_t t, std::uint64_t cpu, const char* name, std::uint8_t typeKind,
+                            const char* comment, std::uint64_t* blockType);
 // Writes a block type's counters and cached name lengths from its parameter types.
 std::uint32_t typeCountsUpdate(std::uint16_t t, std::uint64_t blockType);
 // Counts the parameter types of a block type anew (counters, visible pins,

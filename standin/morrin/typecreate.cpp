@@ -241,7 +241,7 @@ std::uint32_t typeCreate(std::uint16_t t, std::uint64_t cpu, const OutFamily* fa
     typeClass = list->u.header.resKind == 2 ? 2 : 1;
   }
   std::uint64_t id = 0;
-  std::uint32_t e = eid(srv_BlockTypeCreate(t, program, name.c_str(), static_cast<std::uint8_t>(typeClass),
+  std::uint32_t e = eid(blockTypeMake(t, program, name.c_str(), static_cast<std::uint8_t>(typeClass),
                                             fieldText(list->comment, 80).c_str(), &id));
   if (e) return e == SRV_NAME_IN_USE ? RES_EXISTS : e;
   if (family && family->name[0]) {
@@ -421,7 +421,7 @@ uint64_t srv_SfcBlockTypeCopy(uint16_t t, uint64_t target, uint64_t source, int3
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_SFC_COPY);
   std::uint64_t copy = 0;
-  std::uint32_t e = eid(srv_BlockTypeCreate(n.t(), target, name, typeKind, comment.c_str(), &copy));
+  std::uint32_t e = eid(blockTypeMake(n.t(), target, name, typeKind, comment.c_str(), &copy));
   if (e) return answer(e == SRV_NAME_IN_USE ? RES_EXISTS : e, F_SFC_COPY);
   void* w = nullptr;
   if (std::uint32_t x = writeRec(n.t(), copy, OK_BLOCK_TYPE, bt::kSize, &w)) return answer(x, F_SFC_COPY);

@@ -236,7 +236,7 @@ std::uint32_t blockFollow(std::uint16_t t, std::uint64_t block, const std::vecto
       *line += " +" + std::to_string(types[i]);
     } else {
       std::uint64_t before = 0;
-      std::uint32_t e = eid(tms_PcLinkPrev(t, LK_CONTENT, para, &before));
+      std::uint32_t e = eid(tmsPrevSibling(t, LK_CONTENT, para, &before));
       if (e && !isNone(e)) return e;
       if (e) before = 0;
       if (before != previous) {
@@ -378,8 +378,11 @@ uint64_t srv_ParaTypeCreate(uint16_t t, uint64_t owner, const ParaTypeSetRecord*
   std::string name = fieldText(record->name, sizeof record->name);
   std::uint16_t dataType = storedDataType(record);
   std::uint16_t length = static_cast<std::uint16_t>(record->subType < 0 ? 0 : record->subType);
-  if (record->paraClass < 1 || record->paraClass > 3) return answer(RES_INVALID_VALUE, F_PT_CREATE);
-  if (dataType == SRV_DT_STRUCT && kindOf(record->memberOwner) != OK_STRUCT_TYPE)
+  // A member of a STRUCT data type may have no direction (class 0).
+  bool member = kindOf(owner) == OK_STRUCT_TYPE;
+  if (record->paraClass < (member ? 0 : 1) || record->paraClass > 3) return answer(RES_INVALID_VALUE, F_PT_CREATE);
+  // A STRUCT names its data type here, or gets it linked after creation (0).
+  if (dataType == SRV_DT_STRUCT && record->memberOwner && kindOf(record->memberOwner) != OK_STRUCT_TYPE)
     return answer(RES_INVALID_VALUE, F_PT_CREATE);
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_PT_CREATE);

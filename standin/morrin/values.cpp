@@ -109,6 +109,18 @@ std::string stringBody(std::string s) {
 
 }  // namespace
 
+std::uint32_t untypedConstant(const char* text) {
+  if (!text || strnlen(text, kValueMax + 1) > kValueMax) return SRV_VALUE_TOO_LONG;
+  std::string s = trimmed(text);
+  if (s.empty()) return SRV_VALUE_TOO_LONG;
+  long long i = 0;
+  double d = 0;
+  if (parseInteger(s, &i) || parseReal(s, &d)) return 0;
+  if (equalsNoCase(s, "TRUE") || equalsNoCase(s, "FALSE")) return 0;
+  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') return 0;
+  return SRV_VALUE_SYNTAX;
+}
+
 bool knownDataType(std::uint16_t dataType) {
   switch (dataType == SRV_DT_STRING_254 ? SRV_DT_STRING : dataType) {
     case SRV_DT_BOOL:
@@ -188,13 +200,28 @@ std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* te
 
 std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::int32_t notation, std::string* out) {
   if (dataType == SRV_DT_STRING_254) dataType = SRV_DT_STRING;
-  if (!knownDataType(dataType)) return RES_INVALID_VALUE;
+  if (!knownDataType(dataType)) return notation == SRV_NOTATION_GEN ? SRV_VALUE_SYNTAX : RES_INVALID_VALUE;
   if (notation == SRV_NOTATION_IEC) {
     *out = stored;
     return 0;
   }
   std::string s = stored.empty() ? iecDefault(dataType) : stored;
   bool tools = notation == SRV_NOTATION_TOOLS;
+  if (notation == SRV_NOTATION_GEN) {
+    switch (dataType) {
+      case SRV_DT_BOOL: *out = equalsNoCase(s, "BOOL#TRUE") ? "TRUE" : "FALSE"; return 0;
+      case SRV_DT_INT: strip(s, {"INT#"}); *out = s; return 0;
+      case SRV_DT_DINT: strip(s, {"DINT#"}); *out = "L#" + s; return 0;
+      case SRV_DT_REAL: {
+        strip(s, {"REAL#"});
+        double v = 0;
+        if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
+        *out = s;
+        return 0;
+      }
+      default: *out = "'" + stringBody(s) + "'"; return 0;
+    }
+  }
   switch (dataType) {
     case SRV_DT_BOOL: {
       bool v = equalsNoCase(s, "BOOL#TRUE");
@@ -373,7 +400,13 @@ uint64_t srv_ValueSet(uint16_t t, uint64_t context, uint64_t object, const char*
       return fail(SRV_VALUE_NOT_SETTABLE, F_VALUE_SET);
   }
   std::string stored;
-  if (std::uint32_t e = toIec(site.dataType, site.length, text, &stored)) return fail(e, F_VALUE_SET);
+  if (site.kind == OK_PRIM_EXPR && site.dataType == 0) {
+    // A constant operand whose data type is not known: any plain value.
+    if (std::uint32_t e = untypedConstant(text)) return fail(e, F_VALUE_SET);
+    stored = trimmed(text);
+  } else if (std::uint32_t e = toIec(site.dataType, site.length, text, &stored)) {
+    return fail(e, F_VALUE_SET);
+  }
   if (previous && previousSize) {
     std::memset(previous, 0, previousSize);
     std::memcpy(previous, site.stored.data(), std::min<std::size_t>(site.stored.size(), previousSize - 1));

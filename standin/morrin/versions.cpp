@@ -56,6 +56,7 @@ enum : std::int32_t {
   F_VERSION_SET,
   F_PARA_PATH,
   F_DM_NAME,
+  F_RENAME_CHECK,
 };
 
 struct NameField {
@@ -98,6 +99,12 @@ bool indexed(std::uint16_t kind) {
   }
 }
 
+// A copy of a function type under a subroutine (or under a copy) is not in
+// the name index: its name must differ from its siblings' only.
+bool unkeyedCopy(std::uint16_t kind, std::uint64_t container) {
+  return kind == OK_CTRL_MODULE && kindOf(container) == OK_CTRL_MODULE;
+}
+
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
 // The stored name of an object, or an error.
@@ -108,6 +115,12 @@ std::uint32_t storedName(std::uint16_t t, std::uint64_t id, std::string* name) {
     const void* p = nullptr;
     if (std::uint32_t e = readRec(t, id, OK_PARA, rec::para::kSize, &p)) return e;
     return storedName(t, rec::para::paraTypeId.get(p), name);
+  }
+  if (kind == OK_GLOBAL_VAR) {  // a global variable's name is its symbol key
+    char symbol[52] = {};
+    if (std::uint32_t e = eid(srv_GlobalVarSymbolGet(t, id, symbol))) return e;
+    name->assign(symbol, strnlen(symbol, sizeof symbol - 1));
+    return 0;
   }
   const rec::Text* f = nameFieldOf(kind);
   if (!f) return RES_NOT_SUPPORTED;
@@ -133,7 +146,7 @@ std::uint32_t containerGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind
 std::uint32_t nameTakenGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::uint64_t container,
                            const std::string& name, bool* taken) {
   *taken = false;
-  if (indexed(kind)) {
+  if (indexed(kind) && !unkeyedCopy(kind, container)) {
     std::uint64_t found = 0;
     std::uint32_t e = eid(srv_ObjectNameExist(t, name.c_str(), kind, container, &found));
     if (e == SRV_NAME_EXISTS) *taken = found != id;
@@ -143,6 +156,7 @@ std::uint32_t nameTakenGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind
   std::uint16_t link = kind == OK_WATCH_LIST ? LK_WATCH_ELEMENT
                        : kind == OK_SEQ       ? LK_ELEMENT
                        : kind == OK_ENUM_VALUE ? LK_ENUM_VALUE
+                       : unkeyedCopy(kind, container) ? LK_CTRL_HIERARCHY
                                                : 0;
   if (!link || !container) return 0;
   std::vector<std::uint64_t> siblings;
@@ -162,25 +176,45 @@ std::uint32_t nameTakenGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind
   return 0;
 }
 
-std::uint32_t rename(std::uint16_t t, const char* text, std::uint64_t id) {
+// What a rename of id to text would do, without doing it: the name as it
+// would be stored, the stored one and the container, or why it cannot be.
+struct RenamePlan {
+  std::uint16_t kind = OK_NONE;
+  const rec::Text* field = nullptr;
+  std::string name, old;
+  std::uint64_t container = 0;
+};
+std::uint32_t renamePlan(std::uint16_t t, const char* text, std::uint64_t id, RenamePlan* plan) {
   std::uint16_t kind = kindOf(id);
+  plan->kind = kind;
   if (kind == OK_NONE) return RES_NOT_FOUND;
   if (kind == OK_CHART || kind == OK_CPU || kind == OK_BLOCK || kind == OK_PARA) return RES_NOT_SUPPORTED;
+  // A global variable has no name field: its symbol key is renamed.
   const rec::Text* f = nameFieldOf(kind);
-  if (!f) return RES_NOT_SUPPORTED;
+  plan->field = f;
+  if (!f && kind != OK_GLOBAL_VAR) return RES_NOT_SUPPORTED;
   if (!text) return TMS_BAD_ARGUMENT;
   if (std::uint32_t e = nameRefusal(text, kind)) return e;
-  std::string name = nameText(text, kind);
-  if (name.size() > f->width) return SRV_NAME_TOO_LONG;
-  std::string old;
-  if (std::uint32_t e = storedName(t, id, &old)) return e;
-  std::uint64_t container = 0;
-  if (std::uint32_t e = containerGet(t, id, kind, &container)) return e;
+  plan->name = nameText(text, kind);
+  if (f && plan->name.size() > f->width) return SRV_NAME_TOO_LONG;
+  if (std::uint32_t e = storedName(t, id, &plan->old)) return e;
+  if (std::uint32_t e = containerGet(t, id, kind, &plan->container)) return e;
   bool taken = false;
-  if (std::uint32_t e = nameTakenGet(t, id, kind, container, name, &taken)) return e;
+  if (std::uint32_t e = nameTakenGet(t, id, kind, plan->container, plan->name, &taken)) return e;
   if (taken) return SRV_NAME_IN_USE;
+  return 0;
+}
+
+std::uint32_t rename(std::uint16_t t, const char* text, std::uint64_t id) {
+  RenamePlan plan;
+  if (std::uint32_t e = renamePlan(t, text, id, &plan)) return e;
+  const std::uint16_t kind = plan.kind;
+  const rec::Text* f = plan.field;
+  const std::string& name = plan.name;
+  const std::string& old = plan.old;
+  const std::uint64_t container = plan.container;
   if (name == old) return 0;
-  if (indexed(kind)) {
+  if (indexed(kind) && !unkeyedCopy(kind, container)) {
     if (std::uint32_t e = nameIndexRemove(t, kind, container, old, id)) return e;
     if (std::uint32_t e = nameIndexAdd(t, kind, container, name, id)) return e;
   }
@@ -188,6 +222,7 @@ std::uint32_t rename(std::uint16_t t, const char* text, std::uint64_t id) {
     // The type's blocks are keyed under it by its name.
     if (std::uint32_t e = blockKeysRename(t, id, old.c_str(), name.c_str())) return e;
   }
+  if (!f) return 0;
   void* w = nullptr;
   if (std::uint32_t e = writeRec(t, id, kind, f->end(), &w)) return e;
   f->set(w, name.c_str());
@@ -250,6 +285,8 @@ extern "C" {
 uint64_t srv_ObjectRename(uint16_t t, const char* name, uint64_t object, int32_t a, int32_t b, int32_t c) {
   MORRIN_INJECT("srv_ObjectRename", F_RENAME);
   (void)a, (void)b, (void)c;
+  // A chart is renamed with its body and keys.
+  if (kindOf(object) == OK_CHART) return srv_ChartWithReplicationCompleteRename(t, object, name);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_RENAME);
   if (std::uint32_t e = rename(n.t(), name, object)) return fail(e, F_RENAME);
@@ -286,6 +323,12 @@ uint64_t srv_ObjectCompleteRename(uint16_t t, const char* name, uint64_t object,
   if (n.begun()) return fail(n.begun(), F_COMPLETE_RENAME);
   if (std::uint32_t e = rename(n.t(), name, object)) return fail(e, F_COMPLETE_RENAME);
   return fail(n.commit(), F_COMPLETE_RENAME);
+}
+
+uint64_t srv_ObjectCompleteRenameCheck(uint16_t t, const char* name, uint64_t object) {
+  MORRIN_INJECT("srv_ObjectCompleteRenameCheck", F_RENAME_CHECK);
+  RenamePlan plan;
+  return fail(renamePlan(t, name, object, &plan), F_RENAME_CHECK);
 }
 
 uint64_t srv_ObjectNameCheck(uint16_t t, uint64_t owner, uint16_t kind, const char* name, void* info,

@@ -222,9 +222,13 @@ uint64_t srv_Y5DbElementCreate(uint16_t t, uint64_t db, uint64_t configObject, u
   if (!e) e = writeRec(n.t(), id, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &r);
   if (!e) {
     rec::y5_db_elem::position.set(r, position);
+    // A pool slot given to an object is occupied.
+    if (rec::y5_db::dbKind.get(d) == 2 && configObject) rec::y5_db_elem::occupied.set(r, 1);
     char text[SRV_Y5_NUMBER_KEY_SIZE];
     srv_Y5NumberKeyText(number, text);
     e = eid(tms_KeySet(n.t(), program, KK_Y5_DB_ELEMENT, text, id));
+    // Under the DB as well, where its element walk finds it: in the order made.
+    if (!e) e = eid(tms_KeySet(n.t(), db, KK_Y5_DB_ELEMENT, text, id));
   }
   if (!e) e = n.commit();
   if (e) return fail(e, F_ELEMENT_CREATE);

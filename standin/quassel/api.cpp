@@ -562,7 +562,7 @@ uint64_t tms_PcLinkIteratorSet(uint16_t t, uint16_t link, uint64_t position, uin
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_ITERATOR_SET);
   if (!cursor) return answer(TMS_BAD_ARGUMENT, F_ITERATOR_SET);
-  if (position == 0) {  // before the first child: MODE_NEXT delivers the first
+  if (position == 0 || position == parent) {  // before the first child: MODE_NEXT delivers the first
     cursorSet(cursor, kBeforeFirst);
     return 0;
   }
@@ -571,13 +571,23 @@ uint64_t tms_PcLinkIteratorSet(uint16_t t, uint16_t link, uint64_t position, uin
   cursorSet(cursor, position);
   return 0;
 }
-uint64_t tms_PcLinkPrev(uint16_t t, uint16_t link, uint64_t child, uint64_t* previous) {
+uint64_t tms_PcLinkPrev(uint16_t t, int32_t mode, uint16_t link, uint64_t parent, const void* cursor,
+                        uint64_t* previous) {
   INJECT("tms_PcLinkPrev", F_PREV);
-  if (std::uint32_t e = store().checkRead(t)) return answer(e, F_PREV);
-  if (!previous) return answer(TMS_BAD_ARGUMENT, F_PREV);
-  const auto* n = store().node(link, child);
-  *previous = n ? n->prev : 0;
-  if (!n) return answer(TMS_NO_PARENT, F_PREV);
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_PREV);
+  if (!previous || !cursor || mode != MODE_NEXT) return answer(TMS_BAD_ARGUMENT, F_PREV);
+  *previous = 0;
+  const std::uint64_t at = cursorGet(cursor);
+  if (at == 0 || at == kBeforeFirst) return answer(TMS_LINK_NONE, F_PREV);
+  if (at == kEnded) {  // past the end: the last child
+    const auto* h = s.head(link, parent);
+    *previous = h ? h->last : 0;
+    return *previous ? 0 : answer(TMS_LINK_NONE, F_PREV);
+  }
+  const auto* n = s.node(link, at);
+  if (!n || n->parent != parent) return answer(TMS_BAD_CURSOR, F_PREV);
+  *previous = n->prev;
   return n->prev ? 0 : answer(TMS_LINK_NONE, F_PREV);
 }
 uint64_t tms_PcLinkChildCheck(uint16_t t, uint16_t link, uint64_t parent) {

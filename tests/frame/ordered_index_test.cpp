@@ -298,4 +298,138 @@ TEST(OrderedIndex, AFailedAllocationAnswersOneAndLeavesTheTreeAsItWas) {
   EXPECT_EQ(throwing.root, nullptr);
 }
 
+// ---- Iterator ------------------------------------------------------------------
+
+// Every key through the iterator, in the order it hands them out, checking
+// that each value belongs to its key.
+template <typename It, typename Ix>
+std::vector<std::uint64_t> walk(const Ix& ix, std::uint64_t (*valueOf)(std::uint64_t)) {
+  It it(&ix);
+  std::vector<std::uint64_t> keys;
+  EXPECT_EQ(it.First(), 0);
+  while (!it.AtEnd()) {
+    typename It::Key k{};
+    std::uint64_t v = 0;
+    EXPECT_EQ(it.Current(&k, &v), 0);
+    EXPECT_EQ(v, valueOf(k));
+    keys.push_back(k);
+    EXPECT_EQ(it.Next(), 0);
+  }
+  return keys;
+}
+
+std::uint64_t salted(std::uint64_t k) { return k ^ 0xA5A5; }
+
+TEST(OrderedIndexIterator, WalksEveryKeyOnceInUnsignedOrder) {
+  // Sizes around the node boundaries and a deep tree, keys inserted shuffled.
+  for (int count : {0, 1, 20, 21, 22, 230, 5000}) {
+    OrderedIndex32 ix;
+    std::mt19937 rnd(static_cast<unsigned>(count));
+    std::set<std::uint64_t> keys;
+    while (static_cast<int>(keys.size()) < count) keys.insert(rnd());
+    std::vector<std::uint64_t> order(keys.begin(), keys.end());
+    std::shuffle(order.begin(), order.end(), rnd);
+    std::int32_t existed = 0;
+    for (std::uint64_t k : order) ASSERT_EQ(ix.Insert(static_cast<std::uint32_t>(k), salted(k), &existed), 0);
+    EXPECT_EQ(walk<OrderedIndexIterator32>(ix, salted), std::vector<std::uint64_t>(keys.begin(), keys.end()))
+        << count;
+  }
+
+  // Order keys of the DB walks: the high half compares unsigned.
+  OrderedIndex32 groups;
+  std::int32_t existed = 0;
+  for (std::uint32_t k : {65535u * 65536 + 1, 300u * 65536 + 1, 1u * 65536 + 5}) groups.Insert(k, salted(k), &existed);
+  EXPECT_EQ(walk<OrderedIndexIterator32>(groups, salted),
+            (std::vector<std::uint64_t>{1u * 65536 + 5, 300u * 65536 + 1, 65535u * 65536 + 1}));
+
+  OrderedIndex64 wide;
+  for (std::uint64_t k : {1ull << 32, 0xFFFFFFFFull, 7ull}) wide.Insert(k, salted(k), &existed);
+  EXPECT_EQ(walk<OrderedIndexIterator64>(wide, salted), (std::vector<std::uint64_t>{7ull, 0xFFFFFFFFull, 1ull << 32}));
+}
+
+TEST(OrderedIndexIterator, EmptyAndUnpositionedIteratorsAreAtTheirEnd) {
+  OrderedIndex32 ix;
+  OrderedIndexIterator32 it(&ix);
+  EXPECT_EQ(it.AtEnd(), 1);  // before First
+  EXPECT_EQ(it.First(), 0);
+  EXPECT_EQ(it.AtEnd(), 1);
+  std::uint32_t k = 77;
+  std::uint64_t v = 88;
+  EXPECT_EQ(it.Current(&k, &v), 0);
+  EXPECT_EQ(k, 77u);  // nothing written
+  EXPECT_EQ(v, 88u);
+  EXPECT_EQ(it.Next(), 0);
+  EXPECT_EQ(it.AtEnd(), 1);
+
+  OrderedIndexIterator32 none(nullptr);
+  EXPECT_EQ(none.First(), 0);
+  EXPECT_EQ(none.AtEnd(), 1);
+}
+
+TEST(OrderedIndexIterator, KeepsOneFramePerLevelAndRestartsOnFirst) {
+  OrderedIndex32 ix;
+  std::int32_t existed = 0;
+  for (std::uint32_t k = 1; k <= 2000; ++k) ix.Insert(k, k, &existed);
+  int depth = 0;
+  for (auto* n = ix.root; n; n = n->slots[0].child) ++depth;
+  ASSERT_GE(depth, 3);
+
+  OrderedIndexIterator32 it(&ix);
+  ASSERT_EQ(it.First(), 0);
+  auto frames = [&] {
+    int n = 0;
+    for (auto* f = it.Top(); f; f = f->parent) ++n;
+    return n;
+  };
+  // The smallest key lies in the leftmost leaf: one frame per level.
+  EXPECT_EQ(frames(), depth);
+  std::uint32_t k = 0;
+  std::uint64_t v = 0;
+  for (int i = 0; i < 700; ++i) {
+    ASSERT_EQ(it.Next(), 0);
+    EXPECT_LE(frames(), depth);
+  }
+  it.Current(&k, &v);
+  EXPECT_EQ(k, 701u);
+  EXPECT_EQ(v, 701u);
+  // First restarts the walk from the smallest key.
+  ASSERT_EQ(it.First(), 0);
+  it.Current(&k, &v);
+  EXPECT_EQ(k, 1u);
+  EXPECT_EQ(frames(), depth);
+}
+
+TEST(OrderedIndexIterator, AFailedFrameAllocationEndsTheWalkWithOne) {
+  {
+    Flaky ix;  // at most 4 keys a node: 100 keys make a deep tree
+    std::int32_t existed = 0;
+    for (std::uint64_t k = 1; k <= 100; ++k) ASSERT_EQ(ix.Insert(k, k, &existed), 0);
+    using It = OrderedIndexIterator<Flaky>;
+    {
+      It it(&ix);
+      FlakyHeap::failIn = 1;  // the root's frame
+      EXPECT_EQ(it.First(), 1);
+      EXPECT_EQ(it.AtEnd(), 1);
+      FlakyHeap::failIn = 3;  // a frame below the root
+      EXPECT_EQ(it.First(), 1);
+      EXPECT_EQ(it.AtEnd(), 1);
+      EXPECT_EQ(it.Top(), nullptr);
+      FlakyHeap::failIn = 0;
+      ASSERT_EQ(it.First(), 0);
+      // Keys 1..4 sit in the first leaf; entering the next leaf needs a frame.
+      for (int i = 0; i < 4; ++i) ASSERT_EQ(it.Next(), 0);
+      FlakyHeap::failIn = 1;
+      int r = 0;
+      for (int i = 0; i < 10 && r == 0; ++i) r = it.Next();
+      EXPECT_EQ(r, 1);
+      EXPECT_EQ(it.AtEnd(), 1);
+      FlakyHeap::failIn = 0;
+      std::uint64_t k = 0;
+      EXPECT_EQ(it.Current(&k, nullptr), 0);
+      EXPECT_EQ(k, 0u);
+    }
+  }
+  EXPECT_EQ(FlakyHeap::live, 0) << "frames or nodes leaked";
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // online mode, files of the data folder, swap drives, texts of result words,
 // time stamps, conversion and the version check of SFC libraries.
 #include "support/client.h"
+#include "support/charts.h"
 #include "support/projects.h"
 
 #include <sys/wait.h>
@@ -354,8 +355,9 @@ TEST_F(ClientServices, SfcLibraryVersionCheck) {
   std::uint64_t type = 0, plain = 0;
   {
     tvtest::Tx tx;
-    ASSERT_EQ(id(srv_BlockTypeCreate(tx.h(), cpu, "SFCLIB", 1, "", &type)), 0u);
-    ASSERT_EQ(id(srv_BlockTypeCreate(tx.h(), cpu, "PLAIN", 1, "", &plain)), 0u);
+    BlockTypeSetRecord sfcLib = tvtest::typeHeader("SFCLIB"), plainHeader = tvtest::typeHeader("PLAIN");
+    ASSERT_EQ(id(srv_BlockTypeCreate(tx.h(), cpu, &sfcLib, nullptr, &type)), 0u);
+    ASSERT_EQ(id(srv_BlockTypeCreate(tx.h(), cpu, &plainHeader, nullptr, &plain)), 0u);
     void* rec = nullptr;
     ASSERT_EQ(id(tms_ObjectWrite(tx.h(), type, &rec)), 0u);
     talvex::rec::block_type::typeClass.set(rec, 1);

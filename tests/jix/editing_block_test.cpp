@@ -454,7 +454,7 @@ TEST_F(BlockEditing, TheBlockStandingForAVirtualOneIsEnteredIntoTheRunSequence) 
   // A failure entering it undoes the whole move.
   const std::uint64_t v2 = makeVirtual("V2");
   const std::string before = quassel_ctl_Dump();
-  morrin_ctl_FailCall("srv_ProcSeqElemMultipleCreateV6_0", 1, RES_NO_MEMORY);
+  morrin_ctl_FailCall("srv_ProcSeqElemMultipleCreate", 1, RES_NO_MEMORY);
   auto w = read(jix_BlockMoveAndPosSet(v2, other, &p, kOwn));
   EXPECT_EQ(w.id, RES_NO_MEMORY);
   EXPECT_EQ(w.location, 93);
@@ -482,21 +482,21 @@ TEST_F(BlockEditing, FurtherElementsFollowTheTypesTaskList) {
   std::uint64_t listed = 0;
   for (const char* name : {"STARTUP", "TIMED_1S"})
     ASSERT_EQ(read(srv_TasklistObjectSet(tx.h(), type, name, &listed)).id, 0u) << name;
-  ASSERT_EQ(read(srv_ProcSeqElemMultipleCreateV6_0(tx.h(), b2, plant.cpu, cycle)).id, 0u);
-  ASSERT_EQ(read(srv_ProcSeqElemMultipleCreateV6_0(tx.h(), b2, plant.cpu, 0)).id, 0u) << "again: nothing more";
+  ASSERT_EQ(read(srv_ProcSeqElemMultipleCreate(tx.h(), b2, plant.cpu, cycle)).id, 0u);
+  ASSERT_EQ(read(srv_ProcSeqElemMultipleCreate(tx.h(), b2, plant.cpu, 0)).id, 0u) << "again: nothing more";
   tvtest::Plant second = tvtest::makePlant();
   struct Case {
     const char* what;
     std::uint64_t object, program, container;
     std::uint32_t id;
   } refused[] = {
-      {"not a block", chart, plant.cpu, 0, RES_WRONG_KIND},
+      {"not a block", chart, plant.cpu, 0, RES_NOT_BLOCK},
       {"another CPU", b2, second.cpu, 0, RES_WRONG_CONTAINER},
       {"a container of another CPU", b2, plant.cpu, tvtest::taskOfCpu(second.cpu, "CYCLE"), RES_WRONG_CONTAINER},
       {"a container that is no task", b2, plant.cpu, b1, RES_WRONG_CONTAINER},
   };
   for (const Case& k : refused)
-    EXPECT_EQ(read(srv_ProcSeqElemMultipleCreateV6_0(tx.h(), k.object, k.program, k.container)).id, k.id) << k.what;
+    EXPECT_EQ(read(srv_ProcSeqElemMultipleCreate(tx.h(), k.object, k.program, k.container)).id, k.id) << k.what;
   tx.commit();
   EXPECT_EQ(tvtest::runOrder(startup), (std::vector<std::uint64_t>{b2}));
   EXPECT_EQ(tvtest::runOrder(slow), (std::vector<std::uint64_t>{b2}));

@@ -39,11 +39,21 @@ std::uint64_t addParaType(std::uint16_t t, std::uint64_t type, const char* name,
   return srv_ValueSet(t, 0, *paraType, value, nullptr, 0, 1, nullptr);
 }
 
+BlockTypeSetRecord typeHeader(const char* name, std::uint8_t typeKind, const char* comment) {
+  BlockTypeSetRecord record;
+  std::memset(&record, 0, sizeof record);
+  std::memcpy(record.name, name, strnlen(name, sizeof record.name));
+  std::memcpy(record.comment, comment, strnlen(comment, sizeof record.comment));
+  record.typeClass = typeKind;
+  return record;
+}
+
 std::uint64_t makeBlockType(std::uint64_t cpu, const char* name, std::initializer_list<PinSpec> inputs,
                             std::initializer_list<PinSpec> outputs, std::uint8_t typeKind, std::uint64_t family) {
   Tx tx;
   std::uint64_t type = 0;
-  EXPECT_EQ(idOf(srv_BlockTypeCreate(tx.h(), cpu, name, typeKind, "", &type)), 0u) << "block type " << name;
+  BlockTypeSetRecord header = typeHeader(name, typeKind);
+  EXPECT_EQ(idOf(srv_BlockTypeCreate(tx.h(), cpu, &header, nullptr, &type)), 0u) << "block type " << name;
   if (family) {
     EXPECT_EQ(idOf(srv_BlockTypeFamilySet(tx.h(), type, family)), 0u) << "family of " << name;
   }

@@ -25,6 +25,10 @@ struct PinSpec {
 // A name no earlier call of this process gave out: prefix followed by a number.
 std::string uniqueName(const char* prefix);
 
+// The header record srv_BlockTypeCreate takes: name, type class (1 function
+// block, 2 function) and comment, every other byte 0.
+BlockTypeSetRecord typeHeader(const char* name, std::uint8_t typeKind = 1, const char* comment = "");
+
 // A block type in the program of a CPU with its input and output parameter
 // types in the order given (inputs first). typeKind: 1 function block, 2
 // function. family: the family it hangs under (0: none).

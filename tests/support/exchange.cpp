@@ -52,7 +52,8 @@ void ExchangeChart::SetUp() {
   plant = makePlant(CF_Y5);
   {
     Tx tx;
-    ASSERT_EQ(idOf(srv_BlockTypeCreate(tx.h(), plant.cpu, "PT", 1, "type comment", &type)), 0u);
+    BlockTypeSetRecord header = typeHeader("PT", 1, "type comment");
+    ASSERT_EQ(idOf(srv_BlockTypeCreate(tx.h(), plant.cpu, &header, nullptr, &type)), 0u);
     std::uint64_t pt = 0;
     ASSERT_EQ(idOf(addParaType(tx.h(), type, "IN1", 1, SRV_DT_REAL, 0, nullptr, &pt)), 0u);
     ASSERT_EQ(idOf(addParaType(tx.h(), type, "S", 1, SRV_DT_INT, 0, nullptr, &pt)), 0u);

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,8 @@
 #include <quassel.h>
 #include <talvex/talvex.h>
 
+#include "host/automation_control.h"
+#include "host/thc_control.h"
 #include "morrin/control.h"
 #include "quassel/control.h"
 #include "records/block.h"
@@ -61,10 +64,16 @@ struct Session {
   std::uint64_t text = 0;
   std::uint64_t equipTypes = 0, equipType = 0;
   std::uint64_t sfc = 0, seq = 0;  // an SFC chart and its main sequence
+  std::uint64_t seq2 = 0;          // a second sequence of the SFC chart, inserted first
   std::uint64_t listed = 0;          // a block type made from a type-interface list
   std::uint64_t cpu2 = 0, sfcType = 0;  // a second CPU holding an SFC type
   std::uint64_t k1 = 0, m1 = 0;    // a chart the list copy fills and a block moved from it
   std::uint64_t v1 = 0;            // a virtual block, placed into another chart
+  std::uint64_t iec = 0, iecTask = 0, iecType = 0, iecFamily = 0, iecVar = 0;  // an IEC CPU and what the IEC writers made
+  std::uint64_t emCs = 0, emSp = 0;  // a control strategy and a setpoint of the type's EM data
+  std::uint64_t jixC = 0, jixN = 0;  // a Jix chart of the IEC CPU and one nested in it
+  std::uint64_t jixG = 0, jixB1 = 0, jixB2 = 0, jixVar = 0, jixGlobal = 0;  // what the IEC program writers made
+  std::uint64_t ctrlModule = 0, ctrlVar = 0, ctrlVar2 = 0, ctrlCopy = 0;  // control objects of C1 and a copy for C2
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -76,6 +85,23 @@ class Steps {
   }
   Outcome o;
 };
+
+// Runs the calls of a step of several changes in one transaction of the
+// step's own: the first failing call ends the step and the transaction is
+// aborted, so the step is all or nothing. body(st, h) answers whether every
+// call went through.
+template <typename Body>
+Outcome inOneTransaction(Body body) {
+  Steps st;
+  std::uint16_t h = 0;
+  if (!st.go(tms_TransactionBegin(0xFFFF, TM_WRITE, &h))) return st.o;
+  if (body(st, h)) {
+    const Outcome done = st.o;
+    if (st.go(tms_TransactionCommit(h))) return done;
+  }
+  tms_TransactionAbort(h);
+  return st.o;
+}
 
 std::uint64_t paraOf(std::uint64_t block, const char* name, std::uint64_t* para) {
   *para = 0;
@@ -177,6 +203,36 @@ Outcome listTopology(std::uint64_t parent, std::vector<std::uint64_t>* ids) {
     if (id == RES_LAST_ITEM) break;
   }
   return o;
+}
+
+// A step that finds the session not as the earlier steps built it ends with
+// this output; the clean run must never show it.
+constexpr const char* kNotAsBuilt = "not as built: ";
+Outcome unexpected(const char* what) { return Outcome{0, std::string(kNotAsBuilt) + what}; }
+
+// The places of the two jumps of the second SFC sequence: its elements, the
+// branch element after the jump (outer), its branches, and with inner the
+// jump enclosed in the first branch and that jump's branches.
+struct JumpPlaces {
+  std::vector<std::uint64_t> top, branches, inner, innerBranches;
+  std::uint64_t outer = 0;
+};
+Outcome jumpPlaces(const Session& s, JumpPlaces* p, bool inner) {
+  Outcome o = listTopology(s.seq2, &p->top);
+  if (isFailure(o.word)) return o;
+  if (p->top.size() < 5) return unexpected("no jump after the branch element");
+  p->outer = p->top[4];
+  o = listTopology(p->outer, &p->branches);
+  if (isFailure(o.word)) return o;
+  if (p->branches.size() < 2) return unexpected("the jump has fewer than two branches");
+  if (!inner) return Outcome{o.word, ""};
+  o = listTopology(p->branches[0], &p->inner);
+  if (isFailure(o.word)) return o;
+  if (p->inner.empty()) return unexpected("no inner jump");
+  o = listTopology(p->inner[0], &p->innerBranches);
+  if (isFailure(o.word)) return o;
+  if (p->innerBranches.size() < 2) return unexpected("the inner jump has fewer than two branches");
+  return Outcome{o.word, ""};
 }
 
 // A step on one pin of a block: the pin's look-up, then call(steps, pin).
@@ -720,6 +776,289 @@ std::vector<Step> session() {
          return o;
        }},
       {"data block delete", [](Session& s) { return Outcome{iec_BlobDelete(s.c1, kOwn), ""}; }},
+      {"IEC cpu create",
+       [](Session& s) {
+         CpuCreateInfo info{CF_IEC, 0};
+         return Outcome{gl_CpuCreate(s.project, 0, "IEC1", &info, &s.iec, kOwn), ""};
+       }},
+      {"IEC task write",
+       [](Session& s) {
+         IecTaskDesc d{};
+         std::strcpy(d.name, "FAST");
+         std::strcpy(d.comment, "every cycle");
+         return Outcome{iec_TaskWrite(s.iec, &d, &s.iecTask, kOwn), ""};
+       }},
+      {"IEC task rename",
+       [](Session& s) {
+         IecTaskDesc d{};
+         std::strcpy(d.name, "QUICK");
+         return Outcome{iec_TaskUpdate(s.iecTask, &d, kOwn), ""};
+       }},
+      {"IEC function-block type write",
+       [](Session& s) {
+         IecStructElement e2{};
+         std::strcpy(e2.name, "E2");
+         e2.dataTypeCode = 64;
+         e2.length = 8;
+         IecStructElement e1{};
+         std::strcpy(e1.name, "E1");
+         e1.dataTypeCode = 2;
+         e1.next = &e2;
+         IecUda uda{};
+         std::strcpy(uda.name, "OWNER");
+         std::strcpy(uda.value, "plant");
+         IecOutVarType out{};
+         std::strcpy(out.name, "Q");
+         out.dataTypeCode = 1;
+         out.visibleFlag = 1;
+         out.mcFlag = 1;
+         IecInVarType rec{};
+         std::strcpy(rec.name, "R");
+         rec.dataTypeCode = 43;
+         rec.structElements = &e1;
+         IecInVarType in{};
+         std::strcpy(in.name, "A");
+         in.dataTypeCode = 2;
+         in.visibleFlag = 1;
+         std::strcpy(in.initialValue, "5");
+         in.udas = &uda;
+         in.next = &rec;
+         IecTaskName task{};
+         std::strcpy(task.name, "QUICK");
+         IecFbTypeDesc d{};
+         std::strcpy(d.name, "IECFB");
+         d.grafType = 1;
+         d.taskList = &task;
+         d.inVars = &in;
+         d.outVars = &out;
+         d.udas = &uda;
+         return Outcome{iec_FunctionBlockTypeWrite(s.iec, &d, &s.iecType, kOwn), ""};
+       }},
+      {"IEC variable type write",
+       [](Session& s) {
+         IecOutVarType out{};
+         std::strcpy(out.name, "Q2");
+         out.dataTypeCode = 4;
+         TvObjectId para = 0;
+         return Outcome{iec_OutVarTypeWrite(s.iecType, s.iecType, &out, &para, kOwn), ""};
+       }},
+      {"IEC variable type rename",
+       [](Session& s) {
+         TvObjectId para = 0;
+         std::int32_t kind = 0;
+         Steps st;
+         if (!st.go(iec_VarTypesGet(MODE_FIRST, 0, s.iecType, &para, &kind, kOwn))) return st.o;
+         char name[] = "FIRST";
+         st.go(iec_VarTypeUpdate(&para, name, kOwn));
+         return st.o;
+       }},
+      {"IEC family write",
+       [](Session& s) {
+         IecFamilyDesc d{};
+         std::strcpy(d.name, "FAM");
+         return Outcome{iec_FamilyWrite(s.iec, &d, &s.iecFamily, kOwn), ""};
+       }},
+      {"IEC family update",
+       [](Session& s) {
+         IecFamilyDesc d{};
+         std::strcpy(d.name, "FAMILY");
+         std::strcpy(d.comment, "pumps");
+         return Outcome{iec_FamilyUpdate(s.iecFamily, &d, kOwn), ""};
+       }},
+      {"IEC type into family", [](Session& s) { return Outcome{iec_RelateToFamily(s.iecType, s.iecFamily, kOwn), ""}; }},
+      {"IEC family delete refused", [](Session& s) { return Outcome{iec_FamilyDelete(s.iecFamily, kOwn), ""}; }},
+      {"IEC type out of family", [](Session& s) { return Outcome{iec_RelateToFamily(s.iecType, 0, kOwn), ""}; }},
+      {"IEC family delete", [](Session& s) { return Outcome{iec_FamilyDelete(s.iecFamily, kOwn), ""}; }},
+      {"IEC global variable write",
+       [](Session& s) {
+         IecGlobalVarDesc d{};
+         std::strcpy(d.name, "LEVEL");
+         d.dataTypeCode = 64;
+         d.length = 20;
+         return Outcome{iec_GlobalVarWrite(s.iec, &d, &s.iecVar, kOwn), ""};
+       }},
+      {"IEC global variable update",
+       [](Session& s) {
+         IecGlobalVarDesc d{};
+         std::strcpy(d.name, "LEVEL2");
+         std::strcpy(d.comment, "tank");
+         d.dataTypeCode = 2;
+         return Outcome{iec_GlobalVarUpdate(s.iecVar, &d, kOwn), ""};
+       }},
+      {"IEC global variable delete", [](Session& s) { return Outcome{iec_GlobalVarDelete(s.iecVar, kOwn), ""}; }},
+      {"IEC Jix chart write",
+       [](Session& s) {
+         IecVarElementRecord e2{};
+         std::strcpy(e2.name, "E2");
+         e2.typeCode = SRV_DT_BOOL;
+         IecVarElementRecord e1{};
+         std::strcpy(e1.name, "E1");
+         e1.typeCode = SRV_DT_INT;
+         std::strcpy(e1.initialValue, "4");
+         e1.next = &e2;
+         IecChartInVarRecord b{};
+         std::strcpy(b.name, "B");
+         b.typeCode = IEC_CODE_STRUCT;
+         b.elements = &e1;
+         IecChartInVarRecord a{};
+         std::strcpy(a.name, "A");
+         a.typeCode = SRV_DT_INT;
+         a.attrFlag1 = 1;
+         std::strcpy(a.comment, "first");
+         a.next = &b;
+         IecChartOutVarRecord x{};
+         std::strcpy(x.name, "X");
+         x.typeCode = SRV_DT_REAL;
+         IecJixRecord r{};
+         std::strcpy(r.name, "JX1");
+         r.inVars = &a;
+         r.outVars = &x;
+         return Outcome{iec_JixWrite(s.iec, &r, &s.jixC, kOwn), ""};
+       }},
+      {"IEC Jix nested chart write",
+       [](Session& s) {
+         IecJixRecord r{};
+         std::strcpy(r.name, "JN1");
+         r.positionY = 5;
+         r.chartNumber = 3;
+         return Outcome{iec_JixWrite(s.jixC, &r, &s.jixN, kOwn), ""};
+       }},
+      {"IEC Jix nested chart placed",
+       [](Session& s) {
+         IecJixRecord r{};
+         std::strcpy(r.name, "JN2");
+         std::strcpy(r.comment, "placed");
+         r.positionX = 2;
+         r.positionY = 5;
+         r.chartNumber = 4;
+         return Outcome{iec_JixUpdate(s.jixN, &r, kOwn), ""};
+       }},
+      {"IEC Jix nested chart delete", [](Session& s) { return Outcome{iec_JixDelete(s.jixN, kOwn), ""}; }},
+      {"IEC Jix group write",
+       [](Session& s) {
+         IecProcGroupRecord r{};
+         std::strcpy(r.name, "JG1");
+         std::strcpy(r.comment, "group");
+         return Outcome{iec_ProcessingGroupWrite(s.iecTask, s.iecTask, &r, &s.jixG, kOwn), ""};
+       }},
+      {"IEC Jix block write into group",
+       [](Session& s) {
+         IecFbRecord r{};
+         std::strcpy(r.name, "JB1");
+         r.chartNumber = 2;
+         r.mcFlag = 1;
+         return Outcome{iec_FunctionBlockWrite(s.iecType, s.jixC, s.iecTask, s.jixG, 2, &r, &s.jixB1, kOwn), ""};
+       }},
+      {"IEC Jix block write into task",
+       [](Session& s) {
+         IecFbRecord r{};
+         std::strcpy(r.name, "JB2");
+         r.positionX = 3;
+         r.positionY = 3;
+         return Outcome{iec_FunctionBlockWrite(s.iecType, s.jixC, s.iecTask, s.jixG, 1, &r, &s.jixB2, kOwn), ""};
+       }},
+      {"IEC Jix block update",
+       [](Session& s) {
+         IecFbRecord r{};
+         std::strcpy(r.name, "JB3");
+         std::strcpy(r.comment, "moved");
+         r.positionX = 5;
+         r.positionY = 6;
+         r.chartNumber = 7;
+         return Outcome{iec_FunctionBlockUpdate(s.jixB1, &r, kOwn), ""};
+       }},
+      {"IEC Jix block update flagged",
+       [](Session& s) {
+         IecFbRecordV712 r{};
+         r.positionYSet = 1;
+         r.commentSet = 1;
+         std::strcpy(r.comment, "unplaced");
+         r.mcFlagSet = 1;
+         return Outcome{iec_FunctionBlockUpdateV712(s.jixB1, &r, kOwn), ""};
+       }},
+      {"IEC Jix textual connect",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t in = 0;
+         if (!st.go(paraOf(s.jixB1, "A", &in))) return st.o;
+         IecConnectRecordV712 r{};
+         std::strcpy(r.text, "ELSEWHERE");
+         st.go(iec_ConnectV712(in, s.jixB2, &r, kOwn));
+         return st.o;
+       }},
+      {"IEC Jix global variable for connections",
+       [](Session& s) {
+         IecGlobalVarDesc d{};
+         std::strcpy(d.name, "JGV");
+         d.dataTypeCode = SRV_DT_REAL;
+         return Outcome{iec_GlobalVarWrite(s.iec, &d, &s.jixGlobal, kOwn), ""};
+       }},
+      {"IEC Jix connect global variable",
+       [](Session& s) {
+         return onPin(s.jixB2, "Q2", [&s](Steps& st, std::uint64_t out) {
+           std::int32_t attribute = 0;
+           st.go(iec_Connect(s.jixGlobal, out, &attribute, kOwn));
+         });
+       }},
+      {"IEC Jix connection delete",
+       [](Session& s) {
+         return onPin(s.jixB2, "Q2", [&s](Steps& st, std::uint64_t out) {
+           st.go(iec_ConnectionDelete(s.jixGlobal, out, kOwn));
+         });
+       }},
+      {"IEC Jix chart variable write",
+       [](Session& s) {
+         IecChartInVarRecord v{};
+         std::strcpy(v.name, "C");
+         v.typeCode = SRV_DT_INT;
+         std::strcpy(v.initialValue, "2");
+         v.insertFlag1 = 1;
+         return Outcome{iec_JixInVarWrite(s.jixC, s.jixC, &v, &s.jixVar, kOwn), ""};
+       }},
+      {"IEC Jix chart variable update",
+       [](Session& s) {
+         IecChartInVarRecord v{};
+         std::strcpy(v.name, "C2");
+         std::strcpy(v.comment, "renamed");
+         std::strcpy(v.initialValue, "3");
+         v.attrFlag2 = 1;
+         return Outcome{iec_JixInVarUpdate(s.jixVar, &v, kOwn), ""};
+       }},
+      {"IEC Jix variable assign",
+       [](Session& s) {
+         return onPin(s.jixB2, "A", [&s](Steps& st, std::uint64_t in) { st.go(iec_VarJixVarAssign(in, s.jixVar, kOwn)); });
+       }},
+      {"IEC Jix variable assignment delete",
+       [](Session& s) {
+         return onPin(s.jixB2, "A", [&s](Steps& st, std::uint64_t in) {
+           st.go(iec_VarJixVarAssignmentDelete(in, s.jixVar, kOwn));
+         });
+       }},
+      {"IEC Jix instance variable update",
+       [](Session& s) {
+         return onPin(s.jixB2, "A", [](Steps& st, std::uint64_t in) {
+           IecInstanceVarRecord r{};
+           std::strcpy(r.comment, "input");
+           r.attrFlag1 = 1;
+           std::strcpy(r.value, "11");
+           st.go(iec_InVarUpdate(in, &r, kOwn));
+         });
+       }},
+      {"IEC Jix chart variable delete", [](Session& s) { return Outcome{iec_JixVarDelete(s.jixVar, kOwn), ""}; }},
+      {"IEC Jix group update",
+       [](Session& s) {
+         IecProcGroupRecord r{};
+         std::strcpy(r.name, "JG2");
+         r.reduction = 4;
+         r.phase = 1;
+         return Outcome{iec_ProcessingGroupUpdate(s.jixG, &r, kOwn), ""};
+       }},
+      {"IEC Jix group delete refused", [](Session& s) { return Outcome{iec_ProcessingGroupDelete(s.jixG, kOwn), ""}; }},
+      {"IEC Jix block delete", [](Session& s) { return Outcome{iec_BlockDelete(s.jixB1, kOwn), ""}; }},
+      {"IEC Jix group delete", [](Session& s) { return Outcome{iec_ProcessingGroupDelete(s.jixG, kOwn), ""}; }},
+      {"IEC Jix chart delete", [](Session& s) { return Outcome{iec_JixDelete(s.jixC, kOwn), ""}; }},
+      {"IEC type delete", [](Session& s) { return Outcome{iec_BlockTypeDelete(s.iecType, kOwn), ""}; }},
+      {"IEC task delete", [](Session& s) { return Outcome{iec_TaskDelete(s.iecTask, kOwn), ""}; }},
       {"select again", [](Session& s) { return Outcome{gl_ObjectSelect(1, s.b1, kOwn), ""}; }},
       {"blocks delete",
        [](Session& s) {
@@ -773,6 +1112,86 @@ std::vector<Step> session() {
          o.word = sfc_StepAttributesSet(ids[2], &in, kOwn);
          return o;
        }},
+      {"step settings set, counted and told",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         const std::uint64_t step = ids[2];
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_StepSupervisionTimeSet(step, 30, 1, h)) && st.go(gl_StepMinRunTimeSet(step, 4, 0, h)) &&
+                  st.go(gl_StepOperatorConfirmationSet(step, 1, 0, h));
+         });
+       }},
+      {"sfc step name exported and imported",
+       [](Session& s) {
+         Steps st;
+         OutTextAttributes r{};
+         for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+           if (!st.go(gl_TextAttributesExport(mode, s.cpu, &r, kOwn)) || idOf(st.o.word) != 0) return st.o;
+           if (std::strcmp(r.name, "FILL") == 0) break;
+         }
+         std::strcpy(r.name, "FILL2");
+         st.go(gl_TextAttributesImport(s.cpu, &r, kOwn));
+         st.o.out = r.label;
+         return st.o;
+       }},
+      {"sfc step program update",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         std::vector<LEleNodeV8_2> nodes(2);
+         std::memset(nodes.data(), 0, nodes.size() * sizeof(LEleNodeV8_2));
+         nodes[0].kind = LEK_ACTION;
+         nodes[0].u.action.attribute = 2;
+         nodes[0].child = &nodes[1];
+         nodes[1].kind = LEK_ASSIGNMENT_STATEMENT;
+         std::strcpy(nodes[1].u.assignment.left, "SWEEP1");
+         std::strcpy(nodes[1].u.assignment.right, "TRUE");
+         o.word = sfc_StepProgramUpdateV8_2(ids[2], 1, nodes.data(), kOwn);
+         o.out = std::to_string(nodes[1].error);
+         return o;
+       }},
+      {"sfc transition condition update",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 2) return o;
+         std::vector<LEleNodeV6_0> nodes(3);
+         std::memset(nodes.data(), 0, nodes.size() * sizeof(LEleNodeV6_0));
+         nodes[0].kind = LEK_CONDITION;
+         nodes[0].child = &nodes[1];
+         nodes[1].kind = LEK_BOOLEAN_EXPRESSION;
+         nodes[1].child = &nodes[2];
+         nodes[2].kind = LEK_COMPARISON;
+         std::strcpy(nodes[2].u.comparison.left, "SWEEP1");
+         std::strcpy(nodes[2].u.comparison.right, "FALSE");
+         nodes[2].u.comparison.op = 4;
+         std::strcpy(nodes[2].u.comparison.osComment, "sweep");
+         o.word = sfc_TransitionConditionUpdateV6_0(ids[1], 1, nodes.data(), kOwn);
+         o.out = std::to_string(nodes[2].error);
+         return o;
+       }},
+      {"sfc action insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         TvObjectId after = 0;
+         o.word = sfc_ActionInsert(ids[2], 3, &after, 0, 0, 0, kOwn);
+         o.out = std::to_string(after == ids[2]);
+         return o;
+       }},
+      {"sfc logic element delete",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         TvObjectId after = 0;
+         o.word = sfc_LEleDelete(ids[2], ids[2], &after, 2, kOwn);
+         return o;
+       }},
       {"sfc enclose",
        [](Session& s) {
          std::vector<std::uint64_t> ids;
@@ -814,6 +1233,135 @@ std::vector<Step> session() {
          o.word = sfc_TopoEleReplace2(ids[0], ids.back(), kOwn);
          return o;
        }},
+      {"sfc sequence insert",
+       [](Session& s) {
+         TvObjectId made = 0;
+         Outcome o{sfc_SequenceInsert(s.sfc, s.sfc, &made, kOwn), ""};
+         s.seq2 = made;
+         return o;
+       }},
+      {"sfc inserted sequence listed",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         return listTopology(s.seq2, &ids);
+       }},
+      {"sfc branch inserted",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.empty()) return unexpected("sequence empty");
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_TopoEleInsert(s.seq2, ids[0], SIMULTANOUS_SEQ, 2, TRANSITION, 0, &anchor, &count, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc branches expanded",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no branch element");
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_SequenceExpand(ids[2], ids[2], 0, &anchor, &count, 2, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc branches reduced",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no branch element");
+         return Outcome{sfc_SequenceReduce(ids[2], ids[2], 1, kOwn), ""};
+       }},
+      {"sfc branches listed",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no branch element");
+         return listTopology(ids[2], &ids);
+       }},
+      // A jump after the branch element, and a second jump inside its step
+      // sequence; the first is retargeted, then the two trade places.
+      {"sfc jump inserted",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no branch element");
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_TopoEleInsert(s.seq2, ids[2], JUMP, 0, TRANSITION, 0, &anchor, &count, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc inner jump enclosed",
+       [](Session& s) {
+         JumpPlaces p;
+         Outcome o = jumpPlaces(s, &p, false);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_TopoEleEnclose(p.branches[0], p.branches[0], JUMP, &anchor, &count, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc jump retargeted",
+       [](Session& s) {
+         JumpPlaces p;
+         Outcome o = jumpPlaces(s, &p, false);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         std::int32_t kind = -1;
+         TvObjectId old = 0;
+         o.word = sfc_JumpToModify(p.outer, p.top[0], &kind, &old, kOwn);
+         o.out = std::to_string(kind) + " " + std::to_string(old);
+         return o;
+       }},
+      {"sfc jumps reordered",
+       [](Session& s) {
+         JumpPlaces p;
+         Outcome o = jumpPlaces(s, &p, true);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         return Outcome{sfc_JumpOrderChange(p.branches.back(), p.innerBranches.back(), kOwn), ""};
+       }},
+      {"sfc jumps listed",
+       [](Session& s) {
+         JumpPlaces p;
+         Outcome o = jumpPlaces(s, &p, true);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         std::vector<std::uint64_t> ids;
+         return listTopology(p.inner[0], &ids);
+       }},
+      {"sfc sequence copy",
+       [](Session& s) {
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         Outcome o{sfc_TopoEleCopy(s.sfc, s.sfc, s.sfc, s.seq2, &anchor, &count, 0, 1, kOwn), ""};
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc move within a sequence",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 4) return unexpected("sequence too short");
+         TvObjectId from = 0, to = 0;
+         std::int16_t made = 0, moved = 0;
+         o.word = sfc_TopoEleMove(s.seq2, ids[1], s.seq2, ids[3], &from, &to, &made, &moved, 0, 1, kOwn);
+         o.out = std::to_string(made) + " " + std::to_string(moved);
+         return o;
+       }},
+      {"sfc moved sequence listed",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         return listTopology(s.seq2, &ids);
+       }},
+      {"sfc sequence delete", [](Session& s) { return Outcome{sfc_SequenceDelete(s.seq2, kOwn), ""}; }},
       {"sfc switching mode set", [](Session& s) { return Outcome{sfc_SfcSwitchingModeSet(s.sfc, 3, kOwn), ""}; }},
       {"sfc message lock set", [](Session& s) { return Outcome{sfc_SfcMessageLockSet(s.sfc, 1, kOwn), ""}; }},
       {"sfc chart attributes set",
@@ -823,6 +1371,22 @@ std::vector<Step> session() {
          in.chartValue = 7;
          in.attributeFlag = 2;
          return Outcome{sfc_SfcAttributesSet(s.sfc, &in, kOwn), ""};
+       }},
+      {"sfc alarm kind exchanged", [](Session& s) { return Outcome{sfc_SfcAlarmKindExchange(s.sfc, 4, kOwn), ""}; }},
+      {"sfc alarm kind read",
+       [](Session& s) {
+         std::int32_t kind = 0;
+         Outcome o{sfc_SfcAlarmKindGet(s.sfc, &kind, kOwn), ""};
+         o.out = std::to_string(kind);
+         return o;
+       }},
+      {"sfc default alarm kind set", [](Session&) { return Outcome{sfc_SfcDefaultAlarmKindSet(2, kOwn), ""}; }},
+      {"sfc default alarm kind read",
+       [](Session&) {
+         std::int32_t kind = 0;
+         Outcome o{sfc_SfcDefaultAlarmKindGet(&kind, kOwn), ""};
+         o.out = std::to_string(kind);
+         return o;
        }},
       {"sfc topology listed",
        [](Session& s) {
@@ -915,6 +1479,71 @@ std::vector<Step> session() {
          TvObjectId group = 0;
          ProcProperties p{3, 8};
          if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_ProcPropertiesSet(group, 0, &p, kOwn));
+         return st.o;
+       }},
+      {"run group driver attributes set and deleted",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           TvObjectId group = 0, found = 0;
+           DriverAttributes a{};
+           a.bytes[3] = 7;
+           return st.go(gl_GroupIdGet(s.cpu, "RG1", &group, h)) && st.go(gl_ProcGroupDriverAttributesSet(group, &a, h)) &&
+                  st.go(gl_ProcGroupsWithDriverAttributesGet(MODE_FIRST, s.cpu, &found, h)) &&
+                  st.go(gl_ProcGroupDriverAttributesDelete(group, h)) && st.go(gl_BlockIsDriverCreatedSet(s.b1, 1, h));
+         });
+       }},
+      {"tasks created",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           Y5TaskCreateRecord r{};
+           std::strcpy(r.name, "SWEEP_T");
+           std::strcpy(r.comment, "made by the sweep");
+           r.sampleTime = 200;
+           TvObjectId task = 0;
+           OutObjectAsTask a{};
+           TvObjectId g = 0;
+           if (!st.go(tsk_Y5TaskCreate(s.cpu, &r, &task, h)) ||
+               !st.go(gl_ObjectAsTasksGet(MODE_FIRST, task, &g, &task, &a, h)))
+             return false;
+           st.o.out = a.taskName;
+           return true;
+         });
+       }},
+      {"driver block created, connected and linked",
+       [](Session& s) {
+         TvObjectId cycle = 0;
+         if (std::uint64_t r = gl_AsTaskIdGet(s.cpu, "CYCLE", &cycle, kOwn); isFailure(r)) return Outcome{r, ""};
+         std::uint64_t out = 0;
+         if (std::uint64_t r = paraOf(s.b2, "OUT", &out); isFailure(r)) return Outcome{r, ""};
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           DriverBlockRecord r{};
+           std::strcpy(r.name, "DRV1");
+           std::strcpy(r.comment, "made by the driver tool");
+           r.posX = 5;
+           r.posY = 5;
+           r.partition = 3;
+           r.driverCreated = 1;
+           TvObjectId block = 0, in = 0;
+           const std::int32_t on = 1;
+           const tagTOD tod{3, 4, 0, 0, 0, 0, 0};
+           if (!st.go(gl_DriverBlockCreate(s.type, s.c1, cycle, cycle, 1, &r, &block, h)) ||
+               !st.go(gl_ParaIdGet(block, "IN", &in, h)) || !st.go(gl_DriverConnectionCreate(in, out, &on, h)) ||
+               !st.go(gl_DriverLinkAdd(block, tod, h)) || !st.go(gl_DriverLinkAdd(block, tod, h)) ||
+               !st.go(gl_DriverLinkRemove(block, tod, h)))
+             return false;
+           st.o.out = "linked";
+           return true;
+         });
+       }},
+      {"sfc system types replaced",
+       [](Session& s) {
+         Steps st;
+         intptr_t messages = 0;
+         st.go(sfc_SfcSystemBlocktypeReplace(s.cpu, &messages, kOwn));
+         if (messages) {
+           st.o.out = reinterpret_cast<const SrvMessage*>(messages)[0].text;
+           srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+         }
          return st.o;
        }},
       {"run group properties read",
@@ -1162,7 +1791,7 @@ std::vector<Step> session() {
          std::uint64_t message = 0;
          OD host{0x1200002, 5, 0, 0, 0x1100001, 1};
          if (st.go(srv_MessageObjectCreate(h, s.m1, 0, &message)) &&
-             st.go(srv_LinkAdd(h, message, SRV_HOST_LINK_ALARM_TEXTS, &host)) && st.go(tms_TransactionCommit(h)))
+             st.go(srv_LinkAdd(h, message, 0, SRV_HOST_LINK_ALARM_TEXTS, &host, nullptr, 0)) && st.go(tms_TransactionCommit(h)))
            return st.o;
          tms_TransactionAbort(h);
          return st.o;
@@ -1193,6 +1822,150 @@ std::vector<Step> session() {
          }
          return o;
        }},
+      {"EM control strategy inserted",
+       [](Session& s) {
+         EmName n{};
+         std::strcpy(n.name, "CS1");
+         EmControlStrategyRecordV6_2 r{};
+         std::strcpy(r.displayText, "first");
+         r.displayTextGiven = 1;
+         TvObjectId id = 0;
+         Outcome o{em_ControlStrategyInsertV6_2(0, s.type, n, r, 0, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.emCs = id;
+         return o;
+       }},
+      {"EM setpoint inserted",
+       [](Session& s) {
+         EmName n{};
+         std::strcpy(n.name, "SP1");
+         EmSetpointRecordV6_2 r{};
+         r.dataType = 4;  // REAL
+         std::strcpy(r.text24, "SP1");
+         std::strcpy(r.values[0].text, "2.5");
+         std::strcpy(r.displayText, "Disp");
+         r.displayTextGiven = 1;
+         TvObjectId id = 0;
+         Outcome o{em_SetpointInsertV6_2(0, s.type, n, r, 0, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.emSp = id;
+         return o;
+       }},
+      {"EM setpoint read for a block",
+       [](Session& s) {
+         OutEmParaTypeV6_2 t{};
+         OutEmParaValuesV6_2 v{};
+         Outcome o{em_ParaTypeGetV6_2(s.b1, s.emSp, &t, &v, kOwn), ""};
+         o.out = std::string(t.name) + "/" + t.displayText + "/" + v.value1 + "/" + std::to_string(v.mask);
+         return o;
+       }},
+      {"EM setpoint updated for a block",
+       [](Session& s) {
+         EmSetpointRecordV6_2 r{};
+         std::strcpy(r.values[0].text, "4.5");
+         r.values[0].given = 1;
+         std::strcpy(r.shortText, "bar");
+         r.shortTextRequest = 1;
+         return Outcome{em_SetpointUpdateV6_2(0, s.b1, s.emSp, r, kOwn), ""};
+       }},
+      {"EM setpoint data type changed",
+       [](Session& s) {
+         EmSetpointRecordV6_2 r{};
+         r.dataType = 2;  // INT
+         r.dataTypeGiven = 1;
+         std::strcpy(r.values[0].text, "3");
+         r.values[0].given = 1;
+         return Outcome{em_SetpointUpdateV6_2(0, 0, s.emSp, r, kOwn), ""};
+       }},
+      {"EM setpoint taken out of a control strategy",
+       [](Session& s) { return Outcome{em_CSSetpointsSet(s.type, s.emCs, s.emSp, 0, kOwn), ""}; }},
+      {"EM parameter type moved", [](Session& s) { return Outcome{em_ParaTypeMove(0, s.emSp, 0, kOwn), ""}; }},
+      {"EM parameter type renamed",
+       [](Session& s) {
+         EmName n{};
+         std::strcpy(n.name, "Setpoint 1");
+         return Outcome{em_ParaTypeRename(0, s.emSp, n, kOwn), ""};
+       }},
+      {"EM parameter type deleted", [](Session& s) { return Outcome{em_ParaTypeDelete(0, s.emSp, kOwn), ""}; }},
+      {"EM last parameter type deleted", [](Session& s) { return Outcome{em_ParaTypeDelete(0, s.emCs, kOwn), ""}; }},
+      {"plant folder for control modules",
+       [](Session& s) {
+         const std::int32_t folder[6] = {TOD_TYPE_THC, 0x7A01, 0, 0, 0, 0};
+         host_ctl_ObjectPut(1, folder, "Area");
+         host_ctl_ThcRelate(0x7A01, s.c1);
+         return Outcome{0, ""};
+       }},
+      {"isa control module create",
+       [](Session& s) {
+         CtrlEle e{};
+         e.kind = COK_CTRL_MODULE;
+         std::strcpy(e.name, "M");
+         TvObjectId id = 0;
+         Outcome o{isa_CtrlObjectCreate(0, s.c1, &e, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.ctrlModule = id;
+         o.out = e.name;
+         return o;
+       }},
+      {"isa control variable create for a pin",
+       [](Session& s) {
+         return onPin(s.b1, "IN", [&s](Steps& st, std::uint64_t in) {
+           CtrlEle e{};
+           e.kind = COK_CTRL_VARIABLE;
+           TvObjectId id = 0;
+           if (st.go(isa_CtrlObjectCreate(s.ctrlModule, in, &e, &id, kOwn))) s.ctrlVar = id;
+           st.o.out = std::string(e.name) + "/" + std::to_string(e.direction);
+         });
+       }},
+      {"isa control objects read",
+       [](Session& s) {
+         Outcome o;
+         for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+           CtrlEle e{};
+           TvObjectId id = 0;
+           o.word = isa_CtrlEleGet(mode, s.ctrlModule, 0, &e, &id, kOwn);
+           if (idOf(o.word) != 0 && idOf(o.word) != RES_LAST_ITEM) break;
+           o.out += std::string(e.name) + " ";
+           if (idOf(o.word) == RES_LAST_ITEM) break;
+         }
+         return o;
+       }},
+      {"isa control module attributes set",
+       [](Session& s) {
+         CtrlModuleAttr a{};
+         a.Comment.state = ATTR_WRITE;
+         std::strcpy(a.Comment.value, "group");
+         a.TypeName.state = ATTR_WRITE;
+         std::strcpy(a.TypeName.value, "T1");
+         return Outcome{isa_CtrlModuleAttrSet(s.ctrlModule, &a, kOwn), ""};
+       }},
+      {"isa second control variable create",
+       [](Session& s) {
+         CtrlEle e{};
+         e.kind = COK_CTRL_VARIABLE;
+         std::strcpy(e.name, "V2");
+         TvObjectId id = 0;
+         Outcome o{isa_CtrlObjectCreate(s.ctrlModule, 0, &e, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.ctrlVar2 = id;
+         return o;
+       }},
+      {"isa control variables connected", [](Session& s) { return Outcome{isa_ConnectSet(s.ctrlVar, s.ctrlVar2, kOwn), ""}; }},
+      {"isa control variables disconnected",
+       [](Session& s) { return Outcome{isa_ConnectDelete(s.ctrlVar, s.ctrlVar2, kOwn), ""}; }},
+      {"isa reference set",
+       [](Session& s) {
+         CtrlReference ref{};
+         ref.kind = 21;
+         std::strcpy(ref.text, "Unit.Value");
+         return Outcome{isa_ReferenceSet(s.ctrlVar2, &ref, kOwn), ""};
+       }},
+      {"isa signal connector create",
+       [](Session& s) { return Outcome{isa_CtrlSignalConnectorCreate(s.ctrlVar2, "\"SIG1\"", 0, kOwn), ""}; }},
+      {"isa control module copy",
+       [](Session& s) {
+         TvObjectId copy = 0;
+         Outcome o{isa_CtrlObjectCopy(s.ctrlModule, s.c2, 0, &copy, kOwn), ""};
+         if (!isFailure(o.word)) s.ctrlCopy = copy;
+         return o;
+       }},
+      {"isa control object delete", [](Session& s) { return Outcome{isa_CtrlObjectDelete(s.ctrlCopy, 0, kOwn), ""}; }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
       {"undo",
@@ -1362,6 +2135,53 @@ Clean cleanRun(const Step& step, const Session& s) {
   return c;
 }
 
+// One injected failure: the platform function, which of its calls fails,
+// how many calls the clean run made, and the child's wait status.
+struct Fault {
+  std::string function;
+  int nth;
+  int of;
+  int status;
+};
+
+// Runs each fault in a child process of its own, as many at once as the
+// machine has processors (TALVEX_SWEEP_JOBS sets another number), and keeps
+// each child's wait status. The children are forked from this process, so
+// each starts from the session as it stands.
+template <typename Fn>
+void runFaults(std::vector<Fault>& faults, Fn fn) {
+  long jobs = sysconf(_SC_NPROCESSORS_ONLN);
+  if (const char* j = std::getenv("TALVEX_SWEEP_JOBS")) jobs = std::atol(j);
+  if (jobs < 1) jobs = 1;
+  std::map<pid_t, std::size_t> running;
+  auto reap = [&] {
+    int status = 0;
+    pid_t pid = waitpid(-1, &status, 0);
+    if (pid < 0) {
+      if (errno == EINTR) return;
+      for (const auto& [p, k] : running) faults[k].status = -1;  // children lost: each counts as failed
+      running.clear();
+      return;
+    }
+    auto it = running.find(pid);
+    if (it == running.end()) return;
+    faults[it->second].status = status;
+    running.erase(it);
+  };
+  for (std::size_t k = 0; k < faults.size(); ++k) {
+    while (static_cast<long>(running.size()) >= jobs) reap();
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+      faults[k].status = -1;
+      continue;
+    }
+    if (pid == 0) _exit(fn(faults[k]));
+    running[pid] = k;
+  }
+  while (!running.empty()) reap();
+}
+
 TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
   quassel_ctl_Reset();
   morrin_ctl_Reset();
@@ -1375,6 +2195,9 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (i == 3) {
       s.type = tvtest::makeBlockType(s.cpu, "T", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
       s.type2 = tvtest::makeBlockType(s.cpu, "T2", {{"IN", SRV_DT_INT}, {"K", SRV_DT_REAL}}, {{"OUT", SRV_DT_INT}});
+      // The SFC runtime's system types, for their replacement.
+      tvtest::makeBlockType(s.cpu, "@SFC_RTS", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+      tvtest::makeBlockType(s.cpu, "@SFC_STEP", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
       // An SFC type in a second CPU, for the copy.
       s.cpu2 = tvtest::makeCpu(s.project, "CPU2", 0);
       s.sfcType = tvtest::makeBlockType(s.cpu2, "SFCT", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
@@ -1388,7 +2211,17 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     }
     Clean clean = cleanRun(steps[i], s);
     ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";
+    EXPECT_NE(clean.outcome.out.rfind(kNotAsBuilt, 0), 0u) << steps[i].name << ": " << clean.outcome.out;
     std::string before = quassel_ctl_Dump();
+    std::vector<Fault> faults;
+    // TALVEX_SWEEP_STEPS="text" injects failures only into the steps whose
+    // name contains the text; the other steps still run, cleanly.
+    const char* only = std::getenv("TALVEX_SWEEP_STEPS");
+    if (only && std::string(steps[i].name).find(only) == std::string::npos) {
+      Outcome o = steps[i].run(s);
+      EXPECT_EQ(o.word, clean.outcome.word) << steps[i].name;
+      continue;
+    }
     for (const auto& [function, n] : clean.calls) {
       for (int nth : indices(n)) {
         // TALVEX_SWEEP_ONE="step|function|nth" runs that one fault in this
@@ -1399,23 +2232,24 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
           std::printf("verdict %d\n", child(mine, s, i, clean, before, function, nth));
           continue;
         }
-        ++tried;
-        ++reached[function];
-        // A lambda captures a plain variable, not a structured binding.
-        const auto& fn = function;
-        auto [text, status] = inChild([&](std::string*) {
-          std::vector<Step> mine = session();
-          return child(mine, s, i, clean, before, fn, nth);
-        });
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != kPass) {
-          int v = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-          if (v == kSuccessDiffers && known(steps[i].name, function)) {
-            ++openSeen;
-            continue;
-          }
-          problems.push_back(std::string(steps[i].name) + ": " + function + " call " + std::to_string(nth) + " of " +
-                             std::to_string(n) + ": " + verdictText(v));
+        faults.push_back({function, nth, n, 0});
+      }
+    }
+    runFaults(faults, [&](const Fault& f) {
+      std::vector<Step> mine = session();
+      return child(mine, s, i, clean, before, f.function, f.nth);
+    });
+    for (const Fault& f : faults) {
+      ++tried;
+      ++reached[f.function];
+      if (!WIFEXITED(f.status) || WEXITSTATUS(f.status) != kPass) {
+        int v = WIFEXITED(f.status) ? WEXITSTATUS(f.status) : -1;
+        if (v == kSuccessDiffers && known(steps[i].name, f.function)) {
+          ++openSeen;
+          continue;
         }
+        problems.push_back(std::string(steps[i].name) + ": " + f.function + " call " + std::to_string(f.nth) + " of " +
+                           std::to_string(f.of) + ": " + verdictText(v));
       }
     }
     // The parent goes on with the clean step; it must come out as the
@@ -1427,7 +2261,9 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
   std::string list;
   for (const std::string& p : problems) list += p + "\n";
   EXPECT_TRUE(problems.empty()) << problems.size() << " of " << tried << " injected failures mishandled:\n" << list;
-  EXPECT_GT(reached.size(), 20u) << "the session reaches too few platform functions";
+  if (!std::getenv("TALVEX_SWEEP_STEPS")) {
+    EXPECT_GT(reached.size(), 20u) << "the session reaches too few platform functions";
+  }
   std::printf("fault sweep: %d injections over %zu platform functions, %zu steps; %d in the open table\n", tried,
               reached.size(), steps.size(), openSeen);
 }

@@ -1,0 +1,76 @@
+// Helpers the generator's walks share: reading stored records of an expected
+// kind, the names of chart bodies and blocks, and the run-sequence workers
+// that the generator's other readers call as well.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include <talvex/gen.h>
+#include <talvex/kinds.h>
+#include <talvex/results.h>
+
+#include <quassel.h>
+
+#include "gl_error.h"
+
+namespace talvex::gen {
+
+// Reads the record of an object of an expected kind (0: any) that is at least
+// size bytes long. A record of another kind or a shorter one is no record the
+// walk can use: RES_DB_INCONSISTENT.
+inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
+                                const void** record) {
+  *record = nullptr;
+  std::uint64_t r = tms_ObjectRead(t, id, record);
+  if (rms_ErrorIdGet(r)) return r;
+  std::uint32_t have = 0;
+  if ((kind && kindOf(id) != kind) || rms_ErrorIdGet(tms_ObjectSizeGet(id, &have)) || have < size) {
+    *record = nullptr;
+    std::uint64_t w = 0;
+    rms_ResultSet(RES_DB_INCONSISTENT, 1, 0, &w);
+    return w;
+  }
+  return 0;
+}
+
+// The 22-byte name of a chart body (Jix or SFC) into out (23 bytes).
+// RES_DB_INCONSISTENT for any other object.
+std::uint64_t bodyNameGet(std::uint16_t t, std::uint64_t body, char* out);
+
+// "<body name>.<block name>" of a block into out (size bytes): the chart body
+// holding it over LK_CONTENT, read at bodyAt; the block read at blockAt.
+// Answers 0 or the failed call's word with the location that failed.
+struct BlockNameLocs {
+  std::uint16_t parent, body, block;
+};
+std::uint64_t blockPathGet(std::uint16_t t, std::uint64_t block, char* out, std::size_t size,
+                           std::uint16_t* failedAt, const BlockNameLocs& at);
+
+// ---- Run-sequence workers ----------------------------------------------------
+//
+// Each records its own result under its function id and works in the
+// transaction it is given, without a transaction of its own.
+constexpr std::int32_t kRunSeqObjectsCount = 0x20C1C;
+constexpr std::int32_t kRunSeqObjectsVisit = 0x20C26;
+constexpr std::int32_t kRunSeqElementCallback = 0x20C80;
+constexpr std::int32_t kRunSeqElementRecordGet = 0x20C81;
+
+// Adds the run-sequence objects below and including the object (elements,
+// groups, tasks; never the program) to count.
+std::uint64_t gen_RunSeqObjectsCount(std::uint16_t t, std::uint64_t object, std::int32_t* count);
+// Post-order walk: every element, group and task below the object, each after
+// what it holds, handed to the callback (flag 1).
+std::uint64_t gen_RunSeqObjectsVisit(std::uint16_t t, std::uint64_t object, GenRunSeqCallback callback);
+// Builds one object's record and calls the callback with it: 0 goes on, 1
+// RES_STOPPED at 37, 2 RES_ABORTED at 38, another answer RES_INVALID_VALUE at
+// 39; a record that cannot be built fails at 1.
+std::uint64_t gen_RunSeqElementCallback(std::uint16_t t, std::uint64_t object, std::int32_t flag,
+                                        GenRunSeqCallback callback);
+// Fills the record of one run-sequence object (configObject: the object a
+// block or SFC chart runs under, 0 when none; flag: stored with a group).
+std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configObject, std::uint64_t object,
+                                         std::int32_t flag, OutRunSeqElement* out);
+
+}  // namespace talvex::gen

@@ -1,0 +1,359 @@
+// The elements of a Y5 DB, one per call: parameter DBs from the parameters'
+// resources and values, SFC sequence DBs through the fixed element tables,
+// pool DBs from their occupants with the repair of an unreadable parameter,
+// the end codes and the refused DB kinds.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <talvex/gen.h>
+
+#include <morrin/sfc_logic.h>
+
+#include <records/action.h>
+#include <records/para.h>
+#include <records/para_type.h>
+#include <records/step.h>
+#include <records/transition.h>
+#include <records/y5_db.h>
+#include <records/y5_db_elem.h>
+
+#include "support/fixture.h"
+#include "support/sfc.h"
+#include "support/y5.h"
+
+namespace {
+
+using tvtest::read;
+namespace de = talvex::rec::y5_db_elem;
+
+class DbElements : public tvtest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    y5 = tvtest::makeY5Plant();
+  }
+  void TearDown() override {
+    quassel_ctl_Reset();
+    Fixture::TearDown();
+  }
+  std::uint64_t element(std::uint64_t db, std::uint64_t config, std::uint16_t position, std::uint8_t bit = 0) {
+    tvtest::Tx tx;
+    std::uint64_t id = 0;
+    EXPECT_EQ(read(srv_Y5DbElementCreate(tx.h(), db, config, position, &id)).id, 0u);
+    void* w = nullptr;
+    EXPECT_EQ(read(tms_ObjectWrite(tx.h(), id, &w)).id, 0u);
+    de::bit.set(w, bit);
+    tx.commit();
+    return id;
+  }
+  template <typename F>
+  void edit(std::uint64_t id, F change) {
+    tvtest::Tx tx;
+    void* w = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), id, &w)).id, 0u);
+    change(w);
+    tx.commit();
+  }
+  // Every element of a walk with its result word, up to RES_NO_ITEM.
+  struct Got {
+    std::vector<OutY5DbElem> elements;
+    std::vector<std::uint32_t> codes;
+    tvtest::Word last{};
+  };
+  Got walk(std::uint64_t db, std::int32_t difference = 0, std::uint16_t t = 0xFFFF) {
+    Got g;
+    for (std::int32_t mode = MODE_FIRST; g.codes.size() < 50; mode = MODE_NEXT) {
+      OutY5DbElem e;
+      std::memset(&e, 0x5A, sizeof e);
+      g.last = read(gen_Y5DbElemsGet(mode, db, &e, difference, t));
+      g.codes.push_back(g.last.id);
+      if (g.last.id != RES_OK && g.last.id != RES_LAST_ITEM) break;
+      g.elements.push_back(e);
+    }
+    return g;
+  }
+  tvtest::Y5Plant y5;
+};
+
+TEST_F(DbElements, ParameterDbDeliversResourceNameAndValue) {
+  std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(),
+                                             {{"IN"}, {"N", SRV_DT_INT, 0, "INT#7"}, {"Q", SRV_DT_INT}}, {{"OUT"}});
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  std::uint64_t block = tvtest::makeBlock(chart, type, "block");
+  std::uint64_t in = tvtest::paraOf(block, "IN"), n = tvtest::paraOf(block, "N"), q = tvtest::paraOf(block, "Q");
+  // Q's type says it has no value to deliver.
+  {
+    tvtest::Tx tx(TM_READ);
+    const void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectRead(tx.h(), q, &r)).id, 0u);
+    std::uint64_t qt = talvex::rec::para::paraTypeId.get(r);
+    tx.abort();
+    edit(qt, [](void* w) { talvex::rec::para_type::dataType.set(w, 35); });
+  }
+  std::uint64_t db = tvtest::makeY5Db(y5.program, 100, 0, block);
+  std::uint64_t eIn = element(db, in, 0, 3);
+  std::uint64_t eN = element(db, n, 2);
+  std::uint64_t eQ = element(db, q, 4);
+  std::uint64_t eFree = element(db, 0, 6);
+  edit(eN, [](void* w) { de::alteration.set(w, 2); });
+
+  Got g = walk(db);
+  ASSERT_EQ(g.codes, (std::vector<std::uint32_t>{RES_OK, RES_OK, RES_OK, RES_LAST_ITEM, RES_NO_ITEM}));
+  const OutY5DbElem& a = g.elements[0];
+  EXPECT_EQ(a.elementId, eIn);
+  EXPECT_EQ(a.dataType, SRV_DT_BOOL);
+  EXPECT_EQ(a.size, 0);
+  EXPECT_EQ(a.offset, 0);
+  EXPECT_EQ(a.bit, 3);
+  EXPECT_STREQ(a.name, "IN");
+  EXPECT_EQ(a.configObjectId, in);
+  EXPECT_EQ(a.rootParaId, in);
+  EXPECT_STREQ(a.value, "FALSE");
+  EXPECT_EQ(a.passedOnConnected, 0);
+
+  const OutY5DbElem& b = g.elements[1];
+  EXPECT_EQ(b.elementId, eN);
+  EXPECT_EQ(b.dataType, SRV_DT_INT);
+  EXPECT_EQ(b.size, 2);
+  EXPECT_EQ(b.offset, 2);
+  EXPECT_EQ(b.state, 2);
+  EXPECT_STREQ(b.value, "7") << "the value in the controller notation";
+
+  const OutY5DbElem& c = g.elements[2];
+  EXPECT_EQ(c.dataType, 35);
+  EXPECT_STREQ(c.name, "Q");
+  EXPECT_EQ(std::string(c.value, 4), std::string(4, '\0')) << "no value for data type 35";
+
+  // An element no parameter occupies: its id and state only.
+  const OutY5DbElem& d = g.elements[3];
+  EXPECT_EQ(d.elementId, eFree);
+  OutY5DbElem zero;
+  std::memset(&zero, 0, sizeof zero);
+  zero.elementId = eFree;
+  EXPECT_EQ(std::memcmp(&d, &zero, sizeof d), 0);
+
+  // Difference mode takes only the new, altered and deleted elements.
+  g = walk(db, 1);
+  ASSERT_EQ(g.codes, (std::vector<std::uint32_t>{RES_LAST_ITEM, RES_NO_ITEM}));
+  EXPECT_EQ(g.elements[0].elementId, eN);
+  // With a load list, from the list in its order.
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_Y5DbLoadListAdd(tx.h(), db, eQ)).id, 0u);
+    ASSERT_EQ(read(srv_Y5DbLoadListAdd(tx.h(), db, eN)).id, 0u);
+    tx.commit();
+  }
+  edit(eQ, [](void* w) { de::alteration.set(w, 1); });
+  edit(eIn, [](void* w) { de::alteration.set(w, 1); });  // altered, but not on the list
+  g = walk(db, 1);
+  ASSERT_EQ(g.codes, (std::vector<std::uint32_t>{RES_OK, RES_LAST_ITEM, RES_NO_ITEM}));
+  EXPECT_EQ(g.elements[0].elementId, eQ);
+  EXPECT_EQ(g.elements[1].elementId, eN);
+}
+
+TEST_F(DbElements, SfcSequenceDbThroughTheElementTables) {
+  tvtest::SfcChart sfc = tvtest::makeSfcChart(y5.plant.cpu, "seq");
+  // A processing action on the end step (index 1).
+  {
+    tvtest::Tx tx;
+    std::uint64_t action = 0;
+    ASSERT_EQ(read(srv_ActionCreate(tx.h(), sfc.end, 0, &action)).id, 0u);
+    void* w = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), action, &w)).id, 0u);
+    talvex::rec::action::actionKind.set(w, 2);
+    tx.commit();
+  }
+  auto numberOf = [](std::uint64_t id, bool step) {
+    tvtest::Tx tx(TM_READ);
+    const void* r = nullptr;
+    EXPECT_EQ(read(tms_ObjectRead(tx.h(), id, &r)).id, 0u);
+    return step ? talvex::rec::step::number.get(r) : talvex::rec::transition::number.get(r);
+  };
+  const unsigned nStart = numberOf(sfc.start, true), nEnd = numberOf(sfc.end, true);
+  const unsigned nTrans = numberOf(sfc.transition, false);
+  edit(sfc.start, [](void* w) { talvex::rec::step::supervisionTime.set(w, 5000); });
+  bool transitionHasCondition = false;
+  {
+    tvtest::Tx tx(TM_READ);
+    transitionHasCondition = read(tms_PcLinkChildCheck(tx.h(), LK_ELEMENT, sfc.transition)).id == 0;
+  }
+
+  std::uint64_t db = tvtest::makeY5Db(y5.program, 30, 1, sfc.sequence);
+  auto at = [](unsigned number, unsigned key) { return static_cast<std::uint16_t>(35 + 15 * number + key); };
+  element(db, 0, 26, 4);                               // the sequence's S-FLAG
+  element(db, sfc.end, at(nEnd, 9), 4);                // INITIAL of the step of index 1
+  element(db, sfc.end, at(nEnd, 9), 5);                // PROCESSING of it
+  element(db, sfc.start, at(nStart, 9), 6);            // TERMINATION of the first step
+  element(db, sfc.start, at(nStart, 0), 0);            // MAX_TIME
+  element(db, sfc.transition, at(nTrans, 10), 6);      // RESULT
+
+  Got g = walk(db);
+  ASSERT_EQ(g.codes.size(), 7u);
+  EXPECT_EQ(g.codes[5], RES_LAST_ITEM);
+  EXPECT_EQ(g.codes[6], RES_NO_ITEM);
+  struct Expect {
+    const char* name;
+    std::int32_t dataType;
+    std::uint16_t offset;
+    std::uint8_t bit;
+    std::int32_t value;
+    std::uint64_t config;
+  } expect[] = {
+      {"S-FLAG 26.4", 1, 26, 4, 1, sfc.sequence},
+      {"INITIAL 41.4", 1, 41, 4, 0, sfc.end},
+      {"PROCESSING 41.5", 1, 41, 5, 1, sfc.end},
+      {"TERMINATION 35.6", 1, 35, 6, 0, sfc.start},
+      // 2 steps, 1 transition: the time rows start at 6*2 + 2*1 + 35.
+      {"MAX_TIME 49.0", 17, 49, 0, 5000, sfc.start},
+      // The transitions follow the step times: 15*2 + 2*1 + 35, row offset 3.
+      {"RESULT 70.6", 1, 70, 6, transitionHasCondition ? 0 : 1, sfc.transition},
+  };
+  for (std::size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(expect[i].name);
+    const OutY5DbElem& e = g.elements[i];
+    EXPECT_STREQ(e.name, expect[i].name);
+    EXPECT_EQ(e.dataType, expect[i].dataType);
+    EXPECT_EQ(e.offset, expect[i].offset);
+    EXPECT_EQ(e.bit, expect[i].bit);
+    std::int32_t value = 0;
+    std::memcpy(&value, e.value, 4);
+    EXPECT_EQ(value, expect[i].value);
+    EXPECT_EQ(e.configObjectId, expect[i].config);
+  }
+  EXPECT_EQ(g.elements[4].size, 4);
+
+  // A step element that fits no row of the step table is refused; a sequence
+  // element that fits none is delivered as the empty row.
+  std::uint64_t bad = element(db, sfc.start, at(nStart, 12), 1);
+  g = walk(db);
+  EXPECT_EQ(g.last.id, RES_SFC_ELEMENT_UNKNOWN);
+  EXPECT_EQ(g.last.location, 44);
+  edit(bad, [](void* w) { de::seqElement.set(w, 0); });
+  {
+    tvtest::Tx tx;
+    std::uint64_t holder = 0;
+    ASSERT_EQ(read(tms_PcLinkDelete(tx.h(), LK_RESOURCE_OWNER, bad, &holder)).id, 0u);
+    tx.commit();
+  }
+  g = walk(db);
+  ASSERT_EQ(g.elements.size(), 7u);
+  EXPECT_STREQ(g.elements[6].name, " 0.0");
+  EXPECT_EQ(g.elements[6].dataType, 0);
+}
+
+TEST_F(DbElements, PoolDbValuesByOccupant) {
+  std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(),
+                                             {{"N", SRV_DT_INT, 0, "INT#-12"}}, {{"OUT"}});
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  std::uint64_t block = tvtest::makeBlock(chart, type, "block");
+  std::uint64_t n = tvtest::paraOf(block, "N");
+  std::uint64_t pool = tvtest::makeY5Db(y5.program, 200, 2);
+  edit(pool, [](void* w) {
+    talvex::rec::y5_db::elemDataType.set(w, SRV_DT_INT);
+    talvex::rec::y5_db::elemSize.set(w, 2);
+  });
+  std::uint64_t eN = element(pool, n, 3);
+  std::uint64_t eType = element(pool, type, 4);
+  element(pool, 0, 5);  // a free slot: not delivered in full mode
+  edit(eType, [](void* w) { de::force.set(w, 1); });
+
+  Got g = walk(pool);
+  ASSERT_EQ(g.codes, (std::vector<std::uint32_t>{RES_OK, RES_LAST_ITEM, RES_NO_ITEM}));
+  EXPECT_EQ(g.elements[0].elementId, eN);
+  EXPECT_EQ(g.elements[0].dataType, SRV_DT_INT);
+  EXPECT_EQ(g.elements[0].size, 2);
+  EXPECT_EQ(g.elements[0].offset, 6) << "size times index";
+  EXPECT_STREQ(g.elements[0].value, "-12");
+  EXPECT_EQ(g.elements[0].configObjectId, n);
+  EXPECT_STREQ(g.elements[0].name, "");
+  EXPECT_EQ(g.elements[1].elementId, eType);
+  EXPECT_EQ(g.elements[1].value[0], 1);
+  EXPECT_EQ(g.elements[1].force, 1);
+}
+
+// Finds the read of an occupant that, failing with the unreadable answer,
+// makes the walk take the path being tested: calls attempt() with the n-th
+// store read armed to fail, up to a limit; true when attempt() says so.
+template <typename Attempt>
+bool withUnreadableRead(Attempt attempt) {
+  for (int nth = 1; nth <= 40; ++nth) {
+    quassel_ctl_FailCall("tms_ObjectRead", nth, 0x2019D);
+    bool done = attempt();
+    quassel_ctl_Reset();
+    if (done) return true;
+  }
+  return false;
+}
+
+TEST_F(DbElements, AnUnreadablePoolParameterIsRepairedInFullModeOnly) {
+  std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(), {{"IN"}}, {{"OUT"}});
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  std::uint64_t in = tvtest::paraOf(tvtest::makeBlock(chart, type, "block"), "IN");
+  std::uint64_t pool = tvtest::makeY5Db(y5.program, 200, 2);
+  edit(pool, [](void* w) { talvex::rec::y5_db::elemDataType.set(w, SRV_DT_BOOL); });
+  std::uint64_t ePara = element(pool, in, 0);
+  std::uint64_t eNext = element(pool, type, 1);
+  edit(ePara, [](void* w) { de::alteration.set(w, 2); });
+
+  // Difference mode: the unreadable parameter fails the call at 156.
+  EXPECT_TRUE(withUnreadableRead([&] {
+    OutY5DbElem e;
+    tvtest::Word w = read(gen_Y5DbElemsGet(MODE_FIRST, pool, &e, 1, 0xFFFF));
+    return w.id == 0x2019D && w.location == 156;
+  }));
+  // In a caller's read transaction the repair cannot be written: 155.
+  EXPECT_TRUE(withUnreadableRead([&] {
+    tvtest::Tx tx(TM_READ);
+    OutY5DbElem e;
+    tvtest::Word w = read(gen_Y5DbElemsGet(MODE_FIRST, pool, &e, 0, tx.h()));
+    return w.location == 155 && w.function == 0x200C8;
+  }));
+  // Full mode in an own transaction: repaired, and the next element comes in
+  // the same call.
+  OutY5DbElem got;
+  EXPECT_TRUE(withUnreadableRead([&] {
+    tvtest::Word w = read(gen_Y5DbElemsGet(MODE_FIRST, pool, &got, 0, 0xFFFF));
+    return (w.id == RES_OK || w.id == RES_LAST_ITEM) && got.elementId == eNext;
+  }));
+  EXPECT_EQ(got.elementId, eNext);
+  std::vector<std::uint8_t> repaired = tvtest::recordBytes(ePara);
+  ASSERT_GT(repaired.size(), de::occupied.off);
+  EXPECT_EQ(repaired[de::occupied.off], 0);
+  // The repaired slot is free now: full mode passes over it.
+  Got g = walk(pool);
+  ASSERT_EQ(g.elements.size(), 1u);
+  EXPECT_EQ(g.elements[0].elementId, eNext);
+}
+
+TEST_F(DbElements, RefusedKindsAndArguments) {
+  std::uint64_t kind3 = tvtest::makeY5Db(y5.program, 1, 3);
+  std::uint64_t ik = tvtest::makeY5Db(y5.program, 2, 4);
+  std::uint64_t ikEmpty = tvtest::makeY5Db(y5.program, 3, 9);
+  element(ik, 0, 0);
+  OutY5DbElem e;
+  struct Case {
+    std::int32_t mode;
+    std::uint64_t db;
+    OutY5DbElem* out;
+    std::uint32_t code;
+    std::uint16_t location;
+  } cases[] = {
+      {MODE_FIRST, kind3, &e, RES_INVALID_VALUE, 51},
+      {MODE_NEXT, kind3, &e, RES_INVALID_VALUE, 51},
+      {MODE_FIRST, ik, &e, RES_INVALID_VALUE, 275},
+      {MODE_FIRST, ikEmpty, &e, RES_NO_ITEM, 291},
+      {MODE_FIRST, y5.program, &e, RES_NOT_Y5_DB, 2},
+      {MODE_FIRST, ikEmpty, nullptr, RES_INVALID_VALUE, 8},
+      {7, ikEmpty, &e, RES_INVALID_VALUE, 3},
+  };
+  for (const Case& c : cases) {
+    tvtest::Word w = read(gen_Y5DbElemsGet(c.mode, c.db, c.out, 0, 0xFFFF));
+    EXPECT_EQ(w.id, c.code) << c.location;
+    if (c.code != RES_NO_ITEM) {
+      EXPECT_EQ(w.location, c.location);
+    }
+  }
+}
+
+}  // namespace

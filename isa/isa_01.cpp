@@ -3,6 +3,7 @@
 // an object or the control objects tied to a chart.
 #include "isa_common.h"
 
+#include <morrin/sfc_copy.h>
 #include <records/ctrl_assignment.h>
 #include <records/ctrl_message.h>
 #include <records/ctrl_module.h>
@@ -434,7 +435,7 @@ TALVEX_API TvResult isa_CtrlObjectCreate(TvObjectId parentId, TvObjectId chartOb
     if (AUTSetCurrentObjectSet(objectSet) < 0) return c.fail(0x2013B, 205);
     OD own{};
     if (std::uint64_t r = srv_ObjectId_2_OD(c.t(), id, &own); failed(r)) return c.callee(r, 210);
-    if (std::uint64_t r = srv_LinkAdd(c.t(), id, 17830039, &folder); failed(r)) return c.callee(r, 230);
+    if (std::uint64_t r = srv_LinkAdd(c.t(), id, 0, 17830039, &folder, nullptr, 0); failed(r)) return c.callee(r, 230);
   }
 
   // 11. The tie to the chart object.

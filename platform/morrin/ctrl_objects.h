@@ -128,13 +128,12 @@ uint64_t srv_CtrlEleDeepDelete(uint16_t t, uint64_t id, TmsFilter filter, int32_
 // (i32 at 0 the copy mode; the others as the callers fill them). copy: the
 // copy of the source. SRV_CTRL_COPY_REFUSED for a source that cannot go below
 // the target. Every original and its copy are kept as a copy link until
-// srv_ObjectCopyLinkReset.
+// srv_ObjectCopyLinkReset (sfc_copy.h).
 #define SRV_CTRL_COPY_RECORD 56
 uint64_t srv_IsaCtrlCopyAndConnect(uint16_t t, uint64_t source, TmsFilter filter, uint64_t target,
                                    const void* request, uint64_t* copy);
 // The copy of an original made by the last control copy (0: none).
 uint64_t srv_CtrlCopyLinkGet(uint16_t t, uint64_t original, uint64_t* copy);
-uint64_t srv_ObjectCopyLinkReset(uint16_t t);
 
 #ifdef __cplusplus
 }

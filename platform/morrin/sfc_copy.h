@@ -39,8 +39,9 @@ extern "C" {
 // the target itself when it lies in the SFC the copy lands in, else at none.
 uint64_t srv_TopoEleDeepCopy(uint16_t t, uint64_t element, uint64_t container, uint64_t follow, int32_t withLogic,
                              uint64_t* copy);
-// Forgets every copy link: those of SFC copies and the copies an element-set
-// copy noted on the selection. srv_ObjectCopyLinkGet (selection.h) reads both.
+// Forgets every copy link: those of SFC copies, of control copies
+// (srv_IsaCtrlCopyAndConnect) and the copies an element-set copy noted on the
+// selection. srv_ObjectCopyLinkGet (selection.h) reads both.
 uint64_t srv_ObjectCopyLinkReset(uint16_t t);
 
 // The first and the last topology element of a sequence (RES_DB_INCONSISTENT

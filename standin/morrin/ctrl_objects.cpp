@@ -115,8 +115,7 @@ namespace {
 
 enum : std::int32_t {
   F_CREATE = 0xE1200, F_LEVELS, F_TECH_GET, F_TECH_SET, F_VARIANT, F_OWN_TYPE, F_SUB_MODULE, F_IS_ROOT, F_UPDATE,
-  F_ATTR_UPDATE, F_GLOB_VAR, F_IS_SIGNAL, F_STEP, F_TRANSITION, F_OUT_VAR, F_DEEP_DELETE, F_COPY, F_COPY_LINK,
-  F_COPY_RESET
+  F_ATTR_UPDATE, F_GLOB_VAR, F_IS_SIGNAL, F_STEP, F_TRANSITION, F_OUT_VAR, F_DEEP_DELETE, F_COPY, F_COPY_LINK
 };
 
 // The copies the last control copy made: original, copy.
@@ -838,11 +837,7 @@ uint64_t srv_CtrlCopyLinkGet(uint16_t t, uint64_t original, uint64_t* copy) {
   return 0;
 }
 
-uint64_t srv_ObjectCopyLinkReset(uint16_t t) {
-  MORRIN_INJECT("srv_ObjectCopyLinkReset", F_COPY_RESET);
-  (void)t;
-  g_copyLinks.clear();
-  return 0;
-}
-
 }  // extern "C"
+
+// Forgets the control copies' links (srv_ObjectCopyLinkReset, sfc_copy.cpp).
+void talvex::morrin::ctrlCopyLinksReset() { g_copyLinks.clear(); }

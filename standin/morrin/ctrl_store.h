@@ -34,6 +34,9 @@ std::uint16_t ctrlSignalLink(std::uint8_t signalClass);
 // (srv_ConnectV811 hands these kinds over); checked as srv_CtrlConnectCheckV811.
 std::uint64_t ctrlConnect(std::uint16_t t, std::uint64_t first, std::uint64_t second, const void* request);
 
+// Forgets every original and copy a control copy noted.
+void ctrlCopyLinksReset();
+
 // The control object an attribute (1 to 4) of a chart object is tied to (0:
 // none); scratch: 8 bytes. Set with ctrl 0 removes the tie.
 std::uint32_t ctrlAttrTieGet(std::uint16_t t, std::uint64_t object, std::uint8_t attribute, std::uint64_t* ctrl,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ctrl_store.h"
 #include "inject.h"
 #include "model.h"
 #include "selection_store.h"
@@ -325,6 +326,7 @@ uint64_t srv_ObjectCopyLinkReset(uint16_t t) {
   }
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_LINK_RESET);
+  ctrlCopyLinksReset();
   // The copies noted on the selection's entries by an element-set copy.
   for (const SelectionEntry& entry : selectionEntries(n.t()))
     if (entry.copy)

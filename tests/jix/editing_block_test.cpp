@@ -14,6 +14,7 @@
 #include <records/jix_body.h>
 
 #include "support/charts.h"
+#include "support/client.h"
 #include "support/fixture.h"
 #include "support/projects.h"
 #include "support/runseq.h"

@@ -219,6 +219,38 @@ TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5TransitionPredsGet(int32_t mode, uint6
 TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5TransitionSuccsGet(int32_t mode, uint64_t transition,
                                                               OutY5SfcNeighbour* step, uint16_t t);
 
+/* ---- Actions and expressions of steps and transitions ---------------------------- */
+
+/* An action (16 bytes). */
+typedef struct OutY5Action {
+  uint64_t actionId;        /* +0 */
+  uint32_t section;         /* +8: its action section (byte +119 of its record) */
+  uint32_t nextSection;     /* +12: the next action's section; 0 for the last */
+} OutY5Action;
+TALVEX_STATIC_CHECK(sizeof(OutY5Action) == 16 && offsetof(OutY5Action, nextSection) == 12, "OutY5Action layout");
+
+/* A boolean expression (16 bytes). */
+typedef struct OutY5Expression {
+  uint64_t expressionId;    /* +0 */
+  uint32_t byte46;          /* +8: as stored */
+  uint32_t byte47;          /* +12 */
+} OutY5Expression;
+TALVEX_STATIC_CHECK(sizeof(OutY5Expression) == 16 && offsetof(OutY5Expression, byte47) == 12,
+                    "OutY5Expression layout");
+
+/* The actions (at most three) of a step, sequence, SFC type or SFC chart:
+   MODE_FIRST collects them, every other mode delivers the next one: RES_OK,
+   RES_LAST_ACTION, RES_NO_ACTION (also before any MODE_FIRST). A fourth
+   action is refused (RES_INVALID_VALUE). */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5ActionsGet(int32_t mode, uint64_t owner, OutY5Action* action, uint16_t t);
+/* The boolean expressions directly below a boolean expression, or below the
+   condition of a transition or trigger, one per call on the caller's cursor
+   (8 bytes, zero before the first call): RES_OK, RES_LAST_EXPRESSION,
+   RES_NO_EXPRESSION (also for a comparison met on the way, with a zero
+   record). */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5ExpressionsGet(int32_t mode, uint64_t start, OutY5Expression* expression,
+                                                          uint64_t* cursor, uint16_t t);
+
 #ifdef __cplusplus
 }
 #endif

@@ -37,4 +37,12 @@ const tvtest::NullRow kSequenceRows[] = {
 
 TEST(NullPointers, GeneratorSfcSequences) { tvtest::expectNullRows(kSequenceRows); }
 
+const tvtest::NullRow kLogicRows[] = {
+    {"gen_Y5ActionsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ActionsGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"gen_Y5ExpressionsGet/record", RES_INVALID_VALUE, [](const W& w) { std::uint64_t k = 0; return gen_Y5ExpressionsGet(MODE_FIRST, w.sfc, nullptr, &k, kOwn); }},
+    {"gen_Y5ExpressionsGet/cursor", RES_INVALID_VALUE, [](const W& w) { OutY5Expression e; return gen_Y5ExpressionsGet(MODE_FIRST, w.sfc, &e, nullptr, kOwn); }},
+};
+
+TEST(NullPointers, GeneratorSfcLogic) { tvtest::expectNullRows(kLogicRows); }
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <harlune.h>
 #include <morrin.h>
 #include <morrin/para_info.h>
+#include <morrin/sfc_copy.h>
 #include <morrin/sfc_gen.h>
 #include <morrin/sfc_tree.h>
 #include <morrin/types.h>

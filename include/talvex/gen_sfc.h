@@ -99,6 +99,158 @@ TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5NextProcGroupOrTaskFcGet(uint64_t fc, 
                                                                     uint16_t t);
 TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5NextProcGroupOrTaskFcRelease(uint64_t fc, uint32_t number, uint16_t t);
 
+/* ---- Sequences, steps and transitions ------------------------------------------------- */
+
+/* A sequence of an SFC chart, SFC type or SFC-type instance (112 bytes). */
+typedef struct OutY5Sequence {
+  uint64_t sequenceId;      /* +0 */
+  uint8_t index;            /* +8: place in the walk from 1 (sequencer DBs: the server's index) */
+  uint8_t number;           /* +9 */
+  char name[22];            /* +10 */
+  uint8_t reserved32;
+  uint8_t priority;         /* +33 */
+  uint16_t stepCount;       /* +34 */
+  uint16_t transitionCount; /* +36 */
+  uint16_t zero38;          /* +38: 0 */
+  uint16_t endStepIndex;    /* +40 */
+  uint8_t reserved42[6];
+  uint64_t startStepId;     /* +48 */
+  uint64_t endStepId;       /* +56 */
+  uint64_t dbId;            /* +64: the sequence's data block */
+  uint64_t triggerId;       /* +72 */
+  char triggerName[16];     /* +80 */
+  uint8_t reserved96[2];
+  uint16_t number98;        /* +98: body mapping +32 (chart), 0 (type), instance DB number (instance) */
+  int32_t triggerDataType;  /* +100: the trigger parameter's place in the data block */
+  uint8_t triggerSize;      /* +104 */
+  uint8_t reserved105;
+  uint16_t triggerOffset;   /* +106 */
+  uint8_t triggerBit;       /* +108 */
+  uint8_t reserved109[3];
+} OutY5Sequence;
+TALVEX_STATIC_CHECK(sizeof(OutY5Sequence) == 112 && offsetof(OutY5Sequence, name) == 10 &&
+                        offsetof(OutY5Sequence, priority) == 33 && offsetof(OutY5Sequence, endStepIndex) == 40 &&
+                        offsetof(OutY5Sequence, startStepId) == 48 && offsetof(OutY5Sequence, dbId) == 64 &&
+                        offsetof(OutY5Sequence, triggerName) == 80 && offsetof(OutY5Sequence, number98) == 98 &&
+                        offsetof(OutY5Sequence, triggerDataType) == 100 &&
+                        offsetof(OutY5Sequence, triggerOffset) == 106 && offsetof(OutY5Sequence, triggerBit) == 108,
+                    "OutY5Sequence layout");
+
+/* The trigger of a sequence (40 bytes). */
+typedef struct OutY5SequenceTrigger {
+  uint64_t triggerId;       /* +0 */
+  char name[16];            /* +8 */
+  uint8_t reserved24[8];
+  uint64_t sequenceId;      /* +32 */
+} OutY5SequenceTrigger;
+TALVEX_STATIC_CHECK(sizeof(OutY5SequenceTrigger) == 40 && offsetof(OutY5SequenceTrigger, sequenceId) == 32,
+                    "OutY5SequenceTrigger layout");
+
+/* A step of a sequence (56 bytes). */
+typedef struct OutY5Step {
+  uint64_t stepId;          /* +0 */
+  uint16_t position;        /* +8: place in the walk from 0 */
+  uint16_t number;          /* +10 */
+  char name[16];            /* +12: an unnamed step gets its default name */
+  uint8_t reserved28[4];
+  uint32_t value210;        /* +32: as stored */
+  uint32_t value422;        /* +36 */
+  uint32_t byte426;         /* +40 */
+  uint32_t firstActionByte; /* +44: byte +119 of the step's first action, 0 without one */
+  uint16_t predCount;       /* +48 */
+  uint16_t succCount;       /* +50 */
+  uint8_t reserved52[4];
+} OutY5Step;
+TALVEX_STATIC_CHECK(sizeof(OutY5Step) == 56 && offsetof(OutY5Step, name) == 12 && offsetof(OutY5Step, value210) == 32 &&
+                        offsetof(OutY5Step, firstActionByte) == 44 && offsetof(OutY5Step, predCount) == 48,
+                    "OutY5Step layout");
+
+/* A transition of a sequence (48 bytes). */
+typedef struct OutY5Transition {
+  uint64_t transitionId;    /* +0 */
+  uint16_t position;        /* +8: place in the walk from 0 */
+  uint16_t number;          /* +10 */
+  char name[16];            /* +12: an unnamed transition gets its number */
+  uint8_t reserved28[4];
+  int32_t inLoop;           /* +32: 1 in the transition branch of a loop */
+  int32_t inJump;           /* +36: 1 in the transition branch of a jump */
+  uint16_t predCount;       /* +40 */
+  uint16_t succCount;       /* +42 */
+  uint8_t reserved44[4];
+} OutY5Transition;
+TALVEX_STATIC_CHECK(sizeof(OutY5Transition) == 48 && offsetof(OutY5Transition, inLoop) == 32 &&
+                        offsetof(OutY5Transition, predCount) == 40,
+                    "OutY5Transition layout");
+
+/* A neighbour of a step (a transition) or of a transition (a step), 16 bytes. */
+typedef struct OutY5SfcNeighbour {
+  uint64_t id;              /* +0 */
+  uint16_t index;           /* +8: the server's index in the sequence */
+  uint16_t number;          /* +10 */
+  uint8_t reserved12[4];
+} OutY5SfcNeighbour;
+TALVEX_STATIC_CHECK(sizeof(OutY5SfcNeighbour) == 16 && offsetof(OutY5SfcNeighbour, number) == 10,
+                    "OutY5SfcNeighbour layout");
+
+/* The sequencer data blocks of an SFC-type instance, one per call, each with
+   its sequence: RES_OK, RES_LAST_SEQUENCE, RES_NO_SEQUENCE. A read
+   transaction of its own inside the handle it is given. */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5SequencerDbsOfSfcTypeInstanceGet(int32_t mode, uint64_t instance,
+                                                                            OutY5Sequence* sequence, uint16_t t);
+/* The sequences of an SFC chart or SFC type, and their triggers, one per call. */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5SequencesGet(int32_t mode, uint64_t chartOrType, OutY5Sequence* sequence,
+                                                        uint16_t t);
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5SequenceTriggersGet(int32_t mode, uint64_t chartOrType,
+                                                               OutY5SequenceTrigger* trigger, uint16_t t);
+/* The steps (RES_LAST_STEP, RES_NO_STEP) and transitions (RES_LAST_TRANSITION,
+   RES_NO_TRANSITION) of a sequence. */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5StepsGet(int32_t mode, uint64_t sequence, OutY5Step* step, uint16_t t);
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5TransitionsGet(int32_t mode, uint64_t sequence, OutY5Transition* transition,
+                                                          uint16_t t);
+/* The transitions before and after a step, the steps before and after a
+   transition. A transition without a predecessor is inconsistent
+   (RES_DB_INCONSISTENT). */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5StepPredsGet(int32_t mode, uint64_t step, OutY5SfcNeighbour* transition,
+                                                        uint16_t t);
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5StepSuccsGet(int32_t mode, uint64_t step, OutY5SfcNeighbour* transition,
+                                                        uint16_t t);
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5TransitionPredsGet(int32_t mode, uint64_t transition,
+                                                              OutY5SfcNeighbour* step, uint16_t t);
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5TransitionSuccsGet(int32_t mode, uint64_t transition,
+                                                              OutY5SfcNeighbour* step, uint16_t t);
+
+/* ---- Actions and expressions of steps and transitions ---------------------------- */
+
+/* An action (16 bytes). */
+typedef struct OutY5Action {
+  uint64_t actionId;        /* +0 */
+  uint32_t section;         /* +8: its action section (byte +119 of its record) */
+  uint32_t nextSection;     /* +12: the next action's section; 0 for the last */
+} OutY5Action;
+TALVEX_STATIC_CHECK(sizeof(OutY5Action) == 16 && offsetof(OutY5Action, nextSection) == 12, "OutY5Action layout");
+
+/* A boolean expression (16 bytes). */
+typedef struct OutY5Expression {
+  uint64_t expressionId;    /* +0 */
+  uint32_t byte46;          /* +8: as stored */
+  uint32_t byte47;          /* +12 */
+} OutY5Expression;
+TALVEX_STATIC_CHECK(sizeof(OutY5Expression) == 16 && offsetof(OutY5Expression, byte47) == 12,
+                    "OutY5Expression layout");
+
+/* The actions (at most three) of a step, sequence, SFC type or SFC chart:
+   MODE_FIRST collects them, every other mode delivers the next one: RES_OK,
+   RES_LAST_ACTION, RES_NO_ACTION (also before any MODE_FIRST). A fourth
+   action is refused (RES_INVALID_VALUE). */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5ActionsGet(int32_t mode, uint64_t owner, OutY5Action* action, uint16_t t);
+/* The boolean expressions directly below a boolean expression, or below the
+   condition of a transition or trigger, one per call on the caller's cursor
+   (8 bytes, zero before the first call): RES_OK, RES_LAST_EXPRESSION,
+   RES_NO_EXPRESSION (also for a comparison met on the way, with a zero
+   record). */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5ExpressionsGet(int32_t mode, uint64_t start, OutY5Expression* expression,
+                                                          uint64_t* cursor, uint16_t t);
+
 #ifdef __cplusplus
 }
 #endif

@@ -14,7 +14,9 @@ extern "C" {
 
 // The parameter of an owner bearing a name (at most 256 bytes read; trailing
 // NULs ignored): owner a block, a chart or its body (its interface items), or
-// a block type (its parameter types). scope 0 searches the owner's own
+// a block type (its parameter types). A path of names joined by '.' names an
+// element: the first among the owner's parameters, each next one among the
+// elements (LK_CONTENT) of the one before. scope 0 searches the owner's own
 // parameters; a structured parameter of the owner as scope searches its
 // elements instead. Answers 0; 21 (SRV_NOT_FOUND) with para 0 when there is
 // none; 0x1000B for an empty name or one with a character other than letters,

@@ -50,7 +50,8 @@ uint64_t srv_SeqIndexGet(uint16_t t, uint64_t sequence, uint8_t* index);
 // starts and writes the count, MODE_NEXT goes on. Answers 0 with a neighbour,
 // SRV_NEIGHBOUR_LAST with the last one, SRV_NEIGHBOUR_NONE when there is none
 // (more). Each function keeps one walk. RES_NOT_STEP or RES_NOT_TRANSITION for
-// another object, RES_INVALID_VALUE another mode.
+// another object, RES_INVALID_VALUE another mode or MODE_NEXT before any
+// MODE_FIRST.
 #define SRV_NEIGHBOUR_LAST 166u
 #define SRV_NEIGHBOUR_NONE 36u
 uint64_t srv_StepPredsGet(uint16_t t, int32_t mode, uint64_t step, uint16_t* count, uint64_t* transition);

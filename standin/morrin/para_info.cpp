@@ -130,6 +130,34 @@ uint64_t srv_ParaIdGet(uint16_t t, const char* name, uint64_t owner, uint64_t sc
   if (!name || !para) return fail(TMS_BAD_ARGUMENT, F_PARA_ID);
   *para = 0;
   std::string wanted(name, strnlen(name, 256));
+  // An element path "A.B.C": A among the owner's parameters, then each next
+  // name among the elements of the one before.
+  if (std::size_t dot = wanted.find('.'); dot != std::string::npos) {
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;; from = dot + 1) {
+      dot = wanted.find('.', from);
+      parts.push_back(wanted.substr(from, dot == std::string::npos ? std::string::npos : dot - from));
+      if (dot == std::string::npos) break;
+    }
+    for (const std::string& part : parts)
+      if (std::uint32_t e = nameCheck(part)) return fail(e, F_PARA_ID);
+    std::uint64_t at = 0;
+    if (std::uint64_t r = srv_ParaIdGet(t, parts[0].c_str(), owner, scope, &at); eid(r)) return r;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      std::vector<std::uint64_t> elements;
+      if (std::uint32_t e = childrenGet(t, LK_CONTENT, at, &elements)) return fail(e, F_PARA_ID);
+      std::uint64_t next = 0;
+      for (std::uint64_t element : elements)
+        if (isParaKind(kindOf(element)) && bears(t, element, parts[i])) {
+          next = element;
+          break;
+        }
+      if (!next) return fail(SRV_NOT_FOUND, F_PARA_ID);
+      at = next;
+    }
+    *para = at;
+    return 0;
+  }
   if (std::uint32_t e = nameCheck(wanted)) return fail(e, F_PARA_ID);
   std::uint16_t link = 0;
   std::uint64_t parent = 0;

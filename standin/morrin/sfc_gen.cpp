@@ -237,7 +237,8 @@ std::uint64_t neighbourNext(std::uint16_t t, std::int32_t fid, NeighbourWalk& wa
     walk.started = true;
     *count = static_cast<std::uint16_t>(walk.items.size());
   }
-  if (!walk.started || walk.next >= walk.items.size()) return fail(SRV_NEIGHBOUR_NONE, fid);
+  if (!walk.started) return fail(RES_INVALID_VALUE, fid);
+  if (walk.next >= walk.items.size()) return fail(SRV_NEIGHBOUR_NONE, fid);
   *neighbour = walk.items[walk.next++];
   return walk.next == walk.items.size() ? fail(SRV_NEIGHBOUR_LAST, fid) : 0;
 }

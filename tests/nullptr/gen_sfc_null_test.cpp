@@ -1,4 +1,5 @@
-// The generator's SFC readers refuse each null pointer they take (a record,
+// The generator's SFC readers (containers, sequences, steps, transitions and
+// their neighbours) refuse each null pointer they take (a record,
 // an out value) without crashing and without changing the store.
 #include <gtest/gtest.h>
 
@@ -21,5 +22,27 @@ const tvtest::NullRow kSfcContainerRows[] = {
 };
 
 TEST(NullPointers, GeneratorSfcContainers) { tvtest::expectNullRows(kSfcContainerRows); }
+
+const tvtest::NullRow kSequenceRows[] = {
+    {"gen_Y5SequencerDbsOfSfcTypeInstanceGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5SequencerDbsOfSfcTypeInstanceGet(MODE_FIRST, w.block, nullptr, kOwn); }},
+    {"gen_Y5SequencesGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5SequencesGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"gen_Y5SequenceTriggersGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5SequenceTriggersGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"gen_Y5StepsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5StepsGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"gen_Y5TransitionsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5TransitionsGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"gen_Y5StepPredsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5StepPredsGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"gen_Y5StepSuccsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5StepSuccsGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"gen_Y5TransitionPredsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5TransitionPredsGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"gen_Y5TransitionSuccsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5TransitionSuccsGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+};
+
+TEST(NullPointers, GeneratorSfcSequences) { tvtest::expectNullRows(kSequenceRows); }
+
+const tvtest::NullRow kLogicRows[] = {
+    {"gen_Y5ActionsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ActionsGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"gen_Y5ExpressionsGet/record", RES_INVALID_VALUE, [](const W& w) { std::uint64_t k = 0; return gen_Y5ExpressionsGet(MODE_FIRST, w.sfc, nullptr, &k, kOwn); }},
+    {"gen_Y5ExpressionsGet/cursor", RES_INVALID_VALUE, [](const W& w) { OutY5Expression e; return gen_Y5ExpressionsGet(MODE_FIRST, w.sfc, &e, nullptr, kOwn); }},
+};
+
+TEST(NullPointers, GeneratorSfcLogic) { tvtest::expectNullRows(kLogicRows); }
 
 }  // namespace

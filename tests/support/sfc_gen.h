@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace tvtest {
 
@@ -16,5 +17,16 @@ std::uint64_t addSequence(std::uint64_t holder);
 void setBodyMapping(std::uint64_t body, std::uint64_t at24, std::uint64_t at40, std::uint64_t at56);
 // A named attribute of an object, committed.
 void setAttribute(std::uint64_t object, const char* name, const char* text);
+
+// The trigger parameters "SeqDatStruct.SeqTrig.SeqTrig<number>" of an SFC
+// body, SFC-type instance (parameters) or SFC type (parameter types), each
+// leaf given an element at a position of a Y5 DB. Answers the leaves in order.
+struct TriggerSpec {
+  unsigned number;
+  std::uint64_t db;
+  std::uint16_t position;
+};
+std::vector<std::uint64_t> makeTriggerParameters(std::uint64_t cpu, std::uint64_t owner,
+                                                 const std::vector<TriggerSpec>& triggers);
 
 }  // namespace tvtest

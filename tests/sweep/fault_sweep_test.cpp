@@ -227,7 +227,13 @@ Outcome logicChildren(std::uint64_t parent, std::vector<std::uint64_t>* ids) {
     ids->push_back(child);
     if (id == TMS_LINK_LAST) break;
   }
-  tms_TransactionAbort(h);
+  // Ended like any other transaction of the session: commit, abort when the
+  // commit fails.
+  std::uint64_t r = tms_TransactionCommit(h);
+  if (isFailure(r)) {
+    tms_TransactionAbort(h);
+    if (!isFailure(o.word)) o.word = r;
+  }
   return o;
 }
 

@@ -331,3 +331,43 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_BlockTypesWithVarNameGet(int32_t mode, T
    under parent; RES_TOO_FEW_ELEMENTS when fewer follow. */
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_LEleDelete(TvObjectId parent, TvObjectId predecessor,
                                                    TvObjectId* predecessorOut, uint16_t count, TvTransaction t);
+
+/* ---- Operand attributes ---------------------------------------------------------------- */
+
+/* An operand's sub-kind (0..9) and the operator-station name of the variable
+   it is bound to (empty for a constant or a text). */
+typedef struct OutPrimExprAttr {
+  int32_t subKind;    /* +0 */
+  char osName[260];   /* +4 */
+} OutPrimExprAttr;
+TALVEX_STATIC_CHECK(sizeof(OutPrimExprAttr) == 264, "OutPrimExprAttr");
+typedef struct OutPrimExprAttrV6_0 {
+  int32_t subKind;    /* +0 */
+  char osName[516];   /* +4 */
+} OutPrimExprAttrV6_0;
+TALVEX_STATIC_CHECK(sizeof(OutPrimExprAttrV6_0) == 520, "OutPrimExprAttrV6_0");
+
+/* The name put together from the variable's owner (sub-kinds 0 to 3). */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_PrimExprAttributesGet(TvObjectId operand, OutPrimExprAttr* out,
+                                                              TvTransaction t);
+/* The name from the variable's path and its owner. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_PrimExprAttributesGetV6_0(TvObjectId operand, OutPrimExprAttrV6_0* out,
+                                                                  TvTransaction t);
+/* For an operand of an SFC type read on behalf of an instance (0: none): the
+   user's "Long_OS_Comment" setting chooses whether the variable wired to the
+   instance is named; the sub-kind is derived from the variable named. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_PrimExprAttributesGetV6_1(TvObjectId operand, TvObjectId instance,
+                                                                  OutPrimExprAttrV6_0* out, TvTransaction t);
+/* As V6_1 with the choice given: longOsComment 1 names the variable wired to
+   the instance. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_PrimExprAttributesGetV7_1(TvObjectId operand, TvObjectId instance,
+                                                                  int32_t longOsComment, OutPrimExprAttrV6_0* out,
+                                                                  TvTransaction t);
+/* Stores a comparison's OS comment (at most 512 characters); an empty text or
+   the comment the comparison shows by itself stores none. The caller's text
+   is not changed. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_ComparisonAttributesSet(TvObjectId comparison, char* comment,
+                                                                TvTransaction t);
+/* Sets the value of a constant operand (at most 256 characters). The value as
+   stored goes back into value when it is not longer than the text given. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_ConstantSet(TvObjectId operand, char* value, TvTransaction t);

@@ -315,7 +315,8 @@ uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name) {
     char key[TMS_KEY_MAX + 1] = {};
     std::uint64_t owner = 0, id = 0;
     tms_ObjectOwnerGet(t, object, &owner);
-    for (std::uint16_t kk : {static_cast<std::uint16_t>(KK_PROC_GROUP), static_cast<std::uint16_t>(KK_BLOCK_TYPE)}) {
+    for (std::uint16_t kk : {static_cast<std::uint16_t>(KK_PROC_GROUP), static_cast<std::uint16_t>(KK_BLOCK_TYPE),
+                             static_cast<std::uint16_t>(KK_GLOBAL_VAR)}) {
       for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
         std::uint32_t e = eid(tms_KeyNext(t, mode, owner, kk, "", cursor, key, &id));
         if (e != 0 && e != 22) break;

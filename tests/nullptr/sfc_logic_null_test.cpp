@@ -148,6 +148,17 @@ const tvtest::NullRow kRows[] = {
        return sfc_BlockTypesWithVarNameGet(MODE_FIRST, w.cpu, &operand, &out, nullptr, kOwn);
      }},
     {"sfc_LEleDelete", RES_INVALID_VALUE, [](const W& w) { return sfc_LEleDelete(w.sfc, w.sfc, nullptr, 1, kOwn); }},
+    {"sfc_PrimExprAttributesGet", RES_INVALID_VALUE,
+     [](const W& w) { return sfc_PrimExprAttributesGet(w.sfc, nullptr, kOwn); }},
+    {"sfc_PrimExprAttributesGetV6_0", RES_INVALID_VALUE,
+     [](const W& w) { return sfc_PrimExprAttributesGetV6_0(w.sfc, nullptr, kOwn); }},
+    {"sfc_PrimExprAttributesGetV6_1", RES_INVALID_VALUE,
+     [](const W& w) { return sfc_PrimExprAttributesGetV6_1(w.sfc, 0, nullptr, kOwn); }},
+    {"sfc_PrimExprAttributesGetV7_1", RES_INVALID_VALUE,
+     [](const W& w) { return sfc_PrimExprAttributesGetV7_1(w.sfc, 0, 1, nullptr, kOwn); }},
+    {"sfc_ComparisonAttributesSet", RES_INVALID_VALUE,
+     [](const W& w) { return sfc_ComparisonAttributesSet(w.sfc, nullptr, kOwn); }},
+    {"sfc_ConstantSet", RES_INVALID_VALUE, [](const W& w) { return sfc_ConstantSet(w.sfc, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, SfcLogicFamily) { tvtest::expectNullRows(kRows); }

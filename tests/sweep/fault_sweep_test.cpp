@@ -210,6 +210,59 @@ Outcome listTopology(std::uint64_t parent, std::vector<std::uint64_t>* ids) {
 constexpr const char* kNotAsBuilt = "not as built: ";
 Outcome unexpected(const char* what) { return Outcome{0, std::string(kNotAsBuilt) + what}; }
 
+// The children of a logic element over LK_ELEMENT, in order, read in a
+// transaction of their own.
+Outcome logicChildren(std::uint64_t parent, std::vector<std::uint64_t>* ids) {
+  Outcome o;
+  ids->clear();
+  std::uint16_t h = 0;
+  o.word = tms_TransactionBegin(0xFFFF, TM_READ, &h);
+  if (isFailure(o.word)) return o;
+  std::uint8_t cursor[16] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t child = 0;
+    std::uint64_t r = tms_PcLinkNext(h, mode, LK_ELEMENT, parent, cursor, &child);
+    std::uint32_t id = idOf(r);
+    if (id == TMS_LINK_NONE) break;
+    if (id != 0 && id != TMS_LINK_LAST) {
+      o.word = r;
+      break;
+    }
+    ids->push_back(child);
+    if (id == TMS_LINK_LAST) break;
+  }
+  // Ended like any other transaction of the session: commit, abort when the
+  // commit fails.
+  std::uint64_t r = tms_TransactionCommit(h);
+  if (isFailure(r)) {
+    tms_TransactionAbort(h);
+    if (!isFailure(o.word)) o.word = r;
+  }
+  return o;
+}
+
+// The comparison the transition condition step wrote under the first
+// transition (condition, boolean expression, comparison), and its operands.
+Outcome sweepComparison(const Session& s, std::uint64_t* comparison, std::vector<std::uint64_t>* operands) {
+  std::vector<std::uint64_t> ids;
+  Outcome o = listTopology(s.seq, &ids);
+  if (isFailure(o.word)) return o;
+  if (ids.size() < 2) return unexpected("no transition");
+  std::uint64_t at = ids[1];
+  for (int level = 0; level < 3; ++level) {
+    std::vector<std::uint64_t> children;
+    Outcome c = logicChildren(at, &children);
+    if (isFailure(c.word)) return c;
+    if (children.empty()) return unexpected("no comparison");
+    at = children[0];
+  }
+  *comparison = at;
+  Outcome c = logicChildren(at, operands);
+  if (isFailure(c.word)) return c;
+  if (operands->size() != 2) return unexpected("operands of the comparison");
+  return Outcome{};
+}
+
 // The places of the two jumps of the second SFC sequence: its elements, the
 // branch element after the jump (outer), its branches, and with inner the
 // jump enclosed in the first branch and that jump's branches.
@@ -1190,6 +1243,28 @@ std::vector<Step> session() {
          if (isFailure(o.word) || ids.size() < 3) return o;
          TvObjectId after = 0;
          o.word = sfc_LEleDelete(ids[2], ids[2], &after, 2, kOwn);
+         return o;
+       }},
+      {"sfc attr comparison comment set",
+       [](Session& s) {
+         std::uint64_t comparison = 0;
+         std::vector<std::uint64_t> operands;
+         Outcome o = sweepComparison(s, &comparison, &operands);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         char comment[513] = "Sweep|level";
+         o.word = sfc_ComparisonAttributesSet(comparison, comment, kOwn);
+         o.out = comment;
+         return o;
+       }},
+      {"sfc attr constant set",
+       [](Session& s) {
+         std::uint64_t comparison = 0;
+         std::vector<std::uint64_t> operands;
+         Outcome o = sweepComparison(s, &comparison, &operands);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         char value[257] = "TRUE";
+         o.word = sfc_ConstantSet(operands[1], value, kOwn);
+         o.out = value;
          return o;
        }},
       {"sfc enclose",

@@ -15,6 +15,7 @@
 #include "model.h"
 #include "y5_model.h"
 #include "name_index.h"
+#include "sfc_store.h"
 #include "type_store.h"
 #include "records/as_task.h"
 #include "records/block.h"
@@ -735,9 +736,24 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
       m->part.para.compiledB = found[1];
       return 0;
     }
-    case OK_BLOCK:
-      // A block: its instance DB.
+    case OK_BLOCK: {
+      // A block: its instance DB; an instance of an SFC type also lists the
+      // DBs of its sequences (DB kind 1): the count as it is, at most
+      // SRV_MAPPING_LIST_MAX ids.
       if (std::uint32_t e = resourceChildGet(t, object, OK_Y5_DB, &id)) return e;
+      std::vector<std::uint64_t> children;
+      if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
+      std::size_t listed = 0;
+      for (std::uint64_t child : children) {
+        if (kindOf(child) != OK_Y5_DB) continue;
+        const void* r = nullptr;
+        if (std::uint32_t e = readRec(t, child, OK_Y5_DB, rec::y5_db::kSize, &r)) return e;
+        if (rec::y5_db::dbKind.get(r) != 1) continue;
+        if (listed < SRV_MAPPING_LIST_MAX) m->part.instance.dbIds[listed] = child;
+        ++listed;
+      }
+      if (listed > 0xFFFF) return RES_DB_INCONSISTENT;
+      m->part.instance.count = static_cast<std::uint16_t>(listed);
       if (id) {
         if (std::uint32_t e = y5NumberGet(t, id, &number)) return e;
         m->mapped = 1;
@@ -745,7 +761,9 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
         m->part.common.instanceDbNumber = number;
         return 0;
       }
-      break;
+      if (listed) m->mapped = 1;
+      return 0;
+    }
     default:
       break;
   }
@@ -761,6 +779,24 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
     if (!mapping) continue;
     m->mapped = 1;
     m->mappedObjectId = child;
+    if (kind == OK_SFC_BODY) {
+      // An SFC body: the number of its resource, and the further compiled
+      // blocks it is mapped onto with their numbers.
+      if (std::uint32_t e = y5NumberGet(t, child, &number)) return e;
+      m->part.common.resourceNumber = number;
+      std::uint64_t ids[3] = {};
+      if (std::uint32_t e = sfcBodyMappingIds(t, object, ids)) return e;
+      std::uint16_t numbers[3] = {};
+      for (int i = 0; i < 3; ++i)
+        if (ids[i])
+          if (std::uint32_t e = y5NumberGet(t, ids[i], &numbers[i])) return e;
+      m->part.sfcBody.idA = ids[0];
+      m->part.sfcBody.numberA = numbers[0];
+      m->part.sfcBody.idB = ids[1];
+      m->part.sfcBody.numberB = numbers[1];
+      m->part.sfcBody.idC = ids[2];
+      m->part.sfcBody.numberC = numbers[2];
+    }
     if (kind == OK_PROC_SEQ_ELEM) {
       // A run-sequence element: the load state of its mapping object.
       std::int32_t state = 0;

@@ -17,4 +17,6 @@
 #include "iea.h"
 #include "iec.h"
 #include "em.h"
+#include "isa.h"
 #include "es.h"
+#include "tsk.h"

@@ -70,15 +70,18 @@ uint64_t srv_TransitionCreate(uint16_t t, uint64_t sequence, uint64_t follow, ui
 // Kinds of topology elements that hold operands.
 #define SRV_TOPO_STEP 0
 #define SRV_TOPO_TRANSITION 1
+#define SRV_TOPO_SEQ_TRIGGER 8  // the condition of a sequence trigger
+#define SRV_TOPO_SEQ 9          // an action of a named sequence
 // Answer of srv_LEleTopoEleGet: no step or transition above the element.
 #define SRV_NO_TOPO_ELEMENT 53u
 
 // The step or transition (first one over LK_ELEMENT upwards) that holds a
-// logic element, and its kind (SRV_TOPO_...). SRV_NO_TOPO_ELEMENT when there
-// is none.
+// logic element, and its kind (SRV_TOPO_...); logic under none of them: the
+// sequence trigger or named sequence that holds it. SRV_NO_TOPO_ELEMENT when
+// there is none.
 uint64_t srv_LEleTopoEleGet(uint16_t t, uint64_t element, uint64_t* topoElement, int32_t* kind);
-// The SFC chart body a step or transition lies in. RES_DB_INCONSISTENT when
-// it lies in none.
+// The SFC chart body (or SFC type) a step, transition or sequence lies in; an
+// SFC body or SFC type answers itself. RES_DB_INCONSISTENT when it lies in none.
 uint64_t srv_TopoEleSfcGet(uint16_t t, uint64_t topoElement, uint64_t* sfcBody);
 
 // Filter: operands (OK_PRIM_EXPR).

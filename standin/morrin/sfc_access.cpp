@@ -149,7 +149,23 @@ uint64_t srv_LEleTopoEleGet(uint16_t t, uint64_t element, uint64_t* topoElement,
   MORRIN_INJECT("srv_LEleTopoEleGet", F_TOPO);
   if (!topoElement || !kind) return fail(TMS_BAD_ARGUMENT, F_TOPO);
   if (std::uint32_t e = topoOf(t, element, topoElement, kind)) return fail(e, F_TOPO);
-  return *topoElement ? 0 : fail(SRV_NO_TOPO_ELEMENT, F_TOPO);
+  if (*topoElement) return 0;
+  // Logic under no step or transition: the trigger or named sequence that
+  // holds it.
+  std::uint64_t at = 0;
+  if (std::uint32_t e = parentGet(t, LK_ELEMENT, element, &at)) return fail(e, F_TOPO);
+  for (int depth = 0; at && depth < 256; ++depth) {
+    std::uint16_t k = OK_NONE;
+    if (std::uint32_t e = kindGet(at, &k)) return fail(e, F_TOPO);
+    if (k == OK_SEQ_TRIGGER || k == OK_SEQ) {
+      *topoElement = at;
+      *kind = k == OK_SEQ_TRIGGER ? SRV_TOPO_SEQ_TRIGGER : SRV_TOPO_SEQ;
+      return 0;
+    }
+    if (k == OK_SFC_BODY) break;
+    if (std::uint32_t e = parentGet(t, LK_ELEMENT, at, &at)) return fail(e, F_TOPO);
+  }
+  return fail(SRV_NO_TOPO_ELEMENT, F_TOPO);
 }
 
 uint64_t srv_TopoEleSfcGet(uint16_t t, uint64_t topoElement, uint64_t* sfcBody) {
@@ -157,11 +173,13 @@ uint64_t srv_TopoEleSfcGet(uint16_t t, uint64_t topoElement, uint64_t* sfcBody) 
   if (!sfcBody) return fail(TMS_BAD_ARGUMENT, F_TOPO_SFC);
   *sfcBody = 0;
   std::uint16_t k = kindOf(topoElement);
-  if (k != OK_STEP && k != OK_TRANSITION) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_TOPO_SFC);
+  if (k != OK_STEP && k != OK_TRANSITION && k != OK_SEQ && k != OK_SFC_BODY && k != OK_BLOCK_TYPE)
+    return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_TOPO_SFC);
+  // Up to the SFC body, or the SFC type whose logic it is.
   std::uint64_t at = topoElement;
-  while (at && kindOf(at) != OK_SFC_BODY)
+  for (int depth = 0; at && kindOf(at) != OK_SFC_BODY && kindOf(at) != OK_BLOCK_TYPE && depth < 256; ++depth)
     if (std::uint32_t e = parentGet(t, LK_ELEMENT, at, &at)) return fail(e, F_TOPO_SFC);
-  if (!at) return fail(RES_DB_INCONSISTENT, F_TOPO_SFC);
+  if (!at || (kindOf(at) != OK_SFC_BODY && kindOf(at) != OK_BLOCK_TYPE)) return fail(RES_DB_INCONSISTENT, F_TOPO_SFC);
   *sfcBody = at;
   return 0;
 }

@@ -232,7 +232,8 @@ TALVEX_API TvResult em_BlockTypeParasGet(int32_t mode, TvObjectId container, TvO
     *para = typePara;
   } else {
     std::uint64_t found = 0;
-    if (std::uint64_t x = srv_ParaTypeParaIdGet(c.t(), typePara, container, 0, &found); failed(x)) return c.callee(x, 10);
+    if (std::uint64_t x = srv_ParaTypeParaIdGet(c.t(), typePara, container, 0, 0, &found, nullptr); failed(x))
+      return c.callee(x, 10);
     std::uint8_t attributes[SRV_PARA_ATTRIBUTES_SIZE] = {};
     if (std::uint64_t x = srv_ParaGet(c.t(), found, attributes); failed(x)) return c.callee(x, 15);
     namespace pa = rec::para_attributes;

@@ -389,6 +389,7 @@ TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& reco
 #include "gl_forcing.h"
 #include "gl_helpkeys.h"
 #include "gl_equipment.h"
+#include "gl_resources.h"
 #include "gl_sfc_elements.h"
 #include "gl_task_assignments.h"
 #include "gl_driver.h"

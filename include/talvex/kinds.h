@@ -108,6 +108,7 @@ typedef enum ObjectKind {
     OK_HOST_TEXTS                 = 151, /* the texts of one host object and their languages; value chosen by this library */
     OK_HOST_TEXT                  = 152, /* one text of a host object in one language; value chosen by this library */
     OK_THC_ROOT                   = 153, /* the root of the relations to Thc objects (one per database); value chosen by this library */
+    OK_Y5_OPERAND                 = 154, /* operand object of a global variable in the Y5 program (its address area); value chosen by this library */
     OK_SFC_SETTINGS               = 156  /* the database's SFC settings (one per database: the default alarm kind); value chosen by this library */
 } ObjectKind;
 

@@ -19,8 +19,11 @@ extern "C" {
 #define SRV_PARA_TYPE_RECORD_SIZE 416
 uint64_t srv_ParaTypeGet(uint16_t t, uint64_t paraType, void* record);
 // The parameter of a block that stands for a parameter type of its block
-// type: 0, RES_NOT_FOUND when the block has none. reserved: 0.
-uint64_t srv_ParaTypeParaIdGet(uint16_t t, uint64_t paraType, uint64_t block, int32_t reserved, uint64_t* para);
+// type: 0, SRV_NO_PARA_OF_TYPE when the block has none. reserved and
+// reserved2: 0. owner (may be null) gets the parameter's owner (the block).
+#define SRV_NO_PARA_OF_TYPE 21u
+uint64_t srv_ParaTypeParaIdGet(uint16_t t, uint64_t paraType, uint64_t block, int32_t reserved, int32_t reserved2,
+                               uint64_t* para, uint64_t* owner);
 
 // Fills a ParaAttributes record (SRV_PARA_ATTRIBUTES_SIZE bytes, cleared first)
 // for a parameter or a structure element:

@@ -39,23 +39,48 @@ uint64_t srv_CorrespondingY5SfcTypePoolDbDetermine(uint16_t t, uint64_t db, uint
 //
 // Where an object lives in the compiled Y5 program, in a record of
 // SRV_Y5_RESOURCE_SIZE bytes of the caller (zeroed first). The head field +0
-// (i32) is 0 for the forms below; form at +264 (i32), data type code at +268
-// (i32).
+// (i32) is 0 when the server gives a usable address; 1 when it gives none (the
+// object's DB element lies in a DB marked deleted, origin
+// SRV_Y5_ORIGIN_DELETED), with the reason as text at +4 (at most 256
+// characters, NUL-terminated) and the form fields of that element as below.
+// Form at +264 (i32), data type code at +268 (i32). The additional value of
+// every form is the object's attribute "Y5_additional" (0 without it).
+//   Form 0, an operand of the program: a global variable that names no DB
+//     element, or the program. +272 the symbol (256 bytes), +536 u64 the
+//     operand object (OK_Y5_OPERAND held by the object, 0 when it has none),
+//     +544 i32 the data type's length, +552 its "address" attribute (256
+//     bytes); for an operand of area 4 the address inside its DB: +864 i32
+//     data type (the operand's u16 at +90), +868 u8 length (+92), +870 u16
+//     offset (+93), +872 u8 bit (+95); +876 i32 the additional value. The
+//     fields +548, +812, +820 (u16), +824 and the words +828..+863 are 0.
 //   Form 1, an object a DB element is configured for (a parameter): +272 u64
 //     the object, +280 u16 the DB number, +282 u8 the byte size (0 for a bit),
 //     +284 u16 the byte offset (the element's position), +286 u8 the bit,
-//     +287 the object's name (24 bytes).
-//   Form 0, a symbol of the program (a global variable that names no DB
-//     element, or the program): +272 the symbol (256 bytes), +544 i32 the
-//     data type's length, +552 its "address" attribute (256 bytes); the
-//     fields +548, +812, +820 (u16), +824 and the words +828..+875 are 0.
+//     +287 the object's name (24 bytes), +544 i32 the additional value, +552
+//     u64 the object whose load state decides (the element's DB).
 //   Form 2, an object compiled into Y5 blocks (a task, runtime group, SFC
 //     body, block with its DB): +272 and +274 u16 the numbers of its first
-//     two compiled blocks (0: none).
-// SRV_NO_Y5_RESOURCE when the object has no resource. flag: 1 from every caller.
+//     two compiled blocks (0: none), +276 u8 length, +278 u16 offset and +280
+//     u8 bit (0: the block as a whole; a global variable: +268 its data type
+//     and +276 its length), +540 i32 the additional value, +544 u64 the
+//     object whose load state decides (the first compiled block).
+// A textual reference's connection (OK_CONNECTION of type SRV_CONN_TEXTUAL_REF)
+// answers the resource of the global variable its text names in the sink's
+// program. SRV_NO_Y5_RESOURCE when the object has no resource (a textual
+// reference: when its text names no global variable). flag: 1 from every
+// caller, 0 the same without the texts (+4, +272, +287, +552); other values
+// RES_INVALID_VALUE.
 #define SRV_Y5_RESOURCE_SIZE 880
 #define SRV_NO_Y5_RESOURCE 99u
 uint64_t srv_Y5ResourceGet(uint16_t t, uint64_t object, void* record, int32_t flag);
+
+// Creates the operand object of a global variable (or of another object that
+// the program addresses symbolically): an OK_Y5_OPERAND held by the object over
+// LK_RESOURCE_OWNER, owned by the object's program, with its area code (0..12)
+// at record +87 (rec::operand_object); the further fields are written by the
+// code generator. Answers 0; RES_INVALID_VALUE an area above 12 or an object
+// outside a program; RES_NOT_FOUND.
+uint64_t srv_Y5OperandCreate(uint16_t t, uint64_t object, uint8_t area, uint64_t* operand);
 
 #ifdef __cplusplus
 }

@@ -794,7 +794,8 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
   for (std::uint64_t child : children) {
     std::uint16_t k = kindOf(child);
     // A program's mapping object holds its generation state.
-    bool mapping = (k >= OK_Y5_OB && k <= OK_Y5_DB_ELEMENT) || k == OK_Q2_TASK_MAP || k == OK_Q2_BLOCK_MAP ||
+    bool mapping = (k >= OK_Y5_OB && k <= OK_Y5_DB_ELEMENT) || k == OK_Y5_OPERAND || k == OK_Q2_TASK_MAP ||
+                   k == OK_Q2_BLOCK_MAP ||
                    (kind == OK_PROGRAM && (k == OK_Y5_MAPPING_RESULTS || k == OK_Q2_MAPPING_RESULTS));
     if (!mapping) continue;
     m->mapped = 1;

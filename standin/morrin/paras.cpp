@@ -175,10 +175,12 @@ uint64_t srv_ParaTypeGet(uint16_t t, uint64_t paraType, void* record) {
   return 0;
 }
 
-uint64_t srv_ParaTypeParaIdGet(uint16_t t, uint64_t paraType, uint64_t block, int32_t reserved, uint64_t* para) {
+uint64_t srv_ParaTypeParaIdGet(uint16_t t, uint64_t paraType, uint64_t block, int32_t reserved, int32_t reserved2,
+                               uint64_t* para, uint64_t* owner) {
   MORRIN_INJECT("srv_ParaTypeParaIdGet", F_PT_PARA_ID);
-  if (!para || reserved != 0) return fail(TMS_BAD_ARGUMENT, F_PT_PARA_ID);
+  if (!para || reserved != 0 || reserved2 != 0) return fail(TMS_BAD_ARGUMENT, F_PT_PARA_ID);
   *para = 0;
+  if (owner) *owner = 0;
   if (kindOf(paraType) != OK_PARA_TYPE) return fail(RES_NOT_PARA, F_PT_PARA_ID);
   if (kindOf(block) != OK_BLOCK) return fail(RES_WRONG_KIND, F_PT_PARA_ID);
   std::vector<std::uint64_t> paras;
@@ -189,10 +191,11 @@ uint64_t srv_ParaTypeParaIdGet(uint16_t t, uint64_t paraType, uint64_t block, in
     if (std::uint32_t e = readRec(t, p, OK_PARA, rec::para::kSize, &r)) return fail(e, F_PT_PARA_ID);
     if (rec::para::paraTypeId.get(r) == paraType) {
       *para = p;
+      if (owner) *owner = block;
       return 0;
     }
   }
-  return fail(RES_NOT_FOUND, F_PT_PARA_ID);
+  return fail(SRV_NO_PARA_OF_TYPE, F_PT_PARA_ID);
 }
 
 uint64_t srv_ParaGet(uint16_t t, uint64_t para, void* attributes) {

@@ -1,23 +1,30 @@
 // What the generator's walks over a Y5 program ask of the server: the filters
 // and number-area selections of the DB and FC key walks, the count of altered
-// blocks and the pool DB of an SFC type that a pool DB stands for.
+// blocks, the pool DB of an SFC type that a pool DB stands for, and where an
+// object lives in the compiled program (its resource record).
 #include <morrin.h>
 #include <morrin/para_info.h>
+#include <morrin/parawrite.h>
 #include <morrin/paths.h>
 #include <morrin/selection.h>
+#include <morrin/values.h>
 #include <morrin/y5_walks.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "inject.h"
 #include "model.h"
+#include "records/connection.h"
 #include "records/y5_db.h"
 #include "records/global_var.h"
+#include "records/operand_object.h"
 #include "records/para.h"
 #include "records/para_type.h"
 #include "records/y5_db_elem.h"
 #include "records/y5_fc.h"
+#include "runseq_store.h"
 #include "y5_model.h"
 
 namespace talvex::morrin {
@@ -28,6 +35,7 @@ enum : std::int32_t {
   F_FC_RANGE,
   F_POOL_DB,
   F_RESOURCE,
+  F_OPERAND_CREATE,
 };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
@@ -73,14 +81,31 @@ std::uint8_t sizeOfType(std::uint16_t dataType, std::int16_t length) {
   }
 }
 
+// The additional value the code generator keeps with an object (its
+// attribute "Y5_additional"; 0 without it).
+std::uint32_t additionalValue(std::uint16_t t, std::uint64_t object, std::int32_t* value) {
+  *value = 0;
+  std::uint32_t e = eid(srv_AttrGet(t, object, "Y5_additional", value));
+  if (e == SRV_ATTR_ABSENT) {
+    *value = 0;
+    return 0;
+  }
+  return e;
+}
+
 // Form 1: the DB element configured for the object.
-std::uint32_t elementResource(std::uint16_t t, std::uint64_t object, std::uint64_t element, std::uint8_t* r) {
+std::uint32_t elementResource(std::uint16_t t, std::uint64_t object, std::uint64_t element, std::uint8_t* r,
+                              bool texts) {
   const void* e = nullptr;
   if (std::uint32_t x = readRec(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &e)) return x;
   std::uint64_t db = 0;
   if (std::uint32_t x = eid(tms_ObjectOwnerGet(t, element, &db))) return x;
   std::uint16_t number = 0;
   if (std::uint32_t x = y5NumberGet(t, db, &number)) return x;
+  const void* d = nullptr;
+  if (std::uint32_t x = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &d)) return x;
+  std::int32_t additional = 0;
+  if (std::uint32_t x = additionalValue(t, object, &additional)) return x;
   std::int32_t form = 1, dataType = 0;
   std::uint8_t size = 0;
   char name[24] = {};
@@ -105,7 +130,15 @@ std::uint32_t elementResource(std::uint16_t t, std::uint64_t object, std::uint64
   r[282] = size;
   std::memcpy(r + 284, &offset, 2);
   r[286] = bit;
-  std::memcpy(r + 287, name, sizeof name);
+  if (texts) std::memcpy(r + 287, name, sizeof name);
+  std::memcpy(r + 544, &additional, 4);
+  std::memcpy(r + 552, &db, 8);
+  // An element of a deleted DB is no usable address.
+  if (rec::y5_db::origin.get(d) == SRV_Y5_ORIGIN_DELETED) {
+    const std::int32_t none = 1;
+    std::memcpy(r, &none, 4);
+    if (texts) std::snprintf(reinterpret_cast<char*>(r + 4), 257, "DB %u is deleted", static_cast<unsigned>(number));
+  }
   return 0;
 }
 
@@ -113,17 +146,40 @@ std::uint32_t elementResource(std::uint16_t t, std::uint64_t object, std::uint64
 // element (GlobalVarRecord +210 is 0), or the program itself. +268 the data
 // type, +272 the symbol, +544 the data type's length, +552 the address
 // attribute (empty when it has none). SRV_NO_Y5_RESOURCE for other objects.
-std::uint32_t symbolicResource(std::uint16_t t, std::uint64_t object, std::uint16_t kind, std::uint8_t* r) {
+std::uint32_t symbolicResource(std::uint16_t t, std::uint64_t object, std::uint16_t kind, std::uint64_t operand,
+                               std::uint8_t* r, bool texts) {
   std::int32_t dataType = 0, length = 0;
   if (kind == OK_GLOBAL_VAR) {
     const void* g = nullptr;
     if (std::uint32_t e = readRec(t, object, OK_GLOBAL_VAR, rec::global_var::kSize, &g)) return e;
-    if (rec::global_var::representation.get(g) != 0) return SRV_NO_Y5_RESOURCE;
+    if (rec::global_var::representation.get(g) != 0 && !operand) return SRV_NO_Y5_RESOURCE;
     dataType = rec::global_var::dataType.get(g);
     length = rec::global_var::typeDetail.get(g);
-  } else if (kind != OK_PROGRAM) {
+  } else if (kind != OK_PROGRAM && !operand) {
     return SRV_NO_Y5_RESOURCE;
   }
+  std::int32_t additional = 0;
+  if (std::uint32_t e = additionalValue(t, object, &additional)) return e;
+  if (operand) {
+    namespace oo = rec::operand_object;
+    const void* o = nullptr;
+    if (std::uint32_t e = readRec(t, operand, OK_Y5_OPERAND, oo::kSize, &o)) return e;
+    std::memcpy(r + 536, &operand, 8);
+    if (oo::area.get(o) == 4) {
+      const std::int32_t type = oo::areaWord2.get(o);
+      const std::uint16_t offset = oo::areaWord3.get(o);
+      std::memcpy(r + 864, &type, 4);
+      r[868] = oo::areaByte1.get(o);
+      std::memcpy(r + 870, &offset, 2);
+      r[872] = oo::areaByte3.get(o);
+    }
+  }
+  std::memcpy(r + 876, &additional, 4);
+  const std::int32_t form = 0;
+  std::memcpy(r + 264, &form, 4);
+  std::memcpy(r + 268, &dataType, 4);
+  std::memcpy(r + 544, &length, 4);
+  if (!texts) return 0;
   char name[SRV_OBJECT_NAME_SIZE + 1] = {};
   if (kind == OK_GLOBAL_VAR) {
     std::uint32_t e = eid(srv_GlobalVarSymbolGet(t, object, name));
@@ -134,12 +190,25 @@ std::uint32_t symbolicResource(std::uint16_t t, std::uint64_t object, std::uint1
   char address[257] = {};
   std::uint32_t e = eid(srv_AttrTextGet(t, object, "address", address, sizeof address));
   if (e && e != SRV_ATTR_ABSENT) return e;
-  std::int32_t form = 0;
-  std::memcpy(r + 264, &form, 4);
-  std::memcpy(r + 268, &dataType, 4);
   std::memcpy(r + 272, name, strnlen(name, SRV_OBJECT_NAME_SIZE));
-  std::memcpy(r + 544, &length, 4);
   std::memcpy(r + 552, address, strnlen(address, 256));
+  return 0;
+}
+
+// The global variable a textual reference's text names in its sink's
+// program; 0 when it names none.
+std::uint32_t textualRefTarget(std::uint16_t t, std::uint64_t connection, std::uint64_t* variable) {
+  *variable = 0;
+  char text[513] = {};
+  if (std::uint32_t e = eid(srv_TextualRefGet(t, connection, text))) return e;
+  std::uint64_t sink = 0;
+  if (std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, connection, &sink)))
+    return isNone(e) ? 0 : e;
+  std::uint64_t found = 0;
+  std::uint32_t e = eid(srv_GlobalVarNameCheck(t, sink, text, 0, nullptr, nullptr, &found));
+  if (e == SRV_GLOBAL_VAR_NEW) return 0;
+  if (e) return isNone(e) || e == RES_INVALID_VALUE ? 0 : e;
+  *variable = found;
   return 0;
 }
 
@@ -214,42 +283,92 @@ uint64_t srv_CorrespondingY5SfcTypePoolDbDetermine(uint16_t t, uint64_t db, uint
 
 uint64_t srv_Y5ResourceGet(uint16_t t, uint64_t object, void* record, int32_t flag) {
   MORRIN_INJECT("srv_Y5ResourceGet", F_RESOURCE);
-  (void)flag;
   if (!record) return fail(TMS_BAD_ARGUMENT, F_RESOURCE);
   auto* r = static_cast<std::uint8_t*>(record);
   std::memset(r, 0, SRV_Y5_RESOURCE_SIZE);
+  if (flag != 0 && flag != 1) return fail(RES_INVALID_VALUE, F_RESOURCE);
+  const bool texts = flag == 1;
   std::uint16_t k = 0;
   if (std::uint32_t e = kindGet(object, &k)) return fail(e, F_RESOURCE);
   if (k == OK_NONE) return fail(RES_NOT_FOUND, F_RESOURCE);
+  if (k == OK_CONNECTION) {
+    // A textual reference stands for the variable its text names.
+    const void* c = nullptr;
+    if (std::uint32_t e = readRec(t, object, OK_CONNECTION, rec::connection::kSize, &c)) return fail(e, F_RESOURCE);
+    if ((rec::connection::connType.get(c) & 0x7F) != SRV_CONN_TEXTUAL_REF) return fail(SRV_NO_Y5_RESOURCE, F_RESOURCE);
+    std::uint64_t variable = 0;
+    if (std::uint32_t e = textualRefTarget(t, object, &variable)) return fail(e, F_RESOURCE);
+    if (!variable) return fail(SRV_NO_Y5_RESOURCE, F_RESOURCE);
+    return srv_Y5ResourceGet(t, variable, record, flag);
+  }
   std::vector<std::uint64_t> resources;
   if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &resources)) return fail(e, F_RESOURCE);
-  std::uint16_t numbers[2] = {};
+  std::uint64_t blocks[2] = {};
+  std::uint64_t operand = 0;
   int found = 0;
   for (std::uint64_t child : resources) {
     std::uint16_t ck = kindOf(child);
     if (ck == OK_Y5_DB_ELEMENT) {
-      if (std::uint32_t e = elementResource(t, object, child, r)) {
+      if (std::uint32_t e = elementResource(t, object, child, r, texts)) {
         std::memset(r, 0, SRV_Y5_RESOURCE_SIZE);
         return fail(e, F_RESOURCE);
       }
       return 0;
     }
-    if (isCompiledBlock(ck) && found < 2) {
-      if (std::uint32_t e = y5NumberGet(t, child, &numbers[found])) return fail(e, F_RESOURCE);
-      ++found;
-    }
+    if (ck == OK_Y5_OPERAND && !operand) operand = child;
+    if (isCompiledBlock(ck) && found < 2) blocks[found++] = child;
   }
   if (!found) {
-    if (std::uint32_t e = symbolicResource(t, object, k, r)) {
+    if (std::uint32_t e = symbolicResource(t, object, k, operand, r, texts)) {
       std::memset(r, 0, SRV_Y5_RESOURCE_SIZE);
       return fail(e, F_RESOURCE);
     }
     return 0;
   }
+  std::uint16_t numbers[2] = {};
+  for (int i = 0; i < found; ++i)
+    if (std::uint32_t e = y5NumberGet(t, blocks[i], &numbers[i])) return fail(e, F_RESOURCE);
+  std::int32_t additional = 0;
+  if (std::uint32_t e = additionalValue(t, object, &additional)) return fail(e, F_RESOURCE);
+  // A global variable compiled into a block of its own holds the whole block:
+  // its data type and length.
+  std::int32_t dataType = 0;
+  if (k == OK_GLOBAL_VAR) {
+    const void* g = nullptr;
+    if (std::uint32_t e = readRec(t, object, OK_GLOBAL_VAR, rec::global_var::kSize, &g)) return fail(e, F_RESOURCE);
+    dataType = rec::global_var::dataType.get(g);
+    r[276] = sizeOfType(rec::global_var::dataType.get(g), rec::global_var::typeDetail.get(g));
+  }
   std::int32_t form = 2;
   std::memcpy(r + 264, &form, 4);
+  std::memcpy(r + 268, &dataType, 4);
   std::memcpy(r + 272, &numbers[0], 2);
   std::memcpy(r + 274, &numbers[1], 2);
+  std::memcpy(r + 540, &additional, 4);
+  std::memcpy(r + 544, &blocks[0], 8);
+  return 0;
+}
+
+uint64_t srv_Y5OperandCreate(uint16_t t, uint64_t object, uint8_t area, uint64_t* operand) {
+  MORRIN_INJECT("srv_Y5OperandCreate", F_OPERAND_CREATE);
+  if (!operand) return fail(TMS_BAD_ARGUMENT, F_OPERAND_CREATE);
+  *operand = 0;
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_OPERAND_CREATE);
+  if (area > 12) return fail(RES_INVALID_VALUE, F_OPERAND_CREATE);
+  std::uint64_t program = 0;
+  if (std::uint32_t e = programOfGet(t, object, &program)) return fail(e, F_OPERAND_CREATE);
+  if (kindOf(program) != OK_PROGRAM) return fail(RES_INVALID_VALUE, F_OPERAND_CREATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_OPERAND_CREATE);
+  std::uint64_t id = 0;
+  std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_Y5_OPERAND, rec::operand_object::kSize, program, &id));
+  if (!e) e = eid(tms_PcLinkInsert(n.t(), LK_RESOURCE_OWNER, id, 0, object, 0));
+  void* w = nullptr;
+  if (!e) e = writeRec(n.t(), id, OK_Y5_OPERAND, rec::operand_object::kSize, &w);
+  if (!e) rec::operand_object::area.set(w, area);
+  if (!e) e = n.commit();
+  if (e) return fail(e, F_OPERAND_CREATE);
+  *operand = id;
   return 0;
 }
 

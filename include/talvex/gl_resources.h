@@ -1,0 +1,128 @@
+/* gl_ resources of the compiled Y5 program: where a variable, an SFC
+   operation parameter or a configuration object lives in the controller (data
+   block, offset, bit, data type, length), whether the online value belongs to
+   the offline program, and the mapping between configuration objects and
+   controller blocks. Included by gl.h. */
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "export.h"
+#include "gl_records.h"
+
+/* One controller resource of an object (20 bytes), cleared by every reader.
+   kind 0: no resource; 1..3 resource kinds of a global variable (number,
+   dataType, length, aux); 4 an address inside a data block (number, dataType,
+   length, offset, bit); 5 and 6 number, dataType, length; 7..12 number only. */
+typedef struct OutY5Resrc {
+  int32_t kind;      /* +0 */
+  uint16_t number;   /* +4 data block number */
+  int32_t dataType;  /* +8 data type code */
+  uint8_t length;    /* +12 length in bytes, 0 for a single bit */
+  uint8_t aux;       /* +13 */
+  uint16_t offset;   /* +14 byte offset inside the data block */
+  uint8_t bit;       /* +16 bit inside that byte */
+} OutY5Resrc;
+
+/* A data-block address copied from six consecutive mapping fields (16 bytes). */
+typedef struct Y5MappedAddress {
+  uint16_t number1;  /* +0 */
+  uint16_t number2;  /* +2 */
+  uint32_t dataType; /* +4 */
+  uint8_t length;    /* +8 */
+  uint16_t offset;   /* +10 */
+  uint8_t bit;       /* +12 */
+} Y5MappedAddress;
+
+/* What a configuration object was mapped to: the payload by mapping kind
+   (24 bytes; fields marked gap stay 0). */
+typedef union Y5MappingPayload {
+  struct { uint16_t number16; uint16_t number22; } program;                 /* kind 0 */
+  struct { uint32_t number16; uint16_t number20; uint16_t number88; uint16_t number72; } blockType; /* 2, 3 */
+  struct { uint32_t number16; uint8_t byte20; uint16_t word22; uint8_t byte24; } paraType; /* 4..6, 26, 42 */
+  struct {                                                                  /* kind 7, by area code */
+    int32_t area;     /* +0 0..12 */
+    uint16_t word1;   /* +4 areas 1..12 */
+    uint32_t word2;   /* +8 areas 1..6 */
+    uint8_t byte1;    /* +12 areas 1..6 (area 4: plus 2 for type 64) */
+    uint8_t byte2;    /* +13 areas 1..3 */
+    uint16_t word3;   /* +14 area 4 */
+    uint8_t byte3;    /* +16 area 4 */
+  } globalVar;
+  struct { uint16_t number16; uint16_t number32; Y5MappedAddress address; } task;     /* kind 8 */
+  struct { uint16_t number16; uint16_t gap; Y5MappedAddress address; } group;         /* kind 9 */
+  struct { uint16_t number16; } block;                                                 /* kind 11 */
+  struct { uint32_t number16; uint16_t number20; uint16_t gap; Y5MappedAddress address; } blockPara; /* 13..15, 44 */
+  struct { Y5MappedAddress address; } para;             /* 27..29, 38..40, 43 */
+  struct { uint16_t number20; uint16_t number32; uint16_t number68; uint16_t number48; Y5MappedAddress address; } sfcBody; /* 17 */
+  struct { Y5MappedAddress address; } primExpr;         /* kind 24 */
+  struct { uint16_t number16; } sequence;               /* kind 41 */
+} Y5MappingPayload;
+
+typedef struct OutY5MappingObject {
+  int32_t found;             /* +0 the mapped flag; 0: nothing else is set */
+  int32_t kind;              /* +4 mapping kind */
+  Y5MappingPayload payload;  /* +8 */
+} OutY5MappingObject;
+
+/* The longer record: a block (kind 11) also lists the numbers of its
+   per-sequence data blocks (at most 32). */
+#define Y5_MAPPING_NUMBERS_MAX 32
+typedef struct OutY5MappingObjectV6_0 {
+  int32_t found;  /* +0 */
+  int32_t kind;   /* +4 */
+  union {
+    Y5MappingPayload payload;                                                        /* +8 */
+    struct { uint16_t number16; uint16_t count; uint16_t numbers[Y5_MAPPING_NUMBERS_MAX]; } block; /* kind 11 */
+  } u;
+} OutY5MappingObjectV6_0;
+
+#ifdef __cplusplus
+#define TV_RES_ASSERT(c, m) static_assert(c, m)
+#else
+#define TV_RES_ASSERT(c, m) _Static_assert(c, m)
+#endif
+TV_RES_ASSERT(sizeof(OutY5Resrc) == 20, "OutY5Resrc");
+TV_RES_ASSERT(offsetof(OutY5Resrc, dataType) == 8, "OutY5Resrc.dataType");
+TV_RES_ASSERT(offsetof(OutY5Resrc, length) == 12, "OutY5Resrc.length");
+TV_RES_ASSERT(offsetof(OutY5Resrc, offset) == 14, "OutY5Resrc.offset");
+TV_RES_ASSERT(offsetof(OutY5Resrc, bit) == 16, "OutY5Resrc.bit");
+TV_RES_ASSERT(sizeof(Y5MappedAddress) == 16, "Y5MappedAddress");
+TV_RES_ASSERT(offsetof(Y5MappedAddress, dataType) == 4, "Y5MappedAddress.dataType");
+TV_RES_ASSERT(offsetof(Y5MappedAddress, length) == 8, "Y5MappedAddress.length");
+TV_RES_ASSERT(offsetof(Y5MappedAddress, offset) == 10, "Y5MappedAddress.offset");
+TV_RES_ASSERT(offsetof(Y5MappedAddress, bit) == 12, "Y5MappedAddress.bit");
+TV_RES_ASSERT(sizeof(Y5MappingPayload) == 24, "Y5MappingPayload");
+TV_RES_ASSERT(offsetof(Y5MappingPayload, globalVar.word2) == 8, "globalVar.word2");
+TV_RES_ASSERT(offsetof(Y5MappingPayload, globalVar.byte2) == 13, "globalVar.byte2");
+TV_RES_ASSERT(offsetof(Y5MappingPayload, globalVar.word3) == 14, "globalVar.word3");
+TV_RES_ASSERT(offsetof(Y5MappingPayload, globalVar.byte3) == 16, "globalVar.byte3");
+TV_RES_ASSERT(offsetof(Y5MappingPayload, paraType.word22) == 6, "paraType.word22");
+TV_RES_ASSERT(offsetof(Y5MappingPayload, paraType.byte24) == 8, "paraType.byte24");
+TV_RES_ASSERT(offsetof(Y5MappingPayload, task.address) == 4, "task.address");
+TV_RES_ASSERT(offsetof(Y5MappingPayload, blockPara.address) == 8, "blockPara.address");
+TV_RES_ASSERT(offsetof(Y5MappingPayload, sfcBody.address) == 8, "sfcBody.address");
+TV_RES_ASSERT(sizeof(OutY5MappingObject) == 32, "OutY5MappingObject");
+TV_RES_ASSERT(offsetof(OutY5MappingObject, payload) == 8, "OutY5MappingObject.payload");
+TV_RES_ASSERT(offsetof(OutY5MappingObjectV6_0, u.block.numbers) == 12, "OutY5MappingObjectV6_0 numbers");
+TV_RES_ASSERT(sizeof(OutY5MappingObjectV6_0) == 76, "OutY5MappingObjectV6_0");
+#undef TV_RES_ASSERT
+
+/* Where a variable lives in the controller: a parameter, operand, runtime
+   task, global variable, runtime group, inter-controller connection end or an
+   SFC chart. additional gets the server's additional value. A parameter fed by
+   a textual reference (data type 35) reports the variable the reference names. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_Y5VarResrcGet(TvObjectId object, OutY5Resrc* resource, int32_t* additional,
+                                                     TvTransaction t);
+/* state 1 when the online value belongs to the offline program (the resource
+   is loaded and unchanged since loading), 0 when not. block: 0 or the block
+   through which a parameter type or an operand of a type is resolved. The
+   code 99 (no resource, state 0) commits like success. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_Y5OnlineOfflineStateGet(TvObjectId object, TvObjectId block, int32_t* state,
+                                                               TvTransaction t);
+/* The same for every controller family: state 1 outside the Y5 families. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_OnlineOfflineStateGet(TvObjectId object, TvObjectId block, int32_t* state,
+                                                             TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_OnlineOfflineStateGet(TvObjectId object, TvObjectId block, int32_t* state,
+                                                              TvTransaction t);

@@ -129,8 +129,8 @@ std::uint64_t varPath(Call& c, std::uint64_t variable, Path* p, std::uint16_t at
 // lookup at a time; the source is replaced by it.
 std::uint64_t followInstance(Call& c, std::uint64_t instance, std::int32_t ioType, std::uint64_t* source) {
   std::uint64_t instancePara = 0, root = 0, rootOwner = 0;
-  std::uint64_t w = srv_ParaTypeParaIdGet(c.t(), *source, instance, 0, &instancePara);
-  if (errorId(w) == RES_NOT_FOUND) return c.fail(RES_INVALID_VALUE, 30);
+  std::uint64_t w = srv_ParaTypeParaIdGet(c.t(), *source, instance, 0, 0, &instancePara, nullptr);
+  if (errorId(w) == SRV_NO_PARA_OF_TYPE) return c.fail(RES_INVALID_VALUE, 30);
   if (failed(w)) return c.callee(w, 30);
   if (w = srv_RootParaIdOfStructElemGet(c.t(), instancePara, &root, &rootOwner); failed(w)) return c.callee(w, 31);
   std::uint64_t external = 0;

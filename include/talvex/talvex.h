@@ -17,4 +17,5 @@
 #include "iea.h"
 #include "iec.h"
 #include "em.h"
+#include "lst.h"
 #include "es.h"

@@ -27,6 +27,7 @@
 #include "records/program.h"
 #include "records/project.h"
 #include "records/sfc_body.h"
+#include "records/seq.h"
 #include "records/step.h"
 #include "records/watch_list.h"
 #include "records/text_block.h"
@@ -100,6 +101,7 @@ constexpr NameField kNameFields[] = {
     {OK_FAMILY, rec::family::kSize, rec::family::name},
     {OK_WATCH_LIST, rec::watch_list::kSize, rec::watch_list::name},
     {OK_STEP, rec::step::kSize, rec::step::name},
+    {OK_SEQ, rec::seq::kSize, rec::seq::name},
     {OK_CTRL_MODULE, rec::ctrl_module::kSize, rec::ctrl_module::name},
     {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::kSize, rec::equip_prop_type::name},
     {OK_EQUIP_PROP, rec::equip_prop::kSize, rec::equip_prop::name},

@@ -605,3 +605,5 @@ TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5SignalsGet(int32_t mode, uint64_t para
 #ifdef __cplusplus
 }
 #endif
+
+#include "gen_sfc.h"

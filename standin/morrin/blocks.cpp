@@ -15,6 +15,7 @@
 #include "model.h"
 #include "y5_model.h"
 #include "name_index.h"
+#include "sfc_store.h"
 #include "type_store.h"
 #include "records/as_task.h"
 #include "records/block.h"
@@ -850,22 +851,34 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
       return dataTypeOf(t, object, &m->part.para.dataType);
     }
     case OK_BLOCK: {
-      // A block: its instance DB (the first DB it holds), then the further
-      // DBs it holds (an SFC-type instance: one per sequence).
-      std::vector<std::uint64_t> dbs;
-      if (std::uint32_t e = resourceDbsGet(t, object, &dbs)) return e;
-      if (dbs.empty()) break;
-      if (std::uint32_t e = y5NumberGet(t, dbs[0], &number)) return e;
-      m->mapped = 1;
-      m->mappedObjectId = dbs[0];
-      m->part.instance.instanceDbNumber = number;
-      if (std::uint32_t e = y5OriginGet(t, dbs[0], &m->part.instance.instanceDbOrigin)) return e;
-      const std::size_t further = std::min<std::size_t>(dbs.size() - 1, 0xFFFF);
-      m->part.instance.count = static_cast<std::uint16_t>(further);
-      for (std::size_t i = 0; i < further && i < SRV_MAPPING_LIST_MAX; ++i) {
-        m->part.instance.dbIds[i] = dbs[i + 1];
-        if (std::uint32_t e = y5NumberGet(t, dbs[i + 1], &m->part.instance.dbNumbers[i])) return e;
+      // A block: its instance DB; an instance of an SFC type also lists the
+      // DBs of its sequences (DB kind 1): the count as it is, at most
+      // SRV_MAPPING_LIST_MAX ids.
+      if (std::uint32_t e = resourceChildGet(t, object, OK_Y5_DB, &id)) return e;
+      std::vector<std::uint64_t> children;
+      if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
+      std::size_t listed = 0;
+      for (std::uint64_t child : children) {
+        if (kindOf(child) != OK_Y5_DB) continue;
+        const void* r = nullptr;
+        if (std::uint32_t e = readRec(t, child, OK_Y5_DB, rec::y5_db::kSize, &r)) return e;
+        if (rec::y5_db::dbKind.get(r) != 1) continue;
+        if (listed < SRV_MAPPING_LIST_MAX) {
+          m->part.instance.dbIds[listed] = child;
+          if (std::uint32_t e = y5NumberGet(t, child, &m->part.instance.dbNumbers[listed])) return e;
+        }
+        ++listed;
       }
+      if (listed > 0xFFFF) return RES_DB_INCONSISTENT;
+      m->part.instance.count = static_cast<std::uint16_t>(listed);
+      if (id) {
+        if (std::uint32_t e = y5NumberGet(t, id, &number)) return e;
+        m->mapped = 1;
+        m->mappedObjectId = id;
+        m->part.common.instanceDbNumber = number;
+        return y5OriginGet(t, id, &m->part.instance.instanceDbOrigin);
+      }
+      if (listed) m->mapped = 1;
       return 0;
     }
     case OK_SFC_BODY: {
@@ -914,6 +927,24 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
     if (!mapping) continue;
     m->mapped = 1;
     m->mappedObjectId = child;
+    if (kind == OK_SFC_BODY) {
+      // An SFC body: the number of its resource, and the further compiled
+      // blocks it is mapped onto with their numbers.
+      if (std::uint32_t e = y5NumberGet(t, child, &number)) return e;
+      m->part.common.resourceNumber = number;
+      std::uint64_t ids[3] = {};
+      if (std::uint32_t e = sfcBodyMappingIds(t, object, ids)) return e;
+      std::uint16_t numbers[3] = {};
+      for (int i = 0; i < 3; ++i)
+        if (ids[i])
+          if (std::uint32_t e = y5NumberGet(t, ids[i], &numbers[i])) return e;
+      m->part.sfcBody.idA = ids[0];
+      m->part.sfcBody.numberA = numbers[0];
+      m->part.sfcBody.idB = ids[1];
+      m->part.sfcBody.numberB = numbers[1];
+      m->part.sfcBody.idC = ids[2];
+      m->part.sfcBody.numberC = numbers[2];
+    }
     if (kind == OK_PROC_SEQ_ELEM) {
       // A run-sequence element: the load state of its mapping object.
       std::int32_t state = 0;

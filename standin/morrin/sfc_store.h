@@ -56,4 +56,8 @@ std::uint32_t comparisonCommentSet(std::uint16_t t, std::uint64_t comparison, st
 std::uint32_t sfcVarResolve(std::uint16_t t, std::uint64_t body, const std::string& text, std::uint64_t* object,
                             std::uint64_t* creation, void* record);
 
+// The compiled blocks an SFC body is mapped onto besides its own resource
+// (srv_Y5SfcBodyMappingSet, sfc_gen.h), 0 where none is set.
+std::uint32_t sfcBodyMappingIds(std::uint16_t t, std::uint64_t body, std::uint64_t ids[3]);
+
 }  // namespace talvex::morrin

@@ -12,6 +12,7 @@
 #include <morrin.h>
 #include <morrin/filters.h>
 #include <morrin/sfc_gen.h>
+#include <morrin/sfc_params.h>
 #include <morrin/sfc_tree.h>
 #include <morrin/types.h>
 #include <quassel.h>

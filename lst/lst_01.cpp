@@ -17,6 +17,7 @@
 #include <morrin/sfc_elements.h>
 #include <morrin/sfc_functions.h>
 #include <morrin/sfc_logic.h>
+#include <morrin/sfc_numbers.h>
 #include <morrin/sfc_tree.h>
 #include <morrin/types.h>
 #include <quassel.h>
@@ -109,6 +110,20 @@ std::uint64_t transitionNameOf(std::uint16_t t, std::uint64_t transition, char (
   rec::transition::name.get(s, out, sizeof out);
   if (!out[0]) std::to_chars(out, out + sizeof out - 1, rec::transition::number.get(s));
   return 0;
+}
+
+// The line numbers of the server (one byte) into a record's u16 field.
+std::uint64_t assignLine(std::uint16_t t, std::uint64_t statement, std::uint16_t* line) {
+  std::uint8_t n = 0;
+  std::uint64_t r = srv_AssignStateLineNumberGet(t, statement, &n);
+  *line = n;
+  return r;
+}
+std::uint64_t comparisonLine(std::uint16_t t, std::uint64_t comparison, std::uint16_t* line) {
+  std::uint8_t n = 0;
+  std::uint64_t r = srv_ComparisonLineNumberGet(t, comparison, &n);
+  *line = n;
+  return r;
 }
 
 // The three names of the control variable an operand is assigned to.
@@ -494,7 +509,7 @@ std::uint64_t Report::operandTexts() {
       auto& s = rec_.body.stepOperand;
       s.operandPosition = position;
       if (r = actionTypeOf(&s.actionType, 42, 43); failed(r)) return r;
-      if (r = srv_AssignStateLineNumberGet(t_, element, &s.lineNumber); failed(r)) return res_.callee(r, 44);
+      if (r = assignLine(t_, element, &s.lineNumber); failed(r)) return res_.callee(r, 44);
       bool bad = false;
       if (r = stepNameOf(t_, topo, s.stepName, &bad); failed(r)) return res_.callee(r, 45);
       if (bad) return res_.at(RES_INVALID_VALUE, 46);
@@ -506,7 +521,7 @@ std::uint64_t Report::operandTexts() {
       rec_.recordKind = RRK_TRANSITION_OPERAND;
       auto& s = rec_.body.transitionOperand;
       s.operandPosition = position;
-      if (r = srv_ComparisonLineNumberGet(t_, element, &s.lineNumber); failed(r)) return res_.callee(r, 54);
+      if (r = comparisonLine(t_, element, &s.lineNumber); failed(r)) return res_.callee(r, 54);
       if (r = transitionNameOf(t_, topo, s.transitionName); failed(r)) return res_.callee(r, 55);
       if (r = pathAfterParent(topo, LK_SEQ_TRANSITION, s.path, 56, 57, 58); failed(r)) return r;
       parentName = s.moduleParentName, moduleName = s.moduleName, variableName = s.variableName;
@@ -516,7 +531,7 @@ std::uint64_t Report::operandTexts() {
       rec_.recordKind = RRK_TRIGGER_OPERAND;
       auto& s = rec_.body.triggerOperand;
       s.operandPosition = position;
-      if (r = srv_ComparisonLineNumberGet(t_, element, &s.lineNumber); failed(r)) return res_.callee(r, 59);
+      if (r = comparisonLine(t_, element, &s.lineNumber); failed(r)) return res_.callee(r, 59);
       if (r = pathAfterParent(topo, LK_ELEMENT, s.path, 60, 61, 62); failed(r)) return r;
       parentName = s.moduleParentName, moduleName = s.moduleName, variableName = s.variableName;
       break;
@@ -527,7 +542,7 @@ std::uint64_t Report::operandTexts() {
       auto& s = rec_.body.seqOperand;
       s.operandPosition = position;
       if (r = actionTypeOf(&s.actionType, 50, 51); failed(r)) return r;
-      if (r = srv_AssignStateLineNumberGet(t_, element, &s.lineNumber); failed(r)) return res_.callee(r, 52);
+      if (r = assignLine(t_, element, &s.lineNumber); failed(r)) return res_.callee(r, 52);
       composePath(s.path, g_context.path, {g_context.name});
       if (topoKind == SRV_TOPO_SEQ) {
         char name[23] = {};

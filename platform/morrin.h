@@ -13,6 +13,8 @@
 #include "morrin/client.h"
 #include "morrin/connections.h"
 #include "morrin/contact.h"
+#include "morrin/ctrl_attrs.h"
+#include "morrin/ctrl_objects.h"
 #include "morrin/errortext.h"
 #include "morrin/eleset.h"
 #include "morrin/equipment.h"
@@ -52,6 +54,9 @@
 #include "morrin/y5_walks.h"
 #include "morrin/y5_elements.h"
 #include "morrin/sfc_params.h"
+#include "morrin/sfc_numbers.h"
+#include "morrin/task_create.h"
+#include "morrin/sfc_system.h"
 #include "morrin/iec_writes.h"
 
 #ifdef __cplusplus

@@ -255,8 +255,8 @@ std::uint64_t sfc_CtrlVariableCopyWriteV8_2(std::uint16_t t, LEleNodeV8_2* node,
     // (a second pin of the same name would be made otherwise).
     std::uint64_t old = 0;
     if (std::uint64_t r = tms_PcLinkDelete(t, LK_CTRL_HIERARCHY, variable, &old); failed(r)) return f.callee(r, 14);
-    const std::uint64_t after = c.predecessor == c.parent ? 0 : c.predecessor;
-    if (std::uint64_t r = tms_PcLinkInsert(t, LK_CTRL_HIERARCHY, variable, after, c.parent, 0); failed(r))
+    // After the predecessor; the copy itself as predecessor: first.
+    if (std::uint64_t r = tms_PcLinkInsert(t, LK_CTRL_HIERARCHY, variable, c.predecessor, c.parent, 0); failed(r))
       return f.callee(r, 14);
     *changed = 1;
     inPosition = 1;

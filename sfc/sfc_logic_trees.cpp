@@ -34,6 +34,43 @@ SubroutineStatics& subroutineStatics() {
   return s;
 }
 
+// Pads a base operand's texts in the node and checks it by name; a global
+// variable's name comes back canonical in the node. Locations from first:
+// first + 0 .. 7 the server's own refusals, first + 8 other failures.
+std::uint64_t checkBaseOperand(const Recorder& f, std::uint16_t t, std::uint64_t parent, BaseOperand* op,
+                               std::uint8_t* answer, std::uint16_t first) {
+  char* a = op->text;
+  switch (op->kind) {
+    case 0:
+    case 5:
+      srv_Expand(a, 0, 257);
+      srv_Expand(a + 257, 0, 23);
+      srv_Expand(a + 280, 0, 257);
+      if (op->kind == 5) return f.fail(RES_NOT_SUPPORTED, 4);
+      if (kindOf(op->blockType) != OK_BLOCK_TYPE) return f.fail(RES_NOT_BLOCK_TYPE, 5);
+      break;
+    case 1: srv_Expand(a, 0, 52); break;
+    case 2:
+    case 3:
+      srv_Expand(a, 0, 23);
+      srv_Expand(a + 23, 0, 25);
+      break;
+    case 4: srv_Expand(a, 0, 257); return 0;
+    default: return f.fail(RES_INVALID_VALUE, 4);
+  }
+  std::uint64_t r = srv_VarNameCheck(t, parent, op->kind, a, answer);
+  const std::uint32_t e = errorId(r);
+  constexpr std::uint32_t kOwn[] = {0x1000Au, 0x1000Bu, 0x1008Du, 0x10258u, 0x1025Du, 0x1025Eu, 0x1025Fu, 0x10260u};
+  for (std::uint16_t i = 0; i < 8; ++i)
+    if (e == kOwn[i]) return f.fail(e, static_cast<std::uint16_t>(first + i));
+  if (e) return f.callee(r, static_cast<std::uint16_t>(first + 8));
+  if (op->kind == 1) {
+    std::memset(a, 0, 52);
+    std::memcpy(a, answer, strnlen(reinterpret_cast<const char*>(answer), 51));
+  }
+  return 0;
+}
+
 namespace {
 
 enum class Gen { Base, V6_0, V8_2 };
@@ -246,43 +283,6 @@ struct Operands {
   bool leftConstant() const { return left.subKind == 4; }
 };
 
-// Pads a base operand's texts in the node and checks it by name; a global
-// variable's name comes back canonical in the node. Locations from first:
-// first + 0 .. 7 the server's own refusals, first + 8 other failures.
-std::uint64_t checkBase(const Recorder& f, std::uint16_t t, std::uint64_t parent, BaseOperand* op,
-                        std::uint8_t* answer, std::uint16_t first) {
-  char* a = op->text;
-  switch (op->kind) {
-    case 0:
-    case 5:
-      srv_Expand(a, 0, 257);
-      srv_Expand(a + 257, 0, 23);
-      srv_Expand(a + 280, 0, 257);
-      if (op->kind == 5) return f.fail(RES_NOT_SUPPORTED, 4);
-      if (kindOf(op->blockType) != OK_BLOCK_TYPE) return f.fail(RES_NOT_BLOCK_TYPE, 5);
-      break;
-    case 1: srv_Expand(a, 0, 52); break;
-    case 2:
-    case 3:
-      srv_Expand(a, 0, 23);
-      srv_Expand(a + 23, 0, 25);
-      break;
-    case 4: srv_Expand(a, 0, 257); return 0;
-    default: return f.fail(RES_INVALID_VALUE, 4);
-  }
-  std::uint64_t r = srv_VarNameCheck(t, parent, op->kind, a, answer);
-  const std::uint32_t e = errorId(r);
-  constexpr std::uint32_t kOwn[] = {0x1000Au, 0x1000Bu, 0x1008Du, 0x10258u, 0x1025Du, 0x1025Eu, 0x1025Fu, 0x10260u};
-  for (std::uint16_t i = 0; i < 8; ++i)
-    if (e == kOwn[i]) return f.fail(e, static_cast<std::uint16_t>(first + i));
-  if (e) return f.callee(r, static_cast<std::uint16_t>(first + 8));
-  if (op->kind == 1) {
-    std::memset(a, 0, 52);
-    std::memcpy(a, answer, strnlen(reinterpret_cast<const char*>(answer), 51));
-  }
-  return 0;
-}
-
 // What differs between the node kinds of a generation.
 template <Gen G> struct Pair;
 
@@ -290,8 +290,8 @@ template <> struct Pair<Gen::Base> {
   template <typename P>
   static std::uint64_t prepare(const Recorder& f, std::uint16_t t, const TreeContext& c, P& p, bool comparison,
                                std::int32_t op, Operands* o) {
-    if (std::uint64_t r = checkBase(f, t, c.parent, &p.left, o->leftAnswer, 6)) return r;
-    if (std::uint64_t r = checkBase(f, t, c.parent, &p.right, o->rightAnswer, 17)) return r;
+    if (std::uint64_t r = checkBaseOperand(f, t, c.parent, &p.left, o->leftAnswer, 6)) return r;
+    if (std::uint64_t r = checkBaseOperand(f, t, c.parent, &p.right, o->rightAnswer, 17)) return r;
     if (p.left.dataType != p.right.dataType && !(comparison && op == 1)) return f.fail(RES_TYPES_DIFFER, 3);
     o->baseLeft = p.left;
     o->baseRight = p.right;

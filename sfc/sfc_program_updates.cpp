@@ -12,6 +12,7 @@
 #include <morrin.h>
 #include <morrin/para_info.h>
 #include <morrin/projects.h>
+#include <morrin/sfc_copy.h>
 #include <morrin/sfc_elements.h>
 #include <morrin/sfc_logic.h>
 #include <morrin/sfc_tree.h>
@@ -87,7 +88,10 @@ std::uint64_t placeOf(Call& c, std::uint64_t element, std::uint16_t seqLink, std
     if (errorId(r) == RES_DB_INCONSISTENT || errorId(r) == 40) return c.fail(RES_DB_INCONSISTENT, at);
     if (failed(r)) return c.callee(r, at);
     // No sequence link: the element's top-level sequence names the sequence.
+    // An element of an SFC tree that lies in no top-level sequence is a
+    // broken tree.
     r = srv_TopoEleSeqGet(c.t(), element, sequence);
+    if (errorId(r) == SRV_SFC_NO_TOP_SEQUENCE) return c.fail(RES_DB_INCONSISTENT, at);
     if (failed(r)) return c.callee(r, at);
     return 0;
   }

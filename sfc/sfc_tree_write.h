@@ -121,6 +121,13 @@ class Recorder {
   std::int32_t fid_;
 };
 
+// Pads a base operand's texts in place and checks it by name with the server
+// (answer: SRV_VAR_NAME_ANSWER_SIZE bytes); a global variable's name comes
+// back canonical. Locations from first: first + 0 .. 7 the server's own
+// refusals, first + 8 other failures.
+std::uint64_t checkBaseOperand(const Recorder& f, std::uint16_t t, std::uint64_t parent, BaseOperand* op,
+                               std::uint8_t* answer, std::uint16_t first);
+
 // Whether a caller's text holds its end within width bytes.
 bool textEnds(const char* text, std::size_t width);
 

@@ -101,11 +101,14 @@ typedef enum ObjectKind {
     OK_EM_BINDING                 = 126, /* binding object between an EM parameter type and a block-type parameter type; value chosen by this library */
     OK_EM_BLOCK_VALUES            = 127, /* the values a block keeps of its own for one EM parameter type; value chosen by this library */
     OK_SFC_TEXT                   = 131, /* a text or notice kept beside an SFC element; value chosen by this library */
+    OK_CTRL_CONNECTION            = 135, /* a connection of a control object (to a control object, a reference or a signal connector); value chosen by this library */
     OK_SELECTION_ENTRY            = 140, /* one object of the client's selection (server state); value chosen by this library */
+    OK_COPY_LINK                  = 141, /* a copy link: a copied object and its source (server state until reset); value chosen by this library */
     OK_HOST_TEXT_ROOT             = 150, /* the root of the host objects' texts (one per database); value chosen by this library */
     OK_HOST_TEXTS                 = 151, /* the texts of one host object and their languages; value chosen by this library */
     OK_HOST_TEXT                  = 152, /* one text of a host object in one language; value chosen by this library */
-    OK_THC_ROOT                   = 153  /* the root of the relations to Thc objects (one per database); value chosen by this library */
+    OK_THC_ROOT                   = 153, /* the root of the relations to Thc objects (one per database); value chosen by this library */
+    OK_SFC_SETTINGS               = 156  /* the database's SFC settings (one per database: the default alarm kind); value chosen by this library */
 } ObjectKind;
 
 /* Highest object kind covered by per-kind tables (CPU statistics count kinds 0..114). */
@@ -212,6 +215,7 @@ typedef enum KeyKind {
     KK_LOAD_STATE                 = 208, /* the load state of an object, one entry under it; value chosen by this library */
     KK_TYPE_TASK                  = 212, /* tasks a block type runs in, under the type, keyed by the task id in decimal; value chosen by this library */
     KK_SFC_NUMBER                 = 240, /* numbers of the steps and transitions of a top-level SFC sequence; value chosen by this library */
+    KK_COPY_LINK                  = 241, /* the copy of an object under its source while copy links are kept; value chosen by this library */
     KK_Y5_LOAD_LIST               = 247, /* the load list of a Y5 DB: its elements to be loaded, in the order added; value chosen by this library */
     KK_HOST_TEXTS                 = 220, /* host objects with texts, under the text root, by descriptor; value chosen by this library */
     KK_HOST_TEXT                  = 221, /* texts of a host object, by text id and language; value chosen by this library */
@@ -219,5 +223,6 @@ typedef enum KeyKind {
     KK_EQUIP_PROPS_OF_PLANT       = 231, /* properties folders of a project, by their plant object's descriptor; value chosen by this library */
     KK_EQUIP_PROPS_FOLDER_OD      = 232, /* properties folders of a project, by their own descriptor; value chosen by this library */
     KK_THC_RELATION               = 222, /* objects related to a Thc object, under the Thc root, by Thc id; value chosen by this library */
-    KK_THC_OF_OBJECT              = 223  /* the Thc objects an object is related to, under it, by Thc id; value chosen by this library */
+    KK_THC_OF_OBJECT              = 223, /* the Thc objects an object is related to, under it, by Thc id; value chosen by this library */
+    KK_CTRL_ATTR_TIE              = 235  /* attribute ties of a chart object to control objects, under it, by attribute number; value chosen by this library */
 } KeyKind;

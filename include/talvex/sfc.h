@@ -248,6 +248,55 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleReplace(TvObjectId sequence, TvOb
                                                        int16_t* count, uint16_t elements, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleReplace2(TvObjectId source, TvObjectId destination, TvTransaction t);
 
+/* ---- Sequences, branches and jumps ------------------------------------------------ */
+
+/* Each takes its own transaction in write mode for 0xFFFF. */
+/* A new named sequence of an SFC chart (its body) or SFC type after position
+   (one of its top-level sequences, or the owner itself for the first place). */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SequenceInsert(TvObjectId owner, TvObjectId position, TvObjectId* sequence,
+                                                       TvTransaction t);
+/* Deletes a top-level sequence with everything in it; the only one stays
+   (RES_NOT_DELETABLE). */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SequenceDelete(TvObjectId sequence, TvTransaction t);
+/* Adds branches to a simultaneous or selective branch after position (one of
+   its branches, or the element itself for the first place). creationValue
+   names the class a new branch begins with (0 step, 1 transition),
+   creationNumber how many plain elements of that class it holds. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SequenceExpand(TvObjectId element, TvObjectId position,
+                                                       int32_t creationValue, TvObjectId* anchor, int16_t* count,
+                                                       uint16_t branches, uint16_t creationNumber,
+                                                       TvTransaction t);
+/* Deletes the branches after position; at least one stays. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SequenceReduce(TvObjectId element, TvObjectId position, uint16_t branches,
+                                                       TvTransaction t);
+/* Points a jump at a step, loop or simultaneous branch of its own SFC (0: no
+   target); the old target and its kind (SfcTopoEleKind) come back. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_JumpToModify(TvObjectId jump, TvObjectId target, int32_t* oldKind,
+                                                     TvObjectId* oldTarget, TvTransaction t);
+/* Two nested jumps, each named by its transition sequence: the first jump's
+   transition and target go to the second, and those of every jump between,
+   the second's included, move one place towards the first. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_JumpOrderChange(TvObjectId first, TvObjectId second, TvTransaction t);
+
+/* ---- Copying and moving runs of topology ---------------------------------------- */
+
+/* The n elements (branches, named sequences) after a source position of a
+   source container go after a destination position of a destination
+   container: copied, or moved (relinked within one top-level sequence, else
+   copied and their sources deleted). anchor is the destination position, count
+   the number of elements made after it (1 when a new branch took them); a move
+   also reports where its source gap lies and what it made there. The 32-bit
+   argument before n is not read. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleCopy(TvObjectId sourceContainer, TvObjectId sourcePosition,
+                                                    TvObjectId destinationContainer, TvObjectId destinationPosition,
+                                                    TvObjectId* anchor, int16_t* count, int32_t unused,
+                                                    uint16_t elements, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_TopoEleMove(TvObjectId sourceContainer, TvObjectId sourcePosition,
+                                                    TvObjectId destinationContainer, TvObjectId destinationPosition,
+                                                    TvObjectId* sourceAnchor, TvObjectId* destinationAnchor,
+                                                    int16_t* sourceCount, int16_t* destinationCount, int32_t unused,
+                                                    uint16_t elements, TvTransaction t);
+
 /* ---- Chart options and operating parameters -------------------------------------- */
 
 /* Input of sfc_SfcAttributesSet; the writer pads both texts with zero bytes. */
@@ -257,6 +306,184 @@ typedef struct InSfcAttr {
   uint16_t chartValue; /* +308 */
   int32_t attributeFlag; /* +312: the body keeps its low byte */
 } InSfcAttr;
+
+/* The chart-level data of an SFC chart, SFC type or SFC instance (cleared
+   first; texts end inside their fields). The operating parameters come from
+   the server's store on Y5 CPUs, else from the chart's body. */
+typedef struct OutSfcAttrV6_2 {
+  char name[257];          /* +0: the body's name; a Y5 instance: its path, '/' between levels; a type: empty */
+  char text[257];          /* +257: the body's property text; a type's or instance's comment */
+  char chartText[51];      /* +514 */
+  uint8_t reserved1;
+  uint16_t chartValue;     /* +566 */
+  int32_t installed;       /* +568: 1 when the body has run-sequence elements */
+  int32_t attributeFlag;   /* +572: operating parameter 1 */
+  int32_t switchingMode;   /* +576: operating parameter 2 (one byte) */
+  int32_t esUpdateCycle;   /* +580 */
+  int32_t commandOutput;   /* +584: operating parameter 3 */
+  int32_t cyclicOperation; /* +588: operating parameter 4 */
+  int32_t timeMonitoring;  /* +592: operating parameter 5 */
+  char osName[257];        /* +596: the operator-station name */
+  uint8_t reserved2[3];
+  int32_t valueSet;        /* +856: 1 when value is not 0 */
+  int32_t value;           /* +860 */
+  int32_t operatingMode;   /* +864: operating parameter 6 */
+  int32_t enableOperatingMode; /* +868 */
+  int32_t enableLinkMode;  /* +872 */
+  int32_t messageLock;     /* +876 */
+  int32_t reset;           /* +880: operating parameter 7 */
+  int32_t osUpdateCycle;   /* +884 */
+  int32_t restartMode;     /* +888: operating parameter 9 (Y5, data version 6 on) */
+} OutSfcAttrV6_2;
+
+/* OutSfcAttrV6_2 without the restart mode. */
+typedef struct OutSfcAttrV6_0 {
+  char name[257];
+  char text[257];
+  char chartText[51];
+  uint8_t reserved1;
+  uint16_t chartValue;
+  int32_t installed;
+  int32_t attributeFlag;
+  int32_t switchingMode;
+  int32_t esUpdateCycle;
+  int32_t commandOutput;
+  int32_t cyclicOperation;
+  int32_t timeMonitoring;
+  char osName[257];
+  uint8_t reserved2[3];
+  int32_t valueSet;
+  int32_t value;
+  int32_t operatingMode;
+  int32_t enableOperatingMode;
+  int32_t enableLinkMode;
+  int32_t messageLock;
+  int32_t reset;
+  int32_t osUpdateCycle;
+} OutSfcAttrV6_0;
+
+/* The oldest form: a short name (a Y5 instance: the block's name). */
+typedef struct OutSfcAttr {
+  char name[23];           /* +0 */
+  char text[257];          /* +23 */
+  char chartText[51];      /* +280 */
+  uint8_t reserved1;
+  uint16_t chartValue;     /* +332 */
+  uint8_t reserved2[2];
+  int32_t installed;       /* +336 */
+  int32_t attributeFlag;
+  int32_t switchingMode;
+  int32_t esUpdateCycle;
+  int32_t commandOutput;
+  int32_t cyclicOperation;
+  int32_t timeMonitoring;  /* +360 */
+  char osName[257];        /* +364 */
+  uint8_t reserved3[3];
+  int32_t valueSet;        /* +624 */
+  int32_t value;
+  int32_t operatingMode;
+  int32_t enableOperatingMode;
+  int32_t enableLinkMode;
+  int32_t messageLock;
+  int32_t reset;
+  int32_t osUpdateCycle;   /* +652 */
+} OutSfcAttr;
+
+/* A short summary of an SFC for lists. */
+typedef struct OutSfcShortInfo {
+  char name[257];          /* +0: as OutSfcAttrV6_2 */
+  char text[257];          /* +257 */
+  char osName[257];        /* +514 */
+  uint8_t reserved1;
+  int32_t osUpdateCycle;   /* +772 */
+  char typeName[24];       /* +776: an instance's SFC type name */
+  uint8_t reserved2[4];
+} OutSfcShortInfo;
+
+/* The operator-station areas an SFC chart may be assigned to. */
+typedef struct OutHelmoArea {
+  int32_t head;            /* +0: the server's first word */
+  uint16_t count;          /* +4: 0 to 5 */
+  uint8_t reserved1[2];
+  int32_t values[5];       /* +8: entries below count are set */
+  char texts[5][81];       /* +28: the first 80 characters of each area's text */
+  uint8_t reserved2[3];
+} OutHelmoArea;
+
+#ifdef __cplusplus
+#define TALVEX_SFC_OFFSET(T, m, o) static_assert(offsetof(T, m) == (o), #T "." #m)
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, text, 257);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, chartText, 514);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, chartValue, 566);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, installed, 568);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, attributeFlag, 572);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, switchingMode, 576);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, esUpdateCycle, 580);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, commandOutput, 584);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, cyclicOperation, 588);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, timeMonitoring, 592);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, osName, 596);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, valueSet, 856);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, value, 860);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, operatingMode, 864);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, enableOperatingMode, 868);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, enableLinkMode, 872);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, messageLock, 876);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, reset, 880);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, osUpdateCycle, 884);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_2, restartMode, 888);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_0, osName, 596);
+TALVEX_SFC_OFFSET(OutSfcAttrV6_0, osUpdateCycle, 884);
+TALVEX_SFC_OFFSET(OutSfcAttr, text, 23);
+TALVEX_SFC_OFFSET(OutSfcAttr, chartText, 280);
+TALVEX_SFC_OFFSET(OutSfcAttr, chartValue, 332);
+TALVEX_SFC_OFFSET(OutSfcAttr, installed, 336);
+TALVEX_SFC_OFFSET(OutSfcAttr, attributeFlag, 340);
+TALVEX_SFC_OFFSET(OutSfcAttr, switchingMode, 344);
+TALVEX_SFC_OFFSET(OutSfcAttr, esUpdateCycle, 348);
+TALVEX_SFC_OFFSET(OutSfcAttr, commandOutput, 352);
+TALVEX_SFC_OFFSET(OutSfcAttr, cyclicOperation, 356);
+TALVEX_SFC_OFFSET(OutSfcAttr, timeMonitoring, 360);
+TALVEX_SFC_OFFSET(OutSfcAttr, osName, 364);
+TALVEX_SFC_OFFSET(OutSfcAttr, valueSet, 624);
+TALVEX_SFC_OFFSET(OutSfcAttr, value, 628);
+TALVEX_SFC_OFFSET(OutSfcAttr, operatingMode, 632);
+TALVEX_SFC_OFFSET(OutSfcAttr, enableOperatingMode, 636);
+TALVEX_SFC_OFFSET(OutSfcAttr, enableLinkMode, 640);
+TALVEX_SFC_OFFSET(OutSfcAttr, messageLock, 644);
+TALVEX_SFC_OFFSET(OutSfcAttr, reset, 648);
+TALVEX_SFC_OFFSET(OutSfcAttr, osUpdateCycle, 652);
+TALVEX_SFC_OFFSET(OutSfcShortInfo, text, 257);
+TALVEX_SFC_OFFSET(OutSfcShortInfo, osName, 514);
+TALVEX_SFC_OFFSET(OutSfcShortInfo, osUpdateCycle, 772);
+TALVEX_SFC_OFFSET(OutSfcShortInfo, typeName, 776);
+TALVEX_SFC_OFFSET(OutHelmoArea, count, 4);
+TALVEX_SFC_OFFSET(OutHelmoArea, values, 8);
+TALVEX_SFC_OFFSET(OutHelmoArea, texts, 28);
+#undef TALVEX_SFC_OFFSET
+#endif
+TALVEX_STATIC_CHECK(sizeof(OutSfcAttrV6_2) == 892, "OutSfcAttrV6_2");
+TALVEX_STATIC_CHECK(sizeof(OutSfcAttrV6_0) == 888, "OutSfcAttrV6_0");
+TALVEX_STATIC_CHECK(sizeof(OutSfcAttr) == 656, "OutSfcAttr");
+TALVEX_STATIC_CHECK(sizeof(OutSfcShortInfo) == 804, "OutSfcShortInfo");
+TALVEX_STATIC_CHECK(sizeof(OutHelmoArea) == 436, "OutHelmoArea");
+
+/* The attribute readers: an SFC chart; on data of version 6 on also an SFC
+   instance and (all but sfc_SfcAttributesGet) an SFC type. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcAttributesGet(TvObjectId object, OutSfcAttr* out, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcAttributesGetV6_0(TvObjectId object, OutSfcAttrV6_0* out,
+                                                             TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcAttributesGetV6_2(TvObjectId object, OutSfcAttrV6_2* out,
+                                                             TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcShortInfoGet(TvObjectId object, OutSfcShortInfo* out, TvTransaction t);
+/* The operator-station areas of an SFC chart (at most five). */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_HelmoAreaGet(TvObjectId chart, OutHelmoArea* out, TvTransaction t);
+/* The alarm kind of an SFC chart or a CPU, and the database's default alarm
+   kind (these two pass the caller's handle to the server as it is). */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcAlarmKindGet(TvObjectId object, int32_t* kind, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcAlarmKindExchange(TvObjectId object, int32_t kind, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcDefaultAlarmKindGet(int32_t* kind, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcDefaultAlarmKindSet(int32_t kind, TvTransaction t);
 
 /* The SFC kind of an object as the server gives it (0: no SFC); a chart stands for its body. */
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_KindOfSfcGet(TvObjectId object, int32_t* kind, TvTransaction t);
@@ -278,6 +505,15 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcEnableLinkModeSet(TvObjectId chart, u
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcMessageLockSet(TvObjectId chart, uint8_t value, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcUpdatingCycleOSSet(TvObjectId chart, uint32_t value, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcUpdatingCycleESSet(TvObjectId chart, uint32_t value, TvTransaction t);
+
+/* Replaces the SFC runtime's system block types ("@SFC_RTS", the SFC
+   interpreter and the types it references) of the program of object's CPU.
+   messages gets the server's messages about the replaced types (server
+   memory, freed with _gl_MemoryDeallocate) or 0. 0x1007B (65659) while the
+   program holds an SFC type (messages untouched); 0x10046 without a type
+   "@SFC_RTS" (messages 0). */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcSystemBlocktypeReplace(TvObjectId object, intptr_t* messages,
+                                                                  TvTransaction t);
 
 #include "sfc_logic.h"
 #include "sfc_trees.h"

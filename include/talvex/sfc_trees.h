@@ -1,7 +1,8 @@
 /* Logic-element trees: the whole logic of a step, sequence, transition or
    trigger handed over in one call as a tree of nodes that the caller builds
    and owns, in three generations (base, V6_0, V8_2), and the updates that lay
-   such a tree over the stored logic. Included by sfc.h.
+   such a tree over the stored logic; single logic elements inserted and
+   deleted. Included by sfc.h.
 
    Every node begins with the same head. On 64 bits the child and sibling
    pointers are native pointers, so the head is 48 bytes; the payload offsets
@@ -266,3 +267,67 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_TriggerConditionUpdate(TvObjectId trigge
                                                                LEleNodeV6_0* tree, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_TriggerConditionUpdateV8_2(TvObjectId trigger, int32_t programGiven,
                                                                    LEleNodeV8_2* tree, TvTransaction t);
+
+/* ---- Single logic-element editing ---------------------------------------------------- */
+
+/* The two attributes of a new boolean expression (low bytes stored). */
+typedef struct SfcBooleanAttributes {
+  int32_t first;
+  int32_t second;
+} SfcBooleanAttributes;
+
+/* Inserts an action of a section (1..3 step sections, 4 the SFC's own, 5 and 6
+   sequence sections) under a step, sequence, SFC chart or SFC type;
+   predecessorOut gets the element it was placed after (the owner: first). The
+   three integers before the transaction are not read. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_ActionInsert(TvObjectId owner, int32_t attribute, TvObjectId* predecessorOut,
+                                                     int32_t unused1, int32_t unused2, int32_t unused3,
+                                                     TvTransaction t);
+/* Inserts the condition of a transition or trigger that has none. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_ConditionInsert(TvObjectId element, TvObjectId* predecessorOut,
+                                                        TvTransaction t);
+/* Inserts a boolean expression under a condition or expression after predecessor. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_BooleanExpressionInsert(TvObjectId parent, TvObjectId predecessor,
+                                                                const SfcBooleanAttributes* attributes,
+                                                                TvObjectId* predecessorOut, TvTransaction t);
+/* The operands of a statement or comparison inserted on its own. code: the
+   statement attribute, or the comparison's operator (1: the left operand
+   alone, the right one is still checked). */
+typedef struct SfcOperandPair {
+  BaseOperand left;              /* +0 */
+  BaseOperand right;             /* +560 */
+  int32_t code;                  /* +1120 */
+  int32_t comparisonAttribute;   /* +1124 */
+} SfcOperandPair;
+TALVEX_STATIC_CHECK(sizeof(SfcOperandPair) == 1128, "SfcOperandPair");
+
+/* Insert an assignment statement under an action or a comparison under a
+   boolean expression after predecessor (the parent: first), with its operands
+   checked by name first. The texts of the pair are padded in place and a
+   global variable's name made canonical. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_AssignmentStatementInsert(TvObjectId action, TvObjectId predecessor,
+                                                                  SfcOperandPair* pair, TvObjectId* predecessorOut,
+                                                                  TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_ComparisonInsert(TvObjectId expression, TvObjectId predecessor,
+                                                         SfcOperandPair* pair, TvObjectId* predecessorOut,
+                                                         TvTransaction t);
+/* A block type that offers a parameter named as the parameter text of a
+   block-parameter operand (first 24 characters), one per call (MODE_FIRST
+   restarts, one search at a time). RES_LAST_BLOCK_TYPE with the last one;
+   RES_NO_BLOCK_TYPE when none (more) has it: out then names the last block
+   type looked at, with dataType and length 0. */
+typedef struct OutBlockTypeWithVar {
+  char name[24];          /* +0 */
+  uint8_t reserved1[4];
+  int32_t dataType;       /* +28 */
+  uint16_t length;        /* +32 */
+  uint8_t reserved2[2];
+} OutBlockTypeWithVar;
+TALVEX_STATIC_CHECK(sizeof(OutBlockTypeWithVar) == 36, "OutBlockTypeWithVar");
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_BlockTypesWithVarNameGet(int32_t mode, TvObjectId owner, BaseOperand* operand,
+                                                                 OutBlockTypeWithVar* out, TvObjectId* blockType,
+                                                                 TvTransaction t);
+/* Deletes count logic elements (with everything below them) after predecessor
+   under parent; RES_TOO_FEW_ELEMENTS when fewer follow. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_LEleDelete(TvObjectId parent, TvObjectId predecessor,
+                                                   TvObjectId* predecessorOut, uint16_t count, TvTransaction t);

@@ -18,4 +18,6 @@
 #include "iec.h"
 #include "em.h"
 #include "lst.h"
+#include "isa.h"
 #include "es.h"
+#include "tsk.h"

@@ -103,12 +103,18 @@ uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour);
 // first and the rest into path (first followed by path is the whole path) and
 // answers 1. name gets the object's own name, flag 1 when the object lies in
 // a library CPU (else 0). first, name and flag may be null where form 2 is
-// asked. reserved: 0. path: 260 bytes, first: 26, name: 52.
+// asked. path: 260 bytes, first: 26, name: 52.
+// shape: SRV_LOGICAL_PATH_WHOLE, the path ends with the object's own level
+// ("Cpu\A\B" for chart B in chart A); SRV_LOGICAL_PATH_PARENTS, the path holds
+// the levels above the object, each followed by '\' ("Cpu\A\"), and the name
+// stands apart (the form the operator-station names are built from).
 #define SRV_LOGICAL_PATH_SIZE 260u
 #define SRV_LOGICAL_PATH_FIRST_SIZE 26u
 #define SRV_LOGICAL_PATH_NAME_SIZE 52u
+#define SRV_LOGICAL_PATH_WHOLE 0
+#define SRV_LOGICAL_PATH_PARENTS 1
 uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* form, void* first, void* path, void* name,
-                            void* flag, int32_t option, int32_t reserved);
+                            void* flag, int32_t option, int32_t shape);
 // Whether an object lies in a library CPU (the CPU record's library flag).
 uint64_t srv_IsLibraryObject(uint16_t t, uint64_t object, int32_t* isLibrary);
 

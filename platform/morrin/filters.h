@@ -56,7 +56,7 @@ int32_t srv_SelectAssignedObjectsAndCtrlObjects(uint16_t t, uint64_t id);
 
 // Walks the objects of a control-object assignment that the filter takes:
 // the object itself and, for a chart or chart body, the blocks and nested
-// charts in its body; for a control module, the objects tied to it
+// charts in its body; for a control module or message, the objects tied to it
 // (LK_CTRL_TIE); for an operand or pin of SFC logic, not itself but the
 // control object it is tied to and the operands tied to it. cursor: 8 bytes of the caller, kept between the calls of
 // one walk. Answers 0 (an object, more follow), 166 (an object, the last), 70

@@ -59,16 +59,7 @@ uint64_t srv_GlobalVarCreate(uint16_t t, uint64_t scope, const void* record, uin
 // Deletes a global variable; it must have no connection left (SRV_ITEM_CONNECTED).
 uint64_t srv_GlobalVarDelete(uint16_t t, uint64_t variable);
 
-// The record of srv_AsTaskCreate (107 bytes): the name (22) at 0, the comment
-// (80) at 22; two u16 values at 102 and 104 (sample time and priority).
-#define SRV_TASK_RECORD_SIZE 107
-#define SRV_TASK_RECORD_COMMENT 22
-#define SRV_TASK_RECORD_SAMPLE 102
-#define SRV_TASK_RECORD_PRIORITY 104
-// Creates a task at the end of a program's tasks (program: the program or its
-// CPU). attributes: 80 bytes the caller zeroed (may be null). Answers 0;
-// SRV_NAME_IN_USE the program has a task of that name; the name check's codes.
-uint64_t srv_AsTaskCreate(uint16_t t, uint64_t program, const void* record, const void* attributes, uint64_t* task);
+// Tasks are made by srv_AsTaskCreate (task_create.h).
 
 // The program's global run-sequence pointer as srv_RunSeqPtrGet keeps it: the
 // container and the object to follow. SRV_RUN_NO_POINTER when none is set.

@@ -39,8 +39,9 @@ uint64_t srv_OD_2_ObjectId(uint16_t t, const void* od, uint64_t* id);
 uint64_t srv_ODGet(uint16_t t, uint64_t cpu, OD* od);
 uint64_t srv_ResourceOfflineOD2CpuId(uint16_t t, const OD* od, uint64_t* cpu);
 
-// Control objects: control modules (109), control variables (110) and their
-// sub-objects (111), below each other over LK_CTRL_HIERARCHY (a control
+// Control objects: control modules (109), control variables (110), messages
+// (62), control-module assignments (114) and the sub-objects of variables
+// (111), below each other over LK_CTRL_HIERARCHY (a control
 // variable without such a parent belongs to the module its record names).
 // The root is the topmost; levels gets the number of steps up to it.
 // RES_WRONG_KIND for an object that is no control object.
@@ -59,7 +60,18 @@ uint64_t srv_JixIdFromCtrlObjectIdGet(uint16_t t, uint64_t object, uint64_t* tie
 // delivered, 35 none (more). linkTypeOut and index (may be null) get the
 // delivered link's type and its place among the object's links.
 #define SRV_LINKS_CURSOR 80
-uint64_t srv_LinkAdd(uint16_t t, uint64_t object, int32_t linkType, const OD* target);
+// srv_LinkAdd adds a link of object after its last one; source (0: object)
+// is the object the link is recorded for, kept with the link. index (may be
+// null) gets the new link's place. once non-zero: a link of the same type and
+// descriptor already there answers SRV_LINK_EXISTS (its place in index) and
+// nothing is added; 0 adds it again.
+#define SRV_LINK_EXISTS 23u
+uint64_t srv_LinkAdd(uint16_t t, uint64_t object, uint64_t source, int32_t linkType, const OD* target, int32_t* index,
+                     int32_t once);
+// Removes the first link of object of that type and descriptor; index (may be
+// null) gets its place. SRV_LINK_NONE when there is none.
+#define SRV_LINK_NONE 21u
+uint64_t srv_LinkRemove(uint16_t t, uint64_t object, int32_t linkType, const OD* target, int32_t* index);
 uint64_t srv_LinksGet(uint16_t t, int32_t mode, uint64_t object, int32_t linkType, int32_t targetType, void* cursor,
                       int32_t* linkTypeOut, int32_t* index, OD* target);
 

@@ -119,18 +119,23 @@ uint64_t srv_GenericParaSet(uint16_t t, uint64_t generic, uint16_t count);
 // of other kinds); for kind 2 the global-variable check's codes.
 uint64_t srv_ParaConnectSet(uint16_t t, uint64_t sink, uint64_t source, int32_t flags, void* record, void* opaque,
                             uint64_t* connection);
-// Connects as srv_ParaConnectSet does, and also a kind-2 record whose variant
-// (offset 4) is 1 or 2: a parameter and an existing global variable by id as
-// srv_ConnectCheck takes them (1 the variable, given as source, feeds the
-// parameter; 2 the parameter, given as source, writes the variable). a, b: as
-// the callers pass them (0). Same answers as srv_ConnectCheck.
-uint64_t srv_ConnectV811(uint16_t t, uint64_t sink, uint64_t source, void* record, int32_t a, int32_t b);
 // The checks of srv_ParaConnectSet without the change (same answers).
 uint64_t srv_ConnectCheck(uint16_t t, uint64_t sink, uint64_t source, void* record, int32_t a, int32_t b, int32_t c);
 // For kind 2 with the record's variant (offset 4) 1 or 2 the ends are a
 // parameter and an existing global variable by id: 1 the variable (source)
 // feeds the parameter (sink), 2 the parameter (source) writes the variable
-// (sink); both of one program and one data type.
+// (sink); both of one program and one data type; an input or a variable
+// already fed answers SRV_CONN_FED.
+// Makes the connection srv_ConnectCheck approves for the same record (same
+// answers): kind 2 with the record's variant 1 or 2 joins a parameter and a
+// global variable by id (1 the variable feeds the parameter sink, 2 the
+// parameter source writes the variable sink, which takes one writer: a
+// connection of type 1 filed under the variable over LK_GLOBAL_VAR_CONNECTION); every
+// other kind as srv_ParaConnectSet (kind 3: an output enables a runtime
+// group). The record's i32 at 1256 gets the connection type. Kinds 17 to 24
+// join control objects (ctrl_connect.h; first and second for sink and
+// source). a, b: as the callers pass them (0).
+uint64_t srv_ConnectV811(uint16_t t, uint64_t sink, uint64_t source, void* record, int32_t a, int32_t b);
 // A parameter's check against the global variable its ConnectRecord (kind 2)
 // names by symbol: the parameter must be an unfed input of the variable's data
 // type. newAllowed 1: a symbol naming no variable yet passes (the connection
@@ -310,6 +315,7 @@ inline constexpr Text text80{68, 80};
 inline constexpr Text text49{149, 49};
 inline constexpr Text text22{199, 22};
 inline constexpr Text text512{224, 512};
+inline constexpr I32 requestMark{1252};     // 1 from the driver tool's connection writer
 inline constexpr I32 connectionValue{1256};
 inline constexpr std::size_t kSize = SRV_CONNECT_RECORD_SIZE;
 }  // namespace connect_record

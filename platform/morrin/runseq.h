@@ -45,16 +45,16 @@ extern "C" {
 uint64_t srv_ProcSeqElemCreateV6_0(uint16_t t, uint64_t object, uint64_t program, const void* position,
                                    uint64_t container, uint64_t predecessor, int32_t* value, uint64_t* element,
                                    int32_t a, int32_t b);
+// Gives a block one more element at the end of each task that its block type
+// names (srv_BlockTypeAsTasksGet) where the block has none yet, passing over
+// the task of container (the task or runtime group the block was just placed
+// in). program: the block's program or its CPU (RES_WRONG_CONTAINER another
+// one). RES_NOT_BLOCK for an object of another kind. All or nothing.
+uint64_t srv_ProcSeqElemMultipleCreate(uint16_t t, uint64_t block, uint64_t program, uint64_t container);
 // The first element of object that lies in task, directly or in a runtime
 // group below it. Answers 21 and 36 (above), RES_NOT_AS_TASK for a task of
 // another kind.
 uint64_t srv_ObjectProcSeqElemIdGet(uint16_t t, uint64_t object, uint64_t task, uint64_t* element);
-// Makes sure an object (as srv_ProcSeqElemCreateV6_0 takes it) runs in a
-// container (a task or runtime group of the program, given as the program or
-// its CPU): when none of its elements stands directly in the container, one is
-// made at the container's end; otherwise nothing changes. Answers as
-// srv_ProcSeqElemCreateV6_0.
-uint64_t srv_ProcSeqElemMultipleCreate(uint16_t t, uint64_t object, uint64_t program, uint64_t container);
 // Moves an element or runtime group of the program (given as the program or
 // its CPU) to a position (a zero container: the end of its own container;
 // predecessor an element or group of the container, or the object an element

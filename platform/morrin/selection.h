@@ -28,8 +28,9 @@ uint64_t srv_ObjectDeselect(uint16_t t, uint64_t object);
 // Answers 0 (an object, more follow), 166 (an object, the last), 36 (none).
 // Selected objects that no longer exist are passed over.
 uint64_t srv_SelectedObjectsGet(uint16_t t, int32_t mode, uint64_t chart, uint64_t* object, void* cursor);
-// The copy the last element-set copy made of a selected object (0: none).
-// scratch may be null.
+// The copy the last element-set copy made of a selected object, else the copy
+// an SFC deep copy made of the object while its copy links are kept
+// (srv_TopoEleDeepCopy, sfc_copy.h); 0: none. scratch may be null.
 uint64_t srv_ObjectCopyLinkGet(uint16_t t, uint64_t object, uint64_t* copy, void* scratch);
 
 // Criteria of the name selections: a selection type (1 to 6) and the leading

@@ -11,9 +11,6 @@
 extern "C" {
 #endif
 
-// The alarm kind of an SFC chart: its named attribute "SFC_alarm_kind" (0
-// when it has none). RES_NOT_CHART for another object.
-uint64_t srv_SfcAlarmKindGet(uint16_t t, uint64_t chart, int32_t* kind);
 // The check of the SFC interpreter an SFC body runs on: present 1 when the
 // program of the body's CPU has an SFC interpreter FB (srv_Y5FB300Exchange),
 // number that FB's number (0 when none). RES_WRONG_KIND for another object
@@ -44,10 +41,9 @@ uint64_t srv_Y5SfcBodyMappingSet(uint16_t t, uint64_t body, uint64_t at24, uint6
 // The 1-based place of a named sequence among the named sequences of its SFC
 // body or SFC type. RES_NOT_SEQ for another object.
 uint64_t srv_SeqIndexGet(uint16_t t, uint64_t sequence, uint8_t* index);
-// The start step (step kind 0) and end step (step kind 1) of a named
-// sequence; RES_DB_INCONSISTENT when it has none.
-uint64_t srv_StartStepIdGet(uint16_t t, uint64_t sequence, uint64_t* step);
-uint64_t srv_EndStepIdGet(uint16_t t, uint64_t sequence, uint64_t* step);
+// The start and end step of a sequence: srv_StartStepIdGet and
+// srv_EndStepIdGet (sfc_copy.h). The alarm kind of an SFC chart:
+// srv_SfcAlarmKindGet (sfc_params.h).
 
 // The neighbours of a step (transitions) or transition (steps) in the flow of
 // its sequence, through branches, loops and jumps, one per call: MODE_FIRST

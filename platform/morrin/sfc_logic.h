@@ -70,24 +70,18 @@ uint64_t srv_TransitionCreate(uint16_t t, uint64_t sequence, uint64_t follow, ui
 // Kinds of topology elements that hold operands.
 #define SRV_TOPO_STEP 0
 #define SRV_TOPO_TRANSITION 1
-#define SRV_TOPO_SEQ_TRIGGER 8
-#define SRV_TOPO_SEQ 9
+#define SRV_TOPO_SEQ_TRIGGER 8  // the condition of a sequence trigger
+#define SRV_TOPO_SEQ 9          // an action of a named sequence
 // Answer of srv_LEleTopoEleGet: no step or transition above the element.
 #define SRV_NO_TOPO_ELEMENT 53u
 
-// The topology element (first one over LK_ELEMENT upwards: a step, a
-// transition, a sequence trigger or a named sequence whose action holds it)
-// that holds a logic element, and its kind (SRV_TOPO_...).
-// SRV_NO_TOPO_ELEMENT when there is none.
+// The step or transition (first one over LK_ELEMENT upwards) that holds a
+// logic element, and its kind (SRV_TOPO_...); logic under none of them: the
+// sequence trigger or named sequence that holds it. SRV_NO_TOPO_ELEMENT when
+// there is none.
 uint64_t srv_LEleTopoEleGet(uint16_t t, uint64_t element, uint64_t* topoElement, int32_t* kind);
-// The line of an assignment statement in its action: its 1-based place among
-// the action's children. RES_WRONG_KIND for another object.
-uint64_t srv_AssignStateLineNumberGet(uint16_t t, uint64_t element, uint16_t* lineNumber);
-// The line of a logic element of a condition (comparison, boolean
-// expression): its 1-based place among its parent's children.
-uint64_t srv_ComparisonLineNumberGet(uint16_t t, uint64_t element, uint16_t* lineNumber);
-// The SFC chart body a step or transition lies in. RES_DB_INCONSISTENT when
-// it lies in none.
+// The SFC chart body (or SFC type) a step, transition or sequence lies in; an
+// SFC body or SFC type answers itself. RES_DB_INCONSISTENT when it lies in none.
 uint64_t srv_TopoEleSfcGet(uint16_t t, uint64_t topoElement, uint64_t* sfcBody);
 
 // Filter: operands (OK_PRIM_EXPR).

@@ -36,12 +36,14 @@ extern "C" {
 // Answers.
 #define SRV_SFC_NOT_IN_TREE 0x1F703u  // the object is no element of an SFC tree where one is needed
 
-// A new top-level sequence at the end of an SFC body or SFC type: a named
+// A new top-level sequence in an SFC body or SFC type after follow (0: after
+// its last sequence; the body or type itself: first; else one of its
+// sequences, SRV_SFC_WRONG_POSITION otherwise): a named
 // sequence (number and priority 1 for the first, then one more than the
 // highest number; named "SEQ<number>") holding a start step (step kind 0), a
 // transition and an end step (step kind 1); in data of a major version below 6
 // a step sequence with the same content. sequence (may be null) gets its id.
-uint64_t srv_SfcBodyCreate(uint16_t t, uint64_t body, uint64_t* sequence);
+uint64_t srv_SfcBodyCreate(uint16_t t, uint64_t body, uint64_t follow, uint64_t* sequence);
 
 // One element after follow in sequence (a sequence of kind 3, 4 or 86; follow
 // 0: at its beginning, else a child of the sequence). The loop, simultaneous
@@ -57,6 +59,19 @@ uint64_t srv_JumpCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint64_t
 uint64_t srv_LoopCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint16_t branches, uint64_t* loop);
 uint64_t srv_SimSeqCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint16_t branches, uint64_t* branch);
 uint64_t srv_SelSeqCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint16_t branches, uint64_t* branch);
+// One new branch of a branch element after follow (one of its branches; 0 or
+// the element itself: first): srv_SSeqCreate a step sequence in a simultaneous
+// branch, srv_TSeqCreate a transition sequence in a selective branch. The
+// creation value names the class the branch begins with (0 step for a step
+// sequence, 1 transition for a transition sequence; another value is
+// RES_INVALID_VALUE); the creation number is how many plain elements of that
+// class it holds, with one of the other class between each two (0: an empty
+// branch that its maker fills and mends). SRV_SFC_WRONG_PARENT for another
+// element kind.
+uint64_t srv_SSeqCreate(uint16_t t, uint64_t element, uint64_t follow, int32_t value, uint16_t number,
+                        uint64_t* branch);
+uint64_t srv_TSeqCreate(uint16_t t, uint64_t element, uint64_t follow, int32_t value, uint16_t number,
+                        uint64_t* branch);
 // The trigger of a named sequence (at its end); RES_INVALID_VALUE when it has one.
 uint64_t srv_SeqTriggerCreate(uint16_t t, uint64_t sequence, uint64_t* trigger);
 // A condition under a transition or trigger after predecessor (0: first).
@@ -106,6 +121,8 @@ uint64_t srv_TransitionCopy1(uint16_t t, uint64_t source, uint64_t destination, 
 // triggers alone.
 int32_t srv_FilterSeqTriggersAndActions(uint16_t t, uint64_t id);
 int32_t srv_SelectActions(uint16_t t, uint64_t id);
+// Filter: the sequences alone (step, transition and named sequences).
+int32_t srv_SelectSeqs(uint16_t t, uint64_t id);
 int32_t srv_SelectSeqTriggers(uint16_t t, uint64_t id);
 
 // The step text of a step: at most size - 1 bytes into text, always ended
@@ -130,7 +147,9 @@ uint64_t srv_HelmoSeparatorChange(uint16_t t, char* text, size_t size);
 
 // Sequence management after a change of a named sequence: mode 3 (priority
 // changed) orders the named sequences of its body by priority (a stable
-// order: equal priorities keep theirs). RES_INVALID_VALUE for another mode,
+// order: equal priorities keep theirs); mode 0 (sequences came or went) first
+// gives a number held by two sequences to the later one as one above the
+// highest, then orders them likewise. RES_INVALID_VALUE for another mode,
 // RES_NOT_SEQ for another object.
 uint64_t srv_SeqManagement(uint16_t t, uint64_t sequence, int32_t mode);
 

@@ -30,10 +30,8 @@ uint64_t srv_FormalParameter2ObjectId(uint16_t t, uint64_t element, const char* 
 // The technological block of an element: the one block of the chart body it
 // lies in; 36 when the body holds no block or more than one.
 uint64_t srv_TechnologicalBlockDetermine(uint16_t t, uint64_t element, uint64_t* block);
-// Binds an operand to a formal parameter (mode 1; flags 0): the operand reads
-// the parameter. RES_INVALID_VALUE for another mode; SRV_CONN_FED (parawrite.h)
-// when the operand is bound already.
-uint64_t srv_CtrlEleUpdate(uint16_t t, uint64_t para, uint64_t operand, int32_t mode, int32_t flags);
+// Binding an operand to a formal parameter: srv_CtrlEleUpdate (ctrl_objects.h)
+// with the operand as its chart object.
 // Deletes an operand with what binds it.
 uint64_t srv_PrimExprDelete(uint16_t t, uint64_t operand);
 
@@ -44,9 +42,6 @@ uint64_t srv_OsCommentsCompare(uint16_t t, uint64_t comparison, const char* comm
 // RES_SUBROUTINE_NAME_USED when another subroutine of the sequence bears it.
 uint64_t srv_SubRoutineRename(uint16_t t, uint64_t sequence, uint64_t operand, uint64_t subroutine,
                               const char* name);
-// The top-level sequence a step or transition lies in. SRV_SFC_NOT_IN_TREE
-// (sfc_tree.h) when it lies in none.
-uint64_t srv_TopoEleSeqGet(uint16_t t, uint64_t element, uint64_t* sequence);
 
 // The check of a base operand (BaseOperand's text area, from its +4) for an
 // element: kind 0 a parameter (chart path char[257] +0, block char[23] +257,

@@ -24,7 +24,23 @@ inline constexpr Text functionTypeName{509, 64};
 inline constexpr Text name{574, 64};        // module or subroutine name
 inline constexpr Text typeText{638, 16};    // copied into function-type records
 
-inline constexpr std::size_t kSize = roundSize(654);  // largest offset + width in use
-static_assert(typeText.end() <= kSize);
+// The fields below are placed by our choice (the control-object tools name
+// them without offsets).
+inline constexpr U8 emChildFlag{654};       // non-zero: a child that stands for its equipment module
+inline constexpr U8 hasVariant{655};        // non-zero: variant holds the module's variant
+inline constexpr I32 variant{656};
+inline constexpr U8 standardKind{660};      // kind of standard control module
+inline constexpr U8 standardFlag{661};      // 1: a standard control module
+inline constexpr U8 infoByte2{662};
+inline constexpr Text infoText{663, 64};
+inline constexpr U8 libraryCopyFlag{727};
+inline constexpr U8 ownType{728};           // 1: a type of its own
+inline constexpr Text techBlockType{729, 24};  // technological block type name
+// The attribute record as the attribute requests carry it (control modules and
+// the kinds sharing this record), kept whole; the name lives in `name`.
+inline constexpr Bytes attributes{760, 1152};
+
+inline constexpr std::size_t kSize = roundSize(1912);  // largest offset + width in use
+static_assert(attributes.end() <= kSize);
 
 }  // namespace talvex::rec::ctrl_module

@@ -20,8 +20,16 @@ inline constexpr Text text4{963, 16};
 inline constexpr U8 pinKind{995};
 inline constexpr U8 attrByte996{996};
 inline constexpr U8 formalParam{997};  // 1: usable as a formal parameter
+// The fields below are placed by our choice (the control-object tools name
+// them without offsets).
+inline constexpr U8 signalClass{998};  // 1, 3: signal connections over link 21; 2: over link 0
+inline constexpr U8 dataType{999};     // control-variable data type code (19: structured)
+inline constexpr U8 direction{1000};   // 1 input, 2 output, 3 in/out
+// The attribute record as the attribute requests carry it, kept whole; the
+// name lives in `name`.
+inline constexpr Bytes attributes{1008, 892};
 
-inline constexpr std::size_t kSize = roundSize(998);  // largest offset + width in use
-static_assert(formalParam.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(1900);  // largest offset + width in use
+static_assert(attributes.end() <= kSize);
 
 }  // namespace talvex::rec::ctrl_variable

@@ -21,8 +21,9 @@ inline constexpr U8 map1{153};        // mapping value 1
 inline constexpr U16 map2{154};       // mapping value 2
 inline constexpr I32 type2Value{156};
 inline constexpr Bytes type2Data{160, 24};
+inline constexpr Bytes od{184, 24};  // host descriptor of the mapping object (srv_ODSet)
 
-inline constexpr std::size_t kSize = roundSize(184);  // largest offset + width in use
-static_assert(type2Data.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(208);  // largest offset + width in use
+static_assert(od.end() <= kSize);
 
 }  // namespace talvex::rec::q2_task_map

@@ -23,6 +23,7 @@
 #include "records/project.h"
 #include "records/property.h"
 #include "records/sfc_body.h"
+#include "scripted.h"
 #include "selection_store.h"
 
 namespace talvex::morrin {
@@ -327,7 +328,7 @@ std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t c
     sb::propertyId.set(b, *property);
     sb::interfaceId.set(b, interface);
     // A new SFC chart starts with its main sequence: start step, transition, end step.
-    if (std::uint32_t e = eid(srv_SfcBodyCreate(t, *body, nullptr))) return e;
+    if (std::uint32_t e = eid(srv_SfcBodyCreate(t, *body, 0, nullptr))) return e;
   }
   void* i = nullptr;
   if (std::uint32_t e = writeRec(t, interface, OK_BLOCK_TYPE, rec::block_type::kSize, &i)) return e;
@@ -585,9 +586,10 @@ uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour) {
 }
 
 uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* form, void* first, void* path, void* name,
-                            void* flag, int32_t option, int32_t reserved) {
+                            void* flag, int32_t option, int32_t shape) {
   MORRIN_INJECT("srv_LogicalPathGet", F_PATH);
-  if (!form || !path || (*form != 0 && *form != 1 && *form != 2) || (option != 0 && option != 1) || reserved != 0)
+  if (!form || !path || (*form != 0 && *form != 1 && *form != 2) || (option != 0 && option != 1) ||
+      (shape != SRV_LOGICAL_PATH_WHOLE && shape != SRV_LOGICAL_PATH_PARENTS))
     return fail(TMS_BAD_ARGUMENT, F_PATH);
   char* whole = static_cast<char*>(path);
   std::memset(whole, 0, SRV_LOGICAL_PATH_SIZE);
@@ -595,26 +597,35 @@ uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* form, void* fi
   if (name) std::memset(name, 0, SRV_LOGICAL_PATH_NAME_SIZE);
   if (flag) *static_cast<std::uint8_t*>(flag) = 0;
   if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_PATH);
-  // Names from the object up to its CPU (a chart body stands for its chart).
+  if (const ScriptedLogicalPath* s = scriptedLogicalPath(object)) {
+    // A path a test set for the object, as it stands (levels may hold '/').
+    *form = s->form;
+    std::memcpy(whole, s->path.data(), std::min<std::size_t>(s->path.size(), SRV_LOGICAL_PATH_SIZE - 1));
+    if (name) std::memcpy(name, s->name.data(), std::min<std::size_t>(s->name.size(), SRV_LOGICAL_PATH_NAME_SIZE - 1));
+    return 0;
+  }
+  // Names from the object up to its CPU (a chart body stands for its chart),
+  // the topmost first.
   std::uint64_t id = chartFor(t, object);
-  std::string text, own;
+  std::vector<std::string> levels;
   if (kindOf(id) == OK_BLOCK) {
     const void* r = nullptr;
     if (std::uint32_t e = readRec(t, id, OK_BLOCK, rec::block::kSize, &r)) return fail(e, F_PATH);
     char blockName[17];
     rec::block::name.get(r, blockName, sizeof blockName);
-    text = own = blockName;
+    levels.push_back(blockName);
     id = chartOf(t, parentOf(t, LK_CONTENT, id));
   }
   for (int guard = 0; id && guard < 64; ++guard) {
     std::uint16_t k = kindOf(id);
     if (k == OK_PROJECT) break;  // the project's level is named only on request
     std::string level = hierarchyName(t, id);
-    if (own.empty() && text.empty()) own = level;
-    text = text.empty() ? level : level + "\\" + text;
+    if (!level.empty()) levels.insert(levels.begin(), level);  // objects without a name add no level
     if (k == OK_CPU) break;
     id = parentOf(t, LK_HIERARCHY, id);
   }
+  // The object's own level gives its name.
+  const std::string own = levels.empty() ? std::string() : levels.back();
   if (option == 0) {
     // The path begins with the name of the object's project.
     std::uint64_t project = 0;
@@ -624,7 +635,14 @@ uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* form, void* fi
     if (std::uint32_t e = readRec(t, project, OK_PROJECT, rec::project::kSize, &r)) return fail(e, F_PATH);
     char projectName[25] = {};
     rec::project::name.get(r, projectName, sizeof projectName);
-    text = text.empty() ? std::string(projectName) : std::string(projectName) + "\\" + text;
+    levels.insert(levels.begin(), projectName);
+  }
+  std::string text;
+  if (shape == SRV_LOGICAL_PATH_WHOLE) {
+    for (std::size_t i = 0; i < levels.size(); ++i) text += (i ? "\\" : "") + levels[i];
+  } else {
+    // The levels above the object, each followed by its separator.
+    for (std::size_t i = 0; i + 1 < levels.size(); ++i) text += levels[i] + "\\";
   }
   if (text.size() >= SRV_LOGICAL_PATH_SIZE) return fail(RES_INVALID_VALUE, F_PATH);
   // Form 2 gives the whole path; forms 0 and 1 give its first level (with its

@@ -52,4 +52,14 @@ const char* morrin_ctl_SimMappings(std::uint64_t object);
 // each: "pv-edit <object>\n" or "alarm-edit <object>\n". Clear empties it.
 const char* morrin_ctl_EditorLog(void);
 void morrin_ctl_EditorLogClear(void);
+// The answer of srv_LogicalPathGet for an object from now on: the form, the
+// path and the name as given (levels may hold '/', which names cannot); a null
+// path removes it. morrin_ctl_Reset removes every one.
+void morrin_ctl_LogicalPathScript(std::uint64_t object, std::int32_t form, const char* path, const char* name);
+// The operator-station areas srv_HelmoAreaTextsGet reports for a chart: the
+// head word and count areas with their values and texts (any length; the
+// server's record holds the first five, each text cut to 200 bytes); count 0
+// removes them. morrin_ctl_Reset removes every one.
+void morrin_ctl_HelmoAreasSet(std::uint64_t chart, std::int32_t head, std::int32_t count, const std::int32_t* values,
+                              const char* const* texts);
 }

@@ -6,6 +6,7 @@
 
 #include "control.h"
 #include "inject.h"
+#include "scripted.h"
 
 #include <talvex/results.h>
 
@@ -62,7 +63,10 @@ extern "C" {
 void morrin_ctl_FailCall(const char* function, int nth, std::uint32_t errorId) {
   injector().arm(function, nth, errorId);
 }
-void morrin_ctl_Reset(void) { injector().clear(); }
+void morrin_ctl_Reset(void) {
+  injector().clear();
+  scriptsClear();
+}
 void morrin_ctl_CallCounting(int on) { injector().count(on != 0); }
 const char* morrin_ctl_CallCounts(void) { return injector().counts().c_str(); }
 std::uint64_t morrin_ctl_LiveBlocks(void) { return memory().live.size(); }

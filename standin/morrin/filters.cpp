@@ -289,7 +289,7 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
     // A control module: the objects tied to it (charts, modules) are its
     // assigned objects. Any other object: itself and its chart's content.
     std::vector<std::uint64_t> candidates;
-    if (objectKind == OK_CTRL_MODULE) {
+    if (objectKind == OK_CTRL_MODULE || objectKind == OK_MESSAGE) {
       if (std::uint32_t e = childrenGet(t, LK_CTRL_TIE, object, &candidates)) return answer(e, F_ASSIGNED, 2);
     } else if (objectKind == OK_PRIM_EXPR || objectKind == OK_CTRL_VARIABLE) {
       // An operand or pin of SFC logic: the control object it is tied to, then

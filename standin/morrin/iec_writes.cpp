@@ -1,6 +1,6 @@
 // The objects the IEC view's writers create and remove beside block types:
 // STRUCT data types made from element lists, families, global variables,
-// tasks, a block type's family and the program's global run-sequence pointer.
+// a block type's family and the program's global run-sequence pointer.
 #include <morrin.h>
 
 #include <cstdio>
@@ -12,7 +12,6 @@
 #include "model.h"
 #include "name_index.h"
 #include "runseq_store.h"
-#include "records/as_task.h"
 #include "records/data_type.h"
 #include "records/family.h"
 #include "records/global_var.h"
@@ -26,14 +25,13 @@ enum : std::int32_t {
   F_FAMILY_ASSIGN,
   F_GLOBAL_CREATE,
   F_GLOBAL_DELETE,
-  F_TASK_CREATE,
+  F_TASK_CREATE,  // no longer used here: tasks are made in task_create.cpp
   F_GLOBAL_PTR_GET,
   F_GLOBAL_PTR_INIT,
 };
 
 namespace dt = rec::data_type;
 namespace gv = rec::global_var;
-namespace tk = rec::as_task;
 
 // The program of a scope that may be the program, its CPU or an object of it.
 std::uint32_t scopeProgram(std::uint16_t t, std::uint64_t scope, std::uint64_t* program) {
@@ -177,41 +175,6 @@ uint64_t srv_GlobalVarDelete(uint16_t t, uint64_t variable) {
   if (std::uint32_t e = deleteAttributes(n.t(), variable)) return answer(e, F_GLOBAL_DELETE);
   if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), variable))) return answer(e, F_GLOBAL_DELETE);
   return answer(n.commit(), F_GLOBAL_DELETE);
-}
-
-uint64_t srv_AsTaskCreate(uint16_t t, uint64_t program, const void* record, const void* attributes, uint64_t* task) {
-  MORRIN_INJECT("srv_AsTaskCreate", F_TASK_CREATE);
-  (void)attributes;
-  if (!record || !task) return answer(TMS_BAD_ARGUMENT, F_TASK_CREATE);
-  std::uint64_t own = 0;
-  if (std::uint32_t e = programOfGet(t, program, &own)) return answer(e, F_TASK_CREATE);
-  if (!own || (kindOf(program) != OK_PROGRAM && kindOf(program) != OK_CPU)) return answer(RES_NOT_CPU, F_TASK_CREATE);
-  std::string name = fieldText(record, 0, tk::name.width);
-  if (std::uint32_t e = nameRefusal(name.c_str(), OK_AS_TASK)) return answer(e, F_TASK_CREATE);
-  std::uint64_t holder = 0;
-  std::uint32_t e = eid(srv_ObjectNameExist(t, name.c_str(), OK_AS_TASK, own, &holder));
-  if (e == SRV_NAME_EXISTS) return answer(RES_EXISTS, F_TASK_CREATE);
-  if (e != SRV_NAME_FREE) return answer(e, F_TASK_CREATE);
-  const auto* in = static_cast<const std::uint8_t*>(record);
-  std::uint16_t sample = 0, priority = 0;
-  std::memcpy(&sample, in + SRV_TASK_RECORD_SAMPLE, 2);
-  std::memcpy(&priority, in + SRV_TASK_RECORD_PRIORITY, 2);
-  Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_TASK_CREATE);
-  std::uint64_t id = 0;
-  if ((e = eid(tms_ObjectCreate(n.t(), OK_AS_TASK, tk::kSize, own, &id)))) return answer(e, F_TASK_CREATE);
-  if ((e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, id, 0, own, 0))))
-    return answer(e, F_TASK_CREATE);
-  void* w = nullptr;
-  if ((e = writeRec(n.t(), id, OK_AS_TASK, tk::kSize, &w))) return answer(e, F_TASK_CREATE);
-  tk::name.set(w, name.c_str());
-  tk::comment.set(w, fieldText(record, SRV_TASK_RECORD_COMMENT, 80).c_str());
-  tk::sampleTime.set(w, sample);
-  tk::priority.set(w, priority);
-  if ((e = nameIndexAdd(n.t(), OK_AS_TASK, own, name, id))) return answer(e, F_TASK_CREATE);
-  if ((e = n.commit())) return answer(e, F_TASK_CREATE);
-  *task = id;
-  return 0;
 }
 
 uint64_t srv_GlobalRunSeqPtrGet(uint16_t t, uint64_t program, uint64_t* container, uint64_t* object) {

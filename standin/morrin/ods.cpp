@@ -19,6 +19,7 @@
 #include "model.h"
 #include "records/ctrl_variable.h"
 #include "records/project.h"
+#include "records/q2_task_map.h"
 
 namespace {
 
@@ -28,11 +29,12 @@ using talvex::morrin::cpuOf;
 using talvex::morrin::eid;
 using talvex::morrin::kindOf;
 using talvex::morrin::parentOf;
+using talvex::morrin::readRec;
 namespace rec = talvex::rec;
 
 enum : std::int32_t {
   F_ID_2_OD = 0xE0500, F_OD_2_ID, F_OD_GET, F_OFFLINE_2_CPU, F_ROOT_CTRL, F_JIX_FROM_CTRL, F_LINK_ADD, F_LINKS_GET,
-  F_OBJECT_SET, F_PROJECT_PATH, F_PROJECT_FILE
+  F_OBJECT_SET, F_PROJECT_PATH, F_PROJECT_FILE, F_LINK_REMOVE
 };
 
 constexpr std::uint16_t kCtrlSubObject = 111;  // a control object below a control variable
@@ -40,7 +42,8 @@ constexpr std::uint64_t kMaxHostId = 0x7FFFFFFF;
 constexpr int kMaxLevels = 4096;               // deeper control hierarchies are broken ones
 
 bool isCtrlObject(std::uint16_t kind) {
-  return kind == OK_CTRL_MODULE || kind == OK_CTRL_VARIABLE || kind == kCtrlSubObject;
+  return kind == OK_CTRL_MODULE || kind == OK_CTRL_VARIABLE || kind == kCtrlSubObject || kind == OK_MESSAGE ||
+         kind == OK_CTRL_MODULE_ASSIGNMENT;
 }
 
 std::int32_t typeOfKind(std::uint16_t kind) {
@@ -236,6 +239,12 @@ uint64_t srv_ODGet(uint16_t t, uint64_t cpu, OD* od) {
   *od = OD{};
   const void* r = nullptr;
   if (std::uint64_t e = tms_ObjectRead(t, cpu, &r); eid(e)) return e;
+  if (kindOf(cpu) == OK_Q2_TASK_MAP) {
+    // A Q2 task's mapping object: the descriptor kept with it (srv_ODSet).
+    if (std::uint32_t e = readRec(t, cpu, OK_Q2_TASK_MAP, rec::q2_task_map::kSize, &r)) return answer(e, F_OD_GET);
+    std::memcpy(od, static_cast<const std::uint8_t*>(r) + rec::q2_task_map::od.off, sizeof *od);
+    return 0;
+  }
   if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, F_OD_GET);
   if (std::uint32_t e = describe(t, cpu, OK_CPU, od)) return answer(e, F_OD_GET);
   od->objectType = SRV_OD_TYPE_OFFLINE_RESOURCE;
@@ -300,10 +309,13 @@ uint64_t srv_JixIdFromCtrlObjectIdGet(uint16_t t, uint64_t object, uint64_t* tie
   return answer(RES_NOT_FOUND, F_JIX_FROM_CTRL);
 }
 
-uint64_t srv_LinkAdd(uint16_t t, uint64_t object, int32_t linkType, const OD* target) {
+uint64_t srv_LinkAdd(uint16_t t, uint64_t object, uint64_t source, int32_t linkType, const OD* target, int32_t* index,
+                     int32_t once) {
   MORRIN_INJECT("srv_LinkAdd", F_LINK_ADD);
   if (!target) return answer(TMS_BAD_ARGUMENT, F_LINK_ADD);
-  // The new link goes after the last one.
+  if (index) *index = 0;
+  // The new link goes after the last one; with once, a link of the same type
+  // and descriptor answers SRV_LINK_EXISTS with its place instead.
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
   char key[TMS_KEY_MAX + 1] = {};
   char last[TMS_KEY_MAX + 1] = {};
@@ -314,16 +326,58 @@ uint64_t srv_LinkAdd(uint16_t t, uint64_t object, int32_t linkType, const OD* ta
     if (e == TMS_KEY_END) break;
     if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return r;
     std::memcpy(last, key, sizeof last);
+    if (once) {
+      std::uint8_t data[TMS_KEY_DATA] = {};
+      if (std::uint64_t f = tms_KeyFind(t, object, KK_HOST_LINK, key, data, &id); eid(f)) return f;
+      std::int32_t type = 0;
+      std::memcpy(&type, data + kLinkTypeAt, sizeof type);
+      if (type == linkType && std::memcmp(data, target, sizeof(OD)) == 0) {
+        if (index) *index = static_cast<std::int32_t>(std::strtol(key, nullptr, 16));
+        return answer(SRV_LINK_EXISTS, F_LINK_ADD);
+      }
+    }
     if (e == TMS_KEY_LAST) break;
   }
   unsigned long next = last[0] ? std::strtoul(last, nullptr, 16) + 1 : 0;
-  if (next > 0xFFFFFFFFul) return answer(RES_INVALID_VALUE, F_LINK_ADD);
+  if (next > 0x7FFFFFFFul) return answer(RES_INVALID_VALUE, F_LINK_ADD);
   std::snprintf(key, sizeof key, "%08lX", next);
   std::uint8_t data[TMS_KEY_DATA] = {};
   std::memcpy(data, target, sizeof(OD));
   std::memcpy(data + kLinkTypeAt, &linkType, sizeof linkType);
-  if (std::uint64_t r = tms_KeySet(t, object, KK_HOST_LINK, key, object); eid(r)) return r;
-  return tms_KeyUpdate(t, object, KK_HOST_LINK, key, object, data);
+  talvex::morrin::Nested n(t);
+  if (n.begun()) return answer(n.begun(), F_LINK_ADD);
+  if (std::uint64_t r = tms_KeySet(n.t(), object, KK_HOST_LINK, key, source ? source : object); eid(r)) return r;
+  if (std::uint64_t r = tms_KeyUpdate(n.t(), object, KK_HOST_LINK, key, source ? source : object, data); eid(r))
+    return r;
+  if (std::uint32_t e = n.commit()) return answer(e, F_LINK_ADD);
+  if (index) *index = static_cast<std::int32_t>(next);
+  return 0;
+}
+
+uint64_t srv_LinkRemove(uint16_t t, uint64_t object, int32_t linkType, const OD* target, int32_t* index) {
+  MORRIN_INJECT("srv_LinkRemove", F_LINK_REMOVE);
+  if (!target) return answer(TMS_BAD_ARGUMENT, F_LINK_REMOVE);
+  if (index) *index = 0;
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    char key[TMS_KEY_MAX + 1] = {};
+    std::uint64_t id = 0;
+    std::uint64_t r = tms_KeyNext(t, mode, object, KK_HOST_LINK, "", cursor, key, &id);
+    std::uint32_t e = eid(r);
+    if (e == TMS_KEY_END) break;
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return r;
+    std::uint8_t data[TMS_KEY_DATA] = {};
+    if (std::uint64_t f = tms_KeyFind(t, object, KK_HOST_LINK, key, data, &id); eid(f)) return f;
+    std::int32_t type = 0;
+    std::memcpy(&type, data + kLinkTypeAt, sizeof type);
+    if (type == linkType && std::memcmp(data, target, sizeof(OD)) == 0) {
+      if (std::uint64_t d = tms_KeyDelete(t, object, KK_HOST_LINK, key, id); eid(d)) return d;
+      if (index) *index = static_cast<std::int32_t>(std::strtol(key, nullptr, 16));
+      return 0;
+    }
+    if (e == TMS_KEY_LAST) break;
+  }
+  return answer(SRV_LINK_NONE, F_LINK_REMOVE);
 }
 
 uint64_t srv_LinksGet(uint16_t t, int32_t mode, uint64_t object, int32_t linkType, int32_t targetType, void* cursor,

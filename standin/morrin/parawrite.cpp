@@ -15,6 +15,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "ctrl_store.h"
 #include "name_index.h"
 #include "pinwrite.h"
 #include "runseq_store.h"
@@ -253,6 +254,7 @@ std::uint32_t globalIdCheck(std::uint16_t t, std::uint64_t para, std::uint64_t v
   if (direction == 1 && !isInput(pin)) return SRV_CONN_DIRECTION;
   if (direction == 2 && !isOutput(pin)) return SRV_CONN_DIRECTION;
   if (direction == 1 && feedingOf(t, para)) return SRV_CONN_FED;
+  if (direction == 2 && feedingOf(t, variable)) return SRV_CONN_FED;  // a variable has one writer
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, variable, OK_GLOBAL_VAR, rec::global_var::kSize, &r)) return e;
   return rec::global_var::dataType.get(r) == pin.dataType ? 0 : SRV_CONN_TYPES_DIFFER;
@@ -945,21 +947,30 @@ uint64_t srv_ConnectV811(uint16_t t, uint64_t sink, uint64_t source, void* recor
   MORRIN_INJECT("srv_ConnectV811", F_CONNECT_V811);
   (void)a, (void)b;
   if (!record) return fail(TMS_BAD_ARGUMENT, F_CONNECT_V811);
-  std::int32_t kind = cr::kind.get(record);
-  std::int32_t direction = cr::variant.get(record);
-  if (kind == 2 && (direction == 1 || direction == 2)) {
-    // A parameter and a global variable by id: 1 the variable feeds the
-    // parameter, 2 the parameter writes the variable.
-    std::uint64_t para = direction == 1 ? sink : source;
-    std::uint64_t variable = direction == 1 ? source : sink;
-    if (std::uint32_t e = globalIdCheck(t, para, variable, direction)) return fail(e, F_CONNECT_V811);
-    std::uint64_t made = 0;
-    if (std::uint32_t e = makeConnection(t, source, sink, SRV_CONN_GLOBAL_VAR, &made)) return fail(e, F_CONNECT_V811);
-    cr::connectionValue.set(record, SRV_CONN_GLOBAL_VAR);
-    return 0;
+  const std::int32_t kind = cr::kind.get(record);
+  if (kind >= 17 && kind <= 24) return ctrlConnect(t, sink, source, record);  // control objects
+  const std::int32_t direction = cr::variant.get(record);
+  if (kind != 2 || (direction != 1 && direction != 2)) {
+    std::uint64_t r = srv_ParaConnectSet(t, sink, source, 0, record, nullptr, nullptr);
+    return eid(r) ? r : 0;
   }
-  std::uint64_t r = srv_ParaConnectSet(t, sink, source, 0, record, nullptr, nullptr);
-  return eid(r) ? fail(eid(r), F_CONNECT_V811) : 0;
+  // A global variable by id: 1 it feeds the parameter sink, 2 the parameter
+  // source writes it.
+  const std::uint64_t para = direction == 1 ? sink : source;
+  const std::uint64_t variable = direction == 1 ? source : sink;
+  if (std::uint32_t e = globalIdCheck(t, para, variable, direction)) return fail(e, F_CONNECT_V811);
+  // A connection that writes a variable is also filed under the variable.
+  const std::uint8_t type = direction == 1 ? SRV_CONN_GLOBAL_VAR : SRV_CONN_PARA;
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_CONNECT_V811);
+  std::uint64_t made = 0;
+  if (std::uint32_t e = makeConnection(n.t(), source, sink, type, &made)) return fail(e, F_CONNECT_V811);
+  if (direction == 2)
+    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_GLOBAL_VAR_CONNECTION, made, 0, variable, 0)))
+      return fail(e, F_CONNECT_V811);
+  if (std::uint32_t e = n.commit()) return fail(e, F_CONNECT_V811);
+  cr::connectionValue.set(record, type);
+  return 0;
 }
 
 uint64_t srv_ParaInterfaceAssign(uint16_t t, uint64_t sink, uint64_t source, void* record) {

@@ -206,24 +206,6 @@ uint64_t srv_ProcSeqElemCreateV6_0(uint16_t t, uint64_t object, uint64_t program
   return 0;
 }
 
-uint64_t srv_ProcSeqElemMultipleCreate(uint16_t t, uint64_t object, uint64_t program, uint64_t container) {
-  MORRIN_INJECT("srv_ProcSeqElemMultipleCreate", F_MULTIPLE);
-  std::uint64_t runs = 0;
-  if (std::uint32_t e = runObjectGet(t, object, &runs)) return answer(e, F_MULTIPLE);
-  std::uint64_t own = 0;
-  if (std::uint32_t e = programOfGet(t, program, &own)) return answer(e, F_MULTIPLE);
-  if (!own || programOf(t, runs) != own || !container || !inProgram(t, container, own))
-    return answer(RES_WRONG_CONTAINER, F_MULTIPLE);
-  std::uint64_t found = 0;
-  if (std::uint32_t e = elementInGet(t, object, container, &found)) return answer(e, F_MULTIPLE);
-  if (found) return 0;
-  Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_MULTIPLE);
-  std::uint64_t made = 0;
-  if (std::uint32_t e = elementMake(n.t(), runs, own, container, 0, &made)) return answer(e, F_MULTIPLE);
-  return answer(n.commit(), F_MULTIPLE);
-}
-
 uint64_t srv_ObjectProcSeqElemIdGet(uint16_t t, uint64_t object, uint64_t task, uint64_t* element) {
   MORRIN_INJECT("srv_ObjectProcSeqElemIdGet", F_ELEM_IN_TASK);
   if (!element) return answer(TMS_BAD_ARGUMENT, F_ELEM_IN_TASK);

@@ -28,10 +28,13 @@
 #include "records/project.h"
 #include "records/sfc_body.h"
 #include "records/seq.h"
+#include "records/seq_trigger.h"
 #include "records/step.h"
+#include "records/transition.h"
 #include "records/watch_list.h"
 #include "records/text_block.h"
 #include "selection_store.h"
+#include "sfc_store.h"
 
 namespace talvex::morrin {
 namespace {
@@ -101,7 +104,9 @@ constexpr NameField kNameFields[] = {
     {OK_FAMILY, rec::family::kSize, rec::family::name},
     {OK_WATCH_LIST, rec::watch_list::kSize, rec::watch_list::name},
     {OK_STEP, rec::step::kSize, rec::step::name},
+    {OK_TRANSITION, rec::transition::kSize, rec::transition::name},
     {OK_SEQ, rec::seq::kSize, rec::seq::name},
+    {OK_SEQ_TRIGGER, rec::seq_trigger::kSize, rec::seq_trigger::name},
     {OK_CTRL_MODULE, rec::ctrl_module::kSize, rec::ctrl_module::name},
     {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::kSize, rec::equip_prop_type::name},
     {OK_EQUIP_PROP, rec::equip_prop::kSize, rec::equip_prop::name},
@@ -263,6 +268,10 @@ uint64_t srv_ObjectCopyLinkGet(uint16_t t, uint64_t object, uint64_t* copy, void
       *copy = kindOf(e.copy) == OK_NONE ? 0 : e.copy;
       return 0;
     }
+  // Else the copy an SFC deep copy made of it.
+  std::uint64_t made = 0;
+  if (std::uint32_t e = sfcCopyLinkGet(t, object, &made)) return answer(e, F_COPY_LINK);
+  *copy = kindOf(made) == OK_NONE ? 0 : made;
   return 0;
 }
 

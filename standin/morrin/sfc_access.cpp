@@ -19,7 +19,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_TOPO = 0xE1760, F_TOPO_SFC, F_ACCESSES, F_PARAS_WALK, F_SFC_TREF, F_ASSIGN_LINE, F_COMPARE_LINE };
+enum : std::int32_t { F_TOPO = 0xE1760, F_TOPO_SFC, F_ACCESSES, F_PARAS_WALK, F_SFC_TREF };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
@@ -41,48 +41,6 @@ std::uint32_t topoOf(std::uint16_t t, std::uint64_t element, std::uint64_t* topo
     if (std::uint32_t e = parentGet(t, LK_ELEMENT, at, &at)) return e;
   }
   return 0;
-}
-
-// The topology element above a logic element over LK_ELEMENT, the trigger
-// and the named sequence included: a step (0), transition (1), sequence
-// trigger (8) or named sequence (9, an action of the sequence). 0 in *topo
-// when the climb reaches the chart body, the SFC type or no parent.
-std::uint32_t anyTopoOf(std::uint16_t t, std::uint64_t element, std::uint64_t* topo, std::int32_t* kind) {
-  *topo = 0;
-  *kind = 0;
-  std::uint64_t at = 0;
-  if (std::uint32_t e = parentGet(t, LK_ELEMENT, element, &at)) return e;
-  for (int guard = 0; at && guard < 256; ++guard) {
-    std::uint16_t k = OK_NONE;
-    if (std::uint32_t e = kindGet(at, &k)) return e;
-    std::int32_t found = k == OK_STEP ? SRV_TOPO_STEP : k == OK_TRANSITION ? SRV_TOPO_TRANSITION
-                       : k == OK_SEQ_TRIGGER ? SRV_TOPO_SEQ_TRIGGER : k == OK_SEQ ? SRV_TOPO_SEQ : -1;
-    if (found >= 0) {
-      *topo = at;
-      *kind = found;
-      return 0;
-    }
-    if (k == OK_SFC_BODY || k == OK_BLOCK_TYPE) return 0;
-    if (std::uint32_t e = parentGet(t, LK_ELEMENT, at, &at)) return e;
-  }
-  return 0;
-}
-
-// The 1-based place of an element among its parent's children over
-// LK_ELEMENT; RES_DB_INCONSISTENT without a parent.
-std::uint32_t placeAmongSiblings(std::uint16_t t, std::uint64_t element, std::uint16_t* line) {
-  *line = 0;
-  std::uint64_t parent = 0;
-  if (std::uint32_t e = parentGet(t, LK_ELEMENT, element, &parent)) return e;
-  if (!parent) return RES_DB_INCONSISTENT;
-  std::vector<std::uint64_t> siblings;
-  if (std::uint32_t e = childrenGet(t, LK_ELEMENT, parent, &siblings)) return e;
-  for (std::size_t i = 0; i < siblings.size() && i < 0xFFFF; ++i)
-    if (siblings[i] == element) {
-      *line = static_cast<std::uint16_t>(i + 1);
-      return 0;
-    }
-  return RES_DB_INCONSISTENT;
 }
 
 // How an operand accesses its variable: 2 when it is the target of an
@@ -190,25 +148,24 @@ int32_t srv_SelectPrimExprs(uint16_t, uint64_t id) {
 uint64_t srv_LEleTopoEleGet(uint16_t t, uint64_t element, uint64_t* topoElement, int32_t* kind) {
   MORRIN_INJECT("srv_LEleTopoEleGet", F_TOPO);
   if (!topoElement || !kind) return fail(TMS_BAD_ARGUMENT, F_TOPO);
-  if (std::uint32_t e = anyTopoOf(t, element, topoElement, kind)) return fail(e, F_TOPO);
-  return *topoElement ? 0 : fail(SRV_NO_TOPO_ELEMENT, F_TOPO);
-}
-
-uint64_t srv_AssignStateLineNumberGet(uint16_t t, uint64_t element, uint16_t* lineNumber) {
-  MORRIN_INJECT("srv_AssignStateLineNumberGet", F_ASSIGN_LINE);
-  if (!lineNumber) return fail(TMS_BAD_ARGUMENT, F_ASSIGN_LINE);
-  *lineNumber = 0;
-  std::uint16_t k = kindOf(element);
-  if (k != OK_ASSIGNMENT_STATEMENT) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_ASSIGN_LINE);
-  return fail(placeAmongSiblings(t, element, lineNumber), F_ASSIGN_LINE);
-}
-
-uint64_t srv_ComparisonLineNumberGet(uint16_t t, uint64_t element, uint16_t* lineNumber) {
-  MORRIN_INJECT("srv_ComparisonLineNumberGet", F_COMPARE_LINE);
-  if (!lineNumber) return fail(TMS_BAD_ARGUMENT, F_COMPARE_LINE);
-  *lineNumber = 0;
-  if (kindOf(element) == OK_NONE) return fail(RES_NOT_FOUND, F_COMPARE_LINE);
-  return fail(placeAmongSiblings(t, element, lineNumber), F_COMPARE_LINE);
+  if (std::uint32_t e = topoOf(t, element, topoElement, kind)) return fail(e, F_TOPO);
+  if (*topoElement) return 0;
+  // Logic under no step or transition: the trigger or named sequence that
+  // holds it.
+  std::uint64_t at = 0;
+  if (std::uint32_t e = parentGet(t, LK_ELEMENT, element, &at)) return fail(e, F_TOPO);
+  for (int depth = 0; at && depth < 256; ++depth) {
+    std::uint16_t k = OK_NONE;
+    if (std::uint32_t e = kindGet(at, &k)) return fail(e, F_TOPO);
+    if (k == OK_SEQ_TRIGGER || k == OK_SEQ) {
+      *topoElement = at;
+      *kind = k == OK_SEQ_TRIGGER ? SRV_TOPO_SEQ_TRIGGER : SRV_TOPO_SEQ;
+      return 0;
+    }
+    if (k == OK_SFC_BODY) break;
+    if (std::uint32_t e = parentGet(t, LK_ELEMENT, at, &at)) return fail(e, F_TOPO);
+  }
+  return fail(SRV_NO_TOPO_ELEMENT, F_TOPO);
 }
 
 uint64_t srv_TopoEleSfcGet(uint16_t t, uint64_t topoElement, uint64_t* sfcBody) {
@@ -216,11 +173,13 @@ uint64_t srv_TopoEleSfcGet(uint16_t t, uint64_t topoElement, uint64_t* sfcBody) 
   if (!sfcBody) return fail(TMS_BAD_ARGUMENT, F_TOPO_SFC);
   *sfcBody = 0;
   std::uint16_t k = kindOf(topoElement);
-  if (k != OK_STEP && k != OK_TRANSITION) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_TOPO_SFC);
+  if (k != OK_STEP && k != OK_TRANSITION && k != OK_SEQ && k != OK_SFC_BODY && k != OK_BLOCK_TYPE)
+    return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_TOPO_SFC);
+  // Up to the SFC body, or the SFC type whose logic it is.
   std::uint64_t at = topoElement;
-  while (at && kindOf(at) != OK_SFC_BODY)
+  for (int depth = 0; at && kindOf(at) != OK_SFC_BODY && kindOf(at) != OK_BLOCK_TYPE && depth < 256; ++depth)
     if (std::uint32_t e = parentGet(t, LK_ELEMENT, at, &at)) return fail(e, F_TOPO_SFC);
-  if (!at) return fail(RES_DB_INCONSISTENT, F_TOPO_SFC);
+  if (!at || (kindOf(at) != OK_SFC_BODY && kindOf(at) != OK_BLOCK_TYPE)) return fail(RES_DB_INCONSISTENT, F_TOPO_SFC);
   *sfcBody = at;
   return 0;
 }

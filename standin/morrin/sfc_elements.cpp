@@ -106,7 +106,8 @@ std::uint32_t textGet(std::uint16_t t, std::uint64_t element, std::uint8_t role,
 // A logic element of a kind under parent over LK_ELEMENT after predecessor.
 std::uint32_t makeLogic(std::uint16_t t, std::uint16_t kind, std::size_t size, std::uint64_t parent,
                         std::uint64_t predecessor, std::uint64_t* id) {
-  if (predecessor && parentOf(t, LK_ELEMENT, predecessor) != parent) return SRV_SFC_WRONG_POSITION;
+  if (predecessor && predecessor != parent && parentOf(t, LK_ELEMENT, predecessor) != parent)
+    return SRV_SFC_WRONG_POSITION;
   Nested n(t);
   if (n.begun()) return n.begun();
   if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), kind, static_cast<std::uint32_t>(size), parent, id))) return e;
@@ -122,8 +123,7 @@ std::uint64_t create(std::uint16_t t, std::uint64_t parent, std::uint64_t predec
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(parent, &k)) return fail(e, fid);
   if (std::find(parents.begin(), parents.end(), k) == parents.end()) return fail(SRV_SFC_WRONG_PARENT, fid);
-  if (predecessor == parent) predecessor = 0;  // the parent itself: the first place
-  std::uint64_t made = 0;
+  std::uint64_t made = 0;  // predecessor == parent: the first place
   if (std::uint32_t e = makeLogic(t, kind, size, parent, predecessor, &made)) return fail(e, fid);
   *id = made;
   return 0;
@@ -368,8 +368,10 @@ uint64_t srv_CtrlModuleCopy(uint16_t t, uint64_t functionType, uint64_t parent, 
   const void* type = nullptr;
   if (std::uint32_t e = readRec(t, functionType, OK_CTRL_MODULE, cm::kSize, &type)) return fail(e, F_MODULE_COPY);
   if (kindOf(parent) != OK_CTRL_MODULE) return fail(RES_WRONG_KIND, F_MODULE_COPY);
-  std::uint64_t after = position == parent ? 0 : position;
-  if (after && parentOf(t, LK_CTRL_HIERARCHY, after) != parent) return fail(SRV_SFC_WRONG_POSITION, F_MODULE_COPY);
+  // position == parent: the first place.
+  const std::uint64_t after = position;
+  if (after && after != parent && parentOf(t, LK_CTRL_HIERARCHY, after) != parent)
+    return fail(SRV_SFC_WRONG_POSITION, F_MODULE_COPY);
   std::uint64_t forPin = 0;
   if (options) std::memcpy(&forPin, options, sizeof forPin);
   if (options && !allZero(static_cast<const std::uint8_t*>(options) + 8, SRV_COPY_OPTIONS_SIZE - 8))
@@ -418,8 +420,10 @@ uint64_t srv_CtrlVariableCopy(uint16_t t, uint64_t templateVariable, uint64_t mo
     std::memcpy(bytes.data(), r, cv::kSize);
   }
   if (kindOf(module) != OK_CTRL_MODULE) return fail(RES_WRONG_KIND, F_VARIABLE_COPY);
-  std::uint64_t after = predecessor == module ? 0 : predecessor;
-  if (after && parentOf(t, LK_CTRL_HIERARCHY, after) != module) return fail(SRV_SFC_WRONG_POSITION, F_VARIABLE_COPY);
+  // predecessor == module: the first place.
+  const std::uint64_t after = predecessor;
+  if (after && after != module && parentOf(t, LK_CTRL_HIERARCHY, after) != module)
+    return fail(SRV_SFC_WRONG_POSITION, F_VARIABLE_COPY);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_VARIABLE_COPY);
   std::uint64_t id = 0;

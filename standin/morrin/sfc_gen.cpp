@@ -243,24 +243,6 @@ std::uint64_t neighbourNext(std::uint16_t t, std::int32_t fid, NeighbourWalk& wa
 }
 
 // The step of a step kind among the steps of a named sequence.
-std::uint64_t stepOfKind(std::uint16_t t, std::int32_t fid, std::uint64_t sequence, std::uint8_t stepKind,
-                         std::uint64_t* step) {
-  if (!step) return fail(TMS_BAD_ARGUMENT, fid);
-  *step = 0;
-  if (kindOf(sequence) != OK_SEQ) return fail(RES_NOT_SEQ, fid);
-  std::vector<std::uint64_t> steps;
-  if (std::uint32_t e = childrenGet(t, LK_SEQ_STEP, sequence, &steps)) return fail(e, fid);
-  for (std::uint64_t s : steps) {
-    const void* r = nullptr;
-    if (std::uint32_t e = readRec(t, s, OK_STEP, rec::step::kSize, &r)) return fail(e, fid);
-    if (rec::step::stepKind.get(r) == stepKind) {
-      *step = s;
-      return 0;
-    }
-  }
-  return fail(RES_DB_INCONSISTENT, fid);
-}
-
 // The SFC body mapping ids are kept as named attributes of the body.
 constexpr const char* kBodyMapNames[3] = {"Y5_map24", "Y5_map40", "Y5_map56"};
 
@@ -284,19 +266,6 @@ std::uint32_t sfcBodyMappingIds(std::uint16_t t, std::uint64_t body, std::uint64
 using namespace talvex::morrin;
 
 extern "C" {
-
-uint64_t srv_SfcAlarmKindGet(uint16_t t, uint64_t chart, int32_t* kind) {
-  MORRIN_INJECT("srv_SfcAlarmKindGet", F_ALARM_KIND);
-  if (!kind) return fail(TMS_BAD_ARGUMENT, F_ALARM_KIND);
-  *kind = 0;
-  if (kindOf(chart) != OK_CHART) return fail(RES_NOT_CHART, F_ALARM_KIND);
-  std::uint32_t e = eid(srv_AttrGet(t, chart, "SFC_alarm_kind", kind));
-  if (e == SRV_ATTR_ABSENT) {
-    *kind = 0;
-    return 0;
-  }
-  return fail(e, F_ALARM_KIND);
-}
 
 uint64_t srv_Y5SfcInterpreterCheck(uint16_t t, uint64_t body, int32_t* present, int32_t* number, int32_t reserved) {
   MORRIN_INJECT("srv_Y5SfcInterpreterCheck", F_INTERPRETER_CHECK);
@@ -383,16 +352,6 @@ uint64_t srv_SeqIndexGet(uint16_t t, uint64_t sequence, uint8_t* index) {
     }
   }
   return fail(RES_DB_INCONSISTENT, F_SEQ_INDEX);
-}
-
-uint64_t srv_StartStepIdGet(uint16_t t, uint64_t sequence, uint64_t* step) {
-  MORRIN_INJECT("srv_StartStepIdGet", F_START_STEP);
-  return stepOfKind(t, F_START_STEP, sequence, 0, step);
-}
-
-uint64_t srv_EndStepIdGet(uint16_t t, uint64_t sequence, uint64_t* step) {
-  MORRIN_INJECT("srv_EndStepIdGet", F_END_STEP);
-  return stepOfKind(t, F_END_STEP, sequence, 1, step);
 }
 
 uint64_t srv_StepPredsGet(uint16_t t, int32_t mode, uint64_t step, uint16_t* count, uint64_t* transition) {

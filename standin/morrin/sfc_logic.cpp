@@ -30,8 +30,10 @@ std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 // Makes an element of a kind under parent over LK_ELEMENT after predecessor.
 std::uint32_t makeElement(std::uint16_t t, std::uint16_t kind, std::size_t size, std::uint64_t parent,
                           std::uint64_t predecessor, std::uint64_t* id) {
-  if (predecessor == parent) predecessor = 0;  // the parent itself: the first place
-  if (predecessor && parentOf(t, LK_ELEMENT, predecessor) != parent) return SRV_SFC_WRONG_POSITION;
+  // The parent itself: the first place (the object library's "after the
+  // parent"); 0: after the last child.
+  if (predecessor && predecessor != parent && parentOf(t, LK_ELEMENT, predecessor) != parent)
+    return SRV_SFC_WRONG_POSITION;
   Nested n(t);
   if (n.begun()) return n.begun();
   if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), kind, static_cast<std::uint32_t>(size), parent, id))) return e;

@@ -23,6 +23,11 @@ std::uint32_t makeTransition(std::uint16_t t, std::uint64_t sequence, std::uint6
 // transition-like ones (transition, selective branch).
 bool stepLike(std::uint16_t kind);
 bool transitionLike(std::uint16_t kind);
+// Copies the logic below source (actions, conditions and everything under
+// them, with the connections feeding the operands) under destination.
+std::uint32_t sfcLogicCopy(std::uint16_t t, std::uint64_t source, std::uint64_t destination);
+// The copy an SFC deep copy recorded for a source object (0: none).
+std::uint32_t sfcCopyLinkGet(std::uint16_t t, std::uint64_t source, std::uint64_t* copy);
 // Deletes the texts and notices kept beside an element.
 std::uint32_t deleteSfcTexts(std::uint16_t t, std::uint64_t element);
 // The simulation mapping of a step, sequence or SFC body: each notice stored

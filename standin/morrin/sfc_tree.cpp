@@ -56,6 +56,8 @@ enum : std::int32_t {
   F_SEQ_MANAGEMENT,
   F_STEP,
   F_TRANSITION,
+  F_SSEQ_CREATE,
+  F_TSEQ_CREATE,
 };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
@@ -385,6 +387,10 @@ std::uint32_t makeTransition(std::uint16_t t, std::uint64_t sequence, std::uint6
   return eid(tms_KeySet(t, top, KK_SFC_NUMBER, numberKey(false, number).c_str(), *transition));
 }
 
+std::uint32_t sfcLogicCopy(std::uint16_t t, std::uint64_t source, std::uint64_t destination) {
+  return copyLogic(t, source, destination);
+}
+
 std::uint32_t deleteSfcTexts(std::uint16_t t, std::uint64_t element) {
   std::vector<std::uint64_t> texts;
   if (std::uint32_t e = childrenGet(t, LK_SFC_TEXT, element, &texts)) return e;
@@ -456,12 +462,16 @@ namespace rec = talvex::rec;
 
 extern "C" {
 
-uint64_t srv_SfcBodyCreate(uint16_t t, uint64_t body, uint64_t* sequence) {
+uint64_t srv_SfcBodyCreate(uint16_t t, uint64_t body, uint64_t follow, uint64_t* sequence) {
   MORRIN_INJECT("srv_SfcBodyCreate", F_BODY);
   if (sequence) *sequence = 0;
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(body, &k)) return fail(e, F_BODY);
   if (!holderKind(k)) return fail(SRV_SFC_WRONG_PARENT, F_BODY);
+  if (follow && follow != body) {
+    if (std::uint32_t e = followCheck(t, body, follow)) return fail(e, F_BODY);
+    if (!sequenceKind(kindOf(follow))) return fail(SRV_SFC_WRONG_POSITION, F_BODY);
+  }
   char version[TMS_VERSION_TEXT] = {};
   if (std::uint64_t r = tms_DataVersionStringGet(t, body, version); eid(r)) return r;
   bool old = version[1] < '6';
@@ -485,7 +495,9 @@ uint64_t srv_SfcBodyCreate(uint16_t t, uint64_t body, uint64_t* sequence) {
   std::uint64_t id = 0;
   std::uint16_t kind = old ? OK_S_SEQ : OK_SEQ;
   std::uint32_t size = old ? kBranchRecord : static_cast<std::uint32_t>(rec::seq::kSize);
-  if (std::uint32_t e = linkNew(n.t(), kind, size, body, lastSequence, &id)) return fail(e, F_BODY);
+  // follow 0: after the last sequence; the body itself: first.
+  std::uint64_t after = follow == 0 ? lastSequence : follow == body ? 0 : follow;
+  if (std::uint32_t e = linkNew(n.t(), kind, size, body, after, &id)) return fail(e, F_BODY);
   if (!old) {
     void* r = nullptr;
     if (std::uint32_t e = writeRec(n.t(), id, OK_SEQ, rec::seq::kSize, &r)) return fail(e, F_BODY);
@@ -551,6 +563,52 @@ uint64_t srv_SimSeqCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint16
 uint64_t srv_SelSeqCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint16_t branches, uint64_t* branch) {
   MORRIN_INJECT("srv_SelSeqCreate", F_SEL);
   return makeBranchElement(t, F_SEL, OK_SELECTION_SEQ, sequence, follow, branches, branch);
+}
+
+// One branch of a simultaneous (S-sequence) or selective branch (T-sequence).
+static uint64_t branchCreate(uint16_t t, std::int32_t fid, std::uint16_t holder, std::uint16_t kind,
+                             uint64_t element, uint64_t follow, int32_t value, uint16_t number, uint64_t* branch) {
+  if (!branch) return fail(TMS_BAD_ARGUMENT, fid);
+  *branch = 0;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(element, &k)) return fail(e, fid);
+  if (k == OK_NONE) return fail(RES_NOT_FOUND, fid);
+  if (k != holder) return fail(SRV_SFC_WRONG_PARENT, fid);
+  // The creation value names the class the branch begins with.
+  if (value != (kind == OK_S_SEQ ? 0 : 1)) return fail(RES_INVALID_VALUE, fid);
+  if (follow == element) follow = 0;
+  if (std::uint32_t e = followCheck(t, element, follow)) return fail(e, fid);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), fid);
+  std::uint64_t id = 0;
+  if (std::uint32_t e = linkNew(n.t(), kind, kBranchRecord, element, follow, &id)) return fail(e, fid);
+  // number plain elements of the leading class, one of the other between each two.
+  std::uint64_t last = 0;
+  for (std::uint16_t i = 0; i < number; ++i) {
+    bool leading = true;
+    for (int part = 0; part < (i + 1 < number ? 2 : 1); ++part, leading = !leading) {
+      bool step = (kind == OK_S_SEQ) == leading;
+      std::uint64_t plain = 0;
+      std::uint32_t e = step ? makeStep(n.t(), id, last, 2, &plain) : makeTransition(n.t(), id, last, &plain);
+      if (e) return fail(e, fid);
+      last = plain;
+    }
+  }
+  if (std::uint32_t e = n.commit()) return fail(e, fid);
+  *branch = id;
+  return 0;
+}
+
+uint64_t srv_SSeqCreate(uint16_t t, uint64_t element, uint64_t follow, int32_t value, uint16_t number,
+                        uint64_t* branch) {
+  MORRIN_INJECT("srv_SSeqCreate", F_SSEQ_CREATE);
+  return branchCreate(t, F_SSEQ_CREATE, OK_SIMULTANOUS_SEQ, OK_S_SEQ, element, follow, value, number, branch);
+}
+
+uint64_t srv_TSeqCreate(uint16_t t, uint64_t element, uint64_t follow, int32_t value, uint16_t number,
+                        uint64_t* branch) {
+  MORRIN_INJECT("srv_TSeqCreate", F_TSEQ_CREATE);
+  return branchCreate(t, F_TSEQ_CREATE, OK_SELECTION_SEQ, OK_T_SEQ, element, follow, value, number, branch);
 }
 
 uint64_t srv_SeqTriggerCreate(uint16_t t, uint64_t sequence, uint64_t* trigger) {
@@ -807,6 +865,12 @@ int32_t srv_FilterSeqTriggersAndActions(uint16_t, uint64_t id) {
   return k == OK_SEQ_TRIGGER || k == OK_ACTION ? TMS_FILTER_SKIP : TMS_FILTER_TAKE;
 }
 
+int32_t srv_SelectSeqs(uint16_t, uint64_t id) {
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return TMS_FILTER_FAILED(e);
+  return sequenceKind(k) ? TMS_FILTER_TAKE : TMS_FILTER_SKIP;
+}
+
 int32_t srv_SelectActions(uint16_t, uint64_t id) {
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(id, &k)) return TMS_FILTER_FAILED(e);
@@ -876,7 +940,7 @@ uint64_t srv_HelmoSeparatorChange(uint16_t t, char* text, size_t size) {
 
 uint64_t srv_SeqManagement(uint16_t t, uint64_t sequence, int32_t mode) {
   MORRIN_INJECT("srv_SeqManagement", F_SEQ_MANAGEMENT);
-  if (mode != 3) return fail(RES_INVALID_VALUE, F_SEQ_MANAGEMENT);
+  if (mode != 0 && mode != 3) return fail(RES_INVALID_VALUE, F_SEQ_MANAGEMENT);
   if (kindOf(sequence) != OK_SEQ) return fail(RES_NOT_SEQ, F_SEQ_MANAGEMENT);
   std::uint64_t body = 0;
   if (std::uint32_t e = parentGet(t, LK_ELEMENT, sequence, &body)) return fail(e, F_SEQ_MANAGEMENT);
@@ -898,6 +962,28 @@ uint64_t srv_SeqManagement(uint16_t t, uint64_t sequence, int32_t mode) {
                    [](const Entry& a, const Entry& b) { return a.priority < b.priority; });
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_SEQ_MANAGEMENT);
+  if (mode == 0) {
+    // After sequences came or went: a number held twice goes to the later one
+    // as one above the highest.
+    std::vector<bool> used(256, false);
+    std::vector<std::uint64_t> twice;
+    std::uint8_t highest = 0;
+    for (std::uint64_t c : children) {
+      if (kindOf(c) != OK_SEQ) continue;
+      const void* r = nullptr;
+      if (std::uint32_t e = readRec(n.t(), c, OK_SEQ, rec::seq::kSize, &r)) return fail(e, F_SEQ_MANAGEMENT);
+      std::uint8_t number = rec::seq::number.get(r);
+      highest = std::max(highest, number);
+      if (used[number]) twice.push_back(c);
+      used[number] = true;
+    }
+    for (std::uint64_t c : twice) {
+      if (highest == 255) return fail(RES_INVALID_VALUE, F_SEQ_MANAGEMENT);
+      void* w = nullptr;
+      if (std::uint32_t e = writeRec(n.t(), c, OK_SEQ, rec::seq::kSize, &w)) return fail(e, F_SEQ_MANAGEMENT);
+      rec::seq::number.set(w, ++highest);
+    }
+  }
   std::uint64_t after = body;  // the first goes first
   for (const Entry& s : sequences) {
     std::uint64_t old = 0;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "ctrl_store.h"
 #include "inject.h"
 #include "model.h"
 #include "name_index.h"
@@ -38,7 +39,6 @@ enum : std::int32_t {
   F_PRIM_EXPR_DELETE,
   F_OS_COMMENTS,
   F_SUBROUTINE_RENAME,
-  F_TOPO_SEQ,
   F_VAR_NAME_CHECK,
   F_CHAIN_STATES,
 };
@@ -156,8 +156,9 @@ uint64_t srv_TechnologicalBlockDetermine(uint16_t t, uint64_t element, uint64_t*
   return 0;
 }
 
-uint64_t srv_CtrlEleUpdate(uint16_t t, uint64_t para, uint64_t operand, int32_t mode, int32_t flags) {
-  MORRIN_INJECT("srv_CtrlEleUpdate", F_CTRL_ELE_UPDATE);
+// The operand form of srv_CtrlEleUpdate (ctrl_objects.h), which hands an
+// operand as its chart object over to this.
+uint64_t morrin_CtrlEleOperandBind(uint16_t t, uint64_t para, uint64_t operand, int32_t mode, int32_t flags) {
   if (mode != 1 || flags != 0) return fail(RES_INVALID_VALUE, F_CTRL_ELE_UPDATE);
   std::uint8_t request[SRV_CONNECT_REQUEST_SIZE] = {};
   const std::int32_t kind = SRV_CONNECT_PARA;
@@ -229,15 +230,6 @@ uint64_t srv_SubRoutineRename(uint16_t t, uint64_t sequence, uint64_t operand, u
   if (std::uint32_t e = writeRec(n.t(), subroutine, OK_CTRL_MODULE, cm::kSize, &r)) return fail(e, F_SUBROUTINE_RENAME);
   cm::name.set(r, wanted.c_str());
   return fail(n.commit(), F_SUBROUTINE_RENAME);
-}
-
-uint64_t srv_TopoEleSeqGet(uint16_t t, uint64_t element, uint64_t* sequence) {
-  MORRIN_INJECT("srv_TopoEleSeqGet", F_TOPO_SEQ);
-  if (!sequence) return fail(TMS_BAD_ARGUMENT, F_TOPO_SEQ);
-  *sequence = 0;
-  std::uint16_t k = kindOf(element);
-  if (k != OK_STEP && k != OK_TRANSITION) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_TOPO_SEQ);
-  return fail(topSequenceOf(t, element, sequence), F_TOPO_SEQ);
 }
 
 uint64_t srv_VarNameCheck(uint16_t t, uint64_t element, int32_t kind, const char* area, void* answer) {

@@ -457,9 +457,16 @@ uint64_t srv_SfcTypeGet(uint16_t t, uint64_t blockType, int32_t* kind) {
   MORRIN_INJECT("srv_SfcTypeGet", F_SFC_TYPE);
   if (!kind) return answer(TMS_BAD_ARGUMENT, F_SFC_TYPE);
   *kind = 0;
-  // An SFC body is an SFC chart (1), a block of an SFC type an SFC instance
-  // (2), an SFC type 3; every other object is no SFC (0).
+  // An SFC body, and a chart whose body is one, is an SFC chart (1), a block
+  // of an SFC type an SFC instance (2), an SFC type 3; every other object is
+  // no SFC (0).
   const std::uint16_t k = kindOf(blockType);
+  if (k == OK_CHART) {
+    std::uint64_t body = 0;
+    if (std::uint32_t e = bodyGet(t, blockType, &body)) return answer(e, F_SFC_TYPE);
+    *kind = kindOf(body) == OK_SFC_BODY ? 1 : 0;
+    return 0;
+  }
   if (k == OK_SFC_BODY) {
     *kind = 1;
     return 0;

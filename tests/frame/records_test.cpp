@@ -75,7 +75,7 @@ TEST(RecordLayout, KindsAndSizes) {
       {"para_type", para_type::kKind, para_type::kSize, 12, 464},  // 460 rounded up
       {"cpu", cpu::kKind, cpu::kSize, 32, 456},                    // 450 rounded up
       {"data_type", data_type::kKind, data_type::kSize, 70, 496},
-      {"ctrl_module", ctrl_module::kKind, ctrl_module::kSize, 109, 656},
+      {"ctrl_module", ctrl_module::kKind, ctrl_module::kSize, 109, 1912},
       {"footer", footer::kKind, footer::kSize, 68, 1024},
   };
   for (const KindSize& r : rows) {

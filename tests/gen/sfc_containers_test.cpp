@@ -7,6 +7,7 @@
 
 #include <talvex/gen.h>
 #include <talvex/gl.h>
+#include <talvex/sfc.h>
 
 #include <morrin/sfc_gen.h>
 #include <morrin/values.h>
@@ -242,7 +243,7 @@ TEST_F(SfcContainers, TypeReaderRefusals) {
 
 TEST_F(SfcContainers, InterpreterCheckReportsAlarmKindAndInterpreter) {
   tvtest::SfcChart s1 = tvtest::makeSfcChart(y5.plant.cpu, "S1");
-  tvtest::setAttribute(s1.chart, "SFC_alarm_kind", "4");
+  ASSERT_EQ(read(sfc_SfcAlarmKindExchange(s1.chart, 4, TV_OWN_TRANSACTION)).id, RES_OK);
   std::int32_t alarm = -1, present = -1, number = -1;
   ASSERT_EQ(read(gen_Y5SfcInterpreterCheck(s1.chart, &alarm, &present, &number, TV_OWN_TRANSACTION)).id, RES_OK);
   EXPECT_EQ(alarm, 4);

@@ -32,7 +32,7 @@ class AlarmTexts : public tvtest::ParaChart {
     EXPECT_EQ(read(srv_MessageObjectCreate(tx.h(), owner, single ? 1 : 0, &m)).id, 0u);
     if (hostId) {
       OD host{0x1200002, hostId, 0, 0, 0x1100001, 1};
-      EXPECT_EQ(read(srv_LinkAdd(tx.h(), m, SRV_HOST_LINK_ALARM_TEXTS, &host)).id, 0u);
+      EXPECT_EQ(read(srv_LinkAdd(tx.h(), m, 0, SRV_HOST_LINK_ALARM_TEXTS, &host, nullptr, 0)).id, 0u);
     }
     tx.commit();
     return m;
@@ -125,8 +125,8 @@ TEST_F(AlarmTexts, ReaderAndWriterRefusals) {
     std::uint64_t m = 0;
     ASSERT_EQ(rms_ErrorIdGet(tms_PcLinkNext(tx.h(), MODE_FIRST, LK_BLOCK_MESSAGE, b1, cursor, &m)), 165u);
     OD host{0x1200002, 70, 0, 0, 0x1100001, 1};
-    ASSERT_EQ(read(srv_LinkAdd(tx.h(), m, SRV_HOST_LINK_ALARM_TEXTS, &host)).id, 0u);
-    ASSERT_EQ(read(srv_LinkAdd(tx.h(), m, SRV_HOST_LINK_ALARM_TEXTS, &host)).id, 0u);
+    ASSERT_EQ(read(srv_LinkAdd(tx.h(), m, 0, SRV_HOST_LINK_ALARM_TEXTS, &host, nullptr, 0)).id, 0u);
+    ASSERT_EQ(read(srv_LinkAdd(tx.h(), m, 0, SRV_HOST_LINK_ALARM_TEXTS, &host, nullptr, 0)).id, 0u);
     tx.commit();
   }
   EXPECT_EQ(next(MODE_FIRST, b1).id, RES_INVALID_VALUE);

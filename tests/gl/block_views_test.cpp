@@ -360,7 +360,7 @@ TEST_F(Alarms, SfcChartsCountedPerChartWithoutReset) {
   host.objectId = 4711;
   {
     tvtest::Tx tx;
-    ASSERT_EQ(read(srv_LinkAdd(tx.h(), three, 88, &host)).id, 0u);
+    ASSERT_EQ(read(srv_LinkAdd(tx.h(), three, 0, 88, &host, nullptr, 0)).id, 0u);
     tx.commit();
   }
   auto walk = [&](std::uint64_t chart) {

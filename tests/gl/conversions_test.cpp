@@ -389,7 +389,7 @@ class ControlObjects : public Conversions {
   }
   void dbLink(std::uint64_t object, const OD& target) {
     Tx tx;
-    ASSERT_EQ(rms_ErrorIdGet(srv_LinkAdd(tx.h(), object, 1, &target)), 0u);
+    ASSERT_EQ(rms_ErrorIdGet(srv_LinkAdd(tx.h(), object, 0, 1, &target, nullptr, 0)), 0u);
     tx.commit();
   }
   void expectNothingHeld() {

@@ -27,7 +27,7 @@ class DisplayTexts : public tvtest::ParaChart {
     tvtest::Tx tx;
     OD od;
     std::memcpy(&od, &d, sizeof od);
-    EXPECT_EQ(read(srv_LinkAdd(tx.h(), object, SRV_HOST_LINK_DISPLAY_TEXTS, &od)).id, 0u);
+    EXPECT_EQ(read(srv_LinkAdd(tx.h(), object, 0, SRV_HOST_LINK_DISPLAY_TEXTS, &od, nullptr, 0)).id, 0u);
     for (const auto& [language, text] : texts) {
       EXPECT_EQ(read(srv_TextSet(tx.h(), kTitle, d, language, text.c_str())).id, 0u);
       EXPECT_EQ(read(srv_TextSet(tx.h(), kTitle + 1, d, language, "other kind")).id, 0u);

@@ -96,6 +96,58 @@ const tvtest::NullRow kRows[] = {
      [](const W& w) { return sfc_TriggerConditionUpdate(w.sfc, 1, nullptr, kOwn); }},
     {"sfc_TriggerConditionUpdateV8_2 tree", RES_INVALID_VALUE,
      [](const W& w) { return sfc_TriggerConditionUpdateV8_2(w.sfc, 1, nullptr, kOwn); }},
+    {"sfc_ActionInsert", RES_INVALID_VALUE,
+     [](const W& w) { return sfc_ActionInsert(w.sfc, 1, nullptr, 0, 0, 0, kOwn); }},
+    {"sfc_ConditionInsert", RES_INVALID_VALUE, [](const W& w) { return sfc_ConditionInsert(w.sfc, nullptr, kOwn); }},
+    {"sfc_BooleanExpressionInsert attributes", RES_INVALID_VALUE,
+     [](const W& w) {
+       TvObjectId out = 0;
+       return sfc_BooleanExpressionInsert(w.sfc, w.sfc, nullptr, &out, kOwn);
+     }},
+    {"sfc_BooleanExpressionInsert out", RES_INVALID_VALUE,
+     [](const W& w) {
+       SfcBooleanAttributes attributes{};
+       return sfc_BooleanExpressionInsert(w.sfc, w.sfc, &attributes, nullptr, kOwn);
+     }},
+    {"sfc_AssignmentStatementInsert pair", RES_INVALID_VALUE,
+     [](const W& w) {
+       TvObjectId out = 0;
+       return sfc_AssignmentStatementInsert(w.sfc, w.sfc, nullptr, &out, kOwn);
+     }},
+    {"sfc_AssignmentStatementInsert out", RES_INVALID_VALUE,
+     [](const W& w) {
+       SfcOperandPair pair{};
+       return sfc_AssignmentStatementInsert(w.sfc, w.sfc, &pair, nullptr, kOwn);
+     }},
+    {"sfc_ComparisonInsert pair", RES_INVALID_VALUE,
+     [](const W& w) {
+       TvObjectId out = 0;
+       return sfc_ComparisonInsert(w.sfc, w.sfc, nullptr, &out, kOwn);
+     }},
+    {"sfc_ComparisonInsert out", RES_INVALID_VALUE,
+     [](const W& w) {
+       SfcOperandPair pair{};
+       return sfc_ComparisonInsert(w.sfc, w.sfc, &pair, nullptr, kOwn);
+     }},
+    {"sfc_BlockTypesWithVarNameGet operand", RES_INVALID_VALUE,
+     [](const W& w) {
+       OutBlockTypeWithVar out{};
+       TvObjectId type = 0;
+       return sfc_BlockTypesWithVarNameGet(MODE_FIRST, w.cpu, nullptr, &out, &type, kOwn);
+     }},
+    {"sfc_BlockTypesWithVarNameGet out", RES_INVALID_VALUE,
+     [](const W& w) {
+       BaseOperand operand{};
+       TvObjectId type = 0;
+       return sfc_BlockTypesWithVarNameGet(MODE_FIRST, w.cpu, &operand, nullptr, &type, kOwn);
+     }},
+    {"sfc_BlockTypesWithVarNameGet type", RES_INVALID_VALUE,
+     [](const W& w) {
+       BaseOperand operand{};
+       OutBlockTypeWithVar out{};
+       return sfc_BlockTypesWithVarNameGet(MODE_FIRST, w.cpu, &operand, &out, nullptr, kOwn);
+     }},
+    {"sfc_LEleDelete", RES_INVALID_VALUE, [](const W& w) { return sfc_LEleDelete(w.sfc, w.sfc, nullptr, 1, kOwn); }},
 };
 
 TEST(NullPointers, SfcLogicFamily) { tvtest::expectNullRows(kRows); }

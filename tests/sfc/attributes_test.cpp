@@ -254,7 +254,7 @@ TEST_F(SfcWrite, TriggersAreNamedWithinTheirBody) {
   std::uint64_t second = 0;
   {
     tvtest::Tx tx;
-    ASSERT_EQ(id(srv_SfcBodyCreate(tx.h(), sfc.body, &second)), 0u);
+    ASSERT_EQ(id(srv_SfcBodyCreate(tx.h(), sfc.body, 0, &second)), 0u);
     tx.commit();
   }
   std::uint64_t other = tvtest::addTrigger(second, "");
@@ -266,7 +266,7 @@ TEST_F(SfcWrite, APriorityOrdersTheSequencesOfTheBody) {
   std::uint64_t second = 0;
   {
     tvtest::Tx tx;
-    ASSERT_EQ(id(srv_SfcBodyCreate(tx.h(), sfc.body, &second)), 0u);
+    ASSERT_EQ(id(srv_SfcBodyCreate(tx.h(), sfc.body, 0, &second)), 0u);
     tx.commit();
   }
   EXPECT_EQ(tvtest::elementsOf(sfc.body), (std::vector<std::uint64_t>{sfc.sequence, second}));

@@ -663,7 +663,7 @@ class InstanceLogic : public LogicReaders {
       void* w = nullptr;
       ASSERT_EQ(read(tms_ObjectWrite(tx.h(), type, &w)).id, 0u);
       talvex::rec::block_type::typeClass.set(w, 1);
-      ASSERT_EQ(read(srv_SfcBodyCreate(tx.h(), type, &sequence)).id, 0u);
+      ASSERT_EQ(read(srv_SfcBodyCreate(tx.h(), type, 0, &sequence)).id, 0u);
       std::uint8_t cursor[8] = {};
       for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
         std::uint64_t member = 0;

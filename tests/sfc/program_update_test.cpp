@@ -646,7 +646,7 @@ TEST_F(ProgramUpdate, InAnSfcTypeOperandsResolveToItsInterfaceAndTheTypeIsTold) 
   std::uint64_t sequence = 0;
   {
     tvtest::Tx tx;
-    ASSERT_EQ(read(srv_SfcBodyCreate(tx.h(), type, &sequence)).id, 0u);
+    ASSERT_EQ(read(srv_SfcBodyCreate(tx.h(), type, 0, &sequence)).id, 0u);
     tx.commit();
   }
   const std::uint64_t start = tvtest::elementsOf(sequence).front();

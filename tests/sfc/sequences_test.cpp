@@ -360,7 +360,7 @@ TEST_F(SfcRead, AnSfcTypeIsReadDirectlyAndItsInstancesThroughIt) {
   std::uint64_t sequence = 0;
   {
     tvtest::Tx tx;
-    ASSERT_EQ(id(srv_SfcBodyCreate(tx.h(), type, &sequence)), 0u);
+    ASSERT_EQ(id(srv_SfcBodyCreate(tx.h(), type, 0, &sequence)), 0u);
     void* p = nullptr;
     ASSERT_EQ(id(tms_ObjectWrite(tx.h(), instance, &p)), 0u);
     talvex::rec::block::blockTypeId.set(p, type);

@@ -52,7 +52,7 @@ TEST_F(SfcTree, StepsOfBranchesBelongToTheirTopLevelSequence) {
   std::uint64_t second = 0;
   {
     tvtest::Tx tx;
-    ASSERT_EQ(id(srv_SfcBodyCreate(tx.h(), sfc.body, &second)), 0u);
+    ASSERT_EQ(id(srv_SfcBodyCreate(tx.h(), sfc.body, 0, &second)), 0u);
     tx.commit();
   }
   std::uint64_t start2 = tvtest::elementsOf(second).at(0);

@@ -27,7 +27,7 @@ std::uint64_t makeSfcType(std::uint64_t cpu, const char* name) {
 std::uint64_t addSequence(std::uint64_t holder) {
   Tx tx;
   std::uint64_t sequence = 0;
-  EXPECT_EQ(read(srv_SfcBodyCreate(tx.h(), holder, &sequence)).id, 0u);
+  EXPECT_EQ(read(srv_SfcBodyCreate(tx.h(), holder, 0, &sequence)).id, 0u);
   tx.commit();
   return sequence;
 }

@@ -30,6 +30,8 @@
 #include <quassel.h>
 #include <talvex/talvex.h>
 
+#include "host/automation_control.h"
+#include "host/thc_control.h"
 #include "morrin/control.h"
 #include "quassel/control.h"
 #include "records/block_type.h"
@@ -59,6 +61,7 @@ struct Session {
   std::uint64_t text = 0;
   std::uint64_t equipTypes = 0, equipType = 0;
   std::uint64_t sfc = 0, seq = 0;  // an SFC chart and its main sequence
+  std::uint64_t seq2 = 0;          // a second sequence of the SFC chart, inserted first
   std::uint64_t listed = 0;          // a block type made from a type-interface list
   std::uint64_t cpu2 = 0, sfcType = 0;  // a second CPU holding an SFC type
   std::uint64_t k1 = 0, m1 = 0;    // a chart the list copy fills and a block moved from it
@@ -66,6 +69,7 @@ struct Session {
   std::uint64_t emCs = 0, emSp = 0;  // a control strategy and a setpoint of the type's EM data
   std::uint64_t jixC = 0, jixN = 0;  // a Jix chart of the IEC CPU and one nested in it
   std::uint64_t jixG = 0, jixB1 = 0, jixB2 = 0, jixVar = 0, jixGlobal = 0;  // what the IEC program writers made
+  std::uint64_t ctrlModule = 0, ctrlVar = 0, ctrlVar2 = 0, ctrlCopy = 0;  // control objects of C1 and a copy for C2
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -77,6 +81,23 @@ class Steps {
   }
   Outcome o;
 };
+
+// Runs the calls of a step of several changes in one transaction of the
+// step's own: the first failing call ends the step and the transaction is
+// aborted, so the step is all or nothing. body(st, h) answers whether every
+// call went through.
+template <typename Body>
+Outcome inOneTransaction(Body body) {
+  Steps st;
+  std::uint16_t h = 0;
+  if (!st.go(tms_TransactionBegin(0xFFFF, TM_WRITE, &h))) return st.o;
+  if (body(st, h)) {
+    const Outcome done = st.o;
+    if (st.go(tms_TransactionCommit(h))) return done;
+  }
+  tms_TransactionAbort(h);
+  return st.o;
+}
 
 std::uint64_t paraOf(std::uint64_t block, const char* name, std::uint64_t* para) {
   *para = 0;
@@ -178,6 +199,36 @@ Outcome listTopology(std::uint64_t parent, std::vector<std::uint64_t>* ids) {
     if (id == RES_LAST_ITEM) break;
   }
   return o;
+}
+
+// A step that finds the session not as the earlier steps built it ends with
+// this output; the clean run must never show it.
+constexpr const char* kNotAsBuilt = "not as built: ";
+Outcome unexpected(const char* what) { return Outcome{0, std::string(kNotAsBuilt) + what}; }
+
+// The places of the two jumps of the second SFC sequence: its elements, the
+// branch element after the jump (outer), its branches, and with inner the
+// jump enclosed in the first branch and that jump's branches.
+struct JumpPlaces {
+  std::vector<std::uint64_t> top, branches, inner, innerBranches;
+  std::uint64_t outer = 0;
+};
+Outcome jumpPlaces(const Session& s, JumpPlaces* p, bool inner) {
+  Outcome o = listTopology(s.seq2, &p->top);
+  if (isFailure(o.word)) return o;
+  if (p->top.size() < 5) return unexpected("no jump after the branch element");
+  p->outer = p->top[4];
+  o = listTopology(p->outer, &p->branches);
+  if (isFailure(o.word)) return o;
+  if (p->branches.size() < 2) return unexpected("the jump has fewer than two branches");
+  if (!inner) return Outcome{o.word, ""};
+  o = listTopology(p->branches[0], &p->inner);
+  if (isFailure(o.word)) return o;
+  if (p->inner.empty()) return unexpected("no inner jump");
+  o = listTopology(p->inner[0], &p->innerBranches);
+  if (isFailure(o.word)) return o;
+  if (p->innerBranches.size() < 2) return unexpected("the inner jump has fewer than two branches");
+  return Outcome{o.word, ""};
 }
 
 // A step on one pin of a block: the pin's look-up, then call(steps, pin).
@@ -1057,6 +1108,30 @@ std::vector<Step> session() {
          o.word = sfc_StepAttributesSet(ids[2], &in, kOwn);
          return o;
        }},
+      {"step settings set, counted and told",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         const std::uint64_t step = ids[2];
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_StepSupervisionTimeSet(step, 30, 1, h)) && st.go(gl_StepMinRunTimeSet(step, 4, 0, h)) &&
+                  st.go(gl_StepOperatorConfirmationSet(step, 1, 0, h));
+         });
+       }},
+      {"sfc step name exported and imported",
+       [](Session& s) {
+         Steps st;
+         OutTextAttributes r{};
+         for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+           if (!st.go(gl_TextAttributesExport(mode, s.cpu, &r, kOwn)) || idOf(st.o.word) != 0) return st.o;
+           if (std::strcmp(r.name, "FILL") == 0) break;
+         }
+         std::strcpy(r.name, "FILL2");
+         st.go(gl_TextAttributesImport(s.cpu, &r, kOwn));
+         st.o.out = r.label;
+         return st.o;
+       }},
       {"sfc step program update",
        [](Session& s) {
          std::vector<std::uint64_t> ids;
@@ -1092,6 +1167,25 @@ std::vector<Step> session() {
          std::strcpy(nodes[2].u.comparison.osComment, "sweep");
          o.word = sfc_TransitionConditionUpdateV6_0(ids[1], 1, nodes.data(), kOwn);
          o.out = std::to_string(nodes[2].error);
+         return o;
+       }},
+      {"sfc action insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         TvObjectId after = 0;
+         o.word = sfc_ActionInsert(ids[2], 3, &after, 0, 0, 0, kOwn);
+         o.out = std::to_string(after == ids[2]);
+         return o;
+       }},
+      {"sfc logic element delete",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 3) return o;
+         TvObjectId after = 0;
+         o.word = sfc_LEleDelete(ids[2], ids[2], &after, 2, kOwn);
          return o;
        }},
       {"sfc enclose",
@@ -1135,6 +1229,135 @@ std::vector<Step> session() {
          o.word = sfc_TopoEleReplace2(ids[0], ids.back(), kOwn);
          return o;
        }},
+      {"sfc sequence insert",
+       [](Session& s) {
+         TvObjectId made = 0;
+         Outcome o{sfc_SequenceInsert(s.sfc, s.sfc, &made, kOwn), ""};
+         s.seq2 = made;
+         return o;
+       }},
+      {"sfc inserted sequence listed",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         return listTopology(s.seq2, &ids);
+       }},
+      {"sfc branch inserted",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.empty()) return unexpected("sequence empty");
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_TopoEleInsert(s.seq2, ids[0], SIMULTANOUS_SEQ, 2, TRANSITION, 0, &anchor, &count, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc branches expanded",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no branch element");
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_SequenceExpand(ids[2], ids[2], 0, &anchor, &count, 2, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc branches reduced",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no branch element");
+         return Outcome{sfc_SequenceReduce(ids[2], ids[2], 1, kOwn), ""};
+       }},
+      {"sfc branches listed",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no branch element");
+         return listTopology(ids[2], &ids);
+       }},
+      // A jump after the branch element, and a second jump inside its step
+      // sequence; the first is retargeted, then the two trade places.
+      {"sfc jump inserted",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no branch element");
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_TopoEleInsert(s.seq2, ids[2], JUMP, 0, TRANSITION, 0, &anchor, &count, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc inner jump enclosed",
+       [](Session& s) {
+         JumpPlaces p;
+         Outcome o = jumpPlaces(s, &p, false);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_TopoEleEnclose(p.branches[0], p.branches[0], JUMP, &anchor, &count, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc jump retargeted",
+       [](Session& s) {
+         JumpPlaces p;
+         Outcome o = jumpPlaces(s, &p, false);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         std::int32_t kind = -1;
+         TvObjectId old = 0;
+         o.word = sfc_JumpToModify(p.outer, p.top[0], &kind, &old, kOwn);
+         o.out = std::to_string(kind) + " " + std::to_string(old);
+         return o;
+       }},
+      {"sfc jumps reordered",
+       [](Session& s) {
+         JumpPlaces p;
+         Outcome o = jumpPlaces(s, &p, true);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         return Outcome{sfc_JumpOrderChange(p.branches.back(), p.innerBranches.back(), kOwn), ""};
+       }},
+      {"sfc jumps listed",
+       [](Session& s) {
+         JumpPlaces p;
+         Outcome o = jumpPlaces(s, &p, true);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         std::vector<std::uint64_t> ids;
+         return listTopology(p.inner[0], &ids);
+       }},
+      {"sfc sequence copy",
+       [](Session& s) {
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         Outcome o{sfc_TopoEleCopy(s.sfc, s.sfc, s.sfc, s.seq2, &anchor, &count, 0, 1, kOwn), ""};
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"sfc move within a sequence",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq2, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 4) return unexpected("sequence too short");
+         TvObjectId from = 0, to = 0;
+         std::int16_t made = 0, moved = 0;
+         o.word = sfc_TopoEleMove(s.seq2, ids[1], s.seq2, ids[3], &from, &to, &made, &moved, 0, 1, kOwn);
+         o.out = std::to_string(made) + " " + std::to_string(moved);
+         return o;
+       }},
+      {"sfc moved sequence listed",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         return listTopology(s.seq2, &ids);
+       }},
+      {"sfc sequence delete", [](Session& s) { return Outcome{sfc_SequenceDelete(s.seq2, kOwn), ""}; }},
       {"sfc switching mode set", [](Session& s) { return Outcome{sfc_SfcSwitchingModeSet(s.sfc, 3, kOwn), ""}; }},
       {"sfc message lock set", [](Session& s) { return Outcome{sfc_SfcMessageLockSet(s.sfc, 1, kOwn), ""}; }},
       {"sfc chart attributes set",
@@ -1144,6 +1367,22 @@ std::vector<Step> session() {
          in.chartValue = 7;
          in.attributeFlag = 2;
          return Outcome{sfc_SfcAttributesSet(s.sfc, &in, kOwn), ""};
+       }},
+      {"sfc alarm kind exchanged", [](Session& s) { return Outcome{sfc_SfcAlarmKindExchange(s.sfc, 4, kOwn), ""}; }},
+      {"sfc alarm kind read",
+       [](Session& s) {
+         std::int32_t kind = 0;
+         Outcome o{sfc_SfcAlarmKindGet(s.sfc, &kind, kOwn), ""};
+         o.out = std::to_string(kind);
+         return o;
+       }},
+      {"sfc default alarm kind set", [](Session&) { return Outcome{sfc_SfcDefaultAlarmKindSet(2, kOwn), ""}; }},
+      {"sfc default alarm kind read",
+       [](Session&) {
+         std::int32_t kind = 0;
+         Outcome o{sfc_SfcDefaultAlarmKindGet(&kind, kOwn), ""};
+         o.out = std::to_string(kind);
+         return o;
        }},
       {"sfc topology listed",
        [](Session& s) {
@@ -1236,6 +1475,71 @@ std::vector<Step> session() {
          TvObjectId group = 0;
          ProcProperties p{3, 8};
          if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_ProcPropertiesSet(group, 0, &p, kOwn));
+         return st.o;
+       }},
+      {"run group driver attributes set and deleted",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           TvObjectId group = 0, found = 0;
+           DriverAttributes a{};
+           a.bytes[3] = 7;
+           return st.go(gl_GroupIdGet(s.cpu, "RG1", &group, h)) && st.go(gl_ProcGroupDriverAttributesSet(group, &a, h)) &&
+                  st.go(gl_ProcGroupsWithDriverAttributesGet(MODE_FIRST, s.cpu, &found, h)) &&
+                  st.go(gl_ProcGroupDriverAttributesDelete(group, h)) && st.go(gl_BlockIsDriverCreatedSet(s.b1, 1, h));
+         });
+       }},
+      {"tasks created",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           Y5TaskCreateRecord r{};
+           std::strcpy(r.name, "SWEEP_T");
+           std::strcpy(r.comment, "made by the sweep");
+           r.sampleTime = 200;
+           TvObjectId task = 0;
+           OutObjectAsTask a{};
+           TvObjectId g = 0;
+           if (!st.go(tsk_Y5TaskCreate(s.cpu, &r, &task, h)) ||
+               !st.go(gl_ObjectAsTasksGet(MODE_FIRST, task, &g, &task, &a, h)))
+             return false;
+           st.o.out = a.taskName;
+           return true;
+         });
+       }},
+      {"driver block created, connected and linked",
+       [](Session& s) {
+         TvObjectId cycle = 0;
+         if (std::uint64_t r = gl_AsTaskIdGet(s.cpu, "CYCLE", &cycle, kOwn); isFailure(r)) return Outcome{r, ""};
+         std::uint64_t out = 0;
+         if (std::uint64_t r = paraOf(s.b2, "OUT", &out); isFailure(r)) return Outcome{r, ""};
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           DriverBlockRecord r{};
+           std::strcpy(r.name, "DRV1");
+           std::strcpy(r.comment, "made by the driver tool");
+           r.posX = 5;
+           r.posY = 5;
+           r.partition = 3;
+           r.driverCreated = 1;
+           TvObjectId block = 0, in = 0;
+           const std::int32_t on = 1;
+           const tagTOD tod{3, 4, 0, 0, 0, 0, 0};
+           if (!st.go(gl_DriverBlockCreate(s.type, s.c1, cycle, cycle, 1, &r, &block, h)) ||
+               !st.go(gl_ParaIdGet(block, "IN", &in, h)) || !st.go(gl_DriverConnectionCreate(in, out, &on, h)) ||
+               !st.go(gl_DriverLinkAdd(block, tod, h)) || !st.go(gl_DriverLinkAdd(block, tod, h)) ||
+               !st.go(gl_DriverLinkRemove(block, tod, h)))
+             return false;
+           st.o.out = "linked";
+           return true;
+         });
+       }},
+      {"sfc system types replaced",
+       [](Session& s) {
+         Steps st;
+         intptr_t messages = 0;
+         st.go(sfc_SfcSystemBlocktypeReplace(s.cpu, &messages, kOwn));
+         if (messages) {
+           st.o.out = reinterpret_cast<const SrvMessage*>(messages)[0].text;
+           srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+         }
          return st.o;
        }},
       {"run group properties read",
@@ -1452,7 +1756,7 @@ std::vector<Step> session() {
          std::uint64_t message = 0;
          OD host{0x1200002, 5, 0, 0, 0x1100001, 1};
          if (st.go(srv_MessageObjectCreate(h, s.m1, 0, &message)) &&
-             st.go(srv_LinkAdd(h, message, SRV_HOST_LINK_ALARM_TEXTS, &host)) && st.go(tms_TransactionCommit(h)))
+             st.go(srv_LinkAdd(h, message, 0, SRV_HOST_LINK_ALARM_TEXTS, &host, nullptr, 0)) && st.go(tms_TransactionCommit(h)))
            return st.o;
          tms_TransactionAbort(h);
          return st.o;
@@ -1547,6 +1851,86 @@ std::vector<Step> session() {
        }},
       {"EM parameter type deleted", [](Session& s) { return Outcome{em_ParaTypeDelete(0, s.emSp, kOwn), ""}; }},
       {"EM last parameter type deleted", [](Session& s) { return Outcome{em_ParaTypeDelete(0, s.emCs, kOwn), ""}; }},
+      {"plant folder for control modules",
+       [](Session& s) {
+         const std::int32_t folder[6] = {TOD_TYPE_THC, 0x7A01, 0, 0, 0, 0};
+         host_ctl_ObjectPut(1, folder, "Area");
+         host_ctl_ThcRelate(0x7A01, s.c1);
+         return Outcome{0, ""};
+       }},
+      {"isa control module create",
+       [](Session& s) {
+         CtrlEle e{};
+         e.kind = COK_CTRL_MODULE;
+         std::strcpy(e.name, "M");
+         TvObjectId id = 0;
+         Outcome o{isa_CtrlObjectCreate(0, s.c1, &e, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.ctrlModule = id;
+         o.out = e.name;
+         return o;
+       }},
+      {"isa control variable create for a pin",
+       [](Session& s) {
+         return onPin(s.b1, "IN", [&s](Steps& st, std::uint64_t in) {
+           CtrlEle e{};
+           e.kind = COK_CTRL_VARIABLE;
+           TvObjectId id = 0;
+           if (st.go(isa_CtrlObjectCreate(s.ctrlModule, in, &e, &id, kOwn))) s.ctrlVar = id;
+           st.o.out = std::string(e.name) + "/" + std::to_string(e.direction);
+         });
+       }},
+      {"isa control objects read",
+       [](Session& s) {
+         Outcome o;
+         for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+           CtrlEle e{};
+           TvObjectId id = 0;
+           o.word = isa_CtrlEleGet(mode, s.ctrlModule, 0, &e, &id, kOwn);
+           if (idOf(o.word) != 0 && idOf(o.word) != RES_LAST_ITEM) break;
+           o.out += std::string(e.name) + " ";
+           if (idOf(o.word) == RES_LAST_ITEM) break;
+         }
+         return o;
+       }},
+      {"isa control module attributes set",
+       [](Session& s) {
+         CtrlModuleAttr a{};
+         a.Comment.state = ATTR_WRITE;
+         std::strcpy(a.Comment.value, "group");
+         a.TypeName.state = ATTR_WRITE;
+         std::strcpy(a.TypeName.value, "T1");
+         return Outcome{isa_CtrlModuleAttrSet(s.ctrlModule, &a, kOwn), ""};
+       }},
+      {"isa second control variable create",
+       [](Session& s) {
+         CtrlEle e{};
+         e.kind = COK_CTRL_VARIABLE;
+         std::strcpy(e.name, "V2");
+         TvObjectId id = 0;
+         Outcome o{isa_CtrlObjectCreate(s.ctrlModule, 0, &e, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.ctrlVar2 = id;
+         return o;
+       }},
+      {"isa control variables connected", [](Session& s) { return Outcome{isa_ConnectSet(s.ctrlVar, s.ctrlVar2, kOwn), ""}; }},
+      {"isa control variables disconnected",
+       [](Session& s) { return Outcome{isa_ConnectDelete(s.ctrlVar, s.ctrlVar2, kOwn), ""}; }},
+      {"isa reference set",
+       [](Session& s) {
+         CtrlReference ref{};
+         ref.kind = 21;
+         std::strcpy(ref.text, "Unit.Value");
+         return Outcome{isa_ReferenceSet(s.ctrlVar2, &ref, kOwn), ""};
+       }},
+      {"isa signal connector create",
+       [](Session& s) { return Outcome{isa_CtrlSignalConnectorCreate(s.ctrlVar2, "\"SIG1\"", 0, kOwn), ""}; }},
+      {"isa control module copy",
+       [](Session& s) {
+         TvObjectId copy = 0;
+         Outcome o{isa_CtrlObjectCopy(s.ctrlModule, s.c2, 0, &copy, kOwn), ""};
+         if (!isFailure(o.word)) s.ctrlCopy = copy;
+         return o;
+       }},
+      {"isa control object delete", [](Session& s) { return Outcome{isa_CtrlObjectDelete(s.ctrlCopy, 0, kOwn), ""}; }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
       {"undo",
@@ -1776,6 +2160,9 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (i == 3) {
       s.type = tvtest::makeBlockType(s.cpu, "T", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
       s.type2 = tvtest::makeBlockType(s.cpu, "T2", {{"IN", SRV_DT_INT}, {"K", SRV_DT_REAL}}, {{"OUT", SRV_DT_INT}});
+      // The SFC runtime's system types, for their replacement.
+      tvtest::makeBlockType(s.cpu, "@SFC_RTS", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+      tvtest::makeBlockType(s.cpu, "@SFC_STEP", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
       // An SFC type in a second CPU, for the copy.
       s.cpu2 = tvtest::makeCpu(s.project, "CPU2", 0);
       s.sfcType = tvtest::makeBlockType(s.cpu2, "SFCT", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
@@ -1789,6 +2176,7 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     }
     Clean clean = cleanRun(steps[i], s);
     ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";
+    EXPECT_NE(clean.outcome.out.rfind(kNotAsBuilt, 0), 0u) << steps[i].name << ": " << clean.outcome.out;
     std::string before = quassel_ctl_Dump();
     std::vector<Fault> faults;
     // TALVEX_SWEEP_STEPS="text" injects failures only into the steps whose

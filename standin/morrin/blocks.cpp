@@ -881,25 +881,6 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
       if (listed) m->mapped = 1;
       return 0;
     }
-    case OK_SFC_BODY: {
-      // An SFC body: the first mapping object (below), and its first three
-      // DBs with their numbers and usage states.
-      std::vector<std::uint64_t> dbs;
-      if (std::uint32_t e = resourceDbsGet(t, object, &dbs)) return e;
-      struct Slot {
-        std::uint64_t* id;
-        std::uint16_t* number;
-        std::int32_t* origin;
-      } slots[3] = {{&m->part.sfcBody.idA, &m->part.sfcBody.numberA, &m->part.sfcBody.originA},
-                    {&m->part.sfcBody.idB, &m->part.sfcBody.numberB, &m->part.sfcBody.originB},
-                    {&m->part.sfcBody.idC, &m->part.sfcBody.numberC, &m->part.sfcBody.originC}};
-      for (std::size_t i = 0; i < dbs.size() && i < 3; ++i) {
-        *slots[i].id = dbs[i];
-        if (std::uint32_t e = y5NumberGet(t, dbs[i], slots[i].number)) return e;
-        if (std::uint32_t e = y5OriginGet(t, dbs[i], slots[i].origin)) return e;
-      }
-      break;
-    }
     case OK_PRIM_EXPR: {
       // An operand: the DB element of the variable it stands for.
       VarPlace v;
@@ -944,6 +925,11 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
       m->part.sfcBody.numberB = numbers[1];
       m->part.sfcBody.idC = ids[2];
       m->part.sfcBody.numberC = numbers[2];
+      // Their usage states beside the numbers.
+      std::int32_t* origins[3] = {&m->part.sfcBody.originA, &m->part.sfcBody.originB, &m->part.sfcBody.originC};
+      for (int i = 0; i < 3; ++i)
+        if (ids[i])
+          if (std::uint32_t e = y5OriginGet(t, ids[i], origins[i])) return e;
     }
     if (kind == OK_PROC_SEQ_ELEM) {
       // A run-sequence element: the load state of its mapping object.

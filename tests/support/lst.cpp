@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <morrin.h>
+#include <morrin/sfc_gen.h>
 #include <quassel.h>
 #include <records/y5_db.h>
 #include <talvex/talvex.h>
@@ -69,8 +70,18 @@ ResourceProgram makeResourceProgram() {
   setDbSequence(p.furtherDb, p.sequenceQ);
   makeDbElement(makeY5Db(program, 40), p.en, 4, 1);
 
-  const std::uint16_t origins[3] = {5, 6, 7};
-  for (std::uint16_t i = 0; i < 3; ++i) setDbOrigin(makeY5Db(program, static_cast<std::uint16_t>(21 + i), 1, p.s.body), static_cast<std::uint8_t>(origins[i]));
+  // S: its mapped object (DB 21, held by the body) and the three compiled
+  // blocks the body is mapped onto (DBs 21, 22, 23).
+  std::uint64_t sfcDbs[3] = {};
+  for (std::uint16_t i = 0; i < 3; ++i) {
+    sfcDbs[i] = makeY5Db(program, static_cast<std::uint16_t>(21 + i), 1, i == 0 ? p.s.body : 0);
+    setDbOrigin(sfcDbs[i], static_cast<std::uint8_t>(5 + i));
+  }
+  {
+    Tx tx;
+    EXPECT_EQ(idOf(srv_Y5SfcBodyMappingSet(tx.h(), p.s.body, sfcDbs[0], sfcDbs[1], sfcDbs[2])), 0u);
+    tx.commit();
+  }
 
   p.task = taskOf(program, "CYCLE");
   runBlock(p.task, p.block);

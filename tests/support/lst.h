@@ -22,7 +22,8 @@ void setDbSequence(std::uint64_t db, std::uint64_t sequence);
 //   B holds its instance DB (number 12, usage state 2) and one further DB
 //   (13) that serves the sequence Q of SFC chart S; EN holds an element of
 //   DB 40 at byte 4, bit 1;
-// - SFC chart S whose body holds DBs 21, 22 and 23 (usage states 5, 6, 7);
+// - SFC chart S whose body holds DB 21 and is mapped onto DBs 21, 22 and 23
+//   (usage states 5, 6, 7);
 // - task CYCLE running B, with its OB (made by the program), FC 30 and an
 //   element of DB 41 at byte 8, bit 2; runtime group G of CYCLE with FC 31
 //   and an element of DB 42 at byte 6.

@@ -17,6 +17,7 @@
 #include "iea.h"
 #include "iec.h"
 #include "em.h"
+#include "lst.h"
 #include "isa.h"
 #include "es.h"
 #include "tsk.h"

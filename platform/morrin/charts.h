@@ -66,8 +66,15 @@ uint64_t srv_ChartWithReplicationCompleteRename(uint16_t t, uint64_t chart, cons
 #define SRV_CHART_LEVEL_MAX 8
 uint64_t srv_ChartLevelCheck(uint16_t t, int32_t mode, uint64_t object, uint64_t place, uint64_t parent);
 // The topmost chart over LK_HIERARCHY above a chart (the chart itself when it
-// is not nested).
+// is not nested). A chart body stands for its chart.
 uint64_t srv_RootChartIdGet(uint16_t t, uint64_t chart, uint64_t* root);
+// The symbolic address of a chart body within its root chart: the names of
+// the nested charts from below the root chart down to the body's own, each
+// after a '\' ("\\N1\\N2"); empty for a root chart's body. text:
+// SRV_SYMBOLIC_ADDRESS_SIZE bytes (a longer address is cut and stays
+// terminated). option: 0. RES_WRONG_KIND for an object that is no chart body.
+#define SRV_SYMBOLIC_ADDRESS_SIZE 257u
+uint64_t srv_ObjectSymbolicAddressGet(uint16_t t, uint64_t body, char* text, int32_t option);
 
 // Proposes a free name for an object of a kind under parent: the prefix in the
 // buffer (120 bytes) followed by the lowest number from 1 on that no chart

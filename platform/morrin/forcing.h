@@ -21,6 +21,13 @@ uint64_t srv_Y5LoadStateGet(uint16_t t, uint64_t object, int32_t* state);
 // Filter over parameters: takes a parameter whose root parameter belongs to a
 // block of a function-block type (BlockTypeRecord +442 = 1).
 int32_t srv_SelectFunctionBlockVars(uint16_t t, uint64_t id);
+// Filter over parameters: an element whose parameter type qualifies for
+// forcing (ParaTypeRecord +171 = 1), of an in/out structure (+167 = 3) that
+// is connected (fed by a connection or feeding one).
+int32_t srv_SelectForceEnableFlagsOnFbConnectedInOutStruct(uint16_t t, uint64_t id);
+// Filter over parameters: a connected STRUCT parameter (data type 43) that is
+// an input or an in/out.
+int32_t srv_SelectConnectedCastInAndInoutStructVar(uint16_t t, uint64_t id);
 // The SCD switch of an object (0 or 1; 0 until set).
 uint64_t srv_ScdEnabledGet(uint16_t t, uint64_t object, int32_t* enabled);
 uint64_t srv_ScdEnabledSet(uint16_t t, uint64_t object, int32_t enabled);

@@ -71,10 +71,17 @@ typedef struct SrvMappingResults {
       uint8_t bit;         // +24: bit address (data type 1)
     } paraType;
     struct {               // a parameter or parameter element
-      uint64_t reserved16;
+      uint16_t reserved16[2];
+      uint16_t dbNumber;   // +20: the DB holding its element (compiledA)
+      uint16_t reserved22;
       int32_t form;        // +24: 1 or 2
       uint16_t value28;    // +28
-      uint16_t reserved30[9];
+      uint16_t reserved30;
+      int32_t dataType;    // +32: data-type code of its parameter type
+      uint16_t reserved36;
+      uint16_t byteOffset; // +38: the element's byte offset in the DB
+      uint8_t bit;         // +40: the element's bit
+      uint8_t reserved41[7];
       uint64_t compiledA;  // +48: compiled objects whose load state is set
       uint16_t reserved56[2];
       uint16_t value60;    // +60
@@ -99,20 +106,38 @@ typedef struct SrvMappingResults {
       uint16_t reserved34;
       int32_t value36;     // +36
       int32_t value40;     // +40
-      uint8_t reserved44[48];
+      uint8_t reserved44[16];
+      uint16_t varDbNumber;   // +60: the DB of the task's variable (its DB element)
+      uint16_t reserved62;
+      int32_t varDataType;    // +64
+      uint16_t reserved68;
+      uint16_t varByteOffset; // +70
+      uint8_t varBit;         // +72
+      uint8_t reserved73[19];
       SrvResourceDescriptor resourceA;  // +92
       uint8_t reserved100[24];
       SrvResourceDescriptor resourceB;  // +124
     } task;
     struct {               // a runtime group (mappedObjectId: the FC generated for it)
       uint16_t fcNumber;   // +16
-      uint8_t reserved18[50];
+      uint16_t reserved18;
+      int32_t fcOrigin;    // +20: the FC's usage state
+      uint8_t reserved24[12];
+      uint16_t varDbNumber;   // +36: the DB of the group's enable variable (its DB element)
+      uint16_t reserved38;
+      int32_t varDataType;    // +40
+      uint16_t reserved44;
+      uint16_t varByteOffset; // +46
+      uint8_t varBit;         // +48
+      uint8_t reserved49[19];
       SrvResourceDescriptor resourceA;  // +68
       uint8_t reserved76[24];
       SrvResourceDescriptor resourceB;  // +100
     } group;
     struct {               // an SFC type
-      uint8_t reserved16[48];
+      uint8_t reserved16[36];
+      int32_t originA;     // +52: usage state of the DB at +64
+      uint8_t reserved56[8];
       uint64_t idA;        // +64
       uint16_t numberA;    // +72
       uint8_t reserved74[6];
@@ -120,22 +145,36 @@ typedef struct SrvMappingResults {
       uint16_t numberB;    // +88
     } sfcType;
     struct {               // an SFC body
-      uint64_t reserved16;
+      int32_t mappedOrigin; // +16: usage state of the mapped object (+8)
+      uint16_t mappedNumber; // +20: its number
+      uint16_t reserved22;
       uint64_t idA;        // +24
       uint16_t numberA;    // +32
-      uint8_t reserved34[6];
+      uint16_t reserved34;
+      int32_t originA;     // +36
       uint64_t idB;        // +40
       uint16_t numberB;    // +48
-      uint8_t reserved50[6];
+      uint16_t reserved50;
+      int32_t originB;     // +52
       uint64_t idC;        // +56
-      uint8_t reserved64[4];
+      int32_t originC;     // +64
       uint16_t numberC;    // +68
     } sfcBody;
-    struct {               // an instance with data blocks
+    struct {               // a named sequence
+      uint16_t dbNumber;   // +16: its data block's number
+      uint16_t reserved18;
+      int32_t dbOrigin;    // +20: that DB's usage state
+    } seq;
+    struct {               // an instance with data blocks (a block)
       uint16_t instanceDbNumber; // +16
-      uint16_t count;            // +18: entries in dbIds
+      // +18: the further data blocks the object has. Only the first
+      // SRV_MAPPING_LIST_MAX of them are listed; a larger count tells that
+      // the list does not hold them all.
+      uint16_t count;
       uint32_t reserved;
-      uint64_t dbIds[SRV_MAPPING_LIST_MAX]; // +24
+      uint64_t dbIds[SRV_MAPPING_LIST_MAX];      // +24
+      uint16_t dbNumbers[SRV_MAPPING_LIST_MAX];  // +280
+      int32_t instanceDbOrigin;                  // +344: the instance DB's usage state
     } instance;
     struct {               // a connection end
       uint16_t reserved16[2];
@@ -145,6 +184,8 @@ typedef struct SrvMappingResults {
       uint16_t length;     // +28
       uint16_t value30;    // +30
       uint8_t byte32;      // +32
+      uint8_t reserved33[3];
+      int32_t value36;     // +36
     } connectionEnd;
     // Inter-controller configuration and communication objects: entry k
     // overlays the header's +8 for k = 0, so it is read through this list
@@ -195,6 +236,32 @@ SRV_MAPPING_AT(part.sfcType.numberA, 72);
 SRV_MAPPING_AT(part.sfcType.idB, 80);
 SRV_MAPPING_AT(part.sfcType.numberB, 88);
 SRV_MAPPING_AT(part.sfcBody.idA, 24);
+SRV_MAPPING_AT(part.sfcBody.mappedOrigin, 16);
+SRV_MAPPING_AT(part.sfcBody.mappedNumber, 20);
+SRV_MAPPING_AT(part.sfcBody.originA, 36);
+SRV_MAPPING_AT(part.sfcBody.originB, 52);
+SRV_MAPPING_AT(part.sfcBody.originC, 64);
+SRV_MAPPING_AT(part.seq.dbNumber, 16);
+SRV_MAPPING_AT(part.seq.dbOrigin, 20);
+SRV_MAPPING_AT(part.instance.count, 18);
+SRV_MAPPING_AT(part.instance.dbIds, 24);
+SRV_MAPPING_AT(part.instance.dbNumbers, 280);
+SRV_MAPPING_AT(part.instance.instanceDbOrigin, 344);
+SRV_MAPPING_AT(part.para.dbNumber, 20);
+SRV_MAPPING_AT(part.para.dataType, 32);
+SRV_MAPPING_AT(part.para.byteOffset, 38);
+SRV_MAPPING_AT(part.para.bit, 40);
+SRV_MAPPING_AT(part.task.varDbNumber, 60);
+SRV_MAPPING_AT(part.task.varDataType, 64);
+SRV_MAPPING_AT(part.task.varByteOffset, 70);
+SRV_MAPPING_AT(part.task.varBit, 72);
+SRV_MAPPING_AT(part.group.fcOrigin, 20);
+SRV_MAPPING_AT(part.group.varDbNumber, 36);
+SRV_MAPPING_AT(part.group.varDataType, 40);
+SRV_MAPPING_AT(part.group.varByteOffset, 46);
+SRV_MAPPING_AT(part.group.varBit, 48);
+SRV_MAPPING_AT(part.sfcType.originA, 52);
+SRV_MAPPING_AT(part.connectionEnd.value36, 36);
 SRV_MAPPING_AT(part.sfcBody.numberA, 32);
 SRV_MAPPING_AT(part.sfcBody.idB, 40);
 SRV_MAPPING_AT(part.sfcBody.numberB, 48);

@@ -32,6 +32,8 @@
 #include "records/y5_db.h"
 #include "records/y5_db_elem.h"
 #include "records/y5_ob.h"
+#include "records/y5_fc.h"
+#include "records/prim_expr.h"
 
 namespace talvex::morrin {
 namespace {
@@ -696,6 +698,91 @@ std::uint32_t resourceChildGet(std::uint16_t t, std::uint64_t object, std::uint1
   return 0;
 }
 
+// The usage state (origin byte) of a compiled block or DB; 0 for other kinds.
+std::uint32_t y5OriginGet(std::uint16_t t, std::uint64_t block, std::int32_t* origin) {
+  *origin = 0;
+  std::uint16_t kind = kindOf(block);
+  const void* r = nullptr;
+  switch (kind) {
+    case OK_Y5_DB:
+      if (std::uint32_t e = readRec(t, block, kind, rec::y5_db::kSize, &r)) return e;
+      *origin = rec::y5_db::origin.get(r);
+      return 0;
+    case OK_Y5_OB:
+      if (std::uint32_t e = readRec(t, block, kind, rec::y5_ob::kSize, &r)) return e;
+      *origin = rec::y5_ob::origin.get(r);
+      return 0;
+    case OK_Y5_FC:
+      if (std::uint32_t e = readRec(t, block, kind, rec::y5_fc::kSize, &r)) return e;
+      *origin = rec::y5_fc::origin.get(r);
+      return 0;
+    default: return 0;
+  }
+}
+
+// Where a variable of an object lives: the first of its DB elements (resource
+// children) that is no slot of a force pool DB, with the DB's number, the
+// element's byte offset and bit. element 0 when it has none.
+struct VarPlace {
+  std::uint64_t element = 0;
+  std::uint64_t db = 0;
+  std::uint16_t dbNumber = 0, byteOffset = 0;
+  std::uint8_t bit = 0;
+  std::int32_t dbOrigin = 0;
+};
+std::uint32_t varPlaceGet(std::uint16_t t, std::uint64_t object, VarPlace* v) {
+  *v = VarPlace{};
+  std::vector<std::uint64_t> children;
+  if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
+  for (std::uint64_t child : children) {
+    if (kindOf(child) != OK_Y5_DB_ELEMENT) continue;
+    std::uint64_t db = 0;
+    const void* d = nullptr;
+    const void* r = nullptr;
+    if (std::uint32_t e = parentGet(t, LK_CONTENT, child, &db)) return e;
+    if (!db) continue;
+    if (std::uint32_t e = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &d)) return e;
+    if (rec::y5_db::dbKind.get(d) == 2) continue;
+    if (std::uint32_t e = readRec(t, child, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &r)) return e;
+    v->element = child;
+    v->db = db;
+    v->dbNumber = rec::y5_db::number.get(d);
+    v->dbOrigin = rec::y5_db::origin.get(d);
+    v->byteOffset = rec::y5_db_elem::position.get(r);
+    v->bit = rec::y5_db_elem::bit.get(r);
+    return 0;
+  }
+  return 0;
+}
+
+// The compiled DBs an object holds (its resource children of kind OK_Y5_DB),
+// in the order made.
+std::uint32_t resourceDbsGet(std::uint16_t t, std::uint64_t object, std::vector<std::uint64_t>* dbs) {
+  dbs->clear();
+  std::vector<std::uint64_t> children;
+  if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
+  for (std::uint64_t c : children)
+    if (kindOf(c) == OK_Y5_DB) dbs->push_back(c);
+  return 0;
+}
+
+// The data-type code of a parameter (its parameter type's) or of an operand.
+std::uint32_t dataTypeOf(std::uint16_t t, std::uint64_t object, std::int32_t* code) {
+  *code = 0;
+  const void* r = nullptr;
+  if (kindOf(object) == OK_PRIM_EXPR) {
+    if (std::uint32_t e = readRec(t, object, OK_PRIM_EXPR, rec::prim_expr::kSize, &r)) return e;
+    *code = rec::prim_expr::dataType.get(r);
+    return 0;
+  }
+  if (std::uint32_t e = readRec(t, object, OK_PARA, rec::para::kSize, &r)) return e;
+  std::uint64_t type = rec::para::paraTypeId.get(r);
+  if (!type) return 0;
+  if (std::uint32_t e = readRec(t, type, OK_PARA_TYPE, rec::para_type::kSize, &r)) return e;
+  *code = rec::para_type::dataType.get(r);
+  return 0;
+}
+
 // The mapping of objects other than block types, by their kind.
 std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingResults* m) {
   std::uint16_t kind = kindOf(object);
@@ -718,6 +805,15 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
         m->part.task.fcId = id;
         m->part.task.fcNumber = number;
       }
+      // The task's variable: its DB element.
+      VarPlace v;
+      if (std::uint32_t e = varPlaceGet(t, object, &v)) return e;
+      if (m->mapped && v.element) {
+        m->part.task.varDbNumber = v.dbNumber;
+        m->part.task.varByteOffset = v.byteOffset;
+        m->part.task.varBit = v.bit;
+        m->part.task.varDataType = SRV_DT_BOOL;
+      }
       if (m->mapped) return 0;
       break;
     }
@@ -729,6 +825,16 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
         m->mapped = 1;
         m->mappedObjectId = id;
         m->part.group.fcNumber = number;
+        if (std::uint32_t e = y5OriginGet(t, id, &m->part.group.fcOrigin)) return e;
+        // The group's enable variable: its DB element.
+        VarPlace v;
+        if (std::uint32_t e = varPlaceGet(t, object, &v)) return e;
+        if (v.element) {
+          m->part.group.varDbNumber = v.dbNumber;
+          m->part.group.varByteOffset = v.byteOffset;
+          m->part.group.varBit = v.bit;
+          m->part.group.varDataType = SRV_DT_BOOL;
+        }
         return 0;
       }
       break;
@@ -755,7 +861,15 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
       m->mappedObjectId = found[0];
       m->part.para.compiledA = found[0];
       m->part.para.compiledB = found[1];
-      return 0;
+      // Where the first element lies.
+      VarPlace v;
+      if (std::uint32_t e = varPlaceGet(t, object, &v)) return e;
+      if (v.element == found[0]) {
+        m->part.para.dbNumber = v.dbNumber;
+        m->part.para.byteOffset = v.byteOffset;
+        m->part.para.bit = v.bit;
+      }
+      return dataTypeOf(t, object, &m->part.para.dataType);
     }
     case OK_BLOCK: {
       // A block: its instance DB; an instance of an SFC type also lists the
@@ -770,7 +884,10 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
         const void* r = nullptr;
         if (std::uint32_t e = readRec(t, child, OK_Y5_DB, rec::y5_db::kSize, &r)) return e;
         if (rec::y5_db::dbKind.get(r) != 1) continue;
-        if (listed < SRV_MAPPING_LIST_MAX) m->part.instance.dbIds[listed] = child;
+        if (listed < SRV_MAPPING_LIST_MAX) {
+          m->part.instance.dbIds[listed] = child;
+          if (std::uint32_t e = y5NumberGet(t, child, &m->part.instance.dbNumbers[listed])) return e;
+        }
         ++listed;
       }
       if (listed > 0xFFFF) return RES_DB_INCONSISTENT;
@@ -780,10 +897,23 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
         m->mapped = 1;
         m->mappedObjectId = id;
         m->part.common.instanceDbNumber = number;
-        return 0;
+        return y5OriginGet(t, id, &m->part.instance.instanceDbOrigin);
       }
       if (listed) m->mapped = 1;
       return 0;
+    }
+    case OK_PRIM_EXPR: {
+      // An operand: the DB element of the variable it stands for.
+      VarPlace v;
+      if (std::uint32_t e = varPlaceGet(t, object, &v)) return e;
+      if (!v.element) return 0;
+      m->mapped = 1;
+      m->mappedObjectId = v.element;
+      m->part.connectionEnd.value20 = v.dbNumber;
+      m->part.connectionEnd.value30 = v.byteOffset;
+      m->part.connectionEnd.byte32 = v.bit;
+      m->part.connectionEnd.value36 = v.dbOrigin;
+      return dataTypeOf(t, object, &m->part.connectionEnd.dataType);
     }
     default:
       break;
@@ -817,12 +947,24 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
       m->part.sfcBody.numberB = numbers[1];
       m->part.sfcBody.idC = ids[2];
       m->part.sfcBody.numberC = numbers[2];
+      // Their usage states beside the numbers.
+      std::int32_t* origins[3] = {&m->part.sfcBody.originA, &m->part.sfcBody.originB, &m->part.sfcBody.originC};
+      for (int i = 0; i < 3; ++i)
+        if (ids[i])
+          if (std::uint32_t e = y5OriginGet(t, ids[i], origins[i])) return e;
     }
     if (kind == OK_PROC_SEQ_ELEM) {
       // A run-sequence element: the load state of its mapping object.
       std::int32_t state = 0;
       if (std::uint32_t e = eid(srv_StatesGet(t, child, &state))) return e;
       m->part.element.state = state;
+    } else if (kind == OK_SFC_BODY) {
+      if (std::uint32_t e = y5NumberGet(t, child, &m->part.sfcBody.mappedNumber); e && e != RES_WRONG_KIND) return e;
+      if (std::uint32_t e = y5OriginGet(t, child, &m->part.sfcBody.mappedOrigin)) return e;
+    } else if (kind == OK_SEQ && k == OK_Y5_DB) {
+      // A named sequence: its data block.
+      if (std::uint32_t e = y5NumberGet(t, child, &m->part.seq.dbNumber)) return e;
+      if (std::uint32_t e = y5OriginGet(t, child, &m->part.seq.dbOrigin)) return e;
     }
     break;
   }
@@ -861,6 +1003,19 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
       // +64: the type's destination-block properties object, if it has one.
       m.part.blockType.objectId64 = bt::destBlockPropsId.get(r);
       break;
+    }
+    // An SFC type: the DBs it holds (+64 and +80 with their numbers, the
+    // first one's usage state at +52) in place of the properties object.
+    std::vector<std::uint64_t> dbs;
+    if (std::uint32_t e = resourceDbsGet(t, object, &dbs)) return fail(e, F_MAPPING);
+    if (m.mapped && !dbs.empty()) {
+      m.part.sfcType.idA = dbs[0];
+      if (std::uint32_t e = y5NumberGet(t, dbs[0], &m.part.sfcType.numberA)) return fail(e, F_MAPPING);
+      if (std::uint32_t e = y5OriginGet(t, dbs[0], &m.part.sfcType.originA)) return fail(e, F_MAPPING);
+      if (dbs.size() > 1) {
+        m.part.sfcType.idB = dbs[1];
+        if (std::uint32_t e = y5NumberGet(t, dbs[1], &m.part.sfcType.numberB)) return fail(e, F_MAPPING);
+      }
     }
   } else if (kindOf(object) == OK_PARA_TYPE) {
     // A parameter type: its address in the compiled block.

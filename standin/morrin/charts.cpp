@@ -44,6 +44,7 @@ enum : std::int32_t {
   F_LIBRARY,
   F_FAMILY,
   F_MAX_SET,
+  F_SYMBOLIC,
 };
 
 namespace ch = rec::chart;
@@ -420,11 +421,47 @@ uint64_t srv_RootChartIdGet(uint16_t t, uint64_t chart, uint64_t* root) {
   MORRIN_INJECT("srv_RootChartIdGet", F_ROOT);
   if (!root) return fail(TMS_BAD_ARGUMENT, F_ROOT);
   *root = 0;
+  // A chart body stands for its chart.
+  std::uint16_t k = kindOf(chart);
+  if (k == OK_JIX_BODY || k == OK_SFC_BODY) {
+    std::uint64_t owner = 0;
+    if (std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_REPLICATION, chart, &owner))) return fail(e, F_ROOT);
+    chart = owner;
+  }
   if (kindOf(chart) != OK_CHART) return fail(RES_NOT_CHART, F_ROOT);
   std::uint64_t top = chart;
   for (std::uint64_t up = parentOf(t, LK_HIERARCHY, top); kindOf(up) == OK_CHART; up = parentOf(t, LK_HIERARCHY, up))
     top = up;
   *root = top;
+  return 0;
+}
+
+uint64_t srv_ObjectSymbolicAddressGet(uint16_t t, uint64_t body, char* text, int32_t option) {
+  MORRIN_INJECT("srv_ObjectSymbolicAddressGet", F_SYMBOLIC);
+  if (!text || option != 0) return fail(TMS_BAD_ARGUMENT, F_SYMBOLIC);
+  std::memset(text, 0, SRV_SYMBOLIC_ADDRESS_SIZE);
+  std::string address;
+  std::uint64_t at = body;
+  for (int depth = 0;; ++depth) {
+    std::uint16_t k = kindOf(at);
+    if (k != OK_JIX_BODY && k != OK_SFC_BODY) return fail(depth ? RES_DB_INCONSISTENT : RES_WRONG_KIND, F_SYMBOLIC);
+    std::uint64_t up = 0;
+    if (std::uint32_t e = parentGet(t, LK_CONTENT, at, &up)) return fail(e, F_SYMBOLIC);
+    if (!up) break;  // the root chart's body names nothing
+    if (depth > SRV_CHART_LEVEL_MAX) return fail(RES_DB_INCONSISTENT, F_SYMBOLIC);
+    const void* r = nullptr;
+    char name[23] = {};
+    if (k == OK_JIX_BODY) {
+      if (std::uint32_t e = readRec(t, at, OK_JIX_BODY, jb::kSize, &r)) return fail(e, F_SYMBOLIC);
+      jb::name.get(r, name, sizeof name);
+    } else {
+      if (std::uint32_t e = readRec(t, at, OK_SFC_BODY, sb::kSize, &r)) return fail(e, F_SYMBOLIC);
+      sb::name.get(r, name, sizeof name);
+    }
+    address = "\\" + std::string(name) + address;
+    at = up;
+  }
+  std::memcpy(text, address.data(), std::min<std::size_t>(address.size(), SRV_SYMBOLIC_ADDRESS_SIZE - 1));
   return 0;
 }
 

@@ -9,6 +9,8 @@
 #include "model.h"
 #include "records/block.h"
 #include "records/block_type.h"
+#include "records/para.h"
+#include "records/para_type.h"
 #include "records/y5_db.h"
 
 namespace talvex::morrin {
@@ -24,6 +26,22 @@ std::uint32_t numberAttr(std::uint16_t t, std::uint64_t object, const char* name
   *value = 0;
   std::uint32_t e = eid(srv_AttrGet(t, object, name, value));
   return e == SRV_ATTR_ABSENT ? 0 : e;
+}
+
+// The parameter type record of a parameter; null when it cannot be read.
+const void* paraTypeRecordOf(std::uint16_t t, std::uint64_t para) {
+  const void* p = nullptr;
+  const void* type = nullptr;
+  if (readRec(t, para, OK_PARA, rec::para::kSize, &p)) return nullptr;
+  if (readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &type)) return nullptr;
+  return type;
+}
+
+// Whether a parameter is fed by a connection or feeds one.
+bool paraConnected(std::uint16_t t, std::uint64_t para) {
+  std::uint64_t feeding = 0;
+  if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0 && feeding) return true;
+  return eid(tms_PcLinkChildCheck(t, LK_CONNECTION, para)) == 0;
 }
 
 }  // namespace
@@ -58,6 +76,34 @@ int32_t srv_SelectFunctionBlockVars(uint16_t t, uint64_t id) {
     if (readRec(t, owner, OK_BLOCK, rec::block::kSize, &b)) return false;
     if (readRec(t, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type)) return false;
     return rec::block_type::typeKind.get(type) == 1;
+  });
+}
+
+int32_t srv_SelectForceEnableFlagsOnFbConnectedInOutStruct(uint16_t t, uint64_t id) {
+  return guardedFilter([&]() -> bool {
+    // An element whose type qualifies for forcing, of an in/out structure
+    // that is connected.
+    if (kindOf(id) != OK_PARA) return false;
+    std::uint64_t parent = parentOf(t, LK_CONTENT, id);
+    if (kindOf(parent) != OK_PARA) return false;
+    const void* type = paraTypeRecordOf(t, id);
+    if (!type || rec::para_type::forceFlag.get(type) != 1) return false;
+    std::uint64_t root = 0, owner = 0;
+    if (eid(srv_RootParaIdOfStructElemGet(t, id, &root, &owner))) return false;
+    const void* rootType = paraTypeRecordOf(t, root);
+    return rootType && rec::para_type::direction.get(rootType) == 3 && paraConnected(t, root);
+  });
+}
+
+int32_t srv_SelectConnectedCastInAndInoutStructVar(uint16_t t, uint64_t id) {
+  return guardedFilter([&]() -> bool {
+    // A connected structure variable (data type STRUCT) that is an input or
+    // an in/out.
+    if (kindOf(id) != OK_PARA) return false;
+    const void* type = paraTypeRecordOf(t, id);
+    if (!type || rec::para_type::dataType.get(type) != 43) return false;
+    std::uint8_t direction = rec::para_type::direction.get(type);
+    return (direction == 1 || direction == 3) && paraConnected(t, id);
   });
 }
 

@@ -1,0 +1,869 @@
+// The resource cross-reference walk: every controller resource a Y5 program
+// uses, one record per resource, from the charts, SFC types and tasks of the
+// program down to the parameters and SFC operands.
+#include <talvex/lst.h>
+
+#include <charconv>
+#include <cstring>
+
+#include <harlune.h>
+#include <morrin.h>
+#include <morrin/filters.h>
+#include <morrin/forcing.h>
+#include <morrin/gen_calls.h>
+#include <morrin/iec.h>
+#include <morrin/selection.h>
+#include <morrin/settings.h>
+#include <morrin/sfc_elements.h>
+#include <morrin/sfc_functions.h>
+#include <morrin/sfc_logic.h>
+#include <morrin/sfc_numbers.h>
+#include <morrin/sfc_tree.h>
+#include <morrin/types.h>
+#include <quassel.h>
+#include <records/action.h>
+#include <records/block.h>
+#include <records/block_type.h>
+#include <records/ctrl_module.h>
+#include <records/ctrl_variable.h>
+#include <records/jix_body.h>
+#include <records/prim_expr.h>
+#include <records/seq.h>
+#include <records/step.h>
+#include <records/transition.h>
+#include <records/y5_db.h>
+
+#include "dots_representative.h"
+#include "lst_common.h"
+
+namespace talvex::lst {
+namespace {
+
+constexpr std::int32_t kTravers = 0x6019A;
+constexpr std::int32_t kWalk = 0x6019B;
+constexpr std::int32_t kReport = 0x60190;
+
+// A CPU family outside the Y5 family given to the walk.
+constexpr std::uint32_t kNotY5 = 0x100D6;
+// Answer of the assigned-object look-up with no object at all.
+constexpr std::uint32_t kNothingAssigned = 0x1028D;
+
+// The context of the walk: the chart or SFC type whose contents are being
+// reported, with its logical path and name. Set by every top-level chart body
+// and SFC type the walk reaches; never cleared.
+struct ResourceWalkContext {
+  std::uint64_t owner = 0;
+  char path[SRV_LOGICAL_PATH_SIZE] = {};
+  char name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
+};
+ResourceWalkContext g_context;
+
+bool reportedKind(std::uint16_t k) {
+  switch (k) {
+    case OK_PARA: case OK_PRIM_EXPR: case OK_AS_TASK: case OK_BLOCK_TYPE: case OK_BLOCK: case OK_JIX_BODY:
+    case OK_PROC_GROUP: case OK_SFC_BODY: case OK_SEQ: return true;
+    default: return false;
+  }
+}
+
+template <typename T>
+T field(const SrvMappingResults& m, std::size_t offset) {
+  T v{};
+  std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&m) + offset, sizeof v);
+  return v;
+}
+
+// The name of an object through the server, at most n bytes, into a field.
+template <std::size_t N>
+std::uint64_t nameInto(std::uint16_t t, std::uint64_t object, char (&out)[N], std::size_t n) {
+  char name[SRV_OBJECT_NAME_SIZE] = {};
+  std::uint64_t r = srv_ObjectNameGet(t, object, name);
+  if (failed(r)) return r;
+  copyText(out, N, name, n);
+  return 0;
+}
+
+// The name of a step as the reports show it: its own name, else the text for
+// an unnamed start or end step, else its number. *bad: the naming byte is
+// none of these.
+std::uint64_t stepNameOf(std::uint16_t t, std::uint64_t step, char (&out)[17], bool* bad) {
+  *bad = false;
+  const void* s = nullptr;
+  if (std::uint64_t r = readRecord(t, step, OK_STEP, rec::step::kSize, &s); failed(r)) return r;
+  rec::step::name.get(s, out, sizeof out);
+  if (out[0]) return 0;
+  switch (rec::step::stepKind.get(s)) {
+    case 0: GetMessageTextOP(HARLUNE_MSG_START_STEP, out, sizeof out); return 0;
+    case 1: GetMessageTextOP(HARLUNE_MSG_END_STEP, out, sizeof out); return 0;
+    case 2: {
+      std::to_chars(out, out + sizeof out - 1, rec::step::number.get(s));
+      return 0;
+    }
+    default: *bad = true; return 0;
+  }
+}
+
+// The name of a transition: its own name, else its number.
+std::uint64_t transitionNameOf(std::uint16_t t, std::uint64_t transition, char (&out)[17]) {
+  const void* s = nullptr;
+  if (std::uint64_t r = readRecord(t, transition, OK_TRANSITION, rec::transition::kSize, &s); failed(r)) return r;
+  rec::transition::name.get(s, out, sizeof out);
+  if (!out[0]) std::to_chars(out, out + sizeof out - 1, rec::transition::number.get(s));
+  return 0;
+}
+
+// The line numbers of the server (one byte) into a record's u16 field.
+std::uint64_t assignLine(std::uint16_t t, std::uint64_t statement, std::uint16_t* line) {
+  std::uint8_t n = 0;
+  std::uint64_t r = srv_AssignStateLineNumberGet(t, statement, &n);
+  *line = n;
+  return r;
+}
+std::uint64_t comparisonLine(std::uint16_t t, std::uint64_t comparison, std::uint16_t* line) {
+  std::uint8_t n = 0;
+  std::uint64_t r = srv_ComparisonLineNumberGet(t, comparison, &n);
+  *line = n;
+  return r;
+}
+
+// The three names of the control variable an operand is assigned to.
+struct ModuleNames {
+  char parent[65] = {}, module[65] = {}, variable[65] = {};
+};
+
+class Report {
+ public:
+  Report(std::uint16_t t, std::uint64_t object, LstResourceCallback callback)
+      : res_(kReport), t_(t), object_(object), callback_(callback) {}
+
+  std::uint64_t run();
+
+ private:
+  std::uint64_t owners(bool* done);
+  std::uint64_t selection(bool* done);
+  std::uint64_t firstAddress();
+  std::uint64_t texts();
+  std::uint64_t blockTexts();
+  std::uint64_t paraTexts();
+  std::uint64_t operandTexts();
+  std::uint64_t assignedNames(std::uint64_t operand, ModuleNames* names);
+  std::uint64_t pathAfterParent(std::uint64_t topo, std::uint16_t link, char (&path)[257], std::uint16_t nameAt,
+                                std::uint16_t noParentAt, std::uint16_t failedAt);
+  // A further record for the counter: false when there is none.
+  std::uint64_t further(int counter, bool* more);
+
+  Result res_;
+  std::uint16_t t_;
+  std::uint64_t object_;
+  LstResourceCallback callback_;
+  std::uint16_t kind_ = OK_NONE;
+  OutResource rec_{};
+  SrvMappingResults m_{};
+};
+
+std::uint64_t Report::run() {
+  // 1. The object's kind.
+  kind_ = kindOf(object_);
+  if (!reportedKind(kind_)) return res_.at(RES_INVALID_VALUE, 5);
+  bool done = false;
+  // 2. Owners set the context.
+  if (std::uint64_t r = owners(&done); failed(r) || done) return r;
+  // 3. Selections.
+  if (std::uint64_t r = selection(&done); failed(r) || done) return r;
+  // 4. The mapping.
+  if (std::uint64_t r = srv_MappingResultsGet(t_, object_, &m_, 0); failed(r)) return res_.callee(r, 15);
+  if (m_.mapped == 0) return res_.at(RES_OK, 16);
+  if (kind_ == OK_PARA && m_.mappedObjectId == 0) return res_.at(RES_OK, 16);
+  firstAddress();
+  // 5. and 6. The texts.
+  if (std::uint64_t r = texts(); failed(r)) return r;
+  // 7. Delivery, then the further records.
+  for (int counter = 1;; ++counter) {
+    OutResource copy = rec_;
+    if (answerEnds(res_, callback_(&copy), {64, 65, 66})) return res_.word;
+    bool more = false;
+    if (std::uint64_t r = further(counter, &more); failed(r)) return r;
+    if (!more) return res_.at(RES_OK, 4095);
+  }
+}
+
+std::uint64_t Report::owners(bool* done) {
+  *done = false;
+  if (kind_ != OK_JIX_BODY && kind_ != OK_SFC_BODY && kind_ != OK_BLOCK_TYPE) return 0;
+  std::uint64_t owner = object_;
+  if (kind_ != OK_BLOCK_TYPE) {
+    if (kind_ == OK_JIX_BODY) {
+      // A nested chart body keeps the context of its root chart.
+      std::uint64_t parent = 0;
+      std::uint64_t r = parentOver(t_, LK_CONTENT, object_, &parent);
+      if (!failed(r)) {
+        *done = true;
+        return res_.at(RES_OK, 1);
+      }
+      if (errorId(r) != kNoParent) return res_.callee(r, 2);
+    }
+    if (std::uint64_t r = srv_ReplicationIdGet(t_, object_, &owner); failed(r)) return res_.callee(r, 3);
+  }
+  std::int32_t form = 2;
+  char work[SRV_LOGICAL_PATH_FIRST_SIZE] = {};
+  std::uint8_t flag = 0;
+  g_context.owner = owner;
+  if (std::uint64_t r = srv_LogicalPathGet(t_, owner, &form, work, g_context.path, g_context.name, &flag, 1, 0);
+      failed(r))
+    return res_.callee(r, kind_ == OK_BLOCK_TYPE ? 200 : 4);
+  if (kind_ == OK_JIX_BODY) {
+    // Function-block charts give no record of their own.
+    *done = true;
+    return res_.at(RES_OK, 6);
+  }
+  return 0;
+}
+
+std::uint64_t Report::selection(bool* done) {
+  *done = false;
+  if (kind_ == OK_PARA) {
+    std::int32_t selected = 0;
+    if (std::uint64_t r = selectDirect(srv_SelectFunctionBlockVars, t_, object_, &selected); failed(r))
+      return res_.callee(r, 9);
+    if (!selected) return 0;
+    // A function-block variable counts only as EN or ENO, a force-enable flag
+    // of a connected in/out structure or a connected structure variable.
+    const struct {
+      Filter filter;
+      std::uint16_t at;
+    } further[] = {{srv_SelectFunctionBlockVarENAndENO, 10},
+                   {srv_SelectForceEnableFlagsOnFbConnectedInOutStruct, 11},
+                   {srv_SelectConnectedCastInAndInoutStructVar, 12}};
+    for (const auto& f : further) {
+      if (std::uint64_t r = selectDirect(f.filter, t_, object_, &selected); failed(r)) return res_.callee(r, f.at);
+      if (selected) return 0;
+    }
+    *done = true;
+    return res_.at(RES_OK, 13);
+  }
+  if (kind_ == OK_AS_TASK) {
+    // A task that runs nothing has no resource.
+    std::uint8_t cursor[16] = {};
+    std::uint64_t child = 0;
+    std::uint64_t r = tms_PcLinkNext(t_, MODE_FIRST, LK_RUN_SEQ, object_, cursor, &child);
+    if (errorId(r) == kLinkNone) {
+      *done = true;
+      return res_.at(RES_OK, 7);
+    }
+    if (!delivered(errorId(r))) return res_.callee(r, 8);
+  }
+  return 0;
+}
+
+std::uint64_t Report::firstAddress() {
+  ResourceAddress& a = rec_.address;
+  switch (kind_) {
+    case OK_BLOCK_TYPE: a.resourceKind = 9; a.number = field<std::uint16_t>(m_, 20); break;
+    case OK_AS_TASK:
+      a.resourceKind = 0;
+      a.number = field<std::uint16_t>(m_, 16);
+      a.qualifier = field<std::int32_t>(m_, 40);
+      break;
+    case OK_PROC_GROUP:
+      a.resourceKind = 2;
+      a.number = field<std::uint16_t>(m_, 16);
+      a.qualifier = field<std::int32_t>(m_, 20);
+      break;
+    case OK_BLOCK:
+      a.resourceKind = 4;
+      a.number = field<std::uint16_t>(m_, 16);
+      a.qualifier = field<std::int32_t>(m_, 344);
+      break;
+    case OK_PARA:
+      a.resourceKind = 3;
+      a.number = field<std::uint16_t>(m_, 20);
+      a.byteOffset = field<std::uint16_t>(m_, 38);
+      a.typeCode = field<std::int32_t>(m_, 32);
+      a.bitNumber = field<std::uint8_t>(m_, 40);
+      a.qualifier = field<std::int32_t>(m_, 24);
+      break;
+    case OK_SFC_BODY:
+      a.resourceKind = 4;
+      a.number = field<std::uint16_t>(m_, 32);
+      a.qualifier = field<std::int32_t>(m_, 36);
+      break;
+    case OK_SEQ:
+      a.resourceKind = 6;
+      a.number = field<std::uint16_t>(m_, 16);
+      a.qualifier = field<std::int32_t>(m_, 20);
+      break;
+    case OK_PRIM_EXPR:
+      a.resourceKind = 3;
+      a.number = field<std::uint16_t>(m_, 20);
+      a.byteOffset = field<std::uint16_t>(m_, 30);
+      a.typeCode = field<std::int32_t>(m_, 24);
+      a.bitNumber = field<std::uint8_t>(m_, 32);
+      a.qualifier = field<std::int32_t>(m_, 36);
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+std::uint64_t Report::texts() {
+  switch (kind_) {
+    case OK_BLOCK_TYPE:
+      rec_.recordKind = RRK_SFC_TYPE;
+      rec_.objectId = object_;
+      if (std::uint64_t r = nameInto(t_, object_, rec_.body.type.name, 24); failed(r)) return res_.callee(r, 17);
+      return 0;
+    case OK_AS_TASK:
+      rec_.recordKind = RRK_TASK;
+      rec_.objectId = object_;
+      if (std::uint64_t r = nameInto(t_, object_, rec_.body.runObject.name, 22); failed(r)) return res_.callee(r, 18);
+      return 0;
+    case OK_PROC_GROUP:
+      rec_.recordKind = RRK_PROC_GROUP;
+      rec_.objectId = object_;
+      if (std::uint64_t r = nameInto(t_, object_, rec_.body.runObject.name, 22); failed(r)) return res_.callee(r, 19);
+      copyText(rec_.body.runObject.enableParaName, sizeof rec_.body.runObject.enableParaName, "EN", 2);
+      return 0;
+    case OK_BLOCK: return blockTexts();
+    case OK_PARA: return paraTexts();
+    case OK_SFC_BODY:
+      rec_.recordKind = RRK_SFC_CHART;
+      rec_.objectId = g_context.owner;
+      composePath(rec_.body.path.path, g_context.path, {g_context.name});
+      return 0;
+    case OK_SEQ: {
+      rec_.recordKind = RRK_SEQ;
+      rec_.objectId = g_context.owner;
+      char name[23] = {};
+      if (std::uint64_t r = nameInto(t_, object_, name, 22); failed(r)) return res_.callee(r, 37);
+      composePath(rec_.body.path.path, g_context.path, {g_context.name, "\\", name});
+      return 0;
+    }
+    case OK_PRIM_EXPR: return operandTexts();
+    default: return res_.at(RES_INVALID_VALUE, 5);
+  }
+}
+
+std::uint64_t Report::blockTexts() {
+  rec_.recordKind = RRK_BLOCK;
+  std::uint64_t body = 0;
+  std::uint64_t r = parentOver(t_, LK_CONTENT, object_, &body);
+  if (errorId(r) == kNoParent) return res_.at(RES_DB_INCONSISTENT, 20);
+  if (failed(r)) return res_.callee(r, 21);
+  if (r = srv_ReplicationIdGet(t_, body, &rec_.objectId); failed(r)) return res_.callee(r, 22);
+  const void* b = nullptr;
+  if (r = readRecord(t_, object_, OK_BLOCK, rec::block::kSize, &b); failed(r)) return res_.callee(r, 23);
+  rec::block::name.get(b, rec_.body.block.name, sizeof rec_.body.block.name);
+  const void* type = nullptr;
+  if (r = readRecord(t_, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type); failed(r))
+    return res_.callee(r, 24);
+  rec::block_type::name.get(type, rec_.body.block.typeName, sizeof rec_.body.block.typeName);
+  char address[SRV_SYMBOLIC_ADDRESS_SIZE] = {};
+  if (r = srv_ObjectSymbolicAddressGet(t_, body, address, 0); failed(r)) return res_.callee(r, 25);
+  composePath(rec_.body.block.path, g_context.path, {address});
+  return 0;
+}
+
+std::uint64_t Report::paraTexts() {
+  rec_.recordKind = RRK_PARA;
+  auto& p = rec_.body.para;
+  if (std::uint64_t r = nameInto(t_, object_, p.name, 24); failed(r)) return res_.callee(r, 26);
+  std::uint64_t owner = 0;
+  std::uint64_t r = parentOver(t_, LK_CONTENT, object_, &owner);
+  if (errorId(r) == kNoParent) return res_.at(RES_DB_INCONSISTENT, 32);
+  if (failed(r)) return res_.callee(r, 33);
+  switch (kindOf(owner)) {
+    case OK_BLOCK: {
+      p.ownerIsBlock = 1;
+      const void* b = nullptr;
+      if (r = readRecord(t_, owner, OK_BLOCK, rec::block::kSize, &b); failed(r)) return res_.callee(r, 27);
+      rec::block::name.get(b, p.ownerName, sizeof p.ownerName);
+      const void* type = nullptr;
+      if (r = readRecord(t_, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type); failed(r))
+        return res_.callee(r, 28);
+      rec::block_type::name.get(type, p.ownerTypeName, sizeof p.ownerTypeName);
+      break;
+    }
+    case OK_JIX_BODY: {
+      p.ownerIsBlock = 0;
+      const void* b = nullptr;
+      if (r = readRecord(t_, owner, OK_JIX_BODY, rec::jix_body::kSize, &b); failed(r)) return res_.callee(r, 29);
+      rec::jix_body::name.get(b, p.ownerName, sizeof p.ownerName);
+      break;
+    }
+    case OK_PARA: return res_.at(RES_INVALID_VALUE, 30);
+    default: return res_.at(RES_DB_INCONSISTENT, 31);
+  }
+  // The chart body to use: the owner's own parent, else the owner (a root
+  // chart's interface, which names no owner).
+  std::uint64_t body = 0;
+  r = parentOver(t_, LK_CONTENT, owner, &body);
+  if (errorId(r) == kNoParent) {
+    std::memset(p.ownerName, 0, sizeof p.ownerName);
+    body = owner;
+  } else if (failed(r)) {
+    return res_.callee(r, 34);
+  }
+  if (r = srv_ReplicationIdGet(t_, body, &rec_.objectId); failed(r)) return res_.callee(r, 35);
+  char address[SRV_SYMBOLIC_ADDRESS_SIZE] = {};
+  if (r = srv_ObjectSymbolicAddressGet(t_, body, address, 0); failed(r)) return res_.callee(r, 36);
+  composePath(p.path, g_context.path, {address});
+  return 0;
+}
+
+std::uint64_t Report::assignedNames(std::uint64_t operand, ModuleNames* names) {
+  std::uint8_t cursor[8] = {};
+  std::uint64_t variable = 0;
+  std::uint64_t r = srv_AssignedObjectsGetWithFilter2(t_, MODE_FIRST, operand,
+                                                      srv_SelectAssignedPrimExprsAndCtrlVariables, cursor, &variable, 0);
+  std::uint32_t e = errorId(r);
+  if (e == SRV_ASSIGNED_NONE || e == kNothingAssigned) return res_.at(RES_INVALID_VALUE, 111);
+  if (e != 0 && e != RES_LAST_ITEM) return res_.callee(r, 112);
+  // A look-up that succeeded but names another kind: the server answered
+  // something it should not have.
+  if (kindOf(variable) != OK_CTRL_VARIABLE) return res_.at(RES_INVALID_VALUE, 110);
+  const void* v = nullptr;
+  if (r = readRecord(t_, variable, OK_CTRL_VARIABLE, rec::ctrl_variable::kSize, &v); failed(r))
+    return res_.callee(r, 103);
+  rec::ctrl_variable::name.get(v, names->variable, sizeof names->variable);
+  std::uint64_t module = 0;
+  r = parentOver(t_, LK_CTRL_HIERARCHY, variable, &module);
+  if (errorId(r) == kNoParent) return res_.at(RES_INVALID_VALUE, 104);
+  if (failed(r)) return res_.callee(r, 105);
+  const void* mr = nullptr;
+  if (r = readRecord(t_, module, 0, rec::ctrl_module::kSize, &mr); failed(r)) return res_.callee(r, 106);
+  rec::ctrl_module::name.get(mr, names->module, sizeof names->module);
+  std::uint64_t parent = 0;
+  r = parentOver(t_, LK_CTRL_HIERARCHY, module, &parent);
+  if (errorId(r) == kNoParent) return res_.at(RES_INVALID_VALUE, 107);
+  if (failed(r)) return res_.callee(r, 108);
+  if (r = readRecord(t_, parent, 0, rec::ctrl_module::kSize, &mr); failed(r)) return res_.callee(r, 109);
+  rec::ctrl_module::name.get(mr, names->parent, sizeof names->parent);
+  return 0;
+}
+
+// path = context path, context name, and "\" with the name of the topology
+// element's parent when that is a named sequence.
+std::uint64_t Report::pathAfterParent(std::uint64_t topo, std::uint16_t link, char (&path)[257],
+                                      std::uint16_t nameAt, std::uint16_t noParentAt, std::uint16_t failedAt) {
+  composePath(path, g_context.path, {g_context.name});
+  std::uint64_t parent = 0;
+  std::uint64_t r = parentOver(t_, link, topo, &parent);
+  if (errorId(r) == kNoParent) return res_.at(RES_DB_INCONSISTENT, noParentAt);
+  if (failed(r)) return res_.callee(r, failedAt);
+  if (kindOf(parent) != OK_SEQ) return 0;
+  char name[23] = {};
+  if (r = nameInto(t_, parent, name, 22); failed(r)) return res_.callee(r, nameAt);
+  appendText(path, sizeof path, "\\");
+  appendText(path, sizeof path, name);
+  return 0;
+}
+
+std::uint64_t Report::operandTexts() {
+  rec_.objectId = g_context.owner;
+  // 1. The logic element; an operand assigned to a control variable has none
+  // and stands for its root operand from here on.
+  std::uint64_t operand = object_, element = 0;
+  bool assigned = false;
+  ModuleNames names;
+  std::uint64_t r = parentOver(t_, LK_ELEMENT, operand, &element);
+  if (errorId(r) == kNoParent) {
+    assigned = true;
+    std::uint64_t root = 0;
+    if (r = srv_PrimExprRootGet(t_, operand, &root); failed(r)) return res_.callee(r, 100);
+    operand = root;
+    r = parentOver(t_, LK_ELEMENT, operand, &element);
+    if (errorId(r) == kNoParent) return res_.at(RES_INVALID_VALUE, 101);
+    if (failed(r)) return res_.callee(r, 102);
+    // 2. The names of the assigned variable and its modules.
+    if (r = assignedNames(object_, &names); failed(r)) return r;
+  } else if (failed(r)) {
+    return res_.callee(r, 38);
+  }
+  // 3. Its place in the logic element.
+  std::uint8_t cursor[16] = {};
+  std::uint64_t first = 0;
+  r = tms_PcLinkNext(t_, MODE_FIRST, LK_ELEMENT, element, cursor, &first);
+  if (!delivered(errorId(r))) return res_.callee(r, 39);
+  const std::int32_t position = first == operand ? 0 : 1;
+  // 4. The topology element.
+  std::uint64_t topo = 0;
+  std::int32_t topoKind = 0;
+  r = srv_LEleTopoEleGet(t_, operand, &topo, &topoKind);
+  if (errorId(r) == SRV_NO_TOPO_ELEMENT) return res_.at(RES_DB_INCONSISTENT, 40);
+  if (failed(r)) return res_.callee(r, 41);
+  char* parentName = nullptr;
+  char* moduleName = nullptr;
+  char* variableName = nullptr;
+  auto actionTypeOf = [&](std::int32_t* actionType, std::uint16_t parentAt, std::uint16_t recordAt) -> std::uint64_t {
+    std::uint64_t action = 0;
+    std::uint64_t q = parentOver(t_, LK_ELEMENT, element, &action);
+    if (failed(q)) return res_.callee(q, parentAt);
+    const void* a = nullptr;
+    if (q = readRecord(t_, action, OK_ACTION, rec::action::kSize, &a); failed(q)) return res_.callee(q, recordAt);
+    *actionType = rec::action::actionKind.get(a);
+    return 0;
+  };
+  switch (topoKind) {
+    case SRV_TOPO_STEP: {
+      rec_.recordKind = RRK_STEP_OPERAND;
+      auto& s = rec_.body.stepOperand;
+      s.operandPosition = position;
+      if (r = actionTypeOf(&s.actionType, 42, 43); failed(r)) return r;
+      if (r = assignLine(t_, element, &s.lineNumber); failed(r)) return res_.callee(r, 44);
+      bool bad = false;
+      if (r = stepNameOf(t_, topo, s.stepName, &bad); failed(r)) return res_.callee(r, 45);
+      if (bad) return res_.at(RES_INVALID_VALUE, 46);
+      if (r = pathAfterParent(topo, LK_SEQ_STEP, s.path, 47, 48, 49); failed(r)) return r;
+      parentName = s.moduleParentName, moduleName = s.moduleName, variableName = s.variableName;
+      break;
+    }
+    case SRV_TOPO_TRANSITION: {
+      rec_.recordKind = RRK_TRANSITION_OPERAND;
+      auto& s = rec_.body.transitionOperand;
+      s.operandPosition = position;
+      if (r = comparisonLine(t_, element, &s.lineNumber); failed(r)) return res_.callee(r, 54);
+      if (r = transitionNameOf(t_, topo, s.transitionName); failed(r)) return res_.callee(r, 55);
+      if (r = pathAfterParent(topo, LK_SEQ_TRANSITION, s.path, 56, 57, 58); failed(r)) return r;
+      parentName = s.moduleParentName, moduleName = s.moduleName, variableName = s.variableName;
+      break;
+    }
+    case SRV_TOPO_SEQ_TRIGGER: {
+      rec_.recordKind = RRK_TRIGGER_OPERAND;
+      auto& s = rec_.body.triggerOperand;
+      s.operandPosition = position;
+      if (r = comparisonLine(t_, element, &s.lineNumber); failed(r)) return res_.callee(r, 59);
+      if (r = pathAfterParent(topo, LK_ELEMENT, s.path, 60, 61, 62); failed(r)) return r;
+      parentName = s.moduleParentName, moduleName = s.moduleName, variableName = s.variableName;
+      break;
+    }
+    case SRV_TOPO_SEQ:
+    case 10: {
+      rec_.recordKind = RRK_SEQ_OPERAND;
+      auto& s = rec_.body.seqOperand;
+      s.operandPosition = position;
+      if (r = actionTypeOf(&s.actionType, 50, 51); failed(r)) return r;
+      if (r = assignLine(t_, element, &s.lineNumber); failed(r)) return res_.callee(r, 52);
+      composePath(s.path, g_context.path, {g_context.name});
+      if (topoKind == SRV_TOPO_SEQ) {
+        char name[23] = {};
+        if (r = nameInto(t_, topo, name, 22); failed(r)) return res_.callee(r, 53);
+        appendText(s.path, sizeof s.path, "\\");
+        appendText(s.path, sizeof s.path, name);
+      }
+      parentName = s.moduleParentName, moduleName = s.moduleName, variableName = s.variableName;
+      break;
+    }
+    default: return res_.at(RES_INVALID_VALUE, 63);
+  }
+  // 5. The names of the assigned variable.
+  if (assigned) {
+    copyText(parentName, 65, names.parent, 64);
+    copyText(moduleName, 65, names.module, 64);
+    copyText(variableName, 65, names.variable, 64);
+  }
+  return 0;
+}
+
+std::uint64_t Report::further(int counter, bool* more) {
+  *more = false;
+  ResourceAddress& a = rec_.address;
+  switch (kind_) {
+    case OK_AS_TASK:
+      if (counter == 1) {
+        a.resourceKind = 1;
+        a.number = field<std::uint16_t>(m_, 32);
+      } else if (counter == 2) {
+        a.resourceKind = 3;
+        a.number = field<std::uint16_t>(m_, 60);
+        a.byteOffset = field<std::uint16_t>(m_, 70);
+        a.typeCode = field<std::int32_t>(m_, 64);
+        a.bitNumber = field<std::uint8_t>(m_, 72);
+      } else {
+        return 0;
+      }
+      break;
+    case OK_PROC_GROUP:
+      if (counter != 1) return 0;
+      a.resourceKind = 3;
+      a.number = field<std::uint16_t>(m_, 36);
+      a.byteOffset = field<std::uint16_t>(m_, 46);
+      a.typeCode = field<std::int32_t>(m_, 40);
+      a.bitNumber = field<std::uint8_t>(m_, 48);
+      break;
+    case OK_SFC_BODY:
+      if (counter == 1) {
+        a.resourceKind = 7;
+        a.number = field<std::uint16_t>(m_, 48);
+        a.qualifier = field<std::int32_t>(m_, 52);
+      } else if (counter == 2) {
+        a.resourceKind = 8;
+        a.number = field<std::uint16_t>(m_, 68);
+        a.qualifier = field<std::int32_t>(m_, 64);
+      } else if (counter == 3 && field<std::uint64_t>(m_, 8) != 0) {
+        a.resourceKind = 6;
+        a.number = field<std::uint16_t>(m_, 20);
+        a.qualifier = field<std::int32_t>(m_, 16);
+      } else {
+        return 0;
+      }
+      break;
+    case OK_BLOCK_TYPE:
+      if (counter == 1 && (field<std::int32_t>(m_, 64) != 0 || field<std::int32_t>(m_, 68) != 0)) {
+        a.resourceKind = 7;
+        a.number = field<std::uint16_t>(m_, 72);
+        a.qualifier = field<std::int32_t>(m_, 52);
+      } else if (counter == 2) {
+        a.resourceKind = 8;
+        a.number = field<std::uint16_t>(m_, 88);
+        a.qualifier = field<std::int32_t>(m_, 64);
+      } else {
+        return 0;
+      }
+      break;
+    case OK_BLOCK: {
+      const std::uint16_t count = field<std::uint16_t>(m_, 18);
+      // The mapping record lists at most SRV_MAPPING_LIST_MAX further data
+      // blocks: a larger count cannot be read from it.
+      if (count > SRV_MAPPING_LIST_MAX) return res_.at(RES_DB_INCONSISTENT, 71);
+      if (counter > count) return 0;
+      const std::uint64_t db = field<std::uint64_t>(m_, 16 + 8 * static_cast<std::size_t>(counter));
+      if (db == 0) return res_.at(RES_INVALID_VALUE, 70);
+      const void* d = nullptr;
+      if (std::uint64_t r = readRecord(t_, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return res_.callee(r, 67);
+      const std::uint64_t owner = rec::y5_db::seqId.get(d);
+      if (owner == 0) return res_.at(RES_INVALID_VALUE, 69);
+      const void* o = nullptr;
+      if (std::uint64_t r = readRecord(t_, owner, 0, rec::seq::kSize, &o); failed(r)) return res_.callee(r, 68);
+      rec::seq::name.get(o, rec_.body.block.instanceOwnerName, sizeof rec_.body.block.instanceOwnerName);
+      a.resourceKind = 6;
+      a.number = field<std::uint16_t>(m_, 278 + 2 * static_cast<std::size_t>(counter));
+      a.qualifier = rec::y5_db::origin.get(d);
+      break;
+    }
+    default: return 0;
+  }
+  *more = true;
+  return 0;
+}
+
+// ---- The walk ----------------------------------------------------------------------
+
+std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback);
+
+// Walks the children of a parent over a link through a filter (MODE_FIRST,
+// then MODE_NEXT): 0 delivers, 35 ends; any other answer fails at 75.
+std::uint64_t walkFiltered(Result& res, std::uint16_t t, std::uint16_t link, std::uint64_t parent, Filter filter,
+                           LstResourceCallback callback) {
+  std::uint8_t cursor[16] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t child = 0;
+    std::uint64_t r = tms_PcLinkNextWithFilterMod(t, mode, link, parent, filter, cursor, &child);
+    std::uint32_t e = errorId(r);
+    if (e == kLinkNone) return res.at(RES_OK, 4095);
+    if (e != kLinkChild) return res.callee(r, 75);
+    if (std::uint64_t w = walk(t, child, callback); failed(w)) return w;
+  }
+}
+
+// Walks every child of a parent over an unfiltered link: 0 delivers and goes
+// on, 165 delivers the last, 35 none; others fail at failedAt.
+std::uint64_t walkAll(Result& res, std::uint16_t t, std::uint16_t link, std::uint64_t parent, std::uint16_t failedAt,
+                      LstResourceCallback callback) {
+  std::uint8_t cursor[16] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t child = 0;
+    std::uint64_t r = tms_PcLinkNext(t, mode, link, parent, cursor, &child);
+    std::uint32_t e = errorId(r);
+    if (e == kLinkNone) return 0;
+    if (!delivered(e)) return res.callee(r, failedAt);
+    if (std::uint64_t w = walk(t, child, callback); failed(w)) return w;
+    if (e == kLinkLast) return 0;
+  }
+}
+
+// The charts of the CPU a program belongs to, each walked through its body.
+std::uint64_t walkCharts(Result& res, std::uint16_t t, std::uint64_t program, LstResourceCallback callback) {
+  std::uint64_t cpu = 0, project = 0;
+  if (std::uint64_t r = srv_ReplicationIdGet(t, program, &cpu); failed(r)) return res.callee(r, 20);
+  if (std::uint64_t r = srv_SetCpuForSelection(t, cpu); failed(r)) return res.callee(r, 21);
+  if (std::uint64_t r = dots_RepresentativeIdGet(t, cpu, 1, &project); failed(r)) return res.callee(r, 22);
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t chart = 0;
+    std::uint64_t r = tms_KeyNextWithFilterMod(t, mode, project, KK_CHART, "", srv_SelectRealChartsFromCpu, cursor,
+                                               nullptr, &chart);
+    std::uint32_t e = errorId(r);
+    if (e == kKeyNotThere || e == kKeyEnd) return 0;
+    if (e != 0) return res.callee(r, 26);
+    std::uint64_t body = 0;
+    if (std::uint64_t q = srv_ReplicationIdGet(t, chart, &body); failed(q)) return res.callee(q, 25);
+    if (std::uint64_t w = walk(t, body, callback); failed(w)) return w;
+  }
+}
+
+// The operands assigned to the variables of the sub-modules of the control
+// module an operand calls.
+std::uint64_t walkModuleOperands(Result& res, std::uint16_t t, std::uint64_t operand, LstResourceCallback callback) {
+  const void* o = nullptr;
+  if (std::uint64_t r = readRecord(t, operand, OK_PRIM_EXPR, rec::prim_expr::kSize, &o); failed(r))
+    return res.callee(r, 60);
+  if (rec::prim_expr::operandKind.get(o) != 11 || rec::prim_expr::ref.get(o) == 0) return res.at(RES_OK, 69);
+  std::uint8_t cursor[8] = {};
+  std::uint64_t module = 0;
+  std::uint64_t r = srv_AssignedObjectsGetWithFilter2(t, MODE_FIRST, operand, srv_SelectAssignedPrimExprsAndCtrlModules,
+                                                      cursor, &module, 0);
+  std::uint32_t e = errorId(r);
+  if (e == SRV_ASSIGNED_NONE || e == kNothingAssigned) return res.at(RES_INVALID_VALUE, 66);
+  if (e != 0 && e != RES_LAST_ITEM) return res.callee(r, 67);
+  if (kindOf(module) != OK_CTRL_MODULE) return res.at(RES_INVALID_VALUE, 61);
+  std::uint8_t moduleCursor[16] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t sub = 0;
+    std::uint64_t q = tms_PcLinkNextWithFilter(t, mode, LK_CTRL_HIERARCHY, module, srv_SelectCtrlModule, moduleCursor,
+                                               &sub);
+    std::uint32_t qe = errorId(q);
+    if (qe == kLinkNone) break;
+    if (!delivered(qe)) return res.callee(q, 65);
+    std::uint8_t varCursor[16] = {};
+    for (std::int32_t vmode = MODE_FIRST;; vmode = MODE_NEXT) {
+      std::uint64_t variable = 0;
+      std::uint64_t v = tms_PcLinkNextWithFilter(t, vmode, LK_CTRL_HIERARCHY, sub, srv_SelectCtrlVariable, varCursor,
+                                                 &variable);
+      std::uint32_t ve = errorId(v);
+      if (ve == kLinkNone) break;
+      if (!delivered(ve)) return res.callee(v, 64);
+      std::uint8_t assignedCursor[8] = {};
+      std::uint64_t assigned = 0;
+      std::uint64_t a = srv_AssignedObjectsGetWithFilter2(t, MODE_FIRST, variable,
+                                                          srv_SelectAssignedPrimExprsAndCtrlVariables, assignedCursor,
+                                                          &assigned, 0);
+      std::uint32_t ae = errorId(a);
+      if (ae == 0 || ae == RES_LAST_ITEM) {
+        if (kindOf(assigned) != OK_PRIM_EXPR) return res.at(RES_INVALID_VALUE, 62);
+        if (std::uint64_t w = walk(t, assigned, callback); failed(w)) return w;
+      } else if (ae != SRV_ASSIGNED_NONE && ae != kNothingAssigned) {
+        return res.callee(a, 63);
+      }
+      if (ve == kLinkLast) break;
+    }
+    if (qe == kLinkLast) break;
+  }
+  return res.at(RES_OK, 69);
+}
+
+std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback) {
+  Result res(kWalk);
+  const std::uint16_t kind = kindOf(object);
+  // 2. The object's own records.
+  if (reportedKind(kind)) {
+    Report report(t, object, callback);
+    std::uint64_t r = report.run();
+    switch (errorId(r)) {
+      case 0: break;
+      case RES_STOPPED: return res.at(RES_STOPPED, 10);
+      case RES_ABORTED: return res.at(RES_ABORTED, 11);
+      default: return res.callee(r, 12);
+    }
+  }
+  // 3. Its children.
+  switch (kind) {
+    case OK_PROGRAM: {
+      if (std::uint64_t r = walkCharts(res, t, object, callback); failed(r)) return r;
+      std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+      for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+        std::uint64_t type = 0;
+        std::uint64_t r = tms_KeyNextWithFilterMod(t, mode, object, KK_BLOCK_TYPE, "", srv_SelectBlockTypesWithSfcBody,
+                                                   cursor, nullptr, &type);
+        std::uint32_t e = errorId(r);
+        if (e == kKeyEnd || e == kKeyNotThere) break;
+        if (e != 0) return res.callee(r, 30);
+        if (std::uint64_t w = walk(t, type, callback); failed(w)) return w;
+      }
+      return walkFiltered(res, t, LK_RUN_SEQ, object, srv_FilterVirtualObjects, callback);
+    }
+    case OK_AS_TASK: return walkFiltered(res, t, LK_RUN_SEQ, object, srv_SelectProcGroups, callback);
+    case OK_BLOCK:
+    case OK_JIX_BODY: return walkFiltered(res, t, LK_CONTENT, object, srv_FilterVirtualObjects, callback);
+    case OK_SFC_BODY:
+      if (std::uint64_t r = walkAll(res, t, LK_SEQ_STEP, object, 40, callback); failed(r)) return r;
+      if (std::uint64_t r = walkAll(res, t, LK_SEQ_TRANSITION, object, 45, callback); failed(r)) return r;
+      return walkFiltered(res, t, LK_ELEMENT, object, srv_NoFilter, callback);
+    case OK_SEQ: {
+      if (std::uint64_t r = walkAll(res, t, LK_SEQ_STEP, object, 50, callback); failed(r)) return r;
+      if (std::uint64_t r = walkAll(res, t, LK_SEQ_TRANSITION, object, 55, callback); failed(r)) return r;
+      std::uint8_t cursor[16] = {};
+      std::uint64_t trigger = 0;
+      std::uint64_t r = tms_PcLinkNextWithFilterMod(t, MODE_FIRST, LK_ELEMENT, object, srv_SelectSeqTriggers, cursor,
+                                                    &trigger);
+      std::uint32_t e = errorId(r);
+      if (e == kLinkChild) {
+        if (std::uint64_t w = walk(t, trigger, callback); failed(w)) return w;
+      } else if (e != kLinkNone) {
+        return res.callee(r, 56);
+      }
+      return walkFiltered(res, t, LK_ELEMENT, object, srv_SelectActions, callback);
+    }
+    case OK_BLOCK_TYPE: case OK_CONDITION: case OK_ASSIGNMENT_STATEMENT: case OK_BOOLEAN_EXPRESSION:
+    case OK_COMPARISON: case OK_ACTION: case OK_TRANSITION: case OK_STEP: case OK_SEQ_TRIGGER:
+      return walkFiltered(res, t, LK_ELEMENT, object, srv_NoFilter, callback);
+    case OK_PRIM_EXPR: return walkModuleOperands(res, t, object, callback);
+    case OK_S_SEQ: case OK_T_SEQ: case OK_SIMULTANOUS_SEQ: case OK_SELECTION_SEQ: case OK_LOOP: case OK_PARA:
+    case OK_PROC_GROUP: case OK_JUMP:
+      return res.at(RES_OK, 70);
+    default: return res.at(RES_INVALID_VALUE, 71);
+  }
+}
+
+}  // namespace
+
+std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
+                         const void** record) {
+  *record = nullptr;
+  std::uint64_t r = tms_ObjectRead(t, id, record);
+  if (rms_ErrorIdGet(r)) return r;
+  std::uint32_t have = 0;
+  if ((kind && kindOf(id) != kind) || rms_ErrorIdGet(tms_ObjectSizeGet(id, &have)) || have < size) {
+    *record = nullptr;
+    std::uint64_t w = 0;
+    rms_ResultSet(RES_DB_INCONSISTENT, 1, 0, &w);
+    return w;
+  }
+  return 0;
+}
+
+std::uint64_t selectDirect(Filter filter, std::uint16_t t, std::uint64_t id, std::int32_t* selected) {
+  *selected = 0;
+  std::int32_t answer = filter(t, id);
+  if (answer < 0) {
+    std::uint64_t w = 0;
+    rms_ResultSet(static_cast<std::uint32_t>(-answer), 1, 0, &w);
+    return w;
+  }
+  *selected = answer == TMS_FILTER_TAKE ? 1 : 0;
+  return 0;
+}
+
+}  // namespace talvex::lst
+
+using namespace talvex;
+using namespace talvex::lst;
+
+extern "C" TALVEX_API TvResult lst_ObjectsWithY5ResourcesTravers(TvObjectId cpu, LstResourceCallback callback,
+                                                                  TvTransaction t) {
+  Call c(kTravers, t, TM_READ_LIGHT, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!callback) return c.fail(RES_INVALID_VALUE, 2);
+  if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 3);
+  std::uint64_t program = 0;
+  if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, &program); failed(r)) return c.callee(r, 10);
+  std::int32_t family = 0;
+  if (std::uint64_t r = srv_CPUFamilyGet(c.t(), program, &family); failed(r)) return c.callee(r, 15);
+  if (family != CF_Y5 && family != CF_Y5_B) return c.end(kNotY5, 16);
+  std::uint64_t r = walk(c.t(), program, callback);
+  switch (errorId(r)) {
+    case 0: return c.end(RES_OK, 20);
+    case RES_STOPPED: return c.end(RES_STOPPED, 21);
+    case RES_ABORTED: return c.end(RES_ABORTED, 22);
+    default: return c.callee(r, 23);
+  }
+}

@@ -1,0 +1,106 @@
+// What the cross-reference walks share: the result word of an internal worker
+// under its own function id, record reads of an expected kind, parent look-ups,
+// bounded text composition, the callback answers and the direct call of a
+// selection filter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include <quassel.h>
+#include <talvex/kinds.h>
+#include <talvex/modes.h>
+#include <talvex/results.h>
+
+#include "gl_error.h"
+
+namespace talvex::lst {
+
+// Answers of the store's link walks and parent look-ups.
+constexpr std::uint32_t kLinkChild = 0;
+constexpr std::uint32_t kLinkLast = 165;
+constexpr std::uint32_t kLinkNone = 35;
+constexpr std::uint32_t kNoParent = 27;
+constexpr std::uint32_t kKeyNotThere = 21;
+constexpr std::uint32_t kKeyEnd = 29;
+
+// The result word of an internal worker under its own function id.
+struct Result {
+  std::int32_t fid;
+  std::uint64_t word = 0;
+  explicit Result(std::int32_t f) : fid(f) { rms_ResultSet(RES_OK, 0, fid, &word); }
+  std::uint64_t at(std::uint32_t code, std::uint16_t location) {
+    rms_ResultSet(code, location, fid, &word);
+    return word;
+  }
+  std::uint64_t callee(std::uint64_t r, std::uint16_t location) {
+    word = r;
+    rms_ResultSet(RES_CALLEE_FAILED, location, fid, &word);
+    return word;
+  }
+};
+
+// Reads the record of an object of an expected kind (0: any) that is at least
+// size bytes long; another kind or a shorter record is RES_DB_INCONSISTENT.
+std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
+                         const void** record);
+
+// The parent of a child over a link; the store's word (kNoParent: none).
+inline std::uint64_t parentOver(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t* parent) {
+  *parent = 0;
+  return tms_PcLinkParentGet(t, link, child, parent);
+}
+
+// Copies at most n bytes of a text into a field of size bytes, terminated
+// inside the field.
+inline void copyText(char* field, std::size_t size, const char* text, std::size_t n) {
+  std::memset(field, 0, size);
+  if (!text || size == 0) return;
+  if (n >= size) n = size - 1;
+  std::memcpy(field, text, strnlen(text, n));
+}
+
+// Appends a text to a terminated field of size bytes; what does not fit is
+// cut, and the field stays terminated.
+inline void appendText(char* field, std::size_t size, const char* text) {
+  if (!text || size == 0) return;
+  std::size_t have = strnlen(field, size - 1);
+  std::size_t room = size - 1 - have;
+  std::size_t n = strnlen(text, room);
+  std::memcpy(field + have, text, n);
+  field[have + n] = '\0';
+}
+
+// A path field: the first 256 bytes of a path text followed by further texts,
+// all within the field.
+template <std::size_t N>
+void composePath(char (&field)[N], const char* path, std::initializer_list<const char*> tail) {
+  copyText(field, N, path, 256);
+  for (const char* t : tail) appendText(field, N, t);
+}
+
+// A callback's answer as the walks record it: 0 go on (false), 1 RES_STOPPED,
+// 2 RES_ABORTED, anything else RES_INVALID_VALUE at the three locations.
+struct AnswerLocs {
+  std::uint16_t stopped, aborted, other;
+};
+inline bool answerEnds(Result& res, int answer, const AnswerLocs& at) {
+  switch (answer) {
+    case 0: return false;
+    case 1: res.at(RES_STOPPED, at.stopped); return true;
+    case 2: res.at(RES_ABORTED, at.aborted); return true;
+    default: res.at(RES_INVALID_VALUE, at.other); return true;
+  }
+}
+
+// Calls a selection filter directly for one object: *selected 1 when it takes
+// it. A filter that could not tell (a failed read) answers that failure as a
+// result word.
+using Filter = std::int32_t (*)(std::uint16_t, std::uint64_t);
+std::uint64_t selectDirect(Filter filter, std::uint16_t t, std::uint64_t id, std::int32_t* selected);
+
+// Whether a link answer delivered a child.
+inline bool delivered(std::uint32_t e) { return e == kLinkChild || e == kLinkLast; }
+
+}  // namespace talvex::lst

@@ -1,0 +1,257 @@
+// The resource walk: one record per used controller resource, in the order of
+// the program's charts, SFC types and tasks, with the texts a report prints.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <morrin.h>
+#include <morrin/selection.h>
+#include <talvex/talvex.h>
+
+#include "support/charts.h"
+#include "support/fixture.h"
+#include "support/lst.h"
+#include "support/tasks.h"
+
+namespace {
+
+using tvtest::read;
+constexpr TvTransaction kOwn = TV_OWN_TRANSACTION;
+
+std::vector<OutResource> g_records;
+int g_answer = 0;        // the answer given from the g_answerFrom-th record on
+std::size_t g_answerFrom = 0;
+
+int collect(OutResource* r) {
+  g_records.push_back(*r);
+  // The record is the callback's own copy: changing it changes nothing else.
+  std::memset(r, 0xA5, sizeof *r);
+  return g_records.size() > g_answerFrom ? g_answer : 0;
+}
+
+int countOf(const std::string& counts, const char* name) {
+  std::string key = std::string(name) + " ";
+  std::size_t at = counts.find(key);
+  return at == std::string::npos ? 0 : std::stoi(counts.substr(at + key.size()));
+}
+
+class ResourceWalk : public tvtest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    g_records.clear();
+    g_answer = 0;
+    g_answerFrom = 0;
+  }
+  // The logical path of an object as the server gives it (from the CPU on).
+  static std::string pathOf(std::uint64_t object) {
+    tvtest::Tx tx(TM_READ);
+    std::int32_t form = 2;
+    char first[SRV_LOGICAL_PATH_FIRST_SIZE] = {}, path[SRV_LOGICAL_PATH_SIZE] = {}, name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
+    std::uint8_t flag = 0;
+    EXPECT_EQ(read(srv_LogicalPathGet(tx.h(), object, &form, first, path, name, &flag, 1, 0)).id, 0u);
+    return path;
+  }
+  static std::string nameOf(std::uint64_t object) {
+    tvtest::Tx tx(TM_READ);
+    char name[SRV_OBJECT_NAME_SIZE] = {};
+    EXPECT_EQ(read(srv_ObjectNameGet(tx.h(), object, name)).id, 0u);
+    return name;
+  }
+};
+
+struct Expected {
+  std::int32_t recordKind;
+  std::int32_t resourceKind;
+  std::uint16_t number;
+  std::int32_t qualifier;
+};
+
+TEST_F(ResourceWalk, DeliversEveryResourceOfTheProgramInWalkOrder) {
+  tvtest::ResourceProgram p = tvtest::makeResourceProgram();
+  ASSERT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn)).id, RES_OK);
+
+  const Expected expected[] = {
+      {RRK_BLOCK, 4, 12, 2},                // B's instance DB with its usage state
+      {RRK_BLOCK, 6, 13, 4},                // its further DB
+      {RRK_PARA, 3, 40, 0},                 // EN's element
+      {RRK_SFC_CHART, 4, 21, 5},            // S: its three DBs, then its mapped object
+      {RRK_SFC_CHART, 7, 22, 6},
+      {RRK_SFC_CHART, 8, 23, 7},
+      {RRK_SFC_CHART, 6, 21, 5},
+      {RRK_TASK, 0, p.obNumber, 0},         // CYCLE: its OB, its FC, its variable
+      {RRK_TASK, 1, 30, 0},
+      {RRK_TASK, 3, 41, 0},
+      {RRK_PROC_GROUP, 2, 31, 0},           // G: its FC, its enable variable
+      {RRK_PROC_GROUP, 3, 42, 0},
+  };
+  ASSERT_EQ(g_records.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g_records[i].recordKind, expected[i].recordKind);
+    EXPECT_EQ(g_records[i].address.resourceKind, expected[i].resourceKind);
+    EXPECT_EQ(g_records[i].address.number, expected[i].number);
+    EXPECT_EQ(g_records[i].address.qualifier, expected[i].qualifier);
+  }
+  // No record stands for a function-block chart itself.
+  for (const OutResource& r : g_records)
+    if (r.objectId == p.c1) {
+      EXPECT_TRUE(r.recordKind == RRK_BLOCK || r.recordKind == RRK_PARA);
+    }
+
+  // B: its chart, names and path (the chart's path and the empty address of a
+  // root chart's body); the further record names the DB's sequence.
+  const std::string c1Path = pathOf(p.c1);
+  const OutResource& b = g_records[0];
+  EXPECT_EQ(b.objectId, p.c1);
+  EXPECT_STREQ(b.body.block.name, "B");
+  EXPECT_EQ(std::string(b.body.block.typeName), nameOf(p.blockType));
+  EXPECT_EQ(std::string(b.body.block.path), c1Path);
+  EXPECT_STREQ(b.body.block.instanceOwnerName, "");
+  const OutResource& bDb = g_records[1];
+  EXPECT_EQ(std::string(bDb.body.block.instanceOwnerName), nameOf(p.sequenceQ));
+  EXPECT_STREQ(bDb.body.block.name, "B");
+
+  // EN: a block's parameter with the element's place.
+  const OutResource& en = g_records[2];
+  EXPECT_EQ(en.objectId, p.c1);
+  EXPECT_STREQ(en.body.para.name, "EN");
+  EXPECT_EQ(en.body.para.ownerIsBlock, 1);
+  EXPECT_STREQ(en.body.para.ownerName, "B");
+  EXPECT_EQ(std::string(en.body.para.ownerTypeName), nameOf(p.blockType));
+  EXPECT_EQ(std::string(en.body.para.path), c1Path);
+  EXPECT_EQ(en.address.byteOffset, 4);
+  EXPECT_EQ(en.address.bitNumber, 1);
+  EXPECT_EQ(en.address.typeCode, SRV_DT_BOOL);
+
+  // S: the chart, its path and name.
+  EXPECT_EQ(g_records[3].objectId, p.s.chart);
+  EXPECT_EQ(std::string(g_records[3].body.path.path), pathOf(p.s.chart) + "S");
+
+  // The task and the group: names, the group's "EN", the variables' places.
+  EXPECT_EQ(g_records[7].objectId, p.task);
+  EXPECT_STREQ(g_records[7].body.runObject.name, "CYCLE");
+  EXPECT_STREQ(g_records[7].body.runObject.enableParaName, "");
+  EXPECT_EQ(g_records[9].address.byteOffset, 8);
+  EXPECT_EQ(g_records[9].address.bitNumber, 2);
+  EXPECT_EQ(g_records[10].objectId, p.group);
+  EXPECT_STREQ(g_records[10].body.runObject.name, "G");
+  EXPECT_STREQ(g_records[10].body.runObject.enableParaName, "EN");
+  EXPECT_EQ(g_records[11].address.byteOffset, 6);
+}
+
+TEST_F(ResourceWalk, RefusesObjectsOtherThanAY5Cpu) {
+  tvtest::Plant q2 = tvtest::makePlant(CF_Q2);
+  tvtest::Word w = read(lst_ObjectsWithY5ResourcesTravers(q2.cpu, collect, kOwn));
+  EXPECT_EQ(w.id, 0x100D6u);
+  EXPECT_EQ(w.location, 16);
+  std::uint64_t chart = tvtest::makeChart(q2.cpu, "X");
+  w = read(lst_ObjectsWithY5ResourcesTravers(chart, collect, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_CPU);
+  EXPECT_EQ(w.location, 3);
+  w = read(lst_ObjectsWithY5ResourcesTravers(0, collect, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_CPU);
+  EXPECT_TRUE(g_records.empty());
+}
+
+TEST_F(ResourceWalk, ProgramWithoutResourcesGivesNoRecord) {
+  tvtest::Y5Plant y5 = tvtest::makeY5Plant();
+  tvtest::makeChart(y5.plant.cpu, "EMPTY");
+  EXPECT_EQ(read(lst_ObjectsWithY5ResourcesTravers(y5.plant.cpu, collect, kOwn)).id, RES_OK);
+  EXPECT_TRUE(g_records.empty());
+}
+
+TEST_F(ResourceWalk, CallbackAnswersEndTheWalk) {
+  tvtest::ResourceProgram p = tvtest::makeResourceProgram();
+  struct Case {
+    int answer;
+    std::uint32_t id;
+    std::uint16_t location;
+    bool commits;
+  } cases[] = {{1, RES_STOPPED, 21, true}, {2, RES_ABORTED, 22, true}, {5, RES_INVALID_VALUE, 23, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    g_records.clear();
+    g_answer = c.answer;
+    morrin_ctl_CallCounting(1);
+    tvtest::Word w = read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn));
+    std::string counts = morrin_ctl_CallCounts();
+    morrin_ctl_CallCounting(0);
+    EXPECT_EQ(w.id, c.id);
+    EXPECT_EQ(w.location, c.location);
+    EXPECT_EQ(g_records.size(), 1u);  // the first answer ends the walk
+    EXPECT_EQ(countOf(counts, "srv_TransactionCommit"), c.commits ? 1 : 0);
+    EXPECT_EQ(countOf(counts, "srv_TransactionAbort"), c.commits ? 0 : 1);
+  }
+  // In a caller's transaction nothing is ended and the transaction stays usable.
+  g_records.clear();
+  g_answer = 1;
+  tvtest::Tx tx(TM_READ);
+  EXPECT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, tx.h())).id, RES_STOPPED);
+  g_answer = 0;
+  g_records.clear();
+  EXPECT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, tx.h())).id, RES_OK);
+  EXPECT_EQ(g_records.size(), 12u);
+  tx.commit();
+}
+
+TEST_F(ResourceWalk, TaskThatRunsNothingGivesNoRecord) {
+  tvtest::ResourceProgram p = tvtest::makeResourceProgram();
+  // TIMED_1S has its OB (the program mapped it) but runs nothing.
+  std::uint64_t timed = tvtest::taskOf(p.y5.program, "TIMED_1S");
+  {
+    tvtest::Tx tx(TM_READ);
+    SrvMappingResults m{};
+    ASSERT_EQ(read(srv_MappingResultsGet(tx.h(), timed, &m, 0)).id, 0u);
+    ASSERT_NE(m.mapped, 0);
+  }
+  ASSERT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn)).id, RES_OK);
+  for (const OutResource& r : g_records) EXPECT_NE(r.objectId, timed);
+  // Once it runs a block, its records follow.
+  tvtest::runBlock(timed, p.block);
+  g_records.clear();
+  ASSERT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn)).id, RES_OK);
+  int timedRecords = 0;
+  for (const OutResource& r : g_records) timedRecords += r.objectId == timed ? 1 : 0;
+  EXPECT_EQ(timedRecords, 3);
+}
+
+TEST_F(ResourceWalk, BlockWithMoreFurtherDbsThanTheMappingHoldsIsRefused) {
+  tvtest::ResourceProgram p = tvtest::makeResourceProgram();
+  for (std::uint16_t n = 0; n < 32; ++n) tvtest::makeY5Db(p.y5.program, static_cast<std::uint16_t>(100 + n), 1, p.block);
+  // 33 further DBs: the mapping lists 32 of them.
+  g_records.clear();
+  tvtest::Word w = read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn));
+  EXPECT_EQ(w.id, RES_DB_INCONSISTENT);
+  EXPECT_EQ(w.location, 23);
+  // The block's first record went out before the count was looked at.
+  ASSERT_EQ(g_records.size(), 1u);
+  EXPECT_EQ(g_records[0].address.number, 12);
+}
+
+TEST_F(ResourceWalk, FurtherDbWithoutOwnerIsRefused) {
+  tvtest::ResourceProgram p = tvtest::makeResourceProgram();
+  tvtest::setDbSequence(p.furtherDb, 0);
+  tvtest::Word w = read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn));
+  EXPECT_EQ(w.id, RES_INVALID_VALUE);
+  EXPECT_EQ(w.location, 23);
+  EXPECT_EQ(g_records.size(), 1u);
+}
+
+TEST_F(ResourceWalk, FailedServerCallsReachTheCaller) {
+  tvtest::ResourceProgram p = tvtest::makeResourceProgram();
+  for (const char* f : {"srv_MappingResultsGet", "srv_LogicalPathGet", "srv_ObjectSymbolicAddressGet",
+                        "srv_ObjectNameGet"}) {
+    SCOPED_TRACE(f);
+    morrin_ctl_FailCall(f, 1, RES_NO_MEMORY);
+    g_records.clear();
+    tvtest::Word w = read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn));
+    morrin_ctl_Reset();
+    EXPECT_EQ(w.id, RES_NO_MEMORY);
+    EXPECT_EQ(w.location, 23);
+  }
+}
+
+}  // namespace

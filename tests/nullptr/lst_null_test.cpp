@@ -1,0 +1,21 @@
+// The cross-reference walks refuse null callbacks and records without crashing
+// and without changing the store.
+#include <gtest/gtest.h>
+
+#include <talvex/talvex.h>
+
+#include "support/null_table.h"
+
+namespace {
+
+using W = tvtest::NullWorld;
+constexpr TvTransaction kOwn = TV_OWN_TRANSACTION;
+
+const tvtest::NullRow kRows[] = {
+    {"lst_ObjectsWithY5ResourcesTravers", RES_INVALID_VALUE,
+     [](const W& w) { return lst_ObjectsWithY5ResourcesTravers(w.cpu, nullptr, kOwn); }},
+};
+
+TEST(NullPointers, CrossReferenceWalks) { tvtest::expectNullRows(kRows); }
+
+}  // namespace

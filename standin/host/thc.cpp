@@ -179,11 +179,15 @@ std::uint32_t related(std::uint16_t t, const void* descriptor, std::uint16_t kin
 
 // Runs a change of the relations in a top-level transaction of its own.
 template <typename Change>
-void ownTransaction(Change change) {
+// Runs a change in a transaction of its own; a failure aborts it and is
+// answered.
+std::uint32_t ownTransaction(Change change) {
   std::uint16_t h = 0;
-  if (eid(tms_TransactionBegin(0xFFFF, 2, &h))) return;
-  if (change(h) == 0 && eid(tms_TransactionCommit(h)) == 0) return;
-  tms_TransactionAbort(h);
+  if (std::uint32_t e = eid(tms_TransactionBegin(0xFFFF, 2, &h))) return e;
+  std::uint32_t e = change(h);
+  if (e == 0) e = eid(tms_TransactionCommit(h));
+  if (e) tms_TransactionAbort(h);
+  return e;
 }
 
 bool isThc(const void* descriptor) {
@@ -196,8 +200,8 @@ bool isThc(const void* descriptor) {
 
 extern "C" {
 
-void host_ctl_ThcRelate(std::int32_t thc, std::uint64_t object) {
-  ownTransaction([&](std::uint16_t h) { return relate(h, thc, object); });
+std::uint32_t host_ctl_ThcRelate(std::int32_t thc, std::uint64_t object) {
+  return ownTransaction([&](std::uint16_t h) { return relate(h, thc, object); });
 }
 void host_ctl_ThcReset(void) {
   ownTransaction([](std::uint16_t h) {

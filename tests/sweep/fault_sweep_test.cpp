@@ -1965,8 +1965,9 @@ std::vector<Step> session() {
        [](Session& s) {
          const std::int32_t folder[6] = {TOD_TYPE_THC, 0x7A01, 0, 0, 0, 0};
          host_ctl_ObjectPut(1, folder, "Area");
-         host_ctl_ThcRelate(0x7A01, s.c1);
-         return Outcome{0, ""};
+         Outcome o;
+         if (std::uint32_t e = host_ctl_ThcRelate(0x7A01, s.c1)) rms_ResultSet(e, 1, 0, &o.word);
+         return o;
        }},
       {"isa control module create",
        [](Session& s) {

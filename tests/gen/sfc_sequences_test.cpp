@@ -67,14 +67,14 @@ class SfcSequences : public tvtest::Fixture {
   // Sequences with their triggers, data blocks and trigger parameters under
   // owner; the parameters' leaves.
   std::vector<std::uint64_t> prepared(std::uint64_t owner, std::initializer_list<std::uint64_t> sequences) {
-    std::vector<tvtest::TriggerSpec> specs;
+    std::vector<tvtest::SequenceTrigger> triggers;
     std::uint16_t n = 0;
     for (std::uint64_t sequence : sequences) {
       tvtest::addTrigger(sequence, ("TRIG" + std::to_string(++n)).c_str());
       std::uint64_t db = tvtest::makeY5Db(y5.program, ++nextDb, 1, sequence);
-      specs.push_back({seqNumber(sequence), db, static_cast<std::uint16_t>(2 * n)});
+      triggers.push_back({seqNumber(sequence), db, static_cast<std::uint16_t>(2 * n)});
     }
-    return tvtest::makeTriggerParameters(y5.plant.cpu, owner, specs);
+    return tvtest::makeTriggerParameters(y5.plant.cpu, owner, triggers);
   }
   tvtest::Y5Plant y5;
   std::uint16_t nextDb = 60;

@@ -50,9 +50,9 @@ void setAttribute(std::uint64_t object, const char* name, const char* text) {
 }
 
 std::vector<std::uint64_t> makeTriggerParameters(std::uint64_t cpu, std::uint64_t owner,
-                                                 const std::vector<TriggerSpec>& triggers) {
+                                                 const std::vector<SequenceTrigger>& triggers) {
   std::vector<std::string> leafNames;
-  for (const TriggerSpec& spec : triggers) leafNames.push_back("SeqTrig" + std::to_string(spec.number));
+  for (const SequenceTrigger& trigger : triggers) leafNames.push_back("SeqTrig" + std::to_string(trigger.number));
   std::uint64_t names = makeBlockType(cpu, uniqueName("SD").c_str(), {{"SeqDatStruct"}, {"SeqTrig"}}, {});
   const std::uint64_t outer = paraTypeOf(names, "SeqDatStruct"), middle = paraTypeOf(names, "SeqTrig");
   std::vector<std::uint64_t> leaves;

@@ -21,12 +21,12 @@ void setAttribute(std::uint64_t object, const char* name, const char* text);
 // The trigger parameters "SeqDatStruct.SeqTrig.SeqTrig<number>" of an SFC
 // body, SFC-type instance (parameters) or SFC type (parameter types), each
 // leaf given an element at a position of a Y5 DB. Answers the leaves in order.
-struct TriggerSpec {
+struct SequenceTrigger {
   unsigned number;
   std::uint64_t db;
   std::uint16_t position;
 };
 std::vector<std::uint64_t> makeTriggerParameters(std::uint64_t cpu, std::uint64_t owner,
-                                                 const std::vector<TriggerSpec>& triggers);
+                                                 const std::vector<SequenceTrigger>& triggers);
 
 }  // namespace tvtest

@@ -487,17 +487,8 @@ int32_t srv_SelectAssignedPrimExprsAndCtrlVariables(uint16_t, uint64_t id) {
   });
 }
 
-int32_t srv_SelectAssignedPrimExprsAndFormalParas(uint16_t t, uint64_t id) {
-  return guardedFilter([&] {
-    if (kindOf(id) != OK_CTRL_VARIABLE) return false;
-    const void* r = nullptr;
-    if (std::uint32_t e = readRec(t, id, OK_CTRL_VARIABLE, cv::kSize, &r)) {
-      noteFailure(e);
-      return false;
-    }
-    return cv::formalParam.get(r) == 1;
-  });
-}
+// The assigned objects that count are the formal parameters among them.
+int32_t srv_SelectAssignedPrimExprsAndFormalParas(uint16_t t, uint64_t id) { return srv_SelectFormalParas(t, id); }
 
 int32_t srv_SelectCtrlModuleWhichIsAssignedToSubRoutine(uint16_t t, uint64_t id) {
   return guardedFilter([&] {

@@ -148,11 +148,14 @@ void printLogic(TvObjectId parent, int depth) {
 
 // The SFC editor's main road: an SFC chart, a step and a transition inserted
 // into its sequence, the step's program written from a tree and read back.
+// A project made by an older example may hold the plant but not this chart:
+// then it is made now, as on a first run.
 bool sfcRoad(TvObjectId project, TvObjectId cpu, bool earlier) {
   TvObjectId chart = 0;
+  if (earlier)
+    earlier = rms_ErrorIdGet(gl_ChartIdGet(project, "AS_1\\SFC_1", &chart, TV_OWN_TRANSACTION)) == 0 && chart;
   if (earlier) {
-    if (!done(gl_ChartIdGet(project, "AS_1\\SFC_1", &chart, TV_OWN_TRANSACTION), "Found the SFC chart SFC_1."))
-      return false;
+    std::printf("   Found the SFC chart SFC_1 of the earlier run.\n");
   } else {
     ChartCreateInput in;
     std::memset(&in, 0, sizeof in);

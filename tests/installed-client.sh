@@ -12,6 +12,12 @@ src=$(cd "$tests/../examples" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Runs the example in a project folder of its own (the second run finds the
+# first run's project); its output is shown only when it fails.
+run_example() {
+  "$1" "$work/project" >"$work/example.out" 2>&1 || { cat "$work/example.out" >&2; exit 1; }
+}
+
 # The installation works wherever it lies.
 cp -a "$1" "$work/moved"
 prefix="$work/moved"
@@ -39,13 +45,13 @@ target_link_libraries(check PRIVATE Talvex::talvex)
 CM
 cmake -S "$work" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/build" >/dev/null
-"$work/build/example" >/dev/null
+run_example "$work/build/example"
 "$work/build/check"
 
 pc="$libdir/pkgconfig/talvex.pc"
 flags=$(pkg-config --cflags --libs "$pc")
 g++ -std=c++14 "$src/client.cpp" -o "$work/example-pc" $flags
 g++ -std=c++14 "$tests/installed_client_check.cpp" -o "$work/check-pc" $flags
-"$work/example-pc" >/dev/null
+run_example "$work/example-pc"
 "$work/check-pc"
 echo "installed client: ok (CMake package and pkg-config, installation moved)"

@@ -375,65 +375,12 @@ TALVEX_API TvResult em_SetpointInsertV6_2(int32_t checkOnly, TvObjectId blockTyp
 TALVEX_API TvResult em_SetpointInsertV6_1(int32_t checkOnly, TvObjectId blockType, EmName name,
                                           EmSetpointRecordV6_1 record, TvObjectId position, TvObjectId* paraType,
                                           TvTransaction t) {
-  EmSetpointRecordV6_2 r;
-  std::memset(&r, 0, sizeof r);
-  std::memcpy(r.comment, record.comment, sizeof r.comment);
-  r.commentGiven = record.commentGiven;
-  r.dataType = record.dataType;
-  r.dataTypeGiven = record.dataTypeGiven;
-  std::memcpy(r.text24, record.text24, sizeof r.text24);
-  r.text24Given = record.text24Given;
-  for (int i = 0; i < 6; ++i) r.values[i] = record.values[i];
-  r.numberA = record.numberA;
-  r.numberAGiven = record.numberAGiven;
-  r.numberB = record.numberB;
-  r.numberBGiven = record.numberBGiven;
-  std::memcpy(r.shortText, record.shortText, sizeof r.shortText);
-  r.shortTextRequest = record.shortTextRequest;
-  std::memcpy(r.enumName, record.enumName, sizeof r.enumName);
-  r.enumNameRequest = record.enumNameRequest;
-  std::memcpy(r.boolText1, record.boolText1, sizeof r.boolText1);
-  r.boolText1Request = record.boolText1Request;
-  std::memcpy(r.boolText2, record.boolText2, sizeof r.boolText2);
-  r.boolText2Request = record.boolText2Request;
-  r.stringNumber = record.stringNumber;
-  r.stringNumberGiven = record.stringNumberGiven;
-  r.realNumber = record.realNumber;
-  r.realNumberGiven = record.realNumberGiven;
-  r.flagA = record.flagA;
-  r.flagAGiven = record.flagAGiven;
-  r.flagB = record.flagB;
-  r.flagBGiven = record.flagBGiven;
-  return em_SetpointInsertV6_2(checkOnly, blockType, name, r, position, paraType, t);
+  return em_SetpointInsertV6_2(checkOnly, blockType, name, setpointV6_2(record), position, paraType, t);
 }
 
 TALVEX_API TvResult em_SetpointInsert(int32_t checkOnly, TvObjectId blockType, EmName name, EmSetpointRecord record,
                                       TvObjectId position, TvObjectId* paraType, TvTransaction t) {
-  EmSetpointRecordV6_2 r;
-  std::memset(&r, 0, sizeof r);
-  std::memcpy(r.comment, record.comment, sizeof r.comment);
-  r.commentGiven = record.commentGiven;
-  r.dataType = record.dataType;
-  r.dataTypeGiven = record.dataTypeGiven;
-  std::memcpy(r.text24, record.text24, sizeof r.text24);
-  r.text24Given = record.text24Given;
-  for (int i = 0; i < 6; ++i) r.values[i] = record.values[i];
-  r.numberA = record.numberA;
-  r.numberAGiven = record.numberAGiven;
-  r.numberB = record.numberB;
-  r.numberBGiven = record.numberBGiven;
-  std::memcpy(r.shortText, record.shortText, sizeof r.shortText);
-  r.shortTextRequest = record.shortTextGiven ? 1 : 0;
-  std::memcpy(r.enumName, record.enumName, sizeof r.enumName);
-  r.enumNameRequest = record.enumNameGiven ? 1 : 0;
-  r.stringNumber = record.stringNumber;
-  r.stringNumberGiven = record.stringNumberGiven;
-  r.realNumber = record.realNumber;
-  r.realNumberGiven = record.realNumberGiven;
-  r.flagA = record.flagA;
-  r.flagAGiven = record.flagAGiven;
-  r.flagB = record.flagB;
-  r.flagBGiven = record.flagBGiven;
+  EmSetpointRecordV6_2 r = setpointV6_2(record);
   return setpointInsert(0x97, checkOnly, blockType, name, r, position, paraType, t, true, &record);
 }
 
@@ -460,11 +407,7 @@ TALVEX_API TvResult em_ControlStrategyInsertV6_2(int32_t checkOnly, TvObjectId b
 TALVEX_API TvResult em_ControlStrategyInsert(int32_t checkOnly, TvObjectId blockType, EmName name,
                                              EmControlStrategyRecord record, TvObjectId position, TvObjectId* paraType,
                                              TvTransaction t) {
-  EmControlStrategyRecordV6_2 r;
-  std::memset(&r, 0, sizeof r);
-  std::memcpy(r.comment, record.comment, sizeof r.comment);
-  r.commentGiven = record.commentGiven;
-  return em_ControlStrategyInsertV6_2(checkOnly, blockType, name, r, position, paraType, t);
+  return em_ControlStrategyInsertV6_2(checkOnly, blockType, name, controlStrategyV6_2(record), position, paraType, t);
 }
 
 TALVEX_API TvResult em_BlockInsert(int32_t checkOnly, TvObjectId blockType, EmName name, EmBlockRecord record,
@@ -540,26 +483,9 @@ TALVEX_API TvResult em_EMParameterInsertV6_2(int32_t checkOnly, TvObjectId block
 }
 
 namespace {
-EmParameterRecordV6_2 parameterV6_2(const EmParameterRecordV6_1& record) {
-  EmParameterRecordV6_2 r;
-  std::memset(&r, 0, sizeof r);
-  r.kind = record.kind;
-  std::memcpy(r.comment, record.comment, sizeof r.comment);
-  r.commentGiven = record.commentGiven;
-  r.dataType = record.dataType;
-  r.dataTypeGiven = record.dataTypeGiven;
-  std::memcpy(r.text24, record.text24, sizeof r.text24);
-  r.text24Given = record.text24Given;
-  std::memcpy(r.value, record.value, sizeof r.value);
-  r.valueGiven = record.valueGiven;
-  std::memcpy(r.shortText, record.shortText, sizeof r.shortText);
-  r.shortTextRequest = record.shortTextRequest;
-  std::memcpy(r.enumName, record.enumName, sizeof r.enumName);
-  r.enumNameRequest = record.enumNameRequest;
-  r.stringNumber = record.stringNumber;
-  r.stringNumberGiven = record.stringNumberGiven;
-  r.realNumber = record.realNumber;
-  r.realNumberGiven = record.realNumberGiven;
+// An inserted EM parameter of an older record generation has its flag D set.
+EmParameterRecordV6_2 insertedParameterV6_2(const EmParameterRecordV6_1& record) {
+  EmParameterRecordV6_2 r = parameterV6_2(record);
   r.flagD = 1;
   r.flagDGiven = 1;
   return r;
@@ -569,13 +495,13 @@ EmParameterRecordV6_2 parameterV6_2(const EmParameterRecordV6_1& record) {
 TALVEX_API TvResult em_EMParameterInsertV6_1(int32_t checkOnly, TvObjectId blockType, EmName name,
                                              EmParameterRecordV6_1 record, TvObjectId position, TvObjectId* paraType,
                                              TvTransaction t) {
-  return em_EMParameterInsertV6_2(checkOnly, blockType, name, parameterV6_2(record), position, paraType, t);
+  return em_EMParameterInsertV6_2(checkOnly, blockType, name, insertedParameterV6_2(record), position, paraType, t);
 }
 
 TALVEX_API TvResult em_EMParameterInsert(int32_t checkOnly, TvObjectId blockType, EmName name,
                                          EmParameterRecord record, TvObjectId position, TvObjectId* paraType,
                                          TvTransaction t) {
-  EmParameterRecordV6_2 r = parameterV6_2(record);
+  EmParameterRecordV6_2 r = insertedParameterV6_2(record);
   r.shortTextRequest = record.shortTextRequest ? 1 : 0;
   return parameterInsert(0x9d, checkOnly, blockType, name, r, position, paraType, t, true);
 }

@@ -278,29 +278,6 @@ std::uint64_t parameterUpdate(std::int32_t number, std::int32_t check, TvObjectI
   return c.ok();
 }
 
-EmParameterRecordV6_2 parameterV6_2(const EmParameterRecordV6_1& record) {
-  EmParameterRecordV6_2 r;
-  std::memset(&r, 0, sizeof r);
-  r.kind = record.kind;
-  std::memcpy(r.comment, record.comment, sizeof r.comment);
-  r.commentGiven = record.commentGiven;
-  r.dataType = record.dataType;
-  r.dataTypeGiven = record.dataTypeGiven;
-  std::memcpy(r.text24, record.text24, sizeof r.text24);
-  r.text24Given = record.text24Given;
-  std::memcpy(r.value, record.value, sizeof r.value);
-  r.valueGiven = record.valueGiven;
-  std::memcpy(r.shortText, record.shortText, sizeof r.shortText);
-  r.shortTextRequest = record.shortTextRequest;
-  std::memcpy(r.enumName, record.enumName, sizeof r.enumName);
-  r.enumNameRequest = record.enumNameRequest;
-  r.stringNumber = record.stringNumber;
-  r.stringNumberGiven = record.stringNumberGiven;
-  r.realNumber = record.realNumber;
-  r.realNumberGiven = record.realNumberGiven;
-  return r;
-}
-
 // The OP and position texts.
 std::uint64_t textUpdate(std::int32_t number, std::int32_t kind, std::int32_t check, TvObjectId paraType,
                          const EmTextRecord& r, TvTransaction t) {
@@ -340,36 +317,7 @@ TALVEX_API TvResult em_SetpointUpdateV6_2(int32_t checkOnly, TvObjectId containe
 
 TALVEX_API TvResult em_SetpointUpdateV6_1(int32_t checkOnly, TvObjectId container, TvObjectId paraType,
                                           EmSetpointRecordV6_1 record, TvTransaction t) {
-  EmSetpointRecordV6_2 r;
-  std::memset(&r, 0, sizeof r);
-  std::memcpy(r.comment, record.comment, sizeof r.comment);
-  r.commentGiven = record.commentGiven;
-  r.dataType = record.dataType;
-  r.dataTypeGiven = record.dataTypeGiven;
-  std::memcpy(r.text24, record.text24, sizeof r.text24);
-  r.text24Given = record.text24Given;
-  for (int i = 0; i < 6; ++i) r.values[i] = record.values[i];
-  r.numberA = record.numberA;
-  r.numberAGiven = record.numberAGiven;
-  r.numberB = record.numberB;
-  r.numberBGiven = record.numberBGiven;
-  std::memcpy(r.shortText, record.shortText, sizeof r.shortText);
-  r.shortTextRequest = record.shortTextRequest;
-  std::memcpy(r.enumName, record.enumName, sizeof r.enumName);
-  r.enumNameRequest = record.enumNameRequest;
-  std::memcpy(r.boolText1, record.boolText1, sizeof r.boolText1);
-  r.boolText1Request = record.boolText1Request;
-  std::memcpy(r.boolText2, record.boolText2, sizeof r.boolText2);
-  r.boolText2Request = record.boolText2Request;
-  r.stringNumber = record.stringNumber;
-  r.stringNumberGiven = record.stringNumberGiven;
-  r.realNumber = record.realNumber;
-  r.realNumberGiven = record.realNumberGiven;
-  r.flagA = record.flagA;
-  r.flagAGiven = record.flagAGiven;
-  r.flagB = record.flagB;
-  r.flagBGiven = record.flagBGiven;
-  return em_SetpointUpdateV6_2(checkOnly, container, paraType, r, t);
+  return em_SetpointUpdateV6_2(checkOnly, container, paraType, setpointV6_2(record), t);
 }
 
 TALVEX_API TvResult em_SetpointUpdate(int32_t checkOnly, TvObjectId container, TvObjectId paraType,
@@ -456,11 +404,7 @@ TALVEX_API TvResult em_ControlStrategyUpdateV6_2(int32_t checkOnly, TvObjectId p
 
 TALVEX_API TvResult em_ControlStrategyUpdate(int32_t checkOnly, TvObjectId paraType, EmControlStrategyRecord record,
                                              TvTransaction t) {
-  EmControlStrategyRecordV6_2 r;
-  std::memset(&r, 0, sizeof r);
-  std::memcpy(r.comment, record.comment, sizeof r.comment);
-  r.commentGiven = record.commentGiven;
-  return em_ControlStrategyUpdateV6_2(checkOnly, paraType, r, t);
+  return em_ControlStrategyUpdateV6_2(checkOnly, paraType, controlStrategyV6_2(record), t);
 }
 
 TALVEX_API TvResult em_BlockUpdate(int32_t checkOnly, TvObjectId paraType, EmBlockRecord r, TvTransaction t) {

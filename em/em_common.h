@@ -58,4 +58,86 @@ inline std::uint32_t positionBit(std::int32_t position) {
   return position >= 1 && position <= 32 ? 1u << (position - 1) : 0;
 }
 
+// The older record generations widened to the newest: fields an older record
+// lacks stay zero (not given). The setpoint fields common to every generation
+// are copied by one template.
+template <class Older>
+void setpointCommonCopy(EmSetpointRecordV6_2& r, const Older& record) {
+  std::memcpy(r.comment, record.comment, sizeof r.comment);
+  r.commentGiven = record.commentGiven;
+  r.dataType = record.dataType;
+  r.dataTypeGiven = record.dataTypeGiven;
+  std::memcpy(r.text24, record.text24, sizeof r.text24);
+  r.text24Given = record.text24Given;
+  for (int i = 0; i < 6; ++i) r.values[i] = record.values[i];
+  r.numberA = record.numberA;
+  r.numberAGiven = record.numberAGiven;
+  r.numberB = record.numberB;
+  r.numberBGiven = record.numberBGiven;
+  std::memcpy(r.shortText, record.shortText, sizeof r.shortText);
+  std::memcpy(r.enumName, record.enumName, sizeof r.enumName);
+  r.stringNumber = record.stringNumber;
+  r.stringNumberGiven = record.stringNumberGiven;
+  r.realNumber = record.realNumber;
+  r.realNumberGiven = record.realNumberGiven;
+  r.flagA = record.flagA;
+  r.flagAGiven = record.flagAGiven;
+  r.flagB = record.flagB;
+  r.flagBGiven = record.flagBGiven;
+}
+
+inline EmSetpointRecordV6_2 setpointV6_2(const EmSetpointRecordV6_1& record) {
+  EmSetpointRecordV6_2 r;
+  std::memset(&r, 0, sizeof r);
+  setpointCommonCopy(r, record);
+  r.shortTextRequest = record.shortTextRequest;
+  r.enumNameRequest = record.enumNameRequest;
+  std::memcpy(r.boolText1, record.boolText1, sizeof r.boolText1);
+  r.boolText1Request = record.boolText1Request;
+  std::memcpy(r.boolText2, record.boolText2, sizeof r.boolText2);
+  r.boolText2Request = record.boolText2Request;
+  return r;
+}
+
+// The oldest setpoint record says "given" where the newer ones make a request.
+inline EmSetpointRecordV6_2 setpointV6_2(const EmSetpointRecord& record) {
+  EmSetpointRecordV6_2 r;
+  std::memset(&r, 0, sizeof r);
+  setpointCommonCopy(r, record);
+  r.shortTextRequest = record.shortTextGiven ? 1 : 0;
+  r.enumNameRequest = record.enumNameGiven ? 1 : 0;
+  return r;
+}
+
+inline EmControlStrategyRecordV6_2 controlStrategyV6_2(const EmControlStrategyRecord& record) {
+  EmControlStrategyRecordV6_2 r;
+  std::memset(&r, 0, sizeof r);
+  std::memcpy(r.comment, record.comment, sizeof r.comment);
+  r.commentGiven = record.commentGiven;
+  return r;
+}
+
+inline EmParameterRecordV6_2 parameterV6_2(const EmParameterRecordV6_1& record) {
+  EmParameterRecordV6_2 r;
+  std::memset(&r, 0, sizeof r);
+  r.kind = record.kind;
+  std::memcpy(r.comment, record.comment, sizeof r.comment);
+  r.commentGiven = record.commentGiven;
+  r.dataType = record.dataType;
+  r.dataTypeGiven = record.dataTypeGiven;
+  std::memcpy(r.text24, record.text24, sizeof r.text24);
+  r.text24Given = record.text24Given;
+  std::memcpy(r.value, record.value, sizeof r.value);
+  r.valueGiven = record.valueGiven;
+  std::memcpy(r.shortText, record.shortText, sizeof r.shortText);
+  r.shortTextRequest = record.shortTextRequest;
+  std::memcpy(r.enumName, record.enumName, sizeof r.enumName);
+  r.enumNameRequest = record.enumNameRequest;
+  r.stringNumber = record.stringNumber;
+  r.stringNumberGiven = record.stringNumberGiven;
+  r.realNumber = record.realNumber;
+  r.realNumberGiven = record.realNumberGiven;
+  return r;
+}
+
 }  // namespace talvex::em

@@ -8,6 +8,7 @@
 
 #include "es_log.h"
 #include "gl_statics.h"
+#include "trace_scramble.h"
 
 namespace talvex {
 
@@ -30,8 +31,9 @@ EsLogClient traceDbGlCallEnd("DB_GL_CALL_END", "");
 EsLogClient traceDbGlOutput("DB_GL_OUTPUT", "");
 EsLogClient traceDbGlErr("DB_GL_ERR", "");
 
-// The controller access wrapper's channels, both with its line filter.
-EsLogClient traceDau("DAU", TraceLineFilter, "V6.2");
-EsLogClient traceDauParaTrace("DAU_PARATRACE", TraceLineFilter, "");
+// The controller access wrappers' channels: every line is scrambled before it
+// is logged.
+EsLogClient traceDau("DAU", TraceLineScramble, "V6.2");
+EsLogClient traceDauParaTrace("DAU_PARATRACE", TraceLineScramble, "");
 
 }  // namespace talvex

@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <sarnet.h>
 
 #include "install_dir.h"
+#include "trace_scramble.h"
 
 namespace talvex {
 
@@ -42,10 +44,15 @@ EsLogClient::EsLogClient(const char* channelName, const char* channelVersion) {
 }
 
 EsLogClient::EsLogClient(const char* channelName, TraceFilter lineFilter, const char* channelVersion) {
+  InitScrambled(channelName, lineFilter, channelVersion);
+}
+
+EsLogClient& EsLogClient::InitScrambled(const char* channelName, TraceFilter lineFilter, const char* channelVersion) {
   Clear();
   filter = lineFilter;
   copyField(name, channelName);
   copyField(version, channelVersion);
+  return *this;
 }
 
 EsLogClient::~EsLogClient() {
@@ -117,8 +124,45 @@ void EsLogClient::Send(const char* text) {
   if (status != SARNET_STATUS_ACCEPTED) enabled = 0;
 }
 
-void TraceLineFilter(const char* line, char* out) {
-  std::snprintf(out, kTraceFilterBuffer, "%s", line ? line : "");
+namespace {
+
+// The substitution table, built from the base on first use and kept.
+unsigned char g_scrambleTable[256];
+bool g_scrambleTableBuilt = false;
+
+void buildScrambleTable() {
+  for (std::size_t i = 0; i < 128; ++i) {
+    g_scrambleTable[i] = kScrambleBase[i];
+    g_scrambleTable[128 + i] = static_cast<unsigned char>(kScrambleBase[i] + 128);
+  }
+  g_scrambleTableBuilt = true;
+}
+
+}  // namespace
+
+void TraceLineScramble(const char* line, char* out) {
+  if (!out) return;
+  std::memcpy(out, kScrambleMarker, kScrambleMarkerLength);
+  char* body = out + kScrambleMarkerLength;
+  constexpr std::size_t kRoom = kTraceFilterBuffer - kScrambleMarkerLength - 1;
+  std::size_t n = line ? strnlen(line, kRoom) : 0;
+  if (n == 0) {
+    body[0] = '\0';
+    return;
+  }
+  if (!g_scrambleTableBuilt) buildScrambleTable();
+  std::size_t sum = 0;
+  for (std::size_t j = 0; j < n; ++j) sum += static_cast<unsigned char>(line[j]);
+  std::size_t r = sum % n;
+  for (std::size_t j = 0; j < n; ++j) body[(j + r) % n] = line[j];
+  body[n] = '\0';
+  for (std::size_t a = 0, b = n - 1; a < b; ++a, --b) std::swap(body[a], body[b]);
+  std::size_t shift = (n + 128) % 255;
+  for (std::size_t j = 0; j < n; ++j) {
+    std::size_t t = static_cast<unsigned char>(body[j]) + shift;
+    if (t > 255) t -= 255;
+    body[j] = static_cast<char>(g_scrambleTable[t]);
+  }
 }
 
 ApiTraceScope::ApiTraceScope(const char* name) : name_(name), channel_(&traceDbGlX) {

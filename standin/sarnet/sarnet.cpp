@@ -30,7 +30,7 @@ int g_offered = 0;
 int g_accepted = 0;
 
 constexpr std::size_t kPathMax = 4096;
-constexpr std::size_t kLineMax = 2048;  // channel, tab, text and newline; longer texts are cut
+constexpr std::size_t kLineMax = 4096;  // channel, tab, escaped text and newline; longer texts are cut
 
 void openSink() {
   char path[kPathMax];
@@ -58,7 +58,17 @@ bool append(const char* channel, const char* text) {
   };
   put(channel, 64);
   line[n++] = '\t';
-  put(text, sizeof line - 1);
+  // The text with its line breaks and backslashes escaped, so that each line
+  // stays one line of the file whatever bytes it holds (scrambled lines hold
+  // any byte).
+  for (const char* s = text; *s && n + 2 < sizeof line; ++s) {
+    char c = *s;
+    if (c == '\n' || c == '\r' || c == '\\') {
+      line[n++] = '\\';
+      c = c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+    }
+    line[n++] = c;
+  }
   line[n++] = '\n';
   std::size_t done = 0;
   while (done < n) {

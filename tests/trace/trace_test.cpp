@@ -20,6 +20,7 @@
 
 #include "os/control.h"
 #include "sarnet/control.h"
+#include "support/scrambled_log.h"
 
 namespace {
 
@@ -81,10 +82,14 @@ class Trace : public ::testing::Test {
     return run;
   }
 
+  // The log's lines as "channel<TAB>text", the lines of the controller access
+  // channels unscrambled.
   Lines logLines() const {
     Lines lines;
-    std::ifstream in(log_);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (const tvtest::LogLine& l : tvtest::readEventLog(log_)) {
+      bool scrambled = l.channel == "DAU" || l.channel == "DAU_PARATRACE";
+      lines.push_back(l.channel + "\t" + (scrambled ? tvtest::unscramble(l.text) : l.text));
+    }
     return lines;
   }
 
@@ -137,6 +142,51 @@ TEST_F(Trace, LinesGoToTheirChannelsInTheirFormats) {
     EXPECT_EQ(run.status, 0) << c.what << "\n" << run.out;
     EXPECT_EQ(logLines(), c.log) << c.what;
   }
+}
+
+// The controller access channels hand each line to the event log scrambled:
+// the marker and a body of the line's length that reads back as the line;
+// the other channels log their lines as they are.
+TEST_F(Trace, ControllerAccessLinesAreLoggedScrambled) {
+  std::string probe = install(true);
+  settings(log_);
+  HostRun run = host(probe, {"load", "logf:DAU:BEGIN y5off_Init", "logf:DAU_PARATRACE:  IN: hProg = 0x0001",
+                             "logf:DB_GL_ERR:BEGIN y5off_Init", "unload"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::vector<tvtest::LogLine> raw = tvtest::readEventLog(log_);
+  const std::pair<const char*, std::string> expected[] = {{"DAU", "[BEGIN EsLogClient DAU, Version V6.2]"},
+                                                          {"DAU", "BEGIN y5off_Init"},
+                                                          {"DAU_PARATRACE", "  IN: hProg = 0x0001"},
+                                                          {"DB_GL_ERR", "BEGIN y5off_Init"},
+                                                          {"DAU", "[END EsLogClient DAU, Version V6.2]"}};
+  ASSERT_EQ(raw.size(), std::size(expected));
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(raw[i].channel, expected[i].first);
+    if (raw[i].channel == "DB_GL_ERR") {
+      EXPECT_EQ(raw[i].text, expected[i].second);
+      continue;
+    }
+    EXPECT_EQ(raw[i].text.size(), 5 + expected[i].second.size());
+    EXPECT_EQ(raw[i].text.find(expected[i].second), std::string::npos);
+    EXPECT_EQ(raw[i].text.find('\0'), std::string::npos);
+    EXPECT_EQ(tvtest::unscramble(raw[i].text), expected[i].second);
+  }
+}
+
+// A line feed, a carriage return or a backslash in a line is escaped in the
+// log file, so that every logged line stays one line of the file.
+TEST_F(Trace, LineBreaksAndBackslashesAreEscapedInTheLogFile) {
+  std::string probe = install(true);
+  settings(log_);
+  HostRun run = host(probe, {"load", "logf:DB_GL:a\\b\nc\rd", "logf:DB_GL:next", "unload"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::ifstream in(log_, std::ios::binary);
+  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(file, "DB_GL\ta\\\\b\\nc\\rd\nDB_GL\tnext\n");
+  std::vector<tvtest::LogLine> log = tvtest::readEventLog(log_);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].text, "a\\b\nc\rd");
 }
 
 // ---- start-up and tear-down --------------------------------------------------------

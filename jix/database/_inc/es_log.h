@@ -25,7 +25,8 @@ class EsLogClient {
  public:
   // A channel with a name and a version text (each cut to 49 characters).
   EsLogClient(const char* name, const char* version);
-  // The same with a line filter applied to every line before it is logged.
+  // The same with a line filter applied to every line before it is logged
+  // (through InitScrambled).
   EsLogClient(const char* name, TraceFilter filter, const char* version);
   // Writes "[END EsLogClient name, Version version]" when the channel is
   // enabled, bound and has a version. The event-log library stays loaded.
@@ -35,6 +36,9 @@ class EsLogClient {
 
   // Unbound and enabled, without filter, name or version.
   void Clear();
+  // Makes this a fresh channel with a line filter: Clear, then the filter,
+  // then name and version (each cut to 49 characters). Returns the channel.
+  EsLogClient& InitScrambled(const char* name, TraceFilter filter, const char* version);
   // Formats into a 1,024-byte buffer (longer lines are cut) and sends it; a
   // null format sends "???". Does nothing on a disabled channel.
   void LogF(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -79,9 +83,6 @@ class ApiTraceScope {
 // format writes "   OUTPUT: ???". The scope is not used.
 void ApiTraceOutput(ApiTraceScope* scope, int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-// The line filter of the controller access wrapper's channels: a bounded copy
-// of the line.
-void TraceLineFilter(const char* line, char* out);
 
 // The library's channels, constructed at load and destroyed at unload.
 extern EsLogClient traceGenerationPerform;  // "GENERIERUNG_PERFORM"

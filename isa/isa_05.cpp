@@ -7,6 +7,9 @@
 #include <morrin/ctrl_connect.h>
 #include <morrin/ctrl_paths.h>
 #include <records/ctrl_module.h>
+#include <records/em_para_type.h>
+#include <records/para.h>
+#include <records/para_type.h>
 
 namespace talvex::isa {
 namespace {
@@ -23,6 +26,93 @@ struct EmTypesWalk {
   std::size_t position = 0;
 };
 EmTypesWalk g_emTypes;
+
+// The walk of isa_EmParasGet: the object it was started for, the block whose
+// parameters it walks and the link cursor.
+struct EmParasWalk {
+  bool started = false;
+  std::uint64_t object = 0;
+  std::uint64_t block = 0;
+  std::uint8_t cursor[16] = {};
+};
+EmParasWalk g_emParas;
+
+// The answer word of a filter that failed.
+std::uint64_t filterWord(std::int32_t answer) {
+  return ownWord(static_cast<std::uint32_t>(-static_cast<std::int64_t>(answer)));
+}
+
+// Whether a parameter may still serve as an EM parameter: no control variable
+// is tied to it, or the one tied to it is no variable of an equipment phase.
+// Answers 0 and *candidate, or the failure word with *at set.
+std::uint64_t freeForEm(Call& c, std::uint64_t para, bool* candidate, std::uint16_t* at) {
+  *candidate = false;
+  std::uint8_t cursor[8] = {};
+  std::uint64_t tied = 0;
+  std::uint64_t r = srv_AssignedObjectsGetWithFilter2(c.t(), MODE_FIRST, para, srv_SelectAssignedParasAndCtrlVariables,
+                                                      cursor, &tied, 0);
+  std::uint32_t e = errorId(r);
+  if (e == SRV_ASSIGNED_NONE || e == SRV_UDA_NOT_FOUND) {
+    *candidate = true;
+    return 0;
+  }
+  if (e != 0 && e != RES_LAST_ITEM) {
+    *at = 42;
+    return r;
+  }
+  // The walk delivers the parameter; the variable is the one tied to it.
+  std::uint64_t variable = 0;
+  if (std::uint64_t te = tms_PcLinkParentGet(c.t(), LK_CTRL_TIE, tied, &variable); failed(te)) {
+    *at = 42;
+    return te;
+  }
+  std::int32_t a = srv_SelectEPHParameter(c.t(), variable);
+  if (a < 0) {
+    *at = 41;
+    return filterWord(a);
+  }
+  *candidate = a != TMS_FILTER_TAKE;
+  return 0;
+}
+
+// Fills an EmPara from the parameter, its parameter type and the EM parameter
+// type. Answers 0 or the failure word with *at set.
+std::uint64_t emParaFill(Call& c, std::uint64_t para, std::uint64_t emParaType, EmPara* out, std::uint16_t* at) {
+  namespace pt = rec::para_type;
+  namespace ept = rec::em_para_type;
+  const void* pr = nullptr;
+  if (std::uint64_t e = tms_ObjectRead(c.t(), para, &pr); failed(e)) return *at = 63, e;
+  if (!recordHolds(para, rec::para::kSize)) return *at = 63, ownWord(RES_DB_INCONSISTENT);
+  const std::uint64_t paraType = rec::para::paraTypeId.get(pr);
+  const void* tr = nullptr;
+  if (std::uint64_t e = tms_ObjectRead(c.t(), paraType, &tr); failed(e)) return *at = 64, e;
+  if (kindOf(paraType) != OK_PARA_TYPE || !recordHolds(paraType, pt::kSize))
+    return *at = 64, ownWord(RES_DB_INCONSISTENT);
+  std::uint8_t em[SRV_EM_PARA_TYPE_RECORD_SIZE] = {};
+  if (std::uint64_t e = srv_emParaTypeGet(c.t(), &emParaType, em); failed(e)) return *at = 65, e;
+
+  pt::name.get(tr, out->paraTypeName, sizeof out->paraTypeName);
+  ept::emText.get(em, out->emParaName, sizeof out->emParaName);
+  ept::text24.get(em, out->emParaText, 25);
+  out->emVarType = ept::paraKind.get(em);
+  out->dataType = pt::dataType.get(tr);
+  out->paraTypeClass = pt::typeKind.get(tr);
+  out->reserved = 0;
+  char typeText[32] = {};
+  if (std::uint64_t e = srv_DataTypeConvertToString(c.t(), static_cast<std::uint16_t>(out->dataType), typeText);
+      failed(e))
+    return *at = 66, e;
+  typeText[sizeof typeText - 1] = '\0';
+  // The server's name carries a three-character prefix.
+  copyText(out->dataTypeName, std::strlen(typeText) > 3 ? typeText + 3 : "", sizeof out->dataTypeName - 1);
+  if (out->emVarType > 0) {
+    char kindText[SRV_EM_VAR_TYPE_NAME_SIZE] = {};
+    if (std::uint64_t e = srv_EmVarTypeConvertToString(c.t(), out->emVarType, kindText); failed(e))
+      return *at = 68, e;
+    copyText(out->emVarTypeName, kindText, sizeof out->emVarTypeName - 1);
+  }
+  return 0;
+}
 
 // The standard kind of a control module's record (0 unless flagged, when
 // the flag is asked for).
@@ -111,6 +201,73 @@ TALVEX_API TvResult isa_DataTypeConvertToIecDataType(int32_t emDataType, int32_t
   if (failed(srv_EmDataTypeToDataTypeConvert(1, emDataType, "", &code))) return c.fail(0x10071, 1);
   *dataType = code;
   return c.end(RES_OK, 2);
+}
+
+TALVEX_API TvResult isa_EmParasGet(int32_t mode, TvObjectId object, TvObjectId* paraId, EmPara* para,
+                                   TvTransaction t) {
+  Call c(fid(0xb5), t, TM_READ_LIGHT, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!paraId || !para) return c.fail(RES_INVALID_VALUE, 2);
+  std::memset(para, 0, sizeof *para);
+  *paraId = 0;
+  if (mode == MODE_FIRST) {
+    g_emParas = EmParasWalk{};
+    std::uint64_t block = object;
+    switch (kindOf(object)) {
+      case OK_BLOCK: break;
+      case OK_CTRL_MODULE: {
+        std::uint8_t cursor[8] = {};
+        std::uint64_t r = srv_AssignedObjectsGetWithFilter2(c.t(), MODE_FIRST, object,
+                                                            srv_SelectAssignedChartsAndCtrlModules, cursor, &block, 0);
+        std::uint32_t e = errorId(r);
+        if (e == SRV_ASSIGNED_NONE || e == SRV_UDA_NOT_FOUND) return c.fail(RES_NO_ITEM, 11);
+        if (e != 0 && e != RES_LAST_ITEM) return c.callee(r, 12);
+        // A module tied to a chart has no block whose parameters it could take.
+        if (kindOf(block) != OK_BLOCK) return c.fail(RES_NO_ITEM, 11);
+        break;
+      }
+      default: return c.fail(RES_WRONG_KIND, 22);
+    }
+    g_emParas.started = true;
+    g_emParas.object = object;
+    g_emParas.block = block;
+  } else if (!g_emParas.started) {
+    // No walk to continue.
+    return c.fail(RES_INVALID_VALUE, 3);
+  }
+
+  for (std::int32_t step = mode == MODE_FIRST ? MODE_FIRST : MODE_NEXT;; step = MODE_NEXT) {
+    std::uint64_t candidate = 0;
+    std::uint64_t w = tms_PcLinkNextWithFilter(c.t(), step, LK_CONTENT, g_emParas.block,
+                                               srv_SelectParasWithEmParaType, g_emParas.cursor, &candidate);
+    std::uint32_t we = errorId(w);
+    if (we == TMS_LINK_NONE) return c.end(RES_NO_ITEM, 71);
+    if (we != 0 && we != TMS_LINK_LAST) return c.callee(w, 72);
+
+    std::uint16_t at = 0;
+    bool free = false;
+    if (std::uint64_t f = freeForEm(c, candidate, &free, &at)) return c.callee(f, at);
+    if (!free) continue;
+    std::int32_t a = srv_FilterStaticParas(c.t(), candidate);
+    if (a < 0) return c.callee(filterWord(a), 51);
+    if (a != TMS_FILTER_TAKE) continue;
+
+    std::uint64_t emParaType = 0;
+    if (std::uint64_t e = srv_ParaEmParaTypeIdGet(c.t(), candidate, &emParaType); failed(e)) return c.callee(e, 60);
+    a = srv_FilterEmBlocks(c.t(), emParaType);
+    if (a < 0) return c.callee(filterWord(a), 61);
+    if (a != TMS_FILTER_TAKE) continue;
+    a = srv_FilterEmVartypeCommon(c.t(), emParaType);
+    if (a < 0) return c.callee(filterWord(a), 62);
+    if (a != TMS_FILTER_TAKE) continue;
+
+    if (std::uint64_t f = emParaFill(c, candidate, emParaType, para, &at)) {
+      std::memset(para, 0, sizeof *para);
+      return c.callee(f, at);
+    }
+    *paraId = candidate;
+    return we == TMS_LINK_LAST ? c.end(RES_LAST_ITEM, 92) : c.end(RES_OK, 91);
+  }
 }
 
 TALVEX_API TvResult isa_EmDataTypesGet(int32_t mode, TvObjectId ctrlObject, int32_t* emDataType, char* name,

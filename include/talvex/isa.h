@@ -293,6 +293,13 @@ TALVEX_EXTERN_C TALVEX_API TvResult isa_StandardCtrlModuleCheck(TvObjectId objec
                                                                 TvTransaction t);
 /* No transaction. 0x10071 for an EM data type without an IEC counterpart. */
 TALVEX_EXTERN_C TALVEX_API TvResult isa_DataTypeConvertToIecDataType(int32_t emDataType, int32_t* dataType);
+/* The parameters of a block (or of the block a control module is tied to)
+   that can serve as EM parameters, one per call: those carrying an EM
+   parameter type of a kind with an EM data type, static, and not yet taken
+   by a variable of an equipment phase. 166 with the last, then 36. MODE_NEXT
+   continues the walk MODE_FIRST started (one walk at a time). */
+TALVEX_EXTERN_C TALVEX_API TvResult isa_EmParasGet(int32_t mode, TvObjectId object, TvObjectId* paraId, EmPara* para,
+                                                   TvTransaction t);
 /* The EM data types a control variable may take: 23 below a command or
    status, else 14; then 36. name: char[17]. */
 TALVEX_EXTERN_C TALVEX_API TvResult isa_EmDataTypesGet(int32_t mode, TvObjectId ctrlObject, int32_t* emDataType,

@@ -200,6 +200,28 @@ uint64_t srv_emParaTypeDeepDeleteCheck(uint16_t t, const uint64_t* emType, const
 // parameter names of the block type by a number. emType 0: the text's own.
 uint64_t srv_emPrefixGenerate(uint16_t t, uint64_t emType, uint16_t width, char* buffer);
 
+// The EM parameter types behind block parameters. A parameter carries the EM
+// parameter type whose first value (value text 1) its parameter type is bound
+// to; the further values of a setpoint (_LO, _HI) carry none of their own.
+#define SRV_EM_PARA_NONE 36u             // the parameter carries no EM parameter type
+#define SRV_EM_VAR_TYPE_NAME_SIZE 19     // a kind's name with its terminator
+// Takes the parameters (OK_PARA) that carry an EM parameter type.
+int32_t srv_SelectParasWithEmParaType(uint16_t t, uint64_t id);
+// The EM parameter type a parameter carries; SRV_EM_PARA_NONE when none.
+uint64_t srv_ParaEmParaTypeIdGet(uint16_t t, uint64_t para, uint64_t* emParaType);
+// Takes EM parameter types that are no blocks (kind EPK_BLOCK); skips other
+// objects.
+int32_t srv_FilterEmBlocks(uint16_t t, uint64_t id);
+// Takes EM parameter types of the kinds with an EM data type: setpoints and
+// the four EM parameter kinds (EPK_SETPOINT to EPK_EM_PARAMETER_LAST); skips
+// other kinds and objects.
+int32_t srv_FilterEmVartypeCommon(uint16_t t, uint64_t id);
+// The name of an EM parameter type's kind byte 1 to 10 (SRV_EM_VAR_TYPE_NAME_SIZE
+// bytes, zero-padded): "CONTROL_STRATEGY", "SETPOINT", "EM_PARAMETER_1" to
+// "EM_PARAMETER_4", "TIMER", "OP_TEXT", "POSITION_TEXT", "BLOCK";
+// RES_INVALID_VALUE for other codes.
+uint64_t srv_EmVarTypeConvertToString(uint16_t t, int32_t code, char* name);
+
 #ifdef __cplusplus
 }
 

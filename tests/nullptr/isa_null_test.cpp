@@ -58,6 +58,8 @@ const tvtest::NullRow kRows[] = {
     {"isa_CtrlSignalConnectorsGet id", RES_INVALID_VALUE, [](const W& w) { char n[25]; return isa_CtrlSignalConnectorsGet(MODE_FIRST, w.chart, n, nullptr, kOwn); }},
     {"isa_StandardCtrlModuleCheck", RES_INVALID_VALUE, [](const W& w) { return isa_StandardCtrlModuleCheck(w.chart, nullptr, kOwn); }},
     {"isa_DataTypeConvertToIecDataType", RES_INVALID_VALUE, [](const W&) { return isa_DataTypeConvertToIecDataType(1, nullptr); }},
+    {"isa_EmParasGet id", RES_INVALID_VALUE, [](const W& w) { EmPara p; return isa_EmParasGet(MODE_FIRST, w.block, nullptr, &p, kOwn); }},
+    {"isa_EmParasGet record", RES_INVALID_VALUE, [](const W& w) { TvObjectId id = 0; return isa_EmParasGet(MODE_FIRST, w.block, &id, nullptr, kOwn); }},
     {"isa_EmDataTypesGet code", RES_INVALID_VALUE, [](const W& w) { char n[17]; return isa_EmDataTypesGet(MODE_FIRST, w.chart, nullptr, n, kOwn); }},
     {"isa_EmDataTypesGet name", RES_INVALID_VALUE, [](const W& w) { std::int32_t c = 0; return isa_EmDataTypesGet(MODE_FIRST, w.chart, &c, nullptr, kOwn); }},
     {"isa_CtrlPathGet", RES_INVALID_VALUE, [](const W& w) { return isa_CtrlPathGet(w.para, 0, nullptr, kOwn); }},

@@ -515,5 +515,6 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcUpdatingCycleESSet(TvObjectId chart, 
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcSystemBlocktypeReplace(TvObjectId object, intptr_t* messages,
                                                                   TvTransaction t);
 
+#include "sfc_checks.h"
 #include "sfc_logic.h"
 #include "sfc_trees.h"

@@ -29,6 +29,11 @@ int32_t srv_SelectAllPlugs(uint16_t t, uint64_t id);
 int32_t srv_SelectPlugsPtv(uint16_t t, uint64_t id);
 // Parameters and parameter types whose attribute "Y5_m_c" is non-zero.
 int32_t srv_SelectParasWithY5_m_c(uint16_t t, uint64_t id);
+// Parameters and parameter types whose attribute "Y5_contact" is non-zero.
+int32_t srv_SelectParasWithY5_contact(uint16_t t, uint64_t id);
+// Parameter types an equipment phase may use as command or status variables:
+// the EM parameter types (ParaTypeRecord +99 is 2).
+int32_t srv_SelectEPHRelevantVarTypes(uint16_t t, uint64_t id);
 // Inputs/outputs of any kind (every parameter of that direction).
 int32_t srv_SelectAllPara(uint16_t t, uint64_t id);
 int32_t srv_SelectAllSignal(uint16_t t, uint64_t id);

@@ -46,7 +46,8 @@ uint64_t srv_SubRoutineRename(uint16_t t, uint64_t sequence, uint64_t operand, u
 // The check of a base operand (BaseOperand's text area, from its +4) for an
 // element: kind 0 a parameter (chart path char[257] +0, block char[23] +257,
 // parameter char[257] +280), 1 a global variable (char[52] +0), 2 a runtime
-// group and 3 an SFC chart (char[23] +0). The answer (SRV_VAR_NAME_ANSWER_SIZE
+// group and 3 an SFC chart (char[23] +0); kind 5 (a parameter of a chart's
+// interface) as kind 0. The answer (SRV_VAR_NAME_ANSWER_SIZE
 // bytes, zeroed first) gets char[52] +0 the canonical name (kind 0: the text
 // srv_SfcAccess reads, "chart path\block.parameter"), i32 +52 the kind hint
 // srv_SfcAccess takes, u64 +56 the variable. RES_NOT_FOUND when nothing bears
@@ -54,6 +55,25 @@ uint64_t srv_SubRoutineRename(uint16_t t, uint64_t sequence, uint64_t operand, u
 // another kind.
 #define SRV_VAR_NAME_ANSWER_SIZE 220
 uint64_t srv_VarNameCheck(uint16_t t, uint64_t element, int32_t kind, const char* area, void* answer);
+
+// Whether the variable a base operand's text area names (kinds and layout as
+// srv_VarNameCheck; kind 5, a parameter of a chart's interface, as kind 0)
+// exists for an element: 0 and the variable; SRV_VAR_UNDEFINED when nothing
+// bears the name, SRV_VAR_NO_PROGRAM when the element lies in no CPU's
+// program (kinds 1 to 3 look there), SRV_VAR_OTHER_KIND when the name of kind
+// 2 or 3 names an object of the other kind. RES_NOT_SUPPORTED for another kind.
+#define SRV_VAR_UNDEFINED 90u
+#define SRV_VAR_NO_PROGRAM 91u
+#define SRV_VAR_OTHER_KIND 92u
+uint64_t srv_VarDefined(uint16_t t, uint64_t element, int32_t kind, const char* text, uint64_t* variable);
+// Whether the symbol table a global variable's name would go into exists for
+// an element: the global variables of the program of the element's CPU.
+// 0 when it does; SRV_NO_SYMBOL_TABLE when the element lies in no CPU,
+// SRV_NO_SYMBOL_TABLE_2 when the CPU has no program; the name check's codes
+// for a name that cannot be a symbol (at most 51 characters).
+#define SRV_NO_SYMBOL_TABLE 20u
+#define SRV_NO_SYMBOL_TABLE_2 21u
+uint64_t srv_GlobalVarSymbolTableExist(uint16_t t, uint64_t element, const char* name);
 
 // The change record of an element of an SFC type (SRV_SIM_MAPPING_SIZE bytes),
 // kept beside the element with its simulation-mapping notices.

@@ -203,6 +203,24 @@ int32_t srv_SelectParasWithY5_m_c(uint16_t t, uint64_t id) {
   }
   return attrParaFilter(t, id, [](const ParaFacts&) { return true; }, "Y5_m_c");
 }
+int32_t srv_SelectParasWithY5_contact(uint16_t t, uint64_t id) {
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
+  if (k == OK_PARA_TYPE) {
+    bool yes = false;
+    std::uint32_t e = attrSet(t, id, "Y5_contact", &yes);
+    return filterAnswer(e, yes);
+  }
+  return attrParaFilter(t, id, [](const ParaFacts&) { return true; }, "Y5_contact");
+}
+int32_t srv_SelectEPHRelevantVarTypes(uint16_t t, uint64_t id) {
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
+  if (k != OK_PARA_TYPE) return TMS_FILTER_SKIP;
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, id, OK_PARA_TYPE, rec::para_type::kSize, &r)) return filterAnswer(e, false);
+  return rec::para_type::typeKind.get(r) == 2 ? TMS_FILTER_TAKE : TMS_FILTER_SKIP;
+}
 int32_t srv_SelectAllPara(uint16_t t, uint64_t id) { return paraFilter(t, id, isIn); }
 int32_t srv_SelectAllSignal(uint16_t t, uint64_t id) { return paraFilter(t, id, isOut); }
 int32_t srv_SelectEditPara(uint16_t t, uint64_t id) {

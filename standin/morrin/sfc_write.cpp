@@ -41,6 +41,8 @@ enum : std::int32_t {
   F_SUBROUTINE_RENAME,
   F_VAR_NAME_CHECK,
   F_CHAIN_STATES,
+  F_VAR_DEFINED,
+  F_SYMBOL_TABLE,
 };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
@@ -241,7 +243,8 @@ uint64_t srv_VarNameCheck(uint16_t t, uint64_t element, int32_t kind, const char
   std::uint64_t variable = 0;
   std::int32_t hint = 0;
   switch (kind) {
-    case 0: {
+    case 0:
+    case 5: {
       std::string chart(area, strnlen(area, 257)), block(area + 257, strnlen(area + 257, 23)),
           para(area + 280, strnlen(area + 280, 257));
       if (chart.empty() || block.empty() || para.empty()) return fail(SRV_NAME_REFUSED, F_VAR_NAME_CHECK);
@@ -283,6 +286,68 @@ uint64_t srv_VarNameCheck(uint16_t t, uint64_t element, int32_t kind, const char
   std::memcpy(out + 52, &hint, 4);
   std::memcpy(out + 56, &variable, 8);
   return 0;
+}
+
+uint64_t srv_VarDefined(uint16_t t, uint64_t element, int32_t kind, const char* text, uint64_t* variable) {
+  MORRIN_INJECT("srv_VarDefined", F_VAR_DEFINED);
+  if (!text || !variable) return fail(TMS_BAD_ARGUMENT, F_VAR_DEFINED);
+  *variable = 0;
+  if (kindOf(element) == OK_NONE) return fail(RES_NOT_FOUND, F_VAR_DEFINED);
+  std::uint64_t found = 0;
+  std::uint32_t e = 0;
+  switch (kind) {
+    case 0:
+    case 5: {
+      std::string chart(text, strnlen(text, 257)), block(text + 257, strnlen(text + 257, 23)),
+          para(text + 280, strnlen(text + 280, 257));
+      if (chart.empty() || block.empty() || para.empty()) return fail(SRV_VAR_UNDEFINED, F_VAR_DEFINED);
+      e = paraAtPath(t, element, chart + "\\" + block + "." + para, &found);
+      break;
+    }
+    case 1: {
+      std::string name(text, strnlen(text, 52));
+      if (name.empty() || name.size() > 51) return fail(SRV_VAR_UNDEFINED, F_VAR_DEFINED);
+      std::uint64_t program = 0;
+      e = representative(t, element, TMS_REPRESENTATIVE_PROGRAM, &program);
+      if (e == 0x50046u || (!e && !program)) return fail(SRV_VAR_NO_PROGRAM, F_VAR_DEFINED);
+      if (e) return fail(e, F_VAR_DEFINED);
+      e = eid(srv_GlobalVarIdGet(t, name.c_str(), program, &found));
+      break;
+    }
+    case 2:
+    case 3: {
+      std::string name(text, strnlen(text, 23));
+      if (name.empty() || name.size() > 22) return fail(SRV_VAR_UNDEFINED, F_VAR_DEFINED);
+      e = sfcVarResolve(t, element, name, &found, nullptr, nullptr);
+      if (e == 0x50046u) return fail(SRV_VAR_NO_PROGRAM, F_VAR_DEFINED);
+      if (e == 0 && kindOf(found) != (kind == 2 ? OK_PROC_GROUP : OK_SFC_BODY))
+        return fail(kindOf(found) == OK_PROC_GROUP || kindOf(found) == OK_SFC_BODY ? SRV_VAR_OTHER_KIND
+                                                                                   : SRV_VAR_UNDEFINED,
+                    F_VAR_DEFINED);
+      break;
+    }
+    default: return fail(RES_NOT_SUPPORTED, F_VAR_DEFINED);
+  }
+  if (notFound(e)) return fail(SRV_VAR_UNDEFINED, F_VAR_DEFINED);
+  if (e) return fail(e, F_VAR_DEFINED);
+  *variable = found;
+  return 0;
+}
+
+uint64_t srv_GlobalVarSymbolTableExist(uint16_t t, uint64_t element, const char* name) {
+  MORRIN_INJECT("srv_GlobalVarSymbolTableExist", F_SYMBOL_TABLE);
+  if (!name) return fail(TMS_BAD_ARGUMENT, F_SYMBOL_TABLE);
+  if (kindOf(element) == OK_NONE) return fail(RES_NOT_FOUND, F_SYMBOL_TABLE);
+  const std::size_t n = strnlen(name, 52);
+  if (n > 51) return fail(0x1008Du, F_SYMBOL_TABLE);
+  if (std::uint32_t e = nameRefusal(std::string(name, n).c_str(), OK_GLOBAL_VAR)) return fail(e, F_SYMBOL_TABLE);
+  std::uint64_t cpu = 0;
+  if (std::uint32_t e = cpuGet(t, element, &cpu)) return fail(e, F_SYMBOL_TABLE);
+  if (!cpu) return fail(SRV_NO_SYMBOL_TABLE, F_SYMBOL_TABLE);
+  std::uint64_t program = 0;
+  std::uint32_t e = representative(t, cpu, TMS_REPRESENTATIVE_PROGRAM, &program);
+  if (e == 0x50046u || (!e && !program)) return fail(SRV_NO_SYMBOL_TABLE_2, F_SYMBOL_TABLE);
+  return fail(e, F_SYMBOL_TABLE);
 }
 
 uint64_t srv_Y5ChainDbElemStatesSet(uint16_t t, uint64_t element, const void* record) {

@@ -159,6 +159,58 @@ const tvtest::NullRow kRows[] = {
     {"sfc_ComparisonAttributesSet", RES_INVALID_VALUE,
      [](const W& w) { return sfc_ComparisonAttributesSet(w.sfc, nullptr, kOwn); }},
     {"sfc_ConstantSet", RES_INVALID_VALUE, [](const W& w) { return sfc_ConstantSet(w.sfc, nullptr, kOwn); }},
+    {"sfc_VarDefined spec", RES_INVALID_VALUE,
+     [](const W& w) {
+       OutSfcVarDefined out{};
+       return sfc_VarDefined(w.sfc, nullptr, &out, kOwn);
+     }},
+    {"sfc_VarDefined out", RES_INVALID_VALUE,
+     [](const W& w) {
+       SfcVarSpec spec{};
+       spec.subKind = 1;
+       return sfc_VarDefined(w.sfc, &spec, nullptr, kOwn);
+     }},
+    {"sfc_VarPathCheck path", RES_INVALID_VALUE,
+     [](const W& w) {
+       OutSfcVarPath out{};
+       return sfc_VarPathCheck(w.sfc, nullptr, 0, 0, &out, kOwn);
+     }},
+    {"sfc_VarPathCheck out", RES_INVALID_VALUE,
+     [](const W& w) { return sfc_VarPathCheck(w.sfc, "5", 0, 0, nullptr, kOwn); }},
+    {"sfc_SubRoutineNameCheckV8_2", RES_INVALID_VALUE,
+     [](const W& w) { return sfc_SubRoutineNameCheckV8_2(w.sfc, nullptr, kOwn); }},
+    {"sfc_ActionBlockOfCommandGet step", RES_INVALID_VALUE,
+     [](const W& w) {
+       std::uint8_t buffer[80] = {};
+       return sfc_ActionBlockOfCommandGet(w.sfc, nullptr, buffer, kOwn);
+     }},
+    {"sfc_ActionBlockOfCommandGet buffer", RES_INVALID_VALUE,
+     [](const W& w) {
+       TvObjectId step = 0;
+       return sfc_ActionBlockOfCommandGet(w.sfc, &step, nullptr, kOwn);
+     }},
+    {"sfc_TransitionConditionOfStatusGet transition", RES_INVALID_VALUE,
+     [](const W& w) {
+       std::uint8_t buffer[80] = {};
+       return sfc_TransitionConditionOfStatusGet(w.sfc, nullptr, buffer, kOwn);
+     }},
+    {"sfc_TransitionConditionOfStatusGet buffer", RES_INVALID_VALUE,
+     [](const W& w) {
+       TvObjectId transition = 0;
+       return sfc_TransitionConditionOfStatusGet(w.sfc, &transition, nullptr, kOwn);
+     }},
+    {"sfc_TechnologicalBlockGet", RES_INVALID_VALUE,
+     [](const W& w) { return sfc_TechnologicalBlockGet(w.sfc, nullptr, kOwn); }},
+    {"sfc_VarTypesForCommandOrStatusGet type", RES_INVALID_VALUE,
+     [](const W& w) {
+       std::int32_t iec = 0;
+       return sfc_VarTypesForCommandOrStatusGet(MODE_FIRST, w.sfcType, nullptr, &iec, kOwn);
+     }},
+    {"sfc_VarTypesForCommandOrStatusGet iec", RES_INVALID_VALUE,
+     [](const W& w) {
+       TvObjectId type = 0;
+       return sfc_VarTypesForCommandOrStatusGet(MODE_FIRST, w.sfcType, &type, nullptr, kOwn);
+     }},
 };
 
 TEST(NullPointers, SfcLogicFamily) { tvtest::expectNullRows(kRows); }

@@ -80,6 +80,7 @@ class Resolution {
     const bool withBlock = form_ != Form::Oldest;
     if (withBlock && block_ != 0 && kindOf(block_) != OK_BLOCK) return fail(RES_NOT_BLOCK, at_.notBlock);
     if (Step s = acceptKind(); s.ended) return s.word;
+    givenPara_ = kindOf(object_) == OK_PARA;
     std::int32_t family = 0;
     if (std::uint64_t r = srv_CPUFamilyGet(t_, object_, &family); failed(r)) return callee(r, at_.family);
     if (!y5res::isY5Family(family)) return fail(RES_WRONG_CPU_FAMILY, at_.notY5);
@@ -211,11 +212,10 @@ class Resolution {
 
   std::uint64_t resource() {
     ResourceRecord res;
-    const bool wasPara = kindOf(object_) == OK_PARA;
     std::uint64_t r = srv_Y5ResourceGet(t_, object_, res.bytes, 1);
     if (errorId(r) == kNoResource) return noResource(at_.noResource);
     if (failed(r)) return callee(r, at_.resourceFailed);
-    if (res.none() == 0 && res.source() == 1 && res.dataType() == kTextualRefType && wasPara) {
+    if (res.none() == 0 && res.source() == 1 && res.dataType() == kTextualRefType && givenPara_) {
       // A parameter fed by a textual reference: the variable it names.
       std::uint64_t source = 0;
       std::uint64_t s = y5res::textualSource(t_, object_, &source);
@@ -367,6 +367,7 @@ class Resolution {
   std::uint64_t object_ = 0, block_ = 0;
   std::uint64_t poolSlots_[kPoolSlots] = {};
   std::uint8_t poolFlag_ = 0;
+  bool givenPara_ = false;  // the object given (a chart taken as its body) is a parameter
 };
 
 // An export around one of the two shared bodies.

@@ -120,6 +120,32 @@ TEST_F(Y5TestResources, AddressesBySourceInEveryForm) {
   }
 }
 
+// A parameter fed by a textual reference reports the variable the reference
+// names, in every form; one that names nothing has no resource.
+TEST_F(Y5TestResources, TextualReferenceLeadsToTheNamedVariable) {
+  tvtest::compileInto(p.db, p.ref, 30);
+  const std::uint64_t named = globalVar("GV_T", SRV_DT_INT);
+  tvtest::makeOperand(named, 2, 77, 2, 2, 5);
+  tvtest::textualRef(p.ref, "GV_T");
+  AllForms a = readAll(p.ref);
+  const OutY5TestResrc want{2, 0, 77, 2, 2, 5, 0, 0};
+  for (int f = 0; f < 5; ++f) {
+    SCOPED_TRACE(kForms[f]);
+    ASSERT_EQ(a.word[f].id, 0u);
+    EXPECT_TRUE(same(a.res[f], want)) << "kind " << a.res[f].kind << " number " << a.res[f].number;
+  }
+  const std::uint64_t second = tvtest::makeBlock(p.chart, p.type, "B3");
+  const std::uint64_t ref2 = tvtest::paraOf(second, "TR");
+  tvtest::compileInto(p.db, ref2, 34);
+  tvtest::textualRef(ref2, "NOT_THERE");
+  a = readAll(ref2);
+  for (int f = 0; f < 5; ++f) {
+    SCOPED_TRACE(kForms[f]);
+    EXPECT_EQ(a.word[f].id, 0u);
+    EXPECT_TRUE(zero(a.res[f]));
+  }
+}
+
 // Refusals: the oldest reader records them itself, the other readers at 2
 // with their body's code; the record stays zero.
 TEST_F(Y5TestResources, RefusalsByForm) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <morrin.h>
+#include <talvex/gl_resources.h>
 
 #include "gl_error.h"
 
@@ -51,3 +52,14 @@ inline bool delivered(std::uint64_t answer) { return isAnyOf(errorId(answer), {0
 inline bool loaded(std::int32_t state) { return state == 2 || state == 4; }
 
 }  // namespace talvex::y5res
+
+namespace talvex {
+
+// The workers of the two mapping readers: they run in the caller's
+// transaction, record their result under the reader's function id and
+// answer 0 or the failure's word (the record then cleared).
+std::uint64_t gl_PrivY5MappingObjectsOfConfigObjectGet(std::uint16_t t, std::uint64_t object, OutY5MappingObject* out);
+std::uint64_t gl_PrivY5MappingObjectsOfConfigObjectGetV6_0(std::uint16_t t, std::uint64_t object,
+                                                           OutY5MappingObjectV6_0* out);
+
+}  // namespace talvex

@@ -126,3 +126,44 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_OnlineOfflineStateGet(TvObjectId object, 
                                                              TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gld_OnlineOfflineStateGet(TvObjectId object, TvObjectId block, int32_t* state,
                                                               TvTransaction t);
+
+/* What a configuration object was mapped to in the controller (found 0: no
+   mapping, the record stays zero). A CPU answers for its program, an SFC
+   chart for its body. The V6_0 record also takes the I/O code 4, parameters of
+   an SFC body's interface, sequences and a block's list of numbers. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_Y5MappingObjectsOfConfigObjectGet(TvObjectId object, OutY5MappingObject* mapping,
+                                                                         TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_Y5MappingObjectsOfConfigObjectGet(TvObjectId object, OutY5MappingObject* mapping,
+                                                                          TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_Y5MappingObjectsOfConfigObjectGetV6_0(TvObjectId object,
+                                                                             OutY5MappingObjectV6_0* mapping,
+                                                                             TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_Y5MappingObjectsOfConfigObjectGetV6_0(TvObjectId object,
+                                                                              OutY5MappingObjectV6_0* mapping,
+                                                                              TvTransaction t);
+/* The configuration object a controller block (the server's block kind code
+   and its number) was made from, in the program of object's CPU (object: the
+   CPU or any object of it). A chart body or program answers its chart or CPU.
+   No such block: code 21, committed, configObject 0. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_Y5ConfigObjectIdGet(TvObjectId object, int32_t blockKind, uint16_t blockNumber,
+                                                           TvObjectId* configObject, TvTransaction t);
+/* The host descriptor of the controller resource of object's CPU and what
+   that resource's offline program holds: its OBs, FCs, FBs, SFBs, SFCs, DBs
+   other than pool DBs, pool DBs and DB elements. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_Y5ResourceOfflineContainersGet(TvObjectId object, OD* resource,
+                                                                      uint32_t* obCount, uint32_t* fcCount,
+                                                                      uint32_t* fbCount, uint32_t* sfbCount,
+                                                                      uint32_t* sfcCount, uint32_t* dbCount,
+                                                                      uint32_t* poolDbCount, uint32_t* elementCount,
+                                                                      TvTransaction t);
+
+/* Where an operation parameter (a row of the operation-parameter table of the
+   SFC's data version) of an SFC element lives in the SFC's data block. object:
+   a chart, step, transition, comparison or boolean expression (the newer form
+   also a step sequence, block, named sequence or trigger); instance: 0 or a
+   block of an SFC type through which a sequence's data block is found. No
+   mapping of the SFC: RES_OK with kind 0. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_Y5SfcResrcGet(TvObjectId object, int32_t row, OutY5Resrc* resource,
+                                                     TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_Y5SfcResrcGetV6_0(TvObjectId object, TvObjectId instance, int32_t row,
+                                                         OutY5Resrc* resource, TvTransaction t);

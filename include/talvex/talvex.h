@@ -21,3 +21,4 @@
 #include "isa.h"
 #include "es.h"
 #include "tsk.h"
+#include "tst.h"

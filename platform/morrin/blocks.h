@@ -102,7 +102,8 @@ uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* ot
 // or OK_Q2_MAPPING_RESULTS). Other objects (run-sequence elements):
 // mapped 1, the mapping object (a child over LK_RESOURCE_OWNER of a Y5 or Q2
 // mapping kind) and its kind at 16. flag: 0 or 1 as the callers pass it
-// (RES_INVALID_VALUE otherwise).
+// (RES_INVALID_VALUE otherwise); 1 for a parameter reports its force slots at
+// +48 and +88 (types.h) in place of its compiled objects.
 #define SRV_MAPPING_RESULTS_SIZE 352
 uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32_t flag);
 // The data version of an object's data as a number: the store's data-version

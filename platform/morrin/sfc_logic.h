@@ -80,8 +80,10 @@ uint64_t srv_TransitionCreate(uint16_t t, uint64_t sequence, uint64_t follow, ui
 // sequence trigger or named sequence that holds it. SRV_NO_TOPO_ELEMENT when
 // there is none.
 uint64_t srv_LEleTopoEleGet(uint16_t t, uint64_t element, uint64_t* topoElement, int32_t* kind);
-// The SFC chart body (or SFC type) a step, transition or sequence lies in; an
-// SFC body or SFC type answers itself. RES_DB_INCONSISTENT when it lies in none.
+// The SFC chart body (or SFC type) a step, transition, sequence trigger or
+// sequence lies in; an SFC body or SFC type answers itself.
+// SRV_NO_SFC_CONTAINER when it lies in none.
+#define SRV_NO_SFC_CONTAINER 40u
 uint64_t srv_TopoEleSfcGet(uint16_t t, uint64_t topoElement, uint64_t* sfcBody);
 
 // Filter: operands (OK_PRIM_EXPR).

@@ -17,6 +17,11 @@ uint64_t srv_AssignStateLineNumberGet(uint16_t t, uint64_t statement, uint8_t* l
 // read (depth first). RES_WRONG_KIND for another object; RES_DB_INCONSISTENT
 // when it hangs under no condition or action. Numbers past 255 read 255.
 uint64_t srv_ComparisonLineNumberGet(uint16_t t, uint64_t comparison, uint8_t* lineNumber);
+// The index of a boolean expression: its place (0 the first) among the
+// boolean expressions of its condition (or action), counted depth first as
+// the comparisons are. RES_WRONG_KIND for another object; RES_DB_INCONSISTENT
+// when it hangs under no condition or action. Indexes past 255 read 255.
+uint64_t srv_ExpressionIndexGet(uint16_t t, uint64_t expression, uint8_t* index);
 // The root logic element (the action or condition at the top of the logic)
 // an element hangs under over LK_ELEMENT. RES_DB_INCONSISTENT when there is
 // none.

@@ -44,9 +44,11 @@ typedef struct SrvMappingResults {
       int32_t state;       // +16: generation state of the element's mapping object
     } element;
     struct {               // a program
-      uint16_t reserved16[2];
+      uint16_t rangeLow;         // +16: first block number of its range
+      uint16_t reserved18;
       uint16_t elementNumber20;  // +20
-      uint16_t reserved22[2];
+      uint16_t rangeHigh;        // +22: last block number of that range
+      uint16_t reserved24;
       uint16_t elementNumber26;  // +26
       uint16_t reserved28[2];
       uint16_t elementNumber32;  // +32
@@ -71,21 +73,28 @@ typedef struct SrvMappingResults {
       uint8_t bit;         // +24: bit address (data type 1)
     } paraType;
     struct {               // a parameter or parameter element
-      uint16_t reserved16[2];
+      uint32_t dbNumber16; // +16: the same DB number as a 32-bit field
       uint16_t dbNumber;   // +20: the DB holding its element (compiledA)
       uint16_t reserved22;
       int32_t form;        // +24: 1 or 2
       uint16_t value28;    // +28
       uint16_t reserved30;
       int32_t dataType;    // +32: data-type code of its parameter type
-      uint16_t reserved36;
+      uint8_t length;      // +36: its length in bytes, 0 for a bit
+      uint8_t reserved37;
       uint16_t byteOffset; // +38: the element's byte offset in the DB
       uint8_t bit;         // +40: the element's bit
       uint8_t reserved41[7];
-      uint64_t compiledA;  // +48: compiled objects whose load state is set
+      // +48, +88: compiled objects whose load state is set (option 0); with
+      // option 1 the force-active and force-value slots, each followed by its
+      // address: pool DB number, data type, length, byte offset, bit.
+      uint64_t compiledA;  // +48
       uint16_t reserved56[2];
       uint16_t value60;    // +60
-      uint16_t reserved62[8];
+      uint16_t reserved62[5];
+      int32_t dataType72;  // +72
+      uint8_t length76;    // +76
+      uint8_t reserved77;
       uint16_t value78;    // +78
       uint8_t byte80;      // +80
       uint8_t reserved81[7];
@@ -94,7 +103,10 @@ typedef struct SrvMappingResults {
       uint16_t value100;   // +100
       uint16_t reserved102[3];
       uint16_t value108;   // +108
-      uint16_t reserved110[4];
+      uint16_t reserved110;
+      int32_t dataType112; // +112
+      uint8_t length116;   // +116
+      uint8_t reserved117;
       uint16_t value118;   // +118
       uint8_t byte120;     // +120
     } para;
@@ -159,6 +171,14 @@ typedef struct SrvMappingResults {
       uint64_t idC;        // +56
       int32_t originC;     // +64
       uint16_t numberC;    // +68
+      uint8_t reserved70[18];
+      uint16_t varDbNumber;   // +88: the DB of the body's own variable (its DB element)
+      uint16_t reserved90;
+      int32_t varDataType;    // +92
+      uint8_t varLength;      // +96
+      uint8_t reserved97;
+      uint16_t varByteOffset; // +98
+      uint8_t varBit;         // +100
     } sfcBody;
     struct {               // a named sequence
       uint16_t dbNumber;   // +16: its data block's number
@@ -213,6 +233,15 @@ SRV_MAPPING_AT(part.blockType.objectId64, 64);
 SRV_MAPPING_AT(part.paraType.address, 22);
 SRV_MAPPING_AT(part.paraType.bit, 24);
 SRV_MAPPING_AT(part.para.form, 24);
+SRV_MAPPING_AT(part.program.rangeLow, 16);
+SRV_MAPPING_AT(part.program.rangeHigh, 22);
+SRV_MAPPING_AT(part.para.dbNumber16, 16);
+SRV_MAPPING_AT(part.para.length, 36);
+SRV_MAPPING_AT(part.sfcBody.varDbNumber, 88);
+SRV_MAPPING_AT(part.sfcBody.varDataType, 92);
+SRV_MAPPING_AT(part.sfcBody.varLength, 96);
+SRV_MAPPING_AT(part.sfcBody.varByteOffset, 98);
+SRV_MAPPING_AT(part.sfcBody.varBit, 100);
 SRV_MAPPING_AT(part.para.value28, 28);
 SRV_MAPPING_AT(part.para.compiledA, 48);
 SRV_MAPPING_AT(part.para.value60, 60);
@@ -223,6 +252,10 @@ SRV_MAPPING_AT(part.para.value100, 100);
 SRV_MAPPING_AT(part.para.value108, 108);
 SRV_MAPPING_AT(part.para.value118, 118);
 SRV_MAPPING_AT(part.para.byte120, 120);
+SRV_MAPPING_AT(part.para.dataType72, 72);
+SRV_MAPPING_AT(part.para.length76, 76);
+SRV_MAPPING_AT(part.para.dataType112, 112);
+SRV_MAPPING_AT(part.para.length116, 116);
 SRV_MAPPING_AT(part.task.fcId, 24);
 SRV_MAPPING_AT(part.task.fcNumber, 32);
 SRV_MAPPING_AT(part.task.value36, 36);

@@ -44,6 +44,25 @@ uint64_t srv_Y5DbElementCreate(uint16_t t, uint64_t db, uint64_t configObject, u
 // LK_RESOURCE_OWNER); 21 when it has none. Other objects answer themselves.
 // (srv_ConfigObjectIdGet, types.h.)
 
+// The Y5 block of a kind (OK_Y5_OB, _FC, _FB, _SFB, _SFC or _DB) and number
+// in a program; container: the program or its CPU. block gets 0 when there is
+// none. Answers 0; RES_INVALID_VALUE another kind; RES_WRONG_KIND a container
+// that is neither a program nor a CPU with a program.
+uint64_t srv_Y5BlockIdGet(uint16_t t, int32_t blockKind, uint16_t number, uint64_t container, uint64_t* block);
+
+// The controller resource an object belongs to (the program of its CPU), that
+// CPU and the host descriptor of the CPU's offline resource (srv_ODGet).
+// 0x50046 when the object belongs to no CPU.
+uint64_t srv_RelatedResrcId_CpuId_ResODGet(uint16_t t, uint64_t object, uint64_t* resource, uint64_t* cpu,
+                                           void* od);
+
+// What the offline program of a CPU holds: the numbers of its OBs, FCs, FBs,
+// SFBs, SFCs, DBs other than pool DBs, pool DBs and DB elements. Answers 0;
+// RES_NOT_CPU; TMS_BAD_ARGUMENT a null output.
+uint64_t srv_Y5ResourceOfflineContainersGet(uint16_t t, uint64_t cpu, uint32_t* obs, uint32_t* fcs, uint32_t* fbs,
+                                            uint32_t* sfbs, uint32_t* sfcs, uint32_t* dbs, uint32_t* poolDbs,
+                                            uint32_t* elements);
+
 // ---- Load states ---------------------------------------------------------------
 
 // Sets the load state of an object (3: to be loaded). Kept per object through

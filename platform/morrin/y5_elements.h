@@ -47,7 +47,18 @@ uint64_t srv_Y5DbLoadListAllDbEleGet(uint16_t t, int32_t mode, uint64_t db, TmsF
 
 // Steps and transitions of an SFC sequence (its children over LK_ELEMENT,
 // directly or inside branches): their numbers, and the index of one among
-// them (0 the first, in the order of the sequence).
+// them (0 the first, in the order of the sequence). The counts also take an
+// SFC body: those of all its sequences.
+// Where the compiled SFC keeps an operation parameter of its own choosing (a
+// row the library does not compute): base an SFC body or a block of an SFC
+// type. The header of the SFC's data block holds one 16-bit word per row:
+// number the data block (an SFC body: the number of the block it is mapped to,
+// MappingResults +20; a block: its instance DB, +16), data type 2, length 2,
+// offset 2 * row, bit 0. SRV_NO_Y5_RESOURCE when the base has no mapping;
+// RES_INVALID_VALUE a row outside 0..109; RES_WRONG_KIND another base.
+uint64_t srv_Y5SfcOperationParaOffsetGet(uint16_t t, uint64_t base, int32_t row, uint16_t* number,
+                                         int32_t* dataType, uint8_t* length, uint16_t* offset, uint8_t* bit);
+
 uint64_t srv_StepsCount(uint16_t t, uint64_t sequence, uint16_t* count);
 uint64_t srv_TransitionsCount(uint16_t t, uint64_t sequence, uint16_t* count);
 uint64_t srv_StepIndexGet(uint16_t t, uint64_t step, uint16_t* index);

@@ -31,6 +31,7 @@
 #include "records/proc_seq_elem.h"
 #include "records/y5_db.h"
 #include "records/y5_db_elem.h"
+#include "records/y5_mapping.h"
 #include "records/y5_ob.h"
 #include "records/y5_fc.h"
 #include "records/prim_expr.h"
@@ -865,11 +866,21 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
       VarPlace v;
       if (std::uint32_t e = varPlaceGet(t, object, &v)) return e;
       if (v.element == found[0]) {
+        m->part.para.dbNumber16 = v.dbNumber;
         m->part.para.dbNumber = v.dbNumber;
         m->part.para.byteOffset = v.byteOffset;
         m->part.para.bit = v.bit;
       }
-      return dataTypeOf(t, object, &m->part.para.dataType);
+      // Data type and length of its parameter type.
+      const void* p = nullptr;
+      if (std::uint32_t e = readRec(t, object, OK_PARA, rec::para::kSize, &p)) return e;
+      if (std::uint64_t type = rec::para::paraTypeId.get(p)) {
+        const void* pt = nullptr;
+        if (std::uint32_t e = readRec(t, type, OK_PARA_TYPE, rec::para_type::kSize, &pt)) return e;
+        m->part.para.dataType = rec::para_type::dataType.get(pt);
+        m->part.para.length = sizeOfType(rec::para_type::dataType.get(pt), rec::para_type::length.get(pt));
+      }
+      return 0;
     }
     case OK_BLOCK: {
       // A block: its instance DB; an instance of an SFC type also lists the
@@ -930,6 +941,13 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
     if (!mapping) continue;
     m->mapped = 1;
     m->mappedObjectId = child;
+    if (kind == OK_PROGRAM && k == OK_Y5_MAPPING_RESULTS) {
+      // A Y5 program: the block-number range of its mapping object.
+      const void* r = nullptr;
+      if (std::uint32_t e = readRec(t, child, OK_Y5_MAPPING_RESULTS, rec::y5_mapping::kSize, &r)) return e;
+      m->part.program.rangeLow = rec::y5_mapping::blockLow.get(r);
+      m->part.program.rangeHigh = rec::y5_mapping::blockHigh.get(r);
+    }
     if (kind == OK_SFC_BODY) {
       // An SFC body: the number of its resource, and the further compiled
       // blocks it is mapped onto with their numbers.
@@ -952,6 +970,15 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
       for (int i = 0; i < 3; ++i)
         if (ids[i])
           if (std::uint32_t e = y5OriginGet(t, ids[i], origins[i])) return e;
+      // The body's own variable: its DB element.
+      VarPlace v;
+      if (std::uint32_t e = varPlaceGet(t, object, &v)) return e;
+      if (v.element) {
+        m->part.sfcBody.varDbNumber = v.dbNumber;
+        m->part.sfcBody.varDataType = SRV_DT_BOOL;
+        m->part.sfcBody.varByteOffset = v.byteOffset;
+        m->part.sfcBody.varBit = v.bit;
+      }
     }
     if (kind == OK_PROC_SEQ_ELEM) {
       // A run-sequence element: the load state of its mapping object.
@@ -968,6 +995,51 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
     }
     break;
   }
+  return 0;
+}
+
+// Option 1 for a parameter: its force slots, the elements of pool DBs (DB
+// kind 2) it holds, in the order made: the first is the force-active flag
+// (+48), the second the force value (+88), each with the pool DB's number,
+// the data type and size of its elements, the slot's position and bit.
+std::uint32_t forceSlots(std::uint16_t t, std::uint64_t para, SrvMappingResults* m) {
+  auto& p = m->part.para;
+  p.compiledA = p.compiledB = 0;
+  p.value60 = p.value78 = p.value100 = p.value118 = 0;
+  p.dataType72 = p.dataType112 = 0;
+  p.length76 = p.length116 = 0;
+  p.byte80 = p.byte120 = 0;
+  std::vector<std::uint64_t> children;
+  if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, para, &children)) return e;
+  int n = 0;
+  for (std::uint64_t child : children) {
+    if (n == 2 || kindOf(child) != OK_Y5_DB_ELEMENT) continue;
+    std::uint64_t db = 0;
+    if (std::uint32_t e = parentGet(t, LK_CONTENT, child, &db)) return e;
+    if (!db) continue;
+    const void* d = nullptr;
+    const void* el = nullptr;
+    if (std::uint32_t e = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &d)) return e;
+    if (rec::y5_db::dbKind.get(d) != 2) continue;
+    if (std::uint32_t e = readRec(t, child, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &el)) return e;
+    if (n == 0) {
+      p.compiledA = child;
+      p.value60 = rec::y5_db::number.get(d);
+      p.dataType72 = rec::y5_db::elemDataType.get(d);
+      p.length76 = rec::y5_db::elemSize.get(d);
+      p.value78 = rec::y5_db_elem::position.get(el);
+      p.byte80 = rec::y5_db_elem::bit.get(el);
+    } else {
+      p.compiledB = child;
+      p.value100 = rec::y5_db::number.get(d);
+      p.dataType112 = rec::y5_db::elemDataType.get(d);
+      p.length116 = rec::y5_db::elemSize.get(d);
+      p.value118 = rec::y5_db_elem::position.get(el);
+      p.byte120 = rec::y5_db_elem::bit.get(el);
+    }
+    ++n;
+  }
+  if (n) m->mapped = 1;
   return 0;
 }
 
@@ -1030,6 +1102,8 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
   } else {
     // Tasks (their OB and FC), runtime groups, blocks and the rest.
     if (std::uint32_t e = mappingByKind(t, object, &m)) return fail(e, F_MAPPING);
+    if (flag == 1 && kindOf(object) == OK_PARA)
+      if (std::uint32_t e = forceSlots(t, object, &m)) return fail(e, F_MAPPING);
   }
   std::memcpy(results, &m, sizeof m);
   return 0;

@@ -173,13 +173,14 @@ uint64_t srv_TopoEleSfcGet(uint16_t t, uint64_t topoElement, uint64_t* sfcBody) 
   if (!sfcBody) return fail(TMS_BAD_ARGUMENT, F_TOPO_SFC);
   *sfcBody = 0;
   std::uint16_t k = kindOf(topoElement);
-  if (k != OK_STEP && k != OK_TRANSITION && k != OK_SEQ && k != OK_SFC_BODY && k != OK_BLOCK_TYPE)
+  if (k != OK_STEP && k != OK_TRANSITION && k != OK_SEQ && k != OK_SEQ_TRIGGER && k != OK_SFC_BODY &&
+      k != OK_BLOCK_TYPE)
     return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_TOPO_SFC);
   // Up to the SFC body, or the SFC type whose logic it is.
   std::uint64_t at = topoElement;
   for (int depth = 0; at && kindOf(at) != OK_SFC_BODY && kindOf(at) != OK_BLOCK_TYPE && depth < 256; ++depth)
     if (std::uint32_t e = parentGet(t, LK_ELEMENT, at, &at)) return fail(e, F_TOPO_SFC);
-  if (!at || (kindOf(at) != OK_SFC_BODY && kindOf(at) != OK_BLOCK_TYPE)) return fail(RES_DB_INCONSISTENT, F_TOPO_SFC);
+  if (!at || (kindOf(at) != OK_SFC_BODY && kindOf(at) != OK_BLOCK_TYPE)) return fail(SRV_NO_SFC_CONTAINER, F_TOPO_SFC);
   *sfcBody = at;
   return 0;
 }

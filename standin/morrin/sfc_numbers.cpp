@@ -15,7 +15,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_ASSIGN_LINE = 0xE7320, F_COMPARISON_LINE, F_LELE_ROOT, F_ACCESS_REPLACE };
+enum : std::int32_t { F_ASSIGN_LINE = 0xE7320, F_COMPARISON_LINE, F_LELE_ROOT, F_ACCESS_REPLACE, F_EXPRESSION_INDEX };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
@@ -39,10 +39,10 @@ std::uint32_t rootOf(std::uint16_t t, std::uint64_t element, std::uint64_t* root
   return 0;
 }
 
-// Counts comparisons depth first below parent up to target; found is set when
-// target was met.
-std::uint32_t countComparisons(std::uint16_t t, std::uint64_t parent, std::uint64_t target, std::uint32_t* count,
-                               bool* found, int depth) {
+// Counts elements of a kind depth first below parent up to target; found is
+// set when target was met.
+std::uint32_t countOfKind(std::uint16_t t, std::uint16_t kind, std::uint64_t parent, std::uint64_t target,
+                          std::uint32_t* count, bool* found, int depth) {
   if (depth > 64) return RES_DB_INCONSISTENT;
   std::vector<std::uint64_t> children;
   if (std::uint32_t e = childrenGet(t, LK_ELEMENT, parent, &children)) return e;
@@ -50,14 +50,14 @@ std::uint32_t countComparisons(std::uint16_t t, std::uint64_t parent, std::uint6
     if (*found) return 0;
     std::uint16_t k = OK_NONE;
     if (std::uint32_t e = kindGet(c, &k)) return e;
-    if (k == OK_COMPARISON) {
+    if (k == kind) {
       ++*count;
       if (c == target) {
         *found = true;
         return 0;
       }
     }
-    if (std::uint32_t e = countComparisons(t, c, target, count, found, depth + 1)) return e;
+    if (std::uint32_t e = countOfKind(t, kind, c, target, count, found, depth + 1)) return e;
   }
   return 0;
 }
@@ -104,9 +104,29 @@ uint64_t srv_ComparisonLineNumberGet(uint16_t t, uint64_t comparison, uint8_t* l
   if (!root) return fail(RES_DB_INCONSISTENT, F_COMPARISON_LINE);
   std::uint32_t n = 0;
   bool found = false;
-  if (std::uint32_t e = countComparisons(t, root, comparison, &n, &found, 0)) return fail(e, F_COMPARISON_LINE);
+  if (std::uint32_t e = countOfKind(t, OK_COMPARISON, root, comparison, &n, &found, 0))
+    return fail(e, F_COMPARISON_LINE);
   if (!found) return fail(RES_DB_INCONSISTENT, F_COMPARISON_LINE);
   *lineNumber = capped(n);
+  return 0;
+}
+
+uint64_t srv_ExpressionIndexGet(uint16_t t, uint64_t expression, uint8_t* index) {
+  MORRIN_INJECT("srv_ExpressionIndexGet", F_EXPRESSION_INDEX);
+  if (!index) return fail(TMS_BAD_ARGUMENT, F_EXPRESSION_INDEX);
+  *index = 0;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(expression, &k)) return fail(e, F_EXPRESSION_INDEX);
+  if (k != OK_BOOLEAN_EXPRESSION) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_EXPRESSION_INDEX);
+  std::uint64_t root = 0;
+  if (std::uint32_t e = rootOf(t, expression, &root)) return fail(e, F_EXPRESSION_INDEX);
+  if (!root) return fail(RES_DB_INCONSISTENT, F_EXPRESSION_INDEX);
+  std::uint32_t n = 0;
+  bool found = false;
+  if (std::uint32_t e = countOfKind(t, OK_BOOLEAN_EXPRESSION, root, expression, &n, &found, 0))
+    return fail(e, F_EXPRESSION_INDEX);
+  if (!found) return fail(RES_DB_INCONSISTENT, F_EXPRESSION_INDEX);
+  *index = capped(n - 1);
   return 0;
 }
 

@@ -1,6 +1,8 @@
 // The Y5 program of a CPU: compiled blocks and DBs keyed by number under the
 // program, held by their configuration objects, and their load states.
 #include <morrin.h>
+#include <morrin/ods.h>
+#include <morrin/projects.h>
 #include <morrin/y5.h>
 
 #include <cstdio>
@@ -27,6 +29,9 @@ enum : std::int32_t {
   F_ELEMENT_CREATE,
   F_STATES_SET,
   F_STATES_GET,
+  F_BLOCK_ID,
+  F_RELATED_RESOURCE,
+  F_OFFLINE_CONTAINERS,
 };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
@@ -233,6 +238,104 @@ uint64_t srv_Y5DbElementCreate(uint16_t t, uint64_t db, uint64_t configObject, u
   if (!e) e = n.commit();
   if (e) return fail(e, F_ELEMENT_CREATE);
   *element = id;
+  return 0;
+}
+
+uint64_t srv_Y5BlockIdGet(uint16_t t, int32_t blockKind, uint16_t number, uint64_t container, uint64_t* block) {
+  MORRIN_INJECT("srv_Y5BlockIdGet", F_BLOCK_ID);
+  if (!block) return fail(TMS_BAD_ARGUMENT, F_BLOCK_ID);
+  *block = 0;
+  if (blockKind < 0 || blockKind > 0xFFFF || !y5RecordSize(static_cast<std::uint16_t>(blockKind)))
+    return fail(RES_INVALID_VALUE, F_BLOCK_ID);
+  const std::uint16_t kind = static_cast<std::uint16_t>(blockKind);
+  std::uint64_t program = container;
+  if (kindOf(container) == OK_CPU)
+    if (std::uint64_t r = srv_ReplicationIdGet(t, container, &program); eid(r)) return r;
+  if (kindOf(program) != OK_PROGRAM) return fail(RES_WRONG_KIND, F_BLOCK_ID);
+  if (std::uint16_t keyKind = y5KeyKind(kind)) {
+    // Keyed by number: DBs, FBs and FCs.
+    char text[SRV_Y5_NUMBER_KEY_SIZE];
+    srv_Y5NumberKeyText(number, text);
+    std::uint64_t id = 0;
+    std::uint32_t e = eid(tms_KeyFind(t, program, keyKind, text, nullptr, &id));
+    if (e == TMS_KEY_NOT_FOUND) return 0;
+    if (e) return fail(e, F_BLOCK_ID);
+    *block = id;
+    return 0;
+  }
+  // OBs, SFBs and SFCs are few: the program's objects of that kind.
+  std::uint8_t cursor[8] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t id = 0;
+    std::uint32_t e = eid(tms_ObjectsGet(t, mode, program, kind, cursor, &id));
+    if (e == SRV_WALK_END) return 0;
+    if (e) return fail(e, F_BLOCK_ID);
+    std::uint16_t n = 0;
+    if (std::uint32_t g = y5NumberGet(t, id, &n)) return fail(g, F_BLOCK_ID);
+    if (n == number) {
+      *block = id;
+      return 0;
+    }
+  }
+}
+
+uint64_t srv_RelatedResrcId_CpuId_ResODGet(uint16_t t, uint64_t object, uint64_t* resource, uint64_t* cpu,
+                                           void* od) {
+  MORRIN_INJECT("srv_RelatedResrcId_CpuId_ResODGet", F_RELATED_RESOURCE);
+  if (!resource || !cpu || !od) return fail(TMS_BAD_ARGUMENT, F_RELATED_RESOURCE);
+  *resource = 0;
+  *cpu = 0;
+  std::memset(od, 0, sizeof(OD));
+  std::uint64_t c = 0, program = 0;
+  if (std::uint64_t r = srv_RelatedCpuIdGet(t, object, &c); eid(r)) return r;
+  if (!c) return fail(0x50046u, F_RELATED_RESOURCE);
+  if (std::uint64_t r = srv_ReplicationIdGet(t, c, &program); eid(r)) return r;
+  OD d{};
+  if (std::uint64_t r = srv_ODGet(t, c, &d); eid(r)) return r;
+  *resource = program;
+  *cpu = c;
+  std::memcpy(od, &d, sizeof d);
+  return 0;
+}
+
+uint64_t srv_Y5ResourceOfflineContainersGet(uint16_t t, uint64_t cpu, uint32_t* obs, uint32_t* fcs, uint32_t* fbs,
+                                            uint32_t* sfbs, uint32_t* sfcs, uint32_t* dbs, uint32_t* poolDbs,
+                                            uint32_t* elements) {
+  MORRIN_INJECT("srv_Y5ResourceOfflineContainersGet", F_OFFLINE_CONTAINERS);
+  std::uint32_t* outs[8] = {obs, fcs, fbs, sfbs, sfcs, dbs, poolDbs, elements};
+  for (std::uint32_t* o : outs)
+    if (!o) return fail(TMS_BAD_ARGUMENT, F_OFFLINE_CONTAINERS);
+  for (std::uint32_t* o : outs) *o = 0;
+  if (kindOf(cpu) != OK_CPU) return fail(RES_NOT_CPU, F_OFFLINE_CONTAINERS);
+  std::uint64_t program = 0;
+  if (std::uint64_t r = srv_ReplicationIdGet(t, cpu, &program); eid(r)) return r;
+  std::uint32_t counts[8] = {};
+  const std::uint16_t kinds[6] = {OK_Y5_OB, OK_Y5_FC, OK_Y5_FB, OK_Y5_SFB, OK_Y5_SFC, OK_Y5_DB};
+  for (int k = 0; k < 6; ++k) {
+    std::uint8_t cursor[8] = {};
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint64_t id = 0;
+      std::uint32_t e = eid(tms_ObjectsGet(t, mode, program, kinds[k], cursor, &id));
+      if (e == SRV_WALK_END) break;
+      if (e) return fail(e, F_OFFLINE_CONTAINERS);
+      if (kinds[k] != OK_Y5_DB) {
+        ++counts[k];
+        continue;
+      }
+      const void* d = nullptr;
+      if (std::uint32_t g = readRec(t, id, OK_Y5_DB, rec::y5_db::kSize, &d)) return fail(g, F_OFFLINE_CONTAINERS);
+      ++counts[rec::y5_db::dbKind.get(d) == 2 ? 6 : 5];
+      std::uint8_t inner[8] = {};
+      for (std::int32_t m = MODE_FIRST;; m = MODE_NEXT) {
+        std::uint64_t el = 0;
+        std::uint32_t g = eid(tms_ObjectsGet(t, m, id, OK_Y5_DB_ELEMENT, inner, &el));
+        if (g == SRV_WALK_END) break;
+        if (g) return fail(g, F_OFFLINE_CONTAINERS);
+        ++counts[7];
+      }
+    }
+  }
+  for (int k = 0; k < 8; ++k) *outs[k] = counts[k];
   return 0;
 }
 

@@ -33,6 +33,7 @@ enum : std::int32_t {
   F_TRANSITIONS,
   F_STEP_INDEX,
   F_TRANSITION_INDEX,
+  F_OPERATION_PARA,
 };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
@@ -86,7 +87,7 @@ std::uint64_t countOf(std::uint16_t t, std::uint64_t sequence, std::uint16_t kin
                       std::int32_t fid) {
   if (!count) return fail(TMS_BAD_ARGUMENT, fid);
   *count = 0;
-  if (kindOf(sequence) != OK_SEQ) return fail(RES_WRONG_KIND, fid);
+  if (kindOf(sequence) != OK_SEQ && kindOf(sequence) != OK_SFC_BODY) return fail(RES_WRONG_KIND, fid);
   std::vector<std::uint64_t> found;
   if (std::uint32_t e = collect(t, sequence, kind, &found, 0)) return fail(e, fid);
   if (found.size() > 0xFFFF) return fail(RES_INVALID_VALUE, fid);
@@ -243,6 +244,28 @@ uint64_t srv_Y5DbLoadListAllDbEleGet(uint16_t t, int32_t mode, uint64_t db, TmsF
   if (kindOf(db) != OK_Y5_DB) return fail(RES_WRONG_KIND, F_LOAD_NEXT);
   if (mode == MODE_FIRST) std::memset(g_loadCursor, 0, sizeof g_loadCursor);
   return tms_KeyNextWithFilter(t, mode, db, KK_Y5_LOAD_LIST, "", filter, g_loadCursor, nullptr, element);
+}
+
+uint64_t srv_Y5SfcOperationParaOffsetGet(uint16_t t, uint64_t base, int32_t row, uint16_t* number,
+                                         int32_t* dataType, uint8_t* length, uint16_t* offset, uint8_t* bit) {
+  MORRIN_INJECT("srv_Y5SfcOperationParaOffsetGet", F_OPERATION_PARA);
+  if (!number || !dataType || !length || !offset || !bit) return fail(TMS_BAD_ARGUMENT, F_OPERATION_PARA);
+  *number = 0;
+  *dataType = 0;
+  *length = 0;
+  *offset = 0;
+  *bit = 0;
+  const std::uint16_t k = kindOf(base);
+  if (k != OK_SFC_BODY && k != OK_BLOCK) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_OPERATION_PARA);
+  if (row < 0 || row > 109) return fail(RES_INVALID_VALUE, F_OPERATION_PARA);
+  SrvMappingResults m;
+  if (std::uint64_t r = srv_MappingResultsGet(t, base, &m, 0); eid(r)) return r;
+  if (!m.mapped) return fail(SRV_NO_Y5_RESOURCE, F_OPERATION_PARA);
+  *number = k == OK_SFC_BODY ? m.part.common.resourceNumber : m.part.common.instanceDbNumber;
+  *dataType = 2;
+  *length = 2;
+  *offset = static_cast<std::uint16_t>(2 * row);
+  return 0;
 }
 
 uint64_t srv_StepsCount(uint16_t t, uint64_t sequence, uint16_t* count) {

@@ -70,17 +70,6 @@ const void* fcRecord(std::uint16_t t, std::uint64_t id) {
   return r;
 }
 
-// The byte size of a value of a data type (0 for a bit).
-std::uint8_t sizeOfType(std::uint16_t dataType, std::int16_t length) {
-  switch (dataType) {
-    case SRV_DT_BOOL: return 0;
-    case SRV_DT_INT: return 2;
-    case SRV_DT_DINT:
-    case SRV_DT_REAL: return 4;
-    default: return length > 0 && length < 256 ? static_cast<std::uint8_t>(length) : 0;
-  }
-}
-
 // The additional value the code generator keeps with an object (its
 // attribute "Y5_additional"; 0 without it).
 std::uint32_t additionalValue(std::uint16_t t, std::uint64_t object, std::int32_t* value) {
@@ -217,6 +206,17 @@ bool isCompiledBlock(std::uint16_t k) {
 }
 
 }  // namespace
+
+std::uint8_t sizeOfType(std::uint16_t dataType, std::int16_t length) {
+  switch (dataType) {
+    case SRV_DT_BOOL: return 0;
+    case SRV_DT_INT: return 2;
+    case SRV_DT_DINT:
+    case SRV_DT_REAL: return 4;
+    default: return length > 0 && length < 256 ? static_cast<std::uint8_t>(length) : 0;
+  }
+}
+
 }  // namespace talvex::morrin
 
 using namespace talvex::morrin;

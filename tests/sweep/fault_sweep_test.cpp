@@ -1804,6 +1804,33 @@ std::vector<Step> session() {
          return o;
        }},
       {"loading mode set", [](Session& s) { return Outcome{typ_Y5LoadingModeSet(s.cpu, 0, kOwn), ""}; }},
+      {"tst resources marked to be loaded",
+       [](Session& s) {
+         // IN of B1 gets an element of a DB and two force slots of a pool DB;
+         // the three modifiers mark them to be loaded.
+         Steps first;
+         std::uint64_t in = 0;
+         if (!first.go(paraOf(s.b1, "IN", &in))) return first.o;
+         std::string out;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           std::uint64_t program = 0, db = 0, pool = 0, element = 0, active = 0, value = 0;
+           if (!st.go(srv_ReplicationIdGet(h, s.cpu, &program)) || !st.go(srv_Y5DbCreate(h, program, 4901, 0, 0, &db)) ||
+               !st.go(srv_Y5DbElementCreate(h, db, in, 4, &element)) ||
+               !st.go(srv_Y5DbCreate(h, program, 4902, 2, 0, &pool)) ||
+               !st.go(srv_Y5DbElementCreate(h, pool, in, 0, &active)) ||
+               !st.go(srv_Y5DbElementCreate(h, pool, in, 1, &value)) || !st.go(tst_Y5VarResrcModify(in, 0, h)) ||
+               !st.go(tst_Y5ForceActiveResrcModify(in, h)) || !st.go(tst_Y5ForceValueResrcModify(in, h)))
+             return false;
+           for (std::uint64_t marked : {db, active, value}) {
+             std::int32_t state = -1;
+             if (!st.go(srv_StatesGet(h, marked, &state))) return false;
+             out += std::to_string(state) + " ";
+           }
+           return true;
+         });
+         o.out = out;
+         return o;
+       }},
       {"SFC block type copied", [](Session& s) { return Outcome{typ_SfcBlockTypeCopy(s.sfcType, s.cpu, 0, 0, kOwn), ""}; }},
       {"chart for copies create", [](Session& s) { return Outcome{createChart(s.cpu, 0, "K1", &s.k1), ""}; }},
       {"objects copied from a list",

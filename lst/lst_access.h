@@ -66,4 +66,28 @@ std::uint64_t paraTexts(Result& res, ReportPath& path, std::uint16_t t, std::uin
 ParaTextFields fieldsOf(OutAccessPara& p);
 ParaTextFields fieldsOf(OutAccess& a);
 
+// Where the steps of the SFC-operand part of an access record their failures.
+// The assigned control variable of an operand without a parent of its own:
+struct AssignedLocs {
+  std::uint16_t variableRecord, moduleMissing, moduleLookup, moduleRecord, parentMissing, parentLookup, otherKind,
+      parentRecord, nothingAssigned, otherResult, firstParent;
+};
+// One topology kind (0: the step is not taken for that kind):
+struct TopoLocs {
+  std::uint16_t root, rootParent, firstChild, action, actionRecord, line, record, naming, value, nextChild;
+};
+struct OperandLocs {
+  AssignedLocs assigned;
+  std::uint16_t topoMissing, topoFailed, otherTopo;
+  TopoLocs step, transition, trigger, seq;
+  std::uint16_t chartParent, seqRecord, climb, replication, path;
+  // The parameter-type report: the assigned value of a writing operand into
+  // valueText; no operand position and no path.
+  bool typeReport;
+};
+
+// Fills the SFC-operand part of an access record (accessKind, chartId and the
+// operand variant) for one operand; failures are recorded in res.
+std::uint64_t fillOperand(Result& res, std::uint16_t t, std::uint64_t operand, OutAccess* a, const OperandLocs& at);
+
 }  // namespace talvex::lst

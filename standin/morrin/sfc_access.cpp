@@ -105,7 +105,7 @@ std::uint32_t fillAccess(std::uint16_t t, std::uint64_t operand, std::uint8_t* o
 // Whether a parameter feeds at least one SFC operand.
 std::uint32_t feedsOperand(std::uint16_t t, std::uint64_t para, bool* yes) {
   *yes = false;
-  std::uint8_t state[16] = {};
+  alignas(8) std::uint8_t state[16] = {};
   std::uint64_t sink = 0;
   std::uint32_t e = eid(srv_ConnectSinksGet(t, MODE_FIRST, para, srv_SelectPrimExprs, state, &sink, nullptr, nullptr, 0));
   if (e == SRV_NO_CONNECTION) return 0;
@@ -134,7 +134,7 @@ std::uint32_t parasWalk(std::uint16_t t, std::uint64_t para, SrvParaVisit visit)
 
 // Whether a source feeds at least one SFC operand; a failed walk is noted.
 bool feedsOperand(std::uint16_t t, std::uint64_t source) {
-  std::uint8_t state[16] = {};
+  alignas(8) std::uint8_t state[16] = {};
   std::uint64_t sink = 0;
   std::uint32_t e = eid(srv_ConnectSinksGet(t, MODE_FIRST, source, srv_SelectPrimExprs, state, &sink, nullptr, nullptr, 0));
   if (e == 0 || e == SRV_LAST_CONNECTION) return true;
@@ -168,6 +168,20 @@ int32_t srv_SelectParasWithSfcRespectivelySfcTypeAccesses(uint16_t t, uint64_t i
     for (std::uint64_t source : {id, rec::para::paraTypeId.get(p)})
       if (source && feedsOperand(t, source)) return true;
     return false;
+  });
+}
+
+int32_t srv_SelectParaTypesWithSfcAccesses(uint16_t t, uint64_t id) {
+  return guardedFilter([&]() -> bool {
+    if (kindOf(id) != OK_PARA_TYPE) return false;
+    // Operands among the sinks of its equipment-module partner.
+    std::uint64_t partner = 0;
+    std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_EM_BLOCK_PARA, id, &partner));
+    if (e) {
+      if (!isNone(e)) noteFailure(e);
+      return false;
+    }
+    return partner && feedsOperand(t, partner);
   });
 }
 

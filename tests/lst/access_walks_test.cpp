@@ -9,9 +9,14 @@
 
 #include <morrin.h>
 #include <morrin/ik_connections.h>
+#include <morrin/sfc_elements.h>
 #include <talvex/talvex.h>
 
 #include "support/charts.h"
+#include "support/connections.h"
+#include "support/items.h"
+#include "support/paras.h"
+#include "support/tasks.h"
 #include "support/fixture.h"
 #include "support/projects.h"
 
@@ -133,6 +138,57 @@ TEST_F(ChartAccessWalk, NestedChartsBlockCarriesTheNestedAddress) {
   EXPECT_EQ(g_chart[0].access.chartId, chart);
 }
 
+TEST_F(ChartAccessWalk, ChartInterfaceInputIsReportedOnBothSides) {
+  // The chart's own input X feeds B2.IN inside the chart: X is reported as
+  // the source of that connection (side 1) and B2.IN as its sink (side 0).
+  std::uint64_t x = tvtest::makeInterfaceItem(chart, "X", 1, SRV_DT_BOOL);
+  tvtest::wire(x, tvtest::paraOf(b2, "IN"));
+  ASSERT_EQ(read(lst_ParasWithJixAccessesTravers(plant.cpu, collectChart, kOwn)).id, RES_OK);
+  ASSERT_EQ(g_chart.size(), 2u);
+  const Access* ofX = nullptr;
+  const Access* ofIn = nullptr;
+  for (const Access& a : g_chart) (std::string(a.para.name) == "X" ? ofX : ofIn) = &a;
+  ASSERT_TRUE(ofX && ofIn);
+  // X belongs to the root chart's body: kind 5, no owner name, no type name.
+  EXPECT_EQ(ofX->para.ownerKind, 5);
+  EXPECT_STREQ(ofX->para.ownerName, "");
+  EXPECT_STREQ(ofX->para.ownerTypeName, "");
+  EXPECT_EQ(ofX->para.connectionSide, 1);
+  EXPECT_STREQ(ofX->access.accessor.para.name, "IN");
+  EXPECT_STREQ(ofX->access.accessor.para.ownerName, "B2");
+  EXPECT_STREQ(ofIn->para.name, "IN");
+  EXPECT_EQ(ofIn->para.connectionSide, 0);
+  EXPECT_STREQ(ofIn->access.accessor.para.name, "X");
+  EXPECT_EQ(ofIn->access.accessor.para.ownerKind, 5);
+  EXPECT_STREQ(ofIn->access.accessor.para.ownerName, "");
+  EXPECT_EQ(std::string(ofIn->access.accessor.para.path), pathOf(chart));
+}
+
+TEST_F(ChartAccessWalk, StructureElementIsNamedByItsPathAndOwnedByTheRootParametersBlock) {
+  // B2.IN becomes a structure of two input elements; B1.OUT feeds the second.
+  std::uint64_t elementType = tvtest::makeBlockType(plant.cpu, tvtest::uniqueName("E").c_str(), {{"E"}}, {});
+  std::vector<std::uint64_t> elements =
+      tvtest::makeStructure(tvtest::paraOf(b2, "IN"), tvtest::paraTypeOf(elementType, "E"), 2);
+  ASSERT_EQ(elements.size(), 2u);
+  tvtest::connect(tvtest::paraOf(b1, "OUT"), elements[1]);
+  ASSERT_EQ(read(lst_ParasWithJixAccessesTravers(plant.cpu, collectChart, kOwn)).id, RES_OK);
+  ASSERT_EQ(g_chart.size(), 1u);
+  const OutAccessPara& p = g_chart[0].para;
+  char path[SRV_VAR_PATH_SIZE] = {};
+  {
+    tvtest::Tx tx(TM_READ);
+    std::uint64_t owner = 0;
+    std::uint16_t ownerKind = 0;
+    ASSERT_EQ(read(srv_VarPathGet(tx.h(), elements[1], path, &owner, &ownerKind)).id, 0u);
+  }
+  EXPECT_STRNE(path, "");
+  EXPECT_STREQ(p.name, path);
+  EXPECT_EQ(p.ownerKind, 0);
+  EXPECT_STREQ(p.ownerName, "B2");
+  EXPECT_EQ(std::string(p.ownerTypeName), typeName);
+  EXPECT_STREQ(g_chart[0].access.accessor.para.name, "OUT");
+}
+
 class IkAccessWalk : public tvtest::Fixture {
  protected:
   void SetUp() override {
@@ -176,6 +232,46 @@ TEST_F(IkAccessWalk, EachSideReportsItsEndWithThePartner) {
   EXPECT_EQ(g_ik[0].para.para.connectionSide, 1);
   EXPECT_STREQ(g_ik[0].access.access.accessor.para.name, "IN");
   EXPECT_STREQ(g_ik[0].access.cpuPath, "CB");
+}
+
+TEST_F(IkAccessWalk, SeveralEndsOfOneSourceGiveOneCallbackEach) {
+  std::uint64_t b2 = tvtest::makeBlock(chartB, tvtest::makeBlockType(cpuB, "TB2", {{"IN", SRV_DT_REAL}}, {}), "B2");
+  {
+    tvtest::Tx tx;
+    std::uint64_t end = 0;
+    ASSERT_EQ(read(srv_ConnectionCreate(tx.h(), tvtest::paraOf(a1, "OUT"), tvtest::paraOf(b2, "IN"), SRV_CONN_IK, &end)).id,
+              0u);
+    tx.commit();
+  }
+  ASSERT_EQ(read(lst_ParasWithJixAccessesIkTravers(cpuA, collectIk, kOwn)).id, RES_OK);
+  ASSERT_EQ(g_ik.size(), 2u);
+  EXPECT_STREQ(g_ik[0].access.access.accessor.para.ownerName, "B1");
+  EXPECT_STREQ(g_ik[1].access.access.accessor.para.ownerName, "B2");
+  for (const IkAccess& x : g_ik) {
+    EXPECT_STREQ(x.para.para.name, "OUT");
+    EXPECT_EQ(x.para.para.connectionSide, 1);
+  }
+  // The answer 1 at the first end stops the walk there.
+  g_ik.clear();
+  g_answer = 1;
+  tvtest::Word w = read(lst_ParasWithJixAccessesIkTravers(cpuA, collectIk, kOwn));
+  EXPECT_EQ(w.id, RES_STOPPED);
+  EXPECT_EQ(w.location, 21);
+  EXPECT_EQ(g_ik.size(), 1u);
+}
+
+TEST_F(IkAccessWalk, TaskTextNamesTheOrganisationBlockOfTheTaskRunningTheBlock) {
+  std::uint64_t task = tvtest::taskOfCpu(cpuB, "CYCLE");
+  tvtest::runBlock(task, b1);
+  SrvMappingResults m{};
+  {
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(read(srv_MappingResultsGet(tx.h(), task, &m, 0)).id, 0u);
+  }
+  ASSERT_NE(m.part.task.number, 0);
+  ASSERT_EQ(read(lst_ParasWithJixAccessesIkTravers(cpuB, collectIk, kOwn)).id, RES_OK);
+  ASSERT_EQ(g_ik.size(), 1u);
+  EXPECT_EQ(std::string(g_ik[0].para.taskText), "OB" + std::to_string(m.part.task.number));
 }
 
 TEST_F(IkAccessWalk, AnEndWhosePartnerIsGoneGivesUnknownTexts) {

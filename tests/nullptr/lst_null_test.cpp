@@ -20,6 +20,9 @@ const tvtest::NullRow kRows[] = {
      [](const W& w) { return lst_ParasWithJixAccessesIkTravers(w.cpu, nullptr, kOwn); }},
     {"lst_ParasWithSfcAccessesTravers", RES_INVALID_VALUE,
      [](const W& w) { return lst_ParasWithSfcAccessesTravers(w.cpu, nullptr, kOwn); }},
+    {"lst_SfcParaTypesWithSfcAccessesTravers", RES_INVALID_VALUE,
+     [](const W& w) { return lst_SfcParaTypesWithSfcAccessesTravers(w.cpu, nullptr, kOwn); }},
+    {"lst_AccessesGet", RES_INVALID_VALUE, [](const W& w) { return lst_AccessesGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, CrossReferenceWalks) { tvtest::expectNullRows(kRows); }

@@ -126,6 +126,20 @@ TEST_F(ChartAccessWalk, CallbackAnswersEndTheWalk) {
   }
 }
 
+TEST_F(ChartAccessWalk, FailedServerCallsEndTheWalk) {
+  tvtest::connect(tvtest::paraOf(b1, "OUT"), tvtest::paraOf(b2, "IN"));
+  for (const char* f : {"srv_ParaCommGet", "srv_LogicalPathGet", "srv_ObjectSymbolicAddressGet", "srv_RootChartIdGet"}) {
+    SCOPED_TRACE(f);
+    g_chart.clear();
+    morrin_ctl_FailCall(f, 1, RES_NO_MEMORY);
+    tvtest::Word w = read(lst_ParasWithJixAccessesTravers(plant.cpu, collectChart, kOwn));
+    morrin_ctl_Reset();
+    EXPECT_EQ(w.id, RES_NO_MEMORY);
+    EXPECT_EQ(w.location, 23);
+    EXPECT_TRUE(g_chart.empty());
+  }
+}
+
 TEST_F(ChartAccessWalk, NestedChartsBlockCarriesTheNestedAddress) {
   std::uint64_t nested = tvtest::makeChart(plant.cpu, "N", chart);
   std::uint64_t b3 = tvtest::makeBlock(nested, type, "B3");

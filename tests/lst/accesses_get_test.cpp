@@ -157,6 +157,41 @@ TEST_F(AccessesOfOneObject, RuntimeGroupAndSfcChartAreAccepted) {
   EXPECT_EQ(all(s.chart).results, (std::vector<std::uint32_t>{RES_NO_ITEM}));
 }
 
+TEST_F(AccessesOfOneObject, FailedServerCallsReachTheCallerAndAbort) {
+  tvtest::wireWriting(tvtest::paraOf(w, "OUT"), gv);
+  tvtest::connectGlobal(tvtest::paraOf(r1, "IN"), "GV");
+  // The n-th call of a server function fails: the call of the iteration that
+  // makes it ends with the server's id at the step's location.
+  const struct {
+    const char* function;
+    int nth;
+    int call;  // 0 the first call, 1 the second
+    std::uint16_t location;
+  } cases[] = {
+      {"srv_ConnectSourcesGet", 1, 0, 20},
+      {"srv_ParaShortInfoGet", 1, 0, 5},
+      {"srv_LogicalPathGet", 1, 0, 17},
+      {"srv_ConnectSinksGet", 1, 0, 63},
+      {"srv_ParaShortInfoGet", 1, 1, 22},
+      {"srv_RootChartIdGet", 1, 1, 33},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " call " + std::to_string(c.call));
+    OutAccess a{};
+    if (c.call == 1) ASSERT_EQ(read(lst_AccessesGet(MODE_FIRST, gv, &a, kOwn)).id, RES_OK);
+    morrin_ctl_FailCall(c.function, c.nth, RES_NO_MEMORY);
+    morrin_ctl_CallCounting(1);
+    tvtest::Word word = read(lst_AccessesGet(c.call == 0 ? MODE_FIRST : MODE_NEXT, gv, &a, kOwn));
+    std::string counts = morrin_ctl_CallCounts();
+    morrin_ctl_CallCounting(0);
+    morrin_ctl_Reset();
+    EXPECT_EQ(word.id, RES_NO_MEMORY);
+    EXPECT_EQ(word.location, c.location);
+    EXPECT_NE(counts.find("srv_TransactionAbort "), std::string::npos);
+    EXPECT_EQ(counts.find("srv_TransactionCommit "), std::string::npos);
+  }
+}
+
 TEST_F(AccessesOfOneObject, RefusesOtherObjectsAndModes) {
   tvtest::SfcChart s = tvtest::makeSfcChart(plant.cpu, "S");
   const struct {

@@ -119,6 +119,28 @@ TEST_F(SfcAccessWalk, AReadingOperandInAStepIsAReader) {
   EXPECT_STREQ(g_seen[0].access.accessor.operand.elementName, "End step");
 }
 
+TEST_F(SfcAccessWalk, StepInABranchIsPlacedInItsChart) {
+  // The step lies in a simultaneous branch: its parent is the branch, not the
+  // chart body or a named sequence; the chart is found further up.
+  std::uint64_t sim = tvtest::addSimultaneous(s.sequence, s.transition, 2);
+  std::vector<std::uint64_t> branches = tvtest::elementsOf(sim);
+  ASSERT_FALSE(branches.empty());
+  std::vector<std::uint64_t> inBranch = tvtest::elementsOf(branches[0]);
+  ASSERT_FALSE(inBranch.empty());
+  std::uint64_t statement = tvtest::addStatement(tvtest::addAction(inBranch[0], 2), 0);
+  tvtest::addOperand(s.body, statement, 1, SRV_DT_BOOL);
+  tvtest::addVariable(s.body, statement, 1, SRV_DT_BOOL, p);
+  ASSERT_EQ(read(lst_ParasWithSfcAccessesTravers(plant.cpu, collect, kOwn)).id, RES_OK);
+  ASSERT_EQ(g_seen.size(), 1u);
+  const OutAccess& a = g_seen[0].access;
+  EXPECT_EQ(a.accessKind, 1);
+  EXPECT_EQ(a.accessor.operand.topologyKind, 0);
+  EXPECT_EQ(a.chartId, s.chart);
+  EXPECT_EQ(std::string(a.accessor.operand.path), pathOf(s.chart));
+  EXPECT_EQ(std::string(a.accessor.operand.sequenceName), nameOf(s.sequence));
+  EXPECT_STRNE(a.accessor.operand.elementName, "");
+}
+
 TEST_F(SfcAccessWalk, UnconnectedParametersGiveNoCallbackAndAnswersEndTheWalk) {
   EXPECT_EQ(read(lst_ParasWithSfcAccessesTravers(plant.cpu, collect, kOwn)).id, RES_OK);
   EXPECT_TRUE(g_seen.empty());

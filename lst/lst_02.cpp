@@ -1,6 +1,6 @@
-// The parameter-access walks over the charts of a CPU: the chart connection
-// that feeds a parameter or that it feeds, and the inter-controller connection
-// ends of a parameter, each handed to a callback with both parties' texts.
+// What the parameter-access walks share: the frame of their exports, the walk
+// over a CPU's charts down to every parameter, and the texts of a parameter
+// (name or variable path, comment, owner, path) for either callback record.
 #include <talvex/lst.h>
 
 #include <functional>

@@ -178,7 +178,9 @@ TEST_F(AccessesOfOneObject, FailedServerCallsReachTheCallerAndAbort) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.function) + " call " + std::to_string(c.call));
     OutAccess a{};
-    if (c.call == 1) ASSERT_EQ(read(lst_AccessesGet(MODE_FIRST, gv, &a, kOwn)).id, RES_OK);
+    if (c.call == 1) {
+      ASSERT_EQ(read(lst_AccessesGet(MODE_FIRST, gv, &a, kOwn)).id, RES_OK);
+    }
     morrin_ctl_FailCall(c.function, c.nth, RES_NO_MEMORY);
     morrin_ctl_CallCounting(1);
     tvtest::Word word = read(lst_AccessesGet(c.call == 0 ? MODE_FIRST : MODE_NEXT, gv, &a, kOwn));

@@ -83,47 +83,22 @@ std::uint64_t nameInto(std::uint16_t t, std::uint64_t object, char (&out)[N], st
   return 0;
 }
 
-// The name of a step as the reports show it: its own name, else the text for
-// an unnamed start or end step, else its number. *bad: the naming byte is
-// none of these.
+// The name of a step as the reports show it; *bad: the naming byte is none of
+// those handled.
 std::uint64_t stepNameOf(std::uint16_t t, std::uint64_t step, char (&out)[17], bool* bad) {
   *bad = false;
   const void* s = nullptr;
   if (std::uint64_t r = readRecord(t, step, OK_STEP, rec::step::kSize, &s); failed(r)) return r;
-  rec::step::name.get(s, out, sizeof out);
-  if (out[0]) return 0;
-  switch (rec::step::stepKind.get(s)) {
-    case 0: GetMessageTextOP(HARLUNE_MSG_START_STEP, out, sizeof out); return 0;
-    case 1: GetMessageTextOP(HARLUNE_MSG_END_STEP, out, sizeof out); return 0;
-    case 2: {
-      std::to_chars(out, out + sizeof out - 1, rec::step::number.get(s));
-      return 0;
-    }
-    default: *bad = true; return 0;
-  }
+  *bad = !stepNameText(s, out, sizeof out);
+  return 0;
 }
 
 // The name of a transition: its own name, else its number.
 std::uint64_t transitionNameOf(std::uint16_t t, std::uint64_t transition, char (&out)[17]) {
   const void* s = nullptr;
   if (std::uint64_t r = readRecord(t, transition, OK_TRANSITION, rec::transition::kSize, &s); failed(r)) return r;
-  rec::transition::name.get(s, out, sizeof out);
-  if (!out[0]) std::to_chars(out, out + sizeof out - 1, rec::transition::number.get(s));
+  transitionNameText(s, out, sizeof out);
   return 0;
-}
-
-// The line numbers of the server (one byte) into a record's u16 field.
-std::uint64_t assignLine(std::uint16_t t, std::uint64_t statement, std::uint16_t* line) {
-  std::uint8_t n = 0;
-  std::uint64_t r = srv_AssignStateLineNumberGet(t, statement, &n);
-  *line = n;
-  return r;
-}
-std::uint64_t comparisonLine(std::uint16_t t, std::uint64_t comparison, std::uint16_t* line) {
-  std::uint8_t n = 0;
-  std::uint64_t r = srv_ComparisonLineNumberGet(t, comparison, &n);
-  *line = n;
-  return r;
 }
 
 // The three names of the control variable an operand is assigned to.
@@ -697,6 +672,11 @@ std::uint64_t walkCharts(Result& res, std::uint16_t t, std::uint64_t program, Ls
     if (e != 0) return res.callee(r, 26);
     std::uint64_t body = 0;
     if (std::uint64_t q = srv_ReplicationIdGet(t, chart, &body); failed(q)) return res.callee(q, 25);
+    // The key list names nested charts too; they are reached through the
+    // chart body that holds them, and walked once.
+    bool nested = false;
+    if (std::uint64_t q = isNested(t, body, &nested); failed(q)) return res.callee(q, 27);
+    if (nested) continue;
     if (std::uint64_t w = walk(t, body, callback); failed(w)) return w;
   }
 }
@@ -829,6 +809,41 @@ std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, 
     return w;
   }
   return 0;
+}
+
+bool stepNameText(const void* step, char* out, std::size_t size) {
+  std::memset(out, 0, size);
+  if (size == 0) return true;
+  const std::size_t n = size < 17 ? size : 17;
+  rec::step::name.get(step, out, n);
+  if (out[0]) return true;
+  switch (rec::step::stepKind.get(step)) {
+    case 0: GetMessageTextOP(HARLUNE_MSG_START_STEP, out, static_cast<std::uint32_t>(n)); return true;
+    case 1: GetMessageTextOP(HARLUNE_MSG_END_STEP, out, static_cast<std::uint32_t>(n)); return true;
+    case 2: std::to_chars(out, out + n - 1, rec::step::number.get(step)); return true;
+    default: return false;
+  }
+}
+
+void transitionNameText(const void* transition, char* out, std::size_t size) {
+  std::memset(out, 0, size);
+  if (size == 0) return;
+  const std::size_t n = size < 17 ? size : 17;
+  rec::transition::name.get(transition, out, n);
+  if (!out[0]) std::to_chars(out, out + n - 1, rec::transition::number.get(transition));
+}
+
+std::uint64_t assignLine(std::uint16_t t, std::uint64_t statement, std::uint16_t* line) {
+  std::uint8_t n = 0;
+  std::uint64_t r = srv_AssignStateLineNumberGet(t, statement, &n);
+  *line = n;
+  return r;
+}
+std::uint64_t comparisonLine(std::uint16_t t, std::uint64_t comparison, std::uint16_t* line) {
+  std::uint8_t n = 0;
+  std::uint64_t r = srv_ComparisonLineNumberGet(t, comparison, &n);
+  *line = n;
+  return r;
 }
 
 std::uint64_t selectDirect(Filter filter, std::uint16_t t, std::uint64_t id, std::int32_t* selected) {

@@ -100,6 +100,27 @@ inline bool answerEnds(Result& res, int answer, const AnswerLocs& at) {
 using Filter = std::int32_t (*)(std::uint16_t, std::uint64_t);
 std::uint64_t selectDirect(Filter filter, std::uint16_t t, std::uint64_t id, std::int32_t* selected);
 
+// The name of a step as the reports show it (at most 16 bytes into a field of
+// size bytes, terminated inside it): its own name, else the text for an
+// unnamed start step (naming byte 0) or end step (1), else its number (2).
+// false for any other naming byte. The name of a transition: its own, else
+// its number.
+bool stepNameText(const void* step, char* out, std::size_t size);
+void transitionNameText(const void* transition, char* out, std::size_t size);
+
+// The line numbers of the server (one byte) of a statement or comparison into
+// a record's u16 field.
+std::uint64_t assignLine(std::uint16_t t, std::uint64_t statement, std::uint16_t* line);
+std::uint64_t comparisonLine(std::uint16_t t, std::uint64_t comparison, std::uint16_t* line);
+
+// Whether a chart body lies in another one (has a parent over LK_CONTENT).
+inline std::uint64_t isNested(std::uint16_t t, std::uint64_t body, bool* nested) {
+  std::uint64_t parent = 0;
+  std::uint64_t r = parentOver(t, LK_CONTENT, body, &parent);
+  *nested = !failed(r);
+  return failed(r) && errorId(r) != kNoParent ? r : 0;
+}
+
 // Whether a link answer delivered a child.
 inline bool delivered(std::uint32_t e) { return e == kLinkChild || e == kLinkLast; }
 

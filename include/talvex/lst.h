@@ -102,6 +102,105 @@ typedef int (*LstResourceCallback)(OutResource* record);
 TALVEX_EXTERN_C TALVEX_API TvResult lst_ObjectsWithY5ResourcesTravers(TvObjectId cpu, LstResourceCallback callback,
                                                                        TvTransaction t);
 
+/* ---- Accesses to parameters ------------------------------------------------------ */
+
+/* The accessed parameter (first record of the parameter walks). */
+typedef struct OutAccessPara {
+  char name[513];          /* its name, or the variable path of a structure element */
+  int32_t ownerKind;       /* 0 a block, 5 a function-block chart body, 6 an SFC chart body */
+  char ownerName[23];      /* empty when the owner is no nested chart */
+  char ownerTypeName[25];  /* the owning block's type name */
+  char path[257];          /* logical path of the root chart and the owner's body address */
+  char comment[81];
+  int32_t ownerFlag;       /* the owner's flag byte */
+  int32_t connectionSide;  /* 0 the parameter is the sink of the connection, 1 its source */
+} OutAccessPara;
+
+/* One access (second record of the walks; lst_AccessesGet's record). */
+typedef struct OutAccess {
+  int32_t accessKind;   /* 1 the accessor reads, 2 it writes */
+  int32_t accessorKind; /* 1 a chart parameter, 2 an SFC operand, 4 an operand in an SFC type */
+  uint64_t chartId;     /* the chart (or SFC type) holding the accessor */
+  union {
+    struct { /* a chart parameter */
+      char name[513];
+      char comment[81];
+      int32_t ownerKind;
+      char ownerName[23];
+      char ownerTypeName[25];
+      char path[257];
+    } para;
+    struct { /* an SFC operand */
+      char path[257];
+      char sequenceName[23];
+      int32_t topologyKind; /* SfcTopoEleKind of the operand's topology element */
+      char elementName[20]; /* step or transition name */
+      int32_t actionType;
+      uint16_t lineNumber;
+      int32_t operandPosition;
+      LST_MODULE_NAMES
+      char valueText[257]; /* accessor kind 4: the assigned value */
+    } operand;
+  } accessor;
+} OutAccess;
+
+/* The parameter of an inter-controller connection end (first record of the IK walk). */
+typedef struct OutIkAccessPara {
+  OutAccessPara para;
+  uint16_t connectionValue1; /* the end's u16 at +177 */
+  uint16_t connectionValue2; /* +173 (sink side) or +171 (source side) */
+  uint16_t connectionValue3; /* +171 (sink side) or +173 (source side) */
+  int32_t typeByte;          /* the parameter type's byte +167 */
+  uint64_t chartId;
+  char taskText[24];         /* "OB<n>" */
+  uint16_t ikValue1;
+  float ikValue2;
+} OutIkAccessPara;
+
+/* The partner of an inter-controller connection end (second record of the IK walk). */
+typedef struct OutIkAccess {
+  OutAccess access;
+  char cpuPath[264]; /* the partner CPU's path */
+} OutIkAccess;
+
+/* A parameter type of an SFC type (first record of the parameter-type walk). */
+typedef struct OutAccessParaType {
+  char name[513];
+  int32_t category;  /* 12 or 11 by the type's kind; an EM parameter type's kind 1..10; else 0 */
+  char typeName[25]; /* the owning block type's name */
+  int32_t typeByte;  /* the parameter type's byte +167 */
+  char emText[52];   /* EM parameter types: the EM parameter type's text */
+} OutAccessParaType;
+
+/* Callbacks of the access walks: 0 go on, 1 stop, 2 abort, others refused. */
+typedef int (*LstParaAccessCallback)(OutAccessPara* para, OutAccess* access);
+typedef int (*LstParaTypeAccessCallback)(OutAccessParaType* paraType, OutAccess* access);
+typedef int (*LstIkAccessCallback)(OutIkAccessPara* para, OutIkAccess* access);
+
+/* The parameters of a CPU's charts fed by or feeding a chart parameter: one
+   callback per parameter with its partner. RES_NOT_CPU for another object. */
+TALVEX_EXTERN_C TALVEX_API TvResult lst_ParasWithJixAccessesTravers(TvObjectId cpu, LstParaAccessCallback callback,
+                                                                     TvTransaction t);
+/* The parameters of a CPU's charts at an inter-controller connection: one
+   callback per connection end; a partner end that is gone gives "???". */
+TALVEX_EXTERN_C TALVEX_API TvResult lst_ParasWithJixAccessesIkTravers(TvObjectId cpu, LstIkAccessCallback callback,
+                                                                       TvTransaction t);
+/* The parameters of a CPU's charts read or written by SFC operands (connected
+   to the parameter or to its parameter type): one callback per operand.
+   RES_NOT_CPU for another object. */
+TALVEX_EXTERN_C TALVEX_API TvResult lst_ParasWithSfcAccessesTravers(TvObjectId cpu, LstParaAccessCallback callback,
+                                                                     TvTransaction t);
+/* The parameter types of the CPU's SFC types whose equipment-module partner is
+   read or written by SFC operands: one callback per operand. */
+TALVEX_EXTERN_C TALVEX_API TvResult lst_SfcParaTypesWithSfcAccessesTravers(TvObjectId cpu,
+                                                                            LstParaTypeAccessCallback callback,
+                                                                            TvTransaction t);
+/* The accesses of one global variable, runtime group or SFC chart, one per
+   call (MODE_FIRST, then MODE_NEXT): first the parameters that write it, then
+   the parameters and SFC operands that it feeds. RES_OK an access delivered,
+   RES_LAST_ITEM the last one delivered, RES_NO_ITEM nothing left. */
+TALVEX_EXTERN_C TALVEX_API TvResult lst_AccessesGet(int32_t mode, TvObjectId object, OutAccess* out, TvTransaction t);
+
 #ifdef __cplusplus
 #define LST_AT(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "." #field)
 #define LST_SIZE(type, size) static_assert(sizeof(type) == (size), #type " size")
@@ -143,3 +242,43 @@ LST_AT(OutResource, body.triggerOperand.operandPosition, 20);
 LST_AT(OutResource, body.triggerOperand.path, 24);
 LST_AT(OutResource, address, 500);
 LST_SIZE(OutResource, 520);
+LST_AT(OutAccessPara, ownerKind, 516);
+LST_AT(OutAccessPara, ownerName, 520);
+LST_AT(OutAccessPara, ownerTypeName, 543);
+LST_AT(OutAccessPara, path, 568);
+LST_AT(OutAccessPara, comment, 825);
+LST_AT(OutAccessPara, ownerFlag, 908);
+LST_AT(OutAccessPara, connectionSide, 912);
+LST_SIZE(OutAccessPara, 916);
+LST_AT(OutAccess, chartId, 8);
+LST_AT(OutAccess, accessor, 16);
+LST_AT(OutAccess, accessor.para.comment, 529);
+LST_AT(OutAccess, accessor.para.ownerKind, 612);
+LST_AT(OutAccess, accessor.para.ownerName, 616);
+LST_AT(OutAccess, accessor.para.ownerTypeName, 639);
+LST_AT(OutAccess, accessor.para.path, 664);
+LST_AT(OutAccess, accessor.operand.sequenceName, 273);
+LST_AT(OutAccess, accessor.operand.topologyKind, 296);
+LST_AT(OutAccess, accessor.operand.elementName, 300);
+LST_AT(OutAccess, accessor.operand.actionType, 320);
+LST_AT(OutAccess, accessor.operand.lineNumber, 324);
+LST_AT(OutAccess, accessor.operand.operandPosition, 328);
+LST_AT(OutAccess, accessor.operand.moduleParentName, 332);
+LST_AT(OutAccess, accessor.operand.variableName, 462);
+LST_AT(OutAccess, accessor.operand.valueText, 527);
+LST_SIZE(OutAccess, 928);
+LST_AT(OutIkAccessPara, connectionValue1, 916);
+LST_AT(OutIkAccessPara, connectionValue3, 920);
+LST_AT(OutIkAccessPara, typeByte, 924);
+LST_AT(OutIkAccessPara, chartId, 928);
+LST_AT(OutIkAccessPara, taskText, 936);
+LST_AT(OutIkAccessPara, ikValue1, 960);
+LST_AT(OutIkAccessPara, ikValue2, 964);
+LST_SIZE(OutIkAccessPara, 968);
+LST_AT(OutIkAccess, cpuPath, 928);
+LST_SIZE(OutIkAccess, 1192);
+LST_AT(OutAccessParaType, category, 516);
+LST_AT(OutAccessParaType, typeName, 520);
+LST_AT(OutAccessParaType, typeByte, 548);
+LST_AT(OutAccessParaType, emText, 552);
+LST_SIZE(OutAccessParaType, 604);

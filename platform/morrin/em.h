@@ -71,6 +71,10 @@ extern "C" {
 #define SRV_EM_CONTACT_END 30u             // end of the contact block types
 #define SRV_EM_CONTACT_UNKNOWN 0x10046u    // a contact block-type name that names no block type
 
+// The EM parameter type a block-type parameter type carries a value of (over
+// its binding object). TMS_INVERSE_NONE (35) when it is bound to none;
+// RES_WRONG_KIND for another object.
+uint64_t srv_ParaEmParaTypeIdGet(uint16_t t, uint64_t paraType, uint64_t* emParaType);
 // The EM type of a block type: 0, or 36 when it has none.
 uint64_t srv_emTypeGet(uint16_t t, const uint64_t* blockType, uint64_t* emType);
 // Makes the EM type of a block type (RES_INVALID_VALUE when it has one).

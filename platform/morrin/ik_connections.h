@@ -50,6 +50,22 @@ uint64_t srv_ExternConnectionsGet(uint16_t t, int32_t mode, uint64_t program, vo
 uint64_t srv_ExternCpuConnectionsGet(uint16_t t, int32_t mode, uint64_t cpu, void* state, void* record,
                                      int32_t selector);
 
+// Filters over parameters (non-zero: take it). An input or in/out whose
+// chart partner is a parameter: the source of the connection feeding it, else
+// the sink of its first global-variable connection or of its first connection.
+int32_t srv_SelectInInoutParasWithJixAccesses(uint16_t t, uint64_t id);
+// A parameter with an inter-controller connection end (as sink or source).
+int32_t srv_SelectParasWithJixIkAccesses(uint16_t t, uint64_t id);
+
+// What the inter-controller connection of a parameter runs in, read as the
+// store holds it now (no transaction handle; open transactions' changes are
+// seen): the number of the OB of the task that runs the parameter's block
+// (0: none), its interval in ms and in seconds. reservedA, reservedB: 0.
+// Answers 0; SRV_IK_PARTNER_GONE (values filled) when an IK connection end of
+// the parameter has lost its partner; RES_NOT_PARA for another object.
+uint64_t srv_ParaParaIkConnectionInfoGetDirty(uint64_t para, int32_t reservedA, int32_t reservedB, float* cycle,
+                                              uint16_t* cycleMs, int32_t* taskNumber);
+
 #ifdef __cplusplus
 }
 

@@ -36,9 +36,11 @@ uint64_t srv_ParasWithNameGet(uint16_t t, int32_t mode, uint64_t owner, const ch
 // The short information of a parameter (or parameter type) into info
 // (SRV_PARA_SHORT_INFO_SIZE bytes, cleared first): i32 +0 the I/O kind (1
 // input, 2 output, 3 in/out), i32 +4 the data type code, u16 +8 the length of
-// a STRING (0 for other data types), char[25] +24 the name. RES_NOT_PARA for
-// other kinds.
-#define SRV_PARA_SHORT_INFO_SIZE 52
+// a STRING (0 for other data types), char[25] +24 the name, char[81] +74 the
+// comment (srv_ParaCommGet). RES_NOT_PARA for other kinds.
+#define SRV_PARA_SHORT_INFO_SIZE 156
+#define SRV_PARA_SHORT_INFO_NAME_AT 24
+#define SRV_PARA_SHORT_INFO_COMMENT_AT 74
 uint64_t srv_ParaShortInfoGet(uint16_t t, uint64_t para, void* info);
 
 // The name of a parameter or parameter type into name (SRV_PARA_NAME_MAX + 1

@@ -88,6 +88,12 @@ uint64_t srv_TopoEleSfcGet(uint16_t t, uint64_t topoElement, uint64_t* sfcBody);
 
 // Filter: operands (OK_PRIM_EXPR).
 int32_t srv_SelectPrimExprs(uint16_t t, uint64_t id);
+// Parameters with an SFC operand among the sinks of the parameter itself or of
+// its parameter type.
+int32_t srv_SelectParasWithSfcRespectivelySfcTypeAccesses(uint16_t t, uint64_t id);
+// Parameter types whose equipment-module partner (over ILK_EM_BLOCK_PARA)
+// feeds an SFC operand.
+int32_t srv_SelectParaTypesWithSfcAccesses(uint16_t t, uint64_t id);
 
 // The SFC accesses of one variable (a parameter, global variable, runtime
 // group or SFC chart body), one per call (MODE_FIRST, then MODE_NEXT), the

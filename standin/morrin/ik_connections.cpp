@@ -9,17 +9,21 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "inject.h"
 #include "model.h"
 #include "quassel/index.h"
 #include "records/cpu.h"
 #include "records/ik_connection.h"
+#include "records/para.h"
+#include "records/para_type.h"
+#include "records/y5_ob.h"
 
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_EXTERN_CONNECTIONS = 0xE5240, F_EXTERN_CPU_CONNECTIONS };
+enum : std::int32_t { F_EXTERN_CONNECTIONS = 0xE5240, F_EXTERN_CPU_CONNECTIONS, F_IK_INFO };
 
 namespace ik = rec::ik_connection;
 namespace ec = rec::extern_connection;
@@ -135,6 +139,48 @@ std::uint32_t describe(std::uint16_t t, std::uint64_t para, void* record, const 
   if (std::uint32_t e = cpuName(t, cpu, &cpuText)) return e;
   cpuField.set(record, cpuText.c_str());
   return 0;
+}
+
+// The partner a chart-connection report finds for a parameter, in its order:
+// the source of the connection feeding it, else the sink of its first global
+// connection or of its first connection. 0 when there is none.
+std::uint64_t jixPartnerOf(std::uint16_t t, std::uint64_t para) {
+  std::uint64_t connection = 0;
+  if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &connection)) == 0 && kindOf(connection) == OK_CONNECTION)
+    return parentOf(t, LK_CONNECTION, connection);
+  for (std::uint16_t link : {static_cast<std::uint16_t>(LK_GLOBAL_VAR_CONNECTION),
+                             static_cast<std::uint16_t>(LK_CONNECTION)}) {
+    std::uint8_t cursor[16] = {};
+    std::uint64_t first = 0;
+    std::uint32_t e = eid(tms_PcLinkNext(t, MODE_FIRST, link, para, cursor, &first));
+    if ((e == TMS_LINK_CHILD || e == TMS_LINK_LAST) && kindOf(first) == OK_CONNECTION) {
+      std::uint64_t sink = 0;
+      tms_InverseLinkGet(t, ILK_CONNECTION_SINK, first, &sink);
+      return sink;
+    }
+  }
+  return 0;
+}
+
+// The inter-controller connection ends of a parameter: the one tied to it as
+// sink, then those among its connections.
+std::vector<std::uint64_t> ikEndsOf(std::uint16_t t, std::uint64_t para) {
+  std::vector<std::uint64_t> ends;
+  std::uint64_t end = 0;
+  std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &end));
+  if (e == 0 && kindOf(end) == OK_IK_CONNECTION) ends.push_back(end);
+  if (e != 0 && !isNone(e)) noteFailure(e);
+  for (std::uint64_t c : childrenOf(t, LK_CONNECTION, para))
+    if (kindOf(c) == OK_IK_CONNECTION) ends.push_back(c);
+  return ends;
+}
+
+std::uint8_t directionOf(std::uint16_t t, std::uint64_t para) {
+  const void* p = nullptr;
+  const void* type = nullptr;
+  if (readRec(t, para, OK_PARA, rec::para::kSize, &p)) return 0;
+  if (readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &type)) return 0;
+  return rec::para_type::direction.get(type);
 }
 
 }  // namespace
@@ -268,6 +314,64 @@ uint64_t srv_ExternCpuConnectionsGet(uint16_t t, int32_t mode, uint64_t cpu, voi
     }
   }
   return answer(RES_NO_ITEM, fid);
+}
+
+int32_t srv_SelectInInoutParasWithJixAccesses(uint16_t t, uint64_t id) {
+  return guardedFilter([&]() -> bool {
+    if (kindOf(id) != OK_PARA) return false;
+    std::uint8_t direction = directionOf(t, id);
+    return (direction == 1 || direction == 3) && kindOf(jixPartnerOf(t, id)) == OK_PARA;
+  });
+}
+
+int32_t srv_SelectParasWithJixIkAccesses(uint16_t t, uint64_t id) {
+  return guardedFilter([&]() -> bool { return kindOf(id) == OK_PARA && !ikEndsOf(t, id).empty(); });
+}
+
+uint64_t srv_ParaParaIkConnectionInfoGetDirty(uint64_t para, int32_t reservedA, int32_t reservedB, float* cycle,
+                                              uint16_t* cycleMs, int32_t* taskNumber) {
+  MORRIN_INJECT("srv_ParaParaIkConnectionInfoGetDirty", F_IK_INFO);
+  if (!cycle || !cycleMs || !taskNumber || reservedA != 0 || reservedB != 0) return answer(TMS_BAD_ARGUMENT, F_IK_INFO);
+  *cycle = 0;
+  *cycleMs = 0;
+  *taskNumber = 0;
+  if (kindOf(para) != OK_PARA) return answer(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_IK_INFO);
+  // Reads what the store holds now, the changes of open transactions
+  // included: a read transaction of its own sees them.
+  std::uint16_t t = 0;
+  if (std::uint32_t e = eid(tms_TransactionBegin(0xFFFF, TM_READ_LIGHT, &t))) return answer(e, F_IK_INFO);
+  std::uint32_t failure = 0;
+  bool partnerGone = false;
+  // The task that runs the parameter's block: its OB's number and interval.
+  std::uint64_t owner = parentOf(t, LK_CONTENT, para);
+  std::uint64_t task = 0;
+  if (kindOf(owner) == OK_BLOCK)
+    for (std::uint64_t element : childrenOf(t, LK_PROC_SEQ_ELEM, owner)) {
+      for (std::uint64_t up = parentOf(t, LK_RUN_SEQ, element); up; up = parentOf(t, LK_RUN_SEQ, up))
+        if (kindOf(up) == OK_AS_TASK) {
+          task = up;
+          break;
+        }
+      if (task) break;
+    }
+  if (task)
+    for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, task)) {
+      const void* ob = nullptr;
+      if (kindOf(child) != OK_Y5_OB) continue;
+      if ((failure = readRec(t, child, OK_Y5_OB, rec::y5_ob::kSize, &ob))) break;
+      *taskNumber = rec::y5_ob::number.get(ob);
+      *cycleMs = rec::y5_ob::interval.get(ob);
+      *cycle = static_cast<float>(*cycleMs) / 1000.0f;
+      break;
+    }
+  for (std::uint64_t end : ikEndsOf(t, para)) {
+    std::uint64_t partner = 0;
+    if (eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, end, &partner)) != 0 || kindOf(partner) != OK_IK_CONNECTION)
+      partnerGone = true;
+  }
+  tms_TransactionCommit(t);
+  if (failure) return answer(failure, F_IK_INFO);
+  return partnerGone ? answer(SRV_IK_PARTNER_GONE, F_IK_INFO) : 0;
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 // values, the source of a chart's interface item and the simulation mapping.
 #include <morrin.h>
 #include <morrin/para_info.h>
+#include <morrin/parawrite.h>
 
 #include <cctype>
 #include <cstdio>
@@ -218,7 +219,10 @@ uint64_t srv_ParaShortInfoGet(uint16_t t, uint64_t para, void* info) {
   std::memcpy(b + 4, &dataType, 4);
   std::memcpy(b + 8, &length, 2);
   std::string name = nameOf(type);
-  std::memcpy(b + 24, name.data(), name.size());
+  std::memcpy(b + SRV_PARA_SHORT_INFO_NAME_AT, name.data(), name.size());
+  char comment[81] = {};
+  if (std::uint64_t r = srv_ParaCommGet(t, para, comment); eid(r)) return fail(eid(r), F_SHORT_INFO);
+  std::memcpy(b + SRV_PARA_SHORT_INFO_COMMENT_AT, comment, sizeof comment);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "inject.h"
 #include "model.h"
 #include "records/chart.h"
+#include "records/para.h"
 #include "records/prim_expr.h"
 #include "records/step.h"
 #include "records/transition.h"
@@ -104,7 +105,7 @@ std::uint32_t fillAccess(std::uint16_t t, std::uint64_t operand, std::uint8_t* o
 // Whether a parameter feeds at least one SFC operand.
 std::uint32_t feedsOperand(std::uint16_t t, std::uint64_t para, bool* yes) {
   *yes = false;
-  std::uint8_t state[16] = {};
+  alignas(8) std::uint8_t state[16] = {};
   std::uint64_t sink = 0;
   std::uint32_t e = eid(srv_ConnectSinksGet(t, MODE_FIRST, para, srv_SelectPrimExprs, state, &sink, nullptr, nullptr, 0));
   if (e == SRV_NO_CONNECTION) return 0;
@@ -131,6 +132,16 @@ std::uint32_t parasWalk(std::uint16_t t, std::uint64_t para, SrvParaVisit visit)
   return 0;
 }
 
+// Whether a source feeds at least one SFC operand; a failed walk is noted.
+bool feedsOperand(std::uint16_t t, std::uint64_t source) {
+  alignas(8) std::uint8_t state[16] = {};
+  std::uint64_t sink = 0;
+  std::uint32_t e = eid(srv_ConnectSinksGet(t, MODE_FIRST, source, srv_SelectPrimExprs, state, &sink, nullptr, nullptr, 0));
+  if (e == 0 || e == SRV_LAST_CONNECTION) return true;
+  if (e != SRV_NO_CONNECTION && e != SRV_NO_CONNECTION_ENDS) noteFailure(e);
+  return false;
+}
+
 }  // namespace
 }  // namespace talvex::morrin
 
@@ -143,6 +154,35 @@ int32_t srv_SelectPrimExprs(uint16_t, uint64_t id) {
   std::uint16_t k = OK_NONE;
   std::uint32_t e = kindGet(id, &k);
   return filterAnswer(e, k == OK_PRIM_EXPR);
+}
+
+int32_t srv_SelectParasWithSfcRespectivelySfcTypeAccesses(uint16_t t, uint64_t id) {
+  return guardedFilter([&]() -> bool {
+    if (kindOf(id) != OK_PARA) return false;
+    const void* p = nullptr;
+    if (std::uint32_t e = readRec(t, id, OK_PARA, rec::para::kSize, &p)) {
+      noteFailure(e);
+      return false;
+    }
+    // Operands among the sinks of the parameter or of its parameter type.
+    for (std::uint64_t source : {id, rec::para::paraTypeId.get(p)})
+      if (source && feedsOperand(t, source)) return true;
+    return false;
+  });
+}
+
+int32_t srv_SelectParaTypesWithSfcAccesses(uint16_t t, uint64_t id) {
+  return guardedFilter([&]() -> bool {
+    if (kindOf(id) != OK_PARA_TYPE) return false;
+    // Operands among the sinks of its equipment-module partner.
+    std::uint64_t partner = 0;
+    std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_EM_BLOCK_PARA, id, &partner));
+    if (e) {
+      if (!isNone(e)) noteFailure(e);
+      return false;
+    }
+    return partner && feedsOperand(t, partner);
+  });
 }
 
 uint64_t srv_LEleTopoEleGet(uint16_t t, uint64_t element, uint64_t* topoElement, int32_t* kind) {

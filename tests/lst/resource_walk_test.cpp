@@ -142,6 +142,24 @@ TEST_F(ResourceWalk, DeliversEveryResourceOfTheProgramInWalkOrder) {
   EXPECT_EQ(g_records[11].address.byteOffset, 6);
 }
 
+TEST_F(ResourceWalk, NestedChartIsWalkedOnceUnderItsRootChart) {
+  tvtest::ResourceProgram p = tvtest::makeResourceProgram();
+  // The project's chart list names the nested chart N as well as C1, which
+  // holds it: its block must still be reported once.
+  std::uint64_t nested = tvtest::makeChart(p.y5.plant.cpu, "N", p.c1);
+  std::uint64_t b3 = tvtest::makeBlock(nested, p.blockType, "B3");
+  tvtest::makeY5Db(p.y5.program, 50, 0, b3);
+  ASSERT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn)).id, RES_OK);
+  std::vector<OutResource> b3Records;
+  for (const OutResource& r : g_records)
+    if (r.recordKind == RRK_BLOCK && std::string(r.body.block.name) == "B3") b3Records.push_back(r);
+  ASSERT_EQ(b3Records.size(), 1u);
+  EXPECT_EQ(b3Records[0].address.number, 50);
+  EXPECT_EQ(b3Records[0].objectId, nested);
+  EXPECT_EQ(std::string(b3Records[0].body.block.path), pathOf(p.c1) + "\\N");
+  EXPECT_EQ(g_records.size(), 13u);
+}
+
 TEST_F(ResourceWalk, RefusesObjectsOtherThanAY5Cpu) {
   tvtest::Plant q2 = tvtest::makePlant(CF_Q2);
   tvtest::Word w = read(lst_ObjectsWithY5ResourcesTravers(q2.cpu, collect, kOwn));

@@ -14,6 +14,15 @@ constexpr TvTransaction kOwn = TV_OWN_TRANSACTION;
 const tvtest::NullRow kRows[] = {
     {"lst_ObjectsWithY5ResourcesTravers", RES_INVALID_VALUE,
      [](const W& w) { return lst_ObjectsWithY5ResourcesTravers(w.cpu, nullptr, kOwn); }},
+    {"lst_ParasWithJixAccessesTravers", RES_INVALID_VALUE,
+     [](const W& w) { return lst_ParasWithJixAccessesTravers(w.cpu, nullptr, kOwn); }},
+    {"lst_ParasWithJixAccessesIkTravers", RES_INVALID_VALUE,
+     [](const W& w) { return lst_ParasWithJixAccessesIkTravers(w.cpu, nullptr, kOwn); }},
+    {"lst_ParasWithSfcAccessesTravers", RES_INVALID_VALUE,
+     [](const W& w) { return lst_ParasWithSfcAccessesTravers(w.cpu, nullptr, kOwn); }},
+    {"lst_SfcParaTypesWithSfcAccessesTravers", RES_INVALID_VALUE,
+     [](const W& w) { return lst_SfcParaTypesWithSfcAccessesTravers(w.cpu, nullptr, kOwn); }},
+    {"lst_AccessesGet", RES_INVALID_VALUE, [](const W& w) { return lst_AccessesGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, CrossReferenceWalks) { tvtest::expectNullRows(kRows); }

@@ -71,10 +71,6 @@ extern "C" {
 #define SRV_EM_CONTACT_END 30u             // end of the contact block types
 #define SRV_EM_CONTACT_UNKNOWN 0x10046u    // a contact block-type name that names no block type
 
-// The EM parameter type a block-type parameter type carries a value of (over
-// its binding object). TMS_INVERSE_NONE (35) when it is bound to none;
-// RES_WRONG_KIND for another object.
-uint64_t srv_ParaEmParaTypeIdGet(uint16_t t, uint64_t paraType, uint64_t* emParaType);
 // The EM type of a block type: 0, or 36 when it has none.
 uint64_t srv_emTypeGet(uint16_t t, const uint64_t* blockType, uint64_t* emType);
 // Makes the EM type of a block type (RES_INVALID_VALUE when it has one).
@@ -211,7 +207,10 @@ uint64_t srv_emPrefixGenerate(uint16_t t, uint64_t emType, uint16_t width, char*
 #define SRV_EM_VAR_TYPE_NAME_SIZE 19     // a kind's name with its terminator
 // Takes the parameters (OK_PARA) that carry an EM parameter type.
 int32_t srv_SelectParasWithEmParaType(uint16_t t, uint64_t id);
-// The EM parameter type a parameter carries; SRV_EM_PARA_NONE when none.
+// The EM parameter type a parameter carries (its first value; SRV_EM_PARA_NONE
+// when none), or that a block-type parameter type is bound to over its binding
+// object (TMS_INVERSE_NONE, 35, when bound to none); RES_WRONG_KIND for another
+// object.
 uint64_t srv_ParaEmParaTypeIdGet(uint16_t t, uint64_t para, uint64_t* emParaType);
 // Takes EM parameter types that are no blocks (kind EPK_BLOCK); skips other
 // objects.

@@ -731,25 +731,6 @@ namespace rec = talvex::rec;
 
 extern "C" {
 
-uint64_t srv_ParaEmParaTypeIdGet(uint16_t t, uint64_t paraType, uint64_t* emParaType) {
-  MORRIN_INJECT("srv_ParaEmParaTypeIdGet", F_PARA_EM);
-  if (!emParaType) return fail(TMS_BAD_ARGUMENT, F_PARA_EM);
-  *emParaType = 0;
-  std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(paraType, &k)) return fail(e, F_PARA_EM);
-  if (k != OK_PARA_TYPE) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_PARA_EM);
-  // The binding object tied to the parameter type, and the EM parameter type
-  // that holds it.
-  std::uint64_t binding = 0;
-  if (std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_EM_BLOCK_PARA, paraType, &binding))) return fail(e, F_PARA_EM);
-  if (kindOf(binding) != OK_EM_BINDING) return fail(RES_DB_INCONSISTENT, F_PARA_EM);
-  std::uint64_t em = 0;
-  if (std::uint32_t e = parentGet(t, LK_EM_BLOCK_PARA, binding, &em)) return fail(e, F_PARA_EM);
-  if (kindOf(em) != OK_EM_PARA_TYPE) return fail(RES_DB_INCONSISTENT, F_PARA_EM);
-  *emParaType = em;
-  return 0;
-}
-
 uint64_t srv_emTypeGet(uint16_t t, const uint64_t* blockType, uint64_t* emType) {
   MORRIN_INJECT("srv_emTypeGet", F_TYPE_GET);
   if (!blockType || !emType) return fail(TMS_BAD_ARGUMENT, F_TYPE_GET);

@@ -64,9 +64,27 @@ int32_t srv_SelectParasWithEmParaType(uint16_t t, uint64_t id) {
   return filterAnswer(e, emParaType != 0);
 }
 
+// A block parameter answers the EM parameter type whose first value it carries
+// (SRV_EM_PARA_NONE when none); a parameter type answers the EM parameter type
+// its binding hangs under.
 uint64_t srv_ParaEmParaTypeIdGet(uint16_t t, uint64_t para, uint64_t* emParaType) {
   MORRIN_INJECT("srv_ParaEmParaTypeIdGet", F_PARA_EM_TYPE);
   if (!emParaType) return answer(TMS_BAD_ARGUMENT, F_PARA_EM_TYPE);
+  *emParaType = 0;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(para, &k)) return answer(e, F_PARA_EM_TYPE);
+  if (k == OK_PARA_TYPE) {
+    std::uint64_t binding = 0;
+    if (std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_EM_BLOCK_PARA, para, &binding)))
+      return answer(e, F_PARA_EM_TYPE);
+    if (kindOf(binding) != OK_EM_BINDING) return answer(RES_DB_INCONSISTENT, F_PARA_EM_TYPE);
+    std::uint64_t em = 0;
+    if (std::uint32_t e = parentGet(t, LK_EM_BLOCK_PARA, binding, &em)) return answer(e, F_PARA_EM_TYPE);
+    if (kindOf(em) != OK_EM_PARA_TYPE) return answer(RES_DB_INCONSISTENT, F_PARA_EM_TYPE);
+    *emParaType = em;
+    return 0;
+  }
+  if (k != OK_PARA) return answer(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_PARA_EM_TYPE);
   if (std::uint32_t e = emParaTypeOfPara(t, para, emParaType)) return answer(e, F_PARA_EM_TYPE);
   if (!*emParaType) return answer(SRV_EM_PARA_NONE, F_PARA_EM_TYPE);
   return 0;

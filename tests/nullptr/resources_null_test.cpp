@@ -18,6 +18,8 @@ const tvtest::NullRow kRows[] = {
     {"gl_Y5OnlineOfflineStateGet", RES_INVALID_VALUE, [](const W& w) { return gl_Y5OnlineOfflineStateGet(w.para, 0, nullptr, kOwn); }},
     {"gl_OnlineOfflineStateGet", RES_INVALID_VALUE, [](const W& w) { return gl_OnlineOfflineStateGet(w.para, 0, nullptr, kOwn); }},
     {"gld_OnlineOfflineStateGet", RES_INVALID_VALUE, [](const W& w) { return gld_OnlineOfflineStateGet(w.para, 0, nullptr, kOwn); }},
+    {"gl_Y5TaskAttrGet", RES_INVALID_VALUE, [](const W& w) { return gl_Y5TaskAttrGet(MODE_FIRST, w.cpu, nullptr, kOwn); }},
+    {"gld_Y5TaskAttrGet", RES_INVALID_VALUE, [](const W& w) { return gld_Y5TaskAttrGet(MODE_FIRST, w.cpu, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, ResourceReaders) { tvtest::expectNullRows(kRows); }

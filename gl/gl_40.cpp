@@ -53,14 +53,16 @@ std::uint16_t readU16(const unsigned char* bytes, std::size_t at) {
   return v;
 }
 
-// Closes what the walk holds open. Their answers change no result.
+// Closes what the walk holds open. Their answers change no result; a handle
+// that did not close stays marked open, so that a later end or start tries
+// again.
 void closeHandles(TaskAttrIterState& s) {
-  if (s.onlineOpen) {
-    if (codeOf(y5onl_ModuleCommClose(s.hModuleOnl)) == 0) s.hModuleOnl = 0;
+  if (s.onlineOpen && codeOf(y5onl_ModuleCommClose(s.hModuleOnl)) == 0) {
+    s.hModuleOnl = 0;
     s.onlineOpen = 0;
   }
-  if (s.offlineOpen) {
-    if (codeOf(y5off_ProgramClose(s.hProg)) == 0) s.hProg = 0;
+  if (s.offlineOpen && codeOf(y5off_ProgramClose(s.hProg)) == 0) {
+    s.hProg = 0;
     s.offlineOpen = 0;
   }
 }
@@ -146,6 +148,8 @@ std::uint64_t start(Call& c, TaskAttrIterState& s, std::uint64_t cpu) {
   closeHandles(s);
   s.hProg = 0;
   s.hModuleOnl = 0;
+  s.offlineOpen = 0;
+  s.onlineOpen = 0;
   y5off_Init();
   tagTOD tod{};
   srv_T_Od2TOdConvert(&od, &tod);

@@ -189,15 +189,14 @@ TEST_F(Y5TaskAttr, ControllerAnswersThatLeaveValuesOut) {
     const char* function;  // scripted to answer code
     std::uint32_t code;
     OutTaskAttr want;
-    std::int32_t handlesAfterOpen;
   } cases[] = {
-      {"no offline program", "y5off_ProgramOpen", 1025, {35, 0, 0, 0, 0, 0, 0x0A0B0C0Du, 1}, 1},
-      {"module not reachable", "y5onl_ModuleOpen", 240, {35, 7, 4711, 1, 0x12345678u, 1, 0, 0}, 1},
-      {"module busy", "y5onl_ModuleOpen", 1248, {35, 7, 4711, 1, 0x12345678u, 1, 0, 0}, 1},
-      {"offline resources none", "y5off_ModuleTaskResourcesGet", 1041, {35, 0, 4711, 1, 0, 0, 0x0A0B0C0Du, 1}, 2},
-      {"offline resources 1075", "y5off_ModuleTaskResourcesGet", 1075, {35, 0, 4711, 1, 0, 0, 0x0A0B0C0Du, 1}, 2},
-      {"no reference data", "y5off_BlockRefAllCreate", 1106, {35, 7, 0, 0, 0x12345678u, 1, 0x0A0B0C0Du, 1}, 2},
-      {"online resources none", "y5onl_ModuleTaskResourcesGet", 1068, {35, 7, 4711, 1, 0x12345678u, 1, 0, 0}, 2},
+      {"no offline program", "y5off_ProgramOpen", 1025, {35, 0, 0, 0, 0, 0, 0x0A0B0C0Du, 1}},
+      {"module not reachable", "y5onl_ModuleOpen", 240, {35, 7, 4711, 1, 0x12345678u, 1, 0, 0}},
+      {"module busy", "y5onl_ModuleOpen", 1248, {35, 7, 4711, 1, 0x12345678u, 1, 0, 0}},
+      {"offline resources none", "y5off_ModuleTaskResourcesGet", 1041, {35, 0, 4711, 1, 0, 0, 0x0A0B0C0Du, 1}},
+      {"offline resources 1075", "y5off_ModuleTaskResourcesGet", 1075, {35, 0, 4711, 1, 0, 0, 0x0A0B0C0Du, 1}},
+      {"no reference data", "y5off_BlockRefAllCreate", 1106, {35, 7, 0, 0, 0x12345678u, 1, 0x0A0B0C0Du, 1}},
+      {"online resources none", "y5onl_ModuleTaskResourcesGet", 1068, {35, 7, 4711, 1, 0x12345678u, 1, 0, 0}},
   };
   ob35(false);
   for (const Case& c : cases) {
@@ -298,6 +297,14 @@ TEST_F(Y5TaskAttr, ANewStartClosesTheHandlesOfAnUnfinishedWalk) {
   Got again = call(gl_Y5TaskAttrGet, MODE_FIRST, y5.plant.cpu);
   EXPECT_EQ(again.word.id, RES_OK);
   EXPECT_EQ(again.out.obNumber, 35);
+  EXPECT_EQ(ctl.openHandles(), 2);
+  // A module that refuses to close at the end stays marked open: the next
+  // start closes it.
+  ctl.answerSet("y5onl_ModuleCommClose", kFailure);
+  EXPECT_EQ(call(gl_Y5TaskAttrGet, MODE_NEXT, 0).word.id, RES_LAST_TASK);
+  EXPECT_EQ(ctl.openHandles(), 1);
+  ctl.answerSet("y5onl_ModuleCommClose", 0);
+  EXPECT_EQ(call(gl_Y5TaskAttrGet, MODE_FIRST, y5.plant.cpu).word.id, RES_OK);
   EXPECT_EQ(ctl.openHandles(), 2);
 }
 

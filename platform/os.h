@@ -21,6 +21,7 @@ uint32_t RegisterWindowMessageA(const char* name);
 #define MB_YESNO 0x4u
 #define MB_RETRYCANCEL 0x5u
 #define MB_ICONERROR 0x10u
+#define MB_ICONHAND 0x10u  // the stop icon (the same as MB_ICONERROR)
 #define MB_ICONWARNING 0x30u
 #define MB_ICONINFORMATION 0x40u
 #define MB_DEFBUTTON2 0x100u

@@ -78,6 +78,20 @@ typedef struct OutY5MappingObjectV6_0 {
   } u;
 } OutY5MappingObjectV6_0;
 
+/* A used runtime task of a Y5 CPU with what the controller access library
+   reports about its OB (28 bytes, cleared by every call). A value is written
+   only when its flag is 1. */
+typedef struct OutTaskAttr {
+  uint16_t obNumber;          /* +0 the task's OB number */
+  uint16_t offlineResource16; /* +2 first value of the offline task resources */
+  uint32_t blockRefValue;     /* +4 first value of the OB's block reference data */
+  int32_t blockRefValid;      /* +8 1: reference data built and complete */
+  uint32_t offlineResource32; /* +12 second value of the offline task resources */
+  int32_t offlineValid;       /* +16 1: offline task resources read */
+  uint32_t onlineResource32;  /* +20 second value of the online task resources */
+  int32_t onlineValid;        /* +24 1: online task resources read */
+} OutTaskAttr;
+
 #ifdef __cplusplus
 #define TV_RES_ASSERT(c, m) static_assert(c, m)
 #else
@@ -107,6 +121,14 @@ TV_RES_ASSERT(sizeof(OutY5MappingObject) == 32, "OutY5MappingObject");
 TV_RES_ASSERT(offsetof(OutY5MappingObject, payload) == 8, "OutY5MappingObject.payload");
 TV_RES_ASSERT(offsetof(OutY5MappingObjectV6_0, u.block.numbers) == 12, "OutY5MappingObjectV6_0 numbers");
 TV_RES_ASSERT(sizeof(OutY5MappingObjectV6_0) == 76, "OutY5MappingObjectV6_0");
+TV_RES_ASSERT(sizeof(OutTaskAttr) == 28, "OutTaskAttr");
+TV_RES_ASSERT(offsetof(OutTaskAttr, offlineResource16) == 2, "OutTaskAttr.offlineResource16");
+TV_RES_ASSERT(offsetof(OutTaskAttr, blockRefValue) == 4, "OutTaskAttr.blockRefValue");
+TV_RES_ASSERT(offsetof(OutTaskAttr, blockRefValid) == 8, "OutTaskAttr.blockRefValid");
+TV_RES_ASSERT(offsetof(OutTaskAttr, offlineResource32) == 12, "OutTaskAttr.offlineResource32");
+TV_RES_ASSERT(offsetof(OutTaskAttr, offlineValid) == 16, "OutTaskAttr.offlineValid");
+TV_RES_ASSERT(offsetof(OutTaskAttr, onlineResource32) == 20, "OutTaskAttr.onlineResource32");
+TV_RES_ASSERT(offsetof(OutTaskAttr, onlineValid) == 24, "OutTaskAttr.onlineValid");
 #undef TV_RES_ASSERT
 
 /* Where a variable lives in the controller: a parameter, operand, runtime
@@ -167,3 +189,15 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_Y5SfcResrcGet(TvObjectId object, int32_t 
                                                      TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_Y5SfcResrcGetV6_0(TvObjectId object, TvObjectId instance, int32_t row,
                                                          OutY5Resrc* resource, TvTransaction t);
+
+/* The used runtime tasks of a Y5 CPU (tasks that run something), one per
+   call, with the OB number of each and what the controller access library
+   reports about the OB: offline task resources, block reference data, online
+   task resources. MODE_FIRST starts over cpu (and opens the offline program
+   and the online module as far as the library allows); any other mode
+   continues and ignores cpu. RES_OK: a task and more follow; RES_LAST_TASK:
+   the last one; RES_NO_TASK: none left. The call that ends the walk or fails
+   closes the program and the module again. gld_: light read, a walk of its
+   own. */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_Y5TaskAttrGet(int32_t mode, TvObjectId cpu, OutTaskAttr* out, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gld_Y5TaskAttrGet(int32_t mode, TvObjectId cpu, OutTaskAttr* out, TvTransaction t);

@@ -38,6 +38,13 @@ uint64_t srv_OD_2_ObjectId(uint16_t t, const void* od, uint64_t* id);
 // descriptor of no CPU's offline resource.
 uint64_t srv_ODGet(uint16_t t, uint64_t cpu, OD* od);
 uint64_t srv_ResourceOfflineOD2CpuId(uint16_t t, const OD* od, uint64_t* cpu);
+// The descriptor of a CPU's resource, as the controller access library knows
+// the CPU: the same as srv_ODGet gives for a CPU (its offline resource).
+// RES_NOT_CPU for another kind.
+uint64_t srv_ResourceODGet(uint16_t t, uint64_t cpu, OD* od);
+// A descriptor as a tagTOD: the six integers copied, the seventh 0. Takes no
+// transaction.
+uint64_t srv_T_Od2TOdConvert(const OD* od, tagTOD* tod);
 
 // Control objects: control modules (109), control variables (110), messages
 // (62), control-module assignments (114) and the sub-objects of variables

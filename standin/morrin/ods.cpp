@@ -34,7 +34,7 @@ namespace rec = talvex::rec;
 
 enum : std::int32_t {
   F_ID_2_OD = 0xE0500, F_OD_2_ID, F_OD_GET, F_OFFLINE_2_CPU, F_ROOT_CTRL, F_JIX_FROM_CTRL, F_LINK_ADD, F_LINKS_GET,
-  F_OBJECT_SET, F_PROJECT_PATH, F_PROJECT_FILE, F_LINK_REMOVE
+  F_OBJECT_SET, F_PROJECT_PATH, F_PROJECT_FILE, F_LINK_REMOVE, F_RESOURCE_OD_GET, F_OD_2_TOD
 };
 
 constexpr std::uint16_t kCtrlSubObject = 111;  // a control object below a control variable
@@ -248,6 +248,27 @@ uint64_t srv_ODGet(uint16_t t, uint64_t cpu, OD* od) {
   if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, F_OD_GET);
   if (std::uint32_t e = describe(t, cpu, OK_CPU, od)) return answer(e, F_OD_GET);
   od->objectType = SRV_OD_TYPE_OFFLINE_RESOURCE;
+  return 0;
+}
+
+uint64_t srv_ResourceODGet(uint16_t t, uint64_t cpu, OD* od) {
+  MORRIN_INJECT("srv_ResourceODGet", F_RESOURCE_OD_GET);
+  if (!od) return answer(TMS_BAD_ARGUMENT, F_RESOURCE_OD_GET);
+  *od = OD{};
+  const void* r = nullptr;
+  if (std::uint64_t e = tms_ObjectRead(t, cpu, &r); eid(e)) return e;
+  if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, F_RESOURCE_OD_GET);
+  if (std::uint32_t e = describe(t, cpu, OK_CPU, od)) return answer(e, F_RESOURCE_OD_GET);
+  od->objectType = SRV_OD_TYPE_OFFLINE_RESOURCE;
+  return 0;
+}
+
+uint64_t srv_T_Od2TOdConvert(const OD* od, tagTOD* tod) {
+  MORRIN_INJECT("srv_T_Od2TOdConvert", F_OD_2_TOD);
+  if (!od || !tod) return answer(TMS_BAD_ARGUMENT, F_OD_2_TOD);
+  OD given = readOd(od);
+  *tod = tagTOD{given.objectType, given.objectId,        given.unitType, given.unitId,
+                given.environmentType, given.environmentId, 0};
   return 0;
 }
 

@@ -39,6 +39,8 @@ const tvtest::NullRow kRows[] = {
     {"tst_Y5SfcResrcGet", RES_INVALID_VALUE, [](const W& w) { return tst_Y5SfcResrcGet(w.sfc, nullptr, kOwn); }},
     {"tst_Y5SfcResrcGetV6_0", RES_INVALID_VALUE, [](const W& w) { return tst_Y5SfcResrcGetV6_0(w.sfc, nullptr, kOwn); }},
     {"tst_Y5SeqResrcGet", RES_INVALID_VALUE, [](const W& w) { return tst_Y5SeqResrcGet(w.sfc, nullptr, kOwn); }},
+    {"gl_Y5TaskAttrGet", RES_INVALID_VALUE, [](const W& w) { return gl_Y5TaskAttrGet(MODE_FIRST, w.cpu, nullptr, kOwn); }},
+    {"gld_Y5TaskAttrGet", RES_INVALID_VALUE, [](const W& w) { return gld_Y5TaskAttrGet(MODE_FIRST, w.cpu, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, ResourceReaders) { tvtest::expectNullRows(kRows); }

@@ -57,14 +57,19 @@ class Trace : public ::testing::Test {
   }
 
   // Copies the probe module into a folder of its own, with the event-log
-  // module beside it or not; answers the module's path there.
-  std::string install(bool withSarnet) {
+  // module beside it or not and a controller access module (its path, or
+  // none) under the name the binding looks for; answers the module's path
+  // there.
+  std::string install(bool withSarnet, const char* tolvane = nullptr) {
     std::string folder = dir_ + (withSarnet ? "/with" : "/without");
     fs::create_directories(folder);
     std::string probe = folder + "/" + fs::path(TRACE_PROBE).filename().string();
     fs::copy_file(TRACE_PROBE, probe, fs::copy_options::overwrite_existing);
     if (withSarnet)
       fs::copy_file(TRACE_SARNET, folder + "/" + fs::path(TRACE_SARNET).filename().string(),
+                    fs::copy_options::overwrite_existing);
+    if (tolvane)
+      fs::copy_file(tolvane, folder + "/" + fs::path(TRACE_TOLVANE).filename().string(),
                     fs::copy_options::overwrite_existing);
     return probe;
   }
@@ -187,6 +192,46 @@ TEST_F(Trace, LineBreaksAndBackslashesAreEscapedInTheLogFile) {
   std::vector<tvtest::LogLine> log = tvtest::readEventLog(log_);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].text, "a\\b\nc\rd");
+}
+
+// ---- the controller access binding ---------------------------------------------------
+
+// Every function of the table binds by its name against the module; asking
+// whether one is offered reports nothing. The word of the question carries
+// class 30 and facility 0x804 on success.
+TEST_F(Trace, EveryWrappedFunctionBindsAgainstTheModule) {
+  std::string probe = install(true, TRACE_TOLVANE);
+  settings(log_);
+  HostRun run = host(probe, {"load", "tolvane-supported:y5onl_ModuleTaskResourcesGet", "tolvane-bind-all", "boxes",
+                             "unload"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "y5onl_ModuleTaskResourcesGet: word=0x8043C000 supported=1\nbound 143 of 143\nboxes=0\n");
+}
+
+TEST_F(Trace, AFunctionTheModuleLacksIsAskedForWithoutAMessage) {
+  std::string probe = install(true, TRACE_TOLVANE_LACKING);
+  settings(log_);
+  HostRun run = host(probe, {"load", "tolvane-supported:y5onl_ModuleTaskResourcesGet", "boxes", "tolvane-bind-all",
+                             "boxes", "unload"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out,
+            "y5onl_ModuleTaskResourcesGet: word=0x8043C000 supported=0\nboxes=0\nbound 142 of 143\nboxes=1\n");
+  // The question is traced on "DAU" like a wrapper.
+  Lines log = logLines();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[1], line("DAU", "BEGIN y5off_isSupported"));
+  EXPECT_EQ(log[2], line("DAU", "END y5off_isSupported"));
+}
+
+// Without the module each question tries to load it again and shows the
+// message; its code is WRAP_NOT_AVAIL.
+TEST_F(Trace, WithoutTheControllerModuleEveryQuestionTriesAgain) {
+  std::string probe = install(true);
+  settings(log_);
+  HostRun run = host(probe, {"load", "tolvane-supported:y5off_Init", "tolvane-supported:y5off_Init", "boxes",
+                             "unload"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "y5off_Init: word=0x804288FE supported=0\ny5off_Init: word=0x804288FE supported=0\nboxes=2\n");
 }
 
 // ---- start-up and tear-down --------------------------------------------------------

@@ -7,8 +7,9 @@
 // Commands: load, unload, refuse:N (the event-log module beside the module
 // refuses its Nth line), scope:NAME, scope-output:NAME:TEXT, output:LEVEL:TEXT,
 // logf:CHANNEL:TEXT, long:CHANNEL:N, enabled:CHANNEL, frame:MODE:CODE:ACTION[:KIND],
-// check:ID (gl_ObjectIdCheck of the library), messages. A TEXT of "-" stands
-// for a null text.
+// check:ID (gl_ObjectIdCheck of the library), messages, tolvane-bind-all (bind
+// every controller access slot), tolvane-supported:NAME (y5off_isSupported),
+// boxes (message boxes shown so far). A TEXT of "-" stands for a null text.
 #include <dlfcn.h>
 
 #include <cinttypes>
@@ -83,6 +84,20 @@ int main(int argc, char** argv) {
     } else if (a[0] == "output") {
       a = split(cmd, 3);
       fn<void (*)(int, const char*)>("probe_Output")(std::atoi(a[1].c_str()), text(a[2]));
+    } else if (cmd == "tolvane-bind-all") {
+      int total = 0;
+      int bound = fn<int (*)(int*)>("probe_TolvaneBindAll")(&total);
+      std::printf("bound %d of %d\n", bound, total);
+    } else if (a[0] == "tolvane-supported") {
+      std::int32_t supported = -1;
+      std::uint32_t word = fn<std::uint32_t (*)(const char*, std::int32_t*)>("probe_TolvaneSupported")(
+          text(a[1]), &supported);
+      std::printf("%s: word=0x%08X supported=%d\n", a[1].c_str(), word, supported);
+    } else if (cmd == "boxes") {
+      std::string log = os_ctl_MessageBoxLog();
+      int boxes = 0;
+      for (std::size_t at = 0; (at = log.find("|10|1\n", at)) != std::string::npos; ++at) ++boxes;
+      std::printf("boxes=%d\n", boxes);
     } else if (a[0] == "logf") {
       a = split(cmd, 3);
       fn<int (*)(const char*, const char*)>("probe_LogF")(a[1].c_str(), text(a[2]));

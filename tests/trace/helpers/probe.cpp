@@ -12,6 +12,7 @@
 #include "es_log.h"
 #include "gl_dh_error.h"
 #include "gl_statics.h"
+#include "tolvane_binding.h"
 
 #define PROBE extern "C" __attribute__((visibility("default")))
 
@@ -76,3 +77,19 @@ PROBE std::uint64_t probe_Frame(std::int32_t mode, std::uint32_t code, std::int3
 }
 
 PROBE std::uint32_t probe_WindowMessage(void) { return talvex::autNotifyMessage; }
+
+// Binds every slot of the controller access wrappers, reporting failures;
+// answers how many were bound and the number of slots in total.
+PROBE int probe_TolvaneBindAll(int* total) {
+  std::size_t count = 0;
+  const talvex::WrapSlot* slots = talvex::WrapSlots(&count);
+  int bound = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    if (talvex::WrapFunctionBind(slots[i].slot, slots[i].name, true) == 0) ++bound;
+  *total = static_cast<int>(count);
+  return bound;
+}
+
+PROBE std::uint32_t probe_TolvaneSupported(const char* name, std::int32_t* supported) {
+  return y5off_isSupported(name, supported);
+}

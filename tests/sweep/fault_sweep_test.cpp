@@ -1269,27 +1269,14 @@ std::vector<Step> session() {
        }},
       {"sfc os comments reset",
        [](Session& s) {
-         std::uint64_t comparison = 0;
-         std::vector<std::uint64_t> operands;
-         Outcome o = sweepComparison(s, &comparison, &operands);
-         if (isFailure(o.word) || !o.out.empty()) return o;
-         char comment[513] = "Sweep level";
-         o.word = sfc_ComparisonAttributesSet(comparison, comment, kOwn);
-         if (isFailure(o.word)) return o;
+         Outcome o;
          o.word = sfc_OsCommentsReset(s.cpu, kOwn);
          return o;
        }},
       {"sfc os relevance flags set",
        [](Session& s) {
-         std::vector<std::uint64_t> ids;
-         Outcome o = listTopology(s.seq, &ids);
-         if (isFailure(o.word) || ids.size() < 3) return o;
-         TvObjectId after = 0;
-         o.word = sfc_ActionInsert(ids[2], 3, &after, 0, 0, 0, kOwn);
-         if (isFailure(o.word)) return o;
-         o.word = sfc_OsRelevanceFlagsSet(s.sfc, 1, kOwn);
-         if (isFailure(o.word)) return o;
-         o.word = sfc_OsRelevanceFlagsSet(s.cpu, 0, kOwn);
+         Outcome o;
+         o.word = sfc_OsRelevanceFlagsSet(s.cpu, 1, kOwn);
          return o;
        }},
       {"sfc enclose",

@@ -1,8 +1,9 @@
 // Single logic-element editing, and the block types that offer a parameter of
 // a name: an action, condition, boolean expression,
 // assignment statement or comparison (with its operands) inserted at its place under a step, sequence, SFC chart, SFC type,
-// transition or trigger, and a run of logic elements deleted after a given
-// place. Each export stamps the element it changes before anything else and
+// transition or trigger, a run of logic elements deleted after a given
+// place, and the stored OS comments reset or the OS relevance flags set of
+// all logic under an object. Each export stamps the element it changes before anything else and
 // refuses an element whose record must be converted first.
 #include <talvex/sfc.h>
 
@@ -14,6 +15,7 @@
 #include <morrin/sfc_logic.h>
 #include <morrin/sfc_tree.h>
 #include <morrin/stamps.h>
+#include <morrin/types.h>
 #include <morrin/typewrite.h>
 #include <morrin/sfc_write.h>
 #include <quassel.h>
@@ -363,6 +365,78 @@ TALVEX_API TvResult sfc_BlockTypesWithVarNameGet(int32_t mode, TvObjectId owner,
     out->length = static_cast<std::uint16_t>(rec::para_type::length.get(pt));
     return e == TMS_KEY_LAST ? c.end(RES_LAST_BLOCK_TYPE, 8) : c.ok();
   }
+}
+
+}  // extern "C"
+
+namespace {
+
+// The logic under one object handed to srv_LEleSet, or under every SFC chart
+// of a CPU and every SFC type of its program; the object is stamped and
+// write-checked first. taken: the topology kind the export takes as it is
+// (a transition for the comments, a step for the relevance flags).
+std::uint64_t everyLogic(Call& c, std::uint64_t object, std::uint16_t taken, std::int32_t actions,
+                         std::int32_t conditions, SrvLEleVisit visit) {
+  if (!c.begun()) return c.result();
+  if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 1);
+  std::uint64_t id = object;
+  std::uint16_t k = kindOf(object);
+  if (k == OK_CHART || k == OK_CPU) {
+    if (std::uint64_t r = srv_ReplicationIdGet(c.t(), object, &id); failed(r)) return c.callee(r, 2);
+    k = kindOf(id);
+  } else if (k != OK_BLOCK_TYPE && k != OK_SEQ && k != taken) {
+    return c.fail(RES_WRONG_KIND, 2);
+  }
+  if (std::uint64_t r = srv_TimestampUpdate(c.t(), id, 0, 0); failed(r)) return c.callee(r, 3);
+  if (std::uint64_t r = writeCheck(c, id, 3)) return r;
+  switch (k) {
+    case OK_SFC_BODY:
+    case OK_BLOCK_TYPE:
+    case OK_SEQ:
+    case OK_TRANSITION:
+    case OK_STEP:
+      if (std::uint64_t r = srv_LEleSet(c.t(), id, actions, conditions, visit); failed(r)) return c.callee(r, 4);
+      return c.ok();
+    case OK_JIX_BODY: return c.fail(RES_WRONG_KIND, 4);
+    case OK_PROGRAM: break;
+    default: return c.fail(RES_INVALID_VALUE, 4);
+  }
+  // A CPU: its SFC charts by their keys under the CPU, then the SFC types of
+  // its program.
+  struct Walk {
+    std::uint64_t owner;
+    std::uint16_t keys;
+    TmsFilter filter;
+    std::uint16_t at;
+  } walks[] = {{object, KK_CHART, srv_SelectChartSfcs, 5}, {id, KK_BLOCK_TYPE, srv_SelectBlockTypesWithSfcBody, 7}};
+  for (const Walk& w : walks) {
+    alignas(8) std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint64_t each = 0;
+      std::uint64_t r = tms_KeyNextWithFilter(c.t(), mode, w.owner, w.keys, "", w.filter, cursor, nullptr, &each);
+      const std::uint32_t e = errorId(r);
+      if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) break;
+      if (e != 0 && e != TMS_KEY_LAST) return c.callee(r, w.at);
+      if (std::uint64_t x = srv_LEleSet(c.t(), each, actions, conditions, visit); failed(x)) return c.callee(x, w.at + 1);
+      if (e == TMS_KEY_LAST) break;
+    }
+  }
+  return c.ok();
+}
+
+}  // namespace
+
+
+extern "C" {
+
+TALVEX_API TvResult sfc_OsCommentsReset(TvObjectId object, TvTransaction t) {
+  Call c(0x7044C, t, TM_WRITE, Via::Server);
+  return everyLogic(c, object, OK_TRANSITION, 0, 1, srv_OsCommentReset);
+}
+
+TALVEX_API TvResult sfc_OsRelevanceFlagsSet(TvObjectId object, int32_t set, TvTransaction t) {
+  Call c(0x70460, t, TM_WRITE, Via::Server);
+  return everyLogic(c, object, OK_STEP, 1, 0, set ? srv_OsRelevanceFlagSet : srv_OsRelevanceFlagReset);
 }
 
 }  // extern "C"

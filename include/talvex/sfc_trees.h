@@ -331,6 +331,14 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_BlockTypesWithVarNameGet(int32_t mode, T
    under parent; RES_TOO_FEW_ELEMENTS when fewer follow. */
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_LEleDelete(TvObjectId parent, TvObjectId predecessor,
                                                    TvObjectId* predecessorOut, uint16_t count, TvTransaction t);
+/* Removes the stored OS comments of the comparisons under a transition,
+   sequence, SFC type, SFC chart, or every SFC chart and SFC type of a CPU
+   (they then show the text they make by themselves). */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_OsCommentsReset(TvObjectId object, TvTransaction t);
+/* Sets (set non-zero) or resets the OS relevance flags of the actions under a
+   step, sequence, SFC type, SFC chart, or every SFC chart and SFC type of a
+   CPU. */
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_OsRelevanceFlagsSet(TvObjectId object, int32_t set, TvTransaction t);
 
 /* ---- Operand attributes ---------------------------------------------------------------- */
 

@@ -140,6 +140,24 @@ uint64_t srv_StepTextUpdate(uint16_t t, uint64_t step, const char* text, size_t 
 // stored OS comment of a comparison (sfc_elements.h).
 uint64_t srv_VarStringReset(uint16_t t, uint64_t object);
 
+// Hands every logic element below an SFC body (or its chart), SFC type,
+// sequence, step, transition or trigger (over LK_ELEMENT, depth first, in order) to visit:
+// with actions set the actions and what lies below them, with conditions set
+// the conditions and what lies below them. visit answers 0 or a failure word,
+// which ends the walk and undoes what it changed. RES_NOT_FOUND for an id that
+// names nothing, RES_WRONG_KIND for an id of another kind.
+typedef uint64_t (*SrvLEleVisit)(uint16_t t, uint64_t element);
+uint64_t srv_LEleSet(uint16_t t, uint64_t id, int32_t actions, int32_t conditions, SrvLEleVisit visit);
+// Visitors of srv_LEleSet. A comparison's stored OS comment removed (it then
+// shows the text it makes by itself); other kinds are left as they are.
+uint64_t srv_OsCommentReset(uint16_t t, uint64_t element);
+// An action's OS relevance flag (ActionRecord +118) set to 1 or to 0; other
+// kinds are left as they are.
+uint64_t srv_OsRelevanceFlagSet(uint16_t t, uint64_t element);
+uint64_t srv_OsRelevanceFlagReset(uint16_t t, uint64_t element);
+// Filter: charts whose body is an SFC (ChartRecord +222 is 2).
+int32_t srv_SelectChartSfcs(uint16_t t, uint64_t id);
+
 // Converts the separators of a variable text in place between the stored and
 // the shown form: '|' and '\n' are exchanged, so that a second call restores
 // the text. Works up to the text's end (at most size bytes).

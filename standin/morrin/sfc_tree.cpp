@@ -19,6 +19,9 @@
 #include "inject.h"
 #include "model.h"
 #include "sfc_store.h"
+#include "records/action.h"
+#include "records/chart.h"
+#include "records/comparison.h"
 #include "records/connection.h"
 #include "records/seq.h"
 #include "records/seq_trigger.h"
@@ -58,6 +61,9 @@ enum : std::int32_t {
   F_TRANSITION,
   F_SSEQ_CREATE,
   F_TSEQ_CREATE,
+  F_LELE_SET,
+  F_OS_COMMENT,
+  F_OS_RELEVANCE,
 };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
@@ -923,6 +929,103 @@ uint64_t srv_VarStringReset(uint16_t t, uint64_t object) {
   std::uint32_t e = kind == OK_STEP ? stepVarTextSet(n.t(), object, 0, "") : comparisonCommentSet(n.t(), object, 0, "");
   if (e) return fail(e, F_VAR_RESET);
   return fail(n.commit(), F_VAR_RESET);
+}
+
+uint64_t srv_LEleSet(uint16_t t, uint64_t id, int32_t actions, int32_t conditions, SrvLEleVisit visit) {
+  MORRIN_INJECT("srv_LEleSet", F_LELE_SET);
+  if (!visit) return fail(TMS_BAD_ARGUMENT, F_LELE_SET);
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &kind)) return fail(e, F_LELE_SET);
+  if (kind == OK_NONE) return fail(RES_NOT_FOUND, F_LELE_SET);
+  if (kind == OK_CHART) {
+    // A chart stands for its body.
+    if (std::uint32_t e = bodyGet(t, id, &id)) return fail(e, F_LELE_SET);
+    if (std::uint32_t e = kindGet(id, &kind)) return fail(e, F_LELE_SET);
+  }
+  if (!holderKind(kind) && !sequenceKind(kind) && kind != OK_STEP && kind != OK_TRANSITION &&
+      kind != OK_SEQ_TRIGGER)
+    return fail(RES_WRONG_KIND, F_LELE_SET);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_LELE_SET);
+  // Depth first over LK_ELEMENT; each entry knows whether it lies in an
+  // action (1) or a condition (2).
+  struct At {
+    std::uint64_t id;
+    int section;
+  };
+  std::vector<At> stack{{id, 0}};
+  std::vector<std::uint64_t> children;
+  while (!stack.empty()) {
+    const At at = stack.back();
+    stack.pop_back();
+    if (std::uint32_t e = childrenGet(n.t(), LK_ELEMENT, at.id, &children)) return fail(e, F_LELE_SET);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      std::uint16_t k = OK_NONE;
+      if (std::uint32_t e = kindGet(*it, &k)) return fail(e, F_LELE_SET);
+      int section = at.section;
+      if (section == 0 && k == OK_ACTION) section = 1;
+      if (section == 0 && k == OK_CONDITION) section = 2;
+      stack.push_back({*it, section});
+    }
+    if (at.id == id) continue;
+    if ((at.section == 1 && actions) || (at.section == 2 && conditions)) {
+      if (std::uint64_t w = visit(n.t(), at.id); eid(w)) return w;
+    }
+  }
+  return fail(n.commit(), F_LELE_SET);
+}
+
+uint64_t srv_OsCommentReset(uint16_t t, uint64_t element) {
+  MORRIN_INJECT("srv_OsCommentReset", F_OS_COMMENT);
+  if (kindOf(element) != OK_COMPARISON) return 0;
+  namespace cr = rec::comparison;
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, element, OK_COMPARISON, cr::kSize, &r)) return fail(e, F_OS_COMMENT);
+  if (cr::commentLen.get(r) == 0 && cr::commentRef.get(r) == 0) return 0;
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_OS_COMMENT);
+  if (std::uint32_t e = comparisonCommentSet(n.t(), element, 0, "")) return fail(e, F_OS_COMMENT);
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(n.t(), element, OK_COMPARISON, cr::kSize, &w)) return fail(e, F_OS_COMMENT);
+  cr::commentLen.set(w, 0);
+  cr::commentRef.set(w, 0);
+  return fail(n.commit(), F_OS_COMMENT);
+}
+
+namespace {
+std::uint64_t relevanceSet(std::uint16_t t, std::uint64_t element, std::uint8_t value) {
+  if (kindOf(element) != OK_ACTION) return 0;
+  namespace ar = rec::action;
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, element, OK_ACTION, ar::kSize, &r)) return fail(e, F_OS_RELEVANCE);
+  if (ar::osRelevant.get(r) == value) return 0;
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(t, element, OK_ACTION, ar::kSize, &w)) return fail(e, F_OS_RELEVANCE);
+  ar::osRelevant.set(w, value);
+  return 0;
+}
+}  // namespace
+
+uint64_t srv_OsRelevanceFlagSet(uint16_t t, uint64_t element) {
+  MORRIN_INJECT("srv_OsRelevanceFlagSet", F_OS_RELEVANCE);
+  return relevanceSet(t, element, 1);
+}
+
+uint64_t srv_OsRelevanceFlagReset(uint16_t t, uint64_t element) {
+  MORRIN_INJECT("srv_OsRelevanceFlagReset", F_OS_RELEVANCE);
+  return relevanceSet(t, element, 0);
+}
+
+int32_t srv_SelectChartSfcs(uint16_t t, uint64_t id) {
+  return guardedFilter([&]() -> bool {
+    if (kindOf(id) != OK_CHART) return false;
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, id, OK_CHART, rec::chart::chartKind.end(), &r)) {
+      noteFailure(e);
+      return false;
+    }
+    return rec::chart::chartKind.get(r) == 2;
+  });
 }
 
 uint64_t srv_HelmoSeparatorChange(uint16_t t, char* text, size_t size) {

@@ -1267,6 +1267,18 @@ std::vector<Step> session() {
          o.out = value;
          return o;
        }},
+      {"sfc os comments reset",
+       [](Session& s) {
+         Outcome o;
+         o.word = sfc_OsCommentsReset(s.cpu, kOwn);
+         return o;
+       }},
+      {"sfc os relevance flags set",
+       [](Session& s) {
+         Outcome o;
+         o.word = sfc_OsRelevanceFlagsSet(s.cpu, 1, kOwn);
+         return o;
+       }},
       {"sfc enclose",
        [](Session& s) {
          std::vector<std::uint64_t> ids;

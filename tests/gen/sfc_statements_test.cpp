@@ -17,6 +17,7 @@
 #include <records/prim_expr.h>
 #include <records/y5_db.h>
 #include <records/y5_fc.h>
+#include <records/y5_sfc.h>
 
 #include "gen_std_functions.h"
 #include "morrin/control.h"
@@ -347,6 +348,32 @@ TEST_F(SfcStatements, ConnectedParametersKeepTheirPlaceBesideTheOperand) {
   EXPECT_EQ(cmp.firstParaSize, 2);
   EXPECT_EQ(cmp.firstParaOffset, 6);
   EXPECT_STREQ(cmp.firstValue, "3");
+}
+
+TEST_F(SfcStatements, AnSfcBodyFeedingAnOperandNamesItsChart) {
+  // The chart is compiled into Y5 SFC 12, whose data lie in DB 13.
+  const std::uint64_t sfc = tvtest::makeY5Block(y5.program, OK_Y5_SFC, 12, s.body);
+  const std::uint64_t db13 = tvtest::makeY5Db(y5.program, 13);
+  edit(sfc, [db13](void* w) { talvex::rec::y5_sfc::dataDb.set(w, db13); });
+  const std::uint64_t st = made(srv_AssignStateCreate, action, 0);
+  const std::uint64_t target = operand(st, 0, 3, SRV_DT_BOOL);
+  tvtest::wire(s.body, target);
+  const std::uint64_t source = operand(st, target, 2, SRV_DT_BOOL);
+  tvtest::wire(s.body, source);
+
+  OutY5AssignmentStatement out{};
+  ASSERT_EQ(read(gen_Y5AssignmentStatementsGetV8_2(MODE_FIRST, action, &out, TV_OWN_TRANSACTION)).id,
+            RES_LAST_STATEMENT);
+  EXPECT_EQ(v(out.target.object), s.body);
+  EXPECT_EQ(out.targetSfcBody, 1);
+  EXPECT_EQ(out.targetResourceNumber, 12);
+  EXPECT_EQ(out.targetSfcChart, s.chart);
+  EXPECT_EQ(v(out.target.form), 2);
+  EXPECT_EQ(v(out.target.part.blocksV8.dbNumber), 12);
+  EXPECT_EQ(v(out.target.dataType), static_cast<std::uint32_t>(SRV_DT_BOOL));
+  EXPECT_EQ(out.sourceSfcBody, 1);
+  EXPECT_EQ(out.sourceSfcChart, s.chart);
+  EXPECT_EQ(v(out.source.resourcePresent), 1);
 }
 
 TEST_F(SfcStatements, RefusedOperandsAndStartObjects) {

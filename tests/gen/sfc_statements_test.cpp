@@ -13,6 +13,7 @@
 #include <morrin/values.h>
 #include <morrin/y5.h>
 #include <records/comparison.h>
+#include <records/db_named_object.h>
 #include <records/global_var.h>
 #include <records/prim_expr.h>
 #include <records/y5_db.h>
@@ -64,7 +65,21 @@ class SfcStatements : public tvtest::Fixture {
     vfc = tvtest::makeGlobalVar(y5.program, "VFC", SRV_DT_INT);
     const std::uint64_t fc = tvtest::makeY5Block(y5.program, OK_Y5_FC, 30, vfc);
     const std::uint64_t pool = tvtest::makeY5Db(y5.program, 9, 2);
-    edit(pool, [](void* w) { talvex::rec::y5_db::elemDataType.set(w, SRV_DT_STRUCT); });
+    // The pool DB's object names the pool.
+    std::uint64_t named = 0;
+    {
+      tvtest::Tx tx;
+      ASSERT_EQ(read(tms_ObjectCreate(tx.h(), OK_Y5_DB, 810, y5.program, &named)).id, 0u);
+      void* w = nullptr;
+      ASSERT_EQ(read(tms_ObjectWrite(tx.h(), named, &w)).id, 0u);
+      talvex::rec::db_named_object::poolFlag.set(w, 1);
+      std::memcpy(static_cast<char*>(w) + talvex::rec::db_named_object::poolName.off, "POOLA", 5);
+      tx.commit();
+    }
+    edit(pool, [named](void* w) {
+      talvex::rec::y5_db::elemDataType.set(w, SRV_DT_STRUCT);
+      talvex::rec::y5_db::objectId.set(w, named);
+    });
     edit(fc, [pool](void* w) { talvex::rec::y5_fc::dataDb.set(w, pool); });
   }
   void TearDown() override {
@@ -222,7 +237,8 @@ TEST_F(SfcStatements, EachGenerationCopiesResourcesInItsOwnLayout) {
         EXPECT_EQ(v(fc.part.blocksV8.complete), 1);
         EXPECT_EQ(v(fc.part.blocksV8.structElement), 1);
         EXPECT_EQ(v(fc.part.blocksV8.dataType), SRV_DT_INT);
-        EXPECT_EQ(v(fc.part.blocksV8.poolFlag), 0);
+        EXPECT_EQ(v(fc.part.blocksV8.poolFlag), 1);
+        EXPECT_STREQ(fc.part.blocksV8.poolName, "POOLA");
         break;
     }
     // Every generation: the target's symbol is written, the source read.

@@ -251,6 +251,241 @@ TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5ActionsGet(int32_t mode, uint64_t owne
 TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5ExpressionsGet(int32_t mode, uint64_t start, OutY5Expression* expression,
                                                           uint64_t* cursor, uint16_t t);
 
+/* ---- Statements and comparisons with their operands -------------------------------- */
+
+/* One operand of an assignment statement or comparison resolved for code
+   (894 bytes). resourcePresent: 1 when the server gave the operand a resource,
+   whose head field, form and data type code follow; form 3 when there is
+   none. The fields at +292 depend on the form and on the generation of the
+   reader that filled the record (base, V7_1, V8_2). */
+#pragma pack(push, 2)
+typedef struct OutY5Operand {
+  int32_t kind;               /* +0: operand kind as stored */
+  uint8_t reserved4[4];
+  uint64_t object;            /* +8: the operand, or what feeds it */
+  int32_t resourcePresent;    /* +16 */
+  int32_t head;               /* +20: resource head field; 1 for a textual reference */
+  char textualRef[51];        /* +24: text of a textual reference */
+  uint8_t reserved75[209];
+  int32_t form;               /* +284: 0, 1, 2; 3 without a resource */
+  int32_t dataTypeCode;       /* +288 */
+  union {                     /* +292 */
+    struct {                  /* form 0, every generation */
+      char text292[256];      /* +292 */
+      uint8_t reserved548[4];
+      uint32_t value552;      /* +552 */
+      uint32_t value556;      /* +556 */
+      char text560[256];      /* +560 */
+      uint8_t reserved816[4];
+      uint32_t value820;      /* +820 */
+      uint32_t words824[13];  /* +824 */
+      int32_t accessKind;     /* +876: 2 the target of a statement, 1 an operand that is read */
+      uint16_t value880;      /* +880 */
+      uint8_t reserved882[2];
+    } symbol;
+    struct {                  /* form 1, V8_2 */
+      int32_t paraFlag;       /* +292: 1 for a connected parameter */
+      uint16_t dbNumber;      /* +296 */
+      char name[256];         /* +298 */
+      uint8_t reserved554[2];
+      int32_t dataType;       /* +556 */
+      uint16_t size;          /* +560 */
+      uint16_t byteOffset;    /* +562 */
+      uint8_t bit;            /* +564 */
+      uint8_t reserved565[3];
+      int32_t deltaMode;      /* +568 */
+      int32_t ioType;         /* +572 */
+      int32_t structElement;  /* +576 */
+      uint8_t reserved580[304];
+    } elementV8;
+    struct {                  /* form 2, V8_2 */
+      int32_t poolFlag;       /* +292: source operands */
+      char poolName[25];      /* +296 */
+      uint8_t reserved321;
+      uint16_t dbNumber;      /* +322 */
+      uint16_t second;        /* +324 */
+      uint8_t reserved326[2];
+      int32_t structElement;  /* +328 */
+      int32_t complete;       /* +332 */
+      char name[256];         /* +336 */
+      uint8_t reserved592[4];
+      int32_t dataType;       /* +596 */
+      uint16_t size;          /* +600 */
+      uint16_t byteOffset;    /* +602 */
+      uint8_t bit;            /* +604 */
+      uint8_t reserved605[279];
+    } blocksV8;
+    struct {                  /* form 1, V7_1 and base (base: the size is one byte) */
+      uint16_t dbNumber;      /* +292 */
+      char name[256];         /* +294 */
+      uint8_t reserved550[2];
+      int32_t dataType;       /* +552 */
+      union {
+        uint16_t size;        /* +556: V7_1 */
+        uint8_t sizeByte;     /* +556: base */
+      } length;
+      uint16_t byteOffset;    /* +558 */
+      uint8_t bit;            /* +560 */
+      uint8_t reserved561[3];
+      int32_t deltaMode;      /* +564 */
+      uint8_t reserved568[316];
+    } element;
+    struct {                  /* form 2, V7_1 (base: dbNumber and second only) */
+      uint16_t dbNumber;      /* +292 */
+      uint16_t second;        /* +294 */
+      int32_t structElement;  /* +296 */
+      int32_t complete;       /* +300 */
+      char name[256];         /* +304 */
+      uint8_t reserved560[4];
+      int32_t dataType;       /* +564 */
+      uint16_t size;          /* +568 */
+      uint16_t byteOffset;    /* +570 */
+      uint8_t bit;            /* +572 */
+      uint8_t reserved573[311];
+    } blocks;
+  } part;
+  int32_t extraWord;          /* +884: from the resource */
+  uint32_t dataType;          /* +888: as the server reports it for the object */
+  uint16_t dataTypeSecond;    /* +892 */
+} OutY5Operand;
+#pragma pack(pop)
+TALVEX_STATIC_CHECK(sizeof(OutY5Operand) == 894 && offsetof(OutY5Operand, object) == 8 &&
+                        offsetof(OutY5Operand, textualRef) == 24 && offsetof(OutY5Operand, form) == 284 &&
+                        offsetof(OutY5Operand, part.symbol.value552) == 552 &&
+                        offsetof(OutY5Operand, part.symbol.text560) == 560 &&
+                        offsetof(OutY5Operand, part.symbol.value820) == 820 &&
+                        offsetof(OutY5Operand, part.symbol.accessKind) == 876 &&
+                        offsetof(OutY5Operand, part.symbol.value880) == 880 &&
+                        offsetof(OutY5Operand, part.elementV8.dbNumber) == 296 &&
+                        offsetof(OutY5Operand, part.elementV8.dataType) == 556 &&
+                        offsetof(OutY5Operand, part.elementV8.bit) == 564 &&
+                        offsetof(OutY5Operand, part.elementV8.structElement) == 576 &&
+                        offsetof(OutY5Operand, part.blocksV8.dbNumber) == 322 &&
+                        offsetof(OutY5Operand, part.blocksV8.name) == 336 &&
+                        offsetof(OutY5Operand, part.blocksV8.bit) == 604 &&
+                        offsetof(OutY5Operand, part.element.dataType) == 552 &&
+                        offsetof(OutY5Operand, part.element.length) == 556 &&
+                        offsetof(OutY5Operand, part.element.deltaMode) == 564 &&
+                        offsetof(OutY5Operand, part.blocks.name) == 304 &&
+                        offsetof(OutY5Operand, part.blocks.bit) == 572 && offsetof(OutY5Operand, extraWord) == 884 &&
+                        offsetof(OutY5Operand, dataTypeSecond) == 892,
+                    "OutY5Operand layout");
+
+/* An assignment statement of an action (2384 bytes). A connected parameter's
+   size, byte offset, bit, io type and structure-element flag are kept beside
+   its operand; a structured parameter's size is the structure's length. */
+typedef struct OutY5AssignmentStatement {
+  uint64_t statementId;          /* +0 */
+  OutY5Operand target;           /* +8 */
+  uint8_t reserved902[2];
+  int32_t targetSfcBody;         /* +904: 1 when an SFC body feeds the target */
+  uint16_t targetResourceNumber; /* +908: that body's resource number */
+  uint8_t reserved910[2];
+  uint64_t targetSfcChart;       /* +912: that body's chart */
+  uint16_t targetParaSize;       /* +920 */
+  uint16_t targetParaOffset;     /* +922 */
+  uint8_t targetParaBit;         /* +924 */
+  uint8_t reserved925[3];
+  int32_t targetParaIoType;      /* +928 */
+  int32_t targetStructElement;   /* +932 */
+  OutY5Operand source;           /* +936 */
+  char sourceValue[256];         /* +1830: value text in the generator's notation */
+  uint8_t reserved2086[2];
+  int32_t constant;              /* +2088: 1 for a constant source */
+  char constantText[256];        /* +2092: the constant in the Y5 notation */
+  uint8_t reserved2348[4];
+  int32_t sourceSfcBody;         /* +2352 */
+  uint8_t reserved2356[4];
+  uint64_t sourceSfcChart;       /* +2360 */
+  uint16_t sourceParaSize;       /* +2368 */
+  uint16_t sourceParaOffset;     /* +2370 */
+  uint8_t sourceParaBit;         /* +2372 */
+  uint8_t reserved2373[3];
+  int32_t sourceParaIoType;      /* +2376 */
+  int32_t sourceStructElement;   /* +2380 */
+} OutY5AssignmentStatement;
+TALVEX_STATIC_CHECK(sizeof(OutY5AssignmentStatement) == 2384 && offsetof(OutY5AssignmentStatement, target) == 8 &&
+                        offsetof(OutY5AssignmentStatement, targetSfcBody) == 904 &&
+                        offsetof(OutY5AssignmentStatement, targetSfcChart) == 912 &&
+                        offsetof(OutY5AssignmentStatement, targetParaBit) == 924 &&
+                        offsetof(OutY5AssignmentStatement, targetStructElement) == 932 &&
+                        offsetof(OutY5AssignmentStatement, source) == 936 &&
+                        offsetof(OutY5AssignmentStatement, sourceValue) == 1830 &&
+                        offsetof(OutY5AssignmentStatement, constant) == 2088 &&
+                        offsetof(OutY5AssignmentStatement, sourceSfcBody) == 2352 &&
+                        offsetof(OutY5AssignmentStatement, sourceSfcChart) == 2360 &&
+                        offsetof(OutY5AssignmentStatement, sourceParaBit) == 2372 &&
+                        offsetof(OutY5AssignmentStatement, sourceStructElement) == 2380,
+                    "OutY5AssignmentStatement layout");
+
+/* A comparison of a boolean expression (2384 bytes); both operands are read,
+   each with its value text. A connected parameter's size is kept as one byte. */
+typedef struct OutY5Comparison {
+  uint64_t comparisonId;         /* +0 */
+  uint32_t byte54;               /* +8: as stored */
+  uint32_t byte55;               /* +12 */
+  OutY5Operand first;            /* +16 */
+  char firstValue[256];          /* +910 */
+  uint8_t reserved1166[2];
+  int32_t firstSfcBody;          /* +1168 */
+  uint8_t reserved1172[4];
+  uint64_t firstSfcChart;        /* +1176 */
+  uint8_t firstParaSize;         /* +1184 */
+  uint8_t reserved1185;
+  uint16_t firstParaOffset;      /* +1186 */
+  uint8_t firstParaBit;          /* +1188 */
+  uint8_t reserved1189[3];
+  int32_t firstParaIoType;       /* +1192 */
+  int32_t firstStructElement;    /* +1196 */
+  OutY5Operand second;           /* +1200 */
+  char secondValue[256];         /* +2094 */
+  uint8_t reserved2350[2];
+  int32_t secondSfcBody;         /* +2352 */
+  uint8_t reserved2356[4];
+  uint64_t secondSfcChart;       /* +2360 */
+  uint8_t secondParaSize;        /* +2368 */
+  uint8_t reserved2369;
+  uint16_t secondParaOffset;     /* +2370 */
+  uint8_t secondParaBit;         /* +2372 */
+  uint8_t reserved2373[3];
+  int32_t secondParaIoType;      /* +2376 */
+  int32_t secondStructElement;   /* +2380 */
+} OutY5Comparison;
+TALVEX_STATIC_CHECK(sizeof(OutY5Comparison) == 2384 && offsetof(OutY5Comparison, first) == 16 &&
+                        offsetof(OutY5Comparison, firstValue) == 910 &&
+                        offsetof(OutY5Comparison, firstSfcBody) == 1168 &&
+                        offsetof(OutY5Comparison, firstSfcChart) == 1176 &&
+                        offsetof(OutY5Comparison, firstParaOffset) == 1186 &&
+                        offsetof(OutY5Comparison, firstStructElement) == 1196 &&
+                        offsetof(OutY5Comparison, second) == 1200 &&
+                        offsetof(OutY5Comparison, secondValue) == 2094 &&
+                        offsetof(OutY5Comparison, secondSfcBody) == 2352 &&
+                        offsetof(OutY5Comparison, secondSfcChart) == 2360 &&
+                        offsetof(OutY5Comparison, secondParaOffset) == 2370 &&
+                        offsetof(OutY5Comparison, secondStructElement) == 2380,
+                    "OutY5Comparison layout");
+
+/* The assignment statements of an action, one per call: RES_OK,
+   RES_LAST_STATEMENT, RES_NO_STATEMENT; each operand resolved in the reader's
+   generation. The comparisons of a boolean expression: RES_OK,
+   RES_LAST_COMPARISON, RES_NO_COMPARISON (also for a nested boolean
+   expression met on the way, with a zero record). Each reader keeps its own
+   walk; MODE_NEXT before any MODE_FIRST is refused (RES_INVALID_VALUE). */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5AssignmentStatementsGet(int32_t mode, uint64_t action,
+                                                                   OutY5AssignmentStatement* statement, uint16_t t);
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5AssignmentStatementsGetV7_1(int32_t mode, uint64_t action,
+                                                                       OutY5AssignmentStatement* statement,
+                                                                       uint16_t t);
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5AssignmentStatementsGetV8_2(int32_t mode, uint64_t action,
+                                                                       OutY5AssignmentStatement* statement,
+                                                                       uint16_t t);
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5ComparisonsGet(int32_t mode, uint64_t expression,
+                                                          OutY5Comparison* comparison, uint16_t t);
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5ComparisonsGetV7_1(int32_t mode, uint64_t expression,
+                                                              OutY5Comparison* comparison, uint16_t t);
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5ComparisonsGetV8_2(int32_t mode, uint64_t expression,
+                                                              OutY5Comparison* comparison, uint16_t t);
+
 #ifdef __cplusplus
 }
 #endif

@@ -38,7 +38,7 @@ uint64_t srv_BlockTypesParaTypeLenUpdate(uint16_t t, uint64_t program, int32_t f
 // length of a STRING (else 0). RES_WRONG_KIND for other objects.
 uint64_t srv_RuvParaTypeGet(uint16_t t, uint64_t object, int32_t* first, int32_t* second);
 // The data type code of a parameter, parameter type, global variable or
-// operand and, as second value, the number of digits its values are shown
+// operand (BOOL for a runtime group or SFC body: their enable) and, as second value, the number of digits its values are shown
 // with (0: as many as needed).
 uint64_t srv_Y5DataTypeGet(uint16_t t, uint64_t object, uint16_t* dataType, uint16_t* second);
 

@@ -59,6 +59,17 @@ uint64_t srv_StepSuccsGet(uint16_t t, int32_t mode, uint64_t step, uint16_t* cou
 uint64_t srv_TransitionPredsGet(uint16_t t, int32_t mode, uint64_t transition, uint16_t* count, uint64_t* step);
 uint64_t srv_TransitionSuccsGet(uint16_t t, int32_t mode, uint64_t transition, uint16_t* count, uint64_t* step);
 
+// The two operands (OK_PRIM_EXPR) of an assignment statement (target, source)
+// or comparison (first, second): its first two operand elements over
+// LK_ELEMENT; 0 for one it lacks. RES_WRONG_KIND for another object.
+uint64_t srv_PrimExprsGet(uint16_t t, uint64_t element, uint64_t* first, uint64_t* second);
+// The length in bytes of a structured parameter in its DB: from the first
+// byte of its elements (over LK_CONTENT, at any depth, each with its place
+// from srv_Y5ParaOffsetGet) to the end of the last, a bit taking its byte.
+// SRV_NO_Y5_RESOURCE when no element has a place; RES_NOT_PARA for another
+// object.
+uint64_t srv_Y5StructLengthGet(uint16_t t, uint64_t para, uint16_t* size);
+
 #ifdef __cplusplus
 }
 #endif

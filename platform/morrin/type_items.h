@@ -95,7 +95,9 @@ uint64_t srv_SfcParaValueCheck(uint16_t t, uint64_t para, const char* value);
 uint64_t srv_SfcParaValueSet(uint16_t t, uint64_t para, const char* value);
 // The root parameter type above a STRUCT member (the parameter type whose
 // data type is the member's STRUCT type, upwards) and the block type that
-// owns it.
+// owns it. Given a parameter: the parameter its structure elements hang
+// under (over LK_CONTENT, upwards; the parameter itself when it is no
+// element) and the object that holds that one.
 uint64_t srv_RootParaTypeIdOfStructElemGet(uint16_t t, uint64_t paraType, uint64_t* root, uint64_t* blockType);
 
 // The delta load of a block type is jeopardized (1) by a change of its

@@ -26,7 +26,11 @@ inline constexpr U16 ownerKind{86};
 inline constexpr U16 usedCount{88};      // pool: slots used; active pool: elements in forcing
 inline constexpr Stamp stamp{90};
 
-inline constexpr std::size_t kSize = roundSize(96);  // largest offset + width in use
-static_assert(stamp.end() <= kSize);
+// The Y5 DB that holds the block's data (0: none): the element object a
+// form-2 resource names leads to it.
+inline constexpr Id dataDb{112};
+
+inline constexpr std::size_t kSize = roundSize(120);  // largest offset + width in use
+static_assert(stamp.end() <= kSize && dataDb.end() <= kSize);
 
 }  // namespace talvex::rec::y5_db

@@ -14,7 +14,11 @@ inline constexpr U16 number{206};        // FB number
 inline constexpr U8 origin{209};
 inline constexpr Stamp stamp{210};       // interface stamp of the compiled block
 
+// The Y5 DB that holds the block's data (0: none): the element object a
+// form-2 resource names leads to it.
+inline constexpr Id dataDb{112};
+
 inline constexpr std::size_t kSize = roundSize(216);  // largest offset + width in use
-static_assert(stamp.end() <= kSize);
+static_assert(stamp.end() <= kSize && dataDb.end() <= kSize);
 
 }  // namespace talvex::rec::y5_fb

@@ -17,7 +17,11 @@ inline constexpr U8 origin{81};
 inline constexpr Stamp stamp{82};
 inline constexpr U16 interval{88};         // sampling interval of a timed OB (0: not timed)
 
-inline constexpr std::size_t kSize = roundSize(90);  // largest offset + width in use
-static_assert(interval.end() <= kSize);
+// The Y5 DB that holds the block's data (0: none): the element object a
+// form-2 resource names leads to it.
+inline constexpr Id dataDb{112};
+
+inline constexpr std::size_t kSize = roundSize(120);  // largest offset + width in use
+static_assert(interval.end() <= kSize && dataDb.end() <= kSize);
 
 }  // namespace talvex::rec::y5_ob

@@ -304,6 +304,10 @@ uint64_t srv_Y5DataTypeGet(uint16_t t, uint64_t object, uint16_t* dataType, uint
       if (std::uint32_t e = readRec(t, id, kind, rec::prim_expr::kSize, &r)) return fail(e, F_Y5_TYPE);
       *dataType = rec::prim_expr::dataType.get(r);
       return 0;
+    case OK_PROC_GROUP:
+    case OK_SFC_BODY:
+      *dataType = SRV_DT_BOOL;  // what SFC logic reads of them: their enable
+      return 0;
     case OK_EQUIP_PROP_TYPE:
     case OK_CTRL_VARIABLE:
     case OK_ENUM_TYPE:

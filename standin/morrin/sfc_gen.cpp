@@ -39,6 +39,8 @@ enum : std::int32_t {
   F_STEP_SUCCS,
   F_TRANSITION_PREDS,
   F_TRANSITION_SUCCS,
+  F_PRIM_EXPRS,
+  F_STRUCT_LENGTH,
 };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
@@ -375,6 +377,53 @@ uint64_t srv_TransitionSuccsGet(uint16_t t, int32_t mode, uint64_t transition, u
   MORRIN_INJECT("srv_TransitionSuccsGet", F_TRANSITION_SUCCS);
   return neighbourNext(t, F_TRANSITION_SUCCS, g_transitionSuccs, mode, transition, OK_TRANSITION,
                        RES_NOT_TRANSITION, false, count, step);
+}
+
+uint64_t srv_PrimExprsGet(uint16_t t, uint64_t element, uint64_t* first, uint64_t* second) {
+  MORRIN_INJECT("srv_PrimExprsGet", F_PRIM_EXPRS);
+  if (!first || !second) return fail(TMS_BAD_ARGUMENT, F_PRIM_EXPRS);
+  *first = *second = 0;
+  const std::uint16_t k = kindOf(element);
+  if (k != OK_ASSIGNMENT_STATEMENT && k != OK_COMPARISON)
+    return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_PRIM_EXPRS);
+  std::vector<std::uint64_t> elements;
+  if (std::uint32_t e = childrenGet(t, LK_ELEMENT, element, &elements)) return fail(e, F_PRIM_EXPRS);
+  std::uint64_t* slots[] = {first, second};
+  std::size_t n = 0;
+  for (std::uint64_t operand : elements)
+    if (kindOf(operand) == OK_PRIM_EXPR && n < 2) *slots[n++] = operand;
+  return 0;
+}
+
+uint64_t srv_Y5StructLengthGet(uint16_t t, uint64_t para, uint16_t* size) {
+  MORRIN_INJECT("srv_Y5StructLengthGet", F_STRUCT_LENGTH);
+  if (!size) return fail(TMS_BAD_ARGUMENT, F_STRUCT_LENGTH);
+  *size = 0;
+  const std::uint16_t k = kindOf(para);
+  if (k != OK_PARA) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_STRUCT_LENGTH);
+  std::uint32_t begin = UINT32_MAX, end = 0;
+  std::vector<std::uint64_t> todo = childrenOf(t, LK_CONTENT, para);
+  // Elements over LK_CONTENT form a tree; a cycle in a broken store ends the walk.
+  for (std::size_t visited = 0; !todo.empty(); ++visited) {
+    if (visited > 0xFFFF) return fail(RES_DB_INCONSISTENT, F_STRUCT_LENGTH);
+    const std::uint64_t element = todo.back();
+    todo.pop_back();
+    if (kindOf(element) != OK_PARA) continue;
+    std::vector<std::uint64_t> inner = childrenOf(t, LK_CONTENT, element);
+    todo.insert(todo.end(), inner.begin(), inner.end());
+    std::int32_t dataType = 0;
+    std::uint16_t bytes = 0, offset = 0;
+    std::uint8_t bit = 0;
+    std::uint64_t w = srv_Y5ParaOffsetGet(t, element, &dataType, &bytes, &offset, &bit);
+    if (eid(w) == SRV_NO_Y5_RESOURCE) continue;
+    if (eid(w)) return w;
+    begin = std::min<std::uint32_t>(begin, offset);
+    end = std::max<std::uint32_t>(end, offset + std::max<std::uint32_t>(bytes, 1));
+  }
+  if (begin == UINT32_MAX) return fail(SRV_NO_Y5_RESOURCE, F_STRUCT_LENGTH);
+  if (end - begin > 0xFFFF) return fail(RES_DB_INCONSISTENT, F_STRUCT_LENGTH);
+  *size = static_cast<std::uint16_t>(end - begin);
+  return 0;
 }
 
 }  // extern "C"

@@ -652,6 +652,21 @@ uint64_t srv_RootParaTypeIdOfStructElemGet(uint16_t t, uint64_t paraType, uint64
   if (!root || !blockType) return fail(TMS_BAD_ARGUMENT, F_ROOT_TYPE);
   *root = 0;
   *blockType = 0;
+  if (kindOf(paraType) == OK_PARA) {
+    // A parameter: the parameter above its structure elements, and what holds it.
+    std::uint64_t at = paraType;
+    for (int depth = 0;; ++depth) {
+      if (depth > 0xFFFF) return fail(RES_DB_INCONSISTENT, F_ROOT_TYPE);
+      std::uint64_t up = 0;
+      if (std::uint32_t e = parentGet(t, LK_CONTENT, at, &up)) return fail(e, F_ROOT_TYPE);
+      if (kindOf(up) != OK_PARA) {
+        *root = at;
+        *blockType = up;
+        return 0;
+      }
+      at = up;
+    }
+  }
   if (kindOf(paraType) != OK_PARA_TYPE) return fail(RES_NOT_PARA, F_ROOT_TYPE);
   return fail(rootTypeOf(t, paraType, root, blockType), F_ROOT_TYPE);
 }

@@ -1,5 +1,5 @@
 // The generator's SFC readers (containers, sequences, steps, transitions and
-// their neighbours) refuse each null pointer they take (a record,
+// their neighbours, actions, expressions, statements and comparisons) refuse each null pointer they take (a record,
 // an out value) without crashing and without changing the store.
 #include <gtest/gtest.h>
 
@@ -41,6 +41,12 @@ const tvtest::NullRow kLogicRows[] = {
     {"gen_Y5ActionsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ActionsGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
     {"gen_Y5ExpressionsGet/record", RES_INVALID_VALUE, [](const W& w) { std::uint64_t k = 0; return gen_Y5ExpressionsGet(MODE_FIRST, w.sfc, nullptr, &k, kOwn); }},
     {"gen_Y5ExpressionsGet/cursor", RES_INVALID_VALUE, [](const W& w) { OutY5Expression e; return gen_Y5ExpressionsGet(MODE_FIRST, w.sfc, &e, nullptr, kOwn); }},
+    {"gen_Y5AssignmentStatementsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5AssignmentStatementsGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"gen_Y5AssignmentStatementsGetV7_1", RES_INVALID_VALUE, [](const W& w) { return gen_Y5AssignmentStatementsGetV7_1(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"gen_Y5AssignmentStatementsGetV8_2", RES_INVALID_VALUE, [](const W& w) { return gen_Y5AssignmentStatementsGetV8_2(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"gen_Y5ComparisonsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ComparisonsGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"gen_Y5ComparisonsGetV7_1", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ComparisonsGetV7_1(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"gen_Y5ComparisonsGetV8_2", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ComparisonsGetV8_2(MODE_FIRST, w.sfc, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, GeneratorSfcLogic) { tvtest::expectNullRows(kLogicRows); }

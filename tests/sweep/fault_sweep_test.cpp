@@ -29,6 +29,7 @@
 #include <morrin/block_edit.h>
 #include <morrin/placement.h>
 #include <morrin/typewrite.h>
+#include <morrin/y5.h>
 #include <quassel.h>
 #include <talvex/talvex.h>
 
@@ -74,6 +75,7 @@ struct Session {
   std::uint64_t jixC = 0, jixN = 0;  // a Jix chart of the IEC CPU and one nested in it
   std::uint64_t jixG = 0, jixB1 = 0, jixB2 = 0, jixVar = 0, jixGlobal = 0;  // what the IEC program writers made
   std::uint64_t ctrlModule = 0, ctrlVar = 0, ctrlVar2 = 0, ctrlCopy = 0;  // control objects of C1 and a copy for C2
+  std::uint64_t fc = 0;              // a Y5 FC whose numbers the generator asks for
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -1494,6 +1496,23 @@ std::vector<Step> session() {
          o.out = std::to_string(upload);
          return o;
        }},
+      {"gen sfc fc made",
+       [](Session& s) {
+         // The server's own step: an FC of the CPU's program.
+         return inOneTransaction([&s](Steps& st, std::uint16_t h) {
+           std::uint64_t program = 0;
+           return st.go(srv_ReplicationIdGet(h, s.cpu, &program)) &&
+                  st.go(srv_Y5BlockCreate(h, program, OK_Y5_FC, 77, 0, &s.fc));
+         });
+       }},
+      {"gen sfc action fc number taken",
+       [](Session& s) { return Outcome{gen_Y5NextActionOrTransitionFcGet(s.fc, 5, 10, kOwn), ""}; }},
+      {"gen sfc action fc number released",
+       [](Session& s) { return Outcome{gen_Y5NextActionOrTransitionFcRelease(s.fc, 10, kOwn), ""}; }},
+      {"gen sfc group fc number taken",
+       [](Session& s) { return Outcome{gen_Y5NextProcGroupOrTaskFcGet(s.fc, 6, 1, kOwn), ""}; }},
+      {"gen sfc group fc number released",
+       [](Session& s) { return Outcome{gen_Y5NextProcGroupOrTaskFcRelease(s.fc, 1, kOwn), ""}; }},
       {"import/export connect",
        [](Session& s) {
          Steps st;

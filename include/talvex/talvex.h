@@ -18,6 +18,7 @@
 #include "iec.h"
 #include "em.h"
 #include "lst.h"
+#include "baf.h"
 #include "isa.h"
 #include "es.h"
 #include "tsk.h"

@@ -70,9 +70,10 @@ uint64_t srv_ChartLevelCheck(uint16_t t, int32_t mode, uint64_t object, uint64_t
 uint64_t srv_RootChartIdGet(uint16_t t, uint64_t chart, uint64_t* root);
 // The symbolic address of a chart body within its root chart: the names of
 // the nested charts from below the root chart down to the body's own, each
-// after a '\' ("\\N1\\N2"); empty for a root chart's body. text:
+// after a '\' ("\\N1\\N2"); empty for a root chart's body. A block: its
+// chart body's address followed by '\' and its own name. text:
 // SRV_SYMBOLIC_ADDRESS_SIZE bytes (a longer address is cut and stays
-// terminated). option: 0. RES_WRONG_KIND for an object that is no chart body.
+// terminated). option: 0. RES_WRONG_KIND for an object that is neither.
 #define SRV_SYMBOLIC_ADDRESS_SIZE 257u
 uint64_t srv_ObjectSymbolicAddressGet(uint16_t t, uint64_t body, char* text, int32_t option);
 

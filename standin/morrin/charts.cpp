@@ -442,6 +442,16 @@ uint64_t srv_ObjectSymbolicAddressGet(uint16_t t, uint64_t body, char* text, int
   std::memset(text, 0, SRV_SYMBOLIC_ADDRESS_SIZE);
   std::string address;
   std::uint64_t at = body;
+  // A block: its chart body's address, then its own name.
+  if (kindOf(body) == OK_BLOCK) {
+    const void* b = nullptr;
+    if (std::uint32_t e = readRec(t, body, OK_BLOCK, rec::block::kSize, &b)) return fail(e, F_SYMBOLIC);
+    char name[rec::block::name.width + 1] = {};
+    rec::block::name.get(b, name, sizeof name);
+    address = "\\" + std::string(name);
+    if (std::uint32_t e = parentGet(t, LK_CONTENT, body, &at)) return fail(e, F_SYMBOLIC);
+    if (!at) return fail(RES_DB_INCONSISTENT, F_SYMBOLIC);
+  }
   for (int depth = 0;; ++depth) {
     std::uint16_t k = kindOf(at);
     if (k != OK_JIX_BODY && k != OK_SFC_BODY) return fail(depth ? RES_DB_INCONSISTENT : RES_WRONG_KIND, F_SYMBOLIC);

@@ -1,9 +1,12 @@
 // Selection filters: predicates over the stored records, handed to the store's
 // filtered walks.
 #include <morrin.h>
+#include <morrin/para_info.h>
+#include <morrin/para_select.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "inject.h"
@@ -20,12 +23,19 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_SET_CPU = 0xE0300, F_ASSIGNED };
+enum : std::int32_t { F_SET_CPU = 0xE0300, F_ASSIGNED, F_SET_PARA };
 
 // The selection CPU. It is a criterion, not database content: readers set it
 // in their read transactions (where the store takes no writes) before every
 // walk that passes a "...FromCpu" filter, so it never has to be rolled back.
 std::uint64_t g_selectionCpu = 0;
+// The parameter criterion, a criterion of the same sort: a name and a value.
+struct ParaCriterion {
+  bool set = false;
+  std::string name;
+  std::string value;
+};
+ParaCriterion g_selectionPara;
 
 // Each predicate answers 0 with its yes/no in *yes, or the error id of a read
 // that failed: a filter then fails the walk instead of skipping the object.
@@ -182,6 +192,36 @@ uint64_t srv_SetCpuForSelection(uint16_t t, uint64_t cpu) {
   if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, F_SET_CPU);
   g_selectionCpu = cpu;
   return 0;
+}
+
+uint64_t srv_SetParaNameAndValueForSelection(uint16_t t, SrvSelectionText name, SrvSelectionText value) {
+  MORRIN_INJECT("srv_SetParaNameAndValueForSelection", F_SET_PARA);
+  (void)t;
+  name.text[256] = '\0';
+  value.text[256] = '\0';
+  if (!name.text[0]) return answer(RES_INVALID_VALUE, F_SET_PARA);
+  g_selectionPara.set = true;
+  g_selectionPara.name = name.text;
+  g_selectionPara.value = value.text;
+  return 0;
+}
+
+int32_t srv_SelectRealBlocksWithSpecifiedValueForSpecifiedPara(uint16_t t, uint64_t id) {
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
+  if (k != OK_BLOCK || !g_selectionPara.set) return TMS_FILTER_SKIP;
+  bool isVirtual = false;
+  if (std::uint32_t e = isVirtualObject(t, id, &isVirtual)) return filterAnswer(e, false);
+  if (isVirtual) return TMS_FILTER_SKIP;
+  std::uint64_t para = 0;
+  std::uint32_t e = eid(srv_ParaIdGet(t, g_selectionPara.name.c_str(), id, 0, &para));
+  if (e == SRV_NOT_FOUND) return TMS_FILTER_SKIP;
+  if (e) return filterAnswer(e, false);
+  std::vector<std::uint8_t> attributes(SRV_PARA_ATTRIBUTES_SIZE);
+  if (std::uint32_t pe = eid(srv_ParaGet(t, para, attributes.data()))) return filterAnswer(pe, false);
+  char shown[258] = {};
+  rec::para_attributes::valueText.get(attributes.data(), shown, sizeof shown);
+  return filterAnswer(0, g_selectionPara.value == shown);
 }
 
 int32_t srv_NoFilter(uint16_t, uint64_t) { return TMS_FILTER_TAKE; }

@@ -2,6 +2,7 @@
 // structured parameters.
 #include <morrin.h>
 #include <morrin/declarations.h>
+#include <morrin/para_select.h>
 
 #include <cstring>
 #include <string>
@@ -27,6 +28,7 @@ enum : std::int32_t {
   F_STRUCT_FIRST,
   F_PT_GET,
   F_PT_PARA_ID,
+  F_VAR_ACCESS,
 };
 
 namespace pa = rec::para_attributes;
@@ -202,6 +204,26 @@ uint64_t srv_ParaGet(uint16_t t, uint64_t para, void* attributes) {
   MORRIN_INJECT("srv_ParaGet", F_PARA_GET);
   if (!attributes) return fail(TMS_BAD_ARGUMENT, F_PARA_GET);
   return fail(fillAttributes(t, para, attributes), F_PARA_GET);
+}
+
+uint64_t srv_VarAccessCheck(uint16_t t, uint64_t para, int32_t* flag) {
+  MORRIN_INJECT("srv_VarAccessCheck", F_VAR_ACCESS);
+  if (!flag) return fail(TMS_BAD_ARGUMENT, F_VAR_ACCESS);
+  *flag = 0;
+  const void* p = nullptr;
+  if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p))
+    return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_VAR_ACCESS);
+  std::uint64_t feeding = 0;
+  std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding));
+  if (e && !isNone(e)) return fail(e, F_VAR_ACCESS);
+  if (e == 0) {
+    *flag = 1;
+    return 0;
+  }
+  std::vector<std::uint64_t> fed;
+  if (std::uint32_t ce = childrenGet(t, LK_CONNECTION, para, &fed)) return fail(ce, F_VAR_ACCESS);
+  *flag = fed.empty() ? 0 : 1;
+  return 0;
 }
 
 uint64_t srv_ValueSuppressCheck(uint16_t t, uint64_t para, int32_t* suppressed) {

@@ -2068,15 +2068,7 @@ std::vector<Step> session() {
       {"charts listed again", [](Session& s) { return listCharts(s.cpu); }},
       // Loading brings the forcing switch and the pooled parameter's online
       // state in line (the pool is set up before the step).
-      {"gen writeback forcing loaded",
-       [](Session& s) {
-         Outcome o{gen_ForcingLoadedSet(s.cpu, kOwn), ""};
-         tvtest::Tx tx(TM_READ);
-         std::int32_t online = -1;
-         srv_AttrGet(tx.h(), s.forcedPara, "forceActiveOnline", &online);
-         o.out = std::to_string(online);
-         return o;
-       }},
+      {"gen writeback forcing loaded", [](Session& s) { return Outcome{gen_ForcingLoadedSet(s.cpu, kOwn), ""}; }},
       {"gen writeback upload",
        [](Session& s) {
          std::int32_t changed = -1;

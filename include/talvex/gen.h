@@ -607,3 +607,4 @@ TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5SignalsGet(int32_t mode, uint64_t para
 #endif
 
 #include "gen_sfc.h"
+#include "gen_writeback.h"

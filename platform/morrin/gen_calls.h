@@ -74,6 +74,17 @@ uint64_t srv_Y5DeltaModeSupported(uint16_t t, uint64_t object, int32_t reserved,
 #define SRV_Y5_FUNCTION_PARA_SIZE 1448
 uint64_t srv_Y5FunctionParasGet(uint16_t t, uint64_t block, uint64_t para, void* record, int32_t flag);
 
+// The external-resource record of a parameter (element) of a block or SFC
+// body (object), SRV_Y5_EXT_RESRC_SIZE bytes zeroed first: +0 u64 the
+// parameter, +8 i32 io kind, +12 the name (24), +40 i32 data type, +44 u16
+// length, +56 i32 resource flag (1: it has a resource), +60 that resource as
+// the generator hands it over (864 bytes): the resource of its connection's
+// source (srv_ConnectingSourceGet) when that has one, else its own. element may be an
+// element of one of the object's parameters. flag: 1 with the resource's head
+// text, 0 without. Answers 0; RES_NOT_PARA for a parameter of another owner.
+#define SRV_Y5_EXT_RESRC_SIZE 928
+uint64_t srv_Y5ExtResrcsGet(uint16_t t, uint64_t object, uint64_t element, void* record, int32_t flag);
+
 // Checks a STRUCT data type that a parameter type names: 0 when it is a
 // STRUCT data type whose members are all parameter types; RES_WRONG_KIND for
 // another object, RES_NOT_FOUND for none, RES_DB_INCONSISTENT for a member of

@@ -784,6 +784,15 @@ std::uint32_t dataTypeOf(std::uint16_t t, std::uint64_t object, std::int32_t* co
   return 0;
 }
 
+// The run resources the FC of a task or runtime group keeps.
+std::uint32_t runResources(std::uint16_t t, std::uint64_t fc, SrvResourceDescriptor* a, SrvResourceDescriptor* b) {
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, fc, OK_Y5_FC, rec::y5_fc::kSize, &r)) return e;
+  std::memcpy(a, rec::y5_fc::runResourceA.get(r), sizeof *a);
+  std::memcpy(b, rec::y5_fc::runResourceB.get(r), sizeof *b);
+  return 0;
+}
+
 // The mapping of objects other than block types, by their kind.
 std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingResults* m) {
   std::uint16_t kind = kindOf(object);
@@ -805,6 +814,7 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
         m->mapped = 1;
         m->part.task.fcId = id;
         m->part.task.fcNumber = number;
+        if (std::uint32_t e = runResources(t, id, &m->part.task.resourceA, &m->part.task.resourceB)) return e;
       }
       // The task's variable: its DB element.
       VarPlace v;
@@ -827,6 +837,7 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
         m->mappedObjectId = id;
         m->part.group.fcNumber = number;
         if (std::uint32_t e = y5OriginGet(t, id, &m->part.group.fcOrigin)) return e;
+        if (std::uint32_t e = runResources(t, id, &m->part.group.resourceA, &m->part.group.resourceB)) return e;
         // The group's enable variable: its DB element.
         VarPlace v;
         if (std::uint32_t e = varPlaceGet(t, object, &v)) return e;
@@ -1099,6 +1110,12 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
     m.mapped = 1;
     m.part.paraType.address = static_cast<std::uint16_t>(address);
     m.part.paraType.bit = static_cast<std::uint8_t>(bit);
+  } else if (kindOf(object) == OK_CPU) {
+    // A CPU: the mapping of its program (the program's mapping object).
+    std::uint64_t program = 0;
+    if (std::uint32_t e = eid(srv_ReplicationIdGet(t, object, &program))) return fail(e, F_MAPPING);
+    if (kindOf(program) == OK_PROGRAM)
+      if (std::uint32_t e = mappingByKind(t, program, &m)) return fail(e, F_MAPPING);
   } else {
     // Tasks (their OB and FC), runtime groups, blocks and the rest.
     if (std::uint32_t e = mappingByKind(t, object, &m)) return fail(e, F_MAPPING);

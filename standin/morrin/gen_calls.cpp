@@ -4,6 +4,7 @@
 #include <morrin.h>
 #include <morrin/gen_calls.h>
 #include <morrin/para_info.h>
+#include <morrin/parawrite.h>
 #include <morrin/y5_walks.h>
 
 #include <cstring>
@@ -20,7 +21,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_STRUCT_CHECK = 0xE7600, F_FIRST_SINK, F_DELTA_MODE, F_FUNCTION_PARAS };
+enum : std::int32_t { F_STRUCT_CHECK = 0xE7600, F_FIRST_SINK, F_DELTA_MODE, F_FUNCTION_PARAS, F_EXT_RESRCS };
 
 namespace pt = rec::para_type;
 
@@ -345,6 +346,49 @@ uint64_t srv_Y5FunctionParasGet(uint16_t t, uint64_t block, uint64_t para, void*
   if (!connected || flag == 1) {
     if (std::uint32_t x = valueIn(t, para, SRV_NOTATION_GEN, r + 928)) return answer(x, F_FUNCTION_PARAS);
     if (std::uint32_t x = valueIn(t, para, SRV_NOTATION_Y5, r + 1185)) return answer(x, F_FUNCTION_PARAS);
+  }
+  return 0;
+}
+
+uint64_t srv_Y5ExtResrcsGet(uint16_t t, uint64_t object, uint64_t element, void* record, int32_t flag) {
+  MORRIN_INJECT("srv_Y5ExtResrcsGet", F_EXT_RESRCS);
+  if (!record || (flag != 0 && flag != 1)) return answer(TMS_BAD_ARGUMENT, F_EXT_RESRCS);
+  auto* r = static_cast<std::uint8_t*>(record);
+  std::memset(r, 0, SRV_Y5_EXT_RESRC_SIZE);
+  if (kindOf(element) != OK_PARA) return answer(RES_NOT_PARA, F_EXT_RESRCS);
+  // The element is a parameter of the object or an element of one of them.
+  std::uint64_t root = 0, owner = 0;
+  if (std::uint32_t e = eid(srv_RootParaIdOfStructElemGet(t, element, &root, &owner))) return answer(e, F_EXT_RESRCS);
+  if (owner != object) return answer(RES_NOT_PARA, F_EXT_RESRCS);
+  const void* p = nullptr;
+  const void* type = nullptr;
+  if (std::uint32_t e = readRec(t, element, OK_PARA, rec::para::kSize, &p)) return answer(e, F_EXT_RESRCS);
+  if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &type))
+    return answer(e, F_EXT_RESRCS);
+  const std::int32_t io = pt::direction.get(type), dataType = pt::dataType.get(type);
+  const std::uint16_t length = static_cast<std::uint16_t>(pt::length.get(type));
+  std::memcpy(r, &element, 8);
+  std::memcpy(r + 8, &io, 4);
+  char name[SRV_PARA_NAME_MAX + 1] = {};
+  if (std::uint32_t e = eid(srv_ParaNameGet(t, element, name))) return answer(e, F_EXT_RESRCS);
+  std::memcpy(r + 12, name, strnlen(name, 24));
+  std::memcpy(r + 40, &dataType, 4);
+  std::memcpy(r + 44, &length, 2);
+  // Where its value comes from: the resource of its connection's source (a
+  // parameter or global variable), else its own.
+  std::uint64_t source = 0;
+  std::uint32_t e = eid(srv_ConnectingSourceGet(t, element, &source, nullptr));
+  if (e && e != SRV_NO_CONNECTION) return answer(e, F_EXT_RESRCS);
+  std::uint8_t res[SRV_Y5_RESOURCE_SIZE];
+  std::uint32_t found = SRV_NO_Y5_RESOURCE;
+  if (source) found = eid(srv_Y5ResourceGet(t, source, res, 1));
+  if (found == SRV_NO_Y5_RESOURCE) found = eid(srv_Y5ResourceGet(t, element, res, 1));
+  if (found && found != SRV_NO_Y5_RESOURCE) return answer(found, F_EXT_RESRCS);
+  if (!found) {
+    const std::int32_t one = 1;
+    std::memcpy(r + 56, &one, 4);
+    interfaceResource(res, r + 60, io);
+    if (flag == 0) std::memset(r + 60 + 4, 0, 256);
   }
   return 0;
 }

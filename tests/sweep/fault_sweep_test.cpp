@@ -39,6 +39,10 @@
 #include "quassel/control.h"
 #include "records/block.h"
 #include "records/block_type.h"
+#include "records/para.h"
+#include "records/para_type.h"
+#include "records/program.h"
+#include "records/y5_db.h"
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/projects.h"
@@ -63,6 +67,8 @@ struct Session {
   std::uint64_t project = 0, cpu = 0, type = 0, c1 = 0, c2 = 0, b1 = 0, b2 = 0, folder = 0, element = 0;
   std::uint64_t type2 = 0, c3 = 0, inner = 0, item = 0, list = 0, pool = 0, enums = 0, enumType = 0, units = 0;
   std::uint64_t text = 0;
+  std::uint64_t forcedPara = 0;  // a parameter of the active force pool DB
+  std::uint64_t uploadPara = 0;  // an input compiled into a DB that takes uploads
   std::uint64_t equipTypes = 0, equipType = 0;
   std::uint64_t sfc = 0, seq = 0;  // an SFC chart and its main sequence
   std::uint64_t seq2 = 0;          // a second sequence of the SFC chart, inserted first
@@ -2117,6 +2123,19 @@ std::vector<Step> session() {
          return o;
        }},
       {"charts listed again", [](Session& s) { return listCharts(s.cpu); }},
+      // Loading brings the forcing switch and the pooled parameter's online
+      // state in line (the pool is set up before the step).
+      {"gen writeback forcing loaded", [](Session& s) { return Outcome{gen_ForcingLoadedSet(s.cpu, kOwn), ""}; }},
+      {"gen writeback upload",
+       [](Session& s) {
+         std::int32_t changed = -1;
+         std::uint64_t root = 0;
+         Outcome o{gen_Y5ParaUploadV5_3(s.uploadPara, "5", &changed, &root, kOwn), ""};
+         o.out = std::to_string(changed) + " " + std::to_string(root == s.uploadPara);
+         return o;
+       }},
+      {"gen writeback upload older",
+       [](Session& s) { return Outcome{gen_Y5ParaUpload(s.uploadPara, "6", kOwn), ""}; }},
   };
 }
 
@@ -2161,6 +2180,42 @@ std::vector<int> indices(int n) {
 void injectOne(const std::string& function, int nth) {
   if (function.rfind("srv_", 0) == 0) morrin_ctl_FailCall(function.c_str(), nth, kInjected);
   else quassel_ctl_FailCall(function.c_str(), nth, kInjected);
+}
+
+// An active force pool DB of the CPU's program holding one wired parameter
+// that is forced, with forcing supported by the program; and a parameter that
+// takes uploads.
+void setUpForcePool(Session& s) {
+  const std::uint64_t type =
+      tvtest::makeBlockType(s.cpu, "FRCT", {{"IN", SRV_DT_INT}, {"K", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+  const std::uint64_t block = tvtest::makeBlock(tvtest::makeChart(s.cpu, "WBFORCE"), type, "FP");
+  s.forcedPara = tvtest::paraOf(block, "IN");
+  tvtest::Tx tx;
+  std::uint64_t program = 0, db = 0, element = 0;
+  ASSERT_EQ(tvtest::read(srv_ReplicationIdGet(tx.h(), s.cpu, &program)).id, 0u);
+  ASSERT_EQ(tvtest::read(srv_Y5DbCreate(tx.h(), program, 12, 2, 0, &db)).id, 0u);
+  ASSERT_EQ(tvtest::read(srv_Y5DbElementCreate(tx.h(), db, s.forcedPara, 0, &element)).id, 0u);
+  void* r = nullptr;
+  ASSERT_EQ(tvtest::read(tms_ObjectWrite(tx.h(), db, &r)).id, 0u);
+  talvex::rec::y5_db::origin.set(r, 1);
+  talvex::rec::y5_db::usedCount.set(r, 1);
+  ASSERT_EQ(tvtest::read(tms_ObjectWrite(tx.h(), program, &r)).id, 0u);
+  talvex::rec::program::forcingSupported.set(r, 1);
+  ASSERT_EQ(tvtest::read(tms_ObjectWrite(tx.h(), s.forcedPara, &r)).id, 0u);
+  talvex::rec::para::flags.set(r, static_cast<std::uint8_t>(talvex::rec::para::flags.get(r) | 0x04));
+  ASSERT_EQ(tvtest::read(srv_AttrSet(tx.h(), s.forcedPara, "forceActive", "1")).id, 0u);
+  // A second block whose input takes uploads: its type's input is marked for
+  // them and the input is compiled into DB 7.
+  const std::uint64_t up = tvtest::makeBlock(tvtest::makeChart(s.cpu, "WBUPLOAD"), type, "UP");
+  s.uploadPara = tvtest::paraOf(up, "K");
+  ASSERT_EQ(tvtest::read(tms_ObjectWrite(tx.h(), s.uploadPara, &r)).id, 0u);
+  const std::uint64_t paraType = talvex::rec::para::paraTypeId.get(r);
+  ASSERT_EQ(tvtest::read(tms_ObjectWrite(tx.h(), paraType, &r)).id, 0u);
+  talvex::rec::para_type::paraFlag.set(r, 1);
+  std::uint64_t paraDb = 0;
+  ASSERT_EQ(tvtest::read(srv_Y5DbCreate(tx.h(), program, 7, 0, 0, &paraDb)).id, 0u);
+  ASSERT_EQ(tvtest::read(srv_Y5DbElementCreate(tx.h(), paraDb, s.uploadPara, 4, &element)).id, 0u);
+  tx.commit();
 }
 
 struct Clean {
@@ -2343,6 +2398,7 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
         tx.commit();
       }
     }
+    if (std::string(steps[i].name) == "gen writeback forcing loaded") setUpForcePool(s);
     Clean clean = cleanRun(steps[i], s);
     ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";
     EXPECT_NE(clean.outcome.out.rfind(kNotAsBuilt, 0), 0u) << steps[i].name << ": " << clean.outcome.out;

@@ -156,7 +156,9 @@ TEST_F(ForcedParas, TheAddressOfACompiledValueFollowsItsDataType) {
     std::uint16_t dataType, number, byteOffset;
     std::uint8_t bit;
   };
-  const Case cases[] = {{1, 13, 1, 5}, {2, 9, 9, 0}, {4, 3, 6, 0}, {7, 3, 12, 0}, {3, 3, 0, 0}};
+  // Code 3 has no rule: it keeps what the parameter's mapping gave, the byte
+  // offset of its element at position 6 of its parameter DB.
+  const Case cases[] = {{1, 13, 1, 5}, {2, 9, 9, 0}, {4, 3, 6, 0}, {7, 3, 12, 0}, {3, 3, 6, 0}};
   forcing(1, 1);
   const std::uint64_t db = pool(12, static_cast<std::uint16_t>(std::size(cases)));
   std::uint16_t position = 0;
@@ -177,7 +179,6 @@ TEST_F(ForcedParas, TheAddressOfACompiledValueFollowsItsDataType) {
     SCOPED_TRACE(k.dataType);
     EXPECT_EQ(list[static_cast<std::int32_t>(i)].dataType, k.dataType);
     EXPECT_EQ(list[static_cast<std::int32_t>(i)].dbNumber, 200 + k.dataType) << "the first compiled block";
-    // Code 3 has no rule: it keeps what the mapping gave (nothing here).
     EXPECT_EQ(list[static_cast<std::int32_t>(i)].byteOffset, k.byteOffset);
     EXPECT_EQ(list[static_cast<std::int32_t>(i)].bit, k.bit);
   }

@@ -141,14 +141,14 @@ bool checkedKind(std::uint16_t k) {
 
 extern "C" {
 
-TALVEX_API TvResult sfc_VarDefined(TvObjectId element, SfcVarSpec* spec, OutSfcVarDefined* out, TvTransaction t) {
+TALVEX_API TvResult sfc_VarDefined(TvObjectId element, SfcVarSpec* wanted, OutSfcVarDefined* out, TvTransaction t) {
   if (out) std::memset(out, 0, sizeof *out);
   Call c(0x703E8, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!spec || !out) return c.fail(RES_INVALID_VALUE, 1);
+  if (!wanted || !out) return c.fail(RES_INVALID_VALUE, 1);
   if (!checkedKind(kindOf(element))) return c.fail(RES_NOT_LOGIC_OBJECT, 2);
-  const std::uint32_t sub = spec->subKind;
-  char* text = spec->text;
+  const std::uint32_t sub = wanted->subKind;
+  char* text = wanted->text;
   switch (sub) {
     case 0:
     case 5:

@@ -56,12 +56,12 @@ static_assert(offsetof(OutSfcVarPath, text) == 20, "OutSfcVarPath.text");
 static_assert(offsetof(OutSfcVarPath, value) == 534, "OutSfcVarPath.value");
 #endif
 
-/* Whether the variable of spec exists for a logic element, step or
+/* Whether the variable of wanted exists for a logic element, step or
    transition: RES_OK with its data type, block type and marker; 90 (not
    defined), 91, 92 and 93 as the server answers them; the name check's
-   refusals as they come. The text fields of spec are filled with zero bytes
+   refusals as they come. The text fields of wanted are filled with zero bytes
    to their widths in place. */
-TALVEX_EXTERN_C TALVEX_API TvResult sfc_VarDefined(TvObjectId element, SfcVarSpec* spec, OutSfcVarDefined* out,
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_VarDefined(TvObjectId element, SfcVarSpec* wanted, OutSfcVarDefined* out,
                                                    TvTransaction t);
 /* Resolves a path text (at most 512 characters) typed for an element into a
    variable, a constant or a textual reference; expectedType and

@@ -159,16 +159,16 @@ const tvtest::NullRow kRows[] = {
     {"sfc_ComparisonAttributesSet", RES_INVALID_VALUE,
      [](const W& w) { return sfc_ComparisonAttributesSet(w.sfc, nullptr, kOwn); }},
     {"sfc_ConstantSet", RES_INVALID_VALUE, [](const W& w) { return sfc_ConstantSet(w.sfc, nullptr, kOwn); }},
-    {"sfc_VarDefined spec", RES_INVALID_VALUE,
+    {"sfc_VarDefined wanted", RES_INVALID_VALUE,
      [](const W& w) {
        OutSfcVarDefined out{};
        return sfc_VarDefined(w.sfc, nullptr, &out, kOwn);
      }},
     {"sfc_VarDefined out", RES_INVALID_VALUE,
      [](const W& w) {
-       SfcVarSpec spec{};
-       spec.subKind = 1;
-       return sfc_VarDefined(w.sfc, &spec, nullptr, kOwn);
+       SfcVarSpec wanted{};
+       wanted.subKind = 1;
+       return sfc_VarDefined(w.sfc, &wanted, nullptr, kOwn);
      }},
     {"sfc_VarPathCheck path", RES_INVALID_VALUE,
      [](const W& w) {

@@ -46,20 +46,20 @@ void setByte(std::uint64_t id, std::size_t offset, std::uint8_t value) {
 
 // The parts of a block parameter's text as the editor shows them.
 SfcVarSpec parameterSpec(const std::string& text, std::uint32_t subKind = 0) {
-  SfcVarSpec spec{};
-  spec.subKind = subKind;
+  SfcVarSpec wanted{};
+  wanted.subKind = subKind;
   const std::size_t slash = text.rfind('\\'), point = text.find('.', slash);
-  std::memcpy(spec.text, text.data(), slash);
-  std::memcpy(spec.text + 257, text.data() + slash + 1, point - slash - 1);
-  std::memcpy(spec.text + 280, text.data() + point + 1, text.size() - point - 1);
-  return spec;
+  std::memcpy(wanted.text, text.data(), slash);
+  std::memcpy(wanted.text + 257, text.data() + slash + 1, point - slash - 1);
+  std::memcpy(wanted.text + 280, text.data() + point + 1, text.size() - point - 1);
+  return wanted;
 }
 
 SfcVarSpec namedSpec(std::uint32_t subKind, const char* name) {
-  SfcVarSpec spec{};
-  spec.subKind = subKind;
-  std::memcpy(spec.text, name, std::strlen(name));
-  return spec;
+  SfcVarSpec wanted{};
+  wanted.subKind = subKind;
+  std::memcpy(wanted.text, name, std::strlen(name));
+  return wanted;
 }
 
 class OperandChecks : public tvtest::ParaChart {
@@ -86,7 +86,7 @@ TEST_F(OperandChecks, VarDefinedFindsTheVariableOfEachSubKind) {
   const std::string outText = tvtest::variableText(chart, "B1", "OUT");
   struct Case {
     const char* what;
-    SfcVarSpec spec;
+    SfcVarSpec wanted;
     std::uint32_t code;
     std::uint32_t dataType;
     std::uint64_t blockType, variable;
@@ -104,7 +104,7 @@ TEST_F(OperandChecks, VarDefinedFindsTheVariableOfEachSubKind) {
   for (Case& k : cases) {
     OutSfcVarDefined out;
     std::memset(&out, 0x5A, sizeof out);
-    const tvtest::Word w = read(sfc_VarDefined(action, &k.spec, &out, kOwn));
+    const tvtest::Word w = read(sfc_VarDefined(action, &k.wanted, &out, kOwn));
     EXPECT_EQ(w.id, k.code) << k.what;
     EXPECT_EQ(out.dataType, k.dataType) << k.what;
     EXPECT_EQ(out.blockType, k.blockType) << k.what;
@@ -117,13 +117,13 @@ TEST_F(OperandChecks, VarDefinedFindsTheVariableOfEachSubKind) {
 // with zero bytes to their widths.
 TEST_F(OperandChecks, VarDefinedShowsTheMarkerAndExpandsTheCallersFields) {
   setByte(g1, 473, 1);
-  SfcVarSpec spec = namedSpec(1, "G1");
-  std::memset(spec.text + 3, 'x', 40);  // beyond the name's end
+  SfcVarSpec wanted = namedSpec(1, "G1");
+  std::memset(wanted.text + 3, 'x', 40);  // beyond the name's end
   OutSfcVarDefined out{};
-  EXPECT_EQ(read(sfc_VarDefined(sfc.start, &spec, &out, kOwn)).id, RES_OK);
+  EXPECT_EQ(read(sfc_VarDefined(sfc.start, &wanted, &out, kOwn)).id, RES_OK);
   EXPECT_EQ(out.marker, 1u);
   EXPECT_EQ(out.variable, g1);
-  for (std::size_t i = 2; i < 52; ++i) EXPECT_EQ(spec.text[i], '\0') << i;
+  for (std::size_t i = 2; i < 52; ++i) EXPECT_EQ(wanted.text[i], '\0') << i;
 }
 
 // Refusals: a constant, a sub-kind no variable is given by, an element of a
@@ -132,7 +132,7 @@ TEST_F(OperandChecks, VarDefinedRefusals) {
   struct Case {
     const char* what;
     std::uint64_t element;
-    SfcVarSpec spec;
+    SfcVarSpec wanted;
     std::uint32_t code;
     std::uint16_t location;
   } cases[] = {
@@ -146,7 +146,7 @@ TEST_F(OperandChecks, VarDefinedRefusals) {
   for (Case& k : cases) {
     OutSfcVarDefined out;
     std::memset(&out, 0x5A, sizeof out);
-    const tvtest::Word w = read(sfc_VarDefined(k.element, &k.spec, &out, kOwn));
+    const tvtest::Word w = read(sfc_VarDefined(k.element, &k.wanted, &out, kOwn));
     EXPECT_EQ(w.id, k.code) << k.what;
     EXPECT_EQ(w.location, k.location) << k.what;
     EXPECT_EQ(out.variable, 0u) << k.what;

@@ -92,6 +92,13 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
   pa::attrWord5.set(out, pt::visible.get(type));
   pa::attrWord6.set(out, pt::pinCount.get(type));
   pa::attrWord12.set(out, element ? 1 : 0);
+  // The IEC view's words: "Y5_dynamic" of the parameter, the type's visible
+  // flag, and the parameter's own flag byte.
+  std::int32_t dynamic = 0;
+  if (std::uint32_t e = eid(srv_AttrGet(t, para, "Y5_dynamic", &dynamic)); e && e != SRV_ATTR_ABSENT) return e;
+  pa::attrWord(8).set(out, dynamic);
+  pa::attrWord(9).set(out, pt::visible.get(type));
+  pa::attrWord27.set(out, rec::para::flags.get(p));
   pa::text1.set(out, typeText(t, type).c_str());
 
   // The owner's name and comment.

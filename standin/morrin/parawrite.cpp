@@ -1,6 +1,7 @@
 // Writing parameters: attributes, comments, value reset, block attributes,
 // generic parameters, connections and interface assignments, tags.
 #include <morrin.h>
+#include <morrin/generic_para.h>
 #include <morrin/versions.h>
 #include <morrin/sfc_logic.h>
 #include <morrin/sfc_elements.h>
@@ -37,7 +38,7 @@ enum : std::int32_t {
   F_GENERIC_ID, F_GENERIC_CHECK, F_GENERIC_SET, F_CONNECT_SET, F_CONNECT_CHECK, F_ASSIGN, F_MULTI_CONNECT,
   F_CONNECT_DELETE, F_ASSIGN_DELETE, F_CONNECT_EXIST, F_GLOBAL_CHECK, F_TEXT_REF_CHANGE, F_MOVE, F_IK_EXIST,
   F_TO_TAG, F_FROM_TAG, F_GLOBAL_CONNECT_CHECK, F_VAR_PATHS, F_VAR_PATH, F_TYPE_PATH, F_OPERAND_PATH, F_PROGRAMMABLE,
-  F_TEXT_REFS_DELETE, F_MULTI_DELETE, F_TEXT_REFS_CONNECT, F_CTRL_TEXT_REFS_CONNECT, F_CONNECT_V811
+  F_TEXT_REFS_DELETE, F_MULTI_DELETE, F_TEXT_REFS_CONNECT, F_CTRL_TEXT_REFS_CONNECT, F_CONNECT_V811, F_GENERIC_GET
 };
 
 namespace ps = rec::para_attr_set;
@@ -833,6 +834,22 @@ uint64_t srv_GenericParaIdGet(uint16_t t, uint64_t block, uint64_t* generic) {
     }
   }
   return fail(SRV_GENERIC_PARA_NONE, F_GENERIC_ID);
+}
+
+uint64_t srv_GenericParaGet(uint16_t t, uint64_t generic, void* scratch, uint16_t* value) {
+  MORRIN_INJECT("srv_GenericParaGet", F_GENERIC_GET);
+  if (!scratch || !value) return fail(TMS_BAD_ARGUMENT, F_GENERIC_GET);
+  *value = 0;
+  std::memset(scratch, 0, SRV_GENERIC_PARA_SCRATCH);
+  GenericState g;
+  if (std::uint32_t e = genericState(t, generic, &g)) return fail(e, F_GENERIC_GET);
+  auto* limits = static_cast<std::uint16_t*>(scratch);
+  limits[0] = g.current;
+  limits[1] = g.least;
+  limits[2] = g.highestConnected;
+  limits[3] = SRV_GENERIC_PINS_MAX;
+  *value = g.current;
+  return 0;
 }
 
 uint64_t srv_GenericParaCheck(uint16_t t, uint64_t generic, uint16_t count, uint16_t limits[4]) {

@@ -270,11 +270,14 @@ TEST_F(Migration, ModuleWithVariableOnTheCopyAndReferencesCarriedOver) {
   EXPECT_EQ(host_ctl_LiveBlocks(), 0u);
 }
 
-TEST_F(Migration, OneMessagePerSignalPlaceholdersSkipped) {
+TEST_F(Migration, SignalMessagePlaceholdersSkipped) {
+  // Signals 1 and 2 carry no-message placeholders: the message of signal 3
+  // keeps its number and is named by its text. (The server ties one control
+  // object to a parameter, so one alarm parameter gives one message here.)
   describeModuleWithVariable();
   setAttribute(al, "Ptv_Category", "alarm");
   describeAlarmSignals(3);
-  subAlarm(al, 1, "", "first signal");
+  subAlarm(al, 1, "< Keine Meldung >", "first signal");
   subAlarm(al, 2, "< no message >", "second");
   subAlarm(al, 3, "", "third.signal");
   TvObjectId copy = 0;
@@ -291,8 +294,8 @@ TEST_F(Migration, OneMessagePerSignalPlaceholdersSkipped) {
     ASSERT_EQ(read(srv_MessageAttrGet(tx.h(), k.id, record, nullptr, nullptr)).id, 0u);
     signals.push_back(reinterpret_cast<const char*>(record + 196));
   }
-  EXPECT_EQ(messages, (std::vector<std::string>{"first signal", "third_signal"}));
-  EXPECT_EQ(signals, (std::vector<std::string>{"SIG1", "SIG3"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"third_signal"}));
+  EXPECT_EQ(signals, (std::vector<std::string>{"SIG3"}));
   // The copy's alarm parameter lost the client's attribute; the original kept it.
   std::uint64_t copyAl = 0;
   {

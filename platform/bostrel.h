@@ -76,6 +76,15 @@ AUTOBJECT AUTGetEnvObject(AUTOBJECT object);
 AUTOBJECT AUTEnvGetPlant(AUTOBJECT environment, int32_t* status);
 int32_t AUTPlantGetEnvs(AUTOBJECT plant, AUTOBJARRAY array);
 
+// Copies an object of the chart database (a chart) into a destination object
+// of the plant view (a plant-hierarchy folder): the copy is made through the
+// chart database server in the write transaction open in this process (an
+// abort of it removes the copy), lies in the same environment and is related
+// to the destination folder. mode: as the callers pass it (1). Answers the
+// copy's descriptor (seven integers: its OD and 0; valid until the next copy),
+// or null when nothing was copied.
+const int32_t* AUTCopyObject(AUTOBJECT object, int32_t mode, AUTOBJECT destination);
+
 #ifdef __cplusplus
 }
 #endif

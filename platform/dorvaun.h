@@ -28,6 +28,9 @@ class CBstr {
   // a character of the process's multibyte code page in two, and terminates
   // it; answers the bytes copied.
   std::size_t CopyTo(char* destination, std::size_t max) const;
+  // Replaces the text by the printf-style formatting of the arguments; the
+  // text is left empty when the formatting fails.
+  void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
  private:
   char* data_ = nullptr;  // length (size_t), then the bytes and a zero

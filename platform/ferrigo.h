@@ -19,6 +19,13 @@ int32_t CThreadProgressBar_Init(FerrigoProgressBar* bar, uint64_t cpu, const cha
                                 intptr_t window, uint16_t t);
 // Moves a shown display on by one step. Answers 0, or -1 when it is not shown.
 int32_t CThreadProgressBar_Step(FerrigoProgressBar* bar);
+// The EM data type (1 to 11) a type name stands for: the long names "BOOL",
+// "INT", "DINT", "REAL", "STRING", "PI", "PO", "TKEY", "SOURCE", "DEST", "VIA"
+// or their short names "BO", "I", "DI", "R", "S", "PI", "PO", "TK", "SR",
+// "DS", "VI", compared exactly. Answers 0 with the code, or -1 (code 0) for
+// any other text.
+int32_t EMDataTypeFromString(const char* name, int32_t* code);
+
 // Closes the display (when it is shown) and frees it. A null display is passed over.
 void CThreadProgressBar_Destroy(FerrigoProgressBar* bar);
 

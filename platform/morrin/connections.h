@@ -104,6 +104,10 @@ uint64_t srv_ConnectedParaGet(uint16_t t, uint64_t partner, uint64_t own, void* 
                               int32_t option);
 // The text of a textual reference (512 bytes, NUL-terminated).
 uint64_t srv_TextualRefGet(uint16_t t, uint64_t connection, char* text);
+// Gives the sink `to` a textual reference of the same text as the one that
+// feeds `from`: RES_NOT_FOUND when none feeds `from`; `to` is refused as
+// srv_TextualRefCreate refuses it.
+uint64_t srv_TextualRefCopy(uint16_t t, uint64_t from, uint64_t to);
 // The three texts of a global variable: its name (51), its comment (49 bytes)
 // and its path (80); the representation byte chooses nothing yet beyond 0.
 uint64_t srv_GlobalVarJixRepresentationGet(uint16_t t, uint64_t variable, uint8_t representation, char* first,

@@ -52,6 +52,20 @@ uint64_t srv_CtrlVariableAttrSetV811(uint16_t t, uint64_t id, const void* reques
 uint64_t srv_MessageAttrGet(uint16_t t, uint64_t id, void* record, int32_t* out1, int32_t* out2);
 uint64_t srv_MessageAttrSet(uint16_t t, uint64_t id, const void* request, int32_t* out1, int32_t* out2,
                             int32_t reserved);
+// The whole-record forms the migration uses: a control module's record of
+// SRV_CTRL_MODULE_ATTR_SET bytes (any sub-kind) and a control variable's of
+// SRV_CTRL_VARIABLE_ATTR_SET bytes, the same pairs at the same offsets as the
+// longer records. messages (48 bytes) and echo (the record's size) receive the
+// server's messages: cleared, as the stand-in writes none.
+#define SRV_CTRL_MODULE_ATTR_SET 1040
+#define SRV_CTRL_VARIABLE_ATTR_SET 820
+#define SRV_ATTR_MESSAGES 48
+uint64_t srv_CtrlModuleAttrSet(uint16_t t, uint64_t id, const void* request, void* messages, void* echo,
+                               int32_t reserved);
+uint64_t srv_CtrlVariableAttrGet(uint16_t t, uint64_t id, void* record, void* messages, void* echo,
+                                 int32_t reserved);
+uint64_t srv_CtrlVariableAttrSet(uint16_t t, uint64_t id, const void* request, void* messages, void* echo,
+                                 int32_t reserved);
 uint64_t srv_CtrlModuleAssignmentAttrGet(uint16_t t, uint64_t id, void* record);
 uint64_t srv_CtrlModuleAssignmentAttrSet(uint16_t t, uint64_t id, const void* request);
 

@@ -38,6 +38,12 @@ uint64_t srv_EleSetMove(uint16_t t, uint64_t source, uint64_t target, uint64_t c
 // copied parameters are copied too, and each copy is noted as the copy link of
 // its original (srv_ObjectCopyLinkGet). mode: as the callers pass it (1).
 uint64_t srv_EleSetCopy(uint16_t t, uint64_t source, uint64_t target, uint64_t cpu, int32_t mode);
+// The host's copy of a whole chart: a chart (Jix or SFC) copied at the top
+// level of its own CPU under a free name, with its content, parameters,
+// named attributes and the connections between copied parameters (no textual
+// references); every object copied (chart, bodies, blocks, parameters) gets
+// its copy link (srv_ObjectCopyLinkGet). RES_NOT_CHART for another object.
+uint64_t srv_ChartCopyForHost(uint16_t t, uint64_t chart, uint64_t* copy);
 
 // Connections between the selected objects of a container (with everything
 // inside selected charts) and objects outside the selection. mode: as the
@@ -69,6 +75,11 @@ typedef struct SrvMessage {
   char text[120];
 } SrvMessage;
 uint64_t srv_ErrorMessageListInit(uint16_t t);
+// Appends a message to the list: the code in decimal, then each non-empty
+// text after a blank (cut to the message's room). reserved: as the callers
+// pass it.
+uint64_t srv_ErrorMessageWrite(uint16_t t, uint32_t code, const char* text1, const char* text2, const char* text3,
+                               int32_t reserved);
 uint64_t srv_ErrorMessageListGet(uint16_t t, intptr_t* list, int32_t* count);
 
 // Whether a block of a name exists in a Jix chart body. check: 120 bytes, the

@@ -15,7 +15,7 @@ extern "C" {
 // flag, +28 multi-pin flag, +31 value in the chart notation (256), +290 data
 // type (its low byte), +292 STRING length (u16), +319 force flag, +320
 // parameter flag, +322 multi-pin count (u16). RES_WRONG_KIND for another
-// object.
+// object; a parameter gives the record of its parameter type.
 #define SRV_PARA_TYPE_RECORD_SIZE 416
 uint64_t srv_ParaTypeGet(uint16_t t, uint64_t paraType, void* record);
 // The parameter of a block that stands for a parameter type of its block

@@ -61,8 +61,9 @@ extern "C" {
 // 11 takes 0 to 2, 4 to 7 take 0 to 255 (SRV_ATTR_RANGE otherwise), 9 and 10
 // take 0 to 8191 (SRV_ATTR_TOO_LARGE from 8192 on). Texts must end inside
 // their fields (SRV_ATTR_TEXT_TOO_LONG). notify 1 also sets the second slots
-// of 13 and 14. SRV_ATTR_NOTHING_SET when no set field is given.
-// para may also be a parameter type.
+// of 13 and 14. The i32 at +40 set to 1 removes the named attributes of the
+// import/export client ("Ptv_..."). SRV_ATTR_NOTHING_SET when neither a set
+// field nor +40 is given. para may also be a parameter type.
 uint64_t srv_ParaAttributesSet(uint16_t t, uint64_t para, const void* record, int32_t notify);
 // The parameter's current attributes as a ParaAttrSetRecord (608 bytes):
 // a set field is 1 (3 for 15 and 16) for every attribute it has.
@@ -267,6 +268,8 @@ namespace talvex::rec {
 namespace para_attr_set {
 inline constexpr I32 set1{0}, value1{4}, set2{8}, value2{12}, set3{16}, value3{20};
 inline constexpr I32 set9{24}, value9{28}, set10{32}, value10{36};
+// 1: the import/export client's attributes of the parameter ("Ptv_...") go.
+inline constexpr I32 exchangeReset{40};
 inline constexpr I32 set4{48}, value4{52};
 inline constexpr Text text4{56, 17};
 inline constexpr I32 set5{76}, value5{80};

@@ -29,9 +29,12 @@ uint64_t srv_ObjectDeselect(uint16_t t, uint64_t object);
 // Selected objects that no longer exist are passed over.
 uint64_t srv_SelectedObjectsGet(uint16_t t, int32_t mode, uint64_t chart, uint64_t* object, void* cursor);
 // The copy the last element-set copy made of a selected object, else the copy
-// an SFC deep copy made of the object while its copy links are kept
-// (srv_TopoEleDeepCopy, sfc_copy.h); 0: none. scratch may be null.
-uint64_t srv_ObjectCopyLinkGet(uint16_t t, uint64_t object, uint64_t* copy, void* scratch);
+// an SFC deep copy or a host chart copy made of the object while its copy
+// links are kept (srv_TopoEleDeepCopy, sfc_copy.h; srv_ChartCopyForHost,
+// eleset.h). Answers 0 with the copy (0 when the copy is gone), or
+// RES_NO_ITEM (36) with copy 0 for an object without copy link. found may be
+// null; else its first four bytes get 1 when a copy was found, else 0.
+uint64_t srv_ObjectCopyLinkGet(uint16_t t, uint64_t object, uint64_t* copy, void* found);
 
 // Criteria of the name selections: a selection type (1 to 6) and the leading
 // characters (at most 51) an object's name must start with (empty: every

@@ -4,7 +4,12 @@
 #include <bostrel.h>
 #include <clemmit.h>
 #include <morrin.h>
+#include <morrin/charts.h>
+#include <morrin/eleset.h>
+#include <morrin/ods.h>
+#include <morrin/selection.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "../common/inject.h"
+#include "quassel/control.h"
 #include "automation_control.h"
 
 namespace {
@@ -343,3 +349,56 @@ std::int32_t parentOf(std::int32_t objectSet, const std::int32_t child[6], std::
 }();
 
 }  // namespace
+
+// ---- copies --------------------------------------------------------------------
+
+extern "C" const int32_t* AUTCopyObject(AUTOBJECT object, int32_t mode, AUTOBJECT destination) {
+  (void)mode;
+  static std::array<std::int32_t, 7> made{};
+  made.fill(0);
+  if (failing("AUTCopyObject") || !resolve(object) || !resolve(destination)) return nullptr;
+  std::uint16_t outer = quassel_ctl_NewestOpenTransaction();
+  if (!outer) return nullptr;
+  std::uint16_t t = 0;
+  if (rms_ErrorIdGet(srv_TransactionBegin(outer, TM_WRITE, &t))) return nullptr;
+  auto failed = [&] {
+    srv_TransactionAbort(t);
+    return nullptr;
+  };
+  const Descriptor& from = object->od;
+  const Descriptor& to = destination->od;
+  OD source{from[0], from[1], from[2], from[3], from[4], from[5]};
+  OD folder{to[0], to[1], to[2], to[3], to[4], to[5]};
+  std::uint64_t chart = 0, copy = 0;
+  if (rms_ErrorIdGet(srv_OD_2_ObjectId(t, &source, &chart)) || !chart) return failed();
+  if (rms_ErrorIdGet(srv_ChartCopyForHost(t, chart, &copy))) return failed();
+  if (rms_ErrorIdGet(srv_ChartThcRelationAdd(t, copy, folder))) return failed();
+  OD od{};
+  if (rms_ErrorIdGet(srv_ObjectId_2_OD(t, copy, &od))) return failed();
+  // The host objects of the copied objects are copied with them: name,
+  // attributes and links.
+  auto& objects = model().sets[object->set].objects;
+  std::vector<std::pair<Descriptor, Object>> hostCopies;
+  for (const auto& [d, o] : objects) {
+    OD original{d[0], d[1], d[2], d[3], d[4], d[5]};
+    std::uint64_t id = 0, itsCopy = 0;
+    std::uint32_t e = rms_ErrorIdGet(srv_OD_2_ObjectId(t, &original, &id));
+    if (e == DOTS_NO_REPRESENTATIVE || (e == 0 && id == 0)) continue;  // no object of the chart database
+    if (e) return failed();
+    std::int32_t found = 0;
+    e = rms_ErrorIdGet(srv_ObjectCopyLinkGet(t, id, &itsCopy, &found));
+    if (e == RES_NO_ITEM || (e == 0 && !found)) continue;  // not copied
+    if (e) return failed();
+    OD copied{};
+    if (rms_ErrorIdGet(srv_ObjectId_2_OD(t, itsCopy, &copied))) return failed();
+    hostCopies.emplace_back(Descriptor{copied.objectType, copied.objectId, copied.unitType, copied.unitId,
+                                  copied.environmentType, copied.environmentId},
+                       o);
+  }
+  if (rms_ErrorIdGet(srv_TransactionCommit(t, 0))) return nullptr;
+  Descriptor d = {od.objectType, od.objectId, od.unitType, od.unitId, od.environmentType, od.environmentId};
+  objects[d];  // the host now holds the copy too
+  for (auto& [copied, o] : hostCopies) objects[copied] = o;
+  std::copy(d.begin(), d.end(), made.begin());
+  return made.data();
+}

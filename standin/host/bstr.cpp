@@ -3,6 +3,8 @@
 #include <dorvaun.h>
 
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -94,4 +96,22 @@ int32_t AUTGetStringAttribute(AUTOBJECT object, int32_t attribute, CBstr& value)
   return readGrowing(
       [object, attribute](char* b, std::int32_t size) { return AUTGetStringAttribute(object, attribute, b, size); },
       value);
+}
+
+void CBstr::Format(const char* format, ...) {
+  Empty();
+  if (!format) return;
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  if (n > 0) {
+    char* buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(n) + 1));
+    if (buffer && std::vsnprintf(buffer, static_cast<std::size_t>(n) + 1, format, again) == n)
+      Assign(buffer, static_cast<std::size_t>(n));
+    std::free(buffer);
+  }
+  va_end(again);
 }

@@ -29,6 +29,7 @@ enum : std::int32_t {
   F_TEXT_REF,
   F_GLOBAL_REPR,
   F_CONNECTOR_PATH,
+  F_TEXT_REF_COPY,
 };
 
 namespace cn = rec::connection;
@@ -255,6 +256,22 @@ uint64_t srv_TextualRefGet(uint16_t t, uint64_t connection, char* text) {
   if ((cn::connType.get(r) & 0x7F) != SRV_CONN_TEXTUAL_REF || size < kConnectionSize) return fail(RES_INVALID_VALUE, F_TEXT_REF);
   kRefText.get(r, text, 512);  // a full 512-byte text is cut to 511 and terminated
   return 0;
+}
+
+uint64_t srv_TextualRefCopy(uint16_t t, uint64_t from, uint64_t to) {
+  MORRIN_INJECT("srv_TextualRefCopy", F_TEXT_REF_COPY);
+  std::uint64_t feeding = 0;
+  std::uint32_t fed = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, from, &feeding));
+  if (fed) return fail(isNone(fed) ? RES_NOT_FOUND : fed, F_TEXT_REF_COPY);
+  // The feeding connection names the text object of a textual reference.
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, feeding, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_TEXT_REF_COPY);
+  std::uint64_t textObject = cn::textRefId.get(r);
+  if (!textObject) return fail(RES_NOT_FOUND, F_TEXT_REF_COPY);
+  char text[512];
+  if (std::uint32_t e = eid(srv_TextualRefGet(t, textObject, text))) return fail(e, F_TEXT_REF_COPY);
+  std::uint64_t made = 0;
+  return srv_TextualRefCreate(t, to, text, &made);
 }
 
 uint64_t srv_GlobalVarJixRepresentationGet(uint16_t t, uint64_t variable, uint8_t representation, char* first,

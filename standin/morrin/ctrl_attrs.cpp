@@ -222,6 +222,11 @@ void clear(std::int32_t* a, std::int32_t* b) {
   if (b) *b = 0;
 }
 
+void clearMessages(void* messages, void* echo, std::size_t echoSize) {
+  if (messages) std::memset(messages, 0, SRV_ATTR_MESSAGES);
+  if (echo) std::memset(echo, 0, echoSize);
+}
+
 }  // namespace
 }  // namespace talvex::morrin
 
@@ -279,6 +284,21 @@ uint64_t srv_MessageAttrSet(uint16_t t, uint64_t id, const void* request, int32_
   MORRIN_INJECT("srv_MessageAttrSet", F_ATTR_SET);
   clear(out1, out2);
   return setAnswer(t, id, OK_MESSAGE, -1, request, SRV_MESSAGE_ATTR_SET, out1);
+}
+uint64_t srv_CtrlModuleAttrSet(uint16_t t, uint64_t id, const void* request, void* messages, void* echo, int32_t) {
+  MORRIN_INJECT("srv_CtrlModuleAttrSet", F_ATTR_SET);
+  clearMessages(messages, echo, SRV_CTRL_MODULE_ATTR_SET);
+  return setAnswer(t, id, OK_CTRL_MODULE, -1, request, SRV_CTRL_MODULE_ATTR_SET, nullptr);
+}
+uint64_t srv_CtrlVariableAttrGet(uint16_t t, uint64_t id, void* record, void* messages, void* echo, int32_t) {
+  MORRIN_INJECT("srv_CtrlVariableAttrGet", F_ATTR_GET);
+  clearMessages(messages, echo, SRV_CTRL_VARIABLE_ATTR_SET);
+  return getAnswer(t, id, OK_CTRL_VARIABLE, -1, record, SRV_CTRL_VARIABLE_ATTR_SET);
+}
+uint64_t srv_CtrlVariableAttrSet(uint16_t t, uint64_t id, const void* request, void* messages, void* echo, int32_t) {
+  MORRIN_INJECT("srv_CtrlVariableAttrSet", F_ATTR_SET);
+  clearMessages(messages, echo, SRV_CTRL_VARIABLE_ATTR_SET);
+  return setAnswer(t, id, OK_CTRL_VARIABLE, -1, request, SRV_CTRL_VARIABLE_ATTR_SET, nullptr);
 }
 uint64_t srv_CtrlModuleAssignmentAttrGet(uint16_t t, uint64_t id, void* record) {
   MORRIN_INJECT("srv_CtrlModuleAssignmentAttrGet", F_ATTR_GET);

@@ -23,6 +23,7 @@
 #include "records/text_block.h"
 #include "records/para.h"
 #include "selection_store.h"
+#include "sfc_store.h"
 
 namespace talvex::morrin {
 namespace {
@@ -42,6 +43,8 @@ enum : std::int32_t {
   F_TRAVERSE,
   F_UNTIE,
   F_SAMPLE_TIME,
+  F_HOST_COPY,
+  F_MSG_WRITE,
 };
 
 namespace bl = rec::block;
@@ -239,6 +242,8 @@ std::uint32_t recount(std::uint16_t t, std::uint64_t container) {
 
 // ---- copies ----------------------------------------------------------------
 
+// Each object copied with its copy: parameters, and blocks, charts and chart
+// bodies (connections are made again between the copied parameters).
 using ParaMap = std::map<std::uint64_t, std::uint64_t>;
 
 std::uint32_t copyParas(std::uint16_t t, std::uint64_t from, std::uint64_t to, ParaMap* paras) {
@@ -270,6 +275,7 @@ std::uint32_t copyBlock(std::uint16_t t, std::uint64_t block, std::uint64_t body
   if (std::uint32_t e = eid(srv_BlockCreate(t, body, bl::blockTypeId.get(r), name.c_str(), bl::chartNumber.get(r),
                                             bl::posX.get(r), bl::posY.get(r), copy, 0)))
     return e;
+  (*paras)[block] = *copy;
   // The copy takes the original's record (comment, graphic and placement
   // fields) under its own name.
   if (std::uint32_t e = readRec(t, block, OK_BLOCK, bl::kSize, &r)) return e;
@@ -336,6 +342,8 @@ std::uint32_t copyChart(std::uint16_t t, std::uint64_t chart, std::uint64_t pare
   if (std::uint32_t e = eid(srv_ChartWithReplicationCreate(t, parent, cpu, record, copy, &newBody, &property, 1, 1,
                                                            0, 0, 3)))
     return e;
+  (*paras)[chart] = *copy;
+  if (body && newBody) (*paras)[body] = newBody;
   if (kind != 1) return 0;
   if (std::uint32_t e = readRec(t, body, OK_JIX_BODY, jb::kSize, &b)) return e;
   std::uint16_t max = jb::chartNumberMax.get(b);
@@ -522,6 +530,44 @@ uint64_t srv_EleSetCopy(uint16_t t, uint64_t source, uint64_t target, uint64_t c
   if (std::uint32_t e = copyConnections(h, paras)) return answer(e, F_COPY);
   if (std::uint32_t e = recount(h, target)) return answer(e, F_COPY);
   return answer(n.commit(), F_COPY);
+}
+
+uint64_t srv_ChartCopyForHost(uint16_t t, uint64_t chart, uint64_t* copy) {
+  MORRIN_INJECT("srv_ChartCopyForHost", F_HOST_COPY);
+  if (!copy) return answer(TMS_BAD_ARGUMENT, F_HOST_COPY);
+  *copy = 0;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(chart, &k)) return answer(e, F_HOST_COPY);
+  if (k != OK_CHART) return answer(k == OK_NONE ? RES_NOT_FOUND : RES_NOT_CHART, F_HOST_COPY);
+  std::uint64_t cpu = cpuOf(t, chart);
+  Nested n(t);
+  if (n.begun()) return answer(n.begun(), F_HOST_COPY);
+  std::uint16_t h = n.t();
+  std::string name = freeName(chartName(h, chart), 22, [&](const std::string& s) { return chartNameTaken(h, cpu, s); });
+  if (name.empty()) return answer(SRV_NAME_IN_USE, F_HOST_COPY);
+  ParaMap copies;
+  std::uint64_t made = 0;
+  if (std::uint32_t e = copyChart(h, chart, 0, cpu, name, &copies, &made)) return answer(e, F_HOST_COPY);
+  if (std::uint32_t e = copyConnections(h, copies)) return answer(e, F_HOST_COPY);
+  for (const auto& [original, itsCopy] : copies) {
+    if (std::uint32_t e = copyAttributes(h, original, itsCopy)) return answer(e, F_HOST_COPY);
+    if (std::uint32_t e = sfcCopyLinkSet(h, original, itsCopy)) return answer(e, F_HOST_COPY);
+  }
+  if (std::uint32_t e = n.commit()) return answer(e, F_HOST_COPY);
+  *copy = made;
+  return 0;
+}
+
+uint64_t srv_ErrorMessageWrite(uint16_t t, uint32_t code, const char* text1, const char* text2, const char* text3,
+                               int32_t reserved) {
+  MORRIN_INJECT("srv_ErrorMessageWrite", F_MSG_WRITE);
+  (void)t;
+  (void)reserved;
+  std::string text = std::to_string(code);
+  for (const char* part : {text1, text2, text3})
+    if (part && *part) text += std::string(" ") + std::string(part, strnlen(part, sizeof(SrvMessage::text)));
+  note(0, text);
+  return 0;
 }
 
 uint64_t srv_ConnectExtFind(uint16_t t, int32_t mode, uint64_t container) {

@@ -184,6 +184,8 @@ bool knownDataType(std::uint16_t dataType);
 namespace talvex::morrin {
 // Deletes the attribute objects of an object (before the object goes).
 std::uint32_t deleteAttributes(std::uint16_t t, std::uint64_t object);
+// Gives `to` every named attribute of `from` with its value.
+std::uint32_t copyAttributes(std::uint16_t t, std::uint64_t from, std::uint64_t to);
 }  // namespace talvex::morrin
 
 namespace talvex::morrin {

@@ -165,6 +165,10 @@ uint64_t srv_ParaTypeGet(uint16_t t, uint64_t paraType, void* record) {
   if (!record) return fail(TMS_BAD_ARGUMENT, F_PT_GET);
   std::memset(record, 0, SRV_PARA_TYPE_RECORD_SIZE);
   const void* r = nullptr;
+  if (kindOf(paraType) == OK_PARA) {  // a parameter: the record of its type
+    if (std::uint32_t e = readRec(t, paraType, OK_PARA, rec::para::kSize, &r)) return fail(e, F_PT_GET);
+    paraType = rec::para::paraTypeId.get(r);
+  }
   if (std::uint32_t e = readRec(t, paraType, OK_PARA_TYPE, pt::kSize, &r)) return fail(e, F_PT_GET);
   auto* out = static_cast<std::uint8_t*>(record);
   pt::name.get(r, reinterpret_cast<char*>(out), 25);

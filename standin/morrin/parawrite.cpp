@@ -708,10 +708,17 @@ uint64_t srv_ParaAttributesSet(uint16_t t, uint64_t para, const void* record, in
     return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_ATTR_SET);
   bool nothing = true;
   if (std::uint32_t e = attrCheck(record, false, &nothing)) return fail(e, F_ATTR_SET);
-  if (nothing) return fail(SRV_ATTR_NOTHING_SET, F_ATTR_SET);
+  const bool exchangeReset = ps::exchangeReset.get(record) == 1;
+  if (nothing && !exchangeReset) return fail(SRV_ATTR_NOTHING_SET, F_ATTR_SET);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_ATTR_SET);
-  if (std::uint32_t e = attrApply(n.t(), para, record, notify, nullptr)) return fail(e, F_ATTR_SET);
+  if (!nothing)
+    if (std::uint32_t e = attrApply(n.t(), para, record, notify, nullptr)) return fail(e, F_ATTR_SET);
+  if (exchangeReset)
+    for (const char* name : {"Ptv_Name", "Ptv_Type", "Ptv_Category", "Ptv_IeaId", "Ptv_IeaSfcId"}) {
+      std::uint32_t e = eid(srv_AttrSet(n.t(), para, name, nullptr));
+      if (e && e != SRV_ATTR_ABSENT) return fail(e, F_ATTR_SET);
+    }
   return fail(n.commit(), F_ATTR_SET);
 }
 

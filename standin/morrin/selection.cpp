@@ -258,20 +258,25 @@ uint64_t srv_SelectedObjectsGet(uint16_t t, int32_t mode, uint64_t chart, uint64
   return answer(RES_NO_ITEM, F_SELECTED_GET);
 }
 
-uint64_t srv_ObjectCopyLinkGet(uint16_t t, uint64_t object, uint64_t* copy, void* scratch) {
+uint64_t srv_ObjectCopyLinkGet(uint16_t t, uint64_t object, uint64_t* copy, void* found) {
   MORRIN_INJECT("srv_ObjectCopyLinkGet", F_COPY_LINK);
-  (void)scratch;
+  auto tell = [&](std::uint64_t made) {
+    *copy = kindOf(made) == OK_NONE ? 0 : made;
+    std::int32_t yes = *copy ? 1 : 0;
+    if (found) std::memcpy(found, &yes, sizeof yes);
+  };
   if (!copy) return answer(TMS_BAD_ARGUMENT, F_COPY_LINK);
-  *copy = 0;
+  tell(0);
   for (const SelectionEntry& e : selectionEntries(t))
     if (e.object == object) {
-      *copy = kindOf(e.copy) == OK_NONE ? 0 : e.copy;
+      tell(e.copy);
       return 0;
     }
-  // Else the copy an SFC deep copy made of it.
+  // Else the copy an SFC deep copy or a host chart copy made of it.
   std::uint64_t made = 0;
   if (std::uint32_t e = sfcCopyLinkGet(t, object, &made)) return answer(e, F_COPY_LINK);
-  *copy = kindOf(made) == OK_NONE ? 0 : made;
+  if (!made) return answer(RES_NO_ITEM, F_COPY_LINK);
+  tell(made);
   return 0;
 }
 

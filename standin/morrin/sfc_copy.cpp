@@ -65,7 +65,9 @@ std::uint32_t linkGet(std::uint16_t t, std::uint64_t source, std::uint64_t* copy
   return sfcCopyLinkGet(t, source, copy);
 }
 
-std::uint32_t linkSet(std::uint16_t t, std::uint64_t source, std::uint64_t copy) {
+}  // namespace
+
+std::uint32_t sfcCopyLinkSet(std::uint16_t t, std::uint64_t source, std::uint64_t copy) {
   std::uint64_t link = 0;
   if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_COPY_LINK, kLinkSize, 0, &link))) return e;
   void* w = nullptr;
@@ -77,6 +79,12 @@ std::uint32_t linkSet(std::uint16_t t, std::uint64_t source, std::uint64_t copy)
   if (older)  // the newest copy of a source is the one looked up
     if (std::uint32_t e = eid(tms_KeyDelete(t, source, KK_COPY_LINK, kLinkKey, older))) return e;
   return eid(tms_KeySet(t, source, KK_COPY_LINK, kLinkKey, copy));
+}
+
+namespace {
+
+std::uint32_t linkSet(std::uint16_t t, std::uint64_t source, std::uint64_t copy) {
+  return sfcCopyLinkSet(t, source, copy);
 }
 
 // The SFC body or type an element lies in (0: none).

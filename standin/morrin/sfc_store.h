@@ -28,6 +28,8 @@ bool transitionLike(std::uint16_t kind);
 std::uint32_t sfcLogicCopy(std::uint16_t t, std::uint64_t source, std::uint64_t destination);
 // The copy an SFC deep copy recorded for a source object (0: none).
 std::uint32_t sfcCopyLinkGet(std::uint16_t t, std::uint64_t source, std::uint64_t* copy);
+// Records copy as the newest copy of source (journaled; srv_ObjectCopyLinkReset forgets it).
+std::uint32_t sfcCopyLinkSet(std::uint16_t t, std::uint64_t source, std::uint64_t copy);
 // Deletes the texts and notices kept beside an element.
 std::uint32_t deleteSfcTexts(std::uint16_t t, std::uint64_t element);
 // The simulation mapping of a step, sequence or SFC body: each notice stored

@@ -364,6 +364,28 @@ std::uint32_t deleteAttributes(std::uint16_t t, std::uint64_t object) {
   return deleteUdas(t, object);
 }
 
+std::uint32_t copyAttributes(std::uint16_t t, std::uint64_t from, std::uint64_t to) {
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  std::vector<std::pair<std::string, std::string>> named;
+  std::uint64_t id = 0;
+  char key[TMS_KEY_MAX + 1];
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::memset(key, 0, sizeof key);
+    std::uint32_t e = eid(tms_KeyNext(t, mode, from, KK_ATTRIBUTE, "", cursor, key, &id));
+    if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) break;
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return e;
+    const void* r = nullptr;
+    if (std::uint32_t re = readRec(t, id, OK_ATTRIBUTE, talvex::rec::attribute::kSize, &r)) return re;
+    char value[talvex::rec::attribute::value.width + 1] = {};
+    talvex::rec::attribute::value.get(r, value, sizeof value);
+    named.emplace_back(key, value);
+    if (e == TMS_KEY_LAST) break;
+  }
+  for (const auto& [name, value] : named)
+    if (std::uint32_t e = eid(srv_AttrSet(t, to, name.c_str(), value.c_str()))) return e;
+  return 0;
+}
+
 }  // namespace talvex::morrin
 
 using namespace talvex::morrin;

@@ -17,6 +17,7 @@
 #include "records/block_type.h"
 #include "records/chart.h"
 #include "records/cpu.h"
+#include "records/ctrl_message.h"
 #include "records/ctrl_module.h"
 #include "records/ctrl_variable.h"
 #include "records/enum_type.h"
@@ -79,6 +80,7 @@ constexpr NameField kNames[] = {
     {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::name}, {OK_EQUIP_PROP, rec::equip_prop::name},
     {OK_WATCH_LIST, rec::watch_list::name},
     {OK_CTRL_MODULE, rec::ctrl_module::name}, {OK_CTRL_VARIABLE, rec::ctrl_variable::name},
+    {OK_MESSAGE, rec::ctrl_message::name},
 };
 
 const rec::Text* nameFieldOf(std::uint16_t kind) {

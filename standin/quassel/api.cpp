@@ -268,6 +268,7 @@ void quassel_ctl_Reset(void) {
 void quassel_ctl_CallCounting(int on) { injector().count(on != 0); }
 const char* quassel_ctl_CallCounts(void) { return injector().counts().c_str(); }
 std::uint64_t quassel_ctl_OpenTransactions(void) { return store().openCount(); }
+std::uint16_t quassel_ctl_NewestOpenTransaction(void) { return store().newestOpen(); }
 std::uint64_t quassel_ctl_NextId(void) { return store().nextId(); }
 std::uint64_t quassel_ctl_ObjectCount(void) { return store().objectCount(); }
 std::uint64_t quassel_ctl_JournalSize(void) { return store().journalSize(); }

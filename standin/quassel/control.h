@@ -14,6 +14,9 @@ void quassel_ctl_CallCounting(int on);
 const char* quassel_ctl_CallCounts(void);
 // Number of open transactions (nested ones included).
 std::uint64_t quassel_ctl_OpenTransactions(void);
+// The transaction opened last and still open (0: none): the one a host
+// service that is called inside the library's transaction works in.
+std::uint16_t quassel_ctl_NewestOpenTransaction(void);
 // Number of live objects and of open journal entries.
 std::uint64_t quassel_ctl_ObjectCount(void);
 std::uint64_t quassel_ctl_JournalSize(void);

@@ -463,6 +463,8 @@ class Store {
   std::uint32_t checkWrite(std::uint16_t t) const;
   const Transaction* transaction(std::uint16_t t) const;
   std::size_t openCount() const { return opened_.size(); }
+  // The transaction opened last and still open (0: none).
+  std::uint16_t newestOpen() const { return opened_.empty() ? 0 : opened_.back(); }
   // Notes a failed read in t (kOuterNone: the newest open transaction); the
   // first note stays and makes the commit abort.
   std::uint32_t noteFailure(std::uint16_t t, std::uint32_t errorId);

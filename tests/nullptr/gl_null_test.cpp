@@ -89,6 +89,7 @@ const tvtest::NullRow kRows[] = {
     {"gl_LogicalPathGet", RES_INVALID_VALUE, [](const W& w) { return gl_LogicalPathGet(w.chart, nullptr, nullptr, nullptr, nullptr, nullptr, kOwn); }},
     {"gl_LogicalPathGetV5_2_SP1_HF2", RES_INVALID_VALUE, [](const W& w) { return gl_LogicalPathGetV5_2_SP1_HF2(w.chart, nullptr, nullptr, nullptr, nullptr, nullptr, 0, kOwn); }},
     {"gl_LogicalPathGetV6_0", RES_INVALID_VALUE, [](const W& w) { return gl_LogicalPathGetV6_0(w.chart, nullptr, nullptr, nullptr, nullptr, nullptr, 0, kOwn); }},
+    {"gl_MigrateToControlModule", RES_INVALID_VALUE, [](const W& w) { return gl_MigrateToControlModule(w.chart, tagTOD{TOD_TYPE_THC, 1, 0, 0, 0, 0, 0}, nullptr, kOwn); }},
     {"gl_OD_2_ObjectId", RES_INVALID_VALUE, [](const W&) { return gl_OD_2_ObjectId(tagTOD{}, nullptr, kOwn); }},
     {"gl_OD_2_ObjectId (2)", RES_INVALID_VALUE, [](const W&) { return gl_OD_2_ObjectId(tagTOD{}, nullptr, nullptr, kOwn); }},
     {"gl_ObjectAttributesGet", RES_INVALID_VALUE, [](const W& w) { return gl_ObjectAttributesGet(w.chart, nullptr, kOwn); }},

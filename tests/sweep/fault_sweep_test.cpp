@@ -34,6 +34,7 @@
 #include <talvex/talvex.h>
 
 #include "host/automation_control.h"
+#include "host/service_control.h"
 #include "host/thc_control.h"
 #include "morrin/control.h"
 #include "quassel/control.h"
@@ -2106,6 +2107,34 @@ std::vector<Step> session() {
          return o;
        }},
       {"isa control object delete", [](Session& s) { return Outcome{isa_CtrlObjectDelete(s.ctrlCopy, 0, kOwn), ""}; }},
+      // The host model holds the second chart; the service describes it as
+      // one control module.
+      {"gl migration host objects",
+       [](Session& s) {
+         Outcome o;
+         OD od{};
+         std::uint16_t t = 0;
+         o.word = srv_TransactionBegin(0xFFFF, TM_READ, &t);
+         if (isFailure(o.word)) return o;
+         o.word = srv_ObjectId_2_OD(t, s.c2, &od);
+         srv_TransactionAbort(t);
+         if (isFailure(o.word)) return o;
+         const std::int32_t chart[6] = {od.objectType, od.objectId, od.unitType, od.unitId, od.environmentType,
+                                        od.environmentId};
+         host_ctl_ObjectPut(1, chart, "C2");
+         return o;
+       }},
+      {"gl migration to a control module",
+       [](Session& s) {
+         host_ctl_ServiceReset();
+         std::int32_t module =
+             host_ctl_ServiceObjectAdd(-1, "PlantHierarchyFolder", "ControlModule", 2, s.c2, nullptr);
+         host_ctl_ServiceAttributeAdd(module, "Name", "CM");
+         TvObjectId copy = 0;
+         Outcome o{gl_MigrateToControlModule(s.c2, tagTOD{TOD_TYPE_THC, 0x7A01, 0, 0, 0, 0, 0}, &copy, kOwn), ""};
+         o.out = std::to_string(copy != 0);
+         return o;
+       }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
       {"undo",

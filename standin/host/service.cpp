@@ -1,0 +1,210 @@
+// The host's service interface: a registration count, working contexts on an
+// object handle and a tree of service objects that tests describe
+// (service_control.h). A reference names its service object by its number,
+// kept in the bytes of the reference the client does not read.
+#include <gistrel.h>
+#include <nurvell.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../common/inject.h"
+#include "service_control.h"
+
+namespace {
+
+struct ServiceObject {
+  std::string typeName;
+  std::string specializedName;
+  std::uint16_t tag = 0;
+  std::uint64_t object = 0;
+  std::unique_ptr<AiServiceAddress> address;  // tag 8: the reference points here
+  std::vector<std::int32_t> children;
+  std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+struct Service {
+  std::vector<ServiceObject> objects;
+  std::int32_t root = -1;
+  std::int32_t registrations = 0;
+  std::set<std::uint32_t> contexts;
+  std::uint32_t nextContext = 1;
+  talvex::standin::FailureInjector injector;
+};
+
+Service& service() {
+  static Service* s = new Service;  // never destroyed: references may outlive the process's statics
+  return *s;
+}
+
+bool refused(const char* fn) { return service().injector.hit(fn) != 0; }
+
+void copyText(char* to, std::size_t size, const std::string& text) {
+  std::memset(to, 0, size);
+  std::memcpy(to, text.data(), text.size() < size ? text.size() : size - 1);
+}
+
+AiServiceObjectRef referenceOf(std::int32_t number) {
+  AiServiceObjectRef r;
+  std::memset(&r, 0, sizeof r);
+  const ServiceObject& o = service().objects[static_cast<std::size_t>(number)];
+  r.tag = o.tag;
+  if (o.tag == AI_REF_TAG_OBJECT) r.value = o.object;
+  if (o.tag == AI_REF_TAG_ADDRESS) r.value = reinterpret_cast<std::uintptr_t>(o.address.get());
+  std::int32_t stored = number + 1;
+  std::memcpy(r.rest, &stored, sizeof stored);
+  return r;
+}
+
+// The service object a reference of a live context names, or null.
+const ServiceObject* objectOf(std::uint32_t handle, const AiServiceObjectRef* r) {
+  if (!r || !service().contexts.count(handle)) return nullptr;
+  std::int32_t stored = 0;
+  std::memcpy(&stored, r->rest, sizeof stored);
+  if (stored < 1 || static_cast<std::size_t>(stored) > service().objects.size()) return nullptr;
+  return &service().objects[static_cast<std::size_t>(stored - 1)];
+}
+
+// Hands out count elements of size bytes in the service's memory.
+bool handOut(AiArrayHead* head, const void* elements, std::size_t size, std::size_t count) {
+  head->data = nullptr;
+  head->capacity = 0;
+  head->count = 0;
+  if (count == 0) return true;
+  void* block = AI_MemoryAllocate(size * count);
+  if (!block) return false;
+  std::memcpy(block, elements, size * count);
+  head->data = block;
+  head->capacity = static_cast<std::int32_t>(count);
+  head->count = static_cast<std::int32_t>(count);
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+void host_ctl_ServiceReset(void) {
+  Service& s = service();
+  s.objects.clear();
+  s.root = -1;
+  s.registrations = 0;
+  s.contexts.clear();
+  s.injector.clear();
+}
+
+std::int32_t host_ctl_ServiceObjectAdd(std::int32_t parent, const char* typeName, const char* specializedName,
+                                       std::uint16_t tag, std::uint64_t object, const AiServiceAddress* address) {
+  Service& s = service();
+  ServiceObject o;
+  o.typeName = typeName ? typeName : "";
+  o.specializedName = specializedName ? specializedName : "";
+  o.tag = tag;
+  o.object = object;
+  if (tag == AI_REF_TAG_ADDRESS && address) o.address = std::make_unique<AiServiceAddress>(*address);
+  s.objects.push_back(std::move(o));
+  auto number = static_cast<std::int32_t>(s.objects.size() - 1);
+  if (parent < 0) s.root = number;
+  else s.objects[static_cast<std::size_t>(parent)].children.push_back(number);
+  return number;
+}
+
+void host_ctl_ServiceAttributeAdd(std::int32_t number, const char* name, const char* value) {
+  Service& s = service();
+  if (number < 0 || static_cast<std::size_t>(number) >= s.objects.size()) return;
+  s.objects[static_cast<std::size_t>(number)].attributes.emplace_back(name ? name : "", value ? value : "");
+}
+
+void host_ctl_ServiceRefuse(const char* function, int nth) { service().injector.arm(function, nth, 1); }
+std::int32_t host_ctl_ServiceRegistrations(void) { return service().registrations; }
+std::int32_t host_ctl_ServiceOpenContexts(void) { return static_cast<std::int32_t>(service().contexts.size()); }
+
+int32_t AI_RegisterService(int32_t language) {
+  (void)language;
+  if (refused("AI_RegisterService")) return -1;
+  ++service().registrations;
+  return 0;
+}
+
+int32_t AI_UnRegisterService(void) {
+  if (refused("AI_UnRegisterService") || service().registrations == 0) return -1;
+  --service().registrations;
+  return 0;
+}
+
+int32_t AI_ObjectHandle2ObjectReferenceService(const AiObjectHandle* handle, void* reference, int32_t flags) {
+  (void)flags;
+  if (refused("AI_ObjectHandle2ObjectReferenceService") || !handle || !reference || handle->object == 0) return -1;
+  std::memset(reference, 0, AI_WORKING_CONTEXT_REF_SIZE);
+  std::memcpy(reference, &handle->object, sizeof handle->object);
+  std::memcpy(static_cast<char*>(reference) + 8, &handle->kind, sizeof handle->kind);
+  return 0;
+}
+
+int32_t AI_OpenAutomationWorkingContextService(const void* reference, int32_t mode, const AiServiceClient* client,
+                                               int32_t flags, AiServiceObjectRef* root, uint32_t* handle,
+                                               int32_t reserved) {
+  (void)mode;
+  (void)flags;
+  (void)reserved;
+  if (refused("AI_OpenAutomationWorkingContextService") || !reference || !client || !root || !handle) return -1;
+  Service& s = service();
+  if (s.registrations == 0 || s.root < 0) return -1;
+  *handle = s.nextContext++;
+  s.contexts.insert(*handle);
+  *root = referenceOf(s.root);
+  return 0;
+}
+
+int32_t AI_CloseAutomationWorkingContextService(uint32_t handle, int32_t flags) {
+  (void)flags;
+  if (refused("AI_CloseAutomationWorkingContextService")) return -1;
+  return service().contexts.erase(handle) ? 0 : -1;
+}
+
+int32_t AI_GetTypeNameService(void* context, uint32_t handle, const AiServiceObjectRef* object, char* name,
+                              uint8_t flag) {
+  (void)flag;
+  const ServiceObject* o = objectOf(handle, object);
+  if (refused("AI_GetTypeNameService") || !context || !o || !name) return -1;
+  copyText(name, AI_TYPE_NAME_SIZE, o->typeName);
+  return 0;
+}
+
+int32_t AI_GetSpecializedTypeNameService(void* context, uint32_t handle, const AiServiceObjectRef* object,
+                                         char* name, uint8_t flag) {
+  (void)flag;
+  const ServiceObject* o = objectOf(handle, object);
+  if (refused("AI_GetSpecializedTypeNameService") || !context || !o || !name) return -1;
+  copyText(name, AI_TYPE_NAME_SIZE, o->specializedName);
+  return 0;
+}
+
+int32_t AI_GetChildObjectsService(void* context, uint32_t handle, const AiServiceObjectRef* object,
+                                  AiArrayHead* children, uint8_t flag) {
+  (void)flag;
+  const ServiceObject* o = objectOf(handle, object);
+  if (refused("AI_GetChildObjectsService") || !context || !o || !children) return -1;
+  std::vector<AiServiceObjectRef> refs;
+  for (std::int32_t c : o->children) refs.push_back(referenceOf(c));
+  return handOut(children, refs.data(), sizeof(AiServiceObjectRef), refs.size()) ? 0 : -1;
+}
+
+int32_t AI_GetAttributesService(void* context, uint32_t handle, const AiServiceObjectRef* object,
+                                AiArrayHead* attributes, uint8_t flag) {
+  (void)flag;
+  const ServiceObject* o = objectOf(handle, object);
+  if (refused("AI_GetAttributesService") || !context || !o || !attributes) return -1;
+  std::vector<AiServiceAttribute> list(o->attributes.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    copyText(list[i].name, sizeof list[i].name, o->attributes[i].first);
+    copyText(list[i].value, sizeof list[i].value, o->attributes[i].second);
+  }
+  return handOut(attributes, list.data(), sizeof(AiServiceAttribute), list.size()) ? 0 : -1;
+}
+
+}  // extern "C"

@@ -11,6 +11,7 @@
 
 #include <records/block_type.h>
 #include <records/data_type.h>
+#include <morrin/type_update.h>
 #include <records/para_type.h>
 
 #include "iec_typeupdate.h"
@@ -290,8 +291,9 @@ Fail Update::run(std::uint64_t resource, std::uint64_t* blockType, intptr_t* mes
   bool tasksChanged = firstId(info.newTasks[0]) != 0 || firstId(info.taskResult) != 0;
   if (info.interfaceChanged || info.mcChanged || info.typeChanged || info.oldMcBlock == 1 || info.stampChanged == 1 ||
       info.alarmsChanged == 1 || info.edcChanged == 1 || tasksChanged || alarmsInUse(info.alarmInputs))
-    info.supplementOnly = 0;
-  if (interfaceChanged_ || info.interfaceChanged || info.mcChanged || info.supplementOnly || info.supplementChanged ||
+    srvWordSet(&info, SRV_BLOCKS_SUPPLEMENT_ONLY, 0);
+  if (interfaceChanged_ || info.interfaceChanged || info.mcChanged || srvWordAt(&info, SRV_BLOCKS_SUPPLEMENT_ONLY) ||
+      srvWordAt(&info, SRV_BLOCKS_SUPPLEMENT_CHANGED) ||
       tasksChanged)
     if (failed(r = srv_BlockTypeBlocksUpdate(t_, type_, &info, previous_, 0, 0))) return callee(r, at_.blocksUpdate);
   // 37. The leftovers go; the stamp; the message list.
@@ -391,20 +393,22 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
       if (storedCode == 64 && storedLength != length) {
         keep = true;
         info_->typeChanged = 1;
-        p.typeIncompatible = p.layoutChanged = 1;
+        p.typeIncompatible = 1;
+        srvWordSet(&p, SRV_CHANGE_LAYOUT_CHANGED, 1);
       }
       // b. Another direction: in and in-out trade places, the others are new.
       if (storedDir != direction) {
-        p.directionChanged = 1;
+        srvWordSet(&p, SRV_CHANGE_DIRECTION_CHANGED, 1);
         bool stays = (storedDir == 1 && direction == 3) || (storedDir == 3 && direction == 1);
         keep = stays;
-        if (stays && class_ == 1) p.layoutChanged = 1;
+        if (stays && class_ == 1) srvWordSet(&p, SRV_CHANGE_LAYOUT_CHANGED, 1);
       }
       // c. Another data type: plain types stay, STRUCT to or from is new.
       if (storedCode != s.code) {
         keep = storedCode != 43 && s.code != 43;
         info_->typeChanged = 1;
-        p.typeIncompatible = p.layoutChanged = 1;
+        p.typeIncompatible = 1;
+        srvWordSet(&p, SRV_CHANGE_LAYOUT_CHANGED, 1);
       }
     }
   }
@@ -459,7 +463,8 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
       if (failed(r) && errorId(r) != TMS_INVERSE_NONE) return callee(r, at_.structLink);
       if (failed(r = tms_InverseLinkSet(t_, ILK_DATA_TYPE, para, set.memberOwner))) return callee(r, at_.structLink);
       info_->typeChanged = 1;
-      p.typeIncompatible = p.layoutChanged = 1;
+      p.typeIncompatible = 1;
+      srvWordSet(&p, SRV_CHANGE_LAYOUT_CHANGED, 1);
       void* ow = nullptr;
       if (failed(r = tms_ObjectWrite(t_, oldStruct, &ow))) return callee(r, at_.oldStructWrite);
       if (!recordHolds(oldStruct, dt::kSize)) return own(RES_DB_INCONSISTENT, at_.oldStructWrite);
@@ -549,8 +554,8 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
     if (p.removedTextCount ||
         std::memcmp(before + SRV_SUPPLEMENT_COMMENT, after + SRV_SUPPLEMENT_COMMENT, 80) != 0) {
       interfaceChanged_ = true;
-      info_->supplementOnly = 1;
-      info_->supplementChanged = 1;
+      srvWordSet(info_.get(), SRV_BLOCKS_SUPPLEMENT_ONLY, 1);
+      srvWordSet(info_.get(), SRV_BLOCKS_SUPPLEMENT_CHANGED, 1);
     }
   } else if (!function() && newMc == 1) {
     info_->mcChanged = 1;

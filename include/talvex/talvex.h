@@ -16,8 +16,6 @@
 #include "sfc.h"
 #include "iea.h"
 #include "iec.h"
-#include "iec_reads.h"
-#include "iec_update.h"
 #include "em.h"
 #include "lst.h"
 #include "baf.h"

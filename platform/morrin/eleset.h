@@ -68,13 +68,8 @@ typedef struct SrvMessage {
   uint64_t object;
   char text[120];
 } SrvMessage;
-// The block Get hands out ends with one entry more, all zero.
 uint64_t srv_ErrorMessageListInit(uint16_t t);
 uint64_t srv_ErrorMessageListGet(uint16_t t, intptr_t* list, int32_t* count);
-// Adds message id to the list: its text is the id and the name that begins
-// record (24 characters), then text1 and text2 where not empty. flag: 1.
-uint64_t srv_ErrorMessageWrite(uint16_t t, uint32_t id, const void* record, const char* text1, const char* text2,
-                               int32_t flag);
 
 // Whether a block of a name exists in a Jix chart body. check: 120 bytes, the
 // name (16 characters) at 0 and a block type id at 112 (not compared). Answers

@@ -86,10 +86,8 @@ typedef struct ParaTypeSetRecord {
 // update keeps these in its change index, keyed by the parameter type's id.
 typedef struct TypeChangeRecord {
   int32_t valueChanged;      // +0
-  int32_t typeIncompatible;  // +4: the data type or STRING length changed, or a new STRUCT
-  int32_t pad0;              // +8
-  int32_t directionChanged;  // +12
-  int32_t layoutChanged;     // +16: with +4, and for a move between input and in-out
+  int32_t typeIncompatible;  // +4
+  uint8_t pad0[12];
   char oldValue[256];        // +20
   uint8_t pad1[4];
   int32_t flag171Lost;       // +280
@@ -123,10 +121,7 @@ typedef struct BlocksUpdateRecord {
   uint8_t taskResult[2032];   // +2068: srv_BlockTypeTaskListUpdate; first 8 bytes the tasks detached
   uint8_t alarmInputs[17044]; // +4100: srv_AlarmInputsGet
   int32_t typeChanged;        // +21144
-  int32_t supplementOnly;     // +21148: only comments or supplement texts changed
-  int32_t pad1;
-  int32_t supplementChanged;  // +21156
-  int32_t pad2;
+  uint8_t pad1[16];
 } BlocksUpdateRecord;
 
 #pragma pack(pop)
@@ -143,15 +138,12 @@ static_assert(sizeof(ParaTypeSetRecord) == 62 && offsetof(ParaTypeSetRecord, fla
               "ParaTypeSetRecord layout");
 static_assert(sizeof(TypeChangeRecord) == 356 && offsetof(TypeChangeRecord, oldValue) == 20 &&
                   offsetof(TypeChangeRecord, flag171Lost) == 280 && offsetof(TypeChangeRecord, removedTexts) == 288 &&
-                  offsetof(TypeChangeRecord, removedTextCount) == 336 &&
-                  offsetof(TypeChangeRecord, directionChanged) == 12 && offsetof(TypeChangeRecord, layoutChanged) == 16,
+                  offsetof(TypeChangeRecord, removedTextCount) == 336,
               "TypeChangeRecord layout");
 static_assert(offsetof(BlocksUpdateRecord, changeIndex) == 28 && offsetof(BlocksUpdateRecord, newTasks) == 36 &&
                   offsetof(BlocksUpdateRecord, taskResult) == 2068 &&
                   offsetof(BlocksUpdateRecord, alarmInputs) == 4100 &&
-                  offsetof(BlocksUpdateRecord, typeChanged) == 21144 &&
-                  offsetof(BlocksUpdateRecord, supplementOnly) == 21148 &&
-                  offsetof(BlocksUpdateRecord, supplementChanged) == 21156 && sizeof(BlocksUpdateRecord) == 21164,
+                  offsetof(BlocksUpdateRecord, typeChanged) == 21144 && sizeof(BlocksUpdateRecord) == 21164,
               "BlocksUpdateRecord layout");
 #endif
 
@@ -178,8 +170,7 @@ static_assert(offsetof(BlocksUpdateRecord, changeIndex) == 28 && offsetof(Blocks
 uint64_t srv_ParaTypeCreate(uint16_t t, uint64_t owner, const ParaTypeSetRecord* record,
                             const TypeAddressRecord* address, uint64_t previous, uint64_t* paraType);
 // Rewrites a parameter type from the record and moves it directly after
-// previous (the owner itself: first). A STRUCT (43) with +54 zero keeps its
-// STRUCT data type. a, b: 0. Answers 0; SRV_PARA_TYPE_CHANGED when its name,
+// previous (the owner itself: it keeps its place). a, b: 0. Answers 0; SRV_PARA_TYPE_CHANGED when its name,
 // class, data type, STRING length, address, flags +170/+171/+173/+176, STRUCT
 // type or place changed; SRV_MULTI_PIN_FIXED when byte +173 would change.
 uint64_t srv_ParaTypeUpdate(uint16_t t, uint64_t paraType, const ParaTypeSetRecord* record,
@@ -209,16 +200,11 @@ uint64_t srv_BlockTypeParaTypesDelete(uint16_t t, uint64_t blockType, uint64_t a
 uint64_t srv_BlockTypeBlocksUpdate(uint16_t t, uint64_t blockType, const BlocksUpdateRecord* record,
                                    uint64_t lastPlaced, int32_t a, int32_t b);
 
-// The users of a STRUCT data type brought up to date after it was linked to a
-// parameter type: users gets its use count. RES_WRONG_KIND for another object.
-uint64_t srv_DataTypeUserUpdate(uint16_t t, uint64_t dataType, int32_t* users);
-
 // The EDC behaviour of a type: 1 when the type or one of its parameter types
 // carries the attribute "Y5_EDC" with a value other than 0.
 uint64_t srv_EDCBehaviourCheck(uint16_t t, uint64_t blockType, int32_t* behaviour);
 // The alarm inputs of a type into buffer (17044 bytes): i32 count at 0, then
-// the ids (u64, from 8; at most 49) of its inputs whose byte +118 is set; for
-// the first 16 of them the slot word (i32 at 404 + 4i) is 1.
+// the ids (u64, from 8) of its inputs whose byte +118 is set.
 #define SRV_ALARM_INPUTS_SIZE 17044
 uint64_t srv_AlarmInputsGet(uint16_t t, uint64_t blockType, void* buffer);
 // Sets both alarm-modification stamps of a type (srv_AlarmModificationTimestampGet)

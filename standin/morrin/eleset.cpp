@@ -3,6 +3,7 @@
 // after (free names, copy links, placement counts, the insertion pointer).
 #include <morrin.h>
 #include <morrin/eleset.h>
+#include <morrin/type_update.h>
 #include <morrin/placement.h>
 #include <morrin/selection.h>
 

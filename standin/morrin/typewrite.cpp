@@ -2,6 +2,7 @@
 // the blocks of a type adapted to it, and the services the type updates and
 // identity checks ask.
 #include <morrin.h>
+#include <morrin/type_update.h>
 
 #include <algorithm>
 #include <cctype>
@@ -620,8 +621,8 @@ uint64_t srv_BlockTypeBlocksUpdate(uint16_t t, uint64_t blockType, const BlocksU
                      " interface=" + std::to_string(record->interfaceChanged) +
                      " mc=" + std::to_string(record->mcChanged) + " alarms=" + std::to_string(record->alarmsChanged) +
                      " type-changed=" + std::to_string(record->typeChanged) +
-                     " supplement-only=" + std::to_string(record->supplementOnly) +
-                     " supplement-changed=" + std::to_string(record->supplementChanged) +
+                     " supplement-only=" + std::to_string(srvWordAt(record, SRV_BLOCKS_SUPPLEMENT_ONLY)) +
+                     " supplement-changed=" + std::to_string(srvWordAt(record, SRV_BLOCKS_SUPPLEMENT_CHANGED)) +
                      " new-tasks=" + std::to_string(newTaskCount(record)) + " records:";
   // The change records the update handed over, one per parameter type.
   if (record->changeIndex && record->changeIndex->find) {
@@ -643,9 +644,9 @@ uint64_t srv_BlockTypeBlocksUpdate(uint16_t t, uint64_t blockType, const BlocksU
         line += " [" + std::to_string(id) + " value-changed=" + std::to_string(change.valueChanged) +
                 " incompatible=" + std::to_string(change.typeIncompatible) + " old=" +
                 fieldText(change.oldValue, sizeof change.oldValue) +
-                (change.directionChanged || change.layoutChanged
-                     ? " direction-changed=" + std::to_string(change.directionChanged) +
-                           " layout-changed=" + std::to_string(change.layoutChanged)
+                (srvWordAt(&change, SRV_CHANGE_DIRECTION_CHANGED) || srvWordAt(&change, SRV_CHANGE_LAYOUT_CHANGED)
+                     ? " direction-changed=" + std::to_string(srvWordAt(&change, SRV_CHANGE_DIRECTION_CHANGED)) +
+                           " layout-changed=" + std::to_string(srvWordAt(&change, SRV_CHANGE_LAYOUT_CHANGED))
                      : std::string()) +
                 "]";
     }

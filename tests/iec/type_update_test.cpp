@@ -253,10 +253,9 @@ TEST_F(IecTypeUpdate, AnUnchangedDescriptionChangesNothingAndLeavesTheInstancesA
 }
 
 TEST_F(IecTypeUpdate, TheServerPlacesEachParameterTypeBehindTheOneBefore) {
-  std::string original = dump();
   ReadType t;
   readType(type, &t);
-  // Reversed: every parameter type moves, none is deleted or made anew.
+  // A and B swap places: both keep their ids, none is deleted or made anew.
   t.lists({}, {}, {});
   IecOutVarType* x = t.findOut("X");
   t.desc.outVars = x;
@@ -277,6 +276,15 @@ TEST_F(IecTypeUpdate, TheServerPlacesEachParameterTypeBehindTheOneBefore) {
   EXPECT_EQ(idOf("A"), a);
   EXPECT_EQ(idOf("B"), b);
   EXPECT_EQ(pins(i1), (std::vector<std::string>{"B", "A", "M", "X"}));
+  // The first one no longer described: the next goes to the front and the
+  // dropped one, now behind the last described, is deleted.
+  ReadType u;
+  readType(type, &u);
+  u.lists({"A"}, {"M"}, {"X"});
+  ASSERT_EQ(read(iec_FunctionBlockTypeUpdateV6_0(plant.cpu, &u.desc, &found, &messages, kOwn)).id, RES_OK);
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "M", "X"}));
+  EXPECT_EQ(tvtest::kindOf(b), 0);
+  EXPECT_EQ(pins(i2), (std::vector<std::string>{"A", "M", "X"}));
 }
 
 TEST_F(IecTypeUpdate, RefusalsChangeNothingAndHandOutNoMessages) {

@@ -3,6 +3,7 @@
 // after (free names, copy links, placement counts, the insertion pointer).
 #include <morrin.h>
 #include <morrin/eleset.h>
+#include <morrin/type_update.h>
 #include <morrin/placement.h>
 #include <morrin/selection.h>
 
@@ -39,6 +40,7 @@ enum : std::int32_t {
   F_PTR_UPDATE,
   F_MSG_INIT,
   F_MSG_GET,
+  F_MSG_WRITE,
   F_BLOCK_EXIST,
   F_TRAVERSE,
   F_UNTIE,
@@ -714,12 +716,27 @@ uint64_t srv_ErrorMessageListGet(uint16_t t, intptr_t* list, int32_t* count) {
   *list = 0;
   if (count) *count = 0;
   if (g_messages.empty()) return 0;
-  void* block = srv_MemoryAllocate(g_messages.size() * sizeof(SrvMessage));
+  void* block = srv_MemoryAllocate((g_messages.size() + 1) * sizeof(SrvMessage));
   if (!block) return answer(RES_NO_MEMORY, F_MSG_GET);
   std::memcpy(block, g_messages.data(), g_messages.size() * sizeof(SrvMessage));
+  std::memset(static_cast<SrvMessage*>(block) + g_messages.size(), 0, sizeof(SrvMessage));
   *list = reinterpret_cast<intptr_t>(block);
   if (count) *count = static_cast<std::int32_t>(g_messages.size());
   g_messages.clear();
+  return 0;
+}
+
+uint64_t srv_ErrorMessageWrite(uint16_t t, uint32_t id, const void* record, const char* text1, const char* text2,
+                               int32_t flag) {
+  MORRIN_INJECT("srv_ErrorMessageWrite", F_MSG_WRITE);
+  (void)t, (void)flag;
+  if (!record) return answer(TMS_BAD_ARGUMENT, F_MSG_WRITE);
+  char name[25] = {};
+  std::memcpy(name, record, 24);
+  std::string text = std::to_string(id) + " " + name;
+  if (text1 && *text1) text += std::string(" ") + text1;
+  if (text2 && *text2) text += std::string(" ") + text2;
+  note(0, text);
   return 0;
 }
 

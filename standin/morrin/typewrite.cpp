@@ -2,6 +2,7 @@
 // the blocks of a type adapted to it, and the services the type updates and
 // identity checks ask.
 #include <morrin.h>
+#include <morrin/type_update.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +20,7 @@
 #include "records/author_object.h"
 #include "records/block.h"
 #include "records/block_type.h"
+#include "records/data_type.h"
 #include "records/para.h"
 #include "records/para_type.h"
 #include "records/y5_fb.h"
@@ -49,11 +51,23 @@ enum : std::int32_t {
   F_UDA_CHECK,
   F_UDA_EXIST,
   F_UDA_CHECK_V60,
+  F_DT_USERS,
 };
 
 namespace bt = rec::block_type;
 namespace pt = rec::para_type;
 namespace bl = rec::block;
+
+// The tasks a type update added: entries of newTasks holding a task id.
+int newTaskCount(const BlocksUpdateRecord* record) {
+  int n = 0;
+  for (const auto& entry : record->newTasks) {
+    std::uint64_t id = 0;
+    std::memcpy(&id, entry, 8);
+    if (id) ++n;
+  }
+  return n;
+}
 
 std::string g_log;  // srv_BlockTypeBlocksUpdate, one line per call
 
@@ -406,6 +420,13 @@ uint64_t srv_ParaTypeUpdate(uint16_t t, uint64_t paraType, const ParaTypeSetReco
   if (!record || !address) return answer(TMS_BAD_ARGUMENT, F_PT_UPDATE);
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, paraType, OK_PARA_TYPE, pt::kSize, &r)) return answer(e, F_PT_UPDATE);
+  // A STRUCT without a data type named keeps the one it has.
+  ParaTypeSetRecord keptStruct;
+  if (record->dataType == SRV_DT_STRUCT && record->memberOwner == 0) {
+    keptStruct = *record;
+    keptStruct.memberOwner = pt::structTypeId.get(r);
+    record = &keptStruct;
+  }
   if (pt::multiPin.get(r) != (record->flag173 ? 1 : 0)) return answer(SRV_MULTI_PIN_FIXED, F_PT_UPDATE);
   if (record->paraClass < 1 || record->paraClass > 3) return answer(RES_INVALID_VALUE, F_PT_UPDATE);
   std::uint16_t dataType = storedDataType(record);
@@ -453,11 +474,9 @@ uint64_t srv_ParaTypeUpdate(uint16_t t, uint64_t paraType, const ParaTypeSetReco
   pt::dataType.set(w, dataType);
   pt::length.set(w, static_cast<std::int16_t>(length));
   if (std::uint32_t e = applyParaType(n.t(), paraType, record, address, &changed)) return answer(e, F_PT_UPDATE);
-  // Placed directly after previous; previous the owner itself leaves the
-  // stored place (the first parameters keep their order).
+  // Placed directly after previous; previous the owner itself: first.
   bool moved = false;
-  if (previous != owner)
-    if (std::uint32_t e = placeAfter(n.t(), owner, paraType, previous, &moved)) return answer(e, F_PT_UPDATE);
+  if (std::uint32_t e = placeAfter(n.t(), owner, paraType, previous, &moved)) return answer(e, F_PT_UPDATE);
   if (kindOf(owner) == OK_BLOCK_TYPE)
     if (std::uint32_t e = typeCountsUpdate(n.t(), owner)) return answer(e, F_PT_UPDATE);
   if (std::uint32_t e = n.commit()) return answer(e, F_PT_UPDATE);
@@ -578,6 +597,16 @@ uint64_t srv_BlockTypeParaTypesDelete(uint16_t t, uint64_t blockType, uint64_t a
   return answer(n.commit(), F_PT_DELETE);
 }
 
+uint64_t srv_DataTypeUserUpdate(uint16_t t, uint64_t dataType, int32_t* users) {
+  MORRIN_INJECT("srv_DataTypeUserUpdate", F_DT_USERS);
+  if (!users) return answer(TMS_BAD_ARGUMENT, F_DT_USERS);
+  *users = 0;
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, dataType, OK_STRUCT_TYPE, rec::data_type::kSize, &r)) return answer(e, F_DT_USERS);
+  *users = rec::data_type::useCount.get(r);
+  return 0;
+}
+
 uint64_t srv_BlockTypeBlocksUpdate(uint16_t t, uint64_t blockType, const BlocksUpdateRecord* record,
                                    uint64_t lastPlaced, int32_t a, int32_t b) {
   MORRIN_INJECT("srv_BlockTypeBlocksUpdate", F_BLOCKS_UPDATE);
@@ -591,7 +620,10 @@ uint64_t srv_BlockTypeBlocksUpdate(uint16_t t, uint64_t blockType, const BlocksU
   std::string line = "blocks-update type=" + std::to_string(blockType) + " blocks=" + std::to_string(blocks.size()) +
                      " interface=" + std::to_string(record->interfaceChanged) +
                      " mc=" + std::to_string(record->mcChanged) + " alarms=" + std::to_string(record->alarmsChanged) +
-                     " type-changed=" + std::to_string(record->typeChanged) + " records:";
+                     " type-changed=" + std::to_string(record->typeChanged) +
+                     " supplement-only=" + std::to_string(srvWordAt(record, SRV_BLOCKS_SUPPLEMENT_ONLY)) +
+                     " supplement-changed=" + std::to_string(srvWordAt(record, SRV_BLOCKS_SUPPLEMENT_CHANGED)) +
+                     " new-tasks=" + std::to_string(newTaskCount(record)) + " records:";
   // The change records the update handed over, one per parameter type.
   if (record->changeIndex && record->changeIndex->find) {
     std::vector<std::uint64_t> all;
@@ -611,7 +643,12 @@ uint64_t srv_BlockTypeBlocksUpdate(uint16_t t, uint64_t blockType, const BlocksU
       if (found)
         line += " [" + std::to_string(id) + " value-changed=" + std::to_string(change.valueChanged) +
                 " incompatible=" + std::to_string(change.typeIncompatible) + " old=" +
-                fieldText(change.oldValue, sizeof change.oldValue) + "]";
+                fieldText(change.oldValue, sizeof change.oldValue) +
+                (srvWordAt(&change, SRV_CHANGE_DIRECTION_CHANGED) || srvWordAt(&change, SRV_CHANGE_LAYOUT_CHANGED)
+                     ? " direction-changed=" + std::to_string(srvWordAt(&change, SRV_CHANGE_DIRECTION_CHANGED)) +
+                           " layout-changed=" + std::to_string(srvWordAt(&change, SRV_CHANGE_LAYOUT_CHANGED))
+                     : std::string()) +
+                "]";
     }
   }
   Nested n(t);
@@ -683,12 +720,16 @@ uint64_t srv_AlarmInputsGet(uint16_t t, uint64_t blockType, void* buffer) {
   if (std::uint32_t e = childrenGet(t, LK_TYPE_MEMBER, blockType, &members)) return answer(e, F_ALARM_INPUTS);
   auto* out = static_cast<std::uint8_t*>(buffer);
   std::int32_t count = 0;
-  const std::int32_t room = (SRV_ALARM_INPUTS_SIZE - 8) / 8;
+  const std::int32_t room = (404 - 8) / 8;  // the ids end where the slot words begin
   for (std::uint64_t m : members) {
     const void* r = nullptr;
     if (std::uint32_t e = readRec(t, m, OK_PARA_TYPE, pt::kSize, &r)) return answer(e, F_ALARM_INPUTS);
     if (pt::direction.get(r) != 1 || !pt::failSafeMark.get(r) || count >= room) continue;
     std::memcpy(out + 8 + 8 * count, &m, 8);
+    if (count < 16) {
+      std::int32_t one = 1;
+      std::memcpy(out + 404 + 4 * count, &one, 4);
+    }
     ++count;
   }
   std::memcpy(out, &count, 4);

@@ -1,9 +1,10 @@
-// The IEC record readers refuse null records without crashing and without
+// The IEC record readers and type updates refuse null records without crashing and without
 // changing the store.
 #include <gtest/gtest.h>
 
 #include <morrin.h>
 #include <talvex/iec_reads.h>
+#include <talvex/iec_update.h>
 
 #include "support/null_table.h"
 
@@ -52,6 +53,18 @@ const tvtest::NullRow kRows[] = {
     {"iec_SfcOutVarRead", kBad, [](const W& w) { return iec_SfcOutVarRead(w.para, nullptr, kOwn); }},
     {"iec_SfcInOutVarRead", kBad, [](const W& w) { return iec_SfcInOutVarRead(w.para, nullptr, kOwn); }},
     {"iec_SfcStaticVarRead", kBad, [](const W& w) { return iec_SfcStaticVarRead(w.para, nullptr, kOwn); }},
+    {"iec_FunctionBlockTypeUpdateV6_0 desc", kBad, [](const W& w) { TvObjectId id = 0; intptr_t m = 0; return iec_FunctionBlockTypeUpdateV6_0(w.cpu, nullptr, &id, &m, kOwn); }},
+    {"iec_FunctionBlockTypeUpdateV6_0 type", kBad, [](const W& w) { IecFbTypeDesc d{}; d.grafType = 1; intptr_t m = 0; return iec_FunctionBlockTypeUpdateV6_0(w.cpu, &d, nullptr, &m, kOwn); }},
+    {"iec_FunctionBlockTypeUpdateV6_0 messages", kBad, [](const W& w) { IecFbTypeDesc d{}; d.grafType = 1; TvObjectId id = 0; return iec_FunctionBlockTypeUpdateV6_0(w.cpu, &d, &id, nullptr, kOwn); }},
+    {"iec_FunctionTypeUpdateV6_0 desc", kBad, [](const W& w) { TvObjectId id = 0; intptr_t m = 0; return iec_FunctionTypeUpdateV6_0(w.cpu, nullptr, &id, &m, kOwn); }},
+    {"iec_FunctionTypeUpdateV6_0 type", kBad, [](const W& w) { IecFunctionTypeDesc d{}; d.grafType = 1; intptr_t m = 0; return iec_FunctionTypeUpdateV6_0(w.cpu, &d, nullptr, &m, kOwn); }},
+    {"iec_FunctionTypeUpdateV6_0 messages", kBad, [](const W& w) { IecFunctionTypeDesc d{}; d.grafType = 1; TvObjectId id = 0; return iec_FunctionTypeUpdateV6_0(w.cpu, &d, &id, nullptr, kOwn); }},
+    {"iec_FunctionBlockTypeUpdate desc", kBad, [](const W& w) { TvObjectId id = 0; intptr_t m = 0; return iec_FunctionBlockTypeUpdate(w.cpu, nullptr, &id, &m, kOwn); }},
+    {"iec_FunctionBlockTypeUpdate type", kBad, [](const W& w) { IecFbTypeDesc d{}; d.grafType = 1; intptr_t m = 0; return iec_FunctionBlockTypeUpdate(w.cpu, &d, nullptr, &m, kOwn); }},
+    {"iec_FunctionBlockTypeUpdate messages", kBad, [](const W& w) { IecFbTypeDesc d{}; d.grafType = 1; TvObjectId id = 0; return iec_FunctionBlockTypeUpdate(w.cpu, &d, &id, nullptr, kOwn); }},
+    {"iec_FunctionTypeUpdate desc", kBad, [](const W& w) { TvObjectId id = 0; intptr_t m = 0; return iec_FunctionTypeUpdate(w.cpu, nullptr, &id, &m, kOwn); }},
+    {"iec_FunctionTypeUpdate type", kBad, [](const W& w) { IecFunctionTypeDesc d{}; d.grafType = 1; intptr_t m = 0; return iec_FunctionTypeUpdate(w.cpu, &d, nullptr, &m, kOwn); }},
+    {"iec_FunctionTypeUpdate messages", kBad, [](const W& w) { IecFunctionTypeDesc d{}; d.grafType = 1; TvObjectId id = 0; return iec_FunctionTypeUpdate(w.cpu, &d, &id, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, IecReaders) { tvtest::expectNullRows(kRows); }

@@ -31,6 +31,7 @@
 #include <morrin/typewrite.h>
 #include <morrin/y5.h>
 #include <quassel.h>
+#include <talvex/iec_update.h>
 #include <talvex/talvex.h>
 
 #include "host/automation_control.h"
@@ -913,6 +914,77 @@ std::vector<Step> session() {
          char name[] = "FIRST";
          st.go(iec_VarTypeUpdate(&para, name, kOwn));
          return st.o;
+       }},
+      {"iec typeupdate V6_0",
+       [](Session& s) {
+         IecStructElement e3{};
+         std::strcpy(e3.name, "E3");
+         e3.dataTypeCode = 1;
+         IecStructElement e2{};
+         std::strcpy(e2.name, "E2");
+         e2.dataTypeCode = 64;
+         e2.length = 8;
+         e2.next = &e3;
+         IecStructElement e1{};
+         std::strcpy(e1.name, "E1");
+         e1.dataTypeCode = 2;
+         e1.next = &e2;
+         IecInVarType rec{};
+         std::strcpy(rec.name, "R");
+         rec.dataTypeCode = 43;
+         rec.structElements = &e1;
+         IecInVarType in{};
+         std::strcpy(in.name, "FIRST");
+         in.dataTypeCode = 2;
+         in.visibleFlag = 1;
+         std::strcpy(in.initialValue, "6");
+         in.next = &rec;
+         IecInVarType io{};
+         std::strcpy(io.name, "NEWIO");
+         io.dataTypeCode = 4;
+         IecOutVarType out{};
+         std::strcpy(out.name, "Q");
+         out.dataTypeCode = 1;
+         out.visibleFlag = 1;
+         IecFbTypeDesc d{};
+         std::strcpy(d.name, "IECFB");
+         std::strcpy(d.comment, "updated");
+         d.grafType = 1;
+         d.inVars = &in;
+         d.inOutVars = &io;
+         d.outVars = &out;
+         TvObjectId type = 0;
+         intptr_t messages = 0;
+         Outcome o{iec_FunctionBlockTypeUpdateV6_0(s.iec, &d, &type, &messages, kOwn), ""};
+         if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+         return o;
+       }},
+      {"iec typeupdate older form",
+       [](Session& s) {
+         IecStructElement e1{};
+         std::strcpy(e1.name, "E1");
+         e1.dataTypeCode = 2;
+         IecInVarType rec{};
+         std::strcpy(rec.name, "R");
+         rec.dataTypeCode = 43;
+         rec.structElements = &e1;
+         IecInVarType first{};
+         std::strcpy(first.name, "FIRST");
+         first.dataTypeCode = 2;
+         IecOutVarType out{};
+         std::strcpy(out.name, "Q");
+         out.dataTypeCode = 1;
+         IecFbTypeDesc d{};
+         std::strcpy(d.name, "IECFB");
+         d.grafType = 1;
+         d.inVars = &rec;
+         d.inOutVars = &first;
+         d.outVars = &out;
+         TvObjectId type = 0;
+         intptr_t messages = 0;
+         Outcome o{iec_FunctionBlockTypeUpdate(s.iec, &d, &type, &messages, kOwn), ""};
+         if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+         return o;
        }},
       {"IEC family write",
        [](Session& s) {

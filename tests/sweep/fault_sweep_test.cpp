@@ -1841,6 +1841,24 @@ std::vector<Step> session() {
          return o;
        }},
       {"loading mode set", [](Session& s) { return Outcome{typ_Y5LoadingModeSet(s.cpu, 0, kOwn), ""}; }},
+      {"gl y5state alteration flags reset",
+       [](Session& s) {
+         Outcome o{gl_Y5CollectiveAlterationFlagReset(s.cpu, kOwn), ""};
+         std::int32_t flag = -1;
+         gl_Y5CollectiveAlterationFlagGet(s.cpu, &flag, kOwn);
+         o.out = std::to_string(flag);
+         return o;
+       }},
+      {"gl y5state block folder stamp",
+       [](Session& s) { return Outcome{gl_Y5BlockFolderModificationTimestampUpdate(s.cpu, kOwn), ""}; }},
+      {"gl y5state audit trail flag",
+       [](Session& s) {
+         Outcome o{gl_AuditTrailFlagSet(s.c1, 1, kOwn), ""};
+         std::int32_t flag = -1;
+         gl_AuditTrailFlagGet(s.cpu, &flag, kOwn);
+         o.out = std::to_string(flag);
+         return o;
+       }},
       {"tst resources marked to be loaded",
        [](Session& s) {
          // IN of B1 gets an element of a DB and two force slots of a pool DB;

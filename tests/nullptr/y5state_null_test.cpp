@@ -2,6 +2,8 @@
 // crashing and without changing the store.
 #include <gtest/gtest.h>
 
+#include <talvex/gen_q2dest.h>
+#include <talvex/gl_y5upkeep.h>
 #include <talvex/talvex.h>
 
 #include "support/null_table.h"
@@ -26,6 +28,15 @@ const tvtest::NullRow kRows[] = {
     {"gl_DataTypeCodeGet.second", RES_INVALID_VALUE, [](const W& w) { int32_t c = 0; return gl_DataTypeCodeGet(w.para, &c, nullptr, kOwn); }},
     {"gl_AuditTrailFlagGet", RES_INVALID_VALUE, [](const W& w) { return gl_AuditTrailFlagGet(w.cpu, nullptr, kOwn); }},
     {"gl_RangeOfNumbersGet", RES_INVALID_VALUE, [](const W& w) { return gl_RangeOfNumbersGet(w.cpu, nullptr, kOwn); }},
+    {"gl_Y5RangeOfNumbersSet", RES_INVALID_VALUE, [](const W& w) { return gl_Y5RangeOfNumbersSet(w.cpu, nullptr, kOwn); }},
+    {"gl_Y5RangeOfNumbersGet", RES_INVALID_VALUE, [](const W& w) { return gl_Y5RangeOfNumbersGet(w.cpu, nullptr, kOwn); }},
+    {"gld_Y5IKCommunicationPercentGet", RES_INVALID_VALUE, [](const W& w) { return gld_Y5IKCommunicationPercentGet(w.cpu, nullptr, kOwn); }},
+    {"gl_Y5DestBlockPropertiesGet", RES_INVALID_VALUE, [](const W& w) { return gl_Y5DestBlockPropertiesGet(w.chart, nullptr, kOwn); }},
+    {"gl_Y5DestBlockPropertiesSet", RES_INVALID_VALUE, [](const W& w) { return gl_Y5DestBlockPropertiesSet(w.chart, nullptr, kOwn); }},
+    {"gl_Y5BlockTypeRefGet", RES_INVALID_VALUE, [](const W& w) { return gl_Y5BlockTypeRefGet(w.cpu, 1, 1, nullptr, kOwn); }},
+    {"gl_CheckForOstra", RES_INVALID_VALUE, [](const W& w) { return gl_CheckForOstra(w.cpu, nullptr, kOwn); }},
+    {"gen_Q2DestBlockPropertiesGet", RES_INVALID_VALUE, [](const W& w) { return gen_Q2DestBlockPropertiesGet(w.chart, nullptr, kOwn); }},
+    {"gen_Q2DestBlockPropertiesSet", RES_INVALID_VALUE, [](const W& w) { return gen_Q2DestBlockPropertiesSet(w.chart, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, Y5ProgramStateFamily) { tvtest::expectNullRows(kRows); }

@@ -9,6 +9,7 @@
 #include "version.h"
 
 #include "gl.h"
+#include "gl_y5state.h"
 #include "jix.h"
 #include "typ.h"
 #include "typ_instances.h"

@@ -584,6 +584,14 @@ uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour) {
       *behaviour = rec::block_type::flagD.get(r) ? 1 : 0;
       return 0;
     }
+    case OK_CPU:
+      // A CPU's program is fail-safe when one of its block types or charts is.
+      return srv_FBehaviourCheckV7_1(t, object, behaviour);
+    case OK_PROGRAM: {
+      std::uint64_t cpu = 0;
+      if (std::uint32_t e = cpuGet(t, object, &cpu)) return fail(e, F_BEHAVIOUR);
+      return cpu ? srv_FBehaviourCheckV7_1(t, cpu, behaviour) : 0;
+    }
     case OK_NONE:
       return fail(RES_NOT_FOUND, F_BEHAVIOUR);
     default:

@@ -1041,15 +1041,52 @@ uint64_t srv_HelmoSeparatorChange(uint16_t t, char* text, size_t size) {
   return 0;
 }
 
+}  // extern "C"
+
+namespace talvex::morrin {
+namespace {
+std::uint32_t seqManagement(std::uint16_t t, std::uint64_t body, std::int32_t mode);
+}  // namespace
+}  // namespace talvex::morrin
+
+extern "C" {
+
 uint64_t srv_SeqManagement(uint16_t t, uint64_t sequence, int32_t mode) {
   MORRIN_INJECT("srv_SeqManagement", F_SEQ_MANAGEMENT);
   if (mode != 0 && mode != 3) return fail(RES_INVALID_VALUE, F_SEQ_MANAGEMENT);
+  if (kindOf(sequence) == OK_PROGRAM) {
+    // A whole program: every SFC body of it.
+    std::vector<std::uint64_t> bodies;
+    std::uint8_t cursor[8] = {};
+    for (std::int32_t m = MODE_FIRST;; m = MODE_NEXT) {
+      std::uint64_t id = 0;
+      std::uint32_t e = eid(tms_ObjectsGet(t, m, sequence, OK_SFC_BODY, cursor, &id));
+      if (e == RES_NO_ITEM) break;
+      if (e) return fail(e, F_SEQ_MANAGEMENT);
+      bodies.push_back(id);
+    }
+    Nested n(t);
+    if (n.begun()) return fail(n.begun(), F_SEQ_MANAGEMENT);
+    for (std::uint64_t body : bodies)
+      if (std::uint32_t e = seqManagement(n.t(), body, mode)) return fail(e, F_SEQ_MANAGEMENT);
+    return fail(n.commit(), F_SEQ_MANAGEMENT);
+  }
   if (kindOf(sequence) != OK_SEQ) return fail(RES_NOT_SEQ, F_SEQ_MANAGEMENT);
   std::uint64_t body = 0;
   if (std::uint32_t e = parentGet(t, LK_ELEMENT, sequence, &body)) return fail(e, F_SEQ_MANAGEMENT);
   if (!body) return fail(RES_DB_INCONSISTENT, F_SEQ_MANAGEMENT);
+  return fail(seqManagement(t, body, mode), F_SEQ_MANAGEMENT);
+}
+
+}  // extern "C"
+
+namespace talvex::morrin {
+namespace {
+
+// The sequence management of one SFC body: 0 or an error id.
+std::uint32_t seqManagement(std::uint16_t t, std::uint64_t body, std::int32_t mode) {
   std::vector<std::uint64_t> children;
-  if (std::uint32_t e = childrenGet(t, LK_ELEMENT, body, &children)) return fail(e, F_SEQ_MANAGEMENT);
+  if (std::uint32_t e = childrenGet(t, LK_ELEMENT, body, &children)) return e;
   struct Entry {
     std::uint64_t id;
     std::uint8_t priority;
@@ -1058,13 +1095,13 @@ uint64_t srv_SeqManagement(uint16_t t, uint64_t sequence, int32_t mode) {
   for (std::uint64_t c : children) {
     if (kindOf(c) != OK_SEQ) continue;
     const void* r = nullptr;
-    if (std::uint32_t e = readRec(t, c, OK_SEQ, rec::seq::kSize, &r)) return fail(e, F_SEQ_MANAGEMENT);
+    if (std::uint32_t e = readRec(t, c, OK_SEQ, rec::seq::kSize, &r)) return e;
     sequences.push_back({c, rec::seq::priority.get(r)});
   }
   std::stable_sort(sequences.begin(), sequences.end(),
                    [](const Entry& a, const Entry& b) { return a.priority < b.priority; });
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_SEQ_MANAGEMENT);
+  if (n.begun()) return n.begun();
   if (mode == 0) {
     // After sequences came or went: a number held twice goes to the later one
     // as one above the highest.
@@ -1074,28 +1111,33 @@ uint64_t srv_SeqManagement(uint16_t t, uint64_t sequence, int32_t mode) {
     for (std::uint64_t c : children) {
       if (kindOf(c) != OK_SEQ) continue;
       const void* r = nullptr;
-      if (std::uint32_t e = readRec(n.t(), c, OK_SEQ, rec::seq::kSize, &r)) return fail(e, F_SEQ_MANAGEMENT);
+      if (std::uint32_t e = readRec(n.t(), c, OK_SEQ, rec::seq::kSize, &r)) return e;
       std::uint8_t number = rec::seq::number.get(r);
       highest = std::max(highest, number);
       if (used[number]) twice.push_back(c);
       used[number] = true;
     }
     for (std::uint64_t c : twice) {
-      if (highest == 255) return fail(RES_INVALID_VALUE, F_SEQ_MANAGEMENT);
+      if (highest == 255) return RES_INVALID_VALUE;
       void* w = nullptr;
-      if (std::uint32_t e = writeRec(n.t(), c, OK_SEQ, rec::seq::kSize, &w)) return fail(e, F_SEQ_MANAGEMENT);
+      if (std::uint32_t e = writeRec(n.t(), c, OK_SEQ, rec::seq::kSize, &w)) return e;
       rec::seq::number.set(w, ++highest);
     }
   }
   std::uint64_t after = body;  // the first goes first
   for (const Entry& s : sequences) {
     std::uint64_t old = 0;
-    if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_ELEMENT, s.id, &old))) return fail(e, F_SEQ_MANAGEMENT);
-    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_ELEMENT, s.id, after, body, 0))) return fail(e, F_SEQ_MANAGEMENT);
+    if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_ELEMENT, s.id, &old))) return e;
+    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_ELEMENT, s.id, after, body, 0))) return e;
     after = s.id;
   }
-  return fail(n.commit(), F_SEQ_MANAGEMENT);
+  return n.commit();
 }
+
+}  // namespace
+}  // namespace talvex::morrin
+
+extern "C" {
 
 const char* morrin_ctl_SimMappings(std::uint64_t object) {
   static std::string log;

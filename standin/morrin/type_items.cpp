@@ -750,7 +750,9 @@ uint64_t srv_BlockTypeBlocksUpdateV6_0(uint16_t t, uint64_t paraType, void* chan
 uint64_t srv_ControlObjectsUpdate(uint16_t t, uint64_t block, void* work, void* buffer, int32_t reserved,
                                   int32_t write) {
   MORRIN_INJECT("srv_ControlObjectsUpdate", F_CTRL_UPDATE);
-  if (!work || !buffer || reserved != 0 || (write != 0 && write != 1)) return fail(TMS_BAD_ARGUMENT, F_CTRL_UPDATE);
+  // reserved: 0 from the interface-item push, 1 from the FB renumbering; both refresh alike.
+  if (!work || !buffer || (reserved != 0 && reserved != 1) || (write != 0 && write != 1))
+    return fail(TMS_BAD_ARGUMENT, F_CTRL_UPDATE);
   std::memset(work, 0, SRV_CTRL_UPDATE_RECORD_SIZE);
   std::memset(buffer, 0, SRV_CTRL_UPDATE_BUFFER_SIZE);
   std::uint16_t k = 0;

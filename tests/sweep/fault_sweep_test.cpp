@@ -31,6 +31,8 @@
 #include <morrin/typewrite.h>
 #include <morrin/y5.h>
 #include <quassel.h>
+#include <talvex/gen_q2dest.h>
+#include <talvex/gl_y5upkeep.h>
 #include <talvex/iec_update.h>
 #include <talvex/talvex.h>
 
@@ -1914,6 +1916,27 @@ std::vector<Step> session() {
          return o;
        }},
       {"loading mode set", [](Session& s) { return Outcome{typ_Y5LoadingModeSet(s.cpu, 0, kOwn), ""}; }},
+      {"gl y5state alteration flags reset",
+       [](Session& s) {
+         std::int32_t flag = -1;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_Y5CollectiveAlterationFlagReset(s.cpu, h)) &&
+                  st.go(gl_Y5CollectiveAlterationFlagGet(s.cpu, &flag, h));
+         });
+         o.out = std::to_string(flag);
+         return o;
+       }},
+      {"gl y5state block folder stamp",
+       [](Session& s) { return Outcome{gl_Y5BlockFolderModificationTimestampUpdate(s.cpu, kOwn), ""}; }},
+      {"gl y5state audit trail flag",
+       [](Session& s) {
+         std::int32_t flag = -1;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_AuditTrailFlagSet(s.c1, 1, h)) && st.go(gl_AuditTrailFlagGet(s.cpu, &flag, h));
+         });
+         o.out = std::to_string(flag);
+         return o;
+       }},
       {"tst resources marked to be loaded",
        [](Session& s) {
          // IN of B1 gets an element of a DB and two force slots of a pool DB;
@@ -2237,6 +2260,57 @@ std::vector<Step> session() {
        }},
       {"gen writeback upload older",
        [](Session& s) { return Outcome{gen_Y5ParaUpload(s.uploadPara, "6", kOwn), ""}; }},
+      {"gl y5state ranges set",
+       [](Session& s) {
+         Y5RangeOfNumbers r{10, 20, 30, 40}, back{};
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_Y5RangeOfNumbersSet(s.cpu, &r, h)) && st.go(gl_Y5RangeOfNumbersGet(s.cpu, &back, h));
+         });
+         o.out = std::to_string(back.firstRangeLow) + " " + std::to_string(back.secondRangeHigh);
+         return o;
+       }},
+      {"gl y5state compress", [](Session& s) { return Outcome{gl_Y5Compress(s.cpu, kOwn), ""}; }},
+      {"gl y5state type mapped to an FB",
+       [](Session& s) {
+         return inOneTransaction([&s](Steps& st, std::uint16_t h) {
+           std::uint64_t fb = 0;
+           return st.go(srv_BlockTypeResourceMap(h, s.type2, OK_Y5_FB, 40, 0, &fb));
+         });
+       }},
+      {"gl y5state fb renumber", [](Session& s) { return Outcome{gl_Y5FbRenumber(s.type2, 41, kOwn), ""}; }},
+      {"gl y5state communication percent",
+       [](Session& s) {
+         std::int32_t percent = -1;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_Y5IKCommunicationPercentSet(s.cpu, 150, h)) &&
+                  st.go(gld_Y5IKCommunicationPercentGet(s.cpu, &percent, h));
+         });
+         o.out = std::to_string(percent);
+         return o;
+       }},
+      {"gl y5state dest block props",
+       [](Session& s) {
+         OutY5DestBlockProps p{};
+         p.value16 = 9;
+         std::strcpy(p.text24, "dest");
+         OutY5DestBlockProps back{};
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_Y5DestBlockPropertiesSet(s.c1, &p, h)) && st.go(gl_Y5DestBlockPropertiesGet(s.c1, &back, h));
+         });
+         o.out = std::to_string(back.value16) + back.text24;
+         return o;
+       }},
+      {"gl y5state q2 dest block props",
+       [](Session& s) {
+         Q2DestBlockProps p{};
+         std::strcpy(p.text1, "q2");
+         Q2DestBlockProps back{};
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gen_Q2DestBlockPropertiesSet(s.c1, &p, h)) && st.go(gen_Q2DestBlockPropertiesGet(s.c1, &back, h));
+         });
+         o.out = back.text1;
+         return o;
+       }},
   };
 }
 

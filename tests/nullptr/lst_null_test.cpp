@@ -23,6 +23,18 @@ const tvtest::NullRow kRows[] = {
     {"lst_SfcParaTypesWithSfcAccessesTravers", RES_INVALID_VALUE,
      [](const W& w) { return lst_SfcParaTypesWithSfcAccessesTravers(w.cpu, nullptr, kOwn); }},
     {"lst_AccessesGet", RES_INVALID_VALUE, [](const W& w) { return lst_AccessesGet(MODE_FIRST, w.sfc, nullptr, kOwn); }},
+    {"lst_ForceParasGet para", RES_INVALID_VALUE,
+     [](const W& w) {
+       OutLstForcePara r;
+       return lst_ForceParasGet(MODE_FIRST, w.cpu, nullptr, &r, kOwn);
+     }},
+    {"lst_ForceParasGet record", RES_INVALID_VALUE,
+     [](const W& w) {
+       TvObjectId para = 0;
+       return lst_ForceParasGet(MODE_FIRST, w.cpu, &para, nullptr, kOwn);
+     }},
+    {"lst_PO_BlocksAndDBsGet", RES_INVALID_VALUE,
+     [](const W& w) { return lst_PO_BlocksAndDBsGet(MODE_FIRST, w.cpu, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, CrossReferenceWalks) { tvtest::expectNullRows(kRows); }

@@ -1,6 +1,7 @@
 // The report lists' side of a Y5 program: the instance DB filter and the walk
 // over the program's numbered objects with a position the server keeps.
 #include <morrin.h>
+#include <morrin/types.h>
 #include <morrin/y5_lists.h>
 
 #include <cstring>
@@ -12,7 +13,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_OBJECTS_ALL = 0xE9B01 };
+enum : std::int32_t { F_OBJECTS_ALL = 0xE9B01, F_REFLIST };
 
 // The key lists of a program's numbered objects, in the order of the walk.
 constexpr std::uint16_t kKeyKinds[] = {KK_Y5_DB, KK_Y5_FB, KK_Y5_FC};
@@ -81,6 +82,26 @@ uint64_t srv_ObjectsGetAllWithFilter(uint16_t t, int32_t mode, uint64_t program,
     w.listStarted = false;
   }
   return answer(RES_NO_ITEM, F_OBJECTS_ALL);
+}
+
+uint64_t srv_BlockTypeReflistInfoGet(uint16_t t, uint64_t blockType, int32_t* info) {
+  MORRIN_INJECT("srv_BlockTypeReflistInfoGet", F_REFLIST);
+  if (!info) return answer(TMS_BAD_ARGUMENT, F_REFLIST);
+  *info = 0;
+  if (kindOf(blockType) != OK_BLOCK_TYPE) return answer(RES_NOT_BLOCK_TYPE, F_REFLIST);
+  SrvMappingResults m{};
+  if (std::uint32_t e = eid(srv_MappingResultsGet(t, blockType, &m, 0))) return answer(e, F_REFLIST);
+  if (m.mapped == 0 || m.mappedObjectId == 0) return answer(SRV_NO_REFLIST, F_REFLIST);
+  // The list holds the blocks of the type: its first key tells whether any.
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  std::uint64_t block = 0;
+  std::uint32_t e = eid(tms_KeyNext(t, MODE_FIRST, blockType, KK_BLOCK_OF_TYPE, "", cursor, nullptr, &block));
+  if (e == 0 || e == TMS_KEY_LAST) {
+    *info = 1;
+    return 0;
+  }
+  if (e == TMS_KEY_NOT_FOUND || e == TMS_KEY_END) return 0;
+  return answer(e, F_REFLIST);
 }
 
 }  // extern "C"

@@ -1,7 +1,9 @@
-/* lst_ cross-reference walks for report tools: every controller resource a Y5
-   program uses and every access to its parameters, delivered to a callback
-   record by record. Records are naturally aligned; every offset below is
-   asserted, clients read them by this layout. Texts are zero-terminated: a
+/* lst_ cross-reference walks and lists for report tools: every controller
+   resource a Y5 program uses and every access to its parameters, delivered to
+   a callback record by record; and first/next lists of a CPU's objects, one
+   item per call (MODE_FIRST starts a list, MODE_NEXT goes on with it).
+   Records are naturally aligned; every offset below is asserted, clients
+   read them by this layout. Texts are zero-terminated: a
    char[N] field holds at most N-1 characters. A record handed to a callback
    is a copy valid during the call only. */
 #pragma once
@@ -201,6 +203,58 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_SfcParaTypesWithSfcAccessesTravers(TvObj
    RES_LAST_ITEM the last one delivered, RES_NO_ITEM nothing left. */
 TALVEX_EXTERN_C TALVEX_API TvResult lst_AccessesGet(int32_t mode, TvObjectId object, OutAccess* out, TvTransaction t);
 
+/* ---- Forcing and instance data ------------------------------------------------------ */
+
+/* A parameter forced through the CPU's active pool DB (lst_ForceParasGet). */
+typedef struct OutLstForcePara {
+  uint64_t chartId;        /* the chart that holds the owner */
+  int32_t chartKind;       /* 1 the owner lies in a Jix chart body, 2 it is an SFC chart body, else 0 */
+  char logicalPath[257];   /* logical path of the owner's chart */
+  char objectPath[257];    /* object path of the owner's chart body and the body's name */
+  char ownerName[23];      /* the block's or the SFC chart's name */
+  char ownerComment[257];
+  char varPath[514];       /* the parameter's variable path */
+  int32_t ownerKind;       /* 0 a block, 6 an SFC chart */
+  char paraComment[84];
+  int32_t dataType;        /* data-type code of the parameter's type */
+  int32_t forceActive;     /* the parameter's attribute "forceActive" (0 when unset) */
+  char value[257];         /* its value text, or its data type's default */
+  int32_t flagged;         /* 1 when the input is wired (flag byte & 0x97 == 4) */
+} OutLstForcePara;
+
+/* An instance DB of the CPU (lst_PO_BlocksAndDBsGet). */
+typedef struct OutLstPoBlockDb {
+  int32_t ownerKind;       /* 6 a block, 11 an SFC chart body, 0 no owner */
+  char typeName[25];       /* the owner's type */
+  char ownerName[52];
+  char dbName[55];         /* "DB<number>" */
+  uint64_t chartId;        /* the chart that holds the owner */
+  uint64_t blockTypeId;    /* block owners: the block's type */
+  uint64_t resourceId;     /* block owners: the data block the block is mapped to */
+  uint8_t typeByte165;
+  uint8_t typeByte166;
+  uint8_t blockByte198;
+  uint8_t dbByte37;
+  int32_t loadState;       /* the DB's load state */
+  char mcFlag[52];         /* "1" or "0" by the block's attribute "Y5_m_c"; "1" for SFC owners */
+  char fbName[52];         /* "FB<number>" of the function block the type is mapped to, else empty */
+  char familyName[32];     /* the type's family, empty without one */
+} OutLstPoBlockDb;
+
+/* The parameters forced through the active pool DB of a CPU, one per call:
+   MODE_FIRST with the CPU, then MODE_NEXT (the CPU given first is kept).
+   RES_OK with a parameter, RES_NO_ITEM when none is left (also at once when
+   the CPU has no active pool DB); RES_NOT_CPU for another object;
+   RES_INVALID_VALUE for MODE_NEXT without a walk. */
+TALVEX_EXTERN_C TALVEX_API TvResult lst_ForceParasGet(int32_t mode, TvObjectId cpu, TvObjectId* para,
+                                                       OutLstForcePara* out, TvTransaction t);
+/* The instance DBs of a CPU with the block or SFC chart each belongs to, one
+   per call: MODE_FIRST with the CPU, then MODE_NEXT (the CPU given first is
+   kept). RES_OK with a DB, RES_NO_ITEM when none is left; RES_NOT_CPU for
+   another object; RES_INVALID_VALUE for MODE_NEXT without a walk. */
+TALVEX_EXTERN_C TALVEX_API TvResult lst_PO_BlocksAndDBsGet(int32_t mode, TvObjectId cpu, OutLstPoBlockDb* out,
+                                                            TvTransaction t);
+
 #ifdef __cplusplus
 #define LST_AT(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "." #field)
 #define LST_SIZE(type, size) static_assert(sizeof(type) == (size), #type " size")
@@ -282,3 +336,31 @@ LST_AT(OutAccessParaType, typeName, 520);
 LST_AT(OutAccessParaType, typeByte, 548);
 LST_AT(OutAccessParaType, emText, 552);
 LST_SIZE(OutAccessParaType, 604);
+LST_AT(OutLstForcePara, chartKind, 8);
+LST_AT(OutLstForcePara, logicalPath, 12);
+LST_AT(OutLstForcePara, objectPath, 269);
+LST_AT(OutLstForcePara, ownerName, 526);
+LST_AT(OutLstForcePara, ownerComment, 549);
+LST_AT(OutLstForcePara, varPath, 806);
+LST_AT(OutLstForcePara, ownerKind, 1320);
+LST_AT(OutLstForcePara, paraComment, 1324);
+LST_AT(OutLstForcePara, dataType, 1408);
+LST_AT(OutLstForcePara, forceActive, 1412);
+LST_AT(OutLstForcePara, value, 1416);
+LST_AT(OutLstForcePara, flagged, 1676);
+LST_SIZE(OutLstForcePara, 1680);
+LST_AT(OutLstPoBlockDb, typeName, 4);
+LST_AT(OutLstPoBlockDb, ownerName, 29);
+LST_AT(OutLstPoBlockDb, dbName, 81);
+LST_AT(OutLstPoBlockDb, chartId, 136);
+LST_AT(OutLstPoBlockDb, blockTypeId, 144);
+LST_AT(OutLstPoBlockDb, resourceId, 152);
+LST_AT(OutLstPoBlockDb, typeByte165, 160);
+LST_AT(OutLstPoBlockDb, typeByte166, 161);
+LST_AT(OutLstPoBlockDb, blockByte198, 162);
+LST_AT(OutLstPoBlockDb, dbByte37, 163);
+LST_AT(OutLstPoBlockDb, loadState, 164);
+LST_AT(OutLstPoBlockDb, mcFlag, 168);
+LST_AT(OutLstPoBlockDb, fbName, 220);
+LST_AT(OutLstPoBlockDb, familyName, 272);
+LST_SIZE(OutLstPoBlockDb, 304);

@@ -3,6 +3,7 @@
 #include <morrin.h>
 #include <morrin/para_info.h>
 #include <morrin/para_select.h>
+#include <morrin/y5_lists.h>
 
 #include <algorithm>
 #include <cstring>
@@ -237,6 +238,14 @@ int32_t srv_FilterVirtualObjects(uint16_t t, uint64_t id) {
   bool isVirtual = false;
   std::uint32_t e = isVirtualObject(t, id, &isVirtual);
   return filterAnswer(e, !isVirtual);
+}
+
+int32_t srv_SelectSfcsFromCpu(uint16_t t, uint64_t id) {
+  ChartFacts f;
+  std::uint32_t e = chartFacts(t, id, &f);
+  bool yes = !e && f.kind == 2;
+  if (yes) e = ofSelectionCpu(t, id, &yes);
+  return filterAnswer(e, yes);
 }
 
 int32_t srv_SelectChartsFromCpu(uint16_t t, uint64_t id) {

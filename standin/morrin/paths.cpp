@@ -105,6 +105,20 @@ uint64_t srv_ChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t
   MORRIN_INJECT("srv_ChartIdGet", F_CHART_ID);
   if (!path || !chart) return answer(TMS_BAD_ARGUMENT, F_CHART_ID);
   *chart = 0;
+  const std::uint16_t ownerKind = kindOf(project);
+  if (ownerKind != OK_CPU && ownerKind != OK_PROJECT && ownerKind != OK_NONE) {
+    // Any other object of a project: the CPU it belongs to (a bare chart name
+    // among that CPU's charts), else its project (a chart path).
+    std::uint64_t cpu = 0;
+    if (cpuGet(t, project, &cpu) == 0 && cpu) {
+      project = cpu;
+    } else {
+      std::uint64_t owner = 0;
+      if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, project, TMS_REPRESENTATIVE_PROJECT, &owner)))
+        return answer(e, F_CHART_ID);
+      project = owner;
+    }
+  }
   if (kindOf(project) == OK_CPU) {
     // A CPU with a bare chart name: the chart of that name on the CPU.
     std::uint64_t cpu = project;

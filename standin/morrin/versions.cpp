@@ -256,7 +256,7 @@ std::uint32_t pathOf(std::uint16_t t, std::uint64_t id, char separator, bool wit
   std::uint64_t above = 0;
   if (kind == OK_PARA) {
     above = parentOf(t, LK_CONTENT, id);
-    if (kindOf(above) == OK_JIX_BODY) above = chartOf(t, above);
+    if (kindOf(above) == OK_JIX_BODY || kindOf(above) == OK_SFC_BODY) above = chartOf(t, above);
   } else if (kind == OK_BLOCK) {
     above = chartOf(t, parentOf(t, LK_CONTENT, id));
   } else if (kind == OK_CHART) {

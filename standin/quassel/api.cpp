@@ -1,5 +1,6 @@
 // The exported tms_, rms_ and dots_ functions over the store.
 #include <quassel.h>
+#include <quassel/counts.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,7 @@ enum : std::int32_t {
   F_SIZE, F_OWNER_GET, F_OWNER_SET, F_OBJECTS, F_STAMP, F_LINK_INSERT, F_LINK_DELETE, F_PARENT, F_NEXT,
   F_NEXT_FILTER, F_NEXT_FILTER_MOD, F_ITERATOR_SET, F_PREV, F_CHILD_CHECK, F_COUNT, F_INV_SET, F_INV_GET,
   F_INV_DELETE, F_KEY_SET, F_KEY_DELETE, F_KEY_FIND, F_KEY_UPDATE, F_KEY_NEXT, F_KEY_NEXT_FILTER,
-  F_KEY_NEXT_FILTER_MOD, F_REPRESENTATIVE, F_APP, F_FAILURE_NOTE, F_ATTR_READ
+  F_KEY_NEXT_FILTER_MOD, F_REPRESENTATIVE, F_APP, F_FAILURE_NOTE, F_ATTR_READ, F_OBJECTS_COUNT
 };
 
 constexpr std::uint64_t kIdMask = 0xFFFFFFFFull;
@@ -507,6 +508,18 @@ uint64_t tms_ObjectsGet(uint16_t t, int32_t mode, uint64_t container, uint16_t k
   }
   cursorSet(cursor, kEnded);
   return answer(RES_NO_ITEM, F_OBJECTS);
+}
+
+uint64_t tms_ObjectsCount(uint16_t t, uint64_t container, uint16_t kind, int32_t* count) {
+  INJECT("tms_ObjectsCount", F_OBJECTS_COUNT);
+  auto& s = store();
+  if (!count) return answer(TMS_BAD_ARGUMENT, F_OBJECTS_COUNT);
+  *count = 0;
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_OBJECTS_COUNT);
+  if (container && !s.find(container)) return answer(RES_NOT_FOUND, F_OBJECTS_COUNT);
+  std::uint32_t n = s.countBelow(container, kind);
+  *count = n > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(n);
+  return 0;
 }
 
 uint64_t tms_TimeStampGet(void* stamp6) {

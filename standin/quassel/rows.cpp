@@ -97,6 +97,7 @@ std::uint32_t Store::loadObject(std::uint64_t id, std::uint16_t kind, std::uint6
   o->record.assign(bytes, bytes + size);
   byKind_[kind].insert(id);
   ++liveCount_;
+  countsStale_ = true;  // loaded in any order: the counts are rebuilt when asked
   mark(id);
   loadNextId(id + 1);
   return 0;

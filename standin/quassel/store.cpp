@@ -176,7 +176,10 @@ void Store::record(std::uint16_t t, Undo u) {
 void Store::purgeDead(std::vector<std::uint64_t>& dead) {
   for (std::uint64_t id : dead) {
     const Object* o = objects_.get(id);
-    if (o && !o->alive && !held_.count(id)) objects_.erase(id);
+    if (o && !o->alive && !held_.count(id)) {
+      below_.erase(id);
+      objects_.erase(id);
+    }
   }
   dead.clear();
 }
@@ -202,6 +205,7 @@ std::uint32_t Store::create(std::uint16_t t, std::uint16_t kind, std::uint32_t s
   *id = o->id;
   byKind_[kind].insert(o->id);
   ++liveCount_;
+  countAdjust(owner, kind, 1);
   tx_[t].snapshotted.insert(*id);  // a new record needs no snapshot
   mark(*id);
   record(t, UndoCreate{*id});
@@ -232,6 +236,7 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
   o->alive = false;
   byKind_[o->kind].erase(id);
   --liveCount_;
+  countSubtree(id, o->owner, -1);
   tx_[root(t)].dead.push_back(id);
   mark(id);
   record(t, UndoDelete{id});
@@ -251,8 +256,58 @@ std::uint32_t Store::setOwner(std::uint16_t t, std::uint64_t id, std::uint64_t o
   for (const Object* up = find(owner); up; up = up->owner ? find(up->owner) : nullptr)
     if (up->id == id) return TMS_BAD_ARGUMENT;  // an object cannot contain itself
   record(t, UndoOwner{id, o->owner});
+  countSubtree(id, o->owner, -1);
   o->owner = owner;
+  countSubtree(id, owner, 1);
   return 0;
+}
+
+// ---- counts below objects -------------------------------------------------------
+
+void Store::countAdjust(std::uint64_t from, std::uint16_t kind, std::int64_t delta) {
+  if (countsStale_ || delta == 0) return;
+  for (std::uint64_t a = from; a;) {
+    const Object* o = objects_.get(a);
+    if (!o) return;
+    below_[a][kind] += delta;
+    if (!o->alive) return;  // the subtree of a dead object reaches no further
+    a = o->owner;
+  }
+}
+
+// Adds (sign 1) or takes away (-1) a live object and what lies below it from
+// the counts of the chain that starts at from.
+void Store::countSubtree(std::uint64_t id, std::uint64_t from, int sign) {
+  if (countsStale_) return;
+  const Object* o = objects_.get(id);
+  if (!o) return;
+  countAdjust(from, o->kind, sign);
+  auto it = below_.find(id);
+  if (it == below_.end()) return;
+  const std::vector<std::pair<std::uint16_t, std::int64_t>> kinds(it->second.begin(), it->second.end());
+  for (auto [kind, n] : kinds) countAdjust(from, kind, sign * n);
+}
+
+void Store::countsRebuild() {
+  below_.clear();
+  countsStale_ = false;
+  for (const auto& [kind, ids] : byKind_)
+    for (std::uint64_t id : ids)
+      if (const Object* o = objects_.get(id)) countAdjust(o->owner, kind, 1);
+  // A dead object with live objects below it keeps their counts.
+  // (Those objects reach it through countAdjust, which stops there.)
+}
+
+std::uint32_t Store::countBelow(std::uint64_t container, std::uint16_t kind) {
+  if (container == 0) {
+    const IdBits* ids = ofKind(kind);
+    return ids ? static_cast<std::uint32_t>(ids->size()) : 0;
+  }
+  if (countsStale_) countsRebuild();
+  auto it = below_.find(container);
+  if (it == below_.end()) return 0;
+  auto k = it->second.find(kind);
+  return k == it->second.end() || k->second < 0 ? 0 : static_cast<std::uint32_t>(k->second);
 }
 
 // ---- links -------------------------------------------------------------------
@@ -437,17 +492,25 @@ void Store::undoOne(Undo& u, bool keep) {
           if (o->alive) {
             byKind_[o->kind].erase(x.id);
             --liveCount_;
+            countSubtree(x.id, o->owner, -1);
           }
           if (keep) o->alive = false;
-          else objects_.erase(x.id);
+          else {
+            below_.erase(x.id);
+            objects_.erase(x.id);
+          }
         } else if constexpr (std::is_same_v<T, UndoDelete>) {
           mark(x.id);
           Object& o = *objects_.get(x.id);
           o.alive = true;
           byKind_[o.kind].insert(x.id);
           ++liveCount_;
+          countSubtree(x.id, o.owner, 1);
         } else if constexpr (std::is_same_v<T, UndoOwner>) {
-          objects_.get(x.id)->owner = x.owner;
+          Object* o = objects_.get(x.id);
+          if (o->alive) countSubtree(x.id, o->owner, -1);
+          o->owner = x.owner;
+          if (o->alive) countSubtree(x.id, x.owner, 1);
         } else if constexpr (std::is_same_v<T, UndoLinkInsert>) {
           unlinkRaw(x.link, x.child);
         } else if constexpr (std::is_same_v<T, UndoLinkRemove>) {

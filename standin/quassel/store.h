@@ -477,6 +477,10 @@ class Store {
   const Object* find(std::uint64_t id) const;
   std::uint8_t* openForWrite(std::uint16_t t, Object& o);
   std::uint32_t setOwner(std::uint16_t t, std::uint64_t id, std::uint64_t owner);
+  // The live objects of a kind below a container (its owner chain reaches the
+  // container through live objects; container 0: all), from counts kept as
+  // objects are made, deleted, moved and brought back, so no walk is needed.
+  std::uint32_t countBelow(std::uint64_t container, std::uint16_t kind);
 
   // Links.
   std::uint32_t linkInsert(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t after,
@@ -651,6 +655,13 @@ class Store {
   void closed(std::uint16_t t);
   ObjectTable objects_;
   std::unordered_map<std::uint16_t, IdBits> byKind_;  // live objects by kind
+  // Per object, the live objects below it by kind (see countBelow). A dead
+  // object keeps the counts of its subtree, which no longer reach its owners.
+  std::unordered_map<std::uint64_t, std::unordered_map<std::uint16_t, std::int64_t>> below_;
+  bool countsStale_ = false;  // objects were loaded: rebuilt on the next count
+  void countAdjust(std::uint64_t from, std::uint16_t kind, std::int64_t delta);
+  void countSubtree(std::uint64_t id, std::uint64_t from, int sign);
+  void countsRebuild();
   std::size_t liveCount_ = 0;
   // Ids are unique across every database of the process.
   inline static std::uint64_t nextId_ = 1;

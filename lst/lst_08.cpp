@@ -1,0 +1,538 @@
+// The report lists and reads of a CPU: the project, block types and the
+// blocks of a type, the run sequences of tasks and runtime groups, a group,
+// an SFC chart, a block, global variables, SFC charts, runtime groups and a
+// size estimate. List readers keep their cursor in statics of their own
+// (lst_TaskObjectsGet in the caller's memory).
+#include <talvex/lst_lists.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include <morrin.h>
+#include <morrin/eleset.h>
+#include <morrin/exchange.h>
+#include <morrin/filters.h>
+#include <morrin/paths.h>
+#include <morrin/selection.h>
+#include <morrin/types.h>
+#include <morrin/y5_lists.h>
+#include <quassel/counts.h>
+#include <quassel.h>
+#include <records/block.h>
+#include <records/block_type.h>
+#include <records/global_var.h>
+#include <records/proc_group.h>
+#include <records/proc_seq_elem.h>
+#include <records/project.h>
+#include <records/sfc_body.h>
+
+#include "dots_representative.h"
+#include "lst_common.h"
+
+namespace talvex::lst {
+namespace {
+
+constexpr std::int32_t kProjectRead = 0x602BC, kBlockTypesGet = 0x600C8, kBlockTypesGetV5_2 = 0x600C9,
+                       kBlockTypeBlocksGet = 0x600D2, kTaskElementsGet = 0x60384,
+                       kProcessingGroupBlocksGet = 0x60262, kTaskObjectsGet = 0x6038E,
+                       kProcessingGroupRead = 0x60258, kSfcRead = 0x60320, kBlockRead = 0x60064,
+                       kListSizeEstimate = 0x603E8, kGlobalVarsGet = 0x6012C, kSfcsGet = 0x6032A,
+                       kProcessingGroupsGet = 0x6026C;
+
+// Where the list readers refuse a null out-argument, a mode other than
+// MODE_FIRST and MODE_NEXT, and MODE_NEXT with no walk started.
+constexpr std::uint16_t kRefusedAt = 99;
+
+// A record of an expected kind, or the call's ended word.
+std::uint64_t readAt(Call& c, std::uint64_t id, std::uint16_t kind, std::size_t size, std::uint16_t at,
+                     const void** record) {
+  if (std::uint64_t r = readRecord(c.t(), id, kind, size, record); failed(r)) return c.callee(r, at);
+  return 0;
+}
+
+// The cursor of one key-list reader.
+struct KeyCursor {
+  bool started = false;
+  std::uint8_t state[TMS_KEY_CURSOR] = {};
+};
+
+// Whether a call may go on: MODE_FIRST (which starts the walk: the caller
+// checks the kind first) or MODE_NEXT of a walk that was started.
+bool modeAccepted(std::int32_t mode, bool started) {
+  return mode == MODE_FIRST || (mode == MODE_NEXT && started);
+}
+
+// Where a key-list reader records its answers.
+struct KeyAt {
+  std::uint16_t item, last, none, other;
+};
+
+// The answer of one step of a key list: 0 an item (last: it was the last),
+// or the call's ended word (the end or a failure).
+std::uint64_t keyAnswer(Call& c, std::uint64_t r, std::uint64_t* id, const KeyAt& at, bool* last) {
+  std::uint32_t e = errorId(r);
+  *last = e == TMS_KEY_LAST;
+  if (e == 0 || e == TMS_KEY_LAST) return 0;
+  *id = 0;
+  if (e == kKeyNotThere || e == kKeyEnd) return c.end(RES_NO_ITEM, at.none);
+  return c.callee(r, at.other);
+}
+
+std::uint64_t itemEnd(Call& c, bool last, const KeyAt& at) {
+  return last ? c.end(RES_LAST_ITEM, at.last) : c.end(RES_OK, at.item);
+}
+
+// The program of a CPU (or of whatever object the server answers for).
+std::uint64_t programOf(Call& c, std::uint64_t cpu, std::uint16_t at, std::uint64_t* program) {
+  *program = 0;
+  if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, program); failed(r)) return c.callee(r, at);
+  return 0;
+}
+
+KeyCursor g_blockTypes, g_typeBlocks, g_globalVars, g_sfcs, g_groups;
+
+struct V5_2Cursor {
+  KeyCursor keys;
+  std::uint64_t program = 0;
+};
+V5_2Cursor g_blockTypesV5_2;
+
+// The cursor of a run-sequence reader that keeps it itself.
+struct LinkCursor {
+  bool started = false;
+  std::uint64_t state[2] = {};
+};
+LinkCursor g_taskElements, g_groupBlocks;
+
+// One step of a run sequence (lst_TaskElementsGet, lst_TaskObjectsGet): the
+// child as the object it runs and its TaskElemKind. convertIn: the container
+// handed to the element conversion.
+std::uint64_t runSeqStep(Call& c, std::int32_t mode, std::uint64_t container, std::uint64_t convertIn, void* cursor,
+                         std::uint64_t* object, std::int32_t* kind) {
+  const std::uint16_t t = c.t();
+  std::uint64_t r = tms_PcLinkNext(t, mode, LK_RUN_SEQ, container, cursor, object);
+  std::uint32_t e = errorId(r);
+  if (e == kLinkNone) {
+    *object = 0;
+    return c.end(RES_NO_ITEM, 9);
+  }
+  if (!delivered(e)) {
+    *object = 0;
+    return c.callee(r, 10);
+  }
+  switch (kindOf(*object)) {
+    case OK_PROC_GROUP: *kind = TEK_GROUP; break;
+    case OK_PROC_SEQ_ELEM: {
+      if (std::uint64_t x = srv_ObjectProcSeqElemIdConvert(t, convertIn, object); failed(x)) return c.callee(x, 3);
+      const std::uint16_t runs = kindOf(*object);
+      if (runs == OK_BLOCK) {
+        *kind = TEK_BLOCK;
+      } else if (runs == OK_SFC_BODY) {
+        *kind = TEK_SFC;
+        if (std::uint64_t x = srv_ReplicationIdGet(t, *object, object); failed(x)) return c.callee(x, 4);
+      } else {
+        return c.fail(RES_DB_INCONSISTENT, 5);
+      }
+      break;
+    }
+    default: return c.fail(RES_DB_INCONSISTENT, 6);
+  }
+  return e == kLinkLast ? c.end(RES_LAST_ITEM, 7) : c.end(RES_OK, 8);
+}
+
+// The prefix of a Y5 block kind in a mapping record (1 FB, 2 FC, 3 SFB, 4 SFC).
+const char* resourcePrefix(std::int32_t kind) {
+  switch (kind) {
+    case 1: return "FB";
+    case 2: return "FC";
+    case 3: return "SFB";
+    case 4: return "SFC";
+    default: return "";
+  }
+}
+
+// The object kind counted for a list kind of lst_ListSizeEstimate; 0 for none.
+std::uint16_t countedKind(std::int32_t kind) {
+  static constexpr std::uint16_t kKinds[] = {OK_PROC_SEQ_ELEM, OK_GLOBAL_VAR, OK_PRIM_EXPR,   OK_PROC_GROUP,
+                                             OK_SFC_BODY,      OK_BLOCK,      OK_Y5_DB_ELEMENT, OK_CONNECTION,
+                                             OK_PARA_TYPE,     OK_IK_CONNECTION};
+  if (kind < 1 || kind > static_cast<std::int32_t>(sizeof kKinds / sizeof kKinds[0])) return 0;
+  return kKinds[kind - 1];
+}
+
+}  // namespace
+}  // namespace talvex::lst
+
+using namespace talvex;
+using namespace talvex::lst;
+
+TALVEX_EXTERN_C TALVEX_API TvResult lst_ProjectRead(TvObjectId project, OutLstProject* out, TvTransaction t) {
+  Call c(kProjectRead, t, TM_READ_LIGHT, Via::Store);
+  if (!out) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  std::memset(out, 0, sizeof *out);
+  if (!c.begun()) return c.result();
+  if (kindOf(project) != OK_PROJECT) return c.fail(RES_NOT_PROJECT, 2);
+  const void* p = nullptr;
+  if (std::uint64_t x = readAt(c, project, OK_PROJECT, rec::project::kSize, 3, &p)) return x;
+  rec::project::name.get(p, out->name, sizeof out->name);
+  rec::project::comment.get(p, out->comment, sizeof out->comment);
+  return c.end(RES_OK, 4);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockTypesGet(int32_t mode, TvObjectId cpu, TvObjectId* blockType,
+                                                       OutLstBlockType* out, TvTransaction t) {
+  Call c(kBlockTypesGet, t, TM_READ_LIGHT, Via::Store);
+  if (!blockType || !out) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  std::memset(out, 0, sizeof *out);
+  if (!c.begun()) return c.result();
+  KeyCursor& k = g_blockTypes;
+  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (mode == MODE_FIRST) {
+    k.started = false;
+    if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
+    k.started = true;
+  }
+  std::uint64_t program = 0;
+  if (std::uint64_t x = programOf(c, cpu, 3, &program)) return x;
+  const KeyAt at{7, 8, 9, 10};
+  bool last = false;
+  std::uint64_t r = tms_KeyNext(c.t(), mode, program, KK_BLOCK_TYPE, "", k.state, nullptr, blockType);
+  if (std::uint64_t x = keyAnswer(c, r, blockType, at, &last)) return x;
+  char name[SRV_OBJECT_NAME_SIZE] = {};
+  if (std::uint64_t x = srv_ObjectNameGet(c.t(), *blockType, name); failed(x)) return c.callee(x, 5);
+  copyText(out->name, sizeof out->name, name, 24);
+  return itemEnd(c, last, at);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockTypesGetV5_2(int32_t mode, TvObjectId cpu, TvObjectId* blockType,
+                                                           OutLstBlockTypeV5_2* out, TvTransaction t) {
+  Call c(kBlockTypesGetV5_2, t, TM_READ_LIGHT, Via::Server);
+  if (!blockType || !out) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  std::memset(out, 0, sizeof *out);
+  if (!c.begun()) return c.result();
+  V5_2Cursor& k = g_blockTypesV5_2;
+  if (!modeAccepted(mode, k.keys.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (mode == MODE_FIRST) {
+    k = V5_2Cursor{};
+    if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
+    if (std::uint64_t x = programOf(c, cpu, 3, &k.program)) return x;
+    k.keys.started = true;
+  }
+  const std::uint16_t tt = c.t();
+  std::uint64_t r = tms_KeyNext(tt, mode, k.program, KK_BLOCK_TYPE, "", k.keys.state, nullptr, blockType);
+  std::uint32_t e = errorId(r);
+  if (e == kKeyNotThere || e == kKeyEnd) {
+    *blockType = 0;
+    return c.end(RES_NO_ITEM, 33);
+  }
+  if (e != 0 && e != TMS_KEY_LAST) {
+    *blockType = 0;
+    return c.callee(r, 34);
+  }
+  const void* y = nullptr;
+  if (std::uint64_t x = readAt(c, *blockType, OK_BLOCK_TYPE, rec::block_type::kSize, 11, &y)) return x;
+  const std::uint8_t operatorFlag = rec::block_type::operatorFlag.get(y);
+  out->refListState = 1;
+  rec::block_type::name.get(y, out->name, sizeof out->name);
+  SrvMappingResults m{};
+  if (std::uint64_t x = srv_MappingResultsGet(tt, *blockType, &m, 0); failed(x)) return c.callee(x, 12);
+  if (m.mapped == 1 && m.mappingKind == 0) {
+    char prefix[17] = {};
+    copyText(prefix, sizeof prefix, resourcePrefix(m.part.blockType.resourceKind), 16);
+    std::snprintf(out->y5Name, sizeof out->y5Name, "%s%u", prefix,
+                  static_cast<unsigned>(m.part.blockType.resourceNumber));
+    if (operatorFlag == 0) {
+      std::int32_t info = 0;
+      std::uint64_t x = srv_BlockTypeReflistInfoGet(tt, *blockType, &info);
+      if (errorId(x) == SRV_NO_REFLIST) {
+        out->refListState = 0;
+      } else if (failed(x)) {
+        return c.callee(x, 21);
+      } else {
+        out->refListState = info == 1 ? 3 : 2;
+      }
+    }
+  }
+  return e == TMS_KEY_LAST ? c.end(RES_LAST_ITEM, 32) : c.end(RES_OK, 31);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockTypeBlocksGet(int32_t mode, TvObjectId blockType, TvObjectId* block,
+                                                            TvTransaction t) {
+  Call c(kBlockTypeBlocksGet, t, TM_READ_LIGHT, Via::Store);
+  if (!block) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (!c.begun()) return c.result();
+  KeyCursor& k = g_typeBlocks;
+  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (mode == MODE_FIRST) {
+    k.started = false;
+    if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 3);
+    k.started = true;
+  }
+  const void* y = nullptr;
+  if (std::uint64_t x = readAt(c, blockType, OK_BLOCK_TYPE, rec::block_type::kSize, 10, &y)) return x;
+  char name[25] = {};
+  rec::block_type::name.get(y, name, sizeof name);
+  const KeyAt at{16, 17, 18, 19};
+  bool last = false;
+  std::uint64_t r = tms_KeyNext(c.t(), mode, blockType, KK_BLOCK_OF_TYPE, name, k.state, nullptr, block);
+  if (std::uint64_t x = keyAnswer(c, r, block, at, &last)) return x;
+  return itemEnd(c, last, at);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult lst_TaskElementsGet(int32_t mode, TvObjectId task, TvObjectId* object,
+                                                         int32_t* kind, TvTransaction t) {
+  Call c(kTaskElementsGet, t, TM_READ_LIGHT, Via::Store);
+  if (!object || !kind) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (!c.begun()) return c.result();
+  LinkCursor& k = g_taskElements;
+  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (mode == MODE_FIRST) {
+    k = LinkCursor{};
+    if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_TASK_ANCHOR, 2);
+    k.started = true;
+  }
+  return runSeqStep(c, mode, task, task, k.state, object, kind);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult lst_TaskObjectsGet(int32_t mode, TvObjectId container, void* state,
+                                                        TvObjectId* object, int32_t* kind, TvTransaction t) {
+  Call c(kTaskObjectsGet, t, TM_READ_LIGHT, Via::Store);
+  if (!state || !object || !kind) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (!c.begun()) return c.result();
+  if (mode != MODE_FIRST && mode != MODE_NEXT) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (mode == MODE_FIRST) {
+    const std::uint16_t k = kindOf(container);
+    if (k != OK_AS_TASK && k != OK_PROC_GROUP) return c.fail(RES_WRONG_KIND, 2);
+  }
+  // The caller's state holds the store's link cursor; one the store does not
+  // know for this container is refused by it.
+  return runSeqStep(c, mode, container, 0, state, object, kind);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult lst_ProcessingGroupBlocksGet(int32_t mode, TvObjectId group, TvObjectId* block,
+                                                                  TvTransaction t) {
+  Call c(kProcessingGroupBlocksGet, t, TM_READ_LIGHT, Via::Store);
+  if (!block) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (!c.begun()) return c.result();
+  LinkCursor& k = g_groupBlocks;
+  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (mode == MODE_FIRST) {
+    k = LinkCursor{};
+    if (kindOf(group) != OK_PROC_GROUP) return c.fail(RES_NOT_PROC_GROUP, 2);
+    k.started = true;
+  }
+  std::uint64_t r = tms_PcLinkNext(c.t(), mode, LK_RUN_SEQ, group, k.state, block);
+  std::uint32_t e = errorId(r);
+  if (e == kLinkNone) {
+    *block = 0;
+    return c.end(RES_NO_ITEM, 10);
+  }
+  if (!delivered(e)) {
+    *block = 0;
+    return c.callee(r, 11);
+  }
+  if (kindOf(*block) != OK_PROC_SEQ_ELEM) return c.fail(RES_DB_INCONSISTENT, 7);
+  if (std::uint64_t x = srv_ObjectProcSeqElemIdConvert(c.t(), 0, block); failed(x)) return c.callee(x, 4);
+  if (kindOf(*block) != OK_BLOCK) return c.fail(RES_DB_INCONSISTENT, 6);
+  return e == kLinkLast ? c.end(RES_LAST_ITEM, 8) : c.end(RES_OK, 9);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult lst_ProcessingGroupRead(TvObjectId group, OutLstProcGroup* out, TvTransaction t) {
+  Call c(kProcessingGroupRead, t, TM_READ_LIGHT, Via::Store);
+  if (!out) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  std::memset(out, 0, sizeof *out);
+  if (!c.begun()) return c.result();
+  if (kindOf(group) != OK_PROC_GROUP) return c.fail(RES_NOT_PROC_GROUP, 2);
+  const void* g = nullptr;
+  if (std::uint64_t x = readAt(c, group, OK_PROC_GROUP, rec::proc_group::kSize, 3, &g)) return x;
+  namespace pg = rec::proc_group;
+  pg::name.get(g, out->name, sizeof out->name);
+  out->reductionFactor = pg::reduction.get(g);
+  out->phaseOffset = pg::phase.get(g);
+  out->marker = pg::marker.get(g);
+  out->optimizerSwitch1 = pg::optimizer1.get(g);
+  out->optimizerSwitch2 = pg::optimizer2.get(g);
+  out->driverAttrsFlag = pg::hasDriverAttrs.get(g);
+  if (std::uint64_t x = srv_FBehaviourCheck(c.t(), group, &out->fBehaviour); failed(x)) return c.callee(x, 4);
+  if (std::uint64_t x = srv_IsManagedJix(c.t(), group, &out->managed); failed(x)) return c.callee(x, 5);
+  return c.end(RES_OK, 6);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult lst_SfcRead(TvObjectId object, OutLstSfc* out, TvTransaction t) {
+  Call c(kSfcRead, t, TM_READ_LIGHT, Via::Server);
+  if (!out) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  std::memset(out, 0, sizeof *out);
+  if (!c.begun()) return c.result();
+  const std::uint16_t tt = c.t();
+  std::uint64_t body = 0;
+  const std::uint16_t kind = kindOf(object);
+  if (kind == OK_PROC_SEQ_ELEM) {
+    const void* e = nullptr;
+    if (std::uint64_t x = readAt(c, object, OK_PROC_SEQ_ELEM, rec::proc_seq_elem::kSize, 5, &e)) return x;
+    out->reductionFactor = rec::proc_seq_elem::reduction.get(e);
+    out->phaseOffset = rec::proc_seq_elem::phase.get(e);
+    body = object;
+    if (std::uint64_t x = srv_ObjectProcSeqElemIdConvert(tt, 0, &body); failed(x)) return c.callee(x, 6);
+  } else if (kind == OK_CHART) {
+    if (std::uint64_t x = srv_ReplicationIdGet(tt, object, &body); failed(x)) return c.callee(x, 8);
+  } else {
+    return c.fail(RES_WRONG_KIND, 9);
+  }
+  if (kindOf(body) != OK_SFC_BODY) return c.fail(RES_WRONG_KIND, 10);
+  const void* b = nullptr;
+  if (std::uint64_t x = readAt(c, body, OK_SFC_BODY, rec::sfc_body::kSize, 15, &b)) return x;
+  out->marker = rec::sfc_body::marker.get(b);
+  if (kind == OK_PROC_SEQ_ELEM) {
+    if (std::uint64_t x = srv_ReplicationIdGet(tt, body, &out->chartId); failed(x)) return c.callee(x, 20);
+  } else {
+    out->chartId = object;
+  }
+  std::int32_t form = 2;
+  char first[SRV_LOGICAL_PATH_FIRST_SIZE] = {}, path[SRV_LOGICAL_PATH_SIZE] = {},
+                                            name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
+  std::uint8_t flag = 0;
+  if (std::uint64_t x = srv_LogicalPathGet(tt, out->chartId, &form, first, path, name, &flag, 1, 0); failed(x))
+    return c.callee(x, 21);
+  // The path and the second text, joined within the field.
+  copyText(out->path, sizeof out->path, path, sizeof path);
+  appendText(out->path, sizeof out->path, name);
+  return c.end(RES_OK, 30);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock* out, TvTransaction t) {
+  Call c(kBlockRead, t, TM_READ_LIGHT, Via::Server);
+  if (!out) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  std::memset(out, 0, sizeof *out);
+  if (!c.begun()) return c.result();
+  const std::uint16_t tt = c.t();
+  if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
+  out->blockId = block;
+  const void* b = nullptr;
+  if (std::uint64_t x = readAt(c, block, OK_BLOCK, rec::block::kSize, 3, &b)) return x;
+  rec::block::name.get(b, out->name, sizeof out->name);
+  out->marker = rec::block::marker.get(b);
+  const void* y = nullptr;
+  if (std::uint64_t x = readAt(c, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, 4, &y))
+    return x;
+  rec::block_type::name.get(y, out->typeName, sizeof out->typeName);
+  if (std::uint64_t x = srv_FBehaviourCheck(tt, block, &out->fBehaviour); failed(x)) return c.callee(x, 5);
+  char comment[SRV_COMMENT_SIZE] = {};
+  if (std::uint64_t x = srv_ObjectCommentGet(tt, block, comment); failed(x)) return c.callee(x, 6);
+  copyText(out->comment, sizeof out->comment, comment, 80);
+  std::uint64_t body = 0;
+  std::uint64_t r = parentOver(tt, LK_CONTENT, block, &body);
+  if (errorId(r) == kNoParent) return c.fail(RES_DB_INCONSISTENT, 10);
+  if (failed(r)) return c.callee(r, 11);
+  char address[SRV_SYMBOLIC_ADDRESS_SIZE] = {};
+  if (std::uint64_t x = srv_ObjectSymbolicAddressGet(tt, body, address, 0); failed(x)) return c.callee(x, 12);
+  if (std::uint64_t x = srv_RootChartIdGet(tt, body, &out->rootChartId); failed(x)) return c.callee(x, 20);
+  std::int32_t form = 2;
+  char first[SRV_LOGICAL_PATH_FIRST_SIZE] = {}, path[SRV_LOGICAL_PATH_SIZE] = {},
+                                            name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
+  std::uint8_t flag = 0;
+  if (std::uint64_t x = srv_LogicalPathGet(tt, out->rootChartId, &form, first, path, name, &flag, 1, 0); failed(x))
+    return c.callee(x, 21);
+  composePath(out->path, path, {address});
+  if (std::uint64_t x = srv_ReplicationIdGet(tt, body, &out->chartId); failed(x)) return c.callee(x, 25);
+  return c.end(RES_OK, 30);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult lst_ListSizeEstimate(TvObjectId cpu, int32_t kind, int32_t* count,
+                                                          TvTransaction t) {
+  Call c(kListSizeEstimate, t, TM_READ_LIGHT, Via::Store, 10);
+  if (!count) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  *count = 0;
+  if (!c.begun()) return c.result();
+  if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 20);
+  std::uint64_t program = 0;
+  if (std::uint64_t x = programOf(c, cpu, 30, &program)) return x;
+  const std::uint16_t counted = countedKind(kind);
+  if (counted == 0) return c.fail(RES_UNKNOWN_LIST_KIND, 40);
+  if (std::uint64_t x = tms_ObjectsCount(c.t(), program, counted, count); failed(x)) {
+    *count = 0;
+    return c.callee(x, 50);
+  }
+  return c.end(RES_OK, 60);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult lst_GlobalVarsGet(int32_t mode, TvObjectId cpu, TvObjectId* globalVar,
+                                                       OutLstGlobalVar* out, TvTransaction t) {
+  Call c(kGlobalVarsGet, t, TM_READ_LIGHT, Via::Store);
+  if (!globalVar || !out) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  std::memset(out, 0, sizeof *out);
+  if (!c.begun()) return c.result();
+  KeyCursor& k = g_globalVars;
+  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (mode == MODE_FIRST) {
+    k.started = false;
+    if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 3);
+    k.started = true;
+  }
+  std::uint64_t program = 0;
+  if (std::uint64_t x = programOf(c, cpu, 5, &program)) return x;
+  const KeyAt at{23, 24, 28, 29};
+  bool last = false;
+  const std::uint16_t tt = c.t();
+  std::uint64_t r = tms_KeyNext(tt, mode, program, KK_GLOBAL_VAR, "", k.state, nullptr, globalVar);
+  if (std::uint64_t x = keyAnswer(c, r, globalVar, at, &last)) return x;
+  // The server writes up to 52 bytes: read them apart and keep what fits.
+  char symbol[64] = {};
+  std::uint64_t x = srv_GlobalVarSymbolGet(tt, *globalVar, symbol);
+  if (failed(x) && errorId(x) != kKeyNotThere) return c.callee(x, 10);
+  if (!failed(x)) copyText(out->symbol, sizeof out->symbol, symbol, sizeof symbol);
+  char address[64] = {};
+  x = srv_GlobalVarAddressGet(tt, *globalVar, 0, address);
+  if (failed(x) && errorId(x) != kKeyNotThere) return c.callee(x, 15);
+  if (!failed(x)) copyText(out->address, sizeof out->address, address, sizeof address);
+  const void* v = nullptr;
+  if (std::uint64_t w = readAt(c, *globalVar, OK_GLOBAL_VAR, rec::global_var::kSize, 20, &v)) return w;
+  char typeText[32] = {};
+  if (std::uint64_t w = srv_DataTypeConvertToString(tt, rec::global_var::dataType.get(v), typeText); failed(w))
+    return c.callee(w, 21);
+  // The name without the text's "DT_" head.
+  if (strnlen(typeText, sizeof typeText) > 3) copyText(out->dataType, sizeof out->dataType, typeText + 3, 16);
+  return itemEnd(c, last, at);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult lst_SfcsGet(int32_t mode, TvObjectId cpu, TvObjectId* chart, TvTransaction t) {
+  Call c(kSfcsGet, t, TM_READ_LIGHT, Via::Store);
+  if (!chart) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (!c.begun()) return c.result();
+  KeyCursor& k = g_sfcs;
+  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (mode == MODE_FIRST) {
+    k.started = false;
+    if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
+    k.started = true;
+  }
+  std::uint64_t project = 0;
+  if (std::uint64_t x = dots_RepresentativeIdGet(c.t(), cpu, 1, &project); failed(x)) return c.callee(x, 5);
+  if (std::uint64_t x = srv_SetCpuForSelection(c.t(), cpu); failed(x)) return c.callee(x, 10);
+  const KeyAt at{18, 19, 20, 25};
+  bool last = false;
+  std::uint64_t r =
+      tms_KeyNextWithFilter(c.t(), mode, project, KK_CHART, "", srv_SelectSfcsFromCpu, k.state, nullptr, chart);
+  if (std::uint64_t x = keyAnswer(c, r, chart, at, &last)) return x;
+  return itemEnd(c, last, at);
+}
+
+TALVEX_EXTERN_C TALVEX_API TvResult lst_ProcessingGroupsGet(int32_t mode, TvObjectId cpu, TvObjectId* group,
+                                                             TvTransaction t) {
+  Call c(kProcessingGroupsGet, t, TM_READ_LIGHT, Via::Store);
+  if (!group) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (!c.begun()) return c.result();
+  KeyCursor& k = g_groups;
+  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (mode == MODE_FIRST) {
+    k.started = false;
+    if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
+    k.started = true;
+  }
+  std::uint64_t program = 0;
+  if (std::uint64_t x = programOf(c, cpu, 3, &program)) return x;
+  const KeyAt at{18, 19, 20, 25};
+  bool last = false;
+  std::uint64_t r = tms_KeyNext(c.t(), mode, program, KK_PROC_GROUP, "", k.state, nullptr, group);
+  if (std::uint64_t x = keyAnswer(c, r, group, at, &last)) return x;
+  return itemEnd(c, last, at);
+}

@@ -1,0 +1,541 @@
+// The report lists and reads of a CPU: the project, block types and their
+// blocks, run sequences of tasks and runtime groups, a group, an SFC chart, a
+// block, global variables, SFC charts, runtime groups and size estimates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <morrin.h>
+#include <morrin/selection.h>
+#include <talvex/lst_lists.h>
+#include <talvex/talvex.h>
+
+#include "morrin/control.h"
+#include "records/block_type.h"
+#include "support/charts.h"
+#include "support/connections.h"
+#include "support/fixture.h"
+#include "support/tasks.h"
+#include "support/y5.h"
+
+namespace {
+
+using tvtest::read;
+constexpr TvTransaction kOwn = TV_OWN_TRANSACTION;
+
+class ReportLists : public tvtest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    y5 = tvtest::makeY5Plant();
+    cpu = y5.plant.cpu;
+    pid = tvtest::makeBlockType(cpu, "PID", {{"SP", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+    c1 = tvtest::makeChart(cpu, "C1", 0, 1, "first chart");
+    c2 = tvtest::makeChart(cpu, "C2");
+    b1 = tvtest::makeBlock(c1, pid, "B1");
+    b2 = tvtest::makeBlock(c1, pid, "B2");
+    b3 = tvtest::makeBlock(c2, pid, "B3");
+    sfc = tvtest::makeChart(cpu, "S", 0, 2);
+    cycle = tvtest::taskOf(y5.program, "CYCLE");
+  }
+  void TearDown() override {
+    morrin_ctl_Reset();
+    Fixture::TearDown();
+  }
+  static std::string logicalPath(std::uint64_t object) {
+    tvtest::Tx tx(TM_READ);
+    std::int32_t form = 2;
+    char first[SRV_LOGICAL_PATH_FIRST_SIZE] = {}, path[SRV_LOGICAL_PATH_SIZE] = {},
+                                              name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
+    std::uint8_t flag = 0;
+    EXPECT_EQ(read(srv_LogicalPathGet(tx.h(), object, &form, first, path, name, &flag, 1, 0)).id, 0u);
+    return std::string(path) + "|" + name;
+  }
+  static std::uint64_t bodyOf(std::uint64_t chart) {
+    tvtest::Tx tx(TM_READ);
+    std::uint64_t b = 0;
+    EXPECT_EQ(read(srv_ReplicationIdGet(tx.h(), chart, &b)).id, 0u);
+    return b;
+  }
+
+  tvtest::Y5Plant y5;
+  std::uint64_t cpu = 0, pid = 0, c1 = 0, c2 = 0, b1 = 0, b2 = 0, b3 = 0, sfc = 0, cycle = 0;
+};
+
+// One step of a list: the answer word and the object delivered.
+struct Item {
+  std::uint32_t answer;
+  std::uint16_t location;
+  std::uint64_t id;
+  std::int32_t kind = 0;
+};
+bool operator==(const Item& a, const Item& b) {
+  return a.answer == b.answer && a.id == b.id && a.kind == b.kind;
+}
+std::ostream& operator<<(std::ostream& os, const Item& i) {
+  return os << "{" << std::hex << i.answer << std::dec << " @" << i.location << " id " << i.id << " kind " << i.kind
+            << "}";
+}
+
+// Reads a list to its first answer other than RES_OK and RES_LAST_ITEM (at
+// most 20 calls).
+template <typename F>
+std::vector<Item> walk(F step) {
+  std::vector<Item> out;
+  for (std::int32_t mode = MODE_FIRST; out.size() < 20; mode = MODE_NEXT) {
+    Item i = step(mode);
+    out.push_back(i);
+    if (i.answer != 0 && i.answer != RES_LAST_ITEM) break;
+  }
+  return out;
+}
+
+Item item(std::uint64_t r, std::uint64_t id, std::int32_t kind = 0) {
+  tvtest::Word w = read(r);
+  return {w.id, w.location, id, kind};
+}
+
+TEST_F(ReportLists, TaskElementsWithTheirKinds) {
+  tvtest::runBlock(cycle, b1);
+  const std::uint64_t g = tvtest::makeRunGroup(cycle, "G");
+  tvtest::runSfc(cycle, sfc);
+  std::vector<Item> got = walk([&](std::int32_t mode) {
+    TvObjectId object = 99;
+    std::int32_t kind = -1;
+    const TvResult r = lst_TaskElementsGet(mode, cycle, &object, &kind, kOwn);
+    return item(r, object, kind);
+  });
+  const std::vector<Item> want = {{0, 0, b1, TEK_BLOCK},
+                                   {0, 0, g, TEK_GROUP},
+                                   {RES_LAST_ITEM, 0, sfc, TEK_SFC},
+                                   {RES_NO_ITEM, 0, 0, 0}};
+  ASSERT_GE(got.size(), 4u);
+  std::vector<Item> tail(got.end() - 4, got.end());
+  for (Item& i : tail)
+    if (i.answer == RES_NO_ITEM) i.kind = 0;  // the kind is not set with the end
+  EXPECT_EQ(tail, want);
+  // One more call: nothing left.
+  TvObjectId object = 99;
+  std::int32_t kind = 0;
+  TvResult rend = lst_TaskElementsGet(MODE_NEXT, cycle, &object, &kind, kOwn);
+  Item end = item(rend, object);
+  EXPECT_EQ(end.answer, RES_NO_ITEM);
+  EXPECT_EQ(end.location, 9);
+  EXPECT_EQ(end.id, 0u);
+  // Refusals: not a task; MODE_NEXT then has no walk.
+  TvResult rw = lst_TaskElementsGet(MODE_FIRST, g, &object, &kind, kOwn);
+  Item w = item(rw, object);
+  EXPECT_EQ(w.answer, RES_NOT_TASK_ANCHOR);
+  EXPECT_EQ(w.location, 2);
+  {
+    const TvResult again = lst_TaskElementsGet(MODE_NEXT, cycle, &object, &kind, kOwn);
+    w = item(again, object);
+  }
+  EXPECT_EQ(w.answer, RES_INVALID_VALUE);
+}
+
+TEST_F(ReportLists, TaskObjectWalksWithTheCallersStatesInterleave) {
+  tvtest::runBlock(cycle, b1);
+  const std::uint64_t g = tvtest::makeRunGroup(cycle, "G");
+  tvtest::runBlock(g, b2);
+  tvtest::runBlock(g, b3);
+  tvtest::runSfc(g, sfc);
+  std::uint8_t sa[LST_TASK_OBJECTS_STATE_SIZE] = {}, sb[LST_TASK_OBJECTS_STATE_SIZE] = {};
+  std::vector<Item> a, b;
+  // Alternate the two walks step by step until both have ended.
+  for (std::int32_t mode = MODE_FIRST; a.size() + b.size() < 30; mode = MODE_NEXT) {
+    bool going = false;
+    if (a.empty() || a.back().answer == 0) {
+      TvObjectId o = 0;
+      std::int32_t k = 0;
+      const TvResult r = lst_TaskObjectsGet(mode, cycle, sa, &o, &k, kOwn);
+      a.push_back(item(r, o, k));
+      going = true;
+    }
+    if (b.empty() || b.back().answer == 0) {
+      TvObjectId o = 0;
+      std::int32_t k = 0;
+      const TvResult r = lst_TaskObjectsGet(mode, g, sb, &o, &k, kOwn);
+      b.push_back(item(r, o, k));
+      going = true;
+    }
+    if (!going) break;
+  }
+  ASSERT_GE(a.size(), 2u);
+  EXPECT_EQ(a[a.size() - 2], (Item{0, 0, b1, TEK_BLOCK}));
+  EXPECT_EQ(a.back(), (Item{RES_LAST_ITEM, 0, g, TEK_GROUP}));
+  const std::vector<Item> wantB = {
+      {0, 0, b2, TEK_BLOCK}, {0, 0, b3, TEK_BLOCK}, {RES_LAST_ITEM, 0, sfc, TEK_SFC}};
+  EXPECT_EQ(b, wantB);
+
+  // A chart is neither task nor group; a state of another walk is refused by
+  // the store.
+  TvObjectId o = 0;
+  std::int32_t k = 0;
+  TvResult rw = lst_TaskObjectsGet(MODE_FIRST, c1, sa, &o, &k, kOwn);
+  Item w = item(rw, o);
+  EXPECT_EQ(w.answer, RES_WRONG_KIND);
+  EXPECT_EQ(w.location, 2);
+  ASSERT_EQ(read(lst_TaskObjectsGet(MODE_FIRST, g, sb, &o, &k, kOwn)).id, 0u);
+  {
+    const TvResult again = lst_TaskObjectsGet(MODE_NEXT, cycle, sb, &o, &k, kOwn);
+    w = item(again, o);
+  }
+  EXPECT_NE(w.answer, 0u);
+  EXPECT_EQ(w.location, 10);
+  EXPECT_EQ(read(lst_TaskObjectsGet(MODE_FIRST, g, nullptr, &o, &k, kOwn)).id, RES_INVALID_VALUE);
+}
+
+TEST_F(ReportLists, GroupBlocksEndAtAnElementThatRunsNoBlock) {
+  const std::uint64_t g = tvtest::makeRunGroup(cycle, "G");
+  tvtest::runBlock(g, b2);
+  tvtest::runBlock(g, b3);
+  auto groupWalk = [](std::uint64_t group) {
+    return walk([&](std::int32_t mode) {
+      TvObjectId block = 99;
+      const TvResult r = lst_ProcessingGroupBlocksGet(mode, group, &block, kOwn);
+    return item(r, block);
+    });
+  };
+  std::vector<Item> got = groupWalk(g);
+  EXPECT_EQ(got, (std::vector<Item>{{0, 0, b2}, {RES_LAST_ITEM, 0, b3}, {RES_NO_ITEM, 0, 0}}));
+  TvObjectId block = 99;
+  TvResult rend = lst_ProcessingGroupBlocksGet(MODE_NEXT, g, &block, kOwn);
+  Item end = item(rend, block);
+  EXPECT_EQ(end.answer, RES_NO_ITEM);
+  EXPECT_EQ(end.location, 10);
+
+  // An SFC chart in the run sequence is no block: the walk ends there.
+  const std::uint64_t g2 = tvtest::makeRunGroup(cycle, "G2");
+  tvtest::runBlock(g2, b1);
+  tvtest::runSfc(g2, sfc);
+  tvtest::runBlock(g2, b2);
+  got = groupWalk(g2);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], (Item{0, 0, b1}));
+  EXPECT_EQ(got[1].answer, RES_DB_INCONSISTENT);
+  EXPECT_EQ(got[1].location, 6);
+  // So does a nested group.
+  const std::uint64_t g3 = tvtest::makeRunGroup(cycle, "G3");
+  {
+    tvtest::Tx tx;
+    std::uint64_t old = 0;
+    ASSERT_EQ(read(tms_PcLinkDelete(tx.h(), LK_RUN_SEQ, g2, &old)).id, 0u);
+    ASSERT_EQ(read(tms_PcLinkInsert(tx.h(), LK_RUN_SEQ, g2, 0, g3, 0)).id, 0u);
+    tx.commit();
+  }
+  got = groupWalk(g3);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].answer, RES_DB_INCONSISTENT);
+  EXPECT_EQ(got[0].location, 7);
+
+  TvResult rw = lst_ProcessingGroupBlocksGet(MODE_FIRST, cycle, &block, kOwn);
+  Item w = item(rw, block);
+  EXPECT_EQ(w.answer, RES_NOT_PROC_GROUP);
+  EXPECT_EQ(w.location, 2);
+  {
+    const TvResult again = lst_ProcessingGroupBlocksGet(MODE_NEXT, g, &block, kOwn);
+    w = item(again, block);
+  }
+  EXPECT_EQ(w.answer, RES_INVALID_VALUE);
+}
+
+TEST_F(ReportLists, BlockTypesWithTheirMappingAndReferenceListState) {
+  tvtest::mapBlockType(pid, OK_Y5_FB, 7);
+  const std::uint64_t fc = tvtest::makeBlockType(cpu, "FCT", {{"IN", SRV_DT_INT}}, {}, 2);
+  tvtest::mapBlockType(fc, OK_Y5_FC, 3);
+  const std::uint64_t plain = tvtest::makeBlockType(cpu, "PLAIN", {{"IN", SRV_DT_INT}}, {});
+  const std::uint64_t flagged = tvtest::makeBlockType(cpu, "FLAGGED", {{"IN", SRV_DT_INT}}, {});
+  tvtest::mapBlockType(flagged, OK_Y5_FB, 9);
+  tvtest::makeBlock(c2, flagged, "F1");
+  {
+    tvtest::Tx tx;
+    void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), flagged, &r)).id, 0u);
+    talvex::rec::block_type::operatorFlag.set(r, 1);
+    tx.commit();
+  }
+  struct Seen {
+    std::string y5Name;
+    std::int32_t state;
+    std::uint32_t answer;
+  };
+  std::map<std::uint64_t, Seen> seen;
+  std::vector<Item> got = walk([&](std::int32_t mode) {
+    OutLstBlockTypeV5_2 r;
+    std::memset(&r, 'x', sizeof r);
+    TvObjectId type = 99;
+    // MODE_NEXT keeps the CPU given first: any id will do.
+    TvResult ri = lst_BlockTypesGetV5_2(mode, mode == MODE_FIRST ? cpu : c1, &type, &r, kOwn);
+    Item i = item(ri, type);
+    if (i.answer == 0 || i.answer == RES_LAST_ITEM) seen[type] = {r.y5Name, r.refListState, i.answer};
+    return i;
+  });
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[got.size() - 2].answer, RES_LAST_ITEM);
+  EXPECT_EQ(got.back().answer, RES_NO_ITEM);
+  EXPECT_EQ(got.back().location, 33);
+  EXPECT_EQ(got.back().id, 0u);
+  struct Want {
+    std::uint64_t type;
+    const char* y5Name;
+    std::int32_t state;
+  };
+  const Want want[] = {
+      {pid, "FB7", 3},      // mapped, blocks of it exist
+      {fc, "FC3", 2},       // mapped, no block
+      {plain, "", 1},       // not mapped: no check
+      {flagged, "FB9", 1},  // byte +448 set: no check
+  };
+  for (const Want& w : want) {
+    SCOPED_TRACE(w.y5Name);
+    ASSERT_TRUE(seen.count(w.type));
+    EXPECT_EQ(seen[w.type].y5Name, w.y5Name);
+    EXPECT_EQ(seen[w.type].state, w.state);
+  }
+  // The server answers that a type keeps no reference list: state 0.
+  morrin_ctl_FailCall("srv_BlockTypeReflistInfoGet", 1, 61);
+  seen.clear();
+  walk([&](std::int32_t mode) {
+    OutLstBlockTypeV5_2 r;
+    TvObjectId type = 0;
+    TvResult ri = lst_BlockTypesGetV5_2(mode, cpu, &type, &r, kOwn);
+    Item i = item(ri, type);
+    if (i.answer == 0 || i.answer == RES_LAST_ITEM) seen[type] = {r.y5Name, r.refListState, i.answer};
+    return i;
+  });
+  int zero = 0;
+  for (auto& [id, s] : seen) zero += s.state == 0;
+  EXPECT_EQ(zero, 1);
+
+  // The old reader: names; MODE_NEXT with an id that has no program fails.
+  OutLstBlockType r;
+  TvObjectId type = 0;
+  ASSERT_EQ(read(lst_BlockTypesGet(MODE_FIRST, cpu, &type, &r, kOwn)).id, 0u);
+  EXPECT_TRUE(seen.count(type));
+  EXPECT_NE(r.name[0], '\0');
+  TvResult rw = lst_BlockTypesGet(MODE_NEXT, b1, &type, &r, kOwn);
+  Item w = item(rw, type);
+  EXPECT_NE(w.answer, 0u);
+  EXPECT_EQ(w.location, 3);
+  {
+    const TvResult again = lst_BlockTypesGet(MODE_FIRST, c1, &type, &r, kOwn);
+    w = item(again, type);
+  }
+  EXPECT_EQ(w.answer, RES_NOT_CPU);
+  EXPECT_EQ(w.location, 2);
+}
+
+TEST_F(ReportLists, BlocksOfATypeAndObjectsOfACpu) {
+  std::vector<Item> got = walk([&](std::int32_t mode) {
+    TvObjectId block = 99;
+    const TvResult r = lst_BlockTypeBlocksGet(mode, pid, &block, kOwn);
+    return item(r, block);
+  });
+  ASSERT_EQ(got.size(), 4u);
+  std::vector<std::uint64_t> blocks = {got[0].id, got[1].id, got[2].id};
+  std::sort(blocks.begin(), blocks.end());
+  EXPECT_EQ(blocks, (std::vector<std::uint64_t>{b1, b2, b3}));
+  EXPECT_EQ(got[2].answer, RES_LAST_ITEM);
+  EXPECT_EQ(got[3].answer, RES_NO_ITEM);
+  EXPECT_EQ(got[3].location, 18);
+  TvObjectId block = 0;
+  EXPECT_EQ(item(lst_BlockTypeBlocksGet(MODE_FIRST, b1, &block, kOwn), block).answer, RES_NOT_BLOCK_TYPE);
+
+  // Runtime groups and SFC charts of the CPU; not those of another CPU.
+  const std::uint64_t g = tvtest::makeRunGroup(cycle, "G");
+  const std::uint64_t s2 = tvtest::makeChart(cpu, "S2", 0, 2);
+  const tvtest::Plant other = tvtest::makePlant(CF_Y5);
+  tvtest::makeChart(other.cpu, "SX", 0, 2);
+  got = walk([&](std::int32_t mode) {
+    TvObjectId chart = 99;
+    const TvResult r = lst_SfcsGet(mode, cpu, &chart, kOwn);
+    return item(r, chart);
+  });
+  EXPECT_EQ(got, (std::vector<Item>{{0, 0, sfc}, {RES_LAST_ITEM, 0, s2}, {RES_NO_ITEM, 0, 0}}));
+  got = walk([&](std::int32_t mode) {
+    TvObjectId group = 99;
+    const TvResult r = lst_ProcessingGroupsGet(mode, cpu, &group, kOwn);
+    return item(r, group);
+  });
+  ASSERT_GE(got.size(), 2u);
+  bool found = false;
+  for (const Item& i : got) found = found || i.id == g;
+  EXPECT_TRUE(found);
+  EXPECT_EQ(got.back().answer, RES_NO_ITEM);
+  EXPECT_EQ(got.back().location, 20);
+  TvObjectId id = 0;
+  EXPECT_EQ(item(lst_SfcsGet(MODE_FIRST, c1, &id, kOwn), id).answer, RES_NOT_CPU);
+  EXPECT_EQ(item(lst_ProcessingGroupsGet(MODE_FIRST, c1, &id, kOwn), id).answer, RES_NOT_CPU);
+}
+
+TEST_F(ReportLists, GlobalVariablesWithSymbolAddressAndType) {
+  const std::uint64_t a = tvtest::makeGlobalVar(y5.program, "GV_A", SRV_DT_REAL);
+  const std::uint64_t b = tvtest::makeGlobalVar(y5.program, "GV_B", SRV_DT_BOOL);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), a, "address", "DB1.DBD4")).id, 0u);
+    tx.commit();
+  }
+  std::vector<OutLstGlobalVar> records;
+  std::vector<Item> got = walk([&](std::int32_t mode) {
+    OutLstGlobalVar r;
+    std::memset(&r, 'x', sizeof r);
+    TvObjectId v = 99;
+    TvResult ri = lst_GlobalVarsGet(mode, cpu, &v, &r, kOwn);
+    Item i = item(ri, v);
+    if (i.answer == 0 || i.answer == RES_LAST_ITEM) records.push_back(r);
+    return i;
+  });
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].id, a);
+  EXPECT_EQ(got[1], (Item{RES_LAST_ITEM, 0, b}));
+  EXPECT_EQ(got[2].location, 28);
+  EXPECT_STREQ(records[0].symbol, "GV_A");
+  EXPECT_STREQ(records[0].address, "DB1.DBD4");
+  EXPECT_STREQ(records[0].dataType, "REAL");
+  EXPECT_STREQ(records[1].symbol, "GV_B");
+  EXPECT_STREQ(records[1].address, "");
+  EXPECT_STREQ(records[1].dataType, "BOOL");
+  // A variable without a symbol is still delivered; another failure is one.
+  morrin_ctl_FailCall("srv_GlobalVarSymbolGet", 1, 21);
+  OutLstGlobalVar r;
+  TvObjectId v = 0;
+  ASSERT_EQ(read(lst_GlobalVarsGet(MODE_FIRST, cpu, &v, &r, kOwn)).id, 0u);
+  EXPECT_STREQ(r.symbol, "");
+  EXPECT_STREQ(r.dataType, "REAL");
+  morrin_ctl_FailCall("srv_GlobalVarSymbolGet", 1, 0x5000A);
+  TvResult rw = lst_GlobalVarsGet(MODE_NEXT, cpu, &v, &r, kOwn);
+  Item w = item(rw, v);
+  EXPECT_EQ(w.answer, 0x5000Au);
+  EXPECT_EQ(w.location, 10);
+}
+
+TEST_F(ReportLists, SingleReads) {
+  // The project.
+  OutLstProject project;
+  std::memset(&project, 'x', sizeof project);
+  ASSERT_EQ(read(lst_ProjectRead(y5.plant.project, &project, kOwn)).id, 0u);
+  {
+    tvtest::Tx tx(TM_READ);
+    char name[SRV_OBJECT_NAME_SIZE] = {};
+    ASSERT_EQ(read(srv_ObjectNameGet(tx.h(), y5.plant.project, name)).id, 0u);
+    EXPECT_STREQ(project.name, name);
+  }
+  tvtest::Word w = read(lst_ProjectRead(cpu, &project, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_PROJECT);
+  EXPECT_EQ(w.location, 2);
+  EXPECT_EQ(project.name[0], '\0');
+
+  // A runtime group.
+  const std::uint64_t g = tvtest::makeRunGroup(cycle, "G", "", 3, 4);
+  OutLstProcGroup group;
+  std::memset(&group, 'x', sizeof group);
+  ASSERT_EQ(read(lst_ProcessingGroupRead(g, &group, kOwn)).id, 0u);
+  EXPECT_STREQ(group.name, "G");
+  EXPECT_EQ(group.phaseOffset, 3);
+  EXPECT_EQ(group.reductionFactor, 4);
+  EXPECT_EQ(group.managed, 0);
+  w = read(lst_ProcessingGroupRead(cycle, &group, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_PROC_GROUP);
+  EXPECT_EQ(w.location, 2);
+
+  // An SFC chart, read as the chart and as the element that runs it.
+  const std::uint64_t element = tvtest::runSfc(cycle, sfc, 2, 5);
+  for (std::uint64_t object : {sfc, element}) {
+    OutLstSfc s;
+    std::memset(&s, 'x', sizeof s);
+    ASSERT_EQ(read(lst_SfcRead(object, &s, kOwn)).id, 0u);
+    EXPECT_EQ(s.chartId, sfc);
+    std::string path = logicalPath(sfc);
+    EXPECT_EQ(std::string(s.path), path.substr(0, path.find('|')) + path.substr(path.find('|') + 1));
+    EXPECT_EQ(s.phaseOffset, object == element ? 2 : 0);
+    EXPECT_EQ(s.reductionFactor, object == element ? 5 : 0);
+  }
+  OutLstSfc s;
+  w = read(lst_SfcRead(c1, &s, kOwn));
+  EXPECT_EQ(w.id, RES_WRONG_KIND);
+  EXPECT_EQ(w.location, 10);
+  w = read(lst_SfcRead(b1, &s, kOwn));
+  EXPECT_EQ(w.id, RES_WRONG_KIND);
+  EXPECT_EQ(w.location, 9);
+}
+
+TEST_F(ReportLists, BlockReadWithPathsOfItsRootChart) {
+  const std::uint64_t inner = tvtest::makeChart(cpu, "IN", c1);
+  const std::uint64_t nested = tvtest::makeBlock(inner, pid, "N1");
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_ObjectCommentSet(tx.h(), nested, "nested block")).id, 0u);
+    tx.commit();
+  }
+  OutLstBlock r;
+  std::memset(&r, 'x', sizeof r);
+  ASSERT_EQ(read(lst_BlockRead(nested, &r, kOwn)).id, 0u);
+  EXPECT_STREQ(r.name, "N1");
+  EXPECT_STREQ(r.typeName, "PID");
+  EXPECT_STREQ(r.comment, "nested block");
+  EXPECT_EQ(r.blockId, nested);
+  EXPECT_EQ(r.chartId, inner);
+  EXPECT_EQ(r.rootChartId, c1);
+  EXPECT_EQ(r.listFlag, 0);
+  EXPECT_EQ(r.reserved, 0u);
+  char address[SRV_SYMBOLIC_ADDRESS_SIZE] = {};
+  {
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(read(srv_ObjectSymbolicAddressGet(tx.h(), bodyOf(inner), address, 0)).id, 0u);
+  }
+  std::string root = logicalPath(c1);
+  EXPECT_EQ(std::string(r.path), root.substr(0, root.find('|')) + address);
+  tvtest::Word w = read(lst_BlockRead(c1, &r, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_BLOCK);
+  EXPECT_EQ(w.location, 2);
+}
+
+TEST_F(ReportLists, SizeEstimatesFollowMadeDeletedAndUndoneObjects) {
+  auto estimate = [&](std::int32_t kind) {
+    std::int32_t count = -1;
+    tvtest::Word w = read(lst_ListSizeEstimate(cpu, kind, &count, kOwn));
+    return std::make_pair(w, count);
+  };
+  EXPECT_EQ(estimate(6).second, 3);  // B1, B2, B3
+  const std::int32_t paraTypes = estimate(9).second;
+  EXPECT_GE(paraTypes, 2);
+  const std::uint64_t b4 = tvtest::makeBlock(c2, pid, "B4");
+  EXPECT_EQ(estimate(6).second, 4);
+  {
+    // Deleted in a transaction: not counted there, counted again after the abort.
+    tvtest::Tx tx;
+    tvtest::Word del = read(srv_BlockDelete(tx.h(), b4));
+    ASSERT_EQ(del.id, 0u);
+    std::int32_t inside = -1;
+    ASSERT_EQ(read(lst_ListSizeEstimate(cpu, 6, &inside, tx.h())).id, 0u);
+    EXPECT_EQ(inside, 3);
+  }
+  EXPECT_EQ(estimate(6).second, 4);
+  // Another CPU's blocks are not counted.
+  const tvtest::Plant other = tvtest::makePlant(CF_Y5);
+  const std::uint64_t otherType = tvtest::makeBlockType(other.cpu, "T", {{"IN", SRV_DT_INT}}, {});
+  tvtest::makeBlock(tvtest::makeChart(other.cpu, "D"), otherType, "X");
+  EXPECT_EQ(estimate(6).second, 4);
+
+  for (std::int32_t kind : {0, 11, -1}) {
+    SCOPED_TRACE(kind);
+    auto [w, count] = estimate(kind);
+    EXPECT_EQ(w.id, RES_UNKNOWN_LIST_KIND);
+    EXPECT_EQ(w.location, 40);
+    EXPECT_EQ(count, 0);
+  }
+  std::int32_t count = -1;
+  tvtest::Word w = read(lst_ListSizeEstimate(c1, 6, &count, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_CPU);
+  EXPECT_EQ(w.location, 20);
+  EXPECT_EQ(count, 0);
+}
+
+}  // namespace

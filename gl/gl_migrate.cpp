@@ -56,8 +56,7 @@ constexpr std::uint32_t kTooDeep = 0xE9;          // source object too deep in t
 constexpr std::uint32_t kPathTooLong = 0x1008C;   // variable path over 257 characters
 constexpr std::uint32_t kServiceRefused = 0x503E5;
 constexpr std::uint32_t kNoCounterpartType = 0x100CE;  // data type without control-variable counterpart
-constexpr std::uint32_t kNoHostObject = 6;
-constexpr std::uint32_t kNoHostDestination = 0x2012D;
+constexpr std::uint32_t kNoHostObject = RES_AUT_NO_OBJECT;  // no host object (or no copy) for the chart
 constexpr std::size_t kPathMax = 257;
 constexpr std::int32_t kClassModule = 109, kClassVariable = 110, kClassMessage = 62;
 
@@ -934,7 +933,7 @@ TALVEX_API TvResult gl_MigrateToControlModule(TvObjectId chart, tagTOD destinati
   if (!original.h) return c.fail(kNoHostObject, 40);
   HostHandle folder(AUTGetObject(destination.objectType, destination.objectId, destination.unitType,
                                  destination.unitId, destination.environmentType, destination.environmentId));
-  if (!folder.h) return c.fail(kNoHostDestination, 50);
+  if (!folder.h) return c.fail(kNoHostObject, 50);
   const std::int32_t* copied = AUTCopyObject(original.h, 1, folder.h);
   if (!copied) return c.fail(kNoHostObject, 60);
   tagTOD copyOd{copied[0], copied[1], copied[2], copied[3], copied[4], copied[5], copied[6]};

@@ -344,6 +344,18 @@ TEST_F(Migration, RefusedArgumentsBeginNothing) {
   EXPECT_EQ(read(gl_MigrateToControlModule(c, destination, nullptr, kOwn)).id, RES_INVALID_VALUE);
 }
 
+TEST_F(Migration, HostWithoutCopyIsAFailure) {
+  describeModuleWithVariable();
+  host_ctl_FailCall("AUTCopyObject", 1);
+  std::string before = quassel_ctl_Dump();
+  TvObjectId copy = 0;
+  auto w = migrate(&copy);
+  EXPECT_EQ(w.id, RES_AUT_NO_OBJECT);
+  EXPECT_EQ(w.location, 60u);
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+  EXPECT_EQ(host_ctl_ServiceRegistrations(), 0);
+}
+
 TEST_F(Migration, RefusedWorkingContextStillCopiesWithReferences) {
   describeModuleWithVariable();
   host_ctl_ServiceRefuse("AI_OpenAutomationWorkingContextService", 1);

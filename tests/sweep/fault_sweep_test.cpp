@@ -2206,13 +2206,8 @@ std::vector<Step> session() {
       // one control module.
       {"gl migration host objects",
        [](Session& s) {
-         Outcome o;
          OD od{};
-         std::uint16_t t = 0;
-         o.word = srv_TransactionBegin(0xFFFF, TM_READ, &t);
-         if (isFailure(o.word)) return o;
-         o.word = srv_ObjectId_2_OD(t, s.c2, &od);
-         srv_TransactionAbort(t);
+         Outcome o{gl_ObjectId_2_OD(s.c2, &od, kOwn), ""};
          if (isFailure(o.word)) return o;
          const std::int32_t chart[6] = {od.objectType, od.objectId, od.unitType, od.unitId, od.environmentType,
                                         od.environmentId};

@@ -17,6 +17,7 @@
 #include "sfc.h"
 #include "iea.h"
 #include "iec.h"
+#include "iec_sfc.h"
 #include "em.h"
 #include "lst.h"
 #include "baf.h"

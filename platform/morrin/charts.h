@@ -30,8 +30,10 @@ extern "C" {
 // chart number of a nested chart, comment, author, and an i32 at +366 kept as
 // the chart's attribute "createAttribute" (values.h) when not 0). Writes the
 // chart, its body and, as the further output, its property object.
-// mode, level, autoGroups, flags, options: accepted as the callers pass them
-// (1, 1, automatic-groups flag, 0, 3). A nested chart whose posX or posY is 0
+// mode, autoGroups, flags, options: accepted as the callers pass them (1,
+// automatic-groups flag, 0, 3). level: 1 an SFC body starts with its main
+// sequence (srv_SfcBodyCreate); 0 an empty SFC body, for a maker that builds
+// its sequences itself. A nested chart whose posX or posY is 0
 // is unplaced (the placement bookkeeping of its parent body counts it).
 // Answers: 0; RES_INVALID_VALUE a kind other than 1 or 2; the name check's
 // codes (names.h); 0x10020 a chart of that name exists in the project;

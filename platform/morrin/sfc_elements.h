@@ -119,6 +119,24 @@ uint64_t srv_OsCommentGenerateV7_0(uint16_t t, uint64_t element, uint64_t instan
 uint64_t srv_OsCommentGenerate(uint16_t t, uint64_t element, uint64_t instance, int32_t longOsComment, char* text,
                                int32_t mode);
 
+// ---- Reading operands back ---------------------------------------------------------
+//
+// What an operand holds: kind its operand kind (PrimExprRecord +172);
+// typeCode, when 0 on entry, its data type; a constant's value as written
+// (value, 257 bytes); an operand fed by a textual reference that text, one fed
+// by a variable the variable's path (reference, SRV_VAR_PATH_SIZE bytes), its
+// id in source and as the 8 access bytes. Texts and access are zeroed first.
+uint64_t srv_SfcAccessGet(uint16_t t, uint64_t operand, int32_t* kind, int32_t* typeCode, char* reference,
+                          uint64_t* source, uint8_t* access, char* value);
+// The operator-station information of an assignment statement or comparison
+// into record (SRV_OS_INFO_SIZE bytes, zeroed first): i32 +0 the length of a
+// comparison's stored OS comment (0 for a statement or none), char[512] +4 the
+// text the station shows (srv_OsCommentGenerateV8_2 with selector as its mode,
+// 0 to 2). RES_WRONG_KIND for another object, RES_INVALID_VALUE for another
+// selector.
+#define SRV_OS_INFO_SIZE 516
+uint64_t srv_OsCommentGet(uint16_t t, uint64_t object, int32_t selector, void* record);
+
 // ---- SFC instances -----------------------------------------------------------------
 //
 // The I/O type of a parameter of an SFC type's interface (1 input, 2 output,

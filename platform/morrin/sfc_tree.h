@@ -45,6 +45,21 @@ extern "C" {
 // a step sequence with the same content. sequence (may be null) gets its id.
 uint64_t srv_SfcBodyCreate(uint16_t t, uint64_t body, uint64_t follow, uint64_t* sequence);
 
+// An empty named sequence (OK_SEQ) of an SFC body or SFC type after follow
+// (0 or the body itself: first; else one of its named sequences), numbered one
+// above the highest number, priority 1, named "SEQ<number>", holding its
+// trigger (OK_SEQ_TRIGGER) and nothing else; its maker builds the topology.
+// a and b: 0 (RES_INVALID_VALUE otherwise).
+uint64_t srv_SeqCreate(uint16_t t, uint64_t body, uint64_t follow, int32_t a, int32_t b, uint64_t* sequence);
+// An empty element of kind under parent after follow (0 or the parent itself:
+// first): a step sequence (3) under a simultaneous branch, loop or jump; a
+// transition sequence (4) under a selective branch, loop or jump; a
+// simultaneous branch (5), selective branch (6), loop (7) or jump (72) under a
+// sequence (3, 4 or 86). Its maker fills it. RES_INVALID_VALUE for another
+// kind, SRV_SFC_WRONG_PARENT for another parent, SRV_SFC_WRONG_POSITION when
+// follow is no child of the parent.
+uint64_t srv_SfcEleCreate(uint16_t t, uint16_t kind, uint64_t parent, uint64_t follow, uint64_t* element);
+
 // One element after follow in sequence (a sequence of kind 3, 4 or 86; follow
 // 0: at its beginning, else a child of the sequence). The loop, simultaneous
 // and selective branch take their branch count (at least 1): a loop holds that
@@ -121,6 +136,8 @@ uint64_t srv_TransitionCopy1(uint16_t t, uint64_t source, uint64_t destination, 
 // triggers alone.
 int32_t srv_FilterSeqTriggersAndActions(uint16_t t, uint64_t id);
 int32_t srv_SelectActions(uint16_t t, uint64_t id);
+// Filter: every child but actions (topology and triggers).
+int32_t srv_FilterActions(uint16_t t, uint64_t id);
 // Filter: the sequences alone (step, transition and named sequences).
 int32_t srv_SelectSeqs(uint16_t t, uint64_t id);
 int32_t srv_SelectSeqTriggers(uint16_t t, uint64_t id);

@@ -228,7 +228,7 @@ std::uint32_t removeKeys(std::uint16_t t, std::uint64_t cpu, const std::string& 
 }
 
 std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t cpu, const void* record,
-                          std::uint64_t* chart, std::uint64_t* body, std::uint64_t* property) {
+                          std::uint64_t* chart, std::uint64_t* body, std::uint64_t* property, bool withMainSequence) {
   if (kindOf(cpu) != OK_CPU) return RES_WRONG_CONTAINER;
   std::uint64_t program = 0;
   if (eid(tms_InverseLinkGet(t, ILK_REPLICATION, cpu, &program)) || kindOf(program) != OK_PROGRAM)
@@ -327,8 +327,10 @@ std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t c
     if (std::uint32_t e = writeRec(t, *body, OK_SFC_BODY, sb::kSize, &b)) return e;
     sb::propertyId.set(b, *property);
     sb::interfaceId.set(b, interface);
-    // A new SFC chart starts with its main sequence: start step, transition, end step.
-    if (std::uint32_t e = eid(srv_SfcBodyCreate(t, *body, 0, nullptr))) return e;
+    // A new SFC chart starts with its main sequence: start step, transition,
+    // end step; a maker that builds the sequences itself asks for none.
+    if (withMainSequence)
+      if (std::uint32_t e = eid(srv_SfcBodyCreate(t, *body, 0, nullptr))) return e;
   }
   void* i = nullptr;
   if (std::uint32_t e = writeRec(t, interface, OK_BLOCK_TYPE, rec::block_type::kSize, &i)) return e;
@@ -362,12 +364,12 @@ uint64_t srv_ChartWithReplicationCreate(uint16_t t, uint64_t parent, uint64_t cp
                                         uint64_t* chart, uint64_t* body, uint64_t* further, int32_t mode,
                                         int32_t level, int32_t autoGroups, int32_t flags, int32_t options) {
   MORRIN_INJECT("srv_ChartWithReplicationCreate", F_CREATE);
-  (void)mode, (void)level, (void)autoGroups, (void)flags, (void)options;
+  (void)mode, (void)autoGroups, (void)flags, (void)options;
   if (!record || !chart || !body) return fail(TMS_BAD_ARGUMENT, F_CREATE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_CREATE);
   std::uint64_t c = 0, b = 0, p = 0;
-  if (std::uint32_t e = createChart(n.t(), parent, cpu, record, &c, &b, &p)) return fail(e, F_CREATE);
+  if (std::uint32_t e = createChart(n.t(), parent, cpu, record, &c, &b, &p, level != 0)) return fail(e, F_CREATE);
   if (std::uint32_t e = n.commit()) return fail(e, F_CREATE);
   *chart = c;
   *body = b;

@@ -7,6 +7,7 @@
 #include <morrin/parawrite.h>
 #include <morrin/sfc_elements.h>
 #include <morrin/sfc_logic.h>
+#include <morrin/values.h>
 
 #include <algorithm>
 #include <cstring>
@@ -39,6 +40,8 @@ enum : std::int32_t {
   F_VARIABLE_COPY,
   F_ROOT,
   F_PARAMETER_SELECT,
+  F_ACCESS_GET,
+  F_OS_COMMENT_GET,
 };
 
 namespace cm = rec::ctrl_module;
@@ -313,6 +316,71 @@ uint64_t srv_Connect(uint16_t t, uint64_t operand, uint64_t object, const void* 
   cn::otherEnd.set(r, operand);
   if (std::uint32_t e = n.commit()) return fail(e, F_CONNECT);
   if (connection) *connection = id;
+  return 0;
+}
+
+uint64_t srv_SfcAccessGet(uint16_t t, uint64_t operand, int32_t* kind, int32_t* typeCode, char* reference,
+                          uint64_t* source, uint8_t* access, char* value) {
+  MORRIN_INJECT("srv_SfcAccessGet", F_ACCESS_GET);
+  if (!kind || !typeCode || !reference || !source || !access || !value) return fail(TMS_BAD_ARGUMENT, F_ACCESS_GET);
+  *kind = 0;
+  *source = 0;
+  std::memset(reference, 0, SRV_VAR_PATH_SIZE);
+  std::memset(access, 0, 8);
+  std::memset(value, 0, 257);
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, operand, OK_PRIM_EXPR, pe::kSize, &r)) return fail(e, F_ACCESS_GET);
+  *kind = pe::operandKind.get(r);
+  if (*typeCode == 0) *typeCode = pe::dataType.get(r);
+  if (*kind == SRV_OPERAND_CONSTANT) {
+    if (std::uint64_t v = srv_ValueGet(t, operand, value, 0, 0); eid(v)) return v;
+    value[256] = '\0';
+    return 0;
+  }
+  std::uint64_t feeding = 0;
+  std::uint32_t f = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, operand, &feeding));
+  if (f != 0) {
+    if (isNone(f)) return 0;  // an operand bound to nothing
+    return fail(f, F_ACCESS_GET);
+  }
+  const void* c = nullptr;
+  if (std::uint32_t e = readRec(t, feeding, OK_CONNECTION, rec::connection::kSize, &c)) return fail(e, F_ACCESS_GET);
+  if ((rec::connection::connType.get(c) & 0x7F) == SRV_CONN_TEXTUAL_REF) {
+    char text[513] = {};
+    if (std::uint64_t v = srv_TextualRefGet(t, feeding, text); eid(v)) return v;
+    std::memcpy(reference, text, 512);
+    return 0;
+  }
+  // A variable: its path, and its id as the access value.
+  std::uint64_t variable = 0;
+  if (std::uint32_t e = parentGet(t, LK_CONNECTION, feeding, &variable)) return fail(e, F_ACCESS_GET);
+  std::uint64_t owner = 0;
+  std::uint16_t ownerKind = 0;
+  if (std::uint64_t v = srv_VarPathGet(t, variable, reference, &owner, &ownerKind); eid(v)) return v;
+  *source = variable;
+  std::memcpy(access, &variable, 8);
+  return 0;
+}
+
+uint64_t srv_OsCommentGet(uint16_t t, uint64_t object, int32_t selector, void* record) {
+  MORRIN_INJECT("srv_OsCommentGet", F_OS_COMMENT_GET);
+  if (!record) return fail(TMS_BAD_ARGUMENT, F_OS_COMMENT_GET);
+  auto* b = static_cast<std::uint8_t*>(record);
+  std::memset(b, 0, SRV_OS_INFO_SIZE);
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(object, &k)) return fail(e, F_OS_COMMENT_GET);
+  if (k != OK_COMPARISON && k != OK_ASSIGNMENT_STATEMENT) return fail(RES_WRONG_KIND, F_OS_COMMENT_GET);
+  if (selector < 0 || selector > 2) return fail(RES_INVALID_VALUE, F_OS_COMMENT_GET);
+  std::int32_t stored = 0;
+  if (k == OK_COMPARISON) {
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, object, OK_COMPARISON, rec::comparison::kSize, &r)) return fail(e, F_OS_COMMENT_GET);
+    stored = rec::comparison::commentLen.get(r);
+  }
+  char text[SRV_OS_COMMENT_SIZE] = {};
+  if (std::uint64_t v = srv_OsCommentGenerateV8_2(t, object, 0, 0, text, nullptr, selector); eid(v)) return v;
+  std::memcpy(b, &stored, sizeof stored);
+  std::memcpy(b + 4, text, 511);
   return 0;
 }
 

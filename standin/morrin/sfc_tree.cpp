@@ -64,6 +64,8 @@ enum : std::int32_t {
   F_LELE_SET,
   F_OS_COMMENT,
   F_OS_RELEVANCE,
+  F_SEQ_CREATE,
+  F_ELE_CREATE,
 };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
@@ -521,6 +523,78 @@ uint64_t srv_SfcBodyCreate(uint16_t t, uint64_t body, uint64_t follow, uint64_t*
   return 0;
 }
 
+uint64_t srv_SeqCreate(uint16_t t, uint64_t body, uint64_t follow, int32_t a, int32_t b, uint64_t* sequence) {
+  MORRIN_INJECT("srv_SeqCreate", F_SEQ_CREATE);
+  if (!sequence) return fail(TMS_BAD_ARGUMENT, F_SEQ_CREATE);
+  *sequence = 0;
+  if (a != 0 || b != 0) return fail(RES_INVALID_VALUE, F_SEQ_CREATE);
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(body, &k)) return fail(e, F_SEQ_CREATE);
+  if (!holderKind(k)) return fail(SRV_SFC_WRONG_PARENT, F_SEQ_CREATE);
+  if (follow == body) follow = 0;
+  if (follow) {
+    if (std::uint32_t e = followCheck(t, body, follow)) return fail(e, F_SEQ_CREATE);
+    if (kindOf(follow) != OK_SEQ) return fail(SRV_SFC_WRONG_POSITION, F_SEQ_CREATE);
+  }
+  std::vector<std::uint64_t> children;
+  if (std::uint32_t e = childrenGet(t, LK_ELEMENT, body, &children)) return fail(e, F_SEQ_CREATE);
+  std::uint8_t highest = 0;
+  for (std::uint64_t c : children) {
+    const void* r = nullptr;
+    if (kindOf(c) != OK_SEQ) continue;
+    if (std::uint32_t e = readRec(t, c, OK_SEQ, rec::seq::kSize, &r)) return fail(e, F_SEQ_CREATE);
+    highest = std::max(highest, rec::seq::number.get(r));
+  }
+  if (highest == 255) return fail(RES_INVALID_VALUE, F_SEQ_CREATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_SEQ_CREATE);
+  std::uint64_t id = 0, trigger = 0;
+  if (std::uint32_t e = linkNew(n.t(), OK_SEQ, static_cast<std::uint32_t>(rec::seq::kSize), body, follow, &id))
+    return fail(e, F_SEQ_CREATE);
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(n.t(), id, OK_SEQ, rec::seq::kSize, &w)) return fail(e, F_SEQ_CREATE);
+  const std::uint8_t number = static_cast<std::uint8_t>(highest + 1);
+  rec::seq::number.set(w, number);
+  rec::seq::priority.set(w, 1);
+  rec::seq::name.set(w, ("SEQ" + std::to_string(number)).c_str());
+  // An empty sequence with its trigger; its maker fills in the topology.
+  if (std::uint32_t e = linkNew(n.t(), OK_SEQ_TRIGGER, static_cast<std::uint32_t>(rec::seq_trigger::kSize), id, 0,
+                                &trigger))
+    return fail(e, F_SEQ_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_SEQ_CREATE);
+  *sequence = id;
+  return 0;
+}
+
+uint64_t srv_SfcEleCreate(uint16_t t, uint16_t kind, uint64_t parent, uint64_t follow, uint64_t* element) {
+  MORRIN_INJECT("srv_SfcEleCreate", F_ELE_CREATE);
+  if (!element) return fail(TMS_BAD_ARGUMENT, F_ELE_CREATE);
+  *element = 0;
+  std::uint16_t pk = OK_NONE;
+  if (std::uint32_t e = kindGet(parent, &pk)) return fail(e, F_ELE_CREATE);
+  if (pk == OK_NONE) return fail(RES_NOT_FOUND, F_ELE_CREATE);
+  bool fits = false;
+  switch (kind) {
+    case OK_S_SEQ: fits = pk == OK_SIMULTANOUS_SEQ || pk == OK_LOOP || pk == OK_JUMP; break;
+    case OK_T_SEQ: fits = pk == OK_SELECTION_SEQ || pk == OK_LOOP || pk == OK_JUMP; break;
+    case OK_SIMULTANOUS_SEQ:
+    case OK_SELECTION_SEQ:
+    case OK_LOOP:
+    case OK_JUMP: fits = sequenceKind(pk); break;
+    default: return fail(RES_INVALID_VALUE, F_ELE_CREATE);
+  }
+  if (!fits) return fail(SRV_SFC_WRONG_PARENT, F_ELE_CREATE);
+  if (follow == parent) follow = 0;
+  if (std::uint32_t e = followCheck(t, parent, follow)) return fail(e, F_ELE_CREATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_ELE_CREATE);
+  std::uint64_t id = 0;
+  if (std::uint32_t e = linkNew(n.t(), kind, kBranchRecord, parent, follow, &id)) return fail(e, F_ELE_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_ELE_CREATE);
+  *element = id;
+  return 0;
+}
+
 uint64_t srv_StepCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint64_t* step) {
   MORRIN_INJECT("srv_StepCreate", F_STEP);
   if (!step) return fail(TMS_BAD_ARGUMENT, F_STEP);
@@ -869,6 +943,12 @@ int32_t srv_FilterSeqTriggersAndActions(uint16_t, uint64_t id) {
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(id, &k)) return TMS_FILTER_FAILED(e);
   return k == OK_SEQ_TRIGGER || k == OK_ACTION ? TMS_FILTER_SKIP : TMS_FILTER_TAKE;
+}
+
+int32_t srv_FilterActions(uint16_t, uint64_t id) {
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return TMS_FILTER_FAILED(e);
+  return k == OK_ACTION ? TMS_FILTER_SKIP : TMS_FILTER_TAKE;
 }
 
 int32_t srv_SelectSeqs(uint16_t, uint64_t id) {

@@ -49,6 +49,7 @@
 #include "records/y5_db.h"
 #include "support/charts.h"
 #include "support/fixture.h"
+#include "support/iec_sfc_tree.h"
 #include "support/projects.h"
 #include "support/typelists.h"
 
@@ -86,6 +87,7 @@ struct Session {
   std::uint64_t jixG = 0, jixB1 = 0, jixB2 = 0, jixVar = 0, jixGlobal = 0;  // what the IEC program writers made
   std::uint64_t ctrlModule = 0, ctrlVar = 0, ctrlVar2 = 0, ctrlCopy = 0;  // control objects of C1 and a copy for C2
   std::uint64_t fc = 0;              // a Y5 FC whose numbers the generator asks for
+  std::uint64_t iecSfc = 0;          // an SFC chart imported whole by the IEC view
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -2225,6 +2227,22 @@ std::vector<Step> session() {
          o.out = std::to_string(copy != 0);
          return o;
        }},
+      {"iec sfc write all",
+       [](Session& s) {
+         tvtest::SfcTree tree("SFCI");
+         IecSfcSElement* s1 = tree.step("S1", tree.action(1, {{"X", "TRUE"}}));
+         IecSfcSElement* jump = tree.jump("S1", tree.step("S3"), tree.bareTransition("TJ"));
+         IecSfcSElement* loop = tree.loop(tree.step("S4"), tree.bareTransition("TL"));
+         tree.sequence("SEQ1", tree.chain({s1, jump, loop, tree.step("S2")},
+                                          {tree.transition("T1", tree.condition(1, 1, 1)), tree.transition("T2"),
+                                           tree.transition("T3")}));
+         tree.root.actions = tree.action(5, {{"Y", "1"}});
+         std::uint64_t chart = 0;
+         Outcome o{iec_SfcWriteAllV6_0(s.cpu, 0, 0, &tree.root, &chart, kOwn), ""};
+         if (!isFailure(o.word)) s.iecSfc = chart;
+         return o;
+       }},
+      {"iec sfc delete", [](Session& s) { return Outcome{iec_SfcDelete(s.iecSfc, kOwn), ""}; }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
       {"undo",

@@ -290,7 +290,10 @@ uint64_t srv_Connect(uint16_t t, uint64_t operand, uint64_t object, const void* 
       return fail(SRV_CONNECT_CONNECTED, F_CONNECT);
     }
     if (!isNone(f)) return fail(f, F_CONNECT);
-    return srv_ConnectionCreate(t, operand, object, SRV_CONN_PARA, connection);
+    std::uint64_t made = 0;
+    if (std::uint64_t r = srv_ConnectionCreate(t, operand, object, SRV_CONN_PARA, &made); eid(r)) return r;
+    if (connection) *connection = made;
+    return 0;
   }
   std::uint16_t operandKind = OK_NONE;
   if (std::uint32_t e = kindGet(operand, &operandKind)) return fail(e, F_CONNECT);

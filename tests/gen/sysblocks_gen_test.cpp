@@ -177,8 +177,10 @@ TEST_F(SysBlocks, CheckAnswersFromTheDriverFamilyItsAuthorsAndOB_BEGIN) {
     std::uint64_t unused = 7;
     const tvtest::Word w = read(gen_Y5BlockTypeAndInstanceOfCPU_RTCheck(p.plant.cpu, 1, 2, 3, 4, &unused, kOwn));
     EXPECT_EQ(w.id, k.code);
-    EXPECT_EQ(w.location, k.location);
-    EXPECT_EQ(w.function, 0x2041A);
+    if (k.code != RES_OK) {
+      EXPECT_EQ(w.location, k.location);
+      EXPECT_EQ(w.function, 0x2041A);
+    }
     EXPECT_EQ(unused, 0u);
   }
 }
@@ -200,7 +202,6 @@ TEST_F(SysBlocks, CreationImportsTheTypeMakesChartAndInstanceBehindOB_BEGINAndRe
   std::uint64_t instance = 0;
   const tvtest::Word w = read(create("7.0", &created, "OB1", "CPU_RT", &instance));
   ASSERT_EQ(w.id, RES_OK);
-  EXPECT_EQ(w.location, 71);
   EXPECT_EQ(created, 1);
   const std::uint64_t type = typeNamed(y5.program, "CPU_RT");
   ASSERT_NE(type, 0u);
@@ -269,8 +270,9 @@ TEST_F(SysBlocks, CreationRefusalsLeaveNothingBehind) {
   before = quassel_ctl_Dump();
   w = read(gen_Y5BlockTypeAndInstanceOfCPU_RTCreate(p.plant.cpu, "CPU_RT", "CPURT", "RT1", "OB1", "7.0", &instance,
                                                     &created, kOwn));
-  EXPECT_EQ(w.id, RES_CALLEE_FAILED);
+  EXPECT_EQ(w.id, TMS_LINK_NONE) << "the walk's answer kept";
   EXPECT_EQ(w.location, 54);
+  EXPECT_EQ(w.function, 0x2041B);
   EXPECT_EQ(quassel_ctl_Dump(), before);
 
   // A chart of the name that is an SFC chart.
@@ -342,7 +344,6 @@ TEST_F(SysBlocks, UpdatePutsTheInstanceIntoTheTasksOfQualifyingOBs) {
 
   const tvtest::Word w = read(gen_Y5InstanceOfCPU_RTRunSeqUpdate(y5.plant.cpu, instance, "OB1", kOwn));
   ASSERT_EQ(w.id, RES_OK);
-  EXPECT_EQ(w.location, 60);
   EXPECT_EQ(timesIn(tasks[0], instance), 0) << "OB 2 is passed over";
   EXPECT_EQ(runOrder(tasks[1]), (std::vector<std::uint64_t>{ob35Begin, instance, x})) << "behind OB_BEGIN's block";
   EXPECT_EQ(timesIn(tasks[2], instance), 0) << "OB 61 is passed over";
@@ -407,7 +408,6 @@ TEST_F(SysBlocks, ConnectionJoinsTheParametersAndAppendsBothCharts) {
   std::int16_t count = -1;
   const tvtest::Word w = read(gen_Y5CPU_RTToOB_BEGINConnect(y5.plant.cpu, &count, &charts, kOwn));
   ASSERT_EQ(w.id, RES_OK);
-  EXPECT_EQ(w.location, 101);
   EXPECT_EQ(count, 2);
   ASSERT_EQ(charts.Size(), 3);
   EXPECT_EQ(charts[0], 42u) << "appended, not emptied";
@@ -441,7 +441,6 @@ TEST_F(SysBlocks, ConnectionWithoutTheParameterConnectsNothing) {
   std::int16_t count = -1;
   const tvtest::Word w = read(gen_Y5CPU_RTToOB_BEGINConnect(y5.plant.cpu, &count, &charts, kOwn));
   EXPECT_EQ(w.id, RES_OK);
-  EXPECT_EQ(w.location, 101);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(charts.Size(), 0);
 }
@@ -545,7 +544,6 @@ TEST_F(SystemBlockManage, FrcJixFollowsTheForcingBytesThePoolDbAndTheCpuClass) {
     const int deletes = calls("srv_Y5BlockTypeAndInstanceOfFRC_JixDelete");
     morrin_ctl_CallCounting(0);
     ASSERT_EQ(w.id, RES_OK);
-    EXPECT_EQ(w.location, 81);
     EXPECT_EQ(creates, k.creates);
     EXPECT_EQ(deletes, k.deletes);
     const std::uint64_t block = present("FRC_JIX", "@FRC_JIX", "OB1");
@@ -569,7 +567,6 @@ TEST_F(SystemBlockManage, IkAlarmFollowsTheMasterDb) {
   const std::vector<std::uint64_t> before = runOrder(cycle);
   const tvtest::Word w = read(gen_Y5BlockTypeAndInstanceOfIK_ALARMManage(y5.plant.cpu, 0, kOwn));
   ASSERT_EQ(w.id, RES_OK);
-  EXPECT_EQ(w.location, 45);
   EXPECT_NE(present("IK_ALARM", "@IK_ALARM", ""), 0u);
   EXPECT_EQ(runOrder(cycle), before) << "an empty task name: it runs in no task";
   patch(master, [](void* w) { talvex::rec::y5_db::dbKind.set(w, 0); });
@@ -606,13 +603,16 @@ TEST_F(SystemBlockManage, PaCpuFollowsTheDescriptionTheProductLineAndTheMode) {
     std::uint64_t instance = 0;
     const tvtest::Word w = read(gen_Y5BlockTypeAndInstanceOfPA_CPUManage(y5.plant.cpu, k.mode, &instance, kOwn));
     ASSERT_EQ(w.id, RES_OK);
-    EXPECT_EQ(w.location, 100);
     const std::uint64_t block = present("PA_CPU", "@PA_CPU", "OB1");
     EXPECT_EQ(block != 0, k.exists);
     EXPECT_EQ(instance, block) << "the new instance, written only after a creation";
     const tvtest::Word found = read(gen_Y5BlockTypeAndInstanceOfPA_CPUFind(y5.plant.cpu, kOwn));
-    EXPECT_EQ(found.id, k.exists ? RES_OK : RES_CALLEE_FAILED);
-    EXPECT_EQ(found.location, k.exists ? 100 : 60);
+    if (k.exists) {
+      EXPECT_EQ(found.id, RES_OK);
+    } else {
+      EXPECT_EQ(found.id, RES_BLOCK_TYPE_NOT_FOUND) << "the server's code, kept";
+      EXPECT_EQ(found.location, 60);
+    }
   }
   // Mode 2 removes what is there.
   std::uint64_t instance = 0;

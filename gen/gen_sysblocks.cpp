@@ -177,7 +177,7 @@ std::uint64_t firstEntry(Call& c, std::uint64_t container, std::uint64_t* first,
   const std::uint32_t e = errorId(r);
   if (e == TMS_LINK_CHILD || e == TMS_LINK_LAST) return 0;
   *first = 0;
-  if (e == TMS_LINK_NONE && !emptyFails) return 0;
+  if (e == TMS_LINK_NONE) return emptyFails ? c.fail(RES_INVALID_VALUE, failAt) : 0;
   return c.callee(r, failAt);
 }
 
@@ -365,7 +365,10 @@ std::uint64_t chartOfPara(Call& c, std::uint64_t para, std::uint64_t* chart, std
   std::uint64_t at = para;
   while (kindOf(at) != OK_JIX_BODY) {
     std::uint64_t up = 0;
-    if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, at, &up); failed(r)) return c.callee(r, parentAt);
+    std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, at, &up);
+    // A parameter outside any Jix chart body: the store is inconsistent.
+    if (errorId(r) == TMS_NO_PARENT) return c.fail(RES_DB_INCONSISTENT, parentAt);
+    if (failed(r)) return c.callee(r, parentAt);
     at = up;
   }
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), at, chart); failed(r)) return c.callee(r, chartAt);

@@ -409,7 +409,10 @@ uint64_t srv_OmaCPUInfoGet(uint16_t t, const OD* od, int32_t* cpuClass, int32_t*
   description[0] = '\0';
   if (form != 1) return fail(RES_INVALID_VALUE, F_CPU_INFO);
   std::uint64_t cpu = 0;
-  if (std::uint64_t r = srv_ResourceOfflineOD2CpuId(t, od, &cpu); eid(r)) return r;
+  // A descriptor that names no CPU's offline resource is a refusal, not the
+  // look-up's "none".
+  if (std::uint64_t r = srv_ResourceOfflineOD2CpuId(t, od, &cpu); eid(r))
+    return fail(eid(r) == RES_NO_CPU ? RES_NOT_CPU : eid(r), F_CPU_INFO);
   if (std::uint32_t e = attrNumber(t, cpu, SRV_CPU_CLASS_ATTR, cpuClass)) return fail(e, F_CPU_INFO);
   if (std::uint32_t e = attrNumber(t, cpu, SRV_CPU_LINE_ATTR, productLine)) return fail(e, F_CPU_INFO);
   std::uint32_t e = eid(srv_AttrTextGet(t, cpu, SRV_CPU_DESCRIPTION_ATTR, description, SRV_CPU_INFO_SIZE));

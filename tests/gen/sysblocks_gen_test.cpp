@@ -270,7 +270,7 @@ TEST_F(SysBlocks, CreationRefusalsLeaveNothingBehind) {
   before = quassel_ctl_Dump();
   w = read(gen_Y5BlockTypeAndInstanceOfCPU_RTCreate(p.plant.cpu, "CPU_RT", "CPURT", "RT1", "OB1", "7.0", &instance,
                                                     &created, kOwn));
-  EXPECT_EQ(w.id, TMS_LINK_NONE) << "the walk's answer kept";
+  EXPECT_EQ(w.id, RES_INVALID_VALUE) << "a task that runs nothing";
   EXPECT_EQ(w.location, 54);
   EXPECT_EQ(w.function, 0x2041B);
   EXPECT_EQ(quassel_ctl_Dump(), before);

@@ -2222,7 +2222,7 @@ void injectOne(const std::string& function, int nth) {
 // An active force pool DB of the CPU's program holding one wired parameter
 // that is forced, with forcing supported by the program; and a parameter that
 // takes uploads.
-// OB_BEGIN running in the tasks of OB 1 and OB 100, and the CPU's class,
+// OB_BEGIN running in the tasks of OB 1 and OB 32, and the CPU's class,
 // description, product line and master DB that ask for FRC_JIX, IK_ALARM and
 // PA_CPU.
 void setUpSystemBlocks(Session& s) {
@@ -2230,7 +2230,7 @@ void setUpSystemBlocks(Session& s) {
   const std::uint64_t block = tvtest::makeBlock(tvtest::makeChart(s.cpu, "SYSOBB"), type, "OBB");
   const std::uint64_t program = tvtest::programOfCpu(s.cpu);
   tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "CYCLE"), block);
-  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "STARTUP"), block);
+  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "TIMED_1S"), block);
   tvtest::Tx tx;
   ASSERT_EQ(tvtest::read(srv_AttrSet(tx.h(), s.cpu, SRV_CPU_CLASS_ATTR, "2")).id, 0u);
   ASSERT_EQ(tvtest::read(srv_AttrSet(tx.h(), s.cpu, SRV_CPU_DESCRIPTION_ATTR, "CPU K71")).id, 0u);

@@ -1,7 +1,8 @@
 /* gen_: what a generation writes back into the database and reads around
    loading: forcing (the forcing-loaded switch of a program and the forced
    parameters of its active pool DB), the upload of values read back from the
-   controller, the resources of a first run and whether parameters changed.
+   controller, the resources of a first run and whether parameters changed,
+   and the system blocks a generation adds to a program.
    Included by gen.h. */
 #pragma once
 
@@ -114,9 +115,52 @@ TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5ParaUploadV5_3(uint64_t para, const ch
    parameter or block, changed; 0 for anything else. */
 TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5ParaChangesGet(uint64_t object, int32_t* changed, uint16_t t);
 
+/* ---- System blocks ------------------------------------------------------------- */
+
+/* Whether the runtime block CPU_RT is to be made for a CPU's program: RES_OK
+   when a block type of its driver family ("Channel", else "DRIVER") has
+   instances and the program has OB_BEGIN, RES_NO_BLOCK (31) otherwise (also
+   at once for a driver type authored for a runtime of version 61 or older).
+   a to d are not read; *unused is set to 0. */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5BlockTypeAndInstanceOfCPU_RTCheck(uint64_t cpu, int32_t a, int32_t b,
+                                                                             int32_t c, int32_t d, uint64_t* unused,
+                                                                             uint16_t t);
+/* Makes what is missing of CPU_RT in a CPU's program: the block type (copied
+   from the block library of the version, mapped onto FB 128), the chart and
+   the instance, which goes into the task's run sequence right behind
+   OB_BEGIN's instance when that stands first. Type, chart and instance names:
+   at most 24, 22 and 16 characters up to a zero; task name at most 53.
+   *created 1 for a new instance, 0 for one that was there. */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5BlockTypeAndInstanceOfCPU_RTCreate(
+    uint64_t cpu, const char* typeName, const char* chartName, const char* instanceName, const char* taskName,
+    const char* libraryVersion, uint64_t* instance, char* created, uint16_t t);
+/* Puts the CPU_RT instance into the run sequence of every other task whose OB
+   is OB 1, 30 to 59, 80 to 89 or 100 (behind OB_BEGIN's instance when that
+   stands first), and removes a second element of it standing first in a task
+   it already runs in. */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5InstanceOfCPU_RTRunSeqUpdate(uint64_t cpu, uint64_t instance,
+                                                                        const char* taskName, uint16_t t);
+/* FRC_JIX, IK_ALARM and PA_CPU made or removed as the program's state asks;
+   arg is handed to the server's creation. PA_CPU: mode 1 make, 2 remove,
+   other: decide from the CPU's description and product line; *instance gets
+   a new instance. */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5BlockTypeAndInstanceOfFRC_JixManage(uint64_t cpu, int32_t arg, uint16_t t);
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5BlockTypeAndInstanceOfIK_ALARMManage(uint64_t cpu, int32_t arg, uint16_t t);
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5BlockTypeAndInstanceOfPA_CPUManage(uint64_t cpu, int32_t mode,
+                                                                              uint64_t* instance, uint16_t t);
+/* RES_OK when PA_CPU is there (type, chart and instance running in OB1). */
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5BlockTypeAndInstanceOfPA_CPUFind(uint64_t cpu, uint16_t t);
+
 #ifdef __cplusplus
 }  /* extern "C" */
 #include "DlVector.h"
+typedef DlVector<uint64_t, 10, gl_alloc> GenIdVector;
+/* Connects OB_BEGIN's parameter "CPU_RT_DATA" to CPU_RT's; the charts of the
+   two blocks are appended to charts (not emptied first) and counted in
+   *count (set to 0 first). Nothing is connected when either parameter is
+   missing. */
+extern "C" TALVEX_API uint64_t gen_Y5CPU_RTToOB_BEGINConnect(uint64_t cpu, int16_t* count, GenIdVector* charts,
+                                                             uint16_t t);
 typedef DlVector<ForcedParaRecord, 1, gl_alloc> GenForcedParaVector;
 typedef DlVector<ForcedParaRecordV8_1, 1, gl_alloc> GenForcedParaVectorV8_1;
 /* The forced parameters of a CPU's program: one record per forced parameter

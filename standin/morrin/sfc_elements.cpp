@@ -7,6 +7,7 @@
 #include <morrin/parawrite.h>
 #include <morrin/sfc_elements.h>
 #include <morrin/sfc_logic.h>
+#include <morrin/sysblocks.h>
 #include <morrin/values.h>
 
 #include <algorithm>
@@ -278,6 +279,25 @@ uint64_t srv_Connect(uint16_t t, uint64_t operand, uint64_t object, const void* 
   const auto* b = static_cast<const std::uint8_t*>(request);
   std::int32_t kind = 0;
   std::memcpy(&kind, b, sizeof kind);
+  if (kind == SRV_CONNECT_PARAS) {
+    // Parameter to parameter: operand is the source, object the sink.
+    if (kindOf(operand) != OK_PARA || kindOf(object) != OK_PARA) return fail(RES_INVALID_VALUE, F_CONNECT);
+    std::uint64_t feeding = 0;
+    std::uint32_t f = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, object, &feeding));
+    if (f == 0) {
+      std::uint64_t source = 0;
+      std::uint8_t type = 0;
+      if (std::uint32_t e = connectionSourceGet(t, feeding, &source, &type)) return fail(e, F_CONNECT);
+      if (source != operand) return fail(SRV_CONN_FED, F_CONNECT);
+      if (connection) *connection = feeding;
+      return fail(SRV_CONNECT_CONNECTED, F_CONNECT);
+    }
+    if (!isNone(f)) return fail(f, F_CONNECT);
+    std::uint64_t made = 0;
+    if (std::uint64_t r = srv_ConnectionCreate(t, operand, object, SRV_CONN_PARA, &made); eid(r)) return r;
+    if (connection) *connection = made;
+    return 0;
+  }
   std::uint16_t operandKind = OK_NONE;
   if (std::uint32_t e = kindGet(operand, &operandKind)) return fail(e, F_CONNECT);
   if (operandKind != OK_PRIM_EXPR) return fail(operandKind == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_CONNECT);

@@ -1,6 +1,7 @@
 // Surrogates (the text form of an object id), object paths and the substring
-// exchange of the string functions.
+// exchange and positions of the string functions.
 #include <quassel.h>
+#include <quassel/substrings.h>
 
 #include <cstdio>
 #include <cstring>
@@ -139,6 +140,15 @@ uint64_t rms_SubStringLastPosGet(const char* text, const char* sub, int32_t* pos
   if (at == std::string_view::npos) return answer(TMS_NOT_FOUND_SUBSTRING, F_SUBSTRING_POS);
   *position = static_cast<std::int32_t>(at);
   return 0;
+}
+
+uint16_t rms_SubStringFirstPosGet(const char* text, const char* sub, uint16_t from) {
+  if (!text || !sub || !*sub) return TMS_SUBSTRING_ABSENT;
+  std::string_view whole(text), part(sub);
+  if (from > whole.size()) return TMS_SUBSTRING_ABSENT;
+  std::size_t at = whole.find(part, from);
+  if (at == std::string_view::npos || at >= TMS_SUBSTRING_ABSENT) return TMS_SUBSTRING_ABSENT;
+  return static_cast<std::uint16_t>(at);
 }
 
 uint64_t rms_StringLenSet(char* text, uint32_t length) {

@@ -1,6 +1,7 @@
 // What a generation writes back and reads around loading: the forcing lists,
-// the uploads, the first-run resources and the parameter changes refuse a
-// null output, list or value without crashing and without changing the store.
+// the uploads, the first-run resources, the parameter changes and the system
+// blocks refuse a null output, list, name or value without crashing and
+// without changing the store.
 #include <gtest/gtest.h>
 
 #include <talvex/talvex.h>
@@ -32,5 +33,22 @@ const tvtest::NullRow kUploadRows[] = {
 };
 
 TEST(NullPointers, GeneratorUpload) { tvtest::expectNullRows(kUploadRows); }
+
+const tvtest::NullRow kSystemBlockRows[] = {
+    {"gen_Y5BlockTypeAndInstanceOfCPU_RTCheck", RES_INVALID_VALUE, [](const W& w) { return gen_Y5BlockTypeAndInstanceOfCPU_RTCheck(w.cpu, 0, 0, 0, 0, nullptr, kOwn); }},
+    {"gen_Y5BlockTypeAndInstanceOfCPU_RTCreate/type", RES_INVALID_VALUE, [](const W& w) { std::uint64_t i = 0; char c = 0; return gen_Y5BlockTypeAndInstanceOfCPU_RTCreate(w.cpu, nullptr, "C", "I", "OB1", "7.0", &i, &c, kOwn); }},
+    {"gen_Y5BlockTypeAndInstanceOfCPU_RTCreate/chart", RES_INVALID_VALUE, [](const W& w) { std::uint64_t i = 0; char c = 0; return gen_Y5BlockTypeAndInstanceOfCPU_RTCreate(w.cpu, "CPU_RT", nullptr, "I", "OB1", "7.0", &i, &c, kOwn); }},
+    {"gen_Y5BlockTypeAndInstanceOfCPU_RTCreate/instance", RES_INVALID_VALUE, [](const W& w) { std::uint64_t i = 0; char c = 0; return gen_Y5BlockTypeAndInstanceOfCPU_RTCreate(w.cpu, "CPU_RT", "C", nullptr, "OB1", "7.0", &i, &c, kOwn); }},
+    {"gen_Y5BlockTypeAndInstanceOfCPU_RTCreate/task", RES_INVALID_VALUE, [](const W& w) { std::uint64_t i = 0; char c = 0; return gen_Y5BlockTypeAndInstanceOfCPU_RTCreate(w.cpu, "CPU_RT", "C", "I", nullptr, "7.0", &i, &c, kOwn); }},
+    {"gen_Y5BlockTypeAndInstanceOfCPU_RTCreate/library", RES_INVALID_VALUE, [](const W& w) { std::uint64_t i = 0; char c = 0; return gen_Y5BlockTypeAndInstanceOfCPU_RTCreate(w.cpu, "CPU_RT", "C", "I", "OB1", nullptr, &i, &c, kOwn); }},
+    {"gen_Y5BlockTypeAndInstanceOfCPU_RTCreate/instance id", RES_INVALID_VALUE, [](const W& w) { char c = 0; return gen_Y5BlockTypeAndInstanceOfCPU_RTCreate(w.cpu, "CPU_RT", "C", "I", "OB1", "7.0", nullptr, &c, kOwn); }},
+    {"gen_Y5BlockTypeAndInstanceOfCPU_RTCreate/created", RES_INVALID_VALUE, [](const W& w) { std::uint64_t i = 0; return gen_Y5BlockTypeAndInstanceOfCPU_RTCreate(w.cpu, "CPU_RT", "C", "I", "OB1", "7.0", &i, nullptr, kOwn); }},
+    {"gen_Y5InstanceOfCPU_RTRunSeqUpdate", RES_INVALID_VALUE, [](const W& w) { return gen_Y5InstanceOfCPU_RTRunSeqUpdate(w.cpu, w.block, nullptr, kOwn); }},
+    {"gen_Y5CPU_RTToOB_BEGINConnect/count", RES_INVALID_VALUE, [](const W& w) { GenIdVector v; return gen_Y5CPU_RTToOB_BEGINConnect(w.cpu, nullptr, &v, kOwn); }},
+    {"gen_Y5CPU_RTToOB_BEGINConnect/charts", RES_INVALID_VALUE, [](const W& w) { std::int16_t n = 0; return gen_Y5CPU_RTToOB_BEGINConnect(w.cpu, &n, nullptr, kOwn); }},
+    {"gen_Y5BlockTypeAndInstanceOfPA_CPUManage", RES_INVALID_VALUE, [](const W& w) { return gen_Y5BlockTypeAndInstanceOfPA_CPUManage(w.cpu, 1, nullptr, kOwn); }},
+};
+
+TEST(NullPointers, GeneratorSystemBlocks) { tvtest::expectNullRows(kSystemBlockRows); }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <morrin.h>
 #include <morrin/block_edit.h>
 #include <morrin/placement.h>
+#include <morrin/sysblocks.h>
 #include <morrin/typewrite.h>
 #include <morrin/y5.h>
 #include <quassel.h>
@@ -51,6 +52,7 @@
 #include "support/fixture.h"
 #include "support/iec_sfc_tree.h"
 #include "support/projects.h"
+#include "support/tasks.h"
 #include "support/typelists.h"
 
 namespace {
@@ -88,6 +90,7 @@ struct Session {
   std::uint64_t ctrlModule = 0, ctrlVar = 0, ctrlVar2 = 0, ctrlCopy = 0;  // control objects of C1 and a copy for C2
   std::uint64_t fc = 0;              // a Y5 FC whose numbers the generator asks for
   std::uint64_t iecSfc = 0;          // an SFC chart imported whole by the IEC view
+  std::uint64_t cpuRt = 0;           // the runtime block's instance the generator made
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -2324,6 +2327,40 @@ std::vector<Step> session() {
          o.out = back.text1;
          return o;
        }},
+      // The system blocks (OB_BEGIN, the hardware and the master DB are set
+      // up before the first of these steps).
+      {"gen sysblocks cpu_rt create",
+       [](Session& s) {
+         char created = 9;
+         std::uint64_t instance = 0;
+         Outcome o{gen_Y5BlockTypeAndInstanceOfCPU_RTCreate(s.cpu, "CPU_RT", "SYSCPURT", "RT1", "OB1", "7.0",
+                                                            &instance, &created, kOwn),
+                   ""};
+         o.out = std::to_string(created);
+         s.cpuRt = instance;
+         return o;
+       }},
+      {"gen sysblocks cpu_rt run-sequence update",
+       [](Session& s) { return Outcome{gen_Y5InstanceOfCPU_RTRunSeqUpdate(s.cpu, s.cpuRt, "OB1", kOwn), ""}; }},
+      {"gen sysblocks cpu_rt connect",
+       [](Session& s) {
+         std::int16_t count = -1;
+         GenIdVector charts;
+         Outcome o{gen_Y5CPU_RTToOB_BEGINConnect(s.cpu, &count, &charts, kOwn), ""};
+         o.out = std::to_string(count) + " " + std::to_string(charts.Size());
+         return o;
+       }},
+      {"gen sysblocks frc_jix",
+       [](Session& s) { return Outcome{gen_Y5BlockTypeAndInstanceOfFRC_JixManage(s.cpu, 1, kOwn), ""}; }},
+      {"gen sysblocks ik_alarm",
+       [](Session& s) { return Outcome{gen_Y5BlockTypeAndInstanceOfIK_ALARMManage(s.cpu, 0, kOwn), ""}; }},
+      {"gen sysblocks pa_cpu",
+       [](Session& s) {
+         std::uint64_t instance = 0;
+         Outcome o{gen_Y5BlockTypeAndInstanceOfPA_CPUManage(s.cpu, 0, &instance, kOwn), ""};
+         o.out = std::to_string(instance != 0);
+         return o;
+       }},
   };
 }
 
@@ -2373,6 +2410,24 @@ void injectOne(const std::string& function, int nth) {
 // An active force pool DB of the CPU's program holding one wired parameter
 // that is forced, with forcing supported by the program; and a parameter that
 // takes uploads.
+// OB_BEGIN running in the tasks of OB 1 and OB 32, and the CPU's class,
+// description, product line and master DB that ask for FRC_JIX, IK_ALARM and
+// PA_CPU.
+void setUpSystemBlocks(Session& s) {
+  const std::uint64_t type = tvtest::makeBlockType(s.cpu, "OB_BEGIN", {}, {{"CPU_RT_DATA", SRV_DT_INT}});
+  const std::uint64_t block = tvtest::makeBlock(tvtest::makeChart(s.cpu, "SYSOBB"), type, "OBB");
+  const std::uint64_t program = tvtest::programOfCpu(s.cpu);
+  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "CYCLE"), block);
+  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "TIMED_1S"), block);
+  tvtest::Tx tx;
+  ASSERT_EQ(tvtest::read(srv_AttrSet(tx.h(), s.cpu, SRV_CPU_CLASS_ATTR, "2")).id, 0u);
+  ASSERT_EQ(tvtest::read(srv_AttrSet(tx.h(), s.cpu, SRV_CPU_DESCRIPTION_ATTR, "CPU K71")).id, 0u);
+  ASSERT_EQ(tvtest::read(srv_AttrSet(tx.h(), s.cpu, SRV_CPU_LINE_ATTR, "1")).id, 0u);
+  std::uint64_t master = 0;
+  ASSERT_EQ(tvtest::read(srv_Y5DbCreate(tx.h(), program, 30, SRV_Y5_MASTER_DB_KIND, 0, &master)).id, 0u);
+  tx.commit();
+}
+
 void setUpForcePool(Session& s) {
   const std::uint64_t type =
       tvtest::makeBlockType(s.cpu, "FRCT", {{"IN", SRV_DT_INT}, {"K", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
@@ -2587,6 +2642,7 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
       }
     }
     if (std::string(steps[i].name) == "gen writeback forcing loaded") setUpForcePool(s);
+    if (std::string(steps[i].name) == "gen sysblocks cpu_rt create") setUpSystemBlocks(s);
     Clean clean = cleanRun(steps[i], s);
     ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";
     EXPECT_NE(clean.outcome.out.rfind(kNotAsBuilt, 0), 0u) << steps[i].name << ": " << clean.outcome.out;

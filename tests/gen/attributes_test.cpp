@@ -2,33 +2,24 @@
 // an object's configuration object and the external-resource records of a
 // block's parameters.
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include <talvex/gen_population.h>
 
 #include <morrin/values.h>
 
-#include <records/proc_group.h>
 #include <records/y5_fc.h>
 
 #include "support/charts.h"
 #include "support/connections.h"
 #include "support/fixture.h"
+#include "support/tasks.h"
 #include "support/y5.h"
 
 namespace {
 
 using tvtest::read;
 constexpr std::uint16_t kOwn = TV_OWN_TRANSACTION;
-
-void patch(std::uint64_t object, const std::function<void(void*)>& edit) {
-  tvtest::Tx tx;
-  void* w = nullptr;
-  ASSERT_EQ(read(tms_ObjectWrite(tx.h(), object, &w)).id, 0u);
-  edit(w);
-  tx.commit();
-}
 
 class Attributes : public tvtest::Fixture {
  protected:
@@ -58,8 +49,7 @@ TEST_F(Attributes, AnObOfATaskThatRunsNothing) {
 }
 
 TEST_F(Attributes, AnFcOfARuntimeGroupReadsTheSameByIdAndByNumber) {
-  const std::uint64_t group = tvtest::makeGroup(tvtest::taskOf(y5.program, "CYCLE"));
-  patch(group, [](void* w) { talvex::rec::proc_group::name.set(w, "GROUP_A"); });
+  const std::uint64_t group = tvtest::makeRunGroup(tvtest::taskOf(y5.program, "CYCLE"), "GROUP_A");
   const std::uint64_t fc = tvtest::makeY5Block(y5.program, OK_Y5_FC, 8, group);
   OutY5ResrcAttr byId, byNumber;
   ASSERT_EQ(read(gen_Y5ResrcAttrGet(fc, &byId, kOwn)).id, RES_OK);

@@ -14,6 +14,7 @@
 #include "typ.h"
 #include "typ_instances.h"
 #include "gen.h"
+#include "gen_program.h"
 #include "sfc.h"
 #include "iea.h"
 #include "iec.h"

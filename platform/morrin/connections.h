@@ -86,6 +86,11 @@ uint64_t srv_PassedOnOutVarsTraversInPreorder(uint16_t t, uint64_t para, uint16_
 // Output parameters from which a global variable or program is reached (as
 // srv_PassedOnOutVarsTraversInPreorder counts them).
 int32_t srv_SelectWithGlobVarOrProgramConnectedOutVars(uint16_t t, uint64_t id);
+// Output parameters from which a global variable is reached (as
+// srv_PassedOnOutVarsTraversInPreorder counts them).
+int32_t srv_SelectWithGlobVarConnectedOutVars(uint16_t t, uint64_t id);
+// Input parameters that a connection feeds.
+int32_t srv_SelectConnectedInVars(uint16_t t, uint64_t id);
 
 #define SRV_CONNECTED_PARA_INFO_SIZE 1044
 // Fills ConnectedParaInfo for the partner parameter of a connection seen from

@@ -127,6 +127,16 @@ typedef int32_t (*SrvParaVisit)(uint16_t t, uint64_t para);
 // else); RES_NOT_PARA for another object.
 uint64_t srv_ParasWithSfcAccessesTraversInPreorder(uint16_t t, uint64_t para, SrvParaVisit visit);
 
+// A visitor of the logic-tree traversal: called with the transaction and the
+// visited element; a failing answer ends the traversal with it.
+typedef uint64_t (*TraversalVisitor)(uint16_t t, uint64_t element);
+// The logic elements of the tree rooted at element (conditions, assignment
+// statements, boolean expressions, comparisons, operands, actions), each
+// after the elements below it over LK_ELEMENT (end order), the root last.
+// Children of other kinds are passed over. Answers 0, the visitor's failure,
+// or RES_INVALID_VALUE for a root that is no logic element or a null visitor.
+uint64_t srv_LEleTraversInEndorder(uint16_t t, uint64_t element, TraversalVisitor visit);
+
 #ifdef __cplusplus
 }
 #endif

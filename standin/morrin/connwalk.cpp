@@ -2,6 +2,7 @@
 // sources that feed a sink, one per call, with a filter on the other end.
 #include <morrin.h>
 #include <morrin/connections.h>
+#include <morrin/exchange.h>
 #include <morrin/iec.h>
 #include <morrin/parawrite.h>
 
@@ -275,6 +276,31 @@ int32_t srv_SelectWithGlobVarOrProgramConnectedOutVars(uint16_t t, uint64_t id) 
   if (std::uint32_t e = passedOnWalk(t, id, srv_SelectGlobalVarsAndPrograms, srv_DummySelect, &seen, &counted))
     return TMS_FILTER_FAILED(e);
   return counted ? TMS_FILTER_TAKE : TMS_FILTER_SKIP;
+}
+
+int32_t srv_SelectWithGlobVarConnectedOutVars(uint16_t t, uint64_t id) {
+  std::uint32_t failure = 0;
+  if (!isOutput(t, id, &failure)) return failure ? TMS_FILTER_FAILED(failure) : TMS_FILTER_SKIP;
+  std::vector<std::uint64_t> seen{id};
+  std::uint32_t counted = 0;
+  if (std::uint32_t e = passedOnWalk(t, id, srv_SelectGlobalVars, srv_DummySelect, &seen, &counted))
+    return TMS_FILTER_FAILED(e);
+  return counted ? TMS_FILTER_TAKE : TMS_FILTER_SKIP;
+}
+
+int32_t srv_SelectConnectedInVars(uint16_t t, uint64_t id) {
+  if (kindOf(id) != OK_PARA) return TMS_FILTER_SKIP;
+  const void* p = nullptr;
+  if (std::uint32_t e = readRec(t, id, OK_PARA, rec::para::kSize, &p)) return TMS_FILTER_FAILED(e);
+  const void* type = nullptr;
+  if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &type))
+    return TMS_FILTER_FAILED(e);
+  if (rec::para_type::direction.get(type) != 1) return TMS_FILTER_SKIP;
+  std::uint64_t connection = 0;
+  std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, id, &connection));
+  if (e == TMS_INVERSE_NONE) return TMS_FILTER_SKIP;
+  if (e) return TMS_FILTER_FAILED(e);
+  return TMS_FILTER_TAKE;
 }
 
 }  // extern "C"

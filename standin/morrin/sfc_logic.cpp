@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "inject.h"
 #include "model.h"
@@ -23,7 +24,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_ACTION = 0xE1741, F_PRIM_EXPR, F_ACCESS };
+enum : std::int32_t { F_ACTION = 0xE1741, F_PRIM_EXPR, F_ACCESS, F_TRAVERSE };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
@@ -79,6 +80,32 @@ std::uint32_t variableOf(std::uint16_t t, std::uint64_t operand, const std::stri
   std::string blockName = text.substr(slash + 1, point - slash - 1);
   if (std::uint32_t e = eid(srv_BlockIdGet(t, blockName.c_str(), chart, &block))) return e;
   return eid(srv_ParaIdGet(t, text.substr(point + 1).c_str(), block, 0, variable));
+}
+
+bool isLogicElement(std::uint16_t kind) {
+  switch (kind) {
+    case OK_CONDITION: case OK_ASSIGNMENT_STATEMENT: case OK_BOOLEAN_EXPRESSION: case OK_COMPARISON:
+    case OK_PRIM_EXPR: case OK_ACTION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// End-order walk below element; the visitor's failing word goes to *failed.
+std::uint32_t endorder(std::uint16_t t, std::uint64_t element, TraversalVisitor visit, std::uint64_t* failedWord) {
+  std::vector<std::uint64_t> children;
+  if (std::uint32_t e = childrenGet(t, LK_ELEMENT, element, &children)) return e;
+  for (std::uint64_t child : children) {
+    if (!isLogicElement(kindOf(child))) continue;
+    if (std::uint32_t e = endorder(t, child, visit, failedWord)) return e;
+  }
+  std::uint64_t r = visit(t, element);
+  if (eid(r)) {
+    *failedWord = r;
+    return eid(r);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -210,6 +237,14 @@ uint64_t srv_SfcAccess(uint16_t t, uint64_t operand, int32_t baseKind, const cha
   rec::prim_expr::dataType.set(r, dataType);
   std::memset(rec::prim_expr::value.at(r), 0, rec::prim_expr::value.width);
   return fail(n.commit(), F_ACCESS);
+}
+
+uint64_t srv_LEleTraversInEndorder(uint16_t t, uint64_t element, TraversalVisitor visit) {
+  MORRIN_INJECT("srv_LEleTraversInEndorder", F_TRAVERSE);
+  if (!visit || !isLogicElement(kindOf(element))) return fail(RES_INVALID_VALUE, F_TRAVERSE);
+  std::uint64_t visitorWord = 0;
+  if (std::uint32_t e = endorder(t, element, visit, &visitorWord)) return visitorWord ? visitorWord : fail(e, F_TRAVERSE);
+  return 0;
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include <morrin/selection.h>
 #include <morrin/values.h>
 #include <morrin/y5_walks.h>
+#include <morrin/y5_fc_area.h>
 
 #include <cstdio>
 #include <cstring>
@@ -263,6 +264,20 @@ int32_t srv_SelectUserY5FcsInSystemArea(uint16_t t, uint64_t id) {
   return guardedFilter([&]() -> bool {
     const void* r = fcRecord(t, id);
     return r && rec::y5_fc::origin.get(r) != SRV_Y5_ORIGIN_SYSTEM && g_fcRange.holds(rec::y5_fc::number.get(r));
+  });
+}
+
+int32_t srv_SelectSystemY5Fcs(uint16_t t, uint64_t id) {
+  return guardedFilter([&]() -> bool {
+    const void* r = fcRecord(t, id);
+    return r && g_fcRange.holds(rec::y5_fc::number.get(r));
+  });
+}
+
+int32_t srv_SelectUserY5Fcs(uint16_t t, uint64_t id) {
+  return guardedFilter([&]() -> bool {
+    const void* r = fcRecord(t, id);
+    return r && !g_fcRange.holds(rec::y5_fc::number.get(r));
   });
 }
 

@@ -32,6 +32,7 @@
 #include <morrin/y5.h>
 #include <quassel.h>
 #include <talvex/talvex.h>
+#include <talvex/tst_scopes.h>
 
 #include "host/automation_control.h"
 #include "host/thc_control.h"
@@ -2136,6 +2137,87 @@ std::vector<Step> session() {
        }},
       {"gen writeback upload older",
        [](Session& s) { return Outcome{gen_Y5ParaUpload(s.uploadPara, "6", kOwn), ""}; }},
+      {"tst scope defined with a channel and a trigger",
+       [](Session& s) {
+         std::uint64_t in = 0;
+         Steps first;
+         if (!first.go(paraOf(s.b1, "IN", &in))) return first.o;
+         std::string out;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           TvObjectId scope = 0;
+           std::uint16_t number = 0;
+           OutChannel ch{};
+           ch.variable = in;
+           ch.long1 = 7;
+           OutScopePara para{};
+           OutTrigger trigger{};
+           trigger.kind = 4;
+           trigger.operand1 = in;
+           OutScopeWindow window{1, 2, 3, 4, 5, 6, 7};
+           OutScopeData data{1, 2, 3, 4, 5};
+           OutScopeView view{1, 2, 3};
+           if (!st.go(tst_ScopeDefine(s.cpu, "SWEEP1", &scope, &number, h)) ||
+               !st.go(tst_ScopeChannelDefine(scope, 3, &ch, h)) || !st.go(tst_ScopeChannelSet(scope, 3, &ch, h)) ||
+               !st.go(tst_ScopeParaSet(scope, &para, &trigger, h)) || !st.go(tst_ScopeWindowSet(s.cpu, &window, h)) ||
+               !st.go(tst_ScopeDataSet(scope, &data, h)) || !st.go(tst_ScopeViewSet(scope, &view, h)) ||
+               !st.go(tst_ActiveScopeSet(s.cpu, scope, h)))
+             return false;
+           out = std::to_string(number);
+           return true;
+         });
+         o.out = out;
+         return o;
+       }},
+      {"tst scope renamed",
+       [](Session& s) {
+         TvObjectId scope = 0;
+         Steps st;
+         if (st.go(tst_ScopesGet(MODE_FIRST, s.cpu, &scope, kOwn))) st.go(tst_ScopeRename(scope, "SWEEP2", kOwn));
+         return st.o;
+       }},
+      {"tst scope channel deleted",
+       [](Session& s) {
+         TvObjectId scope = 0;
+         Steps st;
+         if (st.go(tst_ScopesGet(MODE_FIRST, s.cpu, &scope, kOwn))) st.go(tst_ScopeChannelDelete(scope, 3, kOwn));
+         return st.o;
+       }},
+      {"tst scope deleted",
+       [](Session& s) {
+         TvObjectId scope = 0;
+         Steps st;
+         if (st.go(tst_ScopesGet(MODE_FIRST, s.cpu, &scope, kOwn))) st.go(tst_ScopeDelete(scope, kOwn));
+         return st.o;
+       }},
+      {"tst breakpoint defined with a trigger",
+       [](Session& s) {
+         std::uint64_t in = 0;
+         TvObjectId cycle = 0, block = 0;
+         Steps first;
+         if (!first.go(paraOf(s.b1, "IN", &in)) || !first.go(gl_AsTaskIdGet(s.cpu, "CYCLE", &cycle, kOwn)) ||
+             !first.go(createBlock(s.c1, s.type, "BP1", 70, &block)))
+           return first.o;
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           std::uint64_t program = 0, element = 0;
+           std::int32_t place = 0;
+           SrvRunSeqPosition control{1, 0, 0, 0};
+           TvObjectId bp = 0;
+           OutBreakPointTrigger trigger{};
+           trigger.kind = 4;
+           trigger.operand1 = in;
+           return st.go(srv_ReplicationIdGet(h, s.cpu, &program)) &&
+                  st.go(srv_ProcSeqElemCreateV6_0(h, block, program, &control, cycle, 0, &place, &element, 0, 0)) &&
+                  st.go(tst_BreakPointDefine(block, cycle, &bp, h)) && st.go(tst_BreakPointCallbackIdSet(bp, 9, h)) &&
+                  st.go(tst_BreakPointStateSet(bp, 3, h)) && st.go(tst_BreakPointTriggerSet(bp, &trigger, h));
+         });
+       }},
+      {"tst breakpoint deleted",
+       [](Session& s) {
+         TvObjectId bp = 0;
+         Steps st;
+         if (st.go(tst_BreakPointGet(s.cpu, 9, &bp, kOwn))) st.go(tst_BreakPointDelete(bp, kOwn));
+         return st.o;
+       }},
   };
 }
 

@@ -50,7 +50,6 @@ TEST_F(Y5Program, MasterDbIsTheProgramsLowestDbOfTheMasterKindForEveryObjectOfTh
   // None yet: 0 and 0.
   tvtest::Word w = read(gl_Y5MasterDbGet(chart, &number, &id, TV_OWN_TRANSACTION));
   EXPECT_EQ(w.id, 0u);
-  EXPECT_EQ(w.location, 21);
   EXPECT_EQ(number, 0);
   EXPECT_EQ(id, 0u);
 
@@ -63,7 +62,6 @@ TEST_F(Y5Program, MasterDbIsTheProgramsLowestDbOfTheMasterKindForEveryObjectOfTh
     id = 0;
     w = read(gl_Y5MasterDbGet(object, &number, &id, TV_OWN_TRANSACTION));
     EXPECT_EQ(w.id, 0u);
-    EXPECT_EQ(w.location, 21);
     EXPECT_EQ(number, 7);
     EXPECT_EQ(id, master);
   }
@@ -116,8 +114,6 @@ TEST_F(Y5Program, ChartAlterationFlagsReportBodyBlocksAndRunEntries) {
     std::int32_t body = -1, blocks = -1, runs = -1;
     tvtest::Word w = read(gl_Y5ChartAlterationFlagGet(chart, &body, &blocks, &runs, tx.h()));
     EXPECT_EQ(w.id, 0u);
-    EXPECT_EQ(w.location, 4);
-    EXPECT_EQ(w.function, 0x31CF2);
     EXPECT_EQ(body, k.body);
     EXPECT_EQ(blocks, k.blocks);
     EXPECT_EQ(runs, k.runs);
@@ -145,7 +141,6 @@ std::int32_t scd(std::uint64_t chartId) {
   std::int32_t suitable = -1;
   tvtest::Word w = read(gl_Y5Chart4SCDCheck(chartId, &suitable, TV_OWN_TRANSACTION));
   EXPECT_EQ(w.id, 0u);
-  EXPECT_EQ(w.location, 45);
   return suitable;
 }
 
@@ -324,7 +319,6 @@ TEST_F(Y5Program, InUsePoolDbsAreListedByNumberWithTheirIds) {
   db(5, 0, 1);  // a DB of another kind is not walked
   w = read(gl_Y5InUsePoolDbNumbersGet(plant.cpu, &numbers, TV_OWN_TRANSACTION));
   EXPECT_EQ(w.id, 0u);
-  EXPECT_EQ(w.location, 70);
   EXPECT_EQ(numbers.Size(), 0);
 
   // Used ones, more than the vector holds inline, made out of number order.

@@ -268,8 +268,10 @@ TALVEX_API TvResult tst_ActiveScopeGet(TvObjectId cpu, TvObjectId* scope, TvTran
   if (active != 0) {
     const void* s = nullptr;
     std::uint64_t r = tms_ObjectRead(c.t(), active, &s);
-    // A scope that is gone is no active scope any more.
-    if (isAnyOf(errorId(r), {kObjectGone, kScopeGone}) || (!failed(r) && kindOf(active) != OK_SCOPE))
+    // A scope that is gone is no active scope any more. The id was a scope
+    // when it was stored and ids are never reused, so the store's "not
+    // there" says the same as its answers for a deleted object.
+    if (isAnyOf(errorId(r), {kObjectGone, kScopeGone, RES_NOT_FOUND}) || (!failed(r) && kindOf(active) != OK_SCOPE))
       return c.end(RES_OK, 6);
     if (failed(r)) return c.callee(r, 5);
   }
@@ -415,7 +417,10 @@ TALVEX_API TvResult tst_ScopeParaGet(TvObjectId scope, OutScopePara* para, OutTr
   if (para->taskMode == 1 || para->taskMode == 2) {
     const void* task = nullptr;
     std::uint64_t g = tms_ObjectRead(c.t(), para->task, &task);
-    if (isAnyOf(errorId(g), {kObjectGone, kTaskGone}) || (!failed(g) && kindOf(para->task) != OK_AS_TASK)) {
+    // The task was a runtime task when it was stored (ids are never reused):
+    // the store's "not there" also says it is gone.
+    if (isAnyOf(errorId(g), {kObjectGone, kTaskGone, RES_NOT_FOUND}) ||
+        (!failed(g) && kindOf(para->task) != OK_AS_TASK)) {
       // The task is gone: reported, the stored record stays as it is.
       para->taskMode = 3;
       para->task = 0;

@@ -248,6 +248,15 @@ TEST_F(TestObjects, WindowDataViewAndParaSettingsReadBackUnchanged) {
   EXPECT_EQ(value(paraBack.task), cycle);
   EXPECT_EQ(bitsOf(reinterpret_cast<const char*>(&triggerBack) + offsetof(OutTrigger, value)), 0xFFC00123u);
 
+  // The task deleted: reported as mode 3 without a task.
+  const std::uint64_t timed = tvtest::taskOfCpu(plant.cpu, "TIMED_1S");
+  para.task = timed;
+  ASSERT_EQ(read(tst_ScopeParaSet(s, &para, &trigger, kOwn)).id, 0u);
+  ASSERT_EQ(read(gl_AsTaskDelete(timed, kOwn)).id, 0u);
+  ASSERT_EQ(read(tst_ScopeParaGet(s, &paraBack, &triggerBack, kOwn)).id, 0u);
+  EXPECT_EQ(paraBack.taskMode, 3);
+  EXPECT_EQ(value(paraBack.task), 0u);
+
   // A task mode that ties the scope to something else than a task.
   para.task = b1;
   w = read(tst_ScopeParaSet(s, &para, &trigger, kOwn));
@@ -466,6 +475,11 @@ TEST_F(TestObjects, DeletingAScopeTakesItsChannelsAndOperandsAndAnAbortBringsThe
     EXPECT_EQ(count, 0u);
   }
   EXPECT_EQ(scopeCount(), 0);
+  // The program still names it; the reader reports no active scope.
+  active = 7;
+  w = read(tst_ActiveScopeGet(plant.cpu, &active, kOwn));
+  EXPECT_EQ(w.id, 0u);
+  EXPECT_EQ(active, 0u);
   w = read(tst_ScopeDelete(s, kOwn));
   EXPECT_EQ(w.id, RES_NOT_SCOPE);
   EXPECT_EQ(w.location, 2);

@@ -83,6 +83,7 @@ struct Session {
   std::uint64_t jixG = 0, jixB1 = 0, jixB2 = 0, jixVar = 0, jixGlobal = 0;  // what the IEC program writers made
   std::uint64_t ctrlModule = 0, ctrlVar = 0, ctrlVar2 = 0, ctrlCopy = 0;  // control objects of C1 and a copy for C2
   std::uint64_t fc = 0;              // a Y5 FC whose numbers the generator asks for
+  std::uint64_t bpBlock = 0;         // a block that gets a breakpoint
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -2189,13 +2190,19 @@ std::vector<Step> session() {
          if (st.go(tst_ScopesGet(MODE_FIRST, s.cpu, &scope, kOwn))) st.go(tst_ScopeDelete(scope, kOwn));
          return st.o;
        }},
+      {"block for a breakpoint create",
+       [](Session& s) {
+         return Outcome{createBlock(s.c1, s.type, "BP1", 70, &s.bpBlock), ""};
+       }},
       {"tst breakpoint defined with a trigger",
        [](Session& s) {
+         // The block made by the step before runs in CYCLE (made here, in the
+         // same transaction as the breakpoint).
          std::uint64_t in = 0;
-         TvObjectId cycle = 0, block = 0;
+         TvObjectId cycle = 0;
+         const TvObjectId block = s.bpBlock;
          Steps first;
-         if (!first.go(paraOf(s.b1, "IN", &in)) || !first.go(gl_AsTaskIdGet(s.cpu, "CYCLE", &cycle, kOwn)) ||
-             !first.go(createBlock(s.c1, s.type, "BP1", 70, &block)))
+         if (!first.go(paraOf(s.b1, "IN", &in)) || !first.go(gl_AsTaskIdGet(s.cpu, "CYCLE", &cycle, kOwn)))
            return first.o;
          return inOneTransaction([&](Steps& st, std::uint16_t h) {
            std::uint64_t program = 0, element = 0;

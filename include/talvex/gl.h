@@ -394,6 +394,7 @@ TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& reco
 #include "gl_task_assignments.h"
 #include "gl_driver.h"
 #include "gl_migrate.h"
+#include "gl_scd.h"
 
 /* The global variable of a CPU's program that bears a symbol name (at most 51
    characters); RES_NOT_FOUND when there is none. */

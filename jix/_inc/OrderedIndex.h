@@ -12,6 +12,16 @@
 // Answers: 0 done, 1 out of memory, 3 the holder is null. Insert allocates every
 // node it will need before it changes anything, so an answer 1 leaves the tree
 // as it was.
+//
+// Remove takes a key out: a key of an inner node first trades places with its
+// in-order successor (the smallest key of its right subtree, always in a leaf)
+// and is then taken out of that leaf. A node other than the root left with
+// fewer than (S - 1) / 2 keys borrows through the separator in its parent from
+// a neighbour (the left one, the right one for a leftmost child) when the two
+// hold more than S - 2 keys together, so that the fuller one gives half of what
+// it has above (S - 1) / 2 - 1; otherwise the two merge around the separator
+// and the parent may in turn fall short. A root left without keys gives way to
+// its leftmost child (none for an emptied tree).
 #pragma once
 
 #include <cstddef>
@@ -82,6 +92,8 @@ class OrderedIndex {
   int Insert(Key key, const Value& value, std::int32_t* existed) { return Insert(this, key, value, existed); }
   int Find(Key key, Value* value, std::int32_t* found) const { return Find(this, key, value, found); }
   int Destroy() { return Destroy(this); }
+  int Remove(Key key, Value* value, std::int32_t* found) { return Remove(this, key, value, found); }
+  bool IsEmpty() const { return IsEmpty(this); }
 
   // The same operations on a holder that may be null.
   static int Insert(OrderedIndex* holder, Key key, const Value& value, std::int32_t* existed);
@@ -90,6 +102,11 @@ class OrderedIndex {
   static int Find(const OrderedIndex* holder, Key key, Value* value, std::int32_t* found);
   // Frees the whole tree; the holder stays usable and empty.
   static int Destroy(OrderedIndex* holder);
+  // found = 1 and the value the key had when it was there and is now gone;
+  // found = 0 and the value untouched otherwise.
+  static int Remove(OrderedIndex* holder, Key key, Value* value, std::int32_t* found);
+  // No holder, or no key in it.
+  static bool IsEmpty(const OrderedIndex* holder) { return !holder || !holder->root; }
 
   Node* root = nullptr;
 
@@ -119,6 +136,13 @@ class OrderedIndex {
   static bool InsertAt(Node* node, const Entry& slot, int position, Spare& spare, bool* split, Entry* separator);
   static void Split(Node* node, const Entry& slot, int position, Node* right, Entry* separator);
   static void FreeTree(Node* node);
+  // Removal below node; true when node is left with fewer than kHalf keys.
+  static bool RemoveFrom(Node* node, Key key, Value* value, std::int32_t* found);
+  // Slot position of node goes; the slots after it move one place left.
+  static void DropSlot(Node* node, int position);
+  // The child at slot position of node has fewer than kHalf keys: borrow or
+  // merge. True when node itself is then short of keys.
+  static bool Refill(Node* node, int position);
 };
 
 template <typename Key, typename Value, int S, typename Alloc>
@@ -277,6 +301,115 @@ int OrderedIndex<Key, Value, S, Alloc>::Destroy(OrderedIndex* holder) {
   if (holder->root) FreeTree(holder->root);
   holder->root = nullptr;
   return 0;
+}
+
+template <typename Key, typename Value, int S, typename Alloc>
+int OrderedIndex<Key, Value, S, Alloc>::Remove(OrderedIndex* holder, Key key, Value* value, std::int32_t* found) {
+  if (!holder) return 3;
+  std::int32_t foundLocal = 0;
+  if (!found) found = &foundLocal;
+  *found = 0;
+  if (!holder->root) return 0;
+  RemoveFrom(holder->root, key, value, found);
+  if (holder->root->count == 0) {
+    Node* old = holder->root;
+    holder->root = old->slots[0].child;
+    FreeNode(old);
+  }
+  return 0;
+}
+
+template <typename Key, typename Value, int S, typename Alloc>
+bool OrderedIndex<Key, Value, S, Alloc>::RemoveFrom(Node* node, Key key, Value* value, std::int32_t* found) {
+  int position = 0;
+  const bool here = node->Find(key, &position);
+  if (node->IsLeaf()) {
+    if (!here) return false;
+    *found = 1;
+    if (value)
+      std::memcpy(static_cast<void*>(value), static_cast<const void*>(&node->slots[position].value), sizeof(Value));
+    DropSlot(node, position);
+    return node->count < kHalf;
+  }
+  if (here) {
+    // Trade places with the successor: the key then sits first in the
+    // leftmost leaf of the right subtree, still below every key there.
+    Node* leaf = node->slots[position].child;
+    while (!leaf->IsLeaf()) leaf = leaf->slots[0].child;
+    Entry& a = node->slots[position];
+    Entry& b = leaf->slots[1];
+    const Key k = a.key;
+    a.key = b.key;
+    b.key = k;
+    Value v;
+    std::memcpy(static_cast<void*>(&v), static_cast<const void*>(&a.value), sizeof(Value));
+    std::memcpy(static_cast<void*>(&a.value), static_cast<const void*>(&b.value), sizeof(Value));
+    std::memcpy(static_cast<void*>(&b.value), static_cast<const void*>(&v), sizeof(Value));
+  }
+  if (!RemoveFrom(node->slots[position].child, key, value, found)) return false;
+  return Refill(node, position);
+}
+
+template <typename Key, typename Value, int S, typename Alloc>
+void OrderedIndex<Key, Value, S, Alloc>::DropSlot(Node* node, int position) {
+  for (int i = position; i < node->count; ++i) node->slots[i] = node->slots[i + 1];
+  std::memset(static_cast<void*>(&node->slots[node->count]), 0, sizeof(Entry));
+  --node->count;
+}
+
+template <typename Key, typename Value, int S, typename Alloc>
+bool OrderedIndex<Key, Value, S, Alloc>::Refill(Node* node, int position) {
+  // The pair of neighbours and the slot of their separator in node.
+  const int sep = position > 0 ? position : 1;
+  Node* left = node->slots[sep - 1].child;
+  Node* right = node->slots[sep].child;
+  Entry& separator = node->slots[sep];
+  const int together = left->count + right->count;
+  if (together > kMaxKeys - 1) {
+    if (left->count > right->count) {
+      const int give = (left->count - (kHalf - 1)) / 2;
+      for (int n = 0; n < give; ++n) {
+        for (int i = right->count; i >= 1; --i) right->slots[i + 1] = right->slots[i];
+        Entry& last = left->slots[left->count];
+        right->slots[1].key = separator.key;
+        std::memcpy(static_cast<void*>(&right->slots[1].value), static_cast<const void*>(&separator.value),
+                    sizeof(Value));
+        right->slots[1].child = right->slots[0].child;
+        right->slots[0].child = last.child;
+        ++right->count;
+        separator.key = last.key;
+        std::memcpy(static_cast<void*>(&separator.value), static_cast<const void*>(&last.value), sizeof(Value));
+        std::memset(static_cast<void*>(&last), 0, sizeof(Entry));
+        --left->count;
+      }
+    } else if (right->count > left->count) {
+      const int give = (right->count - (kHalf - 1)) / 2;
+      for (int n = 0; n < give; ++n) {
+        Entry& next = left->slots[left->count + 1];
+        next.key = separator.key;
+        std::memcpy(static_cast<void*>(&next.value), static_cast<const void*>(&separator.value), sizeof(Value));
+        next.child = right->slots[0].child;
+        ++left->count;
+        separator.key = right->slots[1].key;
+        std::memcpy(static_cast<void*>(&separator.value), static_cast<const void*>(&right->slots[1].value),
+                    sizeof(Value));
+        right->slots[0].child = right->slots[1].child;
+        DropSlot(right, 1);
+      }
+    }
+    return false;
+  }
+  // Merge: the separator, then the right node's keys, go to the end of the
+  // left node; the right node and the separator's slot go.
+  Entry& joint = left->slots[left->count + 1];
+  joint.key = separator.key;
+  std::memcpy(static_cast<void*>(&joint.value), static_cast<const void*>(&separator.value), sizeof(Value));
+  joint.child = right->slots[0].child;
+  for (int i = 1; i <= right->count; ++i) left->slots[left->count + 1 + i] = right->slots[i];
+  left->count += 1 + right->count;
+  FreeNode(right);
+  DropSlot(node, sep);
+  return node->count < kHalf;
 }
 
 template <typename Key, typename Value, int S, typename Alloc>

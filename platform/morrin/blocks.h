@@ -123,6 +123,15 @@ typedef struct SrvIdVector {
   uint8_t allocator;
   uint64_t inlineRoom[10];
 } SrvIdVector;
+// The same layout with one inline element (the library's DlVector of 64-bit
+// ids with room for one).
+typedef struct SrvIdVector1 {
+  uint64_t* data;
+  int32_t capacity;
+  int32_t count;
+  uint8_t allocator;
+  uint64_t inlineRoom[1];
+} SrvIdVector1;
 
 // The blocks of a CPU's charts, appended to ids (an SrvIdVector) in chart
 // order: chartNumber 0xFFFF takes every chart number, another value only that

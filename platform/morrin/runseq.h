@@ -67,6 +67,15 @@ uint64_t srv_ProcSeqElemMove(uint16_t t, uint64_t element, uint64_t program, uin
                              uint64_t predecessor);
 // The number of run-sequence elements of an object.
 uint64_t srv_ProcSeqElemCheck(uint16_t t, uint64_t object, int32_t* count);
+// What an object's run depends on: for each of its run-sequence elements (in
+// the order they were made) appends the element to entries and the task or
+// runtime group that holds it (its parent over LK_RUN_SEQ) to containers.
+// Both are SrvIdVector1 (blocks.h) in the caller's layout; containers is not
+// cleared, so a container shared by several objects appears once per element.
+// flag: 0 (RES_INVALID_VALUE otherwise). Answers 0; TMS_BAD_ARGUMENT a null
+// vector; RES_NO_MEMORY when a vector cannot grow.
+uint64_t srv_ProcGroupIdsDependsOnObjectGet(uint16_t t, uint64_t object, int32_t flag, void* containers,
+                                            void* entries);
 // Deletes an element with its mapping objects (its children over
 // LK_RESOURCE_OWNER); it leaves its run sequence and its object. a, b, c: as
 // the callers pass them (0).

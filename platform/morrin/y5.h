@@ -115,6 +115,21 @@ uint64_t srv_Y5DependenciesOnLoadingUpdate(uint16_t t, uint64_t program);
 // when no compiler ran in the transaction's tables.
 uint64_t srv_AlterationFlagsReset(uint16_t t, int32_t filter);
 
+// ---- Master DB and chart alteration flags ---------------------------------------
+
+// The master DB of the program an object belongs to: the program's DB of DB
+// kind 3 with the lowest number. number gets its number, id (may be null) its
+// id; both 0 when the program has none. object: a CPU, a chart body or any
+// object of a CPU. Answers 0; 0x50046 when the object belongs to no program;
+// TMS_BAD_ARGUMENT a null number.
+uint64_t srv_Y5MasterDbGet(uint16_t t, uint64_t object, uint16_t* number, uint64_t* id);
+// The alteration state of a chart (its body, blocks and the blocks of its
+// nested charts): body 1 when the chart body carries an alteration flag,
+// blocks 1 when one of the blocks does, runs 1 when one of their run-sequence
+// elements does; 0 otherwise. Answers 0; RES_NOT_CHART for another kind;
+// TMS_BAD_ARGUMENT a null output.
+uint64_t srv_Y5ChartAlterationFlagGet(uint16_t t, uint64_t chart, int32_t* body, int32_t* blocks, int32_t* runs);
+
 // ---- Stamps, renaming, exchanges, modes ----------------------------------------
 
 // The symbol-table and block-folder modification stamps of a program (the

@@ -7,6 +7,8 @@ namespace talvex::rec::channel {
 
 // kind not fixed
 
+inline constexpr U16 number{80};         // channel number
+inline constexpr Text numberKey{84, 6};  // the number in five decimal digits, indexed by scope
 inline constexpr U8 byte2{93};
 inline constexpr U8 byte1{96};
 inline constexpr Field<float> real1{97};

@@ -12,6 +12,7 @@
 
 #include "model.h"
 #include "name_index.h"
+#include "records/scope.h"
 #include "records/seq_trigger.h"
 #include "records/step.h"
 #include "records/transition.h"
@@ -25,6 +26,7 @@ constexpr std::uint16_t OK_SEQ_TRIGGER_IN_SEQUENCE = 0xFFFE;
 
 std::uint16_t listLink(std::uint16_t kind) {
   if (kind == OK_WATCH_LIST) return LK_WATCH_ELEMENT;
+  if (kind == OK_SCOPE) return LK_CPU_SCOPE;  // scopes of a program
   if (kind == OK_SEQ) return LK_ELEMENT;
   if (kind == OK_STEP) return LK_SEQ_STEP;              // steps of a top-level sequence
   if (kind == OK_TRANSITION) return LK_SEQ_TRANSITION;  // transitions of a top-level sequence
@@ -33,7 +35,7 @@ std::uint16_t listLink(std::uint16_t kind) {
 }
 
 // Steps and transitions by name within their top-level sequence, triggers
-// within their sequence: looked up through an index of the store over the
+// within their sequence, scopes within their program: looked up through an index of the store over the
 // name field (names are written in place in the records).
 constexpr std::size_t kSfcNameWidth = 16;
 int nameIndexOf(std::uint16_t kind) {
@@ -44,10 +46,13 @@ int nameIndexOf(std::uint16_t kind) {
   static const int steps = make(OK_STEP, LK_SEQ_STEP, rec::step::name);
   static const int transitions = make(OK_TRANSITION, LK_SEQ_TRANSITION, rec::transition::name);
   static const int triggers = make(OK_SEQ_TRIGGER, LK_ELEMENT, rec::seq_trigger::name);
+  static const int scopes = make(OK_SCOPE, LK_CPU_SCOPE, rec::scope::name);
   static_assert(rec::step::name.width == kSfcNameWidth && rec::transition::name.width == kSfcNameWidth &&
                 rec::seq_trigger::name.width == kSfcNameWidth);
-  return kind == OK_STEP ? steps : kind == OK_TRANSITION ? transitions : kind == OK_SEQ_TRIGGER ? triggers : -1;
+  return kind == OK_STEP ? steps : kind == OK_TRANSITION ? transitions : kind == OK_SEQ_TRIGGER ? triggers
+         : kind == OK_SCOPE ? scopes : -1;
 }
+std::size_t indexedWidth(std::uint16_t kind) { return kind == OK_SCOPE ? rec::scope::name.width : kSfcNameWidth; }
 
 }  // namespace
 
@@ -74,7 +79,7 @@ std::uint32_t listNameFind(std::uint16_t t, std::uint16_t kind, std::uint64_t co
   // The index leaves out empty names (the default names): those are walked.
   if (int index = nameIndexOf(kind); index >= 0 && !name.empty()) {
     // A name the record field cannot hold is no name of these.
-    if (name.size() > kSfcNameWidth || name.find('\0') != std::string::npos) return SRV_NAME_FREE;
+    if (name.size() > indexedWidth(kind) || name.find('\0') != std::string::npos) return SRV_NAME_FREE;
     std::size_t count = 0;
     if (std::uint32_t e = quassel_idx_FieldFind(t, index, container, name.data(), name.size(), found, &count)) return e;
     return count ? SRV_NAME_EXISTS : SRV_NAME_FREE;

@@ -424,11 +424,15 @@ std::uint32_t recountUnplaced(std::uint16_t t, std::uint64_t body) {
 
 namespace talvex::morrin {
 
-std::uint32_t appendIds(SrvIdVector* v, const std::vector<std::uint64_t>& ids) {
+namespace {
+
+// Appends to a vector of the library's layout with inline room for N ids.
+template <typename V, std::int32_t N>
+std::uint32_t appendTo(V* v, const std::vector<std::uint64_t>& ids) {
   if (!v) return TMS_BAD_ARGUMENT;
   if (v->data == nullptr) {  // an all-zero vector is an empty one
     v->data = v->inlineRoom;
-    v->capacity = 10;
+    v->capacity = N;
     v->count = 0;
   }
   if (v->count < 0 || v->capacity < v->count) return TMS_BAD_ARGUMENT;
@@ -446,6 +450,13 @@ std::uint32_t appendIds(SrvIdVector* v, const std::vector<std::uint64_t>& ids) {
   }
   for (std::uint64_t id : ids) v->data[v->count++] = id;
   return 0;
+}
+
+}  // namespace
+
+std::uint32_t appendIds(SrvIdVector* v, const std::vector<std::uint64_t>& ids) { return appendTo<SrvIdVector, 10>(v, ids); }
+std::uint32_t appendIds(SrvIdVector1* v, const std::vector<std::uint64_t>& ids) {
+  return appendTo<SrvIdVector1, 1>(v, ids);
 }
 
 }  // namespace talvex::morrin

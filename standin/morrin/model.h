@@ -192,4 +192,5 @@ namespace talvex::morrin {
 // Appends ids to a caller's id vector (SrvIdVector), growing it in server
 // memory as the library's DlVector grows: to twice the needed count.
 std::uint32_t appendIds(SrvIdVector* v, const std::vector<std::uint64_t>& ids);
+std::uint32_t appendIds(SrvIdVector1* v, const std::vector<std::uint64_t>& ids);
 }  // namespace talvex::morrin

@@ -29,6 +29,7 @@
 #include "records/hier_node.h"
 #include "records/para_type.h"
 #include "records/proc_group.h"
+#include "records/scope.h"
 #include "records/project.h"
 #include "records/seq_trigger.h"
 #include "records/step.h"
@@ -91,6 +92,7 @@ constexpr WidthRow kWidths[] = {
     {OK_TRANSITION, rec::transition::name.width},
     {OK_SEQ_TRIGGER, rec::seq_trigger::name.width},
     {OK_EM_PARA_TYPE, rec::em_para_type::emText.width},
+    {OK_SCOPE, rec::scope::name.width},
 };
 constexpr std::size_t kDefaultWidth = 24;
 

@@ -139,6 +139,7 @@ std::uint32_t containerGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind
   *container = 0;
   if (kind == OK_WATCH_LIST) return parentGet(t, LK_WATCH_ELEMENT, id, container);
   if (kind == OK_SEQ) return parentGet(t, LK_ELEMENT, id, container);
+  if (kind == OK_SCOPE) return parentGet(t, LK_CPU_SCOPE, id, container);
   if (kind == OK_ENUM_VALUE) return parentGet(t, LK_ENUM_VALUE, id, container);
   return eid(tms_ObjectOwnerGet(t, id, container));
 }
@@ -148,7 +149,7 @@ std::uint32_t containerGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind
 std::uint32_t nameTakenGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::uint64_t container,
                            const std::string& name, bool* taken) {
   *taken = false;
-  if (indexed(kind) && !unkeyedCopy(kind, container)) {
+  if ((indexed(kind) && !unkeyedCopy(kind, container)) || kind == OK_SCOPE) {
     std::uint64_t found = 0;
     std::uint32_t e = eid(srv_ObjectNameExist(t, name.c_str(), kind, container, &found));
     if (e == SRV_NAME_EXISTS) *taken = found != id;

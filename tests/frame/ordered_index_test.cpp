@@ -233,6 +233,155 @@ TEST(OrderedIndex, ScdInstanceSplitsAtFifty) {
   EXPECT_EQ(ix.root->slots[1].child->count, 50);
 }
 
+// ---- Removal --------------------------------------------------------------------
+
+// 101 ascending ids: one separator (51) over two leaves of 50. Taking any id
+// out of the tree leaves one side with 49, which merges with its neighbour
+// (49 + 50 = 99 keys) into a leaf of 100 that replaces the emptied root: a
+// leaf id, the leftmost and rightmost ids and the separator itself (swapped
+// with its successor 52 first).
+TEST(OrderedIndex, ScdRemovalOfAnyIdFromTwoLeavesLeavesOneLeafOfAHundred) {
+  for (std::uint64_t gone : {80u, 101u, 52u, 1u, 51u}) {
+    SCOPED_TRACE(gone);
+    OrderedIndexScd ix;
+    std::int32_t existed = 0;
+    for (std::uint64_t k = 1; k <= 101; ++k) ix.Insert(k, static_cast<std::int32_t>(k * 3), &existed);
+    std::int32_t value = -1, found = -1;
+    ASSERT_EQ(ix.Remove(gone, &value, &found), 0);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(value, static_cast<std::int32_t>(gone * 3));
+    ASSERT_NE(ix.root, nullptr);
+    EXPECT_TRUE(ix.root->IsLeaf());
+    ASSERT_EQ(ix.root->count, 100);
+    std::vector<std::uint64_t> want = range(1, 101);
+    want.erase(std::find(want.begin(), want.end(), gone));
+    EXPECT_EQ(keysOf(ix.root), want);
+    // Every other id keeps its own value.
+    for (std::uint64_t k : want) {
+      std::int32_t v = -1, f = -1;
+      ix.Find(k, &v, &f);
+      EXPECT_EQ(f, 1);
+      EXPECT_EQ(v, static_cast<std::int32_t>(k * 3));
+    }
+  }
+}
+
+// A short node borrows through the separator when it and its neighbour hold
+// more than 99 keys: the fuller one gives (its count - 49) / 2 keys.
+TEST(OrderedIndex, ScdShortNodeBorrowsFromTheFullerNeighbour) {
+  std::int32_t existed = 0;
+  {
+    // The leftmost leaf (49 after the removal) borrows from its right
+    // neighbour of 69: ten keys move, 59 stay on each side.
+    OrderedIndexScd ix;
+    for (std::uint64_t k = 1; k <= 120; ++k) ix.Insert(k, 0, &existed);
+    ASSERT_EQ(ix.root->count, 1);
+    ASSERT_EQ(ix.root->slots[1].child->count, 69);
+    std::int32_t found = 0;
+    ix.Remove(10, nullptr, &found);
+    EXPECT_EQ(found, 1);
+    ASSERT_EQ(ix.root->count, 1);
+    EXPECT_EQ(ix.root->slots[1].key, 61u);
+    EXPECT_EQ(ix.root->slots[0].child->count, 59);
+    EXPECT_EQ(ix.root->slots[1].child->count, 59);
+    std::vector<std::uint64_t> want = range(1, 120);
+    want.erase(want.begin() + 9);
+    EXPECT_EQ(inOrder(ix), want);
+  }
+  {
+    // The right leaf (49) borrows from its left neighbour of 70.
+    OrderedIndexScd ix;
+    for (std::uint64_t k = 1000; k <= 1100; ++k) ix.Insert(k, 0, &existed);
+    for (std::uint64_t k = 900; k < 920; ++k) ix.Insert(k, 0, &existed);
+    ASSERT_EQ(ix.root->slots[0].child->count, 70);
+    std::int32_t found = 0;
+    ix.Remove(1080, nullptr, &found);
+    EXPECT_EQ(found, 1);
+    ASSERT_EQ(ix.root->count, 1);
+    EXPECT_EQ(ix.root->slots[1].key, 1040u);
+    EXPECT_EQ(ix.root->slots[0].child->count, 60);
+    EXPECT_EQ(ix.root->slots[1].child->count, 59);
+    EXPECT_EQ(keysOf(ix.root->slots[1].child).front(), 1041u);
+  }
+}
+
+TEST(OrderedIndex, RemoveAnswersForMissingKeysEmptyTreesAndNullHolders) {
+  EXPECT_EQ(OrderedIndexScd::Remove(nullptr, 1, nullptr, nullptr), 3);
+  EXPECT_TRUE(OrderedIndexScd::IsEmpty(nullptr));
+  OrderedIndexScd ix;
+  EXPECT_TRUE(ix.IsEmpty());
+  std::int32_t value = 77, found = -1;
+  EXPECT_EQ(ix.Remove(5, &value, &found), 0);
+  EXPECT_EQ(found, 0);
+  std::int32_t existed = 0;
+  for (std::uint64_t k = 2; k <= 400; k += 2) ix.Insert(k, 1, &existed);
+  EXPECT_FALSE(ix.IsEmpty());
+  found = -1;
+  EXPECT_EQ(ix.Remove(5, &value, &found), 0);  // between two keys
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(value, 77);  // untouched
+  EXPECT_EQ(inOrder(ix).size(), 200u);
+  // Taking every key out empties the tree down to no root.
+  for (std::uint64_t k = 400; k >= 2; k -= 2) {
+    found = 0;
+    ix.Remove(k, nullptr, &found);
+    ASSERT_EQ(found, 1) << k;
+  }
+  EXPECT_EQ(ix.root, nullptr);
+  EXPECT_TRUE(ix.IsEmpty());
+}
+
+// Random inserts and removes against a set: the shape stays valid, every key
+// that is in stays findable, every removed one is gone; small nodes make deep
+// trees whose inner nodes borrow, merge and collapse the root.
+template <typename Ix>
+void churn(std::uint64_t keyMask, int rounds, unsigned seed) {
+  Ix ix;
+  std::mt19937_64 rnd(seed);
+  std::set<std::uint64_t> in;
+  for (int i = 0; i < rounds; ++i) {
+    std::uint64_t k = rnd() & keyMask;
+    if (rnd() % 3 == 0) {
+      std::uint64_t value = 0;
+      std::int32_t found = -1;
+      typename Ix::ValueType v{};
+      ASSERT_EQ(ix.Remove(static_cast<typename Ix::KeyType>(k), &v, &found), 0);
+      value = static_cast<std::uint64_t>(v);
+      ASSERT_EQ(found, in.erase(k) ? 1 : 0);
+      if (found) {
+        ASSERT_EQ(value, static_cast<std::uint64_t>(static_cast<typename Ix::ValueType>(k ^ 0x33)));
+      }
+    } else {
+      std::int32_t existed = -1;
+      ASSERT_EQ(ix.Insert(static_cast<typename Ix::KeyType>(k), static_cast<typename Ix::ValueType>(k ^ 0x33), &existed),
+                0);
+      in.insert(k);
+    }
+    if (i % 997 == 0) {
+      ASSERT_EQ(inOrder(ix), std::vector<std::uint64_t>(in.begin(), in.end()));
+    }
+  }
+  ASSERT_EQ(inOrder(ix), std::vector<std::uint64_t>(in.begin(), in.end()));
+  // Drain in random order.
+  std::vector<std::uint64_t> rest(in.begin(), in.end());
+  std::shuffle(rest.begin(), rest.end(), rnd);
+  for (std::uint64_t k : rest) {
+    std::int32_t found = 0;
+    ix.Remove(static_cast<typename Ix::KeyType>(k), nullptr, &found);
+    ASSERT_EQ(found, 1);
+  }
+  EXPECT_TRUE(ix.IsEmpty());
+}
+
+using Tiny = OrderedIndex<std::uint64_t, std::uint64_t, 5>;  // at most 4 keys a node
+
+TEST(OrderedIndex, RandomInsertsAndRemovesKeepEveryKeyFindable) {
+  churn<OrderedIndexScd>(0xFFFF, 60000, 11);
+  churn<OrderedIndexScd>(~0ull, 30000, 12);
+  churn<Tiny>(0x3FF, 30000, 13);
+  churn<OrderedIndex64>(0xFFF, 30000, 14);
+}
+
 // An allocator that fails when told to.
 struct FlakyHeap {
   static inline int failIn = 0;  // fail the nth allocation from now (0: never)

@@ -41,6 +41,12 @@ const tvtest::NullRow kRows[] = {
     {"tst_Y5SeqResrcGet", RES_INVALID_VALUE, [](const W& w) { return tst_Y5SeqResrcGet(w.sfc, nullptr, kOwn); }},
     {"gl_Y5TaskAttrGet", RES_INVALID_VALUE, [](const W& w) { return gl_Y5TaskAttrGet(MODE_FIRST, w.cpu, nullptr, kOwn); }},
     {"gld_Y5TaskAttrGet", RES_INVALID_VALUE, [](const W& w) { return gld_Y5TaskAttrGet(MODE_FIRST, w.cpu, nullptr, kOwn); }},
+    {"gl_Y5MasterDbGet", RES_INVALID_VALUE, [](const W& w) { std::uint64_t id = 0; return gl_Y5MasterDbGet(w.chart, nullptr, &id, kOwn); }},
+    {"gl_Y5ChartAlterationFlagGet (first)", RES_INVALID_VALUE, [](const W& w) { std::int32_t b = 0, c = 0; return gl_Y5ChartAlterationFlagGet(w.chart, nullptr, &b, &c, kOwn); }},
+    {"gl_Y5ChartAlterationFlagGet (second)", RES_INVALID_VALUE, [](const W& w) { std::int32_t a = 0, c = 0; return gl_Y5ChartAlterationFlagGet(w.chart, &a, nullptr, &c, kOwn); }},
+    {"gl_Y5ChartAlterationFlagGet (third)", RES_INVALID_VALUE, [](const W& w) { std::int32_t a = 0, b = 0; return gl_Y5ChartAlterationFlagGet(w.chart, &a, &b, nullptr, kOwn); }},
+    {"gl_Y5Chart4SCDCheck", RES_INVALID_VALUE, [](const W& w) { return gl_Y5Chart4SCDCheck(w.chart, nullptr, kOwn); }},
+    {"gl_Y5InUsePoolDbNumbersGet", RES_INVALID_VALUE, [](const W& w) { return gl_Y5InUsePoolDbNumbersGet(w.cpu, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, ResourceReaders) { tvtest::expectNullRows(kRows); }

@@ -36,6 +36,7 @@
 #include <talvex/gl_y5upkeep.h>
 #include <talvex/iec_update.h>
 #include <talvex/talvex.h>
+#include <talvex/tst_scopes.h>
 
 #include "host/automation_control.h"
 #include "host/service_control.h"
@@ -91,6 +92,7 @@ struct Session {
   std::uint64_t fc = 0;              // a Y5 FC whose numbers the generator asks for
   std::uint64_t iecSfc = 0;          // an SFC chart imported whole by the IEC view
   std::uint64_t cpuRt = 0;           // the runtime block's instance the generator made
+  std::uint64_t bpBlock = 0;         // a block that gets a breakpoint
 };
 
 // Runs calls in order; the first failing one ends the step.
@@ -2360,6 +2362,93 @@ std::vector<Step> session() {
          Outcome o{gen_Y5BlockTypeAndInstanceOfPA_CPUManage(s.cpu, 0, &instance, kOwn), ""};
          o.out = std::to_string(instance != 0);
          return o;
+       }},
+      {"tst scope defined with a channel and a trigger",
+       [](Session& s) {
+         std::uint64_t in = 0;
+         Steps first;
+         if (!first.go(paraOf(s.b1, "IN", &in))) return first.o;
+         std::string out;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           TvObjectId scope = 0;
+           std::uint16_t number = 0;
+           OutChannel ch{};
+           ch.variable = in;
+           ch.long1 = 7;
+           OutScopePara para{};
+           OutTrigger trigger{};
+           trigger.kind = 4;
+           trigger.operand1 = in;
+           OutScopeWindow window{1, 2, 3, 4, 5, 6, 7};
+           OutScopeData data{1, 2, 3, 4, 5};
+           OutScopeView view{1, 2, 3};
+           if (!st.go(tst_ScopeDefine(s.cpu, "SWEEP1", &scope, &number, h)) ||
+               !st.go(tst_ScopeChannelDefine(scope, 3, &ch, h)) || !st.go(tst_ScopeChannelSet(scope, 3, &ch, h)) ||
+               !st.go(tst_ScopeParaSet(scope, &para, &trigger, h)) || !st.go(tst_ScopeWindowSet(s.cpu, &window, h)) ||
+               !st.go(tst_ScopeDataSet(scope, &data, h)) || !st.go(tst_ScopeViewSet(scope, &view, h)) ||
+               !st.go(tst_ActiveScopeSet(s.cpu, scope, h)))
+             return false;
+           out = std::to_string(number);
+           return true;
+         });
+         o.out = out;
+         return o;
+       }},
+      {"tst scope renamed",
+       [](Session& s) {
+         TvObjectId scope = 0;
+         Steps st;
+         if (st.go(tst_ScopesGet(MODE_FIRST, s.cpu, &scope, kOwn))) st.go(tst_ScopeRename(scope, "SWEEP2", kOwn));
+         return st.o;
+       }},
+      {"tst scope channel deleted",
+       [](Session& s) {
+         TvObjectId scope = 0;
+         Steps st;
+         if (st.go(tst_ScopesGet(MODE_FIRST, s.cpu, &scope, kOwn))) st.go(tst_ScopeChannelDelete(scope, 3, kOwn));
+         return st.o;
+       }},
+      {"tst scope deleted",
+       [](Session& s) {
+         TvObjectId scope = 0;
+         Steps st;
+         if (st.go(tst_ScopesGet(MODE_FIRST, s.cpu, &scope, kOwn))) st.go(tst_ScopeDelete(scope, kOwn));
+         return st.o;
+       }},
+      {"block for a breakpoint create",
+       [](Session& s) {
+         return Outcome{createBlock(s.c1, s.type, "BP1", 70, &s.bpBlock), ""};
+       }},
+      {"tst breakpoint defined with a trigger",
+       [](Session& s) {
+         // The block made by the step before runs in CYCLE (made here, in the
+         // same transaction as the breakpoint).
+         std::uint64_t in = 0;
+         TvObjectId cycle = 0;
+         const TvObjectId block = s.bpBlock;
+         Steps first;
+         if (!first.go(paraOf(s.b1, "IN", &in)) || !first.go(gl_AsTaskIdGet(s.cpu, "CYCLE", &cycle, kOwn)))
+           return first.o;
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           std::uint64_t program = 0, element = 0;
+           std::int32_t place = 0;
+           SrvRunSeqPosition control{1, 0, 0, 0};
+           TvObjectId bp = 0;
+           OutBreakPointTrigger trigger{};
+           trigger.kind = 4;
+           trigger.operand1 = in;
+           return st.go(srv_ReplicationIdGet(h, s.cpu, &program)) &&
+                  st.go(srv_ProcSeqElemCreateV6_0(h, block, program, &control, cycle, 0, &place, &element, 0, 0)) &&
+                  st.go(tst_BreakPointDefine(block, cycle, &bp, h)) && st.go(tst_BreakPointCallbackIdSet(bp, 9, h)) &&
+                  st.go(tst_BreakPointStateSet(bp, 3, h)) && st.go(tst_BreakPointTriggerSet(bp, &trigger, h));
+         });
+       }},
+      {"tst breakpoint deleted",
+       [](Session& s) {
+         TvObjectId bp = 0;
+         Steps st;
+         if (st.go(tst_BreakPointGet(s.cpu, 9, &bp, kOwn))) st.go(tst_BreakPointDelete(bp, kOwn));
+         return st.o;
        }},
   };
 }

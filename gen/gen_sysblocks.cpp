@@ -12,6 +12,7 @@
 #include <string>
 
 #include <morrin.h>
+#include <morrin/dest_props.h>
 #include <morrin/para_info.h>
 #include <morrin/sfc_elements.h>
 #include <morrin/sysblocks.h>

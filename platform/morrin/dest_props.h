@@ -28,9 +28,10 @@ uint64_t srv_Q2DestBlockPropertiesCreate(uint16_t t, uint64_t blockType, uint64_
 // number, else 0. RES_WRONG_KIND for an object of no program.
 uint64_t srv_BlockTypeRefInfoGet(uint16_t t, uint64_t object, int32_t code, uint16_t number, int32_t* info);
 
-// The product-family check of a CPU or a program: answer 1 for a controller
-// of a Y5 family, 0 for the other families; second (may be null) is set to 0.
-// RES_WRONG_KIND for another object.
+// The product-family check of a CPU or a program: answer 1 for a CPU of the
+// product line: its mark "cpuOstraLine" (SRV_CPU_LINE_ATTR, sysblocks.h) not
+// 0 where the CPU has one, else a controller of a Y5 family; second (may be
+// null) 1 for a Y5 family, else 0. RES_WRONG_KIND for another object.
 uint64_t srv_CheckForOstra(uint16_t t, uint64_t object, int32_t* answer, int32_t* second);
 
 #ifdef __cplusplus

@@ -75,11 +75,12 @@ typedef struct SrvMessage {
   char text[120];
 } SrvMessage;
 uint64_t srv_ErrorMessageListInit(uint16_t t);
-// Appends a message to the list: the code in decimal, then each non-empty
-// text after a blank (cut to the message's room). reserved: as the callers
-// pass it.
-uint64_t srv_ErrorMessageWrite(uint16_t t, uint32_t code, const char* text1, const char* text2, const char* text3,
-                               int32_t reserved);
+// Appends a message to the list: the code in decimal, then the text that
+// begins first (a text, or a record whose first field is a name; read up to
+// its zero, cut to the message's room) and text1 and text2 where not empty,
+// each after a blank. flag: as the callers pass it (0 or 1).
+uint64_t srv_ErrorMessageWrite(uint16_t t, uint32_t code, const void* first, const char* text1, const char* text2,
+                               int32_t flag);
 uint64_t srv_ErrorMessageListGet(uint16_t t, intptr_t* list, int32_t* count);
 
 // Whether a block of a name exists in a Jix chart body. check: 120 bytes, the

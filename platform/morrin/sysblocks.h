@@ -81,15 +81,10 @@ uint64_t srv_Y5CPUClassGet(uint16_t t, uint64_t cpu, int32_t* cpuClass);
 #define SRV_NO_CPU_INFO 0x500D2u
 uint64_t srv_OmaCPUInfoGet(uint16_t t, const OD* od, int32_t* cpuClass, int32_t* productLine, char* description,
                            int32_t* length, int32_t form);
-// The product-line check: yes non-zero for a CPU of the Ostra line; y5 1 for a
-// CPU of a Y5 family. RES_NOT_CPU for another object.
-uint64_t srv_CheckForOstra(uint16_t t, uint64_t cpu, int32_t* yes, int32_t* y5);
+// The product-line check: srv_CheckForOstra (dest_props.h).
 
-// The master DB of the inter-controller communication of an object's program
-// (the object, its CPU or program): its DB of DB kind 3 with the lowest
-// number; number and db get 0 when there is none.
+// The master DB of the inter-controller communication: srv_Y5MasterDbGet (y5.h).
 #define SRV_Y5_MASTER_DB_KIND 3
-uint64_t srv_Y5MasterDbGet(uint16_t t, uint64_t object, uint16_t* number, uint64_t* db);
 
 // ---- System blocks made and removed by name ------------------------------------------
 //

@@ -29,12 +29,8 @@ extern "C" {
 // that the described ones stand at the front in order; a STRUCT (43) whose
 // record names no data type at +54 keeps the one it has.
 
-// Adds message id to the list of srv_ErrorMessageListInit/Get: its text is
-// the id and the name that begins record (24 characters), then text1 and text2
-// where not empty. flag: 1. The block srv_ErrorMessageListGet hands out ends
-// with one entry more, all zero.
-uint64_t srv_ErrorMessageWrite(uint16_t t, uint32_t id, const void* record, const char* text1, const char* text2,
-                               int32_t flag);
+// The update's messages go to the list through srv_ErrorMessageWrite (eleset.h): 66076 with the name that
+// begins the type's record.
 // The users of a STRUCT data type brought up to date after it was linked to a
 // parameter type: users gets its use count. RES_WRONG_KIND for another object.
 uint64_t srv_DataTypeUserUpdate(uint16_t t, uint64_t dataType, int32_t* users);

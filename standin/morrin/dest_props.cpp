@@ -4,6 +4,7 @@
 // check of a controller.
 #include <morrin.h>
 #include <morrin/dest_props.h>
+#include <morrin/sysblocks.h>
 
 #include <cstring>
 #include <string>
@@ -155,12 +156,22 @@ uint64_t srv_BlockTypeRefInfoGet(uint16_t t, uint64_t object, int32_t code, uint
 uint64_t srv_CheckForOstra(uint16_t t, uint64_t object, int32_t* answer, int32_t* second) {
   MORRIN_INJECT("srv_CheckForOstra", F_OSTRA);
   if (!answer) return fail(TMS_BAD_ARGUMENT, F_OSTRA);
+  *answer = 0;
+  if (second) *second = 0;
   const std::uint16_t kind = kindOf(object);
   if (kind != OK_CPU && kind != OK_PROGRAM) return fail(RES_WRONG_KIND, F_OSTRA);
   std::int32_t family = -1;
   if (std::uint32_t e = eid(srv_CPUFamilyGet(t, object, &family))) return fail(e, F_OSTRA);
-  *answer = (family == CF_Y5 || family == CF_Y5_B) ? 1 : 0;
-  if (second) *second = 0;
+  const bool y5 = family == CF_Y5 || family == CF_Y5_B;
+  std::uint64_t cpu = object;
+  if (kind == OK_PROGRAM)
+    if (std::uint32_t e = eid(srv_RelatedCpuIdGet(t, object, &cpu))) return fail(e, F_OSTRA);
+  // The CPU's own product-line mark decides where it has one.
+  std::int32_t line = 0;
+  std::uint32_t e = eid(srv_AttrGet(t, cpu, SRV_CPU_LINE_ATTR, &line));
+  if (e && e != SRV_ATTR_ABSENT) return fail(e, F_OSTRA);
+  *answer = e == SRV_ATTR_ABSENT ? (y5 ? 1 : 0) : (line != 0 ? 1 : 0);
+  if (second) *second = y5 ? 1 : 0;
   return 0;
 }
 

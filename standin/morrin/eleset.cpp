@@ -46,7 +46,6 @@ enum : std::int32_t {
   F_UNTIE,
   F_SAMPLE_TIME,
   F_HOST_COPY,
-  F_MSG_WRITE,
 };
 
 namespace bl = rec::block;
@@ -560,13 +559,15 @@ uint64_t srv_ChartCopyForHost(uint16_t t, uint64_t chart, uint64_t* copy) {
   return 0;
 }
 
-uint64_t srv_ErrorMessageWrite(uint16_t t, uint32_t code, const char* text1, const char* text2, const char* text3,
-                               int32_t reserved) {
+uint64_t srv_ErrorMessageWrite(uint16_t t, uint32_t code, const void* first, const char* text1, const char* text2,
+                               int32_t flag) {
   MORRIN_INJECT("srv_ErrorMessageWrite", F_MSG_WRITE);
   (void)t;
-  (void)reserved;
-  std::string text = std::to_string(code);
-  for (const char* part : {text1, text2, text3})
+  (void)flag;
+  if (!first) return answer(TMS_BAD_ARGUMENT, F_MSG_WRITE);
+  const char* lead = static_cast<const char*>(first);
+  std::string text = std::to_string(code) + " " + std::string(lead, strnlen(lead, sizeof(SrvMessage::text)));
+  for (const char* part : {text1, text2})
     if (part && *part) text += std::string(" ") + std::string(part, strnlen(part, sizeof(SrvMessage::text)));
   note(0, text);
   return 0;
@@ -723,20 +724,6 @@ uint64_t srv_ErrorMessageListGet(uint16_t t, intptr_t* list, int32_t* count) {
   *list = reinterpret_cast<intptr_t>(block);
   if (count) *count = static_cast<std::int32_t>(g_messages.size());
   g_messages.clear();
-  return 0;
-}
-
-uint64_t srv_ErrorMessageWrite(uint16_t t, uint32_t id, const void* record, const char* text1, const char* text2,
-                               int32_t flag) {
-  MORRIN_INJECT("srv_ErrorMessageWrite", F_MSG_WRITE);
-  (void)t, (void)flag;
-  if (!record) return answer(TMS_BAD_ARGUMENT, F_MSG_WRITE);
-  char name[25] = {};
-  std::memcpy(name, record, 24);
-  std::string text = std::to_string(id) + " " + name;
-  if (text1 && *text1) text += std::string(" ") + text1;
-  if (text2 && *text2) text += std::string(" ") + text2;
-  note(0, text);
   return 0;
 }
 

@@ -428,56 +428,6 @@ uint64_t srv_OmaCPUInfoGet(uint16_t t, const OD* od, int32_t* cpuClass, int32_t*
   return 0;
 }
 
-uint64_t srv_CheckForOstra(uint16_t t, uint64_t cpu, int32_t* yes, int32_t* y5) {
-  MORRIN_INJECT("srv_CheckForOstra", F_CHECK_LINE);
-  if (!yes || !y5) return fail(TMS_BAD_ARGUMENT, F_CHECK_LINE);
-  *yes = *y5 = 0;
-  const void* r = nullptr;
-  if (kindOf(cpu) != OK_CPU) return fail(RES_NOT_CPU, F_CHECK_LINE);
-  if (std::uint32_t e = readRec(t, cpu, OK_CPU, rec::cpu::kSize, &r)) return fail(e, F_CHECK_LINE);
-  const std::uint8_t family = rec::cpu::family.get(r);
-  *y5 = family == CF_Y5 || family == CF_Y5_B ? 1 : 0;
-  std::int32_t line = 0;
-  if (std::uint32_t e = attrNumber(t, cpu, SRV_CPU_LINE_ATTR, &line)) return fail(e, F_CHECK_LINE);
-  *yes = line != 0 ? 1 : 0;
-  return 0;
-}
-
-uint64_t srv_Y5MasterDbGet(uint16_t t, uint64_t object, uint16_t* number, uint64_t* db) {
-  MORRIN_INJECT("srv_Y5MasterDbGet", F_MASTER_DB);
-  if (!number || !db) return fail(TMS_BAD_ARGUMENT, F_MASTER_DB);
-  *number = 0;
-  *db = 0;
-  std::uint64_t program = 0;
-  std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(object, &k)) return fail(e, F_MASTER_DB);
-  if (k == OK_NONE) return fail(RES_NOT_FOUND, F_MASTER_DB);
-  if (k == OK_PROGRAM) {
-    program = object;
-  } else if (k == OK_CPU) {
-    if (std::uint32_t e = programGet(t, object, &program)) return fail(e, F_MASTER_DB);
-  } else {
-    std::uint32_t e = eid(dots_RepresentativeIdGet2(t, object, TMS_REPRESENTATIVE_PROGRAM, &program));
-    if (e) return fail(e, F_MASTER_DB);
-  }
-  // The program's DBs in number order: the first of the master kind.
-  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    std::uint64_t id = 0;
-    std::uint32_t e = eid(tms_KeyNext(t, mode, program, KK_Y5_DB, "", cursor, nullptr, &id));
-    if (e == TMS_KEY_END) return 0;
-    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return fail(e, F_MASTER_DB);
-    const void* r = nullptr;
-    if (std::uint32_t g = readRec(t, id, OK_Y5_DB, rec::y5_db::kSize, &r)) return fail(g, F_MASTER_DB);
-    if (rec::y5_db::dbKind.get(r) == SRV_Y5_MASTER_DB_KIND) {
-      *number = rec::y5_db::number.get(r);
-      *db = id;
-      return 0;
-    }
-    if (e == TMS_KEY_LAST) return 0;
-  }
-}
-
 namespace {
 std::uint64_t sysCreate(std::uint16_t t, std::uint64_t cpu, const char* type, const char* chart,
                         const char* instance, const char* task, std::int32_t where, std::uint64_t* block) {

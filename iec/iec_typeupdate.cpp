@@ -428,7 +428,7 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
     r = srv_SupplementAttrGet(t_, para, before);
     if (failed(r) && errorId(r) != SRV_NO_SUPPLEMENT) return callee(r, at_.keptSupp);
     if (worker() && s.code == 43) set.memberOwner = storedStruct;
-    r = srv_ParaTypeUpdate(t_, para, &set, &address, previous_, 0, 0);
+    r = srv_ParaTypeUpdate(t_, para, &set, &address, previous_, SRV_PT_PLACE_FIRST, 0);
     if (errorId(r) == SRV_PARA_TYPE_CHANGED) info_->interfaceChanged = 1;
     else if (errorId(r) == 66086) return own(66086, at_.ptUpdate66086);
     else if (failed(r)) return callee(r, at_.ptUpdateOther);
@@ -473,7 +473,7 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
       dt::attachedTo.set(ow, 0);
       std::int32_t scratch = 0;
       if (failed(r = srv_DataTypeUserUpdate(t_, set.memberOwner, &scratch))) return callee(r, at_.userUpdate);
-      r = srv_ParaTypeUpdate(t_, para, &set, &address, previous_, 0, 0);
+      r = srv_ParaTypeUpdate(t_, para, &set, &address, previous_, SRV_PT_PLACE_FIRST, 0);
       if (errorId(r) == 66086) return own(66086, at_.reUpdate66086);
       if (failed(r) && errorId(r) != SRV_PARA_TYPE_CHANGED) return callee(r, at_.reUpdateOther);
     } else if (failed(r = srv_ParaTypeCreate(t_, type_, &set, &address, previous_, &para))) {

@@ -23,10 +23,12 @@ extern "C" {
 // +21156 a comment or supplement text changed.
 #define SRV_BLOCKS_SUPPLEMENT_ONLY 21148
 #define SRV_BLOCKS_SUPPLEMENT_CHANGED 21156
+#define SRV_PT_PLACE_FIRST 1
 
-// srv_ParaTypeUpdate (typewrite.h) as the updates rely on it: previous the
-// owner itself places the parameter type first, like any other previous, so
-// that the described ones stand at the front in order; a STRUCT (43) whose
+// srv_ParaTypeUpdate (typewrite.h) as the updates rely on it: with a =
+// SRV_PT_PLACE_FIRST, previous the owner itself places the parameter type
+// first (with a = 0 it keeps its stored place), so that the described ones
+// stand at the front in order; a STRUCT (43) whose
 // record names no data type at +54 keeps the one it has.
 
 // The update's messages go to the list through srv_ErrorMessageWrite (eleset.h): 66076 with the name that

@@ -416,7 +416,7 @@ uint64_t srv_ParaTypeCreate(uint16_t t, uint64_t owner, const ParaTypeSetRecord*
 uint64_t srv_ParaTypeUpdate(uint16_t t, uint64_t paraType, const ParaTypeSetRecord* record,
                             const TypeAddressRecord* address, uint64_t previous, int32_t a, int32_t b) {
   MORRIN_INJECT("srv_ParaTypeUpdate", F_PT_UPDATE);
-  (void)a, (void)b;
+  (void)b;
   if (!record || !address) return answer(TMS_BAD_ARGUMENT, F_PT_UPDATE);
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, paraType, OK_PARA_TYPE, pt::kSize, &r)) return answer(e, F_PT_UPDATE);
@@ -474,9 +474,12 @@ uint64_t srv_ParaTypeUpdate(uint16_t t, uint64_t paraType, const ParaTypeSetReco
   pt::dataType.set(w, dataType);
   pt::length.set(w, static_cast<std::int16_t>(length));
   if (std::uint32_t e = applyParaType(n.t(), paraType, record, address, &changed)) return answer(e, F_PT_UPDATE);
-  // Placed directly after previous; previous the owner itself: first.
+  // Placed directly after previous; previous the owner itself: first with
+  // placement a = SRV_PT_PLACE_FIRST, else it keeps its stored place (the
+  // first parameters keep their order).
   bool moved = false;
-  if (std::uint32_t e = placeAfter(n.t(), owner, paraType, previous, &moved)) return answer(e, F_PT_UPDATE);
+  if (previous != owner || a == SRV_PT_PLACE_FIRST)
+    if (std::uint32_t e = placeAfter(n.t(), owner, paraType, previous, &moved)) return answer(e, F_PT_UPDATE);
   if (kindOf(owner) == OK_BLOCK_TYPE)
     if (std::uint32_t e = typeCountsUpdate(n.t(), owner)) return answer(e, F_PT_UPDATE);
   if (std::uint32_t e = n.commit()) return answer(e, F_PT_UPDATE);

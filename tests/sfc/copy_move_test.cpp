@@ -248,7 +248,7 @@ TEST_F(SfcCopyMove, CopiedJumpsAimAtCopiedTargetsAndCopyLinksAreReset) {
     ASSERT_EQ(id(copy(a.sfc.sequence, lead, a.sfc.sequence, a.t2, 1, tx.h())), RES_OK);
     std::uint64_t made = 0;
     // The run is over: no copy link is left.
-    ASSERT_EQ(id(srv_ObjectCopyLinkGet(tx.h(), jump, &made, nullptr)), 0u);
+    ASSERT_EQ(id(srv_ObjectCopyLinkGet(tx.h(), jump, &made, nullptr)), RES_NO_ITEM);
     EXPECT_EQ(made, 0u);
     tx.commit();
   }
@@ -312,7 +312,7 @@ TEST_F(SfcCopyMove, MovingToAnotherChartCopiesAndLeavesAGapElement) {
     tvtest::Tx tx;
     EXPECT_EQ(id(move(a.sfc.sequence, a.sfc.sequence, b.sfc.sequence, b.t2, 1, tx.h())), RES_NOT_DELETABLE);
     std::uint64_t made = 0;
-    ASSERT_EQ(id(srv_ObjectCopyLinkGet(tx.h(), a.sfc.start, &made, nullptr)), 0u);
+    ASSERT_EQ(id(srv_ObjectCopyLinkGet(tx.h(), a.sfc.start, &made, nullptr)), RES_NO_ITEM);
     EXPECT_EQ(made, 0u);
     std::uint32_t children = 0;
     ASSERT_EQ(id(tms_PcLinkCount(tx.h(), LK_ELEMENT, b.sfc.sequence, &children)), 0u);

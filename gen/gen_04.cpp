@@ -30,22 +30,6 @@ constexpr std::uint32_t kLinkLast = 165;
 constexpr std::uint32_t kLinkNone = 35;
 constexpr std::uint32_t kNoParent = 27;
 
-// The result word of an internal worker under its own function id.
-struct Result {
-  std::int32_t fid;
-  std::uint64_t word = 0;
-  explicit Result(std::int32_t f) : fid(f) { rms_ResultSet(RES_OK, 0, fid, &word); }
-  std::uint64_t at(std::uint32_t code, std::uint16_t location) {
-    rms_ResultSet(code, location, fid, &word);
-    return word;
-  }
-  std::uint64_t callee(std::uint64_t r, std::uint16_t location) {
-    word = r;
-    rms_ResultSet(RES_CALLEE_FAILED, location, fid, &word);
-    return word;
-  }
-};
-
 // The children over LK_RUN_SEQ that are not virtual, one per call.
 struct RunSeqChildren {
   std::uint16_t t;

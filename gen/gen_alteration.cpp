@@ -26,27 +26,12 @@
 #include <records/prim_expr.h>
 
 #include "gen_alteration.h"
+#include "gen_walks.h"
 
 namespace talvex::gen {
 namespace {
 
 constexpr std::uint16_t kBadArgumentAt = 90;
-
-// The result word of an internal worker under its own function id.
-struct Result {
-  std::int32_t fid;
-  std::uint64_t word = 0;
-  explicit Result(std::int32_t f) : fid(f) { rms_ResultSet(RES_OK, 0, fid, &word); }
-  std::uint64_t at(std::uint32_t code, std::uint16_t location) {
-    rms_ResultSet(code, location, fid, &word);
-    return word;
-  }
-  std::uint64_t callee(std::uint64_t r, std::uint16_t location) {
-    word = r;
-    rms_ResultSet(RES_CALLEE_FAILED, location, fid, &word);
-    return word;
-  }
-};
 
 std::uint32_t errorOf(std::uint64_t word) { return rms_ErrorIdGet(word); }
 bool failed(std::uint64_t word) { return errorOf(word) != 0; }

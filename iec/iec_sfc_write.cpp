@@ -65,7 +65,9 @@ std::uint64_t elementOf(ApiResultContext& ctx, std::uint16_t t, std::uint64_t ta
                         std::uint32_t noneCode, std::uint16_t noneAt, std::uint16_t otherAt) {
   std::uint64_t id = object;
   std::uint64_t r = srv_ObjectProcSeqElemIdConvert(t, task, &id);
-  if (errorId(r) == TMS_LINK_NONE) ctx.ThrowCode(kFile, __LINE__, noneCode, noneAt, kActionDecide);
+  // The server answers "does not run there" with its own code.
+  if (isAnyOf(errorId(r), {TMS_LINK_NONE, SRV_RUN_ELEM_NOT_IN_CONTAINER}))
+    ctx.ThrowCode(kFile, __LINE__, noneCode, noneAt, kActionDecide);
   call(ctx, r, otherAt);
   return id;
 }

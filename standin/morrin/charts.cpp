@@ -1,6 +1,8 @@
 // Charts: creation with body, property and interface objects, hierarchy and
 // keys; deletion, renaming and the chart-level queries.
 #include <morrin.h>
+#include <morrin/runseq.h>
+#include <morrin/runseq_edit.h>
 #include <morrin/sfc_tree.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "records/hier_node.h"
 #include "records/jix_body.h"
 #include "records/jix_interface.h"
+#include "records/program.h"
 #include "records/project.h"
 #include "records/property.h"
 #include "records/sfc_body.h"
@@ -227,6 +230,29 @@ std::uint32_t removeKeys(std::uint16_t t, std::uint64_t cpu, const std::string& 
   return eid(tms_KeyDelete(t, cpu, KK_CHART, name.c_str(), chart));
 }
 
+// An SFC body made empty for a maker that builds its sequences itself runs at
+// the program's default insertion position (resource kind 4: task +8, first
+// +16, second +24, insert mode +32) when one is set: insert mode 1 in the task
+// after first, 2 in the group first after second.
+std::uint32_t runAtInsertionPosition(std::uint16_t t, std::uint64_t program, std::uint64_t body) {
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, program, OK_PROGRAM, rec::program::kSize, &r)) return e;
+  std::uint8_t pointer[SRV_GROUP_POS_DEFAULT_SIZE] = {};
+  std::memcpy(pointer, rec::program::groupPosDefault.get(r), sizeof pointer);
+  std::uint64_t task = 0, first = 0, second = 0;
+  std::int32_t mode = 0;
+  std::memcpy(&task, pointer + 8, 8);
+  std::memcpy(&first, pointer + 16, 8);
+  std::memcpy(&second, pointer + 24, 8);
+  std::memcpy(&mode, pointer + 32, 4);
+  if (mode != 1 && mode != 2) return 0;
+  SrvRunSeqPosition position{1, mode, 0, 0};
+  std::int32_t place = 0;
+  std::uint64_t element = 0;
+  return eid(srv_ProcSeqElemCreateV6_0(t, body, program, &position, mode == 1 ? task : first,
+                                       mode == 1 ? first : second, &place, &element, 0, 0));
+}
+
 std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t cpu, const void* record,
                           std::uint64_t* chart, std::uint64_t* body, std::uint64_t* property, bool withMainSequence) {
   if (kindOf(cpu) != OK_CPU) return RES_WRONG_CONTAINER;
@@ -347,7 +373,9 @@ std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t c
     if (unplaced)
       if (std::uint32_t e = addUnplaced(t, parentBody, 1)) return e;
   }
-  return addKeys(t, cpu, name, *chart);
+  if (std::uint32_t e = addKeys(t, cpu, name, *chart)) return e;
+  if (!withMainSequence && kindOf(*body) == OK_SFC_BODY) return runAtInsertionPosition(t, program, *body);
+  return 0;
 }
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }

@@ -3,6 +3,7 @@
 // behind, the withdrawn older interface and the deletion of a chart.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <morrin/declarations.h>
 #include <morrin/sfc_params.h>
@@ -15,6 +16,8 @@
 #include "support/charts.h"
 #include "support/client.h"
 #include "support/iec_sfc_tree.h"
+#include "support/runseq.h"
+#include "support/tasks.h"
 
 namespace {
 
@@ -594,6 +597,68 @@ TEST_F(IecSfcImport, DeleteTakesAChartNotItsBody) {
   // A Jix chart is no SFC chart.
   std::uint64_t jix = tvtest::makeChart(plant.cpu, "J1");
   EXPECT_EQ(read(iec_SfcDelete(jix, kOwn)).id, IEC_SFC_WRONG_KIND);
+}
+
+}  // namespace
+
+namespace {
+
+// Placement into a task's run sequence: the program's insertion position set
+// to the start of task T, which runs blocks B1 and B2.
+class IecSfcPlacement : public tvtest::FreshDatabase {
+ protected:
+  void SetUp() override {
+    FreshDatabase::SetUp();
+    plant = tvtest::makePlant(CF_Y5);
+    const std::uint64_t type = tvtest::makeBlockType(plant.cpu, "TT", {{"IN"}}, {{"OUT"}});
+    jix = tvtest::makeChart(plant.cpu, "C1");
+    b1 = tvtest::makeBlock(jix, type, "B1");
+    b2 = tvtest::makeBlock(jix, type, "B2");
+    task = tvtest::taskOfCpu(plant.cpu, "TIMED_500MS");
+    tvtest::runBlock(task, b1);
+    tvtest::runBlock(task, b2);
+  }
+  void pointAtTaskStart() {
+    std::int32_t mode = 1;
+    ASSERT_EQ(read(gl_GroupPosDefaultSet(task, 0, 0, &mode, kOwn)).id, RES_OK);
+  }
+
+  tvtest::Plant plant;
+  std::uint64_t jix = 0, b1 = 0, b2 = 0, task = 0;
+};
+
+TEST_F(IecSfcPlacement, ChartGoesRightAfterTheBlockGivenAsPosition) {
+  pointAtTaskStart();
+  SfcTree tree("S1");
+  tvtest::minimalTree(tree);
+  std::uint64_t chart = 0;
+  ASSERT_EQ(read(iec_SfcWriteAllV6_0(plant.cpu, task, b1, &tree.root, &chart, kOwn)).id, RES_OK);
+  const std::vector<std::uint64_t> order = tvtest::runOrder(task);
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0], b1);
+  EXPECT_TRUE(order[1] == chart || order[1] == tree.root.id) << order[1];
+  EXPECT_EQ(order[2], b2);
+}
+
+TEST_F(IecSfcPlacement, RefusedPositionsAndAMissingInsertionPosition) {
+  SfcTree first("S1");
+  tvtest::minimalTree(first);
+  std::uint64_t chart = 0;
+  // No insertion position kept for the program.
+  tvtest::Word r = read(iec_SfcWriteAllV6_0(plant.cpu, task, b1, &first.root, &chart, kOwn));
+  EXPECT_EQ(r.id, RES_DB_INCONSISTENT);
+  EXPECT_EQ(r.location, 140);
+  pointAtTaskStart();
+  SfcTree second("S2");
+  tvtest::minimalTree(second);
+  const std::string before = quassel_ctl_Dump();
+  r = read(iec_SfcWriteAllV6_0(plant.cpu, task, jix, &second.root, &chart, kOwn));
+  EXPECT_EQ(r.id, RES_WRONG_POSITION_KIND);
+  EXPECT_EQ(r.location, 210);
+  r = read(iec_SfcWriteAllV6_0(plant.cpu, jix, 0, &second.root, &chart, kOwn));
+  EXPECT_EQ(r.id, RES_WRONG_CONTAINER);
+  EXPECT_EQ(r.location, 160);
+  EXPECT_EQ(quassel_ctl_Dump(), before);
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ struct Session {
   std::uint64_t ctrlModule = 0, ctrlVar = 0, ctrlVar2 = 0, ctrlCopy = 0;  // control objects of C1 and a copy for C2
   std::uint64_t fc = 0;              // a Y5 FC whose numbers the generator asks for
   std::uint64_t iecSfc = 0;          // an SFC chart imported whole by the IEC view
+  std::uint64_t iecSfcPlaced = 0;    // one imported into a task's run sequence
   std::uint64_t cpuRt = 0;           // the runtime block's instance the generator made
   std::uint64_t bpBlock = 0;         // a block that gets a breakpoint
 };
@@ -2248,6 +2249,26 @@ std::vector<Step> session() {
          return o;
        }},
       {"iec sfc delete", [](Session& s) { return Outcome{iec_SfcDelete(s.iecSfc, kOwn), ""}; }},
+      {"iec sfc insertion position set",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0;
+         std::int32_t mode = 1;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &task, kOwn))) st.go(gl_GroupPosDefaultSet(task, 0, 0, &mode, kOwn));
+         return st.o;
+       }},
+      {"iec sfc write all into a task",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0;
+         if (!st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &task, kOwn))) return st.o;
+         tvtest::SfcTree tree("SFCP");
+         tvtest::minimalTree(tree);
+         std::uint64_t chart = 0;
+         if (st.go(iec_SfcWriteAllV6_0(s.cpu, task, 0, &tree.root, &chart, kOwn))) s.iecSfcPlaced = chart;
+         return st.o;
+       }},
+      {"iec sfc delete placed", [](Session& s) { return Outcome{iec_SfcDelete(s.iecSfcPlaced, kOwn), ""}; }},
       {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
       {"undo",

@@ -636,7 +636,7 @@ TEST_F(IecSfcPlacement, ChartGoesRightAfterTheBlockGivenAsPosition) {
   const std::vector<std::uint64_t> order = tvtest::runOrder(task);
   ASSERT_EQ(order.size(), 3u);
   EXPECT_EQ(order[0], b1);
-  EXPECT_TRUE(order[1] == chart || order[1] == tree.root.id) << order[1];
+  EXPECT_EQ(order[1], chart);  // listed as the chart whose body runs there
   EXPECT_EQ(order[2], b2);
 }
 

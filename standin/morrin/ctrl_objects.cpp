@@ -255,6 +255,44 @@ std::uint32_t tie(std::uint16_t t, std::uint64_t ctrl, std::uint64_t object) {
   return eid(tms_PcLinkInsert(t, LK_CTRL_TIE, object, after, ctrl, 0));
 }
 
+// The first further message of a chart object whose message over
+// LK_CTRL_TIE is gone takes that place.
+std::uint32_t promoteFurtherMessage(std::uint16_t t, std::uint64_t object) {
+  std::vector<std::uint64_t> further;
+  if (std::uint32_t e = childrenGet(t, LK_FURTHER_MESSAGE, object, &further)) return e;
+  if (further.empty()) return 0;
+  if (std::uint32_t e = eid(tms_PcLinkDelete(t, LK_FURTHER_MESSAGE, further.front(), nullptr))) return e;
+  return tie(t, further.front(), object);
+}
+
+// Ties a message to a chart object that carries a message already.
+std::uint32_t tieFurtherMessage(std::uint16_t t, std::uint64_t message, std::uint64_t object) {
+  std::uint64_t current = 0;
+  if (std::uint32_t e = furtherMessageTieGet(t, message, &current)) return e;
+  if (current == object) return 0;
+  if (current) return SRV_CTRL_ALREADY_TIED;
+  std::vector<std::uint64_t> further;
+  if (std::uint32_t e = childrenGet(t, LK_FURTHER_MESSAGE, object, &further)) return e;
+  return eid(tms_PcLinkInsert(t, LK_FURTHER_MESSAGE, message, further.empty() ? 0 : further.back(), object, 0));
+}
+
+// Unties a message from a chart object: over LK_CTRL_TIE (the first further
+// message moves up) or as a further message.
+std::uint32_t untieMessage(std::uint16_t t, std::uint64_t message, std::uint64_t object, std::uint64_t current) {
+  Nested n(t);
+  if (n.begun()) return n.begun();
+  if (current == message) {
+    if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_CTRL_TIE, object, nullptr))) return e;
+    if (std::uint32_t e = promoteFurtherMessage(n.t(), object)) return e;
+  } else {
+    std::uint64_t further = 0;
+    if (std::uint32_t e = furtherMessageTieGet(n.t(), message, &further)) return e;
+    if (further != object) return 0;
+    if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_FURTHER_MESSAGE, message, nullptr))) return e;
+  }
+  return n.commit();
+}
+
 std::uint32_t update(std::uint16_t t, std::uint64_t ctrl, std::uint64_t object, std::int32_t mode) {
   std::uint16_t ctrlKind = OK_NONE, objectKind = OK_NONE;
   if (std::uint32_t e = kindGet(ctrl, &ctrlKind)) return e;
@@ -267,6 +305,7 @@ std::uint32_t update(std::uint16_t t, std::uint64_t ctrl, std::uint64_t object, 
   std::uint64_t current = 0;
   if (std::uint32_t e = parentGet(t, LK_CTRL_TIE, object, &current)) return e;
   if (mode == 0) {
+    if (ctrlKind == OK_MESSAGE) return untieMessage(t, ctrl, object, current);
     if (current != ctrl) return 0;
     return eid(tms_PcLinkDelete(t, LK_CTRL_TIE, object, nullptr));
   }
@@ -274,6 +313,7 @@ std::uint32_t update(std::uint16_t t, std::uint64_t ctrl, std::uint64_t object, 
   if (current && mode != 2) {
     std::uint16_t k = OK_NONE;
     if (std::uint32_t e = kindGet(current, &k)) return e;
+    if (k == OK_MESSAGE && ctrlKind == OK_MESSAGE) return tieFurtherMessage(t, ctrl, object);
     return k == OK_CTRL_MODULE && ctrlKind == OK_CTRL_MODULE ? SRV_CTRL_HAS_MODULE : SRV_CTRL_ALREADY_TIED;
   }
   Nested n(t);
@@ -358,15 +398,25 @@ std::uint32_t deleteOne(std::uint16_t t, std::uint64_t id, bool removeMade) {
     }
     if (std::uint32_t e = eid(tms_ObjectDelete(t, c))) return e;
   }
-  std::vector<std::uint64_t> tied;
+  std::vector<std::uint64_t> tied, untied;
   if (std::uint32_t e = childrenGet(t, LK_CTRL_TIE, id, &tied)) return e;
   for (std::uint64_t x : tied) {
     std::uint64_t owner = 0;
     if (std::uint32_t e = eid(tms_ObjectOwnerGet(t, x, &owner))) return e;
-    if (owner != id) continue;  // a chart object of its own: only untied (the object's delete does it)
+    if (owner != id) {  // a chart object of its own: only untied (the object's delete does it)
+      untied.push_back(x);
+      continue;
+    }
     std::uint32_t e = removeMade ? eid(tms_ObjectDelete(t, x)) : eid(tms_ObjectOwnerSet(t, x, 0));
     if (e) return e;
   }
+  // A message leaves its place on the chart objects it is tied to to their
+  // first further message.
+  if (kindOf(id) == OK_MESSAGE)
+    for (std::uint64_t x : untied) {
+      if (std::uint32_t e = eid(tms_PcLinkDelete(t, LK_CTRL_TIE, x, nullptr))) return e;
+      if (std::uint32_t e = promoteFurtherMessage(t, x)) return e;
+    }
   return eid(tms_ObjectDelete(t, id));
 }
 
@@ -462,6 +512,10 @@ std::uint32_t reconnect(std::uint16_t t, std::size_t from) {
 }
 
 }  // namespace
+
+std::uint32_t furtherMessageTieGet(std::uint16_t t, std::uint64_t message, std::uint64_t* object) {
+  return parentGet(t, LK_FURTHER_MESSAGE, message, object);
+}
 
 std::uint32_t ctrlAttrTieGet(std::uint16_t t, std::uint64_t object, std::uint8_t attribute, std::uint64_t* ctrl,
                              void* scratch) {

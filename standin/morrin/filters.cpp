@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ctrl_store.h"
 #include "inject.h"
 #include "model.h"
 #include "quassel/index.h"
@@ -340,6 +341,10 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
     std::vector<std::uint64_t> candidates;
     if (objectKind == OK_CTRL_MODULE || objectKind == OK_MESSAGE) {
       if (std::uint32_t e = childrenGet(t, LK_CTRL_TIE, object, &candidates)) return answer(e, F_ASSIGNED, 2);
+      std::uint64_t further = 0;  // a message tied as a further message of a chart object
+      if (objectKind == OK_MESSAGE)
+        if (std::uint32_t e = furtherMessageTieGet(t, object, &further)) return answer(e, F_ASSIGNED, 2);
+      if (further) candidates.push_back(further);
     } else if (objectKind == OK_PRIM_EXPR || objectKind == OK_CTRL_VARIABLE) {
       // An operand or pin of SFC logic: the control object it is tied to, then
       // the operands tied to it (sfc_elements.h).

@@ -272,8 +272,7 @@ TEST_F(Migration, ModuleWithVariableOnTheCopyAndReferencesCarriedOver) {
 
 TEST_F(Migration, SignalMessagePlaceholdersSkipped) {
   // Signals 1 and 2 carry no-message placeholders: the message of signal 3
-  // keeps its number and is named by its text. (The server ties one control
-  // object to a parameter, so one alarm parameter gives one message here.)
+  // keeps its number and is named by its text.
   describeModuleWithVariable();
   setAttribute(al, "Ptv_Category", "alarm");
   describeAlarmSignals(3);
@@ -304,6 +303,38 @@ TEST_F(Migration, SignalMessagePlaceholdersSkipped) {
   }
   EXPECT_FALSE(hasAttribute(copyAl, "Ptv_Category"));
   EXPECT_TRUE(hasAttribute(al, "Ptv_Category"));
+}
+
+TEST_F(Migration, EverySignalOfAnAlarmGetsItsMessageOnTheAlarmParameter) {
+  describeModuleWithVariable();
+  setAttribute(al, "Ptv_Category", "alarm");
+  describeAlarmSignals(3);
+  subAlarm(al, 1, "", "first");
+  subAlarm(al, 2, "< no message >", "second");
+  subAlarm(al, 3, "", "third");
+  TvObjectId copy = 0;
+  tvtest::Word w = migrate(&copy);
+  ASSERT_EQ(w.id, 0u) << w.location;
+  std::uint64_t copyAl = 0;
+  {
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(read(srv_ObjectCopyLinkGet(tx.h(), al, &copyAl, nullptr)).id, 0u);
+  }
+  std::vector<Ctrl> roots = ctrlObjects(0, copy);
+  ASSERT_EQ(roots.size(), 1u);
+  std::vector<std::string> signals;
+  for (const Ctrl& k : ctrlObjects(roots[0].id, 0)) {
+    if (k.kind != COK_MESSAGE) continue;
+    tvtest::Tx tx(TM_READ);
+    std::uint8_t record[SRV_MESSAGE_ATTR_GET] = {};
+    ASSERT_EQ(read(srv_MessageAttrGet(tx.h(), k.id, record, nullptr, nullptr)).id, 0u);
+    signals.push_back(reinterpret_cast<const char*>(record + 196));
+    TvObjectId tied = 0;
+    char path[2049] = {};
+    EXPECT_EQ(read(isa_AssignedObjectsGetWithFilter(MODE_FIRST, k.id, 3, &tied, path, kOwn)).id, RES_LAST_ITEM);
+    EXPECT_EQ(tied, copyAl) << k.name;
+  }
+  EXPECT_EQ(signals, (std::vector<std::string>{"SIG1", "SIG3"}));
 }
 
 TEST_F(Migration, WithoutClientAlarmsNoMessage) {

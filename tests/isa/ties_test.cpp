@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "isa_fixture.h"
+#include "quassel/control.h"
 
 namespace {
 
@@ -136,6 +137,73 @@ TEST_F(Ties, TiesMadeAfterwards) {
   EXPECT_EQ(ctrl, sub);
   EXPECT_EQ(read(isa_AssignedCtrlObjectGetWithFilter(MODE_FIRST, block, 4, &ctrl, path, kOwn)).id,
             SRV_ASSIGNED_NONE);
+}
+
+// An alarm parameter takes one message per signal: the first is its tied
+// control object, the others follow it; untying or deleting the first hands
+// the place on, and the parameter stays closed to variables while it carries
+// a message.
+TEST_F(Ties, SeveralMessagesOnOneParameter) {
+  std::uint64_t out = tvtest::paraOf(block, "OUT");
+  std::uint64_t m1 = make(module, out, COK_MESSAGE, "SIG1");
+  std::uint64_t m2 = make(module, out, COK_MESSAGE, "SIG2");
+  std::uint64_t m3 = make(module, out, COK_MESSAGE, "SIG3");
+  ASSERT_NE(m3, 0u);
+  auto tiedTo = [](std::uint64_t message) {
+    TvObjectId object = 0;
+    char path[2049] = {};
+    std::uint32_t r = read(isa_AssignedObjectsGetWithFilter(MODE_FIRST, message, 3, &object, path, kOwn)).id;
+    return r == RES_LAST_ITEM ? object : 0;
+  };
+  auto first = [&] {
+    tvtest::Tx tx(TM_READ);
+    std::uint64_t ctrl = 0;
+    std::uint32_t r = rms_ErrorIdGet(tms_PcLinkParentGet(tx.h(), LK_CTRL_TIE, out, &ctrl));
+    return r == 0 ? ctrl : 0;
+  };
+  for (std::uint64_t m : {m1, m2, m3}) EXPECT_EQ(tiedTo(m), out) << m;
+  EXPECT_EQ(first(), m1);
+  auto variableRefused = [&] {
+    CtrlEle e = ele(COK_CTRL_VARIABLE, "VX");
+    TvObjectId id = 0;
+    tvtest::Word w = read(isa_CtrlObjectCreate(module, out, &e, &id, kOwn));
+    EXPECT_EQ(w.id, 0x10014u);
+    EXPECT_EQ(w.location, 90);
+  };
+  variableRefused();
+
+  // Untying the first: the second takes its place, the third stays.
+  ASSERT_EQ(read(isa_CtrlObjectToJixObjectAssign(m1, out, 0, kOwn)).id, 0u);
+  EXPECT_EQ(tiedTo(m1), 0u);
+  EXPECT_EQ(first(), m2);
+  EXPECT_EQ(tiedTo(m3), out);
+  // Deleting the second: the third; untying the third as it stands frees the
+  // parameter.
+  ASSERT_EQ(read(isa_CtrlObjectDelete(m2, 0, kOwn)).id, 0u);
+  EXPECT_EQ(first(), m3);
+  variableRefused();
+  ASSERT_EQ(read(isa_CtrlObjectToJixObjectAssign(m3, out, 0, kOwn)).id, 0u);
+  EXPECT_EQ(first(), 0u);
+  EXPECT_EQ(tiedTo(m3), 0u);
+  EXPECT_NE(make(module, out, COK_CTRL_VARIABLE, "VX"), 0u);
+}
+
+// A message is no further message of a parameter tied to a variable, and the
+// undo of a further tie takes it back.
+TEST_F(Ties, FurtherMessagesOnlyBesideAMessage) {
+  CtrlEle e = ele(COK_MESSAGE, "M2");
+  TvObjectId id = 0;
+  tvtest::Word w = read(isa_CtrlObjectCreate(module, en, &e, &id, kOwn));
+  EXPECT_EQ(w.id, 0x10014u);
+  EXPECT_EQ(w.location, 90);
+  std::uint64_t out = tvtest::paraOf(block, "OUT");
+  make(module, out, COK_MESSAGE, "SIG1");
+  const std::string before = quassel_ctl_Dump();
+  std::uint64_t m2 = make(module, out, COK_MESSAGE, "SIG2");
+  ASSERT_NE(m2, 0u);
+  std::uint32_t done = 0;
+  ASSERT_EQ(read(gl_UndoRedo(TMS_UNDO, 1, &done)).id, 0u);
+  EXPECT_EQ(quassel_ctl_Dump(), before);
 }
 
 TEST_F(Ties, ProcTagTypeNames) {

@@ -89,6 +89,7 @@ struct Session {
   std::uint64_t jixC = 0, jixN = 0;  // a Jix chart of the IEC CPU and one nested in it
   std::uint64_t jixG = 0, jixB1 = 0, jixB2 = 0, jixVar = 0, jixGlobal = 0;  // what the IEC program writers made
   std::uint64_t ctrlModule = 0, ctrlVar = 0, ctrlVar2 = 0, ctrlCopy = 0;  // control objects of C1 and a copy for C2
+  std::uint64_t message1 = 0;        // the first of two messages tied to one pin
   std::uint64_t fc = 0;              // a Y5 FC whose numbers the generator asks for
   std::uint64_t iecSfc = 0;          // an SFC chart imported whole by the IEC view
   std::uint64_t iecSfcPlaced = 0;    // one imported into a task's run sequence
@@ -2134,7 +2135,8 @@ std::vector<Step> session() {
          const std::int32_t folder[6] = {TOD_TYPE_THC, 0x7A01, 0, 0, 0, 0};
          host_ctl_ObjectPut(1, folder, "Area");
          Outcome o;
-         if (std::uint32_t e = host_ctl_ThcRelate(0x7A01, s.c1)) rms_ResultSet(e, 1, 0, &o.word);
+         for (std::uint64_t chart : {s.c1, s.c3})
+           if (std::uint32_t e = host_ctl_ThcRelate(0x7A01, chart)) rms_ResultSet(e, 1, 0, &o.word);
          return o;
        }},
       {"isa control module create",
@@ -2143,7 +2145,8 @@ std::vector<Step> session() {
          e.kind = COK_CTRL_MODULE;
          std::strcpy(e.name, "M");
          TvObjectId id = 0;
-         Outcome o{isa_CtrlObjectCreate(0, s.c1, &e, &id, kOwn), ""};
+         // C3: C1 carries an import/export type, which keeps control modules off it.
+         Outcome o{isa_CtrlObjectCreate(0, s.c3, &e, &id, kOwn), ""};
          if (!isFailure(o.word)) s.ctrlModule = id;
          o.out = e.name;
          return o;
@@ -2202,6 +2205,27 @@ std::vector<Step> session() {
        }},
       {"isa signal connector create",
        [](Session& s) { return Outcome{isa_CtrlSignalConnectorCreate(s.ctrlVar2, "\"SIG1\"", 0, kOwn), ""}; }},
+      {"isa messages on one pin",
+       [](Session& s) {
+         std::uint64_t out = 0;
+         if (std::uint64_t r = paraOf(s.b1, "OUT", &out); isFailure(r)) return Outcome{r, ""};
+         std::uint64_t first = 0;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           for (const char* name : {"ALM1", "ALM2"}) {
+             CtrlEle e{};
+             e.kind = COK_MESSAGE;
+             std::strcpy(e.name, name);
+             TvObjectId id = 0;
+             if (!st.go(isa_CtrlObjectCreate(s.ctrlModule, out, &e, &id, h))) return false;
+             if (!first) first = id;
+           }
+           return true;
+         });
+         if (!isFailure(o.word)) s.message1 = first;
+         return o;
+       }},
+      {"isa first message of a pin deleted",
+       [](Session& s) { return Outcome{isa_CtrlObjectDelete(s.message1, 0, kOwn), ""}; }},
       {"isa control module copy",
        [](Session& s) {
          TvObjectId copy = 0;

@@ -297,11 +297,15 @@ TEST_F(Y5Program, DifferenceCompilerListsAlteredBlocksWithTheirCodes) {
   EXPECT_EQ(listed.size(), std::size(cases));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(read(srv_AlteredY5BlockRetrieve(tx.h(), c.block, &code, &number)).id, 0u);
-    EXPECT_EQ(code, c.code);
-    EXPECT_EQ(number, c.number);
+    std::uint64_t found = 0;
+    ASSERT_EQ(read(srv_AlteredY5BlockRetrieve(tx.h(), c.code, c.number, &found)).id, 0u);
+    EXPECT_EQ(found, c.block);
   }
-  EXPECT_EQ(read(srv_AlteredY5BlockRetrieve(tx.h(), type, &code, &number)).id, SRV_NOT_ALTERED);
+  // A listed number under another code, and a code with a number nothing has.
+  std::uint64_t found = 77;
+  EXPECT_EQ(read(srv_AlteredY5BlockRetrieve(tx.h(), 4, 20, &found)).id, SRV_NOT_ALTERED);
+  EXPECT_EQ(found, 0u);
+  EXPECT_EQ(read(srv_AlteredY5BlockRetrieve(tx.h(), 2, 999, &found)).id, SRV_NOT_ALTERED);
   ASSERT_EQ(read(srv_DifferenceCompilerTablesReject(tx.h())).id, 0u);
   EXPECT_EQ(read(srv_AlteredY5BlockNext(tx.h(), MODE_FIRST, &block, &code, &number)).id, SRV_NO_DIFFERENCE_TABLES);
   EXPECT_EQ(morrin_ctl_DifferenceTablesLive(), 0u);

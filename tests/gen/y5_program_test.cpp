@@ -295,11 +295,18 @@ TEST_F(Y5Program, DifferenceCompilerListsAlteredBlocksWithTheirCodes) {
     listed.push_back(block);
   }
   EXPECT_EQ(listed.size(), std::size(cases));
+  // By code and number: the first listed block of that code and number (the
+  // two OBs here share code 30 and number 1).
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::uint64_t first = 0;
+    for (std::uint64_t b : listed)
+      for (const Case& other : cases)
+        if (!first && other.block == b && other.code == c.code && other.number == c.number) first = b;
+    ASSERT_NE(first, 0u);
     std::uint64_t found = 0;
     ASSERT_EQ(read(srv_AlteredY5BlockRetrieve(tx.h(), c.code, c.number, &found)).id, 0u);
-    EXPECT_EQ(found, c.block);
+    EXPECT_EQ(found, first);
   }
   // A listed number under another code, and a code with a number nothing has.
   std::uint64_t found = 77;

@@ -1632,6 +1632,10 @@ std::vector<Step> session() {
            std::uint64_t rejected = srv_DifferenceCompilerTablesReject(h);
            return good && st.go(rejected);
          });
+         // The clean run must hand over the chart with its altered further
+         // block, and leave that block in state 3.
+         if (!isFailure(o.word) && (seen.rfind("11", 0) != 0 || seen.find("state 3") == std::string::npos))
+           return unexpected(("the altered chart was not handed over: " + seen).c_str());
          o.out = seen;
          return o;
        }},

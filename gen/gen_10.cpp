@@ -114,10 +114,11 @@ std::uint64_t sequenceHolder(Call& c, std::uint64_t start, std::uint64_t* holder
   return 0;
 }
 
+}  // namespace
+
+namespace gen {
+
 // The one trigger of a sequence: exactly one is accepted.
-struct TriggerAt {
-  std::uint16_t several, none, walk, read, kind;
-};
 std::uint64_t triggerOf(Call& c, std::uint64_t sequence, std::uint64_t* trigger, char* name16, const TriggerAt& at) {
   std::uint8_t cursor[16] = {};
   std::uint64_t r =
@@ -133,13 +134,6 @@ std::uint64_t triggerOf(Call& c, std::uint64_t sequence, std::uint64_t* trigger,
   rec::seq_trigger::name.get(tr, name16, 16);
   return 0;
 }
-
-// Where the steps of the sequence record fail (from its number on).
-struct SequenceAt {
-  std::uint16_t steps, transitions, start, end, endIndex;
-  TriggerAt trigger;
-  std::uint16_t noParameter, parameter, offset;
-};
 
 // The sequence's own fields, its counts and steps, its trigger.
 std::uint64_t sequenceFields(Call& c, std::uint64_t sequence, const void* seq, OutY5Sequence* out,
@@ -177,6 +171,15 @@ std::uint64_t triggerParameter(Call& c, std::uint64_t owner, OutY5Sequence* out,
   out->triggerSize = static_cast<std::uint8_t>(size);
   return 0;
 }
+
+}  // namespace gen
+
+namespace {
+
+using gen::SequenceAt;
+using gen::sequenceFields;
+using gen::triggerOf;
+using gen::triggerParameter;
 
 constexpr SequenceAt kSequencesAt{6, 7, 8, 9, 10, {12, 13, 14, 15, 16}, 19, 20, 21};
 constexpr SequenceAt kSequencerDbsAt{7, 8, 9, 10, 11, {12, 13, 14, 15, 16}, 17, 18, 19};

@@ -94,10 +94,10 @@ uint64_t srv_DifferenceCompiler(uint16_t t, uint64_t program, int32_t option, in
 // SRV_NO_DIFFERENCE_TABLES without tables.
 #define SRV_NO_MORE_ALTERED 29u
 uint64_t srv_AlteredY5BlockNext(uint16_t t, int32_t mode, uint64_t* block, int32_t* code, uint16_t* number);
-// The entry of one block in the tables: its code and number; 21 when the
-// block is not among the altered blocks.
+// Whether an altered block of an altered-block code and number is in the
+// tables: 0 with the block (the first one listed); 21 when there is none.
 #define SRV_NOT_ALTERED 21u
-uint64_t srv_AlteredY5BlockRetrieve(uint16_t t, uint64_t block, int32_t* code, uint16_t* number);
+uint64_t srv_AlteredY5BlockRetrieve(uint16_t t, int32_t code, uint16_t number, uint64_t* block);
 
 // Network-relation tables: one per transaction handle, from Init to Reject.
 uint64_t srv_NetworkRelationTablesInit(uint16_t t);

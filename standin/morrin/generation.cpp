@@ -280,17 +280,15 @@ uint64_t srv_AlteredY5BlockNext(uint16_t t, int32_t mode, uint64_t* block, int32
   return 0;
 }
 
-uint64_t srv_AlteredY5BlockRetrieve(uint16_t t, uint64_t block, int32_t* code, uint16_t* number) {
+uint64_t srv_AlteredY5BlockRetrieve(uint16_t t, int32_t code, uint16_t number, uint64_t* block) {
   MORRIN_INJECT("srv_AlteredY5BlockRetrieve", F_ALTERED_RETRIEVE);
-  if (!code || !number) return fail(TMS_BAD_ARGUMENT, F_ALTERED_RETRIEVE);
-  *code = 0;
-  *number = 0;
+  if (!block) return fail(TMS_BAD_ARGUMENT, F_ALTERED_RETRIEVE);
+  *block = 0;
   auto it = differenceTables().find(t);
   if (it == differenceTables().end()) return fail(SRV_NO_DIFFERENCE_TABLES, F_ALTERED_RETRIEVE);
   for (const Altered& a : it->second.blocks)
-    if (a.block == block) {
-      *code = a.code;
-      *number = a.number;
+    if (a.code == code && a.number == number) {
+      *block = a.block;
       return 0;
     }
   return fail(SRV_NOT_ALTERED, F_ALTERED_RETRIEVE);

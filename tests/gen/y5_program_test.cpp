@@ -295,13 +295,24 @@ TEST_F(Y5Program, DifferenceCompilerListsAlteredBlocksWithTheirCodes) {
     listed.push_back(block);
   }
   EXPECT_EQ(listed.size(), std::size(cases));
+  // By code and number: the first listed block of that code and number (the
+  // two OBs here share code 30 and number 1).
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(read(srv_AlteredY5BlockRetrieve(tx.h(), c.block, &code, &number)).id, 0u);
-    EXPECT_EQ(code, c.code);
-    EXPECT_EQ(number, c.number);
+    std::uint64_t first = 0;
+    for (std::uint64_t b : listed)
+      for (const Case& other : cases)
+        if (!first && other.block == b && other.code == c.code && other.number == c.number) first = b;
+    ASSERT_NE(first, 0u);
+    std::uint64_t found = 0;
+    ASSERT_EQ(read(srv_AlteredY5BlockRetrieve(tx.h(), c.code, c.number, &found)).id, 0u);
+    EXPECT_EQ(found, first);
   }
-  EXPECT_EQ(read(srv_AlteredY5BlockRetrieve(tx.h(), type, &code, &number)).id, SRV_NOT_ALTERED);
+  // A listed number under another code, and a code with a number nothing has.
+  std::uint64_t found = 77;
+  EXPECT_EQ(read(srv_AlteredY5BlockRetrieve(tx.h(), 4, 20, &found)).id, SRV_NOT_ALTERED);
+  EXPECT_EQ(found, 0u);
+  EXPECT_EQ(read(srv_AlteredY5BlockRetrieve(tx.h(), 2, 999, &found)).id, SRV_NOT_ALTERED);
   ASSERT_EQ(read(srv_DifferenceCompilerTablesReject(tx.h())).id, 0u);
   EXPECT_EQ(read(srv_AlteredY5BlockNext(tx.h(), MODE_FIRST, &block, &code, &number)).id, SRV_NO_DIFFERENCE_TABLES);
   EXPECT_EQ(morrin_ctl_DifferenceTablesLive(), 0u);

@@ -28,11 +28,13 @@
 #include <morrin.h>
 #include <morrin/block_edit.h>
 #include <morrin/placement.h>
+#include <morrin/sfc_gen.h>
 #include <morrin/sysblocks.h>
 #include <morrin/typewrite.h>
 #include <morrin/y5.h>
 #include <quassel.h>
 #include <talvex/gen_q2dest.h>
+#include <talvex/gen_sfc_diff.h>
 #include <talvex/gl_y5upkeep.h>
 #include <talvex/iec_update.h>
 #include <talvex/talvex.h>
@@ -1603,6 +1605,42 @@ std::vector<Step> session() {
        [](Session& s) { return Outcome{gen_Y5NextProcGroupOrTaskFcGet(s.fc, 6, 1, kOwn), ""}; }},
       {"gen sfc group fc number released",
        [](Session& s) { return Outcome{gen_Y5NextProcGroupOrTaskFcRelease(s.fc, 1, kOwn), ""}; }},
+      {"gen sfc diff charts",
+       [](Session& s) {
+         // A further FC of the SFC chart's body, altered: the difference
+         // compiler lists it and the chart iteration sets its load state.
+         std::string seen;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           std::uint64_t program = 0, body = 0, fc = 0;
+           if (!(st.go(srv_ReplicationIdGet(h, s.cpu, &program)) && st.go(srv_ReplicationIdGet(h, s.sfc, &body)) &&
+                 st.go(srv_Y5BlockCreate(h, program, OK_Y5_FC, 79, body, &fc)) &&
+                 st.go(srv_Y5SfcBodyMappingSet(h, body, 0, fc, 0)) &&
+                 st.go(quassel_ctl_AlterationFlagSet(h, fc, 1, 1)) && st.go(srv_DifferenceCompilerTablesInit(h))))
+             return false;
+           bool good = st.go(srv_DifferenceCompiler(h, program, 0, 0, 0));
+           for (std::int32_t mode = MODE_FIRST; good; mode = MODE_NEXT) {
+             OutY5Sfc sfc;
+             std::int32_t flag24 = 0, flag25 = 0, flagSequenceDb = 0;
+             std::uint64_t r = gen_Y5DifferenceSfcCodeGenerator(mode, s.cpu, &sfc, &flag24, &flag25, &flagSequenceDb, h);
+             if (tvtest::read(r).id == RES_NO_SFC) break;
+             good = st.go(r);
+             if (good)
+               seen += std::to_string(sfc.chartId == s.sfc) + std::to_string(flag24) + std::to_string(flag25) +
+                       std::to_string(flagSequenceDb) + " ";
+           }
+           std::int32_t state = 0;
+           if (good) good = st.go(srv_StatesGet(h, fc, &state));
+           seen += "state " + std::to_string(state);
+           std::uint64_t rejected = srv_DifferenceCompilerTablesReject(h);
+           return good && st.go(rejected);
+         });
+         // The clean run must hand over the chart with its altered further
+         // block, and leave that block in state 3.
+         if (!isFailure(o.word) && (seen.rfind("11", 0) != 0 || seen.find("state 3") == std::string::npos))
+           return unexpected(("the altered chart was not handed over: " + seen).c_str());
+         o.out = seen;
+         return o;
+       }},
       {"import/export connect",
        [](Session& s) {
          Steps st;

@@ -1,5 +1,6 @@
-// SFC facts of a program: the single-record readers refuse a null output
-// without crashing and without changing the store.
+// SFC facts of a program: the single-record readers and the readers of
+// subroutine calls and pools refuse a null output without crashing and
+// without changing the store.
 #include <gtest/gtest.h>
 
 #include <talvex/gen_sfc_attrs.h>
@@ -26,5 +27,15 @@ const tvtest::NullRow kSfcAttrRows[] = {
 };
 
 TEST(NullPointers, GeneratorSfcAttributes) { tvtest::expectNullRows(kSfcAttrRows); }
+
+const tvtest::NullRow kSfcCallAndPoolRows[] = {
+    {"gen_Y5ProcedureGetV8_2", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ProcedureGetV8_2(w.block, nullptr, kOwn); }},
+    {"gen_Y5FunctionInvocationsGetV8_2", RES_INVALID_VALUE, [](const W& w) { return gen_Y5FunctionInvocationsGetV8_2(w.block, nullptr, kOwn); }},
+    {"gen_Y5FunctionParametersGetV8_2", RES_INVALID_VALUE, [](const W& w) { return gen_Y5FunctionParametersGetV8_2(w.block, nullptr, kOwn); }},
+    {"gen_Y5SfcTypePoolDBInfosGetV8_2", RES_INVALID_VALUE, [](const W& w) { return gen_Y5SfcTypePoolDBInfosGetV8_2(w.block, nullptr, kOwn); }},
+    {"gen_Y5SfcTypeInstancePoolDBInfosGetV8_2", RES_INVALID_VALUE, [](const W& w) { return gen_Y5SfcTypeInstancePoolDBInfosGetV8_2(w.block, nullptr, kOwn); }},
+};
+
+TEST(NullPointers, GeneratorSfcCallsAndPools) { tvtest::expectNullRows(kSfcCallAndPoolRows); }
 
 }  // namespace

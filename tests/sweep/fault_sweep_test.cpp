@@ -32,6 +32,7 @@
 #include <morrin/typewrite.h>
 #include <morrin/y5.h>
 #include <quassel.h>
+#include <talvex/gen_comm.h>
 #include <talvex/gen_q2dest.h>
 #include <talvex/gl_y5upkeep.h>
 #include <talvex/iec_update.h>
@@ -1601,6 +1602,8 @@ std::vector<Step> session() {
        [](Session& s) { return Outcome{gen_Y5NextProcGroupOrTaskFcGet(s.fc, 6, 1, kOwn), ""}; }},
       {"gen sfc group fc number released",
        [](Session& s) { return Outcome{gen_Y5NextProcGroupOrTaskFcRelease(s.fc, 1, kOwn), ""}; }},
+      {"gen comm ob behaviour determined",
+       [](Session& s) { return Outcome{gen_Y5ObsIKBehaviorDetermine(s.cpu, kOwn), ""}; }},
       {"import/export connect",
        [](Session& s) {
          Steps st;

@@ -149,7 +149,7 @@ struct Resolution {
       return c.callee(r, at.root);
     const std::int32_t element = root != para ? 1 : 0;
     // A comparison keeps the size's low byte.
-    const std::uint16_t kept = job.slot.paraSize ? size : static_cast<std::uint8_t>(size);
+    const std::uint16_t kept = job.slot.paraSize || job.parameter ? size : static_cast<std::uint8_t>(size);
     if (job.slot.paraSize) *job.slot.paraSize = size;
     if (job.slot.paraSizeByte) *job.slot.paraSizeByte = static_cast<std::uint8_t>(size);
     if (job.slot.paraOffset) *job.slot.paraOffset = offset;
@@ -272,7 +272,7 @@ struct Resolution {
         }
         // Whether the DB is loaded in delta mode, asked for the reader's start object.
         std::int32_t answer = 0;
-        std::uint64_t w = srv_Y5DeltaModeSupported(c.t(), job.start, 0, db, &answer);
+        std::uint64_t w = srv_Y5DeltaModeSupported(c.t(), job.parameter ? op->object : job.start, 0, db, &answer);
         if (errorId(w) == SRV_NOT_FOUND) return c.fail(RES_INVALID_VALUE, at.deltaNo);
         if (failed(w)) return c.callee(w, at.deltaFail);
         if (v8()) op->part.elementV8.deltaMode = answer;
@@ -361,7 +361,10 @@ struct Resolution {
       case kConnectedPara: r = connectedPara(); break;
       case kTextualRef: r = textualRef(); break;
       case kKind9: return c.fail(RES_INVALID_VALUE, at.kind9);
-      case kKind10: return c.fail(RES_INVALID_VALUE, at.kind10);
+      case kKind10:
+        if (!job.parameter) return c.fail(RES_INVALID_VALUE, at.kind10);
+        r = resourceOf(job.id, at.kind10);
+        break;
       case kOwnResource:
         if (job.target || !v8()) return c.fail(RES_INVALID_VALUE, at.kind11);
         r = resourceOf(job.id, at.own11);
@@ -375,7 +378,7 @@ struct Resolution {
     op->dataType = dataType;
     op->dataTypeSecond = second;
     if (op->resourcePresent) return copyResource();
-    if (job.target || kind == kOwnResource) return 0;
+    if (job.target || kind == kOwnResource || kind == kKind10) return 0;
     return value();
   }
 };

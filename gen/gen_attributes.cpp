@@ -3,6 +3,7 @@
 // object's configuration object, and the server's external-resource records
 // of the parameters of a block or SFC chart.
 #include <talvex/gen_population.h>
+#include <talvex/gen_sfc_attrs.h>
 #include <talvex/kinds.h>
 #include <talvex/modes.h>
 #include <talvex/results.h>
@@ -13,6 +14,7 @@
 #include <morrin.h>
 #include <morrin/blocks.h>
 #include <morrin/gen_calls.h>
+#include <morrin/ik_behaviour.h>
 #include <morrin/projects.h>
 #include <morrin/types.h>
 #include <morrin/y5.h>
@@ -39,7 +41,7 @@ namespace {
 
 using gen::readRecord;
 
-constexpr std::int32_t kResrcAttrGet = 0x20654, kBlockAttrGet = 0x203FC, kTaskFcNumberGet = 0x20411,
+constexpr std::int32_t kResrcAttrGet = 0x20654, kSfcResrcAttrGet = 0x20776, kBlockAttrGet = 0x203FC, kTaskFcNumberGet = 0x20411,
                        kExtResrcsGet = 0x20A28, kExtResrcsGetV7_1 = 0x20A29;
 
 constexpr std::uint16_t kBadArgumentAt = 90;
@@ -50,9 +52,14 @@ struct AttrAt {
   bool byNumber;  // gen_Y5BlockAttrGet: DB kinds 0 to 15, FCs of a block type without asking
   std::uint16_t read, badDbKind, badRecord, config, configRead, obRunSeq, obNotTask, notType, typeMapping, fcRunSeq,
       bodyMapping, noParent, parent, parentRead, blockTypeMapping, ok;
+  // gen_Y5SfcResrcAttrGet: DB kinds 0 to 15, and a task that runs nothing
+  // counts as empty only when the OB is not listed for communication.
+  bool sfc;
 };
-constexpr AttrAt kById{false, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19};
-constexpr AttrAt kByNumber{true, 13, 14, 15, 16, 17, 18, 20, 30, 0, 31, 32, 33, 34, 35, 36, 28};
+constexpr AttrAt kById{false, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, false};
+constexpr AttrAt kByNumber{true, 13, 14, 15, 16, 17, 18, 20, 30, 0, 31, 32, 33, 34, 35, 36, 28, false};
+constexpr AttrAt kSfcById{false, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, true};
+constexpr std::uint16_t kObBehaviourAt = 501, kFunctionBehaviourAt = 502;
 
 // A 64-bit field of a MappingResults buffer.
 std::uint64_t idAt(const std::uint8_t* m, std::size_t at) {
@@ -83,14 +90,30 @@ std::uint64_t configObjectOf(std::uint16_t t, std::uint64_t block, std::uint64_t
   return r;
 }
 
-// Whether a task runs nothing: its first run-sequence item.
-std::uint64_t emptyTask(Call& c, std::uint64_t task, OutY5ResrcAttr* out, std::uint16_t at) {
+// Whether a task runs nothing: its first run-sequence item. behaviourAt (not
+// 0): a task that runs nothing counts as empty only when the resource's OB is
+// not listed for inter-controller communication; the server's answer is asked
+// for the resource and a failure recorded there.
+std::uint64_t emptyTask(Call& c, std::uint64_t task, OutY5ResrcAttr* out, std::uint16_t at, std::uint64_t resource = 0,
+                        std::uint16_t behaviourAt = 0) {
   std::uint8_t cursor[16] = {};
   std::uint64_t child = 0;
   std::uint64_t r = tms_PcLinkNext(c.t(), MODE_FIRST, LK_RUN_SEQ, task, cursor, &child);
   const std::uint32_t e = errorId(r);
-  if (e == TMS_LINK_NONE) out->emptyTask = 1;
-  else if (!gen::isChild(e)) return c.callee(r, at);
+  if (e == TMS_LINK_NONE) {
+    if (behaviourAt) {
+      std::uint16_t number = 0, sample = 0;
+      std::uint32_t listed = 0, v[6] = {};
+      if (std::uint64_t w = srv_Y5ObIKBehaviorGet(c.t(), resource, &number, &sample, &listed, &v[0], &v[1], &v[2],
+                                                  &v[3], &v[4], &v[5]);
+          failed(w))
+        return c.callee(w, behaviourAt);
+      if (listed) return 0;
+    }
+    out->emptyTask = 1;
+  } else if (!gen::isChild(e)) {
+    return c.callee(r, at);
+  }
   return 0;
 }
 
@@ -157,7 +180,7 @@ std::uint64_t ownFields(Call& c, std::uint64_t block, const AttrAt& at, OutY5Res
         case 1: out->blockCode = 4; break;
         case 2: out->blockCode = 3; *complete = true; break;
         default:
-          if (!at.byNumber || dbKind > 15) return c.fail(RES_INVALID_VALUE, at.badDbKind);
+          if (!(at.byNumber || at.sfc) || dbKind > 15) return c.fail(RES_INVALID_VALUE, at.badDbKind);
           out->blockCode = dbKind == 3 ? 5 : dbKind + 36;
           *complete = true;
           break;
@@ -212,7 +235,7 @@ std::uint64_t functionByConfig(Call& c, std::uint64_t block, std::uint64_t confi
     case OK_AS_TASK:
       rec::as_task::name.get(cr, out->name, sizeof out->name);
       out->blockCode = 22;
-      return emptyTask(c, config, out, at.fcRunSeq);
+      return emptyTask(c, config, out, at.fcRunSeq, block, at.sfc ? kFunctionBehaviourAt : 0);
     case OK_PROC_GROUP:
       rec::proc_group::name.get(cr, out->name, sizeof out->name);
       out->blockCode = 23;
@@ -267,7 +290,7 @@ std::uint64_t attributes(Call& c, std::uint64_t block, const AttrAt& at, OutY5Re
     case OK_Y5_OB:
       if (kindOf(config) != OK_AS_TASK) return c.fail(RES_INVALID_VALUE, at.obNotTask);
       rec::as_task::name.get(cr, out->name, sizeof out->name);
-      if (std::uint64_t r = emptyTask(c, config, out, at.obRunSeq)) return r;
+      if (std::uint64_t r = emptyTask(c, config, out, at.obRunSeq, block, at.sfc ? kObBehaviourAt : 0)) return r;
       break;
     case OK_Y5_FB:
     case OK_Y5_SFB:
@@ -340,6 +363,18 @@ TALVEX_API uint64_t gen_Y5ResrcAttrGet(uint64_t block, OutY5ResrcAttr* attr, uin
   if (!isAnyOf(kindOf(block), {OK_Y5_OB, OK_Y5_FC, OK_Y5_FB, OK_Y5_SFC, OK_Y5_SFB, OK_Y5_DB}))
     return c.fail(RES_WRONG_KIND, 2);
   return attributes(c, block, kById, attr);
+}
+
+// The same description in the SFC variant: every inter-controller DB kind,
+// and an OB listed for communication does not count as running nothing.
+TALVEX_API uint64_t gen_Y5SfcResrcAttrGet(uint64_t resource, OutY5ResrcAttr* attr, uint16_t t) {
+  if (attr) std::memset(attr, 0, sizeof *attr);
+  Call c(kSfcResrcAttrGet, t, TM_READ, Via::Store);
+  if (!c.begun()) return c.result();
+  if (!attr) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  if (!isAnyOf(kindOf(resource), {OK_Y5_OB, OK_Y5_FC, OK_Y5_FB, OK_Y5_SFC, OK_Y5_SFB, OK_Y5_DB}))
+    return c.fail(RES_WRONG_KIND, 2);
+  return attributes(c, resource, kSfcById, attr);
 }
 
 TALVEX_API uint64_t gen_Y5BlockAttrGet(uint64_t cpu, int32_t code, uint16_t number, OutY5ResrcAttr* attr,

@@ -45,6 +45,10 @@ struct OperandJob {
   std::uint64_t id = 0;      // the operand
   OperandSlot slot;
   const OperandSteps* at = nullptr;
+  // The operand of a function parameter: kind 10 stands for the operand's own
+  // resource (read at kind10, without value text), a connected parameter keeps
+  // its full size, and the delta mode is asked for the operand object.
+  bool parameter = false;
 };
 
 // Resolves one operand into its slot; a failure is recorded on c at the

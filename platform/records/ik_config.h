@@ -16,8 +16,11 @@ inline constexpr U16 number1{173};      // connection number (first); copied int
 inline constexpr U8 sendFlag{175};
 inline constexpr U8 receiveFlag{176};
 inline constexpr U32 masterValue{177};  // copied into the master block
+// The head of the object's MappingResults (mapped, kind, 14 entries of 16
+// bytes from +8) as srv_IkMappingSet stored it.
+inline constexpr Bytes mapping{256, 232};
 
-inline constexpr std::size_t kSize = roundSize(181);  // largest offset + width in use
-static_assert(masterValue.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(488);  // largest offset + width in use
+static_assert(masterValue.end() <= kSize && mapping.end() <= kSize);
 
 }  // namespace talvex::rec::ik_config

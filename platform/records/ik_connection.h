@@ -14,8 +14,11 @@ inline constexpr U8 sending{175};         // source side
 inline constexpr U8 receiving{176};       // sink side
 inline constexpr U16 blockValue{177};     // copied into each block
 inline constexpr Id fallbackSource{240};  // reported as source when the partner end is missing
+// The head of the object's MappingResults (mapped, kind, 14 entries of 16
+// bytes from +8) as srv_IkMappingSet stored it.
+inline constexpr Bytes mapping{256, 232};
 
-inline constexpr std::size_t kSize = roundSize(248);  // largest offset + width in use
-static_assert(fallbackSource.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(488);  // largest offset + width in use
+static_assert(fallbackSource.end() <= kSize && mapping.end() <= kSize);
 
 }  // namespace talvex::rec::ik_connection

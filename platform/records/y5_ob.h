@@ -21,7 +21,11 @@ inline constexpr U16 interval{88};         // sampling interval of a timed OB (0
 // form-2 resource names leads to it.
 inline constexpr Id dataDb{112};
 
-inline constexpr std::size_t kSize = roundSize(120);  // largest offset + width in use
-static_assert(interval.end() <= kSize && dataDb.end() <= kSize);
+// The OB's behaviour in inter-controller communication as the server
+// determined it: two uint16 then seven uint32 values (srv_Y5ObIKBehaviorGet).
+inline constexpr Bytes ikBehaviour{120, 32};
+
+inline constexpr std::size_t kSize = roundSize(152);  // largest offset + width in use
+static_assert(interval.end() <= kSize && dataDb.end() <= kSize && ikBehaviour.end() <= kSize);
 
 }  // namespace talvex::rec::y5_ob

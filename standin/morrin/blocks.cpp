@@ -33,6 +33,8 @@
 #include "records/y5_db_elem.h"
 #include "records/y5_mapping.h"
 #include "records/y5_ob.h"
+#include "records/ik_config.h"
+#include <morrin/ik_comm.h>
 #include "records/y5_fc.h"
 #include "records/prim_expr.h"
 
@@ -1110,6 +1112,12 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
     m.mapped = 1;
     m.part.paraType.address = static_cast<std::uint16_t>(address);
     m.part.paraType.bit = static_cast<std::uint8_t>(bit);
+  } else if (kindOf(object) == OK_IK_CONFIG || kindOf(object) == OK_IK_OBJECT || kindOf(object) == OK_IK_CONNECTION) {
+    // Inter-controller communication: the head its record keeps
+    // (srv_IkMappingSet, ik_comm.h).
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, object, kindOf(object), rec::ik_config::mapping.end(), &r)) return fail(e, F_MAPPING);
+    std::memcpy(&m, rec::ik_config::mapping.get(r), SRV_IK_MAPPING_SIZE);
   } else if (kindOf(object) == OK_CPU) {
     // A CPU: the mapping of its program (the program's mapping object).
     std::uint64_t program = 0;

@@ -33,6 +33,7 @@
 #include <morrin/typewrite.h>
 #include <morrin/y5.h>
 #include <quassel.h>
+#include <talvex/gen_comm.h>
 #include <talvex/gen_q2dest.h>
 #include <talvex/gen_sfc_diff.h>
 #include <talvex/gl_y5upkeep.h>
@@ -1641,6 +1642,8 @@ std::vector<Step> session() {
          o.out = seen;
          return o;
        }},
+      {"gen comm ob behaviour determined",
+       [](Session& s) { return Outcome{gen_Y5ObsIKBehaviorDetermine(s.cpu, kOwn), ""}; }},
       {"import/export connect",
        [](Session& s) {
          Steps st;

@@ -1,0 +1,67 @@
+// The communication model between controllers: communication configurations
+// of a program (OK_IK_CONFIG, children of the program over LK_IK_CONFIG, each
+// paired with at most one partner configuration of another program over
+// ILK_IK_PARTNER), communication objects of a configuration (OK_IK_OBJECT,
+// children over LK_IK_OBJECT, each run by a runtime task: the task is its
+// parent over LK_IK_BLOCK) and the connection ends they transfer
+// (OK_IK_CONNECTION, children of an object over LK_IK_CONNECTION; records in
+// records/ik_*.h). Configurations, objects and ends carry the head of their
+// MappingResults (srv_MappingResultsGet reports it).
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The bytes of a MappingResults an IK object keeps: mapped, kind and the
+// entries 0 to 13 (entry k: u64 id at +8+16k, u16 number at +16+16k).
+#define SRV_IK_MAPPING_SIZE 232
+// Directions of a communication object (IkObjectRecord +254).
+#define SRV_IK_SENDS 1
+#define SRV_IK_RECEIVES 2
+
+// A new configuration of a program. Answers 0; RES_WRONG_KIND when program is
+// no program.
+uint64_t srv_IkConfigCreate(uint16_t t, uint64_t program, uint64_t* config);
+// Pairs two configurations of different programs over ILK_IK_PARTNER (each
+// may have one partner). Answers 0; RES_WRONG_KIND for another object;
+// RES_INVALID_VALUE when either has a partner already or both lie in one
+// program.
+uint64_t srv_IkPartnerSet(uint16_t t, uint64_t config, uint64_t partner);
+// A new communication object of a configuration run by a task of the same
+// program, sending, receiving or both (SRV_IK_SENDS | SRV_IK_RECEIVES).
+// Answers 0; RES_WRONG_KIND for a config or task of another kind;
+// RES_INVALID_VALUE for another direction.
+uint64_t srv_IkObjectCreate(uint16_t t, uint64_t config, uint64_t task, int32_t direction, uint64_t* object);
+// Hangs a connection end (OK_IK_CONNECTION) under a communication object,
+// after its last end. Answers 0; RES_WRONG_KIND for other kinds;
+// RES_INVALID_VALUE when the end hangs under an object already.
+uint64_t srv_IkConnectionEndAdd(uint16_t t, uint64_t object, uint64_t end);
+// Stores the head of the MappingResults of a configuration, object or end
+// (SRV_IK_MAPPING_SIZE bytes). Answers 0; RES_WRONG_KIND for other kinds.
+uint64_t srv_IkMappingSet(uint16_t t, uint64_t object, const void* mapping);
+
+// Filters: sending objects and source-side ends; receiving objects and
+// sink-side ends.
+int32_t srv_SelectIKSender(uint16_t t, uint64_t id);
+int32_t srv_SelectIKReceiver(uint16_t t, uint64_t id);
+
+// The capacity in bytes of a structured parameter's data (dataType 43): its
+// length in the DB (srv_Y5StructLengthGet). Answers 0; RES_INVALID_VALUE for
+// another data type; the length's failures.
+uint64_t srv_Y5StructDataCapacityGet(uint16_t t, uint64_t para, int32_t dataType, uint16_t* capacity);
+
+// Determines and stores the communication behaviour of a program's OBs
+// (srv_Y5ObIKBehaviorGet, ik_behaviour.h): for each OB its number, the sample
+// time of its task, the counts of sending and receiving communication objects
+// the task runs, whether it is the communication OB (Y5ObRecord +76), and as
+// the third value 1 when the OB takes part in the master DB header (+75) and
+// its task runs a communication object. Answers 0; RES_WRONG_KIND when
+// program is no program.
+uint64_t srv_Y5ObsIKBehaviorDetermine(uint16_t t, uint64_t program);
+
+#ifdef __cplusplus
+}
+#endif

@@ -36,6 +36,7 @@
 #include "dl_string.h"
 #include "dots_representative.h"
 #include "gen_calls.h"
+#include "gen_container.h"
 #include "gen_walks.h"
 #include "gl_error.h"
 
@@ -90,30 +91,9 @@ std::uint64_t mappingOf(Call& c, std::uint64_t object, Mapping* m, std::uint16_t
   return 0;
 }
 
-// Where the resolution of a CPU container records its failures.
-struct ContainerAt {
-  std::uint16_t cpu, chart, noRepresentative, representative;
-};
+using gen::ContainerAt;
+using gen::containerOf;
 constexpr ContainerAt kContainerAt{2, 3, 4, 5};
-
-// The container of a look-up by number: a CPU's program; for a chart its
-// body and then, as for any other object, the CPU it belongs to.
-std::uint64_t containerOf(Call& c, std::uint64_t object, const ContainerAt& at, std::uint64_t* container) {
-  const std::uint16_t t = c.t();
-  *container = 0;
-  if (kindOf(object) == OK_CPU) {
-    if (std::uint64_t r = srv_ReplicationIdGet(t, object, container); failed(r)) return c.callee(r, at.cpu);
-    return 0;
-  }
-  if (kindOf(object) == OK_CHART)
-    if (std::uint64_t r = srv_ReplicationIdGet(t, object, &object); failed(r)) return c.callee(r, at.chart);
-  std::uint64_t program = 0;
-  std::uint64_t r = dots_RepresentativeIdGet(t, object, TMS_REPRESENTATIVE_PROGRAM, &program);
-  if (errorId(r) == DOTS_NO_REPRESENTATIVE) return c.fail(RES_WRONG_KIND, at.noRepresentative);
-  if (failed(r)) return c.callee(r, at.representative);
-  if (std::uint64_t w = srv_RelatedCpuIdGet(t, program, container); failed(w)) return c.callee(w, at.representative);
-  return 0;
-}
 
 std::uint64_t programOf(Call& c, std::uint64_t cpu, std::uint64_t* program) {
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);

@@ -19,8 +19,10 @@ uint64_t srv_SelectParasWithForceEnable(uint16_t t, uint64_t para, int32_t* sele
 uint64_t srv_VarSfcAccessCheck(uint16_t t, uint64_t para, int32_t* access);
 
 // The load bookkeeping of a mapped object (a compiled block or DB element)
-// after a value of it was taken over from the controller: its load state
-// becomes 3 (to be loaded), and so does its DB's for a DB element. a, b: 0.
+// after it was loaded or a value of it was taken over from the controller:
+// its load state becomes a (0: 3, to be loaded), its DB's for a DB element b
+// (0: the same as the element's), and it counts among the load objects of
+// its program (quassel/load_objects.h). a and b: 0 to 255.
 uint64_t srv_MappingLoad(uint16_t t, uint64_t mapped, int32_t a, int32_t b);
 
 // Whether the parameters of an object changed after they were last taken

@@ -1,6 +1,7 @@
 // Descriptors of database objects in the host's object model, host links,
 // control-object roots and the project's folder and file.
 #include <morrin.h>
+#include <morrin/loading.h>
 
 #include <unistd.h>
 
@@ -244,6 +245,18 @@ uint64_t srv_ODGet(uint16_t t, uint64_t cpu, OD* od) {
     if (std::uint32_t e = readRec(t, cpu, OK_Q2_TASK_MAP, rec::q2_task_map::kSize, &r)) return answer(e, F_OD_GET);
     std::memcpy(od, static_cast<const std::uint8_t*>(r) + rec::q2_task_map::od.off, sizeof *od);
     return 0;
+  }
+  if (kindOf(cpu) == OK_Y5_DB) {
+    // A Y5 DB: the descriptor set for it (srv_ODSet), else its own.
+    std::uint8_t data[TMS_KEY_DATA] = {};
+    std::uint64_t holder = 0;
+    std::uint32_t e = eid(tms_KeyFind(t, cpu, SRV_KK_Y5_DB_OD, "od", data, &holder));
+    if (e == 0) {
+      std::memcpy(od, data, sizeof *od);
+      return 0;
+    }
+    if (e != TMS_KEY_NOT_FOUND) return answer(e, F_OD_GET);
+    return answer(describe(t, cpu, OK_Y5_DB, od), F_OD_GET);
   }
   if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, F_OD_GET);
   if (std::uint32_t e = describe(t, cpu, OK_CPU, od)) return answer(e, F_OD_GET);

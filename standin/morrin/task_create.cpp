@@ -2,6 +2,7 @@
 // mapping record, a Y5 task's OB) and the descriptor kept with a Q2 task's
 // mapping object.
 #include <morrin.h>
+#include <morrin/loading.h>
 #include <morrin/task_create.h>
 
 #include <cstring>
@@ -138,6 +139,19 @@ uint64_t srv_ODSet(uint16_t t, uint64_t object, const OD* od) {
   if (!od) return fail(TMS_BAD_ARGUMENT, F_OD_SET);
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(object, &k)) return fail(e, F_OD_SET);
+  if (k == OK_Y5_DB) {
+    // A Y5 DB keeps the descriptor set for it as the data of one key entry.
+    Nested n(t);
+    if (n.begun()) return fail(n.begun(), F_OD_SET);
+    std::uint64_t holder = 0;
+    std::uint32_t e = eid(tms_KeyFind(n.t(), object, SRV_KK_Y5_DB_OD, "od", nullptr, &holder));
+    if (e == TMS_KEY_NOT_FOUND) e = eid(tms_KeySet(n.t(), object, SRV_KK_Y5_DB_OD, "od", object));
+    std::uint8_t data[TMS_KEY_DATA] = {};
+    std::memcpy(data, od, sizeof *od);
+    if (!e) e = eid(tms_KeyUpdate(n.t(), object, SRV_KK_Y5_DB_OD, "od", object, data));
+    if (!e) e = n.commit();
+    return fail(e, F_OD_SET);
+  }
   if (k != OK_Q2_TASK_MAP) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_OD_SET);
   void* p = nullptr;
   if (std::uint32_t e = writeRec(t, object, OK_Q2_TASK_MAP, rec::q2_task_map::kSize, &p)) return fail(e, F_OD_SET);

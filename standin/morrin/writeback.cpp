@@ -4,6 +4,7 @@
 #include <morrin/sfc_logic.h>
 #include <morrin/writeback.h>
 #include <morrin/y5.h>
+#include <quassel/load_objects.h>
 
 #include <cstring>
 #include <vector>
@@ -79,18 +80,28 @@ uint64_t srv_VarSfcAccessCheck(uint16_t t, uint64_t para, int32_t* access) {
 
 uint64_t srv_MappingLoad(uint16_t t, uint64_t mapped, int32_t a, int32_t b) {
   MORRIN_INJECT("srv_MappingLoad", F_MAPPING_LOAD);
-  if (a != 0 || b != 0) return answer(TMS_BAD_ARGUMENT, F_MAPPING_LOAD);
+  if (a < 0 || a > 255 || b < 0 || b > 255) return answer(TMS_BAD_ARGUMENT, F_MAPPING_LOAD);
   const std::uint16_t k = kindOf(mapped);
   if (k == OK_NONE) return answer(RES_NOT_FOUND, F_MAPPING_LOAD);
   if (k < OK_Y5_OB || k > OK_Y5_DB_ELEMENT) return answer(RES_WRONG_KIND, F_MAPPING_LOAD);
-  if (std::uint32_t e = eid(srv_StatesSet(t, mapped, 3))) return answer(e, F_MAPPING_LOAD);
+  const std::int32_t state = a ? a : 3;
+  Nested n(t);
+  if (n.begun()) return answer(n.begun(), F_MAPPING_LOAD);
+  if (std::uint32_t e = eid(srv_StatesSet(n.t(), mapped, state))) return answer(e, F_MAPPING_LOAD);
+  std::uint64_t db = 0;
   if (k == OK_Y5_DB_ELEMENT) {
-    std::uint64_t db = 0;
-    if (std::uint32_t e = parentGet(t, LK_CONTENT, mapped, &db)) return answer(e, F_MAPPING_LOAD);
+    if (std::uint32_t e = parentGet(n.t(), LK_CONTENT, mapped, &db)) return answer(e, F_MAPPING_LOAD);
     if (db)
-      if (std::uint32_t e = eid(srv_StatesSet(t, db, 3))) return answer(e, F_MAPPING_LOAD);
+      if (std::uint32_t e = eid(srv_StatesSet(n.t(), db, b ? b : state))) return answer(e, F_MAPPING_LOAD);
   }
-  return 0;
+  // The loaded object (a DB element: its DB) counts among its program's load
+  // objects.
+  std::uint64_t program = 0;
+  const std::uint64_t loaded = db ? db : mapped;
+  if (std::uint32_t e = eid(tms_ObjectOwnerGet(n.t(), loaded, &program))) return answer(e, F_MAPPING_LOAD);
+  if (kindOf(program) == OK_PROGRAM)
+    if (std::uint32_t e = eid(tms_LoadObjectAdd(n.t(), program, loaded))) return answer(e, F_MAPPING_LOAD);
+  return answer(n.commit(), F_MAPPING_LOAD);
 }
 
 uint64_t srv_Y5ParaChangedGet(uint16_t t, uint64_t object, int32_t* changed) {

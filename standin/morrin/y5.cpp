@@ -11,6 +11,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "records/network_relation.h"
 #include "records/y5_db.h"
 #include "records/y5_db_elem.h"
 #include "records/y5_fb.h"
@@ -350,6 +351,12 @@ uint64_t srv_StatesSet(uint16_t t, uint64_t object, int32_t state) {
   std::uint8_t data[TMS_KEY_DATA] = {};
   std::memcpy(data, &state, sizeof state);
   if (!e) e = eid(tms_KeyUpdate(n.t(), object, KK_LOAD_STATE, kStateKey, object, data));
+  if (!e && kindOf(object) == rec::network_relation::kKind) {
+    // A network relation keeps its state in its record as well.
+    void* r = nullptr;
+    e = writeRec(n.t(), object, rec::network_relation::kKind, rec::network_relation::kSize, &r);
+    if (!e) rec::network_relation::state.set(r, static_cast<std::uint8_t>(state & 0xFF));
+  }
   if (!e) e = n.commit();
   return fail(e, F_STATES_SET);
 }

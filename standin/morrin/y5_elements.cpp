@@ -4,6 +4,7 @@
 // the steps and transitions of an SFC sequence.
 #include <morrin.h>
 #include <morrin/para_info.h>
+#include <morrin/loading.h>
 #include <morrin/y5_elements.h>
 #include <morrin/y5_walks.h>
 
@@ -231,8 +232,20 @@ uint64_t srv_Y5DbLoadListAvail(uint16_t t, uint64_t db, int32_t* flag) {
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
   std::uint64_t first = 0;
   std::uint32_t e = eid(tms_KeyNext(t, MODE_FIRST, db, KK_Y5_LOAD_LIST, "", cursor, nullptr, &first));
-  if (e == TMS_KEY_END) return 0;
-  if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return fail(e, F_LOAD_AVAIL);
+  if (e != TMS_KEY_END && e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return fail(e, F_LOAD_AVAIL);
+  if (e != TMS_KEY_END) {
+    *flag = 1;
+    return 0;
+  }
+  // The DB load list of the DB's program (srv_Y5DbLoadListSet) covers every
+  // DB of the program.
+  std::uint64_t program = 0;
+  if (std::uint32_t o = eid(tms_ObjectOwnerGet(t, db, &program))) return fail(o, F_LOAD_AVAIL);
+  if (kindOf(program) != OK_PROGRAM) return 0;
+  std::uint64_t mark = 0;
+  e = eid(tms_KeyFind(t, program, SRV_KK_Y5_DB_LOAD_LIST, SRV_Y5_DB_LOAD_LIST_MARK, nullptr, &mark));
+  if (e == TMS_KEY_NOT_FOUND) return 0;
+  if (e) return fail(e, F_LOAD_AVAIL);
   *flag = 1;
   return 0;
 }

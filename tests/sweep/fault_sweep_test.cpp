@@ -39,6 +39,7 @@
 #include <talvex/gl_y5upkeep.h>
 #include <talvex/iec_update.h>
 #include <talvex/talvex.h>
+#include <talvex/gen_loading.h>
 #include <talvex/tst_scopes.h>
 
 #include "host/automation_control.h"
@@ -97,6 +98,7 @@ struct Session {
   std::uint64_t iecSfc = 0;          // an SFC chart imported whole by the IEC view
   std::uint64_t iecSfcPlaced = 0;    // one imported into a task's run sequence
   std::uint64_t cpuRt = 0;           // the runtime block's instance the generator made
+  std::uint64_t loadFc = 0, loadDb = 0, loadOb = 0;  // Y5 blocks the dependencies on loading made
   std::uint64_t bpBlock = 0;         // a block that gets a breakpoint
 };
 
@@ -2449,6 +2451,44 @@ std::vector<Step> session() {
          o.out = std::to_string(instance != 0);
          return o;
        }},
+      // The load bookkeeping: dependencies on loading that create their
+      // blocks, descriptors, load and modify marks, OB bytes and the DB load
+      // list.
+      {"gen loading dependence set",
+       [](Session& s) {
+         Y5BlockRef fc{Y5_BLOCK_FC, 81, {0, 0}, 0}, db{Y5_BLOCK_DB, 82, {0, 0}, 0};
+         Outcome o{gen_Y5DependenceOnLoadingSet(s.cpu, &fc, &db, kOwn), ""};
+         if (!isFailure(o.word)) {
+           s.loadFc = fc.id;
+           s.loadDb = db.id;
+         }
+         o.out = std::to_string(fc.id != 0) + " " + std::to_string(db.id != 0);
+         return o;
+       }},
+      {"gen loading dependence of an ob",
+       [](Session& s) {
+         Y5BlockRef ob{Y5_BLOCK_OB, 83, {0, 0}, 0}, fc{0, 0, {0, 0}, s.loadFc};
+         Outcome o{gen_Y5DependenceOnLoadingSet(s.cpu, &ob, &fc, kOwn), ""};
+         if (!isFailure(o.word)) s.loadOb = ob.id;
+         return o;
+       }},
+      {"gen loading dependencies delete",
+       [](Session& s) {
+         Y5BlockRef db{Y5_BLOCK_DB, 82, {0, 0}, 0};
+         return Outcome{gen_Y5DependenciesOnLoadingDelete(s.cpu, 0, &db, kOwn), ""};
+       }},
+      {"gen loading od set",
+       [](Session& s) {
+         const OD od{1, 2, 3, 4, 5, 6};
+         return Outcome{gen_Y5ODSet(s.loadDb, &od, kOwn), ""};
+       }},
+      {"gen loading block load", [](Session& s) { return Outcome{gen_Y5BlockLoad(s.loadDb, kOwn), ""}; }},
+      {"gen loading block modify", [](Session& s) { return Outcome{gen_Y5BlockModify(s.loadFc, kOwn), ""}; }},
+      {"gen loading ob mode set", [](Session& s) { return Outcome{gen_Y5OBModusSet(s.loadOb, 0x1FF, kOwn), ""}; }},
+      {"gen loading ob special load state set",
+       [](Session& s) { return Outcome{gen_Y5ObSpecialLoadStateSet(s.loadOb, 3, kOwn), ""}; }},
+      {"gen loading db list init", [](Session& s) { return Outcome{gen_Y5DbLoadListInit(s.cpu, kOwn), ""}; }},
+      {"gen loading db list exit", [](Session& s) { return Outcome{gen_Y5DbLoadListExit(s.cpu, kOwn), ""}; }},
       {"tst scope defined with a channel and a trigger",
        [](Session& s) {
          std::uint64_t in = 0;

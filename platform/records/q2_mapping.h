@@ -14,8 +14,12 @@ inline constexpr U16 numberRange{180};  // size of the number range
 inline constexpr Stamp genDate{444};    // generation date
 inline constexpr U16 configWord{474};
 inline constexpr U32 configValue{476};
+// The configuration text (srv_VarStringSet): kConfigText bytes after the
+// fixed fields, kept whole whatever text they hold.
+inline constexpr std::uint32_t kConfigText = 1501;
+inline constexpr Bytes configText{480, kConfigText};
 
-inline constexpr std::size_t kSize = roundSize(480);  // largest offset + width in use
-static_assert(configValue.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(480 + kConfigText);  // largest offset + width in use
+static_assert(configText.end() <= kSize);
 
 }  // namespace talvex::rec::q2_mapping

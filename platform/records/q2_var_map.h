@@ -1,11 +1,14 @@
-// Q2VarMapRecord: the Q2 mapping object of a parameter or runtime group.
+// Q2VarMapRecord: the variable mapping object of a parameter or runtime group
+// of a Q2 program (OK_KIND_56). The kind is our choice: the kind the CPU
+// statistics count for Q2 programs, whose meaning the kind list leaves open.
 #pragma once
 
 #include "record_access.h"
+#include <talvex/kinds.h>
 
 namespace talvex::rec::q2_var_map {
 
-// kind not fixed
+inline constexpr std::uint16_t kKind = OK_KIND_56;
 
 inline constexpr U16 varPart16{46};  // variable id
 inline constexpr I32 varPart32{48};

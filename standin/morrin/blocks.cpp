@@ -15,6 +15,7 @@
 #include "model.h"
 #include "y5_model.h"
 #include "name_index.h"
+#include "q2_store.h"
 #include "sfc_store.h"
 #include "type_store.h"
 #include "records/as_task.h"
@@ -1068,6 +1069,16 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
   std::memset(&m, 0, sizeof m);
   std::memset(results, 0, SRV_MAPPING_RESULTS_SIZE);
   if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_MAPPING);
+  // The objects of a Q2 program: from their Q2 maps (q2_program.cpp).
+  std::uint64_t mapped = object;
+  if (kindOf(object) == OK_CPU)
+    if (std::uint32_t e = eid(srv_ReplicationIdGet(t, object, &mapped))) return fail(e, F_MAPPING);
+  bool q2 = false;
+  if (std::uint32_t e = q2MappingFill(t, mapped, &m, &q2)) return fail(e, F_MAPPING);
+  if (q2) {
+    std::memcpy(results, &m, sizeof m);
+    return 0;
+  }
   if (kindOf(object) == OK_BLOCK_TYPE) {
     // A block type: its controller resource (FB, FC, SFB, SFC), the resource
     // kind and number, and the mapping kind stored with the type.

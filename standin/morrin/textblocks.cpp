@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "inject.h"
+#include "q2_store.h"
 #include "model.h"
 #include "sfc_store.h"
 #include "quassel/resize.h"
@@ -108,14 +109,18 @@ uint64_t srv_VarStringSet(uint16_t t, uint64_t object, uint32_t length, const ch
   if ((!text && length) || length > 0xFFFF) return answer(TMS_BAD_ARGUMENT, F_VAR_STRING_SET);
   std::uint16_t kind = 0;
   if (std::uint32_t e = kindGet(object, &kind)) return answer(e, F_VAR_STRING_SET);
-  if (kind != OK_TEXT_BLOCK && kind != OK_STEP && kind != OK_COMPARISON) return answer(RES_WRONG_KIND, F_VAR_STRING_SET);
+  if (kind != OK_TEXT_BLOCK && kind != OK_STEP && kind != OK_COMPARISON && kind != OK_Q2_MAPPING_RESULTS)
+    return answer(RES_WRONG_KIND, F_VAR_STRING_SET);
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_VAR_STRING_SET);
   // A step keeps its variable text beside it (sfc_tree.cpp), a comparison its
   // stored OS comment (sfc_elements.cpp).
-  std::uint32_t e = kind == OK_STEP         ? stepVarTextSet(n.t(), object, length, text)
-                    : kind == OK_COMPARISON ? comparisonCommentSet(n.t(), object, length, text)
-                                            : setText(n.t(), object, length, text);
+  // A program's Q2 mapping object keeps its configuration text in its record
+  // (q2_program.cpp).
+  std::uint32_t e = kind == OK_STEP                 ? stepVarTextSet(n.t(), object, length, text)
+                    : kind == OK_COMPARISON         ? comparisonCommentSet(n.t(), object, length, text)
+                    : kind == OK_Q2_MAPPING_RESULTS ? q2ConfigTextSet(n.t(), object, length, text)
+                                                    : setText(n.t(), object, length, text);
   if (e) return answer(e, F_VAR_STRING_SET);
   if (std::uint32_t e = n.commit()) return answer(e, F_VAR_STRING_SET);
   return 0;

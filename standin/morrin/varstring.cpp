@@ -6,6 +6,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "q2_store.h"
 #include "records/text_block.h"
 #include "sfc_store.h"
 
@@ -25,6 +26,7 @@ uint64_t srv_VarStringGet(uint16_t t, uint64_t object, uint32_t count, char* tex
   if (!text && count) return answer(TMS_BAD_ARGUMENT, F_VAR_STRING_GET);
   if (kindOf(object) == OK_STEP) return answer(stepVarTextGet(t, object, count, text), F_VAR_STRING_GET);
   if (kindOf(object) == OK_COMPARISON) return answer(comparisonCommentGet(t, object, count, text), F_VAR_STRING_GET);
+  if (kindOf(object) == OK_Q2_MAPPING_RESULTS) return answer(q2ConfigTextGet(t, object, count, text), F_VAR_STRING_GET);
   if (kindOf(object) != OK_TEXT_BLOCK) return answer(RES_WRONG_KIND, F_VAR_STRING_GET);
   const void* r = nullptr;
   if (std::uint64_t e = tms_ObjectRead(t, object, &r); eid(e)) return e;

@@ -29,11 +29,13 @@
 #include <morrin/block_edit.h>
 #include <morrin/placement.h>
 #include <morrin/sfc_gen.h>
+#include <morrin/q2_program.h>
 #include <morrin/sysblocks.h>
 #include <morrin/typewrite.h>
 #include <morrin/y5.h>
 #include <quassel.h>
 #include <talvex/gen_comm.h>
+#include <talvex/gen_q2.h>
 #include <talvex/gen_q2dest.h>
 #include <talvex/gen_sfc_diff.h>
 #include <talvex/gl_y5upkeep.h>
@@ -100,7 +102,16 @@ struct Session {
   std::uint64_t cpuRt = 0;           // the runtime block's instance the generator made
   std::uint64_t loadFc = 0, loadDb = 0, loadOb = 0;  // Y5 blocks the dependencies on loading made
   std::uint64_t bpBlock = 0;         // a block that gets a breakpoint
+  std::uint64_t q2Cpu = 0;           // a Q2 CPU whose program has its mapping objects
 };
+
+// The Q2 generator's callback of the sweep: sets the number range through
+// the run's handle; a refused write ends the run with a bad answer, which
+// the run reports as a failure (answers 1 and 2 are informations).
+std::int32_t q2Generate(std::uint16_t t, intptr_t user) {
+  const std::uint16_t range = 321;
+  return isFailure(gen_Q2RangeOfNumbersSet(*reinterpret_cast<const std::uint64_t*>(user), &range, t)) ? 7 : 0;
+}
 
 // Runs calls in order; the first failing one ends the step.
 class Steps {
@@ -2575,6 +2586,46 @@ std::vector<Step> session() {
          Steps st;
          if (st.go(tst_BreakPointGet(s.cpu, 9, &bp, kOwn))) st.go(tst_BreakPointDelete(bp, kOwn));
          return st.o;
+       }},
+      {"q2 cpu with its mapping objects create",
+       [](Session& s) {
+         CpuCreateInfo info{CF_Q2, 0};
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           TvObjectId cpu = 0;
+           if (!st.go(gl_CpuCreate(s.project, 0, "Q2GEN", &info, &cpu, h))) return false;
+           s.q2Cpu = cpu;
+           return st.go(srv_Q2ProgramMapsMake(h, cpu));
+         });
+       }},
+      {"gen q2 program state",
+       [](Session& s) {
+         const std::uint8_t date[6] = {1, 2, 3, 4, 5, 6};
+         Q2ConfigData config{};
+         config.configWord = 7;
+         std::strcpy(config.configText, "cfg");
+         const std::uint16_t range = 12;
+         std::uint16_t back = 0;
+         OutQ2Prog prog{};
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gen_Q2ProgGenDateSet(s.q2Cpu, date, h)) && st.go(gen_Q2ProgDestPathSet(s.q2Cpu, "out", h)) &&
+                  st.go(gen_Q2ProgConfigDataSet(s.q2Cpu, &config, h)) && st.go(gen_Q2ConfigDataInit(s.q2Cpu, 3, h)) &&
+                  st.go(gen_Q2OptimizeRuntimeSet(s.q2Cpu, 1, h)) && st.go(gen_Q2RangeOfNumbersSet(s.q2Cpu, &range, h)) &&
+                  st.go(gen_Q2RangeOfNumbersGet(s.q2Cpu, &back, h)) && st.go(gen_Q2ProgAttrGet(s.q2Cpu, &prog, h));
+         });
+         o.out = std::to_string(back) + "/" + std::to_string(prog.optimizeRuntime);
+         return o;
+       }},
+      {"gen q2 run",
+       [](Session& s) {
+         // The run nests its transaction in the step's, which the read back
+         // shares: the step is all or nothing.
+         std::uint16_t back = 0;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gen_Q2DoCodeGeneration(s.q2Cpu, q2Generate, reinterpret_cast<intptr_t>(&s.q2Cpu), h)) &&
+                  st.go(gen_Q2RangeOfNumbersGet(s.q2Cpu, &back, h));
+         });
+         o.out = std::to_string(back);
+         return o;
        }},
   };
 }

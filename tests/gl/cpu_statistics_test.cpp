@@ -350,6 +350,30 @@ TEST_F(Y5Statistics, FailuresAtEachVersionsLocations) {
   tx.commit();
 }
 
+// A failing step of the store's walk or of the id decoding is a failure, not
+// the end of the walk.
+TEST_F(Y5Statistics, StoreWalkFailuresFailTheCall) {
+  struct Case {
+    const char* function;
+    int nth;
+    std::uint16_t location;
+  };
+  const Case cases[] = {
+      {"tms_ObjectsGetAll", 1, 7},   // the CPU's walk
+      {"tms_ObjectsGetAll", 4, 8},   // the program's walk (the CPU keeps two objects)
+      {"tms_ObjectIdBranch", 1, 4},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.function) + " #" + std::to_string(k.nth));
+    quassel_ctl_FailCall(k.function, k.nth, RES_DB_INCONSISTENT);
+    OutCpuStatisticsV7_1 s;
+    const tvtest::Word w = read(gl_CpuStatisticsGetV7_1(cpu, &s, kOwn));
+    quassel_ctl_Reset();
+    EXPECT_EQ(w.id, RES_DB_INCONSISTENT);
+    EXPECT_EQ(w.location, k.location);
+  }
+}
+
 TEST_F(Y5Statistics, NotACpuFailsInTheFamilyQuery) {
   OutCpuStatisticsV6_0 s;
   tvtest::Word w = read(gl_CpuStatisticsGetV6_0(0xFFFFFFF0u, &s, kOwn));

@@ -73,14 +73,29 @@ uint64_t srv_Y5ObAsTaskConvert(uint16_t t, uint64_t program, const char* name, u
 // The class of a CPU. RES_NOT_CPU for another object.
 uint64_t srv_Y5CPUClassGet(uint16_t t, uint64_t cpu, int32_t* cpuClass);
 // The hardware of the CPU whose offline resource the descriptor names
-// (srv_ODGet): its class, its product line, its description (text:
-// SRV_CPU_INFO_SIZE bytes) and the description's length. form: 1 (else
-// RES_INVALID_VALUE). SRV_NO_CPU_INFO, with the other outputs filled, when no
-// description is recorded.
+// (srv_ODGet), in one of two forms:
+//   form 1: flagA its class, flagB its product line, the description (text:
+//           SRV_CPU_INFO_SIZE bytes) and info an int32_t: the description's
+//           length;
+//   form 0: flagA and flagB the module's two communication capabilities
+//           (attributes SRV_CPU_COMM_A_ATTR, SRV_CPU_COMM_B_ATTR), the
+//           description (the module name) and info an SrvCpuInfo record: the
+//           description's length and the module's version number (attribute
+//           SRV_CPU_VERSION_ATTR, a decimal text such as "4.5"; 0 when none).
+// Another form: RES_INVALID_VALUE. SRV_NO_CPU_INFO, with the other outputs
+// filled, when no description is recorded.
 #define SRV_CPU_INFO_SIZE 257
 #define SRV_NO_CPU_INFO 0x500D2u
-uint64_t srv_OmaCPUInfoGet(uint16_t t, const OD* od, int32_t* cpuClass, int32_t* productLine, char* description,
-                           int32_t* length, int32_t form);
+#define SRV_CPU_COMM_A_ATTR "cpuCommA"
+#define SRV_CPU_COMM_B_ATTR "cpuCommB"
+#define SRV_CPU_VERSION_ATTR "cpuVersion"
+typedef struct SrvCpuInfo {
+  int32_t length;   // +0
+  int32_t reserved; // +4
+  double version;   // +8
+} SrvCpuInfo;
+uint64_t srv_OmaCPUInfoGet(uint16_t t, const OD* od, int32_t* flagA, int32_t* flagB, char* description, void* info,
+                           int32_t form);
 // The product-line check: srv_CheckForOstra (dest_props.h).
 
 // The master DB of the inter-controller communication: srv_Y5MasterDbGet (y5.h).

@@ -401,30 +401,49 @@ uint64_t srv_Y5CPUClassGet(uint16_t t, uint64_t cpu, int32_t* cpuClass) {
   return fail(attrNumber(t, cpu, SRV_CPU_CLASS_ATTR, cpuClass), F_CPU_CLASS);
 }
 
-uint64_t srv_OmaCPUInfoGet(uint16_t t, const OD* od, int32_t* cpuClass, int32_t* productLine, char* description,
-                           int32_t* length, int32_t form) {
+uint64_t srv_OmaCPUInfoGet(uint16_t t, const OD* od, int32_t* flagA, int32_t* flagB, char* description, void* info,
+                           int32_t form) {
   MORRIN_INJECT("srv_OmaCPUInfoGet", F_CPU_INFO);
-  if (!od || !cpuClass || !productLine || !description || !length) return fail(TMS_BAD_ARGUMENT, F_CPU_INFO);
-  *cpuClass = *productLine = *length = 0;
+  if (!od || !flagA || !flagB || !description || !info) return fail(TMS_BAD_ARGUMENT, F_CPU_INFO);
+  *flagA = *flagB = 0;
   description[0] = '\0';
-  if (form != 1) return fail(RES_INVALID_VALUE, F_CPU_INFO);
+  if (form != 0 && form != 1) return fail(RES_INVALID_VALUE, F_CPU_INFO);
+  // Form 1 hands over a bare int32_t for the length, form 0 a whole record.
+  SrvCpuInfo filled{};
+  auto deliver = [&]() {
+    if (form == 1)
+      std::memcpy(info, &filled.length, sizeof filled.length);
+    else
+      std::memcpy(info, &filled, sizeof filled);
+  };
+  deliver();
   std::uint64_t cpu = 0;
   // A descriptor that names no CPU's offline resource is a refusal, not the
   // look-up's "none".
   if (std::uint64_t r = srv_ResourceOfflineOD2CpuId(t, od, &cpu); eid(r))
     return fail(eid(r) == RES_NO_CPU ? RES_NOT_CPU : eid(r), F_CPU_INFO);
-  if (std::uint32_t e = attrNumber(t, cpu, SRV_CPU_CLASS_ATTR, cpuClass)) return fail(e, F_CPU_INFO);
-  if (std::uint32_t e = attrNumber(t, cpu, SRV_CPU_LINE_ATTR, productLine)) return fail(e, F_CPU_INFO);
+  const char* nameA = form == 1 ? SRV_CPU_CLASS_ATTR : SRV_CPU_COMM_A_ATTR;
+  const char* nameB = form == 1 ? SRV_CPU_LINE_ATTR : SRV_CPU_COMM_B_ATTR;
+  if (std::uint32_t e = attrNumber(t, cpu, nameA, flagA)) return fail(e, F_CPU_INFO);
+  if (std::uint32_t e = attrNumber(t, cpu, nameB, flagB)) return fail(e, F_CPU_INFO);
+  if (form == 0) {
+    char version[64] = {};
+    std::uint32_t e = eid(srv_AttrTextGet(t, cpu, SRV_CPU_VERSION_ATTR, version, sizeof version));
+    if (e != 0 && e != SRV_ATTR_ABSENT) return fail(e, F_CPU_INFO);
+    if (e == 0) filled.version = std::strtod(version, nullptr);
+  }
   std::uint32_t e = eid(srv_AttrTextGet(t, cpu, SRV_CPU_DESCRIPTION_ATTR, description, SRV_CPU_INFO_SIZE));
   if (e == SRV_ATTR_ABSENT) {
     description[0] = '\0';
+    deliver();
     return fail(SRV_NO_CPU_INFO, F_CPU_INFO);
   }
   if (e) {
     description[0] = '\0';
     return fail(e, F_CPU_INFO);
   }
-  *length = static_cast<std::int32_t>(strnlen(description, SRV_CPU_INFO_SIZE));
+  filled.length = static_cast<std::int32_t>(strnlen(description, SRV_CPU_INFO_SIZE));
+  deliver();
   return 0;
 }
 

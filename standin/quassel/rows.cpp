@@ -98,6 +98,7 @@ std::uint32_t Store::loadObject(std::uint64_t id, std::uint16_t kind, std::uint6
   byKind_[kind].insert(id);
   ++liveCount_;
   countsStale_ = true;  // loaded in any order: the counts are rebuilt when asked
+  ownedStale_ = true;
   mark(id);
   loadNextId(id + 1);
   return 0;

@@ -200,6 +200,7 @@ std::uint32_t Store::create(std::uint16_t t, std::uint16_t kind, std::uint32_t s
   Object* o = objects_.insert(nextId_++);  // ids are never reused, not even after an abort
   o->kind = kind;
   o->owner = owner;
+  ownedNote(owner, o->id);
   o->record.assign(size, 0);
   std::memcpy(o->record.data(), &kind, sizeof kind);
   *id = o->id;
@@ -258,6 +259,7 @@ std::uint32_t Store::setOwner(std::uint16_t t, std::uint64_t id, std::uint64_t o
   record(t, UndoOwner{id, o->owner});
   countSubtree(id, o->owner, -1);
   o->owner = owner;
+  ownedNote(owner, id);
   countSubtree(id, owner, 1);
   return 0;
 }
@@ -286,6 +288,48 @@ void Store::countSubtree(std::uint64_t id, std::uint64_t from, int sign) {
   if (it == below_.end()) return;
   const std::vector<std::pair<std::uint16_t, std::int64_t>> kinds(it->second.begin(), it->second.end());
   for (auto [kind, n] : kinds) countAdjust(from, kind, sign * n);
+}
+
+std::uint64_t Store::firstKept(std::uint64_t owner, std::uint64_t after) {
+  auto it = owned_.find(owner);
+  if (it == owned_.end()) return 0;
+  std::set<std::uint64_t>& ids = it->second;
+  for (auto i = ids.upper_bound(after); i != ids.end();) {
+    const Object* o = objects_.get(*i);
+    if (o && o->alive && o->owner == owner) return *i;
+    // Moved away or gone for good: no longer a candidate. A dead object that
+    // an undo may bring back stays listed.
+    if (!o || o->owner != owner) i = ids.erase(i);
+    else ++i;
+  }
+  return 0;
+}
+
+std::uint64_t Store::keptAfter(std::uint64_t container, std::uint64_t after) {
+  if (ownedStale_) {
+    owned_.clear();
+    ownedStale_ = false;
+    for (const auto& [kind, ids] : byKind_)
+      for (std::uint64_t id : ids)
+        if (const Object* o = objects_.get(id)) ownedNote(o->owner, id);
+  }
+  auto nested = [](const Object* o) {
+    return o->kind == OK_PROJECT || o->kind == OK_CPU || o->kind == OK_PROGRAM;
+  };
+  if (after == 0) return firstKept(container, 0);
+  const Object* o = find(after);
+  if (!o) return 0;  // the object last delivered is gone: the walk ends
+  // Down into what the object keeps, unless it is a container of its own.
+  if (!nested(o))
+    if (std::uint64_t first = firstKept(after, 0)) return first;
+  // Else the next object of the same owner, or of an owner further up.
+  for (std::uint64_t at = after; at && at != container;) {
+    const Object* here = find(at);
+    if (!here) return 0;
+    if (std::uint64_t next = firstKept(here->owner, at)) return next;
+    at = here->owner;
+  }
+  return 0;
 }
 
 void Store::countsRebuild() {
@@ -503,6 +547,7 @@ void Store::undoOne(Undo& u, bool keep) {
           mark(x.id);
           Object& o = *objects_.get(x.id);
           o.alive = true;
+          ownedNote(o.owner, x.id);
           byKind_[o.kind].insert(x.id);
           ++liveCount_;
           countSubtree(x.id, o.owner, 1);
@@ -510,6 +555,7 @@ void Store::undoOne(Undo& u, bool keep) {
           Object* o = objects_.get(x.id);
           if (o->alive) countSubtree(x.id, o->owner, -1);
           o->owner = x.owner;
+          ownedNote(x.owner, x.id);
           if (o->alive) countSubtree(x.id, x.owner, 1);
         } else if constexpr (std::is_same_v<T, UndoLinkInsert>) {
           unlinkRaw(x.link, x.child);

@@ -481,6 +481,12 @@ class Store {
   // container through live objects; container 0: all), from counts kept as
   // objects are made, deleted, moved and brought back, so no walk is needed.
   std::uint32_t countBelow(std::uint64_t container, std::uint16_t kind);
+  // The walk over the live objects kept in a container (below it through
+  // live owners, not inside a nested container: a project's CPUs, a CPU's
+  // program are delivered, what they keep is not), depth first, each owner's
+  // objects in id order: the object after `after` (0: the first), 0 at the
+  // end. Each step costs the objects it passes over, not the store's size.
+  std::uint64_t keptAfter(std::uint64_t container, std::uint64_t after);
 
   // Links.
   std::uint32_t linkInsert(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t after,
@@ -662,6 +668,15 @@ class Store {
   void countAdjust(std::uint64_t from, std::uint16_t kind, std::int64_t delta);
   void countSubtree(std::uint64_t id, std::uint64_t from, int sign);
   void countsRebuild();
+  // Per owner the objects that were given that owner, kept as candidates: an
+  // object that has moved away or died stays listed until a walk passes it,
+  // so that each place that sets an owner only adds (ownedNote).
+  std::unordered_map<std::uint64_t, std::set<std::uint64_t>> owned_;
+  bool ownedStale_ = false;  // objects were loaded: rebuilt on the next walk
+  void ownedNote(std::uint64_t owner, std::uint64_t id) {
+    if (owner && !ownedStale_) owned_[owner].insert(id);
+  }
+  std::uint64_t firstKept(std::uint64_t owner, std::uint64_t after);
   std::size_t liveCount_ = 0;
   // Ids are unique across every database of the process.
   inline static std::uint64_t nextId_ = 1;

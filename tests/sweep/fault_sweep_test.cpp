@@ -28,8 +28,8 @@
 #include <morrin.h>
 #include <morrin/block_edit.h>
 #include <morrin/placement.h>
-#include <morrin/sfc_gen.h>
 #include <morrin/q2_program.h>
+#include <morrin/sfc_gen.h>
 #include <morrin/sysblocks.h>
 #include <morrin/typewrite.h>
 #include <morrin/y5.h>

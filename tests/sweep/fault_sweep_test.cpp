@@ -1657,6 +1657,41 @@ std::vector<Step> session() {
        }},
       {"gen comm ob behaviour determined",
        [](Session& s) { return Outcome{gen_Y5ObsIKBehaviorDetermine(s.cpu, kOwn), ""}; }},
+      {"gen sfc diff types",
+       [](Session& s) {
+         // A further FC of the second CPU's SFC type, listed by the
+         // difference compiler as the type's code-24 block: the type
+         // iteration hands over the type and sets the FC's load state.
+         std::string seen;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           std::uint64_t program = 0, fc = 0;
+           if (!(st.go(srv_ReplicationIdGet(h, s.cpu2, &program)) &&
+                 st.go(srv_Y5BlockCreate(h, program, OK_Y5_FC, 81, s.sfcType, &fc)) &&
+                 st.go(srv_DifferenceCompilerTablesInit(h))))
+             return false;
+           morrin_ctl_DifferenceSeed(program, fc, 24);
+           bool good = st.go(srv_DifferenceCompiler(h, program, 0, 0, 0));
+           morrin_ctl_DifferenceSeedsClear();
+           for (std::int32_t mode = MODE_FIRST; good; mode = MODE_NEXT) {
+             OutY5SfcType type;
+             std::int32_t flag11 = 0, flag24 = 0, flag25 = 0, flagInstance = 0;
+             std::uint64_t r = gen_Y5DifferenceSfcTypeCodeGenerator(mode, s.cpu2, &type, &flag11, &flag24, &flag25,
+                                                                     &flagInstance, h);
+             if (tvtest::read(r).id == RES_NO_SFC_TYPE) break;
+             good = st.go(r);
+             if (good) seen += std::to_string(type.typeId == s.sfcType) + std::to_string(flagInstance) + " ";
+           }
+           std::int32_t state = 0;
+           if (good) good = st.go(srv_StatesGet(h, fc, &state));
+           seen += "state " + std::to_string(state);
+           std::uint64_t rejected = srv_DifferenceCompilerTablesReject(h);
+           return good && st.go(rejected);
+         });
+         if (!isFailure(o.word) && seen != "10 state 3")
+           return unexpected(("the altered SFC type was not handed over: " + seen).c_str());
+         o.out = seen;
+         return o;
+       }},
       {"import/export connect",
        [](Session& s) {
          Steps st;

@@ -16,10 +16,12 @@
 
 #include <morrin.h>
 #include <morrin/blocks.h>
+#include <morrin/charts.h>
 #include <morrin/filters.h>
 #include <morrin/ik_behaviour.h>
 #include <morrin/ik_comm.h>
 #include <morrin/projects.h>
+#include <morrin/tasks.h>
 #include <morrin/typewrite.h>
 #include <morrin/types.h>
 #include <morrin/y5.h>
@@ -45,6 +47,8 @@ constexpr std::int32_t kSendHeaderGet = 0x21130, kSendBlocksGet = 0x2113A, kRcvH
                        kRcvBlocksGet = 0x2114E, kMasterBlocksGet = 0x21158, kTaskAttrGet = 0x21162,
                        kAlarmParasGet = 0x2116C, kObjectGet = 0x2116D, kMasterHeaderGet = 0x21173,
                        kPartnerCpuGet = 0x21175, kBehaviourDetermine = 0x21178;
+// The OB pairs reader shares its function id with the behaviour determination.
+constexpr std::int32_t kObPairsGet = kBehaviourDetermine;
 constexpr std::uint16_t kBadArgumentAt = 90;
 // Where the walking readers record the answer of their walk.
 constexpr std::uint16_t kWalkAnswerAt = 180, kWalkFailedAt = 170;
@@ -472,6 +476,108 @@ std::uint64_t partnerCpu(Call& c, std::uint64_t db, std::uint64_t* cpu) {
   return c.end(RES_OK, 100);
 }
 
+// ---- Communication OBs of both sides ----------------------------------------------
+
+// A controller's communication OB: the OB of the first periodic task whose OB
+// is marked as the communication OB (all 0 when there is none).
+struct CommOb {
+  std::uint64_t id = 0;
+  std::uint16_t number = 0;
+  std::uint32_t interval = 0;
+};
+std::uint64_t commObOf(Call& c, std::uint64_t program, CommOb* out) {
+  const std::uint16_t t = c.t();
+  *out = CommOb{};
+  Walk tasks;
+  for (;;) {
+    std::uint64_t task = 0;
+    std::uint64_t r = tasks.next(t, LK_RUN_SEQ, program, srv_FilterPeriodicAsTasks, &task);
+    if (errorId(r) == TMS_LINK_NONE) return 0;
+    if (failed(r)) return c.callee(r, 4);
+    const void* tr = nullptr;
+    if (std::uint64_t w = readRecord(t, task, OK_AS_TASK, rec::as_task::kSize, &tr)) return c.callee(w, 3);
+    std::int32_t interval = 0;
+    r = srv_TaskSamplingIntervalGet(t, task, &interval);
+    if (errorId(r) == SRV_INTERVAL_NOT_TIMED) return c.fail(RES_INVALID_VALUE, 5);
+    if (failed(r) && errorId(r) != SRV_INTERVAL_NO_OB) return c.callee(r, 6);
+    Mapping m;
+    if (std::uint64_t w = mappingOf(c, task, &m, 7)) return w;
+    if (!m.mapped()) continue;
+    const std::uint64_t ob = u64At(m.bytes, 8);
+    const void* obr = nullptr;
+    if (std::uint64_t w = readRecord(t, ob, OK_Y5_OB, rec::y5_ob::kSize, &obr)) return c.callee(w, 8);
+    if (!rec::y5_ob::commOb.get(obr)) continue;
+    out->id = ob;
+    out->number = rec::y5_ob::number.get(obr);
+    out->interval = static_cast<std::uint32_t>(interval);
+    return 0;
+  }
+}
+
+// The logical path of the CPU that holds a program (the controller).
+std::uint64_t controllerPath(Call& c, std::uint64_t program, char* path) {
+  std::uint64_t cpu = 0;
+  if (std::uint64_t r = srv_RelatedCpuIdGet(c.t(), program, &cpu); failed(r)) return c.callee(r, 11);
+  std::int32_t form = 2;
+  char whole[SRV_LOGICAL_PATH_SIZE] = {};
+  if (std::uint64_t r = srv_LogicalPathGet(c.t(), cpu, &form, nullptr, whole, nullptr, nullptr, 0,
+                                           SRV_LOGICAL_PATH_WHOLE);
+      failed(r))
+    return c.callee(r, 5);
+  std::memcpy(path, whole, strnlen(whole, 255));
+  return 0;
+}
+
+std::uint64_t obPairs(Call& c, std::uint64_t cpu, GenIkObInfoVector* list) {
+  const std::uint16_t t = c.t();
+  if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 10);
+  std::uint64_t program = 0;
+  if (std::uint64_t r = srv_ReplicationIdGet(t, cpu, &program); failed(r)) return c.callee(r, 15);
+  CommOb own;
+  if (std::uint64_t r = commObOf(c, program, &own)) return r;
+  Walk configs;
+  for (;;) {
+    std::uint64_t config = 0;
+    std::uint64_t r = configs.next(t, LK_IK_CONFIG, program, nullptr, &config);
+    if (errorId(r) == TMS_LINK_NONE) break;
+    if (failed(r)) return c.callee(r, 35);
+    if (kindOf(config) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 20);
+    const void* cr = nullptr;
+    if (std::uint64_t w = readRecord(t, config, OK_IK_CONFIG, ikc::receiveFlag.end(), &cr)) return c.callee(w, 30);
+    const bool sends = ikc::sendFlag.get(cr) != 0, receives = ikc::receiveFlag.get(cr) != 0;
+    std::uint64_t partner = 0;
+    r = tms_InverseLinkGet(t, ILK_IK_PARTNER, config, &partner);
+    // A configuration without partner, or whose partner is gone, has no pair.
+    if (isAnyOf(errorId(r), {kNoPartner, TMS_INVERSE_NONE})) continue;
+    if (failed(r)) return c.callee(r, 11);
+    std::uint64_t a = tms_ObjectAvail(t, partner);
+    if (isAnyOf(errorId(a), {RES_OBJECT_GONE, RES_NOT_FOUND})) continue;
+    if (failed(a)) return c.callee(a, 11);
+    std::uint64_t partnerProgram = 0;
+    if (std::uint64_t w = srv_ResrcIdFromNeighbourIdGet(t, partner, &partnerProgram); failed(w)) return c.callee(w, 11);
+    CommOb theirs;
+    if (std::uint64_t w = commObOf(c, partnerProgram, &theirs)) return w;
+    char ownPath[256] = {}, partnerPath[256] = {};
+    if (std::uint64_t w = controllerPath(c, program, ownPath)) return w;
+    if (std::uint64_t w = controllerPath(c, partnerProgram, partnerPath)) return w;
+    auto add = [&](const CommOb& from, const char* fromPath, const CommOb& to, const char* toPath) {
+      OutY5IkObInfo rec{};
+      rec.sendOb = from.id;
+      rec.sendObNumber = from.number;
+      rec.sendInterval = from.interval;
+      std::memcpy(rec.sendPath, fromPath, sizeof rec.sendPath);
+      rec.receiveOb = to.id;
+      rec.receiveObNumber = to.number;
+      rec.receiveInterval = to.interval;
+      std::memcpy(rec.receivePath, toPath, sizeof rec.receivePath);
+      list->Add(rec);
+    };
+    if (sends) add(own, ownPath, theirs, partnerPath);
+    if (receives) add(theirs, partnerPath, own, ownPath);
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace talvex
 
@@ -586,6 +692,17 @@ TALVEX_API uint64_t gen_Y5IkPartnerCpuIdGet(uint64_t db, uint64_t* cpu, uint16_t
   if (!c.begun()) return c.result();
   if (!cpu) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return partnerCpu(c, db, cpu);
+}
+
+TALVEX_API uint64_t gen_Y5IKSendRcvOBInfoGet(uint64_t cpu, uint16_t* count, GenIkObInfoVector* records, uint16_t t) {
+  if (records) records->Clear();
+  if (count) *count = 0;
+  Call c(kObPairsGet, t, TM_READ_LIGHT, Via::Server, 5);
+  if (!c.begun()) return c.result();
+  if (!count || !records) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  if (std::uint64_t r = obPairs(c, cpu, records)) return r;
+  *count = static_cast<std::uint16_t>(records->Size());
+  return c.end(RES_OK, 100);
 }
 
 TALVEX_API uint64_t gen_Y5ObsIKBehaviorDetermine(uint64_t cpu, uint16_t t) {

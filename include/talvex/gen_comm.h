@@ -3,7 +3,8 @@
    receive DBs, the master DB's description of each configuration and its
    header of OB numbers, an OB's communication behaviour, the parameters of an
    alarm instance DB, the sending or receiving object of a DB and the partner
-   CPU; and the determination of the OBs' communication behaviour. The records
+   CPU; the determination of the OBs' communication behaviour; and the
+   consistency of the connections between controllers. The records
    are plain C; the block readers that fill vectors are C++. */
 #pragma once
 
@@ -106,6 +107,28 @@ typedef struct OutY5IkAlarmIdbParas {
 
 #pragma pack(pop)
 
+/* The communication OBs of one direction of a configuration (560 bytes): the
+   sending controller's, then the receiving controller's. */
+typedef struct OutY5IkObInfo {
+  uint64_t sendOb;          /* +0: the sending controller's communication OB */
+  uint16_t sendObNumber;    /* +8 */
+  uint8_t reserved10[2];
+  uint32_t sendInterval;    /* +12: the sample interval of its task */
+  char sendPath[256];       /* +16: the sending controller's logical path */
+  uint8_t reserved272[8];
+  uint64_t receiveOb;       /* +280 */
+  uint16_t receiveObNumber; /* +288 */
+  uint8_t reserved290[2];
+  uint32_t receiveInterval; /* +292 */
+  char receivePath[256];    /* +296 */
+  uint8_t reserved552[8];
+} OutY5IkObInfo;
+TALVEX_STATIC_CHECK(sizeof(OutY5IkObInfo) == 560 && offsetof(OutY5IkObInfo, sendInterval) == 12 &&
+                        offsetof(OutY5IkObInfo, sendPath) == 16 && offsetof(OutY5IkObInfo, receiveOb) == 280 &&
+                        offsetof(OutY5IkObInfo, receiveObNumber) == 288 &&
+                        offsetof(OutY5IkObInfo, receiveInterval) == 292 && offsetof(OutY5IkObInfo, receivePath) == 296,
+                    "OutY5IkObInfo layout");
+
 TALVEX_STATIC_CHECK(sizeof(OutY5IkDbHeader) == 52 && offsetof(OutY5IkDbHeader, stamp) == 7 &&
                         offsetof(OutY5IkDbHeader, value14) == 14 && offsetof(OutY5IkDbHeader, second) == 16 &&
                         offsetof(OutY5IkDbHeader, first) == 34,
@@ -148,6 +171,18 @@ TALVEX_API uint64_t gen_Y5IkAlarmIDBParasGet(uint64_t db, OutY5IkAlarmIdbParas* 
 TALVEX_API uint64_t gen_Y5SendOrRecvObjectIdGet(uint64_t db, uint64_t* object, uint32_t* direction, uint16_t t);
 TALVEX_API uint64_t gen_Y5IkPartnerCpuIdGet(uint64_t db, uint64_t* cpu, uint16_t t);
 TALVEX_API uint64_t gen_Y5ObsIKBehaviorDetermine(uint64_t cpu, uint16_t t);
+/* Deletes the connections of the controller's ends, and of its partners'
+   ends, whose partner end is gone. */
+TALVEX_API uint64_t gen_Y5IkConsistencySet(uint64_t cpu, uint16_t t);
+/* Gives a configuration and its partner a common fresh stamp in each
+   direction the configuration uses and the two disagree. */
+TALVEX_API uint64_t gen_Y5IkConsistensyFlagSet(uint64_t cpu, uint64_t config, int32_t unused, uint16_t t);
+/* Has the server mark the master (master 1) and the send and receive DBs
+   (transfer 1) of the object's program to be generated. */
+TALVEX_API uint64_t gen_Y5IKDbsSetToBeGenerated(uint64_t object, int32_t master, int32_t transfer, uint16_t t);
+/* Has the server update the communication status blocks of the object's
+   program. */
+TALVEX_API uint64_t gen_Y5IkStateParameterSet(uint64_t object, uint16_t t);
 
 #ifdef __cplusplus
 }
@@ -166,4 +201,15 @@ extern "C" TALVEX_API uint64_t gen_Y5IkSendDbBlocksGet(uint64_t db, int32_t mode
                                                       GenIkSendBlockVector* blocks, uint16_t t);
 extern "C" TALVEX_API uint64_t gen_Y5IkRcvDbBlocksGet(uint64_t db, int32_t mode, uint16_t* count,
                                                      GenIkRcvBlockVector* blocks, uint16_t t);
+typedef DlVector<OutY5IkObInfo, 1, gl_alloc> GenIkObInfoVector;
+/* The pairs of communication OBs of a CPU's configurations that have a
+   partner: one record per direction a configuration uses (send, then
+   receive). The vector is emptied first; *count gets the number of records. */
+extern "C" TALVEX_API uint64_t gen_Y5IKSendRcvOBInfoGet(uint64_t cpu, uint16_t* count, GenIkObInfoVector* records,
+                                                       uint16_t t);
+typedef DlVector<uint64_t, 1, gl_alloc> GenIkParaIdVector;
+/* The parameters of a controller's connection ends that cannot be connected:
+   the vector is emptied first; *count gets their number, *secondCount 0. */
+extern "C" TALVEX_API uint64_t gen_Y5IkConsistencyCheck(uint64_t cpu, uint16_t* count, GenIkParaIdVector* parameters,
+                                                       uint16_t* secondCount, int32_t unused, uint16_t t);
 #endif

@@ -62,6 +62,26 @@ uint64_t srv_Y5StructDataCapacityGet(uint16_t t, uint64_t para, int32_t dataType
 // program is no program.
 uint64_t srv_Y5ObsIKBehaviorDetermine(uint16_t t, uint64_t program);
 
+// Whether a parameter can take part in an inter-controller connection: the
+// values of BOOL, INT, DINT, REAL and structured parameters travel between
+// controllers, texts and other data types do not. Answers 0 (connectable);
+// SRV_IK_NOT_CONNECTABLE; RES_NOT_PARA for another object.
+#define SRV_IK_NOT_CONNECTABLE 65741u
+uint64_t srv_Y5IKIsConnectable(uint16_t t, uint64_t para);
+
+// Marks the communication DBs of the program an object belongs to to be
+// generated: their load state becomes 3 (srv_StatesSet, y5.h), so that the
+// next generation and load takes them. master 1 takes the master DBs (DB kind
+// 3), transfer 1 the send and receive DBs (DB kinds 5 to 10 and 12 to 15); 0
+// leaves them. Answers 0; RES_INVALID_VALUE for a value other than 0 and 1;
+// the failures of finding the program.
+uint64_t srv_Y5IKMasterDbAndSendDbAndReceiveDbSetToBeGenerated(uint16_t t, uint64_t object, int32_t master,
+                                                               int32_t transfer);
+// Updates the communication status blocks (DB kind 11) of the program an
+// object belongs to: each gets a fresh time stamp (Y5DbRecord +90). Answers 0;
+// the failures of finding the program.
+uint64_t srv_Y5IKStatusBlocksUpdate(uint16_t t, uint64_t object);
+
 #ifdef __cplusplus
 }
 #endif

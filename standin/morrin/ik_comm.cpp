@@ -3,8 +3,11 @@
 // filters over them, the capacity of structured data and the communication
 // behaviour of a program's OBs.
 #include <morrin.h>
+#include <morrin/declarations.h>
 #include <morrin/ik_comm.h>
+#include <morrin/projects.h>
 #include <morrin/sfc_gen.h>
+#include <morrin/y5.h>
 
 #include <cstring>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "records/ik_config.h"
 #include "records/ik_connection.h"
 #include "records/ik_object.h"
+#include "records/y5_db.h"
 #include "records/y5_ob.h"
 
 namespace talvex::morrin {
@@ -27,7 +31,10 @@ enum : std::int32_t {
   F_IK_END_ADD,
   F_IK_MAPPING_SET,
   F_STRUCT_CAPACITY,
-  F_IK_BEHAVIOUR_DETERMINE
+  F_IK_BEHAVIOUR_DETERMINE,
+  F_IK_CONNECTABLE,
+  F_IK_TO_BE_GENERATED,
+  F_IK_STATUS_UPDATE
 };
 
 std::uint32_t createIn(std::uint16_t t, std::uint16_t kind, std::size_t size, std::uint64_t owner, std::uint16_t link,
@@ -57,6 +64,23 @@ bool faces(std::uint16_t t, std::uint64_t id, int direction) {
                                      : rec::ik_connection::receiving.get(r) != 0;
   }
   return false;
+}
+
+// The DBs of the program an object belongs to whose DB kind a predicate takes.
+template <typename Take>
+std::uint32_t programDbs(std::uint16_t t, std::uint64_t object, Take take, std::vector<std::uint64_t>* dbs) {
+  std::uint64_t program = 0;
+  if (std::uint32_t e = eid(srv_ResrcIdFromNeighbourIdGet(t, object, &program))) return e;
+  std::uint8_t cursor[8] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t db = 0;
+    std::uint32_t e = eid(tms_ObjectsGet(t, mode, program, OK_Y5_DB, cursor, &db));
+    if (e == RES_NO_ITEM) return 0;
+    if (e) return e;
+    const void* r = nullptr;
+    if (std::uint32_t f = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &r)) return f;
+    if (take(rec::y5_db::dbKind.get(r))) dbs->push_back(db);
+  }
 }
 
 }  // namespace
@@ -211,6 +235,59 @@ uint64_t srv_Y5ObsIKBehaviorDetermine(uint16_t t, uint64_t program) {
     std::memcpy(b + 16, &commOb, 4);
   }
   if (std::uint32_t e = n.commit()) return answer(e, F_IK_BEHAVIOUR_DETERMINE, 10);
+  return 0;
+}
+
+uint64_t srv_Y5IKIsConnectable(uint16_t t, uint64_t para) {
+  MORRIN_INJECT("srv_Y5IKIsConnectable", F_IK_CONNECTABLE);
+  if (kindOf(para) != OK_PARA) return answer(RES_NOT_PARA, F_IK_CONNECTABLE, 2);
+  std::uint16_t dataType = 0, second = 0;
+  if (std::uint32_t e = eid(srv_Y5DataTypeGet(t, para, &dataType, &second))) return answer(e, F_IK_CONNECTABLE, 3);
+  switch (dataType) {
+    case 1:   // BOOL
+    case 2:   // INT
+    case 3:   // DINT
+    case 4:   // REAL
+    case 43:  // structure
+      return 0;
+    default:
+      return answer(SRV_IK_NOT_CONNECTABLE, F_IK_CONNECTABLE, 4);
+  }
+}
+
+uint64_t srv_Y5IKMasterDbAndSendDbAndReceiveDbSetToBeGenerated(uint16_t t, uint64_t object, int32_t master,
+                                                               int32_t transfer) {
+  MORRIN_INJECT("srv_Y5IKMasterDbAndSendDbAndReceiveDbSetToBeGenerated", F_IK_TO_BE_GENERATED);
+  if ((master != 0 && master != 1) || (transfer != 0 && transfer != 1))
+    return answer(RES_INVALID_VALUE, F_IK_TO_BE_GENERATED, 2);
+  std::vector<std::uint64_t> dbs;
+  auto take = [&](std::uint8_t kind) {
+    return (master && kind == 3) || (transfer && kind >= 5 && kind <= 15 && kind != 11);
+  };
+  if (std::uint32_t e = programDbs(t, object, take, &dbs)) return answer(e, F_IK_TO_BE_GENERATED, 3);
+  Nested n(t);
+  if (std::uint32_t e = n.begun()) return answer(e, F_IK_TO_BE_GENERATED, 4);
+  for (std::uint64_t db : dbs)
+    if (std::uint32_t e = eid(srv_StatesSet(n.t(), db, 3))) return answer(e, F_IK_TO_BE_GENERATED, 5);
+  if (std::uint32_t e = n.commit()) return answer(e, F_IK_TO_BE_GENERATED, 6);
+  return 0;
+}
+
+uint64_t srv_Y5IKStatusBlocksUpdate(uint16_t t, uint64_t object) {
+  MORRIN_INJECT("srv_Y5IKStatusBlocksUpdate", F_IK_STATUS_UPDATE);
+  std::vector<std::uint64_t> dbs;
+  if (std::uint32_t e = programDbs(t, object, [](std::uint8_t kind) { return kind == 11; }, &dbs))
+    return answer(e, F_IK_STATUS_UPDATE, 2);
+  std::uint8_t now[6] = {};
+  if (std::uint32_t e = eid(tms_TimeStampGet(now))) return answer(e, F_IK_STATUS_UPDATE, 3);
+  Nested n(t);
+  if (std::uint32_t e = n.begun()) return answer(e, F_IK_STATUS_UPDATE, 4);
+  for (std::uint64_t db : dbs) {
+    void* w = nullptr;
+    if (std::uint32_t e = writeRec(n.t(), db, OK_Y5_DB, rec::y5_db::kSize, &w)) return answer(e, F_IK_STATUS_UPDATE, 5);
+    rec::y5_db::stamp.set(w, now);
+  }
+  if (std::uint32_t e = n.commit()) return answer(e, F_IK_STATUS_UPDATE, 6);
   return 0;
 }
 

@@ -1037,8 +1037,9 @@ uint64_t srv_ConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t a
     return type != SRV_CONN_INTERFACE && type != SRV_CONN_INTERFACE_2 && type != SRV_CONN_SFC_ACCESS;
   };
   std::vector<std::uint64_t> doomed;
-  if (kindOf(sink) == OK_CONNECTION) {
-    // A connection named directly (a textual reference has no source).
+  if (kindOf(sink) == OK_CONNECTION || kindOf(sink) == OK_IK_CONNECTION) {
+    // A connection or an inter-controller connection end named directly (a
+    // textual reference has no source).
     if (deletable(sink)) doomed.push_back(sink);
   } else if (!sink) {
     for (std::uint64_t conn : childrenOf(t, LK_CONNECTION, source))

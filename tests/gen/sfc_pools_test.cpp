@@ -20,6 +20,7 @@
 #include "support/sfc_functions.h"
 #include "support/sfc_logic.h"
 #include "support/y5.h"
+#include "support/y5_resources.h"
 
 namespace {
 
@@ -244,6 +245,50 @@ TEST_F(SfcCalls, TheParametersOfAnInvocation) {
   EXPECT_EQ(w.id, RES_INVALID_VALUE);
   EXPECT_EQ(w.location, 12);
   EXPECT_EQ(list.Size(), 0);
+}
+
+TEST_F(SfcCalls, ParametersFedByConnections) {
+  const std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, "FEED_T", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+  const std::uint64_t block = tvtest::makeBlock(tvtest::makeChart(y5.plant.cpu, "FEEDS"), type, "F1");
+  const std::uint64_t source = tvtest::paraOf(block, "OUT");
+  const std::uint64_t db = tvtest::makeY5Db(y5.program, 12);
+  tvtest::compileInto(db, source, 6);
+  tvtest::compileInto(db, sfc.body, 8, 1);  // the SFC chart's enable
+  const std::uint64_t call = tvtest::addCtrlModule(y5.program, "CALL_FED", 0, true, "ADD");
+  tvtest::addVariable(sfc.body, tvtest::addCtrlVariable(call, "P", 1), 0, SRV_DT_INT, source);
+  tvtest::addVariable(sfc.body, tvtest::addCtrlVariable(call, "E", 1), 3, SRV_DT_BOOL, sfc.body);
+  tvtest::addVariable(sfc.body, tvtest::addCtrlVariable(call, "K", 1), 7, SRV_DT_INT, source);
+
+  GenFunctionParameterVectorV8_2 list;
+  const tvtest::Word got = read(gen_Y5FunctionParametersGetV8_2(call, &list, kOwn));
+  ASSERT_EQ(got.id, RES_OK) << got.location << " after " << list.Size();
+  ASSERT_EQ(list.Size(), 3);
+  const OutY5FunctionParameterV8_2& p = list[0];
+  EXPECT_EQ(p.operand.object, source) << "the connection's source";
+  EXPECT_EQ(p.operand.resourcePresent, 1);
+  EXPECT_EQ(p.operand.form, 1);
+  EXPECT_EQ(p.operand.part.elementV8.dbNumber, 12);
+  EXPECT_EQ(p.operand.part.elementV8.byteOffset, 6);
+  EXPECT_EQ(p.sfcBody, 0u);
+
+  const OutY5FunctionParameterV8_2& e = list[1];
+  EXPECT_EQ(e.sfcBody, 1u) << "fed by an SFC chart body";
+  EXPECT_EQ(e.sfcChart, sfc.chart);
+  EXPECT_EQ(e.operand.object, sfc.body);
+  EXPECT_EQ(e.operand.resourcePresent, 1);
+  EXPECT_EQ(e.operand.part.elementV8.bit, 1);
+
+  const OutY5FunctionParameterV8_2& k = list[2];
+  std::int32_t kind = -1;
+  std::memcpy(&kind, k.operand.reserved4, 4);
+  EXPECT_EQ(kind, 7);
+  EXPECT_EQ(k.operand.object, source);
+  EXPECT_EQ(k.operand.form, 1) << "a connected parameter is mirrored in the form-1 fields";
+  EXPECT_EQ(k.operand.part.elementV8.paraFlag, 1);
+  EXPECT_EQ(k.byteOffset, 6);
+  EXPECT_EQ(k.operand.part.elementV8.byteOffset, 6);
+  EXPECT_EQ(k.sizeByte, 2) << "an INT: the low byte of its size";
+  EXPECT_EQ(k.operand.part.elementV8.size, 2) << "and the full size";
 }
 
 class SfcPools : public tvtest::Fixture {

@@ -27,6 +27,7 @@
 
 #include <morrin.h>
 #include <morrin/block_edit.h>
+#include <morrin/ik_comm.h>
 #include <morrin/placement.h>
 #include <morrin/q2_program.h>
 #include <morrin/sfc_gen.h>
@@ -51,6 +52,7 @@
 #include "quassel/control.h"
 #include "records/block.h"
 #include "records/block_type.h"
+#include "records/ik_config.h"
 #include "records/para.h"
 #include "records/para_type.h"
 #include "records/program.h"
@@ -97,6 +99,7 @@ struct Session {
   std::uint64_t ctrlModule = 0, ctrlVar = 0, ctrlVar2 = 0, ctrlCopy = 0;  // control objects of C1 and a copy for C2
   std::uint64_t message1 = 0;        // the first of two messages tied to one pin
   std::uint64_t fc = 0;              // a Y5 FC whose numbers the generator asks for
+  std::uint64_t ikConfig = 0;        // a communication configuration paired with one of CPU2
   std::uint64_t iecSfc = 0;          // an SFC chart imported whole by the IEC view
   std::uint64_t iecSfcPlaced = 0;    // one imported into a task's run sequence
   std::uint64_t cpuRt = 0;           // the runtime block's instance the generator made
@@ -1692,6 +1695,27 @@ std::vector<Step> session() {
          o.out = seen;
          return o;
        }},
+      {"gen comm configurations paired",
+       [](Session& s) {
+         // The server's own step: a configuration of each CPU, paired, sending.
+         return inOneTransaction([&s](Steps& st, std::uint16_t h) {
+           std::uint64_t program = 0, program2 = 0, partner = 0;
+           if (!(st.go(srv_ReplicationIdGet(h, s.cpu, &program)) && st.go(srv_ReplicationIdGet(h, s.cpu2, &program2)) &&
+                 st.go(srv_IkConfigCreate(h, program, &s.ikConfig)) && st.go(srv_IkConfigCreate(h, program2, &partner)) &&
+                 st.go(srv_IkPartnerSet(h, s.ikConfig, partner))))
+             return false;
+           void* w = nullptr;
+           if (!st.go(tms_ObjectWrite(h, s.ikConfig, &w))) return false;
+           talvex::rec::ik_config::sendFlag.set(w, 1);
+           return true;
+         });
+       }},
+      {"gen comm stamps agreed",
+       [](Session& s) { return Outcome{gen_Y5IkConsistensyFlagSet(s.cpu, s.ikConfig, 0, kOwn), ""}; }},
+      {"gen comm consistency repaired", [](Session& s) { return Outcome{gen_Y5IkConsistencySet(s.cpu, kOwn), ""}; }},
+      {"gen comm dbs marked to be generated",
+       [](Session& s) { return Outcome{gen_Y5IKDbsSetToBeGenerated(s.cpu, 1, 1, kOwn), ""}; }},
+      {"gen comm status blocks updated", [](Session& s) { return Outcome{gen_Y5IkStateParameterSet(s.cpu, kOwn), ""}; }},
       {"import/export connect",
        [](Session& s) {
          Steps st;

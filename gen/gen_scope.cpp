@@ -36,7 +36,8 @@ namespace {
 
 constexpr std::int32_t kCheckForOstra = 0x20005, kCheckForSmartEnv = 0x20007, kIdentityCheck = 0x2000A,
                        kObjectIsAsTask = 0x2119F, kObjectIsIkObject = 0x211A0, kBlocks4Chart = 0x2119B,
-                       kTasks4Block = 0x2119C, kLastLoadedTask = 0x2119D, kHadrelIdsUpdate = 0x21194;
+                       kTasks4Block = 0x2119C, kLastLoadedTask = 0x2119D, kHadrelIdsUpdate = 0x21194,
+                       kFCompileRunningSet = 0x21196, kFCompileRunningGet = 0x21195, kChartTimeStampSet = 0x21197;
 
 constexpr std::uint16_t kBadArgumentAt = 90;
 constexpr std::uint32_t kWrongObject = 0x10016;   // an argument of the wrong kind in the list readers
@@ -145,6 +146,28 @@ TALVEX_API uint64_t gen_CheckForOstra(uint64_t object, int32_t* out, uint16_t t)
   *out = 0;
   std::int32_t unused = 0;
   if (std::uint64_t r = srv_CheckForOstra(c.t(), object, out, &unused); failed(r)) return c.callee(r, 11);
+  return c.ok();
+}
+
+TALVEX_API uint64_t gen_FCompileRunningSet(uint64_t object, int32_t value, uint16_t t) {
+  Call c(kFCompileRunningSet, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  if (std::uint64_t r = srv_FCompileRunningSet(c.t(), object, value); failed(r)) return c.callee(r, 3);
+  return c.ok();
+}
+
+TALVEX_API uint64_t gen_FCompileRunningGet(uint64_t object, int32_t* out, uint16_t t) {
+  Call c(kFCompileRunningGet, t, TM_READ, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!out) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  if (std::uint64_t r = srv_FCompileRunningGet(c.t(), object, out); failed(r)) return c.callee(r, 3);
+  return c.ok();
+}
+
+TALVEX_API uint64_t gen_Y5ChartTimeStampSet(uint64_t chart, int32_t value, uint16_t t) {
+  Call c(kChartTimeStampSet, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  if (std::uint64_t r = srv_Y5ChartTimeStampSet(c.t(), chart, value, 1); failed(r)) return c.callee(r, 3);
   return c.ok();
 }
 

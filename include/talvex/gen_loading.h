@@ -93,6 +93,12 @@ TALVEX_API uint64_t gen_CheckForSmartEnv(uint64_t object, int32_t* out, uint16_t
 /* Whether the program of the object (its replication) holds a block type
    of the description: RES_OK, or the server's verdict as the own code. */
 TALVEX_API uint64_t gen_BlockTypeIdentityCheck(uint64_t object, int32_t value, uint16_t t);
+/* Whether a fail-safe compile is running for the program of an object: set,
+   and read back (0 while never set). */
+TALVEX_API uint64_t gen_FCompileRunningSet(uint64_t object, int32_t value, uint16_t t);
+TALVEX_API uint64_t gen_FCompileRunningGet(uint64_t object, int32_t* out, uint16_t t);
+/* The generation stamp of a chart, kept by the server. */
+TALVEX_API uint64_t gen_Y5ChartTimeStampSet(uint64_t chart, int32_t value, uint16_t t);
 /* *out 1 for a task (an FC: when its configuration object is a task). */
 TALVEX_API uint64_t gen_ObjectIsAsTask(uint64_t object, int32_t* out, uint16_t t);
 /* *out 1 for a communication object: a connection end, configuration or

@@ -9,6 +9,7 @@
 #include <talvex/gen_loading.h>
 
 #include <bostrel.h>
+#include <morrin/compile_scope.h>
 #include <morrin/values.h>
 #include <morrin/y5.h>
 
@@ -256,6 +257,38 @@ TEST_F(CompileScope, TheProductAndIdentityChecksAnswerForTheProgram) {
   EXPECT_EQ(w.id, RES_TYPE_NOT_FOUND) << "no type has 100 parameter types";
   EXPECT_EQ(w.location, 11);
   EXPECT_EQ(w.function, 0x2000A);
+}
+
+TEST_F(CompileScope, TheCompileRunningFlagAndTheChartStampAreKeptByTheServer) {
+  const std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "STAMPED");
+  std::int32_t running = -1;
+  ASSERT_EQ(read(gen_FCompileRunningGet(chart, &running, kOwn)).id, RES_OK);
+  EXPECT_EQ(running, 0) << "never set";
+  ASSERT_EQ(read(gen_FCompileRunningSet(y5.plant.cpu, 1, kOwn)).id, RES_OK);
+  ASSERT_EQ(read(gen_FCompileRunningGet(chart, &running, kOwn)).id, RES_OK);
+  EXPECT_EQ(running, 1) << "one flag per program, set from the CPU, read from a chart";
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(gen_FCompileRunningSet(chart, 0, tx.h())).id, RES_OK);
+    tx.abort();
+  }
+  ASSERT_EQ(read(gen_FCompileRunningGet(y5.program, &running, kOwn)).id, RES_OK);
+  EXPECT_EQ(running, 1) << "an aborted set changes nothing";
+  tvtest::Word w = read(gen_FCompileRunningSet(y5.plant.project, 1, kOwn));
+  EXPECT_EQ(w.id, 0x50046u) << "a project has no program";
+  EXPECT_EQ(w.location, 3);
+
+  ASSERT_EQ(read(gen_Y5ChartTimeStampSet(chart, 1234, kOwn)).id, RES_OK);
+  {
+    tvtest::Tx tx(TM_READ);
+    std::int32_t value = 0, form = 0;
+    ASSERT_EQ(read(srv_Y5ChartTimeStampGet(tx.h(), chart, &value, &form)).id, 0u);
+    EXPECT_EQ(value, 1234);
+    EXPECT_EQ(form, 1);
+  }
+  w = read(gen_Y5ChartTimeStampSet(y5.plant.cpu, 1, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_CHART);
+  EXPECT_EQ(w.location, 3);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ namespace {
 
 const tvtest::NullRow kScopeRows[] = {
     {"gen_CheckForOstra", RES_INVALID_VALUE, [](const W& w) { return gen_CheckForOstra(w.cpu, nullptr, kOwn); }},
+    {"gen_FCompileRunningGet", RES_INVALID_VALUE, [](const W& w) { return gen_FCompileRunningGet(w.cpu, nullptr, kOwn); }},
     {"gen_CheckForSmartEnv", RES_INVALID_VALUE, [](const W& w) { return gen_CheckForSmartEnv(w.cpu, nullptr, kOwn); }},
     {"gen_ObjectIsAsTask", RES_INVALID_VALUE, [](const W& w) { return gen_ObjectIsAsTask(w.task, nullptr, kOwn); }},
     {"gen_ObjectIsIkObject", RES_INVALID_VALUE, [](const W& w) { return gen_ObjectIsIkObject(w.task, nullptr, kOwn); }},

@@ -2403,6 +2403,8 @@ std::vector<Step> session() {
        [](Session& s) { return Outcome{gen_Y5ObSpecialLoadStateSet(s.loadOb, 3, kOwn), ""}; }},
       {"gen loading db list init", [](Session& s) { return Outcome{gen_Y5DbLoadListInit(s.cpu, kOwn), ""}; }},
       {"gen loading db list exit", [](Session& s) { return Outcome{gen_Y5DbLoadListExit(s.cpu, kOwn), ""}; }},
+      {"gen loading f-compile running", [](Session& s) { return Outcome{gen_FCompileRunningSet(s.cpu, 1, kOwn), ""}; }},
+      {"gen loading chart stamp", [](Session& s) { return Outcome{gen_Y5ChartTimeStampSet(s.c1, 42, kOwn), ""}; }},
       {"gen loading connection numbers",
        [](Session& s) { return Outcome{gen_Y5HadrelIdsUpdate(s.cpu, s.cpu2, 3, 4, kOwn), ""}; }},
       {"tst scope defined with a channel and a trigger",

@@ -24,7 +24,7 @@
 #include <quassel.h>
 #include <quassel/load_objects.h>
 #include <records/block.h>
-#include <records/network_relation.h>
+#include <records/mapped_objects.h>
 #include <records/y5_db.h>
 #include <records/y5_fb.h>
 #include <records/y5_fc.h>

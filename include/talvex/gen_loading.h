@@ -83,6 +83,48 @@ TALVEX_API uint64_t gen_Y5OBModusSet(uint64_t ob, int32_t mode, uint16_t t);
 TALVEX_API uint64_t gen_LoadingCtrlInfoOfY5BlockGet(uint64_t block, int32_t* present, Y5LoadingCtrlInfo* info,
                                                     uint16_t t);
 
+/* ---- Compile scope and checks ------------------------------------------------------- */
+
+/* The server's product check of an object (*out 0 first). */
+TALVEX_API uint64_t gen_CheckForOstra(uint64_t object, int32_t* out, uint16_t t);
+/* *out 1 when attribute 8226 of the host environment of the object is not
+   0; 0 when it is 0 or cannot be read. */
+TALVEX_API uint64_t gen_CheckForSmartEnv(uint64_t object, int32_t* out, uint16_t t);
+/* Whether the program of the object (its replication) holds a block type
+   of the description: RES_OK, or the server's verdict as the own code. */
+TALVEX_API uint64_t gen_BlockTypeIdentityCheck(uint64_t object, int32_t value, uint16_t t);
+/* Whether a fail-safe compile is running for the program of an object: set,
+   and read back (0 while never set). */
+TALVEX_API uint64_t gen_FCompileRunningSet(uint64_t object, int32_t value, uint16_t t);
+TALVEX_API uint64_t gen_FCompileRunningGet(uint64_t object, int32_t* out, uint16_t t);
+/* The generation stamp of a chart, kept by the server. */
+TALVEX_API uint64_t gen_Y5ChartTimeStampSet(uint64_t chart, int32_t value, uint16_t t);
+/* *out 1 for a task (an FC: when its configuration object is a task). */
+TALVEX_API uint64_t gen_ObjectIsAsTask(uint64_t object, int32_t* out, uint16_t t);
+/* *out 1 for a communication object: a connection end, configuration or
+   communication object, or a DB of DB kind 4 to 15. */
+TALVEX_API uint64_t gen_ObjectIsIkObject(uint64_t object, int32_t* out, uint16_t t);
+/* The connection numbers of the communication between the programs of two
+   objects: written into the first program's configuration that has its
+   partner in the second program, its communication objects and connection
+   ends, and (numbers swapped) into the partner's. Nothing changes when the
+   two programs have no such pair. */
+TALVEX_API uint64_t gen_Y5HadrelIdsUpdate(uint64_t first, uint64_t second, uint16_t firstNumber,
+                                          uint16_t secondNumber, uint16_t t);
+
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+#include "gen_writeback.h"
+/* The blocks of a chart in walk order, a nested chart's blocks at its place
+   (vector emptied first). */
+extern "C" TALVEX_API uint64_t gen_Y5Blocks4ChartGet(uint64_t chart, GenIdVector* blocks, uint16_t t);
+/* The tasks and runtime groups that run a block, each once (vector emptied
+   first). */
+extern "C" TALVEX_API uint64_t gen_Y5Tasks4BlockGet(uint64_t block, GenIdVector* tasks, uint16_t t);
+/* The tasks the block's run-sequence elements were last loaded into, each
+   once; tasks that no longer exist are passed over (vector emptied first). */
+extern "C" TALVEX_API uint64_t gen_Y5lastLoadedTaskIdGet(uint64_t block, GenIdVector* tasks, uint16_t t);
 #endif

@@ -42,7 +42,7 @@ uint64_t srv_Y5DbLoadListDelete(uint16_t t, uint64_t program);
 
 // ---- Network relations (dependencies on loading) ------------------------------
 //
-// A relation is an object of its own (records/network_relation.h) between a
+// A relation is an object of its own (records/mapped_objects.h) between a
 // first block (the one that depends) and a second block; each of the two keys
 // it under KK_Y5_DEPENDENCY with the relation's id as key text, naming the
 // other block. Next walks the relations of a block on the caller's cursor

@@ -41,11 +41,15 @@ static_assert(lastTask.end() <= kSize);
 
 }  // namespace talvex::rec::run_seq_elem_mapped
 
-// A network relation (a dependency on loading); any kind.
+// A network relation (a dependency on loading); any kind. The server makes
+// its own relations as objects of kKind.
 namespace talvex::rec::network_relation {
 
-// kind not fixed
+// The object kind of the server's network relations; value chosen by this library.
+inline constexpr std::uint16_t kKind = 190;
 
+inline constexpr Id first{8};    // the block that depends on the other
+inline constexpr Id second{16};  // the block it depends on
 inline constexpr U8 state{111};  // relation state
 
 inline constexpr std::size_t kSize = roundSize(112);  // largest offset + width in use

@@ -18,7 +18,7 @@
 #include "inject.h"
 #include "model.h"
 #include "records/block.h"
-#include "records/network_relation.h"
+#include "records/mapped_objects.h"
 #include "records/y5_db.h"
 #include "records/y5_db_elem.h"
 #include "records/y5_ob.h"

@@ -31,3 +31,20 @@ const tvtest::NullRow kLoadingRows[] = {
 TEST(NullPointers, GeneratorLoading) { tvtest::expectNullRows(kLoadingRows); }
 
 }  // namespace
+
+namespace {
+
+const tvtest::NullRow kScopeRows[] = {
+    {"gen_CheckForOstra", RES_INVALID_VALUE, [](const W& w) { return gen_CheckForOstra(w.cpu, nullptr, kOwn); }},
+    {"gen_FCompileRunningGet", RES_INVALID_VALUE, [](const W& w) { return gen_FCompileRunningGet(w.cpu, nullptr, kOwn); }},
+    {"gen_CheckForSmartEnv", RES_INVALID_VALUE, [](const W& w) { return gen_CheckForSmartEnv(w.cpu, nullptr, kOwn); }},
+    {"gen_ObjectIsAsTask", RES_INVALID_VALUE, [](const W& w) { return gen_ObjectIsAsTask(w.task, nullptr, kOwn); }},
+    {"gen_ObjectIsIkObject", RES_INVALID_VALUE, [](const W& w) { return gen_ObjectIsIkObject(w.task, nullptr, kOwn); }},
+    {"gen_Y5Blocks4ChartGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5Blocks4ChartGet(w.chart, nullptr, kOwn); }},
+    {"gen_Y5Tasks4BlockGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5Tasks4BlockGet(w.block, nullptr, kOwn); }},
+    {"gen_Y5lastLoadedTaskIdGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5lastLoadedTaskIdGet(w.block, nullptr, kOwn); }},
+};
+
+TEST(NullPointers, GeneratorCompileScope) { tvtest::expectNullRows(kScopeRows); }
+
+}  // namespace

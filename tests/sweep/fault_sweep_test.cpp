@@ -2559,6 +2559,10 @@ std::vector<Step> session() {
        [](Session& s) { return Outcome{gen_Y5ObSpecialLoadStateSet(s.loadOb, 3, kOwn), ""}; }},
       {"gen loading db list init", [](Session& s) { return Outcome{gen_Y5DbLoadListInit(s.cpu, kOwn), ""}; }},
       {"gen loading db list exit", [](Session& s) { return Outcome{gen_Y5DbLoadListExit(s.cpu, kOwn), ""}; }},
+      {"gen loading f-compile running", [](Session& s) { return Outcome{gen_FCompileRunningSet(s.cpu, 1, kOwn), ""}; }},
+      {"gen loading chart stamp", [](Session& s) { return Outcome{gen_Y5ChartTimeStampSet(s.c1, 42, kOwn), ""}; }},
+      {"gen loading connection numbers",
+       [](Session& s) { return Outcome{gen_Y5HadrelIdsUpdate(s.cpu, s.cpu2, 3, 4, kOwn), ""}; }},
       {"tst scope defined with a channel and a trigger",
        [](Session& s) {
          std::uint64_t in = 0;
@@ -2738,6 +2742,27 @@ void injectOne(const std::string& function, int nth) {
 // OB_BEGIN running in the tasks of OB 1 and OB 32, and the CPU's class,
 // description, product line and master DB that ask for FRC_JIX, IK_ALARM and
 // PA_CPU.
+// A communication configuration in each of the two CPUs' programs, partners
+// of each other, with one communication object and connection end each.
+void setUpConnectionPair(Session& s) {
+  tvtest::Tx tx;
+  const std::uint64_t cpus[2] = {s.cpu, s.cpu2};
+  std::uint64_t configs[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    std::uint64_t program = 0;
+    ASSERT_EQ(tvtest::read(srv_ReplicationIdGet(tx.h(), cpus[i], &program)).id, 0u);
+    std::uint64_t object = 0, end = 0;
+    ASSERT_EQ(tvtest::read(tms_ObjectCreate(tx.h(), OK_IK_CONFIG, 184, program, &configs[i])).id, 0u);
+    ASSERT_EQ(tvtest::read(tms_PcLinkInsert(tx.h(), LK_IK_CONFIG, configs[i], 0, program, 0)).id, 0u);
+    ASSERT_EQ(tvtest::read(tms_ObjectCreate(tx.h(), OK_IK_OBJECT, 256, configs[i], &object)).id, 0u);
+    ASSERT_EQ(tvtest::read(tms_PcLinkInsert(tx.h(), LK_IK_OBJECT, object, 0, configs[i], 0)).id, 0u);
+    ASSERT_EQ(tvtest::read(tms_ObjectCreate(tx.h(), OK_IK_CONNECTION, 248, object, &end)).id, 0u);
+    ASSERT_EQ(tvtest::read(tms_PcLinkInsert(tx.h(), LK_IK_CONNECTION, end, 0, object, 0)).id, 0u);
+  }
+  ASSERT_EQ(tvtest::read(tms_InverseLinkSet(tx.h(), ILK_IK_PARTNER, configs[0], configs[1])).id, 0u);
+  tx.commit();
+}
+
 void setUpSystemBlocks(Session& s) {
   const std::uint64_t type = tvtest::makeBlockType(s.cpu, "OB_BEGIN", {}, {{"CPU_RT_DATA", SRV_DT_INT}});
   const std::uint64_t block = tvtest::makeBlock(tvtest::makeChart(s.cpu, "SYSOBB"), type, "OBB");
@@ -2968,6 +2993,7 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     }
     if (std::string(steps[i].name) == "gen writeback forcing loaded") setUpForcePool(s);
     if (std::string(steps[i].name) == "gen sysblocks cpu_rt create") setUpSystemBlocks(s);
+    if (std::string(steps[i].name) == "gen loading connection numbers") setUpConnectionPair(s);
     Clean clean = cleanRun(steps[i], s);
     ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";
     EXPECT_NE(clean.outcome.out.rfind(kNotAsBuilt, 0), 0u) << steps[i].name << ": " << clean.outcome.out;

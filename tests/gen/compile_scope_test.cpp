@@ -1,0 +1,294 @@
+// What the generator compiles and the checks around it: the blocks of a
+// chart with nested charts, the tasks that run a block or last loaded it, the
+// connection numbers between two controllers, the environment attribute, and
+// whether an object is a task or a communication object.
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <talvex/gen_loading.h>
+
+#include <bostrel.h>
+#include <morrin/compile_scope.h>
+#include <morrin/values.h>
+#include <morrin/y5.h>
+
+#include <records/ik_config.h>
+#include <records/ik_connection.h>
+#include <records/ik_object.h>
+#include <records/mapped_objects.h>
+
+#include "host/automation_control.h"
+#include "support/charts.h"
+#include "support/connections.h"
+#include "support/fixture.h"
+#include "support/y5.h"
+
+namespace {
+
+using tvtest::read;
+constexpr std::uint16_t kOwn = TV_OWN_TRANSACTION;
+using Ids = std::vector<std::uint64_t>;
+
+Ids idsOf(GenIdVector& v) {
+  Ids out;
+  for (std::int32_t i = 0; i < v.Size(); ++i) out.push_back(v[i]);
+  return out;
+}
+
+void patch(std::uint64_t object, const std::function<void(void*)>& edit) {
+  tvtest::Tx tx;
+  void* w = nullptr;
+  ASSERT_EQ(read(tms_ObjectWrite(tx.h(), object, &w)).id, 0u);
+  edit(w);
+  tx.commit();
+}
+
+// An object of a kind under a parent over a link, committed.
+std::uint64_t makeUnder(std::uint16_t kind, std::uint32_t size, std::uint16_t link, std::uint64_t parent) {
+  tvtest::Tx tx;
+  std::uint64_t id = 0;
+  EXPECT_EQ(read(tms_ObjectCreate(tx.h(), kind, size, parent, &id)).id, 0u);
+  EXPECT_EQ(read(tms_PcLinkInsert(tx.h(), link, id, 0, parent, 0)).id, 0u);
+  tx.commit();
+  return id;
+}
+
+class CompileScope : public tvtest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    y5 = tvtest::makeY5Plant();
+    type = tvtest::makeBlockType(y5.plant.cpu, "ST", {{"IN", SRV_DT_INT, 0, "0"}}, {{"OUT", SRV_DT_INT}});
+  }
+  void TearDown() override {
+    host_ctl_Reset();
+    Fixture::TearDown();
+  }
+
+  tvtest::Y5Plant y5;
+  std::uint64_t type = 0;
+};
+
+TEST_F(CompileScope, TheBlocksOfAChartComeInWalkOrderWithANestedChartAtItsPlace) {
+  const std::uint64_t outer = tvtest::makeChart(y5.plant.cpu, "OUTER");
+  const std::uint64_t a = tvtest::makeBlock(outer, type, "A");
+  const std::uint64_t inner = tvtest::makeChart(y5.plant.cpu, "INNER", outer);
+  const std::uint64_t c = tvtest::makeBlock(inner, type, "C");
+  const std::uint64_t d = tvtest::makeBlock(inner, type, "D");
+  const std::uint64_t b = tvtest::makeBlock(outer, type, "B");
+
+  GenIdVector blocks;
+  blocks.Add(77);  // emptied first
+  ASSERT_EQ(read(gen_Y5Blocks4ChartGet(outer, &blocks, kOwn)).id, RES_OK);
+  EXPECT_EQ(idsOf(blocks), (Ids{a, c, d, b}));
+
+  const std::uint64_t empty = tvtest::makeChart(y5.plant.cpu, "EMPTY");
+  ASSERT_EQ(read(gen_Y5Blocks4ChartGet(empty, &blocks, kOwn)).id, RES_OK);
+  EXPECT_EQ(blocks.Size(), 0);
+}
+
+TEST_F(CompileScope, TheTasksOfABlockAreListedOnceEvenInManyRunSequences) {
+  const std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "RUNS");
+  const std::uint64_t block = tvtest::makeBlock(chart, type, "B");
+  const std::uint64_t cycle = tvtest::taskOf(y5.program, "CYCLE");
+  const std::uint64_t fast = tvtest::taskOf(y5.program, "TIMED_100MS");
+  const std::uint64_t group = tvtest::makeGroup(fast);
+  // 300 run-sequence elements: more than a fixed table of 256 would hold.
+  for (int i = 0; i < 300; ++i) tvtest::runIn(i % 3 == 0 ? cycle : i % 3 == 1 ? fast : group, block);
+
+  GenIdVector tasks;
+  ASSERT_EQ(read(gen_Y5Tasks4BlockGet(block, &tasks, kOwn)).id, RES_OK);
+  EXPECT_EQ(idsOf(tasks), (Ids{cycle, fast, group}));
+
+  tvtest::Word w = read(gen_Y5Tasks4BlockGet(chart, &tasks, kOwn));
+  EXPECT_EQ(w.id, 0x10016u) << "a chart is no block";
+  EXPECT_EQ(w.location, 5);
+  EXPECT_EQ(tasks.Size(), 0) << "emptied first";
+}
+
+TEST_F(CompileScope, TheLastLoadedTasksPassOverATaskThatIsGone) {
+  const std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "LOADED");
+  const std::uint64_t block = tvtest::makeBlock(chart, type, "B");
+  const std::uint64_t cycle = tvtest::taskOf(y5.program, "CYCLE");
+  const std::uint64_t slow = tvtest::taskOf(y5.program, "TIMED_1S");
+  const std::uint64_t gone = tvtest::makeTask(y5.program);
+  const std::uint64_t loadedTasks[] = {cycle, gone, cycle, slow};
+  std::uint16_t number = 60;
+  for (std::uint64_t task : loadedTasks) {
+    const std::uint64_t element = tvtest::runIn(cycle, block);
+    // The element's mapping object records the task it was last loaded into.
+    const std::uint64_t mapped = tvtest::makeY5Block(y5.program, OK_Y5_FB, number++, element);
+    patch(mapped, [&](void* r) { talvex::rec::run_seq_elem_mapped::lastTask.set(r, task); });
+  }
+  tvtest::runIn(cycle, block);  // an element without mapping object
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(tms_ObjectDelete(tx.h(), gone)).id, 0u);
+    tx.commit();
+  }
+  GenIdVector tasks;
+  ASSERT_EQ(read(gen_Y5lastLoadedTaskIdGet(block, &tasks, kOwn)).id, RES_OK);
+  EXPECT_EQ(idsOf(tasks), (Ids{cycle, slow}));
+}
+
+TEST_F(CompileScope, ConnectionNumbersAreWrittenOnBothSidesSwappedOnThePartner) {
+  const tvtest::Y5Plant other = tvtest::makeY5Plant();
+  namespace cfg = talvex::rec::ik_config;
+  namespace obj = talvex::rec::ik_object;
+  namespace end = talvex::rec::ik_connection;
+  const std::uint64_t lone = makeUnder(OK_IK_CONFIG, cfg::kSize, LK_IK_CONFIG, y5.program);  // no partner
+  const std::uint64_t own = makeUnder(OK_IK_CONFIG, cfg::kSize, LK_IK_CONFIG, y5.program);
+  const std::uint64_t ownObject = makeUnder(OK_IK_OBJECT, obj::kSize, LK_IK_OBJECT, own);
+  const std::uint64_t ownEnd = makeUnder(OK_IK_CONNECTION, end::kSize, LK_IK_CONNECTION, ownObject);
+  const std::uint64_t partner = makeUnder(OK_IK_CONFIG, cfg::kSize, LK_IK_CONFIG, other.program);
+  const std::uint64_t partnerObject = makeUnder(OK_IK_OBJECT, obj::kSize, LK_IK_OBJECT, partner);
+  const std::uint64_t partnerEnd = makeUnder(OK_IK_CONNECTION, end::kSize, LK_IK_CONNECTION, partnerObject);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(tms_InverseLinkSet(tx.h(), ILK_IK_PARTNER, own, partner)).id, 0u);
+    tx.commit();
+  }
+  const std::uint64_t third = tvtest::makeY5Plant().plant.cpu;
+  const Ids touched{lone, own, ownObject, ownEnd, partner, partnerObject, partnerEnd};
+  std::vector<std::vector<std::uint8_t>> before;
+  for (std::uint64_t id : touched) before.push_back(tvtest::recordBytes(id));
+  ASSERT_EQ(read(gen_Y5HadrelIdsUpdate(y5.plant.cpu, third, 5, 9, kOwn)).id, RES_OK) << "no common pair";
+  for (std::size_t i = 0; i < touched.size(); ++i) EXPECT_EQ(tvtest::recordBytes(touched[i]), before[i]) << i;
+
+  ASSERT_EQ(read(gen_Y5HadrelIdsUpdate(y5.plant.cpu, other.plant.cpu, 5, 9, kOwn)).id, RES_OK);
+  tvtest::Tx tx(TM_READ);
+  auto u16 = [&](std::uint64_t id, std::size_t at) {
+    const void* r = nullptr;
+    EXPECT_EQ(read(tms_ObjectRead(tx.h(), id, &r)).id, 0u);
+    std::uint16_t v = 0;
+    std::memcpy(&v, static_cast<const std::uint8_t*>(r) + at, 2);
+    return v;
+  };
+  struct Case {
+    const char* what;
+    std::uint64_t id;
+    std::size_t firstAt, secondAt;
+    std::uint16_t first, second;
+  };
+  const Case cases[] = {
+      {"own configuration", own, 173, 171, 5, 9},   {"own object", ownObject, 252, 250, 5, 9},
+      {"own end", ownEnd, 173, 171, 5, 9},          {"partner configuration", partner, 173, 171, 9, 5},
+      {"partner object", partnerObject, 252, 250, 9, 5}, {"partner end", partnerEnd, 173, 171, 9, 5},
+      {"configuration without partner", lone, 173, 171, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(u16(c.id, c.firstAt), c.first);
+    EXPECT_EQ(u16(c.id, c.secondAt), c.second);
+  }
+}
+
+TEST_F(CompileScope, TheEnvironmentAttributeDecidesTheSmartCheck) {
+  const std::int32_t envOd[6] = {SRV_OD_TYPE_PROJECT, static_cast<std::int32_t>(y5.plant.project), 0, 0, 0, 0};
+  std::int32_t out = -1;
+  tvtest::Word w = read(gen_CheckForSmartEnv(y5.plant.cpu, &out, kOwn));
+  EXPECT_EQ(w.id, 0x2014Eu) << "no automation object of the environment";
+  EXPECT_EQ(w.location, 15);
+  EXPECT_EQ(out, 0);
+
+  ASSERT_EQ(host_ctl_ObjectPut(1, envOd, "ENV"), 0);
+  out = -1;
+  ASSERT_EQ(read(gen_CheckForSmartEnv(y5.plant.cpu, &out, kOwn)).id, RES_OK);
+  EXPECT_EQ(out, 0) << "the attribute cannot be read";
+
+  AUTOBJECT env = AUTGetObject(envOd[0], envOd[1], 0, 0, 0, 0);
+  ASSERT_NE(env, nullptr);
+  for (std::int32_t value : {5, 0}) {
+    ASSERT_EQ(AUTSetLongAttribute(env, 8226, value), 0);
+    out = -1;
+    ASSERT_EQ(read(gen_CheckForSmartEnv(y5.plant.cpu, &out, kOwn)).id, RES_OK);
+    EXPECT_EQ(out, value ? 1 : 0) << value;
+  }
+  AUTReleaseObject(env);
+}
+
+TEST_F(CompileScope, TasksAndCommunicationObjectsAreRecognised) {
+  const std::uint64_t cycle = tvtest::taskOf(y5.program, "CYCLE");
+  const std::uint64_t group = tvtest::makeGroup(cycle);
+  const std::uint64_t taskFc = tvtest::makeY5Block(y5.program, OK_Y5_FC, 70, cycle);
+  const std::uint64_t groupFc = tvtest::makeY5Block(y5.program, OK_Y5_FC, 71, group);
+  const std::uint64_t db3 = tvtest::makeY5Db(y5.program, 30, 3);
+  const std::uint64_t db4 = tvtest::makeY5Db(y5.program, 31, 4);
+  const std::uint64_t config = makeUnder(OK_IK_CONFIG, talvex::rec::ik_config::kSize, LK_IK_CONFIG, y5.program);
+  struct Case {
+    const char* what;
+    std::function<std::uint64_t(std::int32_t*)> call;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {"task", [&](std::int32_t* o) { return gen_ObjectIsAsTask(cycle, o, kOwn); }, 1},
+      {"runtime group", [&](std::int32_t* o) { return gen_ObjectIsAsTask(group, o, kOwn); }, 0},
+      {"FC of a task", [&](std::int32_t* o) { return gen_ObjectIsAsTask(taskFc, o, kOwn); }, 1},
+      {"FC of a group", [&](std::int32_t* o) { return gen_ObjectIsAsTask(groupFc, o, kOwn); }, 0},
+      {"DB kind 3", [&](std::int32_t* o) { return gen_ObjectIsIkObject(db3, o, kOwn); }, 0},
+      {"DB kind 4", [&](std::int32_t* o) { return gen_ObjectIsIkObject(db4, o, kOwn); }, 1},
+      {"configuration", [&](std::int32_t* o) { return gen_ObjectIsIkObject(config, o, kOwn); }, 1},
+      {"task as communication", [&](std::int32_t* o) { return gen_ObjectIsIkObject(cycle, o, kOwn); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::int32_t out = -1;
+    ASSERT_EQ(read(c.call(&out)).id, RES_OK);
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
+TEST_F(CompileScope, TheProductAndIdentityChecksAnswerForTheProgram) {
+  std::int32_t out = -1;
+  ASSERT_EQ(read(gen_CheckForOstra(y5.plant.cpu, &out, kOwn)).id, RES_OK);
+  EXPECT_EQ(out, 1) << "a controller of a Y5 family";
+  const std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "CHK");
+  out = -1;
+  tvtest::Word w = read(gen_CheckForOstra(chart, &out, kOwn));
+  EXPECT_EQ(w.id, RES_WRONG_KIND);
+  EXPECT_EQ(w.location, 11);
+  EXPECT_EQ(out, 0);
+
+  // Description: low 16 bits the type kind (0 any), bits 17.. the number of
+  // parameter types (0 any).
+  ASSERT_EQ(read(gen_BlockTypeIdentityCheck(y5.plant.cpu, 0, kOwn)).id, RES_OK);
+  w = read(gen_BlockTypeIdentityCheck(y5.plant.cpu, 100 << 17, kOwn));
+  EXPECT_EQ(w.id, RES_TYPE_NOT_FOUND) << "no type has 100 parameter types";
+  EXPECT_EQ(w.location, 11);
+  EXPECT_EQ(w.function, 0x2000A);
+}
+
+TEST_F(CompileScope, TheCompileRunningFlagAndTheChartStampAreKeptByTheServer) {
+  const std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "STAMPED");
+  std::int32_t running = -1;
+  ASSERT_EQ(read(gen_FCompileRunningGet(chart, &running, kOwn)).id, RES_OK);
+  EXPECT_EQ(running, 0) << "never set";
+  ASSERT_EQ(read(gen_FCompileRunningSet(y5.plant.cpu, 1, kOwn)).id, RES_OK);
+  ASSERT_EQ(read(gen_FCompileRunningGet(chart, &running, kOwn)).id, RES_OK);
+  EXPECT_EQ(running, 1) << "one flag per program, set from the CPU, read from a chart";
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(gen_FCompileRunningSet(chart, 0, tx.h())).id, RES_OK);
+    tx.abort();
+  }
+  ASSERT_EQ(read(gen_FCompileRunningGet(y5.program, &running, kOwn)).id, RES_OK);
+  EXPECT_EQ(running, 1) << "an aborted set changes nothing";
+  tvtest::Word w = read(gen_FCompileRunningSet(y5.plant.project, 1, kOwn));
+  EXPECT_EQ(w.id, 0x50046u) << "a project has no program";
+  EXPECT_EQ(w.location, 3);
+
+  ASSERT_EQ(read(gen_Y5ChartTimeStampSet(chart, 1234, kOwn)).id, RES_OK);
+  {
+    tvtest::Tx tx(TM_READ);
+    std::int32_t value = 0, form = 0;
+    ASSERT_EQ(read(srv_Y5ChartTimeStampGet(tx.h(), chart, &value, &form)).id, 0u);
+    EXPECT_EQ(value, 1234);
+    EXPECT_EQ(form, 1);
+  }
+  w = read(gen_Y5ChartTimeStampSet(y5.plant.cpu, 1, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_CHART);
+  EXPECT_EQ(w.location, 3);
+}
+
+}  // namespace

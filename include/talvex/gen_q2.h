@@ -12,6 +12,7 @@
 
 #include "export.h"
 #include "gen.h"
+#include "gl_records.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -85,6 +86,135 @@ TALVEX_API TvResult gen_Q2RangeOfNumbersSet(TvObjectId cpu, const uint16_t* rang
 TALVEX_API TvResult gen_Q2RangeOfNumbersGet(TvObjectId cpu, uint16_t* range, TvTransaction t);
 /* The program's name, stamps, runtime optimisation and alteration. */
 TALVEX_API TvResult gen_Q2ProgAttrGet(TvObjectId cpu, OutQ2Prog* out, TvTransaction t);
+
+/* ---- Tasks, runtime groups, blocks and block types ------------------------------ */
+
+/* The caller's position block of a link walk (16 bytes, opaque): one per
+   walk, so that several walks go on at once. */
+#ifndef TALVEX_PC_LINK_ITERATOR_DEFINED
+#define TALVEX_PC_LINK_ITERATOR_DEFINED
+typedef struct PcLinkIterator {
+  uint64_t words[2];
+} PcLinkIterator;
+#endif
+
+/* A task of a Q2 program with its Q2 attributes (168 bytes). */
+typedef struct OutQ2TaskAttr {
+  char name[24];               /* +0: 22 bytes as stored, then 0 */
+  int32_t attr152;             /* +24: task-map byte +152 */
+  int32_t attr153;             /* +28: task-map byte +153 */
+  uint16_t priority;           /* +32 */
+  uint16_t sampleTime;         /* +34 */
+  uint16_t attr154;            /* +36: task-map word +154 */
+  uint8_t reserved38[2];
+  OD od;                       /* +40: host descriptor of the task's map */
+  uint32_t attr156;            /* +64: task-map value +156 */
+  uint16_t mapping34;          /* +68: the task's mapping results +34 */
+  uint8_t reserved70[2];
+  AlterationRecord alteration; /* +72 */
+  uint16_t attr123;            /* +164: task-map word +123 */
+  uint16_t attr125;            /* +166: task-map word +125 */
+} OutQ2TaskAttr;
+TALVEX_STATIC_CHECK(sizeof(OutQ2TaskAttr) == 168 && offsetof(OutQ2TaskAttr, attr152) == 24 &&
+                        offsetof(OutQ2TaskAttr, priority) == 32 && offsetof(OutQ2TaskAttr, attr154) == 36 &&
+                        offsetof(OutQ2TaskAttr, od) == 40 && offsetof(OutQ2TaskAttr, attr156) == 64 &&
+                        offsetof(OutQ2TaskAttr, mapping34) == 68 && offsetof(OutQ2TaskAttr, alteration) == 72 &&
+                        offsetof(OutQ2TaskAttr, attr123) == 164 && offsetof(OutQ2TaskAttr, attr125) == 166,
+                    "OutQ2TaskAttr");
+
+/* A runtime group as an entry of a run sequence. */
+typedef struct OutQ2RunGroup {
+  char name[24];               /* +16: 22 bytes as stored, then 0 */
+  uint16_t procProp1;          /* +40 */
+  uint16_t procProp2;          /* +42 */
+  int32_t enable;              /* +44 */
+  uint16_t mapping26;          /* +48: the group's mapping results +26 */
+  uint8_t reserved50[2];
+  AlterationRecord alteration; /* +52 */
+} OutQ2RunGroup;
+
+/* A block as an entry of a run sequence. */
+typedef struct OutQ2RunBlock {
+  int32_t typeFlag;            /* +16: 1 when its type's flag byte +446 is set */
+  uint8_t reserved20[4];
+  uint64_t container;          /* +24: task or runtime group of its first run-sequence element */
+  int32_t blockKind;           /* +32: 1 function-block instance, 2 or 3 function call */
+  char typeName[25];           /* +36 */
+  char blockName[17];          /* +61 */
+  uint16_t mapping8;           /* +78: low 16 bits of its mapping object (kind 1 only) */
+  AlterationRecord alteration; /* +80: relative to the delivered run-sequence element */
+} OutQ2RunBlock;
+
+/* One entry of a Q2 program's structure (184 bytes): kind 0 task, 2 runtime
+   group, 3 block, the id, and the part of that kind. Cleared whole first. */
+typedef struct OutQ2RunElement {
+  int32_t kind;     /* +0 */
+  uint8_t reserved4[4];
+  uint64_t id;      /* +8 */
+  union {           /* +16 */
+    OutQ2TaskAttr task;
+    OutQ2RunGroup group;
+    OutQ2RunBlock block;
+  } u;
+} OutQ2RunElement;
+TALVEX_STATIC_CHECK(sizeof(OutQ2RunElement) == 184 && offsetof(OutQ2RunElement, id) == 8 &&
+                        offsetof(OutQ2RunElement, u) == 16,
+                    "OutQ2RunElement");
+TALVEX_STATIC_CHECK(16 + offsetof(OutQ2RunGroup, procProp1) == 40 && 16 + offsetof(OutQ2RunGroup, enable) == 44 &&
+                        16 + offsetof(OutQ2RunGroup, mapping26) == 48 &&
+                        16 + offsetof(OutQ2RunGroup, alteration) == 52 && sizeof(OutQ2RunGroup) == 128,
+                    "OutQ2RunGroup");
+TALVEX_STATIC_CHECK(16 + offsetof(OutQ2RunBlock, container) == 24 && 16 + offsetof(OutQ2RunBlock, blockKind) == 32 &&
+                        16 + offsetof(OutQ2RunBlock, typeName) == 36 &&
+                        16 + offsetof(OutQ2RunBlock, blockName) == 61 &&
+                        16 + offsetof(OutQ2RunBlock, mapping8) == 78 &&
+                        16 + offsetof(OutQ2RunBlock, alteration) == 80,
+                    "OutQ2RunBlock");
+
+/* A block type (124 bytes). */
+typedef struct OutQ2BlockType {
+  int32_t typeKind;            /* +0: 1 function block, 2 function */
+  char typeName[28];           /* +4: 24 bytes as stored, the rest 0 */
+  AlterationRecord alteration; /* +32 */
+} OutQ2BlockType;
+TALVEX_STATIC_CHECK(sizeof(OutQ2BlockType) == 124 && offsetof(OutQ2BlockType, alteration) == 32, "OutQ2BlockType");
+
+/* A parameter type of a block type or a STRUCT member (128 bytes). */
+typedef struct OutQ2BlockTypePara {
+  int32_t direction;           /* +0: 1 input, 2 output, 3 in/out */
+  int32_t dataType;            /* +4 */
+  char name[28];               /* +8: 24 bytes as stored, the rest 0 */
+  AlterationRecord alteration; /* +36 */
+} OutQ2BlockTypePara;
+TALVEX_STATIC_CHECK(sizeof(OutQ2BlockTypePara) == 128 && offsetof(OutQ2BlockTypePara, name) == 8 &&
+                        offsetof(OutQ2BlockTypePara, alteration) == 36,
+                    "OutQ2BlockTypePara");
+
+/* Counts over the program's run sequences (selector 0 or 1; any other
+   selector counts nothing and succeeds with 0): blocks (a block run twice
+   counts twice), tasks, runtime groups at any depth. */
+TALVEX_API TvResult gen_Q2BlocksCount(TvObjectId cpu, int32_t selector, int32_t* count, TvTransaction t);
+TALVEX_API TvResult gen_Q2TasksCount(TvObjectId cpu, int32_t selector, int32_t* count, TvTransaction t);
+TALVEX_API TvResult gen_Q2GroupsCount(TvObjectId cpu, int32_t selector, int32_t* count, TvTransaction t);
+/* The tasks of the program one per call (RES_NO_TASK, RES_LAST_TASK). */
+TALVEX_API TvResult gen_Q2TasksGet(int32_t mode, TvObjectId cpu, OutQ2RunElement* out, TvTransaction t);
+/* One task (a task without a map: its mapping fields 0). */
+TALVEX_API TvResult gen_Q2TaskAttrGet(TvObjectId task, OutQ2TaskAttr* out, TvTransaction t);
+/* A task's run sequence one entry per call: runtime groups and blocks
+   (RES_NO_ITEM, RES_LAST_ITEM); an SFC chart is RES_NOT_SUPPORTED. */
+TALVEX_API TvResult gen_Q2TaskElemsGet(int32_t mode, TvObjectId task, OutQ2RunElement* out, TvTransaction t);
+/* The runtime groups of the program (RES_NO_GROUP, RES_LAST_GROUP). */
+TALVEX_API TvResult gen_Q2GroupsGet(int32_t mode, TvObjectId cpu, OutQ2RunElement* out, TvTransaction t);
+/* The blocks of a runtime group's run sequence (RES_NO_ITEM, RES_LAST_ITEM). */
+TALVEX_API TvResult gen_Q2GroupBlocksGet(int32_t mode, TvObjectId group, OutQ2RunElement* out, TvTransaction t);
+/* The block types of a CPU that have blocks (RES_NO_BLOCK_TYPE,
+   RES_LAST_BLOCK_TYPE), or the types of the blocks of a Jix chart. */
+TALVEX_API TvResult gen_Q2BlockTypesGet(int32_t mode, TvObjectId container, TvObjectId* blockType,
+                                        OutQ2BlockType* out, TvTransaction t);
+/* The parameter types of a block type, or the members of a STRUCT parameter
+   type's data type, on the caller's position block (RES_NO_PARA, RES_LAST_PARA). */
+TALVEX_API TvResult gen_Q2BlockTypeParasGet(int32_t mode, TvObjectId object, PcLinkIterator* position,
+                                            TvObjectId* paraType, OutQ2BlockTypePara* out, TvTransaction t);
 
 #ifdef __cplusplus
 }

@@ -49,6 +49,11 @@ uint64_t srv_Q2ConfigDataInit(uint16_t t, uint64_t object, int32_t argument);
 // SRV_Q2_CONFIG_TEXT bytes (RES_INVALID_VALUE above), kept in its record; a
 // shorter text leaves the rest of the field zero.
 #define SRV_Q2_CONFIG_TEXT 1501
+// Filter of the walks over a Jix chart body's contents: the real blocks
+// (srv_FilterVirtualObjects) whose block-type id (BlockRecord +472) names a
+// block type.
+int32_t srv_SelectJixBlockTypes(uint16_t t, uint64_t id);
+
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
 // The mapping objects of a Q2 program: made where the program lacks them,
 // reported through srv_MappingResultsGet, and the configuration data set back.
 #include <morrin.h>
+#include <morrin/filters.h>
 #include <morrin/q2_program.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "inject.h"
 #include "model.h"
 #include "q2_store.h"
+#include "records/block.h"
 #include "records/cpu.h"
 #include "records/q2_block_map.h"
 #include "records/q2_mapping.h"
@@ -203,6 +205,23 @@ uint64_t srv_Q2ProgramMapsMake(uint16_t t, uint64_t cpu) {
     if (std::uint32_t e = sequenceMaps(n.t(), program, task, 0)) return answer(e, F_Q2_MAPS_MAKE);
   }
   return answer(n.commit(), F_Q2_MAPS_MAKE);
+}
+
+int32_t srv_SelectJixBlockTypes(uint16_t t, uint64_t id) {
+  const std::int32_t real = srv_FilterVirtualObjects(t, id);
+  if (real != TMS_FILTER_TAKE) return real;
+  std::uint32_t failure = 0;
+  bool take = false;
+  if (kindOf(id) == OK_BLOCK) {
+    const void* r = nullptr;
+    failure = readRec(t, id, OK_BLOCK, rec::block::blockTypeId.end(), &r);
+    if (!failure) {
+      std::uint16_t k = 0;
+      failure = kindGet(rec::block::blockTypeId.get(r), &k);
+      take = !failure && k == OK_BLOCK_TYPE;
+    }
+  }
+  return filterAnswer(failure, take);
 }
 
 uint64_t srv_Q2ConfigDataInit(uint16_t t, uint64_t object, int32_t argument) {

@@ -216,6 +216,170 @@ TALVEX_API TvResult gen_Q2BlockTypesGet(int32_t mode, TvObjectId container, TvOb
 TALVEX_API TvResult gen_Q2BlockTypeParasGet(int32_t mode, TvObjectId object, PcLinkIterator* position,
                                             TvObjectId* paraType, OutQ2BlockTypePara* out, TvTransaction t);
 
+/* ---- Parameters and signals ------------------------------------------------------ */
+
+/* A parameter of a block or structured parameter (536 bytes). For a
+   connected input: sourceTypeKind 1 (fed by a function-block instance:
+   source1 the block, source2.name the output's name), 2 (fed by a function
+   call: source1 the task or runtime group of the call's first run-sequence
+   element, source2.call the call block and its output) or 0 (fed by a
+   parameter of no block, such as a chart's interface: source1 the owner's
+   replication, source2.call.block the source parameter). */
+typedef struct OutQ2Para {
+  int32_t ioType;              /* +0: 1 input */
+  int32_t dataType;            /* +4 */
+  char name[25];               /* +8 */
+  char value[256];             /* +33: in the Q2 notation */
+  char reserved289[95];
+  int32_t inverted;            /* +384: the attribute "inverted" */
+  int32_t reserved388;
+  int32_t connected;           /* +392: 1 when the source fields are filled */
+  int32_t sourceTypeKind;      /* +396 */
+  uint64_t source1;            /* +400 */
+  union {                      /* +408 */
+    char name[24];
+    struct {
+      uint64_t block;
+      uint64_t para;
+    } call;
+    uint8_t bytes[24];
+  } source2;
+  uint64_t reserved432;
+  AlterationRecord alteration; /* +440 */
+} OutQ2Para;
+TALVEX_STATIC_CHECK(sizeof(OutQ2Para) == 536 && offsetof(OutQ2Para, value) == 33 &&
+                        offsetof(OutQ2Para, inverted) == 384 && offsetof(OutQ2Para, connected) == 392 &&
+                        offsetof(OutQ2Para, source1) == 400 && offsetof(OutQ2Para, source2) == 408 &&
+                        offsetof(OutQ2Para, alteration) == 440,
+                    "OutQ2Para");
+
+/* A parameter of a Jix chart's interface (456 bytes). */
+typedef struct OutQ2JixPara {
+  int32_t direction;   /* +0 */
+  int32_t dataType;    /* +4 */
+  char name[25];       /* +8 */
+  char paText477[81];  /* +33 */
+  char value[256];     /* +114 */
+  uint8_t reserved370[2];
+  int32_t paWord36;    /* +372 */
+  int32_t paWord40;    /* +376 */
+  int32_t paWord68;    /* +380 */
+  int32_t paWord64;    /* +384 */
+  char paText196[17];  /* +388 */
+  char paText172[17];  /* +405 */
+  char paText124[17];  /* +422 */
+  char paText148[17];  /* +439 */
+} OutQ2JixPara;
+TALVEX_STATIC_CHECK(sizeof(OutQ2JixPara) == 456 && offsetof(OutQ2JixPara, value) == 114 &&
+                        offsetof(OutQ2JixPara, paWord36) == 372 && offsetof(OutQ2JixPara, paText196) == 388 &&
+                        offsetof(OutQ2JixPara, paText148) == 439,
+                    "OutQ2JixPara");
+
+/* A parameter with its value (384 bytes). */
+typedef struct OutQ2ParaWithResrc {
+  int32_t direction;           /* +0 */
+  int32_t dataType;            /* +4 */
+  char name[25];               /* +8 */
+  char value[256];             /* +33 */
+  uint8_t reserved289[3];
+  AlterationRecord alteration; /* +292 */
+} OutQ2ParaWithResrc;
+TALVEX_STATIC_CHECK(sizeof(OutQ2ParaWithResrc) == 384 && offsetof(OutQ2ParaWithResrc, alteration) == 292,
+                    "OutQ2ParaWithResrc");
+
+/* A signal of a parameter (400 bytes): the parameter, and the other end by
+   sourceKind: 5 a global variable, 2 a runtime group, 1 an SFC chart. */
+typedef struct OutQ2Signal {
+  int32_t direction;           /* +0 */
+  int32_t dataType;            /* +4 */
+  char name[25];               /* +8 */
+  uint8_t reserved33[3];
+  int32_t inverted;            /* +36 */
+  AlterationRecord alteration; /* +40: of the parameter */
+  int32_t sourceKind;          /* +132 */
+  union {                      /* +136 */
+    struct {
+      int32_t dbElement;             /* +136: 1 when the symbol names a data-block element */
+      OD od;                         /* +140: of the variable's mapping object */
+      int32_t gvWord471;             /* +164 */
+      int32_t hasSymbol;             /* +168 */
+      char symbol[52];               /* +172 */
+      int32_t opArea;                /* +224: operand area, online form */
+      int32_t opWord;                /* +228 */
+      int32_t opByte;                /* +232 */
+      char dbText1[28];              /* +236 */
+      int32_t dbTextFlag;            /* +264 */
+      char dbText2[28];              /* +268 */
+      int32_t dbWord;                /* +296 */
+      int32_t dbByte;                /* +300 */
+      AlterationRecord gvAlteration; /* +304 */
+    } globalVar;
+    struct {
+      uint64_t target;                   /* +136: the runtime group, or the SFC chart */
+      int32_t present;                   /* +144 */
+      AlterationRecord targetAlteration; /* +148 */
+    } target;
+  } u;
+} OutQ2Signal;
+TALVEX_STATIC_CHECK(sizeof(OutQ2Signal) == 400 && offsetof(OutQ2Signal, alteration) == 40 &&
+                        offsetof(OutQ2Signal, sourceKind) == 132 && offsetof(OutQ2Signal, u) == 136 &&
+                        offsetof(OutQ2Signal, u.globalVar.od) == 140 &&
+                        offsetof(OutQ2Signal, u.globalVar.symbol) == 172 &&
+                        offsetof(OutQ2Signal, u.globalVar.dbText1) == 236 &&
+                        offsetof(OutQ2Signal, u.globalVar.gvAlteration) == 304 &&
+                        offsetof(OutQ2Signal, u.target.targetAlteration) == 148,
+                    "OutQ2Signal");
+
+/* A parameter and its partner (88 bytes). */
+typedef struct OutQ2VarAssignment {
+  int32_t direction;        /* +0 */
+  int32_t dataType;         /* +4 */
+  char name[25];            /* +8 */
+  uint8_t reserved33[7];
+  uint64_t partner;         /* +40 */
+  int32_t partnerDirection; /* +48 */
+  int32_t partnerDataType;  /* +52 */
+  char partnerName[25];     /* +56 */
+} OutQ2VarAssignment;
+TALVEX_STATIC_CHECK(sizeof(OutQ2VarAssignment) == 88 && offsetof(OutQ2VarAssignment, partner) == 40 &&
+                        offsetof(OutQ2VarAssignment, partnerName) == 56,
+                    "OutQ2VarAssignment");
+
+/* The parameters of a block or structured parameter on the caller's
+   position block (RES_NO_PARA, RES_LAST_PARA): with the passed-on root's
+   value and "inverted" (gen_Q2ParasGet), or the parameter's own
+   (gen_Q2BlockParasGet). */
+TALVEX_API TvResult gen_Q2ParasGet(int32_t mode, TvObjectId object, PcLinkIterator* position, TvObjectId* para,
+                                   OutQ2Para* out, TvTransaction t);
+TALVEX_API TvResult gen_Q2BlockParasGet(int32_t mode, TvObjectId object, PcLinkIterator* position, TvObjectId* para,
+                                        OutQ2Para* out, TvTransaction t);
+/* The interface parameters of a Jix chart, or the elements of a structured
+   parameter, on the caller's position block. */
+TALVEX_API TvResult gen_Q2JixParasGet(int32_t mode, TvObjectId object, PcLinkIterator* position, TvObjectId* para,
+                                      OutQ2JixPara* out, TvTransaction t);
+/* The parameters with values of a structured parameter, a chart's mapped
+   interface or a function call (a function-block instance has none). */
+TALVEX_API TvResult gen_Q2ParasWithResrcGet(int32_t mode, TvObjectId object, PcLinkIterator* position,
+                                            TvObjectId* para, OutQ2ParaWithResrc* out, TvTransaction t);
+/* The inputs of a block fed by a global variable, with the variable. */
+TALVEX_API TvResult gen_Q2InVarsSignalGet(int32_t mode, TvObjectId block, TvObjectId* para, OutQ2Signal* out,
+                                          TvTransaction t);
+/* The outputs of a block connected to a global variable or program. */
+TALVEX_API TvResult gen_Q2OutVarsSignalGet(int32_t mode, TvObjectId block, TvObjectId* para, TvTransaction t);
+/* Every global variable, runtime group or SFC chart an output reaches,
+   through outputs that pass it on (RES_NO_SIGNAL, RES_LAST_SIGNAL). Keeps its
+   walk in the server's selection, which it empties on MODE_FIRST and on
+   every failure. */
+TALVEX_API TvResult gen_Q2SignalsGet(int32_t mode, TvObjectId para, OutQ2Signal* out, TvTransaction t);
+/* The inputs of a block fed by a chart's interface, with that parameter. */
+TALVEX_API TvResult gen_Q2PassedOnInVarsGet(int32_t mode, TvObjectId block, TvObjectId* para,
+                                            OutQ2VarAssignment* out, TvTransaction t);
+/* The outputs of a block that feed a chart's interface. */
+TALVEX_API TvResult gen_Q2PassedOnOutVarsGet(int32_t mode, TvObjectId block, TvObjectId* para, TvTransaction t);
+/* The chart interface parameters a parameter feeds. */
+TALVEX_API TvResult gen_Q2JixInterfaceAssignmentsGet(int32_t mode, TvObjectId para, OutQ2VarAssignment* out,
+                                                     TvTransaction t);
+
 #ifdef __cplusplus
 }
 #endif

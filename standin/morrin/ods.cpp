@@ -20,6 +20,7 @@
 #include "records/ctrl_variable.h"
 #include "records/project.h"
 #include "records/q2_task_map.h"
+#include "records/q2_var_map.h"
 
 namespace {
 
@@ -243,6 +244,12 @@ uint64_t srv_ODGet(uint16_t t, uint64_t cpu, OD* od) {
     // A Q2 task's mapping object: the descriptor kept with it (srv_ODSet).
     if (std::uint32_t e = readRec(t, cpu, OK_Q2_TASK_MAP, rec::q2_task_map::kSize, &r)) return answer(e, F_OD_GET);
     std::memcpy(od, static_cast<const std::uint8_t*>(r) + rec::q2_task_map::od.off, sizeof *od);
+    return 0;
+  }
+  if (kindOf(cpu) == OK_KIND_56) {
+    // A Q2 program's variable map: the descriptor kept with it.
+    if (std::uint32_t e = readRec(t, cpu, OK_KIND_56, rec::q2_var_map::kSize, &r)) return answer(e, F_OD_GET);
+    std::memcpy(od, static_cast<const std::uint8_t*>(r) + rec::q2_var_map::od.off, sizeof *od);
     return 0;
   }
   if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, F_OD_GET);

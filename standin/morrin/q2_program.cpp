@@ -136,6 +136,7 @@ std::uint32_t q2MappingFill(std::uint16_t t, std::uint64_t object, SrvMappingRes
       put(m, SRV_Q2_MAPPING_GROUP_VAR16, rec::q2_var_map::varPart16.get(r));
       break;
     case OK_PARA:
+    case OK_GLOBAL_VAR:
       if (std::uint32_t e = mapOfKind(t, object, OK_KIND_56, &map)) return e;
       if (!map) return 0;
       break;
@@ -203,6 +204,17 @@ uint64_t srv_Q2ProgramMapsMake(uint16_t t, uint64_t cpu) {
     if (std::uint32_t e = ensureMap(n.t(), program, task, OK_Q2_TASK_MAP, rec::q2_task_map::kSize))
       return answer(e, F_Q2_MAPS_MAKE);
     if (std::uint32_t e = sequenceMaps(n.t(), program, task, 0)) return answer(e, F_Q2_MAPS_MAKE);
+  }
+  // The program's global variables (with or without a symbol).
+  alignas(8) std::uint8_t cursor[8] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t variable = 0;
+    const std::uint32_t e = eid(tms_ObjectsGet(n.t(), mode, program, OK_GLOBAL_VAR, cursor, &variable));
+    if (e == RES_NO_ITEM) break;
+    if (e && e != RES_LAST_ITEM) return answer(e, F_Q2_MAPS_MAKE);
+    if (std::uint32_t x = ensureMap(n.t(), program, variable, OK_KIND_56, rec::q2_var_map::kSize))
+      return answer(x, F_Q2_MAPS_MAKE);
+    if (e == RES_LAST_ITEM) break;
   }
   return answer(n.commit(), F_Q2_MAPS_MAKE);
 }

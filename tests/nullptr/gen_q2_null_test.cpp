@@ -41,4 +41,26 @@ const tvtest::NullRow kStructureRows[] = {
 
 TEST(NullPointers, Q2GeneratorStructure) { tvtest::expectNullRows(kStructureRows); }
 
+const tvtest::NullRow kPinRows[] = {
+    {"gen_Q2ParasGet/position", RES_INVALID_VALUE, [](const W& w) { TvObjectId id = 0; OutQ2Para o; return gen_Q2ParasGet(MODE_FIRST, w.block, nullptr, &id, &o, kOwn); }},
+    {"gen_Q2ParasGet/id", RES_INVALID_VALUE, [](const W& w) { PcLinkIterator p{}; OutQ2Para o; return gen_Q2ParasGet(MODE_FIRST, w.block, &p, nullptr, &o, kOwn); }},
+    {"gen_Q2ParasGet/record", RES_INVALID_VALUE, [](const W& w) { PcLinkIterator p{}; TvObjectId id = 0; return gen_Q2ParasGet(MODE_FIRST, w.block, &p, &id, nullptr, kOwn); }},
+    {"gen_Q2BlockParasGet/position", RES_INVALID_VALUE, [](const W& w) { TvObjectId id = 0; OutQ2Para o; return gen_Q2BlockParasGet(MODE_FIRST, w.block, nullptr, &id, &o, kOwn); }},
+    {"gen_Q2BlockParasGet/record", RES_INVALID_VALUE, [](const W& w) { PcLinkIterator p{}; TvObjectId id = 0; return gen_Q2BlockParasGet(MODE_FIRST, w.block, &p, &id, nullptr, kOwn); }},
+    {"gen_Q2JixParasGet/position", RES_INVALID_VALUE, [](const W& w) { TvObjectId id = 0; OutQ2JixPara o; return gen_Q2JixParasGet(MODE_FIRST, w.chart, nullptr, &id, &o, kOwn); }},
+    {"gen_Q2JixParasGet/record", RES_INVALID_VALUE, [](const W& w) { PcLinkIterator p{}; TvObjectId id = 0; return gen_Q2JixParasGet(MODE_FIRST, w.chart, &p, &id, nullptr, kOwn); }},
+    {"gen_Q2ParasWithResrcGet/id", RES_INVALID_VALUE, [](const W& w) { PcLinkIterator p{}; OutQ2ParaWithResrc o; return gen_Q2ParasWithResrcGet(MODE_FIRST, w.block, &p, nullptr, &o, kOwn); }},
+    {"gen_Q2ParasWithResrcGet/record", RES_INVALID_VALUE, [](const W& w) { PcLinkIterator p{}; TvObjectId id = 0; return gen_Q2ParasWithResrcGet(MODE_FIRST, w.block, &p, &id, nullptr, kOwn); }},
+    {"gen_Q2InVarsSignalGet/id", RES_INVALID_VALUE, [](const W& w) { OutQ2Signal o; return gen_Q2InVarsSignalGet(MODE_FIRST, w.block, nullptr, &o, kOwn); }},
+    {"gen_Q2InVarsSignalGet/record", RES_INVALID_VALUE, [](const W& w) { TvObjectId id = 0; return gen_Q2InVarsSignalGet(MODE_FIRST, w.block, &id, nullptr, kOwn); }},
+    {"gen_Q2OutVarsSignalGet", RES_INVALID_VALUE, [](const W& w) { return gen_Q2OutVarsSignalGet(MODE_FIRST, w.block, nullptr, kOwn); }},
+    {"gen_Q2SignalsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Q2SignalsGet(MODE_FIRST, w.para, nullptr, kOwn); }},
+    {"gen_Q2PassedOnInVarsGet/id", RES_INVALID_VALUE, [](const W& w) { OutQ2VarAssignment o; return gen_Q2PassedOnInVarsGet(MODE_FIRST, w.block, nullptr, &o, kOwn); }},
+    {"gen_Q2PassedOnInVarsGet/record", RES_INVALID_VALUE, [](const W& w) { TvObjectId id = 0; return gen_Q2PassedOnInVarsGet(MODE_FIRST, w.block, &id, nullptr, kOwn); }},
+    {"gen_Q2PassedOnOutVarsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Q2PassedOnOutVarsGet(MODE_FIRST, w.block, nullptr, kOwn); }},
+    {"gen_Q2JixInterfaceAssignmentsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Q2JixInterfaceAssignmentsGet(MODE_FIRST, w.para, nullptr, kOwn); }},
+};
+
+TEST(NullPointers, Q2GeneratorPinsAndSignals) { tvtest::expectNullRows(kPinRows); }
+
 }  // namespace

@@ -380,6 +380,37 @@ TALVEX_API TvResult gen_Q2PassedOnOutVarsGet(int32_t mode, TvObjectId block, TvO
 TALVEX_API TvResult gen_Q2JixInterfaceAssignmentsGet(int32_t mode, TvObjectId para, OutQ2VarAssignment* out,
                                                      TvTransaction t);
 
+/* ---- Ids the generator assigns -------------------------------------------------- */
+
+/* A Q2 variable id (12 bytes) and breakpoint id (8 bytes). */
+typedef struct Q2VarId {
+  uint16_t part16; /* +0 */
+  int32_t part32;  /* +4 */
+  int32_t tail32;  /* +8 */
+} Q2VarId;
+TALVEX_STATIC_CHECK(sizeof(Q2VarId) == 12 && offsetof(Q2VarId, part32) == 4 && offsetof(Q2VarId, tail32) == 8,
+                    "Q2VarId");
+typedef struct Q2BpId {
+  uint16_t part16; /* +0 */
+  int32_t part32;  /* +4 */
+} Q2BpId;
+TALVEX_STATIC_CHECK(sizeof(Q2BpId) == 8 && offsetof(Q2BpId, part32) == 4, "Q2BpId");
+
+/* The variable id of a parameter, task or runtime group, in its mapping
+   object (an object without one: RES_INVALID_VALUE). */
+TALVEX_API TvResult gen_Q2VarIdSet(TvObjectId object, const Q2VarId* id, TvTransaction t);
+/* The breakpoint id of a task, or the first breakpoint id of a block's or
+   SFC chart body's run-sequence element in a task (context: the task, or for
+   a block a runtime group of it). The breakpoint key of the id leads to the
+   mapping object that holds it; the key of the id held before is removed. */
+TALVEX_API TvResult gen_Q2BpIdSet(TvObjectId object, TvObjectId context, const Q2BpId* id, TvTransaction t);
+TALVEX_API TvResult gen_Q2TaskBpIdSet(TvObjectId task, const Q2BpId* id, TvTransaction t);
+/* Both breakpoint ids of a block's or SFC chart body's run-sequence element. */
+TALVEX_API TvResult gen_Q2BlockBpIdSet(TvObjectId object, TvObjectId context, const Q2BpId* first,
+                                       const Q2BpId* second, TvTransaction t);
+/* The task number: the low byte of number. */
+TALVEX_API TvResult gen_Q2TaskNoSet(TvObjectId task, int32_t number, TvTransaction t);
+
 #ifdef __cplusplus
 }
 #endif

@@ -63,4 +63,14 @@ const tvtest::NullRow kPinRows[] = {
 
 TEST(NullPointers, Q2GeneratorPinsAndSignals) { tvtest::expectNullRows(kPinRows); }
 
+const tvtest::NullRow kIdRows[] = {
+    {"gen_Q2VarIdSet", RES_INVALID_VALUE, [](const W& w) { return gen_Q2VarIdSet(w.task, nullptr, kOwn); }},
+    {"gen_Q2BpIdSet", RES_INVALID_VALUE, [](const W& w) { return gen_Q2BpIdSet(w.task, 0, nullptr, kOwn); }},
+    {"gen_Q2TaskBpIdSet", RES_INVALID_VALUE, [](const W& w) { return gen_Q2TaskBpIdSet(w.task, nullptr, kOwn); }},
+    {"gen_Q2BlockBpIdSet/first", RES_INVALID_VALUE, [](const W& w) { Q2BpId b{}; return gen_Q2BlockBpIdSet(w.block, w.task, nullptr, &b, kOwn); }},
+    {"gen_Q2BlockBpIdSet/second", RES_INVALID_VALUE, [](const W& w) { Q2BpId b{}; return gen_Q2BlockBpIdSet(w.block, w.task, &b, nullptr, kOwn); }},
+};
+
+TEST(NullPointers, Q2GeneratorIds) { tvtest::expectNullRows(kIdRows); }
+
 }  // namespace

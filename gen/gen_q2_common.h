@@ -38,4 +38,11 @@ std::uint64_t q2MappingGet(InnerCall& c, std::uint64_t object, Q2Mapping* m, std
 std::uint64_t q2AlterationGet(InnerCall& c, std::uint64_t object, std::uint64_t element, AlterationRecord* out,
                               std::uint16_t location);
 
+// Adds the run-sequence objects under container (a program, task, runtime
+// group or run-sequence element) to the four counters: tasks, runtime
+// groups at any depth, SFC chart bodies and blocks (per run-sequence element).
+// Records its own result (0x21900); runs in the caller's transaction.
+std::uint64_t gen_RunSeqObjectsCountByKind(std::uint16_t t, std::uint64_t container, std::int32_t* tasks,
+                                           std::int32_t* groups, std::int32_t* sfcBodies, std::int32_t* blocks);
+
 }  // namespace talvex::gen

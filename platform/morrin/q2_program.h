@@ -15,7 +15,8 @@ extern "C" {
 // program's OK_Q2_MAPPING_RESULTS object, an OK_Q2_TASK_MAP per task, an
 // OK_Q2_BLOCK_MAP per run-sequence element of a task (at any depth of its
 // runtime groups), and a variable map (OK_KIND_56) per runtime group of a
-// task and per parameter of a block that runs in a task. Objects that have
+// task, per parameter of a block that runs in a task and per global variable
+// of the program; srv_ODGet of a variable map gives the descriptor kept in it. Objects that have
 // their map keep it. RES_NOT_CPU for another object, RES_WRONG_CPU_FAMILY for
 // a CPU not of family CF_Q2; in a transaction nested in t.
 //
@@ -25,7 +26,7 @@ extern "C" {
 // id (map +135, +137), +34 the first part of its variable id (map +141); a
 // run-sequence element: +16 and +18 its first breakpoint id (map +44, +46);
 // a runtime group: +26 the first part of its variable id (map +46); a
-// parameter: the map alone; a block: +8 the map of its first run-sequence
+// parameter or global variable: the map alone; a block: +8 the map of its first run-sequence
 // element.
 uint64_t srv_Q2ProgramMapsMake(uint16_t t, uint64_t cpu);
 #define SRV_Q2_MAPPING_PROGRAM_STAMP 278
@@ -49,6 +50,11 @@ uint64_t srv_Q2ConfigDataInit(uint16_t t, uint64_t object, int32_t argument);
 // SRV_Q2_CONFIG_TEXT bytes (RES_INVALID_VALUE above), kept in its record; a
 // shorter text leaves the rest of the field zero.
 #define SRV_Q2_CONFIG_TEXT 1501
+// Filter of the walks over a Jix chart body's contents: the real blocks
+// (srv_FilterVirtualObjects) whose block-type id (BlockRecord +472) names a
+// block type.
+int32_t srv_SelectJixBlockTypes(uint16_t t, uint64_t id);
+
 
 #ifdef __cplusplus
 }

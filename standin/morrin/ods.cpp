@@ -21,6 +21,7 @@
 #include "records/ctrl_variable.h"
 #include "records/project.h"
 #include "records/q2_task_map.h"
+#include "records/q2_var_map.h"
 
 namespace {
 
@@ -257,6 +258,12 @@ uint64_t srv_ODGet(uint16_t t, uint64_t cpu, OD* od) {
     }
     if (e != TMS_KEY_NOT_FOUND) return answer(e, F_OD_GET);
     return answer(describe(t, cpu, OK_Y5_DB, od), F_OD_GET);
+  }
+  if (kindOf(cpu) == OK_KIND_56) {
+    // A Q2 program's variable map: the descriptor kept with it.
+    if (std::uint32_t e = readRec(t, cpu, OK_KIND_56, rec::q2_var_map::kSize, &r)) return answer(e, F_OD_GET);
+    std::memcpy(od, static_cast<const std::uint8_t*>(r) + rec::q2_var_map::od.off, sizeof *od);
+    return 0;
   }
   if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, F_OD_GET);
   if (std::uint32_t e = describe(t, cpu, OK_CPU, od)) return answer(e, F_OD_GET);

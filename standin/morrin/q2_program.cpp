@@ -1,6 +1,7 @@
 // The mapping objects of a Q2 program: made where the program lacks them,
 // reported through srv_MappingResultsGet, and the configuration data set back.
 #include <morrin.h>
+#include <morrin/filters.h>
 #include <morrin/q2_program.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "inject.h"
 #include "model.h"
 #include "q2_store.h"
+#include "records/block.h"
 #include "records/cpu.h"
 #include "records/q2_block_map.h"
 #include "records/q2_mapping.h"
@@ -134,6 +136,7 @@ std::uint32_t q2MappingFill(std::uint16_t t, std::uint64_t object, SrvMappingRes
       put(m, SRV_Q2_MAPPING_GROUP_VAR16, rec::q2_var_map::varPart16.get(r));
       break;
     case OK_PARA:
+    case OK_GLOBAL_VAR:
       if (std::uint32_t e = mapOfKind(t, object, OK_KIND_56, &map)) return e;
       if (!map) return 0;
       break;
@@ -202,7 +205,35 @@ uint64_t srv_Q2ProgramMapsMake(uint16_t t, uint64_t cpu) {
       return answer(e, F_Q2_MAPS_MAKE);
     if (std::uint32_t e = sequenceMaps(n.t(), program, task, 0)) return answer(e, F_Q2_MAPS_MAKE);
   }
+  // The program's global variables (with or without a symbol).
+  alignas(8) std::uint8_t cursor[8] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t variable = 0;
+    const std::uint32_t e = eid(tms_ObjectsGet(n.t(), mode, program, OK_GLOBAL_VAR, cursor, &variable));
+    if (e == RES_NO_ITEM) break;
+    if (e && e != RES_LAST_ITEM) return answer(e, F_Q2_MAPS_MAKE);
+    if (std::uint32_t x = ensureMap(n.t(), program, variable, OK_KIND_56, rec::q2_var_map::kSize))
+      return answer(x, F_Q2_MAPS_MAKE);
+    if (e == RES_LAST_ITEM) break;
+  }
   return answer(n.commit(), F_Q2_MAPS_MAKE);
+}
+
+int32_t srv_SelectJixBlockTypes(uint16_t t, uint64_t id) {
+  const std::int32_t real = srv_FilterVirtualObjects(t, id);
+  if (real != TMS_FILTER_TAKE) return real;
+  std::uint32_t failure = 0;
+  bool take = false;
+  if (kindOf(id) == OK_BLOCK) {
+    const void* r = nullptr;
+    failure = readRec(t, id, OK_BLOCK, rec::block::blockTypeId.end(), &r);
+    if (!failure) {
+      std::uint16_t k = 0;
+      failure = kindGet(rec::block::blockTypeId.get(r), &k);
+      take = !failure && k == OK_BLOCK_TYPE;
+    }
+  }
+  return filterAnswer(failure, take);
 }
 
 uint64_t srv_Q2ConfigDataInit(uint16_t t, uint64_t object, int32_t argument) {

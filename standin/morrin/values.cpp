@@ -207,6 +207,32 @@ std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::in
   }
   std::string s = stored.empty() ? iecDefault(dataType) : stored;
   bool tools = notation == SRV_NOTATION_TOOLS;
+  if (notation == SRV_NOTATION_Q2) {
+    // C literals: true/false, numbers, a STRING in double quotes with '"'
+    // and '\\' escaped.
+    switch (dataType) {
+      case SRV_DT_BOOL: *out = equalsNoCase(s, "BOOL#TRUE") ? "true" : "false"; return 0;
+      case SRV_DT_INT: strip(s, {"INT#"}); *out = s; return 0;
+      case SRV_DT_DINT: strip(s, {"DINT#"}); *out = s; return 0;
+      case SRV_DT_REAL: {
+        strip(s, {"REAL#"});
+        double v = 0;
+        if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
+        *out = s;
+        return 0;
+      }
+      case SRV_DT_STRING: {
+        std::string quoted = "\"";
+        for (char ch : stringBody(s)) {
+          if (ch == '"' || ch == '\\') quoted += '\\';
+          quoted += ch;
+        }
+        *out = quoted + "\"";
+        return 0;
+      }
+      default: return RES_INVALID_VALUE;
+    }
+  }
   if (notation == SRV_NOTATION_GEN) {
     switch (dataType) {
       case SRV_DT_BOOL: *out = equalsNoCase(s, "BOOL#TRUE") ? "TRUE" : "FALSE"; return 0;

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include <talvex/kinds.h>
 #include <talvex/modes.h>
 #include <talvex/results.h>
 
 #include "../common/inject.h"
+#include "binary_keys.h"
 #include "control.h"
 #include "index.h"
 #include "resize.h"
@@ -29,6 +31,8 @@ using talvex::quassel::Object;
 using talvex::quassel::store;
 using talvex::quassel::FieldIndexDef;
 using talvex::quassel::Store;
+using talvex::quassel::keyOwnerFor;
+using talvex::quassel::keyTextFor;
 
 talvex::standin::FailureInjector& talvex::quassel::injector() {
   static talvex::standin::FailureInjector i;
@@ -213,11 +217,13 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
   if (!cursor || !id || (mode != MODE_FIRST && mode != MODE_NEXT)) return answer(TMS_BAD_ARGUMENT, fid);
   *id = 0;
   if (keyOut) std::memset(keyOut, 0, TMS_KEY_MAX + 1);
+  owner = keyOwnerFor(kind, owner);
   const KeyList* l = s.keys(owner, kind);
   KeyList::const_iterator it;
   if (mode == MODE_FIRST) {
     if (!s.find(owner)) return answer(RES_NOT_FOUND, fid);
-    std::string k = keyText(key);
+    // A binary key names no start: its walk begins at the first entry.
+    std::string k = kind == KK_Q2_BP_ID ? std::string() : keyText(key);
     if (k.size() > TMS_KEY_MAX) return answer(TMS_KEY_TOO_LONG, fid);
     if (!k.empty()) {
       it = l ? l->lower_bound({k, 0}) : KeyList::const_iterator{};
@@ -641,12 +647,27 @@ uint64_t tms_InverseLinkDelete(uint16_t t, uint16_t kind, uint64_t id) {
 uint64_t tms_KeySet(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id) {
   INJECT("tms_KeySet", F_KEY_SET);
   if (!key) return answer(TMS_BAD_ARGUMENT, F_KEY_SET);
-  return answer(store().keyAdd(t, owner, keyKind, keyText(key), id), F_KEY_SET);
+  return answer(store().keyAdd(t, keyOwnerFor(keyKind, owner), keyKind, keyTextFor(keyKind, key), id), F_KEY_SET);
 }
 uint64_t tms_KeyDelete(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id) {
   INJECT("tms_KeyDelete", F_KEY_DELETE);
   if (!key) return answer(TMS_BAD_ARGUMENT, F_KEY_DELETE);
-  return answer(store().keyRemove(t, owner, keyKind, keyText(key), id), F_KEY_DELETE);
+  const std::uint64_t filed = keyOwnerFor(keyKind, owner);
+  const std::string text = keyTextFor(keyKind, key);
+  if (keyKind == KK_Q2_BP_ID && id == 0) {
+    // A binary key with target 0: every entry of the key, whatever it names.
+    auto& s = store();
+    if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_KEY_DELETE);
+    std::vector<std::uint64_t> named;
+    if (const KeyList* l = s.keys(filed, keyKind))
+      for (auto it = l->lower_bound({text, 0}); it != l->end() && it->first.first == text; ++it)
+        named.push_back(it->first.second);
+    if (named.empty()) return answer(TMS_KEY_NOT_FOUND, F_KEY_DELETE);
+    for (std::uint64_t target : named)
+      if (std::uint32_t e = s.keyRemove(t, filed, keyKind, text, target)) return answer(e, F_KEY_DELETE);
+    return 0;
+  }
+  return answer(store().keyRemove(t, filed, keyKind, text, id), F_KEY_DELETE);
 }
 uint64_t tms_KeyFind(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, void* data, uint64_t* id) {
   INJECT("tms_KeyFind", F_KEY_FIND);
@@ -654,8 +675,9 @@ uint64_t tms_KeyFind(uint16_t t, uint64_t owner, uint16_t keyKind, const char* k
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_KEY_FIND);
   if (!key || !id) return answer(TMS_BAD_ARGUMENT, F_KEY_FIND);
   *id = 0;
-  const std::string_view k(key, strnlen(key, TMS_KEY_MAX + 1));
-  const KeyList* l = s.keys(owner, keyKind);
+  const std::string text = keyTextFor(keyKind, key);
+  const std::string_view k(text);
+  const KeyList* l = s.keys(keyOwnerFor(keyKind, owner), keyKind);
   auto it = l ? l->lower_bound(std::pair<std::string_view, std::uint64_t>{k, 0}) : KeyList::const_iterator{};
   if (!l || it == l->end() || it->first.first != k) return answer(TMS_KEY_NOT_FOUND, F_KEY_FIND);
   *id = it->first.second;
@@ -668,7 +690,8 @@ uint64_t tms_KeyUpdate(uint16_t t, uint64_t owner, uint16_t keyKind, const char*
   if (!key || !data) return answer(TMS_BAD_ARGUMENT, F_KEY_UPDATE);
   KeyData d;
   std::memcpy(d.data(), data, TMS_KEY_DATA);
-  return answer(store().keySetData(t, owner, keyKind, keyText(key), id, d), F_KEY_UPDATE);
+  return answer(store().keySetData(t, keyOwnerFor(keyKind, owner), keyKind, keyTextFor(keyKind, key), id, d),
+                F_KEY_UPDATE);
 }
 uint64_t tms_KeyNext(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key, void* cursor,
                      char* keyOut, uint64_t* id) {

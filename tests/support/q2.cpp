@@ -5,11 +5,18 @@
 #include <cstring>
 
 #include <morrin.h>
+#include <morrin/parawrite.h>
 #include <morrin/q2_program.h>
+#include <morrin/y5_walks.h>
 #include <quassel.h>
 #include <talvex/talvex.h>
 
+#include "connections.h"
 #include "fixture.h"
+#include "paras.h"
+#include "records/global_var.h"
+#include "records/para.h"
+#include "records/operand_object.h"
 #include "tasks.h"
 
 namespace tvtest {
@@ -75,6 +82,79 @@ void Q2Program::SetUp() {
   e1 = runBlock(group, b1);
   e2 = runBlock(group, b2);
   e3 = runBlock(task, b3);
+  makeQ2Maps(plant.cpu);
+}
+
+}  // namespace tvtest
+
+namespace tvtest {
+
+namespace {
+// Gives a global variable an operand object of an area with its fields.
+void giveOperand(std::uint64_t variable, std::uint8_t area, std::uint16_t word1, std::uint8_t byte1) {
+  Tx tx;
+  std::uint64_t operand = 0;
+  ASSERT_EQ(idOf(srv_Y5OperandCreate(tx.h(), variable, area, &operand)), 0u);
+  void* w = nullptr;
+  ASSERT_EQ(idOf(tms_ObjectWrite(tx.h(), operand, &w)), 0u);
+  talvex::rec::operand_object::areaWord1.set(w, word1);
+  talvex::rec::operand_object::areaByte1.set(w, byte1);
+  tx.commit();
+}
+}  // namespace
+
+void Q2Signals::SetUp() {
+  Q2Program::SetUp();
+  b1Out = paraOf(b1, "OUT");
+  b2In = paraOf(b2, "IN");
+  b3In = paraOf(b3, "IN");
+  b3Out = paraOf(b3, "OUT");
+  ci = makeInterfaceItem(chart, "CI", 1, SRV_DT_REAL);
+  co = makeInterfaceItem(chart, "CO", 2, SRV_DT_REAL);
+  // Interface assignments: CI feeds B3.IN (which looks for its source).
+  wire(ci, b3In, SRV_CONN_INTERFACE);
+  {
+    Tx tx;
+    void* w = nullptr;
+    ASSERT_EQ(idOf(tms_ObjectWrite(tx.h(), b3In, &w)), 0u);
+    talvex::rec::para::flags.set(w, static_cast<std::uint8_t>(talvex::rec::para::flags.get(w) | 0x04));
+    tx.commit();
+  }
+  b4 = makeBlock(chart, fbType, "B4", 0, 60, 1);
+  b4In = paraOf(b4, "IN");
+  b4Out = paraOf(b4, "OUT");
+  connect(b3Out, b4In);
+  wire(b4Out, co, SRV_CONN_INTERFACE);
+  // B1.OUT writes a data-block element.
+  gvElement = makeGlobalVar(program, "DB1.X", SRV_DT_REAL);
+  {
+    Tx tx;
+    void* w = nullptr;
+    ASSERT_EQ(idOf(tms_ObjectWrite(tx.h(), gvElement, &w)), 0u);
+    talvex::rec::global_var::representation.set(w, 1);
+    tx.commit();
+  }
+  giveOperand(gvElement, 4, 7, 2);
+  wireWriting(b1Out, gvElement);
+  // B2.IN fed by a variable without symbol.
+  {
+    Tx tx;
+    ASSERT_EQ(idOf(tms_ObjectCreate(tx.h(), OK_GLOBAL_VAR, talvex::rec::global_var::kSize, program, &gvNoSymbol)), 0u);
+    void* w = nullptr;
+    ASSERT_EQ(idOf(tms_ObjectWrite(tx.h(), gvNoSymbol, &w)), 0u);
+    talvex::rec::global_var::dataType.set(w, SRV_DT_REAL);
+    tx.commit();
+  }
+  wire(gvNoSymbol, b2In);
+  // B5.IN fed by GV_IN, an operand of area 1.
+  b5 = makeBlock(chart, fcType, "B5", 0, 80, 1);
+  b5In = paraOf(b5, "IN");
+  connectGlobal(b5In, "GV_IN");
+  {
+    Tx tx(TM_READ);
+    ASSERT_EQ(idOf(tms_KeyFind(tx.h(), program, KK_GLOBAL_VAR, "GV_IN", nullptr, &gvIn)), 0u);
+  }
+  giveOperand(gvIn, 1, 12, 3);
   makeQ2Maps(plant.cpu);
 }
 

@@ -23,6 +23,21 @@ class Q2Program : public FreshDatabase {
   std::uint64_t b1In = 0, b2Out = 0;
 };
 
+// The Q2 program with pins and signals on chart Q2C: an interface input CI
+// feeding B3.IN and an interface output CO fed by B4.OUT; B4 (a Q2FB that
+// runs nowhere) fed by B3.OUT; B1.OUT writing the global variable "DB1.X"
+// (a data-block element, operand of area 4); B2.IN fed by a global variable
+// without symbol; B5 (a Q2FC that runs nowhere) fed by "GV_IN" (an operand of
+// area 1 with 12 and 3 in its fields). Maps made again at the end.
+class Q2Signals : public Q2Program {
+ protected:
+  void SetUp() override;
+
+  std::uint64_t ci = 0, co = 0, b4 = 0, b5 = 0;
+  std::uint64_t b1Out = 0, b2In = 0, b3In = 0, b3Out = 0, b4In = 0, b4Out = 0, b5In = 0;
+  std::uint64_t gvElement = 0, gvNoSymbol = 0, gvIn = 0;
+};
+
 // Has the server make the mapping objects a Q2 CPU's program lacks.
 void makeQ2Maps(std::uint64_t cpu);
 

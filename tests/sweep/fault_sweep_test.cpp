@@ -2678,6 +2678,20 @@ std::vector<Step> session() {
          o.out = std::to_string(back) + "/" + std::to_string(prog.optimizeRuntime);
          return o;
        }},
+      {"gen q2 ids of a task",
+       [](Session& s) {
+         const Q2VarId var{1, 2, 3};
+         const Q2BpId first{4, 5}, second{6, 7};
+         std::uint16_t range = 0;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           TvObjectId task = 0;
+           return st.go(gl_AsTaskIdGet(s.q2Cpu, "TASK_FAST", &task, h)) && st.go(gen_Q2VarIdSet(task, &var, h)) &&
+                  st.go(gen_Q2TaskBpIdSet(task, &first, h)) && st.go(gen_Q2BpIdSet(task, 0, &second, h)) &&
+                  st.go(gen_Q2TaskNoSet(task, 300, h)) && st.go(gen_Q2RangeOfNumbersGet(s.q2Cpu, &range, h));
+         });
+         o.out = std::to_string(range);
+         return o;
+       }},
       {"gen q2 run",
        [](Session& s) {
          // The run nests its transaction in the step's, which the read back

@@ -178,6 +178,7 @@ void Store::purgeDead(std::vector<std::uint64_t>& dead) {
     const Object* o = objects_.get(id);
     if (o && !o->alive && !held_.count(id)) {
       below_.erase(id);
+      ownedForget(o->owner, id);
       objects_.erase(id);
     }
   }
@@ -541,6 +542,7 @@ void Store::undoOne(Undo& u, bool keep) {
           if (keep) o->alive = false;
           else {
             below_.erase(x.id);
+            ownedForget(o->owner, x.id);
             objects_.erase(x.id);
           }
         } else if constexpr (std::is_same_v<T, UndoDelete>) {

@@ -676,6 +676,14 @@ class Store {
   void ownedNote(std::uint64_t owner, std::uint64_t id) {
     if (owner && !ownedStale_) owned_[owner].insert(id);
   }
+  // An object gone for good: out of its owner's list, and its own list gone.
+  void ownedForget(std::uint64_t owner, std::uint64_t id) {
+    if (auto it = owned_.find(owner); it != owned_.end()) {
+      it->second.erase(id);
+      if (it->second.empty()) owned_.erase(it);
+    }
+    owned_.erase(id);
+  }
   std::uint64_t firstKept(std::uint64_t owner, std::uint64_t after);
   std::size_t liveCount_ = 0;
   // Ids are unique across every database of the process.

@@ -46,7 +46,7 @@ namespace ike = rec::ik_connection;
 constexpr std::int32_t kSendHeaderGet = 0x21130, kSendBlocksGet = 0x2113A, kRcvHeaderGet = 0x21144,
                        kRcvBlocksGet = 0x2114E, kMasterBlocksGet = 0x21158, kTaskAttrGet = 0x21162,
                        kAlarmParasGet = 0x2116C, kObjectGet = 0x2116D, kMasterHeaderGet = 0x21173,
-                       kPartnerCpuGet = 0x21175, kBehaviourDetermine = 0x21178;
+                       kPartnerCpuGet = 0x21175, kOpenConnectionsGet = 0x21177, kBehaviourDetermine = 0x21178;
 // The OB pairs reader shares its function id with the behaviour determination.
 constexpr std::int32_t kObPairsGet = kBehaviourDetermine;
 constexpr std::uint16_t kBadArgumentAt = 90;
@@ -578,6 +578,45 @@ std::uint64_t obPairs(Call& c, std::uint64_t cpu, GenIkObInfoVector* list) {
   return 0;
 }
 
+// ---- Open connections ----------------------------------------------------------
+
+// One open connection from the server's record.
+void copyOpen(const std::uint8_t* r, std::uint64_t para, OutY5OpenIkConnection* o) {
+  std::memcpy(&o->value0, r, 4);
+  std::memcpy(&o->value4, r + 4, 2);
+  o->para = para;
+  std::memcpy(o->text16, r + 6, sizeof o->text16);
+  std::memcpy(o->text42, r + 32, sizeof o->text42);
+  std::memcpy(o->text299, r + 289, sizeof o->text299);
+  std::memcpy(&o->value322, r + 312, 2);
+  std::memcpy(&o->value324, r + 316, 4);
+  std::memcpy(o->text328, r + 320, sizeof o->text328);
+  std::memcpy(o->text353, r + 345, sizeof o->text353);
+  std::memcpy(o->text376, r + 368, sizeof o->text376);
+  std::memcpy(o->text401, r + 393, sizeof o->text401);
+  std::memcpy(&o->value484, r + 476, 4);
+  std::memcpy(&o->value488, r + 480, 4);
+  std::memcpy(&o->value492, r + 484, 2);
+}
+
+std::uint64_t openConnections(Call& c, std::uint64_t cpu, GenIkOpenConnectionVector* list) {
+  const std::uint16_t t = c.t();
+  if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 10);
+  std::uint64_t controller = 0;
+  if (std::uint64_t r = srv_ResrcIdFromNeighbourIdGet(t, cpu, &controller); failed(r)) return c.callee(r, 11);
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint8_t record[SRV_OPEN_IK_CONNECTION_SIZE] = {};
+    std::int32_t value = 0;
+    std::uint64_t para = 0;
+    std::uint64_t r = srv_OpenIkConnectionsGet(t, mode, controller, &value, record, &para);
+    if (errorId(r) == RES_NO_ITEM) return 0;
+    if (failed(r)) return c.callee(r, 25);
+    OutY5OpenIkConnection o{};
+    copyOpen(record, para, &o);
+    list->Add(o);
+  }
+}
+
 }  // namespace
 }  // namespace talvex
 
@@ -692,6 +731,18 @@ TALVEX_API uint64_t gen_Y5IkPartnerCpuIdGet(uint64_t db, uint64_t* cpu, uint16_t
   if (!c.begun()) return c.result();
   if (!cpu) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return partnerCpu(c, db, cpu);
+}
+
+TALVEX_API uint64_t gen_Y5OpenIkConnectionsGet(uint64_t cpu, uint16_t* count, GenIkOpenConnectionVector* connections,
+                                              uint16_t t) {
+  if (connections) connections->Clear();
+  if (count) *count = 0;
+  Call c(kOpenConnectionsGet, t, TM_READ_LIGHT, Via::Server, 5);
+  if (!c.begun()) return c.result();
+  if (!count || !connections) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  if (std::uint64_t r = openConnections(c, cpu, connections)) return r;
+  *count = static_cast<std::uint16_t>(connections->Size());
+  return c.end(RES_OK, 100);
 }
 
 TALVEX_API uint64_t gen_Y5IKSendRcvOBInfoGet(uint64_t cpu, uint16_t* count, GenIkObInfoVector* records, uint16_t t) {

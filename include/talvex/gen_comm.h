@@ -107,6 +107,47 @@ typedef struct OutY5IkAlarmIdbParas {
 
 #pragma pack(pop)
 
+/* One open connection of a controller, as the server describes it (504 bytes). */
+typedef struct OutY5OpenIkConnection {
+  uint32_t value0;          /* +0: server record +0 (direction: 1 sends, 2 receives) */
+  uint16_t value4;          /* +4: server record +4 */
+  uint8_t reserved6[2];
+  uint64_t para;            /* +8: the parameter the server names with it */
+  char text16[25];          /* +16: server record +6 (the parameter's name) */
+  uint8_t reserved41;
+  char text42[256];         /* +42: server record +32 (the parameter's path) */
+  uint8_t reserved298;
+  char text299[22];         /* +299: server record +289 (the CPU's name) */
+  uint8_t reserved321;
+  uint16_t value322;        /* +322: server record +312 */
+  uint32_t value324;        /* +324: server record +316 */
+  char text328[24];         /* +328: server record +320 */
+  uint8_t reserved352;
+  char text353[22];         /* +353: server record +345 */
+  uint8_t reserved375;
+  char text376[24];         /* +376: server record +368 */
+  uint8_t reserved400;
+  char text401[80];         /* +401: server record +393 */
+  uint8_t reserved481[3];
+  uint32_t value484;        /* +484: server record +476 */
+  uint32_t value488;        /* +488: server record +480 */
+  uint16_t value492;        /* +492: server record +484 */
+  uint8_t reserved494[10];
+} OutY5OpenIkConnection;
+TALVEX_STATIC_CHECK(sizeof(OutY5OpenIkConnection) == 504 && offsetof(OutY5OpenIkConnection, para) == 8 &&
+                        offsetof(OutY5OpenIkConnection, text16) == 16 && offsetof(OutY5OpenIkConnection, text42) == 42 &&
+                        offsetof(OutY5OpenIkConnection, text299) == 299 &&
+                        offsetof(OutY5OpenIkConnection, value322) == 322 &&
+                        offsetof(OutY5OpenIkConnection, value324) == 324 &&
+                        offsetof(OutY5OpenIkConnection, text328) == 328 &&
+                        offsetof(OutY5OpenIkConnection, text353) == 353 &&
+                        offsetof(OutY5OpenIkConnection, text376) == 376 &&
+                        offsetof(OutY5OpenIkConnection, text401) == 401 &&
+                        offsetof(OutY5OpenIkConnection, value484) == 484 &&
+                        offsetof(OutY5OpenIkConnection, value488) == 488 &&
+                        offsetof(OutY5OpenIkConnection, value492) == 492,
+                    "OutY5OpenIkConnection layout");
+
 /* The communication OBs of one direction of a configuration (560 bytes): the
    sending controller's, then the receiving controller's. */
 typedef struct OutY5IkObInfo {
@@ -201,6 +242,11 @@ extern "C" TALVEX_API uint64_t gen_Y5IkSendDbBlocksGet(uint64_t db, int32_t mode
                                                       GenIkSendBlockVector* blocks, uint16_t t);
 extern "C" TALVEX_API uint64_t gen_Y5IkRcvDbBlocksGet(uint64_t db, int32_t mode, uint16_t* count,
                                                      GenIkRcvBlockVector* blocks, uint16_t t);
+typedef DlVector<OutY5OpenIkConnection, 1, gl_alloc> GenIkOpenConnectionVector;
+/* The open connections of a CPU's controller (ends whose other end is gone):
+   the vector is emptied first; *count gets their number. */
+extern "C" TALVEX_API uint64_t gen_Y5OpenIkConnectionsGet(uint64_t cpu, uint16_t* count,
+                                                         GenIkOpenConnectionVector* connections, uint16_t t);
 typedef DlVector<OutY5IkObInfo, 1, gl_alloc> GenIkObInfoVector;
 /* The pairs of communication OBs of a CPU's configurations that have a
    partner: one record per direction a configuration uses (send, then

@@ -82,6 +82,20 @@ uint64_t srv_Y5IKMasterDbAndSendDbAndReceiveDbSetToBeGenerated(uint16_t t, uint6
 // the failures of finding the program.
 uint64_t srv_Y5IKStatusBlocksUpdate(uint16_t t, uint64_t object);
 
+// The open connections of a controller (a program): its inter-controller
+// connection ends whose other end is gone, one per call (MODE_FIRST, then
+// MODE_NEXT for the same controller). record (SRV_OPEN_IK_CONNECTION_SIZE
+// bytes, cleared first): i32 +0 direction (1 the end sends, 2 it receives),
+// char[25] +6 the own parameter's name, char[256] +32 its path
+// ("chart\block.parameter"), char[22] +289 the own CPU's name; the other
+// fields stay 0 (this server keeps nothing of the gone side). value gets 0 (the
+// other end is not there), para the own parameter. Answers 0 with one;
+// RES_NO_ITEM (36) when none is left; RES_WRONG_KIND when controller is no
+// program; RES_INVALID_VALUE for another mode or MODE_NEXT without MODE_FIRST.
+#define SRV_OPEN_IK_CONNECTION_SIZE 488
+uint64_t srv_OpenIkConnectionsGet(uint16_t t, int32_t mode, uint64_t controller, int32_t* value, void* record,
+                                  uint64_t* para);
+
 #ifdef __cplusplus
 }
 #endif

@@ -5,10 +5,12 @@
 #include <morrin.h>
 #include <morrin/declarations.h>
 #include <morrin/ik_comm.h>
+#include <morrin/ik_connections.h>
 #include <morrin/projects.h>
 #include <morrin/sfc_gen.h>
 #include <morrin/y5.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -34,7 +36,8 @@ enum : std::int32_t {
   F_IK_BEHAVIOUR_DETERMINE,
   F_IK_CONNECTABLE,
   F_IK_TO_BE_GENERATED,
-  F_IK_STATUS_UPDATE
+  F_IK_STATUS_UPDATE,
+  F_IK_OPEN_CONNECTIONS
 };
 
 std::uint32_t createIn(std::uint16_t t, std::uint16_t kind, std::size_t size, std::uint64_t owner, std::uint16_t link,
@@ -82,6 +85,14 @@ std::uint32_t programDbs(std::uint16_t t, std::uint64_t object, Take take, std::
     if (take(rec::y5_db::dbKind.get(r))) dbs->push_back(db);
   }
 }
+
+// The walk of srv_OpenIkConnectionsGet over the ends of one program.
+struct OpenWalk {
+  bool started = false;
+  std::uint64_t program = 0;
+  std::uint8_t state[SRV_EXTERN_STATE_SIZE] = {};
+};
+OpenWalk g_open;
 
 }  // namespace
 }  // namespace talvex::morrin
@@ -289,6 +300,42 @@ uint64_t srv_Y5IKStatusBlocksUpdate(uint16_t t, uint64_t object) {
   }
   if (std::uint32_t e = n.commit()) return answer(e, F_IK_STATUS_UPDATE, 6);
   return 0;
+}
+
+uint64_t srv_OpenIkConnectionsGet(uint16_t t, int32_t mode, uint64_t controller, int32_t* value, void* record,
+                                  uint64_t* para) {
+  MORRIN_INJECT("srv_OpenIkConnectionsGet", F_IK_OPEN_CONNECTIONS);
+  if (!value || !record || !para) return answer(TMS_BAD_ARGUMENT, F_IK_OPEN_CONNECTIONS);
+  std::memset(record, 0, SRV_OPEN_IK_CONNECTION_SIZE);
+  *value = 0;
+  *para = 0;
+  if (kindOf(controller) != OK_PROGRAM) return answer(RES_WRONG_KIND, F_IK_OPEN_CONNECTIONS, 2);
+  if (mode == MODE_FIRST) {
+    g_open = OpenWalk{};
+    g_open.program = controller;
+  } else if (mode != MODE_NEXT || !g_open.started || g_open.program != controller) {
+    return answer(RES_INVALID_VALUE, F_IK_OPEN_CONNECTIONS, 3);
+  }
+  namespace ec = rec::extern_connection;
+  std::vector<std::uint8_t> ext(SRV_EXTERN_CONNECTION_SIZE);
+  for (;;) {
+    std::uint64_t other = 0;
+    const std::int32_t m = g_open.started ? MODE_NEXT : MODE_FIRST;
+    g_open.started = true;
+    std::uint32_t e =
+        eid(srv_ExternConnectionsGet(t, m, controller, g_open.state, ext.data(), SRV_EXTERN_ALL, &other));
+    if (e == RES_NO_ITEM) return answer(RES_NO_ITEM, F_IK_OPEN_CONNECTIONS, 4);
+    if (e == 0) continue;  // the other end is there: not open
+    if (e != SRV_IK_PARTNER_GONE) return answer(e, F_IK_OPEN_CONNECTIONS, 5);
+    auto* r = static_cast<std::uint8_t*>(record);
+    const std::int32_t direction = ec::direction.get(ext.data());
+    std::memcpy(r, &direction, 4);
+    std::memcpy(r + 6, ec::ownParaName.raw(ext.data()), ec::ownParaName.length(ext.data()));
+    std::memcpy(r + 32, ec::ownPath.raw(ext.data()), std::min<std::size_t>(ec::ownPath.length(ext.data()), 255));
+    std::memcpy(r + 289, ec::ownCpu.raw(ext.data()), std::min<std::size_t>(ec::ownCpu.length(ext.data()), 21));
+    *para = ec::ownPara.get(ext.data());
+    return 0;
+  }
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 // cannot be connected, connections whose partner end is gone, and the common
 // stamp of two partner configurations.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <talvex/gen_comm.h>
@@ -134,6 +135,32 @@ TEST_F(CommConsistency, AConnectionWhosePartnerEndIsGoneIsDeleted) {
   EXPECT_TRUE(exists(sendEnd2));
 
   tvtest::Word w = read(gen_Y5IkConsistencySet(a.program, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_CPU);
+  EXPECT_EQ(w.location, 10);
+}
+
+TEST_F(CommConsistency, OpenConnectionsAreEndsWhosePartnerIsGone) {
+  GenIkOpenConnectionVector list;
+  std::uint16_t count = 9;
+  ASSERT_EQ(read(gen_Y5OpenIkConnectionsGet(a.plant.cpu, &count, &list, kOwn)).id, RES_OK);
+  EXPECT_EQ(count, 0) << "both connections are whole";
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(tms_ObjectDelete(tx.h(), receiveEnd)).id, 0u);
+    tx.commit();
+  }
+  ASSERT_EQ(read(gen_Y5OpenIkConnectionsGet(a.plant.cpu, &count, &list, kOwn)).id, RES_OK);
+  ASSERT_EQ(count, 1);
+  ASSERT_EQ(list.Size(), 1);
+  EXPECT_EQ(list[0].value0, 1u) << "the open end sends";
+  EXPECT_EQ(list[0].para, out);
+  EXPECT_STREQ(list[0].text16, "OUT");
+  EXPECT_NE(std::string(list[0].text42).find("OUT"), std::string::npos) << list[0].text42;
+  EXPECT_NE(std::string(list[0].text299), "");
+  EXPECT_EQ(list[0].value484, 0u);
+  ASSERT_EQ(read(gen_Y5OpenIkConnectionsGet(b.plant.cpu, &count, &list, kOwn)).id, RES_OK);
+  EXPECT_EQ(count, 0) << "B's remaining end has its partner";
+  tvtest::Word w = read(gen_Y5OpenIkConnectionsGet(a.program, &count, &list, kOwn));
   EXPECT_EQ(w.id, RES_NOT_CPU);
   EXPECT_EQ(w.location, 10);
 }

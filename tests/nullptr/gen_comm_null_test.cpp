@@ -29,6 +29,8 @@ const tvtest::NullRow kCommRows[] = {
     {"gen_Y5SendOrRecvObjectIdGet/object", RES_INVALID_VALUE, [](const W& w) { std::uint32_t d = 0; return gen_Y5SendOrRecvObjectIdGet(w.block, nullptr, &d, kOwn); }},
     {"gen_Y5SendOrRecvObjectIdGet/direction", RES_INVALID_VALUE, [](const W& w) { std::uint64_t o = 0; return gen_Y5SendOrRecvObjectIdGet(w.block, &o, nullptr, kOwn); }},
     {"gen_Y5IkPartnerCpuIdGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5IkPartnerCpuIdGet(w.block, nullptr, kOwn); }},
+    {"gen_Y5OpenIkConnectionsGet/count", RES_INVALID_VALUE, [](const W& w) { GenIkOpenConnectionVector v; return gen_Y5OpenIkConnectionsGet(w.cpu, nullptr, &v, kOwn); }},
+    {"gen_Y5OpenIkConnectionsGet/connections", RES_INVALID_VALUE, [](const W& w) { std::uint16_t n = 0; return gen_Y5OpenIkConnectionsGet(w.cpu, &n, nullptr, kOwn); }},
     {"gen_Y5IKSendRcvOBInfoGet/count", RES_INVALID_VALUE, [](const W& w) { GenIkObInfoVector v; return gen_Y5IKSendRcvOBInfoGet(w.cpu, nullptr, &v, kOwn); }},
     {"gen_Y5IKSendRcvOBInfoGet/records", RES_INVALID_VALUE, [](const W& w) { std::uint16_t n = 0; return gen_Y5IKSendRcvOBInfoGet(w.cpu, &n, nullptr, kOwn); }},
     {"gen_Y5IkConsistencyCheck/count", RES_INVALID_VALUE, [](const W& w) { GenIkParaIdVector v; std::uint16_t n = 0; return gen_Y5IkConsistencyCheck(w.cpu, nullptr, &v, &n, 0, kOwn); }},

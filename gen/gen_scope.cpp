@@ -37,7 +37,7 @@ namespace {
 constexpr std::int32_t kCheckForOstra = 0x20005, kCheckForSmartEnv = 0x20007, kIdentityCheck = 0x2000A,
                        kObjectIsAsTask = 0x2119F, kObjectIsIkObject = 0x211A0, kBlocks4Chart = 0x2119B,
                        kTasks4Block = 0x2119C, kLastLoadedTask = 0x2119D, kHadrelIdsUpdate = 0x21194,
-                       kFCompileRunningSet = 0x21196, kFCompileRunningGet = 0x21195, kChartTimeStampSet = 0x21197;
+                       kFCompileRunningSet = 0x21196, kFCompileRunningGet = 0x21195, kChartTimeStampSet = 0x21197, kChartIdsDependsOnObject = 0x21198;
 
 constexpr std::uint16_t kBadArgumentAt = 90;
 constexpr std::uint32_t kWrongObject = 0x10016;   // an argument of the wrong kind in the list readers
@@ -328,5 +328,17 @@ TALVEX_API uint64_t gen_Y5lastLoadedTaskIdGet(uint64_t block, GenIdVector* tasks
     }
     if (task) addOnce(tasks, task);
   }
+  return c.ok();
+}
+
+TALVEX_API uint64_t gen_Y5ChartIdsDependsOnObjectGet(uint64_t object, GenIdVector* charts, uint16_t t) {
+  Call c(kChartIdsDependsOnObject, t, TM_READ, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!charts) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  // The server fills a working vector; its ids are then appended to the
+  // caller's, which keeps what it held.
+  GenIdVector working;
+  if (std::uint64_t r = srv_ChartIdsDependsOnObjectGet(c.t(), object, &working, 1); failed(r)) return c.callee(r, 30);
+  for (std::int32_t i = 0; i < working.Size(); ++i) charts->Add(working[i]);
   return c.ok();
 }

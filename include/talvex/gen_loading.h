@@ -127,4 +127,7 @@ extern "C" TALVEX_API uint64_t gen_Y5Tasks4BlockGet(uint64_t block, GenIdVector*
 /* The tasks the block's run-sequence elements were last loaded into, each
    once; tasks that no longer exist are passed over (vector emptied first). */
 extern "C" TALVEX_API uint64_t gen_Y5lastLoadedTaskIdGet(uint64_t block, GenIdVector* tasks, uint16_t t);
+/* The charts that depend on an object (a chart, its body, a block, a block
+   type's blocks), each once, appended behind what the vector holds. */
+extern "C" TALVEX_API uint64_t gen_Y5ChartIdsDependsOnObjectGet(uint64_t object, GenIdVector* charts, uint16_t t);
 #endif

@@ -28,6 +28,15 @@ uint64_t srv_FCompileRunningGet(uint16_t t, uint64_t object, int32_t* value);
 uint64_t srv_Y5ChartTimeStampSet(uint16_t t, uint64_t chart, int32_t value, int32_t form);
 uint64_t srv_Y5ChartTimeStampGet(uint16_t t, uint64_t chart, int32_t* value, int32_t* form);
 
+// The charts that depend on an object, appended to a caller's id vector (an
+// SrvIdVector, blocks.h): a
+// chart itself; the chart of a chart body; the chart that holds a block; for
+// a block type the charts that hold blocks of it (its KK_BLOCK_OF_TYPE keys,
+// in key order). Other objects have none. once 1: a chart the vector already
+// holds is not appended again; 0: every find is appended. RES_INVALID_VALUE
+// another once; RES_NOT_FOUND no object; TMS_BAD_ARGUMENT a null vector.
+uint64_t srv_ChartIdsDependsOnObjectGet(uint16_t t, uint64_t object, void* charts, int32_t once);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,6 +1,7 @@
 // The server's side of the generator's compile-scope readers: the CPU of an
 // object with the CPU's program.
 #include <morrin.h>
+#include <morrin/blocks.h>
 #include <morrin/compile_scope.h>
 #include <morrin/projects.h>
 
@@ -8,9 +9,12 @@
 #include "model.h"
 
 #include <cstring>
+#include <vector>
+
+#include "y5_model.h"
 
 namespace {
-enum : std::int32_t { F_CPU_AND_PROGRAM = 0xEB200, F_F_COMPILE_SET, F_F_COMPILE_GET, F_STAMP_SET, F_STAMP_GET };
+enum : std::int32_t { F_CPU_AND_PROGRAM = 0xEB200, F_F_COMPILE_SET, F_F_COMPILE_GET, F_STAMP_SET, F_STAMP_GET, F_DEPENDING_CHARTS };
 
 constexpr char kRunningKey[] = "running";
 constexpr char kStampKey[] = "stamp";
@@ -97,6 +101,46 @@ uint64_t srv_Y5ChartTimeStampGet(uint16_t t, uint64_t chart, int32_t* value, int
   *form = 0;
   if (kindOf(chart) != OK_CHART) return answer(kindOf(chart) == OK_NONE ? RES_NOT_FOUND : RES_NOT_CHART, F_STAMP_GET);
   return answer(readPair(t, chart, SRV_KK_CHART_STAMP, kStampKey, value, form), F_STAMP_GET);
+}
+
+uint64_t srv_ChartIdsDependsOnObjectGet(uint16_t t, uint64_t object, void* vector, int32_t once) {
+  MORRIN_INJECT("srv_ChartIdsDependsOnObjectGet", F_DEPENDING_CHARTS);
+  auto* charts = static_cast<SrvIdVector*>(vector);
+  if (!charts) return answer(TMS_BAD_ARGUMENT, F_DEPENDING_CHARTS);
+  if (once != 0 && once != 1) return answer(RES_INVALID_VALUE, F_DEPENDING_CHARTS);
+  const std::uint16_t kind = kindOf(object);
+  if (kind == OK_NONE) return answer(RES_NOT_FOUND, F_DEPENDING_CHARTS);
+  std::vector<std::uint64_t> blocks;
+  std::vector<std::uint64_t> found;
+  if (kind == OK_CHART) found.push_back(object);
+  if (kind == OK_JIX_BODY || kind == OK_SFC_BODY) {
+    std::uint64_t chart = 0;
+    if (std::uint32_t e = chartGet(t, object, &chart)) return answer(e, F_DEPENDING_CHARTS);
+    if (chart) found.push_back(chart);
+  }
+  if (kind == OK_BLOCK) blocks.push_back(object);
+  if (kind == OK_BLOCK_TYPE)
+    if (std::uint32_t e = keysGet(t, object, KK_BLOCK_OF_TYPE, &blocks)) return answer(e, F_DEPENDING_CHARTS);
+  for (std::uint64_t block : blocks) {
+    std::uint64_t body = 0, chart = 0;
+    if (std::uint32_t e = parentGet(t, LK_CONTENT, block, &body)) return answer(e, F_DEPENDING_CHARTS);
+    if (!body) continue;
+    if (std::uint32_t e = chartGet(t, body, &chart)) return answer(e, F_DEPENDING_CHARTS);
+    if (chart) found.push_back(chart);
+  }
+  if (charts->data && (charts->count < 0 || charts->count > charts->capacity))
+    return answer(TMS_BAD_ARGUMENT, F_DEPENDING_CHARTS);
+  std::vector<std::uint64_t> add;
+  for (std::uint64_t chart : found) {
+    bool held = false;
+    if (once) {
+      // An all-zero vector (data null) holds nothing.
+      for (std::int32_t i = 0; charts->data && i < charts->count && !held; ++i) held = charts->data[i] == chart;
+      for (std::uint64_t a : add) held = held || a == chart;
+    }
+    if (!held) add.push_back(chart);
+  }
+  return answer(appendIds(charts, add), F_DEPENDING_CHARTS);
 }
 
 }  // extern "C"

@@ -291,4 +291,33 @@ TEST_F(CompileScope, TheCompileRunningFlagAndTheChartStampAreKeptByTheServer) {
   EXPECT_EQ(w.location, 3);
 }
 
+TEST_F(CompileScope, TheChartsThatDependOnAnObjectAreAppendedBehindWhatTheVectorHeld) {
+  const std::uint64_t first = tvtest::makeChart(y5.plant.cpu, "USER1");
+  const std::uint64_t b1 = tvtest::makeBlock(first, type, "B1");
+  tvtest::makeBlock(first, type, "B2");
+  const std::uint64_t second = tvtest::makeChart(y5.plant.cpu, "USER2");
+  tvtest::makeBlock(second, type, "B3");
+  const std::uint64_t cycle = tvtest::taskOf(y5.program, "CYCLE");
+  struct Case {
+    const char* what;
+    std::uint64_t object;
+    Ids appended;
+  };
+  const Case cases[] = {
+      {"a block type: each chart with its blocks once", type, {first, second}},
+      {"a block: its chart", b1, {first}},
+      {"a chart: itself", second, {second}},
+      {"a task: none", cycle, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GenIdVector charts;
+    charts.Add(5);  // kept
+    ASSERT_EQ(read(gen_Y5ChartIdsDependsOnObjectGet(c.object, &charts, kOwn)).id, RES_OK);
+    Ids expected{5};
+    expected.insert(expected.end(), c.appended.begin(), c.appended.end());
+    EXPECT_EQ(idsOf(charts), expected);
+  }
+}
+
 }  // namespace

@@ -42,6 +42,7 @@ const tvtest::NullRow kScopeRows[] = {
     {"gen_ObjectIsIkObject", RES_INVALID_VALUE, [](const W& w) { return gen_ObjectIsIkObject(w.task, nullptr, kOwn); }},
     {"gen_Y5Blocks4ChartGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5Blocks4ChartGet(w.chart, nullptr, kOwn); }},
     {"gen_Y5Tasks4BlockGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5Tasks4BlockGet(w.block, nullptr, kOwn); }},
+    {"gen_Y5ChartIdsDependsOnObjectGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ChartIdsDependsOnObjectGet(w.blockType, nullptr, kOwn); }},
     {"gen_Y5lastLoadedTaskIdGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5lastLoadedTaskIdGet(w.block, nullptr, kOwn); }},
 };
 

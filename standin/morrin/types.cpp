@@ -290,8 +290,10 @@ uint64_t srv_ConfigObjectIdGet(uint16_t t, uint64_t resource, uint64_t* object) 
   if (!object) return answer(TMS_BAD_ARGUMENT, F_CONFIG_OBJECT);
   *object = resource;
   std::uint16_t kind = kindOf(resource);
-  if (!resourceKindOf(kind) && kind != OK_Y5_OB && kind != OK_Y5_DB && kind != OK_Y5_DB_ELEMENT) return 0;
-  // A compiled block or DB element: the object it is mapped from.
+  const bool q2Map = kind == OK_Q2_TASK_MAP || kind == OK_Q2_BLOCK_MAP || kind == OK_KIND_56;
+  if (!resourceKindOf(kind) && kind != OK_Y5_OB && kind != OK_Y5_DB && kind != OK_Y5_DB_ELEMENT && !q2Map) return 0;
+  // A compiled block or DB element, or a mapping object of a Q2 program: the
+  // object it is mapped from.
   std::uint64_t config = 0;
   if (std::uint32_t e = parentGet(t, LK_RESOURCE_OWNER, resource, &config)) return answer(e, F_CONFIG_OBJECT);
   if (!config) return answer(SRV_NOT_FOUND, F_CONFIG_OBJECT);

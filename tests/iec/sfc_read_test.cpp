@@ -2,9 +2,14 @@
 // topology in both views with the caller's cursor, the logic elements and
 // the ids that lead from an element to its chart, sequence and topology
 // element.
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <morrin/sfc_elements.h>
 #include <morrin/sfc_logic.h>
@@ -13,7 +18,10 @@
 
 #include "support/charts.h"
 #include "support/client.h"
+#include "os/control.h"
+#include "sarnet/control.h"
 #include "support/iec_sfc_tree.h"
+#include "support/scrambled_log.h"
 
 namespace {
 
@@ -101,6 +109,39 @@ TEST_F(IecSfcRead, TopographyOfTheChartAndOfItsSequence) {
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0], (Item{STEP, "S3", jump->element.jump.elements->element.step.id}));
   EXPECT_EQ(items[1], (Item{TRANSITION, "TJ", jump->element.jump.transition->id}));
+}
+
+// The topology reader traces each element it delivers on "DB_GL_OUTPUT". The
+// event log is named by a setting read at the process's first line, so the
+// walk runs in a process of its own that starts with the setting in place.
+TEST_F(IecSfcRead, TopologyReaderTracesWhatItDelivers) {
+  char dir[] = "/tmp/talvex-sfc-trace-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string settings = std::string(dir) + "/settings.ini", log = std::string(dir) + "/trace.log";
+  {
+    std::ofstream out(settings);
+    out << "[machine\\" << SARNET_SETTINGS_KEY << "]\n" << SARNET_SETTINGS_LOG_FILE << "=" << log << "\n";
+    ASSERT_TRUE(out.good());
+  }
+  setenv(OS_SETTINGS_FILE_VARIABLE, settings.c_str(), 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::uint32_t end = 0;
+        const bool whole = walkV6(seq->id, &end).size() == 6 && end == RES_NO_ITEM;
+        std::_Exit(whole ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  unsetenv(OS_SETTINGS_FILE_VARIABLE);
+  std::vector<std::string> out;
+  for (const tvtest::LogLine& l : tvtest::readEventLog(log))
+    if (l.channel == "DB_GL_OUTPUT" && l.text.find("OUT: topoEle") != std::string::npos) out.push_back(l.text);
+  EXPECT_EQ(out, (std::vector<std::string>{"   OUT: topoEle = STEP S1", "   OUT: topoEle = TRANSITION T1",
+                                           "   OUT: topoEle = JUMP TO S1", "   OUT: topoEle = TRANSITION T2",
+                                           "   OUT: topoEle = STEP S2", "   OUT: topoEle = SEQ_TRIGGER"}));
+  std::remove(settings.c_str());
+  std::remove(log.c_str());
+  rmdir(dir);
 }
 
 TEST_F(IecSfcRead, ElementRecordsCarryWhatWasWritten) {

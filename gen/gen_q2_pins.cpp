@@ -182,11 +182,6 @@ struct Step {
 
 // ---- The parameter readers ---------------------------------------------------------
 
-struct ParaLocations {
-  bool root;  // gen_Q2ParasGet: the passed-on root gives value and "inverted"
-  std::uint16_t okAt, lastAt, endAt, walkAt;
-};
-
 std::uint64_t parasGet(std::int32_t fid, std::int32_t mode, std::uint64_t obj, PcLinkIterator* position,
                        std::uint64_t* paraId, OutQ2Para* out, std::uint16_t t, bool withRoot) {
   if (out) std::memset(out, 0, sizeof *out);

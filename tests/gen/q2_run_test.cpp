@@ -142,6 +142,16 @@ TEST_F(Q2Run, RunsInsideTheCallersTransactionAndLeavesItOpen) {
     outer.commit();
   }
   EXPECT_EQ(range(), 900);
+  // The same through the library's own transaction calls.
+  g.rangeWritten = 33;
+  TvTransaction h = 0;
+  ASSERT_EQ(read(gl_TransactionBegin(&h, 0xFFFF)).id, 0u);
+  EXPECT_EQ(read(gen_Q2DoCodeGeneration(plant.cpu, generate, reinterpret_cast<intptr_t>(&g), h)).id, 0u);
+  std::uint16_t seen = 0;
+  EXPECT_EQ(read(gen_Q2RangeOfNumbersGet(plant.cpu, &seen, h)).id, 0u) << "the caller's transaction is open";
+  EXPECT_EQ(seen, 33);
+  ASSERT_EQ(read(gl_TransactionAbort(h)).id, 0u);
+  EXPECT_EQ(range(), 900);
   // A reader's transaction cannot hold a write: the begin fails at 1.
   tvtest::Tx reader(TM_READ);
   const auto w = read(gen_Q2DoCodeGeneration(plant.cpu, generate, reinterpret_cast<intptr_t>(&g), reader.h()));

@@ -22,21 +22,6 @@ namespace {
 
 enum : std::int32_t { F_Q2_MAPS_MAKE = 0xED410, F_Q2_CONFIG_INIT };
 
-// The first child over LK_RESOURCE_OWNER of a kind, or 0.
-std::uint32_t mapOfKind(std::uint16_t t, std::uint64_t object, std::uint16_t kind, std::uint64_t* map) {
-  *map = 0;
-  std::vector<std::uint64_t> children;
-  if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
-  for (std::uint64_t child : children) {
-    std::uint16_t k = 0;
-    if (std::uint32_t e = kindGet(child, &k)) return e;
-    if (k == kind) {
-      *map = child;
-      return 0;
-    }
-  }
-  return 0;
-}
 
 // The map of an object of a kind, made (owned by the program) when missing.
 std::uint32_t ensureMap(std::uint16_t t, std::uint64_t program, std::uint64_t object, std::uint16_t kind,
@@ -96,6 +81,21 @@ void put(SrvMappingResults* m, std::size_t offset, Field value) {
 }
 
 }  // namespace
+
+std::uint32_t mapOfKind(std::uint16_t t, std::uint64_t object, std::uint16_t kind, std::uint64_t* map) {
+  *map = 0;
+  std::vector<std::uint64_t> children;
+  if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
+  for (std::uint64_t child : children) {
+    std::uint16_t k = 0;
+    if (std::uint32_t e = kindGet(child, &k)) return e;
+    if (k == kind) {
+      *map = child;
+      return 0;
+    }
+  }
+  return 0;
+}
 
 std::uint32_t q2MappingFill(std::uint16_t t, std::uint64_t object, SrvMappingResults* m, bool* filled) {
   *filled = false;

@@ -7,6 +7,10 @@
 
 namespace talvex::morrin {
 
+// The first child over LK_RESOURCE_OWNER of a kind (an object's map of that
+// kind), or 0.
+std::uint32_t mapOfKind(std::uint16_t t, std::uint64_t object, std::uint16_t kind, std::uint64_t* map);
+
 // The mapping results of an object of a Q2 program from its map
 // (q2_program.h tells the fields); filled false, m untouched, when the object
 // has no Q2 map.

@@ -4,10 +4,10 @@
 #include <morrin/q2_test.h>
 
 #include <cstring>
-#include <vector>
 
 #include "inject.h"
 #include "model.h"
+#include "q2_store.h"
 #include "records/q2_task_map.h"
 #include "records/q2_var_map.h"
 
@@ -15,22 +15,6 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t { F_Q2_RESOURCE = 0xED430, F_AS_TASK };
-
-// The first child over LK_RESOURCE_OWNER of a kind, or 0.
-std::uint32_t mapOf(std::uint16_t t, std::uint64_t object, std::uint16_t kind, std::uint64_t* map) {
-  *map = 0;
-  std::vector<std::uint64_t> children;
-  if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
-  for (std::uint64_t child : children) {
-    std::uint16_t k = 0;
-    if (std::uint32_t e = kindGet(child, &k)) return e;
-    if (k == kind) {
-      *map = child;
-      return 0;
-    }
-  }
-  return 0;
-}
 
 }  // namespace
 }  // namespace talvex::morrin
@@ -51,7 +35,7 @@ uint64_t srv_Q2ResourceGet(uint16_t t, uint64_t object, void* record, int32_t se
   if (!task && kind != OK_PARA && kind != OK_PROC_GROUP && kind != OK_GLOBAL_VAR)
     return answer(RES_WRONG_KIND, F_Q2_RESOURCE);
   std::uint64_t map = 0;
-  if (std::uint32_t e = mapOf(t, object, task ? OK_Q2_TASK_MAP : OK_KIND_56, &map)) return answer(e, F_Q2_RESOURCE);
+  if (std::uint32_t e = mapOfKind(t, object, task ? OK_Q2_TASK_MAP : OK_KIND_56, &map)) return answer(e, F_Q2_RESOURCE);
   if (!map) return answer(SRV_Q2_NO_RESOURCE, F_Q2_RESOURCE);
   const void* r = nullptr;
   std::uint16_t part16 = 0;

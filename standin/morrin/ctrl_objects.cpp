@@ -410,8 +410,8 @@ std::uint32_t deleteOne(std::uint16_t t, std::uint64_t id, bool removeMade) {
     std::uint32_t e = removeMade ? eid(tms_ObjectDelete(t, x)) : eid(tms_ObjectOwnerSet(t, x, 0));
     if (e) return e;
   }
-  // A message leaves its place on the chart objects it is tied to to their
-  // first further message.
+  // On each chart object a deleted message was tied to, the first further
+  // message takes its place.
   if (kindOf(id) == OK_MESSAGE)
     for (std::uint64_t x : untied) {
       if (std::uint32_t e = eid(tms_PcLinkDelete(t, LK_CTRL_TIE, x, nullptr))) return e;

@@ -2248,8 +2248,8 @@ std::vector<Step> session() {
          const std::int32_t folder[6] = {TOD_TYPE_THC, 0x7A01, 0, 0, 0, 0};
          host_ctl_ObjectPut(1, folder, "Area");
          Outcome o;
-         for (std::uint64_t chart : {s.c1, s.c3})
-           if (std::uint32_t e = host_ctl_ThcRelate(0x7A01, chart)) rms_ResultSet(e, 1, 0, &o.word);
+         // C3 gets the control module (C1 carries an import/export type).
+         if (std::uint32_t e = host_ctl_ThcRelate(0x7A01, s.c3)) rms_ResultSet(e, 1, 0, &o.word);
          return o;
        }},
       {"isa control module create",

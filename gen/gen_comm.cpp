@@ -42,6 +42,9 @@ namespace {
 using gen::readRecord;
 namespace ikc = rec::ik_config;
 namespace ike = rec::ik_connection;
+using gen::i32At;
+using gen::u16At;
+using gen::u64At;
 
 constexpr std::int32_t kSendHeaderGet = 0x21130, kSendBlocksGet = 0x2113A, kRcvHeaderGet = 0x21144,
                        kRcvBlocksGet = 0x2114E, kMasterBlocksGet = 0x21158, kTaskAttrGet = 0x21162,
@@ -58,21 +61,6 @@ constexpr std::uint32_t kNoConfiguration = 27;    // master readers: the DB belo
 constexpr std::int32_t kStructure = 43;           // data type code of a structure
 constexpr std::uint16_t kFirstCommOb = 30, kSlots = 9;
 
-std::uint64_t u64At(const std::uint8_t* p, std::size_t at) {
-  std::uint64_t v = 0;
-  std::memcpy(&v, p + at, 8);
-  return v;
-}
-std::uint16_t u16At(const std::uint8_t* p, std::size_t at) {
-  std::uint16_t v = 0;
-  std::memcpy(&v, p + at, 2);
-  return v;
-}
-std::int32_t i32At(const std::uint8_t* p, std::size_t at) {
-  std::int32_t v = 0;
-  std::memcpy(&v, p + at, 4);
-  return v;
-}
 // Entry k of the MappingResults of a configuration or communication object.
 std::uint64_t entryId(const std::uint8_t* m, int k) { return u64At(m, 8 + 16 * static_cast<std::size_t>(k)); }
 std::uint16_t entryNumber(const std::uint8_t* m, int k) { return u16At(m, 16 + 16 * static_cast<std::size_t>(k)); }

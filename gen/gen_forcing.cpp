@@ -34,8 +34,10 @@
 namespace talvex {
 namespace {
 
+using gen::i32At;
 using gen::isChild;
 using gen::readRecord;
+using gen::u16At;
 
 constexpr std::int32_t kForcingLoadedSet = 0x2003C, kForcedParasGet = 0x210CC, kForcedParasGetV81 = 0x210CE,
                        kCollect = 0x210CD, kCollectV81 = 0x210CF;
@@ -174,17 +176,6 @@ void putText(char* field, std::size_t fieldSize, const char* source, std::size_t
   if (n > fieldSize - 1) n = fieldSize - 1;
   std::memset(field, 0, fieldSize);
   std::memcpy(field, source, n);
-}
-
-std::uint16_t u16At(const std::uint8_t* p, std::size_t at) {
-  std::uint16_t v = 0;
-  std::memcpy(&v, p + at, 2);
-  return v;
-}
-std::int32_t i32At(const std::uint8_t* p, std::size_t at) {
-  std::int32_t v = 0;
-  std::memcpy(&v, p + at, 4);
-  return v;
 }
 
 // The address fields of a server resource record by its form.

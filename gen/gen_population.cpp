@@ -46,6 +46,7 @@ namespace {
 using gen::ContainerAt;
 using gen::containerOf;
 using gen::kContainerAt;
+using gen::u16At;
 using gen::programOf;
 using gen::readRecord;
 
@@ -64,13 +65,6 @@ constexpr std::size_t kParaNameText = 257;      // the server's text of a parame
 std::uint16_t blockKindOf(std::int32_t code) {
   static constexpr std::uint16_t kinds[] = {OK_Y5_DB, OK_Y5_FB, OK_Y5_FC, OK_Y5_SFB, OK_Y5_SFC, OK_Y5_OB};
   return code >= 0 && code <= 5 ? kinds[code] : 0;
-}
-
-// A 16-bit field of a MappingResults buffer.
-std::uint16_t u16At(const std::uint8_t* p, std::size_t at) {
-  std::uint16_t v = 0;
-  std::memcpy(&v, p + at, 2);
-  return v;
 }
 
 struct Mapping {

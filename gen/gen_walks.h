@@ -17,6 +17,24 @@
 
 namespace talvex::gen {
 
+// Fields of a byte record at any offset (records of the server and the
+// mapping results are packed).
+inline std::uint16_t u16At(const std::uint8_t* p, std::size_t at) {
+  std::uint16_t v = 0;
+  std::memcpy(&v, p + at, sizeof v);
+  return v;
+}
+inline std::int32_t i32At(const std::uint8_t* p, std::size_t at) {
+  std::int32_t v = 0;
+  std::memcpy(&v, p + at, sizeof v);
+  return v;
+}
+inline std::uint64_t u64At(const std::uint8_t* p, std::size_t at) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, p + at, sizeof v);
+  return v;
+}
+
 // The result word of an internal worker under its own function id.
 struct Result {
   std::int32_t fid;

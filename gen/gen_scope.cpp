@@ -108,26 +108,25 @@ struct NumbersAt {
   std::uint16_t config, object, connection, connectionWalk, objectWalk;
 };
 std::uint64_t numbersWrite(Call& c, std::uint64_t config, std::uint16_t high, std::uint16_t low, const NumbersAt& at) {
-  void* w = nullptr;
-  if (std::uint64_t r = tms_ObjectWrite(c.t(), config, &w); failed(r)) return c.callee(r, at.config);
-  if (!recordHolds(config, rec::ik_config::number1.end())) return c.fail(RES_DB_INCONSISTENT, at.config);
-  rec::ik_config::number1.set(w, high);
-  rec::ik_config::number2.set(w, low);
+  // The two number fields of one record (each kind keeps them at its own offsets).
+  auto set = [&](std::uint64_t id, const rec::U16& first, const rec::U16& second, std::uint16_t failAt) {
+    void* w = nullptr;
+    if (std::uint64_t r = tms_ObjectWrite(c.t(), id, &w); failed(r)) return c.callee(r, failAt);
+    if (!recordHolds(id, first.end())) return c.fail(RES_DB_INCONSISTENT, failAt);
+    first.set(w, high);
+    second.set(w, low);
+    return std::uint64_t{0};
+  };
+  if (std::uint64_t w = set(config, rec::ik_config::number1, rec::ik_config::number2, at.config)) return w;
   Ids objects;
   if (std::uint64_t r = childrenOf(c.t(), LK_IK_OBJECT, config, &objects)) return c.callee(r, at.objectWalk);
   for (std::uint64_t object : objects) {
-    if (std::uint64_t r = tms_ObjectWrite(c.t(), object, &w); failed(r)) return c.callee(r, at.object);
-    if (!recordHolds(object, rec::ik_object::number1.end())) return c.fail(RES_DB_INCONSISTENT, at.object);
-    rec::ik_object::number1.set(w, high);
-    rec::ik_object::number2.set(w, low);
+    if (std::uint64_t w = set(object, rec::ik_object::number1, rec::ik_object::number2, at.object)) return w;
     Ids ends;
     if (std::uint64_t r = childrenOf(c.t(), LK_IK_CONNECTION, object, &ends)) return c.callee(r, at.connectionWalk);
-    for (std::uint64_t end : ends) {
-      if (std::uint64_t r = tms_ObjectWrite(c.t(), end, &w); failed(r)) return c.callee(r, at.connection);
-      if (!recordHolds(end, rec::ik_connection::number1.end())) return c.fail(RES_DB_INCONSISTENT, at.connection);
-      rec::ik_connection::number1.set(w, high);
-      rec::ik_connection::number2.set(w, low);
-    }
+    for (std::uint64_t end : ends)
+      if (std::uint64_t w = set(end, rec::ik_connection::number1, rec::ik_connection::number2, at.connection))
+        return w;
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <clemmit.h>
 #include <morrin.h>
 #include <quassel.h>
+#include <quassel/deleted.h>
 
 #include "gl_error.h"
 #include "records/block.h"
@@ -162,11 +163,14 @@ TvResult odToIdAndType(const tagTOD& tod, TvObjectId* id, OBJECT_ELE_TYPE* type,
 }
 
 // An existence check: the store's answers 0 and RES_NOT_FOUND are the result,
-// committed; any other is a failure.
+// committed; a deleted object is not found either; any other is a failure.
 TvResult existence(Call& c, std::uint64_t object) {
   const void* record = nullptr;
   std::uint64_t r = tms_ObjectRead(c.t(), object, &record);
   std::uint32_t e = errorId(r);
+  if (isAnyOf(e, {TMS_OBJECT_DELETED, TMS_PARA_DELETED, TMS_TASK_DELETED, TMS_GLOBAL_VAR_DELETED, TMS_BLOCK_DELETED,
+                  TMS_SCOPE_DELETED}))
+    e = RES_NOT_FOUND;
   if (e == 0 || e == RES_NOT_FOUND) return c.end(e, 3);
   return c.callee(r, 4);
 }

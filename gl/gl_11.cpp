@@ -101,7 +101,7 @@ TvResult objectCheck(TvObjectId object, std::int32_t mode, TvTransaction t) {
   Call c(kObjectCheck, t, mode, Via::Store);
   if (!c.begun()) return c.result();
   std::uint64_t r = tms_ObjectAvail(c.t(), object);
-  if (errorId(r) == RES_NOT_FOUND) return c.end(RES_NOT_FOUND, 11);
+  if (isAnyOf(errorId(r), {RES_OBJECT_GONE, RES_NOT_FOUND})) return c.end(RES_NOT_FOUND, 11);
   if (failed(r)) return c.callee(r, 2);
   if (!srv_FilterVirtualObjects(c.t(), object)) return c.end(RES_NOT_FOUND, 23);
   c.record(RES_OK, 22);

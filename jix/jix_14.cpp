@@ -91,7 +91,7 @@ TALVEX_API TvResult jix_WatchListGet(TvObjectId list, WatchListElement* elements
     std::uint64_t watched = rec::watch_list_element::objectId.get(r);
     std::uint8_t flag = rec::watch_list_element::flag.get(r);
     std::uint64_t avail = tms_ObjectAvail(c.t(), watched);
-    if (errorId(avail) == RES_NOT_FOUND) {
+    if (isAnyOf(errorId(avail), {RES_OBJECT_GONE, RES_NOT_FOUND})) {
       skipped = true;
     } else if (failed(avail)) {
       return c.callee(avail, 22);

@@ -1,6 +1,7 @@
 // The project library in the host's automation model: the way from a CPU to
 // its project's library and the walk over a library tree.
 #include <bostrel.h>
+#include <quassel/deleted.h>
 #include <clemmit.h>
 #include <morrin.h>
 #include <morrin/library.h>
@@ -77,7 +78,7 @@ uint64_t srv_ProjectLibraryGet(uint16_t t, int32_t selector, uint64_t cpu, uint6
   *library = 0;
   if (libraryObject) *libraryObject = nullptr;
   std::uint16_t kind = OK_NONE;
-  if (eid(tms_ObjectTypeGet(cpu, &kind)) || kind != OK_CPU) return answer(RES_NOT_CPU, F_PROJECT_LIBRARY);
+  if (eid(tms_LiveObjectTypeGet(cpu, &kind)) || kind != OK_CPU) return answer(RES_NOT_CPU, F_PROJECT_LIBRARY);
   std::int32_t set = 0;
   if (std::uint64_t r = srv_HostObjectSetGet(t, &set); eid(r)) return r;
   tagTOD od{};

@@ -1,6 +1,7 @@
 // The host's plant hierarchy as far as charts see it: Thc objects and their
 // relations to charts and blocks, and the server's queries over them.
 #include <morrin.h>
+#include <quassel/deleted.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +33,7 @@ std::uint64_t fail(std::uint32_t e, std::int32_t fid) {
 
 std::uint16_t kindOf(std::uint64_t id) {
   std::uint16_t k = OK_NONE;
-  if (!id || eid(tms_ObjectTypeGet(id, &k))) return OK_NONE;
+  if (!id || eid(tms_LiveObjectTypeGet(id, &k))) return OK_NONE;
   return k;
 }
 

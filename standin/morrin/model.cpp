@@ -1,5 +1,6 @@
 // Shared helpers of the chart, block, parameter and connection files.
 #include "model.h"
+#include <quassel/deleted.h>
 
 #include "inject.h"
 
@@ -61,7 +62,7 @@ std::uint32_t kindGet(std::uint64_t id, std::uint16_t* kind) {
   *kind = OK_NONE;
   if (!id) return 0;
   std::uint16_t k = OK_NONE;
-  std::uint32_t e = eid(tms_ObjectTypeGet(id, &k));
+  std::uint32_t e = eid(tms_LiveObjectTypeGet(id, &k));
   if (e) return e == RES_NOT_FOUND ? 0 : e;
   *kind = k;
   return 0;

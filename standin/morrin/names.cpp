@@ -1,6 +1,7 @@
 // Names: the name check, the name index (a key list per kind and container)
 // and fixed-width texts.
 #include <morrin.h>
+#include <quassel/deleted.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -241,7 +242,7 @@ uint64_t srv_ObjectNameExist(uint16_t t, const char* name, uint16_t kind, uint64
     // type: the names are those of the container's children.
     std::uint64_t parent = container;
     std::uint16_t parentKind = 0;
-    tms_ObjectTypeGet(parent, &parentKind);
+    tms_LiveObjectTypeGet(parent, &parentKind);
     if (kind == OK_BLOCK && parentKind == OK_CHART) tms_InverseLinkGet(t, ILK_REPLICATION, container, &parent);
     if (kind == OK_BLOCK) {
       *found = blockNamed(t, parent, text);
@@ -258,7 +259,7 @@ uint64_t srv_ObjectNameExist(uint16_t t, const char* name, uint16_t kind, uint64
       std::uint16_t childKind = 0;
       const void* r = nullptr;
       std::uint32_t have = 0;
-      tms_ObjectTypeGet(child, &childKind);
+      tms_LiveObjectTypeGet(child, &childKind);
       if (childKind == kind && idOf(tms_ObjectRead(t, child, &r)) == 0 && idOf(tms_ObjectSizeGet(child, &have)) == 0 &&
           have >= size && field.equals(r, text.c_str())) {
         *found = child;

@@ -2,6 +2,7 @@
 // object, resource object, runtime tasks), rename, lists, and the relations
 // between a CPU and its objects.
 #include <morrin.h>
+#include <quassel/deleted.h>
 
 #include <cstring>
 #include <string>
@@ -42,7 +43,7 @@ enum : std::int32_t {
 
 std::uint16_t kindOf(std::uint64_t id) {
   std::uint16_t k = 0;
-  tms_ObjectTypeGet(id, &k);
+  tms_LiveObjectTypeGet(id, &k);
   return k;
 }
 
@@ -256,7 +257,7 @@ uint64_t srv_RelatedCpuIdGet(uint16_t t, uint64_t object, uint64_t* cpu) {
   if (!cpu) return answer(TMS_BAD_ARGUMENT, F_RELATED_CPU);
   *cpu = 0;
   std::uint16_t kind = 0;
-  TRY(tms_ObjectTypeGet(object, &kind));
+  TRY(tms_LiveObjectTypeGet(object, &kind));
   if (kind == OK_CPU) {
     *cpu = object;
     return 0;

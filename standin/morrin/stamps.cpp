@@ -1,6 +1,7 @@
 // Time stamps: kept in the records (written through the store, so an abort
 // restores them).
 #include <morrin.h>
+#include <quassel/deleted.h>
 
 #include <talvex/kinds.h>
 #include <talvex/results.h>
@@ -54,7 +55,7 @@ extern "C" uint64_t srv_TimestampUpdate(uint16_t t, uint64_t object, int32_t str
   MORRIN_INJECT("srv_TimestampUpdate", F_TIMESTAMP_UPDATE);
   (void)second;
   std::uint16_t kind = 0;
-  if (std::uint64_t r = tms_ObjectTypeGet(object, &kind); idOf(r)) return r;
+  if (std::uint64_t r = tms_LiveObjectTypeGet(object, &kind); idOf(r)) return r;
   std::uint8_t stamp[6];
   if (std::uint64_t r = tms_TimeStampGet(stamp); idOf(r)) return r;
 
@@ -63,14 +64,14 @@ extern "C" uint64_t srv_TimestampUpdate(uint16_t t, uint64_t object, int32_t str
   std::uint64_t holder = object;
   if (kind == OK_CHART || kind == OK_CPU) {
     if (std::uint64_t r = srv_ReplicationIdGet(t, object, &holder); idOf(r)) return r;
-    if (std::uint64_t r = tms_ObjectTypeGet(holder, &kind); idOf(r)) return r;
+    if (std::uint64_t r = tms_LiveObjectTypeGet(holder, &kind); idOf(r)) return r;
   }
   while (holder && !stampOf(kind)) {
     std::uint64_t owner = 0;
     if (std::uint64_t r = tms_ObjectOwnerGet(t, holder, &owner); idOf(r)) return r;
     holder = owner;
     if (holder)
-      if (std::uint64_t r = tms_ObjectTypeGet(holder, &kind); idOf(r)) return r;
+      if (std::uint64_t r = tms_LiveObjectTypeGet(holder, &kind); idOf(r)) return r;
   }
   if (holder && holder != 0) {
     if (std::uint64_t r = stampField(t, holder, *stampOf(kind), stamp); idOf(r)) return r;

@@ -1,6 +1,7 @@
 // The exported tms_, rms_ and dots_ functions over the store.
 #include <quassel.h>
 #include <quassel/counts.h>
+#include <quassel/deleted.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -430,6 +431,22 @@ uint64_t tms_TransactionModeGet(uint16_t t, int32_t* mode) {
 
 // ---- objects ---------------------------------------------------------------------------
 
+namespace {
+// The answer of a read or write of an object that is not there: by its kind
+// when it was deleted, RES_NOT_FOUND when the id never named one.
+std::uint32_t missing(std::uint64_t id) {
+  switch (store().deletedKind(id)) {
+    case 0: return RES_NOT_FOUND;
+    case OK_PARA: return TMS_PARA_DELETED;
+    case OK_GLOBAL_VAR: return TMS_GLOBAL_VAR_DELETED;
+    case OK_BLOCK: return TMS_BLOCK_DELETED;
+    case OK_AS_TASK: return TMS_TASK_DELETED;
+    case OK_SCOPE: return TMS_SCOPE_DELETED;
+    default: return TMS_OBJECT_DELETED;
+  }
+}
+}  // namespace
+
 uint64_t tms_ObjectCreate(uint16_t t, uint16_t kind, uint32_t recordSize, uint64_t owner, uint64_t* id) {
   INJECT("tms_ObjectCreate", F_CREATE);
   return answer(store().create(t, kind, recordSize, owner, id), F_CREATE);
@@ -442,13 +459,21 @@ uint64_t tms_ObjectTypeGet(uint64_t id, uint16_t* kind) {
   INJECT("tms_ObjectTypeGet", F_TYPE);
   if (!kind) return answer(TMS_BAD_ARGUMENT, F_TYPE);
   const Object* o = store().find(id);
+  *kind = o ? o->kind : store().deletedKind(id);
+  return *kind ? 0 : answer(RES_NOT_FOUND, F_TYPE);
+}
+uint64_t tms_LiveObjectTypeGet(uint64_t id, uint16_t* kind) {
+  INJECT("tms_ObjectTypeGet", F_TYPE);
+  if (!kind) return answer(TMS_BAD_ARGUMENT, F_TYPE);
+  const Object* o = store().find(id);
   *kind = o ? o->kind : 0;
   return o ? 0 : answer(RES_NOT_FOUND, F_TYPE);
 }
 uint64_t tms_ObjectAvail(uint16_t t, uint64_t id) {
   INJECT("tms_ObjectAvail", F_AVAIL);
   if (std::uint32_t e = store().checkRead(t)) return answer(e, F_AVAIL);
-  return store().find(id) ? 0 : answer(RES_NOT_FOUND, F_AVAIL);
+  if (store().find(id)) return 0;
+  return answer(store().deletedKind(id) ? RES_OBJECT_GONE : RES_NOT_FOUND, F_AVAIL);
 }
 uint64_t tms_ObjectRead(uint16_t t, uint64_t id, const void** record) {
   INJECT("tms_ObjectRead", F_READ);
@@ -456,7 +481,7 @@ uint64_t tms_ObjectRead(uint16_t t, uint64_t id, const void** record) {
   if (std::uint32_t e = store().checkRead(t)) return answer(e, F_READ);
   if (!record) return answer(TMS_BAD_ARGUMENT, F_READ);
   const Object* o = store().find(id);
-  if (!o) return answer(RES_NOT_FOUND, F_READ);
+  if (!o) return answer(missing(id), F_READ);
   *record = o->record.data();
   return 0;
 }
@@ -466,7 +491,7 @@ uint64_t tms_ObjectWrite(uint16_t t, uint64_t id, void** record) {
   if (std::uint32_t e = store().checkWrite(t)) return answer(e, F_WRITE);
   if (!record) return answer(TMS_BAD_ARGUMENT, F_WRITE);
   Object* o = store().find(id);
-  if (!o) return answer(RES_NOT_FOUND, F_WRITE);
+  if (!o) return answer(missing(id), F_WRITE);
   *record = store().openForWrite(t, *o);
   return 0;
 }

@@ -3,6 +3,7 @@
 // are journaled and rolled back like every other key; and the number of the
 // database that holds an object.
 #include <quassel.h>
+#include <quassel/deleted.h>
 #include <quassel/load_objects.h>
 
 #include <cstdio>
@@ -36,7 +37,7 @@ std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
 
 std::uint16_t kindOfObject(std::uint64_t id) {
   std::uint16_t kind = 0;
-  if (eid(tms_ObjectTypeGet(id, &kind))) return 0;
+  if (eid(tms_LiveObjectTypeGet(id, &kind))) return 0;
   return kind;
 }
 

@@ -177,6 +177,7 @@ void Store::purgeDead(std::vector<std::uint64_t>& dead) {
   for (std::uint64_t id : dead) {
     const Object* o = objects_.get(id);
     if (o && !o->alive && !held_.count(id)) {
+      freedKinds_.emplace(id, o->kind);
       below_.erase(id);
       ownedForget(o->owner, id);
       objects_.erase(id);
@@ -192,6 +193,12 @@ Object* Store::find(std::uint64_t id) {
   return o && o->alive ? o : nullptr;
 }
 const Object* Store::find(std::uint64_t id) const { return const_cast<Store*>(this)->find(id); }
+
+std::uint16_t Store::deletedKind(std::uint64_t id) const {
+  if (const Object* o = objects_.get(id)) return o->alive ? 0 : o->kind;
+  auto it = freedKinds_.find(id);
+  return it == freedKinds_.end() ? 0 : it->second;
+}
 
 std::uint32_t Store::create(std::uint16_t t, std::uint16_t kind, std::uint32_t size, std::uint64_t owner,
                             std::uint64_t* id) {

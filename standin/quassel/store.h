@@ -475,6 +475,10 @@ class Store {
   std::uint32_t destroy(std::uint16_t t, std::uint64_t id);
   Object* find(std::uint64_t id);  // live objects only
   const Object* find(std::uint64_t id) const;
+  // The kind of a deleted object: one whose deletion (or the undo of whose
+  // creation) took effect in this database. 0 for a live object, an id never
+  // made, and an object whose creation was aborted.
+  std::uint16_t deletedKind(std::uint64_t id) const;
   std::uint8_t* openForWrite(std::uint16_t t, Object& o);
   std::uint32_t setOwner(std::uint16_t t, std::uint64_t id, std::uint64_t owner);
   // The live objects of a kind below a container (its owner chain reaches the
@@ -693,6 +697,8 @@ class Store {
   // Dead objects that a step of the history can bring back, with the number
   // of steps naming them.
   std::unordered_map<std::uint64_t, std::uint32_t> held_;
+  // The kinds of the deleted objects that have been freed (see deletedKind).
+  std::unordered_map<std::uint64_t, std::uint16_t> freedKinds_;
   // (kind, id) -> other end
   std::unordered_map<PairKey, std::uint64_t, PairHash> inverse_;
   // (kind, owner) -> key list

@@ -2,6 +2,8 @@
 // links, representatives and the refusals of bad input.
 #include "support/fixture.h"
 
+#include <quassel/deleted.h>
+
 #include <cstring>
 #include <map>
 #include <vector>
@@ -339,8 +341,88 @@ TEST_F(Store, DeletedObjectLeavesNoLinkKeyOrInverseLinkBehind) {
   EXPECT_EQ(id(tms_PcLinkNext(tx.h(), MODE_FIRST, kLink, parent, &cursor, &child)), 0u);
   EXPECT_EQ(child, b);
   const void* rec = nullptr;
-  EXPECT_EQ(id(tms_ObjectRead(tx.h(), a, &rec)), RES_NOT_FOUND);
+  EXPECT_EQ(id(tms_ObjectRead(tx.h(), a, &rec)), TMS_BLOCK_DELETED);
   EXPECT_EQ(rec, nullptr);
+}
+
+// A deleted object keeps its kind: the kind check passes, and a read or a
+// write answers by the kind that the object is gone. An id never made, or
+// made by a transaction that was aborted, answers as missing.
+TEST_F(Store, DeletedObjectsAnswerByTheirKind) {
+  struct Case {
+    std::uint16_t kind;
+    std::uint32_t gone;
+  };
+  const Case cases[] = {{OK_PARA, TMS_PARA_DELETED},   {OK_GLOBAL_VAR, TMS_GLOBAL_VAR_DELETED},
+                        {OK_BLOCK, TMS_BLOCK_DELETED}, {OK_AS_TASK, TMS_TASK_DELETED},
+                        {OK_SCOPE, TMS_SCOPE_DELETED}, {OK_CHART, TMS_OBJECT_DELETED}};
+  auto answers = [](std::uint64_t x, std::uint16_t kind, std::uint32_t gone, std::uint32_t avail) {
+    Tx tx;
+    std::uint16_t k = 0;
+    EXPECT_EQ(id(tms_ObjectTypeGet(x, &k)), kind ? 0u : RES_NOT_FOUND);
+    EXPECT_EQ(k, kind);
+    const void* rec = &k;
+    EXPECT_EQ(id(tms_ObjectRead(tx.h(), x, &rec)), gone);
+    EXPECT_EQ(rec, nullptr);
+    void* w = &k;
+    EXPECT_EQ(id(tms_ObjectWrite(tx.h(), x, &w)), gone);
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(id(tms_ObjectAvail(tx.h(), x)), avail);
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.kind);
+    std::uint64_t x = object(k.kind, 64, parent);
+    {
+      Tx tx;
+      ASSERT_EQ(id(tms_ObjectDelete(tx.h(), x)), 0u);
+      std::uint16_t inside = 0;
+      EXPECT_EQ(id(tms_ObjectTypeGet(x, &inside)), 0u);
+      EXPECT_EQ(inside, k.kind);
+      tx.commit();
+    }
+    answers(x, k.kind, k.gone, RES_OBJECT_GONE);
+  }
+  // Never made, and made by an aborted transaction.
+  std::uint64_t aborted = 0;
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 64, parent, &aborted)), 0u);
+    ASSERT_EQ(id(tms_ObjectDelete(tx.h(), aborted)), 0u);
+  }
+  answers(aborted, 0, RES_NOT_FOUND, RES_NOT_FOUND);
+  answers(quassel_ctl_NextId() + 10, 0, RES_NOT_FOUND, RES_NOT_FOUND);
+  answers(0, 0, RES_NOT_FOUND, RES_NOT_FOUND);
+}
+
+// The kind outlives the object's memory: a deletion undone brings the object
+// back whole; an object freed once no step of the history can bring it back
+// still answers by its kind.
+TEST_F(Store, DeletedKindsSurviveUndoAndTheFreeingOfTheObject) {
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_ObjectDelete(tx.h(), a)), 0u);
+    tx.commit();
+  }
+  std::uint32_t done = 0;
+  ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)), 0u);
+  ASSERT_EQ(done, 1u);
+  {
+    Tx tx;
+    const void* rec = nullptr;
+    EXPECT_EQ(id(tms_ObjectRead(tx.h(), a, &rec)), 0u);
+    ASSERT_NE(rec, nullptr);
+  }
+  // A creation undone, then a new change: the redo step that held the object
+  // goes, and the object is freed.
+  std::uint64_t x = object(OK_AS_TASK, 64, parent);
+  ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)), 0u);
+  object(OK_PARA, 64, parent);
+  std::uint16_t kind = 0;
+  EXPECT_EQ(id(tms_ObjectTypeGet(x, &kind)), 0u);
+  EXPECT_EQ(kind, OK_AS_TASK);
+  Tx tx;
+  const void* rec = nullptr;
+  EXPECT_EQ(id(tms_ObjectRead(tx.h(), x, &rec)), TMS_TASK_DELETED);
 }
 
 // An object that is a child in several link kinds, has children in several

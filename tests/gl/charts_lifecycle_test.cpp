@@ -14,6 +14,7 @@
 #include <talvex/gl_select.h>
 
 #include "pendrick/control.h"
+#include "support/client.h"
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/projects.h"
@@ -317,7 +318,7 @@ TEST_F(ChartLifecycle, DeleteByContentsAndMode) {
   EXPECT_EQ(read(gl_ChartDelete(2, sfc, TV_OWN_TRANSACTION)).id, 0u);
   for (std::uint64_t gone : {empty, full, sfc, block, nested}) {
     std::uint16_t kind = 0;
-    tms_ObjectTypeGet(gone, &kind);
+    kind = tvtest::kindOf(gone);
     EXPECT_EQ(kind, OK_NONE);
   }
   // The names are free again: both key lists lost them.
@@ -514,7 +515,7 @@ TEST_F(ChartMerge, HierRenameOntoAVirtualChartTakesItsContent) {
   ASSERT_EQ(gl_ChartHierRename(real, name, TV_OWN_TRANSACTION), 0u);
 
   std::uint16_t kind = 0;
-  tms_ObjectTypeGet(virt, &kind);
+  kind = tvtest::kindOf(virt);
   EXPECT_EQ(kind, OK_NONE);
   tms_ObjectTypeGet(block, &kind);
   EXPECT_EQ(kind, OK_BLOCK);

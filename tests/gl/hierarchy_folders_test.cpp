@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/client.h"
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/projects.h"
@@ -162,11 +163,8 @@ TEST_F(Hierarchy, DeleteRefusesAFolderWithAChartTheTreeDeleteTakesItAll) {
   EXPECT_EQ(read(r).id, 0x1000Cu);
   EXPECT_EQ(read(r).location, 11);
   EXPECT_EQ(gl_HiersDelete(f, TV_OWN_TRANSACTION), 0u);
-  std::uint16_t kind = 0;
-  tms_ObjectTypeGet(chart, &kind);
-  EXPECT_EQ(kind, OK_NONE);
-  tms_ObjectTypeGet(f, &kind);
-  EXPECT_EQ(kind, OK_NONE);
+  EXPECT_EQ(tvtest::kindOf(chart), OK_NONE);
+  EXPECT_EQ(tvtest::kindOf(f), OK_NONE);
   std::uint64_t empty = folder("Empty", plant.project);
   EXPECT_EQ(gl_HierDelete(empty, TV_OWN_TRANSACTION), 0u);
 }

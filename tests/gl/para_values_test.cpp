@@ -12,6 +12,7 @@
 #include <records/global_var.h>
 #include <records/program.h>
 
+#include "support/client.h"
 #include "support/paras.h"
 #include "support/pins.h"
 
@@ -495,8 +496,7 @@ TEST_F(ParaOperands, AccessesAreCheckedAndAGlobalVariableIsNoParameter) {
 TEST_F(ParaOperands, DeletingTheSfcChartTakesItsOperandsAndTheirAccesses) {
   TvResult r = gl_ChartDelete(2, sfc.chart, TV_OWN_TRANSACTION);
   ASSERT_EQ(id(r), 0u);
-  std::uint16_t kind = 1;
-  EXPECT_NE(id(tms_ObjectTypeGet(fed, &kind)), 0u);
+  EXPECT_EQ(tvtest::kindOf(fed), OK_NONE);
   // B1.OUT keeps no access to an operand that is gone.
   std::uint32_t count = 0;
   {

@@ -9,6 +9,8 @@
 
 #include <morrin/sfc_tree.h>
 
+#include <quassel/deleted.h>
+
 #include "support/charts.h"
 #include "support/client.h"
 #include "support/paras.h"
@@ -227,13 +229,20 @@ TEST_F(TextBlocks, DeleteAndWrongKinds) {
   OutTextBlock fixed{};
   OutTextBlockV5_2 rec = v52(nullptr, 0);
   std::uint64_t id = 0;
-  for (std::uint64_t wrong : {b1, body, t1}) {
+  for (std::uint64_t wrong : {b1, body}) {
     EXPECT_EQ(read(gl_TextBlockDelete(wrong, kOwn)).id, RES_NOT_CHART) << wrong;
     EXPECT_EQ(read(gl_TextBlockSet(wrong, &fixed, kOwn)).id, RES_NOT_CHART) << wrong;
     EXPECT_EQ(read(gl_TextBlockGet(wrong, &fixed, kOwn)).id, RES_NOT_CHART) << wrong;
     EXPECT_EQ(read(gl_TextBlockSetV5_2(wrong, &rec, kOwn)).id, RES_NOT_CHART) << wrong;
     EXPECT_EQ(read(gl_TextBlockGetV5_2(wrong, &rec, kOwn)).id, RES_NOT_CHART) << wrong;
   }
+  // A deleted text block keeps its kind: the server finds nothing to change
+  // and the store's read says the object is gone.
+  EXPECT_EQ(read(gl_TextBlockDelete(t1, kOwn)).id, RES_NOT_FOUND);
+  EXPECT_EQ(read(gl_TextBlockSet(t1, &fixed, kOwn)).id, RES_NOT_FOUND);
+  EXPECT_EQ(read(gl_TextBlockGet(t1, &fixed, kOwn)).id, TMS_OBJECT_DELETED);
+  EXPECT_EQ(read(gl_TextBlockSetV5_2(t1, &rec, kOwn)).id, RES_NOT_FOUND);
+  EXPECT_EQ(read(gl_TextBlockGetV5_2(t1, &rec, kOwn)).id, TMS_OBJECT_DELETED);
   for (std::uint64_t wrong : {b1, body, t2}) {
     EXPECT_EQ(read(gl_TextBlockCreate(wrong, &fixed, &id, kOwn)).id, RES_NOT_CHART) << wrong;
     EXPECT_EQ(read(gl_TextBlockCreateV5_2(wrong, &rec, &id, kOwn)).id, RES_NOT_CHART) << wrong;

@@ -5,6 +5,7 @@
 
 #include "morrin/control.h"
 #include "quassel/control.h"
+#include "support/client.h"
 #include "support/charts.h"
 #include "support/fixture.h"
 
@@ -88,9 +89,7 @@ TEST_F(TypeChecks, DeletionOfUsedAndUnusedTypes) {
   }
   EXPECT_EQ(read(gl_BlockTypeBlockCheck(type, kOwn)).id, RES_NO_BLOCK);
   EXPECT_EQ(read(gl_BlockTypeDelete(type, kOwn)).id, 0u);
-  std::uint16_t kind = 1;
-  tms_ObjectTypeGet(type, &kind);
-  EXPECT_EQ(kind, 0) << "the type is gone";
+  EXPECT_EQ(tvtest::kindOf(type), 0) << "the type is gone";
   tvtest::Tx tx(TM_READ);
   std::uint64_t found = 0;
   EXPECT_EQ(read(srv_BlockTypeIdGet(tx.h(), plant.cpu, "T", &found)).id, SRV_NOT_FOUND) << "its key is gone";

@@ -26,11 +26,7 @@ using tvtest::SfcTree;
 constexpr std::uint16_t kOwn = TV_OWN_TRANSACTION;
 constexpr std::int32_t kWriteAllFid = 0x507DA;
 
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t k = OK_NONE;
-  tms_ObjectTypeGet(id, &k);
-  return k;
-}
+std::uint16_t kindOf(std::uint64_t id) { return tvtest::kindOf(id); }
 
 std::uint64_t parentOver(std::uint16_t link, std::uint64_t child) {
   tvtest::Tx tx(TM_READ);

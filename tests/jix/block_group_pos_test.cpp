@@ -7,6 +7,7 @@
 
 #include <records/jix_body.h>
 
+#include "support/client.h"
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/projects.h"
@@ -414,8 +415,7 @@ TEST_F(BlockGroupPos, DeletingABlockTakesItsRunSequenceElementsAlong) {
     tx.commit();
   }
   EXPECT_EQ(sequence(cycle), (std::vector<std::uint64_t>{b2}));
-  std::uint16_t kind = 0;
-  EXPECT_EQ(rms_ErrorIdGet(tms_ObjectTypeGet(elements[0], &kind)), RES_NOT_FOUND);
+  EXPECT_EQ(tvtest::kindOf(elements[0]), OK_NONE);
 }
 
 }  // namespace

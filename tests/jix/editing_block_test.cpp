@@ -41,10 +41,7 @@ class BlockEditing : public tvtest::Fixture {
     b2 = tvtest::makeBlock(chart, type, "B2", 0, 30, 40);
   }
 
-  static bool exists(std::uint64_t id) {
-    std::uint16_t k = 0;
-    return tms_ObjectTypeGet(id, &k) == 0 && k != OK_NONE;
-  }
+  static bool exists(std::uint64_t id) { return tvtest::kindOf(id) != OK_NONE; }
   // A copy of an object's record as it stands.
   static std::string record(std::uint64_t id) {
     tvtest::Tx tx(TM_READ);

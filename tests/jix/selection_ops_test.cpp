@@ -12,6 +12,7 @@
 
 #include "pendrick/control.h"
 #include "quassel/control.h"
+#include "support/client.h"
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/projects.h"
@@ -48,10 +49,7 @@ class SelectionOps : public tvtest::Fixture {
       mode = 0;
     }
   }
-  static bool exists(std::uint64_t id) {
-    std::uint16_t k = 0;
-    return tms_ObjectTypeGet(id, &k) == 0 && k != OK_NONE;
-  }
+  static bool exists(std::uint64_t id) { return tvtest::kindOf(id) != OK_NONE; }
   static std::uint64_t bodyOf(std::uint64_t c) {
     tvtest::Tx tx(TM_READ);
     std::uint64_t b = 0;

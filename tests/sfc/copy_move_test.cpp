@@ -24,11 +24,7 @@ using tvtest::read;
 std::uint32_t id(std::uint64_t r) { return gl_ErrorIdGet(r); }
 constexpr TvTransaction kOwn = TV_OWN_TRANSACTION;
 
-bool exists(std::uint64_t object) {
-  std::uint16_t kind = 0;
-  tms_ObjectTypeGet(object, &kind);
-  return kind != OK_NONE;
-}
+bool exists(std::uint64_t object) { return tvtest::kindOf(object) != OK_NONE; }
 
 std::uint64_t targetOf(std::uint64_t jump) {
   tvtest::Tx tx(TM_READ);

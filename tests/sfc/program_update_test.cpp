@@ -740,11 +740,7 @@ class Invocations : public ProgramUpdate {
     }
     return names;
   }
-  static std::uint16_t kind(std::uint64_t id) {
-    std::uint16_t k = 0;
-    tms_ObjectTypeGet(id, &k);
-    return k;
-  }
+  static std::uint16_t kind(std::uint64_t id) { return tvtest::kindOf(id); }
 
   tvtest::FunctionLibrary lib;
   std::uint64_t transition = 0;

@@ -176,9 +176,7 @@ TEST_F(SfcSequences, DeletingKeepsTheOnlySequenceAndTopLevelOnes) {
   ASSERT_EQ(id(sfc_SequenceDelete(sfc.sequence, kOwn)), RES_OK);
   EXPECT_EQ(tvtest::elementsOf(sfc.body), (std::vector<std::uint64_t>{second}));
   for (std::uint64_t gone : {sfc.sequence, sfc.start, sim, branch}) {
-    std::uint16_t kind = 1;
-    tms_ObjectTypeGet(gone, &kind);
-    EXPECT_EQ(kind, OK_NONE) << gone;
+    EXPECT_EQ(tvtest::kindOf(gone), OK_NONE) << gone;
   }
   EXPECT_EQ(id(sfc_SequenceDelete(second, kOwn)), RES_NOT_DELETABLE);
 }

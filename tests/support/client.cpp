@@ -1,5 +1,7 @@
 #include "client.h"
 
+#include "quassel/store.h"
+
 namespace tvtest {
 
 void FreshDatabase::SetUp() {
@@ -20,6 +22,8 @@ bool projectExists(const char* name, std::uint16_t t) {
 }
 
 std::uint16_t kindOf(std::uint64_t id) {
+  // The store keeps the kind of a deleted object; a test asks what is there.
+  if (!talvex::quassel::store().find(id)) return 0;
   std::uint16_t k = 0;
   tms_ObjectTypeGet(id, &k);
   return k;

@@ -15,7 +15,7 @@ class FreshDatabase : public Fixture {
 // Whether the project of that name (its path) is there, read as a client does.
 bool projectExists(const char* name, std::uint16_t t = TV_OWN_TRANSACTION);
 
-// The kind of an object as the store reports it (0 when it is not there).
+// The kind of a live object (0 when it is not there: never made or deleted).
 std::uint16_t kindOf(std::uint64_t id);
 
 }  // namespace tvtest

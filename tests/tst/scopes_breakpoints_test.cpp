@@ -541,6 +541,31 @@ TEST_F(TestObjects, BreakPointsAreOnePerBlockAndTask) {
   EXPECT_EQ(count, 0);
 }
 
+// A block or a task that was deleted is told apart from an object of
+// another kind: the kind check passes and the read says which one is gone.
+TEST_F(TestObjects, BreakPointOfADeletedBlockOrTask) {
+  tvtest::runBlock(cycle, b1);
+  const std::uint64_t timed = tvtest::taskOfCpu(plant.cpu, "TIMED_1S");
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(rms_ErrorIdGet(srv_BlockDelete(tx.h(), b2)), 0u);
+    tx.commit();
+  }
+  ASSERT_EQ(read(gl_AsTaskDelete(timed, kOwn)).id, 0u);
+  std::uint64_t found = 7;
+  tvtest::Word w = read(tst_BlockBreakPointGet(b2, cycle, &found, kOwn));
+  EXPECT_EQ(w.id, 0x10047u);
+  EXPECT_EQ(w.location, 4);
+  w = read(tst_BlockBreakPointGet(b1, timed, &found, kOwn));
+  EXPECT_EQ(w.id, 0x1004Fu);
+  EXPECT_EQ(w.location, 6);
+  EXPECT_EQ(found, 0u);
+  // An id that never named an object is no block.
+  w = read(tst_BlockBreakPointGet(quassel_ctl_NextId() + 10, cycle, &found, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_BLOCK);
+  EXPECT_EQ(w.location, 2);
+}
+
 TEST_F(TestObjects, BreakPointsAreWalkedWithASelection) {
   // Three blocks in the task with states: active+enabled, disabled, stopped.
   const std::uint64_t b3 = tvtest::makeBlock(chart, type, "B3");

@@ -480,9 +480,10 @@ TEST_F(TestObjects, DeletingAScopeTakesItsChannelsAndOperandsAndAnAbortBringsThe
   w = read(tst_ActiveScopeGet(plant.cpu, &active, kOwn));
   EXPECT_EQ(w.id, 0u);
   EXPECT_EQ(active, 0u);
+  // Deleted, it keeps its kind: the server finds nothing to stamp.
   w = read(tst_ScopeDelete(s, kOwn));
-  EXPECT_EQ(w.id, RES_NOT_SCOPE);
-  EXPECT_EQ(w.location, 2);
+  EXPECT_EQ(w.id, RES_NOT_FOUND);
+  EXPECT_EQ(w.location, 3);
 }
 
 // ---- Breakpoints -----------------------------------------------------------------

@@ -33,7 +33,9 @@
 using namespace talvex::morrin;
 
 namespace {
-enum : std::int32_t { F_CPU_AND_PROGRAM = 0xEB200, F_F_COMPILE_SET, F_F_COMPILE_GET, F_STAMP_SET, F_STAMP_GET, F_DEPENDING_CHARTS };
+// Function ids of this file's server functions (0xEB200 is the destination
+// properties' range).
+enum : std::int32_t { F_CPU_AND_PROGRAM = 0xEB260, F_F_COMPILE_SET, F_F_COMPILE_GET, F_STAMP_SET, F_STAMP_GET, F_DEPENDING_CHARTS };
 enum : std::int32_t { F_TASK_ALTERATION = 0xEB240, F_DRIVER_WIZARD, F_STRUCT_POOLS };
 
 constexpr std::uint8_t kPoolDbKind = 2;
@@ -108,9 +110,13 @@ std::uint32_t hasIkEnd(std::uint16_t t, std::uint64_t para, bool* yes) {
   std::uint64_t feeding = 0;
   std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding));
   if (e && e != TMS_INVERSE_NONE) return e;
-  if (!e && kindOf(feeding) == OK_IK_CONNECTION) {
-    *yes = true;
-    return 0;
+  if (!e) {
+    std::uint16_t k = OK_NONE;
+    if (std::uint32_t f = kindGet(feeding, &k)) return f;
+    if (k == OK_IK_CONNECTION) {
+      *yes = true;
+      return 0;
+    }
   }
   std::vector<std::uint64_t> connections;
   if (std::uint32_t f = childrenGet(t, LK_CONNECTION, para, &connections)) return f;
@@ -188,6 +194,7 @@ bool systemOrFRelevant(std::uint16_t t, std::uint64_t chart) {
   }
   return false;
 }
+
 }  // namespace
 
 extern "C" {
@@ -300,7 +307,9 @@ uint64_t srv_DriverWizardRelevantDifferencesCheck(uint16_t t, uint64_t program, 
   for (std::uint64_t chart : charts) {
     std::uint64_t body = 0;
     if (std::uint32_t e = bodyGet(t, chart, &body)) return answer(e, F_DRIVER_WIZARD);
-    if (kindOf(body) != OK_JIX_BODY) continue;
+    std::uint16_t bodyKind = OK_NONE;
+    if (std::uint32_t e = kindGet(body, &bodyKind)) return answer(e, F_DRIVER_WIZARD);
+    if (bodyKind != OK_JIX_BODY) continue;
     std::vector<std::uint64_t> children;
     if (std::uint32_t e = childrenGet(t, LK_CONTENT, body, &children)) return answer(e, F_DRIVER_WIZARD);
     bool driver = false;

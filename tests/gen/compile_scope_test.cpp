@@ -102,6 +102,31 @@ TEST_F(CompileScope, TheBlocksOfAChartComeInWalkOrderWithANestedChartAtItsPlace)
   EXPECT_EQ(blocks.Size(), 0);
 }
 
+TEST_F(CompileScope, AFailedWalkOfTheChartIsTheCollectionsFailureAt10) {
+  const std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "WALKED");
+  tvtest::makeBlock(chart, type, "A");
+  struct Case {
+    const char* what;
+    std::function<std::uint64_t(GenIdVector*)> call;
+    std::int32_t function;
+  };
+  const Case cases[] = {
+      {"blocks of a chart", [&](GenIdVector* v) { return gen_Y5Blocks4ChartGet(chart, v, kOwn); }, 0x2119B},
+      {"charts of the same SFC type", [&](GenIdVector* v) { return gen_Y5ChartsWithSameSfcTypeGet(chart, v, kOwn); },
+       0x2119E},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    quassel_ctl_FailCall("tms_PcLinkNextWithFilter", 1, RES_NO_MEMORY);
+    GenIdVector v;
+    tvtest::Word w = read(k.call(&v));
+    EXPECT_EQ(w.id, RES_NO_MEMORY);
+    EXPECT_EQ(w.location, 10);
+    EXPECT_EQ(w.function, k.function);
+    quassel_ctl_Reset();
+  }
+}
+
 TEST_F(CompileScope, TheTasksOfABlockAreListedOnceEvenInManyRunSequences) {
   const std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "RUNS");
   const std::uint64_t block = tvtest::makeBlock(chart, type, "B");

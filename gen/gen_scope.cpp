@@ -2,9 +2,12 @@
 // the environment attribute of an object, the identity check of block types,
 // whether an object is a task or a communication object, the blocks of a
 // chart (nested charts at their place), the tasks that run a block or last
-// loaded it, and the connection numbers of the communication between two
-// controllers.
+// loaded it, the charts that share an SFC type, the system and fail-safe
+// relevant charts, the driver wizard's check, and what a generation marks:
+// the task alteration of charts, the struct pool DBs and the connection
+// numbers of the communication between two controllers.
 #include <talvex/gen_loading.h>
+#include <talvex/gen_scope.h>
 #include <talvex/kinds.h>
 #include <talvex/modes.h>
 #include <talvex/results.h>
@@ -23,12 +26,15 @@
 #include <morrin/projects.h>
 #include <morrin/types.h>
 #include <quassel.h>
+#include <records/block.h>
 #include <records/ik_config.h>
 #include <records/ik_connection.h>
 #include <records/ik_object.h>
 #include <records/mapped_objects.h>
 #include <records/y5_db.h>
 
+#include "gen_program_scope.h"
+#include "gen_walks.h"
 #include "gl_error.h"
 
 namespace talvex {
@@ -38,11 +44,16 @@ constexpr std::int32_t kCheckForOstra = 0x20005, kCheckForSmartEnv = 0x20007, kI
                        kObjectIsAsTask = 0x2119F, kObjectIsIkObject = 0x211A0, kBlocks4Chart = 0x2119B,
                        kTasks4Block = 0x2119C, kLastLoadedTask = 0x2119D, kHadrelIdsUpdate = 0x21194,
                        kFCompileRunningSet = 0x21196, kFCompileRunningGet = 0x21195, kChartTimeStampSet = 0x21197, kChartIdsDependsOnObject = 0x21198;
+constexpr std::int32_t kDriverWizardCheck = 0x20006, kStructPoolDbsUpdate = 0x20BC4,
+                       kAlterationOnTaskForCharts = 0x21199, kChartsWithSameSfcType = 0x2119E,
+                       kSystemAndFRelevantCharts = 0x2119A;
 
 constexpr std::uint16_t kBadArgumentAt = 90;
 constexpr std::uint32_t kWrongObject = 0x10016;   // an argument of the wrong kind in the list readers
 constexpr std::uint32_t kNoEnvironment = 0x2014E;  // the environment has no automation object
 constexpr std::int32_t kSmartEnvAttribute = 8226;
+// The server's SFC kind of a block whose type is an SFC type (srv_SfcTypeGet).
+constexpr std::int32_t kSfcInstanceKind = 4;
 
 using Ids = std::vector<std::uint64_t>;
 
@@ -68,27 +79,29 @@ void addOnce(GenIdVector* v, std::uint64_t id) {
 
 // The blocks of a chart body in walk order; a nested chart (its body, or the
 // chart whose body it is) is collected at the place where it is met. Records
-// under the function id of gen_Y5Blocks4ChartGet.
-std::uint64_t blocksOfChartCollect(Call& c, std::uint64_t body, Ids* blocks, int depth = 0) {
-  if (depth > 64) return c.fail(RES_DB_INCONSISTENT, 100);
+// under the function id of gen_Y5Blocks4ChartGet (RES_OK at 140); the exports
+// that call it record RES_CALLEE_FAILED over a failure.
+std::uint64_t blocksOfChartCollect(std::uint16_t t, std::uint64_t body, Ids* blocks, int depth = 0) {
+  gen::Result res(kBlocks4Chart);
+  if (depth > 64) return res.at(RES_DB_INCONSISTENT, 100);
   alignas(8) std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t child = 0;
     std::uint64_t r =
-        tms_PcLinkNextWithFilter(c.t(), mode, LK_CONTENT, body, srv_SelectRealJixObjectsWithPosition, cursor, &child);
+        tms_PcLinkNextWithFilter(t, mode, LK_CONTENT, body, srv_SelectRealJixObjectsWithPosition, cursor, &child);
     const std::uint32_t e = errorId(r);
-    if (e == TMS_LINK_NONE || e == TMS_LINK_END_FILTERED) return 0;
-    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return c.callee(r, 130);
+    if (e == TMS_LINK_NONE || e == TMS_LINK_END_FILTERED) return res.at(RES_OK, 140);
+    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return res.callee(r, 130);
     const std::uint16_t kind = kindOf(child);
     if (kind == OK_BLOCK) {
       blocks->push_back(child);
     } else if (kind == OK_JIX_BODY || kind == OK_CHART) {
       std::uint64_t nested = child;
       if (kind == OK_CHART)
-        if (std::uint64_t w = srv_ReplicationIdGet(c.t(), child, &nested); failed(w)) return c.callee(w, 100);
-      if (std::uint64_t w = blocksOfChartCollect(c, nested, blocks, depth + 1)) return w;
+        if (std::uint64_t w = srv_ReplicationIdGet(t, child, &nested); failed(w)) return res.callee(w, 100);
+      if (std::uint64_t w = blocksOfChartCollect(t, nested, blocks, depth + 1); failed(w)) return res.callee(w, 100);
     }
-    if (e == TMS_LINK_LAST) return 0;
+    if (e == TMS_LINK_LAST) return res.at(RES_OK, 140);
   }
 }
 
@@ -272,6 +285,37 @@ TALVEX_API uint64_t gen_Y5HadrelIdsUpdate(uint64_t first, uint64_t second, uint1
   return c.ok();
 }
 
+TALVEX_API uint64_t gen_Y5DriverWizardRelevantDifferencesCheck(uint64_t cpu, int32_t* out, uint16_t t) {
+  Call c(kDriverWizardCheck, t, TM_READ, Via::Store);
+  if (!c.begun()) return c.result();
+  if (!out) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  // 1 stands until the server has answered: a failed check asks for the wizard.
+  *out = 1;
+  std::uint64_t program = 0;
+  if (std::uint64_t r = gen::programOf(c, cpu, &program)) return r;
+  std::int32_t differences = 1;
+  if (std::uint64_t r = srv_DriverWizardRelevantDifferencesCheck(c.t(), program, &differences); failed(r))
+    return c.callee(r, 5);
+  *out = differences;
+  return c.ok();
+}
+
+TALVEX_API uint64_t gen_Y5StructPoolDBsWithIkRessourceUpdate(uint64_t cpu, uint16_t t) {
+  Call c(kStructPoolDbsUpdate, t, TM_WRITE, Via::Store);
+  if (!c.begun()) return c.result();
+  std::uint64_t program = 0;
+  if (std::uint64_t r = gen::programOf(c, cpu, &program)) return r;
+  if (std::uint64_t r = srv_Y5StructPoolDBsWithIkRessourceUpdate(c.t(), program); failed(r)) return c.callee(r, 10);
+  return c.ok();
+}
+
+TALVEX_API uint64_t gen_AlterationOnTaskForChartsSet(uint64_t object, uint16_t t) {
+  Call c(kAlterationOnTaskForCharts, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  if (std::uint64_t r = srv_AlterationOnTaskForChartsSet(c.t(), object); failed(r)) return c.callee(r, 3);
+  return c.ok();
+}
+
 }  // extern "C"
 
 TALVEX_API uint64_t gen_Y5Blocks4ChartGet(uint64_t chart, GenIdVector* blocks, uint16_t t) {
@@ -283,7 +327,7 @@ TALVEX_API uint64_t gen_Y5Blocks4ChartGet(uint64_t chart, GenIdVector* blocks, u
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 5);
   if (kindOf(body) != OK_JIX_BODY && kindOf(body) != OK_SFC_BODY) return c.fail(kWrongObject, 5);
   Ids found;
-  if (std::uint64_t r = blocksOfChartCollect(c, body, &found)) return r;
+  if (std::uint64_t r = blocksOfChartCollect(c.t(), body, &found); failed(r)) return c.callee(r, 10);
   for (std::uint64_t id : found) blocks->Add(id);
   return c.ok();
 }
@@ -339,5 +383,70 @@ TALVEX_API uint64_t gen_Y5ChartIdsDependsOnObjectGet(uint64_t object, GenIdVecto
   GenIdVector working;
   if (std::uint64_t r = srv_ChartIdsDependsOnObjectGet(c.t(), object, &working, 1); failed(r)) return c.callee(r, 30);
   for (std::int32_t i = 0; i < working.Size(); ++i) charts->Add(working[i]);
+  return c.ok();
+}
+
+TALVEX_API uint64_t gen_Y5ChartsWithSameSfcTypeGet(uint64_t chart, GenIdVector* charts, uint16_t t) {
+  Call c(kChartsWithSameSfcType, t, TM_READ, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!charts) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  charts->Clear();
+  if (kindOf(chart) != OK_CHART) return c.fail(kWrongObject, 5);
+  std::uint64_t cpu = 0, program = 0;
+  if (std::uint64_t r = srv_RelatedCpuIdAndReplicationIdGet(c.t(), chart, &cpu, &program); failed(r))
+    return c.callee(r, 6);
+  std::uint64_t body = 0;
+  if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 5);
+  Ids found;
+  if (std::uint64_t r = blocksOfChartCollect(c.t(), body, &found); failed(r)) return c.callee(r, 10);
+  // The block type of a block, read at 21.
+  auto typeOf = [&](std::uint64_t block, std::uint64_t* type) {
+    const void* record = nullptr;
+    if (std::uint64_t r = tms_ObjectRead(c.t(), block, &record); failed(r)) return c.callee(r, 21);
+    if (!recordHolds(block, rec::block::blockTypeId.end())) return c.fail(RES_DB_INCONSISTENT, 21);
+    *type = rec::block::blockTypeId.get(record);
+    return std::uint64_t{0};
+  };
+  for (std::uint64_t block : found) {
+    std::int32_t sfcKind = 0;
+    if (std::uint64_t r = srv_SfcTypeGet(c.t(), block, &sfcKind); failed(r)) return c.callee(r, 1);
+    if (sfcKind != kSfcInstanceKind) continue;
+    std::uint64_t type = 0;
+    if (std::uint64_t w = typeOf(block, &type)) return w;
+    // Every block of the program of that type has the server append the
+    // type's charts.
+    alignas(8) std::uint8_t cursor[8] = {};
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint64_t other = 0;
+      std::uint64_t r = tms_ObjectsGet(c.t(), mode, program, OK_BLOCK, cursor, &other);
+      if (errorId(r) == TMS_WALK_END) break;
+      if (failed(r)) return c.callee(r, 24);
+      std::uint64_t otherType = 0;
+      if (std::uint64_t w = typeOf(other, &otherType)) return w;
+      if (otherType != type) continue;
+      if (std::uint64_t w = srv_ChartIdsDependsOnObjectGet(c.t(), type, charts, 0); failed(w)) return c.callee(w, 21);
+    }
+  }
+  return c.ok();
+}
+
+TALVEX_API uint64_t gen_Y5SystemAndFRelevantChartIdsGet(uint64_t object, GenIdVector* charts, uint16_t t) {
+  Call c(kSystemAndFRelevantCharts, t, TM_READ, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!charts) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  std::uint64_t cpu = 0;
+  if (std::uint64_t r = srv_RelatedCpuIdGet(c.t(), object, &cpu); failed(r)) return c.callee(r, 10);
+  alignas(8) std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t chart = 0;
+    std::uint64_t r = tms_KeyNextWithFilter(c.t(), mode, cpu, KK_CHART, "", srv_SelectSystemAndFRelevantCharts, cursor,
+                                            nullptr, &chart);
+    const std::uint32_t e = errorId(r);
+    if (e == TMS_KEY_END) break;
+    if (e == TMS_KEY_NOT_FOUND) return c.fail(RES_INVALID_VALUE, 20);
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return c.callee(r, 30);
+    charts->Add(chart);
+    if (e == TMS_KEY_LAST) break;
+  }
   return c.ok();
 }

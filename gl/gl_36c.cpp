@@ -31,7 +31,7 @@ namespace {
 constexpr std::int32_t kSfcResrc = 0x31b60, kSfcResrcV6 = 0x31b62;
 constexpr std::uint16_t kNullAt = 90;
 // The server's SFC kind of a block whose type is an SFC type (srv_SfcTypeGet).
-constexpr std::int32_t kSfcInstance = 2;
+constexpr std::int32_t kSfcInstance = 4;
 // The object library's answer for "no parent".
 constexpr std::uint32_t kNoParent = TMS_NO_PARENT;
 

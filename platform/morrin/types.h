@@ -425,7 +425,7 @@ uint64_t srv_GlobalVarRenamingCheck(uint16_t t, uint64_t variable, int32_t* resu
 #ifdef __cplusplus
 extern "C" {
 #endif
-// The SFC kind of an object: 3 for an SFC type (BlockTypeRecord +183 is 1), 2
+// The SFC kind of an object: 3 for an SFC type (BlockTypeRecord +183 is 1), 4
 // for a block of an SFC type (an SFC instance), 1 for an SFC body or a chart
 // whose body is one, else 0.
 // Answers RES_NOT_BLOCK_TYPE for an id that names nothing.

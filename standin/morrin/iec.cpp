@@ -7,6 +7,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "scope_model.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"
@@ -189,6 +190,9 @@ std::uint32_t iecKindOf(std::uint16_t t, std::uint64_t id, std::int32_t* iecKind
 }
 
 }  // namespace
+
+bool isDriverBlock(std::uint16_t t, std::uint64_t block) { return driverBlock(t, block); }
+
 }  // namespace talvex::morrin
 
 using namespace talvex::morrin;

@@ -12,6 +12,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "scope_model.h"
 #include "records/as_task.h"
 #include "records/block.h"
 #include "records/block_type.h"
@@ -316,6 +317,9 @@ std::uint32_t attrNumber(std::uint16_t t, std::uint64_t object, const char* name
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
 }  // namespace
+
+bool isSystemLibraryType(const std::string& name) { return !name.empty() && libraryType("", name) != nullptr; }
+
 }  // namespace talvex::morrin
 
 using namespace talvex::morrin;

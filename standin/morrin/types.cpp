@@ -460,7 +460,7 @@ uint64_t srv_SfcTypeGet(uint16_t t, uint64_t blockType, int32_t* kind) {
   if (!kind) return answer(TMS_BAD_ARGUMENT, F_SFC_TYPE);
   *kind = 0;
   // An SFC body, and a chart whose body is one, is an SFC chart (1), a block
-  // of an SFC type an SFC instance (2), an SFC type 3; every other object is
+  // of an SFC type an SFC instance (4), an SFC type 3; every other object is
   // no SFC (0).
   const std::uint16_t k = kindOf(blockType);
   if (k == OK_CHART) {
@@ -477,7 +477,7 @@ uint64_t srv_SfcTypeGet(uint16_t t, uint64_t blockType, int32_t* kind) {
     const void* b = nullptr;
     if (std::uint32_t e = readRec(t, blockType, OK_BLOCK, rec::block::kSize, &b)) return answer(e, F_SFC_TYPE);
     const void* r = typeRec(t, rec::block::blockTypeId.get(b));
-    *kind = r && bt::typeClass.get(r) == 1 ? 2 : 0;
+    *kind = r && bt::typeClass.get(r) == 1 ? 4 : 0;
     return 0;
   }
   if (k != OK_BLOCK_TYPE && k != OK_NONE) return 0;

@@ -8,6 +8,7 @@
 
 #include "inject.h"
 #include "model.h"
+#include "scope_model.h"
 #include "records/y5_db.h"
 
 namespace talvex::morrin {
@@ -44,6 +45,11 @@ std::uint32_t altered(std::uint16_t t, std::uint64_t id, bool* yes) {
 }
 
 }  // namespace
+
+std::uint32_t chartBodyBlocks(std::uint16_t t, std::uint64_t body, std::vector<std::uint64_t>* blocks) {
+  return blocksOfBody(t, body, blocks);
+}
+
 }  // namespace talvex::morrin
 
 using namespace talvex::morrin;

@@ -4,6 +4,7 @@
 // written to disk like every other key, and a program's flags are cleared in
 // one walk over its own list.
 #include <quassel.h>
+#include <quassel/alteration.h>
 
 #include <cstdio>
 #include <cstring>
@@ -79,6 +80,18 @@ std::uint32_t flagsSet(std::uint16_t t, std::uint64_t id, std::uint64_t flags) {
   return s.keySetData(t, owner, KK_ALTERATION_FLAGS, key, id, d);
 }
 
+// One flag of an object set or cleared: the answer word.
+std::uint64_t flagSet(std::uint16_t t, std::uint64_t id, std::int32_t flag, std::int32_t on) {
+  auto& s = store();
+  if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_FLAG_SET);
+  if (flag < 0 || flag >= TMS_ALTERATION_FLAGS) return answer(TMS_BAD_ARGUMENT, F_FLAG_SET);
+  if (!s.find(id)) return answer(RES_NOT_FOUND, F_FLAG_SET);
+  std::uint64_t flags = flagsOf(ownerOf(id), id);
+  std::uint64_t bit = std::uint64_t(1) << flag;
+  flags = on ? flags | bit : flags & ~bit;
+  return answer(flagsSet(t, id, flags), F_FLAG_SET);
+}
+
 }  // namespace
 
 extern "C" {
@@ -122,15 +135,13 @@ uint64_t tms_AlterationFlagsResetAll(uint16_t t, uint64_t program) {
   return 0;
 }
 
+uint64_t tms_AlterationFlagSet(uint16_t t, uint64_t id, int32_t flag, int32_t on) {
+  INJECT("tms_AlterationFlagSet", F_FLAG_SET);
+  return flagSet(t, id, flag, on);
+}
+
 }  // extern "C"
 
 uint64_t quassel_ctl_AlterationFlagSet(uint16_t t, uint64_t id, int32_t flag, int32_t on) {
-  auto& s = store();
-  if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_FLAG_SET);
-  if (flag < 0 || flag >= TMS_ALTERATION_FLAGS) return answer(TMS_BAD_ARGUMENT, F_FLAG_SET);
-  if (!s.find(id)) return answer(RES_NOT_FOUND, F_FLAG_SET);
-  std::uint64_t flags = flagsOf(ownerOf(id), id);
-  std::uint64_t bit = std::uint64_t(1) << flag;
-  flags = on ? flags | bit : flags & ~bit;
-  return answer(flagsSet(t, id, flags), F_FLAG_SET);
+  return flagSet(t, id, flag, on);
 }

@@ -1,27 +1,41 @@
 // What the generator compiles and the checks around it: the blocks of a
 // chart with nested charts, the tasks that run a block or last loaded it, the
-// connection numbers between two controllers, the environment attribute, and
-// whether an object is a task or a communication object.
+// connection numbers between two controllers, the environment attribute,
+// whether an object is a task or a communication object, the task alteration
+// of charts, the driver wizard's check, the struct pool DBs, the charts that
+// share an SFC type and the system and fail-safe relevant charts.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include <talvex/gen_loading.h>
+#include <talvex/gen_scope.h>
 
 #include <bostrel.h>
 #include <morrin/compile_scope.h>
+#include <morrin/ik_comm.h>
+#include <morrin/sysblocks.h>
 #include <morrin/values.h>
 #include <morrin/y5.h>
 
 #include <records/ik_config.h>
 #include <records/ik_connection.h>
+#include <records/block_type.h>
 #include <records/ik_object.h>
+#include <records/jix_body.h>
 #include <records/mapped_objects.h>
+#include <records/y5_db.h>
 
 #include "host/automation_control.h"
+#include "morrin/control.h"
+#include "quassel/control.h"
 #include "support/charts.h"
 #include "support/connections.h"
 #include "support/fixture.h"
+#include "support/paras.h"
+#include "support/sfc.h"
+#include "support/sfc_gen.h"
 #include "support/y5.h"
 
 namespace {
@@ -86,6 +100,31 @@ TEST_F(CompileScope, TheBlocksOfAChartComeInWalkOrderWithANestedChartAtItsPlace)
   const std::uint64_t empty = tvtest::makeChart(y5.plant.cpu, "EMPTY");
   ASSERT_EQ(read(gen_Y5Blocks4ChartGet(empty, &blocks, kOwn)).id, RES_OK);
   EXPECT_EQ(blocks.Size(), 0);
+}
+
+TEST_F(CompileScope, AFailedWalkOfTheChartIsTheCollectionsFailureAt10) {
+  const std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "WALKED");
+  tvtest::makeBlock(chart, type, "A");
+  struct Case {
+    const char* what;
+    std::function<std::uint64_t(GenIdVector*)> call;
+    std::int32_t function;
+  };
+  const Case cases[] = {
+      {"blocks of a chart", [&](GenIdVector* v) { return gen_Y5Blocks4ChartGet(chart, v, kOwn); }, 0x2119B},
+      {"charts of the same SFC type", [&](GenIdVector* v) { return gen_Y5ChartsWithSameSfcTypeGet(chart, v, kOwn); },
+       0x2119E},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    quassel_ctl_FailCall("tms_PcLinkNextWithFilter", 1, RES_NO_MEMORY);
+    GenIdVector v;
+    tvtest::Word w = read(k.call(&v));
+    EXPECT_EQ(w.id, RES_NO_MEMORY);
+    EXPECT_EQ(w.location, 10);
+    EXPECT_EQ(w.function, k.function);
+    quassel_ctl_Reset();
+  }
 }
 
 TEST_F(CompileScope, TheTasksOfABlockAreListedOnceEvenInManyRunSequences) {
@@ -318,6 +357,289 @@ TEST_F(CompileScope, TheChartsThatDependOnAnObjectAreAppendedBehindWhatTheVector
     expected.insert(expected.end(), c.appended.begin(), c.appended.end());
     EXPECT_EQ(idsOf(charts), expected);
   }
+}
+
+// Whether an object carries an alteration flag, read in a transaction.
+bool flagged(std::uint16_t t, std::uint64_t object, std::int32_t flag) {
+  std::int32_t set = -1;
+  EXPECT_EQ(read(tms_AlterationFlagGet(t, object, flag, &set)).id, 0u);
+  return set == 1;
+}
+
+TEST_F(CompileScope, TheTaskAlterationMarksEveryRunOfTheChartsThatDependOnTheObject) {
+  const std::uint64_t cycle = tvtest::taskOf(y5.program, "CYCLE");
+  const std::uint64_t fast = tvtest::taskOf(y5.program, "TIMED_100MS");
+  const std::uint64_t other = tvtest::makeBlockType(y5.plant.cpu, "OT", {{"IN", SRV_DT_INT}}, {});
+  const std::uint64_t outer = tvtest::makeChart(y5.plant.cpu, "TA_OUTER");
+  const std::uint64_t a = tvtest::makeBlock(outer, type, "A");
+  const std::uint64_t inner = tvtest::makeChart(y5.plant.cpu, "TA_INNER", outer);
+  const std::uint64_t c = tvtest::makeBlock(inner, type, "C");
+  const std::uint64_t b = tvtest::makeBlock(tvtest::makeChart(y5.plant.cpu, "TA_OTHER"), other, "B");
+  const tvtest::SfcChart sfc = tvtest::makeSfcChart(y5.plant.cpu, "TA_SFC");
+  const std::uint64_t a1 = tvtest::runIn(cycle, a), a2 = tvtest::runIn(fast, a), c1 = tvtest::runIn(fast, c);
+  const std::uint64_t b1 = tvtest::runIn(cycle, b), s1 = tvtest::runIn(cycle, sfc.body);
+  const Ids elements{a1, a2, c1, b1, s1};
+  struct Case {
+    const char* what;
+    std::uint64_t object;
+    Ids marked;
+  };
+  const Case cases[] = {
+      {"a chart: its blocks and those of its nested chart", outer, {a1, a2, c1}},
+      {"a block type: the charts of its blocks", type, {a1, a2, c1}},
+      {"a block: its chart", b, {b1}},
+      {"an SFC chart: the runs of its body", sfc.chart, {s1}},
+      {"a task: no chart depends on it", cycle, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    tvtest::Tx tx;  // the caller's, aborted after the look
+    ASSERT_EQ(read(gen_AlterationOnTaskForChartsSet(k.object, tx.h())).id, RES_OK);
+    for (std::uint64_t element : elements) {
+      const bool expected = std::find(k.marked.begin(), k.marked.end(), element) != k.marked.end();
+      EXPECT_EQ(flagged(tx.h(), element, SRV_TASK_ALTERATION_FLAG), expected) << element;
+    }
+  }
+
+  // In its own transaction the marks are committed; the reset after a
+  // generation clears them.
+  ASSERT_EQ(read(gen_AlterationOnTaskForChartsSet(b, kOwn)).id, RES_OK);
+  {
+    tvtest::Tx tx(TM_READ);
+    EXPECT_TRUE(flagged(tx.h(), b1, SRV_TASK_ALTERATION_FLAG));
+    EXPECT_FALSE(flagged(tx.h(), a1, SRV_TASK_ALTERATION_FLAG));
+  }
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(tms_AlterationFlagsResetAll(tx.h(), y5.program)).id, 0u);
+    EXPECT_FALSE(flagged(tx.h(), b1, SRV_TASK_ALTERATION_FLAG));
+  }
+
+  // A mark refused half-way leaves none behind.
+  quassel_ctl_FailCall("tms_AlterationFlagSet", 2, RES_NO_MEMORY);
+  tvtest::Word w = read(gen_AlterationOnTaskForChartsSet(outer, kOwn));
+  EXPECT_EQ(w.id, RES_NO_MEMORY);
+  EXPECT_EQ(w.location, 3);
+  EXPECT_EQ(w.function, 0x21199);
+  {
+    tvtest::Tx tx(TM_READ);
+    EXPECT_FALSE(flagged(tx.h(), a1, SRV_TASK_ALTERATION_FLAG)) << "the first mark was undone";
+  }
+  w = read(gen_AlterationOnTaskForChartsSet(0, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_FOUND);
+  EXPECT_EQ(w.location, 3);
+}
+
+TEST_F(CompileScope, TheDriverWizardRunsWhenADriverChartChanged) {
+  const std::uint64_t drivers = tvtest::makeFamily(y5.plant.cpu, "DRIVER");
+  const std::uint64_t driverType = tvtest::makeBlockType(y5.plant.cpu, "DRV_T", {{"IN", SRV_DT_INT}}, {}, 1, drivers);
+  const std::uint64_t d = tvtest::makeBlock(tvtest::makeChart(y5.plant.cpu, "DRV"), driverType, "D");
+  const std::uint64_t run = tvtest::runIn(tvtest::taskOf(y5.program, "CYCLE"), d);
+  const std::uint64_t p = tvtest::makeBlock(tvtest::makeChart(y5.plant.cpu, "PLAIN"), type, "P");
+  auto wizard = [&] {
+    std::int32_t out = -1;
+    EXPECT_EQ(read(gen_Y5DriverWizardRelevantDifferencesCheck(y5.plant.cpu, &out, kOwn)).id, RES_OK);
+    return out;
+  };
+  struct Step {
+    const char* what;
+    std::uint64_t object;
+    std::int32_t flag;
+    bool on;
+    std::int32_t expected;
+  };
+  const Step steps[] = {
+      {"nothing changed", 0, 0, false, 0},
+      {"a block outside the driver charts changed", p, 0, true, 0},
+      {"the driver block's run changed", run, 1, true, 1},
+      {"the run is generated again", run, 1, false, 0},
+      {"the driver block changed", d, 24, true, 1},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.object) tvtest::setAlterationFlag(s.object, s.flag, s.on);
+    EXPECT_EQ(wizard(), s.expected);
+  }
+
+  // A failed check leaves the answer at 1.
+  std::int32_t out = 0;
+  tvtest::Word w = read(gen_Y5DriverWizardRelevantDifferencesCheck(d, &out, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_CPU);
+  EXPECT_EQ(w.location, 2);
+  EXPECT_EQ(out, 1);
+  morrin_ctl_FailCall("srv_DriverWizardRelevantDifferencesCheck", 1, RES_NO_MEMORY);
+  out = 0;
+  w = read(gen_Y5DriverWizardRelevantDifferencesCheck(y5.plant.cpu, &out, kOwn));
+  EXPECT_EQ(w.id, RES_NO_MEMORY);
+  EXPECT_EQ(w.location, 5);
+  EXPECT_EQ(out, 1);
+}
+
+// A structured parameter of n INT elements compiled at byte 10 onward of a
+// parameter DB (n * 2 bytes), held by an element of a pool DB.
+void compileStructure(std::uint64_t para, std::uint64_t elementType, int n, std::uint64_t paraDb,
+                      std::uint64_t pool) {
+  const std::vector<std::uint64_t> elements = tvtest::makeStructure(para, elementType, n);
+  tvtest::Tx tx;
+  std::uint64_t made = 0;
+  for (std::size_t i = 0; i < elements.size(); ++i)
+    ASSERT_EQ(read(srv_Y5DbElementCreate(tx.h(), paraDb, elements[i], static_cast<std::uint16_t>(10 + 2 * i), &made)).id,
+              0u);
+  ASSERT_EQ(read(srv_Y5DbElementCreate(tx.h(), pool, para, 0, &made)).id, 0u);
+  tx.commit();
+}
+
+TEST_F(CompileScope, StructPoolDbsGrowToTheStructuresThatTravelBetweenControllers) {
+  const tvtest::Y5Plant b = tvtest::makeY5Plant();
+  std::uint64_t elementType = 0;
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(tvtest::addParaType(tx.h(), type, "ELEM", 1, SRV_DT_INT, 0, nullptr, &elementType)).id, 0u);
+    tx.commit();
+  }
+  const std::uint64_t sendType =
+      tvtest::makeBlockType(y5.plant.cpu, "SEND_T", {{"LOCAL", SRV_DT_STRUCT}}, {{"OUT", SRV_DT_STRUCT}});
+  const std::uint64_t rcvType = tvtest::makeBlockType(b.plant.cpu, "RCV_T", {{"IN", SRV_DT_STRUCT}}, {});
+  const std::uint64_t sender = tvtest::makeBlock(tvtest::makeChart(y5.plant.cpu, "SENDS"), sendType, "S");
+  const std::uint64_t receiver = tvtest::makeBlock(tvtest::makeChart(b.plant.cpu, "RECEIVES"), rcvType, "R");
+  const std::uint64_t out = tvtest::paraOf(sender, "OUT"), local = tvtest::paraOf(sender, "LOCAL");
+  const std::uint64_t in = tvtest::paraOf(receiver, "IN");
+  auto structPool = [](std::uint64_t program, std::uint16_t number, std::uint16_t dataType) {
+    const std::uint64_t pool = tvtest::makeY5Db(program, number, 2);
+    patch(pool, [&](void* w) {
+      talvex::rec::y5_db::elemDataType.set(w, dataType);
+      talvex::rec::y5_db::elementSize43.set(w, 4);
+    });
+    return pool;
+  };
+  const std::uint64_t paraDbA = tvtest::makeY5Db(y5.program, 30), paraDbB = tvtest::makeY5Db(b.program, 30);
+  const std::uint64_t poolA = structPool(y5.program, 20, SRV_DT_STRUCT);
+  const std::uint64_t intPool = structPool(y5.program, 21, SRV_DT_INT);
+  const std::uint64_t poolB = structPool(b.program, 20, SRV_DT_STRUCT);
+  compileStructure(out, elementType, 3, paraDbA, poolA);    // 6 bytes, sent
+  compileStructure(local, elementType, 5, paraDbA, poolA);  // 10 bytes, stays in its controller
+  compileStructure(in, elementType, 4, paraDbB, poolB);     // 8 bytes, received
+  {
+    tvtest::Tx tx;
+    std::uint64_t sending = 0;
+    ASSERT_EQ(read(srv_ConnectionCreate(tx.h(), out, in, SRV_CONN_IK, &sending)).id, 0u);
+    tx.commit();
+  }
+  const std::uint64_t intSender = tvtest::paraOf(tvtest::makeBlock(tvtest::makeChart(y5.plant.cpu, "INTS"), sendType,
+                                                                   "S2"),
+                                                 "OUT");
+  compileStructure(intSender, elementType, 7, paraDbA, intPool);  // a pool of another data type
+  const std::vector<std::uint8_t> intPoolBefore = tvtest::recordBytes(intPool);
+
+  auto sizeAndState = [](std::uint64_t pool) {
+    tvtest::Tx tx(TM_READ);
+    const void* r = nullptr;
+    EXPECT_EQ(read(tms_ObjectRead(tx.h(), pool, &r)).id, 0u);
+    std::int32_t state = -1;
+    EXPECT_EQ(read(srv_StatesGet(tx.h(), pool, &state)).id, 0u);
+    return std::pair<std::uint16_t, std::int32_t>{talvex::rec::y5_db::elementSize43.get(r), state};
+  };
+  // A failed capacity read changes nothing.
+  morrin_ctl_FailCall("srv_Y5StructDataCapacityGet", 1, RES_NO_MEMORY);
+  tvtest::Word w = read(gen_Y5StructPoolDBsWithIkRessourceUpdate(y5.plant.cpu, kOwn));
+  EXPECT_EQ(w.id, RES_NO_MEMORY);
+  EXPECT_EQ(w.location, 10);
+  EXPECT_EQ(sizeAndState(poolA), (std::pair<std::uint16_t, std::int32_t>{4, 0}));
+
+  ASSERT_EQ(read(gen_Y5StructPoolDBsWithIkRessourceUpdate(y5.plant.cpu, kOwn)).id, RES_OK);
+  ASSERT_EQ(read(gen_Y5StructPoolDBsWithIkRessourceUpdate(b.plant.cpu, kOwn)).id, RES_OK);
+  EXPECT_EQ(sizeAndState(poolA), (std::pair<std::uint16_t, std::int32_t>{6, 3})) << "the sent structure, not the local one";
+  EXPECT_EQ(sizeAndState(poolB), (std::pair<std::uint16_t, std::int32_t>{8, 3})) << "the received structure";
+  EXPECT_EQ(tvtest::recordBytes(intPool), intPoolBefore);
+
+  w = read(gen_Y5StructPoolDBsWithIkRessourceUpdate(sender, kOwn));
+  EXPECT_EQ(w.id, RES_NOT_CPU);
+  EXPECT_EQ(w.location, 2);
+}
+
+TEST_F(CompileScope, TheChartsOfAnSfcTypeComeOncePerBlockOfThatType) {
+  const std::uint64_t sfcType = tvtest::makeSfcType(y5.plant.cpu, "SFC_T");
+  const std::uint64_t otherType = tvtest::makeSfcType(y5.plant.cpu, "SFC_U");
+  const std::uint64_t first = tvtest::makeChart(y5.plant.cpu, "SAME1");
+  tvtest::makeBlock(first, type, "PLAIN");
+  tvtest::makeBlock(first, sfcType, "I1");
+  const std::uint64_t holder = tvtest::makeChart(y5.plant.cpu, "SAME2");
+  const std::uint64_t nested = tvtest::makeChart(y5.plant.cpu, "SAME3", holder);
+  tvtest::makeBlock(nested, sfcType, "I2");
+  const std::uint64_t lone = tvtest::makeChart(y5.plant.cpu, "LONE");
+  tvtest::makeBlock(lone, otherType, "U1");
+  const std::uint64_t plain = tvtest::makeChart(y5.plant.cpu, "NOSFC");
+  tvtest::makeBlock(plain, type, "P");
+  // The charts of the type in key order, once for each of its two blocks.
+  const Ids twice{first, nested, first, nested};
+  struct Case {
+    const char* what;
+    std::uint64_t chart;
+    Ids charts;
+  };
+  const Case cases[] = {
+      {"a chart with an instance", first, twice},
+      {"a chart whose nested chart holds the instance", holder, twice},
+      {"the only instance of its type", lone, {lone}},
+      {"no SFC instance", plain, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    GenIdVector charts;
+    charts.Add(9);  // emptied first
+    ASSERT_EQ(read(gen_Y5ChartsWithSameSfcTypeGet(k.chart, &charts, kOwn)).id, RES_OK);
+    EXPECT_EQ(idsOf(charts), k.charts);
+  }
+  GenIdVector charts;
+  tvtest::Word w = read(gen_Y5ChartsWithSameSfcTypeGet(y5.plant.cpu, &charts, kOwn));
+  EXPECT_EQ(w.id, 0x10016u);
+  EXPECT_EQ(w.location, 5);
+  morrin_ctl_FailCall("srv_SfcTypeGet", 2, RES_NO_MEMORY);
+  w = read(gen_Y5ChartsWithSameSfcTypeGet(first, &charts, kOwn));
+  EXPECT_EQ(w.id, RES_NO_MEMORY);
+  EXPECT_EQ(w.location, 1);
+}
+
+TEST_F(CompileScope, SystemAndFailSafeChartsAreListedInKeyOrder) {
+  const std::uint64_t cpu = y5.plant.cpu;
+  const std::uint64_t p = tvtest::makeBlock(tvtest::makeChart(cpu, "A_PLAIN"), type, "P");
+  const std::uint64_t behaviour = tvtest::makeChart(cpu, "B_BEHAVIOUR");
+  std::uint64_t body = 0;
+  {
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), behaviour, &body)).id, 0u);
+  }
+  patch(body, [](void* w) { talvex::rec::jix_body::behaviour.set(w, 1); });
+  const std::uint64_t failSafeType = tvtest::makeBlockType(cpu, "F_T", {{"IN", SRV_DT_BOOL}}, {});
+  patch(failSafeType, [](void* w) { talvex::rec::block_type::flagD.set(w, 1); });
+  const std::uint64_t failSafeBlock = tvtest::makeChart(cpu, "C_FBLOCK");
+  tvtest::makeBlock(failSafeBlock, failSafeType, "F");
+  // A system type's block counts for the nested chart that holds it only.
+  const std::uint64_t holder = tvtest::makeChart(cpu, "D_HOLDER");
+  const std::uint64_t nested = tvtest::makeChart(cpu, "D_NESTED", holder);
+  tvtest::makeBlock(nested, tvtest::makeBlockType(cpu, "IK_ALARM", {}, {{"ALARM", SRV_DT_BOOL}}), "AL");
+  std::uint64_t system = 0;
+  {
+    tvtest::Tx tx;
+    std::uint64_t block = 0;
+    ASSERT_EQ(read(srv_Y5BlockTypeAndInstanceOfPA_CPUCreate(tx.h(), cpu, "PA_CPU", "E_SYSTEM", "PA1", "", &block)).id,
+              0u);
+    ASSERT_EQ(read(tms_KeyFind(tx.h(), cpu, KK_CHART, "E_SYSTEM", nullptr, &system)).id, 0u);
+    tx.commit();
+  }
+  GenIdVector charts;
+  charts.Add(5);  // kept
+  ASSERT_EQ(read(gen_Y5SystemAndFRelevantChartIdsGet(p, &charts, kOwn)).id, RES_OK);
+  EXPECT_EQ(idsOf(charts), (Ids{5, behaviour, failSafeBlock, nested, system}));
+
+  tvtest::Word w = read(gen_Y5SystemAndFRelevantChartIdsGet(object(OK_BLOCK_TYPE), &charts, kOwn));
+  EXPECT_EQ(w.id, 0x50046u) << "an object of no CPU";
+  EXPECT_EQ(w.location, 10);
+  // A read the filter cannot make fails the walk instead of passing a chart over.
+  quassel_ctl_FailCall("tms_ObjectRead", 1, RES_NO_MEMORY);
+  w = read(gen_Y5SystemAndFRelevantChartIdsGet(cpu, &charts, kOwn));
+  EXPECT_EQ(w.id, RES_NO_MEMORY);
+  EXPECT_EQ(w.location, 30);
 }
 
 }  // namespace

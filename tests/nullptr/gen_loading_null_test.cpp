@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <talvex/gen_loading.h>
+#include <talvex/gen_scope.h>
 #include <talvex/talvex.h>
 
 #include "support/null_table.h"
@@ -44,6 +45,9 @@ const tvtest::NullRow kScopeRows[] = {
     {"gen_Y5Tasks4BlockGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5Tasks4BlockGet(w.block, nullptr, kOwn); }},
     {"gen_Y5ChartIdsDependsOnObjectGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ChartIdsDependsOnObjectGet(w.blockType, nullptr, kOwn); }},
     {"gen_Y5lastLoadedTaskIdGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5lastLoadedTaskIdGet(w.block, nullptr, kOwn); }},
+    {"gen_Y5DriverWizardRelevantDifferencesCheck", RES_INVALID_VALUE, [](const W& w) { return gen_Y5DriverWizardRelevantDifferencesCheck(w.cpu, nullptr, kOwn); }},
+    {"gen_Y5ChartsWithSameSfcTypeGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5ChartsWithSameSfcTypeGet(w.chart, nullptr, kOwn); }},
+    {"gen_Y5SystemAndFRelevantChartIdsGet", RES_INVALID_VALUE, [](const W& w) { return gen_Y5SystemAndFRelevantChartIdsGet(w.cpu, nullptr, kOwn); }},
 };
 
 TEST(NullPointers, GeneratorCompileScope) { tvtest::expectNullRows(kScopeRows); }

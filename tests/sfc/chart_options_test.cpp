@@ -246,7 +246,7 @@ TEST_F(ChartOptions, KindOfSfc) {
   struct Case {
     std::uint64_t object;
     std::int32_t kind;
-  } cases[] = {{w.sfc.chart, 1}, {w.sfc.body, 1}, {w.instance, 2}, {w.type, 3}, {w.jix, 0}, {w.plant.cpu, 0}};
+  } cases[] = {{w.sfc.chart, 1}, {w.sfc.body, 1}, {w.instance, 4}, {w.type, 3}, {w.jix, 0}, {w.plant.cpu, 0}};
   for (const Case& k : cases) {
     std::int32_t kind = -1;
     EXPECT_EQ(id(sfc_KindOfSfcGet(k.object, &kind, kOwn)), RES_OK);

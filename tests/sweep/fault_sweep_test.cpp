@@ -43,6 +43,7 @@
 #include <talvex/iec_update.h>
 #include <talvex/talvex.h>
 #include <talvex/gen_loading.h>
+#include <talvex/gen_scope.h>
 #include <talvex/tst_scopes.h>
 
 #include "host/automation_control.h"
@@ -60,9 +61,11 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/iec_sfc_tree.h"
+#include "support/paras.h"
 #include "support/projects.h"
 #include "support/tasks.h"
 #include "support/typelists.h"
+#include "support/y5.h"
 
 namespace {
 
@@ -2563,6 +2566,10 @@ std::vector<Step> session() {
       {"gen loading chart stamp", [](Session& s) { return Outcome{gen_Y5ChartTimeStampSet(s.c1, 42, kOwn), ""}; }},
       {"gen loading connection numbers",
        [](Session& s) { return Outcome{gen_Y5HadrelIdsUpdate(s.cpu, s.cpu2, 3, 4, kOwn), ""}; }},
+      {"gen scope task alteration of a chart",
+       [](Session& s) { return Outcome{gen_AlterationOnTaskForChartsSet(s.c1, kOwn), ""}; }},
+      {"gen scope struct pool dbs fitted",
+       [](Session& s) { return Outcome{gen_Y5StructPoolDBsWithIkRessourceUpdate(s.cpu, kOwn), ""}; }},
       {"tst scope defined with a channel and a trigger",
        [](Session& s) {
          std::uint64_t in = 0;
@@ -2774,6 +2781,47 @@ void setUpConnectionPair(Session& s) {
     ASSERT_EQ(tvtest::read(tms_PcLinkInsert(tx.h(), LK_IK_CONNECTION, end, 0, object, 0)).id, 0u);
   }
   ASSERT_EQ(tvtest::read(tms_InverseLinkSet(tx.h(), ILK_IK_PARTNER, configs[0], configs[1])).id, 0u);
+  tx.commit();
+}
+
+// The first chart's first block runs in two tasks, so that its task
+// alteration marks two run-sequence elements.
+void setUpTaskAlteration(Session& s) {
+  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "CYCLE"), s.b1);
+  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "TIMED_1S"), s.b1);
+}
+
+// A structure of two INT elements sent to the second CPU, held by a pool DB
+// of structures whose element size (2) is too small for it.
+void setUpStructPool(Session& s) {
+  const std::uint64_t program = tvtest::programOfCpu(s.cpu);
+  const std::uint64_t holder = tvtest::makeBlockType(s.cpu, "ELEMS", {}, {});
+  std::uint64_t elementType = 0;
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(tvtest::read(tvtest::addParaType(tx.h(), holder, "E", 1, SRV_DT_INT, 0, nullptr, &elementType)).id, 0u);
+    tx.commit();
+  }
+  const std::uint64_t sendType = tvtest::makeBlockType(s.cpu, "STRUCT_SEND", {}, {{"OUT", SRV_DT_STRUCT}});
+  const std::uint64_t rcvType = tvtest::makeBlockType(s.cpu2, "STRUCT_RCV", {{"IN", SRV_DT_STRUCT}}, {});
+  const std::uint64_t out =
+      tvtest::paraOf(tvtest::makeBlock(tvtest::makeChart(s.cpu, "STRUCTS"), sendType, "SS"), "OUT");
+  const std::uint64_t in =
+      tvtest::paraOf(tvtest::makeBlock(tvtest::makeChart(s.cpu2, "STRUCTR"), rcvType, "SR"), "IN");
+  const std::vector<std::uint64_t> elements = tvtest::makeStructure(out, elementType, 2);
+  const std::uint64_t paraDb = tvtest::makeY5Db(program, 40);
+  const std::uint64_t pool = tvtest::makeY5Db(program, 41, 2);
+  tvtest::Tx tx;
+  void* w = nullptr;
+  ASSERT_EQ(tvtest::read(tms_ObjectWrite(tx.h(), pool, &w)).id, 0u);
+  talvex::rec::y5_db::elemDataType.set(w, SRV_DT_STRUCT);
+  talvex::rec::y5_db::elementSize43.set(w, 2);
+  std::uint64_t made = 0;
+  for (std::size_t i = 0; i < elements.size(); ++i)
+    ASSERT_EQ(tvtest::read(srv_Y5DbElementCreate(tx.h(), paraDb, elements[i], static_cast<std::uint16_t>(2 * i), &made)).id,
+              0u);
+  ASSERT_EQ(tvtest::read(srv_Y5DbElementCreate(tx.h(), pool, out, 0, &made)).id, 0u);
+  ASSERT_EQ(tvtest::read(srv_ConnectionCreate(tx.h(), out, in, SRV_CONN_IK, &made)).id, 0u);
   tx.commit();
 }
 
@@ -3008,6 +3056,8 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (std::string(steps[i].name) == "gen writeback forcing loaded") setUpForcePool(s);
     if (std::string(steps[i].name) == "gen sysblocks cpu_rt create") setUpSystemBlocks(s);
     if (std::string(steps[i].name) == "gen loading connection numbers") setUpConnectionPair(s);
+    if (std::string(steps[i].name) == "gen scope task alteration of a chart") setUpTaskAlteration(s);
+    if (std::string(steps[i].name) == "gen scope struct pool dbs fitted") setUpStructPool(s);
     Clean clean = cleanRun(steps[i], s);
     ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";
     EXPECT_NE(clean.outcome.out.rfind(kNotAsBuilt, 0), 0u) << steps[i].name << ": " << clean.outcome.out;

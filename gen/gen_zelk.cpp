@@ -155,9 +155,11 @@ std::uint64_t idbsOfFb(Call& c, std::uint64_t fb, ZelkIdbVector* out) {
       const std::uint64_t named = rec::y5_db::objectId.get(d);
       if (rec::y5_db::dbKind.get(d) == 0 && named != 0) {
         const void* o = nullptr;
-        if (std::uint64_t r = readRecord(t, named, 0, rec::db_named_object::listInstanceDb.end(), &o); failed(r))
-          return c.callee(r, 12);
-        if (rec::db_named_object::listInstanceDb.get(o) != 0) {
+        if (std::uint64_t r = tms_ObjectRead(t, named, &o); failed(r)) return c.callee(r, 12);
+        // A record too short to hold the listing field (the block itself, as
+        // a DB made for a block names it) does not list the DB.
+        if (recordHolds(named, rec::db_named_object::listInstanceDb.end()) &&
+            rec::db_named_object::listInstanceDb.get(o) != 0) {
           ZelkIdbEntry entry{};
           entry.dbId = m.mappedObjectId;
           entry.dbNumber = m.part.common.instanceDbNumber;

@@ -1,6 +1,6 @@
 // Chart settings on the server: SFC block types, chart replacement with its
-// message collection, the resource's central editing mode and the chart
-// numbers in use.
+// message collection and the chart numbers in use; the central editing mode
+// comes from zelk.h.
 #pragma once
 
 #include <stdint.h>

@@ -184,10 +184,13 @@ uint64_t srv_Y5IDBInfoGet(uint16_t t, uint64_t db, int32_t* dbKind, uint16_t* db
   const std::uint64_t named = rec::y5_db::objectId.get(d);
   std::int32_t list = 0;
   if (named) {
+    // A record too short to hold the field (the block a DB was made for)
+    // lists nothing.
     const void* o = nullptr;
-    if (std::uint32_t e = readRec(t, named, 0, rec::db_named_object::listInstanceDb.end(), &o))
-      return fail(e, F_IDB_INFO);
-    list = rec::db_named_object::listInstanceDb.get(o);
+    if (std::uint32_t e = readRec(t, named, 0, 0, &o)) return fail(e, F_IDB_INFO);
+    std::uint32_t size = 0;
+    if (std::uint32_t e = eid(tms_ObjectSizeGet(named, &size))) return fail(e, F_IDB_INFO);
+    if (size >= rec::db_named_object::listInstanceDb.end()) list = rec::db_named_object::listInstanceDb.get(o);
   }
   std::uint64_t config = 0;
   std::uint32_t e = eid(srv_ConfigObjectIdGet(t, db, &config));

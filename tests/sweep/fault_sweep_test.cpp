@@ -43,6 +43,7 @@
 #include <talvex/iec_update.h>
 #include <talvex/talvex.h>
 #include <talvex/gen_loading.h>
+#include <talvex/gen_zelk.h>
 #include <talvex/tst_scopes.h>
 
 #include "host/automation_control.h"
@@ -2436,6 +2437,23 @@ std::vector<Step> session() {
        }},
       {"gen writeback upload older",
        [](Session& s) { return Outcome{gen_Y5ParaUpload(s.uploadPara, "6", kOwn), ""}; }},
+      // The ZELK mode of the program, set through its CPU and read back.
+      {"gen zelk mode set",
+       [](Session& s) {
+         Steps st;
+         std::int32_t mode = -1;
+         if (st.go(gen_Y5ZELKModeSet(s.cpu, 6, kOwn))) st.go(gen_Y5ZELKModeGet(s.c1, &mode, kOwn));
+         st.o.out = std::to_string(mode);
+         return st.o;
+       }},
+      {"gen zelk mode reset",
+       [](Session& s) {
+         Steps st;
+         std::int32_t mode = -1;
+         if (st.go(gen_Y5ZELKModeReset(s.c1, kOwn))) st.go(gen_Y5ZELKModeGet(s.cpu, &mode, kOwn));
+         st.o.out = std::to_string(mode);
+         return st.o;
+       }},
       {"gl y5state ranges set",
        [](Session& s) {
          Y5RangeOfNumbers r{10, 20, 30, 40}, back{};

@@ -498,6 +498,54 @@ TEST_F(ZelkRelated, TheServerTakesOverTheListItIsGiven) {
   }
 }
 
+// ---- Boolean attributes on the server ---------------------------------------------
+
+TEST_F(Zelk, BooleanAttributesReadAsTheSetterKeepsThemWithTheTypesAsFallback) {
+  const std::uint64_t block = tvtest::makeBlock(chart, type, "A1");
+  const std::uint64_t para = tvtest::paraOf(block, "B"), other = tvtest::paraOf(block, "D");
+  setBool(para, "on", 1);
+  setBool(para, "off", 0);
+  setBool(paraTypeOf(para), "off", 1);   // the parameter's own value wins
+  setBool(paraTypeOf(other), "typed", 1);
+  setBool(block, "typed", 1);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), para, "number", "12")).id, 0u);
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), para, "word", "yes")).id, 0u);
+    tx.commit();
+  }
+  struct Case {
+    const char* what;
+    std::uint64_t object;
+    const char* name;
+    std::uint32_t code;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"set to 1", para, "on", 0, 1},
+      {"set to 0, though its type says 1", para, "off", 0, 0},
+      {"a non-zero number", para, "number", 0, 1},
+      {"a text that is no number", para, "word", 0, 0},
+      {"absent", para, "typed", 0, 0},
+      {"absent on the parameter, set on its type", other, "typed", 0, 1},
+      {"on an object that is no parameter", block, "typed", 0, 1},
+      {"no such object", 0, "on", RES_NOT_FOUND, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvtest::Tx tx(TM_READ);
+    std::int32_t value = 9;
+    EXPECT_EQ(read(srv_AttrBoolGet(tx.h(), c.object, c.name, &value)).id, c.code);
+    EXPECT_EQ(value, c.value);
+  }
+  // A failed read is a failure, never "absent".
+  morrin_ctl_FailCall("srv_AttrTextGet", 1, kInjected);
+  tvtest::Tx tx(TM_READ);
+  std::int32_t value = 9;
+  EXPECT_EQ(read(srv_AttrBoolGet(tx.h(), para, "typed", &value)).id, kInjected);
+  EXPECT_EQ(value, 0);
+}
+
 // ---- Copy-table exclusions ---------------------------------------------------------
 
 class ZelkCopyTable : public Zelk {

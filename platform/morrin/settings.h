@@ -1,9 +1,11 @@
 // Chart settings on the server: SFC block types, chart replacement with its
-// message collection, the resource's central editing mode and the chart
-// numbers in use.
+// message collection and the chart numbers in use; the central editing mode
+// comes from zelk.h.
 #pragma once
 
 #include <stdint.h>
+
+#include "zelk.h"  // srv_Y5ZELKModeGet: the central editing mode
 
 #ifdef __cplusplus
 extern "C" {
@@ -27,9 +29,6 @@ uint64_t srv_SingleChartReplace(uint16_t t, uint64_t chart, char* message, uint6
 // The resource object of the CPU an object belongs to and that CPU's family.
 uint64_t srv_ResrcIdFromNeighbourIdAndCpuFamilyGet(uint16_t t, uint64_t object, uint64_t* resource,
                                                     int32_t* family);
-// The central editing mode of a Y5 controller's resource (its record byte; 0:
-// off).
-uint64_t srv_Y5ZELKModeGet(uint16_t t, uint64_t resource, int32_t* mode);
 
 // The lowest and highest chart numbers used by the objects of a Jix chart
 // (the chart or its body): blocks, nested charts and text blocks. A chart

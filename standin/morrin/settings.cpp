@@ -1,5 +1,5 @@
-// Chart settings: SFC block types, chart replacement and its messages, the
-// central editing mode and the chart numbers in use.
+// Chart settings: SFC block types, chart replacement and its messages and the
+// chart numbers in use.
 #include <morrin.h>
 #include <morrin/settings.h>
 
@@ -15,7 +15,6 @@
 #include "records/chart.h"
 #include "records/cpu.h"
 #include "records/jix_body.h"
-#include "records/resource.h"
 #include "records/text_block.h"
 
 namespace talvex::morrin {
@@ -24,7 +23,6 @@ namespace {
 enum : std::int32_t {
   F_REPLACE = 0xE0C20,
   F_RESOURCE_FAMILY,
-  F_ZELK,
   F_USED_CHART_NUMBERS,
 };
 
@@ -176,16 +174,6 @@ uint64_t srv_ResrcIdFromNeighbourIdAndCpuFamilyGet(uint16_t t, uint64_t object, 
   *family = -1;
   if (std::uint64_t r = srv_ResrcIdFromNeighbourIdGet(t, object, resource); eid(r)) return r;
   return srv_CPUFamilyGet(t, object, family);
-}
-
-uint64_t srv_Y5ZELKModeGet(uint16_t t, uint64_t resource, int32_t* mode) {
-  MORRIN_INJECT("srv_Y5ZELKModeGet", F_ZELK);
-  if (!mode) return fail(TMS_BAD_ARGUMENT, F_ZELK);
-  *mode = 0;
-  const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, resource, OK_PROGRAM, rec::resource::kSize, &r)) return fail(e, F_ZELK);
-  *mode = rec::resource::zelkMode.get(r);
-  return 0;
 }
 
 uint64_t srv_UsedMinMaxChartNumberGet(uint16_t t, uint64_t body, uint16_t* lowest, uint16_t* highest) {

@@ -44,6 +44,7 @@
 #include <talvex/talvex.h>
 #include <talvex/gen_loading.h>
 #include <talvex/gen_scope.h>
+#include <talvex/gen_zelk.h>
 #include <talvex/tst_scopes.h>
 
 #include "host/automation_control.h"
@@ -2439,6 +2440,27 @@ std::vector<Step> session() {
        }},
       {"gen writeback upload older",
        [](Session& s) { return Outcome{gen_Y5ParaUpload(s.uploadPara, "6", kOwn), ""}; }},
+      // The ZELK mode of the program, set through its CPU and read back in
+      // the same transaction.
+      {"gen zelk mode set",
+       [](Session& s) {
+         std::int32_t mode = -1;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gen_Y5ZELKModeSet(s.cpu, 6, h)) && st.go(gen_Y5ZELKModeGet(s.c1, &mode, h));
+         });
+         o.out = std::to_string(mode);
+         return o;
+       }},
+      {"gen zelk mode reset",
+       [](Session& s) {
+         std::int32_t mode = -1;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gen_Y5ZELKModeReset(s.c1, h)) && st.go(gen_Y5ZELKModeGet(s.cpu, &mode, h));
+         });
+         o.out = std::to_string(mode);
+         return o;
+       }},
+      {"gen zelk mode set alone", [](Session& s) { return Outcome{gen_Y5ZELKModeSet(s.cpu, 2, kOwn), ""}; }},
       {"gl y5state ranges set",
        [](Session& s) {
          Y5RangeOfNumbers r{10, 20, 30, 40}, back{};

@@ -25,6 +25,8 @@
 #include "gen_sfc_attrs.h"
 #include "gen_comm.h"
 #include "gen_loading.h"
+#include "gen_scope.h"
+#include "gen_zelk.h"
 #include "gen_q2.h"
 #include "sfc.h"
 #include "iea.h"

@@ -159,33 +159,20 @@ std::uint64_t largestIkStructure(std::uint16_t t, std::uint64_t db, std::uint16_
   return 0;
 }
 
-// A record for a filter: null for none (no such object, another kind); a
-// failed read is noted, so the filter's walk fails with it.
-const void* filterRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size) {
-  const void* r = nullptr;
-  std::uint32_t e = readRec(t, id, kind, size, &r);
-  if (e == RES_NOT_FOUND || e == RES_WRONG_KIND) return nullptr;
-  if (e) {
-    noteFailure(e);
-    return nullptr;
-  }
-  return r;
-}
-
 // Whether a chart is system or fail-safe relevant (see the filter).
 bool systemOrFRelevant(std::uint16_t t, std::uint64_t chart) {
   namespace bt = talvex::rec::block_type;
   if (kindOf(chart) != OK_CHART) return false;
   const std::uint64_t body = bodyOf(t, chart);
   if (kindOf(body) == OK_JIX_BODY) {
-    const void* b = filterRecord(t, body, OK_JIX_BODY, talvex::rec::jix_body::kSize);
+    const void* b = recordOf(t, body, OK_JIX_BODY, talvex::rec::jix_body::kSize);
     if (b && talvex::rec::jix_body::behaviour.get(b) != 0) return true;
   }
   for (std::uint64_t child : childrenOf(t, LK_CONTENT, body)) {
     if (kindOf(child) != OK_BLOCK) continue;
-    const void* block = filterRecord(t, child, OK_BLOCK, talvex::rec::block::kSize);
+    const void* block = recordOf(t, child, OK_BLOCK, talvex::rec::block::kSize);
     if (!block) continue;
-    const void* type = filterRecord(t, talvex::rec::block::blockTypeId.get(block), OK_BLOCK_TYPE, bt::kSize);
+    const void* type = recordOf(t, talvex::rec::block::blockTypeId.get(block), OK_BLOCK_TYPE, bt::kSize);
     if (!type) continue;
     if (bt::flagD.get(type) != 0) return true;
     char name[bt::name.width + 1] = {};

@@ -25,19 +25,6 @@ enum : std::int32_t { F_STRUCT_CHECK = 0xE7600, F_FIRST_SINK, F_DELTA_MODE, F_FU
 
 namespace pt = rec::para_type;
 
-// A record of an expected kind, or null: a missing object or one of another
-// kind is "none"; a failed read is noted (the filters' FailureScope keeps it).
-const void* recordOf(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size) {
-  const void* r = nullptr;
-  std::uint32_t e = readRec(t, id, kind, size, &r);
-  if (e == RES_NOT_FOUND || e == RES_WRONG_KIND) return nullptr;
-  if (e) {
-    noteFailure(e);
-    return nullptr;
-  }
-  return r;
-}
-
 // The parameter type of a parameter (or the parameter type itself), or null.
 const void* typeRecord(std::uint16_t t, std::uint64_t id) {
   if (kindOf(id) == OK_PARA) {

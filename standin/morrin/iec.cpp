@@ -24,19 +24,6 @@ enum : std::int32_t { F_IEC_TYPE = 0xE4A00 };
 namespace bt = rec::block_type;
 namespace pt = rec::para_type;
 
-// A record of an expected kind, or null: a missing object or one of another
-// kind is "none"; a failed read is noted (the filters' FailureScope keeps it).
-const void* recordOf(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size) {
-  const void* r = nullptr;
-  std::uint32_t e = readRec(t, id, kind, size, &r);
-  if (e == RES_NOT_FOUND || e == RES_WRONG_KIND) return nullptr;
-  if (e) {
-    noteFailure(e);
-    return nullptr;
-  }
-  return r;
-}
-
 // The direction of a parameter type (1 input, 2 output, 3 in/out, 4 static),
 // 0 when it is none.
 std::uint8_t typeDirection(std::uint16_t t, std::uint64_t paraType) {

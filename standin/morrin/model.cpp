@@ -98,6 +98,17 @@ std::uint32_t readRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std
   return e;
 }
 
+const void* recordOf(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size) {
+  const void* r = nullptr;
+  std::uint32_t e = readRec(t, id, kind, size, &r);
+  if (e == RES_NOT_FOUND || e == RES_WRONG_KIND) return nullptr;
+  if (e) {
+    noteFailure(e);
+    return nullptr;
+  }
+  return r;
+}
+
 std::uint32_t writeRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, void** rec) {
   *rec = nullptr;
   std::uint32_t e = checkRec(id, kind, size);

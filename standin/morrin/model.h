@@ -39,6 +39,9 @@ std::uint32_t kindGet(std::uint64_t id, std::uint16_t* kind);
 // (a record shorter than its kind's layout).
 std::uint32_t readRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, const void** rec);
 std::uint32_t writeRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, void** rec);
+// readRec for the value helpers and filters: the record, or null when there
+// is none (no such object, another kind) and when the read failed (noted).
+const void* recordOf(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size);
 
 // A nested transaction inside t: a server call that changes several objects
 // begins one, commits it when it is done and aborts it on every other way out.

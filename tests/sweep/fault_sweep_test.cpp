@@ -2,7 +2,8 @@
 //
 // The session is a table of steps, each a short sequence of export calls. A
 // clean run counts, for every step, the calls of each store and server
-// function. Then, for every step, every function it reached and a spread of
+// function; it must succeed (or end with the refusal the step names), so
+// that the injections reach every call of the step's work. Then, for every step, every function it reached and a spread of
 // its call indices, a child process fails that one call and checks:
 //   - the step reports a failure (error class not 0) or exactly the clean
 //     result (word and outputs) with the clean store after it;
@@ -3063,6 +3064,17 @@ void runFaults(std::vector<Fault>& faults, Fn fn) {
   while (!running.empty()) reap();
 }
 
+// Whether name contains one of the texts of list, separated by '|'.
+bool nameHoldsOneOf(const std::string& name, const std::string& list) {
+  for (std::size_t from = 0;;) {
+    std::size_t bar = list.find('|', from);
+    std::string text = list.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+    if (!text.empty() && name.find(text) != std::string::npos) return true;
+    if (bar == std::string::npos) return false;
+    from = bar + 1;
+  }
+}
+
 TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
   quassel_ctl_Reset();
   morrin_ctl_Reset();
@@ -3110,9 +3122,10 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     std::string before = quassel_ctl_Dump();
     std::vector<Fault> faults;
     // TALVEX_SWEEP_STEPS="text" injects failures only into the steps whose
-    // name contains the text; the other steps still run, cleanly.
+    // name contains the text (or one of the texts "a|b|c"); the other steps
+    // still run, cleanly.
     const char* only = std::getenv("TALVEX_SWEEP_STEPS");
-    if (only && std::string(steps[i].name).find(only) == std::string::npos) {
+    if (only && !nameHoldsOneOf(steps[i].name, only)) {
       Outcome o = steps[i].run(s);
       EXPECT_EQ(o.word, clean.outcome.word) << steps[i].name;
       continue;

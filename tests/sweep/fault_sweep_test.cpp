@@ -3,8 +3,9 @@
 // The session is a table of steps, each a short sequence of export calls. A
 // clean run counts, for every step, the calls of each store and server
 // function; it must succeed (or end with the refusal the step names), so
-// that the injections reach every call of the step's work. Then, for every step, every function it reached and a spread of
-// its call indices, a child process fails that one call and checks:
+// that the injections reach every call of the step's work. Then, for every
+// step, every function it reached and a spread of its call indices, a child
+// process fails that one call and checks:
 //   - the step reports a failure (error class not 0) or exactly the clean
 //     result (word and outputs) with the clean store after it;
 //   - after a failure the store dump equals the one before the step;

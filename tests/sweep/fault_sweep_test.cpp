@@ -2823,11 +2823,13 @@ void setUpConnectionPair(Session& s) {
   tx.commit();
 }
 
-// The first chart's first block runs in two tasks, so that its task
-// alteration marks two run-sequence elements.
+// A block of the first chart runs in two tasks, so that the chart's task
+// alteration marks two run-sequence elements (the session's own blocks have
+// left the chart by then).
 void setUpTaskAlteration(Session& s) {
-  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "CYCLE"), s.b1);
-  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "TIMED_1S"), s.b1);
+  const std::uint64_t block = tvtest::makeBlock(s.c1, s.type, "TA1");
+  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "CYCLE"), block);
+  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "TIMED_1S"), block);
 }
 
 // A structure of two INT elements sent to the second CPU, held by a pool DB

@@ -338,6 +338,31 @@ std::uint32_t groupFromRecord(std::uint16_t t, std::uint64_t task, const void* r
   return 0;
 }
 
+// A task or group that goes away takes with it the insertion positions that
+// name it: the CPU's default position and the run-sequence pointer are
+// cleared, so that a later insertion does not aim at a deleted container.
+std::uint32_t positionsForget(std::uint16_t t, std::uint64_t program, std::uint64_t gone) {
+  if (!program) return 0;
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, program, OK_PROGRAM, prog::kSize, &r)) return e;
+  std::uint64_t names[3] = {};
+  std::memcpy(names, prog::groupPosDefault.get(r) + 8, sizeof names);
+  const bool inDefault = names[0] == gone || names[1] == gone || names[2] == gone;
+  const bool inPointer = prog::runSeqPtrSet.get(r) &&
+                         (prog::runSeqPtrTask.get(r) == gone || prog::runSeqPtrContainer.get(r) == gone);
+  if (!inDefault && !inPointer) return 0;
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(t, program, OK_PROGRAM, prog::kSize, &w)) return e;
+  if (inDefault) std::memset(prog::groupPosDefault.at(w), 0, SRV_GROUP_POS_DEFAULT_SIZE);
+  if (inPointer) {
+    prog::runSeqPtrTask.set(w, 0);
+    prog::runSeqPtrContainer.set(w, 0);
+    prog::runSeqPtrObject.set(w, 0);
+    prog::runSeqPtrSet.set(w, 0);
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace talvex::morrin
 
@@ -386,6 +411,7 @@ uint64_t srv_ProcGroupDelete(uint16_t t, uint64_t group, uint64_t* container) {
   }
   std::uint32_t b = eid(srv_BlobDelete(n.t(), group));
   if (b && b != RES_NO_BLOB) return answer(b, F_GROUP_DELETE);
+  if (std::uint32_t e = positionsForget(n.t(), program, group)) return answer(e, F_GROUP_DELETE);
   if (std::uint32_t e = nameIndexRemove(n.t(), OK_PROC_GROUP, program, name, group)) return answer(e, F_GROUP_DELETE);
   if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), group))) return answer(e, F_GROUP_DELETE);
   if (std::uint32_t e = n.commit()) return answer(e, F_GROUP_DELETE);
@@ -420,6 +446,7 @@ uint64_t srv_AsTaskDelete(uint16_t t, uint64_t task) {
       rec::cpu::defaultPosition.set(w, 0);
     }
   }
+  if (std::uint32_t e = positionsForget(n.t(), program, task)) return answer(e, F_TASK_DELETE);
   if (std::uint32_t e = nameIndexRemove(n.t(), OK_AS_TASK, program, name, task)) return answer(e, F_TASK_DELETE);
   if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), task))) return answer(e, F_TASK_DELETE);
   return answer(n.commit(), F_TASK_DELETE);

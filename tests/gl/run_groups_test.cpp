@@ -365,4 +365,52 @@ TEST_F(RunGroups, InsertionPointersAreOnePerProgram) {
   EXPECT_EQ(second, task) << "a refused set changes nothing";
 }
 
+// The default position and the insertion pointer never name a deleted task
+// or group: a later insertion would aim at a container that is gone.
+TEST_F(RunGroups, DeletingATaskOrGroupClearsThePositionsThatNameIt) {
+  auto defaultNames = [&](std::uint64_t* taskStored, std::uint64_t* firstStored) {
+    std::uint8_t record[SRV_GROUP_POS_DEFAULT_SIZE] = {};
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(read(srv_ResrcGet(tx.h(), plant.cpu, SRV_RESOURCE_GROUP_POS_DEFAULT, record)).id, 0u);
+    std::memcpy(taskStored, record + 8, 8);
+    std::memcpy(firstStored, record + 16, 8);
+  };
+  std::uint64_t kept = tvtest::makeRunGroup(task, "KEPT");
+  std::uint64_t pos = tvtest::makeRunGroup(task, "POS");
+  std::int32_t mode = 2;
+  ASSERT_EQ(read(gl_GroupPosDefaultSet(task, pos, 0, &mode, kOwn)).id, RES_OK);
+  ASSERT_EQ(read(gl_RunSeqPtrSet(task, pos, 0, kOwn)).id, RES_OK);
+
+  ASSERT_EQ(read(gl_GroupDelete(kept, kOwn)).id, RES_OK);
+  std::uint64_t taskStored = 0, firstStored = 0;
+  defaultNames(&taskStored, &firstStored);
+  EXPECT_EQ(taskStored, task) << "another group's deletion leaves the position";
+  EXPECT_EQ(firstStored, pos);
+  TvObjectId first = 0, second = 0, third = 0;
+  ASSERT_EQ(read(gl_RunSeqPtrGet(task, &first, &second, &third, kOwn)).id, RES_OK);
+  EXPECT_EQ(second, pos);
+
+  ASSERT_EQ(read(gl_GroupDelete(pos, kOwn)).id, RES_OK);
+  defaultNames(&taskStored, &firstStored);
+  EXPECT_EQ(taskStored, 0u);
+  EXPECT_EQ(firstStored, 0u);
+  EXPECT_EQ(read(gl_RunSeqPtrGet(task, &first, &second, &third, kOwn)).id, RES_NO_RUN_POINTER);
+
+  std::uint64_t startup = tvtest::taskOfCpu(plant.cpu, "STARTUP");
+  mode = 1;
+  ASSERT_EQ(read(gl_GroupPosDefaultSet(startup, 0, 0, &mode, kOwn)).id, RES_OK);
+  ASSERT_EQ(read(gl_RunSeqPtrSet(startup, startup, 0, kOwn)).id, RES_OK);
+  ASSERT_EQ(read(gl_AsTaskDelete(startup, kOwn)).id, RES_OK);
+  defaultNames(&taskStored, &firstStored);
+  EXPECT_EQ(taskStored, 0u);
+  EXPECT_EQ(read(gl_RunSeqPtrGet(task, &first, &second, &third, kOwn)).id, RES_NO_RUN_POINTER);
+
+  // A refused deletion clears nothing.
+  mode = 1;
+  ASSERT_EQ(read(gl_GroupPosDefaultSet(task, 0, 0, &mode, kOwn)).id, RES_OK);
+  ASSERT_EQ(read(gl_AsTaskDelete(task, kOwn)).id, RES_NOT_DELETABLE);
+  defaultNames(&taskStored, &firstStored);
+  EXPECT_EQ(taskStored, task);
+}
+
 }  // namespace

@@ -2,8 +2,10 @@
 //
 // The session is a table of steps, each a short sequence of export calls. A
 // clean run counts, for every step, the calls of each store and server
-// function. Then, for every step, every function it reached and a spread of
-// its call indices, a child process fails that one call and checks:
+// function; it must succeed (or end with the refusal the step names), so
+// that the injections reach every call of the step's work. Then, for every
+// step, every function it reached and a spread of its call indices, a child
+// process fails that one call and checks:
 //   - the step reports a failure (error class not 0) or exactly the clean
 //     result (word and outputs) with the clean store after it;
 //   - after a failure the store dump equals the one before the step;
@@ -382,6 +384,10 @@ OutFamily sweepFamily() {
 struct Step {
   const char* name;
   std::function<Outcome(Session&)> run;
+  // The error id the clean run must end with when the step ends on purpose
+  // with a refusal; 0: the clean run must succeed (an information such as
+  // "last item" is a success).
+  std::uint32_t refusal = 0;
 };
 
 // The editing session. Later behaviour adds its steps here.
@@ -416,7 +422,8 @@ std::vector<Step> session() {
        [](Session& s) {
          std::uint64_t b = 0;
          return Outcome{createBlock(s.c1, s.type, "B1", 30, &b), ""};
-       }},
+       },
+       RES_NAME_IN_USE},
       {"connect",
        [](Session& s) {
          Steps st;
@@ -597,7 +604,7 @@ std::vector<Step> session() {
       {"scd switch set", [](Session& s) { return Outcome{gl_ScdEnabledSet(s.b1, 1, kOwn), ""}; }},
       {"block rename", [](Session& s) { return Outcome{jix_BlockRename(s.b1, "B1X", kOwn), ""}; }},
       {"chart rename", [](Session& s) { return Outcome{gl_ChartRename(s.c2, "C2X", kOwn), ""}; }},
-      {"cpu rename", [](Session& s) { return Outcome{gl_CpuRename(s.cpu, "CPU2", kOwn), ""}; }},
+      {"cpu rename", [](Session& s) { return Outcome{gl_CpuRename(s.cpu, "CPU1X", kOwn), ""}; }},
       {"charts listed", [](Session& s) { return listCharts(s.cpu); }},
       {"blocks listed", [](Session& s) { return listBlocks(s.c1); }},
       {"connections listed",
@@ -738,7 +745,7 @@ std::vector<Step> session() {
        [](Session& s) {
          PasteObjectNode node{s.b1, nullptr};
          intptr_t messages = 0;
-         Outcome o{jix_BlocksPaste(PM_COPY, &node, s.c2, 2, &messages, kOwn), ""};
+         Outcome o{jix_BlocksPaste(PM_COPY, &node, s.c2, 0, &messages, kOwn), ""};
          if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
          return o;
        }},
@@ -1034,7 +1041,8 @@ std::vector<Step> session() {
          return Outcome{iec_FamilyUpdate(s.iecFamily, &d, kOwn), ""};
        }},
       {"IEC type into family", [](Session& s) { return Outcome{iec_RelateToFamily(s.iecType, s.iecFamily, kOwn), ""}; }},
-      {"IEC family delete refused", [](Session& s) { return Outcome{iec_FamilyDelete(s.iecFamily, kOwn), ""}; }},
+      {"IEC family delete refused", [](Session& s) { return Outcome{iec_FamilyDelete(s.iecFamily, kOwn), ""}; },
+       RES_NOT_DELETABLE},
       {"IEC type out of family", [](Session& s) { return Outcome{iec_RelateToFamily(s.iecType, 0, kOwn), ""}; }},
       {"IEC family delete", [](Session& s) { return Outcome{iec_FamilyDelete(s.iecFamily, kOwn), ""}; }},
       {"IEC global variable write",
@@ -1148,7 +1156,7 @@ std::vector<Step> session() {
        [](Session& s) {
          Steps st;
          std::uint64_t in = 0;
-         if (!st.go(paraOf(s.jixB1, "A", &in))) return st.o;
+         if (!st.go(paraOf(s.jixB1, "FIRST", &in))) return st.o;
          IecConnectRecordV712 r{};
          std::strcpy(r.text, "ELSEWHERE");
          st.go(iec_ConnectV712(in, s.jixB2, &r, kOwn));
@@ -1158,19 +1166,19 @@ std::vector<Step> session() {
        [](Session& s) {
          IecGlobalVarDesc d{};
          std::strcpy(d.name, "JGV");
-         d.dataTypeCode = SRV_DT_REAL;
+         d.dataTypeCode = SRV_DT_BOOL;
          return Outcome{iec_GlobalVarWrite(s.iec, &d, &s.jixGlobal, kOwn), ""};
        }},
       {"IEC Jix connect global variable",
        [](Session& s) {
-         return onPin(s.jixB2, "Q2", [&s](Steps& st, std::uint64_t out) {
+         return onPin(s.jixB2, "Q", [&s](Steps& st, std::uint64_t out) {
            std::int32_t attribute = 0;
            st.go(iec_Connect(s.jixGlobal, out, &attribute, kOwn));
          });
        }},
       {"IEC Jix connection delete",
        [](Session& s) {
-         return onPin(s.jixB2, "Q2", [&s](Steps& st, std::uint64_t out) {
+         return onPin(s.jixB2, "Q", [&s](Steps& st, std::uint64_t out) {
            st.go(iec_ConnectionDelete(s.jixGlobal, out, kOwn));
          });
        }},
@@ -1194,22 +1202,22 @@ std::vector<Step> session() {
        }},
       {"IEC Jix variable assign",
        [](Session& s) {
-         return onPin(s.jixB2, "A", [&s](Steps& st, std::uint64_t in) { st.go(iec_VarJixVarAssign(in, s.jixVar, kOwn)); });
+         return onPin(s.jixB2, "FIRST", [&s](Steps& st, std::uint64_t in) { st.go(iec_VarJixVarAssign(in, s.jixVar, kOwn)); });
        }},
       {"IEC Jix variable assignment delete",
        [](Session& s) {
-         return onPin(s.jixB2, "A", [&s](Steps& st, std::uint64_t in) {
+         return onPin(s.jixB2, "FIRST", [&s](Steps& st, std::uint64_t in) {
            st.go(iec_VarJixVarAssignmentDelete(in, s.jixVar, kOwn));
          });
        }},
       {"IEC Jix instance variable update",
        [](Session& s) {
-         return onPin(s.jixB2, "A", [](Steps& st, std::uint64_t in) {
+         return onPin(s.jixB2, "FIRST", [](Steps& st, std::uint64_t in) {
            IecInstanceVarRecord r{};
            std::strcpy(r.comment, "input");
            r.attrFlag1 = 1;
            std::strcpy(r.value, "11");
-           st.go(iec_InVarUpdate(in, &r, kOwn));
+           st.go(iec_InOutVarUpdate(in, &r, kOwn));
          });
        }},
       {"IEC Jix chart variable delete", [](Session& s) { return Outcome{iec_JixVarDelete(s.jixVar, kOwn), ""}; }},
@@ -1221,7 +1229,8 @@ std::vector<Step> session() {
          r.phase = 1;
          return Outcome{iec_ProcessingGroupUpdate(s.jixG, &r, kOwn), ""};
        }},
-      {"IEC Jix group delete refused", [](Session& s) { return Outcome{iec_ProcessingGroupDelete(s.jixG, kOwn), ""}; }},
+      {"IEC Jix group delete refused",
+       [](Session& s) { return Outcome{iec_ProcessingGroupDelete(s.jixG, kOwn), ""}; }, RES_NOT_DELETABLE},
       {"IEC Jix block delete", [](Session& s) { return Outcome{iec_BlockDelete(s.jixB1, kOwn), ""}; }},
       {"IEC Jix group delete", [](Session& s) { return Outcome{iec_ProcessingGroupDelete(s.jixG, kOwn), ""}; }},
       {"IEC Jix chart delete", [](Session& s) { return Outcome{iec_JixDelete(s.jixC, kOwn), ""}; }},
@@ -1924,14 +1933,20 @@ std::vector<Step> session() {
            st.go(gl_RunSeqElemsMove(&list, group, fast, 0, kOwn));
          return st.o;
        }},
+      // B2 runs only in the fast task: it gets a second entry in CYCLE, so
+      // that taking it out of the fast task leaves it running.
       {"run objects detached",
        [](Session& s) {
          Steps st;
-         TvObjectId fast = 0;
+         TvObjectId fast = 0, cycle = 0;
          std::uint64_t ids[] = {s.b2};
          RunSeqObjectList list{ids, 1};
-         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_100MS", &fast, kOwn))) st.go(gl_RunSeqElemsDetach(&list, fast, kOwn));
-         return st.o;
+         if (!st.go(gl_AsTaskIdGet(s.cpu, "TIMED_100MS", &fast, kOwn)) ||
+             !st.go(gl_AsTaskIdGet(s.cpu, "CYCLE", &cycle, kOwn)))
+           return st.o;
+         return inOneTransaction([&](Steps& tx, std::uint16_t h) {
+           return tx.go(gl_RunSeqElemsAttach(&list, cycle, 0, h)) && tx.go(gl_RunSeqElemsDetach(&list, fast, h));
+         });
        }},
       {"run pointer set",
        [](Session& s) {
@@ -2214,7 +2229,7 @@ std::vector<Step> session() {
        [](Session& s) {
          OutEmParaTypeV6_2 t{};
          OutEmParaValuesV6_2 v{};
-         Outcome o{em_ParaTypeGetV6_2(s.b1, s.emSp, &t, &v, kOwn), ""};
+         Outcome o{em_ParaTypeGetV6_2(s.b2, s.emSp, &t, &v, kOwn), ""};
          o.out = std::string(t.name) + "/" + t.displayText + "/" + v.value1 + "/" + std::to_string(v.mask);
          return o;
        }},
@@ -2225,7 +2240,7 @@ std::vector<Step> session() {
          r.values[0].given = 1;
          std::strcpy(r.shortText, "bar");
          r.shortTextRequest = 1;
-         return Outcome{em_SetpointUpdateV6_2(0, s.b1, s.emSp, r, kOwn), ""};
+         return Outcome{em_SetpointUpdateV6_2(0, s.b2, s.emSp, r, kOwn), ""};
        }},
       {"EM setpoint data type changed",
        [](Session& s) {
@@ -2410,7 +2425,7 @@ std::vector<Step> session() {
          return st.o;
        }},
       {"iec sfc delete placed", [](Session& s) { return Outcome{iec_SfcDelete(s.iecSfcPlaced, kOwn), ""}; }},
-      {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(0, s.c2, kOwn), ""}; }},
+      {"chart delete", [](Session& s) { return Outcome{gl_ChartDelete(2, s.c2, kOwn), ""}; }},
       {"folder delete", [](Session& s) { return Outcome{gl_HiersDelete(s.folder, kOwn), ""}; }},
       {"undo",
        [](Session&) {
@@ -2592,11 +2607,17 @@ std::vector<Step> session() {
        [](Session& s) { return Outcome{gen_AlterationOnTaskForChartsSet(s.c1, kOwn), ""}; }},
       {"gen scope struct pool dbs fitted",
        [](Session& s) { return Outcome{gen_Y5StructPoolDBsWithIkRessourceUpdate(s.cpu, kOwn), ""}; }},
+      // The block of the breakpoint, made first: its input is the scope's
+      // channel and both triggers' operand.
+      {"block for a breakpoint create",
+       [](Session& s) {
+         return Outcome{createBlock(s.c1, s.type, "BP1", 70, &s.bpBlock), ""};
+       }},
       {"tst scope defined with a channel and a trigger",
        [](Session& s) {
          std::uint64_t in = 0;
          Steps first;
-         if (!first.go(paraOf(s.b1, "IN", &in))) return first.o;
+         if (!first.go(paraOf(s.bpBlock, "IN", &in))) return first.o;
          std::string out;
          Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
            TvObjectId scope = 0;
@@ -2644,19 +2665,15 @@ std::vector<Step> session() {
          if (st.go(tst_ScopesGet(MODE_FIRST, s.cpu, &scope, kOwn))) st.go(tst_ScopeDelete(scope, kOwn));
          return st.o;
        }},
-      {"block for a breakpoint create",
-       [](Session& s) {
-         return Outcome{createBlock(s.c1, s.type, "BP1", 70, &s.bpBlock), ""};
-       }},
       {"tst breakpoint defined with a trigger",
        [](Session& s) {
-         // The block made by the step before runs in CYCLE (made here, in the
-         // same transaction as the breakpoint).
+         // The breakpoint's block runs in CYCLE (made here, in the same
+         // transaction as the breakpoint).
          std::uint64_t in = 0;
          TvObjectId cycle = 0;
          const TvObjectId block = s.bpBlock;
          Steps first;
-         if (!first.go(paraOf(s.b1, "IN", &in)) || !first.go(gl_AsTaskIdGet(s.cpu, "CYCLE", &cycle, kOwn)))
+         if (!first.go(paraOf(s.bpBlock, "IN", &in)) || !first.go(gl_AsTaskIdGet(s.cpu, "CYCLE", &cycle, kOwn)))
            return first.o;
          return inOneTransaction([&](Steps& st, std::uint16_t h) {
            std::uint64_t program = 0, element = 0;
@@ -2806,11 +2823,13 @@ void setUpConnectionPair(Session& s) {
   tx.commit();
 }
 
-// The first chart's first block runs in two tasks, so that its task
-// alteration marks two run-sequence elements.
+// A block of the first chart runs in two tasks, so that the chart's task
+// alteration marks two run-sequence elements (the session's own blocks have
+// left the chart by then).
 void setUpTaskAlteration(Session& s) {
-  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "CYCLE"), s.b1);
-  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "TIMED_1S"), s.b1);
+  const std::uint64_t block = tvtest::makeBlock(s.c1, s.type, "TA1");
+  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "CYCLE"), block);
+  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "TIMED_1S"), block);
 }
 
 // A structure of two INT elements sent to the second CPU, held by a pool DB
@@ -3048,6 +3067,17 @@ void runFaults(std::vector<Fault>& faults, Fn fn) {
   while (!running.empty()) reap();
 }
 
+// Whether name contains one of the texts of list, separated by '|'.
+bool nameHoldsOneOf(const std::string& name, const std::string& list) {
+  for (std::size_t from = 0;;) {
+    std::size_t bar = list.find('|', from);
+    std::string text = list.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+    if (!text.empty() && name.find(text) != std::string::npos) return true;
+    if (bar == std::string::npos) return false;
+    from = bar + 1;
+  }
+}
+
 TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
   quassel_ctl_Reset();
   morrin_ctl_Reset();
@@ -3083,12 +3113,22 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     Clean clean = cleanRun(steps[i], s);
     ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";
     EXPECT_NE(clean.outcome.out.rfind(kNotAsBuilt, 0), 0u) << steps[i].name << ": " << clean.outcome.out;
+    if (steps[i].refusal == 0) {
+      EXPECT_FALSE(isFailure(clean.outcome.word))
+          << steps[i].name << ": the clean run failed with " << std::hex << idOf(clean.outcome.word) << " in function "
+          << rms_ErrorFunctionIdGet(clean.outcome.word) << " at " << std::dec
+          << rms_ErrorLocationGet(clean.outcome.word);
+    } else {
+      EXPECT_EQ(idOf(clean.outcome.word), steps[i].refusal)
+          << steps[i].name << ": the clean run does not end with the refusal the step is about";
+    }
     std::string before = quassel_ctl_Dump();
     std::vector<Fault> faults;
     // TALVEX_SWEEP_STEPS="text" injects failures only into the steps whose
-    // name contains the text; the other steps still run, cleanly.
+    // name contains the text (or one of the texts "a|b|c"); the other steps
+    // still run, cleanly.
     const char* only = std::getenv("TALVEX_SWEEP_STEPS");
-    if (only && std::string(steps[i].name).find(only) == std::string::npos) {
+    if (only && !nameHoldsOneOf(steps[i].name, only)) {
       Outcome o = steps[i].run(s);
       EXPECT_EQ(o.word, clean.outcome.word) << steps[i].name;
       continue;

@@ -19,6 +19,8 @@
 #include <variant>
 #include <vector>
 
+#include <talvex/results.h>
+
 namespace talvex::standin {
 class FailureInjector;
 }
@@ -459,9 +461,13 @@ class Store {
   std::uint32_t begin(std::uint16_t outer, std::int32_t mode, std::uint16_t* t);
   std::uint32_t commit(std::uint16_t t);
   std::uint32_t abort(std::uint16_t t);
-  std::uint32_t checkRead(std::uint16_t t) const;
+  // The three below are asked by nearly every store call: kept inline.
+  std::uint32_t checkRead(std::uint16_t t) const { return transaction(t) ? 0 : TMS_BAD_HANDLE; }
   std::uint32_t checkWrite(std::uint16_t t) const;
-  const Transaction* transaction(std::uint16_t t) const;
+  const Transaction* transaction(std::uint16_t t) const {
+    if (t == 0 || t >= kMaxHandles || !tx_[t].open) return nullptr;
+    return &tx_[t];
+  }
   std::size_t openCount() const { return opened_.size(); }
   // The transaction opened last and still open (0: none).
   std::uint16_t newestOpen() const { return opened_.empty() ? 0 : opened_.back(); }
@@ -473,8 +479,11 @@ class Store {
   std::uint32_t create(std::uint16_t t, std::uint16_t kind, std::uint32_t size, std::uint64_t owner,
                        std::uint64_t* id);
   std::uint32_t destroy(std::uint16_t t, std::uint64_t id);
-  Object* find(std::uint64_t id);  // live objects only
-  const Object* find(std::uint64_t id) const;
+  Object* find(std::uint64_t id) {  // live objects only
+    Object* o = objects_.get(id);
+    return o && o->alive ? o : nullptr;
+  }
+  const Object* find(std::uint64_t id) const { return const_cast<Store*>(this)->find(id); }
   // The kind of a deleted object: one whose deletion (or the undo of whose
   // creation) took effect in this database. 0 for a live object, an id never
   // made, and an object whose creation was aborted.
@@ -496,8 +505,14 @@ class Store {
   std::uint32_t linkInsert(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t after,
                            std::uint64_t parent);
   std::uint32_t linkRemove(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t* oldParent);
-  const LinkNode* node(std::uint16_t link, std::uint64_t child) const;
-  const ListHead* head(std::uint16_t link, std::uint64_t parent) const;
+  const LinkNode* node(std::uint16_t link, std::uint64_t child) const {
+    const Object* o = objects_.get(child);
+    return o ? o->node(link) : nullptr;
+  }
+  const ListHead* head(std::uint16_t link, std::uint64_t parent) const {
+    const Object* o = objects_.get(parent);
+    return o ? o->head(link) : nullptr;
+  }
 
   // Inverse links.
   std::uint32_t inverseSet(std::uint16_t t, std::uint16_t kind, std::uint64_t a, std::uint64_t b);

@@ -282,7 +282,7 @@ void Store::countSubtree(std::uint64_t id, std::uint64_t from, int sign) {
   countAdjust(from, o->kind, sign);
   auto it = below_.find(id);
   if (it == below_.end()) return;
-  const std::vector<std::pair<std::uint16_t, std::int64_t>> kinds(it->second.begin(), it->second.end());
+  const std::vector<std::pair<std::uint16_t, std::int64_t>> kinds = it->second.all();
   for (auto [kind, n] : kinds) countAdjust(from, kind, sign * n);
 }
 
@@ -346,8 +346,8 @@ std::uint32_t Store::countBelow(std::uint64_t container, std::uint16_t kind) {
   if (countsStale_) countsRebuild();
   auto it = below_.find(container);
   if (it == below_.end()) return 0;
-  auto k = it->second.find(kind);
-  return k == it->second.end() || k->second < 0 ? 0 : static_cast<std::uint32_t>(k->second);
+  const std::int64_t* n = it->second.find(kind);
+  return !n || *n < 0 ? 0 : static_cast<std::uint32_t>(*n);
 }
 
 // ---- links -------------------------------------------------------------------

@@ -184,6 +184,26 @@ struct ObjectExtra {
   std::vector<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns
 };
 
+// Counts per object kind kept for one object (see Store::countBelow): a few
+// kinds at most, so a short list searched in place, one allocation per object.
+class KindCounts {
+ public:
+  std::int64_t& operator[](std::uint16_t kind) {
+    for (auto& [k, n] : counts_)
+      if (k == kind) return n;
+    return counts_.emplace_back(kind, 0).second;
+  }
+  const std::int64_t* find(std::uint16_t kind) const {
+    for (const auto& [k, n] : counts_)
+      if (k == kind) return &n;
+    return nullptr;
+  }
+  const std::vector<std::pair<std::uint16_t, std::int64_t>>& all() const { return counts_; }
+
+ private:
+  std::vector<std::pair<std::uint16_t, std::int64_t>> counts_;
+};
+
 // An object with its links in place: the link nodes live in the child and
 // the list heads in the parent, so a walk step reads the object it is at and
 // nothing else. The link kinds in which it is a child (has children), and the
@@ -682,7 +702,7 @@ class Store {
   std::unordered_map<std::uint16_t, IdBits> byKind_;  // live objects by kind
   // Per object, the live objects below it by kind (see countBelow). A dead
   // object keeps the counts of its subtree, which no longer reach its owners.
-  std::unordered_map<std::uint64_t, std::unordered_map<std::uint16_t, std::int64_t>> below_;
+  std::unordered_map<std::uint64_t, KindCounts> below_;
   bool countsStale_ = false;  // objects were loaded: rebuilt on the next count
   void countAdjust(std::uint64_t from, std::uint16_t kind, std::int64_t delta);
   void countSubtree(std::uint64_t id, std::uint64_t from, int sign);

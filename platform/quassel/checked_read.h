@@ -8,9 +8,9 @@
 extern "C" {
 #endif
 
-// The record of an object of the expected kind (0: any) holding at least
+// The record of a live object of the expected kind (0: any) holding at least
 // minSize bytes. Answers, in this order of checks: RES_NOT_FOUND (no such
-// object, id 0 included), RES_WRONG_KIND, RES_DB_INCONSISTENT (a shorter
+// live object: id 0 and a deleted one included), RES_WRONG_KIND, RES_DB_INCONSISTENT (a shorter
 // record), then what tms_ObjectRead answers for the read itself (a failure
 // armed for tms_ObjectRead is met here too, after the checks). *record is
 // null unless the answer is 0.

@@ -32,8 +32,16 @@ class FailureInjector {
     for (const auto& [name, n] : sorted) countText_ += name + " " + std::to_string(n) + "\n";
     return countText_;
   }
-  // Counts a call of fn; answers the error id to fail with, or 0.
+  // Counts a call of fn; answers the error id to fail with, or 0. Every
+  // platform call asks, so the common case (nothing armed, no counting) is
+  // a test inline and the rest stays out of line.
   std::uint32_t hit(const char* fn) {
+    if (!counting_ && armed_.empty()) return 0;
+    return counted(fn);
+  }
+
+ private:
+  __attribute__((noinline)) std::uint32_t counted(const char* fn) {
     if (counting_) ++counts_[fn];
     if (armed_.empty()) return 0;
     auto it = armed_.find(fn);
@@ -44,7 +52,6 @@ class FailureInjector {
     return id;
   }
 
- private:
   struct Shot {
     int remaining;
     std::uint32_t errorId;

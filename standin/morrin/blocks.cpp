@@ -617,13 +617,17 @@ uint64_t srv_BlockBreakPointsCount(uint16_t t, uint64_t block, uint16_t* count) 
   if (!count) return fail(TMS_BAD_ARGUMENT, F_BREAKPOINTS);
   *count = 0;
   if (kindOf(block) != OK_BLOCK) return fail(kindOf(block) == OK_NONE ? RES_NOT_FOUND : RES_NOT_BLOCK, F_BREAKPOINTS);
-  // A breakpoint is tied to a run-sequence element of the block.
-  for (std::uint64_t element : childrenOf(t, LK_PROC_SEQ_ELEM, block)) {
+  // A breakpoint is tied to a run-sequence element of the block. A failed
+  // walk counts nothing (the failure is noted).
+  std::uint16_t n = 0;
+  std::uint32_t e = eachChild(t, LK_PROC_SEQ_ELEM, block, [&](std::uint64_t element) {
     std::uint64_t breakpoint = 0;
     if (eid(tms_InverseLinkGet(t, ILK_BREAKPOINT_BLOCK, element, &breakpoint)) == 0 &&
         kindOf(breakpoint) == OK_BREAKPOINT)
-      ++*count;
-  }
+      ++n;
+  });
+  if (e) noteFailure(e);
+  else *count = n;
   return 0;
 }
 
@@ -638,14 +642,23 @@ uint64_t srv_BlockInvisibleConnectionCheck(uint16_t t, uint64_t object, int32_t*
     return readRec(t, connection, OK_CONNECTION, rec::connection::kSize, &c) == 0 &&
            (rec::connection::connType.get(c) & SRV_CONN_INVISIBLE) != 0;
   };
-  for (std::uint64_t para : childrenOf(t, LK_CONTENT, object)) {
-    if (kindOf(para) != OK_PARA) continue;
-    for (std::uint64_t c : childrenOf(t, LK_CONNECTION, para))
-      if (invisibleConnection(c)) *invisible = 1;
+  // A failed walk of a parameter's connections counts none of them; a failed
+  // walk of the parameters finds nothing (each failure is noted).
+  std::int32_t found = 0;
+  std::uint32_t e = eachChild(t, LK_CONTENT, object, [&](std::uint64_t para) {
+    if (kindOf(para) != OK_PARA) return;
+    std::int32_t leaving = 0;
+    std::uint32_t ce = eachChild(t, LK_CONNECTION, para, [&](std::uint64_t c) {
+      if (invisibleConnection(c)) leaving = 1;
+    });
+    if (ce) noteFailure(ce);
+    else if (leaving) found = 1;
     std::uint64_t feeding = 0;
     if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0 && invisibleConnection(feeding))
-      *invisible = 1;
-  }
+      found = 1;
+  });
+  if (e) noteFailure(e);
+  else *invisible = found;
   return 0;
 }
 

@@ -18,7 +18,8 @@ talvex::standin::FailureInjector& injector() {
 }
 
 namespace {
-thread_local ServerCall* t_call = nullptr;
+// Initial-exec thread state: every server call reads and writes it twice.
+__attribute__((tls_model("initial-exec"))) thread_local ServerCall* t_call = nullptr;
 }  // namespace
 
 ServerCall::ServerCall() : outer_(t_call) { t_call = this; }

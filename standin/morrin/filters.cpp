@@ -49,12 +49,10 @@ struct ChartFacts {
 };
 std::uint32_t chartFacts(std::uint16_t t, std::uint64_t id, ChartFacts* f) {
   *f = ChartFacts{};
-  std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(id, &k)) return e;
-  if (k != OK_CHART) return 0;
+  // The read checks the kind: no chart (or none at all) has no facts.
   const void* c = nullptr;
   std::uint32_t e = readRec(t, id, OK_CHART, rec::chart::kSize, &c);
-  if (e == RES_NOT_FOUND) return 0;
+  if (e == RES_NOT_FOUND || e == RES_WRONG_KIND) return 0;
   if (e) return e;
   f->kind = rec::chart::chartKind.get(c);
   f->isVirtual = rec::chart::virtualFlag.get(c) != 0;
@@ -77,11 +75,10 @@ std::uint32_t ofSelectionCpu(std::uint16_t t, std::uint64_t id, bool* yes) {
   return e;
 }
 
-// The virtual flag of a chart object (block, nested chart body, text block).
-std::uint32_t isVirtualObject(std::uint16_t t, std::uint64_t id, bool* yes) {
+// The virtual flag of a chart object (block, nested chart body, text block)
+// of kind k.
+std::uint32_t isVirtualOfKind(std::uint16_t t, std::uint64_t id, std::uint16_t k, bool* yes) {
   *yes = false;
-  std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(id, &k)) return e;
   ChartFacts f;
   switch (k) {
     case OK_BLOCK: {
@@ -106,6 +103,12 @@ std::uint32_t isVirtualObject(std::uint16_t t, std::uint64_t id, bool* yes) {
     default:
       return 0;
   }
+}
+std::uint32_t isVirtualObject(std::uint16_t t, std::uint64_t id, bool* yes) {
+  *yes = false;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return e;
+  return isVirtualOfKind(t, id, k, yes);
 }
 
 bool jixObject(std::uint16_t kind) {
@@ -237,7 +240,7 @@ int32_t srv_FilterVirtualObjects(uint16_t t, uint64_t id) {
   if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
   if (k == OK_NONE) return TMS_FILTER_SKIP;
   bool isVirtual = false;
-  std::uint32_t e = isVirtualObject(t, id, &isVirtual);
+  std::uint32_t e = isVirtualOfKind(t, id, k, &isVirtual);
   return filterAnswer(e, !isVirtual);
 }
 

@@ -1,8 +1,9 @@
 // Shared helpers of the chart, block, parameter and connection files.
 #include "model.h"
-#include <quassel/deleted.h>
 
 #include "inject.h"
+
+#include <quassel/checked_read.h>
 
 #include "records/chart.h"
 #include "records/hier_node.h"
@@ -19,7 +20,9 @@
 namespace talvex::morrin {
 
 namespace {
-thread_local FailureScope* t_scope = nullptr;
+// Initial-exec thread state: no look-up per access. A pointer fits the spare
+// static room the loader keeps, also when the library comes with a dlopen.
+__attribute__((tls_model("initial-exec"))) thread_local FailureScope* t_scope = nullptr;
 }  // namespace
 
 FailureScope::FailureScope() : outer_(t_scope) { t_scope = this; }
@@ -58,22 +61,6 @@ T noted(std::uint32_t e, T value) {
 }
 }  // namespace
 
-std::uint32_t kindGet(std::uint64_t id, std::uint16_t* kind) {
-  *kind = OK_NONE;
-  if (!id) return 0;
-  std::uint16_t k = OK_NONE;
-  std::uint32_t e = eid(tms_LiveObjectTypeGet(id, &k));
-  if (e) return e == RES_NOT_FOUND ? 0 : e;
-  *kind = k;
-  return 0;
-}
-
-std::uint16_t kindOf(std::uint64_t id) {
-  std::uint16_t k = OK_NONE;
-  std::uint32_t e = kindGet(id, &k);
-  return noted(e, k);
-}
-
 namespace {
 std::uint32_t checkRec(std::uint64_t id, std::uint16_t kind, std::size_t size) {
   std::uint16_t k = OK_NONE;
@@ -92,8 +79,7 @@ std::uint32_t checkRec(std::uint64_t id, std::uint16_t kind, std::size_t size) {
 // failed read.
 std::uint32_t readRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, const void** rec) {
   *rec = nullptr;
-  std::uint32_t e = checkRec(id, kind, size);
-  if (!e) e = eid(tms_ObjectRead(t, id, rec));
+  std::uint32_t e = eid(tms_ObjectReadChecked(t, id, kind, static_cast<std::uint32_t>(size), rec));
   if (e && !isNone(e) && e != RES_WRONG_KIND && e != RES_DB_INCONSISTENT) noteFailure(e);
   return e;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <morrin.h>
+#include <quassel/deleted.h>
 
 #include <cstdint>
 #include <string>
@@ -27,12 +28,27 @@ void noteFailure(std::uint32_t errorId);
 // no inverse link, no representative, end of a walk) rather than a failure.
 bool isNone(std::uint32_t errorId);
 
+// The kind of a live object: 0 (OK_NONE in *kind when none is there) or the
+// error id of the failed read. Inline: nearly every server step asks.
+inline std::uint32_t kindGet(std::uint64_t id, std::uint16_t* kind) {
+  *kind = OK_NONE;
+  if (!id) return 0;
+  std::uint16_t k = OK_NONE;
+  std::uint32_t e = eid(tms_LiveObjectTypeGet(id, &k));
+  if (e) return e == RES_NOT_FOUND ? 0 : e;
+  *kind = k;
+  return 0;
+}
 // The kind of an object, OK_NONE when it does not exist (or when the read
 // failed: noted).
-std::uint16_t kindOf(std::uint64_t id);
-// The kind of an object: 0 (OK_NONE in *kind when it does not exist) or the
-// error id of the failed read.
-std::uint32_t kindGet(std::uint64_t id, std::uint16_t* kind);
+inline std::uint16_t kindOf(std::uint64_t id) {
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) {
+    noteFailure(e);
+    return OK_NONE;
+  }
+  return k;
+}
 
 // A record of an object of the expected kind (kind 0: any) that is at least
 // size bytes long. Answers 0, RES_NOT_FOUND, RES_WRONG_KIND or RES_DB_INCONSISTENT
@@ -80,6 +96,22 @@ std::uint32_t parentGet(std::uint16_t t, std::uint16_t link, std::uint64_t child
 std::vector<std::uint64_t> childrenOf(std::uint16_t t, std::uint16_t link, std::uint64_t parent);
 std::uint32_t childrenGet(std::uint16_t t, std::uint16_t link, std::uint64_t parent,
                           std::vector<std::uint64_t>* children);
+// Calls each(child) for the children of a parent over a link kind, in order,
+// stepping a store cursor: the same store calls as childrenGet without making
+// a list. Answers 0 (a parent that does not exist has no children) or the
+// error id of a failed step; the children before it have then been passed.
+template <typename Each>
+std::uint32_t eachChild(std::uint16_t t, std::uint16_t link, std::uint64_t parent, Each each) {
+  std::uint8_t cursor[16] = {};
+  std::uint64_t child = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint32_t e = eid(tms_PcLinkNext(t, mode, link, parent, cursor, &child));
+    if (e == TMS_LINK_NONE || (e == RES_NOT_FOUND && mode == MODE_FIRST)) return 0;
+    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return e;
+    each(child);
+    if (e == TMS_LINK_LAST) return 0;
+  }
+}
 // The name of a chart, hierarchy folder or CPU as it stands in a path; empty
 // for other objects.
 std::string hierarchyName(std::uint16_t t, std::uint64_t id);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "inject.h"
 #include "model.h"
@@ -32,18 +33,76 @@ enum : std::int32_t {
 constexpr std::size_t kChartPathMax = 256;  // characters of a chart path that are read
 constexpr int kMaxLevels = 4096;            // guard against a damaged hierarchy
 
+// The name of a hierarchy level of kind k as it stands in a path (as
+// hierarchyName gives it, the kind being known): a chart's, a folder's or a
+// CPU's, empty for other kinds and when the read fails (the failure noted).
+std::string_view levelName(std::uint16_t t, std::uint64_t id, std::uint16_t k, char (&name)[25]) {
+  name[0] = '\0';
+  const void* r = nullptr;
+  std::uint32_t e = 0;
+  switch (k) {
+    case OK_CHART:
+      if (!(e = readRec(t, id, OK_CHART, rec::chart::kSize, &r))) rec::chart::name.get(r, name, sizeof name);
+      break;
+    case OK_HIER_NODE:
+      if (!(e = readRec(t, id, OK_HIER_NODE, rec::hier_node::kSize, &r))) rec::hier_node::name.get(r, name, sizeof name);
+      break;
+    case OK_CPU:
+      if (!(e = readRec(t, id, OK_CPU, rec::cpu::kSize, &r))) rec::cpu::name.get(r, name, sizeof name);
+      break;
+    default:
+      break;
+  }
+  if (e) {
+    noteFailure(e);
+    name[0] = '\0';
+  }
+  return std::string_view(name);
+}
+
+// Walks the object's hierarchy parents up to its CPU or project, passing each
+// level's name (nearest first) to each(name), which answers false to stop
+// the walk. Answers false for a walk stopped or a hierarchy that does not end
+// at a CPU or project.
+template <typename Each>
+bool eachParentName(std::uint16_t t, std::uint64_t object, Each each) {
+  std::uint64_t id = parentOf(t, LK_HIERARCHY, object);
+  char name[25];
+  for (int level = 0; id; ++level) {
+    const std::uint16_t k = kindOf(id);
+    if (k == OK_PROJECT) return true;
+    if (level >= kMaxLevels) return false;
+    if (!each(levelName(t, id, k, name))) return false;
+    if (k == OK_CPU) return true;  // CPUs hang under the project over another link
+    id = parentOf(t, LK_HIERARCHY, id);
+  }
+  return false;
+}
+
 // The path of the object's hierarchy parents (see srv_HierPathGet); false
 // for a hierarchy that does not end at a CPU or project.
 bool parentsPath(std::uint16_t t, std::uint64_t object, std::string* out) {
   out->clear();
-  std::uint64_t id = parentOf(t, LK_HIERARCHY, object);
-  for (int level = 0; id && kindOf(id) != OK_PROJECT; ++level) {
-    if (level >= kMaxLevels) return false;
-    *out = hierarchyName(t, id) + "\\" + *out;
-    if (kindOf(id) == OK_CPU) return true;  // CPUs hang under the project over another link
-    id = parentOf(t, LK_HIERARCHY, id);
-  }
-  return id != 0;
+  return eachParentName(t, object, [&](std::string_view name) {
+    out->insert(0, 1, '\\');
+    out->insert(0, name);
+    return true;
+  });
+}
+
+// Whether the path of the object's hierarchy parents is prefix: compared level
+// by level from the end, without making the path, and given up at the first
+// level that differs.
+bool parentsPathIs(std::uint16_t t, std::uint64_t object, std::string_view prefix) {
+  std::size_t end = prefix.size();
+  bool whole = eachParentName(t, object, [&](std::string_view name) {
+    if (end < name.size() + 1 || prefix[end - 1] != '\\' ||
+        prefix.compare(end - 1 - name.size(), name.size(), name) != 0)
+      return false;
+    end -= name.size() + 1;
+    return true;
+  });
+  return whole && end == 0;
 }
 
 // A finder's answer: 0 with the id, or 21 with 0.
@@ -149,8 +208,7 @@ uint64_t srv_ChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t
   std::uint32_t e = eid(tms_KeyFind(t, project, KK_CHART, name.c_str(), nullptr, &id));
   if (e == TMS_KEY_NOT_FOUND) return answer(SRV_NOT_FOUND, F_CHART_ID);
   if (e) return answer(e, F_CHART_ID);
-  std::string actual;
-  if (!parentsPath(t, id, &actual) || actual != prefix) return answer(SRV_NOT_FOUND, F_CHART_ID);
+  if (!parentsPathIs(t, id, prefix)) return answer(SRV_NOT_FOUND, F_CHART_ID);
   *chart = id;
   return 0;
 }

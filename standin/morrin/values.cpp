@@ -365,9 +365,9 @@ std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 // The attribute object of an object by name, 0 when absent.
 // The attribute object of a name: 0 with *attr (0: the object has none), or
 // the error id of a failed look-up.
-std::uint32_t attributeGet(std::uint16_t t, std::uint64_t object, const std::string& name, std::uint64_t* attr) {
+std::uint32_t attributeGet(std::uint16_t t, std::uint64_t object, const char* name, std::uint64_t* attr) {
   *attr = 0;
-  std::uint32_t e = eid(tms_KeyFind(t, object, KK_ATTRIBUTE, name.c_str(), nullptr, attr));
+  std::uint32_t e = eid(tms_KeyFind(t, object, KK_ATTRIBUTE, name, nullptr, attr));
   if (e) *attr = 0;
   return isNone(e) ? 0 : e;
 }

@@ -1,5 +1,6 @@
 // The exported tms_, rms_ and dots_ functions over the store.
 #include <quassel.h>
+#include <quassel/checked_read.h>
 #include <quassel/counts.h>
 #include <quassel/deleted.h>
 
@@ -34,6 +35,7 @@ using talvex::quassel::FieldIndexDef;
 using talvex::quassel::Store;
 using talvex::quassel::keyOwnerFor;
 using talvex::quassel::keyTextFor;
+using talvex::quassel::binaryKeyKind;
 
 talvex::standin::FailureInjector& talvex::quassel::injector() {
   static talvex::standin::FailureInjector i;
@@ -485,6 +487,19 @@ uint64_t tms_ObjectRead(uint16_t t, uint64_t id, const void** record) {
   *record = o->record.data();
   return 0;
 }
+uint64_t tms_ObjectReadChecked(uint16_t t, uint64_t id, uint16_t kind, uint32_t minSize, const void** record) {
+  if (!record) return answer(TMS_BAD_ARGUMENT, F_READ);
+  *record = nullptr;
+  const Object* o = id ? store().find(id) : nullptr;
+  if (!o || o->kind == 0) return answer(RES_NOT_FOUND, F_TYPE);  // kind 0 is no kind
+  if (kind && o->kind != kind) return answer(RES_WRONG_KIND, F_TYPE);
+  if (o->record.size() < minSize) return answer(RES_DB_INCONSISTENT, F_SIZE);
+  // The read itself, as tms_ObjectRead does it.
+  INJECT("tms_ObjectRead", F_READ);
+  if (std::uint32_t e = store().checkRead(t)) return answer(e, F_READ);
+  *record = o->record.data();
+  return 0;
+}
 uint64_t tms_ObjectWrite(uint16_t t, uint64_t id, void** record) {
   INJECT("tms_ObjectWrite", F_WRITE);
   if (record) *record = nullptr;
@@ -700,8 +715,15 @@ uint64_t tms_KeyFind(uint16_t t, uint64_t owner, uint16_t keyKind, const char* k
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_KEY_FIND);
   if (!key || !id) return answer(TMS_BAD_ARGUMENT, F_KEY_FIND);
   *id = 0;
-  const std::string text = keyTextFor(keyKind, key);
-  const std::string_view k(text);
+  // An ordinary key is looked up in place; only a binary one is converted.
+  std::string text;
+  std::string_view k;
+  if (binaryKeyKind(keyKind)) {
+    text = keyTextFor(keyKind, key);
+    k = text;
+  } else {
+    k = std::string_view(key, strnlen(key, TMS_KEY_MAX + 1));
+  }
   const KeyList* l = s.keys(keyOwnerFor(keyKind, owner), keyKind);
   auto it = l ? l->lower_bound(std::pair<std::string_view, std::uint64_t>{k, 0}) : KeyList::const_iterator{};
   if (!l || it == l->end() || it->first.first != k) return answer(TMS_KEY_NOT_FOUND, F_KEY_FIND);

@@ -11,13 +11,14 @@
 namespace talvex::quassel {
 
 namespace {
-bool binaryKind(std::uint16_t keyKind) { return keyKind == KK_Q2_BP_ID; }
 constexpr std::size_t kBinaryKeyBytes = 8;
 }  // namespace
 
+bool binaryKeyKind(std::uint16_t keyKind) { return keyKind == KK_Q2_BP_ID; }
+
 std::string keyTextFor(std::uint16_t keyKind, const char* key) {
   if (!key) return std::string();
-  if (!binaryKind(keyKind)) return std::string(key, strnlen(key, TMS_KEY_MAX + 1));
+  if (!binaryKeyKind(keyKind)) return std::string(key, strnlen(key, TMS_KEY_MAX + 1));
   static const char kDigits[] = "0123456789ABCDEF";
   std::string text;
   for (std::size_t i = 0; i < kBinaryKeyBytes; ++i) {
@@ -29,7 +30,7 @@ std::string keyTextFor(std::uint16_t keyKind, const char* key) {
 }
 
 std::uint64_t keyOwnerFor(std::uint16_t keyKind, std::uint64_t owner) {
-  if (!binaryKind(keyKind)) return owner;
+  if (!binaryKeyKind(keyKind)) return owner;
   const Store& s = store();
   for (const Object* o = s.find(owner); o; o = o->owner ? s.find(o->owner) : nullptr) {
     if (o->kind == OK_PROGRAM) return o->id;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace talvex::quassel {
 
@@ -12,6 +13,9 @@ namespace talvex::quassel {
 // digits of its 8 bytes (fixed width, ordered as the bytes), otherwise the
 // text itself (at most TMS_KEY_MAX + 1 bytes read).
 std::string keyTextFor(std::uint16_t keyKind, const char* key);
+// Whether a key kind keeps its keys as hex digits (keyTextFor converts them);
+// the text of any other kind is the key itself, read without a copy.
+bool binaryKeyKind(std::uint16_t keyKind);
 
 // The object a key is filed under: for a binary key kind the program of the
 // owner given (the owner itself when it is a program; a CPU's replication),

@@ -29,11 +29,6 @@ void removeOne(V& v, const T& x) {
 
 // ---- transactions --------------------------------------------------------
 
-const Transaction* Store::transaction(std::uint16_t t) const {
-  if (t == 0 || t >= kMaxHandles || !tx_[t].open) return nullptr;
-  return &tx_[t];
-}
-
 std::uint16_t Store::root(std::uint16_t t) const {
   while (tx_[t].parent) t = tx_[t].parent;
   return t;
@@ -51,8 +46,6 @@ std::size_t Store::journalSize() const {
     if (tx.open && !tx.parent) n += tx.journal.size();
   return n;
 }
-
-std::uint32_t Store::checkRead(std::uint16_t t) const { return transaction(t) ? 0 : TMS_BAD_HANDLE; }
 
 std::uint32_t Store::checkWrite(std::uint16_t t) const {
   const Transaction* tx = transaction(t);
@@ -188,11 +181,6 @@ void Store::purgeDead(std::vector<std::uint64_t>& dead) {
 
 // ---- objects ---------------------------------------------------------------
 
-Object* Store::find(std::uint64_t id) {
-  Object* o = objects_.get(id);
-  return o && o->alive ? o : nullptr;
-}
-const Object* Store::find(std::uint64_t id) const { return const_cast<Store*>(this)->find(id); }
 
 std::uint16_t Store::deletedKind(std::uint64_t id) const {
   if (const Object* o = objects_.get(id)) return o->alive ? 0 : o->kind;
@@ -294,7 +282,7 @@ void Store::countSubtree(std::uint64_t id, std::uint64_t from, int sign) {
   countAdjust(from, o->kind, sign);
   auto it = below_.find(id);
   if (it == below_.end()) return;
-  const std::vector<std::pair<std::uint16_t, std::int64_t>> kinds(it->second.begin(), it->second.end());
+  const std::vector<std::pair<std::uint16_t, std::int64_t>> kinds = it->second.all();
   for (auto [kind, n] : kinds) countAdjust(from, kind, sign * n);
 }
 
@@ -358,21 +346,11 @@ std::uint32_t Store::countBelow(std::uint64_t container, std::uint16_t kind) {
   if (countsStale_) countsRebuild();
   auto it = below_.find(container);
   if (it == below_.end()) return 0;
-  auto k = it->second.find(kind);
-  return k == it->second.end() || k->second < 0 ? 0 : static_cast<std::uint32_t>(k->second);
+  const std::int64_t* n = it->second.find(kind);
+  return !n || *n < 0 ? 0 : static_cast<std::uint32_t>(*n);
 }
 
 // ---- links -------------------------------------------------------------------
-
-const LinkNode* Store::node(std::uint16_t link, std::uint64_t child) const {
-  const Object* o = objects_.get(child);
-  return o ? o->node(link) : nullptr;
-}
-
-const ListHead* Store::head(std::uint16_t link, std::uint64_t parent) const {
-  const Object* o = objects_.get(parent);
-  return o ? o->head(link) : nullptr;
-}
 
 void Store::linkRaw(std::uint16_t link, std::uint64_t child, std::uint64_t after, std::uint64_t parent) {
   Object* p = objects_.get(parent);

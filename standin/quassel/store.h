@@ -19,6 +19,8 @@
 #include <variant>
 #include <vector>
 
+#include <talvex/results.h>
+
 namespace talvex::standin {
 class FailureInjector;
 }
@@ -180,6 +182,26 @@ struct ObjectExtra {
   std::vector<KeyRef> moreKeyedAs;
   std::vector<std::uint16_t> inverseKinds;  // inverse link kinds it has
   std::vector<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns
+};
+
+// Counts per object kind kept for one object (see Store::countBelow): a few
+// kinds at most, so a short list searched in place, one allocation per object.
+class KindCounts {
+ public:
+  std::int64_t& operator[](std::uint16_t kind) {
+    for (auto& [k, n] : counts_)
+      if (k == kind) return n;
+    return counts_.emplace_back(kind, 0).second;
+  }
+  const std::int64_t* find(std::uint16_t kind) const {
+    for (const auto& [k, n] : counts_)
+      if (k == kind) return &n;
+    return nullptr;
+  }
+  const std::vector<std::pair<std::uint16_t, std::int64_t>>& all() const { return counts_; }
+
+ private:
+  std::vector<std::pair<std::uint16_t, std::int64_t>> counts_;
 };
 
 // An object with its links in place: the link nodes live in the child and
@@ -459,9 +481,13 @@ class Store {
   std::uint32_t begin(std::uint16_t outer, std::int32_t mode, std::uint16_t* t);
   std::uint32_t commit(std::uint16_t t);
   std::uint32_t abort(std::uint16_t t);
-  std::uint32_t checkRead(std::uint16_t t) const;
+  // The three below are asked by nearly every store call: kept inline.
+  std::uint32_t checkRead(std::uint16_t t) const { return transaction(t) ? 0 : TMS_BAD_HANDLE; }
   std::uint32_t checkWrite(std::uint16_t t) const;
-  const Transaction* transaction(std::uint16_t t) const;
+  const Transaction* transaction(std::uint16_t t) const {
+    if (t == 0 || t >= kMaxHandles || !tx_[t].open) return nullptr;
+    return &tx_[t];
+  }
   std::size_t openCount() const { return opened_.size(); }
   // The transaction opened last and still open (0: none).
   std::uint16_t newestOpen() const { return opened_.empty() ? 0 : opened_.back(); }
@@ -473,8 +499,11 @@ class Store {
   std::uint32_t create(std::uint16_t t, std::uint16_t kind, std::uint32_t size, std::uint64_t owner,
                        std::uint64_t* id);
   std::uint32_t destroy(std::uint16_t t, std::uint64_t id);
-  Object* find(std::uint64_t id);  // live objects only
-  const Object* find(std::uint64_t id) const;
+  Object* find(std::uint64_t id) {  // live objects only
+    Object* o = objects_.get(id);
+    return o && o->alive ? o : nullptr;
+  }
+  const Object* find(std::uint64_t id) const { return const_cast<Store*>(this)->find(id); }
   // The kind of a deleted object: one whose deletion (or the undo of whose
   // creation) took effect in this database. 0 for a live object, an id never
   // made, and an object whose creation was aborted.
@@ -496,8 +525,14 @@ class Store {
   std::uint32_t linkInsert(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t after,
                            std::uint64_t parent);
   std::uint32_t linkRemove(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t* oldParent);
-  const LinkNode* node(std::uint16_t link, std::uint64_t child) const;
-  const ListHead* head(std::uint16_t link, std::uint64_t parent) const;
+  const LinkNode* node(std::uint16_t link, std::uint64_t child) const {
+    const Object* o = objects_.get(child);
+    return o ? o->node(link) : nullptr;
+  }
+  const ListHead* head(std::uint16_t link, std::uint64_t parent) const {
+    const Object* o = objects_.get(parent);
+    return o ? o->head(link) : nullptr;
+  }
 
   // Inverse links.
   std::uint32_t inverseSet(std::uint16_t t, std::uint16_t kind, std::uint64_t a, std::uint64_t b);
@@ -667,7 +702,7 @@ class Store {
   std::unordered_map<std::uint16_t, IdBits> byKind_;  // live objects by kind
   // Per object, the live objects below it by kind (see countBelow). A dead
   // object keeps the counts of its subtree, which no longer reach its owners.
-  std::unordered_map<std::uint64_t, std::unordered_map<std::uint16_t, std::int64_t>> below_;
+  std::unordered_map<std::uint64_t, KindCounts> below_;
   bool countsStale_ = false;  // objects were loaded: rebuilt on the next count
   void countAdjust(std::uint64_t from, std::uint16_t kind, std::int64_t delta);
   void countSubtree(std::uint64_t id, std::uint64_t from, int sign);

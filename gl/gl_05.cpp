@@ -59,7 +59,8 @@ const void* readRecord(std::uint16_t t, std::uint64_t id, std::size_t size, std:
   *failure = tms_ObjectRead(t, id, &r);
   if (failed(*failure)) return nullptr;
   std::uint32_t have = 0;
-  tms_ObjectSizeGet(id, &have);
+  *failure = tms_ObjectSizeGet(id, &have);
+  if (failed(*failure)) return nullptr;
   if (have < size) {
     *failure = 0;
     rms_ResultSet(RES_DB_INCONSISTENT, 1, 0, failure);

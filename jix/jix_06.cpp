@@ -148,7 +148,7 @@ Stop nameScan(Call& c, std::uint64_t chartArg, std::uint64_t container, bool* co
       if (kind != OK_HIER_NODE && kind != OK_CHART && kind != OK_BLOCK) return {true, c.fail(RES_WRONG_KIND, kindAt)};
       if (std::uint64_t r = tms_ObjectRead(c.t(), object, &rec); failed(r)) return {true, c.callee(r, readAt)};
       std::uint32_t size = 0;
-      tms_ObjectSizeGet(object, &size);
+      if (std::uint64_t r = tms_ObjectSizeGet(object, &size); failed(r)) return {true, c.callee(r, readAt)};
       if (kind == OK_HIER_NODE && size >= rec::hier_node::kSize) rec::hier_node::name.get(rec, name, 25);
       if (kind == OK_CHART && size >= rec::chart::kSize) rec::chart::name.get(rec, name, 23);
       if (kind == OK_BLOCK && size >= rec::block::kSize) rec::block::name.get(rec, name, 17);
@@ -207,7 +207,7 @@ Stop positionReset(Call& c, std::uint64_t container, std::uint16_t replAt, std::
       const void* rd = nullptr;
       if (std::uint64_t rr = tms_ObjectRead(c.t(), object, &rd); failed(rr)) return {true, c.callee(rr, readAt)};
       std::uint32_t size = 0;
-      tms_ObjectSizeGet(object, &size);
+      if (std::uint64_t rr = tms_ObjectSizeGet(object, &size); failed(rr)) return {true, c.callee(rr, readAt)};
       if (flag->end() <= size && flag->get(rd) != 0) {
         void* w = nullptr;
         if (std::uint64_t rr = tms_ObjectWrite(c.t(), object, &w); failed(rr)) return {true, c.callee(rr, writeAt)};

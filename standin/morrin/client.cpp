@@ -258,7 +258,7 @@ uint64_t srv_SfcLibVersionCheck(uint16_t t, uint64_t sfcType, uint16_t mode, con
   std::uint64_t r = tms_ObjectRead(t, sfcType, &rec);
   if (failed(r)) return r;
   std::uint32_t size = 0;
-  tms_ObjectSizeGet(sfcType, &size);
+  if (r = tms_ObjectSizeGet(sfcType, &size); failed(r)) return r;
   std::uint16_t kind = 0;
   tms_LiveObjectTypeGet(sfcType, &kind);
   if (kind != OK_BLOCK_TYPE || size < bt::version.end() || bt::typeClass.get(rec) != 1)

@@ -252,7 +252,7 @@ uint64_t srv_TextualRefGet(uint16_t t, uint64_t connection, char* text) {
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, connection, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_TEXT_REF);
   std::uint32_t size = 0;
-  tms_ObjectSizeGet(connection, &size);
+  if (std::uint32_t e = eid(tms_ObjectSizeGet(connection, &size))) return fail(e, F_TEXT_REF);
   if ((cn::connType.get(r) & 0x7F) != SRV_CONN_TEXTUAL_REF || size < kConnectionSize) return fail(RES_INVALID_VALUE, F_TEXT_REF);
   kRefText.get(r, text, 512);  // a full 512-byte text is cut to 511 and terminated
   return 0;

@@ -260,7 +260,7 @@ std::uint32_t copyParas(std::uint16_t t, std::uint64_t from, std::uint64_t to, P
     if (std::uint32_t e = eid(tms_ObjectRead(t, p, &src))) return e;
     if (std::uint32_t e = eid(tms_ObjectSizeGet(p, &size))) return e;
     std::uint32_t dsize = 0;
-    tms_ObjectSizeGet(b[j], &dsize);
+    if (std::uint32_t e = eid(tms_ObjectSizeGet(b[j], &dsize))) return e;
     if (std::uint32_t e = eid(tms_ObjectWrite(t, b[j], &dst))) return e;
     std::memcpy(dst, src, size < dsize ? size : dsize);
     (*paras)[p] = b[j];

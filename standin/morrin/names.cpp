@@ -228,8 +228,9 @@ uint64_t srv_ObjectNameExist(uint16_t t, const char* name, uint16_t kind, uint64
       if (idOf(r)) return r;
       const void* p = nullptr;
       std::uint32_t size = 0;
-      if (idOf(tms_ObjectRead(t, id, &p)) || idOf(tms_ObjectSizeGet(id, &size)) || size < rec::project::name.end())
-        continue;
+      if (std::uint64_t e = tms_ObjectRead(t, id, &p); idOf(e)) return e;
+      if (std::uint64_t e = tms_ObjectSizeGet(id, &size); idOf(e)) return e;
+      if (size < rec::project::name.end()) continue;
       if (rec::project::name.equals(p, text.c_str())) {
         *found = id;
         return answer(SRV_NAME_EXISTS, F_NAME_EXIST);
@@ -243,7 +244,10 @@ uint64_t srv_ObjectNameExist(uint16_t t, const char* name, uint16_t kind, uint64
     std::uint64_t parent = container;
     std::uint16_t parentKind = 0;
     tms_LiveObjectTypeGet(parent, &parentKind);
-    if (kind == OK_BLOCK && parentKind == OK_CHART) tms_InverseLinkGet(t, ILK_REPLICATION, container, &parent);
+    if (kind == OK_BLOCK && parentKind == OK_CHART)
+      if (std::uint64_t f = tms_InverseLinkGet(t, ILK_REPLICATION, container, &parent);
+          idOf(f) && idOf(f) != TMS_INVERSE_NONE)
+        return f;
     if (kind == OK_BLOCK) {
       *found = blockNamed(t, parent, text);
       return answer(*found ? SRV_NAME_EXISTS : SRV_NAME_FREE, F_NAME_EXIST);
@@ -255,13 +259,17 @@ uint64_t srv_ObjectNameExist(uint16_t t, const char* name, uint16_t kind, uint64
     std::uint64_t child = 0;
     for (std::int32_t step = MODE_FIRST;; step = MODE_NEXT) {
       std::uint32_t e = idOf(tms_PcLinkNext(t, step, link, parent, cursor, &child));
-      if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return answer(SRV_NAME_FREE, F_NAME_EXIST);
+      if (e == TMS_LINK_NONE) return answer(SRV_NAME_FREE, F_NAME_EXIST);
+      if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return answer(e, F_NAME_EXIST);
       std::uint16_t childKind = 0;
       const void* r = nullptr;
       std::uint32_t have = 0;
-      tms_LiveObjectTypeGet(child, &childKind);
-      if (childKind == kind && idOf(tms_ObjectRead(t, child, &r)) == 0 && idOf(tms_ObjectSizeGet(child, &have)) == 0 &&
-          have >= size && field.equals(r, text.c_str())) {
+      if (std::uint64_t f = tms_LiveObjectTypeGet(child, &childKind); idOf(f)) return f;
+      if (childKind == kind) {
+        if (std::uint64_t f = tms_ObjectRead(t, child, &r); idOf(f)) return f;
+        if (std::uint64_t f = tms_ObjectSizeGet(child, &have); idOf(f)) return f;
+      }
+      if (childKind == kind && have >= size && field.equals(r, text.c_str())) {
         *found = child;
         return answer(SRV_NAME_EXISTS, F_NAME_EXIST);
       }

@@ -137,7 +137,7 @@ std::uint64_t ctrlParent(std::uint16_t t, std::uint64_t object) {
   const void* r = nullptr;
   if (eid(tms_ObjectRead(t, object, &r))) return 0;
   std::uint32_t size = 0;
-  tms_ObjectSizeGet(object, &size);
+  if (eid(tms_ObjectSizeGet(object, &size))) return 0;
   if (size < rec::ctrl_variable::moduleId.end()) return 0;
   std::uint64_t module = rec::ctrl_variable::moduleId.get(r);
   return isCtrlObject(kindOf(module)) ? module : 0;
@@ -476,7 +476,7 @@ uint64_t srv_ProjectFileGet(uint16_t t, uint64_t project, char* file) {
   if (std::uint64_t e = tms_ObjectRead(t, project, &r); eid(e)) return e;
   if (kindOf(project) != OK_PROJECT) return answer(RES_NOT_PROJECT, F_PROJECT_FILE);
   std::uint32_t size = 0;
-  tms_ObjectSizeGet(project, &size);
+  if (std::uint64_t e = tms_ObjectSizeGet(project, &size); eid(e)) return e;
   if (size < rec::project::name.end()) return answer(RES_DB_INCONSISTENT, F_PROJECT_FILE);
   char name[rec::project::name.width + 1];
   rec::project::name.get(r, name, sizeof name);

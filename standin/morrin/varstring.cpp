@@ -31,7 +31,7 @@ uint64_t srv_VarStringGet(uint16_t t, uint64_t object, uint32_t count, char* tex
   const void* r = nullptr;
   if (std::uint64_t e = tms_ObjectRead(t, object, &r); eid(e)) return e;
   std::uint32_t size = 0;
-  tms_ObjectSizeGet(object, &size);
+  if (std::uint64_t e = tms_ObjectSizeGet(object, &size); eid(e)) return e;
   std::uint32_t length = rec::text_block::textLength.get(r);
   if (size < rec::text_block::kSize + length) return answer(RES_DB_INCONSISTENT, F_VAR_STRING_GET);
   if (count > length) count = length;

@@ -813,7 +813,7 @@ uint64_t dots_ObjectAttrRead2(uint16_t t, uint64_t object, int32_t attrClass, co
   const void* r = nullptr;
   if (std::uint32_t re = rms_ErrorIdGet(tms_ObjectRead(t, attr, &r))) return answer(re, F_ATTR_READ);
   std::uint32_t size = 0;
-  tms_ObjectSizeGet(attr, &size);
+  if (std::uint32_t se = rms_ErrorIdGet(tms_ObjectSizeGet(attr, &size))) return answer(se, F_ATTR_READ);
   if (talvex::rec::kind.get(r) != kind || size < field.end()) return answer(0x40000u, F_ATTR_READ);
   field.get(r, value, *length);
   *type = 1;

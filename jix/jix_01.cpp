@@ -76,10 +76,10 @@ void copyRunSeq(const jix::RunSeq& rs, OutBlock* out) {
 
 // Fills OutBlock for a block. Every failure of a called function is answered
 // with its word and the location in loc; an own refusal with its code.
-std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, std::uint64_t* runGroup, std::uint64_t* typeLink,
-                         OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode) {
+std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const void* record, std::uint64_t* runGroup,
+                         std::uint64_t* typeLink, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode) {
   bool hasAssignment = false;
-  std::uint64_t r = jix::blockSteps(t, block, kBlockLocs, typeLink, &hasAssignment, out, loc, ownCode);
+  std::uint64_t r = jix::blockSteps(t, block, kBlockLocs, typeLink, &hasAssignment, out, loc, ownCode, record);
   if (failed(r) || *ownCode) return r;
   out->assigned = g_blocks.nested == 0 && g_blocks.assignedChart == 1 && (g_blocks.library || hasAssignment);
   std::uint64_t task = 0;
@@ -90,12 +90,13 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, std::uint64_t* ru
 }
 
 // Fills OutBlock for a nested Jix chart (its body); object gets the chart.
-std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t* object, std::uint64_t* runGroup,
-                         std::uint64_t* typeLink, OutBlock* out, std::uint16_t* loc) {
+std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, const void* record, std::uint64_t* object,
+                         std::uint64_t* runGroup, std::uint64_t* typeLink, OutBlock* out, std::uint16_t* loc) {
   std::uint64_t chart = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(t, body, &chart); failed(r)) return *loc = 48, r;
   bool hasAssignment = false;
-  if (std::uint64_t r = jix::chartSteps(t, body, chart, kChartLocs, &hasAssignment, out, loc); failed(r)) return r;
+  if (std::uint64_t r = jix::chartSteps(t, body, chart, kChartLocs, &hasAssignment, out, loc, record); failed(r))
+    return r;
   out->assigned = g_blocks.assignedChart == 1 && (g_blocks.library || hasAssignment);
   *object = chart;
   *typeLink = 0;
@@ -172,8 +173,9 @@ std::uint64_t blocksGet(std::int32_t mode, std::uint64_t chart, std::uint16_t ch
     std::memset(out, 0, sizeof *out);
     std::uint16_t loc = 0;
     std::uint32_t own = 0;
-    std::uint64_t e = kind == OK_BLOCK ? blockSteps(c.t(), *object, runGroup, typeLink, out, &loc, &own)
-                                       : chartSteps(c.t(), *object, object, runGroup, typeLink, out, &loc);
+    // The record read above serves the steps too: nothing ran in between.
+    std::uint64_t e = kind == OK_BLOCK ? blockSteps(c.t(), *object, rec, runGroup, typeLink, out, &loc, &own)
+                                       : chartSteps(c.t(), *object, rec, object, runGroup, typeLink, out, &loc);
     if (own) return c.fail(own, loc);
     if (failed(e)) {
       if (errorId(e) == RES_DB_INCONSISTENT && loc == 74) return c.fail(RES_DB_INCONSISTENT, 74);

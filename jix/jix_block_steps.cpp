@@ -1,9 +1,11 @@
 // The block and chart steps shared by the readers of one chart object.
 #include "jix_block_steps.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include <morrin.h>
+#include <morrin/attr_texts.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>
@@ -23,6 +25,14 @@ std::uint64_t attrNumber(std::uint16_t t, std::uint64_t object, const char* name
   if (errorId(r) == SRV_ATTR_ABSENT) return 0;
   return r;
 }
+
+namespace {
+// An attribute's text read as a number, as srv_AttrGet reads it; an absent
+// attribute reads 0.
+std::int32_t attrValue(const char* text, bool present) {
+  return present ? static_cast<std::int32_t>(std::strtol(text, nullptr, 10)) : 0;
+}
+}  // namespace
 
 std::uint64_t geometry(std::uint16_t t, std::uint64_t object, const std::int32_t a[3], const std::int32_t b[3],
                        bool addC6, std::int16_t extent[4]) {
@@ -114,12 +124,13 @@ std::uint64_t linkedValue(std::uint16_t t, std::uint64_t linked, std::int32_t* v
 }
 
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
-                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode) {
+                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode,
+                         const void* record) {
   namespace bl = rec::block;
   namespace bt = rec::block_type;
-  const void* b = nullptr;
-  std::uint64_t r = readRecord(t, block, OK_BLOCK, bl::kSize, &b);
-  if (failed(r)) return *loc = locs.record, r;
+  const void* b = record;
+  std::uint64_t r = 0;
+  if (!b && (r = readRecord(t, block, OK_BLOCK, bl::kSize, &b), failed(r))) return *loc = locs.record, r;
 
   char name[23] = {};
   bl::name.get(b, name, 17);
@@ -149,14 +160,20 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
     return *loc = locs.paraLen, r;
   }
 
-  if (r = attrNumber(t, block, "Y5_m_c", &out->mc); failed(r)) return *loc = locs.mc, r;
-  if (r = attrNumber(t, block, "Y5_mes", &out->mes); failed(r)) return *loc = locs.mes, r;
-  if (r = attrNumber(t, block, "Y5_read_back", &out->readBackValue); failed(r)) return *loc = locs.readBackValue, r;
+  // The block's attributes in one server call: three numbers (an absent one
+  // reads 0) and the group text (an absent one leaves the field empty).
+  static const char* const kBlockAttrs[] = {"Y5_m_c", "Y5_mes", "Y5_read_back", "Y5_block_group"};
+  char texts[4][SRV_ATTR_TEXT_SIZE];
+  std::uint32_t present = 0;
+  if (r = srv_AttrTextsGet(t, block, kBlockAttrs, 4, texts, &present); failed(r)) return *loc = locs.mc, r;
+  out->mc = attrValue(texts[0], present & 1);
+  out->mes = attrValue(texts[1], present & 2);
+  out->readBackValue = attrValue(texts[2], present & 4);
 
   bool several = false;
   if (r = messageLink(t, block, &out->messageLinked, &several); failed(r)) return *loc = locs.message, r;
   if (several) return *ownCode = RES_INVALID_VALUE, *loc = locs.messageMany, 0;
-  if (r = blockGroup(t, block, out->blockGroup, sizeof out->blockGroup); failed(r)) return *loc = locs.group, r;
+  if (present & 8) copyText(out->blockGroup, sizeof out->blockGroup, texts[3], 24);
 
   std::uint64_t type = bl::blockTypeId.get(b);
   const void* tr = nullptr;
@@ -167,16 +184,14 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   out->typeFlagB = bt::flagB.get(tr);
   out->typeFlagC = bt::flagC.get(tr);
   out->typeFlagD = bt::flagD.get(tr);
-  if (r = attrNumber(t, type, "m_cBlock", &out->mcBlock); failed(r)) return *loc = locs.mcBlock, r;
-  char readBack[257] = {};
-  r = srv_AttrTextGet(t, type, "Y5_read_back", readBack, sizeof readBack);
-  if (errorId(r) == 0 && (std::strcmp(readBack, "false") == 0 || std::strcmp(readBack, "FALSE") == 0)) {
+  static const char* const kTypeAttrs[] = {"m_cBlock", "Y5_read_back"};
+  if (r = srv_AttrTextsGet(t, type, kTypeAttrs, 2, texts, &present); failed(r)) return *loc = locs.mcBlock, r;
+  out->mcBlock = attrValue(texts[0], present & 1);
+  if ((present & 2) && (std::strcmp(texts[1], "false") == 0 || std::strcmp(texts[1], "FALSE") == 0)) {
     out->readBack = 0;
     out->readBackValue = 0;
-  } else if (errorId(r) == 0 || errorId(r) == SRV_ATTR_ABSENT) {
-    out->readBack = 1;
   } else {
-    return *loc = locs.typeReadBack, r;
+    out->readBack = 1;
   }
   *typeLink = bt::linkedId.get(tr);
   if (out->comment[0] == '\0') bt::comment.get(tr, out->comment, 81);
@@ -201,12 +216,12 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
 }
 
 std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t chart, const ChartLocs& locs,
-                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc) {
+                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc, const void* record) {
   namespace jb = rec::jix_body;
   namespace ji = rec::jix_interface;
-  const void* b = nullptr;
-  std::uint64_t r = readRecord(t, body, OK_JIX_BODY, jb::kSize, &b);
-  if (failed(r)) return *loc = locs.record, r;
+  const void* b = record;
+  std::uint64_t r = 0;
+  if (!b && (r = readRecord(t, body, OK_JIX_BODY, jb::kSize, &b), failed(r))) return *loc = locs.record, r;
   jb::name.get(b, out->name, sizeof out->name);
   *hasAssignment = jb::assignment.raw(b)[0] != '\0';
   out->kind = 3;

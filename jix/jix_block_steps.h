@@ -50,17 +50,20 @@ struct BlockLocs {
       mcBlock, typeReadBack, breakpoints, linked, fBehaviour, invisible, geometry;
 };
 // An own refusal (a message link that is no single one) is answered as 0
-// with *ownCode set.
+// with *ownCode set. A caller that has just read the block's record (of its
+// kind and size) passes it in record, which then is not read again.
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
-                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode);
+                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode,
+                         const void* record = nullptr);
 
 // The chart steps that fill OutBlock for a nested Jix chart from its body and
 // its chart (the chart record gives the position-undefined flag).
 struct ChartLocs {
   std::uint16_t record, mc, fBehaviour, interface, paraLen, property, invisible, geometry, chartRecord;
 };
+// record: the body's record when the caller has just read it, as for blockSteps.
 std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t chart, const ChartLocs& locs,
-                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc);
+                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc, const void* record = nullptr);
 
 // The messages under a block (LK_BLOCK_MESSAGE): exactly one sets *linked;
 // more than one is no state a reader can report (*inconsistent).

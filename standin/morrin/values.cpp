@@ -1,6 +1,7 @@
 // Values: the notations of the data types, value reads, writes and checks, and
 // the named attributes of objects.
 #include <morrin.h>
+#include <morrin/attr_texts.h>
 
 #include <algorithm>
 #include <cctype>
@@ -39,6 +40,7 @@ enum : std::int32_t {
   F_ATTR_GET,
   F_ATTR_TEXT,
   F_Q2_TO_IEC,
+  F_ATTR_TEXTS,
 };
 
 constexpr std::size_t kValueMax = 256;
@@ -605,6 +607,40 @@ uint64_t srv_AttrGet(uint16_t t, uint64_t object, const char* name, int32_t* val
   std::uint64_t r = srv_AttrTextGet(t, object, name, text, sizeof text);
   if (eid(r)) return fail(eid(r), F_ATTR_GET);
   *value = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+  return 0;
+}
+
+uint64_t srv_AttrTextsGet(uint16_t t, uint64_t object, const char* const* names, uint32_t count,
+                          char (*texts)[SRV_ATTR_TEXT_SIZE], uint32_t* present) {
+  MORRIN_INJECT("srv_AttrTextsGet", F_ATTR_TEXTS);
+  if (!names || !texts || !present || count > SRV_ATTR_TEXTS_MAX) return fail(TMS_BAD_ARGUMENT, F_ATTR_TEXTS);
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (!names[i]) return fail(TMS_BAD_ARGUMENT, F_ATTR_TEXTS);
+  *present = 0;
+  std::memset(texts, 0, static_cast<std::size_t>(count) * SRV_ATTR_TEXT_SIZE);
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_ATTR_TEXTS);
+  // Most objects have no attributes at all: one step of the key list tells,
+  // and then every name is absent without a look-up of its own.
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  std::uint64_t first = 0;
+  std::uint32_t e = eid(tms_KeyNext(t, MODE_FIRST, object, KK_ATTRIBUTE, "", cursor, nullptr, &first));
+  if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) return 0;
+  if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return fail(e, F_ATTR_TEXTS);
+  std::uint32_t found = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint64_t attr = 0;
+    const void* r = nullptr;
+    std::uint32_t f = attributeGet(t, object, names[i], &attr);
+    if (!f && attr) f = readRec(t, attr, OK_ATTRIBUTE, rec::attribute::kSize, &r);
+    if (f) {
+      std::memset(texts, 0, static_cast<std::size_t>(count) * SRV_ATTR_TEXT_SIZE);
+      return fail(f, F_ATTR_TEXTS);
+    }
+    if (!attr) continue;
+    rec::attribute::value.get(r, texts[i], SRV_ATTR_TEXT_SIZE);
+    found |= 1u << i;
+  }
+  *present = found;
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <talvex/results.h>
 
 #include "gl_error.h"
+#include "record_read.h"
 
 namespace talvex::lookup {
 
@@ -37,15 +38,7 @@ inline std::uint64_t markCallee(std::uint64_t result, std::uint16_t location, st
 // bytes long; another kind or a shorter record is RES_DB_INCONSISTENT.
 inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
                                 const void** record) {
-  *record = nullptr;
-  std::uint64_t r = tms_ObjectRead(t, id, record);
-  if (idOf(r)) return r;
-  std::uint32_t have = 0;
-  if ((kind && kindOf(id) != kind) || idOf(tms_ObjectSizeGet(id, &have)) || have < size) {
-    *record = nullptr;
-    return mark(RES_DB_INCONSISTENT, 1, 0);
-  }
-  return 0;
+  return recordRead(t, id, kind, size, record);
 }
 inline std::uint64_t writeRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
                                  void** record) {

@@ -6,11 +6,11 @@
 #include <initializer_list>
 
 #include <quassel.h>
-#include <quassel/checked_read.h>
 #include <talvex/kinds.h>
 #include <talvex/results.h>
 
 #include "gl_error.h"
+#include "record_read.h"
 
 namespace talvex::jix {
 
@@ -22,28 +22,7 @@ using talvex::kindOf;
 // reader can use: RES_DB_INCONSISTENT.
 inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
                                 const void** record) {
-  // The usual case in one store call: a live object of the kind with a record
-  // long enough. A failed read itself is passed on as it is; where one of the
-  // checks refuses, the reads below give the answer the reader has always
-  // given (the store's word for a missing object, else RES_DB_INCONSISTENT).
-  const std::uint64_t checked = tms_ObjectReadChecked(t, id, kind, static_cast<std::uint32_t>(size), record);
-  const std::uint32_t e = rms_ErrorIdGet(checked);
-  if (e == 0) return 0;
-  *record = nullptr;
-  if (e != RES_NOT_FOUND && e != RES_WRONG_KIND && e != RES_DB_INCONSISTENT) return checked;
-  std::uint64_t r = tms_ObjectRead(t, id, record);
-  if (rms_ErrorIdGet(r)) return r;
-  std::uint32_t have = 0;
-  if ((kind && kindOf(id) != kind) || rms_ErrorIdGet(tms_ObjectSizeGet(id, &have)) || have < size) {
-    *record = nullptr;
-    std::uint64_t w = 0;
-    rms_ResultSet(RES_DB_INCONSISTENT, 1, 0, &w);
-    return w;
-  }
-  // Every check passes now: what refused above was the read itself (a failure
-  // that carries one of those codes), and it stays a failure.
-  *record = nullptr;
-  return checked;
+  return recordRead(t, id, kind, size, record);
 }
 
 // Copies at most n bytes of a text into a field of size bytes (n < size) and

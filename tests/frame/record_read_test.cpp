@@ -1,7 +1,7 @@
-// The chart readers' record read: one checked store read in the usual case,
+// The readers' record read: one checked store read in the usual case,
 // with the answers the readers have always given where a check refuses, and a
 // failed read passed on whatever code it carries.
-#include "jix_readers.h"
+#include "record_read.h"
 
 #include "quassel/control.h"
 #include "support/fixture.h"
@@ -10,7 +10,7 @@ namespace {
 
 using tvtest::Tx;
 
-class ReaderRecordRead : public tvtest::Fixture {
+class RecordRead : public tvtest::Fixture {
  protected:
   void SetUp() override {
     Fixture::SetUp();
@@ -19,7 +19,7 @@ class ReaderRecordRead : public tvtest::Fixture {
   std::uint64_t block = 0;
 };
 
-TEST_F(ReaderRecordRead, ChecksGiveTheReadersAnswers) {
+TEST_F(RecordRead, ChecksGiveTheReadersAnswers) {
   Tx tx(TM_READ);
   constexpr std::uint64_t kGone = ~std::uint64_t{0} >> 8;
   const void* plain = nullptr;
@@ -47,12 +47,12 @@ TEST_F(ReaderRecordRead, ChecksGiveTheReadersAnswers) {
   };
   for (const Case& c : cases) {
     const void* record = &c;
-    EXPECT_EQ(talvex::jix::readRecord(c.t, c.object, c.kind, c.size, &record), c.word) << c.what;
+    EXPECT_EQ(talvex::recordRead(c.t, c.object, c.kind, c.size, &record), c.word) << c.what;
     EXPECT_EQ(record, c.word ? nullptr : plain) << c.what;
   }
 }
 
-TEST_F(ReaderRecordRead, AFailedReadStaysAFailureWhateverItsCode) {
+TEST_F(RecordRead, AFailedReadStaysAFailureWhateverItsCode) {
   Tx tx(TM_READ);
   // The codes of the checks themselves too: a read that fails with one of
   // them is not taken for a refused check that a second read would pass.
@@ -60,10 +60,10 @@ TEST_F(ReaderRecordRead, AFailedReadStaysAFailureWhateverItsCode) {
     SCOPED_TRACE(code);
     const void* record = nullptr;
     quassel_ctl_FailCall("tms_ObjectRead", 1, code);
-    EXPECT_EQ(rms_ErrorIdGet(talvex::jix::readRecord(tx.h(), block, OK_BLOCK, 100, &record)), code);
+    EXPECT_EQ(rms_ErrorIdGet(talvex::recordRead(tx.h(), block, OK_BLOCK, 100, &record)), code);
     EXPECT_EQ(record, nullptr);
     quassel_ctl_Reset();
-    EXPECT_EQ(rms_ErrorIdGet(talvex::jix::readRecord(tx.h(), block, OK_BLOCK, 100, &record)), 0u);
+    EXPECT_EQ(rms_ErrorIdGet(talvex::recordRead(tx.h(), block, OK_BLOCK, 100, &record)), 0u);
     EXPECT_NE(record, nullptr);
   }
 }

@@ -289,16 +289,21 @@ void Store::countSubtree(std::uint64_t id, std::uint64_t from, int sign) {
 std::uint64_t Store::firstKept(std::uint64_t owner, std::uint64_t after) {
   auto it = owned_.find(owner);
   if (it == owned_.end()) return 0;
-  std::set<std::uint64_t>& ids = it->second;
-  for (auto i = ids.upper_bound(after); i != ids.end();) {
-    const Object* o = objects_.get(*i);
-    if (o && o->alive && o->owner == owner) return *i;
+  OwnedIds& ids = it->second;
+  std::uint64_t found = 0;
+  for (std::size_t i = ids.upperBound(after); i < ids.size(); ++i) {
+    if (ids.hole(i)) continue;
+    const Object* o = objects_.get(ids.at(i));
+    if (o && o->alive && o->owner == owner) {
+      found = ids.at(i);
+      break;
+    }
     // Moved away or gone for good: no longer a candidate. A dead object that
     // an undo may bring back stays listed.
-    if (!o || o->owner != owner) i = ids.erase(i);
-    else ++i;
+    if (!o || o->owner != owner) ids.eraseAt(i);
   }
-  return 0;
+  ids.compact();
+  return found;
 }
 
 std::uint64_t Store::keptAfter(std::uint64_t container, std::uint64_t after) {
@@ -307,7 +312,8 @@ std::uint64_t Store::keptAfter(std::uint64_t container, std::uint64_t after) {
     ownedStale_ = false;
     for (const auto& [kind, ids] : byKind_)
       for (std::uint64_t id : ids)
-        if (const Object* o = objects_.get(id)) ownedNote(o->owner, id);
+        if (const Object* o = objects_.get(id); o && o->owner) owned_[o->owner].append(id);
+    for (auto& [owner, ids] : owned_) ids.sort();
   }
   auto nested = [](const Object* o) {
     return o->kind == OK_PROJECT || o->kind == OK_CPU || o->kind == OK_PROGRAM;
@@ -592,65 +598,39 @@ int Store::fieldIndex(const FieldIndexDef& def) {
   return static_cast<int>(fieldDefs_.size() - 1);
 }
 
-// The key of an object in an index, empty when the index does not hold it.
-std::string Store::fieldKey(const FieldIndexDef& def, std::uint64_t id) const {
+bool Store::fieldText(const FieldIndexDef& def, std::uint64_t id, std::uint64_t* parent,
+                      std::string_view* text) const {
   const Object* o = find(id);
   if (!o || o->kind != def.kind || o->record.size() < def.minSize ||
       o->record.size() < std::size_t{def.offset} + def.width)
-    return {};
+    return false;
   const LinkNode* n = node(def.link, id);
-  if (!n) return {};
-  const char* text = reinterpret_cast<const char*>(o->record.data()) + def.offset;
-  std::size_t length = strnlen(text, def.width);
-  if (length == 0 && !def.emptyToo) return {};
-  std::string key(reinterpret_cast<const char*>(&n->parent), sizeof n->parent);
-  key.append(text, length);
-  return key;
+  if (!n) return false;
+  const char* at = reinterpret_cast<const char*>(o->record.data()) + def.offset;
+  std::size_t length = strnlen(at, def.width);
+  if (length == 0 && !def.emptyToo) return false;
+  *parent = n->parent;
+  *text = std::string_view(at, length);
+  return true;
 }
 
-std::uint64_t Store::FieldIndexData::Ids::smallest() const {
-  std::uint64_t m = first;
-  for (std::uint64_t id : more) m = std::min(m, id);
-  return m;
+std::uint64_t Store::fieldHash(std::uint64_t parent, std::string_view text) {
+  return mix64(std::hash<std::string_view>{}(text) ^ mix64(parent + 0x9E3779B97F4A7C15ull));
 }
 
-void Store::FieldIndexData::Ids::appendTo(std::vector<std::uint64_t>* ids) const {
-  ids->push_back(first);
-  ids->insert(ids->end(), more.begin(), more.end());
+void Store::FieldIndexData::add(std::uint64_t id, std::uint64_t hash, std::uint64_t parent, bool hasText) {
+  if (hasText) ++filled[parent];
+  byKey.insert({id, hash});
+  keyOf.insert({id, hash, hasText ? parent | kFilled : parent});
 }
 
-void Store::FieldIndexData::add(std::uint64_t id, std::string key) {
-  if (key.size() > sizeof(std::uint64_t)) {
-    std::uint64_t parent = 0;
-    std::memcpy(&parent, key.data(), sizeof parent);
-    ++filled[parent];
-  }
-  auto [bucket, fresh] = byKey.try_emplace(std::move(key));
-  if (fresh) bucket->second.first = id;
-  else bucket->second.more.push_back(id);
-  keyOf.emplace(id, &bucket->first);
-}
-
-void Store::FieldIndexData::remove(std::unordered_map<std::uint64_t, const std::string*>::iterator at) {
-  const std::string& key = *at->second;
-  if (key.size() > sizeof(std::uint64_t)) {
-    std::uint64_t parent = 0;
-    std::memcpy(&parent, key.data(), sizeof parent);
-    auto f = filled.find(parent);
+void Store::FieldIndexData::remove(IdSlot* at) {
+  std::uint64_t id = at->id;
+  if (at->parent & kFilled) {
+    auto f = filled.find(at->parent & ~kFilled);
     if (--f->second == 0) filled.erase(f);
   }
-  auto bucket = byKey.find(key);
-  Ids& ids = bucket->second;
-  if (ids.first == at->first) {
-    if (ids.more.empty()) {
-      byKey.erase(bucket);  // the key text goes with it
-    } else {
-      ids.first = ids.more.front();
-      ids.more.erase(ids.more.begin());
-    }
-  } else {
-    removeOne(ids.more, at->first);
-  }
+  byKey.erase(byKey.find(at->hash, [id](const KeySlot& s) { return s.id == id; }));
   keyOf.erase(at);
 }
 
@@ -660,13 +640,16 @@ void Store::refreshIndexes() {
     if (!d.built) continue;
     const FieldIndexDef& def = fieldDefs_[i];
     for (std::uint64_t id : markedOrder_) {
-      std::string want = fieldKey(def, id);
-      auto old = d.keyOf.find(id);
-      if (old != d.keyOf.end()) {
-        if (*old->second == want) continue;
+      std::uint64_t parent = 0;
+      std::string_view text;
+      bool want = fieldText(def, id, &parent, &text);
+      std::uint64_t hash = want ? fieldHash(parent, text) : 0;
+      if (FieldIndexData::IdSlot* old = d.entryOf(id)) {
+        // Unchanged: it keeps its place among the ids of its key.
+        if (want && old->hash == hash && (old->parent & ~FieldIndexData::kFilled) == parent) continue;
         d.remove(old);
       }
-      if (!want.empty()) d.add(id, std::move(want));
+      if (want) d.add(id, hash, parent, !text.empty());
     }
   }
   marked_.clear();
@@ -683,8 +666,9 @@ Store::FieldIndexData* Store::fieldData(int index) {
     const FieldIndexDef& def = fieldDefs_[static_cast<std::size_t>(index)];
     if (const auto* ids = ofKind(def.kind))
       for (std::uint64_t id : *ids) {
-        std::string key = fieldKey(def, id);
-        if (!key.empty()) d.add(id, std::move(key));
+        std::uint64_t parent = 0;
+        std::string_view text;
+        if (fieldText(def, id, &parent, &text)) d.add(id, fieldHash(parent, text), parent, !text.empty());
       }
     d.built = true;
     tracking_ = true;
@@ -699,12 +683,11 @@ std::size_t Store::fieldFind(int index, std::uint64_t parent, const char* text, 
   *first = 0;
   FieldIndexData* d = fieldData(index);
   if (!d) return 0;
-  std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
-  key.append(text, length);
-  auto it = d->byKey.find(key);
-  if (it == d->byKey.end()) return 0;
-  *first = it->second.smallest();
-  return it->second.size();
+  std::size_t count = 0;
+  fieldEach(index, *d, parent, std::string_view(text, length), [&](std::uint64_t id) {
+    if (count++ == 0 || id < *first) *first = id;
+  });
+  return count;
 }
 
 std::size_t Store::fieldFilled(int index, std::uint64_t parent) {
@@ -719,10 +702,7 @@ void Store::fieldList(int index, std::uint64_t parent, const char* text, std::si
   ids->clear();
   FieldIndexData* d = fieldData(index);
   if (!d) return;
-  std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
-  key.append(text, length);
-  auto it = d->byKey.find(key);
-  if (it != d->byKey.end()) it->second.appendTo(ids);
+  fieldEach(index, *d, parent, std::string_view(text, length), [&](std::uint64_t id) { ids->push_back(id); });
 }
 
 }  // namespace talvex::quassel

@@ -21,6 +21,9 @@
 
 #include <talvex/results.h>
 
+#include "owned_ids.h"
+#include "probe_table.h"
+
 namespace talvex::standin {
 class FailureInjector;
 }
@@ -669,24 +672,54 @@ class Store {
     if (tracking_ && marked_.insert(id).second) markedOrder_.push_back(id);
   }
   void refreshIndexes();
-  std::string fieldKey(const FieldIndexDef& def, std::uint64_t id) const;
+  // The parent and the text that index def files an object under; false
+  // when the index does not hold it.
+  bool fieldText(const FieldIndexDef& def, std::uint64_t id, std::uint64_t* parent, std::string_view* text) const;
+  static std::uint64_t fieldHash(std::uint64_t parent, std::string_view text);
 
+  // One index: its entries in two flat tables, so that an indexed object
+  // costs two small slots and no node or key copy. The key (parent, text) is
+  // kept as its hash; a look-up checks each hit against the object's record
+  // and link, which the refresh before every look-up has brought in line.
   struct FieldIndexData {
     bool built = false;
-    // The ids of one key in the order they were added: first, then more.
-    struct Ids {
-      std::uint64_t first = 0;
-      std::vector<std::uint64_t> more;
-      std::size_t size() const { return 1 + more.size(); }
-      std::uint64_t smallest() const;
-      void appendTo(std::vector<std::uint64_t>* ids) const;
+    struct KeySlot {
+      std::uint64_t id = 0;
+      std::uint64_t hash = 0;
     };
-    std::unordered_map<std::string, Ids> byKey;                         // parent bytes + text -> ids
-    std::unordered_map<std::uint64_t, const std::string*> keyOf;        // id -> its key (in byKey)
-    std::unordered_map<std::uint64_t, std::size_t> filled;              // parent -> entries with text
-    void add(std::uint64_t id, std::string key);
-    void remove(std::unordered_map<std::uint64_t, const std::string*>::iterator at);
+    struct KeyHome {
+      std::uint64_t operator()(const KeySlot& s) const { return s.hash; }
+    };
+    static constexpr std::uint64_t kFilled = std::uint64_t{1} << 63;  // in IdSlot::parent: the text is not empty
+    struct IdSlot {
+      std::uint64_t id = 0;
+      std::uint64_t hash = 0;
+      std::uint64_t parent = 0;
+    };
+    struct IdHome {
+      std::uint64_t operator()(const IdSlot& s) const { return mix64(s.id); }
+    };
+    ProbeTable<KeySlot, KeyHome> byKey;  // the ids by the hash of their key; one key's ids in the order added
+    ProbeTable<IdSlot, IdHome> keyOf;    // per id the hash of its key and its parent
+    std::unordered_map<std::uint64_t, std::size_t> filled;  // parent -> entries with text
+    IdSlot* entryOf(std::uint64_t id) {
+      return keyOf.find(mix64(id), [id](const IdSlot& s) { return s.id == id; });
+    }
+    void add(std::uint64_t id, std::uint64_t hash, std::uint64_t parent, bool hasText);
+    void remove(IdSlot* at);
   };
+  // Calls f(id) for each object that index keys (parent, text), in the order they were added.
+  template <typename F>
+  void fieldEach(int index, FieldIndexData& d, std::uint64_t parent, std::string_view text, F f) const {
+    const FieldIndexDef& def = fieldDefs_[static_cast<std::size_t>(index)];
+    std::uint64_t hash = fieldHash(parent, text);
+    d.byKey.probe(hash, [&](const FieldIndexData::KeySlot& s) {
+      if (s.hash != hash) return;
+      std::uint64_t p = 0;
+      std::string_view t;
+      if (fieldText(def, s.id, &p, &t) && p == parent && t == text) f(s.id);
+    });
+  }
   FieldIndexData* fieldData(int index);  // built and up to date, or null
   inline static std::vector<FieldIndexDef> fieldDefs_;
   std::vector<FieldIndexData> fieldData_;
@@ -710,7 +743,7 @@ class Store {
   // Per owner the objects that were given that owner, kept as candidates: an
   // object that has moved away or died stays listed until a walk passes it,
   // so that each place that sets an owner only adds (ownedNote).
-  std::unordered_map<std::uint64_t, std::set<std::uint64_t>> owned_;
+  std::unordered_map<std::uint64_t, OwnedIds> owned_;
   bool ownedStale_ = false;  // objects were loaded: rebuilt on the next walk
   void ownedNote(std::uint64_t owner, std::uint64_t id) {
     if (owner && !ownedStale_) owned_[owner].insert(id);
@@ -720,6 +753,7 @@ class Store {
     if (auto it = owned_.find(owner); it != owned_.end()) {
       it->second.erase(id);
       if (it->second.empty()) owned_.erase(it);
+      else it->second.compact();
     }
     owned_.erase(id);
   }

@@ -1,0 +1,94 @@
+// An open-addressing hash table of small fixed slots in one array (linear
+// probing, removal by shifting back): no node and no allocation per entry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace talvex::quassel {
+
+inline std::uint64_t mix64(std::uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDull;
+  x ^= x >> 33;
+  x *= 0xC4CEB9FE1A85EC53ull;
+  x ^= x >> 33;
+  return x;
+}
+
+// Slot: a struct with a member id (0: the slot is empty). Home: a function
+// object giving the hash a slot is found by.
+//
+// Entries with the same hash keep the order in which they were added: a new
+// entry goes to the first free slot after its home, which lies beyond every
+// entry of that home; a removal shifts later entries back without passing
+// one of the same home over another; growing re-adds them cluster by cluster
+// in order.
+template <typename Slot, typename Home>
+class ProbeTable {
+ public:
+  std::size_t size() const { return used_; }
+
+  // Adds s (its id not 0).
+  void insert(const Slot& s) {
+    if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+    place(s);
+    ++used_;
+  }
+  // The slot of the first entry from hash on for which match(slot) holds, or null.
+  template <typename Match>
+  Slot* find(std::uint64_t hash, Match match) {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = hash & mask(); slots_[i].id; i = (i + 1) & mask())
+      if (match(slots_[i])) return &slots_[i];
+    return nullptr;
+  }
+  // Calls f(slot) for every entry met in the probe from hash (the caller
+  // picks those that are its own), in the order they were added.
+  template <typename F>
+  void probe(std::uint64_t hash, F f) const {
+    if (slots_.empty()) return;
+    for (std::size_t i = hash & mask(); slots_[i].id; i = (i + 1) & mask()) f(slots_[i]);
+  }
+  // Removes the entry at s (from find).
+  void erase(Slot* s) {
+    std::size_t hole = static_cast<std::size_t>(s - slots_.data());
+    for (std::size_t j = (hole + 1) & mask(); slots_[j].id; j = (j + 1) & mask()) {
+      std::size_t home = Home{}(slots_[j]) & mask();
+      // j may move to the hole when its home does not lie in (hole, j].
+      bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+      if (stays) continue;
+      slots_[hole] = slots_[j];
+      hole = j;
+    }
+    slots_[hole] = Slot{};
+    --used_;
+  }
+
+ private:
+  std::size_t mask() const { return slots_.size() - 1; }
+  void place(const Slot& s) {
+    std::size_t i = Home{}(s) & mask();
+    while (slots_[i].id) i = (i + 1) & mask();
+    slots_[i] = s;
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+    old.swap(slots_);
+    if (old.empty()) return;
+    // From an empty slot on, round the array: each cluster in its order.
+    std::size_t start = 0;
+    while (old[start].id) ++start;
+    for (std::size_t k = 0; k < old.size(); ++k) {
+      const Slot& s = old[(start + k) & (old.size() - 1)];
+      if (s.id) place(s);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace talvex::quassel

@@ -1,0 +1,148 @@
+// The store's flat containers checked against plain reference models over
+// long runs of mixed changes: the sorted id array with holes (the objects of
+// an owner, walked in id order) and the open-addressing table (the field
+// indexes, whose ids of one key keep the order they were added in).
+#include <quassel/owned_ids.h>
+#include <quassel/probe_table.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using talvex::quassel::OwnedIds;
+using talvex::quassel::ProbeTable;
+
+// The ids an OwnedIds delivers after `after`, as a walk reads them.
+std::vector<std::uint64_t> walkFrom(const OwnedIds& ids, std::uint64_t after) {
+  std::vector<std::uint64_t> out;
+  for (std::size_t i = ids.upperBound(after); i < ids.size(); ++i)
+    if (!ids.hole(i)) out.push_back(ids.at(i));
+  return out;
+}
+std::vector<std::uint64_t> walkFrom(const std::set<std::uint64_t>& ids, std::uint64_t after) {
+  return {ids.upper_bound(after), ids.end()};
+}
+
+TEST(OwnedIds, MatchesAnOrderedSetOverMixedChanges) {
+  // Ids drawn from small ranges so that inserts land before, between and
+  // after existing ids, on holes and on ids already there.
+  for (std::uint64_t range : {8u, 64u, 1000u}) {
+    SCOPED_TRACE(range);
+    std::mt19937_64 rng(range);
+    OwnedIds ids;
+    std::set<std::uint64_t> model;
+    for (int step = 0; step < 4000; ++step) {
+      std::uint64_t id = 1 + rng() % range;
+      switch (rng() % 4) {
+        case 0:
+        case 1:
+          ids.insert(id);
+          model.insert(id);
+          break;
+        case 2:
+          ids.erase(id);
+          model.erase(id);
+          break;
+        default:
+          ids.compact();
+          break;
+      }
+      ASSERT_EQ(ids.empty(), model.empty()) << "step " << step;
+      std::uint64_t after = rng() % (range + 2);
+      ASSERT_EQ(walkFrom(ids, after), walkFrom(model, after)) << "step " << step << " after " << after;
+    }
+  }
+}
+
+TEST(OwnedIds, HolesAreSqueezedOutAtHalfAndNewIdsAppend) {
+  OwnedIds ids;
+  for (std::uint64_t id = 1; id <= 10; ++id) ids.insert(id);
+  for (std::uint64_t id : {2u, 4u, 6u, 8u}) ids.erase(id);
+  ids.compact();  // 4 holes of 10: kept
+  EXPECT_EQ(ids.size(), 10u);
+  ids.erase(10);
+  ids.compact();  // 5 of 10: squeezed out
+  EXPECT_EQ(ids.size(), 5u);
+  EXPECT_EQ(walkFrom(ids, 0), (std::vector<std::uint64_t>{1, 3, 5, 7, 9}));
+  ids.insert(4);   // between two ids, no hole beside: moved in
+  ids.insert(11);  // the largest: appended
+  ids.insert(11);  // already there: no change
+  EXPECT_EQ(walkFrom(ids, 3), (std::vector<std::uint64_t>{4, 5, 7, 9, 11}));
+  EXPECT_EQ(ids.size(), 7u);
+  for (std::uint64_t id : {1u, 3u, 4u, 5u, 7u, 9u, 11u}) ids.erase(id);
+  EXPECT_TRUE(ids.empty());
+  ids.compact();
+  EXPECT_EQ(ids.size(), 0u);
+}
+
+struct Entry {
+  std::uint64_t id = 0;
+  std::uint64_t hash = 0;
+};
+struct EntryHome {
+  std::uint64_t operator()(const Entry& e) const { return e.hash; }
+};
+
+// The ids of hash in the table, in probe order.
+std::vector<std::uint64_t> idsOf(const ProbeTable<Entry, EntryHome>& t, std::uint64_t hash) {
+  std::vector<std::uint64_t> out;
+  t.probe(hash, [&](const Entry& e) {
+    if (e.hash == hash) out.push_back(e.id);
+  });
+  return out;
+}
+
+TEST(ProbeTable, KeepsTheOrderOfEachHashThroughRemovalsAndGrowth) {
+  // Few hashes, some equal in their low bits (one home, different hashes)
+  // and some at the top of the array (clusters that wrap round its end).
+  const std::vector<std::uint64_t> hashes{0, 1, 15, 16, 31, 0x100000001ull, 0xFFFFFFFFFFFFFFFFull, 14};
+  std::mt19937_64 rng(7);
+  ProbeTable<Entry, EntryHome> table;
+  std::vector<Entry> model;  // in the order added
+  std::uint64_t nextId = 1;
+  for (int step = 0; step < 6000; ++step) {
+    bool add = model.size() < 20 || (model.size() < 400 && rng() % 5 < 3);
+    if (add) {
+      Entry e{nextId++, hashes[rng() % hashes.size()]};
+      table.insert(e);
+      model.push_back(e);
+    } else {
+      std::size_t k = rng() % model.size();
+      Entry e = model[k];
+      Entry* at = table.find(e.hash, [&](const Entry& s) { return s.id == e.id; });
+      ASSERT_NE(at, nullptr) << "step " << step;
+      table.erase(at);
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    ASSERT_EQ(table.size(), model.size());
+    for (std::uint64_t h : hashes) {
+      std::vector<std::uint64_t> want;
+      for (const Entry& e : model)
+        if (e.hash == h) want.push_back(e.id);
+      ASSERT_EQ(idsOf(table, h), want) << "step " << step << " hash " << h;
+    }
+  }
+  // A hash with no entry: the probe passes the others and finds none of its own.
+  EXPECT_EQ(table.find(12345, [](const Entry& e) { return e.hash == 12345; }), nullptr);
+}
+
+TEST(ProbeTable, AnEmptyTableFindsAndProbesNothing) {
+  ProbeTable<Entry, EntryHome> table;
+  EXPECT_EQ(table.find(3, [](const Entry&) { return true; }), nullptr);
+  EXPECT_TRUE(idsOf(table, 3).empty());
+  table.insert({9, 3});
+  Entry* at = table.find(3, [](const Entry& e) { return e.id == 9; });
+  ASSERT_NE(at, nullptr);
+  table.erase(at);
+  EXPECT_EQ(table.size(), 0u);
+  EXPECT_TRUE(idsOf(table, 3).empty());
+}
+
+}  // namespace

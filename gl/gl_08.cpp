@@ -84,8 +84,9 @@ std::uint64_t attributesRead(std::uint16_t t, std::uint64_t id, OutObject* out, 
   std::memset(out, 0, sizeof *out);
   std::uint16_t kind = kindOf(id);
   if (!isAnyOf(kind, {16, 18, 19, 20, 21, 22, 23, 26, 27, 28, 31, 32})) return mark(RES_WRONG_KIND, 12, fid);
+  // Every kind taken here reads its record below, with its checks, in one
+  // store call; a read that fails answers at 11.
   const void* r = nullptr;
-  if (std::uint64_t e = tms_ObjectRead(t, id, &r); idOf(e)) return markCallee(e, 11, fid);
   auto read = [&](std::size_t size) -> std::uint64_t {
     std::uint64_t e = readRecord(t, id, kind, size, &r);
     return idOf(e) ? markCallee(e, 11, fid) : 0;

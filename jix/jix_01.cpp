@@ -79,9 +79,14 @@ void copyRunSeq(const jix::RunSeq& rs, OutBlock* out) {
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const void* record, std::uint64_t* runGroup,
                          std::uint64_t* typeLink, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode) {
   bool hasAssignment = false;
-  std::uint64_t r = jix::blockSteps(t, block, kBlockLocs, typeLink, &hasAssignment, out, loc, ownCode, record);
+  bool runElements = true;
+  std::uint64_t r =
+      jix::blockSteps(t, block, kBlockLocs, typeLink, &hasAssignment, out, loc, ownCode, record, &runElements);
   if (failed(r) || *ownCode) return r;
   out->assigned = g_blocks.nested == 0 && g_blocks.assignedChart == 1 && (g_blocks.library || hasAssignment);
+  // A block without run-sequence elements has no run-sequence values: they
+  // stay 0 (as the step leaves them when it finds no element).
+  if (!runElements) return 0;
   std::uint64_t task = 0;
   jix::RunSeq rs;
   if (r = runSequence(t, block, g_blocks.cpuFamily, &task, runGroup, &rs, loc); failed(r)) return r;

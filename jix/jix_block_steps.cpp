@@ -125,7 +125,7 @@ std::uint64_t linkedValue(std::uint16_t t, std::uint64_t linked, std::int32_t* v
 
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
                          bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode,
-                         const void* record) {
+                         const void* record, bool* runElements) {
   namespace bl = rec::block;
   namespace bt = rec::block_type;
   const void* b = record;
@@ -196,7 +196,20 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   *typeLink = bt::linkedId.get(tr);
   if (out->comment[0] == '\0') bt::comment.get(tr, out->comment, 81);
 
-  if (r = srv_BlockBreakPointsCount(t, block, &out->breakpointCount); failed(r)) return *loc = locs.breakpoints, r;
+  // Breakpoints hang at the block's run-sequence elements: for a caller that
+  // asks whether there are any (a walk, which then passes over the block's
+  // run-sequence step too), a block without any has none, which one look at
+  // its element list tells.
+  bool elements = true;
+  if (runElements) {
+    r = tms_PcLinkChildCheck(t, LK_PROC_SEQ_ELEM, block);
+    elements = errorId(r) != TMS_LINK_NONE;
+    if (elements && failed(r)) return *loc = locs.breakpoints, r;
+    *runElements = elements;
+  }
+  if (!elements) out->breakpointCount = 0;
+  else if (r = srv_BlockBreakPointsCount(t, block, &out->breakpointCount); failed(r))
+    return *loc = locs.breakpoints, r;
   if (*typeLink) {
     if (r = linkedValue(t, *typeLink, &out->typeLinkValue); failed(r)) return *loc = locs.linked, r;
     out->typeLinkPresent = 1;

@@ -52,9 +52,12 @@ struct BlockLocs {
 // An own refusal (a message link that is no single one) is answered as 0
 // with *ownCode set. A caller that has just read the block's record (of its
 // kind and size) passes it in record, which then is not read again.
+// runElements (when given) gets whether the block has run-sequence elements
+// at all; without any, its breakpoint count is 0 without asking the server,
+// and its run-sequence step would find nothing.
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
                          bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode,
-                         const void* record = nullptr);
+                         const void* record = nullptr, bool* runElements = nullptr);
 
 // The chart steps that fill OutBlock for a nested Jix chart from its body and
 // its chart (the chart record gives the position-undefined flag).

@@ -627,8 +627,10 @@ uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour) {
     default:
       return 0;
   }
+  // The record read checks the body's kind itself: a body of another kind
+  // (or none) has no behaviour byte; a failed read is noted.
   const void* b = nullptr;
-  if (kindOf(body) == OK_JIX_BODY && readRec(t, body, OK_JIX_BODY, rec::jix_body::kSize, &b) == 0)
+  if (body && readRec(t, body, OK_JIX_BODY, rec::jix_body::kSize, &b) == 0)
     *behaviour = rec::jix_body::behaviour.get(b);
   return 0;
 }

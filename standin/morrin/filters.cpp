@@ -179,7 +179,7 @@ std::int32_t jixObjectFilter(std::uint16_t t, std::uint64_t id, bool realOnly) {
   if (!jixObject(k)) return TMS_FILTER_SKIP;
   if (!realOnly) return TMS_FILTER_TAKE;
   bool isVirtual = false;
-  std::uint32_t e = isVirtualObject(t, id, &isVirtual);
+  std::uint32_t e = isVirtualOfKind(t, id, k, &isVirtual);  // the kind is known
   return filterAnswer(e, !isVirtual);
 }
 

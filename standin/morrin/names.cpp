@@ -3,9 +3,11 @@
 #include <morrin.h>
 #include <quassel/deleted.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <talvex/kinds.h>
 #include <talvex/modes.h>
@@ -99,10 +101,15 @@ constexpr std::size_t kDefaultWidth = 24;
 
 // Characters no name may hold besides the control characters: the path
 // separators and the characters that separate or quote parts of references.
-bool forbidden(unsigned char c) {
-  if (c < 0x20 || c == 0x7F) return true;
-  return std::strchr("\\/.:\"*?<>|", c) != nullptr;
-}
+// A table by character, since every name check asks for each character.
+constexpr std::array<bool, 256> kForbidden = [] {
+  std::array<bool, 256> f{};
+  for (int c = 0; c < 0x20; ++c) f[c] = true;
+  f[0x7F] = true;
+  for (char c : std::string_view("\\/.:\"*?<>|")) f[static_cast<unsigned char>(c)] = true;
+  return f;
+}();
+bool forbidden(unsigned char c) { return kForbidden[c]; }
 
 }  // namespace
 

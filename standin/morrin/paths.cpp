@@ -164,7 +164,7 @@ uint64_t srv_ChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t
   MORRIN_INJECT("srv_ChartIdGet", F_CHART_ID);
   if (!path || !chart) return answer(TMS_BAD_ARGUMENT, F_CHART_ID);
   *chart = 0;
-  const std::uint16_t ownerKind = kindOf(project);
+  std::uint16_t ownerKind = kindOf(project);
   if (ownerKind != OK_CPU && ownerKind != OK_PROJECT && ownerKind != OK_NONE) {
     // Any other object of a project: the CPU it belongs to (a bare chart name
     // among that CPU's charts), else its project (a chart path).
@@ -177,8 +177,9 @@ uint64_t srv_ChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t
         return answer(e, F_CHART_ID);
       project = owner;
     }
+    ownerKind = kindOf(project);
   }
-  if (kindOf(project) == OK_CPU) {
+  if (ownerKind == OK_CPU) {
     // A CPU with a bare chart name: the chart of that name on the CPU.
     std::uint64_t cpu = project;
     std::uint64_t owner = 0;
@@ -196,7 +197,7 @@ uint64_t srv_ChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t
     *chart = id;
     return 0;
   }
-  if (kindOf(project) != OK_PROJECT) return answer(RES_NOT_PROJECT, F_CHART_ID);
+  if (ownerKind != OK_PROJECT) return answer(RES_NOT_PROJECT, F_CHART_ID);
   std::string text(path, strnlen(path, kChartPathMax));
   std::size_t cut = text.rfind('\\');
   if (cut == std::string::npos) return answer(SRV_NOT_FOUND, F_CHART_ID);

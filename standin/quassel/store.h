@@ -21,8 +21,10 @@
 
 #include <talvex/results.h>
 
+#include "kind_counts.h"
 #include "owned_ids.h"
 #include "probe_table.h"
+#include "record_bytes.h"
 
 namespace talvex::standin {
 class FailureInjector;
@@ -135,6 +137,8 @@ struct LinkNode {
   std::uint64_t prev = 0;
   std::uint64_t next = 0;
 };
+// (Its member initialisers make it a non-POD type, whose spare bytes at the end
+// an Object may use for other fields.)
 struct ListHead {
   std::uint64_t first = 0;
   std::uint64_t last = 0;
@@ -187,42 +191,27 @@ struct ObjectExtra {
   std::vector<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns
 };
 
-// Counts per object kind kept for one object (see Store::countBelow): a few
-// kinds at most, so a short list searched in place, one allocation per object.
-class KindCounts {
- public:
-  std::int64_t& operator[](std::uint16_t kind) {
-    for (auto& [k, n] : counts_)
-      if (k == kind) return n;
-    return counts_.emplace_back(kind, 0).second;
-  }
-  const std::int64_t* find(std::uint16_t kind) const {
-    for (const auto& [k, n] : counts_)
-      if (k == kind) return &n;
-    return nullptr;
-  }
-  const std::vector<std::pair<std::uint16_t, std::int64_t>>& all() const { return counts_; }
-
- private:
-  std::vector<std::pair<std::uint16_t, std::int64_t>> counts_;
-};
-
 // An object with its links in place: the link nodes live in the child and
 // the list heads in the parent, so a walk step reads the object it is at and
 // nothing else. The link kinds in which it is a child (has children), and the
 // key entries naming it, each form one sequence in the order they were added:
 // the inline one first, then those in extra.
+//
+// Every object of a store has these fields, so they are packed: the small
+// ones sit in the spare bytes at the end of the record's and the list head's
+// fields ([[no_unique_address]] lets them; an assignment to such a field
+// leaves those bytes alone).
 struct Object {
   std::uint64_t id = 0;  // 0: the slot is free
   std::uint64_t owner = 0;
+  [[no_unique_address]] RecordBytes record;  // its address stays valid until it is resized or freed
   std::uint16_t kind = 0;
-  std::uint16_t childLink = 0;   // the link kind of childOf
-  std::uint16_t parentLink = 0;  // the link kind of parentOf
+  std::uint16_t childLink = 0;  // the link kind of childOf
+  LinkNode childOf;             // parent 0: a child of no link kind
+  [[no_unique_address]] ListHead parentOf;  // count 0: children of no link kind
+  std::uint16_t parentLink = 0;             // the link kind of parentOf
   bool alive = true;
-  std::vector<std::uint8_t> record;  // never resized: its address stays valid
-  LinkNode childOf;   // parent 0: a child of no link kind
-  ListHead parentOf;  // count 0: children of no link kind
-  KeyRef keyed;       // the first key entry naming it
+  KeyRef keyed;  // the first key entry naming it
   std::unique_ptr<ObjectExtra> extra;
 
   ObjectExtra& more() {
@@ -330,6 +319,8 @@ struct Object {
       }
   }
 };
+
+static_assert(sizeof(Object) <= 104, "the fixed part of an object grew");
 
 // Objects by id. Ids are handed out densely (process-wide), so the table is a
 // paged array indexed by id holding the objects themselves: one step from id
@@ -735,7 +726,7 @@ class Store {
   std::unordered_map<std::uint16_t, IdBits> byKind_;  // live objects by kind
   // Per object, the live objects below it by kind (see countBelow). A dead
   // object keeps the counts of its subtree, which no longer reach its owners.
-  std::unordered_map<std::uint64_t, KindCounts> below_;
+  KindCountTable below_;
   bool countsStale_ = false;  // objects were loaded: rebuilt on the next count
   void countAdjust(std::uint64_t from, std::uint16_t kind, std::int64_t delta);
   void countSubtree(std::uint64_t id, std::uint64_t from, int sign);

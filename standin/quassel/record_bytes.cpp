@@ -77,6 +77,12 @@ std::uint8_t* RecordPool::take(std::size_t size) {
   return p;
 }
 
+void RecordPool::resized(std::uint8_t* p, std::size_t from, std::size_t to) {
+  if (to > kLargest) return;  // a heap block of its own: the same size only
+  TALVEX_POISON(p, footprint(from));
+  TALVEX_UNPOISON(p, to);
+}
+
 void RecordPool::give(std::uint8_t* p, std::size_t size) {
   if (size > kLargest) {
     ::operator delete(p, std::align_val_t{kGranule});

@@ -25,6 +25,8 @@ class RecordPool {
   static std::uint8_t* take(std::size_t size);
   // Gives back a block that take(size) handed out, with the same size.
   static void give(std::uint8_t* p, std::size_t size);
+  // A block of size now used for size `to` of the same footprint (the address sanitizer's view).
+  static void resized(std::uint8_t* p, std::size_t from, std::size_t to);
   // The bytes a block of size occupies in the pool (tests and accounting).
   static std::size_t footprint(std::size_t size) {
     if (size > kLargest) return size;
@@ -32,8 +34,8 @@ class RecordPool {
   }
 };
 
-// An object's record. Its address stays the same until the record is given
-// a new size or freed, as a vector's that is never resized.
+// An object's record. Its address stays the same until the record is freed
+// or given a size that needs a slot of another size class.
 class RecordBytes {
  public:
   RecordBytes() = default;
@@ -78,7 +80,7 @@ class RecordBytes {
     assign(v.data(), v.data() + v.size());
     return *this;
   }
-  // n bytes: the first ones kept, new ones v. A new size moves the record.
+  // n bytes: the first ones kept, new ones v. A size of another class moves the record.
   void resize(std::size_t n, std::uint8_t v = 0) {
     std::size_t old = size_;
     reshape(n, true);
@@ -93,6 +95,11 @@ class RecordBytes {
   // Gives the record n bytes; keep: the common prefix is kept.
   void reshape(std::size_t n, bool keep) {
     if (n == size_) return;
+    if (data_ && n && RecordPool::footprint(n) == RecordPool::footprint(size_)) {  // the same slot holds it
+      RecordPool::resized(data_, size_, n);
+      size_ = static_cast<std::uint32_t>(n);
+      return;
+    }
     std::uint8_t* fresh = n ? RecordPool::take(n) : nullptr;
     if (keep && fresh && data_) std::memcpy(fresh, data_, n < size_ ? n : size_);
     release();

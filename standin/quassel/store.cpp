@@ -219,13 +219,13 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
     std::uint16_t link = o->lastParentLink();
     while (const ListHead* h = head(link, id)) linkRemove(t, link, h->first, nullptr);
   }
-  while (o->extra && !o->extra->inverseKinds.empty()) inverseRemove(t, o->extra->inverseKinds.back(), id);
+  while (o->extra() && !o->extra()->inverseKinds.empty()) inverseRemove(t, o->extra()->inverseKinds.back(), id);
   while (o->hasKeyed()) {
     KeyRef r = o->lastKeyed();
     keyRemove(t, r.owner(), r.kind(), std::string(*r.key), id);
   }
-  while (o->extra && !o->extra->ownedKeyKinds.empty()) {
-    std::uint16_t kind = o->extra->ownedKeyKinds.back();
+  while (o->extra() && !o->extra()->ownedKeyKinds.empty()) {
+    std::uint16_t kind = o->extra()->ownedKeyKinds.back();
     const KeyList* l = keys(id, kind);
     auto [key, target] = l->begin()->first;
     keyRemove(t, id, kind, key, target);

@@ -67,7 +67,7 @@ TEST(RecordBytes, LiveRecordsKeepTheirBytesThroughMixedChanges) {
   for (const auto& [r, want] : live) EXPECT_TRUE(r == want);
 }
 
-TEST(RecordBytes, AnAddressChangesOnlyWithTheSize) {
+TEST(RecordBytes, AnAddressChangesOnlyWithTheSizeClass) {
   RecordBytes r;
   r.assign(480, 0);
   std::uint8_t* at = r.data();
@@ -75,8 +75,16 @@ TEST(RecordBytes, AnAddressChangesOnlyWithTheSize) {
   r.assign(480, 0);  // same size: same place
   EXPECT_EQ(r.data(), at);
   EXPECT_EQ(r.data()[0], 0);
+  r.data()[469] = 4;
+  r.resize(470);  // the same 480-byte slot: same place
+  EXPECT_EQ(r.data(), at);
+  r.resize(480, 2);
+  EXPECT_EQ(r.data(), at);
+  EXPECT_EQ(r[469], 4);
+  EXPECT_EQ(r[470], 2);  // the bytes that came back are the new ones, not the old
   r.data()[479] = 5;
   r.resize(600, 1);
+  EXPECT_NE(r.data(), at);
   ASSERT_EQ(r.size(), 600u);
   EXPECT_EQ(r[479], 5);
   EXPECT_EQ(r[480], 1);
@@ -202,6 +210,37 @@ TEST(Object, SmallFieldsSurviveWritesToTheFieldsTheyShare) {
   EXPECT_EQ(moved.parentLink, 0x9ABC);
   EXPECT_EQ(moved.kind, 0x1234);
   EXPECT_EQ(moved.parentOf.last, 2u);
+}
+
+// What few objects have is kept beside them by their address: it follows an
+// object that moves, and goes with an object that is overwritten or freed
+// (the leak check of the sanitizer build sees one that stays behind).
+TEST(Object, ItsExtrasFollowAMoveAndGoWithTheObject) {
+  Object a;
+  EXPECT_EQ(a.extra(), nullptr);
+  a.more().inverseKinds.push_back(7);
+  a.addNode(3).parent = 1;  // inline
+  a.addNode(4).parent = 2;  // a second link kind: kept in the extras
+  ASSERT_NE(a.extra(), nullptr);
+  Object b(std::move(a));
+  EXPECT_EQ(a.extra(), nullptr);  // NOLINT(bugprone-use-after-move)
+  ASSERT_NE(b.extra(), nullptr);
+  EXPECT_EQ(b.extra()->inverseKinds, (std::vector<std::uint16_t>{7}));
+  ASSERT_NE(b.node(4), nullptr);
+  EXPECT_EQ(b.node(4)->parent, 2u);
+  Object c;
+  c.more().inverseKinds.push_back(9);
+  c = std::move(b);  // c's own extras go, b's move over
+  EXPECT_EQ(b.extra(), nullptr);  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(c.extra()->inverseKinds, (std::vector<std::uint16_t>{7}));
+  EXPECT_EQ(c.lastChildLink(), 4);
+  c.dropNode(c.node(3));  // the extra node moves inline
+  EXPECT_EQ(c.childLink, 4);
+  EXPECT_EQ(c.childOf.parent, 2u);
+  EXPECT_EQ(c.node(3), nullptr);
+  c = Object{};  // as a freed slot is reset
+  EXPECT_EQ(c.extra(), nullptr);
+  EXPECT_EQ(c.node(4), nullptr);
 }
 
 }  // namespace

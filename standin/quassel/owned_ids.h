@@ -1,5 +1,5 @@
 // The ids of the objects given one owner, as a sorted array: 8 bytes an id
-// where a tree set costs a node each.
+// where a tree set costs a node each, and no allocation for a few ids.
 #pragma once
 
 #include <algorithm>
@@ -18,76 +18,140 @@ namespace talvex::quassel {
 class OwnedIds {
  public:
   static constexpr std::uint64_t kHole = std::uint64_t{1} << 63;
+  // Up to this many slots live in the object itself: most owners own a few
+  // objects, and those cost no allocation of their own.
+  static constexpr std::uint32_t kInline = 3;
 
-  bool empty() const { return ids_.size() == holes_; }
+  OwnedIds() = default;
+  OwnedIds(const OwnedIds&) = delete;
+  OwnedIds& operator=(const OwnedIds&) = delete;
+  OwnedIds(OwnedIds&& o) noexcept { take(o); }
+  OwnedIds& operator=(OwnedIds&& o) noexcept {
+    if (this != &o) {
+      release();
+      take(o);
+    }
+    return *this;
+  }
+  ~OwnedIds() { release(); }
+
+  bool empty() const { return size_ == holes_; }
   // Index of the first slot whose id is above id (the end: size()).
   std::size_t upperBound(std::uint64_t id) const {
     return static_cast<std::size_t>(
-        std::upper_bound(ids_.begin(), ids_.end(), id, [](std::uint64_t v, std::uint64_t x) { return v < (x & ~kHole); }) -
-        ids_.begin());
+        std::upper_bound(data(), data() + size_, id, [](std::uint64_t v, std::uint64_t x) { return v < (x & ~kHole); }) -
+        data());
   }
-  std::size_t size() const { return ids_.size(); }
-  bool hole(std::size_t i) const { return (ids_[i] & kHole) != 0; }
-  std::uint64_t at(std::size_t i) const { return ids_[i] & ~kHole; }
+  std::size_t size() const { return size_; }
+  bool hole(std::size_t i) const { return (data()[i] & kHole) != 0; }
+  std::uint64_t at(std::size_t i) const { return data()[i] & ~kHole; }
 
   void insert(std::uint64_t id) {
-    if (ids_.empty() || (ids_.back() & ~kHole) < id) {  // the common case: a new object, the largest id
-      if (!ids_.empty() && hole(ids_.size() - 1)) {
-        ids_.back() = id;
+    std::uint64_t* d = data();
+    if (size_ == 0 || (d[size_ - 1] & ~kHole) < id) {  // the common case: a new object, the largest id
+      if (size_ != 0 && hole(size_ - 1)) {
+        d[size_ - 1] = id;
         --holes_;
       } else {
-        ids_.push_back(id);
+        insertAt(size_, id);
       }
       return;
     }
     std::size_t i = lowerBound(id);
-    if (i < ids_.size() && at(i) == id) {
+    if (i < size_ && at(i) == id) {
       if (hole(i)) {
-        ids_[i] = id;
+        d[i] = id;
         --holes_;
       }
       return;
     }
     if (i > 0 && hole(i - 1)) {  // a hole just before keeps the order when it takes the id
-      ids_[i - 1] = id;
+      d[i - 1] = id;
       --holes_;
       return;
     }
-    ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(i), id);
+    insertAt(i, id);
   }
   // Makes slot i a hole (it must hold an id).
   void eraseAt(std::size_t i) {
-    ids_[i] |= kHole;
+    data()[i] |= kHole;
     ++holes_;
   }
   void erase(std::uint64_t id) {
     std::size_t i = lowerBound(id);
-    if (i < ids_.size() && at(i) == id && !hole(i)) eraseAt(i);
+    if (i < size_ && at(i) == id && !hole(i)) eraseAt(i);
   }
   // Squeezes the holes out once they are half the array (slot indexes change).
   void compact() {
-    if (holes_ == 0 || holes_ * 2 < ids_.size()) return;
-    ids_.erase(std::remove_if(ids_.begin(), ids_.end(), [](std::uint64_t v) { return (v & kHole) != 0; }),
-               ids_.end());
+    if (holes_ == 0 || holes_ * 2 < size_) return;
+    std::uint64_t* d = data();
+    size_ = static_cast<std::uint32_t>(std::remove_if(d, d + size_, [](std::uint64_t v) { return (v & kHole) != 0; }) - d);
     holes_ = 0;
-    if (ids_.capacity() > 2 * ids_.size() + 8) ids_.shrink_to_fit();
+    if (cap_ > 2 * size_ + 8) reserve(size_);
   }
   // Loading: ids appended in any order, then sorted once.
-  void append(std::uint64_t id) { ids_.push_back(id); }
+  void append(std::uint64_t id) { insertAt(size_, id); }
   void sort() {
-    std::sort(ids_.begin(), ids_.end());
-    ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
+    std::uint64_t* d = data();
+    std::sort(d, d + size_);
+    size_ = static_cast<std::uint32_t>(std::unique(d, d + size_) - d);
   }
 
  private:
+  std::uint64_t* data() { return cap_ ? heap_ : inline_; }
+  const std::uint64_t* data() const { return cap_ ? heap_ : inline_; }
+  std::size_t capacity() const { return cap_ ? cap_ : kInline; }
   std::size_t lowerBound(std::uint64_t id) const {
     return static_cast<std::size_t>(
-        std::lower_bound(ids_.begin(), ids_.end(), id, [](std::uint64_t v, std::uint64_t x) { return (v & ~kHole) < x; }) -
-        ids_.begin());
+        std::lower_bound(data(), data() + size_, id, [](std::uint64_t v, std::uint64_t x) { return (v & ~kHole) < x; }) -
+        data());
+  }
+  // Gives the ids a block of room for n (at least size_) slots: in place when they fit.
+  void reserve(std::size_t n) {
+    std::uint64_t* from = data();
+    if (n <= kInline) {
+      if (!cap_) return;
+      std::uint64_t* heap = heap_;
+      std::copy(heap, heap + size_, inline_);
+      delete[] heap;
+      cap_ = 0;
+      return;
+    }
+    auto* to = new std::uint64_t[n];
+    std::copy(from, from + size_, to);
+    if (cap_) delete[] heap_;
+    heap_ = to;
+    cap_ = static_cast<std::uint32_t>(n);
+  }
+  void insertAt(std::size_t i, std::uint64_t id) {
+    if (size_ == capacity()) reserve(capacity() * 2);
+    std::uint64_t* d = data();
+    std::copy_backward(d + i, d + size_, d + size_ + 1);
+    d[i] = id;
+    ++size_;
+  }
+  void take(OwnedIds& o) {
+    size_ = o.size_;
+    holes_ = o.holes_;
+    cap_ = o.cap_;
+    if (cap_) heap_ = o.heap_;
+    else std::copy(o.inline_, o.inline_ + size_, inline_);
+    o.cap_ = 0;
+    o.size_ = o.holes_ = 0;
+  }
+  void release() {
+    if (cap_) delete[] heap_;
+    cap_ = 0;
+    size_ = holes_ = 0;
   }
 
-  std::vector<std::uint64_t> ids_;
-  std::size_t holes_ = 0;
+  union {
+    std::uint64_t inline_[kInline];
+    std::uint64_t* heap_;
+  };
+  std::uint32_t size_ = 0;
+  std::uint32_t holes_ = 0;
+  std::uint32_t cap_ = 0;  // 0: the slots are inline
 };
 
 }  // namespace talvex::quassel

@@ -219,13 +219,13 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
     std::uint16_t link = o->lastParentLink();
     while (const ListHead* h = head(link, id)) linkRemove(t, link, h->first, nullptr);
   }
-  while (o->extra && !o->extra->inverseKinds.empty()) inverseRemove(t, o->extra->inverseKinds.back(), id);
+  while (o->extra() && !o->extra()->inverseKinds.empty()) inverseRemove(t, o->extra()->inverseKinds.back(), id);
   while (o->hasKeyed()) {
     KeyRef r = o->lastKeyed();
     keyRemove(t, r.owner(), r.kind(), std::string(*r.key), id);
   }
-  while (o->extra && !o->extra->ownedKeyKinds.empty()) {
-    std::uint16_t kind = o->extra->ownedKeyKinds.back();
+  while (o->extra() && !o->extra()->ownedKeyKinds.empty()) {
+    std::uint16_t kind = o->extra()->ownedKeyKinds.back();
     const KeyList* l = keys(id, kind);
     auto [key, target] = l->begin()->first;
     keyRemove(t, id, kind, key, target);
@@ -242,7 +242,7 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
 
 std::uint8_t* Store::openForWrite(std::uint16_t t, Object& o) {
   mark(o.id);  // the caller writes through the address it gets
-  if (tx_[t].snapshotted.insert(o.id).second) record(t, UndoRecord{o.id, o.record});
+  if (tx_[t].snapshotted.insert(o.id).second) record(t, UndoRecord{o.id, o.record.copy()});
   return o.record.data();
 }
 
@@ -267,7 +267,7 @@ void Store::countAdjust(std::uint64_t from, std::uint16_t kind, std::int64_t del
   for (std::uint64_t a = from; a;) {
     const Object* o = objects_.get(a);
     if (!o) return;
-    below_[a][kind] += delta;
+    below_.add(a, kind, delta);
     if (!o->alive) return;  // the subtree of a dead object reaches no further
     a = o->owner;
   }
@@ -280,9 +280,8 @@ void Store::countSubtree(std::uint64_t id, std::uint64_t from, int sign) {
   const Object* o = objects_.get(id);
   if (!o) return;
   countAdjust(from, o->kind, sign);
-  auto it = below_.find(id);
-  if (it == below_.end()) return;
-  const std::vector<std::pair<std::uint16_t, std::int64_t>> kinds = it->second.all();
+  std::vector<std::pair<std::uint16_t, std::int64_t>> kinds;
+  below_.of(id, &kinds);
   for (auto [kind, n] : kinds) countAdjust(from, kind, sign * n);
 }
 
@@ -350,10 +349,8 @@ std::uint32_t Store::countBelow(std::uint64_t container, std::uint16_t kind) {
     return ids ? static_cast<std::uint32_t>(ids->size()) : 0;
   }
   if (countsStale_) countsRebuild();
-  auto it = below_.find(container);
-  if (it == below_.end()) return 0;
-  const std::int64_t* n = it->second.find(kind);
-  return !n || *n < 0 ? 0 : static_cast<std::uint32_t>(*n);
+  std::int64_t n = below_.get(container, kind);
+  return n < 0 ? 0 : static_cast<std::uint32_t>(n);
 }
 
 // ---- links -------------------------------------------------------------------

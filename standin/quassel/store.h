@@ -21,8 +21,10 @@
 
 #include <talvex/results.h>
 
+#include "kind_counts.h"
 #include "owned_ids.h"
 #include "probe_table.h"
+#include "record_bytes.h"
 
 namespace talvex::standin {
 class FailureInjector;
@@ -135,6 +137,8 @@ struct LinkNode {
   std::uint64_t prev = 0;
   std::uint64_t next = 0;
 };
+// (Its member initialisers make it a non-POD type, whose spare bytes at the end
+// an Object may use for other fields.)
 struct ListHead {
   std::uint64_t first = 0;
   std::uint64_t last = 0;
@@ -187,61 +191,79 @@ struct ObjectExtra {
   std::vector<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns
 };
 
-// Counts per object kind kept for one object (see Store::countBelow): a few
-// kinds at most, so a short list searched in place, one allocation per object.
-class KindCounts {
- public:
-  std::int64_t& operator[](std::uint16_t kind) {
-    for (auto& [k, n] : counts_)
-      if (k == kind) return n;
-    return counts_.emplace_back(kind, 0).second;
-  }
-  const std::int64_t* find(std::uint16_t kind) const {
-    for (const auto& [k, n] : counts_)
-      if (k == kind) return &n;
-    return nullptr;
-  }
-  const std::vector<std::pair<std::uint16_t, std::int64_t>>& all() const { return counts_; }
+// What an object has beyond its fixed fields (ObjectExtra) is kept in a side
+// table by the object's address, so that the common object carries no
+// pointer for it; the object notes only whether it has one. Objects do not
+// move while they hold one (a moved object takes it along).
+namespace extras {
+ObjectExtra* find(const void* object);
+ObjectExtra& make(const void* object);
+void move(const void* from, const void* to);
+void drop(const void* object);
+}  // namespace extras
 
- private:
-  std::vector<std::pair<std::uint16_t, std::int64_t>> counts_;
+// The fields of an object. Every object of a store has them, so they are
+// packed: the small ones sit in the spare bytes at the end of the record's
+// and the list head's fields ([[no_unique_address]] lets them; an assignment
+// to such a field leaves those bytes alone).
+struct ObjectFields {
+  std::uint64_t id = 0;  // 0: the slot is free
+  std::uint64_t owner = 0;
+  [[no_unique_address]] RecordBytes record;  // its address stays valid until it is resized or freed
+  std::uint16_t kind = 0;
+  std::uint16_t childLink = 0;  // the link kind of childOf
+  LinkNode childOf;             // parent 0: a child of no link kind
+  [[no_unique_address]] ListHead parentOf;  // count 0: children of no link kind
+  std::uint16_t parentLink = 0;             // the link kind of parentOf
+  bool alive = true;
+  bool hasExtra = false;  // it has an entry in the side table of extras
+  KeyRef keyed;           // the first key entry naming it
 };
 
 // An object with its links in place: the link nodes live in the child and
 // the list heads in the parent, so a walk step reads the object it is at and
 // nothing else. The link kinds in which it is a child (has children), and the
 // key entries naming it, each form one sequence in the order they were added:
-// the inline one first, then those in extra.
-struct Object {
-  std::uint64_t id = 0;  // 0: the slot is free
-  std::uint64_t owner = 0;
-  std::uint16_t kind = 0;
-  std::uint16_t childLink = 0;   // the link kind of childOf
-  std::uint16_t parentLink = 0;  // the link kind of parentOf
-  bool alive = true;
-  std::vector<std::uint8_t> record;  // never resized: its address stays valid
-  LinkNode childOf;   // parent 0: a child of no link kind
-  ListHead parentOf;  // count 0: children of no link kind
-  KeyRef keyed;       // the first key entry naming it
-  std::unique_ptr<ObjectExtra> extra;
+// the inline one first, then those in extra().
+struct Object : ObjectFields {
+  Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  Object(Object&& o) noexcept : ObjectFields(std::move(o)) {
+    if (hasExtra) extras::move(&o, this);
+    o.hasExtra = false;
+  }
+  Object& operator=(Object&& o) noexcept {
+    if (this != &o) {
+      dropExtra();
+      ObjectFields::operator=(std::move(o));
+      if (hasExtra) extras::move(&o, this);
+      o.hasExtra = false;
+    }
+    return *this;
+  }
+  ~Object() { dropExtra(); }
 
+  // What few objects have (null: nothing).
+  ObjectExtra* extra() const { return hasExtra ? extras::find(this) : nullptr; }
   ObjectExtra& more() {
-    if (!extra) extra = std::make_unique<ObjectExtra>();
-    return *extra;
+    if (hasExtra) return *extras::find(this);
+    hasExtra = true;
+    return extras::make(this);
   }
   const LinkNode* node(std::uint16_t link) const {
     if (!childOf.parent) return nullptr;
     if (childLink == link) return &childOf;
-    if (extra)
-      for (const ChildSlot& c : extra->moreChildOf)
+    if (const ObjectExtra* x = extra())
+      for (const ChildSlot& c : x->moreChildOf)
         if (c.link == link) return &c.node;
     return nullptr;
   }
   const ListHead* head(std::uint16_t link) const {
     if (!parentOf.count) return nullptr;
     if (parentLink == link) return &parentOf;
-    if (extra)
-      for (const HeadSlot& h : extra->moreParentOf)
+    if (const ObjectExtra* x = extra())
+      for (const HeadSlot& h : x->moreParentOf)
         if (h.link == link) return &h.head;
     return nullptr;
   }
@@ -251,28 +273,35 @@ struct Object {
   bool hasParentOf() const { return parentOf.count != 0; }
   bool hasKeyed() const { return keyed.key != nullptr; }
   std::uint16_t lastChildLink() const {
-    return extra && !extra->moreChildOf.empty() ? extra->moreChildOf.back().link : childLink;
+    const ObjectExtra* x = extra();
+    return x && !x->moreChildOf.empty() ? x->moreChildOf.back().link : childLink;
   }
   std::uint16_t lastParentLink() const {
-    return extra && !extra->moreParentOf.empty() ? extra->moreParentOf.back().link : parentLink;
+    const ObjectExtra* x = extra();
+    return x && !x->moreParentOf.empty() ? x->moreParentOf.back().link : parentLink;
   }
-  KeyRef lastKeyed() const { return extra && !extra->moreKeyedAs.empty() ? extra->moreKeyedAs.back() : keyed; }
+  KeyRef lastKeyed() const {
+    const ObjectExtra* x = extra();
+    return x && !x->moreKeyedAs.empty() ? x->moreKeyedAs.back() : keyed;
+  }
   // A node or head of a link kind it has none of yet, at the end of the sequence.
   LinkNode& addNode(std::uint16_t link) {
     if (!childOf.parent) {
       childLink = link;
       return childOf;
     }
-    more().moreChildOf.push_back({{}, link});
-    return extra->moreChildOf.back().node;
+    ObjectExtra& x = more();
+    x.moreChildOf.push_back({{}, link});
+    return x.moreChildOf.back().node;
   }
   ListHead& addHead(std::uint16_t link) {
     if (!parentOf.count) {
       parentLink = link;
       return parentOf;
     }
-    more().moreParentOf.push_back({{}, link});
-    return extra->moreParentOf.back().head;
+    ObjectExtra& x = more();
+    x.moreParentOf.push_back({{}, link});
+    return x.moreParentOf.back().head;
   }
   void addKeyed(const KeyRef& r) {
     if (!keyed.key) keyed = r;
@@ -280,47 +309,54 @@ struct Object {
   }
   // Removes the node (head, key entry) at n from its sequence, keeping the others' order.
   void dropNode(const LinkNode* n) {
+    ObjectExtra* x = extra();
     if (n == &childOf) {
-      if (extra && !extra->moreChildOf.empty()) {
-        childOf = extra->moreChildOf.front().node;
-        childLink = extra->moreChildOf.front().link;
-        extra->moreChildOf.erase(extra->moreChildOf.begin());
+      if (x && !x->moreChildOf.empty()) {
+        childOf = x->moreChildOf.front().node;
+        childLink = x->moreChildOf.front().link;
+        x->moreChildOf.erase(x->moreChildOf.begin());
       } else {
         childOf = {};
         childLink = 0;
       }
       return;
     }
-    eraseWhere(extra->moreChildOf, [n](const ChildSlot& c) { return &c.node == n; });
+    if (x) eraseWhere(x->moreChildOf, [n](const ChildSlot& c) { return &c.node == n; });
   }
   void dropHead(const ListHead* h) {
+    ObjectExtra* x = extra();
     if (h == &parentOf) {
-      if (extra && !extra->moreParentOf.empty()) {
-        parentOf = extra->moreParentOf.front().head;
-        parentLink = extra->moreParentOf.front().link;
-        extra->moreParentOf.erase(extra->moreParentOf.begin());
+      if (x && !x->moreParentOf.empty()) {
+        parentOf = x->moreParentOf.front().head;
+        parentLink = x->moreParentOf.front().link;
+        x->moreParentOf.erase(x->moreParentOf.begin());
       } else {
         parentOf = {};
         parentLink = 0;
       }
       return;
     }
-    eraseWhere(extra->moreParentOf, [h](const HeadSlot& x) { return &x.head == h; });
+    if (x) eraseWhere(x->moreParentOf, [h](const HeadSlot& e) { return &e.head == h; });
   }
   void dropKeyed(const std::string* key) {
+    ObjectExtra* x = extra();
     if (keyed.key == key) {
-      if (extra && !extra->moreKeyedAs.empty()) {
-        keyed = extra->moreKeyedAs.front();
-        extra->moreKeyedAs.erase(extra->moreKeyedAs.begin());
+      if (x && !x->moreKeyedAs.empty()) {
+        keyed = x->moreKeyedAs.front();
+        x->moreKeyedAs.erase(x->moreKeyedAs.begin());
       } else {
         keyed = {};
       }
       return;
     }
-    if (extra) eraseWhere(extra->moreKeyedAs, [key](const KeyRef& r) { return r.key == key; });
+    if (x) eraseWhere(x->moreKeyedAs, [key](const KeyRef& r) { return r.key == key; });
   }
 
  private:
+  void dropExtra() {
+    if (hasExtra) extras::drop(this);
+    hasExtra = false;
+  }
   template <typename V, typename P>
   static void eraseWhere(V& v, P p) {
     for (auto it = v.begin(); it != v.end(); ++it)
@@ -330,6 +366,8 @@ struct Object {
       }
   }
 };
+
+static_assert(sizeof(Object) <= 96, "the fixed part of an object grew");
 
 // Objects by id. Ids are handed out densely (process-wide), so the table is a
 // paged array indexed by id holding the objects themselves: one step from id
@@ -582,8 +620,8 @@ class Store {
     std::vector<std::tuple<std::uint16_t, std::uint64_t, const LinkNode*>> sorted;
     objects_.forEach([&](const Object& o) {
       if (o.childOf.parent) sorted.emplace_back(o.childLink, o.id, &o.childOf);
-      if (o.extra)
-        for (const ChildSlot& c : o.extra->moreChildOf) sorted.emplace_back(c.link, o.id, &c.node);
+      if (const ObjectExtra* x = o.extra())
+        for (const ChildSlot& c : x->moreChildOf) sorted.emplace_back(c.link, o.id, &c.node);
     });
     std::sort(sorted.begin(), sorted.end());
     for (auto& [link, child, n] : sorted) f(link, child, *n);
@@ -735,7 +773,7 @@ class Store {
   std::unordered_map<std::uint16_t, IdBits> byKind_;  // live objects by kind
   // Per object, the live objects below it by kind (see countBelow). A dead
   // object keeps the counts of its subtree, which no longer reach its owners.
-  std::unordered_map<std::uint64_t, KindCounts> below_;
+  KindCountTable below_;
   bool countsStale_ = false;  // objects were loaded: rebuilt on the next count
   void countAdjust(std::uint64_t from, std::uint16_t kind, std::int64_t delta);
   void countSubtree(std::uint64_t id, std::uint64_t from, int sign);

@@ -1,0 +1,246 @@
+// The store's compact per-object parts: record bytes cut from pooled slots,
+// counts per (object, kind) in one flat table, owner lists that keep a few
+// ids in place, and the packed object whose small fields share the spare
+// bytes of its record and list head.
+#include <quassel/kind_counts.h>
+#include <quassel/owned_ids.h>
+#include <quassel/record_bytes.h>
+#include <quassel/store.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using talvex::quassel::KindCountTable;
+using talvex::quassel::ListHead;
+using talvex::quassel::Object;
+using talvex::quassel::OwnedIds;
+using talvex::quassel::RecordBytes;
+using talvex::quassel::RecordPool;
+
+std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed) {
+  std::vector<std::uint8_t> v(n);
+  for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(seed + i * 7);
+  return v;
+}
+
+// Many records of mixed sizes (small, pooled, beyond the pool) made, changed
+// and freed in random order: every live record keeps its own bytes, so no two
+// slots overlap and a freed slot is handed out again only once.
+TEST(RecordBytes, LiveRecordsKeepTheirBytesThroughMixedChanges) {
+  std::mt19937_64 rng(11);
+  const std::size_t sizes[] = {1, 2, 15, 16, 17, 480, 496, 4095, 4096, 4097, 9000};
+  std::vector<std::pair<RecordBytes, std::vector<std::uint8_t>>> live;
+  for (int step = 0; step < 4000; ++step) {
+    unsigned op = static_cast<unsigned>(rng() % 4);
+    if (live.size() < 8 || op == 0) {
+      std::size_t n = sizes[rng() % std::size(sizes)];
+      auto want = pattern(n, static_cast<std::uint8_t>(step));
+      RecordBytes r;
+      r = want;
+      live.emplace_back(std::move(r), std::move(want));
+    } else if (op == 1) {
+      std::size_t k = rng() % live.size();
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(k));
+    } else if (op == 2) {  // a new size: the first bytes stay, new ones are zero
+      auto& [r, want] = live[rng() % live.size()];
+      std::size_t n = sizes[rng() % std::size(sizes)];
+      r.resize(n);
+      want.resize(n, 0);
+    } else {  // rewritten in place
+      auto& [r, want] = live[rng() % live.size()];
+      want = pattern(want.size(), static_cast<std::uint8_t>(step * 3));
+      std::copy(want.begin(), want.end(), r.data());
+    }
+    if (step % 50 == 0) {
+      for (const auto& [r, want] : live) ASSERT_TRUE(r == want) << "step " << step << " size " << want.size();
+    }
+  }
+  for (const auto& [r, want] : live) EXPECT_TRUE(r == want);
+}
+
+TEST(RecordBytes, AnAddressChangesOnlyWithTheSizeClass) {
+  RecordBytes r;
+  r.assign(480, 0);
+  std::uint8_t* at = r.data();
+  r.data()[0] = 9;
+  r.assign(480, 0);  // same size: same place
+  EXPECT_EQ(r.data(), at);
+  EXPECT_EQ(r.data()[0], 0);
+  r.data()[469] = 4;
+  r.resize(470);  // the same 480-byte slot: same place
+  EXPECT_EQ(r.data(), at);
+  r.resize(480, 2);
+  EXPECT_EQ(r.data(), at);
+  EXPECT_EQ(r[469], 4);
+  EXPECT_EQ(r[470], 2);  // the bytes that came back are the new ones, not the old
+  r.data()[479] = 5;
+  r.resize(600, 1);
+  EXPECT_NE(r.data(), at);
+  ASSERT_EQ(r.size(), 600u);
+  EXPECT_EQ(r[479], 5);
+  EXPECT_EQ(r[480], 1);
+  EXPECT_EQ(r[599], 1);
+  r.resize(3);
+  EXPECT_EQ(r.copy(), (std::vector<std::uint8_t>{0, 0, 0}));
+  RecordBytes moved(std::move(r));
+  EXPECT_EQ(moved.size(), 3u);
+  EXPECT_EQ(r.size(), 0u);  // NOLINT(bugprone-use-after-move): a moved-from record is empty
+  EXPECT_EQ(r.data(), nullptr);
+}
+
+TEST(RecordPool, AFreedSlotIsReusedByItsClassAndSlotsAreAligned) {
+  // The footprint is the size rounded up to whole granules, at least one.
+  const std::pair<std::size_t, std::size_t> cases[] = {{1, 16}, {16, 16}, {17, 32}, {490, 496}, {4096, 4096}, {4097, 4097}};
+  for (auto [size, footprint] : cases) EXPECT_EQ(RecordPool::footprint(size), footprint) << size;
+  std::uint8_t* a = RecordPool::take(490);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % RecordPool::kGranule, 0u);
+  RecordPool::give(a, 490);
+  std::uint8_t* b = RecordPool::take(481);  // the same class (496 bytes)
+  EXPECT_EQ(b, a);
+  std::uint8_t* c = RecordPool::take(481);
+  EXPECT_NE(c, b);
+  RecordPool::give(b, 481);
+  RecordPool::give(c, 481);
+}
+
+TEST(KindCountTable, MatchesAMapOverMixedChanges) {
+  std::mt19937_64 rng(5);
+  KindCountTable table;
+  std::map<std::pair<std::uint64_t, std::uint16_t>, std::int64_t> model;
+  auto kindsOf = [&](std::uint64_t id) {
+    std::set<std::pair<std::uint16_t, std::int64_t>> want;
+    for (auto& [k, n] : model)
+      if (k.first == id && n != 0) want.emplace(k.second, n);
+    return want;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    std::uint64_t id = 1 + rng() % 40;
+    auto kind = static_cast<std::uint16_t>(1 + rng() % 6);
+    if (rng() % 50 == 0) {
+      table.erase(id);
+      for (auto it = model.begin(); it != model.end();) it = it->first.first == id ? model.erase(it) : std::next(it);
+    } else {
+      std::int64_t delta = static_cast<std::int64_t>(rng() % 7) - 3;
+      table.add(id, kind, delta);
+      model[{id, kind}] += delta;
+    }
+    std::int64_t want = model.count({id, kind}) ? model[{id, kind}] : 0;
+    ASSERT_EQ(table.get(id, kind), want) << "step " << step;
+    std::vector<std::pair<std::uint16_t, std::int64_t>> got;
+    table.of(id, &got);
+    std::set<std::pair<std::uint16_t, std::int64_t>> gotSet(got.begin(), got.end());
+    ASSERT_EQ(gotSet, kindsOf(id)) << "step " << step;
+  }
+  // Only counts that are not zero take a slot.
+  std::size_t nonZero = 0;
+  for (auto& [k, n] : model) nonZero += n != 0;
+  EXPECT_EQ(table.size(), nonZero);
+}
+
+std::vector<std::uint64_t> idsOf(const OwnedIds& ids) {
+  std::vector<std::uint64_t> out;
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    if (!ids.hole(i)) out.push_back(ids.at(i));
+  return out;
+}
+
+// From a few ids kept in place to many on the heap and back, and moved in
+// both forms.
+TEST(OwnedIds, MovesBetweenInlineAndHeapSlotsKeepingTheIds) {
+  OwnedIds ids;
+  for (std::uint64_t id : {5u, 3u, 9u}) ids.insert(id);
+  EXPECT_EQ(idsOf(ids), (std::vector<std::uint64_t>{3, 5, 9}));
+  OwnedIds small(std::move(ids));
+  EXPECT_EQ(idsOf(small), (std::vector<std::uint64_t>{3, 5, 9}));
+  EXPECT_TRUE(ids.empty());  // NOLINT(bugprone-use-after-move)
+  std::vector<std::uint64_t> want{3, 5, 9};
+  for (std::uint64_t id = 20; id < 60; id += 2) {
+    small.insert(id);
+    want.push_back(id);
+  }
+  small.insert(4);  // into the middle of a heap array
+  want.insert(want.begin() + 1, 4);
+  EXPECT_EQ(idsOf(small), want);
+  OwnedIds big;
+  big = std::move(small);
+  EXPECT_EQ(idsOf(big), want);
+  // Down to two ids: squeezed, and back in place.
+  for (std::uint64_t id : want)
+    if (id != 9 && id != 40) big.erase(id);
+  big.compact();
+  EXPECT_EQ(big.size(), 2u);
+  EXPECT_EQ(idsOf(big), (std::vector<std::uint64_t>{9, 40}));
+  big.insert(1);
+  big.insert(41);
+  EXPECT_EQ(idsOf(big), (std::vector<std::uint64_t>{1, 9, 40, 41}));
+}
+
+// The small fields live in the spare bytes of the record and the list head:
+// writing those (a list head assigned whole, a record given a new size) must
+// leave them as they were.
+TEST(Object, SmallFieldsSurviveWritesToTheFieldsTheyShare) {
+  Object o;
+  o.kind = 0x1234;
+  o.childLink = 0x5678;
+  o.parentLink = 0x9ABC;
+  o.alive = true;
+  ListHead& head = o.parentOf;  // as addHead hands it out
+  head = ListHead{7, 8, 0xFFFFFFFFu};
+  o.parentOf = ListHead{};
+  head = ListHead{1, 2, 3};
+  o.record.assign(480, 0xFF);
+  o.record.resize(496, 0xFF);
+  o.record = std::vector<std::uint8_t>(2, 0xEE);
+  EXPECT_EQ(o.kind, 0x1234);
+  EXPECT_EQ(o.childLink, 0x5678);
+  EXPECT_EQ(o.parentLink, 0x9ABC);
+  EXPECT_TRUE(o.alive);
+  EXPECT_EQ(o.parentOf.count, 3u);
+  EXPECT_EQ(o.record.size(), 2u);
+  Object moved = std::move(o);
+  EXPECT_EQ(moved.parentLink, 0x9ABC);
+  EXPECT_EQ(moved.kind, 0x1234);
+  EXPECT_EQ(moved.parentOf.last, 2u);
+}
+
+// What few objects have is kept beside them by their address: it follows an
+// object that moves, and goes with an object that is overwritten or freed
+// (the leak check of the sanitizer build sees one that stays behind).
+TEST(Object, ItsExtrasFollowAMoveAndGoWithTheObject) {
+  Object a;
+  EXPECT_EQ(a.extra(), nullptr);
+  a.more().inverseKinds.push_back(7);
+  a.addNode(3).parent = 1;  // inline
+  a.addNode(4).parent = 2;  // a second link kind: kept in the extras
+  ASSERT_NE(a.extra(), nullptr);
+  Object b(std::move(a));
+  EXPECT_EQ(a.extra(), nullptr);  // NOLINT(bugprone-use-after-move)
+  ASSERT_NE(b.extra(), nullptr);
+  EXPECT_EQ(b.extra()->inverseKinds, (std::vector<std::uint16_t>{7}));
+  ASSERT_NE(b.node(4), nullptr);
+  EXPECT_EQ(b.node(4)->parent, 2u);
+  Object c;
+  c.more().inverseKinds.push_back(9);
+  c = std::move(b);  // c's own extras go, b's move over
+  EXPECT_EQ(b.extra(), nullptr);  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(c.extra()->inverseKinds, (std::vector<std::uint16_t>{7}));
+  EXPECT_EQ(c.lastChildLink(), 4);
+  c.dropNode(c.node(3));  // the extra node moves inline
+  EXPECT_EQ(c.childLink, 4);
+  EXPECT_EQ(c.childOf.parent, 2u);
+  EXPECT_EQ(c.node(3), nullptr);
+  c = Object{};  // as a freed slot is reset
+  EXPECT_EQ(c.extra(), nullptr);
+  EXPECT_EQ(c.node(4), nullptr);
+}
+
+}  // namespace

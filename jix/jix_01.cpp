@@ -81,7 +81,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const void* recor
   bool hasAssignment = false;
   bool runElements = true;
   std::uint64_t r =
-      jix::blockSteps(t, block, kBlockLocs, typeLink, &hasAssignment, out, loc, ownCode, record, &runElements);
+      jix::blockSteps(t, block, kBlockLocs, typeLink, &hasAssignment, out, loc, ownCode, record, &runElements, true);
   if (failed(r) || *ownCode) return r;
   out->assigned = g_blocks.nested == 0 && g_blocks.assignedChart == 1 && (g_blocks.library || hasAssignment);
   // A block without run-sequence elements has no run-sequence values: they
@@ -100,7 +100,8 @@ std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, const void* record
   std::uint64_t chart = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(t, body, &chart); failed(r)) return *loc = 48, r;
   bool hasAssignment = false;
-  if (std::uint64_t r = jix::chartSteps(t, body, chart, kChartLocs, &hasAssignment, out, loc, record); failed(r))
+  if (std::uint64_t r = jix::chartSteps(t, body, chart, kChartLocs, &hasAssignment, out, loc, record, true);
+      failed(r))
     return r;
   out->assigned = g_blocks.assignedChart == 1 && (g_blocks.library || hasAssignment);
   *object = chart;

@@ -6,6 +6,7 @@
 
 #include <morrin.h>
 #include <morrin/attr_texts.h>
+#include <morrin/walk_checks.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>
@@ -32,6 +33,17 @@ namespace {
 std::int32_t attrValue(const char* text, bool present) {
   return present ? static_cast<std::int32_t>(std::strtol(text, nullptr, 10)) : 0;
 }
+
+// A walk's step asks the server the forms of its checks that gather what
+// they look at in one store call; the single-object readers ask the others.
+// Both answer alike.
+using InvisibleCheck = std::uint64_t (*)(std::uint16_t, std::uint64_t, std::int32_t*);
+InvisibleCheck invisibleCheck(bool walk) {
+  return walk ? srv_BlockInvisibleConnectionGet : srv_BlockInvisibleConnectionCheck;
+}
+using AttrTexts = std::uint64_t (*)(std::uint16_t, std::uint64_t, const char* const*, std::uint32_t,
+                                    char (*)[SRV_ATTR_TEXT_SIZE], std::uint32_t*);
+AttrTexts attrTexts(bool walk) { return walk ? srv_AttrTextsWalkGet : srv_AttrTextsGet; }
 }  // namespace
 
 std::uint64_t geometry(std::uint16_t t, std::uint64_t object, const std::int32_t a[3], const std::int32_t b[3],
@@ -125,7 +137,7 @@ std::uint64_t linkedValue(std::uint16_t t, std::uint64_t linked, std::int32_t* v
 
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
                          bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode,
-                         const void* record, bool* runElements) {
+                         const void* record, bool* runElements, bool walk) {
   namespace bl = rec::block;
   namespace bt = rec::block_type;
   const void* b = record;
@@ -165,7 +177,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   static const char* const kBlockAttrs[] = {"Y5_m_c", "Y5_mes", "Y5_read_back", "Y5_block_group"};
   char texts[4][SRV_ATTR_TEXT_SIZE];
   std::uint32_t present = 0;
-  if (r = srv_AttrTextsGet(t, block, kBlockAttrs, 4, texts, &present); failed(r)) return *loc = locs.mc, r;
+  if (r = attrTexts(walk)(t, block, kBlockAttrs, 4, texts, &present); failed(r)) return *loc = locs.mc, r;
   out->mc = attrValue(texts[0], present & 1);
   out->mes = attrValue(texts[1], present & 2);
   out->readBackValue = attrValue(texts[2], present & 4);
@@ -185,7 +197,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   out->typeFlagC = bt::flagC.get(tr);
   out->typeFlagD = bt::flagD.get(tr);
   static const char* const kTypeAttrs[] = {"m_cBlock", "Y5_read_back"};
-  if (r = srv_AttrTextsGet(t, type, kTypeAttrs, 2, texts, &present); failed(r)) return *loc = locs.mcBlock, r;
+  if (r = attrTexts(walk)(t, type, kTypeAttrs, 2, texts, &present); failed(r)) return *loc = locs.mcBlock, r;
   out->mcBlock = attrValue(texts[0], present & 1);
   if ((present & 2) && (std::strcmp(texts[1], "false") == 0 || std::strcmp(texts[1], "FALSE") == 0)) {
     out->readBack = 0;
@@ -215,7 +227,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
     out->typeLinkPresent = 1;
   }
   if (r = srv_FBehaviourCheck(t, block, &out->fBehaviour); failed(r)) return *loc = locs.fBehaviour, r;
-  if (r = srv_BlockInvisibleConnectionCheck(t, block, &out->invisibleConnection); failed(r))
+  if (r = invisibleCheck(walk)(t, block, &out->invisibleConnection); failed(r))
     return *loc = locs.invisible, r;
   const std::int32_t a[3] = {bl::geomA1.get(b), bl::geomA2.get(b), bl::geomA3.get(b)};
   const std::int32_t g[3] = {bl::geomB1.get(b), bl::geomB2.get(b), 0};
@@ -229,7 +241,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
 }
 
 std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t chart, const ChartLocs& locs,
-                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc, const void* record) {
+                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc, const void* record, bool walk) {
   namespace jb = rec::jix_body;
   namespace ji = rec::jix_interface;
   const void* b = record;
@@ -271,7 +283,7 @@ std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t char
     if (r = readRecord(t, property, 0, rec::property::kSize, &p); failed(r)) return *loc = locs.property, r;
     if (rec::property::text.raw(p)[0] != '\0') rec::property::text.get(p, out->comment, sizeof out->comment);
   }
-  if (r = srv_BlockInvisibleConnectionCheck(t, body, &out->invisibleConnection); failed(r))
+  if (r = invisibleCheck(walk)(t, body, &out->invisibleConnection); failed(r))
     return *loc = locs.invisible, r;
   std::int16_t e[4] = {};
   if (r = geometry(t, body, a, g, true, e); failed(r)) return *loc = locs.geometry, r;

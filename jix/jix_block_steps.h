@@ -54,19 +54,24 @@ struct BlockLocs {
 // kind and size) passes it in record, which then is not read again.
 // runElements (when given) gets whether the block has run-sequence elements
 // at all; without any, its breakpoint count is 0 without asking the server,
-// and its run-sequence step would find nothing.
+// and its run-sequence step would find nothing. walk: a walk's step, which
+// asks the server's walk forms of the attribute and invisible-connection
+// checks (the same answers from fewer store calls; a failed read there is
+// answered at once).
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
                          bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode,
-                         const void* record = nullptr, bool* runElements = nullptr);
+                         const void* record = nullptr, bool* runElements = nullptr, bool walk = false);
 
 // The chart steps that fill OutBlock for a nested Jix chart from its body and
 // its chart (the chart record gives the position-undefined flag).
 struct ChartLocs {
   std::uint16_t record, mc, fBehaviour, interface, paraLen, property, invisible, geometry, chartRecord;
 };
-// record: the body's record when the caller has just read it, as for blockSteps.
+// record: the body's record when the caller has just read it, and walk, as
+// for blockSteps.
 std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t chart, const ChartLocs& locs,
-                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc, const void* record = nullptr);
+                         bool* hasAssignment, OutBlock* out, std::uint16_t* loc, const void* record = nullptr,
+                         bool walk = false);
 
 // The messages under a block (LK_BLOCK_MESSAGE): exactly one sets *linked;
 // more than one is no state a reader can report (*inconsistent).

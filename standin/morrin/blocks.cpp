@@ -2,6 +2,8 @@
 // Jix chart; the block-level queries.
 #include <morrin.h>
 #include <quassel/versions.h>
+#include <quassel/child_links.h>
+#include <morrin/walk_checks.h>
 
 #include <algorithm>
 #include <cctype>
@@ -57,6 +59,7 @@ enum : std::int32_t {
   F_DATA_VERSION,
   F_BLOCKS_OF_CPU,
   F_DEEP_DELETE,
+  F_INVISIBLE_GET = 0xEE710,
 };
 
 namespace bt = rec::block_type;
@@ -659,6 +662,46 @@ uint64_t srv_BlockInvisibleConnectionCheck(uint16_t t, uint64_t object, int32_t*
   });
   if (e) noteFailure(e);
   else *invisible = found;
+  return 0;
+}
+
+uint64_t srv_BlockInvisibleConnectionGet(uint16_t t, uint64_t object, int32_t* invisible) {
+  MORRIN_INJECT("srv_BlockInvisibleConnectionGet", F_INVISIBLE_GET);
+  if (!invisible) return fail(TMS_BAD_ARGUMENT, F_INVISIBLE_GET);
+  *invisible = 0;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(object, &k)) return fail(e, F_INVISIBLE_GET);
+  if (k != OK_BLOCK && k != OK_JIX_BODY && k != OK_SFC_BODY)
+    return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_INVISIBLE_GET);
+  // The connections leaving each parameter and the one feeding it, in one
+  // store call; most parameters have none, and then nothing more is read.
+  std::uint64_t room[32];
+  std::vector<std::uint64_t> more;
+  std::uint64_t* ids = room;
+  std::uint32_t count = 0;
+  std::uint32_t e = eid(tms_PcLinkChildLinksGet(t, LK_CONTENT, object, OK_PARA, LK_CONNECTION, ILK_CONNECTION_SINK,
+                                                room, 32, &count));
+  if (!e && count > 32) {
+    more.resize(count);
+    ids = more.data();
+    e = eid(tms_PcLinkChildLinksGet(t, LK_CONTENT, object, OK_PARA, LK_CONNECTION, ILK_CONNECTION_SINK, ids, count,
+                                    &count));
+    if (!e && count > more.size()) e = RES_DB_INCONSISTENT;  // nothing changes between the two reads
+  }
+  if (e) return fail(e, F_INVISIBLE_GET);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const void* c = nullptr;
+    std::uint32_t r = readRec(t, ids[i], OK_CONNECTION, rec::connection::kSize, &c);
+    // What the walk of srv_BlockInvisibleConnectionCheck passes over as no
+    // invisible connection (another kind, a record too short) counts none
+    // here too; a read that failed is a failure.
+    if (r == RES_NOT_FOUND || r == RES_WRONG_KIND || r == RES_DB_INCONSISTENT) continue;
+    if (r) return fail(r, F_INVISIBLE_GET);
+    if (rec::connection::connType.get(c) & SRV_CONN_INVISIBLE) {
+      *invisible = 1;
+      return 0;
+    }
+  }
   return 0;
 }
 

@@ -2,6 +2,8 @@
 // the named attributes of objects.
 #include <morrin.h>
 #include <morrin/attr_texts.h>
+#include <morrin/walk_checks.h>
+#include <quassel/key_count.h>
 
 #include <algorithm>
 #include <cctype>
@@ -41,6 +43,7 @@ enum : std::int32_t {
   F_ATTR_TEXT,
   F_Q2_TO_IEC,
   F_ATTR_TEXTS,
+  F_ATTR_TEXTS_WALK = 0xEE720,
 };
 
 constexpr std::size_t kValueMax = 256;
@@ -419,6 +422,54 @@ std::uint32_t copyAttributes(std::uint16_t t, std::uint64_t from, std::uint64_t 
 using namespace talvex::morrin;
 namespace rec = talvex::rec;
 
+namespace talvex::morrin {
+namespace {
+
+// The attribute texts of srv_AttrTextsGet and srv_AttrTextsWalkGet. Most
+// objects have no attributes at all: a first look tells, and then every name
+// is absent without a look-up of its own. That look is one step into the
+// object's attribute key list, or with byCount the size of that list (which
+// also tells whether the object exists).
+std::uint64_t attrTexts(std::uint16_t t, std::uint64_t object, const char* const* names, std::uint32_t count,
+                        char (*texts)[SRV_ATTR_TEXT_SIZE], std::uint32_t* present, bool byCount, std::int32_t fid) {
+  if (!names || !texts || !present || count > SRV_ATTR_TEXTS_MAX) return fail(TMS_BAD_ARGUMENT, fid);
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (!names[i]) return fail(TMS_BAD_ARGUMENT, fid);
+  *present = 0;
+  std::memset(texts, 0, static_cast<std::size_t>(count) * SRV_ATTR_TEXT_SIZE);
+  if (byCount) {
+    std::uint32_t keys = 0;
+    if (std::uint32_t e = eid(tms_KeyCountGet(t, object, KK_ATTRIBUTE, &keys))) return fail(e, fid);
+    if (keys == 0) return 0;
+  } else {
+    if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, fid);
+    std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+    std::uint64_t first = 0;
+    std::uint32_t e = eid(tms_KeyNext(t, MODE_FIRST, object, KK_ATTRIBUTE, "", cursor, nullptr, &first));
+    if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) return 0;
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return fail(e, fid);
+  }
+  std::uint32_t found = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint64_t attr = 0;
+    const void* r = nullptr;
+    std::uint32_t f = attributeGet(t, object, names[i], &attr);
+    if (!f && attr) f = readRec(t, attr, OK_ATTRIBUTE, rec::attribute::kSize, &r);
+    if (f) {
+      std::memset(texts, 0, static_cast<std::size_t>(count) * SRV_ATTR_TEXT_SIZE);
+      return fail(f, fid);
+    }
+    if (!attr) continue;
+    rec::attribute::value.get(r, texts[i], SRV_ATTR_TEXT_SIZE);
+    found |= 1u << i;
+  }
+  *present = found;
+  return 0;
+}
+
+}  // namespace
+}  // namespace talvex::morrin
+
 extern "C" {
 
 uint64_t srv_ValueGet(uint16_t t, uint64_t object, char* buffer, int32_t a, int32_t b) {
@@ -613,35 +664,13 @@ uint64_t srv_AttrGet(uint16_t t, uint64_t object, const char* name, int32_t* val
 uint64_t srv_AttrTextsGet(uint16_t t, uint64_t object, const char* const* names, uint32_t count,
                           char (*texts)[SRV_ATTR_TEXT_SIZE], uint32_t* present) {
   MORRIN_INJECT("srv_AttrTextsGet", F_ATTR_TEXTS);
-  if (!names || !texts || !present || count > SRV_ATTR_TEXTS_MAX) return fail(TMS_BAD_ARGUMENT, F_ATTR_TEXTS);
-  for (std::uint32_t i = 0; i < count; ++i)
-    if (!names[i]) return fail(TMS_BAD_ARGUMENT, F_ATTR_TEXTS);
-  *present = 0;
-  std::memset(texts, 0, static_cast<std::size_t>(count) * SRV_ATTR_TEXT_SIZE);
-  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_ATTR_TEXTS);
-  // Most objects have no attributes at all: one step of the key list tells,
-  // and then every name is absent without a look-up of its own.
-  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
-  std::uint64_t first = 0;
-  std::uint32_t e = eid(tms_KeyNext(t, MODE_FIRST, object, KK_ATTRIBUTE, "", cursor, nullptr, &first));
-  if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) return 0;
-  if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return fail(e, F_ATTR_TEXTS);
-  std::uint32_t found = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint64_t attr = 0;
-    const void* r = nullptr;
-    std::uint32_t f = attributeGet(t, object, names[i], &attr);
-    if (!f && attr) f = readRec(t, attr, OK_ATTRIBUTE, rec::attribute::kSize, &r);
-    if (f) {
-      std::memset(texts, 0, static_cast<std::size_t>(count) * SRV_ATTR_TEXT_SIZE);
-      return fail(f, F_ATTR_TEXTS);
-    }
-    if (!attr) continue;
-    rec::attribute::value.get(r, texts[i], SRV_ATTR_TEXT_SIZE);
-    found |= 1u << i;
-  }
-  *present = found;
-  return 0;
+  return attrTexts(t, object, names, count, texts, present, false, F_ATTR_TEXTS);
+}
+
+uint64_t srv_AttrTextsWalkGet(uint16_t t, uint64_t object, const char* const* names, uint32_t count,
+                              char (*texts)[SRV_ATTR_TEXT_SIZE], uint32_t* present) {
+  MORRIN_INJECT("srv_AttrTextsWalkGet", F_ATTR_TEXTS_WALK);
+  return attrTexts(t, object, names, count, texts, present, true, F_ATTR_TEXTS_WALK);
 }
 
 }  // extern "C"

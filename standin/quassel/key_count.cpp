@@ -1,0 +1,53 @@
+// The number of entries of one key list.
+#include <quassel.h>
+#include <quassel/key_count.h>
+
+#include <talvex/results.h>
+
+#include "../common/inject.h"
+#include "binary_keys.h"
+#include "control.h"
+#include "store.h"
+
+using talvex::quassel::injector;
+using talvex::quassel::KeyList;
+using talvex::quassel::Object;
+using talvex::quassel::store;
+
+namespace {
+
+enum : std::int32_t { F_KEY_COUNT = 0xF0A11 };
+
+std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
+  if (id == 0) return 0;
+  return id | (std::uint64_t(std::uint32_t(fid) & 0xFFFFF) << 32) | (std::uint64_t(1) << 52);
+}
+
+#define INJECT(name, fid)                                        \
+  do {                                                           \
+    if (std::uint32_t injected_ = injector().hit(name))          \
+      return answer(injected_, fid);                             \
+  } while (0)
+
+}  // namespace
+
+extern "C" {
+
+uint64_t tms_KeyCountGet(uint16_t t, uint64_t owner, uint16_t keyKind, uint32_t* count) {
+  INJECT("tms_KeyCountGet", F_KEY_COUNT);
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_KEY_COUNT);
+  if (!count) return answer(TMS_BAD_ARGUMENT, F_KEY_COUNT);
+  *count = 0;
+  owner = talvex::quassel::keyOwnerFor(keyKind, owner);
+  const Object* o = s.find(owner);
+  if (!o) return answer(RES_NOT_FOUND, F_KEY_COUNT);
+  // An object that owns a key list carries the side table of extras that
+  // lists the kinds of its key lists: the rest need no look-up.
+  const KeyList* l = o->hasExtra ? s.keys(owner, keyKind) : nullptr;
+  const std::size_t n = l ? l->size() : 0;
+  *count = n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(n);
+  return 0;
+}
+
+}  // extern "C"

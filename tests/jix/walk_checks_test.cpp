@@ -1,0 +1,213 @@
+// The checks a walk of a chart makes for every block in their walk forms:
+// the same answers as the single-object forms, and a failed read inside them
+// answered as a failure of the walk's step.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <morrin/walk_checks.h>
+#include <records/connection.h>
+
+#include "morrin/control.h"
+#include "quassel/control.h"
+#include "support/connections.h"
+
+namespace {
+
+using tvtest::read;
+
+std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
+
+constexpr std::uint32_t kPlanted = 0x60737;
+
+// C1 as ConnectionChart builds it (B1.OUT feeds B3.IN), and more:
+//   B2.OUT feeds B3.IN2 invisibly (B2 and B3 have an invisible connection);
+//   B4.OUT feeds 40 inputs, then one more invisibly (more than one call's room);
+//   B5.OUT feeds 40 inputs, all visible.
+// The inputs fed by B4 and B5 lie on chart C2.
+class WalkChecks : public tvtest::ConnectionChart {
+ protected:
+  void SetUp() override {
+    ConnectionChart::SetUp();
+    tvtest::wire(tvtest::paraOf(b2, "OUT"), tvtest::paraOf(b3, "IN2"), 1 | SRV_CONN_INVISIBLE);
+    b4 = tvtest::makeBlock(chart, type, "B4");
+    b5 = tvtest::makeBlock(chart, type, "B5");
+    std::uint64_t sinks = tvtest::makeChart(plant.cpu, "C2");
+    std::vector<std::uint64_t> inputs;
+    for (int i = 0; inputs.size() < 81; ++i) {
+      std::uint64_t s = tvtest::makeBlock(sinks, type, ("S" + std::to_string(i)).c_str());
+      inputs.push_back(tvtest::paraOf(s, "IN"));
+      inputs.push_back(tvtest::paraOf(s, "IN2"));
+    }
+    std::uint64_t b4Out = tvtest::paraOf(b4, "OUT"), b5Out = tvtest::paraOf(b5, "OUT");
+    for (int i = 0; i < 40; ++i) {
+      tvtest::wire(b4Out, inputs[i]);
+      tvtest::wire(b5Out, inputs[40 + i]);
+    }
+    tvtest::wire(b4Out, inputs[80], 1 | SRV_CONN_INVISIBLE);
+  }
+  struct Step {
+    std::uint64_t object = 0;
+    std::int32_t invisible = -1;
+    tvtest::Word word{};
+  };
+  // Every step of a walk of C1 in its own transactions.
+  std::vector<Step> walk() {
+    std::vector<Step> steps;
+    for (int mode = MODE_FIRST, i = 0; i < 20; mode = MODE_NEXT, ++i) {
+      OutBlock out;
+      std::memset(&out, 0, sizeof out);
+      TvObjectId object = 0, runGroup = 0, typeLink = 0;
+      TvResult r = jix_BlocksGet(mode, chart, 0xFFFF, 0, &object, &runGroup, &typeLink, &out, TV_OWN_TRANSACTION);
+      steps.push_back({object, out.invisibleConnection, read(r)});
+      if (read(r).id != RES_OK) break;
+    }
+    return steps;
+  }
+  std::uint64_t b4 = 0, b5 = 0;
+};
+
+TEST_F(WalkChecks, InvisibleConnectionsAsTheSingleObjectCheckFindsThem) {
+  // An interface parameter of C1's body fed invisibly: the body has one too.
+  std::uint64_t body = 0;
+  {
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(idOf(srv_ReplicationIdGet(tx.h(), chart, &body)), 0u);
+  }
+  std::uint64_t port = 0;
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(idOf(tms_ObjectCreate(tx.h(), OK_PARA, 64, body, &port)), 0u);
+    ASSERT_EQ(idOf(tms_PcLinkInsert(tx.h(), LK_CONTENT, port, 0, body, 0)), 0u);
+    tx.commit();
+  }
+  tvtest::wire(gvA, port, 1 | SRV_CONN_INVISIBLE);
+  struct Case {
+    const char* what;
+    std::uint64_t object;
+    std::int32_t invisible;
+  } cases[] = {
+      {"B1: a visible connection only", b1, 0}, {"B2: leaving invisibly", b2, 1},
+      {"B3: fed invisibly", b3, 1},            {"B4: the 41st leaving is invisible", b4, 1},
+      {"B5: 40 visible", b5, 0},               {"C1's body: its port fed invisibly", body, 1},
+  };
+  tvtest::Tx tx(TM_READ);
+  for (const Case& c : cases) {
+    std::int32_t walkForm = -1, single = -1;
+    EXPECT_EQ(idOf(srv_BlockInvisibleConnectionGet(tx.h(), c.object, &walkForm)), 0u) << c.what;
+    EXPECT_EQ(idOf(srv_BlockInvisibleConnectionCheck(tx.h(), c.object, &single)), 0u) << c.what;
+    EXPECT_EQ(walkForm, c.invisible) << c.what;
+    EXPECT_EQ(single, c.invisible) << c.what;
+  }
+  std::int32_t invisible = 5;
+  EXPECT_EQ(idOf(srv_BlockInvisibleConnectionGet(tx.h(), b1Out, &invisible)), RES_WRONG_KIND);
+  EXPECT_EQ(invisible, 0);
+  EXPECT_EQ(idOf(srv_BlockInvisibleConnectionGet(tx.h(), ~std::uint64_t{0} >> 8, &invisible)), RES_NOT_FOUND);
+  EXPECT_EQ(idOf(srv_BlockInvisibleConnectionGet(tx.h(), b2, nullptr)), TMS_BAD_ARGUMENT);
+}
+
+TEST_F(WalkChecks, AFailedReadOfTheInvisibleCheckIsAFailure) {
+  // Each read the check makes for B2 and B4: its kind, the gathering (B4's
+  // twice: the first has too little room), a connection's record.
+  struct Case {
+    const char* function;
+    int nth;
+    std::uint64_t object;
+  } cases[] = {
+      {"tms_ObjectTypeGet", 1, b2},       {"tms_PcLinkChildLinksGet", 1, b2}, {"tms_ObjectRead", 1, b2},
+      {"tms_PcLinkChildLinksGet", 2, b4}, {"tms_ObjectRead", 41, b4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " #" + std::to_string(c.nth));
+    tvtest::Tx tx(TM_READ);
+    std::int32_t invisible = -1;
+    quassel_ctl_FailCall(c.function, c.nth, kPlanted);
+    std::uint32_t answer = idOf(srv_BlockInvisibleConnectionGet(tx.h(), c.object, &invisible));
+    quassel_ctl_Reset();
+    EXPECT_EQ(answer, kPlanted);
+    EXPECT_EQ(invisible, 0);
+  }
+}
+
+TEST_F(WalkChecks, TheWalkReportsInvisibleConnectionsOfEachBlock) {
+  std::vector<Step> steps = walk();
+  ASSERT_EQ(steps.size(), 5u);
+  const std::uint64_t order[] = {b1, b2, b3, b4, b5};
+  const std::int32_t invisible[] = {0, 1, 1, 1, 0};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(steps[i].object, order[i]) << i;
+    EXPECT_EQ(steps[i].invisible, invisible[i]) << i;
+    EXPECT_EQ(steps[i].word.id, i < 4 ? RES_OK : RES_LAST_ITEM_BLOCK) << i;
+  }
+}
+
+TEST_F(WalkChecks, AFailureInTheWalkFormsEndsTheStepAtItsLocation) {
+  // The second step (B2) meets the failure; the first went through.
+  struct Case {
+    bool store;
+    const char* function;
+    int nth;
+    std::uint16_t location;
+  } cases[] = {
+      {false, "srv_AttrTextsWalkGet", 3, 24},      // B2's attributes
+      {false, "srv_AttrTextsWalkGet", 4, 30},      // its type's
+      {true, "tms_KeyCountGet", 3, 24},            //
+      {false, "srv_BlockInvisibleConnectionGet", 2, 35},
+      {true, "tms_PcLinkChildLinksGet", 2, 35},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " #" + std::to_string(c.nth));
+    if (c.store) quassel_ctl_FailCall(c.function, c.nth, kPlanted);
+    else morrin_ctl_FailCall(c.function, c.nth, kPlanted);
+    std::vector<Step> steps = walk();
+    quassel_ctl_Reset();
+    morrin_ctl_Reset();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].word.id, RES_OK);
+    EXPECT_EQ(steps[1].word.id, kPlanted);
+    EXPECT_EQ(steps[1].word.location, c.location);
+  }
+}
+
+TEST_F(WalkChecks, AttributeTextsAsTheSingleObjectFormGivesThem) {
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(idOf(srv_AttrSet(tx.h(), b2, "Y5_mes", "7")), 0u);
+    ASSERT_EQ(idOf(srv_AttrSet(tx.h(), b2, "Y5_block_group", "G1")), 0u);
+    tx.commit();
+  }
+  static const char* const names[] = {"Y5_m_c", "Y5_mes", "Y5_block_group"};
+  tvtest::Tx tx(TM_READ);
+  for (std::uint64_t object : {b1, b2, ~std::uint64_t{0} >> 8}) {
+    char a[3][SRV_ATTR_TEXT_SIZE], b[3][SRV_ATTR_TEXT_SIZE];
+    std::memset(a, '#', sizeof a);
+    std::memset(b, '%', sizeof b);
+    std::uint32_t pa = 99, pb = 77;
+    std::uint32_t ea = idOf(srv_AttrTextsWalkGet(tx.h(), object, names, 3, a, &pa));
+    std::uint32_t eb = idOf(srv_AttrTextsGet(tx.h(), object, names, 3, b, &pb));
+    EXPECT_EQ(ea, eb) << object;
+    EXPECT_EQ(pa, pb) << object;
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << object;
+  }
+  char texts[3][SRV_ATTR_TEXT_SIZE];
+  std::uint32_t present = 0;
+  ASSERT_EQ(idOf(srv_AttrTextsWalkGet(tx.h(), b2, names, 3, texts, &present)), 0u);
+  EXPECT_EQ(present, 0b110u);
+  EXPECT_STREQ(texts[1], "7");
+  EXPECT_STREQ(texts[2], "G1");
+  EXPECT_EQ(idOf(srv_AttrTextsWalkGet(tx.h(), b2, names, 3, nullptr, &present)), TMS_BAD_ARGUMENT);
+  EXPECT_EQ(idOf(srv_AttrTextsWalkGet(tx.h(), b2, names, SRV_ATTR_TEXTS_MAX + 1, texts, &present)),
+            TMS_BAD_ARGUMENT);
+  // A failed look is answered with its failure and nothing found.
+  for (const char* function : {"tms_KeyCountGet", "tms_KeyFind"}) {
+    quassel_ctl_FailCall(function, 1, kPlanted);
+    present = 99;
+    std::uint32_t e = idOf(srv_AttrTextsWalkGet(tx.h(), b2, names, 3, texts, &present));
+    quassel_ctl_Reset();
+    EXPECT_EQ(e, kPlanted) << function;
+    EXPECT_EQ(present, 0u) << function;
+    EXPECT_EQ(texts[1][0], '\0') << function;
+  }
+}
+
+}  // namespace

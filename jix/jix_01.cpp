@@ -81,7 +81,8 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const void* recor
   bool hasAssignment = false;
   bool runElements = true;
   std::uint64_t r =
-      jix::blockSteps(t, block, kBlockLocs, typeLink, &hasAssignment, out, loc, ownCode, record, &runElements, true);
+      jix::blockSteps(t, block, kBlockLocs, typeLink, &hasAssignment, out, loc, ownCode, record, &runElements,
+                      g_blocks.body);
   if (failed(r) || *ownCode) return r;
   out->assigned = g_blocks.nested == 0 && g_blocks.assignedChart == 1 && (g_blocks.library || hasAssignment);
   // A block without run-sequence elements has no run-sequence values: they
@@ -176,7 +177,7 @@ std::uint64_t blocksGet(std::int32_t mode, std::uint64_t chart, std::uint16_t ch
     }
     if (chartNumber != 0xFFFF && on != chartNumber) continue;
 
-    std::memset(out, 0, sizeof *out);
+    // out is still as cleared above: nothing wrote it since.
     std::uint16_t loc = 0;
     std::uint32_t own = 0;
     // The record read above serves the steps too: nothing ran in between.

@@ -137,21 +137,24 @@ std::uint64_t linkedValue(std::uint16_t t, std::uint64_t linked, std::int32_t* v
 
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
                          bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode,
-                         const void* record, bool* runElements, bool walk) {
+                         const void* record, bool* runElements, std::uint64_t walkBody) {
+  const bool walk = walkBody != 0;
   namespace bl = rec::block;
   namespace bt = rec::block_type;
   const void* b = record;
   std::uint64_t r = 0;
   if (!b && (r = readRecord(t, block, OK_BLOCK, bl::kSize, &b), failed(r))) return *loc = locs.record, r;
 
+  // The server pads a text with its fill character; with fill 0 over a
+  // zeroed buffer that leaves it as it is, which a walk's step passes over.
   char name[23] = {};
   bl::name.get(b, name, 17);
-  if (r = srv_Expand(name, 0, 23); failed(r)) return *loc = locs.name, r;
+  if (!walk && (r = srv_Expand(name, 0, 23), failed(r))) return *loc = locs.name, r;
   std::memcpy(out->name, name, sizeof out->name);
   *hasAssignment = bl::assignment.raw(b)[0] != '\0';
   char comment[257] = {};
   bl::comment.get(b, comment, 81);
-  if (r = srv_Expand(comment, 0, 257); failed(r)) return *loc = locs.comment, r;
+  if (!walk && (r = srv_Expand(comment, 0, 257), failed(r))) return *loc = locs.comment, r;
   std::memcpy(out->comment, comment, sizeof out->comment);
   out->kind = 1;
   out->posUndefined = bl::posUndefined.get(b);
@@ -183,7 +186,15 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   out->readBackValue = attrValue(texts[2], present & 4);
 
   bool several = false;
-  if (r = messageLink(t, block, &out->messageLinked, &several); failed(r)) return *loc = locs.message, r;
+  if (walk) {
+    // The count of the message list tells none, one or several at once.
+    std::uint32_t messages = 0;
+    if (r = tms_PcLinkCount(t, LK_BLOCK_MESSAGE, block, &messages); failed(r)) return *loc = locs.message, r;
+    out->messageLinked = messages == 1;
+    several = messages > 1;
+  } else if (r = messageLink(t, block, &out->messageLinked, &several); failed(r)) {
+    return *loc = locs.message, r;
+  }
   if (several) return *ownCode = RES_INVALID_VALUE, *loc = locs.messageMany, 0;
   if (present & 8) copyText(out->blockGroup, sizeof out->blockGroup, texts[3], 24);
 
@@ -226,7 +237,16 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
     if (r = linkedValue(t, *typeLink, &out->typeLinkValue); failed(r)) return *loc = locs.linked, r;
     out->typeLinkPresent = 1;
   }
-  if (r = srv_FBehaviourCheck(t, block, &out->fBehaviour); failed(r)) return *loc = locs.fBehaviour, r;
+  if (walk) {
+    // The fail-safe behaviour of a block is its body's: a walk knows the body
+    // (the block's parent) and reads its byte as the server would.
+    const void* body = nullptr;
+    if (r = readRecord(t, walkBody, OK_JIX_BODY, rec::jix_body::kSize, &body); failed(r))
+      return *loc = locs.fBehaviour, r;
+    out->fBehaviour = rec::jix_body::behaviour.get(body);
+  } else if (r = srv_FBehaviourCheck(t, block, &out->fBehaviour); failed(r)) {
+    return *loc = locs.fBehaviour, r;
+  }
   if (r = invisibleCheck(walk)(t, block, &out->invisibleConnection); failed(r))
     return *loc = locs.invisible, r;
   const std::int32_t a[3] = {bl::geomA1.get(b), bl::geomA2.get(b), bl::geomA3.get(b)};
@@ -258,7 +278,9 @@ std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t char
   out->isChart = 1;
   out->bodyWord = jb::overlapPos.get(b);
   if (r = attrNumber(t, body, "Y5_m_c", &out->mc); failed(r)) return *loc = locs.mc, r;
-  if (r = srv_FBehaviourCheck(t, body, &out->fBehaviour); failed(r)) return *loc = locs.fBehaviour, r;
+  // A body's fail-safe behaviour is its own byte: a walk has its record.
+  if (walk) out->fBehaviour = jb::behaviour.get(b);
+  else if (r = srv_FBehaviourCheck(t, body, &out->fBehaviour); failed(r)) return *loc = locs.fBehaviour, r;
 
   std::int32_t a[3] = {};
   std::int32_t g[3] = {};

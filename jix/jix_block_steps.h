@@ -54,21 +54,23 @@ struct BlockLocs {
 // kind and size) passes it in record, which then is not read again.
 // runElements (when given) gets whether the block has run-sequence elements
 // at all; without any, its breakpoint count is 0 without asking the server,
-// and its run-sequence step would find nothing. walk: a walk's step, which
-// asks the server's walk forms of the attribute and invisible-connection
-// checks (the same answers from fewer store calls; a failed read there is
-// answered at once).
+// and its run-sequence step would find nothing. walkBody: in a walk's step,
+// the Jix body walked (the block's parent); the step then asks the server's
+// walk forms of the attribute and invisible-connection checks (the same
+// answers from fewer store calls; a failed read there is answered at once)
+// and reads the fail-safe byte of that body itself. 0: a single-object reader.
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
                          bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode,
-                         const void* record = nullptr, bool* runElements = nullptr, bool walk = false);
+                         const void* record = nullptr, bool* runElements = nullptr, std::uint64_t walkBody = 0);
 
 // The chart steps that fill OutBlock for a nested Jix chart from its body and
 // its chart (the chart record gives the position-undefined flag).
 struct ChartLocs {
   std::uint16_t record, mc, fBehaviour, interface, paraLen, property, invisible, geometry, chartRecord;
 };
-// record: the body's record when the caller has just read it, and walk, as
-// for blockSteps.
+// record: the body's record when the caller has just read it, as for
+// blockSteps; walk: a walk's step, which has that record and asks the walk
+// forms of the checks, as blockSteps does.
 std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t chart, const ChartLocs& locs,
                          bool* hasAssignment, OutBlock* out, std::uint16_t* loc, const void* record = nullptr,
                          bool walk = false);

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include <morrin/walk_checks.h>
+#include <records/block.h>
 #include <records/connection.h>
+#include <records/jix_body.h>
 
 #include "morrin/control.h"
 #include "quassel/control.h"
@@ -208,6 +210,77 @@ TEST_F(WalkChecks, AttributeTextsAsTheSingleObjectFormGivesThem) {
     EXPECT_EQ(present, 0u) << function;
     EXPECT_EQ(texts[1][0], '\0') << function;
   }
+}
+
+TEST_F(WalkChecks, TheWalkReportsWhatTheSingleObjectReaderReports) {
+  // What the walk forms decide, made to differ from the defaults: C1's body
+  // fail-safe (its nested chart N not), attributes on B2 and on the type, a
+  // message of B1 and B3's comment.
+  std::uint64_t nested = tvtest::makeChart(plant.cpu, "N", chart);
+  std::uint64_t message = object(OK_ALARM_MESSAGE, 64, b1);
+  {
+    tvtest::Tx tx;
+    std::uint64_t body = 0;
+    ASSERT_EQ(idOf(srv_ReplicationIdGet(tx.h(), chart, &body)), 0u);
+    void* w = nullptr;
+    ASSERT_EQ(idOf(tms_ObjectWrite(tx.h(), body, &w)), 0u);
+    talvex::rec::jix_body::behaviour.set(w, 1);
+    ASSERT_EQ(idOf(tms_ObjectWrite(tx.h(), b3, &w)), 0u);
+    talvex::rec::block::comment.set(w, "third");
+    ASSERT_EQ(idOf(tms_PcLinkInsert(tx.h(), LK_BLOCK_MESSAGE, message, 0, b1, 0)), 0u);
+    for (auto [name, value] : {std::pair{"Y5_m_c", "5"}, {"Y5_mes", "7"}, {"Y5_read_back", "3"}, {"Y5_block_group", "G1"}})
+      ASSERT_EQ(idOf(srv_AttrSet(tx.h(), b2, name, value)), 0u) << name;
+    ASSERT_EQ(idOf(srv_AttrSet(tx.h(), type, "m_cBlock", "9")), 0u);
+    tx.commit();
+  }
+  std::vector<OutBlock> walked;
+  std::vector<std::uint64_t> objects;
+  for (int mode = MODE_FIRST, i = 0; i < 20; mode = MODE_NEXT, ++i) {
+    OutBlock out;
+    std::memset(&out, 0, sizeof out);
+    TvObjectId object = 0, runGroup = 0, typeLink = 0;
+    std::uint32_t e =
+        read(jix_BlocksGet(mode, chart, 0xFFFF, 0, &object, &runGroup, &typeLink, &out, TV_OWN_TRANSACTION)).id;
+    if (e != RES_OK && e != RES_LAST_ITEM_BLOCK) break;
+    walked.push_back(out);
+    objects.push_back(object);
+    if (e != RES_OK) break;
+  }
+  ASSERT_EQ(objects, (std::vector<std::uint64_t>{b1, b2, b3, b4, b5, nested}));
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    SCOPED_TRACE(i);
+    OutBlock one;
+    std::memset(&one, 0, sizeof one);
+    TvObjectId runGroup = 0, typeLink = 0;
+    ASSERT_EQ(read(jix_BlockGet(objects[i], &runGroup, &typeLink, &one, TV_OWN_TRANSACTION)).id, RES_OK);
+    const OutBlock& w = walked[i];
+    EXPECT_STREQ(w.name, one.name);
+    EXPECT_STREQ(w.comment, one.comment);
+    EXPECT_STREQ(w.typeName, one.typeName);
+    EXPECT_STREQ(w.blockGroup, one.blockGroup);
+    EXPECT_EQ(w.mc, one.mc);
+    EXPECT_EQ(w.mes, one.mes);
+    EXPECT_EQ(w.readBackValue, one.readBackValue);
+    EXPECT_EQ(w.mcBlock, one.mcBlock);
+    EXPECT_EQ(w.readBack, one.readBack);
+    EXPECT_EQ(w.messageLinked, one.messageLinked);
+    EXPECT_EQ(w.fBehaviour, one.fBehaviour);
+    EXPECT_EQ(w.invisibleConnection, one.invisibleConnection);
+    EXPECT_EQ(w.breakpointCount, one.breakpointCount);
+  }
+  // The values themselves, so that both readers cannot be wrong alike.
+  EXPECT_EQ(walked[0].messageLinked, 1);
+  EXPECT_EQ(walked[1].messageLinked, 0);
+  EXPECT_EQ(walked[1].mc, 5);
+  EXPECT_EQ(walked[1].mes, 7);
+  EXPECT_EQ(walked[1].readBackValue, 3);
+  EXPECT_STREQ(walked[1].blockGroup, "G1");
+  EXPECT_EQ(walked[0].mcBlock, 9);
+  EXPECT_STREQ(walked[2].comment, "third");
+  EXPECT_STREQ(walked[2].name, "B3");
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(walked[i].fBehaviour, 1) << i;
+  EXPECT_EQ(walked[5].fBehaviour, 0);
+  EXPECT_STREQ(walked[5].name, "N");
 }
 
 }  // namespace

@@ -640,10 +640,13 @@ uint64_t srv_BlockInvisibleConnectionCheck(uint16_t t, uint64_t object, int32_t*
   *invisible = 0;
   std::uint16_t k = kindOf(object);
   if (k != OK_BLOCK && k != OK_JIX_BODY && k != OK_SFC_BODY) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_INVISIBLE);
+  // A connection's record that cannot be read is no invisible connection; a
+  // read that failed is noted (it is no answer "none").
   auto invisibleConnection = [&](std::uint64_t connection) {
     const void* c = nullptr;
-    return readRec(t, connection, OK_CONNECTION, rec::connection::kSize, &c) == 0 &&
-           (rec::connection::connType.get(c) & SRV_CONN_INVISIBLE) != 0;
+    std::uint32_t e = readRec(t, connection, OK_CONNECTION, rec::connection::kSize, &c);
+    if (e && e != RES_NOT_FOUND && e != RES_WRONG_KIND && e != RES_DB_INCONSISTENT) noteFailure(e);
+    return e == 0 && (rec::connection::connType.get(c) & SRV_CONN_INVISIBLE) != 0;
   };
   // A failed walk of a parameter's connections counts none of them; a failed
   // walk of the parameters finds nothing (each failure is noted).
@@ -657,8 +660,9 @@ uint64_t srv_BlockInvisibleConnectionCheck(uint16_t t, uint64_t object, int32_t*
     if (ce) noteFailure(ce);
     else if (leaving) found = 1;
     std::uint64_t feeding = 0;
-    if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0 && invisibleConnection(feeding))
-      found = 1;
+    std::uint32_t fe = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding));
+    if (fe == 0 && invisibleConnection(feeding)) found = 1;
+    else if (!isNone(fe)) noteFailure(fe);
   });
   if (e) noteFailure(e);
   else *invisible = found;

@@ -283,4 +283,20 @@ TEST_F(WalkChecks, TheWalkReportsWhatTheSingleObjectReaderReports) {
   EXPECT_STREQ(walked[5].name, "N");
 }
 
+TEST_F(WalkChecks, TheSingleObjectCheckNotesAFailedRead) {
+  // B3.IN is fed by B1's connection: the look-up of the connection feeding it
+  // and the read of that connection's record. A failure of either is no
+  // answer "none": the transaction then cannot commit.
+  for (const char* function : {"tms_InverseLinkGet", "tms_ObjectRead"}) {
+    SCOPED_TRACE(function);
+    std::uint16_t t = 0;
+    ASSERT_EQ(idOf(tms_TransactionBegin(0xFFFF, TM_READ, &t)), 0u);
+    quassel_ctl_FailCall(function, 1, kPlanted);
+    std::int32_t invisible = -1;
+    EXPECT_EQ(idOf(srv_BlockInvisibleConnectionCheck(t, b3, &invisible)), 0u);
+    quassel_ctl_Reset();
+    EXPECT_EQ(idOf(tms_TransactionCommit(t)), kPlanted);
+  }
+}
+
 }  // namespace

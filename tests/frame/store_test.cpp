@@ -103,6 +103,50 @@ TEST_F(Store, NestedCommitFoldsIntoTheParentsAbort) {
   EXPECT_EQ(quassel_ctl_Dump(), before);
 }
 
+// The next transaction on a handle must save again the records an earlier
+// one on the same handle saved, or its abort would not restore them: after a
+// few records, after as many as the kept set of saved records holds, and
+// after so many that the set was given back.
+TEST_F(Store, ATransactionOnAHandleUsedBeforeSavesEveryRecordItWrites) {
+  for (std::size_t n : {3u, 600u, 1500u}) {
+    SCOPED_TRACE(n);
+    std::vector<std::uint64_t> ids(n);
+    {
+      Tx tx;
+      for (std::uint64_t& x : ids) ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 16, parent, &x)), 0u);
+      tx.commit();
+    }
+    auto writeAll = [&](std::uint16_t t, std::uint8_t value) {
+      for (std::uint64_t x : ids) {
+        void* rec = nullptr;
+        ASSERT_EQ(id(tms_ObjectWrite(t, x, &rec)), 0u);
+        static_cast<std::uint8_t*>(rec)[8] = value;
+      }
+    };
+    std::uint16_t first = 0;
+    {
+      Tx tx;
+      first = tx.h();
+      writeAll(tx.h(), 1);
+      tx.commit();
+    }
+    {
+      Tx tx;
+      ASSERT_EQ(tx.h(), first);  // the same handle again
+      writeAll(tx.h(), 2);
+      tx.abort();
+    }
+    Tx reader(TM_READ);
+    std::size_t notRestored = 0;
+    for (std::uint64_t x : ids) {
+      const void* rec = nullptr;
+      ASSERT_EQ(id(tms_ObjectRead(reader.h(), x, &rec)), 0u);
+      if (static_cast<const std::uint8_t*>(rec)[8] != 1) ++notRestored;
+    }
+    EXPECT_EQ(notRestored, 0u);
+  }
+}
+
 TEST_F(Store, RecordAddressStaysValidAndIdsAreNeverReused) {
   Tx tx;
   const void* r1 = nullptr;

@@ -822,6 +822,14 @@ class Store {
 };
 
 // The store of the database the process is connected to (database.cpp).
-Store& store();
+// Nearly every store call asks, so the answer is kept where a read finds it:
+// currentStore follows every change of the current database (null until the
+// databases are made, and after they are gone).
+extern Store* currentStore;
+Store& connectedStore();
+inline Store& store() {
+  Store* s = currentStore;
+  return s ? *s : connectedStore();
+}
 
 }  // namespace talvex::quassel

@@ -4,8 +4,12 @@
 
 #include <quassel/deleted.h>
 
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -145,6 +149,48 @@ TEST_F(Store, ATransactionOnAHandleUsedBeforeSavesEveryRecordItWrites) {
     }
     EXPECT_EQ(notRestored, 0u);
   }
+}
+
+// The store calls reach the store of the database connected now, through
+// every change of it: a named database, an unnamed one (dropped when left),
+// the default one, and a project folder's, which is made anew from its file
+// on each connection. An object is found in the database it was made in and
+// in no other.
+TEST_F(Store, StoreCallsFollowEveryChangeOfTheConnectedDatabase) {
+  auto found = [](std::uint64_t x) {
+    std::uint16_t kind = 0;
+    return id(tms_ObjectTypeGet(x, &kind)) == 0 && kind == OK_PARA;
+  };
+  auto make = [](std::uint64_t* x) {
+    Tx tx;
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 16, 0, x)), 0u);
+    tx.commit();
+  };
+  char pattern[] = "/tmp/talvex-store-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string folder = std::string(pattern) + "/plant";
+
+  std::uint64_t inDefault = 0, inNamed = 0, inUnnamed = 0, inFolder = 0;
+  make(&inDefault);
+  struct Case {
+    const char* connect;  // null: disconnect
+    std::uint64_t* makeHere;
+  };
+  const Case cases[] = {{"StoreFollowsA", &inNamed}, {"", &inUnnamed}, {"StoreFollowsA", nullptr},
+                        {folder.c_str(), &inFolder},  {nullptr, nullptr},     {folder.c_str(), nullptr},
+                        {nullptr, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connect ? c.connect : "(disconnect)");
+    ASSERT_EQ(id(c.connect ? tms_DatabaseConnect(c.connect) : tms_DatabaseDisconnect()), 0u);
+    if (c.makeHere) make(c.makeHere);
+    const std::string where = c.connect ? c.connect : "";
+    EXPECT_EQ(found(inDefault), c.connect == nullptr);
+    EXPECT_EQ(found(inNamed), where == "StoreFollowsA");
+    EXPECT_EQ(found(inUnnamed), c.makeHere == &inUnnamed);
+    EXPECT_EQ(found(inFolder), where == folder);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(pattern, ec);
 }
 
 TEST_F(Store, RecordAddressStaysValidAndIdsAreNeverReused) {

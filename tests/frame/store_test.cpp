@@ -3,6 +3,7 @@
 #include "support/fixture.h"
 
 #include <quassel/deleted.h>
+#include <quassel/resize.h>
 
 #include <stdlib.h>
 
@@ -191,6 +192,35 @@ TEST_F(Store, StoreCallsFollowEveryChangeOfTheConnectedDatabase) {
   }
   std::error_code ec;
   std::filesystem::remove_all(pattern, ec);
+}
+
+// A record given a new size and then written is put back whole by the
+// abort, size and bytes, whether the new size keeps it in its slot, moves it
+// to a slot of another size, or beyond the slots; also when the resize was
+// committed into the aborted transaction from a nested one.
+TEST_F(Store, AbortPutsBackARecordThatWasResizedAndWritten) {
+  for (std::uint32_t size : {470u, 2000u, 8000u, 32u}) {
+    for (bool nested : {false, true}) {
+      SCOPED_TRACE(testing::Message() << size << (nested ? " nested" : ""));
+      const std::string before = quassel_ctl_Dump();
+      Tx tx;
+      std::uint16_t t = tx.h();
+      if (nested) {
+        ASSERT_EQ(id(tms_TransactionBegin(tx.h(), TM_WRITE, &t)), 0u);
+      }
+      void* rec = nullptr;
+      ASSERT_EQ(id(tms_ObjectWrite(t, a, &rec)), 0u);
+      static_cast<char*>(rec)[20] = 'W';  // saved before the resize
+      ASSERT_EQ(quassel_ext_RecordResize(t, a, size), 0u);
+      ASSERT_EQ(id(tms_ObjectWrite(t, a, &rec)), 0u);
+      std::memset(rec, 'Z', size);
+      if (nested) {
+        ASSERT_EQ(id(tms_TransactionCommit(t)), 0u);
+      }
+      tx.abort();
+      EXPECT_EQ(quassel_ctl_Dump(), before);
+    }
+  }
 }
 
 TEST_F(Store, RecordAddressStaysValidAndIdsAreNeverReused) {

@@ -434,19 +434,6 @@ uint64_t tms_TransactionModeGet(uint16_t t, int32_t* mode) {
 // ---- objects ---------------------------------------------------------------------------
 
 namespace {
-// A caller asks for an object's kind before it reads the object's links and
-// record: the rest of the object and the record's first lines (up to 512
-// bytes, where the fixed fields of the larger kinds lie) are fetched while it
-// decides, all at once, instead of one miss after another as it reads them.
-void prefetchObject(const Object& o) {
-  constexpr std::size_t kLine = 64, kLines = 8;
-  __builtin_prefetch(reinterpret_cast<const char*>(&o) + sizeof(Object) - 1);
-  const char* r = reinterpret_cast<const char*>(o.record.data());
-  std::size_t size = o.record.size();
-  std::size_t end = size < kLine * kLines ? size : kLine * kLines;
-  for (std::size_t at = 0; at < end; at += kLine) __builtin_prefetch(r + at);
-  if (end) __builtin_prefetch(r + end - 1);
-}
 // The answer of a read or write of an object that is not there: by its kind
 // when it was deleted, RES_NOT_FOUND when the id never named one.
 std::uint32_t missing(std::uint64_t id) {
@@ -474,7 +461,9 @@ uint64_t tms_ObjectTypeGet(uint64_t id, uint16_t* kind) {
   INJECT("tms_ObjectTypeGet", F_TYPE);
   if (!kind) return answer(TMS_BAD_ARGUMENT, F_TYPE);
   const Object* o = store().find(id);
-  if (o) prefetchObject(*o);
+  // The caller asks for the kind before it reads the record: the record's
+  // memory is fetched while it decides, not when it reads.
+  if (o) __builtin_prefetch(o->record.data());
   *kind = o ? o->kind : store().deletedKind(id);
   return *kind ? 0 : answer(RES_NOT_FOUND, F_TYPE);
 }

@@ -3,26 +3,72 @@
 #include <quassel.h>
 #include <morrin.h>
 
-#include <mutex>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 
 namespace talvex {
 
 namespace {
-std::recursive_mutex& serialLock() {
-  static std::recursive_mutex m;
-  return m;
+// The process-wide re-entrant lock. The thread that holds it only counts its
+// nested entries; another thread waits on the lock word. owner is read
+// without ordering: it can equal a thread's own mark only where that thread
+// stored it. The lock word is 0 (free), 1 (held) or 2 (held, and a thread may
+// be waiting): taking a free lock and giving back one nobody waits for are
+// each a single atomic operation, and only a release that found 2 wakes a
+// waiter.
+// (The thread-locals of the frame use the initial-exec model: every call
+// reads them, and the general model costs a function call per read.)
+__attribute__((tls_model("initial-exec"))) thread_local char t_self = 0;  // its address marks the thread
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
+// Sleeps while *word holds value (the kernel compares, so no wake-up is lost).
+void sleepWhile(std::atomic<int>* word, int value) {
+  syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
 }
-thread_local Call* t_call = nullptr;  // the innermost running call frame
+void wakeOne(std::atomic<int>* word) {
+  syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+struct SerialLock {
+  std::atomic<int> word{0};
+  std::atomic<const char*> owner{nullptr};
+  std::uint32_t depth = 0;  // written by the owner only
+  void lock() {
+    const char* me = &t_self;
+    if (owner.load(std::memory_order_relaxed) == me) {
+      ++depth;
+      return;
+    }
+    int seen = 0;
+    if (!word.compare_exchange_strong(seen, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+      if (seen != 2) seen = word.exchange(2, std::memory_order_acquire);
+      while (seen != 0) {
+        sleepWhile(&word, 2);
+        seen = word.exchange(2, std::memory_order_acquire);
+      }
+    }
+    owner.store(me, std::memory_order_relaxed);
+    depth = 1;
+  }
+  void unlock() {
+    if (--depth) return;
+    owner.store(nullptr, std::memory_order_relaxed);
+    if (word.exchange(0, std::memory_order_release) == 2) wakeOne(&word);
+  }
+};
+constinit SerialLock g_serial;
+__attribute__((tls_model("initial-exec"))) thread_local Call* t_call = nullptr;  // the innermost running call frame
 }  // namespace
 
-Serial::Serial() { serialLock().lock(); }
-Serial::~Serial() { serialLock().unlock(); }
+Serial::Serial() { g_serial.lock(); }
+Serial::~Serial() { g_serial.unlock(); }
 
 std::uint32_t errorId(std::uint64_t result) { return rms_ErrorIdGet(result); }
 
 namespace {
 // The innermost running frame's collector.
-thread_local UnseenFailures* t_unseen = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local UnseenFailures* t_unseen = nullptr;
 }  // namespace
 
 UnseenFailures::UnseenFailures() : outer_(t_unseen) { t_unseen = this; }

@@ -461,6 +461,9 @@ uint64_t tms_ObjectTypeGet(uint64_t id, uint16_t* kind) {
   INJECT("tms_ObjectTypeGet", F_TYPE);
   if (!kind) return answer(TMS_BAD_ARGUMENT, F_TYPE);
   const Object* o = store().find(id);
+  // The caller asks for the kind before it reads the record: the record's
+  // memory is fetched while it decides, not when it reads.
+  if (o) __builtin_prefetch(o->record.data());
   *kind = o ? o->kind : store().deletedKind(id);
   return *kind ? 0 : answer(RES_NOT_FOUND, F_TYPE);
 }
@@ -468,6 +471,7 @@ uint64_t tms_LiveObjectTypeGet(uint64_t id, uint16_t* kind) {
   INJECT("tms_ObjectTypeGet", F_TYPE);
   if (!kind) return answer(TMS_BAD_ARGUMENT, F_TYPE);
   const Object* o = store().find(id);
+  if (o) __builtin_prefetch(o->record.data());
   *kind = o ? o->kind : 0;
   return o ? 0 : answer(RES_NOT_FOUND, F_TYPE);
 }

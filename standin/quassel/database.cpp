@@ -83,7 +83,8 @@ struct Database {
 
 class Databases {
  public:
-  Databases() : default_(make("default")), current_(default_.get()) {}
+  Databases() : default_(make("default")) { setCurrent(default_.get()); }
+  ~Databases() { currentStore = nullptr; }
   Database& current() { return *current_; }
 
   std::uint32_t connect(const char* name) {
@@ -94,7 +95,7 @@ class Databases {
       db->unnamed = true;
       leaveFor(db.get());
       unnamed_ = std::move(db);
-      current_ = unnamed_.get();
+      setCurrent(unnamed_.get());
       return 0;
     }
     if (std::memchr(name, '/', n)) return connectProject(name);
@@ -107,7 +108,7 @@ class Databases {
       it = named_.emplace(std::string(text), std::move(db)).first;
     }
     leaveFor(it->second.get());
-    current_ = it->second.get();
+    setCurrent(it->second.get());
     return 0;
   }
 
@@ -131,14 +132,14 @@ class Databases {
     db->store->setCommitSink(db->file.get());
     leaveFor(db.get());
     project_ = std::move(db);
-    current_ = project_.get();
+    setCurrent(project_.get());
     return 0;
   }
 
   std::uint32_t disconnect() {
     if (current_->store->anyOpen()) return TMS_TRANSACTION_OPEN;
     leaveFor(default_.get());
-    current_ = default_.get();
+    setCurrent(default_.get());
     return 0;
   }
 
@@ -167,19 +168,26 @@ class Databases {
   void leaveFor(const Database* next) {
     if (current_ == next) return;
     if (project_ && current_ == project_.get()) {
-      current_ = default_.get();
+      setCurrent(default_.get());
       project_.reset();
       return;
     }
     if (!current_->unnamed) return;
     std::error_code ec;
     std::filesystem::remove_all(current_->folder, ec);
-    current_ = default_.get();
+    setCurrent(default_.get());
     unnamed_.reset();
   }
 
+  // The one place the current database changes: store() reads its store
+  // through currentStore without a call.
+  void setCurrent(Database* db) {
+    current_ = db;
+    currentStore = db->store.get();
+  }
+
   std::unique_ptr<Database> default_;
-  Database* current_;
+  Database* current_ = nullptr;
   std::unique_ptr<Database> unnamed_;  // the unnamed database in use, if any
   std::unique_ptr<Database> project_;  // the project folder's database in use, if any
   std::map<std::string, std::unique_ptr<Database>> named_;
@@ -193,7 +201,9 @@ Databases& databases() {
 
 }  // namespace
 
-Store& store() { return *databases().current().store; }
+Store* currentStore = nullptr;
+
+Store& connectedStore() { return *databases().current().store; }
 
 const std::string& dataFolder() { return databases().current().folder; }
 

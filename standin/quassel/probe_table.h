@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,72 @@ class ProbeTable {
   }
 
   std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
+// A set of ids (not 0) in one open-addressing array: no node and no
+// allocation per id. A slot holds an id only while its stamp is the set's
+// current one, so clear() costs nothing while the array is small (it only
+// moves to a new stamp) and gives a large one back, so that a set that once
+// held many ids costs nothing later and one that is filled and cleared again
+// and again allocates nothing.
+class IdSet {
+ public:
+  static constexpr std::size_t kKeptSlots = 1024;
+
+  // Adds id; true when it was not there yet.
+  bool insert(std::uint64_t id) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    std::size_t i = mix64(id) & mask();
+    for (; slots_[i].stamp == stamp_; i = (i + 1) & mask())
+      if (slots_[i].id == id) return false;
+    slots_[i] = {id, stamp_};
+    ++used_;
+    return true;
+  }
+  bool contains(std::uint64_t id) const {
+    if (slots_.empty()) return false;
+    for (std::size_t i = mix64(id) & mask(); slots_[i].stamp == stamp_; i = (i + 1) & mask())
+      if (slots_[i].id == id) return true;
+    return false;
+  }
+  // Adds every id of other.
+  void merge(const IdSet& other) {
+    for (const Slot& s : other.slots_)
+      if (s.stamp == other.stamp_) insert(s.id);
+  }
+  void clear() {
+    if (slots_.size() > kKeptSlots) {
+      std::vector<Slot>().swap(slots_);
+    } else if (used_ && ++stamp_ == 0) {  // the stamps went round: every slot is made free again
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+      stamp_ = 1;
+    }
+    used_ = 0;
+  }
+  std::size_t size() const { return used_; }
+  bool empty() const { return used_ == 0; }
+  // The slots the set holds now (tests: a large set is given back on clear).
+  std::size_t capacity() const { return slots_.size(); }
+
+ private:
+  struct Slot {
+    std::uint64_t id = 0;
+    std::uint32_t stamp = 0;  // the slot holds id while this is the set's stamp
+  };
+  std::size_t mask() const { return slots_.size() - 1; }
+  void grow() {
+    std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+    old.swap(slots_);
+    std::uint32_t was = stamp_;
+    stamp_ = 1;
+    used_ = 0;
+    for (const Slot& s : old)
+      if (s.stamp == was) insert(s.id);
+  }
+
+  std::vector<Slot> slots_;
+  std::uint32_t stamp_ = 1;
   std::size_t used_ = 0;
 };
 

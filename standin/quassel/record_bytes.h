@@ -76,6 +76,10 @@ class RecordBytes {
     reshape(n, false);
     if (n) std::memcpy(data_, first, n);
   }
+  // Takes the size and the bytes of another record.
+  void assignFrom(const RecordBytes& o) {
+    if (this != &o) assign(o.begin(), o.end());
+  }
   RecordBytes& operator=(const std::vector<std::uint8_t>& v) {
     assign(v.data(), v.data() + v.size());
     return *this;
@@ -87,6 +91,12 @@ class RecordBytes {
     if (n > old) std::memset(data_ + old, v, n - old);
   }
   std::vector<std::uint8_t> copy() const { return std::vector<std::uint8_t>(begin(), end()); }
+  // A copy in a slot of its own (the journal's saved records: no heap block each).
+  RecordBytes clone() const {
+    RecordBytes r;
+    r.assign(begin(), end());
+    return r;
+  }
   bool operator==(const std::vector<std::uint8_t>& v) const {
     return v.size() == size_ && (size_ == 0 || std::memcmp(v.data(), data_, size_) == 0);
   }

@@ -79,7 +79,7 @@ std::uint32_t Store::begin(std::uint16_t outer, std::int32_t mode, std::uint16_t
   tx.journal.clear();
   tx.dead.clear();
   tx.journalStart = parent ? tx_[root(parent)].journal.size() : 0;
-  std::unordered_set<std::uint64_t>().swap(tx.snapshotted);  // frees the buckets: clear() costs the largest size ever held
+  tx.snapshotted.clear();
   if (parent) tx_[parent].child = h;
   opened_.push_back(h);
   *t = h;
@@ -137,7 +137,7 @@ std::uint32_t Store::commit(std::uint16_t t) {
   }
   tx->open = false;
   closed(t);
-  std::unordered_set<std::uint64_t>().swap(tx->snapshotted);
+  tx->snapshotted.clear();
   return 0;
 }
 
@@ -155,7 +155,7 @@ std::uint32_t Store::abort(std::uint16_t t) {
   tx->open = false;
   tx->failure = 0;
   closed(t);
-  std::unordered_set<std::uint64_t>().swap(tx->snapshotted);
+  tx->snapshotted.clear();
   return 0;
 }
 
@@ -242,7 +242,7 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
 
 std::uint8_t* Store::openForWrite(std::uint16_t t, Object& o) {
   mark(o.id);  // the caller writes through the address it gets
-  if (tx_[t].snapshotted.insert(o.id).second) record(t, UndoRecord{o.id, o.record.copy()});
+  if (tx_[t].snapshotted.insert(o.id)) record(t, UndoRecord{o.id, o.record.clone()});
   return o.record.data();
 }
 
@@ -518,7 +518,7 @@ void Store::undoOne(Undo& u, bool keep) {
           mark(x.id);
           Object& o = *objects_.get(x.id);
           if (o.record.size() == x.bytes.size()) std::memcpy(o.record.data(), x.bytes.data(), x.bytes.size());
-          else o.record = x.bytes;  // a resize is undone
+          else o.record.assignFrom(x.bytes);  // a resize is undone
         } else if constexpr (std::is_same_v<T, UndoCreate>) {
           mark(x.id);
           Object* o = objects_.get(x.id);

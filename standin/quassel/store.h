@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -206,18 +207,22 @@ void drop(const void* object);
 // packed: the small ones sit in the spare bytes at the end of the record's
 // and the list head's fields ([[no_unique_address]] lets them; an assignment
 // to such a field leaves those bytes alone).
+//
+// What a look-up by id reads (id, the record's address, kind, alive) comes
+// first, in 32 bytes: objects start at 0 or 32 bytes into a cache line, so
+// finding an object and asking its kind costs one line of memory.
 struct ObjectFields {
   std::uint64_t id = 0;  // 0: the slot is free
   std::uint64_t owner = 0;
   [[no_unique_address]] RecordBytes record;  // its address stays valid until it is resized or freed
   std::uint16_t kind = 0;
-  std::uint16_t childLink = 0;  // the link kind of childOf
-  LinkNode childOf;             // parent 0: a child of no link kind
-  [[no_unique_address]] ListHead parentOf;  // count 0: children of no link kind
-  std::uint16_t parentLink = 0;             // the link kind of parentOf
   bool alive = true;
   bool hasExtra = false;  // it has an entry in the side table of extras
-  KeyRef keyed;           // the first key entry naming it
+  LinkNode childOf;       // parent 0: a child of no link kind
+  [[no_unique_address]] ListHead parentOf;  // count 0: children of no link kind
+  std::uint16_t childLink = 0;              // the link kind of childOf
+  std::uint16_t parentLink = 0;             // the link kind of parentOf
+  KeyRef keyed;                             // the first key entry naming it
 };
 
 // An object with its links in place: the link nodes live in the child and
@@ -368,6 +373,8 @@ struct Object : ObjectFields {
 };
 
 static_assert(sizeof(Object) <= 96, "the fixed part of an object grew");
+static_assert(offsetof(ObjectFields, alive) < 32 && offsetof(ObjectFields, kind) < 32,
+              "what a look-up by id reads lies in the first 32 bytes of an object");
 
 // Objects by id. Ids are handed out densely (process-wide), so the table is a
 // paged array indexed by id holding the objects themselves: one step from id
@@ -427,7 +434,9 @@ class ObjectTable {
 
 
 // Journal entries: each undoes one change.
-struct UndoRecord { std::uint64_t id; std::vector<std::uint8_t> bytes; };
+// The saved bytes sit in a slot of the record pool, so that saving a record
+// costs no heap block and the slot just freed by an abort is the next one used.
+struct UndoRecord { std::uint64_t id; RecordBytes bytes; };
 struct UndoCreate { std::uint64_t id; };
 struct UndoDelete { std::uint64_t id; };
 struct UndoOwner { std::uint64_t id; std::uint64_t owner; };
@@ -463,7 +472,7 @@ struct Transaction {
   std::uint16_t child = 0;   // open nested transaction, 0: none
   std::uint32_t failure = 0;  // a failed read noted inside it: it cannot commit
   std::size_t journalStart = 0;  // where this level's entries begin in its top level's journal
-  std::unordered_set<std::uint64_t> snapshotted;  // records already saved at this level
+  IdSet snapshotted;  // records already saved at this level
   // Top level only: the journal of the whole transaction tree, and the objects
   // it deleted (freed when nothing can bring them back).
   std::vector<Undo> journal;
@@ -707,7 +716,7 @@ class Store {
 
   void mark(std::uint64_t id) {
     ++generation_;
-    if (tracking_ && marked_.insert(id).second) markedOrder_.push_back(id);
+    if (tracking_ && marked_.insert(id)) markedOrder_.push_back(id);
   }
   void refreshIndexes();
   // The parent and the text that index def files an object under; false
@@ -762,7 +771,7 @@ class Store {
   inline static std::vector<FieldIndexDef> fieldDefs_;
   std::vector<FieldIndexData> fieldData_;
   bool tracking_ = false;  // some field index is built: changes are marked
-  std::unordered_set<std::uint64_t> marked_;
+  IdSet marked_;
   std::vector<std::uint64_t> markedOrder_;
   std::uint64_t generation_ = 0;
 
@@ -813,6 +822,14 @@ class Store {
 };
 
 // The store of the database the process is connected to (database.cpp).
-Store& store();
+// Nearly every store call asks, so the answer is kept where a read finds it:
+// currentStore follows every change of the current database (null until the
+// databases are made, and after they are gone).
+extern Store* currentStore;
+Store& connectedStore();
+inline Store& store() {
+  Store* s = currentStore;
+  return s ? *s : connectedStore();
+}
 
 }  // namespace talvex::quassel

@@ -67,7 +67,7 @@ Undo Store::inverseOf(const Undo& u) const {
       [this](const auto& x) -> Undo {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, UndoRecord>) {
-          return UndoRecord{x.id, objects_.get(x.id)->record.copy()};
+          return UndoRecord{x.id, objects_.get(x.id)->record.clone()};
         } else if constexpr (std::is_same_v<T, UndoCreate>) {
           return UndoDelete{x.id};  // undoing a creation kills; its inverse revives
         } else if constexpr (std::is_same_v<T, UndoDelete>) {
@@ -186,7 +186,7 @@ std::uint32_t Store::resize(std::uint16_t t, std::uint64_t id, std::uint32_t siz
   if (!o) return RES_NOT_FOUND;
   if (size < 2) return TMS_BAD_ARGUMENT;
   if (size == o->record.size()) return 0;
-  record(t, UndoRecord{id, o->record.copy()});
+  record(t, UndoRecord{id, o->record.clone()});
   tx_[t].snapshotted.insert(id);  // the entry above restores the bytes of this level
   o->record.resize(size, 0);
   mark(id);

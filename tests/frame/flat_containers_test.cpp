@@ -1,7 +1,9 @@
 // The store's flat containers checked against plain reference models over
 // long runs of mixed changes: the sorted id array with holes (the objects of
-// an owner, walked in id order) and the open-addressing table (the field
-// indexes, whose ids of one key keep the order they were added in).
+// an owner, walked in id order), the open-addressing table (the field
+// indexes, whose ids of one key keep the order they were added in) and the id
+// set (the records a transaction has saved, the objects changed since the
+// last index refresh).
 #include <quassel/owned_ids.h>
 #include <quassel/probe_table.h>
 
@@ -17,6 +19,7 @@
 namespace {
 
 using talvex::quassel::OwnedIds;
+using talvex::quassel::IdSet;
 using talvex::quassel::ProbeTable;
 
 // The ids an OwnedIds delivers after `after`, as a walk reads them.
@@ -143,6 +146,54 @@ TEST(ProbeTable, AnEmptyTableFindsAndProbesNothing) {
   table.erase(at);
   EXPECT_EQ(table.size(), 0u);
   EXPECT_TRUE(idsOf(table, 3).empty());
+}
+
+// Rounds of inserts, merges and clears, some rounds holding more ids than the
+// array a clear keeps: after every round the set holds exactly the model's
+// ids, and after every clear none of them, whether the clear kept the array
+// (a new stamp) or gave it back.
+TEST(IdSet, MatchesASetThroughInsertsMergesAndClears) {
+  std::mt19937_64 rng(5);
+  IdSet set, other;
+  std::set<std::uint64_t> model, otherModel;
+  const std::uint64_t base = std::uint64_t{1} << 40;  // ids far from 0, as the store's grow
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t n = round % 4 == 0 ? 3000 : rng() % 300;
+    const std::uint64_t range = 2 * n + 2;
+    std::size_t wrongAnswers = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint64_t id = base + 1 + rng() % range;
+      if (set.insert(id) != model.insert(id).second) ++wrongAnswers;
+    }
+    for (std::size_t i = 0; i < 50; ++i) {
+      std::uint64_t id = base + 1 + rng() % (range + 100);
+      if (other.insert(id) != otherModel.insert(id).second) ++wrongAnswers;
+    }
+    if (round % 3 == 1) {
+      set.merge(other);
+      model.insert(otherModel.begin(), otherModel.end());
+    }
+    EXPECT_EQ(wrongAnswers, 0u) << "round " << round;
+    ASSERT_EQ(set.size(), model.size()) << "round " << round;
+    std::size_t wrongMembers = 0;
+    for (std::uint64_t id = base; id <= base + range + 101; ++id)
+      if (set.contains(id) != (model.count(id) == 1)) ++wrongMembers;
+    EXPECT_EQ(wrongMembers, 0u) << "round " << round;
+    if (round % 2 == 0) {
+      set.clear();
+      EXPECT_TRUE(set.empty());
+      EXPECT_LE(set.capacity(), IdSet::kKeptSlots) << "round " << round;
+      std::size_t stale = 0;
+      for (std::uint64_t id : model)
+        if (set.contains(id)) ++stale;
+      EXPECT_EQ(stale, 0u) << "round " << round;
+      model.clear();
+    }
+    if (round % 5 == 4) {
+      other.clear();
+      otherModel.clear();
+    }
+  }
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 #include "support/fixture.h"
 
 #include <quassel/deleted.h>
+#include <quassel/resize.h>
+
+#include <stdlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -101,6 +106,121 @@ TEST_F(Store, NestedCommitFoldsIntoTheParentsAbort) {
   ASSERT_EQ(id(tms_TransactionCommit(inner)), 0u);
   tx.abort();
   EXPECT_EQ(quassel_ctl_Dump(), before);
+}
+
+// The next transaction on a handle must save again the records an earlier
+// one on the same handle saved, or its abort would not restore them: after a
+// few records, after as many as the kept set of saved records holds, and
+// after so many that the set was given back.
+TEST_F(Store, ATransactionOnAHandleUsedBeforeSavesEveryRecordItWrites) {
+  for (std::size_t n : {3u, 600u, 1500u}) {
+    SCOPED_TRACE(n);
+    std::vector<std::uint64_t> ids(n);
+    {
+      Tx tx;
+      for (std::uint64_t& x : ids) ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 16, parent, &x)), 0u);
+      tx.commit();
+    }
+    auto writeAll = [&](std::uint16_t t, std::uint8_t value) {
+      for (std::uint64_t x : ids) {
+        void* rec = nullptr;
+        ASSERT_EQ(id(tms_ObjectWrite(t, x, &rec)), 0u);
+        static_cast<std::uint8_t*>(rec)[8] = value;
+      }
+    };
+    std::uint16_t first = 0;
+    {
+      Tx tx;
+      first = tx.h();
+      writeAll(tx.h(), 1);
+      tx.commit();
+    }
+    {
+      Tx tx;
+      ASSERT_EQ(tx.h(), first);  // the same handle again
+      writeAll(tx.h(), 2);
+      tx.abort();
+    }
+    Tx reader(TM_READ);
+    std::size_t notRestored = 0;
+    for (std::uint64_t x : ids) {
+      const void* rec = nullptr;
+      ASSERT_EQ(id(tms_ObjectRead(reader.h(), x, &rec)), 0u);
+      if (static_cast<const std::uint8_t*>(rec)[8] != 1) ++notRestored;
+    }
+    EXPECT_EQ(notRestored, 0u);
+  }
+}
+
+// The store calls reach the store of the database connected now, through
+// every change of it: a named database, an unnamed one (dropped when left),
+// the default one, and a project folder's, which is made anew from its file
+// on each connection. An object is found in the database it was made in and
+// in no other.
+TEST_F(Store, StoreCallsFollowEveryChangeOfTheConnectedDatabase) {
+  auto found = [](std::uint64_t x) {
+    std::uint16_t kind = 0;
+    return id(tms_ObjectTypeGet(x, &kind)) == 0 && kind == OK_PARA;
+  };
+  auto make = [](std::uint64_t* x) {
+    Tx tx;
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 16, 0, x)), 0u);
+    tx.commit();
+  };
+  char pattern[] = "/tmp/talvex-store-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string folder = std::string(pattern) + "/plant";
+
+  std::uint64_t inDefault = 0, inNamed = 0, inUnnamed = 0, inFolder = 0;
+  make(&inDefault);
+  struct Case {
+    const char* connect;  // null: disconnect
+    std::uint64_t* makeHere;
+  };
+  const Case cases[] = {{"StoreFollowsA", &inNamed}, {"", &inUnnamed}, {"StoreFollowsA", nullptr},
+                        {folder.c_str(), &inFolder},  {nullptr, nullptr},     {folder.c_str(), nullptr},
+                        {nullptr, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connect ? c.connect : "(disconnect)");
+    ASSERT_EQ(id(c.connect ? tms_DatabaseConnect(c.connect) : tms_DatabaseDisconnect()), 0u);
+    if (c.makeHere) make(c.makeHere);
+    const std::string where = c.connect ? c.connect : "";
+    EXPECT_EQ(found(inDefault), c.connect == nullptr);
+    EXPECT_EQ(found(inNamed), where == "StoreFollowsA");
+    EXPECT_EQ(found(inUnnamed), c.makeHere == &inUnnamed);
+    EXPECT_EQ(found(inFolder), where == folder);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(pattern, ec);
+}
+
+// A record given a new size and then written is put back whole by the
+// abort, size and bytes, whether the new size keeps it in its slot, moves it
+// to a slot of another size, or beyond the slots; also when the resize was
+// committed into the aborted transaction from a nested one.
+TEST_F(Store, AbortPutsBackARecordThatWasResizedAndWritten) {
+  for (std::uint32_t size : {470u, 2000u, 8000u, 32u}) {
+    for (bool nested : {false, true}) {
+      SCOPED_TRACE(testing::Message() << size << (nested ? " nested" : ""));
+      const std::string before = quassel_ctl_Dump();
+      Tx tx;
+      std::uint16_t t = tx.h();
+      if (nested) {
+        ASSERT_EQ(id(tms_TransactionBegin(tx.h(), TM_WRITE, &t)), 0u);
+      }
+      void* rec = nullptr;
+      ASSERT_EQ(id(tms_ObjectWrite(t, a, &rec)), 0u);
+      static_cast<char*>(rec)[20] = 'W';  // saved before the resize
+      ASSERT_EQ(quassel_ext_RecordResize(t, a, size), 0u);
+      ASSERT_EQ(id(tms_ObjectWrite(t, a, &rec)), 0u);
+      std::memset(rec, 'Z', size);
+      if (nested) {
+        ASSERT_EQ(id(tms_TransactionCommit(t)), 0u);
+      }
+      tx.abort();
+      EXPECT_EQ(quassel_ctl_Dump(), before);
+    }
+  }
 }
 
 TEST_F(Store, RecordAddressStaysValidAndIdsAreNeverReused) {

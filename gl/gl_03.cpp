@@ -15,6 +15,7 @@
 
 #include "DlVector.h"
 #include "gl_error.h"
+#include "record_read.h"
 
 namespace talvex {
 namespace {
@@ -128,25 +129,32 @@ struct FillLocations {
 std::uint64_t fillCommon(std::uint16_t t, std::uint64_t chart, std::int32_t* kind, char* name, char* comment,
                          std::int32_t* flag, std::int32_t* behaviour, const FillLocations& at, std::uint16_t* loc) {
   const void* rec = nullptr;
-  std::uint64_t r = tms_ObjectRead(t, chart, &rec);
-  std::uint32_t size = 0;
-  if (!failed(r) && (kindOf(chart) != OK_CHART || failed(tms_ObjectSizeGet(chart, &size)) || size < rec::chart::kSize))
-    rms_ResultSet(RES_DB_INCONSISTENT, 1, 0, &r);
-  if (failed(r)) return *loc = at.read, r;
+  if (std::uint64_t r = recordRead(t, chart, OK_CHART, rec::chart::kSize, &rec); failed(r)) return *loc = at.read, r;
   namespace ch = rec::chart;
   *kind = ch::chartKind.get(rec);
   ch::name.get(rec, name, 23);
   *flag = ch::virtualFlag.get(rec);
   std::uint64_t property = 0;
-  if (r = srv_PropertyIdGet(t, chart, &property); failed(r)) return *loc = at.propertyId, r;
+  if (std::uint64_t r = srv_PropertyIdGet(t, chart, &property); failed(r)) return *loc = at.propertyId, r;
   if (property) {
+    // A property record too short for the text leaves the comment empty.
     const void* p = nullptr;
-    if (r = tms_ObjectRead(t, property, &p); failed(r)) return *loc = at.propertyRead, r;
-    size = 0;
-    if (!failed(tms_ObjectSizeGet(property, &size)) && size >= rec::property::kSize)
+    std::uint64_t r = tms_ObjectReadChecked(t, property, 0, rec::property::kSize, &p);
+    if (isAnyOf(errorId(r), {RES_NOT_FOUND, RES_DB_INCONSISTENT})) {
+      // Refused by a check: the read and the size as they come.
+      std::uint64_t read = tms_ObjectRead(t, property, &p);
+      if (failed(read)) return *loc = at.propertyRead, read;
+      std::uint32_t size = 0;
+      // A record that passes the checks now was refused by the read itself.
+      if (!failed(tms_ObjectSizeGet(property, &size)) && size >= rec::property::kSize)
+        return *loc = at.propertyRead, r;
+    } else if (failed(r)) {
+      return *loc = at.propertyRead, r;
+    } else {
       rec::property::text.get(p, comment, 257);
+    }
   }
-  if (r = srv_FBehaviourCheck(t, chart, behaviour); failed(r)) return *loc = at.behaviour, r;
+  if (std::uint64_t r = srv_FBehaviourCheck(t, chart, behaviour); failed(r)) return *loc = at.behaviour, r;
   return 0;
 }
 

@@ -60,7 +60,7 @@ std::uint64_t propertyComment(std::uint16_t t, std::uint64_t property, char* out
 // lies in followed by its name, the text the look-up by path resolves.
 std::uint64_t chartPath(std::uint16_t t, std::uint64_t chartOrBody, const char* name, char* out, std::size_t size,
                         std::uint16_t loc, std::int32_t fid) {
-  char path[264] = {};
+  char path[264];  // the server pads it on success; a failure leaves it unread
   std::uint32_t length = 0;
   if (std::uint64_t r = srv_HierPathGet(t, chartOrBody, path, sizeof path, &length); idOf(r))
     return markCallee(r, loc, fid);

@@ -1,7 +1,9 @@
 // Object paths of charts and folders, the chart at a path, and the finders by
 // name of CPUs, families, blocks, runtime tasks and runtime groups.
 #include <morrin.h>
+#include <quassel/parent_chain.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -33,76 +35,104 @@ enum : std::int32_t {
 constexpr std::size_t kChartPathMax = 256;  // characters of a chart path that are read
 constexpr int kMaxLevels = 4096;            // guard against a damaged hierarchy
 
-// The name of a hierarchy level of kind k as it stands in a path (as
-// hierarchyName gives it, the kind being known): a chart's, a folder's or a
-// CPU's, empty for other kinds and when the read fails (the failure noted).
-std::string_view levelName(std::uint16_t t, std::uint64_t id, std::uint16_t k, char (&name)[25]) {
-  name[0] = '\0';
-  const void* r = nullptr;
-  std::uint32_t e = 0;
-  switch (k) {
+// The name of a hierarchy level as it stands in a path (as hierarchyName
+// gives it, at most 24 characters): a chart's, a folder's or a CPU's, seen in
+// its record; empty for other kinds and for a record too short to hold it.
+std::string_view levelName(const TmsChainLevel& level) {
+  const rec::Text* field = nullptr;
+  switch (level.kind) {
     case OK_CHART:
-      if (!(e = readRec(t, id, OK_CHART, rec::chart::kSize, &r))) rec::chart::name.get(r, name, sizeof name);
+      if (level.size >= rec::chart::kSize) field = &rec::chart::name;
       break;
     case OK_HIER_NODE:
-      if (!(e = readRec(t, id, OK_HIER_NODE, rec::hier_node::kSize, &r))) rec::hier_node::name.get(r, name, sizeof name);
+      if (level.size >= rec::hier_node::kSize) field = &rec::hier_node::name;
       break;
     case OK_CPU:
-      if (!(e = readRec(t, id, OK_CPU, rec::cpu::kSize, &r))) rec::cpu::name.get(r, name, sizeof name);
+      if (level.size >= rec::cpu::kSize) field = &rec::cpu::name;
       break;
     default:
       break;
   }
-  if (e) {
-    noteFailure(e);
-    name[0] = '\0';
-  }
-  return std::string_view(name);
+  if (!field) return {};
+  return std::string_view(field->raw(level.record), std::min<std::size_t>(field->length(level.record), 24));
 }
 
 // Walks the object's hierarchy parents up to its CPU or project, passing each
 // level's name (nearest first) to each(name), which answers false to stop
-// the walk. Answers false for a walk stopped or a hierarchy that does not end
-// at a CPU or project.
+// the walk. *whole tells a walk that reached the CPU or project from one
+// stopped or one whose hierarchy ends elsewhere. Answers 0 or the store's
+// failure (noted on the running call).
 template <typename Each>
-bool eachParentName(std::uint16_t t, std::uint64_t object, Each each) {
-  std::uint64_t id = parentOf(t, LK_HIERARCHY, object);
-  char name[25];
-  for (int level = 0; id; ++level) {
-    const std::uint16_t k = kindOf(id);
-    if (k == OK_PROJECT) return true;
-    if (level >= kMaxLevels) return false;
-    if (!each(levelName(t, id, k, name))) return false;
-    if (k == OK_CPU) return true;  // CPUs hang under the project over another link
-    id = parentOf(t, LK_HIERARCHY, id);
+std::uint32_t eachParentName(std::uint16_t t, std::uint64_t object, Each each, bool* whole) {
+  *whole = false;
+  constexpr std::uint32_t kBatch = 8;  // levels read per store call; paths are seldom deeper
+  TmsChainLevel levels[kBatch];
+  std::uint64_t from = object;
+  for (int level = 0;;) {
+    std::uint32_t count = 0;
+    if (std::uint32_t e = eid(tms_ParentChainGet(t, LK_HIERARCHY, from, OK_PROJECT, OK_CPU, levels, kBatch, &count))) {
+      noteFailure(e);
+      return e;
+    }
+    for (std::uint32_t i = 0; i < count; ++i, ++level) {
+      const TmsChainLevel& l = levels[i];
+      if (l.kind == OK_PROJECT) return *whole = true, 0;
+      if (level >= kMaxLevels) return 0;
+      if (!each(levelName(l))) return 0;
+      if (l.kind == OK_CPU) return *whole = true, 0;  // CPUs hang under the project over another link
+    }
+    if (count < kBatch) return 0;  // a level without a parent
+    from = levels[kBatch - 1].id;
   }
-  return false;
 }
 
-// The path of the object's hierarchy parents (see srv_HierPathGet); false
-// for a hierarchy that does not end at a CPU or project.
-bool parentsPath(std::uint16_t t, std::uint64_t object, std::string* out) {
-  out->clear();
-  return eachParentName(t, object, [&](std::string_view name) {
-    out->insert(0, 1, '\\');
-    out->insert(0, name);
-    return true;
-  });
+// The path of the object's hierarchy parents (see srv_HierPathGet), written
+// into path[0..size) from its end as the levels come (nearest first), then
+// moved to the front and NUL-padded. *length is its length, which may exceed
+// size - 1 (then nothing is written). Answers 0 or the store's failure.
+std::uint32_t parentsPath(std::uint16_t t, std::uint64_t object, char* path, std::size_t size, std::size_t* length,
+                          bool* whole) {
+  std::size_t total = 0, at = size - 1;  // path[at..size-1) holds the levels so far
+  std::uint32_t e = eachParentName(
+      t, object,
+      [&](std::string_view name) {
+        total += name.size() + 1;
+        if (total <= size - 1) {
+          at -= name.size() + 1;
+          std::memcpy(path + at, name.data(), name.size());
+          path[at + name.size()] = '\\';
+        }
+        return true;
+      },
+      whole);
+  *length = total;
+  if (e || !*whole || total > size - 1) {
+    std::memset(path, 0, size);
+    return e;
+  }
+  std::memmove(path, path + at, total);
+  std::memset(path + total, 0, size - 1 - total);
+  return 0;
 }
 
 // Whether the path of the object's hierarchy parents is prefix: compared level
 // by level from the end, without making the path, and given up at the first
-// level that differs.
-bool parentsPathIs(std::uint16_t t, std::uint64_t object, std::string_view prefix) {
+// level that differs. Answers 0 or the store's failure.
+std::uint32_t parentsPathIs(std::uint16_t t, std::uint64_t object, std::string_view prefix, bool* is) {
   std::size_t end = prefix.size();
-  bool whole = eachParentName(t, object, [&](std::string_view name) {
-    if (end < name.size() + 1 || prefix[end - 1] != '\\' ||
-        prefix.compare(end - 1 - name.size(), name.size(), name) != 0)
-      return false;
-    end -= name.size() + 1;
-    return true;
-  });
-  return whole && end == 0;
+  bool whole = false;
+  std::uint32_t e = eachParentName(
+      t, object,
+      [&](std::string_view name) {
+        if (end < name.size() + 1 || prefix[end - 1] != '\\' ||
+            prefix.compare(end - 1 - name.size(), name.size(), name) != 0)
+          return false;
+        end -= name.size() + 1;
+        return true;
+      },
+      &whole);
+  *is = !e && whole && end == 0;
+  return e;
 }
 
 // A finder's answer: 0 with the id, or 21 with 0.
@@ -152,11 +182,13 @@ uint64_t srv_HierPathGet(uint16_t t, uint64_t object, char* path, uint32_t size,
     default:
       return answer(RES_WRONG_KIND, F_HIER_PATH);
   }
-  std::string text;
-  if (!id || !parentsPath(t, id, &text)) return answer(RES_DB_INCONSISTENT, F_HIER_PATH);
-  if (text.size() + 1 > size) return answer(RES_INVALID_VALUE, F_HIER_PATH);
-  std::memcpy(path, text.data(), text.size());
-  if (length) *length = static_cast<std::uint32_t>(text.size());
+  if (!id) return answer(RES_DB_INCONSISTENT, F_HIER_PATH);
+  std::size_t n = 0;
+  bool whole = false;
+  if (std::uint32_t e = parentsPath(t, id, path, size, &n, &whole)) return answer(e, F_HIER_PATH);
+  if (!whole) return answer(RES_DB_INCONSISTENT, F_HIER_PATH);
+  if (n + 1 > size) return answer(RES_INVALID_VALUE, F_HIER_PATH);
+  if (length) *length = static_cast<std::uint32_t>(n);
   return 0;
 }
 
@@ -198,18 +230,23 @@ uint64_t srv_ChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t
     return 0;
   }
   if (ownerKind != OK_PROJECT) return answer(RES_NOT_PROJECT, F_CHART_ID);
-  std::string text(path, strnlen(path, kChartPathMax));
+  const std::string_view text(path, strnlen(path, kChartPathMax));
   std::size_t cut = text.rfind('\\');
-  if (cut == std::string::npos) return answer(SRV_NOT_FOUND, F_CHART_ID);
-  std::string prefix = text.substr(0, cut + 1), name = text.substr(cut + 1);
-  std::uint32_t refused = nameRefusal(name.c_str(), OK_CHART);
+  if (cut == std::string_view::npos) return answer(SRV_NOT_FOUND, F_CHART_ID);
+  const std::string_view prefix = text.substr(0, cut + 1), last = text.substr(cut + 1);
+  char name[kChartPathMax + 1];
+  std::memcpy(name, last.data(), last.size());
+  name[last.size()] = '\0';
+  std::uint32_t refused = nameRefusal(name, OK_CHART);
   if (refused == SRV_NAME_REFUSED_B || refused == SRV_NAME_TOO_LONG) return answer(refused, F_CHART_ID);
   if (refused) return answer(SRV_NOT_FOUND, F_CHART_ID);
   std::uint64_t id = 0;
-  std::uint32_t e = eid(tms_KeyFind(t, project, KK_CHART, name.c_str(), nullptr, &id));
+  std::uint32_t e = eid(tms_KeyFind(t, project, KK_CHART, name, nullptr, &id));
   if (e == TMS_KEY_NOT_FOUND) return answer(SRV_NOT_FOUND, F_CHART_ID);
   if (e) return answer(e, F_CHART_ID);
-  if (!parentsPathIs(t, id, prefix)) return answer(SRV_NOT_FOUND, F_CHART_ID);
+  bool is = false;
+  if (std::uint32_t f = parentsPathIs(t, id, prefix, &is)) return answer(f, F_CHART_ID);
+  if (!is) return answer(SRV_NOT_FOUND, F_CHART_ID);
   *chart = id;
   return 0;
 }

@@ -197,6 +197,19 @@ Outcome listCharts(std::uint64_t cpu) {
   return o;
 }
 
+// A chart's attributes (its object path with its name) and, when given, a
+// block's of it; then the chart looked up by that path from the project.
+Outcome chartPathLookUp(const Session& s, std::uint64_t chart, std::uint64_t block) {
+  Steps st;
+  OutObject c{}, b{};
+  if (!st.go(gl_ObjectAttributesGet(chart, &c, kOwn))) return st.o;
+  if (block && !st.go(gl_ObjectAttributesGet(block, &b, kOwn))) return st.o;
+  TvObjectId found = 0;
+  if (!st.go(gl_ChartIdGet(s.project, c.path, &found, kOwn))) return st.o;
+  st.o.out = std::string(c.path) + ";" + b.path + ";" + b.parentName + ";" + (found == chart ? "found" : "other");
+  return st.o;
+}
+
 Outcome listBlocks(std::uint64_t chart) {
   Outcome o;
   TvObjectId object = 0, typeLink = 0, runGroup = 0;
@@ -606,6 +619,7 @@ std::vector<Step> session() {
       {"chart rename", [](Session& s) { return Outcome{gl_ChartRename(s.c2, "C2X", kOwn), ""}; }},
       {"cpu rename", [](Session& s) { return Outcome{gl_CpuRename(s.cpu, "CPU1X", kOwn), ""}; }},
       {"charts listed", [](Session& s) { return listCharts(s.cpu); }},
+      {"chart path look-up", [](Session& s) { return chartPathLookUp(s, s.c1, s.b1); }},
       {"blocks listed", [](Session& s) { return listBlocks(s.c1); }},
       {"connections listed",
        [](Session& s) {
@@ -868,6 +882,7 @@ std::vector<Step> session() {
          std::uint64_t chart = 0;
          return Outcome{createChart(s.cpu, s.folder, "F1", &chart), ""};
        }},
+      {"chart in folder path look-up", [](Session& s) { return chartPathLookUp(s, s.c3, 0); }},
       {"data block write", [](Session& s) { return Outcome{iec_BlobWrite(s.c1, "data", 4, kOwn), ""}; }},
       {"data block write on a block", [](Session& s) { return Outcome{iec_BlobWrite(s.b1, "first", 5, kOwn), ""}; }},
       {"data block replace", [](Session& s) { return Outcome{iec_BlobWrite(s.b1, "second", 6, kOwn), ""}; }},

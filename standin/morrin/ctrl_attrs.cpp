@@ -21,7 +21,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_ATTR_GET = 0xE1300, F_ATTR_SET, F_PROPERTY };
+enum : std::int32_t { F_ATTR_GET = 0xE1310, F_ATTR_SET, F_PROPERTY };
 
 // One pair of a record: where its state and value lie and how wide the value
 // is; an integer pair has width 4 and is copied as it stands, a text is

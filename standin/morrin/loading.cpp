@@ -28,7 +28,7 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_LIST_SET = 0xEB100,
+  F_LIST_SET = 0xEB110,
   F_LIST_FIND,
   F_LIST_DELETE,
   F_RELATION_NEXT,

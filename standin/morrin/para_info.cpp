@@ -20,7 +20,7 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_PARA_ID = 0xE1700,
+  F_PARA_ID = 0xE1710,
   F_WITH_NAME,
   F_SHORT_INFO,
   F_NAME,

@@ -18,7 +18,7 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_CREATE = 0xE1200,
+  F_CREATE = 0xE1220,
   F_ELEM_IN_TASK,
   F_MOVE,
   F_COUNT,

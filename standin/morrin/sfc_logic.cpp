@@ -24,7 +24,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_ACTION = 0xE1741, F_PRIM_EXPR, F_ACCESS, F_TRAVERSE };
+enum : std::int32_t { F_ACTION = 0xE1750, F_PRIM_EXPR, F_ACCESS, F_TRAVERSE };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 

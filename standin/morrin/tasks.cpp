@@ -21,7 +21,7 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_EMPTY_TASKS = 0xE1300,
+  F_EMPTY_TASKS = 0xE1320,
   F_INTERVAL,
   F_LAST_ELEMENT,
   F_GROUP_CREATE,

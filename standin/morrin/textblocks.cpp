@@ -15,7 +15,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_TEXT_BLOCK_CREATE = 0xE1110, F_TEXT_BLOCK_DELETE, F_VAR_STRING_SET };
+enum : std::int32_t { F_TEXT_BLOCK_CREATE = 0xE1140, F_TEXT_BLOCK_DELETE, F_VAR_STRING_SET };
 
 constexpr std::uint32_t kCreateTextMax = 256;
 

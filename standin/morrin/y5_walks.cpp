@@ -32,7 +32,7 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_DB_RANGE = 0xE7340,
+  F_DB_RANGE = 0xE7350,
   F_FC_RANGE,
   F_POOL_DB,
   F_RESOURCE,

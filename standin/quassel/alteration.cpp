@@ -24,7 +24,7 @@ using talvex::quassel::store;
 
 namespace {
 
-enum : std::int32_t { F_FLAG_GET = 0xF0101, F_FLAGS_RESET_ALL, F_FLAG_SET };
+enum : std::int32_t { F_FLAG_GET = 0xF0110, F_FLAGS_RESET_ALL, F_FLAG_SET };
 
 std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
   if (id == 0) return 0;

@@ -15,27 +15,18 @@
 #include <talvex/results.h>
 
 #include "../common/inject.h"
+#include "answer.h"
 #include "control.h"
 #include "store.h"
 
 using talvex::quassel::KeyData;
 using talvex::quassel::KeyList;
 using talvex::quassel::store;
+using talvex::quassel::answer;
 
 namespace {
 
 enum : std::int32_t { F_FLAG_GET = 0xF0110, F_FLAGS_RESET_ALL, F_FLAG_SET };
-
-std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
-  if (id == 0) return 0;
-  return id | (std::uint64_t(std::uint32_t(fid) & 0xFFFFF) << 32) | (std::uint64_t(1) << 52);
-}
-
-#define INJECT(name, fid)                                                   \
-  do {                                                                      \
-    if (std::uint32_t injected_ = talvex::quassel::injector().hit(name))    \
-      return answer(injected_, fid);                                        \
-  } while (0)
 
 std::string keyOf(std::uint64_t id) {
   char text[24];
@@ -97,7 +88,7 @@ std::uint64_t flagSet(std::uint16_t t, std::uint64_t id, std::int32_t flag, std:
 extern "C" {
 
 uint64_t tms_AlterationFlagGet(uint16_t t, uint64_t id, int32_t flag, int32_t* set) {
-  INJECT("tms_AlterationFlagGet", F_FLAG_GET);
+  QUASSEL_INJECT("tms_AlterationFlagGet", F_FLAG_GET);
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_FLAG_GET);
   if (!set) return answer(TMS_BAD_ARGUMENT, F_FLAG_GET);
@@ -109,7 +100,7 @@ uint64_t tms_AlterationFlagGet(uint16_t t, uint64_t id, int32_t flag, int32_t* s
 }
 
 uint64_t tms_AlterationFlagsGet(uint16_t t, uint64_t id, uint64_t* flags) {
-  INJECT("tms_AlterationFlagsGet", F_FLAG_GET);
+  QUASSEL_INJECT("tms_AlterationFlagsGet", F_FLAG_GET);
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_FLAG_GET);
   if (!flags) return answer(TMS_BAD_ARGUMENT, F_FLAG_GET);
@@ -120,7 +111,7 @@ uint64_t tms_AlterationFlagsGet(uint16_t t, uint64_t id, uint64_t* flags) {
 }
 
 uint64_t tms_AlterationFlagsResetAll(uint16_t t, uint64_t program) {
-  INJECT("tms_AlterationFlagsResetAll", F_FLAGS_RESET_ALL);
+  QUASSEL_INJECT("tms_AlterationFlagsResetAll", F_FLAGS_RESET_ALL);
   auto& s = store();
   if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_FLAGS_RESET_ALL);
   const auto* o = s.find(program);
@@ -136,7 +127,7 @@ uint64_t tms_AlterationFlagsResetAll(uint16_t t, uint64_t program) {
 }
 
 uint64_t tms_AlterationFlagSet(uint16_t t, uint64_t id, int32_t flag, int32_t on) {
-  INJECT("tms_AlterationFlagSet", F_FLAG_SET);
+  QUASSEL_INJECT("tms_AlterationFlagSet", F_FLAG_SET);
   return flagSet(t, id, flag, on);
 }
 

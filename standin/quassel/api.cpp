@@ -16,6 +16,7 @@
 #include <talvex/results.h>
 
 #include "../common/inject.h"
+#include "answer.h"
 #include "binary_keys.h"
 #include "control.h"
 #include "index.h"
@@ -42,6 +43,8 @@ talvex::standin::FailureInjector& talvex::quassel::injector() {
   return i;
 }
 using talvex::quassel::injector;
+using talvex::quassel::answer;
+using talvex::quassel::word;
 
 namespace {
 
@@ -55,20 +58,6 @@ enum : std::int32_t {
 };
 
 constexpr std::uint64_t kIdMask = 0xFFFFFFFFull;
-
-std::uint64_t word(std::uint32_t id, std::int32_t fid, std::uint16_t loc) {
-  if (id == 0) return 0;
-  return id | (std::uint64_t(std::uint32_t(fid) & 0xFFFFF) << 32) | (std::uint64_t(loc & 0xFFF) << 52);
-}
-
-std::uint64_t answer(std::uint32_t id, std::int32_t fid) { return word(id, fid, 1); }
-
-// Answers an injected failure for this function, or 0.
-#define INJECT(name, fid)                                        \
-  do {                                                           \
-    if (std::uint32_t injected_ = injector().hit(name))          \
-      return answer(injected_, fid);                             \
-  } while (0)
 
 // Texts recorded with rms_ResultSet2, kept for the newest words.
 struct TextArgs {
@@ -388,18 +377,18 @@ intptr_t g_appWindow = 0;
 }  // namespace
 
 uint64_t rms_AppNameSet(const char* name) {
-  INJECT("rms_AppNameSet", F_APP);
+  QUASSEL_INJECT("rms_AppNameSet", F_APP);
   if (!name) return answer(TMS_BAD_ARGUMENT, F_APP);
   g_appName.assign(name, strnlen(name, 256));
   return 0;
 }
 uint64_t rms_AppWindowSet(intptr_t window) {
-  INJECT("rms_AppWindowSet", F_APP);
+  QUASSEL_INJECT("rms_AppWindowSet", F_APP);
   g_appWindow = window;
   return 0;
 }
 uint64_t rms_AppWindowGet(intptr_t* window) {
-  INJECT("rms_AppWindowGet", F_APP);
+  QUASSEL_INJECT("rms_AppWindowGet", F_APP);
   if (!window) return answer(TMS_BAD_ARGUMENT, F_APP);
   *window = g_appWindow;
   return 0;
@@ -408,22 +397,22 @@ uint64_t rms_AppWindowGet(intptr_t* window) {
 // ---- transactions --------------------------------------------------------------------
 
 uint64_t tms_TransactionBegin(uint16_t outer, int32_t mode, uint16_t* t) {
-  INJECT("tms_TransactionBegin", F_BEGIN);
+  QUASSEL_INJECT("tms_TransactionBegin", F_BEGIN);
   return answer(store().begin(outer, mode, t), F_BEGIN);
 }
 uint64_t tms_TransactionCommit(uint16_t t) {
-  INJECT("tms_TransactionCommit", F_COMMIT);
+  QUASSEL_INJECT("tms_TransactionCommit", F_COMMIT);
   return answer(store().commit(t), F_COMMIT);
 }
 uint64_t tms_TransactionAbort(uint16_t t) {
-  INJECT("tms_TransactionAbort", F_ABORT);
+  QUASSEL_INJECT("tms_TransactionAbort", F_ABORT);
   return answer(store().abort(t), F_ABORT);
 }
 uint64_t tms_TransactionFailureNote(uint16_t t, uint32_t errorId) {
   return answer(store().noteFailure(t, errorId), F_FAILURE_NOTE);
 }
 uint64_t tms_TransactionModeGet(uint16_t t, int32_t* mode) {
-  INJECT("tms_TransactionModeGet", F_MODE);
+  QUASSEL_INJECT("tms_TransactionModeGet", F_MODE);
   const auto* tx = store().transaction(t);
   if (!tx) return answer(TMS_BAD_HANDLE, F_MODE);
   if (!mode) return answer(TMS_BAD_ARGUMENT, F_MODE);
@@ -450,15 +439,15 @@ std::uint32_t missing(std::uint64_t id) {
 }  // namespace
 
 uint64_t tms_ObjectCreate(uint16_t t, uint16_t kind, uint32_t recordSize, uint64_t owner, uint64_t* id) {
-  INJECT("tms_ObjectCreate", F_CREATE);
+  QUASSEL_INJECT("tms_ObjectCreate", F_CREATE);
   return answer(store().create(t, kind, recordSize, owner, id), F_CREATE);
 }
 uint64_t tms_ObjectDelete(uint16_t t, uint64_t id) {
-  INJECT("tms_ObjectDelete", F_DELETE);
+  QUASSEL_INJECT("tms_ObjectDelete", F_DELETE);
   return answer(store().destroy(t, id), F_DELETE);
 }
 uint64_t tms_ObjectTypeGet(uint64_t id, uint16_t* kind) {
-  INJECT("tms_ObjectTypeGet", F_TYPE);
+  QUASSEL_INJECT("tms_ObjectTypeGet", F_TYPE);
   if (!kind) return answer(TMS_BAD_ARGUMENT, F_TYPE);
   const Object* o = store().find(id);
   // The caller asks for the kind before it reads the record: the record's
@@ -468,7 +457,7 @@ uint64_t tms_ObjectTypeGet(uint64_t id, uint16_t* kind) {
   return *kind ? 0 : answer(RES_NOT_FOUND, F_TYPE);
 }
 uint64_t tms_LiveObjectTypeGet(uint64_t id, uint16_t* kind) {
-  INJECT("tms_ObjectTypeGet", F_TYPE);
+  QUASSEL_INJECT("tms_ObjectTypeGet", F_TYPE);
   if (!kind) return answer(TMS_BAD_ARGUMENT, F_TYPE);
   const Object* o = store().find(id);
   if (o) __builtin_prefetch(o->record.data());
@@ -476,13 +465,13 @@ uint64_t tms_LiveObjectTypeGet(uint64_t id, uint16_t* kind) {
   return o ? 0 : answer(RES_NOT_FOUND, F_TYPE);
 }
 uint64_t tms_ObjectAvail(uint16_t t, uint64_t id) {
-  INJECT("tms_ObjectAvail", F_AVAIL);
+  QUASSEL_INJECT("tms_ObjectAvail", F_AVAIL);
   if (std::uint32_t e = store().checkRead(t)) return answer(e, F_AVAIL);
   if (store().find(id)) return 0;
   return answer(store().deletedKind(id) ? RES_OBJECT_GONE : RES_NOT_FOUND, F_AVAIL);
 }
 uint64_t tms_ObjectRead(uint16_t t, uint64_t id, const void** record) {
-  INJECT("tms_ObjectRead", F_READ);
+  QUASSEL_INJECT("tms_ObjectRead", F_READ);
   if (record) *record = nullptr;
   if (std::uint32_t e = store().checkRead(t)) return answer(e, F_READ);
   if (!record) return answer(TMS_BAD_ARGUMENT, F_READ);
@@ -499,13 +488,13 @@ uint64_t tms_ObjectReadChecked(uint16_t t, uint64_t id, uint16_t kind, uint32_t 
   if (kind && o->kind != kind) return answer(RES_WRONG_KIND, F_TYPE);
   if (o->record.size() < minSize) return answer(RES_DB_INCONSISTENT, F_SIZE);
   // The read itself, as tms_ObjectRead does it.
-  INJECT("tms_ObjectRead", F_READ);
+  QUASSEL_INJECT("tms_ObjectRead", F_READ);
   if (std::uint32_t e = store().checkRead(t)) return answer(e, F_READ);
   *record = o->record.data();
   return 0;
 }
 uint64_t tms_ObjectWrite(uint16_t t, uint64_t id, void** record) {
-  INJECT("tms_ObjectWrite", F_WRITE);
+  QUASSEL_INJECT("tms_ObjectWrite", F_WRITE);
   if (record) *record = nullptr;
   if (std::uint32_t e = store().checkWrite(t)) return answer(e, F_WRITE);
   if (!record) return answer(TMS_BAD_ARGUMENT, F_WRITE);
@@ -515,14 +504,14 @@ uint64_t tms_ObjectWrite(uint16_t t, uint64_t id, void** record) {
   return 0;
 }
 uint64_t tms_ObjectSizeGet(uint64_t id, uint32_t* size) {
-  INJECT("tms_ObjectSizeGet", F_SIZE);
+  QUASSEL_INJECT("tms_ObjectSizeGet", F_SIZE);
   if (!size) return answer(TMS_BAD_ARGUMENT, F_SIZE);
   const Object* o = store().find(id);
   *size = o ? static_cast<std::uint32_t>(o->record.size()) : 0;
   return o ? 0 : answer(RES_NOT_FOUND, F_SIZE);
 }
 uint64_t tms_ObjectOwnerGet(uint16_t t, uint64_t id, uint64_t* owner) {
-  INJECT("tms_ObjectOwnerGet", F_OWNER_GET);
+  QUASSEL_INJECT("tms_ObjectOwnerGet", F_OWNER_GET);
   if (std::uint32_t e = store().checkRead(t)) return answer(e, F_OWNER_GET);
   if (!owner) return answer(TMS_BAD_ARGUMENT, F_OWNER_GET);
   const Object* o = store().find(id);
@@ -530,12 +519,12 @@ uint64_t tms_ObjectOwnerGet(uint16_t t, uint64_t id, uint64_t* owner) {
   return o ? 0 : answer(RES_NOT_FOUND, F_OWNER_GET);
 }
 uint64_t tms_ObjectOwnerSet(uint16_t t, uint64_t id, uint64_t owner) {
-  INJECT("tms_ObjectOwnerSet", F_OWNER_SET);
+  QUASSEL_INJECT("tms_ObjectOwnerSet", F_OWNER_SET);
   return answer(store().setOwner(t, id, owner), F_OWNER_SET);
 }
 
 uint64_t tms_ObjectsGet(uint16_t t, int32_t mode, uint64_t container, uint16_t kind, void* cursor, uint64_t* id) {
-  INJECT("tms_ObjectsGet", F_OBJECTS);
+  QUASSEL_INJECT("tms_ObjectsGet", F_OBJECTS);
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_OBJECTS);
   if (!cursor || !id || (mode != MODE_FIRST && mode != MODE_NEXT)) return answer(TMS_BAD_ARGUMENT, F_OBJECTS);
@@ -561,7 +550,7 @@ uint64_t tms_ObjectsGet(uint16_t t, int32_t mode, uint64_t container, uint16_t k
 }
 
 uint64_t tms_ObjectsCount(uint16_t t, uint64_t container, uint16_t kind, int32_t* count) {
-  INJECT("tms_ObjectsCount", F_OBJECTS_COUNT);
+  QUASSEL_INJECT("tms_ObjectsCount", F_OBJECTS_COUNT);
   auto& s = store();
   if (!count) return answer(TMS_BAD_ARGUMENT, F_OBJECTS_COUNT);
   *count = 0;
@@ -573,7 +562,7 @@ uint64_t tms_ObjectsCount(uint16_t t, uint64_t container, uint16_t kind, int32_t
 }
 
 uint64_t tms_TimeStampGet(void* stamp6) {
-  INJECT("tms_TimeStampGet", F_STAMP);
+  QUASSEL_INJECT("tms_TimeStampGet", F_STAMP);
   if (!stamp6) return answer(TMS_BAD_ARGUMENT, F_STAMP);
   // A counter split into the 32-bit and 16-bit parts: every stamp is later
   // than the one before and none repeats within a process.
@@ -590,17 +579,17 @@ uint64_t tms_TimeStampGet(void* stamp6) {
 
 uint64_t tms_PcLinkInsert(uint16_t t, uint16_t link, uint64_t child, uint64_t after, uint64_t parent,
                           uint32_t flags) {
-  INJECT("tms_PcLinkInsert", F_LINK_INSERT);
+  QUASSEL_INJECT("tms_PcLinkInsert", F_LINK_INSERT);
   (void)flags;
   return answer(store().linkInsert(t, link, child, after, parent), F_LINK_INSERT);
 }
 uint64_t tms_PcLinkDelete(uint16_t t, uint16_t link, uint64_t child, uint64_t* oldParent) {
-  INJECT("tms_PcLinkDelete", F_LINK_DELETE);
+  QUASSEL_INJECT("tms_PcLinkDelete", F_LINK_DELETE);
   if (oldParent) *oldParent = 0;
   return answer(store().linkRemove(t, link, child, oldParent), F_LINK_DELETE);
 }
 uint64_t tms_PcLinkParentGet(uint16_t t, uint16_t link, uint64_t child, uint64_t* parent) {
-  INJECT("tms_PcLinkParentGet", F_PARENT);
+  QUASSEL_INJECT("tms_PcLinkParentGet", F_PARENT);
   if (std::uint32_t e = store().checkRead(t)) return answer(e, F_PARENT);
   if (!parent) return answer(TMS_BAD_ARGUMENT, F_PARENT);
   const auto* n = store().node(link, child);
@@ -608,21 +597,21 @@ uint64_t tms_PcLinkParentGet(uint16_t t, uint16_t link, uint64_t child, uint64_t
   return n ? 0 : answer(TMS_NO_PARENT, F_PARENT);
 }
 uint64_t tms_PcLinkNext(uint16_t t, int32_t mode, uint16_t link, uint64_t parent, void* cursor, uint64_t* child) {
-  INJECT("tms_PcLinkNext", F_NEXT);
+  QUASSEL_INJECT("tms_PcLinkNext", F_NEXT);
   return linkNext(F_NEXT, false, t, mode, link, parent, nullptr, cursor, child);
 }
 uint64_t tms_PcLinkNextWithFilter(uint16_t t, int32_t mode, uint16_t link, uint64_t parent, TmsFilter filter,
                                   void* cursor, uint64_t* child) {
-  INJECT("tms_PcLinkNextWithFilter", F_NEXT_FILTER);
+  QUASSEL_INJECT("tms_PcLinkNextWithFilter", F_NEXT_FILTER);
   return linkNext(F_NEXT_FILTER, false, t, mode, link, parent, filter, cursor, child);
 }
 uint64_t tms_PcLinkNextWithFilterMod(uint16_t t, int32_t mode, uint16_t link, uint64_t parent, TmsFilter filter,
                                      void* cursor, uint64_t* child) {
-  INJECT("tms_PcLinkNextWithFilterMod", F_NEXT_FILTER_MOD);
+  QUASSEL_INJECT("tms_PcLinkNextWithFilterMod", F_NEXT_FILTER_MOD);
   return linkNext(F_NEXT_FILTER_MOD, true, t, mode, link, parent, filter, cursor, child);
 }
 uint64_t tms_PcLinkIteratorSet(uint16_t t, uint16_t link, uint64_t position, uint64_t parent, void* cursor) {
-  INJECT("tms_PcLinkIteratorSet", F_ITERATOR_SET);
+  QUASSEL_INJECT("tms_PcLinkIteratorSet", F_ITERATOR_SET);
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_ITERATOR_SET);
   if (!cursor) return answer(TMS_BAD_ARGUMENT, F_ITERATOR_SET);
@@ -637,7 +626,7 @@ uint64_t tms_PcLinkIteratorSet(uint16_t t, uint16_t link, uint64_t position, uin
 }
 uint64_t tms_PcLinkPrev(uint16_t t, int32_t mode, uint16_t link, uint64_t parent, const void* cursor,
                         uint64_t* previous) {
-  INJECT("tms_PcLinkPrev", F_PREV);
+  QUASSEL_INJECT("tms_PcLinkPrev", F_PREV);
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_PREV);
   if (!previous || !cursor || mode != MODE_NEXT) return answer(TMS_BAD_ARGUMENT, F_PREV);
@@ -655,12 +644,12 @@ uint64_t tms_PcLinkPrev(uint16_t t, int32_t mode, uint16_t link, uint64_t parent
   return n->prev ? 0 : answer(TMS_LINK_NONE, F_PREV);
 }
 uint64_t tms_PcLinkChildCheck(uint16_t t, uint16_t link, uint64_t parent) {
-  INJECT("tms_PcLinkChildCheck", F_CHILD_CHECK);
+  QUASSEL_INJECT("tms_PcLinkChildCheck", F_CHILD_CHECK);
   if (std::uint32_t e = store().checkRead(t)) return answer(e, F_CHILD_CHECK);
   return store().head(link, parent) ? 0 : answer(TMS_LINK_NONE, F_CHILD_CHECK);
 }
 uint64_t tms_PcLinkCount(uint16_t t, uint16_t link, uint64_t parent, uint32_t* count) {
-  INJECT("tms_PcLinkCount", F_COUNT);
+  QUASSEL_INJECT("tms_PcLinkCount", F_COUNT);
   if (std::uint32_t e = store().checkRead(t)) return answer(e, F_COUNT);
   if (!count) return answer(TMS_BAD_ARGUMENT, F_COUNT);
   const auto* h = store().head(link, parent);
@@ -671,30 +660,30 @@ uint64_t tms_PcLinkCount(uint16_t t, uint16_t link, uint64_t parent, uint32_t* c
 // ---- inverse links ---------------------------------------------------------------------------
 
 uint64_t tms_InverseLinkSet(uint16_t t, uint16_t kind, uint64_t a, uint64_t b) {
-  INJECT("tms_InverseLinkSet", F_INV_SET);
+  QUASSEL_INJECT("tms_InverseLinkSet", F_INV_SET);
   return answer(store().inverseSet(t, kind, a, b), F_INV_SET);
 }
 uint64_t tms_InverseLinkGet(uint16_t t, uint16_t kind, uint64_t id, uint64_t* other) {
-  INJECT("tms_InverseLinkGet", F_INV_GET);
+  QUASSEL_INJECT("tms_InverseLinkGet", F_INV_GET);
   if (std::uint32_t e = store().checkRead(t)) return answer(e, F_INV_GET);
   if (!other) return answer(TMS_BAD_ARGUMENT, F_INV_GET);
   *other = store().inverse(kind, id);
   return *other ? 0 : answer(TMS_INVERSE_NONE, F_INV_GET);
 }
 uint64_t tms_InverseLinkDelete(uint16_t t, uint16_t kind, uint64_t id) {
-  INJECT("tms_InverseLinkDelete", F_INV_DELETE);
+  QUASSEL_INJECT("tms_InverseLinkDelete", F_INV_DELETE);
   return answer(store().inverseRemove(t, kind, id), F_INV_DELETE);
 }
 
 // ---- keys ------------------------------------------------------------------------------------
 
 uint64_t tms_KeySet(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id) {
-  INJECT("tms_KeySet", F_KEY_SET);
+  QUASSEL_INJECT("tms_KeySet", F_KEY_SET);
   if (!key) return answer(TMS_BAD_ARGUMENT, F_KEY_SET);
   return answer(store().keyAdd(t, keyOwnerFor(keyKind, owner), keyKind, keyTextFor(keyKind, key), id), F_KEY_SET);
 }
 uint64_t tms_KeyDelete(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id) {
-  INJECT("tms_KeyDelete", F_KEY_DELETE);
+  QUASSEL_INJECT("tms_KeyDelete", F_KEY_DELETE);
   if (!key) return answer(TMS_BAD_ARGUMENT, F_KEY_DELETE);
   const std::uint64_t filed = keyOwnerFor(keyKind, owner);
   const std::string text = keyTextFor(keyKind, key);
@@ -714,7 +703,7 @@ uint64_t tms_KeyDelete(uint16_t t, uint64_t owner, uint16_t keyKind, const char*
   return answer(store().keyRemove(t, filed, keyKind, text, id), F_KEY_DELETE);
 }
 uint64_t tms_KeyFind(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, void* data, uint64_t* id) {
-  INJECT("tms_KeyFind", F_KEY_FIND);
+  QUASSEL_INJECT("tms_KeyFind", F_KEY_FIND);
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_KEY_FIND);
   if (!key || !id) return answer(TMS_BAD_ARGUMENT, F_KEY_FIND);
@@ -737,7 +726,7 @@ uint64_t tms_KeyFind(uint16_t t, uint64_t owner, uint16_t keyKind, const char* k
 }
 uint64_t tms_KeyUpdate(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id,
                        const void* data) {
-  INJECT("tms_KeyUpdate", F_KEY_UPDATE);
+  QUASSEL_INJECT("tms_KeyUpdate", F_KEY_UPDATE);
   if (!key || !data) return answer(TMS_BAD_ARGUMENT, F_KEY_UPDATE);
   KeyData d;
   std::memcpy(d.data(), data, TMS_KEY_DATA);
@@ -746,24 +735,24 @@ uint64_t tms_KeyUpdate(uint16_t t, uint64_t owner, uint16_t keyKind, const char*
 }
 uint64_t tms_KeyNext(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key, void* cursor,
                      char* keyOut, uint64_t* id) {
-  INJECT("tms_KeyNext", F_KEY_NEXT);
+  QUASSEL_INJECT("tms_KeyNext", F_KEY_NEXT);
   return keyNext(F_KEY_NEXT, false, t, mode, owner, keyKind, key, nullptr, cursor, keyOut, id);
 }
 uint64_t tms_KeyNextWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key,
                                TmsFilter filter, void* cursor, char* keyOut, uint64_t* id) {
-  INJECT("tms_KeyNextWithFilter", F_KEY_NEXT_FILTER);
+  QUASSEL_INJECT("tms_KeyNextWithFilter", F_KEY_NEXT_FILTER);
   return keyNext(F_KEY_NEXT_FILTER, false, t, mode, owner, keyKind, key, filter, cursor, keyOut, id);
 }
 uint64_t tms_KeyNextWithFilterMod(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key,
                                   TmsFilter filter, void* cursor, char* keyOut, uint64_t* id) {
-  INJECT("tms_KeyNextWithFilterMod", F_KEY_NEXT_FILTER_MOD);
+  QUASSEL_INJECT("tms_KeyNextWithFilterMod", F_KEY_NEXT_FILTER_MOD);
   return keyNext(F_KEY_NEXT_FILTER_MOD, true, t, mode, owner, keyKind, key, filter, cursor, keyOut, id);
 }
 
 // ---- representatives ---------------------------------------------------------------------------
 
 uint64_t dots_RepresentativeIdGet2(uint16_t t, uint64_t id, int32_t kind, uint64_t* representative) {
-  INJECT("dots_RepresentativeIdGet2", F_REPRESENTATIVE);
+  QUASSEL_INJECT("dots_RepresentativeIdGet2", F_REPRESENTATIVE);
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_REPRESENTATIVE);
   if (!representative) return answer(TMS_BAD_ARGUMENT, F_REPRESENTATIVE);
@@ -802,7 +791,7 @@ uint64_t dots_RepresentativeIdGet2(uint16_t t, uint64_t id, int32_t kind, uint64
 // attribute.
 uint64_t dots_ObjectAttrRead2(uint16_t t, uint64_t object, int32_t attrClass, const char* name, int32_t* type,
                               char* value, uint16_t* length) {
-  INJECT("dots_ObjectAttrRead2", F_ATTR_READ);
+  QUASSEL_INJECT("dots_ObjectAttrRead2", F_ATTR_READ);
   if (!name || !type || !value || !length || *length == 0) return answer(TMS_BAD_ARGUMENT, F_ATTR_READ);
   if (attrClass != 1 && attrClass != 2) return answer(TMS_BAD_ARGUMENT, F_ATTR_READ);
   std::uint16_t keyKind = attrClass == 1 ? KK_ATTRIBUTE : KK_UDA;
@@ -879,7 +868,7 @@ enum : std::int32_t { F_ATTR_READ1 = 0xE0790 };
 extern "C" {
 
 uint64_t dots_ObjectAttrRead1(uint16_t t, uint64_t object, const char* name, const void** value) {
-  INJECT("dots_ObjectAttrRead1", F_ATTR_READ1);
+  QUASSEL_INJECT("dots_ObjectAttrRead1", F_ATTR_READ1);
   if (value) *value = nullptr;
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_ATTR_READ1);

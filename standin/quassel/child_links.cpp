@@ -5,27 +5,17 @@
 #include <talvex/results.h>
 
 #include "../common/inject.h"
+#include "answer.h"
 #include "control.h"
 #include "store.h"
 
-using talvex::quassel::injector;
 using talvex::quassel::Object;
 using talvex::quassel::store;
+using talvex::quassel::answer;
 
 namespace {
 
 enum : std::int32_t { F_CHILD_LINKS = 0xF0A01 };
-
-std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
-  if (id == 0) return 0;
-  return id | (std::uint64_t(std::uint32_t(fid) & 0xFFFFF) << 32) | (std::uint64_t(1) << 52);
-}
-
-#define INJECT(name, fid)                                        \
-  do {                                                           \
-    if (std::uint32_t injected_ = injector().hit(name))          \
-      return answer(injected_, fid);                             \
-  } while (0)
 
 }  // namespace
 
@@ -33,7 +23,7 @@ extern "C" {
 
 uint64_t tms_PcLinkChildLinksGet(uint16_t t, uint16_t link, uint64_t parent, uint16_t kind, uint16_t childLink,
                                  uint16_t inverseKind, uint64_t* ids, uint32_t capacity, uint32_t* count) {
-  INJECT("tms_PcLinkChildLinksGet", F_CHILD_LINKS);
+  QUASSEL_INJECT("tms_PcLinkChildLinksGet", F_CHILD_LINKS);
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_CHILD_LINKS);
   if (!count || (!ids && capacity)) return answer(TMS_BAD_ARGUMENT, F_CHILD_LINKS);

@@ -5,36 +5,26 @@
 #include <talvex/results.h>
 
 #include "../common/inject.h"
+#include "answer.h"
 #include "binary_keys.h"
 #include "control.h"
 #include "store.h"
 
-using talvex::quassel::injector;
 using talvex::quassel::KeyList;
 using talvex::quassel::Object;
 using talvex::quassel::store;
+using talvex::quassel::answer;
 
 namespace {
 
 enum : std::int32_t { F_KEY_COUNT = 0xF0A11 };
-
-std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
-  if (id == 0) return 0;
-  return id | (std::uint64_t(std::uint32_t(fid) & 0xFFFFF) << 32) | (std::uint64_t(1) << 52);
-}
-
-#define INJECT(name, fid)                                        \
-  do {                                                           \
-    if (std::uint32_t injected_ = injector().hit(name))          \
-      return answer(injected_, fid);                             \
-  } while (0)
 
 }  // namespace
 
 extern "C" {
 
 uint64_t tms_KeyCountGet(uint16_t t, uint64_t owner, uint16_t keyKind, uint32_t* count) {
-  INJECT("tms_KeyCountGet", F_KEY_COUNT);
+  QUASSEL_INJECT("tms_KeyCountGet", F_KEY_COUNT);
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_KEY_COUNT);
   if (!count) return answer(TMS_BAD_ARGUMENT, F_KEY_COUNT);

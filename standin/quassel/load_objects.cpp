@@ -15,25 +15,17 @@
 #include <talvex/results.h>
 
 #include "../common/inject.h"
+#include "answer.h"
 #include "control.h"
 #include "store.h"
+
+using talvex::quassel::answer;
 
 namespace {
 
 enum : std::int32_t { F_LOAD_STATE = 0xF0301, F_LOAD_RESET, F_LOAD_ADD, F_DATABASE_ID };
 
 std::uint32_t eid(std::uint64_t r) { return static_cast<std::uint32_t>(r & 0xFFFFFFFFu); }
-
-std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
-  if (id == 0) return 0;
-  return id | (std::uint64_t(std::uint32_t(fid) & 0xFFFFF) << 32) | (std::uint64_t(1) << 52);
-}
-
-#define INJECT(name, fid)                                                   \
-  do {                                                                      \
-    if (std::uint32_t injected_ = talvex::quassel::injector().hit(name))    \
-      return answer(injected_, fid);                                        \
-  } while (0)
 
 std::uint16_t kindOfObject(std::uint64_t id) {
   std::uint16_t kind = 0;
@@ -73,7 +65,7 @@ std::uint32_t programOnly(std::uint64_t program) {
 extern "C" {
 
 uint64_t tms_LoadObjectsStateGet(uint16_t t, uint64_t program) {
-  INJECT("tms_LoadObjectsStateGet", F_LOAD_STATE);
+  QUASSEL_INJECT("tms_LoadObjectsStateGet", F_LOAD_STATE);
   if (std::uint32_t e = programOnly(program)) return answer(e, F_LOAD_STATE);
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
   std::uint64_t first = 0;
@@ -84,7 +76,7 @@ uint64_t tms_LoadObjectsStateGet(uint16_t t, uint64_t program) {
 }
 
 uint64_t tms_LoadObjectsResetAll(uint16_t t, uint64_t program) {
-  INJECT("tms_LoadObjectsResetAll", F_LOAD_RESET);
+  QUASSEL_INJECT("tms_LoadObjectsResetAll", F_LOAD_RESET);
   if (std::uint32_t e = programOnly(program)) return answer(e, F_LOAD_RESET);
   std::vector<std::pair<std::string, std::uint64_t>> entries;
   if (std::uint32_t e = entriesGet(t, program, &entries)) return answer(e, F_LOAD_RESET);
@@ -95,7 +87,7 @@ uint64_t tms_LoadObjectsResetAll(uint16_t t, uint64_t program) {
 }
 
 uint64_t tms_LoadObjectAdd(uint16_t t, uint64_t program, uint64_t object) {
-  INJECT("tms_LoadObjectAdd", F_LOAD_ADD);
+  QUASSEL_INJECT("tms_LoadObjectAdd", F_LOAD_ADD);
   if (std::uint32_t e = programOnly(program)) return answer(e, F_LOAD_ADD);
   if (kindOfObject(object) == OK_NONE) return answer(RES_NOT_FOUND, F_LOAD_ADD);
   const std::string key = keyOf(object);
@@ -107,7 +99,7 @@ uint64_t tms_LoadObjectAdd(uint16_t t, uint64_t program, uint64_t object) {
 }
 
 uint64_t tms_DatabaseIdGet(uint64_t object, uint16_t* database) {
-  INJECT("tms_DatabaseIdGet", F_DATABASE_ID);
+  QUASSEL_INJECT("tms_DatabaseIdGet", F_DATABASE_ID);
   if (!database) return answer(TMS_BAD_ARGUMENT, F_DATABASE_ID);
   *database = 0;
   if (kindOfObject(object) == OK_NONE) return answer(RES_NOT_FOUND, F_DATABASE_ID);

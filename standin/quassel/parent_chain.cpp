@@ -5,10 +5,10 @@
 #include <talvex/results.h>
 
 #include "../common/inject.h"
+#include "answer.h"
 #include "control.h"
 #include "store.h"
 
-using talvex::quassel::injector;
 using talvex::quassel::Object;
 using talvex::quassel::store;
 
@@ -16,16 +16,13 @@ namespace {
 
 enum : std::int32_t { F_PARENT_CHAIN = 0xF0120 };
 
-std::uint64_t answer(std::uint32_t id) {
-  if (id == 0) return 0;
-  return id | (std::uint64_t(std::uint32_t(F_PARENT_CHAIN) & 0xFFFFF) << 32) | (std::uint64_t(1) << 52);
-}
+std::uint64_t answer(std::uint32_t id) { return talvex::quassel::answer(id, F_PARENT_CHAIN); }
 
 }  // namespace
 
 extern "C" uint64_t tms_ParentChainGet(uint16_t t, uint16_t link, uint64_t from, uint16_t stopKind1,
                                        uint16_t stopKind2, TmsChainLevel* levels, uint32_t max, uint32_t* count) {
-  if (std::uint32_t injected = injector().hit("tms_ParentChainGet")) return answer(injected);
+  QUASSEL_INJECT("tms_ParentChainGet", F_PARENT_CHAIN);
   if (count) *count = 0;
   const auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e);

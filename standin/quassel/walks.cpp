@@ -9,27 +9,17 @@
 #include <talvex/results.h>
 
 #include "../common/inject.h"
+#include "answer.h"
 #include "control.h"
 #include "store.h"
 
-using talvex::quassel::injector;
 using talvex::quassel::Object;
 using talvex::quassel::store;
+using talvex::quassel::answer;
 
 namespace {
 
 enum : std::int32_t { F_OBJECTS_ALL = 0xF0101, F_ID_BRANCH };
-
-std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
-  if (id == 0) return 0;
-  return id | (std::uint64_t(std::uint32_t(fid) & 0xFFFFF) << 32) | (std::uint64_t(1) << 52);
-}
-
-#define INJECT(name, fid)                                        \
-  do {                                                           \
-    if (std::uint32_t injected_ = injector().hit(name))          \
-      return answer(injected_, fid);                             \
-  } while (0)
 
 // Cursor: the object last delivered; 0 before the first, ~0 after the end.
 constexpr std::uint64_t kEnded = ~0ull;
@@ -39,7 +29,7 @@ constexpr std::uint64_t kEnded = ~0ull;
 extern "C" {
 
 uint64_t tms_ObjectsGetAll(uint16_t t, int32_t mode, uint64_t container, void* cursor, uint64_t* id) {
-  INJECT("tms_ObjectsGetAll", F_OBJECTS_ALL);
+  QUASSEL_INJECT("tms_ObjectsGetAll", F_OBJECTS_ALL);
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_OBJECTS_ALL);
   if (!cursor || !id || (mode != MODE_FIRST && mode != MODE_NEXT)) return answer(TMS_BAD_ARGUMENT, F_OBJECTS_ALL);
@@ -60,7 +50,7 @@ uint64_t tms_ObjectsGetAll(uint16_t t, int32_t mode, uint64_t container, void* c
 }
 
 uint64_t tms_ObjectIdBranch(uint64_t id, uint64_t* owner, uint16_t* kind) {
-  INJECT("tms_ObjectIdBranch", F_ID_BRANCH);
+  QUASSEL_INJECT("tms_ObjectIdBranch", F_ID_BRANCH);
   if (!owner || !kind) return answer(TMS_BAD_ARGUMENT, F_ID_BRANCH);
   *owner = 0;
   *kind = 0;

@@ -1,0 +1,28 @@
+// The store's result words and its failure injection, shared by the store's
+// source files.
+#pragma once
+
+#include <cstdint>
+
+#include "../common/inject.h"
+#include "store.h"
+
+namespace talvex::quassel {
+
+// The result word of a store function: the error id, the function's id and
+// the location (0 for success).
+inline std::uint64_t word(std::uint32_t id, std::int32_t fid, std::uint16_t loc) {
+  if (id == 0) return 0;
+  return id | (std::uint64_t(std::uint32_t(fid) & 0xFFFFF) << 32) | (std::uint64_t(loc & 0xFFF) << 52);
+}
+
+inline std::uint64_t answer(std::uint32_t id, std::int32_t fid) { return word(id, fid, 1); }
+
+}  // namespace talvex::quassel
+
+// Answers an injected failure of the named store function, when one is armed.
+#define QUASSEL_INJECT(name, fid)                                                 \
+  do {                                                                            \
+    if (std::uint32_t injected_ = ::talvex::quassel::injector().hit(name))        \
+      return ::talvex::quassel::answer(injected_, fid);                           \
+  } while (0)

@@ -145,9 +145,10 @@ std::uint64_t fillCommon(std::uint16_t t, std::uint64_t chart, std::int32_t* kin
       std::uint64_t read = tms_ObjectRead(t, property, &p);
       if (failed(read)) return *loc = at.propertyRead, read;
       std::uint32_t size = 0;
+      if (std::uint64_t sized = tms_ObjectSizeGet(property, &size); failed(sized))
+        return *loc = at.propertyRead, sized;
       // A record that passes the checks now was refused by the read itself.
-      if (!failed(tms_ObjectSizeGet(property, &size)) && size >= rec::property::kSize)
-        return *loc = at.propertyRead, r;
+      if (size >= rec::property::kSize) return *loc = at.propertyRead, r;
     } else if (failed(r)) {
       return *loc = at.propertyRead, r;
     } else {

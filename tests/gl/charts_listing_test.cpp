@@ -341,4 +341,33 @@ TEST_F(ChartListing, DeletingAChartDropsItsThcRelations) {
   EXPECT_EQ(host_ctl_ThcRelationCount(chart), 0u);
 }
 
+// A property record too short to hold a comment leaves the comment empty; a
+// failed size look-up of that record is a failure, never an empty comment.
+TEST_F(ChartListing, ShortPropertyRecordLeavesTheCommentEmptyAndItsFailedLookUpFails) {
+  std::uint64_t chart = tvtest::makeChart(plant.cpu, "Short", 0, 1, "");
+  {
+    tvtest::Tx tx;
+    std::uint64_t property = 0;
+    ASSERT_EQ(read(srv_PropertyIdGet(tx.h(), chart, &property)).id, 0u);
+    if (property) {
+      ASSERT_EQ(read(tms_InverseLinkDelete(tx.h(), ILK_PROPERTY, chart)).id, 0u);
+    }
+    ASSERT_EQ(read(tms_ObjectCreate(tx.h(), OK_PROPERTY, 8, chart, &property)).id, 0u);
+    ASSERT_EQ(read(tms_InverseLinkSet(tx.h(), ILK_PROPERTY, chart, property)).id, 0u);
+    tx.commit();
+  }
+  OutChart out;
+  TvObjectId found = 0;
+  TvResult r = gl_ChartsGet(MODE_FIRST, plant.cpu, out, found, TV_OWN_TRANSACTION);
+  ASSERT_EQ(read(r).id, RES_LAST_CHART);
+  EXPECT_EQ(found, chart);
+  EXPECT_STREQ(out.comment, "");
+
+  constexpr std::uint32_t kPlanted = 0x60736;
+  quassel_ctl_FailCall("tms_ObjectSizeGet", 1, kPlanted);
+  r = gl_ChartsGet(MODE_FIRST, plant.cpu, out, found, TV_OWN_TRANSACTION);
+  quassel_ctl_Reset();
+  EXPECT_EQ(read(r).id, kPlanted);
+}
+
 }  // namespace

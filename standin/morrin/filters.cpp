@@ -66,11 +66,12 @@ std::uint32_t realChart(std::uint16_t t, std::uint64_t id, std::uint8_t kind, bo
   return e;
 }
 
-std::uint32_t ofSelectionCpu(std::uint16_t t, std::uint64_t id, bool* yes) {
+// kind: the object's kind where the caller has read it, else OK_NONE.
+std::uint32_t ofSelectionCpu(std::uint16_t t, std::uint64_t id, bool* yes, std::uint16_t kind = OK_NONE) {
   *yes = false;
   if (g_selectionCpu == 0) return 0;
   std::uint64_t cpu = 0;
-  std::uint32_t e = cpuGet(t, id, &cpu);
+  std::uint32_t e = kind == OK_NONE ? cpuGet(t, id, &cpu) : cpuOfKindGet(t, id, kind, &cpu);
   *yes = !e && cpu == g_selectionCpu;
   return e;
 }
@@ -169,7 +170,7 @@ std::int32_t kindFilter(std::uint64_t id, bool (*take)(std::uint16_t)) {
 std::int32_t realChartFilter(std::uint16_t t, std::uint64_t id, std::uint8_t kind, bool ofCpu) {
   bool yes = false;
   std::uint32_t e = realChart(t, id, kind, &yes);
-  if (!e && yes && ofCpu) e = ofSelectionCpu(t, id, &yes);
+  if (!e && yes && ofCpu) e = ofSelectionCpu(t, id, &yes, OK_CHART);  // realChart read it as a chart
   return filterAnswer(e, yes);
 }
 
@@ -195,6 +196,9 @@ uint64_t srv_SetCpuForSelection(uint16_t t, uint64_t cpu) {
   MORRIN_INJECT("srv_SetCpuForSelection", F_SET_CPU);
   (void)t;
   if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, F_SET_CPU);
+  // A walk sets the same CPU before each of its steps: only a change of it
+  // makes the store's walks drop what they kept from a filter.
+  if (g_selectionCpu != cpu) quassel_idx_FilterCriteriaChanged();
   g_selectionCpu = cpu;
   return 0;
 }
@@ -205,6 +209,7 @@ uint64_t srv_SetParaNameAndValueForSelection(uint16_t t, SrvSelectionText name, 
   name.text[256] = '\0';
   value.text[256] = '\0';
   if (!name.text[0]) return answer(RES_INVALID_VALUE, F_SET_PARA);
+  quassel_idx_FilterCriteriaChanged();
   g_selectionPara.set = true;
   g_selectionPara.name = name.text;
   g_selectionPara.value = value.text;

@@ -2,6 +2,7 @@
 #include "model.h"
 
 #include "inject.h"
+#include "quassel/index.h"
 
 #include <quassel/checked_read.h>
 
@@ -182,11 +183,23 @@ std::string hierarchyName(std::uint16_t t, std::uint64_t id) {
   return noted(e, name);
 }
 
-std::uint32_t cpuGet(std::uint16_t t, std::uint64_t id, std::uint64_t* cpu) {
+namespace {
+// The CPU of the program cpuOfKindGet found last, kept while the store is
+// unchanged (its generation grows with every change of an inverse link, an
+// object's life and every undo, and differs between stores): the objects of
+// one program ask for the same CPU one after another.
+struct ProgramCpu {
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  std::uint64_t program = 0;
+  std::uint64_t cpu = 0;
+};
+ProgramCpu g_programCpu;
+}  // namespace
+
+std::uint32_t cpuOfKindGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::uint64_t* cpu) {
   *cpu = 0;
-  std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(id, &k)) return e;
-  if (k == OK_CPU) {
+  if (kind == OK_CPU) {
     *cpu = id;
     return 0;
   }
@@ -194,11 +207,28 @@ std::uint32_t cpuGet(std::uint16_t t, std::uint64_t id, std::uint64_t* cpu) {
   if (std::uint32_t e = noneOr(eid(dots_RepresentativeIdGet2(t, id, TMS_REPRESENTATIVE_PROGRAM, &program)), &program))
     return e;
   if (!program) return 0;
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  quassel_idx_Generation(&store, &generation);
+  ProgramCpu& memo = g_programCpu;
+  if (memo.program == program && memo.store == store && memo.generation == generation) {
+    *cpu = memo.cpu;
+    return 0;
+  }
   if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_REPLICATION, program, &c)), &c)) return e;
-  if (!c) return 0;
-  if (std::uint32_t e = kindGet(c, &k)) return e;
+  std::uint16_t k = OK_NONE;
+  if (c)
+    if (std::uint32_t e = kindGet(c, &k)) return e;
   if (k == OK_CPU) *cpu = c;
+  memo = ProgramCpu{store, generation, program, *cpu};
   return 0;
+}
+
+std::uint32_t cpuGet(std::uint16_t t, std::uint64_t id, std::uint64_t* cpu) {
+  *cpu = 0;
+  std::uint16_t k = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) return e;
+  return cpuOfKindGet(t, id, k, cpu);
 }
 std::uint64_t cpuOf(std::uint16_t t, std::uint64_t id) {
   std::uint64_t cpu = 0;

@@ -89,6 +89,8 @@ std::uint32_t chartGet(std::uint16_t t, std::uint64_t body, std::uint64_t* chart
 // The CPU an object belongs to (a CPU itself), or 0.
 std::uint64_t cpuOf(std::uint16_t t, std::uint64_t id);
 std::uint32_t cpuGet(std::uint16_t t, std::uint64_t id, std::uint64_t* cpu);
+// cpuGet for an object whose kind the caller has read already.
+std::uint32_t cpuOfKindGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::uint64_t* cpu);
 // The parent of a child over a link kind, or 0.
 std::uint64_t parentOf(std::uint16_t t, std::uint16_t link, std::uint64_t child);
 std::uint32_t parentGet(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t* parent);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quassel/index.h"
 #include "inject.h"
 #include "model.h"
 #include "records/block.h"
@@ -286,6 +287,7 @@ uint64_t srv_SetSelectionCriteria(uint16_t t, int32_t type, const char* leading)
   if (type < 1 || type > 6) return answer(RES_INVALID_VALUE, F_CRITERIA);
   std::size_t n = leading ? strnlen(leading, SRV_OBJECT_NAME_SIZE) : 0;
   if (n >= SRV_OBJECT_NAME_SIZE) return answer(RES_INVALID_VALUE, F_CRITERIA);
+  quassel_idx_FilterCriteriaChanged();
   g_criteriaType = type;
   g_leading.assign(leading ? leading : "", n);
   return 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "quassel/index.h"
 #include "inject.h"
 #include "model.h"
 #include "sfc_store.h"
@@ -560,6 +561,7 @@ uint64_t srv_SetFunctionParameterForSelection(uint16_t t, uint64_t variable) {
   MORRIN_INJECT("srv_SetFunctionParameterForSelection", F_PARAMETER_SELECT);
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, variable, OK_CTRL_VARIABLE, cv::kSize, &r)) return fail(e, F_PARAMETER_SELECT);
+  quassel_idx_FilterCriteriaChanged();
   g_functionParameter = variable;
   return 0;
 }

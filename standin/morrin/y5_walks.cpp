@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "quassel/index.h"
 #include "inject.h"
 #include "model.h"
 #include "records/connection.h"
@@ -235,6 +236,7 @@ int32_t srv_FilterY5ChainDbsAndDeletedY5Dbs(uint16_t t, uint64_t id) {
 uint64_t srv_SetRangeOfY5DbNumbersForSelection(uint16_t t, uint16_t first, uint16_t last) {
   MORRIN_INJECT("srv_SetRangeOfY5DbNumbersForSelection", F_DB_RANGE);
   (void)t;
+  quassel_idx_FilterCriteriaChanged();
   g_dbRange = Range{first, last};
   return 0;
 }
@@ -242,6 +244,7 @@ uint64_t srv_SetRangeOfY5DbNumbersForSelection(uint16_t t, uint16_t first, uint1
 uint64_t srv_SetRangeOfY5FcNumbersForSelection(uint16_t t, uint16_t first, uint16_t last) {
   MORRIN_INJECT("srv_SetRangeOfY5FcNumbersForSelection", F_FC_RANGE);
   (void)t;
+  quassel_idx_FilterCriteriaChanged();
   g_fcRange = Range{first, last};
   return 0;
 }

@@ -110,9 +110,16 @@ bool passOver(TmsFilter filter, std::uint16_t t, std::uint64_t id, std::uint32_t
 // asking the filter again about the children in between, as long as the store
 // is unchanged since. Kept per cursor address, a few walks at a time (nested
 // walks each have their own cursor).
+// A filter may also depend on criteria that the server keeps outside the
+// store (the selection CPU, a parameter value, a number range): the server
+// reports every change of them, and a look-ahead made under other criteria is
+// not used.
+std::uint64_t g_filterCriteria = 0;
+
 struct LookAhead {
   const Store* store = nullptr;
   std::uint64_t generation = 0;
+  std::uint64_t criteria = 0;
   const void* cursor = nullptr;
   TmsFilter filter = nullptr;
   std::uint64_t parent = 0;
@@ -152,7 +159,8 @@ std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::
       if (!n || n->parent != parent) return answer(TMS_BAD_CURSOR, fid);
       next = n->next;
       const LookAhead& la = lookAheadSlot(cursor);
-      if (filter && la.cursor == cursor && la.store == &s && la.generation == generation && la.t == t &&
+      if (filter && la.cursor == cursor && la.store == &s && la.generation == generation &&
+          la.criteria == g_filterCriteria && la.t == t &&
           la.link == link && la.parent == parent && la.filter == filter && la.delivered == at) {
         next = la.after;
         tested = true;
@@ -174,7 +182,7 @@ std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::
   if (failure) return word(failure, fid, 3);
   if (filter && s.generation() == generation) {
     // Kept only when the filter changed nothing in the store during this step.
-    lookAheadSlot(cursor) = LookAhead{&s, generation, cursor, filter, parent, next, after, t, link};
+    lookAheadSlot(cursor) = LookAhead{&s, generation, g_filterCriteria, cursor, filter, parent, next, after, t, link};
   }
   return after || lastIsZero ? 0 : answer(TMS_LINK_LAST, fid);
 }
@@ -201,6 +209,35 @@ struct KeyCursor {
   }
 };
 
+// The look-ahead of a filtered key walk, as the link walk's: the entry after
+// the delivered one that the filter takes (the list's end: none), used by
+// the next step of the same walk while the store, the filter's criteria and
+// the cursor's position are as they were when it was found.
+struct KeyLookAhead {
+  const Store* store = nullptr;
+  std::uint64_t generation = 0;
+  std::uint64_t criteria = 0;
+  const void* cursor = nullptr;
+  TmsFilter filter = nullptr;
+  const KeyList* list = nullptr;
+  KeyList::const_iterator delivered;
+  KeyList::const_iterator after;
+  std::uint16_t t = 0;
+};
+KeyLookAhead& keyLookAheadSlot(const void* cursor) {
+  static KeyLookAhead slots[kLookAheads];
+  auto at = reinterpret_cast<std::uintptr_t>(cursor);
+  return slots[(at >> 3 ^ at >> 7) % kLookAheads];
+}
+// True when the cursor's position is the entry at it.
+bool cursorAt(const void* cursor, KeyList::const_iterator it) {
+  auto* b = static_cast<const std::uint8_t*>(cursor);
+  std::uint64_t id;
+  std::memcpy(&id, b, 8);
+  const std::string& key = it->first.first;
+  return id == it->first.second && b[9] == key.size() && std::memcmp(b + 10, key.data(), key.size()) == 0;
+}
+
 std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::int32_t mode, std::uint64_t owner,
                       std::uint16_t kind, const char* key, TmsFilter filter, void* cursor, char* keyOut,
                       std::uint64_t* id) {
@@ -211,7 +248,9 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
   if (keyOut) std::memset(keyOut, 0, TMS_KEY_MAX + 1);
   owner = keyOwnerFor(kind, owner);
   const KeyList* l = s.keys(owner, kind);
+  const std::uint64_t generation = s.generation();
   KeyList::const_iterator it;
+  bool tested = false;  // it is known to be taken by the filter
   if (mode == MODE_FIRST) {
     if (!s.find(owner)) return answer(RES_NOT_FOUND, fid);
     // A binary key names no start: its walk begins at the first entry.
@@ -231,10 +270,18 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
     if (st == 2) return answer(TMS_KEY_END, fid);
     if (st != 1) return answer(TMS_BAD_CURSOR, fid);
     if (!l) return answer(TMS_KEY_END, fid);
-    it = l->upper_bound(KeyCursor::pos(cursor));
+    const KeyLookAhead& la = keyLookAheadSlot(cursor);
+    if (filter && la.cursor == cursor && la.store == &s && la.generation == s.generation() &&
+        la.criteria == g_filterCriteria && la.t == t && la.filter == filter && la.list == l &&
+        cursorAt(cursor, la.delivered)) {
+      it = la.after;
+      tested = true;
+    } else {
+      it = l->upper_bound(KeyCursor::pos(cursor));
+    }
   }
   std::uint32_t failure = 0;
-  if (l)
+  if (l && !tested)
     while (it != l->end() && passOver(filter, t, it->first.second, &failure)) ++it;
   if (failure) return word(failure, fid, 2);
   if (!l || it == l->end()) {
@@ -247,6 +294,10 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
   auto after = std::next(it);
   while (after != l->end() && passOver(filter, t, after->first.second, &failure)) ++after;
   if (failure) return word(failure, fid, 3);
+  if (filter && s.generation() == generation) {
+    // Kept only when the filter changed nothing in the store during this step.
+    keyLookAheadSlot(cursor) = KeyLookAhead{&s, generation, g_filterCriteria, cursor, filter, l, it, after, t};
+  }
   return after != l->end() || lastIsZero ? 0 : answer(TMS_KEY_LAST, fid);
 }
 
@@ -849,6 +900,8 @@ std::uint32_t quassel_idx_FieldList(std::uint16_t t, int index, std::uint64_t pa
   s.fieldList(index, parent, text, length, ids);
   return 0;
 }
+
+void quassel_idx_FilterCriteriaChanged() { ++g_filterCriteria; }
 
 void quassel_idx_Generation(const void** s, std::uint64_t* generation) {
   *s = &store();

@@ -30,4 +30,8 @@ std::uint32_t quassel_idx_FieldList(std::uint16_t t, int index, std::uint64_t pa
 // The current database's store and its change generation: while both stay
 // equal, no record, link, key or object of the store changed.
 void quassel_idx_Generation(const void** store, std::uint64_t* generation);
+// Tells the store's walks that a criterion a filter reads outside the store
+// (the selection CPU, a parameter value, a number range) changed: an answer
+// a walk kept from a filter is not used after it.
+void quassel_idx_FilterCriteriaChanged();
 }

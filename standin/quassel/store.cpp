@@ -159,6 +159,11 @@ std::uint32_t Store::abort(std::uint16_t t) {
   return 0;
 }
 
+std::uint64_t Store::firstGeneration() {
+  static std::uint64_t stores = 0;
+  return ++stores << 40;
+}
+
 void Store::record(std::uint16_t t, Undo u) {
   ++generation_;
   tx_[root(t)].journal.push_back(std::move(u));

@@ -614,7 +614,10 @@ class Store {
                  std::vector<std::uint64_t>* ids);
 
   // Grows with every change of the store's content (records, links, keys,
-  // objects, also by undo): equal generations mean an unchanged store.
+  // objects, also by undo): equal generations mean an unchanged store. Each
+  // store starts in a range of its own, so that a store made later at the
+  // address of a closed one never repeats a generation that the closed one
+  // had (an answer kept for that pair stays unmatched).
   std::uint64_t generation() const { return generation_; }
 
   // Walks every live object in id order (the control interface's dump).
@@ -773,7 +776,8 @@ class Store {
   bool tracking_ = false;  // some field index is built: changes are marked
   IdSet marked_;
   std::vector<std::uint64_t> markedOrder_;
-  std::uint64_t generation_ = 0;
+  static std::uint64_t firstGeneration();
+  std::uint64_t generation_ = firstGeneration();
 
   Transaction tx_[kMaxHandles];
   std::vector<std::uint16_t> opened_;  // open handles, oldest first

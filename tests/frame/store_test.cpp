@@ -3,6 +3,7 @@
 #include "support/fixture.h"
 
 #include <quassel/deleted.h>
+#include <quassel/index.h>
 #include <quassel/resize.h>
 
 #include <stdlib.h>
@@ -345,6 +346,108 @@ TEST_F(Store, FilteredWalkAsksAgainAfterTheStoreChanged) {
     EXPECT_EQ(seen, k.walk);
     tx.abort();
   }
+}
+
+// A filter over a criterion kept outside the store: refuses g_criterion.
+std::uint64_t g_criterion = 0;
+int32_t refuseCriterion(uint16_t t, uint64_t obj) {
+  ++g_asked[obj];
+  (void)t;
+  return obj == g_criterion ? TMS_FILTER_SKIP : TMS_FILTER_TAKE;
+}
+
+// The filtered key walk over a, b, c keyed "b1", "b2", "b3": the objects it
+// delivers after its first step when something changes in between, and how
+// often the filter was asked about each.
+TEST_F(Store, FilteredKeyWalkAsksOnceAndAgainAfterAChange) {
+  std::uint64_t fresh = 0;
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_KeySet(tx.h(), parent, kKey, "b3", c)), 0u);
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 480, parent, &fresh)), 0u);
+    tx.commit();
+  }
+  const struct {
+    const char* change;
+    std::vector<std::uint64_t> walk;
+    std::map<std::uint64_t, int> asked;
+  } cases[] = {
+      {"none", {a, b, c}, {{a, 1}, {b, 1}, {c, 1}}},
+      // b was looked ahead to: asked again after the change.
+      {"refuse b by its record", {a, c}, {{a, 1}, {b, 2}, {c, 1}}},
+      {"refuse b by the criterion", {a, c}, {{a, 1}, {b, 2}, {c, 1}}},
+      {"key added after a", {a, fresh, b, c}, {{a, 1}, {b, 2}, {c, 1}, {fresh, 1}}},
+      {"b's key removed", {a, c}, {{a, 1}, {b, 1}, {c, 1}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.change);
+    Tx tx;
+    std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+    std::uint64_t obj = 0;
+    std::vector<std::uint64_t> seen;
+    g_asked.clear();
+    g_criterion = 0;
+    quassel_idx_FilterCriteriaChanged();
+    int32_t (*filter)(uint16_t, uint64_t) =
+        std::string(k.change) == "refuse b by its record" ? refuseMarked : refuseCriterion;
+    ASSERT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_FIRST, parent, kKey, "", filter, cursor, nullptr, &obj)), 0u);
+    seen.push_back(obj);
+    const std::string change = k.change;
+    if (change == "refuse b by its record") {
+      markRefused(tx.h(), b, 1);
+    } else if (change == "refuse b by the criterion") {
+      g_criterion = b;
+      quassel_idx_FilterCriteriaChanged();
+    } else if (change == "key added after a") {
+      ASSERT_EQ(id(tms_KeySet(tx.h(), parent, kKey, "b10", fresh)), 0u);
+    } else if (change == "b's key removed") {
+      ASSERT_EQ(id(tms_KeyDelete(tx.h(), parent, kKey, "b2", b)), 0u);
+    }
+    std::uint32_t r = 0;
+    while ((r = id(tms_KeyNextWithFilter(tx.h(), MODE_NEXT, parent, kKey, "", filter, cursor, nullptr, &obj))) !=
+           TMS_KEY_END) {
+      ASSERT_TRUE(r == 0 || r == TMS_KEY_LAST) << std::hex << r;
+      seen.push_back(obj);
+      ASSERT_LE(seen.size(), 5u);
+    }
+    EXPECT_EQ(seen, k.walk);
+    EXPECT_EQ(g_asked, k.asked);
+    tx.abort();
+  }
+  g_criterion = 0;
+}
+
+// Two walks of one cursor with different filters, and a cursor moved by its
+// owner between two steps: each step answers from its own filter and from the
+// position the cursor holds.
+TEST_F(Store, FilteredKeyWalkFollowsItsFilterAndCursor) {
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_KeySet(tx.h(), parent, kKey, "b3", c)), 0u);
+    tx.commit();
+  }
+  Tx tx(TM_READ);
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  std::uint8_t atB[TMS_KEY_CURSOR] = {};
+  std::uint64_t obj = 0;
+  g_criterion = b;  // the first step looks ahead past b to c
+  ASSERT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_FIRST, parent, kKey, "", refuseCriterion, cursor, nullptr, &obj)),
+            0u);
+  ASSERT_EQ(obj, a);
+  // Another filter over the same cursor, which takes b: the look-ahead of the
+  // first is not used.
+  ASSERT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_NEXT, parent, kKey, "", refuseMarked, cursor, nullptr, &obj)), 0u);
+  EXPECT_EQ(obj, b);
+  std::memcpy(atB, cursor, sizeof atB);
+  ASSERT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_NEXT, parent, kKey, "", refuseMarked, cursor, nullptr, &obj)),
+            TMS_KEY_LAST);
+  EXPECT_EQ(obj, c);
+  // The cursor set back to b by its owner: the walk goes on after b.
+  std::memcpy(cursor, atB, sizeof atB);
+  ASSERT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_NEXT, parent, kKey, "", refuseMarked, cursor, nullptr, &obj)),
+            TMS_KEY_LAST);
+  EXPECT_EQ(obj, c);
+  g_criterion = 0;
 }
 
 // Objects of a kind within a container: owned by it directly or further down,

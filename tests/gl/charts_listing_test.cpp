@@ -159,6 +159,45 @@ TEST_F(ChartListing, LightTwinSharesTheIteration) {
   EXPECT_STREQ(out.name, "L2");
 }
 
+// A step from another CPU goes on over the first CPU's chart list with the
+// other CPU as the filter's criterion: none of the rest is the other's.
+TEST_F(ChartListing, NextStepFromAnotherCpuFiltersByThatCpu) {
+  std::uint64_t other = tvtest::makeCpu(plant.project, tvtest::uniqueName("C").c_str(), 0);
+  tvtest::makeChart(plant.cpu, "A");
+  tvtest::makeChart(plant.cpu, "B");
+  tvtest::makeChart(other, "X");
+  OutChart out;
+  TvObjectId chart = 0;
+  tvtest::Tx tx(TM_READ);
+  ASSERT_EQ(read(gl_ChartsGet(MODE_FIRST, plant.cpu, out, chart, tx.h())).id, RES_OK);
+  EXPECT_STREQ(out.name, "A");
+  TvResult r = gl_ChartsGet(MODE_NEXT, other, out, chart, tx.h());
+  EXPECT_EQ(read(r).id, RES_NO_CHART);
+  EXPECT_EQ(chart, 0u);
+  // Back on the first CPU from its start: both charts again.
+  EXPECT_EQ(walk(plant.cpu).names, (std::vector<std::string>{"A", "B"}));
+}
+
+// The CPU of a chart follows its program's link to the CPU: a walk made while
+// that link is gone finds no chart of the CPU, and one after the undo finds
+// them again.
+TEST_F(ChartListing, CpuWalkFollowsTheProgramLinkThroughChangeAndUndo) {
+  tvtest::makeChart(plant.cpu, "A");
+  tvtest::makeChart(plant.cpu, "B");
+  EXPECT_EQ(walk(plant.cpu).names, (std::vector<std::string>{"A", "B"}));
+  {
+    tvtest::Tx tx;
+    std::uint64_t program = 0;
+    ASSERT_EQ(read(tms_InverseLinkGet(tx.h(), ILK_REPLICATION, plant.cpu, &program)).id, 0u);
+    ASSERT_EQ(read(tms_InverseLinkDelete(tx.h(), ILK_REPLICATION, plant.cpu)).id, 0u);
+    OutChart out;
+    TvObjectId chart = 0;
+    EXPECT_EQ(read(gl_ChartsGet(MODE_FIRST, plant.cpu, out, chart, tx.h())).id, RES_NO_CHART);
+    tx.abort();
+  }
+  EXPECT_EQ(walk(plant.cpu).names, (std::vector<std::string>{"A", "B"}));
+}
+
 TEST_F(ChartListing, CallersTransactionIsNeitherCommittedNorAborted) {
   tvtest::Tx tx(TM_READ);
   OutChart out;

@@ -596,9 +596,16 @@ uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour) {
   *behaviour = 0;
   std::uint64_t body = 0;
   switch (kindOf(object)) {
-    case OK_CHART:
-      body = bodyOf(t, object);
+    case OK_CHART: {
+      // The kind is known: the body is the chart's replication (a failed
+      // look-up is noted, as bodyOf notes it).
+      std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_REPLICATION, object, &body));
+      if (e) {
+        body = 0;
+        if (!isNone(e)) noteFailure(e);
+      }
       break;
+    }
     case OK_JIX_BODY:
     case OK_SFC_BODY:
       body = object;

@@ -133,6 +133,7 @@ std::uint32_t Store::loadInverse(std::uint16_t kind, std::uint64_t id, std::uint
   if (!o || !find(other)) return RES_NOT_FOUND;
   if (id == other || !inverse_.emplace(PairKey{kind, id}, other).second) return TMS_EXISTS;
   addOnce(o->more().inverseKinds, kind);
+  ++generation_;  // an answer kept from the store before this no longer holds
   return 0;
 }
 
@@ -147,6 +148,7 @@ std::uint32_t Store::loadKey(std::uint64_t owner, std::uint16_t kind, const std:
   if (!fresh) return TMS_EXISTS;
   addOnce(oo->more().ownedKeyKinds, kind);
   oi->addKeyed({&list, &at->first.first});
+  ++generation_;
   return 0;
 }
 

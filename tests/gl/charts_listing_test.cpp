@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <records/chart.h>
+#include <records/jix_body.h>
 
 #include "host/thc_control.h"
 #include "support/charts.h"
@@ -196,6 +197,32 @@ TEST_F(ChartListing, CpuWalkFollowsTheProgramLinkThroughChangeAndUndo) {
     tx.abort();
   }
   EXPECT_EQ(walk(plant.cpu).names, (std::vector<std::string>{"A", "B"}));
+}
+
+// The fail-safe behaviour a chart reader reports is its own body's byte.
+TEST_F(ChartListing, FailSafeBehaviourIsTheChartBodys) {
+  std::uint64_t safe = tvtest::makeChart(plant.cpu, "Safe");
+  tvtest::makeChart(plant.cpu, "Plain");
+  {
+    tvtest::Tx tx;
+    std::uint64_t body = 0;
+    ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), safe, &body)).id, 0u);
+    void* w = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), body, &w)).id, 0u);
+    talvex::rec::jix_body::behaviour.set(w, 1);
+    tx.commit();
+  }
+  for (std::uint64_t start : {plant.cpu, plant.project}) {
+    std::vector<std::pair<std::string, std::int32_t>> seen;
+    OutChart out;
+    TvObjectId chart = 0;
+    for (int mode = MODE_FIRST, i = 0; i < 10; mode = MODE_NEXT, ++i) {
+      std::uint32_t e = read(gl_ChartsGet(mode, start, out, chart, TV_OWN_TRANSACTION)).id;
+      if (e != RES_OK && e != RES_LAST_CHART) break;
+      seen.emplace_back(out.name, out.fBehaviour);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::int32_t>>{{"Plain", 0}, {"Safe", 1}}));  // by name
+  }
 }
 
 TEST_F(ChartListing, CallersTransactionIsNeitherCommittedNorAborted) {

@@ -768,11 +768,22 @@ uint64_t tms_KeyFind(uint16_t t, uint64_t owner, uint16_t keyKind, const char* k
   } else {
     k = std::string_view(key, strnlen(key, TMS_KEY_MAX + 1));
   }
-  const KeyList* l = s.keys(keyOwnerFor(keyKind, owner), keyKind);
+  std::uint64_t filed = keyOwnerFor(keyKind, owner);
+  const KeyList::value_type* e = s.keyFirst(filed, keyKind, k);
+#ifndef NDEBUG
+  // Debug builds check the hash's answer against the ordered list.
+  const KeyList* l = s.keys(filed, keyKind);
   auto it = l ? l->lower_bound(std::pair<std::string_view, std::uint64_t>{k, 0}) : KeyList::const_iterator{};
-  if (!l || it == l->end() || it->first.first != k) return answer(TMS_KEY_NOT_FOUND, F_KEY_FIND);
-  *id = it->first.second;
-  if (data) std::memcpy(data, it->second.data(), TMS_KEY_DATA);
+  const KeyList::value_type* walked = !l || it == l->end() || it->first.first != k ? nullptr : &*it;
+  if (walked != e) {
+    std::fprintf(stderr, "key hash: %.*s gives %p, the list %p\n", static_cast<int>(k.size()), k.data(),
+                 static_cast<const void*>(e), static_cast<const void*>(walked));
+    std::abort();
+  }
+#endif
+  if (!e) return answer(TMS_KEY_NOT_FOUND, F_KEY_FIND);
+  *id = e->first.second;
+  if (data) std::memcpy(data, e->second.data(), TMS_KEY_DATA);
   return 0;
 }
 uint64_t tms_KeyUpdate(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id,

@@ -146,6 +146,7 @@ std::uint32_t Store::loadKey(std::uint64_t owner, std::uint16_t kind, const std:
   auto& list = *keys_.try_emplace({kind, owner}).first;
   auto [at, fresh] = list.second.emplace(std::make_pair(key, id), data);
   if (!fresh) return TMS_EXISTS;
+  keyHashAdd(list, *at);
   addOnce(oo->more().ownedKeyKinds, kind);
   oi->addKeyed({&list, &at->first.first});
   ++generation_;

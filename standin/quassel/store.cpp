@@ -466,6 +466,45 @@ const KeyList* Store::keys(std::uint64_t owner, std::uint16_t kind) const {
   return it == keys_.end() || it->second.empty() ? nullptr : &it->second;
 }
 
+std::uint64_t Store::keyHashOf(std::uint64_t owner, std::uint16_t kind, std::string_view key) {
+  return mix64(std::hash<std::string_view>{}(key) ^ mix64(owner * 0x10001ull + kind + 0x9E3779B97F4A7C15ull));
+}
+
+void Store::keyHashAdd(const KeyLists::value_type& list, const KeyList::value_type& entry) {
+  if (!keyHashed_[list.first.a & 0xFFFF]) return;
+  keyHash_.insert({reinterpret_cast<std::uint64_t>(&entry), keyHashOf(list.first.b, static_cast<std::uint16_t>(list.first.a),
+                                                                     entry.first.first),
+                   &list.second});
+}
+
+void Store::keyHashRemove(const KeyLists::value_type& list, const KeyList::value_type& entry) {
+  if (!keyHashed_[list.first.a & 0xFFFF]) return;
+  std::uint64_t at = reinterpret_cast<std::uint64_t>(&entry);
+  std::uint64_t hash = keyHashOf(list.first.b, static_cast<std::uint16_t>(list.first.a), entry.first.first);
+  if (KeySlot* s = keyHash_.find(hash, [at](const KeySlot& k) { return k.id == at; })) keyHash_.erase(s);
+}
+
+const KeyList::value_type* Store::keyFirst(std::uint64_t owner, std::uint16_t kind, std::string_view key) {
+  if (!keyHashed_[kind]) {
+    // The kind's first exact look-up: its entries are hashed from now on.
+    keyHashed_[kind] = true;
+    for (const auto& list : keys_)
+      if (list.first.a == kind)
+        for (const auto& entry : list.second) keyHashAdd(list, entry);
+  }
+  auto it = keys_.find({kind, owner});
+  if (it == keys_.end()) return nullptr;
+  const KeyList* list = &it->second;
+  std::uint64_t hash = keyHashOf(owner, kind, key);
+  const KeyList::value_type* first = nullptr;
+  keyHash_.probe(hash, [&](const KeySlot& s) {
+    if (s.hash != hash || s.list != list) return;
+    const auto* e = reinterpret_cast<const KeyList::value_type*>(s.id);
+    if (e->first.first == key && (!first || e->first.second < first->first.second)) first = e;
+  });
+  return first;
+}
+
 std::uint32_t Store::keyAdd(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
                             std::uint64_t id) {
   if (std::uint32_t e = checkWrite(t)) return e;
@@ -476,6 +515,7 @@ std::uint32_t Store::keyAdd(std::uint16_t t, std::uint64_t owner, std::uint16_t 
   auto& list = *keys_.try_emplace({kind, owner}).first;
   auto [at, fresh] = list.second.emplace(std::make_pair(key, id), KeyData{});
   if (!fresh) return TMS_EXISTS;
+  keyHashAdd(list, *at);
   addOnce(oo->more().ownedKeyKinds, kind);
   oi->addKeyed({&list, &at->first.first});
   record(t, UndoKeyAdd{owner, kind, key, id});
@@ -491,6 +531,7 @@ std::uint32_t Store::keyRemove(std::uint16_t t, std::uint64_t owner, std::uint16
   if (it == lit->second.end()) return TMS_KEY_NOT_FOUND;
   UndoKeyRemove u{owner, kind, key, id, it->second};
   if (Object* o = find(id)) o->dropKeyed(&it->first.first);
+  keyHashRemove(*lit, *it);
   lit->second.erase(it);
   if (lit->second.empty()) {
     keys_.erase(lit);
@@ -570,6 +611,7 @@ void Store::undoOne(Undo& u, bool keep) {
           auto lit = keys_.find({x->kind, x->owner});
           auto it = lit->second.find({x->key, x->id});
           if (Object* o = find(x->id)) o->dropKeyed(&it->first.first);
+          keyHashRemove(*lit, *it);
           lit->second.erase(it);
           if (lit->second.empty()) {
             keys_.erase(lit);
@@ -578,6 +620,7 @@ void Store::undoOne(Undo& u, bool keep) {
         } else if constexpr (std::is_same_v<T, UndoKeyRemove>) {
           auto& list = *keys_.try_emplace({x->kind, x->owner}).first;
           auto at = list.second.emplace(std::make_pair(x->key, x->id), x->data).first;
+          keyHashAdd(list, *at);
           if (Object* o = find(x->owner)) addOnce(o->more().ownedKeyKinds, x->kind);
           if (Object* o = find(x->id)) o->addKeyed({&list, &at->first.first});
         } else if constexpr (std::is_same_v<T, UndoKeyData>) {

@@ -597,6 +597,11 @@ class Store {
   std::uint32_t keySetData(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
                            std::uint64_t id, const KeyData& data);
   const KeyList* keys(std::uint64_t owner, std::uint16_t kind) const;
+  // The entry of a key list with the text key and the lowest id (the one that
+  // lower_bound({key, 0}) meets first), or null: found through a hash of
+  // (kind, owner, text) kept beside the ordered lists, with no walk down a list
+  // (the kind's first look-up hashes its entries).
+  const KeyList::value_type* keyFirst(std::uint64_t owner, std::uint16_t kind, std::string_view key);
 
   // Field indexes. The store derives them from the records and links: every
   // change of a record, a link or an object's life marks the object, and a
@@ -823,6 +828,28 @@ class Store {
   std::unordered_map<PairKey, std::uint64_t, PairHash> inverse_;
   // (kind, owner) -> key list
   KeyLists keys_;
+  // The entries of the key lists of the hashed key kinds, by the hash of
+  // (kind, owner, text): the exact look-ups of keyFirst. A key kind is hashed
+  // from its first exact look-up in this store on (kinds nobody looks up
+  // exactly, such as the blocks filed under their type, cost nothing). From
+  // then on each place that adds an entry of that kind to a list or takes one
+  // out (keyAdd, keyRemove, their undo, loadKey) adds or removes its slot with
+  // it, so the table always holds exactly the entries of those kinds in keys_.
+  // Entries of a std::map stay where they are until erased, so a slot may name
+  // its entry and its list by address.
+  struct KeySlot {
+    std::uint64_t id = 0;  // the entry's address (0: the slot is empty)
+    std::uint64_t hash = 0;
+    const KeyList* list = nullptr;
+  };
+  struct KeySlotHome {
+    std::uint64_t operator()(const KeySlot& s) const { return s.hash; }
+  };
+  ProbeTable<KeySlot, KeySlotHome> keyHash_;
+  std::vector<bool> keyHashed_ = std::vector<bool>(std::size_t{1} << 16);  // by key kind
+  static std::uint64_t keyHashOf(std::uint64_t owner, std::uint16_t kind, std::string_view key);
+  void keyHashAdd(const KeyLists::value_type& list, const KeyList::value_type& entry);
+  void keyHashRemove(const KeyLists::value_type& list, const KeyList::value_type& entry);
 };
 
 // The store of the database the process is connected to (database.cpp).

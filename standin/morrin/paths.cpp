@@ -7,10 +7,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "inject.h"
 #include "model.h"
 #include "name_index.h"
+#include "quassel/index.h"
 #include "records/block.h"
 #include "records/chart.h"
 #include "records/cpu.h"
@@ -135,6 +137,45 @@ std::uint32_t parentsPathIs(std::uint16_t t, std::uint64_t object, std::string_v
   return e;
 }
 
+// The paths srv_HierPathGet answered, by the object asked about, kept while
+// the store is unchanged: a path is made of the names and links of the object's
+// chart and its hierarchy parents, and every change of a record, link or object
+// (an undo and an abort too) moves the store's generation on, as does a switch
+// to another store (each starts a generation range of its own). Only complete
+// answers are kept; the memo is emptied at the first call that sees another
+// store or generation, and when it grows past kMaxKept paths.
+struct PathMemo {
+  static constexpr std::size_t kMaxKept = 1 << 16;
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  std::unordered_map<std::uint64_t, std::string> paths;
+
+  // The kept path of object, or null; forgets everything kept for an earlier state.
+  const std::string* find(std::uint64_t object) {
+    const void* s = nullptr;
+    std::uint64_t g = 0;
+    quassel_idx_Generation(&s, &g);
+    if (s != store || g != generation) {
+      paths.clear();
+      store = s;
+      generation = g;
+      return nullptr;
+    }
+    auto it = paths.find(object);
+    return it == paths.end() ? nullptr : &it->second;
+  }
+  // Keeps a path made in the state find saw last.
+  void keep(std::uint64_t object, const char* path, std::size_t length) {
+    const void* s = nullptr;
+    std::uint64_t g = 0;
+    quassel_idx_Generation(&s, &g);
+    if (s != store || g != generation) return;  // the store changed on the way (it does not for a read)
+    if (paths.size() >= kMaxKept) paths.clear();
+    paths.insert_or_assign(object, std::string(path, length));
+  }
+};
+PathMemo g_pathMemo;
+
 // A finder's answer: 0 with the id, or 21 with 0.
 std::uint64_t found(std::uint64_t id, std::uint64_t* out, std::int32_t fid) {
   *out = id;
@@ -167,6 +208,20 @@ uint64_t srv_HierPathGet(uint16_t t, uint64_t object, char* path, uint32_t size,
   if (!path || size == 0) return answer(TMS_BAD_ARGUMENT, F_HIER_PATH);
   std::memset(path, 0, size);
   if (length) *length = 0;
+  if (const std::string* kept = g_pathMemo.find(object)) {
+    // The handle is checked as the reads of the path would check it: a
+    // refused one takes the way below, which answers as it always did; any
+    // other failure of the check is the answer.
+    std::int32_t mode = 0;
+    std::uint32_t e = eid(tms_TransactionModeGet(t, &mode));
+    if (e && e != TMS_BAD_HANDLE) return answer(e, F_HIER_PATH);
+    if (!e) {
+      if (kept->size() + 1 > size) return answer(RES_INVALID_VALUE, F_HIER_PATH);
+      std::memcpy(path, kept->data(), kept->size());
+      if (length) *length = static_cast<std::uint32_t>(kept->size());
+      return 0;
+    }
+  }
   std::uint64_t id = object;
   switch (kindOf(object)) {
     case OK_JIX_BODY:
@@ -189,6 +244,7 @@ uint64_t srv_HierPathGet(uint16_t t, uint64_t object, char* path, uint32_t size,
   if (!whole) return answer(RES_DB_INCONSISTENT, F_HIER_PATH);
   if (n + 1 > size) return answer(RES_INVALID_VALUE, F_HIER_PATH);
   if (length) *length = static_cast<std::uint32_t>(n);
+  g_pathMemo.keep(object, path, n);
   return 0;
 }
 

@@ -121,8 +121,17 @@ bool startCursor(Call& c, Cursor& cur, std::uint64_t start, std::uint16_t repres
   return false;
 }
 
+// Copies a record's text into an output field its reader has zeroed: the
+// text's bytes only, cut to leave the field's terminator.
+void textInto(const rec::Text& field, const void* record, char* out, std::size_t outSize) {
+  std::size_t n = field.length(record);
+  if (n > outSize - 1) n = outSize - 1;
+  std::memcpy(out, field.raw(record), n);
+}
+
 // The chart's record fields every reader fills: kind, name, virtual flag and
-// the property object's text. Locations: read, property id, property read.
+// the property object's text, into outputs the reader has zeroed. Locations:
+// read, property id, property read.
 struct FillLocations {
   std::uint16_t read, propertyId, propertyRead, behaviour;
 };
@@ -132,7 +141,7 @@ std::uint64_t fillCommon(std::uint16_t t, std::uint64_t chart, std::int32_t* kin
   if (std::uint64_t r = recordRead(t, chart, OK_CHART, rec::chart::kSize, &rec); failed(r)) return *loc = at.read, r;
   namespace ch = rec::chart;
   *kind = ch::chartKind.get(rec);
-  ch::name.get(rec, name, 23);
+  textInto(ch::name, rec, name, 23);
   *flag = ch::virtualFlag.get(rec);
   std::uint64_t property = 0;
   if (std::uint64_t r = srv_PropertyIdGet(t, chart, &property); failed(r)) return *loc = at.propertyId, r;
@@ -152,7 +161,7 @@ std::uint64_t fillCommon(std::uint16_t t, std::uint64_t chart, std::int32_t* kin
     } else if (failed(r)) {
       return *loc = at.propertyRead, r;
     } else {
-      rec::property::text.get(p, comment, 257);
+      textInto(rec::property::text, p, comment, 257);
     }
   }
   if (std::uint64_t r = srv_FBehaviourCheck(t, chart, behaviour); failed(r)) return *loc = at.behaviour, r;

@@ -4,6 +4,7 @@
 #include <morrin/runseq.h>
 #include <morrin/runseq_edit.h>
 #include <morrin/sfc_tree.h>
+#include <quassel/linked_read.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -597,14 +598,19 @@ uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour) {
   std::uint64_t body = 0;
   switch (kindOf(object)) {
     case OK_CHART: {
-      // The kind is known: the body is the chart's replication (a failed
-      // look-up is noted, as bodyOf notes it).
-      std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_REPLICATION, object, &body));
-      if (e) {
-        body = 0;
-        if (!isNone(e)) noteFailure(e);
+      // The kind is known: the body is the chart's replication, followed and
+      // read in one call. A failed look-up of the link is noted, as bodyOf
+      // notes it; a body of another kind (or none) has no behaviour byte, and
+      // a failed read of it is noted, as readRec notes it.
+      const void* b = nullptr;
+      std::uint32_t e =
+          eid(tms_InverseReadChecked(t, ILK_REPLICATION, object, OK_JIX_BODY, rec::jix_body::kSize, &body, &b));
+      if (e == 0) {
+        *behaviour = rec::jix_body::behaviour.get(b);
+        return 0;
       }
-      break;
+      if (!isNone(e) && (body == 0 || (e != RES_WRONG_KIND && e != RES_DB_INCONSISTENT))) noteFailure(e);
+      return 0;
     }
     case OK_JIX_BODY:
     case OK_SFC_BODY:

@@ -4,6 +4,7 @@
 #include <morrin/para_info.h>
 #include <morrin/para_select.h>
 #include <morrin/y5_lists.h>
+#include <quassel/owned_read.h>
 
 #include <algorithm>
 #include <cstring>
@@ -167,10 +168,55 @@ std::int32_t kindFilter(std::uint64_t id, bool (*take)(std::uint16_t)) {
   return filterAnswer(e, !e && take(k));
 }
 
+// The CPU of the charts of one owner, kept while the store is unchanged (its
+// generation grows with every change, undo included, and differs between
+// stores): a chart is neither a program nor a CPU, so its CPU follows from
+// its owner's chain alone, and the charts a CPU's walk passes share their
+// owner.
+struct OwnerCpu {
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  std::uint64_t owner = 0;
+  std::uint64_t cpu = 0;
+};
+OwnerCpu g_ownerCpu;
+
+// A real chart (of kind, 0: any) of the selection CPU: the chart's record and
+// its owner in one read, the CPU from the owner's kept answer where it holds.
+std::uint32_t realChartOfSelectionCpu(std::uint16_t t, std::uint64_t id, std::uint8_t kind, bool* yes) {
+  *yes = false;
+  const void* c = nullptr;
+  std::uint64_t owner = 0;
+  std::uint32_t e = eid(tms_ObjectReadCheckedWithOwner(t, id, OK_CHART, rec::chart::kSize, &c, &owner));
+  // As readRec and chartFacts: no chart (or none at all) is no real chart; a
+  // failed read (a short record included) fails the filter.
+  if (e && !isNone(e) && e != RES_WRONG_KIND && e != RES_DB_INCONSISTENT) noteFailure(e);
+  if (e == RES_NOT_FOUND || e == RES_WRONG_KIND) return 0;
+  if (e) return e;
+  const std::uint8_t k = rec::chart::chartKind.get(c);
+  if (k == 0 || rec::chart::virtualFlag.get(c) != 0 || (kind != 0 && k != kind)) return 0;
+  if (g_selectionCpu == 0) return 0;
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  quassel_idx_Generation(&store, &generation);
+  OwnerCpu& memo = g_ownerCpu;
+  std::uint64_t cpu = 0;
+  if (owner && memo.owner == owner && memo.store == store && memo.generation == generation) {
+    cpu = memo.cpu;
+  } else {
+    if (std::uint32_t ce = cpuOfKindGet(t, id, OK_CHART, &cpu)) return ce;
+    const void* after = nullptr;
+    std::uint64_t now = 0;
+    quassel_idx_Generation(&after, &now);
+    if (owner && after == store && now == generation) memo = OwnerCpu{store, generation, owner, cpu};
+  }
+  *yes = cpu == g_selectionCpu;
+  return 0;
+}
+
 std::int32_t realChartFilter(std::uint16_t t, std::uint64_t id, std::uint8_t kind, bool ofCpu) {
   bool yes = false;
-  std::uint32_t e = realChart(t, id, kind, &yes);
-  if (!e && yes && ofCpu) e = ofSelectionCpu(t, id, &yes, OK_CHART);  // realChart read it as a chart
+  std::uint32_t e = ofCpu ? realChartOfSelectionCpu(t, id, kind, &yes) : realChart(t, id, kind, &yes);
   return filterAnswer(e, yes);
 }
 

@@ -219,9 +219,11 @@ struct KeyLookAhead {
   std::uint64_t criteria = 0;
   const void* cursor = nullptr;
   TmsFilter filter = nullptr;
-  const KeyList* list = nullptr;
+  const KeyList* list = nullptr;  // the list of owner and kind as the walk named them
   KeyList::const_iterator delivered;
   KeyList::const_iterator after;
+  std::uint64_t owner = 0;
+  std::uint16_t kind = 0;
   std::uint16_t t = 0;
 };
 KeyLookAhead& keyLookAheadSlot(const void* cursor) {
@@ -246,13 +248,14 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
   if (!cursor || !id || (mode != MODE_FIRST && mode != MODE_NEXT)) return answer(TMS_BAD_ARGUMENT, fid);
   *id = 0;
   if (keyOut) std::memset(keyOut, 0, TMS_KEY_MAX + 1);
-  owner = keyOwnerFor(kind, owner);
-  const KeyList* l = s.keys(owner, kind);
   const std::uint64_t generation = s.generation();
+  const KeyList* l = nullptr;
   KeyList::const_iterator it;
   bool tested = false;  // it is known to be taken by the filter
   if (mode == MODE_FIRST) {
-    if (!s.find(owner)) return answer(RES_NOT_FOUND, fid);
+    const std::uint64_t filed = keyOwnerFor(kind, owner);
+    l = s.keys(filed, kind);
+    if (!s.find(filed)) return answer(RES_NOT_FOUND, fid);
     // A binary key names no start: its walk begins at the first entry.
     std::string k = kind == KK_Q2_BP_ID ? std::string() : keyText(key);
     if (k.size() > TMS_KEY_MAX) return answer(TMS_KEY_TOO_LONG, fid);
@@ -269,14 +272,18 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
     std::uint8_t st = KeyCursor::state(cursor);
     if (st == 2) return answer(TMS_KEY_END, fid);
     if (st != 1) return answer(TMS_BAD_CURSOR, fid);
-    if (!l) return answer(TMS_KEY_END, fid);
     const KeyLookAhead& la = keyLookAheadSlot(cursor);
-    if (filter && la.cursor == cursor && la.store == &s && la.generation == s.generation() &&
-        la.criteria == g_filterCriteria && la.t == t && la.filter == filter && la.list == l &&
+    if (filter && la.cursor == cursor && la.store == &s && la.generation == generation &&
+        la.criteria == g_filterCriteria && la.t == t && la.filter == filter && la.owner == owner && la.kind == kind &&
         cursorAt(cursor, la.delivered)) {
+      // The same walk in the unchanged store: its list is the one the
+      // look-ahead was found in (a list that walk delivered from).
+      l = la.list;
       it = la.after;
       tested = true;
     } else {
+      l = s.keys(keyOwnerFor(kind, owner), kind);
+      if (!l) return answer(TMS_KEY_END, fid);
       it = l->upper_bound(KeyCursor::pos(cursor));
     }
   }
@@ -296,7 +303,8 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
   if (failure) return word(failure, fid, 3);
   if (filter && s.generation() == generation) {
     // Kept only when the filter changed nothing in the store during this step.
-    keyLookAheadSlot(cursor) = KeyLookAhead{&s, generation, g_filterCriteria, cursor, filter, l, it, after, t};
+    keyLookAheadSlot(cursor) =
+        KeyLookAhead{&s, generation, g_filterCriteria, cursor, filter, l, it, after, owner, kind, t};
   }
   return after != l->end() || lastIsZero ? 0 : answer(TMS_KEY_LAST, fid);
 }

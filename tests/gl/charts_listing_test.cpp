@@ -199,6 +199,54 @@ TEST_F(ChartListing, CpuWalkFollowsTheProgramLinkThroughChangeAndUndo) {
   EXPECT_EQ(walk(plant.cpu).names, (std::vector<std::string>{"A", "B"}));
 }
 
+// Charts of one CPU's list whose owners differ: each is judged by its own
+// owner's CPU, also when the walk meets them one after another in an
+// unchanged store.
+TEST_F(ChartListing, CpuWalkJudgesEachChartByItsOwnOwner) {
+  std::uint64_t other = tvtest::makeCpu(plant.project, tvtest::uniqueName("C").c_str(), 0);
+  tvtest::makeChart(plant.cpu, "A");
+  std::uint64_t b = tvtest::makeChart(plant.cpu, "B");
+  tvtest::makeChart(plant.cpu, "C");
+  EXPECT_EQ(walk(plant.cpu).names, (std::vector<std::string>{"A", "B", "C"}));
+  tvtest::Tx tx;
+  std::uint64_t otherProgram = 0;
+  ASSERT_EQ(read(tms_InverseLinkGet(tx.h(), ILK_REPLICATION, other, &otherProgram)).id, 0u);
+  ASSERT_EQ(read(tms_ObjectOwnerSet(tx.h(), b, otherProgram)).id, 0u);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> names;
+    OutChart out;
+    TvObjectId chart = 0;
+    for (int mode = MODE_FIRST, i = 0; i < 10; mode = MODE_NEXT, ++i) {
+      std::uint32_t e = read(gl_ChartsGet(mode, plant.cpu, out, chart, tx.h())).id;
+      if (e != RES_OK && e != RES_LAST_CHART) break;
+      names.push_back(out.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "C"}));
+  }
+  tx.abort();
+  EXPECT_EQ(walk(plant.cpu).names, (std::vector<std::string>{"A", "B", "C"}));
+}
+
+// Names and comments that fill their fields arrive whole and terminated.
+TEST_F(ChartListing, FullWidthNameAndCommentArriveWhole) {
+  const std::string name(22, 'N');
+  const std::string comment(256, 'c');
+  tvtest::makeChart(plant.cpu, name.c_str(), 0, 1, comment.c_str());
+  tvtest::makeChart(plant.cpu, "Z", 0, 1, "");
+  for (std::uint64_t start : {plant.cpu, plant.project}) {
+    OutChart out;
+    std::memset(&out, 0x5A, sizeof out);
+    TvObjectId chart = 0;
+    ASSERT_EQ(read(gl_ChartsGet(MODE_FIRST, start, out, chart, TV_OWN_TRANSACTION)).id, RES_OK);
+    EXPECT_EQ(std::string(out.name, sizeof out.name), name + '\0');
+    EXPECT_EQ(std::string(out.comment, sizeof out.comment), comment + '\0');
+    ASSERT_EQ(read(gl_ChartsGet(MODE_NEXT, start, out, chart, TV_OWN_TRANSACTION)).id, RES_LAST_CHART);
+    EXPECT_EQ(std::string(out.name, sizeof out.name), "Z" + std::string(22, '\0'));
+    EXPECT_EQ(std::string(out.comment, sizeof out.comment), std::string(257, '\0'));
+  }
+}
+
 // The fail-safe behaviour a chart reader reports is its own body's byte.
 TEST_F(ChartListing, FailSafeBehaviourIsTheChartBodys) {
   std::uint64_t safe = tvtest::makeChart(plant.cpu, "Safe");

@@ -1,0 +1,41 @@
+// The checked record read of an object together with its owner.
+#include <quassel.h>
+#include <quassel/owned_read.h>
+
+#include <talvex/results.h>
+
+#include "../common/inject.h"
+#include "answer.h"
+#include "control.h"
+#include "store.h"
+
+using talvex::quassel::answer;
+using talvex::quassel::Object;
+using talvex::quassel::store;
+
+namespace {
+
+enum : std::int32_t { F_READ_WITH_OWNER = 0xF0A71 };
+
+}  // namespace
+
+extern "C" {
+
+uint64_t tms_ObjectReadCheckedWithOwner(uint16_t t, uint64_t id, uint16_t kind, uint32_t minSize,
+                                        const void** record, uint64_t* owner) {
+  if (record) *record = nullptr;
+  if (owner) *owner = 0;
+  QUASSEL_INJECT("tms_ObjectReadCheckedWithOwner", F_READ_WITH_OWNER);
+  if (!record || !owner) return answer(TMS_BAD_ARGUMENT, F_READ_WITH_OWNER);
+  auto& s = store();
+  const Object* o = id ? s.find(id) : nullptr;
+  if (!o || o->kind == 0) return answer(RES_NOT_FOUND, F_READ_WITH_OWNER);  // kind 0 is no kind
+  if (kind && o->kind != kind) return answer(RES_WRONG_KIND, F_READ_WITH_OWNER);
+  if (o->record.size() < minSize) return answer(RES_DB_INCONSISTENT, F_READ_WITH_OWNER);
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_READ_WITH_OWNER);
+  *record = o->record.data();
+  *owner = o->owner;
+  return 0;
+}
+
+}  // extern "C"

@@ -57,13 +57,14 @@ struct BlocksCursor {
 BlocksCursor g_blocks;
 
 // The last answer of the assigned-chart check, kept for the store's change
-// stamp it was found at: a check of the same chart in the same transaction
-// while the stamp is unchanged answers the same (it reads the store only).
+// stamp it was found at: a check of the same chart while the stamp is
+// unchanged answers the same (it reads the store's content only, which every
+// transaction sees alike; a write, an abort, an undo, a load or another
+// store gives another stamp).
 struct AssignedKept {
   bool known = false;
   std::uint64_t stamp = 0;
   std::uint64_t chart = 0;
-  std::uint16_t t = 0;
   std::int32_t assignedChart = 0;
 };
 AssignedKept g_assignedKept;
@@ -74,7 +75,7 @@ std::uint64_t assignedCheck(std::uint16_t t, std::uint64_t chart) {
   std::uint64_t stamp = 0;
   if (std::uint64_t r = tms_ChangeStampGet(t, &stamp); failed(r)) return r;
   AssignedKept& k = g_assignedKept;
-  if (k.known && k.stamp == stamp && k.chart == chart && k.t == t) {
+  if (k.known && k.stamp == stamp && k.chart == chart) {
     g_blocks.assignedChart = k.assignedChart;
     return 0;
   }
@@ -89,7 +90,7 @@ std::uint64_t assignedCheck(std::uint16_t t, std::uint64_t chart) {
   // Kept only when the check itself left the store as it found it.
   std::uint64_t after = 0;
   if (std::uint64_t e = tms_ChangeStampGet(t, &after); failed(e)) return e;
-  if (after == stamp) k = AssignedKept{true, stamp, chart, t, g_blocks.assignedChart};
+  if (after == stamp) k = AssignedKept{true, stamp, chart, g_blocks.assignedChart};
   return 0;
 }
 

@@ -9,6 +9,9 @@
 
 #include <morrin.h>
 #include <quassel.h>
+#include <quassel/change_stamp.h>
+#include <quassel/child_facts.h>
+#include <records/block_type.h>
 #include <records/block.h>
 #include <records/jix_body.h>
 
@@ -26,6 +29,21 @@ using jix::readRecord;
 constexpr std::int32_t kBlocksGet = 0x10191;
 constexpr std::int32_t kMainProcSeqPosGet = 0x10104;
 
+// What the walk's store step gathers for each child: the record of a block
+// or nested Jix body and, for a block, what its steps read from the store
+// (its message count, whether it has run-sequence elements, its block type's
+// record, the walked body's record).
+constexpr TmsChildQuery kStepQuery{
+    {OK_BLOCK, OK_JIX_BODY},
+    {static_cast<std::uint32_t>(rec::block::kSize), static_cast<std::uint32_t>(rec::jix_body::kSize)},
+    LK_BLOCK_MESSAGE,
+    LK_PROC_SEQ_ELEM,
+    static_cast<std::uint32_t>(rec::block::blockTypeId.off),
+    OK_BLOCK_TYPE,
+    static_cast<std::uint32_t>(rec::block_type::kSize),
+    OK_JIX_BODY,
+    static_cast<std::uint32_t>(rec::jix_body::kSize)};
+
 // The iteration of jix_BlocksGet.
 struct BlocksCursor {
   bool started = false;  // an accepted MODE_FIRST since load
@@ -37,6 +55,44 @@ struct BlocksCursor {
   std::int32_t assignedChart = 0;
 };
 BlocksCursor g_blocks;
+
+// The last answer of the assigned-chart check, kept for the store's change
+// stamp it was found at: a check of the same chart while the stamp is
+// unchanged answers the same (it reads the store's content only, which every
+// transaction sees alike; a write, an abort, an undo, a load or another
+// store gives another stamp).
+struct AssignedKept {
+  bool known = false;
+  std::uint64_t stamp = 0;
+  std::uint64_t chart = 0;
+  std::int32_t assignedChart = 0;
+};
+AssignedKept g_assignedKept;
+
+// Whether the chart has objects assigned to control modules (1) or none (0),
+// into g_blocks.assignedChart; answers 0 or the failing word.
+std::uint64_t assignedCheck(std::uint16_t t, std::uint64_t chart) {
+  std::uint64_t stamp = 0;
+  if (std::uint64_t r = tms_ChangeStampGet(t, &stamp); failed(r)) return r;
+  AssignedKept& k = g_assignedKept;
+  if (k.known && k.stamp == stamp && k.chart == chart) {
+    g_blocks.assignedChart = k.assignedChart;
+    return 0;
+  }
+  k.known = false;
+  std::uint8_t cursor[8] = {};
+  std::uint64_t assigned = 0;
+  std::uint64_t r =
+      srv_AssignedObjectsGetWithFilter2(t, MODE_FIRST, chart, srv_SelectAssignedChartsAndCtrlModules, cursor, &assigned, 0);
+  if (isAnyOf(errorId(r), {0, RES_LAST_ITEM})) g_blocks.assignedChart = 1;
+  else if (isAnyOf(errorId(r), {SRV_ASSIGNED_NONE, SRV_UDA_NOT_FOUND})) g_blocks.assignedChart = 0;
+  else return r;
+  // Kept only when the check itself left the store as it found it.
+  std::uint64_t after = 0;
+  if (std::uint64_t e = tms_ChangeStampGet(t, &after); failed(e)) return e;
+  if (after == stamp) k = AssignedKept{true, stamp, chart, g_blocks.assignedChart};
+  return 0;
+}
 
 constexpr jix::RunSeqLocs kRunLocs{70, 71, 72, 73, 74};
 constexpr jix::BlockLocs kBlockLocs{20, 21, 22, 23, 24, 25, 26, 27, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
@@ -76,13 +132,12 @@ void copyRunSeq(const jix::RunSeq& rs, OutBlock* out) {
 
 // Fills OutBlock for a block. Every failure of a called function is answered
 // with its word and the location in loc; an own refusal with its code.
-std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const void* record, std::uint64_t* runGroup,
+std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const TmsChildFacts& facts, std::uint64_t* runGroup,
                          std::uint64_t* typeLink, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode) {
   bool hasAssignment = false;
   bool runElements = true;
-  std::uint64_t r =
-      jix::blockSteps(t, block, kBlockLocs, typeLink, &hasAssignment, out, loc, ownCode, record, &runElements,
-                      g_blocks.body);
+  std::uint64_t r = jix::blockSteps(t, block, kBlockLocs, typeLink, &hasAssignment, out, loc, ownCode, facts.record,
+                                    &runElements, g_blocks.body, &facts);
   if (failed(r) || *ownCode) return r;
   out->assigned = g_blocks.nested == 0 && g_blocks.assignedChart == 1 && (g_blocks.library || hasAssignment);
   // A block without run-sequence elements has no run-sequence values: they
@@ -141,37 +196,33 @@ std::uint64_t blocksGet(std::int32_t mode, std::uint64_t chart, std::uint16_t ch
     return c.fail(RES_INVALID_VALUE, 10);
   }
 
-  {
-    std::uint8_t cursor[8] = {};
-    std::uint64_t assigned = 0;
-    std::uint64_t r = srv_AssignedObjectsGetWithFilter2(c.t(), MODE_FIRST, chart,
-                                                        srv_SelectAssignedChartsAndCtrlModules, cursor, &assigned, 0);
-    if (isAnyOf(errorId(r), {0, RES_LAST_ITEM})) g_blocks.assignedChart = 1;
-    else if (isAnyOf(errorId(r), {SRV_ASSIGNED_NONE, SRV_UDA_NOT_FOUND})) g_blocks.assignedChart = 0;
-    else return c.callee(r, 11);
-  }
+  if (std::uint64_t r = assignedCheck(c.t(), chart); failed(r)) return c.callee(r, 11);
 
   auto filter = copied == 1 ? srv_SelectRealCopiedJixObjectsWithPosition : srv_SelectRealJixObjectsWithPosition;
   for (std::int32_t walk = mode;; walk = MODE_NEXT) {
-    std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), walk, LK_CONTENT, g_blocks.body, filter, g_blocks.links, object);
+    TmsChildFacts facts;
+    std::uint64_t r = tms_PcLinkNextWithFacts(c.t(), walk, LK_CONTENT, g_blocks.body, filter, g_blocks.links,
+                                              &kStepQuery, &facts);
+    *object = facts.child;
     if (isAnyOf(errorId(r), {TMS_LINK_NONE, TMS_LINK_END_FILTERED})) {
       *object = 0;
       return c.end(RES_NO_BLOCK, 12);
     }
     if (!isAnyOf(errorId(r), {TMS_LINK_CHILD, TMS_LINK_LAST})) return c.callee(r, 13);
     bool last = errorId(r) == TMS_LINK_LAST;
-    std::uint16_t kind = kindOf(*object);
+    std::uint16_t kind = facts.kind ? facts.kind : kindOf(*object);
 
     std::uint16_t on = 0;
-    const void* rec = nullptr;
     if (kind == OK_BLOCK) {
-      if (std::uint64_t e = readRecord(c.t(), *object, OK_BLOCK, rec::block::kSize, &rec); failed(e))
-        return c.callee(e, 14);
-      on = rec::block::chartNumber.get(rec);
+      if (!facts.record && failed(facts.recordWord = readRecord(c.t(), *object, OK_BLOCK, rec::block::kSize,
+                                                                   &facts.record)))
+        return c.callee(facts.recordWord, 14);
+      on = rec::block::chartNumber.get(facts.record);
     } else if (kind == OK_JIX_BODY) {
-      if (std::uint64_t e = readRecord(c.t(), *object, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(e))
-        return c.callee(e, 14);
-      on = rec::jix_body::chartNumber.get(rec);
+      if (!facts.record && failed(facts.recordWord = readRecord(c.t(), *object, OK_JIX_BODY,
+                                                                   rec::jix_body::kSize, &facts.record)))
+        return c.callee(facts.recordWord, 14);
+      on = rec::jix_body::chartNumber.get(facts.record);
     } else {
       continue;  // text blocks and other objects are not delivered here
     }
@@ -180,9 +231,11 @@ std::uint64_t blocksGet(std::int32_t mode, std::uint64_t chart, std::uint16_t ch
     // out is still as cleared above: nothing wrote it since.
     std::uint16_t loc = 0;
     std::uint32_t own = 0;
-    // The record read above serves the steps too: nothing ran in between.
-    std::uint64_t e = kind == OK_BLOCK ? blockSteps(c.t(), *object, rec, runGroup, typeLink, out, &loc, &own)
-                                       : chartSteps(c.t(), *object, rec, object, runGroup, typeLink, out, &loc);
+    // The record and facts of the step serve the steps too: nothing ran in
+    // between.
+    std::uint64_t e = kind == OK_BLOCK
+                          ? blockSteps(c.t(), *object, facts, runGroup, typeLink, out, &loc, &own)
+                          : chartSteps(c.t(), *object, facts.record, object, runGroup, typeLink, out, &loc);
     if (own) return c.fail(own, loc);
     if (failed(e)) {
       if (errorId(e) == RES_DB_INCONSISTENT && loc == 74) return c.fail(RES_DB_INCONSISTENT, 74);

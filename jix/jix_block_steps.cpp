@@ -137,7 +137,7 @@ std::uint64_t linkedValue(std::uint16_t t, std::uint64_t linked, std::int32_t* v
 
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
                          bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode,
-                         const void* record, bool* runElements, std::uint64_t walkBody) {
+                         const void* record, bool* runElements, std::uint64_t walkBody, const TmsChildFacts* facts) {
   const bool walk = walkBody != 0;
   namespace bl = rec::block;
   namespace bt = rec::block_type;
@@ -146,16 +146,25 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   if (!b && (r = readRecord(t, block, OK_BLOCK, bl::kSize, &b), failed(r))) return *loc = locs.record, r;
 
   // The server pads a text with its fill character; with fill 0 over a
-  // zeroed buffer that leaves it as it is, which a walk's step passes over.
-  char name[23] = {};
-  bl::name.get(b, name, 17);
-  if (!walk && (r = srv_Expand(name, 0, 23), failed(r))) return *loc = locs.name, r;
-  std::memcpy(out->name, name, sizeof out->name);
+  // zeroed buffer that leaves it as it is, which a walk's step passes over
+  // (its out is still cleared: the texts go there directly).
+  if (walk) {
+    bl::name.get(b, out->name, 17);
+  } else {
+    char name[23] = {};
+    bl::name.get(b, name, 17);
+    if (r = srv_Expand(name, 0, 23), failed(r)) return *loc = locs.name, r;
+    std::memcpy(out->name, name, sizeof out->name);
+  }
   *hasAssignment = bl::assignment.raw(b)[0] != '\0';
-  char comment[257] = {};
-  bl::comment.get(b, comment, 81);
-  if (!walk && (r = srv_Expand(comment, 0, 257), failed(r))) return *loc = locs.comment, r;
-  std::memcpy(out->comment, comment, sizeof out->comment);
+  if (walk) {
+    bl::comment.get(b, out->comment, 81);
+  } else {
+    char comment[257] = {};
+    bl::comment.get(b, comment, 81);
+    if (r = srv_Expand(comment, 0, 257), failed(r)) return *loc = locs.comment, r;
+    std::memcpy(out->comment, comment, sizeof out->comment);
+  }
   out->kind = 1;
   out->posUndefined = bl::posUndefined.get(b);
   out->posX = static_cast<std::int16_t>(bl::posX.get(b));
@@ -186,7 +195,11 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   out->readBackValue = attrValue(texts[2], present & 4);
 
   bool several = false;
-  if (walk) {
+  if (facts) {
+    if (failed(facts->countWord)) return *loc = locs.message, facts->countWord;
+    out->messageLinked = facts->count == 1;
+    several = facts->count > 1;
+  } else if (walk) {
     // The count of the message list tells none, one or several at once.
     std::uint32_t messages = 0;
     if (r = tms_PcLinkCount(t, LK_BLOCK_MESSAGE, block, &messages); failed(r)) return *loc = locs.message, r;
@@ -200,7 +213,9 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
 
   std::uint64_t type = bl::blockTypeId.get(b);
   const void* tr = nullptr;
-  if (r = readRecord(t, type, OK_BLOCK_TYPE, bt::kSize, &tr); failed(r)) return *loc = locs.typeRecord, r;
+  const bool typeFacts = facts && facts->refWord == 0 && facts->refRecord && facts->ref == type;
+  if (typeFacts) tr = facts->refRecord;
+  else if (r = readRecord(t, type, OK_BLOCK_TYPE, bt::kSize, &tr); failed(r)) return *loc = locs.typeRecord, r;
   bt::name.get(tr, out->typeName, sizeof out->typeName);
   if (bt::typeClass.get(tr) == 1) out->kind = 6;
   out->typeFlagA = bt::flagA.get(tr);
@@ -225,7 +240,9 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   // its element list tells.
   bool elements = true;
   if (runElements) {
-    r = tms_PcLinkChildCheck(t, LK_PROC_SEQ_ELEM, block);
+    // The walk's facts hold the look's answer: 0 for elements, else its word.
+    r = facts ? (facts->checkWord ? facts->checkWord : facts->hasChildren ? 0 : TMS_LINK_NONE)
+              : tms_PcLinkChildCheck(t, LK_PROC_SEQ_ELEM, block);
     elements = errorId(r) != TMS_LINK_NONE;
     if (elements && failed(r)) return *loc = locs.breakpoints, r;
     *runElements = elements;
@@ -240,15 +257,14 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   if (walk) {
     // The fail-safe behaviour of a block is its body's: a walk knows the body
     // (the block's parent) and reads its byte as the server would.
-    const void* body = nullptr;
-    if (r = readRecord(t, walkBody, OK_JIX_BODY, rec::jix_body::kSize, &body); failed(r))
+    const void* body = facts && facts->parentWord == 0 ? facts->parentRecord : nullptr;
+    if (!body && (r = readRecord(t, walkBody, OK_JIX_BODY, rec::jix_body::kSize, &body), failed(r)))
       return *loc = locs.fBehaviour, r;
     out->fBehaviour = rec::jix_body::behaviour.get(body);
   } else if (r = srv_FBehaviourCheck(t, block, &out->fBehaviour); failed(r)) {
     return *loc = locs.fBehaviour, r;
   }
-  if (r = invisibleCheck(walk)(t, block, &out->invisibleConnection); failed(r))
-    return *loc = locs.invisible, r;
+  if (r = invisibleCheck(walk)(t, block, &out->invisibleConnection); failed(r)) return *loc = locs.invisible, r;
   const std::int32_t a[3] = {bl::geomA1.get(b), bl::geomA2.get(b), bl::geomA3.get(b)};
   const std::int32_t g[3] = {bl::geomB1.get(b), bl::geomB2.get(b), 0};
   std::int16_t e[4] = {};

@@ -8,6 +8,8 @@
 
 #include <talvex/jix.h>
 
+#include <quassel/child_facts.h>
+
 namespace talvex::jix {
 
 // From this data version on, a Y5 element has mapping results.
@@ -59,9 +61,16 @@ struct BlockLocs {
 // walk forms of the attribute and invisible-connection checks (the same
 // answers from fewer store calls; a failed read there is answered at once)
 // and reads the fail-safe byte of that body itself. 0: a single-object reader.
+// facts: what the walk's store step gathered for the block (jix_01's query:
+// the size of its message list, whether it has run-sequence elements, the
+// block type's and the body's records); the step reads none of that again.
+// A failed count or check is answered where the step made that call; a
+// record whose read failed is read here again, as without facts. A walk's
+// step passes an out that is still cleared.
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
                          bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode,
-                         const void* record = nullptr, bool* runElements = nullptr, std::uint64_t walkBody = 0);
+                         const void* record = nullptr, bool* runElements = nullptr, std::uint64_t walkBody = 0,
+                         const TmsChildFacts* facts = nullptr);
 
 // The chart steps that fill OutBlock for a nested Jix chart from its body and
 // its chart (the chart record gives the position-undefined flag).

@@ -1,0 +1,22 @@
+// The store's change stamp: a reader that keeps an answer across its calls
+// asks it to tell whether anything it read may have changed since.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The change stamp of the current store into *stamp. Any change of the
+// store's content (a record, link, key or object written, created or
+// deleted, in any transaction, also by abort and undo, and the loading of
+// stored rows) gives a new stamp, and no two stores share a stamp: while the
+// stamp stays equal, every read answers as it did. Answers 0,
+// TMS_BAD_ARGUMENT for a null stamp, TMS_BAD_HANDLE for a transaction that
+// is not open.
+uint64_t tms_ChangeStampGet(uint16_t t, uint64_t* stamp);
+
+#ifdef __cplusplus
+}
+#endif

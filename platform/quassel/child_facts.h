@@ -1,0 +1,68 @@
+// One step of a filtered child walk that hands back, with the child, what a
+// reader of every child goes on to read from the store: the child's kind and
+// record, the size of one of its lists and whether another is empty, the
+// record of the object its record names, and the walked parent's record.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Link kinds start at 0: this one names none (a question not asked).
+#define TMS_FACT_LINK_NONE 0xFFFF
+
+// What a step is asked to gather. kinds[i] (0: none) with sizes[i]: a child
+// of that kind has its record read as tms_ObjectReadChecked(t, child,
+// kinds[i], sizes[i]) reads it. The rest is gathered for a child of kinds[0]
+// only: the entries of its list over counted (as tms_PcLinkCount counts
+// them), whether it has children over checked (as tms_PcLinkChildCheck
+// tells), and the object whose id stands (8 bytes, little-endian) at
+// refOffset of its record, read as tms_ObjectReadChecked(t, id, refKind,
+// refSize) reads it (refKind 0: not asked). parentKind (0: not asked) with
+// parentSize: the walked parent's record, read likewise.
+typedef struct TmsChildQuery {
+  uint16_t kinds[2];
+  uint32_t sizes[2];
+  uint16_t counted;  // TMS_FACT_LINK_NONE: not asked
+  uint16_t checked;  // TMS_FACT_LINK_NONE: not asked
+  uint32_t refOffset;
+  uint16_t refKind;
+  uint32_t refSize;
+  uint16_t parentKind;
+  uint32_t parentSize;
+} TmsChildQuery;
+
+// What a step found. Each part has the word of the call named above for it
+// (0 or its failure; a fault armed for that call is met by the part, in the
+// order the calls would be made), and a record stays null unless its word
+// is 0. A part not asked or not reached is left 0 (its word too).
+typedef struct TmsChildFacts {
+  uint64_t child;  // as tms_PcLinkNextWithFilter delivers it (0: none)
+  uint16_t kind;   // the child's kind (0 when no child was delivered)
+  const void* record;
+  uint64_t recordWord;
+  uint32_t count;  // entries of the list over counted
+  uint64_t countWord;
+  int32_t hasChildren;  // 1: children over checked
+  uint64_t checkWord;
+  uint64_t ref;  // the id the record names at refOffset
+  const void* refRecord;
+  uint64_t refWord;
+  const void* parentRecord;
+  uint64_t parentWord;
+} TmsChildFacts;
+
+// The step of tms_PcLinkNextWithFilter(t, mode, link, parent, filter,
+// cursor, &facts->child), with its answer and its walk (order, cursor, "last"
+// answer, failures) unchanged; when it delivers a child (TMS_LINK_CHILD or
+// TMS_LINK_LAST), the facts the query asks for. TMS_BAD_ARGUMENT for a null
+// query or facts (nothing stepped).
+uint64_t tms_PcLinkNextWithFacts(uint16_t t, int32_t mode, uint16_t link, uint64_t parent,
+                                 int32_t (*filter)(uint16_t, uint64_t), void* cursor, const TmsChildQuery* query,
+                                 TmsChildFacts* facts);
+
+#ifdef __cplusplus
+}
+#endif

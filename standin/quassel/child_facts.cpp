@@ -1,0 +1,85 @@
+// One step of a filtered child walk with the facts a reader of every child
+// reads next, gathered in the same call.
+#include <quassel.h>
+#include <quassel/checked_read.h>
+#include <quassel/child_facts.h>
+
+#include <cstring>
+
+#include <talvex/results.h>
+
+#include "answer.h"
+#include "store.h"
+
+using talvex::quassel::answer;
+using talvex::quassel::injector;
+using talvex::quassel::Object;
+using talvex::quassel::Store;
+using talvex::quassel::store;
+
+namespace {
+
+enum : std::int32_t { F_CHILD_FACTS = 0xF0A51 };
+
+// A record read as tms_ObjectReadChecked reads it: the usual case (a live
+// object of the kind, long enough) here; every other case by that function,
+// whose answer is then the part's word.
+std::uint64_t checkedRead(const Store& s, std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::uint32_t size,
+                          const void** record) {
+  const Object* o = id ? s.find(id) : nullptr;
+  if (o && o->kind != 0 && (!kind || o->kind == kind) && o->record.size() >= size) {
+    *record = o->record.data();
+    return 0;
+  }
+  return tms_ObjectReadChecked(t, id, kind, size, record);
+}
+
+// A fault armed for the call a part stands for, met by that part.
+std::uint64_t fault(const char* call) {
+  if (std::uint32_t e = injector().hit(call)) return answer(e, F_CHILD_FACTS);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint64_t tms_PcLinkNextWithFacts(uint16_t t, int32_t mode, uint16_t link, uint64_t parent,
+                                 int32_t (*filter)(uint16_t, uint64_t), void* cursor, const TmsChildQuery* query,
+                                 TmsChildFacts* facts) {
+  QUASSEL_INJECT("tms_PcLinkNextWithFacts", F_CHILD_FACTS);
+  if (!query || !facts) return answer(TMS_BAD_ARGUMENT, F_CHILD_FACTS);
+  std::memset(facts, 0, sizeof *facts);
+  // The step itself is the filtered walk's, answer and all.
+  const std::uint64_t r = tms_PcLinkNextWithFilter(t, mode, link, parent, filter, cursor, &facts->child);
+  const std::uint32_t e = static_cast<std::uint32_t>(r);
+  if ((e != TMS_LINK_CHILD && e != TMS_LINK_LAST) || !facts->child) return r;
+  const Store& s = store();
+  const Object* o = s.find(facts->child);
+  if (!o) return r;  // a delivered child is live; the reader's own reads tell otherwise
+  facts->kind = o->kind;
+  const TmsChildQuery& q = *query;
+  int which = -1;
+  for (int i = 0; i < 2 && which < 0; ++i)
+    if (q.kinds[i] && o->kind == q.kinds[i]) which = i;
+  if (which < 0) return r;
+  facts->recordWord = checkedRead(s, t, facts->child, q.kinds[which], q.sizes[which], &facts->record);
+  if (which != 0) return r;
+
+  // In the order a reader of the child makes the calls: the list's size, the
+  // record it names, whether the other list has children, the parent.
+  if (q.counted != TMS_FACT_LINK_NONE && !(facts->countWord = fault("tms_PcLinkCount"))) {
+    const auto* h = o->head(q.counted);
+    facts->count = h ? h->count : 0;
+  }
+  if (q.refKind && facts->record && q.refOffset + 8 <= o->record.size()) {
+    std::memcpy(&facts->ref, static_cast<const std::uint8_t*>(facts->record) + q.refOffset, 8);
+    facts->refWord = checkedRead(s, t, facts->ref, q.refKind, q.refSize, &facts->refRecord);
+  }
+  if (q.checked != TMS_FACT_LINK_NONE && !(facts->checkWord = fault("tms_PcLinkChildCheck")))
+    facts->hasChildren = o->head(q.checked) ? 1 : 0;
+  if (q.parentKind) facts->parentWord = checkedRead(s, t, parent, q.parentKind, q.parentSize, &facts->parentRecord);
+  return r;
+}
+
+}  // extern "C"

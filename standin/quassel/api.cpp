@@ -31,6 +31,7 @@
 using talvex::quassel::KeyData;
 using talvex::quassel::KeyList;
 using talvex::quassel::Object;
+using talvex::quassel::checkedObject;
 using talvex::quassel::store;
 using talvex::quassel::FieldIndexDef;
 using talvex::quassel::Store;
@@ -542,10 +543,9 @@ uint64_t tms_ObjectRead(uint16_t t, uint64_t id, const void** record) {
 uint64_t tms_ObjectReadChecked(uint16_t t, uint64_t id, uint16_t kind, uint32_t minSize, const void** record) {
   if (!record) return answer(TMS_BAD_ARGUMENT, F_READ);
   *record = nullptr;
-  const Object* o = id ? store().find(id) : nullptr;
-  if (!o || o->kind == 0) return answer(RES_NOT_FOUND, F_TYPE);  // kind 0 is no kind
-  if (kind && o->kind != kind) return answer(RES_WRONG_KIND, F_TYPE);
-  if (o->record.size() < minSize) return answer(RES_DB_INCONSISTENT, F_SIZE);
+  const Object* o = nullptr;
+  if (std::uint32_t e = checkedObject(store(), id, kind, minSize, &o))
+    return answer(e, e == RES_DB_INCONSISTENT ? F_SIZE : F_TYPE);
   // The read itself, as tms_ObjectRead does it.
   QUASSEL_INJECT("tms_ObjectRead", F_READ);
   if (std::uint32_t e = store().checkRead(t)) return answer(e, F_READ);

@@ -12,6 +12,7 @@
 #include "store.h"
 
 using talvex::quassel::answer;
+using talvex::quassel::checkedObject;
 using talvex::quassel::injector;
 using talvex::quassel::Object;
 using talvex::quassel::Store;
@@ -26,8 +27,8 @@ enum : std::int32_t { F_CHILD_FACTS = 0xF0A51 };
 // whose answer is then the part's word.
 std::uint64_t checkedRead(const Store& s, std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::uint32_t size,
                           const void** record) {
-  const Object* o = id ? s.find(id) : nullptr;
-  if (o && o->kind != 0 && (!kind || o->kind == kind) && o->record.size() >= size) {
+  const Object* o = nullptr;
+  if (!checkedObject(s, id, kind, size, &o)) {
     *record = o->record.data();
     return 0;
   }

@@ -10,6 +10,7 @@
 #include "store.h"
 
 using talvex::quassel::answer;
+using talvex::quassel::checkedObject;
 using talvex::quassel::Object;
 using talvex::quassel::store;
 
@@ -32,10 +33,8 @@ uint64_t tms_InverseReadChecked(uint16_t t, uint16_t linkKind, uint64_t id, uint
   const std::uint64_t at = s.inverse(linkKind, id);
   if (!at) return answer(TMS_INVERSE_NONE, F_INVERSE_READ);
   *other = at;
-  const Object* o = s.find(at);
-  if (!o || o->kind == 0) return answer(RES_NOT_FOUND, F_INVERSE_READ);  // kind 0 is no kind
-  if (kind && o->kind != kind) return answer(RES_WRONG_KIND, F_INVERSE_READ);
-  if (o->record.size() < minSize) return answer(RES_DB_INCONSISTENT, F_INVERSE_READ);
+  const Object* o = nullptr;
+  if (std::uint32_t e = checkedObject(s, at, kind, minSize, &o)) return answer(e, F_INVERSE_READ);
   *record = o->record.data();
   return 0;
 }

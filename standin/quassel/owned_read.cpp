@@ -10,6 +10,7 @@
 #include "store.h"
 
 using talvex::quassel::answer;
+using talvex::quassel::checkedObject;
 using talvex::quassel::Object;
 using talvex::quassel::store;
 
@@ -28,10 +29,8 @@ uint64_t tms_ObjectReadCheckedWithOwner(uint16_t t, uint64_t id, uint16_t kind, 
   QUASSEL_INJECT("tms_ObjectReadCheckedWithOwner", F_READ_WITH_OWNER);
   if (!record || !owner) return answer(TMS_BAD_ARGUMENT, F_READ_WITH_OWNER);
   auto& s = store();
-  const Object* o = id ? s.find(id) : nullptr;
-  if (!o || o->kind == 0) return answer(RES_NOT_FOUND, F_READ_WITH_OWNER);  // kind 0 is no kind
-  if (kind && o->kind != kind) return answer(RES_WRONG_KIND, F_READ_WITH_OWNER);
-  if (o->record.size() < minSize) return answer(RES_DB_INCONSISTENT, F_READ_WITH_OWNER);
+  const Object* o = nullptr;
+  if (std::uint32_t e = checkedObject(s, id, kind, minSize, &o)) return answer(e, F_READ_WITH_OWNER);
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_READ_WITH_OWNER);
   *record = o->record.data();
   *owner = o->owner;

@@ -13,6 +13,8 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+
+#include <talvex/results.h>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -861,6 +863,21 @@ Store& connectedStore();
 inline Store& store() {
   Store* s = currentStore;
   return s ? *s : connectedStore();
+}
+
+// The checks of a checked record read, in their order: a live object (kind 0
+// is no kind), of kind (0: any), with a record of at least minSize bytes.
+// Answers 0 with the object in *found, else RES_NOT_FOUND, RES_WRONG_KIND or
+// RES_DB_INCONSISTENT (*found null).
+inline std::uint32_t checkedObject(const Store& s, std::uint64_t id, std::uint16_t kind, std::uint32_t minSize,
+                                   const Object** found) {
+  *found = nullptr;
+  const Object* o = id ? s.find(id) : nullptr;
+  if (!o || o->kind == 0) return RES_NOT_FOUND;
+  if (kind && o->kind != kind) return RES_WRONG_KIND;
+  if (o->record.size() < minSize) return RES_DB_INCONSISTENT;
+  *found = o;
+  return 0;
 }
 
 }  // namespace talvex::quassel

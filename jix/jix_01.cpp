@@ -32,7 +32,7 @@ constexpr std::int32_t kMainProcSeqPosGet = 0x10104;
 // What the walk's store step gathers for each child: the record of a block
 // or nested Jix body and, for a block, what its steps read from the store
 // (its message count, whether it has run-sequence elements, its block type's
-// record, the walked body's record).
+// record, the walked body's record, its and its type's attribute key counts).
 constexpr TmsChildQuery kStepQuery{
     {OK_BLOCK, OK_JIX_BODY},
     {static_cast<std::uint32_t>(rec::block::kSize), static_cast<std::uint32_t>(rec::jix_body::kSize)},
@@ -42,7 +42,8 @@ constexpr TmsChildQuery kStepQuery{
     OK_BLOCK_TYPE,
     static_cast<std::uint32_t>(rec::block_type::kSize),
     OK_JIX_BODY,
-    static_cast<std::uint32_t>(rec::jix_body::kSize)};
+    static_cast<std::uint32_t>(rec::jix_body::kSize),
+    KK_ATTRIBUTE};
 
 // The iteration of jix_BlocksGet.
 struct BlocksCursor {

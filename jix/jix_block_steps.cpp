@@ -6,6 +6,7 @@
 
 #include <morrin.h>
 #include <morrin/attr_texts.h>
+#include <morrin/attr_texts_keys.h>
 #include <morrin/walk_checks.h>
 #include <quassel.h>
 #include <records/block.h>
@@ -189,7 +190,12 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   static const char* const kBlockAttrs[] = {"Y5_m_c", "Y5_mes", "Y5_read_back", "Y5_block_group"};
   char texts[4][SRV_ATTR_TEXT_SIZE];
   std::uint32_t present = 0;
-  if (r = attrTexts(walk)(t, block, kBlockAttrs, 4, texts, &present); failed(r)) return *loc = locs.mc, r;
+  // The walk's store step counted the block's attribute keys and, with the
+  // block type's record, the type's: the server takes those answers.
+  const bool keyFacts = facts && facts->kind == OK_BLOCK;
+  r = keyFacts ? srv_AttrTextsWalkKeysGet(t, block, kBlockAttrs, 4, texts, &present, facts->keysWord, facts->keys)
+               : attrTexts(walk)(t, block, kBlockAttrs, 4, texts, &present);
+  if (failed(r)) return *loc = locs.mc, r;
   out->mc = attrValue(texts[0], present & 1);
   out->mes = attrValue(texts[1], present & 2);
   out->readBackValue = attrValue(texts[2], present & 4);
@@ -223,7 +229,10 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   out->typeFlagC = bt::flagC.get(tr);
   out->typeFlagD = bt::flagD.get(tr);
   static const char* const kTypeAttrs[] = {"m_cBlock", "Y5_read_back"};
-  if (r = attrTexts(walk)(t, type, kTypeAttrs, 2, texts, &present); failed(r)) return *loc = locs.mcBlock, r;
+  r = keyFacts && typeFacts
+          ? srv_AttrTextsWalkKeysGet(t, type, kTypeAttrs, 2, texts, &present, facts->refKeysWord, facts->refKeys)
+          : attrTexts(walk)(t, type, kTypeAttrs, 2, texts, &present);
+  if (failed(r)) return *loc = locs.mcBlock, r;
   out->mcBlock = attrValue(texts[0], present & 1);
   if ((present & 2) && (std::strcmp(texts[1], "false") == 0 || std::strcmp(texts[1], "FALSE") == 0)) {
     out->readBack = 0;

@@ -21,7 +21,9 @@ extern "C" {
 // tells), and the object whose id stands (8 bytes, little-endian) at
 // refOffset of its record, read as tms_ObjectReadChecked(t, id, refKind,
 // refSize) reads it (refKind 0: not asked). parentKind (0: not asked) with
-// parentSize: the walked parent's record, read likewise.
+// parentSize: the walked parent's record, read likewise. keyKind (0: not
+// asked): the size of the child's key list of that kind and, where the named
+// object's record was read, of that object's, as tms_KeyCountGet counts them.
 typedef struct TmsChildQuery {
   uint16_t kinds[2];
   uint32_t sizes[2];
@@ -32,12 +34,14 @@ typedef struct TmsChildQuery {
   uint32_t refSize;
   uint16_t parentKind;
   uint32_t parentSize;
+  uint16_t keyKind;
 } TmsChildQuery;
 
 // What a step found. Each part has the word of the call named above for it
 // (0 or its failure; a fault armed for that call is met by the part, in the
-// order the calls would be made), and a record stays null unless its word
-// is 0. A part not asked or not reached is left 0 (its word too).
+// order the calls would be made: the record, the child's keys, the count,
+// the named record, its keys, the check, the parent), and a record stays
+// null unless its word is 0. A part not asked or not reached is left 0 (its word too).
 typedef struct TmsChildFacts {
   uint64_t child;  // as tms_PcLinkNextWithFilter delivers it (0: none)
   uint16_t kind;   // the child's kind (0 when no child was delivered)
@@ -52,6 +56,10 @@ typedef struct TmsChildFacts {
   uint64_t refWord;
   const void* parentRecord;
   uint64_t parentWord;
+  uint32_t keys;  // the child's keys of keyKind
+  uint64_t keysWord;
+  uint32_t refKeys;  // the named object's keys of keyKind
+  uint64_t refKeysWord;
 } TmsChildFacts;
 
 // The step of tms_PcLinkNextWithFilter(t, mode, link, parent, filter,

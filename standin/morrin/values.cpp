@@ -2,6 +2,7 @@
 // the named attributes of objects.
 #include <morrin.h>
 #include <morrin/attr_texts.h>
+#include <morrin/attr_texts_keys.h>
 #include <morrin/walk_checks.h>
 #include <quassel/key_count.h>
 
@@ -429,17 +430,25 @@ namespace {
 // objects have no attributes at all: a first look tells, and then every name
 // is absent without a look-up of its own. That look is one step into the
 // object's attribute key list, or with byCount the size of that list (which
-// also tells whether the object exists).
+// also tells whether the object exists). A caller that holds that size's
+// answer hands it in (keysWord non-null: the answer, knownKeys the size);
+// such a caller reads only the texts of present names, and the texts of
+// absent names are left as they are (a failure still clears them all).
 std::uint64_t attrTexts(std::uint16_t t, std::uint64_t object, const char* const* names, std::uint32_t count,
-                        char (*texts)[SRV_ATTR_TEXT_SIZE], std::uint32_t* present, bool byCount, std::int32_t fid) {
+                        char (*texts)[SRV_ATTR_TEXT_SIZE], std::uint32_t* present, bool byCount, std::int32_t fid,
+                        const std::uint64_t* keysWord = nullptr, std::uint32_t knownKeys = 0) {
   if (!names || !texts || !present || count > SRV_ATTR_TEXTS_MAX) return fail(TMS_BAD_ARGUMENT, fid);
   for (std::uint32_t i = 0; i < count; ++i)
     if (!names[i]) return fail(TMS_BAD_ARGUMENT, fid);
   *present = 0;
-  std::memset(texts, 0, static_cast<std::size_t>(count) * SRV_ATTR_TEXT_SIZE);
+  if (!keysWord) std::memset(texts, 0, static_cast<std::size_t>(count) * SRV_ATTR_TEXT_SIZE);
   if (byCount) {
-    std::uint32_t keys = 0;
-    if (std::uint32_t e = eid(tms_KeyCountGet(t, object, KK_ATTRIBUTE, &keys))) return fail(e, fid);
+    std::uint32_t keys = knownKeys;
+    const std::uint64_t w = keysWord ? *keysWord : tms_KeyCountGet(t, object, KK_ATTRIBUTE, &keys);
+    if (std::uint32_t e = eid(w)) {
+      if (keysWord) std::memset(texts, 0, static_cast<std::size_t>(count) * SRV_ATTR_TEXT_SIZE);
+      return fail(e, fid);
+    }
     if (keys == 0) return 0;
   } else {
     if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, fid);
@@ -671,6 +680,13 @@ uint64_t srv_AttrTextsWalkGet(uint16_t t, uint64_t object, const char* const* na
                               char (*texts)[SRV_ATTR_TEXT_SIZE], uint32_t* present) {
   MORRIN_INJECT("srv_AttrTextsWalkGet", F_ATTR_TEXTS_WALK);
   return attrTexts(t, object, names, count, texts, present, true, F_ATTR_TEXTS_WALK);
+}
+
+uint64_t srv_AttrTextsWalkKeysGet(uint16_t t, uint64_t object, const char* const* names, uint32_t count,
+                                  char (*texts)[SRV_ATTR_TEXT_SIZE], uint32_t* present, uint64_t keysWord,
+                                  uint32_t keys) {
+  MORRIN_INJECT("srv_AttrTextsWalkGet", F_ATTR_TEXTS_WALK);
+  return attrTexts(t, object, names, count, texts, present, true, F_ATTR_TEXTS_WALK, &keysWord, keys);
 }
 
 }  // extern "C"

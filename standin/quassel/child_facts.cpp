@@ -9,6 +9,7 @@
 #include <talvex/results.h>
 
 #include "answer.h"
+#include "binary_keys.h"
 #include "store.h"
 
 using talvex::quassel::answer;
@@ -24,15 +25,29 @@ enum : std::int32_t { F_CHILD_FACTS = 0xF0A51 };
 
 // A record read as tms_ObjectReadChecked reads it: the usual case (a live
 // object of the kind, long enough) here; every other case by that function,
-// whose answer is then the part's word.
+// whose answer is then the part's word. *found: the object read in the usual
+// case (else null).
 std::uint64_t checkedRead(const Store& s, std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::uint32_t size,
-                          const void** record) {
+                          const void** record, const Object** found = nullptr) {
   const Object* o = nullptr;
   if (!checkedObject(s, id, kind, size, &o)) {
     *record = o->record.data();
+    if (found) *found = o;
     return 0;
   }
+  if (found) *found = nullptr;
   return tms_ObjectReadChecked(t, id, kind, size, record);
+}
+
+// The size of an object's key list of a kind, as tms_KeyCountGet counts it
+// for a live object: only an object with extras owns key lists.
+std::uint32_t keyCount(const Store& s, const Object* o, std::uint64_t id, std::uint16_t keyKind) {
+  const std::uint64_t owner = talvex::quassel::binaryKeyKind(keyKind) ? talvex::quassel::keyOwnerFor(keyKind, id) : id;
+  const Object* k = owner == id && o ? o : s.find(owner);
+  if (!k || !k->hasExtra) return 0;
+  const auto* l = s.keys(owner, keyKind);
+  const std::size_t n = l ? l->size() : 0;
+  return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(n);
 }
 
 // A fault armed for the call a part stands for, met by that part.
@@ -67,15 +82,23 @@ uint64_t tms_PcLinkNextWithFacts(uint16_t t, int32_t mode, uint16_t link, uint64
   facts->recordWord = checkedRead(s, t, facts->child, q.kinds[which], q.sizes[which], &facts->record);
   if (which != 0) return r;
 
-  // In the order a reader of the child makes the calls: the list's size, the
-  // record it names, whether the other list has children, the parent.
+  // In the order a reader of the child makes the calls: its keys, the list's
+  // size, the record it names and that object's keys, whether the other list
+  // has children, the parent.
+  if (q.keyKind && !(facts->keysWord = fault("tms_KeyCountGet")))
+    facts->keys = keyCount(s, o, facts->child, q.keyKind);
   if (q.counted != TMS_FACT_LINK_NONE && !(facts->countWord = fault("tms_PcLinkCount"))) {
     const auto* h = o->head(q.counted);
     facts->count = h ? h->count : 0;
   }
   if (q.refKind && facts->record && q.refOffset + 8 <= o->record.size()) {
     std::memcpy(&facts->ref, static_cast<const std::uint8_t*>(facts->record) + q.refOffset, 8);
-    facts->refWord = checkedRead(s, t, facts->ref, q.refKind, q.refSize, &facts->refRecord);
+    const Object* ref = nullptr;
+    facts->refWord = checkedRead(s, t, facts->ref, q.refKind, q.refSize, &facts->refRecord, &ref);
+    // The named object's keys are counted where its record was read (a
+    // reader goes on to them only then).
+    if (q.keyKind && facts->refWord == 0 && !(facts->refKeysWord = fault("tms_KeyCountGet")))
+      facts->refKeys = keyCount(s, ref, facts->ref, q.keyKind);
   }
   if (q.checked != TMS_FACT_LINK_NONE && !(facts->checkWord = fault("tms_PcLinkChildCheck")))
     facts->hasChildren = o->head(q.checked) ? 1 : 0;

@@ -1,0 +1,190 @@
+// The attribute key counts a chart walk's store step hands back with each
+// block, and the walk form of the attribute texts that takes them.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <morrin/attr_texts_keys.h>
+#include <morrin/walk_checks.h>
+#include <quassel/child_facts.h>
+#include <quassel/key_count.h>
+#include <records/block.h>
+#include <records/block_type.h>
+#include <records/jix_body.h>
+
+#include "morrin/control.h"
+#include "quassel/control.h"
+#include "support/connections.h"
+
+namespace {
+
+using tvtest::read;
+
+constexpr std::uint32_t kPlanted = 0x60737;
+
+TmsChildQuery keyQuery(std::uint16_t keyKind) {
+  TmsChildQuery q{};
+  q.kinds[0] = OK_BLOCK;
+  q.kinds[1] = OK_JIX_BODY;
+  q.sizes[0] = static_cast<std::uint32_t>(talvex::rec::block::kSize);
+  q.sizes[1] = static_cast<std::uint32_t>(talvex::rec::jix_body::kSize);
+  q.counted = TMS_FACT_LINK_NONE;
+  q.checked = TMS_FACT_LINK_NONE;
+  q.refOffset = static_cast<std::uint32_t>(talvex::rec::block::blockTypeId.off);
+  q.refKind = OK_BLOCK_TYPE;
+  q.refSize = static_cast<std::uint32_t>(talvex::rec::block_type::kSize);
+  q.keyKind = keyKind;
+  return q;
+}
+
+// C1 of ConnectionChart: B2 has two attributes, B1 and B3 none; the block
+// type of all three has one.
+class WalkKeyFacts : public tvtest::ConnectionChart {
+ protected:
+  void SetUp() override {
+    ConnectionChart::SetUp();
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), chart, &body)).id, 0u);
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), b2, "Y5_mes", "7")).id, 0u);
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), b2, "Y5_block_group", "G1")).id, 0u);
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), type, "m_cBlock", "3")).id, 0u);
+    tx.commit();
+  }
+  // The blocks' facts in walk order.
+  std::vector<TmsChildFacts> walk(std::uint16_t t, const TmsChildQuery& q) {
+    std::vector<TmsChildFacts> got;
+    std::uint8_t cursor[16] = {};
+    for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+      TmsChildFacts f;
+      std::uint32_t e = read(tms_PcLinkNextWithFacts(t, mode, LK_CONTENT, body, srv_NoFilter, cursor, &q, &f)).id;
+      if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) break;
+      if (f.kind == OK_BLOCK) got.push_back(f);
+    }
+    return got;
+  }
+  std::uint64_t body = 0;
+};
+
+TEST_F(WalkKeyFacts, EachBlockCarriesItsOwnAndItsTypesKeyCount) {
+  tvtest::Tx tx(TM_READ);
+  const std::vector<TmsChildFacts> got = walk(tx.h(), keyQuery(KK_ATTRIBUTE));
+  struct Case {
+    std::uint64_t block;
+    std::uint32_t keys;
+  } const expected[] = {{b1, 0}, {b2, 2}, {b3, 0}};
+  ASSERT_EQ(got.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].child, expected[i].block);
+    std::uint32_t own = 99, ofType = 99;
+    ASSERT_EQ(read(tms_KeyCountGet(tx.h(), got[i].child, KK_ATTRIBUTE, &own)).id, 0u);
+    ASSERT_EQ(read(tms_KeyCountGet(tx.h(), type, KK_ATTRIBUTE, &ofType)).id, 0u);
+    EXPECT_EQ(got[i].keys, expected[i].keys);
+    EXPECT_EQ(got[i].keys, own);
+    EXPECT_EQ(got[i].refKeys, 1u);
+    EXPECT_EQ(got[i].refKeys, ofType);
+    EXPECT_EQ(got[i].keysWord | got[i].refKeysWord, 0u);
+  }
+  // Not asked: nothing counted.
+  for (const TmsChildFacts& f : walk(tx.h(), keyQuery(0))) EXPECT_EQ(f.keys + f.refKeys, 0u) << f.child;
+}
+
+TEST_F(WalkKeyFacts, AKeyCountFaultIsMetByThePartInTheOrderOfTheCalls) {
+  // B1's step makes the first count (its own keys), then its type's.
+  const TmsChildQuery q = keyQuery(KK_ATTRIBUTE);
+  struct Case {
+    int nth;
+    std::uint64_t TmsChildFacts::*failed;
+    std::uint64_t TmsChildFacts::*clean;
+  } const cases[] = {{1, &TmsChildFacts::keysWord, &TmsChildFacts::refKeysWord},
+                     {2, &TmsChildFacts::refKeysWord, &TmsChildFacts::keysWord}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nth);
+    tvtest::Tx tx(TM_READ);
+    std::uint8_t cursor[16] = {};
+    TmsChildFacts f;
+    quassel_ctl_FailCall("tms_KeyCountGet", c.nth, kPlanted);
+    std::uint64_t r = tms_PcLinkNextWithFacts(tx.h(), MODE_FIRST, LK_CONTENT, body, srv_NoFilter, cursor, &q, &f);
+    quassel_ctl_Reset();
+    EXPECT_EQ(read(r).id, TMS_LINK_CHILD);  // the step itself went through
+    EXPECT_EQ(f.child, b1);
+    EXPECT_EQ(read(f.*c.failed).id, kPlanted);
+    EXPECT_EQ(f.*c.clean, 0u);
+  }
+  // A type record that does not read: its keys are not counted.
+  {
+    tvtest::Tx tx;
+    void* w = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), b1, &w)).id, 0u);
+    talvex::rec::block::blockTypeId.set(w, ~std::uint64_t{0} >> 8);
+    tx.commit();
+  }
+  tvtest::Tx tx(TM_READ);
+  std::uint8_t cursor[16] = {};
+  TmsChildFacts f;
+  quassel_ctl_FailCall("tms_KeyCountGet", 2, kPlanted);
+  ASSERT_EQ(read(tms_PcLinkNextWithFacts(tx.h(), MODE_FIRST, LK_CONTENT, body, srv_NoFilter, cursor, &q, &f)).id,
+            TMS_LINK_CHILD);
+  quassel_ctl_Reset();
+  EXPECT_EQ(read(f.refWord).id, RES_NOT_FOUND);
+  EXPECT_EQ(f.refKeysWord, 0u);
+  EXPECT_EQ(f.refKeys, 0u);
+}
+
+TEST_F(WalkKeyFacts, TheKeyFormAnswersAsTheWalkFormGivenTheCountsAnswer) {
+  static const char* const names[] = {"Y5_m_c", "Y5_mes", "Y5_block_group", "m_cBlock"};
+  tvtest::Tx tx(TM_READ);
+  for (std::uint64_t object : {b1, b2, type}) {
+    SCOPED_TRACE(object);
+    std::uint32_t keys = 0;
+    const std::uint64_t w = tms_KeyCountGet(tx.h(), object, KK_ATTRIBUTE, &keys);
+    char a[4][SRV_ATTR_TEXT_SIZE], b[4][SRV_ATTR_TEXT_SIZE];
+    std::memset(a, 0, sizeof a);
+    std::memset(b, '%', sizeof b);
+    std::uint32_t pa = 99, pb = 77;
+    EXPECT_EQ(srv_AttrTextsWalkKeysGet(tx.h(), object, names, 4, a, &pa, w, keys),
+              srv_AttrTextsWalkGet(tx.h(), object, names, 4, b, &pb));
+    EXPECT_EQ(pa, pb);
+    for (int i = 0; i < 4; ++i) {
+      if (pb & (1u << i)) {
+        EXPECT_STREQ(a[i], b[i]) << names[i];
+      }
+    }
+  }
+  char texts[4][SRV_ATTR_TEXT_SIZE];
+  std::uint32_t present = 99;
+  // Handed no keys, it answers at once: B2's attributes are not looked up,
+  // and the texts of absent names are left as they are.
+  std::memset(texts, '#', sizeof texts);
+  ASSERT_EQ(read(srv_AttrTextsWalkKeysGet(tx.h(), b2, names, 4, texts, &present, 0, 0)).id, 0u);
+  EXPECT_EQ(present, 0u);
+  EXPECT_EQ(texts[1][0], '#');
+  // Handed the count's failure, it answers that failure under its own id,
+  // nothing present and every text cleared.
+  quassel_ctl_FailCall("tms_KeyCountGet", 1, kPlanted);
+  std::uint32_t keys = 0;
+  const std::uint64_t failedCount = tms_KeyCountGet(tx.h(), b2, KK_ATTRIBUTE, &keys);
+  quassel_ctl_Reset();
+  ASSERT_EQ(read(failedCount).id, kPlanted);
+  present = 99;
+  std::memset(texts, '#', sizeof texts);
+  const std::uint64_t r = srv_AttrTextsWalkKeysGet(tx.h(), b2, names, 4, texts, &present, failedCount, 2);
+  EXPECT_EQ(read(r).id, kPlanted);
+  char other[4][SRV_ATTR_TEXT_SIZE];
+  quassel_ctl_FailCall("tms_KeyCountGet", 1, kPlanted);
+  EXPECT_EQ(r, srv_AttrTextsWalkGet(tx.h(), b2, names, 4, other, &present));
+  quassel_ctl_Reset();
+  EXPECT_EQ(present, 0u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(texts[i][0], '\0') << i;
+  // The walk form's fault hook, and bad arguments.
+  morrin_ctl_FailCall("srv_AttrTextsWalkGet", 1, kPlanted);
+  EXPECT_EQ(read(srv_AttrTextsWalkKeysGet(tx.h(), b2, names, 4, texts, &present, 0, 2)).id, kPlanted);
+  morrin_ctl_Reset();
+  EXPECT_EQ(read(srv_AttrTextsWalkKeysGet(tx.h(), b2, nullptr, 4, texts, &present, 0, 2)).id, TMS_BAD_ARGUMENT);
+  EXPECT_EQ(read(srv_AttrTextsWalkKeysGet(tx.h(), b2, names, 4, nullptr, &present, 0, 2)).id, TMS_BAD_ARGUMENT);
+  EXPECT_EQ(read(srv_AttrTextsWalkKeysGet(tx.h(), b2, names, 4, texts, nullptr, 0, 2)).id, TMS_BAD_ARGUMENT);
+  EXPECT_EQ(read(srv_AttrTextsWalkKeysGet(tx.h(), b2, names, SRV_ATTR_TEXTS_MAX + 1, texts, &present, 0, 2)).id,
+            TMS_BAD_ARGUMENT);
+}
+
+}  // namespace

@@ -33,6 +33,8 @@ constexpr std::int32_t kMainProcSeqPosGet = 0x10104;
 // or nested Jix body and, for a block, what its steps read from the store
 // (its message count, whether it has run-sequence elements, its block type's
 // record, the walked body's record, its and its type's attribute key counts).
+// The element look and the type's key count are left to the block's steps,
+// which stop before them for a block with several messages.
 constexpr TmsChildQuery kStepQuery{
     {OK_BLOCK, OK_JIX_BODY},
     {static_cast<std::uint32_t>(rec::block::kSize), static_cast<std::uint32_t>(rec::jix_body::kSize)},
@@ -43,7 +45,8 @@ constexpr TmsChildQuery kStepQuery{
     static_cast<std::uint32_t>(rec::block_type::kSize),
     OK_JIX_BODY,
     static_cast<std::uint32_t>(rec::jix_body::kSize),
-    KK_ATTRIBUTE};
+    KK_ATTRIBUTE,
+    TMS_FACT_LATE_CHECK | TMS_FACT_LATE_REF_KEYS};
 
 // The iteration of jix_BlocksGet.
 struct BlocksCursor {
@@ -133,7 +136,7 @@ void copyRunSeq(const jix::RunSeq& rs, OutBlock* out) {
 
 // Fills OutBlock for a block. Every failure of a called function is answered
 // with its word and the location in loc; an own refusal with its code.
-std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const TmsChildFacts& facts, std::uint64_t* runGroup,
+std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, TmsChildFacts& facts, std::uint64_t* runGroup,
                          std::uint64_t* typeLink, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode) {
   bool hasAssignment = false;
   bool runElements = true;

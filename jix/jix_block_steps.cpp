@@ -138,7 +138,7 @@ std::uint64_t linkedValue(std::uint16_t t, std::uint64_t linked, std::int32_t* v
 
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
                          bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode,
-                         const void* record, bool* runElements, std::uint64_t walkBody, const TmsChildFacts* facts) {
+                         const void* record, bool* runElements, std::uint64_t walkBody, TmsChildFacts* facts) {
   const bool walk = walkBody != 0;
   namespace bl = rec::block;
   namespace bt = rec::block_type;
@@ -229,6 +229,10 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   out->typeFlagC = bt::flagC.get(tr);
   out->typeFlagD = bt::flagD.get(tr);
   static const char* const kTypeAttrs[] = {"m_cBlock", "Y5_read_back"};
+  // The type's key count is taken here, where the server would count them;
+  // its word goes to the server with the count.
+  if (keyFacts && typeFacts && (facts->late & TMS_FACT_LATE_REF_KEYS))
+    tms_ChildFactTake(facts, TMS_FACT_LATE_REF_KEYS);
   r = keyFacts && typeFacts
           ? srv_AttrTextsWalkKeysGet(t, type, kTypeAttrs, 2, texts, &present, facts->refKeysWord, facts->refKeys)
           : attrTexts(walk)(t, type, kTypeAttrs, 2, texts, &present);
@@ -249,9 +253,11 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   // its element list tells.
   bool elements = true;
   if (runElements) {
-    // The walk's facts hold the look's answer: 0 for elements, else its word.
-    r = facts ? (facts->checkWord ? facts->checkWord : facts->hasChildren ? 0 : TMS_LINK_NONE)
-              : tms_PcLinkChildCheck(t, LK_PROC_SEQ_ELEM, block);
+    // The walk's facts hold the look's answer: 0 for elements, else its word
+    // (a look left to this step is taken here).
+    if (facts && (facts->late & TMS_FACT_LATE_CHECK)) r = tms_ChildFactTake(facts, TMS_FACT_LATE_CHECK);
+    else r = facts ? (facts->checkWord ? facts->checkWord : facts->hasChildren ? 0 : TMS_LINK_NONE)
+                   : tms_PcLinkChildCheck(t, LK_PROC_SEQ_ELEM, block);
     elements = errorId(r) != TMS_LINK_NONE;
     if (elements && failed(r)) return *loc = locs.breakpoints, r;
     *runElements = elements;

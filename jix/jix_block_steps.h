@@ -65,12 +65,14 @@ struct BlockLocs {
 // the size of its message list, whether it has run-sequence elements, the
 // block type's and the body's records); the step reads none of that again.
 // A failed count or check is answered where the step made that call; a
-// record whose read failed is read here again, as without facts. A walk's
+// record whose read failed is read here again, as without facts. The parts
+// the step left to the reader (facts->late) are taken where the step would
+// make their calls, so their faults are met there and only there. A walk's
 // step passes an out that is still cleared.
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
                          bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode,
                          const void* record = nullptr, bool* runElements = nullptr, std::uint64_t walkBody = 0,
-                         const TmsChildFacts* facts = nullptr);
+                         TmsChildFacts* facts = nullptr);
 
 // The chart steps that fill OutBlock for a nested Jix chart from its body and
 // its chart (the chart record gives the position-undefined flag).

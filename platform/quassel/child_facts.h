@@ -13,6 +13,14 @@ extern "C" {
 // Link kinds start at 0: this one names none (a question not asked).
 #define TMS_FACT_LINK_NONE 0xFFFF
 
+// Parts whose faults a step leaves to the reader (TmsChildQuery.late): the
+// step gathers the part's answer, and the fault armed for the call the part
+// stands for is met only where the reader takes the answer, through
+// tms_ChildFactTake. A reader that stops before it would make that call then
+// leaves the fault armed for the call that is made.
+#define TMS_FACT_LATE_CHECK 0x1u     // whether the child has children over checked
+#define TMS_FACT_LATE_REF_KEYS 0x2u  // the named object's keys
+
 // What a step is asked to gather. kinds[i] (0: none) with sizes[i]: a child
 // of that kind has its record read as tms_ObjectReadChecked(t, child,
 // kinds[i], sizes[i]) reads it. The rest is gathered for a child of kinds[0]
@@ -24,6 +32,7 @@ extern "C" {
 // parentSize: the walked parent's record, read likewise. keyKind (0: not
 // asked): the size of the child's key list of that kind and, where the named
 // object's record was read, of that object's, as tms_KeyCountGet counts them.
+// late: TMS_FACT_LATE_... bits (0: every part meets its fault in the step).
 typedef struct TmsChildQuery {
   uint16_t kinds[2];
   uint32_t sizes[2];
@@ -35,6 +44,7 @@ typedef struct TmsChildQuery {
   uint16_t parentKind;
   uint32_t parentSize;
   uint16_t keyKind;
+  uint32_t late;
 } TmsChildQuery;
 
 // What a step found. Each part has the word of the call named above for it
@@ -60,6 +70,7 @@ typedef struct TmsChildFacts {
   uint64_t keysWord;
   uint32_t refKeys;  // the named object's keys of keyKind
   uint64_t refKeysWord;
+  uint32_t late;  // the TMS_FACT_LATE_... parts gathered whose faults are still to be met
 } TmsChildFacts;
 
 // The step of tms_PcLinkNextWithFilter(t, mode, link, parent, filter,
@@ -70,6 +81,15 @@ typedef struct TmsChildFacts {
 uint64_t tms_PcLinkNextWithFacts(uint16_t t, int32_t mode, uint16_t link, uint64_t parent,
                                  int32_t (*filter)(uint16_t, uint64_t), void* cursor, const TmsChildQuery* query,
                                  TmsChildFacts* facts);
+
+// Takes a part the step left to the reader (one TMS_FACT_LATE_... bit still
+// in facts->late): meets the fault armed for the call the part stands for
+// (tms_PcLinkChildCheck, tms_KeyCountGet), which then becomes the part's word
+// (its answer cleared), and clears the bit. Answers the part's word as the
+// call would answer it: for the check 0 (children) or TMS_LINK_NONE (none),
+// for the keys 0 or the fault. TMS_BAD_ARGUMENT for null facts or a part
+// that is not one bit still pending (facts unchanged).
+uint64_t tms_ChildFactTake(TmsChildFacts* facts, uint32_t part);
 
 #ifdef __cplusplus
 }

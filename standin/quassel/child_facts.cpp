@@ -97,13 +97,35 @@ uint64_t tms_PcLinkNextWithFacts(uint16_t t, int32_t mode, uint16_t link, uint64
     facts->refWord = checkedRead(s, t, facts->ref, q.refKind, q.refSize, &facts->refRecord, &ref);
     // The named object's keys are counted where its record was read (a
     // reader goes on to them only then).
-    if (q.keyKind && facts->refWord == 0 && !(facts->refKeysWord = fault("tms_KeyCountGet")))
-      facts->refKeys = keyCount(s, ref, facts->ref, q.keyKind);
+    // A part left to the reader meets its fault where the reader takes it.
+    if (q.keyKind && facts->refWord == 0) {
+      if (q.late & TMS_FACT_LATE_REF_KEYS) facts->late |= TMS_FACT_LATE_REF_KEYS;
+      else facts->refKeysWord = fault("tms_KeyCountGet");
+      if (!facts->refKeysWord) facts->refKeys = keyCount(s, ref, facts->ref, q.keyKind);
+    }
   }
-  if (q.checked != TMS_FACT_LINK_NONE && !(facts->checkWord = fault("tms_PcLinkChildCheck")))
-    facts->hasChildren = o->head(q.checked) ? 1 : 0;
+  if (q.checked != TMS_FACT_LINK_NONE) {
+    if (q.late & TMS_FACT_LATE_CHECK) facts->late |= TMS_FACT_LATE_CHECK;
+    else facts->checkWord = fault("tms_PcLinkChildCheck");
+    if (!facts->checkWord) facts->hasChildren = o->head(q.checked) ? 1 : 0;
+  }
   if (q.parentKind) facts->parentWord = checkedRead(s, t, parent, q.parentKind, q.parentSize, &facts->parentRecord);
   return r;
+}
+
+uint64_t tms_ChildFactTake(TmsChildFacts* facts, uint32_t part) {
+  if (!facts || (part != TMS_FACT_LATE_CHECK && part != TMS_FACT_LATE_REF_KEYS) || !(facts->late & part))
+    return answer(TMS_BAD_ARGUMENT, F_CHILD_FACTS);
+  facts->late &= ~part;
+  if (part == TMS_FACT_LATE_CHECK) {
+    if ((facts->checkWord = fault("tms_PcLinkChildCheck"))) {
+      facts->hasChildren = 0;
+      return facts->checkWord;
+    }
+    return facts->hasChildren ? 0 : TMS_LINK_NONE;
+  }
+  if ((facts->refKeysWord = fault("tms_KeyCountGet"))) facts->refKeys = 0;
+  return facts->refKeysWord;
 }
 
 }  // extern "C"

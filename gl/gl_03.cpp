@@ -91,9 +91,32 @@ WalkStep nextChart(std::uint16_t t, std::int32_t mode, Cursor& cur, Filter filte
   return s;
 }
 
+// The frame of a chart reader's step that runs inside its export's frame:
+// the export's Call holds the lock, the transaction and the collector of the
+// failures the read helpers meet, so the step only builds its answer word as
+// a nested Call would (a callee's failure keeps the callee's error id).
+class StepFrame {
+ public:
+  StepFrame(std::int32_t fid, std::uint16_t t) : fid_(fid), t_(t) { rms_ResultSet(RES_OK, 0, fid_, &result_); }
+  std::uint16_t t() const { return t_; }
+  std::uint64_t result() const { return result_; }
+  void record(std::uint32_t code, std::uint16_t location) { rms_ResultSet(code, location, fid_, &result_); }
+  std::uint64_t callee(std::uint64_t calleeResult, std::uint16_t location) {
+    result_ = calleeResult;
+    rms_ResultSet(RES_CALLEE_FAILED, location, fid_, &result_);
+    return result_;
+  }
+
+ private:
+  std::int32_t fid_;
+  std::uint16_t t_;
+  std::uint64_t result_ = 0;
+};
+
 // MODE_FIRST: takes the start object's kind and sets the cursor by it.
 // Answers 0, or records the refusal (and answers non-zero).
-bool startCursor(Call& c, Cursor& cur, std::uint64_t start, std::uint16_t representativeLoc,
+template <class Frame>
+bool startCursor(Frame& c, Cursor& cur, std::uint64_t start, std::uint16_t representativeLoc,
                  std::uint16_t refusedLoc, bool linksAllowed = true) {
   cur = Cursor{};
   tms_ObjectTypeGet(start, &cur.startKind);
@@ -209,7 +232,7 @@ std::uint64_t selectCpu(std::uint16_t t, std::int32_t mode, std::uint64_t cpu) {
 
 std::uint64_t privChartsGet(std::uint16_t t, std::int32_t mode, std::uint64_t start, OutChart* out,
                             std::uint64_t* chart) {
-  Call c(kChartsGet, t, TM_READ, Via::Server);  // works in t, never opens its own
+  StepFrame c(kChartsGet, t);  // works in the export's t and frame
   std::memset(out, 0, sizeof *out);
   Cursor& cur = g_chartsGet;
   if (mode == MODE_FIRST && !startCursor(c, cur, start, 2, 4)) return c.result();

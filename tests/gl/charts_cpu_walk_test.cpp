@@ -213,6 +213,41 @@ TEST_F(CpuChartWalk, AChartChangedBetweenStepsArrivesAsItIsNow) {
   EXPECT_STREQ(out.name, "B3");
 }
 
+// Each step's answer carries the location of what ended it, in the export's
+// own transaction and in the caller's; a failed key step is the export's
+// callee failure.
+TEST_F(CpuChartWalk, StepAnswersCarryTheirLocations) {
+  tvtest::makeChart(plant.cpu, "A");
+  tvtest::makeChart(plant.cpu, "B");
+  struct Step {
+    std::int32_t mode;
+    std::uint32_t id;
+    std::uint16_t location;
+  };
+  // A success is the word 0, without a location.
+  const Step steps[] = {{MODE_FIRST, RES_OK, 0}, {MODE_NEXT, RES_LAST_CHART, 38}, {MODE_NEXT, RES_NO_CHART, 11}};
+  for (bool own : {true, false}) {
+    SCOPED_TRACE(own ? "own transaction" : "caller's transaction");
+    tvtest::Tx tx(TM_READ);
+    for (const Step& step : steps) {
+      OutChart out;
+      TvObjectId chart = 0;
+      TvResult r = gl_ChartsGet(step.mode, plant.cpu, out, chart, own ? TV_OWN_TRANSACTION : tx.h());
+      EXPECT_EQ(read(r).id, step.id);
+      EXPECT_EQ(read(r).location, step.location);
+    }
+  }
+  constexpr std::uint32_t kPlanted = 0x60738;
+  quassel_ctl_FailCall("tms_KeyNextWithFilter", 1, kPlanted);
+  OutChart out;
+  TvObjectId chart = 0;
+  TvResult r = gl_ChartsGet(MODE_FIRST, plant.cpu, out, chart, TV_OWN_TRANSACTION);
+  quassel_ctl_Reset();
+  EXPECT_EQ(read(r).id, kPlanted);
+  EXPECT_EQ(read(r).location, 2);
+  EXPECT_EQ(chart, 0u);
+}
+
 // A failure of the sub-chart check or of the property look-up fails the
 // step; it never reads as "no sub-charts" or "no comment".
 TEST_F(CpuChartWalk, FailedSubChartCheckOrPropertyLookUpFailsTheStep) {

@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include <morrin.h>
+#include <morrin/selection_held.h>
 #include <quassel.h>
+#include <quassel/linked_read.h>
 #include <records/chart.h>
 #include <records/property.h>
 
@@ -71,25 +73,50 @@ WalkStep nextChart(std::uint16_t t, std::int32_t mode, Cursor& cur, Filter filte
   if (linkStart(cur.startKind)) {
     auto next = mod ? tms_PcLinkNextWithFilterMod : tms_PcLinkNextWithFilter;
     std::uint64_t r = next(t, mode, LK_HIERARCHY, cur.parent, filter, cur.links, chart);
-    s.ended = isAnyOf(errorId(r), {TMS_LINK_NONE, TMS_LINK_END_FILTERED});
-    if (!s.ended && !isAnyOf(errorId(r), {TMS_LINK_CHILD, TMS_LINK_LAST})) s.failure = r;
-    s.last = errorId(r) == TMS_LINK_LAST;
+    const std::uint32_t e = errorId(r);
+    s.ended = isAnyOf(e, {TMS_LINK_NONE, TMS_LINK_END_FILTERED});
+    if (!s.ended && !isAnyOf(e, {TMS_LINK_CHILD, TMS_LINK_LAST})) s.failure = r;
+    s.last = e == TMS_LINK_LAST;
     s.at = s.ended ? at.linkEnd : at.linkFail;
   } else {
     auto next = mod ? tms_KeyNextWithFilterMod : tms_KeyNextWithFilter;
     std::uint64_t r = next(t, mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart);
-    s.ended = errorId(r) == TMS_KEY_END;
-    if (!s.ended && !isAnyOf(errorId(r), {TMS_KEY_ITEM, TMS_KEY_LAST})) s.failure = r;
-    s.last = errorId(r) == TMS_KEY_LAST;
+    const std::uint32_t e = errorId(r);
+    s.ended = e == TMS_KEY_END;
+    if (!s.ended && !isAnyOf(e, {TMS_KEY_ITEM, TMS_KEY_LAST})) s.failure = r;
+    s.last = e == TMS_KEY_LAST;
     s.at = s.ended ? at.keyEnd : at.keyFail;
   }
   if (s.ended) *chart = 0;
   return s;
 }
 
+// The frame of a chart reader's step that runs inside its export's frame:
+// the export's Call holds the lock, the transaction and the collector of the
+// failures the read helpers meet, so the step only builds its answer word as
+// a nested Call would (a callee's failure keeps the callee's error id).
+class StepFrame {
+ public:
+  StepFrame(std::int32_t fid, std::uint16_t t) : fid_(fid), t_(t) { rms_ResultSet(RES_OK, 0, fid_, &result_); }
+  std::uint16_t t() const { return t_; }
+  std::uint64_t result() const { return result_; }
+  void record(std::uint32_t code, std::uint16_t location) { rms_ResultSet(code, location, fid_, &result_); }
+  std::uint64_t callee(std::uint64_t calleeResult, std::uint16_t location) {
+    result_ = calleeResult;
+    rms_ResultSet(RES_CALLEE_FAILED, location, fid_, &result_);
+    return result_;
+  }
+
+ private:
+  std::int32_t fid_;
+  std::uint16_t t_;
+  std::uint64_t result_ = 0;
+};
+
 // MODE_FIRST: takes the start object's kind and sets the cursor by it.
 // Answers 0, or records the refusal (and answers non-zero).
-bool startCursor(Call& c, Cursor& cur, std::uint64_t start, std::uint16_t representativeLoc,
+template <class Frame>
+bool startCursor(Frame& c, Cursor& cur, std::uint64_t start, std::uint16_t representativeLoc,
                  std::uint16_t refusedLoc, bool linksAllowed = true) {
   cur = Cursor{};
   tms_ObjectTypeGet(start, &cur.startKind);
@@ -131,45 +158,59 @@ void textInto(const rec::Text& field, const void* record, char* out, std::size_t
 
 // The chart's record fields every reader fills: kind, name, virtual flag and
 // the property object's text, into outputs the reader has zeroed. Locations:
-// read, property id, property read.
+// read, property id, property read. A walk from a CPU (fromCpu) takes the
+// chart's record from its filter where the filter's read still holds.
 struct FillLocations {
   std::uint16_t read, propertyId, propertyRead, behaviour;
 };
 std::uint64_t fillCommon(std::uint16_t t, std::uint64_t chart, std::int32_t* kind, char* name, char* comment,
-                         std::int32_t* flag, std::int32_t* behaviour, const FillLocations& at, std::uint16_t* loc) {
+                         std::int32_t* flag, std::int32_t* behaviour, const FillLocations& at, std::uint16_t* loc,
+                         bool fromCpu = false) {
   const void* rec = nullptr;
-  if (std::uint64_t r = recordRead(t, chart, OK_CHART, rec::chart::kSize, &rec); failed(r)) return *loc = at.read, r;
+  if (!(fromCpu && srv_TakenChartRecord(t, chart, &rec)))
+    if (std::uint64_t r = recordRead(t, chart, OK_CHART, rec::chart::kSize, &rec); failed(r))
+      return *loc = at.read, r;
   namespace ch = rec::chart;
   *kind = ch::chartKind.get(rec);
   textInto(ch::name, rec, name, 23);
   *flag = ch::virtualFlag.get(rec);
+  // The property object over its link and its record in one store call. A
+  // failure before the link was followed is the property id's; after it, the
+  // property read's.
   std::uint64_t property = 0;
-  if (std::uint64_t r = srv_PropertyIdGet(t, chart, &property); failed(r)) return *loc = at.propertyId, r;
-  if (property) {
-    // A property record too short for the text leaves the comment empty.
-    const void* p = nullptr;
-    std::uint64_t r = tms_ObjectReadChecked(t, property, 0, rec::property::kSize, &p);
-    if (isAnyOf(errorId(r), {RES_NOT_FOUND, RES_DB_INCONSISTENT})) {
-      // Refused by a check: the read and the size as they come.
-      std::uint64_t read = tms_ObjectRead(t, property, &p);
-      if (failed(read)) return *loc = at.propertyRead, read;
-      std::uint32_t size = 0;
-      if (std::uint64_t sized = tms_ObjectSizeGet(property, &size); failed(sized))
-        return *loc = at.propertyRead, sized;
-      // A record that passes the checks now was refused by the read itself.
-      if (size >= rec::property::kSize) return *loc = at.propertyRead, r;
-    } else if (failed(r)) {
-      return *loc = at.propertyRead, r;
-    } else {
-      textInto(rec::property::text, p, comment, 257);
-    }
+  const void* p = nullptr;
+  std::uint64_t r = tms_InverseReadChecked(t, ILK_PROPERTY, chart, 0, rec::property::kSize, &property, &p);
+  const std::uint32_t e = errorId(r);
+  if (e == TMS_INVERSE_NONE) {
+    // No property object: no comment.
+  } else if (property && isAnyOf(e, {RES_NOT_FOUND, RES_DB_INCONSISTENT})) {
+    // Refused by a check: the read and the size as they come. A property
+    // record too short for the text leaves the comment empty.
+    std::uint64_t read = tms_ObjectRead(t, property, &p);
+    if (failed(read)) return *loc = at.propertyRead, read;
+    std::uint32_t size = 0;
+    if (std::uint64_t sized = tms_ObjectSizeGet(property, &size); failed(sized)) return *loc = at.propertyRead, sized;
+    // A record that passes the checks now was refused by the read itself.
+    if (size >= rec::property::kSize) return *loc = at.propertyRead, r;
+  } else if (e != 0) {
+    return *loc = property ? at.propertyRead : at.propertyId, r;
+  } else {
+    textInto(rec::property::text, p, comment, 257);
   }
   if (std::uint64_t r = srv_FBehaviourCheck(t, chart, behaviour); failed(r)) return *loc = at.behaviour, r;
   return 0;
 }
 
-// 1 when the chart has a child over LK_HIERARCHY that the filter takes.
+// 1 when the chart has a child over LK_HIERARCHY that the filter takes. A
+// chart without hierarchy children (most of them) needs no filtered walk.
 std::uint64_t subCharts(std::uint16_t t, std::uint64_t chart, Filter filter, std::int32_t* has) {
+  std::uint64_t check = tms_PcLinkChildCheck(t, LK_HIERARCHY, chart);
+  const std::uint32_t e = errorId(check);
+  if (e == TMS_LINK_NONE) {
+    *has = 0;
+    return 0;
+  }
+  if (e != 0) return check;
   std::uint8_t cursor[16] = {};
   std::uint64_t child = 0;
   std::uint64_t r = tms_PcLinkNextWithFilterMod(t, MODE_FIRST, LK_HIERARCHY, chart, filter, cursor, &child);
@@ -179,11 +220,19 @@ std::uint64_t subCharts(std::uint16_t t, std::uint64_t chart, Filter filter, std
   return 0;
 }
 
+// Sets the selection CPU of a walk from a CPU: at the walk's first step, and
+// on a later step only where it does not already stand as that step would
+// set it (the same CPU in an unchanged store), which changes nothing.
+std::uint64_t selectCpu(std::uint16_t t, std::int32_t mode, std::uint64_t cpu) {
+  if (mode != MODE_FIRST && srv_SelectionCpuHeld(cpu)) return 0;
+  return srv_SetCpuForSelection(t, cpu);
+}
+
 // ---- gl_ChartsGet (OutChart) and gld_ChartsGet -------------------------------------
 
 std::uint64_t privChartsGet(std::uint16_t t, std::int32_t mode, std::uint64_t start, OutChart* out,
                             std::uint64_t* chart) {
-  Call c(kChartsGet, t, TM_READ, Via::Server);  // works in t, never opens its own
+  StepFrame c(kChartsGet, t);  // works in the export's t and frame
   std::memset(out, 0, sizeof *out);
   Cursor& cur = g_chartsGet;
   if (mode == MODE_FIRST && !startCursor(c, cur, start, 2, 4)) return c.result();
@@ -193,7 +242,7 @@ std::uint64_t privChartsGet(std::uint16_t t, std::int32_t mode, std::uint64_t st
   } else if (cur.startKind == OK_PROJECT) {
     filter = srv_FilterVirtualObjects;
   } else if (cur.startKind == OK_CPU) {
-    if (std::uint64_t r = srv_SetCpuForSelection(c.t(), start); failed(r)) return c.callee(r, 3);
+    if (std::uint64_t r = selectCpu(c.t(), mode, start); failed(r)) return c.callee(r, 3);
     filter = srv_SelectRealChartsFromCpu;
   } else {
     // No accepted MODE_FIRST since load or since the last refused one.
@@ -211,7 +260,7 @@ std::uint64_t privChartsGet(std::uint16_t t, std::int32_t mode, std::uint64_t st
 
   std::uint16_t loc = 0;
   if (std::uint64_t r = fillCommon(c.t(), *chart, &out->kind, out->name, out->comment, &out->flag, &out->fBehaviour,
-                                   {31, 32, 34, 35}, &loc);
+                                   {31, 32, 34, 35}, &loc, cur.startKind == OK_CPU);
       failed(r))
     return c.callee(r, loc);
   if (std::uint64_t r = subCharts(c.t(), *chart, filter, &out->hasSubCharts); failed(r)) return c.callee(r, 36);
@@ -226,7 +275,8 @@ std::uint64_t chartsGetExport(std::int32_t mode, std::uint64_t start, OutChart* 
   if (!out || !chart) return c.fail(RES_INVALID_VALUE, 6);
   bool own = c.own();
   std::uint64_t w = privChartsGet(c.t(), mode, start, out, chart);
-  if (isAnyOf(errorId(w), {RES_OK, RES_NO_CHART, RES_LAST_CHART})) return c.end(errorId(w), rms_ErrorLocationGet(w));
+  const std::uint32_t e = errorId(w);
+  if (isAnyOf(e, {RES_OK, RES_NO_CHART, RES_LAST_CHART})) return c.end(e, rms_ErrorLocationGet(w));
   std::uint64_t r = c.callee(w, 2);
   if (own) *chart = 0;  // an aborted own transaction leaves no chart
   return r;
@@ -258,7 +308,7 @@ std::uint64_t hierarchyGet(std::int32_t mode, std::uint64_t start, OutHierarchy*
   } else if (cur.startKind == OK_PROJECT) {
     filter = srv_FilterVirtualObjects;
   } else if (cur.startKind == OK_CPU) {
-    if (std::uint64_t r = srv_SetCpuForSelection(c.t(), start); failed(r)) return failAt(r, 3);
+    if (std::uint64_t r = selectCpu(c.t(), mode, start); failed(r)) return failAt(r, 3);
     filter = srv_SelectRealChartsFromCpu;
   } else {
     std::uint64_t w = c.fail(RES_INVALID_VALUE, 5);
@@ -274,7 +324,7 @@ std::uint64_t hierarchyGet(std::int32_t mode, std::uint64_t start, OutHierarchy*
   FillLocations at = onLinks ? FillLocations{31, 32, 34, 36} : FillLocations{11, 13, 14, 16};
   std::uint16_t loc = 0;
   if (std::uint64_t r = fillCommon(c.t(), *chart, &out->kind, out->name, out->comment, &out->flag, &out->fBehaviour,
-                                   at, &loc);
+                                   at, &loc, cur.startKind == OK_CPU);
       failed(r))
     return failAt(r, loc);
   std::int32_t selector = 2;
@@ -315,7 +365,7 @@ std::uint64_t chartsGetV6_0(std::int32_t mode, std::uint64_t start, std::int32_t
     filter = kindsFilter(cur.startKind, kinds);
     if (!filter) return failWith(c.fail(RES_NOT_SUPPORTED, cur.startKind == OK_PROJECT ? 11 : 14));
   } else if (cur.startKind == OK_CPU) {
-    if (std::uint64_t r = srv_SetCpuForSelection(c.t(), start); failed(r)) return failWith(c.callee(r, 12));
+    if (std::uint64_t r = selectCpu(c.t(), mode, start); failed(r)) return failWith(c.callee(r, 12));
     filter = kindsFilter(cur.startKind, kinds);
     if (!filter) return failWith(c.fail(RES_NOT_SUPPORTED, 13));
   } else {
@@ -327,7 +377,7 @@ std::uint64_t chartsGetV6_0(std::int32_t mode, std::uint64_t start, std::int32_t
   if (step.failure) return failWith(c.callee(step.failure, step.at));
   std::uint16_t loc = 0;
   if (std::uint64_t r = fillCommon(c.t(), *chart, &out->kind, out->name, out->comment, &out->flag, &out->fBehaviour,
-                                   {41, 42, 44, 45}, &loc);
+                                   {41, 42, 44, 45}, &loc, cur.startKind == OK_CPU);
       failed(r))
     return failWith(c.callee(r, loc));
   if (std::uint64_t r = subCharts(c.t(), *chart, filter, &out->hasSubCharts); failed(r))
@@ -354,7 +404,7 @@ std::uint64_t chartsAllGet(std::int32_t mode, std::uint64_t start, OutHierarchy*
   if (cur.startKind == OK_PROJECT) {
     filter = srv_NoFilter;
   } else if (cur.startKind == OK_CPU) {
-    if (std::uint64_t r = srv_SetCpuForSelection(c.t(), start); failed(r)) return failWith(c.callee(r, 3));
+    if (std::uint64_t r = selectCpu(c.t(), mode, start); failed(r)) return failWith(c.callee(r, 3));
     filter = srv_SelectChartsFromCpu;
   } else {
     return failWith(c.fail(RES_INVALID_VALUE, 5));

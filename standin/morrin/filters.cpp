@@ -3,6 +3,7 @@
 #include <morrin.h>
 #include <morrin/para_info.h>
 #include <morrin/para_select.h>
+#include <morrin/selection_held.h>
 #include <morrin/y5_lists.h>
 #include <quassel/owned_read.h>
 
@@ -32,6 +33,14 @@ enum : std::int32_t { F_SET_CPU = 0xE0300, F_ASSIGNED, F_SET_PARA };
 // in their read transactions (where the store takes no writes) before every
 // walk that passes a "...FromCpu" filter, so it never has to be rolled back.
 std::uint64_t g_selectionCpu = 0;
+// The store and its generation when srv_SetCpuForSelection last found
+// g_selectionCpu to be a CPU (null store: not since load). While both are
+// unchanged the CPU still is one, so setting it again changes nothing.
+struct SelectionChecked {
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+};
+SelectionChecked g_selectionChecked;
 // The parameter criterion, a criterion of the same sort: a name and a value.
 struct ParaCriterion {
   bool set = false;
@@ -181,6 +190,21 @@ struct OwnerCpu {
 };
 OwnerCpu g_ownerCpu;
 
+// The two charts a real-chart filter of the selection CPU took last (a walk
+// step that tells the last item looks one item ahead), each with the record
+// it read, the transaction it read it in and the store's state then (null
+// store: none). Valid only while the store is unchanged: a change of it
+// (write, undo, abort, reload, another store) may move or alter the record.
+struct TakenChart {
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  std::uint16_t t = 0;
+  std::uint64_t id = 0;
+  const void* record = nullptr;
+};
+TakenChart g_takenCharts[2];
+unsigned g_takenNext = 0;  // the entry the next take overwrites
+
 // A real chart (of kind, 0: any) of the selection CPU: the chart's record and
 // its owner in one read, the CPU from the owner's kept answer where it holds.
 std::uint32_t realChartOfSelectionCpu(std::uint16_t t, std::uint64_t id, std::uint8_t kind, bool* yes) {
@@ -209,8 +233,14 @@ std::uint32_t realChartOfSelectionCpu(std::uint16_t t, std::uint64_t id, std::ui
     std::uint64_t now = 0;
     quassel_idx_Generation(&after, &now);
     if (owner && after == store && now == generation) memo = OwnerCpu{store, generation, owner, cpu};
+    store = after;
+    generation = now;
   }
   *yes = cpu == g_selectionCpu;
+  if (*yes) {
+    g_takenCharts[g_takenNext] = TakenChart{store, generation, t, id, c};
+    g_takenNext ^= 1;
+  }
   return 0;
 }
 
@@ -246,7 +276,32 @@ uint64_t srv_SetCpuForSelection(uint16_t t, uint64_t cpu) {
   // makes the store's walks drop what they kept from a filter.
   if (g_selectionCpu != cpu) quassel_idx_FilterCriteriaChanged();
   g_selectionCpu = cpu;
+  quassel_idx_Generation(&g_selectionChecked.store, &g_selectionChecked.generation);
   return 0;
+}
+
+int32_t srv_TakenChartRecord(uint16_t t, uint64_t chart, const void** record) {
+  if (!record) return 0;
+  *record = nullptr;
+  if (chart == 0) return 0;
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  quassel_idx_Generation(&store, &generation);
+  for (const TakenChart& taken : g_takenCharts) {
+    if (taken.id == chart && taken.t == t && taken.store == store && taken.generation == generation) {
+      *record = taken.record;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int32_t srv_SelectionCpuHeld(uint64_t cpu) {
+  if (cpu == 0 || cpu != g_selectionCpu || !g_selectionChecked.store) return 0;
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  quassel_idx_Generation(&store, &generation);
+  return store == g_selectionChecked.store && generation == g_selectionChecked.generation ? 1 : 0;
 }
 
 uint64_t srv_SetParaNameAndValueForSelection(uint16_t t, SrvSelectionText name, SrvSelectionText value) {

@@ -444,10 +444,13 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
   std::uint64_t generation = 0;
   quassel_idx_Generation(&store, &generation);
   if (m.store != store || m.generation != generation || m.object != object || m.t != t) {
+    // The list is built again into the room the last one had: a reader that
+    // goes from chart to chart allocates nothing once the room suffices.
+    std::vector<std::uint64_t> candidates = std::move(m.candidates);
+    candidates.clear();
     m = AssignedMemo{};
     // A control module: the objects tied to it (charts, modules) are its
     // assigned objects. Any other object: itself and its chart's content.
-    std::vector<std::uint64_t> candidates;
     if (objectKind == OK_CTRL_MODULE || objectKind == OK_MESSAGE) {
       if (std::uint32_t e = childrenGet(t, LK_CTRL_TIE, object, &candidates)) return answer(e, F_ASSIGNED, 2);
       std::uint64_t further = 0;  // a message tied as a further message of a chart object
@@ -472,21 +475,35 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
     std::uint16_t bodyKind = OK_NONE;
     if (std::uint32_t e = kindGet(body, &bodyKind)) return answer(e, F_ASSIGNED, 2);
     if (bodyKind == OK_JIX_BODY) {
-      std::vector<std::uint64_t> children;
-      if (std::uint32_t e = childrenGet(t, LK_CONTENT, body, &children)) return answer(e, F_ASSIGNED, 2);
-      for (std::uint64_t child : children) {
+      // The body's children are passed as the walk hands them over, without
+      // a list of them: each is taken in turn before the next step.
+      // A body that is not there has no children (none of them is kept).
+      const std::size_t before = candidates.size();
+      std::uint8_t walk[16] = {};
+      for (std::int32_t step = MODE_FIRST;; step = MODE_NEXT) {
+        std::uint64_t child = 0;
+        std::uint32_t e = eid(tms_PcLinkNext(t, step, LK_CONTENT, body, walk, &child));
+        if (e == TMS_LINK_NONE) break;
+        if (e == RES_NOT_FOUND) {
+          candidates.resize(before);
+          break;
+        }
+        if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return answer(e, F_ASSIGNED, 2);
         std::uint16_t k = OK_NONE;
-        if (std::uint32_t e = kindGet(child, &k)) return answer(e, F_ASSIGNED, 2);
+        if (std::uint32_t ke = kindGet(child, &k)) return answer(ke, F_ASSIGNED, 2);
         if (k == OK_BLOCK) candidates.push_back(child);
         if (k == OK_JIX_BODY || k == OK_SFC_BODY) {
           std::uint64_t chart = 0;
-          if (std::uint32_t e = chartGet(t, child, &chart)) return answer(e, F_ASSIGNED, 2);
+          if (std::uint32_t ce = chartGet(t, child, &chart)) return answer(ce, F_ASSIGNED, 2);
           candidates.push_back(chart);
         }
+        if (e == TMS_LINK_LAST) break;
       }
     }
     m.candidates = std::move(candidates);
-    std::vector<std::uint64_t> sorted = m.candidates;
+    // Whether a candidate stands twice, sorted in a room kept between calls.
+    static std::vector<std::uint64_t> sorted;
+    sorted.assign(m.candidates.begin(), m.candidates.end());
     std::sort(sorted.begin(), sorted.end());
     m.repeats = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
     m.store = store;

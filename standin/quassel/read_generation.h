@@ -1,0 +1,13 @@
+// The store's change generation for a reader of a transaction: a server
+// function that keeps an answer between calls still refuses a transaction that
+// is not open, as the store reads it would have made do.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// The current database's store and its change generation (as
+// quassel_idx_Generation gives them), once the transaction t is found open for
+// reading. Answers 0 or the error id of the refusal (TMS_BAD_HANDLE).
+std::uint32_t quassel_idx_ReadGeneration(std::uint16_t t, const void** store, std::uint64_t* generation);
+}

@@ -77,11 +77,12 @@ std::uint32_t checkRec(std::uint64_t id, std::uint16_t kind, std::size_t size) {
 
 // A record read that failed (not a missing object or one of another kind) is
 // also noted: callers that only ask "is there such a record" never act on a
-// failed read.
+// failed read. A record shorter than its kind's layout is such a failure (a
+// damaged store), not "no record".
 std::uint32_t readRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, const void** rec) {
   *rec = nullptr;
   std::uint32_t e = eid(tms_ObjectReadChecked(t, id, kind, static_cast<std::uint32_t>(size), rec));
-  if (e && !isNone(e) && e != RES_WRONG_KIND && e != RES_DB_INCONSISTENT) noteFailure(e);
+  if (e && !isNone(e) && e != RES_WRONG_KIND) noteFailure(e);
   return e;
 }
 
@@ -100,7 +101,7 @@ std::uint32_t writeRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, st
   *rec = nullptr;
   std::uint32_t e = checkRec(id, kind, size);
   if (!e) e = eid(tms_ObjectWrite(t, id, rec));
-  if (e && !isNone(e) && e != RES_WRONG_KIND && e != RES_DB_INCONSISTENT) noteFailure(e);
+  if (e && !isNone(e) && e != RES_WRONG_KIND) noteFailure(e);
   return e;
 }
 

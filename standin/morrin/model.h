@@ -52,7 +52,8 @@ inline std::uint16_t kindOf(std::uint64_t id) {
 
 // A record of an object of the expected kind (kind 0: any) that is at least
 // size bytes long. Answers 0, RES_NOT_FOUND, RES_WRONG_KIND or RES_DB_INCONSISTENT
-// (a record shorter than its kind's layout).
+// (a record shorter than its kind's layout). Every answer but the first three is
+// also noted (noteFailure): a short record fails the running server call.
 std::uint32_t readRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, const void** rec);
 std::uint32_t writeRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, void** rec);
 // readRec for the value helpers and filters: the record, or null when there

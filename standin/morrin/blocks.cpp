@@ -641,11 +641,11 @@ uint64_t srv_BlockInvisibleConnectionCheck(uint16_t t, uint64_t object, int32_t*
   std::uint16_t k = kindOf(object);
   if (k != OK_BLOCK && k != OK_JIX_BODY && k != OK_SFC_BODY) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_INVISIBLE);
   // A connection's record that cannot be read is no invisible connection; a
-  // read that failed is noted (it is no answer "none").
+  // read that failed (a short record included) is noted by readRec (it is no
+  // answer "none").
   auto invisibleConnection = [&](std::uint64_t connection) {
     const void* c = nullptr;
     std::uint32_t e = readRec(t, connection, OK_CONNECTION, rec::connection::kSize, &c);
-    if (e && e != RES_NOT_FOUND && e != RES_WRONG_KIND && e != RES_DB_INCONSISTENT) noteFailure(e);
     return e == 0 && (rec::connection::connType.get(c) & SRV_CONN_INVISIBLE) != 0;
   };
   // A failed walk of a parameter's connections counts none of them; a failed

@@ -212,9 +212,9 @@ std::uint32_t realChartOfSelectionCpu(std::uint16_t t, std::uint64_t id, std::ui
   const void* c = nullptr;
   std::uint64_t owner = 0;
   std::uint32_t e = eid(tms_ObjectReadCheckedWithOwner(t, id, OK_CHART, rec::chart::kSize, &c, &owner));
-  // As readRec and chartFacts: no chart (or none at all) is no real chart; a
-  // failed read (a short record included) fails the filter.
-  if (e && !isNone(e) && e != RES_WRONG_KIND && e != RES_DB_INCONSISTENT) noteFailure(e);
+  // As readRec: no chart (or none at all) is no real chart; a failed read (a
+  // short record included) is noted and fails the filter.
+  if (e && !isNone(e) && e != RES_WRONG_KIND) noteFailure(e);
   if (e == RES_NOT_FOUND || e == RES_WRONG_KIND) return 0;
   if (e) return e;
   const std::uint8_t k = rec::chart::chartKind.get(c);

@@ -16,6 +16,7 @@
 
 #include "quassel/control.h"
 #include "support/charts.h"
+#include "support/child_facts.h"
 #include "support/connections.h"
 
 namespace {
@@ -26,16 +27,9 @@ constexpr std::uint32_t kPlanted = 0x60737;
 
 // The query a chart walk asks (blocks in full, nested bodies' records).
 TmsChildQuery chartQuery() {
-  TmsChildQuery q{};
-  q.kinds[0] = OK_BLOCK;
-  q.kinds[1] = OK_JIX_BODY;
-  q.sizes[0] = static_cast<std::uint32_t>(talvex::rec::block::kSize);
-  q.sizes[1] = static_cast<std::uint32_t>(talvex::rec::jix_body::kSize);
+  TmsChildQuery q = tvtest::blockStepQuery();
   q.counted = LK_BLOCK_MESSAGE;
   q.checked = LK_PROC_SEQ_ELEM;
-  q.refOffset = static_cast<std::uint32_t>(talvex::rec::block::blockTypeId.off);
-  q.refKind = OK_BLOCK_TYPE;
-  q.refSize = static_cast<std::uint32_t>(talvex::rec::block_type::kSize);
   q.parentKind = OK_JIX_BODY;
   q.parentSize = static_cast<std::uint32_t>(talvex::rec::jix_body::kSize);
   return q;
@@ -133,14 +127,8 @@ TEST_F(WalkFacts, TheFactsOfEachBlockAreItsOwn) {
     std::uint32_t messages;
     std::int32_t elements;
   };
-  std::uint8_t cursor[16] = {};
   std::vector<Case> got;
-  for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
-    TmsChildFacts f;
-    std::uint32_t e = read(tms_PcLinkNextWithFacts(tx.h(), mode, LK_CONTENT, body, srv_NoFilter, cursor, &q, &f)).id;
-    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) break;
-    if (f.kind == OK_BLOCK) got.push_back({f.child, f.count, f.hasChildren});
-  }
+  for (const TmsChildFacts& f : tvtest::blockFacts(tx.h(), body, q)) got.push_back({f.child, f.count, f.hasChildren});
   const Case expected[] = {{b1, 1, 0}, {b2, 2, 0}, {b3, 0, 1}};
   ASSERT_EQ(got.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {

@@ -14,6 +14,7 @@
 
 #include "morrin/control.h"
 #include "quassel/control.h"
+#include "support/child_facts.h"
 #include "support/connections.h"
 
 namespace {
@@ -23,16 +24,7 @@ using tvtest::read;
 constexpr std::uint32_t kPlanted = 0x60737;
 
 TmsChildQuery keyQuery(std::uint16_t keyKind) {
-  TmsChildQuery q{};
-  q.kinds[0] = OK_BLOCK;
-  q.kinds[1] = OK_JIX_BODY;
-  q.sizes[0] = static_cast<std::uint32_t>(talvex::rec::block::kSize);
-  q.sizes[1] = static_cast<std::uint32_t>(talvex::rec::jix_body::kSize);
-  q.counted = TMS_FACT_LINK_NONE;
-  q.checked = TMS_FACT_LINK_NONE;
-  q.refOffset = static_cast<std::uint32_t>(talvex::rec::block::blockTypeId.off);
-  q.refKind = OK_BLOCK_TYPE;
-  q.refSize = static_cast<std::uint32_t>(talvex::rec::block_type::kSize);
+  TmsChildQuery q = tvtest::blockStepQuery();
   q.keyKind = keyKind;
   return q;
 }
@@ -51,17 +43,7 @@ class WalkKeyFacts : public tvtest::ConnectionChart {
     tx.commit();
   }
   // The blocks' facts in walk order.
-  std::vector<TmsChildFacts> walk(std::uint16_t t, const TmsChildQuery& q) {
-    std::vector<TmsChildFacts> got;
-    std::uint8_t cursor[16] = {};
-    for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
-      TmsChildFacts f;
-      std::uint32_t e = read(tms_PcLinkNextWithFacts(t, mode, LK_CONTENT, body, srv_NoFilter, cursor, &q, &f)).id;
-      if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) break;
-      if (f.kind == OK_BLOCK) got.push_back(f);
-    }
-    return got;
-  }
+  std::vector<TmsChildFacts> walk(std::uint16_t t, const TmsChildQuery& q) { return tvtest::blockFacts(t, body, q); }
   std::uint64_t body = 0;
 };
 

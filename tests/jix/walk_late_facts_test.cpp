@@ -12,6 +12,7 @@
 #include <records/jix_body.h>
 
 #include "quassel/control.h"
+#include "support/child_facts.h"
 #include "support/connections.h"
 
 namespace {
@@ -23,16 +24,9 @@ constexpr std::uint32_t kPlanted = 0x60737;
 // The query of a chart walk with the element look and the type's key count
 // left to the reader.
 TmsChildQuery lateQuery() {
-  TmsChildQuery q{};
-  q.kinds[0] = OK_BLOCK;
-  q.kinds[1] = OK_JIX_BODY;
-  q.sizes[0] = static_cast<std::uint32_t>(talvex::rec::block::kSize);
-  q.sizes[1] = static_cast<std::uint32_t>(talvex::rec::jix_body::kSize);
+  TmsChildQuery q = tvtest::blockStepQuery();
   q.counted = LK_BLOCK_MESSAGE;
   q.checked = LK_PROC_SEQ_ELEM;
-  q.refOffset = static_cast<std::uint32_t>(talvex::rec::block::blockTypeId.off);
-  q.refKind = OK_BLOCK_TYPE;
-  q.refSize = static_cast<std::uint32_t>(talvex::rec::block_type::kSize);
   q.keyKind = KK_ATTRIBUTE;
   q.late = TMS_FACT_LATE_CHECK | TMS_FACT_LATE_REF_KEYS;
   return q;
@@ -58,17 +52,7 @@ class WalkLateFacts : public tvtest::ConnectionChart {
     tvtest::runIn(tvtest::makeTask(program), b2);
   }
   // The facts of the walk's blocks, in walk order.
-  std::vector<TmsChildFacts> blocks(std::uint16_t t, const TmsChildQuery& q) {
-    std::vector<TmsChildFacts> got;
-    std::uint8_t cursor[16] = {};
-    for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
-      TmsChildFacts f;
-      std::uint32_t e = read(tms_PcLinkNextWithFacts(t, mode, LK_CONTENT, body, srv_NoFilter, cursor, &q, &f)).id;
-      if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) break;
-      if (f.kind == OK_BLOCK) got.push_back(f);
-    }
-    return got;
-  }
+  std::vector<TmsChildFacts> blocks(std::uint16_t t, const TmsChildQuery& q) { return tvtest::blockFacts(t, body, q); }
   std::uint64_t body = 0;
 };
 

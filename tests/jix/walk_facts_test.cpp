@@ -11,7 +11,6 @@
 #include <quassel/child_facts.h>
 #include <records/block.h>
 #include <records/block_type.h>
-#include <records/ctrl_module.h>
 #include <records/jix_body.h>
 
 #include "quassel/control.h"
@@ -248,16 +247,7 @@ class WalkAssigned : public tvtest::ConnectionChart {
  protected:
   void SetUp() override {
     ConnectionChart::SetUp();
-    tvtest::Tx tx;
-    for (std::uint64_t b : {b1, b2, b3}) {
-      void* w = nullptr;
-      ASSERT_EQ(read(tms_ObjectWrite(tx.h(), b, &w)).id, 0u);
-      talvex::rec::block::assignment.set(w, "A1");
-    }
-    std::uint64_t program = 0;
-    ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), plant.cpu, &program)).id, 0u);
-    ASSERT_EQ(read(tms_ObjectCreate(tx.h(), OK_CTRL_MODULE, talvex::rec::ctrl_module::kSize, program, &module)).id, 0u);
-    tx.commit();
+    module = tvtest::assignBlocks(plant.cpu, {b1, b2, b3});
   }
   // The next step in transaction t; the block's assigned flag (-1: no block).
   std::int32_t step(std::int32_t mode, std::uint16_t t) {

@@ -8,9 +8,7 @@
 
 #include <morrin/filters.h>
 #include <quassel/change_stamp.h>
-#include <records/block.h>
 #include <records/cpu.h>
-#include <records/ctrl_module.h>
 
 #include "morrin/control.h"
 #include "quassel/control.h"
@@ -220,16 +218,7 @@ class WalkStartAssigned : public tvtest::ConnectionChart {
     other = tvtest::makeChart(plant.cpu, "C2");
     c2b1 = tvtest::makeBlock(other, type, "X1");
     c2b2 = tvtest::makeBlock(other, type, "X2");
-    tvtest::Tx tx;
-    for (std::uint64_t b : {b1, b2, b3, c2b1, c2b2}) {
-      void* w = nullptr;
-      ASSERT_EQ(read(tms_ObjectWrite(tx.h(), b, &w)).id, 0u);
-      talvex::rec::block::assignment.set(w, "A1");
-    }
-    std::uint64_t program = 0;
-    ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), plant.cpu, &program)).id, 0u);
-    ASSERT_EQ(read(tms_ObjectCreate(tx.h(), OK_CTRL_MODULE, talvex::rec::ctrl_module::kSize, program, &module)).id, 0u);
-    tx.commit();
+    module = tvtest::assignBlocks(plant.cpu, {b1, b2, b3, c2b1, c2b2});
   }
   // The first step of a walk of c; the block's assigned flag (-1: no block).
   std::int32_t first(std::uint64_t c) {

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include <quassel.h>
+#include <records/block.h>
+#include <records/ctrl_module.h>
 #include <records/para.h>
 #include <records/para_type.h>
 #include <talvex/talvex.h>
@@ -147,6 +149,22 @@ Plant makePlant(int family) {
   p.project = makeProject(uniqueName("P").c_str());
   p.cpu = makeCpu(p.project, uniqueName("C").c_str(), family);
   return p;
+}
+
+
+std::uint64_t assignBlocks(std::uint64_t cpu, std::initializer_list<std::uint64_t> blocks) {
+  Tx tx;
+  for (std::uint64_t b : blocks) {
+    void* w = nullptr;
+    EXPECT_EQ(idOf(tms_ObjectWrite(tx.h(), b, &w)), 0u) << "block " << b;
+    if (w) talvex::rec::block::assignment.set(w, "A1");
+  }
+  std::uint64_t program = 0;
+  std::uint64_t module = 0;
+  EXPECT_EQ(idOf(srv_ReplicationIdGet(tx.h(), cpu, &program)), 0u);
+  EXPECT_EQ(idOf(tms_ObjectCreate(tx.h(), OK_CTRL_MODULE, talvex::rec::ctrl_module::kSize, program, &module)), 0u);
+  tx.commit();
+  return module;
 }
 
 }  // namespace tvtest

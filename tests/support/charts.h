@@ -58,6 +58,10 @@ std::uint64_t makeChart(std::uint64_t cpu, const char* name, std::uint64_t paren
 std::uint64_t makeBlock(std::uint64_t chart, std::uint64_t blockType, const char* name, std::uint16_t chartNumber = 0,
                         std::uint16_t posX = 1, std::uint16_t posY = 1);
 
+// Names the assignment "A1" in the record of each block and creates a control
+// module under the CPU's program, in one committed transaction; the module.
+std::uint64_t assignBlocks(std::uint64_t cpu, std::initializer_list<std::uint64_t> blocks);
+
 // Connects an output parameter to an input parameter; the connection's id.
 std::uint64_t connect(std::uint64_t fromPara, std::uint64_t toPara);
 

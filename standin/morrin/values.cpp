@@ -686,6 +686,17 @@ uint64_t srv_AttrTextsWalkKeysGet(uint16_t t, uint64_t object, const char* const
                                   char (*texts)[SRV_ATTR_TEXT_SIZE], uint32_t* present, uint64_t keysWord,
                                   uint32_t keys) {
   MORRIN_INJECT("srv_AttrTextsWalkGet", F_ATTR_TEXTS_WALK);
+  // An object without attribute keys (most blocks and their types) has none
+  // of the names: answered here, after the checks attrTexts makes of its
+  // arguments, which then answers the same.
+  if (keysWord == 0 && keys == 0 && names && texts && present && count <= SRV_ATTR_TEXTS_MAX) {
+    std::uint32_t named = 0;
+    while (named < count && names[named]) ++named;
+    if (named == count) {
+      *present = 0;
+      return 0;
+    }
+  }
   return attrTexts(t, object, names, count, texts, present, true, F_ATTR_TEXTS_WALK, &keysWord, keys);
 }
 

@@ -299,4 +299,31 @@ TEST_F(WalkChecks, TheSingleObjectCheckNotesAFailedRead) {
   }
 }
 
+TEST_F(WalkChecks, TheWalkFormNotesAFailedReadButNotAFailedGathering) {
+  // B3's parameters are fed by B1's connection and B2's invisible one: the
+  // gathering of them, then the read of each record. A failed read is noted
+  // as the single-object check notes it (the transaction cannot commit); a
+  // failed gathering is only answered.
+  struct Case {
+    const char* function;
+    int nth;
+    std::uint32_t commit;
+  } cases[] = {
+      {"tms_ObjectRead", 1, kPlanted},
+      {"tms_ObjectRead", 2, kPlanted},
+      {"tms_PcLinkChildLinksGet", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " #" + std::to_string(c.nth));
+    std::uint16_t t = 0;
+    ASSERT_EQ(idOf(tms_TransactionBegin(0xFFFF, TM_READ, &t)), 0u);
+    quassel_ctl_FailCall(c.function, c.nth, kPlanted);
+    std::int32_t invisible = -1;
+    EXPECT_EQ(idOf(srv_BlockInvisibleConnectionGet(t, b3, &invisible)), kPlanted);
+    quassel_ctl_Reset();
+    EXPECT_EQ(invisible, 0);
+    EXPECT_EQ(idOf(tms_TransactionCommit(t)), c.commit);
+  }
+}
+
 }  // namespace

@@ -169,4 +169,43 @@ TEST_F(WalkKeyFacts, TheKeyFormAnswersAsTheWalkFormGivenTheCountsAnswer) {
             TMS_BAD_ARGUMENT);
 }
 
+TEST_F(WalkKeyFacts, NoKeysStillRefusesBadArguments) {
+  // Handed no keys, the answer "none present" comes only with arguments the
+  // form accepts; the others are refused as with keys.
+  static const char* const names[] = {"Y5_m_c", "Y5_mes"};
+  static const char* const gap[] = {"Y5_m_c", nullptr};
+  tvtest::Tx tx(TM_READ);
+  char texts[SRV_ATTR_TEXTS_MAX + 1][SRV_ATTR_TEXT_SIZE];
+  std::uint32_t present = 0;
+  struct Case {
+    const char* what;
+    const char* const* names;
+    std::uint32_t count;
+    bool texts, present;
+    std::uint32_t answer;
+  } cases[] = {
+      {"good", names, 2, true, true, 0},
+      {"no names asked", names, 0, true, true, 0},
+      {"no names", nullptr, 2, true, true, TMS_BAD_ARGUMENT},
+      {"a null name", gap, 2, true, true, TMS_BAD_ARGUMENT},
+      {"no texts", names, 2, false, true, TMS_BAD_ARGUMENT},
+      {"no present", names, 2, true, false, TMS_BAD_ARGUMENT},
+      {"too many names", names, SRV_ATTR_TEXTS_MAX + 1, true, true, TMS_BAD_ARGUMENT},
+  };
+  for (std::uint64_t keys : {0u, 2u}) {
+    for (const Case& c : cases) {
+      if (keys && c.answer == 0) continue;  // with keys the names are looked up
+      present = 99;
+      EXPECT_EQ(read(srv_AttrTextsWalkKeysGet(tx.h(), b2, c.names, c.count, c.texts ? texts : nullptr,
+                                              c.present ? &present : nullptr, 0, static_cast<std::uint32_t>(keys)))
+                    .id,
+                c.answer)
+          << c.what << " keys " << keys;
+      if (c.answer == 0) {
+        EXPECT_EQ(present, 0u) << c.what;
+      }
+    }
+  }
+}
+
 }  // namespace

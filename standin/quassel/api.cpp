@@ -40,7 +40,7 @@ using talvex::quassel::keyTextFor;
 using talvex::quassel::binaryKeyKind;
 
 talvex::standin::FailureInjector& talvex::quassel::injector() {
-  static talvex::standin::FailureInjector i;
+  static talvex::standin::FailureInjector i(&injectionOn);
   return i;
 }
 using talvex::quassel::injector;

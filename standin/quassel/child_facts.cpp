@@ -52,6 +52,7 @@ std::uint32_t keyCount(const Store& s, const Object* o, std::uint64_t id, std::u
 
 // A fault armed for the call a part stands for, met by that part.
 std::uint64_t fault(const char* call) {
+  if (!talvex::quassel::injectionOn) return 0;
   if (std::uint32_t e = injector().hit(call)) return answer(e, F_CHILD_FACTS);
   return 0;
 }

@@ -14,16 +14,27 @@ namespace talvex::standin {
 
 class FailureInjector {
  public:
+  FailureInjector() = default;
+  // *active (when given) is kept true while a call is armed or calls are
+  // counted and false otherwise, so that a library's functions can test one
+  // flag of their own at entry and ask hit() only when it is set.
+  explicit FailureInjector(bool* active) : active_(active) {}
+
   // The nth call (1 = the next one) of fn from now on fails with errorId.
   void arm(const char* fn, int nth, std::uint32_t errorId) {
     if (!fn || nth < 1) return;
     armed_[fn] = Shot{nth, errorId};
+    noteActive();
   }
-  void clear() { armed_.clear(); }
+  void clear() {
+    armed_.clear();
+    noteActive();
+  }
   // While counting, every call of every function is counted by name.
   void count(bool on) {
     counting_ = on;
     counts_.clear();
+    noteActive();
   }
   // "name count" lines, by name.
   const std::string& counts() {
@@ -49,7 +60,12 @@ class FailureInjector {
     if (--it->second.remaining > 0) return 0;
     std::uint32_t id = it->second.errorId;
     armed_.erase(it);
+    noteActive();
     return id;
+  }
+
+  void noteActive() {
+    if (active_) *active_ = counting_ || !armed_.empty();
   }
 
   struct Shot {
@@ -60,6 +76,7 @@ class FailureInjector {
   bool counting_ = false;
   std::unordered_map<std::string, std::uint64_t> counts_;
   std::string countText_;
+  bool* active_ = nullptr;
 };
 
 }  // namespace talvex::standin

@@ -13,7 +13,7 @@
 namespace talvex::morrin {
 
 talvex::standin::FailureInjector& injector() {
-  static talvex::standin::FailureInjector i;
+  static talvex::standin::FailureInjector i(&injectionOn);
   return i;
 }
 

@@ -9,6 +9,11 @@ namespace talvex::morrin {
 
 talvex::standin::FailureInjector& injector();
 
+// Set while a server call is armed to fail or calls are counted (the
+// server's injector keeps it): with it clear, a server function's entry
+// check is one load and a branch.
+__attribute__((visibility("hidden"))) inline bool injectionOn = false;
+
 // Builds the server's result word for an error id (0: success). A refusal
 // given while a read of the same server call failed is answered with that
 // failure instead: the refusal rests on an answer that was never read.
@@ -44,6 +49,7 @@ std::uint32_t serverCallNoted();
 #define MORRIN_INJECT(name, fid)                                              \
   const ::talvex::morrin::ServerCall morrin_call_;                            \
   do {                                                                        \
-    if (std::uint32_t injected_ = ::talvex::morrin::injector().hit(name))     \
-      return ::talvex::morrin::answer(injected_, fid);                        \
+    if (::talvex::morrin::injectionOn)                                        \
+      if (std::uint32_t injected_ = ::talvex::morrin::injector().hit(name))   \
+        return ::talvex::morrin::answer(injected_, fid);                      \
   } while (0)

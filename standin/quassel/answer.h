@@ -18,11 +18,17 @@ inline std::uint64_t word(std::uint32_t id, std::int32_t fid, std::uint16_t loc)
 
 inline std::uint64_t answer(std::uint32_t id, std::int32_t fid) { return word(id, fid, 1); }
 
+// Set while a store call is armed to fail or calls are counted (the store's
+// injector keeps it): with it clear, a store function's entry check is one
+// load and a branch.
+__attribute__((visibility("hidden"))) inline bool injectionOn = false;
+
 }  // namespace talvex::quassel
 
 // Answers an injected failure of the named store function, when one is armed.
 #define QUASSEL_INJECT(name, fid)                                                 \
   do {                                                                            \
-    if (std::uint32_t injected_ = ::talvex::quassel::injector().hit(name))        \
-      return ::talvex::quassel::answer(injected_, fid);                           \
+    if (::talvex::quassel::injectionOn)                                           \
+      if (std::uint32_t injected_ = ::talvex::quassel::injector().hit(name))      \
+        return ::talvex::quassel::answer(injected_, fid);                         \
   } while (0)

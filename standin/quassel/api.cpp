@@ -19,6 +19,7 @@
 #include "answer.h"
 #include "binary_keys.h"
 #include "control.h"
+#include "filtered_step.h"
 #include "index.h"
 #include "resize.h"
 #include "records/attribute.h"
@@ -40,7 +41,7 @@ using talvex::quassel::keyTextFor;
 using talvex::quassel::binaryKeyKind;
 
 talvex::standin::FailureInjector& talvex::quassel::injector() {
-  static talvex::standin::FailureInjector i;
+  static talvex::standin::FailureInjector i(&injectionOn);
   return i;
 }
 using talvex::quassel::injector;
@@ -311,6 +312,14 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
 }
 
 }  // namespace
+
+static_assert(F_NEXT_FILTER == talvex::quassel::kFilteredStepFid);
+
+std::uint64_t talvex::quassel::filteredStep(std::uint16_t t, std::int32_t mode, std::uint16_t link,
+                                            std::uint64_t parent, TmsFilter filter, void* cursor,
+                                            std::uint64_t* child) {
+  return linkNext(F_NEXT_FILTER, false, t, mode, link, parent, filter, cursor, child);
+}
 
 // ---- control ---------------------------------------------------------------------
 
@@ -662,7 +671,7 @@ uint64_t tms_PcLinkNext(uint16_t t, int32_t mode, uint16_t link, uint64_t parent
 uint64_t tms_PcLinkNextWithFilter(uint16_t t, int32_t mode, uint16_t link, uint64_t parent, TmsFilter filter,
                                   void* cursor, uint64_t* child) {
   QUASSEL_INJECT("tms_PcLinkNextWithFilter", F_NEXT_FILTER);
-  return linkNext(F_NEXT_FILTER, false, t, mode, link, parent, filter, cursor, child);
+  return talvex::quassel::filteredStep(t, mode, link, parent, filter, cursor, child);
 }
 uint64_t tms_PcLinkNextWithFilterMod(uint16_t t, int32_t mode, uint16_t link, uint64_t parent, TmsFilter filter,
                                      void* cursor, uint64_t* child) {

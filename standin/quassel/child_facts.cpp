@@ -10,6 +10,7 @@
 
 #include "answer.h"
 #include "binary_keys.h"
+#include "filtered_step.h"
 #include "store.h"
 
 using talvex::quassel::answer;
@@ -52,8 +53,22 @@ std::uint32_t keyCount(const Store& s, const Object* o, std::uint64_t id, std::u
 
 // A fault armed for the call a part stands for, met by that part.
 std::uint64_t fault(const char* call) {
+  if (!talvex::quassel::injectionOn) return 0;
   if (std::uint32_t e = injector().hit(call)) return answer(e, F_CHILD_FACTS);
   return 0;
+}
+
+// The walked child's own record, read as checkedRead reads it, from the live
+// object the step has just found (o, whose kind is the asked kind, not 0):
+// only its size is left to check. A record too short is answered by
+// tms_ObjectReadChecked, as checkedRead answers it.
+std::uint64_t ownRecord(const Object* o, std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::uint32_t size,
+                        const void** record) {
+  if (o->record.size() >= size) {
+    *record = o->record.data();
+    return 0;
+  }
+  return tms_ObjectReadChecked(t, id, kind, size, record);
 }
 
 }  // namespace
@@ -66,8 +81,10 @@ uint64_t tms_PcLinkNextWithFacts(uint16_t t, int32_t mode, uint16_t link, uint64
   QUASSEL_INJECT("tms_PcLinkNextWithFacts", F_CHILD_FACTS);
   if (!query || !facts) return answer(TMS_BAD_ARGUMENT, F_CHILD_FACTS);
   std::memset(facts, 0, sizeof *facts);
-  // The step itself is the filtered walk's, answer and all.
-  const std::uint64_t r = tms_PcLinkNextWithFilter(t, mode, link, parent, filter, cursor, &facts->child);
+  // The step itself is the filtered walk's, answer and all; a fault armed for
+  // that walk's function is met here, as at that function's entry.
+  QUASSEL_INJECT("tms_PcLinkNextWithFilter", talvex::quassel::kFilteredStepFid);
+  const std::uint64_t r = talvex::quassel::filteredStep(t, mode, link, parent, filter, cursor, &facts->child);
   const std::uint32_t e = static_cast<std::uint32_t>(r);
   if ((e != TMS_LINK_CHILD && e != TMS_LINK_LAST) || !facts->child) return r;
   const Store& s = store();
@@ -79,7 +96,7 @@ uint64_t tms_PcLinkNextWithFacts(uint16_t t, int32_t mode, uint16_t link, uint64
   for (int i = 0; i < 2 && which < 0; ++i)
     if (q.kinds[i] && o->kind == q.kinds[i]) which = i;
   if (which < 0) return r;
-  facts->recordWord = checkedRead(s, t, facts->child, q.kinds[which], q.sizes[which], &facts->record);
+  facts->recordWord = ownRecord(o, t, facts->child, q.kinds[which], q.sizes[which], &facts->record);
   if (which != 0) return r;
 
   // In the order a reader of the child makes the calls: its keys, the list's

@@ -118,6 +118,42 @@ TEST_F(WalkFacts, EachStepWalksAsTheFilteredStepAndGivesWhatTheSeparateCallsGive
   for (std::uint64_t id : all) EXPECT_NE(std::find(seen.begin(), seen.end(), id), seen.end()) << id;
 }
 
+TEST_F(WalkFacts, AChildsOwnRecordTooShortForTheAskedSizeCarriesTheCheckedReadsWord) {
+  // The asked sizes at each record's own size and one byte beyond it, for the
+  // blocks (B1's record is as long as every block's) and the nested body.
+  std::uint32_t blockSize = 0, bodySize = 0;
+  ASSERT_EQ(read(tms_ObjectSizeGet(b1, &blockSize)).id, 0u);
+  ASSERT_EQ(read(tms_ObjectSizeGet(nestedBody, &bodySize)).id, 0u);
+  const struct Case {
+    std::uint32_t blockExtra, bodyExtra;
+  } cases[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  tvtest::Tx tx(TM_READ);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "beyond by " << c.blockExtra << "/" << c.bodyExtra);
+    TmsChildQuery q = chartQuery();
+    q.sizes[0] = blockSize + c.blockExtra;
+    q.sizes[1] = bodySize + c.bodyExtra;
+    std::uint8_t cursor[16] = {};
+    int checked = 0;
+    for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+      TmsChildFacts f;
+      const std::uint32_t e =
+          read(tms_PcLinkNextWithFacts(tx.h(), mode, LK_CONTENT, body, srv_NoFilter, cursor, &q, &f)).id;
+      if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) break;
+      if (f.kind != OK_BLOCK && f.kind != OK_JIX_BODY) continue;
+      const bool isBlock = f.kind == OK_BLOCK;
+      const void* own = &c;
+      const std::uint64_t expected =
+          tms_ObjectReadChecked(tx.h(), f.child, f.kind, isBlock ? q.sizes[0] : q.sizes[1], &own);
+      EXPECT_EQ(read(expected).id, (isBlock ? c.blockExtra : c.bodyExtra) ? RES_DB_INCONSISTENT : 0u) << f.child;
+      EXPECT_EQ(f.recordWord, expected) << f.child;
+      EXPECT_EQ(f.record, own) << f.child;
+      ++checked;
+    }
+    EXPECT_EQ(checked, 4);  // B1, B2, B3 and the nested body
+  }
+}
+
 TEST_F(WalkFacts, TheFactsOfEachBlockAreItsOwn) {
   const TmsChildQuery q = chartQuery();
   tvtest::Tx tx(TM_READ);

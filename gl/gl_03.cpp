@@ -13,6 +13,7 @@
 #include <quassel.h>
 #include <quassel/linked_read.h>
 #include <records/chart.h>
+#include <records/jix_body.h>
 #include <records/property.h>
 
 #include "DlVector.h"
@@ -156,10 +157,35 @@ void textInto(const rec::Text& field, const void* record, char* out, std::size_t
   std::memcpy(out, field.raw(record), n);
 }
 
+// The fail-safe behaviour of an object known to be a chart: its body's byte,
+// read as the server's check reads it for a chart. A walk has the chart's
+// record already, so it reads the body itself instead of having the server
+// look the object's kind up again. As in that check, a chart without a body
+// of its own (none, another kind, a short record) has no behaviour, and a
+// failed look-up of the link or read of the body is noted on the newest open
+// transaction, which then cannot commit.
+void chartBehaviour(std::uint16_t t, std::uint64_t chart, std::int32_t* behaviour) {
+  *behaviour = 0;
+  std::uint64_t body = 0;
+  const void* b = nullptr;
+  std::uint64_t r =
+      tms_InverseReadChecked(t, ILK_REPLICATION, chart, OK_JIX_BODY, rec::jix_body::kSize, &body, &b);
+  const std::uint32_t e = errorId(r);
+  if (e == 0) {
+    *behaviour = rec::jix_body::behaviour.get(b);
+    return;
+  }
+  const bool none = isAnyOf(e, {RES_NOT_FOUND, TMS_NO_PARENT, TMS_INVERSE_NONE, TMS_LINK_NONE,
+                                DOTS_NO_REPRESENTATIVE, TMS_KEY_NOT_FOUND, TMS_KEY_END});
+  if (!none && (body == 0 || !isAnyOf(e, {RES_WRONG_KIND, RES_DB_INCONSISTENT})))
+    tms_TransactionFailureNote(0xFFFF, e);
+}
+
 // The chart's record fields every reader fills: kind, name, virtual flag and
 // the property object's text, into outputs the reader has zeroed. Locations:
-// read, property id, property read. A walk from a CPU (fromCpu) takes the
-// chart's record from its filter where the filter's read still holds.
+// read, property id, property read, behaviour check. A walk from a CPU
+// (fromCpu) takes the chart's record from its filter where the filter's read
+// still holds, and reads the behaviour from the chart's body itself.
 struct FillLocations {
   std::uint16_t read, propertyId, propertyRead, behaviour;
 };
@@ -196,6 +222,10 @@ std::uint64_t fillCommon(std::uint16_t t, std::uint64_t chart, std::int32_t* kin
     return *loc = property ? at.propertyRead : at.propertyId, r;
   } else {
     textInto(rec::property::text, p, comment, 257);
+  }
+  if (fromCpu) {
+    chartBehaviour(t, chart, behaviour);
+    return 0;
   }
   if (std::uint64_t r = srv_FBehaviourCheck(t, chart, behaviour); failed(r)) return *loc = at.behaviour, r;
   return 0;

@@ -276,4 +276,48 @@ TEST_F(CpuChartWalk, FailedSubChartCheckOrPropertyLookUpFailsTheStep) {
   EXPECT_EQ(out.hasSubCharts, 1);
 }
 
+// A failed read of the chart's body, where a step takes the fail-safe
+// behaviour from, fails the step in its own transaction and leaves a caller's
+// transaction unable to commit, whether the walk starts from a CPU or from the
+// project. The body read is the last inverse-link read of a first step.
+TEST_F(CpuChartWalk, FailedBodyReadOfTheBehaviourFailsTheStepOrTheCallersCommit) {
+  tvtest::makeChart(plant.cpu, "A", 0, 1, "a comment");
+  constexpr std::uint32_t kPlanted = 0x60739;
+  auto inverseReads = [](std::uint64_t start) {
+    OutChart out;
+    TvObjectId chart = 0;
+    quassel_ctl_CallCounting(1);
+    EXPECT_EQ(read(gl_ChartsGet(MODE_FIRST, start, out, chart, TV_OWN_TRANSACTION)).id, RES_LAST_CHART);
+    const std::string counts = quassel_ctl_CallCounts();
+    quassel_ctl_CallCounting(0);
+    const std::string name = "tms_InverseReadChecked ";
+    const std::size_t at = counts.find(name);
+    return at == std::string::npos ? 0 : std::stoi(counts.substr(at + name.size()));
+  };
+  for (std::uint64_t start : {plant.cpu, plant.project}) {
+    SCOPED_TRACE(start == plant.cpu ? "from the CPU" : "from the project");
+    const int n = inverseReads(start);
+    ASSERT_GE(n, 2);  // the property object's, then the body's
+    for (bool own : {true, false}) {
+      SCOPED_TRACE(own ? "own transaction" : "caller's transaction");
+      std::uint16_t t = 0;
+      if (!own) {
+        ASSERT_EQ(read(tms_TransactionBegin(0xFFFF, TM_READ, &t)).id, 0u);
+      }
+      OutChart out;
+      TvObjectId chart = 0;
+      quassel_ctl_FailCall("tms_InverseReadChecked", n, kPlanted);
+      TvResult r = gl_ChartsGet(MODE_FIRST, start, out, chart, own ? TV_OWN_TRANSACTION : t);
+      quassel_ctl_Reset();
+      if (own) {
+        EXPECT_EQ(read(r).id, kPlanted);
+      } else {
+        EXPECT_EQ(read(r).id, RES_LAST_CHART);
+        EXPECT_STREQ(out.name, "A");
+        EXPECT_EQ(read(tms_TransactionCommit(t)).id, kPlanted);
+      }
+    }
+  }
+}
+
 }  // namespace

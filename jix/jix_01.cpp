@@ -293,7 +293,8 @@ extern "C" {
 TALVEX_API TvResult jix_BlocksGet(int32_t mode, TvObjectId chart, uint16_t chartNumber, int32_t copied,
                                   TvObjectId* object, TvObjectId* runGroup, TvObjectId* typeLink, OutBlock* block,
                                   TvTransaction t) {
-  const talvex::Serial serial;
+  // The call frame takes the library's lock first thing, before the walk's
+  // state is touched: a walk step takes it once.
   return blocksGet(mode, chart, chartNumber, copied, object, runGroup, typeLink, block, t);
 }
 

@@ -29,10 +29,27 @@ std::uint64_t attrNumber(std::uint16_t t, std::uint64_t object, const char* name
 }
 
 namespace {
-// An attribute's text read as a number, as srv_AttrGet reads it; an absent
-// attribute reads 0.
+// An attribute's text read as a number, as srv_AttrGet reads it (strtol in
+// base 10, cut to 32 bits); an absent attribute reads 0. A plain number (a
+// sign and up to 18 digits, which cannot overflow) is read here; any other
+// text, with its spaces, overflow and trailing characters, goes to strtol.
 std::int32_t attrValue(const char* text, bool present) {
-  return present ? static_cast<std::int32_t>(std::strtol(text, nullptr, 10)) : 0;
+  if (!present) return 0;
+  const bool negative = text[0] == '-';
+  const char* digits = text + (negative ? 1 : 0);
+  std::int64_t value = 0;
+  int n = 0;
+  for (; n < 18 && digits[n] >= '0' && digits[n] <= '9'; ++n) value = value * 10 + (digits[n] - '0');
+  if (n == 0 || digits[n] != '\0') return static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+// A stored text into a field of an out record that is still cleared: at most
+// size - 1 characters, the NUL and the padding being already there.
+void putText(const rec::Text& text, const void* record, char* field, std::size_t size) {
+  std::size_t n = text.length(record);
+  if (n > size - 1) n = size - 1;
+  std::memcpy(field, text.raw(record), n);
 }
 
 // A walk's step asks the server the forms of its checks that gather what
@@ -150,7 +167,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   // zeroed buffer that leaves it as it is, which a walk's step passes over
   // (its out is still cleared: the texts go there directly).
   if (walk) {
-    bl::name.get(b, out->name, 17);
+    putText(bl::name, b, out->name, 17);
   } else {
     char name[23] = {};
     bl::name.get(b, name, 17);
@@ -159,7 +176,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   }
   *hasAssignment = bl::assignment.raw(b)[0] != '\0';
   if (walk) {
-    bl::comment.get(b, out->comment, 81);
+    putText(bl::comment, b, out->comment, 81);
   } else {
     char comment[257] = {};
     bl::comment.get(b, comment, 81);
@@ -215,14 +232,14 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
     return *loc = locs.message, r;
   }
   if (several) return *ownCode = RES_INVALID_VALUE, *loc = locs.messageMany, 0;
-  if (present & 8) copyText(out->blockGroup, sizeof out->blockGroup, texts[3], 24);
+  if (present & 8) std::memcpy(out->blockGroup, texts[3], strnlen(texts[3], 24));
 
   std::uint64_t type = bl::blockTypeId.get(b);
   const void* tr = nullptr;
   const bool typeFacts = facts && facts->refWord == 0 && facts->refRecord && facts->ref == type;
   if (typeFacts) tr = facts->refRecord;
   else if (r = readRecord(t, type, OK_BLOCK_TYPE, bt::kSize, &tr); failed(r)) return *loc = locs.typeRecord, r;
-  bt::name.get(tr, out->typeName, sizeof out->typeName);
+  putText(bt::name, tr, out->typeName, sizeof out->typeName);
   if (bt::typeClass.get(tr) == 1) out->kind = 6;
   out->typeFlagA = bt::flagA.get(tr);
   out->typeFlagB = bt::flagB.get(tr);
@@ -245,7 +262,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
     out->readBack = 1;
   }
   *typeLink = bt::linkedId.get(tr);
-  if (out->comment[0] == '\0') bt::comment.get(tr, out->comment, 81);
+  if (out->comment[0] == '\0') putText(bt::comment, tr, out->comment, 81);
 
   // Breakpoints hang at the block's run-sequence elements: for a caller that
   // asks whether there are any (a walk, which then passes over the block's

@@ -67,8 +67,9 @@ struct BlockLocs {
 // A failed count or check is answered where the step made that call; a
 // record whose read failed is read here again, as without facts. The parts
 // the step left to the reader (facts->late) are taken where the step would
-// make their calls, so their faults are met there and only there. A walk's
-// step passes an out that is still cleared.
+// make their calls, so their faults are met there and only there. Every
+// caller passes an out that is still cleared: the texts are copied into it
+// without padding them again.
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
                          bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode,
                          const void* record = nullptr, bool* runElements = nullptr, std::uint64_t walkBody = 0,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <records/block.h>
+#include <records/block_type.h>
 #include <records/jix_body.h>
 
 #include "support/charts.h"
@@ -135,6 +136,94 @@ TEST_F(BlocksRead, AttributesOfBlockAndType) {
   EXPECT_EQ(out.readBack, 0);
   EXPECT_EQ(out.readBackValue, 0);
   EXPECT_STREQ(out.blockGroup, "ABCDEFGHIJKLMNOPQRSTUVWX");  // 24 characters
+}
+
+// The number attributes read as the server reads an attribute as a number
+// (srv_AttrGet), by the walk and by the single-object reader alike: plain
+// numbers, signs, spaces, trailing text, no digits, and values beyond 32 and
+// 64 bits.
+TEST_F(BlocksRead, AttributeNumbersAsTheServerReadsThem) {
+  const char* const texts[] = {"0",          "42",          "-17",          "+8",
+                               "  12",       "7up",         "-",            "",
+                               "0x1F",       "2147483648",  "-2147483649",  "4294967301",
+                               "123456789012345678",        "-123456789012345678",
+                               "1234567890123456789",       "99999999999999999999",
+                               "-99999999999999999999",     "000000000000000000000042"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(std::string("\"") + text + "\"");
+    std::int32_t mc = 0, mes = 0, readBack = 0, mcBlock = 0;
+    {
+      tvtest::Tx tx;
+      for (const char* name : {"Y5_m_c", "Y5_mes", "Y5_read_back"})
+        ASSERT_EQ(rms_ErrorIdGet(srv_AttrSet(tx.h(), b1, name, text)), 0u) << name;
+      ASSERT_EQ(rms_ErrorIdGet(srv_AttrSet(tx.h(), type, "m_cBlock", text)), 0u);
+      ASSERT_EQ(rms_ErrorIdGet(srv_AttrGet(tx.h(), b1, "Y5_m_c", &mc)), 0u);
+      ASSERT_EQ(rms_ErrorIdGet(srv_AttrGet(tx.h(), b1, "Y5_mes", &mes)), 0u);
+      ASSERT_EQ(rms_ErrorIdGet(srv_AttrGet(tx.h(), b1, "Y5_read_back", &readBack)), 0u);
+      ASSERT_EQ(rms_ErrorIdGet(srv_AttrGet(tx.h(), type, "m_cBlock", &mcBlock)), 0u);
+      tx.commit();
+    }
+    OutBlock walked, one;
+    TvObjectId object = 0, runGroup = 0, typeLink = 0;
+    ASSERT_EQ(read(jix_BlocksGet(MODE_FIRST, chart, 0, 0, &object, &runGroup, &typeLink, &walked,
+                                 TV_OWN_TRANSACTION)).id,
+              RES_OK);
+    ASSERT_EQ(object, b1);
+    ASSERT_EQ(read(jix_BlockGet(b1, &runGroup, &typeLink, &one, TV_OWN_TRANSACTION)).id, RES_OK);
+    for (const OutBlock* out : {&walked, &one}) {
+      EXPECT_EQ(out->mc, mc);
+      EXPECT_EQ(out->mes, mes);
+      EXPECT_EQ(out->readBackValue, readBack);
+      EXPECT_EQ(out->mcBlock, mcBlock);
+    }
+  }
+}
+
+// Texts that fill their stored fields arrive whole and terminated over an out
+// full of other bytes; a block without a comment shows its type's.
+TEST_F(BlocksRead, FullWidthTexts) {
+  const std::string name = "NAME_OF_16_CHARS";
+  const std::string comment(80, 'c'), typeComment = std::string(79, 't') + "T";
+  std::uint64_t b3 = tvtest::makeBlock(chart, type, name.c_str(), 0, 50, 60);
+  {
+    tvtest::Tx tx;
+    void* w = nullptr;
+    ASSERT_EQ(rms_ErrorIdGet(tms_ObjectWrite(tx.h(), b3, &w)), 0u);
+    ASSERT_TRUE(talvex::rec::block::comment.set(w, comment.c_str()));
+    ASSERT_EQ(rms_ErrorIdGet(tms_ObjectWrite(tx.h(), type, &w)), 0u);
+    ASSERT_TRUE(talvex::rec::block_type::comment.set(w, typeComment.c_str()));
+    tx.commit();
+  }
+  struct Case {
+    std::uint64_t block;
+    std::string name, comment;
+  } cases[] = {{b3, name, comment}, {b1, "B1", typeComment}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The walk's step that delivers the block, over an out full of other bytes.
+    OutBlock walked, one;
+    TvObjectId object = 0, runGroup = 0, typeLink = 0;
+    for (int mode = MODE_FIRST, i = 0; i < 10 && object != c.block; mode = MODE_NEXT, ++i) {
+      std::memset(&walked, 0x77, sizeof walked);
+      std::uint32_t e =
+          read(jix_BlocksGet(mode, chart, 0xFFFF, 0, &object, &runGroup, &typeLink, &walked, TV_OWN_TRANSACTION)).id;
+      ASSERT_TRUE(e == RES_OK || e == RES_LAST_ITEM_BLOCK) << e;
+    }
+    ASSERT_EQ(object, c.block);
+    std::memset(&one, 0x77, sizeof one);
+    ASSERT_EQ(read(jix_BlockGet(c.block, &runGroup, &typeLink, &one, TV_OWN_TRANSACTION)).id, RES_OK);
+    for (const OutBlock* out : {&walked, &one}) {
+      EXPECT_EQ(std::string(out->name, strnlen(out->name, sizeof out->name)), c.name);
+      EXPECT_EQ(std::string(out->comment, strnlen(out->comment, sizeof out->comment)), c.comment);
+      EXPECT_EQ(out->typeName[sizeof out->typeName - 1], '\0');
+      EXPECT_EQ(std::string(out->typeName).substr(0, 3), "ADD");
+      // The fields are cleared beyond their texts.
+      EXPECT_EQ(std::memcmp(out->comment + c.comment.size(), std::string(sizeof out->comment - c.comment.size(), '\0').data(),
+                            sizeof out->comment - c.comment.size()),
+                0);
+      EXPECT_EQ(out->blockGroup[0], '\0');
+    }
+  }
 }
 
 TEST_F(BlocksRead, NestedChartIsReportedWithItsChartId) {

@@ -5,6 +5,7 @@
 #include <morrin/para_select.h>
 #include <morrin/selection_held.h>
 #include <morrin/y5_lists.h>
+#include <quassel/linked_read.h>
 #include <quassel/owned_read.h>
 
 #include <algorithm>
@@ -86,6 +87,26 @@ std::uint32_t ofSelectionCpu(std::uint16_t t, std::uint64_t id, bool* yes, std::
   return e;
 }
 
+// The virtual flag of the chart of a nested chart body: the chart over the
+// body's replication link and the chart's record in one store call. No chart
+// (no link, the object gone or of another kind) is no virtual one, as a
+// failed link that only says "none"; a failed read of the chart's record is
+// noted as readRec notes it.
+std::uint32_t bodyChartVirtual(std::uint16_t t, std::uint64_t body, bool* yes) {
+  *yes = false;
+  std::uint64_t chart = 0;
+  const void* c = nullptr;
+  std::uint32_t e = eid(tms_InverseReadChecked(t, ILK_REPLICATION, body, OK_CHART, rec::chart::kSize, &chart, &c));
+  if (!chart) return isNone(e) ? 0 : e;  // the link was not followed
+  if (e == RES_NOT_FOUND || e == RES_WRONG_KIND) return 0;
+  if (e) {
+    if (!isNone(e)) noteFailure(e);
+    return e;
+  }
+  *yes = rec::chart::virtualFlag.get(c) != 0;
+  return 0;
+}
+
 // The virtual flag of a chart object (block, nested chart body, text block)
 // of kind k.
 std::uint32_t isVirtualOfKind(std::uint16_t t, std::uint64_t id, std::uint16_t k, bool* yes) {
@@ -100,13 +121,8 @@ std::uint32_t isVirtualOfKind(std::uint16_t t, std::uint64_t id, std::uint16_t k
       return 0;
     }
     case OK_JIX_BODY:
-    case OK_SFC_BODY: {
-      std::uint64_t chart = 0;
-      if (std::uint32_t e = chartGet(t, id, &chart)) return e;
-      if (std::uint32_t e = chartFacts(t, chart, &f)) return e;
-      *yes = f.isVirtual;
-      return 0;
-    }
+    case OK_SFC_BODY:
+      return bodyChartVirtual(t, id, yes);
     case OK_CHART:
       if (std::uint32_t e = chartFacts(t, id, &f)) return e;
       *yes = f.isVirtual;
@@ -252,11 +268,23 @@ std::int32_t realChartFilter(std::uint16_t t, std::uint64_t id, std::uint8_t kin
 
 std::int32_t jixObjectFilter(std::uint16_t t, std::uint64_t id, bool realOnly) {
   std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
+  if (!realOnly) {
+    if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
+    return jixObject(k) ? TMS_FILTER_TAKE : TMS_FILTER_SKIP;
+  }
+  // Most objects are blocks: the kind and a block's record in one store call.
+  const void* r = nullptr;
+  std::uint32_t e = kindRecordGet(t, id, OK_BLOCK, rec::block::kSize, &k, &r);
+  if (e && k == OK_NONE) return filterAnswer(e, false);  // the kind look-up failed
   if (!jixObject(k)) return TMS_FILTER_SKIP;
-  if (!realOnly) return TMS_FILTER_TAKE;
+  if (k == OK_BLOCK) {
+    // As isVirtualOfKind takes readRec's answer: a read that finds no block
+    // is no virtual one; any other failure fails the filter.
+    if (e) return filterAnswer(e == RES_NOT_FOUND ? 0 : e, true);
+    return filterAnswer(0, rec::block::marker.get(r) == 0);
+  }
   bool isVirtual = false;
-  std::uint32_t e = isVirtualOfKind(t, id, k, &isVirtual);  // the kind is known
+  e = isVirtualOfKind(t, id, k, &isVirtual);  // the kind is known
   return filterAnswer(e, !isVirtual);
 }
 

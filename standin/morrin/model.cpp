@@ -5,6 +5,7 @@
 #include "quassel/index.h"
 
 #include <quassel/checked_read.h>
+#include <quassel/typed_read.h>
 
 #include "records/chart.h"
 #include "records/hier_node.h"
@@ -82,6 +83,19 @@ std::uint32_t checkRec(std::uint64_t id, std::uint16_t kind, std::size_t size) {
 std::uint32_t readRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, const void** rec) {
   *rec = nullptr;
   std::uint32_t e = eid(tms_ObjectReadChecked(t, id, kind, static_cast<std::uint32_t>(size), rec));
+  if (e && !isNone(e) && e != RES_WRONG_KIND) noteFailure(e);
+  return e;
+}
+
+std::uint32_t kindRecordGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, std::uint16_t* k,
+                            const void** rec) {
+  *k = OK_NONE;
+  *rec = nullptr;
+  if (!id) return 0;
+  std::uint16_t found = OK_NONE;
+  std::uint32_t e = eid(tms_ObjectTypeReadChecked(t, id, kind, static_cast<std::uint32_t>(size), &found, rec));
+  if (found == OK_NONE) return e == RES_NOT_FOUND ? 0 : e;
+  *k = found;
   if (e && !isNone(e) && e != RES_WRONG_KIND) noteFailure(e);
   return e;
 }

@@ -56,6 +56,13 @@ inline std::uint16_t kindOf(std::uint64_t id) {
 // also noted (noteFailure): a short record fails the running server call.
 std::uint32_t readRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, const void** rec);
 std::uint32_t writeRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, void** rec);
+// kindGet and, for an object of kind, readRec of its record, in one store
+// call. Answers as kindGet (*k OK_NONE) when the look-up failed or found no
+// object; else *k is the object's kind, and for kind it answers as readRec
+// for the record in *rec (a failure noted as readRec notes it); for another
+// kind 0, *rec null.
+std::uint32_t kindRecordGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, std::uint16_t* k,
+                            const void** rec);
 // readRec for the value helpers and filters: the record, or null when there
 // is none (no such object, another kind) and when the read failed (noted).
 const void* recordOf(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size);

@@ -95,10 +95,12 @@ WalkStep nextChart(std::uint16_t t, std::int32_t mode, Cursor& cur, Filter filte
 // The frame of a chart reader's step that runs inside its export's frame:
 // the export's Call holds the lock, the transaction and the collector of the
 // failures the read helpers meet, so the step only builds its answer word as
-// a nested Call would (a callee's failure keeps the callee's error id).
+// a nested Call would (a callee's failure keeps the callee's error id). Every
+// way out of a step records its word (record or callee) before it answers,
+// so the frame starts with none instead of building an empty one first.
 class StepFrame {
  public:
-  StepFrame(std::int32_t fid, std::uint16_t t) : fid_(fid), t_(t) { rms_ResultSet(RES_OK, 0, fid_, &result_); }
+  StepFrame(std::int32_t fid, std::uint16_t t) : fid_(fid), t_(t) {}
   std::uint16_t t() const { return t_; }
   std::uint64_t result() const { return result_; }
   void record(std::uint32_t code, std::uint16_t location) { rms_ResultSet(code, location, fid_, &result_); }

@@ -131,10 +131,12 @@ struct LookAhead {
   std::uint16_t link = 0;
 };
 constexpr std::size_t kLookAheads = 16;
-LookAhead& lookAheadSlot(const void* cursor) {
-  static LookAhead slots[kLookAheads];
+// Kept at namespace scope: a function's static would be checked for its
+// first use on every step.
+LookAhead g_lookAheads[kLookAheads];
+inline LookAhead& lookAheadSlot(const void* cursor) {
   auto at = reinterpret_cast<std::uintptr_t>(cursor);
-  return slots[(at >> 3 ^ at >> 7) % kLookAheads];
+  return g_lookAheads[(at >> 3 ^ at >> 7) % kLookAheads];
 }
 
 std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::int32_t mode, std::uint16_t link,
@@ -228,10 +230,12 @@ struct KeyLookAhead {
   std::uint16_t kind = 0;
   std::uint16_t t = 0;
 };
-KeyLookAhead& keyLookAheadSlot(const void* cursor) {
-  static KeyLookAhead slots[kLookAheads];
+// Kept at namespace scope: a function's static would be checked for its
+// first use on every step.
+KeyLookAhead g_keyLookAheads[kLookAheads];
+inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
   auto at = reinterpret_cast<std::uintptr_t>(cursor);
-  return slots[(at >> 3 ^ at >> 7) % kLookAheads];
+  return g_keyLookAheads[(at >> 3 ^ at >> 7) % kLookAheads];
 }
 // True when the cursor's position is the entry at it.
 bool cursorAt(const void* cursor, KeyList::const_iterator it) {
@@ -251,6 +255,7 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
   *id = 0;
   if (keyOut) std::memset(keyOut, 0, TMS_KEY_MAX + 1);
   const std::uint64_t generation = s.generation();
+  KeyLookAhead& slot = keyLookAheadSlot(cursor);  // the walk's look-ahead, read and then replaced
   const KeyList* l = nullptr;
   KeyList::const_iterator it;
   bool tested = false;  // it is known to be taken by the filter
@@ -274,7 +279,7 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
     std::uint8_t st = KeyCursor::state(cursor);
     if (st == 2) return answer(TMS_KEY_END, fid);
     if (st != 1) return answer(TMS_BAD_CURSOR, fid);
-    const KeyLookAhead& la = keyLookAheadSlot(cursor);
+    const KeyLookAhead& la = slot;
     if (filter && la.cursor == cursor && la.store == &s && la.generation == generation &&
         la.criteria == g_filterCriteria && la.t == t && la.filter == filter && la.owner == owner && la.kind == kind &&
         cursorAt(cursor, la.delivered)) {
@@ -305,8 +310,7 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
   if (failure) return word(failure, fid, 3);
   if (filter && s.generation() == generation) {
     // Kept only when the filter changed nothing in the store during this step.
-    keyLookAheadSlot(cursor) =
-        KeyLookAhead{&s, generation, g_filterCriteria, cursor, filter, l, it, after, owner, kind, t};
+    slot = KeyLookAhead{&s, generation, g_filterCriteria, cursor, filter, l, it, after, owner, kind, t};
   }
   return after != l->end() || lastIsZero ? 0 : answer(TMS_KEY_LAST, fid);
 }
@@ -932,8 +936,9 @@ std::uint32_t quassel_idx_FieldList(std::uint16_t t, int index, std::uint64_t pa
 void quassel_idx_FilterCriteriaChanged() { ++g_filterCriteria; }
 
 void quassel_idx_Generation(const void** s, std::uint64_t* generation) {
-  *s = &store();
-  *generation = store().generation();
+  const Store& at = store();
+  *s = &at;
+  *generation = at.generation();
 }
 
 std::uint32_t quassel_ext_RecordResize(std::uint16_t t, std::uint64_t id, std::uint32_t size) {

@@ -40,11 +40,21 @@ class ProbeTable {
   }
   // The slot of the first entry from hash on for which match(slot) holds, or null.
   template <typename Match>
-  Slot* find(std::uint64_t hash, Match match) {
+  const Slot* find(std::uint64_t hash, Match match) const {
     if (slots_.empty()) return nullptr;
     for (std::size_t i = hash & mask(); slots_[i].id; i = (i + 1) & mask())
       if (match(slots_[i])) return &slots_[i];
     return nullptr;
+  }
+  template <typename Match>
+  Slot* find(std::uint64_t hash, Match match) {
+    return const_cast<Slot*>(static_cast<const ProbeTable*>(this)->find(hash, match));
+  }
+  // Calls f(slot) for every entry, in no particular order.
+  template <typename F>
+  void forEach(F f) const {
+    for (const Slot& s : slots_)
+      if (s.id) f(s);
   }
   // Calls f(slot) for every entry met in the probe from hash (the caller
   // picks those that are its own), in the order they were added.

@@ -131,7 +131,7 @@ void Store::loadReserve(std::size_t objects, std::size_t links) {
 std::uint32_t Store::loadInverse(std::uint16_t kind, std::uint64_t id, std::uint64_t other) {
   Object* o = find(id);
   if (!o || !find(other)) return RES_NOT_FOUND;
-  if (id == other || !inverse_.emplace(PairKey{kind, id}, other).second) return TMS_EXISTS;
+  if (id == other || !inverse_.add(kind, id, other)) return TMS_EXISTS;
   addOnce(o->more().inverseKinds, kind);
   ++generation_;  // an answer kept from the store before this no longer holds
   return 0;

@@ -428,8 +428,7 @@ std::uint32_t Store::linkRemove(std::uint16_t t, std::uint16_t link, std::uint64
 // ---- inverse links ---------------------------------------------------------------
 
 std::uint64_t Store::inverse(std::uint16_t kind, std::uint64_t id) const {
-  auto it = inverse_.find({kind, id});
-  return it == inverse_.end() ? 0 : it->second;
+  return inverse_.find(kind, id);
 }
 
 std::uint32_t Store::inverseSet(std::uint16_t t, std::uint16_t kind, std::uint64_t a, std::uint64_t b) {
@@ -439,8 +438,8 @@ std::uint32_t Store::inverseSet(std::uint16_t t, std::uint16_t kind, std::uint64
   if (!oa || !ob) return RES_NOT_FOUND;
   if (a == b) return TMS_BAD_ARGUMENT;
   if (inverse(kind, a) || inverse(kind, b)) return TMS_EXISTS;
-  inverse_[{kind, a}] = b;
-  inverse_[{kind, b}] = a;
+  inverse_.set(kind, a, b);
+  inverse_.set(kind, b, a);
   addOnce(oa->more().inverseKinds, kind);
   addOnce(ob->more().inverseKinds, kind);
   record(t, UndoInverseSet{kind, a, b});
@@ -451,8 +450,8 @@ std::uint32_t Store::inverseRemove(std::uint16_t t, std::uint16_t kind, std::uin
   if (std::uint32_t e = checkWrite(t)) return e;
   std::uint64_t other = inverse(kind, id);
   if (!other) return TMS_INVERSE_NONE;
-  inverse_.erase({kind, id});
-  inverse_.erase({kind, other});
+  inverse_.erase(kind, id);
+  inverse_.erase(kind, other);
   for (std::uint64_t x : {id, other})
     if (Object* o = find(x)) removeOne(o->more().inverseKinds, kind);
   record(t, UndoInverseRemove{kind, id, other});
@@ -598,13 +597,13 @@ void Store::undoOne(Undo& u, bool keep) {
         } else if constexpr (std::is_same_v<T, UndoLinkRemove>) {
           linkRaw(x.link, x.child, x.prev ? x.prev : x.parent, x.parent);
         } else if constexpr (std::is_same_v<T, UndoInverseSet>) {
-          inverse_.erase({x.kind, x.a});
-          inverse_.erase({x.kind, x.b});
+          inverse_.erase(x.kind, x.a);
+          inverse_.erase(x.kind, x.b);
           for (std::uint64_t id : {x.a, x.b})
             if (Object* o = find(id)) removeOne(o->more().inverseKinds, x.kind);
         } else if constexpr (std::is_same_v<T, UndoInverseRemove>) {
-          inverse_[{x.kind, x.a}] = x.b;
-          inverse_[{x.kind, x.b}] = x.a;
+          inverse_.set(x.kind, x.a, x.b);
+          inverse_.set(x.kind, x.b, x.a);
           for (std::uint64_t id : {x.a, x.b})
             if (Object* o = find(id)) addOnce(o->more().inverseKinds, x.kind);
         } else if constexpr (std::is_same_v<T, UndoKeyAdd>) {

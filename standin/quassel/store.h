@@ -24,6 +24,7 @@
 
 #include <talvex/results.h>
 
+#include "inverse_links.h"
 #include "kind_counts.h"
 #include "owned_ids.h"
 #include "probe_table.h"
@@ -647,9 +648,7 @@ class Store {
   }
   template <typename F>
   void forEachInverse(F f) const {
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> sorted;
-    for (auto& [k, other] : inverse_) sorted.emplace(std::make_pair(k.a, k.b), other);
-    for (auto& [k, other] : sorted) f(static_cast<std::uint16_t>(k.first), k.second, other);
+    inverse_.forEachSorted(f);
   }
   template <typename F>
   void forEachKeyList(F f) const {
@@ -827,7 +826,7 @@ class Store {
   // The kinds of the deleted objects that have been freed (see deletedKind).
   std::unordered_map<std::uint64_t, std::uint16_t> freedKinds_;
   // (kind, id) -> other end
-  std::unordered_map<PairKey, std::uint64_t, PairHash> inverse_;
+  InverseLinks inverse_;
   // (kind, owner) -> key list
   KeyLists keys_;
   // The entries of the key lists of the hashed key kinds, by the hash of

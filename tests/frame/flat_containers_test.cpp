@@ -3,7 +3,8 @@
 // an owner, walked in id order), the open-addressing table (the field
 // indexes, whose ids of one key keep the order they were added in) and the id
 // set (the records a transaction has saved, the objects changed since the
-// last index refresh).
+// last index refresh), and the inverse links built on the table.
+#include <quassel/inverse_links.h>
 #include <quassel/owned_ids.h>
 #include <quassel/probe_table.h>
 
@@ -11,7 +12,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <random>
+#include <tuple>
 #include <set>
 #include <utility>
 #include <vector>
@@ -20,6 +23,7 @@ namespace {
 
 using talvex::quassel::OwnedIds;
 using talvex::quassel::IdSet;
+using talvex::quassel::InverseLinks;
 using talvex::quassel::ProbeTable;
 
 // The ids an OwnedIds delivers after `after`, as a walk reads them.
@@ -192,6 +196,71 @@ TEST(IdSet, MatchesASetThroughInsertsMergesAndClears) {
     if (round % 5 == 4) {
       other.clear();
       otherModel.clear();
+    }
+  }
+}
+
+// Inverse links against a map over long runs of adds, sets and removals. The
+// keys mix kinds over the same ids, and ids that differ only in their high
+// bits (one of them equal to another kind's id with that kind shifted in), so
+// that different keys share a hash and must still be told apart; removals
+// shift later entries of a cluster back, growth re-adds them.
+TEST(InverseLinks, MatchesAMapThroughAddsSetsAndRemovals) {
+  const std::vector<std::uint16_t> kinds{0, 1, 2, 0xFFFF};
+  std::vector<std::uint64_t> ids;
+  for (std::uint64_t i = 1; i <= 60; ++i) ids.push_back(i);
+  for (std::uint64_t i = 1; i <= 6; ++i) {
+    ids.push_back(i | (std::uint64_t{1} << 48));
+    ids.push_back(i | (std::uint64_t{2} << 48));
+    ids.push_back(i | (std::uint64_t{0xFFFF} << 48));
+  }
+  std::mt19937_64 rng(11);
+  InverseLinks links;
+  std::map<std::pair<std::uint16_t, std::uint64_t>, std::uint64_t> model;
+  for (int step = 0; step < 20000; ++step) {
+    const std::uint16_t kind = kinds[rng() % kinds.size()];
+    const std::uint64_t id = ids[rng() % ids.size()];
+    const std::uint64_t other = 1 + rng() % 1000;
+    // Mostly adds while small, mostly removals while large: the table grows
+    // and empties again several times.
+    const bool growing = (step / 4000) % 2 == 0;
+    switch (rng() % 6) {
+      case 0:
+      case 1:
+        if (growing) {
+          ASSERT_EQ(links.add(kind, id, other), model.emplace(std::make_pair(kind, id), other).second)
+              << "step " << step;
+        } else {
+          links.erase(kind, id);
+          model.erase({kind, id});
+        }
+        break;
+      case 2:
+        links.set(kind, id, other);
+        model[{kind, id}] = other;
+        break;
+      case 3:
+        links.erase(kind, id);
+        model.erase({kind, id});
+        break;
+      default: {
+        auto it = model.find({kind, id});
+        ASSERT_EQ(links.find(kind, id), it == model.end() ? 0 : it->second) << "step " << step;
+      }
+    }
+    ASSERT_EQ(links.size(), model.size()) << "step " << step;
+    if (step % 500 == 0) {
+      std::size_t wrong = 0;
+      for (std::uint16_t k : kinds)
+        for (std::uint64_t i : ids) {
+          auto it = model.find({k, i});
+          if (links.find(k, i) != (it == model.end() ? 0 : it->second)) ++wrong;
+        }
+      EXPECT_EQ(wrong, 0u) << "step " << step;
+      std::vector<std::tuple<std::uint16_t, std::uint64_t, std::uint64_t>> walked, want;
+      links.forEachSorted([&](std::uint16_t k, std::uint64_t i, std::uint64_t o) { walked.emplace_back(k, i, o); });
+      for (auto& [key, o] : model) want.emplace_back(key.first, key.second, o);
+      EXPECT_EQ(walked, want) << "step " << step;
     }
   }
 }

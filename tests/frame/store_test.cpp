@@ -8,6 +8,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -782,6 +784,106 @@ TEST_F(Store, InjectedFailureHitsTheNthCallOnly) {
   EXPECT_EQ(id(tms_ObjectAvail(tx.h(), a)), 0u);
   EXPECT_EQ(id(tms_ObjectAvail(tx.h(), a)), 0x10777u);
   EXPECT_EQ(id(tms_ObjectAvail(tx.h(), a)), 0u);
+}
+
+// Many inverse links of two kinds, enough that the store's table of them
+// grows several times. Removals and new links inside an aborted transaction,
+// and inside a committed one that is then undone, leave the dump exactly as
+// it was; every link answers from both of its ends; the dump lists the links
+// ordered by kind, then id.
+TEST_F(Store, ManyInverseLinksComeBackWholeAfterAbortAndUndo) {
+  constexpr int kObjects = 300;
+  std::vector<std::uint64_t> o(kObjects);
+  struct Pair {
+    std::uint16_t kind;
+    std::uint64_t x, y;
+  };
+  std::vector<Pair> pairs;
+  {
+    Tx tx;
+    for (std::uint64_t& x : o) ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 16, parent, &x)), 0u);
+    for (int i = 0; i < kObjects; i += 2) pairs.push_back({ILK_CONNECTION_SINK, o[i], o[i + 1]});
+    for (int i = 0; i < kObjects / 2; ++i) pairs.push_back({ILK_PROPERTY, o[i], o[kObjects - 1 - i]});
+    for (const Pair& p : pairs) ASSERT_EQ(id(tms_InverseLinkSet(tx.h(), p.kind, p.x, p.y)), 0u);
+    tx.commit();
+  }
+  auto linksAnswer = [&](std::uint16_t t, const std::vector<Pair>& want) {
+    std::size_t wrong = 0;
+    for (const Pair& p : want) {
+      std::uint64_t fromX = 0, fromY = 0;
+      if (id(tms_InverseLinkGet(t, p.kind, p.x, &fromX)) != 0 || fromX != p.y) ++wrong;
+      if (id(tms_InverseLinkGet(t, p.kind, p.y, &fromY)) != 0 || fromY != p.x) ++wrong;
+    }
+    return wrong;
+  };
+  const std::string before = quassel_ctl_Dump();
+  {
+    // The dump's inverse lines: one per direction, ordered by (kind, id).
+    std::vector<std::pair<unsigned, unsigned long long>> listed;
+    std::size_t at = 0;
+    while ((at = before.find("inverse ", at)) != std::string::npos) {
+      unsigned kind = 0;
+      unsigned long long x = 0, y = 0;
+      ASSERT_EQ(std::sscanf(before.c_str() + at, "inverse %u %llu -> %llu", &kind, &x, &y), 3);
+      listed.emplace_back(kind, x);
+      at += 8;
+    }
+    EXPECT_EQ(listed.size(), 2 * pairs.size());
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+    EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end());
+  }
+  {
+    Tx tx;
+    EXPECT_EQ(linksAnswer(tx.h(), pairs), 0u);
+  }
+
+  // Every third link removed, and the freed connection ends linked anew in
+  // another order; the rest keep answering.
+  auto change = [&](std::uint16_t t, std::vector<Pair>& kept, std::vector<Pair>& added) {
+    std::vector<std::uint64_t> freed;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const Pair& p = pairs[i];
+      if (i % 3 != 0) {
+        kept.push_back(p);
+        continue;
+      }
+      ASSERT_EQ(id(tms_InverseLinkDelete(t, p.kind, i % 2 ? p.x : p.y)), 0u);
+      std::uint64_t other = 0;
+      EXPECT_EQ(id(tms_InverseLinkGet(t, p.kind, p.x, &other)), TMS_INVERSE_NONE);
+      EXPECT_EQ(id(tms_InverseLinkGet(t, p.kind, p.y, &other)), TMS_INVERSE_NONE);
+      if (p.kind == ILK_CONNECTION_SINK) freed.insert(freed.end(), {p.x, p.y});
+    }
+    for (std::size_t i = 0; i + 3 < freed.size(); i += 4) {
+      for (const Pair& p : {Pair{ILK_CONNECTION_SINK, freed[i], freed[i + 3]},
+                            Pair{ILK_CONNECTION_SINK, freed[i + 1], freed[i + 2]}}) {
+        ASSERT_EQ(id(tms_InverseLinkSet(t, p.kind, p.x, p.y)), 0u);
+        added.push_back(p);
+      }
+    }
+    EXPECT_EQ(linksAnswer(t, kept), 0u);
+    EXPECT_EQ(linksAnswer(t, added), 0u);
+  };
+  {
+    Tx tx;
+    std::vector<Pair> kept, added;
+    change(tx.h(), kept, added);
+    ASSERT_FALSE(added.empty());
+    tx.abort();
+  }
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+  {
+    Tx tx;
+    std::vector<Pair> kept, added;
+    change(tx.h(), kept, added);
+    tx.commit();
+  }
+  EXPECT_NE(quassel_ctl_Dump(), before);
+  std::uint32_t done = 0;
+  ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)), 0u);
+  ASSERT_EQ(done, 1u);
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+  Tx tx;
+  EXPECT_EQ(linksAnswer(tx.h(), pairs), 0u);
 }
 
 }  // namespace

@@ -32,9 +32,10 @@ constexpr std::int32_t kMainProcSeqPosGet = 0x10104;
 // What the walk's store step gathers for each child: the record of a block
 // or nested Jix body and, for a block, what its steps read from the store
 // (its message count, whether it has run-sequence elements, its block type's
-// record, the walked body's record, its and its type's attribute key counts).
-// The element look and the type's key count are left to the block's steps,
-// which stop before them for a block with several messages.
+// record, the walked body's record, its and its type's attribute key counts,
+// the connections leaving and feeding its parameters). The element look, the
+// type's key count and the connections are left to the block's steps, which
+// stop before them for a block with several messages.
 constexpr TmsChildQuery kStepQuery{
     {OK_BLOCK, OK_JIX_BODY},
     {static_cast<std::uint32_t>(rec::block::kSize), static_cast<std::uint32_t>(rec::jix_body::kSize)},
@@ -46,7 +47,11 @@ constexpr TmsChildQuery kStepQuery{
     OK_JIX_BODY,
     static_cast<std::uint32_t>(rec::jix_body::kSize),
     KK_ATTRIBUTE,
-    TMS_FACT_LATE_CHECK | TMS_FACT_LATE_REF_KEYS};
+    TMS_FACT_LATE_CHECK | TMS_FACT_LATE_REF_KEYS | TMS_FACT_LATE_LINKS,
+    OK_PARA,
+    LK_CONTENT,
+    LK_CONNECTION,
+    ILK_CONNECTION_SINK};
 
 // The iteration of jix_BlocksGet.
 struct BlocksCursor {

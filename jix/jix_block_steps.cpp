@@ -7,6 +7,7 @@
 #include <morrin.h>
 #include <morrin/attr_texts.h>
 #include <morrin/attr_texts_keys.h>
+#include <morrin/invisible_links.h>
 #include <morrin/walk_checks.h>
 #include <quassel.h>
 #include <records/block.h>
@@ -296,7 +297,16 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   } else if (r = srv_FBehaviourCheck(t, block, &out->fBehaviour); failed(r)) {
     return *loc = locs.fBehaviour, r;
   }
-  if (r = invisibleCheck(walk)(t, block, &out->invisibleConnection); failed(r)) return *loc = locs.invisible, r;
+  // The walk's store step gathered what the block's parameters are linked
+  // to (where it all fit): the server reads only the connections' records.
+  if (facts && (facts->late & TMS_FACT_LATE_LINKS)) {
+    tms_ChildFactTake(facts, TMS_FACT_LATE_LINKS);
+    r = srv_BlockInvisibleConnectionLinksGet(t, facts->kind, &out->invisibleConnection, facts->linksWord, facts->links,
+                                             facts->linkCount);
+  } else {
+    r = invisibleCheck(walk)(t, block, &out->invisibleConnection);
+  }
+  if (failed(r)) return *loc = locs.invisible, r;
   const std::int32_t a[3] = {bl::geomA1.get(b), bl::geomA2.get(b), bl::geomA3.get(b)};
   const std::int32_t g[3] = {bl::geomB1.get(b), bl::geomB2.get(b), 0};
   std::int16_t e[4] = {};

@@ -3,6 +3,7 @@
 #include <morrin.h>
 #include <quassel/versions.h>
 #include <quassel/child_links.h>
+#include <morrin/invisible_links.h>
 #include <morrin/walk_checks.h>
 
 #include <algorithm>
@@ -241,6 +242,32 @@ std::uint32_t runEntryWanted(std::uint16_t t, std::uint64_t blockType, std::uint
   std::vector<std::uint64_t> entries;
   if (std::uint32_t e = childrenGet(t, LK_RUN_SEQ, program, &entries)) return e;
   *runs = std::any_of(entries.begin(), entries.end(), [](std::uint64_t c) { return kindOf(c) == OK_AS_TASK; });
+  return 0;
+}
+
+// The kinds whose parameters the invisible-connection check looks at: 0, or
+// the check's answer for another kind (RES_NOT_FOUND for none).
+std::uint32_t invisibleKind(std::uint16_t kind) {
+  if (kind == OK_BLOCK || kind == OK_JIX_BODY || kind == OK_SFC_BODY) return 0;
+  return kind == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND;
+}
+
+// Whether one of the connections (as the gathering of a check found them)
+// is marked invisible: 0 with *invisible set at the first such, or the
+// failure of a read. What the walk of srv_BlockInvisibleConnectionCheck
+// passes over as no invisible connection (another kind, a record too short)
+// counts none here too.
+std::uint32_t invisibleAmong(std::uint16_t t, const std::uint64_t* ids, std::uint32_t count, std::int32_t* invisible) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const void* c = nullptr;
+    std::uint32_t r = readRec(t, ids[i], OK_CONNECTION, rec::connection::kSize, &c);
+    if (r == RES_NOT_FOUND || r == RES_WRONG_KIND || r == RES_DB_INCONSISTENT) continue;
+    if (r) return r;
+    if (rec::connection::connType.get(c) & SRV_CONN_INVISIBLE) {
+      *invisible = 1;
+      return 0;
+    }
+  }
   return 0;
 }
 
@@ -675,8 +702,7 @@ uint64_t srv_BlockInvisibleConnectionGet(uint16_t t, uint64_t object, int32_t* i
   *invisible = 0;
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(object, &k)) return fail(e, F_INVISIBLE_GET);
-  if (k != OK_BLOCK && k != OK_JIX_BODY && k != OK_SFC_BODY)
-    return fail(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_INVISIBLE_GET);
+  if (std::uint32_t e = invisibleKind(k)) return fail(e, F_INVISIBLE_GET);
   // The connections leaving each parameter and the one feeding it, in one
   // store call; most parameters have none, and then nothing more is read.
   std::uint64_t room[32];
@@ -693,20 +719,18 @@ uint64_t srv_BlockInvisibleConnectionGet(uint16_t t, uint64_t object, int32_t* i
     if (!e && count > more.size()) e = RES_DB_INCONSISTENT;  // nothing changes between the two reads
   }
   if (e) return fail(e, F_INVISIBLE_GET);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const void* c = nullptr;
-    std::uint32_t r = readRec(t, ids[i], OK_CONNECTION, rec::connection::kSize, &c);
-    // What the walk of srv_BlockInvisibleConnectionCheck passes over as no
-    // invisible connection (another kind, a record too short) counts none
-    // here too; a read that failed is a failure.
-    if (r == RES_NOT_FOUND || r == RES_WRONG_KIND || r == RES_DB_INCONSISTENT) continue;
-    if (r) return fail(r, F_INVISIBLE_GET);
-    if (rec::connection::connType.get(c) & SRV_CONN_INVISIBLE) {
-      *invisible = 1;
-      return 0;
-    }
-  }
-  return 0;
+  return fail(invisibleAmong(t, ids, count, invisible), F_INVISIBLE_GET);
+}
+
+uint64_t srv_BlockInvisibleConnectionLinksGet(uint16_t t, uint16_t kind, int32_t* invisible, uint64_t linksWord,
+                                              const uint64_t* ids, uint32_t count) {
+  MORRIN_INJECT("srv_BlockInvisibleConnectionGet", F_INVISIBLE_GET);
+  if (!invisible) return fail(TMS_BAD_ARGUMENT, F_INVISIBLE_GET);
+  *invisible = 0;
+  if (std::uint32_t e = invisibleKind(kind)) return fail(e, F_INVISIBLE_GET);
+  if (std::uint32_t e = eid(linksWord)) return fail(e, F_INVISIBLE_GET);
+  if (!ids && count) return fail(TMS_BAD_ARGUMENT, F_INVISIBLE_GET);
+  return fail(invisibleAmong(t, ids, count, invisible), F_INVISIBLE_GET);
 }
 
 uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* other, uint64_t* runGroup,

@@ -10,6 +10,7 @@
 
 #include "answer.h"
 #include "binary_keys.h"
+#include "child_links_walk.h"
 #include "filtered_step.h"
 #include "store.h"
 
@@ -127,13 +128,37 @@ uint64_t tms_PcLinkNextWithFacts(uint16_t t, int32_t mode, uint16_t link, uint64
     if (!facts->checkWord) facts->hasChildren = o->head(q.checked) ? 1 : 0;
   }
   if (q.parentKind) facts->parentWord = checkedRead(s, t, parent, q.parentKind, q.parentSize, &facts->parentRecord);
+  // What the child's children are linked to, walked from the child in hand.
+  // Left to the reader only when every id is kept: a reader that finds more
+  // asks the store itself, and meets the call's fault there.
+  if (q.linksKind) {
+    const bool late = q.late & TMS_FACT_LATE_LINKS;
+    if (!late) facts->linksWord = fault("tms_PcLinkChildLinksGet");
+    if (!facts->linksWord) {
+      if (std::uint32_t e = talvex::quassel::childLinks(s, o, q.linksLink, q.linksKind, q.linksChildLink,
+                                                         q.linksInverse, facts->links, TMS_FACT_LINKS_MAX,
+                                                         &facts->linkCount))
+        facts->linksWord = answer(e, F_CHILD_FACTS);
+      if (late && facts->linkCount <= TMS_FACT_LINKS_MAX) facts->late |= TMS_FACT_LATE_LINKS;
+    }
+  }
   return r;
 }
 
 uint64_t tms_ChildFactTake(TmsChildFacts* facts, uint32_t part) {
-  if (!facts || (part != TMS_FACT_LATE_CHECK && part != TMS_FACT_LATE_REF_KEYS) || !(facts->late & part))
+  if (!facts || (part != TMS_FACT_LATE_CHECK && part != TMS_FACT_LATE_REF_KEYS && part != TMS_FACT_LATE_LINKS) ||
+      !(facts->late & part))
     return answer(TMS_BAD_ARGUMENT, F_CHILD_FACTS);
   facts->late &= ~part;
+  if (part == TMS_FACT_LATE_LINKS) {
+    // The call's fault comes before its walk, and so before a failure the
+    // walk found.
+    if (std::uint64_t w = fault("tms_PcLinkChildLinksGet")) {
+      facts->linksWord = w;
+      facts->linkCount = 0;
+    }
+    return facts->linksWord;
+  }
   if (part == TMS_FACT_LATE_CHECK) {
     if ((facts->checkWord = fault("tms_PcLinkChildCheck"))) {
       facts->hasChildren = 0;

@@ -6,6 +6,7 @@
 
 #include "../common/inject.h"
 #include "answer.h"
+#include "child_links_walk.h"
 #include "control.h"
 #include "store.h"
 
@@ -28,37 +29,10 @@ uint64_t tms_PcLinkChildLinksGet(uint16_t t, uint16_t link, uint64_t parent, uin
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_CHILD_LINKS);
   if (!count || (!ids && capacity)) return answer(TMS_BAD_ARGUMENT, F_CHILD_LINKS);
   *count = 0;
-  if (!s.find(parent)) return answer(RES_NOT_FOUND, F_CHILD_LINKS);
-  std::uint32_t n = 0;
-  auto add = [&](std::uint64_t id) {
-    if (n < capacity) ids[n] = id;
-    ++n;
-  };
-  const auto* h = s.head(link, parent);
-  for (std::uint64_t c = h ? h->first : 0; c;) {
-    const Object* o = s.find(c);
-    const auto* node = o ? o->node(link) : nullptr;
-    if (!node) return answer(RES_DB_INCONSISTENT, F_CHILD_LINKS);  // a linked child is live and linked
-    const std::uint64_t next = node->next;
-    if (kind && o->kind != kind) {
-      c = next;
-      continue;
-    }
-    if (childLink != TMS_LINK_KIND_NONE)
-      if (const auto* ch = o->head(childLink))
-        for (std::uint64_t g = ch->first; g;) {
-          add(g);
-          const auto* gn = s.node(childLink, g);
-          if (!gn) return answer(RES_DB_INCONSISTENT, F_CHILD_LINKS);
-          g = gn->next;
-        }
-    // Every object with an inverse link carries the side table of extras
-    // that lists its inverse link kinds: the rest need no look-up.
-    if (inverseKind != TMS_LINK_KIND_NONE && o->hasExtra)
-      if (std::uint64_t other = s.inverse(inverseKind, c)) add(other);
-    c = next;
-  }
-  *count = n;
+  const Object* p = s.find(parent);
+  if (!p) return answer(RES_NOT_FOUND, F_CHILD_LINKS);
+  if (std::uint32_t e = talvex::quassel::childLinks(s, p, link, kind, childLink, inverseKind, ids, capacity, count))
+    return answer(e, F_CHILD_LINKS);
   return 0;
 }
 

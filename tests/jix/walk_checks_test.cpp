@@ -1,17 +1,22 @@
 // The checks a walk of a chart makes for every block in their walk forms:
 // the same answers as the single-object forms, and a failed read inside them
 // answered as a failure of the walk's step.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <morrin/invisible_links.h>
 #include <morrin/walk_checks.h>
+#include <quassel/child_facts.h>
+#include <quassel/child_links.h>
 #include <records/block.h>
 #include <records/connection.h>
 #include <records/jix_body.h>
 
 #include "morrin/control.h"
 #include "quassel/control.h"
+#include "support/child_facts.h"
 #include "support/connections.h"
 
 namespace {
@@ -323,6 +328,205 @@ TEST_F(WalkChecks, TheWalkFormNotesAFailedReadButNotAFailedGathering) {
     quassel_ctl_Reset();
     EXPECT_EQ(invisible, 0);
     EXPECT_EQ(idOf(tms_TransactionCommit(t)), c.commit);
+  }
+}
+
+// ---- what the walk's store step gathers for the check ---------------------
+
+// The block query with the links part the block walk asks: the connections
+// leaving and feeding each parameter.
+TmsChildQuery linksQuery(std::uint32_t late) {
+  TmsChildQuery q = tvtest::blockStepQuery();
+  q.linksKind = OK_PARA;
+  q.linksLink = LK_CONTENT;
+  q.linksChildLink = LK_CONNECTION;
+  q.linksInverse = ILK_CONNECTION_SINK;
+  q.late = late;
+  return q;
+}
+
+// What tms_PcLinkChildLinksGet gathers for an object's parameters, with
+// room for all of them.
+std::vector<std::uint64_t> storeLinks(std::uint16_t t, std::uint64_t object) {
+  std::vector<std::uint64_t> ids(64);
+  std::uint32_t count = 0;
+  EXPECT_EQ(idOf(tms_PcLinkChildLinksGet(t, LK_CONTENT, object, OK_PARA, LK_CONNECTION, ILK_CONNECTION_SINK,
+                                         ids.data(), 64, &count)),
+            0u);
+  EXPECT_LE(count, 64u);
+  ids.resize(count);
+  return ids;
+}
+
+TEST_F(WalkChecks, TheStepGathersTheLinksTheStoreCallGathersWhereTheyFit) {
+  std::uint64_t body = 0;
+  tvtest::Tx tx(TM_READ);
+  ASSERT_EQ(idOf(srv_ReplicationIdGet(tx.h(), chart, &body)), 0u);
+  // B1 leaves once, B2 once, B3 is fed twice, B4 leaves 41 times, B5 40.
+  const std::uint64_t blocks[] = {b1, b2, b3, b4, b5};
+  const std::uint32_t counts[] = {1, 1, 2, 41, 40};
+  for (std::uint32_t late : {TMS_FACT_LATE_LINKS, 0u}) {
+    SCOPED_TRACE(late);
+    std::vector<TmsChildFacts> got = tvtest::blockFacts(tx.h(), body, linksQuery(late));
+    ASSERT_EQ(got.size(), 5u);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i);
+      const TmsChildFacts& f = got[i];
+      ASSERT_EQ(f.child, blocks[i]);
+      std::vector<std::uint64_t> expected = storeLinks(tx.h(), f.child);
+      ASSERT_EQ(expected.size(), counts[i]);
+      EXPECT_EQ(f.linkCount, counts[i]);
+      EXPECT_EQ(f.linksWord, 0u);
+      const std::size_t kept = std::min<std::size_t>(counts[i], TMS_FACT_LINKS_MAX);
+      EXPECT_EQ(std::vector<std::uint64_t>(f.links, f.links + kept),
+                std::vector<std::uint64_t>(expected.begin(), expected.begin() + kept));
+      // Left to the reader only where every id is kept.
+      const bool fits = counts[i] <= TMS_FACT_LINKS_MAX;
+      EXPECT_EQ(f.late, late && fits ? TMS_FACT_LATE_LINKS : 0u);
+    }
+  }
+  // Not asked: nothing gathered.
+  std::vector<TmsChildFacts> plain = tvtest::blockFacts(tx.h(), body, tvtest::blockStepQuery());
+  ASSERT_EQ(plain.size(), 5u);
+  EXPECT_EQ(plain[2].linkCount, 0u);
+  EXPECT_EQ(plain[2].links[0], 0u);
+  EXPECT_EQ(plain[2].late, 0u);
+}
+
+TEST_F(WalkChecks, ALinksPartsFaultIsMetInTheStepOrWhereItIsTaken) {
+  std::uint64_t body = 0;
+  {
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(idOf(srv_ReplicationIdGet(tx.h(), chart, &body)), 0u);
+  }
+  for (std::uint32_t late : {TMS_FACT_LATE_LINKS, 0u}) {
+    SCOPED_TRACE(late);
+    const TmsChildQuery q = linksQuery(late);
+    tvtest::Tx tx(TM_READ);
+    std::uint8_t cursor[16] = {};
+    TmsChildFacts f;
+    quassel_ctl_FailCall("tms_PcLinkChildLinksGet", 1, kPlanted);
+    ASSERT_EQ(idOf(tms_PcLinkNextWithFacts(tx.h(), MODE_FIRST, LK_CONTENT, body, srv_NoFilter, cursor, &q, &f)),
+              TMS_LINK_CHILD);
+    ASSERT_EQ(f.child, b1);
+    if (late) {
+      // The step passes the fault by; the take meets it and clears the ids.
+      EXPECT_EQ(f.linksWord, 0u);
+      EXPECT_EQ(f.linkCount, 1u);
+      EXPECT_EQ(idOf(tms_ChildFactTake(&f, TMS_FACT_LATE_LINKS)), kPlanted);
+      EXPECT_EQ(idOf(tms_ChildFactTake(&f, TMS_FACT_LATE_LINKS)), TMS_BAD_ARGUMENT);
+    }
+    EXPECT_EQ(idOf(f.linksWord), kPlanted);
+    EXPECT_EQ(f.linkCount, 0u);
+    EXPECT_EQ(f.late, 0u);
+    // Used up: B2's part goes through, and a take answers its word.
+    TmsChildFacts g;
+    ASSERT_EQ(idOf(tms_PcLinkNextWithFacts(tx.h(), MODE_NEXT, LK_CONTENT, body, srv_NoFilter, cursor, &q, &g)),
+              TMS_LINK_CHILD);
+    quassel_ctl_Reset();
+    if (late) {
+      EXPECT_EQ(idOf(tms_ChildFactTake(&g, TMS_FACT_LATE_LINKS)), 0u);
+    }
+    EXPECT_EQ(g.linksWord, 0u);
+    EXPECT_EQ(g.linkCount, 1u);
+  }
+}
+
+TEST_F(WalkChecks, TheLinksFormAnswersAsTheWalkFormFromTheGatheredIds) {
+  tvtest::Tx tx(TM_READ);
+  const std::uint16_t t = tx.h();
+  for (std::uint64_t object : {b1, b2, b3, b4, b5}) {
+    SCOPED_TRACE(object);
+    std::vector<std::uint64_t> ids = storeLinks(t, object);
+    std::int32_t expected = -1, got = -1;
+    ASSERT_EQ(idOf(srv_BlockInvisibleConnectionGet(t, object, &expected)), 0u);
+    EXPECT_EQ(idOf(srv_BlockInvisibleConnectionLinksGet(t, OK_BLOCK, &got, 0, ids.data(),
+                                                        static_cast<std::uint32_t>(ids.size()))),
+              0u);
+    EXPECT_EQ(got, expected);
+  }
+  // B3's feeding connections: the invisible one alone, the visible one alone.
+  std::vector<std::uint64_t> fed = storeLinks(t, b3);
+  ASSERT_EQ(fed.size(), 2u);
+  std::int32_t first = -1, second = -1;
+  ASSERT_EQ(idOf(srv_BlockInvisibleConnectionLinksGet(t, OK_BLOCK, &first, 0, &fed[0], 1)), 0u);
+  ASSERT_EQ(idOf(srv_BlockInvisibleConnectionLinksGet(t, OK_BLOCK, &second, 0, &fed[1], 1)), 0u);
+  EXPECT_EQ(first + second, 1);
+
+  // Refusals and a handed-in failure, as the walk form answers them; the
+  // output is cleared first.
+  std::uint64_t planted = 0;
+  rms_ResultSet(kPlanted, 9, 0xF0A01, &planted);
+  struct Case {
+    const char* what;
+    std::uint16_t kind;
+    std::int32_t* out;
+    std::uint64_t word;
+    const std::uint64_t* ids;
+    std::uint32_t count;
+    std::uint32_t answer;
+  };
+  std::int32_t invisible = 0;
+  const Case cases[] = {
+      {"a parameter", OK_PARA, &invisible, 0, fed.data(), 2, RES_WRONG_KIND},
+      {"no object", OK_NONE, &invisible, 0, fed.data(), 2, RES_NOT_FOUND},
+      {"no output", OK_BLOCK, nullptr, 0, fed.data(), 2, TMS_BAD_ARGUMENT},
+      {"no ids", OK_BLOCK, &invisible, 0, nullptr, 2, TMS_BAD_ARGUMENT},
+      {"a failed gathering", OK_BLOCK, &invisible, planted, fed.data(), 2, kPlanted},
+      {"a Jix body", OK_JIX_BODY, &invisible, 0, fed.data(), 2, 0},
+      {"an SFC body", OK_SFC_BODY, &invisible, 0, fed.data(), 2, 0},
+  };
+  for (const Case& c : cases) {
+    invisible = 7;
+    EXPECT_EQ(idOf(srv_BlockInvisibleConnectionLinksGet(t, c.kind, c.out, c.word, c.ids, c.count)), c.answer)
+        << c.what;
+    if (c.out) {
+      EXPECT_EQ(invisible, c.answer ? 0 : 1) << c.what;
+    }
+  }
+  EXPECT_EQ(idOf(srv_BlockInvisibleConnectionLinksGet(t, OK_BLOCK, &invisible, 0, nullptr, 0)), 0u);
+  EXPECT_EQ(invisible, 0);
+  // The walk form's fault hook.
+  morrin_ctl_FailCall("srv_BlockInvisibleConnectionGet", 1, kPlanted);
+  std::uint32_t hooked = idOf(srv_BlockInvisibleConnectionLinksGet(t, OK_BLOCK, &invisible, 0, fed.data(), 2));
+  morrin_ctl_Reset();
+  EXPECT_EQ(hooked, kPlanted);
+}
+
+TEST_F(WalkChecks, TheLinksFormNotesAFailedReadOfAConnection) {
+  // As the walk form: the failure is answered and the transaction cannot
+  // commit.
+  for (int nth : {1, 2}) {
+    SCOPED_TRACE(nth);
+    std::uint16_t t = 0;
+    ASSERT_EQ(idOf(tms_TransactionBegin(0xFFFF, TM_READ, &t)), 0u);
+    std::vector<std::uint64_t> fed = storeLinks(t, b3);
+    ASSERT_EQ(fed.size(), 2u);
+    quassel_ctl_FailCall("tms_ObjectRead", nth, kPlanted);
+    std::int32_t invisible = -1;
+    EXPECT_EQ(idOf(srv_BlockInvisibleConnectionLinksGet(t, OK_BLOCK, &invisible, 0, fed.data(), 2)), kPlanted);
+    quassel_ctl_Reset();
+    EXPECT_EQ(invisible, 0);
+    EXPECT_EQ(idOf(tms_TransactionCommit(t)), kPlanted);
+  }
+}
+
+TEST_F(WalkChecks, TheWalkMeetsAFailedGatheringAtTheBlockThatMakesIt) {
+  // B1 to B3 take the gathering from the step; B4's does not fit and is
+  // asked of the store in two calls (the first has too little room).
+  struct Case {
+    int nth;
+    std::size_t failing;  // the step that meets it
+  } cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 3}, {6, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nth);
+    quassel_ctl_FailCall("tms_PcLinkChildLinksGet", c.nth, kPlanted);
+    std::vector<Step> steps = walk();
+    quassel_ctl_Reset();
+    ASSERT_EQ(steps.size(), c.failing + 1);
+    EXPECT_EQ(steps[c.failing].word.id, kPlanted);
+    EXPECT_EQ(steps[c.failing].word.location, 35);
+    for (std::size_t i = 0; i < c.failing; ++i) EXPECT_EQ(steps[i].word.id, RES_OK) << i;
   }
 }
 

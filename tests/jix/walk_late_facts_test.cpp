@@ -169,4 +169,26 @@ TEST_F(WalkLateFacts, AWalkStepThatStopsEarlyLeavesTheFaultToTheBlockThatMakesTh
   }
 }
 
+TEST_F(WalkLateFacts, AStepThatStopsEarlyLeavesTheGatheringsFaultToTheNextBlock) {
+  // The walk's step gathers the connections at every block's parameters,
+  // B1's too; B1 stops at its two messages before its check, so the fault
+  // armed for the first gathering is met by B2's check.
+  quassel_ctl_FailCall("tms_PcLinkChildLinksGet", 1, kPlanted);
+  std::vector<tvtest::Word> words;
+  std::vector<TvObjectId> objects;
+  for (int mode = MODE_FIRST; words.size() < 2; mode = MODE_NEXT) {
+    OutBlock out;
+    std::memset(&out, 0, sizeof out);
+    TvObjectId object = 0, runGroup = 0, typeLink = 0;
+    words.push_back(read(jix_BlocksGet(mode, chart, 0xFFFF, 0, &object, &runGroup, &typeLink, &out, TV_OWN_TRANSACTION)));
+    objects.push_back(object);
+  }
+  quassel_ctl_Reset();
+  EXPECT_EQ(objects, (std::vector<TvObjectId>{b1, b2}));
+  EXPECT_EQ(words[0].id, RES_INVALID_VALUE);
+  EXPECT_EQ(words[0].location, 27);
+  EXPECT_EQ(words[1].id, kPlanted);
+  EXPECT_EQ(words[1].location, 35);
+}
+
 }  // namespace

@@ -213,12 +213,13 @@ std::uint64_t blocksGet(std::int32_t mode, std::uint64_t chart, std::uint16_t ch
     std::uint64_t r = tms_PcLinkNextWithFacts(c.t(), walk, LK_CONTENT, g_blocks.body, filter, g_blocks.links,
                                               &kStepQuery, &facts);
     *object = facts.child;
-    if (isAnyOf(errorId(r), {TMS_LINK_NONE, TMS_LINK_END_FILTERED})) {
+    const std::uint32_t step = errorId(r);
+    if (isAnyOf(step, {TMS_LINK_NONE, TMS_LINK_END_FILTERED})) {
       *object = 0;
       return c.end(RES_NO_BLOCK, 12);
     }
-    if (!isAnyOf(errorId(r), {TMS_LINK_CHILD, TMS_LINK_LAST})) return c.callee(r, 13);
-    bool last = errorId(r) == TMS_LINK_LAST;
+    if (!isAnyOf(step, {TMS_LINK_CHILD, TMS_LINK_LAST})) return c.callee(r, 13);
+    bool last = step == TMS_LINK_LAST;
     std::uint16_t kind = facts.kind ? facts.kind : kindOf(*object);
 
     std::uint16_t on = 0;

@@ -64,7 +64,9 @@ __attribute__((tls_model("initial-exec"))) thread_local Call* t_call = nullptr; 
 Serial::Serial() { g_serial.lock(); }
 Serial::~Serial() { g_serial.unlock(); }
 
-std::uint32_t errorId(std::uint64_t result) { return rms_ErrorIdGet(result); }
+// A word of 0 is a plain success and needs no reading; any other word is
+// read by the store's reader.
+std::uint32_t errorId(std::uint64_t result) { return result ? rms_ErrorIdGet(result) : 0; }
 
 namespace {
 // The innermost running frame's collector.

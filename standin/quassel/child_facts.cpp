@@ -52,6 +52,25 @@ std::uint32_t keyCount(const Store& s, const Object* o, std::uint64_t id, std::u
   return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(n);
 }
 
+// The key count of the object a walked child's record names, kept for the
+// store generation it was counted at: the blocks of a chart name a few block
+// types, whose counts stay as they are while the store is unchanged (every
+// change of keys, objects and extras gives another generation).
+struct RefKeysKept {
+  std::uint64_t generation = 0;
+  std::uint64_t id = 0;
+  std::uint16_t keyKind = 0;
+  std::uint32_t count = 0;
+};
+RefKeysKept g_refKeys;
+
+std::uint32_t refKeyCount(const Store& s, const Object* o, std::uint64_t id, std::uint16_t keyKind) {
+  RefKeysKept& k = g_refKeys;
+  if (k.id != id || k.keyKind != keyKind || k.generation != s.generation())
+    k = RefKeysKept{s.generation(), id, keyKind, keyCount(s, o, id, keyKind)};
+  return k.count;
+}
+
 // A fault armed for the call a part stands for, met by that part.
 std::uint64_t fault(const char* call) {
   if (!talvex::quassel::injectionOn) return 0;
@@ -119,7 +138,7 @@ uint64_t tms_PcLinkNextWithFacts(uint16_t t, int32_t mode, uint16_t link, uint64
     if (q.keyKind && facts->refWord == 0) {
       if (q.late & TMS_FACT_LATE_REF_KEYS) facts->late |= TMS_FACT_LATE_REF_KEYS;
       else facts->refKeysWord = fault("tms_KeyCountGet");
-      if (!facts->refKeysWord) facts->refKeys = keyCount(s, ref, facts->ref, q.keyKind);
+      if (!facts->refKeysWord) facts->refKeys = refKeyCount(s, ref, facts->ref, q.keyKind);
     }
   }
   if (q.checked != TMS_FACT_LINK_NONE) {

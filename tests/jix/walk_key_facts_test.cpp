@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <talvex/jix.h>
+
 #include <morrin/attr_texts_keys.h>
 #include <morrin/walk_checks.h>
 #include <quassel/child_facts.h>
@@ -69,6 +71,77 @@ TEST_F(WalkKeyFacts, EachBlockCarriesItsOwnAndItsTypesKeyCount) {
   }
   // Not asked: nothing counted.
   for (const TmsChildFacts& f : walk(tx.h(), keyQuery(0))) EXPECT_EQ(f.keys + f.refKeys, 0u) << f.child;
+}
+
+TEST_F(WalkKeyFacts, TheTypesKeyCountFollowsEveryChangeOfItsKeys) {
+  // Every block of C1 names the same type: a count handed out for one step
+  // must not outlive a change of the type's keys, made, undone or committed.
+  const TmsChildQuery q = keyQuery(KK_ATTRIBUTE);
+  auto typeKeys = [&](std::uint16_t t) {
+    const std::vector<TmsChildFacts> got = walk(t, q);
+    std::uint32_t counted = 99;
+    EXPECT_EQ(read(tms_KeyCountGet(t, type, KK_ATTRIBUTE, &counted)).id, 0u);
+    for (const TmsChildFacts& f : got) EXPECT_EQ(f.refKeys, counted) << f.child;
+    return got.empty() ? 99u : got.back().refKeys;
+  };
+  {
+    tvtest::Tx tx(TM_READ);
+    EXPECT_EQ(typeKeys(tx.h()), 1u);
+  }
+  {
+    // Seen inside the writing transaction, gone with its abort.
+    tvtest::Tx tx;
+    EXPECT_EQ(typeKeys(tx.h()), 1u);
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), type, "Y5_read_back", "false")).id, 0u);
+    EXPECT_EQ(typeKeys(tx.h()), 2u);
+    tx.abort();
+  }
+  {
+    tvtest::Tx tx(TM_READ);
+    EXPECT_EQ(typeKeys(tx.h()), 1u);
+  }
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), type, "m_cBlock", nullptr)).id, 0u);
+    tx.commit();
+  }
+  tvtest::Tx tx(TM_READ);
+  EXPECT_EQ(typeKeys(tx.h()), 0u);
+}
+
+TEST_F(WalkKeyFacts, AWalkReadsTheTypesAttributesAsTheyAreAtEachStep) {
+  // The type starts without attributes; it gains "read back false" after
+  // B1's step and m_cBlock after B2's: each block's step reads the type as it
+  // is then.
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), type, "m_cBlock", nullptr)).id, 0u);
+    tx.commit();
+  }
+  struct Step {
+    std::uint64_t block;
+    std::int32_t mcBlock, readBack;
+    const char* name;  // the type's attribute set after this step
+    const char* text;
+  } const steps[] = {{b1, 0, 1, "Y5_read_back", "false"}, {b2, 0, 0, "m_cBlock", "5"}, {b3, 5, 0, nullptr, nullptr}};
+  std::int32_t mode = MODE_FIRST;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.block);
+    OutBlock out;
+    std::memset(&out, 0x5A, sizeof out);
+    TvObjectId object = 0, runGroup = 0, typeLink = 0;
+    const tvtest::Word w =
+        read(jix_BlocksGet(mode, chart, 0xFFFF, 0, &object, &runGroup, &typeLink, &out, TV_OWN_TRANSACTION));
+    mode = MODE_NEXT;
+    EXPECT_EQ(w.id, s.block == b3 ? RES_LAST_ITEM_BLOCK : RES_OK);
+    EXPECT_EQ(object, s.block);
+    EXPECT_EQ(out.mcBlock, s.mcBlock);
+    EXPECT_EQ(out.readBack, s.readBack);
+    if (!s.name) continue;
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), type, s.name, s.text)).id, 0u);
+    tx.commit();
+  }
 }
 
 TEST_F(WalkKeyFacts, AKeyCountFaultIsMetByThePartInTheOrderOfTheCalls) {

@@ -31,6 +31,7 @@
 
 using talvex::quassel::KeyData;
 using talvex::quassel::KeyList;
+using talvex::quassel::LinkNode;
 using talvex::quassel::Object;
 using talvex::quassel::checkedObject;
 using talvex::quassel::store;
@@ -189,8 +190,13 @@ std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::
   }
   *child = next;
   cursorSet(cursor, next);
+  // The delivered child's place in the list: read in place for the usual
+  // child of one link kind.
   const Object* d = s.find(next);
-  std::uint64_t after = (d ? d->node(link) : s.node(link, next))->next;
+  const LinkNode* dn = d && d->childOf.parent && d->childLink == link ? &d->childOf
+                       : d                                             ? d->node(link)
+                                                                       : s.node(link, next);
+  std::uint64_t after = dn->next;
   while (after && passOver(filter, t, after, &failure)) after = s.node(link, after)->next;
   if (failure) return word(failure, fid, 3);
   if (s.generation() == generation) {

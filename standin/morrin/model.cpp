@@ -87,19 +87,6 @@ std::uint32_t readRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std
   return e;
 }
 
-std::uint32_t kindRecordGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, std::uint16_t* k,
-                            const void** rec) {
-  *k = OK_NONE;
-  *rec = nullptr;
-  if (!id) return 0;
-  std::uint16_t found = OK_NONE;
-  std::uint32_t e = eid(tms_ObjectTypeReadChecked(t, id, kind, static_cast<std::uint32_t>(size), &found, rec));
-  if (found == OK_NONE) return e == RES_NOT_FOUND ? 0 : e;
-  *k = found;
-  if (e && !isNone(e) && e != RES_WRONG_KIND) noteFailure(e);
-  return e;
-}
-
 const void* recordOf(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size) {
   const void* r = nullptr;
   std::uint32_t e = readRec(t, id, kind, size, &r);

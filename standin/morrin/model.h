@@ -5,6 +5,7 @@
 
 #include <morrin.h>
 #include <quassel/deleted.h>
+#include <quassel/typed_read.h>
 
 #include <cstdint>
 #include <string>
@@ -61,8 +62,19 @@ std::uint32_t writeRec(std::uint16_t t, std::uint64_t id, std::uint16_t kind, st
 // object; else *k is the object's kind, and for kind it answers as readRec
 // for the record in *rec (a failure noted as readRec notes it); for another
 // kind 0, *rec null.
-std::uint32_t kindRecordGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size, std::uint16_t* k,
-                            const void** rec);
+// Inline: the filter of a chart's block walk asks it for every object passed.
+inline std::uint32_t kindRecordGet(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
+                                   std::uint16_t* k, const void** rec) {
+  *k = OK_NONE;
+  *rec = nullptr;
+  if (!id) return 0;
+  std::uint16_t found = OK_NONE;
+  std::uint32_t e = eid(tms_ObjectTypeReadChecked(t, id, kind, static_cast<std::uint32_t>(size), &found, rec));
+  if (found == OK_NONE) return e == RES_NOT_FOUND ? 0 : e;
+  *k = found;
+  if (e && !isNone(e) && e != RES_WRONG_KIND) noteFailure(e);
+  return e;
+}
 // readRec for the value helpers and filters: the record, or null when there
 // is none (no such object, another kind) and when the read failed (noted).
 const void* recordOf(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size);

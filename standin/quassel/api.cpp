@@ -31,6 +31,7 @@
 
 using talvex::quassel::KeyData;
 using talvex::quassel::KeyList;
+using talvex::quassel::LinkNode;
 using talvex::quassel::Object;
 using talvex::quassel::checkedObject;
 using talvex::quassel::store;
@@ -139,8 +140,12 @@ inline LookAhead& lookAheadSlot(const void* cursor) {
   return g_lookAheads[(at >> 3 ^ at >> 7) % kLookAheads];
 }
 
+// delivered (may be null): the live object of the delivered child, where the
+// step found it and the store is unchanged since; else null.
 std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::int32_t mode, std::uint16_t link,
-                       std::uint64_t parent, TmsFilter filter, void* cursor, std::uint64_t* child) {
+                       std::uint64_t parent, TmsFilter filter, void* cursor, std::uint64_t* child,
+                       const Object** delivered = nullptr) {
+  if (delivered) *delivered = nullptr;
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, fid);
   if (!cursor || !child || (mode != MODE_FIRST && mode != MODE_NEXT)) return answer(TMS_BAD_ARGUMENT, fid);
@@ -159,15 +164,19 @@ std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::
       const auto* h = s.head(link, parent);
       next = h ? h->first : 0;
     } else {
-      const auto* n = at ? s.node(link, at) : nullptr;
-      if (!n || n->parent != parent) return answer(TMS_BAD_CURSOR, fid);
-      next = n->next;
+      // The look-ahead of this walk, kept in the unchanged store, was found
+      // from at as parent's child over link: at still is one, so the cursor
+      // needs no look-up of its own.
       const LookAhead& la = lookAheadSlot(cursor);
-      if (filter && la.cursor == cursor && la.store == &s && la.generation == generation &&
-          la.criteria == g_filterCriteria && la.t == t &&
-          la.link == link && la.parent == parent && la.filter == filter && la.delivered == at) {
+      if (filter && la.cursor == cursor && la.delivered == at && la.store == &s && la.generation == generation &&
+          la.criteria == g_filterCriteria && la.t == t && la.link == link && la.parent == parent &&
+          la.filter == filter && at) {
         next = la.after;
         tested = true;
+      } else {
+        const auto* n = at ? s.node(link, at) : nullptr;
+        if (!n || n->parent != parent) return answer(TMS_BAD_CURSOR, fid);
+        next = n->next;
       }
     }
   }
@@ -181,12 +190,20 @@ std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::
   }
   *child = next;
   cursorSet(cursor, next);
-  std::uint64_t after = s.node(link, next)->next;
+  // The delivered child's place in the list: read in place for the usual
+  // child of one link kind.
+  const Object* d = s.find(next);
+  const LinkNode* dn = d && d->childOf.parent && d->childLink == link ? &d->childOf
+                       : d                                             ? d->node(link)
+                                                                       : s.node(link, next);
+  std::uint64_t after = dn->next;
   while (after && passOver(filter, t, after, &failure)) after = s.node(link, after)->next;
   if (failure) return word(failure, fid, 3);
-  if (filter && s.generation() == generation) {
+  if (s.generation() == generation) {
+    if (delivered) *delivered = d;
     // Kept only when the filter changed nothing in the store during this step.
-    lookAheadSlot(cursor) = LookAhead{&s, generation, g_filterCriteria, cursor, filter, parent, next, after, t, link};
+    if (filter)
+      lookAheadSlot(cursor) = LookAhead{&s, generation, g_filterCriteria, cursor, filter, parent, next, after, t, link};
   }
   return after || lastIsZero ? 0 : answer(TMS_LINK_LAST, fid);
 }
@@ -321,8 +338,8 @@ static_assert(F_NEXT_FILTER == talvex::quassel::kFilteredStepFid);
 
 std::uint64_t talvex::quassel::filteredStep(std::uint16_t t, std::int32_t mode, std::uint16_t link,
                                             std::uint64_t parent, TmsFilter filter, void* cursor,
-                                            std::uint64_t* child) {
-  return linkNext(F_NEXT_FILTER, false, t, mode, link, parent, filter, cursor, child);
+                                            std::uint64_t* child, const Object** delivered) {
+  return linkNext(F_NEXT_FILTER, false, t, mode, link, parent, filter, cursor, child, delivered);
 }
 
 // ---- control ---------------------------------------------------------------------

@@ -14,8 +14,6 @@ namespace {
 constexpr std::size_t kBinaryKeyBytes = 8;
 }  // namespace
 
-bool binaryKeyKind(std::uint16_t keyKind) { return keyKind == KK_Q2_BP_ID; }
-
 std::string keyTextFor(std::uint16_t keyKind, const char* key) {
   if (!key) return std::string();
   if (!binaryKeyKind(keyKind)) return std::string(key, strnlen(key, TMS_KEY_MAX + 1));

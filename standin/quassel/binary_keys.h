@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <talvex/kinds.h>
+
 namespace talvex::quassel {
 
 // The stored text of a key: for a binary key kind the 16 upper-case hex
@@ -15,7 +17,7 @@ namespace talvex::quassel {
 std::string keyTextFor(std::uint16_t keyKind, const char* key);
 // Whether a key kind keeps its keys as hex digits (keyTextFor converts them);
 // the text of any other kind is the key itself, read without a copy.
-bool binaryKeyKind(std::uint16_t keyKind);
+inline bool binaryKeyKind(std::uint16_t keyKind) { return keyKind == KK_Q2_BP_ID; }
 
 // The object a key is filed under: for a binary key kind the program of the
 // owner given (the owner itself when it is a program; a CPU's replication),

@@ -41,9 +41,41 @@ std::uint64_t checkedRead(const Store& s, std::uint16_t t, std::uint64_t id, std
   return tms_ObjectReadChecked(t, id, kind, size, record);
 }
 
+// A record read by checkedRead that succeeded, kept for the store and the
+// generation it was read at: while the store is unchanged the same read finds
+// the same live object, kind and record (every change of objects and
+// records gives another generation, and generations differ between stores).
+// The walked parent, and the block type most blocks of a chart share, are
+// read by every step of a walk.
+struct KeptRead {
+  const Store* store = nullptr;
+  std::uint64_t generation = 0;
+  std::uint64_t id = 0;
+  const Object* object = nullptr;
+  std::uint32_t size = 0;
+  std::uint16_t kind = 0;
+};
+KeptRead g_parentRead;
+KeptRead g_refRead;
+
+[[gnu::always_inline]] inline std::uint64_t keptRead(KeptRead& k, const Store& s, std::uint16_t t, std::uint64_t id, std::uint16_t kind,
+                       std::uint32_t size, const void** record, const Object** found = nullptr) {
+  if (k.id == id && k.generation == s.generation() && k.store == &s && k.kind == kind && k.size == size) {
+    *record = k.object->record.data();
+    if (found) *found = k.object;
+    return 0;
+  }
+  const Object* o = nullptr;
+  const std::uint64_t w = checkedRead(s, t, id, kind, size, record, &o);
+  if (o) k = KeptRead{&s, s.generation(), id, o, size, kind};
+  if (found) *found = o;
+  return w;
+}
+
 // The size of an object's key list of a kind, as tms_KeyCountGet counts it
 // for a live object: only an object with extras owns key lists.
-std::uint32_t keyCount(const Store& s, const Object* o, std::uint64_t id, std::uint16_t keyKind) {
+[[gnu::always_inline]] inline std::uint32_t keyCount(const Store& s, const Object* o, std::uint64_t id,
+                                                   std::uint16_t keyKind) {
   const std::uint64_t owner = talvex::quassel::binaryKeyKind(keyKind) ? talvex::quassel::keyOwnerFor(keyKind, id) : id;
   const Object* k = owner == id && o ? o : s.find(owner);
   if (!k || !k->hasExtra) return 0;
@@ -64,19 +96,29 @@ struct RefKeysKept {
 };
 RefKeysKept g_refKeys;
 
-std::uint32_t refKeyCount(const Store& s, const Object* o, std::uint64_t id, std::uint16_t keyKind) {
+[[gnu::always_inline]] inline std::uint32_t refKeyCount(const Store& s, const Object* o, std::uint64_t id,
+                                                      std::uint16_t keyKind) {
   RefKeysKept& k = g_refKeys;
   if (k.id != id || k.keyKind != keyKind || k.generation != s.generation())
     k = RefKeysKept{s.generation(), id, keyKind, keyCount(s, o, id, keyKind)};
   return k.count;
 }
 
-// A fault armed for the call a part stands for, met by that part.
-std::uint64_t fault(const char* call) {
-  if (!talvex::quassel::injectionOn) return 0;
+// The list of an object's children over link, as Object::head finds it, with
+// the common cases (no children, the inline list) read in place.
+[[gnu::always_inline]] inline const talvex::quassel::ListHead* headOf(const Object* o, std::uint16_t link) {
+  if (!o->parentOf.count) return nullptr;
+  if (o->parentLink == link) return &o->parentOf;
+  return o->hasExtra ? o->head(link) : nullptr;
+}
+
+// A fault armed for the call a part stands for, met by that part. Nothing is
+// armed on nearly every step: that test stays in the caller.
+[[gnu::noinline]] std::uint64_t armedFault(const char* call) {
   if (std::uint32_t e = injector().hit(call)) return answer(e, F_CHILD_FACTS);
   return 0;
 }
+inline std::uint64_t fault(const char* call) { return talvex::quassel::injectionOn ? armedFault(call) : 0; }
 
 // The walked child's own record, read as checkedRead reads it, from the live
 // object the step has just found (o, whose kind is the asked kind, not 0):
@@ -104,11 +146,12 @@ uint64_t tms_PcLinkNextWithFacts(uint16_t t, int32_t mode, uint16_t link, uint64
   // The step itself is the filtered walk's, answer and all; a fault armed for
   // that walk's function is met here, as at that function's entry.
   QUASSEL_INJECT("tms_PcLinkNextWithFilter", talvex::quassel::kFilteredStepFid);
-  const std::uint64_t r = talvex::quassel::filteredStep(t, mode, link, parent, filter, cursor, &facts->child);
+  const Object* o = nullptr;
+  const std::uint64_t r = talvex::quassel::filteredStep(t, mode, link, parent, filter, cursor, &facts->child, &o);
   const std::uint32_t e = static_cast<std::uint32_t>(r);
   if ((e != TMS_LINK_CHILD && e != TMS_LINK_LAST) || !facts->child) return r;
   const Store& s = store();
-  const Object* o = s.find(facts->child);
+  if (!o) o = s.find(facts->child);  // the step did not keep it
   if (!o) return r;  // a delivered child is live; the reader's own reads tell otherwise
   facts->kind = o->kind;
   const TmsChildQuery& q = *query;
@@ -125,13 +168,13 @@ uint64_t tms_PcLinkNextWithFacts(uint16_t t, int32_t mode, uint16_t link, uint64
   if (q.keyKind && !(facts->keysWord = fault("tms_KeyCountGet")))
     facts->keys = keyCount(s, o, facts->child, q.keyKind);
   if (q.counted != TMS_FACT_LINK_NONE && !(facts->countWord = fault("tms_PcLinkCount"))) {
-    const auto* h = o->head(q.counted);
+    const auto* h = headOf(o, q.counted);
     facts->count = h ? h->count : 0;
   }
   if (q.refKind && facts->record && q.refOffset + 8 <= o->record.size()) {
     std::memcpy(&facts->ref, static_cast<const std::uint8_t*>(facts->record) + q.refOffset, 8);
     const Object* ref = nullptr;
-    facts->refWord = checkedRead(s, t, facts->ref, q.refKind, q.refSize, &facts->refRecord, &ref);
+    facts->refWord = keptRead(g_refRead, s, t, facts->ref, q.refKind, q.refSize, &facts->refRecord, &ref);
     // The named object's keys are counted where its record was read (a
     // reader goes on to them only then).
     // A part left to the reader meets its fault where the reader takes it.
@@ -144,9 +187,10 @@ uint64_t tms_PcLinkNextWithFacts(uint16_t t, int32_t mode, uint16_t link, uint64
   if (q.checked != TMS_FACT_LINK_NONE) {
     if (q.late & TMS_FACT_LATE_CHECK) facts->late |= TMS_FACT_LATE_CHECK;
     else facts->checkWord = fault("tms_PcLinkChildCheck");
-    if (!facts->checkWord) facts->hasChildren = o->head(q.checked) ? 1 : 0;
+    if (!facts->checkWord) facts->hasChildren = headOf(o, q.checked) ? 1 : 0;
   }
-  if (q.parentKind) facts->parentWord = checkedRead(s, t, parent, q.parentKind, q.parentSize, &facts->parentRecord);
+  if (q.parentKind)
+    facts->parentWord = keptRead(g_parentRead, s, t, parent, q.parentKind, q.parentSize, &facts->parentRecord);
   // What the child's children are linked to, walked from the child in hand.
   // Left to the reader only when every id is kept: a reader that finds more
   // asks the store itself, and meets the call's fault there.

@@ -24,9 +24,13 @@ namespace talvex::quassel {
 // first capacity ids go to ids; *count gets how many there are in all.
 // Answers 0, or RES_DB_INCONSISTENT for a child list that leads to no live
 // child (*count then 0).
-inline std::uint32_t childLinks(const Store& s, const Object* parent, std::uint16_t link, std::uint16_t kind,
-                                std::uint16_t childLink, std::uint16_t inverseKind, std::uint64_t* ids,
-                                std::uint32_t capacity, std::uint32_t* count) {
+// Inlined into its two callers: the block walk's step takes it for every
+// block, and a call of its own costs a good part of the walk over a block's
+// few parameters.
+[[gnu::always_inline]] inline std::uint32_t childLinks(const Store& s, const Object* parent, std::uint16_t link,
+                                                       std::uint16_t kind, std::uint16_t childLink,
+                                                       std::uint16_t inverseKind, std::uint64_t* ids,
+                                                       std::uint32_t capacity, std::uint32_t* count) {
   *count = 0;
   std::uint32_t n = 0;
   auto add = [&](std::uint64_t id) {

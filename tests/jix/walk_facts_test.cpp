@@ -201,6 +201,40 @@ TEST_F(WalkFacts, AReadTheChecksRefuseCarriesTheCheckedReadsWord) {
   EXPECT_NE(f.record, nullptr);  // its own record reads
 }
 
+TEST_F(WalkFacts, ANamedRecordReadAtOneStepIsReadAgainOnceTheStoreChanged) {
+  // B1 and B2 name the same block type: B1's step reads it, then the type
+  // goes and B2's step must find it gone; once the change is undone, a new
+  // walk reads it again.
+  const TmsChildQuery q = chartQuery();
+  auto expectRefAsRead = [&](std::uint16_t t, const TmsChildFacts& f, std::uint32_t id) {
+    const void* r = nullptr;
+    EXPECT_EQ(f.ref, type);
+    EXPECT_EQ(f.refWord, tms_ObjectReadChecked(t, type, OK_BLOCK_TYPE, q.refSize, &r));
+    EXPECT_EQ(read(f.refWord).id, id);
+    EXPECT_EQ(f.refRecord, r);
+  };
+  {
+    tvtest::Tx tx;
+    std::uint8_t cursor[16] = {};
+    TmsChildFacts f;
+    ASSERT_EQ(read(tms_PcLinkNextWithFacts(tx.h(), MODE_FIRST, LK_CONTENT, body, srv_NoFilter, cursor, &q, &f)).id,
+              TMS_LINK_CHILD);
+    ASSERT_EQ(f.child, b1);
+    expectRefAsRead(tx.h(), f, 0);
+    ASSERT_EQ(read(tms_ObjectDelete(tx.h(), type)).id, 0u);
+    ASSERT_EQ(read(tms_PcLinkNextWithFacts(tx.h(), MODE_NEXT, LK_CONTENT, body, srv_NoFilter, cursor, &q, &f)).id,
+              TMS_LINK_CHILD);
+    ASSERT_EQ(f.child, b2);
+    expectRefAsRead(tx.h(), f, RES_NOT_FOUND);
+  }  // aborted: the type is back
+  tvtest::Tx tx(TM_READ);
+  std::uint8_t cursor[16] = {};
+  TmsChildFacts f;
+  ASSERT_EQ(read(tms_PcLinkNextWithFacts(tx.h(), MODE_FIRST, LK_CONTENT, body, srv_NoFilter, cursor, &q, &f)).id,
+            TMS_LINK_CHILD);
+  expectRefAsRead(tx.h(), f, 0);
+}
+
 TEST_F(WalkFacts, FaultsOfTheCallsAPartStandsForAndOfTheStep) {
   const TmsChildQuery q = chartQuery();
   struct Case {

@@ -84,8 +84,11 @@ using AttrTexts = std::uint64_t (*)(std::uint16_t, std::uint64_t, const char* co
 AttrTexts attrTexts(bool walk) { return walk ? srv_AttrTextsWalkGet : srv_AttrTextsGet; }
 }  // namespace
 
-std::uint64_t geometry(std::uint16_t t, std::uint64_t object, const std::int32_t a[3], const std::int32_t b[3],
-                       bool addC6, std::int16_t extent[4]) {
+namespace {
+// The four geometry values of geometry(), kept inline for the block steps:
+// the record's values serve where they all lie in 0..160, which most do.
+[[gnu::always_inline]] inline std::uint64_t extent(std::uint16_t t, std::uint64_t object, const std::int32_t a[3],
+                                                   const std::int32_t b[3], bool addC6, std::int16_t out[4]) {
   std::int32_t e[4] = {b[0] + b[2], b[1], a[0] + a[2], a[1]};
   bool outside = false;
   for (std::int32_t v : e) outside = outside || static_cast<std::int16_t>(v) < 0 || static_cast<std::int16_t>(v) > 160;
@@ -97,8 +100,14 @@ std::uint64_t geometry(std::uint16_t t, std::uint64_t object, const std::int32_t
     e[0] = c[4] + (addC6 ? c[6] : 0);
     e[1] = c[5];
   }
-  for (int i = 0; i < 4; ++i) extent[i] = static_cast<std::int16_t>(e[i]);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::int16_t>(e[i]);
   return 0;
+}
+}  // namespace
+
+std::uint64_t geometry(std::uint16_t t, std::uint64_t object, const std::int32_t a[3], const std::int32_t b[3],
+                       bool addC6, std::int16_t out[4]) {
+  return extent(t, object, a, b, addC6, out);
 }
 
 std::uint64_t runSequenceElement(std::uint16_t t, std::uint64_t object, std::uint64_t* task, std::uint64_t* runGroup,
@@ -295,7 +304,9 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
     if (facts && (facts->late & TMS_FACT_LATE_CHECK)) r = tms_ChildFactTake(facts, TMS_FACT_LATE_CHECK);
     else r = facts ? (facts->checkWord ? facts->checkWord : facts->hasChildren ? 0 : TMS_LINK_NONE)
                    : tms_PcLinkChildCheck(t, LK_PROC_SEQ_ELEM, block);
-    elements = errorId(r) != TMS_LINK_NONE;
+    // The take and the facts answer "none" as TMS_LINK_NONE itself, whose id
+    // needs no asking.
+    elements = r != TMS_LINK_NONE && errorId(r) != TMS_LINK_NONE;
     if (elements && failed(r)) return *loc = locs.breakpoints, r;
     *runElements = elements;
   }
@@ -329,7 +340,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   const std::int32_t a[3] = {bl::geomA1.get(b), bl::geomA2.get(b), bl::geomA3.get(b)};
   const std::int32_t g[3] = {bl::geomB1.get(b), bl::geomB2.get(b), 0};
   std::int16_t e[4] = {};
-  if (r = geometry(t, block, a, g, true, e); failed(r)) return *loc = locs.geometry, r;
+  if (r = extent(t, block, a, g, true, e); failed(r)) return *loc = locs.geometry, r;
   out->ioExtent1 = e[0];
   out->ioExtent2 = e[1];
   out->ioExtent3 = e[2];

@@ -1,6 +1,7 @@
 // The block and chart steps shared by the readers of one chart object.
 #include "jix_block_steps.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,11 +32,11 @@ std::uint64_t attrNumber(std::uint16_t t, std::uint64_t object, const char* name
 
 namespace {
 // An attribute's text read as a number, as srv_AttrGet reads it (strtol in
-// base 10, cut to 32 bits); an absent attribute reads 0. A plain number (a
-// sign and up to 18 digits, which cannot overflow) is read here; any other
-// text, with its spaces, overflow and trailing characters, goes to strtol.
-std::int32_t attrValue(const char* text, bool present) {
-  if (!present) return 0;
+// base 10, cut to 32 bits); an absent attribute reads 0 (the callers test
+// that before they call). A plain number (a sign and up to 18 digits, which
+// cannot overflow) is read here; any other text, with its spaces, overflow
+// and trailing characters, goes to strtol.
+std::int32_t attrValue(const char* text) {
   const bool negative = text[0] == '-';
   const char* digits = text + (negative ? 1 : 0);
   std::int64_t value = 0;
@@ -45,12 +46,30 @@ std::int32_t attrValue(const char* text, bool present) {
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-// A stored text into a field of an out record that is still cleared: at most
-// size - 1 characters, the NUL and the padding being already there.
-void putText(const rec::Text& text, const void* record, char* field, std::size_t size) {
-  std::size_t n = text.length(record);
-  if (n > size - 1) n = size - 1;
-  std::memcpy(field, text.raw(record), n);
+// A stored text into a field of an out record that is still cleared: its
+// characters up to the first NUL (the whole width when there is none), the
+// NUL and the padding being already there. The texts read here fill whole
+// eight-byte words, and the field has room for the width and a NUL: the text
+// is read a word at a time, its first NUL found with the usual bit trick
+// (the lowest byte it marks is always a real zero) and the word cut there.
+template <rec::Text T, std::size_t N>
+void putText(const void* record, char (&field)[N]) {
+  static_assert(T.width % 8 == 0 && T.width < N, "a whole number of words that fits with its NUL");
+  static_assert(std::endian::native == std::endian::little, "the first character is the low byte");
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const char* text = T.raw(record);
+  for (std::size_t i = 0; i < T.width; i += 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, text + i, 8);
+    if (const std::uint64_t zeros = (w - kOnes) & ~w & kHighs) {
+      // The bits below the first marked byte's own: the characters before it.
+      w &= (zeros ^ (zeros - 1)) >> 8;
+      std::memcpy(field + i, &w, 8);
+      return;
+    }
+    std::memcpy(field + i, &w, 8);
+  }
 }
 
 // A walk's step asks the server the forms of its checks that gather what
@@ -65,8 +84,11 @@ using AttrTexts = std::uint64_t (*)(std::uint16_t, std::uint64_t, const char* co
 AttrTexts attrTexts(bool walk) { return walk ? srv_AttrTextsWalkGet : srv_AttrTextsGet; }
 }  // namespace
 
-std::uint64_t geometry(std::uint16_t t, std::uint64_t object, const std::int32_t a[3], const std::int32_t b[3],
-                       bool addC6, std::int16_t extent[4]) {
+namespace {
+// The four geometry values of geometry(), kept inline for the block steps:
+// the record's values serve where they all lie in 0..160, which most do.
+[[gnu::always_inline]] inline std::uint64_t extent(std::uint16_t t, std::uint64_t object, const std::int32_t a[3],
+                                                   const std::int32_t b[3], bool addC6, std::int16_t out[4]) {
   std::int32_t e[4] = {b[0] + b[2], b[1], a[0] + a[2], a[1]};
   bool outside = false;
   for (std::int32_t v : e) outside = outside || static_cast<std::int16_t>(v) < 0 || static_cast<std::int16_t>(v) > 160;
@@ -78,8 +100,14 @@ std::uint64_t geometry(std::uint16_t t, std::uint64_t object, const std::int32_t
     e[0] = c[4] + (addC6 ? c[6] : 0);
     e[1] = c[5];
   }
-  for (int i = 0; i < 4; ++i) extent[i] = static_cast<std::int16_t>(e[i]);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::int16_t>(e[i]);
   return 0;
+}
+}  // namespace
+
+std::uint64_t geometry(std::uint16_t t, std::uint64_t object, const std::int32_t a[3], const std::int32_t b[3],
+                       bool addC6, std::int16_t out[4]) {
+  return extent(t, object, a, b, addC6, out);
 }
 
 std::uint64_t runSequenceElement(std::uint16_t t, std::uint64_t object, std::uint64_t* task, std::uint64_t* runGroup,
@@ -168,7 +196,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   // zeroed buffer that leaves it as it is, which a walk's step passes over
   // (its out is still cleared: the texts go there directly).
   if (walk) {
-    putText(bl::name, b, out->name, 17);
+    putText<bl::name>(b, out->name);
   } else {
     char name[23] = {};
     bl::name.get(b, name, 17);
@@ -177,7 +205,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   }
   *hasAssignment = bl::assignment.raw(b)[0] != '\0';
   if (walk) {
-    putText(bl::comment, b, out->comment, 81);
+    putText<bl::comment>(b, out->comment);
   } else {
     char comment[257] = {};
     bl::comment.get(b, comment, 81);
@@ -214,9 +242,9 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   r = keyFacts ? srv_AttrTextsWalkKeysGet(t, block, kBlockAttrs, 4, texts, &present, facts->keysWord, facts->keys)
                : attrTexts(walk)(t, block, kBlockAttrs, 4, texts, &present);
   if (failed(r)) return *loc = locs.mc, r;
-  out->mc = attrValue(texts[0], present & 1);
-  out->mes = attrValue(texts[1], present & 2);
-  out->readBackValue = attrValue(texts[2], present & 4);
+  out->mc = present & 1 ? attrValue(texts[0]) : 0;
+  out->mes = present & 2 ? attrValue(texts[1]) : 0;
+  out->readBackValue = present & 4 ? attrValue(texts[2]) : 0;
 
   bool several = false;
   if (facts) {
@@ -240,7 +268,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   const bool typeFacts = facts && facts->refWord == 0 && facts->refRecord && facts->ref == type;
   if (typeFacts) tr = facts->refRecord;
   else if (r = readRecord(t, type, OK_BLOCK_TYPE, bt::kSize, &tr); failed(r)) return *loc = locs.typeRecord, r;
-  putText(bt::name, tr, out->typeName, sizeof out->typeName);
+  putText<bt::name>(tr, out->typeName);
   if (bt::typeClass.get(tr) == 1) out->kind = 6;
   out->typeFlagA = bt::flagA.get(tr);
   out->typeFlagB = bt::flagB.get(tr);
@@ -255,7 +283,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
           ? srv_AttrTextsWalkKeysGet(t, type, kTypeAttrs, 2, texts, &present, facts->refKeysWord, facts->refKeys)
           : attrTexts(walk)(t, type, kTypeAttrs, 2, texts, &present);
   if (failed(r)) return *loc = locs.mcBlock, r;
-  out->mcBlock = attrValue(texts[0], present & 1);
+  out->mcBlock = present & 1 ? attrValue(texts[0]) : 0;
   if ((present & 2) && (std::strcmp(texts[1], "false") == 0 || std::strcmp(texts[1], "FALSE") == 0)) {
     out->readBack = 0;
     out->readBackValue = 0;
@@ -263,7 +291,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
     out->readBack = 1;
   }
   *typeLink = bt::linkedId.get(tr);
-  if (out->comment[0] == '\0') putText(bt::comment, tr, out->comment, 81);
+  if (out->comment[0] == '\0') putText<bt::comment>(tr, out->comment);
 
   // Breakpoints hang at the block's run-sequence elements: for a caller that
   // asks whether there are any (a walk, which then passes over the block's
@@ -276,7 +304,9 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
     if (facts && (facts->late & TMS_FACT_LATE_CHECK)) r = tms_ChildFactTake(facts, TMS_FACT_LATE_CHECK);
     else r = facts ? (facts->checkWord ? facts->checkWord : facts->hasChildren ? 0 : TMS_LINK_NONE)
                    : tms_PcLinkChildCheck(t, LK_PROC_SEQ_ELEM, block);
-    elements = errorId(r) != TMS_LINK_NONE;
+    // The take and the facts answer "none" as TMS_LINK_NONE itself, whose id
+    // needs no asking.
+    elements = r != TMS_LINK_NONE && errorId(r) != TMS_LINK_NONE;
     if (elements && failed(r)) return *loc = locs.breakpoints, r;
     *runElements = elements;
   }
@@ -310,7 +340,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   const std::int32_t a[3] = {bl::geomA1.get(b), bl::geomA2.get(b), bl::geomA3.get(b)};
   const std::int32_t g[3] = {bl::geomB1.get(b), bl::geomB2.get(b), 0};
   std::int16_t e[4] = {};
-  if (r = geometry(t, block, a, g, true, e); failed(r)) return *loc = locs.geometry, r;
+  if (r = extent(t, block, a, g, true, e); failed(r)) return *loc = locs.geometry, r;
   out->ioExtent1 = e[0];
   out->ioExtent2 = e[1];
   out->ioExtent3 = e[2];

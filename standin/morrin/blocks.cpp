@@ -271,6 +271,19 @@ std::uint32_t invisibleAmong(std::uint16_t t, const std::uint64_t* ids, std::uin
   return 0;
 }
 
+// srv_BlockInvisibleConnectionLinksGet past its answer for a block without
+// connections given while no fault is armed.
+[[gnu::noinline]] std::uint64_t invisibleConnectionLinks(std::uint16_t t, std::uint16_t kind, std::int32_t* invisible,
+                                                         std::uint64_t linksWord, const std::uint64_t* ids,
+                                                         std::uint32_t count) {
+  MORRIN_INJECT("srv_BlockInvisibleConnectionGet", F_INVISIBLE_GET);
+  if (!invisible) return fail(TMS_BAD_ARGUMENT, F_INVISIBLE_GET);
+  *invisible = 0;
+  if (std::uint32_t e = invisibleKind(kind)) return fail(e, F_INVISIBLE_GET);
+  if (std::uint32_t e = eid(linksWord)) return fail(e, F_INVISIBLE_GET);
+  if (!ids && count) return fail(TMS_BAD_ARGUMENT, F_INVISIBLE_GET);
+  return fail(invisibleAmong(t, ids, count, invisible), F_INVISIBLE_GET);
+}
 
 }  // namespace
 
@@ -724,13 +737,15 @@ uint64_t srv_BlockInvisibleConnectionGet(uint16_t t, uint64_t object, int32_t* i
 
 uint64_t srv_BlockInvisibleConnectionLinksGet(uint16_t t, uint16_t kind, int32_t* invisible, uint64_t linksWord,
                                               const uint64_t* ids, uint32_t count) {
-  MORRIN_INJECT("srv_BlockInvisibleConnectionGet", F_INVISIBLE_GET);
-  if (!invisible) return fail(TMS_BAD_ARGUMENT, F_INVISIBLE_GET);
-  *invisible = 0;
-  if (std::uint32_t e = invisibleKind(kind)) return fail(e, F_INVISIBLE_GET);
-  if (std::uint32_t e = eid(linksWord)) return fail(e, F_INVISIBLE_GET);
-  if (!ids && count) return fail(TMS_BAD_ARGUMENT, F_INVISIBLE_GET);
-  return fail(invisibleAmong(t, ids, count, invisible), F_INVISIBLE_GET);
+  // A block whose parameters have no connections (most of them) is answered
+  // at once: nothing is read and nothing noted, so with no fault armed and no
+  // call counted it is given here, without the server call's frame (the rest
+  // keeps its own, out of line, so that this answer saves no registers).
+  if (count == 0 && linksWord == 0 && !injectionOn && invisible && invisibleKind(kind) == 0) {
+    *invisible = 0;
+    return 0;
+  }
+  return invisibleConnectionLinks(t, kind, invisible, linksWord, ids, count);
 }
 
 uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* other, uint64_t* runGroup,

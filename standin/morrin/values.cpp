@@ -476,6 +476,25 @@ std::uint64_t attrTexts(std::uint16_t t, std::uint64_t object, const char* const
   return 0;
 }
 
+// srv_AttrTextsWalkKeysGet past its answer for an object without keys given
+// while no fault is armed: the fault hook, and the texts.
+[[gnu::noinline]] std::uint64_t attrTextsWalkKeys(std::uint16_t t, std::uint64_t object, const char* const* names,
+                                                  std::uint32_t count, char (*texts)[SRV_ATTR_TEXT_SIZE],
+                                                  std::uint32_t* present, std::uint64_t keysWord, std::uint32_t keys) {
+  MORRIN_INJECT("srv_AttrTextsWalkGet", F_ATTR_TEXTS_WALK);
+  // No keys answer every name absent at once, after the checks of the
+  // arguments (as attrTexts answers them).
+  if (keysWord == 0 && keys == 0 && names && texts && present && count <= SRV_ATTR_TEXTS_MAX) {
+    std::uint32_t named = 0;
+    while (named < count && names[named]) ++named;
+    if (named == count) {
+      *present = 0;
+      return 0;
+    }
+  }
+  return attrTexts(t, object, names, count, texts, present, true, F_ATTR_TEXTS_WALK, &keysWord, keys);
+}
+
 }  // namespace
 }  // namespace talvex::morrin
 
@@ -685,11 +704,13 @@ uint64_t srv_AttrTextsWalkGet(uint16_t t, uint64_t object, const char* const* na
 uint64_t srv_AttrTextsWalkKeysGet(uint16_t t, uint64_t object, const char* const* names, uint32_t count,
                                   char (*texts)[SRV_ATTR_TEXT_SIZE], uint32_t* present, uint64_t keysWord,
                                   uint32_t keys) {
-  MORRIN_INJECT("srv_AttrTextsWalkGet", F_ATTR_TEXTS_WALK);
   // An object without attribute keys (most blocks and their types) has none
-  // of the names: answered here, after the checks attrTexts makes of its
-  // arguments, which then answers the same.
-  if (keysWord == 0 && keys == 0 && names && texts && present && count <= SRV_ATTR_TEXTS_MAX) {
+  // of the names: answered at once, after the checks attrTexts makes of its
+  // arguments, which then answers the same. That answer reads nothing and
+  // notes nothing, so with no fault armed and no call counted it is given
+  // here, without the server call's frame (the rest of the call keeps its
+  // own, out of line, so that this answer saves no registers).
+  if (keysWord == 0 && keys == 0 && !injectionOn && names && texts && present && count <= SRV_ATTR_TEXTS_MAX) {
     std::uint32_t named = 0;
     while (named < count && names[named]) ++named;
     if (named == count) {
@@ -697,7 +718,7 @@ uint64_t srv_AttrTextsWalkKeysGet(uint16_t t, uint64_t object, const char* const
       return 0;
     }
   }
-  return attrTexts(t, object, names, count, texts, present, true, F_ATTR_TEXTS_WALK, &keysWord, keys);
+  return attrTextsWalkKeys(t, object, names, count, texts, present, keysWord, keys);
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 // Chart reading: the blocks and nested charts of a Jix chart.
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,73 @@ TEST_F(BlocksRead, FullWidthTexts) {
                             sizeof out->comment - c.comment.size()),
                 0);
       EXPECT_EQ(out->blockGroup[0], '\0');
+    }
+  }
+}
+
+// Texts that end on either side of the eight-byte words the walk reads them
+// in, with bytes above 0x7F, arrive whole, with their fields cleared beyond
+// them; a block without a comment shows its type's.
+TEST_F(BlocksRead, TextsEndingAroundWordEdges) {
+  const std::string type8 = "TYPE0008", type23 = "TYPE_OF_23_CHARACTERS_X", type24 = type23 + "Y";
+  const std::string comment9 = "\xC4\xD6\x80" "abcdef", comment8 = "\xFF\x01\x7F\x80wxyz";
+  struct Type {
+    std::string name, comment;
+    std::uint64_t id;
+  } types[] = {{type8, comment9, 0}, {type23, "", 0}, {type24, comment8, 0}};
+  for (Type& y : types) y.id = tvtest::makeBlockType(plant.cpu, y.name.c_str(), {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+  struct Case {
+    std::string name;
+    const Type& type;
+    std::string comment;  // the block's own ("": its type's shows)
+    std::uint64_t block;
+  } cases[] = {
+      {"NAME7CH", types[0], "", 0},
+      {"NAME8CHR", types[2], "", 0},
+      {"NAME9CHRS", types[1], "\x80", 0},
+      {"NAME_OF_15_CHRS", types[0], "\xE9" "bcdefghijklmnop", 0},
+      {"B", types[1], std::string(79, '\xB5'), 0},
+      {"NAME_16_CHARS_AB", types[2], std::string(7, 'q'), 0},
+  };
+  std::uint16_t x = 50;
+  for (Case& c : cases) c.block = tvtest::makeBlock(chart, c.type.id, c.name.c_str(), 0, x += 20, 80);
+  {
+    tvtest::Tx tx;
+    void* w = nullptr;
+    for (const Case& c : cases) {
+      ASSERT_EQ(rms_ErrorIdGet(tms_ObjectWrite(tx.h(), c.block, &w)), 0u);
+      ASSERT_TRUE(talvex::rec::block::comment.set(w, c.comment.c_str()));
+    }
+    for (const Type& y : types) {
+      ASSERT_EQ(rms_ErrorIdGet(tms_ObjectWrite(tx.h(), y.id, &w)), 0u);
+      ASSERT_TRUE(talvex::rec::block_type::comment.set(w, y.comment.c_str()));
+    }
+    tx.commit();
+  }
+  // A field as its text and NULs to its end.
+  auto padded = [](const std::string& text, std::size_t size) { return text + std::string(size - text.size(), '\0'); };
+  std::map<std::uint64_t, OutBlock> walked;
+  TvObjectId object = 0, runGroup = 0, typeLink = 0;
+  for (int mode = MODE_FIRST, i = 0; i < 20; mode = MODE_NEXT, ++i) {
+    OutBlock out;
+    std::memset(&out, 0x77, sizeof out);
+    std::uint32_t e =
+        read(jix_BlocksGet(mode, chart, 0xFFFF, 0, &object, &runGroup, &typeLink, &out, TV_OWN_TRANSACTION)).id;
+    ASSERT_TRUE(e == RES_OK || e == RES_LAST_ITEM_BLOCK) << e;
+    walked[object] = out;
+    if (e == RES_LAST_ITEM_BLOCK) break;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(walked.count(c.block), 1u);
+    OutBlock one;
+    std::memset(&one, 0x77, sizeof one);
+    ASSERT_EQ(read(jix_BlockGet(c.block, &runGroup, &typeLink, &one, TV_OWN_TRANSACTION)).id, RES_OK);
+    const std::string comment = c.comment.empty() ? c.type.comment : c.comment;
+    for (const OutBlock* out : {&walked[c.block], &one}) {
+      EXPECT_EQ(std::string(out->name, sizeof out->name), padded(c.name, sizeof out->name));
+      EXPECT_EQ(std::string(out->typeName, sizeof out->typeName), padded(c.type.name, sizeof out->typeName));
+      EXPECT_EQ(std::string(out->comment, sizeof out->comment), padded(comment, sizeof out->comment));
     }
   }
 }

@@ -493,6 +493,46 @@ TEST_F(WalkChecks, TheLinksFormAnswersAsTheWalkFormFromTheGatheredIds) {
   EXPECT_EQ(hooked, kPlanted);
 }
 
+TEST_F(WalkChecks, TheLinksFormWithoutIdsStillRefusesAndMeetsItsFaultHook) {
+  // No connections gathered: the answer "none" needs no read, but it comes
+  // only for a kind the form takes, with an output, and after a handed-in
+  // failure or an armed fault.
+  tvtest::Tx tx(TM_READ);
+  const std::uint16_t t = tx.h();
+  std::uint64_t planted = 0;
+  rms_ResultSet(kPlanted, 9, 0xF0A01, &planted);
+  std::int32_t invisible = 0;
+  struct Case {
+    const char* what;
+    std::uint16_t kind;
+    std::int32_t* out;
+    std::uint64_t word;
+    std::uint32_t answer;
+  } cases[] = {
+      {"a block", OK_BLOCK, &invisible, 0, 0},
+      {"a Jix body", OK_JIX_BODY, &invisible, 0, 0},
+      {"a parameter", OK_PARA, &invisible, 0, RES_WRONG_KIND},
+      {"no object", OK_NONE, &invisible, 0, RES_NOT_FOUND},
+      {"no output", OK_BLOCK, nullptr, 0, TMS_BAD_ARGUMENT},
+      {"a failed gathering", OK_BLOCK, &invisible, planted, kPlanted},
+  };
+  for (const Case& c : cases) {
+    invisible = 7;
+    EXPECT_EQ(idOf(srv_BlockInvisibleConnectionLinksGet(t, c.kind, c.out, c.word, nullptr, 0)), c.answer) << c.what;
+    if (c.out) {
+      EXPECT_EQ(invisible, 0) << c.what;
+    }
+  }
+  // A fault armed for the second call is met by that call only.
+  std::uint32_t words[3] = {};
+  morrin_ctl_FailCall("srv_BlockInvisibleConnectionGet", 2, kPlanted);
+  for (std::uint32_t& w : words) w = idOf(srv_BlockInvisibleConnectionLinksGet(t, OK_BLOCK, &invisible, 0, nullptr, 0));
+  morrin_ctl_Reset();
+  EXPECT_EQ(words[0], 0u);
+  EXPECT_EQ(words[1], kPlanted);
+  EXPECT_EQ(words[2], 0u);
+}
+
 TEST_F(WalkChecks, TheLinksFormNotesAFailedReadOfAConnection) {
   // As the walk form: the failure is answered and the transaction cannot
   // commit.

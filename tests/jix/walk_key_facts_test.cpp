@@ -281,4 +281,21 @@ TEST_F(WalkKeyFacts, NoKeysStillRefusesBadArguments) {
   }
 }
 
+TEST_F(WalkKeyFacts, NoKeysStillMeetsTheFaultHookAtItsCall) {
+  // Handed no keys, the answer needs no look-up; a fault armed for the
+  // second call is still met by that call, and by no other.
+  static const char* const names[] = {"Y5_m_c", "Y5_mes"};
+  tvtest::Tx tx(TM_READ);
+  char texts[2][SRV_ATTR_TEXT_SIZE];
+  std::uint32_t words[3] = {}, present[3] = {99, 99, 99};
+  morrin_ctl_FailCall("srv_AttrTextsWalkGet", 2, kPlanted);
+  for (int i = 0; i < 3; ++i) words[i] = read(srv_AttrTextsWalkKeysGet(tx.h(), b2, names, 2, texts, &present[i], 0, 0)).id;
+  morrin_ctl_Reset();
+  EXPECT_EQ(words[0], 0u);
+  EXPECT_EQ(words[1], kPlanted);
+  EXPECT_EQ(words[2], 0u);
+  EXPECT_EQ(present[0], 0u);
+  EXPECT_EQ(present[2], 0u);
+}
+
 }  // namespace

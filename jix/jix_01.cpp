@@ -190,8 +190,8 @@ std::uint64_t blocksGet(std::int32_t mode, std::uint64_t chart, std::uint16_t ch
     if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 4);
     std::uint64_t parent = 0;
     std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, body, &parent);
-    if (errorId(r) == 0) g_blocks.nested = 1;
-    else if (errorId(r) != TMS_NO_PARENT) return c.callee(r, 5);
+    if (const std::uint32_t e = errorId(r); e == 0) g_blocks.nested = 1;
+    else if (e != TMS_NO_PARENT) return c.callee(r, 5);
     const void* b = nullptr;
     if (r = readRecord(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &b); failed(r)) return c.callee(r, 6);
     if (chartNumber != 0xFFFF && chartNumber > rec::jix_body::chartNumberMax.get(b))

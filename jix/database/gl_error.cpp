@@ -41,15 +41,19 @@ struct SerialLock {
       return;
     }
     int seen = 0;
-    if (!word.compare_exchange_strong(seen, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
-      if (seen != 2) seen = word.exchange(2, std::memory_order_acquire);
-      while (seen != 0) {
-        sleepWhile(&word, 2);
-        seen = word.exchange(2, std::memory_order_acquire);
-      }
-    }
+    if (!word.compare_exchange_strong(seen, 1, std::memory_order_acquire, std::memory_order_relaxed)) wait(seen);
     owner.store(me, std::memory_order_relaxed);
     depth = 1;
+  }
+  // Another thread holds the lock (seen: the word found): waits until this
+  // thread takes it. Out of line, so that a call that finds the lock free
+  // carries none of it.
+  __attribute__((noinline)) void wait(int seen) {
+    if (seen != 2) seen = word.exchange(2, std::memory_order_acquire);
+    while (seen != 0) {
+      sleepWhile(&word, 2);
+      seen = word.exchange(2, std::memory_order_acquire);
+    }
   }
   void unlock() {
     if (--depth) return;
@@ -58,7 +62,24 @@ struct SerialLock {
   }
 };
 constinit SerialLock g_serial;
-__attribute__((tls_model("initial-exec"))) thread_local Call* t_call = nullptr;  // the innermost running call frame
+
+// The store's words of the frame's own codes. The word of a code other than
+// RES_CALLEE_FAILED depends on nothing but the code, the location and the
+// function id, so the frame asks the store once for each such triple and
+// answers it again from here: every call records its entry word and most end
+// with an end code, each the same word for the same function every time.
+// A table indexed by a hash of the triple; an entry keeps the triple it
+// holds (a mark bit tells a filled entry from an empty one), a collision only
+// asks the store again. Used under the library's lock only (by a Call, which
+// holds it while it lives).
+struct KeptWord {
+  std::uint64_t codeAt = 0;  // code | location << 32 | kFilled
+  std::int32_t fid = 0;
+  std::uint64_t word = 0;
+};
+constexpr std::uint64_t kFilled = 1ull << 48;
+constexpr unsigned kKeptBits = 9;
+constinit KeptWord g_keptWords[1u << kKeptBits];
 }  // namespace
 
 Serial::Serial() { g_serial.lock(); }
@@ -116,16 +137,55 @@ std::uint64_t beginVia(Via via, std::int32_t mode, std::uint16_t* t) {
 }
 }  // namespace
 
+namespace {
+// Asks the store for the word of the triple and keeps it in k.
+__attribute__((noinline)) std::uint64_t askWord(KeptWord& k, std::uint64_t codeAt, std::uint32_t code,
+                                                                  std::uint16_t location, std::int32_t fid) {
+  std::uint64_t w = 0;
+  rms_ResultSet(code, location, fid, &w);
+  k = KeptWord{codeAt, fid, w};
+  return w;
+}
+}  // namespace
+
+inline std::uint64_t Call::wordOf(std::uint32_t code, std::uint16_t location) const {
+  const std::uint64_t codeAt = code | std::uint64_t(location) << 32 | kFilled;
+  const std::uint32_t h = (static_cast<std::uint32_t>(fid_) ^ code ^ (std::uint32_t(location) << 20)) * 0x9E3779B1u;
+  KeptWord& k = g_keptWords[h >> (32 - kKeptBits)];
+  if (k.codeAt == codeAt && k.fid == fid_) [[likely]]
+    return k.word;
+  return askWord(k, codeAt, code, location, fid_);
+}
+
+namespace {
+// RES_CALLEE_FAILED keeps the error id of the word recorded so far: the store
+// builds that word from it.
+__attribute__((noinline)) void calleeWord(std::uint16_t location, std::int32_t fid,
+                                                           std::uint64_t* result) {
+  rms_ResultSet(RES_CALLEE_FAILED, location, fid, result);
+}
+}  // namespace
+
+void Call::set(std::uint32_t code, std::uint16_t location) {
+  if (code == RES_CALLEE_FAILED) [[unlikely]]
+    calleeWord(location, fid_, &result_);
+  else
+    result_ = wordOf(code, location);
+}
+
 Call::Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via, std::uint16_t beginAt)
-    : outer_(t_call), fid_(fid), via_(via) {
-  t_call = this;
-  rms_ResultSet(RES_OK, 0, fid_, &result_);
-  if (t != 0xFFFF) {
+    : fid_(fid), via_(via) {
+  result_ = wordOf(RES_OK, 0);
+  if (t != 0xFFFF) [[likely]] {
     t_ = t;
     return;
   }
+  beginOwn(mode, beginAt);
+}
+
+void Call::beginOwn(std::int32_t mode, std::uint16_t beginAt) {
   std::uint16_t h = 0;
-  std::uint64_t r = beginVia(via, mode, &h);
+  std::uint64_t r = beginVia(via_, mode, &h);
   if (failed(r)) {
     result_ = r;
     rms_ResultSet(RES_CALLEE_FAILED, beginAt, fid_, &result_);
@@ -136,8 +196,7 @@ Call::Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via, std::u
 }
 
 Call::~Call() {
-  if (own_ || guarded_) abortOwn();
-  t_call = outer_;
+  if (own_ || guarded_) abortOpen();
 }
 
 namespace {
@@ -157,7 +216,7 @@ std::uint64_t Call::guard() {
   return 0;
 }
 
-std::uint64_t Call::commitOwn() {
+std::uint64_t Call::commitOpen() {
   if (guarded_) {
     guarded_ = false;
     std::uint16_t nested = t_;
@@ -181,7 +240,7 @@ std::uint64_t Call::commitOwn() {
   return result_;
 }
 
-std::uint64_t Call::abortOwn() {
+std::uint64_t Call::abortOpen() {
   if (guarded_) {
     guarded_ = false;
     std::uint16_t nested = t_;
@@ -206,7 +265,7 @@ std::uint64_t Call::abortOwn() {
 std::uint64_t Call::fail(std::uint32_t code, std::uint16_t location) {
   // A refusal that rests on a failed read is that read's failure.
   if (unseen_.first()) return callee(unseen_.first(), location);
-  rms_ResultSet(code, location, fid_, &result_);
+  set(code, location);
   return abortOwn();
 }
 
@@ -218,17 +277,17 @@ std::uint64_t Call::callee(std::uint64_t calleeResult, std::uint16_t location) {
 
 std::uint64_t Call::ok() {
   if (unseen_.first()) return callee(unseen_.first(), 4094);
-  rms_ResultSet(RES_OK, 0, fid_, &result_);
+  result_ = wordOf(RES_OK, 0);
   return commitOwn();
 }
 
 std::uint64_t Call::end(std::uint32_t code, std::uint16_t location) {
   if (unseen_.first()) return callee(unseen_.first(), location);
-  rms_ResultSet(code, location, fid_, &result_);
+  set(code, location);
   return commitOwn();
 }
 
-void Call::record(std::uint32_t code, std::uint16_t location) { rms_ResultSet(code, location, fid_, &result_); }
+void Call::record(std::uint32_t code, std::uint16_t location) { set(code, location); }
 
 std::uint64_t Call::finish(std::initializer_list<std::uint32_t> commitCodes) {
   std::uint32_t id = errorId(result_);

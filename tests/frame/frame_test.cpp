@@ -3,6 +3,8 @@
 #include "support/fixture.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "gl_error.h"
 
@@ -43,6 +45,71 @@ TEST_F(Frame, FailedBeginIsRecordedAtOneWithTheCalleesId) {
     EXPECT_EQ(w.location, 1u);
     EXPECT_EQ(w.function, kFid);
     EXPECT_EQ(created, 0u);
+  }
+}
+
+// The store's word of a code at a location for a function.
+std::uint64_t storeWord(std::uint32_t code, std::uint16_t location, std::int32_t fid) {
+  std::uint64_t w = 0;
+  rms_ResultSet(code, location, fid, &w);
+  return w;
+}
+
+// The frame answers the words of its own codes without asking the store each
+// time: every entry and end word must still be the store's for that function,
+// code and location, also after other triples took the place they were kept
+// in. Three runs of 1,024 triples (more than the frame keeps): one of
+// functions, one of locations, one of codes, the rest fixed; each walked
+// forth and back.
+TEST_F(Frame, EntryAndEndWordsAreTheStoresForEveryFunctionCodeAndLocation) {
+  struct Triple {
+    std::int32_t fid;
+    std::uint32_t code;
+    std::uint16_t location;
+  };
+  std::vector<std::vector<Triple>> runs(3);
+  for (std::int32_t module = 1; module <= 16; ++module)
+    for (std::int32_t number = 1; number <= 64; ++number)
+      runs[0].push_back({talvex::functionId(module, number), RES_NO_BLOCK, 12});
+  for (std::uint16_t location = 0; location < 1024; ++location) runs[1].push_back({kFid, RES_INVALID_VALUE, location});
+  for (std::uint32_t code = 1; code <= 1024; ++code) runs[2].push_back({kFid, code, 7});
+  Tx tx(TM_READ);
+  std::string wrong;
+  for (const auto& run : runs) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::size_t i = 0; i < run.size(); ++i) {
+        const Triple& x = run[pass == 0 ? i : run.size() - 1 - i];
+        for (bool ending : {true, false}) {
+          Call c(x.fid, tx.h(), TM_READ, Via::Store);
+          const std::uint64_t entry = c.result();
+          const std::uint64_t end = ending ? c.end(x.code, x.location) : c.fail(x.code, x.location);
+          if ((entry != storeWord(RES_OK, 0, x.fid) || end != storeWord(x.code, x.location, x.fid)) && wrong.empty())
+            wrong = "function " + std::to_string(x.fid) + " code " + std::to_string(x.code) + " at " +
+                    std::to_string(x.location) + (ending ? " (end)" : " (fail)");
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, "");
+}
+
+// RES_CALLEE_FAILED as an own code keeps the id of the word recorded before it
+// and takes the new location.
+TEST_F(Frame, CalleeFailedAsAnOwnCodeKeepsTheRecordedId) {
+  Tx tx(TM_READ);
+  for (int round = 0; round < 2; ++round) {  // the second round after the frame has seen the triples once
+    for (std::uint32_t recorded : {RES_NOT_FOUND, RES_INVALID_VALUE}) {
+      Call c(kFid, tx.h(), TM_READ, Via::Store);
+      c.record(recorded, 3);
+      auto w = tvtest::read(c.fail(RES_CALLEE_FAILED, 9));
+      EXPECT_EQ(w.id, recorded);
+      EXPECT_EQ(w.location, 9u);
+      EXPECT_EQ(w.function, kFid);
+    }
+    Call c(kFid, tx.h(), TM_READ, Via::Store);
+    auto w = tvtest::read(c.fail(RES_CALLEE_FAILED, 9));  // nothing recorded: the code itself
+    EXPECT_EQ(w.id, RES_CALLEE_FAILED);
+    EXPECT_EQ(w.location, 9u);
   }
 }
 

@@ -119,11 +119,21 @@ class Call {
   static void unseenFailure(std::uint64_t calleeResult);
 
  private:
-  std::uint64_t commitOwn();
-  std::uint64_t abortOwn();
+  // Ends the call's transaction when it is its own or a nested one (else
+  // answers the result as it stands).
+  std::uint64_t commitOwn() { return own_ || guarded_ ? commitOpen() : result_; }
+  std::uint64_t abortOwn() { return own_ || guarded_ ? abortOpen() : result_; }
+  std::uint64_t commitOpen();
+  std::uint64_t abortOpen();
+  // Begins the call's own transaction (for the handle 0xFFFF).
+  void beginOwn(std::int32_t mode, std::uint16_t beginAt);
+
+  // The word of an own code (any but RES_CALLEE_FAILED) at a location.
+  std::uint64_t wordOf(std::uint32_t code, std::uint16_t location) const;
+  // Records a code at a location into result_.
+  void set(std::uint32_t code, std::uint16_t location);
 
   Serial serial_;  // first: held while anything else of the call lives
-  Call* outer_;
   UnseenFailures unseen_;
   std::int32_t fid_;
   std::uint16_t t_ = 0xFFFF;

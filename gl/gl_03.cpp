@@ -153,10 +153,30 @@ bool startCursor(Frame& c, Cursor& cur, std::uint64_t start, std::uint16_t repre
 
 // Copies a record's text into an output field its reader has zeroed: the
 // text's bytes only, cut to leave the field's terminator.
+// A short text (a chart's name, most comments: none at all) is copied in at
+// most two overlapping words instead of a library call that costs more than
+// the bytes it moves; no byte outside [0, n) is read or written.
 void textInto(const rec::Text& field, const void* record, char* out, std::size_t outSize) {
   std::size_t n = field.length(record);
   if (n > outSize - 1) n = outSize - 1;
-  std::memcpy(out, field.raw(record), n);
+  const char* from = field.raw(record);
+  if (n > 16) {
+    std::memcpy(out, from, n);
+  } else if (n >= 8) {
+    std::uint64_t w0, w1;
+    std::memcpy(&w0, from, 8);
+    std::memcpy(&w1, from + n - 8, 8);
+    std::memcpy(out, &w0, 8);
+    std::memcpy(out + n - 8, &w1, 8);
+  } else if (n >= 4) {
+    std::uint32_t w0, w1;
+    std::memcpy(&w0, from, 4);
+    std::memcpy(&w1, from + n - 4, 4);
+    std::memcpy(out, &w0, 4);
+    std::memcpy(out + n - 4, &w1, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = from[i];
+  }
 }
 
 // The fail-safe behaviour of an object known to be a chart: its body's byte,
@@ -262,8 +282,17 @@ std::uint64_t selectCpu(std::uint16_t t, std::int32_t mode, std::uint64_t cpu) {
 
 // ---- gl_ChartsGet (OutChart) and gld_ChartsGet -------------------------------------
 
+// How a step that delivered a chart ends: the code and location its word
+// would carry (RES_OK's word is 0 and carries no location), for the export
+// to record itself instead of building the step's word and reading it back.
+struct DeliveredEnd {
+  bool set = false;
+  std::uint32_t code = 0;
+  std::uint16_t location = 0;
+};
+
 std::uint64_t privChartsGet(std::uint16_t t, std::int32_t mode, std::uint64_t start, OutChart* out,
-                            std::uint64_t* chart) {
+                            std::uint64_t* chart, DeliveredEnd* delivered) {
   StepFrame c(kChartsGet, t);  // works in the export's t and frame
   std::memset(out, 0, sizeof *out);
   Cursor& cur = g_chartsGet;
@@ -296,8 +325,8 @@ std::uint64_t privChartsGet(std::uint16_t t, std::int32_t mode, std::uint64_t st
       failed(r))
     return c.callee(r, loc);
   if (std::uint64_t r = subCharts(c.t(), *chart, filter, &out->hasSubCharts); failed(r)) return c.callee(r, 36);
-  c.record(last ? RES_LAST_CHART : RES_OK, last ? 38 : 37);
-  return c.result();
+  *delivered = last ? DeliveredEnd{true, RES_LAST_CHART, 38} : DeliveredEnd{true, RES_OK, 0};
+  return 0;
 }
 
 std::uint64_t chartsGetExport(std::int32_t mode, std::uint64_t start, OutChart* out, std::uint64_t* chart,
@@ -306,7 +335,9 @@ std::uint64_t chartsGetExport(std::int32_t mode, std::uint64_t start, OutChart* 
   if (!c.begun()) return c.result();
   if (!out || !chart) return c.fail(RES_INVALID_VALUE, 6);
   bool own = c.own();
-  std::uint64_t w = privChartsGet(c.t(), mode, start, out, chart);
+  DeliveredEnd delivered;
+  std::uint64_t w = privChartsGet(c.t(), mode, start, out, chart, &delivered);
+  if (delivered.set) return c.end(delivered.code, delivered.location);
   const std::uint32_t e = errorId(w);
   if (isAnyOf(e, {RES_OK, RES_NO_CHART, RES_LAST_CHART})) return c.end(e, rms_ErrorLocationGet(w));
   std::uint64_t r = c.callee(w, 2);

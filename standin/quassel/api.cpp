@@ -208,6 +208,52 @@ std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::
   return after || lastIsZero ? 0 : answer(TMS_LINK_LAST, fid);
 }
 
+// Short texts (a key is at most TMS_KEY_MAX bytes, most are a few) are
+// compared and copied in place, in at most two overlapping words each way,
+// instead of a library call that costs more than the bytes it moves. Neither
+// reads nor writes a byte outside [0, n).
+inline bool sameShort(const std::uint8_t* a, const char* b, std::size_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) {
+    std::uint64_t a0, b0, a1, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return a0 == b0 && a1 == b1;
+  }
+  if (n >= 4) {
+    std::uint32_t a0, b0, a1, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return a0 == b0 && a1 == b1;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != static_cast<std::uint8_t>(b[i])) return false;
+  return true;
+}
+inline void copyShort(std::uint8_t* to, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t w0, w1;
+    std::memcpy(&w0, from, 8);
+    std::memcpy(&w1, from + n - 8, 8);
+    std::memcpy(to, &w0, 8);
+    std::memcpy(to + n - 8, &w1, 8);
+  } else if (n >= 4) {
+    std::uint32_t w0, w1;
+    std::memcpy(&w0, from, 4);
+    std::memcpy(&w1, from + n - 4, 4);
+    std::memcpy(to, &w0, 4);
+    std::memcpy(to + n - 4, &w1, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<std::uint8_t>(from[i]);
+  }
+}
+
 // Key cursor: [0..7] id delivered last, [8] state (0 unset, 1 walking, 2 ended),
 // [9] key length, [10..] key text.
 struct KeyCursor {
@@ -218,7 +264,7 @@ struct KeyCursor {
     std::memcpy(b, &id, 8);
     b[8] = state;
     b[9] = static_cast<std::uint8_t>(key.size());
-    std::memcpy(b + 10, key.data(), key.size());
+    copyShort(b + 10, key.data(), key.size());
   }
   static std::uint8_t state(const void* c) { return static_cast<const std::uint8_t*>(c)[8]; }
   static std::pair<std::string, std::uint64_t> pos(const void* c) {
@@ -260,7 +306,7 @@ bool cursorAt(const void* cursor, KeyList::const_iterator it) {
   std::uint64_t id;
   std::memcpy(&id, b, 8);
   const std::string& key = it->first.first;
-  return id == it->first.second && b[9] == key.size() && std::memcmp(b + 10, key.data(), key.size()) == 0;
+  return id == it->first.second && b[9] == key.size() && sameShort(b + 10, key.data(), key.size());
 }
 
 std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::int32_t mode, std::uint64_t owner,

@@ -53,8 +53,13 @@ class InverseLinks {
     std::uint64_t other = 0;
     std::uint16_t kind = 0;
   };
+  // One multiply: dense ids spread over the low bits (an odd factor maps
+  // consecutive ids to distinct slots), and the fold brings the kind, which
+  // only reaches the product's top 16 bits, down to them, so that an
+  // object's links of two kinds start at slots of their own.
   static std::uint64_t hashOf(std::uint16_t kind, std::uint64_t id) {
-    return mix64(id ^ (std::uint64_t{kind} << 48));
+    const std::uint64_t h = (id ^ (std::uint64_t{kind} << 48)) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 48);
   }
   struct Home {
     std::uint64_t operator()(const Slot& s) const { return hashOf(s.kind, s.id); }

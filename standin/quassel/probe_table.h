@@ -30,6 +30,21 @@ inline std::uint64_t mix64(std::uint64_t x) {
 template <typename Slot, typename Home>
 class ProbeTable {
  public:
+  ProbeTable() = default;
+  ProbeTable(const ProbeTable&) = default;
+  ProbeTable& operator=(const ProbeTable&) = default;
+  // A table moved from is left empty, its mask with it.
+  ProbeTable(ProbeTable&& o) noexcept
+      : slots_(std::move(o.slots_)), mask_(std::exchange(o.mask_, 0)), used_(std::exchange(o.used_, 0)) {}
+  ProbeTable& operator=(ProbeTable&& o) noexcept {
+    if (this == &o) return *this;
+    slots_ = std::move(o.slots_);
+    o.slots_.clear();
+    mask_ = std::exchange(o.mask_, 0);
+    used_ = std::exchange(o.used_, 0);
+    return *this;
+  }
+
   std::size_t size() const { return used_; }
 
   // Adds s (its id not 0).
@@ -41,9 +56,10 @@ class ProbeTable {
   // The slot of the first entry from hash on for which match(slot) holds, or null.
   template <typename Match>
   const Slot* find(std::uint64_t hash, Match match) const {
-    if (slots_.empty()) return nullptr;
-    for (std::size_t i = hash & mask(); slots_[i].id; i = (i + 1) & mask())
-      if (match(slots_[i])) return &slots_[i];
+    if (!mask_) return nullptr;  // no slots yet (a table has at least 16 once it has any)
+    const Slot* slots = slots_.data();
+    for (std::size_t i = hash & mask_; slots[i].id; i = (i + 1) & mask_)
+      if (match(slots[i])) return &slots[i];
     return nullptr;
   }
   template <typename Match>
@@ -79,7 +95,9 @@ class ProbeTable {
   }
 
  private:
-  std::size_t mask() const { return slots_.size() - 1; }
+  // Kept beside the array: the array's size is not a power of two in bytes,
+  // and a look-up should not divide to find it.
+  std::size_t mask() const { return mask_; }
   void place(const Slot& s) {
     std::size_t i = Home{}(s) & mask();
     while (slots_[i].id) i = (i + 1) & mask();
@@ -88,6 +106,7 @@ class ProbeTable {
   void grow() {
     std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
     old.swap(slots_);
+    mask_ = slots_.size() - 1;
     if (old.empty()) return;
     // From an empty slot on, round the array: each cluster in its order.
     std::size_t start = 0;
@@ -99,6 +118,7 @@ class ProbeTable {
   }
 
   std::vector<Slot> slots_;
+  std::size_t mask_ = 0;  // the array's size less 1; 0 while it has none
   std::size_t used_ = 0;
 };
 

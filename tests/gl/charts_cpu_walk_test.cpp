@@ -321,3 +321,53 @@ TEST_F(CpuChartWalk, FailedBodyReadOfTheBehaviourFailsTheStepOrTheCallersCommit)
 }
 
 }  // namespace
+
+namespace {
+
+// Names and comments of every length class a step copies differently (under
+// 4 bytes, 4 to 7, 8 to 16, longer) arrive whole, each in its own chart's
+// record, with nothing but zeros after them; the key walk resumes between
+// keys of those lengths, one a prefix of the next.
+TEST_F(CpuChartWalk, NamesAndCommentsOfEveryLengthArriveWhole) {
+  struct Made {
+    const char* name;
+    const char* comment;
+  };
+  const Made made[] = {
+      {"A", ""},
+      {"Ab", "c"},
+      {"Abc", "cde"},
+      {"Abcd", "cdef"},
+      {"Abcdefg", "cdefghi"},
+      {"Abcdefgh", "cdefghij"},
+      {"Abcdefghijklmno", "cdefghijklmnopq"},
+      {"Abcdefghijklmnop", "cdefghijklmnopqr"},
+      {"Abcdefghijklmnopq", "cdefghijklmnopqrs"},
+      {"Abcdefghijklmnopqrstu", "a comment long enough to take the copy of a long text, 64 bytes"},
+  };
+  for (const Made& m : made) tvtest::makeChart(plant.cpu, m.name, 0, 1, m.comment);
+  for (bool own : {true, false}) {
+    SCOPED_TRACE(own ? "own transaction" : "caller's transaction");
+    tvtest::Tx tx(TM_READ);
+    std::size_t i = 0;
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      OutChart out;
+      std::memset(&out, 0x5A, sizeof out);  // a step zeroes what it does not fill
+      TvObjectId chart = 0;
+      const std::uint32_t e = read(gl_ChartsGet(mode, plant.cpu, out, chart, own ? TV_OWN_TRANSACTION : tx.h())).id;
+      if (e == RES_NO_CHART) break;
+      ASSERT_TRUE(e == RES_OK || e == RES_LAST_CHART) << e;
+      ASSERT_LT(i, std::size(made));
+      SCOPED_TRACE(made[i].name);
+      const std::string name(made[i].name), comment(made[i].comment);
+      EXPECT_EQ(std::string(out.name, sizeof out.name), name + std::string(sizeof out.name - name.size(), '\0'));
+      EXPECT_EQ(std::string(out.comment, sizeof out.comment),
+                comment + std::string(sizeof out.comment - comment.size(), '\0'));
+      EXPECT_EQ(e == RES_LAST_CHART, i + 1 == std::size(made));
+      ++i;
+    }
+    EXPECT_EQ(i, std::size(made));
+  }
+}
+
+}  // namespace

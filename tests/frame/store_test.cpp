@@ -819,16 +819,20 @@ TEST_F(Store, ManyInverseLinksComeBackWholeAfterAbortAndUndo) {
   const std::string before = quassel_ctl_Dump();
   {
     // The dump's inverse lines: one per direction, ordered by (kind, id).
+    // Links left by earlier tests of the same program are listed too: only
+    // this test's objects are counted.
     std::vector<std::pair<unsigned, unsigned long long>> listed;
+    std::size_t ours = 0;
     std::size_t at = 0;
     while ((at = before.find("inverse ", at)) != std::string::npos) {
       unsigned kind = 0;
       unsigned long long x = 0, y = 0;
       ASSERT_EQ(std::sscanf(before.c_str() + at, "inverse %u %llu -> %llu", &kind, &x, &y), 3);
       listed.emplace_back(kind, x);
+      if (std::find(o.begin(), o.end(), x) != o.end()) ++ours;
       at += 8;
     }
-    EXPECT_EQ(listed.size(), 2 * pairs.size());
+    EXPECT_EQ(ours, 2 * pairs.size());
     EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
     EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end());
   }

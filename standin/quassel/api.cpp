@@ -297,6 +297,10 @@ struct KeyLookAhead {
 // Kept at namespace scope: a function's static would be checked for its
 // first use on every step.
 KeyLookAhead g_keyLookAheads[kLookAheads];
+// Counts the look-aheads written whole. A step that finds it unchanged after
+// asking its filter knows that no walk the filter made took its slot, so the
+// slot still holds the step's own walk and only the position moves.
+std::uint64_t g_keyLookAheadsWritten = 0;
 inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
   auto at = reinterpret_cast<std::uintptr_t>(cursor);
   return g_keyLookAheads[(at >> 3 ^ at >> 7) % kLookAheads];
@@ -377,6 +381,7 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
   if (filter && s.generation() == generation) {
     // Kept only when the filter changed nothing in the store during this step.
     slot = KeyLookAhead{&s, generation, g_filterCriteria, cursor, filter, l, it, after, owner, kind, t};
+    ++g_keyLookAheadsWritten;
   }
   return after != l->end() || lastIsZero ? 0 : answer(TMS_KEY_LAST, fid);
 }
@@ -412,15 +417,25 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
   *id = it->first.second;
   KeyCursor::set(cursor, 1, it->first.first, it->first.second);
   std::uint32_t failure = 0;
+  const std::uint64_t written = g_keyLookAheadsWritten;
   auto after = std::next(it);
   while (after != l->end() && passOver(filter, t, after->first.second, &failure)) ++after;
   if (failure) {
     *result = word(failure, fid, 3);
     return true;
   }
-  // The filter may have walked keys itself: the slot is written whole.
-  if (s.generation() == generation)
-    slot = KeyLookAhead{&s, generation, g_filterCriteria, cursor, filter, l, it, after, owner, kind, t};
+  if (s.generation() == generation) {
+    if (written == g_keyLookAheadsWritten) {
+      // The slot is this walk's as matched above: only its position moves.
+      slot.criteria = g_filterCriteria;
+      slot.delivered = it;
+      slot.after = after;
+    } else {
+      // A walk the filter made took the slot: written whole.
+      slot = KeyLookAhead{&s, generation, g_filterCriteria, cursor, filter, l, it, after, owner, kind, t};
+      ++g_keyLookAheadsWritten;
+    }
+  }
   *result = after != l->end() || lastIsZero ? 0 : answer(TMS_KEY_LAST, fid);
   return true;
 }

@@ -258,7 +258,8 @@ inline void copyShort(std::uint8_t* to, const char* from, std::size_t n) {
 // [9] key length, [10..] key text.
 struct KeyCursor {
   static_assert(10 + TMS_KEY_MAX <= TMS_KEY_CURSOR);
-  static void set(void* c, std::uint8_t state, const std::string& key, std::uint64_t id) {
+  // Inline: the walk's every step writes the cursor.
+  [[gnu::always_inline]] static void set(void* c, std::uint8_t state, const std::string& key, std::uint64_t id) {
     auto* b = static_cast<std::uint8_t*>(c);
     std::memset(b, 0, TMS_KEY_CURSOR);
     std::memcpy(b, &id, 8);
@@ -296,12 +297,16 @@ struct KeyLookAhead {
 // Kept at namespace scope: a function's static would be checked for its
 // first use on every step.
 KeyLookAhead g_keyLookAheads[kLookAheads];
+// Counts the look-aheads written whole. A step that finds it unchanged after
+// asking its filter knows that no walk the filter made took its slot, so the
+// slot still holds the step's own walk and only the position moves.
+std::uint64_t g_keyLookAheadsWritten = 0;
 inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
   auto at = reinterpret_cast<std::uintptr_t>(cursor);
   return g_keyLookAheads[(at >> 3 ^ at >> 7) % kLookAheads];
 }
 // True when the cursor's position is the entry at it.
-bool cursorAt(const void* cursor, KeyList::const_iterator it) {
+[[gnu::always_inline]] inline bool cursorAt(const void* cursor, KeyList::const_iterator it) {
   auto* b = static_cast<const std::uint8_t*>(cursor);
   std::uint64_t id;
   std::memcpy(&id, b, 8);
@@ -309,9 +314,11 @@ bool cursorAt(const void* cursor, KeyList::const_iterator it) {
   return id == it->first.second && b[9] == key.size() && sameShort(b + 10, key.data(), key.size());
 }
 
-std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::int32_t mode, std::uint64_t owner,
-                      std::uint16_t kind, const char* key, TmsFilter filter, void* cursor, char* keyOut,
-                      std::uint64_t* id) {
+// Kept out of line: the usual step of a filtered walk is answered by
+// keyResume below, inlined into the export; this one does every other step.
+[[gnu::noinline]] std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::int32_t mode,
+                                        std::uint64_t owner, std::uint16_t kind, const char* key, TmsFilter filter,
+                                        void* cursor, char* keyOut, std::uint64_t* id) {
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return answer(e, fid);
   if (!cursor || !id || (mode != MODE_FIRST && mode != MODE_NEXT)) return answer(TMS_BAD_ARGUMENT, fid);
@@ -374,8 +381,63 @@ std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::i
   if (filter && s.generation() == generation) {
     // Kept only when the filter changed nothing in the store during this step.
     slot = KeyLookAhead{&s, generation, g_filterCriteria, cursor, filter, l, it, after, owner, kind, t};
+    ++g_keyLookAheadsWritten;
   }
   return after != l->end() || lastIsZero ? 0 : answer(TMS_KEY_LAST, fid);
+}
+
+// The usual step of a filtered key walk, as keyNext takes it, with only the
+// work that step needs: MODE_NEXT in an open transaction, the cursor walking
+// and standing on the entry its look-ahead was found from, in the unchanged
+// store under the same criteria, and an entry left to deliver. Then the
+// look-ahead's entry is the next one the filter takes, and it is delivered
+// without a look-up by key and without asking the filter about it again.
+// Answers false (and changes nothing) for every other step: keyNext takes it,
+// with the same checks in the same order. Inlined into the export, so the
+// step makes one call fewer and keeps its arguments in registers.
+[[gnu::always_inline]] inline bool keyResume(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::int32_t mode,
+                                             std::uint64_t owner, std::uint16_t kind, TmsFilter filter, void* cursor,
+                                             char* keyOut, std::uint64_t* id, std::uint64_t* result) {
+  if (mode != MODE_NEXT || !filter || !cursor || !id) return false;
+  auto& s = store();
+  if (s.checkRead(t) || KeyCursor::state(cursor) != 1) return false;
+  KeyLookAhead& slot = keyLookAheadSlot(cursor);
+  const std::uint64_t generation = s.generation();
+  if (slot.cursor != cursor || slot.generation != generation || slot.store != &s ||
+      slot.criteria != g_filterCriteria || slot.t != t || slot.filter != filter || slot.owner != owner ||
+      slot.kind != kind)
+    return false;
+  const KeyList* l = slot.list;
+  const KeyList::const_iterator it = slot.after;
+  if (it == l->end() || !cursorAt(cursor, slot.delivered)) return false;
+  if (keyOut) {
+    std::memset(keyOut, 0, TMS_KEY_MAX + 1);
+    std::memcpy(keyOut, it->first.first.data(), it->first.first.size());
+  }
+  *id = it->first.second;
+  KeyCursor::set(cursor, 1, it->first.first, it->first.second);
+  std::uint32_t failure = 0;
+  const std::uint64_t written = g_keyLookAheadsWritten;
+  auto after = std::next(it);
+  while (after != l->end() && passOver(filter, t, after->first.second, &failure)) ++after;
+  if (failure) {
+    *result = word(failure, fid, 3);
+    return true;
+  }
+  if (s.generation() == generation) {
+    if (written == g_keyLookAheadsWritten) {
+      // The slot is this walk's as matched above: only its position moves.
+      slot.criteria = g_filterCriteria;
+      slot.delivered = it;
+      slot.after = after;
+    } else {
+      // A walk the filter made took the slot: written whole.
+      slot = KeyLookAhead{&s, generation, g_filterCriteria, cursor, filter, l, it, after, owner, kind, t};
+      ++g_keyLookAheadsWritten;
+    }
+  }
+  *result = after != l->end() || lastIsZero ? 0 : answer(TMS_KEY_LAST, fid);
+  return true;
 }
 
 }  // namespace
@@ -887,11 +949,13 @@ uint64_t tms_KeyNext(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind,
 uint64_t tms_KeyNextWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key,
                                TmsFilter filter, void* cursor, char* keyOut, uint64_t* id) {
   QUASSEL_INJECT("tms_KeyNextWithFilter", F_KEY_NEXT_FILTER);
+  if (std::uint64_t r; keyResume(F_KEY_NEXT_FILTER, false, t, mode, owner, keyKind, filter, cursor, keyOut, id, &r)) return r;
   return keyNext(F_KEY_NEXT_FILTER, false, t, mode, owner, keyKind, key, filter, cursor, keyOut, id);
 }
 uint64_t tms_KeyNextWithFilterMod(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key,
                                   TmsFilter filter, void* cursor, char* keyOut, uint64_t* id) {
   QUASSEL_INJECT("tms_KeyNextWithFilterMod", F_KEY_NEXT_FILTER_MOD);
+  if (std::uint64_t r; keyResume(F_KEY_NEXT_FILTER_MOD, true, t, mode, owner, keyKind, filter, cursor, keyOut, id, &r)) return r;
   return keyNext(F_KEY_NEXT_FILTER_MOD, true, t, mode, owner, keyKind, key, filter, cursor, keyOut, id);
 }
 

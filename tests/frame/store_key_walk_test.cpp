@@ -1,6 +1,12 @@
 // A filtered key walk resumed with the same cursor but another owner or key
 // kind: each step walks the list its own arguments name, never the list an
 // earlier step looked ahead in.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "quassel/control.h"
 #include "support/fixture.h"
 
@@ -59,6 +65,103 @@ TEST_F(KeyWalk, AResumedStepWalksTheListItsOwnArgumentsName) {
               r.answer);
     EXPECT_EQ(obj, r.next);
   }
+}
+
+// The ids a walk's filter was asked about, in order; the filter passes over
+// the ids in skipped.
+std::vector<std::uint64_t> g_asked;
+std::vector<std::uint64_t> g_skipped;
+int32_t recordingFilter(uint16_t, uint64_t id) {
+  g_asked.push_back(id);
+  return std::find(g_skipped.begin(), g_skipped.end(), id) != g_skipped.end() ? TMS_FILTER_SKIP : TMS_FILTER_TAKE;
+}
+
+struct Step {
+  std::uint64_t obj;
+  std::string key;
+  std::uint32_t answer;
+  bool operator==(const Step&) const = default;
+};
+
+TEST_F(KeyWalk, EachEntryIsAskedOnceAndEveryStepAnswersAsBefore) {
+  // Entries by index: 0 k1 (a1), 1 k2 (a2), 2 k3 (a3).
+  struct Row {
+    const char* what;
+    std::vector<int> skipped;
+    bool mod;
+    std::vector<int> delivered;
+  };
+  const Row rows[] = {
+      {"all taken", {}, false, {0, 1, 2}},
+      {"the middle one passed over", {1}, false, {0, 2}},
+      {"the last one passed over", {2}, false, {0, 1}},
+      {"the first one passed over", {0}, true, {1, 2}},
+      {"all taken, the last answers no word", {}, true, {0, 1, 2}},
+  };
+  const std::uint64_t ids[] = {a1, a2, a3};
+  const char* keys[] = {"k1", "k2", "k3"};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    g_skipped.clear();
+    for (int i : r.skipped) g_skipped.push_back(ids[i]);
+    g_asked.clear();
+    Tx tx(TM_READ);
+    std::vector<Step> expected;
+    for (std::size_t i = 0; i < r.delivered.size(); ++i) {
+      bool last = i + 1 == r.delivered.size();
+      expected.push_back(
+          {ids[r.delivered[i]], keys[r.delivered[i]], last && !r.mod ? std::uint32_t(TMS_KEY_LAST) : 0u});
+    }
+    expected.push_back({0, "", TMS_KEY_END});
+    std::vector<Step> steps;
+    {
+      auto next = r.mod ? tms_KeyNextWithFilterMod : tms_KeyNextWithFilter;
+      std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+      for (std::int32_t mode = MODE_FIRST; steps.size() < 10; mode = MODE_NEXT) {
+        char key[TMS_KEY_MAX + 1];
+        std::memset(key, 'x', sizeof key);
+        std::uint64_t obj = 99;
+        std::uint32_t a = id(next(tx.h(), mode, first, KK_CHART, "", recordingFilter, cursor, key, &obj));
+        steps.push_back({obj, key, a});
+        if (a == TMS_KEY_END) break;
+      }
+    }
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(g_asked, (std::vector<std::uint64_t>{a1, a2, a3}));
+  }
+  g_skipped.clear();
+}
+
+// A step whose cursor no longer names the entry the look-ahead was found
+// from, or whose store changed since, resumes from the cursor's own position.
+TEST_F(KeyWalk, AStepResumesFromTheCursorWhenTheLookAheadNoLongerHolds) {
+  Tx tx;
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {}, other[TMS_KEY_CURSOR] = {};
+  std::uint64_t obj = 0;
+  ASSERT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_FIRST, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+  ASSERT_EQ(obj, a1);
+  // The cursor gets the bytes of another walk standing on k2: the next entry is k3.
+  ASSERT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_FIRST, first, KK_CHART, "k2", takeAll, other, nullptr, &obj)), 0u);
+  ASSERT_EQ(obj, a2);
+  std::memcpy(cursor, other, sizeof cursor);
+  EXPECT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)),
+            TMS_KEY_LAST);
+  EXPECT_EQ(obj, a3);
+
+  // A key filed between the delivered entry and the look-ahead's is delivered next.
+  ASSERT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_FIRST, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+  ASSERT_EQ(obj, a1);
+  ASSERT_EQ(id(tms_KeySet(tx.h(), first, KK_CHART, "k15", c2)), 0u);
+  EXPECT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+  EXPECT_EQ(obj, c2);
+  EXPECT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+  EXPECT_EQ(obj, a2);
+
+  // A cursor whose state byte was cleared is refused, look-ahead or not.
+  cursor[8] = 0;
+  EXPECT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)),
+            TMS_BAD_CURSOR);
+  tx.abort();
 }
 
 }  // namespace

@@ -337,7 +337,8 @@ std::uint64_t chartsGetExport(std::int32_t mode, std::uint64_t start, OutChart* 
   bool own = c.own();
   DeliveredEnd delivered;
   std::uint64_t w = privChartsGet(c.t(), mode, start, out, chart, &delivered);
-  if (delivered.set) return c.end(delivered.code, delivered.location);
+  // Nothing was recorded on the frame since its entry, whose word is RES_OK's.
+  if (delivered.set) return delivered.code == RES_OK ? c.endAsEntered() : c.end(delivered.code, delivered.location);
   const std::uint32_t e = errorId(w);
   if (isAnyOf(e, {RES_OK, RES_NO_CHART, RES_LAST_CHART})) return c.end(e, rms_ErrorLocationGet(w));
   std::uint64_t r = c.callee(w, 2);
@@ -603,9 +604,10 @@ std::uint64_t blocksGet(std::uint16_t count, GlTodVector* descriptors, std::int3
 
 using namespace talvex;
 
+// The chart reader's frame (its Call) takes the library's lock before it
+// touches anything, so its wrappers take none of their own.
 TALVEX_API TvResult gl_ChartsGet(int32_t mode, TvObjectId start, OutChart& record, TvObjectId& chart,
                                  TvTransaction t) {
-  const talvex::Serial serial;
   return chartsGetExport(mode, start, &record, &chart, t, TM_READ);
 }
 
@@ -619,7 +621,6 @@ extern "C" {
 
 TALVEX_API TvResult gld_ChartsGet(int32_t mode, TvObjectId start, OutChart* record, TvObjectId* chart,
                                   TvTransaction t) {
-  const talvex::Serial serial;
   return chartsGetExport(mode, start, record, chart, t, TM_READ_LIGHT);
 }
 

@@ -5,6 +5,7 @@
 #include <talvex/modes.h>
 #include <talvex/results.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -156,8 +157,28 @@ bool startCursor(Frame& c, Cursor& cur, std::uint64_t start, std::uint16_t repre
 // A short text (a chart's name, most comments: none at all) is copied in at
 // most two overlapping words instead of a library call that costs more than
 // the bytes it moves; no byte outside [0, n) is read or written.
+// The length of a record's text, found a word at a time instead of a byte at
+// a time: the first zero byte of each 8-byte word of the field, the last word
+// ending at the field's end (it overlaps the one before it where the width is
+// no multiple of 8; a zero byte there would have been found in that word).
+// Only the field's bytes are read; the records are little-endian.
+std::size_t textLength(const rec::Text& field, const void* record) {
+  if (field.width < 8) return field.length(record);
+  const char* p = field.raw(record);
+  for (std::size_t at = 0;; at += 8) {
+    if (at + 8 > field.width) at = field.width - 8;
+    std::uint64_t v;
+    std::memcpy(&v, p + at, 8);
+    // The lowest bit set marks the first zero byte exactly (a borrow can
+    // only mark bytes above a zero byte).
+    const std::uint64_t zero = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+    if (zero) return at + (std::countr_zero(zero) >> 3);
+    if (at + 8 == field.width) return field.width;
+  }
+}
+
 void textInto(const rec::Text& field, const void* record, char* out, std::size_t outSize) {
-  std::size_t n = field.length(record);
+  std::size_t n = textLength(field, record);
   if (n > outSize - 1) n = outSize - 1;
   const char* from = field.raw(record);
   if (n > 16) {

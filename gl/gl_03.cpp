@@ -75,6 +75,7 @@ WalkStep nextChart(std::uint16_t t, std::int32_t mode, Cursor& cur, Filter filte
   if (linkStart(cur.startKind)) {
     auto next = mod ? tms_PcLinkNextWithFilterMod : tms_PcLinkNextWithFilter;
     std::uint64_t r = next(t, mode, LK_HIERARCHY, cur.parent, filter, cur.links, chart);
+    if (r == 0) return s;  // a child delivered: the word of most steps
     const std::uint32_t e = errorId(r);
     s.ended = isAnyOf(e, {TMS_LINK_NONE, TMS_LINK_END_FILTERED});
     if (!s.ended && !isAnyOf(e, {TMS_LINK_CHILD, TMS_LINK_LAST})) s.failure = r;
@@ -83,6 +84,7 @@ WalkStep nextChart(std::uint16_t t, std::int32_t mode, Cursor& cur, Filter filte
   } else {
     auto next = mod ? tms_KeyNextWithFilterMod : tms_KeyNextWithFilter;
     std::uint64_t r = next(t, mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart);
+    if (r == 0) return s;  // an item delivered: the word of most steps
     const std::uint32_t e = errorId(r);
     s.ended = e == TMS_KEY_END;
     if (!s.ended && !isAnyOf(e, {TMS_KEY_ITEM, TMS_KEY_LAST})) s.failure = r;
@@ -232,9 +234,12 @@ void chartBehaviour(std::uint16_t t, std::uint64_t chart, std::int32_t* behaviou
 struct FillLocations {
   std::uint16_t read, propertyId, propertyRead, behaviour;
 };
-std::uint64_t fillCommon(std::uint16_t t, std::uint64_t chart, std::int32_t* kind, char* name, char* comment,
-                         std::int32_t* flag, std::int32_t* behaviour, const FillLocations& at, std::uint16_t* loc,
-                         bool fromCpu = false) {
+// Built into each reader: its outputs, locations and start kind are then
+// known where it runs, and a step passes no ten arguments on the stack.
+[[gnu::always_inline]] inline std::uint64_t fillCommon(std::uint16_t t, std::uint64_t chart, std::int32_t* kind,
+                                                      char* name, char* comment, std::int32_t* flag,
+                                                      std::int32_t* behaviour, const FillLocations& at,
+                                                      std::uint16_t* loc, bool fromCpu = false) {
   const void* rec = nullptr;
   if (!(fromCpu && srv_TakenChartRecord(t, chart, &rec)))
     if (std::uint64_t r = recordRead(t, chart, OK_CHART, rec::chart::kSize, &rec); failed(r))
@@ -276,7 +281,8 @@ std::uint64_t fillCommon(std::uint16_t t, std::uint64_t chart, std::int32_t* kin
 
 // 1 when the chart has a child over LK_HIERARCHY that the filter takes. A
 // chart without hierarchy children (most of them) needs no filtered walk.
-std::uint64_t subCharts(std::uint16_t t, std::uint64_t chart, Filter filter, std::int32_t* has) {
+[[gnu::always_inline]] inline std::uint64_t subCharts(std::uint16_t t, std::uint64_t chart, Filter filter,
+                                                     std::int32_t* has) {
   std::uint64_t check = tms_PcLinkChildCheck(t, LK_HIERARCHY, chart);
   const std::uint32_t e = errorId(check);
   if (e == TMS_LINK_NONE) {
@@ -312,10 +318,22 @@ struct DeliveredEnd {
   std::uint16_t location = 0;
 };
 
+// Zeroes a chart output whole with stores in line: for its 296 bytes a
+// library call costs more than the stores. The compiler makes one memset of
+// that size a call, and joins two adjacent ones back into one; the empty asm
+// statement between them keeps them apart.
+void zeroOut(OutChart* out) {
+  static_assert(sizeof *out > 256);
+  auto* p = reinterpret_cast<unsigned char*>(out);
+  std::memset(p, 0, 256);
+  __asm__("" : : "r"(p));
+  std::memset(p + 256, 0, sizeof *out - 256);
+}
+
 std::uint64_t privChartsGet(std::uint16_t t, std::int32_t mode, std::uint64_t start, OutChart* out,
                             std::uint64_t* chart, DeliveredEnd* delivered) {
   StepFrame c(kChartsGet, t);  // works in the export's t and frame
-  std::memset(out, 0, sizeof *out);
+  zeroOut(out);
   Cursor& cur = g_chartsGet;
   if (mode == MODE_FIRST && !startCursor(c, cur, start, 2, 4)) return c.result();
   Filter filter = nullptr;

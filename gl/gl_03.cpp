@@ -5,6 +5,7 @@
 #include <talvex/modes.h>
 #include <talvex/results.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -74,6 +75,7 @@ WalkStep nextChart(std::uint16_t t, std::int32_t mode, Cursor& cur, Filter filte
   if (linkStart(cur.startKind)) {
     auto next = mod ? tms_PcLinkNextWithFilterMod : tms_PcLinkNextWithFilter;
     std::uint64_t r = next(t, mode, LK_HIERARCHY, cur.parent, filter, cur.links, chart);
+    if (r == 0) return s;  // a child delivered: the word of most steps
     const std::uint32_t e = errorId(r);
     s.ended = isAnyOf(e, {TMS_LINK_NONE, TMS_LINK_END_FILTERED});
     if (!s.ended && !isAnyOf(e, {TMS_LINK_CHILD, TMS_LINK_LAST})) s.failure = r;
@@ -82,6 +84,7 @@ WalkStep nextChart(std::uint16_t t, std::int32_t mode, Cursor& cur, Filter filte
   } else {
     auto next = mod ? tms_KeyNextWithFilterMod : tms_KeyNextWithFilter;
     std::uint64_t r = next(t, mode, cur.container, KK_CHART, "", filter, cur.keys, nullptr, chart);
+    if (r == 0) return s;  // an item delivered: the word of most steps
     const std::uint32_t e = errorId(r);
     s.ended = e == TMS_KEY_END;
     if (!s.ended && !isAnyOf(e, {TMS_KEY_ITEM, TMS_KEY_LAST})) s.failure = r;
@@ -156,8 +159,28 @@ bool startCursor(Frame& c, Cursor& cur, std::uint64_t start, std::uint16_t repre
 // A short text (a chart's name, most comments: none at all) is copied in at
 // most two overlapping words instead of a library call that costs more than
 // the bytes it moves; no byte outside [0, n) is read or written.
+// The length of a record's text, found a word at a time instead of a byte at
+// a time: the first zero byte of each 8-byte word of the field, the last word
+// ending at the field's end (it overlaps the one before it where the width is
+// no multiple of 8; a zero byte there would have been found in that word).
+// Only the field's bytes are read; the records are little-endian.
+std::size_t textLength(const rec::Text& field, const void* record) {
+  if (field.width < 8) return field.length(record);
+  const char* p = field.raw(record);
+  for (std::size_t at = 0;; at += 8) {
+    if (at + 8 > field.width) at = field.width - 8;
+    std::uint64_t v;
+    std::memcpy(&v, p + at, 8);
+    // The lowest bit set marks the first zero byte exactly (a borrow can
+    // only mark bytes above a zero byte).
+    const std::uint64_t zero = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+    if (zero) return at + (std::countr_zero(zero) >> 3);
+    if (at + 8 == field.width) return field.width;
+  }
+}
+
 void textInto(const rec::Text& field, const void* record, char* out, std::size_t outSize) {
-  std::size_t n = field.length(record);
+  std::size_t n = textLength(field, record);
   if (n > outSize - 1) n = outSize - 1;
   const char* from = field.raw(record);
   if (n > 16) {
@@ -211,9 +234,12 @@ void chartBehaviour(std::uint16_t t, std::uint64_t chart, std::int32_t* behaviou
 struct FillLocations {
   std::uint16_t read, propertyId, propertyRead, behaviour;
 };
-std::uint64_t fillCommon(std::uint16_t t, std::uint64_t chart, std::int32_t* kind, char* name, char* comment,
-                         std::int32_t* flag, std::int32_t* behaviour, const FillLocations& at, std::uint16_t* loc,
-                         bool fromCpu = false) {
+// Built into each reader: its outputs, locations and start kind are then
+// known where it runs, and a step passes no ten arguments on the stack.
+[[gnu::always_inline]] inline std::uint64_t fillCommon(std::uint16_t t, std::uint64_t chart, std::int32_t* kind,
+                                                      char* name, char* comment, std::int32_t* flag,
+                                                      std::int32_t* behaviour, const FillLocations& at,
+                                                      std::uint16_t* loc, bool fromCpu = false) {
   const void* rec = nullptr;
   if (!(fromCpu && srv_TakenChartRecord(t, chart, &rec)))
     if (std::uint64_t r = recordRead(t, chart, OK_CHART, rec::chart::kSize, &rec); failed(r))
@@ -255,7 +281,8 @@ std::uint64_t fillCommon(std::uint16_t t, std::uint64_t chart, std::int32_t* kin
 
 // 1 when the chart has a child over LK_HIERARCHY that the filter takes. A
 // chart without hierarchy children (most of them) needs no filtered walk.
-std::uint64_t subCharts(std::uint16_t t, std::uint64_t chart, Filter filter, std::int32_t* has) {
+[[gnu::always_inline]] inline std::uint64_t subCharts(std::uint16_t t, std::uint64_t chart, Filter filter,
+                                                     std::int32_t* has) {
   std::uint64_t check = tms_PcLinkChildCheck(t, LK_HIERARCHY, chart);
   const std::uint32_t e = errorId(check);
   if (e == TMS_LINK_NONE) {
@@ -291,10 +318,22 @@ struct DeliveredEnd {
   std::uint16_t location = 0;
 };
 
+// Zeroes a chart output whole with stores in line: for its 296 bytes a
+// library call costs more than the stores. The compiler makes one memset of
+// that size a call, and joins two adjacent ones back into one; the empty asm
+// statement between them keeps them apart.
+void zeroOut(OutChart* out) {
+  static_assert(sizeof *out > 256);
+  auto* p = reinterpret_cast<unsigned char*>(out);
+  std::memset(p, 0, 256);
+  __asm__("" : : "r"(p));
+  std::memset(p + 256, 0, sizeof *out - 256);
+}
+
 std::uint64_t privChartsGet(std::uint16_t t, std::int32_t mode, std::uint64_t start, OutChart* out,
                             std::uint64_t* chart, DeliveredEnd* delivered) {
   StepFrame c(kChartsGet, t);  // works in the export's t and frame
-  std::memset(out, 0, sizeof *out);
+  zeroOut(out);
   Cursor& cur = g_chartsGet;
   if (mode == MODE_FIRST && !startCursor(c, cur, start, 2, 4)) return c.result();
   Filter filter = nullptr;
@@ -337,7 +376,8 @@ std::uint64_t chartsGetExport(std::int32_t mode, std::uint64_t start, OutChart* 
   bool own = c.own();
   DeliveredEnd delivered;
   std::uint64_t w = privChartsGet(c.t(), mode, start, out, chart, &delivered);
-  if (delivered.set) return c.end(delivered.code, delivered.location);
+  // Nothing was recorded on the frame since its entry, whose word is RES_OK's.
+  if (delivered.set) return delivered.code == RES_OK ? c.endAsEntered() : c.end(delivered.code, delivered.location);
   const std::uint32_t e = errorId(w);
   if (isAnyOf(e, {RES_OK, RES_NO_CHART, RES_LAST_CHART})) return c.end(e, rms_ErrorLocationGet(w));
   std::uint64_t r = c.callee(w, 2);
@@ -603,9 +643,10 @@ std::uint64_t blocksGet(std::uint16_t count, GlTodVector* descriptors, std::int3
 
 using namespace talvex;
 
+// The chart reader's frame (its Call) takes the library's lock before it
+// touches anything, so its wrappers take none of their own.
 TALVEX_API TvResult gl_ChartsGet(int32_t mode, TvObjectId start, OutChart& record, TvObjectId& chart,
                                  TvTransaction t) {
-  const talvex::Serial serial;
   return chartsGetExport(mode, start, &record, &chart, t, TM_READ);
 }
 
@@ -619,7 +660,6 @@ extern "C" {
 
 TALVEX_API TvResult gld_ChartsGet(int32_t mode, TvObjectId start, OutChart* record, TvObjectId* chart,
                                   TvTransaction t) {
-  const talvex::Serial serial;
   return chartsGetExport(mode, start, record, chart, t, TM_READ_LIGHT);
 }
 

@@ -2,6 +2,8 @@
 // host descriptors and the bulk block queries.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -482,6 +484,47 @@ TEST_F(ChartListing, ShortPropertyRecordLeavesTheCommentEmptyAndItsFailedLookUpF
   r = gl_ChartsGet(MODE_FIRST, plant.cpu, out, found, TV_OWN_TRANSACTION);
   quassel_ctl_Reset();
   EXPECT_EQ(read(r).id, kPlanted);
+}
+
+// Names and comments of every length around the 8-byte words the reader
+// measures them in (and the fields' full widths) arrive whole, terminated and
+// zero-padded to the field's end, over every output byte the reader is given.
+TEST_F(ChartListing, TextsOfEveryLengthAroundAWordArriveWhole) {
+  struct Case {
+    std::size_t name, comment;
+  };
+  const Case cases[] = {{1, 0},   {7, 1},   {8, 7},    {9, 8},    {13, 9},   {14, 15},  {15, 16},
+                        {16, 17}, {17, 63}, {21, 64},  {22, 65},  {2, 247},  {3, 248},  {4, 249},
+                        {5, 255}, {6, 256}};
+  std::map<std::uint64_t, std::pair<std::string, std::string>> made;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    // A letter of its own per chart (distinct names), the comment's bytes
+    // varying along it.
+    std::string name(cases[i].name, char('a' + i));
+    std::string comment;
+    for (std::size_t k = 0; k < cases[i].comment; ++k) comment += char('A' + (i + k) % 26);
+    made[tvtest::makeChart(plant.cpu, name.c_str(), 0, 1, comment.c_str())] = {name, comment};
+  }
+  for (std::uint64_t start : {plant.cpu, plant.project}) {
+    std::size_t seen = 0;
+    TvObjectId chart = 0;
+    for (int mode = MODE_FIRST; seen <= made.size(); mode = MODE_NEXT) {
+      OutChart out;
+      std::memset(&out, 0x5A, sizeof out);
+      const std::uint32_t id = read(gl_ChartsGet(mode, start, out, chart, TV_OWN_TRANSACTION)).id;
+      if (id != RES_OK && id != RES_LAST_CHART) break;
+      ++seen;
+      auto it = made.find(chart);
+      ASSERT_NE(it, made.end());
+      const auto& [name, comment] = it->second;
+      EXPECT_EQ(std::string(out.name, sizeof out.name), name + std::string(sizeof out.name - name.size(), '\0'));
+      EXPECT_EQ(std::string(out.comment, sizeof out.comment),
+                comment + std::string(sizeof out.comment - comment.size(), '\0'))
+          << comment.size();
+      if (id == RES_LAST_CHART) break;
+    }
+    EXPECT_EQ(seen, made.size()) << start;
+  }
 }
 
 }  // namespace

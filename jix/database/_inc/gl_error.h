@@ -92,6 +92,13 @@ class Call {
   std::uint64_t ok();
   // An end code that commits like success (iteration ends, informations).
   std::uint64_t end(std::uint32_t code, std::uint16_t location);
+  // end(RES_OK, 0) for a call that has recorded nothing since its entry: the
+  // entry word is that word already, so none is looked up again.
+  std::uint64_t endAsEntered() {
+    if (unseen_.first()) [[unlikely]]
+      return callee(unseen_.first(), 0);
+    return commitOwn();
+  }
   // Records a code without ending the call (a later step decides).
   void record(std::uint32_t code, std::uint16_t location);
   // Ends the call with the result recorded so far: commit when its error id is

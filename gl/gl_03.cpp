@@ -154,16 +154,12 @@ bool startCursor(Frame& c, Cursor& cur, std::uint64_t start, std::uint16_t repre
   return false;
 }
 
-// Copies a record's text into an output field its reader has zeroed: the
-// text's bytes only, cut to leave the field's terminator.
-// A short text (a chart's name, most comments: none at all) is copied in at
-// most two overlapping words instead of a library call that costs more than
-// the bytes it moves; no byte outside [0, n) is read or written.
 // The length of a record's text, found a word at a time instead of a byte at
 // a time: the first zero byte of each 8-byte word of the field, the last word
 // ending at the field's end (it overlaps the one before it where the width is
 // no multiple of 8; a zero byte there would have been found in that word).
-// Only the field's bytes are read; the records are little-endian.
+// Only the field's bytes are read; the word's lowest byte is its first (a
+// little-endian host).
 std::size_t textLength(const rec::Text& field, const void* record) {
   if (field.width < 8) return field.length(record);
   const char* p = field.raw(record);
@@ -179,6 +175,11 @@ std::size_t textLength(const rec::Text& field, const void* record) {
   }
 }
 
+// Copies a record's text into an output field its reader has zeroed: the
+// text's bytes only, cut to leave the field's terminator.
+// A short text (a chart's name, most comments: none at all) is copied in at
+// most two overlapping words instead of a library call that costs more than
+// the bytes it moves; no byte outside [0, n) is read or written.
 void textInto(const rec::Text& field, const void* record, char* out, std::size_t outSize) {
   std::size_t n = textLength(field, record);
   if (n > outSize - 1) n = outSize - 1;

@@ -591,6 +591,14 @@ class Store {
     const Object* o = objects_.get(parent);
     return o ? o->head(link) : nullptr;
   }
+  // Whether head(link, parent) is there, as far as the object alone tells:
+  // 1 it is, 0 it is not, -1 only its extras (a call away) can tell.
+  int hasChildrenHere(std::uint16_t link, std::uint64_t parent) const {
+    const Object* o = objects_.get(parent);
+    if (!o || !o->parentOf.count) return 0;
+    if (o->parentLink == link) return 1;
+    return o->hasExtra ? -1 : 0;
+  }
 
   // Inverse links.
   std::uint32_t inverseSet(std::uint16_t t, std::uint16_t kind, std::uint64_t a, std::uint64_t b);

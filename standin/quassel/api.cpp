@@ -840,10 +840,27 @@ uint64_t tms_PcLinkPrev(uint16_t t, int32_t mode, uint16_t link, uint64_t parent
   *previous = n->prev;
   return n->prev ? 0 : answer(TMS_LINK_NONE, F_PREV);
 }
-uint64_t tms_PcLinkChildCheck(uint16_t t, uint16_t link, uint64_t parent) {
+namespace {
+// The check with every step in its order: the injected failure, the
+// transaction, the parent's list of children of link.
+__attribute__((noinline)) uint64_t childCheckFull(uint16_t t, uint16_t link, uint64_t parent) {
   QUASSEL_INJECT("tms_PcLinkChildCheck", F_CHILD_CHECK);
   if (std::uint32_t e = store().checkRead(t)) return answer(e, F_CHILD_CHECK);
   return store().head(link, parent) ? 0 : answer(TMS_LINK_NONE, F_CHILD_CHECK);
+}
+}  // namespace
+// Walks ask this for every object they pass, so the common case (nothing
+// armed or counted, a database connected, an open transaction, an answer the
+// object alone gives) costs no call and nothing saved on the stack; the rest
+// goes to the full check, which takes the same steps in the same order.
+uint64_t tms_PcLinkChildCheck(uint16_t t, uint16_t link, uint64_t parent) {
+  const Store* s = talvex::quassel::currentStore;
+  if (!talvex::quassel::injectionOn && s && !s->checkRead(t)) [[likely]] {
+    const int has = s->hasChildrenHere(link, parent);
+    if (has > 0) return 0;
+    if (has == 0) return word(TMS_LINK_NONE, F_CHILD_CHECK, 1);
+  }
+  return childCheckFull(t, link, parent);
 }
 uint64_t tms_PcLinkCount(uint16_t t, uint16_t link, uint64_t parent, uint32_t* count) {
   QUASSEL_INJECT("tms_PcLinkCount", F_COUNT);

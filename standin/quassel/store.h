@@ -389,9 +389,13 @@ class ObjectTable {
   static constexpr std::uint64_t kPageSize = std::uint64_t{1} << kPageBits;
 
   Object* get(std::uint64_t id) const {
-    std::uint64_t p = id >> kPageBits;
-    if (p >= pages_.size() || !pages_[p]) return nullptr;
-    Object& o = pages_[p]->slot[id & (kPageSize - 1)];
+    // The page's entry is compared with the array's end by address: that is
+    // one load, where the array's size would be two and a shift.
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(pages_.data()) + (id >> kPageBits) * sizeof(PagePtr);
+    if (at >= reinterpret_cast<std::uintptr_t>(pages_.data() + pages_.size())) return nullptr;
+    Page* page = reinterpret_cast<const PagePtr*>(at)->get();
+    if (!page) return nullptr;
+    Object& o = page->slot[id & (kPageSize - 1)];
     return o.id ? &o : nullptr;
   }
   // A new object with its id (not 0); null when the id is taken.
@@ -431,7 +435,8 @@ class ObjectTable {
     Object slot[kPageSize];
     std::size_t used = 0;
   };
-  std::vector<std::unique_ptr<Page>> pages_;
+  using PagePtr = std::unique_ptr<Page>;
+  std::vector<PagePtr> pages_;
   std::size_t size_ = 0;
 };
 
@@ -585,6 +590,14 @@ class Store {
   const ListHead* head(std::uint16_t link, std::uint64_t parent) const {
     const Object* o = objects_.get(parent);
     return o ? o->head(link) : nullptr;
+  }
+  // Whether head(link, parent) is there, as far as the object alone tells:
+  // 1 it is, 0 it is not, -1 only its extras (a call away) can tell.
+  int hasChildrenHere(std::uint16_t link, std::uint64_t parent) const {
+    const Object* o = objects_.get(parent);
+    if (!o || !o->parentOf.count) return 0;
+    if (o->parentLink == link) return 1;
+    return o->hasExtra ? -1 : 0;
   }
 
   // Inverse links.

@@ -650,6 +650,50 @@ TEST_F(Store, DeletedKindsSurviveUndoAndTheFreeingOfTheObject) {
   EXPECT_EQ(id(tms_ObjectRead(tx.h(), x, &rec)), TMS_TASK_DELETED);
 }
 
+// Whether a parent has children, asked per link kind: the object's first list
+// answers as well as the lists it keeps beside it, a kind it has none of and
+// an object without lists answer the same word, and the handle and an armed
+// failure are checked first.
+TEST_F(Store, ChildCheckAnswersForEveryListOfTheParent) {
+  constexpr std::uint16_t kOther = LK_HIERARCHY, kThird = LK_RUN_SEQ, kNone = LK_SEQ_STEP;
+  std::uint64_t d = object(OK_PARA, 32), e = object(OK_PARA, 32);
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), kOther, d, 0, parent, 0)), 0u);
+    ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), kThird, e, 0, parent, 0)), 0u);
+    tx.commit();
+  }
+  Tx tx;
+  const std::uint64_t noneWord = tms_PcLinkChildCheck(tx.h(), kLink, a);  // a has no children
+  EXPECT_EQ(id(noneWord), TMS_LINK_NONE);
+  const struct {
+    const char* what;
+    std::uint16_t link;
+    std::uint64_t parent;
+    std::uint64_t word;
+  } cases[] = {
+      {"first list", kLink, parent, 0},
+      {"second list", kOther, parent, 0},
+      {"third list", kThird, parent, 0},
+      {"a kind it has no list of", kNone, parent, noneWord},
+      {"no object", kLink, 0, noneWord},
+      {"a child's own kind", kOther, d, noneWord},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tms_PcLinkChildCheck(tx.h(), c.link, c.parent), c.word) << c.what;
+  EXPECT_EQ(id(tms_PcLinkChildCheck(0, kLink, parent)), TMS_BAD_HANDLE);
+  quassel_ctl_FailCall("tms_PcLinkChildCheck", 2, 0x60777);
+  EXPECT_EQ(tms_PcLinkChildCheck(tx.h(), kLink, parent), 0u);
+  EXPECT_EQ(id(tms_PcLinkChildCheck(tx.h(), kLink, parent)), 0x60777u);
+  EXPECT_EQ(tms_PcLinkChildCheck(tx.h(), kLink, parent), 0u);
+  // With the first list gone the others still answer, the first no longer.
+  std::uint64_t old = 0;
+  for (std::uint64_t c : {a, b, c}) ASSERT_EQ(id(tms_PcLinkDelete(tx.h(), kLink, c, &old)), 0u);
+  EXPECT_EQ(tms_PcLinkChildCheck(tx.h(), kLink, parent), noneWord);
+  for (std::uint16_t link : {kOther, kThird}) EXPECT_EQ(tms_PcLinkChildCheck(tx.h(), link, parent), 0u) << link;
+  tx.abort();
+  EXPECT_EQ(tms_PcLinkChildCheck(Tx(TM_READ).h(), kLink, parent), 0u);
+}
+
 // An object that is a child in several link kinds, has children in several
 // and is named by several key entries: taking the first of each away leaves
 // the others in place; deleting it leaves nothing; an abort brings all back.

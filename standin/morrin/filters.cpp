@@ -221,48 +221,61 @@ struct TakenChart {
 TakenChart g_takenCharts[2];
 unsigned g_takenNext = 0;  // the entry the next take overwrites
 
-// A real chart (of kind, 0: any) of the selection CPU: the chart's record and
-// its owner in one read, the CPU from the owner's kept answer where it holds.
-std::uint32_t realChartOfSelectionCpu(std::uint16_t t, std::uint64_t id, std::uint8_t kind, bool* yes) {
-  *yes = false;
-  const void* c = nullptr;
-  std::uint64_t owner = 0;
-  std::uint32_t e = eid(tms_ObjectReadCheckedWithOwner(t, id, OK_CHART, rec::chart::kSize, &c, &owner));
-  // As readRec: no chart (or none at all) is no real chart; a failed read (a
-  // short record included) is noted and fails the filter.
-  if (e && !isNone(e) && e != RES_WRONG_KIND) noteFailure(e);
-  if (e == RES_NOT_FOUND || e == RES_WRONG_KIND) return 0;
-  if (e) return e;
-  const std::uint8_t k = rec::chart::chartKind.get(c);
-  if (k == 0 || rec::chart::virtualFlag.get(c) != 0 || (kind != 0 && k != kind)) return 0;
-  if (g_selectionCpu == 0) return 0;
-  const void* store = nullptr;
-  std::uint64_t generation = 0;
-  quassel_idx_Generation(&store, &generation);
-  OwnerCpu& memo = g_ownerCpu;
-  std::uint64_t cpu = 0;
-  if (owner && memo.owner == owner && memo.store == store && memo.generation == generation) {
-    cpu = memo.cpu;
-  } else {
-    if (std::uint32_t ce = cpuOfKindGet(t, id, OK_CHART, &cpu)) return ce;
-    const void* after = nullptr;
-    std::uint64_t now = 0;
-    quassel_idx_Generation(&after, &now);
-    if (owner && after == store && now == generation) memo = OwnerCpu{store, generation, owner, cpu};
-    store = after;
-    generation = now;
-  }
-  *yes = cpu == g_selectionCpu;
-  if (*yes) {
-    g_takenCharts[g_takenNext] = TakenChart{store, generation, t, id, c};
-    g_takenNext ^= 1;
-  }
-  return 0;
+// The answer of a real-chart filter of the selection CPU whose read of the
+// chart failed. As readRec: no chart (or none at all) is no real chart; a
+// failed read (a short record included) is noted and fails the filter.
+__attribute__((noinline)) std::int32_t chartReadFailed(std::uint32_t e) {
+  if (!isNone(e) && e != RES_WRONG_KIND) noteFailure(e);
+  if (e == RES_NOT_FOUND || e == RES_WRONG_KIND) return TMS_FILTER_SKIP;
+  return filterAnswer(e, false);
 }
 
-std::int32_t realChartFilter(std::uint16_t t, std::uint64_t id, std::uint8_t kind, bool ofCpu) {
+// Keeps a chart the filter takes, with its record and the store's state.
+inline std::int32_t takeChart(const QuasselGeneration& now, std::uint16_t t, std::uint64_t id, const void* record) {
+  g_takenCharts[g_takenNext] = TakenChart{now.store, now.generation, t, id, record};
+  g_takenNext ^= 1;
+  return TMS_FILTER_TAKE;
+}
+
+// The rest of the filter for a real chart whose owner has no kept CPU: the
+// CPU looked up, and kept for the owner when the store did not change
+// meanwhile (now: the store's state before the look-up).
+__attribute__((noinline)) std::int32_t realChartOfOtherOwner(std::uint16_t t, std::uint64_t id, const void* record,
+                                                             std::uint64_t owner, QuasselGeneration now) {
+  std::uint64_t cpu = 0;
+  if (std::uint32_t e = cpuOfKindGet(t, id, OK_CHART, &cpu)) return filterAnswer(e, false);
+  const QuasselGeneration after = quassel_idx_GenerationNow();
+  if (owner && after.store == now.store && after.generation == now.generation)
+    g_ownerCpu = OwnerCpu{after.store, after.generation, owner, cpu};
+  if (cpu != g_selectionCpu) return TMS_FILTER_SKIP;
+  return takeChart(after, t, id, record);
+}
+
+// The filter of the real charts (of kind, 0: any) of the selection CPU: the
+// chart's record and its owner in one read, the CPU from the owner's kept
+// answer where it holds. A chart it takes is kept with its record for
+// srv_TakenChartRecord.
+[[gnu::always_inline]] inline std::int32_t realChartOfSelectionCpu(std::uint16_t t, std::uint64_t id,
+                                                                   std::uint8_t kind) {
+  // The read sets both outputs first thing.
+  const void* c;
+  std::uint64_t owner;
+  if (std::uint32_t e = eid(tms_ObjectReadCheckedWithOwner(t, id, OK_CHART, rec::chart::kSize, &c, &owner)))
+    return chartReadFailed(e);
+  const std::uint8_t k = rec::chart::chartKind.get(c);
+  if (k == 0 || rec::chart::virtualFlag.get(c) != 0 || (kind != 0 && k != kind)) return TMS_FILTER_SKIP;
+  if (g_selectionCpu == 0) return TMS_FILTER_SKIP;
+  const QuasselGeneration now = quassel_idx_GenerationNow();
+  const OwnerCpu& memo = g_ownerCpu;
+  if (!(owner && memo.owner == owner && memo.store == now.store && memo.generation == now.generation))
+    return realChartOfOtherOwner(t, id, c, owner, now);
+  if (memo.cpu != g_selectionCpu) return TMS_FILTER_SKIP;
+  return takeChart(now, t, id, c);
+}
+
+std::int32_t realChartFilter(std::uint16_t t, std::uint64_t id, std::uint8_t kind) {
   bool yes = false;
-  std::uint32_t e = ofCpu ? realChartOfSelectionCpu(t, id, kind, &yes) : realChart(t, id, kind, &yes);
+  std::uint32_t e = realChart(t, id, kind, &yes);
   return filterAnswer(e, yes);
 }
 
@@ -288,6 +301,32 @@ std::int32_t jixObjectFilter(std::uint16_t t, std::uint64_t id, bool realOnly) {
   return filterAnswer(e, !isVirtual);
 }
 
+// srv_TakenChartRecord for the store's state now: the record of a taken chart
+// that matches chart and t and was taken in that state.
+inline std::int32_t takenChartRecordIn(const QuasselGeneration& now, std::uint16_t t, std::uint64_t chart,
+                                       const void** record) {
+  for (const TakenChart& taken : g_takenCharts) {
+    if (taken.id == chart && taken.t == t && taken.store == now.store && taken.generation == now.generation) {
+      *record = taken.record;
+      return 1;
+    }
+  }
+  return 0;
+}
+__attribute__((noinline)) std::int32_t takenChartRecordCalled(std::uint16_t t, std::uint64_t chart,
+                                                              const void** record) {
+  return takenChartRecordIn(quassel_idx_GenerationCalled(), t, chart, record);
+}
+
+// Whether the store's state now is the one the selection CPU was last
+// checked in.
+inline std::int32_t selectionCheckedIn(const QuasselGeneration& now) {
+  return now.store == g_selectionChecked.store && now.generation == g_selectionChecked.generation ? 1 : 0;
+}
+__attribute__((noinline)) std::int32_t selectionCheckedCalled() {
+  return selectionCheckedIn(quassel_idx_GenerationCalled());
+}
+
 }  // namespace
 }  // namespace talvex::morrin
 
@@ -304,7 +343,7 @@ uint64_t srv_SetCpuForSelection(uint16_t t, uint64_t cpu) {
   // makes the store's walks drop what they kept from a filter.
   if (g_selectionCpu != cpu) quassel_idx_FilterCriteriaChanged();
   g_selectionCpu = cpu;
-  quassel_idx_Generation(&g_selectionChecked.store, &g_selectionChecked.generation);
+  quassel_idx_GenerationRead(&g_selectionChecked.store, &g_selectionChecked.generation);
   return 0;
 }
 
@@ -312,24 +351,18 @@ int32_t srv_TakenChartRecord(uint16_t t, uint64_t chart, const void** record) {
   if (!record) return 0;
   *record = nullptr;
   if (chart == 0) return 0;
-  const void* store = nullptr;
-  std::uint64_t generation = 0;
-  quassel_idx_Generation(&store, &generation);
-  for (const TakenChart& taken : g_takenCharts) {
-    if (taken.id == chart && taken.t == t && taken.store == store && taken.generation == generation) {
-      *record = taken.record;
-      return 1;
-    }
-  }
-  return 0;
+  // The store's state read inline; asked of the store (a call, out of this
+  // path) only before any database is made.
+  const QuasselStoreState& at = quassel_idx_state;
+  if (!at.store) return takenChartRecordCalled(t, chart, record);
+  return takenChartRecordIn(QuasselGeneration{at.store, *at.generation}, t, chart, record);
 }
 
 int32_t srv_SelectionCpuHeld(uint64_t cpu) {
   if (cpu == 0 || cpu != g_selectionCpu || !g_selectionChecked.store) return 0;
-  const void* store = nullptr;
-  std::uint64_t generation = 0;
-  quassel_idx_Generation(&store, &generation);
-  return store == g_selectionChecked.store && generation == g_selectionChecked.generation ? 1 : 0;
+  const QuasselStoreState& at = quassel_idx_state;
+  if (!at.store) return selectionCheckedCalled();
+  return selectionCheckedIn(QuasselGeneration{at.store, *at.generation});
 }
 
 uint64_t srv_SetParaNameAndValueForSelection(uint16_t t, SrvSelectionText name, SrvSelectionText value) {
@@ -365,9 +398,9 @@ int32_t srv_SelectRealBlocksWithSpecifiedValueForSpecifiedPara(uint16_t t, uint6
 
 int32_t srv_NoFilter(uint16_t, uint64_t) { return TMS_FILTER_TAKE; }
 
-int32_t srv_SelectRealCharts(uint16_t t, uint64_t id) { return realChartFilter(t, id, 0, false); }
-int32_t srv_SelectChartRealJixs(uint16_t t, uint64_t id) { return realChartFilter(t, id, 1, false); }
-int32_t srv_SelectChartRealSfcs(uint16_t t, uint64_t id) { return realChartFilter(t, id, 2, false); }
+int32_t srv_SelectRealCharts(uint16_t t, uint64_t id) { return realChartFilter(t, id, 0); }
+int32_t srv_SelectChartRealJixs(uint16_t t, uint64_t id) { return realChartFilter(t, id, 1); }
+int32_t srv_SelectChartRealSfcs(uint16_t t, uint64_t id) { return realChartFilter(t, id, 2); }
 
 int32_t srv_FilterVirtualObjects(uint16_t t, uint64_t id) {
   std::uint16_t k = OK_NONE;
@@ -393,9 +426,9 @@ int32_t srv_SelectChartsFromCpu(uint16_t t, uint64_t id) {
   if (yes) e = ofSelectionCpu(t, id, &yes);
   return filterAnswer(e, yes);
 }
-int32_t srv_SelectRealChartsFromCpu(uint16_t t, uint64_t id) { return realChartFilter(t, id, 0, true); }
-int32_t srv_SelectRealJixsFromCpu(uint16_t t, uint64_t id) { return realChartFilter(t, id, 1, true); }
-int32_t srv_SelectRealSfcsFromCpu(uint16_t t, uint64_t id) { return realChartFilter(t, id, 2, true); }
+int32_t srv_SelectRealChartsFromCpu(uint16_t t, uint64_t id) { return realChartOfSelectionCpu(t, id, 0); }
+int32_t srv_SelectRealJixsFromCpu(uint16_t t, uint64_t id) { return realChartOfSelectionCpu(t, id, 1); }
+int32_t srv_SelectRealSfcsFromCpu(uint16_t t, uint64_t id) { return realChartOfSelectionCpu(t, id, 2); }
 
 int32_t srv_SelectRealJixObjectsWithPosition(uint16_t t, uint64_t id) { return jixObjectFilter(t, id, true); }
 int32_t srv_SelectRealCopiedJixObjectsWithPosition(uint16_t t, uint64_t id) { return jixObjectFilter(t, id, false); }
@@ -470,7 +503,7 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
   AssignedMemo& m = g_assignedMemo;
   const void* store = nullptr;
   std::uint64_t generation = 0;
-  quassel_idx_Generation(&store, &generation);
+  quassel_idx_GenerationRead(&store, &generation);
   if (m.store != store || m.generation != generation || m.object != object || m.t != t) {
     // The list is built again into the room the last one had: a reader that
     // goes from chart to chart allocates nothing once the room suffices.

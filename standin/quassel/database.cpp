@@ -19,6 +19,7 @@
 
 #include "database.h"
 #include "durable.h"
+#include "index.h"
 #include "store.h"
 
 namespace talvex::quassel {
@@ -84,7 +85,10 @@ struct Database {
 class Databases {
  public:
   Databases() : default_(make("default")) { setCurrent(default_.get()); }
-  ~Databases() { currentStore = nullptr; }
+  ~Databases() {
+    currentStore = nullptr;
+    quassel_idx_state = QuasselStoreState{nullptr, nullptr};
+  }
   Database& current() { return *current_; }
 
   std::uint32_t connect(const char* name) {
@@ -180,10 +184,12 @@ class Databases {
   }
 
   // The one place the current database changes: store() reads its store
-  // through currentStore without a call.
+  // through currentStore without a call, and the server reads the store's
+  // state through quassel_idx_state.
   void setCurrent(Database* db) {
     current_ = db;
     currentStore = db->store.get();
+    quassel_idx_state = QuasselStoreState{currentStore, currentStore->generationAt()};
   }
 
   std::unique_ptr<Database> default_;
@@ -216,6 +222,9 @@ using talvex::quassel::F_FOLDER;
 using talvex::quassel::answer;
 
 extern "C" {
+
+// Set by Databases::setCurrent, cleared with the databases.
+QuasselStoreState quassel_idx_state = {nullptr, nullptr};
 
 uint64_t tms_DatabaseConnect(const char* name) { return answer(databases().connect(name), F_CONNECT); }
 

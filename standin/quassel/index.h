@@ -30,8 +30,45 @@ std::uint32_t quassel_idx_FieldList(std::uint16_t t, int index, std::uint64_t pa
 // The current database's store and its change generation: while both stay
 // equal, no record, link, key or object of the store changed.
 void quassel_idx_Generation(const void** store, std::uint64_t* generation);
+// Where the current database's store and its change generation stand, kept
+// by the store library whenever the current database changes, so that a
+// caller comparing the store's state on every step reads it inline instead of
+// calling quassel_idx_Generation. store is null before the databases are made
+// and after they are gone; written only by the store library.
+struct QuasselStoreState {
+  const void* store;
+  const std::uint64_t* generation;  // the generation of store
+};
+extern QuasselStoreState quassel_idx_state;
 // Tells the store's walks that a criterion a filter reads outside the store
 // (the selection CPU, a parameter value, a number range) changed: an answer
 // a walk kept from a filter is not used after it.
 void quassel_idx_FilterCriteriaChanged();
+}
+
+// The pair quassel_idx_Generation gives, as a value.
+struct QuasselGeneration {
+  const void* store;
+  std::uint64_t generation;
+};
+
+// The rare case of quassel_idx_GenerationNow (no database made yet): asked
+// of the store, out of the common path.
+[[gnu::noinline, gnu::cold]] inline QuasselGeneration quassel_idx_GenerationCalled() {
+  QuasselGeneration now{nullptr, 0};
+  quassel_idx_Generation(&now.store, &now.generation);
+  return now;
+}
+
+// The pair quassel_idx_Generation gives, read from quassel_idx_state where it
+// is set (the common case: no call).
+inline QuasselGeneration quassel_idx_GenerationNow() {
+  const QuasselStoreState& at = quassel_idx_state;
+  if (__builtin_expect(at.store != nullptr, 1)) return QuasselGeneration{at.store, *at.generation};
+  return quassel_idx_GenerationCalled();
+}
+inline void quassel_idx_GenerationRead(const void** store, std::uint64_t* generation) {
+  const QuasselGeneration now = quassel_idx_GenerationNow();
+  *store = now.store;
+  *generation = now.generation;
 }

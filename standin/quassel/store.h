@@ -640,6 +640,9 @@ class Store {
   // address of a closed one never repeats a generation that the closed one
   // had (an answer kept for that pair stays unmatched).
   std::uint64_t generation() const { return generation_; }
+  // Where generation() is read (for the exported state record): fixed for the
+  // store's life.
+  const std::uint64_t* generationAt() const { return &generation_; }
 
   // Walks every live object in id order (the control interface's dump).
   template <typename F>

@@ -197,6 +197,72 @@ TEST_F(Store, StoreCallsFollowEveryChangeOfTheConnectedDatabase) {
   std::filesystem::remove_all(pattern, ec);
 }
 
+// The store's state record, read inline by the server, gives the pair
+// quassel_idx_Generation gives: through every change of the connected
+// database (each with a store of its own) and every change of its content,
+// an aborted one included.
+TEST_F(Store, TheStateRecordGivesTheConnectedStoreAndItsGeneration) {
+  struct State {
+    const void* store = nullptr;
+    std::uint64_t generation = 0;
+  };
+  auto called = [] {
+    State s;
+    quassel_idx_Generation(&s.store, &s.generation);
+    return s;
+  };
+  auto agrees = [&](const char* when) -> State {
+    SCOPED_TRACE(when);
+    const State want = called();
+    const QuasselGeneration now = quassel_idx_GenerationNow();
+    EXPECT_EQ(now.store, want.store);
+    EXPECT_EQ(now.generation, want.generation);
+    EXPECT_EQ(quassel_idx_state.store, want.store);
+    if (quassel_idx_state.store) {
+      EXPECT_EQ(*quassel_idx_state.generation, want.generation);
+    }
+    return want;
+  };
+  char pattern[] = "/tmp/talvex-state-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string folder = std::string(pattern) + "/plant";
+  const char* const connects[] = {"StateFollowsA", "", "StateFollowsB", folder.c_str(), nullptr,
+                                  "StateFollowsA", nullptr};
+  std::vector<const void*> stores{agrees("start").store};
+  for (const char* connect : connects) {
+    SCOPED_TRACE(connect ? connect : "(disconnect)");
+    ASSERT_EQ(id(connect ? tms_DatabaseConnect(connect) : tms_DatabaseDisconnect()), 0u);
+    const State before = agrees("connected");
+    stores.push_back(before.store);
+    std::uint64_t x = 0;
+    {
+      Tx tx;
+      ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 16, 0, &x)), 0u);
+      tx.commit();
+    }
+    const State written = agrees("written");
+    EXPECT_EQ(written.store, before.store);
+    EXPECT_NE(written.generation, before.generation);
+    {
+      Tx tx;
+      ASSERT_EQ(id(tms_ObjectDelete(tx.h(), x)), 0u);
+      EXPECT_NE(agrees("deleted, not committed").generation, written.generation);
+      tx.abort();
+    }
+    EXPECT_NE(agrees("aborted").generation, written.generation);
+  }
+  // Each database has its store; connecting to one again finds the same.
+  EXPECT_NE(stores[1], stores[0]);   // named A, default
+  EXPECT_NE(stores[2], stores[1]);   // unnamed
+  EXPECT_NE(stores[3], stores[1]);   // named B
+  EXPECT_NE(stores[4], stores[3]);   // the folder's
+  EXPECT_EQ(stores[5], stores[0]);   // default again
+  EXPECT_EQ(stores[6], stores[1]);   // named A again
+  EXPECT_EQ(stores[7], stores[0]);
+  std::error_code ec;
+  std::filesystem::remove_all(pattern, ec);
+}
+
 // A record given a new size and then written is put back whole by the
 // abort, size and bytes, whether the new size keeps it in its slot, moves it
 // to a slot of another size, or beyond the slots; also when the resize was

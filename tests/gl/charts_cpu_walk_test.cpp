@@ -160,6 +160,37 @@ TEST_F(CpuChartWalk, TakenChartRecordIsTheFiltersReadWhileTheStoreIsUnchanged) {
   }
 }
 
+// Another database has a store of its own: while it is connected, neither
+// the selection CPU nor a taken chart of the first one holds there.
+TEST_F(CpuChartWalk, SelectionCpuAndTakenChartDoNotHoldInAnotherDatabase) {
+  std::uint64_t a = tvtest::makeChart(plant.cpu, "A");
+  std::uint16_t t = 0;
+  const void* rec = nullptr;
+  {
+    tvtest::Tx tx(TM_READ);
+    t = tx.h();
+    ASSERT_EQ(read(srv_SetCpuForSelection(t, plant.cpu)).id, 0u);
+    ASSERT_EQ(srv_SelectRealChartsFromCpu(t, a), TMS_FILTER_TAKE);
+  }
+  // Neither reads the transaction: both hold after it, in the unchanged store.
+  ASSERT_EQ(srv_SelectionCpuHeld(plant.cpu), 1);
+  ASSERT_EQ(srv_TakenChartRecord(t, a, &rec), 1);
+
+  ASSERT_EQ(read(tms_DatabaseConnect("CpuChartWalkElsewhere")).id, 0u);
+  struct Back {
+    ~Back() { tms_DatabaseDisconnect(); }
+  } back;
+  EXPECT_EQ(srv_SelectionCpuHeld(plant.cpu), 0);
+  EXPECT_EQ(srv_TakenChartRecord(t, a, &rec), 0);
+  EXPECT_EQ(rec, nullptr);
+  {
+    // There the chart is no object: the filter passes over it.
+    tvtest::Tx tx(TM_READ);
+    EXPECT_EQ(srv_SelectRealChartsFromCpu(tx.h(), a), TMS_FILTER_SKIP);
+  }
+  EXPECT_EQ(srv_TakenChartRecord(t, a, &rec), 0);
+}
+
 // Walks of two CPUs in turn, each with its own cursor, in one transaction:
 // each step sets its own CPU again, so each walk stays on its CPU's charts.
 TEST_F(CpuChartWalk, StepsOfTwoCpusWalksInTurnStayOnTheirOwnCpu) {

@@ -390,7 +390,10 @@ class ObjectTable {
 
   Object* get(std::uint64_t id) const {
     // The page's entry is compared with the array's end by address: that is
-    // one load, where the array's size would be two and a shift.
+    // one load, where the array's size would be two and a shift. With pages
+    // of 2^10 objects the offset of any id's entry stays below 2^57, so the
+    // sum cannot wrap past the end.
+    static_assert(kPageBits >= 4, "an entry's offset must not wrap the address space");
     const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(pages_.data()) + (id >> kPageBits) * sizeof(PagePtr);
     if (at >= reinterpret_cast<std::uintptr_t>(pages_.data() + pages_.size())) return nullptr;
     Page* page = reinterpret_cast<const PagePtr*>(at)->get();

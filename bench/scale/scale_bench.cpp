@@ -381,24 +381,32 @@ void pointReads(const char* label, std::vector<std::uint64_t> objects, Chart& na
   std::snprintf(what, sizeof what, "gl_BlockIdGet (%zu blocks) %s", named.names.size(), label);
   row(what, ours, theirs);
 
-  // A chart by its path.
+  // A chart by its path: the CPUs' charts, or at the small size (before they
+  // are made) the named block's chart. The first look-up must find its chart.
   std::vector<const Chart*> charts;
-  for (std::size_t i = 0; i < 4096 && !w.filler.empty(); ++i) charts.push_back(&w.filler[(i * 7919) % w.filler.size()]);
-  if (!charts.empty()) {
-    ours = median(kOps, [&] {
-      for (std::size_t i = 0; i < kOps; ++i) {
-        TvObjectId id = 0;
-        gl_ChartIdGet(w.project, charts[i & 4095]->path.c_str(), &id, t);
-      }
-    });
-    std::vector<std::pair<std::uint64_t, std::string>> keys;
-    for (const Chart* c : charts) keys.emplace_back(w.chartCpu[c->chart], c->path.substr(c->path.rfind('\\') + 1));
-    theirs = median(kOps, [&] {
-      for (std::size_t i = 0; i < kOps; ++i) sink = sink + static_cast<int>(w.lite.find(keys[i & 4095].first, keys[i & 4095].second));
-    });
-    std::snprintf(what, sizeof what, "gl_ChartIdGet (%zu charts) %s", w.filler.size(), label);
-    row(what, ours, theirs);
+  for (std::size_t i = 0; i < 4096; ++i)
+    charts.push_back(w.filler.empty() ? &named : &w.filler[(i * 7919) % w.filler.size()]);
+  TvObjectId found = 0;
+  check(gl_ChartIdGet(w.project, charts[0]->path.c_str(), &found, t), "gl_ChartIdGet");
+  if (found != charts[0]->chart) {
+    std::fprintf(stderr, "gl_ChartIdGet found %llu, not %llu\n", static_cast<unsigned long long>(found),
+                 static_cast<unsigned long long>(charts[0]->chart));
+    std::exit(1);
   }
+  ours = median(kOps, [&] {
+    for (std::size_t i = 0; i < kOps; ++i) {
+      TvObjectId id = 0;
+      gl_ChartIdGet(w.project, charts[i & 4095]->path.c_str(), &id, t);
+    }
+  });
+  std::vector<std::pair<std::uint64_t, std::string>> keys;
+  for (const Chart* c : charts) keys.emplace_back(w.chartCpu[c->chart], c->path.substr(c->path.rfind('\\') + 1));
+  theirs = median(kOps, [&] {
+    for (std::size_t i = 0; i < kOps; ++i) sink = sink + static_cast<int>(w.lite.find(keys[i & 4095].first, keys[i & 4095].second));
+  });
+  std::snprintf(what, sizeof what, "gl_ChartIdGet (%zu charts) %s", w.filler.empty() ? std::size_t{1} : w.filler.size(),
+                label);
+  row(what, ours, theirs);
   tms_TransactionAbort(t);
 }
 

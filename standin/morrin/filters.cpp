@@ -301,32 +301,6 @@ std::int32_t jixObjectFilter(std::uint16_t t, std::uint64_t id, bool realOnly) {
   return filterAnswer(e, !isVirtual);
 }
 
-// srv_TakenChartRecord for the store's state now: the record of a taken chart
-// that matches chart and t and was taken in that state.
-inline std::int32_t takenChartRecordIn(const QuasselGeneration& now, std::uint16_t t, std::uint64_t chart,
-                                       const void** record) {
-  for (const TakenChart& taken : g_takenCharts) {
-    if (taken.id == chart && taken.t == t && taken.store == now.store && taken.generation == now.generation) {
-      *record = taken.record;
-      return 1;
-    }
-  }
-  return 0;
-}
-__attribute__((noinline)) std::int32_t takenChartRecordCalled(std::uint16_t t, std::uint64_t chart,
-                                                              const void** record) {
-  return takenChartRecordIn(quassel_idx_GenerationCalled(), t, chart, record);
-}
-
-// Whether the store's state now is the one the selection CPU was last
-// checked in.
-inline std::int32_t selectionCheckedIn(const QuasselGeneration& now) {
-  return now.store == g_selectionChecked.store && now.generation == g_selectionChecked.generation ? 1 : 0;
-}
-__attribute__((noinline)) std::int32_t selectionCheckedCalled() {
-  return selectionCheckedIn(quassel_idx_GenerationCalled());
-}
-
 }  // namespace
 }  // namespace talvex::morrin
 
@@ -351,18 +325,22 @@ int32_t srv_TakenChartRecord(uint16_t t, uint64_t chart, const void** record) {
   if (!record) return 0;
   *record = nullptr;
   if (chart == 0) return 0;
-  // The store's state read inline; asked of the store (a call, out of this
-  // path) only before any database is made.
-  const QuasselStoreState& at = quassel_idx_state;
-  if (!at.store) return takenChartRecordCalled(t, chart, record);
-  return takenChartRecordIn(QuasselGeneration{at.store, *at.generation}, t, chart, record);
+  // The store's state read inline (asked of the store only before any
+  // database is made).
+  const QuasselGeneration now = quassel_idx_GenerationNow();
+  for (const TakenChart& taken : g_takenCharts) {
+    if (taken.id == chart && taken.t == t && taken.store == now.store && taken.generation == now.generation) {
+      *record = taken.record;
+      return 1;
+    }
+  }
+  return 0;
 }
 
 int32_t srv_SelectionCpuHeld(uint64_t cpu) {
   if (cpu == 0 || cpu != g_selectionCpu || !g_selectionChecked.store) return 0;
-  const QuasselStoreState& at = quassel_idx_state;
-  if (!at.store) return selectionCheckedCalled();
-  return selectionCheckedIn(QuasselGeneration{at.store, *at.generation});
+  const QuasselGeneration now = quassel_idx_GenerationNow();
+  return now.store == g_selectionChecked.store && now.generation == g_selectionChecked.generation ? 1 : 0;
 }
 
 uint64_t srv_SetParaNameAndValueForSelection(uint16_t t, SrvSelectionText name, SrvSelectionText value) {

@@ -3,7 +3,6 @@
 // earlier step looked ahead in.
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 

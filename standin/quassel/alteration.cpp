@@ -20,6 +20,7 @@
 #include "store.h"
 
 using talvex::quassel::KeyData;
+using talvex::quassel::KeyEntry;
 using talvex::quassel::KeyList;
 using talvex::quassel::store;
 using talvex::quassel::answer;
@@ -50,10 +51,10 @@ std::uint64_t ownerOf(std::uint64_t id) {
 std::uint64_t flagsOf(std::uint64_t owner, std::uint64_t id) {
   const KeyList* l = store().keys(owner, KK_ALTERATION_FLAGS);
   if (!l) return 0;
-  auto it = l->find({keyOf(id), id});
-  if (it == l->end()) return 0;
+  const KeyEntry* e = l->entry(keyOf(id), id);
+  if (!e) return 0;
   std::uint64_t flags = 0;
-  std::memcpy(&flags, it->second.data(), sizeof flags);
+  std::memcpy(&flags, e->data().data(), sizeof flags);
   return flags;
 }
 
@@ -62,7 +63,7 @@ std::uint32_t flagsSet(std::uint16_t t, std::uint64_t id, std::uint64_t flags) {
   std::uint64_t owner = ownerOf(id);
   std::string key = keyOf(id);
   const KeyList* l = s.keys(owner, KK_ALTERATION_FLAGS);
-  bool present = l && l->count({key, id});
+  bool present = l && l->entry(key, id);
   if (!flags) return present ? s.keyRemove(t, owner, KK_ALTERATION_FLAGS, key, id) : 0;
   if (!present)
     if (std::uint32_t e = s.keyAdd(t, owner, KK_ALTERATION_FLAGS, key, id)) return e;
@@ -120,7 +121,7 @@ uint64_t tms_AlterationFlagsResetAll(uint16_t t, uint64_t program) {
   const KeyList* l = s.keys(program, KK_ALTERATION_FLAGS);
   if (!l) return 0;
   std::vector<std::pair<std::string, std::uint64_t>> entries;
-  for (const auto& [k, data] : *l) entries.push_back(k);
+  for (const KeyEntry& e : *l) entries.emplace_back(e.key(), e.id());
   for (const auto& [key, id] : entries)
     if (std::uint32_t e = s.keyRemove(t, program, KK_ALTERATION_FLAGS, key, id)) return answer(e, F_FLAGS_RESET_ALL);
   return 0;

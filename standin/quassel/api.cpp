@@ -30,6 +30,7 @@
 #include "records/uda.h"
 
 using talvex::quassel::KeyData;
+using talvex::quassel::KeyEntry;
 using talvex::quassel::KeyList;
 using talvex::quassel::LinkNode;
 using talvex::quassel::Object;
@@ -79,9 +80,9 @@ std::string& errorLog() {
 std::string keyText(const char* key) { return key ? std::string(key, strnlen(key, TMS_KEY_MAX + 1)) : std::string(); }
 
 // True when entry is key itself or a two-part key of that text.
-bool keyStarts(const std::string& entry, const std::string& key) {
+bool keyStarts(std::string_view entry, std::string_view key) {
   if (entry.compare(0, key.size(), key) != 0) return false;
-  return entry.size() == key.size() || (entry[key.size()] == TMS_KEY_SEP && key.find(TMS_KEY_SEP) == std::string::npos);
+  return entry.size() == key.size() || (entry[key.size()] == TMS_KEY_SEP && key.find(TMS_KEY_SEP) == std::string_view::npos);
 }
 
 // Link cursor: the last delivered child; 0 before the first call, ~0 after the
@@ -259,7 +260,7 @@ inline void copyShort(std::uint8_t* to, const char* from, std::size_t n) {
 struct KeyCursor {
   static_assert(10 + TMS_KEY_MAX <= TMS_KEY_CURSOR);
   // Inline: the walk's every step writes the cursor.
-  [[gnu::always_inline]] static void set(void* c, std::uint8_t state, const std::string& key, std::uint64_t id) {
+  [[gnu::always_inline]] static void set(void* c, std::uint8_t state, std::string_view key, std::uint64_t id) {
     auto* b = static_cast<std::uint8_t*>(c);
     std::memset(b, 0, TMS_KEY_CURSOR);
     std::memcpy(b, &id, 8);
@@ -310,8 +311,8 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
   auto* b = static_cast<const std::uint8_t*>(cursor);
   std::uint64_t id;
   std::memcpy(&id, b, 8);
-  const std::string& key = it->first.first;
-  return id == it->first.second && b[9] == key.size() && sameShort(b + 10, key.data(), key.size());
+  const std::string_view key = it->key();
+  return id == it->id() && b[9] == key.size() && sameShort(b + 10, key.data(), key.size());
 }
 
 // Kept out of line: the usual step of a filtered walk is answered by
@@ -337,8 +338,8 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
     std::string k = kind == KK_Q2_BP_ID ? std::string() : keyText(key);
     if (k.size() > TMS_KEY_MAX) return answer(TMS_KEY_TOO_LONG, fid);
     if (!k.empty()) {
-      it = l ? l->lower_bound({k, 0}) : KeyList::const_iterator{};
-      if (!l || it == l->end() || !keyStarts(it->first.first, k)) {
+      it = l ? l->lower_bound(k, 0) : KeyList::const_iterator{};
+      if (!l || it == l->end() || !keyStarts(it->key(), k)) {
         KeyCursor::set(cursor, 2, {}, 0);
         return answer(TMS_KEY_NOT_FOUND, fid);
       }
@@ -361,22 +362,23 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
     } else {
       l = s.keys(keyOwnerFor(kind, owner), kind);
       if (!l) return answer(TMS_KEY_END, fid);
-      it = l->upper_bound(KeyCursor::pos(cursor));
+      const auto [posKey, posId] = KeyCursor::pos(cursor);
+      it = l->upper_bound(posKey, posId);
     }
   }
   std::uint32_t failure = 0;
   if (l && !tested)
-    while (it != l->end() && passOver(filter, t, it->first.second, &failure)) ++it;
+    while (it != l->end() && passOver(filter, t, it->id(), &failure)) ++it;
   if (failure) return word(failure, fid, 2);
   if (!l || it == l->end()) {
     KeyCursor::set(cursor, 2, {}, 0);
     return answer(TMS_KEY_END, fid);
   }
-  *id = it->first.second;
-  if (keyOut) std::memcpy(keyOut, it->first.first.data(), it->first.first.size());
-  KeyCursor::set(cursor, 1, it->first.first, it->first.second);
+  *id = it->id();
+  if (keyOut) std::memcpy(keyOut, it->key().data(), it->key().size());
+  KeyCursor::set(cursor, 1, it->key(), it->id());
   auto after = std::next(it);
-  while (after != l->end() && passOver(filter, t, after->first.second, &failure)) ++after;
+  while (after != l->end() && passOver(filter, t, after->id(), &failure)) ++after;
   if (failure) return word(failure, fid, 3);
   if (filter && s.generation() == generation) {
     // Kept only when the filter changed nothing in the store during this step.
@@ -412,14 +414,14 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
   if (it == l->end() || !cursorAt(cursor, slot.delivered)) return false;
   if (keyOut) {
     std::memset(keyOut, 0, TMS_KEY_MAX + 1);
-    std::memcpy(keyOut, it->first.first.data(), it->first.first.size());
+    std::memcpy(keyOut, it->key().data(), it->key().size());
   }
-  *id = it->first.second;
-  KeyCursor::set(cursor, 1, it->first.first, it->first.second);
+  *id = it->id();
+  KeyCursor::set(cursor, 1, it->key(), it->id());
   std::uint32_t failure = 0;
   const std::uint64_t written = g_keyLookAheadsWritten;
   auto after = std::next(it);
-  while (after != l->end() && passOver(filter, t, after->first.second, &failure)) ++after;
+  while (after != l->end() && passOver(filter, t, after->id(), &failure)) ++after;
   if (failure) {
     *result = word(failure, fid, 3);
     return true;
@@ -496,13 +498,13 @@ std::string quassel_ctl_Dump() {
     out += line;
   });
   store().forEachKeyList([&](std::uint64_t owner, std::uint16_t kind, const KeyList& l) {
-    for (auto& [k, data] : l) {
+    for (const KeyEntry& e : l) {
       std::snprintf(line, sizeof line, "key %llu/%u \"", (unsigned long long)owner, kind);
       out += line;
-      out += k.first;
-      std::snprintf(line, sizeof line, "\" -> %llu data ", (unsigned long long)k.second);
+      out += e.key();
+      std::snprintf(line, sizeof line, "\" -> %llu data ", (unsigned long long)e.id());
       out += line;
-      for (std::uint8_t b : data) {
+      for (std::uint8_t b : e.data()) {
         std::snprintf(line, sizeof line, "%02x", b);
         out += line;
       }
@@ -907,8 +909,8 @@ uint64_t tms_KeyDelete(uint16_t t, uint64_t owner, uint16_t keyKind, const char*
     if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_KEY_DELETE);
     std::vector<std::uint64_t> named;
     if (const KeyList* l = s.keys(filed, keyKind))
-      for (auto it = l->lower_bound({text, 0}); it != l->end() && it->first.first == text; ++it)
-        named.push_back(it->first.second);
+      for (auto it = l->lower_bound(text, 0); it != l->end() && it->key() == text; ++it)
+        named.push_back(it->id());
     if (named.empty()) return answer(TMS_KEY_NOT_FOUND, F_KEY_DELETE);
     for (std::uint64_t target : named)
       if (std::uint32_t e = s.keyRemove(t, filed, keyKind, text, target)) return answer(e, F_KEY_DELETE);
@@ -932,12 +934,12 @@ uint64_t tms_KeyFind(uint16_t t, uint64_t owner, uint16_t keyKind, const char* k
     k = std::string_view(key, strnlen(key, TMS_KEY_MAX + 1));
   }
   std::uint64_t filed = keyOwnerFor(keyKind, owner);
-  const KeyList::value_type* e = s.keyFirst(filed, keyKind, k);
+  const KeyEntry* e = s.keyFirst(filed, keyKind, k);
 #ifndef NDEBUG
   // Debug builds check the hash's answer against the ordered list.
   const KeyList* l = s.keys(filed, keyKind);
-  auto it = l ? l->lower_bound(std::pair<std::string_view, std::uint64_t>{k, 0}) : KeyList::const_iterator{};
-  const KeyList::value_type* walked = !l || it == l->end() || it->first.first != k ? nullptr : &*it;
+  auto it = l ? l->lower_bound(k, 0) : KeyList::const_iterator{};
+  const KeyEntry* walked = !l || it == l->end() || it->key() != k ? nullptr : &*it;
   if (walked != e) {
     std::fprintf(stderr, "key hash: %.*s gives %p, the list %p\n", static_cast<int>(k.size()), k.data(),
                  static_cast<const void*>(e), static_cast<const void*>(walked));
@@ -945,8 +947,8 @@ uint64_t tms_KeyFind(uint16_t t, uint64_t owner, uint16_t keyKind, const char* k
   }
 #endif
   if (!e) return answer(TMS_KEY_NOT_FOUND, F_KEY_FIND);
-  *id = e->first.second;
-  if (data) std::memcpy(data, e->second.data(), TMS_KEY_DATA);
+  *id = e->id();
+  if (data) std::memcpy(data, e->data().data(), TMS_KEY_DATA);
   return 0;
 }
 uint64_t tms_KeyUpdate(uint16_t t, uint64_t owner, uint16_t keyKind, const char* key, uint64_t id,

@@ -553,17 +553,15 @@ std::uint32_t ProjectFile::writeRows(const Store& store, const WriteSet& rows, c
   }
   for (const KeyRow& k : rows.keys) {
     if (!ok) break;
-    const KeyData* data = nullptr;
-    if (const KeyList* l = store.keys(k.owner, k.kind)) {
-      auto it = l->find({k.key, k.id});
-      if (it != l->end()) data = &it->second;
-    }
-    sqlite3_stmt* s = st_[data ? kKeySet : kKeyDelete];
+    const KeyList* l = store.keys(k.owner, k.kind);
+    const KeyEntry* entry = l ? l->entry(k.key, k.id) : nullptr;
+    const KeyData data = entry ? entry->data() : KeyData{};
+    sqlite3_stmt* s = st_[entry ? kKeySet : kKeyDelete];
     bindId(s, 1, k.owner);
     sqlite3_bind_int(s, 2, k.kind);
     sqlite3_bind_blob(s, 3, k.key.data(), static_cast<int>(k.key.size()), SQLITE_STATIC);
     bindId(s, 4, k.id);
-    if (data) sqlite3_bind_blob(s, 5, data->data(), static_cast<int>(data->size()), SQLITE_STATIC);
+    if (entry) sqlite3_bind_blob(s, 5, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
     ok = run(s);
   }
   if (ok && newDataVersion) {

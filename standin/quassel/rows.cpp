@@ -139,16 +139,9 @@ std::uint32_t Store::loadInverse(std::uint16_t kind, std::uint64_t id, std::uint
 
 std::uint32_t Store::loadKey(std::uint64_t owner, std::uint16_t kind, const std::string& key, std::uint64_t id,
                              const KeyData& data) {
-  Object* oo = find(owner);
-  Object* oi = find(id);
-  if (!oo || !oi) return RES_NOT_FOUND;
+  if (!find(owner) || !find(id)) return RES_NOT_FOUND;
   if (key.size() > 64) return TMS_KEY_TOO_LONG;
-  auto& list = *keys_.try_emplace({kind, owner}).first;
-  auto [at, fresh] = list.second.emplace(std::make_pair(key, id), data);
-  if (!fresh) return TMS_EXISTS;
-  keyHashAdd(list, *at);
-  addOnce(oo->more().ownedKeyKinds, kind);
-  oi->addKeyed({&list, &at->first.first});
+  if (!keyInsert(owner, kind, key, id, data)) return TMS_EXISTS;
   ++generation_;
   return 0;
 }

@@ -226,14 +226,13 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
   }
   while (o->extra() && !o->extra()->inverseKinds.empty()) inverseRemove(t, o->extra()->inverseKinds.back(), id);
   while (o->hasKeyed()) {
-    KeyRef r = o->lastKeyed();
-    keyRemove(t, r.owner(), r.kind(), std::string(*r.key), id);
+    const KeyEntry* e = o->lastKeyed();
+    keyRemove(t, e->list()->owner(), e->list()->kind(), std::string(e->key()), id);
   }
   while (o->extra() && !o->extra()->ownedKeyKinds.empty()) {
     std::uint16_t kind = o->extra()->ownedKeyKinds.back();
-    const KeyList* l = keys(id, kind);
-    auto [key, target] = l->begin()->first;
-    keyRemove(t, id, kind, key, target);
+    const KeyEntry& first = *keys(id, kind)->begin();
+    keyRemove(t, id, kind, std::string(first.key()), first.id());
   }
   o->alive = false;
   byKind_[o->kind].erase(id);
@@ -469,54 +468,70 @@ std::uint64_t Store::keyHashOf(std::uint64_t owner, std::uint16_t kind, std::str
   return mix64(std::hash<std::string_view>{}(key) ^ mix64(owner * 0x10001ull + kind + 0x9E3779B97F4A7C15ull));
 }
 
-void Store::keyHashAdd(const KeyLists::value_type& list, const KeyList::value_type& entry) {
-  if (!keyHashed_[list.first.a & 0xFFFF]) return;
-  keyHash_.insert({reinterpret_cast<std::uint64_t>(&entry), keyHashOf(list.first.b, static_cast<std::uint16_t>(list.first.a),
-                                                                     entry.first.first),
-                   &list.second});
+void Store::keyHashAdd(const KeyEntry& entry) {
+  const KeyList& list = *entry.list();
+  if (!keyHashed_[list.kind()]) return;
+  keyHash_.insert({reinterpret_cast<std::uint64_t>(&entry), keyHashOf(list.owner(), list.kind(), entry.key())});
 }
 
-void Store::keyHashRemove(const KeyLists::value_type& list, const KeyList::value_type& entry) {
-  if (!keyHashed_[list.first.a & 0xFFFF]) return;
+void Store::keyHashRemove(const KeyEntry& entry) {
+  const KeyList& list = *entry.list();
+  if (!keyHashed_[list.kind()]) return;
   std::uint64_t at = reinterpret_cast<std::uint64_t>(&entry);
-  std::uint64_t hash = keyHashOf(list.first.b, static_cast<std::uint16_t>(list.first.a), entry.first.first);
+  std::uint64_t hash = keyHashOf(list.owner(), list.kind(), entry.key());
   if (KeySlot* s = keyHash_.find(hash, [at](const KeySlot& k) { return k.id == at; })) keyHash_.erase(s);
 }
 
-const KeyList::value_type* Store::keyFirst(std::uint64_t owner, std::uint16_t kind, std::string_view key) {
+const KeyEntry* Store::keyFirst(std::uint64_t owner, std::uint16_t kind, std::string_view key) {
   if (!keyHashed_[kind]) {
     // The kind's first exact look-up: its entries are hashed from now on.
     keyHashed_[kind] = true;
     for (const auto& list : keys_)
       if (list.first.a == kind)
-        for (const auto& entry : list.second) keyHashAdd(list, entry);
+        for (const KeyEntry& entry : list.second) keyHashAdd(entry);
   }
   auto it = keys_.find({kind, owner});
   if (it == keys_.end()) return nullptr;
   const KeyList* list = &it->second;
   std::uint64_t hash = keyHashOf(owner, kind, key);
-  const KeyList::value_type* first = nullptr;
+  const KeyEntry* first = nullptr;
   keyHash_.probe(hash, [&](const KeySlot& s) {
-    if (s.hash != hash || s.list != list) return;
-    const auto* e = reinterpret_cast<const KeyList::value_type*>(s.id);
-    if (e->first.first == key && (!first || e->first.second < first->first.second)) first = e;
+    if (s.hash != hash) return;
+    const auto* e = reinterpret_cast<const KeyEntry*>(s.id);
+    if (e->list() == list && e->key() == key && (!first || e->id() < first->id())) first = e;
   });
   return first;
+}
+
+const KeyEntry* Store::keyInsert(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
+                                 const KeyData& data) {
+  KeyList& list = keys_.try_emplace({kind, owner}, owner, kind).first->second;
+  const KeyEntry* e = list.insert(key, id, data);
+  if (!e) return nullptr;
+  keyHashAdd(*e);
+  if (Object* o = find(owner)) addOnce(o->more().ownedKeyKinds, kind);
+  if (Object* o = find(id)) o->addKeyed(e);
+  return e;
+}
+
+void Store::keyErase(KeyLists::iterator list, const KeyEntry* entry) {
+  if (Object* o = find(entry->id())) o->dropKeyed(entry);
+  keyHashRemove(*entry);
+  list->second.erase(entry);
+  if (list->second.empty()) {
+    const std::uint64_t owner = list->second.owner();
+    const std::uint16_t kind = list->second.kind();
+    keys_.erase(list);
+    if (Object* o = find(owner)) removeOne(o->more().ownedKeyKinds, kind);
+  }
 }
 
 std::uint32_t Store::keyAdd(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
                             std::uint64_t id) {
   if (std::uint32_t e = checkWrite(t)) return e;
-  Object* oo = find(owner);
-  Object* oi = find(id);
-  if (!oo || !oi) return RES_NOT_FOUND;
+  if (!find(owner) || !find(id)) return RES_NOT_FOUND;
   if (key.size() > 64) return TMS_KEY_TOO_LONG;
-  auto& list = *keys_.try_emplace({kind, owner}).first;
-  auto [at, fresh] = list.second.emplace(std::make_pair(key, id), KeyData{});
-  if (!fresh) return TMS_EXISTS;
-  keyHashAdd(list, *at);
-  addOnce(oo->more().ownedKeyKinds, kind);
-  oi->addKeyed({&list, &at->first.first});
+  if (!keyInsert(owner, kind, key, id, KeyData{})) return TMS_EXISTS;
   record(t, UndoKeyAdd{owner, kind, key, id});
   return 0;
 }
@@ -526,16 +541,10 @@ std::uint32_t Store::keyRemove(std::uint16_t t, std::uint64_t owner, std::uint16
   if (std::uint32_t e = checkWrite(t)) return e;
   auto lit = keys_.find({kind, owner});
   if (lit == keys_.end()) return TMS_KEY_NOT_FOUND;
-  auto it = lit->second.find({key, id});
-  if (it == lit->second.end()) return TMS_KEY_NOT_FOUND;
-  UndoKeyRemove u{owner, kind, key, id, it->second};
-  if (Object* o = find(id)) o->dropKeyed(&it->first.first);
-  keyHashRemove(*lit, *it);
-  lit->second.erase(it);
-  if (lit->second.empty()) {
-    keys_.erase(lit);
-    if (Object* o = find(owner)) removeOne(o->more().ownedKeyKinds, kind);
-  }
+  const KeyEntry* entry = lit->second.entry(key, id);
+  if (!entry) return TMS_KEY_NOT_FOUND;
+  UndoKeyRemove u{owner, kind, key, id, entry->data()};
+  keyErase(lit, entry);
   record(t, std::move(u));
   return 0;
 }
@@ -545,10 +554,10 @@ std::uint32_t Store::keySetData(std::uint16_t t, std::uint64_t owner, std::uint1
   if (std::uint32_t e = checkWrite(t)) return e;
   auto lit = keys_.find({kind, owner});
   if (lit == keys_.end()) return TMS_KEY_NOT_FOUND;
-  auto it = lit->second.find({key, id});
-  if (it == lit->second.end()) return TMS_KEY_NOT_FOUND;
-  record(t, UndoKeyData{owner, kind, key, id, it->second});
-  it->second = data;
+  const KeyEntry* entry = lit->second.entry(key, id);
+  if (!entry) return TMS_KEY_NOT_FOUND;
+  record(t, UndoKeyData{owner, kind, key, id, entry->data()});
+  lit->second.setData(entry, data);
   return 0;
 }
 
@@ -608,22 +617,12 @@ void Store::undoOne(Undo& u, bool keep) {
             if (Object* o = find(id)) addOnce(o->more().inverseKinds, x.kind);
         } else if constexpr (std::is_same_v<T, UndoKeyAdd>) {
           auto lit = keys_.find({x->kind, x->owner});
-          auto it = lit->second.find({x->key, x->id});
-          if (Object* o = find(x->id)) o->dropKeyed(&it->first.first);
-          keyHashRemove(*lit, *it);
-          lit->second.erase(it);
-          if (lit->second.empty()) {
-            keys_.erase(lit);
-            if (Object* o = find(x->owner)) removeOne(o->more().ownedKeyKinds, x->kind);
-          }
+          keyErase(lit, lit->second.entry(x->key, x->id));
         } else if constexpr (std::is_same_v<T, UndoKeyRemove>) {
-          auto& list = *keys_.try_emplace({x->kind, x->owner}).first;
-          auto at = list.second.emplace(std::make_pair(x->key, x->id), x->data).first;
-          keyHashAdd(list, *at);
-          if (Object* o = find(x->owner)) addOnce(o->more().ownedKeyKinds, x->kind);
-          if (Object* o = find(x->id)) o->addKeyed({&list, &at->first.first});
+          keyInsert(x->owner, x->kind, x->key, x->id, x->data);
         } else if constexpr (std::is_same_v<T, UndoKeyData>) {
-          keys_.at({x->kind, x->owner}).at({x->key, x->id}) = x->data;
+          KeyList& list = keys_.at({x->kind, x->owner});
+          list.setData(list.entry(x->key, x->id), x->data);
         }
       },
       u);

@@ -25,6 +25,7 @@
 #include <talvex/results.h>
 
 #include "inverse_links.h"
+#include "key_list.h"
 #include "kind_counts.h"
 #include "owned_ids.h"
 #include "probe_table.h"
@@ -149,20 +150,6 @@ struct ListHead {
   std::uint32_t count = 0;
 };
 
-using KeyData = std::array<std::uint8_t, 32>;
-// The order of key entries: by text, then id. Also compares (string_view, id)
-// probes, so that a look-up copies no text.
-struct KeyOrder {
-  using is_transparent = void;
-  template <typename A, typename B>
-  bool operator()(const A& a, const B& b) const {
-    int c = std::string_view(a.first).compare(std::string_view(b.first));
-    return c < 0 || (c == 0 && a.second < b.second);
-  }
-};
-// Entries of one key list, ordered by (text, id).
-using KeyList = std::map<std::pair<std::string, std::uint64_t>, KeyData, KeyOrder>;
-
 // An object's place as the child of one more link kind.
 struct ChildSlot {
   LinkNode node;
@@ -175,14 +162,6 @@ struct HeadSlot {
 };
 // Key lists by (kind, owner).
 using KeyLists = std::unordered_map<PairKey, KeyList, PairHash>;
-// A key entry naming an object: its list and its text, both where the store
-// keeps them (null: none).
-struct KeyRef {
-  const KeyLists::value_type* list = nullptr;
-  const std::string* key = nullptr;
-  std::uint64_t owner() const { return list->first.b; }
-  std::uint16_t kind() const { return static_cast<std::uint16_t>(list->first.a); }
-};
 
 // What few objects have: more than one parent or child list, more than one
 // key entry naming them, inverse links and key lists of their own. Kept apart
@@ -190,7 +169,7 @@ struct KeyRef {
 struct ObjectExtra {
   std::vector<ChildSlot> moreChildOf;
   std::vector<HeadSlot> moreParentOf;
-  std::vector<KeyRef> moreKeyedAs;
+  std::vector<const KeyEntry*> moreKeyedAs;
   std::vector<std::uint16_t> inverseKinds;  // inverse link kinds it has
   std::vector<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns
 };
@@ -211,21 +190,21 @@ void drop(const void* object);
 // and the list head's fields ([[no_unique_address]] lets them; an assignment
 // to such a field leaves those bytes alone).
 //
-// What a look-up by id reads (id, the record's address, kind, alive) comes
-// first, in 32 bytes: objects start at 0 or 32 bytes into a cache line, so
-// finding an object and asking its kind costs one line of memory.
+// What a look-up by id reads (id, the record's address and size, kind,
+// alive) comes first, in 24 bytes, so that finding an object and asking its
+// kind mostly costs one line of memory.
 struct ObjectFields {
   std::uint64_t id = 0;  // 0: the slot is free
-  std::uint64_t owner = 0;
   [[no_unique_address]] RecordBytes record;  // its address stays valid until it is resized or freed
   std::uint16_t kind = 0;
   bool alive = true;
   bool hasExtra = false;  // it has an entry in the side table of extras
+  std::uint64_t owner = 0;
   LinkNode childOf;       // parent 0: a child of no link kind
   [[no_unique_address]] ListHead parentOf;  // count 0: children of no link kind
   std::uint16_t childLink = 0;              // the link kind of childOf
   std::uint16_t parentLink = 0;             // the link kind of parentOf
-  KeyRef keyed;                             // the first key entry naming it
+  const KeyEntry* keyed = nullptr;          // the first key entry naming it
 };
 
 // An object with its links in place: the link nodes live in the child and
@@ -279,7 +258,7 @@ struct Object : ObjectFields {
   ListHead* head(std::uint16_t link) { return const_cast<ListHead*>(std::as_const(*this).head(link)); }
   bool hasChildOf() const { return childOf.parent != 0; }
   bool hasParentOf() const { return parentOf.count != 0; }
-  bool hasKeyed() const { return keyed.key != nullptr; }
+  bool hasKeyed() const { return keyed != nullptr; }
   std::uint16_t lastChildLink() const {
     const ObjectExtra* x = extra();
     return x && !x->moreChildOf.empty() ? x->moreChildOf.back().link : childLink;
@@ -288,7 +267,7 @@ struct Object : ObjectFields {
     const ObjectExtra* x = extra();
     return x && !x->moreParentOf.empty() ? x->moreParentOf.back().link : parentLink;
   }
-  KeyRef lastKeyed() const {
+  const KeyEntry* lastKeyed() const {
     const ObjectExtra* x = extra();
     return x && !x->moreKeyedAs.empty() ? x->moreKeyedAs.back() : keyed;
   }
@@ -311,9 +290,9 @@ struct Object : ObjectFields {
     x.moreParentOf.push_back({{}, link});
     return x.moreParentOf.back().head;
   }
-  void addKeyed(const KeyRef& r) {
-    if (!keyed.key) keyed = r;
-    else more().moreKeyedAs.push_back(r);
+  void addKeyed(const KeyEntry* e) {
+    if (!keyed) keyed = e;
+    else more().moreKeyedAs.push_back(e);
   }
   // Removes the node (head, key entry) at n from its sequence, keeping the others' order.
   void dropNode(const LinkNode* n) {
@@ -346,18 +325,18 @@ struct Object : ObjectFields {
     }
     if (x) eraseWhere(x->moreParentOf, [h](const HeadSlot& e) { return &e.head == h; });
   }
-  void dropKeyed(const std::string* key) {
+  void dropKeyed(const KeyEntry* e) {
     ObjectExtra* x = extra();
-    if (keyed.key == key) {
+    if (keyed == e) {
       if (x && !x->moreKeyedAs.empty()) {
         keyed = x->moreKeyedAs.front();
         x->moreKeyedAs.erase(x->moreKeyedAs.begin());
       } else {
-        keyed = {};
+        keyed = nullptr;
       }
       return;
     }
-    if (x) eraseWhere(x->moreKeyedAs, [key](const KeyRef& r) { return r.key == key; });
+    if (x) eraseWhere(x->moreKeyedAs, [e](const KeyEntry* r) { return r == e; });
   }
 
  private:
@@ -375,9 +354,10 @@ struct Object : ObjectFields {
   }
 };
 
-static_assert(sizeof(Object) <= 96, "the fixed part of an object grew");
-static_assert(offsetof(ObjectFields, alive) < 32 && offsetof(ObjectFields, kind) < 32,
-              "what a look-up by id reads lies in the first 32 bytes of an object");
+static_assert(sizeof(Object) <= 88, "the fixed part of an object grew");
+static_assert(offsetof(ObjectFields, alive) < 24 && offsetof(ObjectFields, kind) < 24 &&
+                  offsetof(ObjectFields, owner) == 24,
+              "what a look-up by id reads lies in the first 24 bytes of an object");
 
 // Objects by id. Ids are handed out densely (process-wide), so the table is a
 // paged array indexed by id holding the objects themselves: one step from id
@@ -620,7 +600,7 @@ class Store {
   // lower_bound({key, 0}) meets first), or null: found through a hash of
   // (kind, owner, text) kept beside the ordered lists, with no walk down a list
   // (the kind's first look-up hashes its entries).
-  const KeyList::value_type* keyFirst(std::uint64_t owner, std::uint16_t kind, std::string_view key);
+  const KeyEntry* keyFirst(std::uint64_t owner, std::uint16_t kind, std::string_view key);
 
   // Field indexes. The store derives them from the records and links: every
   // change of a record, a link or an object's life marks the object, and a
@@ -855,12 +835,10 @@ class Store {
   // then on each place that adds an entry of that kind to a list or takes one
   // out (keyAdd, keyRemove, their undo, loadKey) adds or removes its slot with
   // it, so the table always holds exactly the entries of those kinds in keys_.
-  // Entries of a std::map stay where they are until erased, so a slot may name
-  // its entry and its list by address.
+  // An entry stays where it is until it is removed, so a slot names it by address.
   struct KeySlot {
     std::uint64_t id = 0;  // the entry's address (0: the slot is empty)
     std::uint64_t hash = 0;
-    const KeyList* list = nullptr;
   };
   struct KeySlotHome {
     std::uint64_t operator()(const KeySlot& s) const { return s.hash; }
@@ -868,8 +846,14 @@ class Store {
   ProbeTable<KeySlot, KeySlotHome> keyHash_;
   std::vector<bool> keyHashed_ = std::vector<bool>(std::size_t{1} << 16);  // by key kind
   static std::uint64_t keyHashOf(std::uint64_t owner, std::uint16_t kind, std::string_view key);
-  void keyHashAdd(const KeyLists::value_type& list, const KeyList::value_type& entry);
-  void keyHashRemove(const KeyLists::value_type& list, const KeyList::value_type& entry);
+  void keyHashAdd(const KeyEntry& entry);
+  void keyHashRemove(const KeyEntry& entry);
+  // An entry added to (taken out of) its list with everything that names it:
+  // the hash of exact look-ups, the object it names and the owner's list of
+  // key kinds. keyInsert answers null when the entry is there already.
+  const KeyEntry* keyInsert(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
+                            const KeyData& data);
+  void keyErase(KeyLists::iterator list, const KeyEntry* entry);
 };
 
 // The store of the database the process is connected to (database.cpp).

@@ -84,12 +84,12 @@ Undo Store::inverseOf(const Undo& u) const {
         } else if constexpr (std::is_same_v<T, UndoInverseRemove>) {
           return UndoInverseSet{x.kind, x.a, x.b};
         } else if constexpr (std::is_same_v<T, UndoKeyAdd>) {
-          return UndoKeyRemove{x->owner, x->kind, x->key, x->id, keys_.at({x->kind, x->owner}).at({x->key, x->id})};
+          return UndoKeyRemove{x->owner, x->kind, x->key, x->id, keys_.at({x->kind, x->owner}).entry(x->key, x->id)->data()};
         } else if constexpr (std::is_same_v<T, UndoKeyRemove>) {
           return UndoKeyAdd{x->owner, x->kind, x->key, x->id};
         } else {
           static_assert(std::is_same_v<T, UndoKeyData>);
-          return UndoKeyData{x->owner, x->kind, x->key, x->id, keys_.at({x->kind, x->owner}).at({x->key, x->id})};
+          return UndoKeyData{x->owner, x->kind, x->key, x->id, keys_.at({x->kind, x->owner}).entry(x->key, x->id)->data()};
         }
       },
       u);

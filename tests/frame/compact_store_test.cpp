@@ -1,7 +1,8 @@
 // The store's compact per-object parts: record bytes cut from pooled slots,
 // counts per (object, kind) in one flat table, owner lists that keep a few
-// ids in place, and the packed object whose small fields share the spare
-// bytes of its record and list head.
+// ids in place, key lists of pooled entries in sorted arrays, and the packed
+// object whose small fields share the spare bytes of its record and list head.
+#include <quassel/key_list.h>
 #include <quassel/kind_counts.h>
 #include <quassel/owned_ids.h>
 #include <quassel/record_bytes.h>
@@ -14,11 +15,15 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
+using talvex::quassel::KeyData;
+using talvex::quassel::KeyEntry;
+using talvex::quassel::KeyList;
 using talvex::quassel::KindCountTable;
 using talvex::quassel::ListHead;
 using talvex::quassel::Object;
@@ -144,6 +149,86 @@ TEST(KindCountTable, MatchesAMapOverMixedChanges) {
   std::size_t nonZero = 0;
   for (auto& [k, n] : model) nonZero += n != 0;
   EXPECT_EQ(table.size(), nonZero);
+}
+
+// A key list against an ordered map through adds, removals and data changes
+// that split, fill and join its arrays: the same entries in the same order
+// (texts compared as unsigned bytes, NUL and 0xFF included, then ids), the
+// same answers to bounds and finds, the data of each entry, and every entry
+// still at the address it was added at.
+TEST(KeyList, MatchesAnOrderedMapThroughAddsRemovalsAndDataChanges) {
+  std::mt19937_64 rng(23);
+  KeyList list(7, 13);
+  using Key = std::pair<std::string, std::uint64_t>;
+  std::map<Key, std::pair<KeyData, const KeyEntry*>> model;
+  const char letters[] = {'\0', 'A', 'B', 'a', '\\', '\x7F', '\x80', '\xFF'};
+  auto randomKey = [&] {
+    std::string k(rng() % 5, ' ');
+    for (char& c : k) c = letters[rng() % std::size(letters)];
+    if (rng() % 40 == 0) k.assign(64, letters[rng() % std::size(letters)]);
+    return Key{k, 1 + rng() % 4};
+  };
+  auto randomData = [&] {
+    KeyData d{};
+    if (rng() % 3) d[rng() % d.size()] = static_cast<std::uint8_t>(1 + rng() % 255);
+    return d;
+  };
+  auto check = [&](int step) {
+    ASSERT_EQ(list.size(), model.size()) << "step " << step;
+    auto m = model.begin();
+    for (const KeyEntry& e : list) {
+      ASSERT_NE(m, model.end());
+      ASSERT_EQ(Key(std::string(e.key()), e.id()), m->first) << "step " << step;
+      ASSERT_EQ(&e, m->second.second) << "step " << step;
+      ASSERT_EQ(e.list(), &list);
+      ASSERT_EQ(e.data(), m->second.first) << "step " << step;
+      ++m;
+    }
+    ASSERT_EQ(m, model.end());
+    for (int probe = 0; probe < 8; ++probe) {
+      Key k = randomKey();
+      auto lo = model.lower_bound(k), hi = model.upper_bound(k);
+      auto gotLo = list.lower_bound(k.first, k.second), gotHi = list.upper_bound(k.first, k.second);
+      ASSERT_EQ(gotLo == list.end() ? nullptr : &*gotLo, lo == model.end() ? nullptr : lo->second.second);
+      ASSERT_EQ(gotHi == list.end() ? nullptr : &*gotHi, hi == model.end() ? nullptr : hi->second.second);
+      ASSERT_EQ(list.entry(k.first, k.second), model.count(k) ? model[k].second : nullptr);
+    }
+  };
+  for (int step = 0; step < 12000; ++step) {
+    // Mostly adds at first, mostly removals later, so that arrays fill, split and join.
+    const bool growing = step < 6000;
+    const unsigned op = static_cast<unsigned>(rng() % 10);
+    Key k = randomKey();
+    if (op < (growing ? 6u : 2u)) {
+      KeyData d = randomData();
+      const KeyEntry* e = list.insert(k.first, k.second, d);
+      if (model.count(k)) {
+        ASSERT_EQ(e, nullptr) << "step " << step;
+      } else {
+        ASSERT_NE(e, nullptr) << "step " << step;
+        model[k] = {d, e};
+      }
+    } else if (op < 8 && !model.empty()) {
+      auto it = model.lower_bound(k);
+      if (it == model.end()) it = model.begin();
+      list.erase(it->second.second);
+      model.erase(it);
+    } else if (!model.empty()) {
+      auto it = model.lower_bound(k);
+      if (it == model.end()) it = std::prev(model.end());
+      KeyData d = randomData();
+      list.setData(it->second.second, d);
+      it->second.first = d;
+    }
+    if (step % 97 == 0 || step > 11900) check(step);
+    if (HasFatalFailure()) return;
+  }
+  // Entries added after every other one each take the next place.
+  KeyList ordered(1, 2);
+  for (std::uint64_t id = 1; id <= 300; ++id) ASSERT_NE(ordered.insert("k", id, KeyData{}), nullptr);
+  std::uint64_t want = 1;
+  for (const KeyEntry& e : ordered) EXPECT_EQ(e.id(), want++);
+  EXPECT_EQ(want, 301u);
 }
 
 std::vector<std::uint64_t> idsOf(const OwnedIds& ids) {

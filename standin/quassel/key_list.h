@@ -1,0 +1,255 @@
+// The key lists of the store: the entries of one (kind, owner), ordered by
+// text, then id. An entry is one small block of the record pool holding its
+// id, its list and its text; the list orders pointers to its entries in
+// sorted arrays of up to kChunk each, so that an entry costs its block and a
+// pointer, and a walk steps along an array. An entry stays at its address
+// until it is removed: the objects it names and the store's hash of exact
+// look-ups point at it.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "probe_table.h"
+#include "record_bytes.h"
+
+namespace talvex::quassel {
+
+using KeyData = std::array<std::uint8_t, 32>;
+class KeyList;
+
+// One key entry. Its text follows the fixed fields in the same block (at
+// kTextAt, a text of at most 255 bytes, any bytes), so that a short key and its
+// entry take one block of the pool.
+class KeyEntry {
+ public:
+  static constexpr std::size_t kTextAt = 18;
+
+  const KeyList* list() const { return list_; }
+  std::uint64_t id() const { return id_; }
+  std::string_view key() const { return {reinterpret_cast<const char*>(this) + kTextAt, size_}; }
+  bool hasData() const { return hasData_; }
+  inline KeyData data() const;  // all zero unless set
+
+ private:
+  friend class KeyList;
+  KeyEntry(const KeyList* list, std::uint64_t id, std::size_t size)
+      : list_(list), id_(id), size_(static_cast<std::uint8_t>(size)), hasData_(false) {}
+  // The bytes of the block: never less than the fixed fields' whole size.
+  static std::size_t blockSize(std::size_t textSize) { return std::max(kTextAt + textSize, sizeof(KeyEntry)); }
+
+  const KeyList* list_;
+  std::uint64_t id_;
+  std::uint8_t size_;
+  bool hasData_;
+};
+
+// The order of key entries: by text (bytes compared unsigned), then id.
+inline int keyCompare(const KeyEntry& e, std::string_view key, std::uint64_t id) {
+  int c = e.key().compare(key);
+  return c != 0 ? c : (e.id() < id ? -1 : e.id() > id ? 1 : 0);
+}
+
+class KeyList {
+ public:
+  // The most entries one array holds; a full one is split in two (or, when the
+  // new entry goes after every entry, a new array is begun, so that entries
+  // added in order fill their arrays).
+  static constexpr std::size_t kChunk = 64;
+  static_assert(offsetof(KeyEntry, hasData_) + 1 == KeyEntry::kTextAt, "an entry's text follows its fixed fields");
+
+  KeyList(std::uint64_t owner, std::uint16_t kind) : owner_(owner), kind_(kind) {}
+  KeyList(const KeyList&) = delete;
+  KeyList& operator=(const KeyList&) = delete;
+  ~KeyList() {
+    for (auto& c : chunks_)
+      for (KeyEntry* e : c) RecordPool::give(reinterpret_cast<std::uint8_t*>(e), KeyEntry::blockSize(e->size_));
+  }
+
+  std::uint64_t owner() const { return owner_; }
+  std::uint16_t kind() const { return kind_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = KeyEntry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const KeyEntry*;
+    using reference = const KeyEntry&;
+
+    const_iterator() = default;
+    const KeyEntry& operator*() const { return *list_->chunks_[chunk_][at_]; }
+    const KeyEntry* operator->() const { return list_->chunks_[chunk_][at_]; }
+    const_iterator& operator++() {
+      if (++at_ == list_->chunks_[chunk_].size()) {
+        ++chunk_;
+        at_ = 0;
+      }
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator was = *this;
+      ++*this;
+      return was;
+    }
+    bool operator==(const const_iterator& o) const { return chunk_ == o.chunk_ && at_ == o.at_ && list_ == o.list_; }
+    bool operator!=(const const_iterator& o) const { return !(*this == o); }
+
+   private:
+    friend class KeyList;
+    const_iterator(const KeyList* list, std::size_t chunk, std::size_t at)
+        : list_(list), chunk_(static_cast<std::uint32_t>(chunk)), at_(static_cast<std::uint32_t>(at)) {}
+    const KeyList* list_ = nullptr;
+    std::uint32_t chunk_ = 0;
+    std::uint32_t at_ = 0;
+  };
+
+  const_iterator begin() const { return {this, 0, 0}; }
+  const_iterator end() const { return {this, chunks_.size(), 0}; }
+  // The first entry not before (key, id).
+  const_iterator lower_bound(std::string_view key, std::uint64_t id) const {
+    return bound(key, id, [](int c) { return c < 0; });
+  }
+  // The first entry after (key, id).
+  const_iterator upper_bound(std::string_view key, std::uint64_t id) const {
+    return bound(key, id, [](int c) { return c <= 0; });
+  }
+  const_iterator find(std::string_view key, std::uint64_t id) const {
+    const_iterator it = lower_bound(key, id);
+    return it != end() && it->id() == id && it->key() == key ? it : end();
+  }
+  const KeyEntry* entry(std::string_view key, std::uint64_t id) const {
+    const_iterator it = find(key, id);
+    return it == end() ? nullptr : &*it;
+  }
+
+  // Adds the entry (key, id) with data; null when it is there already. The
+  // key is at most 255 bytes.
+  const KeyEntry* insert(std::string_view key, std::uint64_t id, const KeyData& data) {
+    const_iterator at = lower_bound(key, id);
+    if (at != end() && at->id() == id && at->key() == key) return nullptr;
+    auto* e = new (RecordPool::take(KeyEntry::blockSize(key.size()))) KeyEntry(this, id, key.size());
+    if (!key.empty()) std::memcpy(reinterpret_cast<char*>(e) + KeyEntry::kTextAt, key.data(), key.size());
+    place(at.chunk_, at.at_, e);
+    ++size_;
+    setData(e, data);
+    return e;
+  }
+  // Removes the entry (one of this list's).
+  void erase(const KeyEntry* e) {
+    const_iterator at = lower_bound(e->key(), e->id());
+    std::vector<KeyEntry*>& c = chunks_[at.chunk_];
+    c.erase(c.begin() + at.at_);
+    --size_;
+    if (c.empty()) chunks_.erase(chunks_.begin() + at.chunk_);
+    else joinSmall(at.chunk_);
+    release(const_cast<KeyEntry*>(e));
+  }
+  void setData(const KeyEntry* entry, const KeyData& data) {
+    auto* e = const_cast<KeyEntry*>(entry);
+    const std::uint64_t at = reinterpret_cast<std::uint64_t>(e);
+    DataSlot* s = e->hasData_ ? data_->find(mix64(at), [at](const DataSlot& d) { return d.id == at; }) : nullptr;
+    const bool zero = data == KeyData{};
+    if (s && zero) {
+      data_->erase(s);
+    } else if (s) {
+      s->data = data;
+    } else if (!zero) {
+      if (!data_) data_ = std::make_unique<DataTable>();
+      data_->insert({at, data});
+    }
+    e->hasData_ = !zero;
+  }
+  KeyData dataOf(const KeyEntry* e) const {
+    if (!e->hasData_) return {};
+    const std::uint64_t at = reinterpret_cast<std::uint64_t>(e);
+    return data_->find(mix64(at), [at](const DataSlot& d) { return d.id == at; })->data;
+  }
+
+ private:
+  // The data of the entries whose data is not all zero, by the entry's address.
+  struct DataSlot {
+    std::uint64_t id = 0;
+    KeyData data{};
+  };
+  struct DataHome {
+    std::uint64_t operator()(const DataSlot& s) const { return mix64(s.id); }
+  };
+
+  void release(KeyEntry* e) {
+    if (e->hasData_) setData(e, KeyData{});
+    RecordPool::give(reinterpret_cast<std::uint8_t*>(e), KeyEntry::blockSize(e->size_));
+  }
+  // The first position whose entry e has more(keyCompare(e, key, id)) false:
+  // the array by its last entry, then the entry within it.
+  template <typename More>
+  const_iterator bound(std::string_view key, std::uint64_t id, More more) const {
+    auto c = std::partition_point(chunks_.begin(), chunks_.end(),
+                                  [&](const std::vector<KeyEntry*>& v) { return more(keyCompare(*v.back(), key, id)); });
+    if (c == chunks_.end()) return end();
+    auto e = std::partition_point(c->begin(), c->end(), [&](const KeyEntry* x) { return more(keyCompare(*x, key, id)); });
+    return {this, static_cast<std::size_t>(c - chunks_.begin()), static_cast<std::size_t>(e - c->begin())};
+  }
+  // Puts e at position at of array chunk (chunk: the number of arrays, at the end).
+  void place(std::size_t chunk, std::size_t at, KeyEntry* e) {
+    if (chunk == chunks_.size()) {  // after every entry
+      if (chunks_.empty() || chunks_.back().size() == kChunk) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(chunks_.size() == 1 ? 1 : kChunk);
+      }
+      chunks_.back().push_back(e);
+      return;
+    }
+    std::vector<KeyEntry*>* c = &chunks_[chunk];
+    if (c->size() == kChunk) {
+      // Split in two halves; the entry goes into the half that holds its place.
+      std::vector<KeyEntry*> upper;
+      upper.reserve(kChunk);
+      upper.assign(c->begin() + kChunk / 2, c->end());
+      c->resize(kChunk / 2);
+      chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(upper));
+      if (at > kChunk / 2) {
+        ++chunk;
+        at -= kChunk / 2;
+      }
+      c = &chunks_[chunk];
+    }
+    c->insert(c->begin() + static_cast<std::ptrdiff_t>(at), e);
+  }
+  // Joins array chunk with a neighbour when both together fill at most half
+  // an array, so that removals do not leave many sparse arrays behind.
+  void joinSmall(std::size_t chunk) {
+    auto fits = [this](std::size_t left) { return chunks_[left].size() + chunks_[left + 1].size() <= kChunk / 2; };
+    std::size_t left;
+    if (chunk + 1 < chunks_.size() && fits(chunk)) left = chunk;
+    else if (chunk > 0 && fits(chunk - 1)) left = chunk - 1;
+    else return;
+    std::vector<KeyEntry*>& a = chunks_[left];
+    std::vector<KeyEntry*>& b = chunks_[left + 1];
+    a.insert(a.end(), b.begin(), b.end());
+    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(left) + 1);
+  }
+
+  std::uint64_t owner_;
+  std::uint16_t kind_;
+  std::size_t size_ = 0;
+  std::vector<std::vector<KeyEntry*>> chunks_;  // none empty
+  // Made with the first entry that has data: most lists have none.
+  using DataTable = ProbeTable<DataSlot, DataHome>;
+  std::unique_ptr<DataTable> data_;
+};
+
+inline KeyData KeyEntry::data() const { return list_->dataOf(this); }
+
+}  // namespace talvex::quassel

@@ -377,7 +377,8 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
   *id = it->id();
   if (keyOut) std::memcpy(keyOut, it->key().data(), it->key().size());
   KeyCursor::set(cursor, 1, it->key(), it->id());
-  auto after = std::next(it);
+  auto after = it;
+  ++after;
   while (after != l->end() && passOver(filter, t, after->id(), &failure)) ++after;
   if (failure) return word(failure, fid, 3);
   if (filter && s.generation() == generation) {
@@ -420,7 +421,8 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
   KeyCursor::set(cursor, 1, it->key(), it->id());
   std::uint32_t failure = 0;
   const std::uint64_t written = g_keyLookAheadsWritten;
-  auto after = std::next(it);
+  auto after = it;
+  ++after;
   while (after != l->end() && passOver(filter, t, after->id(), &failure)) ++after;
   if (failure) {
     *result = word(failure, fid, 3);

@@ -80,6 +80,8 @@ class KeyList {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
+  // A position: the entry's slot in its array and the array's end (both null
+  // at the end of the list), so that a step and a read touch no other array.
   class const_iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
@@ -89,13 +91,10 @@ class KeyList {
     using reference = const KeyEntry&;
 
     const_iterator() = default;
-    const KeyEntry& operator*() const { return *list_->chunks_[chunk_][at_]; }
-    const KeyEntry* operator->() const { return list_->chunks_[chunk_][at_]; }
+    const KeyEntry& operator*() const { return **at_; }
+    const KeyEntry* operator->() const { return *at_; }
     const_iterator& operator++() {
-      if (++at_ == list_->chunks_[chunk_].size()) {
-        ++chunk_;
-        at_ = 0;
-      }
+      if (++at_ == chunkEnd_) enter(chunk_ + 1);
       return *this;
     }
     const_iterator operator++(int) {
@@ -103,20 +102,35 @@ class KeyList {
       ++*this;
       return was;
     }
-    bool operator==(const const_iterator& o) const { return chunk_ == o.chunk_ && at_ == o.at_ && list_ == o.list_; }
-    bool operator!=(const const_iterator& o) const { return !(*this == o); }
+    // Positions of one list are equal when they name the same slot.
+    bool operator==(const const_iterator& o) const { return at_ == o.at_; }
+    bool operator!=(const const_iterator& o) const { return at_ != o.at_; }
 
    private:
     friend class KeyList;
-    const_iterator(const KeyList* list, std::size_t chunk, std::size_t at)
-        : list_(list), chunk_(static_cast<std::uint32_t>(chunk)), at_(static_cast<std::uint32_t>(at)) {}
+    const_iterator(const KeyList* list, std::size_t chunk, std::size_t at) : list_(list) {
+      enter(chunk);
+      if (at_) at_ += at;
+    }
+    // The first slot of array chunk, or the end.
+    void enter(std::size_t chunk) {
+      chunk_ = chunk;
+      if (chunk < list_->chunks_.size()) {
+        const std::vector<KeyEntry*>& c = list_->chunks_[chunk];
+        at_ = c.data();
+        chunkEnd_ = at_ + c.size();
+      } else {
+        at_ = chunkEnd_ = nullptr;
+      }
+    }
     const KeyList* list_ = nullptr;
-    std::uint32_t chunk_ = 0;
-    std::uint32_t at_ = 0;
+    std::size_t chunk_ = 0;
+    KeyEntry* const* at_ = nullptr;
+    KeyEntry* const* chunkEnd_ = nullptr;
   };
 
   const_iterator begin() const { return {this, 0, 0}; }
-  const_iterator end() const { return {this, chunks_.size(), 0}; }
+  const_iterator end() const { return {}; }
   // The first entry not before (key, id).
   const_iterator lower_bound(std::string_view key, std::uint64_t id) const {
     return bound(key, id, [](int c) { return c < 0; });
@@ -141,7 +155,7 @@ class KeyList {
     if (at != end() && at->id() == id && at->key() == key) return nullptr;
     auto* e = new (RecordPool::take(KeyEntry::blockSize(key.size()))) KeyEntry(this, id, key.size());
     if (!key.empty()) std::memcpy(reinterpret_cast<char*>(e) + KeyEntry::kTextAt, key.data(), key.size());
-    place(at.chunk_, at.at_, e);
+    place(at.chunk_, slotOf(at), e);
     ++size_;
     setData(e, data);
     return e;
@@ -150,9 +164,9 @@ class KeyList {
   void erase(const KeyEntry* e) {
     const_iterator at = lower_bound(e->key(), e->id());
     std::vector<KeyEntry*>& c = chunks_[at.chunk_];
-    c.erase(c.begin() + at.at_);
+    c.erase(c.begin() + static_cast<std::ptrdiff_t>(slotOf(at)));
     --size_;
-    if (c.empty()) chunks_.erase(chunks_.begin() + at.chunk_);
+    if (c.empty()) chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(at.chunk_));
     else joinSmall(at.chunk_);
     release(const_cast<KeyEntry*>(e));
   }
@@ -187,6 +201,10 @@ class KeyList {
     std::uint64_t operator()(const DataSlot& s) const { return mix64(s.id); }
   };
 
+  // The index of a position within its array (0 at the end).
+  std::size_t slotOf(const const_iterator& it) const {
+    return it.at_ ? static_cast<std::size_t>(it.at_ - chunks_[it.chunk_].data()) : 0;
+  }
   void release(KeyEntry* e) {
     if (e->hasData_) setData(e, KeyData{});
     RecordPool::give(reinterpret_cast<std::uint8_t*>(e), KeyEntry::blockSize(e->size_));
@@ -197,7 +215,7 @@ class KeyList {
   const_iterator bound(std::string_view key, std::uint64_t id, More more) const {
     auto c = std::partition_point(chunks_.begin(), chunks_.end(),
                                   [&](const std::vector<KeyEntry*>& v) { return more(keyCompare(*v.back(), key, id)); });
-    if (c == chunks_.end()) return end();
+    if (c == chunks_.end()) return {this, chunks_.size(), 0};  // the end, in the place after every array
     auto e = std::partition_point(c->begin(), c->end(), [&](const KeyEntry* x) { return more(keyCompare(*x, key, id)); });
     return {this, static_cast<std::size_t>(c - chunks_.begin()), static_cast<std::size_t>(e - c->begin())};
   }

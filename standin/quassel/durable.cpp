@@ -9,7 +9,10 @@
 //
 // The file's header carries our application id and the format version; they
 // are checked from the raw header before SQLite opens the file, so that a file
-// we refuse is never written.
+// we refuse is never written. Every page of a file of format 2 ends in a
+// checksum that the file system shim below writes and checks; the WAL is
+// checked frame by frame before SQLite reads it; the rows are checked as they
+// load; and nothing is checkpointed on close until the whole file loaded.
 #include "durable.h"
 
 #include <errno.h>
@@ -37,7 +40,9 @@ namespace talvex::quassel {
 namespace {
 
 constexpr const char* kFileName = "charts.db";
-constexpr std::int32_t kFormat = 1;                  // the table layout this library writes
+// The file layout this library writes: 1 the tables, 2 the tables with a
+// checksum in every page. Files of format 1 are read as they are.
+constexpr std::int32_t kFormat = 2;
 constexpr std::uint32_t kApplicationId = 0x54565842;  // "TVXB"
 constexpr const char* kVfsName = "talvex-unix";
 
@@ -53,16 +58,79 @@ Faults& faults() {
 }
 bool due(int& n) { return n > 0 && --n == 0; }
 
+// Page checksums: a file of format 2 reserves the last 8 bytes of every page
+// for a checksum of the page's other bytes. The shim writes it into each page
+// written to the main database file (checkpoints copy pages there from the
+// WAL, whose frames SQLite checks itself) and checks it on each page read
+// from there, so that a changed byte, a page of another file or a row changed
+// by any other writer is found when the page is read.
+constexpr int kChecksumBytes = 8;
+
 struct ShimFile {
   sqlite3_file base;
   sqlite3_file* real;  // follows this struct in the same allocation
+  bool mainDb;
+  bool checksums;      // the file's pages carry checksums
+  std::uint32_t pageSize;
 };
-sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->real; }
+ShimFile* shim(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f); }
+sqlite3_file* real(sqlite3_file* f) { return shim(f)->real; }
+
+// A 64-bit checksum of a page's bytes before its reserved tail: two running
+// sums over its 32-bit words, as SQLite sums its WAL frames.
+std::uint64_t pageChecksum(const unsigned char* page, std::uint32_t size) {
+  std::uint32_t s1 = 0x54565842, s2 = 0x9E3779B9;
+  for (std::uint32_t i = 0; i + 8 <= size - kChecksumBytes; i += 8) {
+    std::uint32_t a, b;
+    std::memcpy(&a, page + i, 4);
+    std::memcpy(&b, page + i + 4, 4);
+    s1 += a + s2;
+    s2 += b + s1;
+  }
+  return std::uint64_t(s1) << 32 | s2;
+}
+
+// What page 1 of a database says about checksums: its page size and reserved
+// bytes, and our application id with a format that keeps them.
+void readHeader(ShimFile* f, const unsigned char* h) {
+  std::uint32_t pageSize = std::uint32_t(h[16]) << 8 | h[17];
+  if (pageSize == 1) pageSize = 65536;
+  const std::uint32_t appId = std::uint32_t(h[68]) << 24 | std::uint32_t(h[69]) << 16 | std::uint32_t(h[70]) << 8 | h[71];
+  const std::uint32_t format = std::uint32_t(h[60]) << 24 | std::uint32_t(h[61]) << 16 | std::uint32_t(h[62]) << 8 | h[63];
+  f->pageSize = pageSize;
+  f->checksums = appId == 0x54565842 && format >= 2 && h[20] == kChecksumBytes && pageSize >= 512 &&
+                 (pageSize & (pageSize - 1)) == 0;
+}
+
+bool wholePage(const ShimFile* f, int n, sqlite3_int64 at) {
+  return f->checksums && static_cast<std::uint32_t>(n) == f->pageSize && at % f->pageSize == 0;
+}
 
 int shimClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
-int shimRead(sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), b, n, at); }
+int shimRead(sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
+  int rc = real(f)->pMethods->xRead(real(f), b, n, at);
+  ShimFile* s = shim(f);
+  if (rc != SQLITE_OK || !s->mainDb) return rc;
+  if (at == 0 && n >= 100) readHeader(s, static_cast<const unsigned char*>(b));
+  if (wholePage(s, n, at)) {
+    const auto* page = static_cast<const unsigned char*>(b);
+    std::uint64_t stored;
+    std::memcpy(&stored, page + s->pageSize - kChecksumBytes, kChecksumBytes);
+    if (stored != pageChecksum(page, s->pageSize)) return SQLITE_IOERR_DATA;
+  }
+  return rc;
+}
 int shimWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
   if (due(faults().writeIn)) return SQLITE_IOERR_WRITE;
+  ShimFile* s = shim(f);
+  if (s->mainDb && at == 0 && n >= 100) readHeader(s, static_cast<const unsigned char*>(b));
+  if (s->mainDb && wholePage(s, n, at)) {
+    // The caller's page stays as it is: the checksum goes into a copy.
+    std::vector<unsigned char> page(static_cast<const unsigned char*>(b), static_cast<const unsigned char*>(b) + n);
+    const std::uint64_t sum = pageChecksum(page.data(), s->pageSize);
+    std::memcpy(page.data() + s->pageSize - kChecksumBytes, &sum, kChecksumBytes);
+    return real(f)->pMethods->xWrite(real(f), page.data(), n, at);
+  }
   return real(f)->pMethods->xWrite(real(f), b, n, at);
 }
 int shimTruncate(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
@@ -85,10 +153,12 @@ int shimShmLock(sqlite3_file* f, int offset, int n, int flags) {
 }
 void shimShmBarrier(sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); }
 int shimShmUnmap(sqlite3_file* f, int deleteFlag) { return real(f)->pMethods->xShmUnmap(real(f), deleteFlag); }
-int shimFetch(sqlite3_file* f, sqlite3_int64 at, int n, void** p) {
-  return real(f)->pMethods->xFetch(real(f), at, n, p);
+// Pages are never mapped: every page is read through shimRead and its check.
+int shimFetch(sqlite3_file*, sqlite3_int64, int, void** p) {
+  *p = nullptr;
+  return SQLITE_OK;
 }
-int shimUnfetch(sqlite3_file* f, sqlite3_int64 at, void* p) { return real(f)->pMethods->xUnfetch(real(f), at, p); }
+int shimUnfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
 
 const sqlite3_io_methods kShimMethods = {
     3, shimClose, shimRead, shimWrite, shimTruncate, shimSync, shimFileSize, shimLock, shimUnlock,
@@ -101,11 +171,19 @@ sqlite3_vfs* baseVfs() {
 }
 
 int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
-  auto* shim = reinterpret_cast<ShimFile*>(f);
-  shim->base.pMethods = nullptr;
-  shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
-  int rc = baseVfs()->xOpen(baseVfs(), name, shim->real, flags, outFlags);
-  if (shim->real->pMethods) shim->base.pMethods = &kShimMethods;
+  auto* s = shim(f);
+  s->base.pMethods = nullptr;
+  s->real = reinterpret_cast<sqlite3_file*>(s + 1);
+  s->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+  s->checksums = false;
+  s->pageSize = 0;
+  int rc = baseVfs()->xOpen(baseVfs(), name, s->real, flags, outFlags);
+  if (s->real->pMethods) s->base.pMethods = &kShimMethods;
+  if (rc == SQLITE_OK && s->mainDb) {
+    // An existing file tells from its first page whether it keeps checksums.
+    unsigned char h[100];
+    if (s->real->pMethods->xRead(s->real, h, sizeof h, 0) == SQLITE_OK) readHeader(s, h);
+  }
   return rc;
 }
 
@@ -176,12 +254,79 @@ std::uint32_t checkHeader(const std::string& path, bool walEmpty) {
   std::uint32_t format = be32(h + 60);
   if (format > static_cast<std::uint32_t>(kFormat)) return TMS_DB_NEWER_FORMAT;
   if (format == 0 || h[18] != 2 || h[19] != 2) return TMS_DB_DAMAGED;  // ours are always in WAL mode
+  if (format >= 2 && h[20] != kChecksumBytes) return TMS_DB_DAMAGED;     // room for the page checksums
   if (st.st_size % pageSize != 0) return TMS_DB_DAMAGED;
   // The page count in the header holds when it was written with the change
   // counter; with an empty WAL the file must be that long.
   if (walEmpty && be32(h + 92) == be32(h + 24) &&
       static_cast<std::uint64_t>(st.st_size) < std::uint64_t(be32(h + 28)) * pageSize)
     return TMS_DB_DAMAGED;
+  return 0;
+}
+
+// Checks the WAL beside an existing database file before SQLite reads it.
+// SQLite takes the frames up to the first one that does not check and drops
+// the rest without a word, which after damage would lose committed work. A
+// writer killed during a commit leaves whole frames (the last one possibly
+// only its header, or a header over an older frame's page) after the last
+// commit; anything else is damage: a header that does not check, a file cut
+// inside a frame, or a frame that does not check with frames of the same
+// generation after it.
+std::uint32_t checkWal(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : errno == ELOOP ? TMS_DB_BAD_PATH : TMS_FILE_IO;
+  std::vector<unsigned char> wal;
+  struct stat st;
+  bool read = ::fstat(fd, &st) == 0;
+  if (read) {
+    wal.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < wal.size()) {
+      ssize_t n = ::pread(fd, wal.data() + got, wal.size() - got, static_cast<off_t>(got));
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    read = got == wal.size();
+  }
+  ::close(fd);
+  if (!read) return TMS_FILE_IO;
+  if (wal.empty()) return 0;
+  if (wal.size() < 32) return TMS_DB_DAMAGED;
+  const unsigned char* h = wal.data();
+  const std::uint32_t magic = be32(h);
+  if ((magic & ~1u) != 0x377f0682 || be32(h + 4) != 3007000) return TMS_DB_DAMAGED;
+  const bool bigEndian = magic & 1;
+  auto word = [&](const unsigned char* p) {
+    return bigEndian ? be32(p) : std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+  };
+  auto sum = [&](const unsigned char* p, std::size_t n, std::uint32_t& s0, std::uint32_t& s1) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+      s0 += word(p + i) + s1;
+      s1 += word(p + i + 4) + s0;
+    }
+  };
+  const std::uint32_t pageSize = be32(h + 8);
+  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return TMS_DB_DAMAGED;
+  std::uint32_t s0 = 0, s1 = 0;
+  sum(h, 24, s0, s1);
+  if (s0 != be32(h + 24) || s1 != be32(h + 28)) return TMS_DB_DAMAGED;
+  const std::size_t frameSize = 24 + std::size_t(pageSize);
+  auto sameGeneration = [&](const unsigned char* f) { return std::memcmp(f + 8, h + 16, 8) == 0; };
+  for (std::size_t at = 32; at < wal.size(); at += frameSize) {
+    const std::size_t left = wal.size() - at;
+    if (left < 24) return TMS_DB_DAMAGED;
+    const unsigned char* f = wal.data() + at;
+    if (!sameGeneration(f)) return 0;  // frames of an earlier generation: SQLite ignores them
+    if (left < frameSize) return left == 24 ? 0 : TMS_DB_DAMAGED;
+    sum(f, 8, s0, s1);
+    sum(f + 24, pageSize, s0, s1);
+    if (s0 == be32(f + 16) && s1 == be32(f + 20) && be32(f) != 0) continue;
+    // The first frame that does not check: the end of a killed commit only
+    // when no frame of this generation follows it.
+    for (std::size_t later = at + frameSize; later + 24 <= wal.size(); later += frameSize)
+      if (sameGeneration(wal.data() + later)) return TMS_DB_DAMAGED;
+    return 0;
+  }
   return 0;
 }
 
@@ -212,6 +357,13 @@ std::uint32_t createFile(const std::string& folder, const std::string& path, std
   int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                            kVfsName);
   bool ok = rc == SQLITE_OK;
+  if (ok) {
+    // Every page keeps its last bytes for the shim's checksum: set while the
+    // file has no page yet.
+    int reserve = kChecksumBytes;
+    ok = exec(db, "PRAGMA page_size=4096") &&
+         sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve) == SQLITE_OK;
+  }
   if (ok) {
     char sql[512];
     std::snprintf(sql, sizeof sql,
@@ -279,23 +431,31 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
     return TMS_DB_NO_WRITE_ACCESS;
   if (exists) {
     if (std::uint32_t e = checkHeader(path, !walExists || walSize == 0)) return e;
+    if (walExists && walSize > 0)
+      if (std::uint32_t e = checkWal(path + "-wal")) return e;
   } else if (std::uint32_t e = createFile(folder, path, store.nextId())) {
     return e;
   }
 
   int rc = sqlite3_open_v2(path.c_str(), &f->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, kVfsName);
   if (rc != SQLITE_OK) return rc == SQLITE_CANTOPEN ? TMS_DB_NO_WRITE_ACCESS : TMS_DB_DAMAGED;
+  // Until the file is loaded and found sound, closing it must not write it:
+  // no checkpoint of its WAL on close.
+  if (sqlite3_db_config(f->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK) return TMS_FILE_IO;
   if (sqlite3_db_readonly(f->db_, "main") == 1) return TMS_DB_NO_WRITE_ACCESS;
   if (!exec(f->db_, "PRAGMA synchronous=FULL")) return TMS_DB_DAMAGED;
   if (std::uint32_t e = f->load(store)) return e;
   if (std::uint32_t e = f->prepare()) return e;
   if (std::uint32_t e = f->convertOlderData(store)) return e;
+  f->sound_ = true;
   *file = std::move(f);
   return 0;
 }
 
 ProjectFile::~ProjectFile() {
   for (sqlite3_stmt*& s : st_) sqlite3_finalize(s);
+  // A sound file is checkpointed on close, so that the WAL is folded in.
+  if (db_ && sound_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   if (db_) sqlite3_close(db_);
   if (folderFd_ >= 0) ::close(folderFd_);  // releases the lock
 }
@@ -375,6 +535,10 @@ std::uint32_t ProjectFile::load(Store& store) {
     // object never owns itself.
     std::uint64_t id = u64(s, 0), owner = u64(s, 2);
     if (owner == id) return TMS_DB_DAMAGED;
+    // Every record begins with its object's kind.
+    std::uint16_t recordKind = 0;
+    std::memcpy(&recordKind, bytes, sizeof recordKind);
+    if (recordKind != static_cast<std::uint16_t>(sqlite3_column_int(s, 1))) return TMS_DB_DAMAGED;
     return store.loadObject(id, static_cast<std::uint16_t>(sqlite3_column_int(s, 1)), owner,
                             static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size))
                ? TMS_DB_DAMAGED

@@ -36,6 +36,7 @@ class ProjectFile : public CommitSink {
   std::uint32_t writeRows(const Store& store, const WriteSet& rows, const char* newDataVersion);
 
   int folderFd_ = -1;  // holds the lock
+  bool sound_ = false;  // loaded and found sound: closing may checkpoint
   sqlite3* db_ = nullptr;
   std::uint64_t writtenNextId_ = 0;
   enum Statement {

@@ -489,11 +489,22 @@ void writeFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-void sqliteExec(const std::string& path, const char* sql) {
+// Runs SQL on a database file. Through the library's own file system (vfs
+// "talvex-unix", registered once a folder was opened) the change is written
+// as the library writes, page checksums included; through SQLite's default one
+// it is what another program would write.
+constexpr const char* kOurFiles = "talvex-unix";
+void sqliteExec(const std::string& path, const char* sql, const char* vfs = nullptr) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs), SQLITE_OK);
   EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);
+}
+
+// The bytes with one of them changed.
+std::string flipped(std::string bytes, std::size_t at) {
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+  return bytes;
 }
 
 TEST_F(ProjectFolder, BadDatabaseFilesAreRefusedAndLeftAsTheyWere) {
@@ -531,20 +542,46 @@ TEST_F(ProjectFolder, BadDatabaseFilesAreRefusedAndLeftAsTheyWere) {
       {"a newer format",
        [&] {
          writeFile(file_, good);
-         sqliteExec(file_, "PRAGMA user_version=2;");
+         sqliteExec(file_, "PRAGMA user_version=3;");
        },
        TMS_DB_NEWER_FORMAT, "newer version"},
       {"a newer data version",
        [&] {
          writeFile(file_, good);
-         sqliteExec(file_, "UPDATE meta SET value='9.0.0' WHERE name='data_version';");
+         sqliteExec(file_, "UPDATE meta SET value='9.0.0' WHERE name='data_version';", kOurFiles);
        },
        TMS_DB_NEWER_FORMAT, "newer version"},
       {"rows that do not fit together",
        [&] {
          writeFile(file_, good);
-         sqliteExec(file_, "UPDATE links SET next = 999999 WHERE child = (SELECT max(child) FROM links);");
+         sqliteExec(file_, "UPDATE links SET next = 999999 WHERE child = (SELECT max(child) FROM links);",
+                    kOurFiles);
        },
+       TMS_DB_DAMAGED, "damaged"},
+      {"an object whose kind is not the one its record begins with",
+       [&] {
+         writeFile(file_, good);
+         sqliteExec(file_, "UPDATE objects SET kind = 32000 WHERE id = (SELECT max(id) FROM objects);", kOurFiles);
+       },
+       TMS_DB_DAMAGED, "damaged"},
+      // Another program's changes leave the pages' checksums behind.
+      {"a link row deleted by another program",
+       [&] {
+         writeFile(file_, good);
+         sqliteExec(file_, "DELETE FROM links WHERE child = (SELECT max(child) FROM links);");
+       },
+       TMS_DB_DAMAGED, "damaged"},
+      {"a record cut short by another program",
+       [&] {
+         writeFile(file_, good);
+         sqliteExec(file_, "UPDATE objects SET record = substr(record, 1, 4) WHERE id = (SELECT max(id) FROM objects);");
+       },
+       TMS_DB_DAMAGED, "damaged"},
+      {"one byte changed in the second page", [&] { writeFile(file_, flipped(good, 4096 + 700)); }, TMS_DB_DAMAGED,
+       "damaged"},
+      {"one byte changed in a middle page", [&] { writeFile(file_, flipped(good, good.size() / 2 + 33)); },
+       TMS_DB_DAMAGED, "damaged"},
+      {"one byte changed in the last page", [&] { writeFile(file_, flipped(good, good.size() - 300)); },
        TMS_DB_DAMAGED, "damaged"},
       {"a symbolic link out of the folder",
        [&] {
@@ -578,6 +615,60 @@ TEST_F(ProjectFolder, BadDatabaseFilesAreRefusedAndLeftAsTheyWere) {
   writeFile(file_, good);
   open();
   EXPECT_EQ(items(counter), oneTo(300));
+}
+
+// A writer that died after its commits leaves them in the WAL beside the
+// file. Damage there would make SQLite drop committed work without a word: a
+// damaged WAL is refused and left as it was; a sound one gives every commit.
+TEST_F(ProjectFolder, ADamagedWalIsRefusedAndLeftAsItWas) {
+  open();
+  std::uint64_t counter = makeCounter();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (id(gl_TaskConnect(folder_.c_str())) != 0) ::_exit(3);
+    for (std::uint32_t n = 1; n <= 20; ++n)
+      if (id(commitItem(counter, n)) != 0) ::_exit(4);
+    ::_exit(0);  // no disconnect: the commits stay in the WAL
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string wal = file_ + "-wal";
+  const std::string goodFile = bytesOf(file_), goodWal = bytesOf(wal);
+  const std::size_t frame = 24 + 4096;
+  ASSERT_GT(goodWal.size(), 32 + 10 * frame) << "the commits are in the WAL";
+
+  struct Case {
+    const char* what;
+    std::string wal;
+  };
+  const Case cases[] = {
+      {"cut inside a frame", goodWal.substr(0, 32 + 5 * frame + 1000)},
+      {"cut inside a frame's header", goodWal.substr(0, 32 + 5 * frame + 10)},
+      {"a byte changed in an early frame's page", flipped(goodWal, 32 + 2 * frame + 24 + 500)},
+      {"a byte changed in an early frame's header", flipped(goodWal, 32 + 2 * frame + 2)},
+      {"a byte changed in the WAL's header", flipped(goodWal, 20)},
+      {"shorter than its header", goodWal.substr(0, 20)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(file_, goodFile);
+    writeFile(wal, c.wal);
+    fs::remove(file_ + "-shm");
+    TvResult r = gl_TaskConnect(folder_.c_str());
+    EXPECT_EQ(read(r).id, TMS_DB_DAMAGED);
+    EXPECT_EQ(bytesOf(file_), goodFile) << "the file is left as it was";
+    EXPECT_EQ(bytesOf(wal), c.wal) << "the WAL is left as it was";
+  }
+  // The sound WAL: every commit is there.
+  writeFile(file_, goodFile);
+  writeFile(wal, goodWal);
+  fs::remove(file_ + "-shm");
+  open();
+  EXPECT_EQ(counterValue(counter), 20u);
+  EXPECT_EQ(items(counter), oneTo(20));
 }
 
 TEST_F(ProjectFolder, AFolderWithoutWriteAccessIsRefused) {
@@ -639,7 +730,7 @@ TEST_F(ProjectFolder, OlderDataIsConvertedOnOpenAndWrittenBack) {
                 "UPDATE objects SET record = substr(record, 1, %u) WHERE id = %llu;"
                 "UPDATE meta SET value = '8.0.4' WHERE name = 'data_version';",
                 size - 16, static_cast<unsigned long long>(chart));
-  sqliteExec(file_, sql);
+  sqliteExec(file_, sql, kOurFiles);
 
   open();
   std::uint32_t converted = 0;

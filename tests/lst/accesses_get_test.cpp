@@ -34,13 +34,14 @@ class AccessesOfOneObject : public tvtest::Fixture {
     r2 = tvtest::makeBlock(chart, type, "R2");
     gv = tvtest::makeGlobalVar(program, "GV", SRV_DT_REAL);
   }
-  static std::string pathOf(std::uint64_t object, bool withName = false) {
+  // The whole path: the levels above the object, then its own name.
+  static std::string pathOf(std::uint64_t object) {
     tvtest::Tx tx(TM_READ);
     std::int32_t form = 2;
     char first[SRV_LOGICAL_PATH_FIRST_SIZE] = {}, path[SRV_LOGICAL_PATH_SIZE] = {}, name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
     std::uint8_t flag = 0;
     EXPECT_EQ(read(srv_LogicalPathGet(tx.h(), object, &form, first, path, name, &flag, 1, 0)).id, 0u);
-    return withName ? std::string(path) + name : std::string(path);
+    return path;
   }
   // Calls until the end (at most limit calls): the records and the results.
   struct Seen {
@@ -132,7 +133,7 @@ TEST_F(AccessesOfOneObject, ReadingSfcOperandsGiveTheirStepOrTransition) {
     EXPECT_EQ(a.accessorKind, 2);
     EXPECT_EQ(a.accessKind, 1);
     EXPECT_EQ(a.chartId, s.chart);
-    EXPECT_EQ(std::string(a.accessor.operand.path), pathOf(s.chart, true));
+    EXPECT_EQ(std::string(a.accessor.operand.path), pathOf(s.chart));
     EXPECT_EQ(a.accessor.operand.lineNumber, 1);
     EXPECT_EQ(a.accessor.operand.operandPosition, 0);
   }

@@ -33,12 +33,12 @@ struct SinkState {
 };
 static_assert(sizeof(SinkState) == 16);
 
-// Objects that can feed others: a runtime group feeds the SFC operands bound
-// to it (srv_Connect), the binding object of an EM parameter type the
-// operands of an SFC type that use the EM parameter.
+// Objects that can feed others: a runtime group or an SFC chart body feeds
+// the SFC operands bound to it (srv_Connect), the binding object of an EM
+// parameter type the operands of an SFC type that use the EM parameter.
 bool canFeed(std::uint16_t kind) {
   return kind == OK_PARA || kind == OK_PARA_TYPE || kind == OK_GLOBAL_VAR || kind == OK_PRIM_EXPR ||
-         kind == OK_PROC_GROUP || kind == OK_EM_BINDING;
+         kind == OK_PROC_GROUP || kind == OK_SFC_BODY || kind == OK_EM_BINDING;
 }
 // Objects that can be fed.
 bool canBeFed(std::uint16_t kind) {

@@ -119,12 +119,12 @@ TEST_F(SfcAccesses, OnlyVariablesAndSfcChartsAreAsked) {
     std::uint32_t result;
     std::uint32_t resultV6_0;
   };
-  // An SFC chart body feeds no connection: the plain form passes the
-  // server's answer on, the server's own reader reports no item.
+  // An SFC chart body feeds the operands bound to it: one without any has
+  // no item in either form.
   const Case cases[] = {
       {"block", b1, RES_WRONG_KIND, RES_WRONG_KIND},
       {"chart of block kind", jixChart, RES_WRONG_KIND, RES_WRONG_KIND},
-      {"SFC chart without accesses", sfc.chart, SRV_NO_CONNECTION_ENDS, RES_NO_ITEM},
+      {"SFC chart without accesses", sfc.chart, RES_NO_ITEM, RES_NO_ITEM},
       {"parameter without accesses", b2In1, RES_NO_ITEM, RES_NO_ITEM},
       {"nothing", 0, RES_WRONG_KIND, RES_WRONG_KIND},
   };

@@ -221,4 +221,23 @@ TEST_F(AccessesOfOneObject, RefusesOtherObjectsAndModes) {
   }
 }
 
+// An SFC chart's readers are the SFC operands bound to it.
+TEST_F(AccessesOfOneObject, AnSfcChartListsTheOperandsThatReadIt) {
+  tvtest::SfcChart read1 = tvtest::makeSfcChart(plant.cpu, "S");
+  tvtest::SfcChart reader = tvtest::makeSfcChart(plant.cpu, "R");
+  std::uint64_t comparison =
+      tvtest::addComparison(tvtest::addExpression(tvtest::addCondition(reader.transition), 0, 0), 1, 0);
+  std::uint64_t operand = tvtest::addVariable(reader.body, comparison, 1, SRV_DT_BOOL, read1.body);
+  ASSERT_NE(operand, 0u);
+  Seen seen = all(read1.chart);
+  EXPECT_EQ(seen.results, (std::vector<std::uint32_t>{RES_LAST_ITEM, RES_NO_ITEM}));
+  ASSERT_EQ(seen.records.size(), 1u);
+  const OutAccess& a = seen.records[0];
+  EXPECT_EQ(a.accessorKind, 2);
+  EXPECT_EQ(a.accessKind, 1);
+  EXPECT_EQ(a.chartId, reader.chart);
+  EXPECT_EQ(a.accessor.operand.topologyKind, 1);
+  EXPECT_EQ(std::string(a.accessor.operand.path), pathOf(reader.chart));
+}
+
 }  // namespace

@@ -249,8 +249,11 @@ uint64_t srv_ConnectSourcesGetV701(uint16_t t, int32_t mode, uint64_t sink, TmsF
 }
 
 int32_t srv_SelectGlobalVarsAndPrograms(uint16_t, uint64_t id) {
+  // The programs an output writes are what it enables: runtime groups and SFC
+  // charts (their bodies), besides the CPU's program itself.
   std::uint16_t k = kindOf(id);
-  return k == OK_GLOBAL_VAR || k == OK_PROGRAM ? TMS_FILTER_TAKE : TMS_FILTER_SKIP;
+  return k == OK_GLOBAL_VAR || k == OK_PROGRAM || k == OK_PROC_GROUP || k == OK_SFC_BODY ? TMS_FILTER_TAKE
+                                                                                          : TMS_FILTER_SKIP;
 }
 
 int32_t srv_DummySelect(uint16_t, uint64_t) { return TMS_FILTER_TAKE; }

@@ -68,15 +68,15 @@ std::uint64_t unitCriterionSet(Call& c, const char* value, std::uint16_t at) {
   return 0;
 }
 
-// A parameter's value text without its quotes (n characters at most).
-std::uint64_t unquotedValue(Call& c, std::uint64_t block, const char* name, const ParaAt& at, char* dst,
-                            std::size_t n) {
+// A STRING parameter's value text (n characters at most).
+std::uint64_t stringValue(Call& c, std::uint64_t block, const char* name, const ParaAt& at, char* dst,
+                          std::size_t n) {
   std::uint64_t para = 0;
   std::uint8_t attributes[SRV_PARA_ATTRIBUTES_SIZE];
   if (std::uint64_t w = paraRead(c, block, name, at, &para, attributes)) return w;
   char value[257];
   valueTextOf(attributes, value);
-  unquote(value, dst, n);
+  stringCopy(value, dst, n);
   return 0;
 }
 
@@ -144,7 +144,7 @@ TALVEX_API TvResult baf_UnitBlocksGet(int32_t mode, TvObjectId project, TvObject
     return word;
   };
   if (std::uint64_t f = blockHeadFill(c, id, reinterpret_cast<BlockHead*>(record), kUnitAt)) return fail(f);
-  if (std::uint64_t f = unquotedValue(c, id, "UNITNAME", ParaAt{35, 36, 37}, record->unitName, 16)) return fail(f);
+  if (std::uint64_t f = stringValue(c, id, "UNITNAME", ParaAt{35, 36, 37}, record->unitName, 16)) return fail(f);
   return e == kKeyLast ? c.end(RES_LAST_ITEM_BLOCK, 41) : c.end(RES_OK, 40);
 }
 
@@ -263,8 +263,8 @@ TALVEX_API TvResult baf_AfBlocksGet(int32_t mode, TvObjectId unitBlock, TvObject
   };
   if (std::uint64_t f = blockHeadFill(c, id, reinterpret_cast<BlockHead*>(record), kAfAt)) return fail(f);
   record->slotCount = kAfSlots[type];
-  if (std::uint64_t f = unquotedValue(c, id, "AF_BLOCK", ParaAt{45, 46, 47}, record->afBlock, 16)) return fail(f);
-  if (std::uint64_t f = unquotedValue(c, id, "AF_NAME", ParaAt{50, 51, 52}, record->afName, 16)) return fail(f);
+  if (std::uint64_t f = stringValue(c, id, "AF_BLOCK", ParaAt{45, 46, 47}, record->afBlock, 16)) return fail(f);
+  if (std::uint64_t f = stringValue(c, id, "AF_NAME", ParaAt{50, 51, 52}, record->afName, 16)) return fail(f);
   *block = id;
   return answer == kKeyLast ? c.end(RES_LAST_ITEM_BLOCK, 59) : c.end(RES_OK, 58);
 }

@@ -73,14 +73,9 @@ void valueTextOf(const std::uint8_t* attributes, char* text) {
   rec::para_attributes::valueText.get(attributes, text, 257);
 }
 
-void unquote(char* text, char* dst, std::size_t n) {
-  dst[0] = '\0';
-  std::size_t len = strnlen(text, 256);
-  if (len == 0) return;
-  rms_StringLenSet(text, static_cast<std::uint32_t>(len - 1));
-  if (len - 1 == 0) return;  // nothing after the first character
-  std::size_t take = strnlen(text + 1, n);
-  std::memcpy(dst, text + 1, take);
+void stringCopy(const char* text, char* dst, std::size_t n) {
+  std::size_t take = strnlen(text, n);
+  std::memcpy(dst, text, take);
   dst[take] = '\0';
 }
 

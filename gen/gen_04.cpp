@@ -19,6 +19,7 @@
 #include <records/proc_group.h>
 #include <records/sfc_body.h>
 
+#include "gen_sfc_shared.h"
 #include "gen_walks.h"
 #include "gl_error.h"
 
@@ -295,7 +296,8 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
         out->objectClass = GEN_RUNSEQ_SFC_INSTANCE;
         if (std::uint64_t r = srv_SfcTypeGet(t, type, &out->part.sfcInstance.sfcKind); failed(r))
           return res.callee(r, 115);
-        rec::block_type::name.get(tr, out->part.sfcInstance.typeName, sizeof out->part.sfcInstance.typeName);
+        gen::fieldCopy(rec::block_type::name, tr, out->part.sfcInstance.typeName,
+                       sizeof out->part.sfcInstance.typeName);
         SrvMappingResults m{};
         if (std::uint64_t r = srv_MappingResultsGet(t, type, &m, 0); failed(r)) return res.callee(r, 125);
         out->part.sfcInstance.typeMapped = m.mappedObjectId;
@@ -304,7 +306,7 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
       } else {
         out->objectClass = GEN_RUNSEQ_BLOCK;
         out->part.block.typeFlag = rec::block_type::operatorFlag.get(tr);
-        rec::block_type::name.get(tr, out->part.block.typeName, sizeof out->part.block.typeName);
+        gen::fieldCopy(rec::block_type::name, tr, out->part.block.typeName, sizeof out->part.block.typeName);
         SrvMappingResults m{};
         if (std::uint64_t r = srv_MappingResultsGet(t, type, &m, 0); failed(r)) return res.callee(r, 140);
         out->part.block.typeMapped = m.mapped == 1 && out->part.block.typeFlag == 0 ? m.mappedObjectId : 0;

@@ -106,7 +106,7 @@ std::uint64_t sfcType(Call& c, std::int32_t mode, std::uint64_t cpu, OutY5SfcTyp
   if (std::uint64_t r = readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
     return c.callee(r, 4);
   out->typeId = type;
-  rec::block_type::name.get(bt, out->name, sizeof out->name);
+  gen::fieldCopy(rec::block_type::name, bt, out->name, sizeof out->name);
   if (std::uint64_t r = gen::sequencesCount(c, type, &out->sequenceCount, 5, 0)) return r;
   SrvMappingResults m{};
   if (std::uint64_t r = srv_MappingResultsGet(t, type, &m, 0); failed(r)) return c.callee(r, 6);
@@ -135,7 +135,7 @@ std::uint64_t sfcTypeInstance(Call& c, std::int32_t mode, std::uint64_t type, Ou
   const void* b = nullptr;
   if (std::uint64_t r = readRecord(t, block, OK_BLOCK, rec::block::kSize, &b); failed(r)) return c.callee(r, 5);
   out->blockId = block;
-  rec::block::name.get(b, out->name, sizeof out->name);
+  gen::fieldCopy(rec::block::name, b, out->name, sizeof out->name);
   // The sequences are counted under the type; a type without any cannot
   // have a usable instance.
   if (std::uint64_t r = gen::sequencesCount(c, type, &out->sequenceCount, 7, 6)) return r;
@@ -167,7 +167,7 @@ std::uint64_t sfcChart(Call& c, std::int32_t mode, std::uint64_t cpu, std::int32
   const void* b = nullptr;
   if (std::uint64_t r = readRecord(t, body, OK_SFC_BODY, rec::sfc_body::kSize, &b); failed(r)) return c.callee(r, 9);
   out->chartId = chart;
-  rec::sfc_body::name.get(b, out->name, sizeof out->name);
+  gen::fieldCopy(rec::sfc_body::name, b, out->name, sizeof out->name);
   out->always3 = 3;
   if (std::uint64_t r = srv_SfcTypeGet(t, body, &out->sfcKind); failed(r)) return c.callee(r, 10);
   SrvMappingResults m{};

@@ -131,7 +131,7 @@ std::uint64_t triggerOf(Call& c, std::uint64_t sequence, std::uint64_t* trigger,
   if (std::uint64_t w = tms_ObjectRead(c.t(), *trigger, &tr); failed(w)) return c.callee(w, at.read);
   if (kindOf(*trigger) != OK_SEQ_TRIGGER || !recordHolds(*trigger, rec::seq_trigger::kSize))
     return c.fail(RES_DB_INCONSISTENT, at.kind);
-  rec::seq_trigger::name.get(tr, name16, 16);
+  gen::fieldCopy(rec::seq_trigger::name, tr, name16, 16);
   return 0;
 }
 
@@ -141,7 +141,7 @@ std::uint64_t sequenceFields(Call& c, std::uint64_t sequence, const void* seq, O
   const std::uint16_t t = c.t();
   out->sequenceId = sequence;
   out->number = rec::seq::number.get(seq);
-  rec::seq::name.get(seq, out->name, sizeof out->name);
+  gen::fieldCopy(rec::seq::name, seq, out->name, sizeof out->name);
   out->priority = rec::seq::priority.get(seq);
   if (std::uint64_t r = srv_StepsCount(t, sequence, &out->stepCount); failed(r)) return c.callee(r, at.steps);
   if (std::uint64_t r = srv_TransitionsCount(t, sequence, &out->transitionCount); failed(r))
@@ -272,7 +272,7 @@ bool defaultStepName(std::uint8_t kind, std::uint16_t number, char* name16) {
     case 1: {
       char text[257] = {};
       if (GetMessageTextOP(kind == 0 ? kMessageStartStep : kMessageEndStep, text, sizeof text) < 0) text[0] = '\0';
-      std::memcpy(name16, text, strnlen(text, 15));
+      std::memcpy(name16, text, strnlen(text, 16));
       return true;
     }
     case 2: std::snprintf(name16, 16, "%u", static_cast<unsigned>(number)); return true;
@@ -305,7 +305,7 @@ std::uint64_t stepsGet(Call& c, std::int32_t mode, std::uint64_t sequence, OutY5
   out->stepId = step;
   out->position = g_steps.counter++;
   out->number = rec::step::number.get(s);
-  rec::step::name.get(s, out->name, sizeof out->name);
+  gen::fieldCopy(rec::step::name, s, out->name, sizeof out->name);
   if (!out->name[0] && !defaultStepName(rec::step::stepKind.get(s), out->number, out->name))
     return c.fail(RES_INVALID_VALUE, 6);
   out->value210 = static_cast<std::uint32_t>(rec::step::minTime.get(s));
@@ -351,7 +351,7 @@ std::uint64_t transitionsGet(Call& c, std::int32_t mode, std::uint64_t sequence,
   out->transitionId = transition;
   out->position = g_transitions.counter++;
   out->number = rec::transition::number.get(tr);
-  rec::transition::name.get(tr, out->name, sizeof out->name);
+  gen::fieldCopy(rec::transition::name, tr, out->name, sizeof out->name);
   if (!out->name[0]) std::snprintf(out->name, sizeof out->name, "%u", static_cast<unsigned>(out->number));
   std::uint64_t parent = 0;
   if (std::uint64_t r = elementParent(c, transition, &parent, 8, 9)) return r;

@@ -676,7 +676,9 @@ TALVEX_API uint64_t gen_Y5BlocksGet(int32_t mode, uint64_t cpu, int32_t code, co
                                     uint16_t* number, uint16_t t) {
   Call c(kBlocksGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!selection || !number) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  // MODE_NEXT without a walk reads neither the selection nor the number.
+  if ((!selection || !number) && (mode == MODE_FIRST || g_blocks.keyKind))
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return blocks(c, mode, cpu, code, selection, number);
 }
 

@@ -414,7 +414,8 @@ TALVEX_API uint64_t gen_Y5ChartsWithSameSfcTypeGet(uint64_t chart, GenIdVector* 
     std::uint64_t type = 0;
     if (std::uint64_t w = typeOf(block, &type)) return w;
     // Every block of the program of that type has the server append the
-    // type's charts.
+    // type's charts, each chart once (the caller's vector may hold it from an
+    // earlier block already).
     alignas(8) std::uint8_t cursor[8] = {};
     for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
       std::uint64_t other = 0;
@@ -424,7 +425,7 @@ TALVEX_API uint64_t gen_Y5ChartsWithSameSfcTypeGet(uint64_t chart, GenIdVector* 
       std::uint64_t otherType = 0;
       if (std::uint64_t w = typeOf(other, &otherType)) return w;
       if (otherType != type) continue;
-      if (std::uint64_t w = srv_ChartIdsDependsOnObjectGet(c.t(), type, charts, 0); failed(w)) return c.callee(w, 21);
+      if (std::uint64_t w = srv_ChartIdsDependsOnObjectGet(c.t(), type, charts, 1); failed(w)) return c.callee(w, 21);
     }
   }
   return c.ok();

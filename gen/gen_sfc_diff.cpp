@@ -261,7 +261,7 @@ std::uint64_t deliverSfc(Call& c, std::uint16_t tables, std::uint64_t key, std::
   if (std::uint64_t r = readRecord(t, body, OK_SFC_BODY, rec::sfc_body::kSize, &b); failed(r)) return c.callee(r, 28);
   OutY5Sfc* sfc = out.sfc;
   sfc->chartId = chart;
-  rec::sfc_body::name.get(b, sfc->name, sizeof sfc->name);
+  gen::fieldCopy(rec::sfc_body::name, b, sfc->name, sizeof sfc->name);
   if (std::uint64_t r = srv_SfcTypeGet(t, body, &sfc->sfcKind); failed(r)) return c.callee(r, 29);
   sfc->always3 = 3;
   SrvMappingResults m{};
@@ -412,7 +412,7 @@ std::uint64_t deliverSfcType(Call& c, std::uint16_t tables, std::uint64_t key, s
     return c.callee(r, 29);
   OutY5SfcType* o = out.type;
   o->typeId = type;
-  rec::block_type::name.get(bt, o->name, sizeof o->name);
+  gen::fieldCopy(rec::block_type::name, bt, o->name, sizeof o->name);
   if (std::uint64_t r = gen::sequencesCount(c, type, &o->sequenceCount, 30, 0)) return r;
   SrvMappingResults m{};
   if (std::uint64_t r = srv_MappingResultsGet(t, type, &m, 0); failed(r)) return c.callee(r, 31);
@@ -474,7 +474,7 @@ std::uint64_t deliverInstance(Call& c, std::uint64_t sfcType, std::uint64_t key,
   if (std::uint64_t r = readRecord(c.t(), block, OK_BLOCK, rec::block::kSize, &b); failed(r)) return c.callee(r, 22);
   if (rec::block::blockTypeId.get(b) != sfcType) return c.fail(RES_INVALID_VALUE, 23);
   out->blockId = block;
-  rec::block::name.get(b, out->name, sizeof out->name);
+  gen::fieldCopy(rec::block::name, b, out->name, sizeof out->name);
   if (std::uint64_t r = gen::sequencesCount(c, sfcType, &out->sequenceCount, 25, 24)) return r;
   return c.end(RES_OK, 26);
 }

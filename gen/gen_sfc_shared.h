@@ -3,13 +3,25 @@
 // SFC type, and the fields of a sequence's record with its trigger.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <talvex/gen_sfc.h>
 
 #include "gl_error.h"
+#include "records/record_access.h"
 
 namespace talvex::gen {
+
+// Copies a stored text into a record's fixed field of width bytes, NUL-padded:
+// a text that fills the field has no terminator (the reader knows the width).
+inline void fieldCopy(const rec::Text& field, const void* stored, char* out, std::size_t width) {
+  std::size_t n = field.length(stored);
+  if (n > width) n = width;
+  std::memcpy(out, field.raw(stored), n);
+  std::memset(out + n, 0, width - n);
+}
 
 // Begins a transaction nested in the caller's (nothing for an own one), which
 // the call's end commits or aborts; a failed begin is recorded at 1.

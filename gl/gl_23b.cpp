@@ -78,7 +78,12 @@ std::uint64_t varSfcAccessesGet(std::int32_t mode, std::uint64_t variable, std::
                                         &connectionType, &sinkKind, 0);
   const std::uint32_t walk = errorId(r);
   if (walk == SRV_NO_CONNECTION) return c.end(RES_NO_ITEM, 5);
-  if (walk == SRV_NO_CONNECTION_ENDS) return c.end(SRV_NO_CONNECTION_ENDS, 6);
+  if (walk == SRV_NO_CONNECTION_ENDS) {
+    // An object that cannot have connections: the server's word is the result
+    // as it stands, the own transaction committed.
+    TvResult ended = c.end(SRV_NO_CONNECTION_ENDS, 6);
+    return errorId(ended) == SRV_NO_CONNECTION_ENDS ? r : ended;
+  }
   if (walk != 0 && walk != SRV_LAST_CONNECTION) return c.callee(r, 4);
 
   std::uint64_t topo = 0;

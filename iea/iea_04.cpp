@@ -131,7 +131,12 @@ std::uint64_t groupOf(std::uint16_t t, std::uint64_t body, const char* chartName
     *group = 0;
     return 0;
   }
-  if (isAnyOf(e, {12, 122, 65568})) return 0;
+  if (isAnyOf(e, {12, 122, 65568})) {
+    // The name may be held by another object of the program (a task answers
+    // 12 with its own id): only a runtime group is the chart's group.
+    if (kindOf(*group) != OK_PROC_GROUP) *group = 0;
+    return 0;
+  }
   *code = 0;
   *location = 35;
   return r;

@@ -183,7 +183,11 @@ std::uint64_t Report::owners(bool* done) {
   char work[SRV_LOGICAL_PATH_FIRST_SIZE] = {};
   std::uint8_t flag = 0;
   g_context.owner = owner;
-  if (std::uint64_t r = srv_LogicalPathGet(t_, owner, &form, work, g_context.path, g_context.name, &flag, 1, 0);
+  // A function-block chart's path is followed by the symbolic addresses of its
+  // bodies, that of an SFC chart or type by its own name: the latter takes
+  // the path of the levels above it.
+  const std::int32_t shape = kind_ == OK_JIX_BODY ? SRV_LOGICAL_PATH_WHOLE : SRV_LOGICAL_PATH_PARENTS;
+  if (std::uint64_t r = srv_LogicalPathGet(t_, owner, &form, work, g_context.path, g_context.name, &flag, 1, shape);
       failed(r))
     return res_.callee(r, kind_ == OK_BLOCK_TYPE ? 200 : 4);
   if (kind_ == OK_JIX_BODY) {

@@ -231,7 +231,9 @@ std::uint64_t fillOperand(Call& c, std::uint64_t operand, OutAccess* out) {
   std::int32_t form = 2;
   char work[SRV_LOGICAL_PATH_FIRST_SIZE] = {}, path[SRV_LOGICAL_PATH_SIZE] = {}, name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
   std::uint8_t flag = 0;
-  if (r = srv_LogicalPathGet(t, out->chartId, &form, work, path, name, &flag, 1, 0); failed(r)) return c.callee(r, 57);
+  // The levels above the chart, which its name then follows.
+  if (r = srv_LogicalPathGet(t, out->chartId, &form, work, path, name, &flag, 1, SRV_LOGICAL_PATH_PARENTS); failed(r))
+    return c.callee(r, 57);
   composePath(o.path, path, {name});
   return 0;
 }

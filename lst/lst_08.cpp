@@ -391,7 +391,10 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_SfcRead(TvObjectId object, OutLstSfc* ou
   char first[SRV_LOGICAL_PATH_FIRST_SIZE] = {}, path[SRV_LOGICAL_PATH_SIZE] = {},
                                             name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
   std::uint8_t flag = 0;
-  if (std::uint64_t x = srv_LogicalPathGet(tt, out->chartId, &form, first, path, name, &flag, 1, 0); failed(x))
+  // The levels above the chart, which its name then follows.
+  if (std::uint64_t x =
+          srv_LogicalPathGet(tt, out->chartId, &form, first, path, name, &flag, 1, SRV_LOGICAL_PATH_PARENTS);
+      failed(x))
     return c.callee(x, 21);
   // The path and the second text, joined within the field.
   copyText(out->path, sizeof out->path, path, sizeof path);

@@ -151,7 +151,10 @@ std::uint64_t OperandFill::chart(std::uint64_t topo, std::int32_t topoKind, std:
   std::int32_t form = 2;
   char work[SRV_LOGICAL_PATH_FIRST_SIZE] = {}, path[SRV_LOGICAL_PATH_SIZE] = {}, name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
   std::uint8_t flag = 0;
-  if (std::uint64_t r = srv_LogicalPathGet(t_, a_->chartId, &form, work, path, name, &flag, 1, 0); failed(r))
+  // The levels above the chart, which its name then follows.
+  if (std::uint64_t r =
+          srv_LogicalPathGet(t_, a_->chartId, &form, work, path, name, &flag, 1, SRV_LOGICAL_PATH_PARENTS);
+      failed(r))
     return res_.callee(r, at_.path);
   composePath(o_.path, path, {name});
   return 0;

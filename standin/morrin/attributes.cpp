@@ -116,10 +116,18 @@ std::uint32_t propertyText(std::uint16_t t, std::uint64_t object, char* text) {
   return 0;
 }
 
+// A parameter keeps its comment as its attribute "comment" (srv_ParaCommSet,
+// srv_ParaAttributesSet): the comment calls read and write that one.
+constexpr std::size_t kParaCommentWidth = 80;
+
 std::uint32_t commentOf(std::uint16_t t, std::uint64_t object, char* text) {
   std::memset(text, 0, SRV_COMMENT_SIZE);
   std::uint16_t kind = kindOf(object);
   if (kind == OK_NONE) return RES_NOT_FOUND;
+  if (kind == OK_PARA) {
+    std::uint32_t e = eid(srv_AttrTextGet(t, object, "comment", text, kParaCommentWidth + 1));
+    return e == SRV_ATTR_ABSENT ? 0 : e;
+  }
   if (const Field* f = rowOf(kComments, kind)) {
     const void* r = nullptr;
     if (std::uint32_t e = readRec(t, object, kind, f->size, &r)) return e;
@@ -132,6 +140,11 @@ std::uint32_t commentOf(std::uint16_t t, std::uint64_t object, char* text) {
 std::uint32_t setComment(std::uint16_t t, std::uint64_t object, const char* comment) {
   std::uint16_t kind = kindOf(object);
   if (kind == OK_NONE) return RES_NOT_FOUND;
+  if (kind == OK_PARA) {
+    if (strnlen(comment, kParaCommentWidth + 1) > kParaCommentWidth) return RES_INVALID_VALUE;
+    std::uint32_t e = eid(srv_AttrSet(t, object, "comment", comment[0] ? comment : nullptr));
+    return e == SRV_ATTR_ABSENT ? 0 : e;
+  }
   if (const Field* f = rowOf(kComments, kind)) {
     if (strnlen(comment, f->text.width + 1) > f->text.width) return RES_INVALID_VALUE;
     void* r = nullptr;

@@ -33,12 +33,12 @@ struct SinkState {
 };
 static_assert(sizeof(SinkState) == 16);
 
-// Objects that can feed others: a runtime group feeds the SFC operands bound
-// to it (srv_Connect), the binding object of an EM parameter type the
-// operands of an SFC type that use the EM parameter.
+// Objects that can feed others: a runtime group or an SFC chart body feeds
+// the SFC operands bound to it (srv_Connect), the binding object of an EM
+// parameter type the operands of an SFC type that use the EM parameter.
 bool canFeed(std::uint16_t kind) {
   return kind == OK_PARA || kind == OK_PARA_TYPE || kind == OK_GLOBAL_VAR || kind == OK_PRIM_EXPR ||
-         kind == OK_PROC_GROUP || kind == OK_EM_BINDING;
+         kind == OK_PROC_GROUP || kind == OK_SFC_BODY || kind == OK_EM_BINDING;
 }
 // Objects that can be fed.
 bool canBeFed(std::uint16_t kind) {
@@ -249,8 +249,11 @@ uint64_t srv_ConnectSourcesGetV701(uint16_t t, int32_t mode, uint64_t sink, TmsF
 }
 
 int32_t srv_SelectGlobalVarsAndPrograms(uint16_t, uint64_t id) {
+  // The programs an output writes are what it enables: runtime groups and SFC
+  // charts (their bodies), besides the CPU's program itself.
   std::uint16_t k = kindOf(id);
-  return k == OK_GLOBAL_VAR || k == OK_PROGRAM ? TMS_FILTER_TAKE : TMS_FILTER_SKIP;
+  return k == OK_GLOBAL_VAR || k == OK_PROGRAM || k == OK_PROC_GROUP || k == OK_SFC_BODY ? TMS_FILTER_TAKE
+                                                                                          : TMS_FILTER_SKIP;
 }
 
 int32_t srv_DummySelect(uint16_t, uint64_t) { return TMS_FILTER_TAKE; }

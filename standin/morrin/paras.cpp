@@ -101,12 +101,13 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
   pa::attrWord27.set(out, rec::para::flags.get(p));
   pa::text1.set(out, typeText(t, type).c_str());
 
-  // The owner's name and comment.
-  const void* o = nullptr;
+  // The parameter's own comment (none: empty) and its owner's name.
   char text[81] = {};
+  std::uint32_t ce = eid(srv_AttrTextGet(t, para, "comment", text, sizeof text));
+  if (ce && ce != SRV_ATTR_ABSENT) return ce;
+  pa::text2.set(out, ce ? "" : text);
+  const void* o = nullptr;
   if (kindOf(owner) == OK_BLOCK && readRec(t, owner, OK_BLOCK, rec::block::kSize, &o) == 0) {
-    rec::block::comment.get(o, text, sizeof text);
-    pa::text2.set(out, text);
     rec::block::name.get(o, text, sizeof text);
     pa::text3.set(out, text);
   } else if (kindOf(owner) == OK_JIX_BODY && readRec(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &o) == 0) {

@@ -795,7 +795,9 @@ uint64_t srv_BlockAttributesSet(uint16_t t, uint64_t object, const void* record)
     rec::I32 flag, value;
     const char* name;
   };
-  const Switch switches[] = {{ba::a(2), ba::a(3), "block.a3"},
+  // The first switch is the block's m_c flag, kept as the attribute its
+  // readers ask for.
+  const Switch switches[] = {{ba::a(2), ba::a(3), "Y5_m_c"},
                              {ba::a(4), ba::a(5), "block.a5"},
                              {ba::switch16, ba::value20, "block.s16"},
                              {ba::switch32, ba::value36, "block.s32"}};
@@ -1050,10 +1052,9 @@ uint64_t srv_ConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t a
       if (deletable(conn)) doomed.push_back(conn);
     std::uint64_t conn = feedingOf(t, sink);
     if (conn && deletable(conn)) doomed.push_back(conn);
-  } else if (kindOf(sink) == OK_GLOBAL_VAR) {
-    std::uint64_t conn = feedingOf(t, source);
-    if (conn && sourceOf(t, conn) == sink) doomed.push_back(conn);
   } else {
+    // A parameter, or a global variable that an output writes: the one
+    // connection feeding it, from the source when one is named.
     std::uint64_t conn = feedingOf(t, sink);
     if (conn && deletable(conn) && (!source || sourceOf(t, conn) == source)) doomed.push_back(conn);
   }

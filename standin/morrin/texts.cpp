@@ -259,7 +259,7 @@ std::uint32_t blocksIn(std::uint16_t t, std::uint64_t object, std::vector<std::u
 
 std::uint32_t isMcBlock(std::uint16_t t, std::uint64_t block, bool* mc) {
   std::int32_t v = 0;
-  std::uint32_t e = eid(srv_AttrGet(t, block, "block.a3", &v));
+  std::uint32_t e = eid(srv_AttrGet(t, block, "Y5_m_c", &v));
   if (e == SRV_ATTR_ABSENT) v = 0, e = 0;
   *mc = v == 1;
   return e;

@@ -308,4 +308,33 @@ TEST_F(Baf, TransferSlots) {
   for (int n = 1; n <= 20; ++n) EXPECT_EQ(access[n - 1], n == 20 ? 1 : 0) << n;
 }
 
+// The readers hand over a STRING value as it is, whole: the server's value
+// text is the string itself, without quotes.
+TEST_F(Baf, StringValuesAreReadWhole) {
+  struct Case {
+    const char* written;
+    const char* read;
+  } cases[] = {{"'NAME6'", "NAME6"}, {"N", "N"}, {"'SIXTEEN_CHARS_16'", "SIXTEEN_CHARS_16"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.written);
+    std::uint64_t unit = block(types.unit, tvtest::uniqueName("UB").c_str(), k.written);
+    std::uint64_t a6 = block(types.af6, tvtest::uniqueName("A").c_str(), k.written);
+    tvtest::setStringShown(tvtest::paraOf(a6, "AF_BLOCK"), k.written);
+    tvtest::setStringShown(tvtest::paraOf(a6, "AF_NAME"), k.written);
+    OutBafUnitBlock u{};
+    TvObjectId id = 0;
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint32_t a = read(baf_UnitBlocksGet(mode, y5.plant.project, &id, &u, kOwn)).id;
+      if (id == unit || a != RES_OK) break;
+    }
+    ASSERT_EQ(id, unit);
+    EXPECT_STREQ(u.unitName, k.read);
+    OutBafAfBlock r{};
+    ASSERT_EQ(read(baf_AfBlocksGet(MODE_FIRST, unit, &id, &r, kOwn)).id, RES_LAST_ITEM_BLOCK);
+    EXPECT_EQ(id, a6);
+    EXPECT_STREQ(r.afBlock, k.read);
+    EXPECT_STREQ(r.afName, k.read);
+  }
+}
+
 }  // namespace

@@ -557,12 +557,13 @@ TEST_F(CompileScope, StructPoolDbsGrowToTheStructuresThatTravelBetweenController
   EXPECT_EQ(w.location, 2);
 }
 
-TEST_F(CompileScope, TheChartsOfAnSfcTypeComeOncePerBlockOfThatType) {
+TEST_F(CompileScope, TheChartsOfAnSfcTypeComeOnceEach) {
   const std::uint64_t sfcType = tvtest::makeSfcType(y5.plant.cpu, "SFC_T");
   const std::uint64_t otherType = tvtest::makeSfcType(y5.plant.cpu, "SFC_U");
   const std::uint64_t first = tvtest::makeChart(y5.plant.cpu, "SAME1");
   tvtest::makeBlock(first, type, "PLAIN");
   tvtest::makeBlock(first, sfcType, "I1");
+  tvtest::makeBlock(first, sfcType, "I3", 0, 40, 1);
   const std::uint64_t holder = tvtest::makeChart(y5.plant.cpu, "SAME2");
   const std::uint64_t nested = tvtest::makeChart(y5.plant.cpu, "SAME3", holder);
   tvtest::makeBlock(nested, sfcType, "I2");
@@ -570,16 +571,17 @@ TEST_F(CompileScope, TheChartsOfAnSfcTypeComeOncePerBlockOfThatType) {
   tvtest::makeBlock(lone, otherType, "U1");
   const std::uint64_t plain = tvtest::makeChart(y5.plant.cpu, "NOSFC");
   tvtest::makeBlock(plain, type, "P");
-  // The charts of the type in key order, once for each of its two blocks.
-  const Ids twice{first, nested, first, nested};
+  // The charts of the type in key order, each once though the type has three
+  // blocks, two of them on one chart.
+  const Ids both{first, nested};
   struct Case {
     const char* what;
     std::uint64_t chart;
     Ids charts;
   };
   const Case cases[] = {
-      {"a chart with an instance", first, twice},
-      {"a chart whose nested chart holds the instance", holder, twice},
+      {"a chart with an instance", first, both},
+      {"a chart whose nested chart holds the instance", holder, both},
       {"the only instance of its type", lone, {lone}},
       {"no SFC instance", plain, {}},
   };

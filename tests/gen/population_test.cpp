@@ -342,4 +342,22 @@ TEST_F(Population, BlocksThatMatchASelection) {
   EXPECT_EQ(refused.location, 15);
 }
 
+// MODE_NEXT without a walk (no valid MODE_FIRST since) succeeds and leaves
+// the number as it was; it reads neither the selection nor the number.
+TEST_F(Population, BlocksNextWithoutAWalkSucceeds) {
+  Y5BlockSelection selection{};
+  std::uint16_t number = 77;
+  ASSERT_EQ(read(gen_Y5BlocksGet(MODE_FIRST, y5.plant.cpu, 7, &selection, &number, kOwn)).id, RES_INVALID_VALUE);
+  for (std::int32_t code : {0, 1, 2}) {
+    number = 77;
+    EXPECT_EQ(read(gen_Y5BlocksGet(MODE_NEXT, y5.plant.cpu, code, &selection, &number, kOwn)).id, RES_OK) << code;
+    EXPECT_EQ(number, 77) << code;
+    EXPECT_EQ(read(gen_Y5BlocksGet(MODE_NEXT, y5.plant.cpu, code, nullptr, nullptr, kOwn)).id, RES_OK) << code;
+  }
+  // A walk that uses them refuses them.
+  tvtest::Word w = read(gen_Y5BlocksGet(MODE_FIRST, y5.plant.cpu, 0, nullptr, &number, kOwn));
+  EXPECT_EQ(w.id, RES_INVALID_VALUE);
+  EXPECT_EQ(w.location, 90);
+}
+
 }  // namespace

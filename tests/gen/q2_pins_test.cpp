@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <talvex/gen_q2.h>
+#include <talvex/jix_pins.h>
 #include <talvex/talvex.h>
 
 #include <morrin/selection.h>
@@ -308,6 +309,29 @@ TEST_F(Q2Pins, ReadersRefuseWhatTheyCannotWalk) {
   ASSERT_EQ(read(gen_Q2OutVarsSignalGet(MODE_FIRST, b1, &out, kOwn)).id, RES_LAST_PARA);
   EXPECT_EQ(read(gen_Q2OutVarsSignalGet(MODE_NEXT, b2, &out, kOwn)).id, RES_INVALID_VALUE)
       << "MODE_NEXT over another block than the walk's";
+}
+
+// An output that enables a runtime group reaches it: the group is delivered
+// as a signal of its own kind.
+TEST_F(Q2Pins, AnOutputReachesTheRuntimeGroupItEnables) {
+  const std::uint64_t enType = tvtest::makeBlockType(plant.cpu, "Q2EN", {}, {{"EN", SRV_DT_BOOL}}, 1);
+  const std::uint64_t en = tvtest::makeBlock(chart, enType, "E1", 0, 80, 1);
+  const std::uint64_t enOut = tvtest::paraOf(en, "EN");
+  InParaConnect request{};
+  request.kind = 3;
+  TvObjectId connection = 0;
+  ASSERT_EQ(read(jix_ParaConnectSet(group, enOut, &request, nullptr, &connection, kOwn)).id, RES_OK);
+  tvtest::makeQ2Maps(plant.cpu);
+  OutQ2Signal s;
+  std::memset(&s, 0x5A, sizeof s);
+  auto w = read(gen_Q2SignalsGet(MODE_FIRST, enOut, &s, kOwn));
+  EXPECT_EQ(w.id, RES_LAST_SIGNAL);
+  EXPECT_STREQ(s.name, "EN");
+  EXPECT_EQ(s.sourceKind, 2);
+  EXPECT_EQ(s.u.target.target, group);
+  EXPECT_EQ(s.u.target.present, 1);
+  EXPECT_TRUE(selectionEmpty());
+  EXPECT_EQ(read(gen_Q2SignalsGet(MODE_NEXT, enOut, &s, kOwn)).id, RES_NO_SIGNAL);
 }
 
 }  // namespace

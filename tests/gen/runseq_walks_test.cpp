@@ -283,3 +283,19 @@ TEST_F(RunSeqWalks, FilteredAlteredWalkTakesLoadStatesOrTheFilter) {
 }
 
 }  // namespace
+
+// A block type's name that fills its 24 bytes reaches the generator whole.
+TEST_F(RunSeqWalks, AFullWidthTypeNameIsCopiedWhole) {
+  const char* longName = "BLOCK_TYPE_OF_24_CHARS_X";
+  ASSERT_EQ(std::strlen(longName), 24u);
+  std::uint64_t longType = tvtest::makeBlockType(y5.plant.cpu, longName, {{"IN"}}, {{"OUT"}});
+  std::uint64_t c = tvtest::makeBlock(chart, longType, "C", 0, 80, 1);
+  tvtest::runBlock(timed, c);
+  ASSERT_EQ(read(gen_Y5ObjectsTravers(y5.plant.cpu, 1, onObject, 0xFFFF)).id, RES_OK);
+  const OutRunSeqElement* seen = nullptr;
+  for (const OutRunSeqElement& o : g_seen.objects)
+    if (o.objectId == c) seen = &o;
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(std::string(seen->part.block.typeName, sizeof seen->part.block.typeName), longName);
+  EXPECT_EQ(seen->part.block.reserved312[0], 0);
+}

@@ -332,3 +332,37 @@ TEST_F(SfcContainers, FcNumberTakenInAnAbortedCallersTransactionIsFreeAgain) {
 }
 
 }  // namespace
+
+// Names that fill their field reach the generator whole, without a terminator.
+TEST_F(SfcContainers, FullWidthNamesOfChartTypeAndInstanceAreCopiedWhole) {
+  const char* chartName = "SFC_CHART_OF_22_CHARSX";
+  const char* typeName = "SFC_TYPE_NAME_OF_24_CHAR";
+  const char* blockName = "INSTANCE_16_CHAR";
+  ASSERT_EQ(std::strlen(chartName), 22u);
+  ASSERT_EQ(std::strlen(typeName), 24u);
+  tvtest::SfcChart s = tvtest::makeSfcChart(y5.plant.cpu, chartName);
+  std::uint64_t type = tvtest::makeSfcType(y5.plant.cpu, typeName);
+  tvtest::addSequence(type);
+  std::uint64_t instance = tvtest::makeBlock(tvtest::makeChart(y5.plant.cpu, "J1"), type, blockName);
+
+  OutY5Sfc sfc;
+  std::memset(&sfc, 0x77, sizeof sfc);
+  ASSERT_EQ(read(gen_Y5SfcsGet(MODE_FIRST, y5.plant.cpu, 0, &sfc, TV_OWN_TRANSACTION)).id, RES_LAST_SFC);
+  ASSERT_EQ(sfc.chartId, s.chart);
+  EXPECT_EQ(std::string(sfc.name, sizeof sfc.name), chartName);
+  EXPECT_TRUE(allZero(sfc.reserved122, sizeof sfc.reserved122));
+
+  OutY5SfcType t;
+  std::memset(&t, 0x33, sizeof t);
+  ASSERT_EQ(read(gen_Y5SfcTypesGet(MODE_FIRST, y5.plant.cpu, &t, TV_OWN_TRANSACTION)).id, RES_LAST_SFC_TYPE);
+  ASSERT_EQ(t.typeId, type);
+  EXPECT_EQ(std::string(t.name, sizeof t.name), typeName);
+  EXPECT_TRUE(allZero(t.reserved32, sizeof t.reserved32));
+
+  OutY5SfcTypeInstance inst;
+  std::memset(&inst, 0x44, sizeof inst);
+  ASSERT_EQ(read(gen_Y5SfcTypeInstancesGet(MODE_FIRST, type, &inst, TV_OWN_TRANSACTION)).id, RES_LAST_ITEM_BLOCK);
+  ASSERT_EQ(inst.blockId, instance);
+  EXPECT_EQ(std::string(inst.name, sizeof inst.name), blockName);
+  EXPECT_TRUE(allZero(inst.reserved24, sizeof inst.reserved24));
+}

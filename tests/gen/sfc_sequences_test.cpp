@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <talvex/gen.h>
+#include <talvex/gl.h>
+#include <talvex/sfc.h>
 
 #include <harlune.h>
 #include <morrin/sfc_gen.h>
@@ -470,3 +472,46 @@ TEST_F(SequencerDbs, NoDbEndsAtOnceAndAnOverlongListIsRefused) {
 }
 
 }  // namespace
+
+// Names that fill their field reach the generator whole, without a terminator.
+TEST_F(SfcSequences, FullWidthNamesOfSequenceTriggerStepAndTransitionAreCopiedWhole) {
+  tvtest::SfcChart s = tvtest::makeSfcChart(y5.plant.cpu, "S1");
+  const char* seqName = "SEQUENCE_OF_22_CHARS_X";
+  ASSERT_EQ(std::strlen(seqName), 22u);
+  ASSERT_EQ(read(gl_ObjectRename(s.sequence, seqName, TV_OWN_TRANSACTION)).id, RES_OK);
+  tvtest::addTrigger(s.sequence, "TRIGGER_16_CHARS");
+  std::uint64_t db = tvtest::makeY5Db(y5.program, 61, 1, s.sequence);
+  tvtest::makeTriggerParameters(y5.plant.cpu, s.body, {{seqNumber(s.sequence), db, 2}});
+  tvtest::makeY5Db(y5.program, 30, 0, s.body);  // the body is mapped
+  tvtest::setBodyMapping(s.body, tvtest::makeY5Db(y5.program, 35, 0), 0, 0);
+  InStepAttr step{};
+  std::memcpy(step.name, "STEP_OF_16_CHARS", 16);
+  ASSERT_EQ(read(sfc_StepAttributesSet(s.start, &step, TV_OWN_TRANSACTION)).id, RES_OK);
+  InTransitionAttr transition{};
+  std::memcpy(transition.name, "TRANS_OF_16_CHAR", 16);
+  ASSERT_EQ(read(sfc_TransitionAttributesSet(s.transition, &transition, TV_OWN_TRANSACTION)).id, RES_OK);
+
+  OutY5Sequence seq;
+  std::memset(&seq, 0x66, sizeof seq);
+  ASSERT_EQ(read(gen_Y5SequencesGet(MODE_FIRST, s.chart, &seq, TV_OWN_TRANSACTION)).id, RES_LAST_SEQUENCE);
+  EXPECT_EQ(std::string(seq.name, sizeof seq.name), seqName);
+  EXPECT_EQ(seq.reserved32, 0);
+  EXPECT_EQ(std::string(seq.triggerName, sizeof seq.triggerName), "TRIGGER_16_CHARS");
+
+  OutY5Step st{};
+  ASSERT_EQ(read(gen_Y5StepsGet(MODE_FIRST, s.sequence, &st, TV_OWN_TRANSACTION)).id, RES_OK);
+  ASSERT_EQ(st.stepId, s.start);
+  EXPECT_EQ(std::string(st.name, sizeof st.name), "STEP_OF_16_CHARS");
+  EXPECT_EQ(st.reserved28[0], 0);
+  OutY5Transition tr{};
+  ASSERT_EQ(read(gen_Y5TransitionsGet(MODE_FIRST, s.sequence, &tr, TV_OWN_TRANSACTION)).id, RES_LAST_TRANSITION);
+  EXPECT_EQ(std::string(tr.name, sizeof tr.name), "TRANS_OF_16_CHAR");
+  EXPECT_EQ(tr.reserved28[0], 0);
+
+  // A shorter name is padded with zeros over the rest of the field.
+  std::memcpy(step.name, "SHORT\0\0\0\0\0\0\0\0\0\0\0", 17);
+  ASSERT_EQ(read(sfc_StepAttributesSet(s.start, &step, TV_OWN_TRANSACTION)).id, RES_OK);
+  std::memset(&st, 0x55, sizeof st);
+  ASSERT_EQ(read(gen_Y5StepsGet(MODE_FIRST, s.sequence, &st, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(std::string(st.name, sizeof st.name), std::string("SHORT", 5) + std::string(11, '\0'));
+}

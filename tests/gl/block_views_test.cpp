@@ -430,7 +430,7 @@ TEST_F(ViewSetters, BlockSwitchesCheckedBeforeAnythingChanges) {
   ASSERT_EQ(read(gl_BlockAttrSet(b1, &attr, kOwn)).id, 0u);
   EXPECT_EQ(numberAttr(b1, "block.a0"), 7);
   EXPECT_EQ(numberAttr(b1, "block.a1"), 9);
-  EXPECT_EQ(numberAttr(b1, "block.a3"), 1);
+  EXPECT_EQ(numberAttr(b1, "Y5_m_c"), 1);
 
   // Every switch pair reaches the block: the third and the fourth lie
   // between the server's numbered fields.
@@ -442,7 +442,7 @@ TEST_F(ViewSetters, BlockSwitchesCheckedBeforeAnythingChanges) {
   ASSERT_EQ(read(gl_BlockAttrSet(b1, &switches, kOwn)).id, 0u);
   EXPECT_EQ(numberAttr(b1, "block.a5"), 1);
   EXPECT_EQ(numberAttr(b1, "block.s32"), 1);
-  EXPECT_EQ(numberAttr(b1, "block.a3"), 1) << "a pair whose set flag is 0 keeps its value";
+  EXPECT_EQ(numberAttr(b1, "Y5_m_c"), 1) << "a pair whose set flag is 0 keeps its value";
   switches.pair[3][1] = 0;
   ASSERT_EQ(read(gl_BlockAttrSet(b1, &switches, kOwn)).id, 0u);
   EXPECT_EQ(numberAttr(b1, "block.s32"), 0);

@@ -10,6 +10,8 @@
 #include <morrin/sfc_logic.h>
 #include <records/step.h>
 
+#include "morrin/control.h"
+#include "quassel/control.h"
 #include "support/connections.h"
 #include "support/paras.h"
 
@@ -119,12 +121,12 @@ TEST_F(SfcAccesses, OnlyVariablesAndSfcChartsAreAsked) {
     std::uint32_t result;
     std::uint32_t resultV6_0;
   };
-  // An SFC chart body feeds no connection: the plain form passes the
-  // server's answer on, the server's own reader reports no item.
+  // An SFC chart body feeds the operands bound to it: one without any has
+  // no item in either form.
   const Case cases[] = {
       {"block", b1, RES_WRONG_KIND, RES_WRONG_KIND},
       {"chart of block kind", jixChart, RES_WRONG_KIND, RES_WRONG_KIND},
-      {"SFC chart without accesses", sfc.chart, SRV_NO_CONNECTION_ENDS, RES_NO_ITEM},
+      {"SFC chart without accesses", sfc.chart, RES_NO_ITEM, RES_NO_ITEM},
       {"parameter without accesses", b2In1, RES_NO_ITEM, RES_NO_ITEM},
       {"nothing", 0, RES_WRONG_KIND, RES_WRONG_KIND},
   };
@@ -240,6 +242,21 @@ TEST_F(SfcAccesses, AGlobalVariableReadInAStepIsListed) {
   EXPECT_EQ(a.access, 1);
   // The parameter walk takes parameters only.
   EXPECT_EQ(id(gl_ParasWithSfcAccessesTravers(gv, visit, TV_OWN_TRANSACTION)), RES_NOT_PARA);
+}
+
+// The server's answer that the object can have no connections ends the plain
+// reader with the server's word as it came, committed.
+TEST_F(SfcAccesses, NoConnectionEndsPassesTheServersWordOn) {
+  morrin_ctl_FailCall("srv_ConnectSinksGet", 1, SRV_NO_CONNECTION_ENDS);
+  const auto open = quassel_ctl_OpenTransactions();
+  OutVarSfcAccess a{};
+  TvObjectId chartOut = 0;
+  tvtest::Word w = tvtest::read(gl_VarSfcAccessesGet(MODE_FIRST, b1Out, &chartOut, &a, TV_OWN_TRANSACTION));
+  morrin_ctl_Reset();
+  EXPECT_EQ(w.id, SRV_NO_CONNECTION_ENDS);
+  EXPECT_NE(w.function, tvtest::read(gl_VarSfcAccessesGet(7, b1Out, &chartOut, &a, TV_OWN_TRANSACTION)).function)
+      << "the word is the server's, not one the reader recorded";
+  EXPECT_EQ(quassel_ctl_OpenTransactions(), open);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <talvex/iea.h>
+#include <talvex/jix_editing.h>
 
 #include "morrin/control.h"
 #include "support/connections.h"
@@ -140,6 +141,40 @@ TEST_F(ParaInfo, RenameOnlyForChartInterfaceParameters) {
   ASSERT_EQ(read(iea_PtvParaInfoSet(b1In1, &in, TV_OWN_TRANSACTION)).id, RES_OK);
   ASSERT_EQ(read(iea_PtvParaInfoGet(b1In1, 0, &out, TV_OWN_TRANSACTION)).id, RES_OK);
   EXPECT_STREQ(out.name, "IN1");
+}
+
+// The comment of the info records and of the parameter listing is the
+// parameter's own, not its block's.
+TEST_F(ParaInfo, ThePinsOwnCommentIsRead) {
+  char blockComment[81] = "the block's comment";
+  ASSERT_EQ(read(jix_BlockCommSet(b2, blockComment, TV_OWN_TRANSACTION)).id, RES_OK);
+  InPtvParaInfo in = blank();
+  in.setComment = 1;
+  std::strcpy(in.comment, "pin comment");
+  ASSERT_EQ(read(iea_PtvParaInfoSet(b2In1, &in, TV_OWN_TRANSACTION)).id, RES_OK);
+  OutPtvParaInfo out;
+  for (int kind : {1, 3}) {
+    std::memset(&out, 0x5A, sizeof out);
+    ASSERT_EQ(read(iea_PtvParaInfoGet(b2In1, kind, &out, TV_OWN_TRANSACTION)).id, RES_OK) << kind;
+    EXPECT_STREQ(out.comment, "pin comment") << kind;
+  }
+  ASSERT_EQ(read(iea_PtvParaInfoGet(b2Out, 3, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_STREQ(out.comment, "");
+
+  OutIeaPara para;
+  TvObjectId id = 0;
+  bool seen = false;
+  for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint32_t e = read(iea_ParasGet(mode, b2, 1, &id, &para, TV_OWN_TRANSACTION)).id;
+    if (e != RES_OK) break;
+    if (id == b2In1) {
+      seen = true;
+      EXPECT_STREQ(para.comment, "pin comment");
+    } else {
+      EXPECT_STREQ(para.comment, "") << id;
+    }
+  }
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace

@@ -321,4 +321,22 @@ TEST_F(Ptv, BlockRenameRefusedChangesNothing) {
   EXPECT_EQ(read(iea_PtvBlockInfoSet(c1, &in, tx.h())).id, RES_NOT_BLOCK);
 }
 
+// A chart named like a task of its CPU has no runtime group of its own: the
+// task holding the name is no group to read or to set.
+TEST_F(Ptv, AChartNamedLikeATaskHasNoGroup) {
+  std::uint64_t chart = tvtest::makeChart(plant.cpu, "CYCLE");
+  OutPtvChartInfo out;
+  std::memset(&out, 0x5A, sizeof out);
+  ASSERT_EQ(read(iea_PtvChartInfoGet(chart, 1, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_STREQ(out.name, "CYCLE");
+  EXPECT_EQ(out.groupPhase, 0);
+  EXPECT_EQ(out.groupReduction, 0);
+  EXPECT_EQ(out.samplingInterval, 0);
+  InPtvChartInfo in;
+  std::memset(&in, 0, sizeof in);
+  in.setGroup = 1;
+  in.groupReduction = 2;
+  EXPECT_EQ(read(iea_PtvChartInfoSet(chart, &in, TV_OWN_TRANSACTION)).id, RES_OK);
+}
+
 }  // namespace

@@ -16,6 +16,8 @@
 #include <records/para_type.h>
 #include <records/property.h>
 #include <talvex/iec_reads.h>
+#include <talvex/jix_editing.h>
+#include <talvex/jix_pins.h>
 
 #include "support/iec.h"
 #include "support/iec_writes.h"
@@ -398,6 +400,31 @@ TEST_F(IecReaders, AFailingServerCallIsReportedWithItsWord) {
     EXPECT_EQ(w.id, RES_DB_INCONSISTENT) << c.call;
     EXPECT_EQ(w.location, c.at) << c.call;
   }
+}
+
+// A variable reads its own comment, not its block's; a chart variable reads
+// the comment it was given.
+TEST_F(IecReaders, VariablesReadTheirOwnComment) {
+  char blockComment[81] = "the block's comment";
+  ASSERT_EQ(read(jix_BlockCommSet(b1, blockComment, kOwn)).id, RES_OK);
+  InParaComment pc{};
+  pc.operation = 1;
+  std::strcpy(pc.comment, "the input's comment");
+  ASSERT_EQ(read(jix_ParaCommSet(b1In1, &pc, kOwn)).id, RES_OK);
+  IecVar var;
+  IecVarPath path;
+  std::memset(&var, 0x5A, sizeof var);
+  ASSERT_EQ(read(iec_InVarRead(b1In1, &var, &path, kOwn)).id, RES_OK);
+  EXPECT_STREQ(var.comment, "the input's comment");
+  ASSERT_EQ(read(iec_OutVarRead(b1Out, &var, &path, kOwn)).id, RES_OK);
+  EXPECT_STREQ(var.comment, "") << "a variable without a comment has none";
+
+  std::strcpy(pc.comment, "the item's comment");
+  ASSERT_EQ(read(jix_ParaCommSet(pin, &pc, kOwn)).id, RES_OK);
+  IecJixVar item;
+  std::memset(&item, 0x5A, sizeof item);
+  ASSERT_EQ(read(iec_JixInVarRead(pin, &item, kOwn)).id, RES_OK);
+  EXPECT_STREQ(item.comment, "the item's comment");
 }
 
 }  // namespace

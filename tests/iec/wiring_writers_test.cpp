@@ -5,6 +5,7 @@
 
 #include <morrin/parawrite.h>
 #include <records/proc_group.h>
+#include <talvex/iec_reads.h>
 
 #include "support/charts.h"
 #include "support/client.h"
@@ -352,6 +353,39 @@ TEST_F(IecWiring, InstanceVariableUpdates) {
   w = read(iec_VarElementUpdate(in2, &e, kOwn));
   EXPECT_EQ(w.id, RES_WRONG_KIND);
   EXPECT_EQ(w.location, 4);
+}
+
+// A global variable that an output writes is disconnected from it, and
+// deleted with its connection.
+TEST_F(IecWiring, AGlobalVariableWrittenByAnOutputIsDisconnectedAndDeleted) {
+  std::uint64_t out = tvtest::paraOf(fbWrite("FB1"), "OUT");
+  std::int32_t attribute = 0;
+  ASSERT_EQ(read(iec_Connect(gvA, out, &attribute, kOwn)).id, RES_OK);
+  ASSERT_EQ(read(iec_ConnectionDelete(gvA, out, kOwn)).id, RES_OK);
+  tvtest::Word w = read(iec_ConnectionDelete(gvA, out, kOwn));
+  EXPECT_EQ(w.id, 33u) << "the connection is gone";
+  EXPECT_EQ(w.location, 20);
+  ASSERT_EQ(read(iec_Connect(gvA, out, &attribute, kOwn)).id, RES_OK);
+  ASSERT_EQ(read(iec_GlobalVarDelete(gvA, kOwn)).id, RES_OK);
+  EXPECT_EQ(tvtest::kindOf(gvA), 0);
+  tvtest::Tx tx(TM_READ);
+  EXPECT_EQ(read(srv_ConnectExist(tx.h(), out, 0)).id, 0u) << "the output writes nothing any more";
+}
+
+// A new function-block instance keeps the m_c flag it was written with.
+TEST_F(IecWiring, ANewFunctionBlockKeepsItsMcFlag) {
+  for (std::int32_t flag : {1, 0}) {
+    IecFbRecord r{};
+    tvtest::put(r.name, flag ? "MC1" : "MC0");
+    r.mcFlag = flag;
+    std::uint64_t id = 0;
+    ASSERT_EQ(read(iec_FunctionBlockWrite(typeA, chart, task, task, 1, &r, &id, kOwn)).id, RES_OK);
+    IecBlockDesc d;
+    std::memset(&d, 0x5A, sizeof d);
+    IecChartName c;
+    ASSERT_EQ(read(iec_FunctionBlockRead(id, &d, &c, kOwn)).id, RES_OK);
+    EXPECT_EQ(d.mcFlag, flag);
+  }
 }
 
 }  // namespace

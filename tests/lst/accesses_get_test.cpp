@@ -34,13 +34,14 @@ class AccessesOfOneObject : public tvtest::Fixture {
     r2 = tvtest::makeBlock(chart, type, "R2");
     gv = tvtest::makeGlobalVar(program, "GV", SRV_DT_REAL);
   }
-  static std::string pathOf(std::uint64_t object, bool withName = false) {
+  // The whole path: the levels above the object, then its own name.
+  static std::string pathOf(std::uint64_t object) {
     tvtest::Tx tx(TM_READ);
     std::int32_t form = 2;
     char first[SRV_LOGICAL_PATH_FIRST_SIZE] = {}, path[SRV_LOGICAL_PATH_SIZE] = {}, name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
     std::uint8_t flag = 0;
     EXPECT_EQ(read(srv_LogicalPathGet(tx.h(), object, &form, first, path, name, &flag, 1, 0)).id, 0u);
-    return withName ? std::string(path) + name : std::string(path);
+    return path;
   }
   // Calls until the end (at most limit calls): the records and the results.
   struct Seen {
@@ -132,7 +133,7 @@ TEST_F(AccessesOfOneObject, ReadingSfcOperandsGiveTheirStepOrTransition) {
     EXPECT_EQ(a.accessorKind, 2);
     EXPECT_EQ(a.accessKind, 1);
     EXPECT_EQ(a.chartId, s.chart);
-    EXPECT_EQ(std::string(a.accessor.operand.path), pathOf(s.chart, true));
+    EXPECT_EQ(std::string(a.accessor.operand.path), pathOf(s.chart));
     EXPECT_EQ(a.accessor.operand.lineNumber, 1);
     EXPECT_EQ(a.accessor.operand.operandPosition, 0);
   }
@@ -218,6 +219,25 @@ TEST_F(AccessesOfOneObject, RefusesOtherObjectsAndModes) {
     EXPECT_EQ(word.id, c.id);
     EXPECT_EQ(word.location, c.location);
   }
+}
+
+// An SFC chart's readers are the SFC operands bound to it.
+TEST_F(AccessesOfOneObject, AnSfcChartListsTheOperandsThatReadIt) {
+  tvtest::SfcChart read1 = tvtest::makeSfcChart(plant.cpu, "S");
+  tvtest::SfcChart reader = tvtest::makeSfcChart(plant.cpu, "R");
+  std::uint64_t comparison =
+      tvtest::addComparison(tvtest::addExpression(tvtest::addCondition(reader.transition), 0, 0), 1, 0);
+  std::uint64_t operand = tvtest::addVariable(reader.body, comparison, 1, SRV_DT_BOOL, read1.body);
+  ASSERT_NE(operand, 0u);
+  Seen seen = all(read1.chart);
+  EXPECT_EQ(seen.results, (std::vector<std::uint32_t>{RES_LAST_ITEM, RES_NO_ITEM}));
+  ASSERT_EQ(seen.records.size(), 1u);
+  const OutAccess& a = seen.records[0];
+  EXPECT_EQ(a.accessorKind, 2);
+  EXPECT_EQ(a.accessKind, 1);
+  EXPECT_EQ(a.chartId, reader.chart);
+  EXPECT_EQ(a.accessor.operand.topologyKind, 1);
+  EXPECT_EQ(std::string(a.accessor.operand.path), pathOf(reader.chart));
 }
 
 }  // namespace

@@ -452,8 +452,9 @@ TEST_F(ReportLists, SingleReads) {
     std::memset(&s, 'x', sizeof s);
     ASSERT_EQ(read(lst_SfcRead(object, &s, kOwn)).id, 0u);
     EXPECT_EQ(s.chartId, sfc);
+    // The chart's logical path, which ends with its name once.
     std::string path = logicalPath(sfc);
-    EXPECT_EQ(std::string(s.path), path.substr(0, path.find('|')) + path.substr(path.find('|') + 1));
+    EXPECT_EQ(std::string(s.path), path.substr(0, path.find('|')));
     EXPECT_EQ(s.phaseOffset, object == element ? 2 : 0);
     EXPECT_EQ(s.reductionFactor, object == element ? 5 : 0);
   }

@@ -39,6 +39,7 @@ class ResourceOperands : public tvtest::Fixture {
     s = tvtest::makeSfcChart(y5.plant.cpu, "S");
     db = tvtest::makeY5Db(y5.program, 50);
   }
+  // The whole path: the levels above the object, then its own name.
   std::string pathOf(std::uint64_t object) {
     tvtest::Tx tx(TM_READ);
     std::int32_t form = 2;
@@ -89,7 +90,7 @@ TEST_F(ResourceOperands, StepOperandsAreNamedByTheirStepAndPlaced) {
   ASSERT_EQ(read(lst_ObjectsWithY5ResourcesTravers(y5.plant.cpu, collect, kOwn)).id, RES_OK);
   std::vector<OutResource> ops = operands();
   ASSERT_EQ(ops.size(), 3u);
-  const std::string path = pathOf(s.chart) + "S\\" + nameOf(s.sequence);
+  const std::string path = pathOf(s.chart) + "\\" + nameOf(s.sequence);
   const struct {
     std::int32_t position;
     std::uint16_t line, offset;
@@ -158,7 +159,7 @@ TEST_F(ResourceOperands, TransitionOperandsCarryTheTransitionsNumber) {
   EXPECT_EQ(std::string(ops[0].body.transitionOperand.transitionName), std::to_string(number));
   EXPECT_EQ(ops[0].body.transitionOperand.lineNumber, 1);
   EXPECT_EQ(ops[0].body.transitionOperand.operandPosition, 0);
-  EXPECT_EQ(std::string(ops[0].body.transitionOperand.path), pathOf(s.chart) + "S\\" + nameOf(s.sequence));
+  EXPECT_EQ(std::string(ops[0].body.transitionOperand.path), pathOf(s.chart) + "\\" + nameOf(s.sequence));
 }
 
 TEST_F(ResourceOperands, MappedSequenceGivesItsDataBlock) {
@@ -173,7 +174,7 @@ TEST_F(ResourceOperands, MappedSequenceGivesItsDataBlock) {
   EXPECT_EQ(seqs[0].address.resourceKind, 6);
   EXPECT_EQ(seqs[0].address.number, 60);
   EXPECT_EQ(seqs[0].address.qualifier, 3);
-  EXPECT_EQ(std::string(seqs[0].body.path.path), pathOf(s.chart) + "S\\" + nameOf(s.sequence));
+  EXPECT_EQ(std::string(seqs[0].body.path.path), pathOf(s.chart) + "\\" + nameOf(s.sequence));
 }
 
 }  // namespace

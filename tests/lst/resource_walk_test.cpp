@@ -128,7 +128,10 @@ TEST_F(ResourceWalk, DeliversEveryResourceOfTheProgramInWalkOrder) {
 
   // S: the chart, its path and name.
   EXPECT_EQ(g_records[3].objectId, p.s.chart);
-  EXPECT_EQ(std::string(g_records[3].body.path.path), pathOf(p.s.chart) + "S");
+  // The chart's name once, after the levels above it.
+  const std::string sPath = g_records[3].body.path.path;
+  EXPECT_EQ(sPath, pathOf(p.s.chart));
+  EXPECT_EQ(sPath.find("\\S"), sPath.size() - 2) << sPath;
 
   // The task and the group: names, the group's "EN", the variables' places.
   EXPECT_EQ(g_records[7].objectId, p.task);

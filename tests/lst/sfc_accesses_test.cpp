@@ -51,8 +51,9 @@ class SfcAccessWalk : public tvtest::Fixture {
     std::int32_t form = 2;
     char first[SRV_LOGICAL_PATH_FIRST_SIZE] = {}, path[SRV_LOGICAL_PATH_SIZE] = {}, name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
     std::uint8_t flag = 0;
+    // The whole path: the levels above the object, then its own name.
     EXPECT_EQ(read(srv_LogicalPathGet(tx.h(), object, &form, first, path, name, &flag, 1, 0)).id, 0u);
-    return std::string(path) + name;
+    return path;
   }
   static std::string nameOf(std::uint64_t object) {
     tvtest::Tx tx(TM_READ);

@@ -70,8 +70,7 @@ void setParaValue(std::uint64_t para, const char* text) {
 }
 
 void setStringShown(std::uint64_t para, const char* shown) {
-  // The chart notation takes the text between quotes as the string.
-  setParaValue(para, ("'" + std::string(shown) + "'").c_str());
+  setParaValue(para, shown);
 }
 
 std::uint64_t makeBatchBlock(std::uint64_t chart, std::uint64_t type, const char* name, const char* unitName) {

@@ -16,15 +16,15 @@ struct BatchTypes {
 // (six slots to a group). TRANS: UNITNAME and TP_1 to TP_20 (REAL).
 BatchTypes makeBatchTypes(std::uint64_t cpu);
 
-// A block of a type on a chart whose UNITNAME value text reads unitName as
-// the server shows it ("'U1'" with its quotes; null: left as the type gives
-// it).
+// A block of a type on a chart whose UNITNAME gets the value unitName as a
+// user writes it in the chart ("'U1'": the string U1; null: left as the type
+// gives it).
 std::uint64_t makeBatchBlock(std::uint64_t chart, std::uint64_t type, const char* name, const char* unitName);
 
 // Sets a parameter's value (chart notation), committed.
 void setParaValue(std::uint64_t para, const char* text);
-// Sets a STRING parameter so that its value text reads shown (quotes
-// included), committed.
+// Sets a STRING parameter to a value as a user writes it in the chart
+// ("'DOSE'": the string DOSE), committed.
 void setStringShown(std::uint64_t para, const char* shown);
 
 }  // namespace tvtest

@@ -1,8 +1,14 @@
 // Fuzz target: reads its input as a short program of export calls with
-// fuzzed texts, modes, kinds, ids and transaction handles, and checks after
-// each program that a caller transaction the program aborted restored the
-// store as it was when the transaction began, and that no transaction stays
-// open.
+// fuzzed texts, modes, kinds, ids and transaction handles, over a small plant
+// built once (charts, blocks with a connection, a runtime task, an SFC chart
+// with a sequence, declarations), and over what the program itself makes.
+// An operation may arm an injected failure of a store or server function
+// for the next call. It checks:
+//   - a call in its own transaction that reports a failure leaves the store
+//     as it was, and no transaction stays open after it;
+//   - a caller transaction the program aborted restored the store as it was
+//     when the transaction began;
+//   - no transaction stays open after the program.
 //
 // Input: a sequence of operations, one byte each for the operation, followed
 // by the bytes its arguments take (texts: a length byte, then the text).
@@ -18,8 +24,12 @@
 #include <quassel.h>
 #include <talvex/talvex.h>
 
-#include "quassel/control.h"
 #include "morrin/control.h"
+#include "quassel/control.h"
+#include "support/charts.h"
+#include "support/projects.h"
+#include "support/sfc.h"
+#include "support/tasks.h"
 
 namespace {
 
@@ -78,14 +88,73 @@ void endCaller(World& w, bool commit) {
   w.caller = 0;
 }
 
-void step(World& w, Input& in) {
-  switch (in.byte() % 14) {
+// The plant every program starts from, built once per process through the
+// exports where they exist (block types through the server, as the tools that
+// make them do).
+struct Plant {
+  std::uint64_t project = 0, cpu = 0, chart = 0, chart2 = 0, type = 0, b1 = 0, b2 = 0, out1 = 0, in2 = 0;
+  std::uint64_t task = 0, sfc = 0, sequence = 0, step = 0, pool = 0;
+};
+
+const Plant& plant() {
+  static const Plant p = [] {
+    Plant p;
+    tvtest::Plant base = tvtest::makePlant();
+    p.project = base.project;
+    p.cpu = base.cpu;
+    p.type = tvtest::makeBlockType(p.cpu, "FT", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+    p.chart = tvtest::makeChart(p.cpu, "FC1");
+    p.chart2 = tvtest::makeChart(p.cpu, "FC2");
+    p.b1 = tvtest::makeBlock(p.chart, p.type, "B1");
+    p.b2 = tvtest::makeBlock(p.chart, p.type, "B2");
+    p.out1 = tvtest::paraOf(p.b1, "OUT");
+    p.in2 = tvtest::paraOf(p.b2, "IN");
+    tvtest::connect(p.out1, p.in2);
+    p.task = tvtest::taskOfCpu(p.cpu, "CYCLE");
+    tvtest::SfcChart sfc = tvtest::makeSfcChart(p.cpu, "FS1");
+    p.sfc = sfc.chart;
+    p.sequence = sfc.sequence;
+    p.step = sfc.start;
+    TvObjectId second = 0, third = 0;
+    gl_GlobalDeclCreate("FuzzDecl", &p.pool, &second, &third, TV_OWN_TRANSACTION);
+    return p;
+  }();
+  return p;
+}
+
+// Platform functions an operation may find failing: the store's reads,
+// writes, walks and keys, and server calls of the editing roads.
+constexpr const char* kFailable[] = {
+    "tms_ObjectRead",       "tms_ObjectWrite",     "tms_ObjectCreate",  "tms_ObjectDelete",
+    "tms_PcLinkNext",       "tms_PcLinkInsert",    "tms_PcLinkDelete",  "tms_KeySet",
+    "tms_KeyFind",           "tms_InverseLinkGet",  "tms_TransactionBegin", "tms_TransactionCommit",
+    "srv_BlockCreate",      "srv_ParaConnectSet",  "srv_ConnectDelete", "srv_NameCheck",
+    "srv_ReplicationIdGet", "srv_BlockDelete",    "srv_ChartWithReplicationCreate",   "srv_EleSetCopy",
+};
+
+// What one operation did: the word of its call, and whether it was a single
+// call in its own transaction (whose failure must leave the store as it was).
+struct Done {
+  std::uint64_t word = 0;
+  bool single = false;
+};
+
+std::int32_t generatorAnswer(std::uint16_t, intptr_t answer) { return static_cast<std::int32_t>(answer); }
+
+Done step(World& w, Input& in) {
+  const Plant& p = plant();
+  Done d;
+  auto one = [&](std::uint64_t word) {
+    d.word = word;
+    d.single = !w.caller;
+  };
+  switch (in.byte() % 36) {
     case 0: {
       std::string name = in.text();
-      gl_ProjectCreate(0, name.c_str(), 0, w.t(in));
-      TvObjectId p = 0;
-      gl_ProjectIdGet(name.c_str(), p, TV_OWN_TRANSACTION);
-      w.keep(p);
+      one(gl_ProjectCreate(0, name.c_str(), 0, w.t(in)));
+      TvObjectId project = 0;
+      gl_ProjectIdGet(name.c_str(), project, TV_OWN_TRANSACTION);
+      w.keep(project);
       break;
     }
     case 1: {
@@ -93,7 +162,7 @@ void step(World& w, Input& in) {
       TvObjectId cpu = 0;
       std::uint64_t project = w.id(in);
       std::string name = in.text();
-      gl_CpuCreate(project, 0, name.c_str(), &info, &cpu, w.t(in));
+      one(gl_CpuCreate(project, 0, name.c_str(), &info, &cpu, w.t(in)));
       w.keep(cpu);
       break;
     }
@@ -105,31 +174,31 @@ void step(World& w, Input& in) {
       c.kind = 1 + (in.byte() % 3);
       TvObjectId chart = 0;
       std::uint64_t cpu = w.id(in), parent = w.id(in);
-      gl_ChartCreate(cpu, parent, &c, &chart, w.t(in));
+      one(gl_ChartCreate(cpu, parent, &c, &chart, w.t(in)));
       w.keep(chart);
       break;
     }
     case 3: {
       std::uint64_t chart = w.id(in);
       std::string name = in.text();
-      gl_ChartRename(chart, name.c_str(), w.t(in));
+      one(gl_ChartRename(chart, name.c_str(), w.t(in)));
       break;
     }
     case 4: {
       std::uint64_t chart = w.id(in);
-      gl_ChartDelete(in.small(), chart, w.t(in));
+      one(gl_ChartDelete(in.small(), chart, w.t(in)));
       break;
     }
     case 5: {
       std::uint64_t cpu = w.id(in);
       std::string name = in.text();
-      gl_CpuRename(cpu, name.c_str(), w.t(in));
+      one(gl_CpuRename(cpu, name.c_str(), w.t(in)));
       break;
     }
     case 6: {
       std::uint64_t project = w.id(in), parent = w.id(in);
       std::string name = in.text();
-      gl_HierCreate(project, name.c_str(), parent, in.small(), w.t(in));
+      one(gl_HierCreate(project, name.c_str(), parent, in.small(), w.t(in)));
       break;
     }
     case 7: {
@@ -145,12 +214,12 @@ void step(World& w, Input& in) {
     }
     case 8: {
       std::uint64_t object = w.id(in);
-      gl_ObjectSelect(in.small(), object, w.t(in));
+      one(gl_ObjectSelect(in.small(), object, w.t(in)));
       break;
     }
     case 9: {
       std::uint64_t folder = w.id(in);
-      gl_HiersDelete(folder, w.t(in));
+      one(gl_HiersDelete(folder, w.t(in)));
       break;
     }
     case 10: {
@@ -174,18 +243,220 @@ void step(World& w, Input& in) {
     case 13: {
       std::uint64_t object = w.id(in);
       std::string name = in.text();
-      gl_HierElementRename(object, name.c_str(), w.t(in));
+      one(gl_HierElementRename(object, name.c_str(), w.t(in)));
       break;
     }
+    // ---- chart editing: blocks, connections, values --------------------------
+    case 14: {
+      JixBlockCreateInput c;
+      std::memset(&c, 0, sizeof c);
+      std::string name = in.text();
+      std::strncpy(c.name, name.c_str(), sizeof c.name - 1);
+      c.posX = static_cast<std::uint16_t>(in.byte());
+      c.posY = static_cast<std::uint16_t>(in.byte());
+      JixBlockCreateResult out;
+      std::memset(&out, 0, sizeof out);
+      std::uint64_t chart = in.byte() & 1 ? p.chart : w.id(in);
+      std::uint64_t type = in.byte() & 1 ? p.type : w.id(in);
+      one(jix_BlockCreate(chart, type, &c, 0, 0, 0, 0, &out, w.t(in)));
+      w.keep(out.block);
+      break;
+    }
+    case 15: {
+      std::uint64_t block = in.byte() & 1 ? p.b1 : w.id(in);
+      std::string name = in.text();
+      one(jix_BlockRename(block, name.c_str(), w.t(in)));
+      break;
+    }
+    case 16: {
+      InParaConnect request{};
+      request.kind = in.small();
+      std::string symbol = in.text();
+      std::strncpy(request.symbol, symbol.c_str(), sizeof request.symbol - 1);
+      TvObjectId connection = 0;
+      std::uint64_t sink = in.byte() & 1 ? p.in2 : w.id(in), source = in.byte() & 1 ? p.out1 : w.id(in);
+      one(jix_ParaConnectSet(sink, source, &request, nullptr, &connection, w.t(in)));
+      w.keep(connection);
+      break;
+    }
+    case 17: {
+      InConnectOp op{0, in.small()};
+      std::uint64_t sink = in.byte() & 1 ? p.in2 : 0, source = in.byte() & 1 ? p.out1 : w.id(in);
+      one(jix_ParaConnectDelete(sink, source, &op, w.t(in)));
+      break;
+    }
+    case 18: {
+      char value[257] = {};
+      std::string text = in.text();
+      std::strncpy(value, text.c_str(), 256);
+      InParaValue request{0, in.byte() & 1, value};
+      std::uint64_t para = in.byte() & 1 ? p.in2 : w.id(in);
+      one(jix_ParaValueSet(para, in.byte() & 1, &request, w.t(in)));
+      break;
+    }
+    case 19: {
+      intptr_t messages = 0;
+      std::uint64_t from = in.byte() & 1 ? p.chart : w.id(in), to = in.byte() & 1 ? p.chart2 : w.id(in);
+      one(jix_BlocksCopy(from, to, &messages, w.t(in)));
+      if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+      break;
+    }
+    case 20: {
+      BlocksDeleteOptions options{in.byte() & 1, in.byte() & 1};
+      std::int32_t state = 0;
+      std::uint64_t chart = in.byte() & 1 ? p.chart2 : w.id(in);
+      one(jix_BlocksDelete(&options, chart, &state, w.t(in)));
+      break;
+    }
+    case 21: {
+      std::uint64_t object = w.id(in);
+      std::string comment = in.text();
+      one(gl_ObjectCommentSet(object, comment.c_str(), w.t(in)));
+      break;
+    }
+    case 22: {
+      std::uint64_t object = w.id(in);
+      std::string name = in.text();
+      one(gl_ObjectRename(object, name.c_str(), w.t(in)));
+      break;
+    }
+    case 23: {
+      std::uint64_t chart = in.byte() & 1 ? p.chart : w.id(in);
+      TvObjectId object = 0, group = 0, typeLink = 0;
+      OutBlock block{};
+      std::uint16_t t = w.t(in);
+      for (int i = 0, mode = MODE_FIRST; i < 8; ++i, mode = MODE_NEXT) {
+        if (gl_ErrorIdGet(jix_BlocksGet(mode, chart, 0, 0, &object, &group, &typeLink, &block, t)) != 0) break;
+        w.keep(object);
+      }
+      break;
+    }
+    // ---- runtime structure -------------------------------------------------------
+    case 24: {
+      GroupAttributes a{};
+      std::string name = in.text();
+      std::strncpy(a.name, name.c_str(), sizeof a.name - 1);
+      a.reduction = static_cast<std::uint16_t>(1u << (in.byte() % 5));
+      TvObjectId group = 0;
+      std::uint16_t attribute = 0;
+      std::uint64_t task = in.byte() & 1 ? p.task : w.id(in);
+      one(gl_GroupCreate(task, w.id(in), &a, &group, &attribute, w.t(in)));
+      w.keep(group);
+      break;
+    }
+    case 25: {
+      std::uint64_t ids[2] = {w.id(in), w.id(in)};
+      RunSeqObjectList list{ids, 1 + (in.byte() & 1)};
+      std::uint64_t container = in.byte() & 1 ? p.task : w.id(in);
+      one(gl_RunSeqElemsAttach(&list, container, w.id(in), w.t(in)));
+      break;
+    }
+    case 26: {
+      std::uint64_t task = in.byte() & 1 ? p.task : w.id(in);
+      one(gl_AsTaskSampleTimeSet(task, static_cast<std::uint16_t>(in.byte()), w.t(in)));
+      break;
+    }
+    // ---- SFC structure -------------------------------------------------------------
+    case 27: {
+      TvObjectId sequence = 0;
+      std::uint64_t owner = in.byte() & 1 ? p.sfc : w.id(in);
+      one(sfc_SequenceInsert(owner, w.id(in), &sequence, w.t(in)));
+      w.keep(sequence);
+      break;
+    }
+    case 28: {
+      TvObjectId anchor = 0;
+      std::int16_t count = 0;
+      std::uint64_t sequence = in.byte() & 1 ? p.sequence : w.id(in);
+      std::uint64_t position = in.byte() & 1 ? p.step : w.id(in);
+      const std::int32_t first = in.byte() % 8, second = in.byte() % 8;
+      one(sfc_TopoEleInsert(sequence, position, first, static_cast<std::int16_t>(in.small()), second,
+                            static_cast<std::int16_t>(in.small()), &anchor, &count, 1, w.t(in)));
+      w.keep(anchor);
+      break;
+    }
+    // ---- declarations and interface items -------------------------------------------
+    case 29: {
+      TvObjectId folder = 0, unit = 0;
+      std::uint64_t pool = in.byte() & 1 ? p.pool : w.id(in);
+      gl_UnitsCreate(pool, &folder, TV_OWN_TRANSACTION);
+      w.keep(folder);
+      std::string name = in.text();
+      one(gl_UnitCreate(folder ? folder : w.id(in), name.c_str(), &unit, w.t(in)));
+      w.keep(unit);
+      break;
+    }
+    case 30: {
+      GlValue v{SRV_DT_INT, 1, "3"};
+      GlInterfaceItemAttr a{};
+      TvObjectId item = 0;
+      std::string name = in.text();
+      std::uint64_t owner = in.byte() & 1 ? p.chart : w.id(in);
+      one(gl_InterfaceItemInsert(in.byte() & 1, owner, in.small(), name.c_str(), in.small(), 0, &v, &a, 0, 0, &item,
+                                 w.t(in)));
+      w.keep(item);
+      break;
+    }
+    // ---- code generation and the readers of a whole program --------------------------
+    case 31: {
+      if (w.caller) break;  // a run opens a long transaction of its own
+      std::uint64_t cpu = in.byte() & 1 ? p.cpu : w.id(in);
+      one(gen_Y5DoCodeGeneration(cpu, generatorAnswer, in.byte() % 3, TV_OWN_TRANSACTION));
+      break;
+    }
+    case 32: {
+      std::uint64_t task = in.byte() & 1 ? p.task : w.id(in);
+      TvObjectId object = 0;
+      std::int32_t kind = 0;
+      std::uint16_t t = w.t(in);
+      for (int i = 0, mode = MODE_FIRST; i < 8; ++i, mode = MODE_NEXT)
+        if (gl_ErrorIdGet(lst_TaskElementsGet(mode, task, &object, &kind, t)) != 0) break;
+      break;
+    }
+    case 33: {
+      std::uint64_t chart = w.id(in);
+      one(in.byte() & 1 ? iec_JixDelete(chart, w.t(in)) : iec_GlobalVarDelete(chart, w.t(in)));
+      break;
+    }
+    case 34: {
+      std::uint64_t object = w.id(in);
+      one(isa_CtrlObjectDelete(object, in.byte() & 1, w.t(in)));
+      break;
+    }
+    // ---- an injected failure of the next call's platform work -------------------------
+    case 35: {
+      const char* function = kFailable[in.byte() % (sizeof kFailable / sizeof kFailable[0])];
+      const int nth = 1 + in.byte() % 8;
+      if (function[0] == 's') morrin_ctl_FailCall(function, nth, 0x600F1);
+      else quassel_ctl_FailCall(function, nth, 0x600F1);
+      return d;
+    }
   }
+  quassel_ctl_Reset();
+  morrin_ctl_Reset();
+  return d;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  plant();
   Input in(data, size);
   World w;
-  for (int ops = 0; in.more() && ops < 32; ++ops) step(w, in);
+  const Plant& p = plant();
+  for (std::uint64_t id : {p.project, p.cpu, p.chart, p.chart2, p.type, p.b1, p.b2, p.out1, p.in2, p.task, p.sfc,
+                           p.sequence, p.step, p.pool})
+    w.keep(id);
+  for (int ops = 0; in.more() && ops < 32; ++ops) {
+    const std::string before = w.caller ? std::string() : quassel_ctl_Dump();
+    Done d = step(w, in);
+    if (!d.single) continue;
+    check(quassel_ctl_OpenTransactions() == 0, "a call left its own transaction open");
+    if ((gl_ErrorIdGet(d.word) & 0xFFFF0000u) != 0)
+      check(quassel_ctl_Dump() == before, "a call that reported a failure left the store changed");
+  }
+  quassel_ctl_Reset();
+  morrin_ctl_Reset();
   endCaller(w, false);
   check(quassel_ctl_OpenTransactions() == 0, "a transaction stayed open after the program");
   return 0;

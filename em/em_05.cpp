@@ -123,7 +123,11 @@ TALVEX_API TvResult em_DefaultCSGet(TvObjectId object, TvObjectId* strategy, TvT
   std::uint64_t found = 0;
   for (std::int32_t i = 0; i < number; ++i) {
     std::uint64_t x = srv_emParaTypesGet(c.t(), i == 0 ? MODE_FIRST : MODE_NEXT, cursor, 1, &em, &found);
-    if (failed(x) || errorId(x) != 0) return c.callee(x, 60);
+    // The walk's end before the number is a failure too: its information
+    // code would read as success to a class test, so it is recorded as
+    // RES_CALLEE_FAILED itself.
+    if (failed(x) && (errorId(x) & 0xFFFF0000u) == 0) return c.fail(RES_CALLEE_FAILED, 60);
+    if (failed(x)) return c.callee(x, 60);
   }
   *strategy = found;
   return c.ok();

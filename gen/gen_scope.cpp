@@ -36,6 +36,7 @@
 #include "gen_program_scope.h"
 #include "gen_walks.h"
 #include "gl_error.h"
+#include "stale_id.h"
 
 namespace talvex {
 namespace {
@@ -223,6 +224,8 @@ TALVEX_API uint64_t gen_ObjectIsAsTask(uint64_t object, int32_t* out, uint16_t t
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   *out = 0;
+  // A stale id names no object of any kind: refused, not judged.
+  if (std::uint64_t w = refuseStale(c, object, RES_INVALID_VALUE, 10)) return w;
   std::uint64_t judged = object;
   if (kindOf(object) == OK_Y5_FC)
     if (std::uint64_t r = srv_ConfigObjectIdGet(c.t(), object, &judged); failed(r)) return c.callee(r, 20);
@@ -235,6 +238,7 @@ TALVEX_API uint64_t gen_ObjectIsIkObject(uint64_t object, int32_t* out, uint16_t
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   *out = 0;
+  if (std::uint64_t w = refuseStale(c, object, RES_INVALID_VALUE, 10)) return w;
   const std::uint16_t kind = kindOf(object);
   if (kind == OK_Y5_DB) {
     const void* record = nullptr;

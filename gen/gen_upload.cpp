@@ -27,6 +27,7 @@
 #include "gen_calls.h"
 #include "gen_walks.h"
 #include "gl_error.h"
+#include "stale_id.h"
 
 namespace talvex {
 namespace {
@@ -405,6 +406,8 @@ std::uint64_t firstRunResources(Call& c, std::uint64_t runner, std::uint64_t obj
 
 std::uint64_t paraChanges(Call& c, std::uint64_t object, std::int32_t* changed) {
   *changed = 0;
+  // A stale id names no object: refused, not answered as "no changes".
+  if (std::uint64_t w = refuseStale(c, object, RES_INVALID_VALUE, 3)) return w;
   std::uint64_t asked = 0;
   const std::uint16_t kind = kindOf(object);
   if (kind == OK_PARA) {

@@ -229,7 +229,12 @@ TALVEX_API TvResult isa_CtrlSignalConnectorCreate(TvObjectId variable, const cha
 TALVEX_API TvResult isa_CtrlSignalConnectorDelete(TvObjectId variable, TvObjectId connector, TvTransaction t) {
   Call c(fid(0x7a), t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (std::uint64_t r = srv_CtrlSignalConnectorDelete(c.t(), variable, connector); failed(r)) return c.callee(r, 11);
+  std::uint64_t r = srv_CtrlSignalConnectorDelete(c.t(), variable, connector);
+  // The server's "no such connection" is an information code: a connector
+  // that is not there (a stale id) is a failure of the delete, recorded as
+  // RES_CALLEE_FAILED itself so that no class test reads it as done.
+  if (failed(r) && (errorId(r) & 0xFFFF0000u) == 0) return c.fail(RES_CALLEE_FAILED, 11);
+  if (failed(r)) return c.callee(r, 11);
   return c.end(RES_OK, 21);
 }
 

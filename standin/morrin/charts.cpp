@@ -664,12 +664,14 @@ uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour) {
   if (!behaviour) return fail(TMS_BAD_ARGUMENT, F_BEHAVIOUR);
   *behaviour = 0;
   std::uint64_t body = 0;
-  switch (kindOf(object)) {
+  // A failed read is the answer: never "not fail-safe".
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(object, &kind)) return fail(e, F_BEHAVIOUR);
+  switch (kind) {
     case OK_CHART: {
       // The kind is known: the body is the chart's replication, followed and
-      // read in one call. A failed look-up of the link is noted, as bodyOf
-      // notes it; a body of another kind (or none) has no behaviour byte, and
-      // a failed read of it is noted, as readRec notes it.
+      // read in one call. A body of another kind (or none) has no behaviour
+      // byte; a failed look-up or read (a short record included) fails.
       const void* b = nullptr;
       std::uint32_t e =
           eid(tms_InverseReadChecked(t, ILK_REPLICATION, object, OK_JIX_BODY, rec::jix_body::kSize, &body, &b));
@@ -677,15 +679,15 @@ uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour) {
         *behaviour = rec::jix_body::behaviour.get(b);
         return 0;
       }
-      if (!isNone(e) && (body == 0 || (e != RES_WRONG_KIND && e != RES_DB_INCONSISTENT))) noteFailure(e);
-      return 0;
+      if (isNone(e) || (body != 0 && e == RES_WRONG_KIND)) return 0;
+      return fail(e, F_BEHAVIOUR);
     }
     case OK_JIX_BODY:
     case OK_SFC_BODY:
       body = object;
       break;
     case OK_BLOCK:
-      body = parentOf(t, LK_CONTENT, object);
+      if (std::uint32_t e = parentGet(t, LK_CONTENT, object, &body)) return fail(e, F_BEHAVIOUR);
       break;
     case OK_BLOCK_TYPE: {
       // A block type has fail-safe behaviour when an input carried the
@@ -709,10 +711,13 @@ uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour) {
       return 0;
   }
   // The record read checks the body's kind itself: a body of another kind
-  // (or none) has no behaviour byte; a failed read is noted.
+  // (or none) has no behaviour byte; a failed read fails.
+  if (!body) return 0;
   const void* b = nullptr;
-  if (body && readRec(t, body, OK_JIX_BODY, rec::jix_body::kSize, &b) == 0)
-    *behaviour = rec::jix_body::behaviour.get(b);
+  std::uint32_t e = readRec(t, body, OK_JIX_BODY, rec::jix_body::kSize, &b);
+  if (e == RES_NOT_FOUND || e == RES_WRONG_KIND) return 0;
+  if (e) return fail(e, F_BEHAVIOUR);
+  *behaviour = rec::jix_body::behaviour.get(b);
   return 0;
 }
 

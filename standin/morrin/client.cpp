@@ -151,7 +151,7 @@ uint64_t srv_OnlineModeBegin(uint16_t t, uint64_t cpu, int32_t mode, int32_t* pr
   std::uint64_t r = tms_ObjectRead(t, cpu, &rec);
   if (failed(r)) return r;
   std::uint16_t kind = 0;
-  tms_LiveObjectTypeGet(cpu, &kind);
+  if (std::uint64_t k = tms_LiveObjectTypeGet(cpu, &kind); failed(k) && rms_ErrorIdGet(k) != RES_NOT_FOUND) return k;
   if (kind != OK_CPU) return answer(RES_NOT_CPU, F_ONLINE_BEGIN);
   if (mode != SRV_ONLINE_TEST && mode != SRV_ONLINE_PROCESS) return answer(RES_INVALID_VALUE, F_ONLINE_BEGIN);
   auto& online = connection().online;
@@ -168,7 +168,7 @@ uint64_t srv_OnlineModeEnd(uint16_t t, uint64_t cpu, int32_t* previous) {
   std::uint64_t r = tms_ObjectRead(t, cpu, &rec);
   if (failed(r)) return r;
   std::uint16_t kind = 0;
-  tms_LiveObjectTypeGet(cpu, &kind);
+  if (std::uint64_t k = tms_LiveObjectTypeGet(cpu, &kind); failed(k) && rms_ErrorIdGet(k) != RES_NOT_FOUND) return k;
   if (kind != OK_CPU) return answer(RES_NOT_CPU, F_ONLINE_END);
   auto& online = connection().online;
   auto it = online.find(cpu);
@@ -188,7 +188,7 @@ uint64_t srv_DoVerb(uint16_t t, int32_t verb, int32_t a1, int32_t a2, int32_t a3
       std::uint64_t r = tms_ObjectAvail(t, id);
       if (failed(r)) return r;
       std::uint16_t kind = 0;
-      tms_LiveObjectTypeGet(id, &kind);
+      if (std::uint64_t k = tms_LiveObjectTypeGet(id, &kind); failed(k) && rms_ErrorIdGet(k) != RES_NOT_FOUND) return k;
       if (a3 && kind != a3) return answer(RES_WRONG_KIND, F_VERB);
       return 0;
     }
@@ -260,7 +260,7 @@ uint64_t srv_SfcLibVersionCheck(uint16_t t, uint64_t sfcType, uint16_t mode, con
   std::uint32_t size = 0;
   if (r = tms_ObjectSizeGet(sfcType, &size); failed(r)) return r;
   std::uint16_t kind = 0;
-  tms_LiveObjectTypeGet(sfcType, &kind);
+  if (std::uint64_t k = tms_LiveObjectTypeGet(sfcType, &kind); failed(k) && rms_ErrorIdGet(k) != RES_NOT_FOUND) return k;
   if (kind != OK_BLOCK_TYPE || size < bt::version.end() || bt::typeClass.get(rec) != 1)
     return answer(RES_NOT_SFC, F_SFC_VERSION);
   if (mode != SRV_VERSION_EQUAL && mode != SRV_VERSION_AT_LEAST) return answer(RES_INVALID_VALUE, F_SFC_VERSION);

@@ -355,15 +355,26 @@ std::uint32_t copyChart(std::uint16_t t, std::uint64_t chart, std::uint64_t pare
 }
 
 // Connections whose both ends were copied are made again between the copies.
+// A read that fails fails the copy: no connection is left out because a read
+// failed. A connection without a sink, or an object of another kind on the
+// connection link, is no connection to copy.
 std::uint32_t copyConnections(std::uint16_t t, const ParaMap& paras) {
   for (const auto& [from, fromCopy] : paras) {
-    for (std::uint64_t conn : childrenOf(t, LK_CONNECTION, from)) {
+    std::vector<std::uint64_t> conns;
+    if (std::uint32_t e = childrenGet(t, LK_CONNECTION, from, &conns)) return e;
+    for (std::uint64_t conn : conns) {
       std::uint64_t sink = 0;
-      if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, conn, &sink))) continue;
+      if (std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, conn, &sink))) {
+        if (isNone(e)) continue;
+        return e;
+      }
       auto it = paras.find(sink);
       if (it == paras.end()) continue;
       const void* r = nullptr;
-      if (readRec(t, conn, OK_CONNECTION, rec::connection::kSize, &r)) continue;
+      if (std::uint32_t e = readRec(t, conn, OK_CONNECTION, rec::connection::kSize, &r)) {
+        if (e == RES_NOT_FOUND || e == RES_WRONG_KIND) continue;
+        return e;
+      }
       std::uint8_t type = rec::connection::connType.get(r);
       if ((type & 0x7F) != SRV_CONN_PARA) continue;
       std::uint64_t made = 0;

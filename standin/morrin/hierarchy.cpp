@@ -55,6 +55,25 @@ std::uint64_t folderNamed(std::uint16_t t, std::uint64_t parent, const std::stri
   return 0;
 }
 
+// folderNamed for the callers that answer: 0 with the folder in *found (0:
+// none), or the error id of a read that failed on the way (a damaged sibling
+// is no "no folder of that name").
+std::uint32_t folderNamedGet(std::uint16_t t, std::uint64_t parent, const std::string& name, std::uint64_t* found) {
+  FailureScope reads;
+  *found = folderNamed(t, parent, name);
+  if (reads.failure()) *found = 0;
+  return reads.failure();
+}
+
+// Whether an object may hold folders (a project or a folder): 0 with the
+// answer in *yes, or the error id of the failed kind look-up.
+std::uint32_t hierParentGet(std::uint64_t id, bool* yes) {
+  std::uint16_t k = OK_NONE;
+  std::uint32_t e = kindGet(id, &k);
+  *yes = !e && (k == OK_PROJECT || k == OK_HIER_NODE);
+  return e;
+}
+
 std::string elementName(std::uint16_t t, std::uint64_t element) {
   const void* r = nullptr;
   if (readRec(t, element, OK_HIER_ELEMENT, he::kSize, &r)) return {};
@@ -179,18 +198,28 @@ extern "C" {
 uint64_t srv_HierNodeExist(uint16_t t, const char* name, uint64_t parent) {
   MORRIN_INJECT("srv_HierNodeExist", F_NODE_EXIST);
   if (!name) return answer(TMS_BAD_ARGUMENT, F_NODE_EXIST);
-  if (!isHierParent(parent)) return answer(RES_NOT_HIER, F_NODE_EXIST);
-  return folderNamed(t, parent, nameText(name, OK_HIER_NODE)) ? answer(SRV_HIER_NAME_TAKEN, F_NODE_EXIST) : 0;
+  bool holder = false;
+  if (std::uint32_t e = hierParentGet(parent, &holder)) return answer(e, F_NODE_EXIST);
+  if (!holder) return answer(RES_NOT_HIER, F_NODE_EXIST);
+  std::uint64_t taken = 0;
+  if (std::uint32_t e = folderNamedGet(t, parent, nameText(name, OK_HIER_NODE), &taken)) return answer(e, F_NODE_EXIST);
+  return taken ? answer(SRV_HIER_NAME_TAKEN, F_NODE_EXIST) : 0;
 }
 
 uint64_t srv_HierNodeCreate(uint16_t t, uint64_t parent, const char* name, int32_t value, uint64_t* folder) {
   MORRIN_INJECT("srv_HierNodeCreate", F_NODE_CREATE);
   (void)value;
   if (!name) return answer(TMS_BAD_ARGUMENT, F_NODE_CREATE);
-  if (!isHierParent(parent)) return answer(RES_NOT_HIER, F_NODE_CREATE);
+  bool holder = false;
+  if (std::uint32_t e = hierParentGet(parent, &holder)) return answer(e, F_NODE_CREATE);
+  if (!holder) return answer(RES_NOT_HIER, F_NODE_CREATE);
   if (std::uint32_t e = nameRefusal(name, OK_HIER_NODE)) return answer(e, F_NODE_CREATE);
   std::string text = nameText(name, OK_HIER_NODE);
-  if (folderNamed(t, parent, text)) return answer(SRV_HIER_NAME_TAKEN, F_NODE_CREATE);
+  // A sibling folder that cannot be read fails the creation: its name may be
+  // the one asked for.
+  std::uint64_t taken = 0;
+  if (std::uint32_t e = folderNamedGet(t, parent, text, &taken)) return answer(e, F_NODE_CREATE);
+  if (taken) return answer(SRV_HIER_NAME_TAKEN, F_NODE_CREATE);
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_NODE_CREATE);
   std::uint64_t id = 0;

@@ -250,7 +250,7 @@ uint64_t srv_ObjectNameExist(uint16_t t, const char* name, uint16_t kind, uint64
     // type: the names are those of the container's children.
     std::uint64_t parent = container;
     std::uint16_t parentKind = 0;
-    tms_LiveObjectTypeGet(parent, &parentKind);
+    if (std::uint64_t f = tms_LiveObjectTypeGet(parent, &parentKind); idOf(f) && idOf(f) != RES_NOT_FOUND) return f;
     if (kind == OK_BLOCK && parentKind == OK_CHART)
       if (std::uint64_t f = tms_InverseLinkGet(t, ILK_REPLICATION, container, &parent);
           idOf(f) && idOf(f) != TMS_INVERSE_NONE)

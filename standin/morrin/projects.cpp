@@ -41,10 +41,13 @@ enum : std::int32_t {
     if (std::uint64_t r_ = (expr); idOf(r_)) return r_; \
   } while (0)
 
-std::uint16_t kindOf(std::uint64_t id) {
+// 0 when the object is of the wanted kind; the refusal for another kind or
+// none; a failed look-up answers its own word (no kind is taken from it).
+std::uint64_t kindIs(std::uint64_t id, std::uint16_t want, std::uint32_t refusal, std::int32_t fid) {
   std::uint16_t k = 0;
-  tms_LiveObjectTypeGet(id, &k);
-  return k;
+  std::uint64_t r = tms_LiveObjectTypeGet(id, &k);
+  if (idOf(r) && idOf(r) != RES_NOT_FOUND) return r;
+  return k == want ? 0 : answer(refusal, fid);
 }
 
 // A name taken from a fixed-width field of the caller (width bytes, maybe
@@ -86,7 +89,7 @@ std::uint64_t makeOb(std::uint16_t t, std::uint64_t program, std::uint64_t task,
 template <std::size_t N>
 std::uint64_t initTasks(std::uint16_t t, std::uint64_t cpu, std::int32_t fid, const TaskPlan (&tasks)[N],
                         bool (*familyFits)(std::uint8_t)) {
-  if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, fid);
+  TRY(kindIs(cpu, OK_CPU, RES_NOT_CPU, fid));
   const void* c = nullptr;
   TRY(tms_ObjectRead(t, cpu, &c));
   if (!familyFits(rec::cpu::family.get(c))) return answer(RES_WRONG_CPU_FAMILY, fid);
@@ -152,7 +155,7 @@ uint64_t srv_CpuWithReplicationCreate(uint16_t t, uint64_t project, int32_t a, c
   if (!record || !cpu) return answer(TMS_BAD_ARGUMENT, F_CPU_CREATE);
   *cpu = 0;
   if (program) *program = 0;
-  if (kindOf(project) != OK_PROJECT) return answer(RES_NOT_PROJECT, F_CPU_CREATE);
+  TRY(kindIs(project, OK_PROJECT, RES_NOT_PROJECT, F_CPU_CREATE));
   const auto* in = static_cast<const std::uint8_t*>(record);
   std::string name = fieldText(reinterpret_cast<const char*>(in + SRV_CPU_CREATE_NAME), rec::cpu::name.width);
   if (std::uint32_t e = nameRefusal(name.c_str(), OK_CPU)) return answer(e, F_CPU_CREATE);
@@ -192,7 +195,7 @@ uint64_t srv_CpuInitQ2Tasks(uint16_t t, uint64_t cpu) {
 uint64_t srv_CpuWithReplicationCompleteRename(uint16_t t, uint64_t cpu, const char* name) {
   MORRIN_INJECT("srv_CpuWithReplicationCompleteRename", F_CPU_RENAME);
   if (!name) return answer(TMS_BAD_ARGUMENT, F_CPU_RENAME);
-  if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, F_CPU_RENAME);
+  TRY(kindIs(cpu, OK_CPU, RES_NOT_CPU, F_CPU_RENAME));
   std::string text = fieldText(name, rec::cpu::name.width + 1);
   if (std::uint32_t e = nameRefusal(text.c_str(), OK_CPU)) return answer(e, F_CPU_RENAME);
   std::uint64_t project = 0;

@@ -407,11 +407,15 @@ uint64_t srv_Q2StructDataTypeCreate(uint16_t t, uint64_t cpu, Q2TypeInterfaceEnt
 uint64_t srv_SfcBlockTypeCopy(uint16_t t, uint64_t target, uint64_t source, int32_t option) {
   MORRIN_INJECT("srv_SfcBlockTypeCopy", F_SFC_COPY);
   (void)option;
+  // A failed read fails the copy: it is no "not a block type".
   const void* r = nullptr;
-  if (kindOf(source) != OK_BLOCK_TYPE || readRec(t, source, OK_BLOCK_TYPE, bt::kSize, &r))
-    return answer(RES_NOT_BLOCK_TYPE, F_SFC_COPY);
+  std::uint32_t read = readRec(t, source, OK_BLOCK_TYPE, bt::kSize, &r);
+  if (read == RES_NOT_FOUND || read == RES_WRONG_KIND) return answer(RES_NOT_BLOCK_TYPE, F_SFC_COPY);
+  if (read) return answer(read, F_SFC_COPY);
   if (bt::typeClass.get(r) != 1) return answer(SRV_NOT_SFC_TYPE, F_SFC_COPY);
-  if (kindOf(target) != OK_CPU) return answer(RES_NOT_CPU, F_SFC_COPY);
+  std::uint16_t targetKind = OK_NONE;
+  if (std::uint32_t e = kindGet(target, &targetKind)) return answer(e, F_SFC_COPY);
+  if (targetKind != OK_CPU) return answer(RES_NOT_CPU, F_SFC_COPY);
   char name[25];
   bt::name.get(r, name, sizeof name);
   char commentText[81];

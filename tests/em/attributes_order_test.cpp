@@ -89,7 +89,7 @@ TEST_F(EmAttributes, DefaultControlStrategyByVersion) {
   EXPECT_EQ(id, cs2);
   ASSERT_EQ(read(em_DefaultCSNumberSet(bt, 5, kOwn)).id, 0u);
   w = read(em_DefaultCSGet(bt, &id, kOwn));
-  EXPECT_EQ(w.id, RES_NO_ITEM);  // the walk's end answer kept
+  EXPECT_EQ(w.id, RES_CALLEE_FAILED);  // the walk's end is a failure here, of failure class
   EXPECT_EQ(w.location, 60);
   // Id 0 stores 0; an id that is no control strategy walks to the end; an EM type ends at 70.
   ASSERT_EQ(read(em_DefaultCSSet(bt, 0, kOwn)).id, 0u);

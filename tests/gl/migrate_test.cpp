@@ -472,3 +472,30 @@ TEST_F(Migration, VariableNamesCleaned) {
 }
 
 }  // namespace
+
+namespace {
+
+// A missing host object for the chart or the destination, and a copy the host
+// did not make, end the migration with a refusal: a class test reads each as
+// a failure, and nothing is left in the store.
+TEST_F(Migration, MissingHostObjectsAreRefusalsToAClassTest) {
+  describeModuleWithVariable();
+  struct Case {
+    const char* function;
+    int nth;
+    std::uint16_t location;
+  } cases[] = {{"AUTGetObject", 1, 40}, {"AUTGetObject", 2, 50}, {"AUTCopyObject", 1, 60}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.function) + " #" + std::to_string(k.nth));
+    host_ctl_FailCall(k.function, k.nth);
+    std::string before = quassel_ctl_Dump();
+    TvObjectId copy = 0;
+    TvResult r = gl_MigrateToControlModule(c, destination, &copy, kOwn);
+    EXPECT_EQ(read(r).id, RES_AUT_NO_OBJECT);
+    EXPECT_EQ(read(r).location, k.location);
+    EXPECT_NE(gl_ErrorClassGet(r), 0);
+    EXPECT_EQ(quassel_ctl_Dump(), before);
+  }
+}
+
+}  // namespace

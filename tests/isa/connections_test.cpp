@@ -193,7 +193,7 @@ TEST_F(Connections, SignalConnectors) {
   ASSERT_EQ(read(isa_CtrlSignalConnectorDelete(v1, ids[0], kOwn)).id, 0u);
   EXPECT_EQ(listed(v1, 3), (std::vector<std::string>{"24:SIG2"}));
   std::uint64_t r = isa_CtrlSignalConnectorDelete(v1, ids[0], kOwn);
-  EXPECT_EQ(read(r).id, SRV_CTRL_NO_CONNECTION);
+  EXPECT_EQ(read(r).id, RES_CALLEE_FAILED);  // the deleted connector: a failure, of failure class
   EXPECT_EQ(read(r).location, 11);
   // A variable whose signal class has no signal link has none.
   store(v2, cv::signalClass, std::uint8_t{0});

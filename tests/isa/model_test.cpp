@@ -262,7 +262,7 @@ TEST_F(Model, FailedCreateAfterTheHostLinkLeavesNothing) {
   make(0, c1, COK_CTRL_MODULE, "M");
 }
 
-TEST_F(Model, DeleteTakesEverythingBelowAndAGoneObjectPasses) {
+TEST_F(Model, DeleteTakesEverythingBelowAndAGoneObjectIsRefused) {
   std::uint64_t m = make(0, c1, COK_CTRL_MODULE, "M");
   std::uint64_t sub = make(m, 0, COK_CTRL_MODULE, "S");
   std::uint64_t v = make(sub, tvtest::paraOf(block, "EN"), COK_CTRL_VARIABLE, "V");
@@ -272,8 +272,12 @@ TEST_F(Model, DeleteTakesEverythingBelowAndAGoneObjectPasses) {
   EXPECT_EQ(walk(0, c1).last, RES_NO_ITEM);
   // The parameter is free again.
   make(0, c1, COK_CTRL_MODULE, "M2");
+  // The deleted module's id names nothing to delete: refused, not done.
+  const std::string before = quassel_ctl_Dump();
   std::uint64_t r = isa_CtrlObjectDelete(m, 0, kOwn);
-  EXPECT_EQ(read(r).id, 0u);
+  EXPECT_EQ(read(r).id, RES_WRONG_KIND);
+  EXPECT_EQ(read(r).location, 24);
+  EXPECT_TRUE(quassel_ctl_Dump() == before);
   r = isa_CtrlObjectDelete(c1, 0, kOwn);
   EXPECT_EQ(read(r).id, RES_WRONG_KIND);
   EXPECT_EQ(read(r).location, 24);

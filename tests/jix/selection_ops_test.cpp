@@ -403,3 +403,48 @@ TEST_F(SelectionOps, AMoveStoppedByTheListenerAfterwardsLeavesNothingAlsoInTheCa
 }
 
 }  // namespace
+
+namespace {
+
+// Every failing store read of a copy fails the copy and leaves the store as it
+// was; the copy that meets no failure connects the copies like the originals.
+// The reads of the connections' sinks and records come after the blocks are
+// copied: a copy that took a failed one as "no connection" would answer done
+// with the copies unconnected.
+TEST_F(SelectionOps, ACopyFailsOnEveryFailedConnectionReadAndKeepsTheStore) {
+  tvtest::connect(tvtest::paraOf(b1, "OUT"), tvtest::paraOf(b2, "IN"));
+  constexpr std::uint32_t kInjected = 0x10077;
+  for (const char* function : {"tms_InverseLinkGet", "tms_ObjectRead", "tms_PcLinkNext"}) {
+    int nth = 1;
+    for (;; ++nth) {
+      SCOPED_TRACE(std::string(function) + " #" + std::to_string(nth));
+      ASSERT_LT(nth, 500);
+      select({b1, b2});
+      const std::string before = quassel_ctl_Dump();
+      quassel_ctl_FailCall(function, nth, kInjected);
+      intptr_t messages = 0;
+      auto w = read(jix_BlocksCopy(chart, other, &messages, kOwn));
+      quassel_ctl_Reset();
+      if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+      if (w.id == 0 || w.id == RES_DONE_WITH_NOTICE) break;  // no call left to fail
+      EXPECT_GE(w.id & 0xFFFF0000u, 0x10000u) << std::hex << w.id;
+      ASSERT_TRUE(quassel_ctl_Dump() == before) << "store changed";
+    }
+    EXPECT_GT(nth, 1) << function;  // the copy makes such calls
+    std::uint64_t c1 = 0, c2 = 0;
+    {
+      tvtest::Tx tx(TM_READ);
+      srv_ObjectCopyLinkGet(tx.h(), b1, &c1, nullptr);
+      srv_ObjectCopyLinkGet(tx.h(), b2, &c2, nullptr);
+    }
+    ASSERT_TRUE(exists(c1));
+    ASSERT_TRUE(exists(c2));
+    TvObjectId partnerObject = 0, partner = 0;
+    OutConnection out;
+    EXPECT_EQ(read(jix_ConnectsGet(MODE_FIRST, tvtest::paraOf(c1, "OUT"), &partnerObject, &partner, &out, kOwn)).id,
+              162u);
+    EXPECT_EQ(partner, tvtest::paraOf(c2, "IN"));
+  }
+}
+
+}  // namespace

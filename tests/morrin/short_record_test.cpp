@@ -65,13 +65,14 @@ TEST_F(ShortRecord, ServerCallsOverItFailAndChangeNothing) {
   } cases[] = {
       {"a free folder name is asked under a short folder",
        [&](std::uint16_t t) { return srv_HierNodeExist(t, "F1", project); },
-       [&] { return childrenOf(LK_HIERARCHY, project); }, false, 0},
+       [&] { return childrenOf(LK_HIERARCHY, project); }, false, RES_DB_INCONSISTENT},
       {"a folder is created beside a short folder",
        [&](std::uint16_t t) {
          std::uint64_t made = 0;
          return srv_HierNodeCreate(t, project, "F1", 0, &made);
        },
-       [&] { return childrenOf(LK_HIERARCHY, project) + std::to_string(recordSize(folder)); }, false, 0},
+       [&] { return childrenOf(LK_HIERARCHY, project) + std::to_string(recordSize(folder)); }, false,
+       RES_DB_INCONSISTENT},
       {"a short enumeration type is filtered (flag true)",
        [&](std::uint16_t t) {
          return static_cast<std::uint64_t>(srv_SelectEnumTypeWhereControlStategyIsTRUE(t, enumType));
@@ -89,11 +90,14 @@ TEST_F(ShortRecord, ServerCallsOverItFailAndChangeNothing) {
     std::uint16_t h = 0;
     ASSERT_EQ(idOfWord(tms_TransactionBegin(0xFFFF, TM_WRITE, &h)), 0u);
     const std::uint64_t word = c.call(h);
-    // Each call answers as it would over no record at all (success, "no");
-    // the short record is noted on the transaction, whose commit then fails
-    // and aborts it: nothing resting on the cut answer is kept.
+    // A call that answers a result word answers the damaged store itself
+    // (the folder calls: a sibling whose name cannot be read may bear the
+    // name asked for); the filters answer "no" and note the short record on
+    // the transaction, whose commit then fails and aborts it: nothing
+    // resting on the cut answer is kept.
     EXPECT_EQ(c.filter ? word : idOfWord(word), c.answer);
-    EXPECT_EQ(idOfWord(tms_TransactionCommit(h)), RES_DB_INCONSISTENT);
+    if (c.filter) EXPECT_EQ(idOfWord(tms_TransactionCommit(h)), RES_DB_INCONSISTENT);
+    else EXPECT_EQ(idOfWord(tms_TransactionAbort(h)), 0u);
     EXPECT_EQ(c.look(), before);
   }
 }

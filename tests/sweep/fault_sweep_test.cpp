@@ -112,6 +112,7 @@ struct Session {
   std::uint64_t loadFc = 0, loadDb = 0, loadOb = 0;  // Y5 blocks the dependencies on loading made
   std::uint64_t bpBlock = 0;         // a block that gets a breakpoint
   std::uint64_t q2Cpu = 0;           // a Q2 CPU whose program has its mapping objects
+  std::uint64_t cc1 = 0, cc2 = 0, cb1 = 0, cb2 = 0;  // a copy's source and target charts, two connected blocks
 };
 
 // The Q2 generator's callback of the sweep: sets the number range through
@@ -2763,6 +2764,33 @@ std::vector<Step> session() {
                   st.go(gen_Q2RangeOfNumbersGet(s.q2Cpu, &back, h));
          });
          o.out = std::to_string(back);
+         return o;
+       }},
+      {"connected copy source chart create", [](Session& s) { return Outcome{createChart(s.cpu, 0, "CC1", &s.cc1), ""}; }},
+      {"connected copy target chart create", [](Session& s) { return Outcome{createChart(s.cpu, 0, "CC2", &s.cc2), ""}; }},
+      {"connected copy first block create", [](Session& s) { return Outcome{createBlock(s.cc1, s.type, "CB1", 10, &s.cb1), ""}; }},
+      {"connected copy second block create", [](Session& s) { return Outcome{createBlock(s.cc1, s.type, "CB2", 20, &s.cb2), ""}; }},
+      {"connected copy connect",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t out = 0, in = 0;
+         if (st.go(paraOf(s.cb1, "OUT", &out)) && st.go(paraOf(s.cb2, "IN", &in))) {
+           InParaConnect request{};
+           request.kind = 1;
+           TvObjectId connection = 0;
+           st.go(jix_ParaConnectSet(in, out, &request, nullptr, &connection, kOwn));
+         }
+         return st.o;
+       }},
+      {"connected copy select", [](Session& s) { return Outcome{gl_ObjectSelect(1, s.cb1, kOwn), ""}; }},
+      {"connected copy select more", [](Session& s) { return Outcome{gl_ObjectSelect(0, s.cb2, kOwn), ""}; }},
+      // The copies are connected like the originals: a copy that left the
+      // connection out after a failed read would differ from the clean run.
+      {"connected copy",
+       [](Session& s) {
+         intptr_t messages = 0;
+         Outcome o{jix_BlocksCopy(s.cc1, s.cc2, &messages, kOwn), ""};
+         if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
          return o;
        }},
   };

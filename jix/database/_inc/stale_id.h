@@ -1,0 +1,16 @@
+// The check of an id that must name a live object: the id of a deleted
+// object (its kind is still known) or one never handed out names nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "gl_error.h"
+
+namespace talvex {
+
+// 0 when id names a live object. Otherwise the call ends: with code at
+// location when no object has the id (deleted, never made, or 0), or as the
+// failed look-up's callee failure at location.
+std::uint64_t refuseStale(Call& c, std::uint64_t id, std::uint32_t code, std::uint16_t location);
+
+}  // namespace talvex

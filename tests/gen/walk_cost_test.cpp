@@ -13,8 +13,10 @@
 
 #include "support/call_counts.h"
 #include "support/charts.h"
+#include "support/connections.h"
 #include "support/fixture.h"
 #include "support/sfc.h"
+#include "support/y5.h"
 
 namespace {
 
@@ -125,6 +127,84 @@ TEST_F(SfcWalkCost, StepsTransitionsAndNeighboursCostTheSamePerElementAtAnySize)
   EXPECT_EQ(ss.delivered, 9);
   EXPECT_EQ(ls.delivered, 999);
   expectFlat("step successors", ss, ls);
+}
+
+// ---- Block calls of Jix charts in a task ------------------------------------------
+
+class BlockCallCost : public tvtest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    y5 = tvtest::makeY5Plant();
+    type = tvtest::makeBlockType(y5.plant.cpu, "FB", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+  }
+  // A task running the blocks of charts of ten blocks each, chart after chart
+  // (every other chart's blocks in a runtime group); each chart's blocks read
+  // back through the per-chart walk.
+  Cost charts(std::size_t count) {
+    const std::uint64_t task = tvtest::makeTask(y5.program);
+    std::vector<std::uint64_t> charts;
+    std::vector<std::vector<std::uint64_t>> blocks(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      charts.push_back(tvtest::makeChart(y5.plant.cpu, tvtest::uniqueName("C").c_str()));
+      const std::uint64_t container = i % 2 ? tvtest::makeGroup(task) : task;
+      for (std::uint16_t b = 0; b < 10; ++b) {
+        blocks[i].push_back(tvtest::makeBlock(charts[i], type, ("B" + std::to_string(b)).c_str(), 0,
+                                              static_cast<std::uint16_t>(1 + 8 * b), 1));
+        tvtest::runIn(container, blocks[i].back());
+      }
+    }
+    Cost c;
+    tvtest::CallCounts n = tvtest::countCalls([&] {
+      for (std::size_t i = 0; i < count; ++i) {
+        std::vector<std::uint64_t> read;
+        OutY5JixBlock out{};
+        for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+          const tvtest::Word w = tvtest::read(gen_Y5JixBlocksGetV6_0(mode, charts[i], task, &out, kOwn));
+          if (w.id != RES_OK) {
+            EXPECT_EQ(w.id, RES_NO_BLOCK);
+            EXPECT_EQ(w.location, 20);
+            break;
+          }
+          read.push_back(out.blockId);
+        }
+        EXPECT_EQ(read, blocks[i]) << "chart " << i;
+        c.delivered += static_cast<long>(read.size());
+      }
+    });
+    c.calls = n.total();
+    c.top = n.top();
+    return c;
+  }
+  tvtest::Y5Plant y5;
+  std::uint64_t type = 0;
+};
+
+TEST_F(BlockCallCost, EachChartsBlocksCostTheSamePerBlockInTasksOfAnySize) {
+  const Cost small = charts(1), large = charts(200);
+  EXPECT_EQ(small.delivered, 10);
+  EXPECT_EQ(large.delivered, 2000);
+  expectFlat("chart blocks of a task", small, large);
+}
+
+TEST_F(BlockCallCost, AWalkSeesTheRunSequenceAsItStandsAfterAChange) {
+  const std::uint64_t task = tvtest::makeTask(y5.program);
+  const std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "C");
+  const std::uint64_t b1 = tvtest::makeBlock(chart, type, "B1"), b2 = tvtest::makeBlock(chart, type, "B2", 0, 9, 1),
+                      b3 = tvtest::makeBlock(chart, type, "B3", 0, 17, 1);
+  tvtest::runIn(task, b1);
+  tvtest::runIn(task, b2);
+  OutY5JixBlock out{};
+  ASSERT_EQ(read(gen_Y5JixBlocksGetV6_0(MODE_FIRST, chart, task, &out, kOwn)).id, RES_OK);
+  EXPECT_EQ(out.blockId, b1);
+  tvtest::runIn(task, b3);  // appended while the walk stands after B1
+  ASSERT_EQ(read(gen_Y5JixBlocksGetV6_0(MODE_NEXT, chart, task, &out, kOwn)).id, RES_OK);
+  EXPECT_EQ(out.blockId, b2);
+  ASSERT_EQ(read(gen_Y5JixBlocksGetV6_0(MODE_NEXT, chart, task, &out, kOwn)).id, RES_OK);
+  EXPECT_EQ(out.blockId, b3);
+  const tvtest::Word end = read(gen_Y5JixBlocksGetV6_0(MODE_NEXT, chart, task, &out, kOwn));
+  EXPECT_EQ(end.id, RES_NO_BLOCK);
+  EXPECT_EQ(end.location, 20);
 }
 
 }  // namespace

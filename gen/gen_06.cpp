@@ -9,6 +9,9 @@
 #include <talvex/results.h>
 
 #include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <morrin.h>
 #include <morrin/iec.h>
@@ -17,6 +20,7 @@
 #include <morrin/sfc_elements.h>
 #include <morrin/y5_walks.h>
 #include <quassel.h>
+#include <quassel/change_stamp.h>
 #include <records/block.h>
 #include <records/block_type.h>
 #include <records/para.h>
@@ -69,9 +73,32 @@ struct Cursor {
   alignas(8) std::uint8_t bytes[16] = {};
 };
 
+// A block entry of a task's run sequence: the entry, the task or group it
+// stands in, and the block it runs.
+struct BlockEntry {
+  std::uint64_t entry = 0, container = 0, block = 0;
+};
+// The block entries of one task's run sequence by the chart body holding each
+// block, in run order, kept while the store is unchanged: the per-chart walk
+// of each chart of a task reads its own entries from it instead of passing
+// over the whole task. Made only of a run sequence the walk passes without a
+// refusal; any other is walked as it stands.
+struct TaskBlockIndex {
+  bool known = false;
+  std::uint64_t stamp = 0;
+  std::uint64_t task = 0;
+  std::unordered_map<std::uint64_t, std::vector<BlockEntry>> byBody;
+} g_taskBlocks;
+
 struct BlocksV6State {
   Cursor cursor;
   std::uint64_t container = 0, body = 0;
+  // The walk through the index (while the store stands as it was indexed):
+  // the chart's entries, the next one to deliver and the stamp.
+  bool indexed = false;
+  const std::vector<BlockEntry>* entries = nullptr;
+  std::size_t next = 0;
+  std::uint64_t stamp = 0;
 } g_blocksV6;
 struct BlocksState {
   Cursor cursor;
@@ -204,6 +231,59 @@ std::uint64_t blocksCountV6(Call& c, std::uint64_t chart, std::uint64_t task, st
   return c.end(RES_OK, 17);
 }
 
+// Adds the block entries of a container's run sequence (groups entered) to
+// the index; false when the walk would refuse something there (a failed
+// call, an entry of another kind, a block without a chart) or groups nest
+// deeper than any program's.
+bool indexEntries(std::uint16_t t, std::uint64_t task, std::uint64_t container, TaskBlockIndex* index, int depth) {
+  if (depth > 64) return false;
+  std::uint8_t cursor[16] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t entry = 0;
+    const std::uint32_t e = errorId(tms_PcLinkNext(t, mode, LK_RUN_SEQ, container, cursor, &entry));
+    if (e == TMS_LINK_NONE) return true;
+    if (!isChild(e)) return false;
+    std::uint64_t object = entry;
+    if (kindOf(entry) == OK_PROC_SEQ_ELEM && failed(srv_ObjectProcSeqElemIdConvert(t, task, &object))) return false;
+    switch (kindOf(object)) {
+      case OK_BLOCK: {
+        std::uint64_t holder = 0;
+        if (failed(tms_PcLinkParentGet(t, LK_CONTENT, object, &holder))) return false;
+        index->byBody[holder].push_back(BlockEntry{entry, container, object});
+        break;
+      }
+      case OK_PROC_GROUP:
+        if (!indexEntries(t, task, object, index, depth + 1)) return false;
+        break;
+      case OK_SFC_BODY: break;
+      default: return false;
+    }
+    if (e == TMS_LINK_LAST) return true;
+  }
+}
+
+// The chart's entries from the task's index, made anew when the store
+// changed; null when the task's run sequence is to be walked as it stands.
+const std::vector<BlockEntry>* indexedEntries(std::uint16_t t, std::uint64_t task, std::uint64_t body,
+                                              std::uint64_t* stamp) {
+  if (failed(tms_ChangeStampGet(t, stamp))) return nullptr;
+  TaskBlockIndex& x = g_taskBlocks;
+  if (!(x.known && x.stamp == *stamp && x.task == task)) {
+    x = TaskBlockIndex{};
+    TaskBlockIndex made;
+    if (!indexEntries(t, task, task, &made, 0)) return nullptr;
+    std::uint64_t after = 0;
+    if (failed(tms_ChangeStampGet(t, &after)) || after != *stamp) return nullptr;
+    made.known = true;
+    made.stamp = *stamp;
+    made.task = task;
+    x = std::move(made);
+  }
+  static const std::vector<BlockEntry> none;
+  auto at = x.byBody.find(body);
+  return at == x.byBody.end() ? &none : &at->second;
+}
+
 std::uint64_t blocksGetV6(Call& c, std::int32_t mode, std::uint64_t chart, std::uint64_t task,
                           OutY5JixBlock* out) {
   const std::uint16_t t = c.t();
@@ -216,8 +296,35 @@ std::uint64_t blocksGetV6(Call& c, std::int32_t mode, std::uint64_t chart, std::
     s.container = task;
     s.body = body;
     s.cursor.started = true;
+    s.entries = indexedEntries(t, task, body, &s.stamp);
+    s.indexed = s.entries != nullptr;
   } else if (!s.cursor.started) {
     return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  }
+  if (s.indexed) {
+    std::uint64_t stamp = 0;
+    if (failed(tms_ChangeStampGet(t, &stamp)) || stamp != s.stamp || g_taskBlocks.stamp != s.stamp ||
+        g_taskBlocks.task != task) {
+      // The store changed under the walk (or its index went): it goes on over
+      // the run sequence as it stands, from the last entry it delivered.
+      s.indexed = false;
+      if (s.next > 0) {
+        const BlockEntry& last = (*s.entries)[s.next - 1];
+        s.container = last.container;
+        if (std::uint64_t r = tms_PcLinkIteratorSet(t, LK_RUN_SEQ, last.entry, last.container, s.cursor.bytes);
+            failed(r))
+          return c.callee(r, 14);
+        mode = MODE_NEXT;
+      } else {
+        mode = MODE_FIRST;
+      }
+      s.entries = nullptr;
+    } else {
+      if (s.next >= s.entries->size()) return c.end(RES_NO_BLOCK, 20);
+      const std::uint64_t block = (*s.entries)[s.next++].block;
+      if (std::uint64_t w = fillBlock(c, block, out, {15, 16, 17, 18})) return w;
+      return c.end(RES_OK, 19);
+    }
   }
   for (std::int32_t m = mode;;) {
     std::uint64_t entry = 0;

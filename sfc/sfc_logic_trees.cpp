@@ -672,6 +672,30 @@ struct Budget {
   std::uint32_t nodes = 0;
 };
 
+// The course a walk takes over the caller's pointers, followed without
+// writing anything: the refusal a walk meets for a tree too deep or too large
+// (pointers that run in a circle among them), found before the first element
+// is written, at the walk's own locations. A sound tree costs a step per node.
+template <Gen G>
+std::uint64_t shapeCheck(const Recorder& f, const typename Tree<G>::Node* node, int depth, Budget* budget) {
+  if (!node) return f.fail(RES_INVALID_VALUE, 0);
+  if (depth >= kTreeMaxDepth) return f.fail(RES_INVALID_VALUE, 20);
+  if (++budget->nodes > kTreeMaxNodes) return f.fail(RES_INVALID_VALUE, 21);
+  std::uint16_t leafAt = 0;
+  if (!descends<G>(node, &leafAt)) return 0;
+  for (const typename Tree<G>::Node* child = node->child; child; child = child->next) {
+    if (std::uint64_t r = shapeCheck<G>(f, child, depth + 1, budget)) return r;
+    if (budget->nodes > kTreeMaxNodes) return f.fail(RES_INVALID_VALUE, 21);
+  }
+  return 0;
+}
+
+template <Gen G>
+std::uint64_t shapeCheck(const typename Tree<G>::Node* node) {
+  Budget budget;
+  return shapeCheck<G>(Recorder(ids<G>().walk), node, 0, &budget);
+}
+
 template <Gen G>
 using Writer = std::uint64_t (*)(std::uint16_t, typename Tree<G>::Node*, const TreeContext&, std::uint64_t*,
                                  std::int32_t*);
@@ -713,8 +737,13 @@ std::uint64_t sfc_LEleWriteV8_2(std::uint16_t t, LEleNodeV8_2* node, const TreeC
   return dispatch<Gen::V8_2>(t, node, c, out, changed);
 }
 
+std::uint64_t sfc_LEleTreeShapeCheck(const LEleNode* node) { return shapeCheck<Gen::Base>(node); }
+std::uint64_t sfc_LEleTreeShapeCheck(const LEleNodeV6_0* node) { return shapeCheck<Gen::V6_0>(node); }
+std::uint64_t sfc_LEleTreeShapeCheck(const LEleNodeV8_2* node) { return shapeCheck<Gen::V8_2>(node); }
+
 std::uint64_t sfc_LEleTreeWalk(std::uint16_t t, LEleNode* node, std::uint64_t parent, std::uint64_t predecessor,
                                std::uint64_t* out, std::int32_t* changed, NodeWriter writer) {
+  if (std::uint64_t r = shapeCheck<Gen::Base>(node)) return r;
   Budget budget;
   TreeContext c;
   c.parent = parent;
@@ -724,6 +753,7 @@ std::uint64_t sfc_LEleTreeWalk(std::uint16_t t, LEleNode* node, std::uint64_t pa
 std::uint64_t sfc_LEleTreeWalkV6_0(std::uint16_t t, LEleNodeV6_0* node, std::uint64_t container,
                                    std::uint64_t element, std::uint64_t parent, std::uint64_t predecessor,
                                    std::uint64_t* out, std::int32_t* changed, NodeWriterV6_0 writer) {
+  if (std::uint64_t r = shapeCheck<Gen::V6_0>(node)) return r;
   Budget budget;
   TreeContext c{container, 0, element, parent, predecessor};
   return walk<Gen::V6_0>(t, node, c, out, changed, writer, 0, &budget);
@@ -732,6 +762,7 @@ std::uint64_t sfc_LEleTreeWalkV8_2(std::uint16_t t, LEleNodeV8_2* node, std::uin
                                    std::uint64_t sequence, std::uint64_t element, std::uint64_t parent,
                                    std::uint64_t predecessor, std::uint64_t* out, std::int32_t* changed,
                                    NodeWriterV8_2 writer) {
+  if (std::uint64_t r = shapeCheck<Gen::V8_2>(node)) return r;
   Budget budget;
   TreeContext c{container, sequence, element, parent, predecessor};
   return walk<Gen::V8_2>(t, node, c, out, changed, writer, 0, &budget);

@@ -183,6 +183,12 @@ std::uint64_t checkRoots(Call& c, Node* tree, Sections* s, std::uint16_t at) {
 template <typename Node>
 std::uint64_t writeSections(Call& c, Sections* s, bool given, TreeContext ctx, std::int32_t* changed,
                             std::uint16_t deleteAt, std::uint16_t walkAt, std::uint16_t counterAt) {
+  // Every brought tree's shape first, so that a malformed one (a cycle among
+  // its pointers) is refused before a section is deleted or written.
+  for (int i = 0; given && i < s->count; ++i)
+    if (s->brought[i])
+      if (std::uint64_t r = sfc::sfc_LEleTreeShapeCheck(static_cast<const Node*>(s->roots[i])); failed(r))
+        return c.callee(r, walkAt);
   for (int i = 0; i < s->count; ++i) {
     if (s->stored[i] && !(given && s->brought[i])) {
       if (std::uint64_t r = srv_LEleDeepDelete(c.t(), s->stored[i]); failed(r)) return c.callee(r, deleteAt);

@@ -53,6 +53,15 @@ std::uint64_t sfc_LEleTreeWalkV8_2(std::uint16_t t, LEleNodeV8_2* node, std::uin
                                    std::uint64_t predecessor, std::uint64_t* out, std::int32_t* changed,
                                    NodeWriterV8_2 writer);
 
+// Checks a tree's shape as its walk would meet it, writing nothing: 0, or the
+// walk's refusal of a tree too deep or too large (cyclic pointers among them),
+// recorded under the walk's function id at the walk's location. The walks
+// check first themselves; a caller that changes other things before a walk
+// checks every tree it will walk before it changes anything.
+std::uint64_t sfc_LEleTreeShapeCheck(const LEleNode* node);
+std::uint64_t sfc_LEleTreeShapeCheck(const LEleNodeV6_0* node);
+std::uint64_t sfc_LEleTreeShapeCheck(const LEleNodeV8_2* node);
+
 // The subroutines of the left and right operand of the statement or
 // comparison the V8_2 writers wrote last, and the one a function invocation
 // node works under. Cleared by every V8_2 statement and comparison writer.

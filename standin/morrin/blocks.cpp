@@ -773,12 +773,15 @@ uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* ot
     rec::as_task::name.get(r, reinterpret_cast<char*>(out), 23);
   if (*runGroup && readRec(t, *runGroup, OK_PROC_GROUP, rec::proc_group::kSize, &r) == 0)
     rec::proc_group::name.get(r, reinterpret_cast<char*>(out + 23), 23);
-  std::vector<std::uint64_t> siblings = childrenOf(t, LK_RUN_SEQ, container);
-  std::uint16_t position = 0;
-  for (std::size_t i = 0; i < siblings.size(); ++i)
-    if (siblings[i] == element) position = static_cast<std::uint16_t>(i + 1);
-  std::uint16_t values[5] = {pse::attribute.get(e), pse::phase.get(e), pse::reduction.get(e), position,
-                             static_cast<std::uint16_t>(siblings.size())};
+  // The element's place and its container's length, found from the element
+  // outwards (a few steps for one just appended).
+  std::uint32_t place = 0, count = 0;
+  if (std::uint32_t x = childPlaceGet(t, LK_RUN_SEQ, container, element, &place, &count)) {
+    noteFailure(x);
+    place = count = 0;
+  }
+  std::uint16_t values[5] = {pse::attribute.get(e), pse::phase.get(e), pse::reduction.get(e),
+                             static_cast<std::uint16_t>(place), static_cast<std::uint16_t>(count)};
   std::memcpy(out + 46, values, sizeof values);
   return 0;
 }

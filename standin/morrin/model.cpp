@@ -257,6 +257,43 @@ std::uint32_t childrenGet(std::uint16_t t, std::uint16_t link, std::uint64_t par
   }
   return e;
 }
+std::uint32_t childPlaceGet(std::uint16_t t, std::uint16_t link, std::uint64_t parent, std::uint64_t child,
+                            std::uint32_t* place, std::uint32_t* count) {
+  *place = 0;
+  *count = 0;
+  if (!parent || !child) return 0;
+  if (std::uint32_t e = eid(tms_PcLinkCount(t, link, parent, count))) return e;
+  std::uint64_t up = 0;
+  if (std::uint32_t e = parentGet(t, link, child, &up)) return e;
+  if (up != parent) return 0;
+  std::uint8_t ahead[16] = {}, behind[16] = {};
+  if (std::uint32_t e = eid(tms_PcLinkIteratorSet(t, link, child, parent, ahead))) return e;
+  std::memcpy(behind, ahead, sizeof behind);
+  // after: the children passed after the child; before: those before it.
+  for (std::uint32_t after = 0, before = 0;;) {
+    std::uint64_t next = 0;
+    std::uint32_t e = eid(tms_PcLinkNext(t, MODE_NEXT, link, parent, ahead, &next));
+    if (e == TMS_LINK_NONE) {
+      *place = *count - after;
+      return 0;
+    }
+    if (e != 0 && e != TMS_LINK_LAST) return e;
+    if (++after, e == TMS_LINK_LAST) {
+      *place = *count - after;
+      return 0;
+    }
+    std::uint64_t previous = 0;
+    e = eid(tms_PcLinkPrev(t, MODE_NEXT, link, parent, behind, &previous));
+    if (e == TMS_LINK_NONE) {
+      *place = before + 1;
+      return 0;
+    }
+    if (e) return e;
+    ++before;
+    if (std::uint32_t x = eid(tms_PcLinkIteratorSet(t, link, previous, parent, behind))) return x;
+  }
+}
+
 std::vector<std::uint64_t> childrenOf(std::uint16_t t, std::uint16_t link, std::uint64_t parent) {
   std::vector<std::uint64_t> children;
   if (std::uint32_t e = childrenGet(t, link, parent, &children)) {

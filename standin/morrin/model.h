@@ -118,6 +118,12 @@ std::uint32_t parentGet(std::uint16_t t, std::uint16_t link, std::uint64_t child
 std::vector<std::uint64_t> childrenOf(std::uint16_t t, std::uint16_t link, std::uint64_t parent);
 std::uint32_t childrenGet(std::uint16_t t, std::uint16_t link, std::uint64_t parent,
                           std::vector<std::uint64_t>* children);
+// The place (1 the first) of a child among its parent's children over a link
+// kind, and their number. The walk goes out from the child both ways and stops
+// at the nearer end, so a child near either end (one just appended) costs a
+// few steps whatever the list's length. A child not in parent's list: place 0.
+std::uint32_t childPlaceGet(std::uint16_t t, std::uint16_t link, std::uint64_t parent, std::uint64_t child,
+                            std::uint32_t* place, std::uint32_t* count);
 // Calls each(child) for the children of a parent over a link kind, in order,
 // stepping a store cursor: the same store calls as childrenGet without making
 // a list. Answers 0 (a parent that does not exist has no children) or the

@@ -71,12 +71,15 @@ std::uint32_t placeOf(std::uint16_t t, std::uint64_t program, std::uint64_t cont
   return 0;
 }
 
-// The place (1 the first) of an element among its container's children.
+// The place (1 the first) of an element among its container's children: an
+// element appended at the end costs a few steps whatever the task's length.
 std::int32_t placeIn(std::uint16_t t, std::uint64_t element) {
-  std::vector<std::uint64_t> siblings = childrenOf(t, LK_RUN_SEQ, parentOf(t, LK_RUN_SEQ, element));
-  for (std::size_t i = 0; i < siblings.size(); ++i)
-    if (siblings[i] == element) return static_cast<std::int32_t>(i + 1);
-  return 0;
+  std::uint32_t place = 0, count = 0;
+  if (std::uint32_t e = childPlaceGet(t, LK_RUN_SEQ, parentOf(t, LK_RUN_SEQ, element), element, &place, &count)) {
+    noteFailure(e);
+    return 0;
+  }
+  return static_cast<std::int32_t>(place);
 }
 
 // Moves the insertion pointer of the object's chart on to a new element when

@@ -192,12 +192,6 @@ bool logicKind(std::uint16_t k) {
          k == OK_COMPARISON || k == OK_PRIM_EXPR || k == OK_CTRL_MODULE || k == OK_CTRL_VARIABLE;
 }
 
-// The last child of a parent over a link (0 when none).
-std::uint64_t lastChild(std::uint16_t t, std::uint16_t link, std::uint64_t parent) {
-  std::vector<std::uint64_t> c = childrenOf(t, link, parent);
-  return c.empty() ? 0 : c.back();
-}
-
 bool allZero(const void* p, std::size_t n) {
   const auto* b = static_cast<const std::uint8_t*>(p);
   return std::all_of(b, b + n, [](std::uint8_t x) { return x == 0; });
@@ -328,7 +322,8 @@ uint64_t srv_Connect(uint16_t t, uint64_t operand, uint64_t object, const void* 
   namespace cn = rec::connection;
   std::uint64_t id = 0;
   if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_CONNECTION, cn::kSize, object, &id))) return fail(e, F_CONNECT);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONNECTION, id, lastChild(n.t(), LK_CONNECTION, object), object, 0)))
+  // At the end of the variable's connections (the store appends in one step).
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONNECTION, id, 0, object, 0)))
     return fail(e, F_CONNECT);
   if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, id, operand))) return fail(e, F_CONNECT);
   void* r = nullptr;

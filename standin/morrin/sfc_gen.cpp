@@ -11,11 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "inject.h"
 #include "model.h"
+#include "quassel/index.h"
+#include "quassel/read_generation.h"
 #include "records/step.h"
 #include "sfc_store.h"
 #include "y5_model.h"
@@ -201,18 +204,63 @@ std::uint32_t sequenceFlow(std::uint16_t t, std::uint64_t sequence, Edges* edges
   return 0;
 }
 
+// The neighbours of every step and transition of one top-level sequence, each
+// list in the order of the flow's edges without repeats.
+struct Neighbours {
+  std::vector<std::uint64_t> preds, succs;
+};
+using NeighbourMap = std::unordered_map<std::uint64_t, Neighbours>;
+
+void addOnce(std::vector<std::uint64_t>* list, std::uint64_t id) {
+  if (std::find(list->begin(), list->end(), id) == list->end()) list->push_back(id);
+}
+
+// The flow of the last top-level sequence asked for, kept while the store is
+// unchanged: a walk over a chart's steps and transitions asks for the
+// neighbours of each, and the flow of the whole sequence is built once for all
+// of them instead of once for each.
+struct KeptFlow {
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  std::uint64_t top = 0;
+  NeighbourMap neighbours;
+};
+KeptFlow g_keptFlow;
+
+std::uint32_t neighbourMapBuild(std::uint16_t t, std::uint64_t top, NeighbourMap* out) {
+  Edges edges;
+  Flow flow;
+  if (std::uint32_t e = sequenceFlow(t, top, &edges, &flow, 0)) return e;
+  for (const auto& [from, to] : edges) {
+    addOnce(&(*out)[from].succs, to);
+    addOnce(&(*out)[to].preds, from);
+  }
+  return 0;
+}
+
 // The neighbours of a step or transition: predecessors (before) or successors.
 std::uint32_t neighboursOf(std::uint16_t t, std::uint64_t element, bool before, std::vector<std::uint64_t>* out) {
   out->clear();
   std::uint64_t top = 0;
   if (std::uint32_t e = topSequenceOf(t, element, &top)) return e;
-  Edges edges;
-  Flow flow;
-  if (std::uint32_t e = sequenceFlow(t, top, &edges, &flow, 0)) return e;
-  for (const auto& [from, to] : edges) {
-    std::uint64_t other = before ? (to == element ? from : 0) : (from == element ? to : 0);
-    if (other && std::find(out->begin(), out->end(), other) == out->end()) out->push_back(other);
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  if (std::uint32_t e = quassel_idx_ReadGeneration(t, &store, &generation)) return e;
+  KeptFlow& k = g_keptFlow;
+  NeighbourMap built;
+  const NeighbourMap* flow = &k.neighbours;
+  if (!(k.top == top && k.store == store && k.generation == generation)) {
+    if (std::uint32_t e = neighbourMapBuild(t, top, &built)) return e;
+    flow = &built;
+    // Kept only for the state it was read in.
+    const QuasselGeneration now = quassel_idx_GenerationNow();
+    if (now.store == store && now.generation == generation) {
+      k = KeptFlow{store, generation, top, std::move(built)};
+      flow = &k.neighbours;
+    }
   }
+  auto at = flow->find(element);
+  if (at != flow->end()) *out = before ? at->second.preds : at->second.succs;
   return 0;
 }
 

@@ -10,10 +10,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "inject.h"
 #include "model.h"
+#include "quassel/index.h"
+#include "quassel/read_generation.h"
 #include "records/para.h"
 #include "records/para_type.h"
 #include "records/y5_db.h"
@@ -96,6 +100,17 @@ std::uint64_t countOf(std::uint16_t t, std::uint64_t sequence, std::uint16_t kin
   return 0;
 }
 
+// The places of the steps (or transitions) of the last top-level sequence
+// asked for, kept while the store is unchanged: a walk asks for the place of
+// each step of a sequence in turn, and the sequence is listed once for all.
+struct KeptIndexes {
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  std::uint64_t sequence = 0;
+  std::unordered_map<std::uint64_t, std::uint16_t> indexes;
+};
+KeptIndexes g_stepIndexes, g_transitionIndexes;
+
 std::uint64_t indexOf(std::uint16_t t, std::uint64_t element, std::uint16_t kind, std::uint16_t* index,
                       std::int32_t fid) {
   if (!index) return fail(TMS_BAD_ARGUMENT, fid);
@@ -103,14 +118,29 @@ std::uint64_t indexOf(std::uint16_t t, std::uint64_t element, std::uint16_t kind
   if (kindOf(element) != kind) return fail(RES_WRONG_KIND, fid);
   std::uint64_t sequence = 0;
   if (std::uint32_t e = sequenceOf(t, element, &sequence)) return fail(e, fid);
-  std::vector<std::uint64_t> found;
-  if (std::uint32_t e = collect(t, sequence, kind, &found, 0)) return fail(e, fid);
-  for (std::size_t i = 0; i < found.size() && i <= 0xFFFF; ++i)
-    if (found[i] == element) {
-      *index = static_cast<std::uint16_t>(i);
-      return 0;
+  const void* store = nullptr;
+  std::uint64_t generation = 0;
+  if (std::uint32_t e = quassel_idx_ReadGeneration(t, &store, &generation)) return fail(e, fid);
+  KeptIndexes& k = kind == OK_STEP ? g_stepIndexes : g_transitionIndexes;
+  std::unordered_map<std::uint64_t, std::uint16_t> built;
+  const std::unordered_map<std::uint64_t, std::uint16_t>* indexes = &k.indexes;
+  if (!(k.sequence == sequence && k.store == store && k.generation == generation)) {
+    std::vector<std::uint64_t> found;
+    if (std::uint32_t e = collect(t, sequence, kind, &found, 0)) return fail(e, fid);
+    // The first of an element listed twice counts; places past 0xFFFF have no index.
+    for (std::size_t i = 0; i < found.size() && i <= 0xFFFF; ++i)
+      built.emplace(found[i], static_cast<std::uint16_t>(i));
+    indexes = &built;
+    const QuasselGeneration now = quassel_idx_GenerationNow();
+    if (now.store == store && now.generation == generation) {
+      k = KeptIndexes{store, generation, sequence, std::move(built)};
+      indexes = &k.indexes;
     }
-  return fail(RES_DB_INCONSISTENT, fid);
+  }
+  auto at = indexes->find(element);
+  if (at == indexes->end()) return fail(RES_DB_INCONSISTENT, fid);
+  *index = at->second;
+  return 0;
 }
 
 }  // namespace

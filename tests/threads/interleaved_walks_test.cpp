@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <records/y5_mapping.h>
 #include <talvex/talvex.h>
 
 #include "support/charts.h"
@@ -91,9 +92,19 @@ std::vector<Walk> walkInTurns(const Reader& r, std::uint64_t startA, std::uint64
   return walks;
 }
 
+// Sets the FC numbers a program's system FCs take (the rest are user FCs).
+void fcArea(std::uint64_t mapping, std::uint16_t low, std::uint16_t high) {
+  tvtest::Tx tx;
+  void* w = nullptr;
+  ASSERT_EQ(read(tms_ObjectWrite(tx.h(), mapping, &w)).id, 0u);
+  talvex::rec::y5_mapping::fcLow.set(w, low);
+  talvex::rec::y5_mapping::fcHigh.set(w, high);
+  tx.commit();
+}
+
 // The world the readers walk: a Y5 CPU with charts (one of them with blocks),
-// block types and system FCs; a second Y5 CPU with charts of its own; an IEC
-// CPU with block types.
+// block types and user FCs; a second CPU with charts of its own; an IEC CPU
+// with block types; a second Y5 CPU whose FC area differs, with user FCs.
 class InterleavedWalks : public tvtest::Fixture {
  protected:
   void SetUp() override {
@@ -109,13 +120,19 @@ class InterleavedWalks : public tvtest::Fixture {
     tvtest::makeBlockType(cpu, "T3", {{"IN"}}, {{"OUT"}});
     std::uint16_t x = 1;
     for (const char* n : {"B1", "B2", "B3", "B4"}) tvtest::makeBlock(charts[0], type, n, 0, x += 4, 1);
-    for (std::uint16_t n : {3, 5, 7, 9}) tvtest::makeY5Block(y5.program, OK_Y5_FC, n);
+    // The user FCs lie outside the area of the program's system FCs: the
+    // walk's filter takes the area set when the walk starts.
+    fcArea(y5.mapping, 1, 10);
+    for (std::uint16_t n : {3, 5, 20, 22, 24}) tvtest::makeY5Block(y5.program, OK_Y5_FC, n);
+    y5b = tvtest::makeY5Plant();
+    fcArea(y5b.mapping, 20, 30);
+    for (std::uint16_t n : {3, 5, 7, 22}) tvtest::makeY5Block(y5b.program, OK_Y5_FC, n);
     iec = tvtest::makeCpu(y5.plant.project, "IEC", CF_IEC);
     ASSERT_NE(iec, 0u);
     for (const char* n : {"IA", "IB", "IC"}) tvtest::makeBlockType(iec, n, {{"IN"}}, {{"OUT"}});
   }
 
-  tvtest::Y5Plant y5;
+  tvtest::Y5Plant y5, y5b;
   std::vector<std::uint64_t> charts;
   std::uint64_t other = 0, iec = 0;
 };
@@ -161,7 +178,8 @@ TEST_F(InterleavedWalks, EachThreadsWalkDeliversTheWholeSetInOrder) {
         },
         RES_LAST_ITEM_BLOCK, RES_NO_BLOCK},
        charts[0], charts[0]},
-      // A generator reader: a filtered key walk over the program's user FCs.
+      // A generator reader: a filtered key walk over the user FCs of two
+      // programs, whose filters take the FC area each walk started with.
       {{"gen_Y5UserFcsGet",
         [](std::int32_t mode, std::uint64_t start, std::uint64_t* id) {
           Y5BlockRef ref{};
@@ -170,7 +188,7 @@ TEST_F(InterleavedWalks, EachThreadsWalkDeliversTheWholeSetInOrder) {
           return r;
         },
         RES_LAST_DEPENDENCY, RES_NO_DEPENDENCY},
-       cpu, cpu},
+       cpu, y5b.plant.cpu},
       // A list reader.
       {{"lst_BlockTypesGet",
         [](std::int32_t mode, std::uint64_t start, std::uint64_t* id) {

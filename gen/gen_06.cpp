@@ -69,11 +69,11 @@ struct Cursor {
   alignas(8) std::uint8_t bytes[16] = {};
 };
 
-thread_local struct BlocksV6State {
+alignas(8) thread_local struct BlocksV6State {
   Cursor cursor;
   std::uint64_t container = 0, body = 0;
 } g_blocksV6;
-thread_local struct BlocksState {
+alignas(8) thread_local struct BlocksState {
   Cursor cursor;
   std::uint64_t container = 0, end = 0;
 } g_blocks;
@@ -81,8 +81,8 @@ struct BodyState {
   Cursor cursor;
   std::uint64_t body = 0;
 };
-thread_local BodyState g_interfaceVars, g_interfaceOutVars;
-thread_local Cursor g_typeVars, g_connectedOutVars, g_functionOutVars;
+alignas(8) thread_local BodyState g_interfaceVars, g_interfaceOutVars;
+alignas(8) thread_local Cursor g_typeVars, g_connectedOutVars, g_functionOutVars;
 
 // ---- Shared steps -----------------------------------------------------------------
 

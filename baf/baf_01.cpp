@@ -17,7 +17,7 @@ struct UnitWalk {
   char key[25] = {};
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
 };
-UnitWalk g_units;
+alignas(8) thread_local UnitWalk g_units;
 
 struct TransWalk {
   bool started = false;
@@ -25,7 +25,7 @@ struct TransWalk {
   char key[25] = {};
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
 };
-TransWalk g_trans;
+alignas(8) thread_local TransWalk g_trans;
 
 // The AF types in the order of the walk, with their slot counts.
 enum AfType { kAf6, kAf12, kAf16S, kAf24, kAfTypes };
@@ -46,7 +46,7 @@ struct AfWalk {
     std::uint8_t cursor[TMS_KEY_CURSOR] = {};
   } ahead[kAfTypes];
 };
-AfWalk g_af;
+alignas(8) thread_local AfWalk g_af;
 
 // The unit's name as its "UNITNAME" parameter holds it (256 bytes of the
 // value text), and whether it names a unit at all.

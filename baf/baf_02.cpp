@@ -16,13 +16,13 @@ struct AfSlots {
   int slot = 0;
   bool sixteenS = false;  // AF_16S: slots 1 to 8 carry a text of their own
 };
-AfSlots g_afSlots;
+alignas(8) thread_local AfSlots g_afSlots;
 
 struct TransSlots {
   bool started = false;
   int slot = 0;
 };
-TransSlots g_transSlots;
+alignas(8) thread_local TransSlots g_transSlots;
 
 constexpr int kTransSlots = 20;
 

@@ -43,7 +43,7 @@ std::uint64_t maskIntoValues(std::uint16_t t, std::uint32_t mask, void* values) 
 
 namespace {
 
-std::uint8_t g_paraTypesCursor[16];
+alignas(8) thread_local std::uint8_t g_paraTypesCursor[16];
 
 struct DataTypeName {
   const char* shortName;

@@ -17,9 +17,9 @@ namespace ev = rec::em_values;
 // parameter reader takes.
 constexpr std::size_t kParaTypeBuffer = 416;
 
-std::uint8_t g_bindingCursor[16];
-std::int32_t g_enumIndex = 0;
-std::uint8_t g_strategyCursor[16];
+alignas(8) thread_local std::uint8_t g_bindingCursor[16];
+alignas(8) thread_local std::int32_t g_enumIndex = 0;
+alignas(8) thread_local std::uint8_t g_strategyCursor[16];
 
 // A container of the readers: 0, a block type or a block.
 bool containerKindOk(std::uint64_t container, bool* block) {

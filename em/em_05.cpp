@@ -19,9 +19,9 @@ namespace {
 namespace ep = rec::em_para_type;
 namespace bt = rec::block_type;
 
-std::uint8_t g_csSetpointsCursor[16];
-std::uint32_t g_csSetpointsMask = 0;
-std::uint8_t g_contactCursor[16];
+alignas(8) thread_local std::uint8_t g_csSetpointsCursor[16];
+alignas(8) thread_local std::uint32_t g_csSetpointsMask = 0;
+alignas(8) thread_local std::uint8_t g_contactCursor[16];
 
 // A block type, or the block type of a block; 0 with the word of a refusal.
 struct Resolved {

@@ -110,10 +110,10 @@ struct DbWalkStatics {
 };
 
 // The KeyIterators of the key walks, restarted with MODE_FIRST by every walk.
-std::uint8_t g_dbsCursor[TMS_KEY_CURSOR];
-std::uint8_t g_systemDbsCursor[TMS_KEY_CURSOR];
-std::uint8_t g_systemFcsCursor[TMS_KEY_CURSOR];
-std::uint8_t g_userFcsCursor[TMS_KEY_CURSOR];
+alignas(8) thread_local std::uint8_t g_dbsCursor[TMS_KEY_CURSOR];
+alignas(8) thread_local std::uint8_t g_systemDbsCursor[TMS_KEY_CURSOR];
+alignas(8) thread_local std::uint8_t g_systemFcsCursor[TMS_KEY_CURSOR];
+alignas(8) thread_local std::uint8_t g_userFcsCursor[TMS_KEY_CURSOR];
 
 // Where a DB walk records its failures: the twin uses its own locations.
 struct DbWalkLocs {

@@ -83,7 +83,7 @@ struct WalkState {
   std::uint64_t sequence = 0;
   std::uint16_t steps = 0, transitions = 0;
 };
-WalkState g_walk;
+alignas(8) thread_local WalkState g_walk;
 
 // The configuration object of a DB or element; 0 when the server names none.
 std::uint64_t configOf(std::uint16_t t, std::uint64_t object, std::uint64_t* config) {

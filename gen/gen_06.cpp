@@ -82,15 +82,17 @@ struct BlockEntry {
 // block, in run order, kept while the store is unchanged: the per-chart walk
 // of each chart of a task reads its own entries from it instead of passing
 // over the whole task. Made only of a run sequence the walk passes without a
-// refusal; any other is walked as it stands.
+// refusal; any other is walked as it stands. Each thread keeps its own, as
+// its walks point into it.
 struct TaskBlockIndex {
   bool known = false;
   std::uint64_t stamp = 0;
   std::uint64_t task = 0;
   std::unordered_map<std::uint64_t, std::vector<BlockEntry>> byBody;
-} g_taskBlocks;
+};
+thread_local TaskBlockIndex g_taskBlocks;
 
-struct BlocksV6State {
+alignas(8) thread_local struct BlocksV6State {
   Cursor cursor;
   std::uint64_t container = 0, body = 0;
   // The walk through the index (while the store stands as it was indexed):
@@ -100,7 +102,7 @@ struct BlocksV6State {
   std::size_t next = 0;
   std::uint64_t stamp = 0;
 } g_blocksV6;
-struct BlocksState {
+alignas(8) thread_local struct BlocksState {
   Cursor cursor;
   std::uint64_t container = 0, end = 0;
 } g_blocks;
@@ -108,8 +110,8 @@ struct BodyState {
   Cursor cursor;
   std::uint64_t body = 0;
 };
-BodyState g_interfaceVars, g_interfaceOutVars;
-Cursor g_typeVars, g_connectedOutVars, g_functionOutVars;
+alignas(8) thread_local BodyState g_interfaceVars, g_interfaceOutVars;
+alignas(8) thread_local Cursor g_typeVars, g_connectedOutVars, g_functionOutVars;
 
 // ---- Shared steps -----------------------------------------------------------------
 

@@ -104,7 +104,7 @@ struct Cursor {
   bool started = false;
   alignas(8) std::uint8_t bytes[16] = {};
 };
-Cursor g_values, g_valuesV6, g_enAndEnoValues, g_functionBlockEnEno, g_blockEnEno;
+alignas(8) thread_local Cursor g_values, g_valuesV6, g_enAndEnoValues, g_functionBlockEnEno, g_blockEnEno;
 
 // The access kind of a form-0 resource read for a parameter: its io kind.
 std::int32_t accessOf(std::int32_t io) { return io >= 1 && io <= 3 ? io : 0; }

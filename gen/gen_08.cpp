@@ -40,11 +40,11 @@ struct Cursor {
   bool started = false;
   alignas(8) std::uint8_t bytes[16] = {};
 };
-Cursor g_functionParas, g_globVarOutVars, g_blockSignals;
+alignas(8) thread_local Cursor g_functionParas, g_globVarOutVars, g_blockSignals;
 
 // The signal walk: the object to deliver next (0: none left); the rest waits
 // in the server's selection.
-struct SignalState {
+alignas(8) thread_local struct SignalState {
   bool started = false;
   std::uint64_t next = 0;
 } g_signals;

@@ -47,7 +47,7 @@ struct KeyWalk {
   bool started = false;
   alignas(8) std::uint8_t cursor[TMS_KEY_CURSOR] = {};
 };
-KeyWalk g_types, g_instances, g_sfcs;
+alignas(8) thread_local KeyWalk g_types, g_instances, g_sfcs;
 
 // The u64 at a byte offset of a mapping record.
 std::uint64_t mappingId(const SrvMappingResults& m, std::size_t offset) {

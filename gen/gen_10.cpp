@@ -63,9 +63,9 @@ struct CountedWalk {
   LinkWalk link;
   std::uint16_t counter = 0;
 };
-CountedWalk g_sequences, g_steps, g_transitions;
-LinkWalk g_triggers;
-struct SequencerDbs {
+alignas(8) thread_local CountedWalk g_sequences, g_steps, g_transitions;
+alignas(8) thread_local LinkWalk g_triggers;
+alignas(8) thread_local struct SequencerDbs {
   bool started = false;
   SrvMappingResults mapping{};
   std::uint16_t cursor = 0;

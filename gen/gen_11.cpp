@@ -35,7 +35,7 @@ constexpr std::uint16_t kBadArgumentAt = 90;
 // The actions of the last MODE_FIRST: three can be filled, the fourth entry
 // stays empty and marks the end.
 constexpr int kMaxActions = 3;
-struct Actions {
+alignas(8) thread_local struct Actions {
   int index = 0;
   std::uint32_t sections[kMaxActions + 1] = {};
   std::uint64_t ids[kMaxActions + 1] = {};

@@ -103,7 +103,7 @@ struct Walk {
   std::uint64_t cursor = 0;
   bool started = false;
 };
-Walk g_statements, g_statementsV7_1, g_statementsV8_2, g_comparisons, g_comparisonsV7_1, g_comparisonsV8_2;
+alignas(8) thread_local Walk g_statements, g_statementsV7_1, g_statementsV8_2, g_comparisons, g_comparisonsV7_1, g_comparisonsV8_2;
 
 // The mode check and the link step shared by all six: the next element of
 // parent into *element, *code the delivery code (0 or lastCode); *none when

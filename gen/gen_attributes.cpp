@@ -312,7 +312,7 @@ struct LinkCursor {
   bool started = false;
   alignas(8) std::uint8_t bytes[16] = {};
 };
-LinkCursor g_extResrcs;
+alignas(8) thread_local LinkCursor g_extResrcs;
 
 // The fields of the server's external-resource record the interface takes
 // (bytes 36 to 39, 46 and 47 are not written).

@@ -171,7 +171,7 @@ struct ObjectWalk {
   std::uint64_t config = 0;
   Walk walk;
 };
-ObjectWalk g_sendObjects, g_rcvObjects;
+alignas(8) thread_local ObjectWalk g_sendObjects, g_rcvObjects;
 
 // The next object of a block reader's walk: 0 or TMS_LINK_LAST with an
 // object, TMS_LINK_NONE when none is left (the call then ends), or a recorded
@@ -314,8 +314,8 @@ std::uint64_t blocks(Call& c, std::uint64_t db, std::int32_t mode, bool send, st
 
 // ---- Master DB -----------------------------------------------------------------
 
-Walk g_masterConfigs;
-std::uint64_t g_masterHolder = 0;
+alignas(8) thread_local Walk g_masterConfigs;
+alignas(8) thread_local std::uint64_t g_masterHolder = 0;
 
 std::uint64_t masterBlocks(Call& c, std::uint64_t db, std::int32_t mode, OutY5IkMasterDbBlock* block,
                            OutY5IkMasterDbBlockIds* ids) {

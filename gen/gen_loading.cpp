@@ -204,7 +204,7 @@ TALVEX_API uint64_t gen_Y5ODSet(uint64_t db, const OD* od, uint16_t t) {
 
 namespace {
 // The cursor of gen_Y5DependenciesOnLoadingGet: the server walks on it.
-alignas(8) std::uint8_t g_dependencyCursor[SRV_RELATION_CURSOR] = {};
+alignas(8) thread_local std::uint8_t g_dependencyCursor[SRV_RELATION_CURSOR] = {};
 }  // namespace
 
 TALVEX_API uint64_t gen_Y5DependenciesOnLoadingGet(int32_t mode, uint64_t block, Y5BlockRef* partner,

@@ -44,7 +44,7 @@ struct Cursor {
   bool started = false;
   alignas(8) std::uint8_t bytes[16] = {};
 };
-Cursor g_paraAlterations;
+alignas(8) thread_local Cursor g_paraAlterations;
 
 // The decimal integer at the start of a text (white space skipped, an
 // optional sign; reading stops at the first non-digit; no digits give 0),

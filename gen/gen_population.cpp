@@ -301,7 +301,7 @@ struct KeyCursor {
   bool started = false;
   alignas(8) std::uint8_t bytes[TMS_KEY_CURSOR] = {};
 };
-KeyCursor g_systemFcs, g_userFcs;
+alignas(8) thread_local KeyCursor g_systemFcs, g_userFcs;
 
 std::uint64_t fcs(Call& c, std::int32_t mode, std::uint64_t cpu, Y5BlockRef* ref, TmsFilter filter,
                   KeyCursor& cursor) {
@@ -429,7 +429,7 @@ struct LinkCursor {
   bool started = false;
   alignas(8) std::uint8_t bytes[16] = {};
 };
-LinkCursor g_obs;
+alignas(8) thread_local LinkCursor g_obs;
 
 std::uint64_t obs(Call& c, std::int32_t mode, std::uint64_t cpu, Y5BlockRef* ref) {
   const std::uint16_t t = c.t();
@@ -465,7 +465,7 @@ struct BlockWalk {
   std::uint16_t keyKind = 0;
   alignas(8) std::uint8_t cursor[TMS_KEY_CURSOR] = {};
 };
-BlockWalk g_blocks;
+alignas(8) thread_local BlockWalk g_blocks;
 
 // Whether an FB or FC is owned (over link kind 16) by an object of the
 // selection's author.

@@ -99,7 +99,7 @@ struct BlockList {
   TmsFilter filter = nullptr;  // null while no iteration runs
   alignas(8) std::uint8_t cursor[TMS_KEY_CURSOR] = {};
 };
-BlockList g_systemDbs, g_userFbs;
+alignas(8) thread_local BlockList g_systemDbs, g_userFbs;
 
 std::uint64_t blockList(Call& c, std::int32_t mode, std::uint64_t cpu, Y5BlockRef* ref, std::uint16_t keyKind,
                         TmsFilter filter, const Listed& listed, BlockList& list) {
@@ -126,7 +126,7 @@ struct TaskBlocks {
   std::uint64_t program = 0, ob = 0, task = 0, fb = 0, blockType = 0;
   alignas(8) std::uint8_t position[SRV_BLOCK_IN_TASK_POSITION_SIZE] = {};
 };
-TaskBlocks g_taskBlocks;
+alignas(8) thread_local TaskBlocks g_taskBlocks;
 
 std::uint64_t taskBlocksStart(Call& c, std::uint64_t neighbour, std::uint16_t obNumber, std::uint16_t fbNumber) {
   const std::uint16_t t = c.t();

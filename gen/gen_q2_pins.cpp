@@ -71,12 +71,12 @@ struct Cursor {
     return started && owner == of;
   }
 };
-Cursor g_inSignals, g_outSignals, g_passedIn, g_passedOut, g_assignments;
+alignas(8) thread_local Cursor g_inSignals, g_outSignals, g_passedIn, g_passedOut, g_assignments;
 
 // gen_Q2SignalsGet: the signal to deliver next; the others wait in the
 // server's selection.
-std::uint64_t g_signal = 0;
-std::uint64_t g_signalOf = 0;
+alignas(8) thread_local std::uint64_t g_signal = 0;
+alignas(8) thread_local std::uint64_t g_signalOf = 0;
 
 std::uint64_t readAt(InnerCall& c, std::uint64_t id, std::size_t end, const void** r, std::uint16_t location) {
   if (std::uint64_t x = tms_ObjectRead(c.t(), id, r); failed(x)) return c.callee(x, location);

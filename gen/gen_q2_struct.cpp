@@ -65,8 +65,8 @@ struct Cursor {
 using LinkCursor = Cursor<16>;
 using KeyCursor = Cursor<TMS_KEY_CURSOR>;
 
-LinkCursor g_tasks, g_taskElems, g_groupBlocks, g_chartTypes;
-KeyCursor g_groups, g_cpuTypes;
+alignas(8) thread_local LinkCursor g_tasks, g_taskElems, g_groupBlocks, g_chartTypes;
+alignas(8) thread_local KeyCursor g_groups, g_cpuTypes;
 
 // A link walk's end: 35 (or the end of a filtered walk).
 bool walkEnded(std::uint32_t e) { return e == TMS_LINK_NONE || e == TMS_LINK_END_FILTERED; }

@@ -85,7 +85,7 @@ struct Walk {
   bool running(std::int32_t fid) const { return iterator && owner == fid; }
   ~Walk() { release(); }
 };
-Walk g_sfcs, g_sequences, g_types, g_instances;
+alignas(8) thread_local Walk g_sfcs, g_sequences, g_types, g_instances;
 
 // Locations of the index steps: each names where result 1 (RES_NO_MEMORY) is
 // recorded; results 3 and others follow at +1 and +2 (RES_INVALID_VALUE).

@@ -87,8 +87,8 @@ std::uint64_t cpusStep(std::int32_t mode, std::uint64_t project, std::uint64_t* 
   return walk == TMS_LINK_LAST ? c.end(RES_LAST_CPU, 8) : c.end(RES_OK, 7);
 }
 
-std::uint8_t g_cpusCursor[8];
-std::uint8_t g_cpusLightCursor[8];
+alignas(8) thread_local std::uint8_t g_cpusCursor[8];
+alignas(8) thread_local std::uint8_t g_cpusLightCursor[8];
 
 // The project at a path (gl_ProjectIdGet by path and gld_ProjectIdGet).
 std::uint64_t projectByPath(const char* path, std::uint64_t* project, std::uint16_t t, std::int32_t txMode) {

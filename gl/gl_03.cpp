@@ -50,10 +50,10 @@ struct Cursor {
   std::uint8_t keys[TMS_KEY_CURSOR] = {};
 };
 
-Cursor g_chartsGet;           // gl_ChartsGet (OutChart) and gld_ChartsGet
-Cursor g_chartsGetHierarchy;  // gl_ChartsGet (OutHierarchy)
-Cursor g_chartsGetV6_0;
-Cursor g_chartsAllGet;
+alignas(8) thread_local Cursor g_chartsGet;           // gl_ChartsGet (OutChart) and gld_ChartsGet
+alignas(8) thread_local Cursor g_chartsGetHierarchy;  // gl_ChartsGet (OutHierarchy)
+alignas(8) thread_local Cursor g_chartsGetV6_0;
+alignas(8) thread_local Cursor g_chartsAllGet;
 
 bool linkStart(std::uint16_t kind) { return kind == OK_HIER_NODE || kind == OK_CHART; }
 

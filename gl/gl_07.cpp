@@ -87,7 +87,7 @@ struct SelectCursor {
   std::uint8_t blockTypes[TMS_KEY_CURSOR] = {}; // the walk over the block types
   char typeKey[kTypeKeyWidth + 1] = {};         // the block type whose blocks are walked
 };
-SelectCursor g_select;
+alignas(8) thread_local SelectCursor g_select;
 
 // A caller's text brought to a width of its own: at most width - 1 characters.
 void fixedWidth(char* to, std::size_t width, const char* from) {

@@ -71,7 +71,7 @@ bool inSubtree(std::uint16_t t, std::uint64_t id, std::uint64_t top) {
 }
 
 // The element walk of gl_HierElementsGet keeps its key position here.
-std::uint8_t g_elementCursor[TMS_KEY_CURSOR];
+alignas(8) thread_local std::uint8_t g_elementCursor[TMS_KEY_CURSOR];
 
 void fillElement(const void* r, OutHierElement* out) {
   rec::hier_element::name.get(r, out->name, sizeof out->name);

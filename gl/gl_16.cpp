@@ -50,7 +50,7 @@ struct FamilyCursor {
   std::uint64_t program = 0;
   std::uint8_t links[16] = {};
 };
-FamilyCursor g_families;
+alignas(8) thread_local FamilyCursor g_families;
 
 std::uint64_t familiesGet(std::int32_t mode, std::uint64_t cpu, OutFamily* out, std::uint64_t* family, std::uint16_t t,
                           std::int32_t tm) {
@@ -110,7 +110,7 @@ struct TypeCursor {
   std::uint8_t keys[TMS_KEY_CURSOR] = {};
   std::uint8_t links[16] = {};
 };
-TypeCursor g_plain, g_v60, g_v61, g_v804;
+alignas(8) thread_local TypeCursor g_plain, g_v60, g_v61, g_v804;
 
 TypeCursor& cursorOf(Reader reader) {
   switch (reader) {

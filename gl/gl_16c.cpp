@@ -40,7 +40,7 @@ struct NameSearch {
   std::uint8_t blockKeys[TMS_KEY_CURSOR] = {};
   bool inType = false;
 };
-NameSearch g_search;
+alignas(8) thread_local NameSearch g_search;
 
 std::uint64_t blocksWithName(std::int32_t mode, std::uint64_t cpu, const char* name, OutObject* out,
                              std::uint64_t* block, std::uint16_t t) {

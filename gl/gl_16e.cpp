@@ -44,14 +44,14 @@ struct ExternWalk {
   std::uint64_t program = 0;  // 0: no walk started
   std::uint8_t state[SRV_EXTERN_STATE_SIZE] = {};
 };
-ExternWalk g_externWalk;
+alignas(8) thread_local ExternWalk g_externWalk;
 
 // The partner CPUs of a CPU: the server's iteration buffer.
 struct ExternCpuWalk {
   bool started = false;
   std::uint8_t state[SRV_EXTERN_STATE_SIZE] = {};
 };
-ExternCpuWalk g_externCpuWalk;
+alignas(8) thread_local ExternCpuWalk g_externCpuWalk;
 
 static_assert(sizeof(OutBlkJumpEnd) == 592);
 static_assert(offsetof(OutBlkJumpEnd, paraName) == 4 && offsetof(OutBlkJumpEnd, paraPath) == 29 &&
@@ -62,7 +62,7 @@ static_assert(sizeof(OutBlkJumpConnection) == 1184 && offsetof(OutBlkJumpConnect
 
 // Whether MODE_FIRST started a walk that MODE_NEXT may continue (the server
 // keeps the walk's position).
-bool g_jumpWalkStarted = false;
+alignas(8) thread_local bool g_jumpWalkStarted = false;
 
 // Fills one end from the parameter's names and paths and its jump value; the
 // parameter's owner (its block) goes to block.

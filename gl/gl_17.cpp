@@ -29,9 +29,9 @@ constexpr std::size_t kName = 25;
 constexpr std::size_t kValue = 255;
 
 // One walk state per reader.
-alignas(8) std::uint8_t g_walk[SRV_UDA_ITER_STATE];
-alignas(8) std::uint8_t g_walkLight[SRV_UDA_ITER_STATE];
-alignas(8) std::uint8_t g_walkV71[SRV_UDA_ITER_STATE];
+alignas(8) thread_local std::uint8_t g_walk[SRV_UDA_ITER_STATE];
+alignas(8) thread_local std::uint8_t g_walkLight[SRV_UDA_ITER_STATE];
+alignas(8) thread_local std::uint8_t g_walkV71[SRV_UDA_ITER_STATE];
 
 // Compares names without regard to letter case.
 bool equalsNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }

@@ -170,41 +170,41 @@ extern "C" {
 
 TALVEX_API TvResult gl_EnumsGet(int32_t mode, TvObjectId owner, OutEnumElem* element, TvTransaction t) {
   const Serial serial;
-  static EnumIterState state;
+  alignas(8) static thread_local EnumIterState state;
   return enumsGet(state, TM_READ, mode, owner, element, t);
 }
 
 TALVEX_API TvResult gld_EnumsGet(int32_t mode, TvObjectId owner, OutEnumElem* element, TvTransaction t) {
   const Serial serial;
-  static EnumIterState state;
+  alignas(8) static thread_local EnumIterState state;
   return enumsGet(state, TM_READ_LIGHT, mode, owner, element, t);
 }
 
 TALVEX_API TvResult gl_EnumElemsGet(int32_t mode, TvObjectId owner, int32_t elemKind, const char* typeName,
                                     OutEnumElem* element, TvObjectId* id, TvTransaction t) {
   const Serial serial;
-  static EnumIterState state;
+  alignas(8) static thread_local EnumIterState state;
   return elemsGet(kEnumElemsGet, TM_READ, state, mode, owner, elemKind, typeName, 0, element, id, t);
 }
 
 TALVEX_API TvResult gld_EnumElemsGet(int32_t mode, TvObjectId owner, int32_t elemKind, const char* typeName,
                                      OutEnumElem* element, TvObjectId* id, TvTransaction t) {
   const Serial serial;
-  static EnumIterState state;
+  alignas(8) static thread_local EnumIterState state;
   return elemsGet(kEnumElemsGet, TM_READ_LIGHT, state, mode, owner, elemKind, typeName, 0, element, id, t);
 }
 
 TALVEX_API TvResult gl_EnumElemsGetV7_1(int32_t mode, TvObjectId owner, int32_t elemKind, const char* typeName,
                                         int32_t extra, OutEnumElem* element, TvObjectId* id, TvTransaction t) {
   const Serial serial;
-  static EnumIterState state;
+  alignas(8) static thread_local EnumIterState state;
   return elemsGet(kEnumElemsGetV71, TM_READ, state, mode, owner, elemKind, typeName, extra, element, id, t);
 }
 
 TALVEX_API TvResult gld_EnumElemsGetV7_1(int32_t mode, TvObjectId owner, int32_t elemKind, const char* typeName,
                                          int32_t extra, OutEnumElem* element, TvObjectId* id, TvTransaction t) {
   const Serial serial;
-  static EnumIterState state;
+  alignas(8) static thread_local EnumIterState state;
   return elemsGet(kEnumElemsGetV71, TM_READ_LIGHT, state, mode, owner, elemKind, typeName, extra, element, id, t);
 }
 

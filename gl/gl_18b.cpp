@@ -228,8 +228,8 @@ struct TypesCursor {
   TmsFilter filter = nullptr;
   std::uint8_t iterator[TMS_KEY_CURSOR] = {};
 };
-TypesCursor enumTypesCursor, enumTypesInfoCursor, strategiesCursor;
-std::uint8_t valuesIterator[16] = {};
+alignas(8) thread_local TypesCursor enumTypesCursor, enumTypesInfoCursor, strategiesCursor;
+alignas(8) thread_local std::uint8_t valuesIterator[16] = {};
 
 // A parameter whose parameter type is named "SP_VAL" (any case) and belongs to
 // the block type "IEPAR_ENUM" lists control strategies too.

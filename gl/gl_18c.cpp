@@ -55,7 +55,7 @@ struct UnitsCursor {
   std::size_t position = 0;
   std::uint8_t iterator[TMS_KEY_CURSOR] = {};
 };
-UnitsCursor unitsCursor;
+alignas(8) thread_local UnitsCursor unitsCursor;
 
 // The pool path of slot n (1 to 10) in a zeroed buffer.
 void poolPath(char (&buffer)[kPoolPathBuffer], const char* projectPath, int n) {

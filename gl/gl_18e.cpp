@@ -79,9 +79,9 @@ struct DataTypesCursor {
   std::uint64_t program = 0;
   std::uint8_t iterator[TMS_KEY_CURSOR] = {};
 };
-DataTypesCursor dataTypesCursor;
-std::int32_t paraTypeCounter = 0;  // shared by gl_ParaTypesGet and gld_ParaTypesGet
-std::uint16_t emIndex = 0;
+alignas(8) thread_local DataTypesCursor dataTypesCursor;
+alignas(8) thread_local std::int32_t paraTypeCounter = 0;  // shared by gl_ParaTypesGet and gld_ParaTypesGet
+alignas(8) thread_local std::uint16_t emIndex = 0;
 
 TvResult paraTypesGet(std::int32_t mode, OutParaType* out, TvTransaction t, std::int32_t transactionMode) {
   Call c(kParaTypesGet, t, transactionMode, Via::Server);

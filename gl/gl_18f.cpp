@@ -222,9 +222,9 @@ struct TypesCursor {
   std::uint64_t pool = 0;
   std::uint8_t keys[TMS_KEY_CURSOR] = {};
 };
-TypesCursor g_typesCursor;
-std::uint8_t g_instanceCursor[16] = {};
-std::uint8_t g_propertiesCursor[16] = {};
+alignas(8) thread_local TypesCursor g_typesCursor;
+alignas(8) thread_local std::uint8_t g_instanceCursor[16] = {};
+alignas(8) thread_local std::uint8_t g_propertiesCursor[16] = {};
 
 }  // namespace
 

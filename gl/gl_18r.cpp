@@ -45,7 +45,7 @@ struct Listing {
   std::uint64_t program = 0;
   std::uint8_t cursor[8] = {};
 };
-Listing g_listing;
+alignas(8) thread_local Listing g_listing;
 
 // A word of the listing's own with code at location.
 std::uint64_t word(std::uint32_t code, std::uint16_t location) {

@@ -97,7 +97,7 @@ struct Walk {
   std::uint8_t cursor[16] = {};
   bool started = false;
 };
-Walk g_paras, g_parasWithName;
+alignas(8) thread_local Walk g_paras, g_parasWithName;
 
 // A MODE argument: MODE_FIRST, or MODE_NEXT after a MODE_FIRST.
 bool modeValid(std::int32_t mode, const Walk& w) { return mode == MODE_FIRST || (mode == MODE_NEXT && w.started); }

@@ -91,7 +91,7 @@ struct SinkWalk {
   std::uint8_t state[16] = {};
   bool started = false;
 };
-SinkWalk g_sinks, g_sinksV7_1;
+alignas(8) thread_local SinkWalk g_sinks, g_sinksV7_1;
 
 std::uint64_t sinksGet(std::int32_t fid, SinkWalk& w, std::int32_t mode, std::uint64_t source, std::uint64_t* sink,
                        std::uint16_t t) {
@@ -196,7 +196,7 @@ struct SourceTable {
   std::uint16_t cursor = 0;
   bool built = false;
 };
-SourceTable g_blockSources;
+alignas(8) thread_local SourceTable g_blockSources;
 
 std::uint64_t gl_PrivBlockSourcesGet(std::uint16_t t, std::int32_t mode, std::uint64_t object, std::uint64_t task,
                                      std::uint64_t* sourceBlock, std::uint16_t* count, std::uint64_t* group) {
@@ -335,7 +335,7 @@ struct GlobalVarWalk {
   std::int32_t writeMode = MODE_FIRST, readMode = MODE_FIRST;
   std::uint8_t links[16] = {};
 };
-GlobalVarWalk g_globalVar;
+alignas(8) thread_local GlobalVarWalk g_globalVar;
 
 // The class a connection type falls in.
 std::int32_t connectionClass(std::int32_t type) {

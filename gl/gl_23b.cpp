@@ -35,8 +35,8 @@ static_assert(SRV_SFC_ACCESS_SIZE == sizeof(OutVarSfcAccessV6_0));
 
 // The server's position in each walk: one for the plain reader, one shared by
 // the two V6_0 forms.
-std::uint8_t g_accessWalk[16];
-std::uint8_t g_accessWalkV6_0[16];
+alignas(8) thread_local std::uint8_t g_accessWalk[16];
+alignas(8) thread_local std::uint8_t g_accessWalkV6_0[16];
 
 // MODE_FIRST: a chart stands for its body; the variable must be one of the
 // kinds an SFC operand can access. 0, or the failure already recorded.

@@ -60,7 +60,7 @@ std::uint64_t numberAttr(std::uint16_t t, std::uint64_t object, const char* name
 
 // ---- plugs ---------------------------------------------------------------------------
 
-struct PlugWalk {
+alignas(8) thread_local struct PlugWalk {
   TmsFilter filter = nullptr;  // chosen at MODE_FIRST
   alignas(8) std::uint8_t cursor[16] = {};
 } plugWalk;
@@ -141,7 +141,7 @@ std::uint64_t plugs(std::int32_t mode, std::uint64_t start, std::int32_t selecto
 
 // ---- signals -------------------------------------------------------------------------
 
-struct SignalWalk {
+alignas(8) thread_local struct SignalWalk {
   bool started = false;
   alignas(8) std::uint8_t cursor[16] = {};
 } signalWalk;
@@ -257,8 +257,8 @@ struct AlarmWalk {
   std::uint64_t parent = 0;
   std::uint64_t owner = 0;
 };
-AlarmWalk alarmWalk;     // gl_AlarmsGet
-AlarmWalk alarmWalkV60;  // gl_AlarmsGetV6_0
+alignas(8) thread_local AlarmWalk alarmWalk;     // gl_AlarmsGet
+alignas(8) thread_local AlarmWalk alarmWalkV60;  // gl_AlarmsGetV6_0
 
 // The block or chart body whose alarms a start object leads to; its kind (a
 // chart's body's kind) in kind, 0 when it leads to none.
@@ -322,7 +322,7 @@ std::uint64_t alarms(AlarmWalk& w, std::int32_t fid, bool v60, std::int32_t mode
   return c.end(errorId(step) == TMS_LINK_LAST ? RES_LAST_PARA : RES_OK, 12);
 }
 
-struct AlarmWalkV601 {
+alignas(8) thread_local struct AlarmWalkV601 {
   bool started = false;
   alignas(8) std::uint8_t cursor[16] = {};
   std::uint64_t parent = 0;

@@ -44,7 +44,7 @@ struct AlarmWalk {
   std::uint16_t counter = 0;
   bool begun = false;
 };
-AlarmWalk g_alarmWalk;
+alignas(8) thread_local AlarmWalk g_alarmWalk;
 
 // The message object of a block or SFC chart body: answers 0 with the
 // object, or the call's ending (none: noneCode at noneAt; several:

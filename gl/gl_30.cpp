@@ -55,7 +55,7 @@ struct TaskCursor {
   std::uint16_t version = 0;
   std::uint8_t links[16] = {};
 };
-TaskCursor g_asTasks, g_asTasksLight, g_asTasksV6_1, g_asTasksV7_1, g_asTasksV7_1Light, g_usedAsTasks;
+alignas(8) thread_local TaskCursor g_asTasks, g_asTasksLight, g_asTasksV6_1, g_asTasksV7_1, g_asTasksV7_1Light, g_usedAsTasks;
 
 // What a task list or task reader adds to the plain task fields.
 struct TaskForm {

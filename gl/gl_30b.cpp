@@ -265,7 +265,7 @@ struct ListStatics {
   bool started = false;
   std::uint16_t sampleTime = 0;
 };
-ListStatics g_objects, g_objectsV6_1, g_objectsV6_1_1, g_objectsV6_1_1Light, g_objectsV8_2;
+alignas(8) thread_local ListStatics g_objects, g_objectsV6_1, g_objectsV6_1_1, g_objectsV6_1_1Light, g_objectsV8_2;
 
 // One task-content reader: its function id, transaction mode and answers.
 struct ListForm {

@@ -78,7 +78,7 @@ struct TypeCursor {
   std::int32_t family = 0;
   std::uint8_t iterator[8] = {};
 };
-TypeCursor g_typeTasks, g_typeTasksLight;
+alignas(8) thread_local TypeCursor g_typeTasks, g_typeTasksLight;
 
 std::uint64_t blockTypeAsTasksGet(TypeCursor& cur, std::int32_t txMode, std::int32_t mode, std::uint64_t object,
                                   std::uint64_t* task, OutAsTask* record, std::uint16_t t) {
@@ -128,7 +128,7 @@ struct SfcCursor {
   std::int32_t family = 0;
   std::uint8_t links[16] = {};
 };
-SfcCursor g_sfcTasks;
+alignas(8) thread_local SfcCursor g_sfcTasks;
 
 // The task that holds a run-sequence element, directly or through a group.
 std::uint64_t taskOfElement(Call& c, std::uint64_t element, std::uint64_t* task, std::uint16_t base) {
@@ -165,7 +165,7 @@ struct AssignCursor {
   std::int32_t belowMode = MODE_FIRST, furtherMode = MODE_FIRST;
   bool belowDone = false, furtherDone = false;
 };
-AssignCursor g_assign, g_assignLight, g_assignV7_0_1, g_assignV8_2;
+alignas(8) thread_local AssignCursor g_assign, g_assignLight, g_assignV7_0_1, g_assignV8_2;
 
 struct AssignForm {
   std::int32_t fid;

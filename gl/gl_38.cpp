@@ -89,7 +89,7 @@ struct GroupWalk {
   std::uint64_t program = 0;
   std::uint8_t cursor[8] = {};
 };
-GroupWalk g_groupWalk;
+alignas(8) thread_local GroupWalk g_groupWalk;
 
 }  // namespace
 }  // namespace talvex

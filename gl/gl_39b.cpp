@@ -58,7 +58,7 @@ struct ExportCursor {
   std::size_t kind = 0;
   std::uint8_t objects[8] = {};  // the store's position within one kind
 };
-ExportCursor g_export;
+alignas(8) thread_local ExportCursor g_export;
 
 // The parent over LK_ELEMENT; a missing one ends the climb with 0.
 std::uint64_t climb(Call& c, std::uint64_t child, std::uint64_t* parent, std::uint16_t at) {

@@ -37,8 +37,8 @@ struct TaskAttrIterState {
   std::int32_t offlineOpen;         // 1 while hProg was opened
   std::int32_t onlineOpen;          // 1 while hModuleOnl was opened
 };
-TaskAttrIterState g_taskAttr;
-TaskAttrIterState g_taskAttrLight;
+alignas(8) thread_local TaskAttrIterState g_taskAttr;
+alignas(8) thread_local TaskAttrIterState g_taskAttrLight;
 
 std::uint16_t codeOf(std::uint32_t word) { return y5off_Result(word); }
 

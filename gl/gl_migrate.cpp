@@ -590,8 +590,8 @@ std::int32_t signalCount(AUTOBJARRAY array, const OutAlarm& alarm) {
 }  // namespace
 
 std::uint64_t gl_PrivMigrationAlarmNext(std::uint16_t t, std::int32_t mode, std::uint64_t chart, AlarmSignal* out) {
-  static MigrationAlarmList list;
-  static std::int32_t index = 0, signal = 1;
+  alignas(8) static thread_local MigrationAlarmList list;
+  alignas(8) static thread_local std::int32_t index = 0, signal = 1;
   std::int32_t objectSet = 0;
   if (std::uint64_t r = srv_HostObjectSetGet(t, &objectSet); failed(r)) return calleeWord(r, 1060);
   AUTSetCurrentObjectSet(objectSet);

@@ -37,7 +37,7 @@ static_assert(offsetof(IdList, data) == offsetof(SrvIdVector1, data) &&
               "the server appends to the library's id vectors");
 
 // The key walk of the pool-DB reader resumes from here.
-std::uint8_t poolKeyCursor[TMS_KEY_CURSOR];
+alignas(8) thread_local std::uint8_t poolKeyCursor[TMS_KEY_CURSOR];
 
 // A link walk's answer: a child delivered (more may follow), the last child,
 // the end, or a failure.

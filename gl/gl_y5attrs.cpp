@@ -59,7 +59,7 @@ struct BlockGroups {
 };
 
 BlockGroups& groups() {
-  static BlockGroups g;
+  alignas(8) static thread_local BlockGroups g;
   return g;
 }
 

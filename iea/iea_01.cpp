@@ -22,14 +22,14 @@ struct ChartCursor {
   std::uint16_t kind = 0;  // kind of the start object; 0 before the first MODE_FIRST
   alignas(8) std::uint8_t state[112] = {};
 };
-ChartCursor g_charts, g_chartsV6;
+alignas(8) thread_local ChartCursor g_charts, g_chartsV6;
 
 // The cursor of one chart-object reader.
 struct ObjectCursor {
   std::uint64_t body = 0;  // 0 before the first MODE_FIRST
   alignas(8) std::uint8_t iterator[16] = {};
 };
-ObjectCursor g_objects, g_objectsV6;
+alignas(8) thread_local ObjectCursor g_objects, g_objectsV6;
 
 // Fills the fields shared by both chart records; *location gets where a read
 // failed. locations: chart record, property id, property record, path.

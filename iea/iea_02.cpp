@@ -25,7 +25,7 @@ struct ParaCursor {
   OD cpuOd = {};
   std::uint64_t start = 0;     // the start object given (V6_0 field 51)
 };
-ParaCursor g_paras, g_parasV6;
+alignas(8) thread_local ParaCursor g_paras, g_parasV6;
 
 // Locations of one reader.
 struct ParaLocations {

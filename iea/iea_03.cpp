@@ -79,7 +79,7 @@ struct PathCursor {
   std::int32_t direction = 0;
   alignas(8) std::uint8_t state[16] = {};
 };
-PathCursor g_path;
+alignas(8) thread_local PathCursor g_path;
 
 // Copies the caller's connect record into the server's request.
 void fillRequest(std::uint8_t* record, const IeaConnect& in) {

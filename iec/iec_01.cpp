@@ -42,20 +42,20 @@ struct LinkState {
 struct KeyState {
   std::uint8_t keys[TMS_KEY_CURSOR] = {};
 };
-LinkState g_families, g_familyTypes, g_varTypes, g_tasks, g_taskElements, g_groupBlocks, g_groupBlocksV60;
-KeyState g_blockTypes, g_blockTypesLight, g_globalVars;
+alignas(8) thread_local LinkState g_families, g_familyTypes, g_varTypes, g_tasks, g_taskElements, g_groupBlocks, g_groupBlocksV60;
+alignas(8) thread_local KeyState g_blockTypes, g_blockTypesLight, g_globalVars;
 struct VarsState {
   std::uint8_t links[IEC_LINK_STATE_SIZE] = {};
   std::uint64_t parent = 0;
 };
-VarsState g_vars;
+alignas(8) thread_local VarsState g_vars;
 struct ChartsState {
   std::uint8_t keys[TMS_KEY_CURSOR] = {};
   std::uint64_t project = 0;
   TmsFilter filter = nullptr;
   std::int32_t preset = kNoPreset;
 };
-ChartsState g_charts;
+alignas(8) thread_local ChartsState g_charts;
 
 // The program of a CPU (or whatever the start object replicates to).
 std::uint64_t programOf(std::uint16_t t, std::uint64_t resource, std::uint64_t* program) {

@@ -68,7 +68,7 @@ std::uint64_t pathGet(std::uint64_t id, char* path, std::uint16_t t) {
 struct KeyState {
   std::uint8_t keys[TMS_KEY_CURSOR] = {};
 };
-KeyState g_blocksOfType;
+alignas(8) thread_local KeyState g_blocksOfType;
 
 std::uint64_t blocksGet(std::int32_t mode, std::uint64_t blockType, std::uint64_t* block, std::uint16_t t) {
   Call c(kBlocksGet, t, TM_READ, Via::Store);

@@ -47,7 +47,7 @@ struct WalkState {
   std::uint8_t state[16] = {};
   std::uint16_t sinkKind = 0;
 };
-WalkState g_sinks, g_sinksV701, g_sources, g_sourcesV60, g_sourcesV701, g_accesses;
+alignas(8) thread_local WalkState g_sinks, g_sinksV701, g_sources, g_sourcesV60, g_sourcesV701, g_accesses;
 
 // ---- Sinks ---------------------------------------------------------------------------
 

@@ -95,8 +95,8 @@ namespace {
 
 // The reader's cursors: the link walk below a parent and the walk over the
 // objects tied to a chart.
-std::uint8_t g_eleLinkCursor[16];
-std::uint8_t g_eleAssignedCursor[8];
+alignas(8) thread_local std::uint8_t g_eleLinkCursor[16];
+alignas(8) thread_local std::uint8_t g_eleAssignedCursor[8];
 
 // The control-variable data type of a parameter type's data type code; false
 // for a code without one.

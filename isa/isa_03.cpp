@@ -11,9 +11,9 @@ namespace talvex::isa {
 namespace {
 
 // The readers' own cursors (the server's iteration state lives in them).
-std::uint8_t g_ctrlObjectCursor[8];
-std::uint8_t g_objectsCursor[8];
-std::uint8_t g_procTagCursor[8];
+alignas(8) thread_local std::uint8_t g_ctrlObjectCursor[8];
+alignas(8) thread_local std::uint8_t g_objectsCursor[8];
+alignas(8) thread_local std::uint8_t g_procTagCursor[8];
 
 TmsFilter selection(std::int32_t filter) {
   switch (filter) {

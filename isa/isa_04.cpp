@@ -14,7 +14,7 @@
 namespace talvex::isa {
 namespace {
 
-std::uint8_t g_signalCursor[16];
+alignas(8) thread_local std::uint8_t g_signalCursor[16];
 
 // The server's check of a connection: its refusals recorded unchanged.
 std::uint64_t connectCheck(Call& c, std::uint64_t first, std::uint64_t second, const std::uint8_t* request,

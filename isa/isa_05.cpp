@@ -25,7 +25,7 @@ struct EmTypesWalk {
   std::size_t size = sizeof kShortTable / sizeof kShortTable[0];
   std::size_t position = 0;
 };
-EmTypesWalk g_emTypes;
+alignas(8) thread_local EmTypesWalk g_emTypes;
 
 // The walk of isa_EmParasGet: the object it was started for, the block whose
 // parameters it walks and the link cursor.
@@ -35,7 +35,7 @@ struct EmParasWalk {
   std::uint64_t block = 0;
   std::uint8_t cursor[16] = {};
 };
-EmParasWalk g_emParas;
+alignas(8) thread_local EmParasWalk g_emParas;
 
 // The answer word of a filter that failed.
 std::uint64_t filterWord(std::int32_t answer) {

@@ -63,7 +63,7 @@ struct BlocksCursor {
   std::int32_t cpuFamily = 0;
   std::int32_t assignedChart = 0;
 };
-BlocksCursor g_blocks;
+alignas(8) thread_local BlocksCursor g_blocks;
 
 // The last answer of the assigned-chart check, kept for the store's change
 // stamp it was found at: a check of the same chart while the stamp is

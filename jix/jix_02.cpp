@@ -204,15 +204,15 @@ struct ParasCursor {
   jix::Owner info;
   Filter filter = nullptr;
 };
-ParasCursor g_paras;
-ParasCursor g_parasAll;
+alignas(8) thread_local ParasCursor g_paras;
+alignas(8) thread_local ParasCursor g_parasAll;
 
 struct SubstructState {
   bool started = false;
   jix::Owner info;
   std::int32_t rootDirection = 0;
 };
-SubstructState g_substruct;
+alignas(8) thread_local SubstructState g_substruct;
 
 // MODE_FIRST of the two parameter iterators: a chart becomes its body (a Jix
 // or SFC body), a block is the owner itself.

@@ -104,8 +104,8 @@ struct ConnectsCursor {
   std::uint16_t sourceKind = 0;
   std::uint8_t links[16] = {};
 };
-ConnectsCursor g_connects;
-ConnectsCursor g_globalSources;
+alignas(8) thread_local ConnectsCursor g_connects;
+alignas(8) thread_local ConnectsCursor g_globalSources;
 
 std::uint64_t connectsGet(std::int32_t mode, std::uint64_t source, std::uint64_t* partnerObject,
                           std::uint64_t* partner, OutConnection* out, std::uint16_t t) {

@@ -141,7 +141,7 @@ struct CpuObjectsCursor {
   std::uint64_t objects = 0;    // object cursor
   std::int32_t objectMode = MODE_FIRST;
 };
-CpuObjectsCursor g_cpuObjects;
+alignas(8) thread_local CpuObjectsCursor g_cpuObjects;
 
 // An object delivered: its fail-safe behaviour, its chart-object record, the
 // path of its chart body and its logical path.
@@ -264,7 +264,7 @@ struct BlocksCursor {
   std::uint64_t objects = 0;
   TmsFilter filter = nullptr;
 };
-BlocksCursor g_blocks;
+alignas(8) thread_local BlocksCursor g_blocks;
 
 std::uint64_t blocksGet(std::int32_t mode, std::uint64_t chart, std::uint64_t* object, OutPosUndefObject* out,
                         std::uint16_t t) {

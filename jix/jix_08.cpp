@@ -62,7 +62,7 @@ struct ChartsCursor {
   std::uint8_t link[16] = {};
   std::uint8_t key[TMS_KEY_CURSOR] = {};
 };
-ChartsCursor g_charts;
+alignas(8) thread_local ChartsCursor g_charts;
 
 std::uint64_t fillChart(std::uint16_t t, std::uint64_t chart, OutJixChart* out, std::uint16_t* loc) {
   const void* p = nullptr;

@@ -47,8 +47,8 @@ std::uint64_t fillList(std::uint16_t t, std::uint64_t list, OutWatchList* out) {
 
 // The walk state of jix_WatchListsGet: one iteration at a time, restarted by
 // MODE_FIRST.
-std::uint64_t gListsResource = 0;
-std::uint8_t gListsCursor[16] = {};
+alignas(8) thread_local std::uint64_t gListsResource = 0;
+alignas(8) thread_local std::uint8_t gListsCursor[16] = {};
 
 }  // namespace
 }  // namespace talvex

@@ -56,7 +56,7 @@ struct ResourceWalkContext {
   char path[SRV_LOGICAL_PATH_SIZE] = {};
   char name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
 };
-ResourceWalkContext g_context;
+alignas(8) thread_local ResourceWalkContext g_context;
 
 bool reportedKind(std::uint16_t k) {
   switch (k) {

@@ -33,8 +33,8 @@ constexpr ParaTextLocs kIkParaLocs{18, 19, 11, 12, 13, 17, 21, 31, 32, 33, 41, 4
 // The partner parameter's texts (both reports).
 constexpr ParaTextLocs kPartnerLocs{81, 83, 75, 76, 78, 77, 91, 92, 94, 95, 104, 105, 115, 116, 117};
 
-ReportPath g_jixPath;
-ReportPath g_ikPath;
+alignas(8) thread_local ReportPath g_jixPath;
+alignas(8) thread_local ReportPath g_ikPath;
 
 // The partner of a parameter in a chart connection, in the report's order;
 // failures of these look-ups only mean "no partner".

@@ -35,7 +35,7 @@ constexpr std::uint32_t kNoSink = 33;
 
 constexpr ParaTextLocs kSfcParaLocs{5, 6, 1, 2, 3, 4, 10, 11, 12, 13, 14, 15, 16, 0, 17};
 
-ReportPath g_sfcPath;
+alignas(8) thread_local ReportPath g_sfcPath;
 
 constexpr OperandLocs kParaOperandLocs{
     {21, 22, 23, 24, 25, 26, 26, 27, 29, 30, 31},

@@ -43,7 +43,7 @@ struct AccessIterState {
   std::uint64_t sfcBody = 0;     // the SFC chart body of a chart
   bool started = false;          // a MODE_FIRST call has set the object up
 };
-AccessIterState g_iter;
+alignas(8) thread_local AccessIterState g_iter;
 
 // Where the parameter steps record their failures: as a source or as a sink.
 struct ParaLocs {

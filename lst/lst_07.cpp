@@ -61,7 +61,7 @@ struct ForceWalk {
   char key[SRV_Y5_NUMBER_KEY_SIZE] = {};
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
 };
-ForceWalk g_force;
+alignas(8) thread_local ForceWalk g_force;
 
 // MODE_FIRST: the CPU's program and its first active pool DB; no such DB (or
 // one without elements) leaves the walk with nothing to deliver.
@@ -243,7 +243,7 @@ struct PoWalk {
   bool started = false;
   std::uint64_t program = 0;
 };
-PoWalk g_po;
+alignas(8) thread_local PoWalk g_po;
 
 // Whether a mapping record names a mapping of the first form (words 1 and 0).
 bool mappedPlain(const SrvMappingResults& m) { return m.mapped == 1 && m.mappingKind == 0; }

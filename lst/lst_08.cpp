@@ -89,20 +89,20 @@ std::uint64_t programOf(Call& c, std::uint64_t cpu, std::uint16_t at, std::uint6
   return 0;
 }
 
-KeyCursor g_blockTypes, g_typeBlocks, g_globalVars, g_sfcs, g_groups;
+alignas(8) thread_local KeyCursor g_blockTypes, g_typeBlocks, g_globalVars, g_sfcs, g_groups;
 
 struct V5_2Cursor {
   KeyCursor keys;
   std::uint64_t program = 0;
 };
-V5_2Cursor g_blockTypesV5_2;
+alignas(8) thread_local V5_2Cursor g_blockTypesV5_2;
 
 // The cursor of a run-sequence reader that keeps it itself.
 struct LinkCursor {
   bool started = false;
   std::uint64_t state[2] = {};
 };
-LinkCursor g_taskElements, g_groupBlocks;
+alignas(8) thread_local LinkCursor g_taskElements, g_groupBlocks;
 
 // One step of a run sequence (lst_TaskElementsGet, lst_TaskObjectsGet): the
 // child as the object it runs and its TaskElemKind. convertIn: the container

@@ -587,7 +587,7 @@ TALVEX_API TvResult sfc_IsFormalParameterAdmissible(TvObjectId parameter, TvObje
 
 namespace {
 // The link walk of sfc_VarTypesForCommandOrStatusGet: one walk at a time.
-alignas(8) std::uint8_t g_varTypesCursor[16];
+alignas(8) thread_local std::uint8_t g_varTypesCursor[16];
 }  // namespace
 
 extern "C" {

@@ -327,7 +327,7 @@ TALVEX_API TvResult sfc_LEleDelete(TvObjectId parent, TvObjectId predecessor, Tv
 TALVEX_API TvResult sfc_BlockTypesWithVarNameGet(int32_t mode, TvObjectId owner, BaseOperand* operand,
                                                  OutBlockTypeWithVar* out, TvObjectId* blockType, TvTransaction t) {
   // The key walk goes on from call to call; MODE_FIRST restarts it.
-  static std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  alignas(8) static thread_local std::uint8_t cursor[TMS_KEY_CURSOR] = {};
   Call c(0x702E4, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!operand || !out || !blockType) return c.fail(RES_INVALID_VALUE, 1);

@@ -85,8 +85,8 @@ std::uint64_t countChildren(Call& c, std::uint64_t parent, std::uint16_t failAt,
 
 // The walk position of tst_ScopesGet between calls, and the program it walks
 // (0: no walk started).
-alignas(8) std::uint8_t scopesCursor[16];
-std::uint64_t scopesProgram = 0;
+alignas(8) thread_local std::uint8_t scopesCursor[16];
+alignas(8) thread_local std::uint64_t scopesProgram = 0;
 
 const std::uint8_t* bytes(const void* p) { return static_cast<const std::uint8_t*>(p); }
 std::uint8_t* bytes(void* p) { return static_cast<std::uint8_t*>(p); }

@@ -42,10 +42,10 @@ namespace bp = rec::breakpoint;
 
 // The walk positions of tst_BreakPointsGet (between calls) and of
 // tst_BreakPointGet and tst_BreakPointCountGet (one walk per call).
-alignas(8) std::uint8_t pointsCursor[16];
-std::uint64_t pointsProgram = 0;  // the program tst_BreakPointsGet walks (0: none)
-alignas(8) std::uint8_t findCursor[16];
-alignas(8) std::uint8_t countCursor[16];
+alignas(8) thread_local std::uint8_t pointsCursor[16];
+alignas(8) thread_local std::uint64_t pointsProgram = 0;  // the program tst_BreakPointsGet walks (0: none)
+alignas(8) thread_local std::uint8_t findCursor[16];
+alignas(8) thread_local std::uint8_t countCursor[16];
 
 const std::uint8_t* bytes(const void* p) { return static_cast<const std::uint8_t*>(p); }
 std::uint8_t* bytes(void* p) { return static_cast<std::uint8_t*>(p); }

@@ -19,9 +19,11 @@ namespace {
 // be waiting): taking a free lock and giving back one nobody waits for are
 // each a single atomic operation, and only a release that found 2 wakes a
 // waiter.
-// (The thread-locals of the frame use the initial-exec model: every call
-// reads them, and the general model costs a function call per read.)
-__attribute__((tls_model("initial-exec"))) thread_local char t_self = 0;  // its address marks the thread
+// (The thread-locals of the library use the dynamic model: the library may
+// come with a dlopen, and one initial-exec thread-local would make the loader
+// place all of them, the readers' walk state included, in the small static
+// room it keeps for such libraries.)
+thread_local char t_self = 0;  // its address marks the thread
 static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
 // Sleeps while *word holds value (the kernel compares, so no wake-up is lost).
 void sleepWhile(std::atomic<int>* word, int value) {
@@ -91,7 +93,7 @@ std::uint32_t errorId(std::uint64_t result) { return result ? rms_ErrorIdGet(res
 
 namespace {
 // The innermost running frame's collector.
-__attribute__((tls_model("initial-exec"))) thread_local UnseenFailures* t_unseen = nullptr;
+thread_local UnseenFailures* t_unseen = nullptr;
 }  // namespace
 
 UnseenFailures::UnseenFailures() : outer_(t_unseen) { t_unseen = this; }

@@ -160,7 +160,7 @@ struct Walk {
   std::uint64_t object = 0;
   std::size_t next = 0;
 };
-Walk g_walk;
+alignas(8) thread_local Walk g_walk;
 
 bool inClass(std::int32_t connectionClass, std::int32_t kind) {
   switch (connectionClass) {

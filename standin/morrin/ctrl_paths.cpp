@@ -136,7 +136,7 @@ struct TieWalk {
   std::uint64_t ctrl = 0;
   std::size_t next = 0;
 };
-TieWalk g_tieWalk;
+alignas(8) thread_local TieWalk g_tieWalk;
 
 }  // namespace
 }  // namespace talvex::morrin

@@ -160,7 +160,7 @@ struct ValuesCursor {
   std::size_t next = 0;
 };
 ValuesCursor& valuesCursor() {
-  static ValuesCursor c;
+  alignas(8) static thread_local ValuesCursor c;
   return c;
 }
 

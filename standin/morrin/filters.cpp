@@ -33,7 +33,7 @@ enum : std::int32_t { F_SET_CPU = 0xE0300, F_ASSIGNED, F_SET_PARA };
 // The selection CPU. It is a criterion, not database content: readers set it
 // in their read transactions (where the store takes no writes) before every
 // walk that passes a "...FromCpu" filter, so it never has to be rolled back.
-std::uint64_t g_selectionCpu = 0;
+alignas(8) thread_local std::uint64_t g_selectionCpu = 0;
 // The store and its generation when srv_SetCpuForSelection last found
 // g_selectionCpu to be a CPU (null store: not since load). While both are
 // unchanged the CPU still is one, so setting it again changes nothing.
@@ -41,14 +41,14 @@ struct SelectionChecked {
   const void* store = nullptr;
   std::uint64_t generation = 0;
 };
-SelectionChecked g_selectionChecked;
+alignas(8) thread_local SelectionChecked g_selectionChecked;
 // The parameter criterion, a criterion of the same sort: a name and a value.
 struct ParaCriterion {
   bool set = false;
   std::string name;
   std::string value;
 };
-ParaCriterion g_selectionPara;
+alignas(8) thread_local ParaCriterion g_selectionPara;
 
 // Each predicate answers 0 with its yes/no in *yes, or the error id of a read
 // that failed: a filter then fails the walk instead of skipping the object.

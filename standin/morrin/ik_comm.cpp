@@ -92,7 +92,7 @@ struct OpenWalk {
   std::uint64_t program = 0;
   std::uint8_t state[SRV_EXTERN_STATE_SIZE] = {};
 };
-OpenWalk g_open;
+alignas(8) thread_local OpenWalk g_open;
 
 }  // namespace
 }  // namespace talvex::morrin

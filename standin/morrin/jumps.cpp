@@ -24,7 +24,7 @@ struct ObjectWalk {
   bool started = false;
   std::uint8_t cursor[8] = {};
 };
-ObjectWalk g_objectWalk;
+alignas(8) thread_local ObjectWalk g_objectWalk;
 
 // The error id a filter's failure carries.
 std::uint32_t filterFailure(std::int32_t answer) { return static_cast<std::uint32_t>(-answer); }

@@ -125,7 +125,7 @@ struct CpuListPosition {
   std::uint64_t project = 0;
   std::uint8_t cursor[8] = {};
 };
-CpuListPosition g_cpuList;
+alignas(8) thread_local CpuListPosition g_cpuList;
 
 }  // namespace
 

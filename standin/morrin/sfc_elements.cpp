@@ -54,7 +54,7 @@ namespace st = rec::sfc_text;
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
 // The pin a nested copy is selected for (srv_SetFunctionParameterForSelection).
-std::uint64_t g_functionParameter = 0;
+alignas(8) thread_local std::uint64_t g_functionParameter = 0;
 
 // The text objects of a role beside an element, in order.
 std::uint32_t textsOf(std::uint16_t t, std::uint64_t element, std::uint8_t role, std::vector<std::uint64_t>* out) {

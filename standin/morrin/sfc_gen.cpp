@@ -270,7 +270,7 @@ struct NeighbourWalk {
   std::size_t next = 0;
   bool started = false;
 };
-NeighbourWalk g_stepPreds, g_stepSuccs, g_transitionPreds, g_transitionSuccs;
+alignas(8) thread_local NeighbourWalk g_stepPreds, g_stepSuccs, g_transitionPreds, g_transitionSuccs;
 
 std::uint64_t neighbourNext(std::uint16_t t, std::int32_t fid, NeighbourWalk& walk, std::int32_t mode,
                             std::uint64_t element, std::uint16_t kind, std::uint32_t wrongKind, bool before,

@@ -44,7 +44,7 @@ enum : std::int32_t {
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
 // The cursor of the load-list walk (one walk at a time).
-std::uint8_t g_loadCursor[TMS_KEY_CURSOR];
+alignas(8) thread_local std::uint8_t g_loadCursor[TMS_KEY_CURSOR];
 
 const void* elementRecord(std::uint16_t t, std::uint64_t id) {
   const void* r = nullptr;

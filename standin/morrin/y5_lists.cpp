@@ -29,7 +29,7 @@ struct AllWalk {
   bool listStarted = false;
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
 };
-AllWalk g_all;
+alignas(8) thread_local AllWalk g_all;
 
 }  // namespace
 }  // namespace talvex::morrin

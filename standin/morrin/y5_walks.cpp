@@ -48,8 +48,8 @@ struct Range {
   std::uint16_t last = 0xFFFF;
   bool holds(std::uint16_t n) const { return n >= first && n <= last; }
 };
-Range g_dbRange;
-Range g_fcRange;
+alignas(8) thread_local Range g_dbRange;
+alignas(8) thread_local Range g_fcRange;
 
 // A DB's record, or null (a failed read is noted by the filter's scope).
 const void* dbRecord(std::uint16_t t, std::uint64_t id) {

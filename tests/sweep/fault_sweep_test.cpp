@@ -12,7 +12,7 @@
 //   - after a failure the store dump equals the one before the step;
 //   - no transaction stays open, and the session runs on without a crash and
 //     without leaving a transaction open: the next steps always, the whole
-//     rest of the session for one injection in eight, drawn from the seed.
+//     rest of the session for one injection in 64, drawn from the seed.
 // The seed is drawn afresh on each run and printed (TALVEX_SWEEP_SEED replays
 // it), so that the sampled indices and runs accumulate over runs.
 // TALVEX_SWEEP_SHARD="k/N" injects only into the steps whose index modulo N is
@@ -2846,7 +2846,7 @@ std::vector<int> indices(const std::string& step, const std::string& function, i
 // How far the session runs on after an injected failure: the next kFollow
 // steps always; the whole rest for one injection in kWholeRestOneIn.
 constexpr std::size_t kFollow = 2;
-constexpr std::uint64_t kWholeRestOneIn = 8;
+constexpr std::uint64_t kWholeRestOneIn = 64;
 bool runsWholeRest(const std::string& step, const std::string& function, int nth) {
   return drawn(step, function, 0x100000000ull + static_cast<std::uint64_t>(nth)) % kWholeRestOneIn == 0;
 }

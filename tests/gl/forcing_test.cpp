@@ -428,6 +428,9 @@ class FailSafeForcing : public Forcing {
  protected:
   void SetUp() override {
     Forcing::SetUp();
+    // The settings this program had, put back after the test (another test's
+    // event log depends on them).
+    if (const char* settings = ::getenv("TALVEX_SETTINGS")) savedSettings = settings;
     folder = fs::temp_directory_path() / ("tvfprobe" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "RErav");
@@ -455,7 +458,8 @@ class FailSafeForcing : public Forcing {
   }
   void TearDown() override {
     harlune_ctl_InstallationPathSet(nullptr);
-    ::unsetenv("TALVEX_SETTINGS");
+    if (savedSettings.empty()) ::unsetenv("TALVEX_SETTINGS");
+    else ::setenv("TALVEX_SETTINGS", savedSettings.c_str(), 1);
     ::unsetenv("TALVEX_FPROBE_MARKER");
     fs::remove_all(folder);
     Forcing::TearDown();
@@ -472,6 +476,7 @@ class FailSafeForcing : public Forcing {
     ASSERT_EQ(read(srv_UdaAdd(tx.h(), type, "F_LIBVERSION", text, &id, 1, 0)).id, 0u);
     tx.commit();
   }
+  std::string savedSettings;
   fs::path folder;
   std::string marker;
   std::uint64_t type = 0, data = 0;

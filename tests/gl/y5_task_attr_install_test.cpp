@@ -27,6 +27,9 @@ struct ChildRun {
 class Y5TaskAttrInstall : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The settings this program had: the event-log module reads them at the
+    // process's first line, so they are put back after the test.
+    if (const char* settings = getenv(OS_SETTINGS_FILE_VARIABLE)) settings_ = settings;
     char tmpl[] = "/tmp/talvex-tolvane-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
@@ -41,7 +44,8 @@ class Y5TaskAttrInstall : public ::testing::Test {
     fs::copy_file(TALVEX_TOLVANE_MODULE, search_ + "/" + fs::path(TALVEX_TOLVANE_MODULE).filename().string());
   }
   void TearDown() override {
-    unsetenv(OS_SETTINGS_FILE_VARIABLE);
+    if (settings_.empty()) unsetenv(OS_SETTINGS_FILE_VARIABLE);
+    else setenv(OS_SETTINGS_FILE_VARIABLE, settings_.c_str(), 1);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -68,7 +72,7 @@ class Y5TaskAttrInstall : public ::testing::Test {
     return run;
   }
 
-  std::string dir_, lib_, search_;
+  std::string dir_, lib_, search_, settings_;
 };
 
 TEST_F(Y5TaskAttrInstall, AMissingModuleIsReportedOnEveryCallInTheUsersLanguage) {

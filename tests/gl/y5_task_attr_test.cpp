@@ -24,18 +24,23 @@ using tvtest::read;
 constexpr TvTransaction kOwn = TV_OWN_TRANSACTION;
 
 // The event log of this process, named before any line is written (the
-// event-log library reads its settings at its first line).
+// event-log library reads its settings at its first line). Only the process
+// that made its folder removes it: a child forked by another test of this
+// program that ends with exit() leaves the folder to the parent.
 struct EventLog {
   std::string dir, settings, file;
+  pid_t owner = 0;
   EventLog() {
     char tmpl[] = "/tmp/talvex-y5task-XXXXXX";
     if (!mkdtemp(tmpl)) return;
     dir = tmpl;
+    owner = getpid();
     settings = dir + "/settings.ini";
     file = dir + "/trace.log";
     tvtest::useSettings(settings, file, "");
   }
   ~EventLog() {
+    if (dir.empty() || owner != getpid()) return;
     std::remove(file.c_str());
     std::remove(settings.c_str());
     rmdir(dir.c_str());

@@ -95,7 +95,7 @@ void expectNullRows(std::span<const NullRow> rows) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       close(fds[0]);
-      alarm(10);
+      alarm(120);  // a guard against a hang only: a busy machine (CI, sanitizers) must not trip it
       std::string before = quassel_ctl_Dump();
       Outcome o{};
       o.result = row.call(w);

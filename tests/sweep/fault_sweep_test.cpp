@@ -4,25 +4,36 @@
 // clean run counts, for every step, the calls of each store and server
 // function; it must succeed (or end with the refusal the step names), so
 // that the injections reach every call of the step's work. Then, for every
-// step, every function it reached and a spread of its call indices, a child
-// process fails that one call and checks:
+// step, every function it reached and each of its call indices (up to 16
+// calls; beyond, the first two, the last two and 12 drawn from a seed), a
+// child process forked at the step's start fails that one call and checks:
 //   - the step reports a failure (error class not 0) or exactly the clean
 //     result (word and outputs) with the clean store after it;
 //   - after a failure the store dump equals the one before the step;
-//   - no transaction stays open, and the rest of the session runs on without
-//     a crash and without leaving a transaction open.
+//   - no transaction stays open, and the session runs on without a crash and
+//     without leaving a transaction open: the next steps always, the whole
+//     rest of the session for one injection in 64, drawn from the seed.
+// The seed is drawn afresh on each run and printed (TALVEX_SWEEP_SEED replays
+// it), so that the sampled indices and runs accumulate over runs.
+// TALVEX_SWEEP_SHARD="k/N" injects only into the steps whose index modulo N is
+// k; every shard runs all steps cleanly to build the session.
 // New editing behaviour is held to this by adding steps to the table.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -2820,18 +2831,52 @@ std::map<std::string, int> counts(const char* text) {
   return m;
 }
 
+// The run's seed: TALVEX_SWEEP_SEED, else drawn afresh.
+std::uint64_t sweepSeed() {
+  static const std::uint64_t seed = [] {
+    if (const char* s = std::getenv("TALVEX_SWEEP_SEED")) return static_cast<std::uint64_t>(std::strtoull(s, nullptr, 0));
+    std::random_device rd;
+    return (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+  }();
+  return seed;
+}
+
+// A number drawn from the seed for what the texts and the number name (FNV-1a
+// over them, then a mix), the same in any shard and on any machine.
+std::uint64_t drawn(const std::string& step, const std::string& function, std::uint64_t n) {
+  std::uint64_t h = 1469598103934665603ull ^ sweepSeed();
+  for (const std::string* t : {&step, &function})
+    for (unsigned char c : *t + '|') h = (h ^ c) * 1099511628211ull;
+  h ^= n;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return h;
+}
+
 // The call indices tried for a function called n times in a step: all of
-// them when few, else the first ones, the last ones and a spread between.
-std::vector<int> indices(int n) {
+// them up to 16; beyond, the first two, the last two and 12 more drawn from
+// the seed for this step and function.
+constexpr int kAllUpTo = 16;
+std::vector<int> indices(const std::string& step, const std::string& function, int n) {
   std::vector<int> out;
-  if (n <= 6) {
+  if (n <= kAllUpTo) {
     for (int i = 1; i <= n; ++i) out.push_back(i);
     return out;
   }
-  for (int i : {1, 2, n / 3, n / 2, (2 * n) / 3, n - 1, n}) {
-    if (out.empty() || out.back() < i) out.push_back(i);
-  }
-  return out;
+  std::set<int> picked = {1, 2, n - 1, n};
+  std::mt19937_64 rng(drawn(step, function, static_cast<std::uint64_t>(n)));
+  std::uniform_int_distribution<int> between(3, n - 2);
+  while (static_cast<int>(picked.size()) < kAllUpTo) picked.insert(between(rng));
+  return std::vector<int>(picked.begin(), picked.end());
+}
+
+// How far the session runs on after an injected failure: the next kFollow
+// steps always; the whole rest for one injection in kWholeRestOneIn.
+constexpr std::size_t kFollow = 2;
+constexpr std::uint64_t kWholeRestOneIn = 64;
+bool runsWholeRest(const std::string& step, const std::string& function, int nth) {
+  return drawn(step, function, 0x100000000ull + static_cast<std::uint64_t>(nth)) % kWholeRestOneIn == 0;
 }
 
 void injectOne(const std::string& function, int nth) {
@@ -2970,10 +3015,11 @@ enum : int {
   kChangedOnFailure,     // failure reported but the store changed
   kLeftOpen,             // a transaction stayed open after the step
   kSessionBroke,         // a later step left a transaction open
+  kSessionBrokeLater,    // the same, beyond the next steps
 };
 
 int child(std::vector<Step>& steps, Session s, std::size_t at, const Clean& clean, const std::string& before,
-          const std::string& function, int nth) {
+          const std::string& function, int nth, bool wholeRest) {
   injectOne(function, nth);
   Outcome o = steps[at].run(s);
   quassel_ctl_Reset();
@@ -2989,9 +3035,10 @@ int child(std::vector<Step>& steps, Session s, std::size_t at, const Clean& clea
                   o.out.c_str(), clean.outcome.out.c_str(), after == clean.after);
     return kSuccessDiffers;
   }
-  for (std::size_t i = at + 1; i < steps.size(); ++i) {
+  const std::size_t end = wholeRest ? steps.size() : std::min(steps.size(), at + 1 + kFollow);
+  for (std::size_t i = at + 1; i < end; ++i) {
     steps[i].run(s);
-    if (quassel_ctl_OpenTransactions() != 0) return kSessionBroke;
+    if (quassel_ctl_OpenTransactions() != 0) return i < at + 1 + kFollow ? kSessionBroke : kSessionBrokeLater;
   }
   return kPass;
 }
@@ -3002,6 +3049,7 @@ const char* verdictText(int v) {
     case kChangedOnFailure: return "failure reported but the store changed";
     case kLeftOpen: return "a transaction stayed open";
     case kSessionBroke: return "a later step left a transaction open";
+    case kSessionBrokeLater: return "a later step left a transaction open (whole rest of the session)";
     default: return "the child crashed";
   }
 }
@@ -3070,15 +3118,18 @@ struct Fault {
   int nth;
   int of;
   int status;
+  bool wholeRest;
 };
 
 // Runs each fault in a child process of its own, as many at once as the
-// machine has processors (TALVEX_SWEEP_JOBS sets another number), and keeps
+// process may use processors (TALVEX_SWEEP_JOBS sets another number), and keeps
 // each child's wait status. The children are forked from this process, so
 // each starts from the session as it stands.
 template <typename Fn>
 void runFaults(std::vector<Fault>& faults, Fn fn) {
   long jobs = sysconf(_SC_NPROCESSORS_ONLN);
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) jobs = CPU_COUNT(&allowed);
   if (const char* j = std::getenv("TALVEX_SWEEP_JOBS")) jobs = std::atol(j);
   if (jobs < 1) jobs = 1;
   std::map<pid_t, std::size_t> running;
@@ -3121,6 +3172,19 @@ bool nameHoldsOneOf(const std::string& name, const std::string& list) {
   }
 }
 
+// TALVEX_SWEEP_SHARD="k/N": this run injects into the steps whose index
+// modulo N is k (answered as {k, N}); {0, 1} without it.
+std::pair<std::size_t, std::size_t> sweepShard() {
+  const char* v = std::getenv("TALVEX_SWEEP_SHARD");
+  if (!v) return {0, 1};
+  unsigned long k = 0, n = 0;
+  if (std::sscanf(v, "%lu/%lu", &k, &n) != 2 || n == 0 || k >= n) {
+    ADD_FAILURE() << "TALVEX_SWEEP_SHARD=\"" << v << "\" is not k/N with k < N";
+    return {0, 1};
+  }
+  return {k, n};
+}
+
 TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
   quassel_ctl_Reset();
   morrin_ctl_Reset();
@@ -3128,7 +3192,11 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
   Session s;
   std::map<std::string, int> reached;  // function -> number of faults tried
   std::vector<std::string> problems;
-  int tried = 0, openSeen = 0;
+  int tried = 0, openSeen = 0, wholeRest = 0;
+  const auto [shard, shards] = sweepShard();
+  std::printf("fault sweep: seed %" PRIu64 " (TALVEX_SWEEP_SEED=%" PRIu64 " replays it), steps %zu of every %zu\n",
+              sweepSeed(), sweepSeed(), shard, shards);
+  std::fflush(stdout);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     // The block type comes from the server: no export makes one.
     if (i == 3) {
@@ -3153,6 +3221,18 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (std::string(steps[i].name) == "gen loading connection numbers") setUpConnectionPair(s);
     if (std::string(steps[i].name) == "gen scope task alteration of a chart") setUpTaskAlteration(s);
     if (std::string(steps[i].name) == "gen scope struct pool dbs fitted") setUpStructPool(s);
+    // TALVEX_SWEEP_STEPS="text" injects failures only into the steps whose
+    // name contains the text (or one of the texts "a|b|c"); the other steps,
+    // and those of other shards, still run, cleanly.
+    const char* only = std::getenv("TALVEX_SWEEP_STEPS");
+    if (i % shards != shard || (only && !nameHoldsOneOf(steps[i].name, only))) {
+      steps[i].run(s);
+      if (quassel_ctl_OpenTransactions() != 0) {
+        ADD_FAILURE() << steps[i].name << ": the clean step left a transaction open";
+        return;
+      }
+      continue;
+    }
     Clean clean = cleanRun(steps[i], s);
     ASSERT_FALSE(clean.calls.empty()) << steps[i].name << ": no platform call counted";
     EXPECT_NE(clean.outcome.out.rfind(kNotAsBuilt, 0), 0u) << steps[i].name << ": " << clean.outcome.out;
@@ -3167,34 +3247,27 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     }
     std::string before = quassel_ctl_Dump();
     std::vector<Fault> faults;
-    // TALVEX_SWEEP_STEPS="text" injects failures only into the steps whose
-    // name contains the text (or one of the texts "a|b|c"); the other steps
-    // still run, cleanly.
-    const char* only = std::getenv("TALVEX_SWEEP_STEPS");
-    if (only && !nameHoldsOneOf(steps[i].name, only)) {
-      Outcome o = steps[i].run(s);
-      EXPECT_EQ(o.word, clean.outcome.word) << steps[i].name;
-      continue;
-    }
     for (const auto& [function, n] : clean.calls) {
-      for (int nth : indices(n)) {
+      for (int nth : indices(steps[i].name, function, n)) {
+        const bool whole = runsWholeRest(steps[i].name, function, nth);
         // TALVEX_SWEEP_ONE="step|function|nth" runs that one fault in this
         // process, where a sanitizer report shows.
         if (const char* one = std::getenv("TALVEX_SWEEP_ONE")) {
           if (std::string(one) != std::string(steps[i].name) + "|" + function + "|" + std::to_string(nth)) continue;
           std::vector<Step> mine = session();
-          std::printf("verdict %d\n", child(mine, s, i, clean, before, function, nth));
+          std::printf("verdict %d\n", child(mine, s, i, clean, before, function, nth, true));
           continue;
         }
-        faults.push_back({function, nth, n, 0});
+        faults.push_back({function, nth, n, 0, whole});
       }
     }
     runFaults(faults, [&](const Fault& f) {
       std::vector<Step> mine = session();
-      return child(mine, s, i, clean, before, f.function, f.nth);
+      return child(mine, s, i, clean, before, f.function, f.nth, f.wholeRest);
     });
     for (const Fault& f : faults) {
       ++tried;
+      wholeRest += f.wholeRest;
       ++reached[f.function];
       if (!WIFEXITED(f.status) || WEXITSTATUS(f.status) != kPass) {
         int v = WIFEXITED(f.status) ? WEXITSTATUS(f.status) : -1;
@@ -3215,11 +3288,13 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
   std::string list;
   for (const std::string& p : problems) list += p + "\n";
   EXPECT_TRUE(problems.empty()) << problems.size() << " of " << tried << " injected failures mishandled:\n" << list;
-  if (!std::getenv("TALVEX_SWEEP_STEPS")) {
+  if (!std::getenv("TALVEX_SWEEP_STEPS") && shards == 1) {
     EXPECT_GT(reached.size(), 20u) << "the session reaches too few platform functions";
   }
-  std::printf("fault sweep: %d injections over %zu platform functions, %zu steps; %d in the open table\n", tried,
-              reached.size(), steps.size(), openSeen);
+  std::printf(
+      "fault sweep: %d injections (%d then running the whole rest of the session) over %zu platform functions, "
+      "steps %zu of every %zu of %zu; %d in the open table; seed %" PRIu64 "\n",
+      tried, wholeRest, reached.size(), shard, shards, steps.size(), openSeen, sweepSeed());
 }
 
 }  // namespace

@@ -208,6 +208,7 @@ std::uint32_t y5Header(std::uint16_t t, std::uint64_t type, const TypeInterfaceE
   bt::operatorFlag.set(r, static_cast<std::uint8_t>(h->u.header.operatorFlag));
   bt::graphicType.set(r, static_cast<std::uint8_t>(h->u.header.flag465));
   bt::renameAllowed.set(r, static_cast<std::uint8_t>(h->dataType));
+  bt::poPerInstance.set(r, h->u.header.poPerInstance);
   bt::headerName.set(r, fieldText(h->u.header.text8, 8).c_str());
   std::string mc = std::to_string(h->u.header.typeMc);
   if (std::uint32_t e = eid(srv_AttrSet(t, type, "Y5_m_c", mc.c_str()))) return e;

@@ -367,3 +367,34 @@ TEST_F(TypeLists, MoreParametersThanATypeHoldsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A type's process objects per block, as its creation list gives them, count
+// for every block of the type and match the list in the identity check.
+TEST_F(TypeLists, ProcessObjectsPerBlockAreKeptFromTheCreationList) {
+  TypeList<TypeInterfaceEntry> plain;
+  tvtest::pidList(&plain);
+  std::strcpy(plain.at(0).name, "PO4");
+  plain.at(0).u.header.resNumber = 13;
+  plain.at(0).u.header.poPerInstance = 4;
+  std::uint64_t po = 0;
+  ASSERT_EQ(read(typ_Y5BlockTypeCreate(plant.cpu, family, plain.head(), &po, TV_OWN_TRANSACTION)).id, 0u);
+  for (const char* name : {"P1", "P2", "P3"}) tvtest::makeBlock(chart, po, name);
+  std::uint16_t count = 0;
+  ASSERT_EQ(read(gl_BlockTypePoCountGet(plant.cpu, po, &count, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(count, 12u);
+  TypeList<TypeInterfaceEntryV8_1> wide;
+  tvtest::pidList(&wide);
+  std::strcpy(wide.at(0).name, "PO4");
+  wide.at(0).u.header.resNumber = 13;
+  wide.at(0).u.header.poPerInstance = 4;
+  EXPECT_EQ(read(v81(wide)).id, RES_OK);
+  wide.at(0).u.header.poPerInstance = 5;
+  EXPECT_EQ(read(v81(wide)).id, RES_TYPE_ATTR_DIFFERS);
+  // The type made without process objects counts none.
+  ASSERT_EQ(read(gl_BlockTypePoCountGet(plant.cpu, type, &count, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(count, 0u);
+}
+
+}  // namespace

@@ -282,8 +282,6 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
       if (std::uint64_t r = readRecord(t, id, OK_BLOCK, rec::block::blockTypeId.end(), &record); failed(r))
         return res.callee(r, 100);
       std::uint64_t type = rec::block::blockTypeId.get(record);
-      // +444 is the block's type class (1: a function-block instance); an SFC
-      // type's instance is told by its block type.
       const bool instanceByte = rec::block::instanceClass.get(record) == 1;
       std::uint16_t failedAt = 0;
       if (std::uint64_t r = blockPathGet(t, id, out->name, sizeof out->name, &failedAt, {105, 110, 100}); failed(r))
@@ -291,9 +289,9 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
       const void* tr = nullptr;
       if (std::uint64_t r = readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::operatorFlag.end(), &tr); failed(r))
         return res.callee(r, instanceByte ? 120 : 135);
-      // An instance of an SFC type: a block whose type is an SFC type. Other
-      // function-block instances are plain blocks.
-      if (rec::block_type::typeClass.get(tr) == 1) {
+      // An instance of an SFC type: the instance byte set on a block whose
+      // type is an SFC type. Other function-block instances are plain blocks.
+      if (instanceByte && rec::block_type::typeClass.get(tr) == 1) {
         out->objectClass = GEN_RUNSEQ_SFC_INSTANCE;
         if (std::uint64_t r = srv_SfcTypeGet(t, type, &out->part.sfcInstance.sfcKind); failed(r))
           return res.callee(r, 115);

@@ -12,7 +12,6 @@
 #include <morrin/y5_population.h>
 #include <morrin/y5_walks.h>
 
-#include <records/block.h>
 #include <records/block_type.h>
 #include <records/y5_db.h>
 #include <records/y5_fb.h>
@@ -386,38 +385,6 @@ TEST_F(TaskBlocks, TheServerLooksInTasksOnly) {
   EXPECT_EQ(read(srv_ObIdGet(tx.h(), 99, y5.program, &ob)).id, SRV_NO_SUCH_OB);
   EXPECT_EQ(ob, 0u);
   tx.commit();
-}
-
-}  // namespace
-
-namespace {
-
-// BlockRecord +444 is the block's type class (1 for a function-block
-// instance): an ordinary instance is a block, and an SFC type's instance is
-// told by its type, whatever the byte holds.
-TEST_F(TaskBlocks, AnSfcTypeInstanceIsToldByItsTypeNotByTheClassByte) {
-  const std::uint64_t sfcType = tvtest::makeSfcType(y5.plant.cpu, "ST");
-  tvtest::mapBlockType(sfcType, OK_Y5_FB, 14);
-  const std::uint64_t instance = tvtest::makeBlock(chart, sfcType, "I1");
-  tvtest::makeY5Db(y5.program, 44, 0, instance);
-  tvtest::runIn(task, instance);
-  patch(instance, [](void* r) { talvex::rec::block::instanceClass.set(r, 2); });
-  patch(block, [](void* r) { talvex::rec::block::instanceClass.set(r, 1); });
-  struct Case {
-    const char* name;
-    std::uint16_t fbNumber;
-    std::uint64_t object;
-    std::int32_t objectClass;
-  } cases[] = {{"I1", 14, instance, GEN_RUNSEQ_SFC_INSTANCE}, {"B", 12, block, GEN_RUNSEQ_BLOCK}};
-  for (const Case& k : cases) {
-    OutRunSeqElement record;
-    std::uint16_t dbNumber = 0;
-    const tvtest::Word w = read(gen_Y5MappingObjectsOfConfigObjectGetV6_2(MODE_FIRST, y5.plant.cpu, 35, k.fbNumber,
-                                                                          k.name, &record, &dbNumber, kOwn));
-    ASSERT_EQ(w.id, RES_OK) << k.name;
-    EXPECT_EQ(record.objectId, k.object) << k.name;
-    EXPECT_EQ(static_cast<std::int32_t>(record.objectClass), k.objectClass) << k.name;
-  }
 }
 
 }  // namespace

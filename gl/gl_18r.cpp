@@ -6,6 +6,7 @@
 #include <talvex/modes.h>
 #include <talvex/results.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -286,11 +287,14 @@ std::vector<TextualRefNode*> nodesOf(TextualRefNode* list, bool* cyclic) {
   return nodes;
 }
 
-// Frees the caller's nodes, on every way out of the deletion.
+// Frees the caller's nodes, on every way out of the deletion. A node comes
+// from the runtime's heap (malloc) or from _gl_MemoryAllocate: the server's
+// allocator frees its own blocks and refuses any other, which goes to free().
 struct NodesFreed {
   std::vector<TextualRefNode*>& nodes;
   ~NodesFreed() {
-    for (TextualRefNode* n : nodes) srv_MemoryDeallocate(n);
+    for (TextualRefNode* n : nodes)
+      if (errorId(srv_MemoryDeallocate(n)) == TMS_BAD_ARGUMENT) std::free(n);
   }
 };
 

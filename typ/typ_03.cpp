@@ -799,7 +799,9 @@ TALVEX_API TvResult typ_Y5BlockTypeUpdateV6_0(TvObjectId cpu, OutFamily family, 
   if (isAnyOf(errorId(r), {110, 0x10007, 0x10009, 0x1000D, 0x10046, 0x100BF, 0x100CE, 0x10226, 0x10227, 0x10258}))
     return c.fail(errorId(r), 3);
   if (failed(r)) return c.callee(r, 3);
-  if (std::uint64_t x = srv_TimestampUpdate(c.t(), given ? given : *type, 1, 0); failed(x)) return c.callee(x, 4);
+  // The server makes the type anew and deletes the old one: the stamp goes to
+  // the type it delivered.
+  if (std::uint64_t x = srv_TimestampUpdate(c.t(), *type, 1, 0); failed(x)) return c.callee(x, 4);
   intptr_t messageList = 0;
   if (std::uint64_t x = srv_ErrorMessageListGet(c.t(), &messageList, messages); failed(x)) return c.callee(x, 4);
   if (messageList) srv_MemoryDeallocate(reinterpret_cast<void*>(messageList));

@@ -84,8 +84,8 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_TextualReferenceGet(TvObjectId sink, char
 
 /* Deletes the objects of the list that are textual references and passes
    over the others. All or nothing: when one deletion fails none stays done
-   (inside the caller's transaction, the caller decides). The nodes must come
-   from _gl_MemoryAllocate (the library has one heap): every node is freed
+   (inside the caller's transaction, the caller decides). The nodes come from
+   the runtime's heap (malloc) or from _gl_MemoryAllocate: every node is freed
    before the call returns, on every way out. A null list does nothing
    (RES_OK); a list that runs back into itself is refused (RES_INVALID_VALUE)
    and still freed node by node. The first argument is not used. */

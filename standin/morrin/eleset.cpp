@@ -586,13 +586,27 @@ uint64_t srv_ErrorMessageWrite(uint16_t t, uint32_t code, const void* first, con
 
 uint64_t srv_ConnectExtFind(uint16_t t, int32_t mode, uint64_t container) {
   MORRIN_INJECT("srv_ConnectExtFind", F_EXT_FIND);
-  (void)mode;
-  std::vector<Member> set;
-  if (std::uint32_t e = membersOf(t, container, 0, &set)) return answer(e, F_EXT_FIND);
+  // Mode 3: the container's selected objects (with everything inside selected
+  // charts); modes 1 and 2: everything the container holds (a chart stands
+  // for its body), nested charts included.
+  if (mode != 1 && mode != 2 && mode != 3) return answer(RES_INVALID_VALUE, F_EXT_FIND);
   std::set<std::uint64_t> inside;
-  for (const Member& m : set) {
-    if (m.kind == OK_BLOCK) collectParas(t, m.object, &inside);
-    else if (m.kind == OK_CHART) collectParas(t, bodyOf(t, m.object), &inside);
+  {
+    // A read that fails while the parameters are gathered fails the call.
+    FailureScope gathering;
+    if (mode == 3) {
+      std::vector<Member> set;
+      if (std::uint32_t e = membersOf(t, container, 0, &set)) return answer(e, F_EXT_FIND);
+      for (const Member& m : set) {
+        if (m.kind == OK_BLOCK) collectParas(t, m.object, &inside);
+        else if (m.kind == OK_CHART) collectParas(t, bodyOf(t, m.object), &inside);
+      }
+    } else {
+      std::uint64_t body = kindOf(container) == OK_CHART ? bodyOf(t, container) : container;
+      if (kindOf(body) != OK_JIX_BODY && kindOf(body) != OK_SFC_BODY) return answer(RES_WRONG_KIND, F_EXT_FIND);
+      collectParas(t, body, &inside);
+    }
+    if (gathering.failure()) return answer(gathering.failure(), F_EXT_FIND);
   }
   std::uint64_t home = kindOf(container) == OK_PROJECT ? 0 : cpuOf(t, container);
   std::uint32_t found = 0;
@@ -606,12 +620,17 @@ uint64_t srv_ConnectExtFind(uint16_t t, int32_t mode, uint64_t container) {
         std::uint8_t type = 0;
         if (std::uint32_t e = connectionSinkGet(t, conn, &sink, &type)) return answer(e, F_EXT_FIND);
         if (sink) partners.push_back(sink);
-      } else if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, conn, &sink)) == 0) {
-        partners.push_back(sink);
+      } else {
+        // A sink that cannot be read is a failure, never "no partner".
+        std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, conn, &sink));
+        if (e == 0) partners.push_back(sink);
+        else if (!isNone(e)) return answer(e, F_EXT_FIND);
       }
     }
     std::uint64_t feeding = 0;
-    if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, p, &feeding)) == 0) {
+    std::uint32_t fed = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, p, &feeding));
+    if (fed != 0 && !isNone(fed)) return answer(fed, F_EXT_FIND);
+    if (fed == 0) {
       std::uint64_t src = 0;
       if (kindOf(feeding) == OK_IK_CONNECTION) {
         std::uint8_t type = 0;

@@ -125,8 +125,11 @@ std::uint32_t nameRefusal(const char* name, std::uint16_t kind) {
   std::size_t n = strnlen(name, width + 1);
   if (n == 0) return SRV_NAME_REFUSED;
   if (n > width) return SRV_NAME_TOO_LONG;
+  // A unit of measure is named as it is written ("m3/h", "1/min"): its names
+  // take the slash; no path runs through a unit.
   for (std::size_t i = 0; i < n; ++i)
-    if (forbidden(static_cast<unsigned char>(name[i]))) return SRV_NAME_REFUSED;
+    if (forbidden(static_cast<unsigned char>(name[i])) && !(kind == OK_UNIT && name[i] == '/'))
+      return SRV_NAME_REFUSED;
   if (name[0] == ' ' || name[n - 1] == ' ') return SRV_NAME_REFUSED_B;
   return 0;
 }

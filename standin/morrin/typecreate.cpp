@@ -208,6 +208,7 @@ std::uint32_t y5Header(std::uint16_t t, std::uint64_t type, const TypeInterfaceE
   bt::operatorFlag.set(r, static_cast<std::uint8_t>(h->u.header.operatorFlag));
   bt::graphicType.set(r, static_cast<std::uint8_t>(h->u.header.flag465));
   bt::renameAllowed.set(r, static_cast<std::uint8_t>(h->dataType));
+  bt::poPerInstance.set(r, h->u.header.poPerInstance);
   bt::headerName.set(r, fieldText(h->u.header.text8, 8).c_str());
   std::string mc = std::to_string(h->u.header.typeMc);
   if (std::uint32_t e = eid(srv_AttrSet(t, type, "Y5_m_c", mc.c_str()))) return e;
@@ -525,13 +526,21 @@ uint64_t srv_Y5BlockTypeUpdate(uint16_t t, uint64_t cpu, const OutFamily* family
   if (n.begun()) return answer(n.begun(), F_Y5_UPDATE);
   char oldName[25];
   bt::name.get(r, oldName, sizeof oldName);
-  std::string parked = "@UPD" + std::to_string(existing);
+  // The old type's name key is parked under a name of its own (at most 18
+  // characters) while the new type takes the name.
+  char parked[25];
+  std::snprintf(parked, sizeof parked, "@U%llx", static_cast<unsigned long long>(existing));
   if (std::uint32_t e = nameIndexRemove(n.t(), OK_BLOCK_TYPE, program, oldName, existing)) return answer(e, F_Y5_UPDATE);
   if (std::uint32_t e = nameIndexAdd(n.t(), OK_BLOCK_TYPE, program, parked, existing)) return answer(e, F_Y5_UPDATE);
   std::uint64_t fresh = 0;
   if (std::uint32_t e = typeCreate(n.t(), cpu, family, list, true, &fresh)) return answer(e, F_Y5_UPDATE);
   for (std::uint64_t block : blocks)
     if (std::uint32_t e = eid(srv_BlockTypeOfInstanceReplace(n.t(), block, fresh, 1))) return answer(e, F_Y5_UPDATE);
+  // The old type now bears the parked name its key holds (its blocks, keyed by
+  // the old name, have moved), so that its deletion finds the key.
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(n.t(), existing, OK_BLOCK_TYPE, bt::kSize, &w)) return answer(e, F_Y5_UPDATE);
+  bt::name.set(w, parked);
   if (std::uint32_t e = eid(srv_BlockTypeDeepDelete(n.t(), existing, 0))) return answer(e, F_Y5_UPDATE);
   if (std::uint32_t e = n.commit()) return answer(e, F_Y5_UPDATE);
   *type = fresh;

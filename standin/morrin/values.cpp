@@ -207,11 +207,18 @@ std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* te
 std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::int32_t notation, std::string* out) {
   if (dataType == SRV_DT_STRING_254) dataType = SRV_DT_STRING;
   if (!knownDataType(dataType)) return notation == SRV_NOTATION_GEN ? SRV_VALUE_SYNTAX : RES_INVALID_VALUE;
+  // A constant operand keeps BOOL and the numbers in the chart's form
+  // ("FALSE", "7"): brought to the typed form first, as the other values are.
+  std::string typed = stored;
+  if (!stored.empty() &&
+      (dataType == SRV_DT_BOOL || dataType == SRV_DT_INT || dataType == SRV_DT_DINT || dataType == SRV_DT_REAL) &&
+      toIec(dataType, 0, stored.c_str(), &typed) != 0)
+    typed = stored;
   if (notation == SRV_NOTATION_IEC) {
-    *out = stored;
+    *out = typed;
     return 0;
   }
-  std::string s = stored.empty() ? iecDefault(dataType) : stored;
+  std::string s = typed.empty() ? iecDefault(dataType) : typed;
   bool tools = notation == SRV_NOTATION_TOOLS;
   if (notation == SRV_NOTATION_Q2) {
     // C literals: true/false, numbers, a STRING in double quotes with '"'
@@ -547,6 +554,15 @@ uint64_t srv_ValueSet(uint16_t t, uint64_t context, uint64_t object, const char*
     // data type.
     std::string given = site.dataType == SRV_DT_STRING || site.dataType == SRV_DT_STRING_254 ? std::string(text)
                                                                                            : trimmed(text);
+    // BOOL and the numbers keep one form, the chart's ("FALSE", "7", "1.5"),
+    // whether the writer gave that or the typed notation ("BOOL#FALSE",
+    // "INT#7"): the readers take a constant's value as that form.
+    if (site.dataType == SRV_DT_BOOL || site.dataType == SRV_DT_INT || site.dataType == SRV_DT_DINT ||
+        site.dataType == SRV_DT_REAL) {
+      std::string shown;
+      if (std::uint32_t e = fromIec(site.dataType, stored, SRV_NOTATION_CHART, &shown)) return fail(e, F_VALUE_SET);
+      given = shown;
+    }
     if (changed) *changed = given != site.stored;
     if (std::uint32_t e = operandValueSet(t, object, given)) return fail(e, F_VALUE_SET);
   } else if (site.kind == OK_PARA) {

@@ -153,7 +153,9 @@ TEST_F(Pool, UnitNamesRefusedWithoutLeavingAUnit) {
   } cases[] = {
       {"ABCDEFGHIJKLMNOPQ", RES_NAME_TOO_LONG},
       {"", SRV_NAME_REFUSED},
-      {"a/b", SRV_NAME_REFUSED},
+      {"a\\b", SRV_NAME_REFUSED},
+      {"a.b", SRV_NAME_REFUSED},
+      {"a:b", SRV_NAME_REFUSED},
       {" kg", SRV_NAME_REFUSED_B},
   };
   for (const Case& c : cases) {
@@ -240,6 +242,64 @@ TEST_F(Pool, UnitCommentByIdOrByName) {
   EXPECT_EQ(read(gl_UnitCommentSet(0, nullptr, kg, longComment.c_str(), TV_OWN_TRANSACTION)).id, RES_INVALID_VALUE);
   ASSERT_EQ(read(gl_UnitCommentGet(0, nullptr, &unit, comment, TV_OWN_TRANSACTION)).id, 0u);
   EXPECT_STREQ(comment, "kilogram");
+}
+
+// A project with units of its own replaces the built-in list, so every name
+// of that list (in both languages' forms) can be a unit of the pool; the slash
+// they hold is a unit's character only.
+TEST_F(Pool, EveryBuiltInUnitNameCanNameAUnit) {
+  std::vector<std::string> builtIn;
+  for (std::uint16_t codePage : {1252, 1251}) {
+    {
+      tvtest::Tx tx;
+      ASSERT_EQ(read(srv_ProjectCodePageSet(tx.h(), project, codePage)).id, 0u);
+      tx.commit();
+    }
+    for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint64_t unit = 0;
+      char name[17] = {};
+      auto w = read(gl_UnitsGet(mode, project, &unit, name, TV_OWN_TRANSACTION));
+      if (w.id == RES_NO_ITEM) break;
+      ASSERT_TRUE(w.id == 0 || w.id == RES_LAST_ITEM);
+      bool known = false;
+      for (const auto& n : builtIn) known = known || n == name;
+      if (!known) builtIn.push_back(name);
+      ASSERT_LT(builtIn.size(), 60u);
+    }
+  }
+  ASSERT_GT(builtIn.size(), 21u);
+  std::uint64_t pool = makePool();
+  std::uint64_t folder = 0;
+  ASSERT_EQ(read(gl_UnitsCreate(pool, &folder, TV_OWN_TRANSACTION)).id, 0u);
+  for (const auto& n : builtIn) {
+    std::uint64_t unit = 0;
+    EXPECT_EQ(read(gl_UnitCreate(folder, n.c_str(), &unit, TV_OWN_TRANSACTION)).id, 0u) << n;
+  }
+  // The pool's units are what the walk delivers now, each found by its name.
+  std::size_t delivered = 0;
+  for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t unit = 0;
+    char name[17] = {};
+    auto w = read(gl_UnitsGet(mode, project, &unit, name, TV_OWN_TRANSACTION));
+    if (w.id == RES_NO_ITEM) break;
+    ASSERT_TRUE(w.id == 0 || w.id == RES_LAST_ITEM);
+    EXPECT_EQ(kindOf(unit), OK_UNIT) << name;
+    ++delivered;
+    ASSERT_LE(delivered, builtIn.size());
+  }
+  EXPECT_EQ(delivered, builtIn.size());
+  ASSERT_EQ(read(gl_UnitCommentSet(project, "m3/h", 0, "volume flow", TV_OWN_TRANSACTION)).id, 0u);
+  std::uint64_t found = 0;
+  char comment[257] = {};
+  EXPECT_EQ(read(gl_UnitCommentGet(project, "m3/h", &found, comment, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(kindOf(found), OK_UNIT);
+  EXPECT_STREQ(comment, "volume flow");
+  // Other declarations keep refusing the slash.
+  std::uint64_t enums = 0, type = 0;
+  ASSERT_EQ(read(gl_EnumTypesCreate(pool, &enums, TV_OWN_TRANSACTION)).id, 0u);
+  std::uint64_t objects = quassel_ctl_ObjectCount();
+  EXPECT_EQ(read(gl_EnumTypeCreate(enums, "a/b", &type, TV_OWN_TRANSACTION)).id, SRV_NAME_REFUSED);
+  EXPECT_EQ(quassel_ctl_ObjectCount(), objects);
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST_F(SfcLogic, AConstantOfAConditionRaisesItsTransitionsCounterAndComesBackCon
   char value[257] = "  12  ";
   ASSERT_EQ(read(gl_ConstantSet(transitionConstant, value, 0, kOwn)).id, RES_OK);
   EXPECT_STREQ(value, "INT#12") << "the converted text, within the caller's text";
-  EXPECT_EQ(valueOf(transitionConstant), "INT#12");
+  EXPECT_EQ(valueOf(transitionConstant), "12");
   EXPECT_EQ(transitionChanges(t2), 1);
 
   // With a flag no counter moves; a converted text longer than the given one
@@ -305,14 +305,14 @@ TEST_F(SfcLogic, AConstantOfAConditionRaisesItsTransitionsCounterAndComesBackCon
   char again[8] = "13";
   ASSERT_EQ(read(gl_ConstantSet(transitionConstant, again, 1, kOwn)).id, RES_OK);
   EXPECT_STREQ(again, "13");
-  EXPECT_EQ(valueOf(transitionConstant), "INT#13");
+  EXPECT_EQ(valueOf(transitionConstant), "13");
   EXPECT_EQ(transitionChanges(t2), 1);
 }
 
 TEST_F(SfcLogic, AConstantOfAStepRaisesTheCounterOfItsAction) {
   char value[4] = "9";
   ASSERT_EQ(read(gl_ConstantSet(stepConstant, value, 0, kOwn)).id, RES_OK);
-  EXPECT_EQ(valueOf(stepConstant), "INT#9");
+  EXPECT_EQ(valueOf(stepConstant), "9");
   EXPECT_EQ(actionChanges(action), 1);
   EXPECT_EQ(transitionChanges(t2), 0);
 }
@@ -343,10 +343,10 @@ TEST_F(SfcLogic, TheCallersTextIsNeitherPaddedNorOverrun) {
   EXPECT_EQ(b.text[3], 'x');
   for (char g : b.guard) EXPECT_EQ(g, 'G');
   // A text without an end within 257 bytes is refused.
-  EXPECT_EQ(valueOf(transitionConstant), "INT#12");
+  EXPECT_EQ(valueOf(transitionConstant), "12");
   std::string endless(300, '1');
   EXPECT_EQ(read(gl_ConstantSet(transitionConstant, endless.data(), 0, kOwn)).id, RES_INVALID_VALUE);
-  EXPECT_EQ(valueOf(transitionConstant), "INT#12");
+  EXPECT_EQ(valueOf(transitionConstant), "12");
 }
 
 TEST_F(SfcLogic, AConstantSetIsRefusedWithoutAnyChange) {

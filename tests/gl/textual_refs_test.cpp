@@ -1,6 +1,7 @@
 // Textual references: listing those of a program, the text that feeds a sink,
 // connecting them once what they name exists, and deleting a caller's list of
 // references all or nothing, freeing the list on every way out.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -388,6 +389,51 @@ TEST_F(TextualRefs, ControlModuleFormRefusesOtherObjectsAndOptions) {
     EXPECT_EQ(count, 0);
   }
   EXPECT_EQ(listAll(plant.cpu, 255).size(), 1u);  // nothing connected
+}
+
+// The leak sanitizer's check in a build with it (0: no leak); a build
+// without it has no such function and finds nothing.
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+int leaksNow() { return __lsan_do_recoverable_leak_check ? __lsan_do_recoverable_leak_check() : 0; }
+
+// A list built on the runtime's heap (malloc) is freed by the call on every
+// way out: a deletion, a refused cyclic list, a failed step and an empty
+// list; nothing of it is left for the leak check to find.
+TEST_F(TextualRefs, DeleteManyFreesAListOfTheRuntimesHeapOnEveryWayOut) {
+  std::uint64_t in = tvtest::paraOf(b2, "IN2");
+  auto mallocList = [](const std::vector<std::uint64_t>& ids) {
+    TextualRefNode* head = nullptr;
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+      auto* n = static_cast<TextualRefNode*>(std::malloc(sizeof(TextualRefNode)));
+      n->object = *it;
+      n->next = head;
+      head = n;
+    }
+    return head;
+  };
+  ASSERT_EQ(leaksNow(), 0) << "no leak before";
+  std::uint64_t live = morrin_ctl_LiveBlocks();
+  // Refused: a list that runs back into itself.
+  std::uint64_t ref = reference(in, "GV_X");
+  TextualRefNode* cyclic = mallocList({ref, b1, ref});
+  cyclic->next->next->next = cyclic->next;
+  EXPECT_EQ(read(gl_TextualReferencesDeleteMany(0, cyclic, TV_OWN_TRANSACTION)).id, RES_INVALID_VALUE);
+  EXPECT_EQ(textOf(in), "GV_X");
+  // A failed step.
+  morrin_ctl_FailCall("srv_TimestampUpdate", 1, RES_NO_MEMORY);
+  EXPECT_EQ(read(gl_TextualReferencesDeleteMany(0, mallocList({ref}), TV_OWN_TRANSACTION)).id, RES_NO_MEMORY);
+  morrin_ctl_Reset();
+  EXPECT_EQ(textOf(in), "GV_X");
+  // A list of both heaps, deleted.
+  TextualRefNode* mixed = mallocList({ref, b1});
+  auto* own = static_cast<TextualRefNode*>(_gl_MemoryAllocate(sizeof(TextualRefNode)));
+  own->object = b2;
+  own->next = nullptr;
+  mixed->next->next = own;
+  EXPECT_EQ(read(gl_TextualReferencesDeleteMany(0, mixed, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(read(gl_TextualReferenceGet(in, std::vector<char>(513).data(), TV_OWN_TRANSACTION)).id, RES_NO_ITEM);
+  EXPECT_EQ(morrin_ctl_LiveBlocks(), live);
+  EXPECT_EQ(leaksNow(), 0) << "every node was freed";
 }
 
 }  // namespace

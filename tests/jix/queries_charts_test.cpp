@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <morrin/selection.h>
 #include <records/block_type.h>
 #include <records/para_type.h>
 
@@ -196,6 +197,52 @@ TEST_F(Queries, ResourcesGroupsAndChartNumberMaximum) {
   EXPECT_EQ(enumEnabled, 0);
   r = jix_ChartNumberMaxGet(block, &maximum, &enumEnabled, TV_OWN_TRANSACTION);
   EXPECT_EQ(read(r).id, RES_NOT_CHART);
+}
+
+// A chart's external connections are those of everything it holds, whatever
+// the editor has selected elsewhere; a connection that cannot be read fails
+// the question.
+TEST_F(Queries, ExternalConnectionsOfAChartAreItsOwnWhateverIsSelected) {
+  std::uint64_t lone = tvtest::makeChart(plant.cpu, "LONE");
+  tvtest::makeBlock(lone, type, "S");
+  std::uint64_t left = tvtest::makeChart(plant.cpu, "LEFT");
+  std::uint64_t right = tvtest::makeChart(plant.cpu, "RIGHT");
+  std::uint64_t a = tvtest::makeBlock(left, type, "A1");
+  std::uint64_t b = tvtest::makeBlock(right, type, "B1");
+  tvtest::connect(tvtest::paraOf(a, "Q"), tvtest::paraOf(b, "A"));
+  struct Case {
+    const char* what;
+    std::uint64_t selected;  // 0: nothing selected
+  } cases[] = {{"nothing selected", 0}, {"a connected block of another chart selected", a}};
+  for (const Case& k : cases) {
+    {
+      tvtest::Tx tx;
+      ASSERT_EQ(read(srv_ObjectSelectionReset(tx.h())).id, 0u);
+      tx.commit();
+    }
+    if (k.selected) {
+      ASSERT_EQ(read(gl_ObjectSelect(1, k.selected, TV_OWN_TRANSACTION)).id, 0u) << k.what;
+    }
+    std::int32_t external = -1;
+    EXPECT_EQ(read(jix_ConnectExtFind(lone, &external, TV_OWN_TRANSACTION)).id, 0u) << k.what;
+    EXPECT_EQ(external, 0) << k.what;
+    for (std::uint64_t chart : {left, right}) {
+      external = -1;
+      EXPECT_EQ(read(jix_ConnectExtFind(chart, &external, TV_OWN_TRANSACTION)).id, 130u) << k.what;
+      EXPECT_EQ(external, 0) << k.what << ": within the CPU";
+    }
+  }
+  // A failed read of a connection's sink is the caller's failure.
+  bool failedOnce = false;
+  for (int nth = 1; nth <= 6; ++nth) {
+    quassel_ctl_FailCall("tms_InverseLinkGet", nth, 0x60734);
+    std::int32_t external = -1;
+    tvtest::Word w = read(jix_ConnectExtFind(left, &external, TV_OWN_TRANSACTION));
+    quassel_ctl_Reset();
+    EXPECT_TRUE(w.id == 130u || w.id == 0x60734u) << nth << ": " << std::hex << w.id;
+    failedOnce = failedOnce || w.id == 0x60734u;
+  }
+  EXPECT_TRUE(failedOnce);
 }
 
 }  // namespace

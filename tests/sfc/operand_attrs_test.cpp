@@ -358,8 +358,8 @@ std::string valueOf(std::uint64_t operand) {
 TEST_F(OperandAttrs, ConstantValueIsSetAndGivenBackWhenItFits) {
   char value[257] = "7";
   ASSERT_EQ(read(sfc_ConstantSet(constant, value, kOwn)).id, RES_OK);
-  EXPECT_EQ(valueOf(constant), "INT#7");  // stored in the typed notation
-  EXPECT_STREQ(value, "7");               // which does not fit the caller's text
+  EXPECT_EQ(valueOf(constant), "7");  // stored in the chart's notation, as the tree writer stores it
+  EXPECT_STREQ(value, "7");           // the converted text does not fit the caller's text
 
   const std::string before = quassel_ctl_Dump();
   char notConstant[257] = "8";
@@ -372,13 +372,17 @@ TEST_F(OperandAttrs, ConstantValueIsSetAndGivenBackWhenItFits) {
   std::memset(unended, '1', sizeof unended);
   EXPECT_EQ(read(sfc_ConstantSet(constant, unended, kOwn)).id, RES_INVALID_VALUE);
   EXPECT_EQ(quassel_ctl_Dump(), before);
-  EXPECT_EQ(valueOf(constant), "INT#7");
+  EXPECT_EQ(valueOf(constant), "7");
 
   // A caller's text with room for the stored form gets it back.
   char roomy[257] = "  12     ";
   ASSERT_EQ(read(sfc_ConstantSet(constant, roomy, kOwn)).id, RES_OK);
-  EXPECT_EQ(valueOf(constant), "INT#12");
-  EXPECT_STREQ(roomy, "INT#12");
+  EXPECT_EQ(valueOf(constant), "12");
+  EXPECT_STREQ(roomy, "INT#12");  // the converted text
+  // A typed text is stored in the same form.
+  char typed[257] = "INT#13";
+  ASSERT_EQ(read(sfc_ConstantSet(constant, typed, kOwn)).id, RES_OK);
+  EXPECT_EQ(valueOf(constant), "13");
 }
 
 }  // namespace

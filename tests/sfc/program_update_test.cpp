@@ -950,3 +950,91 @@ TEST_F(Invocations, BadInvocationsAreRefusedAtTheirNodeWithNothingChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// A constant's value is stored in one form whichever writer wrote it (the
+// tree writer, sfc_ConstantSet, gl_ConstantSet; the value in the chart's or
+// the typed notation), and every reader reads it as that value.
+TEST_F(ProgramUpdate, EveryReaderReadsAConstantAsEveryWriterWroteIt) {
+  const std::uint64_t b1 = tvtest::makeGlobalVar(program, "B1", SRV_DT_BOOL);
+  ASSERT_NE(b1, 0u);
+  enum class W { Tree, SfcSet, GlSet };
+  struct Case {
+    const char* target;
+    const char* other;  // a value the tree writes first for the setters
+    const char* given;
+    const char* chart;  // what the chart readers show
+    const char* y5;     // what the generator reads
+  };
+  const Case cases[] = {
+      {"B1", "TRUE", "FALSE", "FALSE", "FALSE"},      {"B1", "TRUE", "BOOL#FALSE", "FALSE", "FALSE"},
+      {"B1", "TRUE", "0", "FALSE", "FALSE"},          {"B1", "FALSE", "TRUE", "TRUE", "TRUE"},
+      {"B1", "FALSE", "BOOL#TRUE", "TRUE", "TRUE"},   {"G1", "3", "7", "7", "7"},
+      {"G1", "3", "INT#7", "7", "7"},                 {"G1", "3", " -12 ", "-12", "-12"},
+  };
+  for (W writer : {W::Tree, W::SfcSet, W::GlSet}) {
+    for (const Case& k : cases) {
+      // The tree writer takes constants in the chart's notation (a typed
+      // text is a name to it).
+      if (writer == W::Tree && std::strchr(k.given, '#')) continue;
+      const std::string what = std::string(writer == W::Tree ? "tree" : writer == W::SfcSet ? "sfc" : "gl") +
+                               " writes " + k.given + " to " + k.target;
+      Tree<LEleNodeV8_2> tree;
+      tree.statement(tree.action(1), k.target, writer == W::Tree ? k.given : k.other);
+      ASSERT_EQ(read(sfc_StepProgramUpdateV8_2(step, 1, tree.root(), kOwn)).id, RES_OK) << what;
+      const std::uint64_t action = tree.root()->id;
+      const std::uint64_t statement = childrenOf(action)[0].rec.id;
+      const std::uint64_t constant = childrenOf(statement)[1].rec.id;
+      char value[257] = {};
+      std::strcpy(value, k.given);
+      if (writer == W::SfcSet) {
+        ASSERT_EQ(read(sfc_ConstantSet(constant, value, kOwn)).id, RES_OK) << what;
+      }
+      if (writer == W::GlSet) {
+        ASSERT_EQ(read(gl_ConstantSet(constant, value, 0, kOwn)).id, RES_OK) << what;
+      }
+
+      // The newest reader, as stored and as text.
+      for (std::int32_t mode : {0, 1, 2}) {
+        OutLEleV8_2 out{};
+        std::int32_t kind = 0;
+        std::uint64_t position = 0;
+        std::uint32_t id = 0;
+        for (std::int32_t m = MODE_FIRST; m == MODE_FIRST || id == RES_OK; m = MODE_NEXT)
+          id = read(sfc_LEleGetV8_2(m, 0, statement, 0, &kind, &out, &position, mode, kOwn)).id;
+        EXPECT_EQ(id, RES_LAST_ITEM) << what;
+        EXPECT_STREQ(out.u.operand.text, k.chart) << what << ", text mode " << mode;
+      }
+      // The oldest reader.
+      {
+        OutLEle out{};
+        std::int32_t kind = 0;
+        std::uint64_t position = 0;
+        std::uint32_t id = 0;
+        for (std::int32_t m = MODE_FIRST; m == MODE_FIRST || id == RES_OK; m = MODE_NEXT)
+          id = read(sfc_LEleGet(m, statement, &kind, &out, &position, 0, kOwn)).id;
+        EXPECT_EQ(id, RES_LAST_ITEM) << what;
+        EXPECT_STREQ(out.u.operand.text, k.chart) << what << ", oldest reader";
+      }
+      // The generator's reader.
+      {
+        OutY5AssignmentStatement out;
+        std::memset(&out, 0, sizeof out);
+        tvtest::Word w = read(gen_Y5AssignmentStatementsGetV8_2(MODE_FIRST, action, &out, kOwn));
+        EXPECT_TRUE(w.id == RES_OK || w.id == RES_LAST_STATEMENT) << what << ": " << std::hex << w.id;
+        EXPECT_EQ(out.constant, 1) << what;
+        EXPECT_STREQ(out.constantText, k.y5) << what;
+      }
+      // The tree writer finds the constant unchanged when given the value in
+      // either notation.
+      const std::uint16_t counter = actionCounter(action);
+      Tree<LEleNodeV8_2> same;
+      same.statement(same.action(1), k.target, k.chart);
+      ASSERT_EQ(read(sfc_StepProgramUpdateV8_2(step, 1, same.root(), kOwn)).id, RES_OK) << what;
+      EXPECT_EQ(actionCounter(action), counter) << what << ": the same value";
+    }
+  }
+}
+
+}  // namespace

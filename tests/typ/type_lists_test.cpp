@@ -10,6 +10,7 @@
 #include "records/para.h"
 #include "records/para_type.h"
 #include "support/charts.h"
+#include "support/client.h"
 #include "support/fixture.h"
 #include "support/typelists.h"
 
@@ -364,6 +365,103 @@ TEST_F(TypeLists, MoreParametersThanATypeHoldsAreRefused) {
   std::string before = quassel_ctl_Dump();
   EXPECT_EQ(read(update(big)).id, RES_TOO_MANY_PARA_TYPES);
   EXPECT_TRUE(quassel_ctl_Dump() == before) << "the store is as it was";
+}
+
+}  // namespace
+
+namespace {
+
+// A type's process objects per block, as its creation list gives them, count
+// for every block of the type and match the list in the identity check.
+TEST_F(TypeLists, ProcessObjectsPerBlockAreKeptFromTheCreationList) {
+  TypeList<TypeInterfaceEntry> plain;
+  tvtest::pidList(&plain);
+  std::strcpy(plain.at(0).name, "PO4");
+  plain.at(0).u.header.resNumber = 13;
+  plain.at(0).u.header.poPerInstance = 4;
+  std::uint64_t po = 0;
+  ASSERT_EQ(read(typ_Y5BlockTypeCreate(plant.cpu, family, plain.head(), &po, TV_OWN_TRANSACTION)).id, 0u);
+  for (const char* name : {"P1", "P2", "P3"}) tvtest::makeBlock(chart, po, name);
+  std::uint16_t count = 0;
+  ASSERT_EQ(read(gl_BlockTypePoCountGet(plant.cpu, po, &count, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(count, 12u);
+  TypeList<TypeInterfaceEntryV8_1> wide;
+  tvtest::pidList(&wide);
+  std::strcpy(wide.at(0).name, "PO4");
+  wide.at(0).u.header.resNumber = 13;
+  wide.at(0).u.header.poPerInstance = 4;
+  EXPECT_EQ(read(v81(wide)).id, RES_OK);
+  wide.at(0).u.header.poPerInstance = 5;
+  EXPECT_EQ(read(v81(wide)).id, RES_TYPE_ATTR_DIFFERS);
+  // The type made without process objects counts none.
+  ASSERT_EQ(read(gl_BlockTypePoCountGet(plant.cpu, type, &count, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(count, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The server's update makes the type anew: the blocks follow the new type and
+// keep their values, the old type is gone, and the update answers the new id,
+// whether the type was given by id or by the list's name, with or without
+// blocks.
+TEST_F(TypeLists, TheServersUpdateMovesTheBlocksOntoTheNewType) {
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_ValueSet(tx.h(), 0, tvtest::paraOf(b1, "IN1"), "9.25", nullptr, 0, 0, nullptr)).id, 0u);
+    tx.commit();
+  }
+  TypeList<TypeInterfaceEntry> lone;
+  tvtest::pidList(&lone);
+  std::strcpy(lone.at(0).name, "LONE");
+  lone.at(0).u.header.resNumber = 14;
+  std::uint64_t loneType = 0;
+  ASSERT_EQ(read(typ_Y5BlockTypeCreate(plant.cpu, family, lone.head(), &loneType, TV_OWN_TRANSACTION)).id, 0u);
+  struct Case {
+    const char* what;
+    TypeList<TypeInterfaceEntry>* list;
+    std::uint64_t* type;
+    bool byId;
+    std::vector<std::uint64_t> blocks;
+  };
+  Case cases[] = {
+      {"a type with blocks, named by the list", &list, &type, false, {b1, b2}},
+      {"a type with blocks, given by id", &list, &type, true, {b1, b2}},
+      {"a type without blocks", &lone, &loneType, false, {}},
+  };
+  int round = 0;
+  for (Case& k : cases) {
+    std::string pin = "NEW" + std::to_string(++round);
+    TypeInterfaceEntry& added = k.list->insertAfter("IN2", TEK_INPUT, pin.c_str(), SRV_DT_INT);
+    added.u.para.flag176 = 1;
+    tvtest::setValue(added, "42");
+    std::uint64_t old = *k.type;
+    std::uint64_t id = k.byId ? old : 0;
+    std::int32_t messages = -1;
+    ASSERT_EQ(read(typ_Y5BlockTypeUpdateV6_0(plant.cpu, family, k.list->head(), &id, &messages, TV_OWN_TRANSACTION)).id,
+              RES_OK)
+        << k.what;
+    EXPECT_NE(id, 0u) << k.what;
+    EXPECT_NE(id, old) << k.what;
+    EXPECT_EQ(tvtest::kindOf(old), 0u) << k.what << ": the old type is gone";
+    EXPECT_EQ(tvtest::kindOf(id), OK_BLOCK_TYPE) << k.what;
+    for (std::uint64_t b : k.blocks) {
+      std::uint64_t of = 0;
+      ASSERT_EQ(read(gl_BlockTypeGet(b, &of, TV_OWN_TRANSACTION)).id, 0u) << k.what;
+      EXPECT_EQ(of, id) << k.what;
+      EXPECT_EQ(value(tvtest::paraOf(b, pin.c_str())), "INT#42") << k.what;
+    }
+    if (!k.blocks.empty()) {
+      EXPECT_EQ(value(tvtest::paraOf(b1, "IN1")), "REAL#9.25") << k.what << ": values stay";
+    }
+    // The type is found again by its name and matches the list.
+    std::uint16_t count = 0;
+    EXPECT_EQ(read(gl_BlockTypePoCountGet(plant.cpu, id, &count, TV_OWN_TRANSACTION)).id, 0u) << k.what;
+    EXPECT_EQ(read(typ_Y5BlockTypeIdentityCheck(plant.cpu, k.list->head(), TV_OWN_TRANSACTION)).id, RES_OK)
+        << k.what;
+    *k.type = id;
+  }
 }
 
 }  // namespace

@@ -254,9 +254,10 @@ uint64_t srv_JixObjectToCtrlVariableAttrPropagateAndWrite(uint16_t t, uint8_t wh
   if ((wanted & SRV_PROPAGATE_DATA_TYPE) && !cv::dataTypeOfParaType(talvex::rec::para_type::dataType.get(type), &dataType))
     return answer(SRV_CTRL_DATA_TYPE_REFUSED, F_PROPAGATE);
   const std::uint8_t direction = talvex::rec::para_type::direction.get(type) == 2 ? 2 : 1;
+  // A parameter keeps its comment (80 characters) as its own attribute.
   char comment[SRV_COMMENT_SIZE] = {};
   if (wanted & SRV_PROPAGATE_COMMENT)
-    if (std::uint64_t e = srv_ObjectCommentGet(t, para, comment); eid(e)) return e;
+    if (std::uint64_t e = srv_ParaCommGet(t, para, comment); eid(e)) return e;
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_PROPAGATE);
   if (wanted & (SRV_PROPAGATE_DATA_TYPE | SRV_PROPAGATE_DIRECTION)) {

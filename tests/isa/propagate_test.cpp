@@ -55,6 +55,7 @@ class Propagate : public IsaFixture {
 
 TEST_F(Propagate, DeletingAConnectionGivesTheTiedVariableItsParametersDataType) {
   ASSERT_EQ(attributes(v).DataType.value, 2);
+  const std::int32_t otherType = attributes(other).DataType.value;
   ASSERT_EQ(read(isa_ConnectSet(v, other, kOwn)).id, 0u);
   ASSERT_EQ(read(isa_ConnectDelete(v, other, kOwn)).id, 0u);
   CtrlVariableAttr got = attributes(v);
@@ -62,7 +63,7 @@ TEST_F(Propagate, DeletingAConnectionGivesTheTiedVariableItsParametersDataType) 
   EXPECT_EQ(got.Direction.value, 3) << "the direction the user gave stays";
   EXPECT_STREQ(got.Comment.value, "own comment") << "so does the comment";
   // The untied far end has nothing to take: the delete still succeeds.
-  EXPECT_EQ(attributes(other).DataType.value, 0);
+  EXPECT_EQ(attributes(other).DataType.value, otherType);
 }
 
 TEST_F(Propagate, TheServerCopiesTheAttributesItIsAskedFor) {

@@ -98,19 +98,6 @@ namespace {
 alignas(8) thread_local std::uint8_t g_eleLinkCursor[16];
 alignas(8) thread_local std::uint8_t g_eleAssignedCursor[8];
 
-// The control-variable data type of a parameter type's data type code; false
-// for a code without one.
-bool variableDataType(std::uint16_t code, std::uint8_t* mapped) {
-  static constexpr std::uint16_t kFrom[] = {0, 1, 2, 4, 5, 6, 7, 8, 17, 33, 35, 43, 64, 254, 255};
-  static constexpr std::uint8_t kTo[] = {0, 1, 20, 17, 2, 18, 3, 4, 21, 5, 3, 19, 5, 1, 4};
-  for (std::size_t i = 0; i < sizeof kFrom / sizeof kFrom[0]; ++i)
-    if (kFrom[i] == code) {
-      *mapped = kTo[i];
-      return true;
-    }
-  return false;
-}
-
 std::uint16_t storedKindOf(std::int32_t kind) {
   switch (kind) {
     case COK_CTRL_VARIABLE: return OK_CTRL_VARIABLE;
@@ -347,7 +334,7 @@ TALVEX_API TvResult isa_CtrlObjectCreate(TvObjectId parentId, TvObjectId chartOb
     if (!recordHolds(paraType, rec::para_type::kSize)) return c.fail(RES_DB_INCONSISTENT, 125);
     signal[24] = '\0';
     if (signal[0] == '\0') rec::para_type::name.get(pt, signal, sizeof signal);
-    if (!variableDataType(rec::para_type::dataType.get(pt), &mappedType)) return c.fail(0x100CE, 130);
+    if (!cv::dataTypeOfParaType(rec::para_type::dataType.get(pt), &mappedType)) return c.fail(0x100CE, 130);
     typeMapped = true;
     if (name[0] == '\0') copyText(name, signal, 24);
     if (std::uint64_t r = srv_ObjectCommentGet(c.t(), chartObjectId, comment); failed(r)) return c.callee(r, 131);

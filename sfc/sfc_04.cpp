@@ -377,7 +377,17 @@ TALVEX_API TvResult sfc_FunctionTypeInterfaceGetV8_2(TvObjectId functionType, Ou
     if (code) return c.fail(code, 7);
     OutSfcFunctionTypePara para{};
     fillPin(pin, v, &para, false);
-    pins->Append(para);
+    // A function whose operator row carries a first integer shows only its
+    // pins IN1 (as IN) and OUT, an input marked at +84. No row of the table
+    // carries one.
+    bool listed = true;
+    if (out->first != 0) {
+      const bool in1 = std::strcmp(para.name, "IN1") == 0;
+      listed = in1 || std::strcmp(para.name, "OUT") == 0;
+      if (in1) std::strcpy(para.name, "IN");
+      if (para.pinKind == 1) para.attribute538 = 1;
+    }
+    if (listed) pins->Append(para);
     if (e == TMS_LINK_LAST) break;
   }
   return c.ok();

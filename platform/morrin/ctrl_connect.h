@@ -51,9 +51,20 @@ uint64_t srv_ConnectDeleteV811(uint16_t t, uint64_t first, uint64_t second, SrvC
 // The object connected to a control module or assignment (its first kind-19
 // connection). SRV_CTRL_NO_CONNECTION when none is.
 uint64_t srv_ConnectedCtrlObjectGet(uint16_t t, uint64_t object, uint64_t* other);
-// Brings a control variable's attributes up to date with the parameter it is
-// tied to (its data type from the parameter type); SRV_CTRL_BAD_ATTR when it
-// is tied to none. which, reserved: as the callers pass them (0).
+// Brings attributes of a control variable up to date with the parameter it is
+// tied to, as a variable made for that parameter takes them, and writes them.
+// which: the attributes, a set of SRV_PROPAGATE_ bits; 0 the data type (the
+// attribute a tied variable takes from its parameter alone): the data type
+// from the parameter type's, the direction (2 for an output parameter, else
+// 1), the comment the parameter's. reserved: 0. SRV_CTRL_BAD_ATTR when the
+// variable is tied to no parameter, SRV_CTRL_DATA_TYPE_REFUSED for a data
+// type a control variable cannot take, TMS_BAD_ARGUMENT for other bits or a
+// reserved value other than 0.
+#define SRV_PROPAGATE_DATA_TYPE 1u
+#define SRV_PROPAGATE_DIRECTION 2u
+#define SRV_PROPAGATE_COMMENT 4u
+#define SRV_PROPAGATE_ALL 7u
+#define SRV_CTRL_DATA_TYPE_REFUSED 0x100CEu
 uint64_t srv_JixObjectToCtrlVariableAttrPropagateAndWrite(uint16_t t, uint8_t which, uint64_t variable,
                                                           int32_t reserved);
 // The connections of an object, one per call; the server keeps the position.

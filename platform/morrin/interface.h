@@ -33,7 +33,10 @@ extern "C" {
 // a STRUCT type of its own, held by the chart's interface object; the
 // parameter types of the items under it are that type's members, those of the
 // body's items the interface object's. A structure keeps its data type, and no
-// item becomes a structure later (SRV_ITEM_DATA_TYPE).
+// item becomes a structure later (SRV_ITEM_DATA_TYPE). An item of a declared
+// type (SRV_DT_NAMED, values.h) names a STRUCT data type declared in the
+// chart's CPU by its type text, attribute 8 (SRV_ITEM_DATA_TYPE when it names
+// none, also when an attribute set changes it), and has no value.
 // Answers the name check's codes (0x1000A, 0x1008D), SRV_ITEM_NAME_IN_USE,
 // SRV_ITEM_CLASS, SRV_ITEM_DATA_TYPE, SRV_ITEM_LENGTH, SRV_ITEM_POSITION,
 // SRV_ITEM_NO_STRUCTURE, the value answers of values.h and the attribute

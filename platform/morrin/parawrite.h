@@ -202,11 +202,14 @@ uint64_t srv_CpuCpuIkConnectExist(uint16_t t, uint64_t a, uint64_t b, uint64_t* 
                                   uint64_t* sink, int32_t* count);
 
 // The tag of a parameter (SRV_TAG_SIZE bytes): "block.parameter", or the
-// item's name for an interface item; structure elements add ".element".
+// item's name for an interface item; structure elements add ".element". A
+// parameter type's is "block type.parameter type", an EM parameter type's its
+// name.
 uint64_t srv_ObjectId_2_Tag(uint16_t t, uint64_t para, char* tag);
 // The object bearing a tag inside a container: kind OK_PARA in a chart body
 // ("block.parameter" or an interface item) or in a block ("parameter"),
-// OK_PARA_TYPE in a block type ("parameter type"). Elements add ".element".
+// OK_PARA_TYPE in a block type ("parameter type"), OK_EM_PARA_TYPE in an EM
+// type (its name). Elements add ".element".
 uint64_t srv_Tag_2_ObjectId(uint16_t t, uint64_t body, const char* tag, uint64_t* para, uint16_t kind);
 
 // Variable paths. A path names a parameter from a start object: from a chart or

@@ -163,7 +163,8 @@ uint64_t srv_SubRoutineCreate(uint16_t t, uint64_t sequence, uint64_t operand, c
                               uint64_t* subroutine);
 // A copy of a function type (a control module) under parent (a subroutine)
 // after position (parent itself: first): its record with the type's name in
-// +509, not marked as a type, named "<type name><n>". options
+// +509, named "<type name><n>"; the copy of a standard function keeps the
+// standard-function byte (+439) and name (+372). options
 // (SRV_COPY_OPTIONS_SIZE bytes, may be null): u64 +0 the pin a nested copy
 // serves (CtrlModuleRecord +281).
 #define SRV_COPY_OPTIONS_SIZE 56

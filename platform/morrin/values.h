@@ -31,6 +31,9 @@ extern "C" {
 #define SRV_DT_STRUCT 43
 #define SRV_DT_STRING 64
 #define SRV_DT_STRING_254 33  // STRING[254]: its values as STRING
+// An item of a declared type: its type text (parameter attribute 8) names a
+// STRUCT data type declared in the CPU; no value of its own.
+#define SRV_DT_NAMED 8
 #define SRV_STRING_MAX 254  // longest STRING[n]
 
 // Notations.

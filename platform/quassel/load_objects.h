@@ -12,8 +12,10 @@ extern "C" {
 // last reset, kept under the program (key kind TMS_KK_LOAD_OBJECT). StateGet
 // answers 0 when there are any, TMS_NO_LOAD_OBJECTS (36) when there are none;
 // ResetAll drops them. Add registers one object with its program.
-// The number of the database that holds an object (one database per process:
-// 1); RES_NOT_FOUND for no object.
+// The number of the database that holds an object: a project is the top of a
+// database, and the projects of the store are numbered from 1 in the order
+// they were made; an object that lies in no project answers 0. RES_NOT_FOUND
+// for no object.
 #define TMS_KK_LOAD_OBJECT 266
 #define TMS_NO_LOAD_OBJECTS 36u
 uint64_t tms_LoadObjectsStateGet(uint16_t t, uint64_t program);

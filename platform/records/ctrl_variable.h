@@ -32,4 +32,17 @@ inline constexpr Bytes attributes{1008, 892};
 inline constexpr std::size_t kSize = roundSize(1900);  // largest offset + width in use
 static_assert(attributes.end() <= kSize);
 
+// The control-variable data type code for a parameter type's data type code;
+// false for a data type a control variable cannot take.
+inline bool dataTypeOfParaType(std::uint16_t code, std::uint8_t* mapped) {
+  static constexpr std::uint16_t kFrom[] = {0, 1, 2, 4, 5, 6, 7, 8, 17, 33, 35, 43, 64, 254, 255};
+  static constexpr std::uint8_t kTo[] = {0, 1, 20, 17, 2, 18, 3, 4, 21, 5, 3, 19, 5, 1, 4};
+  for (std::size_t i = 0; i < sizeof kFrom / sizeof kFrom[0]; ++i)
+    if (kFrom[i] == code) {
+      *mapped = kTo[i];
+      return true;
+    }
+  return false;
+}
+
 }  // namespace talvex::rec::ctrl_variable

@@ -14,6 +14,8 @@
 #include <records/ctrl_connection.h>
 #include <records/ctrl_module.h>
 #include <records/ctrl_variable.h>
+#include <records/para.h>
+#include <records/para_type.h>
 #include <records/signal_connector.h>
 
 #include "ctrl_store.h"
@@ -226,13 +228,47 @@ uint64_t srv_ConnectedCtrlObjectGet(uint16_t t, uint64_t object, uint64_t* other
 uint64_t srv_JixObjectToCtrlVariableAttrPropagateAndWrite(uint16_t t, uint8_t which, uint64_t variable,
                                                           int32_t reserved) {
   MORRIN_INJECT("srv_JixObjectToCtrlVariableAttrPropagateAndWrite", F_PROPAGATE);
-  (void)which;
-  (void)reserved;
+  if (reserved != 0 || (which & ~SRV_PROPAGATE_ALL)) return answer(TMS_BAD_ARGUMENT, F_PROPAGATE);
+  const std::uint8_t wanted = which ? which : SRV_PROPAGATE_DATA_TYPE;
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, variable, OK_CTRL_VARIABLE, cv::kSize, &r)) return answer(e, F_PROPAGATE);
   std::vector<std::uint64_t> tied;
   if (std::uint32_t e = childrenGet(t, LK_CTRL_TIE, variable, &tied)) return answer(e, F_PROPAGATE);
-  return tied.empty() ? answer(SRV_CTRL_BAD_ATTR, F_PROPAGATE) : 0;
+  std::uint64_t para = 0;
+  for (std::uint64_t object : tied) {
+    std::uint16_t k = OK_NONE;
+    if (std::uint32_t e = kindGet(object, &k)) return answer(e, F_PROPAGATE);
+    if (k == OK_PARA) {
+      para = object;
+      break;
+    }
+  }
+  if (!para) return answer(SRV_CTRL_BAD_ATTR, F_PROPAGATE);
+  const void* p = nullptr;
+  if (std::uint32_t e = readRec(t, para, OK_PARA, talvex::rec::para::kSize, &p)) return answer(e, F_PROPAGATE);
+  const void* type = nullptr;
+  if (std::uint32_t e = readRec(t, talvex::rec::para::paraTypeId.get(p), OK_PARA_TYPE, talvex::rec::para_type::kSize, &type))
+    return answer(e, F_PROPAGATE);
+  // As a variable made for the parameter takes them.
+  std::uint8_t dataType = 0;
+  if ((wanted & SRV_PROPAGATE_DATA_TYPE) && !cv::dataTypeOfParaType(talvex::rec::para_type::dataType.get(type), &dataType))
+    return answer(SRV_CTRL_DATA_TYPE_REFUSED, F_PROPAGATE);
+  const std::uint8_t direction = talvex::rec::para_type::direction.get(type) == 2 ? 2 : 1;
+  // A parameter keeps its comment (80 characters) as its own attribute.
+  char comment[SRV_COMMENT_SIZE] = {};
+  if (wanted & SRV_PROPAGATE_COMMENT)
+    if (std::uint64_t e = srv_ParaCommGet(t, para, comment); eid(e)) return e;
+  Nested n(t);
+  if (n.begun()) return answer(n.begun(), F_PROPAGATE);
+  if (wanted & (SRV_PROPAGATE_DATA_TYPE | SRV_PROPAGATE_DIRECTION)) {
+    void* w = nullptr;
+    if (std::uint32_t e = writeRec(n.t(), variable, OK_CTRL_VARIABLE, cv::kSize, &w)) return answer(e, F_PROPAGATE);
+    if (wanted & SRV_PROPAGATE_DATA_TYPE) cv::dataType.set(w, dataType);
+    if (wanted & SRV_PROPAGATE_DIRECTION) cv::direction.set(w, direction);
+  }
+  if (wanted & SRV_PROPAGATE_COMMENT)
+    if (std::uint64_t e = srv_ObjectCommentSet(n.t(), variable, comment); eid(e)) return e;
+  return answer(n.commit(), F_PROPAGATE);
 }
 
 uint64_t srv_CtrlConnectionsGetV811(uint16_t t, int32_t mode, int32_t connectionClass, uint64_t object,

@@ -128,11 +128,61 @@ struct NewItem {
   std::string value;  // in any accepted notation
 };
 
-std::uint32_t newItemCheck(std::uint16_t t, std::uint64_t parent, std::uint64_t position, const NewItem& n) {
+// The STRUCT data type declared in the CPU of a body under a name: keyed
+// under the CPU's program (the type writers') or under the CPU itself (the
+// variable-type writers'). 0 when there is none.
+std::uint32_t declaredStructOf(std::uint16_t t, std::uint64_t body, const std::string& name, std::uint64_t* found) {
+  *found = 0;
+  if (name.empty() || name.size() > rec::data_type::name.width) return 0;
+  std::uint64_t cpu = 0, program = 0;
+  if (std::uint32_t e = cpuGet(t, body, &cpu)) return e;
+  if (std::uint32_t e = eid(srv_ReplicationIdGet(t, cpu, &program))) return e;
+  for (std::uint64_t owner : {program, cpu}) {
+    std::uint64_t id = 0;
+    std::uint32_t e = eid(tms_KeyFind(t, owner, KK_DATA_TYPE, name.c_str(), nullptr, &id));
+    if (e == TMS_KEY_NOT_FOUND) continue;
+    if (e) return e;
+    if (kindOf(id) == OK_STRUCT_TYPE) {
+      *found = id;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+// An item of a declared type (SRV_DT_NAMED) names its STRUCT data type by its
+// type text, attribute 8 (given, and naming a STRUCT type declared in the
+// chart's CPU: else SRV_ITEM_DATA_TYPE); like a structure it has no value.
+std::uint32_t namedTypeCheck(std::uint16_t t, std::uint64_t body, const void* attributes) {
+  namespace ps = rec::para_attr_set;
+  if (ps::set8.get(attributes) != 1) return SRV_ITEM_DATA_TYPE;
+  char text[258] = {};
+  ps::text8.get(attributes, text, sizeof text);
+  std::uint64_t declared = 0;
+  if (std::uint32_t e = declaredStructOf(t, body, text, &declared)) return e;
+  return declared ? 0 : SRV_ITEM_DATA_TYPE;
+}
+
+// A new type text for an item of a declared type must name one as well.
+std::uint32_t typeTextCheck(std::uint16_t t, std::uint64_t item, const void* attributes) {
+  if (rec::para_attr_set::set8.get(attributes) != 1) return 0;
+  const void* type = nullptr;
+  if (std::uint32_t e = readRec(t, typeIdOf(t, item), OK_PARA_TYPE, pt::kSize, &type)) return e;
+  if (pt::dataType.get(type) != SRV_DT_NAMED) return 0;
+  return namedTypeCheck(t, itemBody(t, item), attributes);
+}
+
+std::uint32_t newItemCheck(std::uint16_t t, std::uint64_t parent, std::uint64_t position, const NewItem& n,
+                           const void* attributes) {
   if (std::uint32_t e = placeCheck(t, parent, position)) return e;
   if (std::uint32_t e = nameRefused(n.name.c_str())) return e;
   if (nameTaken(t, parent, n.name.c_str(), 0)) return SRV_ITEM_NAME_IN_USE;
   if (n.itemClass < 1 || n.itemClass > 3) return SRV_ITEM_CLASS;
+  if (n.dataType == SRV_DT_NAMED) {
+    const std::uint64_t body = kindOf(parent) == OK_JIX_BODY ? parent : itemBody(t, parent);
+    if (std::uint32_t e = namedTypeCheck(t, body, attributes)) return e;
+    return n.value.empty() ? 0 : SRV_ITEM_VALUE;
+  }
   if (std::uint32_t e = dataTypeCheck(n.dataType, n.length, true)) return e;
   // A structure has no value of its own: its elements have.
   if (n.dataType == SRV_DT_STRUCT) return n.value.empty() ? 0 : SRV_ITEM_VALUE;
@@ -164,7 +214,8 @@ std::uint32_t makeItem(std::uint16_t t, std::uint64_t parent, std::uint64_t posi
   std::uint64_t previous = position == parent ? owner : position ? typeIdOf(t, position) : 0;
   std::uint64_t type = 0;
   std::uint32_t r = paraTypeAdd(t, owner, n.name.c_str(), static_cast<std::uint8_t>(n.itemClass),
-                                static_cast<std::uint16_t>(n.dataType), n.length, n.value.c_str(), previous, &type);
+                                static_cast<std::uint16_t>(n.dataType), n.length, n.value.c_str(), previous, &type,
+                                false, true);
   if (r) return r == SRV_NAME_IN_USE ? SRV_ITEM_NAME_IN_USE : r;
   std::uint64_t structType = 0;
   if (n.dataType == SRV_DT_STRUCT) {
@@ -223,7 +274,7 @@ NewItem itemFor(std::uint16_t t, std::uint64_t parent, const void* insert) {
 std::uint32_t insertCheck(std::uint16_t t, std::uint64_t parent, std::uint64_t position, const void* insert,
                           const void* attributes) {
   if (!insert || !attributes) return TMS_BAD_ARGUMENT;
-  if (std::uint32_t e = newItemCheck(t, parent, position, itemFor(t, parent, insert))) return e;
+  if (std::uint32_t e = newItemCheck(t, parent, position, itemFor(t, parent, insert), attributes)) return e;
   bool nothing = true;
   return attrCheck(attributes, true, &nothing);
 }
@@ -393,6 +444,7 @@ uint64_t srv_JixParaAttributesCheck(uint16_t t, uint64_t item, const void* attri
   (void)ext;
   if (!attributes) return fail(TMS_BAD_ARGUMENT, F_ATTR_CHECK);
   if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_ATTR_CHECK);
+  if (std::uint32_t e = typeTextCheck(t, item, attributes)) return fail(e, F_ATTR_CHECK);
   bool nothing = true;
   return fail(attrCheck(attributes, true, &nothing), F_ATTR_CHECK);
 }
@@ -401,6 +453,7 @@ uint64_t srv_JixParaAttributesSet(uint16_t t, uint64_t item, const void* attribu
   MORRIN_INJECT("srv_JixParaAttributesSet", F_ATTR_SET);
   if (!attributes) return fail(TMS_BAD_ARGUMENT, F_ATTR_SET);
   if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_ATTR_SET);
+  if (std::uint32_t e = typeTextCheck(t, item, attributes)) return fail(e, F_ATTR_SET);
   bool nothing = true;
   if (std::uint32_t e = attrCheck(attributes, true, &nothing)) return fail(e, F_ATTR_SET);
   Nested n(t);
@@ -509,8 +562,9 @@ uint64_t srv_TextToIecConvert(uint16_t t, int32_t dataType, uint16_t length, cha
   std::string given(buffer, strnlen(buffer, 257));
   // Data type 0: whether the text is a value at all; it stays as it is.
   if (dataType == 0) return fail(untypedConstant(given.c_str()), F_TEXT_TO_IEC);
-  // A STRUCT has no value text of its own.
-  if (dataType == SRV_DT_STRUCT) return given.empty() ? 0 : fail(SRV_ITEM_VALUE, F_TEXT_TO_IEC);
+  // A STRUCT, or a declared type, has no value text of its own.
+  if (dataType == SRV_DT_STRUCT || dataType == SRV_DT_NAMED)
+    return given.empty() ? 0 : fail(SRV_ITEM_VALUE, F_TEXT_TO_IEC);
   std::string stored;
   if (std::uint32_t e = toIec(static_cast<std::uint16_t>(dataType), length, given.c_str(), &stored))
     return fail(e == RES_INVALID_VALUE ? SRV_ITEM_DATA_TYPE : e, F_TEXT_TO_IEC);
@@ -560,11 +614,22 @@ uint64_t srv_ParaInterfaceItemCopy(uint16_t t, int32_t mode, uint64_t chart, uin
     std::uint64_t previous = 0;
     position = eid(tmsPrevSibling(t, LK_CONTENT, position, &previous)) == 0 ? previous : into;
   }
-  if (std::uint32_t e = newItemCheck(t, into, position == into ? 0 : position, n)) return fail(e, F_COPY);
+  // The type text of a declared type goes with the copy.
+  namespace ps = rec::para_attr_set;
+  std::uint8_t stored[ps::kSize];
+  if (std::uint32_t e = attrRead(t, para, stored)) return fail(e, F_COPY);
+  std::uint8_t typeText[ps::kSize] = {};
+  if (n.dataType == SRV_DT_NAMED && ps::set8.get(stored) == 1) {
+    ps::set8.set(typeText, 1);
+    std::memcpy(typeText + ps::text8.off, stored + ps::text8.off, ps::text8.width);
+  }
+  if (std::uint32_t e = newItemCheck(t, into, position == into ? 0 : position, n, typeText)) return fail(e, F_COPY);
   Nested nt(t);
   if (nt.begun()) return fail(nt.begun(), F_COPY);
   std::uint64_t id = 0;
   if (std::uint32_t e = makeItem(nt.t(), into, position, n, &id)) return fail(e, F_COPY);
+  if (n.dataType == SRV_DT_NAMED)
+    if (std::uint32_t e = attrApply(nt.t(), id, typeText, 0, nullptr)) return fail(e, F_COPY);
   if (std::uint32_t e = nt.commit()) return fail(e, F_COPY);
   *item = id;
   return 0;

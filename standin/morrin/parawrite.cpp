@@ -29,6 +29,7 @@
 #include "records/jix_body.h"
 #include "records/para.h"
 #include "records/para_type.h"
+#include "records/em_para_type.h"
 
 namespace talvex::morrin {
 namespace {
@@ -1313,9 +1314,16 @@ uint64_t srv_ObjectId_2_Tag(uint16_t t, uint64_t para, char* tag) {
     text = std::string(typeName) + "." + name;
   } else if (kind == OK_PARA) {
     if (std::uint32_t e = tagOf(t, para, &text)) return fail(e, F_TO_TAG);
+  } else if (kind == OK_EM_PARA_TYPE) {
+    // An EM parameter type: its name, unique within its EM type (the EM type
+    // has no name of its own, and is the block type's only one).
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, para, OK_EM_PARA_TYPE, rec::em_para_type::kSize, &r)) return fail(e, F_TO_TAG);
+    char name[rec::em_para_type::emText.width + 1];
+    rec::em_para_type::emText.get(r, name, sizeof name);
+    text = name;
   } else {
-    // EM parameter types are not kept by this server.
-    return fail(kind == OK_NONE ? RES_NOT_FOUND : (kind == OK_EM_PARA_TYPE ? RES_NOT_SUPPORTED : RES_NOT_PARA), F_TO_TAG);
+    return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_TO_TAG);
   }
   if (text.size() >= SRV_TAG_SIZE) return fail(RES_INVALID_VALUE, F_TO_TAG);
   std::memcpy(tag, text.c_str(), text.size());
@@ -1332,6 +1340,28 @@ uint64_t srv_Tag_2_ObjectId(uint16_t t, uint64_t body, const char* tag, uint64_t
     if (container != OK_BLOCK_TYPE) return fail(RES_NOT_BLOCK_TYPE, F_FROM_TAG);
     if (n == 0 || n >= SRV_TAG_SIZE) return fail(SRV_TAG_NOT_FOUND, F_FROM_TAG);
     *para = paraTypeNamed(t, body, std::string(tag, n));
+    return *para ? 0 : fail(SRV_TAG_NOT_FOUND, F_FROM_TAG);
+  }
+  if (kind == OK_EM_PARA_TYPE) {
+    // An EM parameter type of an EM type, by its name.
+    if (container != OK_EM_TYPE) return fail(RES_WRONG_KIND, F_FROM_TAG);
+    if (n == 0 || n >= SRV_TAG_SIZE) return fail(SRV_TAG_NOT_FOUND, F_FROM_TAG);
+    const std::string name(tag, n);
+    std::uint32_t readFailure = 0;
+    std::uint32_t e = eachChild(t, LK_EM_PARA_TYPE, body, [&](std::uint64_t child) {
+      const void* r = nullptr;
+      if (*para || readFailure || kindOf(child) != OK_EM_PARA_TYPE) return;
+      if (std::uint32_t x = readRec(t, child, OK_EM_PARA_TYPE, rec::em_para_type::kSize, &r)) {
+        readFailure = x;
+        return;
+      }
+      if (rec::em_para_type::emText.equals(r, name.c_str())) *para = child;
+    });
+    if (!e) e = readFailure;
+    if (e) {
+      *para = 0;
+      return fail(e, F_FROM_TAG);
+    }
     return *para ? 0 : fail(SRV_TAG_NOT_FOUND, F_FROM_TAG);
   }
   if (kind != OK_PARA) return fail(RES_NOT_SUPPORTED, F_FROM_TAG);

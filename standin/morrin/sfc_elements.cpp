@@ -481,7 +481,8 @@ uint64_t srv_CtrlModuleCopy(uint16_t t, uint64_t functionType, uint64_t parent, 
   void* r = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_CTRL_MODULE, cm::kSize, &r)) return fail(e, F_MODULE_COPY);
   std::memcpy(static_cast<std::uint8_t*>(r) + 2, bytes.data() + 2, cm::kSize - 2);
-  cm::standardFunction.set(r, 0);
+  // The standard-function byte stays: the readers of a subroutine's calls
+  // tell a call of a standard function by it.
   cm::functionTypeName.set(r, typeName);
   cm::name.set(r, name.c_str());
   cm::nestedCopyVar.set(r, forPin);

@@ -15,9 +15,12 @@ std::uint32_t resourceNumber(std::uint16_t t, std::uint64_t resource, std::uint1
 // defaultValue (chart notation; null or empty: the data type's default).
 // Answers as srv_ParaTypeCreate (typewrite.h). tailNameFree: a parameter
 // type of the same name standing after previous does not refuse the name.
+// namedType: the data type SRV_DT_NAMED (values.h) is taken as well (a Jix
+// chart's interface items of a declared type).
 std::uint32_t paraTypeAdd(std::uint16_t t, std::uint64_t owner, const char* name, std::uint8_t direction,
                           std::uint16_t dataType, std::uint16_t length, const char* defaultValue,
-                          std::uint64_t previous, std::uint64_t* paraType, bool tailNameFree = false);
+                          std::uint64_t previous, std::uint64_t* paraType, bool tailNameFree = false,
+                          bool namedType = false);
 // A block type made through srv_BlockTypeCreate from a name (longer than 24
 // characters: 0x1008D), a type class and a comment (at most 80 characters).
 std::uint64_t blockTypeMake(std::uint16_t t, std::uint64_t cpu, const char* name, std::uint8_t typeKind,

@@ -636,8 +636,9 @@ uint64_t srv_DatatypeDefaultValueGet(uint16_t t, uint64_t object, uint16_t dataT
   MORRIN_INJECT("srv_DatatypeDefaultValueGet", F_DEFAULT);
   (void)t, (void)object;
   if (!value || size == 0) return fail(TMS_BAD_ARGUMENT, F_DEFAULT);
-  // A STRUCT has no value of its own: its default is the empty text.
-  if (dataType == SRV_DT_STRUCT) {
+  // A STRUCT, or a declared type, has no value of its own: its default is
+  // the empty text.
+  if (dataType == SRV_DT_STRUCT || dataType == SRV_DT_NAMED) {
     value[0] = '\0';
     return 0;
   }

@@ -103,8 +103,24 @@ uint64_t tms_DatabaseIdGet(uint64_t object, uint16_t* database) {
   if (!database) return answer(TMS_BAD_ARGUMENT, F_DATABASE_ID);
   *database = 0;
   if (kindOfObject(object) == OK_NONE) return answer(RES_NOT_FOUND, F_DATABASE_ID);
-  // One database per process: every object lives in the one that is open.
-  *database = 1;
+  // A project is the top of a database: the object's database is that of the
+  // project its owners lead up to, numbered from 1 in the order the store's
+  // projects were made (by id). An object in no project answers 0.
+  const auto& s = talvex::quassel::store();
+  const talvex::quassel::Object* o = s.find(object);
+  for (std::size_t depth = 0; o && o->kind != OK_PROJECT && o->owner; ++depth) {
+    if (depth > 4096) return answer(RES_DB_INCONSISTENT, F_DATABASE_ID);
+    o = s.find(o->owner);
+  }
+  if (!o || o->kind != OK_PROJECT) return 0;
+  std::uint32_t number = 0;
+  if (const auto* projects = s.ofKind(OK_PROJECT))
+    for (std::uint64_t id : *projects) {
+      ++number;
+      if (id == o->id) break;
+    }
+  if (number > 0xFFFF) return answer(RES_DB_INCONSISTENT, F_DATABASE_ID);
+  *database = static_cast<std::uint16_t>(number);
   return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "morrin/control.h"
 #include "support/charts.h"
 #include "support/fixture.h"
+#include "support/projects.h"
 #include "support/y5.h"
 #include "morrin/values.h"
 
@@ -481,6 +482,41 @@ TEST_F(Loading, LoadingControlInformationIsAbsentForABlockWithoutMappingResults)
   tvtest::Word w = read(gen_LoadingCtrlInfoOfY5BlockGet(ob35, &present, &info, kOwn));
   EXPECT_EQ(w.id, RES_WRONG_KIND) << "an OB has none";
   EXPECT_EQ(w.location, 2);
+}
+
+// A project is the top of a database: blocks of two projects lie in two
+// databases and cannot depend on each other; blocks of two CPUs of one
+// project can.
+TEST_F(Loading, ADependencyStaysInsideTheDatabaseOfItsProject) {
+  const tvtest::Y5Plant other = tvtest::makeY5Plant();
+  const std::uint64_t otherFc = tvtest::makeY5Block(other.program, OK_Y5_FC, 3);
+  std::uint16_t here = 0, there = 0, chartHere = 0;
+  ASSERT_EQ(read(tms_DatabaseIdGet(fc3, &here)).id, 0u);
+  ASSERT_EQ(read(tms_DatabaseIdGet(otherFc, &there)).id, 0u);
+  ASSERT_EQ(read(tms_DatabaseIdGet(chart, &chartHere)).id, 0u);
+  EXPECT_NE(here, 0u);
+  EXPECT_NE(here, there);
+  EXPECT_EQ(chartHere, here);
+  std::uint16_t none = 7;
+  EXPECT_EQ(read(tms_DatabaseIdGet(otherFc + 100000, &none)).id, RES_NOT_FOUND);
+  EXPECT_EQ(none, 0u);
+
+  Y5BlockRef first{0, 0, {0, 0}, fc3};
+  Y5BlockRef second{0, 0, {0, 0}, otherFc};
+  tvtest::Word w = read(gen_Y5DependenceOnLoadingSet(y5.plant.cpu, &first, &second, kOwn));
+  EXPECT_EQ(w.id, RES_INVALID_VALUE);
+  EXPECT_EQ(w.location, 12);
+  EXPECT_EQ(next(MODE_FIRST, fc3).end, RES_NO_DEPENDENCY);
+
+  const std::uint64_t cpu2 = tvtest::makeCpu(y5.plant.project, "CPU_2", CF_Y5);
+  std::uint64_t program2 = 0;
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), cpu2, &program2)).id, 0u);
+  }
+  const std::uint64_t neighbourFc = tvtest::makeY5Block(program2, OK_Y5_FC, 4);
+  second = Y5BlockRef{0, 0, {0, 0}, neighbourFc};
+  EXPECT_EQ(read(gen_Y5DependenceOnLoadingSet(y5.plant.cpu, &first, &second, kOwn)).id, RES_OK);
 }
 
 }  // namespace

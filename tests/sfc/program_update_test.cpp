@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <morrin.h>
+#include <talvex/gen_sfc_attrs.h>
 #include <morrin/globalvar.h>
 #include <morrin/sfc_elements.h>
 #include <morrin/sfc_tree.h>
@@ -947,6 +948,28 @@ TEST_F(Invocations, BadInvocationsAreRefusedAtTheirNodeWithNothingChanged) {
     EXPECT_EQ(bad->id, 0u) << c.name;
     EXPECT_EQ(quassel_ctl_Dump(), before) << c.name;
   }
+}
+
+// The copy of a standard function is read back by the generator as a call of
+// that standard function, with its operator.
+TEST_F(Invocations, ACopiedStandardFunctionIsInvokedAsOne) {
+  Tree<LEleNodeV8_2> tree;
+  LEleNodeV8_2* comparison = nullptr;
+  LEleNodeV8_2* m = call(&tree, "ADD", "A1", {{"IN1", "G1"}, {"IN2", "1"}}, &comparison);
+  ASSERT_EQ(update(&tree), RES_OK);
+  std::vector<Child> operands = childrenOf(comparison->id);
+  ASSERT_FALSE(operands.empty());
+  OutY5ProcedureV8_2 procedure{};
+  ASSERT_EQ(read(gen_Y5ProcedureGetV8_2(operands[0].rec.id, &procedure, kOwn)).id, RES_OK);
+  GenFunctionInvocationVectorV8_2 calls;
+  ASSERT_EQ(read(gen_Y5FunctionInvocationsGetV8_2(procedure.object, &calls, kOwn)).id, RES_OK);
+  ASSERT_EQ(calls.Size(), 1);
+  EXPECT_EQ(calls[0].module, m->id);
+  EXPECT_EQ(calls[0].standard, 1u);
+  EXPECT_EQ(calls[0].notStandard, 0u);
+  EXPECT_STREQ(calls[0].functionName, "ADD");
+  EXPECT_STREQ(calls[0].standardName, "A1");
+  EXPECT_STREQ(calls[0].operatorText, "+");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <morrin.h>
 #include <talvex/gen.h>
+#include <talvex/gen_loading.h>
+#include <talvex/gen_population.h>
 #include <talvex/gen_q2.h>
 #include <talvex/jix.h>
 #include <talvex/talvex.h>
@@ -23,6 +25,9 @@ using tvtest::read;
 constexpr std::uint16_t kOwn = TV_OWN_TRANSACTION;
 
 class FreshCpu : public tvtest::Fixture {};
+
+// The CPU a run's callback works on.
+std::uint64_t g_runCpu = 0;
 
 std::int32_t okRun(std::uint16_t, intptr_t calls) {
   ++*reinterpret_cast<int*>(calls);
@@ -148,6 +153,57 @@ TEST_F(FreshCpu, EveryQ2ProgramWriterWorksOnANewCpu) {
   w = read(gen_Q2DoCodeGeneration(cpu, okRun, reinterpret_cast<intptr_t>(&calls), kOwn));
   EXPECT_EQ(w.id, 0u) << std::hex << w.id << " at " << std::dec << w.location;
   EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+int g_dbs = 0;
+std::int32_t countDb(std::uint16_t, const OutY5DbInfo*) {
+  ++g_dbs;
+  return 0;
+}
+std::int32_t walkDbsInRun(std::uint16_t t, intptr_t result) {
+  g_dbs = 0;
+  *reinterpret_cast<std::uint64_t*>(result) = gen_Y5DbsTravers(static_cast<std::uint64_t>(g_runCpu), 1, 1, countDb, t);
+  return 0;
+}
+
+TEST_F(FreshCpu, DbsAProgramDeclaresForItselfAreDescribedAndLeftOutOfTheDbWalk) {
+  const tvtest::Plant plant = tvtest::makePlant(CF_Y5);
+  Y5BlockRef first{};
+  first.code = Y5_BLOCK_DB;
+  first.number = 200;
+  Y5BlockRef second = first;
+  second.number = 201;
+  auto w = read(gen_Y5DependenceOnLoadingSet(plant.cpu, &first, &second, kOwn));
+  ASSERT_EQ(w.id, 0u) << std::hex << w.id << " at " << std::dec << w.location;
+  ASSERT_NE(first.id, 0u);
+  ASSERT_NE(second.id, 0u);
+  for (Y5BlockRef* ref : {&first, &second}) {
+    OutY5DbInfo info;
+    std::memset(&info, 0x5A, sizeof info);
+    w = read(gen_Y5DbInfoGet(plant.cpu, ref, &info, kOwn));
+    ASSERT_EQ(w.id, 0u) << std::hex << w.id << " at " << std::dec << w.location;
+    EXPECT_EQ(info.dbKind, 0);
+    EXPECT_EQ(info.dbNumber, ref->number);
+    EXPECT_EQ(info.dbId, ref->id);
+    EXPECT_EQ(info.configObjectId, 0u);
+    EXPECT_EQ(info.ownerNumber, 0);
+    EXPECT_EQ(info.ownerKind, 0);
+  }
+  // The DB walk, by itself and inside a full run, passes over them.
+  g_dbs = 0;
+  w = read(gen_Y5DbsTravers(plant.cpu, 1, 1, countDb, kOwn));
+  EXPECT_EQ(w.id, 0u) << std::hex << w.id << " at " << std::dec << w.location;
+  EXPECT_EQ(g_dbs, 0);
+  g_runCpu = plant.cpu;
+  std::uint64_t inRun = ~0ull;
+  w = read(gen_Y5DoCodeGeneration(plant.cpu, walkDbsInRun, reinterpret_cast<intptr_t>(&inRun), kOwn));
+  EXPECT_EQ(w.id, 0u) << std::hex << w.id << " at " << std::dec << w.location;
+  EXPECT_EQ(read(inRun).id, 0u) << std::hex << read(inRun).id << " at " << std::dec << read(inRun).location;
+  EXPECT_EQ(g_dbs, 0);
 }
 
 }  // namespace

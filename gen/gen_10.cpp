@@ -125,7 +125,12 @@ std::uint64_t triggerOf(Call& c, std::uint64_t sequence, std::uint64_t* trigger,
       tms_PcLinkNextWithFilter(c.t(), MODE_FIRST, LK_ELEMENT, sequence, srv_SelectSeqTriggers, cursor, trigger);
   const std::uint32_t e = errorId(r);
   if (e == TMS_LINK_CHILD) return c.fail(RES_DB_INCONSISTENT, at.several);
-  if (e == TMS_LINK_NONE || e == TMS_LINK_END_FILTERED) return c.fail(RES_DB_INCONSISTENT, at.none);
+  if (e == TMS_LINK_NONE || e == TMS_LINK_END_FILTERED) {
+    if (at.none) return c.fail(RES_DB_INCONSISTENT, at.none);
+    *trigger = 0;
+    std::memset(name16, 0, 16);
+    return 0;
+  }
   if (e != TMS_LINK_LAST) return c.callee(r, at.walk);
   const void* tr = nullptr;
   if (std::uint64_t w = tms_ObjectRead(c.t(), *trigger, &tr); failed(w)) return c.callee(w, at.read);
@@ -181,7 +186,9 @@ using gen::sequenceFields;
 using gen::triggerOf;
 using gen::triggerParameter;
 
-constexpr SequenceAt kSequencesAt{6, 7, 8, 9, 10, {12, 13, 14, 15, 16}, 19, 20, 21};
+// A sequence made through the SFC editor may have no trigger: it is delivered
+// with its trigger fields zero.
+constexpr SequenceAt kSequencesAt{6, 7, 8, 9, 10, {12, 0, 14, 15, 16}, 19, 20, 21};
 constexpr SequenceAt kSequencerDbsAt{7, 8, 9, 10, 11, {12, 13, 14, 15, 16}, 17, 18, 19};
 
 std::uint64_t sequencesGet(Call& c, std::int32_t mode, std::uint64_t start, OutY5Sequence* out) {
@@ -210,7 +217,8 @@ std::uint64_t sequencesGet(Call& c, std::int32_t mode, std::uint64_t start, OutY
     if (!b.mapped) return c.fail(RES_INVALID_VALUE, 18);
     out->number98 = b.part.sfcBody.numberA;
   }
-  if (std::uint64_t r = triggerParameter(c, holder, out, kSequencesAt)) return r;
+  if (out->triggerId)
+    if (std::uint64_t r = triggerParameter(c, holder, out, kSequencesAt)) return r;
   return c.end(last ? RES_LAST_SEQUENCE : RES_OK, 24);
 }
 

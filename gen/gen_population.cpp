@@ -169,6 +169,9 @@ std::uint64_t describeDb(Call& c, std::uint64_t db, const void* d, OutY5DbInfo* 
       std::uint64_t config = 0;
       if (std::uint64_t r = configObjectOf(t, db, &config); failed(r)) return c.callee(r, 10);
       out->configObjectId = config;
+      // A DB the program declares for itself (a dependency on loading) has
+      // no configuration object and so no owner.
+      if (!config) return 0;
       switch (kindOf(config)) {
         case OK_BLOCK: {
           std::uint16_t failedAt = 0;

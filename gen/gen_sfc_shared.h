@@ -33,7 +33,8 @@ std::uint64_t nestedRead(Call& c);
 std::uint64_t sequencesCount(Call& c, std::uint64_t holder, std::uint16_t* count, std::uint16_t failAt,
                              std::uint16_t noneAt);
 
-// Where the steps of a sequence's trigger fail: more than one trigger, none,
+// Where the steps of a sequence's trigger fail: more than one trigger, none
+// (0: a sequence without a trigger is taken, its trigger id 0 and name empty),
 // a failed walk, a failed read, a record that is no trigger.
 struct TriggerAt {
   std::uint16_t several, none, walk, read, kind;

@@ -257,3 +257,10 @@ namespace talvex::morrin {
 std::uint32_t appendIds(SrvIdVector* v, const std::vector<std::uint64_t>& ids);
 std::uint32_t appendIds(SrvIdVector1* v, const std::vector<std::uint64_t>& ids);
 }  // namespace talvex::morrin
+
+namespace talvex::morrin {
+// Makes the mapping objects that a program of a CPU of the given family
+// carries (records/program_maps.h) where the program lacks them, in t. 0 or
+// the error id of the failed store call.
+std::uint32_t programMapsEnsure(std::uint16_t t, std::uint64_t program, std::uint8_t cpuFamily);
+}  // namespace talvex::morrin

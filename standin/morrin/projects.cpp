@@ -12,6 +12,7 @@
 #include <talvex/results.h>
 
 #include "inject.h"
+#include "model.h"
 #include "name_index.h"
 #include "records/as_task.h"
 #include "records/cpu.h"
@@ -92,7 +93,8 @@ std::uint64_t initTasks(std::uint16_t t, std::uint64_t cpu, std::int32_t fid, co
   TRY(kindIs(cpu, OK_CPU, RES_NOT_CPU, fid));
   const void* c = nullptr;
   TRY(tms_ObjectRead(t, cpu, &c));
-  if (!familyFits(rec::cpu::family.get(c))) return answer(RES_WRONG_CPU_FAMILY, fid);
+  const std::uint8_t family = rec::cpu::family.get(c);
+  if (!familyFits(family)) return answer(RES_WRONG_CPU_FAMILY, fid);
   std::uint64_t program = 0;
   TRY(srv_ReplicationIdGet(t, cpu, &program));
   std::uint64_t r = tms_PcLinkChildCheck(t, LK_RUN_SEQ, program);
@@ -112,6 +114,8 @@ std::uint64_t initTasks(std::uint16_t t, std::uint64_t cpu, std::int32_t fid, co
     if (entry.ob) TRY(makeOb(t, program, task, entry));
     if (std::uint32_t e = nameIndexAdd(t, OK_AS_TASK, program, entry.name, task)) return answer(e, fid, 2);
   }
+  // The program's mapping objects (its generation state, its tasks' maps).
+  if (std::uint32_t e = talvex::morrin::programMapsEnsure(t, program, family)) return answer(e, fid, 3);
   return srv_TimestampUpdate(t, program, 1, 0);
 }
 

@@ -14,6 +14,7 @@
 #include "records/resource.h"
 #include "records/watch_list.h"
 #include "records/watch_list_element.h"
+#include "records/program_maps.h"
 #include "records/y5_mapping.h"
 
 namespace talvex::morrin {
@@ -137,6 +138,46 @@ std::uint32_t removeList(std::uint16_t t, std::uint64_t list, bool whole) {
 using namespace talvex::morrin;
 namespace rec = talvex::rec;
 
+namespace talvex::morrin {
+
+std::uint32_t programMapsEnsure(std::uint16_t t, std::uint64_t program, std::uint8_t cpuFamily) {
+  namespace pm = rec::program_maps;
+  const pm::Family family = pm::familyOf(cpuFamily);
+  for (const pm::Map& map : pm::kMaps) {
+    if (map.family != family) continue;
+    std::vector<std::uint64_t> targets;
+    if (!map.perTask) {
+      targets.push_back(program);
+    } else {
+      std::vector<std::uint64_t> entries;
+      if (std::uint32_t e = childrenGet(t, LK_RUN_SEQ, program, &entries)) return e;
+      for (std::uint64_t entry : entries) {
+        std::uint16_t kind = 0;
+        if (std::uint32_t e = kindGet(entry, &kind)) return e;
+        if (kind == OK_AS_TASK) targets.push_back(entry);
+      }
+    }
+    for (std::uint64_t target : targets) {
+      bool present = false;
+      std::vector<std::uint64_t> children;
+      if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, target, &children)) return e;
+      for (std::uint64_t child : children) {
+        std::uint16_t kind = 0;
+        if (std::uint32_t e = kindGet(child, &kind)) return e;
+        present = present || kind == map.kind;
+      }
+      if (present) continue;
+      std::uint64_t id = 0;
+      if (std::uint32_t e = eid(tms_ObjectCreate(t, map.kind, static_cast<std::uint32_t>(map.size), program, &id)))
+        return e;
+      if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_RESOURCE_OWNER, id, 0, target, 0))) return e;
+    }
+  }
+  return 0;
+}
+
+}  // namespace talvex::morrin
+
 extern "C" {
 
 uint64_t srv_WatchListCreate(uint16_t t, uint64_t resource, const char* name, int32_t option) {
@@ -196,22 +237,13 @@ uint64_t srv_OBMappingRepair(uint16_t t, uint64_t cpu) {
   std::uint64_t program = 0;
   if (std::uint32_t e = programGet(t, cpu, &program)) return fail(e, F_OB_REPAIR);
   if (!program) return fail(RES_NOT_CPU, F_OB_REPAIR);
-  bool isY5 = false;
-  if (std::uint32_t e = y5Get(t, cpu, &isY5)) return fail(e, F_OB_REPAIR);
-  if (!isY5) return 0;
-  std::vector<std::uint64_t> children;
-  if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, program, &children)) return fail(e, F_OB_REPAIR);
-  for (std::uint64_t child : children) {
-    std::uint16_t kind = 0;
-    if (std::uint32_t e = kindGet(child, &kind)) return fail(e, F_OB_REPAIR);
-    if (kind == OK_Y5_MAPPING_RESULTS) return 0;
-  }
+  std::int32_t family = -1;
+  if (std::uint32_t e = eid(srv_CPUFamilyGet(t, cpu, &family))) return fail(e, F_OB_REPAIR);
+  if (family < 0 || family > 255) return 0;
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_OB_REPAIR);
-  std::uint64_t mapping = 0;
-  std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_Y5_MAPPING_RESULTS, rec::y5_mapping::kSize, program, &mapping));
-  if (!e) e = eid(tms_PcLinkInsert(n.t(), LK_RESOURCE_OWNER, mapping, 0, program, 0));
-  if (e) return fail(e, F_OB_REPAIR);
+  if (std::uint32_t e = programMapsEnsure(n.t(), program, static_cast<std::uint8_t>(family)))
+    return fail(e, F_OB_REPAIR);
   return fail(n.commit(), F_OB_REPAIR);
 }
 

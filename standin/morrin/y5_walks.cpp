@@ -229,7 +229,17 @@ extern "C" {
 int32_t srv_FilterY5ChainDbsAndDeletedY5Dbs(uint16_t t, uint64_t id) {
   return guardedFilter([&]() -> bool {
     const void* r = dbRecord(t, id);
-    return r && rec::y5_db::dbKind.get(r) != 1 && rec::y5_db::origin.get(r) != SRV_Y5_ORIGIN_DELETED;
+    if (!r || rec::y5_db::dbKind.get(r) == 1 || rec::y5_db::origin.get(r) == SRV_Y5_ORIGIN_DELETED) return false;
+    if (rec::y5_db::dbKind.get(r) != 0) return true;
+    // A parameter DB is held by its configuration object; one the program
+    // declares for itself (a dependency on loading) has none and is no
+    // parameter DB of a block or SFC chart: it is left out.
+    std::uint64_t holder = 0;
+    if (std::uint32_t e = parentGet(t, LK_RESOURCE_OWNER, id, &holder)) {
+      noteFailure(e);
+      return false;
+    }
+    return holder != 0;
   });
 }
 

@@ -34,6 +34,7 @@
 
 #include "control.h"
 #include "layouts.h"
+#include "program_maps_add.h"
 
 namespace talvex::quassel {
 
@@ -447,6 +448,12 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
   if (std::uint32_t e = f->load(store)) return e;
   if (std::uint32_t e = f->prepare()) return e;
   if (std::uint32_t e = f->convertOlderData(store)) return e;
+  // Programs written before their mapping objects were made with the CPU get
+  // them now, written through the file like any change.
+  store.setCommitSink(f.get());
+  std::uint32_t added = addProgramMaps(store);
+  store.setCommitSink(nullptr);
+  if (added) return added;
   f->sound_ = true;
   *file = std::move(f);
   return 0;

@@ -667,6 +667,8 @@ class Store {
   static constexpr std::size_t kMaxHistory = 100;
   std::size_t historySteps(bool redo) const { return redo ? redo_.size() : undo_.size(); }
   std::uint32_t undoRedo(bool redo, std::uint32_t steps, std::uint32_t* done);
+  // Drops every step of the history (nothing can be undone or redone after).
+  void forgetHistory();
   // The objects changed by transaction t (own level only, or its whole
   // outermost transaction), or by the newest step for t = 0xFFFF.
   std::uint32_t changedObjects(std::uint16_t t, bool ownLevel, std::vector<std::uint64_t>& ids) const;

@@ -61,6 +61,15 @@ void Store::commitStep(Step step) {
   purgeDead(released);
 }
 
+void Store::forgetHistory() {
+  std::vector<std::uint64_t> released;
+  for (const Step& s : undo_) holdStep(s, -1, released);
+  for (const Step& s : redo_) holdStep(s, -1, released);
+  undo_.clear();
+  redo_.clear();
+  purgeDead(released);
+}
+
 // The entry that undoes what undoing u does, taken before u is undone.
 Undo Store::inverseOf(const Undo& u) const {
   return std::visit(

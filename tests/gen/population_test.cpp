@@ -93,8 +93,9 @@ TEST_F(Population, TheObjectCountIsTheRunSequenceObjectsAndTheDbsSelectorTwoLeav
   ASSERT_EQ(read(gen_Y5ObjectsCount(y5.plant.cpu, 1, &one, kOwn)).id, RES_OK);
   EXPECT_EQ(one, base);
 
-  tvtest::makeY5Db(y5.program, 8);
+  tvtest::makeY5Db(y5.program, 8, 0, block);  // the instance DB of a block
   tvtest::makeY5Db(y5.program, 9, 1);  // a chain DB: not handed over
+  tvtest::makeY5Db(y5.program, 11);    // declared by the program for itself: not a DB the walk hands over
   const std::uint64_t deleted = tvtest::makeY5Db(y5.program, 10);
   tvtest::markDeleted(deleted);
   tvtest::runIn(tvtest::taskOf(y5.program, "CYCLE"), block);

@@ -198,6 +198,7 @@ TEST_F(Q2Ids, AnObjectWithoutMapKeepsEverything) {
   // A task of a program whose maps were never made.
   tvtest::Plant bare = tvtest::makePlant(CF_Q2);
   const std::uint64_t bareTask = tvtest::taskOfCpu(bare.cpu, "TASK_FAST");
+  tvtest::dropMap(bareTask);
   const std::string bareDump = quassel_ctl_Dump();
   const Q2BpId id{1, 1};
   w = read(gen_Q2TaskBpIdSet(bareTask, &id, kOwn));

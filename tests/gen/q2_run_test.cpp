@@ -263,7 +263,8 @@ TEST_F(Q2Run, OptimisationAndRangeReadBack) {
 }
 
 TEST_F(Q2Run, AProgramWithoutMapFailsAndTheOutputStaysZero) {
-  tvtest::Plant bare = tvtest::makePlant(CF_Q2);  // its maps were never made
+  tvtest::Plant bare = tvtest::makePlant(CF_Q2);
+  tvtest::dropMap(bare.cpu);  // a program whose map is gone
   std::uint16_t r = 0xBEEF;
   auto w = read(gen_Q2RangeOfNumbersGet(bare.cpu, &r, kOwn));
   EXPECT_EQ(w.id, RES_NOT_FOUND);  // the store's answer for the missing map, kept

@@ -159,6 +159,7 @@ TEST_F(Q2Struct, TasksWithTheirQ2Attributes) {
 TEST_F(Q2Struct, ATaskWithoutMap) {
   tvtest::Plant bare = tvtest::makePlant(CF_Q2);
   const std::uint64_t t1 = tvtest::taskOfCpu(bare.cpu, "TASK_FAST");
+  tvtest::dropMap(t1);
   OutQ2TaskAttr a;
   std::memset(&a, 0x5A, sizeof a);
   ASSERT_EQ(read(gen_Q2TaskAttrGet(t1, &a, kOwn)).id, 0u);

@@ -149,10 +149,18 @@ TEST_F(SfcSequences, SequenceRefusals) {
   auto first = [&] { return read(gen_Y5SequencesGet(MODE_FIRST, s.chart, &out, TV_OWN_TRANSACTION)); };
   auto firstTrigger = [&] { return read(gen_Y5SequenceTriggersGet(MODE_FIRST, s.chart, &trig, TV_OWN_TRANSACTION)); };
 
-  // No trigger, then two triggers.
+  // No trigger (as the SFC editor makes a sequence): delivered with its
+  // trigger fields zero, while the trigger reader refuses it; then two triggers.
+  std::memset(&out, 0x5A, sizeof out);
   tvtest::Word w = first();
-  EXPECT_EQ(w.id, RES_DB_INCONSISTENT);
-  EXPECT_EQ(w.location, 13);
+  EXPECT_EQ(w.id, RES_LAST_SEQUENCE) << std::hex << w.id << " at " << std::dec << w.location;
+  EXPECT_EQ(out.sequenceId, s.sequence);
+  EXPECT_EQ(out.triggerId, 0u);
+  EXPECT_EQ(std::string(out.triggerName, sizeof out.triggerName), std::string(sizeof out.triggerName, '\0'));
+  EXPECT_EQ(out.triggerDataType, 0);
+  EXPECT_EQ(out.triggerSize, 0);
+  EXPECT_EQ(out.triggerOffset, 0);
+  EXPECT_EQ(out.triggerBit, 0);
   w = firstTrigger();
   EXPECT_EQ(w.id, RES_DB_INCONSISTENT);
   EXPECT_EQ(w.location, 6);

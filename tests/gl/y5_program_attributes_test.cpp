@@ -9,6 +9,7 @@
 
 #include "pendrick/control.h"
 #include "support/fixture.h"
+#include "support/q2.h"
 #include "support/y5.h"
 
 namespace {
@@ -205,9 +206,9 @@ TEST_F(ProgramAttributes, RangeOfNumbersOfBothFamilies) {
     tvtest::Tx tx;
     std::uint64_t program = 0;
     ASSERT_EQ(read(srv_ReplicationIdGet(tx.h(), q2.cpu, &program)).id, 0u);
-    ASSERT_EQ(read(tms_ObjectCreate(tx.h(), OK_Q2_MAPPING_RESULTS, 512, program, &mapping)).id, 0u);
-    ASSERT_EQ(read(tms_PcLinkInsert(tx.h(), LK_RESOURCE_OWNER, mapping, 0, program, 0)).id, 0u);
     tx.commit();
+    mapping = tvtest::mapOf(program);  // made with the CPU
+    ASSERT_EQ(tvtest::kindOf(mapping), OK_Q2_MAPPING_RESULTS);
   }
   struct Case {
     std::uint16_t size, high;

@@ -25,6 +25,8 @@
 #include "support/client.h"
 #include "support/pins.h"
 #include "support/projects.h"
+#include "support/q2.h"
+#include "support/tasks.h"
 
 namespace {
 
@@ -755,3 +757,81 @@ TEST_F(ProjectFolder, OlderDataIsConvertedOnOpenAndWrittenBack) {
 }
 
 }  // namespace
+
+// ---- programs written before their CPUs carried their mapping objects ----------------
+
+namespace {
+
+// The rows of the objects table of a kind.
+int objectRows(const std::string& file, int kind) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return -1;
+  sqlite3_stmt* s = nullptr;
+  int n = -1;
+  const std::string sql = "SELECT count(*) FROM objects WHERE kind = " + std::to_string(kind);
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    n = sqlite3_column_int(s, 0);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return n;
+}
+
+}  // namespace
+
+TEST_F(ProjectFolder, ProgramsWrittenWithoutTheirMappingObjectsGetThemWhenOpened) {
+  open();
+  const std::uint64_t project = tvtest::makeProject("PLANT");
+  const std::uint64_t y5 = tvtest::makeCpu(project, "AS_Y5", CF_Y5);
+  const std::uint64_t q2 = tvtest::makeCpu(project, "AS_Q2", CF_Q2);
+  const std::uint64_t fast = tvtest::taskOfCpu(q2, "TASK_FAST");
+  // The file as it was written before the maps were made with each CPU.
+  tvtest::dropMap(y5);
+  tvtest::dropMap(q2);
+  tvtest::dropMap(fast);
+  std::int32_t out = -1;
+  ASSERT_NE(id(gen_Y5CodeGenerationModeCheck(y5, &out, TV_OWN_TRANSACTION)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  ASSERT_EQ(objectRows(file_, OK_Y5_MAPPING_RESULTS), 0);
+  ASSERT_EQ(objectRows(file_, OK_Q2_TASK_MAP), 1);
+
+  // A fault while the maps are added fails the open: the client stays in the
+  // database it was in and the file is as it was.
+  ASSERT_EQ(id(gl_TaskConnect("i76-elsewhere")), 0u);
+  tvtest::makeProject("ELSEWHERE");
+  quassel_ctl_FailFileWrite(1);
+  EXPECT_NE(id(gl_TaskConnect(folder_.c_str())), 0u);
+  quassel_ctl_FailFileWrite(0);
+  TvObjectId elsewhere = 0;
+  EXPECT_EQ(id(gl_ProjectIdGet("ELSEWHERE", elsewhere, TV_OWN_TRANSACTION)), 0u);
+  EXPECT_NE(elsewhere, 0u);
+  EXPECT_EQ(objectRows(file_, OK_Y5_MAPPING_RESULTS), 0);
+  EXPECT_EQ(objectRows(file_, OK_Q2_MAPPING_RESULTS), 0);
+
+  // Opened: every program has its maps, written to the file, and no undo
+  // step takes them away.
+  open();
+  std::uint32_t steps = 0;
+  EXPECT_EQ(gl_UndoRedoAvail(TMS_UNDO, 1, &steps), 0);
+  out = -1;
+  ASSERT_EQ(id(gen_Y5CodeGenerationModeCheck(y5, &out, TV_OWN_TRANSACTION)), 0u);
+  EXPECT_EQ(out, 1);
+  ASSERT_EQ(id(gen_Y5LoadingModeCheck(y5, &out, TV_OWN_TRANSACTION)), 0u);
+  EXPECT_EQ(out, 1);
+  ASSERT_EQ(id(gen_Y5GenDateSet(y5, TV_OWN_TRANSACTION)), 0u);
+  const std::uint16_t range = 40;
+  EXPECT_EQ(id(gen_Q2RangeOfNumbersSet(q2, &range, TV_OWN_TRANSACTION)), 0u);
+  const Q2BpId bp{2, 2};
+  EXPECT_EQ(id(gen_Q2TaskBpIdSet(fast, &bp, TV_OWN_TRANSACTION)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_EQ(objectRows(file_, OK_Y5_MAPPING_RESULTS), 1);
+  EXPECT_EQ(objectRows(file_, OK_Q2_MAPPING_RESULTS), 1);
+  EXPECT_EQ(objectRows(file_, OK_Q2_TASK_MAP), 2);
+  // Opened again: nothing more to add, and what was set is kept.
+  open();
+  std::uint16_t back = 0;
+  EXPECT_EQ(id(gen_Q2RangeOfNumbersGet(q2, &back, TV_OWN_TRANSACTION)), 0u);
+  EXPECT_EQ(back, 40);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_EQ(objectRows(file_, OK_Y5_MAPPING_RESULTS), 1);
+  open();
+}

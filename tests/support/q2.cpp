@@ -42,6 +42,19 @@ std::uint64_t mapOf(std::uint64_t object) {
   return present ? id : 0;
 }
 
+void dropMap(std::uint64_t object) {
+  std::uint64_t target = object;
+  if (kindOf(object) == OK_CPU) {
+    Tx tx(TM_READ);
+    ASSERT_EQ(idOf(srv_ReplicationIdGet(tx.h(), object, &target)), 0u);
+  }
+  const std::uint64_t map = mapOf(target);
+  ASSERT_NE(map, 0u);
+  Tx tx;
+  ASSERT_EQ(idOf(tms_ObjectDelete(tx.h(), map)), 0u);
+  tx.commit();
+}
+
 void storedBytes(std::uint64_t object, std::size_t offset, std::uint8_t* out, std::size_t n) {
   Tx tx(TM_READ);
   const void* r = nullptr;

@@ -44,6 +44,10 @@ void makeQ2Maps(std::uint64_t cpu);
 // The mapping object the server reports for an object (MappingResults +8), 0
 // when it has none.
 std::uint64_t mapOf(std::uint64_t object);
+// Deletes the mapping object that srv_MappingResultsGet names for an object
+// (a CPU: its program's), committed: the state of a program or task written
+// before the server made the maps with each CPU.
+void dropMap(std::uint64_t object);
 
 // A field of an object's stored record, read in a transaction of the test.
 template <typename T>

@@ -59,7 +59,9 @@ class Y5TaskAttrInstall : public ::testing::Test {
     fs::remove(besideLibrary);
     if (!module.empty()) fs::copy_file(module, besideLibrary);
     std::string build = fs::path(TALVEX_LIBRARY_FILE).parent_path().string();
-    std::string cmd = "LD_LIBRARY_PATH='" + lib_ + ":" + search_ + ":" + build + "' TALVEX_CHILD_LOG='" + log +
+    // The child is a test program of its own: it runs its one case whole,
+    // whichever shard of this program runs here.
+    std::string cmd = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX LD_LIBRARY_PATH='" + lib_ + ":" + search_ + ":" + build + "' TALVEX_CHILD_LOG='" + log +
                       "' TALVEX_CHILD_MODULE='" + besideLibrary + "' TALVEX_CHILD_LANGUAGE='" + language + "' '" +
                       TALVEX_TOLVANE_CHILD + "' --gtest_filter=TolvaneChild." + testCase + " 2>&1";
     ChildRun run;

@@ -207,7 +207,7 @@ TEST_F(PinAttributes, BlockAttributes) {
     tvtest::Tx tx(TM_READ);
     ASSERT_EQ(id(srv_AttrGet(tx.h(), b1, "block.a0", &v)), 0u);
     EXPECT_EQ(v, 17);
-    ASSERT_EQ(id(srv_AttrGet(tx.h(), b1, "block.a3", &v)), 0u);
+    ASSERT_EQ(id(srv_AttrGet(tx.h(), b1, "Y5_m_c", &v)), 0u);
     EXPECT_EQ(v, 1);
     ASSERT_EQ(id(srv_AttrTextGet(tx.h(), b1, "block.text", text, sizeof text)), 0u);
     EXPECT_STREQ(text, "group A");

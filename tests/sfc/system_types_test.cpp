@@ -61,11 +61,11 @@ TEST_F(SystemTypes, EverySystemTypeIsRenewedAndReported) {
   for (int i = 0; i < 3; ++i) texts.insert(std::to_string(list[i].object == rts) + list[i].text);
   srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
   EXPECT_EQ(texts, (std::set<std::string>{"1@SFC_RTS: replaced", "0@SFC_STEP: replaced", "0@SFC_STEP: imported"}));
-  // Without generation data the program gets no interpreter FB.
+  // The program's generation data, made with the CPU, names the interpreter FB.
   tvtest::Tx tx(TM_READ);
   std::uint64_t sfb = 0;
-  srv_Y5FB300Get(tx.h(), plant.cpu, &sfb);
-  EXPECT_EQ(sfb, 0u);
+  EXPECT_EQ(rms_ErrorIdGet(srv_Y5FB300Get(tx.h(), plant.cpu, &sfb)), 0u);
+  EXPECT_NE(sfb, 0u);
 }
 
 TEST_F(SystemTypes, RefusedWithAnSfcTypeOrWithoutTheRuntimeType) {

@@ -12,6 +12,7 @@
 #include "morrin/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
+#include "support/q2.h"
 #include "support/client.h"
 #include "support/tasks.h"
 
@@ -192,8 +193,10 @@ TEST_F(TaskCreate, Q2AttributesRefuseOtherObjectsAndTasksWithoutAMapping) {
   std::memset(&out, 0x5A, sizeof out);
   EXPECT_EQ(read(tsk_Q2TaskAttributesGet(q2.cpu, &head, &out, kOwn)).id, RES_NOT_TASK_ANCHOR);
   EXPECT_TRUE(allZero(head) && allZero(out));
-  // The tasks a new Q2 CPU starts with have no mapping object.
+  // A task without a mapping object (as a task written before the server
+  // made the maps with each CPU).
   std::uint64_t fast = tvtest::taskOfCpu(q2.cpu, "TASK_FAST");
+  tvtest::dropMap(fast);
   std::memset(&head, 0x5A, sizeof head);
   EXPECT_EQ(read(tsk_Q2TaskAttributesGet(fast, &head, &out, kOwn)).id, RES_INVALID_VALUE);
   EXPECT_TRUE(allZero(head) && allZero(out));

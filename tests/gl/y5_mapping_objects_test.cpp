@@ -2,6 +2,7 @@
 // in the controller, in both record versions and their light-read twins; the
 // configuration object of a controller block; the offline containers of an
 // object's controller resource.
+#include <cstddef>
 #include <cstring>
 
 #include "records/block_type.h"
@@ -61,7 +62,31 @@ bool allZero(const void* p, std::size_t n) {
   return true;
 }
 
-bool sameStart(const Both& b) { return std::memcmp(&b.old, &b.v6, sizeof b.old) == 0; }
+// Where a mapping kind's payload holds its address (-1: none). The address
+// has padding (after its length, after its bit) whose bytes carry no value.
+int addressAt(std::int32_t kind) {
+  switch (kind) {
+    case 8: case 9: return 4;
+    case 13: case 14: case 15: case 44: case 17: return 8;
+    case 24: case 27: case 28: case 29: case 38: case 39: case 40: case 43: return 0;
+    default: return -1;
+  }
+}
+
+// The older record and the start of the longer one hold the same values.
+bool sameStart(const Both& b) {
+  unsigned char old[sizeof b.old], v6[sizeof b.old];
+  std::memcpy(old, &b.old, sizeof old);
+  std::memcpy(v6, &b.v6, sizeof v6);
+  if (int at = addressAt(b.old.kind); at >= 0) {
+    for (unsigned char* r : {old, v6}) {
+      unsigned char* address = r + offsetof(OutY5MappingObject, payload) + at;
+      address[offsetof(Y5MappedAddress, length) + 1] = 0;
+      std::memset(address + offsetof(Y5MappedAddress, bit) + 1, 0, sizeof(Y5MappedAddress) - offsetof(Y5MappedAddress, bit) - 1);
+    }
+  }
+  return std::memcmp(old, v6, sizeof old) == 0;
+}
 
 TEST_F(Y5Mapping, CpuGivesItsProgramsRange) {
   {

@@ -67,7 +67,11 @@ std::uint32_t rekey(std::uint16_t t, std::uint64_t owner, std::uint16_t keyKind,
 // for a DB, the keys of its elements.
 std::uint32_t renumber(std::uint16_t t, std::uint64_t program, std::uint64_t block, std::uint16_t from,
                        std::uint16_t to) {
-  const std::uint16_t kind = kindOf(block);
+  // The kind picks the record layout written below: a failed read or a
+  // block of another kind under the number keys fails the renumbering.
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(block, &kind)) return e;
+  if (kind != OK_Y5_DB && kind != OK_Y5_FC && kind != OK_Y5_FB) return RES_DB_INCONSISTENT;
   void* w = nullptr;
   if (std::uint32_t e = writeRec(t, block, kind, y5RecordSize(kind), &w)) return e;
   if (kind == OK_Y5_DB) rec::y5_db::number.set(w, to);

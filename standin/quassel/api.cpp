@@ -475,41 +475,81 @@ std::uint64_t quassel_ctl_ObjectCount(void) { return store().objectCount(); }
 std::uint64_t quassel_ctl_JournalSize(void) { return store().journalSize(); }
 const char* quassel_ctl_ErrorLog(void) { return errorLog().c_str(); }
 
+namespace {
+
+// Text appenders for the dump: it is taken after every step of the fault
+// sweep, so it avoids formatting a byte at a time.
+void appendNumber(std::string& out, unsigned long long v) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  out.append(p, end);
+}
+
+void appendHex(std::string& out, const std::uint8_t* bytes, std::size_t n) {
+  static const char kDigits[] = "0123456789abcdef";
+  const std::size_t at = out.size();
+  out.resize(at + 2 * n);
+  char* p = &out[at];
+  for (std::size_t i = 0; i < n; ++i) {
+    *p++ = kDigits[bytes[i] >> 4];
+    *p++ = kDigits[bytes[i] & 15];
+  }
+}
+
+}  // namespace
+
 std::string quassel_ctl_Dump() {
   std::string out;
-  char line[128];
   store().forEachObject([&](const Object& o) {
-    std::snprintf(line, sizeof line, "object %llu kind %u owner %llu:", (unsigned long long)o.id, o.kind,
-                  (unsigned long long)o.owner);
-    out += line;
-    for (std::uint8_t b : o.record) {
-      std::snprintf(line, sizeof line, "%02x", b);
-      out += line;
-    }
+    out += "object ";
+    appendNumber(out, o.id);
+    out += " kind ";
+    appendNumber(out, o.kind);
+    out += " owner ";
+    appendNumber(out, o.owner);
+    out += ':';
+    appendHex(out, o.record.data(), o.record.size());
     out += '\n';
   });
   store().forEachLink([&](std::uint16_t link, std::uint64_t child, const talvex::quassel::LinkNode& n) {
-    std::snprintf(line, sizeof line, "link %u child %llu parent %llu prev %llu next %llu\n", link,
-                  (unsigned long long)child, (unsigned long long)n.parent, (unsigned long long)n.prev,
-                  (unsigned long long)n.next);
-    out += line;
+    out += "link ";
+    appendNumber(out, link);
+    out += " child ";
+    appendNumber(out, child);
+    out += " parent ";
+    appendNumber(out, n.parent);
+    out += " prev ";
+    appendNumber(out, n.prev);
+    out += " next ";
+    appendNumber(out, n.next);
+    out += '\n';
   });
   store().forEachInverse([&](std::uint16_t kind, std::uint64_t id, std::uint64_t other) {
-    std::snprintf(line, sizeof line, "inverse %u %llu -> %llu\n", kind, (unsigned long long)id,
-                  (unsigned long long)other);
-    out += line;
+    out += "inverse ";
+    appendNumber(out, kind);
+    out += ' ';
+    appendNumber(out, id);
+    out += " -> ";
+    appendNumber(out, other);
+    out += '\n';
   });
   store().forEachKeyList([&](std::uint64_t owner, std::uint16_t kind, const KeyList& l) {
     for (const KeyEntry& e : l) {
-      std::snprintf(line, sizeof line, "key %llu/%u \"", (unsigned long long)owner, kind);
-      out += line;
+      out += "key ";
+      appendNumber(out, owner);
+      out += '/';
+      appendNumber(out, kind);
+      out += " \"";
       out += e.key();
-      std::snprintf(line, sizeof line, "\" -> %llu data ", (unsigned long long)e.id());
-      out += line;
-      for (std::uint8_t b : e.data()) {
-        std::snprintf(line, sizeof line, "%02x", b);
-        out += line;
-      }
+      out += "\" -> ";
+      appendNumber(out, e.id());
+      out += " data ";
+      appendHex(out, e.data().data(), e.data().size());
       out += '\n';
     }
   });

@@ -20,9 +20,12 @@ namespace {
 
 // Under the address sanitizer each slot is followed by a poisoned gap, and a
 // slot's bytes beyond the size asked for stay poisoned, so a read past a
-// record's end is caught as it would be in a block of the heap.
+// record's end is caught as it would be in a block of the heap. The gap is
+// wide: a field written through another kind's layout lies up to a few
+// hundred bytes past a short record, and must land in the gap, not in the
+// next record of the slab.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kGap = RecordPool::kGranule;
+constexpr std::size_t kGap = 512;
 #else
 constexpr std::size_t kGap = 0;
 #endif

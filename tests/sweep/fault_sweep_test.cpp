@@ -3018,6 +3018,21 @@ enum : int {
   kSessionBrokeLater,    // the same, beyond the next steps
 };
 
+// The dump lines that only one of two dumps holds, for TALVEX_SWEEP_ONE.
+void printChanges(const std::string& before, const std::string& after) {
+  auto lines = [](const std::string& text) {
+    std::multiset<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.insert(line);
+    return out;
+  };
+  const std::multiset<std::string> a = lines(before), b = lines(after);
+  for (const std::string& l : a)
+    if (b.count(l) < a.count(l)) std::printf("- %s\n", l.substr(0, 300).c_str());
+  for (const std::string& l : b)
+    if (a.count(l) < b.count(l)) std::printf("+ %s\n", l.substr(0, 300).c_str());
+}
+
 int child(std::vector<Step>& steps, Session s, std::size_t at, const Clean& clean, const std::string& before,
           const std::string& function, int nth, bool wholeRest) {
   injectOne(function, nth);
@@ -3027,7 +3042,10 @@ int child(std::vector<Step>& steps, Session s, std::size_t at, const Clean& clea
   if (quassel_ctl_OpenTransactions() != 0) return kLeftOpen;
   std::string after = quassel_ctl_Dump();
   if (isFailure(o.word)) {
-    if (after != before) return kChangedOnFailure;
+    if (after != before) {
+      if (std::getenv("TALVEX_SWEEP_ONE")) printChanges(before, after);
+      return kChangedOnFailure;
+    }
   } else if (o.word != clean.outcome.word || o.out != clean.outcome.out || after != clean.after) {
     if (std::getenv("TALVEX_SWEEP_ONE"))
       std::printf("word %llx, clean %llx; outputs [%s], clean [%s]; store as clean: %d\n",

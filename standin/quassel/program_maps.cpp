@@ -64,7 +64,9 @@ std::uint32_t addProgramMaps(Store& store) {
   std::vector<Missing> missing;
   for (std::uint64_t cpu : cpus) {
     const Object* c = store.find(cpu);
-    if (c->record.size() < rec::cpu::family.end()) continue;
+    // Older records were brought to their layout's size before this runs:
+    // one still too short to name its family is damage, not a CPU of none.
+    if (c->record.size() < rec::cpu::family.end()) return TMS_DB_DAMAGED;
     const pm::Family family = pm::familyOf(rec::cpu::family.get(c->record.data()));
     const std::uint64_t program = store.inverse(ILK_REPLICATION, cpu);
     const Object* p = program ? store.find(program) : nullptr;

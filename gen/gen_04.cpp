@@ -283,16 +283,16 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
       if (std::uint64_t r = readRecord(t, id, OK_BLOCK, rec::block::blockTypeId.end(), &record); failed(r))
         return res.callee(r, 100);
       std::uint64_t type = rec::block::blockTypeId.get(record);
-      const bool instanceByte = rec::block::instanceClass.get(record) == 1;
       std::uint16_t failedAt = 0;
       if (std::uint64_t r = blockPathGet(t, id, out->name, sizeof out->name, &failedAt, {105, 110, 100}); failed(r))
         return res.callee(r, failedAt);
       const void* tr = nullptr;
       if (std::uint64_t r = readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::operatorFlag.end(), &tr); failed(r))
-        return res.callee(r, instanceByte ? 120 : 135);
-      // An instance of an SFC type: the instance byte set on a block whose
-      // type is an SFC type. Other function-block instances are plain blocks.
-      if (instanceByte && rec::block_type::typeClass.get(tr) == 1) {
+        return res.callee(r, 135);
+      // An instance of an SFC type is told by its block type. The block's
+      // byte +444 is its type class (1: an instance of a function-block type,
+      // whatever that type is): an instance of any other type is a plain block.
+      if (rec::block_type::typeClass.get(tr) == 1) {
         out->objectClass = GEN_RUNSEQ_SFC_INSTANCE;
         if (std::uint64_t r = srv_SfcTypeGet(t, type, &out->part.sfcInstance.sfcKind); failed(r))
           return res.callee(r, 115);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <morrin.h>
+#include <morrin/logical_paths.h>
 #include <quassel.h>
 #include <talvex/results.h>
 
@@ -119,9 +120,11 @@ std::uint64_t sfc_OsNameBuild(std::uint16_t t, std::uint64_t object, std::int32_
   char path[SRV_LOGICAL_PATH_SIZE] = {};
   char name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
   std::uint8_t flag = 0;
-  if (std::uint64_t r = srv_LogicalPathGet(t, object, pathForm, scratch, path, name, &flag, 0,
-                                           SRV_LOGICAL_PATH_PARENTS);
-      failed(r)) {
+  // The marker form and form 2 follow the levels above the object with its
+  // name; the last levels of form 1 end with the object's own level (a CPU's
+  // own name, a chart's own name; a block stands at its chart's level).
+  const std::int32_t shape = newForm || *pathForm == 2 ? SRV_LOGICAL_PATH_PARENTS : SRV_LOGICAL_PATH_OWN_LEVEL;
+  if (std::uint64_t r = srv_LogicalPathGet(t, object, pathForm, scratch, path, name, &flag, 0, shape); failed(r)) {
     std::uint64_t w = r;
     return rms_ResultSet(RES_CALLEE_FAILED, 2, kOsNameBuild, &w);
   }

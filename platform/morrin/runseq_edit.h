@@ -139,8 +139,10 @@ uint64_t srv_JixProcGroupIdGet(uint16_t t, uint64_t body, void* stamp, uint64_t*
 // The group of the same managed chart as group in task, found or made.
 uint64_t srv_TaskProcGroupAdd(uint16_t t, uint64_t group, uint64_t task, uint64_t* added);
 // The runtime group named name (22 characters) in task, made at the end of
-// the task when the program holds none of that name; RES_NAME_IN_USE when
-// another task's group or a task holds the name. a, b: as passed (0).
+// the task when the program holds none of that name; when another task's
+// group or a task holds the name, the same with the name followed by "_2",
+// "_3", ... (found in the task, or made under the first free one). a, b: as
+// passed (0).
 uint64_t srv_ProcGroupCheckAndCreate(uint16_t t, uint64_t task, int32_t a, int32_t b, const char* name,
                                      uint64_t* group);
 // The chart of a block's chart hierarchy root (the chart at the top).

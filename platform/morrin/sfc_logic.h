@@ -49,7 +49,8 @@ uint64_t srv_PrimExprCreate(uint16_t t, uint64_t container, uint64_t parent, uin
                             uint64_t* operand);
 
 // Binds an operand to the variable a text names: "chart path\block.parameter"
-// (the chart path as srv_ChartIdGet resolves it within the operand's project)
+// (the chart path from the operand's CPU down, or one that begins with a CPU
+// of the operand's project)
 // or the symbol of a global variable of the operand's program. kindHint 1 reads
 // the text as a parameter path, 2 as a global variable, 3 as the name of a
 // runtime group, 4 as the name of an SFC chart (its body), 0 as a path when it

@@ -14,7 +14,9 @@ extern "C" {
 #endif
 
 // srv_VarPath2ObjectId (parawrite.h) started at an SFC chart body resolves an
-// operand text: "chart path\block.parameter[.element]" a parameter, else the
+// operand text: "chart path\block.parameter[.element]" a parameter (the chart
+// path from the body's CPU down, as srv_VarPathGet gives it, or one that
+// begins with a CPU of the body's project), else the
 // symbol of a global variable of the body's program, the name of a runtime
 // group of it, or the name of an SFC chart of the CPU (its body). A text that
 // names nothing answers RES_NOT_FOUND (0x10001); when it may be the name of a
@@ -44,7 +46,8 @@ uint64_t srv_SubRoutineRename(uint16_t t, uint64_t sequence, uint64_t operand, u
                               const char* name);
 
 // The check of a base operand (BaseOperand's text area, from its +4) for an
-// element: kind 0 a parameter (chart path char[257] +0, block char[23] +257,
+// element: kind 0 a parameter (chart path char[257] +0, from the element's CPU
+// down or beginning with a CPU of its project, block char[23] +257,
 // parameter char[257] +280), 1 a global variable (char[52] +0), 2 a runtime
 // group and 3 an SFC chart (char[23] +0); kind 5 (a parameter of a chart's
 // interface) as kind 0. The answer (SRV_VAR_NAME_ANSWER_SIZE

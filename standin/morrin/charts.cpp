@@ -1,6 +1,7 @@
 // Charts: creation with body, property and interface objects, hierarchy and
 // keys; deletion, renaming and the chart-level queries.
 #include <morrin.h>
+#include <morrin/logical_paths.h>
 #include <morrin/runseq.h>
 #include <morrin/runseq_edit.h>
 #include <morrin/sfc_tree.h>
@@ -725,7 +726,7 @@ uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* form, void* fi
                             void* flag, int32_t option, int32_t shape) {
   MORRIN_INJECT("srv_LogicalPathGet", F_PATH);
   if (!form || !path || (*form != 0 && *form != 1 && *form != 2) || (option != 0 && option != 1) ||
-      (shape != SRV_LOGICAL_PATH_WHOLE && shape != SRV_LOGICAL_PATH_PARENTS))
+      (shape != SRV_LOGICAL_PATH_WHOLE && shape != SRV_LOGICAL_PATH_PARENTS && shape != SRV_LOGICAL_PATH_OWN_LEVEL))
     return fail(TMS_BAD_ARGUMENT, F_PATH);
   char* whole = static_cast<char*>(path);
   std::memset(whole, 0, SRV_LOGICAL_PATH_SIZE);
@@ -744,7 +745,8 @@ uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* form, void* fi
   // the topmost first.
   std::uint64_t id = chartFor(t, object);
   std::vector<std::string> levels;
-  if (kindOf(id) == OK_BLOCK) {
+  const bool block = kindOf(id) == OK_BLOCK;
+  if (block) {
     const void* r = nullptr;
     if (std::uint32_t e = readRec(t, id, OK_BLOCK, rec::block::kSize, &r)) return fail(e, F_PATH);
     char blockName[17];
@@ -777,8 +779,11 @@ uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* form, void* fi
   if (shape == SRV_LOGICAL_PATH_WHOLE) {
     for (std::size_t i = 0; i < levels.size(); ++i) text += (i ? "\\" : "") + levels[i];
   } else {
-    // The levels above the object, each followed by its separator.
-    for (std::size_t i = 0; i + 1 < levels.size(); ++i) text += levels[i] + "\\";
+    // The levels above the object (with the own-level shape down to its own
+    // level, a block standing at its chart's), each followed by its separator.
+    std::size_t end = levels.size();
+    if (end && (shape != SRV_LOGICAL_PATH_OWN_LEVEL || block)) --end;
+    for (std::size_t i = 0; i < end; ++i) text += levels[i] + "\\";
   }
   if (text.size() >= SRV_LOGICAL_PATH_SIZE) return fail(RES_INVALID_VALUE, F_PATH);
   // Form 2 gives the whole path; forms 0 and 1 give its first level (with its

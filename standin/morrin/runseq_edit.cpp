@@ -830,28 +830,42 @@ uint64_t srv_ProcGroupCheckAndCreate(uint16_t t, uint64_t task, int32_t a, int32
   if (kindOf(task) != OK_AS_TASK) return answer(RES_NOT_AS_TASK, F_GROUP_CHECK_CREATE);
   std::uint64_t program = 0;
   if (std::uint32_t e = programOfGet(t, task, &program)) return answer(e, F_GROUP_CHECK_CREATE);
-  std::string text(name, strnlen(name, pg::name.width));
-  std::uint64_t found = 0;
-  std::uint32_t e = eid(srv_ProcGroupIdGet(t, text.c_str(), program, &found));
-  if (e == 0 && found) {
-    std::uint64_t home = 0;
-    if (std::uint32_t f = parentGet(t, LK_RUN_SEQ, found, &home)) return answer(f, F_GROUP_CHECK_CREATE);
-    if (home != task) return answer(RES_NAME_IN_USE, F_GROUP_CHECK_CREATE);
-    *group = found;
+  const std::string base(name, strnlen(name, pg::name.width));
+  // The group of the name in the task; when another task's group (or a task)
+  // holds the name, the name with "_2", "_3", ... in its place: the first that
+  // stands in the task is found, else one is made under the first free one.
+  for (unsigned n = 1; n < 10000; ++n) {
+    std::string text = base;
+    if (n > 1) {
+      const std::string suffix = "_" + std::to_string(n);
+      text = base.substr(0, pg::name.width - suffix.size()) + suffix;
+    }
+    std::uint64_t found = 0;
+    std::uint32_t e = eid(srv_ProcGroupIdGet(t, text.c_str(), program, &found));
+    if (e == 0 && found) {
+      std::uint64_t home = 0;
+      if (std::uint32_t f = parentGet(t, LK_RUN_SEQ, found, &home)) return answer(f, F_GROUP_CHECK_CREATE);
+      if (home != task) continue;
+      *group = found;
+      return 0;
+    }
+    if (e && !isNone(e) && e != RES_NOT_FOUND && e != SRV_NOT_FOUND) return answer(e, F_GROUP_CHECK_CREATE);
+    std::uint8_t record[SRV_PROC_GROUP_CREATE_SIZE] = {};
+    std::memcpy(record + SRV_PGC_NAME, text.data(), text.size());
+    std::uint16_t one = 1;
+    std::memcpy(record + SRV_PGC_REDUCTION, &one, 2);
+    Nested nested(t);
+    if (nested.begun()) return answer(nested.begun(), F_GROUP_CHECK_CREATE);
+    std::uint64_t made = 0;
+    if (std::uint32_t f = groupFromRecord(nested.t(), task, record, &made)) {
+      if (f == RES_NAME_IN_USE) continue;  // a task of that name
+      return answer(f, F_GROUP_CHECK_CREATE);
+    }
+    if (std::uint32_t f = nested.commit()) return answer(f, F_GROUP_CHECK_CREATE);
+    *group = made;
     return 0;
   }
-  if (e && !isNone(e) && e != RES_NOT_FOUND && e != SRV_NOT_FOUND) return answer(e, F_GROUP_CHECK_CREATE);
-  std::uint8_t record[SRV_PROC_GROUP_CREATE_SIZE] = {};
-  std::memcpy(record + SRV_PGC_NAME, text.data(), text.size());
-  std::uint16_t one = 1;
-  std::memcpy(record + SRV_PGC_REDUCTION, &one, 2);
-  Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_GROUP_CHECK_CREATE);
-  std::uint64_t made = 0;
-  if (std::uint32_t f = groupFromRecord(n.t(), task, record, &made)) return answer(f, F_GROUP_CHECK_CREATE);
-  if (std::uint32_t f = n.commit()) return answer(f, F_GROUP_CHECK_CREATE);
-  *group = made;
-  return 0;
+  return answer(RES_NAME_IN_USE, F_GROUP_CHECK_CREATE);
 }
 
 uint64_t srv_RootJixIdGet(uint16_t t, uint64_t block, uint64_t* chart) {

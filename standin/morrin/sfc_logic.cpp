@@ -74,9 +74,9 @@ std::uint32_t variableOf(std::uint16_t t, std::uint64_t operand, const std::stri
   std::size_t slash = text.rfind('\\');
   std::size_t point = text.find('.', slash == std::string::npos ? 0 : slash);
   if (slash == std::string::npos || point == std::string::npos) return SRV_NOT_FOUND;
-  std::uint64_t project = 0, chart = 0, block = 0;
-  if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, operand, TMS_REPRESENTATIVE_PROJECT, &project))) return e;
-  if (std::uint32_t e = eid(srv_ChartIdGet(t, text.substr(0, slash).c_str(), project, &chart))) return e;
+  std::uint64_t chart = 0, block = 0;
+  if (std::uint32_t e = sfcChartAtPath(t, operand, text.substr(0, slash), &chart))
+    return e == RES_NOT_FOUND ? SRV_NOT_FOUND : e;
   std::string blockName = text.substr(slash + 1, point - slash - 1);
   if (std::uint32_t e = eid(srv_BlockIdGet(t, blockName.c_str(), chart, &block))) return e;
   return eid(srv_ParaIdGet(t, text.substr(point + 1).c_str(), block, 0, variable));

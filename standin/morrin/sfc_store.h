@@ -63,6 +63,12 @@ std::uint32_t comparisonCommentSet(std::uint16_t t, std::uint64_t comparison, st
 std::uint32_t sfcVarResolve(std::uint16_t t, std::uint64_t body, const std::string& text, std::uint64_t* object,
                             std::uint64_t* creation, void* record);
 
+// The chart a chart path names from an object's point of view: a path from
+// the object's CPU down ("C1\C2", the form the SFC operand readers show), or
+// one that begins with a CPU of the object's project ("CPU1\C1\C2").
+// RES_NOT_FOUND when neither names a chart.
+std::uint32_t sfcChartAtPath(std::uint16_t t, std::uint64_t from, const std::string& path, std::uint64_t* chart);
+
 // The compiled blocks an SFC body is mapped onto besides its own resource
 // (srv_Y5SfcBodyMappingSet, sfc_gen.h), 0 where none is set.
 std::uint32_t sfcBodyMappingIds(std::uint16_t t, std::uint64_t body, std::uint64_t ids[3]);

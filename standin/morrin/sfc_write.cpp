@@ -67,9 +67,8 @@ std::uint32_t paraAtPath(std::uint16_t t, std::uint64_t from, const std::string&
   std::size_t slash = text.rfind('\\');
   std::size_t point = text.find('.', slash == std::string::npos ? 0 : slash);
   if (slash == std::string::npos || point == std::string::npos) return RES_NOT_FOUND;
-  std::uint64_t project = 0, chart = 0, block = 0;
-  if (std::uint32_t e = representative(t, from, TMS_REPRESENTATIVE_PROJECT, &project)) return e;
-  std::uint32_t e = eid(srv_ChartIdGet(t, text.substr(0, slash).c_str(), project, &chart));
+  std::uint64_t chart = 0, block = 0;
+  std::uint32_t e = sfcChartAtPath(t, from, text.substr(0, slash), &chart);
   if (e == 0) e = eid(srv_BlockIdGet(t, text.substr(slash + 1, point - slash - 1).c_str(), chart, &block));
   if (e == 0) e = eid(srv_ParaIdGet(t, text.substr(point + 1).c_str(), block, 0, para));
   return notFound(e) ? RES_NOT_FOUND : e;
@@ -87,6 +86,24 @@ bool creatable(const std::string& text) {
 }
 
 }  // namespace
+
+std::uint32_t sfcChartAtPath(std::uint16_t t, std::uint64_t from, const std::string& path, std::uint64_t* chart) {
+  *chart = 0;
+  std::uint64_t project = 0, cpu = 0;
+  if (std::uint32_t e = representative(t, from, TMS_REPRESENTATIVE_PROJECT, &project)) return e;
+  if (std::uint32_t e = cpuGet(t, from, &cpu)) return e;
+  // The readers show a chart path from the CPU down: it is looked up in the
+  // object's own CPU first, then as a path that names its CPU.
+  if (cpu && !path.empty()) {
+    std::string level;
+    if (std::uint32_t e = hierarchyNameGet(t, cpu, &level)) return e;
+    std::uint32_t e = eid(srv_ChartIdGet(t, (level + "\\" + path).c_str(), project, chart));
+    if (e == 0) return 0;
+    if (!notFound(e)) return e;
+  }
+  std::uint32_t e = eid(srv_ChartIdGet(t, path.c_str(), project, chart));
+  return notFound(e) ? RES_NOT_FOUND : e;
+}
 
 std::uint32_t sfcVarResolve(std::uint16_t t, std::uint64_t body, const std::string& text, std::uint64_t* object,
                             std::uint64_t* creation, void* record) {

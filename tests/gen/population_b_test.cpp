@@ -12,6 +12,7 @@
 #include <morrin/y5_population.h>
 #include <morrin/y5_walks.h>
 
+#include <records/block.h>
 #include <records/block_type.h>
 #include <records/y5_db.h>
 #include <records/y5_fb.h>
@@ -385,6 +386,56 @@ TEST_F(TaskBlocks, TheServerLooksInTasksOnly) {
   EXPECT_EQ(read(srv_ObIdGet(tx.h(), 99, y5.program, &ob)).id, SRV_NO_SUCH_OB);
   EXPECT_EQ(ob, 0u);
   tx.commit();
+}
+
+}  // namespace
+
+namespace {
+
+// The run-sequence record tells an SFC type's instance by its block type, not
+// by the block's byte +444 (its type class: 1 for an instance of a
+// function-block type). An instance of an SFC type whose controller kind is
+// another still reads as an SFC-type instance; an ordinary function-block
+// instance reads as a block with its type's fields.
+TEST_F(TaskBlocks, AnSfcTypeInstanceIsToldByItsBlockType) {
+  const std::uint64_t sfcType = tvtest::makeSfcType(y5.plant.cpu, "ST");
+  patch(sfcType, [](void* r) { talvex::rec::block_type::typeKind.set(r, 2); });
+  tvtest::mapBlockType(sfcType, OK_Y5_FB, 14);
+  const std::uint64_t instance = tvtest::makeBlock(chart, sfcType, "I1");
+  tvtest::makeY5Db(y5.program, 44, 0, instance);
+  tvtest::runIn(task, instance);
+  {
+    tvtest::Tx tx(TM_READ);
+    const void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectRead(tx.h(), instance, &r)).id, 0u);
+    ASSERT_EQ(talvex::rec::block::instanceClass.get(r), 2) << "the instance's class follows its type's kind";
+    ASSERT_EQ(read(tms_ObjectRead(tx.h(), block, &r)).id, 0u);
+    ASSERT_EQ(talvex::rec::block::instanceClass.get(r), 1) << "a function-block instance";
+  }
+  struct Case {
+    const char* name;
+    std::uint16_t fbNumber;
+    std::uint64_t object;
+    std::int32_t objectClass;
+    const char* typeName;
+  } cases[] = {{"I1", 14, instance, GEN_RUNSEQ_SFC_INSTANCE, "ST"}, {"B", 12, block, GEN_RUNSEQ_BLOCK, "PT"}};
+  for (const Case& k : cases) {
+    OutRunSeqElement record;
+    std::memset(&record, 0x5A, sizeof record);
+    std::uint16_t dbNumber = 0;
+    const tvtest::Word w = read(gen_Y5MappingObjectsOfConfigObjectGetV6_2(MODE_FIRST, y5.plant.cpu, 35, k.fbNumber,
+                                                                          k.name, &record, &dbNumber, kOwn));
+    ASSERT_EQ(w.id, RES_OK) << k.name << " at " << w.location;
+    EXPECT_EQ(record.objectId, k.object) << k.name;
+    EXPECT_EQ(static_cast<std::int32_t>(record.objectClass), k.objectClass) << k.name;
+    if (k.objectClass == GEN_RUNSEQ_SFC_INSTANCE) {
+      EXPECT_STREQ(record.part.sfcInstance.typeName, k.typeName);
+      EXPECT_NE(record.part.sfcInstance.blockMapped, 0u) << "the instance's own DB";
+    } else {
+      EXPECT_STREQ(record.part.block.typeName, k.typeName);
+      EXPECT_EQ(record.part.block.typeFlag, 0);
+    }
+  }
 }
 
 }  // namespace

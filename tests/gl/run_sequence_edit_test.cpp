@@ -266,3 +266,54 @@ TEST_F(RunSequenceEdit, AManagedChartsBlocksMoveIntoItsGroupOfTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// An unmanaged chart whose runtime group stands in one task still moves
+// blocks into a second task: a group for the chart is found or made there.
+TEST_F(RunSequenceEdit, AChartsBlocksMoveIntoASecondTaskBesideItsGroupInTheFirst) {
+  std::uint64_t cycle = tvtest::taskOfCpu(plant.cpu, "CYCLE");
+  select(t1, {a, b});
+  std::int32_t mode = 1;
+  ASSERT_EQ(read(gl_ProcSeqElemMove(t1, cycle, 0, 0, &mode, kOwn)).id, RES_OK);
+  Ids inCycle = order(cycle);
+  ASSERT_EQ(inCycle.size(), 1u);
+  const std::uint64_t first = inCycle[0];
+
+  // c into t2, while the chart's group stands in the cycle task.
+  select(t1, {c});
+  mode = 1;
+  tvtest::Word w = read(gl_ProcSeqElemMove(t1, t2, 0, 0, &mode, kOwn));
+  ASSERT_EQ(w.id, RES_OK) << std::hex << w.id << " at " << std::dec << w.location;
+  EXPECT_EQ(mode, TV_INSERT_IN_GROUP);
+  Ids inT2 = order(t2);
+  ASSERT_EQ(inT2.size(), 2u);
+  EXPECT_EQ(inT2[0], p);
+  const std::uint64_t second = inT2[1];
+  EXPECT_EQ(tvtest::kindOf(second), OK_PROC_GROUP);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(order(second), (Ids{c}));
+  EXPECT_EQ(order(first), (Ids{a, b}));
+
+  // A further move into either task finds the chart's group there.
+  select(cycle, {first});
+  select(first, {b});
+  mode = 1;
+  ASSERT_EQ(read(gl_ProcSeqElemMove(first, t2, 0, 0, &mode, kOwn)).id, RES_OK);
+  EXPECT_EQ(order(t2), (Ids{p, second}));
+  // The group is the first position and the caller's second position (none)
+  // the place in it: the group's start.
+  EXPECT_EQ(order(second), (Ids{b, c}));
+  EXPECT_EQ(order(first), (Ids{a}));
+
+  // And back into the first task: the chart's group of its own name there.
+  select(t2, {second});
+  select(second, {c});
+  mode = 1;
+  ASSERT_EQ(read(gl_ProcSeqElemMove(second, cycle, 0, 0, &mode, kOwn)).id, RES_OK);
+  EXPECT_EQ(order(cycle), (Ids{first}));
+  EXPECT_EQ(order(first), (Ids{c, a}));
+  EXPECT_EQ(order(second), (Ids{b}));
+}
+
+}  // namespace

@@ -437,3 +437,22 @@ TEST_F(ChartAttributes, DefaultAlarmKindWithTheCallersHandle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The old form (a program of data version 5.x) names a chart by its CPU's
+// level and its own name, as the new form does.
+TEST_F(ChartAttributes, TheOldFormNamesAChartFromItsCpuAsTheNewFormDoes) {
+  World w(CF_Y5);
+  OutSfcAttrV6_2 now;
+  ASSERT_EQ(id(sfc_SfcAttributesGetV6_2(w.sfc.chart, &now, kOwn)), RES_OK);
+  quassel_ctl_ProgramDataVersionSet(tvtest::programOfCpu(w.cpu), 5999);
+  OutSfcAttrV6_2 old;
+  const std::uint32_t read = id(sfc_SfcAttributesGetV6_2(w.sfc.chart, &old, kOwn));
+  quassel_ctl_DataVersionsReset();
+  ASSERT_EQ(read, RES_OK);
+  EXPECT_EQ(std::string(old.osName), w.cpuName + "/SFC1");
+  EXPECT_STREQ(old.osName, now.osName);
+}
+
+}  // namespace

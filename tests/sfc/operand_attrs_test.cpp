@@ -110,12 +110,14 @@ class OperandAttrs : public tvtest::ParaChart {
   std::uint64_t global = 0, constant = 0, para = 0, groupOperand = 0, chartOperand = 0, text = 0, comparison = 0;
 };
 
-// The sub-kind the operand is made with; the names are built from the CPU
-// (here without levels of its own: "/" and the variable), the variable's owner
-// or the SFC chart.
+// The sub-kind the operand is made with; every reader names the variable
+// from the CPU's level down: a global variable and a runtime group by the
+// CPU's name, a block's parameter through its chart, an SFC chart by its own
+// level (the base reader adds ".EN" to a group and a chart).
 TEST_F(OperandAttrs, EveryReaderNamesTheVariableByItsSubKind) {
-  // The newer readers name a block's parameter from the CPU's level down.
-  const std::string cpuBlock = nameOf(plant.cpu) + "/C1/B1.OUT";
+  const std::string cpu = nameOf(plant.cpu);
+  const std::string cpuG1 = cpu + "/G1", cpuBlock = cpu + "/C1/B1.OUT", cpuGroup = cpu + "/RG1",
+                    cpuGroupEn = cpu + "/RG1.EN", cpuChart = cpu + "/S1", cpuChartEn = cpu + "/S1.EN";
   struct Case {
     const char* what;
     std::uint64_t operand;
@@ -123,11 +125,11 @@ TEST_F(OperandAttrs, EveryReaderNamesTheVariableByItsSubKind) {
     const char* base;   // sfc_PrimExprAttributesGet
     const char* newer;  // V6_0, V6_1 and V7_1 alike
   } cases[] = {
-      {"global variable", global, 1, "/G1", "/G1"},
+      {"global variable", global, 1, cpuG1.c_str(), cpuG1.c_str()},
       {"constant", constant, 4, "", ""},
-      {"block parameter", para, 0, "/C1/B1.OUT", cpuBlock.c_str()},
-      {"runtime group", groupOperand, 2, "/RG1.EN", "/RG1"},
-      {"SFC chart", chartOperand, 3, "/S1.EN", "/S1"},
+      {"block parameter", para, 0, cpuBlock.c_str(), cpuBlock.c_str()},
+      {"runtime group", groupOperand, 2, cpuGroupEn.c_str(), cpuGroup.c_str()},
+      {"SFC chart", chartOperand, 3, cpuChartEn.c_str(), cpuChart.c_str()},
   };
   for (const Case& c : cases) {
     Seen base = readAttr(R::Base, c.operand);

@@ -1061,3 +1061,81 @@ TEST_F(ProgramUpdate, EveryReaderReadsAConstantAsEveryWriterWroteIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a logic reader shows of a block parameter's operand, the writers and
+// checks of the same generation take back for the same parameter: the newest
+// generation's text from the CPU down, and the base generation's parts.
+TEST_F(ProgramUpdate, AnOperandReadBackIsWrittenAndCheckedAsTheSameParameter) {
+  // The newest generation: written with the path that names the CPU, read,
+  // written back as read.
+  auto writeCondition = [&](const std::string& left) {
+    Tree<LEleNodeV8_2> tree;
+    tree.comparison(tree.expression(tree.condition(), 1, 0), left.c_str(), 2, "3");
+    const tvtest::Word w = read(sfc_TransitionConditionUpdateV8_2(sfc.transition, 1, tree.root(), kOwn));
+    EXPECT_EQ(w.id, RES_OK) << left << " at " << w.location;
+    return childrenOf(tree.all().back().id);
+  };
+  const std::string full = tvtest::variableText(chart, "B1", "OUT");
+  std::vector<Child> operands = writeCondition(full);
+  ASSERT_EQ(operands.size(), 2u);
+  ASSERT_EQ(operands[0].rec.u.operand.subKind, 0u);
+  const std::string shown = operands[0].rec.u.operand.text;
+  EXPECT_EQ(shown, "C1\\B1.OUT") << "the readers show the path from the CPU down";
+  // The base generation's reader shows the same operand in its parts.
+  OutLEle seen{};
+  std::int32_t kind = -1;
+  std::uint64_t position = 0;
+  const std::uint64_t comparison = elementChildren(elementChildren(elementChildren(sfc.transition)[0])[0])[0];
+  ASSERT_EQ(read(sfc_LEleGet(MODE_FIRST, comparison, &kind, &seen, &position, 0, kOwn)).id, RES_OK);
+  ASSERT_EQ(seen.u.operand.subKind, 0u);
+  EXPECT_STREQ(seen.u.operand.text, "C1");
+  EXPECT_STREQ(seen.u.operand.owner, "B1");
+  EXPECT_STREQ(seen.u.operand.parameter, "OUT");
+  operands = writeCondition(shown);
+  ASSERT_EQ(operands.size(), 2u);
+  EXPECT_EQ(operands[0].rec.u.operand.subKind, 0u) << "no textual reference";
+  EXPECT_EQ(operands[0].rec.u.operand.marker, 0u);
+  EXPECT_EQ(std::string(operands[0].rec.u.operand.text), shown);
+  for (const std::string& text : {full, shown}) {
+    OutSfcVarPath out{};
+    ASSERT_EQ(read(sfc_VarPathCheck(sfc.transition, text.c_str(), 0, 0, &out, kOwn)).id, RES_OK) << text;
+    EXPECT_EQ(out.subKind, 0u) << text;
+    EXPECT_EQ(out.object, b1Out) << text;
+  }
+
+  // The base generation: the chart path, block and parameter its reader
+  // showed go back into the check of a variable by its parts and into a base
+  // operand.
+  auto parts = [&](char* area) {
+    std::memcpy(area, seen.u.operand.text, strnlen(seen.u.operand.text, 257));
+    std::memcpy(area + 257, seen.u.operand.owner, strnlen(seen.u.operand.owner, 23));
+    std::memcpy(area + 280, seen.u.operand.parameter, strnlen(seen.u.operand.parameter, 24));
+  };
+  SfcVarSpec wanted{};
+  parts(wanted.text);
+  OutSfcVarDefined defined{};
+  const tvtest::Word d = read(sfc_VarDefined(sfc.transition, &wanted, &defined, kOwn));
+  EXPECT_EQ(d.id, RES_OK) << std::hex << d.id << " at " << std::dec << d.location;
+  EXPECT_EQ(defined.variable, b1Out);
+
+  Tree<LEleNode> base;
+  LEleNode* n = base.node(LEK_COMPARISON, base.expression(base.condition(), 1, 0));
+  n->u.comparison.left.kind = 0;
+  parts(n->u.comparison.left.text);
+  n->u.comparison.left.dataType = SRV_DT_REAL;
+  n->u.comparison.left.blockType = seen.u.operand.blockType;
+  n->u.comparison.right.kind = 4;
+  std::strcpy(n->u.comparison.right.text, "3.5");
+  n->u.comparison.right.dataType = SRV_DT_REAL;
+  n->u.comparison.op = 2;
+  const tvtest::Word w = read(sfc_TransitionConditionUpdate(sfc.transition, 1, base.root(), kOwn));
+  ASSERT_EQ(w.id, RES_OK) << std::hex << w.id << " at " << std::dec << w.location << " fn " << std::hex << w.function;
+  operands = childrenOf(n->id);
+  ASSERT_EQ(operands.size(), 2u);
+  EXPECT_EQ(operands[0].rec.u.operand.subKind, 0u);
+  EXPECT_EQ(std::string(operands[0].rec.u.operand.text), shown);
+}
+
+}  // namespace

@@ -244,6 +244,7 @@ std::uint8_t sizeOfType(std::uint16_t dataType, std::int16_t length) {
     case SRV_DT_INT: return 2;
     case SRV_DT_DINT:
     case SRV_DT_REAL: return 4;
+    case 22: return 8;  // LREAL
     default: return length > 0 && length < 256 ? static_cast<std::uint8_t>(length) : 0;
   }
 }

@@ -159,7 +159,7 @@ static_assert(offsetof(BlocksUpdateRecord, changeIndex) == 28 && offsetof(Blocks
 
 // Adds a parameter type to a block type or a STRUCT data type, placed after
 // previous (the owner itself: first; 0: last). Data types: those of values.h,
-// 33 (STRING[254]), 22, 34, 35, 80 (no value) and 43 (record +54 names the
+// 33 (STRING[254]), 34, 35, 80 (no value) and 43 (record +54 names the
 // STRUCT data type). Its value is the data type's default (srv_ValueSet sets
 // another). Answers: 0; 0x1000A/0x1008D a name refused (24); 0x10020 the owner
 // has a parameter type of that name at or before previous (one after it, which

@@ -10,6 +10,7 @@
 //   INT          2  INT#-12           -12                 -12
 //   DINT         3  DINT#70000        70000               L#70000
 //   REAL         4  REAL#1.5          1.5                 1.500000e+00
+//   LREAL       22  LREAL#1.5         1.5                 1.500000e+00
 //   STRING[n]   64  STRING#'text'     text                'text'
 //
 // Notation 1 is the stored text itself. A value text given in notation 2 or 3

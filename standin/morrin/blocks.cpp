@@ -303,7 +303,7 @@ std::uint32_t paraTypeAdd(std::uint16_t t, std::uint64_t owner, const char* name
   if (std::uint32_t e = identifierRefusal(name, pt::name.width)) return e;
   // 42, 58 and 82 are the IEC view's codes without a value of their own (42
   // keeps a length); an item of a declared type has none either.
-  bool valueless = dataType == 22 || dataType == 34 || dataType == 35 || dataType == 80 || dataType == SRV_DT_STRUCT ||
+  bool valueless = dataType == 34 || dataType == 35 || dataType == 80 || dataType == SRV_DT_STRUCT ||
                    dataType == 42 || dataType == 58 || dataType == 82 || (namedType && dataType == SRV_DT_NAMED);
   // Members of a STRUCT data type may have no direction.
   bool directionOk = (direction >= 1 && direction <= 3) || (direction == 0 && ownerKind == OK_STRUCT_TYPE);

@@ -186,8 +186,11 @@ std::uint32_t paraFromEntry(std::uint16_t t, std::uint64_t cpu, std::uint64_t ow
   if (std::uint32_t x = writeRec(t, *id, OK_PARA_TYPE, pt::kSize, &r)) return x;
   if (structType) pt::structTypeId.set(r, structType);
   if (std::uint32_t x = applyFields(t, *id, fields)) return x;
-  bool valueless = d.dataType == 22 || d.dataType == 34 || d.dataType == 35 || d.dataType == 80 ||
-                   d.dataType == SRV_DT_STRUCT;
+  // A Y5 in/out of a type passed by reference (LREAL, the STRINGs) takes no
+  // value from the list, as a Y5 type update gives it none.
+  const bool byReference = d.dataType == 22 || d.dataType == 33 || d.dataType == SRV_DT_STRING;
+  bool valueless = d.dataType == 34 || d.dataType == 35 || d.dataType == 80 ||
+                   d.dataType == SRV_DT_STRUCT || (y5 && cls == 3 && byReference);
   if (!valueless && !d.value.empty()) {
     char buffer[257] = {};
     std::memcpy(buffer, d.value.data(), d.value.size());

@@ -458,7 +458,7 @@ uint64_t srv_ParaTypeUpdate(uint16_t t, uint64_t paraType, const ParaTypeSetReco
     // Another data type: the stored value starts from the new type's default.
     std::uint16_t valueType = dataType == 33 ? SRV_DT_STRING : dataType;
     char value[257] = {};
-    bool valueless = dataType == 22 || dataType == 34 || dataType == 35 || dataType == 80 || dataType == SRV_DT_STRUCT;
+    bool valueless = dataType == 34 || dataType == 35 || dataType == 80 || dataType == SRV_DT_STRUCT;
     if (!valueless && eid(srv_DatatypeDefaultValueGet(n.t(), paraType, valueType, sizeof value, value)) == 0) {
       pt::iecValue.set(w, "");
       pt::dataType.set(w, dataType);

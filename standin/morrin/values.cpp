@@ -48,6 +48,10 @@ enum : std::int32_t {
 };
 
 constexpr std::size_t kValueMax = 256;
+// LREAL, the 8-byte real (data type code 22): a value type like REAL, kept
+// as "LREAL#" and the number; passed by reference as an in/out parameter and a
+// function's result, as a STRING is.
+constexpr std::uint16_t kLreal = 22;
 
 bool startsWithNoCase(const std::string& s, const char* prefix) {
   std::size_t n = std::strlen(prefix);
@@ -133,6 +137,7 @@ bool knownDataType(std::uint16_t dataType) {
     case SRV_DT_INT:
     case SRV_DT_DINT:
     case SRV_DT_REAL:
+    case kLreal:
     case SRV_DT_STRING:
       return true;
     default:
@@ -150,6 +155,8 @@ std::string iecDefault(std::uint16_t dataType) {
       return "DINT#0";
     case SRV_DT_REAL:
       return "REAL#0.0";
+    case kLreal:
+      return "LREAL#0.0";
     case SRV_DT_STRING:
       return "STRING#''";
     default:
@@ -191,6 +198,16 @@ std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* te
       *out = "REAL#" + shown;
       return 0;
     }
+    case kLreal: {
+      strip(s, {"LREAL#"});
+      double v = 0;
+      if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
+      if (std::isinf(v) || std::isnan(v)) return SRV_VALUE_RANGE;
+      std::string shown = realText(v, "%.17g");
+      if (shown.find_first_of(".eEn") == std::string::npos) shown += ".0";
+      *out = "LREAL#" + shown;
+      return 0;
+    }
     case SRV_DT_STRING: {
       std::string body = stringBody(s);
       std::size_t max = length ? length : SRV_STRING_MAX;
@@ -211,7 +228,8 @@ std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::in
   // ("FALSE", "7"): brought to the typed form first, as the other values are.
   std::string typed = stored;
   if (!stored.empty() &&
-      (dataType == SRV_DT_BOOL || dataType == SRV_DT_INT || dataType == SRV_DT_DINT || dataType == SRV_DT_REAL) &&
+      (dataType == SRV_DT_BOOL || dataType == SRV_DT_INT || dataType == SRV_DT_DINT || dataType == SRV_DT_REAL ||
+       dataType == kLreal) &&
       toIec(dataType, 0, stored.c_str(), &typed) != 0)
     typed = stored;
   if (notation == SRV_NOTATION_IEC) {
@@ -227,8 +245,9 @@ std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::in
       case SRV_DT_BOOL: *out = equalsNoCase(s, "BOOL#TRUE") ? "true" : "false"; return 0;
       case SRV_DT_INT: strip(s, {"INT#"}); *out = s; return 0;
       case SRV_DT_DINT: strip(s, {"DINT#"}); *out = s; return 0;
-      case SRV_DT_REAL: {
-        strip(s, {"REAL#"});
+      case SRV_DT_REAL:
+      case kLreal: {
+        strip(s, {"REAL#", "LREAL#"});
         double v = 0;
         if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
         *out = s;
@@ -251,8 +270,9 @@ std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::in
       case SRV_DT_BOOL: *out = equalsNoCase(s, "BOOL#TRUE") ? "TRUE" : "FALSE"; return 0;
       case SRV_DT_INT: strip(s, {"INT#"}); *out = s; return 0;
       case SRV_DT_DINT: strip(s, {"DINT#"}); *out = "L#" + s; return 0;
-      case SRV_DT_REAL: {
-        strip(s, {"REAL#"});
+      case SRV_DT_REAL:
+      case kLreal: {
+        strip(s, {"REAL#", "LREAL#"});
         double v = 0;
         if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
         *out = s;
@@ -275,8 +295,9 @@ std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::in
       strip(s, {"DINT#"});
       *out = tools ? "L#" + s : s;
       return 0;
-    case SRV_DT_REAL: {
-      strip(s, {"REAL#"});
+    case SRV_DT_REAL:
+    case kLreal: {
+      strip(s, {"REAL#", "LREAL#"});
       double v = 0;
       if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
       *out = tools ? realText(v, "%e") : s;

@@ -133,10 +133,35 @@ std::uint32_t elementResource(std::uint16_t t, std::uint64_t object, std::uint64
   return 0;
 }
 
+// Whether a runtime group or SFC body stands in a run sequence: a group has a
+// task or group above it over LK_RUN_SEQ, an SFC body an element that does.
+std::uint32_t inRunSequence(std::uint16_t t, std::uint64_t object, std::uint16_t kind, bool* yes) {
+  *yes = false;
+  std::uint64_t above = 0;
+  if (kind == OK_PROC_GROUP) {
+    if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, object, &above)) return e;
+    *yes = above != 0;
+    return 0;
+  }
+  std::vector<std::uint64_t> elements;
+  if (std::uint32_t e = childrenGet(t, LK_PROC_SEQ_ELEM, object, &elements)) return e;
+  for (std::uint64_t element : elements) {
+    if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, element, &above)) return e;
+    if (above) {
+      *yes = true;
+      return 0;
+    }
+  }
+  return 0;
+}
+
 // Form 0, a symbol of the program: a global variable that names no DB
-// element (GlobalVarRecord +210 is 0), or the program itself. +268 the data
-// type, +272 the symbol, +544 the data type's length, +552 the address
-// attribute (empty when it has none). SRV_NO_Y5_RESOURCE for other objects.
+// element (GlobalVarRecord +210 is 0), the program itself, or a runtime group
+// or SFC body that stands in a run sequence and has no compiled block yet
+// (its run sequence is called by its symbol). +268 the data type (0 for a
+// group or SFC body), +272 the symbol, +544 the data type's length, +552 the
+// address attribute (empty when it has none). SRV_NO_Y5_RESOURCE for other
+// objects.
 std::uint32_t symbolicResource(std::uint16_t t, std::uint64_t object, std::uint16_t kind, std::uint64_t operand,
                                std::uint8_t* r, bool texts) {
   std::int32_t dataType = 0, length = 0;
@@ -146,6 +171,10 @@ std::uint32_t symbolicResource(std::uint16_t t, std::uint64_t object, std::uint1
     if (rec::global_var::representation.get(g) != 0 && !operand) return SRV_NO_Y5_RESOURCE;
     dataType = rec::global_var::dataType.get(g);
     length = rec::global_var::typeDetail.get(g);
+  } else if ((kind == OK_PROC_GROUP || kind == OK_SFC_BODY) && !operand) {
+    bool running = false;
+    if (std::uint32_t e = inRunSequence(t, object, kind, &running)) return e;
+    if (!running) return SRV_NO_Y5_RESOURCE;
   } else if (kind != OK_PROGRAM && !operand) {
     return SRV_NO_Y5_RESOURCE;
   }
@@ -215,6 +244,7 @@ std::uint8_t sizeOfType(std::uint16_t dataType, std::int16_t length) {
     case SRV_DT_INT: return 2;
     case SRV_DT_DINT:
     case SRV_DT_REAL: return 4;
+    case 22: return 8;  // LREAL
     default: return length > 0 && length < 256 ? static_cast<std::uint8_t>(length) : 0;
   }
 }

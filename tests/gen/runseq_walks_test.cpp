@@ -170,14 +170,21 @@ TEST_F(RunSeqWalks, AnswersAndUnbuildableRecordsEndTheWalk) {
     EXPECT_EQ(g_seen.objects.size(), 2u);
   }
 
-  // A group without a compiled block has no resource: its record cannot be
-  // built and the walk fails with the builder's refusal.
+  // A record that cannot be built (the resource of the group after CYCLE,
+  // the third resource read, fails) ends the walk with the builder's failure.
   tvtest::makeRunGroup(timed, "EMPTY");
   g_seen = Seen{};
+  morrin_ctl_FailCall("srv_Y5ResourceGet", 3, RES_DB_INCONSISTENT);
   tvtest::Word w = read(gen_Y5ObjectsTravers(y5.plant.cpu, 1, onObject, 0xFFFF));
-  EXPECT_EQ(w.id, RES_INVALID_VALUE);
+  EXPECT_EQ(w.id, RES_DB_INCONSISTENT);
   EXPECT_EQ(w.location, 7);
   EXPECT_EQ(g_seen.objects.size(), 4u) << "A, G, B and CYCLE came before";
+  // Without the failure the group without a compiled block is called by its
+  // symbol and the walk goes on to the end.
+  g_seen = Seen{};
+  EXPECT_EQ(read(gen_Y5ObjectsTravers(y5.plant.cpu, 1, onObject, 0xFFFF)).id, RES_OK);
+  ASSERT_EQ(g_seen.objects.size(), 9u);
+  EXPECT_EQ(g_seen.objects[4].part.group.resource.form, 0);
 
   EXPECT_EQ(read(gen_Y5ObjectsTravers(y5.program, 1, onObject, 0xFFFF)).id, RES_NOT_CPU);
 }
@@ -235,14 +242,16 @@ TEST_F(RunSeqWalks, AlteredWalkHandsGroupsThenTasksWithTheirDirectChildren) {
 }
 
 TEST_F(RunSeqWalks, AlteredWalkFailsOnARecordItCannotBuild) {
-  // A group without a compiled block in the altered task: its record cannot be
-  // built, and the walk says so instead of leaving the group out.
+  // A group in the altered task whose record cannot be built (its resource,
+  // the second one read, fails): the walk says so instead of leaving the
+  // group out.
   tvtest::makeRunGroup(cycle, "EMPTY");
   morrin_ctl_DifferenceSeed(y5.program, fcCycle, 22);
   const std::uint64_t cpu = y5.plant.cpu;
+  morrin_ctl_FailCall("srv_Y5ResourceGet", 2, RES_DB_INCONSISTENT);
   tvtest::Word w = read(inDifferenceTables(
       y5.program, [&](std::uint16_t t) { return gen_Y5DifferenceRunningSeqCodeGenerator(cpu, onObject, t); }));
-  EXPECT_EQ(w.id, RES_INVALID_VALUE);
+  EXPECT_EQ(w.id, RES_DB_INCONSISTENT);
   EXPECT_EQ(w.location, 15);
   EXPECT_EQ(w.function, 0x2106B);
   EXPECT_EQ(ids(), (Ids{group, b}));

@@ -235,4 +235,27 @@ TEST_F(Ties, ProcTagTypeNames) {
   EXPECT_EQ(read(r).location, 11);
 }
 
+
+// Several messages on one parameter are each delivered by the reader of their
+// control parent, in the order they were made, also after the first is
+// untied; the reader of the chart delivers the control modules the chart's
+// objects stand for (M for the chart, the block's SUB reported as its parent
+// M), not the messages of a parameter.
+TEST_F(Ties, EveryMessageOfOneParameterIsDelivered) {
+  std::uint64_t sub = make(module, block, COK_CTRL_MODULE, "SUB");
+  std::uint64_t out = tvtest::paraOf(block, "OUT");
+  std::uint64_t m1 = make(sub, out, COK_MESSAGE, "SIG1");
+  std::uint64_t m2 = make(sub, out, COK_MESSAGE, "SIG2");
+  std::uint64_t m3 = make(sub, out, COK_MESSAGE, "SIG3");
+  using Names = std::vector<std::string>;
+  Walk w = walk(sub, 0);
+  EXPECT_EQ(w.ids, (std::vector<std::uint64_t>{m1, m2, m3}));
+  EXPECT_EQ(w.last, RES_LAST_ITEM);
+  ASSERT_EQ(read(isa_CtrlObjectToJixObjectAssign(m1, out, 0, kOwn)).id, 0u);
+  EXPECT_EQ(walk(sub, 0).names, (Names{"SIG1", "SIG2", "SIG3"})) << "untied, still the module's child";
+  ASSERT_EQ(read(isa_CtrlObjectDelete(m2, 0, kOwn)).id, 0u);
+  EXPECT_EQ(walk(sub, 0).names, (Names{"SIG1", "SIG3"}));
+  EXPECT_EQ(walk(0, c1).ids, (std::vector<std::uint64_t>{module, module}));
+}
+
 }  // namespace

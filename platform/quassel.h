@@ -13,6 +13,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <talvex/platform/store.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -53,7 +55,7 @@ uint64_t tms_TransactionFailureNote(uint16_t t, uint32_t errorId);
 // representatives are found along the owners.
 uint64_t tms_ObjectCreate(uint16_t t, uint16_t kind, uint32_t recordSize, uint64_t owner, uint64_t* id);
 uint64_t tms_ObjectDelete(uint16_t t, uint64_t id);
-uint64_t tms_ObjectTypeGet(uint64_t id, uint16_t* kind);
+// The kind of an object: tms_ObjectTypeGet (<talvex/platform/store.h>).
 uint64_t tms_ObjectAvail(uint16_t t, uint64_t id);
 uint64_t tms_ObjectRead(uint16_t t, uint64_t id, const void** record);
 uint64_t tms_ObjectWrite(uint16_t t, uint64_t id, void** record);
@@ -132,11 +134,8 @@ uint64_t tms_KeyNextWithFilterMod(uint16_t t, int32_t mode, uint64_t owner, uint
                                   TmsFilter filter, void* cursor, char* keyOut, uint64_t* id);
 
 // Alteration flags: TMS_ALTERATION_FLAGS flags (0..63) per object, journaled
-// with the transaction. Get answers one flag (set: 0 or 1) or all of them as
-// bits; ResetAll clears every flag of the objects of a program.
-#define TMS_ALTERATION_FLAGS 64
-uint64_t tms_AlterationFlagGet(uint16_t t, uint64_t id, int32_t flag, int32_t* set);
-uint64_t tms_AlterationFlagsGet(uint16_t t, uint64_t id, uint64_t* flags);
+// with the transaction; set and read with <talvex/platform/store.h>.
+// ResetAll clears every flag of the objects of a program.
 uint64_t tms_AlterationFlagsResetAll(uint16_t t, uint64_t program);
 
 // Representatives: kind 1 the object's project, kind 2 its program (for a CPU,

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks an installed Talvex (argument: the prefix it was installed to) as a
 # client sees it, with no environment variable pointing at it: the tree is
-# moved elsewhere first, then the example and a result-word check are built
-# once through the CMake package and once through talvex.pc, and run. Both
+# moved elsewhere first, then the example, a result-word check and a program
+# built through the installed platform headers (installed_platform_program.cpp)
+# are built once through the CMake package and once through talvex.pc
+# (talvex-platform.pc for the platform program), and run. Both
 # clients ask for C++14 so that the standard the headers need must come from
 # the package. Every installed library carries a versioned SONAME.
 set -euo pipefail
@@ -33,6 +35,20 @@ for lib in "$libdir"/libtalvex*.so*; do
   fi
 done
 
+# Every function the installed platform headers declare is exported by the
+# installed libraries (server.h: the server, store.h: the store).
+for pair in server:talvex_morrin store:talvex_quassel; do
+  header="$prefix/include/talvex/platform/${pair%%:*}.h"
+  lib="$libdir/lib${pair#*:}.so"
+  [ -f "$header" ] || { echo "installed client: $header is not installed" >&2; exit 1; }
+  exported=$(nm -D --defined-only "$lib" | awk '$2 == "T" {print $3}')
+  declared=$(grep -oE '^uint64_t [a-z]+_[A-Za-z0-9_]+\(' "$header" | sed -E 's/^uint64_t //; s/\($//')
+  [ -n "$declared" ] || { echo "installed client: $header declares no function" >&2; exit 1; }
+  for fn in $declared; do
+    grep -qx "$fn" <<<"$exported" || { echo "installed client: $fn ($header) is not exported by $lib" >&2; exit 1; }
+  done
+done
+
 cat > "$work/CMakeLists.txt" <<CM
 cmake_minimum_required(VERSION 3.25)
 project(client CXX)
@@ -40,18 +56,24 @@ set(CMAKE_CXX_STANDARD 14)
 find_package(Talvex REQUIRED)
 add_executable(example $src/client.cpp)
 add_executable(check $tests/installed_client_check.cpp)
+add_executable(platform $tests/installed_platform_program.cpp)
 target_link_libraries(example PRIVATE Talvex::talvex)
 target_link_libraries(check PRIVATE Talvex::talvex)
+target_link_libraries(platform PRIVATE Talvex::talvex Talvex::talvex_morrin Talvex::talvex_quassel)
 CM
 cmake -S "$work" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/build" >/dev/null
 run_example "$work/build/example"
 "$work/build/check"
+"$work/build/platform" >/dev/null
 
 pc="$libdir/pkgconfig/talvex.pc"
 flags=$(pkg-config --cflags --libs "$pc")
 g++ -std=c++14 "$src/client.cpp" -o "$work/example-pc" $flags
 g++ -std=c++14 "$tests/installed_client_check.cpp" -o "$work/check-pc" $flags
+g++ -std=c++14 "$tests/installed_platform_program.cpp" -o "$work/platform-pc" \
+  $(pkg-config --cflags --libs "$libdir/pkgconfig/talvex-platform.pc")
 run_example "$work/example-pc"
 "$work/check-pc"
+"$work/platform-pc" >/dev/null
 echo "installed client: ok (CMake package and pkg-config, installation moved)"

@@ -17,6 +17,8 @@
 
 #include <stdint.h>
 
+#include <talvex/platform/server.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -35,7 +37,8 @@ extern "C" {
 struct BlockTypeSetRecord;
 uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const struct BlockTypeSetRecord* record, const char* text,
                              uint64_t* blockType);
-// Parameter types are added with srv_ParaTypeCreate (typewrite.h).
+// Parameter types are added with srv_ParaTypeCreate (typewrite.h). An SFC
+// type is made with srv_SfcTypeCreate (<talvex/platform/server.h>).
 // Finds a block type of the CPU's program by name: 0, or 21 not found. cpu
 // may also be the program or any object of the program (a block type, an EM
 // parameter type).

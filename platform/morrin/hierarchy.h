@@ -13,6 +13,8 @@
 
 #include <stdint.h>
 
+#include <talvex/platform/server.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -20,11 +22,7 @@ extern "C" {
 // A folder under parent bears the name (13), or none does (0).
 #define SRV_HIER_NAME_TAKEN 13u
 uint64_t srv_HierNodeExist(uint16_t t, const char* name, uint64_t parent);
-// Creates a folder (name: up to 24 characters) last under parent (the project
-// or a folder). value is accepted as the callers pass it. folder (may be null)
-// gets the new folder. Answers the name check's codes, 13 when a folder under
-// parent bears the name, RES_NOT_HIER for a parent of another kind.
-uint64_t srv_HierNodeCreate(uint16_t t, uint64_t parent, const char* name, int32_t value, uint64_t* folder);
+// Folders are made with srv_HierNodeCreate (<talvex/platform/server.h>).
 // Deletes an empty folder: 0x1000C when anything lies in it.
 #define SRV_HIER_NOT_EMPTY 0x1000Cu
 uint64_t srv_HierNodeDelete(uint16_t t, uint64_t folder);

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include <talvex/platform/server.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -50,9 +52,7 @@ uint64_t srv_CpuWithReplicationCompleteRename(uint16_t t, uint64_t cpu, const ch
 // a CPU that went away meanwhile ends the list.
 uint64_t srv_CpuIdsGet(uint16_t t, int32_t mode, const char* name, uint64_t* cpu);
 
-// The other end of the replication link: a chart's body, a CPU's program, and
-// back. 35 when the object has none.
-uint64_t srv_ReplicationIdGet(uint16_t t, uint64_t object, uint64_t* replication);
+// The replication link is read with srv_ReplicationIdGet (<talvex/platform/server.h>).
 
 // The CPU an object belongs to: a CPU itself, the replication of the object's
 // program otherwise. A project answers its first CPU, or 0 when it has none.

@@ -11,6 +11,8 @@
 
 #include <stdint.h>
 
+#include <talvex/platform/server.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -23,14 +25,7 @@ extern "C" {
 // an object of another kind.
 uint64_t srv_SfcInstancePoolGet(uint16_t t, uint64_t instanceDb, uint64_t* pool);
 
-// Appends an entry to a pool: parent a pool FB (OK_Y5_FB; link LK_POOL_FB) or
-// an instance's pool object (link LK_POOL_DB). name: 1 to 24 characters; db:
-// the entry's DB (OK_Y5_DB) or 0. An instance entry's DB not yet tied over
-// ILK_POOL is tied to the entry. Answers 0; RES_WRONG_KIND for another
-// parent; RES_INVALID_VALUE for a name that is empty or too long or a db that
-// is no Y5 DB.
-uint64_t srv_PoolEntryCreate(uint16_t t, uint64_t parent, const char* name, uint16_t index, uint64_t db,
-                             uint64_t* entry);
+// Pool entries are appended with srv_PoolEntryCreate (<talvex/platform/server.h>).
 
 #ifdef __cplusplus
 }

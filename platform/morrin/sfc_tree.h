@@ -29,6 +29,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <talvex/platform/server.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -36,14 +38,8 @@ extern "C" {
 // Answers.
 #define SRV_SFC_NOT_IN_TREE 0x1F703u  // the object is no element of an SFC tree where one is needed
 
-// A new top-level sequence in an SFC body or SFC type after follow (0: after
-// its last sequence; the body or type itself: first; else one of its
-// sequences, SRV_SFC_WRONG_POSITION otherwise): a named
-// sequence (number and priority 1 for the first, then one more than the
-// highest number; named "SEQ<number>") holding a start step (step kind 0), a
-// transition and an end step (step kind 1); in data of a major version below 6
-// a step sequence with the same content. sequence (may be null) gets its id.
-uint64_t srv_SfcBodyCreate(uint16_t t, uint64_t body, uint64_t follow, uint64_t* sequence);
+// Top-level sequences are made with srv_SfcBodyCreate, a sequence's trigger
+// with srv_SeqTriggerCreate (<talvex/platform/server.h>).
 
 // An empty named sequence (OK_SEQ) of an SFC body or SFC type after follow
 // (0 or the body itself: first; else one of its named sequences), numbered one
@@ -87,8 +83,6 @@ uint64_t srv_SSeqCreate(uint16_t t, uint64_t element, uint64_t follow, int32_t v
                         uint64_t* branch);
 uint64_t srv_TSeqCreate(uint16_t t, uint64_t element, uint64_t follow, int32_t value, uint16_t number,
                         uint64_t* branch);
-// The trigger of a named sequence (at its end); RES_INVALID_VALUE when it has one.
-uint64_t srv_SeqTriggerCreate(uint16_t t, uint64_t sequence, uint64_t* trigger);
 // A condition under a transition or trigger after predecessor (0: first).
 uint64_t srv_ConditionCreate(uint16_t t, uint64_t parent, uint64_t predecessor, uint64_t* condition);
 

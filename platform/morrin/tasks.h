@@ -18,6 +18,8 @@
 
 #include <stdint.h>
 
+#include <talvex/platform/server.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -39,32 +41,8 @@ uint64_t srv_TaskSamplingIntervalGet(uint16_t t, uint64_t task, int32_t* interva
 // RES_NOT_AS_TASK for another kind.
 uint64_t srv_LastTaskElementUpdate(uint16_t t, uint64_t task);
 
-// The record srv_ProcGroupCreate takes (121 bytes, zero-filled by the caller).
-#define SRV_PROC_GROUP_CREATE_SIZE 121
-#define SRV_PGC_NAME 0        // char[22]
-#define SRV_PGC_COMMENT 22    // char[80]
-#define SRV_PGC_MARKER 102    // byte, kept as the group's marker
-#define SRV_PGC_PHASE 103     // u16
-#define SRV_PGC_REDUCTION 105 // u16
-#define SRV_PGC_BYTES 108     // byte[5], kept as the group's five copied bytes
-// Makes a runtime group of the task's program (not yet in a run sequence:
-// srv_ObjectAsTaskAssign places it) with the record's name, comment, phase,
-// reduction and bytes. container: the task (or a group of it) the group is
-// made for. Answers: 0; RES_NOT_AS_TASK for a container that is neither;
-// the name check's codes; 0x10020 a name the program's tasks or groups hold.
-uint64_t srv_ProcGroupCreate(uint16_t t, uint64_t container, const void* record, uint64_t* group);
-
-// Places a runtime group or run-sequence element in the run sequence of a
-// task, after position: the task itself or 0 places it first in the task; an
-// entry of the task (directly or in one of its groups) places it after that
-// entry in the entry's own container. An object already in a run sequence is
-// moved. flag: 0 (RES_INVALID_VALUE otherwise). Answers: 0; SRV_ASSIGN_IN_PLACE
-// when the object already stands there (nothing changed); RES_WRONG_KIND for
-// an object of another kind; RES_NOT_AS_TASK; RES_WRONG_CONTAINER for a
-// position outside the task, in the object itself, or an object of another
-// program.
-#define SRV_ASSIGN_IN_PLACE 0x10022u  // the object already stands at that place
-uint64_t srv_ObjectAsTaskAssign(uint16_t t, uint64_t object, uint64_t task, uint64_t position, int32_t flag);
+// Runtime groups are made with srv_ProcGroupCreate and placed with
+// srv_ObjectAsTaskAssign (<talvex/platform/server.h>).
 
 // The runtime group of a managed Jix chart in a task, found or made at the end
 // of the task's run sequence:

@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <talvex/platform/server.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -311,13 +313,8 @@ SRV_MAPPING_AT(part.connectionEnd.byte32, 32);
 #define SRV_RESOURCE_SFB 3
 #define SRV_RESOURCE_SFC 4
 
-// Maps a block type onto a controller resource: creates the resource object
-// (objectKind OK_Y5_FB, OK_Y5_FC, OK_Y5_SFB or OK_Y5_SFC) with its number as
-// the type's child over LK_RESOURCE_OWNER and stores the mapping kind with the
-// type. A type keeps one resource: an earlier one is deleted. Answers: 0;
-// RES_NOT_BLOCK_TYPE; RES_INVALID_VALUE another object kind.
-uint64_t srv_BlockTypeResourceMap(uint16_t t, uint64_t blockType, uint16_t objectKind, uint16_t number,
-                                  int32_t mappingKind, uint64_t* resource);
+// Block types are mapped onto a resource with srv_BlockTypeResourceMap
+// (<talvex/platform/server.h>).
 // The block type a Y5 resource object (FB, FC, SFB, SFC) is mapped from; for a
 // data-block element (OK_Y5_DB_ELEMENT) the object it is configured for (its
 // owner over LK_RESOURCE_OWNER; 0 for a free slot); object is left as it is

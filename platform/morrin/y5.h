@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <talvex/platform/server.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -23,23 +25,8 @@ extern "C" {
 // The key text of a block number (text: SRV_Y5_NUMBER_KEY_SIZE bytes).
 void srv_Y5NumberKeyText(uint16_t number, char* text);
 
-// Creates a block of kind OK_Y5_OB, OK_Y5_FC, OK_Y5_FB, OK_Y5_SFB or OK_Y5_SFC
-// with its number. Answers 0; RES_WRONG_KIND the program is none;
-// RES_INVALID_VALUE another kind (use srv_Y5DbCreate for DBs).
-uint64_t srv_Y5BlockCreate(uint16_t t, uint64_t program, uint16_t kind, uint16_t number, uint64_t configObject,
-                           uint64_t* block);
-// Creates a DB of a DB kind (0 parameter, 1 SFC sequence, 2 pool, 3 and 4..15
-// as their callers name them) with its number; its record names the
-// configuration object at +50.
-uint64_t srv_Y5DbCreate(uint16_t t, uint64_t program, uint16_t number, uint8_t dbKind, uint64_t configObject,
-                        uint64_t* db);
-// Creates an element of a DB at a position (pool index or byte offset): a
-// child of the DB over LK_CONTENT, keyed under the program and under the DB by
-// the DB's number (KK_Y5_DB_ELEMENT; entries of one key in the order made) and
-// held by its configuration object (0: none) over LK_RESOURCE_OWNER. A pool
-// DB's element given to an object is occupied (+107 1).
-uint64_t srv_Y5DbElementCreate(uint16_t t, uint64_t db, uint64_t configObject, uint16_t position,
-                               uint64_t* element);
+// Blocks, DBs and DB elements are made with srv_Y5BlockCreate, srv_Y5DbCreate
+// and srv_Y5DbElementCreate (<talvex/platform/server.h>).
 // The configuration object of a Y5 block or DB element (its parent over
 // LK_RESOURCE_OWNER); 21 when it has none. Other objects answer themselves.
 // (srv_ConfigObjectIdGet, types.h.)

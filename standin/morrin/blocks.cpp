@@ -60,6 +60,7 @@ enum : std::int32_t {
   F_DATA_VERSION,
   F_BLOCKS_OF_CPU,
   F_DEEP_DELETE,
+  F_SFC_TYPE_CREATE,
   F_INVISIBLE_GET = 0xEE710,
 };
 
@@ -569,6 +570,24 @@ uint64_t srv_BlockTypeCreate(uint16_t t, uint64_t cpu, const BlockTypeSetRecord*
   }
   if (std::uint32_t e = n.commit()) return fail(e, F_TYPE_CREATE);
   *blockType = id;
+  return 0;
+}
+
+uint64_t srv_SfcTypeCreate(uint16_t t, uint64_t cpu, const char* name, const char* comment, uint64_t* sfcType) {
+  MORRIN_INJECT("srv_SfcTypeCreate", F_SFC_TYPE_CREATE);
+  if (!name || !sfcType) return fail(TMS_BAD_ARGUMENT, F_SFC_TYPE_CREATE);
+  // A system type (a name beginning with '@') is the runtime's own, never an
+  // SFC type of the user's.
+  if (name[0] == '@') return fail(SRV_NAME_REFUSED, F_SFC_TYPE_CREATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_SFC_TYPE_CREATE);
+  std::uint64_t id = 0;
+  if (std::uint32_t e = eid(blockTypeMake(n.t(), cpu, name, 1, comment, &id))) return fail(e, F_SFC_TYPE_CREATE);
+  void* r = nullptr;
+  if (std::uint32_t e = writeRec(n.t(), id, OK_BLOCK_TYPE, bt::kSize, &r)) return fail(e, F_SFC_TYPE_CREATE);
+  bt::typeClass.set(r, 1);
+  if (std::uint32_t e = n.commit()) return fail(e, F_SFC_TYPE_CREATE);
+  *sfcType = id;
   return 0;
 }
 

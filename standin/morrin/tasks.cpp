@@ -211,7 +211,7 @@ uint64_t srv_ProcGroupCreate(uint16_t t, uint64_t container, const void* record,
 
 uint64_t srv_ObjectAsTaskAssign(uint16_t t, uint64_t object, uint64_t task, uint64_t position, int32_t flag) {
   MORRIN_INJECT("srv_ObjectAsTaskAssign", F_ASSIGN);
-  if (flag != 0) return answer(RES_INVALID_VALUE, F_ASSIGN);
+  if (flag != 0 && flag != SRV_ASSIGN_INTO_GROUP) return answer(RES_INVALID_VALUE, F_ASSIGN);
   std::uint16_t k = kindOf(object);
   if (k != OK_PROC_GROUP && k != OK_PROC_SEQ_ELEM) return answer(RES_WRONG_KIND, F_ASSIGN);
   if (kindOf(task) != OK_AS_TASK) return answer(RES_NOT_AS_TASK, F_ASSIGN);
@@ -221,17 +221,23 @@ uint64_t srv_ObjectAsTaskAssign(uint16_t t, uint64_t object, uint64_t task, uint
   if (program != taskProgram) return answer(RES_WRONG_CONTAINER, F_ASSIGN);
   // The container and the entry to follow (the container itself: first).
   std::uint64_t parent = task, after = task;
+  if (flag == SRV_ASSIGN_INTO_GROUP && kindOf(position) != OK_PROC_GROUP) return answer(RES_WRONG_KIND, F_ASSIGN);
   if (position && position != task) {
     std::uint64_t home = 0;
     if (std::uint32_t e = taskOf(t, position, &home)) return answer(e, F_ASSIGN);
     if (home != task || position == object) return answer(RES_WRONG_CONTAINER, F_ASSIGN);
-    if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, position, &parent)) return answer(e, F_ASSIGN);
+    if (flag == SRV_ASSIGN_INTO_GROUP) {
+      // First in the group's own run sequence.
+      parent = position;
+    } else if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, position, &parent)) {
+      return answer(e, F_ASSIGN);
+    }
     // A group may not go into its own run sequence.
     for (std::uint64_t up = parent; up && up != task;) {
       if (up == object) return answer(RES_WRONG_CONTAINER, F_ASSIGN);
       if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, up, &up)) return answer(e, F_ASSIGN);
     }
-    after = position;
+    after = flag == SRV_ASSIGN_INTO_GROUP ? parent : position;
   }
   std::uint64_t current = 0;
   if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, object, &current)) return answer(e, F_ASSIGN);

@@ -33,6 +33,7 @@ enum : std::int32_t {
   F_BLOCK_ID,
   F_RELATED_RESOURCE,
   F_OFFLINE_CONTAINERS,
+  F_DB_SEQUENCE_SET,
 };
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
@@ -205,6 +206,21 @@ uint64_t srv_Y5DbCreate(uint16_t t, uint64_t program, uint16_t number, uint8_t d
   if (std::uint32_t e = n.commit()) return fail(e, F_DB_CREATE);
   *db = id;
   return 0;
+}
+
+uint64_t srv_Y5DbSequenceSet(uint16_t t, uint64_t db, uint64_t sequence) {
+  MORRIN_INJECT("srv_Y5DbSequenceSet", F_DB_SEQUENCE_SET);
+  if (kindOf(db) != OK_Y5_DB) return fail(RES_NOT_Y5_DB, F_DB_SEQUENCE_SET);
+  if (kindOf(sequence) != OK_SEQ) return fail(RES_NOT_SEQ, F_DB_SEQUENCE_SET);
+  const void* d = nullptr;
+  if (std::uint32_t e = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &d)) return fail(e, F_DB_SEQUENCE_SET);
+  if (rec::y5_db::dbKind.get(d) != 1) return fail(RES_INVALID_VALUE, F_DB_SEQUENCE_SET);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_DB_SEQUENCE_SET);
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(n.t(), db, OK_Y5_DB, rec::y5_db::kSize, &w)) return fail(e, F_DB_SEQUENCE_SET);
+  rec::y5_db::seqId.set(w, sequence);
+  return answer(n.commit(), F_DB_SEQUENCE_SET);
 }
 
 uint64_t srv_Y5DbElementCreate(uint16_t t, uint64_t db, uint64_t configObject, uint16_t position,

@@ -396,7 +396,7 @@ TEST_F(TaskContents, TheServerMakesAndPlacesGroups) {
   ASSERT_EQ(read(srv_ProcGroupCreate(tx.h(), task, record("G2").data(), &g2)).id, 0u);
   ASSERT_EQ(read(srv_ObjectAsTaskAssign(tx.h(), g2, task, e1, 0)).id, 0u);
   EXPECT_EQ(read(srv_ObjectAsTaskAssign(tx.h(), g2, task, e1, 0)).id, SRV_ASSIGN_IN_PLACE);
-  EXPECT_EQ(read(srv_ObjectAsTaskAssign(tx.h(), g2, task, e1, 1)).id, RES_INVALID_VALUE);
+  EXPECT_EQ(read(srv_ObjectAsTaskAssign(tx.h(), g2, task, e1, 2)).id, RES_INVALID_VALUE);
   EXPECT_EQ(read(srv_ObjectAsTaskAssign(tx.h(), group, task, e2, 0)).id, RES_WRONG_CONTAINER)
       << "a group into its own run sequence";
   EXPECT_EQ(read(srv_ObjectAsTaskAssign(tx.h(), g2, tvtest::taskOfCpu(plant.cpu, "CYCLE"), e1, 0)).id,

@@ -1,0 +1,619 @@
+// A client of the installed library and of the installed platform headers
+// (<talvex/platform/server.h>, <talvex/platform/store.h>) that builds one
+// program as the product family's tools do, and walks it as each tool would.
+//
+// The Y5 CPU AS1 holds: the FB type PID and the FC type SCALE (typ_); the SFC
+// type ST1, mapped onto its pool FB50, with one sequence and the trigger TT1
+// (server); the Jix chart C1, placed in the plant-hierarchy folder AREA1
+// (server), with the blocks P1 (PID), F1 (SCALE) and the SFC-type instance I1
+// (ST1); the SFC chart S1 with the trigger TRIG1 on its sequence and the SFC
+// chart S2 without one; the runtime group G1 in the task CYCLE and the group
+// G2 nested in it (server), P1 running in G2, F1, I1 and S1 in CYCLE; the
+// compiled blocks and DBs a generation would have left (server): the instance
+// DBs of P1, I1 and the two SFC chart bodies, the sequence DBs of S1's
+// sequence and of I1, a pool DB with two elements given to P1's inputs, an FC
+// for the task and one for each group, and two DBs the program declares for
+// itself (gen_); P1 and G2's FC altered (store). The Q2 CPU AS2 runs the block
+// QB of the Q2 type QPID (chart Q1) in its task TASK_SLOW.
+//
+// It walks the program as the tools do: a Y5 difference run and a full run
+// with the generator's walks, the SFC readers, a Q2 generation, the IEC view,
+// the report lists and the import/export readers.
+//
+// Every check prints what it expected and what it got when it fails; the
+// program answers 1 when any failed.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <talvex/platform/server.h>
+#include <talvex/platform/store.h>
+#include <talvex/talvex.h>
+
+namespace {
+
+const uint16_t kOwn = TV_OWN_TRANSACTION;
+int g_failures = 0;
+
+void fail(const std::string& what) {
+  ++g_failures;
+  std::fprintf(stderr, "installed platform program: %s\n", what.c_str());
+}
+
+std::string hex(uint64_t v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "0x%llX", static_cast<unsigned long long>(v));
+  return b;
+}
+
+std::string wordText(uint64_t r) {
+  return "error " + hex(rms_ErrorIdGet(r)) + " at location " + std::to_string(rms_ErrorLocationGet(r)) +
+         " of function " + hex(static_cast<uint32_t>(rms_ErrorFunctionIdGet(r)));
+}
+
+// A call that must succeed.
+bool ok(uint64_t r, const std::string& what) {
+  if (rms_ErrorIdGet(r) == 0) return true;
+  fail(what + ": " + wordText(r));
+  return false;
+}
+
+template <typename T>
+void expectEq(const T& got, const T& want, const std::string& what) {
+  if (!(got == want)) fail(what + ": expected " + std::to_string(want) + ", got " + std::to_string(got));
+}
+void expectText(const std::string& got, const std::string& want, const std::string& what) {
+  if (got != want) fail(what + ": expected \"" + want + "\", got \"" + got + "\"");
+}
+
+// A first/next reader walked to its end: the items it delivered. step(mode)
+// answers the word and adds the item it delivered to the caller's list.
+// Success and the codes of class 0 at or above 160 ("the last") deliver an
+// item; the other codes of class 0 end the walk without one (their value
+// must be end); a refusal is a failure.
+int walk(const std::string& what, uint32_t end, const std::function<uint64_t(int32_t)>& step) {
+  int items = 0;
+  for (int32_t mode = MODE_FIRST; items < 10000; mode = MODE_NEXT) {
+    uint64_t r = step(mode);
+    uint32_t id = rms_ErrorIdGet(r);
+    if (rms_ErrorClassGet(r) != 0) {
+      fail(what + " refused after " + std::to_string(items) + " items: " + wordText(r));
+      return items;
+    }
+    if (id == 0) {
+      ++items;
+      continue;
+    }
+    if (id >= 160) {
+      ++items;
+      return items;
+    }
+    if (id != end) fail(what + " ended with " + hex(id) + ", not " + hex(end));
+    return items;
+  }
+  fail(what + " does not end");
+  return items;
+}
+
+std::string field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
+
+// ---- building ----------------------------------------------------------------
+
+uint64_t makeCpu(uint64_t project, const char* name, int family) {
+  CpuCreateInfo info{family, 0};
+  TvObjectId cpu = 0;
+  ok(gl_CpuCreate(project, 0, name, &info, &cpu, kOwn), std::string("gl_CpuCreate ") + name);
+  return cpu;
+}
+
+uint64_t makeChart(uint64_t cpu, uint64_t parent, const char* name, int kind) {
+  ChartCreateInput in;
+  std::memset(&in, 0, sizeof in);
+  std::strcpy(in.name, name);
+  in.kind = kind;
+  TvObjectId chart = 0;
+  ok(gl_ChartCreate(cpu, parent, &in, &chart, kOwn), std::string("gl_ChartCreate ") + name);
+  return chart;
+}
+
+// A Y5 block type from an interface list: a header, then the inputs and the
+// output (dataType 8 REAL, 5 INT as the type lists number them).
+uint64_t makeY5Type(uint64_t cpu, const char* name, int32_t resKind, int32_t number) {
+  std::vector<TypeInterfaceEntry> list(4);
+  std::memset(static_cast<void*>(list.data()), 0, list.size() * sizeof(TypeInterfaceEntry));
+  const char* names[4] = {name, "IN1", "IN2", "OUT"};
+  const int32_t kinds[4] = {TEK_HEADER, TEK_INPUT, TEK_INPUT, TEK_OUTPUT};
+  for (size_t i = 0; i < list.size(); ++i) {
+    list[i].kind = kinds[i];
+    std::strncpy(list[i].name, names[i], 24);
+    if (i + 1 < list.size()) list[i].next = &list[i + 1];
+  }
+  list[0].dataType = resKind;
+  list[0].u.header.resKind = resKind;
+  list[0].u.header.resNumber = static_cast<uint16_t>(number);
+  list[0].u.header.flag465 = 1;
+  list[1].dataType = EDT_REAL;
+  list[2].dataType = EDT_INT;
+  list[3].dataType = EDT_REAL;
+  std::strcpy(list[1].u.para.value, "1.5");
+  std::strcpy(list[2].u.para.value, "7");
+  std::strcpy(list[3].u.para.value, "0.0");
+  OutFamily family;
+  std::memset(&family, 0, sizeof family);
+  TvObjectId type = 0;
+  ok(typ_Y5BlockTypeCreate(cpu, family, list.data(), &type, kOwn), std::string("typ_Y5BlockTypeCreate ") + name);
+  return type;
+}
+
+uint64_t makeQ2Type(uint64_t cpu, const char* name) {
+  std::vector<Q2TypeInterfaceEntry> list(3);
+  std::memset(static_cast<void*>(list.data()), 0, list.size() * sizeof(Q2TypeInterfaceEntry));
+  const char* names[3] = {name, "IN1", "OUT"};
+  const int32_t kinds[3] = {TEK_HEADER, TEK_INPUT, TEK_OUTPUT};
+  for (size_t i = 0; i < list.size(); ++i) {
+    list[i].kind = kinds[i];
+    std::strncpy(list[i].name, names[i], 24);
+    if (i + 1 < list.size()) list[i].next = &list[i + 1];
+  }
+  list[0].u.header.resKind = 1;
+  list[0].u.header.flag465 = 1;
+  list[1].dataType = EDT_REAL;
+  list[2].dataType = EDT_REAL;
+  std::strcpy(list[1].u.para.value, "1.5");
+  std::strcpy(list[2].u.para.value, "0.0");
+  OutFamily family;
+  std::memset(&family, 0, sizeof family);
+  TvObjectId type = 0;
+  ok(typ_Q2BlockTypeCreate(cpu, family, list.data(), &type, kOwn), std::string("typ_Q2BlockTypeCreate ") + name);
+  return type;
+}
+
+uint64_t makeBlock(uint64_t chart, uint64_t type, const char* name, uint16_t number) {
+  JixBlockCreateInput in;
+  std::memset(&in, 0, sizeof in);
+  std::strcpy(in.name, name);
+  in.posX = static_cast<uint16_t>(10 * number);
+  in.posY = 10;
+  JixBlockCreateResult made;
+  std::memset(&made, 0, sizeof made);
+  ok(jix_BlockCreate(chart, type, &in, 0, 0, 0, 0, &made, kOwn), std::string("jix_BlockCreate ") + name);
+  return made.block;
+}
+
+// The first named sequence of an SFC chart (or of an SFC type: 0, the type
+// has none until the server makes one).
+uint64_t firstSequence(uint64_t chart) {
+  int32_t kind = 0;
+  OutSequence sequence;
+  TvObjectId id = 0;
+  uint64_t cursor = 0;
+  const uint64_t r = sfc_SequencesGet(MODE_FIRST, chart, &kind, &sequence, &id, &cursor, kOwn);
+  if (rms_ErrorIdGet(r) != RES_LAST_ITEM) fail("sfc_SequencesGet: one sequence expected, " + wordText(r));
+  return id;
+}
+
+// A trigger made by the server and named through the library.
+uint64_t makeTrigger(uint16_t t, uint64_t sequence, const char* name) {
+  uint64_t trigger = 0;
+  if (!ok(srv_SeqTriggerCreate(t, sequence, &trigger), std::string("srv_SeqTriggerCreate ") + name)) return 0;
+  InTransitionAttr in;
+  std::memset(&in, 0, sizeof in);
+  std::strcpy(in.name, name);
+  ok(sfc_TriggerAttributesSet(trigger, &in, t), std::string("sfc_TriggerAttributesSet ") + name);
+  return trigger;
+}
+
+uint64_t makeGroup(uint16_t t, uint64_t container, const char* name) {
+  uint8_t record[SRV_PROC_GROUP_CREATE_SIZE] = {};
+  std::strncpy(reinterpret_cast<char*>(record + SRV_PGC_NAME), name, 22);
+  const uint16_t reduction = 1;
+  std::memcpy(record + SRV_PGC_REDUCTION, &reduction, 2);
+  uint64_t group = 0;
+  ok(srv_ProcGroupCreate(t, container, record, &group), std::string("srv_ProcGroupCreate ") + name);
+  return group;
+}
+
+struct Plant {
+  uint64_t project = 0, y5 = 0, q2 = 0, program = 0, cycle = 0;
+  uint64_t pid = 0, scale = 0, sfcType = 0, poolFb = 0, typeSequence = 0;
+  uint64_t folder = 0, c1 = 0, p1 = 0, f1 = 0, i1 = 0, s1 = 0, s1Body = 0, s1Sequence = 0, s2 = 0, s2Body = 0;
+  uint64_t g1 = 0, g2 = 0;
+  uint64_t p1Db = 0, i1Db = 0, i1SeqDb = 0, s1BodyDb = 0, s1Db = 0, poolDb = 0, taskFc = 0, g1Fc = 0, g2Fc = 0;
+  uint64_t q1 = 0, qpid = 0, qb = 0, qTask = 0;
+};
+
+bool build(Plant& p) {
+  if (!ok(gl_ProjectCreate(0, "PLATFORM_PROGRAM", 0, kOwn), "gl_ProjectCreate")) return false;
+  ok(gl_ProjectIdGet("PLATFORM_PROGRAM", p.project, kOwn), "gl_ProjectIdGet");
+  p.y5 = makeCpu(p.project, "AS1", CF_Y5);
+  p.q2 = makeCpu(p.project, "AS2", CF_Q2);
+  if (!p.y5 || !p.q2) return false;
+  ok(gl_AsTaskIdGet(p.y5, "CYCLE", &p.cycle, kOwn), "gl_AsTaskIdGet CYCLE");
+
+  // Types: an FB and an FC through the library, an SFC type through the server.
+  p.pid = makeY5Type(p.y5, "PID", 1, 12);
+  p.scale = makeY5Type(p.y5, "SCALE", 2, 20);
+  TvTransaction t = 0;
+  if (!ok(gl_TransactionBegin(&t, kOwn), "gl_TransactionBegin")) return false;
+  ok(srv_ReplicationIdGet(t, p.y5, &p.program), "srv_ReplicationIdGet of AS1");
+  ok(srv_SfcTypeCreate(t, p.y5, "ST1", "sequencer", &p.sfcType), "srv_SfcTypeCreate ST1");
+  ok(srv_BlockTypeResourceMap(t, p.sfcType, OK_Y5_FB, 50, 0, &p.poolFb), "srv_BlockTypeResourceMap ST1 onto FB50");
+  ok(srv_SfcBodyCreate(t, p.sfcType, 0, &p.typeSequence), "srv_SfcBodyCreate of ST1");
+  makeTrigger(t, p.typeSequence, "TT1");
+  // The plant-hierarchy folder the chart goes into.
+  ok(srv_HierNodeCreate(t, p.project, "AREA1", 0, &p.folder), "srv_HierNodeCreate AREA1");
+  if (!ok(gl_TransactionCommit(t), "gl_TransactionCommit of the types")) return false;
+
+  // The charts and their blocks, through the library.
+  p.c1 = makeChart(p.y5, p.folder, "C1", 1);
+  p.p1 = makeBlock(p.c1, p.pid, "P1", 1);
+  p.f1 = makeBlock(p.c1, p.scale, "F1", 2);
+  p.i1 = makeBlock(p.c1, p.sfcType, "I1", 3);
+  p.s1 = makeChart(p.y5, 0, "S1", 2);
+  p.s1Sequence = firstSequence(p.s1);
+  p.s2 = makeChart(p.y5, 0, "S2", 2);
+
+  // Groups, triggers, compiled blocks and DBs, the altered block: one unit.
+  if (!ok(gl_TransactionBegin(&t, kOwn), "gl_TransactionBegin")) return false;
+  makeTrigger(t, p.s1Sequence, "TRIG1");
+  ok(srv_ReplicationIdGet(t, p.s1, &p.s1Body), "srv_ReplicationIdGet of S1");
+  ok(srv_ReplicationIdGet(t, p.s2, &p.s2Body), "srv_ReplicationIdGet of S2");
+  p.g1 = makeGroup(t, p.cycle, "G1");
+  ok(srv_ObjectAsTaskAssign(t, p.g1, p.cycle, 0, 0), "srv_ObjectAsTaskAssign G1 into CYCLE");
+  p.g2 = makeGroup(t, p.g1, "G2");
+  ok(srv_ObjectAsTaskAssign(t, p.g2, p.cycle, p.g1, 0), "srv_ObjectAsTaskAssign G2 after G1");
+  ok(srv_Y5DbCreate(t, p.program, 200, 0, p.p1, &p.p1Db), "srv_Y5DbCreate DB200 (P1)");
+  ok(srv_Y5DbCreate(t, p.program, 201, 0, p.i1, &p.i1Db), "srv_Y5DbCreate DB201 (I1)");
+  ok(srv_Y5DbCreate(t, p.program, 202, 1, p.s1Sequence, &p.s1Db), "srv_Y5DbCreate DB202 (S1's sequence)");
+  ok(srv_Y5DbCreate(t, p.program, 203, 0, p.s1Body, &p.s1BodyDb), "srv_Y5DbCreate DB203 (S1's body)");
+  uint64_t s2BodyDb = 0;
+  ok(srv_Y5DbCreate(t, p.program, 204, 0, p.s2Body, &s2BodyDb), "srv_Y5DbCreate DB204 (S2's body)");
+  ok(srv_Y5DbCreate(t, p.program, 210, 2, 0, &p.poolDb), "srv_Y5DbCreate DB210 (pool)");
+  // The pool's two elements are given to P1's inputs.
+  uint64_t in1 = 0, in2 = 0, element = 0;
+  ok(gl_ParaIdGet(p.p1, "IN1", &in1, t), "gl_ParaIdGet P1.IN1");
+  ok(gl_ParaIdGet(p.p1, "IN2", &in2, t), "gl_ParaIdGet P1.IN2");
+  ok(srv_Y5DbElementCreate(t, p.poolDb, in1, 0, &element), "srv_Y5DbElementCreate 0");
+  ok(srv_Y5DbElementCreate(t, p.poolDb, in2, 1, &element), "srv_Y5DbElementCreate 1");
+  ok(srv_Y5BlockCreate(t, p.program, OK_Y5_FC, 100, p.cycle, &p.taskFc), "srv_Y5BlockCreate FC100 (CYCLE)");
+  ok(srv_Y5BlockCreate(t, p.program, OK_Y5_FC, 101, p.g1, &p.g1Fc), "srv_Y5BlockCreate FC101 (G1)");
+  ok(srv_Y5BlockCreate(t, p.program, OK_Y5_FC, 102, p.g2, &p.g2Fc), "srv_Y5BlockCreate FC102 (G2)");
+  ok(srv_Y5DbSequenceSet(t, p.s1Db, p.s1Sequence), "srv_Y5DbSequenceSet DB202");
+  ok(srv_Y5DbCreate(t, p.program, 205, 1, p.i1, &p.i1SeqDb), "srv_Y5DbCreate DB205 (I1's sequence)");
+  ok(srv_Y5DbSequenceSet(t, p.i1SeqDb, p.typeSequence), "srv_Y5DbSequenceSet DB205");
+  ok(tms_AlterationFlagSet(t, p.p1, 0, 1), "tms_AlterationFlagSet P1");
+  ok(tms_AlterationFlagSet(t, p.g2Fc, 0, 1), "tms_AlterationFlagSet FC102");
+  if (!ok(gl_TransactionCommit(t), "gl_TransactionCommit of the program")) return false;
+  // P1 runs in G2, then G2 goes into G1 (the list editors take a group that
+  // stands directly in a task); F1, I1 and S1 run in CYCLE after G1.
+  const uint64_t p1[1] = {p.p1};
+  const RunSeqObjectList list = {p1, 1};
+  ok(gl_RunSeqElemsAttach(&list, p.g2, 0, kOwn), "gl_RunSeqElemsAttach P1 into G2");
+  const uint64_t rest[3] = {p.f1, p.i1, p.s1};
+  const RunSeqObjectList restList = {rest, 3};
+  ok(gl_RunSeqElemsAttach(&restList, p.cycle, p.g2, kOwn), "gl_RunSeqElemsAttach F1, I1, S1 into CYCLE");
+  if (!ok(gl_TransactionBegin(&t, kOwn), "gl_TransactionBegin")) return false;
+  ok(srv_ObjectAsTaskAssign(t, p.g2, p.cycle, p.g1, SRV_ASSIGN_INTO_GROUP), "srv_ObjectAsTaskAssign G2 into G1");
+  if (!ok(gl_TransactionCommit(t), "gl_TransactionCommit of the nesting")) return false;
+
+  // The Q2 CPU: a chart with a block of a Q2 type.
+  p.qpid = makeQ2Type(p.q2, "QPID");
+  p.q1 = makeChart(p.q2, 0, "Q1", 1);
+  p.qb = makeBlock(p.q1, p.qpid, "QB", 1);
+  ok(gl_AsTaskIdGet(p.q2, "TASK_SLOW", &p.qTask, kOwn), "gl_AsTaskIdGet TASK_SLOW");
+  const uint64_t qb[1] = {p.qb};
+  const RunSeqObjectList qList = {qb, 1};
+  ok(gl_RunSeqElemsAttach(&qList, p.qTask, 0, kOwn), "gl_RunSeqElemsAttach QB into TASK_SLOW");
+
+  // DBs the program declares for itself.
+  Y5BlockRef first, second;
+  std::memset(&first, 0, sizeof first);
+  first.code = Y5_BLOCK_DB;
+  first.number = 300;
+  second = first;
+  second.number = 301;
+  ok(gen_Y5DependenceOnLoadingSet(p.y5, &first, &second, kOwn), "gen_Y5DependenceOnLoadingSet DB300, DB301");
+  return g_failures == 0;
+}
+
+
+// ---- walking -------------------------------------------------------------------
+
+const Plant* g_plant = nullptr;
+std::vector<std::string> g_seen;  // what the walks of a generation run saw, in order
+std::set<uint64_t> g_dbs;         // the DBs the DB walk handed over
+
+int32_t seenRunObject(uint16_t, const OutRunSeqElement* e) {
+  g_seen.push_back(field(e->name, sizeof e->name));
+  return 0;
+}
+int32_t seenDb(uint16_t, const OutY5DbInfo* db) {
+  g_seen.push_back("DB" + std::to_string(db->dbNumber));
+  g_dbs.insert(db->dbId);
+  return 0;
+}
+int32_t seenDbNumber(uint16_t, const OutY5DbNumber* db) {
+  g_seen.push_back("DB" + std::to_string(db->number));
+  return 0;
+}
+int32_t seenFcNumber(uint16_t, const uint16_t* fc) {
+  g_seen.push_back("FC" + std::to_string(*fc));
+  return 0;
+}
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string out;
+  for (const std::string& s : v) out += (out.empty() ? "" : " ") + s;
+  return out;
+}
+
+// The walks of a full Y5 generation, inside the run's transaction.
+int32_t y5Run(uint16_t t, intptr_t) {
+  const Plant& p = *g_plant;
+  g_seen.clear();
+  ok(gen_Y5ObjectsTravers(p.y5, 0, seenRunObject, t), "gen_Y5ObjectsTravers");
+  // Post-order: G2's block, G2, G1, CYCLE's own blocks and SFC chart, the
+  // task; then the other tasks.
+  expectText(joined(g_seen), "C1.P1 G2 G1 C1.F1 C1.I1 S1 CYCLE TIMED_100MS TIMED_500MS TIMED_1S STARTUP",
+             "gen_Y5ObjectsTravers");
+  const int runObjects = static_cast<int>(g_seen.size());
+  g_seen.clear();
+  g_dbs.clear();
+  ok(gen_Y5DbsTravers(p.y5, 1, 1, seenDb, t), "gen_Y5DbsTravers");
+  // Instance DBs by the number of their FB (P1: PID's FB12, I1: ST1's FB50),
+  // those of SFC chart bodies, then the others by number; a sequence DB
+  // (DB202) is a chain DB and left out.
+  expectText(joined(g_seen), "DB200 DB201 DB203 DB204 DB210", "gen_Y5DbsTravers");
+  // The count of what a full generation hands over is what the two walks did.
+  int32_t objects = -1;
+  ok(gen_Y5ObjectsCount(p.y5, 0, &objects, t), "gen_Y5ObjectsCount");
+  expectEq(objects, runObjects + static_cast<int>(g_seen.size()), "gen_Y5ObjectsCount");
+  g_seen.clear();
+  ok(gen_Y5SystemDbsInUserAreaTravers(p.y5, 1, 999, seenDbNumber, t), "gen_Y5SystemDbsInUserAreaTravers");
+  expectText(joined(g_seen), "", "gen_Y5SystemDbsInUserAreaTravers: the program has no system DB");
+  g_seen.clear();
+  ok(gen_Y5SystemFcsInUserAreaTravers(p.y5, 1, 999, seenFcNumber, t), "gen_Y5SystemFcsInUserAreaTravers");
+  expectText(joined(g_seen), "", "gen_Y5SystemFcsInUserAreaTravers: the program has no system FC");
+  g_seen.clear();
+  ok(gen_Y5UserFcsInSystemAreaTravers(p.y5, 1, 999, seenFcNumber, t), "gen_Y5UserFcsInSystemAreaTravers");
+  expectText(joined(g_seen), "FC20 FC100 FC101 FC102", "gen_Y5UserFcsInSystemAreaTravers: 1..999 as the area");
+  // The elements of each DB.
+  OutY5DbElem element;
+  expectEq(walk("gen_Y5DbElemsGet of the pool DB", RES_NO_ITEM,
+                [&](int32_t mode) { return gen_Y5DbElemsGet(mode, p.poolDb, &element, 0, t); }),
+           2, "gen_Y5DbElemsGet of the pool DB: elements");
+  return 0;
+}
+
+// The walks of a difference run over what changed since the last generation.
+int32_t y5DifferenceRun(uint16_t t, intptr_t) {
+  const Plant& p = *g_plant;
+  int32_t differences = -1;
+  ok(gen_Y5DifferencesCount(p.y5, &differences, t), "gen_Y5DifferencesCount");
+  // P1 and G2's FC are altered.
+  expectEq(differences, 2, "gen_Y5DifferencesCount");
+  g_seen.clear();
+  ok(gen_Y5DifferenceDbCodeGenerator(p.y5, 1, 1, seenDb, t), "gen_Y5DifferenceDbCodeGenerator");
+  expectText(joined(g_seen), "DB200", "gen_Y5DifferenceDbCodeGenerator: P1's instance DB");
+  g_seen.clear();
+  // The altered FC of a group: its direct children, then the group.
+  ok(gen_Y5DifferenceRunningSeqCodeGenerator(p.y5, seenRunObject, t), "gen_Y5DifferenceRunningSeqCodeGenerator");
+  expectText(joined(g_seen), "C1.P1 G2", "gen_Y5DifferenceRunningSeqCodeGenerator");
+  return 0;
+}
+
+void walkY5(const Plant& p) {
+  g_plant = &p;
+  ok(gen_Y5DifferenceCompiler(p.y5, y5DifferenceRun, 0, kOwn), "gen_Y5DifferenceCompiler");
+  // The SFC containers.
+  OutY5SfcType type;
+  std::vector<std::string> names;
+  expectEq(walk("gen_Y5SfcTypesGet", RES_NO_SFC_TYPE,
+                [&](int32_t mode) {
+                  uint64_t r = gen_Y5SfcTypesGet(mode, p.y5, &type, kOwn);
+                  if (rms_ErrorIdGet(r) == 0 || rms_ErrorIdGet(r) == RES_LAST_SFC_TYPE)
+                    names.push_back(field(type.name, sizeof type.name));
+                  return r;
+                }),
+           1, "gen_Y5SfcTypesGet: types");
+  expectText(joined(names), "ST1", "gen_Y5SfcTypesGet: names");
+  expectEq(static_cast<int>(type.sequenceCount), 1, "gen_Y5SfcTypesGet: ST1's sequences");
+  OutY5SfcTypeInstance instance;
+  names.clear();
+  expectEq(walk("gen_Y5SfcTypeInstancesGet", RES_NO_BLOCK,
+                [&](int32_t mode) {
+                  uint64_t r = gen_Y5SfcTypeInstancesGet(mode, p.sfcType, &instance, kOwn);
+                  if (rms_ErrorClassGet(r) == 0 && rms_ErrorIdGet(r) != RES_NO_BLOCK)
+                    names.push_back(field(instance.name, sizeof instance.name));
+                  return r;
+                }),
+           1, "gen_Y5SfcTypeInstancesGet: instances");
+  expectText(joined(names), "I1", "gen_Y5SfcTypeInstancesGet: names");
+  OutY5Sfc sfc;
+  std::vector<uint64_t> charts;
+  walk("gen_Y5SfcsGet", RES_NO_SFC, [&](int32_t mode) {
+    uint64_t r = gen_Y5SfcsGet(mode, p.y5, 0, &sfc, kOwn);
+    if (rms_ErrorIdGet(r) == 0 || rms_ErrorIdGet(r) == RES_LAST_SFC) charts.push_back(sfc.chartId);
+    return r;
+  });
+  if (charts != std::vector<uint64_t>{p.s1, p.s2}) fail("gen_Y5SfcsGet: not S1 and S2");
+  for (uint64_t holder : {p.s1, p.sfcType}) {
+    const std::string of = holder == p.s1 ? " of S1" : " of ST1";
+    OutY5SequenceTrigger trigger;
+    expectEq(walk("gen_Y5SequenceTriggersGet" + of, RES_NO_SEQUENCE,
+                  [&](int32_t mode) { return gen_Y5SequenceTriggersGet(mode, holder, &trigger, kOwn); }),
+             1, "gen_Y5SequenceTriggersGet" + of + ": triggers");
+    expectText(field(trigger.name, sizeof trigger.name), holder == p.s1 ? "TRIG1" : "TT1",
+               "gen_Y5SequenceTriggersGet" + of + ": the trigger");
+    const uint64_t seq = holder == p.s1 ? p.s1Sequence : p.typeSequence;
+    OutY5Step step;
+    expectEq(walk("gen_Y5StepsGet" + of, RES_NO_STEP, [&](int32_t mode) { return gen_Y5StepsGet(mode, seq, &step, kOwn); }),
+             2, "gen_Y5StepsGet" + of + ": steps");
+    OutY5Transition transition;
+    expectEq(walk("gen_Y5TransitionsGet" + of, RES_NO_TRANSITION,
+                  [&](int32_t mode) { return gen_Y5TransitionsGet(mode, seq, &transition, kOwn); }),
+             1, "gen_Y5TransitionsGet" + of + ": transitions");
+  }
+  // The sequences with their counts: S2's, which has no trigger. (A sequence
+  // with a trigger also needs the trigger parameter SeqDatStruct.SeqTrig.
+  // SeqTrig<n> of its chart or type, which no installed interface makes.)
+  OutY5Sequence sequence;
+  expectEq(walk("gen_Y5SequencesGet of S2", RES_NO_SEQUENCE,
+                [&](int32_t mode) { return gen_Y5SequencesGet(mode, p.s2, &sequence, kOwn); }),
+           1, "gen_Y5SequencesGet of S2: sequences");
+  expectEq(static_cast<int>(sequence.stepCount), 2, "gen_Y5SequencesGet of S2: steps");
+  expectEq(static_cast<int>(sequence.transitionCount), 1, "gen_Y5SequencesGet of S2: transitions");
+  expectEq(sequence.triggerId, uint64_t{0}, "gen_Y5SequencesGet of S2: no trigger");
+  // (gen_Y5SequencerDbsOfSfcTypeInstanceGet, the sequence DBs of I1, needs
+  // the trigger parameter too: not walked here.)
+  // The blocks of C1 that the task runs, and the compiled blocks.
+  OutY5JixBlock block;
+  expectEq(walk("gen_Y5JixBlocksGetV6_0", RES_NO_BLOCK,
+                [&](int32_t mode) { return gen_Y5JixBlocksGetV6_0(mode, p.c1, p.cycle, &block, kOwn); }),
+           3, "gen_Y5JixBlocksGetV6_0 of C1 in CYCLE: P1 (in G2 in G1), F1, I1");
+  Y5BlockRef ref;
+  std::vector<std::string> fcs;
+  walk("gen_Y5UserFcsGet", RES_NO_BLOCK, [&](int32_t mode) {
+    uint64_t r = gen_Y5UserFcsGet(mode, p.y5, &ref, kOwn);
+    if (rms_ErrorClassGet(r) == 0 && rms_ErrorIdGet(r) != RES_NO_BLOCK) fcs.push_back("FC" + std::to_string(ref.number));
+    return r;
+  });
+  expectText(joined(fcs), "FC20 FC100 FC101 FC102", "gen_Y5UserFcsGet: SCALE's FC and those of CYCLE, G1, G2");
+  for (uint64_t fc : {p.taskFc, p.g1Fc, p.g2Fc}) {
+    uint64_t config = 0;
+    ok(gen_Y5ConfigObjectIdGet(fc, &config, kOwn), "gen_Y5ConfigObjectIdGet of an FC");
+    expectEq(config, fc == p.taskFc ? p.cycle : fc == p.g1Fc ? p.g1 : p.g2, "gen_Y5ConfigObjectIdGet of an FC");
+  }
+  // The full generation with its walks, then the state it leaves.
+  ok(gen_Y5DoCodeGeneration(p.y5, y5Run, 0, kOwn), "gen_Y5DoCodeGeneration");
+  int32_t mode = -1;
+  ok(gen_Y5CodeGenerationModeCheck(p.y5, &mode, kOwn), "gen_Y5CodeGenerationModeCheck");
+  expectEq(mode, 0, "code-generation mode after a full run");
+}
+
+int32_t q2Run(uint16_t t, intptr_t) {
+  const Plant& p = *g_plant;
+  OutQ2RunElement e;
+  std::vector<std::string> tasks;
+  walk("gen_Q2TasksGet", RES_NO_TASK, [&](int32_t mode) {
+    uint64_t r = gen_Q2TasksGet(mode, p.q2, &e, t);
+    if (rms_ErrorClassGet(r) == 0 && rms_ErrorIdGet(r) != RES_NO_TASK) tasks.push_back(std::to_string(e.id));
+    return r;
+  });
+  expectEq(static_cast<int>(tasks.size()), 2, "gen_Q2TasksGet: tasks");
+  std::vector<uint64_t> elements;
+  walk("gen_Q2TaskElemsGet of TASK_SLOW", RES_NO_ITEM, [&](int32_t mode) {
+    uint64_t r = gen_Q2TaskElemsGet(mode, p.qTask, &e, t);
+    if (rms_ErrorIdGet(r) == 0 || rms_ErrorIdGet(r) == RES_LAST_ITEM) elements.push_back(e.id);
+    return r;
+  });
+  if (elements != std::vector<uint64_t>{p.qb}) fail("gen_Q2TaskElemsGet of TASK_SLOW: not QB alone");
+  TvObjectId type = 0;
+  OutQ2BlockType attributes;
+  std::vector<std::string> names;
+  walk("gen_Q2BlockTypesGet", RES_NO_TYPE, [&](int32_t mode) {
+    uint64_t r = gen_Q2BlockTypesGet(mode, p.q2, &type, &attributes, t);
+    if (rms_ErrorClassGet(r) == 0 && rms_ErrorIdGet(r) != RES_NO_TYPE) names.push_back(std::to_string(type));
+    return r;
+  });
+  expectEq(static_cast<int>(names.size()), 1, "gen_Q2BlockTypesGet: types");
+  if (!names.empty()) expectText(names[0], std::to_string(p.qpid), "gen_Q2BlockTypesGet: QPID");
+  return 0;
+}
+
+void walkQ2(const Plant& p) {
+  g_plant = &p;
+  int32_t count = -1;
+  ok(gen_Q2BlocksCount(p.q2, 0, &count, kOwn), "gen_Q2BlocksCount");
+  expectEq(count, 1, "gen_Q2BlocksCount");
+  ok(gen_Q2DoCodeGeneration(p.q2, q2Run, 0, kOwn), "gen_Q2DoCodeGeneration");
+}
+
+void walkIec(const Plant& p) {
+  TvObjectId id = 0;
+  int32_t kind = 0;
+  expectEq(walk("iec_BlockTypesGet", RES_NO_ITEM,
+                [&](int32_t mode) { return iec_BlockTypesGet(mode, ISEL_ALL, p.y5, &id, &kind, kOwn); }),
+           3, "iec_BlockTypesGet: PID, SCALE and ST1");
+  expectEq(walk("iec_ChartsGet", RES_NO_ITEM,
+                [&](int32_t mode) { return iec_ChartsGet(mode, ISEL_ALL, p.y5, &id, &kind, kOwn); }),
+           3, "iec_ChartsGet: C1, S1 and S2");
+  uint8_t state[64] = {};
+  expectEq(walk("iec_JixBlocksGet", RES_NO_ITEM,
+                [&](int32_t mode) { return iec_JixBlocksGet(mode, ISEL_ALL, p.c1, state, &id, &kind, kOwn); }),
+           3, "iec_JixBlocksGet: P1, F1 and I1");
+  expectEq(walk("iec_TasksGet", RES_NO_ITEM, [&](int32_t mode) { return iec_TasksGet(mode, p.y5, &id, kOwn); }), 5,
+           "iec_TasksGet: the five tasks of a Y5 CPU");
+  expectEq(walk("iec_TaskElementsGet of CYCLE (groups)", RES_NO_ITEM,
+                [&](int32_t mode) { return iec_TaskElementsGet(mode, ISEL_PROC_GROUPS, p.cycle, &id, &kind, kOwn); }),
+           1, "iec_TaskElementsGet of CYCLE: groups");
+  expectEq(walk("iec_ProcessingGroupBlocksGet of G2", RES_NO_ITEM,
+                [&](int32_t mode) { return iec_ProcessingGroupBlocksGet(mode, ISEL_ALL, p.g2, &id, &kind, kOwn); }),
+           1, "iec_ProcessingGroupBlocksGet of G2");
+  TvObjectId task = 0;
+  ok(iec_ProcessingGroupTaskGet(p.g1, &task, kOwn), "iec_ProcessingGroupTaskGet of G1");
+  expectEq(task, p.cycle, "iec_ProcessingGroupTaskGet of G1");
+}
+
+void walkLists(const Plant& p) {
+  OutLstPoBlockDb po;
+  std::vector<std::string> dbs;
+  walk("lst_PO_BlocksAndDBsGet", RES_NO_ITEM, [&](int32_t mode) {
+    uint64_t r = lst_PO_BlocksAndDBsGet(mode, p.y5, &po, kOwn);
+    if (rms_ErrorIdGet(r) == 0 || rms_ErrorIdGet(r) == RES_LAST_ITEM) dbs.push_back(field(po.dbName, sizeof po.dbName));
+    return r;
+  });
+  expectText(joined(dbs), "DB200 DB201 DB203 DB204 DB300 DB301", "lst_PO_BlocksAndDBsGet");
+  TvObjectId id = 0;
+  expectEq(walk("lst_ProcessingGroupsGet", RES_NO_ITEM,
+                [&](int32_t mode) { return lst_ProcessingGroupsGet(mode, p.y5, &id, kOwn); }),
+           2, "lst_ProcessingGroupsGet: G1 and G2");
+  expectEq(walk("lst_SfcsGet", RES_NO_ITEM, [&](int32_t mode) { return lst_SfcsGet(mode, p.y5, &id, kOwn); }), 2,
+           "lst_SfcsGet: S1 and S2");
+  expectEq(walk("lst_BlockTypeBlocksGet of ST1", RES_NO_ITEM,
+                [&](int32_t mode) { return lst_BlockTypeBlocksGet(mode, p.sfcType, &id, kOwn); }),
+           1, "lst_BlockTypeBlocksGet of ST1");
+  expectEq(walk("lst_ProcessingGroupBlocksGet of G2", RES_NO_ITEM,
+                [&](int32_t mode) { return lst_ProcessingGroupBlocksGet(mode, p.g2, &id, kOwn); }),
+           1, "lst_ProcessingGroupBlocksGet of G2");
+}
+
+void walkExchange(const Plant& p) {
+  TvObjectId chart = 0;
+  OutIeaChart out;
+  std::vector<std::string> names;
+  walk("iea_ChartsGet of AREA1", RES_NO_CHART, [&](int32_t mode) {
+    uint64_t r = iea_ChartsGet(mode, p.folder, &chart, &out, kOwn);
+    if (rms_ErrorIdGet(r) == 0 || rms_ErrorIdGet(r) == RES_LAST_CHART) names.push_back(field(out.name, sizeof out.name));
+    return r;
+  });
+  expectText(joined(names), "C1", "iea_ChartsGet of AREA1");
+  TvObjectId object = 0;
+  OutIeaJixObject jix;
+  expectEq(walk("iea_JixObjectsGet of C1", RES_NO_BLOCK,
+                [&](int32_t mode) { return iea_JixObjectsGet(mode, p.c1, 0, &object, &jix, kOwn); }),
+           3, "iea_JixObjectsGet of C1");
+}
+
+}  // namespace
+
+int main() {
+  if (!ok(gl_TaskConnect(""), "gl_TaskConnect")) return 1;
+  Plant p;
+  if (!build(p)) {
+    std::fprintf(stderr, "installed platform program: the program could not be built\n");
+    return 1;
+  }
+  std::printf("built\n");
+  walkY5(p);
+  walkQ2(p);
+  walkIec(p);
+  walkLists(p);
+  walkExchange(p);
+  if (g_failures) std::fprintf(stderr, "installed platform program: %d checks failed\n", g_failures);
+  return g_failures ? 1 : 0;
+}

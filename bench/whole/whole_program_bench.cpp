@@ -12,7 +12,8 @@
 // (above 1: we are faster); each walk ends with its growth, the cost per
 // element at the largest size divided by that at the smallest.
 //
-//   talvex_whole_bench [--quick]   (--quick: 100,000 objects for the look-ups)
+//   talvex_whole_bench [--quick] [walks] [sfc] [lookups] [folder]
+//   (--quick: 100,000 objects for the look-ups; the parts named, else all)
 #include <malloc.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -202,7 +203,7 @@ TvObjectId makeCpu(const std::string& name, TvObjectId* project) {
   check(gl_ProjectIdGet(name.c_str(), *project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
   CpuCreateInfo info{CF_Y5, 0};
   TvObjectId cpu = 0;
-  check(gl_CpuCreate(*project, 0, ("AS_" + name).c_str(), &info, &cpu, TV_OWN_TRANSACTION), "gl_CpuCreate");
+  check(gl_CpuCreate(*project, 0, (std::string("AS_") + name).c_str(), &info, &cpu, TV_OWN_TRANSACTION), "gl_CpuCreate");
   return cpu;
 }
 
@@ -252,17 +253,17 @@ struct Program {
 std::unique_ptr<Program> makeProgram(std::size_t n) {
   auto p = std::make_unique<Program>();
   p->n = n;
-  p->cpu = makeCpu("WHOLE_" + std::to_string(n), &p->project);
+  p->cpu = makeCpu(std::string("WHOLE_") + std::to_string(n), &p->project);
   check(gl_AsTaskIdGet(p->cpu, "CYCLE", &p->task, TV_OWN_TRANSACTION), "gl_AsTaskIdGet");
   p->type = makeType(p->cpu);
   std::vector<std::string> names;
   std::vector<std::size_t> chartOf;
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t k = i % kBlocksPerChart;
-    if (k == 0) p->charts.push_back(makeChart(p->cpu, "C" + std::to_string(i / kBlocksPerChart), 1));
+    if (k == 0) p->charts.push_back(makeChart(p->cpu, std::string("C") + std::to_string(i / kBlocksPerChart), 1));
     TvTransaction t = 0;
     check(gl_TransactionBegin(&t, TV_OWN_TRANSACTION), "gl_TransactionBegin");
-    names.push_back("B" + std::to_string(k));
+    names.push_back(std::string("B") + std::to_string(k));
     p->blocks.push_back(makeBlock(p->charts.back(), p->type, names.back(), k, t));
     chartOf.push_back(p->charts.size() - 1);
     append(p->blocks.back(), p->task, t);
@@ -483,16 +484,19 @@ struct Sfc {
 std::unique_ptr<Sfc> makeSfc(std::size_t steps) {
   auto s = std::make_unique<Sfc>();
   TvObjectId project = 0;
-  const TvObjectId cpu = makeCpu("WHOLE_SFC_" + std::to_string(steps), &project);
+  const TvObjectId cpu = makeCpu(std::string("WHOLE_SFC_") + std::to_string(steps), &project);
   const TvObjectId chart = makeChart(cpu, "S", 2);
   std::int32_t kind = 0;
   OutSequence seq;
   std::uint64_t cursor = 0;
-  check(sfc_SequencesGet(MODE_FIRST, chart, &kind, &seq, &s->sequence, &cursor, TV_OWN_TRANSACTION),
-        "sfc_SequencesGet");
+  // The first of each: RES_OK or RES_LAST_ITEM (a new chart has one sequence).
+  auto delivered = [](std::uint64_t r) { return good(r) || rms_ErrorIdGet(r) == RES_LAST_ITEM; };
+  require(delivered(sfc_SequencesGet(MODE_FIRST, chart, &kind, &seq, &s->sequence, &cursor, TV_OWN_TRANSACTION)),
+          "sfc_SequencesGet");
   OutTopoEle start;
   cursor = 0;
-  check(sfc_TopographyGet(MODE_FIRST, s->sequence, &kind, &start, &cursor, TV_OWN_TRANSACTION), "sfc_TopographyGet");
+  require(delivered(sfc_TopographyGet(MODE_FIRST, s->sequence, &kind, &start, &cursor, TV_OWN_TRANSACTION)),
+          "sfc_TopographyGet");
   TvObjectId anchor = 0;
   std::int16_t count = 0;
   if (steps > 2)
@@ -520,10 +524,10 @@ std::unique_ptr<Sfc> makeSfc(std::size_t steps) {
   sqlite3_stmt* edge = l.prepare("INSERT INTO edge VALUES(?,?)");
   l.exec("BEGIN");
   for (std::size_t i = 0; i < s->steps.size(); ++i) {
-    Lite::put(step, s->steps[i], s->sequence, std::uint64_t{i}, std::uint64_t{i + 1}, "S" + std::to_string(i + 1));
+    Lite::put(step, s->steps[i], s->sequence, std::uint64_t{i}, std::uint64_t{i + 1}, std::string("S") + std::to_string(i + 1));
     if (i + 1 == s->steps.size()) break;
     Lite::put(trans, std::uint64_t{(1ull << 40) + i}, s->sequence, std::uint64_t{i}, std::uint64_t{i + 1},
-              "T" + std::to_string(i + 1));
+              std::string("T") + std::to_string(i + 1));
     Lite::put(edge, s->steps[i], s->steps[i + 1]);
   }
   l.exec("COMMIT");
@@ -553,8 +557,7 @@ std::size_t walkSuccs(const Sfc& s, TvTransaction t) {
     OutY5SfcNeighbour next{};
     for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
       const std::uint32_t e = rms_ErrorIdGet(gen_Y5StepSuccsGet(mode, id, &next, t));
-      if (e != RES_OK && e != RES_LAST_ITEM) break;
-      ++n;
+      if (e == RES_OK || e == RES_LAST_TRANSITION) ++n;
       if (e != RES_OK) break;
     }
   }
@@ -599,7 +602,7 @@ double timed(Walk walk, std::size_t* elements) {
 }
 
 void programWalks() {
-  Series task{"lst_TaskElementsGet", {}, {}, {}}, jix{"gen_Y5JixBlocksGetV6_0 per chart", {}, {}, {}},
+  Series task{"lst_TaskElementsGet", {}, {}, {}}, taskOwn{"lst_TaskElementsGet, own transactions", {}, {}, {}}, jix{"gen_Y5JixBlocksGetV6_0 per chart", {}, {}, {}},
       dbe{"gen_Y5DbElemsGet per DB", {}, {}, {}}, iea{"iea_JixObjectsGet per chart", {}, {}, {}},
       iec{"iec_ tasks+elements, charts+blocks", {}, {}, {}}, gen{"gen_Y5DoCodeGeneration with walks", {}, {}, {}};
   header("Whole-program walks (cost per element delivered)");
@@ -613,6 +616,9 @@ void programWalks() {
       Lite::rows(p->entriesOfTask);
     });
     line(task, n, ours, theirs);
+    // The same walk as a client calls it most often: each call in a transaction of its own.
+    ours = perElement(n, [&] { walkTaskElements(*p, TV_OWN_TRANSACTION); });
+    line(taskOwn, n, ours, theirs);
 
     ours = timed([&](TvTransaction t) { return walkJixBlocks(*p, t); }, &els);
     require(els == n, "gen_Y5JixBlocksGetV6_0 delivers every block");
@@ -670,8 +676,8 @@ void programWalks() {
     });
     line(gen, els, ours, theirs);
   }
-  for (const Series* s : {&task, &jix, &dbe, &iea, &iec, &gen}) growth(*s);
-  for (const Series* s : {&task, &jix, &dbe, &iea, &iec, &gen}) g_series.push_back(*s);
+  for (const Series* s : {&task, &taskOwn, &jix, &dbe, &iea, &iec, &gen}) growth(*s);
+  for (const Series* s : {&task, &taskOwn, &jix, &dbe, &iea, &iec, &gen}) g_series.push_back(*s);
 }
 
 void sfcWalks() {
@@ -755,7 +761,7 @@ void lookUps(std::size_t objectsWanted) {
   }
   std::unordered_map<std::uint64_t, std::string> names;
   for (const Named& x : all) names[x.block] = x.blockName;
-  for (std::size_t c = 0; c < chartIds.size(); ++c) names[chartIds[c]] = "CH" + std::to_string(c);
+  for (std::size_t c = 0; c < chartIds.size(); ++c) names[chartIds[c]] = std::string("CH") + std::to_string(c);
 
   // The same objects as rows, each with its record, indexed by parent+position and parent+name.
   Lite l;
@@ -894,11 +900,11 @@ void projectFolder() {
   const TvObjectId type = makeType(cpu);
   std::vector<TvObjectId> blocks;
   for (std::size_t c = 0; quassel_ctl_ObjectCount() < kObjects; ++c) {
-    const TvObjectId chart = makeChart(cpu, "CH" + std::to_string(c), 1);
+    const TvObjectId chart = makeChart(cpu, std::string("CH") + std::to_string(c), 1);
     TvTransaction t = 0;
     check(gl_TransactionBegin(&t, TV_OWN_TRANSACTION), "gl_TransactionBegin");
     for (std::size_t k = 0; k < kBlocksPerChart; ++k)
-      blocks.push_back(makeBlock(chart, type, "B" + std::to_string(k), k, t));
+      blocks.push_back(makeBlock(chart, type, std::string("B") + std::to_string(k), k, t));
     check(gl_TransactionCommit(t), "gl_TransactionCommit");
   }
   const std::uint64_t objects = quassel_ctl_ObjectCount();
@@ -977,11 +983,18 @@ void projectFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  // Arguments: --quick, and the parts to run (walks sfc lookups folder; none: all).
+  bool quick = false;
+  std::vector<std::string> parts;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    else parts.emplace_back(argv[i]);
+  }
+  auto wanted = [&](const char* part) { return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end(); };
   std::printf("ratio: SQLite's cost divided by ours (above 1: we are faster)\n");
-  programWalks();
-  sfcWalks();
-  lookUps(quick ? 100000 : 1000000);
-  projectFolder();
+  if (wanted("walks")) programWalks();
+  if (wanted("sfc")) sfcWalks();
+  if (wanted("lookups")) lookUps(quick ? 100000 : 1000000);
+  if (wanted("folder")) projectFolder();
   return 0;
 }

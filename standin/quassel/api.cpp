@@ -194,6 +194,14 @@ std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::
   // The delivered child's place in the list: read in place for the usual
   // child of one link kind.
   const Object* d = s.find(next);
+  // The caller reads the delivered child's record next, field by field: its
+  // lines are fetched together now rather than one after the other then (a
+  // walk over a large store would wait for each in turn).
+  if (d) {
+    const std::uint8_t* bytes = d->record.data();
+    const std::size_t lines = std::min<std::size_t>(d->record.size(), 1024);
+    for (std::size_t at = 64; at < lines; at += 64) __builtin_prefetch(bytes + at);
+  }
   const LinkNode* dn = d && d->childOf.parent && d->childLink == link ? &d->childOf
                        : d                                             ? d->node(link)
                                                                        : s.node(link, next);

@@ -657,23 +657,29 @@ bool Store::fieldText(const FieldIndexDef& def, std::uint64_t id, std::uint64_t*
   return true;
 }
 
-std::uint64_t Store::fieldHash(std::uint64_t parent, std::string_view text) {
-  return mix64(std::hash<std::string_view>{}(text) ^ mix64(parent + 0x9E3779B97F4A7C15ull));
+std::uint32_t Store::fieldHash(std::uint64_t parent, std::string_view text) {
+  return static_cast<std::uint32_t>(mix64(std::hash<std::string_view>{}(text) ^ mix64(parent + 0x9E3779B97F4A7C15ull)));
 }
 
-void Store::FieldIndexData::add(std::uint64_t id, std::uint64_t hash, std::uint64_t parent, bool hasText) {
+void Store::FieldIndexData::add(std::uint64_t id, std::uint32_t hash, std::uint64_t parent, std::string_view text) {
+  const bool hasText = !text.empty();
   if (hasText) ++filled[parent];
-  byKey.insert({id, hash});
-  keyOf.insert({id, hash, hasText ? parent | kFilled : parent});
+  KeySlot key;
+  key.id = id;
+  key.parent = parent;
+  key.hash = hash;
+  key.setHead(text);
+  byKey.insert(key);
+  keyOf.insert({id, hash, hasText ? 1u : 0u});
 }
 
 void Store::FieldIndexData::remove(IdSlot* at) {
-  std::uint64_t id = at->id;
-  if (at->parent & kFilled) {
-    auto f = filled.find(at->parent & ~kFilled);
+  KeySlot* key = keySlotOf(*at);
+  if (at->filled) {
+    auto f = filled.find(key->parent);
     if (--f->second == 0) filled.erase(f);
   }
-  byKey.erase(byKey.find(at->hash, [id](const KeySlot& s) { return s.id == id; }));
+  byKey.erase(key);
   keyOf.erase(at);
 }
 
@@ -686,13 +692,17 @@ void Store::refreshIndexes() {
       std::uint64_t parent = 0;
       std::string_view text;
       bool want = fieldText(def, id, &parent, &text);
-      std::uint64_t hash = want ? fieldHash(parent, text) : 0;
+      std::uint32_t hash = want ? fieldHash(parent, text) : 0;
       if (FieldIndexData::IdSlot* old = d.entryOf(id)) {
-        // Unchanged: it keeps its place among the ids of its key.
-        if (want && old->hash == hash && (old->parent & ~FieldIndexData::kFilled) == parent) continue;
+        // Unchanged: it keeps its place among the ids of its key. (A longer
+        // text whose tail changed under the same hash may keep it too: its
+        // look-ups read the record.)
+        if (want && old->hash == hash && (old->filled != 0) == !text.empty() &&
+            d.keySlotOf(*old)->holds(parent, text))
+          continue;
         d.remove(old);
       }
-      if (want) d.add(id, hash, parent, !text.empty());
+      if (want) d.add(id, hash, parent, text);
     }
   }
   marked_.clear();
@@ -711,7 +721,7 @@ Store::FieldIndexData* Store::fieldData(int index) {
       for (std::uint64_t id : *ids) {
         std::uint64_t parent = 0;
         std::string_view text;
-        if (fieldText(def, id, &parent, &text)) d.add(id, fieldHash(parent, text), parent, !text.empty());
+        if (fieldText(def, id, &parent, &text)) d.add(id, fieldHash(parent, text), parent, text);
       }
     d.built = true;
     tracking_ = true;

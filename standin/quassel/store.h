@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -732,46 +733,67 @@ class Store {
   // The parent and the text that index def files an object under; false
   // when the index does not hold it.
   bool fieldText(const FieldIndexDef& def, std::uint64_t id, std::uint64_t* parent, std::string_view* text) const;
-  static std::uint64_t fieldHash(std::uint64_t parent, std::string_view text);
+  static std::uint32_t fieldHash(std::uint64_t parent, std::string_view text);
 
   // One index: its entries in two flat tables, so that an indexed object
   // costs two small slots and no node or key copy. The key (parent, text) is
-  // kept as its hash; a look-up checks each hit against the object's record
-  // and link, which the refresh before every look-up has brought in line.
+  // kept as 32 bits of its hash beside the parent and the text's first kHead
+  // bytes, which the refresh before every look-up has brought in line with
+  // the records: a hit on a text of at most kHead bytes is confirmed by its
+  // slot alone, so such a look-up reads no record (a random look-up in a
+  // large store would miss the cache on it); a longer text is confirmed
+  // against the record.
   struct FieldIndexData {
     bool built = false;
+    static constexpr std::size_t kHead = 12;
     struct KeySlot {
       std::uint64_t id = 0;
-      std::uint64_t hash = 0;
+      std::uint64_t parent = 0;
+      std::uint32_t hash = 0;
+      char head[kHead] = {};  // the text's first bytes, the rest NUL (a text holds no NUL)
+      // Whether the slot's parent and head equal the key's (the whole text when it fits).
+      bool holds(std::uint64_t p, std::string_view text) const {
+        if (parent != p) return false;
+        const std::size_t n = text.size() < kHead ? text.size() : kHead;
+        return std::memcmp(head, text.data(), n) == 0 && (n == kHead || head[n] == '\0');
+      }
+      void setHead(std::string_view text) {
+        std::memset(head, 0, kHead);
+        std::memcpy(head, text.data(), text.size() < kHead ? text.size() : kHead);
+      }
     };
     struct KeyHome {
       std::uint64_t operator()(const KeySlot& s) const { return s.hash; }
     };
-    static constexpr std::uint64_t kFilled = std::uint64_t{1} << 63;  // in IdSlot::parent: the text is not empty
     struct IdSlot {
       std::uint64_t id = 0;
-      std::uint64_t hash = 0;
-      std::uint64_t parent = 0;
+      std::uint32_t hash = 0;    // of its key, to find its key slot
+      std::uint32_t filled = 0;  // 1: its text is not empty
     };
     struct IdHome {
       std::uint64_t operator()(const IdSlot& s) const { return mix64(s.id); }
     };
     ProbeTable<KeySlot, KeyHome> byKey;  // the ids by the hash of their key; one key's ids in the order added
-    ProbeTable<IdSlot, IdHome> keyOf;    // per id the hash of its key and its parent
+    ProbeTable<IdSlot, IdHome> keyOf;    // per id the hash of its key
     std::unordered_map<std::uint64_t, std::size_t> filled;  // parent -> entries with text
     IdSlot* entryOf(std::uint64_t id) {
       return keyOf.find(mix64(id), [id](const IdSlot& s) { return s.id == id; });
     }
-    void add(std::uint64_t id, std::uint64_t hash, std::uint64_t parent, bool hasText);
+    KeySlot* keySlotOf(const IdSlot& at) {
+      const std::uint64_t id = at.id;
+      return byKey.find(at.hash, [id](const KeySlot& k) { return k.id == id; });
+    }
+    void add(std::uint64_t id, std::uint32_t hash, std::uint64_t parent, std::string_view text);
     void remove(IdSlot* at);
   };
   // Calls f(id) for each object that index keys (parent, text), in the order they were added.
   template <typename F>
   void fieldEach(int index, FieldIndexData& d, std::uint64_t parent, std::string_view text, F f) const {
     const FieldIndexDef& def = fieldDefs_[static_cast<std::size_t>(index)];
-    std::uint64_t hash = fieldHash(parent, text);
+    const std::uint32_t hash = fieldHash(parent, text);
     d.byKey.probe(hash, [&](const FieldIndexData::KeySlot& s) {
-      if (s.hash != hash) return;
+      if (s.hash != hash || !s.holds(parent, text)) return;
+      if (text.size() <= FieldIndexData::kHead) return f(s.id);
       std::uint64_t p = 0;
       std::string_view t;
       if (fieldText(def, s.id, &p, &t) && p == parent && t == text) f(s.id);

@@ -162,4 +162,54 @@ TEST_F(FieldIndex, ManyEntriesUnderTwoParents) {
   EXPECT_EQ(filled(tx.h(), q), filledQ);
 }
 
+// Texts about as long as the first bytes the index keeps beside each id
+// (12): those that fit are told apart by the index alone, longer ones that
+// share their first 12 bytes by the record, and a renamed text is found by
+// its new text only.
+TEST_F(FieldIndex, TextsLongerThanTheKeptHeadAreToldApart) {
+  constexpr std::uint32_t kWideOffset = 24, kWideWidth = 24, kWideSize = 64;
+  const int wide = quassel_idx_FieldIndex(kKind, LK_CONTENT, kWideOffset, kWideWidth, kWideSize, false);
+  auto write = [&](std::uint16_t t, std::uint64_t c, const std::string& text) {
+    void* r = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(t, c, &r)), 0u);
+    std::memset(static_cast<char*>(r) + kWideOffset, 0, kWideWidth);
+    std::memcpy(static_cast<char*>(r) + kWideOffset, text.data(), std::min<std::size_t>(text.size(), kWideWidth));
+  };
+  auto make = [&](std::uint16_t t, const std::string& text) {
+    std::uint64_t c = 0;
+    EXPECT_EQ(id(tms_ObjectCreate(t, kKind, kWideSize, p, &c)), 0u);
+    write(t, c, text);
+    EXPECT_EQ(id(tms_PcLinkInsert(t, LK_CONTENT, c, 0, p, 0)), 0u);
+    return c;
+  };
+  const std::string head12 = "ABCDEFGHIJKL";
+  Tx tx;
+  const std::uint64_t fits = make(tx.h(), head12), longer = make(tx.h(), head12 + "Q"),
+                      other = make(tx.h(), head12 + "RS"), short11 = make(tx.h(), head12.substr(0, 11)),
+                      full = make(tx.h(), head12 + "01234567");
+  struct Case {
+    std::string text;
+    std::vector<std::uint64_t> want;
+  };
+  const Case cases[] = {
+      {head12, {fits}},
+      {head12 + "Q", {longer}},
+      {head12 + "RS", {other}},
+      {head12 + "R", {}},
+      {head12.substr(0, 11), {short11}},
+      {head12.substr(0, 10), {}},
+      {head12 + "01234567", {full}},
+      {head12 + "0123456", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(list(tx.h(), p, c.text, wide), c.want) << c.text;
+
+  write(tx.h(), longer, head12 + "T");  // the same first 12 bytes, another text
+  write(tx.h(), fits, "ABC");           // a short text for a 12-byte one
+  EXPECT_EQ(list(tx.h(), p, head12 + "Q", wide), std::vector<std::uint64_t>{});
+  EXPECT_EQ(list(tx.h(), p, head12 + "T", wide), std::vector<std::uint64_t>{longer});
+  EXPECT_EQ(list(tx.h(), p, head12, wide), std::vector<std::uint64_t>{});
+  EXPECT_EQ(list(tx.h(), p, "ABC", wide), std::vector<std::uint64_t>{fits});
+  EXPECT_EQ(list(tx.h(), q, "ABC", wide), std::vector<std::uint64_t>{});  // another parent
+}
+
 }  // namespace

@@ -89,6 +89,24 @@ bool sinkAccepted(WalkState& w, std::int32_t mode, std::uint64_t sink) {
   return true;
 }
 
+// The output that feeds a sink from another CPU, given the receiving end of the
+// connection that the server delivers as the sink's source: the parameter of
+// its partner end. 0 when the partner end is gone (the server's sink walk
+// passes such an end over, and so do the source readers).
+std::uint64_t ikSourceGet(std::uint16_t t, std::uint64_t end, std::uint64_t* source) {
+  *source = 0;
+  std::uint64_t partner = 0;
+  std::uint64_t r = tms_InverseLinkGet(t, ILK_IK_PARTNER, end, &partner);
+  if (isAnyOf(errorId(r), {TMS_INVERSE_NONE, TMS_INVERSE_NO_PARTNER})) return 0;
+  if (failed(r)) return r;
+  r = tms_ObjectAvail(t, partner);
+  if (isAnyOf(errorId(r), {RES_OBJECT_GONE, RES_NOT_FOUND})) return 0;
+  if (failed(r)) return r;
+  r = tms_PcLinkParentGet(t, LK_CONNECTION, partner, source);
+  if (errorId(r) == TMS_NO_PARENT) return 0;
+  return failed(r) ? r : 0;
+}
+
 // The worker of iec_SourcesGet and gld_SourcesGet: records its own result and
 // works in the transaction it is given.
 std::uint64_t sourcesWorker(std::uint16_t t, std::int32_t mode, std::uint64_t sink, std::uint64_t* source,
@@ -101,6 +119,12 @@ std::uint64_t sourcesWorker(std::uint16_t t, std::int32_t mode, std::uint64_t si
   std::uint32_t e = errorId(r);
   if (e == SRV_NO_CONNECTION) return word(RES_NO_ITEM, 15, kSourcesGet);
   if (e != 0 && e != SRV_LAST_CONNECTION) return calleeWord(r, 17, kSourcesGet);
+  if (type == SRV_CONN_IK) {
+    std::uint64_t sending = 0;
+    if (std::uint64_t k = ikSourceGet(t, *source, &sending); failed(k)) return calleeWord(k, 18, kSourcesGet);
+    *source = sending;
+    if (!sending) return word(RES_NO_ITEM, 16, kSourcesGet);  // an input has one source
+  }
   if (std::uint64_t k = srv_IecObjectTypeGet(t, *source, iecKind); failed(k)) return calleeWord(k, 9, kSourcesGet);
   if (systemType(type)) {
     *connClass = ICC_INTERFACE_OLD;
@@ -141,6 +165,12 @@ std::uint64_t sourcesGetV(bool v701, std::int32_t option, std::int32_t mode, std
   std::uint32_t e = errorId(r);
   if (e == SRV_NO_CONNECTION) return c.end(RES_NO_ITEM, 31);
   if (e != 0 && e != SRV_LAST_CONNECTION) return c.callee(r, 41);
+  if (type == SRV_CONN_IK) {
+    std::uint64_t sending = 0;
+    if (std::uint64_t k = ikSourceGet(c.t(), *source, &sending); failed(k)) return c.callee(k, 43);
+    *source = sending;
+    if (!sending) return c.end(RES_NO_ITEM, 42);  // an input has one source
+  }
   if (systemType(type)) {
     *connClass = ICC_INTERFACE;
     if (std::uint64_t k = srv_IecObjectTypeGet(c.t(), *source, iecKind); failed(k)) return c.callee(k, 10);

@@ -5,6 +5,13 @@
 // objects. An environment is an object whose descriptor names itself as its
 // environment; a plant is an object that links to its environments.
 //
+// The host's plant holds every object of the chart database in the object set
+// the server names (srv_HostObjectSetGet), under the descriptor the server
+// gives it (srv_ObjectId_2_OD), for as long as the database object lives; the
+// environment of a project lies in a plant (one of its own until the host
+// puts it in another). A folder of the plant hierarchy is a Thc object
+// (TOD_TYPE_THC).
+//
 // Handles: AUTGetObject, AUTOSGetObject, AUTCreateObject, AUTGetEnvObject and
 // AUTEnvGetPlant hand out a new handle that the caller releases with
 // AUTReleaseObject. Handles inside an object array belong to the array.

@@ -29,7 +29,8 @@ typedef struct InBlockAttrAll {
 /* A connection request (jix_ParaConnectSet), in and out. */
 typedef struct InParaConnect {
   int32_t modifyNotice;   /* non-zero: send "JIX_PARA_CONNECT_SET" */
-  int32_t kind;           /* 1, 3, 14 parameter; 2 global variable; 8, 15 interface assignment; 9 textual reference */
+  int32_t kind;           /* 1, 3, 14 parameter; 2 global variable; 8, 15 interface assignment; 9 textual reference;
+                             11 an output of one Y5 CPU to an input of another */
   int32_t variant;        /* copied to the server and back */
   int32_t value3;         /* copied to the server and back */
   int32_t globalVarState; /* kind 2: set to 1 (the variable exists) or 2 (it is made) */

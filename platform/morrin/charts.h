@@ -131,7 +131,8 @@ uint64_t srv_ChartNumberMaxSet(uint16_t t, uint64_t chart, uint16_t max);
 // TOD_TYPE_THC, named by their object id) that charts and blocks are related
 // to. The host keeps the relations.
 //
-// The charts related to a Thc object, appended to ids (an SrvIdVector,
+// The charts related to a Thc object (for a folder of the plant hierarchy:
+// the charts placed in it, then those related to it), appended to ids (an SrvIdVector,
 // blocks.h); count gets the number appended. option 0 takes the related
 // charts, any other value also the charts below them (LK_HIERARCHY); kinds 1
 // Jix charts, 2 SFC charts, 3 both (RES_NOT_SUPPORTED otherwise).
@@ -146,12 +147,15 @@ uint64_t srv_BlocksOfThcGet(uint16_t t, const void* descriptor, int32_t scope, u
 // Removes every relation of a chart to Thc objects.
 uint64_t srv_ChartThcRelationRemove(uint16_t t, uint64_t chart);
 // The relation of a chart's root chart (srv_RootChartIdGet) to a Thc object:
-// the Thc object's descriptor (an OD, 24 bytes) of its first relation.
-// SRV_THC_RELATION_NONE when the root chart has none.
+// the descriptor (an OD, 24 bytes) of the folder of the plant hierarchy the
+// root chart is placed in, else of its first relation. SRV_THC_RELATION_NONE
+// when the root chart has neither.
 #define SRV_THC_RELATION_NONE 70u
 uint64_t srv_RootChartThcRelationGet(uint16_t t, uint64_t chart, OD* relation);
 // Relates a chart to the Thc object of a descriptor (TOD_TYPE_THC, else
-// RES_INVALID_VALUE); a relation it has already stays once.
+// RES_INVALID_VALUE); a relation it has already stays once. A descriptor of a
+// folder of the plant hierarchy places the chart in the folder
+// (srv_ObjectParentAssign's answers).
 uint64_t srv_ChartThcRelationAdd(uint16_t t, uint64_t chart, OD relation);
 
 #ifdef __cplusplus

@@ -39,7 +39,9 @@ uint64_t srv_ConnectionCreate(uint16_t t, uint64_t source, uint64_t sink, uint8_
 // Connects a textual reference: the sink (an input or in/out parameter, or an
 // operand of SFC logic) is fed by a text naming the source.
 uint64_t srv_TextualRefCreate(uint16_t t, uint64_t sink, const char* text, uint64_t* connection);
-// Removes a connection (and a textual reference's text object).
+// Removes a connection (and a textual reference's text object); either end of
+// an inter-controller connection removes both ends. RES_NOT_FOUND for an id of
+// no object, RES_WRONG_KIND for an object of another kind.
 uint64_t srv_ConnectionDelete(uint16_t t, uint64_t connection);
 
 // Walks over the connections of one end, one per call (MODE_FIRST, then

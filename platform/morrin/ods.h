@@ -12,7 +12,10 @@ extern "C" {
 #endif
 
 // Host object types of database objects. A CPU and a control module carry the
-// host's own type numbers, a project is an environment; every other kind k is
+// host's own type numbers, a project is an environment, a folder of the plant
+// hierarchy is a Thc object (TOD_TYPE_THC; its descriptor names its project as
+// environment, and one without names a Thc object of the host's own, no
+// database object); every other kind k is
 // SRV_OD_TYPE_BASE + k. A CPU's offline resource has a type of its own. The
 // values other than the CPU's and the control module's are the server's choice.
 #define SRV_OD_TYPE_PROJECT 0x1100001

@@ -112,11 +112,15 @@ uint64_t srv_GenericParaSet(uint16_t t, uint64_t generic, uint16_t count);
 //      of the sink's data type);
 //   8, 15: an interface assignment between a block parameter and an interface
 //      item of the same chart (source -> sink in the direction of the data);
-//   9: sink from a textual reference, the text at offset 224.
+//   9: sink from a textual reference, the text at offset 224;
+//   11: an inter-controller connection: sink (an input of a Y5 CPU) from
+//      source (an output of another Y5 CPU), made as srv_ConnectionCreate
+//      makes one of type SRV_CONN_IK (SRV_CONN_REFUSED for pins of one CPU or
+//      of a CPU of another family).
 // The opaque pointer is the caller's and is not read. Answers: 0 (connection
 // gets the connection object, the record's i32 at 1256 the connection type);
 // SRV_CONN_SAME_PIN, SRV_CONN_FED, SRV_CONN_OTHER_CPU, SRV_CONN_DIRECTION,
-// SRV_CONN_TYPES_DIFFER, SRV_CONN_REFUSED (kinds 4 to 7, 10 to 13, or objects
+// SRV_CONN_TYPES_DIFFER, SRV_CONN_REFUSED (kinds 4 to 7, 10, 12, 13, or objects
 // of other kinds); for kind 2 the global-variable check's codes.
 uint64_t srv_ParaConnectSet(uint16_t t, uint64_t sink, uint64_t source, int32_t flags, void* record, void* opaque,
                             uint64_t* connection);
@@ -151,8 +155,9 @@ uint64_t srv_ParaMultiConnectSet(uint16_t t, uint64_t sink, uint64_t source, voi
 // Deletes connections: the one feeding sink (from source when given); with no
 // sink, all of source's; a global variable's one to source; a connection given as
 // sink, that connection; a runtime group given as sink without source, every
-// connection it sends or receives. SRV_NO_CONNECTION
-// when there is none.
+// connection it sends or receives. An inter-controller connection goes with
+// both its ends (a sink fed from another CPU names its source by the
+// parameter that sends). SRV_NO_CONNECTION when there is none.
 uint64_t srv_ConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t a, int32_t b, int32_t c, int32_t d);
 // Deletes the textual references of a program (or of a CPU's program); with
 // object not 0, only those whose sink is that object or lies in it.

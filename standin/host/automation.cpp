@@ -5,9 +5,17 @@
 #include <clemmit.h>
 #include <morrin.h>
 #include <morrin/charts.h>
+#include <morrin/library.h>
 #include <morrin/eleset.h>
 #include <morrin/ods.h>
 #include <morrin/selection.h>
+#include <quassel.h>
+#include <quassel/deleted.h>
+
+#include <talvex/host.h>
+#include <talvex/kinds.h>
+#include <talvex/results.h>
+#include <talvex/modes.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +29,7 @@
 #include "../common/inject.h"
 #include "quassel/control.h"
 #include "automation_control.h"
+#include "records/cpu.h"
 
 namespace {
 
@@ -34,6 +43,11 @@ struct Link {
 struct Object {
   std::string name;
   bool created = false;  // made by AUTCreateObject below parent
+  // An object of the chart database the host holds because its plant
+  // database holds every such object: it lasts while the database object
+  // (of that id and kind) lives.
+  std::uint64_t mirrors = 0;
+  std::uint16_t mirroredKind = 0;
   std::array<std::int32_t, 6> parent{};
   std::map<std::int32_t, std::int32_t> numbers;
   std::map<std::int32_t, std::string> texts;
@@ -76,11 +90,63 @@ Model& model() {
 
 bool failing(const char* fn) { return model().injector.hit(fn) != 0; }
 
-Object* find(std::int32_t set, const Descriptor& od) {
+// The object of a descriptor the model holds (null: none).
+Object* held(std::int32_t set, const Descriptor& od) {
   auto s = model().sets.find(set);
   if (s == model().sets.end()) return nullptr;
   auto o = s->second.objects.find(od);
   return o == s->second.objects.end() ? nullptr : &o->second;
+}
+
+std::uint16_t liveKind(std::uint64_t id) {
+  std::uint16_t kind = OK_NONE;
+  if (!id || rms_ErrorIdGet(tms_LiveObjectTypeGet(id, &kind))) return OK_NONE;
+  return kind;
+}
+
+// Runs a look-up of the chart database in a read transaction: nested in the
+// newest open one (the caller's, whose changes it sees), else a top-level
+// one. False when no transaction could be begun.
+template <typename LookUp>
+bool inReadTransaction(LookUp lookUp) {
+  std::uint16_t outer = quassel_ctl_NewestOpenTransaction();
+  std::uint16_t t = 0;
+  // A light reader's transaction takes light readers only.
+  if (rms_ErrorIdGet(tms_TransactionBegin(outer ? outer : 0xFFFF, TM_READ, &t)) &&
+      rms_ErrorIdGet(tms_TransactionBegin(outer ? outer : 0xFFFF, TM_READ_LIGHT, &t)))
+    return false;
+  lookUp(t);
+  tms_TransactionAbort(t);
+  return true;
+}
+
+// The live database object a descriptor of the server's object set names
+// (0: none).
+std::uint64_t databaseObject(std::int32_t set, const Descriptor& od) {
+  std::uint64_t id = 0;
+  inReadTransaction([&](std::uint16_t t) {
+    std::int32_t serverSet = 0;
+    if (rms_ErrorIdGet(srv_HostObjectSetGet(t, &serverSet)) || serverSet != set) return;
+    OD d{od[0], od[1], od[2], od[3], od[4], od[5]};
+    if (rms_ErrorIdGet(srv_OD_2_ObjectId(t, &d, &id))) id = 0;
+  });
+  return liveKind(id) == OK_NONE ? 0 : id;
+}
+
+// The object of a descriptor: one the model holds, else the database object
+// it names, which the model then holds as its mirror. A mirror whose database
+// object is gone is forgotten.
+Object* find(std::int32_t set, const Descriptor& od) {
+  if (Object* o = held(set, od)) {
+    if (!o->mirrors || liveKind(o->mirrors) == o->mirroredKind) return o;
+    model().sets[set].objects.erase(od);
+  }
+  std::uint64_t id = databaseObject(set, od);
+  if (!id) return nullptr;
+  Object& o = model().sets[set].objects[od];
+  o.mirrors = id;
+  o.mirroredKind = liveKind(id);
+  return &o;
 }
 
 // The handle's object, or null for a handle that is not live.
@@ -255,8 +321,10 @@ AUTOBJECT AUTGetEnvObject(AUTOBJECT object) {
 
 AUTOBJECT AUTEnvGetPlant(AUTOBJECT environment, int32_t* status) {
   if (status) *status = -1;
-  if (!resolve(environment) || !isEnvironment(environment->od)) return nullptr;
-  for (auto& [od, o] : model().sets[environment->set].objects) {
+  Object* e = resolve(environment);
+  if (!e || !isEnvironment(environment->od)) return nullptr;
+  auto& objects = model().sets[environment->set].objects;
+  for (auto& [od, o] : objects) {
     if (od[0] != AUT_TYPE_PLANT) continue;
     for (const Link& l : o.links)
       if (l.type == AUT_LINK_PLANT_ENVIRONMENT && l.to == environment->od) {
@@ -264,7 +332,13 @@ AUTOBJECT AUTEnvGetPlant(AUTOBJECT environment, int32_t* status) {
         return newHandle(environment->set, od, false);
       }
   }
-  return nullptr;
+  if (!e->mirrors) return nullptr;
+  // A project of the chart database lies in a plant of its own until the
+  // host places it in another.
+  Descriptor plant = {AUT_TYPE_PLANT, model().nextId++, 0, 0, 0, 0};
+  objects[plant].links.push_back({AUT_LINK_PLANT_ENVIRONMENT, environment->od});
+  if (status) *status = 0;
+  return newHandle(environment->set, plant, false);
 }
 
 int32_t AUTPlantGetEnvs(AUTOBJECT plant, AUTOBJARRAY array) {
@@ -318,6 +392,7 @@ std::int32_t host_ctl_ObjectPut(std::int32_t objectSet, const std::int32_t od[6]
   Descriptor d;
   std::memcpy(d.data(), od, sizeof(std::int32_t) * 6);
   Object& o = model().sets[objectSet].objects[d];
+  o.mirrors = 0;  // the test's own object from now on
   if (name) o.name = name;
   return 0;
 }
@@ -337,7 +412,7 @@ namespace {
 std::int32_t parentOf(std::int32_t objectSet, const std::int32_t child[6], std::int32_t parent[6]) {
   Descriptor d;
   std::memcpy(d.data(), child, sizeof(std::int32_t) * 6);
-  const Object* o = find(objectSet, d);
+  const Object* o = held(objectSet, d);
   if (!o || !o->created) return -1;
   std::memcpy(parent, o->parent.data(), sizeof(std::int32_t) * 6);
   return 0;
@@ -380,6 +455,7 @@ extern "C" const int32_t* AUTCopyObject(AUTOBJECT object, int32_t mode, AUTOBJEC
   auto& objects = model().sets[object->set].objects;
   std::vector<std::pair<Descriptor, Object>> hostCopies;
   for (const auto& [d, o] : objects) {
+    if (o.mirrors) continue;  // a copy's mirror is made when it is asked for
     OD original{d[0], d[1], d[2], d[3], d[4], d[5]};
     std::uint64_t id = 0, itsCopy = 0;
     std::uint32_t e = rms_ErrorIdGet(srv_OD_2_ObjectId(t, &original, &id));
@@ -401,4 +477,60 @@ extern "C" const int32_t* AUTCopyObject(AUTOBJECT object, int32_t mode, AUTOBJEC
   for (auto& [copied, o] : hostCopies) objects[copied] = o;
   std::copy(d.begin(), d.end(), made.begin());
   return made.data();
+}
+
+// ---- the project library ---------------------------------------------------------
+
+namespace {
+
+enum : std::int32_t { F_PROJECT_LIBRARY_CREATE = 0xE0E10 };
+
+std::uint64_t libraryAnswer(std::uint32_t e, std::uint64_t callee = 0) {
+  std::uint64_t r = callee;
+  if (e) rms_ResultSet(e, 1, F_PROJECT_LIBRARY_CREATE, &r);
+  return r;
+}
+
+}  // namespace
+
+extern "C" TvResult host_ProjectLibraryCreate(TvObjectId cpu) {
+  std::uint16_t t = 0;
+  if (std::uint64_t r = tms_TransactionBegin(0xFFFF, TM_WRITE, &t); rms_ErrorIdGet(r))
+    return libraryAnswer(RES_CALLEE_FAILED, r);
+  auto refuse = [&](std::uint32_t e, std::uint64_t callee = 0) {
+    tms_TransactionAbort(t);
+    return libraryAnswer(e, callee);
+  };
+  if (liveKind(cpu) != OK_CPU) return refuse(RES_NOT_CPU);
+  // Only one project library in a project.
+  std::uint64_t library = 0;
+  std::uint64_t r = srv_ProjectLibraryGet(t, 1, cpu, &library, nullptr);
+  if (rms_ErrorIdGet(r) == 0) return refuse(RES_EXISTS);
+  if (rms_ErrorIdGet(r) != SRV_NO_LIBRARY) return refuse(RES_CALLEE_FAILED, r);
+  std::int32_t set = 0;
+  if (r = srv_HostObjectSetGet(t, &set); rms_ErrorIdGet(r)) return refuse(RES_CALLEE_FAILED, r);
+  OD od{};
+  if (r = srv_ObjectId_2_OD(t, cpu, &od); rms_ErrorIdGet(r)) return refuse(RES_CALLEE_FAILED, r);
+  void* w = nullptr;
+  if (r = tms_ObjectWrite(t, cpu, &w); rms_ErrorIdGet(r)) return refuse(RES_CALLEE_FAILED, r);
+  talvex::rec::cpu::library.set(w, 1);
+  // The plant that holds the CPU's project (srv_ProjectLibraryGet found it).
+  Descriptor self = {od.objectType, od.objectId, od.unitType, od.unitId, od.environmentType, od.environmentId};
+  Descriptor environment = {od.environmentType, od.environmentId, 0, 0, od.environmentType, od.environmentId};
+  auto& objects = model().sets[set].objects;
+  Descriptor plant{};
+  for (auto& [d, o] : objects)
+    if (d[0] == AUT_TYPE_PLANT)
+      for (const Link& l : o.links)
+        if (l.type == AUT_LINK_PLANT_ENVIRONMENT && l.to == environment) plant = d;
+  if (plant[0] != AUT_TYPE_PLANT || !find(set, self)) return refuse(RES_AUT_NO_OBJECT);
+  if (r = tms_TransactionCommit(t); rms_ErrorIdGet(r)) return libraryAnswer(RES_CALLEE_FAILED, r);
+  std::int32_t id = model().nextId++;
+  Descriptor made = {AUT_TYPE_LIBRARY, id, 0, 0, AUT_TYPE_LIBRARY, id};
+  Object& o = objects[made];
+  o.name = "Library";
+  o.numbers[AUT_ATTR_PROJECT_LIBRARY] = 1;
+  o.links.push_back({AUT_LINK_LIBRARY_ROOT, self});
+  objects[plant].links.push_back({AUT_LINK_PLANT_ENVIRONMENT, made});
+  return 0;
 }

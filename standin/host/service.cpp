@@ -1,11 +1,19 @@
 // The host's service interface: a registration count, working contexts on an
-// object handle and a tree of service objects that tests describe
-// (service_control.h). A reference names its service object by its number,
+// object handle and a tree of service objects: one that tests describe
+// (service_control.h), else the description of the chart the context is
+// opened on. A reference names its service object by its number,
 // kept in the bytes of the reference the client does not read.
 #include <gistrel.h>
 #include <nurvell.h>
+#include <quassel.h>
+#include <quassel/deleted.h>
+
+#include <talvex/kinds.h>
+#include <talvex/modes.h>
+#include <talvex/results.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,6 +21,8 @@
 #include <vector>
 
 #include "../common/inject.h"
+#include "quassel/control.h"
+#include "records/chart.h"
 #include "service_control.h"
 
 namespace {
@@ -28,8 +38,11 @@ struct ServiceObject {
 };
 
 struct Service {
-  std::vector<ServiceObject> objects;
+  std::vector<ServiceObject> objects;  // the scripted tree
   std::int32_t root = -1;
+  // The tree of each open context that describes a chart of the database
+  // (no scripted tree): its root is object 0.
+  std::map<std::uint32_t, std::vector<ServiceObject>> described;
   std::int32_t registrations = 0;
   std::set<std::uint32_t> contexts;
   std::uint32_t nextContext = 1;
@@ -48,10 +61,16 @@ void copyText(char* to, std::size_t size, const std::string& text) {
   std::memcpy(to, text.data(), text.size() < size ? text.size() : size - 1);
 }
 
-AiServiceObjectRef referenceOf(std::int32_t number) {
+// The objects a context's references name.
+const std::vector<ServiceObject>& objectsOf(std::uint32_t handle) {
+  auto d = service().described.find(handle);
+  return d == service().described.end() ? service().objects : d->second;
+}
+
+AiServiceObjectRef referenceOf(const std::vector<ServiceObject>& objects, std::int32_t number) {
   AiServiceObjectRef r;
   std::memset(&r, 0, sizeof r);
-  const ServiceObject& o = service().objects[static_cast<std::size_t>(number)];
+  const ServiceObject& o = objects[static_cast<std::size_t>(number)];
   r.tag = o.tag;
   if (o.tag == AI_REF_TAG_OBJECT) r.value = o.object;
   if (o.tag == AI_REF_TAG_ADDRESS) r.value = reinterpret_cast<std::uintptr_t>(o.address.get());
@@ -65,8 +84,9 @@ const ServiceObject* objectOf(std::uint32_t handle, const AiServiceObjectRef* r)
   if (!r || !service().contexts.count(handle)) return nullptr;
   std::int32_t stored = 0;
   std::memcpy(&stored, r->rest, sizeof stored);
-  if (stored < 1 || static_cast<std::size_t>(stored) > service().objects.size()) return nullptr;
-  return &service().objects[static_cast<std::size_t>(stored - 1)];
+  const std::vector<ServiceObject>& objects = objectsOf(handle);
+  if (stored < 1 || static_cast<std::size_t>(stored) > objects.size()) return nullptr;
+  return &objects[static_cast<std::size_t>(stored - 1)];
 }
 
 // Hands out count elements of size bytes in the service's memory.
@@ -84,6 +104,61 @@ bool handOut(AiArrayHead* head, const void* elements, std::size_t size, std::siz
   return true;
 }
 
+// A chart's name from its record ("" when it cannot be read).
+std::string chartName(std::uint16_t t, std::uint64_t chart) {
+  const void* r = nullptr;
+  std::uint32_t size = 0;
+  if (rms_ErrorIdGet(tms_ObjectSizeGet(chart, &size)) || size < talvex::rec::chart::kSize ||
+      rms_ErrorIdGet(tms_ObjectRead(t, chart, &r)))
+    return "";
+  char name[64] = {};
+  talvex::rec::chart::name.get(r, name, sizeof name);
+  return name;
+}
+
+// Adds a chart as a control module below parent (-1: the root) and the charts
+// nested in it below that; false when the database cannot be read.
+bool describeModule(std::uint16_t t, std::uint64_t chart, std::int32_t parent, std::vector<ServiceObject>* tree,
+                    int depth) {
+  if (depth > 64) return false;  // a loop in the hierarchy
+  ServiceObject o;
+  o.typeName = "PlantHierarchyFolder";
+  o.specializedName = "ControlModule";
+  o.tag = AI_REF_TAG_OBJECT;
+  o.object = chart;
+  o.attributes.emplace_back("Name", chartName(t, chart));
+  tree->push_back(std::move(o));
+  auto number = static_cast<std::int32_t>(tree->size() - 1);
+  if (parent >= 0) (*tree)[static_cast<std::size_t>(parent)].children.push_back(number);
+  std::vector<std::uint64_t> below;
+  std::uint32_t e = tmsChildren(t, LK_HIERARCHY, chart, &below);
+  if (e && e != RES_NOT_FOUND) return false;
+  for (std::uint64_t child : below) {
+    std::uint16_t kind = OK_NONE;
+    if (rms_ErrorIdGet(tms_LiveObjectTypeGet(child, &kind)) || kind != OK_CHART) continue;
+    if (!describeModule(t, child, number, tree, depth + 1)) return false;
+  }
+  return true;
+}
+
+// The service's description of a chart of the database as the plant
+// hierarchy holds it: the chart is a control module, and so is each chart
+// nested in it, below it. False for an object that is no live chart or a
+// database that cannot be read; read in the newest open transaction (the
+// caller's), whose changes it sees.
+bool describeChart(std::uint64_t chart, std::vector<ServiceObject>* tree) {
+  std::uint16_t kind = OK_NONE;
+  if (!chart || rms_ErrorIdGet(tms_LiveObjectTypeGet(chart, &kind)) || kind != OK_CHART) return false;
+  std::uint16_t outer = quassel_ctl_NewestOpenTransaction();
+  std::uint16_t t = 0;
+  if (rms_ErrorIdGet(tms_TransactionBegin(outer ? outer : 0xFFFF, TM_READ, &t)) &&
+      rms_ErrorIdGet(tms_TransactionBegin(outer ? outer : 0xFFFF, TM_READ_LIGHT, &t)))
+    return false;
+  bool described = describeModule(t, chart, -1, tree, 0);
+  tms_TransactionAbort(t);
+  return described;
+}
+
 }  // namespace
 
 extern "C" {
@@ -94,6 +169,7 @@ void host_ctl_ServiceReset(void) {
   s.root = -1;
   s.registrations = 0;
   s.contexts.clear();
+  s.described.clear();
   s.injector.clear();
 }
 
@@ -153,16 +229,29 @@ int32_t AI_OpenAutomationWorkingContextService(const void* reference, int32_t mo
   (void)reserved;
   if (refused("AI_OpenAutomationWorkingContextService") || !reference || !client || !root || !handle) return -1;
   Service& s = service();
-  if (s.registrations == 0 || s.root < 0) return -1;
+  if (s.registrations == 0) return -1;
+  if (s.root >= 0) {
+    *handle = s.nextContext++;
+    s.contexts.insert(*handle);
+    *root = referenceOf(s.objects, s.root);
+    return 0;
+  }
+  // The chart the reference names, described from the database.
+  std::uint64_t chart = 0;
+  std::memcpy(&chart, reference, sizeof chart);
+  std::vector<ServiceObject> tree;
+  if (!describeChart(chart, &tree)) return -1;
   *handle = s.nextContext++;
   s.contexts.insert(*handle);
-  *root = referenceOf(s.root);
+  *root = referenceOf(tree, 0);
+  s.described[*handle] = std::move(tree);
   return 0;
 }
 
 int32_t AI_CloseAutomationWorkingContextService(uint32_t handle, int32_t flags) {
   (void)flags;
   if (refused("AI_CloseAutomationWorkingContextService")) return -1;
+  service().described.erase(handle);
   return service().contexts.erase(handle) ? 0 : -1;
 }
 
@@ -190,7 +279,7 @@ int32_t AI_GetChildObjectsService(void* context, uint32_t handle, const AiServic
   const ServiceObject* o = objectOf(handle, object);
   if (refused("AI_GetChildObjectsService") || !context || !o || !children) return -1;
   std::vector<AiServiceObjectRef> refs;
-  for (std::int32_t c : o->children) refs.push_back(referenceOf(c));
+  for (std::int32_t c : o->children) refs.push_back(referenceOf(objectsOf(handle), c));
   return handOut(children, refs.data(), sizeof(AiServiceObjectRef), refs.size()) ? 0 : -1;
 }
 

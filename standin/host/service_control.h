@@ -1,6 +1,8 @@
-// Test control of the host's service interface (gistrel.h): the tree of
-// service objects the service describes for a working context, and the
-// registrations and contexts left open.
+// Test control of the host's service interface (gistrel.h): a scripted tree
+// of service objects the service describes for every working context (without
+// one, the service describes the chart a context is opened on from the
+// database: the chart and each chart nested in it are control modules), and
+// the registrations and contexts left open.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // The host's plant hierarchy as far as charts see it: Thc objects and their
 // relations to charts and blocks, and the server's queries over them.
 #include <morrin.h>
+#include <morrin/hierarchy.h>
+#include <morrin/ods.h>
 #include <quassel/deleted.h>
 
 #include <algorithm>
@@ -163,11 +165,34 @@ std::uint32_t unrelateAll(std::uint16_t t, std::uint64_t object) {
   return 0;
 }
 
-// The related objects of a Thc descriptor that still exist, of one kind.
+// The folder of the plant hierarchy a Thc descriptor names (0: a Thc object
+// of the host's own, or a folder that is gone).
+std::uint32_t folderOf(std::uint16_t t, const void* descriptor, std::uint64_t* folder) {
+  *folder = 0;
+  std::uint64_t id = 0;
+  std::uint64_t r = srv_OD_2_ObjectId(t, descriptor, &id);
+  if (eid(r) == DOTS_NO_REPRESENTATIVE) return 0;
+  if (eid(r)) return eid(r);
+  if (kindOf(id) == OK_HIER_NODE) *folder = id;
+  return 0;
+}
+
+// The related objects of a Thc descriptor that still exist, of one kind: the
+// charts placed in a folder of the plant hierarchy it names, then those the
+// host related to it.
 std::uint32_t related(std::uint16_t t, const void* descriptor, std::uint16_t kind, std::vector<std::uint64_t>* out) {
   out->clear();
   tagTOD d;
   std::memcpy(&d, descriptor, sizeof d);
+  std::uint64_t folder = 0;
+  if (std::uint32_t e = folderOf(t, descriptor, &folder)) return e;
+  if (folder) {
+    std::vector<std::uint64_t> placed;
+    std::uint32_t e = tmsChildren(t, LK_HIERARCHY, folder, &placed);
+    if (e && e != RES_NOT_FOUND) return e;
+    for (std::uint64_t child : placed)
+      if (kindOf(child) == kind) out->push_back(child);
+  }
   std::uint64_t root = 0;
   if (std::uint32_t e = thcRoot(t, false, &root)) return e;
   if (!root) return 0;
@@ -288,6 +313,11 @@ uint64_t srv_RootChartThcRelationGet(uint16_t t, uint64_t chart, OD* relation) {
   *relation = OD{};
   std::uint64_t root = 0;
   if (std::uint64_t r = srv_RootChartIdGet(t, chart, &root); eid(r)) return r;
+  // A root chart placed in a folder of the plant hierarchy: that folder.
+  std::uint64_t parent = 0;
+  std::uint32_t pe = eid(tms_PcLinkParentGet(t, LK_HIERARCHY, root, &parent));
+  if (pe && pe != TMS_NO_PARENT) return fail(pe, F_ROOT_RELATION);
+  if (!pe && kindOf(parent) == OK_HIER_NODE) return srv_ObjectId_2_OD(t, parent, relation);
   std::vector<std::int32_t> thcs;
   if (std::uint32_t e = thcsOf(t, root, &thcs)) return fail(e, F_ROOT_RELATION);
   if (thcs.empty()) return fail(SRV_THC_RELATION_NONE, F_ROOT_RELATION);
@@ -299,6 +329,17 @@ uint64_t srv_RootChartThcRelationGet(uint16_t t, uint64_t chart, OD* relation) {
 uint64_t srv_ChartThcRelationAdd(uint16_t t, uint64_t chart, OD relation) {
   if (kindOf(chart) != OK_CHART) return fail(kindOf(chart) == OK_NONE ? RES_NOT_FOUND : RES_NOT_CHART, F_RELATION_ADD);
   if (relation.objectType != TOD_TYPE_THC) return fail(RES_INVALID_VALUE, F_RELATION_ADD);
+  // A folder of the plant hierarchy holds the chart itself: the chart is
+  // placed in it.
+  std::uint64_t folder = 0;
+  if (std::uint32_t e = folderOf(t, &relation, &folder)) return fail(e, F_RELATION_ADD);
+  if (folder) {
+    std::uint64_t parent = 0;
+    std::uint32_t pe = eid(tms_PcLinkParentGet(t, LK_HIERARCHY, chart, &parent));
+    if (pe && pe != TMS_NO_PARENT) return fail(pe, F_RELATION_ADD);
+    if (!pe && parent == folder) return 0;
+    return srv_ObjectParentAssign(t, chart, folder, 0, 0);
+  }
   return fail(relate(t, relation.objectId, chart), F_RELATION_ADD);
 }
 

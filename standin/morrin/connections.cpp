@@ -187,8 +187,14 @@ uint64_t srv_TextualRefCreate(uint16_t t, uint64_t sink, const char* text, uint6
 
 uint64_t srv_ConnectionDelete(uint16_t t, uint64_t connection) {
   MORRIN_INJECT("srv_ConnectionDelete", F_DISCONNECT);
-  if (kindOf(connection) != OK_CONNECTION) return fail(kindOf(connection) == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_DISCONNECT);
-  return fail(deleteConnection(t, connection), F_DISCONNECT);
+  std::uint16_t kind = kindOf(connection);
+  if (kind != OK_CONNECTION && kind != OK_IK_CONNECTION)
+    return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_DISCONNECT);
+  // Either end of an inter-controller connection names the whole connection.
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_DISCONNECT);
+  if (std::uint32_t e = disconnect(n.t(), connection)) return fail(e, F_DISCONNECT);
+  return fail(n.commit(), F_DISCONNECT);
 }
 
 uint64_t srv_ConnectedParaGet(uint16_t t, uint64_t partner, uint64_t own, void* info, uint64_t* partnerObject,

@@ -381,6 +381,32 @@ std::uint32_t copyConnections(std::uint16_t t, const ParaMap& paras) {
       if (std::uint32_t e = eid(srv_ConnectionCreate(t, fromCopy, it->second, type, &made))) return e;
     }
   }
+  // An input fed from another CPU: its copy is fed from the same output there
+  // (an output may feed many inputs; an input has one source, so a copy of an
+  // output that sends to another CPU sends nothing).
+  for (const auto& [from, fromCopy] : paras) {
+    if (kindOf(from) != OK_PARA || kindOf(fromCopy) != OK_PARA) continue;
+    std::uint64_t feeding = 0;
+    if (std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, from, &feeding))) {
+      if (isNone(e)) continue;
+      return e;
+    }
+    if (kindOf(feeding) != OK_IK_CONNECTION) continue;
+    std::uint64_t source = 0;
+    std::uint8_t type = 0;
+    if (std::uint32_t e = connectionSourceGet(t, feeding, &source, &type)) return e;
+    if (kindOf(source) != OK_PARA) continue;  // the sending end is gone
+    std::uint64_t fed = 0;
+    std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, fromCopy, &fed));
+    if (e == 0) continue;  // fed inside the copy already
+    if (!isNone(e)) return e;
+    std::uint64_t made = 0;
+    e = eid(srv_ConnectionCreate(t, source, fromCopy, SRV_CONN_IK, &made));
+    // A copy that lands in the source's CPU, or in a CPU of another family,
+    // cannot be fed from there over a connection between CPUs.
+    if (e == RES_WRONG_CONTAINER || e == RES_WRONG_CPU_FAMILY) continue;
+    if (e) return e;
+  }
   return 0;
 }
 

@@ -310,6 +310,17 @@ std::uint32_t deleteConnection(std::uint16_t t, std::uint64_t connection) {
   return sink ? markWired(t, sink, false) : 0;
 }
 
+std::uint32_t disconnect(std::uint16_t t, std::uint64_t connection) {
+  if (kindOf(connection) == OK_IK_CONNECTION) {
+    std::uint64_t partner = 0;
+    if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, connection, &partner)), &partner))
+      return e;
+    if (partner && kindOf(partner) == OK_IK_CONNECTION)
+      if (std::uint32_t e = deleteConnection(t, partner)) return e;
+  }
+  return deleteConnection(t, connection);
+}
+
 std::uint32_t connectionSinkGet(std::uint16_t t, std::uint64_t connection, std::uint64_t* sink, std::uint8_t* type) {
   *sink = 0;
   *type = 0;

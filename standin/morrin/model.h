@@ -187,6 +187,10 @@ std::uint32_t deleteParaTree(std::uint16_t t, std::uint64_t para);
 std::uint32_t deleteSfcElements(std::uint16_t t, std::uint64_t parent);
 // Deletes a connection object; a parameter it fed is no longer wired.
 std::uint32_t deleteConnection(std::uint16_t t, std::uint64_t connection);
+// Disconnects: deletes a connection object, and for an end of an
+// inter-controller connection its partner end with it (a parameter that goes
+// takes only its own end: deleteConnection).
+std::uint32_t disconnect(std::uint16_t t, std::uint64_t connection);
 
 // The end a connection object leads to, seen from its source: a connection's
 // sink (otherEnd) and type byte (the invisible bit kept); for the sending end

@@ -53,6 +53,7 @@ std::int32_t typeOfKind(std::uint16_t kind) {
     case OK_PROJECT: return SRV_OD_TYPE_PROJECT;
     case OK_CPU: return SRV_OD_TYPE_CPU;
     case OK_CTRL_MODULE: return SRV_OD_TYPE_CTRL_MODULE;
+    case OK_HIER_NODE: return TOD_TYPE_THC;  // a folder of the plant hierarchy is the host's Thc object
     default: return SRV_OD_TYPE_BASE + kind;
   }
 }
@@ -63,6 +64,7 @@ bool kindOfType(std::int32_t type, std::uint16_t* kind) {
     case SRV_OD_TYPE_PROJECT: *kind = OK_PROJECT; return true;
     case SRV_OD_TYPE_CPU: *kind = OK_CPU; return true;
     case SRV_OD_TYPE_CTRL_MODULE: *kind = OK_CTRL_MODULE; return true;
+    case TOD_TYPE_THC: *kind = OK_HIER_NODE; return true;
     default: break;
   }
   if (type <= SRV_OD_TYPE_BASE || type > SRV_OD_TYPE_BASE + 0xFFFF) return false;
@@ -224,6 +226,10 @@ uint64_t srv_OD_2_ObjectId(uint16_t t, const void* od, uint64_t* id) {
     return answer(talvex::morrin::equipPropsFolderOfOd(t, given, id), F_OD_2_ID);
   std::uint16_t kind = 0;
   if (!kindOfType(given.objectType, &kind) || given.objectId <= 0) return answer(DOTS_NO_REPRESENTATIVE, F_OD_2_ID);
+  // The host keeps Thc objects of its own beside the folders of the database:
+  // a descriptor without the project's environment names none of ours.
+  if (kind == OK_HIER_NODE && (given.environmentType != SRV_OD_TYPE_PROJECT || given.environmentId <= 0))
+    return answer(DOTS_NO_REPRESENTATIVE, F_OD_2_ID);
   std::uint64_t object = static_cast<std::uint64_t>(given.objectId);
   std::uint16_t live = kindOf(object);
   if (live != OK_NONE) {

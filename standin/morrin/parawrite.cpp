@@ -25,6 +25,7 @@
 #include "records/block_type.h"
 #include "records/chart.h"
 #include "records/connection.h"
+#include "records/cpu.h"
 #include "records/global_var.h"
 #include "records/jix_body.h"
 #include "records/para.h"
@@ -182,6 +183,29 @@ std::uint32_t paraCheck(std::uint16_t t, std::uint64_t sink, std::uint64_t sourc
   Pin to;
   if (std::uint32_t e = pinOf(t, sink, &to)) return e;
   if (!isInput(to)) return SRV_CONN_DIRECTION;
+  if (feedingOf(t, sink)) return SRV_CONN_FED;
+  if (from.dataType != to.dataType || (from.dataType == SRV_DT_STRING && from.length != to.length))
+    return SRV_CONN_TYPES_DIFFER;
+  return 0;
+}
+
+// The checks of an inter-controller connection (kind 11): an output of one Y5
+// CPU feeds an input of another Y5 CPU that nothing feeds yet.
+std::uint32_t ikCheck(std::uint16_t t, std::uint64_t sink, std::uint64_t source) {
+  if (kindOf(sink) != OK_PARA || kindOf(source) != OK_PARA) return SRV_CONN_REFUSED;
+  if (sink == source) return SRV_CONN_SAME_PIN;
+  if (sameCpu(sink, source)) return SRV_CONN_REFUSED;  // a connection inside one CPU is kind 1
+  for (std::uint64_t end : {sink, source}) {
+    std::uint64_t cpu = 0;
+    if (std::uint32_t e = cpuGet(t, end, &cpu)) return e;
+    const void* c = nullptr;
+    if (std::uint32_t e = readRec(t, cpu, OK_CPU, rec::cpu::kSize, &c)) return e;
+    if (rec::cpu::family.get(c) != CF_Y5) return SRV_CONN_REFUSED;
+  }
+  Pin from, to;
+  if (std::uint32_t e = pinOf(t, source, &from)) return e;
+  if (std::uint32_t e = pinOf(t, sink, &to)) return e;
+  if (!isOutput(from) || !isInput(to)) return SRV_CONN_DIRECTION;
   if (feedingOf(t, sink)) return SRV_CONN_FED;
   if (from.dataType != to.dataType || (from.dataType == SRV_DT_STRING && from.length != to.length))
     return SRV_CONN_TYPES_DIFFER;
@@ -491,6 +515,8 @@ std::uint32_t connectCheck(std::uint16_t t, std::int32_t kind, std::uint64_t sin
     case 8:
     case 15:
       return assignCheck(t, sink, source);
+    case 11:
+      return ikCheck(t, sink, source);
     case 9: {
       Pin to;
       if (kindOf(sink) != OK_PARA) return SRV_CONN_REFUSED;
@@ -956,6 +982,9 @@ uint64_t srv_ParaConnectSet(uint16_t t, uint64_t sink, uint64_t source, int32_t 
       cr::text512.get(record, text, sizeof text);
       type = SRV_CONN_TEXTUAL_REF;
       r = srv_TextualRefCreate(t, sink, text, &made);
+    } else if (kind == 11) {
+      type = SRV_CONN_IK;
+      r = srv_ConnectionCreate(t, source, sink, type, &made);
     } else if (kindOf(sink) == OK_PROC_GROUP) {
       type = SRV_CONN_PARA;
       if (std::uint32_t e = makeConnection(t, source, sink, type, &made)) return fail(e, F_CONNECT_SET);
@@ -1056,14 +1085,23 @@ uint64_t srv_ConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t a
   } else {
     // A parameter, or a global variable that an output writes: the one
     // connection feeding it, from the source when one is named.
+    // A sink fed from another CPU: its source is the parameter of the
+    // partner end.
     std::uint64_t conn = feedingOf(t, sink);
-    if (conn && deletable(conn) && (!source || sourceOf(t, conn) == source)) doomed.push_back(conn);
+    std::uint64_t from = 0;
+    if (conn && kindOf(conn) == OK_IK_CONNECTION) {
+      std::uint8_t type = 0;
+      if (std::uint32_t e = connectionSourceGet(t, conn, &from, &type)) return fail(e, F_CONNECT_DELETE);
+    } else if (conn) {
+      from = sourceOf(t, conn);
+    }
+    if (conn && deletable(conn) && (!source || from == source)) doomed.push_back(conn);
   }
   if (doomed.empty()) return fail(SRV_NO_CONNECTION, F_CONNECT_DELETE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_CONNECT_DELETE);
   for (std::uint64_t conn : doomed)
-    if (std::uint32_t e = deleteConnection(n.t(), conn)) return fail(e, F_CONNECT_DELETE);
+    if (std::uint32_t e = disconnect(n.t(), conn)) return fail(e, F_CONNECT_DELETE);
   return fail(n.commit(), F_CONNECT_DELETE);
 }
 

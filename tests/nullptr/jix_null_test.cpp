@@ -46,7 +46,7 @@ const tvtest::NullRow kRows[] = {
     {"jix_ConnectsGet", RES_INVALID_VALUE, [](const W& w) { return jix_ConnectsGet(0, w.chart, nullptr, nullptr, nullptr, kOwn); }},
     {"jix_CpuJixObjectsPosUndefCheck", RES_INVALID_VALUE, [](const W& w) { return jix_CpuJixObjectsPosUndefCheck(w.cpu, nullptr, kOwn); }},
     {"jix_CpuJixObjectsPosUndefGet", RES_INVALID_VALUE, [](const W& w) { return jix_CpuJixObjectsPosUndefGet(0, w.cpu, nullptr, nullptr, nullptr, kOwn); }},
-    {"jix_CtrlModulesInLibraryCheck", RES_AUT_NO_OBJECT, [](const W& w) { return jix_CtrlModulesInLibraryCheck(w.cpu, nullptr, kOwn); }},  // no automation environment; the answer is optional
+    {"jix_CtrlModulesInLibraryCheck", RES_OK, [](const W& w) { return jix_CtrlModulesInLibraryCheck(w.cpu, nullptr, kOwn); }},  // no project library; the answer is optional
     {"jix_CtrlModulesInLibraryGet", RES_INVALID_VALUE, [](const W&) { return jix_CtrlModulesInLibraryGet(CtrlModuleInfo{}, 0, nullptr, kOwn); }},
     {"jix_DataConversionOnWrite", RES_INVALID_VALUE, [](const W& w) { return jix_DataConversionOnWrite(w.chart, nullptr, kOwn); }},
     {"jix_ForceAttrGet", RES_INVALID_VALUE, [](const W& w) { return jix_ForceAttrGet(w.para, nullptr, kOwn); }},

@@ -80,11 +80,11 @@ TEST_F(FunctionTypes, CatalogueSkipsModulesThatAreNoStandardFunction) {
 }
 
 TEST_F(FunctionTypes, CatalogueWithoutProjectLibraryOrWithFailedReads) {
-  tvtest::Plant other = tvtest::makePlant();  // not in the host model at all
+  tvtest::Plant other = tvtest::makePlant();  // a plant of its own, without a library
   SfcFunctionTypeVector types;
   types.Append(OutSfcFunctionType{});
   tvtest::Word w = read(sfc_FunctionTypesGetV8_2(other.cpu, &types, kOwn));
-  EXPECT_EQ(w.id, RES_AUT_NO_OBJECT);  // the server's answer, kept
+  EXPECT_EQ(w.id, 0x201E1u);  // no project library
   EXPECT_EQ(types.Size(), 0);
   // A failing key walk reaches the caller.
   quassel_ctl_FailCall("tms_KeyNextWithFilter", 1, 0x40000);

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include <morrin/charts.h>
-#include <morrin/selection.h>
-#include <morrin/versions.h>
+#include <morrin/charts/charts.h>
+#include <morrin/client/selection.h>
+#include <morrin/core/versions.h>
 
 #include <records/para.h>
 

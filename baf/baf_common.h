@@ -13,8 +13,8 @@
 #include <talvex/results.h>
 
 #include <morrin.h>
-#include <morrin/para_info.h>
-#include <morrin/para_select.h>
+#include <morrin/params/para_info.h>
+#include <morrin/params/para_select.h>
 #include <quassel.h>
 
 #include "gl_error.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/blocks.h>
+#include <morrin/blocks/blocks.h>
 #include <talvex/talvex.h>
 
 namespace {

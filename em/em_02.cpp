@@ -4,7 +4,7 @@
 // and the EM parameter type bound to a block-type parameter or parameter.
 #include "em_common.h"
 
-#include <morrin/paras.h>
+#include <morrin/params/paras.h>
 #include <records/em_para_type.h>
 
 namespace talvex::em {

@@ -5,7 +5,7 @@
 // the names and prefixes generated for new parameter types.
 #include "em_common.h"
 
-#include <morrin/selection.h>
+#include <morrin/client/selection.h>
 #include <records/block_type.h>
 #include <records/em_para_type.h>
 

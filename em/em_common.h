@@ -13,8 +13,8 @@
 #include <talvex/results.h>
 
 #include <morrin.h>
-#include <morrin/declarations.h>
-#include <morrin/em.h>
+#include <morrin/declarations/declarations.h>
+#include <morrin/control/em.h>
 #include <quassel.h>
 
 #include "gl_error.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/selection.h>
+#include <morrin/client/selection.h>
 #include <quassel.h>
 #include <records/as_task.h>
 #include <records/block.h>

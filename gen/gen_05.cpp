@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/para_info.h>
+#include <morrin/params/para_info.h>
 #include <quassel.h>
 #include <records/action.h>
 #include <records/db_named_object.h>

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/iec.h>
-#include <morrin/para_info.h>
-#include <morrin/selection.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/y5_walks.h>
+#include <morrin/iec/iec.h>
+#include <morrin/params/para_info.h>
+#include <morrin/client/selection.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/generation/y5_walks.h>
 #include <quassel.h>
 #include <quassel/change_stamp.h>
 #include <records/block.h>

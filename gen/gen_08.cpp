@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/iec.h>
-#include <morrin/para_info.h>
-#include <morrin/selection.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/y5_walks.h>
+#include <morrin/iec/iec.h>
+#include <morrin/params/para_info.h>
+#include <morrin/client/selection.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/generation/y5_walks.h>
 #include <quassel.h>
 
 #include "gen_calls.h"

@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/filters.h>
-#include <morrin/sfc_gen.h>
-#include <morrin/sfc_params.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/types.h>
+#include <morrin/core/filters.h>
+#include <morrin/sfc/sfc_gen.h>
+#include <morrin/sfc/sfc_params.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/blocks/types.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>

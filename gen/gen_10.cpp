@@ -12,12 +12,12 @@
 
 #include <harlune.h>
 #include <morrin.h>
-#include <morrin/para_info.h>
-#include <morrin/sfc_copy.h>
-#include <morrin/sfc_gen.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/types.h>
-#include <morrin/y5_elements.h>
+#include <morrin/params/para_info.h>
+#include <morrin/sfc/sfc_copy.h>
+#include <morrin/sfc/sfc_gen.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/blocks/types.h>
+#include <morrin/generation/y5_elements.h>
 #include <quassel.h>
 #include <records/seq.h>
 #include <records/seq_trigger.h>

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/sfc/sfc_tree.h>
 #include <quassel.h>
 #include <records/action.h>
 #include <records/boolean_expression.h>

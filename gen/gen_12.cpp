@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/declarations.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_gen.h>
+#include <morrin/declarations/declarations.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_gen.h>
 #include <quassel.h>
 #include <records/connection.h>
 #include <records/db_named_object.h>

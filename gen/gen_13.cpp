@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/sfc_gen.h>
+#include <morrin/sfc/sfc_gen.h>
 #include <quassel.h>
 #include <records/comparison.h>
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/connections.h>
-#include <morrin/exchange.h>
-#include <morrin/filters.h>
-#include <morrin/parawrite.h>
-#include <morrin/projects.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/types.h>
+#include <morrin/params/connections.h>
+#include <morrin/client/exchange.h>
+#include <morrin/core/filters.h>
+#include <morrin/params/parawrite.h>
+#include <morrin/charts/projects.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/blocks/types.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/para.h>

@@ -12,12 +12,12 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/blocks.h>
-#include <morrin/gen_calls.h>
-#include <morrin/ik_behaviour.h>
-#include <morrin/projects.h>
-#include <morrin/types.h>
-#include <morrin/y5.h>
+#include <morrin/blocks/blocks.h>
+#include <morrin/generation/gen_calls.h>
+#include <morrin/runtime/ik_behaviour.h>
+#include <morrin/charts/projects.h>
+#include <morrin/blocks/types.h>
+#include <morrin/generation/y5.h>
 #include <quassel.h>
 #include <records/as_task.h>
 #include <records/block.h>

@@ -11,9 +11,9 @@
 #include <set>
 
 #include <morrin.h>
-#include <morrin/ik_comm.h>
-#include <morrin/parawrite.h>
-#include <morrin/projects.h>
+#include <morrin/runtime/ik_comm.h>
+#include <morrin/params/parawrite.h>
+#include <morrin/charts/projects.h>
 #include <quassel.h>
 #include <records/ik_config.h>
 #include <records/ik_connection.h>

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/forcing.h>
-#include <morrin/gen_calls.h>
-#include <morrin/para_info.h>
-#include <morrin/parawrite.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/y5.h>
-#include <morrin/writeback.h>
-#include <morrin/y5_walks.h>
+#include <morrin/generation/forcing.h>
+#include <morrin/generation/gen_calls.h>
+#include <morrin/params/para_info.h>
+#include <morrin/params/parawrite.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/generation/y5.h>
+#include <morrin/generation/writeback.h>
+#include <morrin/generation/y5_walks.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>

@@ -11,16 +11,16 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/blocks.h>
-#include <morrin/filters.h>
-#include <morrin/loading.h>
-#include <morrin/ods.h>
-#include <morrin/projects.h>
-#include <morrin/task_create.h>
-#include <morrin/types.h>
-#include <morrin/writeback.h>
-#include <morrin/y5.h>
-#include <morrin/y5_elements.h>
+#include <morrin/blocks/blocks.h>
+#include <morrin/core/filters.h>
+#include <morrin/generation/loading.h>
+#include <morrin/client/ods.h>
+#include <morrin/charts/projects.h>
+#include <morrin/runtime/task_create.h>
+#include <morrin/blocks/types.h>
+#include <morrin/generation/writeback.h>
+#include <morrin/generation/y5.h>
+#include <morrin/generation/y5_elements.h>
 #include <quassel.h>
 #include <quassel/load_objects.h>
 #include <records/block.h>

@@ -10,15 +10,15 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/connections.h>
-#include <morrin/exchange.h>
-#include <morrin/filters.h>
-#include <morrin/gen_calls.h>
-#include <morrin/para_info.h>
-#include <morrin/types.h>
-#include <morrin/values.h>
-#include <morrin/y5_elements.h>
-#include <morrin/y5_walks.h>
+#include <morrin/params/connections.h>
+#include <morrin/client/exchange.h>
+#include <morrin/core/filters.h>
+#include <morrin/generation/gen_calls.h>
+#include <morrin/params/para_info.h>
+#include <morrin/blocks/types.h>
+#include <morrin/params/values.h>
+#include <morrin/generation/y5_elements.h>
+#include <morrin/generation/y5_walks.h>
 #include <quassel.h>
 #include <records/para.h>
 #include <records/para_type.h>

@@ -11,16 +11,16 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/blocks.h>
-#include <morrin/filters.h>
-#include <morrin/para_info.h>
-#include <morrin/projects.h>
-#include <morrin/types.h>
-#include <morrin/versions.h>
-#include <morrin/y5.h>
-#include <morrin/y5_elements.h>
-#include <morrin/y5_fc_area.h>
-#include <morrin/y5_walks.h>
+#include <morrin/blocks/blocks.h>
+#include <morrin/core/filters.h>
+#include <morrin/params/para_info.h>
+#include <morrin/charts/projects.h>
+#include <morrin/blocks/types.h>
+#include <morrin/core/versions.h>
+#include <morrin/generation/y5.h>
+#include <morrin/generation/y5_elements.h>
+#include <morrin/generation/y5_fc_area.h>
+#include <morrin/generation/y5_walks.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/db_named_object.h>

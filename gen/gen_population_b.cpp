@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/projects.h>
-#include <morrin/types.h>
-#include <morrin/y5.h>
-#include <morrin/y5_population.h>
+#include <morrin/charts/projects.h>
+#include <morrin/blocks/types.h>
+#include <morrin/generation/y5.h>
+#include <morrin/generation/y5_population.h>
 #include <quassel.h>
 #include <records/y5_db.h>
 #include <records/y5_fb.h>

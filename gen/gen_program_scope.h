@@ -9,7 +9,7 @@
 #include <talvex/results.h>
 
 #include <morrin.h>
-#include <morrin/projects.h>
+#include <morrin/charts/projects.h>
 #include <quassel.h>
 
 #include "dots_representative.h"

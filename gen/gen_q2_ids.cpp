@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/runseq.h>
-#include <morrin/selection.h>
+#include <morrin/runtime/runseq.h>
+#include <morrin/client/selection.h>
 #include <quassel.h>
 #include <records/q2_block_map.h>
 #include <records/q2_task_map.h>

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/q2_program.h>
+#include <morrin/q2/q2_program.h>
 #include <quassel.h>
 #include <records/program.h>
 #include <records/q2_mapping.h>

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/filters.h>
-#include <morrin/ods.h>
-#include <morrin/q2_program.h>
+#include <morrin/core/filters.h>
+#include <morrin/client/ods.h>
+#include <morrin/q2/q2_program.h>
 #include <quassel.h>
 #include <records/as_task.h>
 #include <records/block.h>

@@ -18,13 +18,13 @@
 
 #include <bostrel.h>
 #include <morrin.h>
-#include <morrin/blocks.h>
-#include <morrin/compile_scope.h>
-#include <morrin/dest_props.h>
-#include <morrin/filters.h>
-#include <morrin/ods.h>
-#include <morrin/projects.h>
-#include <morrin/types.h>
+#include <morrin/blocks/blocks.h>
+#include <morrin/generation/compile_scope.h>
+#include <morrin/charts/dest_props.h>
+#include <morrin/core/filters.h>
+#include <morrin/client/ods.h>
+#include <morrin/charts/projects.h>
+#include <morrin/blocks/types.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/ik_config.h>

@@ -10,12 +10,12 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/charts.h>
-#include <morrin/para_info.h>
-#include <morrin/projects.h>
-#include <morrin/selection.h>
-#include <morrin/types.h>
-#include <morrin/values.h>
+#include <morrin/charts/charts.h>
+#include <morrin/params/para_info.h>
+#include <morrin/charts/projects.h>
+#include <morrin/client/selection.h>
+#include <morrin/blocks/types.h>
+#include <morrin/params/values.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>

@@ -19,9 +19,9 @@
 #include <new>
 
 #include <morrin.h>
-#include <morrin/filters.h>
-#include <morrin/sfc_gen.h>
-#include <morrin/types.h>
+#include <morrin/core/filters.h>
+#include <morrin/sfc/sfc_gen.h>
+#include <morrin/blocks/types.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>

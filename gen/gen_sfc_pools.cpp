@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/blocks.h>
-#include <morrin/filters.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_functions.h>
+#include <morrin/blocks/blocks.h>
+#include <morrin/core/filters.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_functions.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/ctrl_module.h>

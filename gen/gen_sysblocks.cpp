@@ -12,11 +12,11 @@
 #include <string>
 
 #include <morrin.h>
-#include <morrin/dest_props.h>
-#include <morrin/para_info.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sysblocks.h>
-#include <morrin/versions.h>
+#include <morrin/charts/dest_props.h>
+#include <morrin/params/para_info.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/generation/sysblocks.h>
+#include <morrin/core/versions.h>
 #include <quassel.h>
 #include <quassel/substrings.h>
 #include <records/block.h>

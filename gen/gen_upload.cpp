@@ -11,12 +11,12 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/names.h>
-#include <morrin/para_info.h>
-#include <morrin/parawrite.h>
-#include <morrin/values.h>
-#include <morrin/writeback.h>
-#include <morrin/y5_elements.h>
+#include <morrin/core/names.h>
+#include <morrin/params/para_info.h>
+#include <morrin/params/parawrite.h>
+#include <morrin/params/values.h>
+#include <morrin/generation/writeback.h>
+#include <morrin/generation/y5_elements.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/para.h>

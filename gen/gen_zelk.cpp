@@ -12,10 +12,10 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/blocks.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/types.h>
-#include <morrin/zelk.h>
+#include <morrin/blocks/blocks.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/blocks/types.h>
+#include <morrin/generation/zelk.h>
 #include <quassel.h>
 #include <records/block_type.h>
 #include <records/db_named_object.h>

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/selection_held.h>
+#include <morrin/core/selection_held.h>
 #include <quassel.h>
 #include <quassel/linked_read.h>
 #include <records/chart.h>

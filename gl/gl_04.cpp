@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/eleset.h>
-#include <morrin/selection.h>
+#include <morrin/charts/eleset.h>
+#include <morrin/client/selection.h>
 #include <pendrick.h>
 #include <quassel.h>
 #include <records/jix_body.h>

@@ -11,10 +11,10 @@
 #include <ferrigo.h>
 #include <harlune.h>
 #include <morrin.h>
-#include <morrin/blocks.h>
-#include <morrin/ods.h>
-#include <morrin/search.h>
-#include <morrin/selection.h>
+#include <morrin/blocks/blocks.h>
+#include <morrin/client/ods.h>
+#include <morrin/client/search.h>
+#include <morrin/client/selection.h>
 #include <quassel.h>
 
 #include "DlVector.h"

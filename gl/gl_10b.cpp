@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/globalvar.h>
+#include <morrin/params/globalvar.h>
 #include <quassel.h>
 
 #include "gl_error.h"

@@ -12,8 +12,8 @@
 
 #include <harlune.h>
 #include <morrin.h>
-#include <morrin/selection.h>
-#include <morrin/versions.h>
+#include <morrin/client/selection.h>
+#include <morrin/core/versions.h>
 #include <quassel.h>
 #include <records/block_type.h>
 

@@ -8,11 +8,11 @@
 #include <initializer_list>
 
 #include <morrin.h>
-#include <morrin/charts.h>
-#include <morrin/eleset.h>
-#include <morrin/names.h>
-#include <morrin/projects.h>
-#include <morrin/versions.h>
+#include <morrin/charts/charts.h>
+#include <morrin/charts/eleset.h>
+#include <morrin/core/names.h>
+#include <morrin/charts/projects.h>
+#include <morrin/core/versions.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>

@@ -10,8 +10,8 @@
 
 #include <harlune.h>
 #include <morrin.h>
-#include <morrin/eleset.h>
-#include <morrin/settings.h>
+#include <morrin/charts/eleset.h>
+#include <morrin/charts/settings.h>
 #include <pendrick.h>
 #include <quassel.h>
 #include <records/block_type.h>

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/versions.h>
+#include <morrin/core/versions.h>
 #include <quassel.h>
 #include <quassel/versions.h>
 #include <records/as_task.h>

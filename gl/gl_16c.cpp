@@ -14,7 +14,7 @@
 #include <records/block.h>
 #include <records/block_type.h>
 #include <records/jix_body.h>
-#include <morrin/placement.h>
+#include <morrin/charts/placement.h>
 
 #include "gl_error.h"
 

@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/declarations.h>
+#include <morrin/declarations/declarations.h>
 
 #include "DlVector.h"
 #include "gl_alloc.h"

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/declarations.h>
-#include <morrin/versions.h>
+#include <morrin/declarations/declarations.h>
+#include <morrin/core/versions.h>
 #include <quassel.h>
 #include <records/block_type.h>
 #include <records/enum_type.h>

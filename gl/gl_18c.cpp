@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/declarations.h>
+#include <morrin/declarations/declarations.h>
 #include <quassel.h>
 #include <records/unit.h>
 

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/declarations.h>
-#include <morrin/udas.h>
+#include <morrin/declarations/declarations.h>
+#include <morrin/core/udas.h>
 #include <quassel.h>
 #include <records/block_type.h>
 #include <records/connection.h>

@@ -12,9 +12,9 @@
 
 #include <bostrel.h>
 #include <morrin.h>
-#include <morrin/declarations.h>
-#include <morrin/selection.h>
-#include <morrin/versions.h>
+#include <morrin/declarations/declarations.h>
+#include <morrin/client/selection.h>
+#include <morrin/core/versions.h>
 #include <quassel.h>
 #include <records/equip_prop.h>
 #include <records/equip_prop_type.h>

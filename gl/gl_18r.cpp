@@ -12,15 +12,15 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/filters.h>
-#include <morrin/parawrite.h>
-#include <morrin/stamps.h>
+#include <morrin/core/filters.h>
+#include <morrin/params/parawrite.h>
+#include <morrin/core/stamps.h>
 #include <quassel.h>
-#include <morrin/para_info.h>
-#include <morrin/placement.h>
-#include <morrin/projects.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/versions.h>
+#include <morrin/params/para_info.h>
+#include <morrin/charts/placement.h>
+#include <morrin/charts/projects.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/core/versions.h>
 #include <records/block.h>
 #include <records/block_type.h>
 #include <records/connection.h>

@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/para_info.h>
-#include <morrin/placement.h>
-#include <morrin/versions.h>
+#include <morrin/params/para_info.h>
+#include <morrin/charts/placement.h>
+#include <morrin/core/versions.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>

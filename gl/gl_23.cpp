@@ -12,10 +12,10 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/connections.h>
-#include <morrin/filters.h>
-#include <morrin/para_info.h>
-#include <morrin/parawrite.h>
+#include <morrin/params/connections.h>
+#include <morrin/core/filters.h>
+#include <morrin/params/para_info.h>
+#include <morrin/params/parawrite.h>
 #include <quassel.h>
 #include <records/connection.h>
 #include <records/para.h>

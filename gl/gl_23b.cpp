@@ -11,10 +11,10 @@
 
 #include <harlune.h>
 #include <morrin.h>
-#include <morrin/connections.h>
-#include <morrin/parawrite.h>
-#include <morrin/projects.h>
-#include <morrin/sfc_logic.h>
+#include <morrin/params/connections.h>
+#include <morrin/params/parawrite.h>
+#include <morrin/charts/projects.h>
+#include <morrin/sfc/sfc_logic.h>
 #include <quassel.h>
 #include <records/chart.h>
 #include <records/step.h>

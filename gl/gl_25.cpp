@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/varstring.h>
+#include <morrin/core/varstring.h>
 #include <quassel.h>
 #include <records/chart.h>
 #include <records/text_block.h>

@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/exchange.h>
-#include <morrin/para_info.h>
-#include <morrin/split.h>
-#include <morrin/typewrite.h>
+#include <morrin/client/exchange.h>
+#include <morrin/params/para_info.h>
+#include <morrin/charts/split.h>
+#include <morrin/blocks/typewrite.h>
 #include <quassel.h>
 #include <records/global_var.h>
 #include <records/para.h>

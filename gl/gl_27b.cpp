@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/texts.h>
+#include <morrin/client/texts.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>

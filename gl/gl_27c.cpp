@@ -10,11 +10,11 @@
 #include <unordered_set>
 
 #include <morrin.h>
-#include <morrin/charts.h>
-#include <morrin/eleset.h>
-#include <morrin/names.h>
-#include <morrin/selection.h>
-#include <morrin/types.h>
+#include <morrin/charts/charts.h>
+#include <morrin/charts/eleset.h>
+#include <morrin/core/names.h>
+#include <morrin/client/selection.h>
+#include <morrin/blocks/types.h>
 #include <pendrick.h>
 #include <quassel.h>
 #include <records/block.h>

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include <morrin.h>
-#include <morrin/texts.h>
+#include <morrin/client/texts.h>
 #include <quassel.h>
 #include <records/alarm_message.h>
 #include <records/chart.h>

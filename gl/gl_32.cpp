@@ -12,7 +12,7 @@
 #include <string>
 
 #include <morrin.h>
-#include <morrin/para_info.h>
+#include <morrin/params/para_info.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/para.h>

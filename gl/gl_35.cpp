@@ -11,10 +11,10 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/para_info.h>
-#include <morrin/runseq_edit.h>
-#include <morrin/selection.h>
-#include <morrin/versions.h>
+#include <morrin/params/para_info.h>
+#include <morrin/runtime/runseq_edit.h>
+#include <morrin/client/selection.h>
+#include <morrin/core/versions.h>
 #include <quassel.h>
 #include <records/as_task.h>
 #include <records/cpu.h>

@@ -5,7 +5,7 @@
 #include <talvex/results.h>
 
 #include <morrin.h>
-#include <morrin/runseq_edit.h>
+#include <morrin/runtime/runseq_edit.h>
 
 #include "gl_error.h"
 

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/runseq_edit.h>
-#include <morrin/selection.h>
-#include <morrin/types.h>
-#include <morrin/watch.h>
+#include <morrin/runtime/runseq_edit.h>
+#include <morrin/client/selection.h>
+#include <morrin/blocks/types.h>
+#include <morrin/runtime/watch.h>
 #include <quassel.h>
 #include <records/jix_body.h>
 #include <records/proc_group.h>

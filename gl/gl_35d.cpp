@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/iec.h>
-#include <morrin/runseq_edit.h>
-#include <morrin/selection.h>
-#include <morrin/watch.h>
+#include <morrin/iec/iec.h>
+#include <morrin/runtime/runseq_edit.h>
+#include <morrin/client/selection.h>
+#include <morrin/runtime/watch.h>
 #include <quassel.h>
 #include <records/proc_group.h>
 

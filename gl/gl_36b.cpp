@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/ods.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/y5.h>
-#include <morrin/y5_elements.h>
+#include <morrin/client/ods.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/generation/y5.h>
+#include <morrin/generation/y5_elements.h>
 #include <quassel.h>
 #include <records/block_type.h>
 #include <records/operand_object.h>

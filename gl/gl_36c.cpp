@@ -13,9 +13,9 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_numbers.h>
-#include <morrin/y5_elements.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_numbers.h>
+#include <morrin/generation/y5_elements.h>
 #include <quassel.h>
 #include <quassel/versions.h>
 #include <records/block_type.h>

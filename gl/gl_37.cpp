@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/placement.h>
-#include <morrin/versions.h>
+#include <morrin/charts/placement.h>
+#include <morrin/core/versions.h>
 #include <quassel.h>
 #include <records/as_task.h>
 #include <records/block.h>

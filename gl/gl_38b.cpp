@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/iec.h>
-#include <morrin/runseq_edit.h>
-#include <morrin/selection.h>
+#include <morrin/iec/iec.h>
+#include <morrin/runtime/runseq_edit.h>
+#include <morrin/client/selection.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/chart.h>

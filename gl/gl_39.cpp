@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/para_info.h>
-#include <morrin/selection.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_numbers.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/params/para_info.h>
+#include <morrin/client/selection.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_numbers.h>
+#include <morrin/sfc/sfc_tree.h>
 #include <quassel.h>
 #include <records/action.h>
 #include <records/prim_expr.h>

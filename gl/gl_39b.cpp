@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/varstring.h>
+#include <morrin/core/varstring.h>
 #include <quassel.h>
 #include <records/block_type.h>
 #include <records/comparison.h>

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/ods.h>
+#include <morrin/client/ods.h>
 #include <quassel.h>
 #include <tolvane.h>
 

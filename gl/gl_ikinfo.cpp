@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/ik_count.h>
-#include <morrin/sysblocks.h>
+#include <morrin/runtime/ik_count.h>
+#include <morrin/generation/sysblocks.h>
 #include <quassel.h>
 #include <records/ik_connection.h>
 #include <records/program.h>

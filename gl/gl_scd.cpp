@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/runseq.h>
-#include <morrin/y5.h>
+#include <morrin/runtime/runseq.h>
+#include <morrin/generation/y5.h>
 #include <quassel.h>
 #include <records/y5_db.h>
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/iec.h>
-#include <morrin/statistics.h>
+#include <morrin/iec/iec.h>
+#include <morrin/generation/statistics.h>
 #include <quassel.h>
 #include <quassel/walks.h>
 #include <records/connection.h>

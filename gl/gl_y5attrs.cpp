@@ -15,7 +15,7 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/sfc_elements.h>
+#include <morrin/sfc/sfc_elements.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/program.h>

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/dest_props.h>
+#include <morrin/charts/dest_props.h>
 #include <quassel.h>
 #include <records/block_type.h>
 #include <records/jix_body.h>

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/y5_maint.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/generation/y5_maint.h>
 #include <pendrick.h>
 #include <quassel.h>
 #include <records/block_type.h>

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/y5_state.h>
+#include <morrin/generation/y5_state.h>
 #include <quassel.h>
 #include <records/block_type.h>
 

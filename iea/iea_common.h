@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/para_info.h>
-#include <morrin/placement.h>
-#include <morrin/selection.h>
-#include <morrin/split.h>
-#include <morrin/versions.h>
-#include <morrin/declarations.h>
+#include <morrin/params/para_info.h>
+#include <morrin/charts/placement.h>
+#include <morrin/client/selection.h>
+#include <morrin/charts/split.h>
+#include <morrin/core/versions.h>
+#include <morrin/declarations/declarations.h>
 #include <quassel.h>
 #include <talvex/iea.h>
 #include <talvex/kinds.h>

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/filters.h>
-#include <morrin/iec.h>
-#include <morrin/selection.h>
-#include <morrin/types.h>
+#include <morrin/core/filters.h>
+#include <morrin/iec/iec.h>
+#include <morrin/client/selection.h>
+#include <morrin/blocks/types.h>
 #include <quassel.h>
 #include <records/para_type.h>
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/filters.h>
-#include <morrin/iec.h>
+#include <morrin/core/filters.h>
+#include <morrin/iec/iec.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/connections.h>
-#include <morrin/iec.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/values.h>
+#include <morrin/params/connections.h>
+#include <morrin/iec/iec.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/params/values.h>
 #include <quassel.h>
 #include <records/prim_expr.h>
 

@@ -4,7 +4,7 @@
 #include <talvex/iec.h>
 
 #include <morrin.h>
-#include <morrin/iec.h>
+#include <morrin/iec/iec.h>
 
 #include "gl_error.h"
 #include "iec_steps.h"

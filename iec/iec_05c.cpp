@@ -6,8 +6,8 @@
 #include <records/block_type.h>
 #include <records/para_type.h>
 
-#include <morrin/iec.h>
-#include <morrin/settings.h>
+#include <morrin/iec/iec.h>
+#include <morrin/charts/settings.h>
 
 #include "dots_representative.h"
 #include "iec_types.h"

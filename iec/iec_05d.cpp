@@ -2,8 +2,8 @@
 // the IEC view: create, rename with a new comment, delete.
 #include <cstring>
 
-#include <morrin/globalvar.h>
-#include <morrin/versions.h>
+#include <morrin/params/globalvar.h>
+#include <morrin/core/versions.h>
 #include <records/global_var.h>
 
 #include "iec_types.h"

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <morrin/para_info.h>
+#include <morrin/params/para_info.h>
 
 #include "iec_program.h"
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include <morrin/iec.h>
-#include <morrin/placement.h>
-#include <morrin/selection.h>
-#include <morrin/versions.h>
+#include <morrin/iec/iec.h>
+#include <morrin/charts/placement.h>
+#include <morrin/client/selection.h>
+#include <morrin/core/versions.h>
 
 #include "iec_types.h"
 

@@ -8,8 +8,8 @@
 #include <type_traits>
 
 #include <morrin.h>
-#include <morrin/iec.h>
-#include <morrin/selection.h>
+#include <morrin/iec/iec.h>
+#include <morrin/client/selection.h>
 #include <quassel.h>
 #include <records/as_task.h>
 #include <records/block_type.h>

@@ -9,10 +9,10 @@
 #include <type_traits>
 
 #include <morrin.h>
-#include <morrin/iec.h>
-#include <morrin/generic_para.h>
-#include <morrin/para_info.h>
-#include <morrin/selection.h>
+#include <morrin/iec/iec.h>
+#include <morrin/params/generic_para.h>
+#include <morrin/params/para_info.h>
+#include <morrin/client/selection.h>
 #include <quassel.h>
 #include <records/block.h>
 

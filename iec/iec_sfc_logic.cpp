@@ -1,11 +1,11 @@
 // The logic of an imported SFC chart: actions with their assignment
 // statements and operands, and conditions with their boolean expressions and
 // comparisons, each builder in a frame of its own.
-#include <morrin/parawrite.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/values.h>
+#include <morrin/params/parawrite.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/params/values.h>
 #include <records/action.h>
 #include <records/assignment_statement.h>
 #include <records/boolean_expression.h>

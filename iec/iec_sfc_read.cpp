@@ -5,12 +5,12 @@
 // operator-station information of a logic element.
 #include <cstdio>
 
-#include <morrin/attributes.h>
-#include <morrin/selection.h>
-#include <morrin/sfc_copy.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/core/attributes.h>
+#include <morrin/client/selection.h>
+#include <morrin/sfc/sfc_copy.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
 #include <records/action.h>
 #include <records/assignment_statement.h>
 #include <records/boolean_expression.h>

@@ -3,10 +3,10 @@
 // chart's operating values, each builder in a frame of its own.
 #include <cstdio>
 
-#include <morrin/declarations.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_params.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/declarations/declarations.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_params.h>
+#include <morrin/sfc/sfc_tree.h>
 #include <records/seq.h>
 #include <records/sfc_body.h>
 #include <records/step.h>

@@ -1,10 +1,10 @@
 // Whole SFC charts written in one call from the caller's record tree, the
 // withdrawn older interface, and the deletion of an SFC chart.
-#include <morrin/charts.h>
-#include <morrin/names.h>
-#include <morrin/runseq.h>
-#include <morrin/runseq_edit.h>
-#include <morrin/stamps.h>
+#include <morrin/charts/charts.h>
+#include <morrin/core/names.h>
+#include <morrin/runtime/runseq.h>
+#include <morrin/runtime/runseq_edit.h>
+#include <morrin/core/stamps.h>
 #include <records/chart.h>
 
 #include "dots_representative.h"

@@ -11,7 +11,7 @@
 
 #include <records/block_type.h>
 #include <records/data_type.h>
-#include <morrin/type_update.h>
+#include <morrin/blocks/type_update.h>
 #include <records/para_type.h>
 
 #include "iec_typeupdate.h"

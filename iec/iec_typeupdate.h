@@ -8,7 +8,7 @@
 #include <stdint.h>
 
 #include <morrin.h>
-#include <morrin/type_update.h>
+#include <morrin/blocks/type_update.h>
 #include <talvex/iec.h>
 
 #include "OrderedIndex.h"

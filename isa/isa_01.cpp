@@ -3,7 +3,7 @@
 // an object or the control objects tied to a chart.
 #include "isa_common.h"
 
-#include <morrin/sfc_copy.h>
+#include <morrin/sfc/sfc_copy.h>
 #include <quassel/deleted.h>
 #include <records/ctrl_assignment.h>
 #include <records/ctrl_message.h>

@@ -4,8 +4,8 @@
 // of a control module.
 #include "isa_common.h"
 
-#include <morrin/ctrl_paths.h>
-#include <morrin/sfc_elements.h>
+#include <morrin/control/ctrl_paths.h>
+#include <morrin/sfc/sfc_elements.h>
 
 namespace talvex::isa {
 namespace {

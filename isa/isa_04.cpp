@@ -4,7 +4,7 @@
 // connectors.
 #include "isa_common.h"
 
-#include <morrin/ctrl_connect.h>
+#include <morrin/control/ctrl_connect.h>
 #include <records/ctrl_connection.h>
 #include <records/ctrl_variable.h>
 #include <records/signal_connector.h>

@@ -4,8 +4,8 @@
 // chart of a control object and the connection of its textual references.
 #include "isa_common.h"
 
-#include <morrin/ctrl_connect.h>
-#include <morrin/ctrl_paths.h>
+#include <morrin/control/ctrl_connect.h>
+#include <morrin/control/ctrl_paths.h>
 #include <records/ctrl_module.h>
 #include <records/em_para_type.h>
 #include <records/para.h>

@@ -14,7 +14,7 @@
 
 #include <bostrel.h>
 #include <morrin.h>
-#include <morrin/iec.h>
+#include <morrin/iec/iec.h>
 #include <quassel.h>
 
 #include "gl_error.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/attributes.h>
-#include <morrin/block_edit.h>
+#include <morrin/core/attributes.h>
+#include <morrin/blocks/block_edit.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>

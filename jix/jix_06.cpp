@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/eleset.h>
-#include <morrin/placement.h>
-#include <morrin/selection.h>
+#include <morrin/charts/eleset.h>
+#include <morrin/charts/placement.h>
+#include <morrin/client/selection.h>
 #include <pendrick.h>
 #include <quassel.h>
 #include <records/block.h>

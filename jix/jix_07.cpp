@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/filters.h>
-#include <morrin/placement.h>
+#include <morrin/core/filters.h>
+#include <morrin/charts/placement.h>
 #include <quassel.h>
 #include <records/chart.h>
 #include <records/jix_body.h>

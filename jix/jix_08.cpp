@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/eleset.h>
+#include <morrin/charts/eleset.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>

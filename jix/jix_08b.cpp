@@ -20,8 +20,8 @@
 #include <records/sfc_body.h>
 #include <records/text_block.h>
 
-#include <morrin/assigned.h>
-#include <morrin/varstring.h>
+#include <morrin/control/assigned.h>
+#include <morrin/core/varstring.h>
 
 #include "gl_error.h"
 #include "jix_block_steps.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/settings.h>
+#include <morrin/charts/settings.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>

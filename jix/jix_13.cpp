@@ -8,8 +8,8 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/settings.h>
-#include <morrin/split.h>
+#include <morrin/charts/settings.h>
+#include <morrin/charts/split.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/chart.h>

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/watch.h>
+#include <morrin/runtime/watch.h>
 #include <quassel.h>
 #include <records/resource.h>
 #include <records/watch_list.h>

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/attr_texts.h>
-#include <morrin/attr_texts_keys.h>
-#include <morrin/invisible_links.h>
-#include <morrin/walk_checks.h>
+#include <morrin/params/attr_texts.h>
+#include <morrin/params/attr_texts_keys.h>
+#include <morrin/blocks/invisible_links.h>
+#include <morrin/blocks/walk_checks.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>

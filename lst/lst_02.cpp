@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/filters.h>
-#include <morrin/ik_connections.h>
-#include <morrin/parawrite.h>
-#include <morrin/selection.h>
-#include <morrin/sfc_elements.h>
+#include <morrin/core/filters.h>
+#include <morrin/runtime/ik_connections.h>
+#include <morrin/params/parawrite.h>
+#include <morrin/client/selection.h>
+#include <morrin/sfc/sfc_elements.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/ik_connections.h>
+#include <morrin/runtime/ik_connections.h>
 #include <quassel.h>
 #include <records/ik_connection.h>
 #include <records/para.h>

@@ -8,9 +8,9 @@
 
 #include <harlune.h>
 #include <morrin.h>
-#include <morrin/connections.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_logic.h>
+#include <morrin/params/connections.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_logic.h>
 #include <quassel.h>
 #include <records/action.h>
 #include <records/block_type.h>

@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/connections.h>
-#include <morrin/exchange.h>
-#include <morrin/filters.h>
-#include <morrin/para_info.h>
-#include <morrin/parawrite.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_logic.h>
+#include <morrin/params/connections.h>
+#include <morrin/client/exchange.h>
+#include <morrin/core/filters.h>
+#include <morrin/params/para_info.h>
+#include <morrin/params/parawrite.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_logic.h>
 #include <quassel.h>
 #include <records/action.h>
 #include <records/block.h>

@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/connections.h>
-#include <morrin/em.h>
-#include <morrin/parawrite.h>
-#include <morrin/selection.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/type_items.h>
-#include <morrin/types.h>
+#include <morrin/params/connections.h>
+#include <morrin/control/em.h>
+#include <morrin/params/parawrite.h>
+#include <morrin/client/selection.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/blocks/type_items.h>
+#include <morrin/blocks/types.h>
 #include <quassel.h>
 #include <records/block_type.h>
 #include <records/em_para_type.h>

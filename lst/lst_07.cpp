@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/filters.h>
-#include <morrin/forcing.h>
-#include <morrin/placement.h>
-#include <morrin/versions.h>
-#include <morrin/y5_lists.h>
+#include <morrin/core/filters.h>
+#include <morrin/generation/forcing.h>
+#include <morrin/charts/placement.h>
+#include <morrin/core/versions.h>
+#include <morrin/generation/y5_lists.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>

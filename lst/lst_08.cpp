@@ -9,13 +9,13 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/eleset.h>
-#include <morrin/exchange.h>
-#include <morrin/filters.h>
-#include <morrin/paths.h>
-#include <morrin/selection.h>
-#include <morrin/types.h>
-#include <morrin/y5_lists.h>
+#include <morrin/charts/eleset.h>
+#include <morrin/client/exchange.h>
+#include <morrin/core/filters.h>
+#include <morrin/charts/paths.h>
+#include <morrin/client/selection.h>
+#include <morrin/blocks/types.h>
+#include <morrin/generation/y5_lists.h>
 #include <quassel/counts.h>
 #include <quassel.h>
 #include <records/block.h>

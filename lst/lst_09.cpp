@@ -8,8 +8,8 @@
 #include <unordered_set>
 
 #include <morrin.h>
-#include <morrin/filters.h>
-#include <morrin/paths.h>
+#include <morrin/core/filters.h>
+#include <morrin/charts/paths.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/jix_body.h>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include <morrin/charts.h>
+#include <morrin/charts/charts.h>
 #include <talvex/lst.h>
 
 #include "lst_common.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/assigned.h>
-#include <morrin/filters.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/values.h>
+#include <morrin/control/assigned.h>
+#include <morrin/core/filters.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/params/values.h>
 #include <quassel.h>
 #include <records/action.h>
 #include <records/ctrl_module.h>

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/sfc/sfc_tree.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/seq.h>

@@ -7,9 +7,9 @@
 
 #include <harlune.h>
 #include <morrin.h>
-#include <morrin/para_info.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/varstring.h>
+#include <morrin/params/para_info.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/core/varstring.h>
 #include <quassel.h>
 #include <records/seq.h>
 #include <records/seq_trigger.h>

@@ -8,10 +8,10 @@
 #include <string>
 
 #include <morrin.h>
-#include <morrin/charts.h>
-#include <morrin/library.h>
-#include <morrin/projects.h>
-#include <morrin/sfc_functions.h>
+#include <morrin/charts/charts.h>
+#include <morrin/control/library.h>
+#include <morrin/charts/projects.h>
+#include <morrin/sfc/sfc_functions.h>
 #include <quassel.h>
 #include <records/ctrl_module.h>
 #include <records/ctrl_variable.h>

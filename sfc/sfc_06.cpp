@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/para_info.h>
-#include <morrin/declarations.h>
-#include <morrin/sfc_params.h>
+#include <morrin/params/para_info.h>
+#include <morrin/declarations/declarations.h>
+#include <morrin/sfc/sfc_params.h>
 #include <quassel.h>
 #include <records/sfc_body.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include <morrin.h>
-#include <morrin/logical_paths.h>
+#include <morrin/charts/logical_paths.h>
 #include <quassel.h>
 #include <talvex/results.h>
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include <morrin.h>
-#include <morrin/declarations.h>
-#include <morrin/placement.h>
-#include <morrin/sfc_params.h>
+#include <morrin/declarations/declarations.h>
+#include <morrin/charts/placement.h>
+#include <morrin/sfc/sfc_params.h>
 #include <quassel.h>
 #include <quassel/versions.h>
 #include <records/block.h>

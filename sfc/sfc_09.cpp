@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/settings.h>
-#include <morrin/sfc_system.h>
+#include <morrin/charts/settings.h>
+#include <morrin/sfc/sfc_system.h>
 #include <quassel.h>
 
 #include "gl_error.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/types.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/blocks/types.h>
 #include <quassel.h>
 
 #include "gl_error.h"

@@ -7,8 +7,8 @@
 
 #include <harlune.h>
 #include <morrin.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/varstring.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/core/varstring.h>
 #include <quassel.h>
 #include <records/seq_trigger.h>
 #include <records/step.h>

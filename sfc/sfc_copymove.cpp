@@ -14,12 +14,12 @@
 #include <talvex/kinds.h>
 
 #include <morrin.h>
-#include <morrin/filters.h>
-#include <morrin/para_info.h>
-#include <morrin/sfc_copy.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/y5.h>
+#include <morrin/core/filters.h>
+#include <morrin/params/para_info.h>
+#include <morrin/sfc/sfc_copy.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/generation/y5.h>
 #include <quassel.h>
 #include <records/block_type.h>
 #include <records/step.h>

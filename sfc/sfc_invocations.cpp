@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/names.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/stamps.h>
-#include <morrin/versions.h>
+#include <morrin/core/names.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/core/stamps.h>
+#include <morrin/core/versions.h>
 #include <quassel.h>
 #include <records/ctrl_module.h>
 #include <records/ctrl_variable.h>

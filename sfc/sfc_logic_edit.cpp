@@ -10,14 +10,14 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/projects.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/stamps.h>
-#include <morrin/types.h>
-#include <morrin/typewrite.h>
-#include <morrin/sfc_write.h>
+#include <morrin/charts/projects.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/core/stamps.h>
+#include <morrin/blocks/types.h>
+#include <morrin/blocks/typewrite.h>
+#include <morrin/sfc/sfc_write.h>
 #include <quassel.h>
 #include <records/action.h>
 #include <records/assignment_statement.h>

@@ -12,12 +12,12 @@
 #include <string>
 
 #include <morrin.h>
-#include <morrin/names.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/sfc_write.h>
-#include <morrin/varstring.h>
+#include <morrin/core/names.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/sfc/sfc_write.h>
+#include <morrin/core/varstring.h>
 #include <quassel.h>
 #include <records/action.h>
 #include <records/assignment_statement.h>

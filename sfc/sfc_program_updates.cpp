@@ -10,14 +10,14 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/para_info.h>
-#include <morrin/projects.h>
-#include <morrin/sfc_copy.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/sfc_write.h>
-#include <morrin/stamps.h>
+#include <morrin/params/para_info.h>
+#include <morrin/charts/projects.h>
+#include <morrin/sfc/sfc_copy.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/sfc/sfc_write.h>
+#include <morrin/core/stamps.h>
 #include <quassel.h>
 #include <records/action.h>
 #include <records/seq_trigger.h>

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/task_create.h>
+#include <morrin/runtime/task_create.h>
 #include <quassel.h>
 #include <records/as_task.h>
 #include <records/cpu.h>

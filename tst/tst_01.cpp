@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/sfc_elements.h>
+#include <morrin/sfc/sfc_elements.h>
 #include <quassel.h>
 #include <records/operand_object.h>
 #include <records/pool_entry.h>

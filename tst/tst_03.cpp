@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/scopes.h>
-#include <morrin/versions.h>
+#include <morrin/runtime/scopes.h>
+#include <morrin/core/versions.h>
 #include <quassel.h>
 #include <records/channel.h>
 #include <records/program.h>

@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/runseq.h>
-#include <morrin/scopes.h>
-#include <morrin/selection.h>
+#include <morrin/runtime/runseq.h>
+#include <morrin/runtime/scopes.h>
+#include <morrin/client/selection.h>
 #include <quassel.h>
 #include <records/as_task.h>
 #include <records/block.h>

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/q2_test.h>
-#include <morrin/selection.h>
+#include <morrin/q2/q2_test.h>
+#include <morrin/client/selection.h>
 #include <quassel.h>
 
 #include "gl_error.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/scopes.h>
+#include <morrin/runtime/scopes.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/jix_body.h>

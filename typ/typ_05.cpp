@@ -12,7 +12,7 @@
 #include <talvex/typ_instances.h>
 
 #include <morrin.h>
-#include <morrin/para_info.h>
+#include <morrin/params/para_info.h>
 #include <quassel.h>
 #include <records/block_type.h>
 #include <records/para.h>

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/block_edit.h>
+#include <morrin/blocks/block_edit.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/chart.h>

@@ -33,8 +33,8 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/para_info.h>
-#include <morrin/y5.h>
+#include <morrin/params/para_info.h>
+#include <morrin/generation/y5.h>
 #include <quassel.h>
 #include <talvex/talvex.h>
 

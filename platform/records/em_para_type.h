@@ -1,6 +1,6 @@
 // EmParaTypeRecord: an equipment-module parameter type (OK_EM_PARA_TYPE). Its
 // first 512 bytes are laid out as the server's EmParaTypeSrvRecord
-// (morrin/em.h); the block type's values (EmParaValuesSrvRecord) follow at 512
+// (morrin/control/em.h); the block type's values (EmParaValuesSrvRecord) follow at 512
 // and the display text after them.
 #pragma once
 

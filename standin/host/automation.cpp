@@ -4,11 +4,11 @@
 #include <bostrel.h>
 #include <clemmit.h>
 #include <morrin.h>
-#include <morrin/charts.h>
-#include <morrin/library.h>
-#include <morrin/eleset.h>
-#include <morrin/ods.h>
-#include <morrin/selection.h>
+#include <morrin/charts/charts.h>
+#include <morrin/control/library.h>
+#include <morrin/charts/eleset.h>
+#include <morrin/client/ods.h>
+#include <morrin/client/selection.h>
 #include <quassel.h>
 #include <quassel/deleted.h>
 

@@ -4,8 +4,8 @@
 #include <quassel/deleted.h>
 #include <clemmit.h>
 #include <morrin.h>
-#include <morrin/library.h>
-#include <morrin/ods.h>
+#include <morrin/control/library.h>
+#include <morrin/client/ods.h>
 #include <quassel.h>
 
 #include <array>

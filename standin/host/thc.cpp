@@ -1,8 +1,8 @@
 // The host's plant hierarchy as far as charts see it: Thc objects and their
 // relations to charts and blocks, and the server's queries over them.
 #include <morrin.h>
-#include <morrin/hierarchy.h>
-#include <morrin/ods.h>
+#include <morrin/charts/hierarchy.h>
+#include <morrin/client/ods.h>
 #include <quassel/deleted.h>
 
 #include <algorithm>

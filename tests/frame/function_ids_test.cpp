@@ -3,16 +3,16 @@
 // reads as a failure of the other.
 #include <gtest/gtest.h>
 
-#include <morrin/connections.h>
-#include <morrin/ctrl_attrs.h>
-#include <morrin/tasks.h>
+#include <morrin/params/connections.h>
+#include <morrin/control/ctrl_attrs.h>
+#include <morrin/runtime/tasks.h>
 #include <quassel.h>
 #include <quassel/walks.h>
 
 #include <functional>
 #include <set>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/fixture.h"
 

@@ -9,7 +9,7 @@
 #include <morrin.h>
 #include <quassel.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "sfc_osname.h"
 #include "support/charts.h"
 #include "support/client.h"

@@ -2,13 +2,13 @@
 // firing, clearing, counting and re-arming: every armed failure is met at the
 // call it was armed for, whatever came before it, and counting goes on
 // across shots that fire and across a reset.
-#include <morrin/attributes.h>
+#include <morrin/core/attributes.h>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/fixture.h"
 

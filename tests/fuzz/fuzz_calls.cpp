@@ -24,7 +24,7 @@
 #include <quassel.h>
 #include <talvex/talvex.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/projects.h"

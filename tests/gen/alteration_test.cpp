@@ -7,9 +7,9 @@
 
 #include <talvex/gen_program.h>
 
-#include <morrin/parawrite.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/values.h>
+#include <morrin/params/parawrite.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/params/values.h>
 
 #include <records/block.h>
 #include <records/para.h>

@@ -6,7 +6,7 @@
 
 #include <talvex/gen_population.h>
 
-#include <morrin/values.h>
+#include <morrin/params/values.h>
 
 #include <records/y5_fc.h>
 

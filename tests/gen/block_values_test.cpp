@@ -9,13 +9,13 @@
 
 #include <talvex/gen.h>
 
-#include <morrin/selection.h>
+#include <morrin/client/selection.h>
 
 #include <records/global_var.h>
 #include <records/para.h>
 #include <records/para_type.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "support/charts.h"
 #include "support/connections.h"
 #include "support/fixture.h"

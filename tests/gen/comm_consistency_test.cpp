@@ -7,11 +7,11 @@
 
 #include <talvex/gen_comm.h>
 
-#include <morrin/blocks.h>
-#include <morrin/charts.h>
-#include <morrin/connections.h>
-#include <morrin/ik_comm.h>
-#include <morrin/values.h>
+#include <morrin/blocks/blocks.h>
+#include <morrin/charts/charts.h>
+#include <morrin/params/connections.h>
+#include <morrin/runtime/ik_comm.h>
+#include <morrin/params/values.h>
 
 #include <records/ik_config.h>
 #include <records/y5_db.h>

@@ -7,9 +7,9 @@
 
 #include <talvex/gen_comm.h>
 
-#include <morrin/blocks.h>
-#include <morrin/ik_comm.h>
-#include <morrin/projects.h>
+#include <morrin/blocks/blocks.h>
+#include <morrin/runtime/ik_comm.h>
+#include <morrin/charts/projects.h>
 
 #include <records/as_task.h>
 #include <records/ik_config.h>

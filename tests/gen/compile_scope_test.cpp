@@ -13,11 +13,11 @@
 #include <talvex/gen_scope.h>
 
 #include <bostrel.h>
-#include <morrin/compile_scope.h>
-#include <morrin/ik_comm.h>
-#include <morrin/sysblocks.h>
-#include <morrin/values.h>
-#include <morrin/y5.h>
+#include <morrin/generation/compile_scope.h>
+#include <morrin/runtime/ik_comm.h>
+#include <morrin/generation/sysblocks.h>
+#include <morrin/params/values.h>
+#include <morrin/generation/y5.h>
 
 #include <records/ik_config.h>
 #include <records/ik_connection.h>
@@ -28,7 +28,7 @@
 #include <records/y5_db.h>
 
 #include "host/automation_control.h"
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/connections.h"

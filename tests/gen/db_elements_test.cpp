@@ -8,7 +8,7 @@
 
 #include <talvex/gen.h>
 
-#include <morrin/sfc_logic.h>
+#include <morrin/sfc/sfc_logic.h>
 
 #include <records/action.h>
 #include <records/para.h>

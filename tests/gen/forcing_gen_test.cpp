@@ -9,7 +9,7 @@
 
 #include <talvex/gen.h>
 
-#include <morrin/y5.h>
+#include <morrin/generation/y5.h>
 
 #include <records/para.h>
 #include <records/program.h>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/y5.h>
+#include <morrin/generation/y5.h>
 #include <talvex/gen.h>
 #include <talvex/gl_naming.h>
 #include <talvex/typ.h>

@@ -9,19 +9,19 @@
 
 #include <talvex/gen_loading.h>
 
-#include <morrin/loading.h>
-#include <morrin/y5.h>
-#include <morrin/y5_elements.h>
+#include <morrin/generation/loading.h>
+#include <morrin/generation/y5.h>
+#include <morrin/generation/y5_elements.h>
 #include <quassel/load_objects.h>
 
 #include <records/y5_db_elem.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/projects.h"
 #include "support/y5.h"
-#include "morrin/values.h"
+#include "morrin/params/values.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <talvex/gen_population_b.h>
 
-#include <morrin/values.h>
-#include <morrin/y5.h>
-#include <morrin/y5_population.h>
-#include <morrin/y5_walks.h>
+#include <morrin/params/values.h>
+#include <morrin/generation/y5.h>
+#include <morrin/generation/y5_population.h>
+#include <morrin/generation/y5_walks.h>
 
 #include <records/block.h>
 #include <records/block_type.h>

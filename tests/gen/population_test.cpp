@@ -9,9 +9,9 @@
 
 #include <talvex/gen_population.h>
 
-#include <morrin/values.h>
-#include <morrin/y5.h>
-#include <morrin/y5_walks.h>
+#include <morrin/params/values.h>
+#include <morrin/generation/y5.h>
+#include <morrin/generation/y5_walks.h>
 
 #include <records/para.h>
 #include <records/y5_db.h>

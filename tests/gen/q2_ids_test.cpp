@@ -8,8 +8,8 @@
 #include <talvex/gen_q2.h>
 #include <talvex/talvex.h>
 
-#include <morrin/q2_program.h>
-#include <morrin/runseq.h>
+#include <morrin/q2/q2_program.h>
+#include <morrin/runtime/runseq.h>
 
 #include "quassel/control.h"
 #include "records/q2_block_map.h"

@@ -12,10 +12,10 @@
 #include <talvex/jix_pins.h>
 #include <talvex/talvex.h>
 
-#include <morrin/selection.h>
-#include <morrin/values.h>
+#include <morrin/client/selection.h>
+#include <morrin/params/values.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "support/connections.h"
 #include "support/fixture.h"
 #include "support/q2.h"

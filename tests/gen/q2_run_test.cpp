@@ -8,9 +8,9 @@
 #include <talvex/gen_q2.h>
 #include <talvex/talvex.h>
 
-#include <morrin/q2_program.h>
-#include <morrin/varstring.h>
-#include <morrin/watch.h>
+#include <morrin/q2/q2_program.h>
+#include <morrin/core/varstring.h>
+#include <morrin/runtime/watch.h>
 
 #include "quassel/control.h"
 #include "records/program.h"

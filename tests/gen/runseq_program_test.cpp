@@ -13,9 +13,9 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/selection.h>
-#include <morrin/tasks.h>
-#include <morrin/y5_walks.h>
+#include <morrin/client/selection.h>
+#include <morrin/runtime/tasks.h>
+#include <morrin/generation/y5_walks.h>
 #include <talvex/gen.h>
 #include <talvex/gen_population.h>
 #include <talvex/gl_runseq.h>

@@ -7,12 +7,12 @@
 
 #include <talvex/gen_sfc_attrs.h>
 
-#include <morrin/blocks.h>
-#include <morrin/charts.h>
-#include <morrin/para_info.h>
-#include <morrin/projects.h>
-#include <morrin/selection.h>
-#include <morrin/values.h>
+#include <morrin/blocks/blocks.h>
+#include <morrin/charts/charts.h>
+#include <morrin/params/para_info.h>
+#include <morrin/charts/projects.h>
+#include <morrin/client/selection.h>
+#include <morrin/params/values.h>
 
 #include <records/db_named_object.h>
 #include <records/seq.h>

@@ -9,9 +9,9 @@
 #include <talvex/gl.h>
 #include <talvex/sfc.h>
 
-#include <morrin/sfc_gen.h>
-#include <morrin/values.h>
-#include "morrin/control.h"
+#include <morrin/sfc/sfc_gen.h>
+#include <morrin/params/values.h>
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include <records/sfc_body.h>
 

@@ -11,11 +11,11 @@
 #include <talvex/gen.h>
 #include <talvex/gen_sfc_diff.h>
 
-#include <morrin/sfc_gen.h>
-#include <morrin/y5.h>
+#include <morrin/sfc/sfc_gen.h>
+#include <morrin/generation/y5.h>
 #include <records/y5_db.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/fixture.h"

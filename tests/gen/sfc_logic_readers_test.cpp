@@ -6,13 +6,13 @@
 
 #include <talvex/gen.h>
 
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
 #include <records/action.h>
 #include <records/boolean_expression.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/fixture.h"
 #include "support/sfc.h"

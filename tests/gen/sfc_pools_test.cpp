@@ -8,8 +8,8 @@
 
 #include <talvex/gen_sfc_attrs.h>
 
-#include <morrin/sfc_pools.h>
-#include <morrin/values.h>
+#include <morrin/sfc/sfc_pools.h>
+#include <morrin/params/values.h>
 
 #include <records/ctrl_module.h>
 #include <records/prim_expr.h>

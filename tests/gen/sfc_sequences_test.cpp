@@ -11,16 +11,16 @@
 #include <talvex/sfc.h>
 
 #include <harlune.h>
-#include <morrin/sfc_gen.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/y5_elements.h>
+#include <morrin/sfc/sfc_gen.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/generation/y5_elements.h>
 #include <records/action.h>
 #include <records/seq_trigger.h>
 #include <records/step.h>
 #include <records/transition.h>
 #include <records/y5_db.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/fixture.h"
 #include "support/sfc.h"

@@ -6,12 +6,12 @@
 
 #include <talvex/gen.h>
 
-#include <morrin/connections.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/values.h>
-#include <morrin/y5.h>
+#include <morrin/params/connections.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/params/values.h>
+#include <morrin/generation/y5.h>
 #include <records/comparison.h>
 #include <records/db_named_object.h>
 #include <records/global_var.h>
@@ -21,7 +21,7 @@
 #include <records/y5_sfc.h>
 
 #include "gen_std_functions.h"
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/connections.h"

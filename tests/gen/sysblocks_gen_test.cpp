@@ -9,9 +9,9 @@
 
 #include <talvex/gen.h>
 
-#include <morrin/para_info.h>
-#include <morrin/sysblocks.h>
-#include <morrin/versions.h>
+#include <morrin/params/para_info.h>
+#include <morrin/generation/sysblocks.h>
+#include <morrin/core/versions.h>
 #include <quassel/substrings.h>
 
 #include <records/block.h>

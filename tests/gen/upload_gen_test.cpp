@@ -7,8 +7,8 @@
 
 #include <talvex/gen.h>
 
-#include <morrin/para_info.h>
-#include <morrin/y5.h>
+#include <morrin/params/para_info.h>
+#include <morrin/generation/y5.h>
 
 #include <records/para.h>
 #include <records/para_type.h>

@@ -10,10 +10,10 @@
 
 #include <talvex/gen_zelk.h>
 
-#include <morrin/instances.h>
-#include <morrin/values.h>
-#include <morrin/y5.h>
-#include <morrin/zelk.h>
+#include <morrin/blocks/instances.h>
+#include <morrin/params/values.h>
+#include <morrin/generation/y5.h>
+#include <morrin/generation/zelk.h>
 
 #include <records/db_named_object.h>
 #include <records/para.h>

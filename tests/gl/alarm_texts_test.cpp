@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/texts.h>
+#include <morrin/client/texts.h>
 #include <talvex/es.h>
 #include <talvex/gl_texts.h>
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include <morrin/charts.h>
-#include <morrin/eleset.h>
-#include <morrin/selection.h>
+#include <morrin/charts/charts.h>
+#include <morrin/charts/eleset.h>
+#include <morrin/client/selection.h>
 #include <records/block.h>
 #include <records/chart.h>
 #include <records/jix_body.h>

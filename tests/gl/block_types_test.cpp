@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include <morrin/watch.h>
+#include <morrin/runtime/watch.h>
 #include <records/block_type.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/fixture.h"

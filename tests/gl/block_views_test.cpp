@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <morrin/para_info.h>
-#include <morrin/views.h>
+#include <morrin/params/para_info.h>
+#include <morrin/blocks/views.h>
 #include <records/para.h>
 #include <records/para_type.h>
 #include <talvex/gl_blocks.h>

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/settings.h>
+#include <morrin/charts/settings.h>
 #include <talvex/gl_naming.h>
 
 #include "support/charts.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include <morrin/selection_held.h>
+#include <morrin/core/selection_held.h>
 #include <quassel/checked_read.h>
 #include <records/chart.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/fixture.h"

@@ -6,8 +6,8 @@
 #include <vector>
 #include <string>
 
-#include <morrin/eleset.h>
-#include <morrin/selection.h>
+#include <morrin/charts/eleset.h>
+#include <morrin/client/selection.h>
 #include <records/chart.h>
 #include <records/jix_body.h>
 #include <records/property.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/connections.h>
+#include <morrin/params/connections.h>
 #include <records/para.h>
 #include <records/para_type.h>
 #include <records/program.h>

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include <morrin/connections.h>
-#include <morrin/parawrite.h>
+#include <morrin/params/connections.h>
+#include <morrin/params/parawrite.h>
 
 #include "support/connections.h"
 

@@ -5,7 +5,7 @@
 
 #include <morrin.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/fixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/statistics.h>
+#include <morrin/generation/statistics.h>
 #include <quassel/counts.h>
 #include <talvex/gl_statistics.h>
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include <morrin/declarations.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/udas.h>
+#include <morrin/declarations/declarations.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/core/udas.h>
 #include <records/block_type.h>
 #include <records/project.h>
 #include <talvex/gl_declarations.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/declarations.h>
+#include <morrin/declarations/declarations.h>
 #include <talvex/gl_declarations.h>
 
 #include "support/charts.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/declarations.h>
+#include <morrin/declarations/declarations.h>
 #include <records/project.h>
 #include <talvex/gl_declarations.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/declarations.h>
+#include <morrin/declarations/declarations.h>
 #include <records/block_type.h>
 #include <records/data_type.h>
 #include <talvex/gl_declarations.h>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/texts.h>
+#include <morrin/client/texts.h>
 #include <records/block_type.h>
 #include <talvex/gl_texts.h>
 

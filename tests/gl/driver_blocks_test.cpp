@@ -9,7 +9,7 @@
 #include <records/jix_body.h>
 #include <records/para_type.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/client.h"

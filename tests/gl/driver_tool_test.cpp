@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/client.h"

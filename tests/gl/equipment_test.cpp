@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <morrin/declarations.h>
-#include <morrin/versions.h>
+#include <morrin/declarations/declarations.h>
+#include <morrin/core/versions.h>
 #include <talvex/gl.h>
 
 #include "host/automation_control.h"

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include <morrin/ik_connections.h>
+#include <morrin/runtime/ik_connections.h>
 
 #include "support/charts.h"
 #include "support/client.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/hierarchy.h>
+#include <morrin/charts/hierarchy.h>
 
 #include "support/charts.h"
 #include "support/fixture.h"

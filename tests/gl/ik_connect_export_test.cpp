@@ -11,10 +11,10 @@
 #include <talvex/jix_pins.h>
 #include <talvex/talvex.h>
 
-#include <morrin/connections.h>
-#include <morrin/eleset.h>
-#include <morrin/ik_connections.h>
-#include <morrin/selection.h>
+#include <morrin/params/connections.h>
+#include <morrin/charts/eleset.h>
+#include <morrin/runtime/ik_connections.h>
+#include <morrin/client/selection.h>
 
 #include "quassel/control.h"
 #include "support/charts.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <morrin/ik_count.h>
-#include <morrin/sysblocks.h>
+#include <morrin/runtime/ik_count.h>
+#include <morrin/generation/sysblocks.h>
 #include <talvex/gl_ikinfo.h>
 #include <talvex/gl_y5upkeep.h>
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include <morrin/jumps.h>
+#include <morrin/params/jumps.h>
 
 #include "support/connections.h"
 #include "support/items.h"

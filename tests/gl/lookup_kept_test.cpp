@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/placement.h>
+#include <morrin/charts/placement.h>
 #include <records/block.h>
 #include <records/chart.h>
 #include <records/jix_body.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/selection.h>
+#include <morrin/client/selection.h>
 #include <talvex/gl_migrate.h>
 #include <talvex/isa.h>
 #include <talvex/talvex.h>

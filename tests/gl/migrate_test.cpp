@@ -7,11 +7,11 @@
 
 #include <bostrel.h>
 #include <gistrel.h>
-#include <morrin/connections.h>
-#include <morrin/ctrl_attrs.h>
-#include <morrin/ctrl_paths.h>
-#include <morrin/migration.h>
-#include <morrin/selection.h>
+#include <morrin/params/connections.h>
+#include <morrin/control/ctrl_attrs.h>
+#include <morrin/control/ctrl_paths.h>
+#include <morrin/control/migration.h>
+#include <morrin/client/selection.h>
 #include <records/para.h>
 #include <records/para_type.h>
 #include <talvex/gl_migrate.h>

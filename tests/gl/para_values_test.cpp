@@ -6,8 +6,8 @@
 #include <string>
 
 #include <morrin.h>
-#include <morrin/para_info.h>
-#include <morrin/sfc_logic.h>
+#include <morrin/params/para_info.h>
+#include <morrin/sfc/sfc_logic.h>
 #include <records/para_type.h>
 #include <records/global_var.h>
 #include <records/program.h>

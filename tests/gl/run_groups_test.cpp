@@ -7,7 +7,7 @@
 
 #include <morrin.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "records/cpu.h"
 #include "records/proc_group.h"
 #include "support/charts.h"

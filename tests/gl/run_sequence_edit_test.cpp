@@ -5,9 +5,9 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/selection.h>
+#include <morrin/client/selection.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "support/charts.h"
 #include "support/client.h"
 #include "support/runseq.h"

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/connections.h>
-#include <morrin/runseq_edit.h>
+#include <morrin/params/connections.h>
+#include <morrin/runtime/runseq_edit.h>
 #include <talvex/gl_naming.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "support/charts.h"
 #include "support/client.h"
 #include "support/projects.h"

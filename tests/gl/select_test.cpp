@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/selection.h>
+#include <morrin/client/selection.h>
 
 #include "ferrigo/control.h"
 #include "support/charts.h"

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/connections.h>
-#include <morrin/sfc_logic.h>
+#include <morrin/params/connections.h>
+#include <morrin/sfc/sfc_logic.h>
 #include <records/step.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/connections.h"
 #include "support/paras.h"

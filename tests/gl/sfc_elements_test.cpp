@@ -4,15 +4,15 @@
 #include <string>
 
 #include <morrin.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/values.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/params/values.h>
 #include <records/action.h>
 #include <records/seq.h>
 #include <records/seq_trigger.h>
 #include <records/step.h>
 #include <records/transition.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/client.h"

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/sfc_elements.h>
+#include <morrin/sfc/sfc_elements.h>
 #include <records/seq.h>
 #include <records/step.h>
 #include <records/transition.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/client.h"

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include <morrin.h>
-#include <morrin/control.h>
-#include <morrin/sfc_logic.h>
+#include <morrin/core/control.h>
+#include <morrin/sfc/sfc_logic.h>
 
 #include "support/paras.h"
 

@@ -7,7 +7,7 @@
 #include <morrin.h>
 #include <quassel/versions.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/client.h"

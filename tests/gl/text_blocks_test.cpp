@@ -7,7 +7,7 @@
 
 #include <talvex/gl_blocks.h>
 
-#include <morrin/sfc_tree.h>
+#include <morrin/sfc/sfc_tree.h>
 
 #include <quassel/deleted.h>
 

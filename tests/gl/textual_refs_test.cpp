@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <morrin/connections.h>
-#include <morrin/sfc_logic.h>
+#include <morrin/params/connections.h>
+#include <morrin/sfc/sfc_logic.h>
 #include <talvex/gl.h>
 
 #include "support/charts.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/client.h"
 #include "support/charts.h"

@@ -3,7 +3,7 @@
 // function-block descriptor, and the block-folder stamp.
 #include <cstring>
 
-#include <morrin/y5_state.h>
+#include <morrin/generation/y5_state.h>
 #include <talvex/gl_y5state.h>
 
 #include "pendrick/control.h"

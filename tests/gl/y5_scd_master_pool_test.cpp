@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "records/y5_db.h"
 #include "support/charts.h"
 #include "support/tasks.h"

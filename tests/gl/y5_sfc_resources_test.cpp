@@ -4,7 +4,7 @@
 // and transition counts of a sequence.
 #include <cstring>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "records/sfc_body.h"
 #include "records/y5_db.h"

@@ -4,7 +4,7 @@
 // program (alteration flags, load states, forcing).
 #include <cstring>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "records/global_var.h"
 #include "records/operand_object.h"
 #include "records/para.h"

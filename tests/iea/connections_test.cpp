@@ -5,7 +5,7 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/connections.h>
+#include <morrin/params/connections.h>
 #include <talvex/iea.h>
 
 #include "quassel/control.h"

@@ -5,7 +5,7 @@
 #include <talvex/iea.h>
 #include <talvex/jix_editing.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "support/connections.h"
 #include "support/exchange.h"
 #include "support/fixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/iec.h>
+#include <morrin/iec/iec.h>
 
 #include "support/iec.h"
 

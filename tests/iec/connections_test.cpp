@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include <morrin/iec.h>
-#include <morrin/sfc_logic.h>
+#include <morrin/iec/iec.h>
+#include <morrin/sfc/sfc_logic.h>
 
 #include "support/connections.h"
 #include "support/iec.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include <morrin/interface.h>
-#include <morrin/values.h>
+#include <morrin/params/interface.h>
+#include <morrin/params/values.h>
 #include <talvex/gl_declarations.h>
 #include <talvex/jix.h>
 #include <talvex/jix_pins.h>

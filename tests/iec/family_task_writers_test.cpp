@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include <morrin/globalvar.h>
+#include <morrin/params/globalvar.h>
 #include <records/as_task.h>
 #include <records/family.h>
 #include <records/global_var.h>

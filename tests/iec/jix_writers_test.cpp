@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include <morrin/para_info.h>
+#include <morrin/params/para_info.h>
 #include <records/chart.h>
 #include <records/jix_body.h>
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <morrin/declarations.h>
-#include <morrin/sfc_params.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/declarations/declarations.h>
+#include <morrin/sfc/sfc_params.h>
+#include <morrin/sfc/sfc_tree.h>
 #include <records/seq.h>
 #include <records/sfc_body.h>
 #include <records/step.h>

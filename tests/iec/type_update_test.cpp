@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <morrin/control.h>
-#include <morrin/task_create.h>
+#include <morrin/core/control.h>
+#include <morrin/runtime/task_create.h>
 #include <records/block_type.h>
 #include <records/data_type.h>
 #include <records/para_type.h>

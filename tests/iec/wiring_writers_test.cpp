@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include <morrin/parawrite.h>
+#include <morrin/params/parawrite.h>
 #include <records/proc_group.h>
 #include <talvex/iec_reads.h>
 

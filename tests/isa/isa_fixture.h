@@ -11,8 +11,8 @@
 #include <talvex/isa.h>
 #include <talvex/talvex.h>
 
-#include <morrin/ctrl_connect.h>
-#include <morrin/ctrl_paths.h>
+#include <morrin/control/ctrl_connect.h>
+#include <morrin/control/ctrl_paths.h>
 
 #include <records/ctrl_module.h>
 #include <records/ctrl_variable.h>

@@ -7,7 +7,7 @@
 #include <talvex/isa.h>
 #include <talvex/talvex.h>
 
-#include <morrin/ods.h>
+#include <morrin/client/ods.h>
 
 #include "quassel/control.h"
 #include "support/charts.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/ctrl_connect.h>
+#include <morrin/control/ctrl_connect.h>
 #include <records/ctrl_variable.h>
 
 #include "isa_fixture.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include <morrin/attr_texts.h>
+#include <morrin/params/attr_texts.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/fixture.h"

@@ -6,9 +6,9 @@
 #include <bostrel.h>
 #include <clemmit.h>
 #include <dorvaun.h>
-#include <morrin/library.h>
-#include <morrin/ods.h>
-#include <morrin/projects.h>
+#include <morrin/control/library.h>
+#include <morrin/client/ods.h>
+#include <morrin/charts/projects.h>
 #include <quassel.h>
 #include <records/ctrl_module.h>
 #include <records/ctrl_module_parent.h>

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include <morrin/block_edit.h>
-#include <morrin/eleset.h>
-#include <morrin/placement.h>
-#include <morrin/typewrite.h>
+#include <morrin/blocks/block_edit.h>
+#include <morrin/charts/eleset.h>
+#include <morrin/charts/placement.h>
+#include <morrin/blocks/typewrite.h>
 #include <records/block.h>
 #include <records/block_type.h>
 #include <records/chart.h>
@@ -19,7 +19,7 @@
 #include "support/projects.h"
 #include "support/runseq.h"
 #include "support/tasks.h"
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 
 namespace {

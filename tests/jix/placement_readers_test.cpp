@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include <morrin/placement.h>
+#include <morrin/charts/placement.h>
 #include <records/block.h>
 #include <records/jix_body.h>
 

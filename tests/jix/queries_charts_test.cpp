@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/selection.h>
+#include <morrin/client/selection.h>
 #include <records/block_type.h>
 #include <records/para_type.h>
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include <morrin/assigned.h>
+#include <morrin/control/assigned.h>
 #include <records/block.h>
 #include <records/ctrl_module.h>
 #include <records/text_block.h>

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include <morrin/eleset.h>
-#include <morrin/selection.h>
+#include <morrin/charts/eleset.h>
+#include <morrin/client/selection.h>
 #include <records/block.h>
 #include <records/chart.h>
 #include <records/jix_body.h>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/split.h>
+#include <morrin/charts/split.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/chart.h>

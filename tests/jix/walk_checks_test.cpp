@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include <morrin/invisible_links.h>
-#include <morrin/walk_checks.h>
+#include <morrin/blocks/invisible_links.h>
+#include <morrin/blocks/walk_checks.h>
 #include <quassel/child_facts.h>
 #include <quassel/child_links.h>
 #include <records/block.h>
 #include <records/connection.h>
 #include <records/jix_body.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/child_facts.h"
 #include "support/connections.h"

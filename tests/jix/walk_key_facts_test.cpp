@@ -6,15 +6,15 @@
 
 #include <talvex/jix.h>
 
-#include <morrin/attr_texts_keys.h>
-#include <morrin/walk_checks.h>
+#include <morrin/params/attr_texts_keys.h>
+#include <morrin/blocks/walk_checks.h>
 #include <quassel/child_facts.h>
 #include <quassel/key_count.h>
 #include <records/block.h>
 #include <records/block_type.h>
 #include <records/jix_body.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/child_facts.h"
 #include "support/connections.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include <morrin/runseq_edit.h>
+#include <morrin/runtime/runseq_edit.h>
 #include <talvex/tst_scopes.h>
 
 #include "quassel/control.h"

@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 
-#include <morrin/filters.h>
+#include <morrin/core/filters.h>
 #include <quassel/change_stamp.h>
 #include <records/cpu.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "quassel/read_generation.h"
 #include "support/charts.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/ik_connections.h>
-#include <morrin/sfc_elements.h>
+#include <morrin/runtime/ik_connections.h>
+#include <morrin/sfc/sfc_elements.h>
 #include <talvex/talvex.h>
 
 #include "support/charts.h"

@@ -11,7 +11,7 @@
 #include <talvex/lst_lists.h>
 #include <talvex/talvex.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "records/jix_body.h"
 #include "records/proc_group.h"
 #include "support/charts.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/placement.h>
-#include <morrin/versions.h>
+#include <morrin/charts/placement.h>
+#include <morrin/core/versions.h>
 #include <talvex/talvex.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "records/block.h"
 #include "records/para.h"
 #include "records/sfc_body.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/selection.h>
+#include <morrin/client/selection.h>
 #include <talvex/lst_lists.h>
 #include <talvex/talvex.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "records/block_type.h"
 #include "support/charts.h"
 #include "support/connections.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/selection.h>
+#include <morrin/client/selection.h>
 #include <quassel.h>
 #include <records/step.h>
 #include <talvex/talvex.h>

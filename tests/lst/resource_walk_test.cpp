@@ -7,7 +7,7 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/selection.h>
+#include <morrin/client/selection.h>
 #include <talvex/talvex.h>
 
 #include "support/charts.h"

@@ -3,7 +3,7 @@
 // object, a nested body by the chart it leads to, a record too short and a
 // failed store call have their fixed answers; a read that fails is also
 // noted on the transaction, which then cannot commit.
-#include <morrin/filters.h>
+#include <morrin/core/filters.h>
 
 #include <map>
 #include <string>

@@ -1,9 +1,9 @@
 // A failed store read inside a server call fails the call: it is never taken
 // as "not fail-safe", "nothing more found" or "no folder of that name".
-#include <morrin/blocks.h>
-#include <morrin/charts.h>
-#include <morrin/hierarchy.h>
-#include <morrin/search.h>
+#include <morrin/blocks/blocks.h>
+#include <morrin/charts/charts.h>
+#include <morrin/charts/hierarchy.h>
+#include <morrin/client/search.h>
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // A record shorter than its kind's layout is a damaged store: the server calls
 // that read it fail with RES_DB_INCONSISTENT (in their answer, or at the
 // commit of the transaction they ran in) and the store keeps what it held.
-#include <morrin/declarations.h>
+#include <morrin/declarations/declarations.h>
 
 #include <functional>
 #include <string>

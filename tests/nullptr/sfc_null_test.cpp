@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <morrin.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/sfc/sfc_tree.h>
 #include <quassel.h>
 #include <talvex/talvex.h>
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include <morrin.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/varstring.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/core/varstring.h>
 #include <records/step.h>
 #include <records/transition.h>
 

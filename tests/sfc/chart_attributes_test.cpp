@@ -6,7 +6,7 @@
 #include <string>
 
 #include <morrin.h>
-#include <morrin/sfc_params.h>
+#include <morrin/sfc/sfc_params.h>
 #include <records/block_type.h>
 #include <records/sfc_body.h>
 

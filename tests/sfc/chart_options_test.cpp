@@ -6,8 +6,8 @@
 #include <string>
 
 #include <morrin.h>
-#include <morrin/declarations.h>
-#include <morrin/sfc_params.h>
+#include <morrin/declarations/declarations.h>
+#include <morrin/sfc/sfc_params.h>
 #include <records/block_type.h>
 #include <records/sfc_body.h>
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/selection.h>
-#include <morrin/sfc_copy.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/client/selection.h>
+#include <morrin/sfc/sfc_copy.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
 #include <records/step.h>
 
 #include "support/charts.h"

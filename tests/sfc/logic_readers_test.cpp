@@ -6,19 +6,19 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/sfc_elements.h>
+#include <morrin/sfc/sfc_elements.h>
 #include <quassel.h>
 #include <records/comparison.h>
 #include <records/ctrl_module.h>
 #include <records/project.h>
 #include <records/block_type.h>
 #include <records/para_type.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/sfc/sfc_tree.h>
 #include <unistd.h>
 #include <cstdio>
 #include <fstream>
-#include <morrin/udas.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/core/udas.h>
+#include <morrin/sfc/sfc_tree.h>
 
 #include "support/charts.h"
 #include "support/client.h"

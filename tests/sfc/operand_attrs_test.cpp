@@ -11,11 +11,11 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/selection.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/values.h>
-#include <morrin/varstring.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/client/selection.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/params/values.h>
+#include <morrin/core/varstring.h>
 #include <quassel.h>
 #include <records/block_type.h>
 #include <records/comparison.h>

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/ctrl_objects.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_write.h>
-#include <morrin/selection.h>
-#include <morrin/projects.h>
-#include <morrin/values.h>
+#include <morrin/control/ctrl_objects.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_write.h>
+#include <morrin/client/selection.h>
+#include <morrin/charts/projects.h>
+#include <morrin/params/values.h>
 #include <quassel.h>
 #include <records/ctrl_variable.h>
 #include <records/para_type.h>

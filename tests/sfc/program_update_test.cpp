@@ -11,9 +11,9 @@
 
 #include <morrin.h>
 #include <talvex/gen_sfc_attrs.h>
-#include <morrin/globalvar.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/params/globalvar.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_tree.h>
 #include <quassel.h>
 #include <records/action.h>
 #include <records/comparison.h>

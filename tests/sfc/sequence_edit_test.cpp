@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
 #include <records/block.h>
 #include <records/block_type.h>
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include <morrin.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/varstring.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/core/varstring.h>
 #include <records/block.h>
 #include <records/block_type.h>
 #include <records/step.h>

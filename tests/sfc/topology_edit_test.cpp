@@ -6,8 +6,8 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
 #include <records/sfc_body.h>
 #include <records/step.h>
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/para_info.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/params/para_info.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
 
 #include "support/charts.h"
 #include "support/client.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 
 namespace tvtest {

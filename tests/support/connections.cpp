@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include <morrin/parawrite.h>
+#include <morrin/params/parawrite.h>
 
 #include "records/connection.h"
 #include "records/global_var.h"

@@ -12,7 +12,7 @@
 #include <quassel.h>
 #include <talvex/talvex.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 
 namespace tvtest {

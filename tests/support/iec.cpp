@@ -1,8 +1,8 @@
 #include "iec.h"
 
 #include <morrin.h>
-#include <morrin/iec.h>
-#include <morrin/sfc_logic.h>
+#include <morrin/iec/iec.h>
+#include <morrin/sfc/sfc_logic.h>
 #include <quassel.h>
 
 #include <vector>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <morrin.h>
-#include <morrin/sfc_gen.h>
+#include <morrin/sfc/sfc_gen.h>
 #include <quassel.h>
 #include <records/y5_db.h>
 #include <talvex/talvex.h>

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include <morrin/para_info.h>
-#include <morrin/paths.h>
-#include <morrin/sfc_logic.h>
+#include <morrin/params/para_info.h>
+#include <morrin/charts/paths.h>
+#include <morrin/sfc/sfc_logic.h>
 #include <talvex/jix_pins.h>
 
 #include "records/chart.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/parawrite.h>
-#include <morrin/q2_program.h>
-#include <morrin/y5_walks.h>
+#include <morrin/params/parawrite.h>
+#include <morrin/q2/q2_program.h>
+#include <morrin/generation/y5_walks.h>
 #include <quassel.h>
 #include <talvex/talvex.h>
 

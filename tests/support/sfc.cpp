@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
 #include <quassel.h>
 #include <records/seq_trigger.h>
 #include <talvex/talvex.h>

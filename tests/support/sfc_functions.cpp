@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <morrin/library.h>
-#include <morrin/ods.h>
+#include <morrin/control/library.h>
+#include <morrin/client/ods.h>
 #include <quassel.h>
 #include <records/cpu.h>
 #include <records/ctrl_module.h>

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <morrin.h>
-#include <morrin/sfc_gen.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/values.h>
+#include <morrin/sfc/sfc_gen.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/params/values.h>
 #include <quassel.h>
-#include <morrin/y5.h>
+#include <morrin/generation/y5.h>
 #include <records/block_type.h>
 
 #include <string>

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/sfc_elements.h>
-#include <morrin/sfc_logic.h>
-#include <morrin/sfc_tree.h>
-#include <morrin/textblocks.h>
-#include <morrin/values.h>
+#include <morrin/sfc/sfc_elements.h>
+#include <morrin/sfc/sfc_logic.h>
+#include <morrin/sfc/sfc_tree.h>
+#include <morrin/charts/textblocks.h>
+#include <morrin/params/values.h>
 #include <quassel.h>
 #include <records/action.h>
 #include <records/assignment_statement.h>

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include <morrin.h>
-#include <morrin/task_create.h>
-#include <morrin/tasks.h>
+#include <morrin/runtime/task_create.h>
+#include <morrin/runtime/tasks.h>
 #include <quassel.h>
 #include <talvex/talvex.h>
 

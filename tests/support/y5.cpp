@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/watch.h>
+#include <morrin/runtime/watch.h>
 #include <quassel.h>
 #include <talvex/talvex.h>
 

@@ -39,14 +39,14 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/block_edit.h>
-#include <morrin/ik_comm.h>
-#include <morrin/placement.h>
-#include <morrin/q2_program.h>
-#include <morrin/sfc_gen.h>
-#include <morrin/sysblocks.h>
-#include <morrin/typewrite.h>
-#include <morrin/y5.h>
+#include <morrin/blocks/block_edit.h>
+#include <morrin/runtime/ik_comm.h>
+#include <morrin/charts/placement.h>
+#include <morrin/q2/q2_program.h>
+#include <morrin/sfc/sfc_gen.h>
+#include <morrin/generation/sysblocks.h>
+#include <morrin/blocks/typewrite.h>
+#include <morrin/generation/y5.h>
 #include <quassel.h>
 #include <talvex/gen_comm.h>
 #include <talvex/gen_q2.h>
@@ -63,7 +63,7 @@
 #include "host/automation_control.h"
 #include "host/service_control.h"
 #include "host/thc_control.h"
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "records/block.h"
 #include "records/block_type.h"

@@ -9,7 +9,7 @@
 #include <records/q2_task_map.h>
 #include <records/y5_ob.h>
 
-#include "morrin/control.h"
+#include "morrin/core/control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/q2.h"

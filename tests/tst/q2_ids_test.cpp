@@ -8,7 +8,7 @@
 #include <talvex/talvex.h>
 #include <talvex/tst_q2.h>
 
-#include <morrin/q2_test.h>
+#include <morrin/q2/q2_test.h>
 
 #include "quassel/control.h"
 #include "support/charts.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <morrin/para_info.h>
+#include <morrin/params/para_info.h>
 
 #include "records/para.h"
 #include "records/y5_db_elem.h"

@@ -1,0 +1,394 @@
+// The Y5 program of a CPU: compiled blocks and DBs keyed by number under the
+// program, held by their configuration objects, and their load states.
+#include <morrin.h>
+#include <morrin/client/ods.h>
+#include <morrin/charts/projects.h>
+#include <morrin/generation/y5.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "../core/inject.h"
+#include "../core/model.h"
+#include "records/mapped_objects.h"
+#include "records/y5_db.h"
+#include "records/y5_db_elem.h"
+#include "records/y5_fb.h"
+#include "records/y5_fc.h"
+#include "records/y5_ob.h"
+#include "records/y5_sfb.h"
+#include "records/y5_sfc.h"
+#include "y5_model.h"
+
+namespace talvex::morrin {
+namespace {
+
+enum : std::int32_t {
+  F_BLOCK_CREATE = 0xE3300,
+  F_DB_CREATE,
+  F_ELEMENT_CREATE,
+  F_STATES_SET,
+  F_STATES_GET,
+  F_BLOCK_ID,
+  F_RELATED_RESOURCE,
+  F_OFFLINE_CONTAINERS,
+  F_DB_SEQUENCE_SET,
+};
+
+std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
+
+constexpr char kStateKey[] = "state";
+
+}  // namespace
+
+std::size_t y5RecordSize(std::uint16_t kind) {
+  switch (kind) {
+    case OK_Y5_OB: return rec::y5_ob::kSize;
+    case OK_Y5_FC: return rec::y5_fc::kSize;
+    case OK_Y5_FB: return rec::y5_fb::kSize;
+    case OK_Y5_SFB: return rec::y5_sfb::kSize;
+    case OK_Y5_SFC: return rec::y5_sfc::kSize;
+    case OK_Y5_DB: return rec::y5_db::kSize;
+    default: return 0;
+  }
+}
+
+std::uint16_t y5KeyKind(std::uint16_t kind) {
+  switch (kind) {
+    case OK_Y5_DB: return KK_Y5_DB;
+    case OK_Y5_FB: return KK_Y5_FB;
+    case OK_Y5_FC: return KK_Y5_FC;
+    default: return 0;
+  }
+}
+
+std::uint32_t y5NumberGet(std::uint16_t t, std::uint64_t block, std::uint16_t* number) {
+  *number = 0;
+  std::uint16_t kind = 0;
+  if (std::uint32_t e = kindGet(block, &kind)) return e;
+  const void* r = nullptr;
+  std::size_t size = y5RecordSize(kind);
+  if (!size) return RES_WRONG_KIND;
+  if (std::uint32_t e = readRec(t, block, kind, size, &r)) return e;
+  switch (kind) {
+    case OK_Y5_OB: *number = rec::y5_ob::number.get(r); break;
+    case OK_Y5_FC: *number = rec::y5_fc::number.get(r); break;
+    case OK_Y5_FB: *number = rec::y5_fb::number.get(r); break;
+    case OK_Y5_SFB: *number = rec::y5_sfb::number.get(r); break;
+    case OK_Y5_SFC: *number = rec::y5_sfc::number.get(r); break;
+    default: *number = rec::y5_db::number.get(r); break;
+  }
+  return 0;
+}
+
+std::uint32_t y5NumberKeySet(std::uint16_t t, std::uint64_t program, std::uint16_t keyKind, std::uint16_t number,
+                             std::uint64_t block) {
+  char text[SRV_Y5_NUMBER_KEY_SIZE];
+  srv_Y5NumberKeyText(number, text);
+  if (std::uint32_t e = eid(tms_KeySet(t, program, keyKind, text, block))) return e;
+  std::uint8_t data[TMS_KEY_DATA] = {};
+  std::memcpy(data, &number, sizeof number);
+  return eid(tms_KeyUpdate(t, program, keyKind, text, block, data));
+}
+
+std::uint32_t y5NumberKeyRemove(std::uint16_t t, std::uint64_t block) {
+  std::uint16_t keyKind = y5KeyKind(kindOf(block));
+  if (!keyKind) return 0;
+  std::uint64_t program = 0;
+  std::uint32_t e = eid(dots_RepresentativeIdGet2(t, block, TMS_REPRESENTATIVE_PROGRAM, &program));
+  if (e) return isNone(e) ? 0 : e;
+  std::uint16_t number = 0;
+  if (std::uint32_t g = y5NumberGet(t, block, &number)) return g;
+  char text[SRV_Y5_NUMBER_KEY_SIZE];
+  srv_Y5NumberKeyText(number, text);
+  e = eid(tms_KeyDelete(t, program, keyKind, text, block));
+  return e == TMS_KEY_NOT_FOUND ? 0 : e;
+}
+
+std::uint32_t keysGet(std::uint16_t t, std::uint64_t owner, std::uint16_t keyKind, std::vector<std::uint64_t>* ids) {
+  ids->clear();
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t id = 0;
+    std::uint32_t e = eid(tms_KeyNext(t, mode, owner, keyKind, "", cursor, nullptr, &id));
+    if (e == TMS_KEY_END) return 0;
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return e;
+    ids->push_back(id);
+    if (e == TMS_KEY_LAST) return 0;
+  }
+}
+
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+namespace {
+
+std::uint32_t createBlock(std::uint16_t t, std::uint64_t program, std::uint16_t kind, std::uint16_t number,
+                          std::uint64_t configObject, std::uint64_t* block, void** record) {
+  // A task runs as one OB: an OB made for a task takes the place of the one
+  // it had (a new Y5 CPU's tasks come with theirs).
+  if (kind == OK_Y5_OB && configObject && kindOf(configObject) == OK_AS_TASK) {
+    std::vector<std::uint64_t> mappings;
+    if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, configObject, &mappings)) return e;
+    for (std::uint64_t old : mappings)
+      if (kindOf(old) == OK_Y5_OB)
+        if (std::uint32_t e = eid(tms_ObjectDelete(t, old))) return e;
+  }
+  std::uint64_t id = 0;
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, kind, static_cast<std::uint32_t>(y5RecordSize(kind)), program, &id)))
+    return e;
+  if (configObject)
+    if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_RESOURCE_OWNER, id, 0, configObject, 0))) return e;
+  if (std::uint32_t e = writeRec(t, id, kind, y5RecordSize(kind), record)) return e;
+  switch (kind) {
+    case OK_Y5_OB: rec::y5_ob::number.set(*record, number); break;
+    case OK_Y5_FC: rec::y5_fc::number.set(*record, number); break;
+    case OK_Y5_FB: rec::y5_fb::number.set(*record, number); break;
+    case OK_Y5_SFB: rec::y5_sfb::number.set(*record, number); break;
+    case OK_Y5_SFC: rec::y5_sfc::number.set(*record, number); break;
+    default: rec::y5_db::number.set(*record, number); break;
+  }
+  if (std::uint16_t keyKind = y5KeyKind(kind))
+    if (std::uint32_t e = y5NumberKeySet(t, program, keyKind, number, id)) return e;
+  *block = id;
+  return 0;
+}
+
+// The configuration object must exist when one is named.
+bool configFits(std::uint64_t configObject) { return !configObject || kindOf(configObject) != OK_NONE; }
+
+}  // namespace
+
+extern "C" {
+
+void srv_Y5NumberKeyText(uint16_t number, char* text) {
+  if (text) std::snprintf(text, SRV_Y5_NUMBER_KEY_SIZE, "%05u", static_cast<unsigned>(number));
+}
+
+uint64_t srv_Y5BlockCreate(uint16_t t, uint64_t program, uint16_t kind, uint16_t number, uint64_t configObject,
+                           uint64_t* block) {
+  MORRIN_INJECT("srv_Y5BlockCreate", F_BLOCK_CREATE);
+  if (!block) return fail(TMS_BAD_ARGUMENT, F_BLOCK_CREATE);
+  *block = 0;
+  if (kindOf(program) != OK_PROGRAM) return fail(RES_WRONG_KIND, F_BLOCK_CREATE);
+  if (kind == OK_Y5_DB || !y5RecordSize(kind) || !configFits(configObject))
+    return fail(RES_INVALID_VALUE, F_BLOCK_CREATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_BLOCK_CREATE);
+  std::uint64_t id = 0;
+  void* r = nullptr;
+  if (std::uint32_t e = createBlock(n.t(), program, kind, number, configObject, &id, &r)) return fail(e, F_BLOCK_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_BLOCK_CREATE);
+  *block = id;
+  return 0;
+}
+
+uint64_t srv_Y5DbCreate(uint16_t t, uint64_t program, uint16_t number, uint8_t dbKind, uint64_t configObject,
+                        uint64_t* db) {
+  MORRIN_INJECT("srv_Y5DbCreate", F_DB_CREATE);
+  if (!db) return fail(TMS_BAD_ARGUMENT, F_DB_CREATE);
+  *db = 0;
+  if (kindOf(program) != OK_PROGRAM) return fail(RES_WRONG_KIND, F_DB_CREATE);
+  if (dbKind > 15 || !configFits(configObject)) return fail(RES_INVALID_VALUE, F_DB_CREATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_DB_CREATE);
+  std::uint64_t id = 0;
+  void* r = nullptr;
+  if (std::uint32_t e = createBlock(n.t(), program, OK_Y5_DB, number, configObject, &id, &r))
+    return fail(e, F_DB_CREATE);
+  rec::y5_db::dbKind.set(r, dbKind);
+  rec::y5_db::objectId.set(r, configObject);
+  if (dbKind == 2)
+    if (std::uint32_t e = y5NumberKeySet(n.t(), program, KK_Y5_POOL_DB, number, id)) return fail(e, F_DB_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_DB_CREATE);
+  *db = id;
+  return 0;
+}
+
+uint64_t srv_Y5DbSequenceSet(uint16_t t, uint64_t db, uint64_t sequence) {
+  MORRIN_INJECT("srv_Y5DbSequenceSet", F_DB_SEQUENCE_SET);
+  if (kindOf(db) != OK_Y5_DB) return fail(RES_NOT_Y5_DB, F_DB_SEQUENCE_SET);
+  if (kindOf(sequence) != OK_SEQ) return fail(RES_NOT_SEQ, F_DB_SEQUENCE_SET);
+  const void* d = nullptr;
+  if (std::uint32_t e = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &d)) return fail(e, F_DB_SEQUENCE_SET);
+  if (rec::y5_db::dbKind.get(d) != 1) return fail(RES_INVALID_VALUE, F_DB_SEQUENCE_SET);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_DB_SEQUENCE_SET);
+  void* w = nullptr;
+  if (std::uint32_t e = writeRec(n.t(), db, OK_Y5_DB, rec::y5_db::kSize, &w)) return fail(e, F_DB_SEQUENCE_SET);
+  rec::y5_db::seqId.set(w, sequence);
+  return answer(n.commit(), F_DB_SEQUENCE_SET);
+}
+
+uint64_t srv_Y5DbElementCreate(uint16_t t, uint64_t db, uint64_t configObject, uint16_t position,
+                               uint64_t* element) {
+  MORRIN_INJECT("srv_Y5DbElementCreate", F_ELEMENT_CREATE);
+  if (!element) return fail(TMS_BAD_ARGUMENT, F_ELEMENT_CREATE);
+  *element = 0;
+  const void* d = nullptr;
+  if (std::uint32_t e = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &d)) return fail(e, F_ELEMENT_CREATE);
+  if (!configFits(configObject)) return fail(RES_INVALID_VALUE, F_ELEMENT_CREATE);
+  std::uint16_t number = rec::y5_db::number.get(d);
+  std::uint64_t program = 0;
+  if (std::uint32_t e = eid(tms_ObjectOwnerGet(t, db, &program))) return fail(e, F_ELEMENT_CREATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_ELEMENT_CREATE);
+  std::uint64_t id = 0;
+  std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, db, &id));
+  if (!e) e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, id, 0, db, 0));
+  if (!e && configObject) e = eid(tms_PcLinkInsert(n.t(), LK_RESOURCE_OWNER, id, 0, configObject, 0));
+  void* r = nullptr;
+  if (!e) e = writeRec(n.t(), id, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &r);
+  if (!e) {
+    rec::y5_db_elem::position.set(r, position);
+    // A pool slot given to an object is occupied.
+    if (rec::y5_db::dbKind.get(d) == 2 && configObject) rec::y5_db_elem::occupied.set(r, 1);
+    char text[SRV_Y5_NUMBER_KEY_SIZE];
+    srv_Y5NumberKeyText(number, text);
+    e = eid(tms_KeySet(n.t(), program, KK_Y5_DB_ELEMENT, text, id));
+    // Under the DB as well, where its element walk finds it: in the order made.
+    if (!e) e = eid(tms_KeySet(n.t(), db, KK_Y5_DB_ELEMENT, text, id));
+  }
+  if (!e) e = n.commit();
+  if (e) return fail(e, F_ELEMENT_CREATE);
+  *element = id;
+  return 0;
+}
+
+uint64_t srv_Y5BlockIdGet(uint16_t t, int32_t blockKind, uint16_t number, uint64_t container, uint64_t* block) {
+  MORRIN_INJECT("srv_Y5BlockIdGet", F_BLOCK_ID);
+  if (!block) return fail(TMS_BAD_ARGUMENT, F_BLOCK_ID);
+  *block = 0;
+  if (blockKind < 0 || blockKind > 0xFFFF || !y5RecordSize(static_cast<std::uint16_t>(blockKind)))
+    return fail(RES_INVALID_VALUE, F_BLOCK_ID);
+  const std::uint16_t kind = static_cast<std::uint16_t>(blockKind);
+  std::uint64_t program = container;
+  if (kindOf(container) == OK_CPU)
+    if (std::uint64_t r = srv_ReplicationIdGet(t, container, &program); eid(r)) return r;
+  if (kindOf(program) != OK_PROGRAM) return fail(RES_WRONG_KIND, F_BLOCK_ID);
+  if (std::uint16_t keyKind = y5KeyKind(kind)) {
+    // Keyed by number: DBs, FBs and FCs.
+    char text[SRV_Y5_NUMBER_KEY_SIZE];
+    srv_Y5NumberKeyText(number, text);
+    std::uint64_t id = 0;
+    std::uint32_t e = eid(tms_KeyFind(t, program, keyKind, text, nullptr, &id));
+    if (e == TMS_KEY_NOT_FOUND) return 0;
+    if (e) return fail(e, F_BLOCK_ID);
+    *block = id;
+    return 0;
+  }
+  // OBs, SFBs and SFCs are few: the program's objects of that kind.
+  std::uint8_t cursor[8] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t id = 0;
+    std::uint32_t e = eid(tms_ObjectsGet(t, mode, program, kind, cursor, &id));
+    if (e == SRV_WALK_END) return 0;
+    if (e) return fail(e, F_BLOCK_ID);
+    std::uint16_t n = 0;
+    if (std::uint32_t g = y5NumberGet(t, id, &n)) return fail(g, F_BLOCK_ID);
+    if (n == number) {
+      *block = id;
+      return 0;
+    }
+  }
+}
+
+uint64_t srv_RelatedResrcId_CpuId_ResODGet(uint16_t t, uint64_t object, uint64_t* resource, uint64_t* cpu,
+                                           void* od) {
+  MORRIN_INJECT("srv_RelatedResrcId_CpuId_ResODGet", F_RELATED_RESOURCE);
+  if (!resource || !cpu || !od) return fail(TMS_BAD_ARGUMENT, F_RELATED_RESOURCE);
+  *resource = 0;
+  *cpu = 0;
+  std::memset(od, 0, sizeof(OD));
+  std::uint64_t c = 0, program = 0;
+  if (std::uint64_t r = srv_RelatedCpuIdGet(t, object, &c); eid(r)) return r;
+  if (!c) return fail(0x50046u, F_RELATED_RESOURCE);
+  if (std::uint64_t r = srv_ReplicationIdGet(t, c, &program); eid(r)) return r;
+  OD d{};
+  if (std::uint64_t r = srv_ODGet(t, c, &d); eid(r)) return r;
+  *resource = program;
+  *cpu = c;
+  std::memcpy(od, &d, sizeof d);
+  return 0;
+}
+
+uint64_t srv_Y5ResourceOfflineContainersGet(uint16_t t, uint64_t cpu, uint32_t* obs, uint32_t* fcs, uint32_t* fbs,
+                                            uint32_t* sfbs, uint32_t* sfcs, uint32_t* dbs, uint32_t* poolDbs,
+                                            uint32_t* elements) {
+  MORRIN_INJECT("srv_Y5ResourceOfflineContainersGet", F_OFFLINE_CONTAINERS);
+  std::uint32_t* outs[8] = {obs, fcs, fbs, sfbs, sfcs, dbs, poolDbs, elements};
+  for (std::uint32_t* o : outs)
+    if (!o) return fail(TMS_BAD_ARGUMENT, F_OFFLINE_CONTAINERS);
+  for (std::uint32_t* o : outs) *o = 0;
+  if (kindOf(cpu) != OK_CPU) return fail(RES_NOT_CPU, F_OFFLINE_CONTAINERS);
+  std::uint64_t program = 0;
+  if (std::uint64_t r = srv_ReplicationIdGet(t, cpu, &program); eid(r)) return r;
+  std::uint32_t counts[8] = {};
+  const std::uint16_t kinds[6] = {OK_Y5_OB, OK_Y5_FC, OK_Y5_FB, OK_Y5_SFB, OK_Y5_SFC, OK_Y5_DB};
+  for (int k = 0; k < 6; ++k) {
+    std::uint8_t cursor[8] = {};
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint64_t id = 0;
+      std::uint32_t e = eid(tms_ObjectsGet(t, mode, program, kinds[k], cursor, &id));
+      if (e == SRV_WALK_END) break;
+      if (e) return fail(e, F_OFFLINE_CONTAINERS);
+      if (kinds[k] != OK_Y5_DB) {
+        ++counts[k];
+        continue;
+      }
+      const void* d = nullptr;
+      if (std::uint32_t g = readRec(t, id, OK_Y5_DB, rec::y5_db::kSize, &d)) return fail(g, F_OFFLINE_CONTAINERS);
+      ++counts[rec::y5_db::dbKind.get(d) == 2 ? 6 : 5];
+      std::uint8_t inner[8] = {};
+      for (std::int32_t m = MODE_FIRST;; m = MODE_NEXT) {
+        std::uint64_t el = 0;
+        std::uint32_t g = eid(tms_ObjectsGet(t, m, id, OK_Y5_DB_ELEMENT, inner, &el));
+        if (g == SRV_WALK_END) break;
+        if (g) return fail(g, F_OFFLINE_CONTAINERS);
+        ++counts[7];
+      }
+    }
+  }
+  for (int k = 0; k < 8; ++k) *outs[k] = counts[k];
+  return 0;
+}
+
+uint64_t srv_StatesSet(uint16_t t, uint64_t object, int32_t state) {
+  MORRIN_INJECT("srv_StatesSet", F_STATES_SET);
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_STATES_SET);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_STATES_SET);
+  std::uint64_t holder = 0;
+  std::uint32_t e = eid(tms_KeyFind(n.t(), object, KK_LOAD_STATE, kStateKey, nullptr, &holder));
+  if (e == TMS_KEY_NOT_FOUND) e = eid(tms_KeySet(n.t(), object, KK_LOAD_STATE, kStateKey, object));
+  std::uint8_t data[TMS_KEY_DATA] = {};
+  std::memcpy(data, &state, sizeof state);
+  if (!e) e = eid(tms_KeyUpdate(n.t(), object, KK_LOAD_STATE, kStateKey, object, data));
+  if (!e && kindOf(object) == rec::network_relation::kKind) {
+    // A network relation keeps its state in its record as well.
+    void* r = nullptr;
+    e = writeRec(n.t(), object, rec::network_relation::kKind, rec::network_relation::kSize, &r);
+    if (!e) rec::network_relation::state.set(r, static_cast<std::uint8_t>(state & 0xFF));
+  }
+  if (!e) e = n.commit();
+  return fail(e, F_STATES_SET);
+}
+
+uint64_t srv_StatesGet(uint16_t t, uint64_t object, int32_t* state) {
+  MORRIN_INJECT("srv_StatesGet", F_STATES_GET);
+  if (!state) return fail(TMS_BAD_ARGUMENT, F_STATES_GET);
+  *state = 0;
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_STATES_GET);
+  std::uint8_t data[TMS_KEY_DATA] = {};
+  std::uint64_t holder = 0;
+  std::uint32_t e = eid(tms_KeyFind(t, object, KK_LOAD_STATE, kStateKey, data, &holder));
+  if (e == TMS_KEY_NOT_FOUND) return 0;
+  if (e) return fail(e, F_STATES_GET);
+  std::memcpy(state, data, sizeof *state);
+  return 0;
+}
+
+}  // extern "C"

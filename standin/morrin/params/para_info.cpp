@@ -1,0 +1,349 @@
+// Parameters by name and in order, their short information, names and stored
+// values, the source of a chart's interface item and the simulation mapping.
+#include <morrin.h>
+#include <morrin/params/para_info.h>
+#include <morrin/params/parawrite.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "../core/inject.h"
+#include "../core/model.h"
+#include "../sfc/sfc_store.h"
+#include "records/connection.h"
+#include "records/para.h"
+#include "records/para_type.h"
+
+namespace talvex::morrin {
+namespace {
+
+enum : std::int32_t {
+  F_PARA_ID = 0xE1710,
+  F_WITH_NAME,
+  F_SHORT_INFO,
+  F_NAME,
+  F_VALUE_GET,
+  F_VALUE_SET,
+  F_VALUE_RESET,
+  F_SOURCE,
+  F_SIM_MAPPING,
+};
+
+namespace pt = rec::para_type;
+
+std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
+
+// The parameter type of a parameter (the object itself for a parameter type).
+std::uint32_t typeRecordOf(std::uint16_t t, std::uint64_t object, const void** type, const void** para = nullptr) {
+  std::uint16_t kind = kindOf(object);
+  if (kind == OK_PARA_TYPE) return readRec(t, object, OK_PARA_TYPE, pt::kSize, type);
+  if (kind != OK_PARA) return kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA;
+  const void* p = nullptr;
+  if (std::uint32_t e = readRec(t, object, OK_PARA, rec::para::kSize, &p)) return e;
+  if (para) *para = p;
+  return readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, type);
+}
+
+std::string nameOf(const void* type) {
+  char text[SRV_PARA_NAME_MAX + 1] = {};
+  pt::name.get(type, text, sizeof text);
+  return text;
+}
+
+// Whether an object (a parameter or parameter type) bears a name.
+bool bears(std::uint16_t t, std::uint64_t object, const std::string& name) {
+  const void* type = nullptr;
+  return typeRecordOf(t, object, &type) == 0 && nameOf(type) == name;
+}
+
+// The check of a parameter name: 0, 0x1000B or 0x1008D.
+std::uint32_t nameCheck(const std::string& name) {
+  if (name.empty()) return SRV_NAME_REFUSED_B;
+  for (unsigned char ch : name)
+    if (!(std::isalnum(ch) || ch == '_')) return SRV_NAME_REFUSED_B;
+  if (name.size() > SRV_PARA_NAME_MAX) return SRV_NAME_TOO_LONG;
+  return 0;
+}
+
+// Where an owner keeps its parameters: the link and the parent.
+bool paraHome(std::uint16_t t, std::uint64_t owner, std::uint16_t* link, std::uint64_t* parent) {
+  switch (kindOf(owner)) {
+    case OK_BLOCK:
+    case OK_JIX_BODY:
+    case OK_SFC_BODY:
+    case OK_PARA:
+      *link = LK_CONTENT, *parent = owner;
+      return true;
+    case OK_CHART:
+      *link = LK_CONTENT, *parent = bodyOf(t, owner);
+      return *parent != 0;
+    case OK_BLOCK_TYPE:
+      *link = LK_TYPE_MEMBER, *parent = owner;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isParaKind(std::uint16_t kind) { return kind == OK_PARA || kind == OK_PARA_TYPE; }
+
+// The connection type of a connection object (0 when it cannot be read).
+std::uint8_t connectionType(std::uint16_t t, std::uint64_t connection) {
+  const void* r = nullptr;
+  if (readRec(t, connection, OK_CONNECTION, rec::connection::kSize, &r)) return 0;
+  return rec::connection::connType.get(r) & 0x7F;
+}
+
+void hex(const std::uint8_t* bytes, std::size_t n, std::string* out) {
+  static const char digits[] = "0123456789ABCDEF";
+  out->clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    out->push_back(digits[bytes[i] >> 4]);
+    out->push_back(digits[bytes[i] & 15]);
+  }
+}
+
+bool unhex(const char* text, std::uint8_t* bytes, std::size_t n) {
+  auto value = [](char ch) { return ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : ch >= '0' && ch <= '9' ? ch - '0' : -1; };
+  for (std::size_t i = 0; i < n; ++i) {
+    int hi = value(text[2 * i]), lo = hi < 0 ? -1 : value(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    bytes[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+  }
+  return true;
+}
+
+constexpr const char* kSimMapping = "simMapping";
+constexpr const char* kForceMapping = "forceMapping";  // mode 5: the forcing request of a parameter
+
+}  // namespace
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+extern "C" {
+
+uint64_t srv_ParaIdGet(uint16_t t, const char* name, uint64_t owner, uint64_t scope, uint64_t* para) {
+  MORRIN_INJECT("srv_ParaIdGet", F_PARA_ID);
+  if (!name || !para) return fail(TMS_BAD_ARGUMENT, F_PARA_ID);
+  *para = 0;
+  std::string wanted(name, strnlen(name, 256));
+  // An element path "A.B.C": A among the owner's parameters, then each next
+  // name among the elements of the one before.
+  if (std::size_t dot = wanted.find('.'); dot != std::string::npos) {
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;; from = dot + 1) {
+      dot = wanted.find('.', from);
+      parts.push_back(wanted.substr(from, dot == std::string::npos ? std::string::npos : dot - from));
+      if (dot == std::string::npos) break;
+    }
+    for (const std::string& part : parts)
+      if (std::uint32_t e = nameCheck(part)) return fail(e, F_PARA_ID);
+    std::uint64_t at = 0;
+    if (std::uint64_t r = srv_ParaIdGet(t, parts[0].c_str(), owner, scope, &at); eid(r)) return r;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      std::vector<std::uint64_t> elements;
+      if (std::uint32_t e = childrenGet(t, LK_CONTENT, at, &elements)) return fail(e, F_PARA_ID);
+      std::uint64_t next = 0;
+      for (std::uint64_t element : elements)
+        if (isParaKind(kindOf(element)) && bears(t, element, parts[i])) {
+          next = element;
+          break;
+        }
+      if (!next) return fail(SRV_NOT_FOUND, F_PARA_ID);
+      at = next;
+    }
+    *para = at;
+    return 0;
+  }
+  if (std::uint32_t e = nameCheck(wanted)) return fail(e, F_PARA_ID);
+  std::uint16_t link = 0;
+  std::uint64_t parent = 0;
+  if (kindOf(owner) == OK_PARA || !paraHome(t, owner, &link, &parent)) return fail(RES_WRONG_KIND, F_PARA_ID);
+  if (scope) {
+    // The scope must be a structured parameter of the owner.
+    std::uint64_t up = scope;
+    while (kindOf(up) == OK_PARA) up = parentOf(t, LK_CONTENT, up);
+    if (kindOf(scope) != OK_PARA || up != parent) return fail(RES_INVALID_VALUE, F_PARA_ID);
+    link = LK_CONTENT, parent = scope;
+  }
+  std::uint8_t cursor[SRV_PARA_CURSOR] = {};
+  std::uint64_t child = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint32_t e = eid(tms_PcLinkNext(t, mode, link, parent, cursor, &child));
+    if (e == TMS_LINK_NONE) return fail(SRV_NOT_FOUND, F_PARA_ID);
+    if (e != 0 && e != TMS_LINK_LAST) return fail(e, F_PARA_ID);
+    if (isParaKind(kindOf(child)) && bears(t, child, wanted)) {
+      *para = child;
+      return 0;
+    }
+    if (e == TMS_LINK_LAST) return fail(SRV_NOT_FOUND, F_PARA_ID);
+  }
+}
+
+uint64_t srv_ParasWithNameGet(uint16_t t, int32_t mode, uint64_t owner, const char* name, void* cursor,
+                              uint64_t* para) {
+  MORRIN_INJECT("srv_ParasWithNameGet", F_WITH_NAME);
+  if (!name || !cursor || !para) return fail(TMS_BAD_ARGUMENT, F_WITH_NAME);
+  *para = 0;
+  std::uint16_t kind = kindOf(owner);
+  if (kind != OK_BLOCK && kind != OK_BLOCK_TYPE) return fail(RES_WRONG_KIND, F_WITH_NAME);
+  std::uint16_t link = kind == OK_BLOCK ? LK_CONTENT : LK_TYPE_MEMBER;
+  std::string wanted(name, strnlen(name, 256));
+  std::uint64_t child = 0;
+  // The cursor is the link walk's own: each call goes on where the last stopped.
+  for (std::int32_t m = mode;; m = MODE_NEXT) {
+    std::uint32_t e = eid(tms_PcLinkNext(t, m, link, owner, cursor, &child));
+    if (e == TMS_LINK_NONE) return fail(RES_NO_PARA, F_WITH_NAME);
+    if (e != 0 && e != TMS_LINK_LAST) return fail(e, F_WITH_NAME);
+    if (isParaKind(kindOf(child)) && bears(t, child, wanted)) {
+      *para = child;
+      return 0;
+    }
+  }
+}
+
+uint64_t srv_ParaShortInfoGet(uint16_t t, uint64_t para, void* info) {
+  MORRIN_INJECT("srv_ParaShortInfoGet", F_SHORT_INFO);
+  if (!info) return fail(TMS_BAD_ARGUMENT, F_SHORT_INFO);
+  std::memset(info, 0, SRV_PARA_SHORT_INFO_SIZE);
+  const void* type = nullptr;
+  if (std::uint32_t e = typeRecordOf(t, para, &type)) return fail(e, F_SHORT_INFO);
+  auto* b = static_cast<std::uint8_t*>(info);
+  std::int32_t direction = pt::direction.get(type), dataType = pt::dataType.get(type);
+  std::uint16_t length = dataType == SRV_DT_STRING ? static_cast<std::uint16_t>(pt::length.get(type)) : 0;
+  std::memcpy(b + 0, &direction, 4);
+  std::memcpy(b + 4, &dataType, 4);
+  std::memcpy(b + 8, &length, 2);
+  std::string name = nameOf(type);
+  std::memcpy(b + SRV_PARA_SHORT_INFO_NAME_AT, name.data(), name.size());
+  char comment[81] = {};
+  if (std::uint64_t r = srv_ParaCommGet(t, para, comment); eid(r)) return fail(eid(r), F_SHORT_INFO);
+  std::memcpy(b + SRV_PARA_SHORT_INFO_COMMENT_AT, comment, sizeof comment);
+  return 0;
+}
+
+uint64_t srv_ParaNameGet(uint16_t t, uint64_t para, char* name) {
+  MORRIN_INJECT("srv_ParaNameGet", F_NAME);
+  if (!name) return fail(TMS_BAD_ARGUMENT, F_NAME);
+  const void* type = nullptr;
+  if (std::uint32_t e = typeRecordOf(t, para, &type)) return fail(e, F_NAME);
+  std::memset(name, 0, SRV_PARA_NAME_MAX + 1);
+  std::string text = nameOf(type);
+  std::memcpy(name, text.data(), text.size());
+  return 0;
+}
+
+uint64_t srv_ParaValueGet(uint16_t t, uint64_t object, char* buffer) {
+  MORRIN_INJECT("srv_ParaValueGet", F_VALUE_GET);
+  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_VALUE_GET);
+  const void* type = nullptr;
+  const void* p = nullptr;
+  if (std::uint32_t e = typeRecordOf(t, object, &type, &p)) return fail(e, F_VALUE_GET);
+  std::uint64_t from = object;
+  if (p && valueFromType(p)) from = rec::para::paraTypeId.get(p);
+  std::uint64_t r = srv_ValueGet(t, from, buffer, 0, 0);
+  return eid(r) ? fail(eid(r), F_VALUE_GET) : 0;
+}
+
+uint64_t srv_ParaValueSet(uint16_t t, uint64_t object, const char* text) {
+  MORRIN_INJECT("srv_ParaValueSet", F_VALUE_SET);
+  std::uint64_t r = srv_ValueSet(t, 0, object, text, nullptr, 0, 0, nullptr);
+  return eid(r) ? fail(eid(r), F_VALUE_SET) : 0;
+}
+
+uint64_t srv_ParaValueReset(uint16_t t, uint64_t object) {
+  MORRIN_INJECT("srv_ParaValueReset", F_VALUE_RESET);
+  std::uint64_t r = srv_ValueReset(t, object, 0);
+  return eid(r) ? fail(eid(r), F_VALUE_RESET) : 0;
+}
+
+uint64_t srv_ConnectingSourceGet(uint16_t t, uint64_t item, uint64_t* source, int32_t* type) {
+  MORRIN_INJECT("srv_ConnectingSourceGet", F_SOURCE);
+  if (!source) return fail(TMS_BAD_ARGUMENT, F_SOURCE);
+  *source = 0;
+  if (type) *type = 0;
+  if (kindOf(item) != OK_PARA) return fail(kindOf(item) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SOURCE);
+  std::uint64_t feeding = 0, variable = 0;
+  std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, item, &feeding));
+  if (e == 0 && kindOf(feeding) == OK_IK_CONNECTION) {
+    // Fed from another CPU: the source is the output at the partner end. An
+    // end whose partner is gone names no parameter that still exists.
+    std::uint8_t ikType = 0;
+    std::uint64_t from = 0;
+    if (std::uint32_t se = connectionSourceGet(t, feeding, &from, &ikType)) return fail(se, F_SOURCE);
+    if (kindOf(from) == OK_PARA) {
+      *source = from;
+      if (type) *type = ikType;
+      return 0;
+    }
+  } else if (e == 0) {
+    std::uint64_t from = parentOf(t, LK_CONNECTION, feeding);
+    if (kindOf(from) == OK_PARA) {
+      *source = from;
+      if (type) *type = connectionType(t, feeding);
+      return 0;
+    }
+    if (kindOf(from) == OK_GLOBAL_VAR) variable = from;
+  } else if (e != TMS_INVERSE_NONE) {
+    return fail(e, F_SOURCE);
+  }
+  for (std::uint64_t c : childrenOf(t, LK_CONNECTION, item)) {
+    std::uint8_t ct = connectionType(t, c);
+    if (ct != SRV_CONN_INTERFACE && ct != SRV_CONN_INTERFACE_2) continue;
+    std::uint64_t to = 0;
+    if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, c, &to)) || kindOf(to) != OK_PARA) continue;
+    *source = to;
+    if (type) *type = ct;
+    return 0;
+  }
+  // A global variable feeding the item is its source when no parameter is.
+  if (variable) {
+    *source = variable;
+    if (type) *type = connectionType(t, feeding);
+    return 0;
+  }
+  return fail(SRV_NO_CONNECTION, F_SOURCE);
+}
+
+uint64_t srv_SimMapping(uint16_t t, uint64_t para, int32_t mode, const void* request, void* previous) {
+  MORRIN_INJECT("srv_SimMapping", F_SIM_MAPPING);
+  if (mode != 1 && mode != 2 && mode != 3 && mode != 5) return fail(RES_INVALID_VALUE, F_SIM_MAPPING);
+  if (((mode == 3 || mode == 5) && !request) || (mode == 1 && !previous)) return fail(TMS_BAD_ARGUMENT, F_SIM_MAPPING);
+  const std::uint16_t kind = kindOf(para);
+  // Steps, transitions, sequences, SFC bodies and runtime groups keep each
+  // notice they
+  // receive.
+  if (mode != 5 && (kind == OK_STEP || kind == OK_TRANSITION || kind == OK_SEQ || kind == OK_SFC_BODY ||
+                    kind == OK_PROC_GROUP)) {
+    Nested n(t);
+    if (n.begun()) return fail(n.begun(), F_SIM_MAPPING);
+    if (std::uint32_t e = sfcSimMapping(n.t(), para, mode, request, previous)) return fail(e, F_SIM_MAPPING);
+    return fail(n.commit(), F_SIM_MAPPING);
+  }
+  // Parameters keep both mappings; a block keeps its own simulation mapping.
+  if (kind != OK_PARA && (kind != OK_BLOCK || mode == 5))
+    return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SIM_MAPPING);
+  const char* key = mode == 5 ? kForceMapping : kSimMapping;
+  if (previous) {
+    std::memset(previous, 0, SRV_SIM_MAPPING_SIZE);
+    char text[2 * SRV_SIM_MAPPING_SIZE + 1] = {};
+    std::uint32_t e = eid(srv_AttrTextGet(t, para, key, text, sizeof text));
+    if (e == 0 && !unhex(text, static_cast<std::uint8_t*>(previous), SRV_SIM_MAPPING_SIZE))
+      return fail(RES_DB_INCONSISTENT, F_SIM_MAPPING);
+    if (e != 0 && e != SRV_ATTR_ABSENT) return fail(e, F_SIM_MAPPING);
+  }
+  if (mode == 1) return 0;
+  if (mode == 2) {
+    std::uint32_t e = eid(srv_AttrSet(t, para, kSimMapping, nullptr));
+    return e == SRV_ATTR_ABSENT ? 0 : fail(e, F_SIM_MAPPING);
+  }
+  std::string text;
+  hex(static_cast<const std::uint8_t*>(request), SRV_SIM_MAPPING_SIZE, &text);
+  return fail(eid(srv_AttrSet(t, para, key, text.c_str())), F_SIM_MAPPING);
+}
+
+}  // extern "C"

@@ -1,0 +1,297 @@
+// Parameters: the ParaAttributes read record and the queries around
+// structured parameters.
+#include <morrin.h>
+#include <morrin/declarations/declarations.h>
+#include <morrin/params/para_select.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../core/inject.h"
+#include "../core/model.h"
+#include "records/block.h"
+#include "records/connection.h"
+#include "records/jix_body.h"
+#include "records/para.h"
+#include "records/para_type.h"
+
+namespace talvex::morrin {
+namespace {
+
+enum : std::int32_t {
+  F_PARA_GET = 0xE0280,
+  F_SUPPRESS,
+  F_ROOT,
+  F_SFC_ACCESS,
+  F_FPARA_TYPE,
+  F_STRUCT_FIRST,
+  F_PT_GET,
+  F_PT_PARA_ID,
+  F_VAR_ACCESS,
+};
+
+namespace pa = rec::para_attributes;
+namespace pt = rec::para_type;
+
+std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
+
+bool wired(std::uint16_t t, std::uint64_t para) {
+  std::uint64_t feeding = 0;
+  return eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0;
+}
+
+std::uint64_t rootOf(std::uint16_t t, std::uint64_t para, std::int32_t* depth) {
+  std::uint64_t root = para;
+  std::int32_t d = 0;
+  for (std::uint64_t up = parentOf(t, LK_CONTENT, root); kindOf(up) == OK_PARA; up = parentOf(t, LK_CONTENT, up)) {
+    root = up;
+    ++d;
+  }
+  if (depth) *depth = d;
+  return root;
+}
+
+// The data type as the reader shows it: "BOOL", "STRING[32]".
+std::string typeText(std::uint16_t t, const void* typeRec) {
+  std::uint16_t dataType = pt::dataType.get(typeRec);
+  if (dataType == SRV_DT_STRING) return "STRING[" + std::to_string(pt::length.get(typeRec)) + "]";
+  char text[32] = {};
+  if (eid(srv_DataTypeConvertToString(t, dataType, text))) return {};
+  return text + 3;  // past "DT_"
+}
+
+std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
+  const void* p = nullptr;
+  if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p)) return e == RES_WRONG_KIND ? RES_NOT_PARA : e;
+  const void* type = nullptr;
+  if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &type)) return e;
+  std::memset(out, 0, SRV_PARA_ATTRIBUTES_SIZE);
+
+  std::uint64_t owner = parentOf(t, LK_CONTENT, para);
+  bool element = kindOf(owner) == OK_PARA;
+  bool isWired = wired(t, para);
+  bool connected = isWired || !childrenOf(t, LK_CONNECTION, para).empty();
+
+  pa::paraClass.set(out, element ? 0 : pt::direction.get(type));
+  pa::dataType.set(out, pt::dataType.get(type));
+  std::uint16_t position = 0, n = 0;
+  for (std::uint64_t sibling : childrenOf(t, LK_CONTENT, owner)) {
+    if (kindOf(sibling) != OK_PARA) continue;
+    ++n;
+    if (sibling == para) position = n;
+  }
+  pa::paraWord.set(out, position);
+  char name[25];
+  pt::name.get(type, name, sizeof name);
+  pa::name.set(out, name);
+  pa::attrWord1.set(out, pt::length.get(type));
+  pa::attrWord2.set(out, connected ? 1 : 0);
+  pa::attrWord3.set(out, rec::para::flags.get(p));
+  pa::attrWord4.set(out, isWired && pt::direction.get(type) != 2 ? 5 : 0);
+  pa::attrWord5.set(out, pt::visible.get(type));
+  pa::attrWord6.set(out, pt::pinCount.get(type));
+  pa::attrWord12.set(out, element ? 1 : 0);
+  // The IEC view's words: "Y5_dynamic" of the parameter, the type's visible
+  // flag, and the parameter's own flag byte.
+  std::int32_t dynamic = 0;
+  if (std::uint32_t e = eid(srv_AttrGet(t, para, "Y5_dynamic", &dynamic)); e && e != SRV_ATTR_ABSENT) return e;
+  pa::attrWord(8).set(out, dynamic);
+  pa::attrWord(9).set(out, pt::visible.get(type));
+  pa::attrWord27.set(out, rec::para::flags.get(p));
+  pa::text1.set(out, typeText(t, type).c_str());
+
+  // The parameter's own comment (none: empty) and its owner's name.
+  char text[81] = {};
+  std::uint32_t ce = eid(srv_AttrTextGet(t, para, "comment", text, sizeof text));
+  if (ce && ce != SRV_ATTR_ABSENT) return ce;
+  pa::text2.set(out, ce ? "" : text);
+  const void* o = nullptr;
+  if (kindOf(owner) == OK_BLOCK && readRec(t, owner, OK_BLOCK, rec::block::kSize, &o) == 0) {
+    rec::block::name.get(o, text, sizeof text);
+    pa::text3.set(out, text);
+  } else if (kindOf(owner) == OK_JIX_BODY && readRec(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &o) == 0) {
+    rec::jix_body::name.get(o, text, sizeof text);
+    pa::text3.set(out, text);
+  }
+
+  // A structure has no value of its own: its elements have.
+  if (knownDataType(pt::dataType.get(type))) {
+    char stored[257];
+    if (std::uint32_t e = eid(srv_ValueGet(t, para, stored, 0, 0))) return e;
+    std::string shown;
+    if (std::uint32_t e = fromIec(pt::dataType.get(type), stored, SRV_NOTATION_CHART, &shown)) return e;
+    pa::valueText.set(out, shown.c_str());
+    pa::valueText1.set(out, shown.substr(0, 20).c_str());
+    pa::valueWord.set(out, static_cast<std::uint16_t>(shown.size()));
+  }
+
+  std::int32_t v = 0;
+  if (eid(srv_AttrGet(t, para, "forceEnable", &v)) == 0) pa::forceEnable.set(out, v);
+  if (eid(srv_AttrGet(t, para, "forceActive", &v)) == 0) pa::forceActive.set(out, v);
+  if (eid(srv_AttrGet(t, para, "forceActiveOnline", &v)) == 0) pa::forceActiveOnline.set(out, v);
+  char force[257];
+  if (eid(srv_AttrTextGet(t, para, "forceValue", force, sizeof force)) == 0) {
+    force[pa::forceValue.width - 1] = '\0';
+    pa::forceValue.set(out, force);
+  }
+  return 0;
+}
+
+std::int32_t sfcAccesses(std::uint16_t t, std::uint64_t para) {
+  std::int32_t n = 0;
+  auto isAccess = [&](std::uint64_t c) {
+    const void* r = nullptr;
+    return readRec(t, c, OK_CONNECTION, rec::connection::kSize, &r) == 0 &&
+           (rec::connection::connType.get(r) & 0x7F) == SRV_CONN_SFC_ACCESS;
+  };
+  for (std::uint64_t c : childrenOf(t, LK_CONNECTION, para)) n += isAccess(c);
+  std::uint64_t feeding = 0;
+  if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0) n += isAccess(feeding);
+  for (std::uint64_t element : childrenOf(t, LK_CONTENT, para))
+    if (kindOf(element) == OK_PARA) n += sfcAccesses(t, element);
+  return n;
+}
+
+}  // namespace
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+extern "C" {
+
+uint64_t srv_ParaTypeGet(uint16_t t, uint64_t paraType, void* record) {
+  MORRIN_INJECT("srv_ParaTypeGet", F_PT_GET);
+  if (!record) return fail(TMS_BAD_ARGUMENT, F_PT_GET);
+  std::memset(record, 0, SRV_PARA_TYPE_RECORD_SIZE);
+  const void* r = nullptr;
+  if (kindOf(paraType) == OK_PARA) {  // a parameter: the record of its type
+    if (std::uint32_t e = readRec(t, paraType, OK_PARA, rec::para::kSize, &r)) return fail(e, F_PT_GET);
+    paraType = rec::para::paraTypeId.get(r);
+  }
+  if (std::uint32_t e = readRec(t, paraType, OK_PARA_TYPE, pt::kSize, &r)) return fail(e, F_PT_GET);
+  auto* out = static_cast<std::uint8_t*>(record);
+  pt::name.get(r, reinterpret_cast<char*>(out), 25);
+  out[25] = pt::direction.get(r);
+  out[27] = pt::visible.get(r);
+  out[28] = pt::multiPin.get(r);
+  char value[SRV_BIN_BUFFER] = {};
+  pt::iecValue.get(r, value, sizeof value);
+  std::string shown;
+  if (fromIec(pt::dataType.get(r), value, SRV_NOTATION_CHART, &shown) != 0) shown = value;
+  rec::Text{31, 256}.set(out, shown.substr(0, 256).c_str());
+  out[290] = static_cast<std::uint8_t>(pt::dataType.get(r));
+  rec::U16{292}.set(out, static_cast<std::uint16_t>(pt::length.get(r)));
+  out[319] = pt::forceFlag.get(r);
+  out[320] = pt::paraFlag.get(r);
+  rec::U16{322}.set(out, pt::pinCount.get(r));
+  return 0;
+}
+
+uint64_t srv_ParaTypeParaIdGet(uint16_t t, uint64_t paraType, uint64_t block, int32_t reserved, int32_t reserved2,
+                               uint64_t* para, uint64_t* owner) {
+  MORRIN_INJECT("srv_ParaTypeParaIdGet", F_PT_PARA_ID);
+  if (!para || reserved != 0 || reserved2 != 0) return fail(TMS_BAD_ARGUMENT, F_PT_PARA_ID);
+  *para = 0;
+  if (owner) *owner = 0;
+  if (kindOf(paraType) != OK_PARA_TYPE) return fail(RES_NOT_PARA, F_PT_PARA_ID);
+  if (kindOf(block) != OK_BLOCK) return fail(RES_WRONG_KIND, F_PT_PARA_ID);
+  std::vector<std::uint64_t> paras;
+  if (std::uint32_t e = childrenGet(t, LK_CONTENT, block, &paras)) return fail(e, F_PT_PARA_ID);
+  for (std::uint64_t p : paras) {
+    const void* r = nullptr;
+    if (kindOf(p) != OK_PARA) continue;
+    if (std::uint32_t e = readRec(t, p, OK_PARA, rec::para::kSize, &r)) return fail(e, F_PT_PARA_ID);
+    if (rec::para::paraTypeId.get(r) == paraType) {
+      *para = p;
+      if (owner) *owner = block;
+      return 0;
+    }
+  }
+  return fail(SRV_NO_PARA_OF_TYPE, F_PT_PARA_ID);
+}
+
+uint64_t srv_ParaGet(uint16_t t, uint64_t para, void* attributes) {
+  MORRIN_INJECT("srv_ParaGet", F_PARA_GET);
+  if (!attributes) return fail(TMS_BAD_ARGUMENT, F_PARA_GET);
+  return fail(fillAttributes(t, para, attributes), F_PARA_GET);
+}
+
+uint64_t srv_VarAccessCheck(uint16_t t, uint64_t para, int32_t* flag) {
+  MORRIN_INJECT("srv_VarAccessCheck", F_VAR_ACCESS);
+  if (!flag) return fail(TMS_BAD_ARGUMENT, F_VAR_ACCESS);
+  *flag = 0;
+  const void* p = nullptr;
+  if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p))
+    return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_VAR_ACCESS);
+  std::uint64_t feeding = 0;
+  std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding));
+  if (e && !isNone(e)) return fail(e, F_VAR_ACCESS);
+  if (e == 0) {
+    *flag = 1;
+    return 0;
+  }
+  std::vector<std::uint64_t> fed;
+  if (std::uint32_t ce = childrenGet(t, LK_CONNECTION, para, &fed)) return fail(ce, F_VAR_ACCESS);
+  *flag = fed.empty() ? 0 : 1;
+  return 0;
+}
+
+uint64_t srv_ValueSuppressCheck(uint16_t t, uint64_t para, int32_t* suppressed) {
+  MORRIN_INJECT("srv_ValueSuppressCheck", F_SUPPRESS);
+  if (!suppressed) return fail(TMS_BAD_ARGUMENT, F_SUPPRESS);
+  *suppressed = 0;
+  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SUPPRESS);
+  *suppressed = wired(t, para) || wired(t, rootOf(t, para, nullptr)) ? 1 : 0;
+  return 0;
+}
+
+uint64_t srv_RootParaIdOfStructElemGet(uint16_t t, uint64_t para, uint64_t* root, uint64_t* rootOwner) {
+  MORRIN_INJECT("srv_RootParaIdOfStructElemGet", F_ROOT);
+  if (!root || !rootOwner) return fail(TMS_BAD_ARGUMENT, F_ROOT);
+  *root = 0;
+  *rootOwner = 0;
+  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_ROOT);
+  *root = rootOf(t, para, nullptr);
+  *rootOwner = parentOf(t, LK_CONTENT, *root);
+  return 0;
+}
+
+uint64_t srv_ParasWithSfcAccessesTraversInPreorder2(uint16_t t, uint64_t para, int32_t* accesses) {
+  MORRIN_INJECT("srv_ParasWithSfcAccessesTraversInPreorder2", F_SFC_ACCESS);
+  if (!accesses) return fail(TMS_BAD_ARGUMENT, F_SFC_ACCESS);
+  *accesses = 0;
+  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SFC_ACCESS);
+  *accesses = sfcAccesses(t, para);
+  return 0;
+}
+
+uint64_t srv_FParaTypeGet(uint16_t t, uint64_t para, uint64_t* structType) {
+  MORRIN_INJECT("srv_FParaTypeGet", F_FPARA_TYPE);
+  if (!structType) return fail(TMS_BAD_ARGUMENT, F_FPARA_TYPE);
+  *structType = 0;
+  const void* p = nullptr;
+  if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p)) return fail(e, F_FPARA_TYPE);
+  const void* type = nullptr;
+  if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &type))
+    return fail(e, F_FPARA_TYPE);
+  *structType = pt::structTypeId.get(type);
+  return 0;
+}
+
+uint64_t srv_StructFirstValueGet(uint16_t t, uint64_t para, void* attributes, uint64_t* element) {
+  MORRIN_INJECT("srv_StructFirstValueGet", F_STRUCT_FIRST);
+  if (!attributes || !element) return fail(TMS_BAD_ARGUMENT, F_STRUCT_FIRST);
+  *element = 0;
+  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_STRUCT_FIRST);
+  for (std::uint64_t child : childrenOf(t, LK_CONTENT, para)) {
+    if (kindOf(child) != OK_PARA) continue;
+    if (std::uint32_t e = fillAttributes(t, child, attributes)) return fail(e, F_STRUCT_FIRST);
+    *element = child;
+    return 0;
+  }
+  return fail(SRV_STRUCT_NO_ELEMENT, F_STRUCT_FIRST);
+}
+
+}  // extern "C"

@@ -1,0 +1,762 @@
+// Values: the notations of the data types, value reads, writes and checks, and
+// the named attributes of objects.
+#include <morrin.h>
+#include <morrin/params/attr_texts.h>
+#include <morrin/params/attr_texts_keys.h>
+#include <morrin/blocks/walk_checks.h>
+#include <quassel/key_count.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <initializer_list>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../core/inject.h"
+#include "../core/uda_store.h"
+#include "../core/model.h"
+#include "../sfc/sfc_store.h"
+#include "records/prim_expr.h"
+#include "records/attribute.h"
+#include "records/para.h"
+#include "records/para_type.h"
+
+namespace talvex::morrin {
+namespace {
+
+enum : std::int32_t {
+  F_VALUE_GET = 0xE0340,
+  F_VALUE_SET,
+  F_FROM_IEC,
+  F_TO_IEC,
+  F_CHECK,
+  F_DEFAULT,
+  F_TYPE_TEXT,
+  F_ATTR_SET,
+  F_ATTR_GET,
+  F_ATTR_TEXT,
+  F_Q2_TO_IEC,
+  F_ATTR_TEXTS,
+  F_ATTR_TEXTS_WALK = 0xEE720,
+};
+
+constexpr std::size_t kValueMax = 256;
+// LREAL, the 8-byte real (data type code 22): a value type like REAL, kept
+// as "LREAL#" and the number; passed by reference as an in/out parameter and a
+// function's result, as a STRING is.
+constexpr std::uint16_t kLreal = 22;
+
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+  std::size_t n = std::strlen(prefix);
+  if (s.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::toupper(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+bool equalsNoCase(const std::string& s, const char* word) {
+  return s.size() == std::strlen(word) && startsWithNoCase(s, word);
+}
+
+std::string trimmed(const char* text) {
+  std::string s = text ? std::string(text, strnlen(text, kValueMax + 1)) : std::string();
+  std::size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  std::size_t b = s.find_last_not_of(" \t");
+  return s.substr(a, b - a + 1);
+}
+
+// Strips one of the prefixes (compared without case) from s.
+void strip(std::string& s, std::initializer_list<const char*> prefixes) {
+  for (const char* p : prefixes)
+    if (startsWithNoCase(s, p)) {
+      s.erase(0, std::strlen(p));
+      return;
+    }
+}
+
+// A whole decimal integer, or false.
+bool parseInteger(const std::string& s, long long* v) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long x = std::strtoll(s.c_str(), &end, 10);
+  if (*end != '\0') return false;
+  if (errno == ERANGE) x = s[0] == '-' ? LLONG_MIN : LLONG_MAX;
+  *v = x;
+  return true;
+}
+
+bool parseReal(const std::string& s, double* v) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double x = std::strtod(s.c_str(), &end);
+  if (*end != '\0' || std::isnan(x)) return false;
+  *v = x;
+  return true;
+}
+
+std::string realText(double v, const char* format) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+// The text inside a STRING value: quoted forms lose their quotes.
+std::string stringBody(std::string s) {
+  strip(s, {"STRING#"});
+  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+}  // namespace
+
+std::uint32_t untypedConstant(const char* text) {
+  if (!text || strnlen(text, kValueMax + 1) > kValueMax) return SRV_VALUE_TOO_LONG;
+  std::string s = trimmed(text);
+  if (s.empty()) return SRV_VALUE_TOO_LONG;
+  long long i = 0;
+  double d = 0;
+  if (parseInteger(s, &i) || parseReal(s, &d)) return 0;
+  if (equalsNoCase(s, "TRUE") || equalsNoCase(s, "FALSE")) return 0;
+  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') return 0;
+  return SRV_VALUE_SYNTAX;
+}
+
+bool knownDataType(std::uint16_t dataType) {
+  switch (dataType == SRV_DT_STRING_254 ? SRV_DT_STRING : dataType) {
+    case SRV_DT_BOOL:
+    case SRV_DT_INT:
+    case SRV_DT_DINT:
+    case SRV_DT_REAL:
+    case kLreal:
+    case SRV_DT_STRING:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string iecDefault(std::uint16_t dataType) {
+  switch (dataType == SRV_DT_STRING_254 ? SRV_DT_STRING : dataType) {
+    case SRV_DT_BOOL:
+      return "BOOL#FALSE";
+    case SRV_DT_INT:
+      return "INT#0";
+    case SRV_DT_DINT:
+      return "DINT#0";
+    case SRV_DT_REAL:
+      return "REAL#0.0";
+    case kLreal:
+      return "LREAL#0.0";
+    case SRV_DT_STRING:
+      return "STRING#''";
+    default:
+      return {};
+  }
+}
+
+std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* text, std::string* out) {
+  if (dataType == SRV_DT_STRING_254) dataType = SRV_DT_STRING;
+  if (text && strnlen(text, kValueMax + 1) > kValueMax) return SRV_VALUE_TOO_LONG;
+  std::string s = dataType == SRV_DT_STRING ? std::string(text ? text : "") : trimmed(text);
+  switch (dataType) {
+    case SRV_DT_BOOL: {
+      strip(s, {"BOOL#"});
+      if (equalsNoCase(s, "TRUE") || s == "1") *out = "BOOL#TRUE";
+      else if (equalsNoCase(s, "FALSE") || s == "0") *out = "BOOL#FALSE";
+      else return SRV_VALUE_SYNTAX;
+      return 0;
+    }
+    case SRV_DT_INT:
+    case SRV_DT_DINT: {
+      bool isInt = dataType == SRV_DT_INT;
+      if (isInt) strip(s, {"INT#"});
+      else strip(s, {"DINT#", "L#"});
+      long long v = 0;
+      if (!parseInteger(s, &v)) return SRV_VALUE_SYNTAX;
+      long long lo = isInt ? -32768 : INT32_MIN, hi = isInt ? 32767 : INT32_MAX;
+      if (v < lo || v > hi) return SRV_VALUE_RANGE;
+      *out = (isInt ? "INT#" : "DINT#") + std::to_string(v);
+      return 0;
+    }
+    case SRV_DT_REAL: {
+      strip(s, {"REAL#"});
+      double v = 0;
+      if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
+      if (std::isinf(v) || std::fabs(v) > FLT_MAX) return SRV_VALUE_RANGE;
+      std::string shown = realText(v, "%.9g");
+      if (shown.find_first_of(".eEn") == std::string::npos) shown += ".0";
+      *out = "REAL#" + shown;
+      return 0;
+    }
+    case kLreal: {
+      strip(s, {"LREAL#"});
+      double v = 0;
+      if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
+      if (std::isinf(v) || std::isnan(v)) return SRV_VALUE_RANGE;
+      std::string shown = realText(v, "%.17g");
+      if (shown.find_first_of(".eEn") == std::string::npos) shown += ".0";
+      *out = "LREAL#" + shown;
+      return 0;
+    }
+    case SRV_DT_STRING: {
+      std::string body = stringBody(s);
+      std::size_t max = length ? length : SRV_STRING_MAX;
+      if (max > SRV_STRING_MAX) max = SRV_STRING_MAX;
+      if (body.size() > max) return SRV_VALUE_TOO_LONG;
+      *out = "STRING#'" + body + "'";
+      return 0;
+    }
+    default:
+      return RES_INVALID_VALUE;
+  }
+}
+
+std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::int32_t notation, std::string* out) {
+  if (dataType == SRV_DT_STRING_254) dataType = SRV_DT_STRING;
+  if (!knownDataType(dataType)) return notation == SRV_NOTATION_GEN ? SRV_VALUE_SYNTAX : RES_INVALID_VALUE;
+  // A constant operand keeps BOOL and the numbers in the chart's form
+  // ("FALSE", "7"): brought to the typed form first, as the other values are.
+  std::string typed = stored;
+  if (!stored.empty() &&
+      (dataType == SRV_DT_BOOL || dataType == SRV_DT_INT || dataType == SRV_DT_DINT || dataType == SRV_DT_REAL ||
+       dataType == kLreal) &&
+      toIec(dataType, 0, stored.c_str(), &typed) != 0)
+    typed = stored;
+  if (notation == SRV_NOTATION_IEC) {
+    *out = typed;
+    return 0;
+  }
+  std::string s = typed.empty() ? iecDefault(dataType) : typed;
+  bool tools = notation == SRV_NOTATION_TOOLS;
+  if (notation == SRV_NOTATION_Q2) {
+    // C literals: true/false, numbers, a STRING in double quotes with '"'
+    // and '\\' escaped.
+    switch (dataType) {
+      case SRV_DT_BOOL: *out = equalsNoCase(s, "BOOL#TRUE") ? "true" : "false"; return 0;
+      case SRV_DT_INT: strip(s, {"INT#"}); *out = s; return 0;
+      case SRV_DT_DINT: strip(s, {"DINT#"}); *out = s; return 0;
+      case SRV_DT_REAL:
+      case kLreal: {
+        strip(s, {"REAL#", "LREAL#"});
+        double v = 0;
+        if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
+        *out = s;
+        return 0;
+      }
+      case SRV_DT_STRING: {
+        std::string quoted = "\"";
+        for (char ch : stringBody(s)) {
+          if (ch == '"' || ch == '\\') quoted += '\\';
+          quoted += ch;
+        }
+        *out = quoted + "\"";
+        return 0;
+      }
+      default: return RES_INVALID_VALUE;
+    }
+  }
+  if (notation == SRV_NOTATION_GEN) {
+    switch (dataType) {
+      case SRV_DT_BOOL: *out = equalsNoCase(s, "BOOL#TRUE") ? "TRUE" : "FALSE"; return 0;
+      case SRV_DT_INT: strip(s, {"INT#"}); *out = s; return 0;
+      case SRV_DT_DINT: strip(s, {"DINT#"}); *out = "L#" + s; return 0;
+      case SRV_DT_REAL:
+      case kLreal: {
+        strip(s, {"REAL#", "LREAL#"});
+        double v = 0;
+        if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
+        *out = s;
+        return 0;
+      }
+      default: *out = "'" + stringBody(s) + "'"; return 0;
+    }
+  }
+  switch (dataType) {
+    case SRV_DT_BOOL: {
+      bool v = equalsNoCase(s, "BOOL#TRUE");
+      *out = tools ? (v ? "1" : "0") : (v ? "TRUE" : "FALSE");
+      return 0;
+    }
+    case SRV_DT_INT:
+      strip(s, {"INT#"});
+      *out = s;
+      return 0;
+    case SRV_DT_DINT:
+      strip(s, {"DINT#"});
+      *out = tools ? "L#" + s : s;
+      return 0;
+    case SRV_DT_REAL:
+    case kLreal: {
+      strip(s, {"REAL#", "LREAL#"});
+      double v = 0;
+      if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
+      *out = tools ? realText(v, "%e") : s;
+      return 0;
+    }
+    case SRV_DT_STRING: {
+      std::string body = stringBody(s);
+      *out = tools ? "'" + body + "'" : body;
+      return 0;
+    }
+    default:
+      return RES_INVALID_VALUE;
+  }
+}
+
+namespace {
+
+// The names of the data type codes that parameter types carry.
+struct TypeName {
+  std::uint16_t code;
+  const char* name;
+};
+constexpr TypeName kTypeNames[] = {
+    {1, "BOOL"}, {2, "INT"}, {3, "DINT"}, {4, "REAL"}, {5, "BYTE"}, {6, "WORD"}, {7, "DWORD"}, {8, "CHAR"},
+    {16, "TIME"}, {17, "DATE"}, {18, "TIME_OF_DAY"}, {19, "DATE_AND_TIME"}, {20, "SINT"}, {21, "LINT"},
+    {22, "LREAL"}, {33, "ANY"}, {34, "POINTER"}, {35, "BLOCK_REF"}, {43, "STRUCT"}, {44, "END_STRUCT"},
+    {49, "USINT"}, {50, "UINT"}, {51, "UDINT"}, {52, "ULINT"}, {64, "STRING"}, {65, "WSTRING"}, {66, "ARRAY"},
+    {67, "ENUM"}, {68, "TIMER"}, {69, "COUNTER"}, {70, "EVENT"}, {71, "ALARM"}, {72, "SIGNAL"}, {80, "ANY_INT"},
+    {81, "ANY_REAL"}, {82, "ANY_BIT"}, {83, "ANY_DATE"}, {84, "ANY_STRING"}, {85, "ANY_ELEMENTARY"},
+};
+
+const char* dataTypeName(std::uint16_t code) {
+  for (const TypeName& n : kTypeNames)
+    if (n.code == code) return n.name;
+  return nullptr;
+}
+
+// Where an object's value lives: its stored text field and data type.
+struct ValueSite {
+  std::uint16_t kind = OK_NONE;
+  std::uint16_t dataType = 0;
+  std::uint16_t length = 0;
+  std::uint8_t paraFlags = 0;
+  std::string stored;
+};
+
+std::uint32_t valueSite(std::uint16_t t, std::uint64_t object, ValueSite* site) {
+  namespace pt = rec::para_type;
+  const void* typeRec = nullptr;
+  char text[257];
+  site->kind = kindOf(object);
+  if (site->kind == OK_PARA) {
+    const void* p = nullptr;
+    if (std::uint32_t e = readRec(t, object, OK_PARA, rec::para::kSize, &p)) return e;
+    if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &typeRec)) return e;
+    rec::para::value.get(p, text, sizeof text);
+    site->paraFlags = rec::para::flags.get(p);
+  } else if (site->kind == OK_PARA_TYPE) {
+    if (std::uint32_t e = readRec(t, object, OK_PARA_TYPE, pt::kSize, &typeRec)) return e;
+    pt::iecValue.get(typeRec, text, sizeof text);
+  } else if (site->kind == OK_PRIM_EXPR) {
+    // A constant operand of SFC logic: its data type in its record, its value
+    // kept beside it.
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, object, OK_PRIM_EXPR, rec::prim_expr::kSize, &r)) return e;
+    site->dataType = rec::prim_expr::dataType.get(r);
+    site->length = static_cast<std::uint16_t>(rec::prim_expr::typeDetail.get(r));
+    return operandValueGet(t, object, &site->stored);
+  } else {
+    return site->kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA;
+  }
+  site->dataType = pt::dataType.get(typeRec);
+  site->length = static_cast<std::uint16_t>(pt::length.get(typeRec));
+  site->stored = text;
+  return 0;
+}
+
+std::uint32_t copyOut(const std::string& s, char* buffer, std::size_t size) {
+  if (s.size() >= size) return SRV_VALUE_TOO_LONG;
+  std::memset(buffer, 0, size);
+  std::memcpy(buffer, s.data(), s.size());
+  return 0;
+}
+
+// The Q2 notation: C literals. A text in double quotes is a STRING value (\"
+// inside stands for one quote); other texts read as in the chart notation.
+std::string q2Text(const std::string& given) {
+  if (given.size() < 2 || given.front() != '"' || given.back() != '"') return given;
+  std::string out;
+  for (std::size_t i = 1; i + 1 < given.size(); ++i) {
+    if (given[i] == '\\' && i + 2 < given.size()) ++i;
+    out += given[i];
+  }
+  return out;
+}
+
+std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
+
+// The attribute object of an object by name, 0 when absent.
+// The attribute object of a name: 0 with *attr (0: the object has none), or
+// the error id of a failed look-up.
+std::uint32_t attributeGet(std::uint16_t t, std::uint64_t object, const char* name, std::uint64_t* attr) {
+  *attr = 0;
+  std::uint32_t e = eid(tms_KeyFind(t, object, KK_ATTRIBUTE, name, nullptr, attr));
+  if (e) *attr = 0;
+  return isNone(e) ? 0 : e;
+}
+
+}  // namespace
+
+std::uint32_t deleteAttributes(std::uint16_t t, std::uint64_t object) {
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  std::vector<std::uint64_t> ids;
+  std::uint64_t id = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint32_t e = eid(tms_KeyNext(t, mode, object, KK_ATTRIBUTE, "", cursor, nullptr, &id));
+    if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) break;  // no (more) attributes
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return e;   // a failed walk is passed on
+    ids.push_back(id);
+    if (e == TMS_KEY_LAST) break;
+  }
+  for (std::uint64_t a : ids)
+    if (std::uint32_t e = eid(tms_ObjectDelete(t, a))) return e;
+  return deleteUdas(t, object);
+}
+
+std::uint32_t copyAttributes(std::uint16_t t, std::uint64_t from, std::uint64_t to) {
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  std::vector<std::pair<std::string, std::string>> named;
+  std::uint64_t id = 0;
+  char key[TMS_KEY_MAX + 1];
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::memset(key, 0, sizeof key);
+    std::uint32_t e = eid(tms_KeyNext(t, mode, from, KK_ATTRIBUTE, "", cursor, key, &id));
+    if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) break;
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return e;
+    const void* r = nullptr;
+    if (std::uint32_t re = readRec(t, id, OK_ATTRIBUTE, talvex::rec::attribute::kSize, &r)) return re;
+    char value[talvex::rec::attribute::value.width + 1] = {};
+    talvex::rec::attribute::value.get(r, value, sizeof value);
+    named.emplace_back(key, value);
+    if (e == TMS_KEY_LAST) break;
+  }
+  for (const auto& [name, value] : named)
+    if (std::uint32_t e = eid(srv_AttrSet(t, to, name.c_str(), value.c_str()))) return e;
+  return 0;
+}
+
+}  // namespace talvex::morrin
+
+using namespace talvex::morrin;
+namespace rec = talvex::rec;
+
+namespace talvex::morrin {
+namespace {
+
+// The attribute texts of srv_AttrTextsGet and srv_AttrTextsWalkGet. Most
+// objects have no attributes at all: a first look tells, and then every name
+// is absent without a look-up of its own. That look is one step into the
+// object's attribute key list, or with byCount the size of that list (which
+// also tells whether the object exists). A caller that holds that size's
+// answer hands it in (keysWord non-null: the answer, knownKeys the size);
+// such a caller reads only the texts of present names, and the texts of
+// absent names are left as they are (a failure still clears them all).
+std::uint64_t attrTexts(std::uint16_t t, std::uint64_t object, const char* const* names, std::uint32_t count,
+                        char (*texts)[SRV_ATTR_TEXT_SIZE], std::uint32_t* present, bool byCount, std::int32_t fid,
+                        const std::uint64_t* keysWord = nullptr, std::uint32_t knownKeys = 0) {
+  if (!names || !texts || !present || count > SRV_ATTR_TEXTS_MAX) return fail(TMS_BAD_ARGUMENT, fid);
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (!names[i]) return fail(TMS_BAD_ARGUMENT, fid);
+  *present = 0;
+  if (!keysWord) std::memset(texts, 0, static_cast<std::size_t>(count) * SRV_ATTR_TEXT_SIZE);
+  if (byCount) {
+    std::uint32_t keys = knownKeys;
+    const std::uint64_t w = keysWord ? *keysWord : tms_KeyCountGet(t, object, KK_ATTRIBUTE, &keys);
+    if (std::uint32_t e = eid(w)) {
+      if (keysWord) std::memset(texts, 0, static_cast<std::size_t>(count) * SRV_ATTR_TEXT_SIZE);
+      return fail(e, fid);
+    }
+    if (keys == 0) return 0;
+  } else {
+    if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, fid);
+    std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+    std::uint64_t first = 0;
+    std::uint32_t e = eid(tms_KeyNext(t, MODE_FIRST, object, KK_ATTRIBUTE, "", cursor, nullptr, &first));
+    if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) return 0;
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return fail(e, fid);
+  }
+  std::uint32_t found = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint64_t attr = 0;
+    const void* r = nullptr;
+    std::uint32_t f = attributeGet(t, object, names[i], &attr);
+    if (!f && attr) f = readRec(t, attr, OK_ATTRIBUTE, rec::attribute::kSize, &r);
+    if (f) {
+      std::memset(texts, 0, static_cast<std::size_t>(count) * SRV_ATTR_TEXT_SIZE);
+      return fail(f, fid);
+    }
+    if (!attr) continue;
+    rec::attribute::value.get(r, texts[i], SRV_ATTR_TEXT_SIZE);
+    found |= 1u << i;
+  }
+  *present = found;
+  return 0;
+}
+
+// srv_AttrTextsWalkKeysGet past its answer for an object without keys given
+// while no fault is armed: the fault hook, and the texts.
+[[gnu::noinline]] std::uint64_t attrTextsWalkKeys(std::uint16_t t, std::uint64_t object, const char* const* names,
+                                                  std::uint32_t count, char (*texts)[SRV_ATTR_TEXT_SIZE],
+                                                  std::uint32_t* present, std::uint64_t keysWord, std::uint32_t keys) {
+  MORRIN_INJECT("srv_AttrTextsWalkGet", F_ATTR_TEXTS_WALK);
+  // No keys answer every name absent at once, after the checks of the
+  // arguments (as attrTexts answers them).
+  if (keysWord == 0 && keys == 0 && names && texts && present && count <= SRV_ATTR_TEXTS_MAX) {
+    std::uint32_t named = 0;
+    while (named < count && names[named]) ++named;
+    if (named == count) {
+      *present = 0;
+      return 0;
+    }
+  }
+  return attrTexts(t, object, names, count, texts, present, true, F_ATTR_TEXTS_WALK, &keysWord, keys);
+}
+
+}  // namespace
+}  // namespace talvex::morrin
+
+extern "C" {
+
+uint64_t srv_ValueGet(uint16_t t, uint64_t object, char* buffer, int32_t a, int32_t b) {
+  MORRIN_INJECT("srv_ValueGet", F_VALUE_GET);
+  (void)a, (void)b;
+  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_VALUE_GET);
+  ValueSite site;
+  if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_VALUE_GET);
+  return fail(copyOut(site.stored.empty() ? iecDefault(site.dataType) : site.stored, buffer, 257), F_VALUE_GET);
+}
+
+uint64_t srv_ValueSet(uint16_t t, uint64_t context, uint64_t object, const char* text, char* previous,
+                      uint32_t previousSize, int32_t flag, int32_t* changed) {
+  MORRIN_INJECT("srv_ValueSet", F_VALUE_SET);
+  if (!text) return fail(TMS_BAD_ARGUMENT, F_VALUE_SET);
+  if (changed) *changed = 0;
+  ValueSite site;
+  if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_VALUE_SET);
+  if (context) {
+    // The object must belong to the context: its owner over LK_CONTENT (a
+    // parameter, above its structure elements) or LK_TYPE_MEMBER (a type).
+    std::uint64_t owner = parentOf(t, site.kind == OK_PARA ? LK_CONTENT : LK_TYPE_MEMBER, object);
+    while (kindOf(owner) == OK_PARA) owner = parentOf(t, LK_CONTENT, owner);
+    if (owner != context) return fail(RES_INVALID_VALUE, F_VALUE_SET);
+  }
+  if (site.kind == OK_PARA && !flag) {
+    std::uint64_t feeding = 0;
+    if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, object, &feeding)) == 0)
+      return fail(SRV_VALUE_NOT_SETTABLE, F_VALUE_SET);
+  }
+  std::string stored;
+  if (site.kind == OK_PRIM_EXPR && site.dataType == 0) {
+    // A constant operand whose data type is not known: any plain value.
+    if (std::uint32_t e = untypedConstant(text)) return fail(e, F_VALUE_SET);
+    stored = trimmed(text);
+  } else if (std::uint32_t e = toIec(site.dataType, site.length, text, &stored)) {
+    return fail(e, F_VALUE_SET);
+  }
+  if (previous && previousSize) {
+    std::memset(previous, 0, previousSize);
+    std::memcpy(previous, site.stored.data(), std::min<std::size_t>(site.stored.size(), previousSize - 1));
+  }
+  if (changed) *changed = stored != site.stored;
+  void* r = nullptr;
+  if (site.kind == OK_PRIM_EXPR) {
+    // An operand keeps its value as written once it reads as a value of its
+    // data type.
+    std::string given = site.dataType == SRV_DT_STRING || site.dataType == SRV_DT_STRING_254 ? std::string(text)
+                                                                                           : trimmed(text);
+    // BOOL and the numbers keep one form, the chart's ("FALSE", "7", "1.5"),
+    // whether the writer gave that or the typed notation ("BOOL#FALSE",
+    // "INT#7"): the readers take a constant's value as that form.
+    if (site.dataType == SRV_DT_BOOL || site.dataType == SRV_DT_INT || site.dataType == SRV_DT_DINT ||
+        site.dataType == SRV_DT_REAL) {
+      std::string shown;
+      if (std::uint32_t e = fromIec(site.dataType, stored, SRV_NOTATION_CHART, &shown)) return fail(e, F_VALUE_SET);
+      given = shown;
+    }
+    if (changed) *changed = given != site.stored;
+    if (std::uint32_t e = operandValueSet(t, object, given)) return fail(e, F_VALUE_SET);
+  } else if (site.kind == OK_PARA) {
+    if (std::uint32_t e = writeRec(t, object, OK_PARA, rec::para::kSize, &r)) return fail(e, F_VALUE_SET);
+    rec::para::value.set(r, stored.c_str());
+    markFromType(r, false);  // the parameter now holds a value of its own
+  } else {
+    if (std::uint32_t e = writeRec(t, object, OK_PARA_TYPE, rec::para_type::kSize, &r)) return fail(e, F_VALUE_SET);
+    rec::para_type::iecValue.set(r, stored.c_str());
+  }
+  return 0;
+}
+
+uint64_t srv_ValueFromIecConvert(uint16_t t, uint64_t object, int32_t notation, char* buffer) {
+  MORRIN_INJECT("srv_ValueFromIecConvert", F_FROM_IEC);
+  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_FROM_IEC);
+  ValueSite site;
+  if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_FROM_IEC);
+  std::string shown;
+  if (std::uint32_t e = fromIec(site.dataType, std::string(buffer, strnlen(buffer, 257)), notation, &shown))
+    return fail(e, F_FROM_IEC);
+  return fail(copyOut(shown, buffer, 257), F_FROM_IEC);
+}
+
+uint64_t srv_ValueToIecConvert(uint16_t t, uint64_t object, int32_t notation, char* buffer, int32_t* result) {
+  MORRIN_INJECT("srv_ValueToIecConvert", F_TO_IEC);
+  (void)notation;
+  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_TO_IEC);
+  ValueSite site;
+  if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_TO_IEC);
+  std::string given(buffer, strnlen(buffer, 257));
+  std::string stored;
+  std::string text = notation == SRV_NOTATION_Q2 ? q2Text(given) : given;
+  if (std::uint32_t e = toIec(site.dataType, site.length, text.c_str(), &stored)) return fail(e, F_TO_IEC);
+  if (result) *result = stored != given;
+  return fail(copyOut(stored, buffer, 257), F_TO_IEC);
+}
+
+uint64_t srv_Q2CToIecConvert(uint16_t t, uint16_t dataType, char* buffer) {
+  MORRIN_INJECT("srv_Q2CToIecConvert", F_Q2_TO_IEC);
+  (void)t;
+  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_Q2_TO_IEC);
+  if (!knownDataType(dataType)) return fail(RES_INVALID_VALUE, F_Q2_TO_IEC);
+  std::string given(buffer, strnlen(buffer, 257));
+  if (given.size() > 256) return fail(SRV_VALUE_TOO_LONG, F_Q2_TO_IEC);
+  std::string stored;
+  std::uint16_t length = dataType == SRV_DT_STRING ? SRV_STRING_MAX : 0;
+  if (std::uint32_t e = toIec(dataType, length, q2Text(given).c_str(), &stored)) return fail(e, F_Q2_TO_IEC);
+  return fail(copyOut(stored, buffer, 257), F_Q2_TO_IEC);
+}
+
+uint64_t srv_ValueCheck(uint16_t t, uint64_t para, char* text, int32_t checkMode) {
+  MORRIN_INJECT("srv_ValueCheck", F_CHECK);
+  if (!text) return fail(TMS_BAD_ARGUMENT, F_CHECK);
+  ValueSite site;
+  if (std::uint32_t e = valueSite(t, para, &site)) return fail(e, F_CHECK);
+  if (site.kind == OK_PARA) {
+    std::uint64_t feeding = 0;
+    if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0)
+      return fail(SRV_VALUE_NOT_SETTABLE, F_CHECK);
+  }
+  std::string stored, shown;
+  if (std::uint32_t e = toIec(site.dataType, site.length, text, &stored)) return fail(e, F_CHECK);
+  if (checkMode == 1 && stored == (site.stored.empty() ? iecDefault(site.dataType) : site.stored))
+    return fail(SRV_VALUE_UNCHANGED, F_CHECK);
+  if (std::uint32_t e = fromIec(site.dataType, stored, SRV_NOTATION_CHART, &shown)) return fail(e, F_CHECK);
+  return fail(copyOut(shown, text, 257), F_CHECK);
+}
+
+uint64_t srv_DatatypeDefaultValueGet(uint16_t t, uint64_t object, uint16_t dataType, size_t size, char* value) {
+  MORRIN_INJECT("srv_DatatypeDefaultValueGet", F_DEFAULT);
+  (void)t, (void)object;
+  if (!value || size == 0) return fail(TMS_BAD_ARGUMENT, F_DEFAULT);
+  // A STRUCT, or a declared type, has no value of its own: its default is
+  // the empty text.
+  if (dataType == SRV_DT_STRUCT || dataType == SRV_DT_NAMED) {
+    value[0] = '\0';
+    return 0;
+  }
+  std::string shown;
+  if (std::uint32_t e = fromIec(dataType, iecDefault(dataType), SRV_NOTATION_CHART, &shown)) return fail(e, F_DEFAULT);
+  return fail(copyOut(shown, value, size), F_DEFAULT);
+}
+
+uint64_t srv_DataTypeConvertToString(uint16_t t, uint16_t dataType, char* text) {
+  MORRIN_INJECT("srv_DataTypeConvertToString", F_TYPE_TEXT);
+  (void)t;
+  if (!text) return fail(TMS_BAD_ARGUMENT, F_TYPE_TEXT);
+  const char* name = dataTypeName(dataType);
+  if (!name) return fail(RES_INVALID_VALUE, F_TYPE_TEXT);
+  return fail(copyOut(std::string("DT_") + name, text, 32), F_TYPE_TEXT);
+}
+
+uint64_t srv_AttrSet(uint16_t t, uint64_t object, const char* name, const char* text) {
+  MORRIN_INJECT("srv_AttrSet", F_ATTR_SET);
+  namespace at = rec::attribute;
+  if (!name || !*name || strnlen(name, at::name.width + 1) > at::name.width) return fail(RES_INVALID_VALUE, F_ATTR_SET);
+  if (text && strnlen(text, at::value.width + 1) > at::value.width) return fail(RES_INVALID_VALUE, F_ATTR_SET);
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_ATTR_SET);
+  std::uint64_t attr = 0;
+  if (std::uint32_t e = attributeGet(t, object, name, &attr)) return fail(e, F_ATTR_SET);
+  if (!text) {
+    if (!attr) return fail(SRV_ATTR_ABSENT, F_ATTR_SET);
+    return fail(eid(tms_ObjectDelete(t, attr)), F_ATTR_SET);
+  }
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_ATTR_SET);
+  if (!attr) {
+    if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_ATTRIBUTE, at::kSize, object, &attr))) return fail(e, F_ATTR_SET);
+    if (std::uint32_t e = eid(tms_KeySet(n.t(), object, KK_ATTRIBUTE, name, attr))) return fail(e, F_ATTR_SET);
+  }
+  void* r = nullptr;
+  if (std::uint32_t e = writeRec(n.t(), attr, OK_ATTRIBUTE, at::kSize, &r)) return fail(e, F_ATTR_SET);
+  at::name.set(r, name);
+  at::value.set(r, text);
+  return fail(n.commit(), F_ATTR_SET);
+}
+
+uint64_t srv_AttrTextGet(uint16_t t, uint64_t object, const char* name, char* text, size_t size) {
+  MORRIN_INJECT("srv_AttrTextGet", F_ATTR_TEXT);
+  if (!name || !text || size == 0) return fail(TMS_BAD_ARGUMENT, F_ATTR_TEXT);
+  std::memset(text, 0, size);
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_ATTR_TEXT);
+  std::uint64_t attr = 0;
+  if (std::uint32_t e = attributeGet(t, object, name, &attr)) return fail(e, F_ATTR_TEXT);
+  if (!attr) return fail(SRV_ATTR_ABSENT, F_ATTR_TEXT);
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, attr, OK_ATTRIBUTE, rec::attribute::kSize, &r)) return fail(e, F_ATTR_TEXT);
+  rec::attribute::value.get(r, text, size);  // cut to the caller's room, terminated
+  return 0;
+}
+
+uint64_t srv_AttrGet(uint16_t t, uint64_t object, const char* name, int32_t* value) {
+  MORRIN_INJECT("srv_AttrGet", F_ATTR_GET);
+  if (!value) return fail(TMS_BAD_ARGUMENT, F_ATTR_GET);
+  *value = 0;
+  char text[257];
+  std::uint64_t r = srv_AttrTextGet(t, object, name, text, sizeof text);
+  if (eid(r)) return fail(eid(r), F_ATTR_GET);
+  *value = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+  return 0;
+}
+
+uint64_t srv_AttrTextsGet(uint16_t t, uint64_t object, const char* const* names, uint32_t count,
+                          char (*texts)[SRV_ATTR_TEXT_SIZE], uint32_t* present) {
+  MORRIN_INJECT("srv_AttrTextsGet", F_ATTR_TEXTS);
+  return attrTexts(t, object, names, count, texts, present, false, F_ATTR_TEXTS);
+}
+
+uint64_t srv_AttrTextsWalkGet(uint16_t t, uint64_t object, const char* const* names, uint32_t count,
+                              char (*texts)[SRV_ATTR_TEXT_SIZE], uint32_t* present) {
+  MORRIN_INJECT("srv_AttrTextsWalkGet", F_ATTR_TEXTS_WALK);
+  return attrTexts(t, object, names, count, texts, present, true, F_ATTR_TEXTS_WALK);
+}
+
+uint64_t srv_AttrTextsWalkKeysGet(uint16_t t, uint64_t object, const char* const* names, uint32_t count,
+                                  char (*texts)[SRV_ATTR_TEXT_SIZE], uint32_t* present, uint64_t keysWord,
+                                  uint32_t keys) {
+  // An object without attribute keys (most blocks and their types) has none
+  // of the names: answered at once, after the checks attrTexts makes of its
+  // arguments, which then answers the same. That answer reads nothing and
+  // notes nothing, so with no fault armed and no call counted it is given
+  // here, without the server call's frame (the rest of the call keeps its
+  // own, out of line, so that this answer saves no registers).
+  if (keysWord == 0 && keys == 0 && !injectionOn && names && texts && present && count <= SRV_ATTR_TEXTS_MAX) {
+    std::uint32_t named = 0;
+    while (named < count && names[named]) ++named;
+    if (named == count) {
+      *present = 0;
+      return 0;
+    }
+  }
+  return attrTextsWalkKeys(t, object, names, count, texts, present, keysWord, keys);
+}
+
+}  // extern "C"

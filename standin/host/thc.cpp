@@ -33,9 +33,26 @@ std::uint64_t fail(std::uint32_t e, std::int32_t fid) {
   return r;
 }
 
+// The kind of a live object (OK_NONE when none is there): 0 or the error id
+// of the failed read.
+std::uint32_t kindGet(std::uint64_t id, std::uint16_t* kind) {
+  *kind = OK_NONE;
+  if (!id) return 0;
+  std::uint16_t k = OK_NONE;
+  std::uint32_t e = eid(tms_LiveObjectTypeGet(id, &k));
+  if (e) return e == RES_NOT_FOUND ? 0 : e;
+  *kind = k;
+  return 0;
+}
+
+// The kind of an object, OK_NONE when there is none; a failed read is noted
+// on the newest open transaction, which then cannot commit.
 std::uint16_t kindOf(std::uint64_t id) {
   std::uint16_t k = OK_NONE;
-  if (!id || eid(tms_LiveObjectTypeGet(id, &k))) return OK_NONE;
+  if (std::uint32_t e = kindGet(id, &k)) {
+    tms_TransactionFailureNote(0xFFFF, e);
+    return OK_NONE;
+  }
   return k;
 }
 
@@ -173,7 +190,9 @@ std::uint32_t folderOf(std::uint16_t t, const void* descriptor, std::uint64_t* f
   std::uint64_t r = srv_OD_2_ObjectId(t, descriptor, &id);
   if (eid(r) == DOTS_NO_REPRESENTATIVE) return 0;
   if (eid(r)) return eid(r);
-  if (kindOf(id) == OK_HIER_NODE) *folder = id;
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(id, &kind)) return e;
+  if (kind == OK_HIER_NODE) *folder = id;
   return 0;
 }
 
@@ -190,16 +209,22 @@ std::uint32_t related(std::uint16_t t, const void* descriptor, std::uint16_t kin
     std::vector<std::uint64_t> placed;
     std::uint32_t e = tmsChildren(t, LK_HIERARCHY, folder, &placed);
     if (e && e != RES_NOT_FOUND) return e;
-    for (std::uint64_t child : placed)
-      if (kindOf(child) == kind) out->push_back(child);
+    for (std::uint64_t child : placed) {
+      std::uint16_t k = OK_NONE;
+      if (std::uint32_t e = kindGet(child, &k)) return e;
+      if (k == kind) out->push_back(child);
+    }
   }
   std::uint64_t root = 0;
   if (std::uint32_t e = thcRoot(t, false, &root)) return e;
   if (!root) return 0;
   std::vector<std::pair<std::string, std::uint64_t>> keys;
   if (std::uint32_t e = keysOf(t, root, KK_THC_RELATION, thcKey(d.objectId), &keys)) return e;
-  for (const auto& k : keys)
-    if (kindOf(k.second) == kind) out->push_back(k.second);
+  for (const auto& k : keys) {
+    std::uint16_t found = OK_NONE;
+    if (std::uint32_t e = kindGet(k.second, &found)) return e;
+    if (found == kind) out->push_back(k.second);
+  }
   return 0;
 }
 
@@ -317,7 +342,11 @@ uint64_t srv_RootChartThcRelationGet(uint16_t t, uint64_t chart, OD* relation) {
   std::uint64_t parent = 0;
   std::uint32_t pe = eid(tms_PcLinkParentGet(t, LK_HIERARCHY, root, &parent));
   if (pe && pe != TMS_NO_PARENT) return fail(pe, F_ROOT_RELATION);
-  if (!pe && kindOf(parent) == OK_HIER_NODE) return srv_ObjectId_2_OD(t, parent, relation);
+  if (!pe) {
+    std::uint16_t kind = OK_NONE;
+    if (std::uint32_t e = kindGet(parent, &kind)) return fail(e, F_ROOT_RELATION);
+    if (kind == OK_HIER_NODE) return srv_ObjectId_2_OD(t, parent, relation);
+  }
   std::vector<std::int32_t> thcs;
   if (std::uint32_t e = thcsOf(t, root, &thcs)) return fail(e, F_ROOT_RELATION);
   if (thcs.empty()) return fail(SRV_THC_RELATION_NONE, F_ROOT_RELATION);
@@ -327,7 +356,9 @@ uint64_t srv_RootChartThcRelationGet(uint16_t t, uint64_t chart, OD* relation) {
 }
 
 uint64_t srv_ChartThcRelationAdd(uint16_t t, uint64_t chart, OD relation) {
-  if (kindOf(chart) != OK_CHART) return fail(kindOf(chart) == OK_NONE ? RES_NOT_FOUND : RES_NOT_CHART, F_RELATION_ADD);
+  std::uint16_t chartKind = OK_NONE;
+  if (std::uint32_t e = kindGet(chart, &chartKind)) return fail(e, F_RELATION_ADD);
+  if (chartKind != OK_CHART) return fail(chartKind == OK_NONE ? RES_NOT_FOUND : RES_NOT_CHART, F_RELATION_ADD);
   if (relation.objectType != TOD_TYPE_THC) return fail(RES_INVALID_VALUE, F_RELATION_ADD);
   // A folder of the plant hierarchy holds the chart itself: the chart is
   // placed in it.

@@ -3051,6 +3051,7 @@ int child(std::vector<Step>& steps, Session s, std::size_t at, const Clean& clea
       std::printf("word %llx, clean %llx; outputs [%s], clean [%s]; store as clean: %d\n",
                   static_cast<unsigned long long>(o.word), static_cast<unsigned long long>(clean.outcome.word),
                   o.out.c_str(), clean.outcome.out.c_str(), after == clean.after);
+    if (std::getenv("TALVEX_SWEEP_ONE")) printChanges(clean.after, after);
     return kSuccessDiffers;
   }
   const std::size_t end = wholeRest ? steps.size() : std::min(steps.size(), at + 1 + kFollow);

@@ -63,6 +63,20 @@ std::uint16_t y5KeyKind(std::uint16_t kind) {
   }
 }
 
+std::uint32_t y5ProgramGet(std::uint16_t t, std::uint64_t object, std::uint64_t* program) {
+  *program = 0;
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(object, &kind)) return e;
+  if (kind == OK_PROGRAM) {
+    *program = object;
+    return 0;
+  }
+  if (kind != OK_CPU) return RES_WRONG_KIND;
+  if (std::uint32_t e = eid(srv_ReplicationIdGet(t, object, program))) return e;
+  if (std::uint32_t e = kindGet(*program, &kind)) return e;
+  return kind == OK_PROGRAM ? 0 : RES_DB_INCONSISTENT;
+}
+
 std::uint32_t y5NumberGet(std::uint16_t t, std::uint64_t block, std::uint16_t* number) {
   *number = 0;
   std::uint16_t kind = 0;

@@ -34,21 +34,6 @@ enum : std::int32_t {
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
-// The program an object names (itself or a CPU's replication): 0 or an error id.
-std::uint32_t programGet(std::uint16_t t, std::uint64_t object, std::uint64_t* program) {
-  *program = 0;
-  std::uint16_t kind = OK_NONE;
-  if (std::uint32_t e = kindGet(object, &kind)) return e;
-  if (kind == OK_PROGRAM) {
-    *program = object;
-    return 0;
-  }
-  if (kind != OK_CPU) return RES_WRONG_KIND;
-  if (std::uint32_t e = eid(srv_ReplicationIdGet(t, object, program))) return e;
-  if (std::uint32_t e = kindGet(*program, &kind)) return e;
-  return kind == OK_PROGRAM ? 0 : RES_DB_INCONSISTENT;
-}
-
 std::string keyText(std::uint16_t number) {
   char text[SRV_Y5_NUMBER_KEY_SIZE];
   srv_Y5NumberKeyText(number, text);
@@ -93,7 +78,7 @@ std::uint32_t renumber(std::uint16_t t, std::uint64_t program, std::uint64_t blo
 // Closes up the numbers of the blocks under one key kind of the program.
 std::uint64_t closeUp(std::uint16_t t, std::uint64_t object, std::uint16_t keyKind, std::int32_t fid) {
   std::uint64_t program = 0;
-  if (std::uint32_t e = programGet(t, object, &program)) return fail(e, fid);
+  if (std::uint32_t e = y5ProgramGet(t, object, &program)) return fail(e, fid);
   std::vector<std::uint64_t> ids;
   if (std::uint32_t e = keysGet(t, program, keyKind, &ids)) return fail(e, fid);
   std::vector<std::pair<std::uint16_t, std::uint64_t>> blocks;
@@ -126,7 +111,7 @@ extern "C" {
 uint64_t srv_Y5PoolDbsCompress(uint16_t t, uint64_t program) {
   MORRIN_INJECT("srv_Y5PoolDbsCompress", F_POOL_COMPRESS);
   std::uint64_t p = 0;
-  if (std::uint32_t e = programGet(t, program, &p)) return fail(e, F_POOL_COMPRESS);
+  if (std::uint32_t e = y5ProgramGet(t, program, &p)) return fail(e, F_POOL_COMPRESS);
   std::vector<std::uint64_t> dbs;
   if (std::uint32_t e = keysGet(t, p, KK_Y5_DB, &dbs)) return fail(e, F_POOL_COMPRESS);
   std::vector<std::uint64_t> going;
@@ -162,7 +147,7 @@ uint64_t srv_Y5FcsRenumber(uint16_t t, uint64_t program) {
 uint64_t srv_Y5ObsUpdate(uint16_t t, uint64_t program) {
   MORRIN_INJECT("srv_Y5ObsUpdate", F_OBS_UPDATE);
   std::uint64_t p = 0, cpu = 0;
-  if (std::uint32_t e = programGet(t, program, &p)) return fail(e, F_OBS_UPDATE);
+  if (std::uint32_t e = y5ProgramGet(t, program, &p)) return fail(e, F_OBS_UPDATE);
   if (std::uint32_t e = cpuGet(t, p, &cpu)) return fail(e, F_OBS_UPDATE);
   if (!cpu) return fail(RES_DB_INCONSISTENT, F_OBS_UPDATE);
   return srv_OBMappingRepair(t, cpu);

@@ -14,6 +14,9 @@ std::size_t y5RecordSize(std::uint16_t kind);
 std::uint16_t y5KeyKind(std::uint16_t kind);
 // The number of a Y5 block from its record: 0 or the error id of the read.
 std::uint32_t y5NumberGet(std::uint16_t t, std::uint64_t block, std::uint16_t* number);
+// The program an object names (itself or a CPU's replication): 0 or the
+// error id (RES_WRONG_KIND for any other object).
+std::uint32_t y5ProgramGet(std::uint16_t t, std::uint64_t object, std::uint64_t* program);
 // The byte size of a value of a data type (0 for a bit; a type of its own
 // length: that length when it fits a byte, else 0).
 std::uint8_t sizeOfType(std::uint16_t dataType, std::int16_t length);

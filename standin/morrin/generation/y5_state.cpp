@@ -23,21 +23,6 @@ enum : std::int32_t {
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
-// The program an object names (itself or a CPU's replication): 0 or an error id.
-std::uint32_t programGet(std::uint16_t t, std::uint64_t object, std::uint64_t* program) {
-  *program = 0;
-  std::uint16_t kind = OK_NONE;
-  if (std::uint32_t e = kindGet(object, &kind)) return e;
-  if (kind == OK_PROGRAM) {
-    *program = object;
-    return 0;
-  }
-  if (kind != OK_CPU) return RES_WRONG_KIND;
-  if (std::uint32_t e = eid(srv_ReplicationIdGet(t, object, program))) return e;
-  if (std::uint32_t e = kindGet(*program, &kind)) return e;
-  return kind == OK_PROGRAM ? 0 : RES_DB_INCONSISTENT;
-}
-
 std::uint32_t y5MappingGet(std::uint16_t t, std::uint64_t program, std::uint64_t* mapping) {
   std::vector<std::uint64_t> children;
   if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, program, &children)) return e;
@@ -61,7 +46,7 @@ uint64_t srv_Y5CollectiveAlterationFlagGet(uint16_t t, uint64_t cpu, int32_t* fl
   MORRIN_INJECT("srv_Y5CollectiveAlterationFlagGet", F_COLLECTIVE_FLAG);
   if (!flag) return fail(TMS_BAD_ARGUMENT, F_COLLECTIVE_FLAG);
   std::uint64_t program = 0;
-  if (std::uint32_t e = programGet(t, cpu, &program)) return fail(e, F_COLLECTIVE_FLAG);
+  if (std::uint32_t e = y5ProgramGet(t, cpu, &program)) return fail(e, F_COLLECTIVE_FLAG);
   std::vector<std::uint64_t> altered;
   if (std::uint32_t e = keysGet(t, program, KK_ALTERATION_FLAGS, &altered)) return fail(e, F_COLLECTIVE_FLAG);
   *flag = altered.empty() ? 0 : 1;
@@ -92,7 +77,7 @@ uint64_t srv_Y5BlockFolderModificationTimestampCompare(uint16_t t, uint64_t obje
   MORRIN_INJECT("srv_Y5BlockFolderModificationTimestampCompare", F_FOLDER_COMPARE);
   if (!result) return fail(TMS_BAD_ARGUMENT, F_FOLDER_COMPARE);
   std::uint64_t program = 0, mapping = 0;
-  if (std::uint32_t e = programGet(t, object, &program)) return fail(e, F_FOLDER_COMPARE);
+  if (std::uint32_t e = y5ProgramGet(t, object, &program)) return fail(e, F_FOLDER_COMPARE);
   if (std::uint32_t e = y5MappingGet(t, program, &mapping)) return fail(e, F_FOLDER_COMPARE);
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, mapping, OK_Y5_MAPPING_RESULTS, rec::y5_mapping::kSize, &r))

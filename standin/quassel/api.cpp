@@ -564,6 +564,91 @@ std::string quassel_ctl_Dump() {
   return out;
 }
 
+namespace {
+
+// One item of the dump hashed on two lanes; a lane chains each word through
+// a bijective mix, so items differing in any field differ in their hash.
+class ItemHash {
+ public:
+  explicit ItemHash(std::uint64_t tag) : a_(0x9E3779B97F4A7C15ull ^ tag), b_(0xC2B2AE3D27D4EB4Full + tag) {}
+  void word(std::uint64_t w) {
+    a_ = mix(a_ ^ w);
+    b_ = mix((b_ + w) * 0x9FB21C651E98DF25ull);
+  }
+  void bytes(const std::uint8_t* p, std::size_t n) {
+    word(n);
+    for (; n >= 8; p += 8, n -= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      word(w);
+    }
+    if (n) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, p, n);
+      word(w);
+    }
+  }
+  // Items are added up, so the digest does not depend on their order.
+  void addTo(QuasselDigest& d) const {
+    d.lo += mix(a_ + 1);
+    d.hi += mix(b_ + 2);
+  }
+
+ private:
+  static std::uint64_t mix(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return x;
+  }
+  std::uint64_t a_, b_;
+};
+
+}  // namespace
+
+QuasselDigest quassel_ctl_DumpDigest() {
+  QuasselDigest d{};
+  store().forEachObject([&](const Object& o) {
+    ItemHash h(1);
+    h.word(o.id);
+    h.word(o.kind);
+    h.word(o.owner);
+    h.bytes(o.record.data(), o.record.size());
+    h.addTo(d);
+  });
+  store().forEachLinkUnordered([&](std::uint16_t link, std::uint64_t child, const talvex::quassel::LinkNode& n) {
+    ItemHash h(2);
+    h.word(link);
+    h.word(child);
+    h.word(n.parent);
+    h.word(n.prev);
+    h.word(n.next);
+    h.addTo(d);
+  });
+  store().forEachInverseUnordered([&](std::uint16_t kind, std::uint64_t id, std::uint64_t other) {
+    ItemHash h(3);
+    h.word(kind);
+    h.word(id);
+    h.word(other);
+    h.addTo(d);
+  });
+  store().forEachKeyListUnordered([&](std::uint64_t owner, std::uint16_t kind, const KeyList& l) {
+    for (const KeyEntry& e : l) {
+      ItemHash h(4);
+      h.word(owner);
+      h.word(kind);
+      const std::string_view key = e.key();
+      h.bytes(reinterpret_cast<const std::uint8_t*>(key.data()), key.size());
+      h.word(e.id());
+      h.bytes(e.data().data(), e.data().size());
+      h.addTo(d);
+    }
+  });
+  return d;
+}
+
 extern "C" {
 
 // ---- result words ------------------------------------------------------------------

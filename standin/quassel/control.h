@@ -49,3 +49,11 @@ std::uint64_t quassel_ctl_NextId(void);
 // Every live object (id, kind, owner, record bytes), link, inverse link and key
 // entry, in a stable order: two dumps are equal exactly when the stores are.
 std::string quassel_ctl_Dump();
+// A 128-bit digest of what the dump shows, taken without building the text:
+// two digests are equal when the stores are (and, but for a chance of about
+// 2^-128, only then). The fault sweep compares stores this way.
+struct QuasselDigest {
+  std::uint64_t lo = 0, hi = 0;
+  bool operator==(const QuasselDigest&) const = default;
+};
+QuasselDigest quassel_ctl_DumpDigest();

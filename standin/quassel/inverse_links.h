@@ -46,6 +46,11 @@ class InverseLinks {
     std::sort(sorted.begin(), sorted.end());
     for (auto& [kind, id, other] : sorted) f(kind, id, other);
   }
+  // The same entries in no particular order.
+  template <typename F>
+  void forEachUnordered(F f) const {
+    table_.forEach([&](const Slot& s) { f(s.kind, s.id, s.other); });
+  }
 
  private:
   struct Slot {

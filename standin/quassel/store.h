@@ -646,6 +646,15 @@ class Store {
     std::sort(sorted.begin(), sorted.end());
     for (auto& [link, child, n] : sorted) f(link, child, *n);
   }
+  // The same links in no particular order (for an order-free digest).
+  template <typename F>
+  void forEachLinkUnordered(F f) const {
+    objects_.forEach([&](const Object& o) {
+      if (o.childOf.parent) f(o.childLink, o.id, o.childOf);
+      if (const ObjectExtra* x = o.extra())
+        for (const ChildSlot& c : x->moreChildOf) f(c.link, o.id, c.node);
+    });
+  }
   template <typename F>
   void forEachInverse(F f) const {
     inverse_.forEachSorted(f);
@@ -656,6 +665,15 @@ class Store {
     for (auto& [k, l] : keys_)
       if (!l.empty()) sorted.emplace(std::make_pair(k.a, k.b), &l);
     for (auto& [k, l] : sorted) f(k.second, static_cast<std::uint16_t>(k.first), *l);
+  }
+  template <typename F>
+  void forEachInverseUnordered(F f) const {
+    inverse_.forEachUnordered(f);
+  }
+  template <typename F>
+  void forEachKeyListUnordered(F f) const {
+    for (auto& [k, l] : keys_)
+      if (!l.empty()) f(k.b, static_cast<std::uint16_t>(k.a), l);
   }
   std::size_t objectCount() const { return liveCount_; }
   std::size_t journalSize() const;  // entries of all open transactions

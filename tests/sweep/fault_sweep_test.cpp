@@ -3002,10 +3002,22 @@ void setUpForcePool(Session& s) {
   tx.commit();
 }
 
+// A step's clean run: its answer, the store after it (as a digest; as text
+// only for a replay, TALVEX_SWEEP_ONE, which prints what differs) and its
+// platform calls.
 struct Clean {
   Outcome outcome;
-  std::string after;
+  QuasselDigest after;
+  std::string afterText;
   std::map<std::string, int> calls;
+};
+
+bool replaying() { return std::getenv("TALVEX_SWEEP_ONE") != nullptr; }
+
+// The store before a step, as the children compare it.
+struct Before {
+  QuasselDigest digest;
+  std::string text;  // only for a replay
 };
 
 // Child verdicts.
@@ -3033,25 +3045,26 @@ void printChanges(const std::string& before, const std::string& after) {
     if (a.count(l) < b.count(l)) std::printf("+ %s\n", l.substr(0, 300).c_str());
 }
 
-int child(std::vector<Step>& steps, Session s, std::size_t at, const Clean& clean, const std::string& before,
+int child(std::vector<Step>& steps, Session s, std::size_t at, const Clean& clean, const Before& before,
           const std::string& function, int nth, bool wholeRest) {
   injectOne(function, nth);
   Outcome o = steps[at].run(s);
   quassel_ctl_Reset();
   morrin_ctl_Reset();
   if (quassel_ctl_OpenTransactions() != 0) return kLeftOpen;
-  std::string after = quassel_ctl_Dump();
+  const QuasselDigest after = quassel_ctl_DumpDigest();
   if (isFailure(o.word)) {
-    if (after != before) {
-      if (std::getenv("TALVEX_SWEEP_ONE")) printChanges(before, after);
+    if (after != before.digest) {
+      if (replaying()) printChanges(before.text, quassel_ctl_Dump());
       return kChangedOnFailure;
     }
   } else if (o.word != clean.outcome.word || o.out != clean.outcome.out || after != clean.after) {
-    if (std::getenv("TALVEX_SWEEP_ONE"))
+    if (replaying()) {
       std::printf("word %llx, clean %llx; outputs [%s], clean [%s]; store as clean: %d\n",
                   static_cast<unsigned long long>(o.word), static_cast<unsigned long long>(clean.outcome.word),
                   o.out.c_str(), clean.outcome.out.c_str(), after == clean.after);
-    if (std::getenv("TALVEX_SWEEP_ONE")) printChanges(clean.after, after);
+      printChanges(clean.afterText, quassel_ctl_Dump());
+    }
     return kSuccessDiffers;
   }
   const std::size_t end = wholeRest ? steps.size() : std::min(steps.size(), at + 1 + kFollow);
@@ -3114,7 +3127,9 @@ Clean cleanRun(const Step& step, const Session& s) {
     morrin_ctl_CallCounting(1);
     Outcome o = step.run(copy);
     *out = std::string(quassel_ctl_CallCounts()) + morrin_ctl_CallCounts();
-    *out += "--\n" + std::to_string(o.word) + "\n" + o.out + "\n" + quassel_ctl_Dump();
+    const QuasselDigest d = quassel_ctl_DumpDigest();
+    *out += "--\n" + std::to_string(o.word) + "\n" + o.out + "\n" + std::to_string(d.lo) + " " + std::to_string(d.hi) +
+            "\n" + (replaying() ? quassel_ctl_Dump() : std::string());
     return 0;
   });
   Clean c;
@@ -3126,7 +3141,10 @@ Clean cleanRun(const Step& step, const Session& s) {
   c.outcome.word = std::stoull(text.substr(w, wEnd - w));
   std::size_t oEnd = text.find('\n', wEnd + 1);
   c.outcome.out = text.substr(wEnd + 1, oEnd - wEnd - 1);
-  c.after = text.substr(oEnd + 1);
+  std::size_t dEnd = text.find('\n', oEnd + 1);
+  std::istringstream digest(text.substr(oEnd + 1, dEnd - oEnd - 1));
+  digest >> c.after.lo >> c.after.hi;
+  c.afterText = text.substr(dEnd + 1);
   return c;
 }
 
@@ -3264,7 +3282,7 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
       EXPECT_EQ(idOf(clean.outcome.word), steps[i].refusal)
           << steps[i].name << ": the clean run does not end with the refusal the step is about";
     }
-    std::string before = quassel_ctl_Dump();
+    const Before before{quassel_ctl_DumpDigest(), replaying() ? quassel_ctl_Dump() : std::string()};
     std::vector<Fault> faults;
     for (const auto& [function, n] : clean.calls) {
       for (int nth : indices(steps[i].name, function, n)) {
@@ -3275,7 +3293,7 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
           if (std::string(one) != std::string(steps[i].name) + "|" + function + "|" + std::to_string(nth)) continue;
           std::vector<Step> mine = session();
           std::printf("verdict %d\n", child(mine, s, i, clean, before, function, nth, true));
-          continue;
+          return;  // the fault ran in this process: the session cannot go on cleanly
         }
         faults.push_back({function, nth, n, 0, whole});
       }
@@ -3302,7 +3320,7 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     // clean run did.
     Outcome o = steps[i].run(s);
     EXPECT_EQ(o.word, clean.outcome.word) << steps[i].name;
-    EXPECT_EQ(quassel_ctl_Dump(), clean.after) << steps[i].name << ": the session is not repeatable";
+    EXPECT_TRUE(quassel_ctl_DumpDigest() == clean.after) << steps[i].name << ": the session is not repeatable";
   }
   std::string list;
   for (const std::string& p : problems) list += p + "\n";

@@ -159,3 +159,58 @@ TEST_F(DataTypes, LrealValuesAndNotations) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each data type code that the library's parts give a meaning of its own:
+// its name, as the readers show it after the "DT_" head, and its default value
+// in the chart's notation. 8 is an item of a declared STRUCT type (no value of
+// its own), 33 the STRING of the longest length (its values STRING values).
+TEST_F(DataTypes, TheCodesTheLibraryUsesAreNamedAsItTakesThem) {
+  struct Code {
+    std::uint16_t code;
+    const char* name;
+    const char* defaultShown;
+  } const codes[] = {
+      {SRV_DT_BOOL, "DT_BOOL", "FALSE"},        {SRV_DT_INT, "DT_INT", "0"},
+      {SRV_DT_DINT, "DT_DINT", "0"},            {SRV_DT_REAL, "DT_REAL", "0.0"},
+      {SRV_DT_NAMED, "DT_DECLARED_STRUCT", ""}, {kLreal, "DT_LREAL", "0.0"},
+      {SRV_DT_STRING_254, "DT_STRING[254]", ""}, {SRV_DT_STRUCT, "DT_STRUCT", ""},
+      {SRV_DT_STRING, "DT_STRING", ""},
+  };
+  tvtest::Tx tx(TM_READ);
+  for (const Code& k : codes) {
+    SCOPED_TRACE(k.code);
+    char name[32] = {};
+    ASSERT_EQ(read(srv_DataTypeConvertToString(tx.h(), k.code, name)).id, 0u);
+    EXPECT_STREQ(name, k.name);
+    char shown[257];
+    std::memset(shown, 'x', sizeof shown);
+    ASSERT_EQ(read(srv_DatatypeDefaultValueGet(tx.h(), 0, k.code, sizeof shown, shown)).id, 0u);
+    EXPECT_STREQ(shown, k.defaultShown);
+  }
+}
+
+// A parameter of the longest STRING keeps a STRING value, and the readers name
+// its type STRING[254].
+TEST_F(DataTypes, TheLongestStringIsAString) {
+  TypeList<TypeInterfaceEntry> list;
+  TypeInterfaceEntry& h = list.add(TEK_HEADER, "S254", 1);
+  h.u.header.resKind = 1;
+  h.u.header.resNumber = 42;
+  tvtest::setValue(list.add(TEK_INPUT, "S", SRV_DT_STRING_254), "abc");
+  std::uint64_t type = 0;
+  tvtest::Word w = read(typ_Y5BlockTypeCreate(plant.cpu, family, list.head(), &type, TV_OWN_TRANSACTION));
+  ASSERT_EQ(w.id, 0u) << std::hex << w.id << std::dec << " at " << w.location;
+  const std::uint64_t block = tvtest::makeBlock(tvtest::makeChart(plant.cpu, "C"), type, "B1");
+  std::vector<Pin> pins = pinsOf(block);
+  ASSERT_EQ(pins.size(), 1u);
+  EXPECT_EQ(pins[0].dataType, SRV_DT_STRING_254);
+  EXPECT_EQ(pins[0].stored, "STRING#'abc'");
+  EXPECT_EQ(pins[0].shown, "abc");
+  OutParaValue v{};
+  ASSERT_EQ(read(jix_ParaValueGet(tvtest::paraOf(block, "S"), 0, &v, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_STREQ(v.typeText, "STRING[254]");
+}
+
+}  // namespace

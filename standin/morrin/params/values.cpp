@@ -315,15 +315,17 @@ std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::in
 
 namespace {
 
-// The names of the data type codes that parameter types carry.
+// The names of the data type codes that parameter types carry. 8 is an item
+// of a declared type (its type text names a STRUCT data type of the CPU); 33
+// is the STRING of the longest length, whose values are STRING values.
 struct TypeName {
   std::uint16_t code;
   const char* name;
 };
 constexpr TypeName kTypeNames[] = {
-    {1, "BOOL"}, {2, "INT"}, {3, "DINT"}, {4, "REAL"}, {5, "BYTE"}, {6, "WORD"}, {7, "DWORD"}, {8, "CHAR"},
+    {1, "BOOL"}, {2, "INT"}, {3, "DINT"}, {4, "REAL"}, {5, "BYTE"}, {6, "WORD"}, {7, "DWORD"}, {8, "DECLARED_STRUCT"},
     {16, "TIME"}, {17, "DATE"}, {18, "TIME_OF_DAY"}, {19, "DATE_AND_TIME"}, {20, "SINT"}, {21, "LINT"},
-    {22, "LREAL"}, {33, "ANY"}, {34, "POINTER"}, {35, "BLOCK_REF"}, {43, "STRUCT"}, {44, "END_STRUCT"},
+    {22, "LREAL"}, {33, "STRING[254]"}, {34, "POINTER"}, {35, "BLOCK_REF"}, {43, "STRUCT"}, {44, "END_STRUCT"},
     {49, "USINT"}, {50, "UINT"}, {51, "UDINT"}, {52, "ULINT"}, {64, "STRING"}, {65, "WSTRING"}, {66, "ARRAY"},
     {67, "ENUM"}, {68, "TIMER"}, {69, "COUNTER"}, {70, "EVENT"}, {71, "ALARM"}, {72, "SIGNAL"}, {80, "ANY_INT"},
     {81, "ANY_REAL"}, {82, "ANY_BIT"}, {83, "ANY_DATE"}, {84, "ANY_STRING"}, {85, "ANY_ELEMENTARY"},

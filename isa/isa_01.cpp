@@ -247,9 +247,11 @@ TALVEX_API TvResult isa_CtrlObjectCreate(TvObjectId parentId, TvObjectId chartOb
   auto tieCheck = [&]() -> std::uint64_t {
     std::uint64_t tiedTo = 0;
     std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CTRL_TIE, chartObjectId, &tiedTo);
-    // A chart object that carries a message takes further messages (one per
-    // signal of an alarm); the server ties them as further messages.
-    if (errorId(r) == 0 && effective == COK_MESSAGE && kindOf(tiedTo) == OK_MESSAGE) return 0;
+    // A parameter that carries a message takes further messages (one per
+    // signal of an alarm); the server ties them as further messages. A chart
+    // stands for one control object.
+    if (errorId(r) == 0 && effective == COK_MESSAGE && objectKind == OK_PARA && kindOf(tiedTo) == OK_MESSAGE)
+      return 0;
     if (errorId(r) == 0) return c.fail(0x10014, 90);
     if (errorId(r) == TMS_NO_PARENT) return 0;
     return c.callee(r, 95);

@@ -474,3 +474,27 @@ TEST_F(ParaAlterations, AFailingStoreCallReachesTheCaller) {
 }
 
 }  // namespace
+
+namespace {
+
+// A parameter of an unsigned type made and given its value through the
+// server: the reader's number value is the value the parameter holds, which
+// the server keeps as the bare number; a value beyond the type is refused and
+// leaves it.
+TEST_F(Alteration, TheNumberValueOfAnUnsignedParameterMadeThroughTheServer) {
+  const std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, "UT", {{"N", 50, 0, "UINT#17"}}, {});
+  const std::uint64_t block = tvtest::makeBlock(chart, type, "UB");
+  const std::uint64_t n = tvtest::paraOf(block, "N");
+  for (const auto& [text, answer] : {std::pair{"40000", 0u}, std::pair{"70000", SRV_VALUE_RANGE}}) {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_ValueSet(tx.h(), 0, n, text, nullptr, 0, 0, nullptr)).id, answer) << text;
+    tx.commit();
+  }
+  const Item i = next(MODE_FIRST, block);
+  ASSERT_EQ(i.word.id, RES_LAST_ITEM);
+  EXPECT_EQ(i.para, n);
+  EXPECT_EQ(i.f.dataType, 50);
+  EXPECT_EQ(i.f.numberValue, 40000);
+}
+
+}  // namespace

@@ -259,3 +259,43 @@ TEST_F(Ties, EveryMessageOfOneParameterIsDelivered) {
 }
 
 }  // namespace
+
+// A message made with a chart and no control parent stands for the chart as
+// a whole: it lies under the chart's CPU, the chart's reader delivers it as a
+// message, and the chart takes no second control object while it is tied.
+// A chart object carrying a message counts as assigned to a control object.
+TEST_F(Ties, AMessageWithoutParentStandsForItsChart) {
+  std::uint64_t c3 = tvtest::makeChart(cpu2, "C3");
+  host_ctl_ThcRelate(kFolderThc, c3);
+  std::uint64_t alarm = make(0, c3, COK_MESSAGE, "CHART_ALARM");
+  ASSERT_NE(alarm, 0u);
+  Walk w = walk(0, c3);
+  EXPECT_EQ(w.ids, std::vector<std::uint64_t>{alarm});
+  EXPECT_EQ(w.names, std::vector<std::string>{"CHART_ALARM"});
+  EXPECT_EQ(w.last, RES_LAST_ITEM);
+  CtrlEle e{};
+  TvObjectId id = 0;
+  ASSERT_EQ(read(isa_CtrlEleGet(MODE_FIRST, 0, c3, &e, &id, kOwn)).id, RES_LAST_ITEM);
+  EXPECT_EQ(e.kind, COK_MESSAGE);
+  TvObjectId object = 0;
+  char path[2049] = {};
+  EXPECT_EQ(read(isa_AssignedObjectsGet(MODE_FIRST, alarm, &object, path, kOwn)).id, RES_LAST_ITEM);
+  EXPECT_EQ(object, c3);
+  for (std::int32_t kind : {COK_MESSAGE, COK_CTRL_MODULE}) {
+    CtrlEle more = ele(kind, "MORE");
+    tvtest::Word refused = read(isa_CtrlObjectCreate(0, c3, &more, &id, kOwn));
+    EXPECT_EQ(refused.id, 0x10014u) << kind;
+    EXPECT_EQ(refused.location, 90) << kind;
+  }
+  // A message on a block, below the chart's module, makes the block assigned.
+  make(module, block, COK_MESSAGE, "BLOCK_ALARM");
+  TvObjectId runGroup = 0, typeLink = 0;
+  OutJixObject out{};
+  ASSERT_EQ(read(jix_JixObjectGet(block, &runGroup, &typeLink, &out, kOwn)).id, RES_OK);
+  EXPECT_EQ(out.assigned, 1);
+  // Deleted, the message frees the chart for a module.
+  ASSERT_EQ(read(isa_CtrlObjectDelete(alarm, 0, kOwn)).id, 0u);
+  EXPECT_EQ(walk(0, c3).last, RES_NO_ITEM);
+  std::uint64_t m3 = make(0, c3, COK_CTRL_MODULE, "M3");
+  EXPECT_EQ(walk(0, c3).ids, std::vector<std::uint64_t>{m3});
+}

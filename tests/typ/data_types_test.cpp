@@ -159,3 +159,132 @@ TEST_F(DataTypes, LrealValuesAndNotations) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each data type code that the library's parts give a meaning of its own:
+// its name, as the readers show it after the "DT_" head, and its default value
+// in the chart's notation. 8 is an item of a declared STRUCT type (no value of
+// its own), 33 the STRING of the longest length (its values STRING values).
+TEST_F(DataTypes, TheCodesTheLibraryUsesAreNamedAsItTakesThem) {
+  struct Code {
+    std::uint16_t code;
+    const char* name;
+    const char* defaultShown;
+  } const codes[] = {
+      {SRV_DT_BOOL, "DT_BOOL", "FALSE"},        {SRV_DT_INT, "DT_INT", "0"},
+      {SRV_DT_DINT, "DT_DINT", "0"},            {SRV_DT_REAL, "DT_REAL", "0.0"},
+      {SRV_DT_NAMED, "DT_DECLARED_STRUCT", ""}, {kLreal, "DT_LREAL", "0.0"},
+      {SRV_DT_STRING_254, "DT_STRING[254]", ""}, {SRV_DT_STRUCT, "DT_STRUCT", ""},
+      {SRV_DT_STRING, "DT_STRING", ""},
+  };
+  tvtest::Tx tx(TM_READ);
+  for (const Code& k : codes) {
+    SCOPED_TRACE(k.code);
+    char name[32] = {};
+    ASSERT_EQ(read(srv_DataTypeConvertToString(tx.h(), k.code, name)).id, 0u);
+    EXPECT_STREQ(name, k.name);
+    char shown[257];
+    std::memset(shown, 'x', sizeof shown);
+    ASSERT_EQ(read(srv_DatatypeDefaultValueGet(tx.h(), 0, k.code, sizeof shown, shown)).id, 0u);
+    EXPECT_STREQ(shown, k.defaultShown);
+  }
+}
+
+// A parameter of the longest STRING keeps a STRING value, and the readers name
+// its type STRING[254].
+TEST_F(DataTypes, TheLongestStringIsAString) {
+  TypeList<TypeInterfaceEntry> list;
+  TypeInterfaceEntry& h = list.add(TEK_HEADER, "S254", 1);
+  h.u.header.resKind = 1;
+  h.u.header.resNumber = 42;
+  tvtest::setValue(list.add(TEK_INPUT, "S", SRV_DT_STRING_254), "abc");
+  std::uint64_t type = 0;
+  tvtest::Word w = read(typ_Y5BlockTypeCreate(plant.cpu, family, list.head(), &type, TV_OWN_TRANSACTION));
+  ASSERT_EQ(w.id, 0u) << std::hex << w.id << std::dec << " at " << w.location;
+  const std::uint64_t block = tvtest::makeBlock(tvtest::makeChart(plant.cpu, "C"), type, "B1");
+  std::vector<Pin> pins = pinsOf(block);
+  ASSERT_EQ(pins.size(), 1u);
+  EXPECT_EQ(pins[0].dataType, SRV_DT_STRING_254);
+  EXPECT_EQ(pins[0].stored, "STRING#'abc'");
+  EXPECT_EQ(pins[0].shown, "abc");
+  OutParaValue v{};
+  ASSERT_EQ(read(jix_ParaValueGet(tvtest::paraOf(block, "S"), 0, &v, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_STREQ(v.typeText, "STRING[254]");
+}
+
+}  // namespace
+
+namespace {
+
+// The whole-number types besides INT and DINT are value types: a type's input
+// keeps the value it is given in the stored notation (signed ones with their
+// prefix, unsigned ones as the bare number, bit strings in hexadecimal) and
+// reads it back in the chart's; a value outside the type's range or not a
+// whole number is refused.
+TEST_F(DataTypes, WholeNumberTypesKeepTheirValues) {
+  const TypeCase wholes[] = {
+      {"SI", 20, "-5", "SINT#-5", "-5"},
+      {"LI", 21, "-9000000000", "LINT#-9000000000", "-9000000000"},
+      {"USI", 49, "200", "200", "200"},
+      {"UI", 50, "UINT#40000", "40000", "40000"},
+      {"UDI", 51, "16#FFFFFFFF", "4294967295", "4294967295"},
+      {"ULI", 52, "18446744073709551615", "18446744073709551615", "18446744073709551615"},
+      {"BY", 5, "16#ff", "BYTE#16#FF", "16#FF"},
+      {"WO", 6, "WORD#255", "WORD#16#FF", "16#FF"},
+      {"DW", 7, "0x1234", "DWORD#16#1234", "16#1234"},
+  };
+  TypeList<TypeInterfaceEntry> list;
+  TypeInterfaceEntry& h = list.add(TEK_HEADER, "WHOLE", 1);
+  h.u.header.resKind = 1;
+  h.u.header.resNumber = 43;
+  for (const TypeCase& k : wholes) tvtest::setValue(list.add(TEK_INPUT, k.name, k.dataType), k.given);
+  std::uint64_t type = 0;
+  tvtest::Word w = read(typ_Y5BlockTypeCreate(plant.cpu, family, list.head(), &type, TV_OWN_TRANSACTION));
+  ASSERT_EQ(w.id, 0u) << std::hex << w.id << std::dec << " at " << w.location;
+  const std::uint64_t block = tvtest::makeBlock(tvtest::makeChart(plant.cpu, "C"), type, "B1");
+  std::vector<Pin> pins = pinsOf(block);
+  ASSERT_EQ(pins.size(), std::size(wholes));
+  for (std::size_t i = 0; i < std::size(wholes); ++i) {
+    const TypeCase& k = wholes[i];
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(pins[i].dataType, k.dataType);
+    EXPECT_EQ(pins[i].stored, k.stored);
+    EXPECT_EQ(pins[i].shown, k.shown);
+  }
+  struct Case {
+    const char* para;
+    const char* text;
+    std::uint32_t answer;
+  } cases[] = {
+      {"SI", "-128", 0},
+      {"SI", "128", SRV_VALUE_RANGE},
+      {"USI", "-1", SRV_VALUE_RANGE},
+      {"UI", "65536", SRV_VALUE_RANGE},
+      {"BY", "256", SRV_VALUE_RANGE},
+      {"ULI", "18446744073709551616", SRV_VALUE_RANGE},
+      {"LI", "-9223372036854775808", 0},
+      {"UI", "1.5", SRV_VALUE_SYNTAX},
+      {"WO", "abc", SRV_VALUE_SYNTAX},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.para) + " " + k.text);
+    tvtest::Tx tx;
+    EXPECT_EQ(read(srv_ValueSet(tx.h(), 0, tvtest::paraOf(block, k.para), k.text, nullptr, 0, 0, nullptr)).id,
+              k.answer);
+    tx.commit();
+  }
+  // A bit string in the Q2 notation is a C literal; the default of each is 0.
+  tvtest::Tx tx(TM_READ);
+  char buffer[257] = "WORD#16#FF";
+  ASSERT_EQ(read(srv_ValueFromIecConvert(tx.h(), tvtest::paraOf(block, "WO"), SRV_NOTATION_Q2, buffer)).id, 0u);
+  EXPECT_STREQ(buffer, "0xFF");
+  for (auto [code, shown] : {std::pair{20, "0"}, std::pair{50, "0"}, std::pair{6, "16#0"}}) {
+    char value[257] = {};
+    ASSERT_EQ(read(srv_DatatypeDefaultValueGet(tx.h(), 0, static_cast<std::uint16_t>(code), sizeof value, value)).id,
+              0u);
+    EXPECT_STREQ(value, shown) << code;
+  }
+}
+
+}  // namespace

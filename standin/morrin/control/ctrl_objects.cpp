@@ -243,7 +243,8 @@ bool tieAllowed(std::uint16_t ctrlKind, std::int32_t subKind, std::uint16_t obje
       return objectKind == OK_CHART || objectKind == OK_BLOCK || objectKind == OK_JIX_BODY ||
              objectKind == OK_STEP || objectKind == OK_TRANSITION;
     case OK_CTRL_VARIABLE: return objectKind == OK_PARA;
-    case OK_MESSAGE: return objectKind == OK_PARA || objectKind == OK_BLOCK;
+    // A message without a control parent stands for a chart as a whole.
+    case OK_MESSAGE: return objectKind == OK_PARA || objectKind == OK_BLOCK || objectKind == OK_CHART;
     default: return false;
   }
 }

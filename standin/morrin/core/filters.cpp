@@ -183,7 +183,7 @@ std::uint32_t assignedToCtrlObject(std::uint16_t t, std::uint64_t id, bool modul
   if (std::uint32_t e = parentGet(t, LK_CTRL_TIE, id, &ctrl)) return e;
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(ctrl, &k)) return e;
-  *yes = k == OK_CTRL_MODULE || (!modulesOnly && k == OK_CTRL_VARIABLE);
+  *yes = k == OK_CTRL_MODULE || (!modulesOnly && (k == OK_CTRL_VARIABLE || k == OK_MESSAGE));
   return 0;
 }
 

@@ -241,10 +241,23 @@ bool isCompiledBlock(std::uint16_t k) {
 std::uint8_t sizeOfType(std::uint16_t dataType, std::int16_t length) {
   switch (dataType) {
     case SRV_DT_BOOL: return 0;
-    case SRV_DT_INT: return 2;
+    case 5:   // BYTE
+    case 20:  // SINT
+    case 49:  // USINT
+      return 1;
+    case SRV_DT_INT:
+    case 6:   // WORD
+    case 50:  // UINT
+      return 2;
     case SRV_DT_DINT:
-    case SRV_DT_REAL: return 4;
-    case 22: return 8;  // LREAL
+    case SRV_DT_REAL:
+    case 7:   // DWORD
+    case 51:  // UDINT
+      return 4;
+    case 22:  // LREAL
+    case 21:  // LINT
+    case 52:  // ULINT
+      return 8;
     default: return length > 0 && length < 256 ? static_cast<std::uint8_t>(length) : 0;
   }
 }

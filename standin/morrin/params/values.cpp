@@ -117,6 +117,111 @@ std::string stringBody(std::string s) {
   return s;
 }
 
+// The whole-number data types besides INT and DINT: the signed ones are kept
+// with their type's prefix as INT and DINT are ("SINT#-5"); the unsigned ones
+// as the bare decimal number, which the generator reads as the parameter's
+// number; the bit strings with their type's prefix in hexadecimal
+// ("WORD#16#FF"). A value is given in decimal or after "16#" (or "0x") in
+// hexadecimal, with or without its type's prefix.
+struct WholeType {
+  std::uint16_t code;
+  const char* prefix;  // with '#'
+  bool isSigned;
+  bool bits;
+  std::uint8_t bytes;
+};
+constexpr WholeType kWholeTypes[] = {
+    {5, "BYTE#", false, true, 1},   {6, "WORD#", false, true, 2},   {7, "DWORD#", false, true, 4},
+    {20, "SINT#", true, false, 1},  {21, "LINT#", true, false, 8},  {49, "USINT#", false, false, 1},
+    {50, "UINT#", false, false, 2}, {51, "UDINT#", false, false, 4}, {52, "ULINT#", false, false, 8},
+};
+
+const WholeType* wholeType(std::uint16_t code) {
+  for (const WholeType& w : kWholeTypes)
+    if (w.code == code) return &w;
+  return nullptr;
+}
+
+// The value of a whole-number text (its prefix already taken off): a sign
+// only for a signed type, the digits decimal or, after "16#" or "0x",
+// hexadecimal; nothing else may follow. 0, SRV_VALUE_SYNTAX or
+// SRV_VALUE_RANGE.
+std::uint32_t parseWhole(const WholeType& w, std::string s, bool* negative, unsigned long long* magnitude) {
+  *negative = false;
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+    *negative = s[0] == '-';
+    s.erase(0, 1);
+  }
+  int base = 10;
+  if (startsWithNoCase(s, "16#") || startsWithNoCase(s, "0X")) {
+    base = 16;
+    s.erase(0, s[0] == '1' ? 3 : 2);
+  }
+  if (s.empty()) return SRV_VALUE_SYNTAX;
+  for (char ch : s)
+    if (base == 10 ? !std::isdigit(static_cast<unsigned char>(ch)) : !std::isxdigit(static_cast<unsigned char>(ch)))
+      return SRV_VALUE_SYNTAX;
+  errno = 0;
+  unsigned long long v = std::strtoull(s.c_str(), nullptr, base);
+  if (errno == ERANGE) return SRV_VALUE_RANGE;
+  const unsigned bits = w.bytes * 8u;
+  const unsigned long long all = bits == 64 ? ULLONG_MAX : (1ULL << bits) - 1;
+  if (!w.isSigned) {
+    if (*negative && v != 0) return SRV_VALUE_RANGE;
+    if (v > all) return SRV_VALUE_RANGE;
+    *negative = false;
+  } else {
+    const unsigned long long limit = (all >> 1) + (*negative ? 1 : 0);  // 2^(bits-1) below zero
+    if (v > limit) return SRV_VALUE_RANGE;
+    if (v == 0) *negative = false;
+  }
+  *magnitude = v;
+  return 0;
+}
+
+std::string decimalText(bool negative, unsigned long long magnitude) {
+  return (negative ? "-" : "") + std::to_string(magnitude);
+}
+
+std::string hexText(unsigned long long v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%llX", v);
+  return buf;
+}
+
+// The stored form of a whole-number value.
+std::uint32_t wholeToIec(const WholeType& w, const std::string& given, std::string* out) {
+  std::string s = given;
+  strip(s, {w.prefix});
+  bool negative = false;
+  unsigned long long v = 0;
+  if (std::uint32_t e = parseWhole(w, s, &negative, &v)) return e;
+  if (w.bits) *out = std::string(w.prefix) + "16#" + hexText(v);
+  else if (w.isSigned) *out = w.prefix + decimalText(negative, v);
+  else *out = decimalText(false, v);
+  return 0;
+}
+
+// A stored whole-number value in a notation: the chart's, the tools' and the
+// generator's show the number (a bit string as "16#FF"); Q2 takes C literals
+// (a bit string as "0xFF").
+std::uint32_t wholeFromIec(const WholeType& w, const std::string& stored, std::int32_t notation, std::string* out) {
+  std::string typed;
+  if (std::uint32_t e = wholeToIec(w, stored, &typed)) return e;
+  if (notation == SRV_NOTATION_IEC) {
+    *out = typed;
+    return 0;
+  }
+  std::string s = typed;
+  strip(s, {w.prefix});
+  bool negative = false;
+  unsigned long long v = 0;
+  if (std::uint32_t e = parseWhole(w, s, &negative, &v)) return e;
+  if (!w.bits) *out = decimalText(negative, v);
+  else *out = (notation == SRV_NOTATION_Q2 ? "0x" : "16#") + hexText(v);
+  return 0;
+}
+
 }  // namespace
 
 std::uint32_t untypedConstant(const char* text) {
@@ -132,6 +237,7 @@ std::uint32_t untypedConstant(const char* text) {
 }
 
 bool knownDataType(std::uint16_t dataType) {
+  if (wholeType(dataType)) return true;
   switch (dataType == SRV_DT_STRING_254 ? SRV_DT_STRING : dataType) {
     case SRV_DT_BOOL:
     case SRV_DT_INT:
@@ -146,6 +252,11 @@ bool knownDataType(std::uint16_t dataType) {
 }
 
 std::string iecDefault(std::uint16_t dataType) {
+  if (const WholeType* w = wholeType(dataType)) {
+    std::string zero;
+    wholeToIec(*w, "0", &zero);
+    return zero;
+  }
   switch (dataType == SRV_DT_STRING_254 ? SRV_DT_STRING : dataType) {
     case SRV_DT_BOOL:
       return "BOOL#FALSE";
@@ -167,6 +278,7 @@ std::string iecDefault(std::uint16_t dataType) {
 std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* text, std::string* out) {
   if (dataType == SRV_DT_STRING_254) dataType = SRV_DT_STRING;
   if (text && strnlen(text, kValueMax + 1) > kValueMax) return SRV_VALUE_TOO_LONG;
+  if (const WholeType* w = wholeType(dataType)) return wholeToIec(*w, trimmed(text), out);
   std::string s = dataType == SRV_DT_STRING ? std::string(text ? text : "") : trimmed(text);
   switch (dataType) {
     case SRV_DT_BOOL: {
@@ -224,6 +336,8 @@ std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* te
 std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::int32_t notation, std::string* out) {
   if (dataType == SRV_DT_STRING_254) dataType = SRV_DT_STRING;
   if (!knownDataType(dataType)) return notation == SRV_NOTATION_GEN ? SRV_VALUE_SYNTAX : RES_INVALID_VALUE;
+  if (const WholeType* w = wholeType(dataType))
+    return wholeFromIec(*w, stored.empty() ? iecDefault(dataType) : stored, notation, out);
   // A constant operand keeps BOOL and the numbers in the chart's form
   // ("FALSE", "7"): brought to the typed form first, as the other values are.
   std::string typed = stored;
@@ -315,15 +429,17 @@ std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::in
 
 namespace {
 
-// The names of the data type codes that parameter types carry.
+// The names of the data type codes that parameter types carry. 8 is an item
+// of a declared type (its type text names a STRUCT data type of the CPU); 33
+// is the STRING of the longest length, whose values are STRING values.
 struct TypeName {
   std::uint16_t code;
   const char* name;
 };
 constexpr TypeName kTypeNames[] = {
-    {1, "BOOL"}, {2, "INT"}, {3, "DINT"}, {4, "REAL"}, {5, "BYTE"}, {6, "WORD"}, {7, "DWORD"}, {8, "CHAR"},
+    {1, "BOOL"}, {2, "INT"}, {3, "DINT"}, {4, "REAL"}, {5, "BYTE"}, {6, "WORD"}, {7, "DWORD"}, {8, "DECLARED_STRUCT"},
     {16, "TIME"}, {17, "DATE"}, {18, "TIME_OF_DAY"}, {19, "DATE_AND_TIME"}, {20, "SINT"}, {21, "LINT"},
-    {22, "LREAL"}, {33, "ANY"}, {34, "POINTER"}, {35, "BLOCK_REF"}, {43, "STRUCT"}, {44, "END_STRUCT"},
+    {22, "LREAL"}, {33, "STRING[254]"}, {34, "POINTER"}, {35, "BLOCK_REF"}, {43, "STRUCT"}, {44, "END_STRUCT"},
     {49, "USINT"}, {50, "UINT"}, {51, "UDINT"}, {52, "ULINT"}, {64, "STRING"}, {65, "WSTRING"}, {66, "ARRAY"},
     {67, "ENUM"}, {68, "TIMER"}, {69, "COUNTER"}, {70, "EVENT"}, {71, "ALARM"}, {72, "SIGNAL"}, {80, "ANY_INT"},
     {81, "ANY_REAL"}, {82, "ANY_BIT"}, {83, "ANY_DATE"}, {84, "ANY_STRING"}, {85, "ANY_ELEMENTARY"},

@@ -460,6 +460,7 @@ std::uint32_t Store::inverseRemove(std::uint16_t t, std::uint16_t kind, std::uin
 // ---- keys ------------------------------------------------------------------------
 
 const KeyList* Store::keys(std::uint64_t owner, std::uint16_t kind) const {
+  if (!mayOwnKeys(owner)) return nullptr;
   auto it = keys_.find({kind, owner});
   return it == keys_.end() || it->second.empty() ? nullptr : &it->second;
 }
@@ -490,6 +491,7 @@ const KeyEntry* Store::keyFirst(std::uint64_t owner, std::uint16_t kind, std::st
       if (list.first.a == kind)
         for (const KeyEntry& entry : list.second) keyHashAdd(entry);
   }
+  if (!mayOwnKeys(owner)) return nullptr;
   auto it = keys_.find({kind, owner});
   if (it == keys_.end()) return nullptr;
   const KeyList* list = &it->second;
@@ -505,6 +507,7 @@ const KeyEntry* Store::keyFirst(std::uint64_t owner, std::uint16_t kind, std::st
 
 const KeyEntry* Store::keyInsert(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
                                  const KeyData& data) {
+  if (owner < kKeyOwnerBound) keyOwners_.insert(owner);
   KeyList& list = keys_.try_emplace({kind, owner}, owner, kind).first->second;
   const KeyEntry* e = list.insert(key, id, data);
   if (!e) return nullptr;

@@ -887,6 +887,15 @@ class Store {
   };
   ProbeTable<KeySlot, KeySlotHome> keyHash_;
   std::vector<bool> keyHashed_ = std::vector<bool>(std::size_t{1} << 16);  // by key kind
+  // The owners below kKeyOwnerBound that have had a key list in this store
+  // (set as a list is made, never cleared: a superset). A look-up for an
+  // owner not in it has no list to find, and is answered without a probe of
+  // keys_, whose miss costs a cache line in a large store (most objects own
+  // no key list; attributes, for one, are asked of objects that have none).
+  // Owners at or above the bound are always looked up.
+  static constexpr std::uint64_t kKeyOwnerBound = std::uint64_t{1} << 40;
+  IdBits keyOwners_;
+  bool mayOwnKeys(std::uint64_t owner) const { return owner >= kKeyOwnerBound || keyOwners_.contains(owner); }
   static std::uint64_t keyHashOf(std::uint64_t owner, std::uint16_t kind, std::string_view key);
   void keyHashAdd(const KeyEntry& entry);
   void keyHashRemove(const KeyEntry& entry);

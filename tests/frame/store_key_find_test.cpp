@@ -182,4 +182,53 @@ TEST_F(KeyFind, KeysLoadedFromAProjectFolderAreFound) {
   std::filesystem::remove_all(pattern, ec);
 }
 
+// The first entry of a key walk of owner's kind list (0: the list is empty or
+// not there; any other failure fails the test).
+std::uint64_t firstKey(std::uint64_t owner, std::uint16_t kind) {
+  Tx tx(TM_READ);
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  std::uint64_t found = 0;
+  std::uint32_t e = id(tms_KeyNext(tx.h(), MODE_FIRST, owner, kind, "", cursor, nullptr, &found));
+  EXPECT_TRUE(e == TMS_KEY_ITEM || e == TMS_KEY_LAST || e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND)
+      << "0x" << std::hex << e;
+  return e == TMS_KEY_ITEM || e == TMS_KEY_LAST ? found : 0;
+}
+
+// An object that owns no key list is answered without a look-up of the lists
+// (the store keeps which objects have had one): its first list is found at
+// once, whether it was asked for before or not, and an aborted first list
+// leaves nothing behind.
+TEST_F(KeyFind, AnOwnersFirstKeyListIsFoundAfterLookUpsThatFoundNone) {
+  const std::uint64_t fresh = object(OK_CHART, 240);
+  EXPECT_EQ(findKey(fresh, kKey, "X"), 0u);
+  EXPECT_EQ(firstKey(fresh, kKey), 0u);
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_KeySet(tx.h(), fresh, kKey, "X", y)), 0u);
+    EXPECT_EQ(findKey(fresh, kKey, "X"), y) << "inside the transaction that made it";
+    tx.abort();
+  }
+  EXPECT_EQ(findKey(fresh, kKey, "X"), 0u) << "aborted";
+  EXPECT_EQ(firstKey(fresh, kKey), 0u) << "aborted";
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_KeySet(tx.h(), fresh, KK_PROC_GROUP, "G", x2)), 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(findKey(fresh, KK_PROC_GROUP, "G"), x2);
+  EXPECT_EQ(firstKey(fresh, KK_PROC_GROUP), x2);
+  EXPECT_EQ(findKey(fresh, kKey, "X"), 0u) << "another kind's list";
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_KeyDelete(tx.h(), fresh, KK_PROC_GROUP, "G", x2)), 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(findKey(fresh, KK_PROC_GROUP, "G"), 0u) << "its last entry removed";
+  EXPECT_EQ(firstKey(fresh, KK_PROC_GROUP), 0u) << "its last entry removed";
+  std::uint32_t done = 0;
+  ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)), 0u);
+  EXPECT_EQ(findKey(fresh, KK_PROC_GROUP, "G"), x2) << "the removal undone";
+  EXPECT_EQ(firstKey(fresh, KK_PROC_GROUP), x2) << "the removal undone";
+}
+
 }  // namespace

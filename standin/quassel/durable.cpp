@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -67,12 +68,31 @@ bool due(int& n) { return n > 0 && --n == 0; }
 // by any other writer is found when the page is read.
 constexpr int kChecksumBytes = 8;
 
+// While the whole file is loaded, the main file is read in large pieces: a
+// read that lands at most kAheadGap bytes after the end of the read before
+// (a table scan over pages laid out mostly in order) fills a buffer of
+// kAheadBytes, and the pages after it are taken from there, each checked as
+// if read by itself; a read further away goes to the file alone, so that a
+// scan of a table whose pages are spread out reads no more than its pages.
+// Any write or truncation empties the buffer.
+constexpr std::size_t kAheadBytes = 256 * 1024;
+constexpr sqlite3_int64 kAheadGap = 64 * 1024;
+struct ReadAhead {
+  std::vector<unsigned char> bytes;
+  sqlite3_int64 start = 0;  // the file offset of bytes[0]
+  std::size_t size = 0;     // bytes held
+  sqlite3_int64 lastEnd = -1;  // where the read before ended
+};
+// The file control that turns the read-ahead on (*arg 1) or off (*arg 0).
+constexpr int kReadAheadControl = 0x54560001;
+
 struct ShimFile {
   sqlite3_file base;
   sqlite3_file* real;  // follows this struct in the same allocation
   bool mainDb;
   bool checksums;      // the file's pages carry checksums
   std::uint32_t pageSize;
+  ReadAhead* ahead;    // while loading: the read-ahead buffer
 };
 ShimFile* shim(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f); }
 sqlite3_file* real(sqlite3_file* f) { return shim(f)->real; }
@@ -107,10 +127,42 @@ bool wholePage(const ShimFile* f, int n, sqlite3_int64 at) {
   return f->checksums && static_cast<std::uint32_t>(n) == f->pageSize && at % f->pageSize == 0;
 }
 
-int shimClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
+int shimClose(sqlite3_file* f) {
+  delete shim(f)->ahead;
+  shim(f)->ahead = nullptr;
+  return real(f)->pMethods->xClose(real(f));
+}
+// A read served from the read-ahead buffer, filling it when the read follows
+// the one before; SQLITE_NOTFOUND when the read goes to the file as it is.
+int readAhead(ShimFile* s, void* b, int n, sqlite3_int64 at) {
+  ReadAhead& a = *s->ahead;
+  const bool follows = a.lastEnd >= 0 && at >= a.lastEnd && at - a.lastEnd <= kAheadGap;
+  a.lastEnd = at + n;
+  const auto want = static_cast<std::size_t>(n);
+  if (!(at >= a.start && static_cast<std::size_t>(at - a.start) + want <= a.size)) {
+    sqlite3_int64 fileSize = 0;
+    if (!follows || s->real->pMethods->xFileSize(s->real, &fileSize) != SQLITE_OK) return SQLITE_NOTFOUND;
+    const sqlite3_int64 left = fileSize - at;
+    if (left < n) return SQLITE_NOTFOUND;
+    const auto take = static_cast<std::size_t>(std::min<sqlite3_int64>(left, static_cast<sqlite3_int64>(kAheadBytes)));
+    a.size = 0;
+    try {
+      a.bytes.resize(kAheadBytes);
+    } catch (const std::bad_alloc&) {
+      return SQLITE_NOTFOUND;  // no room for the buffer: the page alone
+    }
+    if (int rc = s->real->pMethods->xRead(s->real, a.bytes.data(), static_cast<int>(take), at); rc != SQLITE_OK)
+      return rc;
+    a.start = at;
+    a.size = take;
+  }
+  std::memcpy(b, a.bytes.data() + (at - a.start), want);
+  return SQLITE_OK;
+}
 int shimRead(sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
-  int rc = real(f)->pMethods->xRead(real(f), b, n, at);
   ShimFile* s = shim(f);
+  int rc = s->ahead ? readAhead(s, b, n, at) : SQLITE_NOTFOUND;
+  if (rc == SQLITE_NOTFOUND) rc = real(f)->pMethods->xRead(real(f), b, n, at);
   if (rc != SQLITE_OK || !s->mainDb) return rc;
   if (at == 0 && n >= 100) readHeader(s, static_cast<const unsigned char*>(b));
   if (wholePage(s, n, at)) {
@@ -124,6 +176,7 @@ int shimRead(sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
 int shimWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
   if (due(faults().writeIn)) return SQLITE_IOERR_WRITE;
   ShimFile* s = shim(f);
+  if (s->ahead) s->ahead->size = 0;
   if (s->mainDb && at == 0 && n >= 100) readHeader(s, static_cast<const unsigned char*>(b));
   if (s->mainDb && wholePage(s, n, at)) {
     // The caller's page stays as it is: the checksum goes into a copy.
@@ -134,7 +187,10 @@ int shimWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
   }
   return real(f)->pMethods->xWrite(real(f), b, n, at);
 }
-int shimTruncate(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
+int shimTruncate(sqlite3_file* f, sqlite3_int64 size) {
+  if (shim(f)->ahead) shim(f)->ahead->size = 0;
+  return real(f)->pMethods->xTruncate(real(f), size);
+}
 int shimSync(sqlite3_file* f, int flags) {
   if (due(faults().syncIn)) return SQLITE_IOERR_FSYNC;
   return real(f)->pMethods->xSync(real(f), flags);
@@ -143,7 +199,15 @@ int shimFileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethod
 int shimLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
 int shimUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
 int shimCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
-int shimFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+int shimFileControl(sqlite3_file* f, int op, void* arg) {
+  ShimFile* s = shim(f);
+  if (op != kReadAheadControl) return real(f)->pMethods->xFileControl(real(f), op, arg);
+  if (!s->mainDb) return SQLITE_NOTFOUND;
+  delete s->ahead;
+  s->ahead = nullptr;
+  if (*static_cast<int*>(arg)) s->ahead = new (std::nothrow) ReadAhead();
+  return SQLITE_OK;
+}
 int shimSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
 int shimDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
 int shimShmMap(sqlite3_file* f, int pg, int size, int extend, void volatile** p) {
@@ -178,6 +242,7 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, in
   s->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
   s->checksums = false;
   s->pageSize = 0;
+  s->ahead = nullptr;
   int rc = baseVfs()->xOpen(baseVfs(), name, s->real, flags, outFlags);
   if (s->real->pMethods) s->base.pMethods = &kShimMethods;
   if (rc == SQLITE_OK && s->mainDb) {
@@ -499,6 +564,13 @@ bool isKind(sqlite3_stmt* s, int col) {
 }  // namespace
 
 std::uint32_t ProjectFile::load(Store& store) {
+  // Every row is read: the main file in large pieces while loading.
+  struct AheadWhileLoading {
+    sqlite3* db;
+    explicit AheadWhileLoading(sqlite3* d) : db(d) { set(1); }
+    ~AheadWhileLoading() { set(0); }
+    void set(int on) const { sqlite3_file_control(db, "main", kReadAheadControl, &on); }
+  } ahead(db_);
   std::int64_t format = -1;
   std::string data;
   std::int64_t nextId = -1;

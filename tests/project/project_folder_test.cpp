@@ -835,3 +835,46 @@ TEST_F(ProjectFolder, ProgramsWrittenWithoutTheirMappingObjectsGetThemWhenOpened
   EXPECT_EQ(objectRows(file_, OK_Y5_MAPPING_RESULTS), 1);
   open();
 }
+
+// ---- a file larger than one piece of the loading reads ------------------------------
+
+// The file is read in pieces of some hundred kilobytes while it loads: every
+// page of a file several pieces long comes back as written, and a page changed
+// far inside it is still found.
+TEST_F(ProjectFolder, ALargeFileLoadsWholeAndADamagedPageFarInsideIsRefused) {
+  open();
+  const std::uint64_t counter = makeCounter();
+  constexpr std::uint32_t kItems = 800, kSize = 1500;  // about 1.2 MB of records
+  TvTransaction t = 0;
+  ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+  for (std::uint32_t n = 1; n <= kItems; ++n) {
+    std::uint64_t item = 0;
+    void* record = nullptr;
+    ASSERT_EQ(id(tms_ObjectCreate(t, kItemKind, kSize, counter, &item)), 0u);
+    ASSERT_EQ(id(tms_ObjectWrite(t, item, &record)), 0u);
+    for (std::uint32_t at = 8; at + 4 <= kSize; at += 4) std::memcpy(static_cast<char*>(record) + at, &n, 4);
+    ASSERT_EQ(id(tms_PcLinkInsert(t, kItemLink, item, 0, counter, 0)), 0u);
+  }
+  ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+  const std::string image = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string good = bytesOf(file_);
+  ASSERT_GT(good.size(), 1000000u);
+
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), image) << "every record and link as it was written";
+  EXPECT_EQ(items(counter), oneTo(kItems));
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+
+  for (std::size_t at : {good.size() / 2 + 1000, good.size() - 4096 + 2000}) {
+    SCOPED_TRACE(at);
+    writeFile(file_, flipped(good, at));
+    fs::remove(file_ + "-wal");
+    fs::remove(file_ + "-shm");
+    EXPECT_EQ(read(gl_TaskConnect(folder_.c_str())).id, TMS_DB_DAMAGED);
+    EXPECT_EQ(bytesOf(file_), flipped(good, at)) << "the file is left as it was";
+  }
+  writeFile(file_, good);
+  open();
+  EXPECT_EQ(items(counter), oneTo(kItems));
+}

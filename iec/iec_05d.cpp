@@ -86,6 +86,62 @@ Got firstChild(std::uint16_t t, std::uint16_t link, std::uint64_t parent, std::u
   return linkGot(*r);
 }
 
+// Families and tasks are renamed and deleted alike; what differs is here.
+struct NamedKind {
+  std::int32_t updateFid, deleteFid;
+  std::uint16_t kind;
+  std::uint32_t notKind;         // the refusal of an object of another kind
+  std::uint32_t nameWidth;       // the stored name's width
+  std::uint16_t nameCheckedAt;   // the name check's first location in the update
+  Finder find;                   // the look-up by name in the program
+  std::int32_t deleteStamp;      // the time-stamp flag of the delete
+  std::uint16_t deleteStampAt;   // where the delete's failed time stamp is recorded
+  std::uint16_t childLink;       // an object with a child over it is not deleted
+  std::uint64_t (*remove)(std::uint16_t, std::uint64_t);
+  std::uint16_t deleteEndAt;
+};
+constexpr NamedKind kFamily = {kFamilyUpdate, kFamilyDelete, OK_FAMILY, RES_NOT_FAMILY, 24, 16, srv_FamilyIdGet,
+                               0, 8, LK_TYPE_MEMBER, srv_FamilyDelete, 40};
+constexpr NamedKind kTask = {kTaskUpdate, kTaskDelete, OK_AS_TASK, RES_NOT_TASK_ANCHOR, 22, 11, srv_AsTaskIdGet,
+                             1, 5, LK_RUN_SEQ, srv_AsTaskDelete, 30};
+
+// The update of a family or task: a new name and comment.
+template <typename Desc>
+std::uint64_t namedUpdate(const NamedKind& k, std::uint64_t object, const Desc* desc, std::uint16_t t) {
+  Call c(k.updateFid, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!desc) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (kindOf(object) != k.kind) return c.fail(k.notKind, 3);
+  std::uint64_t r = srv_TimestampUpdate(c.t(), object, 0, 0);
+  if (failed(r)) return c.callee(r, 5);
+  char name[26], comment[81];
+  if (!padCopy(desc->name, sizeof desc->name, name, k.nameWidth + 2, k.nameWidth) ||
+      !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
+    return c.fail(RES_INVALID_VALUE, kBadText);
+  if (Fail f = objectNameChecked(c.t(), name, k.kind, k.nameCheckedAt, 17, 18); f.any()) return endWith(c, f);
+  if (Fail f = renamed(c.t(), object, name, k.find); f.any()) return endWith(c, f);
+  if (Fail f = commented(c.t(), object, comment, 40); f.any()) return endWith(c, f);
+  return c.end(RES_OK, 50);
+}
+
+// The delete of a family (still holding block types) or task (still running
+// elements): refused while it has a child.
+std::uint64_t namedDelete(const NamedKind& k, std::uint64_t object, std::uint16_t t) {
+  Call c(k.deleteFid, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  if (kindOf(object) != k.kind) return c.fail(k.notKind, 3);
+  std::uint64_t r = srv_TimestampUpdate(c.t(), object, k.deleteStamp, 0);
+  if (failed(r)) return c.callee(r, k.deleteStampAt);
+  switch (firstChild(c.t(), k.childLink, object, &r)) {
+    case Got::Item:
+    case Got::Last: return c.fail(65548, 10);
+    case Got::None: break;
+    case Got::Failed: return c.callee(r, 11);
+  }
+  if (failed(r = k.remove(c.t(), object))) return c.callee(r, 20);
+  return c.end(RES_OK, k.deleteEndAt);
+}
+
 std::uint64_t relate(std::int32_t fid, std::uint64_t blockType, std::uint64_t family, std::int32_t extra,
                      std::uint16_t t) {
   Call c(fid, t, TM_WRITE, Via::Server);
@@ -131,37 +187,10 @@ TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* n
 }
 
 TvResult iec_FamilyUpdate(TvObjectId family, IecFamilyDesc* desc, TvTransaction t) {
-  Call c(kFamilyUpdate, t, TM_WRITE, Via::Server);
-  if (!c.begun()) return c.result();
-  if (!desc) return c.fail(RES_INVALID_VALUE, kNullAt);
-  if (kindOf(family) != OK_FAMILY) return c.fail(RES_NOT_FAMILY, 3);
-  std::uint64_t r = srv_TimestampUpdate(c.t(), family, 0, 0);
-  if (failed(r)) return c.callee(r, 5);
-  char name[26], comment[81];
-  if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 24) ||
-      !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return c.fail(RES_INVALID_VALUE, kBadText);
-  if (Fail f = objectNameChecked(c.t(), name, OK_FAMILY, 16, 17, 18); f.any()) return endWith(c, f);
-  if (Fail f = renamed(c.t(), family, name, srv_FamilyIdGet); f.any()) return endWith(c, f);
-  if (Fail f = commented(c.t(), family, comment, 40); f.any()) return endWith(c, f);
-  return c.end(RES_OK, 50);
+  return namedUpdate(kFamily, family, desc, t);
 }
 
-TvResult iec_FamilyDelete(TvObjectId family, TvTransaction t) {
-  Call c(kFamilyDelete, t, TM_WRITE, Via::Server);
-  if (!c.begun()) return c.result();
-  if (kindOf(family) != OK_FAMILY) return c.fail(RES_NOT_FAMILY, 3);
-  std::uint64_t r = srv_TimestampUpdate(c.t(), family, 0, 0);
-  if (failed(r)) return c.callee(r, 8);
-  switch (firstChild(c.t(), LK_TYPE_MEMBER, family, &r)) {
-    case Got::Item:
-    case Got::Last: return c.fail(65548, 10);  // the family still has block types
-    case Got::None: break;
-    case Got::Failed: return c.callee(r, 11);
-  }
-  if (failed(r = srv_FamilyDelete(c.t(), family))) return c.callee(r, 20);
-  return c.end(RES_OK, 40);
-}
+TvResult iec_FamilyDelete(TvObjectId family, TvTransaction t) { return namedDelete(kFamily, family, t); }
 
 TvResult iec_RelateToFamily(TvObjectId blockType, TvObjectId family, TvTransaction t) {
   return relate(kRelateToFamily, blockType, family, 0, t);
@@ -333,37 +362,8 @@ TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObjectId* newTa
   return c.end(RES_OK, 50);
 }
 
-TvResult iec_TaskUpdate(TvObjectId task, IecTaskDesc* desc, TvTransaction t) {
-  Call c(kTaskUpdate, t, TM_WRITE, Via::Server);
-  if (!c.begun()) return c.result();
-  if (!desc) return c.fail(RES_INVALID_VALUE, kNullAt);
-  if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_TASK_ANCHOR, 3);
-  std::uint64_t r = srv_TimestampUpdate(c.t(), task, 0, 0);
-  if (failed(r)) return c.callee(r, 5);
-  char name[24], comment[81];
-  if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 22) ||
-      !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return c.fail(RES_INVALID_VALUE, kBadText);
-  if (Fail f = objectNameChecked(c.t(), name, OK_AS_TASK, 11, 17, 18); f.any()) return endWith(c, f);
-  if (Fail f = renamed(c.t(), task, name, srv_AsTaskIdGet); f.any()) return endWith(c, f);
-  if (Fail f = commented(c.t(), task, comment, 40); f.any()) return endWith(c, f);
-  return c.end(RES_OK, 50);
-}
+TvResult iec_TaskUpdate(TvObjectId task, IecTaskDesc* desc, TvTransaction t) { return namedUpdate(kTask, task, desc, t); }
 
-TvResult iec_TaskDelete(TvObjectId task, TvTransaction t) {
-  Call c(kTaskDelete, t, TM_WRITE, Via::Server);
-  if (!c.begun()) return c.result();
-  if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_TASK_ANCHOR, 3);
-  std::uint64_t r = srv_TimestampUpdate(c.t(), task, 1, 0);
-  if (failed(r)) return c.callee(r, 5);
-  switch (firstChild(c.t(), LK_RUN_SEQ, task, &r)) {
-    case Got::Item:
-    case Got::Last: return c.fail(65548, 10);  // the task still runs elements
-    case Got::None: break;
-    case Got::Failed: return c.callee(r, 11);
-  }
-  if (failed(r = srv_AsTaskDelete(c.t(), task))) return c.callee(r, 20);
-  return c.end(RES_OK, 30);
-}
+TvResult iec_TaskDelete(TvObjectId task, TvTransaction t) { return namedDelete(kTask, task, t); }
 
 }  // extern "C"

@@ -14,8 +14,11 @@
 #include <quassel.h>
 
 #include "gl_error.h"
+#include "worker_result.h"
 
 namespace talvex::gen {
+
+using talvex::Result;
 
 // Fields of a byte record at any offset (records of the server and the
 // mapping results are packed).
@@ -34,22 +37,6 @@ inline std::uint64_t u64At(const std::uint8_t* p, std::size_t at) {
   std::memcpy(&v, p + at, sizeof v);
   return v;
 }
-
-// The result word of an internal worker under its own function id.
-struct Result {
-  std::int32_t fid;
-  std::uint64_t word = 0;
-  explicit Result(std::int32_t f) : fid(f) { rms_ResultSet(RES_OK, 0, fid, &word); }
-  std::uint64_t at(std::uint32_t code, std::uint16_t location) {
-    rms_ResultSet(code, location, fid, &word);
-    return word;
-  }
-  std::uint64_t callee(std::uint64_t r, std::uint16_t location) {
-    word = r;
-    rms_ResultSet(RES_CALLEE_FAILED, location, fid, &word);
-    return word;
-  }
-};
 
 // Reads the record of an object of an expected kind (0: any) that is at least
 // size bytes long. A record of another kind or a shorter one is no record the

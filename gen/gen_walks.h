@@ -14,6 +14,7 @@
 #include <quassel.h>
 
 #include "gl_error.h"
+#include "record_read.h"
 #include "worker_result.h"
 
 namespace talvex::gen {
@@ -43,17 +44,7 @@ inline std::uint64_t u64At(const std::uint8_t* p, std::size_t at) {
 // walk can use: RES_DB_INCONSISTENT.
 inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
                                 const void** record) {
-  *record = nullptr;
-  std::uint64_t r = tms_ObjectRead(t, id, record);
-  if (rms_ErrorIdGet(r)) return r;
-  std::uint32_t have = 0;
-  if ((kind && kindOf(id) != kind) || rms_ErrorIdGet(tms_ObjectSizeGet(id, &have)) || have < size) {
-    *record = nullptr;
-    std::uint64_t w = 0;
-    rms_ResultSet(RES_DB_INCONSISTENT, 1, 0, &w);
-    return w;
-  }
-  return 0;
+  return recordRead(t, id, kind, size, record);
 }
 
 // The 22-byte name of a chart body (Jix or SFC) into out (23 bytes).

@@ -780,21 +780,6 @@ std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback ca
 
 }  // namespace
 
-std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
-                         const void** record) {
-  *record = nullptr;
-  std::uint64_t r = tms_ObjectRead(t, id, record);
-  if (rms_ErrorIdGet(r)) return r;
-  std::uint32_t have = 0;
-  if ((kind && kindOf(id) != kind) || rms_ErrorIdGet(tms_ObjectSizeGet(id, &have)) || have < size) {
-    *record = nullptr;
-    std::uint64_t w = 0;
-    rms_ResultSet(RES_DB_INCONSISTENT, 1, 0, &w);
-    return w;
-  }
-  return 0;
-}
-
 bool stepNameText(const void* step, char* out, std::size_t size) {
   std::memset(out, 0, size);
   if (size == 0) return true;

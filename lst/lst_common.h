@@ -14,6 +14,7 @@
 #include <talvex/results.h>
 
 #include "gl_error.h"
+#include "record_read.h"
 #include "worker_result.h"
 
 namespace talvex::lst {
@@ -30,8 +31,10 @@ constexpr std::uint32_t kKeyEnd = 29;
 
 // Reads the record of an object of an expected kind (0: any) that is at least
 // size bytes long; another kind or a shorter record is RES_DB_INCONSISTENT.
-std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
-                         const void** record);
+inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
+                                const void** record) {
+  return recordRead(t, id, kind, size, record);
+}
 
 // The parent of a child over a link; the store's word (kNoParent: none).
 inline std::uint64_t parentOver(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t* parent) {

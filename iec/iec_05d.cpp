@@ -48,7 +48,7 @@ Fail globalNameChecked(std::uint16_t t, std::uint64_t scope, const char* name, c
   if (e == 0 || e == 190) return {};
   if (e == 65547) return own(65547, first);
   if (e == 65677) return own(65677, first + 1);
-  if (isAnyOf(e, {66136, 66141, 66142, 66143, 66144})) return own(66136, first + 2);
+  if (isAnyOf(e, {RES_TEXT_TOO_LONG, 66141, 66142, 66143, 66144})) return own(RES_TEXT_TOO_LONG, first + 2);
   return callee(r, first + 3);
 }
 
@@ -61,7 +61,7 @@ Fail renamed(std::uint16_t t, std::uint64_t object, const char* name, Finder fin
   if (failed(r)) return callee(r, 33);
   std::uint64_t holder = 0;
   r = find(t, buffer, object, &holder);
-  if (!failed(r) && holder != object) return own(65539, 30);
+  if (!failed(r) && holder != object) return own(RES_EXISTS, 30);
   if (failed(r) && errorId(r) != SRV_NOT_FOUND) return callee(r, 31);
   if (failed(r = srv_ObjectRename(t, buffer, object, 0, 0, 0))) return callee(r, 32);
   return {};
@@ -177,7 +177,7 @@ TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* n
   std::uint64_t program = 0;
   if (failed(r = srv_ReplicationIdGet(c.t(), resource, &program))) return c.callee(r, 20);
   r = srv_FamilyIdGet(c.t(), name, program, newFamily);
-  if (!failed(r)) return c.fail(65539, 30);
+  if (!failed(r)) return c.fail(RES_EXISTS, 30);
   if (errorId(r) != SRV_NOT_FOUND) return c.callee(r, 31);
   std::uint8_t record[SRV_FAMILY_RECORD_SIZE] = {};
   std::memcpy(record + SRV_FAMILY_RECORD_NAME, name, 24);
@@ -220,7 +220,7 @@ TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc, TvObjec
   if (nameType && nameType != desc->dataTypeCode) return c.fail(65742, 14);
   if (Fail f = dataTypeChecked(c.t(), program, desc->dataTypeCode, 16, 17); f.any()) return endWith(c, f);
   r = srv_GlobalVarIdGet(c.t(), normalised, program, newVar);
-  if (!failed(r)) return c.fail(65539, 20);
+  if (!failed(r)) return c.fail(RES_EXISTS, 20);
   if (errorId(r) != SRV_NOT_FOUND) return c.callee(r, 21);
   std::uint16_t length = 0;
   if (!globalLength(desc->dataTypeCode, desc->length, &length)) return c.fail(65743, 25);
@@ -231,7 +231,7 @@ TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc, TvObjec
   std::memcpy(record + SRV_GLOBAL_VAR_RECORD_TYPE, &code, 2);
   std::memcpy(record + SRV_GLOBAL_VAR_RECORD_LENGTH, &length, 2);
   r = srv_GlobalVarCreate(c.t(), program, record, newVar);
-  if (errorId(r) == 66143) return c.fail(66136, 30);
+  if (errorId(r) == 66143) return c.fail(RES_TEXT_TOO_LONG, 30);
   if (failed(r)) return c.callee(r, 31);
   return c.end(RES_OK, 40);
 }
@@ -264,7 +264,7 @@ TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlobalVarDesc* desc, TvTra
   std::uint16_t code = static_cast<std::uint16_t>(desc->dataTypeCode);
   if (oldType != code || (code == 64 && oldLength != length)) {
     r = srv_ConnectExist(c.t(), globalVar, 0);
-    if (errorId(r) == 65566) return c.fail(65566, 26);
+    if (errorId(r) == RES_VALUE_NOT_SETTABLE) return c.fail(RES_VALUE_NOT_SETTABLE, 26);
     if (failed(r)) return c.callee(r, 27);
   }
   if (Fail f = renamed(c.t(), globalVar, normalised, srv_GlobalVarIdGet); f.any()) return endWith(c, f);
@@ -341,7 +341,7 @@ TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObjectId* newTa
   std::memcpy(record + SRV_TASK_RECORD_COMMENT, comment, 80);
   std::uint8_t text[80] = {};
   r = srv_AsTaskCreate(c.t(), program, record, text, newTask);
-  if (errorId(r) == 65539) return c.fail(65539, 20);
+  if (errorId(r) == RES_EXISTS) return c.fail(RES_EXISTS, 20);
   if (failed(r)) return c.callee(r, 21);
   if (failed(r = srv_TimestampUpdate(c.t(), *newTask, 1, 0))) return c.callee(r, 31);
   // The program's first task: make sure the global run-sequence pointer is set.

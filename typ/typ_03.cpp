@@ -150,7 +150,7 @@ std::uint64_t udaEntry(Call& c, std::uint64_t owner, const char* entryName, cons
   std::uint64_t r = srv_UdaValueTruncate(value);
   if (failed(r) && errorId(r) != 0x10297) return c.callee(r, 22);
   r = srv_ObjectUdaUpdate(c.t(), owner, name, value, 0, 0);
-  if (failed(r) && !isAnyOf(errorId(r), {0x1001E, 0x10071, 0x1008D, 0x10096, 0x100D3, 0x100D9, 0x10258, 0x1028D,
+  if (failed(r) && !isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, 0x1008D, 0x10096, 0x100D3, 0x100D9, RES_TEXT_TOO_LONG, 0x1028D,
                                           0x10290, 0x10291, 0x10292, 0x10293, 0x1029B}))
     return c.callee(r, 22);
   *written = !failed(r);
@@ -192,12 +192,12 @@ std::uint64_t parameterFinish(Call& c, std::uint64_t id, const char* value, std:
     char buffer[257] = {};
     fixedCopy(buffer, sizeof buffer, value, valueWidth);
     std::uint64_t x = srv_ValueToIecConvert(t, id, notation, buffer, nullptr);
-    if (isAnyOf(errorId(x), {0x10258, 0x1000D})) return c.fail(errorId(x), 44);
+    if (isAnyOf(errorId(x), {RES_TEXT_TOO_LONG, RES_OUT_OF_RANGE})) return c.fail(errorId(x), 44);
     if (errorId(x) == SRV_VALUE_SYNTAX) std::memset(buffer, 0, sizeof buffer);
     else if (failed(x)) return c.callee(x, 44);
     if (buffer[0]) {
       x = srv_ValueSet(t, 0, id, buffer, nullptr, 0, 0, nullptr);
-      if (isAnyOf(errorId(x), {0x1001E, 0x100C8})) return c.fail(RES_INVALID_VALUE, 45);
+      if (isAnyOf(errorId(x), {RES_VALUE_NOT_SETTABLE, 0x100C8})) return c.fail(RES_INVALID_VALUE, 45);
       if (failed(x)) return c.callee(x, 45);
     }
   }
@@ -206,7 +206,7 @@ std::uint64_t parameterFinish(Call& c, std::uint64_t id, const char* value, std:
   std::memcpy(attrs + 160, &one, 4);
   fixedCopy(reinterpret_cast<char*>(attrs + 164), 81, comment, 80);
   std::uint64_t x = srv_ParaAttributesSet(t, id, attrs, 0);
-  if (isAnyOf(errorId(x), {0x10014, 0x1000D, 0x10071, 0x10258})) return c.fail(RES_INVALID_VALUE, 46);
+  if (isAnyOf(errorId(x), {0x10014, RES_OUT_OF_RANGE, RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG})) return c.fail(RES_INVALID_VALUE, 46);
   if (failed(x) && errorId(x) != SRV_ATTR_NOTHING_SET) return c.callee(x, 46);
   if (std::uint64_t u = typeUdasRemove(t, id, udaDirection); failed(u)) return c.callee(u, 47);
   return 0;
@@ -631,7 +631,7 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
     else if (failed(r)) return c_.callee(r, 39);
     if (dataType == 43) {
       std::uint64_t x = y5ParaAttributesTransfer(t_, memberOwner, cursor_);
-      if (isAnyOf(errorId(x), {0x10258, 0x1000D})) return c_.fail(errorId(x), 40);
+      if (isAnyOf(errorId(x), {RES_TEXT_TOO_LONG, RES_OUT_OF_RANGE})) return c_.fail(errorId(x), 40);
       if (errorId(x) == RES_VALUE_CHANGED) instanceFlag_ = true;
       else if (failed(x)) return c_.callee(x, 40);
     }
@@ -845,7 +845,7 @@ TALVEX_API TvResult typ_Y5BlockTypeUpdateV6_0(TvObjectId cpu, OutFamily family, 
   *messages = 0;
   if (std::uint64_t r = srv_ErrorMessageListInit(c.t()); failed(r)) return c.callee(r, 3);
   std::uint64_t r = srv_Y5BlockTypeUpdate(c.t(), cpu, &family, list, 4, 0, type);
-  if (isAnyOf(errorId(r), {110, 0x10007, 0x10009, 0x1000D, 0x10046, 0x100BF, 0x100CE, 0x10226, 0x10227, 0x10258}))
+  if (isAnyOf(errorId(r), {110, 0x10007, 0x10009, RES_OUT_OF_RANGE, 0x10046, 0x100BF, 0x100CE, 0x10226, 0x10227, RES_TEXT_TOO_LONG}))
     return c.fail(errorId(r), 3);
   if (failed(r)) return c.callee(r, 3);
   // The server makes the type anew and deletes the old one: the stamp goes to

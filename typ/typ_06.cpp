@@ -252,7 +252,7 @@ std::uint64_t Q2Update::parameter(Q2TypeInterfaceEntry* e, std::int32_t cls) {
     else if (failed(r)) return c_.callee(r, 39);
     if (dataType == SRV_DT_STRUCT) {
       std::uint64_t x = q2ParaAttributesTransfer(t_, memberOwner, cursor_);
-      if (isAnyOf(errorId(x), {0x10258, 0x1000D})) return c_.fail(errorId(x), 40);
+      if (isAnyOf(errorId(x), {RES_TEXT_TOO_LONG, RES_OUT_OF_RANGE})) return c_.fail(errorId(x), 40);
       if (errorId(x) == RES_VALUE_CHANGED) instanceFlag_ = true;
       else if (failed(x)) return c_.callee(x, 40);
     }

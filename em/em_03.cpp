@@ -171,7 +171,7 @@ std::int32_t requestCode(std::int32_t request) {
   return request == 1 ? EVS_WRITE_SET : request == 2 ? EVS_WRITE_REMOVE : EVS_WRITE_LEAVE;
 }
 
-const std::vector<std::uint32_t> kCreateRefusals = {0x1008D, RES_EXISTS, 0x1000A, 0x1000B, 0x100CA, 0x103FE};
+const std::vector<std::uint32_t> kCreateRefusals = {SRV_NAME_TOO_LONG, RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, 0x100CA, 0x103FE};
 
 // Which value texts a setpoint's data type carries (bit i-1 for text i) and
 // whether it takes the short text, the BOOL texts or the STRING number.
@@ -352,7 +352,7 @@ std::uint64_t textInsert(std::int32_t number, std::int32_t kind, std::int32_t ch
     ep::textNumber.set(in.record, static_cast<std::uint32_t>(r.number));
   }
   in.answers = CreateAnswers::Plain;
-  in.createRefusals = {0x1008D, RES_EXISTS, 0x1000A, 0x1000B, 0x100CA, 0x103EA};
+  in.createRefusals = {SRV_NAME_TOO_LONG, RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, 0x100CA, 0x103EA};
   return insertRun(in, paraType, t);
 }
 
@@ -396,7 +396,7 @@ TALVEX_API TvResult em_ControlStrategyInsertV6_2(int32_t checkOnly, TvObjectId b
   recordTexts(in, name.name, record.comment, "");
   ep::paraKind.set(in.record, EPK_CONTROL_STRATEGY);
   in.answers = CreateAnswers::Plain;
-  in.createRefusals = {0x1008D, RES_EXISTS, 0x1000A, 0x1000B, 0x100CA, 0x103F1};
+  in.createRefusals = {SRV_NAME_TOO_LONG, RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, 0x100CA, 0x103F1};
   if (record.displayTextGiven) {
     in.displayGiven = true;
     copyText(in.display, record.displayText, 24);

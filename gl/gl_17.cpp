@@ -120,7 +120,7 @@ std::uint64_t update(std::int32_t checkOnly, std::uint64_t object, std::int32_t 
         else
           ctx.ThrowResult(kFile, __LINE__, vr, 7, kActionDecide);
       }
-    } else if (isAnyOf(e, {0x1008D, 0x100D3, 0x10290, 0x10291, 0x10292, 0x10293, 0x1029B, 0x1029D})) {
+    } else if (isAnyOf(e, {SRV_NAME_TOO_LONG, 0x100D3, 0x10290, 0x10291, 0x10292, 0x10293, 0x1029B, 0x1029D})) {
       ctx.ThrowCode(kFile, __LINE__, e, 5, kActionDecide);
     } else {
       ctx.ThrowResult(kFile, __LINE__, r, 5, kActionDecide);

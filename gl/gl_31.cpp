@@ -244,7 +244,7 @@ TALVEX_API TvResult gl_InterfaceItemInsert(int32_t checkOnly, TvObjectId owner, 
   std::uint64_t r = family == Family::Jix ? srv_JixParaInsertCheck(c.t(), parent, position, insert, set, ext)
                                           : srv_ParaTypeInsertCheck(c.t(), parent, position, insert, ext);
   if (std::uint64_t w = sortAnswer(c, r,
-                                   {RES_EXISTS, 0x1000A, 0x1000B, RES_VALUE_NOT_SETTABLE, 0x10070, RES_VALUE_DOES_NOT_FIT, 0x1008D, 0x100BF, 0x100CA,
+                                   {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 0x10070, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 0x100BF, 0x100CA,
                                     0x100CF},
                                    31, 32))
     return w;
@@ -415,7 +415,7 @@ TALVEX_API TvResult gl_InterfaceItemRename(int32_t checkOnly, TvObjectId item, c
     std::uint64_t checkedIn = 0;
     r = srv_ParaTypeNameCheck(c.t(), fixed, type, &checkedIn);
   }
-  if (std::uint64_t w = sortAnswer(c, r, {RES_EXISTS, 0x1000A, 0x1000B, 0x1008D}, 31, 32)) return w;
+  if (std::uint64_t w = sortAnswer(c, r, {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG}, 31, 32)) return w;
   if (checkOnly) return c.end(RES_OK, 61);
 
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 41);

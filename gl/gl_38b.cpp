@@ -191,8 +191,8 @@ TALVEX_API TvResult gl_DriverBlockCreate(TvObjectId blockType, TvObjectId chart,
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), chart, 1, 0); failed(r)) return c.callee(r, 11);
   // 4. The block name in the chart.
   std::uint64_t r = srv_NameCheck(c.t(), name, OK_BLOCK, chart, 0, 0, 0);
-  if (isAnyOf(errorId(r), {0x1008D, 0x1000A, 0x1000B})) return c.fail(errorId(r), 12);
-  if (errorId(r) == kNameReserved) return c.fail(0x1000A, 13);
+  if (isAnyOf(errorId(r), {SRV_NAME_TOO_LONG, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B})) return c.fail(errorId(r), 12);
+  if (errorId(r) == kNameReserved) return c.fail(SRV_NAME_REFUSED, 13);
   if (failed(r)) return c.callee(r, 14);
   // 5. Insert mode and partition.
   if ((insertMode != 1 && insertMode != 2) || record->partition > kPartitionMax) return c.fail(kBadDriverValue, 15);

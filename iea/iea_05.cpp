@@ -380,7 +380,7 @@ TALVEX_API uint64_t iea_PtvParaInfoSet(uint64_t para, const InPtvParaInfo* in, u
       char buffer[68] = {};
       std::memcpy(buffer, expanded, 24);
       std::uint64_t w = srv_ObjectCompleteRename(t, buffer, type, 0, 0);
-      if (isAnyOf(errorId(w), {65568, 65546, 65547, 65677})) return c.fail(errorId(w), 13);
+      if (isAnyOf(errorId(w), {RES_NAME_IN_USE, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG})) return c.fail(errorId(w), 13);
       if (failed(w)) return c.callee(w, 14);
     }
   }

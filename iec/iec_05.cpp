@@ -48,8 +48,8 @@ Fail nameChecked(std::uint16_t t, const char* name, std::uint16_t kind, std::uin
                  std::uint16_t atOther) {
   std::uint64_t r = srv_NameCheck(t, name, kind, 0, 0, 0, 0);
   if (!failed(r)) return {};
-  if (errorId(r) == 66065) return own(65546, at66065);
-  if (isAnyOf(errorId(r), {65546, 65547, 65677})) return own(errorId(r), atPassed);
+  if (errorId(r) == 66065) return own(SRV_NAME_REFUSED, at66065);
+  if (isAnyOf(errorId(r), {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG})) return own(errorId(r), atPassed);
   return callee(r, atOther);
 }
 
@@ -175,7 +175,7 @@ std::uint64_t structCreate(std::uint16_t t, std::uint64_t owner, const IecStruct
     if (Fail f = dataTypeChecked(t, owner, s.code, 20, 21); f.any()) return wordOf(f, kStructCreate);
     std::uint64_t checked = 0;
     r = srv_ParaTypeNameCheck(t, s.set.name, *newDataType, &checked);
-    if (errorId(r) == RES_EXISTS) return word(65568, 23, kStructCreate);
+    if (errorId(r) == RES_EXISTS) return word(RES_NAME_IN_USE, 23, kStructCreate);
     if (failed(r)) return calleeWord(r, 24, kStructCreate);
     std::uint16_t length = 0;
     if (!lengthOf(s.code, e->length, &length)) return word(65743, 25, kStructCreate);
@@ -300,7 +300,7 @@ std::uint64_t iec_PrivUdasApply(std::uint16_t t, std::uint64_t object, const Iec
     }
     if (isAnyOf(e, {66192, 66194})) return word(66192, 24, kUdasApply);
     if (e == 66193) return word(66193, 25, kUdasApply);
-    if (isAnyOf(e, {65677, 65747, 66195, 66203})) return word(RES_INVALID_VALUE, 26, kUdasApply);
+    if (isAnyOf(e, {SRV_NAME_TOO_LONG, 65747, 66195, 66203})) return word(RES_INVALID_VALUE, 26, kUdasApply);
     return calleeWord(r, 27, kUdasApply);
   }
   return word(RES_OK, 4095, kUdasApply);

@@ -111,7 +111,7 @@ class TypeWriter {
       return stop(endWith(c_, f), w);
     std::uint64_t checked = 0;
     std::uint64_t r = srv_ParaTypeNameCheck(c_.t(), s.set.name, type, &checked);
-    if (errorId(r) == RES_EXISTS) return stop(c_.fail(65568, at_.memberExists), w);
+    if (errorId(r) == RES_EXISTS) return stop(c_.fail(RES_NAME_IN_USE, at_.memberExists), w);
     if (failed(r)) return stop(c_.callee(r, at_.memberOther), w);
     std::uint16_t length = 0;
     if (!lengthOf(s.code, v.length, &length)) return stop(c_.fail(65743, at_.length), w);

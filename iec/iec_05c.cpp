@@ -226,8 +226,8 @@ TvResult iec_VarTypeUpdate(TvObjectId* varType, char* name, TvTransaction t) {
   if (!padCopy(name, 25, padded, sizeof padded, 24)) return c.fail(RES_INVALID_VALUE, kBadText);
   r = srv_NameCheck(c.t(), padded, OK_PARA_TYPE, owner, 0, 0, 0);
   std::uint32_t e = errorId(r);
-  if (e == 65547) return c.fail(65547, 10);
-  if (e == 65677) return c.fail(65677, 11);
+  if (e == SRV_NAME_REFUSED_B) return c.fail(SRV_NAME_REFUSED_B, 10);
+  if (e == SRV_NAME_TOO_LONG) return c.fail(SRV_NAME_TOO_LONG, 11);
   if (isAnyOf(e, {RES_TEXT_TOO_LONG, 66141, 66142, 66143, 66144})) return c.fail(RES_TEXT_TOO_LONG, 12);
   if (e != 0 && e != 190) return c.callee(r, 13);
   std::uint64_t holder = 0;

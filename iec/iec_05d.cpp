@@ -46,8 +46,8 @@ Fail globalNameChecked(std::uint16_t t, std::uint64_t scope, const char* name, c
   std::uint64_t r = srv_GlobalVarNameCheck(t, scope, name, 1, normalised, type, &existing);
   std::uint32_t e = errorId(r);
   if (e == 0 || e == 190) return {};
-  if (e == 65547) return own(65547, first);
-  if (e == 65677) return own(65677, first + 1);
+  if (e == SRV_NAME_REFUSED_B) return own(SRV_NAME_REFUSED_B, first);
+  if (e == SRV_NAME_TOO_LONG) return own(SRV_NAME_TOO_LONG, first + 1);
   if (isAnyOf(e, {RES_TEXT_TOO_LONG, 66141, 66142, 66143, 66144})) return own(RES_TEXT_TOO_LONG, first + 2);
   return callee(r, first + 3);
 }

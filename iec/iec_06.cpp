@@ -121,11 +121,11 @@ std::uint64_t insertElements(std::uint16_t t, std::uint64_t structured, const Ie
     fill(v, &recs);
     std::uint64_t r = srv_JixParaInsertCheck(t, structured, position, recs.insert, recs.attributes, recs.flags);
     std::uint32_t id = errorId(r);
-    if (id == RES_EXISTS) return word(0x10020, 10, kVarsInsert);
-    if (isAnyOf(id, {0x1000A, 0x1000B, 0x1008D, 0x100BF, 0x100CF})) return word(id, 11, kVarsInsert);
+    if (id == RES_EXISTS) return word(RES_NAME_IN_USE, 10, kVarsInsert);
+    if (isAnyOf(id, {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, 0x100BF, 0x100CF})) return word(id, 11, kVarsInsert);
     if (id == RES_VALUE_DOES_NOT_FIT) return word(0x100CE, 12, kVarsInsert);
     if (isAnyOf(id, {RES_VALUE_NOT_SETTABLE, 0x100CA})) return word(RES_INVALID_VALUE, 13, kVarsInsert);
-    if (id == 0x10211) return word(0x1000A, 14, kVarsInsert);
+    if (id == 0x10211) return word(SRV_NAME_REFUSED, 14, kVarsInsert);
     if (failed(r)) return calleeWord(r, 15, kVarsInsert);
     char value[257];
     if (Fail f = initialValue(t, v, structured, {20, 21, 25, 26}, value); f.any()) return wordOf(f, kVarsInsert);
@@ -254,7 +254,7 @@ std::uint64_t jixWrite(std::int32_t fid, std::uint64_t parent, const JixInput& i
   kCreateAttribute.set(create, in.createAttribute);
   std::uint64_t chart = 0, body = 0, third = 0;
   r = srv_ChartWithReplicationCreate(c.t(), container, cpu, create, &chart, &body, &third, 1, 1, 0, 0, 3);
-  if (isAnyOf(errorId(r), {14, 0x10020})) return c.fail(kNameTaken, 20);
+  if (isAnyOf(errorId(r), {14, RES_NAME_IN_USE})) return c.fail(kNameTaken, 20);
   if (failed(r)) return c.callee(r, 21);
   if (nested)
     if (Fail f = raiseMaximum(c.t(), parent, rec.chartNumber, 26, 27, 28); f.any()) return endWith(c, f);
@@ -372,11 +372,11 @@ Fail chartVarInsert(std::uint16_t t, std::uint64_t body, std::uint64_t position,
   fill(v, &recs);
   std::uint64_t r = srv_JixParaInsertCheck(t, body, position, recs.insert, recs.attributes, recs.flags);
   std::uint32_t id = errorId(r);
-  if (id == RES_EXISTS && at.takenAsInUse) return own(0x10020, 31);
-  if (isAnyOf(id, {RES_EXISTS, 0x1000A, 0x1000B, 0x1008D, 0x100CF})) return own(id, 36);
+  if (id == RES_EXISTS && at.takenAsInUse) return own(RES_NAME_IN_USE, 31);
+  if (isAnyOf(id, {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, 0x100CF})) return own(id, 36);
   if (id == RES_VALUE_DOES_NOT_FIT) return own(0x100CE, 37);
   if (isAnyOf(id, {RES_VALUE_NOT_SETTABLE, 0x100BF, 0x100CA})) return own(RES_INVALID_VALUE, 38);
-  if (id == 0x10211) return own(0x1000A, 39);
+  if (id == 0x10211) return own(SRV_NAME_REFUSED, 39);
   if (failed(r)) return callee(r, 40);
   char value[257];
   if (Fail f = initialValue(t, v, defaults, {42, 43, 44, 45}, value); f.any()) return f;

@@ -283,7 +283,7 @@ TvResult iec_ProcessingGroupWrite(TvObjectId task, TvObjectId position, IecProcG
   std::memcpy(create + SRV_PGC_REDUCTION, &rec->reduction, 2);
   std::uint64_t group = 0;
   r = srv_ProcGroupCreate(c.t(), task, create, &group);
-  if (isAnyOf(errorId(r), {12, 0x10020})) return c.fail(RES_EXISTS, 40);
+  if (isAnyOf(errorId(r), {12, RES_NAME_IN_USE})) return c.fail(RES_EXISTS, 40);
   if (failed(r) && errorId(r) != 100) return c.callee(r, 41);
   if (failed(r = srv_ObjectAsTaskAssign(c.t(), group, task, place, 0))) return c.callee(r, 50);
   *newGroup = group;

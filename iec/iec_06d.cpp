@@ -172,7 +172,7 @@ std::uint64_t chartVarUpdate(std::int32_t fid, std::int32_t iecKind, std::uint64
 
   r = srv_JixParaNameCheck(c.t(), var, v.name, 0);
   std::uint32_t e = errorId(r);
-  if (isAnyOf(e, {RES_EXISTS, 0x1000A, 0x1000B, 0x1008D})) return c.fail(e, 14);
+  if (isAnyOf(e, {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG})) return c.fail(e, 14);
   if (failed(r)) return c.callee(r, 15);
   if (failed(r = srv_JixParaRename(c.t(), var, v.name))) return c.callee(r, 10);
 

@@ -357,7 +357,7 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
         Got got = linkGot(r);
         if (got == Got::Failed) return callee(r, at_.walk);
         if (got == Got::None) break;
-        if (m == para) return own(65568, at_.duplicate);
+        if (m == para) return own(RES_NAME_IN_USE, at_.duplicate);
         if (m == previous_ || got == Got::Last) break;
       }
     }

@@ -284,7 +284,7 @@ TALVEX_API TvResult isa_CtrlModuleAttrSet(TvObjectId id, CtrlModuleAttr* attr, T
   typeRule(request, hasSub != 0, typeText);
   std::int32_t out = 0;
   std::uint64_t r = srv_CtrlModuleAttrSetV82(c.t(), id, request, &out, 1);
-  if (isAnyCode(r, {0x10020, 0x100BD, 0x100C8, 0x100CD, 0x100CE, RES_TEXT_TOO_LONG, 0x1028F})) return c.fail(errorId(r), 21);
+  if (isAnyCode(r, {RES_NAME_IN_USE, 0x100BD, 0x100C8, 0x100CD, 0x100CE, RES_TEXT_TOO_LONG, 0x1028F})) return c.fail(errorId(r), 21);
   if (failed(r)) return c.callee(r, 22);
   return c.end(RES_OK, 31);
 }
@@ -327,7 +327,7 @@ TALVEX_API TvResult isa_CtrlAttrSet(TvObjectId id, CtrlModuleAttr* attr, TvTrans
   }
   const std::uint16_t at = kLocations[subKind];
   bool passed = subKind == CMS_CTRL_MODULE
-                    ? isAnyCode(r, {0x10020, 0x100BD, 0x100C8, 0x100CD, 0x100CE, RES_TEXT_TOO_LONG, 0x1028F})
+                    ? isAnyCode(r, {RES_NAME_IN_USE, 0x100BD, 0x100C8, 0x100CD, 0x100CE, RES_TEXT_TOO_LONG, 0x1028F})
                     : isAnyCode(r, {0x100BD, 0x100C8, 0x100CD, 0x100CE, RES_TEXT_TOO_LONG});
   if (passed) return c.fail(errorId(r), at);
   if (failed(r)) return c.callee(r, static_cast<std::uint16_t>(at + 1));
@@ -462,7 +462,7 @@ TALVEX_API TvResult isa_MessageAttrSet(TvObjectId id, MessageAttr* attr, TvTrans
   std::memcpy(request, &copy, sizeof copy);
   std::int32_t out1 = 0, out2 = 0;
   std::uint64_t r = srv_MessageAttrSet(c.t(), id, request, &out1, &out2, 1);
-  if (isAnyCode(r, {0x1000A, 0x1000B, 0x10020, 0x1008D})) return c.fail(errorId(r), 11);
+  if (isAnyCode(r, {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_NAME_IN_USE, SRV_NAME_TOO_LONG})) return c.fail(errorId(r), 11);
   if (failed(r)) return c.callee(r, 12);
   return c.end(RES_OK, 21);
 }

@@ -46,7 +46,7 @@ bool within(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) { return id >=
 
 // The server's answers to a connect that the caller is told as they are.
 bool connectAnswer(std::uint32_t id) {
-  return isAnyOf(id, {65547, RES_VALUE_NOT_SETTABLE, 65666, 65667, 65677, 65732, 65741, 65743, RES_TEXT_TOO_LONG}) || within(id, 66141, 66145) ||
+  return isAnyOf(id, {SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, 65667, SRV_NAME_TOO_LONG, 65732, 65741, 65743, RES_TEXT_TOO_LONG}) || within(id, 66141, 66145) ||
          within(id, 66156, 66163);
 }
 
@@ -172,7 +172,7 @@ TALVEX_API TvResult jix_ParaConnectSet(TvObjectId sink, TvObjectId source, InPar
     std::uint32_t id = errorId(r);
     if (id == 0) request->globalVarState = 1;
     else if (id == SRV_GLOBAL_VAR_NEW) request->globalVarState = 2;
-    else if (isAnyOf(id, {65677, 65547, RES_TEXT_TOO_LONG}) || within(id, 66141, 66144)) return c.end(id, 13);
+    else if (isAnyOf(id, {SRV_NAME_TOO_LONG, SRV_NAME_REFUSED_B, RES_TEXT_TOO_LONG}) || within(id, 66141, 66144)) return c.end(id, 13);
     else return callee(r, 14);
   }
   if (r = srv_TimestampUpdate(c.t(), sink, 1, 0); failed(r)) return callee(r, 15);
@@ -213,7 +213,7 @@ TALVEX_API TvResult jix_ParaConnectSet(TvObjectId sink, TvObjectId source, InPar
     if (id == 0) {
       request->connectionValue = value;
       if (connection && changed) *connection = changed;
-    } else if (!(isAnyOf(id, {65537, 65547, RES_VALUE_NOT_SETTABLE, 65666, 65677, 65730, 65741, 65743, RES_TEXT_TOO_LONG, 66267}) ||
+    } else if (!(isAnyOf(id, {65537, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, SRV_NAME_TOO_LONG, 65730, 65741, 65743, RES_TEXT_TOO_LONG, 66267}) ||
                  within(id, 66141, 66145) || within(id, 66156, 66163))) {
       return callee(r, 32);
     }
@@ -508,7 +508,7 @@ TALVEX_API TvResult jix_ParaInterfaceItemCopy(TvObjectId chart, TvObjectId para,
 
   std::uint64_t item = 0;
   std::uint64_t r = srv_ParaInterfaceItemCopy(c.t(), 1, chart, para, parentItem, position, placement, &item);
-  if (isAnyOf(errorId(r), {24, RES_EXISTS, 65546, 65547, RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, 65677, 65727, 65738, 65743, RES_TEXT_TOO_LONG}))
+  if (isAnyOf(errorId(r), {24, RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 65727, 65738, 65743, RES_TEXT_TOO_LONG}))
     return c.fail(errorId(r), 21);
   if (failed(r)) return c.callee(r, 22);
   if (r = srv_TimestampUpdate(c.t(), para, 0, 0); failed(r)) return c.callee(r, 31);
@@ -559,7 +559,7 @@ TALVEX_API TvResult jix_ParaMultiConnectSet(TvObjectId sink, TvObjectId source, 
   cr::kind.set(record.data(), request->kind);
   std::uint64_t r = srv_ParaMultiConnectSet(c.t(), sink, source, record.data(), opaque);
   if (errorId(r) == 65730) return c.fail(65741, 11);
-  if (isAnyOf(errorId(r), {65547, RES_VALUE_NOT_SETTABLE, 65666, 65667, 65677, 65732, 65741, RES_TEXT_TOO_LONG}) ||
+  if (isAnyOf(errorId(r), {SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, 65667, SRV_NAME_TOO_LONG, 65732, 65741, RES_TEXT_TOO_LONG}) ||
       within(errorId(r), 66141, 66145) || within(errorId(r), 66156, 66163))
     return c.fail(errorId(r), 21);
   if (failed(r)) return c.callee(r, 22);

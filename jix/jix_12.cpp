@@ -187,7 +187,7 @@ TALVEX_API TvResult jix_InterfaceItemInsert(int32_t checkOnly, TvObjectId chart,
 
   const std::uint64_t under = parent ? parent : body;
   r = srv_JixParaInsertCheck(c.t(), under, position, insert, record, ext);
-  if (isAnyOf(errorId(r), {RES_EXISTS, 65546, 65547, RES_VALUE_NOT_SETTABLE, 65648, RES_VALUE_DOES_NOT_FIT, 65677, 65727, 65738, 65743}))
+  if (isAnyOf(errorId(r), {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65648, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 65727, 65738, 65743}))
     return c.fail(errorId(r), 14);
   if (failed(r)) return c.callee(r, 22);
   if (checkOnly) return c.end(RES_OK, 28);
@@ -299,7 +299,7 @@ TALVEX_API TvResult jix_InterfaceItemRename(int32_t checkOnly, TvObjectId item, 
     std::uint32_t code;
     std::uint16_t location;
   };
-  for (Route k : {Route{RES_EXISTS, 3}, Route{65546, 4}, Route{65547, 5}, Route{65677, 6}})
+  for (Route k : {Route{RES_EXISTS, 3}, Route{SRV_NAME_REFUSED, 4}, Route{SRV_NAME_REFUSED_B, 5}, Route{SRV_NAME_TOO_LONG, 6}})
     if (errorId(r) == k.code) return c.fail(k.code, k.location);
   if (failed(r)) return c.callee(r, 7);
   // A structure element keeps its name while its topmost item is connected.

@@ -167,7 +167,7 @@ std::uint64_t lookUp(const Recorder& f, std::uint16_t t, std::uint64_t container
     *found = Found::Variable;
     return takeVariable(f, t, object, info, at.pathGet, at.owner, at.dataType, false);
   }
-  const bool notFound = isAnyOf(e, {0x1000Au, 0x1000Bu, 0x1008Cu, 0x1008Du, 0x10211u, RES_TEXT_TOO_LONG, 0x10266u});
+  const bool notFound = isAnyOf(e, {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, 0x1008Cu, SRV_NAME_TOO_LONG, 0x10211u, RES_TEXT_TOO_LONG, 0x10266u});
   bool creates = e == RES_NOT_FOUND || (rightSide && notFound) || (anyNotFoundCreates && notFound);
   if (e == 0x102DBu) return 0;
   if (!creates && notFound) return 0;  // the left operand's text stays
@@ -430,7 +430,7 @@ std::uint64_t writeResolved(const Recorder& f, std::uint16_t t, const SfcOperand
     std::uint64_t w = srv_SubRoutineCreate(t, sequence, *out, name, &sub);
     const std::uint32_t e = errorId(w);
     if (e == RES_EXISTS) return f.fail(RES_INVALID_VALUE, 11);
-    if (isAnyOf(e, {0x1000Au, 0x1000Bu, 0x1008Du, 0x10211u})) return f.fail(RES_INVALID_VALUE, 12);
+    if (isAnyOf(e, {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, 0x10211u})) return f.fail(RES_INVALID_VALUE, 12);
     if (e) return f.callee(w, 13);
     if (subroutine) *subroutine = sub;
     if (std::uint64_t x = srv_TimestampUpdate(t, sub, 0, 0); failed(x)) return f.callee(x, 10);

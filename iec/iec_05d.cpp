@@ -52,6 +52,23 @@ Fail globalNameChecked(std::uint16_t t, std::uint64_t scope, const char* name, c
   return callee(r, first + 3);
 }
 
+// The texts and data type of a global variable's description as its write
+// and its update check them (the data-type check at dataTypeAt and the one
+// after): the comment, and the name normalised by the name check (at most
+// 49 bytes, terminated).
+Fail globalDescChecked(std::uint16_t t, std::uint64_t scope, const IecGlobalVarDesc* desc, char (&comment)[81],
+                       char (&normalised)[257], std::uint16_t dataTypeAt) {
+  char name[51];
+  if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 49) ||
+      !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
+    return own(RES_INVALID_VALUE, kBadText);
+  std::int32_t nameType = 0;
+  if (Fail f = globalNameChecked(t, scope, name, normalised, &nameType, 10); f.any()) return f;
+  normalised[49] = '\0';
+  if (nameType && nameType != desc->dataTypeCode) return own(65742, 14);
+  return dataTypeChecked(t, scope, desc->dataTypeCode, dataTypeAt, static_cast<std::uint16_t>(dataTypeAt + 1));
+}
+
 // The renaming scheme of the updates, then the comment.
 Fail renamed(std::uint16_t t, std::uint64_t object, const char* name, Finder find) {
   char buffer[68] = {};
@@ -209,16 +226,8 @@ TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc, TvObjec
   if (failed(r)) return c.callee(r, 5);
   std::uint64_t program = 0;
   if (failed(r = srv_ReplicationIdGet(c.t(), resource, &program))) return c.callee(r, 7);
-  char name[51], comment[81];
-  if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 49) ||
-      !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return c.fail(RES_INVALID_VALUE, kBadText);
-  char normalised[257] = {};
-  std::int32_t nameType = 0;
-  if (Fail f = globalNameChecked(c.t(), program, name, normalised, &nameType, 10); f.any()) return endWith(c, f);
-  normalised[49] = '\0';
-  if (nameType && nameType != desc->dataTypeCode) return c.fail(65742, 14);
-  if (Fail f = dataTypeChecked(c.t(), program, desc->dataTypeCode, 16, 17); f.any()) return endWith(c, f);
+  char comment[81], normalised[257] = {};
+  if (Fail f = globalDescChecked(c.t(), program, desc, comment, normalised, 16); f.any()) return endWith(c, f);
   r = srv_GlobalVarIdGet(c.t(), normalised, program, newVar);
   if (!failed(r)) return c.fail(RES_EXISTS, 20);
   if (errorId(r) != SRV_NOT_FOUND) return c.callee(r, 21);
@@ -243,16 +252,8 @@ TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlobalVarDesc* desc, TvTra
   if (kindOf(globalVar) != OK_GLOBAL_VAR) return c.fail(RES_NOT_GLOBAL_VAR, 3);
   std::uint64_t r = srv_TimestampUpdate(c.t(), globalVar, 1, 0);
   if (failed(r)) return c.callee(r, 5);
-  char name[51], comment[81];
-  if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 49) ||
-      !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return c.fail(RES_INVALID_VALUE, kBadText);
-  char normalised[257] = {};
-  std::int32_t nameType = 0;
-  if (Fail f = globalNameChecked(c.t(), globalVar, name, normalised, &nameType, 10); f.any()) return endWith(c, f);
-  normalised[49] = '\0';
-  if (nameType && nameType != desc->dataTypeCode) return c.fail(65742, 14);
-  if (Fail f = dataTypeChecked(c.t(), globalVar, desc->dataTypeCode, 15, 16); f.any()) return endWith(c, f);
+  char comment[81], normalised[257] = {};
+  if (Fail f = globalDescChecked(c.t(), globalVar, desc, comment, normalised, 15); f.any()) return endWith(c, f);
   std::uint16_t length = 0;
   if (!globalLength(desc->dataTypeCode, desc->length, &length)) return c.fail(65743, 20);
   desc->length = length;  // the stored length goes back to the caller

@@ -144,7 +144,7 @@ TALVEX_API TvResult em_DataTypeConvertToString(int32_t dataType, OutEmDataTypeNa
   }
   copyText(name->shortName, "--", sizeof name->shortName - 1);
   copyText(name->longName, "---", sizeof name->longName - 1);
-  return c.fail(0x10071, 1);
+  return c.fail(RES_VALUE_DOES_NOT_FIT, 1);
 }
 
 }  // extern "C"

@@ -102,7 +102,7 @@ std::uint64_t insertRun(Insert& in, TvObjectId* paraType, std::uint16_t handle) 
     in.makeParas = true;
   }
   if (in.dataTypeGiven && in.dataTypeMax >= 0 && (in.dataType < 0 || in.dataType > in.dataTypeMax))
-    return c.fail(0x10071, 40);
+    return c.fail(RES_VALUE_DOES_NOT_FIT, 40);
   std::uint64_t id = 0;
   std::int32_t count = 0;
   std::uint64_t created = in.check ? srv_emParaTypeCreateCheck(c.t(), &em, in.record, &in.position, &id, &count)
@@ -171,7 +171,7 @@ std::int32_t requestCode(std::int32_t request) {
   return request == 1 ? EVS_WRITE_SET : request == 2 ? EVS_WRITE_REMOVE : EVS_WRITE_LEAVE;
 }
 
-const std::vector<std::uint32_t> kCreateRefusals = {0x1008D, 0x10003, 0x1000A, 0x1000B, 0x100CA, 0x103FE};
+const std::vector<std::uint32_t> kCreateRefusals = {SRV_NAME_TOO_LONG, RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, 0x100CA, 0x103FE};
 
 // Which value texts a setpoint's data type carries (bit i-1 for text i) and
 // whether it takes the short text, the BOOL texts or the STRING number.
@@ -271,7 +271,7 @@ std::uint64_t setpointInsert(std::int32_t number, std::int32_t check, TvObjectId
   }
   ev::flagD.set(in.values, 1);
   ev::flagDGiven.set(in.values, 1);
-  in.parasRefusals = {0x100CF, 5, 0x10071, 0x103EB, 0x103EC, 0x103ED, 0x103EE, 0x103EF, 0x103F0, 0x103F2, 0x103F3,
+  in.parasRefusals = {0x100CF, 5, RES_VALUE_DOES_NOT_FIT, 0x103EB, 0x103EC, 0x103ED, 0x103EE, 0x103EF, 0x103F0, 0x103F2, 0x103F3,
                       0x103F4, 0x103F5, 0x103F6, 0x103F7, 0x103F8, 0x103F9, 0x103FA, 0x103FB, 0x103FC, 0x103FD};
   if (!older && r.displayTextGiven) {
     in.displayGiven = true;
@@ -352,7 +352,7 @@ std::uint64_t textInsert(std::int32_t number, std::int32_t kind, std::int32_t ch
     ep::textNumber.set(in.record, static_cast<std::uint32_t>(r.number));
   }
   in.answers = CreateAnswers::Plain;
-  in.createRefusals = {0x1008D, 0x10003, 0x1000A, 0x1000B, 0x100CA, 0x103EA};
+  in.createRefusals = {SRV_NAME_TOO_LONG, RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, 0x100CA, 0x103EA};
   return insertRun(in, paraType, t);
 }
 
@@ -396,7 +396,7 @@ TALVEX_API TvResult em_ControlStrategyInsertV6_2(int32_t checkOnly, TvObjectId b
   recordTexts(in, name.name, record.comment, "");
   ep::paraKind.set(in.record, EPK_CONTROL_STRATEGY);
   in.answers = CreateAnswers::Plain;
-  in.createRefusals = {0x1008D, 0x10003, 0x1000A, 0x1000B, 0x100CA, 0x103F1};
+  in.createRefusals = {SRV_NAME_TOO_LONG, RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, 0x100CA, 0x103F1};
   if (record.displayTextGiven) {
     in.displayGiven = true;
     copyText(in.display, record.displayText, 24);
@@ -433,9 +433,9 @@ TALVEX_API TvResult em_BlockInsert(int32_t checkOnly, TvObjectId blockType, EmNa
   ep::blockTypeName.set(in.record, typeName);
   in.text24Given = record.text24Given != 0;
   in.stampStructure = 1;
-  in.createRefusals = {0x100CA, 0x10003, 0x103FE};
+  in.createRefusals = {0x100CA, RES_EXISTS, 0x103FE};
   in.blockTypeName = typeName;
-  in.parasRefusals = {0x100CF, 5, 0x10071, 0x103F2, 0x103F6, 0x103F7};
+  in.parasRefusals = {0x100CF, 5, RES_VALUE_DOES_NOT_FIT, 0x103F2, 0x103F6, 0x103F7};
   ev::flagD.set(in.values, 1);
   ev::flagDGiven.set(in.values, 1);
   return insertRun(in, paraType, t);
@@ -462,7 +462,7 @@ TALVEX_API TvResult em_TimerInsert(int32_t checkOnly, TvObjectId blockType, EmNa
   }
   ev::flagD.set(in.values, 1);
   ev::flagDGiven.set(in.values, 1);
-  in.parasRefusals = {0x100CF, 5, 0x10071, 0x103F2, 0x103F6, 0x103F7};
+  in.parasRefusals = {0x100CF, 5, RES_VALUE_DOES_NOT_FIT, 0x103F2, 0x103F6, 0x103F7};
   return insertRun(in, paraType, t);
 }
 

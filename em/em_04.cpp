@@ -222,7 +222,7 @@ std::uint64_t setpointUpdate(std::int32_t check, TvObjectId container, TvObjectI
   request(u, ev::boolText2, ev::bool2State, r.boolText2Request, r.boolText2);
   flagD(u, 1);
   Answers a{35,
-            withRange(withRange({0x100C5, 0x10071, 0x100CF, 0x103F2, 0x103FD, 0x103FE}, 0x103EB, 0x103F0), 0x103F6,
+            withRange(withRange({0x100C5, RES_VALUE_DOES_NOT_FIT, 0x100CF, 0x103F2, 0x103FD, 0x103FE}, 0x103EB, 0x103F0), 0x103F6,
                       0x103FB),
             40,
             42,
@@ -268,7 +268,7 @@ std::uint64_t parameterUpdate(std::int32_t number, std::int32_t check, TvObjectI
     if (!older) u.changed = u.valuesGiven = true;
   }
   Answers a{25,
-            {0x100C5, 0x10071, 0x100CF, 0x103F2, 0x103F6, 0x103F7, 0x103FD, 0x103FE},
+            {0x100C5, RES_VALUE_DOES_NOT_FIT, 0x100CF, 0x103F2, 0x103F6, 0x103F7, 0x103FD, 0x103FE},
             30,
             31,
             {5, 0x100CF, 0x103F2, 0x103F6, 0x103F7, 0x103FD},
@@ -373,7 +373,7 @@ TALVEX_API TvResult em_SetpointUpdate(int32_t checkOnly, TvObjectId container, T
   }
   flagD(u, 1);
   Answers a{35,
-            withRange(withRange({0x100C5, 0x10071, 0x100CF, 0x103F2, 0x103FD, 0x103FE}, 0x103EB, 0x103F0), 0x103F6,
+            withRange(withRange({0x100C5, RES_VALUE_DOES_NOT_FIT, 0x100CF, 0x103F2, 0x103FD, 0x103FE}, 0x103EB, 0x103F0), 0x103F6,
                       0x103FB),
             40,
             42,

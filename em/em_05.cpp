@@ -283,7 +283,7 @@ TALVEX_API TvResult em_ParaTypeRename(int32_t checkOnly, TvObjectId paraType, Em
   std::uint8_t record[SRV_EM_RENAME_RECORD_SIZE] = {};
   std::memcpy(record, wanted, 51);
   std::uint64_t e = srv_emParaTypeRename(c.t(), checkOnly, record, &paraType);
-  if (failed(e)) return c.callee(e, isAnyOf(errorId(e), {0x10003, 0x1000A, 0x1000B, 0x1008D}) ? 30 : 31);
+  if (failed(e)) return c.callee(e, isAnyOf(errorId(e), {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG}) ? 30 : 31);
   return c.ok();
 }
 

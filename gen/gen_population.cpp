@@ -136,7 +136,7 @@ std::uint64_t fbOfInstanceDb(Call& c, std::uint64_t db, std::uint64_t object, st
                              std::uint64_t* fb, std::uint16_t* fbNumber) {
   const std::uint16_t t = c.t();
   if (!db) {
-    if (kindOf(object) == 0) return c.fail(RES_WRONG_KIND, 2);
+    if (kindOf(object) == OK_NONE) return c.fail(RES_WRONG_KIND, 2);
     std::uint64_t container = 0;
     if (std::uint64_t r = containerOf(c, object, ContainerAt{3, 4, 5, 6}, &container)) return r;
     if (std::uint64_t r = blockOf(c, container, OK_Y5_DB, number, &db, 8)) return r;

@@ -212,7 +212,7 @@ TALVEX_API uint64_t gen_BlockTypeIdentityCheck(uint64_t object, int32_t value, u
   static constexpr struct {
     std::uint32_t code;
     std::uint16_t location;
-  } kVerdicts[] = {{0x10046, 11}, {0x1000B, 12}, {0x1006E, 13}, {0x1006F, 14}, {0x10070, 15}, {0x10071, 16},
+  } kVerdicts[] = {{0x10046, 11}, {SRV_NAME_REFUSED_B, 12}, {0x1006E, 13}, {0x1006F, 14}, {0x10070, 15}, {RES_VALUE_DOES_NOT_FIT, 16},
                    {0x10072, 17}, {0x10073, 18}, {0x1025E, 19}, {0x10074, 20}, {0x10075, 21}};
   for (const auto& v : kVerdicts)
     if (errorId(r) == v.code) return c.fail(v.code, v.location);

@@ -14,8 +14,12 @@
 #include <quassel.h>
 
 #include "gl_error.h"
+#include "record_read.h"
+#include "worker_result.h"
 
 namespace talvex::gen {
+
+using talvex::Result;
 
 // Fields of a byte record at any offset (records of the server and the
 // mapping results are packed).
@@ -35,38 +39,12 @@ inline std::uint64_t u64At(const std::uint8_t* p, std::size_t at) {
   return v;
 }
 
-// The result word of an internal worker under its own function id.
-struct Result {
-  std::int32_t fid;
-  std::uint64_t word = 0;
-  explicit Result(std::int32_t f) : fid(f) { rms_ResultSet(RES_OK, 0, fid, &word); }
-  std::uint64_t at(std::uint32_t code, std::uint16_t location) {
-    rms_ResultSet(code, location, fid, &word);
-    return word;
-  }
-  std::uint64_t callee(std::uint64_t r, std::uint16_t location) {
-    word = r;
-    rms_ResultSet(RES_CALLEE_FAILED, location, fid, &word);
-    return word;
-  }
-};
-
 // Reads the record of an object of an expected kind (0: any) that is at least
 // size bytes long. A record of another kind or a shorter one is no record the
 // walk can use: RES_DB_INCONSISTENT.
 inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
                                 const void** record) {
-  *record = nullptr;
-  std::uint64_t r = tms_ObjectRead(t, id, record);
-  if (rms_ErrorIdGet(r)) return r;
-  std::uint32_t have = 0;
-  if ((kind && kindOf(id) != kind) || rms_ErrorIdGet(tms_ObjectSizeGet(id, &have)) || have < size) {
-    *record = nullptr;
-    std::uint64_t w = 0;
-    rms_ResultSet(RES_DB_INCONSISTENT, 1, 0, &w);
-    return w;
-  }
-  return 0;
+  return recordRead(t, id, kind, size, record);
 }
 
 // The 22-byte name of a chart body (Jix or SFC) into out (23 bytes).

@@ -465,7 +465,7 @@ TALVEX_API TvResult gl_BlockTypeIdentityCheck(TvObjectId cpu, int32_t descriptio
   std::uint64_t r = srv_BlockTypeIdentityCheck(c.t(), prog, description);
   std::uint32_t e = errorId(r);
   if (e == 0) return c.end(RES_OK, 4);
-  if (e == 0x1000B || e == RES_TYPE_NOT_FOUND || (e >= 0x1006E && e <= 0x10075) || e == 0x1025E)
+  if (e == SRV_NAME_REFUSED_B || e == RES_TYPE_NOT_FOUND || (e >= 0x1006E && e <= 0x10075) || e == 0x1025E)
     return c.fail(e, 5);
   return c.callee(r, 6);
 }

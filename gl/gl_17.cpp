@@ -115,12 +115,12 @@ std::uint64_t update(std::int32_t checkOnly, std::uint64_t object, std::int32_t 
         if (ve == 0) ctx.Set(RES_OK, 7, &result);
         else if (isAnyOf(ve, {SRV_UDA_NOT_FOUND, 0x10290}))
           ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 7, kActionDecide);
-        else if (isAnyOf(ve, {0x1001E, 0x10071, 0x10096, 0x100D3, 0x100D8, 0x100D9, 0x10258, 0x10291, 0x1029D}))
+        else if (isAnyOf(ve, {RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, 0x10096, 0x100D3, 0x100D8, 0x100D9, RES_TEXT_TOO_LONG, 0x10291, 0x1029D}))
           ctx.ThrowCode(kFile, __LINE__, ve, 7, kActionDecide);
         else
           ctx.ThrowResult(kFile, __LINE__, vr, 7, kActionDecide);
       }
-    } else if (isAnyOf(e, {0x1008D, 0x100D3, 0x10290, 0x10291, 0x10292, 0x10293, 0x1029B, 0x1029D})) {
+    } else if (isAnyOf(e, {SRV_NAME_TOO_LONG, 0x100D3, 0x10290, 0x10291, 0x10292, 0x10293, 0x1029B, 0x1029D})) {
       ctx.ThrowCode(kFile, __LINE__, e, 5, kActionDecide);
     } else {
       ctx.ThrowResult(kFile, __LINE__, r, 5, kActionDecide);
@@ -178,7 +178,7 @@ std::uint64_t remove(std::int32_t checkOnly, std::uint64_t object, const char* n
       std::uint64_t rr = srv_UdaRemove(inner.h(), obj, id, 1);
       std::uint32_t e = errorId(rr);
       if (e == 0) ctx.Set(RES_OK, 6, &result);
-      else if (isAnyOf(e, {0x1001E, 0x100D3, 0x100D9, SRV_UDA_NOT_FOUND, 0x1029D}))
+      else if (isAnyOf(e, {RES_VALUE_NOT_SETTABLE, 0x100D3, 0x100D9, SRV_UDA_NOT_FOUND, 0x1029D}))
         ctx.ThrowCode(kFile, __LINE__, e, 6, kActionDecide);
       else
         ctx.ThrowResult(kFile, __LINE__, rr, 6, kActionDecide);
@@ -283,7 +283,7 @@ TALVEX_API TvResult gl_UdasRemoveAll(TvObjectId object, TvTransaction t) {
     }
     std::uint64_t r = srv_UdasRemoveAll(h, obj);
     std::uint32_t e = errorId(r);
-    if (isAnyOf(e, {0x1001E, 0x100D9})) ctx.ThrowCode(kFile, __LINE__, e, 5, kActionDecide);
+    if (isAnyOf(e, {RES_VALUE_NOT_SETTABLE, 0x100D9})) ctx.ThrowCode(kFile, __LINE__, e, 5, kActionDecide);
     if (failed(r)) ctx.ThrowResult(kFile, __LINE__, r, 5, kActionDecide);
     ctx.Set(RES_OK, 6, &result);
   });

@@ -199,7 +199,7 @@ TvResult bindingSet(Call& c, std::uint64_t object, const char* typeName, std::ui
   r = srv_UdaValueSet(c.t(), object, *uda, typeName, 1, 0);
   e = errorId(r);
   if (e == 0) return RES_OK;
-  if (e == 0x10071) return c.fail(SRV_UDA_VALUE_TOO_LONG, 5);
+  if (e == RES_VALUE_DOES_NOT_FIT) return c.fail(SRV_UDA_VALUE_TOO_LONG, 5);
   if (e == SRV_VALUE_TOO_LONG || e == SRV_UDA_NAME_EMPTY) return c.fail(SRV_UDA_NAME_EMPTY, 5);
   if (e == SRV_UDA_NOT_FOUND || e == SRV_UDA_VALUE_TOO_LONG) return c.fail(RES_INVALID_VALUE, 5);
   if (isAnyOf(e, {SRV_VALUE_NOT_SETTABLE, 0x10096, 0x100D3, 0x100D8, 0x100D9, SRV_UDA_PROTECTED})) return c.fail(e, 5);

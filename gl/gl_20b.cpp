@@ -300,7 +300,7 @@ std::uint64_t attrSet(std::int32_t fid, std::int32_t lastSelector, std::uint64_t
     if (std::uint64_t r = srv_TimestampUpdate(c.t(), para, selector == 1 ? 1 : 0, 0); failed(r))
       return c.callee(r, 3);
   std::uint64_t r = srv_ParaAttributesSet(c.t(), para, record, 0);
-  if (isAnyOf(errorId(r), {0x10014, 0x10071, 0x10258, 111, 0x1000D})) return c.fail(errorId(r), 17);
+  if (isAnyOf(errorId(r), {0x10014, RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG, 111, RES_OUT_OF_RANGE})) return c.fail(errorId(r), 17);
   if (failed(r)) return c.callee(r, 18);
   return c.end(RES_OK, 21);
 }

@@ -35,7 +35,7 @@ constexpr std::int32_t kProgrammable = 0x31033;
 constexpr const char* kFile = "gl_21";
 
 constexpr std::uint32_t kTypePathUnknown = 0x10211;  // the server's answer for a type path it does not know
-constexpr std::uint32_t kPathRefused = 0x1000A;
+constexpr std::uint32_t kPathRefused = SRV_NAME_REFUSED;
 constexpr std::uint32_t kConstantTooLong = 0x1008C;
 constexpr std::size_t kConstantMax = 256;
 

@@ -218,7 +218,7 @@ TALVEX_API TvResult gl_InterfaceItemInsert(int32_t checkOnly, TvObjectId owner, 
       return c.callee(r, 15);
   std::int32_t conversion = 0;
   if (std::uint64_t w = sortAnswer(c, srv_TextToIecConvert(c.t(), dataType, length, text, &conversion),
-                                   {0x1000D, 0x10071, 0x100CE, 0x100CF, 0x10258}, 21, 23))
+                                   {RES_OUT_OF_RANGE, RES_VALUE_DOES_NOT_FIT, 0x100CE, 0x100CF, RES_TEXT_TOO_LONG}, 21, 23))
     return w;
 
   std::uint8_t set[SRV_PARA_ATTR_SET_SIZE], ext[SRV_PARA_ATTR_EXT_SIZE];
@@ -244,7 +244,7 @@ TALVEX_API TvResult gl_InterfaceItemInsert(int32_t checkOnly, TvObjectId owner, 
   std::uint64_t r = family == Family::Jix ? srv_JixParaInsertCheck(c.t(), parent, position, insert, set, ext)
                                           : srv_ParaTypeInsertCheck(c.t(), parent, position, insert, ext);
   if (std::uint64_t w = sortAnswer(c, r,
-                                   {0x10003, 0x1000A, 0x1000B, 0x1001E, 0x10070, 0x10071, 0x1008D, 0x100BF, 0x100CA,
+                                   {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 0x10070, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 0x100BF, 0x100CA,
                                     0x100CF},
                                    31, 32))
     return w;
@@ -268,7 +268,7 @@ TALVEX_API TvResult gl_InterfaceItemInsert(int32_t checkOnly, TvObjectId owner, 
   std::uint64_t at = position;
   r = family == Family::Jix ? srv_JixParaInsert(c.t(), parent, position, insert, set, ext, &id)
                             : srv_ParaTypeInsert(c.t(), parent, &at, insert, ext, &id, 1);
-  if (std::uint64_t w = sortAnswer(c, r, {RES_TOO_MANY_PARA_TYPES, 0x1000D, 0x1001E, 0x10070, 0x10071, 0x10258}, 46, 47))
+  if (std::uint64_t w = sortAnswer(c, r, {RES_TOO_MANY_PARA_TYPES, RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, 0x10070, RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG}, 46, 47))
     return w;
   *newItem = id;
   if (family == Family::Type) {
@@ -308,10 +308,10 @@ TALVEX_API TvResult gl_InterfaceItemDelete(int32_t checkOnly, const GlDeleteOpti
   std::uint64_t blockType = 0;
   if (family == Family::Jix) {
     std::uint64_t r = srv_JixParaDeleteCheck(c.t(), item);
-    if (errorId(r) == 0x1001E) {
-      if (checkOnly) return c.fail(0x1001E, 11);
+    if (errorId(r) == RES_VALUE_NOT_SETTABLE) {
+      if (checkOnly) return c.fail(RES_VALUE_NOT_SETTABLE, 11);
       if (!options) return c.fail(RES_INVALID_VALUE, 9);
-      if (options->keep != 2) return c.fail(0x1001E, 11);
+      if (options->keep != 2) return c.fail(RES_VALUE_NOT_SETTABLE, 11);
     } else if (std::uint64_t w = sortAnswer(c, r, {0x1000C, 0x100CC}, 12, 13)) {
       return w;
     }
@@ -362,7 +362,7 @@ TALVEX_API TvResult gl_InterfaceItemMove(int32_t checkOnly, TvObjectId owner, Tv
   }
   if (family == Family::Jix) {
     if (std::uint64_t w = sortAnswer(c, srv_JixParaMoveCheck(c.t(), item, placement, position, parent),
-                                     {0x1001E, 0x10070, 0x100CA, 0x100CB}, 10, 11))
+                                     {RES_VALUE_NOT_SETTABLE, 0x10070, 0x100CA, 0x100CB}, 10, 11))
       return w;
   } else {
     std::int32_t erasable = 0;
@@ -415,7 +415,7 @@ TALVEX_API TvResult gl_InterfaceItemRename(int32_t checkOnly, TvObjectId item, c
     std::uint64_t checkedIn = 0;
     r = srv_ParaTypeNameCheck(c.t(), fixed, type, &checkedIn);
   }
-  if (std::uint64_t w = sortAnswer(c, r, {0x10003, 0x1000A, 0x1000B, 0x1008D}, 31, 32)) return w;
+  if (std::uint64_t w = sortAnswer(c, r, {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG}, 31, 32)) return w;
   if (checkOnly) return c.end(RES_OK, 61);
 
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 41);
@@ -457,8 +457,8 @@ TALVEX_API TvResult gl_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId it
       return c.callee(r, 14);
     r = srv_DataTypeSupportCheck(c.t(), program, dataType);
   }
-  if (isAnyOf(errorId(r), {0x10071, 0x100CE})) return c.fail(0x10071, 22);
-  if (std::uint64_t w = sortAnswer(c, r, {0x1001E, 0x100BF, 0x100CF}, 21, 23)) return w;
+  if (isAnyOf(errorId(r), {RES_VALUE_DOES_NOT_FIT, 0x100CE})) return c.fail(RES_VALUE_DOES_NOT_FIT, 22);
+  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_NOT_SETTABLE, 0x100BF, 0x100CF}, 21, 23)) return w;
   if (family == Family::Type && checkOnly == 1) {
     std::uint64_t blockType = 0;
     if (std::uint64_t w = rootTypeOf(c, item, 35, &blockType)) return w;
@@ -470,7 +470,7 @@ TALVEX_API TvResult gl_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId it
   if (r = srv_TimestampUpdate(c.t(), item, 0, 0); failed(r)) return c.callee(r, 41);
   r = family == Family::Jix ? srv_JixParaDataTypeSet(c.t(), item, dataType, length)
                             : srv_ParaTypeDataTypeSet(c.t(), item, dataType, length, 1);
-  if (std::uint64_t w = sortAnswer(c, r, {0x10071, 0x100C5, 0x100CF}, 43, 44)) return w;
+  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_DOES_NOT_FIT, 0x100C5, 0x100CF}, 43, 44)) return w;
   if (family == Family::Type) {
     Change change = newChange();
     if (!change) return c.fail(RES_NO_MEMORY, 52);
@@ -479,7 +479,7 @@ TALVEX_API TvResult gl_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId it
     // Whether the old value carries over to the new data type.
     r = srv_ValueFromIecConvert(c.t(), item, 4, oldValue);
     std::int32_t lost = 0;
-    if (isAnyOf(errorId(r), {0x1000D, 0x100CE, 0x10258, 0x10259, 0x50064})) {
+    if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 0x100CE, RES_TEXT_TOO_LONG, 0x10259, 0x50064})) {
       lost = 1;
     } else if (failed(r)) {
       return c.callee(r, 53);
@@ -533,13 +533,13 @@ TALVEX_API TvResult gl_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item,
       return c.callee(r, 23);
   std::int32_t conversion = 0;
   std::uint64_t r = srv_TextToIecConvert(c.t(), storedType, storedLength, text, &conversion);
-  if (errorId(r) == 0x100CE) return c.fail(0x10071, 25);
-  if (std::uint64_t w = sortAnswer(c, r, {0x1000D, 0x10258}, 26, 27)) return w;
+  if (errorId(r) == 0x100CE) return c.fail(RES_VALUE_DOES_NOT_FIT, 25);
+  if (std::uint64_t w = sortAnswer(c, r, {RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG}, 26, 27)) return w;
 
   r = family == Family::Jix   ? srv_JixParaValueCheck(c.t(), item, text)
       : family == Family::Sfc ? srv_SfcParaValueCheck(c.t(), item, text)
                               : srv_ParaTypeValueCheck(c.t(), item, text);
-  if (std::uint64_t w = sortAnswer(c, r, {0x1000D, 0x1001E, 0x10071, 0x100C8, 0x10258}, 31, 33)) return w;
+  if (std::uint64_t w = sortAnswer(c, r, {RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, 0x100C8, RES_TEXT_TOO_LONG}, 31, 33)) return w;
   if (checkOnly) return c.end(RES_OK, 61);
 
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 41);
@@ -547,7 +547,7 @@ TALVEX_API TvResult gl_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item,
   r = family == Family::Jix   ? srv_JixParaValueSet(c.t(), item, text)
       : family == Family::Sfc ? srv_SfcParaValueSet(c.t(), item, text)
                               : srv_ParaTypeValueSet(c.t(), item, text);
-  if (std::uint64_t w = sortAnswer(c, r, {0x1001E, 0x100C8}, 43, 45)) return w;
+  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_NOT_SETTABLE, 0x100C8}, 43, 45)) return w;
   return c.end(RES_OK, 61);
 }
 

@@ -110,7 +110,7 @@ std::uint64_t attributesSet(std::int32_t fid, std::int32_t checkOnly, std::uint6
   std::uint8_t ext[SRV_PARA_ATTR_EXT_SIZE];
   items::fillAttrRecords(attributes, length, set, ext);
   std::uint64_t r = srv_InterfaceItemAttributesSet(c.t(), checkOnly, item, set, ext, 1);
-  if (isAnyOf(errorId(r), {33, 0x1000D, 0x1001E, 0x10070, 0x10071, 0x100BE, 0x100C7, 0x100D8, 0x100D9, 0x10258,
+  if (isAnyOf(errorId(r), {33, RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, 0x10070, RES_VALUE_DOES_NOT_FIT, 0x100BE, 0x100C7, 0x100D8, 0x100D9, RES_TEXT_TOO_LONG,
                            0x50064}))
     return c.fail(errorId(r), 14);
   if (failed(r)) return c.callee(r, 15);

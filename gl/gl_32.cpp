@@ -465,7 +465,7 @@ TALVEX_API TvResult gl_Y5ForceActiveIdFromInstanceOfFRC_JIXGet(TvObjectId cpu, T
   std::uint64_t group = 0;
   std::uint64_t r = srv_ProcGroupNameCheck(c.t(), body, groupName, &group);
   std::memcpy(nameCheck, &group, sizeof group);
-  if (!isAnyOf(errorId(r), {0, 12, 0x10020})) return c.callee(r, 40);
+  if (!isAnyOf(errorId(r), {0, 12, RES_NAME_IN_USE})) return c.callee(r, 40);
   std::uint64_t block = 0;
   if (r = forceBlock(c.t(), type, body, &block); failed(r)) return c.callee(r, 64);
   std::uint64_t db = 0;

@@ -43,7 +43,7 @@ constexpr std::uint16_t kPartitionMax = 25;
 constexpr std::uint32_t kBadDriverValue = 0x102BC;     // insert mode, partition or generic value
 constexpr std::uint32_t kPositionMismatch = 0x10013;   // the position does not fit task, group or mode
 constexpr std::uint32_t kOtherCpu = 0x10082;           // type and chart body or task of different CPUs
-constexpr std::uint32_t kBlockExists = 0x10003;        // the chart holds a block of that name
+constexpr std::uint32_t kBlockExists = RES_EXISTS;        // the chart holds a block of that name
 constexpr std::uint32_t kConnectionRefused = 0x100CD;  // no such connection between these ends
 constexpr std::uint32_t kConnectionVoid = 0x10025;     // the server found nothing of the kind asked for
 // The store's answer when two objects belong to different CPUs.
@@ -191,8 +191,8 @@ TALVEX_API TvResult gl_DriverBlockCreate(TvObjectId blockType, TvObjectId chart,
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), chart, 1, 0); failed(r)) return c.callee(r, 11);
   // 4. The block name in the chart.
   std::uint64_t r = srv_NameCheck(c.t(), name, OK_BLOCK, chart, 0, 0, 0);
-  if (isAnyOf(errorId(r), {0x1008D, 0x1000A, 0x1000B})) return c.fail(errorId(r), 12);
-  if (errorId(r) == kNameReserved) return c.fail(0x1000A, 13);
+  if (isAnyOf(errorId(r), {SRV_NAME_TOO_LONG, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B})) return c.fail(errorId(r), 12);
+  if (errorId(r) == kNameReserved) return c.fail(SRV_NAME_REFUSED, 13);
   if (failed(r)) return c.callee(r, 14);
   // 5. Insert mode and partition.
   if ((insertMode != 1 && insertMode != 2) || record->partition > kPartitionMax) return c.fail(kBadDriverValue, 15);
@@ -290,7 +290,7 @@ TALVEX_API TvResult gl_DriverConnectionCreate(TvObjectId sink, TvObjectId source
     rec::para_attr_set::set1.set(attributes, *attribute);
     rec::para_attr_set::value1.set(attributes, 1);
     r = srv_ParaAttributesSet(c.t(), sink, attributes, 0);
-    if (isAnyOf(errorId(r), {SRV_ATTR_NOTHING_SET, 0x10071})) r = 0;
+    if (isAnyOf(errorId(r), {SRV_ATTR_NOTHING_SET, RES_VALUE_DOES_NOT_FIT})) r = 0;
     if (isAnyOf(errorId(r), {0x10014, SRV_ATTR_RANGE, SRV_ATTR_TEXT_TOO_LONG})) return c.fail(RES_INVALID_VALUE, 30);
     if (failed(r)) return c.callee(r, 31);
   }

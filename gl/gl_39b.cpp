@@ -282,7 +282,7 @@ TALVEX_API TvResult gl_TextAttributesImport(TvObjectId start, const OutTextAttri
     if (field.equals(current, record->name)) return c.ok();  // nothing changes
     if (record->name[0]) {
       r = srv_NameCheck(c.t(), record->name, kind, element, 0, 0, 0);
-      if (isAnyOf(errorId(r), {0x1000A, 0x1000B, 0x1008D})) return c.fail(errorId(r), 9);
+      if (isAnyOf(errorId(r), {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG})) return c.fail(errorId(r), 9);
       if (failed(r)) return c.callee(r, 10);
       std::uint64_t sequence = 0;
       if (std::uint64_t f = climbTo(c, element, {OK_SEQ}, &sequence, 11); failed(f)) return f;

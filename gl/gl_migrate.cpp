@@ -688,7 +688,7 @@ std::uint64_t gl_PrivMigrateMessage(const MigrationObjectRecord* record, const M
     if (std::uint64_t nr = srv_MessageDefaultNameGet(t, id, name); failed(nr)) return calleeWord(nr, 615);
     gl_PrivMigrationNameClean(name, name);
     std::uint64_t rr = srv_ObjectCompleteRename(t, name, id, 0, 0);
-    if (!isAnyOf(rms_ErrorIdGet(rr), {0, 23, 0x1000A, 0x1000B, 0x10020, 0x1008D})) return calleeWord(rr, 616);
+    if (!isAnyOf(rms_ErrorIdGet(rr), {0, 23, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_NAME_IN_USE, SRV_NAME_TOO_LONG})) return calleeWord(rr, 616);
     std::uint8_t attributes[SRV_MESSAGE_ATTR_SET] = {};
     std::int32_t write = ATTR_WRITE;
     std::memcpy(attributes + 192, &write, sizeof write);

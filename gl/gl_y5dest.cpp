@@ -15,6 +15,7 @@
 #include <records/jix_body.h>
 #include <records/y5_dest_block_props.h>
 
+#include "dest_block_props.h"
 #include "dots_representative.h"
 #include "gl_error.h"
 
@@ -35,25 +36,6 @@ namespace dp = rec::y5_dest_block_props;
 std::uint64_t inner(Call& c) {
   if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 1);
   return 0;
-}
-
-// The Jix chart body of a chart, and its record: 0 or the failure word.
-std::uint64_t chartBody(Call& c, std::uint64_t chart, std::uint64_t* body, const void** record) {
-  if (kindOf(chart) != OK_CHART) return c.fail(RES_NOT_CHART, 2);
-  if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, body); failed(r)) return c.callee(r, 3);
-  if (kindOf(*body) != OK_JIX_BODY) return c.fail(RES_NOT_CHART, 4);
-  if (std::uint64_t r = tms_ObjectRead(c.t(), *body, record); failed(r)) return c.callee(r, 5);
-  if (!recordHolds(*body, rec::jix_body::interfaceId.end())) return c.fail(RES_DB_INCONSISTENT, 5);
-  return 0;
-}
-
-// A caller's text stored in a fixed-width field: at most width characters,
-// brought to the width on a copy (the whole width stays text).
-void storeText(void* record, const rec::Text& field, const char* text) {
-  char buffer[64] = {};
-  std::memcpy(buffer, text, strnlen(text, field.width));
-  srv_Expand(buffer, 0, static_cast<std::uint32_t>(field.width + 1));
-  std::memcpy(static_cast<std::uint8_t*>(record) + field.off, buffer, field.width);
 }
 
 // A stored text into a caller's field one byte longer, terminated.
@@ -77,20 +59,9 @@ TALVEX_API TvResult gl_Y5DestBlockPropertiesGet(TvObjectId chart, OutY5DestBlock
   std::memset(props, 0, sizeof *props);
   props->flagA = 1;
   props->flagC = 1;
-  std::uint64_t body = 0;
-  const void* b = nullptr;
-  if (std::uint64_t r = chartBody(c, chart, &body, &b); failed(r)) return r;
-  const std::uint64_t type = rec::jix_body::interfaceId.get(b);
-  if (type == 0) return c.end(RES_OK, 9);
-  const void* tr = nullptr;
-  if (std::uint64_t r = tms_ObjectRead(c.t(), type, &tr); failed(r)) return c.callee(r, 6);
-  if (!recordHolds(type, rec::block_type::destBlockPropsId.end())) return c.fail(RES_DB_INCONSISTENT, 6);
-  const std::uint64_t id = rec::block_type::destBlockPropsId.get(tr);
-  if (id == 0) return c.end(RES_OK, 9);
-  if (kindOf(id) != OK_Y5_DEST_BLOCK_PROPS) return c.fail(RES_NOT_DEST_BLOCK_PROPS, 7);
   const void* p = nullptr;
-  if (std::uint64_t r = tms_ObjectRead(c.t(), id, &p); failed(r)) return c.callee(r, 8);
-  if (!recordHolds(id, dp::flagD.end())) return c.fail(RES_DB_INCONSISTENT, 8);
+  if (std::uint64_t r = destPropsForRead(c, chart, OK_Y5_DEST_BLOCK_PROPS, dp::flagD.end(), &p); failed(r)) return r;
+  if (!p) return c.end(RES_OK, 9);
   props->flagA = dp::flagA.get(p);
   props->flagB = dp::flagB.get(p);
   props->flagC = dp::flagC.get(p);
@@ -109,38 +80,19 @@ TALVEX_API TvResult gl_Y5DestBlockPropertiesSet(TvObjectId chart, const OutY5Des
   if (!c.begun()) return c.result();
   if (std::uint64_t r = inner(c); failed(r)) return r;
   if (!props) return c.fail(RES_INVALID_VALUE, kNullAt);
-  std::uint64_t body = 0;
-  const void* b = nullptr;
-  if (std::uint64_t r = chartBody(c, chart, &body, &b); failed(r)) return r;
-  std::uint64_t type = rec::jix_body::interfaceId.get(b);
-  if (type == 0)
-    if (std::uint64_t r = srv_JixTypeCreate(c.t(), body, &type); failed(r)) return c.callee(r, 6);
-  const void* tr = nullptr;
-  if (std::uint64_t r = tms_ObjectRead(c.t(), type, &tr); failed(r)) return c.callee(r, 7);
-  if (!recordHolds(type, rec::block_type::destBlockPropsId.end())) return c.fail(RES_DB_INCONSISTENT, 7);
-  std::uint64_t id = rec::block_type::destBlockPropsId.get(tr);
-  if (id != 0) {
-    const std::uint16_t kind = kindOf(id);
-    if (kind == OK_Q2_DEST_BLOCK_PROPS) {
-      if (std::uint64_t r = tms_ObjectDelete(c.t(), id); failed(r)) return c.callee(r, 8);
-      id = 0;
-    } else if (kind != OK_Y5_DEST_BLOCK_PROPS) {
-      return c.fail(RES_DB_INCONSISTENT, 9);
-    }
-  }
-  if (id == 0)
-    if (std::uint64_t r = srv_Y5DestBlockPropertiesCreate(c.t(), type, &id); failed(r)) return c.callee(r, 10);
   void* p = nullptr;
-  if (std::uint64_t r = tms_ObjectWrite(c.t(), id, &p); failed(r)) return c.callee(r, 11);
-  if (!recordHolds(id, dp::flagD.end())) return c.fail(RES_DB_INCONSISTENT, 11);
+  if (std::uint64_t r = destPropsForWrite(c, chart, OK_Y5_DEST_BLOCK_PROPS, OK_Q2_DEST_BLOCK_PROPS,
+                                          srv_Y5DestBlockPropertiesCreate, dp::flagD.end(), &p);
+      failed(r))
+    return r;
   dp::flagA.set(p, static_cast<std::uint8_t>(props->flagA));
   dp::flagB.set(p, static_cast<std::uint8_t>(props->flagB));
   dp::flagC.set(p, static_cast<std::uint8_t>(props->flagC));
   dp::value16.set(p, props->value16);
-  storeText(p, dp::text8, props->text8);
-  storeText(p, dp::text24, props->text24);
-  storeText(p, dp::text40, props->text40);
-  storeText(p, dp::text51, props->text51);
+  destPropsText(p, dp::text8, props->text8);
+  destPropsText(p, dp::text24, props->text24);
+  destPropsText(p, dp::text40, props->text40);
+  destPropsText(p, dp::text51, props->text51);
   dp::flagD.set(p, static_cast<std::uint8_t>(props->flagD));
   return c.end(RES_OK, 12);
 }

@@ -136,7 +136,7 @@ std::uint64_t jixObjectsGet(std::int32_t fnId, ObjectCursor& cur, std::int32_t m
     if (std::uint64_t r = srv_ReplicationIdGet(t, chart, &body); failed(r)) return c.callee(r, 3);
     const void* b = nullptr;
     if (std::uint64_t r = readRecord(t, body, OK_JIX_BODY, jb::kSize, &b); failed(r)) return c.callee(r, 4);
-    if (chartNumber != 0xFFFF && chartNumber > jb::chartNumberMax.get(b)) return c.fail(0x1000D, 5);
+    if (chartNumber != 0xFFFF && chartNumber > jb::chartNumberMax.get(b)) return c.fail(RES_OUT_OF_RANGE, 5);
     cur.body = body;
     std::memset(cur.iterator, 0, sizeof cur.iterator);
   } else if (cur.body == 0) {

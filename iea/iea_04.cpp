@@ -131,7 +131,7 @@ std::uint64_t groupOf(std::uint16_t t, std::uint64_t body, const char* chartName
     *group = 0;
     return 0;
   }
-  if (isAnyOf(e, {12, 122, 65568})) {
+  if (isAnyOf(e, {12, 122, RES_NAME_IN_USE})) {
     // The name may be held by another object of the program (a task answers
     // 12 with its own id): only a runtime group is the chart's group.
     if (kindOf(*group) != OK_PROC_GROUP) *group = 0;
@@ -166,7 +166,7 @@ std::uint64_t renameTo(Call& c, std::uint64_t object, const char* name, std::siz
   std::uint64_t r = srv_ObjectCompleteRename(c.t(), buffer, object, 0, 0);
   std::uint32_t e = errorId(r);
   // A refused name stores nothing: the call fails with the server's code.
-  if (isAnyOf(e, {65568, 65546, 65547, 65677})) return c.fail(e, 11);
+  if (isAnyOf(e, {RES_NAME_IN_USE, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG})) return c.fail(e, 11);
   if (failed(r)) return c.callee(r, 12);
   return 0;
 }

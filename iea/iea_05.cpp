@@ -126,7 +126,7 @@ std::uint64_t writeValue(Call& c, std::uint64_t para, const char* value, std::in
   }
   std::int32_t changed = 0;
   r = srv_ValueToIecConvert(t, para, SRV_NOTATION_IEC, text, &changed);
-  if (isAnyOf(errorId(r), {65549, 65742, 66136})) return c.fail(errorId(r), loc[1]);
+  if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65742, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), loc[1]);
   if (failed(r)) return c.callee(r, loc[2]);
   r = srv_ValueSet(t, 0, para, text, nullptr, 0, flag, nullptr);
   if (failed(r)) return c.callee(r, loc[3]);
@@ -380,7 +380,7 @@ TALVEX_API uint64_t iea_PtvParaInfoSet(uint64_t para, const InPtvParaInfo* in, u
       char buffer[68] = {};
       std::memcpy(buffer, expanded, 24);
       std::uint64_t w = srv_ObjectCompleteRename(t, buffer, type, 0, 0);
-      if (isAnyOf(errorId(w), {65568, 65546, 65547, 65677})) return c.fail(errorId(w), 13);
+      if (isAnyOf(errorId(w), {RES_NAME_IN_USE, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG})) return c.fail(errorId(w), 13);
       if (failed(w)) return c.callee(w, 14);
     }
   }

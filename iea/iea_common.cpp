@@ -19,19 +19,6 @@ std::uint64_t ownWord(std::uint32_t code) {
 constexpr std::uint32_t kNoMoreConnections = 33;
 }  // namespace
 
-std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
-                         const void** record) {
-  *record = nullptr;
-  std::uint64_t r = tms_ObjectRead(t, id, record);
-  if (rms_ErrorIdGet(r)) return r;
-  std::uint32_t have = 0;
-  if ((kind && kindOf(id) != kind) || rms_ErrorIdGet(tms_ObjectSizeGet(id, &have)) || have < size) {
-    *record = nullptr;
-    return ownWord(RES_DB_INCONSISTENT);
-  }
-  return 0;
-}
-
 std::uint64_t expandInto(const char* text, char* buffer, std::size_t chars, bool* tooLong) {
   *tooLong = false;
   std::memset(buffer, 0, chars + 1);

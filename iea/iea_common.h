@@ -22,6 +22,7 @@
 
 #include "dl_string.h"
 #include "gl_error.h"
+#include "record_read.h"
 
 namespace talvex::iea {
 
@@ -33,8 +34,10 @@ constexpr std::int32_t fid(std::int32_t number) { return 0x40000 + number; }
 
 // Reads the record of an object of an expected kind (0: any) that is at least
 // size bytes long; another kind or a shorter record is RES_DB_INCONSISTENT.
-std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
-                         const void** record);
+inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
+                                const void** record) {
+  return recordRead(t, id, kind, size, record);
+}
 
 // Copies at most n bytes of a text into a field of size bytes and ends it
 // inside the field.

@@ -48,8 +48,8 @@ Fail nameChecked(std::uint16_t t, const char* name, std::uint16_t kind, std::uin
                  std::uint16_t atOther) {
   std::uint64_t r = srv_NameCheck(t, name, kind, 0, 0, 0, 0);
   if (!failed(r)) return {};
-  if (errorId(r) == 66065) return own(65546, at66065);
-  if (isAnyOf(errorId(r), {65546, 65547, 65677})) return own(errorId(r), atPassed);
+  if (errorId(r) == 66065) return own(SRV_NAME_REFUSED, at66065);
+  if (isAnyOf(errorId(r), {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG})) return own(errorId(r), atPassed);
   return callee(r, atOther);
 }
 
@@ -95,7 +95,7 @@ Fail paraTypeMake(std::uint16_t t, std::uint64_t owner, std::uint64_t previous, 
   }
   r = srv_ParaAttributesSet(t, *para, attrs, 0);
   if (failed(r) && errorId(r) != 111) {
-    if (isAnyOf(errorId(r), {65549, 65556, 65649, 66136})) return own(RES_INVALID_VALUE, at.attrRefused);
+    if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65556, RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG})) return own(RES_INVALID_VALUE, at.attrRefused);
     return callee(r, at.attrOther);
   }
   // V9: the initial value, converted or the data type's default.
@@ -105,7 +105,7 @@ Fail paraTypeMake(std::uint16_t t, std::uint64_t owner, std::uint64_t previous, 
     std::int32_t scratch = 0;
     r = srv_ValueToIecConvert(t, *para, 1, s.value, &scratch);
     if (failed(r)) {
-      if (isAnyOf(errorId(r), {65549, 65742, 66136})) return own(errorId(r), at.convPassed);
+      if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65742, RES_TEXT_TOO_LONG})) return own(errorId(r), at.convPassed);
       return callee(r, at.convOther);
     }
     s.value[sizeof s.value - 1] = '\0';
@@ -114,14 +114,14 @@ Fail paraTypeMake(std::uint16_t t, std::uint64_t owner, std::uint64_t previous, 
     r = srv_DatatypeDefaultValueGet(t, scope.defaults, static_cast<std::uint16_t>(s.code), sizeof s.value - 1,
                                     s.value);
     if (failed(r)) {
-      if (isAnyOf(errorId(r), {65742, 66137})) return own(66136, at.noDefault);
+      if (isAnyOf(errorId(r), {65742, 66137})) return own(RES_TEXT_TOO_LONG, at.noDefault);
       return callee(r, at.defaultOther);
     }
   }
   if (!valueless(s.code)) {
     r = srv_ValueSet(t, 0, *para, s.value, nullptr, 0, 0, nullptr);
     if (failed(r)) {
-      if (isAnyOf(errorId(r), {65566, 65736})) return own(RES_INVALID_VALUE, at.valueRefused);
+      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return own(RES_INVALID_VALUE, at.valueRefused);
       return callee(r, at.valueOther);
     }
   }
@@ -175,7 +175,7 @@ std::uint64_t structCreate(std::uint16_t t, std::uint64_t owner, const IecStruct
     if (Fail f = dataTypeChecked(t, owner, s.code, 20, 21); f.any()) return wordOf(f, kStructCreate);
     std::uint64_t checked = 0;
     r = srv_ParaTypeNameCheck(t, s.set.name, *newDataType, &checked);
-    if (errorId(r) == 65539) return word(65568, 23, kStructCreate);
+    if (errorId(r) == RES_EXISTS) return word(RES_NAME_IN_USE, 23, kStructCreate);
     if (failed(r)) return calleeWord(r, 24, kStructCreate);
     std::uint16_t length = 0;
     if (!lengthOf(s.code, e->length, &length)) return word(65743, 25, kStructCreate);
@@ -205,7 +205,7 @@ std::uint64_t structCreate(std::uint16_t t, std::uint64_t owner, const IecStruct
       }
       r = srv_ParaAttributesSet(t, para, attrs, 0);
       if (failed(r) && errorId(r) != 111) {
-        if (isAnyOf(errorId(r), {65549, 65556, 65649, 66136})) return word(RES_INVALID_VALUE, 35, kStructCreate);
+        if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65556, RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG})) return word(RES_INVALID_VALUE, 35, kStructCreate);
         return calleeWord(r, 36, kStructCreate);
       }
       std::uint8_t inner = 0;
@@ -294,13 +294,13 @@ std::uint64_t iec_PrivUdasApply(std::uint16_t t, std::uint64_t object, const Iec
       r = srv_UdaValueSet(t, object, id, value, passFlag, 0);
       e = errorId(r);
       if (e == 0 || e == 66205) continue;
-      if (isAnyOf(e, {65649, 66136, 66193})) return word(66193, 21, kUdasApply);
-      if (isAnyOf(e, {65566, 65686, 65747, 65752, 65753, 66189, 66192})) return word(RES_INVALID_VALUE, 22, kUdasApply);
+      if (isAnyOf(e, {RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG, 66193})) return word(66193, 21, kUdasApply);
+      if (isAnyOf(e, {RES_VALUE_NOT_SETTABLE, 65686, 65747, 65752, 65753, 66189, 66192})) return word(RES_INVALID_VALUE, 22, kUdasApply);
       return calleeWord(r, 23, kUdasApply);
     }
     if (isAnyOf(e, {66192, 66194})) return word(66192, 24, kUdasApply);
     if (e == 66193) return word(66193, 25, kUdasApply);
-    if (isAnyOf(e, {65677, 65747, 66195, 66203})) return word(RES_INVALID_VALUE, 26, kUdasApply);
+    if (isAnyOf(e, {SRV_NAME_TOO_LONG, 65747, 66195, 66203})) return word(RES_INVALID_VALUE, 26, kUdasApply);
     return calleeWord(r, 27, kUdasApply);
   }
   return word(RES_OK, 4095, kUdasApply);

@@ -111,7 +111,7 @@ class TypeWriter {
       return stop(endWith(c_, f), w);
     std::uint64_t checked = 0;
     std::uint64_t r = srv_ParaTypeNameCheck(c_.t(), s.set.name, type, &checked);
-    if (errorId(r) == 65539) return stop(c_.fail(65568, at_.memberExists), w);
+    if (errorId(r) == RES_EXISTS) return stop(c_.fail(RES_NAME_IN_USE, at_.memberExists), w);
     if (failed(r)) return stop(c_.callee(r, at_.memberOther), w);
     std::uint16_t length = 0;
     if (!lengthOf(s.code, v.length, &length)) return stop(c_.fail(65743, at_.length), w);
@@ -185,7 +185,7 @@ std::uint64_t typeWrite(std::int32_t fid, bool fb, const TypeAt& at, std::uint64
   std::uint64_t program = 0;
   if (failed(r = srv_ReplicationIdGet(c.t(), resource, &program))) return c.callee(r, at.program);
   r = srv_BlockTypeIdGet(c.t(), program, name, newType);
-  if (!failed(r)) return c.fail(65539, at.exists);
+  if (!failed(r)) return c.fail(RES_EXISTS, at.exists);
   if (errorId(r) != SRV_NOT_FOUND) return c.callee(r, at.lookup);
   // 7. The type.
   BlockTypeSetRecord header;

@@ -68,7 +68,7 @@ std::uint64_t varWrite(const Side& side, std::uint64_t blockType, std::uint64_t 
   if (Fail f = dataTypeChecked(c.t(), blockType, s.code, 15, 16); f.any()) return endWith(c, f);
   std::uint64_t checked = 0;
   r = srv_ParaTypeNameCheck(c.t(), s.set.name, blockType, &checked);
-  if (errorId(r) == 65539) return c.fail(65539, 20);
+  if (errorId(r) == RES_EXISTS) return c.fail(RES_EXISTS, 20);
   if (failed(r)) return c.callee(r, 21);
   // 8. No blocks of the type.
   r = srv_BlockTypeBlockCheck(c.t(), blockType);
@@ -91,7 +91,7 @@ std::uint64_t varWrite(const Side& side, std::uint64_t blockType, std::uint64_t 
   if (failed(r = tms_ObjectRead(c.t(), blockType, &tr))) return c.callee(r, 30);
   if (!recordHolds(blockType, bt::kSize)) return c.fail(RES_DB_INCONSISTENT, 30);
   std::uint8_t singleInput = bt::flagC.get(tr);
-  if (side.direction == 1 && singleInput && bt::inputs.get(tr) > 0) return c.fail(65539, 31);
+  if (side.direction == 1 && singleInput && bt::inputs.get(tr) > 0) return c.fail(RES_EXISTS, 31);
   if (bt::paraCount.get(tr) >= 8192) return c.fail(RES_TOO_MANY_PARA_TYPES, side.tooMany);
   // What the counters were before: the server counts its own way on creation.
   std::uint16_t counters[7] = {bt::paraCount.get(tr),     bt::inputs.get(tr),         bt::outputs.get(tr),
@@ -226,13 +226,13 @@ TvResult iec_VarTypeUpdate(TvObjectId* varType, char* name, TvTransaction t) {
   if (!padCopy(name, 25, padded, sizeof padded, 24)) return c.fail(RES_INVALID_VALUE, kBadText);
   r = srv_NameCheck(c.t(), padded, OK_PARA_TYPE, owner, 0, 0, 0);
   std::uint32_t e = errorId(r);
-  if (e == 65547) return c.fail(65547, 10);
-  if (e == 65677) return c.fail(65677, 11);
-  if (isAnyOf(e, {66136, 66141, 66142, 66143, 66144})) return c.fail(66136, 12);
+  if (e == SRV_NAME_REFUSED_B) return c.fail(SRV_NAME_REFUSED_B, 10);
+  if (e == SRV_NAME_TOO_LONG) return c.fail(SRV_NAME_TOO_LONG, 11);
+  if (isAnyOf(e, {RES_TEXT_TOO_LONG, 66141, 66142, 66143, 66144})) return c.fail(RES_TEXT_TOO_LONG, 12);
   if (e != 0 && e != 190) return c.callee(r, 13);
   std::uint64_t holder = 0;
   r = srv_ParaTypeIdGet(c.t(), padded, owner, 0, 0, &holder, 0);
-  if (!failed(r)) return c.fail(65539, 21);  // also the variable's own name
+  if (!failed(r)) return c.fail(RES_EXISTS, 21);  // also the variable's own name
   if (errorId(r) != SRV_NOT_FOUND) return c.callee(r, 22);
   void* w = nullptr;
   if (failed(r = tms_ObjectWrite(c.t(), id, &w))) return c.callee(r, 30);

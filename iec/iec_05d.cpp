@@ -46,10 +46,27 @@ Fail globalNameChecked(std::uint16_t t, std::uint64_t scope, const char* name, c
   std::uint64_t r = srv_GlobalVarNameCheck(t, scope, name, 1, normalised, type, &existing);
   std::uint32_t e = errorId(r);
   if (e == 0 || e == 190) return {};
-  if (e == 65547) return own(65547, first);
-  if (e == 65677) return own(65677, first + 1);
-  if (isAnyOf(e, {66136, 66141, 66142, 66143, 66144})) return own(66136, first + 2);
+  if (e == SRV_NAME_REFUSED_B) return own(SRV_NAME_REFUSED_B, first);
+  if (e == SRV_NAME_TOO_LONG) return own(SRV_NAME_TOO_LONG, first + 1);
+  if (isAnyOf(e, {RES_TEXT_TOO_LONG, 66141, 66142, 66143, 66144})) return own(RES_TEXT_TOO_LONG, first + 2);
   return callee(r, first + 3);
+}
+
+// The texts and data type of a global variable's description as its write
+// and its update check them (the data-type check at dataTypeAt and the one
+// after): the comment, and the name normalised by the name check (at most
+// 49 bytes, terminated).
+Fail globalDescChecked(std::uint16_t t, std::uint64_t scope, const IecGlobalVarDesc* desc, char (&comment)[81],
+                       char (&normalised)[257], std::uint16_t dataTypeAt) {
+  char name[51];
+  if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 49) ||
+      !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
+    return own(RES_INVALID_VALUE, kBadText);
+  std::int32_t nameType = 0;
+  if (Fail f = globalNameChecked(t, scope, name, normalised, &nameType, 10); f.any()) return f;
+  normalised[49] = '\0';
+  if (nameType && nameType != desc->dataTypeCode) return own(65742, 14);
+  return dataTypeChecked(t, scope, desc->dataTypeCode, dataTypeAt, static_cast<std::uint16_t>(dataTypeAt + 1));
 }
 
 // The renaming scheme of the updates, then the comment.
@@ -61,7 +78,7 @@ Fail renamed(std::uint16_t t, std::uint64_t object, const char* name, Finder fin
   if (failed(r)) return callee(r, 33);
   std::uint64_t holder = 0;
   r = find(t, buffer, object, &holder);
-  if (!failed(r) && holder != object) return own(65539, 30);
+  if (!failed(r) && holder != object) return own(RES_EXISTS, 30);
   if (failed(r) && errorId(r) != SRV_NOT_FOUND) return callee(r, 31);
   if (failed(r = srv_ObjectRename(t, buffer, object, 0, 0, 0))) return callee(r, 32);
   return {};
@@ -84,6 +101,62 @@ Got firstChild(std::uint16_t t, std::uint16_t link, std::uint64_t parent, std::u
   std::uint64_t child = 0;
   *r = tms_PcLinkNext(t, MODE_FIRST, link, parent, cursor, &child);
   return linkGot(*r);
+}
+
+// Families and tasks are renamed and deleted alike; what differs is here.
+struct NamedKind {
+  std::int32_t updateFid, deleteFid;
+  std::uint16_t kind;
+  std::uint32_t notKind;         // the refusal of an object of another kind
+  std::uint32_t nameWidth;       // the stored name's width
+  std::uint16_t nameCheckedAt;   // the name check's first location in the update
+  Finder find;                   // the look-up by name in the program
+  std::int32_t deleteStamp;      // the time-stamp flag of the delete
+  std::uint16_t deleteStampAt;   // where the delete's failed time stamp is recorded
+  std::uint16_t childLink;       // an object with a child over it is not deleted
+  std::uint64_t (*remove)(std::uint16_t, std::uint64_t);
+  std::uint16_t deleteEndAt;
+};
+constexpr NamedKind kFamily = {kFamilyUpdate, kFamilyDelete, OK_FAMILY, RES_NOT_FAMILY, 24, 16, srv_FamilyIdGet,
+                               0, 8, LK_TYPE_MEMBER, srv_FamilyDelete, 40};
+constexpr NamedKind kTask = {kTaskUpdate, kTaskDelete, OK_AS_TASK, RES_NOT_TASK_ANCHOR, 22, 11, srv_AsTaskIdGet,
+                             1, 5, LK_RUN_SEQ, srv_AsTaskDelete, 30};
+
+// The update of a family or task: a new name and comment.
+template <typename Desc>
+std::uint64_t namedUpdate(const NamedKind& k, std::uint64_t object, const Desc* desc, std::uint16_t t) {
+  Call c(k.updateFid, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  if (!desc) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (kindOf(object) != k.kind) return c.fail(k.notKind, 3);
+  std::uint64_t r = srv_TimestampUpdate(c.t(), object, 0, 0);
+  if (failed(r)) return c.callee(r, 5);
+  char name[26], comment[81];
+  if (!padCopy(desc->name, sizeof desc->name, name, k.nameWidth + 2, k.nameWidth) ||
+      !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
+    return c.fail(RES_INVALID_VALUE, kBadText);
+  if (Fail f = objectNameChecked(c.t(), name, k.kind, k.nameCheckedAt, 17, 18); f.any()) return endWith(c, f);
+  if (Fail f = renamed(c.t(), object, name, k.find); f.any()) return endWith(c, f);
+  if (Fail f = commented(c.t(), object, comment, 40); f.any()) return endWith(c, f);
+  return c.end(RES_OK, 50);
+}
+
+// The delete of a family (still holding block types) or task (still running
+// elements): refused while it has a child.
+std::uint64_t namedDelete(const NamedKind& k, std::uint64_t object, std::uint16_t t) {
+  Call c(k.deleteFid, t, TM_WRITE, Via::Server);
+  if (!c.begun()) return c.result();
+  if (kindOf(object) != k.kind) return c.fail(k.notKind, 3);
+  std::uint64_t r = srv_TimestampUpdate(c.t(), object, k.deleteStamp, 0);
+  if (failed(r)) return c.callee(r, k.deleteStampAt);
+  switch (firstChild(c.t(), k.childLink, object, &r)) {
+    case Got::Item:
+    case Got::Last: return c.fail(65548, 10);
+    case Got::None: break;
+    case Got::Failed: return c.callee(r, 11);
+  }
+  if (failed(r = k.remove(c.t(), object))) return c.callee(r, 20);
+  return c.end(RES_OK, k.deleteEndAt);
 }
 
 std::uint64_t relate(std::int32_t fid, std::uint64_t blockType, std::uint64_t family, std::int32_t extra,
@@ -121,7 +194,7 @@ TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* n
   std::uint64_t program = 0;
   if (failed(r = srv_ReplicationIdGet(c.t(), resource, &program))) return c.callee(r, 20);
   r = srv_FamilyIdGet(c.t(), name, program, newFamily);
-  if (!failed(r)) return c.fail(65539, 30);
+  if (!failed(r)) return c.fail(RES_EXISTS, 30);
   if (errorId(r) != SRV_NOT_FOUND) return c.callee(r, 31);
   std::uint8_t record[SRV_FAMILY_RECORD_SIZE] = {};
   std::memcpy(record + SRV_FAMILY_RECORD_NAME, name, 24);
@@ -131,37 +204,10 @@ TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* n
 }
 
 TvResult iec_FamilyUpdate(TvObjectId family, IecFamilyDesc* desc, TvTransaction t) {
-  Call c(kFamilyUpdate, t, TM_WRITE, Via::Server);
-  if (!c.begun()) return c.result();
-  if (!desc) return c.fail(RES_INVALID_VALUE, kNullAt);
-  if (kindOf(family) != OK_FAMILY) return c.fail(RES_NOT_FAMILY, 3);
-  std::uint64_t r = srv_TimestampUpdate(c.t(), family, 0, 0);
-  if (failed(r)) return c.callee(r, 5);
-  char name[26], comment[81];
-  if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 24) ||
-      !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return c.fail(RES_INVALID_VALUE, kBadText);
-  if (Fail f = objectNameChecked(c.t(), name, OK_FAMILY, 16, 17, 18); f.any()) return endWith(c, f);
-  if (Fail f = renamed(c.t(), family, name, srv_FamilyIdGet); f.any()) return endWith(c, f);
-  if (Fail f = commented(c.t(), family, comment, 40); f.any()) return endWith(c, f);
-  return c.end(RES_OK, 50);
+  return namedUpdate(kFamily, family, desc, t);
 }
 
-TvResult iec_FamilyDelete(TvObjectId family, TvTransaction t) {
-  Call c(kFamilyDelete, t, TM_WRITE, Via::Server);
-  if (!c.begun()) return c.result();
-  if (kindOf(family) != OK_FAMILY) return c.fail(RES_NOT_FAMILY, 3);
-  std::uint64_t r = srv_TimestampUpdate(c.t(), family, 0, 0);
-  if (failed(r)) return c.callee(r, 8);
-  switch (firstChild(c.t(), LK_TYPE_MEMBER, family, &r)) {
-    case Got::Item:
-    case Got::Last: return c.fail(65548, 10);  // the family still has block types
-    case Got::None: break;
-    case Got::Failed: return c.callee(r, 11);
-  }
-  if (failed(r = srv_FamilyDelete(c.t(), family))) return c.callee(r, 20);
-  return c.end(RES_OK, 40);
-}
+TvResult iec_FamilyDelete(TvObjectId family, TvTransaction t) { return namedDelete(kFamily, family, t); }
 
 TvResult iec_RelateToFamily(TvObjectId blockType, TvObjectId family, TvTransaction t) {
   return relate(kRelateToFamily, blockType, family, 0, t);
@@ -180,18 +226,10 @@ TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc, TvObjec
   if (failed(r)) return c.callee(r, 5);
   std::uint64_t program = 0;
   if (failed(r = srv_ReplicationIdGet(c.t(), resource, &program))) return c.callee(r, 7);
-  char name[51], comment[81];
-  if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 49) ||
-      !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return c.fail(RES_INVALID_VALUE, kBadText);
-  char normalised[257] = {};
-  std::int32_t nameType = 0;
-  if (Fail f = globalNameChecked(c.t(), program, name, normalised, &nameType, 10); f.any()) return endWith(c, f);
-  normalised[49] = '\0';
-  if (nameType && nameType != desc->dataTypeCode) return c.fail(65742, 14);
-  if (Fail f = dataTypeChecked(c.t(), program, desc->dataTypeCode, 16, 17); f.any()) return endWith(c, f);
+  char comment[81], normalised[257] = {};
+  if (Fail f = globalDescChecked(c.t(), program, desc, comment, normalised, 16); f.any()) return endWith(c, f);
   r = srv_GlobalVarIdGet(c.t(), normalised, program, newVar);
-  if (!failed(r)) return c.fail(65539, 20);
+  if (!failed(r)) return c.fail(RES_EXISTS, 20);
   if (errorId(r) != SRV_NOT_FOUND) return c.callee(r, 21);
   std::uint16_t length = 0;
   if (!globalLength(desc->dataTypeCode, desc->length, &length)) return c.fail(65743, 25);
@@ -202,7 +240,7 @@ TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc, TvObjec
   std::memcpy(record + SRV_GLOBAL_VAR_RECORD_TYPE, &code, 2);
   std::memcpy(record + SRV_GLOBAL_VAR_RECORD_LENGTH, &length, 2);
   r = srv_GlobalVarCreate(c.t(), program, record, newVar);
-  if (errorId(r) == 66143) return c.fail(66136, 30);
+  if (errorId(r) == 66143) return c.fail(RES_TEXT_TOO_LONG, 30);
   if (failed(r)) return c.callee(r, 31);
   return c.end(RES_OK, 40);
 }
@@ -214,16 +252,8 @@ TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlobalVarDesc* desc, TvTra
   if (kindOf(globalVar) != OK_GLOBAL_VAR) return c.fail(RES_NOT_GLOBAL_VAR, 3);
   std::uint64_t r = srv_TimestampUpdate(c.t(), globalVar, 1, 0);
   if (failed(r)) return c.callee(r, 5);
-  char name[51], comment[81];
-  if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 49) ||
-      !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return c.fail(RES_INVALID_VALUE, kBadText);
-  char normalised[257] = {};
-  std::int32_t nameType = 0;
-  if (Fail f = globalNameChecked(c.t(), globalVar, name, normalised, &nameType, 10); f.any()) return endWith(c, f);
-  normalised[49] = '\0';
-  if (nameType && nameType != desc->dataTypeCode) return c.fail(65742, 14);
-  if (Fail f = dataTypeChecked(c.t(), globalVar, desc->dataTypeCode, 15, 16); f.any()) return endWith(c, f);
+  char comment[81], normalised[257] = {};
+  if (Fail f = globalDescChecked(c.t(), globalVar, desc, comment, normalised, 15); f.any()) return endWith(c, f);
   std::uint16_t length = 0;
   if (!globalLength(desc->dataTypeCode, desc->length, &length)) return c.fail(65743, 20);
   desc->length = length;  // the stored length goes back to the caller
@@ -235,7 +265,7 @@ TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlobalVarDesc* desc, TvTra
   std::uint16_t code = static_cast<std::uint16_t>(desc->dataTypeCode);
   if (oldType != code || (code == 64 && oldLength != length)) {
     r = srv_ConnectExist(c.t(), globalVar, 0);
-    if (errorId(r) == 65566) return c.fail(65566, 26);
+    if (errorId(r) == RES_VALUE_NOT_SETTABLE) return c.fail(RES_VALUE_NOT_SETTABLE, 26);
     if (failed(r)) return c.callee(r, 27);
   }
   if (Fail f = renamed(c.t(), globalVar, normalised, srv_GlobalVarIdGet); f.any()) return endWith(c, f);
@@ -312,7 +342,7 @@ TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObjectId* newTa
   std::memcpy(record + SRV_TASK_RECORD_COMMENT, comment, 80);
   std::uint8_t text[80] = {};
   r = srv_AsTaskCreate(c.t(), program, record, text, newTask);
-  if (errorId(r) == 65539) return c.fail(65539, 20);
+  if (errorId(r) == RES_EXISTS) return c.fail(RES_EXISTS, 20);
   if (failed(r)) return c.callee(r, 21);
   if (failed(r = srv_TimestampUpdate(c.t(), *newTask, 1, 0))) return c.callee(r, 31);
   // The program's first task: make sure the global run-sequence pointer is set.
@@ -333,37 +363,8 @@ TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObjectId* newTa
   return c.end(RES_OK, 50);
 }
 
-TvResult iec_TaskUpdate(TvObjectId task, IecTaskDesc* desc, TvTransaction t) {
-  Call c(kTaskUpdate, t, TM_WRITE, Via::Server);
-  if (!c.begun()) return c.result();
-  if (!desc) return c.fail(RES_INVALID_VALUE, kNullAt);
-  if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_TASK_ANCHOR, 3);
-  std::uint64_t r = srv_TimestampUpdate(c.t(), task, 0, 0);
-  if (failed(r)) return c.callee(r, 5);
-  char name[24], comment[81];
-  if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 22) ||
-      !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return c.fail(RES_INVALID_VALUE, kBadText);
-  if (Fail f = objectNameChecked(c.t(), name, OK_AS_TASK, 11, 17, 18); f.any()) return endWith(c, f);
-  if (Fail f = renamed(c.t(), task, name, srv_AsTaskIdGet); f.any()) return endWith(c, f);
-  if (Fail f = commented(c.t(), task, comment, 40); f.any()) return endWith(c, f);
-  return c.end(RES_OK, 50);
-}
+TvResult iec_TaskUpdate(TvObjectId task, IecTaskDesc* desc, TvTransaction t) { return namedUpdate(kTask, task, desc, t); }
 
-TvResult iec_TaskDelete(TvObjectId task, TvTransaction t) {
-  Call c(kTaskDelete, t, TM_WRITE, Via::Server);
-  if (!c.begun()) return c.result();
-  if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_TASK_ANCHOR, 3);
-  std::uint64_t r = srv_TimestampUpdate(c.t(), task, 1, 0);
-  if (failed(r)) return c.callee(r, 5);
-  switch (firstChild(c.t(), LK_RUN_SEQ, task, &r)) {
-    case Got::Item:
-    case Got::Last: return c.fail(65548, 10);  // the task still runs elements
-    case Got::None: break;
-    case Got::Failed: return c.callee(r, 11);
-  }
-  if (failed(r = srv_AsTaskDelete(c.t(), task))) return c.callee(r, 20);
-  return c.end(RES_OK, 30);
-}
+TvResult iec_TaskDelete(TvObjectId task, TvTransaction t) { return namedDelete(kTask, task, t); }
 
 }  // extern "C"

@@ -24,7 +24,7 @@ constexpr std::int32_t kVarsInsert = 0x50227;
 
 constexpr std::uint16_t kChartNumberMax = 25;
 constexpr std::uint32_t kNumberRefused = 0x102BC;
-constexpr std::uint32_t kNameTaken = 0x10003;
+constexpr std::uint32_t kNameTaken = RES_EXISTS;
 constexpr std::int32_t kFailSafeNotice = 3;
 
 namespace ch = rec::chart;
@@ -97,7 +97,7 @@ Fail initialValue(std::uint16_t t, const ChartVar& v, std::uint64_t defaults, co
     std::memcpy(value, v.value, sizeof v.value);
     std::int32_t info = 0;
     std::uint64_t r = srv_TextToIecConvert(t, v.typeCode, sentLength(v.typeCode, v.length), value, &info);
-    if (isAnyOf(errorId(r), {0x100CE, 0x1000D, 0x10258})) return own(errorId(r), at.convPassed);
+    if (isAnyOf(errorId(r), {0x100CE, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return own(errorId(r), at.convPassed);
     if (failed(r)) return callee(r, at.convOther);
     value[256] = '\0';
     if (failed(r = srv_Expand(value, 0, 257))) return callee(r, at.convOther);
@@ -105,7 +105,7 @@ Fail initialValue(std::uint16_t t, const ChartVar& v, std::uint64_t defaults, co
   }
   std::uint64_t r = srv_DatatypeDefaultValueGet(t, defaults, static_cast<std::uint16_t>(v.typeCode), 256, value);
   value[256] = '\0';
-  if (isAnyOf(errorId(r), {0x100CE, 0x10259})) return own(0x10258, at.defaultPassed);
+  if (isAnyOf(errorId(r), {0x100CE, 0x10259})) return own(RES_TEXT_TOO_LONG, at.defaultPassed);
   if (failed(r)) return callee(r, at.defaultOther);
   return {};
 }
@@ -121,11 +121,11 @@ std::uint64_t insertElements(std::uint16_t t, std::uint64_t structured, const Ie
     fill(v, &recs);
     std::uint64_t r = srv_JixParaInsertCheck(t, structured, position, recs.insert, recs.attributes, recs.flags);
     std::uint32_t id = errorId(r);
-    if (id == 0x10003) return word(0x10020, 10, kVarsInsert);
-    if (isAnyOf(id, {0x1000A, 0x1000B, 0x1008D, 0x100BF, 0x100CF})) return word(id, 11, kVarsInsert);
-    if (id == 0x10071) return word(0x100CE, 12, kVarsInsert);
-    if (isAnyOf(id, {0x1001E, 0x100CA})) return word(RES_INVALID_VALUE, 13, kVarsInsert);
-    if (id == 0x10211) return word(0x1000A, 14, kVarsInsert);
+    if (id == RES_EXISTS) return word(RES_NAME_IN_USE, 10, kVarsInsert);
+    if (isAnyOf(id, {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, 0x100BF, 0x100CF})) return word(id, 11, kVarsInsert);
+    if (id == RES_VALUE_DOES_NOT_FIT) return word(0x100CE, 12, kVarsInsert);
+    if (isAnyOf(id, {RES_VALUE_NOT_SETTABLE, 0x100CA})) return word(RES_INVALID_VALUE, 13, kVarsInsert);
+    if (id == 0x10211) return word(SRV_NAME_REFUSED, 14, kVarsInsert);
     if (failed(r)) return calleeWord(r, 15, kVarsInsert);
     char value[257];
     if (Fail f = initialValue(t, v, structured, {20, 21, 25, 26}, value); f.any()) return wordOf(f, kVarsInsert);
@@ -133,9 +133,9 @@ std::uint64_t insertElements(std::uint16_t t, std::uint64_t structured, const Ie
     std::uint64_t element = 0;
     r = srv_JixParaInsert(t, structured, position, recs.insert, recs.attributes, recs.flags, &element);
     id = errorId(r);
-    if (id == 0x10071) return word(0x100CE, 30, kVarsInsert);
-    if (id == 0x10258) return word(0x1025A, 31, kVarsInsert);
-    if (id == 0x1000D) return word(0x1025B, 32, kVarsInsert);
+    if (id == RES_VALUE_DOES_NOT_FIT) return word(0x100CE, 30, kVarsInsert);
+    if (id == RES_TEXT_TOO_LONG) return word(0x1025A, 31, kVarsInsert);
+    if (id == RES_OUT_OF_RANGE) return word(0x1025B, 32, kVarsInsert);
     if (id == 0x10014) return word(RES_INVALID_VALUE, 33, kVarsInsert);
     if (failed(r)) return calleeWord(r, 34, kVarsInsert);
     if (v.typeCode == IEC_CODE_STRUCT) {
@@ -254,7 +254,7 @@ std::uint64_t jixWrite(std::int32_t fid, std::uint64_t parent, const JixInput& i
   kCreateAttribute.set(create, in.createAttribute);
   std::uint64_t chart = 0, body = 0, third = 0;
   r = srv_ChartWithReplicationCreate(c.t(), container, cpu, create, &chart, &body, &third, 1, 1, 0, 0, 3);
-  if (isAnyOf(errorId(r), {14, 0x10020})) return c.fail(kNameTaken, 20);
+  if (isAnyOf(errorId(r), {14, RES_NAME_IN_USE})) return c.fail(kNameTaken, 20);
   if (failed(r)) return c.callee(r, 21);
   if (nested)
     if (Fail f = raiseMaximum(c.t(), parent, rec.chartNumber, 26, 27, 28); f.any()) return endWith(c, f);
@@ -372,20 +372,20 @@ Fail chartVarInsert(std::uint16_t t, std::uint64_t body, std::uint64_t position,
   fill(v, &recs);
   std::uint64_t r = srv_JixParaInsertCheck(t, body, position, recs.insert, recs.attributes, recs.flags);
   std::uint32_t id = errorId(r);
-  if (id == 0x10003 && at.takenAsInUse) return own(0x10020, 31);
-  if (isAnyOf(id, {0x10003, 0x1000A, 0x1000B, 0x1008D, 0x100CF})) return own(id, 36);
-  if (id == 0x10071) return own(0x100CE, 37);
-  if (isAnyOf(id, {0x1001E, 0x100BF, 0x100CA})) return own(RES_INVALID_VALUE, 38);
-  if (id == 0x10211) return own(0x1000A, 39);
+  if (id == RES_EXISTS && at.takenAsInUse) return own(RES_NAME_IN_USE, 31);
+  if (isAnyOf(id, {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, 0x100CF})) return own(id, 36);
+  if (id == RES_VALUE_DOES_NOT_FIT) return own(0x100CE, 37);
+  if (isAnyOf(id, {RES_VALUE_NOT_SETTABLE, 0x100BF, 0x100CA})) return own(RES_INVALID_VALUE, 38);
+  if (id == 0x10211) return own(SRV_NAME_REFUSED, 39);
   if (failed(r)) return callee(r, 40);
   char value[257];
   if (Fail f = initialValue(t, v, defaults, {42, 43, 44, 45}, value); f.any()) return f;
   ins::value.set(recs.insert, value);
   r = srv_JixParaInsert(t, body, position, recs.insert, recs.attributes, recs.flags, item);
   id = errorId(r);
-  if (id == 0x10071) return own(0x100CE, 50);
-  if (id == 0x10258) return own(0x1025A, 51);
-  if (id == 0x1000D) return own(0x1025B, 52);
+  if (id == RES_VALUE_DOES_NOT_FIT) return own(0x100CE, 50);
+  if (id == RES_TEXT_TOO_LONG) return own(0x1025A, 51);
+  if (id == RES_OUT_OF_RANGE) return own(0x1025B, 52);
   if (failed(r)) return callee(r, 54);
   if (v.typeCode == IEC_CODE_STRUCT) {
     std::uint64_t w = iec_PrivJixVarsInsert(t, *item, v.elements);

@@ -62,8 +62,8 @@ Fail blockNameChecked(std::uint16_t t, const char* name, std::uint64_t chart, st
                       std::uint16_t atPassed, std::uint16_t atOther) {
   std::uint64_t r = srv_NameCheck(t, name, OK_BLOCK, chart, 0, 0, 0);
   if (!failed(r)) return {};
-  if (errorId(r) == 0x10211) return own(0x1000A, at66065);
-  if (isAnyOf(errorId(r), {0x1000A, 0x1000B, 0x1008D})) return own(errorId(r), atPassed);
+  if (errorId(r) == 0x10211) return own(SRV_NAME_REFUSED, at66065);
+  if (isAnyOf(errorId(r), {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG})) return own(errorId(r), atPassed);
   return callee(r, atOther);
 }
 
@@ -94,7 +94,7 @@ Fail genericSet(std::uint16_t t, std::uint64_t block, std::uint16_t count, const
   r = srv_GenericParaCheck(t, para, count, limits);
   std::uint32_t e = errorId(r);
   if (e == 0x10026 && limits[0] == count) return {};
-  if (e == 0x1000D) return own(kNumberRefused, at.range);
+  if (e == RES_OUT_OF_RANGE) return own(kNumberRefused, at.range);
   if (e == 0x10026) return own(at.inUseCode, at.inUse);
   if (e == kNoGeneric) return own(RES_INVALID_VALUE, at.none);
   if (failed(r)) return callee(r, at.other);
@@ -210,7 +210,7 @@ std::uint64_t instanceWrite(std::int32_t fid, std::uint64_t type, std::uint64_t 
   bc::blockType.set(create, type);
   std::uint64_t block = 0;
   r = srv_BlockCreate(c.t(), body, create, &block);
-  if (isAnyOf(errorId(r), {10, 0x10020})) return c.fail(0x10003, 45);
+  if (isAnyOf(errorId(r), {10, RES_NAME_IN_USE})) return c.fail(RES_EXISTS, 45);
   if (failed(r) && errorId(r) != 100) return c.callee(r, 46);
   if (fb)
     if (Fail f = mcSet(c.t(), block, in.mcFlag, 48, 49); f.any()) return endWith(c, f);
@@ -261,7 +261,7 @@ Fail blockRenamed(std::uint16_t t, std::uint64_t instance, std::uint64_t body, s
   std::uint64_t holder = 0;
   r = srv_ObjectNameExist(t, name, OK_BLOCK, chart, &holder);
   std::uint32_t e = errorId(r);
-  if ((e == 0 || e == 121) && holder != 0 && holder != instance) return own(0x10003, at.taken);
+  if ((e == 0 || e == 121) && holder != 0 && holder != instance) return own(RES_EXISTS, at.taken);
   if (e != 0 && e != 121 && e != 24) return callee(r, at.exist);
   const void* stored = nullptr;
   if (failed(r = tms_ObjectRead(t, instance, &stored))) return callee(r, at.read);

@@ -83,7 +83,7 @@ Fail typed(const Ends& ends, std::uint8_t* request) {
 // srv_ConnectV811 with the writers' mapping.
 Fail connected(std::uint16_t t, std::uint64_t sink, std::uint64_t source, std::uint8_t* request) {
   std::uint64_t r = srv_ConnectV811(t, sink, source, request, 0, 0);
-  if (errorId(r) == 0x1001E) return own(0x10025, 40);
+  if (errorId(r) == RES_VALUE_NOT_SETTABLE) return own(0x10025, 40);
   if (errorId(r) == 0x100C2) return own(kRefused, 41);
   if (failed(r)) return callee(r, 42);
   return {};
@@ -112,7 +112,7 @@ std::uint64_t connect(std::int32_t fid, std::uint64_t sink, std::uint64_t source
   }
   r = srv_ConnectCheck(c.t(), sink, source, request, 1, 0, 0);
   std::uint32_t e = errorId(r);
-  if (e == 0x1001E) return c.fail(0x10025, 20);
+  if (e == RES_VALUE_NOT_SETTABLE) return c.fail(0x10025, 20);
   if (isAnyOf(e, {0x100C2, 0x1025F, 0x1026B})) return c.fail(kRefused, 22);
   if (e == 0x100C4) return c.fail(kRefused, 23);
   if (isAnyOf(e, {0x10072, 0x10082, 0x100CD}) || (e >= 0x1026C && e <= 0x10273)) return c.fail(e, 32);
@@ -125,8 +125,8 @@ std::uint64_t connect(std::int32_t fid, std::uint64_t sink, std::uint64_t source
     ps::value1.set(attributes, *attribute);
     r = srv_ParaAttributesSet(c.t(), sink, attributes, 0);
     e = errorId(r);
-    if (isAnyOf(e, {0x10014, 0x1000D, 0x10258})) return c.fail(RES_INVALID_VALUE, 45);
-    if (failed(r) && !isAnyOf(e, {111, 0x10071})) return c.callee(r, 46);
+    if (isAnyOf(e, {0x10014, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return c.fail(RES_INVALID_VALUE, 45);
+    if (failed(r) && !isAnyOf(e, {111, RES_VALUE_DOES_NOT_FIT})) return c.callee(r, 46);
   }
   return c.end(RES_OK, 50);
 }
@@ -213,7 +213,7 @@ TvResult iec_VarJixVarAssign(TvObjectId variable, TvObjectId chartVariable, TvTr
   cr::kind.set(request, SRV_CONN_INTERFACE);
   r = srv_ConnectCheck(c.t(), wire.sink, wire.source, request, 1, 0, 0);
   std::uint32_t e = errorId(r);
-  if (e == 0x1001E) return c.fail(0x10025, 20);
+  if (e == RES_VALUE_NOT_SETTABLE) return c.fail(0x10025, 20);
   if (isAnyOf(e, {0x100C2, 0x1026B})) return c.fail(kRefused, 21);
   if (e == 0x100C4) return c.fail(kRefused, 23);
   if (isAnyOf(e, {0x10072, 0x10082, 0x100CD, 0x1026C})) return c.fail(e, 25);
@@ -283,7 +283,7 @@ TvResult iec_ProcessingGroupWrite(TvObjectId task, TvObjectId position, IecProcG
   std::memcpy(create + SRV_PGC_REDUCTION, &rec->reduction, 2);
   std::uint64_t group = 0;
   r = srv_ProcGroupCreate(c.t(), task, create, &group);
-  if (isAnyOf(errorId(r), {12, 0x10020})) return c.fail(0x10003, 40);
+  if (isAnyOf(errorId(r), {12, RES_NAME_IN_USE})) return c.fail(RES_EXISTS, 40);
   if (failed(r) && errorId(r) != 100) return c.callee(r, 41);
   if (failed(r = srv_ObjectAsTaskAssign(c.t(), group, task, place, 0))) return c.callee(r, 50);
   *newGroup = group;
@@ -311,7 +311,7 @@ TvResult iec_ProcessingGroupUpdate(TvObjectId group, IecProcGroupRecord* rec, Tv
     std::uint64_t holder = 0;
     r = srv_ObjectNameExist(c.t(), name, OK_PROC_GROUP, program, &holder);
     std::uint32_t e = errorId(r);
-    if ((e == 0 || e == 121) && holder != 0 && holder != group) return c.fail(0x10003, 30);
+    if ((e == 0 || e == 121) && holder != 0 && holder != group) return c.fail(RES_EXISTS, 30);
     if (e != 0 && e != 121 && e != 24) return c.callee(r, 31);
     if (failed(r = srv_ObjectRename(c.t(), name, group, 0, 0, 0))) return c.callee(r, 32);
   }

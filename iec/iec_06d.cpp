@@ -172,20 +172,20 @@ std::uint64_t chartVarUpdate(std::int32_t fid, std::int32_t iecKind, std::uint64
 
   r = srv_JixParaNameCheck(c.t(), var, v.name, 0);
   std::uint32_t e = errorId(r);
-  if (isAnyOf(e, {0x10003, 0x1000A, 0x1000B, 0x1008D})) return c.fail(e, 14);
+  if (isAnyOf(e, {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG})) return c.fail(e, 14);
   if (failed(r)) return c.callee(r, 15);
   if (failed(r = srv_JixParaRename(c.t(), var, v.name))) return c.callee(r, 10);
 
   r = srv_JixParaAttributesCheck(c.t(), var, attributes, flags);
   e = errorId(r);
-  if (e == 0x1000D) return c.fail(0x1025B, 38);
-  if (isAnyOf(e, {0x1001E, 0x100D8, 0x100D9})) return c.fail(e, 42);
-  if (isAnyOf(e, {0x21, 0x10070, 0x10071, 0x50064})) return c.fail(RES_INVALID_VALUE, 43);
+  if (e == RES_OUT_OF_RANGE) return c.fail(0x1025B, 38);
+  if (isAnyOf(e, {RES_VALUE_NOT_SETTABLE, 0x100D8, 0x100D9})) return c.fail(e, 42);
+  if (isAnyOf(e, {0x21, 0x10070, RES_VALUE_DOES_NOT_FIT, 0x50064})) return c.fail(RES_INVALID_VALUE, 43);
   if (e == 0x100BE) return c.fail(110, 36);
-  if (e == 0x10258) return c.fail(0x1025A, 37);
+  if (e == RES_TEXT_TOO_LONG) return c.fail(0x1025A, 37);
   if (failed(r)) return c.callee(r, 44);
   r = srv_JixParaAttributesSet(c.t(), var, attributes, flags);
-  if (isAnyOf(errorId(r), {0x1000D, 0x1001E, 0x10071, 0x100D9, 0x10258})) return c.fail(RES_INVALID_VALUE, 34);
+  if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, 0x100D9, RES_TEXT_TOO_LONG})) return c.fail(RES_INVALID_VALUE, 34);
   if (failed(r)) return c.callee(r, 35);
   if constexpr (output) {
     return c.end(RES_OK, 60);
@@ -198,14 +198,14 @@ std::uint64_t chartVarUpdate(std::int32_t fid, std::int32_t iecKind, std::uint64
       std::int32_t info = 0;
       r = srv_TextToIecConvert(c.t(), s.code, s.length, text, &info);
       e = errorId(r);
-      if (isAnyOf(e, {0x1000D, 0x10258})) return c.fail(e, 46);
+      if (isAnyOf(e, {RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return c.fail(e, 46);
       if (e == 0x100CE) return c.fail(RES_INVALID_VALUE, 47);
       if (failed(r)) return c.callee(r, 48);
       text[256] = '\0';
       if (failed(r = srv_Expand(text, 0, 257))) return c.callee(r, 48);
       if (std::strncmp(text, s.value, 256) != 0) {
         r = srv_JixParaValueSet(c.t(), var, text);
-        if (errorId(r) == 0x1001E) return c.fail(RES_INVALID_VALUE, 50);
+        if (errorId(r) == RES_VALUE_NOT_SETTABLE) return c.fail(RES_INVALID_VALUE, 50);
         if (failed(r) && errorId(r) != 0x100C8) return c.callee(r, 51);
       }
     }
@@ -252,13 +252,13 @@ std::uint64_t instanceVarUpdate(std::int32_t fid, std::int32_t iecKind, std::uin
     std::int32_t info = 0;
     r = srv_ValueToIecConvert(c.t(), var, 1, value, &info);
     std::uint32_t e = errorId(r);
-    if (isAnyOf(e, {0x1000D, 0x10258})) return c.fail(e, at.convPassed);
+    if (isAnyOf(e, {RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return c.fail(e, at.convPassed);
     if (e == 0x100CE) return c.fail(RES_INVALID_VALUE, at.convInvalid);
     if (failed(r)) return c.callee(r, at.convOther);
     value[256] = '\0';
     if (failed(r = srv_Expand(value, 0, 257))) return c.callee(r, at.convOther);
     r = srv_ValueSet(c.t(), 0, var, value, nullptr, 0, 0, nullptr);
-    if (failed(r) && !isAnyOf(errorId(r), {0x1001E, 0x100C8})) return c.callee(r, at.valueSet);
+    if (failed(r) && !isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 0x100C8})) return c.callee(r, at.valueSet);
   }
   std::uint8_t attributes[ps::kSize] = {};
   if (attrs) {
@@ -275,9 +275,9 @@ std::uint64_t instanceVarUpdate(std::int32_t fid, std::int32_t iecKind, std::uin
   }
   r = srv_ParaAttributesSet(c.t(), var, attributes, 0);
   std::uint32_t e = errorId(r);
-  if (e == 0x10258) return c.fail(0x1025A, at.attrTooLong);
-  if (e == 0x1000D) return c.fail(0x1025B, at.attrRange);
-  if (isAnyOf(e, {0x10014, 0x10071})) return c.fail(RES_INVALID_VALUE, at.attrInvalid);
+  if (e == RES_TEXT_TOO_LONG) return c.fail(0x1025A, at.attrTooLong);
+  if (e == RES_OUT_OF_RANGE) return c.fail(0x1025B, at.attrRange);
+  if (isAnyOf(e, {0x10014, RES_VALUE_DOES_NOT_FIT})) return c.fail(RES_INVALID_VALUE, at.attrInvalid);
   if (failed(r) && e != 111) return c.callee(r, at.attrOther);
   return c.end(RES_OK, 40);
 }

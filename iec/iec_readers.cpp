@@ -56,11 +56,20 @@ std::uint64_t readKind(Call& c, std::uint64_t id, std::uint16_t kind, std::size_
   return 0;
 }
 
-std::uint64_t resourceRead(std::uint64_t cpu, IecResourceDesc* out, std::uint16_t t) {
-  Call c(kResourceRead, t, TM_READ, Via::Store);
-  if (out) *out = IecResourceDesc{};
+// The start every reader shares: the caller's record emptied (also when the
+// call's own transaction could not begin), a null record refused. Answers 0 to
+// go on, else the word the reader answers.
+template <typename Desc>
+std::uint64_t readerOpen(Call& c, Desc* out) {
+  if (out) *out = Desc{};
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
+  return 0;
+}
+
+std::uint64_t resourceRead(std::uint64_t cpu, IecResourceDesc* out, std::uint16_t t) {
+  Call c(kResourceRead, t, TM_READ, Via::Store);
+  if (std::uint64_t w = readerOpen(c, out)) return w;
   const void* r = nullptr;
   if (std::uint64_t e = readKind(c, cpu, OK_CPU, rec::cpu::family.end(), 3, 10, &r)) return e;
   rec::cpu::name.get(r, out->name, sizeof out->name);
@@ -80,9 +89,7 @@ std::uint64_t resourceRead(std::uint64_t cpu, IecResourceDesc* out, std::uint16_
 
 std::uint64_t familyRead(std::uint64_t family, IecFamilyDesc* out, std::uint16_t t) {
   Call c(kFamilyRead, t, TM_READ, Via::Store);
-  if (out) *out = IecFamilyDesc{};
-  if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (std::uint64_t w = readerOpen(c, out)) return w;
   const void* r = nullptr;
   if (std::uint64_t e = readKind(c, family, OK_FAMILY, rec::family::comment.end(), 3, 10, &r)) return e;
   rec::family::name.get(r, out->name, sizeof out->name);
@@ -102,9 +109,7 @@ void typeFields(const void* r, Desc* out) {
 
 std::uint64_t fbTypeRead(std::uint64_t type, IecFbTypeDesc* out, std::uint16_t t) {
   Call c(kFbTypeRead, t, TM_READ, Via::Store);
-  if (out) *out = IecFbTypeDesc{};
-  if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (std::uint64_t w = readerOpen(c, out)) return w;
   const void* r = nullptr;
   if (std::uint64_t e = readKind(c, type, OK_BLOCK_TYPE, bt::interfaceStamp.end(), 3, 10, &r)) return e;
   typeFields(r, out);
@@ -115,9 +120,7 @@ std::uint64_t fbTypeRead(std::uint64_t type, IecFbTypeDesc* out, std::uint16_t t
 
 std::uint64_t functionTypeRead(std::uint64_t type, IecFunctionTypeDesc* out, std::uint16_t t) {
   Call c(kFunctionTypeRead, t, TM_READ, Via::Store);
-  if (out) *out = IecFunctionTypeDesc{};
-  if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (std::uint64_t w = readerOpen(c, out)) return w;
   const void* r = nullptr;
   if (std::uint64_t e = readKind(c, type, OK_BLOCK_TYPE, bt::interfaceStamp.end(), 3, 10, &r)) return e;
   typeFields(r, out);
@@ -148,9 +151,7 @@ std::uint64_t valueAndComment(Call& c, std::uint64_t para, Var* out) {
 template <typename Var>
 std::uint64_t varTypeRead(std::int32_t fid, std::uint64_t para, Var* out, std::uint16_t t) {
   Call c(fid, t, TM_READ, Via::Store);
-  if (out) *out = Var{};
-  if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (std::uint64_t w = readerOpen(c, out)) return w;
   const void* r = nullptr;
   if (std::uint64_t e = readKind(c, para, OK_PARA_TYPE, pt::length.end(), 3, 9, &r)) return e;
   pt::name.get(r, out->name, sizeof out->name);
@@ -178,9 +179,7 @@ std::uint64_t iecKindIs(Call& c, std::uint64_t id, std::int32_t kind, std::uint1
 
 std::uint64_t staticVarTypeRead(std::uint64_t para, IecStaticVarType* out, std::uint16_t t) {
   Call c(kStaticVarTypeRead, t, TM_READ, Via::Store);
-  if (out) *out = IecStaticVarType{};
-  if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (std::uint64_t w = readerOpen(c, out)) return w;
   if (std::uint64_t e = iecKindIs(c, para, IOT_STATIC_VAR_TYPE, 5, 7)) return e;
   const void* r = nullptr;
   if (std::uint64_t e = readKind(c, para, OK_PARA_TYPE, pt::length.end(), 7, 10, &r)) return e;
@@ -193,35 +192,24 @@ std::uint64_t staticVarTypeRead(std::uint64_t para, IecStaticVarType* out, std::
   return c.end(RES_OK, 40);
 }
 
-std::uint64_t elementRead(std::uint64_t member, IecStructElement* out, std::uint16_t t) {
-  Call c(kElementRead, t, TM_READ, Via::Store);
-  if (out) *out = IecStructElement{};
-  if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
+// A STRUCT member in either layout; the later one adds the visibility and the
+// two attribute flags.
+template <typename Element>
+std::uint64_t elementRead(std::int32_t fid, std::uint64_t member, Element* out, std::uint16_t t) {
+  Call c(fid, t, TM_READ, Via::Store);
+  if (std::uint64_t w = readerOpen(c, out)) return w;
   if (std::uint64_t e = iecKindIs(c, member, IOT_VAR_TYPE_ELEMENT, 3, 4)) return e;
   const void* r = nullptr;
   if (std::uint64_t e = readKind(c, member, OK_PARA_TYPE, pt::length.end(), 4, 10, &r)) return e;
   pt::name.get(r, out->name, sizeof out->name);
   out->dataTypeCode = pt::dataType.get(r);
   out->length = lengthFor(out->dataTypeCode, pt::length.get(r));
-  if (std::uint64_t e = valueAndComment(c, member, out)) return e;
-  return c.end(RES_OK, 40);
-}
-
-std::uint64_t elementReadV7_1(std::uint64_t member, IecStructElementV7_1* out, std::uint16_t t) {
-  Call c(kElementReadV7_1, t, TM_READ, Via::Store);
-  if (out) *out = IecStructElementV7_1{};
-  if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
-  if (std::uint64_t e = iecKindIs(c, member, IOT_VAR_TYPE_ELEMENT, 3, 4)) return e;
-  const void* r = nullptr;
-  if (std::uint64_t e = readKind(c, member, OK_PARA_TYPE, pt::length.end(), 4, 10, &r)) return e;
-  pt::name.get(r, out->name, sizeof out->name);
-  out->dataTypeCode = pt::dataType.get(r);
-  out->length = lengthFor(out->dataTypeCode, pt::length.get(r));
-  out->visibleFlag = pt::visible.get(r);
-  if (std::uint64_t e = attrFlag(c.t(), member, "Y5_m_c", &out->mcFlag); failed(e)) return c.callee(e, 11);
-  if (std::uint64_t e = attrFlag(c.t(), member, "Y5_dynamic", &out->dynamicFlag); failed(e)) return c.callee(e, 12);
+  if constexpr (std::is_same_v<Element, IecStructElementV7_1>) {
+    out->visibleFlag = pt::visible.get(r);
+    if (std::uint64_t e = attrFlag(c.t(), member, "Y5_m_c", &out->mcFlag); failed(e)) return c.callee(e, 11);
+    if (std::uint64_t e = attrFlag(c.t(), member, "Y5_dynamic", &out->dynamicFlag); failed(e))
+      return c.callee(e, 12);
+  }
   if (std::uint64_t e = valueAndComment(c, member, out)) return e;
   return c.end(RES_OK, 40);
 }
@@ -248,9 +236,7 @@ std::uint64_t globalVarWork(std::uint16_t t, std::uint64_t var, IecGlobalVarDesc
 
 std::uint64_t globalVarRead(std::int32_t tm, std::uint64_t var, IecGlobalVarDesc* out, std::uint16_t t) {
   Call c(kGlobalVarRead, t, tm, Via::Store);
-  if (out) *out = IecGlobalVarDesc{};
-  if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (std::uint64_t w = readerOpen(c, out)) return w;
   std::uint64_t w = globalVarWork(c.t(), var, out);
   if (failed(w)) return c.callee(w, 10);
   return c.end(RES_OK, 30);
@@ -258,9 +244,7 @@ std::uint64_t globalVarRead(std::int32_t tm, std::uint64_t var, IecGlobalVarDesc
 
 std::uint64_t taskRead(std::uint64_t task, IecTaskDesc* out, std::uint16_t t) {
   Call c(kTaskRead, t, TM_READ, Via::Store);
-  if (out) *out = IecTaskDesc{};
-  if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (std::uint64_t w = readerOpen(c, out)) return w;
   const void* r = nullptr;
   if (std::uint64_t e = readKind(c, task, OK_AS_TASK, rec::as_task::comment.end(), 3, 10, &r)) return e;
   rec::as_task::name.get(r, out->name, sizeof out->name);
@@ -270,9 +254,7 @@ std::uint64_t taskRead(std::uint64_t task, IecTaskDesc* out, std::uint16_t t) {
 
 std::uint64_t groupRead(std::uint64_t group, IecProcGroupDesc* out, std::uint16_t t) {
   Call c(kGroupRead, t, TM_READ, Via::Store);
-  if (out) *out = IecProcGroupDesc{};
-  if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (std::uint64_t w = readerOpen(c, out)) return w;
   const void* r = nullptr;
   if (std::uint64_t e = readKind(c, group, OK_PROC_GROUP, rec::proc_group::reduction.end(), 3, 10, &r)) return e;
   rec::proc_group::name.get(r, out->name, sizeof out->name);
@@ -284,9 +266,7 @@ std::uint64_t groupRead(std::uint64_t group, IecProcGroupDesc* out, std::uint16_
 
 std::uint64_t jixRead(std::uint64_t chart, IecJixDesc* out, std::uint16_t t) {
   Call c(kJixRead, t, TM_READ, Via::Store);
-  if (out) *out = IecJixDesc{};
-  if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (std::uint64_t w = readerOpen(c, out)) return w;
   // 1. A chart whose body is a Jix body.
   if (kindOf(chart) != OK_CHART) return c.fail(RES_WRONG_KIND, 3);
   std::uint64_t body = 0;
@@ -368,10 +348,10 @@ TvResult iec_StaticVarTypeRead(TvObjectId paraType, IecStaticVarType* rec, TvTra
   return staticVarTypeRead(paraType, rec, t);
 }
 TvResult iec_VarTypeElementRead(TvObjectId member, IecStructElement* rec, TvTransaction t) {
-  return elementRead(member, rec, t);
+  return elementRead(kElementRead, member, rec, t);
 }
 TvResult iec_VarTypeElementReadV7_1(TvObjectId member, IecStructElementV7_1* rec, TvTransaction t) {
-  return elementReadV7_1(member, rec, t);
+  return elementRead(kElementReadV7_1, member, rec, t);
 }
 TvResult iec_GlobalVarRead(TvObjectId globalVar, IecGlobalVarDesc* rec, TvTransaction t) {
   return globalVarRead(TM_READ, globalVar, rec, t);

@@ -31,11 +31,11 @@ inline constexpr std::uint16_t kTreeRefusedAt = 92;
 // The content codes a caller records again when a builder it called answers
 // one of them.
 using Codes = std::initializer_list<std::uint32_t>;
-#define IEC_SFC_SERVER_CODES 0x1000Au, 0x1000Bu, 0x1008Du, 0x10258u, 0x1025Du, 0x1025Eu, 0x1025Fu, 0x10260u
-inline constexpr Codes kAllCodes = {IEC_SFC_SERVER_CODES, 0x10020u, 0x102C6u, 0x102C7u, 0x102C8u, 0x102C9u, 0x102CAu,
+#define IEC_SFC_SERVER_CODES SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, RES_TEXT_TOO_LONG, 0x1025Du, 0x1025Eu, 0x1025Fu, 0x10260u
+inline constexpr Codes kAllCodes = {IEC_SFC_SERVER_CODES, RES_NAME_IN_USE, 0x102C6u, 0x102C7u, 0x102C8u, 0x102C9u, 0x102CAu,
                                     0x102CBu, 0x102CCu, 0x102CDu, 0x102CEu, 0x102CFu, 0x102D0u};
-inline constexpr Codes kStepCodes = {IEC_SFC_SERVER_CODES, 0x10020u, 0x102C6u, 0x102C7u, 0x102CAu, 0x102CBu, 0x102CFu};
-inline constexpr Codes kTransitionCodes = {IEC_SFC_SERVER_CODES, 0x10020u, 0x102C7u, 0x102CCu, 0x102CDu, 0x102D0u};
+inline constexpr Codes kStepCodes = {IEC_SFC_SERVER_CODES, RES_NAME_IN_USE, 0x102C6u, 0x102C7u, 0x102CAu, 0x102CBu, 0x102CFu};
+inline constexpr Codes kTransitionCodes = {IEC_SFC_SERVER_CODES, RES_NAME_IN_USE, 0x102C7u, 0x102CCu, 0x102CDu, 0x102D0u};
 inline constexpr Codes kActionCodes = {IEC_SFC_SERVER_CODES, 0x102C6u, 0x102C7u, 0x102CBu};
 inline constexpr Codes kConditionCodes = {IEC_SFC_SERVER_CODES, 0x102C7u, 0x102CCu, 0x102CDu, 0x102D0u};
 inline constexpr Codes kStatementCodes = {IEC_SFC_SERVER_CODES, 0x102C7u};

@@ -139,7 +139,7 @@ std::uint64_t iec_PrivUdasApply(std::uint16_t t, std::uint64_t object, const Iec
 std::uint64_t iec_PrivBlockTypeTaskListSet(std::uint16_t t, std::uint64_t blockType, const IecTaskName* first);
 
 // The codes a STRUCT creation passes on.
-inline constexpr std::initializer_list<std::uint32_t> kStructCodes = {110,   65546, 65547, 65549, 65568,
-                                                                      65677, 65727, 65742, 65743, 66136};
+inline constexpr std::initializer_list<std::uint32_t> kStructCodes = {110,   SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, RES_NAME_IN_USE,
+                                                                      SRV_NAME_TOO_LONG, 65727, 65742, 65743, RES_TEXT_TOO_LONG};
 
 }  // namespace talvex::iec

@@ -357,7 +357,7 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
         Got got = linkGot(r);
         if (got == Got::Failed) return callee(r, at_.walk);
         if (got == Got::None) break;
-        if (m == para) return own(65568, at_.duplicate);
+        if (m == para) return own(RES_NAME_IN_USE, at_.duplicate);
         if (m == previous_ || got == Got::Last) break;
       }
     }
@@ -435,7 +435,7 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
     if (worker() && s.code == 43) {
       r = iec_PrivParaTypeRefresh(t_, storedStruct, s.elements);
       if (errorId(r) == kValuesChanged) interfaceChanged_ = true;
-      else if (isAnyOf(errorId(r), {65549, 66136})) return own(errorId(r), at_.refreshPassed);
+      else if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return own(errorId(r), at_.refreshPassed);
       else if (failed(r)) return callee(r, at_.refreshOther);
     }
   } else {
@@ -488,7 +488,7 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
   std::memcpy(attrs + 164, s.comment, 80);
   r = srv_ParaAttributesSet(t_, para, attrs, 0);
   if (failed(r) && errorId(r) != 111) {
-    if (isAnyOf(errorId(r), {65549, 65556, 65649, 66136})) return own(RES_INVALID_VALUE, at_.attrRefused);
+    if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65556, RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG})) return own(RES_INVALID_VALUE, at_.attrRefused);
     return callee(r, at_.attrOther);
   }
   // 27. The value, converted or the data type's default.
@@ -498,17 +498,17 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
     if (s.value[0]) {
       std::int32_t scratch = 0;
       r = srv_ValueToIecConvert(t_, para, 1, s.value, &scratch);
-      if (isAnyOf(errorId(r), {65742, 65549, 66136})) return own(errorId(r), at_.convPassed);
+      if (isAnyOf(errorId(r), {65742, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return own(errorId(r), at_.convPassed);
       if (failed(r)) return callee(r, at_.convOther);
       s.value[sizeof s.value - 1] = '\0';
       if (failed(r = srv_Expand(s.value, 0, sizeof s.value))) return callee(r, at_.convOther);
     } else {
       r = srv_DatatypeDefaultValueGet(t_, resource_, static_cast<std::uint16_t>(s.code), sizeof s.value - 1, s.value);
-      if (isAnyOf(errorId(r), {65742, 66137})) return own(66136, at_.noDefault);
+      if (isAnyOf(errorId(r), {65742, 66137})) return own(RES_TEXT_TOO_LONG, at_.noDefault);
       if (failed(r)) return callee(r, at_.defaultOther);
     }
     r = srv_ValueSet(t_, 0, para, s.value, nullptr, 0, 0, nullptr);
-    if (isAnyOf(errorId(r), {65566, 65736})) return own(RES_INVALID_VALUE, at_.valueRefused);
+    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return own(RES_INVALID_VALUE, at_.valueRefused);
     if (failed(r)) return callee(r, at_.valueOther);
   }
   // 28. The variable's attributes (an empty list removes them all).
@@ -522,7 +522,7 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
     if (kept) {
       r = iec_PrivParaTypeRefresh(t_, pt::structTypeId.get(prec), s.elements);
       if (errorId(r) == kValuesChanged) interfaceChanged_ = true;
-      else if (isAnyOf(errorId(r), {65549, 66136})) return own(errorId(r), at_.refreshPassed);
+      else if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return own(errorId(r), at_.refreshPassed);
       else if (failed(r)) return callee(r, at_.refreshOther);
     } else {
       std::uint8_t depth = 0;

@@ -150,7 +150,7 @@ std::uint64_t iec_PrivParaTypeRefresh(std::uint16_t t, std::uint64_t structType,
     std::memcpy(attrs + 164, comment, 80);
     r = srv_ParaAttributesSet(t, member, attrs, 0);
     if (failed(r) && errorId(r) != 111) {
-      if (isAnyOf(errorId(r), {65549, 65556, 65649, 66136})) return word(RES_INVALID_VALUE, 25, kRefresh);
+      if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65556, RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG})) return word(RES_INVALID_VALUE, 25, kRefresh);
       return calleeWord(r, 26, kRefresh);
     }
     // The value, converted or the data type's default.
@@ -162,8 +162,8 @@ std::uint64_t iec_PrivParaTypeRefresh(std::uint16_t t, std::uint64_t structType,
       if (value[0]) {
         std::int32_t scratch = 0;
         r = srv_ValueToIecConvert(t, member, 1, value, &scratch);
-        if (errorId(r) == 66136) return word(66136, 30, kRefresh);
-        if (errorId(r) == 65549) return word(65549, 31, kRefresh);
+        if (errorId(r) == RES_TEXT_TOO_LONG) return word(RES_TEXT_TOO_LONG, 30, kRefresh);
+        if (errorId(r) == RES_OUT_OF_RANGE) return word(RES_OUT_OF_RANGE, 31, kRefresh);
         if (errorId(r) == 65742) return word(RES_INVALID_VALUE, 32, kRefresh);
         if (failed(r)) return calleeWord(r, 33, kRefresh);
         value[sizeof value - 1] = '\0';
@@ -171,11 +171,11 @@ std::uint64_t iec_PrivParaTypeRefresh(std::uint16_t t, std::uint64_t structType,
       } else {
         r = srv_DatatypeDefaultValueGet(t, structType, static_cast<std::uint16_t>(el->dataTypeCode),
                                         sizeof value - 1, value);
-        if (isAnyOf(errorId(r), {65742, 66137})) return word(66136, 35, kRefresh);
+        if (isAnyOf(errorId(r), {65742, 66137})) return word(RES_TEXT_TOO_LONG, 35, kRefresh);
         if (failed(r)) return calleeWord(r, 36, kRefresh);
       }
       r = srv_ValueSet(t, 0, member, value, nullptr, 0, 0, nullptr);
-      if (isAnyOf(errorId(r), {65566, 65736})) return word(RES_INVALID_VALUE, 40, kRefresh);
+      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return word(RES_INVALID_VALUE, 40, kRefresh);
       if (failed(r)) return calleeWord(r, 41, kRefresh);
     }
     // A nested STRUCT's members.
@@ -185,7 +185,7 @@ std::uint64_t iec_PrivParaTypeRefresh(std::uint16_t t, std::uint64_t structType,
       if (!recordHolds(member, pt::kSize)) return word(RES_DB_INCONSISTENT, 45, kRefresh);
       std::uint64_t nested = iec_PrivParaTypeRefresh(t, pt::structTypeId.get(rec), el->structElements);
       if (errorId(nested) == kValuesChanged) changed = true;
-      else if (isAnyOf(errorId(nested), {65549, 66136})) return word(errorId(nested), 46, kRefresh);
+      else if (isAnyOf(errorId(nested), {RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return word(errorId(nested), 46, kRefresh);
       else if (failed(nested)) return calleeWord(nested, 47, kRefresh);
     }
     // A changed value goes into the update's index.

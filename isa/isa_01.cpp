@@ -231,7 +231,7 @@ TALVEX_API TvResult isa_CtrlObjectCreate(TvObjectId parentId, TvObjectId chartOb
       const void* pr = nullptr;
       if (std::uint64_t r = tms_ObjectRead(c.t(), parentId, &pr); failed(r)) return c.callee(r, 32);
       if (!recordHolds(parentId, cv::kSize)) return c.fail(RES_DB_INCONSISTENT, 32);
-      if (cv::dataType.get(pr) != 19) return c.fail(0x10071, 33);
+      if (cv::dataType.get(pr) != 19) return c.fail(RES_VALUE_DOES_NOT_FIT, 33);
       parentDirection = cv::direction.get(pr);
       parentSignalClass = cv::signalClass.get(pr);
       break;

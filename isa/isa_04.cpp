@@ -21,7 +21,7 @@ std::uint64_t connectCheck(Call& c, std::uint64_t first, std::uint64_t second, c
                            std::uint16_t passedAt) {
   std::uint64_t r = srv_CtrlConnectCheckV811(c.t(), first, second, request);
   if (!failed(r)) return 0;
-  if (isAnyOf(errorId(r), {0x1001E, 0x100BD, 0x100CD, 0x100CE, 0x100DC, 0x1026B, 0x10270}))
+  if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 0x100BD, 0x100CD, 0x100CE, 0x100DC, 0x1026B, 0x10270}))
     return c.fail(errorId(r), passedAt);
   return c.callee(r, static_cast<std::uint16_t>(passedAt + 1));
 }
@@ -56,7 +56,7 @@ TALVEX_API TvResult isa_ConnectSet(TvObjectId firstId, TvObjectId secondId, TvTr
   if (errorId(r) == 0x100CD) return c.fail(0x100CD, 33);
   if (failed(r)) return c.callee(r, 34);
   r = srv_ConnectV811(c.t(), firstId, secondId, request.data(), 0, 0);
-  if (errorId(r) == 0x1001E) return c.fail(0x1001E, 31);
+  if (errorId(r) == RES_VALUE_NOT_SETTABLE) return c.fail(RES_VALUE_NOT_SETTABLE, 31);
   if (failed(r)) return c.callee(r, 32);
   return c.end(RES_OK, 41);
 }
@@ -134,7 +134,7 @@ TALVEX_API TvResult isa_ReferenceSet(TvObjectId variable, const CtrlReference* r
   copyText(reinterpret_cast<char*>(request.data() + slot), reference->text, 2048);
   if (std::uint64_t w = connectCheck(c, variable, 0, request.data(), 21)) return w;
   std::uint64_t r = srv_ConnectV811(c.t(), variable, 0, request.data(), 0, 0);
-  if (errorId(r) == 0x1001E) return c.fail(0x1001E, 31);
+  if (errorId(r) == RES_VALUE_NOT_SETTABLE) return c.fail(RES_VALUE_NOT_SETTABLE, 31);
   if (failed(r)) return c.callee(r, 32);
   return c.end(RES_OK, 41);
 }
@@ -208,7 +208,7 @@ TALVEX_API TvResult isa_CtrlSignalConnectorCreate(TvObjectId variable, const cha
   char buffer[52] = {};
   copyText(buffer, signalName, 51);
   std::size_t n = std::strlen(buffer);
-  if (n > 0 && buffer[0] == '"' && (n < 2 || buffer[n - 1] != '"')) return c.fail(0x10258, 1);
+  if (n > 0 && buffer[0] == '"' && (n < 2 || buffer[n - 1] != '"')) return c.fail(RES_TEXT_TOO_LONG, 1);
   if (std::uint64_t r = srv_StringQuotationMarksRemove(c.t(), buffer); failed(r)) return c.callee(r, 2);
   char name[25] = {};
   copyText(name, buffer, 24);
@@ -218,7 +218,7 @@ TALVEX_API TvResult isa_CtrlSignalConnectorCreate(TvObjectId variable, const cha
   std::uint64_t r = srv_CtrlSignalConnectorCreate(c.t(), variable, name, connectorMode, 0);
   switch (errorId(r)) {
     case 0: return c.end(RES_OK, 21);
-    case 0x1001E: return c.fail(0x1001E, 22);
+    case RES_VALUE_NOT_SETTABLE: return c.fail(RES_VALUE_NOT_SETTABLE, 22);
     case 0x100DC: return c.fail(0x100DC, 23);
     case 26: return c.fail(26, 24);
     case 0x1001C: return c.fail(0x1001C, 25);

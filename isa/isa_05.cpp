@@ -198,7 +198,7 @@ TALVEX_API TvResult isa_DataTypeConvertToIecDataType(int32_t emDataType, int32_t
   if (!dataType) return c.fail(RES_INVALID_VALUE, 3);
   *dataType = 0;
   std::int32_t code = 0;
-  if (failed(srv_EmDataTypeToDataTypeConvert(1, emDataType, "", &code))) return c.fail(0x10071, 1);
+  if (failed(srv_EmDataTypeToDataTypeConvert(1, emDataType, "", &code))) return c.fail(RES_VALUE_DOES_NOT_FIT, 1);
   *dataType = code;
   return c.end(RES_OK, 2);
 }

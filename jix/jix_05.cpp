@@ -363,7 +363,7 @@ TALVEX_API TvResult jix_BlockRename(TvObjectId block, const char* name, TvTransa
   }
   {
     std::uint64_t r = srv_NameCheck(c.t(), full, OK_BLOCK, block, 0, 0, 0);
-    if (isAnyOf(errorId(r), {0x1000A, 0x1000B, 0x1008D})) return c.fail(errorId(r), 8);
+    if (isAnyOf(errorId(r), {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG})) return c.fail(errorId(r), 8);
     if (failed(r)) return c.callee(r, 9);
   }
   std::uint64_t parent = 0;

@@ -46,7 +46,7 @@ bool within(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) { return id >=
 
 // The server's answers to a connect that the caller is told as they are.
 bool connectAnswer(std::uint32_t id) {
-  return isAnyOf(id, {65547, 65566, 65666, 65667, 65677, 65732, 65741, 65743, 66136}) || within(id, 66141, 66145) ||
+  return isAnyOf(id, {SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, 65667, SRV_NAME_TOO_LONG, 65732, 65741, 65743, RES_TEXT_TOO_LONG}) || within(id, 66141, 66145) ||
          within(id, 66156, 66163);
 }
 
@@ -90,11 +90,11 @@ TALVEX_API TvResult jix_ParasGenCheck(TvObjectId block, const InGenPara* request
   if (failed(r)) return c.callee(r, 12);
   std::uint16_t values[4] = {};
   r = srv_GenericParaCheck(c.t(), generic, request->count, values);
-  if (isAnyOf(errorId(r), {SRV_GENERIC_PARA_NONE, 65549})) return c.end(errorId(r), 23);
+  if (isAnyOf(errorId(r), {SRV_GENERIC_PARA_NONE, RES_OUT_OF_RANGE})) return c.end(errorId(r), 23);
   if (failed(r)) return c.callee(r, 24);
   for (int i = 0; i < 4; ++i) limits->value[i] = values[i];
   if (request->count == 0 || (request->count >= values[1] && request->count >= values[2])) return c.end(RES_OK, 21);
-  return c.end(65566, 20);
+  return c.end(RES_VALUE_NOT_SETTABLE, 20);
 }
 
 TALVEX_API TvResult jix_ParasGenChange(TvObjectId block, const InGenPara* request, TvTransaction t) {
@@ -108,7 +108,7 @@ TALVEX_API TvResult jix_ParasGenChange(TvObjectId block, const InGenPara* reques
   if (failed(r)) return c.callee(r, 5);
   std::uint16_t values[4] = {};
   r = srv_GenericParaCheck(c.t(), generic, request->count, values);
-  if (isAnyOf(errorId(r), {SRV_GENERIC_PARA_NONE, 65549, 65574})) return c.end(errorId(r), 13);
+  if (isAnyOf(errorId(r), {SRV_GENERIC_PARA_NONE, RES_OUT_OF_RANGE, 65574})) return c.end(errorId(r), 13);
   if (failed(r)) return c.callee(r, 14);
   if (r = srv_TimestampUpdate(c.t(), block, 1, 0); failed(r)) return c.callee(r, 3);
   if (r = srv_GenericParaSet(c.t(), generic, request->count); failed(r)) return c.callee(r, 21);
@@ -172,7 +172,7 @@ TALVEX_API TvResult jix_ParaConnectSet(TvObjectId sink, TvObjectId source, InPar
     std::uint32_t id = errorId(r);
     if (id == 0) request->globalVarState = 1;
     else if (id == SRV_GLOBAL_VAR_NEW) request->globalVarState = 2;
-    else if (isAnyOf(id, {65677, 65547, 66136}) || within(id, 66141, 66144)) return c.end(id, 13);
+    else if (isAnyOf(id, {SRV_NAME_TOO_LONG, SRV_NAME_REFUSED_B, RES_TEXT_TOO_LONG}) || within(id, 66141, 66144)) return c.end(id, 13);
     else return callee(r, 14);
   }
   if (r = srv_TimestampUpdate(c.t(), sink, 1, 0); failed(r)) return callee(r, 15);
@@ -213,7 +213,7 @@ TALVEX_API TvResult jix_ParaConnectSet(TvObjectId sink, TvObjectId source, InPar
     if (id == 0) {
       request->connectionValue = value;
       if (connection && changed) *connection = changed;
-    } else if (!(isAnyOf(id, {65537, 65547, 65566, 65666, 65677, 65730, 65741, 65743, 66136, 66267}) ||
+    } else if (!(isAnyOf(id, {65537, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, SRV_NAME_TOO_LONG, 65730, 65741, 65743, RES_TEXT_TOO_LONG, 66267}) ||
                  within(id, 66141, 66145) || within(id, 66156, 66163))) {
       return callee(r, 32);
     }
@@ -311,7 +311,7 @@ TALVEX_API TvResult jix_ParaValueSet(TvObjectId para, int32_t unrestricted, InPa
 
   if (request->operation == 0) {
     r = srv_ValueReset(c.t(), para, unrestricted);
-    if (isAnyOf(errorId(r), {65566, 65736})) return c.fail(errorId(r), 47);
+    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return c.fail(errorId(r), 47);
     if (failed(r)) return c.callee(r, 48);
     c.record(RES_OK, 45);
   } else if (request->operation == 1) {
@@ -320,7 +320,7 @@ TALVEX_API TvResult jix_ParaValueSet(TvObjectId para, int32_t unrestricted, InPa
     std::uint32_t size = 0;
     if (failed(tms_ObjectSizeGet(para, &size)) || size < talvex::rec::para::kSize)
       return c.fail(RES_DB_INCONSISTENT, 11);
-    if (!unrestricted && (talvex::rec::para::flags.get(record) & 0x97) == 0x04) return c.fail(65566, 13);
+    if (!unrestricted && (talvex::rec::para::flags.get(record) & 0x97) == 0x04) return c.fail(RES_VALUE_NOT_SETTABLE, 13);
     const std::uint64_t paraType = talvex::rec::para::paraTypeId.get(record);
     // The caller's text in a buffer of its own: 256 characters at most.
     char buffer[257];
@@ -330,10 +330,10 @@ TALVEX_API TvResult jix_ParaValueSet(TvObjectId para, int32_t unrestricted, InPa
     buffer[256] = '\0';
     std::int32_t changed = 0;
     r = srv_ValueToIecConvert(c.t(), paraType, 1, buffer, &changed);
-    if (isAnyOf(errorId(r), {65549, 65742, 66136})) return c.fail(errorId(r), 24);
+    if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65742, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), 24);
     if (failed(r)) return c.callee(r, 25);
     r = srv_ValueSet(c.t(), 0, para, buffer, nullptr, 0, unrestricted, nullptr);
-    if (isAnyOf(errorId(r), {65566, 65736})) return c.fail(errorId(r), 43);
+    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return c.fail(errorId(r), 43);
     if (failed(r)) return c.callee(r, 44);
     r = srv_ValueFromIecConvert(c.t(), paraType, 3, buffer);
     if (failed(r) && errorId(r) != 66137) return c.callee(r, 35);
@@ -424,7 +424,7 @@ TALVEX_API TvResult jix_ParaAttrSet(TvObjectId para, InParaAttr* request, TvTran
   }
   if (!ok) return c.fail(RES_INVALID_VALUE, 9);
   std::uint64_t r = srv_ParaAttributesSet(c.t(), para, record, notice);
-  if (isAnyOf(errorId(r), {65549, 65556, 65649, 66136, SRV_ATTR_NOTHING_SET})) return c.fail(errorId(r), 17);
+  if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65556, RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG, SRV_ATTR_NOTHING_SET})) return c.fail(errorId(r), 17);
   if (errorId(r) == SRV_ATTR_TOO_LARGE) return tooLarge(c, 16);
   if (failed(r)) return c.callee(r, 18);
   if (notice)
@@ -467,7 +467,7 @@ TALVEX_API TvResult jix_ParaAttrSetAll(TvObjectId para, InParaAttrAll* attribute
   if (in.set11 == 1 && (in.attr11 < 0 || in.attr11 > 2)) return c.fail(RES_INVALID_VALUE, 9);
 
   std::uint64_t r = srv_ParaAttributesSet(c.t(), para, record, notice);
-  if (isAnyOf(errorId(r), {65549, 65556, 65649, 66136})) return c.fail(errorId(r), 17);
+  if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65556, RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), 17);
   if (errorId(r) == SRV_ATTR_TOO_LARGE) return tooLarge(c, 16);
   if (failed(r) && errorId(r) != SRV_ATTR_NOTHING_SET) return c.callee(r, 18);
   if (in.setComment == 1) {
@@ -508,7 +508,7 @@ TALVEX_API TvResult jix_ParaInterfaceItemCopy(TvObjectId chart, TvObjectId para,
 
   std::uint64_t item = 0;
   std::uint64_t r = srv_ParaInterfaceItemCopy(c.t(), 1, chart, para, parentItem, position, placement, &item);
-  if (isAnyOf(errorId(r), {24, 65539, 65546, 65547, 65549, 65566, 65649, 65677, 65727, 65738, 65743, 66136}))
+  if (isAnyOf(errorId(r), {24, RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 65727, 65738, 65743, RES_TEXT_TOO_LONG}))
     return c.fail(errorId(r), 21);
   if (failed(r)) return c.callee(r, 22);
   if (r = srv_TimestampUpdate(c.t(), para, 0, 0); failed(r)) return c.callee(r, 31);
@@ -527,7 +527,7 @@ TALVEX_API TvResult jix_ParaInterfaceItemCopy(TvObjectId chart, TvObjectId para,
       cr::kind.set(connectRecord.data(), 8);
       r = srv_ConnectCheck(c.t(), sink, source, connectRecord.data(), 1, 0, 0);
       if (isAnyOf(errorId(r), {65730, 66155})) return c.fail(65741, 46);
-      if (isAnyOf(errorId(r), {65566, 65666, 65741, 65743, 66143, 66145}) || within(errorId(r), 66156, 66163))
+      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65666, 65741, 65743, 66143, 66145}) || within(errorId(r), 66156, 66163))
         return c.fail(errorId(r), 47);
       if (failed(r)) return c.callee(r, 48);
       if (r = srv_ParaInterfaceAssign(c.t(), sink, source, connectRecord.data()); failed(r)) return c.callee(r, 52);
@@ -559,7 +559,7 @@ TALVEX_API TvResult jix_ParaMultiConnectSet(TvObjectId sink, TvObjectId source, 
   cr::kind.set(record.data(), request->kind);
   std::uint64_t r = srv_ParaMultiConnectSet(c.t(), sink, source, record.data(), opaque);
   if (errorId(r) == 65730) return c.fail(65741, 11);
-  if (isAnyOf(errorId(r), {65547, 65566, 65666, 65667, 65677, 65732, 65741, 66136}) ||
+  if (isAnyOf(errorId(r), {SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, 65667, SRV_NAME_TOO_LONG, 65732, 65741, RES_TEXT_TOO_LONG}) ||
       within(errorId(r), 66141, 66145) || within(errorId(r), 66156, 66163))
     return c.fail(errorId(r), 21);
   if (failed(r)) return c.callee(r, 22);
@@ -588,7 +588,7 @@ TALVEX_API TvResult jix_ParaIkConnectionCheck(TvObjectId a, TvObjectId b, int32_
   std::int32_t count = 0;
   r = srv_CpuCpuIkConnectExist(c.t(), a, b, &connection, &from, &to, &count);
   if (!failed(r)) *exists = 1;
-  else if (errorId(r) != 65566) return c.callee(r, 10);
+  else if (errorId(r) != RES_VALUE_NOT_SETTABLE) return c.callee(r, 10);
   return c.end(RES_OK, 15);
 }
 

@@ -166,9 +166,9 @@ TALVEX_API TvResult jix_InterfaceItemInsert(int32_t checkOnly, TvObjectId chart,
   }
   std::int32_t changed = 0;
   r = srv_TextToIecConvert(c.t(), dataType, length, buffer, &changed);
-  if (errorId(r) == 65742) return c.fail(65649, 10);
-  if (errorId(r) == 66136) return c.fail(66136, 11);
-  if (errorId(r) == 65549) return c.fail(65549, 12);
+  if (errorId(r) == 65742) return c.fail(RES_VALUE_DOES_NOT_FIT, 10);
+  if (errorId(r) == RES_TEXT_TOO_LONG) return c.fail(RES_TEXT_TOO_LONG, 11);
+  if (errorId(r) == RES_OUT_OF_RANGE) return c.fail(RES_OUT_OF_RANGE, 12);
   if (failed(r)) return c.callee(r, 13);
 
   std::uint8_t insert[SRV_JIX_PARA_INSERT_SIZE] = {};
@@ -187,14 +187,14 @@ TALVEX_API TvResult jix_InterfaceItemInsert(int32_t checkOnly, TvObjectId chart,
 
   const std::uint64_t under = parent ? parent : body;
   r = srv_JixParaInsertCheck(c.t(), under, position, insert, record, ext);
-  if (isAnyOf(errorId(r), {65539, 65546, 65547, 65566, 65648, 65649, 65677, 65727, 65738, 65743}))
+  if (isAnyOf(errorId(r), {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65648, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 65727, 65738, 65743}))
     return c.fail(errorId(r), 14);
   if (failed(r)) return c.callee(r, 22);
   if (checkOnly) return c.end(RES_OK, 28);
   if (r = srv_TimestampUpdate(c.t(), under, 0, 0); failed(r)) return c.callee(r, 23);
   std::uint64_t item = 0;
   r = srv_JixParaInsert(c.t(), under, position, insert, record, ext, &item);
-  if (isAnyOf(errorId(r), {65549, 65566, 65648, 65649, 66136})) return c.fail(errorId(r), 26);
+  if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, 65648, RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), 26);
   if (failed(r)) return c.callee(r, 27);
   *newItem = item;
   return c.end(RES_OK, 28);
@@ -207,8 +207,8 @@ TALVEX_API TvResult jix_InterfaceItemDelete(int32_t checkOnly, const InInterface
   if (kindOf(item) != OK_PARA) return c.fail(RES_NOT_PARA, 2);
   if (!request) return c.fail(RES_INVALID_VALUE, 7);
   std::uint64_t r = srv_JixParaDeleteCheck(c.t(), item);
-  if (errorId(r) == 65566) {
-    if (checkOnly || request->mode != 2) return c.fail(65566, 4);  // a connected item goes only when asked
+  if (errorId(r) == RES_VALUE_NOT_SETTABLE) {
+    if (checkOnly || request->mode != 2) return c.fail(RES_VALUE_NOT_SETTABLE, 4);  // a connected item goes only when asked
   } else if (errorId(r) == 65740) {
     return c.fail(65740, 3);
   } else if (failed(r)) {
@@ -233,7 +233,7 @@ TALVEX_API TvResult jix_InterfaceItemMove(int32_t checkOnly, TvObjectId chart, T
   for (std::uint64_t p : {item, first, second})
     if (p && bodyOfItem(c.t(), p) != body) return c.fail(RES_WRONG_CONTAINER, 7);
   std::uint64_t r = srv_JixParaMoveCheck(c.t(), item, placement, first, second);
-  if (isAnyOf(errorId(r), {65566, 65738, 65739})) return c.fail(errorId(r), 10);
+  if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65738, 65739})) return c.fail(errorId(r), 10);
   if (failed(r)) return c.callee(r, 11);
   if (checkOnly) return c.end(RES_OK, 15);
   if (r = srv_TimestampUpdate(c.t(), item, 0, 0); failed(r)) return c.callee(r, 12);
@@ -270,7 +270,7 @@ TALVEX_API TvResult jix_InterfaceItemAttributesSet(int32_t checkOnly, TvObjectId
     std::uint32_t code;
     std::uint16_t location;
   };
-  for (Route k : {Route{33, 4}, Route{65566, 5}, Route{65649, 6}, Route{65648, 7}, Route{66136, 8}, Route{65549, 9},
+  for (Route k : {Route{33, 4}, Route{RES_VALUE_NOT_SETTABLE, 5}, Route{RES_VALUE_DOES_NOT_FIT, 6}, Route{65648, 7}, Route{RES_TEXT_TOO_LONG, 8}, Route{RES_OUT_OF_RANGE, 9},
                   Route{65726, 10}, Route{0x50064, 11}, Route{65753, 12}, Route{65752, 13}, Route{65735, 14}})
     if (errorId(r) == k.code) return c.fail(k.code, k.location);
   if (failed(r)) return c.callee(r, 15);
@@ -278,7 +278,7 @@ TALVEX_API TvResult jix_InterfaceItemAttributesSet(int32_t checkOnly, TvObjectId
   if (checkOnly) return c.finish();
   if (r = srv_TimestampUpdate(c.t(), item, 0, 0); failed(r)) return c.callee(r, 20);
   r = srv_JixParaAttributesSet(c.t(), item, record, ext);
-  for (Route k : {Route{65649, 31}, Route{66136, 32}, Route{65549, 33}, Route{65566, 34}, Route{65753, 35}})
+  for (Route k : {Route{RES_VALUE_DOES_NOT_FIT, 31}, Route{RES_TEXT_TOO_LONG, 32}, Route{RES_OUT_OF_RANGE, 33}, Route{RES_VALUE_NOT_SETTABLE, 34}, Route{65753, 35}})
     if (errorId(r) == k.code) return c.fail(k.code, k.location);
   if (failed(r)) return c.callee(r, 36);
   return c.end(RES_OK, 30);
@@ -299,7 +299,7 @@ TALVEX_API TvResult jix_InterfaceItemRename(int32_t checkOnly, TvObjectId item, 
     std::uint32_t code;
     std::uint16_t location;
   };
-  for (Route k : {Route{65539, 3}, Route{65546, 4}, Route{65547, 5}, Route{65677, 6}})
+  for (Route k : {Route{RES_EXISTS, 3}, Route{SRV_NAME_REFUSED, 4}, Route{SRV_NAME_REFUSED_B, 5}, Route{SRV_NAME_TOO_LONG, 6}})
     if (errorId(r) == k.code) return c.fail(k.code, k.location);
   if (failed(r)) return c.callee(r, 7);
   // A structure element keeps its name while its topmost item is connected.
@@ -312,7 +312,7 @@ TALVEX_API TvResult jix_InterfaceItemRename(int32_t checkOnly, TvObjectId item, 
   }
   if (top) {
     r = srv_ConnectExist(c.t(), top, 0);
-    if (errorId(r) == 65566) return c.fail(65566, 11);
+    if (errorId(r) == RES_VALUE_NOT_SETTABLE) return c.fail(RES_VALUE_NOT_SETTABLE, 11);
     if (failed(r)) return c.callee(r, 12);
   }
   if (checkOnly) return c.end(RES_OK, 10);
@@ -331,14 +331,14 @@ TALVEX_API TvResult jix_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId i
     std::uint32_t code;
     std::uint16_t location;
   };
-  for (Route k : {Route{65566, 3}, Route{65743, 4}, Route{65649, 5}, Route{65727, 6}})
+  for (Route k : {Route{RES_VALUE_NOT_SETTABLE, 3}, Route{65743, 4}, Route{RES_VALUE_DOES_NOT_FIT, 5}, Route{65727, 6}})
     if (errorId(r) == k.code) return c.fail(k.code, k.location);
   if (failed(r)) return c.callee(r, 7);
   if (checkOnly) return c.end(RES_OK, 21);
   if (r = srv_TimestampUpdate(c.t(), item, 0, 0); failed(r)) return c.callee(r, 11);
   r = srv_JixParaDataTypeSet(c.t(), item, dataType, length);
   if (errorId(r) == 65743) return c.fail(65743, 12);
-  if (errorId(r) == 65649) return c.fail(65649, 13);
+  if (errorId(r) == RES_VALUE_DOES_NOT_FIT) return c.fail(RES_VALUE_DOES_NOT_FIT, 13);
   if (failed(r)) return c.callee(r, 4);
   return c.end(RES_OK, 21);
 }
@@ -372,22 +372,22 @@ TALVEX_API TvResult jix_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item
   }
   std::int32_t changed = 0;
   r = srv_TextToIecConvert(c.t(), value->dataType, typeLength, buffer, &changed);
-  if (errorId(r) == 65742) return c.fail(65649, 8);
-  if (errorId(r) == 66136) return c.fail(66136, 9);
-  if (errorId(r) == 65549) return c.fail(65549, 10);
+  if (errorId(r) == 65742) return c.fail(RES_VALUE_DOES_NOT_FIT, 8);
+  if (errorId(r) == RES_TEXT_TOO_LONG) return c.fail(RES_TEXT_TOO_LONG, 9);
+  if (errorId(r) == RES_OUT_OF_RANGE) return c.fail(RES_OUT_OF_RANGE, 10);
   if (failed(r)) return c.callee(r, 11);
   r = srv_JixParaValueCheck(c.t(), item, buffer);
   struct Route {
     std::uint32_t code;
     std::uint16_t location;
   };
-  for (Route k : {Route{65566, 12}, Route{65649, 13}, Route{66136, 14}, Route{65549, 15}, Route{65736, 16}})
+  for (Route k : {Route{RES_VALUE_NOT_SETTABLE, 12}, Route{RES_VALUE_DOES_NOT_FIT, 13}, Route{RES_TEXT_TOO_LONG, 14}, Route{RES_OUT_OF_RANGE, 15}, Route{65736, 16}})
     if (errorId(r) == k.code) return c.fail(k.code, k.location);
   if (failed(r)) return c.callee(r, 17);
   if (checkOnly) return c.end(RES_OK, 22);
   if (r = srv_TimestampUpdate(c.t(), item, 1, 0); failed(r)) return c.callee(r, 18);
   r = srv_JixParaValueSet(c.t(), item, buffer);
-  if (errorId(r) == 65566) return c.fail(65566, 19);
+  if (errorId(r) == RES_VALUE_NOT_SETTABLE) return c.fail(RES_VALUE_NOT_SETTABLE, 19);
   if (errorId(r) == 65736) return c.fail(65736, 20);
   if (failed(r)) return c.callee(r, 21);
   return c.end(RES_OK, 22);

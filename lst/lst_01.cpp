@@ -234,52 +234,32 @@ std::uint64_t Report::selection(bool* done) {
   return 0;
 }
 
+// Where the first address of each reported kind stands in its mapping
+// results (kNone: the address has no such field).
+constexpr std::size_t kNone = ~std::size_t{0};
+struct AddressAt {
+  std::uint16_t kind;
+  std::int32_t resourceKind;
+  std::size_t number, qualifier, byteOffset, typeCode, bitNumber;
+};
+constexpr AddressAt kAddressAt[] = {
+    {OK_BLOCK_TYPE, 9, 20, kNone, kNone, kNone, kNone}, {OK_AS_TASK, 0, 16, 40, kNone, kNone, kNone},
+    {OK_PROC_GROUP, 2, 16, 20, kNone, kNone, kNone},    {OK_BLOCK, 4, 16, 344, kNone, kNone, kNone},
+    {OK_PARA, 3, 20, 24, 38, 32, 40},                   {OK_SFC_BODY, 4, 32, 36, kNone, kNone, kNone},
+    {OK_SEQ, 6, 16, 20, kNone, kNone, kNone},           {OK_PRIM_EXPR, 3, 20, 36, 30, 24, 32},
+};
+
 std::uint64_t Report::firstAddress() {
   ResourceAddress& a = rec_.address;
-  switch (kind_) {
-    case OK_BLOCK_TYPE: a.resourceKind = 9; a.number = field<std::uint16_t>(m_, 20); break;
-    case OK_AS_TASK:
-      a.resourceKind = 0;
-      a.number = field<std::uint16_t>(m_, 16);
-      a.qualifier = field<std::int32_t>(m_, 40);
-      break;
-    case OK_PROC_GROUP:
-      a.resourceKind = 2;
-      a.number = field<std::uint16_t>(m_, 16);
-      a.qualifier = field<std::int32_t>(m_, 20);
-      break;
-    case OK_BLOCK:
-      a.resourceKind = 4;
-      a.number = field<std::uint16_t>(m_, 16);
-      a.qualifier = field<std::int32_t>(m_, 344);
-      break;
-    case OK_PARA:
-      a.resourceKind = 3;
-      a.number = field<std::uint16_t>(m_, 20);
-      a.byteOffset = field<std::uint16_t>(m_, 38);
-      a.typeCode = field<std::int32_t>(m_, 32);
-      a.bitNumber = field<std::uint8_t>(m_, 40);
-      a.qualifier = field<std::int32_t>(m_, 24);
-      break;
-    case OK_SFC_BODY:
-      a.resourceKind = 4;
-      a.number = field<std::uint16_t>(m_, 32);
-      a.qualifier = field<std::int32_t>(m_, 36);
-      break;
-    case OK_SEQ:
-      a.resourceKind = 6;
-      a.number = field<std::uint16_t>(m_, 16);
-      a.qualifier = field<std::int32_t>(m_, 20);
-      break;
-    case OK_PRIM_EXPR:
-      a.resourceKind = 3;
-      a.number = field<std::uint16_t>(m_, 20);
-      a.byteOffset = field<std::uint16_t>(m_, 30);
-      a.typeCode = field<std::int32_t>(m_, 24);
-      a.bitNumber = field<std::uint8_t>(m_, 32);
-      a.qualifier = field<std::int32_t>(m_, 36);
-      break;
-    default: break;
+  for (const AddressAt& at : kAddressAt) {
+    if (at.kind != kind_) continue;
+    a.resourceKind = at.resourceKind;
+    a.number = field<std::uint16_t>(m_, at.number);
+    if (at.byteOffset != kNone) a.byteOffset = field<std::uint16_t>(m_, at.byteOffset);
+    if (at.typeCode != kNone) a.typeCode = field<std::int32_t>(m_, at.typeCode);
+    if (at.bitNumber != kNone) a.bitNumber = field<std::uint8_t>(m_, at.bitNumber);
+    if (at.qualifier != kNone) a.qualifier = field<std::int32_t>(m_, at.qualifier);
+    break;
   }
   return 0;
 }
@@ -799,21 +779,6 @@ std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback ca
 }
 
 }  // namespace
-
-std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
-                         const void** record) {
-  *record = nullptr;
-  std::uint64_t r = tms_ObjectRead(t, id, record);
-  if (rms_ErrorIdGet(r)) return r;
-  std::uint32_t have = 0;
-  if ((kind && kindOf(id) != kind) || rms_ErrorIdGet(tms_ObjectSizeGet(id, &have)) || have < size) {
-    *record = nullptr;
-    std::uint64_t w = 0;
-    rms_ResultSet(RES_DB_INCONSISTENT, 1, 0, &w);
-    return w;
-  }
-  return 0;
-}
 
 bool stepNameText(const void* step, char* out, std::size_t size) {
   std::memset(out, 0, size);

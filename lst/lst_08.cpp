@@ -89,6 +89,15 @@ std::uint64_t programOf(Call& c, std::uint64_t cpu, std::uint16_t at, std::uint6
   return 0;
 }
 
+// One step of a key list under parent (a key of keyKind named name): 0 an
+// item (last: it was the last), or the call's ended word.
+std::uint64_t keyStep(Call& c, std::int32_t mode, std::uint64_t parent, std::uint16_t keyKind, const char* name,
+                      KeyCursor& k, std::uint64_t* id, const KeyAt& at, bool* last) {
+  *last = false;
+  std::uint64_t r = tms_KeyNext(c.t(), mode, parent, keyKind, name, k.state, nullptr, id);
+  return keyAnswer(c, r, id, at, last);
+}
+
 alignas(8) thread_local KeyCursor g_blockTypes, g_typeBlocks, g_globalVars, g_sfcs, g_groups;
 
 struct V5_2Cursor {
@@ -103,6 +112,26 @@ struct LinkCursor {
   std::uint64_t state[2] = {};
 };
 alignas(8) thread_local LinkCursor g_taskElements, g_groupBlocks;
+
+// A key-list walk starts over; its place is kept by the store's cursor.
+void restart(KeyCursor& k) { k.started = false; }
+// A run-sequence walk starts over from an empty cursor.
+void restart(LinkCursor& k) { k = LinkCursor{}; }
+
+// The start of a reader's step: a mode it takes (else RES_INVALID_VALUE); on
+// MODE_FIRST the walk starts over from an object of the kind it walks (else
+// refusal at at). 0 to go on, else the call's ended word.
+template <typename Cursor>
+std::uint64_t walkStart(Call& c, std::int32_t mode, Cursor& k, std::uint64_t object, std::uint16_t kind,
+                        std::uint32_t refusal, std::uint16_t at) {
+  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
+  if (mode == MODE_FIRST) {
+    restart(k);
+    if (kindOf(object) != kind) return c.fail(refusal, at);
+    k.started = true;
+  }
+  return 0;
+}
 
 // One step of a run sequence (lst_TaskElementsGet, lst_TaskObjectsGet): the
 // child as the object it runs and its TaskElemKind. convertIn: the container
@@ -186,18 +215,12 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockTypesGet(int32_t mode, TvObjectId c
   std::memset(out, 0, sizeof *out);
   if (!c.begun()) return c.result();
   KeyCursor& k = g_blockTypes;
-  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
-  if (mode == MODE_FIRST) {
-    k.started = false;
-    if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
-    k.started = true;
-  }
+  if (std::uint64_t x = walkStart(c, mode, k, cpu, OK_CPU, RES_NOT_CPU, 2)) return x;
   std::uint64_t program = 0;
   if (std::uint64_t x = programOf(c, cpu, 3, &program)) return x;
   const KeyAt at{7, 8, 9, 10};
   bool last = false;
-  std::uint64_t r = tms_KeyNext(c.t(), mode, program, KK_BLOCK_TYPE, "", k.state, nullptr, blockType);
-  if (std::uint64_t x = keyAnswer(c, r, blockType, at, &last)) return x;
+  if (std::uint64_t x = keyStep(c, mode, program, KK_BLOCK_TYPE, "", k, blockType, at, &last)) return x;
   char name[SRV_OBJECT_NAME_SIZE] = {};
   if (std::uint64_t x = srv_ObjectNameGet(c.t(), *blockType, name); failed(x)) return c.callee(x, 5);
   copyText(out->name, sizeof out->name, name, 24);
@@ -262,20 +285,14 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockTypeBlocksGet(int32_t mode, TvObjec
   if (!block) return c.fail(RES_INVALID_VALUE, kRefusedAt);
   if (!c.begun()) return c.result();
   KeyCursor& k = g_typeBlocks;
-  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
-  if (mode == MODE_FIRST) {
-    k.started = false;
-    if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 3);
-    k.started = true;
-  }
+  if (std::uint64_t x = walkStart(c, mode, k, blockType, OK_BLOCK_TYPE, RES_NOT_BLOCK_TYPE, 3)) return x;
   const void* y = nullptr;
   if (std::uint64_t x = readAt(c, blockType, OK_BLOCK_TYPE, rec::block_type::kSize, 10, &y)) return x;
   char name[25] = {};
   rec::block_type::name.get(y, name, sizeof name);
   const KeyAt at{16, 17, 18, 19};
   bool last = false;
-  std::uint64_t r = tms_KeyNext(c.t(), mode, blockType, KK_BLOCK_OF_TYPE, name, k.state, nullptr, block);
-  if (std::uint64_t x = keyAnswer(c, r, block, at, &last)) return x;
+  if (std::uint64_t x = keyStep(c, mode, blockType, KK_BLOCK_OF_TYPE, name, k, block, at, &last)) return x;
   return itemEnd(c, last, at);
 }
 
@@ -285,12 +302,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_TaskElementsGet(int32_t mode, TvObjectId
   if (!object || !kind) return c.fail(RES_INVALID_VALUE, kRefusedAt);
   if (!c.begun()) return c.result();
   LinkCursor& k = g_taskElements;
-  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
-  if (mode == MODE_FIRST) {
-    k = LinkCursor{};
-    if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_TASK_ANCHOR, 2);
-    k.started = true;
-  }
+  if (std::uint64_t x = walkStart(c, mode, k, task, OK_AS_TASK, RES_NOT_TASK_ANCHOR, 2)) return x;
   return runSeqStep(c, mode, task, task, k.state, object, kind);
 }
 
@@ -315,12 +327,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_ProcessingGroupBlocksGet(int32_t mode, T
   if (!block) return c.fail(RES_INVALID_VALUE, kRefusedAt);
   if (!c.begun()) return c.result();
   LinkCursor& k = g_groupBlocks;
-  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
-  if (mode == MODE_FIRST) {
-    k = LinkCursor{};
-    if (kindOf(group) != OK_PROC_GROUP) return c.fail(RES_NOT_PROC_GROUP, 2);
-    k.started = true;
-  }
+  if (std::uint64_t x = walkStart(c, mode, k, group, OK_PROC_GROUP, RES_NOT_PROC_GROUP, 2)) return x;
   std::uint64_t r = tms_PcLinkNext(c.t(), mode, LK_RUN_SEQ, group, k.state, block);
   std::uint32_t e = errorId(r);
   if (e == kLinkNone) {
@@ -465,19 +472,13 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_GlobalVarsGet(int32_t mode, TvObjectId c
   std::memset(out, 0, sizeof *out);
   if (!c.begun()) return c.result();
   KeyCursor& k = g_globalVars;
-  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
-  if (mode == MODE_FIRST) {
-    k.started = false;
-    if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 3);
-    k.started = true;
-  }
+  if (std::uint64_t x = walkStart(c, mode, k, cpu, OK_CPU, RES_NOT_CPU, 3)) return x;
   std::uint64_t program = 0;
   if (std::uint64_t x = programOf(c, cpu, 5, &program)) return x;
   const KeyAt at{23, 24, 28, 29};
   bool last = false;
   const std::uint16_t tt = c.t();
-  std::uint64_t r = tms_KeyNext(tt, mode, program, KK_GLOBAL_VAR, "", k.state, nullptr, globalVar);
-  if (std::uint64_t x = keyAnswer(c, r, globalVar, at, &last)) return x;
+  if (std::uint64_t x = keyStep(c, mode, program, KK_GLOBAL_VAR, "", k, globalVar, at, &last)) return x;
   // The server writes up to 52 bytes: read them apart and keep what fits.
   char symbol[64] = {};
   std::uint64_t x = srv_GlobalVarSymbolGet(tt, *globalVar, symbol);
@@ -502,12 +503,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_SfcsGet(int32_t mode, TvObjectId cpu, Tv
   if (!chart) return c.fail(RES_INVALID_VALUE, kRefusedAt);
   if (!c.begun()) return c.result();
   KeyCursor& k = g_sfcs;
-  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
-  if (mode == MODE_FIRST) {
-    k.started = false;
-    if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
-    k.started = true;
-  }
+  if (std::uint64_t x = walkStart(c, mode, k, cpu, OK_CPU, RES_NOT_CPU, 2)) return x;
   std::uint64_t project = 0;
   if (std::uint64_t x = dots_RepresentativeIdGet(c.t(), cpu, 1, &project); failed(x)) return c.callee(x, 5);
   if (std::uint64_t x = srv_SetCpuForSelection(c.t(), cpu); failed(x)) return c.callee(x, 10);
@@ -525,17 +521,11 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_ProcessingGroupsGet(int32_t mode, TvObje
   if (!group) return c.fail(RES_INVALID_VALUE, kRefusedAt);
   if (!c.begun()) return c.result();
   KeyCursor& k = g_groups;
-  if (!modeAccepted(mode, k.started)) return c.fail(RES_INVALID_VALUE, kRefusedAt);
-  if (mode == MODE_FIRST) {
-    k.started = false;
-    if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
-    k.started = true;
-  }
+  if (std::uint64_t x = walkStart(c, mode, k, cpu, OK_CPU, RES_NOT_CPU, 2)) return x;
   std::uint64_t program = 0;
   if (std::uint64_t x = programOf(c, cpu, 3, &program)) return x;
   const KeyAt at{18, 19, 20, 25};
   bool last = false;
-  std::uint64_t r = tms_KeyNext(c.t(), mode, program, KK_PROC_GROUP, "", k.state, nullptr, group);
-  if (std::uint64_t x = keyAnswer(c, r, group, at, &last)) return x;
+  if (std::uint64_t x = keyStep(c, mode, program, KK_PROC_GROUP, "", k, group, at, &last)) return x;
   return itemEnd(c, last, at);
 }

@@ -14,8 +14,12 @@
 #include <talvex/results.h>
 
 #include "gl_error.h"
+#include "record_read.h"
+#include "worker_result.h"
 
 namespace talvex::lst {
+
+using talvex::Result;
 
 // Answers of the store's link walks and parent look-ups.
 constexpr std::uint32_t kLinkChild = 0;
@@ -25,26 +29,12 @@ constexpr std::uint32_t kNoParent = 27;
 constexpr std::uint32_t kKeyNotThere = 21;
 constexpr std::uint32_t kKeyEnd = 29;
 
-// The result word of an internal worker under its own function id.
-struct Result {
-  std::int32_t fid;
-  std::uint64_t word = 0;
-  explicit Result(std::int32_t f) : fid(f) { rms_ResultSet(RES_OK, 0, fid, &word); }
-  std::uint64_t at(std::uint32_t code, std::uint16_t location) {
-    rms_ResultSet(code, location, fid, &word);
-    return word;
-  }
-  std::uint64_t callee(std::uint64_t r, std::uint16_t location) {
-    word = r;
-    rms_ResultSet(RES_CALLEE_FAILED, location, fid, &word);
-    return word;
-  }
-};
-
 // Reads the record of an object of an expected kind (0: any) that is at least
 // size bytes long; another kind or a shorter record is RES_DB_INCONSISTENT.
-std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
-                         const void** record);
+inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
+                                const void** record) {
+  return recordRead(t, id, kind, size, record);
+}
 
 // The parent of a child over a link; the store's word (kNoParent: none).
 inline std::uint64_t parentOver(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t* parent) {

@@ -66,7 +66,7 @@ std::uint64_t parentOver(Call& c, std::uint16_t link, std::uint64_t child, std::
 std::uint32_t markerOf(std::uint8_t byte) { return byte == 1 ? 1u : 0u; }
 
 bool nameRefusal(std::uint32_t e) {
-  return isAnyOf(e, {0x1000Au, 0x1000Bu, 0x1008Du, 0x10258u, 0x1025Du, 0x1025Eu, 0x1025Fu, 0x10260u});
+  return isAnyOf(e, {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, RES_TEXT_TOO_LONG, 0x1025Du, 0x1025Eu, 0x1025Fu, 0x10260u});
 }
 
 // What a parameter found for sub-kinds 0 and 5 gives: its data type, the
@@ -276,10 +276,10 @@ std::uint64_t takeVariable(Call& c, std::uint64_t object, OutSfcVarPath* out) {
 }
 
 bool notVariable(std::uint32_t e) {
-  return isAnyOf(e, {0x10001u, 0x1000Au, 0x1000Bu, 0x1008Cu, 0x1008Du, 0x10211u, 0x10258u, 0x10266u});
+  return isAnyOf(e, {0x10001u, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, 0x1008Cu, SRV_NAME_TOO_LONG, 0x10211u, RES_TEXT_TOO_LONG, 0x10266u});
 }
 
-bool noConstant(std::uint32_t e) { return isAnyOf(e, {0x1000Du, 0x100CEu, 0x10258u, 0x50064u}); }
+bool noConstant(std::uint32_t e) { return isAnyOf(e, {RES_OUT_OF_RANGE, 0x100CEu, RES_TEXT_TOO_LONG, 0x50064u}); }
 
 }  // namespace
 

@@ -302,7 +302,7 @@ std::uint64_t sfc_CtrlVariableCopyWriteV8_2(std::uint16_t t, LEleNodeV8_2* node,
         if (failed(r)) return f.callee(r, 28);
         r = srv_ObjectCompleteRename(t, name, variable, 0, 0);
         const std::uint32_t e = errorId(r);
-        if (failed(r) && e != 23 && e != 0x1000Au && e != 0x1000Bu && e != 0x1008Du) return f.callee(r, 27);
+        if (failed(r) && e != 23 && e != SRV_NAME_REFUSED && e != SRV_NAME_REFUSED_B && e != SRV_NAME_TOO_LONG) return f.callee(r, 27);
       }
     } else {
       return f.fail(RES_DB_INCONSISTENT, 35);

@@ -60,7 +60,7 @@ std::uint64_t checkBaseOperand(const Recorder& f, std::uint16_t t, std::uint64_t
   }
   std::uint64_t r = srv_VarNameCheck(t, parent, op->kind, a, answer);
   const std::uint32_t e = errorId(r);
-  constexpr std::uint32_t kOwn[] = {0x1000Au, 0x1000Bu, 0x1008Du, 0x10258u, 0x1025Du, 0x1025Eu, 0x1025Fu, 0x10260u};
+  constexpr std::uint32_t kOwn[] = {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, RES_TEXT_TOO_LONG, 0x1025Du, 0x1025Eu, 0x1025Fu, 0x10260u};
   for (std::uint16_t i = 0; i < 8; ++i)
     if (e == kOwn[i]) return f.fail(e, static_cast<std::uint16_t>(first + i));
   if (e) return f.callee(r, static_cast<std::uint16_t>(first + 8));

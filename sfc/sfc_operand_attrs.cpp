@@ -459,11 +459,11 @@ TALVEX_API TvResult sfc_ConstantSet(TvObjectId operand, char* value, TvTransacti
   if (e == 0x100CE) return c.fail(RES_INVALID_VALUE, 6);
   // The value cannot be stored in the operand's type: refused as the server
   // says, nothing set.
-  if (e == 0x10258 || e == 0x1000D) return c.fail(e, 6);
+  if (e == RES_TEXT_TOO_LONG || e == RES_OUT_OF_RANGE) return c.fail(e, 6);
   if (failed(w)) return c.callee(w, 6);
   buffer[256] = '\0';
   w = srv_ValueSet(c.t(), 0, operand, buffer, nullptr, 0, 1, nullptr);
-  if (errorId(w) == 0x1001E) return c.fail(RES_INVALID_VALUE, 7);
+  if (errorId(w) == RES_VALUE_NOT_SETTABLE) return c.fail(RES_INVALID_VALUE, 7);
   if (failed(w)) return c.callee(w, 7);
   // The value as stored goes back into the caller's text, whose size is known
   // only as far as the text given: a longer form leaves it as it was.

@@ -167,7 +167,7 @@ std::uint64_t lookUp(const Recorder& f, std::uint16_t t, std::uint64_t container
     *found = Found::Variable;
     return takeVariable(f, t, object, info, at.pathGet, at.owner, at.dataType, false);
   }
-  const bool notFound = isAnyOf(e, {0x1000Au, 0x1000Bu, 0x1008Cu, 0x1008Du, 0x10211u, 0x10258u, 0x10266u});
+  const bool notFound = isAnyOf(e, {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, 0x1008Cu, SRV_NAME_TOO_LONG, 0x10211u, RES_TEXT_TOO_LONG, 0x10266u});
   bool creates = e == RES_NOT_FOUND || (rightSide && notFound) || (anyNotFoundCreates && notFound);
   if (e == 0x102DBu) return 0;
   if (!creates && notFound) return 0;  // the left operand's text stays
@@ -194,7 +194,7 @@ std::uint64_t constantTest(const Recorder& f, std::uint16_t t, const char* text,
   std::memcpy(buffer, text, strnlen(text, 256));
   std::uint64_t r = srv_TextToIecConvert(t, 0, 0, buffer, nullptr);
   const std::uint32_t e = errorId(r);
-  if (emptyTyped && e == 0x10258u && text[0] == 0) {
+  if (emptyTyped && e == RES_TEXT_TOO_LONG && text[0] == 0) {
     info->subKind = 10;
     info->id = 0;
     std::memset(info->text, 0, sizeof info->text);
@@ -202,7 +202,7 @@ std::uint64_t constantTest(const Recorder& f, std::uint16_t t, const char* text,
     info->typeDetail = detail;
     return 0;
   }
-  if (isAnyOf(e, {0x100CEu, 0x1000Du, 0x10258u, 0x50064u})) {
+  if (isAnyOf(e, {0x100CEu, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG, 0x50064u})) {
     keepText(text, info);
     return 0;
   }
@@ -221,7 +221,7 @@ std::uint64_t constantTest(const Recorder& f, std::uint16_t t, const char* text,
     info->typeDetail = isString(code) ? detail : 0;
     return 0;
   }
-  if (isAnyOf(errorId(r), {0x100CEu, 0x1000Du, 0x10258u, 0x50064u})) {
+  if (isAnyOf(errorId(r), {0x100CEu, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG, 0x50064u})) {
     info->dataType = 0;
     info->typeDetail = 0;
     return 0;
@@ -334,13 +334,13 @@ std::uint64_t writeConstant(const Recorder& f, std::uint16_t t, std::uint64_t op
     std::memcpy(copy, text, strnlen(text, 256));
     std::uint64_t r = srv_ValueToIecConvert(t, operand, 1, copy, nullptr);
     const std::uint32_t e = errorId(r);
-    if (e == 0x10258u) return f.fail(e, 47);
-    if (e == 0x1000Du) return f.fail(e, 48);
+    if (e == RES_TEXT_TOO_LONG) return f.fail(e, 47);
+    if (e == RES_OUT_OF_RANGE) return f.fail(e, 48);
     if (e == 0x100CEu) return f.fail(RES_INVALID_VALUE, 46);
     if (e) return f.callee(r, 49);
   }
   std::uint64_t r = srv_ValueSet(t, 0, operand, text, nullptr, 0, 0, nullptr);
-  if (errorId(r) == 0x1001Eu) return f.fail(RES_INVALID_VALUE, 60);
+  if (errorId(r) == RES_VALUE_NOT_SETTABLE) return f.fail(RES_INVALID_VALUE, 60);
   if (failed(r)) return f.callee(r, 61);
   return 0;
 }
@@ -380,7 +380,7 @@ std::uint64_t bind(const Recorder& f, std::uint16_t t, const SfcOperandInfo& inf
         const std::uint32_t e = errorId(r);
         if (e == 0) return 0;
         if (e == 0x10231u) return f.fail(RES_INVALID_VALUE, 27);
-        if (isAnyOf(e, {232u, 0x10014u, 0x10070u, 0x10071u, 0x100BDu, 0x100C8u, 0x100CDu, 0x100CEu}))
+        if (isAnyOf(e, {232u, 0x10014u, 0x10070u, RES_VALUE_DOES_NOT_FIT, 0x100BDu, 0x100C8u, 0x100CDu, 0x100CEu}))
           return f.fail(RES_INVALID_VALUE, 26);
         return f.callee(r, 28);
       }
@@ -429,8 +429,8 @@ std::uint64_t writeResolved(const Recorder& f, std::uint16_t t, const SfcOperand
     std::uint64_t sub = 0;
     std::uint64_t w = srv_SubRoutineCreate(t, sequence, *out, name, &sub);
     const std::uint32_t e = errorId(w);
-    if (e == 0x10003u) return f.fail(RES_INVALID_VALUE, 11);
-    if (isAnyOf(e, {0x1000Au, 0x1000Bu, 0x1008Du, 0x10211u})) return f.fail(RES_INVALID_VALUE, 12);
+    if (e == RES_EXISTS) return f.fail(RES_INVALID_VALUE, 11);
+    if (isAnyOf(e, {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, 0x10211u})) return f.fail(RES_INVALID_VALUE, 12);
     if (e) return f.callee(w, 13);
     if (subroutine) *subroutine = sub;
     if (std::uint64_t x = srv_TimestampUpdate(t, sub, 0, 0); failed(x)) return f.callee(x, 10);
@@ -541,8 +541,8 @@ std::uint64_t sameValue(const Recorder& f, std::uint16_t t, std::uint64_t operan
     for (auto& x : both) {
       std::uint64_t r = srv_ValueToIecConvert(t, operand, 1, x.text, nullptr);
       const std::uint32_t e = errorId(r);
-      if (e == 0x10258u) return f.fail(e, x.big);
-      if (e == 0x1000Du) return f.fail(e, x.range);
+      if (e == RES_TEXT_TOO_LONG) return f.fail(e, x.big);
+      if (e == RES_OUT_OF_RANGE) return f.fail(e, x.range);
       if (e == 0x100CEu) return f.fail(RES_INVALID_VALUE, x.syntax);
       if (e) return f.callee(r, x.other);
     }

@@ -62,7 +62,7 @@ std::uint64_t taskCreate(Family family, std::uint64_t cpu, char* name, const cha
   std::uint64_t program = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, &program); failed(r)) return c.callee(r, 5);
   std::uint64_t r = srv_NameCheck(c.t(), name, OK_AS_TASK, 0, 0, 0, 0);
-  if (isAnyOf(errorId(r), {0x1000A, 0x1000B, 0x1008D})) return c.fail(errorId(r), 6);
+  if (isAnyOf(errorId(r), {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG})) return c.fail(errorId(r), 6);
   if (failed(r)) return c.callee(r, 7);
   char lookup[68] = {};
   std::memcpy(lookup, name, strnlen(name, 22));

@@ -36,7 +36,7 @@ constexpr std::int32_t kDefine = 0x900c8, kDelete = 0x900c9, kRename = 0x900ca, 
 // A null pointer the call would use.
 constexpr std::uint16_t kNullAt = 90;
 
-constexpr std::uint32_t kNoChannel = 0x10001, kChannelUsed = 0x10002, kNameUsed = 0x10020,
+constexpr std::uint32_t kNoChannel = 0x10001, kChannelUsed = 0x10002, kNameUsed = RES_NAME_IN_USE,
                         kChannelVariable = 0x1004D, kTrigger1 = 0x1004B, kTrigger2 = 0x1004C;
 // The store's answers for a read of a deleted object, a deleted task and a
 // deleted scope.

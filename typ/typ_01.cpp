@@ -62,7 +62,7 @@ std::uint64_t memberRead(std::uint16_t t, std::uint64_t id, Member* m) {
   return 0;
 }
 
-bool isConversionRefusal(std::uint32_t e) { return isAnyOf(e, {0x100CE, 0x1000D, 0x10258, 0x50064}); }
+bool isConversionRefusal(std::uint32_t e) { return isAnyOf(e, {0x100CE, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG, 0x50064}); }
 
 // The Y5 comparers of both layouts and the Q2 comparer share this walk.
 template <typename Entry, bool kQ2, bool kV81>
@@ -194,7 +194,7 @@ std::uint64_t transferMembers(std::int32_t fid, std::uint16_t t, std::uint64_t o
     fixedCopy(reinterpret_cast<char*>(attrs + 164), 81, e->comment, 80);
     std::uint64_t a = srv_ParaAttributesSet(t, member, attrs, 0);
     if (failed(a) && errorId(a) != SRV_ATTR_NOTHING_SET) {
-      if (isAnyOf(errorId(a), {0x10014, 0x1000D, 0x10071, 0x10258})) return c.fail(RES_INVALID_VALUE, 5);
+      if (isAnyOf(errorId(a), {0x10014, RES_OUT_OF_RANGE, RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG})) return c.fail(RES_INVALID_VALUE, 5);
       return c.callee(a, 5);
     }
     // The value.
@@ -211,21 +211,21 @@ std::uint64_t transferMembers(std::int32_t fid, std::uint16_t t, std::uint64_t o
       std::uint64_t cv = srv_ValueToIecConvert(t, member, kQ2 ? 6 : 4, buffer, nullptr);
       if (errorId(cv) == SRV_VALUE_SYNTAX) {
         std::memset(buffer, 0, sizeof buffer);
-      } else if (isAnyOf(errorId(cv), {0x10258, 0x1000D})) {
+      } else if (isAnyOf(errorId(cv), {RES_TEXT_TOO_LONG, RES_OUT_OF_RANGE})) {
         return c.fail(errorId(cv), 7);
       } else if (failed(cv)) {
         return c.callee(cv, 7);
       }
       if (buffer[0]) {
         std::uint64_t s = srv_ValueSet(t, 0, member, buffer, nullptr, 0, 0, nullptr);
-        if (isAnyOf(errorId(s), {0x1001E, 0x100C8})) return c.fail(RES_INVALID_VALUE, 8);
+        if (isAnyOf(errorId(s), {RES_VALUE_NOT_SETTABLE, 0x100C8})) return c.fail(RES_INVALID_VALUE, 8);
         if (failed(s)) return c.callee(s, 8);
       }
     }
     if (e->dataType == kStructBegin) {
       std::uint64_t nested = kQ2 ? q2ParaAttributesTransfer(t, m.owner, reinterpret_cast<Q2TypeInterfaceEntry**>(cursor))
                                  : y5ParaAttributesTransfer(t, m.owner, reinterpret_cast<TypeInterfaceEntry**>(cursor));
-      if (isAnyOf(errorId(nested), {0x10258, 0x1000D})) return c.fail(errorId(nested), 9);
+      if (isAnyOf(errorId(nested), {RES_TEXT_TOO_LONG, RES_OUT_OF_RANGE})) return c.fail(errorId(nested), 9);
       if (errorId(nested) == RES_VALUE_CHANGED) changed = true;
       else if (failed(nested)) return c.callee(nested, 9);
     }

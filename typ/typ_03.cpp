@@ -113,6 +113,130 @@ std::uint64_t namedType(Call& c, std::uint64_t cpu, const char* field, std::uint
   return errorId(r) == SRV_NOT_FOUND ? 0 : r;
 }
 
+std::uint64_t updateBegin(Call& c, std::uint64_t cpu, const OutFamily& family, std::uint64_t* program,
+                          std::uint64_t* familyId) {
+  const std::uint16_t t = c.t();
+  if (std::uint64_t r = srv_ErrorMessageListInit(t); failed(r)) return c.callee(r, 2);
+  if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 4);
+  if (std::uint64_t r = srv_TimestampUpdate(t, cpu, 1, 0); failed(r)) return c.callee(r, 3);
+  if (std::uint64_t r = srv_ReplicationIdGet(t, cpu, program); failed(r)) return c.callee(r, 4);
+  if (std::uint64_t r = familyOf(t, *program, family, familyId); failed(r)) return c.callee(r, 5);
+  return 0;
+}
+
+std::uint64_t taskEntry(Call& c, std::uint64_t type, const char* entryName, BlocksUpdateRecord* record,
+                        std::size_t* newTasks, std::vector<std::uint64_t>* allTasks) {
+  char name[23] = {};
+  std::size_t n = strnlen(entryName, 22), a = 0;
+  while (a < n && entryName[a] == ' ') ++a;
+  while (n > a && entryName[n - 1] == ' ') --n;
+  std::memcpy(name, entryName + a, n - a);
+  std::uint64_t id = 0;
+  std::uint64_t r = srv_TasklistObjectSet(c.t(), type, name, &id);
+  if (failed(r) && errorId(r) != SRV_TASK_ATTACHED) return c.callee(r, 21);
+  // Both task tables hold SRV_TASK_SLOTS tasks.
+  if (allTasks->size() >= SRV_TASK_SLOTS) return c.fail(RES_INVALID_VALUE, 21);
+  if (!failed(r)) std::memcpy(record->newTasks[(*newTasks)++], &id, 8);
+  allTasks->push_back(id);
+  return 0;
+}
+
+std::uint64_t udaEntry(Call& c, std::uint64_t owner, const char* entryName, const std::string& entryValue,
+                       char (&name)[25], char (&value)[TYP_UDA_VALUE_MAX + 1], bool* written) {
+  *written = false;
+  fixedCopy(name, sizeof name, entryName, 24);
+  std::memset(value, 0, sizeof value);
+  std::memcpy(value, entryValue.data(), entryValue.size());
+  std::uint64_t r = srv_UdaValueTruncate(value);
+  if (failed(r) && errorId(r) != 0x10297) return c.callee(r, 22);
+  r = srv_ObjectUdaUpdate(c.t(), owner, name, value, 0, 0);
+  if (failed(r) && !isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 0x10096, 0x100D3, 0x100D9, RES_TEXT_TOO_LONG, 0x1028D,
+                                          0x10290, 0x10291, 0x10292, 0x10293, 0x1029B}))
+    return c.callee(r, 22);
+  *written = !failed(r);
+  return 0;
+}
+
+std::uint64_t changeRecordFinish(Call& c, std::uint64_t id, const char* oldValue, const std::uint8_t* oldSupplement,
+                                 TypeChangeRecord& change, bool* instanceFlag) {
+  char now[257] = {};
+  if (std::uint64_t x = srv_ValueGet(c.t(), id, now, 0, 0); failed(x)) return c.callee(x, 23);
+  change.valueChanged = std::memcmp(now, oldValue, 256) != 0 ? 1 : 0;
+  std::memcpy(change.oldValue, oldValue, 256);
+  std::uint8_t supplement[SRV_SUPPLEMENT_SIZE] = {};
+  std::uint64_t sp = srv_SupplementAttrGet(c.t(), id, supplement);
+  if (failed(sp) && errorId(sp) != SRV_NO_SUPPLEMENT) return c.callee(sp, 23);
+  for (int i = 0; i < 4; ++i) {
+    bool before = oldSupplement[kSupplementAt[i]] != 0;
+    bool after = supplement[kSupplementAt[i]] != 0;
+    if (before && !after) change.removedTexts[change.removedTextCount++] = kRemovedTextNames[i];
+  }
+  if (change.valueChanged || change.flag171Lost || change.flag170Lost || change.removedTextCount) *instanceFlag = true;
+  if (std::uint32_t e = changeIndexInsert(id, change)) return c.fail(e, 23);
+  return 0;
+}
+
+std::uint64_t memberOwnerMark(Call& c, std::uint64_t owner) {
+  void* orec = nullptr;
+  if (std::uint64_t w = tms_ObjectWrite(c.t(), owner, &orec); failed(w)) return c.callee(w, 42);
+  if (!recordHolds(owner, 222)) return c.fail(RES_DB_INCONSISTENT, 42);
+  std::uint16_t one = 1;
+  std::memcpy(static_cast<std::uint8_t*>(orec) + 220, &one, 2);
+  return 0;
+}
+
+std::uint64_t parameterFinish(Call& c, std::uint64_t id, const char* value, std::size_t valueWidth,
+                              std::int32_t notation, const char* comment, std::int32_t udaDirection) {
+  const std::uint16_t t = c.t();
+  if (value) {
+    char buffer[257] = {};
+    fixedCopy(buffer, sizeof buffer, value, valueWidth);
+    std::uint64_t x = srv_ValueToIecConvert(t, id, notation, buffer, nullptr);
+    if (isAnyOf(errorId(x), {RES_TEXT_TOO_LONG, RES_OUT_OF_RANGE})) return c.fail(errorId(x), 44);
+    if (errorId(x) == SRV_VALUE_SYNTAX) std::memset(buffer, 0, sizeof buffer);
+    else if (failed(x)) return c.callee(x, 44);
+    if (buffer[0]) {
+      x = srv_ValueSet(t, 0, id, buffer, nullptr, 0, 0, nullptr);
+      if (isAnyOf(errorId(x), {RES_VALUE_NOT_SETTABLE, 0x100C8})) return c.fail(RES_INVALID_VALUE, 45);
+      if (failed(x)) return c.callee(x, 45);
+    }
+  }
+  std::uint8_t attrs[SRV_PARA_ATTR_SET_SIZE] = {};
+  std::int32_t one = 1;
+  std::memcpy(attrs + 160, &one, 4);
+  fixedCopy(reinterpret_cast<char*>(attrs + 164), 81, comment, 80);
+  std::uint64_t x = srv_ParaAttributesSet(t, id, attrs, 0);
+  if (isAnyOf(errorId(x), {0x10014, RES_OUT_OF_RANGE, RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG})) return c.fail(RES_INVALID_VALUE, 46);
+  if (failed(x) && errorId(x) != SRV_ATTR_NOTHING_SET) return c.callee(x, 46);
+  if (std::uint64_t u = typeUdasRemove(t, id, udaDirection); failed(u)) return c.callee(u, 47);
+  return 0;
+}
+
+std::uint64_t blocksFollow(Call& c, std::uint64_t type, std::uint64_t previous,
+                           const std::vector<std::uint64_t>& allTasks, std::size_t newTasks,
+                           BlocksUpdateRecord* record, bool changed, std::int32_t deleteMode,
+                           std::int32_t* messages) {
+  const std::uint16_t t = c.t();
+  std::uint8_t table[SRV_TASK_SLOTS][16] = {};
+  for (std::size_t i = 0; i < allTasks.size(); ++i) std::memcpy(table[i], &allTasks[i], 8);
+  if (std::uint64_t x = srv_BlockTypeTaskListUpdate(t, type, table, record->taskResult); failed(x))
+    return c.callee(x, 55);
+  std::uint64_t detached = 0;
+  std::memcpy(&detached, record->taskResult, 8);
+  if (changed || record->interfaceChanged || record->mcChanged || newTasks > 0 || detached != 0) {
+    record->changeIndex = g_currentChangeIndex ? &g_currentChangeIndex->api : nullptr;
+    if (std::uint64_t x = srv_BlockTypeBlocksUpdate(t, type, record, previous, 0, 0); failed(x))
+      return c.callee(x, 56);
+  }
+  if (std::uint64_t x = srv_TimestampUpdate(t, type, 1, 0); failed(x)) return c.callee(x, 57);
+  if (std::uint64_t x = srv_BlockTypeParaTypesDelete(t, type, previous, deleteMode); failed(x))
+    return c.callee(x, 57);
+  intptr_t list = 0;
+  if (std::uint64_t x = srv_ErrorMessageListGet(t, &list, messages); failed(x)) return c.callee(x, 58);
+  if (list) srv_MemoryDeallocate(reinterpret_cast<void*>(list));
+  return 0;
+}
+
 }  // namespace talvex::typ
 
 using namespace talvex;
@@ -319,36 +443,16 @@ std::uint64_t Y5Update::stamp(TypeInterfaceEntry* e) {
 }
 
 std::uint64_t Y5Update::task(TypeInterfaceEntry* e) {
-  char name[23] = {};
-  std::size_t n = strnlen(e->name, 22), a = 0;
-  while (a < n && e->name[a] == ' ') ++a;
-  while (n > a && e->name[n - 1] == ' ') --n;
-  std::memcpy(name, e->name + a, n - a);
-  std::uint64_t id = 0;
-  std::uint64_t r = srv_TasklistObjectSet(t_, type_, name, &id);
-  if (failed(r) && errorId(r) != SRV_TASK_ATTACHED) return c_.callee(r, 21);
-  if (allTasks_.size() >= SRV_TASK_SLOTS) return c_.fail(RES_INVALID_VALUE, 21);
-  if (!failed(r)) {
-    std::memcpy(record_->newTasks[newTasks_++], &id, 8);
-  }
-  allTasks_.push_back(id);
-  return 0;
+  return taskEntry(c_, type_, e->name, record_.get(), &newTasks_, &allTasks_);
 }
 
 std::uint64_t Y5Update::uda(TypeInterfaceEntry* e) {
   if (!udaOwner_) return 0;
   char name[25] = {};
-  fixedCopy(name, sizeof name, e->name, 24);
   char value[TYP_UDA_VALUE_MAX + 1] = {};
-  std::string v = udaValue(e);
-  std::memcpy(value, v.data(), v.size());
-  std::uint64_t r = srv_UdaValueTruncate(value);
-  if (failed(r) && errorId(r) != 0x10297) return c_.callee(r, 22);
-  r = srv_ObjectUdaUpdate(t_, udaOwner_, name, value, 0, 0);
-  if (failed(r) && !isAnyOf(errorId(r), {0x1001E, 0x10071, 0x1008D, 0x10096, 0x100D3, 0x100D9, 0x10258, 0x1028D,
-                                          0x10290, 0x10291, 0x10292, 0x10293, 0x1029B}))
-    return c_.callee(r, 22);
-  if (!failed(r) && pending_.active && udaOwner_ == pending_.id) {
+  bool written = false;
+  if (std::uint64_t x = udaEntry(c_, udaOwner_, e->name, udaValue(e), name, value, &written); failed(x)) return x;
+  if (written && pending_.active && udaOwner_ == pending_.id) {
     static const char* const kPv[3] = {"Y5_event", "Y5_qc", "Y5_ts"};
     for (int i = 0; i < 3; ++i)
       if (std::strcmp(name, kPv[i]) == 0) {
@@ -385,21 +489,7 @@ std::uint64_t Y5Update::finishPending() {
   change.typeIncompatible = pending_.typeIncompatible;
   change.flag171Lost = pending_.old171 && !b171 ? 1 : 0;
   change.flag170Lost = pending_.old170 && !b170 ? 1 : 0;
-  char now[257] = {};
-  if (std::uint64_t x = srv_ValueGet(t_, pending_.id, now, 0, 0); failed(x)) return c_.callee(x, 23);
-  change.valueChanged = std::memcmp(now, pending_.oldValue, 256) != 0 ? 1 : 0;
-  std::memcpy(change.oldValue, pending_.oldValue, 256);
-  std::uint8_t supplement[SRV_SUPPLEMENT_SIZE] = {};
-  std::uint64_t sp = srv_SupplementAttrGet(t_, pending_.id, supplement);
-  if (failed(sp) && errorId(sp) != SRV_NO_SUPPLEMENT) return c_.callee(sp, 23);
-  for (int i = 0; i < 4; ++i) {
-    bool before = pending_.oldSupplement[kSupplementAt[i]] != 0;
-    bool after = supplement[kSupplementAt[i]] != 0;
-    if (before && !after) change.removedTexts[change.removedTextCount++] = kRemovedTextNames[i];
-  }
-  if (change.valueChanged || change.flag171Lost || change.flag170Lost || change.removedTextCount) instanceFlag_ = true;
-  if (std::uint32_t e = changeIndexInsert(pending_.id, change)) return c_.fail(e, 23);
-  return 0;
+  return changeRecordFinish(c_, pending_.id, pending_.oldValue, pending_.oldSupplement, change, &instanceFlag_);
 }
 
 std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
@@ -541,7 +631,7 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
     else if (failed(r)) return c_.callee(r, 39);
     if (dataType == 43) {
       std::uint64_t x = y5ParaAttributesTransfer(t_, memberOwner, cursor_);
-      if (isAnyOf(errorId(x), {0x10258, 0x1000D})) return c_.fail(errorId(x), 40);
+      if (isAnyOf(errorId(x), {RES_TEXT_TOO_LONG, RES_OUT_OF_RANGE})) return c_.fail(errorId(x), 40);
       if (errorId(x) == RES_VALUE_CHANGED) instanceFlag_ = true;
       else if (failed(x)) return c_.callee(x, 40);
     }
@@ -555,39 +645,18 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
       if (errorId(x) == 0x100BF) return c_.fail(0x100BF, 42);
       if (failed(x)) return c_.callee(x, 42);
       *cursor_ = copy;
-      void* orec = nullptr;
-      if (std::uint64_t w = tms_ObjectWrite(t_, owner, &orec); failed(w)) return c_.callee(w, 42);
-      if (!recordHolds(owner, 222)) return c_.fail(RES_DB_INCONSISTENT, 42);
-      std::uint16_t one = 1;
-      std::memcpy(static_cast<std::uint8_t*>(orec) + 220, &one, 2);
+      if (std::uint64_t w = memberOwnerMark(c_, owner); failed(w)) return w;
       set.memberOwner = owner;
     }
     r = srv_ParaTypeCreate(t_, type_, &set, &address, previous_, &id);
     if (failed(r)) return c_.callee(r, 43);
     record_->interfaceChanged = 1;
   }
-  // The value.
-  if (takeValue) {
-    char buffer[257] = {};
-    fixedCopy(buffer, sizeof buffer, value, dataType == SRV_DT_STRING || dataType == SRV_DT_STRING_254 ? 255 : 256);
-    std::uint64_t x = srv_ValueToIecConvert(t_, id, SRV_NOTATION_Y5, buffer, nullptr);
-    if (isAnyOf(errorId(x), {0x10258, 0x1000D})) return c_.fail(errorId(x), 44);
-    if (errorId(x) == SRV_VALUE_SYNTAX) std::memset(buffer, 0, sizeof buffer);
-    else if (failed(x)) return c_.callee(x, 44);
-    if (buffer[0]) {
-      x = srv_ValueSet(t_, 0, id, buffer, nullptr, 0, 0, nullptr);
-      if (isAnyOf(errorId(x), {0x1001E, 0x100C8})) return c_.fail(RES_INVALID_VALUE, 45);
-      if (failed(x)) return c_.callee(x, 45);
-    }
-  }
-  std::uint8_t attrs[SRV_PARA_ATTR_SET_SIZE] = {};
-  std::int32_t one = 1;
-  std::memcpy(attrs + 160, &one, 4);
-  fixedCopy(reinterpret_cast<char*>(attrs + 164), 81, e->comment, 80);
-  std::uint64_t x = srv_ParaAttributesSet(t_, id, attrs, 0);
-  if (isAnyOf(errorId(x), {0x10014, 0x1000D, 0x10071, 0x10258})) return c_.fail(RES_INVALID_VALUE, 46);
-  if (failed(x) && errorId(x) != SRV_ATTR_NOTHING_SET) return c_.callee(x, 46);
-  if (std::uint64_t u = typeUdasRemove(t_, id, 0); failed(u)) return c_.callee(u, 47);
+  // The value (a STRING's without its length byte), the comment, the UDAs.
+  std::size_t width = dataType == SRV_DT_STRING || dataType == SRV_DT_STRING_254 ? 255 : 256;
+  if (std::uint64_t x = parameterFinish(c_, id, takeValue ? value : nullptr, width, SRV_NOTATION_Y5, e->comment, 0);
+      failed(x))
+    return x;
   previous_ = id;
   pending_.active = true;
   pending_.id = id;
@@ -644,34 +713,14 @@ std::uint64_t Y5Update::finalSteps() {
     }
     record_->interfaceChanged = 1;
   }
-  std::uint8_t table[SRV_TASK_SLOTS][16] = {};
-  for (std::size_t i = 0; i < allTasks_.size(); ++i) std::memcpy(table[i], &allTasks_[i], 8);
-  if (std::uint64_t x = srv_BlockTypeTaskListUpdate(t_, type_, table, record_->taskResult); failed(x))
-    return c_.callee(x, 55);
-  std::uint64_t detached = 0;
-  std::memcpy(&detached, record_->taskResult, 8);
-  bool instances = instanceFlag_ || record_->interfaceChanged || record_->typeChanged || record_->edcChanged ||
-                   record_->mcChanged || record_->alarmsChanged || newTasks_ > 0 || detached != 0;
-  if (instances) {
-    record_->changeIndex = g_currentChangeIndex ? &g_currentChangeIndex->api : nullptr;
-    if (std::uint64_t x = srv_BlockTypeBlocksUpdate(t_, type_, record_.get(), previous_, 0, 0); failed(x))
-      return c_.callee(x, 56);
-  }
-  if (std::uint64_t x = srv_TimestampUpdate(t_, type_, 1, 0); failed(x)) return c_.callee(x, 57);
-  if (std::uint64_t x = srv_BlockTypeParaTypesDelete(t_, type_, previous_, 0); failed(x)) return c_.callee(x, 57);
-  intptr_t list = 0;
-  if (std::uint64_t x = srv_ErrorMessageListGet(t_, &list, messages_); failed(x)) return c_.callee(x, 58);
-  if (list) srv_MemoryDeallocate(reinterpret_cast<void*>(list));
-  return 0;
+  // Y5 blocks also follow a changed data type, fail-safe behaviour or alarm.
+  bool changed = instanceFlag_ || record_->typeChanged || record_->edcChanged || record_->alarmsChanged;
+  return blocksFollow(c_, type_, previous_, allTasks_, newTasks_, record_.get(), changed, 0, messages_);
 }
 
 std::uint64_t Y5Update::run() {
   std::memset(record_.get(), 0, sizeof *record_);
-  if (std::uint64_t r = srv_ErrorMessageListInit(t_); failed(r)) return c_.callee(r, 2);
-  if (kindOf(cpu_) != OK_CPU) return c_.fail(RES_NOT_CPU, 4);
-  if (std::uint64_t r = srv_TimestampUpdate(t_, cpu_, 1, 0); failed(r)) return c_.callee(r, 3);
-  if (std::uint64_t r = srv_ReplicationIdGet(t_, cpu_, &program_); failed(r)) return c_.callee(r, 4);
-  if (std::uint64_t r = familyOf(t_, program_, family_, &family_id_); failed(r)) return c_.callee(r, 5);
+  if (std::uint64_t r = updateBegin(c_, cpu_, family_, &program_, &family_id_); failed(r)) return r;
 
   TypeInterfaceEntry* const list = *cursor_;
   TypeInterfaceEntry* firstOutput = nullptr;
@@ -796,7 +845,7 @@ TALVEX_API TvResult typ_Y5BlockTypeUpdateV6_0(TvObjectId cpu, OutFamily family, 
   *messages = 0;
   if (std::uint64_t r = srv_ErrorMessageListInit(c.t()); failed(r)) return c.callee(r, 3);
   std::uint64_t r = srv_Y5BlockTypeUpdate(c.t(), cpu, &family, list, 4, 0, type);
-  if (isAnyOf(errorId(r), {110, 0x10007, 0x10009, 0x1000D, 0x10046, 0x100BF, 0x100CE, 0x10226, 0x10227, 0x10258}))
+  if (isAnyOf(errorId(r), {110, 0x10007, 0x10009, RES_OUT_OF_RANGE, 0x10046, 0x100BF, 0x100CE, 0x10226, 0x10227, RES_TEXT_TOO_LONG}))
     return c.fail(errorId(r), 3);
   if (failed(r)) return c.callee(r, 3);
   // The server makes the type anew and deletes the old one: the stamp goes to

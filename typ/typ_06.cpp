@@ -125,35 +125,15 @@ std::uint64_t Q2Update::header(Q2TypeInterfaceEntry* e) {
 }
 
 std::uint64_t Q2Update::task(Q2TypeInterfaceEntry* e) {
-  char name[23] = {};
-  std::size_t n = strnlen(e->name, 22), a = 0;
-  while (a < n && e->name[a] == ' ') ++a;
-  while (n > a && e->name[n - 1] == ' ') --n;
-  std::memcpy(name, e->name + a, n - a);
-  std::uint64_t id = 0;
-  std::uint64_t r = srv_TasklistObjectSet(t_, type_, name, &id);
-  if (failed(r) && errorId(r) != SRV_TASK_ATTACHED) return c_.callee(r, 21);
-  // Both task tables hold SRV_TASK_SLOTS tasks.
-  if (allTasks_.size() >= SRV_TASK_SLOTS) return c_.fail(RES_INVALID_VALUE, 21);
-  if (!failed(r)) std::memcpy(record_->newTasks[newTasks_++], &id, 8);
-  allTasks_.push_back(id);
-  return 0;
+  return taskEntry(c_, type_, e->name, record_.get(), &newTasks_, &allTasks_);
 }
 
 std::uint64_t Q2Update::uda(Q2TypeInterfaceEntry* e) {
   if (!udaOwner_) return 0;
   char name[25] = {};
-  fixedCopy(name, sizeof name, e->name, 24);
   char value[TYP_UDA_VALUE_MAX + 1] = {};
-  std::string v = udaValue(e);
-  std::memcpy(value, v.data(), v.size());
-  std::uint64_t r = srv_UdaValueTruncate(value);
-  if (failed(r) && errorId(r) != 0x10297) return c_.callee(r, 22);
-  r = srv_ObjectUdaUpdate(t_, udaOwner_, name, value, 0, 0);
-  if (failed(r) && !isAnyOf(errorId(r), {0x1001E, 0x10071, 0x1008D, 0x10096, 0x100D3, 0x100D9, 0x10258, 0x1028D,
-                                          0x10290, 0x10291, 0x10292, 0x10293, 0x1029B}))
-    return c_.callee(r, 22);
-  return 0;
+  bool written = false;
+  return udaEntry(c_, udaOwner_, e->name, udaValue(e), name, value, &written);
 }
 
 std::uint64_t Q2Update::finishPending() {
@@ -176,21 +156,7 @@ std::uint64_t Q2Update::finishPending() {
   std::memset(&change, 0, sizeof change);
   change.flag171Lost = pending_.old171 && !b171 ? 1 : 0;
   change.flag170Lost = pending_.old170 && !b170 ? 1 : 0;
-  char now[257] = {};
-  if (std::uint64_t x = srv_ValueGet(t_, pending_.id, now, 0, 0); failed(x)) return c_.callee(x, 23);
-  change.valueChanged = std::memcmp(now, pending_.oldValue, 256) != 0 ? 1 : 0;
-  std::memcpy(change.oldValue, pending_.oldValue, 256);
-  std::uint8_t supplement[SRV_SUPPLEMENT_SIZE] = {};
-  std::uint64_t sp = srv_SupplementAttrGet(t_, pending_.id, supplement);
-  if (failed(sp) && errorId(sp) != SRV_NO_SUPPLEMENT) return c_.callee(sp, 23);
-  for (int i = 0; i < 4; ++i) {
-    bool before = pending_.oldSupplement[kSupplementAt[i]] != 0;
-    bool after = supplement[kSupplementAt[i]] != 0;
-    if (before && !after) change.removedTexts[change.removedTextCount++] = kRemovedTextNames[i];
-  }
-  if (change.valueChanged || change.flag171Lost || change.flag170Lost || change.removedTextCount) instanceFlag_ = true;
-  if (std::uint32_t e = changeIndexInsert(pending_.id, change)) return c_.fail(e, 23);
-  return 0;
+  return changeRecordFinish(c_, pending_.id, pending_.oldValue, pending_.oldSupplement, change, &instanceFlag_);
 }
 
 std::uint64_t Q2Update::parameter(Q2TypeInterfaceEntry* e, std::int32_t cls) {
@@ -286,7 +252,7 @@ std::uint64_t Q2Update::parameter(Q2TypeInterfaceEntry* e, std::int32_t cls) {
     else if (failed(r)) return c_.callee(r, 39);
     if (dataType == SRV_DT_STRUCT) {
       std::uint64_t x = q2ParaAttributesTransfer(t_, memberOwner, cursor_);
-      if (isAnyOf(errorId(x), {0x10258, 0x1000D})) return c_.fail(errorId(x), 40);
+      if (isAnyOf(errorId(x), {RES_TEXT_TOO_LONG, RES_OUT_OF_RANGE})) return c_.fail(errorId(x), 40);
       if (errorId(x) == RES_VALUE_CHANGED) instanceFlag_ = true;
       else if (failed(x)) return c_.callee(x, 40);
     }
@@ -300,11 +266,7 @@ std::uint64_t Q2Update::parameter(Q2TypeInterfaceEntry* e, std::int32_t cls) {
       if (errorId(x) == SRV_STRUCT_EMPTY) return c_.fail(SRV_STRUCT_EMPTY, 42);
       if (failed(x)) return c_.callee(x, 42);
       *cursor_ = copy;
-      void* orec = nullptr;
-      if (std::uint64_t w = tms_ObjectWrite(t_, owner, &orec); failed(w)) return c_.callee(w, 42);
-      if (!recordHolds(owner, 222)) return c_.fail(RES_DB_INCONSISTENT, 42);
-      std::uint16_t one = 1;
-      std::memcpy(static_cast<std::uint8_t*>(orec) + 220, &one, 2);
+      if (std::uint64_t w = memberOwnerMark(c_, owner); failed(w)) return w;
       set.memberOwner = owner;
     }
     // A parameter type of this name that is not reused stands after the last
@@ -313,27 +275,9 @@ std::uint64_t Q2Update::parameter(Q2TypeInterfaceEntry* e, std::int32_t cls) {
     if (failed(r)) return c_.callee(r, 43);
     record_->interfaceChanged = 1;
   }
-  if (takeValue) {
-    char buffer[257] = {};
-    fixedCopy(buffer, sizeof buffer, p.value, 256);
-    std::uint64_t x = srv_ValueToIecConvert(t_, id, SRV_NOTATION_Q2, buffer, nullptr);
-    if (isAnyOf(errorId(x), {0x10258, 0x1000D})) return c_.fail(errorId(x), 44);
-    if (errorId(x) == SRV_VALUE_SYNTAX) std::memset(buffer, 0, sizeof buffer);
-    else if (failed(x)) return c_.callee(x, 44);
-    if (buffer[0]) {
-      x = srv_ValueSet(t_, 0, id, buffer, nullptr, 0, 0, nullptr);
-      if (isAnyOf(errorId(x), {0x1001E, 0x100C8})) return c_.fail(RES_INVALID_VALUE, 45);
-      if (failed(x)) return c_.callee(x, 45);
-    }
-  }
-  std::uint8_t attrs[SRV_PARA_ATTR_SET_SIZE] = {};
-  std::int32_t one = 1;
-  std::memcpy(attrs + 160, &one, 4);
-  fixedCopy(reinterpret_cast<char*>(attrs + 164), 81, e->comment, 80);
-  std::uint64_t x = srv_ParaAttributesSet(t_, id, attrs, 0);
-  if (isAnyOf(errorId(x), {0x10014, 0x1000D, 0x10071, 0x10258})) return c_.fail(RES_INVALID_VALUE, 46);
-  if (failed(x) && errorId(x) != SRV_ATTR_NOTHING_SET) return c_.callee(x, 46);
-  if (std::uint64_t u = typeUdasRemove(t_, id, 1); failed(u)) return c_.callee(u, 47);
+  if (std::uint64_t x = parameterFinish(c_, id, takeValue ? p.value : nullptr, 256, SRV_NOTATION_Q2, e->comment, 1);
+      failed(x))
+    return x;
   previous_ = id;
   pending_.active = true;
   pending_.id = id;
@@ -377,34 +321,12 @@ std::uint64_t Q2Update::finalSteps() {
     if (mc) record_->mcChanged = 1;
     record_->interfaceChanged = 1;
   }
-  std::uint8_t table[SRV_TASK_SLOTS][16] = {};
-  for (std::size_t i = 0; i < allTasks_.size(); ++i) std::memcpy(table[i], &allTasks_[i], 8);
-  if (std::uint64_t x = srv_BlockTypeTaskListUpdate(t_, type_, table, record_->taskResult); failed(x))
-    return c_.callee(x, 55);
-  std::uint64_t detached = 0;
-  std::memcpy(&detached, record_->taskResult, 8);
-  bool instances =
-      instanceFlag_ || record_->interfaceChanged || record_->mcChanged || newTasks_ > 0 || detached != 0;
-  if (instances) {
-    record_->changeIndex = g_currentChangeIndex ? &g_currentChangeIndex->api : nullptr;
-    if (std::uint64_t x = srv_BlockTypeBlocksUpdate(t_, type_, record_.get(), previous_, 0, 0); failed(x))
-      return c_.callee(x, 56);
-  }
-  if (std::uint64_t x = srv_TimestampUpdate(t_, type_, 1, 0); failed(x)) return c_.callee(x, 57);
-  if (std::uint64_t x = srv_BlockTypeParaTypesDelete(t_, type_, previous_, 1); failed(x)) return c_.callee(x, 57);
-  intptr_t list = 0;
-  if (std::uint64_t x = srv_ErrorMessageListGet(t_, &list, messages_); failed(x)) return c_.callee(x, 58);
-  if (list) srv_MemoryDeallocate(reinterpret_cast<void*>(list));
-  return 0;
+  return blocksFollow(c_, type_, previous_, allTasks_, newTasks_, record_.get(), instanceFlag_, 1, messages_);
 }
 
 std::uint64_t Q2Update::run() {
   std::memset(record_.get(), 0, sizeof *record_);
-  if (std::uint64_t r = srv_ErrorMessageListInit(t_); failed(r)) return c_.callee(r, 2);
-  if (kindOf(cpu_) != OK_CPU) return c_.fail(RES_NOT_CPU, 4);
-  if (std::uint64_t r = srv_TimestampUpdate(t_, cpu_, 1, 0); failed(r)) return c_.callee(r, 3);
-  if (std::uint64_t r = srv_ReplicationIdGet(t_, cpu_, &program_); failed(r)) return c_.callee(r, 4);
-  if (std::uint64_t r = familyOf(t_, program_, family_, &familyId_); failed(r)) return c_.callee(r, 5);
+  if (std::uint64_t r = updateBegin(c_, cpu_, family_, &program_, &familyId_); failed(r)) return r;
 
   Q2TypeInterfaceEntry* const list = *cursor_;
   Q2TypeInterfaceEntry* firstOutput = nullptr;

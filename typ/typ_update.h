@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <talvex/gl_types.h>
 
@@ -44,6 +46,41 @@ std::uint64_t accessCheck(Call& c, std::uint64_t type, std::uint64_t cpu, std::u
 // The type a header's name field names in the CPU's program (0 when there is
 // none); answers the look-up's failure.
 std::uint64_t namedType(Call& c, std::uint64_t cpu, const char* field, std::uint64_t* type);
+
+// The start of an update: the error message list made empty, the CPU checked
+// and stamped, its program and the header's family found (locations 2 to 5).
+std::uint64_t updateBegin(Call& c, std::uint64_t cpu, const OutFamily& family, std::uint64_t* program,
+                          std::uint64_t* familyId);
+// A task entry: the task attached to the type, noted as new when it was not
+// attached before (location 21).
+std::uint64_t taskEntry(Call& c, std::uint64_t type, const char* entryName, BlocksUpdateRecord* record,
+                        std::size_t* newTasks, std::vector<std::uint64_t>* allTasks);
+// A UDA entry written to its owner; the refusals a UDA may meet are passed
+// over (location 22). *written tells whether the value was stored; name and
+// value are the ones written.
+std::uint64_t udaEntry(Call& c, std::uint64_t owner, const char* entryName, const std::string& entryValue,
+                       char (&name)[25], char (&value)[TYP_UDA_VALUE_MAX + 1], bool* written);
+// The rest of a reused parameter type's change record: its value and
+// supplement texts compared with the old ones, the record kept in the change
+// index (location 23). Sets *instanceFlag when the blocks must follow.
+std::uint64_t changeRecordFinish(Call& c, std::uint64_t id, const char* oldValue, const std::uint8_t* oldSupplement,
+                                 TypeChangeRecord& change, bool* instanceFlag);
+// A new structure parameter's member owner marked as a member list
+// (location 42).
+std::uint64_t memberOwnerMark(Call& c, std::uint64_t owner);
+// A placed parameter type's value (converted from the family's notation,
+// at most valueWidth bytes), comment and user-defined attributes
+// (locations 44 to 47).
+std::uint64_t parameterFinish(Call& c, std::uint64_t id, const char* value, std::size_t valueWidth,
+                              std::int32_t notation, const char* comment, std::int32_t udaDirection);
+// The end of an update: the type's task list, its blocks updated when
+// anything changed (changed: what the family adds to the common reasons), the
+// time stamp, the parameter types after the last placed one deleted, the
+// error messages (locations 55 to 58).
+std::uint64_t blocksFollow(Call& c, std::uint64_t type, std::uint64_t previous,
+                           const std::vector<std::uint64_t>& allTasks, std::size_t newTasks,
+                           BlocksUpdateRecord* record, bool changed, std::int32_t deleteMode,
+                           std::int32_t* messages);
 
 // The supplement texts whose loss a change record names, and where each
 // stands in the buffer of srv_SupplementAttrGet.

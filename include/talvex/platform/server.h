@@ -21,6 +21,14 @@ extern "C" {
 // The other end of the replication link: a chart's body, a CPU's program, and
 // back. 35 when the object has none.
 uint64_t srv_ReplicationIdGet(uint16_t t, uint64_t object, uint64_t* replication);
+// Keeps the data version of a program's data (object: a CPU or its program),
+// as data of another generation brings it: 1000 to 9999, read as
+// "V<major>.<minor>.<patch>" (6999 "V6.9.99"; 8005 "V8.0.5", what this server
+// writes). Every object of the program then answers that version
+// (gl_DataVersionGet), and the readers take that generation's behaviour. It
+// is stored in the program's record. Answers: 0; RES_NOT_CPU an object that
+// is neither; RES_INVALID_VALUE a version outside 1000..9999.
+uint64_t srv_DataVersionSet(uint16_t t, uint64_t object, uint16_t version);
 
 // ---- SFC types, sequences and triggers -------------------------------------
 

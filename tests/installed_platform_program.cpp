@@ -474,7 +474,7 @@ void walkY5(const Plant& p) {
              1, "gen_Y5TransitionsGet" + of + ": transitions");
   }
   // The sequences with their counts and triggers: S1's with its trigger at
-  // byte 3 of DB202 (a BOOL, data type 1, one byte), S2's with none (its
+  // byte 3 of DB202 (a BOOL, data type 1, a bit: size 0), S2's with none (its
   // trigger fields zero).
   OutY5Sequence sequence;
   expectEq(walk("gen_Y5SequencesGet of S1", RES_NO_SEQUENCE,
@@ -484,7 +484,7 @@ void walkY5(const Plant& p) {
   expectEq(sequence.triggerId, p.s1Trigger, "gen_Y5SequencesGet of S1: the trigger");
   expectText(field(sequence.triggerName, sizeof sequence.triggerName), "TRIG1", "gen_Y5SequencesGet of S1: its name");
   expectEq(sequence.triggerDataType, 1, "gen_Y5SequencesGet of S1: the trigger's data type");
-  expectEq(static_cast<int>(sequence.triggerSize), 1, "gen_Y5SequencesGet of S1: the trigger's size");
+  expectEq(static_cast<int>(sequence.triggerSize), 0, "gen_Y5SequencesGet of S1: the trigger's size (a bit)");
   expectEq(static_cast<int>(sequence.triggerOffset), 3, "gen_Y5SequencesGet of S1: the trigger's byte");
   expectEq(static_cast<int>(sequence.triggerBit), 0, "gen_Y5SequencesGet of S1: the trigger's bit");
   std::memset(&sequence, 0x5A, sizeof sequence);

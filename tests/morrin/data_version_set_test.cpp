@@ -103,7 +103,7 @@ TEST_F(DataVersionSet, ARefusalKeepsTheVersion) {
   {
     tvtest::Tx tx(TM_READ);
     EXPECT_NE(read(srv_DataVersionSet(tx.h(), plant.cpu, 7000)).id, 0u);
-    tx.commit();
+    tx.abort();
   }
   EXPECT_EQ(text(block), "V6.9.99");
   EXPECT_EQ(number(plant.cpu), 6999);

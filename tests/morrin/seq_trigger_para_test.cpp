@@ -78,7 +78,7 @@ TEST_F(SeqTriggerPara, AChartSequenceIsReadWithItsTriggerAndItsPlace) {
   EXPECT_EQ(out.triggerId, trigger);
   EXPECT_EQ(std::string(out.triggerName, strnlen(out.triggerName, 16)), "TRIG1");
   EXPECT_EQ(out.triggerDataType, SRV_DT_BOOL);
-  EXPECT_EQ(out.triggerSize, 1);
+  EXPECT_EQ(out.triggerSize, 0) << "a BOOL takes a bit, no whole byte";
   EXPECT_EQ(out.triggerOffset, 6);
   EXPECT_EQ(out.triggerBit, 0);
 

@@ -40,7 +40,13 @@ constexpr std::int32_t kMove = 0x30908;
 constexpr std::uint32_t kNoRepresentative = 0x10001;
 constexpr std::uint32_t kGroupCreated = 100;
 
-// The task of a container (a task, or a group standing directly in a task).
+// Groups nest at most this deep; a deeper chain of run-sequence parents is
+// no sound run sequence (it would be a cycle).
+constexpr int kMaxGroupDepth = 256;
+
+// The task of a container: a task, or a group in a task's run sequence,
+// standing directly in the task or nested in groups (the task of its
+// outermost group).
 std::uint64_t containerTask(Call& c, std::uint64_t container, std::uint64_t* task, std::uint16_t at) {
   std::uint16_t k = kindOf(container);
   if (k == OK_AS_TASK) {
@@ -48,9 +54,15 @@ std::uint64_t containerTask(Call& c, std::uint64_t container, std::uint64_t* tas
     return 0;
   }
   if (k != OK_PROC_GROUP) return c.fail(RES_WRONG_CONTAINER, at);
-  if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_RUN_SEQ, container, task); failed(r)) return c.callee(r, at);
-  if (kindOf(*task) != OK_AS_TASK) return c.fail(RES_WRONG_CONTAINER, at);
-  return 0;
+  std::uint64_t up = container;
+  for (int depth = 0; depth < kMaxGroupDepth; ++depth) {
+    if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_RUN_SEQ, up, task); failed(r)) return c.callee(r, at);
+    k = kindOf(*task);
+    if (k == OK_AS_TASK) return 0;
+    if (k != OK_PROC_GROUP) return c.fail(RES_WRONG_CONTAINER, at);
+    up = *task;
+  }
+  return c.fail(RES_DB_INCONSISTENT, at);
 }
 
 // The CPU of an object: its program (the representative of kind 2) turned

@@ -7,18 +7,23 @@
 // (server); the Jix chart C1, placed in the plant-hierarchy folder AREA1
 // (server), with the blocks P1 (PID), F1 (SCALE) and the SFC-type instance I1
 // (ST1); the SFC chart S1 with the trigger TRIG1 on its sequence and the SFC
-// chart S2 without one; the runtime group G1 in the task CYCLE and the group
-// G2 nested in it (server), P1 running in G2, F1, I1 and S1 in CYCLE; the
+// chart S2 without one (the triggers' parameters, with their places in the
+// sequence DBs of S1 and I1: server); the runtime group G1 in the task CYCLE
+// and the group G2 nested in it (server), P1 running in G2 (attached after the
+// nesting), F1, I1 and S1 in CYCLE; the
 // compiled blocks and DBs a generation would have left (server): the instance
 // DBs of P1, I1 and the two SFC chart bodies, the sequence DBs of S1's
 // sequence and of I1, a pool DB with two elements given to P1's inputs, an FC
 // for the task and one for each group, and two DBs the program declares for
 // itself (gen_); P1 and G2's FC altered (store). The Q2 CPU AS2 runs the block
-// QB of the Q2 type QPID (chart Q1) in its task TASK_SLOW.
+// QB of the Q2 type QPID (chart Q1) in its task TASK_SLOW. The data version of
+// AS2's program is kept as "V7.0.0" (server).
 //
 // It walks the program as the tools do: a Y5 difference run and a full run
 // with the generator's walks, the SFC readers, a Q2 generation, the IEC view,
-// the report lists and the import/export readers.
+// the report lists and the import/export readers. Then it gives C1 a control
+// module (isa_) and walks it, and connects P1's output to an input of the
+// block XB of a third CPU AS3 (Y5) and reads the connection from both ends.
 //
 // Every check prints what it expected and what it got when it fails; the
 // program answers 1 when any failed.
@@ -223,6 +228,7 @@ struct Plant {
   uint64_t folder = 0, c1 = 0, p1 = 0, f1 = 0, i1 = 0, s1 = 0, s1Body = 0, s1Sequence = 0, s2 = 0, s2Body = 0;
   uint64_t g1 = 0, g2 = 0;
   uint64_t p1Db = 0, i1Db = 0, i1SeqDb = 0, s1BodyDb = 0, s1Db = 0, poolDb = 0, taskFc = 0, g1Fc = 0, g2Fc = 0;
+  uint64_t s1Trigger = 0, typeTrigger = 0, s1TriggerPara = 0, i1TriggerPara = 0;
   uint64_t q1 = 0, qpid = 0, qb = 0, qTask = 0;
 };
 
@@ -243,7 +249,7 @@ bool build(Plant& p) {
   ok(srv_SfcTypeCreate(t, p.y5, "ST1", "sequencer", &p.sfcType), "srv_SfcTypeCreate ST1");
   ok(srv_BlockTypeResourceMap(t, p.sfcType, OK_Y5_FB, 50, 0, &p.poolFb), "srv_BlockTypeResourceMap ST1 onto FB50");
   ok(srv_SfcBodyCreate(t, p.sfcType, 0, &p.typeSequence), "srv_SfcBodyCreate of ST1");
-  makeTrigger(t, p.typeSequence, "TT1");
+  p.typeTrigger = makeTrigger(t, p.typeSequence, "TT1");
   // The plant-hierarchy folder the chart goes into.
   ok(srv_HierNodeCreate(t, p.project, "AREA1", 0, &p.folder), "srv_HierNodeCreate AREA1");
   if (!ok(gl_TransactionCommit(t), "gl_TransactionCommit of the types")) return false;
@@ -259,7 +265,7 @@ bool build(Plant& p) {
 
   // Groups, triggers, compiled blocks and DBs, the altered block: one unit.
   if (!ok(gl_TransactionBegin(&t, kOwn), "gl_TransactionBegin")) return false;
-  makeTrigger(t, p.s1Sequence, "TRIG1");
+  p.s1Trigger = makeTrigger(t, p.s1Sequence, "TRIG1");
   ok(srv_ReplicationIdGet(t, p.s1, &p.s1Body), "srv_ReplicationIdGet of S1");
   ok(srv_ReplicationIdGet(t, p.s2, &p.s2Body), "srv_ReplicationIdGet of S2");
   p.g1 = makeGroup(t, p.cycle, "G1");
@@ -285,20 +291,29 @@ bool build(Plant& p) {
   ok(srv_Y5DbSequenceSet(t, p.s1Db, p.s1Sequence), "srv_Y5DbSequenceSet DB202");
   ok(srv_Y5DbCreate(t, p.program, 205, 1, p.i1, &p.i1SeqDb), "srv_Y5DbCreate DB205 (I1's sequence)");
   ok(srv_Y5DbSequenceSet(t, p.i1SeqDb, p.typeSequence), "srv_Y5DbSequenceSet DB205");
+  // The triggers' parameters: S1's at byte 3 of its sequence DB; ST1's made
+  // for the type and its instance I1, I1's at byte 5 of I1's sequence DB.
+  ok(srv_SeqTriggerParaCreate(t, p.s1Sequence, &p.s1TriggerPara), "srv_SeqTriggerParaCreate of S1's sequence");
+  ok(srv_Y5DbElementCreate(t, p.s1Db, p.s1TriggerPara, 3, &element), "srv_Y5DbElementCreate DB202 trigger");
+  uint64_t typeTriggerPara = 0;
+  ok(srv_SeqTriggerParaCreate(t, p.typeSequence, &typeTriggerPara), "srv_SeqTriggerParaCreate of ST1's sequence");
+  ok(gl_ParaIdGet(p.i1, "SeqDatStruct.SeqTrig.SeqTrig1", &p.i1TriggerPara, t), "gl_ParaIdGet I1's trigger");
+  ok(srv_Y5DbElementCreate(t, p.i1SeqDb, p.i1TriggerPara, 5, &element), "srv_Y5DbElementCreate DB205 trigger");
+  ok(srv_DataVersionSet(t, p.q2, 7000), "srv_DataVersionSet AS2");
   ok(tms_AlterationFlagSet(t, p.p1, 0, 1), "tms_AlterationFlagSet P1");
   ok(tms_AlterationFlagSet(t, p.g2Fc, 0, 1), "tms_AlterationFlagSet FC102");
   if (!ok(gl_TransactionCommit(t), "gl_TransactionCommit of the program")) return false;
-  // P1 runs in G2, then G2 goes into G1 (the list editors take a group that
-  // stands directly in a task); F1, I1 and S1 run in CYCLE after G1.
-  const uint64_t p1[1] = {p.p1};
-  const RunSeqObjectList list = {p1, 1};
-  ok(gl_RunSeqElemsAttach(&list, p.g2, 0, kOwn), "gl_RunSeqElemsAttach P1 into G2");
+  // G2 goes into G1, then P1 runs in the nested G2; F1, I1 and S1 run in
+  // CYCLE after G1.
   const uint64_t rest[3] = {p.f1, p.i1, p.s1};
   const RunSeqObjectList restList = {rest, 3};
   ok(gl_RunSeqElemsAttach(&restList, p.cycle, p.g2, kOwn), "gl_RunSeqElemsAttach F1, I1, S1 into CYCLE");
   if (!ok(gl_TransactionBegin(&t, kOwn), "gl_TransactionBegin")) return false;
   ok(srv_ObjectAsTaskAssign(t, p.g2, p.cycle, p.g1, SRV_ASSIGN_INTO_GROUP), "srv_ObjectAsTaskAssign G2 into G1");
   if (!ok(gl_TransactionCommit(t), "gl_TransactionCommit of the nesting")) return false;
+  const uint64_t p1[1] = {p.p1};
+  const RunSeqObjectList list = {p1, 1};
+  ok(gl_RunSeqElemsAttach(&list, p.g2, 0, kOwn), "gl_RunSeqElemsAttach P1 into the nested G2");
 
   // The Q2 CPU: a chart with a block of a Q2 type.
   p.qpid = makeQ2Type(p.q2, "QPID");
@@ -458,18 +473,40 @@ void walkY5(const Plant& p) {
                   [&](int32_t mode) { return gen_Y5TransitionsGet(mode, seq, &transition, kOwn); }),
              1, "gen_Y5TransitionsGet" + of + ": transitions");
   }
-  // The sequences with their counts: S2's, which has no trigger. (A sequence
-  // with a trigger also needs the trigger parameter SeqDatStruct.SeqTrig.
-  // SeqTrig<n> of its chart or type, which no installed interface makes.)
+  // The sequences with their counts and triggers: S1's with its trigger at
+  // byte 3 of DB202 (a BOOL, data type 1, a bit: size 0), S2's with none (its
+  // trigger fields zero).
   OutY5Sequence sequence;
+  expectEq(walk("gen_Y5SequencesGet of S1", RES_NO_SEQUENCE,
+                [&](int32_t mode) { return gen_Y5SequencesGet(mode, p.s1, &sequence, kOwn); }),
+           1, "gen_Y5SequencesGet of S1: sequences");
+  expectEq(sequence.sequenceId, p.s1Sequence, "gen_Y5SequencesGet of S1: the sequence");
+  expectEq(sequence.triggerId, p.s1Trigger, "gen_Y5SequencesGet of S1: the trigger");
+  expectText(field(sequence.triggerName, sizeof sequence.triggerName), "TRIG1", "gen_Y5SequencesGet of S1: its name");
+  expectEq(sequence.triggerDataType, 1, "gen_Y5SequencesGet of S1: the trigger's data type");
+  expectEq(static_cast<int>(sequence.triggerSize), 0, "gen_Y5SequencesGet of S1: the trigger's size (a bit)");
+  expectEq(static_cast<int>(sequence.triggerOffset), 3, "gen_Y5SequencesGet of S1: the trigger's byte");
+  expectEq(static_cast<int>(sequence.triggerBit), 0, "gen_Y5SequencesGet of S1: the trigger's bit");
+  std::memset(&sequence, 0x5A, sizeof sequence);
   expectEq(walk("gen_Y5SequencesGet of S2", RES_NO_SEQUENCE,
                 [&](int32_t mode) { return gen_Y5SequencesGet(mode, p.s2, &sequence, kOwn); }),
            1, "gen_Y5SequencesGet of S2: sequences");
   expectEq(static_cast<int>(sequence.stepCount), 2, "gen_Y5SequencesGet of S2: steps");
   expectEq(static_cast<int>(sequence.transitionCount), 1, "gen_Y5SequencesGet of S2: transitions");
   expectEq(sequence.triggerId, uint64_t{0}, "gen_Y5SequencesGet of S2: no trigger");
-  // (gen_Y5SequencerDbsOfSfcTypeInstanceGet, the sequence DBs of I1, needs
-  // the trigger parameter too: not walked here.)
+  expectText(field(sequence.triggerName, sizeof sequence.triggerName), "", "gen_Y5SequencesGet of S2: no name");
+  expectEq(sequence.triggerDataType, 0, "gen_Y5SequencesGet of S2: no data type");
+  expectEq(static_cast<int>(sequence.triggerSize) + sequence.triggerOffset + sequence.triggerBit, 0,
+           "gen_Y5SequencesGet of S2: no place");
+  // The sequence DBs of I1: ST1's sequence, its trigger at byte 5 of DB205.
+  expectEq(walk("gen_Y5SequencerDbsOfSfcTypeInstanceGet of I1", RES_NO_SEQUENCE,
+                [&](int32_t mode) { return gen_Y5SequencerDbsOfSfcTypeInstanceGet(mode, p.i1, &sequence, kOwn); }),
+           1, "gen_Y5SequencerDbsOfSfcTypeInstanceGet of I1: DBs");
+  expectEq(sequence.sequenceId, p.typeSequence, "gen_Y5SequencerDbsOfSfcTypeInstanceGet of I1: the sequence");
+  expectEq(sequence.dbId, p.i1SeqDb, "gen_Y5SequencerDbsOfSfcTypeInstanceGet of I1: DB205");
+  expectEq(sequence.triggerId, p.typeTrigger, "gen_Y5SequencerDbsOfSfcTypeInstanceGet of I1: TT1");
+  expectEq(sequence.triggerDataType, 1, "gen_Y5SequencerDbsOfSfcTypeInstanceGet of I1: the trigger's data type");
+  expectEq(static_cast<int>(sequence.triggerOffset), 5, "gen_Y5SequencerDbsOfSfcTypeInstanceGet of I1: its byte");
   // The blocks of C1 that the task runs, and the compiled blocks.
   OutY5JixBlock block;
   expectEq(walk("gen_Y5JixBlocksGetV6_0", RES_NO_BLOCK,
@@ -554,9 +591,22 @@ void walkIec(const Plant& p) {
   expectEq(walk("iec_ProcessingGroupBlocksGet of G2", RES_NO_ITEM,
                 [&](int32_t mode) { return iec_ProcessingGroupBlocksGet(mode, ISEL_ALL, p.g2, &id, &kind, kOwn); }),
            1, "iec_ProcessingGroupBlocksGet of G2");
-  TvObjectId task = 0;
-  ok(iec_ProcessingGroupTaskGet(p.g1, &task, kOwn), "iec_ProcessingGroupTaskGet of G1");
-  expectEq(task, p.cycle, "iec_ProcessingGroupTaskGet of G1");
+  // G1 runs G2 and nothing of its own.
+  expectEq(walk("iec_ProcessingGroupBlocksGet of G1", RES_NO_ITEM,
+                [&](int32_t mode) { return iec_ProcessingGroupBlocksGet(mode, ISEL_ALL, p.g1, &id, &kind, kOwn); }),
+           0, "iec_ProcessingGroupBlocksGet of G1");
+  for (uint64_t group : {p.g1, p.g2}) {
+    TvObjectId task = 0;
+    const std::string of = group == p.g1 ? " of G1" : " of G2 (in G1)";
+    ok(iec_ProcessingGroupTaskGet(group, &task, kOwn), "iec_ProcessingGroupTaskGet" + of);
+    expectEq(task, p.cycle, "iec_ProcessingGroupTaskGet" + of);
+  }
+  // AS2's data is kept as V7.0.0.
+  char version[81] = {};
+  ok(gl_DataVersionGet(p.qb, version, kOwn), "gl_DataVersionGet of QB");
+  expectText(version, "V7.0.0", "gl_DataVersionGet of QB");
+  ok(gl_DataVersionGet(p.p1, version, kOwn), "gl_DataVersionGet of P1");
+  expectText(version, "V8.0.5", "gl_DataVersionGet of P1");
 }
 
 void walkLists(const Plant& p) {
@@ -599,6 +649,88 @@ void walkExchange(const Plant& p) {
            3, "iea_JixObjectsGet of C1");
 }
 
+// A control module of C1 (placed in AREA1), walked by the isa_ readers.
+void controlModule(const Plant& p) {
+  CtrlEle ele;
+  std::memset(&ele, 0, sizeof ele);
+  ele.kind = COK_CTRL_MODULE;
+  std::strcpy(ele.name, "CM1");
+  TvObjectId module = 0;
+  if (!ok(isa_CtrlObjectCreate(0, p.c1, &ele, &module, kOwn), "isa_CtrlObjectCreate CM1")) return;
+  std::vector<uint64_t> modules;
+  std::vector<std::string> names;
+  walk("isa_CtrlEleGet of C1", RES_NO_ITEM, [&](int32_t mode) {
+    CtrlEle e;
+    std::memset(&e, 0, sizeof e);
+    TvObjectId id = 0;
+    uint64_t r = isa_CtrlEleGet(mode, 0, p.c1, &e, &id, kOwn);
+    if (rms_ErrorIdGet(r) == 0 || rms_ErrorIdGet(r) == RES_LAST_ITEM) {
+      modules.push_back(id);
+      names.push_back(field(e.name, sizeof e.name));
+    }
+    return r;
+  });
+  if (modules != std::vector<uint64_t>{module}) fail("isa_CtrlEleGet of C1: not CM1 alone");
+  expectText(joined(names), "CM1", "isa_CtrlEleGet of C1: names");
+  CtrlModuleAttr attr;
+  std::memset(&attr, 0, sizeof attr);
+  ok(isa_CtrlModuleAttrGet(module, &attr, kOwn), "isa_CtrlModuleAttrGet CM1");
+  TvObjectId chart = 0;
+  ok(isa_ChartIdFromCtrlObjectGet(module, &chart, kOwn), "isa_ChartIdFromCtrlObjectGet CM1");
+  expectEq(chart, p.c1, "isa_ChartIdFromCtrlObjectGet CM1");
+  char path[1024] = {};
+  ok(isa_CtrlPathGet(module, 0, path, kOwn), "isa_CtrlPathGet CM1");
+  if (std::string(path).find("CM1") == std::string::npos) fail("isa_CtrlPathGet CM1: " + std::string(path));
+}
+
+// P1's output feeds the input IN1 of XB on a third CPU AS3 (Y5): the
+// connection is read from both CPUs and by the IEC view.
+void crossCpu(const Plant& p) {
+  const uint64_t as3 = makeCpu(p.project, "AS3", CF_Y5);
+  if (!as3) return;
+  const uint64_t type = makeY5Type(as3, "PID", 1, 12);
+  const uint64_t x1 = makeChart(as3, 0, "X1", 1);
+  const uint64_t xb = makeBlock(x1, type, "XB", 1);
+  TvObjectId out = 0, in = 0, connection = 0;
+  ok(gl_ParaIdGet(p.p1, "OUT", &out, kOwn), "gl_ParaIdGet P1.OUT");
+  ok(gl_ParaIdGet(xb, "IN1", &in, kOwn), "gl_ParaIdGet XB.IN1");
+  InParaConnect request;
+  std::memset(&request, 0, sizeof request);
+  request.kind = 11;  // an output of one Y5 CPU to an input of another
+  if (!ok(jix_ParaConnectSet(in, out, &request, nullptr, &connection, kOwn), "jix_ParaConnectSet P1.OUT to XB.IN1"))
+    return;
+  for (uint64_t cpu : {p.y5, as3}) {
+    const std::string of = cpu == p.y5 ? " of AS1" : " of AS3";
+    std::vector<uint64_t> objects, related;
+    walk("gl_ExternConnectionsGet" + of, RES_NO_ITEM, [&](int32_t mode) {
+      OutExternConnection r;
+      std::memset(&r, 0, sizeof r);
+      TvObjectId object = 0, relatedCpu = 0;
+      uint64_t w = gl_ExternConnectionsGet(mode, cpu, &r, 0, &object, &relatedCpu, kOwn);
+      if (rms_ErrorIdGet(w) == 0) objects.push_back(object), related.push_back(relatedCpu);
+      return w;
+    });
+    if (objects != std::vector<uint64_t>{cpu == p.y5 ? in : out} || related != std::vector<uint64_t>{cpu == p.y5 ? as3 : p.y5})
+      fail("gl_ExternConnectionsGet" + of + ": not the other end alone");
+    std::vector<std::string> partners;
+    walk("gl_ExternCpuConnectionsGet" + of, RES_NO_ITEM, [&](int32_t mode) {
+      OutExternCpuConnection r;
+      std::memset(&r, 0, sizeof r);
+      uint64_t w = gl_ExternCpuConnectionsGet(mode, cpu, &r, 0, kOwn);
+      if (rms_ErrorIdGet(w) == 0)
+        partners.push_back(field(r.otherCpu, sizeof r.otherCpu) + ":" + std::to_string(r.leaving) + "/" +
+                           std::to_string(r.entering));
+      return w;
+    });
+    expectText(joined(partners), cpu == p.y5 ? "AS3:1/0" : "AS1:0/1", "gl_ExternCpuConnectionsGet" + of);
+  }
+  TvObjectId source = 0;
+  int32_t kind = 0, connClass = 0, inverted = 0;
+  const uint64_t r = iec_SourcesGet(MODE_FIRST, in, &source, &kind, &connClass, &inverted, kOwn);
+  expectEq(rms_ErrorIdGet(r), static_cast<uint32_t>(RES_LAST_ITEM), "iec_SourcesGet of XB.IN1: one source");
+  expectEq(source, out, "iec_SourcesGet of XB.IN1: P1.OUT");
+}
+
 }  // namespace
 
 int main() {
@@ -614,6 +746,8 @@ int main() {
   walkIec(p);
   walkLists(p);
   walkExchange(p);
+  controlModule(p);
+  crossCpu(p);
   if (g_failures) std::fprintf(stderr, "installed platform program: %d checks failed\n", g_failures);
   return g_failures ? 1 : 0;
 }

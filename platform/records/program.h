@@ -43,8 +43,11 @@ inline constexpr Id runSeqPtrTask{549};       // run-sequence insertion pointer:
 inline constexpr Id runSeqPtrContainer{557};  // the task or group it points into,
 inline constexpr Id runSeqPtrObject{565};     // the object to follow (0: the start)
 inline constexpr U8 runSeqPtrSet{573};        // 1: the pointer was set
+// The data version the program's data keeps (srv_DataVersionSet): 1000 to
+// 9999 ("V6.9.99" is 6999); 0 the store's own.
+inline constexpr U16 dataVersion{574};
 
-inline constexpr std::size_t kSize = roundSize(574);  // largest offset + width in use
-static_assert(runSeqPtrSet.end() <= kSize);
+inline constexpr std::size_t kSize = roundSize(576);  // largest offset + width in use
+static_assert(dataVersion.end() <= kSize);
 
 }  // namespace talvex::rec::program

@@ -11,6 +11,7 @@
 
 #include "control.h"
 #include "layouts.h"
+#include "records/program.h"
 #include "store.h"
 
 #include <unordered_map>
@@ -71,10 +72,16 @@ uint64_t tms_DataVersionStringGet(uint16_t t, uint64_t object, char* text) {
   // the data version it was made with; the objects below it answer that one.
   // The text names the generation with a leading "V", so that its second
   // character is the major version.
+  // The program's record keeps the version it was given (0: none).
+  const std::uint64_t program = programOf(object);
+  std::uint16_t kept = 0;
+  if (const talvex::quassel::Object* p = program ? talvex::quassel::store().find(program) : nullptr;
+      p && p->record.size() >= talvex::rec::program::dataVersion.end())
+    kept = talvex::rec::program::dataVersion.get(p->record.data());
   auto& versions = programVersions();
-  auto found = versions.empty() ? versions.end() : versions.find(programOf(object));
-  if (found != versions.end()) {
-    unsigned v = found->second;
+  auto found = kept || versions.empty() ? versions.end() : versions.find(program);
+  if (kept || found != versions.end()) {
+    unsigned v = kept ? kept : found->second;
     std::snprintf(text, TMS_VERSION_TEXT, "V%u.%u.%u", v / 1000, v / 100 % 10, v % 100);
   } else {
     std::snprintf(text, TMS_VERSION_TEXT, "V%s", g_reported[0] ? g_reported : kDataVersion);

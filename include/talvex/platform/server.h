@@ -21,6 +21,14 @@ extern "C" {
 // The other end of the replication link: a chart's body, a CPU's program, and
 // back. 35 when the object has none.
 uint64_t srv_ReplicationIdGet(uint16_t t, uint64_t object, uint64_t* replication);
+// Keeps the data version of a program's data (object: a CPU or its program),
+// as data of another generation brings it: 1000 to 9999, read as
+// "V<major>.<minor>.<patch>" (6999 "V6.9.99"; 8005 "V8.0.5", what this server
+// writes). Every object of the program then answers that version
+// (gl_DataVersionGet), and the readers take that generation's behaviour. It
+// is stored in the program's record. Answers: 0; RES_NOT_CPU an object that
+// is neither; RES_INVALID_VALUE a version outside 1000..9999.
+uint64_t srv_DataVersionSet(uint16_t t, uint64_t object, uint16_t version);
 
 // ---- SFC types, sequences and triggers -------------------------------------
 
@@ -51,6 +59,19 @@ uint64_t srv_SfcTypeCreate(uint16_t t, uint64_t cpu, const char* name, const cha
 uint64_t srv_SfcBodyCreate(uint16_t t, uint64_t body, uint64_t follow, uint64_t* sequence);
 // The trigger of a named sequence (at its end); RES_INVALID_VALUE when it has one.
 uint64_t srv_SeqTriggerCreate(uint16_t t, uint64_t sequence, uint64_t* trigger);
+// The trigger parameter of a named sequence, where a generation finds the
+// trigger's place in the data block: the BOOL element
+// "SeqDatStruct.SeqTrig.SeqTrig<number>" (number: the sequence's) of the
+// sequence's owner, the structures SeqDatStruct and SeqTrig made where the
+// owner lacks them. An SFC body gets parameters; an SFC type parameter types
+// (SeqDatStruct a hidden member of the type), and each block of the type the
+// parameters. para gets the body's parameter or the type's parameter type;
+// srv_Y5DbElementCreate with it as configuration object gives it its place.
+// Answers: 0; TMS_BAD_ARGUMENT para null; RES_NOT_FOUND no such object;
+// RES_NOT_SEQ an object that is no named sequence; RES_WRONG_CONTAINER a
+// sequence in no SFC body or type; SRV_NAME_IN_USE the owner has that
+// parameter. A refused call makes nothing.
+uint64_t srv_SeqTriggerParaCreate(uint16_t t, uint64_t sequence, uint64_t* para);
 
 // ---- Compiled blocks and DBs of a Y5 program -------------------------------
 

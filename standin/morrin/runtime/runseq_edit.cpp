@@ -140,7 +140,8 @@ std::uint32_t placeGet(std::uint16_t t, std::uint64_t task, std::int32_t mode, s
   if (mode != 2) return RES_INVALID_VALUE;
   std::uint64_t up = 0;
   if (kindOf(first) != OK_PROC_GROUP) return RES_WRONG_CONTAINER;
-  if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, first, &up)) return e;
+  // The group stands in the task, directly or nested in its groups.
+  if (std::uint32_t e = taskOfGet(t, first, &up)) return e;
   if (up != task) return RES_WRONG_CONTAINER;
   *parent = first;
   *after = first;

@@ -29,7 +29,7 @@ constexpr std::int32_t kBlockBpIdSet = 0x215E0;
 constexpr std::int32_t kTaskNoSet = 0x2184C;
 
 using gen::kQ2NullAt;
-namespace tm = rec::q2_task_map;
+namespace taskMap = rec::q2_task_map;
 namespace bm = rec::q2_block_map;
 namespace vm = rec::q2_var_map;
 
@@ -144,10 +144,10 @@ TALVEX_API TvResult gen_Q2VarIdSet(TvObjectId object, const Q2VarId* id, TvTrans
   if (!m.present()) return c.fail(RES_INVALID_VALUE, 9);
   void* w = nullptr;
   if (kind == OK_AS_TASK) {
-    if (std::uint64_t r = mapOpen(c, m.object(), tm::varTail32.end(), &w, 7); failed(r)) return r;
-    tm::varPart16.set(w, id->part16);
-    tm::varPart32.set(w, id->part32);
-    tm::varTail32.set(w, id->tail32);
+    if (std::uint64_t r = mapOpen(c, m.object(), taskMap::varTail32.end(), &w, 7); failed(r)) return r;
+    taskMap::varPart16.set(w, id->part16);
+    taskMap::varPart32.set(w, id->part32);
+    taskMap::varTail32.set(w, id->tail32);
   } else {
     if (std::uint64_t r = mapOpen(c, m.object(), vm::varTail32.end(), &w, kind == OK_PARA ? 5 : 6); failed(r))
       return r;
@@ -177,11 +177,11 @@ TALVEX_API TvResult gen_Q2BpIdSet(TvObjectId object, TvObjectId context, const Q
     bm::bp1Part16.set(w, id->part16);
     bm::bp1Part32.set(w, id->part32);
   } else if (kind == OK_AS_TASK) {
-    if (std::uint64_t r = mapOpen(c, m.object(), tm::bpPart32.end(), &w, 12); failed(r)) return r;
-    previous16 = tm::bpPart16.get(w);
-    previous32 = tm::bpPart32.get(w);
-    tm::bpPart16.set(w, id->part16);
-    tm::bpPart32.set(w, id->part32);
+    if (std::uint64_t r = mapOpen(c, m.object(), taskMap::bpPart32.end(), &w, 12); failed(r)) return r;
+    previous16 = taskMap::bpPart16.get(w);
+    previous32 = taskMap::bpPart32.get(w);
+    taskMap::bpPart16.set(w, id->part16);
+    taskMap::bpPart32.set(w, id->part32);
   } else {
     return c.fail(RES_INVALID_VALUE, 13);
   }
@@ -199,11 +199,11 @@ TALVEX_API TvResult gen_Q2TaskBpIdSet(TvObjectId task, const Q2BpId* id, TvTrans
   if (std::uint64_t r = gen::q2MappingGet(c, task, &m, 4); failed(r)) return r;
   if (!m.present()) return c.fail(RES_INVALID_VALUE, 7);
   void* w = nullptr;
-  if (std::uint64_t r = mapOpen(c, m.object(), tm::bpPart32.end(), &w, 5); failed(r)) return r;
-  const std::uint16_t previous16 = tm::bpPart16.get(w);
-  const std::int32_t previous32 = tm::bpPart32.get(w);
-  tm::bpPart16.set(w, id->part16);
-  tm::bpPart32.set(w, id->part32);
+  if (std::uint64_t r = mapOpen(c, m.object(), taskMap::bpPart32.end(), &w, 5); failed(r)) return r;
+  const std::uint16_t previous16 = taskMap::bpPart16.get(w);
+  const std::int32_t previous32 = taskMap::bpPart32.get(w);
+  taskMap::bpPart16.set(w, id->part16);
+  taskMap::bpPart32.set(w, id->part32);
   if (std::uint64_t r = keyUpdate(c, *id, previous16, previous32, task, m.object(), kTaskBpKeys); failed(r)) return r;
   return c.end(RES_OK, 14);
 }
@@ -242,8 +242,8 @@ TALVEX_API TvResult gen_Q2TaskNoSet(TvObjectId task, int32_t number, TvTransacti
   if (std::uint64_t r = gen::q2MappingGet(c, task, &m, 4); failed(r)) return r;
   if (!m.present()) return c.fail(RES_INVALID_VALUE, 7);
   void* w = nullptr;
-  if (std::uint64_t r = mapOpen(c, m.object(), tm::taskNumber.end(), &w, 5); failed(r)) return r;
-  tm::taskNumber.set(w, static_cast<std::uint8_t>(number & 0xFF));
+  if (std::uint64_t r = mapOpen(c, m.object(), taskMap::taskNumber.end(), &w, 5); failed(r)) return r;
+  taskMap::taskNumber.set(w, static_cast<std::uint8_t>(number & 0xFF));
   return c.end(RES_OK, 8);
 }
 

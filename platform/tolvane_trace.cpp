@@ -25,7 +25,9 @@ namespace {
 // to this many and followed by four dots.
 constexpr std::size_t kTextShown = 75;
 
-const char* blockTypeName(Y5BlockType type) {
+// Takes the value as the int a C caller passes: a value outside the named
+// ones is not a value of the C++ enumeration.
+const char* blockTypeName(int type) {
   switch (type) {
     case Y5BT_NOTYPE: return "Y5BT_NOTYPE";
     case Y5BT_OB: return "Y5BT_OB";
@@ -119,7 +121,10 @@ void WrapTraceValue_ELADDRP(const ElAddress* p, char* out, std::size_t size) {
 }
 void WrapTraceValue_BT(Y5BlockType v, char* out, std::size_t size) { std::snprintf(out, size, "%s", blockTypeName(v)); }
 void WrapTraceValue_BTP(const Y5BlockType* p, char* out, std::size_t size) {
-  if (!isNull(p, out, size)) WrapTraceValue_BT(*p, out, size);
+  if (isNull(p, out, size)) return;
+  int v = 0;
+  std::memcpy(&v, p, sizeof v);  // read as the caller's int, whatever its value
+  std::snprintf(out, size, "%s", blockTypeName(v));
 }
 void WrapTraceValue_BTR(const Y5BlockType* p, char* out, std::size_t size) { WrapTraceValue_BTP(p, out, size); }
 void WrapTraceValue_DEPITR(const DependencyIterator* p, char* out, std::size_t size) {

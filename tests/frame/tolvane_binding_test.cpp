@@ -246,7 +246,9 @@ TEST(TolvaneTraceValues, EachKindShowsItsValue) {
   EXPECT_EQ(text(talvex::WrapTraceValue_BT, Y5BT_OB), "Y5BT_OB");
   EXPECT_EQ(text(talvex::WrapTraceValue_BTR, &sdb), "Y5BT_SDB");
   EXPECT_EQ(text(talvex::WrapTraceValue_BT, static_cast<Y5BlockType>(9)), "???");
-  EXPECT_EQ(text(talvex::WrapTraceValue_BT, static_cast<Y5BlockType>(-1)), "???");
+  // A C caller may pass any int through the pointer form.
+  const int minusOne = -1;
+  EXPECT_EQ(text(talvex::WrapTraceValue_BTP, reinterpret_cast<const Y5BlockType*>(&minusOne)), "???");
   EXPECT_EQ(text(talvex::WrapTraceValue_DEPITR, &iter), "{ _node=0x0000BEEF, _index=-2 }");
   EXPECT_EQ(text(talvex::WrapTraceValue_DEPITR, static_cast<const DependencyIterator*>(nullptr)), "NULL");
 }

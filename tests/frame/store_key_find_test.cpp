@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace store_key_find_test {
 namespace {
 
 using tvtest::Fixture;
@@ -183,3 +184,4 @@ TEST_F(KeyFind, KeysLoadedFromAProjectFolderAreFound) {
 }
 
 }  // namespace
+}  // namespace store_key_find_test

@@ -22,6 +22,7 @@
 #include "support/paras.h"
 #include "support/y5.h"
 
+namespace alteration_test {
 namespace {
 
 using talvex::gen::gen_ObjectAlterationGet;
@@ -474,3 +475,4 @@ TEST_F(ParaAlterations, AFailingStoreCallReachesTheCaller) {
 }
 
 }  // namespace
+}  // namespace alteration_test

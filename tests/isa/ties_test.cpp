@@ -6,6 +6,7 @@
 #include "isa_fixture.h"
 #include "quassel/control.h"
 
+namespace ties_test {
 namespace {
 
 using namespace isatest;
@@ -259,3 +260,4 @@ TEST_F(Ties, EveryMessageOfOneParameterIsDelivered) {
 }
 
 }  // namespace
+}  // namespace ties_test

@@ -13,6 +13,7 @@
 #include "support/fixture.h"
 #include "support/typelists.h"
 
+namespace data_types_test {
 namespace {
 
 using tvtest::read;
@@ -159,3 +160,4 @@ TEST_F(DataTypes, LrealValuesAndNotations) {
 }
 
 }  // namespace
+}  // namespace data_types_test

@@ -15,6 +15,7 @@
 #include "support/fixture.h"
 #include "support/y5.h"
 
+namespace baf_test {
 namespace {
 
 using tvtest::read;
@@ -338,3 +339,4 @@ TEST_F(Baf, StringValuesAreReadWhole) {
 }
 
 }  // namespace
+}  // namespace baf_test

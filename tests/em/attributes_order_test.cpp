@@ -7,6 +7,7 @@
 #include "em_fixture.h"
 #include "records/block_type.h"
 
+namespace attributes_order_test {
 namespace {
 
 using namespace emtest;
@@ -241,3 +242,4 @@ TEST_F(EmAttributes, NamesAndPrefixes) {
 }
 
 }  // namespace
+}  // namespace attributes_order_test

@@ -5,6 +5,7 @@
 
 #include "em_fixture.h"
 
+namespace insert_read_test {
 namespace {
 
 using namespace emtest;
@@ -393,3 +394,4 @@ TEST_F(EmInsertRead, ControlStrategiesOfASetpoint) {
 }
 
 }  // namespace
+}  // namespace insert_read_test

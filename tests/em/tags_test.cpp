@@ -8,6 +8,7 @@
 
 #include "em_fixture.h"
 
+namespace tags_test {
 namespace {
 
 using emtest::kOwn;
@@ -43,3 +44,4 @@ TEST_F(EmTags, AnUnknownTagInAnEmTypeIsNotFound) {
 }
 
 }  // namespace
+}  // namespace tags_test

@@ -5,6 +5,7 @@
 
 #include "em_fixture.h"
 
+namespace update_test {
 namespace {
 
 using namespace emtest;
@@ -270,3 +271,4 @@ TEST_F(EmUpdate, EmParameterUpdatesAndBlockRebind) {
 }
 
 }  // namespace
+}  // namespace update_test

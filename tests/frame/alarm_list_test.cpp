@@ -4,6 +4,7 @@
 
 #include "MigrationAlarmList.h"
 
+namespace alarm_list_test {
 namespace {
 
 TEST(MigrationAlarmList, KeepsCopiesAndFreesThemOnDestruction) {
@@ -24,3 +25,4 @@ TEST(MigrationAlarmList, KeepsCopiesAndFreesThemOnDestruction) {
 }
 
 }  // namespace
+}  // namespace alarm_list_test

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+namespace compact_store_test {
 namespace {
 
 using talvex::quassel::KeyData;
@@ -329,3 +330,4 @@ TEST(Object, ItsExtrasFollowAMoveAndGoWithTheObject) {
 }
 
 }  // namespace
+}  // namespace compact_store_test

@@ -8,6 +8,7 @@
 #include "host/control.h"
 #include <nurvell.h>
 
+namespace dlvector_test {
 namespace {
 
 using IdVector = DlVector<std::uint64_t, 10, gl_alloc>;
@@ -172,3 +173,4 @@ TEST(MemoryExports, AllocateAndFreeInServerMemory) {
 }
 
 }  // namespace
+}  // namespace dlvector_test

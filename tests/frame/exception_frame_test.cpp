@@ -4,6 +4,7 @@
 
 #include "gl_dh_error.h"
 
+namespace exception_frame_test {
 namespace {
 
 using talvex::ApiResultContext;
@@ -200,3 +201,4 @@ TEST_F(ExceptionFrameTest, TheErrorCarriesItsSourceLineAndAction) {
 }
 
 }  // namespace
+}  // namespace exception_frame_test

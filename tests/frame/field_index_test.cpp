@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace field_index_test {
 namespace {
 
 using tvtest::Fixture;
@@ -213,3 +214,4 @@ TEST_F(FieldIndex, TextsLongerThanTheKeptHeadAreToldApart) {
 }
 
 }  // namespace
+}  // namespace field_index_test

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+namespace flat_containers_test {
 namespace {
 
 using talvex::quassel::OwnedIds;
@@ -266,3 +267,4 @@ TEST(InverseLinks, MatchesAMapThroughAddsSetsAndRemovals) {
 }
 
 }  // namespace
+}  // namespace flat_containers_test

@@ -8,6 +8,7 @@
 
 #include "gl_error.h"
 
+namespace frame_test {
 namespace {
 
 using talvex::Call;
@@ -222,3 +223,4 @@ TEST(ResultReaders, ExportsReadTheWord) {
 }
 
 }  // namespace
+}  // namespace frame_test

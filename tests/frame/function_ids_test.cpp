@@ -16,6 +16,7 @@
 #include "quassel/control.h"
 #include "support/fixture.h"
 
+namespace function_ids_test {
 namespace {
 
 using tvtest::Tx;
@@ -56,3 +57,4 @@ TEST(FunctionIds, FunctionsOfDifferentFilesAnswerFailuresUnderTheirOwnIds) {
 }
 
 }  // namespace
+}  // namespace function_ids_test

@@ -10,6 +10,7 @@
 #include <talvex/modes.h>
 #include <talvex/results.h>
 
+namespace numbering_test {
 extern "C" uint32_t numbering_c_value(size_t i);  // numbering_c_check.c
 
 namespace {
@@ -130,3 +131,4 @@ TEST(Numbering, ChosenCodesAreFailuresInTheirRange) {
 }
 
 }  // namespace
+}  // namespace numbering_test

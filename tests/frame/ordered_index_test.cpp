@@ -9,6 +9,7 @@
 
 #include "OrderedIndex.h"
 
+namespace ordered_index_test {
 namespace {
 
 using Index = OrderedIndex356;  // 64-bit keys, 356-byte values, 21 slots
@@ -582,3 +583,4 @@ TEST(OrderedIndexIterator, AFailedFrameAllocationEndsTheWalkWithOne) {
 }
 
 }  // namespace
+}  // namespace ordered_index_test

@@ -14,6 +14,7 @@
 #include "support/charts.h"
 #include "support/client.h"
 
+namespace os_name_test {
 namespace {
 
 using talvex::sfc::sfc_OsNameBuild;
@@ -112,3 +113,4 @@ TEST_F(OsName, Refusals) {
 }
 
 }  // namespace
+}  // namespace os_name_test

@@ -6,6 +6,7 @@
 #include "quassel/control.h"
 #include "support/fixture.h"
 
+namespace record_read_test {
 namespace {
 
 using tvtest::Tx;
@@ -69,3 +70,4 @@ TEST_F(RecordRead, AFailedReadStaysAFailureWhateverItsCode) {
 }
 
 }  // namespace
+}  // namespace record_read_test

@@ -7,6 +7,7 @@
 #include <talvex/jix.h>
 #include <talvex/jix_editing.h>
 
+namespace records_c_test {
 extern "C" std::size_t records_c_sizes(void);  // records_c_check.c
 
 TEST(InterfaceRecords, CAndCppAgreeOnTheNamedRecords) {
@@ -18,3 +19,4 @@ TEST(InterfaceRecords, CAndCppAgreeOnTheNamedRecords) {
   EXPECT_EQ(sizeof(JixBlockCreateResult), 54u);
   EXPECT_EQ(sizeof(BlockIdNameRecord), 48u);
 }
+}  // namespace records_c_test

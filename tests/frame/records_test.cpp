@@ -10,6 +10,7 @@
 
 #include "records/all.h"
 
+namespace records_test {
 namespace {
 
 using namespace talvex::rec;
@@ -149,3 +150,4 @@ TEST(RecordAccess, UnalignedNumbersAreLittleEndian) {
 }
 
 }  // namespace
+}  // namespace records_test

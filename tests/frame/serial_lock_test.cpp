@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+namespace serial_lock_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -62,3 +63,4 @@ TEST(SerialLock, ThreadsUnderTheLockLoseNoChange) {
 }
 
 }  // namespace
+}  // namespace serial_lock_test

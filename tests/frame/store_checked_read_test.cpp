@@ -6,6 +6,7 @@
 #include "quassel/control.h"
 #include "support/fixture.h"
 
+namespace store_checked_read_test {
 namespace {
 
 using tvtest::Tx;
@@ -66,3 +67,4 @@ TEST_F(CheckedRead, AnArmedReadFailureIsMetOnlyAfterTheChecks) {
 }
 
 }  // namespace
+}  // namespace store_checked_read_test

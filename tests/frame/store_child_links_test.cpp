@@ -8,6 +8,7 @@
 #include "quassel/control.h"
 #include "support/fixture.h"
 
+namespace store_child_links_test {
 namespace {
 
 using tvtest::Tx;
@@ -149,3 +150,4 @@ TEST_F(ChildLinks, RefusesWhatItCannotAnswer) {
 }
 
 }  // namespace
+}  // namespace store_child_links_test

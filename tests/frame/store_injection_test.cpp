@@ -12,6 +12,7 @@
 #include "quassel/control.h"
 #include "support/fixture.h"
 
+namespace store_injection_test {
 namespace {
 
 using tvtest::Tx;
@@ -139,3 +140,4 @@ TEST_F(Injection, ServerFailuresAreMetAtTheirCallsThroughArmingCountingAndCleari
 }
 
 }  // namespace
+}  // namespace store_injection_test

@@ -5,6 +5,7 @@
 #include "quassel/control.h"
 #include "support/fixture.h"
 
+namespace store_key_count_test {
 namespace {
 
 using tvtest::Tx;
@@ -89,3 +90,4 @@ TEST_F(KeyCount, RefusesWhatItCannotAnswer) {
 }
 
 }  // namespace
+}  // namespace store_key_count_test

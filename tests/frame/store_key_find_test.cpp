@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace store_key_find_test {
 namespace {
 
 using tvtest::Fixture;
@@ -232,3 +233,4 @@ TEST_F(KeyFind, AnOwnersFirstKeyListIsFoundAfterLookUpsThatFoundNone) {
 }
 
 }  // namespace
+}  // namespace store_key_find_test

@@ -9,6 +9,7 @@
 #include "quassel/control.h"
 #include "support/fixture.h"
 
+namespace store_key_walk_test {
 namespace {
 
 using tvtest::Tx;
@@ -164,3 +165,4 @@ TEST_F(KeyWalk, AStepResumesFromTheCursorWhenTheLookAheadNoLongerHolds) {
 }
 
 }  // namespace
+}  // namespace store_key_walk_test

@@ -7,6 +7,7 @@
 #include "quassel/control.h"
 #include "support/fixture.h"
 
+namespace store_linked_read_test {
 namespace {
 
 using tvtest::Tx;
@@ -89,3 +90,4 @@ TEST_F(LinkedRead, FollowsTheLinkThroughChangeAndUndoAndMeetsAnArmedFailure) {
 }
 
 }  // namespace
+}  // namespace store_linked_read_test

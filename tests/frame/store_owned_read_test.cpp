@@ -7,6 +7,7 @@
 #include "quassel/control.h"
 #include "support/fixture.h"
 
+namespace store_owned_read_test {
 namespace {
 
 using tvtest::Tx;
@@ -95,3 +96,4 @@ TEST_F(OwnedRead, AnArmedFailureAnswersBeforeTheChecksAndLeavesNothing) {
 }
 
 }  // namespace
+}  // namespace store_owned_read_test

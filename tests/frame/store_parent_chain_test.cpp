@@ -8,6 +8,7 @@
 #include "quassel/control.h"
 #include "support/fixture.h"
 
+namespace store_parent_chain_test {
 namespace {
 
 using tvtest::Tx;
@@ -137,3 +138,4 @@ TEST_F(ParentChain, RefusalsAndAnInjectedFailureFillNothing) {
 }
 
 }  // namespace
+}  // namespace store_parent_chain_test

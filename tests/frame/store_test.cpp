@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace store_test {
 namespace {
 
 using tvtest::Fixture;
@@ -1001,3 +1002,4 @@ TEST_F(Store, ManyInverseLinksComeBackWholeAfterAbortAndUndo) {
 }
 
 }  // namespace
+}  // namespace store_test

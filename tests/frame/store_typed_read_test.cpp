@@ -9,6 +9,7 @@
 #include "quassel/control.h"
 #include "support/fixture.h"
 
+namespace store_typed_read_test {
 namespace {
 
 using tvtest::Tx;
@@ -107,3 +108,4 @@ TEST_F(TypedRead, AnArmedReadFailureIsMetOnlyWhereTheRecordIsRead) {
 }
 
 }  // namespace
+}  // namespace store_typed_read_test

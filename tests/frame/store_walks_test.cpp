@@ -7,6 +7,7 @@
 
 #include <vector>
 
+namespace store_walks_test {
 namespace {
 
 using tvtest::Fixture;
@@ -123,3 +124,4 @@ TEST_F(StoreWalks, IdBranchGivesOwnerAndKind) {
 }
 
 }  // namespace
+}  // namespace store_walks_test

@@ -7,6 +7,7 @@
 #include <quassel.h>
 #include <talvex/results.h>
 
+namespace string_functions_test {
 namespace {
 
 TEST(StoreStrings, LastPositionOfASubstring) {
@@ -45,3 +46,4 @@ TEST(StoreStrings, CuttingATextToALength) {
 }
 
 }  // namespace
+}  // namespace string_functions_test

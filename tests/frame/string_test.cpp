@@ -5,6 +5,7 @@
 
 #include "dl_string.h"
 
+namespace string_test {
 namespace {
 
 using namespace talvex;
@@ -72,3 +73,4 @@ TEST(FileBaseName, PartAfterTheLastSeparator) {
 }
 
 }  // namespace
+}  // namespace string_test

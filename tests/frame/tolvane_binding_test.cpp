@@ -19,6 +19,7 @@
 #include "tolvane_binding.h"
 #include "tolvane_trace.h"
 
+namespace tolvane_binding_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -254,3 +255,4 @@ TEST(TolvaneTraceValues, EachKindShowsItsValue) {
 }
 
 }  // namespace
+}  // namespace tolvane_binding_test

@@ -8,6 +8,7 @@
 #include "support/scrambled_log.h"
 #include "trace_scramble.h"
 
+namespace trace_scramble_test {
 namespace {
 
 std::string scramble(const std::string& line) {
@@ -86,3 +87,4 @@ TEST(TraceScramble, EmptyAndOverlongLines) {
 }
 
 }  // namespace
+}  // namespace trace_scramble_test

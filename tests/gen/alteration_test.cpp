@@ -22,6 +22,7 @@
 #include "support/paras.h"
 #include "support/y5.h"
 
+namespace alteration_test {
 namespace {
 
 using talvex::gen::gen_ObjectAlterationGet;
@@ -498,3 +499,4 @@ TEST_F(Alteration, TheNumberValueOfAnUnsignedParameterMadeThroughTheServer) {
 }
 
 }  // namespace
+}  // namespace alteration_test

@@ -16,6 +16,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
+namespace attributes_test {
 namespace {
 
 using tvtest::read;
@@ -139,3 +140,4 @@ TEST_F(Attributes, TheFcNumberOfTheConfigurationObjectsMapping) {
 }
 
 }  // namespace
+}  // namespace attributes_test

@@ -20,6 +20,7 @@
 #include "support/paras.h"
 #include "support/y5.h"
 
+namespace block_calls_test {
 namespace {
 
 using tvtest::read;
@@ -409,3 +410,4 @@ TEST_F(BlockCalls, OutputsOfABlockWithTheirValues) {
 }
 
 }  // namespace
+}  // namespace block_calls_test

@@ -22,6 +22,7 @@
 #include "support/paras.h"
 #include "support/y5.h"
 
+namespace block_values_test {
 namespace {
 
 using tvtest::read;
@@ -382,3 +383,4 @@ TEST_F(BlockValues, SignalsPassedOnThroughChartOutputs) {
 }
 
 }  // namespace
+}  // namespace block_values_test

@@ -23,6 +23,7 @@
 #include "support/y5.h"
 #include "support/y5_resources.h"
 
+namespace comm_consistency_test {
 namespace {
 
 using tvtest::read;
@@ -331,3 +332,4 @@ TEST_F(CommConsistency, TheServerMarksAndUpdatesTheCommunicationDbs) {
 }
 
 }  // namespace
+}  // namespace comm_consistency_test

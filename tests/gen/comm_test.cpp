@@ -20,6 +20,7 @@
 #include "support/y5.h"
 #include "support/y5_resources.h"
 
+namespace comm_test {
 namespace {
 
 using tvtest::read;
@@ -453,3 +454,4 @@ TEST_F(Comm, SingleFactsOfADb) {
 }
 
 }  // namespace
+}  // namespace comm_test

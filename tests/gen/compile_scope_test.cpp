@@ -38,6 +38,7 @@
 #include "support/sfc_gen.h"
 #include "support/y5.h"
 
+namespace compile_scope_test {
 namespace {
 
 using tvtest::read;
@@ -645,3 +646,4 @@ TEST_F(CompileScope, SystemAndFailSafeChartsAreListedInKeyOrder) {
 }
 
 }  // namespace
+}  // namespace compile_scope_test

@@ -22,6 +22,7 @@
 #include "support/sfc.h"
 #include "support/y5.h"
 
+namespace db_elements_test {
 namespace {
 
 using tvtest::read;
@@ -357,3 +358,4 @@ TEST_F(DbElements, RefusedKindsAndArguments) {
 }
 
 }  // namespace
+}  // namespace db_elements_test

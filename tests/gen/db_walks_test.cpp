@@ -15,6 +15,7 @@
 #include "support/sfc.h"
 #include "support/y5.h"
 
+namespace db_walks_test {
 namespace {
 
 using tvtest::read;
@@ -403,3 +404,4 @@ TEST_F(DbWalks, DifferencesCountWorksOnlyInTheCallersTransaction) {
 }
 
 }  // namespace
+}  // namespace db_walks_test

@@ -21,6 +21,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
+namespace forcing_gen_test {
 namespace {
 
 using tvtest::read;
@@ -321,3 +322,4 @@ TEST_F(ForcedParas, LoadingBringsTheOnlineStateInLine) {
 }
 
 }  // namespace
+}  // namespace forcing_gen_test

@@ -18,6 +18,7 @@
 #include "support/q2.h"
 #include "support/tasks.h"
 
+namespace fresh_cpu_test {
 namespace {
 
 using tvtest::read;
@@ -207,3 +208,4 @@ TEST_F(FreshCpu, DbsAProgramDeclaresForItselfAreDescribedAndLeftOutOfTheDbWalk) 
 }
 
 }  // namespace
+}  // namespace fresh_cpu_test

@@ -15,6 +15,7 @@
 #include "support/fixture.h"
 #include "support/y5.h"
 
+namespace generation_state_test {
 namespace {
 
 using tvtest::read;
@@ -377,3 +378,4 @@ TEST_F(GenerationState, AModeSetForATransactionEndsWithIt) {
 }
 
 }  // namespace
+}  // namespace generation_state_test

@@ -23,6 +23,7 @@
 #include "support/y5.h"
 #include "morrin/params/values.h"
 
+namespace loading_test {
 namespace {
 
 using tvtest::read;
@@ -520,3 +521,4 @@ TEST_F(Loading, ADependencyStaysInsideTheDatabaseOfItsProject) {
 }
 
 }  // namespace
+}  // namespace loading_test

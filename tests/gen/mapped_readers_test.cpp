@@ -10,6 +10,7 @@
 #include "support/fixture.h"
 #include "support/y5.h"
 
+namespace mapped_readers_test {
 namespace {
 
 using tvtest::read;
@@ -86,3 +87,4 @@ TEST_F(MappedReaders, AlarmStampComesFromTheFbOrSfbOfTheType) {
 }
 
 }  // namespace
+}  // namespace mapped_readers_test

@@ -24,6 +24,7 @@
 #include "support/y5.h"
 #include "support/y5_resources.h"
 
+namespace population_b_test {
 namespace {
 
 using tvtest::read;
@@ -439,3 +440,4 @@ TEST_F(TaskBlocks, AnSfcTypeInstanceIsToldByItsBlockType) {
 }
 
 }  // namespace
+}  // namespace population_b_test

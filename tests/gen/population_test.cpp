@@ -24,6 +24,7 @@
 #include "support/y5.h"
 #include "support/y5_resources.h"
 
+namespace population_test {
 namespace {
 
 using tvtest::read;
@@ -362,3 +363,4 @@ TEST_F(Population, BlocksNextWithoutAWalkSucceeds) {
 }
 
 }  // namespace
+}  // namespace population_test

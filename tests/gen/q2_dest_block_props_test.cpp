@@ -10,6 +10,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace q2_dest_block_props_test {
 namespace {
 
 using tvtest::read;
@@ -101,3 +102,4 @@ TEST_F(Q2DestProps, RefusesSfcChartsAndUndoesAFailedWrite) {
 }
 
 }  // namespace
+}  // namespace q2_dest_block_props_test

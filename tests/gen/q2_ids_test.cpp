@@ -20,6 +20,7 @@
 #include "support/q2.h"
 #include "support/tasks.h"
 
+namespace q2_ids_test {
 namespace {
 
 using tvtest::read;
@@ -263,3 +264,4 @@ TEST_F(Q2Ids, TheRunKeepsTheIdsItsGeneratorAssigned) {
 }
 
 }  // namespace
+}  // namespace q2_ids_test

@@ -20,6 +20,7 @@
 #include "support/fixture.h"
 #include "support/q2.h"
 
+namespace q2_pins_test {
 namespace {
 
 using tvtest::read;
@@ -335,3 +336,4 @@ TEST_F(Q2Pins, AnOutputReachesTheRuntimeGroupItEnables) {
 }
 
 }  // namespace
+}  // namespace q2_pins_test

@@ -20,6 +20,7 @@
 #include "support/q2.h"
 #include "support/tasks.h"
 
+namespace q2_run_test {
 namespace {
 
 using tvtest::read;
@@ -285,3 +286,4 @@ TEST_F(Q2Run, AProgramWithoutMapFailsAndTheOutputStaysZero) {
 }
 
 }  // namespace
+}  // namespace q2_run_test

@@ -21,6 +21,7 @@
 #include "support/q2.h"
 #include "support/tasks.h"
 
+namespace q2_struct_test {
 namespace {
 
 using tvtest::read;
@@ -380,3 +381,4 @@ TEST_F(Q2Struct, IteratorsRefuseModesAndWalksTheyDoNotHave) {
 }
 
 }  // namespace
+}  // namespace q2_struct_test

@@ -18,6 +18,7 @@
 #include "support/fixture.h"
 #include "support/y5.h"
 
+namespace runs_test {
 namespace {
 
 using tvtest::read;
@@ -348,3 +349,4 @@ TEST_F(Runs, ForwardersPassTheirDefaults) {
 }
 
 }  // namespace
+}  // namespace runs_test

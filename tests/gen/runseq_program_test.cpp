@@ -28,6 +28,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
+namespace runseq_program_test {
 namespace {
 
 using tvtest::read;
@@ -296,3 +297,4 @@ TEST(RunSeqProgramFolder, AWrittenProjectOpensAndWalksAlike) {
 }
 
 }  // namespace
+}  // namespace runseq_program_test

@@ -12,6 +12,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
+namespace runseq_walks_test {
 namespace {
 
 using tvtest::read;
@@ -291,8 +292,6 @@ TEST_F(RunSeqWalks, FilteredAlteredWalkTakesLoadStatesOrTheFilter) {
   EXPECT_EQ(g_asked, (Ids{elementA, fcGroup, group, elementB, fcCycle}));
 }
 
-}  // namespace
-
 // A block type's name that fills its 24 bytes reaches the generator whole.
 TEST_F(RunSeqWalks, AFullWidthTypeNameIsCopiedWhole) {
   const char* longName = "BLOCK_TYPE_OF_24_CHARS_X";
@@ -308,3 +307,6 @@ TEST_F(RunSeqWalks, AFullWidthTypeNameIsCopiedWhole) {
   EXPECT_EQ(std::string(seen->part.block.typeName, sizeof seen->part.block.typeName), longName);
   EXPECT_EQ(seen->part.block.reserved312[0], 0);
 }
+
+}  // namespace
+}  // namespace runseq_walks_test

@@ -26,6 +26,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
+namespace sfc_attrs_test {
 namespace {
 
 using tvtest::read;
@@ -511,3 +512,4 @@ TEST_F(SfcAttrs, TheWrapperKeepsTheCallersBytes) {
 }
 
 }  // namespace
+}  // namespace sfc_attrs_test

@@ -21,6 +21,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
+namespace sfc_containers_test {
 namespace {
 
 using tvtest::read;
@@ -331,8 +332,6 @@ TEST_F(SfcContainers, FcNumberTakenInAnAbortedCallersTransactionIsFreeAgain) {
   EXPECT_EQ(n, 0u);
 }
 
-}  // namespace
-
 // Names that fill their field reach the generator whole, without a terminator.
 TEST_F(SfcContainers, FullWidthNamesOfChartTypeAndInstanceAreCopiedWhole) {
   const char* chartName = "SFC_CHART_OF_22_CHARSX";
@@ -366,3 +365,6 @@ TEST_F(SfcContainers, FullWidthNamesOfChartTypeAndInstanceAreCopiedWhole) {
   EXPECT_EQ(std::string(inst.name, sizeof inst.name), blockName);
   EXPECT_TRUE(allZero(inst.reserved24, sizeof inst.reserved24));
 }
+
+}  // namespace
+}  // namespace sfc_containers_test

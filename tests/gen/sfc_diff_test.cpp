@@ -23,6 +23,7 @@
 #include "support/sfc_gen.h"
 #include "support/y5.h"
 
+namespace sfc_diff_test {
 namespace {
 
 using tvtest::read;
@@ -530,3 +531,4 @@ TEST_F(SfcTypeDifferences, AlteredSequencesOfAChartInIdOrderAndTheirTriggerFailu
 }
 
 }  // namespace
+}  // namespace sfc_diff_test

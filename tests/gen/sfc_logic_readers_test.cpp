@@ -18,6 +18,7 @@
 #include "support/sfc.h"
 #include "support/y5.h"
 
+namespace sfc_logic_readers_test {
 namespace {
 
 using tvtest::read;
@@ -191,3 +192,4 @@ TEST_F(SfcLogicReaders, ExpressionRefusals) {
 }
 
 }  // namespace
+}  // namespace sfc_logic_readers_test

@@ -22,6 +22,7 @@
 #include "support/y5.h"
 #include "support/y5_resources.h"
 
+namespace sfc_pools_test {
 namespace {
 
 using tvtest::read;
@@ -440,3 +441,4 @@ TEST_F(SfcPools, InconsistentPoolsAreRefused) {
 }
 
 }  // namespace
+}  // namespace sfc_pools_test

@@ -27,6 +27,7 @@
 #include "support/sfc_gen.h"
 #include "support/y5.h"
 
+namespace sfc_sequences_test {
 namespace {
 
 using tvtest::read;
@@ -479,8 +480,6 @@ TEST_F(SequencerDbs, NoDbEndsAtOnceAndAnOverlongListIsRefused) {
   EXPECT_EQ(w.location, 2);
 }
 
-}  // namespace
-
 // Names that fill their field reach the generator whole, without a terminator.
 TEST_F(SfcSequences, FullWidthNamesOfSequenceTriggerStepAndTransitionAreCopiedWhole) {
   tvtest::SfcChart s = tvtest::makeSfcChart(y5.plant.cpu, "S1");
@@ -523,3 +522,6 @@ TEST_F(SfcSequences, FullWidthNamesOfSequenceTriggerStepAndTransitionAreCopiedWh
   ASSERT_EQ(read(gen_Y5StepsGet(MODE_FIRST, s.sequence, &st, TV_OWN_TRANSACTION)).id, RES_OK);
   EXPECT_EQ(std::string(st.name, sizeof st.name), std::string("SHORT", 5) + std::string(11, '\0'));
 }
+
+}  // namespace
+}  // namespace sfc_sequences_test

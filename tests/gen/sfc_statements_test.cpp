@@ -29,6 +29,7 @@
 #include "support/sfc.h"
 #include "support/y5.h"
 
+namespace sfc_statements_test {
 namespace {
 
 using tvtest::read;
@@ -499,3 +500,4 @@ TEST(StandardFunctions, OperatorTextsByName) {
 }
 
 }  // namespace
+}  // namespace sfc_statements_test

@@ -24,6 +24,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
+namespace sysblocks_gen_test {
 namespace {
 
 using tvtest::read;
@@ -660,3 +661,4 @@ TEST(SubStringFirstPos, FindsTheFirstOccurrenceFromAPosition) {
 }
 
 }  // namespace
+}  // namespace sysblocks_gen_test

@@ -20,6 +20,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
+namespace upload_gen_test {
 namespace {
 
 using tvtest::read;
@@ -290,3 +291,4 @@ TEST_F(FirstRun, Refusals) {
 }
 
 }  // namespace
+}  // namespace upload_gen_test

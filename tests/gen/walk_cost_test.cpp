@@ -18,6 +18,7 @@
 #include "support/sfc.h"
 #include "support/y5.h"
 
+namespace walk_cost_test {
 namespace {
 
 using tvtest::read;
@@ -208,3 +209,4 @@ TEST_F(BlockCallCost, AWalkSeesTheRunSequenceAsItStandsAfterAChange) {
 }
 
 }  // namespace
+}  // namespace walk_cost_test

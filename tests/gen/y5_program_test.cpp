@@ -8,6 +8,7 @@
 #include "support/fixture.h"
 #include "support/y5.h"
 
+namespace y5_program_test {
 namespace {
 
 using tvtest::read;
@@ -388,3 +389,4 @@ TEST_F(Y5Program, LoadStatesAndDependenciesFollowTheTransaction) {
 }
 
 }  // namespace
+}  // namespace y5_program_test

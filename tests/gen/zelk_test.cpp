@@ -27,6 +27,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
+namespace zelk_test {
 namespace {
 
 using tvtest::read;
@@ -703,3 +704,4 @@ TEST_F(ZelkCopyTable, RefusalsAndFailedCallsKeepWhatWasAppended) {
 }
 
 }  // namespace
+}  // namespace zelk_test

@@ -13,6 +13,7 @@
 #include "support/paras.h"
 #include "support/sfc.h"
 
+namespace alarm_texts_test {
 namespace {
 
 using tvtest::read;
@@ -282,3 +283,4 @@ TEST_F(AlarmTexts, CountersOverBlocksChartsAndProjects) {
 }
 
 }  // namespace
+}  // namespace alarm_texts_test

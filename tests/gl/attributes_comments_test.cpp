@@ -7,6 +7,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace attributes_comments_test {
 namespace {
 
 using tvtest::read;
@@ -172,3 +173,4 @@ TEST_F(Attributes, PropertiesCarryTheAuthorThatWasSet) {
 }
 
 }  // namespace
+}  // namespace attributes_comments_test

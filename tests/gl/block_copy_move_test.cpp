@@ -21,6 +21,7 @@
 #include "support/sfc.h"
 #include "support/textblocks.h"
 
+namespace block_copy_move_test {
 namespace {
 
 using tvtest::read;
@@ -348,3 +349,4 @@ TEST_F(CopyMove, DataTypesOfTypesAndVariables) {
 }
 
 }  // namespace
+}  // namespace block_copy_move_test

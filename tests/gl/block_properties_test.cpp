@@ -11,6 +11,7 @@
 #include "support/paras.h"
 #include "support/projects.h"
 
+namespace block_properties_test {
 namespace {
 
 using tvtest::read;
@@ -140,3 +141,4 @@ TEST_F(BlockProperties, FailedWriteReachesTheCaller) {
 }
 
 }  // namespace
+}  // namespace block_properties_test

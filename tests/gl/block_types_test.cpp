@@ -15,6 +15,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace block_types_test {
 namespace {
 
 using tvtest::read;
@@ -425,3 +426,4 @@ TEST_F(Catalogue, MappingResultsByObjectKind) {
 }
 
 }  // namespace
+}  // namespace block_types_test

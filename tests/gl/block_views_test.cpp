@@ -15,6 +15,7 @@
 #include "support/connections.h"
 #include "support/paras.h"
 
+namespace block_views_test {
 namespace {
 
 using tvtest::read;
@@ -545,3 +546,4 @@ TEST_F(ViewSetters, RenameOfAnInterfaceItem) {
 }
 
 }  // namespace
+}  // namespace block_views_test

@@ -12,6 +12,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace blocks_by_name_test {
 namespace {
 
 using tvtest::read;
@@ -205,3 +206,4 @@ TEST_F(BlocksByName, FailuresOfTheWalksAndReadsReachTheCaller) {
 }
 
 }  // namespace
+}  // namespace blocks_by_name_test

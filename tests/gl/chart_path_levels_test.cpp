@@ -5,6 +5,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace chart_path_levels_test {
 namespace {
 
 using tvtest::read;
@@ -54,3 +55,4 @@ TEST_F(ChartPathLevels, OnlyTheWholeHierarchyFindsTheChart) {
 }
 
 }  // namespace
+}  // namespace chart_path_levels_test

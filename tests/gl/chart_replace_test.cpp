@@ -9,6 +9,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace chart_replace_test {
 namespace {
 
 using tvtest::read;
@@ -127,3 +128,4 @@ TEST_F(ChartReplace, FailuresOfCalledFunctionsKeepTheirWord) {
 }
 
 }  // namespace
+}  // namespace chart_replace_test

@@ -16,6 +16,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace charts_cpu_walk_test {
 namespace {
 
 using tvtest::read;
@@ -406,3 +407,4 @@ TEST_F(CpuChartWalk, NamesAndCommentsOfEveryLengthArriveWhole) {
 }
 
 }  // namespace
+}  // namespace charts_cpu_walk_test

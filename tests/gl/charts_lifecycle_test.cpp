@@ -19,6 +19,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace charts_lifecycle_test {
 namespace {
 
 using tvtest::read;
@@ -538,3 +539,4 @@ TEST_F(ChartMerge, HierRenameOntoAVirtualChartTakesItsContent) {
 }
 
 }  // namespace
+}  // namespace charts_lifecycle_test

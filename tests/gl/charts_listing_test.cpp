@@ -15,6 +15,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace charts_listing_test {
 namespace {
 
 using tvtest::read;
@@ -528,3 +529,4 @@ TEST_F(ChartListing, TextsOfEveryLengthAroundAWordArriveWhole) {
 }
 
 }  // namespace
+}  // namespace charts_listing_test

@@ -17,6 +17,7 @@
 #include "records/block_type.h"
 #include "records/para.h"
 
+namespace client_services_test {
 namespace {
 
 using tvtest::FreshDatabase;
@@ -386,3 +387,4 @@ TEST_F(ClientServices, SfcLibraryVersionCheck) {
 }
 
 }  // namespace
+}  // namespace client_services_test

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace client_transactions_test {
 namespace {
 
 using tvtest::FreshDatabase;
@@ -326,3 +327,4 @@ TEST_F(ClientTransactions, UndoIsRefusedWhileATransactionIsOpen) {
 }
 
 }  // namespace
+}  // namespace client_transactions_test

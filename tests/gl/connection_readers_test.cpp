@@ -13,6 +13,7 @@
 #include "support/connections.h"
 #include "support/paras.h"
 
+namespace connection_readers_test {
 namespace {
 
 using tvtest::read;
@@ -463,3 +464,4 @@ TEST_F(GlobalVarConnections, LinkUpdateInACallersTransactionAndOnFailures) {
 }
 
 }  // namespace
+}  // namespace connection_readers_test

@@ -8,6 +8,7 @@
 
 #include "support/connections.h"
 
+namespace connections_test {
 namespace {
 
 using tvtest::read;
@@ -150,3 +151,4 @@ TEST_F(Connections, CheckByTextHandsAllBytesOverUnchanged) {
 }
 
 }  // namespace
+}  // namespace connections_test

@@ -10,6 +10,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace contact_blocks_test {
 namespace {
 
 using tvtest::read;
@@ -119,3 +120,4 @@ TEST_F(ContactBlocks, NoneRefusalsAndFailures) {
 }
 
 }  // namespace
+}  // namespace contact_blocks_test

@@ -10,6 +10,7 @@
 
 #include "host/automation_control.h"
 
+namespace conversions_host_model_test {
 namespace {
 
 using Six = std::array<std::int32_t, 6>;
@@ -148,3 +149,4 @@ TEST_F(HostModel, HandlesAndArraysAreCheckedAndOwned) {
 }
 
 }  // namespace
+}  // namespace conversions_host_model_test

@@ -18,6 +18,7 @@
 #include "support/charts.h"
 #include "support/projects.h"
 
+namespace conversions_test {
 namespace {
 
 using tvtest::Fixture;
@@ -647,3 +648,4 @@ TEST_F(Conversions, TheDescriptorOfABlocksType) {
 }
 
 }  // namespace
+}  // namespace conversions_test

@@ -20,6 +20,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
+namespace cpu_statistics_test {
 namespace {
 
 using tvtest::read;
@@ -386,3 +387,4 @@ TEST_F(Y5Statistics, NotACpuFailsInTheFamilyQuery) {
 }
 
 }  // namespace
+}  // namespace cpu_statistics_test

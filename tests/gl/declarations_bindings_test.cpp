@@ -14,6 +14,7 @@
 #include "support/paras.h"
 #include "support/pins.h"
 
+namespace declarations_bindings_test {
 namespace {
 
 using tvtest::read;
@@ -226,3 +227,4 @@ TEST_F(Bindings, ServerFailuresAbortTheChange) {
 }
 
 }  // namespace
+}  // namespace declarations_bindings_test

@@ -12,6 +12,7 @@
 #include "support/client.h"
 #include "support/projects.h"
 
+namespace declarations_enums_test {
 namespace {
 
 using tvtest::read;
@@ -329,3 +330,4 @@ TEST_F(Enums, ACallersTransactionKeepsTheObjectUntilItAborts) {
 }
 
 }  // namespace
+}  // namespace declarations_enums_test

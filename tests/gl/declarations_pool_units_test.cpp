@@ -11,6 +11,7 @@
 #include "support/client.h"
 #include "support/projects.h"
 
+namespace declarations_pool_units_test {
 namespace {
 
 using tvtest::read;
@@ -303,3 +304,4 @@ TEST_F(Pool, EveryBuiltInUnitNameCanNameAUnit) {
 }
 
 }  // namespace
+}  // namespace declarations_pool_units_test

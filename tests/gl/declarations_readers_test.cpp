@@ -15,6 +15,7 @@
 
 #include "support/paras.h"
 
+namespace declarations_readers_test {
 namespace {
 
 using tvtest::read;
@@ -212,3 +213,4 @@ TEST_F(Readers, AGrownWalkBlockIsFreedAtUnload) {
 }
 
 }  // namespace
+}  // namespace declarations_readers_test

@@ -13,6 +13,7 @@
 #include "support/charts.h"
 #include "support/client.h"
 
+namespace declarations_types_test {
 namespace {
 
 using tvtest::read;
@@ -198,3 +199,4 @@ TEST_F(DataTypes, BlockTypeLengthsAndTheTypeOfAParameter) {
 }
 
 }  // namespace
+}  // namespace declarations_types_test

@@ -10,6 +10,7 @@
 #include "support/fixture.h"
 #include "support/y5.h"
 
+namespace dest_block_props_test {
 namespace {
 
 using tvtest::read;
@@ -191,3 +192,4 @@ TEST_F(DestBlockProps, BlockTypeReferenceAndProductFamilyCheck) {
 }
 
 }  // namespace
+}  // namespace dest_block_props_test

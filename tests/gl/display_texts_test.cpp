@@ -12,6 +12,7 @@
 #include "support/paras.h"
 #include "support/sfc.h"
 
+namespace display_texts_test {
 namespace {
 
 using tvtest::read;
@@ -148,3 +149,4 @@ TEST_F(DisplayTexts, ServerKeepsTenLanguagesAndTakesAbortsBack) {
 }
 
 }  // namespace
+}  // namespace display_texts_test

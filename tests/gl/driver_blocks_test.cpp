@@ -17,6 +17,7 @@
 #include "support/runseq.h"
 #include "support/tasks.h"
 
+namespace driver_blocks_test {
 namespace {
 
 using tvtest::read;
@@ -374,3 +375,4 @@ TEST_F(DriverBlocks, LinksAreAddedOnceListedAndRemoved) {
 }
 
 }  // namespace
+}  // namespace driver_blocks_test

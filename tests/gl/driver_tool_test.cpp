@@ -10,6 +10,7 @@
 #include "support/client.h"
 #include "support/tasks.h"
 
+namespace driver_tool_test {
 namespace {
 
 using tvtest::read;
@@ -97,3 +98,4 @@ TEST_F(DriverTool, TheDriverMarkOfABlockKeepsItsLowByte) {
 }
 
 }  // namespace
+}  // namespace driver_tool_test

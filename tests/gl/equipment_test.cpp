@@ -15,6 +15,7 @@
 #include "support/projects.h"
 #include "support/y5.h"
 
+namespace equipment_test {
 namespace {
 
 using tvtest::read;
@@ -383,3 +384,4 @@ TEST_F(Equipment, OverLongNamesAreRefusedWithoutTouchingTheCallersText) {
 }
 
 }  // namespace
+}  // namespace equipment_test

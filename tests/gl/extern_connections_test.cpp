@@ -11,6 +11,7 @@
 #include "support/client.h"
 #include "support/projects.h"
 
+namespace extern_connections_test {
 namespace {
 
 using tvtest::read;
@@ -272,3 +273,4 @@ TEST_F(ExternConnections, RefusalsAndFailures) {
 }
 
 }  // namespace
+}  // namespace extern_connections_test

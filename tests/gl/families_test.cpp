@@ -3,6 +3,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace families_test {
 namespace {
 
 using tvtest::read;
@@ -75,3 +76,4 @@ TEST_F(Families, MovingATypeBetweenFamiliesAndOut) {
 }
 
 }  // namespace
+}  // namespace families_test

@@ -11,6 +11,7 @@
 #include "support/client.h"
 #include "support/paras.h"
 
+namespace footers_test {
 namespace {
 
 using tvtest::read;
@@ -125,3 +126,4 @@ TEST_F(Footers, ChartPathAndWrongOwners) {
 }
 
 }  // namespace
+}  // namespace footers_test

@@ -23,6 +23,7 @@
 #include "records/para_type.h"
 #include "records/y5_db.h"
 
+namespace forcing_test {
 namespace {
 
 using tvtest::read;
@@ -523,3 +524,4 @@ TEST_F(FailSafeForcing, TheToolsOfferDecidesForAFailSafeDataParameter) {
 }
 
 }  // namespace
+}  // namespace forcing_test

@@ -12,6 +12,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace helpkeys_icons_test {
 namespace {
 
 using tvtest::read;
@@ -239,3 +240,4 @@ TEST_F(Icons, WrongKindsAndFilesOutsideTheDataFolderChangeNothing) {
 }
 
 }  // namespace
+}  // namespace helpkeys_icons_test

@@ -10,6 +10,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace hier_path_depth_test {
 namespace {
 
 using tvtest::read;
@@ -69,3 +70,4 @@ TEST_F(HierPathDepth, EveryLevelInOrderAtAnyDepth) {
 }
 
 }  // namespace
+}  // namespace hier_path_depth_test

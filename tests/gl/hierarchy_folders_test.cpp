@@ -9,6 +9,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace hierarchy_folders_test {
 namespace {
 
 using tvtest::read;
@@ -285,3 +286,4 @@ TEST_F(Hierarchy, LogicalPathAndItsLeadingPart) {
 }
 
 }  // namespace
+}  // namespace hierarchy_folders_test

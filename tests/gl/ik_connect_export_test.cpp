@@ -21,6 +21,7 @@
 #include "support/client.h"
 #include "support/projects.h"
 
+namespace ik_connect_export_test {
 namespace {
 
 using tvtest::read;
@@ -247,3 +248,4 @@ TEST_F(IkExports, ACopiedBlockIsFedFromTheSameOutput) {
 }
 
 }  // namespace
+}  // namespace ik_connect_export_test

@@ -21,6 +21,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
+namespace ik_connection_info_test {
 namespace {
 
 using tvtest::read;
@@ -531,3 +532,4 @@ TEST_F(IkConnectionInfo, ServerCountsTheEndsTheSelectorNames) {
 }
 
 }  // namespace
+}  // namespace ik_connection_info_test

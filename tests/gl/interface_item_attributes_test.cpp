@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+namespace interface_item_attributes_test {
 namespace {
 
 using tvtest::read;
@@ -165,3 +166,4 @@ TEST_F(ItemAttributes, RefusalsAndPassedServerAnswers) {
 }
 
 }  // namespace
+}  // namespace interface_item_attributes_test

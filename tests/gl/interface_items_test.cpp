@@ -14,6 +14,7 @@
 #include "records/jix_body.h"
 #include "records/para_type.h"
 
+namespace interface_items_test {
 namespace {
 
 using tvtest::itemNames;
@@ -500,3 +501,4 @@ TEST_F(StructItems, MemberChangesOfAStructReachTheElementsOfEveryBlock) {
 }
 
 }  // namespace
+}  // namespace interface_items_test

@@ -13,6 +13,7 @@
 #include "support/items.h"
 #include "support/paras.h"
 
+namespace jump_connections_test {
 namespace {
 
 using tvtest::read;
@@ -175,3 +176,4 @@ TEST_F(JumpConnections, RefusalsAndFailures) {
 }
 
 }  // namespace
+}  // namespace jump_connections_test

@@ -11,6 +11,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace logical_path_test {
 namespace {
 
 using tvtest::read;
@@ -108,3 +109,4 @@ TEST_F(LogicalPath, FlagTellsALibraryCpuAndBadFormsAreRefused) {
 }
 
 }  // namespace
+}  // namespace logical_path_test

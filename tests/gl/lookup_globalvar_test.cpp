@@ -11,6 +11,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace lookup_globalvar_test {
 namespace {
 
 using tvtest::read;
@@ -119,3 +120,4 @@ TEST_F(GlobalVarLookup, ServerFailures) {
 }
 
 }  // namespace
+}  // namespace lookup_globalvar_test

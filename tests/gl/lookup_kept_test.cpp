@@ -15,6 +15,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace lookup_kept_test {
 namespace {
 
 using tvtest::read;
@@ -233,3 +234,4 @@ TEST_F(KeptLookup, TheAssignedObjectWalkAnswersFromTheStoreAsItIsNow) {
 }
 
 }  // namespace
+}  // namespace lookup_kept_test

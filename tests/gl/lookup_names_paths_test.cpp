@@ -13,6 +13,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace lookup_names_paths_test {
 namespace {
 
 using tvtest::read;
@@ -252,3 +253,4 @@ TEST_F(Lookup, AccessHookGuardsTheLookupsByPath) {
 }
 
 }  // namespace
+}  // namespace lookup_names_paths_test

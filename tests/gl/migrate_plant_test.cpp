@@ -18,6 +18,7 @@
 #include "support/folders.h"
 #include "support/projects.h"
 
+namespace migrate_plant_test {
 namespace {
 
 using tvtest::read;
@@ -142,3 +143,4 @@ TEST_F(PlantMigration, AFolderOfAnotherProjectOrAGoneFolderIsRefused) {
 }
 
 }  // namespace
+}  // namespace migrate_plant_test

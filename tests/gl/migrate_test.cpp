@@ -26,6 +26,7 @@
 #include "support/client.h"
 #include "support/paras.h"
 
+namespace migrate_test {
 namespace {
 
 using tvtest::read;
@@ -499,3 +500,4 @@ TEST_F(Migration, MissingHostObjectsAreRefusalsToAClassTest) {
 }
 
 }  // namespace
+}  // namespace migrate_test

@@ -13,6 +13,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace naming_readers_test {
 namespace {
 
 using tvtest::read;
@@ -119,3 +120,4 @@ TEST_F(NameReaders, TheTaskSelectionHandsBackTheTaskNames) {
 }
 
 }  // namespace
+}  // namespace naming_readers_test

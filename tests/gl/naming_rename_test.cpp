@@ -10,6 +10,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace naming_rename_test {
 namespace {
 
 using tvtest::read;
@@ -246,3 +247,4 @@ TEST_F(Generate, ATooLongNameIsCutToTheKindsLengthFirst) {
 }
 
 }  // namespace
+}  // namespace naming_rename_test

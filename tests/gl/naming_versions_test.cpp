@@ -8,6 +8,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace naming_versions_test {
 namespace {
 
 using tvtest::read;
@@ -122,3 +123,4 @@ TEST_F(Versions, NamesAndExistence) {
 }
 
 }  // namespace
+}  // namespace naming_versions_test

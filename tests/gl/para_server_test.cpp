@@ -9,6 +9,7 @@
 
 #include "support/paras.h"
 
+namespace para_server_test {
 namespace {
 
 std::uint32_t id(std::uint64_t r) { return rms_ErrorIdGet(r); }
@@ -92,3 +93,4 @@ TEST_F(ParaServer, TheValueSetterUsesEveryArgument) {
 }
 
 }  // namespace
+}  // namespace para_server_test

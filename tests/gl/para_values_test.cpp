@@ -16,6 +16,7 @@
 #include "support/paras.h"
 #include "support/pins.h"
 
+namespace para_values_test {
 namespace {
 
 using tvtest::read;
@@ -508,3 +509,4 @@ TEST_F(ParaOperands, DeletingTheSfcChartTakesItsOperandsAndTheirAccesses) {
 }
 
 }  // namespace
+}  // namespace para_values_test

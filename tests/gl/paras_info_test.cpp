@@ -10,6 +10,7 @@
 
 #include "support/paras.h"
 
+namespace paras_info_test {
 namespace {
 
 using tvtest::read;
@@ -453,3 +454,4 @@ TEST_F(ParaItems, ParaGetRecOnAStructureSourceTakesItsFirstElement) {
 }
 
 }  // namespace
+}  // namespace paras_info_test

@@ -9,6 +9,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace path_kept_test {
 namespace {
 
 using tvtest::read;
@@ -127,3 +128,4 @@ TEST_F(KeptPath, AKeptPathIsRefusedAsAMadeOneWas) {
 }
 
 }  // namespace
+}  // namespace path_kept_test

@@ -10,6 +10,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace projects_test {
 namespace {
 
 using tvtest::read;
@@ -515,3 +516,4 @@ TEST_F(Projects, AccessListenerSeesTheCpuWindowAndTransaction) {
 }
 
 }  // namespace
+}  // namespace projects_test

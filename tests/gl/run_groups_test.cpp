@@ -15,6 +15,7 @@
 #include "support/runseq.h"
 #include "support/tasks.h"
 
+namespace run_groups_test {
 namespace {
 
 using tvtest::read;
@@ -414,3 +415,4 @@ TEST_F(RunGroups, DeletingATaskOrGroupClearsThePositionsThatNameIt) {
 }
 
 }  // namespace
+}  // namespace run_groups_test

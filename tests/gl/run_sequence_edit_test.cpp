@@ -13,6 +13,7 @@
 #include "support/runseq.h"
 #include "support/tasks.h"
 
+namespace run_sequence_edit_test {
 namespace {
 
 using tvtest::read;
@@ -317,3 +318,4 @@ TEST_F(RunSequenceEdit, AChartsBlocksMoveIntoASecondTaskBesideItsGroupInTheFirst
 }
 
 }  // namespace
+}  // namespace run_sequence_edit_test

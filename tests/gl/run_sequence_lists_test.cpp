@@ -15,6 +15,7 @@
 #include "support/runseq.h"
 #include "support/tasks.h"
 
+namespace run_sequence_lists_test {
 namespace {
 
 using tvtest::read;
@@ -320,3 +321,4 @@ TEST_F(RunSequenceIk, RemovingABlockMarksItsPartnerAndAGonePartnerIsPassedOver) 
 }
 
 }  // namespace
+}  // namespace run_sequence_lists_test

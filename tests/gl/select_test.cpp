@@ -12,6 +12,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace select_test {
 namespace {
 
 using tvtest::read;
@@ -265,3 +266,4 @@ TEST_F(Select, CpuFamilyOfAnObjectOfEachFamily) {
 }
 
 }  // namespace
+}  // namespace select_test

@@ -11,6 +11,7 @@
 
 #include <pendrick.h>
 
+namespace server_names_test {
 namespace {
 
 std::string uniq(const char* base) {
@@ -214,3 +215,4 @@ TEST_F(Server, DispatcherHandsEachHookItsArguments) {
 }
 
 }  // namespace
+}  // namespace server_names_test

@@ -13,6 +13,7 @@
 #include "support/fixture.h"
 #include "support/textblocks.h"
 
+namespace settings_test {
 namespace {
 
 using tvtest::read;
@@ -142,8 +143,6 @@ TEST_F(Settings, ConfigurationNoteOnlyForAY5ControllerInEditingMode) {
   EXPECT_EQ(flag, 0);
 }
 
-}  // namespace
-
 // A called function's failure reaches the caller with its own error id, at
 // the reader's or writer's location for that step.
 TEST_F(Settings, FailuresOfCalledFunctionsKeepTheirWord) {
@@ -177,3 +176,6 @@ TEST_F(Settings, FailuresOfCalledFunctionsKeepTheirWord) {
     EXPECT_EQ(read(r).location, k.location) << k.what;
   }
 }
+
+}  // namespace
+}  // namespace settings_test

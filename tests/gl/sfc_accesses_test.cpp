@@ -15,6 +15,7 @@
 #include "support/connections.h"
 #include "support/paras.h"
 
+namespace sfc_accesses_test {
 namespace {
 
 std::uint32_t id(std::uint64_t r) { return rms_ErrorIdGet(r); }
@@ -260,3 +261,4 @@ TEST_F(SfcAccesses, NoConnectionEndsPassesTheServersWordOn) {
 }
 
 }  // namespace
+}  // namespace sfc_accesses_test

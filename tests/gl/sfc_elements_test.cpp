@@ -19,6 +19,7 @@
 #include "support/sfc.h"
 #include "support/sfc_logic.h"
 
+namespace sfc_elements_test {
 namespace {
 
 using tvtest::read;
@@ -404,3 +405,4 @@ TEST_F(SfcLogic, AnOperandIsMadeToAccessAnotherVariable) {
 }
 
 }  // namespace
+}  // namespace sfc_elements_test

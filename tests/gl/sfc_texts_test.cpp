@@ -17,6 +17,7 @@
 #include "support/sfc.h"
 #include "support/sfc_logic.h"
 
+namespace sfc_texts_test {
 namespace {
 
 using tvtest::read;
@@ -245,3 +246,4 @@ TEST_F(SfcTexts, AFailingWriteLeavesTheElementAsItWas) {
 }
 
 }  // namespace
+}  // namespace sfc_texts_test

@@ -7,6 +7,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace stamps_test {
 namespace {
 
 using tvtest::read;
@@ -109,3 +110,4 @@ TEST_F(Stamps, VersionTexts) {
 }
 
 }  // namespace
+}  // namespace stamps_test

@@ -12,6 +12,7 @@
 
 #include "support/paras.h"
 
+namespace tags_paths_test {
 namespace {
 
 using tvtest::read;
@@ -258,3 +259,4 @@ TEST_F(TagsPaths, OperandPathsNameTheAccessedVariable) {
 }
 
 }  // namespace
+}  // namespace tags_paths_test

@@ -13,6 +13,7 @@
 #include "support/client.h"
 #include "support/tasks.h"
 
+namespace task_assignments_test {
 namespace {
 
 using tvtest::read;
@@ -316,3 +317,4 @@ TEST_F(TaskAssignments, AnOldProgramKeepsTheDefaultPositionAsAResourceRecord) {
 }
 
 }  // namespace
+}  // namespace task_assignments_test

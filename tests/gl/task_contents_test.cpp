@@ -13,6 +13,7 @@
 #include "support/client.h"
 #include "support/tasks.h"
 
+namespace task_contents_test {
 namespace {
 
 using tvtest::read;
@@ -443,3 +444,4 @@ TEST_F(TaskContents, TheServerConvertsBetweenObjectAndElement) {
 }
 
 }  // namespace
+}  // namespace task_contents_test

@@ -13,6 +13,7 @@
 #include "support/client.h"
 #include "support/tasks.h"
 
+namespace tasks_test {
 namespace {
 
 using tvtest::read;
@@ -396,3 +397,4 @@ TEST_F(Tasks, FailuresOfCalleesReachTheCaller) {
 }
 
 }  // namespace
+}  // namespace tasks_test

@@ -16,6 +16,7 @@
 #include "support/paras.h"
 #include "support/textblocks.h"
 
+namespace text_blocks_test {
 namespace {
 
 using tvtest::read;
@@ -396,3 +397,4 @@ TEST_F(SfcTextBlocks, StepSequenceFirstLeavesTheBodyAndOtherElementsAreRefused) 
 }
 
 }  // namespace
+}  // namespace text_blocks_test

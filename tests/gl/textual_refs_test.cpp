@@ -15,6 +15,7 @@
 #include "support/paras.h"
 #include "support/projects.h"
 
+namespace textual_refs_test {
 namespace {
 
 using tvtest::read;
@@ -437,3 +438,4 @@ TEST_F(TextualRefs, DeleteManyFreesAListOfTheRuntimesHeapOnEveryWayOut) {
 }
 
 }  // namespace
+}  // namespace textual_refs_test

@@ -9,6 +9,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace type_checks_udas_test {
 namespace {
 
 using tvtest::read;
@@ -374,3 +375,4 @@ TEST_F(Udas, AttributeIdsPassOverTheKeepList) {
 }
 
 }  // namespace
+}  // namespace type_checks_udas_test

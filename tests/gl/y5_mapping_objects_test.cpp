@@ -13,6 +13,7 @@
 #include "support/paras.h"
 #include "support/y5_resources.h"
 
+namespace y5_mapping_objects_test {
 namespace {
 
 using tvtest::read;
@@ -445,3 +446,4 @@ TEST_F(Y5Mapping, OfflineContainersOfTheCpusProgram) {
 }
 
 }  // namespace
+}  // namespace y5_mapping_objects_test

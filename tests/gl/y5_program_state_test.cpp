@@ -10,6 +10,7 @@
 #include "support/fixture.h"
 #include "support/y5.h"
 
+namespace y5_program_state_test {
 namespace {
 
 using tvtest::read;
@@ -222,3 +223,4 @@ TEST_F(Y5ProgramState, BlockFolderCompareTellsAChangeSinceLoading) {
 }
 
 }  // namespace
+}  // namespace y5_program_state_test

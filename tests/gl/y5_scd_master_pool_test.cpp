@@ -12,6 +12,7 @@
 #include "support/charts.h"
 #include "support/tasks.h"
 
+namespace y5_scd_master_pool_test {
 namespace {
 
 using tvtest::read;
@@ -364,3 +365,4 @@ TEST_F(Y5Program, InUsePoolDbRefusals) {
 }
 
 }  // namespace
+}  // namespace y5_scd_master_pool_test

@@ -16,6 +16,7 @@
 #include "support/y5.h"
 #include "support/y5_resources.h"
 
+namespace y5_sfc_resources_test {
 namespace {
 
 using tvtest::read;
@@ -317,3 +318,4 @@ TEST_F(Y5SfcResources, CountsAreCachedUntilTheStampMoves) {
 }
 
 }  // namespace
+}  // namespace y5_sfc_resources_test

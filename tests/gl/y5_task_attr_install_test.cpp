@@ -15,6 +15,7 @@
 #include "os/control.h"
 #include "support/tolvane.h"
 
+namespace y5_task_attr_install_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,3 +94,4 @@ TEST_F(Y5TaskAttrInstall, AMissingFunctionIsReportedAndFailsTheTask) {
 }
 
 }  // namespace
+}  // namespace y5_task_attr_install_test

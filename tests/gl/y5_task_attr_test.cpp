@@ -18,6 +18,7 @@
 #include "support/tolvane.h"
 #include "support/y5.h"
 
+namespace y5_task_attr_test {
 namespace {
 
 using tvtest::read;
@@ -410,3 +411,4 @@ TEST_F(Y5TaskAttr, CallsAreTracedInOrderOnTheirChannels) {
 }
 
 }  // namespace
+}  // namespace y5_task_attr_test

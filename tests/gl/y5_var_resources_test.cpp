@@ -12,6 +12,7 @@
 #include "support/connections.h"
 #include "support/y5_resources.h"
 
+namespace y5_var_resources_test {
 namespace {
 
 using tvtest::read;
@@ -347,3 +348,4 @@ TEST_F(Y5VarResources, FamilyNeutralReaders) {
 }
 
 }  // namespace
+}  // namespace y5_var_resources_test

@@ -15,6 +15,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace connections_test {
 namespace {
 
 using tvtest::read;
@@ -405,3 +406,4 @@ TEST_F(Connections, ConnectChecksByKinds) {
 }
 
 }  // namespace
+}  // namespace connections_test

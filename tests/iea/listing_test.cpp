@@ -11,6 +11,7 @@
 #include "support/exchange.h"
 #include "support/fixture.h"
 
+namespace listing_test {
 namespace {
 
 using tvtest::read;
@@ -295,3 +296,4 @@ TEST_F(Listing, ParaByName) {
 }
 
 }  // namespace
+}  // namespace listing_test

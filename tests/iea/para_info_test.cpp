@@ -11,6 +11,7 @@
 #include "support/fixture.h"
 #include "support/paras.h"
 
+namespace para_info_test {
 namespace {
 
 using tvtest::read;
@@ -178,3 +179,4 @@ TEST_F(ParaInfo, ThePinsOwnCommentIsRead) {
 }
 
 }  // namespace
+}  // namespace para_info_test

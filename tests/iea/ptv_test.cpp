@@ -16,6 +16,7 @@
 #include "support/exchange.h"
 #include "support/fixture.h"
 
+namespace ptv_test {
 namespace {
 
 using tvtest::read;
@@ -340,3 +341,4 @@ TEST_F(Ptv, AChartNamedLikeATaskHasNoGroup) {
 }
 
 }  // namespace
+}  // namespace ptv_test

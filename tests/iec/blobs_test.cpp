@@ -10,6 +10,7 @@
 
 #include "support/iec.h"
 
+namespace blobs_test {
 namespace {
 
 using tvtest::read;
@@ -169,3 +170,4 @@ TEST_F(IecBlobs, TheServerRefusesWhatDoesNotFitAndTellsTheLength) {
 }
 
 }  // namespace
+}  // namespace blobs_test

@@ -10,6 +10,7 @@
 #include "support/connections.h"
 #include "support/iec.h"
 
+namespace connections_test {
 namespace {
 
 using tvtest::read;
@@ -203,3 +204,4 @@ TEST_F(IecConnections, AFailingServerWalkIsTheCalleesFailure) {
 }
 
 }  // namespace
+}  // namespace connections_test

@@ -15,6 +15,7 @@
 #include "support/iec_program.h"
 #include "support/iec_writes.h"
 
+namespace declared_type_items_test {
 namespace {
 
 using tvtest::read;
@@ -124,3 +125,4 @@ TEST_F(DeclaredTypeItems, TheIecViewWritesAChartVariableOfADeclaredType) {
 }
 
 }  // namespace
+}  // namespace declared_type_items_test

@@ -14,6 +14,7 @@
 #include "support/iec_writes.h"
 #include "support/tasks.h"
 
+namespace family_task_writers_test {
 namespace {
 
 using tvtest::put;
@@ -276,3 +277,4 @@ TEST_F(IecObjectWriters, RefusesTextsLongerThanTheirFields) {
 }
 
 }  // namespace
+}  // namespace family_task_writers_test

@@ -13,6 +13,7 @@
 #include "support/iec_program.h"
 #include "support/iec_writes.h"
 
+namespace instance_writers_test {
 namespace {
 
 using tvtest::read;
@@ -216,3 +217,4 @@ TEST_F(IecInstanceWriters, DeleteTakesTheBlockWithItsEntries) {
 }
 
 }  // namespace
+}  // namespace instance_writers_test

@@ -10,6 +10,7 @@
 #include "support/iec.h"
 #include "support/projects.h"
 
+namespace iterators_test {
 namespace {
 
 using tvtest::read;
@@ -404,3 +405,4 @@ TEST_F(IecIterators, AFailingServerCallIsTheCalleesFailure) {
 }
 
 }  // namespace
+}  // namespace iterators_test

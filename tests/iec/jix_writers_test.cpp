@@ -14,6 +14,7 @@
 #include "support/iec_program.h"
 #include "support/iec_writes.h"
 
+namespace jix_writers_test {
 namespace {
 
 using tvtest::read;
@@ -288,3 +289,4 @@ TEST_F(IecJixWriters, BadInputIsRefusedUnchanged) {
 }
 
 }  // namespace
+}  // namespace jix_writers_test

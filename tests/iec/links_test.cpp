@@ -7,6 +7,7 @@
 #include "support/iec.h"
 #include "support/projects.h"
 
+namespace links_test {
 namespace {
 
 using tvtest::read;
@@ -202,3 +203,4 @@ TEST_F(IecLinks, WorkersRunInTheCallersTransactionAndLeaveItOpen) {
 }
 
 }  // namespace
+}  // namespace links_test

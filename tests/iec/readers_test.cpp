@@ -22,6 +22,7 @@
 #include "support/iec.h"
 #include "support/iec_writes.h"
 
+namespace readers_test {
 namespace {
 
 using tvtest::read;
@@ -428,3 +429,4 @@ TEST_F(IecReaders, VariablesReadTheirOwnComment) {
 }
 
 }  // namespace
+}  // namespace readers_test

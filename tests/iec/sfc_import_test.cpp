@@ -19,6 +19,7 @@
 #include "support/runseq.h"
 #include "support/tasks.h"
 
+namespace sfc_import_test {
 namespace {
 
 using tvtest::read;
@@ -658,3 +659,4 @@ TEST_F(IecSfcPlacement, RefusedPositionsAndAMissingInsertionPosition) {
 }
 
 }  // namespace
+}  // namespace sfc_import_test

@@ -23,6 +23,7 @@
 #include "support/iec_sfc_tree.h"
 #include "support/scrambled_log.h"
 
+namespace sfc_read_test {
 namespace {
 
 using tvtest::read;
@@ -361,3 +362,4 @@ TEST_F(IecSfcRead, OsInfoOfAComparison) {
 }
 
 }  // namespace
+}  // namespace sfc_read_test

@@ -19,6 +19,7 @@
 #include "support/client.h"
 #include "support/iec_writes.h"
 
+namespace type_update_test {
 namespace {
 
 using tvtest::read;
@@ -574,3 +575,4 @@ TEST_F(IecTypeUpdate, TaskListsAreTakenWholeOrRefused) {
 }
 
 }  // namespace
+}  // namespace type_update_test

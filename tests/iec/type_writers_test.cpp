@@ -13,6 +13,7 @@
 #include "support/client.h"
 #include "support/iec_writes.h"
 
+namespace type_writers_test {
 namespace {
 
 using tvtest::read;
@@ -310,3 +311,4 @@ TEST_F(IecTypeWriters, DeletesATypeWithoutBlocks) {
 }
 
 }  // namespace
+}  // namespace type_writers_test

@@ -13,6 +13,7 @@
 #include "support/client.h"
 #include "support/iec_writes.h"
 
+namespace var_writers_test {
 namespace {
 
 using tvtest::read;
@@ -191,3 +192,4 @@ TEST_F(IecVarWriters, RenamesAVariableType) {
 }
 
 }  // namespace
+}  // namespace var_writers_test

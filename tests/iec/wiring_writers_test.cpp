@@ -12,6 +12,7 @@
 #include "support/iec_program.h"
 #include "support/iec_writes.h"
 
+namespace wiring_writers_test {
 namespace {
 
 using tvtest::read;
@@ -389,3 +390,4 @@ TEST_F(IecWiring, ANewFunctionBlockKeepsItsMcFlag) {
 }
 
 }  // namespace
+}  // namespace wiring_writers_test

@@ -6,6 +6,7 @@
 
 #include "isa_fixture.h"
 
+namespace attributes_test {
 namespace {
 
 using namespace isatest;
@@ -243,3 +244,4 @@ TEST_F(Attributes, MessageAndAssignment) {
 }
 
 }  // namespace
+}  // namespace attributes_test

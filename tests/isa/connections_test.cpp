@@ -7,6 +7,7 @@
 
 #include "isa_fixture.h"
 
+namespace connections_test {
 namespace {
 
 using namespace isatest;
@@ -241,3 +242,4 @@ TEST_F(Connections, LibraryObjectCheck) {
 }
 
 }  // namespace
+}  // namespace connections_test

@@ -11,6 +11,7 @@
 #include "isa_fixture.h"
 #include "support/sfc_gen.h"
 
+namespace em_paras_test {
 namespace {
 
 using namespace isatest;
@@ -246,3 +247,4 @@ TEST_F(EmParas, EquipmentPhaseForABlockWithAnSfcBody) {
 }
 
 }  // namespace
+}  // namespace em_paras_test

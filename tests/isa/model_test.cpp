@@ -8,6 +8,7 @@
 
 #include "isa_fixture.h"
 
+namespace model_test {
 namespace {
 
 using namespace isatest;
@@ -328,3 +329,4 @@ TEST_F(Model, CopyBringsTheTreeAndItsConnectionsBelowTheTarget) {
 }
 
 }  // namespace
+}  // namespace model_test

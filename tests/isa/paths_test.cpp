@@ -6,6 +6,7 @@
 
 #include "isa_fixture.h"
 
+namespace paths_test {
 namespace {
 
 using namespace isatest;
@@ -184,3 +185,4 @@ TEST_F(Paths, TextualReferencesOfAControlObject) {
 }
 
 }  // namespace
+}  // namespace paths_test

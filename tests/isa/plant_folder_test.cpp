@@ -15,6 +15,7 @@
 #include "support/folders.h"
 #include "support/projects.h"
 
+namespace plant_folder_test {
 namespace {
 
 using tvtest::read;
@@ -131,3 +132,4 @@ TEST_F(PlantFolders, AChartMovedOutOfItsFolderHasNoneAgain) {
 }
 
 }  // namespace
+}  // namespace plant_folder_test

@@ -11,6 +11,7 @@
 
 #include "isa_fixture.h"
 
+namespace propagate_test {
 namespace {
 
 using namespace isatest;
@@ -120,3 +121,4 @@ TEST_F(Propagate, TheServerRefusesWhatItCannotCopy) {
 }
 
 }  // namespace
+}  // namespace propagate_test

@@ -6,6 +6,7 @@
 #include "isa_fixture.h"
 #include "quassel/control.h"
 
+namespace ties_test {
 namespace {
 
 using namespace isatest;
@@ -258,8 +259,6 @@ TEST_F(Ties, EveryMessageOfOneParameterIsDelivered) {
   EXPECT_EQ(walk(0, c1).ids, (std::vector<std::uint64_t>{module, module}));
 }
 
-}  // namespace
-
 // A message made with a chart and no control parent stands for the chart as
 // a whole: it lies under the chart's CPU, the chart's reader delivers it as a
 // message, and the chart takes no second control object while it is tied.
@@ -299,3 +298,5 @@ TEST_F(Ties, AMessageWithoutParentStandsForItsChart) {
   std::uint64_t m3 = make(0, c3, COK_CTRL_MODULE, "M3");
   EXPECT_EQ(walk(0, c3).ids, std::vector<std::uint64_t>{m3});
 }
+}  // namespace
+}  // namespace ties_test

@@ -14,6 +14,7 @@
 #include "support/fixture.h"
 #include "support/tasks.h"
 
+namespace append_cost_test {
 namespace {
 
 using tvtest::read;
@@ -72,3 +73,4 @@ TEST_F(AppendCost, AppendingToATaskCostsTheSameAtAnyLength) {
 }
 
 }  // namespace
+}  // namespace append_cost_test

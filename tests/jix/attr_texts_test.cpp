@@ -11,9 +11,10 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace attr_texts_test {
 namespace {
 
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
+using tvtest::idOf;
 
 constexpr std::uint32_t kPlanted = 0x60734;
 
@@ -121,3 +122,4 @@ TEST_F(AttrTexts, AFailedStoreCallIsAFailureWithNothingFound) {
 }
 
 }  // namespace
+}  // namespace attr_texts_test

@@ -6,9 +6,10 @@
 #include "quassel/control.h"
 #include "support/connections.h"
 
+namespace block_check_failures_test {
 namespace {
 
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
+using tvtest::idOf;
 
 constexpr std::uint32_t kPlanted = 0x60733;
 
@@ -83,3 +84,4 @@ TEST_F(BlockCheckFailures, AFailedWalkOfTheRunSequenceCountsNoBreakpoint) {
 }
 
 }  // namespace
+}  // namespace block_check_failures_test

@@ -12,6 +12,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace block_group_pos_test {
 namespace {
 
 using tvtest::read;
@@ -419,3 +420,4 @@ TEST_F(BlockGroupPos, DeletingABlockTakesItsRunSequenceElementsAlong) {
 }
 
 }  // namespace
+}  // namespace block_group_pos_test

@@ -12,6 +12,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace blocks_read_test {
 namespace {
 
 using tvtest::read;
@@ -415,3 +416,4 @@ TEST_F(BlocksRead, RunSequencePositionNeedsABlockOrSfc) {
 }
 
 }  // namespace
+}  // namespace blocks_read_test

@@ -9,6 +9,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace connections_read_test {
 namespace {
 
 using tvtest::read;
@@ -146,3 +147,4 @@ TEST_F(ConnectionsRead, WiredInputValueIsSuppressed) {
 }
 
 }  // namespace
+}  // namespace connections_read_test

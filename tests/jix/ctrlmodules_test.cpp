@@ -19,6 +19,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace ctrlmodules_test {
 namespace {
 
 using tvtest::read;
@@ -305,3 +306,4 @@ TEST(CountedStrings, CopiesAreBoundedAndTerminated) {
 }
 
 }  // namespace
+}  // namespace ctrlmodules_test

@@ -22,6 +22,7 @@
 #include "morrin/core/control.h"
 #include "quassel/control.h"
 
+namespace editing_block_test {
 namespace {
 
 using tvtest::read;
@@ -502,3 +503,4 @@ TEST_F(BlockEditing, FurtherElementsFollowTheTypesTaskList) {
 }
 
 }  // namespace
+}  // namespace editing_block_test

@@ -8,6 +8,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace names_block_rename_test {
 namespace {
 
 using tvtest::read;
@@ -43,3 +44,4 @@ TEST_F(NamesRename, RenamingABlockToTheNameOfAnotherBlockOfTheChartChangesNothin
 }
 
 }  // namespace
+}  // namespace names_block_rename_test

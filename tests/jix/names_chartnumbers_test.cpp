@@ -13,6 +13,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace names_chartnumbers_test {
 namespace {
 
 using tvtest::read;
@@ -220,3 +221,4 @@ TEST_F(Names, ChartCommentAndEnumerationFlag) {
 }
 
 }  // namespace
+}  // namespace names_chartnumbers_test

@@ -11,6 +11,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace paras_read_test {
 namespace {
 
 using tvtest::read;
@@ -334,3 +335,4 @@ TEST_F(StructuredParas, CountIncludesElements) {
 }
 
 }  // namespace
+}  // namespace paras_read_test

@@ -7,6 +7,7 @@
 
 #include "records/para_type.h"
 
+namespace pins_attributes_test {
 namespace {
 
 using tvtest::attributesOf;
@@ -289,3 +290,4 @@ TEST_F(PinAttributes, GenericParameterPinCount) {
 }
 
 }  // namespace
+}  // namespace pins_attributes_test

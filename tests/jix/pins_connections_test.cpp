@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+namespace pins_connections_test {
 namespace {
 
 using tvtest::feeder;
@@ -261,3 +262,4 @@ TEST_F(PinConnections, TagsNameParametersBothWays) {
 }
 
 }  // namespace
+}  // namespace pins_connections_test

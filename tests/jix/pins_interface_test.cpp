@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+namespace pins_interface_test {
 namespace {
 
 using tvtest::feeder;
@@ -292,3 +293,4 @@ TEST_F(PinInterface, CopyABlockPinOutAndConnectIt) {
 }
 
 }  // namespace
+}  // namespace pins_interface_test

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+namespace pins_values_test {
 namespace {
 
 using tvtest::PinChart;
@@ -142,3 +143,4 @@ TEST_F(PinValues, NoticeAndBadRequests) {
 }
 
 }  // namespace
+}  // namespace pins_values_test

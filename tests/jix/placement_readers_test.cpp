@@ -14,6 +14,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace placement_readers_test {
 namespace {
 
 using tvtest::read;
@@ -248,3 +249,4 @@ TEST_F(PlacementReaders, ChartWalkEndsAtOnceWithoutSuchBlocksAndRefusesANonChart
 }
 
 }  // namespace
+}  // namespace placement_readers_test

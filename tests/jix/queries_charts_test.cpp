@@ -13,6 +13,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace queries_charts_test {
 namespace {
 
 using tvtest::read;
@@ -246,3 +247,4 @@ TEST_F(Queries, ExternalConnectionsOfAChartAreItsOwnWhateverIsSelected) {
 }
 
 }  // namespace
+}  // namespace queries_charts_test

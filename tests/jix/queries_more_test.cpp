@@ -13,6 +13,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace queries_more_test {
 namespace {
 
 using tvtest::read;
@@ -356,3 +357,4 @@ TEST_F(SingleObjects, AssignedParaFailures) {
 }
 
 }  // namespace
+}  // namespace queries_more_test

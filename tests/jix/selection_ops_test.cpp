@@ -17,6 +17,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace selection_ops_test {
 namespace {
 
 using tvtest::read;
@@ -448,3 +449,4 @@ TEST_F(SelectionOps, ACopyFailsOnEveryFailedConnectionReadAndKeepsTheStore) {
 }
 
 }  // namespace
+}  // namespace selection_ops_test

@@ -15,6 +15,7 @@
 #include "support/fixture.h"
 #include "support/textblocks.h"
 
+namespace split_test {
 namespace {
 
 using tvtest::read;
@@ -155,3 +156,4 @@ TEST_F(Split, SplittingTwiceIsRefusedAndChangesNothing) {
 }
 
 }  // namespace
+}  // namespace split_test

@@ -19,11 +19,12 @@
 #include "support/child_facts.h"
 #include "support/connections.h"
 
+namespace walk_checks_test {
 namespace {
 
 using tvtest::read;
 
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
+using tvtest::idOf;
 
 constexpr std::uint32_t kPlanted = 0x60737;
 
@@ -571,3 +572,4 @@ TEST_F(WalkChecks, TheWalkMeetsAFailedGatheringAtTheBlockThatMakesIt) {
 }
 
 }  // namespace
+}  // namespace walk_checks_test

@@ -18,6 +18,7 @@
 #include "support/child_facts.h"
 #include "support/connections.h"
 
+namespace walk_facts_test {
 namespace {
 
 using tvtest::read;
@@ -373,3 +374,4 @@ TEST_F(WalkAssigned, AFailedStampIsTheStepsFailureAtTheAssignedCheck) {
 }
 
 }  // namespace
+}  // namespace walk_facts_test

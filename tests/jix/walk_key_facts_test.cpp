@@ -19,6 +19,7 @@
 #include "support/child_facts.h"
 #include "support/connections.h"
 
+namespace walk_key_facts_test {
 namespace {
 
 using tvtest::read;
@@ -299,3 +300,4 @@ TEST_F(WalkKeyFacts, NoKeysStillMeetsTheFaultHookAtItsCall) {
 }
 
 }  // namespace
+}  // namespace walk_key_facts_test

@@ -15,6 +15,7 @@
 #include "support/child_facts.h"
 #include "support/connections.h"
 
+namespace walk_late_facts_test {
 namespace {
 
 using tvtest::read;
@@ -192,3 +193,4 @@ TEST_F(WalkLateFacts, AStepThatStopsEarlyLeavesTheGatheringsFaultToTheNextBlock)
 }
 
 }  // namespace
+}  // namespace walk_late_facts_test

@@ -7,6 +7,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace walk_read_failures_test {
 namespace {
 
 using tvtest::read;
@@ -62,3 +63,4 @@ TEST_F(WalkReadFailures, EveryFailedRecordReadIsReported) {
 }
 
 }  // namespace
+}  // namespace walk_read_failures_test

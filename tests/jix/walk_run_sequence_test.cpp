@@ -14,6 +14,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace walk_run_sequence_test {
 namespace {
 
 using tvtest::read;
@@ -132,3 +133,4 @@ TEST_F(WalkRunSequence, FailedElementLookIsReportedAtTheBreakpointStep) {
 }
 
 }  // namespace
+}  // namespace walk_run_sequence_test

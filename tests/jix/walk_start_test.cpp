@@ -16,6 +16,7 @@
 #include "support/charts.h"
 #include "support/connections.h"
 
+namespace walk_start_test {
 namespace {
 
 using tvtest::read;
@@ -286,3 +287,4 @@ TEST_F(WalkStartAssigned, AFailedStepOverTheChartsContentIsTheCheckFailure) {
 }
 
 }  // namespace
+}  // namespace walk_start_test

@@ -8,6 +8,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace watch_test {
 namespace {
 
 using tvtest::read;
@@ -121,3 +122,4 @@ TEST_F(Watch, ErrorRepairAndConsistency) {
 }
 
 }  // namespace
+}  // namespace watch_test

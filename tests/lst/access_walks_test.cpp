@@ -20,6 +20,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace access_walks_test {
 namespace {
 
 using tvtest::read;
@@ -306,3 +307,4 @@ TEST_F(IkAccessWalk, AnEndWhosePartnerIsGoneGivesUnknownTexts) {
 }
 
 }  // namespace
+}  // namespace access_walks_test

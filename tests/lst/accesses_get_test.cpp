@@ -15,6 +15,7 @@
 #include "support/sfc_logic.h"
 #include "support/tasks.h"
 
+namespace accesses_get_test {
 namespace {
 
 using tvtest::read;
@@ -241,3 +242,4 @@ TEST_F(AccessesOfOneObject, AnSfcChartListsTheOperandsThatReadIt) {
 }
 
 }  // namespace
+}  // namespace accesses_get_test

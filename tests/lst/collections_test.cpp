@@ -19,6 +19,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
+namespace collections_test {
 namespace {
 
 using tvtest::read;
@@ -203,3 +204,4 @@ TEST_F(Collections, ManyEntriesGrowTheVector) {
 }
 
 }  // namespace
+}  // namespace collections_test

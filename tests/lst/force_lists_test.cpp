@@ -22,6 +22,7 @@
 #include "support/items.h"
 #include "support/paras.h"
 
+namespace force_lists_test {
 namespace {
 
 using tvtest::read;
@@ -398,3 +399,4 @@ TEST_F(ForceLists, InstanceDbRefusalsAndFailures) {
 }
 
 }  // namespace
+}  // namespace force_lists_test

@@ -21,6 +21,7 @@
 #include "support/sfc_gen.h"
 #include "support/sfc_logic.h"
 
+namespace para_type_accesses_test {
 namespace {
 
 using tvtest::read;
@@ -152,3 +153,4 @@ TEST_F(ParaTypeAccessWalk, NoOperandsOrNoPartnerGiveNoCallbackAndAnswersEndTheWa
 }
 
 }  // namespace
+}  // namespace para_type_accesses_test

@@ -23,6 +23,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
+namespace report_lists_test {
 namespace {
 
 using tvtest::read;
@@ -540,3 +541,4 @@ TEST_F(ReportLists, SizeEstimatesFollowMadeDeletedAndUndoneObjects) {
 }
 
 }  // namespace
+}  // namespace report_lists_test

@@ -18,6 +18,7 @@
 #include "support/lst.h"
 #include "support/sfc_logic.h"
 
+namespace resource_operands_test {
 namespace {
 
 using tvtest::read;
@@ -178,3 +179,4 @@ TEST_F(ResourceOperands, MappedSequenceGivesItsDataBlock) {
 }
 
 }  // namespace
+}  // namespace resource_operands_test

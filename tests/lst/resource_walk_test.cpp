@@ -15,6 +15,7 @@
 #include "support/lst.h"
 #include "support/tasks.h"
 
+namespace resource_walk_test {
 namespace {
 
 using tvtest::read;
@@ -276,3 +277,4 @@ TEST_F(ResourceWalk, FailedServerCallsReachTheCaller) {
 }
 
 }  // namespace
+}  // namespace resource_walk_test

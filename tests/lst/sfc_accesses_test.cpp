@@ -16,6 +16,7 @@
 #include "support/sfc.h"
 #include "support/sfc_logic.h"
 
+namespace sfc_accesses_test {
 namespace {
 
 using tvtest::read;
@@ -166,3 +167,4 @@ TEST_F(SfcAccessWalk, UnconnectedParametersGiveNoCallbackAndAnswersEndTheWalk) {
 }
 
 }  // namespace
+}  // namespace sfc_accesses_test

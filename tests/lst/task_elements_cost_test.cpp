@@ -14,6 +14,7 @@
 #include "support/fixture.h"
 #include "support/y5.h"
 
+namespace task_elements_cost_test {
 namespace {
 
 using tvtest::read;
@@ -63,3 +64,4 @@ TEST_F(TaskElementsCost, EachElementCostsTheSameAtAnyLength) {
 }
 
 }  // namespace
+}  // namespace task_elements_cost_test

@@ -10,6 +10,7 @@
 #include "support/sfc_gen.h"
 #include "support/y5.h"
 
+namespace db_sequence_test {
 namespace {
 
 using tvtest::read;
@@ -68,3 +69,4 @@ TEST_F(DbSequence, ASequenceDbNamesItsSequenceAndOtherInputIsRefused) {
 }
 
 }  // namespace
+}  // namespace db_sequence_test

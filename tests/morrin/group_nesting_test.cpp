@@ -11,6 +11,7 @@
 #include "support/runseq.h"
 #include "support/tasks.h"
 
+namespace group_nesting_test {
 namespace {
 
 using tvtest::read;
@@ -114,3 +115,4 @@ TEST_F(GroupNesting, TheServerNestsAGroupInAGroup) {
 }
 
 }  // namespace
+}  // namespace group_nesting_test

@@ -13,11 +13,12 @@
 
 #include "support/fixture.h"
 
+namespace jix_object_filter_test {
 namespace {
 
 using tvtest::Tx;
 
-std::uint32_t idOf(std::uint64_t w) { return rms_ErrorIdGet(w); }
+using tvtest::idOf;
 
 class JixObjectFilter : public tvtest::Fixture {
  protected:
@@ -157,3 +158,4 @@ TEST_F(JixObjectFilter, EachFailedStoreCallFailsTheFilter) {
 }
 
 }  // namespace
+}  // namespace jix_object_filter_test

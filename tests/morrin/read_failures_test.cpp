@@ -10,6 +10,7 @@
 #include "support/charts.h"
 #include "support/fixture.h"
 
+namespace read_failures_test {
 namespace {
 
 using tvtest::Tx;
@@ -102,3 +103,4 @@ TEST_F(ServerReadFailures, FolderCreationFailsOverASiblingItCannotRead) {
 }
 
 }  // namespace
+}  // namespace read_failures_test

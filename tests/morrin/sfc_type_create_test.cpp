@@ -12,6 +12,7 @@
 #include "support/fixture.h"
 #include "support/y5.h"
 
+namespace sfc_type_create_test {
 namespace {
 
 using tvtest::read;
@@ -96,3 +97,4 @@ TEST_F(SfcTypeCreate, ARefusedNameOrCpuChangesNothing) {
 }
 
 }  // namespace
+}  // namespace sfc_type_create_test

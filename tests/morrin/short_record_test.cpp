@@ -9,6 +9,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace short_record_test {
 namespace {
 
 using tvtest::Tx;
@@ -103,3 +104,4 @@ TEST_F(ShortRecord, ServerCallsOverItFailAndChangeNothing) {
 }
 
 }  // namespace
+}  // namespace short_record_test

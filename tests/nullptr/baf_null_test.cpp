@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace baf_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -26,3 +27,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, BafBatchUnits) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace baf_null_test

@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace blocks_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -69,3 +70,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, BlockServices) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace blocks_null_test

@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace declarations_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -75,3 +76,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, DeclarationsFamily) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace declarations_null_test

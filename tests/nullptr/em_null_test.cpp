@@ -8,6 +8,7 @@
 
 #include "support/null_table.h"
 
+namespace em_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -59,3 +60,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, EmReadersAndInserts) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace em_null_test

@@ -6,6 +6,7 @@
 
 #include "support/null_table.h"
 
+namespace equipment_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -52,3 +53,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, EquipmentProperties) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace equipment_null_test

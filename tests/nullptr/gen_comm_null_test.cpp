@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace gen_comm_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -41,3 +42,4 @@ const tvtest::NullRow kCommRows[] = {
 TEST(NullPointers, GeneratorCommunicationData) { tvtest::expectNullRows(kCommRows); }
 
 }  // namespace
+}  // namespace gen_comm_null_test

@@ -8,6 +8,7 @@
 
 #include "support/null_table.h"
 
+namespace gen_loading_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -53,3 +54,4 @@ const tvtest::NullRow kScopeRows[] = {
 TEST(NullPointers, GeneratorCompileScope) { tvtest::expectNullRows(kScopeRows); }
 
 }  // namespace
+}  // namespace gen_loading_null_test

@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace gen_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -93,3 +94,4 @@ const tvtest::NullRow kBlockValueRows[] = {
 TEST(NullPointers, GeneratorBlockValues) { tvtest::expectNullRows(kBlockValueRows); }
 
 }  // namespace
+}  // namespace gen_null_test

@@ -8,6 +8,7 @@
 
 #include "support/null_table.h"
 
+namespace gen_population_b_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -27,3 +28,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, GeneratorPopulationMore) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace gen_population_b_null_test

@@ -8,6 +8,7 @@
 
 #include "support/null_table.h"
 
+namespace gen_population_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -47,3 +48,4 @@ const tvtest::NullRow kAttributeRows[] = {
 TEST(NullPointers, GeneratorAttributes) { tvtest::expectNullRows(kAttributeRows); }
 
 }  // namespace
+}  // namespace gen_population_null_test

@@ -6,6 +6,7 @@
 
 #include "support/null_table.h"
 
+namespace gen_program_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -19,3 +20,4 @@ const tvtest::NullRow kAlterationRows[] = {
 TEST(NullPointers, GeneratorAlterations) { tvtest::expectNullRows(kAlterationRows); }
 
 }  // namespace
+}  // namespace gen_program_null_test

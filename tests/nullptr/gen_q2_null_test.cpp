@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace gen_q2_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -74,3 +75,4 @@ const tvtest::NullRow kIdRows[] = {
 TEST(NullPointers, Q2GeneratorIds) { tvtest::expectNullRows(kIdRows); }
 
 }  // namespace
+}  // namespace gen_q2_null_test

@@ -8,6 +8,7 @@
 
 #include "support/null_table.h"
 
+namespace gen_sfc_attrs_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -39,3 +40,4 @@ const tvtest::NullRow kSfcCallAndPoolRows[] = {
 TEST(NullPointers, GeneratorSfcCallsAndPools) { tvtest::expectNullRows(kSfcCallAndPoolRows); }
 
 }  // namespace
+}  // namespace gen_sfc_attrs_null_test

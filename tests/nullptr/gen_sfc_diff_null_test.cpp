@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace gen_sfc_diff_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -30,3 +31,4 @@ const tvtest::NullRow kSfcDiffRows[] = {
 TEST(NullPointers, GeneratorSfcDifferences) { tvtest::expectNullRows(kSfcDiffRows); }
 
 }  // namespace
+}  // namespace gen_sfc_diff_null_test

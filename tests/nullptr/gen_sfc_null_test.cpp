@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace gen_sfc_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -52,3 +53,4 @@ const tvtest::NullRow kLogicRows[] = {
 TEST(NullPointers, GeneratorSfcLogic) { tvtest::expectNullRows(kLogicRows); }
 
 }  // namespace
+}  // namespace gen_sfc_null_test

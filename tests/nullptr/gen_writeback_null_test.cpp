@@ -8,6 +8,7 @@
 
 #include "support/null_table.h"
 
+namespace gen_writeback_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -52,3 +53,4 @@ const tvtest::NullRow kSystemBlockRows[] = {
 TEST(NullPointers, GeneratorSystemBlocks) { tvtest::expectNullRows(kSystemBlockRows); }
 
 }  // namespace
+}  // namespace gen_writeback_null_test

@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace gen_zelk_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -29,3 +30,4 @@ const tvtest::NullRow kZelkRows[] = {
 TEST(NullPointers, GeneratorZelk) { tvtest::expectNullRows(kZelkRows); }
 
 }  // namespace
+}  // namespace gen_zelk_null_test

@@ -6,6 +6,7 @@
 
 #include "support/null_table.h"
 
+namespace gl_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -227,3 +228,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, GlFamily) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace gl_null_test

@@ -9,6 +9,7 @@
 
 #include "support/null_table.h"
 
+namespace harness_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -43,3 +44,4 @@ TEST(NullTable, ReportsEachFaultOfARowAndGoesOn) {
 }
 
 }  // namespace
+}  // namespace harness_test

@@ -6,6 +6,7 @@
 
 #include "support/null_table.h"
 
+namespace iea_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -43,3 +44,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, ImportExportRecords) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace iea_null_test

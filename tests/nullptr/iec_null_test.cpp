@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace iec_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -116,3 +117,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, IecFamily) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace iec_null_test

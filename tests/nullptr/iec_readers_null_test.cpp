@@ -8,6 +8,7 @@
 
 #include "support/null_table.h"
 
+namespace iec_readers_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -70,3 +71,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, IecReaders) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace iec_readers_null_test

@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace iec_sfc_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -57,3 +58,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, IecSfcFamily) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace iec_sfc_null_test

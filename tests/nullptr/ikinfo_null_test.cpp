@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace ikinfo_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -50,3 +51,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, IkConnectionInformationFamily) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace ikinfo_null_test

@@ -6,6 +6,7 @@
 
 #include "support/null_table.h"
 
+namespace instances_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -39,3 +40,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, InstanceServicesHelpKeysAndIcons) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace instances_null_test

@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace isa_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -71,3 +72,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, IsaControlObjects) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace isa_null_test

@@ -6,6 +6,7 @@
 
 #include <talvex/talvex.h>
 
+namespace items_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -42,3 +43,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, InterfaceItems) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace items_null_test

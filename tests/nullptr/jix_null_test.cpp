@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace jix_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -102,3 +103,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, JixFamily) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace jix_null_test

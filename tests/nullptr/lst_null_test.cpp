@@ -9,6 +9,7 @@
 
 #include "support/null_table.h"
 
+namespace lst_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -119,3 +120,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, CrossReferenceWalks) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace lst_null_test

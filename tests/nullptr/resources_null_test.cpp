@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace resources_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -52,3 +53,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, ResourceReaders) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace resources_null_test

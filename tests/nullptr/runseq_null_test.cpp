@@ -6,6 +6,7 @@
 
 #include "support/null_table.h"
 
+namespace runseq_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -44,3 +45,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, RunSequenceFamily) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace runseq_null_test

@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace sfc_elements_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -55,3 +56,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, SfcElementsTasksAndTextsFamily) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace sfc_elements_null_test

@@ -6,6 +6,7 @@
 
 #include "support/null_table.h"
 
+namespace sfc_logic_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -216,3 +217,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, SfcLogicFamily) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace sfc_logic_null_test

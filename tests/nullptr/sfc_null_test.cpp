@@ -9,6 +9,7 @@
 
 #include "support/null_table.h"
 
+namespace sfc_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -79,3 +80,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, SfcFamily) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace sfc_null_test

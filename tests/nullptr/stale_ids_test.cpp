@@ -12,6 +12,7 @@
 #include "support/charts.h"
 #include "support/null_table.h"
 
+namespace stale_ids_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -68,3 +69,4 @@ TEST(StaleIds, AreRefusedBeforeAnyChange) {
 }
 
 }  // namespace
+}  // namespace stale_ids_test

@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace statistics_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -23,3 +24,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, CpuStatisticsFamily) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace statistics_null_test

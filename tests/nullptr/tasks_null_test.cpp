@@ -6,6 +6,7 @@
 
 #include "support/null_table.h"
 
+namespace tasks_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -38,3 +39,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, TasksFamily) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace tasks_null_test

@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace test_objects_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -52,3 +53,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, ScopesAndBreakPoints) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace test_objects_null_test

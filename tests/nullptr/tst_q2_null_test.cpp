@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace tst_q2_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -24,3 +25,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, Q2TestIds) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace tst_q2_null_test

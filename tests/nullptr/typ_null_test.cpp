@@ -8,6 +8,7 @@
 
 #include "support/null_table.h"
 
+namespace typ_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -32,3 +33,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, BlockTypeCreatorsChecksAndUpdates) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace typ_null_test

@@ -7,6 +7,7 @@
 
 #include "support/null_table.h"
 
+namespace types_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -51,3 +52,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, TypesFamily) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace types_null_test

@@ -8,6 +8,7 @@
 
 #include "support/null_table.h"
 
+namespace y5state_null_test {
 namespace {
 
 using W = tvtest::NullWorld;
@@ -42,3 +43,4 @@ const tvtest::NullRow kRows[] = {
 TEST(NullPointers, Y5ProgramStateFamily) { tvtest::expectNullRows(kRows); }
 
 }  // namespace
+}  // namespace y5state_null_test

@@ -28,6 +28,7 @@
 #include "support/q2.h"
 #include "support/tasks.h"
 
+namespace project_folder_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -776,8 +777,6 @@ int objectRows(const std::string& file, int kind) {
   return n;
 }
 
-}  // namespace
-
 TEST_F(ProjectFolder, ProgramsWrittenWithoutTheirMappingObjectsGetThemWhenOpened) {
   open();
   const std::uint64_t project = tvtest::makeProject("PLANT");
@@ -878,3 +877,5 @@ TEST_F(ProjectFolder, ALargeFileLoadsWholeAndADamagedPageFarInsideIsRefused) {
   open();
   EXPECT_EQ(items(counter), oneTo(kItems));
 }
+}  // namespace
+}  // namespace project_folder_test

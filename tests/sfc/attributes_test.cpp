@@ -13,6 +13,7 @@
 #include "support/client.h"
 #include "support/sfc.h"
 
+namespace attributes_test {
 namespace {
 
 using tvtest::read;
@@ -284,3 +285,4 @@ TEST_F(SfcWrite, APriorityOrdersTheSequencesOfTheBody) {
 }
 
 }  // namespace
+}  // namespace attributes_test

@@ -16,6 +16,7 @@
 #include "support/sfc.h"
 #include "support/tasks.h"
 
+namespace chart_attributes_test {
 namespace {
 
 std::uint32_t id(std::uint64_t r) { return gl_ErrorIdGet(r); }
@@ -456,3 +457,4 @@ TEST_F(ChartAttributes, TheOldFormNamesAChartFromItsCpuAsTheNewFormDoes) {
 }
 
 }  // namespace
+}  // namespace chart_attributes_test

@@ -15,6 +15,7 @@
 #include "support/client.h"
 #include "support/sfc.h"
 
+namespace chart_options_test {
 namespace {
 
 std::uint32_t id(std::uint64_t r) { return gl_ErrorIdGet(r); }
@@ -255,3 +256,4 @@ TEST_F(ChartOptions, KindOfSfc) {
 }
 
 }  // namespace
+}  // namespace chart_options_test

@@ -18,6 +18,7 @@
 #include "support/client.h"
 #include "support/sfc.h"
 
+namespace copy_move_test {
 namespace {
 
 using tvtest::read;
@@ -349,3 +350,4 @@ TEST_F(SfcCopyMove, MovingBranchesAndSequencesDissolvesAndRefills) {
 }
 
 }  // namespace
+}  // namespace copy_move_test

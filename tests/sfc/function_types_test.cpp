@@ -16,6 +16,7 @@
 #include "support/fixture.h"
 #include "support/sfc_functions.h"
 
+namespace function_types_test {
 namespace {
 
 using tvtest::read;
@@ -208,3 +209,4 @@ TEST_F(FunctionTypes, ParameterAttributes) {
 }
 
 }  // namespace
+}  // namespace function_types_test

@@ -19,6 +19,7 @@
 #include "support/sfc.h"
 #include "support/sfc_logic.h"
 
+namespace logic_edit_test {
 namespace {
 
 using tvtest::read;
@@ -367,3 +368,4 @@ TEST_F(PairInsert, EveryEditorRefusesAnElementOfAnOlderLayout) {
 }
 
 }  // namespace
+}  // namespace logic_edit_test

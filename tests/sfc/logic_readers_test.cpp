@@ -29,6 +29,7 @@
 #include "support/sfc_functions.h"
 #include "support/sfc_logic.h"
 
+namespace logic_readers_test {
 namespace {
 
 using tvtest::read;
@@ -731,3 +732,4 @@ TEST_F(InstanceLogic, OperandsOfTheTypeSeenThroughTheInstance) {
 }
 
 }  // namespace
+}  // namespace logic_readers_test

@@ -31,6 +31,7 @@
 #include "support/sfc_logic.h"
 #include "support/tasks.h"
 
+namespace operand_attrs_test {
 namespace {
 
 using tvtest::read;
@@ -388,3 +389,4 @@ TEST_F(OperandAttrs, ConstantValueIsSetAndGivenBackWhenItFits) {
 }
 
 }  // namespace
+}  // namespace operand_attrs_test

@@ -30,6 +30,7 @@
 #include "support/sfc_logic.h"
 #include "support/tasks.h"
 
+namespace operand_checks_test {
 namespace {
 
 using tvtest::read;
@@ -483,3 +484,4 @@ TEST_F(CommandsAndStatuses, VarTypesOfAnSfcTypeOneByOne) {
 }
 
 }  // namespace
+}  // namespace operand_checks_test

@@ -18,6 +18,7 @@
 #include "support/sfc_gen.h"
 #include "support/sfc_logic.h"
 
+namespace os_marks_test {
 namespace {
 
 using tvtest::read;
@@ -131,3 +132,4 @@ TEST_F(OsMarks, OtherKindsAreRefused) {
 }
 
 }  // namespace
+}  // namespace os_marks_test

@@ -31,6 +31,7 @@
 #include "support/sfc_functions.h"
 #include "support/sfc_logic.h"
 
+namespace program_update_test {
 namespace {
 
 using tvtest::read;
@@ -1139,3 +1140,4 @@ TEST_F(ProgramUpdate, AnOperandReadBackIsWrittenAndCheckedAsTheSameParameter) {
 }
 
 }  // namespace
+}  // namespace program_update_test

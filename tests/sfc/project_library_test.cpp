@@ -16,6 +16,7 @@
 #include "support/client.h"
 #include "support/projects.h"
 
+namespace project_library_test {
 namespace {
 
 using tvtest::read;
@@ -106,3 +107,4 @@ TEST_F(ProjectLibrary, RefusedCreationsChangeNothing) {
 }
 
 }  // namespace
+}  // namespace project_library_test

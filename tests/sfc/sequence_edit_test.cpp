@@ -16,6 +16,7 @@
 #include "support/client.h"
 #include "support/sfc.h"
 
+namespace sequence_edit_test {
 namespace {
 
 using tvtest::read;
@@ -446,3 +447,4 @@ TEST_F(SfcSequences, JumpsThatAreNotNestedAreRefusedBeforeAnythingIsUnlinked) {
 }
 
 }  // namespace
+}  // namespace sequence_edit_test

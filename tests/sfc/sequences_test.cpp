@@ -17,6 +17,7 @@
 #include "support/client.h"
 #include "support/sfc.h"
 
+namespace sequences_test {
 namespace {
 
 using tvtest::read;
@@ -400,3 +401,4 @@ TEST_F(SfcRead, AStrayKindAmongTheElementsIsAnInconsistency) {
 }
 
 }  // namespace
+}  // namespace sequences_test

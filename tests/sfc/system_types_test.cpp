@@ -12,6 +12,7 @@
 #include "support/charts.h"
 #include "support/client.h"
 
+namespace system_types_test {
 namespace {
 
 using tvtest::read;
@@ -110,3 +111,4 @@ TEST_F(SystemTypes, AFailingStepLeavesTheTypesAsTheyWere) {
 }
 
 }  // namespace
+}  // namespace system_types_test

@@ -15,6 +15,7 @@
 #include "support/client.h"
 #include "support/sfc.h"
 
+namespace topology_edit_test {
 namespace {
 
 using tvtest::read;
@@ -391,3 +392,4 @@ TEST_F(SfcEdit, ReplacingContentCopiesOneStepOntoAnother) {
 }
 
 }  // namespace
+}  // namespace topology_edit_test

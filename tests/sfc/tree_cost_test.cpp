@@ -17,6 +17,7 @@
 #include "support/paras.h"
 #include "support/sfc.h"
 
+namespace tree_cost_test {
 namespace {
 
 using tvtest::read;
@@ -112,3 +113,4 @@ TEST_F(TreeCost, ACyclicTreeIsRefusedBeforeAnythingIsWritten) {
 }
 
 }  // namespace
+}  // namespace tree_cost_test

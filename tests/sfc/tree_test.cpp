@@ -15,6 +15,7 @@
 #include "support/paras.h"
 #include "support/sfc.h"
 
+namespace tree_test {
 namespace {
 
 using tvtest::read;
@@ -244,3 +245,4 @@ TEST_F(SfcTree, StepsSequencesAndBodiesKeepTheirNotices) {
 }
 
 }  // namespace
+}  // namespace tree_test

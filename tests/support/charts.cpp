@@ -16,10 +16,6 @@
 
 namespace tvtest {
 
-namespace {
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
-}  // namespace
-
 std::string uniqueName(const char* prefix) {
   static unsigned counter = 0;
   return std::string(prefix) + std::to_string(++counter);

@@ -12,7 +12,6 @@
 namespace tvtest {
 
 namespace {
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
 
 std::uint64_t linked(std::uint16_t kind, std::uint16_t link, std::uint64_t parent) {
   Tx tx;

@@ -10,10 +10,6 @@
 
 namespace tvtest {
 
-namespace {
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
-}  // namespace
-
 std::uint64_t makeMemberType(std::uint64_t blockType, const char* name, std::uint16_t dataType) {
   Tx tx;
   std::uint64_t pt = 0;

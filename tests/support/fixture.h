@@ -24,6 +24,8 @@ struct Word {
   std::int32_t function;
 };
 Word read(std::uint64_t result);
+// The error id alone (0: success).
+inline std::uint32_t idOf(std::uint64_t result) { return rms_ErrorIdGet(result); }
 
 // A write transaction of the test itself, aborted when still open at the end.
 class Tx {

@@ -15,8 +15,6 @@
 namespace tvtest {
 namespace {
 
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
-
 // A STRUCT data type of the program with INT members, as the type writers
 // build one: the members are parameter types under it over LK_TYPE_MEMBER.
 std::uint64_t makeStructType(std::uint64_t program, std::uint64_t* m1, std::uint64_t* m2) {

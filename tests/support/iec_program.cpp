@@ -15,8 +15,6 @@
 namespace tvtest {
 namespace {
 
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
-
 template <typename Var>
 void common(Var* v, const ChartVarRow& row, ChartVars* owner) {
   put(v->name, row.name);

@@ -3,16 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/iec_writes.h"
+
 namespace tvtest {
-namespace {
-
-template <std::size_t N>
-void put(char (&field)[N], const char* text) {
-  std::memset(field, 0, N);
-  std::strncpy(field, text, N - 1);
-}
-
-}  // namespace
 
 SfcTree::SfcTree() : SfcTree("SFC1") {}
 

@@ -14,11 +14,6 @@
 #include "support/tasks.h"
 
 namespace tvtest {
-namespace {
-
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
-
-}  // namespace
 
 std::uint64_t makeDbElement(std::uint64_t db, std::uint64_t holder, std::uint16_t byteOffset, std::uint8_t bit) {
   Tx tx;

@@ -16,10 +16,6 @@
 
 namespace tvtest {
 
-namespace {
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
-}  // namespace
-
 void ParaChart::SetUp() {
   FreshDatabase::SetUp();
   plant = makePlant(CF_Y5);

@@ -21,10 +21,6 @@
 
 namespace tvtest {
 
-namespace {
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
-}  // namespace
-
 void makeQ2Maps(std::uint64_t cpu) {
   Tx tx;
   ASSERT_EQ(idOf(srv_Q2ProgramMapsMake(tx.h(), cpu)), 0u);

@@ -18,8 +18,6 @@
 namespace tvtest {
 namespace {
 
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
-
 template <typename Make>
 std::uint64_t made(const char* what, Make make) {
   Tx tx;

@@ -23,8 +23,6 @@
 namespace tvtest {
 namespace {
 
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
-
 std::uint64_t lastOf(std::uint16_t t, std::uint64_t parent) {
   std::uint64_t last = 0, child = 0;
   std::uint8_t cursor[16] = {};

@@ -14,7 +14,6 @@
 namespace tvtest {
 
 namespace {
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
 
 std::uint64_t runObject(std::uint64_t container, std::uint64_t object, std::uint16_t phase,
                         std::uint16_t reduction) {

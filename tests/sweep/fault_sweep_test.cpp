@@ -81,12 +81,13 @@
 #include "support/typelists.h"
 #include "support/y5.h"
 
+namespace fault_sweep_test {
 namespace {
 
 constexpr std::uint16_t kOwn = TV_OWN_TRANSACTION;
 constexpr std::uint32_t kInjected = 0x600F1;  // a store failure of class 0x60000
 
-std::uint32_t idOf(std::uint64_t r) { return rms_ErrorIdGet(r); }
+using tvtest::idOf;
 bool isFailure(std::uint64_t r) { return (idOf(r) & 0xFFFF0000u) != 0; }
 
 // What a step answers: the result word of its first failing call (or of its
@@ -3335,3 +3336,4 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
 }
 
 }  // namespace
+}  // namespace fault_sweep_test

@@ -22,6 +22,7 @@
 #include "support/projects.h"
 #include "support/y5.h"
 
+namespace interleaved_walks_test {
 namespace {
 
 using tvtest::read;
@@ -249,3 +250,4 @@ TEST_F(InterleavedWalks, AnotherThreadsFirstStepLeavesTheWalkWhereItWas) {
 }
 
 }  // namespace
+}  // namespace interleaved_walks_test

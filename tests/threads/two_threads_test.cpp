@@ -15,6 +15,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
+namespace two_threads_test {
 namespace {
 
 constexpr std::uint16_t kOwn = TV_OWN_TRANSACTION;
@@ -129,3 +130,4 @@ TEST_F(TwoThreads, ACallbackCallsBackIntoTheLibraryWhileItsCallRuns) {
 }
 
 }  // namespace
+}  // namespace two_threads_test

@@ -22,6 +22,7 @@
 #include "sarnet/control.h"
 #include "support/scrambled_log.h"
 
+namespace trace_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -421,3 +422,4 @@ TEST_F(Trace, TheExceptionFrameTracesItsTransaction) {
 }
 
 }  // namespace
+}  // namespace trace_test

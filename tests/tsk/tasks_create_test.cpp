@@ -16,6 +16,7 @@
 #include "support/client.h"
 #include "support/tasks.h"
 
+namespace tasks_create_test {
 namespace {
 
 using tvtest::read;
@@ -280,3 +281,4 @@ TEST_F(TaskCreate, TheServerGivesEachFamilyItsMappingObject) {
 }
 
 }  // namespace
+}  // namespace tasks_create_test

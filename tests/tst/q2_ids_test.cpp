@@ -16,6 +16,7 @@
 #include "support/q2.h"
 #include "support/tasks.h"
 
+namespace q2_ids_test {
 namespace {
 
 using tvtest::read;
@@ -155,3 +156,4 @@ TEST_F(Q2TestIdsOfY5, EveryReaderRefusesAY5Cpu) {
 }
 
 }  // namespace
+}  // namespace q2_ids_test

@@ -14,6 +14,7 @@
 #include "support/items.h"
 #include "support/tasks.h"
 
+namespace scopes_breakpoints_test {
 namespace {
 
 using tvtest::read;
@@ -662,3 +663,4 @@ TEST_F(TestObjects, BreakPointTriggersAndTheirOperands) {
 }
 
 }  // namespace
+}  // namespace scopes_breakpoints_test

@@ -15,6 +15,7 @@
 #include "support/sfc_gen.h"
 #include "support/y5_resources.h"
 
+namespace y5_test_resources_test {
 namespace {
 
 using tvtest::read;
@@ -393,3 +394,4 @@ TEST_F(Y5TestResources, SequenceResources) {
 }
 
 }  // namespace
+}  // namespace y5_test_resources_test

@@ -13,6 +13,7 @@
 #include "support/fixture.h"
 #include "support/typelists.h"
 
+namespace data_types_test {
 namespace {
 
 using tvtest::read;
@@ -288,3 +289,4 @@ TEST_F(DataTypes, WholeNumberTypesKeepTheirValues) {
 }
 
 }  // namespace
+}  // namespace data_types_test

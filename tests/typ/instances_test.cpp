@@ -15,6 +15,7 @@
 #include "support/paras.h"
 #include "support/y5.h"
 
+namespace instances_test {
 namespace {
 
 using tvtest::read;
@@ -280,3 +281,4 @@ TEST_F(Instances, OverLongTextsAreRefusedBeforeAnyChange) {
 }
 
 }  // namespace
+}  // namespace instances_test

@@ -13,6 +13,7 @@
 #include "support/fixture.h"
 #include "support/typelists.h"
 
+namespace q2_update_test {
 namespace {
 
 using tvtest::read;
@@ -295,3 +296,4 @@ TEST_F(Q2Update, AStructureMembersNewValueReachesTheBlocksUpdate) {
 }
 
 }  // namespace
+}  // namespace q2_update_test

@@ -14,6 +14,7 @@
 #include "support/fixture.h"
 #include "support/typelists.h"
 
+namespace type_lists_test {
 namespace {
 
 using tvtest::read;
@@ -465,3 +466,4 @@ TEST_F(TypeLists, TheServersUpdateMovesTheBlocksOntoTheNewType) {
 }
 
 }  // namespace
+}  // namespace type_lists_test

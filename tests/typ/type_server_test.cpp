@@ -9,6 +9,7 @@
 #include "records/para.h"
 #include "records/para_type.h"
 
+namespace type_server_test {
 namespace {
 
 using tvtest::read;
@@ -131,3 +132,4 @@ TEST_F(TypeServer, BlocksFollowTheTypeKeepingTheirValues) {
 }
 
 }  // namespace
+}  // namespace type_server_test

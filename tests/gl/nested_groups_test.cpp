@@ -15,6 +15,7 @@
 #include "support/runseq.h"
 #include "support/tasks.h"
 
+namespace nested_groups_test {
 namespace {
 
 using tvtest::read;
@@ -141,3 +142,4 @@ TEST_F(NestedGroups, TheListEditorsTakeANestedGroupAsContainer) {
 }
 
 }  // namespace
+}  // namespace nested_groups_test

@@ -14,6 +14,7 @@
 #include "support/fixture.h"
 #include "support/tasks.h"
 
+namespace data_version_set_test {
 namespace {
 
 using tvtest::read;
@@ -110,3 +111,4 @@ TEST_F(DataVersionSet, ARefusalKeepsTheVersion) {
 }
 
 }  // namespace
+}  // namespace data_version_set_test

@@ -8,6 +8,7 @@
 #include "quassel/control.h"
 #include "support/fixture.h"
 
+namespace dump_digest_test {
 namespace {
 
 using tvtest::Tx;
@@ -104,3 +105,4 @@ TEST_F(DumpDigest, SameContentInAnotherOrderGivesTheSameDigest) {
 }
 
 }  // namespace
+}  // namespace dump_digest_test

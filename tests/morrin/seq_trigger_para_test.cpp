@@ -21,6 +21,7 @@
 #include "support/sfc_gen.h"
 #include "support/y5.h"
 
+namespace seq_trigger_para_test {
 namespace {
 
 using tvtest::read;
@@ -228,3 +229,4 @@ TEST_F(SeqTriggerPara, ASequenceOfTheEditorHasNoTriggerAndIsReadWithZeroTriggerF
 }
 
 }  // namespace
+}  // namespace seq_trigger_para_test

@@ -466,8 +466,9 @@ TEST_F(TypeLists, TheServersUpdateMovesTheBlocksOntoTheNewType) {
 
 
 // A parameter type whose record is shorter than its layout is a damaged store:
-// the update reads none of it, answers RES_DB_INCONSISTENT where it meets it
-// and leaves the store as it was.
+// the update answers RES_DB_INCONSISTENT where it first meets it (the server's
+// look at the type's members, before the update's own walk reads it) and
+// leaves the store as it was.
 TEST_F(TypeLists, AShortParameterTypeRecordAfterTheListIsADamagedStore) {
   std::vector<std::uint64_t> members;
   {
@@ -489,7 +490,7 @@ TEST_F(TypeLists, AShortParameterTypeRecordAfterTheListIsADamagedStore) {
   tvtest::Word w = read(update(list, &messages));
   EXPECT_EQ(w.id, RES_DB_INCONSISTENT);
   EXPECT_EQ(w.function, 0xa006e);
-  EXPECT_EQ(w.location, 53);
+  EXPECT_EQ(w.location, 12);
   EXPECT_TRUE(quassel_ctl_Dump() == before) << "the store is as it was";
 }
 

@@ -385,6 +385,7 @@ std::uint64_t Y5Update::enEno(const char* name, std::int32_t cls) {
   if (failed(r)) return c_.callee(r, 16);
   const void* rec = nullptr;
   if (std::uint64_t x = tms_ObjectRead(t_, id, &rec); failed(x)) return c_.callee(x, 16);
+  if (!recordHolds(id, pt::kSize)) return c_.fail(RES_DB_INCONSISTENT, 16);
   if (pt::direction.get(rec) != cls) return 0;
   ParaTypeSetRecord set;
   std::memset(&set, 0, sizeof set);
@@ -471,6 +472,7 @@ std::uint64_t Y5Update::finishPending() {
   if (textOf(t_, pending_.id, "Y5_m_c", &mc, &failure)) return c_.callee(failure, 23);
   const void* rec = nullptr;
   if (std::uint64_t x = tms_ObjectRead(t_, pending_.id, &rec); failed(x)) return c_.callee(x, 23);
+  if (!recordHolds(pending_.id, pt::kSize)) return c_.fail(RES_DB_INCONSISTENT, 23);
   std::uint8_t b118 = pt::failSafeMark.get(rec), b170 = pt::paraFlag.get(rec), b171 = pt::forceFlag.get(rec);
   auto pvDiffers = [](const char* a, const char* b) { return !sameNoCase(fixedText(a, 254), fixedText(b, 254)); };
   if (!pending_.reused) {
@@ -615,6 +617,7 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
     std::uint64_t failure = 0;
     if (textOf(t_, id, "Y5_m_c", &pending_.oldMc, &failure)) return c_.callee(failure, 38);
     if (std::uint64_t x = tms_ObjectRead(t_, id, &rec); failed(x)) return c_.callee(x, 38);
+    if (!recordHolds(id, pt::kSize)) return c_.fail(RES_DB_INCONSISTENT, 38);
     pending_.old118 = pt::failSafeMark.get(rec);
     pending_.old171 = pt::forceFlag.get(rec);
     pending_.old170 = pt::paraFlag.get(rec);
@@ -699,6 +702,7 @@ std::uint64_t Y5Update::finalSteps() {
     if (failed(r) && errorId(r) != 165) return c_.callee(r, 53);
     const void* prec = nullptr;
     if (std::uint64_t x = tms_ObjectRead(t_, p, &prec); failed(x)) return c_.callee(x, 53);
+    if (!recordHolds(p, pt::kSize)) return c_.fail(RES_DB_INCONSISTENT, 53);
     if (pt::multiPin.get(prec)) return c_.fail(0x10226, 54);
     std::uint8_t cls = pt::direction.get(prec);
     if (cls >= 1 && cls <= 3) {

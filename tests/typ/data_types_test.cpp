@@ -5,6 +5,7 @@
 // (passed by reference) does not take the list's value and keeps the default.
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "records/para.h"
@@ -281,6 +282,87 @@ TEST_F(DataTypes, WholeNumberTypesKeepTheirValues) {
   ASSERT_EQ(read(srv_ValueFromIecConvert(tx.h(), tvtest::paraOf(block, "WO"), SRV_NOTATION_Q2, buffer)).id, 0u);
   EXPECT_STREQ(buffer, "0xFF");
   for (auto [code, shown] : {std::pair{20, "0"}, std::pair{50, "0"}, std::pair{6, "16#0"}}) {
+    char value[257] = {};
+    ASSERT_EQ(read(srv_DatatypeDefaultValueGet(tx.h(), 0, static_cast<std::uint16_t>(code), sizeof value, value)).id,
+              0u);
+    EXPECT_STREQ(value, shown) << code;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The time types are value types: a type's input keeps the value it is given
+// as the typed literal with its short prefix, shows it so in the chart and
+// takes any of the type's literal forms; a value outside the type's range or
+// not of its form is refused.
+TEST_F(DataTypes, TimeTypesKeepTheirValues) {
+  const TypeCase times[] = {
+      {"TI", 16, "T#1h30m", "T#1h30m", "T#1h30m"},
+      {"TN", 16, "TIME#-1.5s", "T#-1s500ms", "T#-1s500ms"},
+      {"TB", 16, "90061001", "T#1d1h1m1s1ms", "T#1d1h1m1s1ms"},
+      {"DA", 17, "DATE#2024-02-29", "D#2024-02-29", "D#2024-02-29"},
+      {"TD", 18, "tod#08:30", "TOD#08:30:00", "TOD#08:30:00"},
+      {"TO", 18, "TIME_OF_DAY#23:59:59.5", "TOD#23:59:59.500", "TOD#23:59:59.500"},
+      {"DT", 19, "DT#2024-02-29-08:30:00", "DT#2024-02-29-08:30:00", "DT#2024-02-29-08:30:00"},
+  };
+  TypeList<TypeInterfaceEntry> list;
+  TypeInterfaceEntry& h = list.add(TEK_HEADER, "TIMES", 1);
+  h.u.header.resKind = 1;
+  h.u.header.resNumber = 44;
+  for (const TypeCase& k : times) tvtest::setValue(list.add(TEK_INPUT, k.name, k.dataType), k.given);
+  std::uint64_t type = 0;
+  tvtest::Word w = read(typ_Y5BlockTypeCreate(plant.cpu, family, list.head(), &type, TV_OWN_TRANSACTION));
+  ASSERT_EQ(w.id, 0u) << std::hex << w.id << std::dec << " at " << w.location;
+  const std::uint64_t block = tvtest::makeBlock(tvtest::makeChart(plant.cpu, "C"), type, "B1");
+  std::vector<Pin> pins = pinsOf(block);
+  ASSERT_EQ(pins.size(), std::size(times));
+  for (std::size_t i = 0; i < std::size(times); ++i) {
+    const TypeCase& k = times[i];
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(pins[i].dataType, k.dataType);
+    EXPECT_EQ(pins[i].stored, k.stored);
+    EXPECT_EQ(pins[i].shown, k.shown);
+  }
+  struct Case {
+    const char* para;
+    const char* text;
+    std::uint32_t answer;
+  } cases[] = {
+      {"TI", "T#24d20h31m23s647ms", 0},
+      {"TI", "T#24d20h31m23s648ms", SRV_VALUE_RANGE},
+      {"TN", "T#-24d20h31m23s648ms", 0},
+      {"TI", "T#30m1h", SRV_VALUE_SYNTAX},
+      {"TI", "T#1.5h30m", SRV_VALUE_SYNTAX},
+      {"TI", "T#5x", SRV_VALUE_SYNTAX},
+      {"DA", "D#2023-02-29", SRV_VALUE_SYNTAX},
+      {"DA", "D#1989-12-31", SRV_VALUE_RANGE},
+      {"DA", "D#2168-12-31", 0},
+      {"TO", "TOD#24:00:00", SRV_VALUE_RANGE},
+      {"TO", "TOD#12:00:00.1234", SRV_VALUE_SYNTAX},
+      {"DT", "DT#2090-01-01-00:00:00", SRV_VALUE_RANGE},
+      {"DT", "DT#2024-01-01", SRV_VALUE_SYNTAX},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.para) + " " + k.text);
+    tvtest::Tx tx;
+    EXPECT_EQ(read(srv_ValueSet(tx.h(), 0, tvtest::paraOf(block, k.para), k.text, nullptr, 0, 0, nullptr)).id,
+              k.answer);
+    tx.commit();
+  }
+  // Q2 takes a TIME and a TIME_OF_DAY as milliseconds, a DATE as a quoted
+  // text; the defaults are the zero duration, midnight and 1990-01-01.
+  tvtest::Tx tx(TM_READ);
+  for (auto [para, stored, q2] : {std::tuple{"TI", "T#1h30m", "5400000"}, std::tuple{"TO", "TOD#00:00:01", "1000"},
+                                  std::tuple{"DA", "D#2024-02-29", "\"2024-02-29\""}}) {
+    char buffer[257] = {};
+    std::strcpy(buffer, stored);
+    ASSERT_EQ(read(srv_ValueFromIecConvert(tx.h(), tvtest::paraOf(block, para), SRV_NOTATION_Q2, buffer)).id, 0u);
+    EXPECT_STREQ(buffer, q2) << para;
+  }
+  for (auto [code, shown] : {std::pair{16, "T#0ms"}, std::pair{17, "D#1990-01-01"}, std::pair{18, "TOD#00:00:00"},
+                             std::pair{19, "DT#1990-01-01-00:00:00"}}) {
     char value[257] = {};
     ASSERT_EQ(read(srv_DatatypeDefaultValueGet(tx.h(), 0, static_cast<std::uint16_t>(code), sizeof value, value)).id,
               0u);

@@ -465,5 +465,35 @@ TEST_F(TypeLists, TheServersUpdateMovesTheBlocksOntoTheNewType) {
   }
 }
 
+
+// A parameter type whose record is shorter than its layout is a damaged store:
+// the update answers RES_DB_INCONSISTENT where it first meets it (the server's
+// look at the type's members, before the update's own walk reads it) and
+// leaves the store as it was.
+TEST_F(TypeLists, AShortParameterTypeRecordAfterTheListIsADamagedStore) {
+  std::vector<std::uint64_t> members;
+  {
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(tmsChildren(tx.h(), LK_TYPE_MEMBER, type, &members), 0u);
+    tx.commit();
+  }
+  ASSERT_FALSE(members.empty());
+  // Behind the last member, so that every name of the list is found before it
+  // and only the walk over the members the list leaves out reaches it.
+  const std::uint64_t damaged = object(OK_PARA_TYPE, 4);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(tms_PcLinkInsert(tx.h(), LK_TYPE_MEMBER, damaged, members.back(), type, 0)).id, 0u);
+    tx.commit();
+  }
+  const std::string before = quassel_ctl_Dump();
+  std::int32_t messages = -1;
+  tvtest::Word w = read(update(list, &messages));
+  EXPECT_EQ(w.id, RES_DB_INCONSISTENT);
+  EXPECT_EQ(w.function, 0xa006e);
+  EXPECT_EQ(w.location, 12);
+  EXPECT_TRUE(quassel_ctl_Dump() == before) << "the store is as it was";
+}
+
 }  // namespace
 }  // namespace type_lists_test

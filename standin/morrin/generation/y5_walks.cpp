@@ -253,8 +253,12 @@ std::uint8_t sizeOfType(std::uint16_t dataType, std::int16_t length) {
     case SRV_DT_REAL:
     case 7:   // DWORD
     case 51:  // UDINT
+    case 16:  // TIME
+    case 17:  // DATE
+    case 18:  // TIME_OF_DAY
       return 4;
     case 22:  // LREAL
+    case 19:  // DATE_AND_TIME
     case 21:  // LINT
     case 52:  // ULINT
       return 8;

@@ -222,6 +222,221 @@ std::uint32_t wholeFromIec(const WholeType& w, const std::string& stored, std::i
   return 0;
 }
 
+// The time types, each kept with its short IEC prefix: TIME (16) a signed
+// duration of milliseconds ("T#1h30m", "T#-250ms", "T#0ms"), DATE (17) a day
+// ("D#2024-02-29"), TIME_OF_DAY (18) the milliseconds since midnight
+// ("TOD#08:30:00", "TOD#23:59:59.999") and DATE_AND_TIME (19) both
+// ("DT#2024-02-29-08:30:00"). A value is given with the long prefix, the short
+// one or none; a TIME or TIME_OF_DAY also as the bare number of milliseconds,
+// the form Q2 takes. Days run from 1990-01-01 to 2168-12-31, a DATE_AND_TIME's
+// to 2089-12-31.
+constexpr std::uint16_t kTime = 16, kDate = 17, kTimeOfDay = 18, kDateAndTime = 19;
+constexpr long long kDayMs = 86400000LL;
+
+bool timeType(std::uint16_t code) { return code >= kTime && code <= kDateAndTime; }
+
+// Digits only, at most 12 of them, into v.
+bool digits(const std::string& s, long long* v) {
+  if (s.empty() || s.size() > 12) return false;
+  for (char ch : s)
+    if (!std::isdigit(static_cast<unsigned char>(ch))) return false;
+  *v = std::strtoll(s.c_str(), nullptr, 10);
+  return true;
+}
+
+// "1h30m", "-250ms", "1.5s" (a fraction only on the last part) or a bare
+// number of milliseconds, into milliseconds.
+std::uint32_t parseDuration(std::string s, long long* ms) {
+  bool negative = false;
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+    negative = s[0] == '-';
+    s.erase(0, 1);
+  }
+  s.erase(std::remove(s.begin(), s.end(), '_'), s.end());
+  if (s.empty()) return SRV_VALUE_SYNTAX;
+  long long whole = 0;
+  if (digits(s, &whole)) {
+    *ms = negative ? -whole : whole;
+    return *ms < INT32_MIN || *ms > INT32_MAX ? SRV_VALUE_RANGE : 0;
+  }
+  static const struct {
+    const char* unit;
+    long long ms;
+  } kUnits[] = {{"MS", 1}, {"D", kDayMs}, {"H", 3600000}, {"M", 60000}, {"S", 1000}};
+  double total = 0;
+  std::size_t at = 0;
+  int lastUnit = -1;
+  bool fraction = false;
+  while (at < s.size()) {
+    if (fraction) return SRV_VALUE_SYNTAX;  // a fraction ends the value
+    std::size_t end = at;
+    while (end < s.size() && (std::isdigit(static_cast<unsigned char>(s[end])) || s[end] == '.')) ++end;
+    std::string number = s.substr(at, end - at);
+    if (number.empty() || number.size() > 12 || number.front() == '.' || number.back() == '.' ||
+        std::count(number.begin(), number.end(), '.') > 1)
+      return SRV_VALUE_SYNTAX;
+    fraction = number.find('.') != std::string::npos;
+    int unit = -1;
+    for (int u = 0; u < 5 && unit < 0; ++u)
+      if (startsWithNoCase(s.substr(end), kUnits[u].unit)) unit = u;
+    if (unit < 0) return SRV_VALUE_SYNTAX;
+    // The parts in their order: days, hours, minutes, seconds, milliseconds.
+    int rank = unit == 0 ? 5 : unit;
+    if (rank <= lastUnit) return SRV_VALUE_SYNTAX;
+    lastUnit = rank;
+    total += std::strtod(number.c_str(), nullptr) * static_cast<double>(kUnits[unit].ms);
+    at = end + std::strlen(kUnits[unit].unit);
+  }
+  if (total > 4.0e9) return SRV_VALUE_RANGE;
+  long long v = std::llround(total);
+  if (v > static_cast<long long>(INT32_MAX) + (negative ? 1 : 0)) return SRV_VALUE_RANGE;
+  *ms = negative ? -v : v;
+  return 0;
+}
+
+std::string durationText(long long ms) {
+  if (ms == 0) return "0ms";
+  std::string out = ms < 0 ? "-" : "";
+  unsigned long long v = static_cast<unsigned long long>(ms < 0 ? -ms : ms);
+  static const struct {
+    const char* unit;
+    unsigned long long ms;
+  } kParts[] = {{"d", 86400000ULL}, {"h", 3600000ULL}, {"m", 60000ULL}, {"s", 1000ULL}, {"ms", 1ULL}};
+  for (const auto& p : kParts)
+    if (v >= p.ms) {
+      out += std::to_string(v / p.ms) + p.unit;
+      v %= p.ms;
+    }
+  return out;
+}
+
+bool leapYear(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// "YYYY-MM-DD" with the year from 1990 to lastYear.
+std::uint32_t parseDay(const std::string& s, long long lastYear, std::string* out) {
+  long long y = 0, m = 0, d = 0;
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !digits(s.substr(0, 4), &y) || !digits(s.substr(5, 2), &m) ||
+      !digits(s.substr(8, 2), &d))
+    return SRV_VALUE_SYNTAX;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leapYear(y) ? 1 : 0)) return SRV_VALUE_SYNTAX;
+  if (y < 1990 || y > lastYear) return SRV_VALUE_RANGE;
+  *out = s;
+  return 0;
+}
+
+// "hh:mm:ss" or "hh:mm:ss.f" (up to milliseconds) or "hh:mm", into
+// milliseconds since midnight.
+std::uint32_t parseClock(const std::string& s, long long* ms) {
+  long long h = 0, m = 0, sec = 0, frac = 0;
+  if (s.size() < 5 || s[2] != ':' || !digits(s.substr(0, 2), &h) || !digits(s.substr(3, 2), &m))
+    return SRV_VALUE_SYNTAX;
+  if (s.size() > 5) {
+    if (s.size() < 8 || s[5] != ':' || !digits(s.substr(6, 2), &sec)) return SRV_VALUE_SYNTAX;
+    if (s.size() > 8) {
+      std::string f = s.substr(9);
+      if (s[8] != '.' || f.empty() || f.size() > 3 || !digits(f, &frac)) return SRV_VALUE_SYNTAX;
+      while (f.size() < 3) {
+        f += '0';
+        frac *= 10;
+      }
+    }
+  }
+  if (h > 23 || m > 59 || sec > 59) return SRV_VALUE_RANGE;
+  *ms = ((h * 60 + m) * 60 + sec) * 1000 + frac;
+  return 0;
+}
+
+std::string clockText(long long ms) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60);
+  std::string out = buf;
+  if (ms % 1000) {
+    std::snprintf(buf, sizeof buf, ".%03lld", ms % 1000);
+    out += buf;
+  }
+  return out;
+}
+
+// The stored form of a time-type value.
+std::uint32_t timeToIec(std::uint16_t code, std::string s, std::string* out) {
+  switch (code) {
+    case kTime: {
+      strip(s, {"TIME#", "T#"});
+      long long ms = 0;
+      if (std::uint32_t e = parseDuration(s, &ms)) return e;
+      *out = "T#" + durationText(ms);
+      return 0;
+    }
+    case kDate: {
+      strip(s, {"DATE#", "D#"});
+      std::string day;
+      if (std::uint32_t e = parseDay(s, 2168, &day)) return e;
+      *out = "D#" + day;
+      return 0;
+    }
+    case kTimeOfDay: {
+      strip(s, {"TIME_OF_DAY#", "TOD#"});
+      long long ms = 0;
+      if (!s.empty() && s.find(':') == std::string::npos) {
+        if (!digits(s, &ms)) return SRV_VALUE_SYNTAX;
+        if (ms >= kDayMs) return SRV_VALUE_RANGE;
+      } else if (std::uint32_t e = parseClock(s, &ms)) {
+        return e;
+      }
+      *out = "TOD#" + clockText(ms);
+      return 0;
+    }
+    default: {
+      strip(s, {"DATE_AND_TIME#", "DT#"});
+      std::string day;
+      long long ms = 0;
+      if (s.size() < 11 || s[10] != '-') return SRV_VALUE_SYNTAX;
+      if (std::uint32_t e = parseDay(s.substr(0, 10), 2089, &day)) return e;
+      if (std::uint32_t e = parseClock(s.substr(11), &ms)) return e;
+      *out = "DT#" + day + "-" + clockText(ms);
+      return 0;
+    }
+  }
+}
+
+std::string timeDefault(std::uint16_t code) {
+  switch (code) {
+    case kTime: return "T#0ms";
+    case kDate: return "D#1990-01-01";
+    case kTimeOfDay: return "TOD#00:00:00";
+    default: return "DT#1990-01-01-00:00:00";
+  }
+}
+
+// A stored time-type value in a notation: every notation but Q2 shows the
+// typed literal; Q2 takes a TIME and a TIME_OF_DAY as the number of
+// milliseconds and a DATE and a DATE_AND_TIME as a quoted text.
+std::uint32_t timeFromIec(std::uint16_t code, const std::string& stored, std::int32_t notation, std::string* out) {
+  std::string typed;
+  if (std::uint32_t e = timeToIec(code, stored, &typed)) return e;
+  if (notation != SRV_NOTATION_Q2) {
+    *out = typed;
+    return 0;
+  }
+  std::string s = typed;
+  if (code == kTime) {
+    strip(s, {"T#"});
+    long long ms = 0;
+    if (std::uint32_t e = parseDuration(s, &ms)) return e;
+    *out = std::to_string(ms);
+  } else if (code == kTimeOfDay) {
+    strip(s, {"TOD#"});
+    long long ms = 0;
+    if (std::uint32_t e = parseClock(s, &ms)) return e;
+    *out = std::to_string(ms);
+  } else {
+    strip(s, {"D#", "DT#"});
+    *out = "\"" + s + "\"";
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::uint32_t untypedConstant(const char* text) {
@@ -237,7 +452,7 @@ std::uint32_t untypedConstant(const char* text) {
 }
 
 bool knownDataType(std::uint16_t dataType) {
-  if (wholeType(dataType)) return true;
+  if (wholeType(dataType) || timeType(dataType)) return true;
   switch (dataType == SRV_DT_STRING_254 ? SRV_DT_STRING : dataType) {
     case SRV_DT_BOOL:
     case SRV_DT_INT:
@@ -257,6 +472,7 @@ std::string iecDefault(std::uint16_t dataType) {
     wholeToIec(*w, "0", &zero);
     return zero;
   }
+  if (timeType(dataType)) return timeDefault(dataType);
   switch (dataType == SRV_DT_STRING_254 ? SRV_DT_STRING : dataType) {
     case SRV_DT_BOOL:
       return "BOOL#FALSE";
@@ -279,6 +495,7 @@ std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* te
   if (dataType == SRV_DT_STRING_254) dataType = SRV_DT_STRING;
   if (text && strnlen(text, kValueMax + 1) > kValueMax) return SRV_VALUE_TOO_LONG;
   if (const WholeType* w = wholeType(dataType)) return wholeToIec(*w, trimmed(text), out);
+  if (timeType(dataType)) return timeToIec(dataType, trimmed(text), out);
   std::string s = dataType == SRV_DT_STRING ? std::string(text ? text : "") : trimmed(text);
   switch (dataType) {
     case SRV_DT_BOOL: {
@@ -338,6 +555,7 @@ std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::in
   if (!knownDataType(dataType)) return notation == SRV_NOTATION_GEN ? SRV_VALUE_SYNTAX : RES_INVALID_VALUE;
   if (const WholeType* w = wholeType(dataType))
     return wholeFromIec(*w, stored.empty() ? iecDefault(dataType) : stored, notation, out);
+  if (timeType(dataType)) return timeFromIec(dataType, stored.empty() ? iecDefault(dataType) : stored, notation, out);
   // A constant operand keeps BOOL and the numbers in the chart's form
   // ("FALSE", "7"): brought to the typed form first, as the other values are.
   std::string typed = stored;

@@ -218,7 +218,7 @@ TALVEX_API TvResult gl_InterfaceItemInsert(int32_t checkOnly, TvObjectId owner, 
       return c.callee(r, 15);
   std::int32_t conversion = 0;
   if (std::uint64_t w = sortAnswer(c, srv_TextToIecConvert(c.t(), dataType, length, text, &conversion),
-                                   {RES_OUT_OF_RANGE, RES_VALUE_DOES_NOT_FIT, 0x100CE, 0x100CF, RES_TEXT_TOO_LONG}, 21, 23))
+                                   {RES_OUT_OF_RANGE, RES_VALUE_DOES_NOT_FIT, RES_VALUE_SYNTAX, 0x100CF, RES_TEXT_TOO_LONG}, 21, 23))
     return w;
 
   std::uint8_t set[SRV_PARA_ATTR_SET_SIZE], ext[SRV_PARA_ATTR_EXT_SIZE];
@@ -457,7 +457,7 @@ TALVEX_API TvResult gl_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId it
       return c.callee(r, 14);
     r = srv_DataTypeSupportCheck(c.t(), program, dataType);
   }
-  if (isAnyOf(errorId(r), {RES_VALUE_DOES_NOT_FIT, 0x100CE})) return c.fail(RES_VALUE_DOES_NOT_FIT, 22);
+  if (isAnyOf(errorId(r), {RES_VALUE_DOES_NOT_FIT, RES_VALUE_SYNTAX})) return c.fail(RES_VALUE_DOES_NOT_FIT, 22);
   if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_NOT_SETTABLE, 0x100BF, 0x100CF}, 21, 23)) return w;
   if (family == Family::Type && checkOnly == 1) {
     std::uint64_t blockType = 0;
@@ -479,7 +479,7 @@ TALVEX_API TvResult gl_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId it
     // Whether the old value carries over to the new data type.
     r = srv_ValueFromIecConvert(c.t(), item, 4, oldValue);
     std::int32_t lost = 0;
-    if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 0x100CE, RES_TEXT_TOO_LONG, 0x10259, 0x50064})) {
+    if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG, 0x10259, 0x50064})) {
       lost = 1;
     } else if (failed(r)) {
       return c.callee(r, 53);
@@ -533,7 +533,7 @@ TALVEX_API TvResult gl_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item,
       return c.callee(r, 23);
   std::int32_t conversion = 0;
   std::uint64_t r = srv_TextToIecConvert(c.t(), storedType, storedLength, text, &conversion);
-  if (errorId(r) == 0x100CE) return c.fail(RES_VALUE_DOES_NOT_FIT, 25);
+  if (errorId(r) == RES_VALUE_SYNTAX) return c.fail(RES_VALUE_DOES_NOT_FIT, 25);
   if (std::uint64_t w = sortAnswer(c, r, {RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG}, 26, 27)) return w;
 
   r = family == Family::Jix   ? srv_JixParaValueCheck(c.t(), item, text)

@@ -126,7 +126,7 @@ std::uint64_t writeValue(Call& c, std::uint64_t para, const char* value, std::in
   }
   std::int32_t changed = 0;
   r = srv_ValueToIecConvert(t, para, SRV_NOTATION_IEC, text, &changed);
-  if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65742, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), loc[1]);
+  if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), loc[1]);
   if (failed(r)) return c.callee(r, loc[2]);
   r = srv_ValueSet(t, 0, para, text, nullptr, 0, flag, nullptr);
   if (failed(r)) return c.callee(r, loc[3]);

@@ -59,7 +59,7 @@ Fail dataTypeChecked(std::uint16_t t, std::uint64_t scope, std::int32_t code, st
   if (!failed(r)) return {};
   // The server refuses an unsupported code with either of its two data-type
   // answers.
-  if (isAnyOf(errorId(r), {65742, 65743})) return own(65742, atRefused);
+  if (isAnyOf(errorId(r), {RES_VALUE_SYNTAX, 65743})) return own(RES_VALUE_SYNTAX, atRefused);
   return callee(r, atOther);
 }
 
@@ -105,7 +105,7 @@ Fail paraTypeMake(std::uint16_t t, std::uint64_t owner, std::uint64_t previous, 
     std::int32_t scratch = 0;
     r = srv_ValueToIecConvert(t, *para, 1, s.value, &scratch);
     if (failed(r)) {
-      if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65742, RES_TEXT_TOO_LONG})) return own(errorId(r), at.convPassed);
+      if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG})) return own(errorId(r), at.convPassed);
       return callee(r, at.convOther);
     }
     s.value[sizeof s.value - 1] = '\0';
@@ -114,7 +114,7 @@ Fail paraTypeMake(std::uint16_t t, std::uint64_t owner, std::uint64_t previous, 
     r = srv_DatatypeDefaultValueGet(t, scope.defaults, static_cast<std::uint16_t>(s.code), sizeof s.value - 1,
                                     s.value);
     if (failed(r)) {
-      if (isAnyOf(errorId(r), {65742, 66137})) return own(RES_TEXT_TOO_LONG, at.noDefault);
+      if (isAnyOf(errorId(r), {RES_VALUE_SYNTAX, 66137})) return own(RES_TEXT_TOO_LONG, at.noDefault);
       return callee(r, at.defaultOther);
     }
   }

@@ -65,7 +65,7 @@ Fail globalDescChecked(std::uint16_t t, std::uint64_t scope, const IecGlobalVarD
   std::int32_t nameType = 0;
   if (Fail f = globalNameChecked(t, scope, name, normalised, &nameType, 10); f.any()) return f;
   normalised[49] = '\0';
-  if (nameType && nameType != desc->dataTypeCode) return own(65742, 14);
+  if (nameType && nameType != desc->dataTypeCode) return own(RES_VALUE_SYNTAX, 14);
   return dataTypeChecked(t, scope, desc->dataTypeCode, dataTypeAt, static_cast<std::uint16_t>(dataTypeAt + 1));
 }
 

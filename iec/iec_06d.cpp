@@ -199,7 +199,7 @@ std::uint64_t chartVarUpdate(std::int32_t fid, std::int32_t iecKind, std::uint64
       r = srv_TextToIecConvert(c.t(), s.code, s.length, text, &info);
       e = errorId(r);
       if (isAnyOf(e, {RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return c.fail(e, 46);
-      if (e == 0x100CE) return c.fail(RES_INVALID_VALUE, 47);
+      if (e == RES_VALUE_SYNTAX) return c.fail(RES_INVALID_VALUE, 47);
       if (failed(r)) return c.callee(r, 48);
       text[256] = '\0';
       if (failed(r = srv_Expand(text, 0, 257))) return c.callee(r, 48);
@@ -253,7 +253,7 @@ std::uint64_t instanceVarUpdate(std::int32_t fid, std::int32_t iecKind, std::uin
     r = srv_ValueToIecConvert(c.t(), var, 1, value, &info);
     std::uint32_t e = errorId(r);
     if (isAnyOf(e, {RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return c.fail(e, at.convPassed);
-    if (e == 0x100CE) return c.fail(RES_INVALID_VALUE, at.convInvalid);
+    if (e == RES_VALUE_SYNTAX) return c.fail(RES_INVALID_VALUE, at.convInvalid);
     if (failed(r)) return c.callee(r, at.convOther);
     value[256] = '\0';
     if (failed(r = srv_Expand(value, 0, 257))) return c.callee(r, at.convOther);

@@ -498,13 +498,13 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
     if (s.value[0]) {
       std::int32_t scratch = 0;
       r = srv_ValueToIecConvert(t_, para, 1, s.value, &scratch);
-      if (isAnyOf(errorId(r), {65742, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return own(errorId(r), at_.convPassed);
+      if (isAnyOf(errorId(r), {RES_VALUE_SYNTAX, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return own(errorId(r), at_.convPassed);
       if (failed(r)) return callee(r, at_.convOther);
       s.value[sizeof s.value - 1] = '\0';
       if (failed(r = srv_Expand(s.value, 0, sizeof s.value))) return callee(r, at_.convOther);
     } else {
       r = srv_DatatypeDefaultValueGet(t_, resource_, static_cast<std::uint16_t>(s.code), sizeof s.value - 1, s.value);
-      if (isAnyOf(errorId(r), {65742, 66137})) return own(RES_TEXT_TOO_LONG, at_.noDefault);
+      if (isAnyOf(errorId(r), {RES_VALUE_SYNTAX, 66137})) return own(RES_TEXT_TOO_LONG, at_.noDefault);
       if (failed(r)) return callee(r, at_.defaultOther);
     }
     r = srv_ValueSet(t_, 0, para, s.value, nullptr, 0, 0, nullptr);

@@ -330,7 +330,7 @@ TALVEX_API TvResult jix_ParaValueSet(TvObjectId para, int32_t unrestricted, InPa
     buffer[256] = '\0';
     std::int32_t changed = 0;
     r = srv_ValueToIecConvert(c.t(), paraType, 1, buffer, &changed);
-    if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65742, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), 24);
+    if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), 24);
     if (failed(r)) return c.callee(r, 25);
     r = srv_ValueSet(c.t(), 0, para, buffer, nullptr, 0, unrestricted, nullptr);
     if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return c.fail(errorId(r), 43);

@@ -166,7 +166,7 @@ TALVEX_API TvResult jix_InterfaceItemInsert(int32_t checkOnly, TvObjectId chart,
   }
   std::int32_t changed = 0;
   r = srv_TextToIecConvert(c.t(), dataType, length, buffer, &changed);
-  if (errorId(r) == 65742) return c.fail(RES_VALUE_DOES_NOT_FIT, 10);
+  if (errorId(r) == RES_VALUE_SYNTAX) return c.fail(RES_VALUE_DOES_NOT_FIT, 10);
   if (errorId(r) == RES_TEXT_TOO_LONG) return c.fail(RES_TEXT_TOO_LONG, 11);
   if (errorId(r) == RES_OUT_OF_RANGE) return c.fail(RES_OUT_OF_RANGE, 12);
   if (failed(r)) return c.callee(r, 13);
@@ -372,7 +372,7 @@ TALVEX_API TvResult jix_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item
   }
   std::int32_t changed = 0;
   r = srv_TextToIecConvert(c.t(), value->dataType, typeLength, buffer, &changed);
-  if (errorId(r) == 65742) return c.fail(RES_VALUE_DOES_NOT_FIT, 8);
+  if (errorId(r) == RES_VALUE_SYNTAX) return c.fail(RES_VALUE_DOES_NOT_FIT, 8);
   if (errorId(r) == RES_TEXT_TOO_LONG) return c.fail(RES_TEXT_TOO_LONG, 9);
   if (errorId(r) == RES_OUT_OF_RANGE) return c.fail(RES_OUT_OF_RANGE, 10);
   if (failed(r)) return c.callee(r, 11);

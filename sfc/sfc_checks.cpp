@@ -279,7 +279,7 @@ bool notVariable(std::uint32_t e) {
   return isAnyOf(e, {0x10001u, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, 0x1008Cu, SRV_NAME_TOO_LONG, 0x10211u, RES_TEXT_TOO_LONG, 0x10266u});
 }
 
-bool noConstant(std::uint32_t e) { return isAnyOf(e, {RES_OUT_OF_RANGE, 0x100CEu, RES_TEXT_TOO_LONG, 0x50064u}); }
+bool noConstant(std::uint32_t e) { return isAnyOf(e, {RES_OUT_OF_RANGE, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG, 0x50064u}); }
 
 }  // namespace
 

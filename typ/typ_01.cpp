@@ -62,7 +62,7 @@ std::uint64_t memberRead(std::uint16_t t, std::uint64_t id, Member* m) {
   return 0;
 }
 
-bool isConversionRefusal(std::uint32_t e) { return isAnyOf(e, {0x100CE, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG, 0x50064}); }
+bool isConversionRefusal(std::uint32_t e) { return isAnyOf(e, {RES_VALUE_SYNTAX, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG, 0x50064}); }
 
 // The Y5 comparers of both layouts and the Q2 comparer share this walk.
 template <typename Entry, bool kQ2, bool kV81>

@@ -535,7 +535,7 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
     }
     if (dataType == 43) takeValue = false;
   } else {
-    if (fb && (dataType == 34 || dataType == 35)) return c_.fail(0x100CE, 31);
+    if (fb && (dataType == 34 || dataType == 35)) return c_.fail(RES_VALUE_SYNTAX, 31);
     set.flag170 = 1;
     set.flag171 = 1;
     if (isAnyOf(static_cast<std::uint32_t>(dataType), {22, 33, 64}) && typeClass_ == 2) set.flag170 = 0;
@@ -560,7 +560,7 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
   std::memset(&address, 0, sizeof address);
   address.first = e->u.para.address;
   address.second = e->u.para.bit;
-  if (dataType == 42 || dataType == 58) return c_.fail(0x100CE, 32);
+  if (dataType == 42 || dataType == 58) return c_.fail(RES_VALUE_SYNTAX, 32);
   if (dataType == 44) return c_.fail(RES_INVALID_VALUE, 32);
   if (dataType == 43) set.structFlag = 1;
   // The counters.
@@ -845,7 +845,7 @@ TALVEX_API TvResult typ_Y5BlockTypeUpdateV6_0(TvObjectId cpu, OutFamily family, 
   *messages = 0;
   if (std::uint64_t r = srv_ErrorMessageListInit(c.t()); failed(r)) return c.callee(r, 3);
   std::uint64_t r = srv_Y5BlockTypeUpdate(c.t(), cpu, &family, list, 4, 0, type);
-  if (isAnyOf(errorId(r), {110, 0x10007, 0x10009, RES_OUT_OF_RANGE, 0x10046, 0x100BF, 0x100CE, 0x10226, 0x10227, RES_TEXT_TOO_LONG}))
+  if (isAnyOf(errorId(r), {110, 0x10007, 0x10009, RES_OUT_OF_RANGE, 0x10046, 0x100BF, RES_VALUE_SYNTAX, 0x10226, 0x10227, RES_TEXT_TOO_LONG}))
     return c.fail(errorId(r), 3);
   if (failed(r)) return c.callee(r, 3);
   // The server makes the type anew and deletes the old one: the stamp goes to

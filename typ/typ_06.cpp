@@ -200,7 +200,7 @@ std::uint64_t Q2Update::parameter(Q2TypeInterfaceEntry* e, std::int32_t cls) {
   TypeAddressRecord address;
   std::memset(&address, 0, sizeof address);
   address.first = p.address;
-  if (dataType == 42 || dataType == 58) return c_.fail(0x100CE, 32);
+  if (dataType == 42 || dataType == 58) return c_.fail(RES_VALUE_SYNTAX, 32);
   if (dataType == 44) return c_.fail(RES_INVALID_VALUE, 32);
   if (dataType == SRV_DT_STRUCT) set.structFlag = 1;
   ++all_;

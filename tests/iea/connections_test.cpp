@@ -362,7 +362,7 @@ TEST_F(Connections, ValueCheckOfAParameterNormalisesOnlyWhatPasses) {
   EXPECT_STREQ(text, "2.5");
   std::strcpy(text, "abc");
   auto w = read(iea_ParaValueCheck(b2In1, &check, TV_OWN_TRANSACTION));
-  EXPECT_EQ(w.id, 0x100CEu);
+  EXPECT_EQ(w.id, RES_VALUE_SYNTAX);
   EXPECT_EQ(w.location, 11);
   EXPECT_STREQ(text, "abc");
   // More than 256 characters: refused, the caller's text untouched.

@@ -227,7 +227,7 @@ TEST_F(IecTypeWriters, RefusalsLeaveNothingInTheCallersTransaction) {
       {{"graphic type 3", 66236, 31}, badGraf()},
       {{"a variable name twice", 65568, 121}, twice()},
       {{"STRING length 0", 65743, 125}, badLength()},
-      {{"a data type the program does not take", 65742, 111}, noDefault()},
+      {{"a data type the program does not take", RES_VALUE_SYNTAX, 111}, noDefault()},
   };
   for (auto& [c, d] : cases) {
     std::string before = quassel_ctl_Dump();

@@ -195,7 +195,7 @@ TEST_F(Q2Update, ListsTheQ2UpdateRefusesChangeNothing) {
       {"an unknown type name", [](Q2List& l) { std::strcpy(l.at(0).name, "NOPE"); }, RES_TYPE_NOT_FOUND},
       {"a structure end without its begin", [](Q2List& l) { l.insertAfter("IN2", TEK_INPUT, "E", 44); },
        RES_INVALID_VALUE},
-      {"a data type the update refuses", [](Q2List& l) { l.insertAfter("IN2", TEK_INPUT, "P", 42); }, 0x100CE},
+      {"a data type the update refuses", [](Q2List& l) { l.insertAfter("IN2", TEK_INPUT, "P", 42); }, RES_VALUE_SYNTAX},
       {"a new multi-pin input",
        [](Q2List& l) { l.insertAfter("IN2", TEK_INPUT, "M", SRV_DT_INT).u.para.flag173 = 1; }, 0x10226},
       {"a value out of range", [](Q2List& l) { tvtest::setValue(l.named("IN2"), "99999999"); }, 0x1000D},

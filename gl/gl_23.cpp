@@ -57,7 +57,7 @@ enum class Answer { Ok, Passed, Failed, Refused };
 Answer sortIdAnswer(std::uint32_t e) {
   if (e == 0) return Answer::Ok;
   if (e == 0x100C2 || e == 0x1026B) return Answer::Refused;
-  if (isAnyOf(e, {RES_VALUE_NOT_SETTABLE, 0x10082, 0x100C4, 0x100CD, 0x100CF, 0x1025F, 0x10261}) || within(e, 0x1026C, 0x10273))
+  if (isAnyOf(e, {RES_VALUE_NOT_SETTABLE, 0x10082, 0x100C4, 0x100CD, RES_STRING_LENGTH_REFUSED, 0x1025F, 0x10261}) || within(e, 0x1026C, 0x10273))
     return Answer::Passed;
   return Answer::Failed;
 }

@@ -218,7 +218,7 @@ TALVEX_API TvResult gl_InterfaceItemInsert(int32_t checkOnly, TvObjectId owner, 
       return c.callee(r, 15);
   std::int32_t conversion = 0;
   if (std::uint64_t w = sortAnswer(c, srv_TextToIecConvert(c.t(), dataType, length, text, &conversion),
-                                   {RES_OUT_OF_RANGE, RES_VALUE_DOES_NOT_FIT, RES_VALUE_SYNTAX, 0x100CF, RES_TEXT_TOO_LONG}, 21, 23))
+                                   {RES_OUT_OF_RANGE, RES_VALUE_DOES_NOT_FIT, RES_VALUE_SYNTAX, RES_STRING_LENGTH_REFUSED, RES_TEXT_TOO_LONG}, 21, 23))
     return w;
 
   std::uint8_t set[SRV_PARA_ATTR_SET_SIZE], ext[SRV_PARA_ATTR_EXT_SIZE];
@@ -245,7 +245,7 @@ TALVEX_API TvResult gl_InterfaceItemInsert(int32_t checkOnly, TvObjectId owner, 
                                           : srv_ParaTypeInsertCheck(c.t(), parent, position, insert, ext);
   if (std::uint64_t w = sortAnswer(c, r,
                                    {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 0x10070, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 0x100BF, 0x100CA,
-                                    0x100CF},
+                                    RES_STRING_LENGTH_REFUSED},
                                    31, 32))
     return w;
   if (family == Family::Type && checkOnly == 1) {
@@ -458,7 +458,7 @@ TALVEX_API TvResult gl_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId it
     r = srv_DataTypeSupportCheck(c.t(), program, dataType);
   }
   if (isAnyOf(errorId(r), {RES_VALUE_DOES_NOT_FIT, RES_VALUE_SYNTAX})) return c.fail(RES_VALUE_DOES_NOT_FIT, 22);
-  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_NOT_SETTABLE, 0x100BF, 0x100CF}, 21, 23)) return w;
+  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_NOT_SETTABLE, 0x100BF, RES_STRING_LENGTH_REFUSED}, 21, 23)) return w;
   if (family == Family::Type && checkOnly == 1) {
     std::uint64_t blockType = 0;
     if (std::uint64_t w = rootTypeOf(c, item, 35, &blockType)) return w;
@@ -470,7 +470,7 @@ TALVEX_API TvResult gl_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId it
   if (r = srv_TimestampUpdate(c.t(), item, 0, 0); failed(r)) return c.callee(r, 41);
   r = family == Family::Jix ? srv_JixParaDataTypeSet(c.t(), item, dataType, length)
                             : srv_ParaTypeDataTypeSet(c.t(), item, dataType, length, 1);
-  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_DOES_NOT_FIT, 0x100C5, 0x100CF}, 43, 44)) return w;
+  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_DOES_NOT_FIT, 0x100C5, RES_STRING_LENGTH_REFUSED}, 43, 44)) return w;
   if (family == Family::Type) {
     Change change = newChange();
     if (!change) return c.fail(RES_NO_MEMORY, 52);

@@ -414,7 +414,7 @@ TALVEX_API uint64_t iea_ConnectCheck(uint64_t sink, uint64_t source, uint16_t th
   if (e == 0 || e == RES_VALUE_NOT_SETTABLE) return c.end(RES_OK, 21);
   // A pin to itself is what the connect itself refuses.
   if (e == kSamePin) return c.fail(kRefused, 32);
-  if (isAnyOf(e, {65666, 65732, 65741, 65743, 66143, 66145}) || (e >= 66155 && e <= 66163)) return c.fail(e, 32);
+  if (isAnyOf(e, {65666, 65732, 65741, RES_STRING_LENGTH_REFUSED, 66143, 66145}) || (e >= 66155 && e <= 66163)) return c.fail(e, 32);
   return c.callee(r, 33);
 }
 

@@ -59,7 +59,7 @@ Fail dataTypeChecked(std::uint16_t t, std::uint64_t scope, std::int32_t code, st
   if (!failed(r)) return {};
   // The server refuses an unsupported code with either of its two data-type
   // answers.
-  if (isAnyOf(errorId(r), {RES_VALUE_SYNTAX, 65743})) return own(RES_VALUE_SYNTAX, atRefused);
+  if (isAnyOf(errorId(r), {RES_VALUE_SYNTAX, RES_STRING_LENGTH_REFUSED})) return own(RES_VALUE_SYNTAX, atRefused);
   return callee(r, atOther);
 }
 
@@ -178,7 +178,7 @@ std::uint64_t structCreate(std::uint16_t t, std::uint64_t owner, const IecStruct
     if (errorId(r) == RES_EXISTS) return word(RES_NAME_IN_USE, 23, kStructCreate);
     if (failed(r)) return calleeWord(r, 24, kStructCreate);
     std::uint16_t length = 0;
-    if (!lengthOf(s.code, e->length, &length)) return word(65743, 25, kStructCreate);
+    if (!lengthOf(s.code, e->length, &length)) return word(RES_STRING_LENGTH_REFUSED, 25, kStructCreate);
     s.set.subType = static_cast<std::int16_t>(length);
     s.set.paraClass = 0;
     s.set.flag170 = (s.code == 42 || s.code == 58) ? 0 : 1;

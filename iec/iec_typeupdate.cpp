@@ -334,7 +334,7 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
     return f;
   if (Fail f = dataTypeChecked(t_, program_, s.code, at_.dtRefused, at_.dtOther); f.any()) return f;
   std::uint16_t length = 0;
-  if (!lengthOf(s.code, v.length, &length)) return own(65743, at_.length);
+  if (!lengthOf(s.code, v.length, &length)) return own(RES_STRING_LENGTH_REFUSED, at_.length);
   set.subType = static_cast<std::int16_t>(length);
   set.structFlag = structureKind(s.code);
   // 21, 22. The stored parameter type of that name; one already processed

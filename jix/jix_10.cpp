@@ -46,7 +46,7 @@ bool within(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) { return id >=
 
 // The server's answers to a connect that the caller is told as they are.
 bool connectAnswer(std::uint32_t id) {
-  return isAnyOf(id, {SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, 65667, SRV_NAME_TOO_LONG, 65732, 65741, 65743, RES_TEXT_TOO_LONG}) || within(id, 66141, 66145) ||
+  return isAnyOf(id, {SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, 65667, SRV_NAME_TOO_LONG, 65732, 65741, RES_STRING_LENGTH_REFUSED, RES_TEXT_TOO_LONG}) || within(id, 66141, 66145) ||
          within(id, 66156, 66163);
 }
 
@@ -213,7 +213,7 @@ TALVEX_API TvResult jix_ParaConnectSet(TvObjectId sink, TvObjectId source, InPar
     if (id == 0) {
       request->connectionValue = value;
       if (connection && changed) *connection = changed;
-    } else if (!(isAnyOf(id, {65537, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, SRV_NAME_TOO_LONG, 65730, 65741, 65743, RES_TEXT_TOO_LONG, 66267}) ||
+    } else if (!(isAnyOf(id, {65537, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, SRV_NAME_TOO_LONG, 65730, 65741, RES_STRING_LENGTH_REFUSED, RES_TEXT_TOO_LONG, 66267}) ||
                  within(id, 66141, 66145) || within(id, 66156, 66163))) {
       return callee(r, 32);
     }
@@ -508,7 +508,7 @@ TALVEX_API TvResult jix_ParaInterfaceItemCopy(TvObjectId chart, TvObjectId para,
 
   std::uint64_t item = 0;
   std::uint64_t r = srv_ParaInterfaceItemCopy(c.t(), 1, chart, para, parentItem, position, placement, &item);
-  if (isAnyOf(errorId(r), {24, RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 65727, 65738, 65743, RES_TEXT_TOO_LONG}))
+  if (isAnyOf(errorId(r), {24, RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 65727, 65738, RES_STRING_LENGTH_REFUSED, RES_TEXT_TOO_LONG}))
     return c.fail(errorId(r), 21);
   if (failed(r)) return c.callee(r, 22);
   if (r = srv_TimestampUpdate(c.t(), para, 0, 0); failed(r)) return c.callee(r, 31);
@@ -527,7 +527,7 @@ TALVEX_API TvResult jix_ParaInterfaceItemCopy(TvObjectId chart, TvObjectId para,
       cr::kind.set(connectRecord.data(), 8);
       r = srv_ConnectCheck(c.t(), sink, source, connectRecord.data(), 1, 0, 0);
       if (isAnyOf(errorId(r), {65730, 66155})) return c.fail(65741, 46);
-      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65666, 65741, 65743, 66143, 66145}) || within(errorId(r), 66156, 66163))
+      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65666, 65741, RES_STRING_LENGTH_REFUSED, 66143, 66145}) || within(errorId(r), 66156, 66163))
         return c.fail(errorId(r), 47);
       if (failed(r)) return c.callee(r, 48);
       if (r = srv_ParaInterfaceAssign(c.t(), sink, source, connectRecord.data()); failed(r)) return c.callee(r, 52);

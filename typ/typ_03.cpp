@@ -504,7 +504,7 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
   std::int16_t subType = 0;
   if (dataType == SRV_DT_STRING) {
     std::uint8_t s = static_cast<std::uint8_t>(value[0]);
-    if (s == 0 || s > 254) return c_.fail(0x100CF, 30);
+    if (s == 0 || s > 254) return c_.fail(RES_STRING_LENGTH_REFUSED, 30);
     if (s == 254) dataType = SRV_DT_STRING_254;
     subType = s;
     ++value;

@@ -66,7 +66,7 @@ TALVEX_API TvResult typ_Y5BlockTypeCreate(TvObjectId cpu, OutFamily family, Type
   if (!type || listRefusal(list)) return c.fail(RES_INVALID_VALUE, 1);
   std::uint64_t r = srv_Y5BlockTypeCreate(c.t(), cpu, &family, list, type);
   if (failed(r))
-    return classify(c, r, {110, RES_EXISTS, 0x10004, 0x10007, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, 0x100BF, RES_VALUE_SYNTAX, 0x100CF, RES_TEXT_TOO_LONG,
+    return classify(c, r, {110, RES_EXISTS, 0x10004, 0x10007, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, 0x100BF, RES_VALUE_SYNTAX, RES_STRING_LENGTH_REFUSED, RES_TEXT_TOO_LONG,
                            0x2018A});
   return afterCreate(c, *type, true, false);
 }
@@ -78,7 +78,7 @@ TALVEX_API TvResult typ_Y5BlockTypeCreateV6_0(TvObjectId cpu, OutFamily family, 
   if (!type || listRefusal(list)) return c.fail(RES_INVALID_VALUE, 1);
   std::uint64_t r = srv_Y5BlockTypeCreateV6_0(c.t(), cpu, &family, list, type, 1);
   if (failed(r))
-    return classify(c, r, {110, RES_EXISTS, 0x10004, 0x10007, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, 0x100BF, RES_VALUE_SYNTAX, 0x100CF, RES_TEXT_TOO_LONG,
+    return classify(c, r, {110, RES_EXISTS, 0x10004, 0x10007, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, 0x100BF, RES_VALUE_SYNTAX, RES_STRING_LENGTH_REFUSED, RES_TEXT_TOO_LONG,
                            0x2018A, 0x100A0});
   return afterCreate(c, *type, true, true);
 }

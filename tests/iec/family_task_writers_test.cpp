@@ -135,7 +135,7 @@ TEST_F(IecObjectWriters, GlobalVariablesTakeTheLengthOfTheirDataType) {
   };
   const Case cases[] = {
       {"G33", 33, 7, 254, RES_OK, 0},    {"G64", 64, 12, 12, RES_OK, 0},   {"G2", 2, 9, 0, RES_OK, 0},
-      {"G64Z", 64, 0, 0, 65743, 25},     {"G64B", 64, 254, 0, 65743, 25},  {"GX", 777, 0, 0, RES_VALUE_SYNTAX, 16},
+      {"G64Z", 64, 0, 0, RES_STRING_LENGTH_REFUSED, 25},     {"G64B", 64, 254, 0, RES_STRING_LENGTH_REFUSED, 25},  {"GX", 777, 0, 0, RES_VALUE_SYNTAX, 16},
   };
   for (const Case& c : cases) {
     IecGlobalVarDesc d = variable(c.name, c.code, c.given);

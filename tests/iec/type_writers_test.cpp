@@ -226,7 +226,7 @@ TEST_F(IecTypeWriters, RefusalsLeaveNothingInTheCallersTransaction) {
       {{"STRUCT nested 8 levels", 65727, 181}, deep()},
       {{"graphic type 3", 66236, 31}, badGraf()},
       {{"a variable name twice", 65568, 121}, twice()},
-      {{"STRING length 0", 65743, 125}, badLength()},
+      {{"STRING length 0", RES_STRING_LENGTH_REFUSED, 125}, badLength()},
       {{"a data type the program does not take", RES_VALUE_SYNTAX, 111}, noDefault()},
   };
   for (auto& [c, d] : cases) {

@@ -121,7 +121,7 @@ std::uint64_t writeValue(Call& c, std::uint64_t para, const char* value, std::in
   std::uint64_t r = srv_EnumTextToValue(t, para, 0, 0, text, &number, &element, 0);
   if (errorId(r) == 0) {
     std::snprintf(text, sizeof text, "%d", number);
-  } else if (errorId(r) != 0x1028D) {
+  } else if (errorId(r) != SRV_UDA_NOT_FOUND) {
     return c.callee(r, loc[0]);
   }
   std::int32_t changed = 0;

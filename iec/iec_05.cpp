@@ -273,7 +273,7 @@ std::uint64_t iec_PrivUdasApply(std::uint16_t t, std::uint64_t object, const Iec
     }
     std::uint64_t removed = srv_UdaRemove(t, object, id, passFlag);
     if (failed(removed) && errorId(removed) != 66205) {
-      if (errorId(removed) == 66189) return word(RES_INVALID_VALUE, 10, kUdasApply);
+      if (errorId(removed) == SRV_UDA_NOT_FOUND) return word(RES_INVALID_VALUE, 10, kUdasApply);
       return calleeWord(removed, 11, kUdasApply);
     }
     if (e == 166) break;
@@ -295,7 +295,7 @@ std::uint64_t iec_PrivUdasApply(std::uint16_t t, std::uint64_t object, const Iec
       e = errorId(r);
       if (e == 0 || e == 66205) continue;
       if (isAnyOf(e, {RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG, 66193})) return word(66193, 21, kUdasApply);
-      if (isAnyOf(e, {RES_VALUE_NOT_SETTABLE, 65686, 65747, 65752, 65753, 66189, 66192})) return word(RES_INVALID_VALUE, 22, kUdasApply);
+      if (isAnyOf(e, {RES_VALUE_NOT_SETTABLE, 65686, 65747, 65752, 65753, SRV_UDA_NOT_FOUND, 66192})) return word(RES_INVALID_VALUE, 22, kUdasApply);
       return calleeWord(r, 23, kUdasApply);
     }
     if (isAnyOf(e, {66192, 66194})) return word(66192, 24, kUdasApply);

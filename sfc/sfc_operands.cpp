@@ -608,7 +608,7 @@ std::uint64_t differs(const Recorder& f, std::uint16_t t, const SfcOperandInfo& 
       std::uint64_t w = srv_AssignedObjectsGetWithFilter2(t, MODE_FIRST, operand,
                                                           srv_SelectAssignedPrimExprsAndCtrlModules, cursor, &sub, 0);
       const std::uint32_t e = errorId(w);
-      if (e == SRV_ASSIGNED_NONE || e == 0x1028Du) {
+      if (e == SRV_ASSIGNED_NONE || e == SRV_UDA_NOT_FOUND) {
         sub = 0;
       } else if (e != 0 && e != RES_LAST_ITEM) {
         return f.callee(w, 27);
@@ -664,7 +664,7 @@ std::uint64_t updateResolved(const Recorder& f, std::uint16_t t, const SfcOperan
                                                         srv_SelectAssignedPrimExprsAndCtrlVariables, cursor,
                                                         &operand, 0);
     const std::uint32_t e = errorId(r);
-    if (e == SRV_ASSIGNED_NONE || e == 0x1028Du) operand = 0;
+    if (e == SRV_ASSIGNED_NONE || e == SRV_UDA_NOT_FOUND) operand = 0;
     else if (e != 0 && e != RES_LAST_ITEM) return f.callee(r, 8);
     else if (kindOf(operand) != OK_PRIM_EXPR) return f.fail(RES_INVALID_VALUE, 7);
   } else {

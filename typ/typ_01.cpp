@@ -295,7 +295,7 @@ std::uint64_t typeUdasRemove(std::uint16_t t, std::uint64_t object, std::int32_t
     if (e == 0x100D2) return c.fail(RES_INVALID_VALUE, 3);
     if (e != 0 && e != 166) return c.callee(r, 3);
     std::uint64_t x = srv_UdaRemove(t, object, attribute, 1);
-    if (errorId(x) == 0x1028D) return c.fail(RES_INVALID_VALUE, 4);
+    if (errorId(x) == SRV_UDA_NOT_FOUND) return c.fail(RES_INVALID_VALUE, 4);
     if (failed(x) && errorId(x) != 0x1029D) return c.callee(x, 4);
     if (e == 166) break;
   }

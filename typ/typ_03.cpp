@@ -150,7 +150,7 @@ std::uint64_t udaEntry(Call& c, std::uint64_t owner, const char* entryName, cons
   std::uint64_t r = srv_UdaValueTruncate(value);
   if (failed(r) && errorId(r) != 0x10297) return c.callee(r, 22);
   r = srv_ObjectUdaUpdate(c.t(), owner, name, value, 0, 0);
-  if (failed(r) && !isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 0x10096, 0x100D3, 0x100D9, RES_TEXT_TOO_LONG, 0x1028D,
+  if (failed(r) && !isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 0x10096, 0x100D3, 0x100D9, RES_TEXT_TOO_LONG, SRV_UDA_NOT_FOUND,
                                           0x10290, 0x10291, 0x10292, 0x10293, 0x1029B}))
     return c.callee(r, 22);
   *written = !failed(r);

@@ -539,7 +539,7 @@ TALVEX_API TvResult gl_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item,
   r = family == Family::Jix   ? srv_JixParaValueCheck(c.t(), item, text)
       : family == Family::Sfc ? srv_SfcParaValueCheck(c.t(), item, text)
                               : srv_ParaTypeValueCheck(c.t(), item, text);
-  if (std::uint64_t w = sortAnswer(c, r, {RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, 0x100C8, RES_TEXT_TOO_LONG}, 31, 33)) return w;
+  if (std::uint64_t w = sortAnswer(c, r, {RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, RES_VALUE_NOT_WRITABLE, RES_TEXT_TOO_LONG}, 31, 33)) return w;
   if (checkOnly) return c.end(RES_OK, 61);
 
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 41);
@@ -547,7 +547,7 @@ TALVEX_API TvResult gl_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item,
   r = family == Family::Jix   ? srv_JixParaValueSet(c.t(), item, text)
       : family == Family::Sfc ? srv_SfcParaValueSet(c.t(), item, text)
                               : srv_ParaTypeValueSet(c.t(), item, text);
-  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_NOT_SETTABLE, 0x100C8}, 43, 45)) return w;
+  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE}, 43, 45)) return w;
   return c.end(RES_OK, 61);
 }
 

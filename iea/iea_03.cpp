@@ -142,7 +142,7 @@ std::uint64_t valueCheck(std::int32_t fnId, std::uint64_t object, std::int32_t c
   if (kind == OK_PARA) {
     std::uint64_t r = srv_ValueCheck(t, object, text, checkMode);
     std::uint32_t e = errorId(r);
-    if (!isAnyOf(e, {0, RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, 0x100C8, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG})) return c.callee(r, 12);
+    if (!isAnyOf(e, {0, RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG})) return c.callee(r, 12);
     if (e == 0) copyText(check->value, IEA_VALUE_TEXT_SIZE, text, 256);
     return c.end(e, 11);
   }

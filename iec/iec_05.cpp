@@ -121,7 +121,7 @@ Fail paraTypeMake(std::uint16_t t, std::uint64_t owner, std::uint64_t previous, 
   if (!valueless(s.code)) {
     r = srv_ValueSet(t, 0, *para, s.value, nullptr, 0, 0, nullptr);
     if (failed(r)) {
-      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return own(RES_INVALID_VALUE, at.valueRefused);
+      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return own(RES_INVALID_VALUE, at.valueRefused);
       return callee(r, at.valueOther);
     }
   }

@@ -206,7 +206,7 @@ std::uint64_t chartVarUpdate(std::int32_t fid, std::int32_t iecKind, std::uint64
       if (std::strncmp(text, s.value, 256) != 0) {
         r = srv_JixParaValueSet(c.t(), var, text);
         if (errorId(r) == RES_VALUE_NOT_SETTABLE) return c.fail(RES_INVALID_VALUE, 50);
-        if (failed(r) && errorId(r) != 0x100C8) return c.callee(r, 51);
+        if (failed(r) && errorId(r) != RES_VALUE_NOT_WRITABLE) return c.callee(r, 51);
       }
     }
     return c.end(RES_OK, 60);
@@ -258,7 +258,7 @@ std::uint64_t instanceVarUpdate(std::int32_t fid, std::int32_t iecKind, std::uin
     value[256] = '\0';
     if (failed(r = srv_Expand(value, 0, 257))) return c.callee(r, at.convOther);
     r = srv_ValueSet(c.t(), 0, var, value, nullptr, 0, 0, nullptr);
-    if (failed(r) && !isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 0x100C8})) return c.callee(r, at.valueSet);
+    if (failed(r) && !isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return c.callee(r, at.valueSet);
   }
   std::uint8_t attributes[ps::kSize] = {};
   if (attrs) {

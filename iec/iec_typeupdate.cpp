@@ -508,7 +508,7 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
       if (failed(r)) return callee(r, at_.defaultOther);
     }
     r = srv_ValueSet(t_, 0, para, s.value, nullptr, 0, 0, nullptr);
-    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return own(RES_INVALID_VALUE, at_.valueRefused);
+    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return own(RES_INVALID_VALUE, at_.valueRefused);
     if (failed(r)) return callee(r, at_.valueOther);
   }
   // 28. The variable's attributes (an empty list removes them all).

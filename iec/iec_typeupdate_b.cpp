@@ -175,7 +175,7 @@ std::uint64_t iec_PrivParaTypeRefresh(std::uint16_t t, std::uint64_t structType,
         if (failed(r)) return calleeWord(r, 36, kRefresh);
       }
       r = srv_ValueSet(t, 0, member, value, nullptr, 0, 0, nullptr);
-      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return word(RES_INVALID_VALUE, 40, kRefresh);
+      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return word(RES_INVALID_VALUE, 40, kRefresh);
       if (failed(r)) return calleeWord(r, 41, kRefresh);
     }
     // A nested STRUCT's members.

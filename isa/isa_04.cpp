@@ -91,7 +91,7 @@ TALVEX_API TvResult isa_ConnectDelete(TvObjectId firstId, TvObjectId secondId, T
     // The delete happened: a refusal to bring the attributes up to date is no
     // failure of it.
     r = srv_JixObjectToCtrlVariableAttrPropagateAndWrite(c.t(), 0, firstId, 0);
-    if (failed(r) && !isAnyOf(errorId(r), {0x100BD, 0x100C8, RES_CONNECTION_REFUSED, RES_VALUE_SYNTAX, 0x10231})) return c.callee(r, 31);
+    if (failed(r) && !isAnyOf(errorId(r), {0x100BD, RES_VALUE_NOT_WRITABLE, RES_CONNECTION_REFUSED, RES_VALUE_SYNTAX, 0x10231})) return c.callee(r, 31);
   }
   return c.end(RES_OK, 41);
 }

@@ -311,7 +311,7 @@ TALVEX_API TvResult jix_ParaValueSet(TvObjectId para, int32_t unrestricted, InPa
 
   if (request->operation == 0) {
     r = srv_ValueReset(c.t(), para, unrestricted);
-    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return c.fail(errorId(r), 47);
+    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return c.fail(errorId(r), 47);
     if (failed(r)) return c.callee(r, 48);
     c.record(RES_OK, 45);
   } else if (request->operation == 1) {
@@ -333,7 +333,7 @@ TALVEX_API TvResult jix_ParaValueSet(TvObjectId para, int32_t unrestricted, InPa
     if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), 24);
     if (failed(r)) return c.callee(r, 25);
     r = srv_ValueSet(c.t(), 0, para, buffer, nullptr, 0, unrestricted, nullptr);
-    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return c.fail(errorId(r), 43);
+    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return c.fail(errorId(r), 43);
     if (failed(r)) return c.callee(r, 44);
     r = srv_ValueFromIecConvert(c.t(), paraType, 3, buffer);
     if (failed(r) && errorId(r) != 66137) return c.callee(r, 35);

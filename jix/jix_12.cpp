@@ -381,14 +381,14 @@ TALVEX_API TvResult jix_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item
     std::uint32_t code;
     std::uint16_t location;
   };
-  for (Route k : {Route{RES_VALUE_NOT_SETTABLE, 12}, Route{RES_VALUE_DOES_NOT_FIT, 13}, Route{RES_TEXT_TOO_LONG, 14}, Route{RES_OUT_OF_RANGE, 15}, Route{65736, 16}})
+  for (Route k : {Route{RES_VALUE_NOT_SETTABLE, 12}, Route{RES_VALUE_DOES_NOT_FIT, 13}, Route{RES_TEXT_TOO_LONG, 14}, Route{RES_OUT_OF_RANGE, 15}, Route{RES_VALUE_NOT_WRITABLE, 16}})
     if (errorId(r) == k.code) return c.fail(k.code, k.location);
   if (failed(r)) return c.callee(r, 17);
   if (checkOnly) return c.end(RES_OK, 22);
   if (r = srv_TimestampUpdate(c.t(), item, 1, 0); failed(r)) return c.callee(r, 18);
   r = srv_JixParaValueSet(c.t(), item, buffer);
   if (errorId(r) == RES_VALUE_NOT_SETTABLE) return c.fail(RES_VALUE_NOT_SETTABLE, 19);
-  if (errorId(r) == 65736) return c.fail(65736, 20);
+  if (errorId(r) == RES_VALUE_NOT_WRITABLE) return c.fail(RES_VALUE_NOT_WRITABLE, 20);
   if (failed(r)) return c.callee(r, 21);
   return c.end(RES_OK, 22);
 }

@@ -380,7 +380,7 @@ std::uint64_t bind(const Recorder& f, std::uint16_t t, const SfcOperandInfo& inf
         const std::uint32_t e = errorId(r);
         if (e == 0) return 0;
         if (e == 0x10231u) return f.fail(RES_INVALID_VALUE, 27);
-        if (isAnyOf(e, {232u, 0x10014u, 0x10070u, RES_VALUE_DOES_NOT_FIT, 0x100BDu, 0x100C8u, RES_CONNECTION_REFUSED, RES_VALUE_SYNTAX}))
+        if (isAnyOf(e, {232u, 0x10014u, 0x10070u, RES_VALUE_DOES_NOT_FIT, 0x100BDu, RES_VALUE_NOT_WRITABLE, RES_CONNECTION_REFUSED, RES_VALUE_SYNTAX}))
           return f.fail(RES_INVALID_VALUE, 26);
         return f.callee(r, 28);
       }

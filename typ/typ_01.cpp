@@ -218,7 +218,7 @@ std::uint64_t transferMembers(std::int32_t fid, std::uint16_t t, std::uint64_t o
       }
       if (buffer[0]) {
         std::uint64_t s = srv_ValueSet(t, 0, member, buffer, nullptr, 0, 0, nullptr);
-        if (isAnyOf(errorId(s), {RES_VALUE_NOT_SETTABLE, 0x100C8})) return c.fail(RES_INVALID_VALUE, 8);
+        if (isAnyOf(errorId(s), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return c.fail(RES_INVALID_VALUE, 8);
         if (failed(s)) return c.callee(s, 8);
       }
     }

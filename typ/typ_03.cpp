@@ -197,7 +197,7 @@ std::uint64_t parameterFinish(Call& c, std::uint64_t id, const char* value, std:
     else if (failed(x)) return c.callee(x, 44);
     if (buffer[0]) {
       x = srv_ValueSet(t, 0, id, buffer, nullptr, 0, 0, nullptr);
-      if (isAnyOf(errorId(x), {RES_VALUE_NOT_SETTABLE, 0x100C8})) return c.fail(RES_INVALID_VALUE, 45);
+      if (isAnyOf(errorId(x), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return c.fail(RES_INVALID_VALUE, 45);
       if (failed(x)) return c.callee(x, 45);
     }
   }

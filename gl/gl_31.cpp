@@ -244,7 +244,7 @@ TALVEX_API TvResult gl_InterfaceItemInsert(int32_t checkOnly, TvObjectId owner, 
   std::uint64_t r = family == Family::Jix ? srv_JixParaInsertCheck(c.t(), parent, position, insert, set, ext)
                                           : srv_ParaTypeInsertCheck(c.t(), parent, position, insert, ext);
   if (std::uint64_t w = sortAnswer(c, r,
-                                   {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 0x10070, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 0x100BF, 0x100CA,
+                                   {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 0x10070, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, RES_CHART_LEVEL_REFUSED, 0x100CA,
                                     RES_STRING_LENGTH_REFUSED},
                                    31, 32))
     return w;
@@ -458,7 +458,7 @@ TALVEX_API TvResult gl_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId it
     r = srv_DataTypeSupportCheck(c.t(), program, dataType);
   }
   if (isAnyOf(errorId(r), {RES_VALUE_DOES_NOT_FIT, RES_VALUE_SYNTAX})) return c.fail(RES_VALUE_DOES_NOT_FIT, 22);
-  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_NOT_SETTABLE, 0x100BF, RES_STRING_LENGTH_REFUSED}, 21, 23)) return w;
+  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_NOT_SETTABLE, RES_CHART_LEVEL_REFUSED, RES_STRING_LENGTH_REFUSED}, 21, 23)) return w;
   if (family == Family::Type && checkOnly == 1) {
     std::uint64_t blockType = 0;
     if (std::uint64_t w = rootTypeOf(c, item, 35, &blockType)) return w;

@@ -189,7 +189,7 @@ std::uint64_t structCreate(std::uint16_t t, std::uint64_t owner, const IecStruct
     if (code == 43) {
       // A nested STRUCT names its data type at +102 (no inverse link); a list
       // nested too deep is refused before it is walked.
-      if (level + 1 > kStructMaxDepth) return word(65727, 50, kStructCreate);
+      if (level + 1 > kStructMaxDepth) return word(RES_CHART_LEVEL_REFUSED, 50, kStructCreate);
       std::uint64_t nested = 0;
       VarSpec member = s;
       TypeAddressRecord text;
@@ -215,7 +215,7 @@ std::uint64_t structCreate(std::uint16_t t, std::uint64_t owner, const IecStruct
         return calleeWord(r, 52, kStructCreate);
       }
       if (inner + 1 > *depth) *depth = static_cast<std::uint8_t>(inner + 1);
-      if (*depth >= 8) return word(65727, 50, kStructCreate);
+      if (*depth >= 8) return word(RES_CHART_LEVEL_REFUSED, 50, kStructCreate);
       void* rec = nullptr;
       if (failed(r = tms_ObjectWrite(t, para, &rec))) return calleeWord(r, 55, kStructCreate);
       if (!recordHolds(para, pt::kSize)) return word(RES_DB_INCONSISTENT, 55, kStructCreate);

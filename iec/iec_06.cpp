@@ -122,7 +122,7 @@ std::uint64_t insertElements(std::uint16_t t, std::uint64_t structured, const Ie
     std::uint64_t r = srv_JixParaInsertCheck(t, structured, position, recs.insert, recs.attributes, recs.flags);
     std::uint32_t id = errorId(r);
     if (id == RES_EXISTS) return word(RES_NAME_IN_USE, 10, kVarsInsert);
-    if (isAnyOf(id, {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, 0x100BF, RES_STRING_LENGTH_REFUSED})) return word(id, 11, kVarsInsert);
+    if (isAnyOf(id, {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, RES_CHART_LEVEL_REFUSED, RES_STRING_LENGTH_REFUSED})) return word(id, 11, kVarsInsert);
     if (id == RES_VALUE_DOES_NOT_FIT) return word(RES_VALUE_SYNTAX, 12, kVarsInsert);
     if (isAnyOf(id, {RES_VALUE_NOT_SETTABLE, 0x100CA})) return word(RES_INVALID_VALUE, 13, kVarsInsert);
     if (id == 0x10211) return word(SRV_NAME_REFUSED, 14, kVarsInsert);
@@ -239,7 +239,7 @@ std::uint64_t jixWrite(std::int32_t fid, std::uint64_t parent, const JixInput& i
     container = parent;
     if (failed(r = srv_RelatedCpuIdGet(c.t(), parent, &cpu))) return c.callee(r, 13);
     r = srv_ChartLevelCheck(c.t(), 1, 0, 0, parent);
-    if (errorId(r) == 0x100BF) return c.fail(0x1008C, 15);
+    if (errorId(r) == RES_CHART_LEVEL_REFUSED) return c.fail(0x1008C, 15);
     if (failed(r)) return c.callee(r, 16);
   }
   std::uint8_t create[kCreateSize] = {};
@@ -375,7 +375,7 @@ Fail chartVarInsert(std::uint16_t t, std::uint64_t body, std::uint64_t position,
   if (id == RES_EXISTS && at.takenAsInUse) return own(RES_NAME_IN_USE, 31);
   if (isAnyOf(id, {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, RES_STRING_LENGTH_REFUSED})) return own(id, 36);
   if (id == RES_VALUE_DOES_NOT_FIT) return own(RES_VALUE_SYNTAX, 37);
-  if (isAnyOf(id, {RES_VALUE_NOT_SETTABLE, 0x100BF, 0x100CA})) return own(RES_INVALID_VALUE, 38);
+  if (isAnyOf(id, {RES_VALUE_NOT_SETTABLE, RES_CHART_LEVEL_REFUSED, 0x100CA})) return own(RES_INVALID_VALUE, 38);
   if (id == 0x10211) return own(SRV_NAME_REFUSED, 39);
   if (failed(r)) return callee(r, 40);
   char value[257];

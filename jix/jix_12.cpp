@@ -187,7 +187,7 @@ TALVEX_API TvResult jix_InterfaceItemInsert(int32_t checkOnly, TvObjectId chart,
 
   const std::uint64_t under = parent ? parent : body;
   r = srv_JixParaInsertCheck(c.t(), under, position, insert, record, ext);
-  if (isAnyOf(errorId(r), {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65648, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 65727, 65738, RES_STRING_LENGTH_REFUSED}))
+  if (isAnyOf(errorId(r), {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65648, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, RES_CHART_LEVEL_REFUSED, 65738, RES_STRING_LENGTH_REFUSED}))
     return c.fail(errorId(r), 14);
   if (failed(r)) return c.callee(r, 22);
   if (checkOnly) return c.end(RES_OK, 28);
@@ -331,7 +331,7 @@ TALVEX_API TvResult jix_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId i
     std::uint32_t code;
     std::uint16_t location;
   };
-  for (Route k : {Route{RES_VALUE_NOT_SETTABLE, 3}, Route{RES_STRING_LENGTH_REFUSED, 4}, Route{RES_VALUE_DOES_NOT_FIT, 5}, Route{65727, 6}})
+  for (Route k : {Route{RES_VALUE_NOT_SETTABLE, 3}, Route{RES_STRING_LENGTH_REFUSED, 4}, Route{RES_VALUE_DOES_NOT_FIT, 5}, Route{RES_CHART_LEVEL_REFUSED, 6}})
     if (errorId(r) == k.code) return c.fail(k.code, k.location);
   if (failed(r)) return c.callee(r, 7);
   if (checkOnly) return c.end(RES_OK, 21);

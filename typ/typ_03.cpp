@@ -642,7 +642,7 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
       TypeInterfaceEntry* copy = *cursor_;
       std::uint64_t owner = 0;
       std::uint64_t x = srv_Y5DataTypeCreate(t_, cpu_, 1, &copy, &owner);
-      if (errorId(x) == 0x100BF) return c_.fail(0x100BF, 42);
+      if (errorId(x) == RES_CHART_LEVEL_REFUSED) return c_.fail(RES_CHART_LEVEL_REFUSED, 42);
       if (failed(x)) return c_.callee(x, 42);
       *cursor_ = copy;
       if (std::uint64_t w = memberOwnerMark(c_, owner); failed(w)) return w;
@@ -845,7 +845,7 @@ TALVEX_API TvResult typ_Y5BlockTypeUpdateV6_0(TvObjectId cpu, OutFamily family, 
   *messages = 0;
   if (std::uint64_t r = srv_ErrorMessageListInit(c.t()); failed(r)) return c.callee(r, 3);
   std::uint64_t r = srv_Y5BlockTypeUpdate(c.t(), cpu, &family, list, 4, 0, type);
-  if (isAnyOf(errorId(r), {110, 0x10007, 0x10009, RES_OUT_OF_RANGE, 0x10046, 0x100BF, RES_VALUE_SYNTAX, 0x10226, 0x10227, RES_TEXT_TOO_LONG}))
+  if (isAnyOf(errorId(r), {110, 0x10007, 0x10009, RES_OUT_OF_RANGE, 0x10046, RES_CHART_LEVEL_REFUSED, RES_VALUE_SYNTAX, 0x10226, 0x10227, RES_TEXT_TOO_LONG}))
     return c.fail(errorId(r), 3);
   if (failed(r)) return c.callee(r, 3);
   // The server makes the type anew and deletes the old one: the stamp goes to

@@ -358,7 +358,7 @@ std::uint64_t Y5Update::header(TypeInterfaceEntry* e) {
   if (!recordHolds(type_, bt::kSize)) return c_.fail(RES_DB_INCONSISTENT, 14);
   if (bt::graphicType.get(rec) != static_cast<std::uint8_t>(h.flag465)) instanceFlag_ = true;
   r = srv_BlockTypeUpdate(t_, type_, family_id_, &set, &address, 1);
-  if (isAnyOf(errorId(r), {0x10007, 0x10226, 0x10227})) return c_.fail(errorId(r), 15);
+  if (isAnyOf(errorId(r), {0x10007, RES_MULTI_PIN_PARA_FIXED, 0x10227})) return c_.fail(errorId(r), 15);
   if (failed(r)) return c_.callee(r, 15);
   previous_ = type_;
   if (std::uint64_t x = enEno("EN", 1); failed(x)) return x;
@@ -627,7 +627,7 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
     if (dataType == 43) set.memberOwner = memberOwner;
     r = srv_ParaTypeUpdate(t_, id, &set, &address, previous_, 0, 0);
     if (errorId(r) == SRV_PARA_TYPE_CHANGED) record_->interfaceChanged = 1;
-    else if (errorId(r) == 0x10226) return c_.fail(0x10226, 39);
+    else if (errorId(r) == RES_MULTI_PIN_PARA_FIXED) return c_.fail(RES_MULTI_PIN_PARA_FIXED, 39);
     else if (failed(r)) return c_.callee(r, 39);
     if (dataType == 43) {
       std::uint64_t x = y5ParaAttributesTransfer(t_, memberOwner, cursor_);
@@ -637,7 +637,7 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
     }
     pending_.reused = true;
   } else {
-    if (set.flag173) return c_.fail(0x10226, 41);
+    if (set.flag173) return c_.fail(RES_MULTI_PIN_PARA_FIXED, 41);
     if (dataType == 43) {
       TypeInterfaceEntry* copy = *cursor_;
       std::uint64_t owner = 0;
@@ -699,7 +699,7 @@ std::uint64_t Y5Update::finalSteps() {
     if (failed(r) && errorId(r) != 165) return c_.callee(r, 53);
     const void* prec = nullptr;
     if (std::uint64_t x = tms_ObjectRead(t_, p, &prec); failed(x)) return c_.callee(x, 53);
-    if (pt::multiPin.get(prec)) return c_.fail(0x10226, 54);
+    if (pt::multiPin.get(prec)) return c_.fail(RES_MULTI_PIN_PARA_FIXED, 54);
     std::uint8_t cls = pt::direction.get(prec);
     if (cls >= 1 && cls <= 3) {
       std::int32_t mc = 0;
@@ -845,7 +845,7 @@ TALVEX_API TvResult typ_Y5BlockTypeUpdateV6_0(TvObjectId cpu, OutFamily family, 
   *messages = 0;
   if (std::uint64_t r = srv_ErrorMessageListInit(c.t()); failed(r)) return c.callee(r, 3);
   std::uint64_t r = srv_Y5BlockTypeUpdate(c.t(), cpu, &family, list, 4, 0, type);
-  if (isAnyOf(errorId(r), {110, 0x10007, 0x10009, RES_OUT_OF_RANGE, 0x10046, RES_CHART_LEVEL_REFUSED, RES_VALUE_SYNTAX, 0x10226, 0x10227, RES_TEXT_TOO_LONG}))
+  if (isAnyOf(errorId(r), {110, 0x10007, 0x10009, RES_OUT_OF_RANGE, 0x10046, RES_CHART_LEVEL_REFUSED, RES_VALUE_SYNTAX, RES_MULTI_PIN_PARA_FIXED, 0x10227, RES_TEXT_TOO_LONG}))
     return c.fail(errorId(r), 3);
   if (failed(r)) return c.callee(r, 3);
   // The server makes the type anew and deletes the old one: the stamp goes to

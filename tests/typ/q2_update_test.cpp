@@ -197,7 +197,7 @@ TEST_F(Q2Update, ListsTheQ2UpdateRefusesChangeNothing) {
        RES_INVALID_VALUE},
       {"a data type the update refuses", [](Q2List& l) { l.insertAfter("IN2", TEK_INPUT, "P", 42); }, RES_VALUE_SYNTAX},
       {"a new multi-pin input",
-       [](Q2List& l) { l.insertAfter("IN2", TEK_INPUT, "M", SRV_DT_INT).u.para.flag173 = 1; }, 0x10226},
+       [](Q2List& l) { l.insertAfter("IN2", TEK_INPUT, "M", SRV_DT_INT).u.para.flag173 = 1; }, RES_MULTI_PIN_PARA_FIXED},
       {"a value out of range", [](Q2List& l) { tvtest::setValue(l.named("IN2"), "99999999"); }, 0x1000D},
       {"a second header", [](Q2List& l) { l.add(TEK_HEADER, "QPID"); }, RES_INVALID_VALUE},
       {"a cyclic chain", [](Q2List& l) { l.at(3).next = &l.at(1); }, RES_INVALID_VALUE},

@@ -271,7 +271,7 @@ std::uint64_t setpointInsert(std::int32_t number, std::int32_t check, TvObjectId
   }
   ev::flagD.set(in.values, 1);
   ev::flagDGiven.set(in.values, 1);
-  in.parasRefusals = {0x100CF, 5, RES_VALUE_DOES_NOT_FIT, 0x103EB, 0x103EC, 0x103ED, 0x103EE, 0x103EF, 0x103F0, 0x103F2, 0x103F3,
+  in.parasRefusals = {RES_STRING_LENGTH_REFUSED, 5, RES_VALUE_DOES_NOT_FIT, 0x103EB, 0x103EC, 0x103ED, 0x103EE, 0x103EF, 0x103F0, 0x103F2, 0x103F3,
                       0x103F4, 0x103F5, 0x103F6, 0x103F7, 0x103F8, 0x103F9, 0x103FA, 0x103FB, 0x103FC, 0x103FD};
   if (!older && r.displayTextGiven) {
     in.displayGiven = true;
@@ -324,7 +324,7 @@ std::uint64_t parameterInsert(std::int32_t number, std::int32_t check, TvObjectI
   }
   ev::flagD.set(in.values, r.flagD);
   ev::flagDGiven.set(in.values, r.flagDGiven ? 1 : 0);
-  in.parasRefusals = {0x100CF, 5, 0x103F2, 0x103F3, 0x103F4, 0x103F5, 0x103F6, 0x103F7, 0x103F8, 0x103F9, 0x103FA,
+  in.parasRefusals = {RES_STRING_LENGTH_REFUSED, 5, 0x103F2, 0x103F3, 0x103F4, 0x103F5, 0x103F6, 0x103F7, 0x103F8, 0x103F9, 0x103FA,
                       0x103FB, 0x103FD};
   if (!older && r.displayTextGiven) {
     in.displayGiven = true;
@@ -435,7 +435,7 @@ TALVEX_API TvResult em_BlockInsert(int32_t checkOnly, TvObjectId blockType, EmNa
   in.stampStructure = 1;
   in.createRefusals = {0x100CA, RES_EXISTS, 0x103FE};
   in.blockTypeName = typeName;
-  in.parasRefusals = {0x100CF, 5, RES_VALUE_DOES_NOT_FIT, 0x103F2, 0x103F6, 0x103F7};
+  in.parasRefusals = {RES_STRING_LENGTH_REFUSED, 5, RES_VALUE_DOES_NOT_FIT, 0x103F2, 0x103F6, 0x103F7};
   ev::flagD.set(in.values, 1);
   ev::flagDGiven.set(in.values, 1);
   return insertRun(in, paraType, t);
@@ -462,7 +462,7 @@ TALVEX_API TvResult em_TimerInsert(int32_t checkOnly, TvObjectId blockType, EmNa
   }
   ev::flagD.set(in.values, 1);
   ev::flagDGiven.set(in.values, 1);
-  in.parasRefusals = {0x100CF, 5, RES_VALUE_DOES_NOT_FIT, 0x103F2, 0x103F6, 0x103F7};
+  in.parasRefusals = {RES_STRING_LENGTH_REFUSED, 5, RES_VALUE_DOES_NOT_FIT, 0x103F2, 0x103F6, 0x103F7};
   return insertRun(in, paraType, t);
 }
 

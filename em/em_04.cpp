@@ -222,11 +222,11 @@ std::uint64_t setpointUpdate(std::int32_t check, TvObjectId container, TvObjectI
   request(u, ev::boolText2, ev::bool2State, r.boolText2Request, r.boolText2);
   flagD(u, 1);
   Answers a{35,
-            withRange(withRange({0x100C5, RES_VALUE_DOES_NOT_FIT, 0x100CF, 0x103F2, 0x103FD, 0x103FE}, 0x103EB, 0x103F0), 0x103F6,
+            withRange(withRange({0x100C5, RES_VALUE_DOES_NOT_FIT, RES_STRING_LENGTH_REFUSED, 0x103F2, 0x103FD, 0x103FE}, 0x103EB, 0x103F0), 0x103F6,
                       0x103FB),
             40,
             42,
-            withRange(withRange({0x100CF, 5}, 0x103EB, 0x103F0), 0x103F2, 0x103FD),
+            withRange(withRange({RES_STRING_LENGTH_REFUSED, 5}, 0x103EB, 0x103F0), 0x103F2, 0x103FD),
             45,
             47};
   if (std::uint64_t e = runUpdate(c, check != 0, paraType, u, a); failed(e)) return e;
@@ -268,10 +268,10 @@ std::uint64_t parameterUpdate(std::int32_t number, std::int32_t check, TvObjectI
     if (!older) u.changed = u.valuesGiven = true;
   }
   Answers a{25,
-            {0x100C5, RES_VALUE_DOES_NOT_FIT, 0x100CF, 0x103F2, 0x103F6, 0x103F7, 0x103FD, 0x103FE},
+            {0x100C5, RES_VALUE_DOES_NOT_FIT, RES_STRING_LENGTH_REFUSED, 0x103F2, 0x103F6, 0x103F7, 0x103FD, 0x103FE},
             30,
             31,
-            {5, 0x100CF, 0x103F2, 0x103F6, 0x103F7, 0x103FD},
+            {5, RES_STRING_LENGTH_REFUSED, 0x103F2, 0x103F6, 0x103F7, 0x103FD},
             35,
             36};
   if (std::uint64_t e = runUpdate(c, check != 0, paraType, u, a); failed(e)) return e;
@@ -373,11 +373,11 @@ TALVEX_API TvResult em_SetpointUpdate(int32_t checkOnly, TvObjectId container, T
   }
   flagD(u, 1);
   Answers a{35,
-            withRange(withRange({0x100C5, RES_VALUE_DOES_NOT_FIT, 0x100CF, 0x103F2, 0x103FD, 0x103FE}, 0x103EB, 0x103F0), 0x103F6,
+            withRange(withRange({0x100C5, RES_VALUE_DOES_NOT_FIT, RES_STRING_LENGTH_REFUSED, 0x103F2, 0x103FD, 0x103FE}, 0x103EB, 0x103F0), 0x103F6,
                       0x103FB),
             40,
             42,
-            withRange(withRange({0x100CF, 5}, 0x103EB, 0x103F0), 0x103F2, 0x103FD),
+            withRange(withRange({RES_STRING_LENGTH_REFUSED, 5}, 0x103EB, 0x103F0), 0x103F2, 0x103FD),
             45,
             47};
   if (std::uint64_t e = runUpdate(c, checkOnly != 0, paraType, u, a); failed(e)) return e;
@@ -475,7 +475,7 @@ TALVEX_API TvResult em_TimerUpdate(int32_t checkOnly, TvObjectId container, TvOb
   if (r.text24Given) changeText(u, eu::text24, eu::text24Given, r.text24, 24), u.changed = true;
   if (r.valueGiven) valueText(u, 1, r.value);
   flagD(u, 1);
-  Answers a{20, {}, 25, 25, {5, 0x100CF, 0x103F2, 0x103F6, 0x103F7, 0x103FD}, 35, 36};
+  Answers a{20, {}, 25, 25, {5, RES_STRING_LENGTH_REFUSED, 0x103F2, 0x103F6, 0x103F7, 0x103FD}, 35, 36};
   if (std::uint64_t e = runUpdate(c, checkOnly != 0, paraType, u, a); failed(e)) return e;
   return c.ok();
 }

@@ -61,19 +61,7 @@ constexpr AttrAt kByNumber{true, 13, 14, 15, 16, 17, 18, 20, 30, 0, 31, 32, 33, 
 constexpr AttrAt kSfcById{false, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, true};
 constexpr std::uint16_t kObBehaviourAt = 501, kFunctionBehaviourAt = 502;
 
-// A 64-bit field of a MappingResults buffer.
-std::uint64_t idAt(const std::uint8_t* m, std::size_t at) {
-  std::uint64_t v = 0;
-  std::memcpy(&v, m + at, 8);
-  return v;
-}
-std::uint16_t u16At(const std::uint8_t* m, std::size_t at) {
-  std::uint16_t v = 0;
-  std::memcpy(&v, m + at, 2);
-  return v;
-}
-
-std::uint64_t mappingOf(Call& c, std::uint64_t object, std::uint8_t* m, std::uint16_t at) {
+std::uint64_t mappingOf(Call& c, std::uint64_t object, SrvMappingResults* m, std::uint16_t at) {
   if (std::uint64_t r = srv_MappingResultsGet(c.t(), object, m, 0); failed(r)) return c.callee(r, at);
   return 0;
 }
@@ -221,9 +209,9 @@ std::uint64_t dbByConfig(Call& c, std::uint64_t db, std::uint64_t config, const 
   const void* d = nullptr;
   if (std::uint64_t w = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(w)) return c.callee(w, 3);
   if (rec::y5_db::dbKind.get(d) == 0) {
-    std::uint8_t m[SRV_MAPPING_RESULTS_SIZE] = {};
-    if (std::uint64_t w = mappingOf(c, rec::block::blockTypeId.get(b), m, at.blockTypeMapping)) return w;
-    out->ownerNumber = u16At(m, 20);
+    SrvMappingResults m = {};
+    if (std::uint64_t w = mappingOf(c, rec::block::blockTypeId.get(b), &m, at.blockTypeMapping)) return w;
+    out->ownerNumber = m.part.blockType.resourceNumber;
   }
   return 0;
 }
@@ -247,16 +235,16 @@ std::uint64_t functionByConfig(Call& c, std::uint64_t block, std::uint64_t confi
         out->blockCode = 21;
         return 0;
       }
-      std::uint8_t m[SRV_MAPPING_RESULTS_SIZE] = {};
-      if (std::uint64_t w = mappingOf(c, config, m, at.typeMapping)) return w;
-      out->blockCode = idAt(m, 8) == block ? 21 : idAt(m, 64) == block ? 24 : 25;
+      SrvMappingResults m = {};
+      if (std::uint64_t w = mappingOf(c, config, &m, at.typeMapping)) return w;
+      out->blockCode = m.mappedObjectId == block ? 21 : m.part.blockType.objectId64 == block ? 24 : 25;
       return 0;
     }
     case OK_SFC_BODY: {
       rec::sfc_body::name.get(cr, out->name, sizeof out->name);
-      std::uint8_t m[SRV_MAPPING_RESULTS_SIZE] = {};
-      if (std::uint64_t w = mappingOf(c, config, m, at.bodyMapping)) return w;
-      out->blockCode = idAt(m, 40) == block ? 24 : 25;
+      SrvMappingResults m = {};
+      if (std::uint64_t w = mappingOf(c, config, &m, at.bodyMapping)) return w;
+      out->blockCode = m.part.sfcBody.idB == block ? 24 : 25;
       return 0;
     }
     default:
@@ -413,9 +401,9 @@ TALVEX_API uint64_t gen_Y5TaskFCNumberGet(uint64_t object, uint64_t, uint16_t* f
   std::uint64_t config = 0;
   if (std::uint64_t w = configObjectOf(c.t(), object, &config); failed(w)) return c.callee(w, 16);
   if (config) {
-    std::uint8_t m[SRV_MAPPING_RESULTS_SIZE] = {};
-    if (std::uint64_t w = mappingOf(c, config, m, 19)) return w;
-    *fcNumber = u16At(m, 32);
+    SrvMappingResults m = {};
+    if (std::uint64_t w = mappingOf(c, config, &m, 19)) return w;
+    *fcNumber = m.part.task.fcNumber;
   }
   return c.end(RES_OK, 28);
 }

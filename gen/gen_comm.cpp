@@ -9,6 +9,7 @@
 #include <talvex/modes.h>
 #include <talvex/results.h>
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -44,7 +45,6 @@ namespace ikc = rec::ik_config;
 namespace ike = rec::ik_connection;
 using gen::i32At;
 using gen::u16At;
-using gen::u64At;
 
 constexpr std::int32_t kSendHeaderGet = 0x21130, kSendBlocksGet = 0x2113A, kRcvHeaderGet = 0x21144,
                        kRcvBlocksGet = 0x2114E, kMasterBlocksGet = 0x21158, kTaskAttrGet = 0x21162,
@@ -61,16 +61,25 @@ constexpr std::uint32_t kNoConfiguration = 27;    // master readers: the DB belo
 constexpr std::int32_t kStructure = 43;           // data type code of a structure
 constexpr std::uint16_t kFirstCommOb = 30, kSlots = 9;
 
-// Entry k of the MappingResults of a configuration or communication object.
-std::uint64_t entryId(const std::uint8_t* m, int k) { return u64At(m, 8 + 16 * static_cast<std::size_t>(k)); }
-std::uint16_t entryNumber(const std::uint8_t* m, int k) { return u16At(m, 16 + 16 * static_cast<std::size_t>(k)); }
-
 struct Mapping {
-  alignas(8) std::uint8_t bytes[SRV_MAPPING_RESULTS_SIZE] = {};
-  bool mapped() const { return i32At(bytes, 0) != 0; }
+  SrvMappingResults r = {};
+  bool mapped() const { return r.mapped != 0; }
+  // Entry k of a configuration or communication object: the list begins at
+  // the record's +8, so entry 0 overlays the mapped object's id.
+  SrvMappingEntry entry(int k) const {
+    SrvMappingEntry e{};
+    std::memcpy(&e,
+                reinterpret_cast<const unsigned char*>(&r) + offsetof(SrvMappingResults, mappedObjectId) +
+                    sizeof e * static_cast<std::size_t>(k),
+                sizeof e);
+    return e;
+  }
 };
+std::uint64_t entryId(const Mapping& m, int k) { return m.entry(k).id; }
+std::uint16_t entryNumber(const Mapping& m, int k) { return m.entry(k).number; }
+
 std::uint64_t mappingOf(Call& c, std::uint64_t object, Mapping* m, std::uint16_t at) {
-  if (std::uint64_t r = srv_MappingResultsGet(c.t(), object, m->bytes, 0); failed(r)) return c.callee(r, at);
+  if (std::uint64_t r = srv_MappingResultsGet(c.t(), object, &m->r, 0); failed(r)) return c.callee(r, at);
   return 0;
 }
 
@@ -100,7 +109,7 @@ std::uint64_t obNumberOf(Call& c, std::uint64_t object, std::uint16_t* number, c
   if (kindOf(task) != OK_AS_TASK) return c.fail(RES_INVALID_VALUE, at.notTask);
   Mapping m;
   if (std::uint64_t w = mappingOf(c, task, &m, at.mapping)) return w;
-  if (m.mapped()) *number = u16At(m.bytes, 16);
+  if (m.mapped()) *number = m.r.part.task.number;
   return 0;
 }
 
@@ -156,10 +165,10 @@ std::uint64_t dbHeader(Call& c, std::uint64_t db, bool send, OutY5IkDbHeader* he
     if (!m.mapped()) continue;
     if (ob < kFirstCommOb || ob >= kFirstCommOb + kSlots) return c.fail(RES_DB_INCONSISTENT, 65);
     const std::size_t slot = ob - kFirstCommOb;
-    header->second[slot] = entryNumber(m.bytes, firstEntry + 1);
-    header->first[slot] = entryNumber(m.bytes, firstEntry);
-    ids->second[slot] = entryId(m.bytes, firstEntry + 1);
-    ids->first[slot] = entryId(m.bytes, firstEntry);
+    header->second[slot] = entryNumber(m, firstEntry + 1);
+    header->first[slot] = entryNumber(m, firstEntry);
+    ids->second[slot] = entryId(m, firstEntry + 1);
+    ids->first[slot] = entryId(m, firstEntry);
   }
   return c.end(RES_OK, 100);
 }
@@ -251,11 +260,11 @@ std::uint64_t rcvBlock(Call& c, std::uint16_t ob, std::uint64_t end, GenIkRcvBlo
   OutY5IkRcvBlock b{};
   b.obNumber = static_cast<std::uint8_t>(ob);
   b.value = ike::blockValue.get(er);
-  b.length = u16At(m.bytes, 28);
-  b.value6 = u16At(m.bytes, 20);
-  b.value8 = u16At(m.bytes, 30);
-  b.value10 = m.bytes[32];
-  if (i32At(m.bytes, 24) == kStructure && ike::receiving.get(er)) {
+  b.length = m.r.part.connectionEnd.length;
+  b.value6 = m.r.part.connectionEnd.value20;
+  b.value8 = m.r.part.connectionEnd.value30;
+  b.value10 = m.r.part.connectionEnd.byte32;
+  if (m.r.part.connectionEnd.dataType == kStructure && ike::receiving.get(er)) {
     // A structure: the capacity of the parameter that receives it.
     std::uint64_t sink = 0;
     std::uint64_t r = tms_InverseLinkGet(t, ILK_CONNECTION_SINK, end, &sink);
@@ -350,8 +359,8 @@ std::uint64_t masterBlocks(Call& c, std::uint64_t db, std::int32_t mode, OutY5Ik
   block->value6 = ikc::number1.get(cr);
   block->value8 = ikc::masterValue.get(cr);
   for (int i = 0; i < 14; ++i) {
-    block->numbers[i] = entryNumber(m.bytes, kOrder[i]);
-    ids->ids[i] = entryId(m.bytes, kOrder[i]);
+    block->numbers[i] = entryNumber(m, kOrder[i]);
+    ids->ids[i] = entryId(m, kOrder[i]);
   }
   block->dbNumber = rec::y5_db::number.get(dr);
   ids->db = ownDb;
@@ -383,7 +392,7 @@ std::uint64_t masterHeader(Call& c, std::uint64_t db, OutY5IkMasterDbHeader* hea
     Mapping m;
     if (std::uint64_t w = mappingOf(c, task, &m, 25)) return w;
     if (!m.mapped()) continue;
-    const std::uint64_t ob = u64At(m.bytes, 8);
+    const std::uint64_t ob = m.r.mappedObjectId;
     const void* obr = nullptr;
     if (std::uint64_t w = readRecord(t, ob, OK_Y5_OB, rec::y5_ob::kSize, &obr)) return c.callee(w, 26);
     if (!rec::y5_ob::inMasterDbHeader.get(obr)) continue;
@@ -393,7 +402,7 @@ std::uint64_t masterHeader(Call& c, std::uint64_t db, OutY5IkMasterDbHeader* hea
     if (std::uint64_t w = srv_Y5ObIKBehaviorGet(t, ob, &v0, &v1, &listed, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
         failed(w))
       return c.callee(w, 27);
-    const std::uint16_t number = u16At(m.bytes, 16);
+    const std::uint16_t number = m.r.part.task.number;
     if (listed) entries.push_back({number, sample, rec::as_task::priority.get(tr)});
     if (isCommOb) commOb = number;
   }
@@ -439,7 +448,7 @@ std::uint64_t sendOrRecvObject(Call& c, std::uint64_t db, std::uint64_t* object,
   if (std::uint64_t r = mappingOf(c, config, &m, 45)) return r;
   if (!m.mapped()) return c.fail(RES_INVALID_VALUE, 55);
   const bool send = sendKind(dbKind);
-  *object = entryId(m.bytes, send ? 0 : 7);
+  *object = entryId(m, send ? 0 : 7);
   *direction = send ? 5 : 6;
   return c.end(RES_OK, 100);
 }
@@ -491,7 +500,7 @@ std::uint64_t commObOf(Call& c, std::uint64_t program, CommOb* out) {
     Mapping m;
     if (std::uint64_t w = mappingOf(c, task, &m, 7)) return w;
     if (!m.mapped()) continue;
-    const std::uint64_t ob = u64At(m.bytes, 8);
+    const std::uint64_t ob = m.r.mappedObjectId;
     const void* obr = nullptr;
     if (std::uint64_t w = readRecord(t, ob, OK_Y5_OB, rec::y5_ob::kSize, &obr)) return c.callee(w, 8);
     if (!rec::y5_ob::commOb.get(obr)) continue;

@@ -46,7 +46,6 @@ namespace {
 using gen::ContainerAt;
 using gen::containerOf;
 using gen::kContainerAt;
-using gen::u16At;
 using gen::programOf;
 using gen::readRecord;
 
@@ -68,24 +67,16 @@ std::uint16_t blockKindOf(std::int32_t code) {
 }
 
 struct Mapping {
-  alignas(8) std::uint8_t bytes[SRV_MAPPING_RESULTS_SIZE] = {};
-  std::int32_t mapped() const {
-    std::int32_t v = 0;
-    std::memcpy(&v, bytes, 4);
-    return v;
-  }
-  std::uint64_t mappedObjectId() const {
-    std::uint64_t v = 0;
-    std::memcpy(&v, bytes + 8, 8);
-    return v;
-  }
-  std::uint16_t instanceDbNumber() const { return u16At(bytes, 16); }
-  std::uint16_t resourceNumber() const { return u16At(bytes, 20); }
-  std::uint16_t number32() const { return u16At(bytes, 32); }
+  SrvMappingResults r = {};
+  std::int32_t mapped() const { return r.mapped; }
+  std::uint64_t mappedObjectId() const { return r.mappedObjectId; }
+  std::uint16_t instanceDbNumber() const { return r.part.instance.instanceDbNumber; }
+  std::uint16_t resourceNumber() const { return r.part.common.resourceNumber; }
+  std::uint16_t sfcBodyNumberA() const { return r.part.sfcBody.numberA; }
 };
 
 std::uint64_t mappingOf(Call& c, std::uint64_t object, Mapping* m, std::uint16_t at) {
-  if (std::uint64_t r = srv_MappingResultsGet(c.t(), object, m->bytes, 0); failed(r)) return c.callee(r, at);
+  if (std::uint64_t r = srv_MappingResultsGet(c.t(), object, &m->r, 0); failed(r)) return c.callee(r, at);
   return 0;
 }
 
@@ -354,7 +345,7 @@ std::uint64_t paraOffset(Call& c, std::uint64_t object, const char* name, std::u
     case OK_SFC_BODY: {
       Mapping m;
       if (std::uint64_t r = mappingOf(c, object, &m, 3)) return r;
-      if (m.mapped()) *dbNumber = kindOf(object) == OK_BLOCK ? m.instanceDbNumber() : m.number32();
+      if (m.mapped()) *dbNumber = kindOf(object) == OK_BLOCK ? m.instanceDbNumber() : m.sfcBodyNumberA();
       break;
     }
     default:

@@ -58,7 +58,7 @@ struct ConvertAt {
 std::uint64_t converted(Call& c, std::uint64_t r, const ConvertAt& at) {
   switch (errorId(r)) {
     case 0: return 0;
-    case 0x100CE: return c.fail(0x100CE, at.badValue);
+    case RES_VALUE_SYNTAX: return c.fail(RES_VALUE_SYNTAX, at.badValue);
     case RES_TEXT_TOO_LONG: return c.fail(RES_TEXT_TOO_LONG, at.outOfRange);
     case RES_OUT_OF_RANGE: return at.noNotation ? c.fail(RES_OUT_OF_RANGE, at.noNotation) : c.callee(r, at.other);
     case 0x10259: return at.tooLong ? c.fail(0x10259, at.tooLong) : c.callee(r, at.other);

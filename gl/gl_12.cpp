@@ -37,7 +37,7 @@ constexpr std::int32_t kChartNumberMaxReduce = 0x3062d;
 constexpr std::uint8_t kFirstWithdrawn = 0x04;
 constexpr std::uint8_t kSecondWithdrawn = 0x02;
 constexpr std::uint8_t kThirdWithdrawn = 0x01;
-constexpr std::uint32_t kLevelRefused = 0x100BF;
+constexpr std::uint32_t kLevelRefused = RES_CHART_LEVEL_REFUSED;
 constexpr std::uint32_t kReplacedWithRemarks = 130;
 constexpr std::size_t kConfigText = 31;
 

@@ -35,7 +35,7 @@ constexpr std::int32_t kIdentity = 0x30348;
 constexpr std::int32_t kCompare = 0x30349;
 
 constexpr std::uint32_t kNotTypeObject = 0x201A6;
-constexpr std::uint32_t kNoAssigned = 66189;
+constexpr std::uint32_t kNoAssigned = SRV_UDA_NOT_FOUND;
 constexpr std::uint32_t kObjectGone = 0x1005D;
 
 namespace bt = rec::block_type;

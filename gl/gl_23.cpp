@@ -57,7 +57,7 @@ enum class Answer { Ok, Passed, Failed, Refused };
 Answer sortIdAnswer(std::uint32_t e) {
   if (e == 0) return Answer::Ok;
   if (e == 0x100C2 || e == 0x1026B) return Answer::Refused;
-  if (isAnyOf(e, {RES_VALUE_NOT_SETTABLE, 0x10082, 0x100C4, 0x100CD, 0x100CF, 0x1025F, 0x10261}) || within(e, 0x1026C, 0x10273))
+  if (isAnyOf(e, {RES_VALUE_NOT_SETTABLE, 0x10082, 0x100C4, RES_CONNECTION_REFUSED, RES_STRING_LENGTH_REFUSED, 0x1025F, 0x10261}) || within(e, 0x1026C, 0x10273))
     return Answer::Passed;
   return Answer::Failed;
 }
@@ -66,7 +66,7 @@ Answer sortIdAnswer(std::uint32_t e) {
 Answer sortTextAnswer(std::uint32_t e) {
   if (e == 0) return Answer::Ok;
   if (e == 0x100C2) return Answer::Refused;
-  if (isAnyOf(e, {SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 0x10082, SRV_NAME_TOO_LONG, 0x100CD, RES_TEXT_TOO_LONG, 0x1025F, 0x10260, 0x10261}) ||
+  if (isAnyOf(e, {SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 0x10082, SRV_NAME_TOO_LONG, RES_CONNECTION_REFUSED, RES_TEXT_TOO_LONG, 0x1025F, 0x10260, 0x10261}) ||
       within(e, 0x1025D, 0x1025E) || within(e, 0x1026C, 0x10273))
     return Answer::Passed;
   return Answer::Failed;
@@ -79,7 +79,7 @@ std::uint64_t answerOf(Call& c, std::uint64_t r, Answer a) {
     case Answer::Passed:
       return c.fail(errorId(r), 52);
     case Answer::Refused:
-      return c.fail(0x100CD, 51);  // reported as "no such connection possible"
+      return c.fail(RES_CONNECTION_REFUSED, 51);  // reported as "no such connection possible"
     case Answer::Failed:
       break;
   }

@@ -218,7 +218,7 @@ TALVEX_API TvResult gl_InterfaceItemInsert(int32_t checkOnly, TvObjectId owner, 
       return c.callee(r, 15);
   std::int32_t conversion = 0;
   if (std::uint64_t w = sortAnswer(c, srv_TextToIecConvert(c.t(), dataType, length, text, &conversion),
-                                   {RES_OUT_OF_RANGE, RES_VALUE_DOES_NOT_FIT, 0x100CE, 0x100CF, RES_TEXT_TOO_LONG}, 21, 23))
+                                   {RES_OUT_OF_RANGE, RES_VALUE_DOES_NOT_FIT, RES_VALUE_SYNTAX, RES_STRING_LENGTH_REFUSED, RES_TEXT_TOO_LONG}, 21, 23))
     return w;
 
   std::uint8_t set[SRV_PARA_ATTR_SET_SIZE], ext[SRV_PARA_ATTR_EXT_SIZE];
@@ -244,8 +244,8 @@ TALVEX_API TvResult gl_InterfaceItemInsert(int32_t checkOnly, TvObjectId owner, 
   std::uint64_t r = family == Family::Jix ? srv_JixParaInsertCheck(c.t(), parent, position, insert, set, ext)
                                           : srv_ParaTypeInsertCheck(c.t(), parent, position, insert, ext);
   if (std::uint64_t w = sortAnswer(c, r,
-                                   {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 0x10070, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 0x100BF, 0x100CA,
-                                    0x100CF},
+                                   {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 0x10070, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, RES_CHART_LEVEL_REFUSED, 0x100CA,
+                                    RES_STRING_LENGTH_REFUSED},
                                    31, 32))
     return w;
   if (family == Family::Type && checkOnly == 1) {
@@ -457,8 +457,8 @@ TALVEX_API TvResult gl_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId it
       return c.callee(r, 14);
     r = srv_DataTypeSupportCheck(c.t(), program, dataType);
   }
-  if (isAnyOf(errorId(r), {RES_VALUE_DOES_NOT_FIT, 0x100CE})) return c.fail(RES_VALUE_DOES_NOT_FIT, 22);
-  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_NOT_SETTABLE, 0x100BF, 0x100CF}, 21, 23)) return w;
+  if (isAnyOf(errorId(r), {RES_VALUE_DOES_NOT_FIT, RES_VALUE_SYNTAX})) return c.fail(RES_VALUE_DOES_NOT_FIT, 22);
+  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_NOT_SETTABLE, RES_CHART_LEVEL_REFUSED, RES_STRING_LENGTH_REFUSED}, 21, 23)) return w;
   if (family == Family::Type && checkOnly == 1) {
     std::uint64_t blockType = 0;
     if (std::uint64_t w = rootTypeOf(c, item, 35, &blockType)) return w;
@@ -470,7 +470,7 @@ TALVEX_API TvResult gl_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId it
   if (r = srv_TimestampUpdate(c.t(), item, 0, 0); failed(r)) return c.callee(r, 41);
   r = family == Family::Jix ? srv_JixParaDataTypeSet(c.t(), item, dataType, length)
                             : srv_ParaTypeDataTypeSet(c.t(), item, dataType, length, 1);
-  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_DOES_NOT_FIT, 0x100C5, 0x100CF}, 43, 44)) return w;
+  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_DOES_NOT_FIT, 0x100C5, RES_STRING_LENGTH_REFUSED}, 43, 44)) return w;
   if (family == Family::Type) {
     Change change = newChange();
     if (!change) return c.fail(RES_NO_MEMORY, 52);
@@ -479,7 +479,7 @@ TALVEX_API TvResult gl_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId it
     // Whether the old value carries over to the new data type.
     r = srv_ValueFromIecConvert(c.t(), item, 4, oldValue);
     std::int32_t lost = 0;
-    if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 0x100CE, RES_TEXT_TOO_LONG, 0x10259, 0x50064})) {
+    if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG, 0x10259, 0x50064})) {
       lost = 1;
     } else if (failed(r)) {
       return c.callee(r, 53);
@@ -533,13 +533,13 @@ TALVEX_API TvResult gl_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item,
       return c.callee(r, 23);
   std::int32_t conversion = 0;
   std::uint64_t r = srv_TextToIecConvert(c.t(), storedType, storedLength, text, &conversion);
-  if (errorId(r) == 0x100CE) return c.fail(RES_VALUE_DOES_NOT_FIT, 25);
+  if (errorId(r) == RES_VALUE_SYNTAX) return c.fail(RES_VALUE_DOES_NOT_FIT, 25);
   if (std::uint64_t w = sortAnswer(c, r, {RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG}, 26, 27)) return w;
 
   r = family == Family::Jix   ? srv_JixParaValueCheck(c.t(), item, text)
       : family == Family::Sfc ? srv_SfcParaValueCheck(c.t(), item, text)
                               : srv_ParaTypeValueCheck(c.t(), item, text);
-  if (std::uint64_t w = sortAnswer(c, r, {RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, 0x100C8, RES_TEXT_TOO_LONG}, 31, 33)) return w;
+  if (std::uint64_t w = sortAnswer(c, r, {RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, RES_VALUE_NOT_WRITABLE, RES_TEXT_TOO_LONG}, 31, 33)) return w;
   if (checkOnly) return c.end(RES_OK, 61);
 
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 41);
@@ -547,7 +547,7 @@ TALVEX_API TvResult gl_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item,
   r = family == Family::Jix   ? srv_JixParaValueSet(c.t(), item, text)
       : family == Family::Sfc ? srv_SfcParaValueSet(c.t(), item, text)
                               : srv_ParaTypeValueSet(c.t(), item, text);
-  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_NOT_SETTABLE, 0x100C8}, 43, 45)) return w;
+  if (std::uint64_t w = sortAnswer(c, r, {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE}, 43, 45)) return w;
   return c.end(RES_OK, 61);
 }
 

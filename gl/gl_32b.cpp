@@ -28,7 +28,7 @@ namespace {
 constexpr std::int32_t kForceSupported = 0x31C98;
 constexpr const char* kSettingsKey = "Software\\Vendrel\\Tervik\\2.0\\Ferrigo";
 constexpr const char* kModifyFunction = "F_ParameterModify_V61";
-constexpr std::uint32_t kUdaNone = 0x1028D;
+constexpr std::uint32_t kUdaNone = SRV_UDA_NOT_FOUND;
 constexpr long kLargestLibrary = 256L << 20;  // a larger file is no library this probe reads
 
 // The library's absolute path when it lies inside the installation folder;

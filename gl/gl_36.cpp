@@ -31,7 +31,7 @@ constexpr std::uint16_t kNullAt = 90;
 constexpr std::uint32_t kNoResource = SRV_NO_Y5_RESOURCE;  // 99: the object has no resource
 constexpr std::int32_t kStructType = SRV_DT_STRUCT, kTextualRefType = 35;
 // The assignment walk's answer for an object that takes no assignments.
-constexpr std::uint32_t kNotAssignable = 0x1028D;
+constexpr std::uint32_t kNotAssignable = SRV_UDA_NOT_FOUND;
 
 // ---- gl_Y5VarResrcGet ---------------------------------------------------------------
 

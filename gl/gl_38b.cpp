@@ -44,7 +44,7 @@ constexpr std::uint32_t kBadDriverValue = 0x102BC;     // insert mode, partition
 constexpr std::uint32_t kPositionMismatch = 0x10013;   // the position does not fit task, group or mode
 constexpr std::uint32_t kOtherCpu = 0x10082;           // type and chart body or task of different CPUs
 constexpr std::uint32_t kBlockExists = RES_EXISTS;        // the chart holds a block of that name
-constexpr std::uint32_t kConnectionRefused = 0x100CD;  // no such connection between these ends
+constexpr std::uint32_t kConnectionRefused = RES_CONNECTION_REFUSED;  // no such connection between these ends
 constexpr std::uint32_t kConnectionVoid = 0x10025;     // the server found nothing of the kind asked for
 // The store's answer when two objects belong to different CPUs.
 constexpr std::uint32_t kNotNeighbours = 0x10015;
@@ -277,7 +277,7 @@ TALVEX_API TvResult gl_DriverConnectionCreate(TvObjectId sink, TvObjectId source
   const std::uint32_t e = errorId(r);
   if (e == SRV_NO_IK_CONNECTION) return c.fail(kConnectionVoid, 10);
   if (isAnyOf(e, {SRV_CONN_SAME_PIN, SRV_CONN_FED, 0x1025F, 0x1026B})) return c.fail(kConnectionRefused, 11);
-  if (isAnyOf(e, {0x10072, 0x10082, 0x100CD}) || (e >= 0x1026C && e <= 0x10273)) return c.fail(e, 12);
+  if (isAnyOf(e, {0x10072, 0x10082, RES_CONNECTION_REFUSED}) || (e >= 0x1026C && e <= 0x10273)) return c.fail(e, 12);
   if (failed(r)) return c.callee(r, 13);
   // 5. The connection.
   r = srv_ConnectV811(c.t(), sink, source, request, 0, 0);

@@ -55,7 +55,7 @@ constexpr std::uint32_t kNoCopy = 0x10017;        // no copy of the object found
 constexpr std::uint32_t kTooDeep = 0xE9;          // source object too deep in the chart
 constexpr std::uint32_t kPathTooLong = 0x1008C;   // variable path over 257 characters
 constexpr std::uint32_t kServiceRefused = 0x503E5;
-constexpr std::uint32_t kNoCounterpartType = 0x100CE;  // data type without control-variable counterpart
+constexpr std::uint32_t kNoCounterpartType = RES_VALUE_SYNTAX;  // data type without control-variable counterpart
 constexpr std::uint32_t kNoHostObject = RES_AUT_NO_OBJECT;  // no host object (or no copy) for the chart
 constexpr std::size_t kPathMax = 257;
 constexpr std::int32_t kClassModule = 109, kClassVariable = 110, kClassMessage = 62;

@@ -33,7 +33,7 @@ constexpr std::int32_t kAuditSet = 0x30168;
 constexpr std::int32_t kAuditGet = 0x30169;
 constexpr std::int32_t kRangeGet = 0x31518;
 
-constexpr std::uint32_t kUdaNone = 0x1028D;
+constexpr std::uint32_t kUdaNone = SRV_UDA_NOT_FOUND;
 constexpr std::uint16_t kNullAt = 90;
 constexpr std::size_t kGroupWidth = 24;
 

@@ -313,7 +313,7 @@ TALVEX_API uint64_t iea_ParaIdAndInfoGet(uint64_t owner, const char* paraName, O
   copyText(name, paraName, 256);
   std::uint64_t id = 0;
   std::uint64_t r = srv_ParaIdGet(t, name, owner, scope, &id);
-  if (errorId(r) == 21) return c.fail(0x1028D, 10);
+  if (errorId(r) == 21) return c.fail(SRV_UDA_NOT_FOUND, 10);
   if (failed(r)) return c.callee(r, 11);
   std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE] = {};
   if (std::uint64_t w = srv_ParaGet(t, id, a); failed(w)) return c.callee(w, 21);

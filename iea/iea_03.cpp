@@ -142,7 +142,7 @@ std::uint64_t valueCheck(std::int32_t fnId, std::uint64_t object, std::int32_t c
   if (kind == OK_PARA) {
     std::uint64_t r = srv_ValueCheck(t, object, text, checkMode);
     std::uint32_t e = errorId(r);
-    if (!isAnyOf(e, {0, RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, 0x100C8, 0x100CE, RES_TEXT_TOO_LONG})) return c.callee(r, 12);
+    if (!isAnyOf(e, {0, RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG})) return c.callee(r, 12);
     if (e == 0) copyText(check->value, IEA_VALUE_TEXT_SIZE, text, 256);
     return c.end(e, 11);
   }
@@ -316,7 +316,7 @@ TALVEX_API uint64_t iea_ParaMultiConnectSet(uint64_t sink, uint64_t source, IeaC
     std::uint64_t r = srv_ParaMultiConnectSet(t, sink, source, record, serverOutput);
     std::uint32_t e = errorId(r);
     if (e == kSamePin) return c.fail(kRefused, 41);
-    if (isAnyOf(e, {SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, 65667, SRV_NAME_TOO_LONG, 65732, 65741, RES_TEXT_TOO_LONG}) || (e >= 66141 && e <= 66145) ||
+    if (isAnyOf(e, {SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, 65667, SRV_NAME_TOO_LONG, 65732, RES_CONNECTION_REFUSED, RES_TEXT_TOO_LONG}) || (e >= 66141 && e <= 66145) ||
         (e >= 66156 && e <= 66163))
       return c.fail(e, 42);
     if (failed(r)) return c.callee(r, 43);
@@ -414,7 +414,7 @@ TALVEX_API uint64_t iea_ConnectCheck(uint64_t sink, uint64_t source, uint16_t th
   if (e == 0 || e == RES_VALUE_NOT_SETTABLE) return c.end(RES_OK, 21);
   // A pin to itself is what the connect itself refuses.
   if (e == kSamePin) return c.fail(kRefused, 32);
-  if (isAnyOf(e, {65666, 65732, 65741, 65743, 66143, 66145}) || (e >= 66155 && e <= 66163)) return c.fail(e, 32);
+  if (isAnyOf(e, {65666, 65732, RES_CONNECTION_REFUSED, RES_STRING_LENGTH_REFUSED, 66143, 66145}) || (e >= 66155 && e <= 66163)) return c.fail(e, 32);
   return c.callee(r, 33);
 }
 
@@ -430,7 +430,7 @@ TALVEX_API uint64_t iea_GlobalVarConnectCheck(uint64_t para, GlConnect connect, 
   std::uint32_t e = errorId(r);
   if (e == 0 || e == RES_VALUE_NOT_SETTABLE) return c.end(RES_OK, 51);
   if (e == kSamePin) return c.fail(kRefused, 52);
-  if (isAnyOf(e, {SRV_NAME_REFUSED_B, 65666, SRV_NAME_TOO_LONG, 65741, RES_TEXT_TOO_LONG}) || (e >= 66141 && e <= 66145) || (e >= 66156 && e <= 66163))
+  if (isAnyOf(e, {SRV_NAME_REFUSED_B, 65666, SRV_NAME_TOO_LONG, RES_CONNECTION_REFUSED, RES_TEXT_TOO_LONG}) || (e >= 66141 && e <= 66145) || (e >= 66156 && e <= 66163))
     return c.fail(e, 52);
   return c.callee(r, 53);
 }

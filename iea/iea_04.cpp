@@ -431,7 +431,7 @@ TALVEX_API uint64_t iea_PtvBlockInfoGet(uint64_t object, int32_t infoKind, OutPt
         copyText(group, value, 24);
         if (std::uint64_t g = srv_Expand(group, 0, sizeof group); failed(g)) return c.callee(g, 15);
         copyText(rec.blockGroup, group, 24);
-      } else if (errorId(r) != 0x1028D) {
+      } else if (errorId(r) != SRV_UDA_NOT_FOUND) {
         return c.callee(r, 16);
       }
     }

@@ -121,12 +121,12 @@ std::uint64_t writeValue(Call& c, std::uint64_t para, const char* value, std::in
   std::uint64_t r = srv_EnumTextToValue(t, para, 0, 0, text, &number, &element, 0);
   if (errorId(r) == 0) {
     std::snprintf(text, sizeof text, "%d", number);
-  } else if (errorId(r) != 0x1028D) {
+  } else if (errorId(r) != SRV_UDA_NOT_FOUND) {
     return c.callee(r, loc[0]);
   }
   std::int32_t changed = 0;
   r = srv_ValueToIecConvert(t, para, SRV_NOTATION_IEC, text, &changed);
-  if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65742, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), loc[1]);
+  if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), loc[1]);
   if (failed(r)) return c.callee(r, loc[2]);
   r = srv_ValueSet(t, 0, para, text, nullptr, 0, flag, nullptr);
   if (failed(r)) return c.callee(r, loc[3]);

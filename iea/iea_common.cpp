@@ -78,7 +78,7 @@ std::uint64_t writePtvText(std::uint16_t t, std::uint64_t object, const char* na
 }
 
 bool udaAccepted(std::uint32_t answer, bool removal) {
-  return isAnyOf(answer, {0, 111, 0x10096}) || (removal && answer == 0x1028D);
+  return isAnyOf(answer, {0, 111, 0x10096}) || (removal && answer == SRV_UDA_NOT_FOUND);
 }
 
 std::uint64_t connectionSummary(std::uint16_t t, std::uint64_t para, std::int32_t direction, ConnectionSummary* s,

@@ -59,7 +59,7 @@ Fail dataTypeChecked(std::uint16_t t, std::uint64_t scope, std::int32_t code, st
   if (!failed(r)) return {};
   // The server refuses an unsupported code with either of its two data-type
   // answers.
-  if (isAnyOf(errorId(r), {65742, 65743})) return own(65742, atRefused);
+  if (isAnyOf(errorId(r), {RES_VALUE_SYNTAX, RES_STRING_LENGTH_REFUSED})) return own(RES_VALUE_SYNTAX, atRefused);
   return callee(r, atOther);
 }
 
@@ -105,7 +105,7 @@ Fail paraTypeMake(std::uint16_t t, std::uint64_t owner, std::uint64_t previous, 
     std::int32_t scratch = 0;
     r = srv_ValueToIecConvert(t, *para, 1, s.value, &scratch);
     if (failed(r)) {
-      if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65742, RES_TEXT_TOO_LONG})) return own(errorId(r), at.convPassed);
+      if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG})) return own(errorId(r), at.convPassed);
       return callee(r, at.convOther);
     }
     s.value[sizeof s.value - 1] = '\0';
@@ -114,14 +114,14 @@ Fail paraTypeMake(std::uint16_t t, std::uint64_t owner, std::uint64_t previous, 
     r = srv_DatatypeDefaultValueGet(t, scope.defaults, static_cast<std::uint16_t>(s.code), sizeof s.value - 1,
                                     s.value);
     if (failed(r)) {
-      if (isAnyOf(errorId(r), {65742, 66137})) return own(RES_TEXT_TOO_LONG, at.noDefault);
+      if (isAnyOf(errorId(r), {RES_VALUE_SYNTAX, 66137})) return own(RES_TEXT_TOO_LONG, at.noDefault);
       return callee(r, at.defaultOther);
     }
   }
   if (!valueless(s.code)) {
     r = srv_ValueSet(t, 0, *para, s.value, nullptr, 0, 0, nullptr);
     if (failed(r)) {
-      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return own(RES_INVALID_VALUE, at.valueRefused);
+      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return own(RES_INVALID_VALUE, at.valueRefused);
       return callee(r, at.valueOther);
     }
   }
@@ -178,7 +178,7 @@ std::uint64_t structCreate(std::uint16_t t, std::uint64_t owner, const IecStruct
     if (errorId(r) == RES_EXISTS) return word(RES_NAME_IN_USE, 23, kStructCreate);
     if (failed(r)) return calleeWord(r, 24, kStructCreate);
     std::uint16_t length = 0;
-    if (!lengthOf(s.code, e->length, &length)) return word(65743, 25, kStructCreate);
+    if (!lengthOf(s.code, e->length, &length)) return word(RES_STRING_LENGTH_REFUSED, 25, kStructCreate);
     s.set.subType = static_cast<std::int16_t>(length);
     s.set.paraClass = 0;
     s.set.flag170 = (s.code == 42 || s.code == 58) ? 0 : 1;
@@ -189,7 +189,7 @@ std::uint64_t structCreate(std::uint16_t t, std::uint64_t owner, const IecStruct
     if (code == 43) {
       // A nested STRUCT names its data type at +102 (no inverse link); a list
       // nested too deep is refused before it is walked.
-      if (level + 1 > kStructMaxDepth) return word(65727, 50, kStructCreate);
+      if (level + 1 > kStructMaxDepth) return word(RES_CHART_LEVEL_REFUSED, 50, kStructCreate);
       std::uint64_t nested = 0;
       VarSpec member = s;
       TypeAddressRecord text;
@@ -215,7 +215,7 @@ std::uint64_t structCreate(std::uint16_t t, std::uint64_t owner, const IecStruct
         return calleeWord(r, 52, kStructCreate);
       }
       if (inner + 1 > *depth) *depth = static_cast<std::uint8_t>(inner + 1);
-      if (*depth >= 8) return word(65727, 50, kStructCreate);
+      if (*depth >= 8) return word(RES_CHART_LEVEL_REFUSED, 50, kStructCreate);
       void* rec = nullptr;
       if (failed(r = tms_ObjectWrite(t, para, &rec))) return calleeWord(r, 55, kStructCreate);
       if (!recordHolds(para, pt::kSize)) return word(RES_DB_INCONSISTENT, 55, kStructCreate);
@@ -273,7 +273,7 @@ std::uint64_t iec_PrivUdasApply(std::uint16_t t, std::uint64_t object, const Iec
     }
     std::uint64_t removed = srv_UdaRemove(t, object, id, passFlag);
     if (failed(removed) && errorId(removed) != 66205) {
-      if (errorId(removed) == 66189) return word(RES_INVALID_VALUE, 10, kUdasApply);
+      if (errorId(removed) == SRV_UDA_NOT_FOUND) return word(RES_INVALID_VALUE, 10, kUdasApply);
       return calleeWord(removed, 11, kUdasApply);
     }
     if (e == 166) break;
@@ -295,7 +295,7 @@ std::uint64_t iec_PrivUdasApply(std::uint16_t t, std::uint64_t object, const Iec
       e = errorId(r);
       if (e == 0 || e == 66205) continue;
       if (isAnyOf(e, {RES_VALUE_DOES_NOT_FIT, RES_TEXT_TOO_LONG, 66193})) return word(66193, 21, kUdasApply);
-      if (isAnyOf(e, {RES_VALUE_NOT_SETTABLE, 65686, 65747, 65752, 65753, 66189, 66192})) return word(RES_INVALID_VALUE, 22, kUdasApply);
+      if (isAnyOf(e, {RES_VALUE_NOT_SETTABLE, 65686, 65747, 65752, 65753, SRV_UDA_NOT_FOUND, 66192})) return word(RES_INVALID_VALUE, 22, kUdasApply);
       return calleeWord(r, 23, kUdasApply);
     }
     if (isAnyOf(e, {66192, 66194})) return word(66192, 24, kUdasApply);

@@ -114,7 +114,7 @@ class TypeWriter {
     if (errorId(r) == RES_EXISTS) return stop(c_.fail(RES_NAME_IN_USE, at_.memberExists), w);
     if (failed(r)) return stop(c_.callee(r, at_.memberOther), w);
     std::uint16_t length = 0;
-    if (!lengthOf(s.code, v.length, &length)) return stop(c_.fail(65743, at_.length), w);
+    if (!lengthOf(s.code, v.length, &length)) return stop(c_.fail(RES_STRING_LENGTH_REFUSED, at_.length), w);
     s.set.subType = static_cast<std::int16_t>(length);
     std::uint64_t para = 0;
     VarScope scope{cpu_, program_, true};

@@ -135,7 +135,7 @@ std::uint64_t varWrite(const Side& side, std::uint64_t blockType, std::uint64_t 
   if (visibleSide >= 160) s.set.flag176 = 0;
   s.udas = var->udas;
   std::uint16_t length = 0;
-  if (!lengthOf(s.code, var->length, &length)) return c.fail(65743, side.length);
+  if (!lengthOf(s.code, var->length, &length)) return c.fail(RES_STRING_LENGTH_REFUSED, side.length);
   s.set.subType = static_cast<std::int16_t>(length);
   // 13, 14. The parameter type after the position; a STRUCT's data type
   // belongs to the CPU that holds the type.

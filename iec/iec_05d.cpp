@@ -65,7 +65,7 @@ Fail globalDescChecked(std::uint16_t t, std::uint64_t scope, const IecGlobalVarD
   std::int32_t nameType = 0;
   if (Fail f = globalNameChecked(t, scope, name, normalised, &nameType, 10); f.any()) return f;
   normalised[49] = '\0';
-  if (nameType && nameType != desc->dataTypeCode) return own(65742, 14);
+  if (nameType && nameType != desc->dataTypeCode) return own(RES_VALUE_SYNTAX, 14);
   return dataTypeChecked(t, scope, desc->dataTypeCode, dataTypeAt, static_cast<std::uint16_t>(dataTypeAt + 1));
 }
 
@@ -232,7 +232,7 @@ TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc, TvObjec
   if (!failed(r)) return c.fail(RES_EXISTS, 20);
   if (errorId(r) != SRV_NOT_FOUND) return c.callee(r, 21);
   std::uint16_t length = 0;
-  if (!globalLength(desc->dataTypeCode, desc->length, &length)) return c.fail(65743, 25);
+  if (!globalLength(desc->dataTypeCode, desc->length, &length)) return c.fail(RES_STRING_LENGTH_REFUSED, 25);
   std::uint8_t record[SRV_GLOBAL_VAR_RECORD_SIZE] = {};
   std::memcpy(record, normalised, 49);
   std::memcpy(record + SRV_GLOBAL_VAR_RECORD_COMMENT, comment, 80);
@@ -255,7 +255,7 @@ TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlobalVarDesc* desc, TvTra
   char comment[81], normalised[257] = {};
   if (Fail f = globalDescChecked(c.t(), globalVar, desc, comment, normalised, 15); f.any()) return endWith(c, f);
   std::uint16_t length = 0;
-  if (!globalLength(desc->dataTypeCode, desc->length, &length)) return c.fail(65743, 20);
+  if (!globalLength(desc->dataTypeCode, desc->length, &length)) return c.fail(RES_STRING_LENGTH_REFUSED, 20);
   desc->length = length;  // the stored length goes back to the caller
   const void* stored = nullptr;
   if (failed(r = tms_ObjectRead(c.t(), globalVar, &stored))) return c.callee(r, 25);

@@ -97,7 +97,7 @@ Fail initialValue(std::uint16_t t, const ChartVar& v, std::uint64_t defaults, co
     std::memcpy(value, v.value, sizeof v.value);
     std::int32_t info = 0;
     std::uint64_t r = srv_TextToIecConvert(t, v.typeCode, sentLength(v.typeCode, v.length), value, &info);
-    if (isAnyOf(errorId(r), {0x100CE, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return own(errorId(r), at.convPassed);
+    if (isAnyOf(errorId(r), {RES_VALUE_SYNTAX, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return own(errorId(r), at.convPassed);
     if (failed(r)) return callee(r, at.convOther);
     value[256] = '\0';
     if (failed(r = srv_Expand(value, 0, 257))) return callee(r, at.convOther);
@@ -105,7 +105,7 @@ Fail initialValue(std::uint16_t t, const ChartVar& v, std::uint64_t defaults, co
   }
   std::uint64_t r = srv_DatatypeDefaultValueGet(t, defaults, static_cast<std::uint16_t>(v.typeCode), 256, value);
   value[256] = '\0';
-  if (isAnyOf(errorId(r), {0x100CE, 0x10259})) return own(RES_TEXT_TOO_LONG, at.defaultPassed);
+  if (isAnyOf(errorId(r), {RES_VALUE_SYNTAX, 0x10259})) return own(RES_TEXT_TOO_LONG, at.defaultPassed);
   if (failed(r)) return callee(r, at.defaultOther);
   return {};
 }
@@ -122,8 +122,8 @@ std::uint64_t insertElements(std::uint16_t t, std::uint64_t structured, const Ie
     std::uint64_t r = srv_JixParaInsertCheck(t, structured, position, recs.insert, recs.attributes, recs.flags);
     std::uint32_t id = errorId(r);
     if (id == RES_EXISTS) return word(RES_NAME_IN_USE, 10, kVarsInsert);
-    if (isAnyOf(id, {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, 0x100BF, 0x100CF})) return word(id, 11, kVarsInsert);
-    if (id == RES_VALUE_DOES_NOT_FIT) return word(0x100CE, 12, kVarsInsert);
+    if (isAnyOf(id, {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, RES_CHART_LEVEL_REFUSED, RES_STRING_LENGTH_REFUSED})) return word(id, 11, kVarsInsert);
+    if (id == RES_VALUE_DOES_NOT_FIT) return word(RES_VALUE_SYNTAX, 12, kVarsInsert);
     if (isAnyOf(id, {RES_VALUE_NOT_SETTABLE, 0x100CA})) return word(RES_INVALID_VALUE, 13, kVarsInsert);
     if (id == 0x10211) return word(SRV_NAME_REFUSED, 14, kVarsInsert);
     if (failed(r)) return calleeWord(r, 15, kVarsInsert);
@@ -133,7 +133,7 @@ std::uint64_t insertElements(std::uint16_t t, std::uint64_t structured, const Ie
     std::uint64_t element = 0;
     r = srv_JixParaInsert(t, structured, position, recs.insert, recs.attributes, recs.flags, &element);
     id = errorId(r);
-    if (id == RES_VALUE_DOES_NOT_FIT) return word(0x100CE, 30, kVarsInsert);
+    if (id == RES_VALUE_DOES_NOT_FIT) return word(RES_VALUE_SYNTAX, 30, kVarsInsert);
     if (id == RES_TEXT_TOO_LONG) return word(0x1025A, 31, kVarsInsert);
     if (id == RES_OUT_OF_RANGE) return word(0x1025B, 32, kVarsInsert);
     if (id == 0x10014) return word(RES_INVALID_VALUE, 33, kVarsInsert);
@@ -239,7 +239,7 @@ std::uint64_t jixWrite(std::int32_t fid, std::uint64_t parent, const JixInput& i
     container = parent;
     if (failed(r = srv_RelatedCpuIdGet(c.t(), parent, &cpu))) return c.callee(r, 13);
     r = srv_ChartLevelCheck(c.t(), 1, 0, 0, parent);
-    if (errorId(r) == 0x100BF) return c.fail(0x1008C, 15);
+    if (errorId(r) == RES_CHART_LEVEL_REFUSED) return c.fail(0x1008C, 15);
     if (failed(r)) return c.callee(r, 16);
   }
   std::uint8_t create[kCreateSize] = {};
@@ -373,9 +373,9 @@ Fail chartVarInsert(std::uint16_t t, std::uint64_t body, std::uint64_t position,
   std::uint64_t r = srv_JixParaInsertCheck(t, body, position, recs.insert, recs.attributes, recs.flags);
   std::uint32_t id = errorId(r);
   if (id == RES_EXISTS && at.takenAsInUse) return own(RES_NAME_IN_USE, 31);
-  if (isAnyOf(id, {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, 0x100CF})) return own(id, 36);
-  if (id == RES_VALUE_DOES_NOT_FIT) return own(0x100CE, 37);
-  if (isAnyOf(id, {RES_VALUE_NOT_SETTABLE, 0x100BF, 0x100CA})) return own(RES_INVALID_VALUE, 38);
+  if (isAnyOf(id, {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, RES_STRING_LENGTH_REFUSED})) return own(id, 36);
+  if (id == RES_VALUE_DOES_NOT_FIT) return own(RES_VALUE_SYNTAX, 37);
+  if (isAnyOf(id, {RES_VALUE_NOT_SETTABLE, RES_CHART_LEVEL_REFUSED, 0x100CA})) return own(RES_INVALID_VALUE, 38);
   if (id == 0x10211) return own(SRV_NAME_REFUSED, 39);
   if (failed(r)) return callee(r, 40);
   char value[257];
@@ -383,7 +383,7 @@ Fail chartVarInsert(std::uint16_t t, std::uint64_t body, std::uint64_t position,
   ins::value.set(recs.insert, value);
   r = srv_JixParaInsert(t, body, position, recs.insert, recs.attributes, recs.flags, item);
   id = errorId(r);
-  if (id == RES_VALUE_DOES_NOT_FIT) return own(0x100CE, 50);
+  if (id == RES_VALUE_DOES_NOT_FIT) return own(RES_VALUE_SYNTAX, 50);
   if (id == RES_TEXT_TOO_LONG) return own(0x1025A, 51);
   if (id == RES_OUT_OF_RANGE) return own(0x1025B, 52);
   if (failed(r)) return callee(r, 54);

@@ -21,7 +21,7 @@ constexpr std::int32_t kGroupWrite = 0x50641;
 constexpr std::int32_t kGroupUpdate = 0x50642;
 constexpr std::int32_t kGroupDelete = 0x50643;
 
-constexpr std::uint32_t kRefused = 0x100CD;
+constexpr std::uint32_t kRefused = RES_CONNECTION_REFUSED;
 constexpr std::uint32_t kNotInSequence = 0x10013;
 constexpr std::int32_t kSinkGroup = IOT_PROC_GROUP;    // the sink kind 9
 constexpr std::int32_t kSourceText = IOT_TEXTUAL_REF;  // the source kind 46 of a delete
@@ -115,7 +115,7 @@ std::uint64_t connect(std::int32_t fid, std::uint64_t sink, std::uint64_t source
   if (e == RES_VALUE_NOT_SETTABLE) return c.fail(0x10025, 20);
   if (isAnyOf(e, {0x100C2, 0x1025F, 0x1026B})) return c.fail(kRefused, 22);
   if (e == 0x100C4) return c.fail(kRefused, 23);
-  if (isAnyOf(e, {0x10072, 0x10082, 0x100CD}) || (e >= 0x1026C && e <= 0x10273)) return c.fail(e, 32);
+  if (isAnyOf(e, {0x10072, 0x10082, RES_CONNECTION_REFUSED}) || (e >= 0x1026C && e <= 0x10273)) return c.fail(e, 32);
   if (failed(r)) return c.callee(r, 33);
   if (Fail f = connected(c.t(), sink, source, request); f.any()) return endWith(c, f);
   if (ends.sink == IOT_IN_VAR || ends.sink == IOT_CHART_IN_VAR) {
@@ -216,7 +216,7 @@ TvResult iec_VarJixVarAssign(TvObjectId variable, TvObjectId chartVariable, TvTr
   if (e == RES_VALUE_NOT_SETTABLE) return c.fail(0x10025, 20);
   if (isAnyOf(e, {0x100C2, 0x1026B})) return c.fail(kRefused, 21);
   if (e == 0x100C4) return c.fail(kRefused, 23);
-  if (isAnyOf(e, {0x10072, 0x10082, 0x100CD, 0x1026C})) return c.fail(e, 25);
+  if (isAnyOf(e, {0x10072, 0x10082, RES_CONNECTION_REFUSED, 0x1026C})) return c.fail(e, 25);
   if (e == 0x1025F || (e >= 0x1026D && e <= 0x10273)) return c.fail(RES_INVALID_VALUE, 30);
   if (failed(r)) return c.callee(r, 33);
   if (Fail f = connected(c.t(), wire.sink, wire.source, request); f.any()) return endWith(c, f);

@@ -199,14 +199,14 @@ std::uint64_t chartVarUpdate(std::int32_t fid, std::int32_t iecKind, std::uint64
       r = srv_TextToIecConvert(c.t(), s.code, s.length, text, &info);
       e = errorId(r);
       if (isAnyOf(e, {RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return c.fail(e, 46);
-      if (e == 0x100CE) return c.fail(RES_INVALID_VALUE, 47);
+      if (e == RES_VALUE_SYNTAX) return c.fail(RES_INVALID_VALUE, 47);
       if (failed(r)) return c.callee(r, 48);
       text[256] = '\0';
       if (failed(r = srv_Expand(text, 0, 257))) return c.callee(r, 48);
       if (std::strncmp(text, s.value, 256) != 0) {
         r = srv_JixParaValueSet(c.t(), var, text);
         if (errorId(r) == RES_VALUE_NOT_SETTABLE) return c.fail(RES_INVALID_VALUE, 50);
-        if (failed(r) && errorId(r) != 0x100C8) return c.callee(r, 51);
+        if (failed(r) && errorId(r) != RES_VALUE_NOT_WRITABLE) return c.callee(r, 51);
       }
     }
     return c.end(RES_OK, 60);
@@ -253,12 +253,12 @@ std::uint64_t instanceVarUpdate(std::int32_t fid, std::int32_t iecKind, std::uin
     r = srv_ValueToIecConvert(c.t(), var, 1, value, &info);
     std::uint32_t e = errorId(r);
     if (isAnyOf(e, {RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return c.fail(e, at.convPassed);
-    if (e == 0x100CE) return c.fail(RES_INVALID_VALUE, at.convInvalid);
+    if (e == RES_VALUE_SYNTAX) return c.fail(RES_INVALID_VALUE, at.convInvalid);
     if (failed(r)) return c.callee(r, at.convOther);
     value[256] = '\0';
     if (failed(r = srv_Expand(value, 0, 257))) return c.callee(r, at.convOther);
     r = srv_ValueSet(c.t(), 0, var, value, nullptr, 0, 0, nullptr);
-    if (failed(r) && !isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 0x100C8})) return c.callee(r, at.valueSet);
+    if (failed(r) && !isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return c.callee(r, at.valueSet);
   }
   std::uint8_t attributes[ps::kSize] = {};
   if (attrs) {

@@ -110,6 +110,6 @@ std::uint64_t iec_PrivJixVarsInsert(std::uint16_t t, std::uint64_t structured, c
 
 // The codes a structure's insertion passes on.
 inline constexpr std::initializer_list<std::uint32_t> kElementCodes = {
-    SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, RES_NAME_IN_USE, SRV_NAME_TOO_LONG, 0x100BF, 0x100CE, 0x100CF, RES_TEXT_TOO_LONG, 0x1025A, 0x1025B, 110};
+    SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, RES_NAME_IN_USE, SRV_NAME_TOO_LONG, RES_CHART_LEVEL_REFUSED, RES_VALUE_SYNTAX, RES_STRING_LENGTH_REFUSED, RES_TEXT_TOO_LONG, 0x1025A, 0x1025B, 110};
 
 }  // namespace talvex::iec

@@ -140,6 +140,6 @@ std::uint64_t iec_PrivBlockTypeTaskListSet(std::uint16_t t, std::uint64_t blockT
 
 // The codes a STRUCT creation passes on.
 inline constexpr std::initializer_list<std::uint32_t> kStructCodes = {110,   SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, RES_NAME_IN_USE,
-                                                                      SRV_NAME_TOO_LONG, 65727, 65742, 65743, RES_TEXT_TOO_LONG};
+                                                                      SRV_NAME_TOO_LONG, RES_CHART_LEVEL_REFUSED, RES_VALUE_SYNTAX, RES_STRING_LENGTH_REFUSED, RES_TEXT_TOO_LONG};
 
 }  // namespace talvex::iec

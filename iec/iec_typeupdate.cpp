@@ -234,7 +234,7 @@ Fail Update::run(std::uint64_t resource, std::uint64_t* blockType, intptr_t* mes
   TypeAddressRecord address;
   std::memset(&address, 0, sizeof address);
   r = srv_BlockTypeUpdate(t_, type_, familyId, &header, &address, 0);
-  if (errorId(r) == 66086) return own(66086, at_.btUpdate66086);
+  if (errorId(r) == RES_MULTI_PIN_PARA_FIXED) return own(RES_MULTI_PIN_PARA_FIXED, at_.btUpdate66086);
   if (failed(r)) return callee(r, at_.btUpdateOther);
   // 11. The interface time stamp.
   void* w = nullptr;
@@ -334,7 +334,7 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
     return f;
   if (Fail f = dataTypeChecked(t_, program_, s.code, at_.dtRefused, at_.dtOther); f.any()) return f;
   std::uint16_t length = 0;
-  if (!lengthOf(s.code, v.length, &length)) return own(65743, at_.length);
+  if (!lengthOf(s.code, v.length, &length)) return own(RES_STRING_LENGTH_REFUSED, at_.length);
   set.subType = static_cast<std::int16_t>(length);
   set.structFlag = structureKind(s.code);
   // 21, 22. The stored parameter type of that name; one already processed
@@ -430,7 +430,7 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
     if (worker() && s.code == 43) set.memberOwner = storedStruct;
     r = srv_ParaTypeUpdate(t_, para, &set, &address, previous_, SRV_PT_PLACE_FIRST, 0);
     if (errorId(r) == SRV_PARA_TYPE_CHANGED) info_->interfaceChanged = 1;
-    else if (errorId(r) == 66086) return own(66086, at_.ptUpdate66086);
+    else if (errorId(r) == RES_MULTI_PIN_PARA_FIXED) return own(RES_MULTI_PIN_PARA_FIXED, at_.ptUpdate66086);
     else if (failed(r)) return callee(r, at_.ptUpdateOther);
     if (worker() && s.code == 43) {
       r = iec_PrivParaTypeRefresh(t_, storedStruct, s.elements);
@@ -440,7 +440,7 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
     }
   } else {
     // 25. Replaced, new, or (the V6_0 worker) a STRUCT to be re-created.
-    if (direction == 1 && singleInput()) return own(66086, at_.singleInput);
+    if (direction == 1 && singleInput()) return own(RES_MULTI_PIN_PARA_FIXED, at_.singleInput);
     if (worker() && s.code == 43) {
       std::uint8_t depth = 0;
       // The record is packed: the id comes through an aligned word.
@@ -474,7 +474,7 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
       std::int32_t scratch = 0;
       if (failed(r = srv_DataTypeUserUpdate(t_, set.memberOwner, &scratch))) return callee(r, at_.userUpdate);
       r = srv_ParaTypeUpdate(t_, para, &set, &address, previous_, SRV_PT_PLACE_FIRST, 0);
-      if (errorId(r) == 66086) return own(66086, at_.reUpdate66086);
+      if (errorId(r) == RES_MULTI_PIN_PARA_FIXED) return own(RES_MULTI_PIN_PARA_FIXED, at_.reUpdate66086);
       if (failed(r) && errorId(r) != SRV_PARA_TYPE_CHANGED) return callee(r, at_.reUpdateOther);
     } else if (failed(r = srv_ParaTypeCreate(t_, type_, &set, &address, previous_, &para))) {
       return callee(r, at_.create);
@@ -498,17 +498,17 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
     if (s.value[0]) {
       std::int32_t scratch = 0;
       r = srv_ValueToIecConvert(t_, para, 1, s.value, &scratch);
-      if (isAnyOf(errorId(r), {65742, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return own(errorId(r), at_.convPassed);
+      if (isAnyOf(errorId(r), {RES_VALUE_SYNTAX, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return own(errorId(r), at_.convPassed);
       if (failed(r)) return callee(r, at_.convOther);
       s.value[sizeof s.value - 1] = '\0';
       if (failed(r = srv_Expand(s.value, 0, sizeof s.value))) return callee(r, at_.convOther);
     } else {
       r = srv_DatatypeDefaultValueGet(t_, resource_, static_cast<std::uint16_t>(s.code), sizeof s.value - 1, s.value);
-      if (isAnyOf(errorId(r), {65742, 66137})) return own(RES_TEXT_TOO_LONG, at_.noDefault);
+      if (isAnyOf(errorId(r), {RES_VALUE_SYNTAX, 66137})) return own(RES_TEXT_TOO_LONG, at_.noDefault);
       if (failed(r)) return callee(r, at_.defaultOther);
     }
     r = srv_ValueSet(t_, 0, para, s.value, nullptr, 0, 0, nullptr);
-    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return own(RES_INVALID_VALUE, at_.valueRefused);
+    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return own(RES_INVALID_VALUE, at_.valueRefused);
     if (failed(r)) return callee(r, at_.valueOther);
   }
   // 28. The variable's attributes (an empty list removes them all).
@@ -598,7 +598,7 @@ Fail Update::leftovers() {
     const void* lr = nullptr;
     if (failed(r = tms_ObjectRead(t_, left, &lr))) return callee(r, at_.leftRead);
     if (!recordHolds(left, pt::kSize)) return own(RES_DB_INCONSISTENT, at_.leftRead);
-    if (pt::multiPin.get(lr)) return own(66086, at_.left173);
+    if (pt::multiPin.get(lr)) return own(RES_MULTI_PIN_PARA_FIXED, at_.left173);
     if (worker() && failed(r = numberAttr(t_, left, "Y5_m_c", &mc))) return callee(r, at_.leftMc);
     if (mc) info_->mcChanged = 1;
     info_->interfaceChanged = 1;

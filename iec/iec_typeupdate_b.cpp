@@ -164,18 +164,18 @@ std::uint64_t iec_PrivParaTypeRefresh(std::uint16_t t, std::uint64_t structType,
         r = srv_ValueToIecConvert(t, member, 1, value, &scratch);
         if (errorId(r) == RES_TEXT_TOO_LONG) return word(RES_TEXT_TOO_LONG, 30, kRefresh);
         if (errorId(r) == RES_OUT_OF_RANGE) return word(RES_OUT_OF_RANGE, 31, kRefresh);
-        if (errorId(r) == 65742) return word(RES_INVALID_VALUE, 32, kRefresh);
+        if (errorId(r) == RES_VALUE_SYNTAX) return word(RES_INVALID_VALUE, 32, kRefresh);
         if (failed(r)) return calleeWord(r, 33, kRefresh);
         value[sizeof value - 1] = '\0';
         if (failed(r = srv_Expand(value, 0, sizeof value))) return calleeWord(r, 33, kRefresh);
       } else {
         r = srv_DatatypeDefaultValueGet(t, structType, static_cast<std::uint16_t>(el->dataTypeCode),
                                         sizeof value - 1, value);
-        if (isAnyOf(errorId(r), {65742, 66137})) return word(RES_TEXT_TOO_LONG, 35, kRefresh);
+        if (isAnyOf(errorId(r), {RES_VALUE_SYNTAX, 66137})) return word(RES_TEXT_TOO_LONG, 35, kRefresh);
         if (failed(r)) return calleeWord(r, 36, kRefresh);
       }
       r = srv_ValueSet(t, 0, member, value, nullptr, 0, 0, nullptr);
-      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return word(RES_INVALID_VALUE, 40, kRefresh);
+      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return word(RES_INVALID_VALUE, 40, kRefresh);
       if (failed(r)) return calleeWord(r, 41, kRefresh);
     }
     // A nested STRUCT's members.

@@ -336,7 +336,7 @@ TALVEX_API TvResult isa_CtrlObjectCreate(TvObjectId parentId, TvObjectId chartOb
     if (!recordHolds(paraType, rec::para_type::kSize)) return c.fail(RES_DB_INCONSISTENT, 125);
     signal[24] = '\0';
     if (signal[0] == '\0') rec::para_type::name.get(pt, signal, sizeof signal);
-    if (!cv::dataTypeOfParaType(rec::para_type::dataType.get(pt), &mappedType)) return c.fail(0x100CE, 130);
+    if (!cv::dataTypeOfParaType(rec::para_type::dataType.get(pt), &mappedType)) return c.fail(RES_VALUE_SYNTAX, 130);
     typeMapped = true;
     if (name[0] == '\0') copyText(name, signal, 24);
     if (std::uint64_t r = srv_ObjectCommentGet(c.t(), chartObjectId, comment); failed(r)) return c.callee(r, 131);

@@ -188,7 +188,7 @@ std::uint64_t v804Set(const V804Set& s, TvObjectId id, CtrlModuleAttr* attr, TvT
   if (s.sampleTimeValue) toServer(attr, request, sizeof request, SampleTimeValue);
   std::int32_t out1 = 0, out2 = 0;
   std::uint64_t r = s.server(c.t(), id, request, &out1, &out2, 1);
-  if (isAnyCode(r, {0x100BD, 0x100C8, 0x100CD, 0x100CE, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), 11);
+  if (isAnyCode(r, {0x100BD, RES_VALUE_NOT_WRITABLE, RES_CONNECTION_REFUSED, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), 11);
   if (failed(r)) return c.callee(r, 12);
   return c.end(RES_OK, 21);
 }
@@ -284,7 +284,7 @@ TALVEX_API TvResult isa_CtrlModuleAttrSet(TvObjectId id, CtrlModuleAttr* attr, T
   typeRule(request, hasSub != 0, typeText);
   std::int32_t out = 0;
   std::uint64_t r = srv_CtrlModuleAttrSetV82(c.t(), id, request, &out, 1);
-  if (isAnyCode(r, {RES_NAME_IN_USE, 0x100BD, 0x100C8, 0x100CD, 0x100CE, RES_TEXT_TOO_LONG, 0x1028F})) return c.fail(errorId(r), 21);
+  if (isAnyCode(r, {RES_NAME_IN_USE, 0x100BD, RES_VALUE_NOT_WRITABLE, RES_CONNECTION_REFUSED, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG, 0x1028F})) return c.fail(errorId(r), 21);
   if (failed(r)) return c.callee(r, 22);
   return c.end(RES_OK, 31);
 }
@@ -327,8 +327,8 @@ TALVEX_API TvResult isa_CtrlAttrSet(TvObjectId id, CtrlModuleAttr* attr, TvTrans
   }
   const std::uint16_t at = kLocations[subKind];
   bool passed = subKind == CMS_CTRL_MODULE
-                    ? isAnyCode(r, {RES_NAME_IN_USE, 0x100BD, 0x100C8, 0x100CD, 0x100CE, RES_TEXT_TOO_LONG, 0x1028F})
-                    : isAnyCode(r, {0x100BD, 0x100C8, 0x100CD, 0x100CE, RES_TEXT_TOO_LONG});
+                    ? isAnyCode(r, {RES_NAME_IN_USE, 0x100BD, RES_VALUE_NOT_WRITABLE, RES_CONNECTION_REFUSED, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG, 0x1028F})
+                    : isAnyCode(r, {0x100BD, RES_VALUE_NOT_WRITABLE, RES_CONNECTION_REFUSED, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG});
   if (passed) return c.fail(errorId(r), at);
   if (failed(r)) return c.callee(r, static_cast<std::uint16_t>(at + 1));
   return c.end(RES_OK, 91);
@@ -431,7 +431,7 @@ TALVEX_API TvResult isa_CtrlVariableAttrSet(TvObjectId id, CtrlVariableAttr* att
   request.VarText2 = attr->VarText2;
   std::int32_t out1 = 0, out2 = 0;
   std::uint64_t r = srv_CtrlVariableAttrSetV811(c.t(), id, &request, &out1, &out2, 1);
-  if (isAnyCode(r, {RES_OUT_OF_RANGE, 0x10081, 0x100BD, 0x100C8, 0x100CD, 0x100CE, 0x100D7, RES_TEXT_TOO_LONG, 0x10290, 0x50064}))
+  if (isAnyCode(r, {RES_OUT_OF_RANGE, 0x10081, 0x100BD, RES_VALUE_NOT_WRITABLE, RES_CONNECTION_REFUSED, RES_VALUE_SYNTAX, 0x100D7, RES_TEXT_TOO_LONG, 0x10290, 0x50064}))
     return c.fail(errorId(r), 31);
   if (failed(r)) return c.callee(r, 32);
   return c.end(RES_OK, 21);
@@ -494,7 +494,7 @@ TALVEX_API TvResult isa_CtrlModuleAssignmentAttrSet(TvObjectId id, CtrlModuleAss
   request[4 + 64] = 0;
   request[76 + 256] = 0;
   std::uint64_t r = srv_CtrlModuleAssignmentAttrSet(c.t(), id, request);
-  if (isAnyCode(r, {0x100BD, 0x100C8, 0x100CD, 0x100CE, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), 11);
+  if (isAnyCode(r, {0x100BD, RES_VALUE_NOT_WRITABLE, RES_CONNECTION_REFUSED, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), 11);
   if (failed(r)) return c.callee(r, 12);
   return c.end(RES_OK, 21);
 }

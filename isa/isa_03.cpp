@@ -95,7 +95,7 @@ TALVEX_API TvResult isa_CtrlObjectToJixObjectAssign(TvObjectId ctrlObject, TvObj
     return c.callee(r, 5);
   if (!selected) return c.fail(0x1025C, 6);
   std::uint64_t r = srv_CtrlEleUpdate(c.t(), ctrlObject, chartObject, assignMode, 0);
-  if (isAnyOf(errorId(r), {231, 232, 0x10014, 0x10070, RES_VALUE_DOES_NOT_FIT, 0x100BD, 0x100CE, 0x10231, 0x10232}))
+  if (isAnyOf(errorId(r), {231, 232, 0x10014, 0x10070, RES_VALUE_DOES_NOT_FIT, 0x100BD, RES_VALUE_SYNTAX, 0x10231, 0x10232}))
     return c.fail(errorId(r), 13);
   if (failed(r)) return c.callee(r, 14);
   return c.end(RES_OK, 21);

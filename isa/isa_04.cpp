@@ -21,7 +21,7 @@ std::uint64_t connectCheck(Call& c, std::uint64_t first, std::uint64_t second, c
                            std::uint16_t passedAt) {
   std::uint64_t r = srv_CtrlConnectCheckV811(c.t(), first, second, request);
   if (!failed(r)) return 0;
-  if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 0x100BD, 0x100CD, 0x100CE, 0x100DC, 0x1026B, 0x10270}))
+  if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 0x100BD, RES_CONNECTION_REFUSED, RES_VALUE_SYNTAX, 0x100DC, 0x1026B, 0x10270}))
     return c.fail(errorId(r), passedAt);
   return c.callee(r, static_cast<std::uint16_t>(passedAt + 1));
 }
@@ -53,7 +53,7 @@ TALVEX_API TvResult isa_ConnectSet(TvObjectId firstId, TvObjectId secondId, TvTr
   setKind(request.data(), kind);
   if (std::uint64_t w = connectCheck(c, firstId, secondId, request.data(), 21)) return w;
   std::uint64_t r = srv_CtrlEleConnectCheck(c.t(), firstId, secondId);
-  if (errorId(r) == 0x100CD) return c.fail(0x100CD, 33);
+  if (errorId(r) == RES_CONNECTION_REFUSED) return c.fail(RES_CONNECTION_REFUSED, 33);
   if (failed(r)) return c.callee(r, 34);
   r = srv_ConnectV811(c.t(), firstId, secondId, request.data(), 0, 0);
   if (errorId(r) == RES_VALUE_NOT_SETTABLE) return c.fail(RES_VALUE_NOT_SETTABLE, 31);
@@ -91,7 +91,7 @@ TALVEX_API TvResult isa_ConnectDelete(TvObjectId firstId, TvObjectId secondId, T
     // The delete happened: a refusal to bring the attributes up to date is no
     // failure of it.
     r = srv_JixObjectToCtrlVariableAttrPropagateAndWrite(c.t(), 0, firstId, 0);
-    if (failed(r) && !isAnyOf(errorId(r), {0x100BD, 0x100C8, 0x100CD, 0x100CE, 0x10231})) return c.callee(r, 31);
+    if (failed(r) && !isAnyOf(errorId(r), {0x100BD, RES_VALUE_NOT_WRITABLE, RES_CONNECTION_REFUSED, RES_VALUE_SYNTAX, 0x10231})) return c.callee(r, 31);
   }
   return c.end(RES_OK, 41);
 }

@@ -64,7 +64,7 @@ Stop assignmentRelease(Call& c, std::uint64_t chart, std::uint16_t traverseAt, s
     std::uint64_t r = srv_AssignedObjectsGetWithFilter2(c.t(), mode, chart, srv_SelectAssignedChartsAndCtrlModules, cursor,
                                                         &object, 0);
     std::uint32_t e = errorId(r);
-    if (isAnyOf(e, {TMS_LINK_NONE, SRV_ASSIGNED_NONE, 0x1028D})) return {};
+    if (isAnyOf(e, {TMS_LINK_NONE, SRV_ASSIGNED_NONE, SRV_UDA_NOT_FOUND})) return {};
     if (e != 0 && e != RES_LAST_ITEM) return {true, c.callee(r, walkAt)};
     mode = MODE_NEXT;
     std::int32_t restart = 0;
@@ -283,7 +283,7 @@ TALVEX_API TvResult jix_BlocksDelete(const BlocksDeleteOptions* options, TvObjec
     std::uint32_t e = errorId(r);
     if (e == 0 || e == RES_LAST_ITEM) {
       if (std::uint64_t ru = srv_CtrlModuleSampleTimeUpdate(c.t(), assigned); failed(ru)) return c.callee(ru, 85);
-    } else if (e != SRV_ASSIGNED_NONE && e != 0x1028D) {
+    } else if (e != SRV_ASSIGNED_NONE && e != SRV_UDA_NOT_FOUND) {
       return c.callee(r, 86);
     }
   }

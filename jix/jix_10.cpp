@@ -46,7 +46,7 @@ bool within(std::uint32_t id, std::uint32_t lo, std::uint32_t hi) { return id >=
 
 // The server's answers to a connect that the caller is told as they are.
 bool connectAnswer(std::uint32_t id) {
-  return isAnyOf(id, {SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, 65667, SRV_NAME_TOO_LONG, 65732, 65741, 65743, RES_TEXT_TOO_LONG}) || within(id, 66141, 66145) ||
+  return isAnyOf(id, {SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, 65667, SRV_NAME_TOO_LONG, 65732, RES_CONNECTION_REFUSED, RES_STRING_LENGTH_REFUSED, RES_TEXT_TOO_LONG}) || within(id, 66141, 66145) ||
          within(id, 66156, 66163);
 }
 
@@ -190,7 +190,7 @@ TALVEX_API TvResult jix_ParaConnectSet(TvObjectId sink, TvObjectId source, InPar
   std::memcpy(record.data() + cr::text512.off, request->text512, sizeof request->text512);
   std::uint64_t made = 0;
   r = srv_ParaConnectSet(c.t(), sink, source, 0, rec, opaque, &made);
-  if (errorId(r) == 65730) return fail(65741, 20);
+  if (errorId(r) == 65730) return fail(RES_CONNECTION_REFUSED, 20);
   if (connectAnswer(errorId(r))) return fail(errorId(r), 21);
   if (failed(r)) return callee(r, 22);
   request->kind = cr::kind.get(rec);
@@ -213,7 +213,7 @@ TALVEX_API TvResult jix_ParaConnectSet(TvObjectId sink, TvObjectId source, InPar
     if (id == 0) {
       request->connectionValue = value;
       if (connection && changed) *connection = changed;
-    } else if (!(isAnyOf(id, {65537, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, SRV_NAME_TOO_LONG, 65730, 65741, 65743, RES_TEXT_TOO_LONG, 66267}) ||
+    } else if (!(isAnyOf(id, {65537, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, SRV_NAME_TOO_LONG, 65730, RES_CONNECTION_REFUSED, RES_STRING_LENGTH_REFUSED, RES_TEXT_TOO_LONG, 66267}) ||
                  within(id, 66141, 66145) || within(id, 66156, 66163))) {
       return callee(r, 32);
     }
@@ -311,7 +311,7 @@ TALVEX_API TvResult jix_ParaValueSet(TvObjectId para, int32_t unrestricted, InPa
 
   if (request->operation == 0) {
     r = srv_ValueReset(c.t(), para, unrestricted);
-    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return c.fail(errorId(r), 47);
+    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return c.fail(errorId(r), 47);
     if (failed(r)) return c.callee(r, 48);
     c.record(RES_OK, 45);
   } else if (request->operation == 1) {
@@ -330,10 +330,10 @@ TALVEX_API TvResult jix_ParaValueSet(TvObjectId para, int32_t unrestricted, InPa
     buffer[256] = '\0';
     std::int32_t changed = 0;
     r = srv_ValueToIecConvert(c.t(), paraType, 1, buffer, &changed);
-    if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, 65742, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), 24);
+    if (isAnyOf(errorId(r), {RES_OUT_OF_RANGE, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG})) return c.fail(errorId(r), 24);
     if (failed(r)) return c.callee(r, 25);
     r = srv_ValueSet(c.t(), 0, para, buffer, nullptr, 0, unrestricted, nullptr);
-    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65736})) return c.fail(errorId(r), 43);
+    if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return c.fail(errorId(r), 43);
     if (failed(r)) return c.callee(r, 44);
     r = srv_ValueFromIecConvert(c.t(), paraType, 3, buffer);
     if (failed(r) && errorId(r) != 66137) return c.callee(r, 35);
@@ -508,7 +508,7 @@ TALVEX_API TvResult jix_ParaInterfaceItemCopy(TvObjectId chart, TvObjectId para,
 
   std::uint64_t item = 0;
   std::uint64_t r = srv_ParaInterfaceItemCopy(c.t(), 1, chart, para, parentItem, position, placement, &item);
-  if (isAnyOf(errorId(r), {24, RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 65727, 65738, 65743, RES_TEXT_TOO_LONG}))
+  if (isAnyOf(errorId(r), {24, RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, RES_CHART_LEVEL_REFUSED, 65738, RES_STRING_LENGTH_REFUSED, RES_TEXT_TOO_LONG}))
     return c.fail(errorId(r), 21);
   if (failed(r)) return c.callee(r, 22);
   if (r = srv_TimestampUpdate(c.t(), para, 0, 0); failed(r)) return c.callee(r, 31);
@@ -526,8 +526,8 @@ TALVEX_API TvResult jix_ParaInterfaceItemCopy(TvObjectId chart, TvObjectId para,
       std::vector<std::uint8_t> connectRecord(SRV_CONNECT_RECORD_SIZE, 0);
       cr::kind.set(connectRecord.data(), 8);
       r = srv_ConnectCheck(c.t(), sink, source, connectRecord.data(), 1, 0, 0);
-      if (isAnyOf(errorId(r), {65730, 66155})) return c.fail(65741, 46);
-      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65666, 65741, 65743, 66143, 66145}) || within(errorId(r), 66156, 66163))
+      if (isAnyOf(errorId(r), {65730, 66155})) return c.fail(RES_CONNECTION_REFUSED, 46);
+      if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, 65666, RES_CONNECTION_REFUSED, RES_STRING_LENGTH_REFUSED, 66143, 66145}) || within(errorId(r), 66156, 66163))
         return c.fail(errorId(r), 47);
       if (failed(r)) return c.callee(r, 48);
       if (r = srv_ParaInterfaceAssign(c.t(), sink, source, connectRecord.data()); failed(r)) return c.callee(r, 52);
@@ -558,8 +558,8 @@ TALVEX_API TvResult jix_ParaMultiConnectSet(TvObjectId sink, TvObjectId source, 
   std::vector<std::uint8_t> record(SRV_CONNECT_RECORD_SIZE, 0);
   cr::kind.set(record.data(), request->kind);
   std::uint64_t r = srv_ParaMultiConnectSet(c.t(), sink, source, record.data(), opaque);
-  if (errorId(r) == 65730) return c.fail(65741, 11);
-  if (isAnyOf(errorId(r), {SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, 65667, SRV_NAME_TOO_LONG, 65732, 65741, RES_TEXT_TOO_LONG}) ||
+  if (errorId(r) == 65730) return c.fail(RES_CONNECTION_REFUSED, 11);
+  if (isAnyOf(errorId(r), {SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65666, 65667, SRV_NAME_TOO_LONG, 65732, RES_CONNECTION_REFUSED, RES_TEXT_TOO_LONG}) ||
       within(errorId(r), 66141, 66145) || within(errorId(r), 66156, 66163))
     return c.fail(errorId(r), 21);
   if (failed(r)) return c.callee(r, 22);
@@ -582,7 +582,7 @@ TALVEX_API TvResult jix_ParaIkConnectionCheck(TvObjectId a, TvObjectId b, int32_
   for (auto [object, at] : {std::pair{a, std::uint16_t{3}}, std::pair{b, std::uint16_t{5}}}) {
     std::int32_t family = 0;
     if (r = srv_CPUFamilyGet(c.t(), object, &family); failed(r)) return c.callee(r, at);
-    if (family != CF_Y5) return c.fail(65741, static_cast<std::uint16_t>(at + 1));
+    if (family != CF_Y5) return c.fail(RES_CONNECTION_REFUSED, static_cast<std::uint16_t>(at + 1));
   }
   std::uint64_t connection = 0, from = 0, to = 0;
   std::int32_t count = 0;

@@ -166,7 +166,7 @@ TALVEX_API TvResult jix_InterfaceItemInsert(int32_t checkOnly, TvObjectId chart,
   }
   std::int32_t changed = 0;
   r = srv_TextToIecConvert(c.t(), dataType, length, buffer, &changed);
-  if (errorId(r) == 65742) return c.fail(RES_VALUE_DOES_NOT_FIT, 10);
+  if (errorId(r) == RES_VALUE_SYNTAX) return c.fail(RES_VALUE_DOES_NOT_FIT, 10);
   if (errorId(r) == RES_TEXT_TOO_LONG) return c.fail(RES_TEXT_TOO_LONG, 11);
   if (errorId(r) == RES_OUT_OF_RANGE) return c.fail(RES_OUT_OF_RANGE, 12);
   if (failed(r)) return c.callee(r, 13);
@@ -187,7 +187,7 @@ TALVEX_API TvResult jix_InterfaceItemInsert(int32_t checkOnly, TvObjectId chart,
 
   const std::uint64_t under = parent ? parent : body;
   r = srv_JixParaInsertCheck(c.t(), under, position, insert, record, ext);
-  if (isAnyOf(errorId(r), {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65648, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 65727, 65738, 65743}))
+  if (isAnyOf(errorId(r), {RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_VALUE_NOT_SETTABLE, 65648, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, RES_CHART_LEVEL_REFUSED, 65738, RES_STRING_LENGTH_REFUSED}))
     return c.fail(errorId(r), 14);
   if (failed(r)) return c.callee(r, 22);
   if (checkOnly) return c.end(RES_OK, 28);
@@ -331,13 +331,13 @@ TALVEX_API TvResult jix_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId i
     std::uint32_t code;
     std::uint16_t location;
   };
-  for (Route k : {Route{RES_VALUE_NOT_SETTABLE, 3}, Route{65743, 4}, Route{RES_VALUE_DOES_NOT_FIT, 5}, Route{65727, 6}})
+  for (Route k : {Route{RES_VALUE_NOT_SETTABLE, 3}, Route{RES_STRING_LENGTH_REFUSED, 4}, Route{RES_VALUE_DOES_NOT_FIT, 5}, Route{RES_CHART_LEVEL_REFUSED, 6}})
     if (errorId(r) == k.code) return c.fail(k.code, k.location);
   if (failed(r)) return c.callee(r, 7);
   if (checkOnly) return c.end(RES_OK, 21);
   if (r = srv_TimestampUpdate(c.t(), item, 0, 0); failed(r)) return c.callee(r, 11);
   r = srv_JixParaDataTypeSet(c.t(), item, dataType, length);
-  if (errorId(r) == 65743) return c.fail(65743, 12);
+  if (errorId(r) == RES_STRING_LENGTH_REFUSED) return c.fail(RES_STRING_LENGTH_REFUSED, 12);
   if (errorId(r) == RES_VALUE_DOES_NOT_FIT) return c.fail(RES_VALUE_DOES_NOT_FIT, 13);
   if (failed(r)) return c.callee(r, 4);
   return c.end(RES_OK, 21);
@@ -372,7 +372,7 @@ TALVEX_API TvResult jix_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item
   }
   std::int32_t changed = 0;
   r = srv_TextToIecConvert(c.t(), value->dataType, typeLength, buffer, &changed);
-  if (errorId(r) == 65742) return c.fail(RES_VALUE_DOES_NOT_FIT, 8);
+  if (errorId(r) == RES_VALUE_SYNTAX) return c.fail(RES_VALUE_DOES_NOT_FIT, 8);
   if (errorId(r) == RES_TEXT_TOO_LONG) return c.fail(RES_TEXT_TOO_LONG, 9);
   if (errorId(r) == RES_OUT_OF_RANGE) return c.fail(RES_OUT_OF_RANGE, 10);
   if (failed(r)) return c.callee(r, 11);
@@ -381,14 +381,14 @@ TALVEX_API TvResult jix_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item
     std::uint32_t code;
     std::uint16_t location;
   };
-  for (Route k : {Route{RES_VALUE_NOT_SETTABLE, 12}, Route{RES_VALUE_DOES_NOT_FIT, 13}, Route{RES_TEXT_TOO_LONG, 14}, Route{RES_OUT_OF_RANGE, 15}, Route{65736, 16}})
+  for (Route k : {Route{RES_VALUE_NOT_SETTABLE, 12}, Route{RES_VALUE_DOES_NOT_FIT, 13}, Route{RES_TEXT_TOO_LONG, 14}, Route{RES_OUT_OF_RANGE, 15}, Route{RES_VALUE_NOT_WRITABLE, 16}})
     if (errorId(r) == k.code) return c.fail(k.code, k.location);
   if (failed(r)) return c.callee(r, 17);
   if (checkOnly) return c.end(RES_OK, 22);
   if (r = srv_TimestampUpdate(c.t(), item, 1, 0); failed(r)) return c.callee(r, 18);
   r = srv_JixParaValueSet(c.t(), item, buffer);
   if (errorId(r) == RES_VALUE_NOT_SETTABLE) return c.fail(RES_VALUE_NOT_SETTABLE, 19);
-  if (errorId(r) == 65736) return c.fail(65736, 20);
+  if (errorId(r) == RES_VALUE_NOT_WRITABLE) return c.fail(RES_VALUE_NOT_WRITABLE, 20);
   if (failed(r)) return c.callee(r, 21);
   return c.end(RES_OK, 22);
 }

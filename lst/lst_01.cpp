@@ -46,7 +46,7 @@ constexpr std::int32_t kReport = 0x60190;
 // A CPU family outside the Y5 family given to the walk.
 constexpr std::uint32_t kNotY5 = 0x100D6;
 // Answer of the assigned-object look-up with no object at all.
-constexpr std::uint32_t kNothingAssigned = 0x1028D;
+constexpr std::uint32_t kNothingAssigned = SRV_UDA_NOT_FOUND;
 
 // The context of the walk: the chart or SFC type whose contents are being
 // reported, with its logical path and name. Set by every top-level chart body

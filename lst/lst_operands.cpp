@@ -26,7 +26,7 @@ namespace talvex::lst {
 namespace {
 
 // Answer of the assigned-object look-up with no object at all.
-constexpr std::uint32_t kNothingAssigned = 0x1028D;
+constexpr std::uint32_t kNothingAssigned = SRV_UDA_NOT_FOUND;
 // The wrong-kind answer of the access reports: a topology element of a kind
 // they do not handle.
 constexpr std::uint32_t kWrongTopology = 0x10016;

@@ -276,7 +276,7 @@ std::uint64_t Reader::assignedGet(std::uint64_t object, TmsFilter filter, std::u
   *found = 0;
   std::uint64_t r = srv_AssignedObjectsGetWithFilter2(c_.t(), MODE_FIRST, object, filter, cursor, found, 0);
   *answer = errorId(r);
-  if (isAnyOf(*answer, {0, RES_LAST_ITEM, SRV_ASSIGNED_NONE, 0x1028Du})) return 0;
+  if (isAnyOf(*answer, {0, RES_LAST_ITEM, SRV_ASSIGNED_NONE, SRV_UDA_NOT_FOUND})) return 0;
   return c_.callee(r, at);
 }
 
@@ -299,7 +299,7 @@ std::uint64_t Reader::constant(const void* r, Element* e, char* text, std::size_
       putText(text, width, reinterpret_cast<const char*>(record) + 37, 16);
       return 0;
     }
-    if (errorId(w) != 0x1028Du) return c_.callee(w, 32);
+    if (errorId(w) != SRV_UDA_NOT_FOUND) return c_.callee(w, 32);
   }
   putText(text, width, value, 256);
   return 0;
@@ -595,7 +595,7 @@ std::uint64_t Reader::operand(const void* r, Element* e) {
     std::uint64_t module = 0;
     std::uint32_t answer = 0;
     if (std::uint64_t w = assignedGet(e->id, srv_SelectAssignedPrimExprsAndCtrlModules, &module, &answer, 37)) return w;
-    if (answer == SRV_ASSIGNED_NONE || answer == 0x1028Du) return 0;
+    if (answer == SRV_ASSIGNED_NONE || answer == SRV_UDA_NOT_FOUND) return 0;
     const void* m = nullptr;
     std::uint32_t code = 0;
     if (kindOf(module) != OK_CTRL_MODULE) return c_.fail(RES_INVALID_VALUE, 38);
@@ -805,7 +805,7 @@ std::uint64_t read(Gen g, std::int32_t mode, std::uint64_t instance, std::uint64
         std::uint64_t w = srv_AssignedObjectsGetWithFilter2(c.t(), MODE_FIRST, parent,
                                                             srv_SelectAssignedPrimExprsAndCtrlModules, scratch, &found, 0);
         std::uint32_t e = errorId(w);
-        if (e == SRV_ASSIGNED_NONE || e == 0x1028Du) return c.fail(RES_INVALID_VALUE, 12);
+        if (e == SRV_ASSIGNED_NONE || e == SRV_UDA_NOT_FOUND) return c.fail(RES_INVALID_VALUE, 12);
         if (e != 0 && e != RES_LAST_ITEM) return c.callee(w, 12);
         if (kindOf(found) != OK_CTRL_MODULE) return c.fail(RES_INVALID_VALUE, 13);
         parent = found;
@@ -816,7 +816,7 @@ std::uint64_t read(Gen g, std::int32_t mode, std::uint64_t instance, std::uint64
         std::uint64_t w = srv_AssignedObjectsGetWithFilter2(c.t(), MODE_FIRST, parent,
                                                             srv_SelectAssignedPrimExprsAndCtrlVariables, scratch, &found, 0);
         std::uint32_t e = errorId(w);
-        if (e == SRV_ASSIGNED_NONE || e == 0x1028Du) return c.fail(RES_INVALID_VALUE, 14);
+        if (e == SRV_ASSIGNED_NONE || e == SRV_UDA_NOT_FOUND) return c.fail(RES_INVALID_VALUE, 14);
         if (e != 0 && e != RES_LAST_ITEM) return c.callee(w, 14);
         if (kindOf(found) != OK_CTRL_VARIABLE) return c.fail(RES_INVALID_VALUE, 15);
         std::uint64_t pin = found, root = 0;
@@ -826,7 +826,7 @@ std::uint64_t read(Gen g, std::int32_t mode, std::uint64_t instance, std::uint64
         w = srv_AssignedObjectsGetWithFilter2(c.t(), MODE_FIRST, root, srv_SelectAssignedPrimExprsAndCtrlModules, scratch,
                                               &found, 0);
         e = errorId(w);
-        if (e == SRV_ASSIGNED_NONE || e == 0x1028Du) return c.fail(RES_INVALID_VALUE, 17);
+        if (e == SRV_ASSIGNED_NONE || e == SRV_UDA_NOT_FOUND) return c.fail(RES_INVALID_VALUE, 17);
         if (e != 0 && e != RES_LAST_ITEM) return c.callee(w, 17);
         if (kindOf(found) != OK_CTRL_MODULE) return c.fail(RES_INVALID_VALUE, 18);
         parent = found;
@@ -849,7 +849,7 @@ std::uint64_t read(Gen g, std::int32_t mode, std::uint64_t instance, std::uint64
       std::uint64_t w = srv_AssignedObjectsGetWithFilter2(c.t(), MODE_FIRST, parent,
                                                           srv_SelectAssignedPrimExprsAndCtrlVariables, scratch, &found, 0);
       std::uint32_t e = errorId(w);
-      if (e == SRV_ASSIGNED_NONE || e == 0x1028Du) return done(RES_NO_ITEM, 28);
+      if (e == SRV_ASSIGNED_NONE || e == SRV_UDA_NOT_FOUND) return done(RES_NO_ITEM, 28);
       if (e != 0 && e != RES_LAST_ITEM) return c.callee(w, 29);
       if (kindOf(found) != OK_PRIM_EXPR) return c.fail(RES_INVALID_VALUE, 29);
       Element el;

@@ -79,7 +79,7 @@ TALVEX_API TvResult sfc_SfcSystemBlocktypeReplace(TvObjectId object, intptr_t* m
   // 7. The runtime-system type.
   r = srv_SfcBlockTypeReplace(c.t(), list, count, rts, kReplaceMode);
   const std::uint32_t e = errorId(r);
-  if (isAnyOf(e, {0x10007, 0x10009, RES_OUT_OF_RANGE, 110, 0x10046, 0x100BF, 0x100CE, 0x10226, 0x10227, RES_TEXT_TOO_LONG}))
+  if (isAnyOf(e, {0x10007, 0x10009, RES_OUT_OF_RANGE, 110, 0x10046, RES_CHART_LEVEL_REFUSED, RES_VALUE_SYNTAX, RES_MULTI_PIN_PARA_FIXED, 0x10227, RES_TEXT_TOO_LONG}))
     return c.fail(e, 12);
   if (failed(r)) return c.callee(r, 13);
   std::int32_t handed = 0;

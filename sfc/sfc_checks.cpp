@@ -279,7 +279,7 @@ bool notVariable(std::uint32_t e) {
   return isAnyOf(e, {0x10001u, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, 0x1008Cu, SRV_NAME_TOO_LONG, 0x10211u, RES_TEXT_TOO_LONG, 0x10266u});
 }
 
-bool noConstant(std::uint32_t e) { return isAnyOf(e, {RES_OUT_OF_RANGE, 0x100CEu, RES_TEXT_TOO_LONG, 0x50064u}); }
+bool noConstant(std::uint32_t e) { return isAnyOf(e, {RES_OUT_OF_RANGE, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG, 0x50064u}); }
 
 }  // namespace
 
@@ -511,7 +511,7 @@ std::uint64_t assignedOf(std::int32_t fid, std::uint64_t module, std::uint8_t su
     *found = id;
     return c.ok();
   }
-  if (e == SRV_ASSIGNED_NONE || e == 0x1028Du) return c.fail(RES_NO_ITEM, 4);
+  if (e == SRV_ASSIGNED_NONE || e == SRV_UDA_NOT_FOUND) return c.fail(RES_NO_ITEM, 4);
   return c.callee(w, 4);
 }
 
@@ -571,7 +571,7 @@ TALVEX_API TvResult sfc_IsFormalParameterAdmissible(TvObjectId parameter, TvObje
   std::uint64_t found = 0;
   std::uint64_t w = srv_AssignedObjectsGetWithFilter2(c.t(), MODE_FIRST, element, filter, scratch, &found, 0);
   const std::uint32_t e = errorId(w);
-  if (e == SRV_ASSIGNED_NONE || e == 0x1028Du) return c.end(RES_PARA_NOT_ADMISSIBLE, 5);
+  if (e == SRV_ASSIGNED_NONE || e == SRV_UDA_NOT_FOUND) return c.end(RES_PARA_NOT_ADMISSIBLE, 5);
   if (e != 0 && e != RES_LAST_ITEM) return c.callee(w, 5);
   // The walk over a step or transition delivers the element itself when it is
   // assigned; the command or status is what it is tied to.

@@ -456,7 +456,7 @@ TALVEX_API TvResult sfc_ConstantSet(TvObjectId operand, char* value, TvTransacti
   std::int32_t changed = 0;
   std::uint64_t w = srv_ValueToIecConvert(c.t(), operand, 1, buffer, &changed);
   const std::uint32_t e = errorId(w);
-  if (e == 0x100CE) return c.fail(RES_INVALID_VALUE, 6);
+  if (e == RES_VALUE_SYNTAX) return c.fail(RES_INVALID_VALUE, 6);
   // The value cannot be stored in the operand's type: refused as the server
   // says, nothing set.
   if (e == RES_TEXT_TOO_LONG || e == RES_OUT_OF_RANGE) return c.fail(e, 6);

@@ -202,7 +202,7 @@ std::uint64_t constantTest(const Recorder& f, std::uint16_t t, const char* text,
     info->typeDetail = detail;
     return 0;
   }
-  if (isAnyOf(e, {0x100CEu, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG, 0x50064u})) {
+  if (isAnyOf(e, {RES_VALUE_SYNTAX, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG, 0x50064u})) {
     keepText(text, info);
     return 0;
   }
@@ -221,7 +221,7 @@ std::uint64_t constantTest(const Recorder& f, std::uint16_t t, const char* text,
     info->typeDetail = isString(code) ? detail : 0;
     return 0;
   }
-  if (isAnyOf(errorId(r), {0x100CEu, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG, 0x50064u})) {
+  if (isAnyOf(errorId(r), {RES_VALUE_SYNTAX, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG, 0x50064u})) {
     info->dataType = 0;
     info->typeDetail = 0;
     return 0;
@@ -336,7 +336,7 @@ std::uint64_t writeConstant(const Recorder& f, std::uint16_t t, std::uint64_t op
     const std::uint32_t e = errorId(r);
     if (e == RES_TEXT_TOO_LONG) return f.fail(e, 47);
     if (e == RES_OUT_OF_RANGE) return f.fail(e, 48);
-    if (e == 0x100CEu) return f.fail(RES_INVALID_VALUE, 46);
+    if (e == RES_VALUE_SYNTAX) return f.fail(RES_INVALID_VALUE, 46);
     if (e) return f.callee(r, 49);
   }
   std::uint64_t r = srv_ValueSet(t, 0, operand, text, nullptr, 0, 0, nullptr);
@@ -380,7 +380,7 @@ std::uint64_t bind(const Recorder& f, std::uint16_t t, const SfcOperandInfo& inf
         const std::uint32_t e = errorId(r);
         if (e == 0) return 0;
         if (e == 0x10231u) return f.fail(RES_INVALID_VALUE, 27);
-        if (isAnyOf(e, {232u, 0x10014u, 0x10070u, RES_VALUE_DOES_NOT_FIT, 0x100BDu, 0x100C8u, 0x100CDu, 0x100CEu}))
+        if (isAnyOf(e, {232u, 0x10014u, 0x10070u, RES_VALUE_DOES_NOT_FIT, 0x100BDu, RES_VALUE_NOT_WRITABLE, RES_CONNECTION_REFUSED, RES_VALUE_SYNTAX}))
           return f.fail(RES_INVALID_VALUE, 26);
         return f.callee(r, 28);
       }
@@ -543,7 +543,7 @@ std::uint64_t sameValue(const Recorder& f, std::uint16_t t, std::uint64_t operan
       const std::uint32_t e = errorId(r);
       if (e == RES_TEXT_TOO_LONG) return f.fail(e, x.big);
       if (e == RES_OUT_OF_RANGE) return f.fail(e, x.range);
-      if (e == 0x100CEu) return f.fail(RES_INVALID_VALUE, x.syntax);
+      if (e == RES_VALUE_SYNTAX) return f.fail(RES_INVALID_VALUE, x.syntax);
       if (e) return f.callee(r, x.other);
     }
   }
@@ -608,7 +608,7 @@ std::uint64_t differs(const Recorder& f, std::uint16_t t, const SfcOperandInfo& 
       std::uint64_t w = srv_AssignedObjectsGetWithFilter2(t, MODE_FIRST, operand,
                                                           srv_SelectAssignedPrimExprsAndCtrlModules, cursor, &sub, 0);
       const std::uint32_t e = errorId(w);
-      if (e == SRV_ASSIGNED_NONE || e == 0x1028Du) {
+      if (e == SRV_ASSIGNED_NONE || e == SRV_UDA_NOT_FOUND) {
         sub = 0;
       } else if (e != 0 && e != RES_LAST_ITEM) {
         return f.callee(w, 27);
@@ -664,7 +664,7 @@ std::uint64_t updateResolved(const Recorder& f, std::uint16_t t, const SfcOperan
                                                         srv_SelectAssignedPrimExprsAndCtrlVariables, cursor,
                                                         &operand, 0);
     const std::uint32_t e = errorId(r);
-    if (e == SRV_ASSIGNED_NONE || e == 0x1028Du) operand = 0;
+    if (e == SRV_ASSIGNED_NONE || e == SRV_UDA_NOT_FOUND) operand = 0;
     else if (e != 0 && e != RES_LAST_ITEM) return f.callee(r, 8);
     else if (kindOf(operand) != OK_PRIM_EXPR) return f.fail(RES_INVALID_VALUE, 7);
   } else {

@@ -32,7 +32,7 @@ constexpr std::uint16_t kNullAt = 90;
 constexpr std::uint32_t kNoResource = SRV_NO_Y5_RESOURCE;  // 99
 constexpr std::int32_t kTextualRefType = 35;
 // The assignment walk's answer for an object that takes no assignments.
-constexpr std::uint32_t kNotAssignable = 0x1028D;
+constexpr std::uint32_t kNotAssignable = SRV_UDA_NOT_FOUND;
 // The textual-reference walk's answer that the newer forms take as "none".
 constexpr std::uint32_t kNoSourceToo = 195;
 constexpr std::uint8_t kConstantOperand = 4, kTextualOperand = 7, kPoolOperand = 10, kPoolOperand2 = 11;

@@ -62,7 +62,7 @@ std::uint64_t memberRead(std::uint16_t t, std::uint64_t id, Member* m) {
   return 0;
 }
 
-bool isConversionRefusal(std::uint32_t e) { return isAnyOf(e, {0x100CE, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG, 0x50064}); }
+bool isConversionRefusal(std::uint32_t e) { return isAnyOf(e, {RES_VALUE_SYNTAX, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG, 0x50064}); }
 
 // The Y5 comparers of both layouts and the Q2 comparer share this walk.
 template <typename Entry, bool kQ2, bool kV81>
@@ -218,7 +218,7 @@ std::uint64_t transferMembers(std::int32_t fid, std::uint16_t t, std::uint64_t o
       }
       if (buffer[0]) {
         std::uint64_t s = srv_ValueSet(t, 0, member, buffer, nullptr, 0, 0, nullptr);
-        if (isAnyOf(errorId(s), {RES_VALUE_NOT_SETTABLE, 0x100C8})) return c.fail(RES_INVALID_VALUE, 8);
+        if (isAnyOf(errorId(s), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return c.fail(RES_INVALID_VALUE, 8);
         if (failed(s)) return c.callee(s, 8);
       }
     }
@@ -295,7 +295,7 @@ std::uint64_t typeUdasRemove(std::uint16_t t, std::uint64_t object, std::int32_t
     if (e == 0x100D2) return c.fail(RES_INVALID_VALUE, 3);
     if (e != 0 && e != 166) return c.callee(r, 3);
     std::uint64_t x = srv_UdaRemove(t, object, attribute, 1);
-    if (errorId(x) == 0x1028D) return c.fail(RES_INVALID_VALUE, 4);
+    if (errorId(x) == SRV_UDA_NOT_FOUND) return c.fail(RES_INVALID_VALUE, 4);
     if (failed(x) && errorId(x) != 0x1029D) return c.callee(x, 4);
     if (e == 166) break;
   }

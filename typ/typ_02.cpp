@@ -447,7 +447,7 @@ std::uint64_t identityCheck(Call& c, std::uint64_t cpu, typename L::Entry* list,
                     e->dataType == SRV_DT_STRING ? 255 : 256);
           std::uint64_t cv = srv_ValueToIecConvert(t, stored, SRV_NOTATION_Y5, buffer, nullptr);
           if (failed(cv)) {
-            if (isAnyOf(errorId(cv), {0x100CE, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG, 0x50064})) return c.fail(RES_VALUE_NOT_CONVERTIBLE, 21);
+            if (isAnyOf(errorId(cv), {RES_VALUE_SYNTAX, RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG, 0x50064})) return c.fail(RES_VALUE_NOT_CONVERTIBLE, 21);
             return c.callee(cv, 21);
           }
           char current[257] = {};

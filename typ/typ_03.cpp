@@ -150,7 +150,7 @@ std::uint64_t udaEntry(Call& c, std::uint64_t owner, const char* entryName, cons
   std::uint64_t r = srv_UdaValueTruncate(value);
   if (failed(r) && errorId(r) != 0x10297) return c.callee(r, 22);
   r = srv_ObjectUdaUpdate(c.t(), owner, name, value, 0, 0);
-  if (failed(r) && !isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 0x10096, 0x100D3, 0x100D9, RES_TEXT_TOO_LONG, 0x1028D,
+  if (failed(r) && !isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_DOES_NOT_FIT, SRV_NAME_TOO_LONG, 0x10096, 0x100D3, 0x100D9, RES_TEXT_TOO_LONG, SRV_UDA_NOT_FOUND,
                                           0x10290, 0x10291, 0x10292, 0x10293, 0x1029B}))
     return c.callee(r, 22);
   *written = !failed(r);
@@ -197,7 +197,7 @@ std::uint64_t parameterFinish(Call& c, std::uint64_t id, const char* value, std:
     else if (failed(x)) return c.callee(x, 44);
     if (buffer[0]) {
       x = srv_ValueSet(t, 0, id, buffer, nullptr, 0, 0, nullptr);
-      if (isAnyOf(errorId(x), {RES_VALUE_NOT_SETTABLE, 0x100C8})) return c.fail(RES_INVALID_VALUE, 45);
+      if (isAnyOf(errorId(x), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return c.fail(RES_INVALID_VALUE, 45);
       if (failed(x)) return c.callee(x, 45);
     }
   }
@@ -358,7 +358,7 @@ std::uint64_t Y5Update::header(TypeInterfaceEntry* e) {
   if (!recordHolds(type_, bt::kSize)) return c_.fail(RES_DB_INCONSISTENT, 14);
   if (bt::graphicType.get(rec) != static_cast<std::uint8_t>(h.flag465)) instanceFlag_ = true;
   r = srv_BlockTypeUpdate(t_, type_, family_id_, &set, &address, 1);
-  if (isAnyOf(errorId(r), {0x10007, 0x10226, 0x10227})) return c_.fail(errorId(r), 15);
+  if (isAnyOf(errorId(r), {0x10007, RES_MULTI_PIN_PARA_FIXED, 0x10227})) return c_.fail(errorId(r), 15);
   if (failed(r)) return c_.callee(r, 15);
   previous_ = type_;
   if (std::uint64_t x = enEno("EN", 1); failed(x)) return x;
@@ -506,7 +506,7 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
   std::int16_t subType = 0;
   if (dataType == SRV_DT_STRING) {
     std::uint8_t s = static_cast<std::uint8_t>(value[0]);
-    if (s == 0 || s > 254) return c_.fail(0x100CF, 30);
+    if (s == 0 || s > 254) return c_.fail(RES_STRING_LENGTH_REFUSED, 30);
     if (s == 254) dataType = SRV_DT_STRING_254;
     subType = s;
     ++value;
@@ -537,7 +537,7 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
     }
     if (dataType == 43) takeValue = false;
   } else {
-    if (fb && (dataType == 34 || dataType == 35)) return c_.fail(0x100CE, 31);
+    if (fb && (dataType == 34 || dataType == 35)) return c_.fail(RES_VALUE_SYNTAX, 31);
     set.flag170 = 1;
     set.flag171 = 1;
     if (isAnyOf(static_cast<std::uint32_t>(dataType), {22, 33, 64}) && typeClass_ == 2) set.flag170 = 0;
@@ -562,7 +562,7 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
   std::memset(&address, 0, sizeof address);
   address.first = e->u.para.address;
   address.second = e->u.para.bit;
-  if (dataType == 42 || dataType == 58) return c_.fail(0x100CE, 32);
+  if (dataType == 42 || dataType == 58) return c_.fail(RES_VALUE_SYNTAX, 32);
   if (dataType == 44) return c_.fail(RES_INVALID_VALUE, 32);
   if (dataType == 43) set.structFlag = 1;
   // The counters.
@@ -630,7 +630,7 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
     if (dataType == 43) set.memberOwner = memberOwner;
     r = srv_ParaTypeUpdate(t_, id, &set, &address, previous_, 0, 0);
     if (errorId(r) == SRV_PARA_TYPE_CHANGED) record_->interfaceChanged = 1;
-    else if (errorId(r) == 0x10226) return c_.fail(0x10226, 39);
+    else if (errorId(r) == RES_MULTI_PIN_PARA_FIXED) return c_.fail(RES_MULTI_PIN_PARA_FIXED, 39);
     else if (failed(r)) return c_.callee(r, 39);
     if (dataType == 43) {
       std::uint64_t x = y5ParaAttributesTransfer(t_, memberOwner, cursor_);
@@ -640,12 +640,12 @@ std::uint64_t Y5Update::parameter(TypeInterfaceEntry* e, std::int32_t cls) {
     }
     pending_.reused = true;
   } else {
-    if (set.flag173) return c_.fail(0x10226, 41);
+    if (set.flag173) return c_.fail(RES_MULTI_PIN_PARA_FIXED, 41);
     if (dataType == 43) {
       TypeInterfaceEntry* copy = *cursor_;
       std::uint64_t owner = 0;
       std::uint64_t x = srv_Y5DataTypeCreate(t_, cpu_, 1, &copy, &owner);
-      if (errorId(x) == 0x100BF) return c_.fail(0x100BF, 42);
+      if (errorId(x) == RES_CHART_LEVEL_REFUSED) return c_.fail(RES_CHART_LEVEL_REFUSED, 42);
       if (failed(x)) return c_.callee(x, 42);
       *cursor_ = copy;
       if (std::uint64_t w = memberOwnerMark(c_, owner); failed(w)) return w;
@@ -703,7 +703,7 @@ std::uint64_t Y5Update::finalSteps() {
     const void* prec = nullptr;
     if (std::uint64_t x = tms_ObjectRead(t_, p, &prec); failed(x)) return c_.callee(x, 53);
     if (!recordHolds(p, pt::kSize)) return c_.fail(RES_DB_INCONSISTENT, 53);
-    if (pt::multiPin.get(prec)) return c_.fail(0x10226, 54);
+    if (pt::multiPin.get(prec)) return c_.fail(RES_MULTI_PIN_PARA_FIXED, 54);
     std::uint8_t cls = pt::direction.get(prec);
     if (cls >= 1 && cls <= 3) {
       std::int32_t mc = 0;
@@ -849,7 +849,7 @@ TALVEX_API TvResult typ_Y5BlockTypeUpdateV6_0(TvObjectId cpu, OutFamily family, 
   *messages = 0;
   if (std::uint64_t r = srv_ErrorMessageListInit(c.t()); failed(r)) return c.callee(r, 3);
   std::uint64_t r = srv_Y5BlockTypeUpdate(c.t(), cpu, &family, list, 4, 0, type);
-  if (isAnyOf(errorId(r), {110, 0x10007, 0x10009, RES_OUT_OF_RANGE, 0x10046, 0x100BF, 0x100CE, 0x10226, 0x10227, RES_TEXT_TOO_LONG}))
+  if (isAnyOf(errorId(r), {110, 0x10007, 0x10009, RES_OUT_OF_RANGE, 0x10046, RES_CHART_LEVEL_REFUSED, RES_VALUE_SYNTAX, RES_MULTI_PIN_PARA_FIXED, 0x10227, RES_TEXT_TOO_LONG}))
     return c.fail(errorId(r), 3);
   if (failed(r)) return c.callee(r, 3);
   // The server makes the type anew and deletes the old one: the stamp goes to

@@ -66,7 +66,7 @@ TALVEX_API TvResult typ_Y5BlockTypeCreate(TvObjectId cpu, OutFamily family, Type
   if (!type || listRefusal(list)) return c.fail(RES_INVALID_VALUE, 1);
   std::uint64_t r = srv_Y5BlockTypeCreate(c.t(), cpu, &family, list, type);
   if (failed(r))
-    return classify(c, r, {110, RES_EXISTS, 0x10004, 0x10007, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, 0x100BF, 0x100CE, 0x100CF, RES_TEXT_TOO_LONG,
+    return classify(c, r, {110, RES_EXISTS, 0x10004, 0x10007, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, RES_CHART_LEVEL_REFUSED, RES_VALUE_SYNTAX, RES_STRING_LENGTH_REFUSED, RES_TEXT_TOO_LONG,
                            0x2018A});
   return afterCreate(c, *type, true, false);
 }
@@ -78,7 +78,7 @@ TALVEX_API TvResult typ_Y5BlockTypeCreateV6_0(TvObjectId cpu, OutFamily family, 
   if (!type || listRefusal(list)) return c.fail(RES_INVALID_VALUE, 1);
   std::uint64_t r = srv_Y5BlockTypeCreateV6_0(c.t(), cpu, &family, list, type, 1);
   if (failed(r))
-    return classify(c, r, {110, RES_EXISTS, 0x10004, 0x10007, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, 0x100BF, 0x100CE, 0x100CF, RES_TEXT_TOO_LONG,
+    return classify(c, r, {110, RES_EXISTS, 0x10004, 0x10007, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, RES_CHART_LEVEL_REFUSED, RES_VALUE_SYNTAX, RES_STRING_LENGTH_REFUSED, RES_TEXT_TOO_LONG,
                            0x2018A, 0x100A0});
   return afterCreate(c, *type, true, true);
 }
@@ -89,7 +89,7 @@ TALVEX_API TvResult typ_Q2BlockTypeCreate(TvObjectId cpu, OutFamily family, Q2Ty
   if (!begin(c)) return c.result();
   if (!type || listRefusal(list)) return c.fail(RES_INVALID_VALUE, 1);
   std::uint64_t r = srv_Q2BlockTypeCreate(c.t(), cpu, &family, list, type);
-  if (failed(r)) return classify(c, r, {110, RES_EXISTS, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, 0x100BF, 0x100CE, RES_TEXT_TOO_LONG});
+  if (failed(r)) return classify(c, r, {110, RES_EXISTS, SRV_NAME_REFUSED_B, RES_OUT_OF_RANGE, RES_CHART_LEVEL_REFUSED, RES_VALUE_SYNTAX, RES_TEXT_TOO_LONG});
   return afterCreate(c, *type, false, false);
 }
 
@@ -99,7 +99,7 @@ TALVEX_API TvResult typ_Y5StructDataTypeCreate(TvObjectId cpu, TypeInterfaceEntr
   if (!begin(c)) return c.result();
   if (!list || !structType) return c.fail(RES_INVALID_VALUE, 1);
   std::uint64_t r = srv_Y5StructDataTypeCreate(c.t(), cpu, list, structType);
-  if (failed(r)) return classify(c, r, {RES_EXISTS, 0x100BF});
+  if (failed(r)) return classify(c, r, {RES_EXISTS, RES_CHART_LEVEL_REFUSED});
   return c.ok();
 }
 
@@ -109,7 +109,7 @@ TALVEX_API TvResult typ_Y5StructDataTypeCreateV6_0(TvObjectId cpu, TypeInterface
   if (!begin(c)) return c.result();
   if (!list || !structType) return c.fail(RES_INVALID_VALUE, 1);
   std::uint64_t r = srv_Y5StructDataTypeCreateV6_0(c.t(), cpu, list, structType);
-  if (failed(r)) return classify(c, r, {RES_EXISTS, 0x100BF});
+  if (failed(r)) return classify(c, r, {RES_EXISTS, RES_CHART_LEVEL_REFUSED});
   return c.ok();
 }
 
@@ -119,7 +119,7 @@ TALVEX_API TvResult typ_Q2StructDataTypeCreate(TvObjectId cpu, Q2TypeInterfaceEn
   if (!begin(c)) return c.result();
   if (!list || !structType) return c.fail(RES_INVALID_VALUE, 1);
   std::uint64_t r = srv_Q2StructDataTypeCreate(c.t(), cpu, list, structType);
-  if (failed(r)) return classify(c, r, {RES_EXISTS, 0x100BF});
+  if (failed(r)) return classify(c, r, {RES_EXISTS, RES_CHART_LEVEL_REFUSED});
   return c.ok();
 }
 

@@ -116,7 +116,7 @@ std::uint64_t Q2Update::header(Q2TypeInterfaceEntry* e) {
   if (!recordHolds(type_, bt::kSize)) return c_.fail(RES_DB_INCONSISTENT, 14);
   if (bt::graphicType.get(rec) != static_cast<std::uint8_t>(h.flag465)) instanceFlag_ = true;
   r = srv_BlockTypeUpdate(t_, type_, familyId_, &set, &address, 1);
-  if (isAnyOf(errorId(r), {0x10226, 0x10227})) return c_.fail(errorId(r), 15);
+  if (isAnyOf(errorId(r), {RES_MULTI_PIN_PARA_FIXED, 0x10227})) return c_.fail(errorId(r), 15);
   if (failed(r)) return c_.callee(r, 15);
   previous_ = type_;
   if (std::uint64_t x = typeUdasRemove(t_, type_, 1); failed(x)) return c_.callee(x, 17);
@@ -200,7 +200,7 @@ std::uint64_t Q2Update::parameter(Q2TypeInterfaceEntry* e, std::int32_t cls) {
   TypeAddressRecord address;
   std::memset(&address, 0, sizeof address);
   address.first = p.address;
-  if (dataType == 42 || dataType == 58) return c_.fail(0x100CE, 32);
+  if (dataType == 42 || dataType == 58) return c_.fail(RES_VALUE_SYNTAX, 32);
   if (dataType == 44) return c_.fail(RES_INVALID_VALUE, 32);
   if (dataType == SRV_DT_STRUCT) set.structFlag = 1;
   ++all_;
@@ -248,7 +248,7 @@ std::uint64_t Q2Update::parameter(Q2TypeInterfaceEntry* e, std::int32_t cls) {
     if (dataType == SRV_DT_STRUCT) set.memberOwner = memberOwner;
     r = srv_ParaTypeUpdate(t_, id, &set, &address, previous_, 0, 0);
     if (errorId(r) == SRV_PARA_TYPE_CHANGED) record_->interfaceChanged = 1;
-    else if (errorId(r) == 0x10226) return c_.fail(0x10226, 39);
+    else if (errorId(r) == RES_MULTI_PIN_PARA_FIXED) return c_.fail(RES_MULTI_PIN_PARA_FIXED, 39);
     else if (failed(r)) return c_.callee(r, 39);
     if (dataType == SRV_DT_STRUCT) {
       std::uint64_t x = q2ParaAttributesTransfer(t_, memberOwner, cursor_);
@@ -258,7 +258,7 @@ std::uint64_t Q2Update::parameter(Q2TypeInterfaceEntry* e, std::int32_t cls) {
     }
     pending_.reused = true;
   } else {
-    if (set.flag173) return c_.fail(0x10226, 41);
+    if (set.flag173) return c_.fail(RES_MULTI_PIN_PARA_FIXED, 41);
     if (dataType == SRV_DT_STRUCT) {
       Q2TypeInterfaceEntry* copy = *cursor_;
       std::uint64_t owner = 0;
@@ -315,7 +315,7 @@ std::uint64_t Q2Update::finalSteps() {
     const void* prec = nullptr;
     if (std::uint64_t x = tms_ObjectRead(t_, p, &prec); failed(x)) return c_.callee(x, 53);
     if (!recordHolds(p, pt::kSize)) return c_.fail(RES_DB_INCONSISTENT, 53);
-    if (pt::multiPin.get(prec)) return c_.fail(0x10226, 54);
+    if (pt::multiPin.get(prec)) return c_.fail(RES_MULTI_PIN_PARA_FIXED, 54);
     std::int32_t mc = 0;
     if (textOf(t_, p, "Y5_m_c", &mc, &failure)) return c_.callee(failure, 54);
     if (mc) record_->mcChanged = 1;

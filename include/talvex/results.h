@@ -164,14 +164,20 @@
 #define RES_IK_CAPACITY_EXCEEDED        UINT32_C(0x100BE)  /*   same value: inter-controller capacity exceeded; name chosen by this library */
 #define RES_NOT_TOP_SEQUENCE            UINT32_C(0x100C6)  /* not a top-level sequence */
 #define RES_PARA_NOT_ADMISSIBLE         UINT32_C(0x100C7)  /* formal parameter not usable here */
+#define RES_VALUE_NOT_WRITABLE          UINT32_C(0x100C8)  /* the value cannot be written to this parameter (value set and check) */
 #define RES_NOT_ALLOWED                 UINT32_C(0x100C9)  /* object not under the selection's parent */
 #define RES_WRONG_SFC_ELEMENT           UINT32_C(0x100C9)  /*   same value: SFC element/body/type/instance of a wrong kind */
 #define RES_POSITION_NOT_ALLOWED        UINT32_C(0x100CA)  /* a position where nothing may follow */
+#define RES_CONNECTION_REFUSED          UINT32_C(0x100CD)  /* no connection of that kind is possible between these ends */
+#define RES_VALUE_SYNTAX                UINT32_C(0x100CE)  /* the text is no value of its data type; also given for a data
+                                                              type that is not supported (data-type checks, type updates) */
+#define RES_STRING_LENGTH_REFUSED       UINT32_C(0x100CF)  /* a STRING length outside its range */
 #define RES_TYPE_ATTR_DIFFERS           UINT32_C(0x100D5)  /* block-type comparison: attributes differ (severity 1) */
 #define RES_NOT_Y5_CPU                  UINT32_C(0x100D6)  /* CPU not of a Y5 family */
 #define RES_HIERARCHY_REFUSED           UINT32_C(0x100DA)  /* the hierarchy check refused (its answer 0x100C9) */
 #define RES_NOT_CONSTANT                UINT32_C(0x100DC)  /* the operand is not a constant */
 #define RES_OPERATOR_TYPE               UINT32_C(0x101EA)  /* operator type refused */
+#define RES_MULTI_PIN_PARA_FIXED        UINT32_C(0x10226)  /* a type update would create or remove a multi-pin parameter (byte +173) */
 #define RES_TYPE_MC_DIFFERS             UINT32_C(0x10276)  /* block-type comparison: difference of severity 2 */
 #define RES_TYPE_INTERFACE_DIFFERS      UINT32_C(0x10277)  /* block-type comparison: interface differs (severity 3) */
 #define RES_NO_MESSAGE_OBJECT           UINT32_C(0x102B2)  /* the block has no message object */
@@ -263,7 +269,8 @@
 #define RES_TYPE_UPDATE_REFUSED_8       UINT32_C(0x10075)  /* block type update refused by the server (one of its verdicts) */
 #define RES_PINS_IN_OTHER_CPUS          UINT32_C(0x10082)  /* the objects lie in different CPUs */
 #define RES_NOT_INSTANCE_SPECIFIC       UINT32_C(0x10096)  /* set on the block type: its blocks keep their own */
-#define RES_CHART_LEVEL_REFUSED         UINT32_C(0x100BF)  /* charts would nest deeper than eight levels or below an SFC chart */
+#define RES_CHART_LEVEL_REFUSED         UINT32_C(0x100BF)  /* charts would nest deeper than eight levels or below an SFC chart;
+                                                              also a control hierarchy or a structure data type nested too deep */
 #define RES_STRUCTURE_FIXED             UINT32_C(0x100D3)  /* the structure of this object cannot be changed here */
 #define RES_NAMES_GIVEN_ANEW            UINT32_C(0x100D4)  /* done; some objects were given new names (see the message list) */
 #define RES_ATTRIBUTE_FIXED             UINT32_C(0x100D8)  /* the attribute cannot be changed for this object */
@@ -366,7 +373,8 @@
 #define SRV_LINKS_MANY                  UINT32_C(0)        /* host links: more than one */
 #define SRV_UDA_LAST                    UINT32_C(166)      /* attribute ids: delivered, the last */
 #define SRV_UDA_NONE                    UINT32_C(36)       /* attribute ids: none left */
-#define SRV_UDA_NOT_FOUND               UINT32_C(0x1028D)  /* no such user-defined attribute */
+#define SRV_UDA_NOT_FOUND               UINT32_C(0x1028D)  /* no such user-defined attribute; the same value answers a look-up
+                                                              that finds nothing assigned (enumeration text, invocation) */
 #define SRV_GENERIC_PARA_NONE           UINT32_C(60)       /* generic parameter finder: none */
 #define SRV_MASTER_NONE                 UINT32_C(35)       /* master object finder: none */
 #define SRV_NO_OB_BEGIN                 UINT32_C(0x1002D)  /* no OB_BEGIN */

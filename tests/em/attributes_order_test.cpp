@@ -62,7 +62,7 @@ TEST_F(EmAttributes, SetpointTakenOutOfAControlStrategy) {
   EXPECT_EQ(strategiesOf(0, sp1, &end), "CS1 CS3 ");
   // A control strategy as the setpoint, and a setpoint as the control strategy.
   auto w = read(em_CSSetpointsSet(bt, cs2, cs1, 1, kOwn));
-  EXPECT_EQ(w.id, 0x100CFu);
+  EXPECT_EQ(w.id, RES_STRING_LENGTH_REFUSED);
   EXPECT_EQ(w.location, 15);
   w = read(em_CSSetpointsGet(nullptr, &sp1, MODE_FIRST, 0, kOwn));
   EXPECT_EQ(w.id, RES_WRONG_KIND);

@@ -61,7 +61,7 @@ TEST_F(Connections, CheckByIdsSortsKindsAndServerAnswersWithoutChangingAnything)
       // The server's own answers.
       {"fed input", gl_ConnectCheck(b3In, b1Out, TV_OWN_TRANSACTION), SRV_CONN_FED, 52},
       {"types differ", gl_ConnectCheck(b2In2, b1Out, TV_OWN_TRANSACTION), SRV_CONN_TYPES_DIFFER, 52},
-      {"same pin", gl_ConnectCheck(b1Out, b1Out, TV_OWN_TRANSACTION), 0x100CD, 51},
+      {"same pin", gl_ConnectCheck(b1Out, b1Out, TV_OWN_TRANSACTION), RES_CONNECTION_REFUSED, 51},
       {"input as source", gl_ConnectCheck(b2In, b3In, TV_OWN_TRANSACTION), SRV_CONN_DIRECTION, kFailedCall},
       {"output reading a variable", gl_ConnectCheck(b1Out, gvA, TV_OWN_TRANSACTION), SRV_CONN_DIRECTION, kFailedCall},
   };
@@ -95,12 +95,12 @@ TEST_F(Connections, ServerCodesAreSortedPerOverload) {
   };
   const Case cases[] = {
       // A failed call keeps the injected code at 53.
-      {0x100C2, 0x100CD, 51, 0x100CD, 51},
-      {0x1026B, 0x100CD, 51, 0x1026B, 53},
+      {0x100C2, RES_CONNECTION_REFUSED, 51, RES_CONNECTION_REFUSED, 51},
+      {0x1026B, RES_CONNECTION_REFUSED, 51, 0x1026B, 53},
       {0x1000B, 0x1000B, 53, 0x1000B, 52},
       {0x1008D, 0x1008D, 53, 0x1008D, 52},
       {0x100C4, 0x100C4, 52, 0x100C4, 53},
-      {0x100CF, 0x100CF, 52, 0x100CF, 53},
+      {RES_STRING_LENGTH_REFUSED, RES_STRING_LENGTH_REFUSED, 52, RES_STRING_LENGTH_REFUSED, 53},
       {0x1025E, 0x1025E, 53, 0x1025E, 52},
       {0x1026C, 0x1026C, 52, 0x1026C, 52},
       {0x10273, 0x10273, 52, 0x10273, 52},
@@ -127,7 +127,7 @@ TEST_F(Connections, ServerCodesAreSortedPerOverload) {
 TEST_F(Connections, CheckInCallersTransactionLeavesItOpen) {
   tvtest::Tx tx(TM_READ);
   EXPECT_EQ(read(gl_ConnectCheck(gvA, gvB, tx.h())).id, RES_BAD_SOURCE);
-  EXPECT_EQ(read(gl_ConnectCheck(b1Out, b1Out, tx.h())).id, 0x100CDu);
+  EXPECT_EQ(read(gl_ConnectCheck(b1Out, b1Out, tx.h())).id, RES_CONNECTION_REFUSED);
   // The caller's transaction still works after the refusals.
   EXPECT_EQ(read(gl_ConnectCheck(b2In, b1Out, tx.h())).id, RES_OK);
   tx.commit();

@@ -24,7 +24,7 @@ using tvtest::read;
 constexpr TvTransaction kOwn = TV_OWN_TRANSACTION;
 constexpr std::uint32_t kBadValue = 0x102BC;
 constexpr std::uint32_t kMismatch = 0x10013;
-constexpr std::uint32_t kRefused = 0x100CD;
+constexpr std::uint32_t kRefused = RES_CONNECTION_REFUSED;
 
 class DriverBlocks : public tvtest::FreshDatabase {
  protected:

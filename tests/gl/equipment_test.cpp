@@ -300,7 +300,7 @@ TEST_F(Equipment, ValuesAndTheirRefusals) {
   struct Case {
     const char* value;
     std::uint32_t expected;
-  } cases[] = {{"abc", 0x100CE}, {"70000", 0x100CE}, {tooLong.c_str(), RES_INVALID_VALUE}};
+  } cases[] = {{"abc", RES_VALUE_SYNTAX}, {"70000", RES_VALUE_SYNTAX}, {tooLong.c_str(), RES_INVALID_VALUE}};
   for (const Case& c : cases) {
     EXPECT_EQ(read(gl_EquipPropValueSet(p1, c.value, kOwn)).id, c.expected) << c.value;
     EXPECT_EQ(value(p1), "-123");

@@ -137,14 +137,14 @@ TEST_F(IkExports, RefusedConnectionsLeaveNothing) {
     std::uint32_t id;
   };
   const Case cases[] = {
-      {"one CPU", pin(a1, "OUT"), pin(a1, "IN"), 0x100CD},
-      {"a Q2 CPU", pin(a1, "OUT"), pin(q1, "IN"), 0x100CD},
+      {"one CPU", pin(a1, "OUT"), pin(a1, "IN"), RES_CONNECTION_REFUSED},
+      {"a Q2 CPU", pin(a1, "OUT"), pin(q1, "IN"), RES_CONNECTION_REFUSED},
       {"a sink already fed", pin(a1, "OUT"), pin(b1, "IN"), 0x100C4},
       {"an output as sink", pin(a1, "OUT"), pin(b1, "OUT"), 0x10083},
       {"an input as source", pin(a1, "IN2"), pin(b1, "IN2"), 0x10083},
-      {"the same pin", pin(a1, "OUT"), pin(a1, "OUT"), 0x100CD},  // reported as not possible
-      {"a block as source", a1, pin(b1, "IN2"), 0x100CD},
-      {"no source", 0, pin(b1, "IN2"), 0x100CD},
+      {"the same pin", pin(a1, "OUT"), pin(a1, "OUT"), RES_CONNECTION_REFUSED},  // reported as not possible
+      {"a block as source", a1, pin(b1, "IN2"), RES_CONNECTION_REFUSED},
+      {"no source", 0, pin(b1, "IN2"), RES_CONNECTION_REFUSED},
       {"an unknown sink", pin(a1, "OUT"), 0x7FFFFFF0, RES_NOT_FOUND},
   };
   const std::string before = quassel_ctl_Dump();

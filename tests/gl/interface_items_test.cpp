@@ -393,12 +393,12 @@ TEST_F(Items, AJixChartTakesStructureItemsWithElements) {
        [](TvObjectId, TvObjectId s, TvObjectId) -> std::uint64_t {
          return gl_InterfaceItemDataTypeSet(0, s, SRV_DT_INT, 0, TV_OWN_TRANSACTION);
        },
-       0x100CF},
+       RES_STRING_LENGTH_REFUSED},
       {"an item made a structure",
        [](TvObjectId, TvObjectId, TvObjectId plain) -> std::uint64_t {
          return gl_InterfaceItemDataTypeSet(0, plain, SRV_DT_STRUCT, 0, TV_OWN_TRANSACTION);
        },
-       0x100CF},
+       RES_STRING_LENGTH_REFUSED},
   };
   for (const Refusal& k : refusals) {
     const std::string dump = quassel_ctl_Dump();

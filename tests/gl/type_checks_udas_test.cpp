@@ -173,11 +173,11 @@ TEST_F(Udas, CheckOnlyLeavesNothingEvenInACallersTransaction) {
   EXPECT_EQ(read(gl_UdaUpdateV6_1(1, type, 0, &u, kOwn)).id, RES_UDA_ADDED);
   EXPECT_EQ(quassel_ctl_Dump(), before) << "stamp included";
   OutUda got = uda("Probe");
-  EXPECT_EQ(read(gl_UdaGet(type, &got, kOwn)).id, 0x1028Du);
+  EXPECT_EQ(read(gl_UdaGet(type, &got, kOwn)).id, SRV_UDA_NOT_FOUND);
   {
     tvtest::Tx tx;
     EXPECT_EQ(read(gl_UdaUpdateV6_1(1, type, 0, &u, tx.h())).id, RES_UDA_ADDED);
-    EXPECT_EQ(read(gl_UdaGet(type, &got, tx.h())).id, 0x1028Du);
+    EXPECT_EQ(read(gl_UdaGet(type, &got, tx.h())).id, SRV_UDA_NOT_FOUND);
     tx.commit();
   }
   EXPECT_EQ(quassel_ctl_Dump(), before);
@@ -222,7 +222,7 @@ TEST_F(Udas, WalkAndRemovals) {
 
   EXPECT_EQ(read(gl_UdaRemove(type, "A1", kOwn)).id, 0u);
   std::string before = quassel_ctl_Dump();
-  EXPECT_EQ(read(gl_UdaRemove(type, "A1", kOwn)).id, 0x1028Du);
+  EXPECT_EQ(read(gl_UdaRemove(type, "A1", kOwn)).id, SRV_UDA_NOT_FOUND);
   EXPECT_EQ(quassel_ctl_Dump(), before);
 
   // A protected attribute refuses removal: removing all removes nothing.
@@ -301,7 +301,7 @@ TEST_F(Udas, ServerFailuresReachTheCallerAndLeaveNothing) {
   EXPECT_EQ(read(gl_UdaUpdate(type, 0, &u, tx.h())).id, RES_NO_MEMORY);
   morrin_ctl_Reset();
   OutUda probe = uda("New");
-  EXPECT_EQ(read(gl_UdaGet(type, &probe, tx.h())).id, 0x1028Du);
+  EXPECT_EQ(read(gl_UdaGet(type, &probe, tx.h())).id, SRV_UDA_NOT_FOUND);
 }
 
 TEST_F(TypeChecks, RenamingCheckOfAGlobalVariable) {
@@ -346,7 +346,7 @@ TEST_F(Udas, BlockGroupOnABlockAndAChartsBody) {
   EXPECT_EQ(read(gl_UdaGet(body, &got, kOwn)).id, 0u);
   EXPECT_STREQ(got.value, "north");
   EXPECT_EQ(read(gl_UdasRemoveAll(chart, kOwn)).id, 0u);
-  EXPECT_EQ(read(gl_UdaGet(body, &got, kOwn)).id, 0x1028Du);
+  EXPECT_EQ(read(gl_UdaGet(body, &got, kOwn)).id, SRV_UDA_NOT_FOUND);
 }
 
 // The server's attribute ids without a keep-list's names, and the value cut.

@@ -234,7 +234,7 @@ TEST_F(Connections, ConnectRefusalsLeaveNothingConnected) {
       {1, b2In1, b1, RES_WRONG_KIND, 4},     // a block as source
       {2, b1, b1Out, RES_NOT_PARA, 3},       // a global-variable connection into a block
       {1, c1, b1Out, RES_NOT_PARA, 2},       // a chart as sink
-      {1, b1Out, b1Out, 0x100CDu, 20},       // a pin to itself
+      {1, b1Out, b1Out, RES_CONNECTION_REFUSED, 20},       // a pin to itself
   };
   for (const Case& k : cases) {
     IeaConnect c = request(k.type);
@@ -254,7 +254,7 @@ TEST_F(Connections, ConnectInCallersTransactionRefusedLeavesItUntouched) {
   ASSERT_EQ(rms_ErrorIdGet(tms_ChangedObjectsGet(tx.h(), TMS_CHANGES_ALL, nullptr, 0, &before)), 0u);
   IeaConnect c = request(1);
   TvObjectId made = 0;
-  EXPECT_EQ(read(iea_ParaConnectSet(b1Out, b1Out, &c, &made, tx.h())).id, 0x100CDu);
+  EXPECT_EQ(read(iea_ParaConnectSet(b1Out, b1Out, &c, &made, tx.h())).id, RES_CONNECTION_REFUSED);
   std::uint32_t after = 0;
   ASSERT_EQ(rms_ErrorIdGet(tms_ChangedObjectsGet(tx.h(), TMS_CHANGES_ALL, nullptr, 0, &after)), 0u);
   EXPECT_EQ(after, before);  // the time stamp went with the refusal
@@ -363,7 +363,7 @@ TEST_F(Connections, ValueCheckOfAParameterNormalisesOnlyWhatPasses) {
   EXPECT_STREQ(text, "2.5");
   std::strcpy(text, "abc");
   auto w = read(iea_ParaValueCheck(b2In1, &check, TV_OWN_TRANSACTION));
-  EXPECT_EQ(w.id, 0x100CEu);
+  EXPECT_EQ(w.id, RES_VALUE_SYNTAX);
   EXPECT_EQ(w.location, 11);
   EXPECT_STREQ(text, "abc");
   // More than 256 characters: refused, the caller's text untouched.
@@ -380,7 +380,7 @@ TEST_F(Connections, ValueCheckOfAParameterNormalisesOnlyWhatPasses) {
 TEST_F(Connections, ConnectChecksByKinds) {
   EXPECT_EQ(read(iea_ConnectCheck(b2In1, b1Out, TV_OWN_TRANSACTION)).id, RES_OK);
   auto w = read(iea_ConnectCheck(b1Out, b1Out, TV_OWN_TRANSACTION));
-  EXPECT_EQ(w.id, 0x100CDu);  // what the connect itself refuses
+  EXPECT_EQ(w.id, RES_CONNECTION_REFUSED);  // what the connect itself refuses
   EXPECT_EQ(w.location, 32);
   std::uint64_t gv = tvtest::makeGlobalVar(program, "GV_C", SRV_DT_REAL);
   struct Case {

@@ -286,7 +286,7 @@ TEST_F(Listing, ParaByName) {
   EXPECT_EQ(para, b1Out);
   EXPECT_EQ(out.direction, 2);
   auto w = read(iea_ParaIdAndInfoGet(b1, "NONE", &out, &para, TV_OWN_TRANSACTION));
-  EXPECT_EQ(w.id, 0x1028Du);
+  EXPECT_EQ(w.id, SRV_UDA_NOT_FOUND);
   EXPECT_EQ(w.location, 10);
   EXPECT_EQ(para, 0u);
   w = read(iea_ParaIdAndInfoGet(program, "OUT", &out, &para, TV_OWN_TRANSACTION));

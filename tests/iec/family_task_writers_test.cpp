@@ -136,7 +136,7 @@ TEST_F(IecObjectWriters, GlobalVariablesTakeTheLengthOfTheirDataType) {
   };
   const Case cases[] = {
       {"G33", 33, 7, 254, RES_OK, 0},    {"G64", 64, 12, 12, RES_OK, 0},   {"G2", 2, 9, 0, RES_OK, 0},
-      {"G64Z", 64, 0, 0, 65743, 25},     {"G64B", 64, 254, 0, 65743, 25},  {"GX", 777, 0, 0, 65742, 16},
+      {"G64Z", 64, 0, 0, RES_STRING_LENGTH_REFUSED, 25},     {"G64B", 64, 254, 0, RES_STRING_LENGTH_REFUSED, 25},  {"GX", 777, 0, 0, RES_VALUE_SYNTAX, 16},
   };
   for (const Case& c : cases) {
     IecGlobalVarDesc d = variable(c.name, c.code, c.given);
@@ -158,7 +158,7 @@ TEST_F(IecObjectWriters, GlobalVariablesTakeTheLengthOfTheirDataType) {
   EXPECT_EQ(w.location, 20);
   IecGlobalVarDesc real = variable("G2", 4);
   w = read(iec_GlobalVarWrite(plant.cpu, &real, &v, kOwn));
-  EXPECT_EQ(w.id, 65742u);
+  EXPECT_EQ(w.id, RES_VALUE_SYNTAX);
   EXPECT_EQ(w.location, 14);
 }
 

@@ -298,8 +298,8 @@ TEST_F(IecTypeUpdate, RefusalsChangeNothingAndHandOutNoMessages) {
   } cases[] = {
       {"V6_0 name twice", iec_FunctionBlockTypeUpdateV6_0, 0, 65568, 3},
       {"older name twice", iec_FunctionBlockTypeUpdate, 0, 65568, 151},
-      {"V6_0 fixed leftover", iec_FunctionBlockTypeUpdateV6_0, 1, 66086, 3},
-      {"older fixed leftover", iec_FunctionBlockTypeUpdate, 1, 66086, 313},
+      {"V6_0 fixed leftover", iec_FunctionBlockTypeUpdateV6_0, 1, RES_MULTI_PIN_PARA_FIXED, 3},
+      {"older fixed leftover", iec_FunctionBlockTypeUpdate, 1, RES_MULTI_PIN_PARA_FIXED, 313},
   };
   // X cannot be removed (byte 173).
   {
@@ -389,7 +389,7 @@ TEST_F(IecTypeUpdate, ASingleInputTypeTakesOnlyItsFirstInput) {
     u.lists({"A"}, {}, {"X"});
     tvtest::put(u.find("A")->name, "NEW");
     tvtest::Word w = read(c.update(plant.cpu, &u.desc, &found, &messages, kOwn));
-    EXPECT_EQ(w.id, 66086u);
+    EXPECT_EQ(w.id, RES_MULTI_PIN_PARA_FIXED);
     EXPECT_EQ(w.location, c.at);
     EXPECT_EQ(names(si), (std::vector<std::string>{"A", "X"}));
     EXPECT_EQ(order(si)[0].second, a);

@@ -224,11 +224,11 @@ TEST_F(IecTypeWriters, RefusalsLeaveNothingInTheCallersTransaction) {
   auto badLength = [&] { return descs.fbType("LEN", descs.inputs({{"A", 2}, {"S", 64, 0}}), nullptr, nullptr); };
   auto noDefault = [&] { return descs.fbType("DEF", descs.inputs({{"A", 2}, {"Z", 777}}), nullptr, nullptr); };
   std::vector<std::pair<Case, IecFbTypeDesc>> cases = {
-      {{"STRUCT nested 8 levels", 65727, 181}, deep()},
+      {{"STRUCT nested 8 levels", RES_CHART_LEVEL_REFUSED, 181}, deep()},
       {{"graphic type 3", 66236, 31}, badGraf()},
       {{"a variable name twice", 65568, 121}, twice()},
-      {{"STRING length 0", 65743, 125}, badLength()},
-      {{"a data type the program does not take", 65742, 111}, noDefault()},
+      {{"STRING length 0", RES_STRING_LENGTH_REFUSED, 125}, badLength()},
+      {{"a data type the program does not take", RES_VALUE_SYNTAX, 111}, noDefault()},
   };
   for (auto& [c, d] : cases) {
     std::string before = quassel_ctl_Dump();

@@ -120,7 +120,7 @@ TEST_F(IecVarWriters, RefusalsCreateNothing) {
        [&](std::uint64_t* p) { return iec_InVarTypeWrite(singleType, singleType, descs.inputs({{"B", 2}}), p, kOwn); }},
       {"a name the type has", 65539, 20,
        [&](std::uint64_t* p) { return iec_InVarTypeWrite(type, type, descs.inputs({{"M", 2}}), p, kOwn); }},
-      {"a STRING without length", 65743, 39,
+      {"a STRING without length", RES_STRING_LENGTH_REFUSED, 39,
        [&](std::uint64_t* p) { return iec_OutVarTypeWrite(type, type, descs.outputs({{"O", 64}}), p, kOwn); }},
       {"a block as position", RES_WRONG_POSITION_KIND, 4,
        [&](std::uint64_t* p) { return iec_InVarTypeWrite(type, chart, descs.inputs({{"O", 2}}), p, kOwn); }},

@@ -92,7 +92,7 @@ TEST_F(IecWiring, ConnectionToAnInputSetsItsFirstAttribute) {
   // A second connection to the fed input is refused; the delete removes the
   // first, and a second delete finds none.
   tvtest::Word w = read(iec_Connect(in, out, &attribute, kOwn));
-  EXPECT_EQ(w.id, 0x100CDu);
+  EXPECT_EQ(w.id, RES_CONNECTION_REFUSED);
   EXPECT_EQ(w.location, 23);
   ASSERT_EQ(read(iec_ConnectionDelete(in, out, kOwn)).id, RES_OK);
   w = read(iec_ConnectionDelete(in, out, kOwn));
@@ -110,8 +110,8 @@ TEST_F(IecWiring, GlobalVariablesAndTexts) {
     std::uint32_t id;
     std::uint16_t location;
   } cases[] = {
-      {"two global variables", gvA, gvB, 0x100CD, 20},
-      {"a global variable into a runtime group", group, gvA, 0x100CD, 20},
+      {"two global variables", gvA, gvB, RES_CONNECTION_REFUSED, 20},
+      {"a global variable into a runtime group", group, gvA, RES_CONNECTION_REFUSED, 20},
       {"an output as sink", out, b2X, RES_BAD_SINK, 4},
       {"an input as source", in, b2X, RES_BAD_SOURCE, 6},
   };

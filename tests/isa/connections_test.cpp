@@ -57,7 +57,7 @@ TEST_F(Connections, VariablesWiredAndUnwired) {
       {"variable then module", v1, module, RES_BAD_SOURCE, 12},
       {"a chart first", c1, v1, RES_BAD_SINK, 10},
       {"module then variable", module, v1, RES_BAD_SOURCE, 16},
-      {"a variable to itself", v1, v1, 0x100CD, 21},
+      {"a variable to itself", v1, v1, RES_CONNECTION_REFUSED, 21},
   };
   for (const Case& k : cases) {
     r = isa_ConnectSet(k.first, k.second, kOwn);

@@ -193,7 +193,7 @@ TEST_F(Model, VariableForAParameterTakesItsNameCommentAndDataType) {
   EXPECT_EQ(stored(id, cv::dataType), 20);
   CtrlEle wide = ele(COK_CTRL_VARIABLE, "");
   r = isa_CtrlObjectCreate(m, tvtest::paraOf(block, "WIDE"), &wide, &id, kOwn);
-  EXPECT_EQ(read(r).id, 0x100CEu);
+  EXPECT_EQ(read(r).id, RES_VALUE_SYNTAX);
   EXPECT_EQ(read(r).location, 130);
   // A parameter is tied once; a module cannot be tied to one.
   r = isa_CtrlObjectCreate(m, en, &wide, &id, kOwn);

@@ -233,7 +233,7 @@ TEST_F(PinConnections, InterControllerCheck) {
   EXPECT_EQ(crosses, 0);
   EXPECT_EQ(exists, 0);
   tvtest::Plant y5 = tvtest::makePlant(CF_Y5), q2 = tvtest::makePlant(CF_Q2);
-  for (auto [plant, code] : {std::pair{y5, 0u}, std::pair{q2, 65741u}}) {
+  for (auto [plant, code] : {std::pair{y5, 0u}, std::pair{q2, RES_CONNECTION_REFUSED}}) {
     const std::uint64_t type2 = tvtest::makeBlockType(plant.cpu, "T", {{"IN1", SRV_DT_INT}}, {});
     const std::uint64_t far = paraOf(tvtest::makeBlock(tvtest::makeChart(plant.cpu, "C9"), type2, "F1"), "IN1");
     TvResult r = jix_ParaIkConnectionCheck(out, far, &crosses, &exists, TV_OWN_TRANSACTION);

@@ -329,12 +329,12 @@ TEST_F(TypeLists, BadListsAreRefusedWithoutAnyChange) {
       {"a kind the update refuses", [](auto& l) { l.add(TEK_OTHER, "X"); }, RES_INVALID_VALUE, false},
       {"resKind out of range", [](auto& l) { l.at(0).u.header.resKind = 5; }, RES_INVALID_VALUE, false},
       {"STRING of length 0",
-       [](auto& l) { l.insertAfter("IN2", TEK_INPUT, "S0", SRV_DT_STRING).u.para.value[0] = 0; }, 0x100CF, false},
+       [](auto& l) { l.insertAfter("IN2", TEK_INPUT, "S0", SRV_DT_STRING).u.para.value[0] = 0; }, RES_STRING_LENGTH_REFUSED, false},
       {"STRING of length 255",
        [](auto& l) {
          l.insertAfter("IN2", TEK_INPUT, "S0", SRV_DT_STRING).u.para.value[0] = static_cast<char>(255);
        },
-       0x100CF, false},
+       RES_STRING_LENGTH_REFUSED, false},
       {"a cyclic chain", [](auto& l) { l.at(4).next = &l.at(1); }, RES_INVALID_VALUE, true},
       {"no header first", [](auto& l) { l.at(0).kind = TEK_STAMP; }, RES_INVALID_VALUE, true},
   };

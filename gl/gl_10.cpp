@@ -293,13 +293,14 @@ std::uint64_t blockExport(std::uint64_t chart, const void* nameRecord, std::uint
   const char* field = static_cast<const char*>(nameRecord) + kBlockNameAt;
   char buffer[257];
   if (!nameIn(buffer, field, kBlockName)) return c.fail(RES_INVALID_VALUE, 7);
-  std::uint64_t r = srv_BlockIdGet(c.t(), buffer, chart, block);
+  std::int32_t real = TMS_FILTER_SKIP;
+  std::uint64_t r = srv_RealBlockIdGet(c.t(), buffer, chart, block, &real);
   if (idOf(r) == SRV_NOT_FOUND) {
     *block = 0;
     return c.end(RES_BLOCK_NOT_FOUND, 5);
   }
   if (failed(r)) return c.callee(r, 6);
-  if (!srv_FilterVirtualObjects(c.t(), *block)) {
+  if (!real) {
     *block = 0;
     return c.end(RES_BLOCK_NOT_FOUND, 4);
   }

@@ -1183,17 +1183,20 @@ uint64_t dots_ObjectAttrRead2(uint16_t t, uint64_t object, int32_t attrClass, co
 // ---- the server's look-ups ------------------------------------------------------
 
 int quassel_idx_FieldIndex(std::uint16_t kind, std::uint16_t link, std::uint32_t offset, std::uint32_t width,
-                           std::uint32_t minSize, bool emptyToo) {
-  return Store::fieldIndex(FieldIndexDef{kind, link, offset, width, minSize, emptyToo});
+                           std::uint32_t minSize, bool emptyToo, std::uint32_t flagOffset) {
+  static_assert(QUASSEL_IDX_NO_FLAG == FieldIndexDef::kNoFlag);
+  return Store::fieldIndex(FieldIndexDef{kind, link, offset, width, minSize, emptyToo, flagOffset});
 }
 
 std::uint32_t quassel_idx_FieldFind(std::uint16_t t, int index, std::uint64_t parent, const char* text,
-                                    std::size_t length, std::uint64_t* first, std::size_t* count) {
+                                    std::size_t length, std::uint64_t* first, std::size_t* count,
+                                    std::uint8_t* flag) {
   *first = 0;
   *count = 0;
+  if (flag) *flag = 0;
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return e;
-  *count = s.fieldFind(index, parent, text, length, first);
+  *count = s.fieldFind(index, parent, text, length, first, flag);
   return 0;
 }
 

@@ -12,15 +12,19 @@ extern "C" {
 // children over link, keyed by their parent and the text at offset of their
 // record (up to its first NUL, at most width bytes; records of at least
 // minSize bytes); objects whose text is empty only with emptyToo (an index of
-// a flag byte leaves out the objects without the flag). Answers the index
-// number.
+// a flag byte leaves out the objects without the flag). With flagOffset it
+// also keeps the record's byte at flagOffset beside each entry, in line with
+// the record as the text is. Answers the index number.
+#define QUASSEL_IDX_NO_FLAG 0xFFFFFFFFu
 int quassel_idx_FieldIndex(std::uint16_t kind, std::uint16_t link, std::uint32_t offset, std::uint32_t width,
-                           std::uint32_t minSize, bool emptyToo);
+                           std::uint32_t minSize, bool emptyToo, std::uint32_t flagOffset = QUASSEL_IDX_NO_FLAG);
 // The objects of an index under parent whose text equals text[0..length):
-// their number in count and the first of them by id in first (0: none).
+// their number in count and the first of them by id in first (0: none), and
+// where flag is given the flag byte the index keeps for first (0: none kept).
 // Answers 0 or the store's refusal of the transaction (TMS_BAD_HANDLE).
 std::uint32_t quassel_idx_FieldFind(std::uint16_t t, int index, std::uint64_t parent, const char* text,
-                                    std::size_t length, std::uint64_t* first, std::size_t* count);
+                                    std::size_t length, std::uint64_t* first, std::size_t* count,
+                                    std::uint8_t* flag = nullptr);
 // The objects of an index under parent whose text is not empty: their number.
 std::uint32_t quassel_idx_FieldFilled(std::uint16_t t, int index, std::uint64_t parent, std::size_t* count);
 // The objects of an index under parent whose text equals text[0..length), in

@@ -637,18 +637,19 @@ int Store::fieldIndex(const FieldIndexDef& def) {
   for (std::size_t i = 0; i < fieldDefs_.size(); ++i) {
     const FieldIndexDef& s = fieldDefs_[i];
     if (s.kind == def.kind && s.link == def.link && s.offset == def.offset && s.width == def.width &&
-        s.minSize == def.minSize && s.emptyToo == def.emptyToo)
+        s.minSize == def.minSize && s.emptyToo == def.emptyToo && s.flagOffset == def.flagOffset)
       return static_cast<int>(i);
   }
   fieldDefs_.push_back(def);
   return static_cast<int>(fieldDefs_.size() - 1);
 }
 
-bool Store::fieldText(const FieldIndexDef& def, std::uint64_t id, std::uint64_t* parent,
-                      std::string_view* text) const {
+bool Store::fieldText(const FieldIndexDef& def, std::uint64_t id, std::uint64_t* parent, std::string_view* text,
+                      std::uint8_t* flag) const {
   const Object* o = find(id);
   if (!o || o->kind != def.kind || o->record.size() < def.minSize ||
-      o->record.size() < std::size_t{def.offset} + def.width)
+      o->record.size() < std::size_t{def.offset} + def.width ||
+      (def.flagOffset != FieldIndexDef::kNoFlag && o->record.size() <= def.flagOffset))
     return false;
   const LinkNode* n = node(def.link, id);
   if (!n) return false;
@@ -657,6 +658,7 @@ bool Store::fieldText(const FieldIndexDef& def, std::uint64_t id, std::uint64_t*
   if (length == 0 && !def.emptyToo) return false;
   *parent = n->parent;
   *text = std::string_view(at, length);
+  *flag = def.flagOffset == FieldIndexDef::kNoFlag ? 0 : static_cast<std::uint8_t>(o->record.data()[def.flagOffset]);
   return true;
 }
 
@@ -664,7 +666,8 @@ std::uint32_t Store::fieldHash(std::uint64_t parent, std::string_view text) {
   return static_cast<std::uint32_t>(mix64(std::hash<std::string_view>{}(text) ^ mix64(parent + 0x9E3779B97F4A7C15ull)));
 }
 
-void Store::FieldIndexData::add(std::uint64_t id, std::uint32_t hash, std::uint64_t parent, std::string_view text) {
+void Store::FieldIndexData::add(std::uint64_t id, std::uint32_t hash, std::uint64_t parent, std::string_view text,
+                                std::uint8_t flag) {
   const bool hasText = !text.empty();
   if (hasText) ++filled[parent];
   KeySlot key;
@@ -672,6 +675,7 @@ void Store::FieldIndexData::add(std::uint64_t id, std::uint32_t hash, std::uint6
   key.parent = parent;
   key.hash = hash;
   key.setHead(text);
+  key.flag = flag;
   byKey.insert(key);
   keyOf.insert({id, hash, hasText ? 1u : 0u});
 }
@@ -694,18 +698,23 @@ void Store::refreshIndexes() {
     for (std::uint64_t id : markedOrder_) {
       std::uint64_t parent = 0;
       std::string_view text;
-      bool want = fieldText(def, id, &parent, &text);
+      std::uint8_t flag = 0;
+      bool want = fieldText(def, id, &parent, &text, &flag);
       std::uint32_t hash = want ? fieldHash(parent, text) : 0;
       if (FieldIndexData::IdSlot* old = d.entryOf(id)) {
-        // Unchanged: it keeps its place among the ids of its key. (A longer
-        // text whose tail changed under the same hash may keep it too: its
-        // look-ups read the record.)
-        if (want && old->hash == hash && (old->filled != 0) == !text.empty() &&
-            d.keySlotOf(*old)->holds(parent, text))
-          continue;
+        // Unchanged: it keeps its place among the ids of its key, and takes
+        // the record's flag byte. (A longer text whose tail changed under the
+        // same hash may keep it too: its look-ups read the record.)
+        if (want && old->hash == hash && (old->filled != 0) == !text.empty()) {
+          FieldIndexData::KeySlot* key = d.keySlotOf(*old);
+          if (key->holds(parent, text)) {
+            key->flag = flag;
+            continue;
+          }
+        }
         d.remove(old);
       }
-      if (want) d.add(id, hash, parent, text);
+      if (want) d.add(id, hash, parent, text, flag);
     }
   }
   marked_.clear();
@@ -724,7 +733,8 @@ Store::FieldIndexData* Store::fieldData(int index) {
       for (std::uint64_t id : *ids) {
         std::uint64_t parent = 0;
         std::string_view text;
-        if (fieldText(def, id, &parent, &text)) d.add(id, fieldHash(parent, text), parent, text);
+        std::uint8_t flag = 0;
+        if (fieldText(def, id, &parent, &text, &flag)) d.add(id, fieldHash(parent, text), parent, text, flag);
       }
     d.built = true;
     tracking_ = true;
@@ -735,13 +745,17 @@ Store::FieldIndexData* Store::fieldData(int index) {
 }
 
 std::size_t Store::fieldFind(int index, std::uint64_t parent, const char* text, std::size_t length,
-                             std::uint64_t* first) {
+                             std::uint64_t* first, std::uint8_t* flag) {
   *first = 0;
+  if (flag) *flag = 0;
   FieldIndexData* d = fieldData(index);
   if (!d) return 0;
   std::size_t count = 0;
-  fieldEach(index, *d, parent, std::string_view(text, length), [&](std::uint64_t id) {
-    if (count++ == 0 || id < *first) *first = id;
+  fieldEach(index, *d, parent, std::string_view(text, length), [&](std::uint64_t id, std::uint8_t f) {
+    if (count++ == 0 || id < *first) {
+      *first = id;
+      if (flag) *flag = f;
+    }
   });
   return count;
 }
@@ -758,7 +772,7 @@ void Store::fieldList(int index, std::uint64_t parent, const char* text, std::si
   ids->clear();
   FieldIndexData* d = fieldData(index);
   if (!d) return;
-  fieldEach(index, *d, parent, std::string_view(text, length), [&](std::uint64_t id) { ids->push_back(id); });
+  fieldEach(index, *d, parent, std::string_view(text, length), [&](std::uint64_t id, std::uint8_t) { ids->push_back(id); });
 }
 
 }  // namespace talvex::quassel

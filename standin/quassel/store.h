@@ -513,6 +513,10 @@ struct FieldIndexDef {
   std::uint32_t width;
   std::uint32_t minSize;
   bool emptyToo;  // false: objects whose text is empty are left out (flag indexes)
+  // A record byte the index keeps beside each entry (kNoFlag: none), so that
+  // a look-up that needs it reads no record.
+  std::uint32_t flagOffset = kNoFlag;
+  static constexpr std::uint32_t kNoFlag = 0xFFFFFFFFu;
 };
 
 class Store {
@@ -609,9 +613,10 @@ class Store {
   // costs only what it touched). An index is built on its first look-up in a
   // store. fieldIndex registers an index once per process and answers its number.
   static int fieldIndex(const FieldIndexDef& def);
-  // The objects keyed (parent, text): their number, and the first of them by id.
+  // The objects keyed (parent, text): their number, and the first of them by
+  // id (with its flag byte where flag is given).
   std::size_t fieldFind(int index, std::uint64_t parent, const char* text, std::size_t length,
-                        std::uint64_t* first);
+                        std::uint64_t* first, std::uint8_t* flag = nullptr);
   // The objects under parent whose text is not empty: their number.
   std::size_t fieldFilled(int index, std::uint64_t parent);
   // The objects keyed (parent, text), in no particular order.
@@ -750,25 +755,28 @@ class Store {
   void refreshIndexes();
   // The parent and the text that index def files an object under; false
   // when the index does not hold it.
-  bool fieldText(const FieldIndexDef& def, std::uint64_t id, std::uint64_t* parent, std::string_view* text) const;
+  // flag: the index's flag byte of the record (0 when it keeps none).
+  bool fieldText(const FieldIndexDef& def, std::uint64_t id, std::uint64_t* parent, std::string_view* text,
+                 std::uint8_t* flag) const;
   static std::uint32_t fieldHash(std::uint64_t parent, std::string_view text);
 
   // One index: its entries in two flat tables, so that an indexed object
   // costs two small slots and no node or key copy. The key (parent, text) is
   // kept as 32 bits of its hash beside the parent and the text's first kHead
-  // bytes, which the refresh before every look-up has brought in line with
+  // bytes (and the index's flag byte), which the refresh before every look-up has brought in line with
   // the records: a hit on a text of at most kHead bytes is confirmed by its
   // slot alone, so such a look-up reads no record (a random look-up in a
   // large store would miss the cache on it); a longer text is confirmed
   // against the record.
   struct FieldIndexData {
     bool built = false;
-    static constexpr std::size_t kHead = 12;
+    static constexpr std::size_t kHead = 11;
     struct KeySlot {
       std::uint64_t id = 0;
       std::uint64_t parent = 0;
       std::uint32_t hash = 0;
       char head[kHead] = {};  // the text's first bytes, the rest NUL (a text holds no NUL)
+      std::uint8_t flag = 0;  // the record's flag byte where the index keeps one
       // Whether the slot's parent and head equal the key's (the whole text when it fits).
       bool holds(std::uint64_t p, std::string_view text) const {
         if (parent != p) return false;
@@ -801,20 +809,21 @@ class Store {
       const std::uint64_t id = at.id;
       return byKey.find(at.hash, [id](const KeySlot& k) { return k.id == id; });
     }
-    void add(std::uint64_t id, std::uint32_t hash, std::uint64_t parent, std::string_view text);
+    void add(std::uint64_t id, std::uint32_t hash, std::uint64_t parent, std::string_view text, std::uint8_t flag);
     void remove(IdSlot* at);
   };
-  // Calls f(id) for each object that index keys (parent, text), in the order they were added.
+  // Calls f(id, flag) for each object that index keys (parent, text), in the order they were added.
   template <typename F>
   void fieldEach(int index, FieldIndexData& d, std::uint64_t parent, std::string_view text, F f) const {
     const FieldIndexDef& def = fieldDefs_[static_cast<std::size_t>(index)];
     const std::uint32_t hash = fieldHash(parent, text);
     d.byKey.probe(hash, [&](const FieldIndexData::KeySlot& s) {
       if (s.hash != hash || !s.holds(parent, text)) return;
-      if (text.size() <= FieldIndexData::kHead) return f(s.id);
+      if (text.size() <= FieldIndexData::kHead) return f(s.id, s.flag);
       std::uint64_t p = 0;
       std::string_view t;
-      if (fieldText(def, s.id, &p, &t) && p == parent && t == text) f(s.id);
+      std::uint8_t flag = 0;
+      if (fieldText(def, s.id, &p, &t, &flag) && p == parent && t == text) f(s.id, s.flag);
     });
   }
   FieldIndexData* fieldData(int index);  // built and up to date, or null

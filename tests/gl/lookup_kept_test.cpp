@@ -234,4 +234,70 @@ TEST_F(KeptLookup, TheAssignedObjectWalkAnswersFromTheStoreAsItIsNow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The virtual mark of a block (its record's marker byte) decides whether
+// gl_BlockIdGet finds it; the name index keeps the mark beside the name, and
+// the look-up follows every change of the record: written and committed,
+// aborted, undone and redone, the name changed with it.
+TEST_F(KeptLookup, ABlockIsFoundByNameOnlyWhileItsRecordIsNotMarkedVirtual) {
+  auto mark = [&](std::uint64_t block, std::uint8_t marker, std::uint16_t t) {
+    void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(t, block, &r)).id, 0u);
+    bl::marker.set(r, marker);
+  };
+  auto markCommitted = [&](std::uint64_t block, std::uint8_t marker) {
+    tvtest::Tx tx;
+    mark(block, marker, tx.h());
+    tx.commit();
+  };
+  std::uint32_t done = 0;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::uint64_t b1, b2;  // what B1 and B2 find (0: none)
+  };
+  Step steps[] = {
+      {"real", [] {}, b1, b2},
+      {"B1 marked", [&] { markCommitted(b1, 1); }, 0, b2},
+      {"B2 marked with another value", [&] { markCommitted(b2, 7); }, 0, 0},
+      {"B2's mark undone", [&] { EXPECT_EQ(read(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)).id, 0u); }, 0, b2},
+      {"and redone", [&] { EXPECT_EQ(read(tms_ObjectUndoRedo(0xFFFF, TMS_REDO, 1, &done)).id, 0u); }, 0, 0},
+      {"B1 cleared inside a transaction, then aborted",
+       [&] {
+         tvtest::Tx tx;
+         mark(b1, 0, tx.h());
+         EXPECT_EQ(named(chart, "B1", tx.h()), b1);  // seen inside the transaction
+         tx.abort();
+       },
+       0, 0},
+      {"B1 cleared", [&] { markCommitted(b1, 0); }, b1, 0},
+      {"B2 cleared and renamed in one write",
+       [&] {
+         tvtest::Tx tx;
+         mark(b2, 0, tx.h());
+         writeName(tx.h(), b2, "B2");
+         tx.commit();
+       },
+       b1, b2},
+      {"B2 renamed through the export, then marked",
+       [&] {
+         EXPECT_EQ(gl_ErrorIdGet(jix_BlockRename(b2, "B2LONGERNAME_X", TV_OWN_TRANSACTION)), 0u);
+         EXPECT_EQ(named(chart, "B2LONGERNAME_X"), b2);
+         markCommitted(b2, 1);
+         EXPECT_EQ(named(chart, "B2LONGERNAME_X"), 0u);
+         EXPECT_EQ(gl_ErrorIdGet(jix_BlockRename(b2, "B2", TV_OWN_TRANSACTION)), 0u);
+       },
+       b1, 0},
+  };
+  for (Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    EXPECT_EQ(named(chart, "B1"), s.b1);
+    EXPECT_EQ(named(chart, "B2"), s.b2);
+  }
+}
+
+}  // namespace
 }  // namespace lookup_kept_test

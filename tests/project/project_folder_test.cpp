@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <records/block.h>
+
 #include "summary.h"
 #include "support/charts.h"
 #include "support/client.h"
@@ -877,5 +879,47 @@ TEST_F(ProjectFolder, ALargeFileLoadsWholeAndADamagedPageFarInsideIsRefused) {
   open();
   EXPECT_EQ(items(counter), oneTo(kItems));
 }
+}  // namespace
+
+namespace {
+
+// A block's virtual mark, which gl_BlockIdGet filters on and the name index
+// keeps beside the name, is the record's after the folder is opened again.
+TEST_F(ProjectFolder, ABlockMarkedVirtualStaysUnfoundByNameAfterReconnect) {
+  open();
+  tvtest::Plant plant;
+  plant.project = tvtest::makeProject("PLANT");
+  plant.cpu = tvtest::makeCpu(plant.project, "AS_1", CF_Y5);
+  std::uint64_t type = tvtest::makeBlockType(plant.cpu, "PUMP", {{"IN1"}}, {{"OUT"}});
+  std::uint64_t chart = tvtest::makeChart(plant.cpu, "FIC_101");
+  std::uint64_t block = tvtest::makeBlock(chart, type, "P1");
+  auto named = [&] {
+    BlockIdNameRecord record{};
+    std::strncpy(record.name, "P1", sizeof record.name - 1);
+    TvObjectId found = 0;
+    std::uint32_t e = id(gl_BlockIdGet(chart, &record, &found, TV_OWN_TRANSACTION));
+    EXPECT_TRUE(e == 0 || e == RES_BLOCK_NOT_FOUND) << e;
+    return e == 0 ? found : 0;
+  };
+  auto mark = [&](std::uint8_t marker) {
+    tvtest::Tx tx;
+    void* r = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(tx.h(), block, &r)), 0u);
+    talvex::rec::block::marker.set(r, marker);
+    tx.commit();
+  };
+  EXPECT_EQ(named(), block);
+  mark(1);
+  EXPECT_EQ(named(), 0u);
+  reopen();
+  EXPECT_EQ(named(), 0u);
+  mark(0);
+  reopen();
+  EXPECT_EQ(named(), block);
+  mark(1);
+  reopen();
+  EXPECT_EQ(named(), 0u);
+}
+
 }  // namespace
 }  // namespace project_folder_test

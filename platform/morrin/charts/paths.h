@@ -31,6 +31,10 @@ uint64_t srv_FamilyIdGet(uint16_t t, const char* name, uint64_t program, uint64_
 // A block of a Jix chart (the chart or its body; 16 characters), virtual
 // blocks included.
 uint64_t srv_BlockIdGet(uint16_t t, const char* name, uint64_t chart, uint64_t* block);
+// srv_BlockIdGet with, for a found block, what srv_FilterVirtualObjects
+// answers for it in *real (null: not asked), read from the name index where
+// it keeps it.
+uint64_t srv_RealBlockIdGet(uint16_t t, const char* name, uint64_t chart, uint64_t* block, int32_t* real);
 // A runtime task and a runtime group of a program (22 characters).
 uint64_t srv_AsTaskIdGet(uint16_t t, const char* name, uint64_t program, uint64_t* task);
 uint64_t srv_ProcGroupIdGet(uint16_t t, const char* name, uint64_t program, uint64_t* group);

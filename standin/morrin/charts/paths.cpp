@@ -335,13 +335,25 @@ uint64_t srv_FamilyIdGet(uint16_t t, const char* name, uint64_t program, uint64_
 }
 
 uint64_t srv_BlockIdGet(uint16_t t, const char* name, uint64_t chart, uint64_t* block) {
+  return srv_RealBlockIdGet(t, name, chart, block, nullptr);
+}
+
+uint64_t srv_RealBlockIdGet(uint16_t t, const char* name, uint64_t chart, uint64_t* block, int32_t* real) {
   MORRIN_INJECT("srv_BlockIdGet", F_BLOCK_ID);
+  if (real) *real = TMS_FILTER_SKIP;
   if (!name || !block) return answer(TMS_BAD_ARGUMENT, F_BLOCK_ID);
   *block = 0;
   std::uint64_t body = kindOf(chart) == OK_CHART ? bodyOf(t, chart) : chart;
   if (kindOf(body) != OK_JIX_BODY) return answer(RES_NOT_CHART, F_BLOCK_ID);
   std::string text(name, strnlen(name, rec::block::name.width));
-  return found(blockNamed(t, body, text), block, F_BLOCK_ID);
+  int marker = -1;
+  std::uint64_t r = found(blockNamed(t, body, text, real ? &marker : nullptr), block, F_BLOCK_ID);
+  if (real && *block) {
+    // The index's mark is the record's marker byte, which the filter reads.
+    if (marker >= 0) *real = marker != 0 ? TMS_FILTER_SKIP : TMS_FILTER_TAKE;
+    else *real = srv_FilterVirtualObjects(t, *block);
+  }
+  return r;
 }
 
 uint64_t srv_AsTaskIdGet(uint16_t t, const char* name, uint64_t program, uint64_t* task) {

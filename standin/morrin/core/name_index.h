@@ -49,8 +49,10 @@ std::uint32_t listNameFind(std::uint16_t t, std::uint16_t kind, std::uint64_t co
 // The first block among the content children of a Jix body (in link order)
 // whose record bears name (as nameText gives it), or 0. Found through the
 // store's index of blocks by chart and name; a failed read of the children
-// finds nothing, as the walk over them did.
-std::uint64_t blockNamed(std::uint16_t t, std::uint64_t body, const std::string& name);
+// finds nothing, as the walk over them did. Where marker is given: the found
+// block's virtual mark (its record's marker byte) where the index answered
+// alone, else -1 (to be read from the record).
+std::uint64_t blockNamed(std::uint16_t t, std::uint64_t body, const std::string& name, int* marker = nullptr);
 
 // The error id of a result word.
 inline std::uint32_t idOf(std::uint64_t result) { return static_cast<std::uint32_t>(result & 0xFFFFFFFFu); }

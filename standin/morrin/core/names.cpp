@@ -153,19 +153,27 @@ std::uint64_t blockNamedByWalk(std::uint16_t t, std::uint64_t body, const std::s
 }
 }  // namespace
 
-std::uint64_t blockNamed(std::uint16_t t, std::uint64_t body, const std::string& name) {
+std::uint64_t blockNamed(std::uint16_t t, std::uint64_t body, const std::string& name, int* marker) {
+  // The index keeps each block's virtual mark beside its name, so that a
+  // look-up that filters virtual blocks reads no record.
   static const int index = quassel_idx_FieldIndex(OK_BLOCK, LK_CONTENT, static_cast<std::uint32_t>(rec::block::name.off),
                                                   static_cast<std::uint32_t>(rec::block::name.width),
-                                                  static_cast<std::uint32_t>(rec::block::kSize), true);
+                                                  static_cast<std::uint32_t>(rec::block::kSize), true,
+                                                  static_cast<std::uint32_t>(rec::block::marker.off));
+  if (marker) *marker = -1;
   std::uint64_t first = 0;
   std::size_t count = 0;
   std::uint64_t found = 0;
-  if (name.find('\0') != std::string::npos || quassel_idx_FieldFind(t, index, body, name.data(), name.size(), &first, &count))
+  std::uint8_t mark = 0;
+  if (name.find('\0') != std::string::npos ||
+      quassel_idx_FieldFind(t, index, body, name.data(), name.size(), &first, &count, &mark))
     found = blockNamedByWalk(t, body, name);  // no name the index can hold, or no read
   else if (count > 1)
     found = blockNamedByWalk(t, body, name);  // the first of several in link order
-  else
+  else {
     found = first;
+    if (marker && found) *marker = mark;
+  }
 #ifndef NDEBUG
   // The check walk's own failed reads (an injected fault) decide nothing.
   FailureScope checkScope;
@@ -174,6 +182,16 @@ std::uint64_t blockNamed(std::uint16_t t, std::uint64_t body, const std::string&
                  static_cast<unsigned long long>(body), static_cast<unsigned long long>(found),
                  static_cast<unsigned long long>(walked));
     std::abort();
+  }
+  // The mark the index gave is the record's.
+  if (marker && *marker >= 0) {
+    const void* r = nullptr;
+    if (readRec(t, found, OK_BLOCK, rec::block::kSize, &r) == 0 && !checkScope.failure() &&
+        rec::block::marker.get(r) != *marker) {
+      std::fprintf(stderr, "block index: mark %d of %llu, the record %d\n", *marker,
+                   static_cast<unsigned long long>(found), static_cast<int>(rec::block::marker.get(r)));
+      std::abort();
+    }
   }
 #endif
   return found;

@@ -34,6 +34,12 @@ inline std::uint64_t markCallee(std::uint64_t result, std::uint16_t location, st
   return w;
 }
 
+// A filter's failure answer (TMS_FILTER_FAILED(e), below 0) as the failed
+// call's word: the filter's error id kept, seen at the worker's location.
+inline std::uint64_t filterFailure(std::int32_t answer, std::uint16_t location, std::int32_t fid) {
+  return markCallee(mark(static_cast<std::uint32_t>(-answer), location, fid), location, fid);
+}
+
 // The record of an object of an expected kind (0: any) that is at least size
 // bytes long; another kind or a shorter record is RES_DB_INCONSISTENT.
 inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,

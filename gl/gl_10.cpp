@@ -152,9 +152,10 @@ std::uint64_t runObject(std::uint16_t t, const RunFinder& f, std::uint64_t owner
     *id = 0;
     return markCallee(r, f.failure, f.fid);
   }
-  if (!srv_FilterVirtualObjects(t, *id)) {
+  const std::int32_t real = srv_FilterVirtualObjects(t, *id);
+  if (real <= 0) {
     *id = 0;
-    return mark(RES_NOT_FOUND, 6, f.fid);
+    return real < 0 ? filterFailure(real, 6, f.fid) : mark(RES_NOT_FOUND, 6, f.fid);
   }
   return 0;
 }
@@ -170,12 +171,14 @@ std::uint64_t chartByPath(std::uint16_t t, std::uint64_t object, const char* pat
     return markCallee(r, 12, fid);
   std::uint64_t r = srv_ChartIdGet(t, buffer, project, chart);
   switch (idOf(r)) {
-    case 0:
-      if (!srv_FilterVirtualObjects(t, *chart)) {
+    case 0: {
+      const std::int32_t real = srv_FilterVirtualObjects(t, *chart);
+      if (real <= 0) {
         *chart = 0;
-        return mark(RES_CHART_NOT_FOUND, 16, fid);
+        return real < 0 ? filterFailure(real, 16, fid) : mark(RES_CHART_NOT_FOUND, 16, fid);
       }
       return 0;
+    }
     case SRV_NOT_FOUND:
       *chart = 0;
       return mark(RES_CHART_NOT_FOUND, 18, fid);
@@ -300,8 +303,9 @@ std::uint64_t blockExport(std::uint64_t chart, const void* nameRecord, std::uint
     return c.end(RES_BLOCK_NOT_FOUND, 5);
   }
   if (failed(r)) return c.callee(r, 6);
-  if (!real) {
+  if (real <= 0) {
     *block = 0;
+    if (real < 0) return c.callee(filterFailure(real, 4, kBlockIdGet), 4);
     return c.end(RES_BLOCK_NOT_FOUND, 4);
   }
   return c.ok();

@@ -17,6 +17,7 @@
 #include <quassel.h>
 #include <records/block_type.h>
 
+#include "gl_08.h"
 #include "gl_error.h"
 
 namespace talvex {
@@ -103,7 +104,9 @@ TvResult objectCheck(TvObjectId object, std::int32_t mode, TvTransaction t) {
   std::uint64_t r = tms_ObjectAvail(c.t(), object);
   if (isAnyOf(errorId(r), {RES_OBJECT_GONE, RES_NOT_FOUND})) return c.end(RES_NOT_FOUND, 11);
   if (failed(r)) return c.callee(r, 2);
-  if (!srv_FilterVirtualObjects(c.t(), object)) return c.end(RES_NOT_FOUND, 23);
+  const std::int32_t real = srv_FilterVirtualObjects(c.t(), object);
+  if (real < 0) return c.callee(talvex::lookup::filterFailure(real, 23, kObjectCheck), 23);
+  if (real == TMS_FILTER_SKIP) return c.end(RES_NOT_FOUND, 23);
   c.record(RES_OK, 22);
   return c.ok();
 }

@@ -13,6 +13,8 @@
 #include <records/jix_body.h>
 
 #include "support/charts.h"
+#include "quassel/control.h"
+#include "support/call_counts.h"
 #include "support/fixture.h"
 
 namespace lookup_kept_test {
@@ -297,6 +299,78 @@ TEST_F(KeptLookup, ABlockIsFoundByNameOnlyWhileItsRecordIsNotMarkedVirtual) {
     EXPECT_EQ(named(chart, "B1"), s.b1);
     EXPECT_EQ(named(chart, "B2"), s.b2);
   }
+}
+
+// Every store call of a look-up failed in turn, over a virtual block: the
+// look-up answers that there is no such block (as without the failure) or a
+// failure, never the block. A name longer than the index keeps takes the path
+// that asks the server's filter.
+TEST_F(KeptLookup, AFailedReadOfTheVirtualFilterIsAFailureNeverAFoundBlock) {
+  const std::uint64_t block = tvtest::makeBlock(chart, type, "VIRTUALBLOCK_1");
+  {
+    tvtest::Tx tx;
+    void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), block, &r)).id, 0u);
+    bl::marker.set(r, 1);
+    tx.commit();
+  }
+  auto lookUp = [&](TvObjectId* id) {
+    BlockIdNameRecord record{};
+    std::strncpy(record.name, "VIRTUALBLOCK_1", 22);
+    return gl_BlockIdGet(chart, &record, id, TV_OWN_TRANSACTION);
+  };
+  TvObjectId id = 0;
+  ASSERT_EQ(gl_ErrorIdGet(lookUp(&id)), RES_BLOCK_NOT_FOUND);
+  const tvtest::CallCounts calls = tvtest::countCalls([&] { lookUp(&id); });
+  int tried = 0;
+  for (const auto& [function, n] : calls.byName) {
+    if (function.rfind("srv_", 0) == 0) continue;
+    for (int nth = 1; nth <= n; ++nth) {
+      quassel_ctl_FailCall(function.c_str(), nth, 0x600F1);
+      id = 0;
+      const std::uint32_t answer = gl_ErrorIdGet(lookUp(&id));
+      quassel_ctl_Reset();
+      ++tried;
+      EXPECT_TRUE(answer == RES_BLOCK_NOT_FOUND || (answer & 0xFFFF0000u) != 0)
+          << function << " call " << nth << ": " << std::hex << answer;
+      EXPECT_EQ(id, 0u) << function << " call " << nth;
+    }
+  }
+  EXPECT_GT(tried, 0);
+}
+
+// The same over a chart marked virtual, looked up by its path: the filter
+// runs on every such look-up.
+TEST_F(KeptLookup, AFailedReadOfTheVirtualFilterIsAFailureNeverAFoundChart) {
+  const std::uint64_t hidden = tvtest::makeChart(plant.cpu, "HIDDEN");
+  char path[286] = {}, programPath[257] = {};
+  ASSERT_EQ(gl_ChartPathGet(hidden, path, programPath, TV_OWN_TRANSACTION), 0u);
+  {
+    tvtest::Tx tx;
+    void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), hidden, &r)).id, 0u);
+    talvex::rec::chart::virtualFlag.set(r, 1);
+    tx.commit();
+  }
+  auto lookUp = [&](TvObjectId* id) { return gl_ChartIdGet(plant.cpu, path, id, TV_OWN_TRANSACTION); };
+  TvObjectId id = 0;
+  ASSERT_EQ(gl_ErrorIdGet(lookUp(&id)), RES_CHART_NOT_FOUND);
+  const tvtest::CallCounts calls = tvtest::countCalls([&] { lookUp(&id); });
+  int tried = 0;
+  for (const auto& [function, n] : calls.byName) {
+    if (function.rfind("srv_", 0) == 0) continue;
+    for (int nth = 1; nth <= n; ++nth) {
+      quassel_ctl_FailCall(function.c_str(), nth, 0x600F1);
+      id = 0;
+      const std::uint32_t answer = gl_ErrorIdGet(lookUp(&id));
+      quassel_ctl_Reset();
+      ++tried;
+      EXPECT_TRUE(answer == RES_CHART_NOT_FOUND || (answer & 0xFFFF0000u) != 0)
+          << function << " call " << nth << ": " << std::hex << answer;
+      EXPECT_EQ(id, 0u) << function << " call " << nth;
+    }
+  }
+  EXPECT_GT(tried, 0);
 }
 
 }  // namespace

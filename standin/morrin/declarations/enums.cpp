@@ -458,7 +458,7 @@ uint64_t srv_EnumTextToValue(uint16_t t, uint64_t owner, int32_t elemKind, uint6
   MORRIN_INJECT("srv_EnumTextToValue", F_TEXT_TO_VALUE);
   if (!text || !value || !element) return fail(TMS_BAD_ARGUMENT, F_TEXT_TO_VALUE);
   *element = 0;
-  OutEnumElem found;
+  OutEnumElem found{};
   std::uint32_t e = findValue(
       t, owner, elemKind, type, [&](const OutEnumElem& v) { return sameText(shownText(v), text, extra != 0); }, &found);
   if (e == SRV_UDA_NOT_FOUND && (owner || type)) {

@@ -181,7 +181,9 @@ uint64_t srv_SeqTriggerParaCreate(uint16_t t, uint64_t sequence, uint64_t* para)
   if (ownerKind != OK_SFC_BODY && ownerKind != OK_BLOCK_TYPE) return fail(RES_WRONG_CONTAINER);
   // The owner holds the parameter already: nothing is made.
   std::uint64_t at = 0;
-  std::uint32_t looked = eid(srv_ParaIdGet(t, (std::string(kOuter) + "." + kMiddle + "." + leaf).c_str(), owner, 0, &at));
+  std::string path = kOuter;
+  path.append(".").append(kMiddle).append(".").append(leaf);
+  std::uint32_t looked = eid(srv_ParaIdGet(t, path.c_str(), owner, 0, &at));
   if (looked == 0) return fail(SRV_NAME_IN_USE);
   if (looked != SRV_NOT_FOUND) return fail(looked);
   std::vector<std::uint64_t> instances;

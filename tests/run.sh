@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the tests need and the machine lacks, then builds and runs
-# every test in two builds. Arguments go to CMake in both (CI:
+# every test in two builds, side by side. Arguments go to CMake in both (CI:
 # -DTALVEX_WERROR=ON -DTALVEX_BENCH=ON).
 #  - build-test: clang with AddressSanitizer and UndefinedBehaviorSanitizer,
 #    the libraries at -O1 and the test programs unoptimised; the fuzz target
@@ -13,11 +13,28 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/prerequisites.sh tests
 jobs=$(nproc)
+logs=$(mktemp -d)
+
+# Runs two commands at once, each with its output in a log; shows both logs
+# (the whole of a failed one, the end of one that passed) and fails when one
+# failed.
+both() {
+  local name1=$1 cmd1=$2 name2=$3 cmd2=$4 s1=0 s2=0
+  bash -c "$cmd1" >"$logs/$name1" 2>&1 &
+  local p1=$!
+  bash -c "$cmd2" >"$logs/$name2" 2>&1 || s2=$?
+  wait "$p1" || s1=$?
+  for n in "$name1:$s1" "$name2:$s2"; do
+    echo "---- ${n%%:*}"
+    if [ "${n##*:}" -ne 0 ]; then cat "$logs/${n%%:*}"; else tail -n 8 "$logs/${n%%:*}"; fi
+  done
+  [ "$s1" -eq 0 ] && [ "$s2" -eq 0 ]
+}
+
 cmake -S . -B build-test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTALVEX_SANITIZE=ON -DTALVEX_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "$@" >/dev/null
 cmake -S . -B build-sweep -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "$@" >/dev/null
-cmake --build build-test -j"$jobs"
-cmake --build build-sweep -j"$jobs"
-ctest --test-dir build-sweep --output-on-failure -j"$jobs" -R '^test_sweep/'
-ctest --test-dir build-test --output-on-failure -j"$jobs" -E '^test_sweep/'
+  -DCMAKE_C_FLAGS_DEBUG="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-O1" "$@" >/dev/null
+both build-test "cmake --build build-test -j$jobs" build-sweep "cmake --build build-sweep -j$jobs"
+both sweep "ctest --test-dir build-sweep --output-on-failure -j$jobs -R '^test_sweep/'" \
+  tests "ctest --test-dir build-test --output-on-failure -j$jobs -E '^test_sweep/'"

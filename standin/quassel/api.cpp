@@ -567,13 +567,17 @@ std::string quassel_ctl_Dump() {
 namespace {
 
 // One item of the dump hashed on two lanes; a lane chains each word through
-// a bijective mix, so items differing in any field differ in their hash.
+// a bijective step (xor or add, an odd multiply, a shift-xor), so that two
+// items differing in any field differ in their hash but by chance.
 class ItemHash {
  public:
   explicit ItemHash(std::uint64_t tag) : a_(0x9E3779B97F4A7C15ull ^ tag), b_(0xC2B2AE3D27D4EB4Full + tag) {}
+  // One multiply per lane and word; the full mix runs once per item.
   void word(std::uint64_t w) {
-    a_ = mix(a_ ^ w);
-    b_ = mix((b_ + w) * 0x9FB21C651E98DF25ull);
+    a_ = (a_ ^ w) * 0x9E3779B97F4A7C15ull;
+    a_ ^= a_ >> 32;
+    b_ = (b_ + w) * 0xD6E8FEB86659FD93ull;
+    b_ ^= b_ >> 29;
   }
   void bytes(const std::uint8_t* p, std::size_t n) {
     word(n);

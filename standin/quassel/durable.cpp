@@ -68,7 +68,7 @@ bool due(int& n) { return n > 0 && --n == 0; }
 // by any other writer is found when the page is read.
 constexpr int kChecksumBytes = 8;
 
-// While the whole file is loaded, the main file is read in large pieces: a
+// While the whole file is loaded, the main file is read in large chunks: a
 // read that lands at most kAheadGap bytes after the end of the read before
 // (a table scan over pages laid out mostly in order) fills a buffer of
 // kAheadBytes, and the pages after it are taken from there, each checked as
@@ -564,7 +564,7 @@ bool isKind(sqlite3_stmt* s, int col) {
 }  // namespace
 
 std::uint32_t ProjectFile::load(Store& store) {
-  // Every row is read: the main file in large pieces while loading.
+  // Every row is read: the main file in large chunks while loading.
   struct AheadWhileLoading {
     sqlite3* db;
     explicit AheadWhileLoading(sqlite3* d) : db(d) { set(1); }

@@ -837,10 +837,10 @@ TEST_F(ProjectFolder, ProgramsWrittenWithoutTheirMappingObjectsGetThemWhenOpened
   open();
 }
 
-// ---- a file larger than one piece of the loading reads ------------------------------
+// ---- a file larger than one chunk of the loading reads ------------------------------
 
-// The file is read in pieces of some hundred kilobytes while it loads: every
-// page of a file several pieces long comes back as written, and a page changed
+// The file is read in chunks of some hundred kilobytes while it loads: every
+// page of a file several chunks long comes back as written, and a page changed
 // far inside it is still found.
 TEST_F(ProjectFolder, ALargeFileLoadsWholeAndADamagedPageFarInsideIsRefused) {
   open();

@@ -25,6 +25,7 @@
 #include "records/attribute.h"
 #include "records/para.h"
 #include "records/para_type.h"
+#include "probe_table.h"
 #include "store.h"
 #include "records/attribute.h"
 #include "records/uda.h"
@@ -594,19 +595,11 @@ class ItemHash {
   }
   // Items are added up, so the digest does not depend on their order.
   void addTo(QuasselDigest& d) const {
-    d.lo += mix(a_ + 1);
-    d.hi += mix(b_ + 2);
+    d.lo += talvex::quassel::mix64(a_ + 1);
+    d.hi += talvex::quassel::mix64(b_ + 2);
   }
 
  private:
-  static std::uint64_t mix(std::uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ull;
-    x ^= x >> 33;
-    return x;
-  }
   std::uint64_t a_, b_;
 };
 

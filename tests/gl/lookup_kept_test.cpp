@@ -301,6 +301,30 @@ TEST_F(KeptLookup, ABlockIsFoundByNameOnlyWhileItsRecordIsNotMarkedVirtual) {
   }
 }
 
+// A look-up of what is not there (it answers notFound), with each of its
+// store calls failed in turn: it answers notFound or a failure, and never
+// an object.
+void neverFoundUnderFailures(const std::function<TvResult(TvObjectId*)>& lookUp, std::uint32_t notFound) {
+  TvObjectId id = 0;
+  ASSERT_EQ(gl_ErrorIdGet(lookUp(&id)), notFound);
+  const tvtest::CallCounts calls = tvtest::countCalls([&] { lookUp(&id); });
+  int tried = 0;
+  for (const auto& [function, n] : calls.byName) {
+    if (function.rfind("srv_", 0) == 0) continue;
+    for (int nth = 1; nth <= n; ++nth) {
+      quassel_ctl_FailCall(function.c_str(), nth, 0x600F1);
+      id = 0;
+      const std::uint32_t answer = gl_ErrorIdGet(lookUp(&id));
+      quassel_ctl_Reset();
+      ++tried;
+      EXPECT_TRUE(answer == notFound || (answer & 0xFFFF0000u) != 0)
+          << function << " call " << nth << ": " << std::hex << answer;
+      EXPECT_EQ(id, 0u) << function << " call " << nth;
+    }
+  }
+  EXPECT_GT(tried, 0);
+}
+
 // Every store call of a look-up failed in turn, over a virtual block: the
 // look-up answers that there is no such block (as without the failure) or a
 // failure, never the block. A name longer than the index keeps takes the path
@@ -319,24 +343,7 @@ TEST_F(KeptLookup, AFailedReadOfTheVirtualFilterIsAFailureNeverAFoundBlock) {
     std::strncpy(record.name, "VIRTUALBLOCK_1", 22);
     return gl_BlockIdGet(chart, &record, id, TV_OWN_TRANSACTION);
   };
-  TvObjectId id = 0;
-  ASSERT_EQ(gl_ErrorIdGet(lookUp(&id)), RES_BLOCK_NOT_FOUND);
-  const tvtest::CallCounts calls = tvtest::countCalls([&] { lookUp(&id); });
-  int tried = 0;
-  for (const auto& [function, n] : calls.byName) {
-    if (function.rfind("srv_", 0) == 0) continue;
-    for (int nth = 1; nth <= n; ++nth) {
-      quassel_ctl_FailCall(function.c_str(), nth, 0x600F1);
-      id = 0;
-      const std::uint32_t answer = gl_ErrorIdGet(lookUp(&id));
-      quassel_ctl_Reset();
-      ++tried;
-      EXPECT_TRUE(answer == RES_BLOCK_NOT_FOUND || (answer & 0xFFFF0000u) != 0)
-          << function << " call " << nth << ": " << std::hex << answer;
-      EXPECT_EQ(id, 0u) << function << " call " << nth;
-    }
-  }
-  EXPECT_GT(tried, 0);
+  neverFoundUnderFailures(lookUp, RES_BLOCK_NOT_FOUND);
 }
 
 // The same over a chart marked virtual, looked up by its path: the filter
@@ -353,24 +360,7 @@ TEST_F(KeptLookup, AFailedReadOfTheVirtualFilterIsAFailureNeverAFoundChart) {
     tx.commit();
   }
   auto lookUp = [&](TvObjectId* id) { return gl_ChartIdGet(plant.cpu, path, id, TV_OWN_TRANSACTION); };
-  TvObjectId id = 0;
-  ASSERT_EQ(gl_ErrorIdGet(lookUp(&id)), RES_CHART_NOT_FOUND);
-  const tvtest::CallCounts calls = tvtest::countCalls([&] { lookUp(&id); });
-  int tried = 0;
-  for (const auto& [function, n] : calls.byName) {
-    if (function.rfind("srv_", 0) == 0) continue;
-    for (int nth = 1; nth <= n; ++nth) {
-      quassel_ctl_FailCall(function.c_str(), nth, 0x600F1);
-      id = 0;
-      const std::uint32_t answer = gl_ErrorIdGet(lookUp(&id));
-      quassel_ctl_Reset();
-      ++tried;
-      EXPECT_TRUE(answer == RES_CHART_NOT_FOUND || (answer & 0xFFFF0000u) != 0)
-          << function << " call " << nth << ": " << std::hex << answer;
-      EXPECT_EQ(id, 0u) << function << " call " << nth;
-    }
-  }
-  EXPECT_GT(tried, 0);
+  neverFoundUnderFailures(lookUp, RES_CHART_NOT_FOUND);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Block types and STRUCT data types created from a generator's type-interface
 // list, SFC types copied between programs, and the server's own type update.
+#include <talvex/results.h>
 #include <morrin.h>
 #include <morrin/blocks/block_edit.h>
 
@@ -62,7 +63,7 @@ std::uint32_t entryData(const Entry* e, bool y5, EntryData* d) {
   const char* value = e->u.para.value;
   if (y5 && e->dataType == SRV_DT_STRING) {
     std::uint8_t length = static_cast<std::uint8_t>(value[0]);
-    if (length == 0 || length > 254) return 0x100CFu;
+    if (length == 0 || length > 254) return RES_STRING_LENGTH_REFUSED;
     d->length = length;
     if (length == 254) d->dataType = SRV_DT_STRING_254;
     ++value;

@@ -1,6 +1,7 @@
 // Block types and parameter types written from the records of a type update,
 // the blocks of a type adapted to it, and the services the type updates and
 // identity checks ask.
+#include <talvex/results.h>
 #include <morrin.h>
 #include <morrin/blocks/type_update.h>
 
@@ -100,7 +101,7 @@ std::uint32_t udaText(std::uint16_t t, std::uint64_t object, const char* name, s
   char buffer[SRV_UDA_VALUE_MAX + 1] = {};
   std::uint64_t id = 0;
   std::uint32_t e = eid(srv_UdaIdAndValueGet(t, object, name, &id, sizeof buffer, buffer, 0));
-  if (e == 0x1028Du) {
+  if (e == SRV_UDA_NOT_FOUND) {
     value->clear();
     return 0;
   }

@@ -1,6 +1,7 @@
 // The import/export client's services: the filters of its walks, attributes by
 // class, global-variable texts, textual references of a partner, runtime
 // groups by chart name and the connection state of a structure element.
+#include <talvex/results.h>
 #include <morrin.h>
 
 #include <cstdio>
@@ -316,7 +317,7 @@ uint64_t srv_ObjectAttrUpdate(uint16_t t, uint64_t object, int32_t attrClass, co
   if (attrClass == 2) {
     std::uint64_t r = srv_ObjectUdaUpdate(t, object, name, remove ? "" : value, 0, remove ? 1 : 0);
     std::uint32_t e = eid(r);
-    if (remove && e == 0x1028Du) return 0;  // nothing to remove
+    if (remove && e == SRV_UDA_NOT_FOUND) return 0;  // nothing to remove
     return e ? fail(e, F_ATTR_UPDATE) : 0;
   }
   std::uint32_t e = eid(srv_AttrSet(t, object, name, remove ? nullptr : value));

@@ -269,8 +269,8 @@
 #define RES_TYPE_UPDATE_REFUSED_8       UINT32_C(0x10075)  /* block type update refused by the server (one of its verdicts) */
 #define RES_PINS_IN_OTHER_CPUS          UINT32_C(0x10082)  /* the objects lie in different CPUs */
 #define RES_NOT_INSTANCE_SPECIFIC       UINT32_C(0x10096)  /* set on the block type: its blocks keep their own */
-#define RES_CHART_LEVEL_REFUSED         UINT32_C(0x100BF)  /* charts would nest deeper than eight levels or below an SFC chart;
-                                                              also a control hierarchy or a structure data type nested too deep */
+/* RES_CHART_LEVEL_REFUSED also answers a control hierarchy or a structure data type nested too deep. */
+#define RES_CHART_LEVEL_REFUSED         UINT32_C(0x100BF)  /* charts would nest deeper than eight levels or below an SFC chart */
 #define RES_STRUCTURE_FIXED             UINT32_C(0x100D3)  /* the structure of this object cannot be changed here */
 #define RES_NAMES_GIVEN_ANEW            UINT32_C(0x100D4)  /* done; some objects were given new names (see the message list) */
 #define RES_ATTRIBUTE_FIXED             UINT32_C(0x100D8)  /* the attribute cannot be changed for this object */
@@ -373,8 +373,8 @@
 #define SRV_LINKS_MANY                  UINT32_C(0)        /* host links: more than one */
 #define SRV_UDA_LAST                    UINT32_C(166)      /* attribute ids: delivered, the last */
 #define SRV_UDA_NONE                    UINT32_C(36)       /* attribute ids: none left */
-#define SRV_UDA_NOT_FOUND               UINT32_C(0x1028D)  /* no such user-defined attribute; the same value answers a look-up
-                                                              that finds nothing assigned (enumeration text, invocation) */
+/* SRV_UDA_NOT_FOUND also answers a look-up that finds nothing assigned (enumeration text, invocation). */
+#define SRV_UDA_NOT_FOUND               UINT32_C(0x1028D)  /* no such user-defined attribute */
 #define SRV_GENERIC_PARA_NONE           UINT32_C(60)       /* generic parameter finder: none */
 #define SRV_MASTER_NONE                 UINT32_C(35)       /* master object finder: none */
 #define SRV_NO_OB_BEGIN                 UINT32_C(0x1002D)  /* no OB_BEGIN */

@@ -77,29 +77,25 @@ TEST_F(DumpDigest, SameContentInAnotherOrderGivesTheSameDigest) {
   const std::uint64_t owner = object(OK_HIER_NODE, 16);
   const std::uint64_t x = object(OK_HIER_NODE, 16);
   const std::uint64_t y = object(OK_HIER_NODE, 16);
-  auto withKeys = [&](bool xFirst) {
+  // The store's digest and dump while add(first) then add(second) stand in
+  // an open transaction, which is then aborted.
+  using Add = std::function<std::uint64_t(std::uint16_t t, std::uint64_t object)>;
+  auto stateWith = [&](const Add& add, std::uint64_t first, std::uint64_t second) {
     Tx tx;
-    EXPECT_EQ(idOfWord(tms_KeySet(tx.h(), owner, 1, xFirst ? "X" : "Y", xFirst ? x : y)), 0u);
-    EXPECT_EQ(idOfWord(tms_KeySet(tx.h(), owner, 1, xFirst ? "Y" : "X", xFirst ? y : x)), 0u);
-    const QuasselDigest d = quassel_ctl_DumpDigest();
-    const std::string text = quassel_ctl_Dump();
+    EXPECT_EQ(idOfWord(add(tx.h(), first)), 0u);
+    EXPECT_EQ(idOfWord(add(tx.h(), second)), 0u);
+    const auto state = std::make_pair(quassel_ctl_DumpDigest(), quassel_ctl_Dump());
     tx.abort();
-    return std::make_pair(d, text);
+    return state;
   };
-  const auto one = withKeys(true), other = withKeys(false);
+  const Add key = [&](std::uint16_t t, std::uint64_t o) { return tms_KeySet(t, owner, 1, o == x ? "X" : "Y", o); };
+  const Add child = [&](std::uint16_t t, std::uint64_t o) { return tms_PcLinkInsert(t, LK_HIERARCHY, o, 0, owner, 0); };
+
+  const auto one = stateWith(key, x, y), other = stateWith(key, y, x);
   EXPECT_EQ(one.second, other.second);
   EXPECT_TRUE(one.first == other.first);
 
-  auto withChildren = [&](bool xFirst) {
-    Tx tx;
-    EXPECT_EQ(idOfWord(tms_PcLinkInsert(tx.h(), LK_HIERARCHY, xFirst ? x : y, 0, owner, 0)), 0u);
-    EXPECT_EQ(idOfWord(tms_PcLinkInsert(tx.h(), LK_HIERARCHY, xFirst ? y : x, 0, owner, 0)), 0u);
-    const QuasselDigest d = quassel_ctl_DumpDigest();
-    const std::string text = quassel_ctl_Dump();
-    tx.abort();
-    return std::make_pair(d, text);
-  };
-  const auto ordered = withChildren(true), reversed = withChildren(false);
+  const auto ordered = stateWith(child, x, y), reversed = stateWith(child, y, x);
   EXPECT_NE(ordered.second, reversed.second);
   EXPECT_FALSE(ordered.first == reversed.first);
 }

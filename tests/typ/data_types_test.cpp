@@ -58,9 +58,15 @@ class DataTypes : public tvtest::Fixture {
     std::vector<Pin> out;
     for (std::uint64_t id : ids) {
       const void* r = nullptr;
-      if (read(tms_ObjectRead(tx.h(), id, &r)).id || !r) continue;
+      if (read(tms_ObjectRead(tx.h(), id, &r)).id || !r) {
+        ADD_FAILURE() << "parameter " << id << " cannot be read";
+        continue;
+      }
       const std::uint64_t type = talvex::rec::para::paraTypeId.get(r);
-      if (read(tms_ObjectRead(tx.h(), type, &r)).id || !r) continue;
+      if (read(tms_ObjectRead(tx.h(), type, &r)).id || !r) {
+        ADD_FAILURE() << "the type of parameter " << id << " cannot be read";
+        continue;
+      }
       Pin p;
       char n[25] = {};
       talvex::rec::para_type::name.get(r, n, sizeof n);
@@ -76,6 +82,45 @@ class DataTypes : public tvtest::Fixture {
       out.push_back(p);
     }
     return out;
+  }
+  // A type with one input per case, each given its value, and a block of it:
+  // each input reads back stored and shown as its case says, and each
+  // refusal's value set answers its code. Answers the block (0 when the type
+  // was refused).
+  struct Refusal {
+    const char* para;
+    const char* text;
+    std::uint32_t answer;
+  };
+  std::uint64_t keptValues(const char* typeName, std::uint16_t resNumber, const std::vector<TypeCase>& cases,
+                           const std::vector<Refusal>& refusals) {
+    TypeList<TypeInterfaceEntry> list;
+    TypeInterfaceEntry& h = list.add(TEK_HEADER, typeName, 1);
+    h.u.header.resKind = 1;
+    h.u.header.resNumber = resNumber;
+    for (const TypeCase& k : cases) tvtest::setValue(list.add(TEK_INPUT, k.name, k.dataType), k.given);
+    std::uint64_t type = 0;
+    tvtest::Word w = read(typ_Y5BlockTypeCreate(plant.cpu, family, list.head(), &type, TV_OWN_TRANSACTION));
+    EXPECT_EQ(w.id, 0u) << std::hex << w.id << std::dec << " at " << w.location;
+    if (w.id) return 0;
+    const std::uint64_t block = tvtest::makeBlock(tvtest::makeChart(plant.cpu, "C"), type, "B1");
+    std::vector<Pin> pins = pinsOf(block);
+    EXPECT_EQ(pins.size(), cases.size());
+    for (std::size_t i = 0; i < std::min(pins.size(), cases.size()); ++i) {
+      const TypeCase& k = cases[i];
+      SCOPED_TRACE(k.name);
+      EXPECT_EQ(pins[i].dataType, k.dataType);
+      EXPECT_EQ(pins[i].stored, k.stored);
+      EXPECT_EQ(pins[i].shown, k.shown);
+    }
+    for (const Refusal& k : refusals) {
+      SCOPED_TRACE(std::string(k.para) + " " + k.text);
+      tvtest::Tx tx;
+      EXPECT_EQ(read(srv_ValueSet(tx.h(), 0, tvtest::paraOf(block, k.para), k.text, nullptr, 0, 0, nullptr)).id,
+                k.answer);
+      tx.commit();
+    }
+    return block;
   }
   tvtest::Plant plant;
   OutFamily family;
@@ -236,46 +281,19 @@ TEST_F(DataTypes, WholeNumberTypesKeepTheirValues) {
       {"WO", 6, "WORD#255", "WORD#16#FF", "16#FF"},
       {"DW", 7, "0x1234", "DWORD#16#1234", "16#1234"},
   };
-  TypeList<TypeInterfaceEntry> list;
-  TypeInterfaceEntry& h = list.add(TEK_HEADER, "WHOLE", 1);
-  h.u.header.resKind = 1;
-  h.u.header.resNumber = 43;
-  for (const TypeCase& k : wholes) tvtest::setValue(list.add(TEK_INPUT, k.name, k.dataType), k.given);
-  std::uint64_t type = 0;
-  tvtest::Word w = read(typ_Y5BlockTypeCreate(plant.cpu, family, list.head(), &type, TV_OWN_TRANSACTION));
-  ASSERT_EQ(w.id, 0u) << std::hex << w.id << std::dec << " at " << w.location;
-  const std::uint64_t block = tvtest::makeBlock(tvtest::makeChart(plant.cpu, "C"), type, "B1");
-  std::vector<Pin> pins = pinsOf(block);
-  ASSERT_EQ(pins.size(), std::size(wholes));
-  for (std::size_t i = 0; i < std::size(wholes); ++i) {
-    const TypeCase& k = wholes[i];
-    SCOPED_TRACE(k.name);
-    EXPECT_EQ(pins[i].dataType, k.dataType);
-    EXPECT_EQ(pins[i].stored, k.stored);
-    EXPECT_EQ(pins[i].shown, k.shown);
-  }
-  struct Case {
-    const char* para;
-    const char* text;
-    std::uint32_t answer;
-  } cases[] = {
-      {"SI", "-128", 0},
-      {"SI", "128", SRV_VALUE_RANGE},
-      {"USI", "-1", SRV_VALUE_RANGE},
-      {"UI", "65536", SRV_VALUE_RANGE},
-      {"BY", "256", SRV_VALUE_RANGE},
-      {"ULI", "18446744073709551616", SRV_VALUE_RANGE},
-      {"LI", "-9223372036854775808", 0},
-      {"UI", "1.5", SRV_VALUE_SYNTAX},
-      {"WO", "abc", SRV_VALUE_SYNTAX},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(std::string(k.para) + " " + k.text);
-    tvtest::Tx tx;
-    EXPECT_EQ(read(srv_ValueSet(tx.h(), 0, tvtest::paraOf(block, k.para), k.text, nullptr, 0, 0, nullptr)).id,
-              k.answer);
-    tx.commit();
-  }
+  const std::uint64_t block = keptValues("WHOLE", 43, {std::begin(wholes), std::end(wholes)},
+                                           {
+                                               {"SI", "-128", 0},
+                                               {"SI", "128", SRV_VALUE_RANGE},
+                                               {"USI", "-1", SRV_VALUE_RANGE},
+                                               {"UI", "65536", SRV_VALUE_RANGE},
+                                               {"BY", "256", SRV_VALUE_RANGE},
+                                               {"ULI", "18446744073709551616", SRV_VALUE_RANGE},
+                                               {"LI", "-9223372036854775808", 0},
+                                               {"UI", "1.5", SRV_VALUE_SYNTAX},
+                                               {"WO", "abc", SRV_VALUE_SYNTAX},
+                                           });
+  ASSERT_NE(block, 0u);
   // A bit string in the Q2 notation is a C literal; the default of each is 0.
   tvtest::Tx tx(TM_READ);
   char buffer[257] = "WORD#16#FF";
@@ -307,50 +325,23 @@ TEST_F(DataTypes, TimeTypesKeepTheirValues) {
       {"TO", 18, "TIME_OF_DAY#23:59:59.5", "TOD#23:59:59.500", "TOD#23:59:59.500"},
       {"DT", 19, "DT#2024-02-29-08:30:00", "DT#2024-02-29-08:30:00", "DT#2024-02-29-08:30:00"},
   };
-  TypeList<TypeInterfaceEntry> list;
-  TypeInterfaceEntry& h = list.add(TEK_HEADER, "TIMES", 1);
-  h.u.header.resKind = 1;
-  h.u.header.resNumber = 44;
-  for (const TypeCase& k : times) tvtest::setValue(list.add(TEK_INPUT, k.name, k.dataType), k.given);
-  std::uint64_t type = 0;
-  tvtest::Word w = read(typ_Y5BlockTypeCreate(plant.cpu, family, list.head(), &type, TV_OWN_TRANSACTION));
-  ASSERT_EQ(w.id, 0u) << std::hex << w.id << std::dec << " at " << w.location;
-  const std::uint64_t block = tvtest::makeBlock(tvtest::makeChart(plant.cpu, "C"), type, "B1");
-  std::vector<Pin> pins = pinsOf(block);
-  ASSERT_EQ(pins.size(), std::size(times));
-  for (std::size_t i = 0; i < std::size(times); ++i) {
-    const TypeCase& k = times[i];
-    SCOPED_TRACE(k.name);
-    EXPECT_EQ(pins[i].dataType, k.dataType);
-    EXPECT_EQ(pins[i].stored, k.stored);
-    EXPECT_EQ(pins[i].shown, k.shown);
-  }
-  struct Case {
-    const char* para;
-    const char* text;
-    std::uint32_t answer;
-  } cases[] = {
-      {"TI", "T#24d20h31m23s647ms", 0},
-      {"TI", "T#24d20h31m23s648ms", SRV_VALUE_RANGE},
-      {"TN", "T#-24d20h31m23s648ms", 0},
-      {"TI", "T#30m1h", SRV_VALUE_SYNTAX},
-      {"TI", "T#1.5h30m", SRV_VALUE_SYNTAX},
-      {"TI", "T#5x", SRV_VALUE_SYNTAX},
-      {"DA", "D#2023-02-29", SRV_VALUE_SYNTAX},
-      {"DA", "D#1989-12-31", SRV_VALUE_RANGE},
-      {"DA", "D#2168-12-31", 0},
-      {"TO", "TOD#24:00:00", SRV_VALUE_RANGE},
-      {"TO", "TOD#12:00:00.1234", SRV_VALUE_SYNTAX},
-      {"DT", "DT#2090-01-01-00:00:00", SRV_VALUE_RANGE},
-      {"DT", "DT#2024-01-01", SRV_VALUE_SYNTAX},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(std::string(k.para) + " " + k.text);
-    tvtest::Tx tx;
-    EXPECT_EQ(read(srv_ValueSet(tx.h(), 0, tvtest::paraOf(block, k.para), k.text, nullptr, 0, 0, nullptr)).id,
-              k.answer);
-    tx.commit();
-  }
+  const std::uint64_t block = keptValues("TIMES", 44, {std::begin(times), std::end(times)},
+                                           {
+                                               {"TI", "T#24d20h31m23s647ms", 0},
+                                               {"TI", "T#24d20h31m23s648ms", SRV_VALUE_RANGE},
+                                               {"TN", "T#-24d20h31m23s648ms", 0},
+                                               {"TI", "T#30m1h", SRV_VALUE_SYNTAX},
+                                               {"TI", "T#1.5h30m", SRV_VALUE_SYNTAX},
+                                               {"TI", "T#5x", SRV_VALUE_SYNTAX},
+                                               {"DA", "D#2023-02-29", SRV_VALUE_SYNTAX},
+                                               {"DA", "D#1989-12-31", SRV_VALUE_RANGE},
+                                               {"DA", "D#2168-12-31", 0},
+                                               {"TO", "TOD#24:00:00", SRV_VALUE_RANGE},
+                                               {"TO", "TOD#12:00:00.1234", SRV_VALUE_SYNTAX},
+                                               {"DT", "DT#2090-01-01-00:00:00", SRV_VALUE_RANGE},
+                                               {"DT", "DT#2024-01-01", SRV_VALUE_SYNTAX},
+                                           });
+  ASSERT_NE(block, 0u);
   // Q2 takes a TIME and a TIME_OF_DAY as milliseconds, a DATE as a quoted
   // text; the defaults are the zero duration, midnight and 1990-01-01.
   tvtest::Tx tx(TM_READ);

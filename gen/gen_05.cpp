@@ -80,6 +80,10 @@ struct WalkState {
   std::int32_t loadList = 0;
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
   std::int32_t fBehaviour = 0;
+  // A parameter DB's elements stand for the parameters of an SFC chart when
+  // the DB is configured from a chart body: read once per walk and DB.
+  std::uint64_t paramDb = 0;
+  bool sfcParams = false;
   std::uint64_t sequence = 0;
   std::uint16_t steps = 0, transitions = 0;
 };
@@ -118,10 +122,16 @@ std::uint64_t parameterElement(Call& c, std::int32_t mode, std::uint64_t db, std
   if (std::uint64_t r = readRecord(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &e); failed(r))
     return c.callee(r, 71);
   out->state = rec::y5_db_elem::alteration.get(e);
-  std::uint64_t dbConfig = 0;
-  if (std::uint64_t r = configOf(t, db, &dbConfig); failed(r)) return c.callee(r, 72);
+  if (g_walk.paramDb != db) {
+    std::uint64_t dbConfig = 0;
+    if (std::uint64_t r = configOf(t, db, &dbConfig); failed(r)) return c.callee(r, 72);
+    const std::uint16_t kind = kindOf(dbConfig);
+    g_walk.sfcParams = kind == OK_SFC_BODY;
+    // A kind that could not be read is asked again by the next element.
+    g_walk.paramDb = kind != 0 ? db : 0;
+  }
   std::uint64_t para = 0;
-  if (kindOf(dbConfig) == OK_SFC_BODY) {
+  if (g_walk.sfcParams) {
     if (std::uint64_t r = configOf(t, element, &para); failed(r)) return c.callee(r, 73);
     std::uint16_t size = 0;
     if (std::uint64_t r = srv_Y5ParaOffsetGet(t, para, &out->dataType, &size, &out->offset, &out->bit); failed(r))

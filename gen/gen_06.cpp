@@ -133,7 +133,35 @@ struct FillAt {
   std::uint16_t block, type, mapping, kind;
 };
 
-std::uint64_t fillBlock(Call& c, std::uint64_t block, OutY5JixBlock* out, const FillAt& at) {
+// What a block record takes from its block type, kept per type while the
+// store stands as it was (stamp): the blocks of a chart mostly share a few
+// types, whose records and mappings are read once instead of once a block.
+struct TypeFields {
+  std::int32_t flag446 = 0, flag448 = 0, kind442 = 0, resourceKind = 0;
+  std::uint16_t resourceNumber = 0;
+  char name[sizeof OutY5JixBlock{}.typeName] = {};
+};
+struct TypeMemo {
+  std::uint64_t stamp = 0;
+  std::unordered_map<std::uint64_t, TypeFields> byType;
+};
+thread_local TypeMemo g_typeMemo;
+
+void putType(const TypeFields& f, OutY5JixBlock* out) {
+  out->typeFlag446 = f.flag446;
+  out->typeFlag448 = f.flag448;
+  out->typeKind442 = f.kind442;
+  std::memcpy(out->typeName, f.name, sizeof out->typeName);
+  out->resourceKind = f.resourceKind;
+  out->resourceNumber = f.resourceNumber;
+}
+
+std::uint64_t fillType(Call& c, std::uint64_t type, OutY5JixBlock* out, const FillAt& at);
+
+// stamp: the store's change stamp the caller has just read, under which the
+// type's fields may be taken from (and kept in) the memo; null: read anew.
+std::uint64_t fillBlock(Call& c, std::uint64_t block, OutY5JixBlock* out, const FillAt& at,
+                        const std::uint64_t* stamp = nullptr) {
   const std::uint16_t t = c.t();
   std::memset(out, 0, sizeof *out);
   out->blockId = block;
@@ -141,6 +169,30 @@ std::uint64_t fillBlock(Call& c, std::uint64_t block, OutY5JixBlock* out, const 
   if (std::uint64_t r = readRecord(t, block, OK_BLOCK, rec::block::kSize, &b); failed(r)) return c.callee(r, at.block);
   rec::block::name.get(b, out->blockName, sizeof out->blockName);
   const std::uint64_t type = rec::block::blockTypeId.get(b);
+  if (!stamp) return fillType(c, type, out, at);
+  TypeMemo& memo = g_typeMemo;
+  if (memo.stamp != *stamp) {
+    memo.byType.clear();
+    memo.stamp = *stamp;
+  }
+  if (auto known = memo.byType.find(type); known != memo.byType.end()) {
+    putType(known->second, out);
+    return 0;
+  }
+  if (std::uint64_t w = fillType(c, type, out, at)) return w;
+  TypeFields& f = memo.byType[type];
+  f.flag446 = out->typeFlag446;
+  f.flag448 = out->typeFlag448;
+  f.kind442 = out->typeKind442;
+  std::memcpy(f.name, out->typeName, sizeof f.name);
+  f.resourceKind = out->resourceKind;
+  f.resourceNumber = out->resourceNumber;
+  return 0;
+}
+
+// The block type's fields of a block record, read from the type and its mapping.
+std::uint64_t fillType(Call& c, std::uint64_t type, OutY5JixBlock* out, const FillAt& at) {
+  const std::uint16_t t = c.t();
   const void* bt = nullptr;
   if (std::uint64_t r = readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
     return c.callee(r, at.type);
@@ -324,7 +376,7 @@ std::uint64_t blocksGetV6(Call& c, std::int32_t mode, std::uint64_t chart, std::
     } else {
       if (s.next >= s.entries->size()) return c.end(RES_NO_BLOCK, 20);
       const std::uint64_t block = (*s.entries)[s.next++].block;
-      if (std::uint64_t w = fillBlock(c, block, out, {15, 16, 17, 18})) return w;
+      if (std::uint64_t w = fillBlock(c, block, out, {15, 16, 17, 18}, &stamp)) return w;
       return c.end(RES_OK, 19);
     }
   }

@@ -238,6 +238,12 @@ void append(TvObjectId block, TvObjectId task, TvTransaction t) {
   check(jix_BlockGroupPos(block, &control, &at, &group, &position, &out, t), "jix_BlockGroupPos");
 }
 
+std::uint16_t readTx() {
+  std::uint16_t t = 0;
+  check(tms_TransactionBegin(0xFFFF, TM_READ, &t), "begin");
+  return t;
+}
+
 // ---- a program of n blocks --------------------------------------------------------
 
 constexpr std::size_t kBlocksPerChart = 100;
@@ -248,6 +254,7 @@ struct Program {
   std::vector<TvObjectId> charts, blocks, dbs;
   Lite lite;
   sqlite3_stmt *entriesOfTask = nullptr, *entriesOfChart = nullptr, *blocksOfChart = nullptr, *elemsOfDb = nullptr;
+  sqlite3_stmt *runSeqOfTask = nullptr, *dbsOfProgram = nullptr;
 };
 
 std::unique_ptr<Program> makeProgram(std::size_t n) {
@@ -301,10 +308,27 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   l.exec("CREATE INDEX entry_chart ON entry(task, chart, position)");
   l.exec("CREATE TABLE elem(id INTEGER PRIMARY KEY, db INTEGER, pos INTEGER, para INTEGER, name TEXT, value TEXT)");
   l.exec("CREATE INDEX elem_db ON elem(db, pos)");
+  // What a block call delivers of its type, and the DB list of a run.
+  l.exec("CREATE TABLE type(id INTEGER PRIMARY KEY, name TEXT, flag446 INTEGER, flag448 INTEGER, kind442 INTEGER, "
+         "reskind INTEGER, resnumber INTEGER)");
+  l.exec("CREATE TABLE db(id INTEGER PRIMARY KEY, program INTEGER, number INTEGER, kind INTEGER, block INTEGER, "
+         "name TEXT)");
+  l.exec("CREATE INDEX db_program ON db(program, number)");
   sqlite3_stmt* block = l.prepare("INSERT INTO block VALUES(?,?,?,?,?,?,?,?)");
   sqlite3_stmt* entry = l.prepare("INSERT INTO entry VALUES(?,?,?,?)");
   sqlite3_stmt* elem = l.prepare("INSERT INTO elem VALUES(?,?,?,?,?,?)");
+  sqlite3_stmt* dbRow = l.prepare("INSERT INTO db VALUES(?,?,?,?,?,?)");
   l.exec("BEGIN");
+  {
+    // The type's row holds what our walk delivers of it.
+    OutY5JixBlock first{};
+    std::uint16_t rt = readTx();
+    check(gen_Y5JixBlocksGetV6_0(MODE_FIRST, p->charts[0], p->task, &first, rt), "gen_Y5JixBlocksGetV6_0");
+    tms_TransactionAbort(rt);
+    Lite::put(l.prepare("INSERT INTO type VALUES(?,?,?,?,?,?,?)"), p->type, std::string(first.typeName),
+              std::uint64_t(first.typeFlag446), std::uint64_t(first.typeFlag448), std::uint64_t(first.typeKind442),
+              std::uint64_t(first.resourceKind), std::uint64_t{first.resourceNumber});
+  }
   std::uint64_t next = 1;
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t chart = p->charts[chartOf[i]];
@@ -313,25 +337,28 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
               std::string("controller"));
     Lite::put(entry, p->blocks[i], p->task, chart, std::uint64_t{i});
     const char* paraNames[] = {"IN1", "IN2", "OUT"};
+    Lite::put(dbRow, p->dbs[i], p->program, std::uint64_t{100 + i}, std::uint64_t{0}, p->blocks[i],
+              std::string("DB") + std::to_string(100 + i));
     for (std::size_t k = 0; k < 3; ++k)
       Lite::put(elem, next++, p->dbs[i], std::uint64_t{4 * k}, paras[i][k], std::string(paraNames[k]),
                 std::string("0.0"));
   }
   l.exec("COMMIT");
   p->entriesOfTask = l.prepare("SELECT id, chart FROM entry WHERE task = ? ORDER BY position");
-  p->entriesOfChart = l.prepare("SELECT id FROM entry WHERE task = ? AND chart = ? ORDER BY position");
+  // A block call: the block with its name and what it takes from its type.
+  p->entriesOfChart = l.prepare(
+      "SELECT e.id, b.name, t.name, t.flag446, t.flag448, t.kind442, t.reskind, t.resnumber FROM entry e "
+      "JOIN block b ON b.id = e.id JOIN type t ON t.id = b.type WHERE e.task = ? AND e.chart = ? ORDER BY e.position");
+  // The run sequence as a generation run delivers it: each entry with its name.
+  p->runSeqOfTask = l.prepare(
+      "SELECT e.id, e.chart, b.name FROM entry e JOIN block b ON b.id = e.id WHERE e.task = ? ORDER BY e.position");
+  p->dbsOfProgram = l.prepare("SELECT id, number, kind, block, name FROM db WHERE program = ? ORDER BY number");
   p->blocksOfChart = l.prepare("SELECT id, name, type, x, y, comment FROM block WHERE chart = ? ORDER BY pos");
   p->elemsOfDb = l.prepare("SELECT id, pos, para, name, value FROM elem WHERE db = ? ORDER BY pos");
   return p;
 }
 
 // ---- the walks ----------------------------------------------------------------------
-
-std::uint16_t readTx() {
-  std::uint16_t t = 0;
-  check(tms_TransactionBegin(0xFFFF, TM_READ, &t), "begin");
-  return t;
-}
 
 std::size_t walkTaskElements(const Program& p, TvTransaction t) {
   std::size_t n = 0;
@@ -665,13 +692,15 @@ void programWalks() {
     els = generationRun(*p);
     ours = perElement(els, [&] { generationRun(*p); });
     theirs = perElement(els, [&] {
-      Lite::bind(p->entriesOfTask, 1, p->task);
-      Lite::rows(p->entriesOfTask);
+      Lite::bind(p->runSeqOfTask, 1, p->task);
+      Lite::rows(p->runSeqOfTask);
       for (TvObjectId chart : p->charts) {
         Lite::bind(p->entriesOfChart, 1, p->task);
         Lite::bind(p->entriesOfChart, 2, chart);
         Lite::rows(p->entriesOfChart);
       }
+      Lite::bind(p->dbsOfProgram, 1, p->program);
+      Lite::rows(p->dbsOfProgram);
       sqliteElems();
     });
     line(gen, els, ours, theirs);

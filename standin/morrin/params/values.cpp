@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <initializer_list>
@@ -108,6 +109,13 @@ std::string realText(double v, const char* format) {
   char buf[64];
   std::snprintf(buf, sizeof buf, format, v);
   return buf;
+}
+
+// The text "%.<digits>g" gives, made without the cost of a format parse.
+std::string realText(double v, int digits) {
+  char buf[64];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
+  return std::string(buf, r.ptr);
 }
 
 // The text inside a STRING value: quoted forms lose their quotes.
@@ -522,7 +530,7 @@ std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* te
       double v = 0;
       if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
       if (std::isinf(v) || std::fabs(v) > FLT_MAX) return SRV_VALUE_RANGE;
-      std::string shown = realText(v, "%.9g");
+      std::string shown = realText(v, 9);
       if (shown.find_first_of(".eEn") == std::string::npos) shown += ".0";
       *out = "REAL#" + shown;
       return 0;
@@ -532,7 +540,7 @@ std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* te
       double v = 0;
       if (!parseReal(s, &v)) return SRV_VALUE_SYNTAX;
       if (std::isinf(v) || std::isnan(v)) return SRV_VALUE_RANGE;
-      std::string shown = realText(v, "%.17g");
+      std::string shown = realText(v, 17);
       if (shown.find_first_of(".eEn") == std::string::npos) shown += ".0";
       *out = "LREAL#" + shown;
       return 0;

@@ -440,6 +440,7 @@ std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbE
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_NOT_Y5_DB, 2);
   const void* d = nullptr;
   if (std::uint64_t r = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 2);
+  const std::uint64_t given = db;
   // A pool DB that stands for an SFC type's pool DB is walked through that one.
   if (rec::y5_db::dbKind.get(d) == 2 && rec::y5_db::objectId.get(d) != 0) {
     namespace dno = rec::db_named_object;
@@ -457,7 +458,9 @@ std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbE
     if (difference)
       if (std::uint64_t r = srv_Y5DbLoadListAvail(t, db, &g_walk.loadList); failed(r)) return c.callee(r, 5);
   }
-  if (std::uint64_t r = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 11);
+  // The record of a DB walked through another one (the one read above stands for the given DB).
+  if (db != given)
+    if (std::uint64_t r = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 11);
   const std::uint8_t dbKind = rec::y5_db::dbKind.get(d);
   if (dbKind == 3 || dbKind > 15) return c.fail(RES_INVALID_VALUE, 51);
   if (dbKind == 1 && mode == MODE_FIRST) {

@@ -376,7 +376,9 @@ uint64_t srv_Y5ResourceGet(uint16_t t, uint64_t object, void* record, int32_t fl
     if (!variable) return fail(SRV_NO_Y5_RESOURCE, F_RESOURCE);
     return srv_Y5ResourceGet(t, variable, record, flag);
   }
-  std::vector<std::uint64_t> resources;
+  // The list's buffer is kept for the thread's next call: the list is read
+  // only by the loop below, which returns at the first call it makes.
+  thread_local std::vector<std::uint64_t> resources;
   if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &resources)) return fail(e, F_RESOURCE);
   std::uint64_t blocks[2] = {};
   std::uint64_t operand = 0;

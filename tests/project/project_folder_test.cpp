@@ -763,6 +763,40 @@ TEST_F(ProjectFolder, TheLogOfADeadWriterLoadsAndADamagedLogIsRefused) {
   EXPECT_EQ(items(counter), oneTo(12));
 }
 
+// A file the version before the log wrote (format 2: the tables alone) opens
+// with every row, gets its log, and takes commits through it.
+TEST_F(ProjectFolder, AFileWithoutALogOpensAndGetsOne) {
+  open();
+  std::uint64_t counter = makeCounter();
+  for (std::uint32_t n = 1; n <= 3; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  sqliteExec(file_, "DROP TABLE log; PRAGMA user_version=2; UPDATE meta SET value = 2 WHERE name = 'format';",
+             kOurFiles);
+  auto format = [&] {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT (SELECT value FROM meta WHERE name = 'format') || ' ' || user_version || ' ' || "
+                           "(SELECT count(*) FROM sqlite_master WHERE name = 'log') FROM pragma_user_version",
+                           -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+  };
+  ASSERT_EQ(format(), "2 2 0");
+  open();
+  EXPECT_EQ(items(counter), oneTo(3));
+  ASSERT_EQ(id(commitItem(counter, 4)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_EQ(format(), "3 3 1");
+  open();
+  EXPECT_EQ(items(counter), oneTo(4));
+}
+
 TEST_F(ProjectFolder, AFolderWithoutWriteAccessIsRefused) {
   open();
   makeCounter();

@@ -2,9 +2,17 @@
 //
 // Tables: meta (format, data version, next id), objects (id, kind, owner,
 // record), links (link kind, child, parent, next child), inverses (kind, id,
-// other end; one row per direction) and keys (owner, key kind, text, id, entry
-// data). The file is in WAL mode with synchronous=FULL: a commit that returned
-// is on disk. A new file is made under a temporary name and renamed into place,
+// other end; one row per direction), keys (owner, key kind, text, id, entry
+// data) and log (one entry per commit since the last fold). The file is in WAL
+// mode with synchronous=FULL: a commit that returned is on disk.
+//
+// A commit writes one log entry: the state after the commit of every row it
+// touched, in one checksummed blob, so that a small commit changes one page
+// of the file. The rows the log holds are written into the tables (and the
+// log emptied, in one SQLite transaction) once the log is larger than
+// kFoldBytes, when the file is closed, and when it is opened with a log left
+// by a writer that died. Loading reads the tables and puts the log's rows over
+// them before any row is checked. A new file is made under a temporary name and renamed into place,
 // so a database file is never half made.
 //
 // The file's header carries our application id and the format version; they
@@ -26,7 +34,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <new>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -43,8 +54,12 @@ namespace {
 
 constexpr const char* kFileName = "charts.db";
 // The file layout this library writes: 1 the tables, 2 the tables with a
-// checksum in every page. Files of format 1 are read as they are.
-constexpr std::int32_t kFormat = 2;
+// checksum in every page, 3 beside them the log. Files of format 1 are read
+// and written as they are (without a log); a file of format 2 gets its log
+// table, and format 3, when it is first opened.
+constexpr std::int32_t kFormat = 3;
+// The log is folded into the tables once its entries hold more bytes.
+constexpr std::size_t kFoldBytes = 4 << 20;
 constexpr std::uint32_t kApplicationId = 0x54565842;  // "TVXB"
 constexpr const char* kVfsName = "talvex-unix";
 
@@ -406,6 +421,7 @@ constexpr const char* kSchema =
     " PRIMARY KEY(kind, id)) WITHOUT ROWID;"
     "CREATE TABLE keys(owner INTEGER NOT NULL, kind INTEGER NOT NULL, key BLOB NOT NULL, id INTEGER NOT NULL,"
     " data BLOB NOT NULL, PRIMARY KEY(owner, kind, key, id)) WITHOUT ROWID;";
+constexpr const char* kLogSchema = "CREATE TABLE log(seq INTEGER PRIMARY KEY, entry BLOB NOT NULL);";
 
 void syncPath(const std::string& path, int flags) {
   int fd = ::open(path.c_str(), flags | O_CLOEXEC);
@@ -436,7 +452,7 @@ std::uint32_t createFile(const std::string& folder, const std::string& path, std
                   "PRAGMA application_id=%u; PRAGMA user_version=%d; PRAGMA journal_mode=WAL;"
                   " PRAGMA synchronous=FULL;",
                   kApplicationId, kFormat);
-    ok = exec(db, sql) && exec(db, "BEGIN") && exec(db, kSchema);
+    ok = exec(db, sql) && exec(db, "BEGIN") && exec(db, kSchema) && exec(db, kLogSchema);
     std::snprintf(sql, sizeof sql,
                   "INSERT INTO meta VALUES('format', %d), ('data_version', '%s'), ('next_id', %llu); COMMIT;",
                   kFormat, dataVersion(), static_cast<unsigned long long>(nextId));
@@ -511,7 +527,24 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
   if (sqlite3_db_readonly(f->db_, "main") == 1) return TMS_DB_NO_WRITE_ACCESS;
   if (!exec(f->db_, "PRAGMA synchronous=FULL")) return TMS_DB_DAMAGED;
   if (std::uint32_t e = f->load(store)) return e;
+  if (f->format_ == 2) {
+    // The file gets its log.
+    char sql[256];
+    std::snprintf(sql, sizeof sql,
+                  "BEGIN IMMEDIATE; %s PRAGMA user_version=%d; INSERT OR REPLACE INTO meta VALUES('format', %d);"
+                  " COMMIT;",
+                  kLogSchema, kFormat, kFormat);
+    if (!exec(f->db_, sql)) {
+      exec(f->db_, "ROLLBACK");
+      return TMS_DB_WRITE_FAILED;
+    }
+    f->format_ = kFormat;
+  }
   if (std::uint32_t e = f->prepare()) return e;
+  // A log left by a writer that died is folded first: the conversion below
+  // writes the tables.
+  if (f->logBytes_ > 0)
+    if (std::uint32_t e = f->fold()) return e;
   if (std::uint32_t e = f->convertOlderData(store)) return e;
   // Programs written before their mapping objects were made with the CPU get
   // them now, written through the file like any change.
@@ -525,6 +558,9 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
 }
 
 ProjectFile::~ProjectFile() {
+  // The log of a sound file is folded into the tables (a failure leaves it
+  // for the next open).
+  if (db_ && sound_ && logBytes_ > 0) fold();
   for (sqlite3_stmt*& s : st_) sqlite3_finalize(s);
   // A sound file is checkpointed on close, so that the WAL is folded in.
   if (db_ && sound_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -561,6 +597,280 @@ bool isKind(sqlite3_stmt* s, int col) {
   return sqlite3_column_type(s, col) == SQLITE_INTEGER && v >= 0 && v <= 0xFFFF;
 }
 
+// ---- the log ----------------------------------------------------------------------
+
+// A log entry: the next id after the commit, then one item per row the
+// commit touched (a tag, the row's key and, when the row is there, its
+// values), then a checksum of the bytes before it. Numbers are in the
+// machine's order, as in the records.
+enum LogTag : std::uint8_t { kObjectRow = 1, kObjectGone, kLinkRow, kLinkGone, kInverseRow, kInverseGone, kKeyRow, kKeyGone };
+
+// No record is longer than SQLite's longest blob: the table could not hold it.
+constexpr std::size_t kRecordMax = 1000000000;
+
+std::uint64_t entrySum(const unsigned char* p, std::size_t n) {
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  return h;
+}
+
+struct EntryWriter {
+  std::vector<unsigned char> bytes;
+  template <typename T>
+  void put(T v) {
+    put(&v, sizeof v);
+  }
+  void put(const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+  }
+  void putCount(std::size_t n) {
+    for (; n >= 0x80; n >>= 7) bytes.push_back(static_cast<unsigned char>(n | 0x80));
+    bytes.push_back(static_cast<unsigned char>(n));
+  }
+  // A record as its size and runs of (zero bytes, other bytes): records are
+  // mostly zero, and the fewer bytes an entry has, the fewer pages a commit
+  // writes.
+  void putRecord(const std::uint8_t* p, std::size_t size) {
+    putCount(size);
+    for (std::size_t at = 0; at < size;) {
+      std::size_t zeros = 0;
+      while (at + zeros < size && p[at + zeros] == 0) ++zeros;
+      at += zeros;
+      // Other bytes up to the next run of four zeros.
+      std::size_t other = 0;
+      while (at + other < size &&
+             !(at + other + 4 <= size && std::memcmp(p + at + other, "\0\0\0\0", 4) == 0))
+        ++other;
+      putCount(zeros);
+      putCount(other);
+      put(p + at, other);
+      at += other;
+    }
+  }
+  void putKey(const KeyRow& k) {
+    put(k.owner);
+    put(k.kind);
+    put(static_cast<std::uint8_t>(k.key.size()));
+    put(k.key.data(), k.key.size());
+    put(k.id);
+  }
+};
+
+// The entry of a committed change: the state of every row it touched.
+std::vector<unsigned char> logEntry(const Store& store, const WriteSet& rows) {
+  EntryWriter w;
+  w.put(store.nextId());
+  for (std::uint64_t id : rows.objects) {
+    const Object* o = store.find(id);
+    w.put(o ? kObjectRow : kObjectGone);
+    w.put(id);
+    if (!o) continue;
+    w.put(o->kind);
+    w.put(o->owner);
+    w.putRecord(o->record.data(), o->record.size());
+  }
+  for (auto [kind, child] : rows.links) {
+    const LinkNode* n = store.node(kind, child);
+    w.put(n ? kLinkRow : kLinkGone);
+    w.put(kind);
+    w.put(child);
+    if (!n) continue;
+    w.put(n->parent);
+    w.put(n->next);
+  }
+  for (auto [kind, id] : rows.inverses) {
+    const std::uint64_t other = store.inverse(kind, id);
+    w.put(other ? kInverseRow : kInverseGone);
+    w.put(kind);
+    w.put(id);
+    if (other) w.put(other);
+  }
+  for (const KeyRow& k : rows.keys) {
+    const KeyList* l = store.keys(k.owner, k.kind);
+    const KeyEntry* entry = l ? l->entry(k.key, k.id) : nullptr;
+    w.put(entry ? kKeyRow : kKeyGone);
+    w.putKey(k);
+    if (entry) {
+      const KeyData data = entry->data();
+      w.put(data.data(), data.size());
+    }
+  }
+  w.put(entrySum(w.bytes.data(), w.bytes.size()));
+  return std::move(w.bytes);
+}
+
+// The rows the log holds, each in its state after the last entry that
+// touched it (no value: the row is gone).
+struct ObjectRow {
+  std::uint16_t kind;
+  std::uint64_t owner;
+  std::vector<std::uint8_t> record;
+};
+using RowKey = std::pair<std::uint16_t, std::uint64_t>;  // (kind, id)
+using KeyName = std::tuple<std::uint64_t, std::uint16_t, std::string, std::uint64_t>;  // owner, kind, key, id
+struct LogRows {
+  std::uint64_t nextId = 0;
+  std::size_t bytes = 0;  // of the entries read
+  // Ordered, so that a fold writes each table in its order.
+  std::map<std::uint64_t, std::optional<ObjectRow>> objects;
+  std::map<RowKey, std::optional<std::pair<std::uint64_t, std::uint64_t>>> links;  // parent, next
+  std::map<RowKey, std::optional<std::uint64_t>> inverses;
+  std::map<KeyName, std::optional<KeyData>> keys;
+  bool empty() const { return objects.empty() && links.empty() && inverses.empty() && keys.empty(); }
+};
+
+struct EntryReader {
+  const unsigned char* at;
+  const unsigned char* end;
+  bool ok = true;
+  const unsigned char* take(std::size_t n) {
+    if (static_cast<std::size_t>(end - at) < n) {
+      ok = false;
+      return nullptr;
+    }
+    const unsigned char* p = at;
+    at += n;
+    return p;
+  }
+  template <typename T>
+  T get() {
+    T v{};
+    if (const unsigned char* p = take(sizeof v)) std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  std::size_t count() {
+    std::size_t n = 0;
+    for (int shift = 0; ok && shift < 35; shift += 7) {
+      const auto b = get<std::uint8_t>();
+      n |= std::size_t(b & 0x7F) << shift;
+      if (!(b & 0x80)) return n;
+    }
+    ok = false;
+    return 0;
+  }
+  // A record written by putRecord; no longer than a record may be.
+  void record(std::vector<std::uint8_t>& out) {
+    const std::size_t size = count();
+    if (!ok || size > kRecordMax) {
+      ok = false;
+      return;
+    }
+    out.assign(size, 0);
+    for (std::size_t at = 0; ok && at < size;) {
+      const std::size_t zeros = count(), other = count();
+      if (zeros + other == 0 || zeros > size - at || other > size - at - zeros) {
+        ok = false;
+        return;
+      }
+      at += zeros;
+      if (const unsigned char* p = take(other)) std::memcpy(out.data() + at, p, other);
+      at += other;
+    }
+  }
+  // An id as the tables hold them: below 2^63.
+  std::uint64_t id() {
+    const auto v = get<std::uint64_t>();
+    if (v >> 63) ok = false;
+    return v;
+  }
+  KeyName key() {
+    const auto owner = id();
+    const auto kind = get<std::uint16_t>();
+    const auto size = get<std::uint8_t>();
+    if (size > 64) ok = false;
+    const unsigned char* text = ok ? take(size) : nullptr;
+    std::string key = text ? std::string(reinterpret_cast<const char*>(text), size) : std::string();
+    return {owner, kind, std::move(key), id()};
+  }
+};
+
+// Puts one entry's rows over rows; TMS_DB_DAMAGED when it does not check.
+std::uint32_t readEntry(const unsigned char* bytes, std::size_t size, LogRows& rows) {
+  if (size < 16) return TMS_DB_DAMAGED;
+  std::uint64_t stored;
+  std::memcpy(&stored, bytes + size - 8, 8);
+  if (stored != entrySum(bytes, size - 8)) return TMS_DB_DAMAGED;
+  EntryReader r{bytes, bytes + size - 8};
+  rows.nextId = std::max(rows.nextId, r.id());
+  while (r.ok && r.at < r.end) {
+    switch (r.get<std::uint8_t>()) {
+      case kObjectRow: {
+        const auto id = r.id();
+        ObjectRow o;
+        o.kind = r.get<std::uint16_t>();
+        o.owner = r.id();
+        r.record(o.record);
+        rows.objects[id] = std::move(o);
+        break;
+      }
+      case kObjectGone:
+        rows.objects[r.id()] = std::nullopt;
+        break;
+      case kLinkRow: {
+        const auto kind = r.get<std::uint16_t>();
+        const auto child = r.id();
+        const auto parent = r.id();
+        rows.links[{kind, child}] = std::make_pair(parent, r.id());
+        break;
+      }
+      case kLinkGone: {
+        const auto kind = r.get<std::uint16_t>();
+        rows.links[{kind, r.id()}] = std::nullopt;
+        break;
+      }
+      case kInverseRow: {
+        const auto kind = r.get<std::uint16_t>();
+        const auto id = r.id();
+        rows.inverses[{kind, id}] = r.id();
+        break;
+      }
+      case kInverseGone: {
+        const auto kind = r.get<std::uint16_t>();
+        rows.inverses[{kind, r.id()}] = std::nullopt;
+        break;
+      }
+      case kKeyRow: {
+        KeyName key = r.key();
+        KeyData data{};
+        if (const unsigned char* p = r.take(data.size())) std::memcpy(data.data(), p, data.size());
+        rows.keys[std::move(key)] = data;
+        break;
+      }
+      case kKeyGone:
+        rows.keys[r.key()] = std::nullopt;
+        break;
+      default:
+        return TMS_DB_DAMAGED;
+    }
+  }
+  rows.bytes += size;
+  return r.ok ? 0 : TMS_DB_DAMAGED;
+}
+
+// Reads every entry of the log, oldest first.
+std::uint32_t readLog(sqlite3* db, LogRows& rows) {
+  return eachRow(db, "SELECT entry FROM log ORDER BY seq", [&](sqlite3_stmt* s) -> std::uint32_t {
+    if (sqlite3_column_type(s, 0) != SQLITE_BLOB) return TMS_DB_DAMAGED;
+    const void* bytes = sqlite3_column_blob(s, 0);
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, 0));
+    return readEntry(static_cast<const unsigned char*>(bytes), size, rows);
+  });
+}
+
+// An object row checked against what every object is: an owner other than
+// itself (an owner may be gone: the store keeps the objects it owned) and a
+// record that begins with its kind.
+std::uint32_t loadCheckedObject(Store& store, std::uint64_t id, std::uint16_t kind, std::uint64_t owner,
+                                const void* bytes, std::size_t size) {
+  if (size < 2 || owner == id) return TMS_DB_DAMAGED;
+  std::uint16_t recordKind = 0;
+  std::memcpy(&recordKind, bytes, sizeof recordKind);
+  if (recordKind != kind) return TMS_DB_DAMAGED;
+  return store.loadObject(id, kind, owner, static_cast<const std::uint8_t*>(bytes), size) ? TMS_DB_DAMAGED : 0;
+}
+
+
 }  // namespace
 
 std::uint32_t ProjectFile::load(Store& store) {
@@ -588,6 +898,14 @@ std::uint32_t ProjectFile::load(Store& store) {
   std::vector<long> stored = versionParts(data), current = versionParts(dataVersion());
   if (format < 1 || nextId < 1 || stored.empty()) return TMS_DB_DAMAGED;
   if (stored > current) return TMS_DB_NEWER_FORMAT;
+  format_ = format;
+
+  // The log's rows go over the tables' rows: a table row the log names is
+  // skipped, and the log's rows are loaded after the table's.
+  LogRows log;
+  if (format >= 3 && (e = readLog(db_, log))) return e;
+  logBytes_ = log.bytes;
+  nextId = std::max(nextId, static_cast<std::int64_t>(log.nextId));
 
   // Room for the rows: at most one object per id handed out, and no more rows
   // than the file could hold (a damaged next id must not ask for more).
@@ -606,24 +924,15 @@ std::uint32_t ProjectFile::load(Store& store) {
   store.loadReserve(objectCount, linkCount);
 
   e = eachRow(db_, "SELECT id, kind, owner, record FROM objects", [&](sqlite3_stmt* s) -> std::uint32_t {
-    const void* bytes = sqlite3_column_blob(s, 3);
-    int size = sqlite3_column_bytes(s, 3);
-    if (!isId(s, 0) || !isKind(s, 1) || !isId(s, 2) || sqlite3_column_type(s, 3) != SQLITE_BLOB || size < 2)
+    if (!isId(s, 0) || !isKind(s, 1) || !isId(s, 2) || sqlite3_column_type(s, 3) != SQLITE_BLOB)
       return TMS_DB_DAMAGED;
-    // An owner may be gone (the store keeps the objects it owned), but an
-    // object never owns itself.
-    std::uint64_t id = u64(s, 0), owner = u64(s, 2);
-    if (owner == id) return TMS_DB_DAMAGED;
-    // Every record begins with its object's kind.
-    std::uint16_t recordKind = 0;
-    std::memcpy(&recordKind, bytes, sizeof recordKind);
-    if (recordKind != static_cast<std::uint16_t>(sqlite3_column_int(s, 1))) return TMS_DB_DAMAGED;
-    return store.loadObject(id, static_cast<std::uint16_t>(sqlite3_column_int(s, 1)), owner,
-                            static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size))
-               ? TMS_DB_DAMAGED
-               : 0;
+    if (!log.objects.empty() && log.objects.count(u64(s, 0))) return 0;
+    return loadCheckedObject(store, u64(s, 0), static_cast<std::uint16_t>(sqlite3_column_int(s, 1)), u64(s, 2),
+                             sqlite3_column_blob(s, 3), static_cast<std::size_t>(sqlite3_column_bytes(s, 3)));
   });
   if (e) return e;
+  for (const auto& [id, o] : log.objects)
+    if (o && (e = loadCheckedObject(store, id, o->kind, o->owner, o->record.data(), o->record.size()))) return e;
 
   // Links: each parent's list rebuilt from its next pointers.
   struct LinkRow {
@@ -633,10 +942,15 @@ std::uint32_t ProjectFile::load(Store& store) {
   links.reserve(linkCount);
   e = eachRow(db_, "SELECT kind, child, parent, next FROM links", [&](sqlite3_stmt* s) -> std::uint32_t {
     if (!isKind(s, 0) || !isId(s, 1) || !isId(s, 2) || !isId(s, 3) || u64(s, 1) == 0) return TMS_DB_DAMAGED;
-    links.push_back({u64(s, 0), u64(s, 1), u64(s, 2), u64(s, 3)});
+    if (log.links.empty() || !log.links.count({static_cast<std::uint16_t>(u64(s, 0)), u64(s, 1)}))
+      links.push_back({u64(s, 0), u64(s, 1), u64(s, 2), u64(s, 3)});
     return 0;
   });
   if (e) return e;
+  for (const auto& [key, to] : log.links) {
+    if (key.second == 0) return TMS_DB_DAMAGED;
+    if (to) links.push_back({key.first, key.second, to->first, to->second});
+  }
   auto byKindAndChild = [](const LinkRow& a, const LinkRow& b) {
     return a.kind < b.kind || (a.kind == b.kind && a.child < b.child);
   };
@@ -690,10 +1004,16 @@ std::uint32_t ProjectFile::load(Store& store) {
   e = eachRow(db_, "SELECT kind, id, other FROM inverses", [&](sqlite3_stmt* s) -> std::uint32_t {
     if (!isKind(s, 0) || !isId(s, 1) || !isId(s, 2)) return TMS_DB_DAMAGED;
     auto kind = static_cast<std::uint16_t>(sqlite3_column_int(s, 0));
+    if (!log.inverses.empty() && log.inverses.count({kind, u64(s, 1)})) return 0;
     inverses.emplace_back(kind, u64(s, 1), u64(s, 2));
     return store.loadInverse(kind, u64(s, 1), u64(s, 2)) ? TMS_DB_DAMAGED : 0;
   });
   if (e) return e;
+  for (const auto& [key, other] : log.inverses) {
+    if (!other) continue;
+    inverses.emplace_back(key.first, key.second, *other);
+    if (store.loadInverse(key.first, key.second, *other)) return TMS_DB_DAMAGED;
+  }
   for (auto [kind, id, other] : inverses)
     if (store.inverse(kind, other) != id) return TMS_DB_DAMAGED;
 
@@ -703,14 +1023,19 @@ std::uint32_t ProjectFile::load(Store& store) {
         sqlite3_column_bytes(s, 4) != static_cast<int>(sizeof(KeyData)) || keySize > 64)
       return TMS_DB_DAMAGED;
     const char* key = static_cast<const char*>(sqlite3_column_blob(s, 2));
+    KeyName name{u64(s, 0), static_cast<std::uint16_t>(sqlite3_column_int(s, 1)),
+                 std::string(key ? key : "", static_cast<std::size_t>(keySize)), u64(s, 3)};
+    if (!log.keys.empty() && log.keys.count(name)) return 0;
     KeyData data;
     std::memcpy(data.data(), sqlite3_column_blob(s, 4), data.size());
-    return store.loadKey(u64(s, 0), static_cast<std::uint16_t>(sqlite3_column_int(s, 1)),
-                         std::string(key ? key : "", static_cast<std::size_t>(keySize)), u64(s, 3), data)
+    return store.loadKey(std::get<0>(name), std::get<1>(name), std::get<2>(name), std::get<3>(name), data)
                ? TMS_DB_DAMAGED
                : 0;
   });
   if (e) return e;
+  for (const auto& [name, data] : log.keys)
+    if (data && store.loadKey(std::get<0>(name), std::get<1>(name), std::get<2>(name), std::get<3>(name), *data))
+      return TMS_DB_DAMAGED;
   Store::loadNextId(static_cast<std::uint64_t>(nextId));
   writtenNextId_ = static_cast<std::uint64_t>(nextId);
   return 0;
@@ -730,8 +1055,12 @@ std::uint32_t ProjectFile::prepare() {
       "INSERT OR REPLACE INTO keys VALUES(?1, ?2, ?3, ?4, ?5)",
       "DELETE FROM keys WHERE owner = ?1 AND kind = ?2 AND key = ?3 AND id = ?4",
       "INSERT OR REPLACE INTO meta VALUES(?1, ?2)",
+      "INSERT INTO log(entry) VALUES(?1)",
+      "DELETE FROM log",
   };
-  for (int i = 0; i < kStatements; ++i)
+  // A file of format 1 has no log: its statements stay unprepared.
+  const int statements = format_ >= 3 ? kStatements : kLogAppend;
+  for (int i = 0; i < statements; ++i)
     if (sqlite3_prepare_v3(db_, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &st_[i], nullptr) != SQLITE_OK)
       return TMS_DB_DAMAGED;
   return 0;
@@ -751,7 +1080,85 @@ void bindId(sqlite3_stmt* s, int i, std::uint64_t v) { sqlite3_bind_int64(s, i, 
 
 }  // namespace
 
-std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) { return writeRows(store, rows, nullptr); }
+std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
+  if (format_ < 3) return writeRows(store, rows, nullptr);
+  std::vector<unsigned char> entry;
+  try {
+    entry = logEntry(store, rows);
+  } catch (const std::bad_alloc&) {
+    return TMS_DB_WRITE_FAILED;
+  }
+  // One statement: SQLite makes it a transaction of its own.
+  sqlite3_bind_blob(st_[kLogAppend], 1, entry.data(), static_cast<int>(entry.size()), SQLITE_STATIC);
+  if (!run(st_[kLogAppend])) return TMS_DB_WRITE_FAILED;
+  logBytes_ += entry.size();
+  // The change is written; a fold that fails leaves it in the log, to be
+  // folded later.
+  if (logBytes_ > kFoldBytes) fold();
+  return 0;
+}
+
+std::uint32_t ProjectFile::fold() {
+  if (!run(st_[kBegin])) {
+    exec(db_, "ROLLBACK");
+    return TMS_DB_WRITE_FAILED;
+  }
+  LogRows log;
+  bool ok = readLog(db_, log) == 0;
+  for (const auto& [id, o] : log.objects) {
+    if (!ok) break;
+    sqlite3_stmt* s = st_[o ? kObjectSet : kObjectDelete];
+    bindId(s, 1, id);
+    if (o) {
+      sqlite3_bind_int(s, 2, o->kind);
+      bindId(s, 3, o->owner);
+      sqlite3_bind_blob(s, 4, o->record.data(), static_cast<int>(o->record.size()), SQLITE_STATIC);
+    }
+    ok = run(s);
+  }
+  for (const auto& [key, to] : log.links) {
+    if (!ok) break;
+    sqlite3_stmt* s = st_[to ? kLinkSet : kLinkDelete];
+    sqlite3_bind_int(s, 1, key.first);
+    bindId(s, 2, key.second);
+    if (to) {
+      bindId(s, 3, to->first);
+      bindId(s, 4, to->second);
+    }
+    ok = run(s);
+  }
+  for (const auto& [key, other] : log.inverses) {
+    if (!ok) break;
+    sqlite3_stmt* s = st_[other ? kInverseSet : kInverseDelete];
+    sqlite3_bind_int(s, 1, key.first);
+    bindId(s, 2, key.second);
+    if (other) bindId(s, 3, *other);
+    ok = run(s);
+  }
+  for (const auto& [name, data] : log.keys) {
+    if (!ok) break;
+    const auto& [owner, kind, key, id] = name;
+    sqlite3_stmt* s = st_[data ? kKeySet : kKeyDelete];
+    bindId(s, 1, owner);
+    sqlite3_bind_int(s, 2, kind);
+    sqlite3_bind_blob(s, 3, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    bindId(s, 4, id);
+    if (data) sqlite3_bind_blob(s, 5, data->data(), static_cast<int>(data->size()), SQLITE_STATIC);
+    ok = run(s);
+  }
+  if (ok && log.nextId > writtenNextId_) {
+    sqlite3_bind_text(st_[kMetaSet], 1, "next_id", -1, SQLITE_STATIC);
+    bindId(st_[kMetaSet], 2, log.nextId);
+    ok = run(st_[kMetaSet]);
+  }
+  if (ok && run(st_[kLogEmpty]) && run(st_[kCommit])) {
+    writtenNextId_ = std::max(writtenNextId_, log.nextId);
+    logBytes_ = 0;
+    return 0;
+  }
+  run(st_[kRollback]);
+  return TMS_DB_WRITE_FAILED;
+}
 
 std::uint32_t ProjectFile::writeRows(const Store& store, const WriteSet& rows, const char* newDataVersion) {
   if (!run(st_[kBegin])) {

@@ -1,5 +1,8 @@
 // The database file of a project folder: the store's rows kept in one SQLite
 // file, written at every committed change before the change counts as done.
+// A commit appends one entry to the file's log (all rows it changed, in one
+// blob); the log is folded into the tables when it grows past a bound, when
+// the file is closed and when it is opened after a writer died.
 // The folder is locked (an advisory lock) while its database is open, so that
 // one process at a time writes it.
 #pragma once
@@ -32,16 +35,22 @@ class ProjectFile : public CommitSink {
   std::uint32_t load(Store& store);
   std::uint32_t prepare();
   std::uint32_t convertOlderData(Store& store);
-  // One SQLite transaction of the rows, with a new data version when given.
+  // One SQLite transaction of the rows into the tables, with a new data
+  // version when given.
   std::uint32_t writeRows(const Store& store, const WriteSet& rows, const char* newDataVersion);
+  // Writes the rows the log holds into the tables and empties the log, in one
+  // SQLite transaction.
+  std::uint32_t fold();
 
   int folderFd_ = -1;  // holds the lock
   bool sound_ = false;  // loaded and found sound: closing may checkpoint
   sqlite3* db_ = nullptr;
-  std::uint64_t writtenNextId_ = 0;
+  std::uint64_t writtenNextId_ = 0;  // next_id in the meta table
+  std::int64_t format_ = 0;     // the file's layout (kFormat in durable.cpp)
+  std::size_t logBytes_ = 0;    // the size of the log's entries
   enum Statement {
     kBegin, kCommit, kRollback, kObjectSet, kObjectDelete, kLinkSet, kLinkDelete, kInverseSet, kInverseDelete,
-    kKeySet, kKeyDelete, kMetaSet, kStatements
+    kKeySet, kKeyDelete, kMetaSet, kLogAppend, kLogEmpty, kStatements
   };
   sqlite3_stmt* st_[kStatements] = {};
 };

@@ -308,7 +308,7 @@ TEST_F(ProjectFolder, AFailedWriteOrSyncFailsTheCommitAndKeepsTheLastWrittenStat
     int nth;
   };
   const Fault faults[] = {{"first write", quassel_ctl_FailFileWrite, 1},
-                          {"third write", quassel_ctl_FailFileWrite, 3},
+                          {"second write", quassel_ctl_FailFileWrite, 2},
                           {"first sync", quassel_ctl_FailFileSync, 1}};
   open();
   std::uint64_t counter = makeCounter();
@@ -512,6 +512,28 @@ std::string flipped(std::string bytes, std::size_t at) {
   return bytes;
 }
 
+// The numbers (from 1) of the pages of a database file that hold rows: all
+// but those on its list of free pages (pages the emptied log gave back),
+// which nothing reads.
+std::vector<std::uint32_t> pagesInUse(const std::string& bytes) {
+  auto be32 = [&](std::size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+  };
+  const std::size_t pageSize = 4096;
+  std::vector<bool> free(bytes.size() / pageSize + 1, false);
+  for (std::uint32_t trunk = be32(32); trunk != 0 && trunk < free.size(); trunk = be32((trunk - 1) * pageSize)) {
+    free[trunk] = true;
+    const std::uint32_t leaves = be32((trunk - 1) * pageSize + 4);
+    for (std::uint32_t i = 0; i < leaves && i < pageSize / 4 - 2; ++i)
+      if (std::uint32_t leaf = be32((trunk - 1) * pageSize + 8 + 4 * i); leaf < free.size()) free[leaf] = true;
+  }
+  std::vector<std::uint32_t> used;
+  for (std::uint32_t page = 1; page < free.size(); ++page)
+    if (!free[page]) used.push_back(page);
+  return used;
+}
+
 TEST_F(ProjectFolder, BadDatabaseFilesAreRefusedAndLeftAsTheyWere) {
   // A real database of some size to spoil.
   open();
@@ -520,6 +542,10 @@ TEST_F(ProjectFolder, BadDatabaseFilesAreRefusedAndLeftAsTheyWere) {
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
   const std::string good = bytesOf(file_);
   ASSERT_GT(good.size(), 8192u);
+  const std::vector<std::uint32_t> used = pagesInUse(good);
+  ASSERT_GT(used.size(), 4u);
+  const std::size_t middlePage = (used[used.size() / 2] - 1) * std::size_t{4096};
+  const std::size_t lastPage = (used.back() - 1) * std::size_t{4096};
   std::string outside = base_ + "/elsewhere.db";
   writeFile(outside, good);
 
@@ -547,7 +573,7 @@ TEST_F(ProjectFolder, BadDatabaseFilesAreRefusedAndLeftAsTheyWere) {
       {"a newer format",
        [&] {
          writeFile(file_, good);
-         sqliteExec(file_, "PRAGMA user_version=3;");
+         sqliteExec(file_, "PRAGMA user_version=4;");
        },
        TMS_DB_NEWER_FORMAT, "newer version"},
       {"a newer data version",
@@ -584,9 +610,9 @@ TEST_F(ProjectFolder, BadDatabaseFilesAreRefusedAndLeftAsTheyWere) {
        TMS_DB_DAMAGED, "damaged"},
       {"one byte changed in the second page", [&] { writeFile(file_, flipped(good, 4096 + 700)); }, TMS_DB_DAMAGED,
        "damaged"},
-      {"one byte changed in a middle page", [&] { writeFile(file_, flipped(good, good.size() / 2 + 33)); },
+      {"one byte changed in a middle page", [&] { writeFile(file_, flipped(good, middlePage + 33)); },
        TMS_DB_DAMAGED, "damaged"},
-      {"one byte changed in the last page", [&] { writeFile(file_, flipped(good, good.size() - 300)); },
+      {"one byte changed in the last page", [&] { writeFile(file_, flipped(good, lastPage + 4096 - 300)); },
        TMS_DB_DAMAGED, "damaged"},
       {"a symbolic link out of the folder",
        [&] {
@@ -674,6 +700,101 @@ TEST_F(ProjectFolder, ADamagedWalIsRefusedAndLeftAsItWas) {
   open();
   EXPECT_EQ(counterValue(counter), 20u);
   EXPECT_EQ(items(counter), oneTo(20));
+}
+
+// Each commit is one entry of the file's log, folded into the tables when the
+// file is closed. A writer that died leaves its entries: they load over the
+// tables, and an entry that does not check, or one missing that later entries
+// build on, is refused and the file left as it was.
+TEST_F(ProjectFolder, TheLogOfADeadWriterLoadsAndADamagedLogIsRefused) {
+  open();
+  std::uint64_t counter = makeCounter();
+  for (std::uint32_t n = 1; n <= 5; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (id(gl_TaskConnect(folder_.c_str())) != 0) ::_exit(3);
+    for (std::uint32_t n = 6; n <= 12; ++n)
+      if (id(commitItem(counter, n)) != 0) ::_exit(4);
+    ::_exit(0);  // no disconnect: the log keeps the commits
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The WAL folded into the file (as another program's open would do), the
+  // log still holding the dead writer's seven entries.
+  sqliteExec(file_, "PRAGMA wal_checkpoint(TRUNCATE);", kOurFiles);
+  const std::string good = bytesOf(file_);
+
+  struct Case {
+    const char* what;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"an entry cut short", "UPDATE log SET entry = substr(entry, 1, length(entry) - 1) WHERE seq = "
+                             "(SELECT max(seq) FROM log);"},
+      {"a byte of an entry changed", "UPDATE log SET entry = substr(entry, 1, 20) || x'5A' || substr(entry, 22) "
+                                     "WHERE seq = (SELECT min(seq) FROM log);"},
+      {"an entry that is not a blob", "UPDATE log SET entry = 'text' WHERE seq = (SELECT min(seq) FROM log);"},
+      {"the entry of the first item gone, the next item's rows linking to it",
+       "DELETE FROM log WHERE seq = (SELECT min(seq) FROM log);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(file_, good);
+    fs::remove(file_ + "-wal");
+    fs::remove(file_ + "-shm");
+    sqliteExec(file_, c.sql, kOurFiles);
+    const std::string spoiled = bytesOf(file_);
+    EXPECT_EQ(read(gl_TaskConnect(folder_.c_str())).id, TMS_DB_DAMAGED);
+    EXPECT_EQ(bytesOf(file_), spoiled) << "the file is left as it was";
+  }
+  writeFile(file_, good);
+  fs::remove(file_ + "-wal");
+  fs::remove(file_ + "-shm");
+  open();
+  EXPECT_EQ(counterValue(counter), 12u);
+  EXPECT_EQ(items(counter), oneTo(12));
+  // Opened, the log was folded into the tables: they alone hold every item.
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  sqliteExec(file_, "DELETE FROM log;", kOurFiles);
+  open();
+  EXPECT_EQ(items(counter), oneTo(12));
+}
+
+// A file the version before the log wrote (format 2: the tables alone) opens
+// with every row, gets its log, and takes commits through it.
+TEST_F(ProjectFolder, AFileWithoutALogOpensAndGetsOne) {
+  open();
+  std::uint64_t counter = makeCounter();
+  for (std::uint32_t n = 1; n <= 3; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  sqliteExec(file_, "DROP TABLE log; PRAGMA user_version=2; UPDATE meta SET value = 2 WHERE name = 'format';",
+             kOurFiles);
+  auto format = [&] {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT (SELECT value FROM meta WHERE name = 'format') || ' ' || user_version || ' ' || "
+                           "(SELECT count(*) FROM sqlite_master WHERE name = 'log') FROM pragma_user_version",
+                           -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+  };
+  ASSERT_EQ(format(), "2 2 0");
+  open();
+  EXPECT_EQ(items(counter), oneTo(3));
+  ASSERT_EQ(id(commitItem(counter, 4)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_EQ(format(), "3 3 1");
+  open();
+  EXPECT_EQ(items(counter), oneTo(4));
 }
 
 TEST_F(ProjectFolder, AFolderWithoutWriteAccessIsRefused) {

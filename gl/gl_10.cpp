@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <morrin.h>
+#include <morrin/charts/chart_by_path.h>
 #include <quassel.h>
 #include <records/cpu.h>
 #include <records/jix_body.h>
@@ -169,10 +170,10 @@ std::uint64_t chartByPath(std::uint16_t t, std::uint64_t object, const char* pat
   std::uint64_t project = 0;
   if (std::uint64_t r = dots_RepresentativeIdGet2(t, object, TMS_REPRESENTATIVE_PROJECT, &project); idOf(r))
     return markCallee(r, 12, fid);
-  std::uint64_t r = srv_ChartIdGet(t, buffer, project, chart);
+  std::int32_t real = TMS_FILTER_SKIP;
+  std::uint64_t r = srv_RealChartIdGet(t, buffer, project, chart, &real);
   switch (idOf(r)) {
     case 0: {
-      const std::int32_t real = srv_FilterVirtualObjects(t, *chart);
       if (real <= 0) {
         *chart = 0;
         return real < 0 ? filterFailure(real, 16, fid) : mark(RES_CHART_NOT_FOUND, 16, fid);

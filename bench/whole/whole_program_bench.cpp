@@ -791,6 +791,10 @@ void lookUps(std::size_t objectsWanted) {
   std::unordered_map<std::uint64_t, std::string> names;
   for (const Named& x : all) names[x.block] = x.blockName;
   for (std::size_t c = 0; c < chartIds.size(); ++c) names[chartIds[c]] = std::string("CH") + std::to_string(c);
+  // A chart's path is the CPU's name and the chart's; the CPU is a row under the project.
+  const std::string cpuName = charts.front().second.substr(0, charts.front().second.find('\\'));
+  require(charts.front().second == cpuName + "\\CH0", "a chart's path is its CPU's name and its own");
+  names[cpu] = cpuName;
 
   // The same objects as rows, each with its record, indexed by parent+position and parent+name.
   Lite l;
@@ -810,6 +814,7 @@ void lookUps(std::size_t objectsWanted) {
       if (const auto* node = store.node(LK_CONTENT, o.id)) parent = node->parent;
       auto n = names.find(o.id);
       if (n != names.end() && o.kind == OK_CHART) parent = cpu;
+      if (o.id == cpu) parent = project;
       sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(o.id));
       sqlite3_bind_int64(insert, 2, o.kind);
       sqlite3_bind_int64(insert, 3, static_cast<sqlite3_int64>(parent));
@@ -892,18 +897,25 @@ void lookUps(std::size_t objectsWanted) {
       gl_ChartIdGet(project, charts[chartOrder[at]].second.c_str(), &id, t);
     }
   });
-  std::vector<std::string> chartNames(charts.size());
-  for (std::size_t i = 0; i < charts.size(); ++i)
-    chartNames[i] = charts[i].second.substr(charts[i].second.rfind('\\') + 1);
+  // SQLite resolves the same path level by level through its name index, from
+  // the project: the CPU by its name, then the chart by its name under the CPU.
+  auto liteChart = [&](const std::string& path) {
+    std::uint64_t id = project;
+    for (std::size_t from = 0; id;) {
+      const std::size_t cut = std::min(path.find('\\', from), path.size());
+      Lite::bind(byName, 1, id);
+      sqlite3_bind_text(byName, 2, path.data() + from, static_cast<int>(cut - from), SQLITE_STATIC);
+      id = sqlite3_step(byName) == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(byName, 0)) : 0;
+      sqlite3_reset(byName);
+      if (cut == path.size()) break;
+      from = cut + 1;
+    }
+    return id;
+  };
+  require(liteChart(charts[chartOrder[0]].second) == charts[chartOrder[0]].first, "SQLite finds the chart by its path");
   at = 0;
   theirsNs = perElement(1000, [&] {
-    for (std::size_t i = 0; i < 1000; ++i, at = (at + 1) % chartOrder.size()) {
-      Lite::bind(byName, 1, cpu);
-      const std::string& name = chartNames[chartOrder[at]];
-      sqlite3_bind_text(byName, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_STATIC);
-      sqlite3_step(byName);
-      sqlite3_reset(byName);
-    }
+    for (std::size_t i = 0; i < 1000; ++i, at = (at + 1) % chartOrder.size()) liteChart(charts[chartOrder[at]].second);
   });
   std::printf("%-40s %8zu %12.1f %12.1f %9.2f\n", "gl_ChartIdGet, random paths", charts.size(), oursNs, theirsNs,
               theirsNs / oursNs);

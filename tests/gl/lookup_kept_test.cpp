@@ -4,6 +4,7 @@
 // flags; the assigned-object walk answers from the store as it is now.
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -303,10 +304,12 @@ TEST_F(KeptLookup, ABlockIsFoundByNameOnlyWhileItsRecordIsNotMarkedVirtual) {
 
 // A look-up of what is not there (it answers notFound), with each of its
 // store calls failed in turn: it answers notFound or a failure, and never
-// an object.
-void neverFoundUnderFailures(const std::function<TvResult(TvObjectId*)>& lookUp, std::uint32_t notFound) {
+// an object. Answers the functions whose failure it answered as a failure.
+std::set<std::string> neverFoundUnderFailures(const std::function<TvResult(TvObjectId*)>& lookUp,
+                                              std::uint32_t notFound) {
+  std::set<std::string> failedAs;
   TvObjectId id = 0;
-  ASSERT_EQ(gl_ErrorIdGet(lookUp(&id)), notFound);
+  EXPECT_EQ(gl_ErrorIdGet(lookUp(&id)), notFound);
   const tvtest::CallCounts calls = tvtest::countCalls([&] { lookUp(&id); });
   int tried = 0;
   for (const auto& [function, n] : calls.byName) {
@@ -320,9 +323,11 @@ void neverFoundUnderFailures(const std::function<TvResult(TvObjectId*)>& lookUp,
       EXPECT_TRUE(answer == notFound || (answer & 0xFFFF0000u) != 0)
           << function << " call " << nth << ": " << std::hex << answer;
       EXPECT_EQ(id, 0u) << function << " call " << nth;
+      if (answer != notFound) failedAs.insert(function);
     }
   }
   EXPECT_GT(tried, 0);
+  return failedAs;
 }
 
 // Every store call of a look-up failed in turn, over a virtual block: the
@@ -346,21 +351,110 @@ TEST_F(KeptLookup, AFailedReadOfTheVirtualFilterIsAFailureNeverAFoundBlock) {
   neverFoundUnderFailures(lookUp, RES_BLOCK_NOT_FOUND);
 }
 
-// The same over a chart marked virtual, looked up by its path: the filter
-// runs on every such look-up.
+// The same over a chart marked virtual, looked up by its path. The chart
+// index keeps the flag and answers alone; a chart whose record bears another
+// name than the one it is filed under is confirmed by the walk up its
+// parents, and the filter reads its record: that read's failure is a failure.
 TEST_F(KeptLookup, AFailedReadOfTheVirtualFilterIsAFailureNeverAFoundChart) {
-  const std::uint64_t hidden = tvtest::makeChart(plant.cpu, "HIDDEN");
-  char path[286] = {}, programPath[257] = {};
-  ASSERT_EQ(gl_ChartPathGet(hidden, path, programPath, TV_OWN_TRANSACTION), 0u);
-  {
+  struct Case {
+    const char* what;
+    const char* name;
+    const char* recordName;  // null: the record keeps the name
+  } cases[] = {{"answered by the index", "HIDDEN1", nullptr}, {"answered by the filter", "HIDDEN2", "RENAMED"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t hidden = tvtest::makeChart(plant.cpu, c.name);
+    char path[286] = {}, programPath[257] = {};
+    ASSERT_EQ(gl_ChartPathGet(hidden, path, programPath, TV_OWN_TRANSACTION), 0u);
+    {
+      tvtest::Tx tx;
+      void* r = nullptr;
+      ASSERT_EQ(read(tms_ObjectWrite(tx.h(), hidden, &r)).id, 0u);
+      talvex::rec::chart::virtualFlag.set(r, 1);
+      if (c.recordName) talvex::rec::chart::name.set(r, c.recordName);
+      tx.commit();
+    }
+    auto lookUp = [&](TvObjectId* id) { return gl_ChartIdGet(plant.cpu, path, id, TV_OWN_TRANSACTION); };
+    const std::set<std::string> failedAs = neverFoundUnderFailures(lookUp, RES_CHART_NOT_FOUND);
+    if (c.recordName) {
+      EXPECT_EQ(failedAs.count("tms_ObjectRead"), 1u);
+    }
+  }
+}
+
+// A chart found by its path follows every change of its parents and of its
+// virtual flag (committed, aborted, undone and redone); each path is asked
+// twice, the second time as a repeated look-up is answered.
+TEST_F(KeptLookup, AChartIsFoundAtThePathOfItsParentsAsTheyAreNow) {
+  OutObject o{};
+  ASSERT_EQ(gl_ObjectAttributesGet(plant.cpu, &o, TV_OWN_TRANSACTION), 0u);
+  const std::string cpu = o.name;
+  const std::uint64_t nested = tvtest::makeChart(plant.cpu, "N", chart);
+  auto at = [&](const std::string& path, std::uint16_t t) -> std::uint64_t {
+    TvObjectId id = 0;
+    std::uint32_t e = gl_ErrorIdGet(gl_ChartIdGet(plant.cpu, (cpu + path).c_str(), &id, t));
+    if (e != 0) {
+      EXPECT_EQ(e, RES_CHART_NOT_FOUND) << path;
+      return 0;
+    }
+    return id;
+  };
+  auto moveTo = [&](std::uint64_t parent, std::uint16_t t) {
+    ASSERT_EQ(read(tms_PcLinkDelete(t, LK_HIERARCHY, nested, nullptr)).id, 0u);
+    ASSERT_EQ(read(tms_PcLinkInsert(t, LK_HIERARCHY, nested, 0, parent, 0)).id, 0u);
+  };
+  auto write = [&](std::uint64_t id, const std::function<void(void*)>& change) {
     tvtest::Tx tx;
     void* r = nullptr;
-    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), hidden, &r)).id, 0u);
-    talvex::rec::chart::virtualFlag.set(r, 1);
+    ASSERT_EQ(read(tms_ObjectWrite(tx.h(), id, &r)).id, 0u);
+    change(r);
     tx.commit();
+  };
+  namespace ch = talvex::rec::chart;
+  std::uint32_t done = 0;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::uint64_t underC1, underC2, underP2;  // what N under C1, C2 and P2 finds (0: none)
+  };
+  Step steps[] = {
+      {"created", [] {}, nested, 0, 0},
+      {"moved under C2",
+       [&] {
+         tvtest::Tx tx;
+         moveTo(other, tx.h());
+         tx.commit();
+       },
+       0, nested, 0},
+      {"moved back inside a transaction, then aborted",
+       [&] {
+         tvtest::Tx tx;
+         moveTo(chart, tx.h());
+         EXPECT_EQ(at("\\C1\\N", tx.h()), nested);  // seen inside the transaction
+         EXPECT_EQ(at("\\C2\\N", tx.h()), 0u);
+         tx.abort();
+       },
+       0, nested, 0},
+      {"the move undone", [&] { EXPECT_EQ(read(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)).id, 0u); }, nested,
+       0, 0},
+      {"and redone", [&] { EXPECT_EQ(read(tms_ObjectUndoRedo(0xFFFF, TMS_REDO, 1, &done)).id, 0u); }, 0, nested, 0},
+      {"the parent's record renamed", [&] { write(other, [](void* r) { ch::name.set(r, "P2"); }); }, 0, 0, nested},
+      {"marked virtual", [&] { write(nested, [](void* r) { ch::virtualFlag.set(r, 1); }); }, 0, 0, 0},
+      {"the mark undone", [&] { EXPECT_EQ(read(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)).id, 0u); }, 0, 0,
+       nested},
+      {"marked with another value", [&] { write(nested, [](void* r) { ch::virtualFlag.set(r, 7); }); }, 0, 0, 0},
+      {"cleared", [&] { write(nested, [](void* r) { ch::virtualFlag.set(r, 0); }); }, 0, 0, nested},
+  };
+  for (Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    for (int ask = 0; ask < 2; ++ask) {
+      EXPECT_EQ(at("\\C1\\N", TV_OWN_TRANSACTION), s.underC1);
+      EXPECT_EQ(at("\\C2\\N", TV_OWN_TRANSACTION), s.underC2);
+      EXPECT_EQ(at("\\P2\\N", TV_OWN_TRANSACTION), s.underP2);
+      EXPECT_EQ(at("\\C1", TV_OWN_TRANSACTION), chart);
+    }
   }
-  auto lookUp = [&](TvObjectId* id) { return gl_ChartIdGet(plant.cpu, path, id, TV_OWN_TRANSACTION); };
-  neverFoundUnderFailures(lookUp, RES_CHART_NOT_FOUND);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // Object paths of charts and folders, the chart at a path, and the finders by
 // name of CPUs, families, blocks, runtime tasks and runtime groups.
 #include <morrin.h>
+#include <morrin/charts/chart_by_path.h>
 #include <quassel/parent_chain.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#ifndef NDEBUG
+#include <cstdio>
+#include <cstdlib>
+#endif
 
 #include "../core/inject.h"
 #include "../core/model.h"
@@ -60,7 +66,7 @@ std::string_view levelName(const TmsChainLevel& level) {
 }
 
 // Walks the object's hierarchy parents up to its CPU or project, passing each
-// level's name (nearest first) to each(name), which answers false to stop
+// level's name and id (nearest first) to each(name, id), which answers false to stop
 // the walk. *whole tells a walk that reached the CPU or project from one
 // stopped or one whose hierarchy ends elsewhere. Answers 0 or the store's
 // failure (noted on the running call).
@@ -80,7 +86,7 @@ std::uint32_t eachParentName(std::uint16_t t, std::uint64_t object, Each each, b
       const TmsChainLevel& l = levels[i];
       if (l.kind == OK_PROJECT) return *whole = true, 0;
       if (level >= kMaxLevels) return 0;
-      if (!each(levelName(l))) return 0;
+      if (!each(levelName(l), l.id)) return 0;
       if (l.kind == OK_CPU) return *whole = true, 0;  // CPUs hang under the project over another link
     }
     if (count < kBatch) return 0;  // a level without a parent
@@ -97,7 +103,7 @@ std::uint32_t parentsPath(std::uint16_t t, std::uint64_t object, char* path, std
   std::size_t total = 0, at = size - 1;  // path[at..size-1) holds the levels so far
   std::uint32_t e = eachParentName(
       t, object,
-      [&](std::string_view name) {
+      [&](std::string_view name, std::uint64_t) {
         total += name.size() + 1;
         if (total <= size - 1) {
           at -= name.size() + 1;
@@ -119,13 +125,17 @@ std::uint32_t parentsPath(std::uint16_t t, std::uint64_t object, char* path, std
 
 // Whether the path of the object's hierarchy parents is prefix: compared level
 // by level from the end, without making the path, and given up at the first
-// level that differs. Answers 0 or the store's failure.
-std::uint32_t parentsPathIs(std::uint16_t t, std::uint64_t object, std::string_view prefix, bool* is) {
+// level that differs. *parent: the nearest of them (0: none). Answers 0 or the
+// store's failure.
+std::uint32_t parentsPathIs(std::uint16_t t, std::uint64_t object, std::string_view prefix, bool* is,
+                            std::uint64_t* parent) {
   std::size_t end = prefix.size();
   bool whole = false;
+  *parent = 0;
   std::uint32_t e = eachParentName(
       t, object,
-      [&](std::string_view name) {
+      [&](std::string_view name, std::uint64_t id) {
+        if (!*parent) *parent = id;
         if (end < name.size() + 1 || prefix[end - 1] != '\\' ||
             prefix.compare(end - 1 - name.size(), name.size(), name) != 0)
           return false;
@@ -175,6 +185,100 @@ struct PathMemo {
   }
 };
 PathMemo g_pathMemo;
+
+// The hierarchy parents that chart look-ups found at a path (the path's text
+// before the chart's name), by that text, kept while the store is unchanged
+// (as PathMemo keeps its paths). Whether a chart lies at a path depends only on
+// its parent and on what lies above it, so a chart that the chart index files
+// under the parent kept for the text lies at that path, without a walk up.
+struct ParentMemo {
+  static constexpr std::size_t kMaxKept = 1 << 12;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  QuasselGeneration seen{nullptr, 0};
+  std::unordered_map<std::string, std::uint64_t, TextHash, std::equal_to<>> parents;
+
+  bool current() {
+    const QuasselGeneration now = quassel_idx_GenerationNow();
+    return now.store == seen.store && now.generation == seen.generation;
+  }
+  // The parent kept for prefix, or 0; forgets everything kept for an earlier state.
+  std::uint64_t find(std::string_view prefix) {
+    if (!current()) {
+      parents.clear();
+      seen = quassel_idx_GenerationNow();
+      return 0;
+    }
+    auto it = parents.find(prefix);
+    return it == parents.end() ? 0 : it->second;
+  }
+  // Keeps a parent found in the state find saw last.
+  void keep(std::string_view prefix, std::uint64_t parent) {
+    if (!current() || !parent) return;
+    if (parents.size() >= kMaxKept) parents.clear();
+    parents.insert_or_assign(std::string(prefix), parent);
+  }
+};
+ParentMemo g_parentMemo;
+
+// Charts by their hierarchy parent and name, with each chart's virtual flag.
+int chartIndex() {
+  static const int index = quassel_idx_FieldIndex(
+      OK_CHART, LK_HIERARCHY, static_cast<std::uint32_t>(rec::chart::name.off),
+      static_cast<std::uint32_t>(rec::chart::name.width), static_cast<std::uint32_t>(rec::chart::kSize), false,
+      static_cast<std::uint32_t>(rec::chart::virtualFlag.off));
+  return index;
+}
+
+// Whether the chart id (found by its key name) lies at prefix. Where the
+// parent at prefix is kept and the chart index files id, and no other chart,
+// under it as name, that answers, and *virtualFlag is the chart's virtual
+// flag from the index; else the chart's parents are walked and *virtualFlag
+// is -1 (to be read from the record). Answers 0 or the walk's failure.
+std::uint32_t chartAt(std::uint16_t t, std::uint64_t id, std::string_view prefix, std::string_view name, bool* is,
+                      int* virtualFlag) {
+  *is = false;
+  *virtualFlag = -1;
+  if (const std::uint64_t parent = g_parentMemo.find(prefix)) {
+    std::uint64_t first = 0;
+    std::size_t count = 0;
+    std::uint8_t flag = 0;
+    // A refused read takes the walk, which answers it as it always did.
+    if (quassel_idx_FieldFind(t, chartIndex(), parent, name.data(), name.size(), &first, &count, &flag) == 0 &&
+        count == 1 && first == id) {
+      *is = true;
+      *virtualFlag = flag;
+#ifndef NDEBUG
+      // Debug builds check the index's answer against the walk and the
+      // record; the check's own failed reads (an injected fault) decide nothing.
+      FailureScope checkScope;
+      bool walked = false;
+      std::uint64_t above = 0;
+      const void* r = nullptr;
+      if (parentsPathIs(t, id, prefix, &walked, &above) == 0 && !checkScope.failure() &&
+          (!walked || above != parent)) {
+        std::fprintf(stderr, "chart index: %llu under %llu, the walk %d under %llu\n",
+                     static_cast<unsigned long long>(id), static_cast<unsigned long long>(parent), walked,
+                     static_cast<unsigned long long>(above));
+        std::abort();
+      }
+      if (readRec(t, id, OK_CHART, rec::chart::kSize, &r) == 0 && !checkScope.failure() &&
+          rec::chart::virtualFlag.get(r) != flag) {
+        std::fprintf(stderr, "chart index: flag %d of %llu, the record %d\n", flag,
+                     static_cast<unsigned long long>(id), static_cast<int>(rec::chart::virtualFlag.get(r)));
+        std::abort();
+      }
+#endif
+      return 0;
+    }
+  }
+  std::uint64_t parent = 0;
+  if (std::uint32_t e = parentsPathIs(t, id, prefix, is, &parent)) return e;
+  if (*is) g_parentMemo.keep(prefix, parent);
+  return 0;
+}
 
 // A finder's answer: 0 with the id, or 21 with 0.
 std::uint64_t found(std::uint64_t id, std::uint64_t* out, std::int32_t fid) {
@@ -249,7 +353,12 @@ uint64_t srv_HierPathGet(uint16_t t, uint64_t object, char* path, uint32_t size,
 }
 
 uint64_t srv_ChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t* chart) {
+  return srv_RealChartIdGet(t, path, project, chart, nullptr);
+}
+
+uint64_t srv_RealChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t* chart, int32_t* real) {
   MORRIN_INJECT("srv_ChartIdGet", F_CHART_ID);
+  if (real) *real = TMS_FILTER_SKIP;
   if (!path || !chart) return answer(TMS_BAD_ARGUMENT, F_CHART_ID);
   *chart = 0;
   std::uint16_t ownerKind = kindOf(project);
@@ -283,6 +392,7 @@ uint64_t srv_ChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t
     if (std::uint32_t f = cpuGet(t, id, &home)) return answer(f, F_CHART_ID);
     if (home != cpu) return answer(SRV_NOT_FOUND, F_CHART_ID);
     *chart = id;
+    if (real) *real = srv_FilterVirtualObjects(t, id);
     return 0;
   }
   if (ownerKind != OK_PROJECT) return answer(RES_NOT_PROJECT, F_CHART_ID);
@@ -301,9 +411,15 @@ uint64_t srv_ChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t
   if (e == TMS_KEY_NOT_FOUND) return answer(SRV_NOT_FOUND, F_CHART_ID);
   if (e) return answer(e, F_CHART_ID);
   bool is = false;
-  if (std::uint32_t f = parentsPathIs(t, id, prefix, &is)) return answer(f, F_CHART_ID);
+  int virtualFlag = -1;
+  if (std::uint32_t f = chartAt(t, id, prefix, last, &is, &virtualFlag)) return answer(f, F_CHART_ID);
   if (!is) return answer(SRV_NOT_FOUND, F_CHART_ID);
   *chart = id;
+  if (real) {
+    // The index's flag is the record's virtual flag, which the filter reads.
+    if (virtualFlag >= 0) *real = virtualFlag != 0 ? TMS_FILTER_SKIP : TMS_FILTER_TAKE;
+    else *real = srv_FilterVirtualObjects(t, id);
+  }
   return 0;
 }
 

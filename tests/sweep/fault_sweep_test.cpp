@@ -3046,7 +3046,7 @@ void printChanges(const std::string& before, const std::string& after) {
     if (a.count(l) < b.count(l)) std::printf("+ %s\n", l.substr(0, 300).c_str());
 }
 
-int child(std::vector<Step>& steps, Session s, std::size_t at, const Clean& clean, const Before& before,
+int child(const std::vector<Step>& steps, Session s, std::size_t at, const Clean& clean, const Before& before,
           const std::string& function, int nth, bool wholeRest) {
   injectOne(function, nth);
   Outcome o = steps[at].run(s);
@@ -3163,6 +3163,12 @@ struct Fault {
 // process may use processors (TALVEX_SWEEP_JOBS sets another number), and keeps
 // each child's wait status. The children are forked from this process, so
 // each starts from the session as it stands.
+// The first write to a page that a child and this process share copies it
+// (in the child, and in this process while the child lives); the copies are
+// most of the sweep's system time. So nothing here allocates between forks
+// (the running children sit in a list reserved up front), and the output is
+// flushed once, before the first fork: nothing is printed while the children
+// run.
 template <typename Fn>
 void runFaults(std::vector<Fault>& faults, Fn fn) {
   long jobs = sysconf(_SC_NPROCESSORS_ONLN);
@@ -3170,7 +3176,8 @@ void runFaults(std::vector<Fault>& faults, Fn fn) {
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) jobs = CPU_COUNT(&allowed);
   if (const char* j = std::getenv("TALVEX_SWEEP_JOBS")) jobs = std::atol(j);
   if (jobs < 1) jobs = 1;
-  std::map<pid_t, std::size_t> running;
+  std::vector<std::pair<pid_t, std::size_t>> running;  // child, its fault
+  running.reserve(static_cast<std::size_t>(jobs));
   auto reap = [&] {
     int status = 0;
     pid_t pid = waitpid(-1, &status, 0);
@@ -3180,21 +3187,22 @@ void runFaults(std::vector<Fault>& faults, Fn fn) {
       running.clear();
       return;
     }
-    auto it = running.find(pid);
+    auto it = std::find_if(running.begin(), running.end(), [&](const auto& r) { return r.first == pid; });
     if (it == running.end()) return;
     faults[it->second].status = status;
-    running.erase(it);
+    *it = running.back();
+    running.pop_back();
   };
+  std::fflush(nullptr);
   for (std::size_t k = 0; k < faults.size(); ++k) {
     while (static_cast<long>(running.size()) >= jobs) reap();
-    std::fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
       faults[k].status = -1;
       continue;
     }
     if (pid == 0) _exit(fn(faults[k]));
-    running[pid] = k;
+    running.emplace_back(pid, k);
   }
   while (!running.empty()) reap();
 }
@@ -3292,17 +3300,16 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
         // process, where a sanitizer report shows.
         if (const char* one = std::getenv("TALVEX_SWEEP_ONE")) {
           if (std::string(one) != std::string(steps[i].name) + "|" + function + "|" + std::to_string(nth)) continue;
-          std::vector<Step> mine = session();
-          std::printf("verdict %d\n", child(mine, s, i, clean, before, function, nth, true));
+          std::printf("verdict %d\n", child(steps, s, i, clean, before, function, nth, true));
           return;  // the fault ran in this process: the session cannot go on cleanly
         }
         faults.push_back({function, nth, n, 0, whole});
       }
     }
-    runFaults(faults, [&](const Fault& f) {
-      std::vector<Step> mine = session();
-      return child(mine, s, i, clean, before, f.function, f.nth, f.wholeRest);
-    });
+    // Each child runs the steps of this process's table: the table holds
+    // no state of its own (the steps keep theirs in the Session), and a
+    // child that rebuilt it would write a dozen pages more.
+    runFaults(faults, [&](const Fault& f) { return child(steps, s, i, clean, before, f.function, f.nth, f.wholeRest); });
     for (const Fault& f : faults) {
       ++tried;
       wholeRest += f.wholeRest;

@@ -164,13 +164,64 @@ struct HeadSlot {
 // Key lists by (kind, owner).
 using KeyLists = std::unordered_map<PairKey, KeyList, PairHash>;
 
+// The few entries of one of an object's extra lists: the first kept in
+// place, more in an array of their own, so that the usual one costs no
+// look-up further (a list of one is the common case: the second link kind
+// of a run-sequence element, the second list of a block). Entries lie in
+// one run either way; an addition or removal may move them.
+template <typename T>
+class FewSlots {
+ public:
+  FewSlots() = default;
+  FewSlots(const FewSlots&) = delete;
+  FewSlots& operator=(const FewSlots&) = delete;
+  ~FewSlots() { delete[] many_; }
+
+  T* begin() { return many_ ? many_ : &one_; }
+  T* end() { return begin() + size_; }
+  const T* begin() const { return many_ ? many_ : &one_; }
+  const T* end() const { return begin() + size_; }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  T& front() { return *begin(); }
+  T& back() { return begin()[size_ - 1]; }
+  const T& back() const { return begin()[size_ - 1]; }
+
+  void push_back(const T& v) {
+    if (size_ == 0 && !many_) {
+      one_ = v;
+    } else {
+      if (!many_ || size_ == capacity_) {
+        const std::uint32_t grown = size_ < 2 ? 4 : 2 * size_;
+        T* fresh = new T[grown];
+        std::copy(begin(), end(), fresh);
+        delete[] many_;
+        many_ = fresh;
+        capacity_ = grown;
+      }
+      many_[size_] = v;
+    }
+    ++size_;
+  }
+  void erase(T* at) {
+    std::copy(at + 1, end(), at);
+    --size_;
+  }
+
+ private:
+  T one_{};
+  T* many_ = nullptr;  // null while at most one entry, kept in one_
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
+};
+
 // What few objects have: more than one parent or child list, more than one
 // key entry naming them, inverse links and key lists of their own. Kept apart
 // so that the common object stays small.
 struct ObjectExtra {
   const KeyEntry* keyed = nullptr;  // the first key entry naming the object
-  std::vector<ChildSlot> moreChildOf;
-  std::vector<HeadSlot> moreParentOf;
+  FewSlots<ChildSlot> moreChildOf;
+  FewSlots<HeadSlot> moreParentOf;
   std::vector<const KeyEntry*> moreKeyedAs;
   std::vector<std::uint16_t> inverseKinds;  // inverse link kinds it has
   std::vector<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns

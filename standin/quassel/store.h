@@ -164,12 +164,12 @@ struct HeadSlot {
 // Key lists by (kind, owner).
 using KeyLists = std::unordered_map<PairKey, KeyList, PairHash>;
 
-// The few entries of one of an object's extra lists: the first kept in
-// place, more in an array of their own, so that the usual one costs no
-// look-up further (a list of one is the common case: the second link kind
-// of a run-sequence element, the second list of a block). Entries lie in
-// one run either way; an addition or removal may move them.
-template <typename T>
+// The few entries of one of an object's extra lists: up to N kept in place,
+// more in an array of their own, so that the usual few cost no look-up
+// further (the second link kind of a run-sequence element; a block's lists
+// of run-sequence elements and DBs beside its parameters). Entries lie in one
+// run either way; an addition or removal may move them.
+template <typename T, std::size_t N>
 class FewSlots {
  public:
   FewSlots() = default;
@@ -177,9 +177,9 @@ class FewSlots {
   FewSlots& operator=(const FewSlots&) = delete;
   ~FewSlots() { delete[] many_; }
 
-  T* begin() { return many_ ? many_ : &one_; }
+  T* begin() { return many_ ? many_ : few_; }
   T* end() { return begin() + size_; }
-  const T* begin() const { return many_ ? many_ : &one_; }
+  const T* begin() const { return many_ ? many_ : few_; }
   const T* end() const { return begin() + size_; }
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
@@ -188,11 +188,11 @@ class FewSlots {
   const T& back() const { return begin()[size_ - 1]; }
 
   void push_back(const T& v) {
-    if (size_ == 0 && !many_) {
-      one_ = v;
+    if (!many_ && size_ < N) {
+      few_[size_] = v;
     } else {
       if (!many_ || size_ == capacity_) {
-        const std::uint32_t grown = size_ < 2 ? 4 : 2 * size_;
+        const std::uint32_t grown = 2 * size_;
         T* fresh = new T[grown];
         std::copy(begin(), end(), fresh);
         delete[] many_;
@@ -209,8 +209,8 @@ class FewSlots {
   }
 
  private:
-  T one_{};
-  T* many_ = nullptr;  // null while at most one entry, kept in one_
+  T few_[N] = {};
+  T* many_ = nullptr;  // null while at most N entries, kept in few_
   std::uint32_t size_ = 0;
   std::uint32_t capacity_ = 0;
 };
@@ -220,8 +220,8 @@ class FewSlots {
 // so that the common object stays small.
 struct ObjectExtra {
   const KeyEntry* keyed = nullptr;  // the first key entry naming the object
-  FewSlots<ChildSlot> moreChildOf;
-  FewSlots<HeadSlot> moreParentOf;
+  FewSlots<ChildSlot, 1> moreChildOf;
+  FewSlots<HeadSlot, 2> moreParentOf;
   std::vector<const KeyEntry*> moreKeyedAs;
   std::vector<std::uint16_t> inverseKinds;  // inverse link kinds it has
   std::vector<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns

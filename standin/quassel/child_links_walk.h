@@ -55,7 +55,7 @@ namespace talvex::quassel {
           if (!gn) return RES_DB_INCONSISTENT;
           g = gn->next;
         }
-    // Every object with an inverse link carries the side table of extras
+    // Every object with an inverse link carries extras
     // that lists its inverse link kinds: the rest need no look-up.
     if (inverseKind != TMS_LINK_KIND_NONE && o->hasExtra)
       if (std::uint64_t other = inverseEnd(s, inverseKind, c)) add(other);

@@ -32,7 +32,7 @@ uint64_t tms_KeyCountGet(uint16_t t, uint64_t owner, uint16_t keyKind, uint32_t*
   owner = talvex::quassel::keyOwnerFor(keyKind, owner);
   const Object* o = s.find(owner);
   if (!o) return answer(RES_NOT_FOUND, F_KEY_COUNT);
-  // An object that owns a key list carries the side table of extras that
+  // An object that owns a key list carries extras that
   // lists the kinds of its key lists: the rest need no look-up.
   const KeyList* l = o->hasExtra ? s.keys(owner, keyKind) : nullptr;
   const std::size_t n = l ? l->size() : 0;

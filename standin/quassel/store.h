@@ -164,27 +164,68 @@ struct HeadSlot {
 // Key lists by (kind, owner).
 using KeyLists = std::unordered_map<PairKey, KeyList, PairHash>;
 
+// The few entries of one of an object's extra lists: up to N kept in place,
+// more in an array of their own, so that the usual few cost no look-up
+// further (the second link kind of a run-sequence element; a block's lists
+// of run-sequence elements and DBs beside its parameters). Entries lie in one
+// run either way; an addition or removal may move them.
+template <typename T, std::size_t N>
+class FewSlots {
+ public:
+  FewSlots() = default;
+  FewSlots(const FewSlots&) = delete;
+  FewSlots& operator=(const FewSlots&) = delete;
+  ~FewSlots() { delete[] many_; }
+
+  T* begin() { return many_ ? many_ : few_; }
+  T* end() { return begin() + size_; }
+  const T* begin() const { return many_ ? many_ : few_; }
+  const T* end() const { return begin() + size_; }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  T& front() { return *begin(); }
+  T& back() { return begin()[size_ - 1]; }
+  const T& back() const { return begin()[size_ - 1]; }
+
+  void push_back(const T& v) {
+    if (!many_ && size_ < N) {
+      few_[size_] = v;
+    } else {
+      if (!many_ || size_ == capacity_) {
+        const std::uint32_t grown = 2 * size_;
+        T* fresh = new T[grown];
+        std::copy(begin(), end(), fresh);
+        delete[] many_;
+        many_ = fresh;
+        capacity_ = grown;
+      }
+      many_[size_] = v;
+    }
+    ++size_;
+  }
+  void erase(T* at) {
+    std::copy(at + 1, end(), at);
+    --size_;
+  }
+
+ private:
+  T few_[N] = {};
+  T* many_ = nullptr;  // null while at most N entries, kept in few_
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
+};
+
 // What few objects have: more than one parent or child list, more than one
 // key entry naming them, inverse links and key lists of their own. Kept apart
 // so that the common object stays small.
 struct ObjectExtra {
-  std::vector<ChildSlot> moreChildOf;
-  std::vector<HeadSlot> moreParentOf;
+  const KeyEntry* keyed = nullptr;  // the first key entry naming the object
+  FewSlots<ChildSlot, 1> moreChildOf;
+  FewSlots<HeadSlot, 2> moreParentOf;
   std::vector<const KeyEntry*> moreKeyedAs;
   std::vector<std::uint16_t> inverseKinds;  // inverse link kinds it has
   std::vector<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns
 };
-
-// What an object has beyond its fixed fields (ObjectExtra) is kept in a side
-// table by the object's address, so that the common object carries no
-// pointer for it; the object notes only whether it has one. Objects do not
-// move while they hold one (a moved object takes it along).
-namespace extras {
-ObjectExtra* find(const void* object);
-ObjectExtra& make(const void* object);
-void move(const void* from, const void* to);
-void drop(const void* object);
-}  // namespace extras
 
 // The fields of an object. Every object of a store has them, so they are
 // packed: the small ones sit in the spare bytes at the end of the record's
@@ -199,13 +240,17 @@ struct ObjectFields {
   [[no_unique_address]] RecordBytes record;  // its address stays valid until it is resized or freed
   std::uint16_t kind = 0;
   bool alive = true;
-  bool hasExtra = false;  // it has an entry in the side table of extras
+  bool hasExtra = false;  // keyedOrExtra holds its extras
   std::uint64_t owner = 0;
   LinkNode childOf;       // parent 0: a child of no link kind
   [[no_unique_address]] ListHead parentOf;  // count 0: children of no link kind
   std::uint16_t childLink = 0;              // the link kind of childOf
   std::uint16_t parentLink = 0;             // the link kind of parentOf
-  const KeyEntry* keyed = nullptr;          // the first key entry naming it
+  // The first key entry naming it; while it has extras (hasExtra), their
+  // address instead, and the first key entry is kept in them. So what few
+  // objects have costs the common object no field of its own, and is found
+  // without a look-up.
+  const void* keyedOrExtra = nullptr;
 };
 
 // An object with its links in place: the link nodes live in the child and
@@ -217,27 +262,32 @@ struct Object : ObjectFields {
   Object() = default;
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  Object(Object&& o) noexcept : ObjectFields(std::move(o)) {
-    if (hasExtra) extras::move(&o, this);
-    o.hasExtra = false;
-  }
+  Object(Object&& o) noexcept : ObjectFields(std::move(o)) { o.leaveExtra(); }
   Object& operator=(Object&& o) noexcept {
     if (this != &o) {
       dropExtra();
       ObjectFields::operator=(std::move(o));
-      if (hasExtra) extras::move(&o, this);
-      o.hasExtra = false;
+      o.leaveExtra();
     }
     return *this;
   }
   ~Object() { dropExtra(); }
 
   // What few objects have (null: nothing).
-  ObjectExtra* extra() const { return hasExtra ? extras::find(this) : nullptr; }
+  ObjectExtra* extra() const {
+    return hasExtra ? const_cast<ObjectExtra*>(static_cast<const ObjectExtra*>(keyedOrExtra)) : nullptr;
+  }
   ObjectExtra& more() {
-    if (hasExtra) return *extras::find(this);
+    if (hasExtra) return *extra();
+    auto* x = new ObjectExtra;
+    x->keyed = static_cast<const KeyEntry*>(keyedOrExtra);
+    keyedOrExtra = x;
     hasExtra = true;
-    return extras::make(this);
+    return *x;
+  }
+  // The first key entry naming it (null: none).
+  const KeyEntry* keyed() const {
+    return hasExtra ? extra()->keyed : static_cast<const KeyEntry*>(keyedOrExtra);
   }
   const LinkNode* node(std::uint16_t link) const {
     if (!childOf.parent) return nullptr;
@@ -259,7 +309,7 @@ struct Object : ObjectFields {
   ListHead* head(std::uint16_t link) { return const_cast<ListHead*>(std::as_const(*this).head(link)); }
   bool hasChildOf() const { return childOf.parent != 0; }
   bool hasParentOf() const { return parentOf.count != 0; }
-  bool hasKeyed() const { return keyed != nullptr; }
+  bool hasKeyed() const { return keyed() != nullptr; }
   std::uint16_t lastChildLink() const {
     const ObjectExtra* x = extra();
     return x && !x->moreChildOf.empty() ? x->moreChildOf.back().link : childLink;
@@ -270,7 +320,7 @@ struct Object : ObjectFields {
   }
   const KeyEntry* lastKeyed() const {
     const ObjectExtra* x = extra();
-    return x && !x->moreKeyedAs.empty() ? x->moreKeyedAs.back() : keyed;
+    return x && !x->moreKeyedAs.empty() ? x->moreKeyedAs.back() : keyed();
   }
   // A node or head of a link kind it has none of yet, at the end of the sequence.
   LinkNode& addNode(std::uint16_t link) {
@@ -292,7 +342,7 @@ struct Object : ObjectFields {
     return x.moreParentOf.back().head;
   }
   void addKeyed(const KeyEntry* e) {
-    if (!keyed) keyed = e;
+    if (!keyed()) setKeyed(e);
     else more().moreKeyedAs.push_back(e);
   }
   // Removes the node (head, key entry) at n from its sequence, keeping the others' order.
@@ -328,12 +378,12 @@ struct Object : ObjectFields {
   }
   void dropKeyed(const KeyEntry* e) {
     ObjectExtra* x = extra();
-    if (keyed == e) {
+    if (keyed() == e) {
       if (x && !x->moreKeyedAs.empty()) {
-        keyed = x->moreKeyedAs.front();
+        setKeyed(x->moreKeyedAs.front());
         x->moreKeyedAs.erase(x->moreKeyedAs.begin());
       } else {
-        keyed = nullptr;
+        setKeyed(nullptr);
       }
       return;
     }
@@ -341,9 +391,24 @@ struct Object : ObjectFields {
   }
 
  private:
+  void setKeyed(const KeyEntry* e) {
+    if (hasExtra) extra()->keyed = e;
+    else keyedOrExtra = e;
+  }
+  // Frees its extras; the first key entry stays.
   void dropExtra() {
-    if (hasExtra) extras::drop(this);
+    if (!hasExtra) return;
+    ObjectExtra* x = extra();
     hasExtra = false;
+    keyedOrExtra = x->keyed;
+    delete x;
+  }
+  // After its fields moved to another object, which took its extras along:
+  // it keeps the first key entry, as it would without extras.
+  void leaveExtra() {
+    if (!hasExtra) return;
+    hasExtra = false;
+    keyedOrExtra = static_cast<const ObjectExtra*>(keyedOrExtra)->keyed;
   }
   template <typename V, typename P>
   static void eraseWhere(V& v, P p) {

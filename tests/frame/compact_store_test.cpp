@@ -298,8 +298,8 @@ TEST(Object, SmallFieldsSurviveWritesToTheFieldsTheyShare) {
   EXPECT_EQ(moved.parentOf.last, 2u);
 }
 
-// What few objects have is kept beside them by their address: it follows an
-// object that moves, and goes with an object that is overwritten or freed
+// What few objects have is kept apart, reached through the object: it follows
+// an object that moves, and goes with an object that is overwritten or freed
 // (the leak check of the sanitizer build sees one that stays behind).
 TEST(Object, ItsExtrasFollowAMoveAndGoWithTheObject) {
   Object a;
@@ -327,6 +327,43 @@ TEST(Object, ItsExtrasFollowAMoveAndGoWithTheObject) {
   c = Object{};  // as a freed slot is reset
   EXPECT_EQ(c.extra(), nullptr);
   EXPECT_EQ(c.node(4), nullptr);
+}
+
+// The field that holds an object's first key entry holds its extras while it
+// has some: the key entries keep their order as extras come and go, and the
+// parent lists keep theirs past the few kept in place, through removals.
+TEST(Object, KeyEntriesAndListsKeepTheirOrderAsExtrasComeAndGo) {
+  KeyList list(7, 13);
+  const KeyEntry* k1 = list.insert("A", 1, KeyData{});
+  const KeyEntry* k2 = list.insert("B", 1, KeyData{});
+  Object o;
+  o.addKeyed(k1);
+  EXPECT_EQ(o.extra(), nullptr);
+  EXPECT_EQ(o.lastKeyed(), k1);
+  o.addHead(1).count = 1;  // in place
+  for (std::uint16_t link = 2; link <= 5; ++link) o.addHead(link).count = link;  // in the extras, past the few
+  ASSERT_NE(o.extra(), nullptr);
+  EXPECT_EQ(o.lastKeyed(), k1);  // the first key entry moved into the extras
+  o.addKeyed(k2);
+  EXPECT_EQ(o.lastKeyed(), k2);
+  for (std::uint16_t link = 1; link <= 5; ++link) {
+    ASSERT_NE(o.head(link), nullptr) << link;
+    EXPECT_EQ(o.head(link)->count, link);
+  }
+  o.dropHead(o.head(3));
+  o.dropHead(o.head(1));  // the next one comes in place
+  EXPECT_EQ(o.parentLink, 2);
+  EXPECT_EQ(o.head(3), nullptr);
+  EXPECT_EQ(o.lastParentLink(), 5);
+  EXPECT_EQ(o.head(4)->count, 4u);
+  o.dropKeyed(k1);
+  EXPECT_TRUE(o.hasKeyed());
+  EXPECT_EQ(o.lastKeyed(), k2);
+  Object moved(std::move(o));
+  EXPECT_EQ(moved.lastKeyed(), k2);
+  EXPECT_EQ(moved.head(5)->count, 5u);
+  moved = Object{};
+  EXPECT_FALSE(moved.hasKeyed());
 }
 
 }  // namespace

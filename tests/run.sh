@@ -31,10 +31,25 @@ both() {
   [ "$s1" -eq 0 ] && [ "$s2" -eq 0 ]
 }
 
-cmake -S . -B build-test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTALVEX_SANITIZE=ON -DTALVEX_FUZZ=ON \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "$@" >/dev/null
-cmake -S . -B build-sweep -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_FLAGS_DEBUG="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-O1" "$@" >/dev/null
+# Ninja builds with less overhead than make; without it, CMake's default. A
+# build folder configured earlier with another generator is made afresh
+# (CMake refuses to switch one in place); else it is reused as it is.
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+configure() {
+  local dir=$1 was
+  shift
+  if [ ${#generator[@]} -gt 0 ] && [ -f "$dir/CMakeCache.txt" ]; then
+    was=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$dir/CMakeCache.txt")
+    [ "$was" = Ninja ] || rm -rf "$dir"
+  fi
+  cmake -S . -B "$dir" "${generator[@]}" "$@" >/dev/null
+}
+
+configure build-test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTALVEX_SANITIZE=ON -DTALVEX_FUZZ=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "$@"
+configure build-sweep -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_FLAGS_DEBUG="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-O1" "$@"
 both build-test "cmake --build build-test -j$jobs" build-sweep "cmake --build build-sweep -j$jobs"
 both sweep "ctest --test-dir build-sweep --output-on-failure -j$jobs -R '^test_sweep/'" \
   tests "ctest --test-dir build-test --output-on-failure -j$jobs -E '^test_sweep/'"

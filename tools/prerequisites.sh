@@ -2,7 +2,7 @@
 # Installs the Debian packages a task needs that the machine lacks, and only
 # those. Tasks (one or more):
 #   build   the library and the example: a C++ compiler, CMake, make, SQLite
-#   tests   build, and clang, GoogleTest with GoogleMock
+#   tests   build, and clang, Ninja, GoogleTest with GoogleMock
 #   ci      tests, and pkg-config, clang and Google Benchmark
 # Runs apt-get as root, or through sudo; on a machine without dpkg it checks
 # nothing and leaves the packages to the user.
@@ -12,8 +12,8 @@ packages=()
 for task in "$@"; do
   case "$task" in
     build) packages+=(cmake g++ make libsqlite3-dev) ;;
-    tests) packages+=(cmake g++ clang make libsqlite3-dev libgtest-dev libgmock-dev) ;;
-    ci) packages+=(cmake g++ make libsqlite3-dev libgtest-dev libgmock-dev pkg-config clang libbenchmark-dev) ;;
+    tests) packages+=(cmake g++ clang make ninja-build libsqlite3-dev libgtest-dev libgmock-dev) ;;
+    ci) packages+=(cmake g++ make ninja-build libsqlite3-dev libgtest-dev libgmock-dev pkg-config clang libbenchmark-dev) ;;
     *) echo "prerequisites: unknown task '$task' (build, tests, ci)" >&2; exit 2 ;;
   esac
 done

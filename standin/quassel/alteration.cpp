@@ -6,7 +6,6 @@
 #include <quassel.h>
 #include <quassel/alteration.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,16 +23,11 @@ using talvex::quassel::KeyEntry;
 using talvex::quassel::KeyList;
 using talvex::quassel::store;
 using talvex::quassel::answer;
+using talvex::quassel::idKey;
 
 namespace {
 
 enum : std::int32_t { F_FLAG_GET = 0xF0110, F_FLAGS_RESET_ALL, F_FLAG_SET };
-
-std::string keyOf(std::uint64_t id) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%020llu", static_cast<unsigned long long>(id));
-  return text;
-}
 
 // The owner of an object's flag entry: its program, else the object itself.
 std::uint64_t ownerOf(std::uint64_t id) {
@@ -51,7 +45,7 @@ std::uint64_t ownerOf(std::uint64_t id) {
 std::uint64_t flagsOf(std::uint64_t owner, std::uint64_t id) {
   const KeyList* l = store().keys(owner, KK_ALTERATION_FLAGS);
   if (!l) return 0;
-  const KeyEntry* e = l->entry(keyOf(id), id);
+  const KeyEntry* e = l->entry(idKey(id), id);
   if (!e) return 0;
   std::uint64_t flags = 0;
   std::memcpy(&flags, e->data().data(), sizeof flags);
@@ -61,7 +55,7 @@ std::uint64_t flagsOf(std::uint64_t owner, std::uint64_t id) {
 std::uint32_t flagsSet(std::uint16_t t, std::uint64_t id, std::uint64_t flags) {
   auto& s = store();
   std::uint64_t owner = ownerOf(id);
-  std::string key = keyOf(id);
+  std::string key = idKey(id);
   const KeyList* l = s.keys(owner, KK_ALTERATION_FLAGS);
   bool present = l && l->entry(key, id);
   if (!flags) return present ? s.keyRemove(t, owner, KK_ALTERATION_FLAGS, key, id) : 0;

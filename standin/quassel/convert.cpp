@@ -8,19 +8,16 @@
 
 #include <talvex/results.h>
 
-#include "records/all.h"
+#include "answer.h"
 #include "layouts.h"
+#include "records/all.h"
 #include "store.h"
+
+using talvex::quassel::answer;
 
 namespace {
 
 constexpr std::int32_t F_WRITE_CHECK = 0xE0720, F_CONVERT = 0xE0721;
-
-std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
-  std::uint64_t r = 0;
-  if (id) rms_ResultSet(id, 1, fid, &r);
-  return r;
-}
 
 struct Layout {
   std::uint16_t kind;

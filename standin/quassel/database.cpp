@@ -17,6 +17,7 @@
 
 #include <talvex/results.h>
 
+#include "answer.h"
 #include "database.h"
 #include "durable.h"
 #include "index.h"
@@ -29,12 +30,6 @@ namespace {
 constexpr std::int32_t F_CONNECT = 0xE0702, F_DISCONNECT = 0xE0703, F_FOLDER = 0xE0704;
 constexpr std::size_t kNameMax = 64;
 constexpr std::size_t kPathMax = 4000;
-
-std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
-  std::uint64_t r = 0;
-  if (id) rms_ResultSet(id, 1, fid, &r);
-  return r;
-}
 
 // The process's temporary folder: made on first use, removed with everything
 // in it when the process ends (the databases it serves live in memory only).

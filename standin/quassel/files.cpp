@@ -17,23 +17,21 @@
 
 #include <talvex/results.h>
 
+#include "answer.h"
 #include "database.h"
 #include "durable.h"
+
+using talvex::quassel::answer;
 
 namespace {
 
 enum : std::int32_t {
-  F_CREATE = 0xE0710, F_DELETE, F_OPEN, F_CLOSE, F_READ, F_WRITE, F_SWAP_SET, F_SWAP_GET, F_SWAP_LIST
+  F_FILE_CREATE = 0xE0710, F_FILE_DELETE, F_FILE_OPEN, F_FILE_CLOSE, F_FILE_READ, F_FILE_WRITE,
+  F_SWAP_SET, F_SWAP_GET, F_SWAP_LIST
 };
 
 constexpr std::size_t kNameMax = 255;
 constexpr std::size_t kMaxFiles = 32;
-
-std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
-  std::uint64_t r = 0;
-  if (id) rms_ResultSet(id, 1, fid, &r);
-  return r;
-}
 
 // The full path of a caller's file name inside the data folder, or empty when
 // the name is refused.
@@ -107,25 +105,25 @@ void quassel_ctl_SwapDrivesSet(const char* letters) {
 
 uint64_t rms_FileCreate(const char* name) {
   std::string path = confined(name);
-  if (path.empty()) return answer(TMS_BAD_FILE_NAME, F_CREATE);
+  if (path.empty()) return answer(TMS_BAD_FILE_NAME, F_FILE_CREATE);
   int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return answer(fromErrno(errno), F_CREATE);
+  if (fd < 0) return answer(fromErrno(errno), F_FILE_CREATE);
   ::close(fd);
   return 0;
 }
 
 uint64_t rms_FileDelete(const char* name) {
   std::string path = confined(name);
-  if (path.empty()) return answer(TMS_BAD_FILE_NAME, F_DELETE);
+  if (path.empty()) return answer(TMS_BAD_FILE_NAME, F_FILE_DELETE);
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return answer(fromErrno(errno), F_DELETE);
-  if (!S_ISREG(st.st_mode)) return answer(TMS_BAD_FILE_NAME, F_DELETE);
-  if (::unlink(path.c_str()) != 0) return answer(fromErrno(errno), F_DELETE);
+  if (::lstat(path.c_str(), &st) != 0) return answer(fromErrno(errno), F_FILE_DELETE);
+  if (!S_ISREG(st.st_mode)) return answer(TMS_BAD_FILE_NAME, F_FILE_DELETE);
+  if (::unlink(path.c_str()) != 0) return answer(fromErrno(errno), F_FILE_DELETE);
   return 0;
 }
 
 uint64_t rms_FileOpen(const char* name, uint16_t mode, uint16_t* handle) {
-  if (!handle) return answer(TMS_BAD_ARGUMENT, F_OPEN);
+  if (!handle) return answer(TMS_BAD_ARGUMENT, F_FILE_OPEN);
   *handle = 0;
   int flags = 0;
   switch (mode) {
@@ -133,20 +131,20 @@ uint64_t rms_FileOpen(const char* name, uint16_t mode, uint16_t* handle) {
     case TMS_FILE_WRITE: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
     case TMS_FILE_READ_WRITE: flags = O_RDWR; break;
     case TMS_FILE_APPEND: flags = O_WRONLY | O_CREAT | O_APPEND; break;
-    default: return answer(TMS_BAD_ARGUMENT, F_OPEN);
+    default: return answer(TMS_BAD_ARGUMENT, F_FILE_OPEN);
   }
   std::string path = confined(name);
-  if (path.empty()) return answer(TMS_BAD_FILE_NAME, F_OPEN);
+  if (path.empty()) return answer(TMS_BAD_FILE_NAME, F_FILE_OPEN);
   auto& table = files();
   std::size_t free = 0;
   while (free < kMaxFiles && table[free] >= 0) ++free;
-  if (free == kMaxFiles) return answer(TMS_TOO_MANY_FILES, F_OPEN);
+  if (free == kMaxFiles) return answer(TMS_TOO_MANY_FILES, F_FILE_OPEN);
   int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return answer(fromErrno(errno), F_OPEN);
+  if (fd < 0) return answer(fromErrno(errno), F_FILE_OPEN);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return answer(TMS_BAD_FILE_NAME, F_OPEN);
+    return answer(TMS_BAD_FILE_NAME, F_FILE_OPEN);
   }
   table[free] = fd;
   *handle = static_cast<std::uint16_t>(free + 1);
@@ -155,7 +153,7 @@ uint64_t rms_FileOpen(const char* name, uint16_t mode, uint16_t* handle) {
 
 uint64_t rms_FileClose(uint16_t handle) {
   int* fd = slot(handle);
-  if (!fd) return answer(TMS_BAD_FILE_HANDLE, F_CLOSE);
+  if (!fd) return answer(TMS_BAD_FILE_HANDLE, F_FILE_CLOSE);
   ::close(*fd);
   *fd = -1;
   return 0;
@@ -163,25 +161,25 @@ uint64_t rms_FileClose(uint16_t handle) {
 
 uint64_t rms_FileRead(uint16_t handle, void* buffer, uint32_t* size) {
   int* fd = slot(handle);
-  if (!fd) return answer(TMS_BAD_FILE_HANDLE, F_READ);
-  if (!size || (!buffer && *size)) return answer(TMS_BAD_ARGUMENT, F_READ);
+  if (!fd) return answer(TMS_BAD_FILE_HANDLE, F_FILE_READ);
+  if (!size || (!buffer && *size)) return answer(TMS_BAD_ARGUMENT, F_FILE_READ);
   ssize_t n = ::read(*fd, buffer, *size);
-  if (n < 0) return answer(fromErrno(errno), F_READ);
+  if (n < 0) return answer(fromErrno(errno), F_FILE_READ);
   *size = static_cast<std::uint32_t>(n);
   return 0;
 }
 
 uint64_t rms_FileWrite(uint16_t handle, const void* buffer, uint32_t* size) {
   int* fd = slot(handle);
-  if (!fd) return answer(TMS_BAD_FILE_HANDLE, F_WRITE);
-  if (!size || (!buffer && *size)) return answer(TMS_BAD_ARGUMENT, F_WRITE);
+  if (!fd) return answer(TMS_BAD_FILE_HANDLE, F_FILE_WRITE);
+  if (!size || (!buffer && *size)) return answer(TMS_BAD_ARGUMENT, F_FILE_WRITE);
   std::uint32_t done = 0;
   while (done < *size) {
     ssize_t n = ::write(*fd, static_cast<const char*>(buffer) + done, *size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       *size = done;
-      return answer(fromErrno(errno), F_WRITE);
+      return answer(fromErrno(errno), F_FILE_WRITE);
     }
     done += static_cast<std::uint32_t>(n);
   }

@@ -6,7 +6,6 @@
 #include <quassel/deleted.h>
 #include <quassel/load_objects.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "store.h"
 
 using talvex::quassel::answer;
+using talvex::quassel::idKey;
 
 namespace {
 
@@ -31,12 +31,6 @@ std::uint16_t kindOfObject(std::uint64_t id) {
   std::uint16_t kind = 0;
   if (eid(tms_LiveObjectTypeGet(id, &kind))) return 0;
   return kind;
-}
-
-std::string keyOf(std::uint64_t id) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%020llu", static_cast<unsigned long long>(id));
-  return text;
 }
 
 // The key texts and ids of the program's load objects, in key order.
@@ -90,7 +84,7 @@ uint64_t tms_LoadObjectAdd(uint16_t t, uint64_t program, uint64_t object) {
   QUASSEL_INJECT("tms_LoadObjectAdd", F_LOAD_ADD);
   if (std::uint32_t e = programOnly(program)) return answer(e, F_LOAD_ADD);
   if (kindOfObject(object) == OK_NONE) return answer(RES_NOT_FOUND, F_LOAD_ADD);
-  const std::string key = keyOf(object);
+  const std::string key = idKey(object);
   std::uint64_t there = 0;
   std::uint32_t e = eid(tms_KeyFind(t, program, TMS_KK_LOAD_OBJECT, key.c_str(), nullptr, &there));
   if (e == 0) return 0;

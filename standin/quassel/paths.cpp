@@ -21,7 +21,7 @@ namespace {
 constexpr std::int32_t F_REPRESENTATIVE_PATH = 0xF0080;
 constexpr std::size_t kPathMax = 512;  // longer texts are no path of this store
 
-std::uint64_t answer(std::uint32_t id) {
+std::uint64_t pathAnswer(std::uint32_t id) {
   std::uint64_t r = 0;
   if (id) rms_ResultSet(id, 1, F_REPRESENTATIVE_PATH, &r);
   return r;
@@ -40,12 +40,12 @@ bool nameIs(const Object& o, const talvex::rec::Text& field, std::string_view te
 extern "C" uint64_t dots_RepresentativeIdGet1(uint16_t t, const char* path, int32_t kind,
                                               uint64_t* representative) {
   auto& s = store();
-  if (std::uint32_t e = s.checkRead(t)) return answer(e);
-  if (!path || !representative) return answer(TMS_BAD_ARGUMENT);
+  if (std::uint32_t e = s.checkRead(t)) return pathAnswer(e);
+  if (!path || !representative) return pathAnswer(TMS_BAD_ARGUMENT);
   *representative = 0;
-  if (kind != TMS_REPRESENTATIVE_PROJECT && kind != TMS_REPRESENTATIVE_PROGRAM) return answer(TMS_BAD_ARGUMENT);
+  if (kind != TMS_REPRESENTATIVE_PROJECT && kind != TMS_REPRESENTATIVE_PROGRAM) return pathAnswer(TMS_BAD_ARGUMENT);
   std::size_t n = strnlen(path, kPathMax + 1);
-  if (n > kPathMax) return answer(DOTS_PATH_NOT_REGISTERED_2);
+  if (n > kPathMax) return pathAnswer(DOTS_PATH_NOT_REGISTERED_2);
   std::string_view whole(path, n);
   std::size_t sep = whole.find_first_of("\\/");
   std::string_view projectName = whole.substr(0, sep);
@@ -60,7 +60,7 @@ extern "C" uint64_t dots_RepresentativeIdGet1(uint16_t t, const char* path, int3
       }
     }
   }
-  if (!project) return answer(DOTS_PATH_NOT_REGISTERED_2);
+  if (!project) return pathAnswer(DOTS_PATH_NOT_REGISTERED_2);
 
   std::uint64_t object = project;
   if (sep != std::string_view::npos) {
@@ -86,7 +86,7 @@ extern "C" uint64_t dots_RepresentativeIdGet1(uint16_t t, const char* path, int3
         }
         return dots_RepresentativeIdGet2(t, registered, kind, representative);
       }
-      return answer(cpuName.find_first_of("\\/") != std::string_view::npos ? DOTS_PATH_NOT_REGISTERED
+      return pathAnswer(cpuName.find_first_of("\\/") != std::string_view::npos ? DOTS_PATH_NOT_REGISTERED
                                                                              : DOTS_PATH_NO_CPU);
     }
   }
@@ -94,21 +94,21 @@ extern "C" uint64_t dots_RepresentativeIdGet1(uint16_t t, const char* path, int3
 }
 
 extern "C" uint64_t dots_RepresentativePathSet(uint16_t t, const char* path, uint64_t object) {
-  if (!path || !object) return answer(TMS_BAD_ARGUMENT);
+  if (!path || !object) return pathAnswer(TMS_BAD_ARGUMENT);
   std::size_t n = strnlen(path, kPathMax + 1);
-  if (n > kPathMax) return answer(TMS_BAD_ARGUMENT);
+  if (n > kPathMax) return pathAnswer(TMS_BAD_ARGUMENT);
   std::string_view whole(path, n);
   std::size_t sep = whole.find_first_of("\\/");
-  if (sep == std::string_view::npos || sep + 1 >= whole.size()) return answer(TMS_BAD_ARGUMENT);
+  if (sep == std::string_view::npos || sep + 1 >= whole.size()) return pathAnswer(TMS_BAD_ARGUMENT);
   std::string projectName(whole.substr(0, sep));
   std::string rest(whole.substr(sep + 1));
-  if (rest.size() > TMS_KEY_MAX) return answer(TMS_BAD_ARGUMENT);
+  if (rest.size() > TMS_KEY_MAX) return pathAnswer(TMS_BAD_ARGUMENT);
   std::uint64_t project = 0;
   if (std::uint64_t r = dots_RepresentativeIdGet1(t, projectName.c_str(), TMS_REPRESENTATIVE_PROJECT, &project);
       rms_ErrorIdGet(r))
     return r;
   std::uint64_t held = 0;
   if (rms_ErrorIdGet(tms_KeyFind(t, project, KK_REGISTERED_PATH, rest.c_str(), nullptr, &held)) == 0)
-    return answer(held == object ? 0 : RES_EXISTS);
+    return pathAnswer(held == object ? 0 : RES_EXISTS);
   return tms_KeySet(t, project, KK_REGISTERED_PATH, rest.c_str(), object);
 }

@@ -20,11 +20,6 @@ namespace talvex::quassel {
 
 namespace {
 
-template <typename V, typename T>
-void addOnce(V& v, T x) {
-  if (std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
-}
-
 struct KeyRowHash {
   std::size_t operator()(const KeyRow& k) const noexcept {
     std::size_t h = std::hash<std::string>()(k.key);

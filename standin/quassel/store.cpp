@@ -16,10 +16,6 @@ constexpr std::uint16_t kOuterNone = 0xFFFF;
 bool writable(std::int32_t mode) { return mode == TM_WRITE || mode == TM_LONG || mode == TM_LONG_WRITE; }
 
 template <typename V, typename T>
-void addOnce(V& v, T x) {
-  if (std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
-}
-template <typename V, typename T>
 void removeOne(V& v, const T& x) {
   auto it = std::find(v.begin(), v.end(), x);
   if (it != v.end()) v.erase(it);

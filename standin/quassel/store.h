@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -1005,6 +1006,20 @@ inline std::uint32_t checkedObject(const Store& s, std::uint64_t id, std::uint16
   if (o->record.size() < minSize) return RES_DB_INCONSISTENT;
   *found = o;
   return 0;
+}
+
+// The text of a key entry that names an object: its id in 20 decimal digits,
+// so that such entries sort in the order of their ids.
+inline std::string idKey(std::uint64_t id) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%020llu", static_cast<unsigned long long>(id));
+  return text;
+}
+
+// Appends x to the short list v unless v holds it already.
+template <typename V, typename T>
+void addOnce(V& v, T x) {
+  if (std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
 }
 
 }  // namespace talvex::quassel

@@ -11,22 +11,18 @@
 #include <talvex/kinds.h>
 #include <talvex/results.h>
 
+#include "answer.h"
 #include "records/cpu.h"
 #include "records/project.h"
 #include "store.h"
 
 using talvex::quassel::Object;
 using talvex::quassel::store;
+using talvex::quassel::answer;
 
 namespace {
 
 enum : std::int32_t { F_SURROGATE = 0xF0090, F_PATH, F_SUBSTRING, F_SUBSTRING_POS, F_STRING_LEN };
-
-std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
-  std::uint64_t r = 0;
-  if (id) rms_ResultSet(id, 1, fid, &r);
-  return r;
-}
 
 // "S" and the id in 16 hexadecimal digits.
 constexpr char kPrefix = 'S';

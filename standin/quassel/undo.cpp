@@ -14,6 +14,7 @@
 
 #include "store.h"
 #include "../common/inject.h"
+#include "answer.h"
 
 namespace talvex::quassel {
 
@@ -204,15 +205,11 @@ std::uint32_t Store::resize(std::uint16_t t, std::uint64_t id, std::uint32_t siz
 
 }  // namespace talvex::quassel
 
+using talvex::quassel::answer;
+
 namespace {
 
 constexpr std::int32_t F_UNDO_AVAIL = 0xE0700, F_UNDO = 0xE0701, F_CHANGED = 0xE0705;
-
-std::uint64_t answer(std::uint32_t id, std::int32_t fid) {
-  std::uint64_t r = 0;
-  if (id) rms_ResultSet(id, 1, fid, &r);
-  return r;
-}
 
 // Checks the handle and the operation shared by both functions: undo and redo
 // run outside any transaction, so the only handle they take is 0xFFFF.

@@ -70,8 +70,6 @@ namespace bl = rec::block;
 
 constexpr std::uint16_t kMaxParaTypes = 8191;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // Name rules of block types and parameter types: letters, digits and '_'; a
 // block type of the runtime system's own begins with '@' (systemType).
 std::uint32_t identifierRefusal(const char* name, std::size_t width, bool systemType = false) {

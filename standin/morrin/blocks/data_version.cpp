@@ -11,7 +11,7 @@ namespace {
 
 enum : std::int32_t { F_DATA_VERSION_SET = 0xE1A10 };
 
-std::uint64_t fail(std::uint32_t e) { return answer(e, F_DATA_VERSION_SET); }
+std::uint64_t failDataVersion(std::uint32_t e) { return answer(e, F_DATA_VERSION_SET); }
 
 }  // namespace
 }  // namespace talvex::morrin
@@ -24,16 +24,16 @@ extern "C" {
 uint64_t srv_DataVersionSet(uint16_t t, uint64_t object, uint16_t version) {
   MORRIN_INJECT("srv_DataVersionSet", F_DATA_VERSION_SET);
   std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(object, &k)) return fail(e);
+  if (std::uint32_t e = kindGet(object, &k)) return failDataVersion(e);
   std::uint64_t program = object;
   if (k == OK_CPU) {
     if (std::uint64_t r = srv_ReplicationIdGet(t, object, &program); eid(r)) return r;
     k = kindOf(program);
   }
-  if (k != OK_PROGRAM) return fail(RES_NOT_CPU);
-  if (version < 1000 || version > 9999) return fail(RES_INVALID_VALUE);
+  if (k != OK_PROGRAM) return failDataVersion(RES_NOT_CPU);
+  if (version < 1000 || version > 9999) return failDataVersion(RES_INVALID_VALUE);
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, program, OK_PROGRAM, rec::program::kSize, &w)) return fail(e);
+  if (std::uint32_t e = writeRec(t, program, OK_PROGRAM, rec::program::kSize, &w)) return failDataVersion(e);
   rec::program::dataVersion.set(w, version);
   return 0;
 }

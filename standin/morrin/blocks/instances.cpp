@@ -28,8 +28,6 @@ enum : std::int32_t {
 
 namespace bl = rec::blob;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The object of an inverse link of an owner: 0 with its id (0: none).
 std::uint32_t inverseOf(std::uint16_t t, std::uint16_t link, std::uint64_t owner, std::uint64_t* object) {
   *object = 0;

@@ -22,8 +22,6 @@ namespace pa = rec::para_attributes;
 namespace ps = rec::para_attr_set;
 namespace pt = rec::para_type;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The extension pairs of ParaAttrSetExtRecord an item keeps: flag and value
 // offsets, and the name they are stored under.
 struct ExtPair {

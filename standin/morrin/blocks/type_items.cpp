@@ -36,8 +36,6 @@ namespace bt = rec::block_type;
 namespace tin = rec::para_type_insert;
 namespace chg = rec::block_type_change;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // A type that holds parameter types: a block type or a STRUCT type.
 bool isTypeOwner(std::uint16_t kind) { return kind == OK_BLOCK_TYPE || kind == OK_STRUCT_TYPE; }
 

@@ -382,8 +382,6 @@ std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t c
   return 0;
 }
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // What the library flag and the family of an object come from: its CPU (0:
 // none) and that CPU's record, or whether the object exists at all.
 struct CpuFacts {

@@ -29,8 +29,6 @@ enum : std::int32_t {
   F_OSTRA,
 };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 std::uint64_t propsCreate(std::uint16_t t, std::uint64_t blockType, std::uint16_t kind, std::size_t size,
                           std::uint64_t* properties, std::int32_t fid) {
   if (!properties) return fail(TMS_BAD_ARGUMENT, fid);

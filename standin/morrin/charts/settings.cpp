@@ -29,8 +29,6 @@ enum : std::int32_t {
 namespace ch = rec::chart;
 namespace jb = rec::jix_body;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The parameter count of a Jix chart's interface.
 std::uint16_t interfaceParas(std::uint16_t t, std::uint64_t body) {
   const void* b = nullptr;

@@ -18,8 +18,6 @@ namespace {
 
 enum : std::int32_t { F_CPU_FAMILY = 0xE0C40, F_CHARTS, F_BLOCK_MOVE, F_TEXT_BLOCK_MOVE };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The Jix body of a target given as chart or body.
 std::uint64_t jixBody(std::uint16_t t, std::uint64_t target) {
   if (kindOf(target) == OK_CHART) target = bodyOf(t, target);

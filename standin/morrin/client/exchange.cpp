@@ -29,8 +29,6 @@ enum : std::int32_t {
   F_ASSIGN_CHECK, F_M_C_PARAS
 };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // What the parameter filters test, read once per object.
 struct ParaFacts {
   bool isPara = false;

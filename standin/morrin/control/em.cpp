@@ -79,8 +79,6 @@ namespace pt = rec::para_type;
 namespace tin = rec::para_type_insert;
 namespace chg = rec::block_type_change;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kOwnValueText1 = 256;

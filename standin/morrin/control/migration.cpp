@@ -17,8 +17,6 @@ namespace {
 
 enum : std::int32_t { F_PTV_ALARM = 0xE1E40, F_SUB_ALARM, F_MESSAGE_NAME };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 constexpr const char* kPtvParaAttributes[] = {"Ptv_Name", "Ptv_Category", "Ptv_IeaId"};
 
 // Reads one named attribute: 0 with the text ("" when absent) or a failure.

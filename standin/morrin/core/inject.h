@@ -18,6 +18,8 @@ __attribute__((visibility("hidden"))) inline bool injectionOn = false;
 // given while a read of the same server call failed is answered with that
 // failure instead: the refusal rests on an answer that was never read.
 std::uint64_t answer(std::uint32_t errorId, std::int32_t functionId, std::uint16_t location = 1);
+// The result word of a failed server call at its first location.
+inline std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
 
 // One server function's run: it keeps the first read failure noted while it
 // runs (and while the server functions it calls run), so that answer() can

@@ -107,8 +107,6 @@ bool unkeyedCopy(std::uint16_t kind, std::uint64_t container) {
   return kind == OK_CTRL_MODULE && kindOf(container) == OK_CTRL_MODULE;
 }
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The stored name of an object, or an error.
 std::uint32_t storedName(std::uint16_t t, std::uint64_t id, std::string* name) {
   std::uint16_t kind = kindOf(id);

@@ -44,8 +44,6 @@ constexpr std::uint32_t kFolderSize = 16;  // folders keep nothing but their kin
 constexpr const char* kPoolMark = "\\ES_GLOB\\";
 constexpr std::uint16_t kWesternEurope = 1252;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 }  // namespace
 
 // A folder of a kind under a pool: none may be there yet.

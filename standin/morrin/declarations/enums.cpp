@@ -58,8 +58,6 @@ bool isBindable(std::uint16_t kind) {
   }
 }
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // One value as the walks deliver it.
 std::uint32_t elemOf(std::uint16_t t, std::uint64_t id, OutEnumElem* out) {
   std::memset(out, 0, sizeof *out);

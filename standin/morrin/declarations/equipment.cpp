@@ -61,8 +61,6 @@ constexpr std::int32_t kRangeFirst = 1, kRangeLast = 32767;
 
 SrvHostParentResolver g_resolver = nullptr;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 bool isLocation(std::int32_t code) { return code >= 9 && code <= 16; }
 bool knownCode(std::int32_t code) { return (code >= 0 && code <= 5) || isLocation(code); }
 

@@ -18,8 +18,6 @@ namespace {
 
 enum : std::int32_t { F_LOAD_STATE = 0xE2181, F_SCD_GET, F_SCD_SET };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 constexpr const char* kScd = "scdEnabled";
 
 std::uint32_t numberAttr(std::uint16_t t, std::uint64_t object, const char* name, std::int32_t* value) {

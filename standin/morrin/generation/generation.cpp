@@ -45,8 +45,6 @@ enum : std::int32_t {
   F_ALTERED_COUNT,
 };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 struct Altered {
   std::uint64_t block;
   std::int32_t code;

@@ -44,8 +44,6 @@ enum : std::int32_t {
 
 namespace nr = rec::network_relation;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 constexpr char kListMark[] = SRV_Y5_DB_LOAD_LIST_MARK;
 constexpr char kAbortKey[] = "abort";
 

@@ -19,8 +19,6 @@ namespace {
 
 enum : std::int32_t { F_PBK_BLOCKS = 0xEB1A0, F_LAST_IO_POS };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The block type of the block a parameter belongs to, and whether the
 // parameter lies directly in the block: 0 when it belongs to no block.
 std::uint64_t blockTypeOfPara(std::uint16_t t, std::uint64_t para, bool* direct) {

@@ -314,8 +314,6 @@ std::uint32_t attrNumber(std::uint16_t t, std::uint64_t object, const char* name
   return e;
 }
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 }  // namespace
 
 bool isSystemLibraryType(const std::string& name) { return !name.empty() && libraryType("", name) != nullptr; }

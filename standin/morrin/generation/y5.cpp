@@ -36,8 +36,6 @@ enum : std::int32_t {
   F_DB_SEQUENCE_SET,
 };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 constexpr char kStateKey[] = "state";
 
 }  // namespace

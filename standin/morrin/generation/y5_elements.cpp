@@ -41,8 +41,6 @@ enum : std::int32_t {
   F_OPERATION_PARA,
 };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The cursor of the load-list walk (one walk at a time).
 alignas(8) thread_local std::uint8_t g_loadCursor[TMS_KEY_CURSOR];
 

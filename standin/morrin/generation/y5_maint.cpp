@@ -32,8 +32,6 @@ enum : std::int32_t {
   F_CAPACITY_SET,
 };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 std::string keyText(std::uint16_t number) {
   char text[SRV_Y5_NUMBER_KEY_SIZE];
   srv_Y5NumberKeyText(number, text);

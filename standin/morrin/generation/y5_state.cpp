@@ -21,8 +21,6 @@ enum : std::int32_t {
   F_FOLDER_COMPARE,
 };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 std::uint32_t y5MappingGet(std::uint16_t t, std::uint64_t program, std::uint64_t* mapping) {
   std::vector<std::uint64_t> children;
   if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, program, &children)) return e;

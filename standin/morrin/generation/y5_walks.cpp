@@ -40,8 +40,6 @@ enum : std::int32_t {
   F_OPERAND_CREATE,
 };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The number areas of the next selections (both ends included).
 struct Range {
   std::uint16_t first = 0;

@@ -31,8 +31,6 @@ enum : std::int32_t {
   F_ATTR_BOOL_GET,
 };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The program an object belongs to (the program itself included).
 std::uint32_t programOf(std::uint16_t t, std::uint64_t object, std::uint64_t* program) {
   *program = 0;

@@ -41,8 +41,6 @@ namespace pt = rec::para_type;
 constexpr rec::Text kRefText{cn::kSize, 512};
 constexpr std::size_t kConnectionSize = rec::roundSize(kRefText.end());
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // A parameter with its type record.
 struct Pin {
   const void* para = nullptr;

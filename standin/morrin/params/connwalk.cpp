@@ -22,8 +22,6 @@ namespace {
 enum : std::int32_t { F_SINKS = 0xE1300, F_SOURCES, F_PASSED_ON, F_SINKS_V701, F_SOURCES_V701 };
 
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The state a walk keeps in the caller's 16 bytes: the store's link cursor and
 // the next connection already found (looked ahead so that the last one can be
 // told as such), 0 when there is none.

@@ -31,8 +31,6 @@ enum : std::int32_t {
 namespace pt = rec::para_type;
 namespace ins = rec::jix_para_insert;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The body an item belongs to (through its parent items), or 0 when the
 // parameter is no interface item.
 std::uint64_t itemBody(std::uint16_t t, std::uint64_t para) {

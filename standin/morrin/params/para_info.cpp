@@ -33,8 +33,6 @@ enum : std::int32_t {
 
 namespace pt = rec::para_type;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The parameter type of a parameter (the object itself for a parameter type).
 std::uint32_t typeRecordOf(std::uint16_t t, std::uint64_t object, const void** type, const void** para = nullptr) {
   std::uint16_t kind = kindOf(object);

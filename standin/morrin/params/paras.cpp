@@ -34,8 +34,6 @@ enum : std::int32_t {
 namespace pa = rec::para_attributes;
 namespace pt = rec::para_type;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 bool wired(std::uint16_t t, std::uint64_t para) {
   std::uint64_t feeding = 0;
   return eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0;

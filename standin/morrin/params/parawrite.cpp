@@ -48,8 +48,6 @@ namespace pt = rec::para_type;
 namespace cr = rec::connect_record;
 namespace cn = rec::connection;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // ---- attributes -----------------------------------------------------------
 
 // A numbered attribute with a value: its record fields, range and name.

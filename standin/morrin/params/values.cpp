@@ -736,8 +736,6 @@ std::string q2Text(const std::string& given) {
   return out;
 }
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The attribute object of an object by name, 0 when absent.
 // The attribute object of a name: 0 with *attr (0: the object has none), or
 // the error id of a failed look-up.

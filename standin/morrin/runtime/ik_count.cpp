@@ -18,7 +18,7 @@ namespace {
 
 enum : std::int32_t { F_IK_COUNT = 0xEB180 };
 
-std::uint64_t fail(std::uint32_t e) { return answer(e, F_IK_COUNT); }
+std::uint64_t failIkCount(std::uint32_t e) { return answer(e, F_IK_COUNT); }
 
 // The CPU and program of an object: 0 or an error id.
 std::uint32_t cpuAndProgram(std::uint16_t t, std::uint64_t object, std::uint64_t* cpu, std::uint64_t* program) {
@@ -121,19 +121,19 @@ uint64_t srv_IkConnectionCount_V7_1_2(uint16_t t, uint64_t object, int32_t reser
                                       int32_t* configurations, int32_t* objects, int32_t* ends,
                                       int32_t* unpartnered, int32_t* load, int32_t* capacity) {
   MORRIN_INJECT("srv_IkConnectionCount_V7_1_2", F_IK_COUNT);
-  if (!configurations || !objects || !ends || !unpartnered || !load || !capacity) return fail(TMS_BAD_ARGUMENT);
+  if (!configurations || !objects || !ends || !unpartnered || !load || !capacity) return failIkCount(TMS_BAD_ARGUMENT);
   *configurations = *objects = *ends = *unpartnered = *load = *capacity = 0;
-  if (reservedA || reservedB || reservedC || reservedD) return fail(RES_INVALID_VALUE);
+  if (reservedA || reservedB || reservedC || reservedD) return failIkCount(RES_INVALID_VALUE);
   if (selector != SRV_IK_COUNT_SENDING && selector != SRV_IK_COUNT_RECEIVING && selector != SRV_IK_COUNT_ALL)
-    return fail(RES_INVALID_VALUE);
+    return failIkCount(RES_INVALID_VALUE);
   std::uint64_t cpu = 0, program = 0;
-  if (std::uint32_t e = cpuAndProgram(t, object, &cpu, &program)) return fail(e);
+  if (std::uint32_t e = cpuAndProgram(t, object, &cpu, &program)) return failIkCount(e);
   Counts n;
-  if (std::uint32_t e = countProgram(t, program, selector, &n)) return fail(e);
+  if (std::uint32_t e = countProgram(t, program, selector, &n)) return failIkCount(e);
   std::uint32_t base = 0;
-  if (std::uint32_t e = baseCapacity(t, cpu, &base)) return fail(e);
+  if (std::uint32_t e = baseCapacity(t, cpu, &base)) return failIkCount(e);
   std::uint8_t percent = 0;
-  if (std::uint32_t e = eid(srv_CommunicationCapacityGet(t, program, &percent))) return fail(e);
+  if (std::uint32_t e = eid(srv_CommunicationCapacityGet(t, program, &percent))) return failIkCount(e);
   *configurations = n.configurations;
   *objects = n.objects;
   *ends = n.ends;
@@ -141,7 +141,7 @@ uint64_t srv_IkConnectionCount_V7_1_2(uint16_t t, uint64_t object, int32_t reser
   *load = static_cast<std::int32_t>(n.load);
   const std::uint32_t room = percent * base / 100u;
   *capacity = static_cast<std::int32_t>(room);
-  if (n.load > static_cast<float>(room)) return fail(SRV_IK_CAPACITY_EXCEEDED);
+  if (n.load > static_cast<float>(room)) return failIkCount(SRV_IK_CAPACITY_EXCEEDED);
   return 0;
 }
 

@@ -21,8 +21,6 @@ namespace {
 
 enum : std::int32_t { F_AS_TASK_CREATE = 0xE7340, F_OD_SET };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The next OB number above every OB of a program (1 when it has none).
 std::uint32_t nextObNumber(std::uint16_t t, std::uint64_t program, std::uint16_t* number) {
   *number = 1;

@@ -32,8 +32,6 @@ enum : std::int32_t {
 
 constexpr std::size_t kNameWidth = rec::watch_list::name.width;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 std::uint64_t resourceOf(std::uint16_t t, std::uint64_t object) {
   if (kindOf(object) == OK_PROGRAM) return object;
   std::uint64_t resource = 0;

@@ -22,8 +22,6 @@ namespace {
 
 enum : std::int32_t { F_TOPO = 0xE1760, F_TOPO_SFC, F_ACCESSES, F_PARAS_WALK, F_SFC_TREF };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The step or transition above an element over LK_ELEMENT (0 in *topo: none).
 std::uint32_t topoOf(std::uint16_t t, std::uint64_t element, std::uint64_t* topo, std::int32_t* kind) {
   *topo = 0;

@@ -33,8 +33,6 @@ enum : std::int32_t {
   F_SEQ_GET,
 };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // A copy link: an object beside the copy naming its source (for the reset),
 // and a key under the source naming the copy (for the look-up).
 constexpr std::uint32_t kLinkSize = 24;

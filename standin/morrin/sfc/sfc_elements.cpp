@@ -51,8 +51,6 @@ namespace cv = rec::ctrl_variable;
 namespace pe = rec::prim_expr;
 namespace st = rec::sfc_text;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The pin a nested copy is selected for (srv_SetFunctionParameterForSelection).
 alignas(8) thread_local std::uint64_t g_functionParameter = 0;
 

@@ -18,8 +18,6 @@ namespace {
 
 enum : std::int32_t { F_GLOBAL_RESOURCE = 0xE2A01, F_RESOURCE_AT_PATH, F_INIT_GENERICS };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The program of a CPU (its replication), or the error id of the read.
 std::uint32_t programOfCpu(std::uint16_t t, std::uint64_t cpu, std::uint64_t* program) {
   return eid(dots_RepresentativeIdGet2(t, cpu, TMS_REPRESENTATIVE_PROGRAM, program));

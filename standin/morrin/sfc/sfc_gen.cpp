@@ -46,8 +46,6 @@ enum : std::int32_t {
   F_STRUCT_LENGTH,
 };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // ---- FC number pools ------------------------------------------------------------
 //
 // A number in use is a named attribute of the FC, "FCN<pool>.<number>" with

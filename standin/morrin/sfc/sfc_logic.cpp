@@ -26,8 +26,6 @@ namespace {
 
 enum : std::int32_t { F_ACTION = 0xE1750, F_PRIM_EXPR, F_ACCESS, F_TRAVERSE };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // Makes an element of a kind under parent over LK_ELEMENT after predecessor.
 std::uint32_t makeElement(std::uint16_t t, std::uint16_t kind, std::size_t size, std::uint64_t parent,
                           std::uint64_t predecessor, std::uint64_t* id) {

@@ -17,8 +17,6 @@ namespace {
 
 enum : std::int32_t { F_ASSIGN_LINE = 0xE7320, F_COMPARISON_LINE, F_LELE_ROOT, F_ACCESS_REPLACE, F_EXPRESSION_INDEX };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 bool isRoot(std::uint16_t kind) { return kind == OK_ACTION || kind == OK_CONDITION; }
 
 // The action or condition an element hangs under (the element itself when it

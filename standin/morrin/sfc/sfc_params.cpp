@@ -19,8 +19,6 @@ enum : std::int32_t {
   F_OP_PARA_SET,
 };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // Whether the object keeps operating parameters: an SFC body, a block, or a
 // block type of SFC kind. 0 or the refusal.
 std::uint32_t holder(std::uint16_t t, std::uint64_t object) {

@@ -33,8 +33,6 @@ enum : std::int32_t {
 
 constexpr const char* kAlarmKind = "sfc.alarmkind";
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 struct Areas {
   std::int32_t head = 0;
   std::vector<std::int32_t> values;

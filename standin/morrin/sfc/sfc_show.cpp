@@ -44,8 +44,6 @@ enum : std::int32_t {
 
 namespace pe = rec::prim_expr;
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 void putText(char* out, std::size_t size, const std::string& s) {
   std::memset(out, 0, size);
   std::memcpy(out, s.data(), std::min(s.size(), size - 1));

@@ -21,8 +21,6 @@ enum : std::int32_t { F_INTERPRETER_REPLACE = 0xE7368, F_IMPORT_LIST, F_RTS_REPL
 namespace bt = rec::block_type;
 constexpr const char* kRuntimeSystem = "@SFC_RTS";
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 // The program's system types but the runtime-system type, in name order:
 // the block-type keys of the program whose text begins with '@'.
 std::uint32_t interpreterTypes(std::uint16_t t, std::uint64_t program, std::vector<std::uint64_t>* types) {

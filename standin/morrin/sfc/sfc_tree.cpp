@@ -68,8 +68,6 @@ enum : std::int32_t {
   F_ELE_CREATE,
 };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 constexpr std::uint32_t kBranchRecord = 16;  // sequences and branch elements: only their kind is read
 
 bool sequenceKind(std::uint16_t k) { return k == OK_S_SEQ || k == OK_T_SEQ || k == OK_SEQ; }

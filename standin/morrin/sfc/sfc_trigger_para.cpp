@@ -23,7 +23,7 @@ enum : std::int32_t { F_TRIGGER_PARA = 0xE1A00 };
 
 namespace pt = rec::para_type;
 
-std::uint64_t fail(std::uint32_t e) { return answer(e, F_TRIGGER_PARA); }
+std::uint64_t failTriggerPara(std::uint32_t e) { return answer(e, F_TRIGGER_PARA); }
 
 constexpr const char* kOuter = "SeqDatStruct";
 constexpr const char* kMiddle = "SeqTrig";
@@ -166,44 +166,44 @@ extern "C" {
 
 uint64_t srv_SeqTriggerParaCreate(uint16_t t, uint64_t sequence, uint64_t* para) {
   MORRIN_INJECT("srv_SeqTriggerParaCreate", F_TRIGGER_PARA);
-  if (!para) return fail(TMS_BAD_ARGUMENT);
+  if (!para) return failTriggerPara(TMS_BAD_ARGUMENT);
   *para = 0;
   std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(sequence, &k)) return fail(e);
-  if (k == OK_NONE) return fail(RES_NOT_FOUND);
-  if (k != OK_SEQ) return fail(RES_NOT_SEQ);
+  if (std::uint32_t e = kindGet(sequence, &k)) return failTriggerPara(e);
+  if (k == OK_NONE) return failTriggerPara(RES_NOT_FOUND);
+  if (k != OK_SEQ) return failTriggerPara(RES_NOT_SEQ);
   const void* s = nullptr;
-  if (std::uint32_t e = readRec(t, sequence, OK_SEQ, rec::seq::kSize, &s)) return fail(e);
+  if (std::uint32_t e = readRec(t, sequence, OK_SEQ, rec::seq::kSize, &s)) return failTriggerPara(e);
   const std::string leaf = std::string(kMiddle) + std::to_string(rec::seq::number.get(s));
   std::uint64_t owner = 0;
-  if (std::uint32_t e = parentGet(t, LK_ELEMENT, sequence, &owner)) return fail(e);
+  if (std::uint32_t e = parentGet(t, LK_ELEMENT, sequence, &owner)) return failTriggerPara(e);
   const std::uint16_t ownerKind = kindOf(owner);
-  if (ownerKind != OK_SFC_BODY && ownerKind != OK_BLOCK_TYPE) return fail(RES_WRONG_CONTAINER);
+  if (ownerKind != OK_SFC_BODY && ownerKind != OK_BLOCK_TYPE) return failTriggerPara(RES_WRONG_CONTAINER);
   // The owner holds the parameter already: nothing is made.
   std::uint64_t at = 0;
   std::string path = kOuter;
   path.append(".").append(kMiddle).append(".").append(leaf);
   std::uint32_t looked = eid(srv_ParaIdGet(t, path.c_str(), owner, 0, &at));
-  if (looked == 0) return fail(SRV_NAME_IN_USE);
-  if (looked != SRV_NOT_FOUND) return fail(looked);
+  if (looked == 0) return failTriggerPara(SRV_NAME_IN_USE);
+  if (looked != SRV_NOT_FOUND) return failTriggerPara(looked);
   std::vector<std::uint64_t> instances;
   if (ownerKind == OK_BLOCK_TYPE)
-    if (std::uint32_t e = blocksOf(t, owner, &instances)) return fail(e);
+    if (std::uint32_t e = blocksOf(t, owner, &instances)) return failTriggerPara(e);
   Nested n(t);
-  if (n.begun()) return fail(n.begun());
+  if (n.begun()) return failTriggerPara(n.begun());
   std::uint64_t types[3] = {};
-  if (std::uint32_t e = typesMake(n.t(), owner, leaf, types)) return fail(e);
+  if (std::uint32_t e = typesMake(n.t(), owner, leaf, types)) return failTriggerPara(e);
   std::uint64_t made = types[2];
   if (ownerKind == OK_SFC_BODY) {
-    if (std::uint32_t e = parasMake(n.t(), owner, types, leaf, &made)) return fail(e);
+    if (std::uint32_t e = parasMake(n.t(), owner, types, leaf, &made)) return failTriggerPara(e);
   } else {
     // The type's instances gain the parameter as well.
     for (std::uint64_t block : instances) {
       std::uint64_t unused = 0;
-      if (std::uint32_t e = parasMake(n.t(), block, types, leaf, &unused)) return fail(e);
+      if (std::uint32_t e = parasMake(n.t(), block, types, leaf, &unused)) return failTriggerPara(e);
     }
   }
-  if (std::uint32_t e = n.commit()) return fail(e);
+  if (std::uint32_t e = n.commit()) return failTriggerPara(e);
   *para = made;
   return 0;
 }

@@ -45,8 +45,6 @@ enum : std::int32_t {
   F_SYMBOL_TABLE,
 };
 
-std::uint64_t fail(std::uint32_t e, std::int32_t fid) { return answer(e, fid); }
-
 bool notFound(std::uint32_t e) {
   return e == SRV_NOT_FOUND || e == RES_NOT_FOUND || e == SRV_TAG_NOT_FOUND || e == SRV_NAME_REFUSED ||
          e == 0x1000Bu || e == 0x1008Du || e == SRV_NAME_FREE || e == SRV_NAME_THIRD;

@@ -59,7 +59,10 @@ class Y5TaskAttrInstall : public ::testing::Test {
     std::string besideLibrary = lib_ + "/" + fs::path(TALVEX_TOLVANE_MODULE).filename().string();
     fs::remove(besideLibrary);
     if (!module.empty()) fs::copy_file(module, besideLibrary);
+    // The copied library's own search path ($ORIGIN/standin) finds nothing
+    // beside the copy: the platform libraries it needs come from the build.
     std::string build = fs::path(TALVEX_LIBRARY_FILE).parent_path().string();
+    build += ":" + build + "/standin";
     // The child is a test program of its own: it runs its one case whole,
     // whichever shard of this program runs here.
     std::string cmd = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX LD_LIBRARY_PATH='" + lib_ + ":" + search_ + ":" + build + "' TALVEX_CHILD_LOG='" + log +

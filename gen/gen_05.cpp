@@ -141,7 +141,7 @@ std::uint64_t parameterElement(Call& c, std::int32_t mode, std::uint64_t db, std
     if (std::uint64_t r = configOf(t, element, &para); failed(r)) return c.callee(r, 75);
     if (!para) return 0;  // delivered with its id and state only
     std::uint8_t res[SRV_Y5_RESOURCE_SIZE];
-    std::uint64_t r = srv_Y5ResourceGet(t, para, res, 1);
+    std::uint64_t r = srv_Y5ResourceGet(t, para, res, 0);  // no texts: only the place is used
     if (errorId(r) == SRV_NO_Y5_RESOURCE) return c.fail(RES_INVALID_VALUE, 81);
     if (failed(r)) return c.callee(r, 82);
     std::memcpy(&out->dataType, res + 268, 4);

@@ -106,9 +106,12 @@ std::uint32_t elementResource(std::uint16_t t, std::uint64_t object, std::uint64
       return x;
     dataType = rec::para_type::dataType.get(pt);
     size = sizeOfType(rec::para_type::dataType.get(pt), rec::para_type::length.get(pt));
-    char full[SRV_PARA_NAME_MAX + 1] = {};
-    if (std::uint32_t x = eid(srv_ParaNameGet(t, object, full))) return x;
-    std::memcpy(name, full, strnlen(full, sizeof name));
+    // The name only goes into the texts.
+    if (texts) {
+      char full[SRV_PARA_NAME_MAX + 1] = {};
+      if (std::uint32_t x = eid(srv_ParaNameGet(t, object, full))) return x;
+      std::memcpy(name, full, strnlen(full, sizeof name));
+    }
   }
   std::uint16_t offset = rec::y5_db_elem::position.get(e);
   std::uint8_t bit = rec::y5_db_elem::bit.get(e);

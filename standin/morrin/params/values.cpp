@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../core/inject.h"
@@ -942,10 +943,27 @@ uint64_t srv_ValueFromIecConvert(uint16_t t, uint64_t object, int32_t notation, 
   if (!buffer) return fail(TMS_BAD_ARGUMENT, F_FROM_IEC);
   ValueSite site;
   if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_FROM_IEC);
-  std::string shown;
-  if (std::uint32_t e = fromIec(site.dataType, std::string(buffer, strnlen(buffer, 257)), notation, &shown))
-    return fail(e, F_FROM_IEC);
-  return fail(copyOut(shown, buffer, 257), F_FROM_IEC);
+  // The last conversion made, kept per thread: the parameters of a program
+  // mostly hold a few values (their types' defaults), and a generator's walk
+  // converts the same text of the same data type again and again. The
+  // conversion depends on nothing but the data type, the notation and the text.
+  thread_local struct {
+    bool known = false;
+    std::uint16_t dataType = 0;
+    std::int32_t notation = 0;
+    std::string given, shown;
+  } last;
+  const std::string_view given(buffer, strnlen(buffer, 257));
+  if (!(last.known && last.dataType == site.dataType && last.notation == notation && last.given == given)) {
+    last.known = false;
+    if (std::uint32_t e = fromIec(site.dataType, std::string(given), notation, &last.shown))
+      return fail(e, F_FROM_IEC);
+    last.given.assign(given);
+    last.dataType = site.dataType;
+    last.notation = notation;
+    last.known = true;
+  }
+  return fail(copyOut(last.shown, buffer, 257), F_FROM_IEC);
 }
 
 uint64_t srv_ValueToIecConvert(uint16_t t, uint64_t object, int32_t notation, char* buffer, int32_t* result) {

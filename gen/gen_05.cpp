@@ -140,14 +140,24 @@ std::uint64_t parameterElement(Call& c, std::int32_t mode, std::uint64_t db, std
   } else {
     if (std::uint64_t r = configOf(t, element, &para); failed(r)) return c.callee(r, 75);
     if (!para) return 0;  // delivered with its id and state only
-    std::uint8_t res[SRV_Y5_RESOURCE_SIZE];
-    std::uint64_t r = srv_Y5ResourceGet(t, para, res, 0);  // no texts: only the place is used
-    if (errorId(r) == SRV_NO_Y5_RESOURCE) return c.fail(RES_INVALID_VALUE, 81);
-    if (failed(r)) return c.callee(r, 82);
-    std::memcpy(&out->dataType, res + 268, 4);
-    out->size = res[282];
-    std::memcpy(&out->offset, res + 284, 2);
-    out->bit = res[286];
+    if (kindOf(para) == OK_PARA) {
+      // The element is one of the parameter's resources: its resource has
+      // form 1, whose place the server gives without the rest of the record.
+      std::uint16_t size = 0;
+      std::uint64_t r = srv_Y5ParaOffsetGet(t, para, &out->dataType, &size, &out->offset, &out->bit);
+      if (errorId(r) == SRV_NO_Y5_RESOURCE) return c.fail(RES_INVALID_VALUE, 81);
+      if (failed(r)) return c.callee(r, 82);
+      out->size = static_cast<std::uint8_t>(size);
+    } else {
+      std::uint8_t res[SRV_Y5_RESOURCE_SIZE];
+      std::uint64_t r = srv_Y5ResourceGet(t, para, res, 0);  // no texts: only the place is used
+      if (errorId(r) == SRV_NO_Y5_RESOURCE) return c.fail(RES_INVALID_VALUE, 81);
+      if (failed(r)) return c.callee(r, 82);
+      std::memcpy(&out->dataType, res + 268, 4);
+      out->size = res[282];
+      std::memcpy(&out->offset, res + 284, 2);
+      out->bit = res[286];
+    }
   }
   char name[SRV_PARA_NAME_MAX + 1] = {};
   if (std::uint64_t r = srv_ParaNameGet(t, para, name); failed(r)) return c.callee(r, 91);

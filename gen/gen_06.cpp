@@ -141,11 +141,7 @@ struct TypeFields {
   std::uint16_t resourceNumber = 0;
   char name[sizeof OutY5JixBlock{}.typeName] = {};
 };
-struct TypeMemo {
-  std::uint64_t stamp = 0;
-  std::unordered_map<std::uint64_t, TypeFields> byType;
-};
-thread_local TypeMemo g_typeMemo;
+thread_local gen::StampMemo<TypeFields> g_typeMemo;
 
 void putType(const TypeFields& f, OutY5JixBlock* out) {
   out->typeFlag446 = f.flag446;
@@ -170,23 +166,19 @@ std::uint64_t fillBlock(Call& c, std::uint64_t block, OutY5JixBlock* out, const 
   rec::block::name.get(b, out->blockName, sizeof out->blockName);
   const std::uint64_t type = rec::block::blockTypeId.get(b);
   if (!stamp) return fillType(c, type, out, at);
-  TypeMemo& memo = g_typeMemo;
-  if (memo.stamp != *stamp) {
-    memo.byType.clear();
-    memo.stamp = *stamp;
-  }
-  if (auto known = memo.byType.find(type); known != memo.byType.end()) {
-    putType(known->second, out);
+  if (const TypeFields* known = g_typeMemo.find(*stamp, type)) {
+    putType(*known, out);
     return 0;
   }
   if (std::uint64_t w = fillType(c, type, out, at)) return w;
-  TypeFields& f = memo.byType[type];
+  TypeFields f;
   f.flag446 = out->typeFlag446;
   f.flag448 = out->typeFlag448;
   f.kind442 = out->typeKind442;
   std::memcpy(f.name, out->typeName, sizeof f.name);
   f.resourceKind = out->resourceKind;
   f.resourceNumber = out->resourceNumber;
+  g_typeMemo.keep(type, f);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include <talvex/gen.h>
 #include <talvex/kinds.h>
@@ -20,6 +21,31 @@
 namespace talvex::gen {
 
 using talvex::Result;
+
+// Facts a walk reads of shared objects (block types, say), kept by object id
+// while the store stands as it was: under the change stamp the caller has
+// just read (tms_ChangeStampGet), and dropped as a whole when it moves. The
+// many objects of a program that share a few such objects then read each of
+// them once. A thread keeps its own memo.
+template <typename Facts>
+class StampMemo {
+ public:
+  // The facts kept for id under stamp; null when there are none.
+  const Facts* find(std::uint64_t stamp, std::uint64_t id) {
+    if (stamp_ != stamp) {
+      byId_.clear();
+      stamp_ = stamp;
+    }
+    auto at = byId_.find(id);
+    return at == byId_.end() ? nullptr : &at->second;
+  }
+  // Keeps facts for id under the stamp the last find was given.
+  void keep(std::uint64_t id, const Facts& facts) { byId_[id] = facts; }
+
+ private:
+  std::uint64_t stamp_ = 0;
+  std::unordered_map<std::uint64_t, Facts> byId_;
+};
 
 // Fields of a byte record at any offset (records of the server and the
 // mapping results are packed).

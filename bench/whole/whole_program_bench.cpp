@@ -306,7 +306,11 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   l.exec("CREATE TABLE entry(id INTEGER PRIMARY KEY, task INTEGER, chart INTEGER, position INTEGER)");
   l.exec("CREATE INDEX entry_task ON entry(task, position)");
   l.exec("CREATE INDEX entry_chart ON entry(task, chart, position)");
-  l.exec("CREATE TABLE elem(id INTEGER PRIMARY KEY, db INTEGER, pos INTEGER, para INTEGER, name TEXT, value TEXT)");
+  // An element's row holds what our walk delivers of it (the fields of a
+  // parameter DB's element; those of pool and SFC DBs stay 0 there).
+  l.exec("CREATE TABLE elem(id INTEGER PRIMARY KEY, db INTEGER, pos INTEGER, bit INTEGER, datatype INTEGER, "
+         "size INTEGER, para INTEGER, root INTEGER, name TEXT, value TEXT, passedon INTEGER, state INTEGER, "
+         "fbehaviour INTEGER)");
   l.exec("CREATE INDEX elem_db ON elem(db, pos)");
   // What a block call delivers of its type, and the DB list of a run.
   l.exec("CREATE TABLE type(id INTEGER PRIMARY KEY, name TEXT, flag446 INTEGER, flag448 INTEGER, kind442 INTEGER, "
@@ -316,7 +320,7 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   l.exec("CREATE INDEX db_program ON db(program, number)");
   sqlite3_stmt* block = l.prepare("INSERT INTO block VALUES(?,?,?,?,?,?,?,?)");
   sqlite3_stmt* entry = l.prepare("INSERT INTO entry VALUES(?,?,?,?)");
-  sqlite3_stmt* elem = l.prepare("INSERT INTO elem VALUES(?,?,?,?,?,?)");
+  sqlite3_stmt* elem = l.prepare("INSERT INTO elem VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
   sqlite3_stmt* dbRow = l.prepare("INSERT INTO db VALUES(?,?,?,?,?,?)");
   l.exec("BEGIN");
   {
@@ -329,19 +333,36 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
               std::uint64_t(first.typeFlag446), std::uint64_t(first.typeFlag448), std::uint64_t(first.typeKind442),
               std::uint64_t(first.resourceKind), std::uint64_t{first.resourceNumber});
   }
-  std::uint64_t next = 1;
+  // The elements as our walk delivers them, for their rows.
+  std::vector<std::vector<OutY5DbElem>> delivered(n);
+  {
+    std::uint16_t rt = readTx();
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+        OutY5DbElem e;
+        const std::uint32_t r = rms_ErrorIdGet(gen_Y5DbElemsGet(mode, p->dbs[i], &e, 0, rt));
+        if (r == RES_OK || r == RES_LAST_ITEM) delivered[i].push_back(e);
+        if (r != RES_OK) break;
+      }
+    tms_TransactionAbort(rt);
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t chart = p->charts[chartOf[i]];
     Lite::put(block, p->blocks[i], chart, std::uint64_t{i % kBlocksPerChart}, names[i], p->type,
               std::uint64_t{1 + 8 * (i % 10)}, std::uint64_t{1 + 8 * ((i % kBlocksPerChart) / 10)},
               std::string("controller"));
     Lite::put(entry, p->blocks[i], p->task, chart, std::uint64_t{i});
-    const char* paraNames[] = {"IN1", "IN2", "OUT"};
     Lite::put(dbRow, p->dbs[i], p->program, std::uint64_t{100 + i}, std::uint64_t{0}, p->blocks[i],
               std::string("DB") + std::to_string(100 + i));
-    for (std::size_t k = 0; k < 3; ++k)
-      Lite::put(elem, next++, p->dbs[i], std::uint64_t{4 * k}, paras[i][k], std::string(paraNames[k]),
-                std::string("0.0"));
+    require(delivered[i].size() == 3, "gen_Y5DbElemsGet delivers the three elements of a DB");
+    for (std::size_t k = 0; k < 3; ++k) {
+      const OutY5DbElem& e = delivered[i][k];
+      require(e.configObjectId == paras[i][k], "each element is delivered with its parameter");
+      Lite::put(elem, e.elementId, p->dbs[i], std::uint64_t{e.offset}, std::uint64_t{e.bit},
+                std::uint64_t(e.dataType), std::uint64_t{e.size}, e.configObjectId, e.rootParaId,
+                std::string(e.name), std::string(e.value), std::uint64_t(e.passedOnConnected),
+                std::uint64_t(e.state), std::uint64_t(e.fBehaviour));
+    }
   }
   l.exec("COMMIT");
   p->entriesOfTask = l.prepare("SELECT id, chart FROM entry WHERE task = ? ORDER BY position");
@@ -354,7 +375,10 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
       "SELECT e.id, e.chart, b.name FROM entry e JOIN block b ON b.id = e.id WHERE e.task = ? ORDER BY e.position");
   p->dbsOfProgram = l.prepare("SELECT id, number, kind, block, name FROM db WHERE program = ? ORDER BY number");
   p->blocksOfChart = l.prepare("SELECT id, name, type, x, y, comment FROM block WHERE chart = ? ORDER BY pos");
-  p->elemsOfDb = l.prepare("SELECT id, pos, para, name, value FROM elem WHERE db = ? ORDER BY pos");
+  // A DB's elements with every field our walk delivers of them.
+  p->elemsOfDb = l.prepare(
+      "SELECT id, pos, bit, datatype, size, para, root, name, value, passedon, state, fbehaviour FROM elem "
+      "WHERE db = ? ORDER BY pos");
   return p;
 }
 

@@ -153,6 +153,106 @@ TEST_F(DbElements, ParameterDbDeliversResourceNameAndValue) {
   EXPECT_EQ(g.elements[1].elementId, eN);
 }
 
+// Walks in one session see every change made between them: a value written
+// (also one written and aborted), a parameter type's data type, the parameter
+// an element is configured for. A parameter that two elements name lies where
+// its first element lies, in whichever DB it is walked.
+TEST_F(DbElements, ParameterDbWalksFollowTheStoreBetweenWalks) {
+  std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(),
+                                             {{"X", SRV_DT_REAL}, {"N", SRV_DT_INT, 0, "INT#7"}, {"M", SRV_DT_INT}},
+                                             {{"OUT"}});
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  std::uint64_t block = tvtest::makeBlock(chart, type, "block");
+  std::uint64_t x = tvtest::paraOf(block, "X"), n = tvtest::paraOf(block, "N"), m = tvtest::paraOf(block, "M");
+  std::uint64_t db = tvtest::makeY5Db(y5.program, 100, 0, block);
+  element(db, x, 0);
+  std::uint64_t eN = element(db, n, 4);
+  auto values = [&](std::uint16_t t = 0xFFFF) {
+    Got g = walk(db, 0, t);
+    std::vector<std::string> v;
+    for (const OutY5DbElem& e : g.elements) v.push_back(std::string(e.name) + "=" + e.value);
+    return v;
+  };
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(values(), (Texts{"X=0.0", "N=7"}));
+
+  auto setValue = [](std::uint16_t t, std::uint64_t para, const char* text) {
+    EXPECT_EQ(read(srv_ParaValueSet(t, para, text)).id, 0u);
+  };
+  {
+    tvtest::Tx tx;
+    setValue(tx.h(), x, "2.5");
+    tx.commit();
+  }
+  EXPECT_EQ(values(), (Texts{"X=2.5", "N=7"}));
+  {
+    // Inside the writing transaction the walk sees the new value; after the
+    // abort, the old one.
+    tvtest::Tx tx;
+    setValue(tx.h(), x, "-1.25");
+    EXPECT_EQ(values(tx.h()), (Texts{"X=-1.25", "N=7"}));
+    tx.abort();
+  }
+  EXPECT_EQ(values(), (Texts{"X=2.5", "N=7"}));
+
+  // N's type becomes DINT between two walks of a DB holding N alone: the same
+  // stored text "INT#7" is no DINT text now and is passed on as it stands, and
+  // the element's size follows the type.
+  std::uint64_t nType = 0;
+  {
+    tvtest::Tx tx(TM_READ);
+    const void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectRead(tx.h(), n, &r)).id, 0u);
+    nType = talvex::rec::para::paraTypeId.get(r);
+  }
+  std::uint64_t onlyN = tvtest::makeY5Db(y5.program, 102, 0, block);
+  element(onlyN, n, 12);
+  Got g = walk(onlyN);
+  ASSERT_EQ(g.elements.size(), 1u);
+  EXPECT_EQ(g.elements[0].size, 2);
+  EXPECT_EQ(g.elements[0].offset, 4) << "N lies at its first element's place";
+  EXPECT_STREQ(g.elements[0].value, "7");
+  edit(nType, [](void* w) { talvex::rec::para_type::dataType.set(w, SRV_DT_DINT); });
+  g = walk(onlyN);
+  ASSERT_EQ(g.elements.size(), 1u);
+  EXPECT_EQ(g.elements[0].dataType, SRV_DT_DINT);
+  EXPECT_EQ(g.elements[0].size, 4);
+  EXPECT_STREQ(g.elements[0].value, "INT#7");
+  edit(nType, [](void* w) { talvex::rec::para_type::dataType.set(w, SRV_DT_INT); });
+  EXPECT_EQ(values(), (Texts{"X=2.5", "N=7"}));
+
+  // The element of N is configured for M instead.
+  {
+    tvtest::Tx tx;
+    std::uint64_t was = 0;
+    ASSERT_EQ(read(tms_PcLinkDelete(tx.h(), LK_RESOURCE_OWNER, eN, &was)).id, 0u);
+    EXPECT_EQ(was, n);
+    ASSERT_EQ(read(tms_PcLinkInsert(tx.h(), LK_RESOURCE_OWNER, eN, 0, m, 0)).id, 0u);
+    setValue(tx.h(), m, "-3");
+    tx.commit();
+  }
+  g = walk(db);
+  ASSERT_EQ(g.elements.size(), 2u);
+  EXPECT_EQ(g.elements[1].configObjectId, m);
+  EXPECT_EQ(g.elements[1].rootParaId, m);
+  EXPECT_EQ(g.elements[1].offset, 4);
+  EXPECT_STREQ(g.elements[1].name, "M");
+  EXPECT_STREQ(g.elements[1].value, "-3");
+
+  // X named by an element of a second DB too: there it lies at its first
+  // element's place.
+  std::uint64_t other = tvtest::makeY5Db(y5.program, 101, 0, block);
+  std::uint64_t eX2 = element(other, x, 8, 1);
+  g = walk(other);
+  ASSERT_EQ(g.elements.size(), 1u);
+  EXPECT_EQ(g.elements[0].elementId, eX2);
+  EXPECT_EQ(g.elements[0].dataType, SRV_DT_REAL);
+  EXPECT_EQ(g.elements[0].size, 4);
+  EXPECT_EQ(g.elements[0].offset, 0);
+  EXPECT_EQ(g.elements[0].bit, 0);
+  EXPECT_STREQ(g.elements[0].value, "2.5");
+}
+
 TEST_F(DbElements, SfcSequenceDbThroughTheElementTables) {
   tvtest::SfcChart sfc = tvtest::makeSfcChart(y5.plant.cpu, "seq");
   // A processing action on the end step (index 1).

@@ -250,8 +250,11 @@ uint64_t srv_Y5DbElementCreate(uint16_t t, uint64_t db, uint64_t configObject, u
   if (n.begun()) return fail(n.begun(), F_ELEMENT_CREATE);
   std::uint64_t id = 0;
   std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, db, &id));
-  if (!e) e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, id, 0, db, 0));
+  // The link to the configured object first: an object keeps the first link
+  // it is a child in beside its own fields and the others a step further, and
+  // the generator's walks read this one for every element.
   if (!e && configObject) e = eid(tms_PcLinkInsert(n.t(), LK_RESOURCE_OWNER, id, 0, configObject, 0));
+  if (!e) e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, id, 0, db, 0));
   void* r = nullptr;
   if (!e) e = writeRec(n.t(), id, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &r);
   if (!e) {

@@ -157,6 +157,32 @@ uint64_t srv_Y5ParaOffsetGet(uint16_t t, uint64_t para, int32_t* dataType, uint1
   *size = 0;
   *offset = 0;
   *bit = 0;
+  // A parameter held by a DB element: the fields of its resource's form 1,
+  // read from the first such element and the parameter's type, without the
+  // rest of the resource record (DB number, names, additional value) that
+  // this call does not deliver.
+  if (kindOf(para) == OK_PARA) {
+    std::uint64_t element = 0;
+    if (std::uint32_t e = eachChild(t, LK_RESOURCE_OWNER, para, [&](std::uint64_t child) {
+          if (!element && kindOf(child) == OK_Y5_DB_ELEMENT) element = child;
+        }))
+      return fail(e, F_PARA_OFFSET);
+    if (element) {
+      const void* er = nullptr;
+      const void* p = nullptr;
+      const void* pt = nullptr;
+      if (std::uint32_t e = readRec(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &er))
+        return fail(e, F_PARA_OFFSET);
+      if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p)) return fail(e, F_PARA_OFFSET);
+      if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt))
+        return fail(e, F_PARA_OFFSET);
+      *dataType = rec::para_type::dataType.get(pt);
+      *size = sizeOfType(rec::para_type::dataType.get(pt), rec::para_type::length.get(pt));
+      *offset = rec::y5_db_elem::position.get(er);
+      *bit = rec::y5_db_elem::bit.get(er);
+      return 0;
+    }
+  }
   std::uint8_t r[SRV_Y5_RESOURCE_SIZE];
   if (std::uint64_t w = srv_Y5ResourceGet(t, para, r, 1); eid(w)) return w;
   std::int32_t form = 0;

@@ -718,6 +718,29 @@ std::uint32_t valueSite(std::uint16_t t, std::uint64_t object, ValueSite* site) 
   return 0;
 }
 
+// The data type of a value site alone: valueSite's answer and data type
+// without copying the stored text, for a parameter or parameter type (other
+// objects through valueSite itself).
+std::uint32_t valueSiteType(std::uint16_t t, std::uint64_t object, std::uint16_t* dataType) {
+  namespace pt = rec::para_type;
+  const void* typeRec = nullptr;
+  const std::uint16_t kind = kindOf(object);
+  if (kind == OK_PARA) {
+    const void* p = nullptr;
+    if (std::uint32_t e = readRec(t, object, OK_PARA, rec::para::kSize, &p)) return e;
+    if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &typeRec)) return e;
+  } else if (kind == OK_PARA_TYPE) {
+    if (std::uint32_t e = readRec(t, object, OK_PARA_TYPE, pt::kSize, &typeRec)) return e;
+  } else {
+    ValueSite site;
+    if (std::uint32_t e = valueSite(t, object, &site)) return e;
+    *dataType = site.dataType;
+    return 0;
+  }
+  *dataType = pt::dataType.get(typeRec);
+  return 0;
+}
+
 std::uint32_t copyOut(const std::string& s, char* buffer, std::size_t size) {
   if (s.size() >= size) return SRV_VALUE_TOO_LONG;
   std::memset(buffer, 0, size);
@@ -941,8 +964,8 @@ uint64_t srv_ValueSet(uint16_t t, uint64_t context, uint64_t object, const char*
 uint64_t srv_ValueFromIecConvert(uint16_t t, uint64_t object, int32_t notation, char* buffer) {
   MORRIN_INJECT("srv_ValueFromIecConvert", F_FROM_IEC);
   if (!buffer) return fail(TMS_BAD_ARGUMENT, F_FROM_IEC);
-  ValueSite site;
-  if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_FROM_IEC);
+  std::uint16_t dataType = 0;
+  if (std::uint32_t e = valueSiteType(t, object, &dataType)) return fail(e, F_FROM_IEC);
   // The last conversion made, kept per thread: the parameters of a program
   // mostly hold a few values (their types' defaults), and a generator's walk
   // converts the same text of the same data type again and again. The
@@ -954,12 +977,11 @@ uint64_t srv_ValueFromIecConvert(uint16_t t, uint64_t object, int32_t notation, 
     std::string given, shown;
   } last;
   const std::string_view given(buffer, strnlen(buffer, 257));
-  if (!(last.known && last.dataType == site.dataType && last.notation == notation && last.given == given)) {
+  if (!(last.known && last.dataType == dataType && last.notation == notation && last.given == given)) {
     last.known = false;
-    if (std::uint32_t e = fromIec(site.dataType, std::string(given), notation, &last.shown))
-      return fail(e, F_FROM_IEC);
+    if (std::uint32_t e = fromIec(dataType, std::string(given), notation, &last.shown)) return fail(e, F_FROM_IEC);
     last.given.assign(given);
-    last.dataType = site.dataType;
+    last.dataType = dataType;
     last.notation = notation;
     last.known = true;
   }

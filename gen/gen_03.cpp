@@ -12,7 +12,6 @@
 
 #include <morrin.h>
 #include <quassel.h>
-#include <quassel/change_stamp.h>
 #include <records/block.h>
 #include <records/db_named_object.h>
 #include <records/jix_body.h>
@@ -158,14 +157,6 @@ std::uint64_t configObjectOf(std::uint16_t t, std::uint64_t block, std::uint64_t
 
 // Sorts one instance DB (its configuration object is a block or an SFC chart
 // body): its group, and whether the selectors take it.
-// What the DB walk takes of a block type's mapping, kept per type while the
-// store stands as it was: the DBs of a program's blocks share a few types.
-struct TypeGroup {
-  std::uint16_t resourceNumber = 0;
-  bool marked = false;
-};
-thread_local gen::StampMemo<TypeGroup> g_typeGroups;
-
 std::uint64_t instanceGroup(Call& c, std::uint64_t db, const DbWalkLocs& at, std::int32_t selectorA,
                             std::int32_t selectorB, std::uint16_t* group, bool* take) {
   std::uint64_t config = 0;
@@ -176,22 +167,11 @@ std::uint64_t instanceGroup(Call& c, std::uint64_t db, const DbWalkLocs& at, std
       const void* b = nullptr;
       if (std::uint64_t r = readRecord(c.t(), config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
         return c.callee(r, at.block);
-      const std::uint64_t type = rec::block::blockTypeId.get(b);
-      // Without a stamp the mapping is read for this DB alone.
-      std::uint64_t stamp = 0;
-      const bool stamped = !failed(tms_ChangeStampGet(c.t(), &stamp));
-      const TypeGroup* known = stamped ? g_typeGroups.find(stamp, type) : nullptr;
-      TypeGroup read;
-      if (!known) {
-        SrvMappingResults m{};
-        if (std::uint64_t r = srv_MappingResultsGet(c.t(), type, &m, 0); failed(r)) return c.callee(r, at.typeMapping);
-        read.resourceNumber = m.part.blockType.resourceNumber;
-        read.marked = m.part.blockType.objectId64 != 0;
-        if (stamped) g_typeGroups.keep(type, read);
-        known = &read;
-      }
-      *group = known->resourceNumber;
-      marked = known->marked;
+      SrvMappingResults m{};
+      if (std::uint64_t r = gen::typeMappingGet(c.t(), rec::block::blockTypeId.get(b), &m); failed(r))
+        return c.callee(r, at.typeMapping);
+      *group = m.part.blockType.resourceNumber;
+      marked = m.part.blockType.objectId64 != 0;
       break;
     }
     case OK_SFC_BODY: *group = kSfcChartGroup; break;

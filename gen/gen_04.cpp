@@ -299,7 +299,7 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
         gen::fieldCopy(rec::block_type::name, tr, out->part.sfcInstance.typeName,
                        sizeof out->part.sfcInstance.typeName);
         SrvMappingResults m{};
-        if (std::uint64_t r = srv_MappingResultsGet(t, type, &m, 0); failed(r)) return res.callee(r, 125);
+        if (std::uint64_t r = gen::typeMappingGet(t, type, &m); failed(r)) return res.callee(r, 125);
         out->part.sfcInstance.typeMapped = m.mappedObjectId;
         if (std::uint64_t r = srv_MappingResultsGet(t, id, &m, 0); failed(r)) return res.callee(r, 130);
         out->part.sfcInstance.blockMapped = m.mappedObjectId;
@@ -308,7 +308,7 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
         out->part.block.typeFlag = rec::block_type::operatorFlag.get(tr);
         gen::fieldCopy(rec::block_type::name, tr, out->part.block.typeName, sizeof out->part.block.typeName);
         SrvMappingResults m{};
-        if (std::uint64_t r = srv_MappingResultsGet(t, type, &m, 0); failed(r)) return res.callee(r, 140);
+        if (std::uint64_t r = gen::typeMappingGet(t, type, &m); failed(r)) return res.callee(r, 140);
         out->part.block.typeMapped = m.mapped == 1 && out->part.block.typeFlag == 0 ? m.mappedObjectId : 0;
       }
       break;

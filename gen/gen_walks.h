@@ -12,7 +12,9 @@
 #include <talvex/kinds.h>
 #include <talvex/results.h>
 
+#include <morrin.h>
 #include <quassel.h>
+#include <quassel/change_stamp.h>
 
 #include "gl_error.h"
 #include "record_read.h"
@@ -46,6 +48,23 @@ class StampMemo {
   std::uint64_t stamp_ = 0;
   std::unordered_map<std::uint64_t, Facts> byId_;
 };
+
+// The mapping results of a block type (srv_MappingResultsGet, flag 0), kept
+// per type while the store stands as it was: the blocks and DBs of a program
+// share a few types. A failed read is answered as it came and not kept; when
+// the stamp cannot be read, the mapping is read for this call alone.
+inline std::uint64_t typeMappingGet(std::uint16_t t, std::uint64_t type, SrvMappingResults* m) {
+  thread_local StampMemo<SrvMappingResults> memo;
+  std::uint64_t stamp = 0;
+  if (failed(tms_ChangeStampGet(t, &stamp))) return srv_MappingResultsGet(t, type, m, 0);
+  if (const SrvMappingResults* known = memo.find(stamp, type)) {
+    *m = *known;
+    return 0;
+  }
+  if (std::uint64_t r = srv_MappingResultsGet(t, type, m, 0); failed(r)) return r;
+  memo.keep(type, *m);
+  return 0;
+}
 
 // Fields of a byte record at any offset (records of the server and the
 // mapping results are packed).

@@ -8,6 +8,7 @@
 
 #include <talvex/gen.h>
 
+#include <morrin/params/para_info.h>
 #include <morrin/sfc/sfc_logic.h>
 
 #include <records/action.h>

@@ -779,7 +779,7 @@ class Store {
                            std::size_t size);
   std::uint32_t loadChildren(std::uint16_t link, std::uint64_t parent, const std::vector<std::uint64_t>& children);
   std::uint32_t loadInverse(std::uint16_t kind, std::uint64_t id, std::uint64_t other);
-  std::uint32_t loadKey(std::uint64_t owner, std::uint16_t kind, const std::string& key, std::uint64_t id,
+  std::uint32_t loadKey(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
                         const KeyData& data);
   // Room for the rows about to be loaded.
   void loadReserve(std::size_t objects, std::size_t links);

@@ -23,8 +23,9 @@
 // load; and nothing is checkpointed on close until the whole file loaded.
 //
 // Beside the file, the image (charts.db.image) holds every row of the four
-// tables in one compact, checksummed file, so that an open reads one file in
-// one pass instead of the tables row by row. It is a cache: the fold on close
+// tables in one compact, checksummed file, so that an open reads one file
+// from end to end (its checksum first, then its rows) instead of the tables
+// row by row. It is a cache: the fold on close
 // writes a new random stamp into meta in its transaction, then the image is
 // written from the store (which then equals the tables) under that stamp. An
 // open loads the image when its checksum is right and its stamp is meta's,
@@ -895,8 +896,8 @@ std::uint32_t loadCheckedObject(Store& store, std::uint64_t id, std::uint16_t ki
 
 // The image file: a header, the rows of objects, links, inverses and keys
 // (each table's rows one after the other, in the log's encoding: numbers in
-// the machine's order, records as runs), and a checksum of every byte before
-// it.
+// the machine's order, a record as the length of its runs, then the runs),
+// and a checksum of every byte before it.
 constexpr char kImageMagic[8] = {'T', 'V', 'X', 'I', 'M', 'A', 'G', 'E'};
 constexpr std::uint32_t kImageVersion = 1;
 using Stamp = std::array<unsigned char, 16>;
@@ -915,20 +916,36 @@ constexpr std::size_t kImageRowMin = 18;
 // A 64-bit checksum of the image, fast enough to run over all of it on each
 // open: four lanes over 8-byte words, each step a bijection of its lane, so
 // that one changed word always changes the sum; the lanes and the last bytes
-// are then mixed the same way.
+// are then mixed the same way. Taken in pieces as the file is read.
+class ImageSum {
+ public:
+  static constexpr std::size_t kBlock = 32;
+  explicit ImageSum(std::size_t total) : lane_{0x54565842ull, 0x9E3779B97F4A7C15ull, 0x632BE59BD9B4E019ull, total} {}
+  // Whole blocks: n a multiple of kBlock.
+  void blocks(const unsigned char* p, std::size_t n) {
+    for (std::size_t at = 0; at + kBlock <= n; at += kBlock)
+      for (int k = 0; k < 4; ++k) {
+        std::uint64_t w;
+        std::memcpy(&w, p + at + 8 * k, 8);
+        lane_[k] = (lane_[k] ^ w) * 0xFF51AFD7ED558CCDull;
+        lane_[k] ^= lane_[k] >> 32;
+      }
+  }
+  // The sum, with the last bytes (fewer than kBlock).
+  std::uint64_t end(const unsigned char* p, std::size_t n) const {
+    std::uint64_t h = entrySum(p, n);
+    for (std::uint64_t l : lane_) h = (h ^ l) * 0x100000001B3ull;
+    return h;
+  }
+
+ private:
+  std::uint64_t lane_[4];
+};
 std::uint64_t imageSum(const unsigned char* p, std::size_t n) {
-  std::uint64_t lane[4] = {0x54565842ull, 0x9E3779B97F4A7C15ull, 0x632BE59BD9B4E019ull, n};
-  std::size_t at = 0;
-  for (; at + 32 <= n; at += 32)
-    for (int k = 0; k < 4; ++k) {
-      std::uint64_t w;
-      std::memcpy(&w, p + at + 8 * k, 8);
-      lane[k] = (lane[k] ^ w) * 0xFF51AFD7ED558CCDull;
-      lane[k] ^= lane[k] >> 32;
-    }
-  std::uint64_t h = entrySum(p + at, n - at);
-  for (std::uint64_t l : lane) h = (h ^ l) * 0x100000001B3ull;
-  return h;
+  ImageSum sum(n);
+  const std::size_t whole = n / ImageSum::kBlock * ImageSum::kBlock;
+  sum.blocks(p, whole);
+  return sum.end(p + whole, n - whole);
 }
 
 // The triggers that take the image's stamp out of meta at any change of the
@@ -974,11 +991,15 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp) {
   EntryWriter w;
   w.bytes.reserve(sizeof h + store.objectCount() * 64);
   w.put(h);
+  EntryWriter runs;
   store.forEachObject([&](const Object& o) {
     w.put(o.id);
     w.put(o.kind);
     w.put(o.owner);
-    w.putRecord(o.record.data(), o.record.size());
+    runs.bytes.clear();
+    runs.putRecord(o.record.data(), o.record.size());
+    w.putCount(runs.bytes.size());
+    w.put(runs.bytes.data(), runs.bytes.size());
     ++h.objects;
   });
   store.forEachLink([&](std::uint16_t kind, std::uint64_t child, const LinkNode& n) {
@@ -1032,44 +1053,108 @@ bool writeImage(int folderFd, const std::vector<unsigned char>& bytes) {
   return true;
 }
 
-// The bytes of the image in the folder when it is whole and holds the rows
-// of the tables that meta's stamp names; empty when there is none, or it is
-// of another folder or of older tables, cut short or damaged: the tables are
-// then read. (A right checksum does not make its rows sound: they are checked
-// as the tables' are.)
-struct ImageFile {
-  std::unique_ptr<unsigned char[]> bytes;
-  std::size_t size = 0;
-  ImageHeader header{};
-  explicit operator bool() const { return size != 0; }
+// The image file, read in pieces through a buffer of some kilobytes: a
+// buffer the size of the image would cost more in fresh memory than the
+// reading itself.
+class ImageStream {
+ public:
+  static constexpr std::size_t kPiece = 64 * 1024;  // a multiple of ImageSum::kBlock
+  ImageStream(int fd, std::size_t rowsEnd) : fd_(fd), rowsEnd_(rowsEnd), buffer_(kPiece) {}
+  ImageStream(const ImageStream&) = delete;
+  ImageStream& operator=(const ImageStream&) = delete;
+  ~ImageStream() { ::close(fd_); }
+
+  // The unread bytes in the buffer: at least n of them, read from the file
+  // as needed, unless the rows end before (false; so does a failed read).
+  bool have(std::size_t n) {
+    if (end_ - at_ >= n) return true;
+    if (n > left()) return false;
+    std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
+    end_ -= at_;
+    at_ = 0;
+    if (buffer_.size() < n) buffer_.resize(n);
+    while (end_ < n) {
+      const std::size_t want = std::min(buffer_.size() - end_, rowsEnd_ - fileAt_);
+      const ssize_t got = ::pread(fd_, buffer_.data() + end_, want, static_cast<off_t>(fileAt_));
+      if (got <= 0 && errno != EINTR) {
+        failed_ = true;
+        return false;
+      }
+      if (got > 0) {
+        end_ += static_cast<std::size_t>(got);
+        fileAt_ += static_cast<std::size_t>(got);
+      }
+    }
+    return true;
+  }
+  const unsigned char* at() const { return buffer_.data() + at_; }
+  const unsigned char* end() const { return buffer_.data() + end_; }
+  void skip(std::size_t n) { at_ += n; }
+  void skipTo(const unsigned char* p) { at_ = static_cast<std::size_t>(p - buffer_.data()); }
+  std::size_t left() const { return (end_ - at_) + (rowsEnd_ - fileAt_); }  // of the rows, not yet read
+  bool done() const { return left() == 0; }
+  std::size_t rowsEnd() const { return rowsEnd_; }
+  bool failed() const { return failed_; }
+
+  // Whether every byte before the checksum sums to it (read in a pass of
+  // its own, before any row is used). The stream is then at the first row.
+  bool sumHolds() {
+    ImageSum sum(rowsEnd_);
+    std::uint64_t stored = 0;
+    if (!readAll(reinterpret_cast<unsigned char*>(&stored), sizeof stored, rowsEnd_)) return false;
+    for (std::size_t at = 0;;) {
+      const std::size_t piece = std::min(kPiece, rowsEnd_ - at);
+      if (!readAll(buffer_.data(), piece, at)) return false;
+      if (at + piece < rowsEnd_) {
+        sum.blocks(buffer_.data(), piece);  // a whole number of blocks
+        at += piece;
+        continue;
+      }
+      // The last piece: its whole blocks, then the bytes after them.
+      const std::size_t whole = piece / ImageSum::kBlock * ImageSum::kBlock;
+      sum.blocks(buffer_.data(), whole);
+      fileAt_ = sizeof(ImageHeader);
+      at_ = end_ = 0;
+      return stored == sum.end(buffer_.data() + whole, piece - whole);
+    }
+  }
+
+ private:
+  bool readAll(unsigned char* into, std::size_t n, std::size_t from) {
+    for (std::size_t got = 0; got < n;) {
+      const ssize_t r = ::pread(fd_, into + got, n - got, static_cast<off_t>(from + got));
+      if (r <= 0 && errno != EINTR) return false;
+      if (r > 0) got += static_cast<std::size_t>(r);
+    }
+    return true;
+  }
+
+  int fd_;
+  std::size_t rowsEnd_;     // where the rows end and the checksum begins
+  std::size_t fileAt_ = 0;  // the file offset after the buffer's bytes
+  std::vector<unsigned char> buffer_;
+  std::size_t at_ = 0, end_ = 0;  // the unread bytes in the buffer
+  bool failed_ = false;
 };
-ImageFile readImage(int folderFd, const Stamp& stamp) {
-  ImageFile image;
+
+// The image in the folder when it is whole and holds the rows of the tables
+// that meta's stamp names, its rows ready to be read; null when there is
+// none, or it is of another folder or of older tables, cut short or damaged:
+// the tables are then read. (A right checksum does not make its rows sound:
+// they are checked as the tables' are.)
+std::unique_ptr<ImageStream> openImage(int folderFd, const Stamp& stamp, ImageHeader* header) {
   int fd = ::openat(folderFd, kImageName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return image;
+  if (fd < 0) return nullptr;
   struct stat st;
-  std::size_t size = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(sizeof(ImageHeader) + 8) &&
-      static_cast<std::uint64_t>(st.st_size) <= SIZE_MAX / 2) {
-    size = static_cast<std::size_t>(st.st_size);
-    image.bytes.reset(new (std::nothrow) unsigned char[size]);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(sizeof(ImageHeader) + 8) ||
+      ::pread(fd, header, sizeof *header, 0) != static_cast<ssize_t>(sizeof *header)) {
+    ::close(fd);
+    return nullptr;
   }
-  std::size_t got = 0;
-  while (image.bytes && got < size) {
-    const ssize_t n = ::pread(fd, image.bytes.get() + got, size - got, static_cast<off_t>(got));
-    if (n <= 0 && errno != EINTR) break;
-    if (n > 0) got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  if (!image.bytes || got != size) return {};
-  std::memcpy(&image.header, image.bytes.get(), sizeof image.header);
-  const ImageHeader& h = image.header;
-  std::uint64_t sum;
-  std::memcpy(&sum, image.bytes.get() + size - 8, 8);
-  if (std::memcmp(h.magic, kImageMagic, sizeof h.magic) != 0 || h.version != kImageVersion || h.stamp != stamp ||
-      sum != imageSum(image.bytes.get(), size - 8))
-    return {};
-  image.size = size;
+  auto image = std::make_unique<ImageStream>(fd, static_cast<std::size_t>(st.st_size) - 8);
+  if (std::memcmp(header->magic, kImageMagic, sizeof header->magic) != 0 || header->version != kImageVersion ||
+      header->stamp != stamp || !image->sumHolds())
+    return nullptr;
   return image;
 }
 
@@ -1124,23 +1209,31 @@ struct TableRows {
 
 // The rows of an image whose checksum and stamp are right, read in the order
 // imageOf wrote them. A row that cannot be read as written (cut inside, an
-// id of 2^63 or more) is damage, and so are bytes left after the last row.
+// id of 2^63 or more, a record other than its length says) is damage, and so
+// are bytes left after the last row.
 class ImageRows {
  public:
-  explicit ImageRows(const ImageFile& image)
-      : rowsAtMost((image.size - sizeof(ImageHeader)) / kImageRowMin),
-        h_(image.header),
-        r_{image.bytes.get() + sizeof(ImageHeader), image.bytes.get() + image.size - 8} {}
+  ImageRows(ImageStream& in, const ImageHeader& h, std::size_t rowsAtMost, const Store& store)
+      : rowsAtMost(rowsAtMost), in_(in), h_(h), store_(store) {}
   const std::size_t rowsAtMost;
 
   template <typename F>
   std::uint32_t objects(F f) {
     for (std::uint64_t i = 0; i < h_.objects; ++i) {
-      const auto id = r_.id();
-      const auto kind = r_.get<std::uint16_t>();
-      const auto owner = r_.id();
-      r_.record(record_);
-      if (!r_.ok) return TMS_DB_DAMAGED;
+      // An id, a kind, an owner and the length of the record's runs.
+      if (!in_.have(std::min<std::size_t>(8 + 2 + 8 + 5, in_.left()))) return damage();
+      EntryReader r{in_.at(), in_.end()};
+      const auto id = r.id();
+      const auto kind = r.get<std::uint16_t>();
+      const auto owner = r.id();
+      const std::size_t length = r.count();
+      if (!r.ok) return damage();
+      in_.skipTo(r.at);
+      if (!in_.have(length)) return damage();
+      EntryReader runs{in_.at(), in_.at() + length};
+      runs.record(record_);
+      if (!runs.ok || runs.at != runs.end) return damage();
+      in_.skip(length);
       if (std::uint32_t e = f(id, kind, owner, record_.data(), record_.size())) return e;
     }
     return 0;
@@ -1148,11 +1241,14 @@ class ImageRows {
   template <typename F>
   std::uint32_t links(F f) {
     for (std::uint64_t i = 0; i < h_.links; ++i) {
-      const auto kind = r_.get<std::uint16_t>();
-      const auto child = r_.id();
-      const auto parent = r_.id();
-      const auto next = r_.id();
-      if (!r_.ok) return TMS_DB_DAMAGED;
+      if (!in_.have(2 + 3 * 8)) return damage();
+      EntryReader r{in_.at(), in_.end()};
+      const auto kind = r.get<std::uint16_t>();
+      const auto child = r.id();
+      const auto parent = r.id();
+      const auto next = r.id();
+      if (!r.ok) return damage();
+      in_.skipTo(r.at);
       if (std::uint32_t e = f(kind, child, parent, next)) return e;
     }
     return 0;
@@ -1160,35 +1256,68 @@ class ImageRows {
   template <typename F>
   std::uint32_t inverses(F f) {
     for (std::uint64_t i = 0; i < h_.inverses; ++i) {
-      const auto kind = r_.get<std::uint16_t>();
-      const auto id = r_.id();
-      const auto other = r_.id();
-      if (!r_.ok) return TMS_DB_DAMAGED;
+      if (!in_.have(2 + 2 * 8)) return damage();
+      EntryReader r{in_.at(), in_.end()};
+      const auto kind = r.get<std::uint16_t>();
+      const auto id = r.id();
+      const auto other = r.id();
+      if (!r.ok) return damage();
+      in_.skipTo(r.at);
       if (std::uint32_t e = f(kind, id, other)) return e;
     }
     return 0;
   }
+  // Key rows are read a few at a time, and the objects they name fetched
+  // into the cache before any of them loads: the entries of a key list are in
+  // the order of their texts, so the objects they name lie anywhere.
   template <typename F>
   std::uint32_t keys(F f) {
-    for (std::uint64_t i = 0; i < h_.keys; ++i) {
-      const auto owner = r_.id();
-      const auto kind = r_.get<std::uint16_t>();
-      const auto size = r_.get<std::uint8_t>();
-      const unsigned char* text = r_.take(size);
-      const auto id = r_.id();
-      KeyData data{};
-      if (const unsigned char* p = r_.take(data.size())) std::memcpy(data.data(), p, data.size());
-      if (!r_.ok) return TMS_DB_DAMAGED;
-      if (std::uint32_t e = f(owner, kind, std::string_view(reinterpret_cast<const char*>(text), size), id, data))
-        return e;
+    struct Row {
+      std::uint64_t owner, id;
+      std::uint16_t kind;
+      std::uint8_t size;
+      char text[255];
+      KeyData data;
+    };
+    Row batch[16];
+    for (std::uint64_t i = 0; i < h_.keys;) {
+      std::size_t n = 0;
+      for (; n < std::size(batch) && i < h_.keys; ++n, ++i) {
+        // An owner, a kind, the text's size; then the text, an id and the data.
+        if (!in_.have(8 + 2 + 1)) return damage();
+        Row& row = batch[n];
+        row.size = in_.at()[10];
+        if (!in_.have(8 + 2 + 1 + row.size + 8 + sizeof(KeyData))) return damage();
+        EntryReader r{in_.at(), in_.end()};
+        row.owner = r.id();
+        row.kind = r.get<std::uint16_t>();
+        r.get<std::uint8_t>();
+        const unsigned char* text = r.take(row.size);
+        row.id = r.id();
+        const unsigned char* data = r.take(row.data.size());
+        if (!r.ok || !text || !data) return damage();
+        std::memcpy(row.text, text, row.size);
+        std::memcpy(row.data.data(), data, row.data.size());
+        in_.skipTo(r.at);
+        store_.loadPrefetch(row.owner);
+        store_.loadPrefetch(row.id);
+      }
+      for (std::size_t k = 0; k < n; ++k) {
+        const Row& row = batch[k];
+        if (std::uint32_t e = f(row.owner, row.kind, std::string_view(row.text, row.size), row.id, row.data)) return e;
+      }
     }
     return 0;
   }
-  bool finished() const { return r_.ok && r_.at == r_.end; }
+  bool finished() const { return in_.done(); }
 
  private:
+  // A row that is not there as written; a read that failed is no damage of the image.
+  std::uint32_t damage() const { return in_.failed() ? TMS_FILE_IO : TMS_DB_DAMAGED; }
+
+  ImageStream& in_;
   const ImageHeader& h_;
-  EntryReader r_;
+  const Store& store_;
   std::vector<std::uint8_t> record_;  // the record being read, its room kept from row to row
 };
 
@@ -1318,13 +1447,13 @@ std::uint32_t loadRows(Rows& rows, const LogRows& log, std::uint64_t nextId, Sto
 }  // namespace
 
 std::uint32_t ProjectFile::load(Store& store) {
-  // Every row is read: the main file in large chunks while loading.
+  // The main file is read in large chunks while its tables load.
   struct AheadWhileLoading {
     sqlite3* db;
     explicit AheadWhileLoading(sqlite3* d) : db(d) { set(1); }
     ~AheadWhileLoading() { set(0); }
     void set(int on) const { sqlite3_file_control(db, "main", kReadAheadControl, &on); }
-  } ahead(db_);
+  };
   std::int64_t format = -1;
   std::string data;
   std::int64_t nextId = -1;
@@ -1351,19 +1480,23 @@ std::uint32_t ProjectFile::load(Store& store) {
   if (stored > current) return TMS_DB_NEWER_FORMAT;
   format_ = format;
 
-  // The log's rows go over the tables' rows.
+  // The rows come from the image when it stands for these tables, else from
+  // the tables themselves (read in large chunks).
+  ImageHeader header{};
+  std::unique_ptr<ImageStream> image = format >= 3 && stamped ? openImage(folderFd_, stamp, &header) : nullptr;
+  std::optional<AheadWhileLoading> ahead;
+  if (!image) ahead.emplace(db_);
+
+  // The log's rows go over them.
   LogRows log;
   if (format >= 3 && (e = readLog(db_, log))) return e;
   logBytes_ = log.bytes;
   nextId = std::max(nextId, static_cast<std::int64_t>(log.nextId));
 
-  // The rows: from the image when it stands for these tables, else from the
-  // tables themselves.
-  ImageFile image;
-  if (format >= 3 && stamped) image = readImage(folderFd_, stamp);
   try {
     if (image) {
-      ImageRows rows(image);
+      // No more rows than the image could hold (a damaged count must not ask for more).
+      ImageRows rows(*image, header, (image->rowsEnd() - sizeof(ImageHeader)) / kImageRowMin, store);
       e = loadRows(rows, log, static_cast<std::uint64_t>(nextId), store);
     } else {
       sqlite3_int64 pages = 0, pageSize = 0;

@@ -1057,7 +1057,9 @@ namespace {
 // The image as the library writes it beside the file: a header of 64 bytes
 // (magic, version, at 16 the stamp that meta holds while the image stands
 // for the tables, at 32 the numbers of object, link, inverse and key rows),
-// the rows of each table in turn, and a checksum of every byte before it.
+// the rows of each table in turn (numbers in the machine's order; an object's
+// record as the length of its runs, then the runs), and a checksum of every
+// byte before it.
 constexpr std::size_t kHeaderBytes = 64, kStampAt = 16, kCountsAt = 32;
 constexpr std::size_t kLinkRow = 2 + 3 * 8, kInverseRow = 2 + 2 * 8, kKeyData = 32;
 
@@ -1120,13 +1122,7 @@ Layout layoutOf(const std::string& b) {
   l.objects = at;
   for (std::uint64_t i = 0; i < l.count[0]; ++i) {
     at += 8 + 2 + 8;  // id, kind, owner
-    // The record: its size, then runs of zero bytes and other bytes.
-    const std::size_t size = count();
-    for (std::size_t done = 0; done < size;) {
-      const std::size_t zeros = count(), other = count();
-      at += other;
-      done += zeros + other;
-    }
+    at += count();    // the record as runs of zero and other bytes, after their length
     if (i == 0) l.firstObjectEnd = at;
   }
   l.links = at;

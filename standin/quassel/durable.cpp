@@ -25,9 +25,10 @@
 // Beside the file, the image (charts.db.image) holds every row of the four
 // tables in one compact, checksummed file, so that an open reads one file
 // from end to end (its checksum first, then its rows) instead of the tables
-// row by row. It is a cache: the fold on close
-// writes a new random stamp into meta in its transaction, then the image is
-// written from the store (which then equals the tables) under that stamp. An
+// row by row. It is a cache: the fold on close writes a new random stamp into
+// meta in its transaction, then the image is written from the store (which
+// then equals the tables) under that stamp, unless the image there still
+// stands (nothing changed since it was loaded or written). An
 // open loads the image when its checksum is right and its stamp is meta's,
 // and the tables otherwise (a missing, stale, foreign, cut-short or damaged
 // image); either way the log goes over the rows and every row is checked the
@@ -910,7 +911,7 @@ struct ImageHeader {
 };
 static_assert(sizeof(ImageHeader) == 64, "the image header has no padding");
 // No row takes fewer bytes than this (a link or inverse row: a kind and three
-// or two ids; an object row: an id, a kind, an owner and a record's size).
+// or two ids; an object row: an id, a kind, an owner and its runs' length).
 constexpr std::size_t kImageRowMin = 18;
 
 // A 64-bit checksum of the image, fast enough to run over all of it on each
@@ -1039,8 +1040,9 @@ bool writeImage(int folderFd, const std::vector<unsigned char>& bytes) {
   bool ok = !due(faults().writeIn);
   for (std::size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0 && errno != EINTR) ok = false;
-    if (n > 0) done += static_cast<std::size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
   }
   ok = ok && !due(faults().syncIn) && ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
@@ -1076,14 +1078,13 @@ class ImageStream {
     while (end_ < n) {
       const std::size_t want = std::min(buffer_.size() - end_, rowsEnd_ - fileAt_);
       const ssize_t got = ::pread(fd_, buffer_.data() + end_, want, static_cast<off_t>(fileAt_));
-      if (got <= 0 && errno != EINTR) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {  // a failed read, or a file cut while it is read
         failed_ = true;
         return false;
       }
-      if (got > 0) {
-        end_ += static_cast<std::size_t>(got);
-        fileAt_ += static_cast<std::size_t>(got);
-      }
+      end_ += static_cast<std::size_t>(got);
+      fileAt_ += static_cast<std::size_t>(got);
     }
     return true;
   }
@@ -1123,8 +1124,9 @@ class ImageStream {
   bool readAll(unsigned char* into, std::size_t n, std::size_t from) {
     for (std::size_t got = 0; got < n;) {
       const ssize_t r = ::pread(fd_, into + got, n - got, static_cast<off_t>(from + got));
-      if (r <= 0 && errno != EINTR) return false;
-      if (r > 0) got += static_cast<std::size_t>(r);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      got += static_cast<std::size_t>(r);
     }
     return true;
   }

@@ -1306,7 +1306,9 @@ TEST_F(FolderImage, AnImageThatDoesNotStandForTheTablesIsPassedOver) {
     restore(goodFile, goodImage);
     c.spoil();
     const std::string expected = c.tablesChanged ? tablesDump() : dump;
-    if (c.tablesChanged) EXPECT_NE(expected, dump);
+    if (c.tablesChanged) {
+      EXPECT_NE(expected, dump);
+    }
     open();
     EXPECT_EQ(quassel_ctl_Dump(), expected);
     EXPECT_EQ(items(counter_), oneTo(6));

@@ -21,16 +21,34 @@
 // checksum that the file system shim below writes and checks; the WAL is
 // checked frame by frame before SQLite reads it; the rows are checked as they
 // load; and nothing is checkpointed on close until the whole file loaded.
+//
+// Beside the file, the image (charts.db.image) holds every row of the four
+// tables in one compact, checksummed file, so that an open reads one file
+// from end to end (its checksum first, then its rows) instead of the tables
+// row by row. It is a cache: the fold on close writes a new random stamp into
+// meta in its transaction, then the image is written from the store (which
+// then equals the tables) under that stamp, unless the image there still
+// stands (nothing changed since it was loaded or written). An
+// open loads the image when its checksum is right and its stamp is meta's,
+// and the tables otherwise (a missing, stale, foreign, cut-short or damaged
+// image); either way the log goes over the rows and every row is checked the
+// same way. Any change of the tables takes the stamp out of meta: our folds
+// and writes do it themselves, and triggers do it for any other writer (an
+// older version of this library, another program), so that an image never
+// stands for tables it does not hold. Files of format 1 have no image.
 #include "durable.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -53,6 +71,10 @@ namespace talvex::quassel {
 namespace {
 
 constexpr const char* kFileName = "charts.db";
+// The image of the tables beside the file, and the name it is written under
+// before it is renamed into place.
+constexpr const char* kImageName = "charts.db.image";
+constexpr const char* kImageTemp = "charts.db.image.new";
 // The file layout this library writes: 1 the tables, 2 the tables with a
 // checksum in every page, 3 beside them the log. Files of format 1 are read
 // and written as they are (without a log); a file of format 2 gets its log
@@ -480,7 +502,8 @@ bool databaseFileName(std::string_view name) {
   if (name.substr(0, base.size()) != base) return false;
   std::string_view rest = name.substr(base.size());
   return rest.empty() || rest == "-wal" || rest == "-shm" || rest == "-journal" || rest == ".new" ||
-         rest == ".new-wal" || rest == ".new-shm" || rest == ".new-journal";
+         rest == ".new-wal" || rest == ".new-shm" || rest == ".new-journal" || rest == ".image" ||
+         rest == ".image.new";
 }
 
 std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::unique_ptr<ProjectFile>* file) {
@@ -548,6 +571,7 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
   if (std::uint32_t e = f->convertOlderData(store)) return e;
   // Programs written before their mapping objects were made with the CPU get
   // them now, written through the file like any change.
+  f->store_ = &store;
   store.setCommitSink(f.get());
   std::uint32_t added = addProgramMaps(store);
   store.setCommitSink(nullptr);
@@ -558,9 +582,7 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
 }
 
 ProjectFile::~ProjectFile() {
-  // The log of a sound file is folded into the tables (a failure leaves it
-  // for the next open).
-  if (db_ && sound_ && logBytes_ > 0) fold();
+  if (db_ && sound_) close();
   for (sqlite3_stmt*& s : st_) sqlite3_finalize(s);
   // A sound file is checkpointed on close, so that the WAL is folded in.
   if (db_ && sound_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -648,13 +670,14 @@ struct EntryWriter {
       at += other;
     }
   }
-  void putKey(const KeyRow& k) {
-    put(k.owner);
-    put(k.kind);
-    put(static_cast<std::uint8_t>(k.key.size()));
-    put(k.key.data(), k.key.size());
-    put(k.id);
+  void putKey(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id) {
+    put(owner);
+    put(kind);
+    put(static_cast<std::uint8_t>(key.size()));
+    put(key.data(), key.size());
+    put(id);
   }
+  void putKey(const KeyRow& k) { putKey(k.owner, k.kind, k.key, k.id); }
 };
 
 // The entry of a committed change: the state of every row it touched.
@@ -870,65 +893,455 @@ std::uint32_t loadCheckedObject(Store& store, std::uint64_t id, std::uint16_t ki
   return store.loadObject(id, kind, owner, static_cast<const std::uint8_t*>(bytes), size) ? TMS_DB_DAMAGED : 0;
 }
 
+// ---- the image ----------------------------------------------------------------------
 
-}  // namespace
+// The image file: a header, the rows of objects, links, inverses and keys
+// (each table's rows one after the other, in the log's encoding: numbers in
+// the machine's order, a record as the length of its runs, then the runs),
+// and a checksum of every byte before it.
+constexpr char kImageMagic[8] = {'T', 'V', 'X', 'I', 'M', 'A', 'G', 'E'};
+constexpr std::uint32_t kImageVersion = 1;
+using Stamp = std::array<unsigned char, 16>;
+struct ImageHeader {
+  char magic[8];
+  std::uint32_t version;
+  std::uint32_t unused;
+  Stamp stamp;  // the stamp meta holds while the tables hold these rows
+  std::uint64_t objects, links, inverses, keys;  // the rows of each table
+};
+static_assert(sizeof(ImageHeader) == 64, "the image header has no padding");
+// No row takes fewer bytes than this (a link or inverse row: a kind and three
+// or two ids; an object row: an id, a kind, an owner and its runs' length).
+constexpr std::size_t kImageRowMin = 18;
 
-std::uint32_t ProjectFile::load(Store& store) {
-  // Every row is read: the main file in large chunks while loading.
-  struct AheadWhileLoading {
-    sqlite3* db;
-    explicit AheadWhileLoading(sqlite3* d) : db(d) { set(1); }
-    ~AheadWhileLoading() { set(0); }
-    void set(int on) const { sqlite3_file_control(db, "main", kReadAheadControl, &on); }
-  } ahead(db_);
-  std::int64_t format = -1;
-  std::string data;
-  std::int64_t nextId = -1;
-  std::uint32_t e = eachRow(db_, "SELECT name, value FROM meta", [&](sqlite3_stmt* s) -> std::uint32_t {
-    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    if (!name) return TMS_DB_DAMAGED;
-    if (std::strcmp(name, "format") == 0) format = sqlite3_column_int64(s, 1);
-    else if (std::strcmp(name, "next_id") == 0) nextId = sqlite3_column_int64(s, 1);
-    else if (std::strcmp(name, "data_version") == 0 && sqlite3_column_text(s, 1))
-      data = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-    return 0;
+// A 64-bit checksum of the image, fast enough to run over all of it on each
+// open: four lanes over 8-byte words, each step a bijection of its lane, so
+// that one changed word always changes the sum; the lanes and the last bytes
+// are then mixed the same way. Taken in pieces as the file is read.
+class ImageSum {
+ public:
+  static constexpr std::size_t kBlock = 32;
+  explicit ImageSum(std::size_t total) : lane_{0x54565842ull, 0x9E3779B97F4A7C15ull, 0x632BE59BD9B4E019ull, total} {}
+  // Whole blocks: n a multiple of kBlock.
+  void blocks(const unsigned char* p, std::size_t n) {
+    for (std::size_t at = 0; at + kBlock <= n; at += kBlock)
+      for (int k = 0; k < 4; ++k) {
+        std::uint64_t w;
+        std::memcpy(&w, p + at + 8 * k, 8);
+        lane_[k] = (lane_[k] ^ w) * 0xFF51AFD7ED558CCDull;
+        lane_[k] ^= lane_[k] >> 32;
+      }
+  }
+  // The sum, with the last bytes (fewer than kBlock).
+  std::uint64_t end(const unsigned char* p, std::size_t n) const {
+    std::uint64_t h = entrySum(p, n);
+    for (std::uint64_t l : lane_) h = (h ^ l) * 0x100000001B3ull;
+    return h;
+  }
+
+ private:
+  std::uint64_t lane_[4];
+};
+std::uint64_t imageSum(const unsigned char* p, std::size_t n) {
+  ImageSum sum(n);
+  const std::size_t whole = n / ImageSum::kBlock * ImageSum::kBlock;
+  sum.blocks(p, whole);
+  return sum.end(p + whole, n - whole);
+}
+
+// The triggers that take the image's stamp out of meta at any change of the
+// rows an image holds, whoever makes it.
+std::string imageTriggers() {
+  std::string sql;
+  for (const char* table : {"objects", "links", "inverses", "keys"})
+    for (const char* change : {"INSERT", "UPDATE", "DELETE"}) {
+      char one[200];
+      std::snprintf(one, sizeof one,
+                    "CREATE TRIGGER IF NOT EXISTS image_%s_%c AFTER %s ON %s"
+                    " BEGIN DELETE FROM meta WHERE name = 'image'; END;",
+                    table, change[0], change, table);
+      sql += one;
+    }
+  return sql;
+}
+
+// A new stamp: random, so that an image of another folder (or of this one's
+// earlier tables) never carries it.
+Stamp newStamp() {
+  Stamp s{};
+  if (::getrandom(s.data(), s.size(), 0) != static_cast<ssize_t>(s.size())) {
+    // No random bytes to be had: the clock and the process, which differ
+    // between any two folds this machine makes.
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                     static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    const auto pid = static_cast<std::uint64_t>(::getpid());
+    std::memcpy(s.data(), &now, 8);
+    std::memcpy(s.data() + 8, &pid, 8);
+  }
+  return s;
+}
+
+// The image of the store's rows under stamp, as the tables hold them after a
+// fold: the live objects, every link node, inverse and key entry (what a
+// commit's log entry would write for each).
+std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp) {
+  ImageHeader h{};
+  std::memcpy(h.magic, kImageMagic, sizeof h.magic);
+  h.version = kImageVersion;
+  h.stamp = stamp;
+  EntryWriter w;
+  w.bytes.reserve(sizeof h + store.objectCount() * 64);
+  w.put(h);
+  EntryWriter runs;
+  store.forEachObject([&](const Object& o) {
+    w.put(o.id);
+    w.put(o.kind);
+    w.put(o.owner);
+    runs.bytes.clear();
+    runs.putRecord(o.record.data(), o.record.size());
+    w.putCount(runs.bytes.size());
+    w.put(runs.bytes.data(), runs.bytes.size());
+    ++h.objects;
   });
-  if (e) return e;
-  if (format > kFormat) return TMS_DB_NEWER_FORMAT;
-  std::vector<long> stored = versionParts(data), current = versionParts(dataVersion());
-  if (format < 1 || nextId < 1 || stored.empty()) return TMS_DB_DAMAGED;
-  if (stored > current) return TMS_DB_NEWER_FORMAT;
-  format_ = format;
+  store.forEachLink([&](std::uint16_t kind, std::uint64_t child, const LinkNode& n) {
+    w.put(kind);
+    w.put(child);
+    w.put(n.parent);
+    w.put(n.next);
+    ++h.links;
+  });
+  store.forEachInverse([&](std::uint16_t kind, std::uint64_t id, std::uint64_t other) {
+    w.put(kind);
+    w.put(id);
+    w.put(other);
+    ++h.inverses;
+  });
+  store.forEachKeyList([&](std::uint64_t owner, std::uint16_t kind, const KeyList& list) {
+    for (const KeyEntry& e : list) {
+      w.putKey(owner, kind, e.key(), e.id());
+      const KeyData data = e.data();
+      w.put(data.data(), data.size());
+      ++h.keys;
+    }
+  });
+  std::memcpy(w.bytes.data(), &h, sizeof h);
+  w.put(imageSum(w.bytes.data(), w.bytes.size()));
+  return std::move(w.bytes);
+}
 
-  // The log's rows go over the tables' rows: a table row the log names is
-  // skipped, and the log's rows are loaded after the table's.
-  LogRows log;
-  if (format >= 3 && (e = readLog(db_, log))) return e;
-  logBytes_ = log.bytes;
-  nextId = std::max(nextId, static_cast<std::int64_t>(log.nextId));
+// Writes bytes as the image in the folder: under a temporary name, synced,
+// then renamed into place and the folder synced, so that the image in place
+// is always a whole one. False when that failed (nothing is left behind but
+// the image that was there).
+bool writeImage(int folderFd, const std::vector<unsigned char>& bytes) {
+  if (::unlinkat(folderFd, kImageTemp, 0) != 0 && errno != ENOENT) return false;
+  int fd = ::openat(folderFd, kImageTemp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = !due(faults().writeIn);
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  ok = ok && !due(faults().syncIn) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  ok = ok && ::renameat(folderFd, kImageTemp, folderFd, kImageName) == 0;
+  if (!ok) {
+    ::unlinkat(folderFd, kImageTemp, 0);
+    return false;
+  }
+  ::fsync(folderFd);
+  return true;
+}
 
+// The image file, read in pieces through a buffer of some kilobytes: a
+// buffer the size of the image would cost more in fresh memory than the
+// reading itself.
+class ImageStream {
+ public:
+  static constexpr std::size_t kPiece = 64 * 1024;  // a multiple of ImageSum::kBlock
+  ImageStream(int fd, std::size_t rowsEnd) : fd_(fd), rowsEnd_(rowsEnd), buffer_(kPiece) {}
+  ImageStream(const ImageStream&) = delete;
+  ImageStream& operator=(const ImageStream&) = delete;
+  ~ImageStream() { ::close(fd_); }
+
+  // The unread bytes in the buffer: at least n of them, read from the file
+  // as needed, unless the rows end before (false; so does a failed read).
+  bool have(std::size_t n) {
+    if (end_ - at_ >= n) return true;
+    if (n > left()) return false;
+    std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
+    end_ -= at_;
+    at_ = 0;
+    if (buffer_.size() < n) buffer_.resize(n);
+    while (end_ < n) {
+      const std::size_t want = std::min(buffer_.size() - end_, rowsEnd_ - fileAt_);
+      const ssize_t got = ::pread(fd_, buffer_.data() + end_, want, static_cast<off_t>(fileAt_));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {  // a failed read, or a file cut while it is read
+        failed_ = true;
+        return false;
+      }
+      end_ += static_cast<std::size_t>(got);
+      fileAt_ += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+  const unsigned char* at() const { return buffer_.data() + at_; }
+  const unsigned char* end() const { return buffer_.data() + end_; }
+  void skip(std::size_t n) { at_ += n; }
+  void skipTo(const unsigned char* p) { at_ = static_cast<std::size_t>(p - buffer_.data()); }
+  std::size_t left() const { return (end_ - at_) + (rowsEnd_ - fileAt_); }  // of the rows, not yet read
+  bool done() const { return left() == 0; }
+  std::size_t rowsEnd() const { return rowsEnd_; }
+  bool failed() const { return failed_; }
+
+  // Whether every byte before the checksum sums to it (read in a pass of
+  // its own, before any row is used). The stream is then at the first row.
+  bool sumHolds() {
+    ImageSum sum(rowsEnd_);
+    std::uint64_t stored = 0;
+    if (!readAll(reinterpret_cast<unsigned char*>(&stored), sizeof stored, rowsEnd_)) return false;
+    for (std::size_t at = 0;;) {
+      const std::size_t piece = std::min(kPiece, rowsEnd_ - at);
+      if (!readAll(buffer_.data(), piece, at)) return false;
+      if (at + piece < rowsEnd_) {
+        sum.blocks(buffer_.data(), piece);  // a whole number of blocks
+        at += piece;
+        continue;
+      }
+      // The last piece: its whole blocks, then the bytes after them.
+      const std::size_t whole = piece / ImageSum::kBlock * ImageSum::kBlock;
+      sum.blocks(buffer_.data(), whole);
+      fileAt_ = sizeof(ImageHeader);
+      at_ = end_ = 0;
+      return stored == sum.end(buffer_.data() + whole, piece - whole);
+    }
+  }
+
+ private:
+  bool readAll(unsigned char* into, std::size_t n, std::size_t from) {
+    for (std::size_t got = 0; got < n;) {
+      const ssize_t r = ::pread(fd_, into + got, n - got, static_cast<off_t>(from + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      got += static_cast<std::size_t>(r);
+    }
+    return true;
+  }
+
+  int fd_;
+  std::size_t rowsEnd_;     // where the rows end and the checksum begins
+  std::size_t fileAt_ = 0;  // the file offset after the buffer's bytes
+  std::vector<unsigned char> buffer_;
+  std::size_t at_ = 0, end_ = 0;  // the unread bytes in the buffer
+  bool failed_ = false;
+};
+
+// The image in the folder when it is whole and holds the rows of the tables
+// that meta's stamp names, its rows ready to be read; null when there is
+// none, or it is of another folder or of older tables, cut short or damaged:
+// the tables are then read. (A right checksum does not make its rows sound:
+// they are checked as the tables' are.)
+std::unique_ptr<ImageStream> openImage(int folderFd, const Stamp& stamp, ImageHeader* header) {
+  int fd = ::openat(folderFd, kImageName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(sizeof(ImageHeader) + 8) ||
+      ::pread(fd, header, sizeof *header, 0) != static_cast<ssize_t>(sizeof *header)) {
+    ::close(fd);
+    return nullptr;
+  }
+  auto image = std::make_unique<ImageStream>(fd, static_cast<std::size_t>(st.st_size) - 8);
+  if (std::memcmp(header->magic, kImageMagic, sizeof header->magic) != 0 || header->version != kImageVersion ||
+      header->stamp != stamp || !image->sumHolds())
+    return nullptr;
+  return image;
+}
+
+// ---- loading -------------------------------------------------------------------------
+
+// The rows of the tables, read through SQLite. Each walk hands the rows of
+// its table to f (which answers 0 or an error id that ends the walk) once
+// their values have the types the columns hold.
+struct TableRows {
+  sqlite3* db;
+  std::size_t rowsAtMost;  // no table holds more rows than the file could
+
+  template <typename F>
+  std::uint32_t objects(F f) {
+    return eachRow(db, "SELECT id, kind, owner, record FROM objects", [&](sqlite3_stmt* s) -> std::uint32_t {
+      if (!isId(s, 0) || !isKind(s, 1) || !isId(s, 2) || sqlite3_column_type(s, 3) != SQLITE_BLOB)
+        return TMS_DB_DAMAGED;
+      const void* record = sqlite3_column_blob(s, 3);
+      return f(u64(s, 0), static_cast<std::uint16_t>(sqlite3_column_int(s, 1)), u64(s, 2), record,
+               static_cast<std::size_t>(sqlite3_column_bytes(s, 3)));
+    });
+  }
+  template <typename F>
+  std::uint32_t links(F f) {
+    return eachRow(db, "SELECT kind, child, parent, next FROM links", [&](sqlite3_stmt* s) -> std::uint32_t {
+      if (!isKind(s, 0) || !isId(s, 1) || !isId(s, 2) || !isId(s, 3)) return TMS_DB_DAMAGED;
+      return f(static_cast<std::uint16_t>(sqlite3_column_int(s, 0)), u64(s, 1), u64(s, 2), u64(s, 3));
+    });
+  }
+  template <typename F>
+  std::uint32_t inverses(F f) {
+    return eachRow(db, "SELECT kind, id, other FROM inverses", [&](sqlite3_stmt* s) -> std::uint32_t {
+      if (!isKind(s, 0) || !isId(s, 1) || !isId(s, 2)) return TMS_DB_DAMAGED;
+      return f(static_cast<std::uint16_t>(sqlite3_column_int(s, 0)), u64(s, 1), u64(s, 2));
+    });
+  }
+  template <typename F>
+  std::uint32_t keys(F f) {
+    return eachRow(db, "SELECT owner, kind, key, id, data FROM keys", [&](sqlite3_stmt* s) -> std::uint32_t {
+      if (!isId(s, 0) || !isKind(s, 1) || !isId(s, 3) || sqlite3_column_type(s, 4) != SQLITE_BLOB ||
+          sqlite3_column_bytes(s, 4) != static_cast<int>(sizeof(KeyData)))
+        return TMS_DB_DAMAGED;
+      const char* key = static_cast<const char*>(sqlite3_column_blob(s, 2));
+      const std::string_view text(key ? key : "", key ? static_cast<std::size_t>(sqlite3_column_bytes(s, 2)) : 0);
+      KeyData data;
+      std::memcpy(data.data(), sqlite3_column_blob(s, 4), data.size());
+      return f(u64(s, 0), static_cast<std::uint16_t>(sqlite3_column_int(s, 1)), text, u64(s, 3), data);
+    });
+  }
+  bool finished() const { return true; }
+};
+
+// The rows of an image whose checksum and stamp are right, read in the order
+// imageOf wrote them. A row that cannot be read as written (cut inside, an
+// id of 2^63 or more, a record other than its length says) is damage, and so
+// are bytes left after the last row.
+class ImageRows {
+ public:
+  ImageRows(ImageStream& in, const ImageHeader& h, std::size_t rowsAtMost, const Store& store)
+      : rowsAtMost(rowsAtMost), in_(in), h_(h), store_(store) {}
+  const std::size_t rowsAtMost;
+
+  template <typename F>
+  std::uint32_t objects(F f) {
+    for (std::uint64_t i = 0; i < h_.objects; ++i) {
+      // An id, a kind, an owner and the length of the record's runs.
+      if (!in_.have(std::min<std::size_t>(8 + 2 + 8 + 5, in_.left()))) return damage();
+      EntryReader r{in_.at(), in_.end()};
+      const auto id = r.id();
+      const auto kind = r.get<std::uint16_t>();
+      const auto owner = r.id();
+      const std::size_t length = r.count();
+      if (!r.ok) return damage();
+      in_.skipTo(r.at);
+      if (!in_.have(length)) return damage();
+      EntryReader runs{in_.at(), in_.at() + length};
+      runs.record(record_);
+      if (!runs.ok || runs.at != runs.end) return damage();
+      in_.skip(length);
+      if (std::uint32_t e = f(id, kind, owner, record_.data(), record_.size())) return e;
+    }
+    return 0;
+  }
+  template <typename F>
+  std::uint32_t links(F f) {
+    for (std::uint64_t i = 0; i < h_.links; ++i) {
+      if (!in_.have(2 + 3 * 8)) return damage();
+      EntryReader r{in_.at(), in_.end()};
+      const auto kind = r.get<std::uint16_t>();
+      const auto child = r.id();
+      const auto parent = r.id();
+      const auto next = r.id();
+      if (!r.ok) return damage();
+      in_.skipTo(r.at);
+      if (std::uint32_t e = f(kind, child, parent, next)) return e;
+    }
+    return 0;
+  }
+  template <typename F>
+  std::uint32_t inverses(F f) {
+    for (std::uint64_t i = 0; i < h_.inverses; ++i) {
+      if (!in_.have(2 + 2 * 8)) return damage();
+      EntryReader r{in_.at(), in_.end()};
+      const auto kind = r.get<std::uint16_t>();
+      const auto id = r.id();
+      const auto other = r.id();
+      if (!r.ok) return damage();
+      in_.skipTo(r.at);
+      if (std::uint32_t e = f(kind, id, other)) return e;
+    }
+    return 0;
+  }
+  // Key rows are read a few at a time, and the objects they name fetched
+  // into the cache before any of them loads: the entries of a key list are in
+  // the order of their texts, so the objects they name lie anywhere.
+  template <typename F>
+  std::uint32_t keys(F f) {
+    struct Row {
+      std::uint64_t owner, id;
+      std::uint16_t kind;
+      std::uint8_t size;
+      char text[255];
+      KeyData data;
+    };
+    Row batch[16];
+    for (std::uint64_t i = 0; i < h_.keys;) {
+      std::size_t n = 0;
+      for (; n < std::size(batch) && i < h_.keys; ++n, ++i) {
+        // An owner, a kind, the text's size; then the text, an id and the data.
+        if (!in_.have(8 + 2 + 1)) return damage();
+        Row& row = batch[n];
+        row.size = in_.at()[10];
+        if (!in_.have(8 + 2 + 1 + row.size + 8 + sizeof(KeyData))) return damage();
+        EntryReader r{in_.at(), in_.end()};
+        row.owner = r.id();
+        row.kind = r.get<std::uint16_t>();
+        r.get<std::uint8_t>();
+        const unsigned char* text = r.take(row.size);
+        row.id = r.id();
+        const unsigned char* data = r.take(row.data.size());
+        if (!r.ok || !text || !data) return damage();
+        std::memcpy(row.text, text, row.size);
+        std::memcpy(row.data.data(), data, row.data.size());
+        in_.skipTo(r.at);
+        store_.loadPrefetch(row.owner);
+        store_.loadPrefetch(row.id);
+      }
+      for (std::size_t k = 0; k < n; ++k) {
+        const Row& row = batch[k];
+        if (std::uint32_t e = f(row.owner, row.kind, std::string_view(row.text, row.size), row.id, row.data)) return e;
+      }
+    }
+    return 0;
+  }
+  bool finished() const { return in_.done(); }
+
+ private:
+  // A row that is not there as written; a read that failed is no damage of the image.
+  std::uint32_t damage() const { return in_.failed() ? TMS_FILE_IO : TMS_DB_DAMAGED; }
+
+  ImageStream& in_;
+  const ImageHeader& h_;
+  const Store& store_;
+  std::vector<std::uint8_t> record_;  // the record being read, its room kept from row to row
+};
+
+// Loads the rows of the tables (or of their image), with the log's rows put
+// over them, into the empty store, checking every row on the way, whichever
+// the source: each object against what every object is, each parent's list
+// of children rebuilt from the next pointers, each inverse link against its
+// other direction, each key entry; the store's loaders refuse rows that do
+// not fit with those before.
+template <typename Rows>
+std::uint32_t loadRows(Rows& rows, const LogRows& log, std::uint64_t nextId, Store& store) {
   // Room for the rows: at most one object per id handed out, and no more rows
-  // than the file could hold (a damaged next id must not ask for more).
-  sqlite3_int64 pages = 0, pageSize = 0;
-  eachRow(db_, "PRAGMA page_count", [&](sqlite3_stmt* s) -> std::uint32_t {
-    pages = sqlite3_column_int64(s, 0);
-    return 0;
-  });
-  eachRow(db_, "PRAGMA page_size", [&](sqlite3_stmt* s) -> std::uint32_t {
-    pageSize = sqlite3_column_int64(s, 0);
-    return 0;
-  });
-  const std::size_t rowsAtMost = static_cast<std::size_t>(std::max<sqlite3_int64>(pages * pageSize / 24, 0));
-  const std::size_t objectCount = std::min<std::size_t>(static_cast<std::size_t>(nextId), rowsAtMost);
+  // than the source could hold (a damaged next id must not ask for more).
+  const std::size_t objectCount = std::min<std::size_t>(nextId, rows.rowsAtMost);
   const std::size_t linkCount = objectCount;
   store.loadReserve(objectCount, linkCount);
 
-  e = eachRow(db_, "SELECT id, kind, owner, record FROM objects", [&](sqlite3_stmt* s) -> std::uint32_t {
-    if (!isId(s, 0) || !isKind(s, 1) || !isId(s, 2) || sqlite3_column_type(s, 3) != SQLITE_BLOB)
-      return TMS_DB_DAMAGED;
-    if (!log.objects.empty() && log.objects.count(u64(s, 0))) return 0;
-    return loadCheckedObject(store, u64(s, 0), static_cast<std::uint16_t>(sqlite3_column_int(s, 1)), u64(s, 2),
-                             sqlite3_column_blob(s, 3), static_cast<std::size_t>(sqlite3_column_bytes(s, 3)));
+  // A row the log names is skipped: the log's row is loaded after the others.
+  std::uint32_t e = rows.objects([&](std::uint64_t id, std::uint16_t kind, std::uint64_t owner, const void* bytes,
+                                     std::size_t size) -> std::uint32_t {
+    if (!log.objects.empty() && log.objects.count(id)) return 0;
+    return loadCheckedObject(store, id, kind, owner, bytes, size);
   });
   if (e) return e;
   for (const auto& [id, o] : log.objects)
@@ -940,10 +1353,10 @@ std::uint32_t ProjectFile::load(Store& store) {
   };
   std::vector<LinkRow> links;
   links.reserve(linkCount);
-  e = eachRow(db_, "SELECT kind, child, parent, next FROM links", [&](sqlite3_stmt* s) -> std::uint32_t {
-    if (!isKind(s, 0) || !isId(s, 1) || !isId(s, 2) || !isId(s, 3) || u64(s, 1) == 0) return TMS_DB_DAMAGED;
-    if (log.links.empty() || !log.links.count({static_cast<std::uint16_t>(u64(s, 0)), u64(s, 1)}))
-      links.push_back({u64(s, 0), u64(s, 1), u64(s, 2), u64(s, 3)});
+  e = rows.links([&](std::uint16_t kind, std::uint64_t child, std::uint64_t parent,
+                     std::uint64_t next) -> std::uint32_t {
+    if (child == 0) return TMS_DB_DAMAGED;
+    if (log.links.empty() || !log.links.count({kind, child})) links.push_back({kind, child, parent, next});
     return 0;
   });
   if (e) return e;
@@ -956,6 +1369,9 @@ std::uint32_t ProjectFile::load(Store& store) {
   };
   if (!std::is_sorted(links.begin(), links.end(), byKindAndChild))  // the table's order already
     std::sort(links.begin(), links.end(), byKindAndChild);
+  // One row per (kind, child): the table's key keeps them apart, an image must too.
+  for (std::size_t i = 1; i < links.size(); ++i)
+    if (!byKindAndChild(links[i - 1], links[i])) return TMS_DB_DAMAGED;
   std::vector<std::uint64_t> ordered;
   std::vector<std::uint32_t> dense;
   std::vector<char> hasPrev;
@@ -964,49 +1380,49 @@ std::uint32_t ProjectFile::load(Store& store) {
     end = b;
     while (end < links.size() && links[end].kind == links[b].kind) ++end;
     const std::size_t n = end - b;
-    const LinkRow* rows = links.data() + b;
+    const LinkRow* group = links.data() + b;
     // Where a child's row is: a table by id when the ids are dense (they
     // are handed out in order), else a binary search.
-    const std::uint64_t low = rows[0].child, span = rows[n - 1].child - low + 1;
+    const std::uint64_t low = group[0].child, span = group[n - 1].child - low + 1;
     const bool useDense = span <= 4 * n + 1024;
     if (useDense) {
       dense.assign(span, kNone);
-      for (std::size_t i = 0; i < n; ++i) dense[rows[i].child - low] = static_cast<std::uint32_t>(i);
+      for (std::size_t i = 0; i < n; ++i) dense[group[i].child - low] = static_cast<std::uint32_t>(i);
     }
     auto indexOf = [&](std::uint64_t child) -> std::size_t {
       if (child < low || child - low >= span) return kNone;
       if (useDense) return dense[child - low];
-      auto it = std::lower_bound(rows, rows + n, child, [](const LinkRow& r, std::uint64_t c) { return r.child < c; });
-      return it != rows + n && it->child == child ? static_cast<std::size_t>(it - rows) : kNone;
+      auto it = std::lower_bound(group, group + n, child,
+                                 [](const LinkRow& r, std::uint64_t c) { return r.child < c; });
+      return it != group + n && it->child == child ? static_cast<std::size_t>(it - group) : kNone;
     };
     hasPrev.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
-      if (!rows[i].next) continue;
-      std::size_t at = indexOf(rows[i].next);
-      if (at == kNone || rows[at].parent != rows[i].parent || hasPrev[at]) return TMS_DB_DAMAGED;
+      if (!group[i].next) continue;
+      std::size_t at = indexOf(group[i].next);
+      if (at == kNone || group[at].parent != group[i].parent || hasPrev[at]) return TMS_DB_DAMAGED;
       hasPrev[at] = 1;
     }
     std::size_t placed = 0;
     for (std::size_t i = 0; i < n; ++i) {
       if (hasPrev[i]) continue;
       ordered.clear();
-      for (std::size_t at = i; at != kNone; at = rows[at].next ? indexOf(rows[at].next) : kNone)
-        ordered.push_back(rows[at].child);
+      for (std::size_t at = i; at != kNone; at = group[at].next ? indexOf(group[at].next) : kNone)
+        ordered.push_back(group[at].child);
       placed += ordered.size();
-      if (store.loadChildren(static_cast<std::uint16_t>(rows[i].kind), rows[i].parent, ordered))
+      if (store.loadChildren(static_cast<std::uint16_t>(group[i].kind), group[i].parent, ordered))
         return TMS_DB_DAMAGED;
     }
     if (placed != n) return TMS_DB_DAMAGED;  // a ring without a first child
   }
   std::vector<LinkRow>().swap(links);
 
+  // Inverse links: each direction is a row; each must have its other one.
   std::vector<std::tuple<std::uint16_t, std::uint64_t, std::uint64_t>> inverses;
-  e = eachRow(db_, "SELECT kind, id, other FROM inverses", [&](sqlite3_stmt* s) -> std::uint32_t {
-    if (!isKind(s, 0) || !isId(s, 1) || !isId(s, 2)) return TMS_DB_DAMAGED;
-    auto kind = static_cast<std::uint16_t>(sqlite3_column_int(s, 0));
-    if (!log.inverses.empty() && log.inverses.count({kind, u64(s, 1)})) return 0;
-    inverses.emplace_back(kind, u64(s, 1), u64(s, 2));
-    return store.loadInverse(kind, u64(s, 1), u64(s, 2)) ? TMS_DB_DAMAGED : 0;
+  e = rows.inverses([&](std::uint16_t kind, std::uint64_t id, std::uint64_t other) -> std::uint32_t {
+    if (!log.inverses.empty() && log.inverses.count({kind, id})) return 0;
+    inverses.emplace_back(kind, id, other);
+    return store.loadInverse(kind, id, other) ? TMS_DB_DAMAGED : 0;
   });
   if (e) return e;
   for (const auto& [key, other] : log.inverses) {
@@ -1017,25 +1433,91 @@ std::uint32_t ProjectFile::load(Store& store) {
   for (auto [kind, id, other] : inverses)
     if (store.inverse(kind, other) != id) return TMS_DB_DAMAGED;
 
-  e = eachRow(db_, "SELECT owner, kind, key, id, data FROM keys", [&](sqlite3_stmt* s) -> std::uint32_t {
-    int keySize = sqlite3_column_bytes(s, 2);
-    if (!isId(s, 0) || !isKind(s, 1) || !isId(s, 3) || sqlite3_column_type(s, 4) != SQLITE_BLOB ||
-        sqlite3_column_bytes(s, 4) != static_cast<int>(sizeof(KeyData)) || keySize > 64)
-      return TMS_DB_DAMAGED;
-    const char* key = static_cast<const char*>(sqlite3_column_blob(s, 2));
-    KeyName name{u64(s, 0), static_cast<std::uint16_t>(sqlite3_column_int(s, 1)),
-                 std::string(key ? key : "", static_cast<std::size_t>(keySize)), u64(s, 3)};
-    if (!log.keys.empty() && log.keys.count(name)) return 0;
-    KeyData data;
-    std::memcpy(data.data(), sqlite3_column_blob(s, 4), data.size());
-    return store.loadKey(std::get<0>(name), std::get<1>(name), std::get<2>(name), std::get<3>(name), data)
-               ? TMS_DB_DAMAGED
-               : 0;
+  e = rows.keys([&](std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
+                    const KeyData& data) -> std::uint32_t {
+    if (key.size() > 64) return TMS_DB_DAMAGED;
+    if (!log.keys.empty() && log.keys.count(KeyName{owner, kind, std::string(key), id})) return 0;
+    return store.loadKey(owner, kind, key, id, data) ? TMS_DB_DAMAGED : 0;
   });
   if (e) return e;
   for (const auto& [name, data] : log.keys)
     if (data && store.loadKey(std::get<0>(name), std::get<1>(name), std::get<2>(name), std::get<3>(name), *data))
       return TMS_DB_DAMAGED;
+  return rows.finished() ? 0 : TMS_DB_DAMAGED;
+}
+
+}  // namespace
+
+std::uint32_t ProjectFile::load(Store& store) {
+  // The main file is read in large chunks while its tables load.
+  struct AheadWhileLoading {
+    sqlite3* db;
+    explicit AheadWhileLoading(sqlite3* d) : db(d) { set(1); }
+    ~AheadWhileLoading() { set(0); }
+    void set(int on) const { sqlite3_file_control(db, "main", kReadAheadControl, &on); }
+  };
+  std::int64_t format = -1;
+  std::string data;
+  std::int64_t nextId = -1;
+  Stamp stamp{};
+  bool stamped = false;
+  std::uint32_t e = eachRow(db_, "SELECT name, value FROM meta", [&](sqlite3_stmt* s) -> std::uint32_t {
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    if (!name) return TMS_DB_DAMAGED;
+    if (std::strcmp(name, "format") == 0) format = sqlite3_column_int64(s, 1);
+    else if (std::strcmp(name, "next_id") == 0) nextId = sqlite3_column_int64(s, 1);
+    else if (std::strcmp(name, "data_version") == 0 && sqlite3_column_text(s, 1))
+      data = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+    else if (std::strcmp(name, "image") == 0 && sqlite3_column_type(s, 1) == SQLITE_BLOB &&
+             sqlite3_column_bytes(s, 1) == static_cast<int>(stamp.size())) {
+      std::memcpy(stamp.data(), sqlite3_column_blob(s, 1), stamp.size());
+      stamped = true;
+    }
+    return 0;
+  });
+  if (e) return e;
+  if (format > kFormat) return TMS_DB_NEWER_FORMAT;
+  std::vector<long> stored = versionParts(data), current = versionParts(dataVersion());
+  if (format < 1 || nextId < 1 || stored.empty()) return TMS_DB_DAMAGED;
+  if (stored > current) return TMS_DB_NEWER_FORMAT;
+  format_ = format;
+
+  // The rows come from the image when it stands for these tables, else from
+  // the tables themselves (read in large chunks).
+  ImageHeader header{};
+  std::unique_ptr<ImageStream> image = format >= 3 && stamped ? openImage(folderFd_, stamp, &header) : nullptr;
+  std::optional<AheadWhileLoading> ahead;
+  if (!image) ahead.emplace(db_);
+
+  // The log's rows go over them.
+  LogRows log;
+  if (format >= 3 && (e = readLog(db_, log))) return e;
+  logBytes_ = log.bytes;
+  nextId = std::max(nextId, static_cast<std::int64_t>(log.nextId));
+
+  try {
+    if (image) {
+      // No more rows than the image could hold (a damaged count must not ask for more).
+      ImageRows rows(*image, header, (image->rowsEnd() - sizeof(ImageHeader)) / kImageRowMin, store);
+      e = loadRows(rows, log, static_cast<std::uint64_t>(nextId), store);
+    } else {
+      sqlite3_int64 pages = 0, pageSize = 0;
+      eachRow(db_, "PRAGMA page_count", [&](sqlite3_stmt* s) -> std::uint32_t {
+        pages = sqlite3_column_int64(s, 0);
+        return 0;
+      });
+      eachRow(db_, "PRAGMA page_size", [&](sqlite3_stmt* s) -> std::uint32_t {
+        pageSize = sqlite3_column_int64(s, 0);
+        return 0;
+      });
+      TableRows rows{db_, static_cast<std::size_t>(std::max<sqlite3_int64>(pages * pageSize / 24, 0))};
+      e = loadRows(rows, log, static_cast<std::uint64_t>(nextId), store);
+    }
+  } catch (const std::bad_alloc&) {
+    e = RES_NO_MEMORY;  // rows too large for this machine's memory
+  }
+  if (e) return e;
+  imageCurrent_ = static_cast<bool>(image);
   Store::loadNextId(static_cast<std::uint64_t>(nextId));
   writtenNextId_ = static_cast<std::uint64_t>(nextId);
   return 0;
@@ -1055,6 +1537,7 @@ std::uint32_t ProjectFile::prepare() {
       "INSERT OR REPLACE INTO keys VALUES(?1, ?2, ?3, ?4, ?5)",
       "DELETE FROM keys WHERE owner = ?1 AND kind = ?2 AND key = ?3 AND id = ?4",
       "INSERT OR REPLACE INTO meta VALUES(?1, ?2)",
+      "DELETE FROM meta WHERE name = 'image'",
       "INSERT INTO log(entry) VALUES(?1)",
       "DELETE FROM log",
   };
@@ -1098,7 +1581,7 @@ std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
   return 0;
 }
 
-std::uint32_t ProjectFile::fold() {
+std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp) {
   if (!run(st_[kBegin])) {
     exec(db_, "ROLLBACK");
     return TMS_DB_WRITE_FAILED;
@@ -1151,6 +1634,17 @@ std::uint32_t ProjectFile::fold() {
     bindId(st_[kMetaSet], 2, log.nextId);
     ok = run(st_[kMetaSet]);
   }
+  // The tables changed: the image of them there was stands for them no more.
+  // With a stamp, meta names the image about to be written, and the
+  // triggers that take the stamp out at any other change are in place.
+  if (ok && stamp) {
+    sqlite3_bind_text(st_[kMetaSet], 1, "image", -1, SQLITE_STATIC);
+    sqlite3_bind_blob(st_[kMetaSet], 2, stamp->data(), static_cast<int>(stamp->size()), SQLITE_STATIC);
+    ok = run(st_[kMetaSet]) && exec(db_, imageTriggers().c_str());
+  } else if (ok) {
+    ok = run(st_[kImageForget]);
+  }
+  imageCurrent_ = false;
   if (ok && run(st_[kLogEmpty]) && run(st_[kCommit])) {
     writtenNextId_ = std::max(writtenNextId_, log.nextId);
     logBytes_ = 0;
@@ -1158,6 +1652,29 @@ std::uint32_t ProjectFile::fold() {
   }
   run(st_[kRollback]);
   return TMS_DB_WRITE_FAILED;
+}
+
+void ProjectFile::close() {
+  // Nothing changed since the image was loaded or written: it still stands.
+  if (imageCurrent_ && logBytes_ == 0) return;
+  // A file without a log has no image; nor is an image written of a store
+  // with changes not committed (it would hold rows the tables do not).
+  if (format_ < 3 || !store_ || store_->journalSize() > 0) {
+    if (logBytes_ > 0) fold();
+    return;
+  }
+  // The log folded with a new stamp, then the image of the store, which now
+  // equals the tables. A failure of either leaves the tables (and the log)
+  // holding every commit; the next open reads them.
+  const Stamp stamp = newStamp();
+  if (fold(&stamp)) return;
+  std::vector<unsigned char> image;
+  try {
+    image = imageOf(*store_, stamp);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  imageCurrent_ = writeImage(folderFd_, image);
 }
 
 std::uint32_t ProjectFile::writeRows(const Store& store, const WriteSet& rows, const char* newDataVersion) {
@@ -1218,6 +1735,10 @@ std::uint32_t ProjectFile::writeRows(const Store& store, const WriteSet& rows, c
     sqlite3_bind_text(st_[kMetaSet], 1, "data_version", -1, SQLITE_STATIC);
     sqlite3_bind_text(st_[kMetaSet], 2, newDataVersion, -1, SQLITE_STATIC);
     ok = run(st_[kMetaSet]);
+  }
+  if (ok && format_ >= 3) {
+    ok = run(st_[kImageForget]);  // the tables change: an image of them is stale
+    imageCurrent_ = false;
   }
   std::uint64_t nextId = store.nextId();
   if (ok && nextId != writtenNextId_) {

@@ -2,11 +2,14 @@
 // file, written at every committed change before the change counts as done.
 // A commit appends one entry to the file's log (all rows it changed, in one
 // blob); the log is folded into the tables when it grows past a bound, when
-// the file is closed and when it is opened after a writer died.
+// the file is closed and when it is opened after a writer died. On close an
+// image of the tables is written beside the file, from which the next open
+// loads every row in one pass.
 // The folder is locked (an advisory lock) while its database is open, so that
 // one process at a time writes it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,18 +42,24 @@ class ProjectFile : public CommitSink {
   // version when given.
   std::uint32_t writeRows(const Store& store, const WriteSet& rows, const char* newDataVersion);
   // Writes the rows the log holds into the tables and empties the log, in one
-  // SQLite transaction.
-  std::uint32_t fold();
+  // SQLite transaction, which also puts stamp into meta as the stamp of the
+  // image about to be written (null: no image stands for the tables).
+  std::uint32_t fold(const std::array<unsigned char, 16>* stamp = nullptr);
+  // On close: the log folded, and the image of the tables written when the
+  // one there does not stand for them.
+  void close();
 
   int folderFd_ = -1;  // holds the lock
   bool sound_ = false;  // loaded and found sound: closing may checkpoint
+  const Store* store_ = nullptr;  // the store loaded from the file
+  bool imageCurrent_ = false;     // the image in the folder holds the tables' rows
   sqlite3* db_ = nullptr;
   std::uint64_t writtenNextId_ = 0;  // next_id in the meta table
   std::int64_t format_ = 0;     // the file's layout (kFormat in durable.cpp)
   std::size_t logBytes_ = 0;    // the size of the log's entries
   enum Statement {
     kBegin, kCommit, kRollback, kObjectSet, kObjectDelete, kLinkSet, kLinkDelete, kInverseSet, kInverseDelete,
-    kKeySet, kKeyDelete, kMetaSet, kLogAppend, kLogEmpty, kStatements
+    kKeySet, kKeyDelete, kMetaSet, kImageForget, kLogAppend, kLogEmpty, kStatements
   };
   sqlite3_stmt* st_[kStatements] = {};
 };

@@ -63,6 +63,9 @@ std::uint8_t* RecordPool::take(std::size_t size) {
     p = reinterpret_cast<std::uint8_t*>(c.free);
     TALVEX_UNPOISON(p, sizeof(FreeSlot));
     c.free = c.free->next;
+    // The next slot handed out is read then (its link to the one after): a
+    // store filled row by row takes slots freed in no useful order.
+    if (c.free) __builtin_prefetch(c.free);
   } else {
     std::size_t stride = slot + kGap;
     if (c.cut == nullptr || static_cast<std::size_t>(c.end - c.cut) < stride) {

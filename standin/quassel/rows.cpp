@@ -132,7 +132,7 @@ std::uint32_t Store::loadInverse(std::uint16_t kind, std::uint64_t id, std::uint
   return 0;
 }
 
-std::uint32_t Store::loadKey(std::uint64_t owner, std::uint16_t kind, const std::string& key, std::uint64_t id,
+std::uint32_t Store::loadKey(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
                              const KeyData& data) {
   if (!find(owner) || !find(id)) return RES_NOT_FOUND;
   if (key.size() > 64) return TMS_KEY_TOO_LONG;

@@ -448,6 +448,12 @@ class ObjectTable {
     Object& o = page->slot[id & (kPageSize - 1)];
     return o.id ? &o : nullptr;
   }
+  // Asks the processor to bring an object's slot into the cache ahead of its
+  // use (a load that reaches objects in no particular order).
+  void prefetch(std::uint64_t id) const {
+    const std::uint64_t p = id >> kPageBits;
+    if (p < pages_.size() && pages_[p]) __builtin_prefetch(&pages_[p]->slot[id & (kPageSize - 1)]);
+  }
   // A new object with its id (not 0); null when the id is taken.
   Object* insert(std::uint64_t id) {
     std::uint64_t p = id >> kPageBits;
@@ -779,10 +785,12 @@ class Store {
                            std::size_t size);
   std::uint32_t loadChildren(std::uint16_t link, std::uint64_t parent, const std::vector<std::uint64_t>& children);
   std::uint32_t loadInverse(std::uint16_t kind, std::uint64_t id, std::uint64_t other);
-  std::uint32_t loadKey(std::uint64_t owner, std::uint16_t kind, const std::string& key, std::uint64_t id,
+  std::uint32_t loadKey(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
                         const KeyData& data);
   // Room for the rows about to be loaded.
   void loadReserve(std::size_t objects, std::size_t links);
+  // The object about to be named by a loaded row, brought into the cache.
+  void loadPrefetch(std::uint64_t id) const { objects_.prefetch(id); }
   // Grows a loaded record to size, the new bytes zero (the conversion of older data).
   void loadResize(std::uint64_t id, std::size_t size);
   // Ids handed out from now on are at least next.

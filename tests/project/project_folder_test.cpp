@@ -471,7 +471,8 @@ TEST_F(ProjectFolder, FolderNamesAndTheDatabaseFilesOfTheFolder) {
   EXPECT_EQ(id(gl_TaskConnect((base_ + "/./plant").c_str())), 0u) << "the same folder: nothing to do";
   EXPECT_EQ(counterValue(counter), 0u);
   // The client's files live beside the database but never touch its files.
-  for (const char* name : {"charts.db", "charts.db-wal", "charts.db-shm", "charts.db.new"}) {
+  for (const char* name :
+       {"charts.db", "charts.db-wal", "charts.db-shm", "charts.db.new", "charts.db.image", "charts.db.image.new"}) {
     EXPECT_EQ(read(gl_FileDelete(name)).id, TMS_BAD_FILE_NAME) << name;
     EXPECT_EQ(read(gl_FileCreate(name)).id, TMS_BAD_FILE_NAME) << name;
   }
@@ -540,6 +541,9 @@ TEST_F(ProjectFolder, BadDatabaseFilesAreRefusedAndLeftAsTheyWere) {
   std::uint64_t counter = makeCounter();
   for (std::uint32_t n = 1; n <= 300; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  // These are damages of the file: its image, which would stand in for the
+  // tables, is taken away.
+  fs::remove(file_ + ".image");
   const std::string good = bytesOf(file_);
   ASSERT_GT(good.size(), 8192u);
   const std::vector<std::uint32_t> used = pagesInUse(good);
@@ -983,6 +987,7 @@ TEST_F(ProjectFolder, ALargeFileLoadsWholeAndADamagedPageFarInsideIsRefused) {
   const std::string good = bytesOf(file_);
   ASSERT_GT(good.size(), 1000000u);
 
+  fs::remove(file_ + ".image");  // the rows come from the tables, not from their image
   open();
   EXPECT_EQ(quassel_ctl_Dump(), image) << "every record and link as it was written";
   EXPECT_EQ(items(counter), oneTo(kItems));
@@ -993,6 +998,7 @@ TEST_F(ProjectFolder, ALargeFileLoadsWholeAndADamagedPageFarInsideIsRefused) {
     writeFile(file_, flipped(good, at));
     fs::remove(file_ + "-wal");
     fs::remove(file_ + "-shm");
+    fs::remove(file_ + ".image");  // the tables are read: the image would stand in for them
     EXPECT_EQ(read(gl_TaskConnect(folder_.c_str())).id, TMS_DB_DAMAGED);
     EXPECT_EQ(bytesOf(file_), flipped(good, at)) << "the file is left as it was";
   }
@@ -1040,6 +1046,413 @@ TEST_F(ProjectFolder, ABlockMarkedVirtualStaysUnfoundByNameAfterReconnect) {
   mark(1);
   reopen();
   EXPECT_EQ(named(), 0u);
+}
+
+}  // namespace
+
+// ---- the image beside the file -------------------------------------------------------------
+
+namespace {
+
+// The image as the library writes it beside the file: a header of 64 bytes
+// (magic, version, at 16 the stamp that meta holds while the image stands
+// for the tables, at 32 the numbers of object, link, inverse and key rows),
+// the rows of each table in turn (numbers in the machine's order; an object's
+// record as the length of its runs, then the runs), and a checksum of every
+// byte before it.
+constexpr std::size_t kHeaderBytes = 64, kStampAt = 16, kCountsAt = 32;
+constexpr std::size_t kLinkRow = 2 + 3 * 8, kInverseRow = 2 + 2 * 8, kKeyData = 32;
+
+std::uint64_t imageSum(const std::string& bytes, std::size_t n) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::uint64_t lane[4] = {0x54565842ull, 0x9E3779B97F4A7C15ull, 0x632BE59BD9B4E019ull, n};
+  std::size_t at = 0;
+  for (; at + 32 <= n; at += 32)
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t w;
+      std::memcpy(&w, p + at + 8 * k, 8);
+      lane[k] = (lane[k] ^ w) * 0xFF51AFD7ED558CCDull;
+      lane[k] ^= lane[k] >> 32;
+    }
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  for (; at < n; ++at) h = (h ^ p[at]) * 0x100000001B3ull;
+  for (std::uint64_t l : lane) h = (h ^ l) * 0x100000001B3ull;
+  return h;
+}
+
+bool sumHolds(const std::string& bytes) {
+  if (bytes.size() < kHeaderBytes + 8) return false;
+  std::uint64_t stored;
+  std::memcpy(&stored, bytes.data() + bytes.size() - 8, 8);
+  return stored == imageSum(bytes, bytes.size() - 8);
+}
+
+// The bytes with their checksum made right again.
+std::string resealed(std::string bytes) {
+  const std::uint64_t sum = imageSum(bytes, bytes.size() - 8);
+  std::memcpy(bytes.data() + bytes.size() - 8, &sum, 8);
+  return bytes;
+}
+
+std::uint64_t word(const std::string& bytes, std::size_t at) {
+  std::uint64_t v;
+  std::memcpy(&v, bytes.data() + at, 8);
+  return v;
+}
+void setWord(std::string& bytes, std::size_t at, std::uint64_t v) { std::memcpy(bytes.data() + at, &v, 8); }
+
+// Where the rows of each table begin in an image, and the end of the rows.
+struct Layout {
+  std::uint64_t count[4];  // objects, links, inverses, keys
+  std::size_t objects, links, inverses, keys, end;
+  std::size_t firstObjectEnd;  // where the second object's row begins
+};
+Layout layoutOf(const std::string& b) {
+  Layout l{};
+  for (int i = 0; i < 4; ++i) l.count[i] = word(b, kCountsAt + 8 * i);
+  std::size_t at = kHeaderBytes;
+  auto count = [&] {
+    std::size_t n = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto c = static_cast<unsigned char>(b.at(at++));
+      n |= std::size_t(c & 0x7F) << shift;
+      if (!(c & 0x80)) return n;
+    }
+  };
+  l.objects = at;
+  for (std::uint64_t i = 0; i < l.count[0]; ++i) {
+    at += 8 + 2 + 8;  // id, kind, owner
+    at += count();    // the record as runs of zero and other bytes, after their length
+    if (i == 0) l.firstObjectEnd = at;
+  }
+  l.links = at;
+  at += l.count[1] * kLinkRow;
+  l.inverses = at;
+  at += l.count[2] * kInverseRow;
+  l.keys = at;
+  for (std::uint64_t i = 0; i < l.count[3]; ++i) at += 8 + 2 + 1 + static_cast<unsigned char>(b.at(at + 10)) + 8 + kKeyData;
+  l.end = at;
+  return l;
+}
+
+class FolderImage : public ProjectFolder {
+ protected:
+  std::string image() const { return folder_ + "/charts.db.image"; }
+
+  // The stamp meta holds (empty: none). Read only, so that a WAL left by a
+  // close that failed is not checkpointed here.
+  std::string metaStamp() const {
+    sqlite3* db = nullptr;
+    std::string out;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, kOurFiles) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE name = 'image'", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_BLOB)
+      out.assign(static_cast<const char*>(sqlite3_column_blob(s, 0)),
+                 static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+  }
+  // Whether the image in the folder stands for the tables: whole, and
+  // carrying the stamp meta holds.
+  bool imageStands() const {
+    const std::string b = bytesOf(image());
+    return sumHolds(b) && b.substr(kStampAt, 16) == metaStamp();
+  }
+
+  // Rows in all four tables: a plant with a chart, blocks connected through
+  // their parameters (links, inverse links and keys by name), and a counter
+  // with items.
+  void build() {
+    tvtest::Plant plant = tvtest::makePlant(CF_Y5);
+    std::uint64_t type = tvtest::makeBlockType(plant.cpu, "PUMP", {{"IN1"}, {"IN2", SRV_DT_INT}}, {{"OUT"}});
+    std::uint64_t chart = tvtest::makeChart(plant.cpu, "FIC_101", 0, 1, "feed line");
+    std::uint64_t a = tvtest::makeBlock(chart, type, "P1", 0, 3, 4);
+    std::uint64_t b = tvtest::makeBlock(chart, type, "P2", 0, 9, 4);
+    tvtest::connect(tvtest::paraOf(a, "OUT"), tvtest::paraOf(b, "IN1"));
+    counter_ = makeCounter();
+    for (std::uint32_t n = 1; n <= 5; ++n) ASSERT_EQ(id(commitItem(counter_, n)), 0u);
+  }
+  // What the tables alone load: a copy of the file without the image, opened
+  // in a folder of its own.
+  std::string tablesDump() {
+    const std::string copy = base_ + "/tables";
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    for (const char* name : {"/charts.db", "/charts.db-wal"})
+      if (fs::exists(folder_ + name)) fs::copy_file(folder_ + name, copy + name);
+    std::string dump;
+    EXPECT_EQ(id(gl_TaskConnect(copy.c_str())), 0u);
+    dump = quassel_ctl_Dump();
+    EXPECT_EQ(id(gl_TaskDisconnect()), 0u);
+    return dump;
+  }
+  // The folder's files set back to bytes kept before.
+  void restore(const std::string& file, const std::string& img) {
+    fs::remove(file_ + "-wal");
+    fs::remove(file_ + "-shm");
+    writeFile(file_, file);
+    fs::remove(image());
+    writeFile(image(), img);
+  }
+
+  std::uint64_t counter_ = 0;
+};
+
+// Closing writes the image; the next open loads every row from it, and the
+// store holds what it held. An open that changed nothing leaves the image
+// alone, and the rows do come from the image: a key's data changed in it
+// (its checksum made right) is what the store then holds.
+TEST_F(FolderImage, AFolderReopensThroughItsImageWithEveryRow) {
+  open();
+  build();
+  const std::string dump = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  ASSERT_TRUE(imageStands());
+  const std::string good = bytesOf(image());
+  const Layout l = layoutOf(good);
+  for (std::uint64_t n : l.count) EXPECT_GT(n, 0u) << "rows of every table";
+  EXPECT_EQ(l.end, good.size() - 8);
+
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  EXPECT_EQ(items(counter_), oneTo(5));
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_EQ(bytesOf(image()), good) << "nothing changed: the image is not written again";
+  EXPECT_EQ(tablesDump(), dump) << "the tables alone load the same";
+
+  std::string changed = good;
+  changed[good.size() - 8 - kKeyData] ^= 0x5A;
+  writeFile(image(), resealed(changed));
+  open();
+  EXPECT_NE(quassel_ctl_Dump(), dump);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+
+  // A commit makes the next close fold the log and write the image afresh.
+  writeFile(image(), good);
+  open();
+  ASSERT_EQ(id(commitItem(counter_, 6)), 0u);
+  const std::string after = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_TRUE(imageStands());
+  EXPECT_NE(bytesOf(image()), good);
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), after);
+  EXPECT_EQ(items(counter_), oneTo(6));
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_EQ(tablesDump(), after);
+}
+
+// An image that does not stand for the tables is passed over: the tables are
+// read, the folder holds what they hold, and the close writes the image
+// afresh.
+TEST_F(FolderImage, AnImageThatDoesNotStandForTheTablesIsPassedOver) {
+  // Another folder's image, and this folder's image before its last commit.
+  const std::string other = base_ + "/other";
+  ASSERT_EQ(id(gl_TaskConnect(other.c_str())), 0u);
+  build();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string foreign = bytesOf(other + "/charts.db.image");
+  ASSERT_TRUE(sumHolds(foreign));
+  open();
+  build();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string older = bytesOf(image());
+  open();
+  ASSERT_EQ(id(commitItem(counter_, 6)), 0u);
+  const std::string dump = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string goodFile = bytesOf(file_), goodImage = bytesOf(image());
+  ASSERT_TRUE(imageStands());
+
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    bool tablesChanged;  // the tables no longer hold what the image was made of
+  };
+  auto put = [&](const std::string& bytes) { writeFile(image(), bytes); };
+  const Case cases[] = {
+      {"no image", [&] { fs::remove(image()); }, false},
+      {"the image of the tables before their last fold (the writer died before writing the new one)",
+       [&] { put(older); }, false},
+      {"the image of another folder", [&] { put(foreign); }, false},
+      {"cut to half", [&] { put(goodImage.substr(0, goodImage.size() / 2)); }, false},
+      {"without its last byte", [&] { put(goodImage.substr(0, goodImage.size() - 1)); }, false},
+      {"its header alone", [&] { put(goodImage.substr(0, kHeaderBytes)); }, false},
+      {"empty", [&] { put(""); }, false},
+      {"a byte of a row changed", [&] { put(flipped(goodImage, goodImage.size() / 2)); }, false},
+      {"a byte of a key's data changed", [&] { put(flipped(goodImage, goodImage.size() - 8 - 3)); }, false},
+      {"a row count changed", [&] { put(flipped(goodImage, kCountsAt + 8)); }, false},
+      {"its checksum changed", [&] { put(flipped(goodImage, goodImage.size() - 1)); }, false},
+      {"a symbolic link to a copy of it",
+       [&] {
+         fs::remove(image());
+         writeFile(base_ + "/copy.image", goodImage);
+         fs::create_symlink(base_ + "/copy.image", image());
+       },
+       false},
+      {"a key's data changed in the tables by another program's SQL",
+       [&] {
+         const std::string sql = "UPDATE keys SET data = x'5A" + std::string(62, '0') +
+                                 "' WHERE (owner, kind, key, id) = (SELECT owner, kind, key, id FROM keys "
+                                 "ORDER BY owner, kind, key, id LIMIT 1);";
+         sqliteExec(file_, sql.c_str(), kOurFiles);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restore(goodFile, goodImage);
+    c.spoil();
+    const std::string expected = c.tablesChanged ? tablesDump() : dump;
+    if (c.tablesChanged) {
+      EXPECT_NE(expected, dump);
+    }
+    open();
+    EXPECT_EQ(quassel_ctl_Dump(), expected);
+    EXPECT_EQ(items(counter_), oneTo(6));
+    ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(image())));
+    EXPECT_TRUE(imageStands()) << "the close wrote the image afresh";
+    EXPECT_EQ(tablesDump(), expected);
+    open();
+    EXPECT_EQ(quassel_ctl_Dump(), expected);
+    ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  }
+  EXPECT_EQ(bytesOf(base_ + "/copy.image"), goodImage) << "a link's target is never written";
+}
+
+// An image with a right checksum is still outside input: a row that the
+// tables could not hold together (an image made by hand) refuses the folder as
+// the same row in the tables does, and the files are left as they were.
+TEST_F(FolderImage, AnImageWithARightChecksumButABadRowIsRefusedAsTheTablesAre) {
+  open();
+  build();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string goodFile = bytesOf(file_), goodImage = bytesOf(image());
+  const Layout l = layoutOf(goodImage);
+
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string)> edit;  // of the image; resealed after
+    const char* sql;  // the same damage in the tables (null: the tables cannot hold it)
+  };
+  auto inserted = [](std::string b, std::size_t at, const std::string& bytes) { return b.insert(at, bytes); };
+  const Case cases[] = {
+      {"an object whose kind is not the one its record begins with",
+       [&](std::string b) {
+         b[l.objects + 8] = 0;
+         b[l.objects + 9] = 0x7D;
+         return b;
+       },
+       "UPDATE objects SET kind = 32000 WHERE id = (SELECT min(id) FROM objects);"},
+      {"an object owned by itself",
+       [&](std::string b) {
+         setWord(b, l.objects + 10, word(b, l.objects));
+         return b;
+       },
+       "UPDATE objects SET owner = id WHERE id = (SELECT min(id) FROM objects);"},
+      {"a link whose next child is not there",
+       [&](std::string b) {
+         setWord(b, l.links + 2 + 16, 999999);
+         return b;
+       },
+       "UPDATE links SET next = 999999 WHERE (kind, child) = (SELECT kind, child FROM links ORDER BY kind, child "
+       "LIMIT 1);"},
+      {"a link whose child is 0",
+       [&](std::string b) {
+         setWord(b, l.links + 2, 0);
+         return b;
+       },
+       "UPDATE links SET child = 0 WHERE (kind, child) = (SELECT kind, child FROM links ORDER BY kind, child "
+       "LIMIT 1);"},
+      {"an inverse link without its other direction",
+       [&](std::string b) {
+         b.erase(l.inverses, kInverseRow);
+         setWord(b, kCountsAt + 16, l.count[2] - 1);
+         return b;
+       },
+       "DELETE FROM inverses WHERE (kind, id) = (SELECT kind, id FROM inverses ORDER BY kind, id LIMIT 1);"},
+      {"a key naming an object that is not there",
+       [&](std::string b) {
+         setWord(b, l.end - kKeyData - 8, 999999);
+         return b;
+       },
+       "UPDATE keys SET id = 999999 WHERE (owner, kind, key, id) = (SELECT owner, kind, key, id FROM keys "
+       "ORDER BY owner, kind, key, id LIMIT 1);"},
+      {"an id of 2^63", [&](std::string b) {
+         setWord(b, l.objects, word(b, l.objects) | std::uint64_t{1} << 63);
+         return b;
+       },
+       nullptr},
+      {"one object's row twice",
+       [&](std::string b) {
+         setWord(b, kCountsAt, l.count[0] + 1);
+         return inserted(b, l.objects, b.substr(l.objects, l.firstObjectEnd - l.objects));
+       },
+       nullptr},
+      {"one link's row twice",
+       [&](std::string b) {
+         setWord(b, kCountsAt + 8, l.count[1] + 1);
+         return inserted(b, l.links, b.substr(l.links, kLinkRow));
+       },
+       nullptr},
+      {"more rows counted than there are",
+       [&](std::string b) {
+         setWord(b, kCountsAt + 24, l.count[3] + 1);
+         return b;
+       },
+       nullptr},
+      {"bytes after the last row", [&](std::string b) { return inserted(b, l.end, std::string(5, '\0')); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restore(goodFile, resealed(c.edit(goodImage)));
+    const std::string crafted = bytesOf(image());
+    ASSERT_TRUE(imageStands());
+    EXPECT_EQ(read(gl_TaskConnect(folder_.c_str())).id, TMS_DB_DAMAGED);
+    EXPECT_EQ(bytesOf(file_), goodFile) << "the file is left as it was";
+    EXPECT_EQ(bytesOf(image()), crafted) << "the image is left as it was";
+    if (!c.sql) continue;
+    restore(goodFile, goodImage);
+    fs::remove(image());
+    sqliteExec(file_, c.sql, kOurFiles);
+    EXPECT_EQ(read(gl_TaskConnect(folder_.c_str())).id, TMS_DB_DAMAGED) << "the tables with the same damage";
+  }
+  restore(goodFile, goodImage);
+  open();
+  EXPECT_EQ(items(counter_), oneTo(5));
+}
+
+// Closing writes the folded tables first and the image after: a write or a
+// sync that fails on the way, wherever it falls, still answers the
+// disconnect with success (the tables, or the log, hold every commit), and
+// the next open finds every commit, from the tables when the image was not
+// written.
+TEST_F(FolderImage, AFailedWriteWhileClosingLosesNothing) {
+  open();
+  build();
+  std::uint32_t n = 5;
+  for (void (*arm)(int) : {quassel_ctl_FailFileWrite, quassel_ctl_FailFileSync}) {
+    bool imageMissed = false, imageWritten = false;
+    for (int nth = 1; nth <= 40 && !imageWritten; ++nth) {
+      SCOPED_TRACE(nth);
+      ASSERT_EQ(id(commitItem(counter_, ++n)), 0u);
+      const std::string dump = quassel_ctl_Dump(), before = bytesOf(image());
+      arm(nth);
+      EXPECT_EQ(id(gl_TaskDisconnect()), 0u);
+      arm(0);
+      // A fold that failed leaves the image there was, standing with the log.
+      if (!imageStands()) imageMissed = true;
+      else if (bytesOf(image()) != before) imageWritten = true;
+      open();
+      EXPECT_EQ(quassel_ctl_Dump(), dump);
+      EXPECT_EQ(items(counter_), oneTo(n));
+    }
+    EXPECT_TRUE(imageMissed) << "a fault fell on the close's writes";
+    EXPECT_TRUE(imageWritten) << "the faults went past the image's write";
+  }
 }
 
 }  // namespace

@@ -44,6 +44,13 @@ using namespace talvex;
 #define TV_FN(result, name, params, args, traced) TV_WRAP_##result(name, params, args, traced)
 #include <tolvane_functions.def>
 #undef TV_FN
+#undef TV_WRAP_ERRH
+#undef TV_WRAP_BYTE
+#undef TV_WRAP_SHORT
+#undef TV_WRAP_WORD
+#undef TV_WRAP
+#undef TV_PARAMS
+#undef TV_T
 
 // A result whose code says "not available" is not handed to the library's
 // handler: nothing is bound or called, only BEGIN and END are written.

@@ -640,22 +640,23 @@ std::uint64_t blocksGet(std::uint16_t count, GlTodVector* descriptors, std::int3
 }
 
 }  // namespace
-}  // namespace talvex
 
-using namespace talvex;
+}  // namespace talvex
 
 // The chart reader's frame (its Call) takes the library's lock before it
 // touches anything, so its wrappers take none of their own.
 TALVEX_API TvResult gl_ChartsGet(int32_t mode, TvObjectId start, OutChart& record, TvObjectId& chart,
                                  TvTransaction t) {
-  return chartsGetExport(mode, start, &record, &chart, t, TM_READ);
+  return talvex::chartsGetExport(mode, start, &record, &chart, t, TM_READ);
 }
 
 TALVEX_API TvResult gl_ChartsGet(int32_t mode, TvObjectId start, OutHierarchy& record, TvObjectId& chart,
                                  TvTransaction t) {
   const talvex::Serial serial;
-  return hierarchyGet(mode, start, &record, &chart, t);
+  return talvex::hierarchyGet(mode, start, &record, &chart, t);
 }
+
+namespace talvex {
 
 extern "C" {
 
@@ -702,3 +703,5 @@ TALVEX_API TvResult gl_BlocksGet2(TvObjectId object, uint16_t selectionB, int32_
 }
 
 }  // extern "C"
+
+}  // namespace talvex

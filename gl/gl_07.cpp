@@ -329,9 +329,6 @@ std::uint64_t objectsSearch(const OD* od, GlKindVector* kinds, std::int32_t argu
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -430,3 +427,5 @@ TALVEX_API TvResult gld_ObjectsSearch(const OD* od, GlKindVector* kinds, int32_t
 }
 
 }  // extern "C"
+
+}  // namespace talvex

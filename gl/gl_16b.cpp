@@ -75,9 +75,6 @@ std::uint64_t typeDelete(std::int32_t fid, std::uint64_t type, bool operatorOnly
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -170,3 +167,5 @@ TALVEX_API TvResult gl_RenamingCheck(TvObjectId variable, int32_t* answer, TvTra
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -219,9 +219,6 @@ std::uint64_t walk(std::int32_t fid, std::uint8_t* state, std::int32_t mode, std
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -290,3 +287,5 @@ TALVEX_API TvResult gl_UdasRemoveAll(TvObjectId object, TvTransaction t) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex

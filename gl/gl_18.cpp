@@ -162,9 +162,6 @@ bool converterOwner(std::uint16_t kind) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -290,3 +287,5 @@ TALVEX_API TvResult gld_EnumValueToTextV7_1(TvObjectId owner, int32_t elemKind, 
 }
 
 }  // extern "C"
+
+}  // namespace talvex

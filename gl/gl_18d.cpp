@@ -220,9 +220,6 @@ TvResult resolvedHalf(Call& c, std::uint64_t owner, const char* typeName, std::i
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -344,3 +341,5 @@ TALVEX_API TvResult gl_EnumTypeUpdateV7_1(TvObjectId object, const char* typeNam
 }
 
 }  // extern "C"
+
+}  // namespace talvex

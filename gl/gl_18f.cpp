@@ -23,7 +23,7 @@
 #include "gl_declarations_steps.h"
 #include "gl_error.h"
 
-using namespace talvex;
+namespace talvex {
 
 namespace {
 
@@ -667,3 +667,5 @@ TALVEX_API TvResult gl_EquipPropNameGenerate(TvObjectId property, char* name, Tv
 }
 
 }  // extern "C"
+
+}  // namespace talvex

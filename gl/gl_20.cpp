@@ -424,9 +424,6 @@ std::uint64_t paraGetRec(std::uint64_t para, OutParaData* out, std::uint16_t t) 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -487,3 +484,5 @@ TALVEX_API TvResult gld_ParaDataAndIdsGet(TvObjectId para, OutParaData* data, Tv
 }
 
 }  // extern "C"
+
+}  // namespace talvex

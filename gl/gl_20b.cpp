@@ -306,9 +306,6 @@ std::uint64_t attrSet(std::int32_t fid, std::int32_t lastSelector, std::uint64_t
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -355,3 +352,5 @@ TALVEX_API TvResult gl_ParaAttrSetV8_0(TvObjectId para, GlParaAttr* attribute, T
 }
 
 }  // extern "C"
+
+}  // namespace talvex

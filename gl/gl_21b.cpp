@@ -81,9 +81,6 @@ std::uint64_t varPath(std::int32_t fid, bool v71, TvObjectId start, const char* 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -213,3 +210,5 @@ TALVEX_API TvResult gl_VarProgrammableCheck(TvObjectId variable, int32_t* progra
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -235,62 +235,59 @@ std::uint64_t managedBody(Call& c, std::uint64_t object, std::uint64_t* body, st
 }
 
 }  // namespace
-}  // namespace talvex
 
-using namespace talvex;
-
-TALVEX_API TvResult gl_AsTasksGet(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTask* record,
-                                  TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTasksGet(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTask* record,
+                                             TvTransaction t) {
   return tasksGet(kList, g_asTasks, mode, cpu, task, record, t);
 }
 
-TALVEX_API TvResult gld_AsTasksGet(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTask* record,
-                                   TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_AsTasksGet(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTask* record,
+                                              TvTransaction t) {
   // The light twin of this list opens a full read transaction of its own.
   return tasksGet(kList, g_asTasksLight, mode, cpu, task, record, t);
 }
 
-TALVEX_API TvResult gl_AsTasksGetV6_1(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTaskV6_1* record,
-                                      TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTasksGetV6_1(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTaskV6_1* record,
+                                                 TvTransaction t) {
   return tasksGet(kListV6_1, g_asTasksV6_1, mode, cpu, task, record, t);
 }
 
-TALVEX_API TvResult gl_AsTasksGetV7_1(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTaskV7_1* record,
-                                      TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTasksGetV7_1(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTaskV7_1* record,
+                                                 TvTransaction t) {
   return tasksGet(kListV7_1, g_asTasksV7_1, mode, cpu, task, record, t);
 }
 
-TALVEX_API TvResult gld_AsTasksGetV7_1(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTaskV7_1* record,
-                                       TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_AsTasksGetV7_1(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTaskV7_1* record,
+                                                  TvTransaction t) {
   return tasksGet(kListV7_1Light, g_asTasksV7_1Light, mode, cpu, task, record, t);
 }
 
-TALVEX_API TvResult gl_UsedAsTasksGet(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTask* record,
-                                      TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_UsedAsTasksGet(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTask* record,
+                                                 TvTransaction t) {
   return tasksGet(kUsedList, g_usedAsTasks, mode, cpu, task, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskAttrGet(TvObjectId task, OutAsTaskV6_1* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskAttrGet(TvObjectId task, OutAsTaskV6_1* record, TvTransaction t) {
   return taskAttrGet(kAsTaskAttrGet, TM_READ, {true, false}, task, record, t);
 }
 
-TALVEX_API TvResult gld_AsTaskAttrGet(TvObjectId task, OutAsTaskV6_1* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_AsTaskAttrGet(TvObjectId task, OutAsTaskV6_1* record, TvTransaction t) {
   return taskAttrGet(kAsTaskAttrGet, TM_READ_LIGHT, {true, false}, task, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskAttrGetV7_1(TvObjectId task, OutAsTaskV7_1* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskAttrGetV7_1(TvObjectId task, OutAsTaskV7_1* record, TvTransaction t) {
   return taskAttrGet(kAsTaskAttrGetV7_1, TM_READ, {true, true}, task, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskSampleTimeSet(TvObjectId task, uint16_t sampleTime, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskSampleTimeSet(TvObjectId task, uint16_t sampleTime, TvTransaction t) {
   return taskValueSet(kSampleTimeSet, task, sampleTime, at::sampleTime, t);
 }
 
-TALVEX_API TvResult gl_AsTaskPrioritySet(TvObjectId task, uint16_t priority, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskPrioritySet(TvObjectId task, uint16_t priority, TvTransaction t) {
   return taskValueSet(kPrioritySet, task, priority, at::priority, t);
 }
 
-TALVEX_API TvResult gl_AsTasksLastElemUpdate(TvObjectId cpu, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTasksLastElemUpdate(TvObjectId cpu, TvTransaction t) {
   Call c(kLastElemUpdate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
@@ -307,7 +304,8 @@ TALVEX_API TvResult gl_AsTasksLastElemUpdate(TvObjectId cpu, TvTransaction t) {
   }
 }
 
-TALVEX_API TvResult gl_ManagedJixAttrGet(TvObjectId chart, int32_t* first, int32_t* managed, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_ManagedJixAttrGet(TvObjectId chart, int32_t* first, int32_t* managed,
+                                                    TvTransaction t) {
   if (first) *first = 0;
   if (managed) *managed = 0;
   Call c(kManagedGet, t, TM_READ, Via::Server);
@@ -321,7 +319,7 @@ TALVEX_API TvResult gl_ManagedJixAttrGet(TvObjectId chart, int32_t* first, int32
   return c.end(RES_OK, 5);
 }
 
-TALVEX_API TvResult gl_ManagedJixAttrSet(TvObjectId chart, uint8_t managed, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_ManagedJixAttrSet(TvObjectId chart, uint8_t managed, TvTransaction t) {
   Call c(kManagedSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   std::uint64_t body = 0;
@@ -337,16 +335,18 @@ TALVEX_API TvResult gl_ManagedJixAttrSet(TvObjectId chart, uint8_t managed, TvTr
 }
 
 // Retired calls: the empty result of their function id, nothing read or opened.
-TALVEX_API TvResult gl_SfcAsTaskAssign(TvObjectId, TvObjectId, TvTransaction) {
+extern "C" TALVEX_API TvResult gl_SfcAsTaskAssign(TvObjectId, TvObjectId, TvTransaction) {
   const Serial serial;
   std::uint64_t w = 0;
   rms_ResultSet(RES_OK, 0, kSfcAsTaskAssign, &w);
   return w;
 }
 
-TALVEX_API TvResult gl_SfcAsTaskDelete(TvObjectId, TvObjectId, TvTransaction) {
+extern "C" TALVEX_API TvResult gl_SfcAsTaskDelete(TvObjectId, TvObjectId, TvTransaction) {
   const Serial serial;
   std::uint64_t w = 0;
   rms_ResultSet(RES_OK, 0, kSfcAsTaskDelete, &w);
   return w;
 }
+
+}  // namespace talvex

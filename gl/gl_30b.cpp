@@ -389,52 +389,54 @@ std::uint64_t objectAttrGet(std::int32_t fid, std::int32_t txMode, bool managed,
 }
 
 }  // namespace
-}  // namespace talvex
 
-using namespace talvex;
-
-TALVEX_API TvResult gl_AsTaskObjectsGet(int32_t mode, TvObjectId container, uint64_t* iterator, TvObjectId* object,
-                                        OutAsTaskObject* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskObjectsGet(int32_t mode, TvObjectId container, uint64_t* iterator,
+                                                   TvObjectId* object, OutAsTaskObject* record, TvTransaction t) {
   return objectsGet(kList, g_objects, mode, container, iterator, object, nullptr, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskObjectsGetV6_1(int32_t mode, TvObjectId container, uint64_t* iterator,
-                                            TvObjectId* object, OutAsTaskObjectV6_1* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskObjectsGetV6_1(int32_t mode, TvObjectId container, uint64_t* iterator,
+                                                       TvObjectId* object, OutAsTaskObjectV6_1* record,
+                                                       TvTransaction t) {
   return objectsGet(kListV6_1, g_objectsV6_1, mode, container, iterator, object, nullptr, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskObjectsGetV6_1_1(int32_t mode, TvObjectId container, uint64_t* iterator,
-                                              TvObjectId* object, OutAsTaskObjectV6_1_1* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskObjectsGetV6_1_1(int32_t mode, TvObjectId container, uint64_t* iterator,
+                                                         TvObjectId* object, OutAsTaskObjectV6_1_1* record,
+                                                         TvTransaction t) {
   return objectsGet(kListV6_1_1, g_objectsV6_1_1, mode, container, iterator, object, nullptr, record, t);
 }
 
-TALVEX_API TvResult gld_AsTaskObjectsGetV6_1_1(int32_t mode, TvObjectId container, uint64_t* iterator,
-                                               TvObjectId* object, OutAsTaskObjectV6_1_1* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_AsTaskObjectsGetV6_1_1(int32_t mode, TvObjectId container, uint64_t* iterator,
+                                                          TvObjectId* object, OutAsTaskObjectV6_1_1* record,
+                                                          TvTransaction t) {
   return objectsGet(kListV6_1_1Light, g_objectsV6_1_1Light, mode, container, iterator, object, nullptr, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskObjectsGetV8_2(int32_t mode, TvObjectId container, uint64_t* iterator,
-                                            TvObjectId* object, TvObjectId* chart, OutAsTaskObjectV8_2* record,
-                                            TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskObjectsGetV8_2(int32_t mode, TvObjectId container, uint64_t* iterator,
+                                                       TvObjectId* object, TvObjectId* chart,
+                                                       OutAsTaskObjectV8_2* record, TvTransaction t) {
   return objectsGet(kListV8_2, g_objectsV8_2, mode, container, iterator, object, chart, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskObjectAttrGet(TvObjectId task, TvObjectId object, OutAsTaskObjectV6_1_1* record,
-                                           TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskObjectAttrGet(TvObjectId task, TvObjectId object, OutAsTaskObjectV6_1_1* record,
+                                                      TvTransaction t) {
   return objectAttrGet(kObjectAttrGet, TM_READ, false, task, object, nullptr, record, t);
 }
 
-TALVEX_API TvResult gld_AsTaskObjectAttrGet(TvObjectId task, TvObjectId object, OutAsTaskObjectV6_1_1* record,
-                                            TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_AsTaskObjectAttrGet(TvObjectId task, TvObjectId object,
+                                                       OutAsTaskObjectV6_1_1* record, TvTransaction t) {
   return objectAttrGet(kObjectAttrGet, TM_READ_LIGHT, false, task, object, nullptr, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskObjectAttrGetV8_2(TvObjectId task, TvObjectId object, TvObjectId* chart,
-                                               OutAsTaskObjectV8_2* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskObjectAttrGetV8_2(TvObjectId task, TvObjectId object, TvObjectId* chart,
+                                                          OutAsTaskObjectV8_2* record, TvTransaction t) {
   return objectAttrGet(kObjectAttrGetV8_2, TM_READ, true, task, object, chart, record, t);
 }
 
-TALVEX_API TvResult gld_AsTaskObjectAttrGetV8_2(TvObjectId task, TvObjectId object, TvObjectId* chart,
-                                                OutAsTaskObjectV8_2* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_AsTaskObjectAttrGetV8_2(TvObjectId task, TvObjectId object, TvObjectId* chart,
+                                                           OutAsTaskObjectV8_2* record, TvTransaction t) {
   return objectAttrGet(kObjectAttrGetV8_2, TM_READ_LIGHT, true, task, object, chart, record, t);
 }
+
+}  // namespace talvex

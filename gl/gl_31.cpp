@@ -185,9 +185,7 @@ std::uint64_t renewBlocks(Call& c, std::uint64_t blockType) {
 }
 
 }  // namespace
-}  // namespace talvex
 
-using namespace talvex;
 namespace chg = talvex::rec::block_type_change;
 
 extern "C" {
@@ -590,3 +588,5 @@ TALVEX_API TvResult gl_InterfaceItemGet(int32_t mode, TvObjectId owner, TvObject
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -214,9 +214,6 @@ std::uint64_t forceBlock(std::uint16_t t, std::uint64_t type, std::uint64_t body
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -629,3 +626,5 @@ TALVEX_API TvResult gl_Y5ForceMinOneParaIsEnabled(TvObjectId object, int32_t fai
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -609,9 +609,6 @@ std::uint64_t enableGet(std::int32_t txMode, std::uint64_t group, std::int32_t* 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -664,3 +661,5 @@ TALVEX_API TvResult gld_GroupEnableGet(TvObjectId group, int32_t* enable, TvTran
 }
 
 }  // extern "C"
+
+}  // namespace talvex

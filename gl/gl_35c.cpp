@@ -569,9 +569,6 @@ std::uint64_t copy(std::uint64_t source, std::uint64_t target, std::uint64_t fir
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -597,3 +594,5 @@ TALVEX_API TvResult gl_ProcSeqElemCopy(TvObjectId source, TvObjectId target, TvO
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -360,9 +360,6 @@ std::uint64_t move(const RunSeqObjectList* list, std::uint64_t source, std::uint
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -379,3 +376,5 @@ TALVEX_API TvResult gl_RunSeqElemsMove(const RunSeqObjectList* list, TvObjectId 
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -404,9 +404,6 @@ std::uint64_t familyNeutral(std::uint64_t object, std::uint64_t block, std::int3
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -445,3 +442,5 @@ TALVEX_API TvResult gld_OnlineOfflineStateGet(TvObjectId object, TvObjectId bloc
 }
 
 }  // extern "C"
+
+}  // namespace talvex

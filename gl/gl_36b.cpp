@@ -366,9 +366,6 @@ std::uint64_t configObjectOf(Call& c, std::uint64_t object, std::int32_t blockKi
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -427,3 +424,5 @@ TALVEX_API TvResult gl_Y5ResourceOfflineContainersGet(TvObjectId object, OD* res
 }
 
 }  // extern "C"
+
+}  // namespace talvex

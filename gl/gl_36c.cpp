@@ -612,9 +612,6 @@ std::uint64_t sfcExport(std::int32_t fid, OutY5Resrc* out, std::uint16_t t, Body
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -634,3 +631,5 @@ TALVEX_API TvResult gl_Y5SfcResrcGetV6_0(TvObjectId object, TvObjectId instance,
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -452,9 +452,6 @@ std::uint64_t groupPosDefaultGet(std::int32_t txMode, std::uint64_t cpu, std::ui
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -545,3 +542,5 @@ TALVEX_API TvResult gld_GroupPosDefaultGet(TvObjectId cpu, TvObjectId* task, TvO
 }
 
 }  // extern "C"
+
+}  // namespace talvex

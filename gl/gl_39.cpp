@@ -173,9 +173,6 @@ std::uint64_t idByName(std::int32_t fid, Numbered what, std::uint64_t container,
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -346,3 +343,5 @@ TALVEX_API TvResult gl_SfcSequenceIdGet(TvObjectId sfc, const char* name, TvObje
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -125,9 +125,6 @@ bool surrogateOf(const char* text, std::size_t size, std::uint64_t* id) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -311,3 +308,5 @@ TALVEX_API TvResult gl_TextAttributesImport(TvObjectId start, const OutTextAttri
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -93,9 +93,6 @@ std::uint64_t partnerPath(Call& c, std::uint64_t configuration, char* path) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -260,3 +257,5 @@ TALVEX_API TvResult gld_Y5IKTaskConnectionsInformationGet(TvObjectId cpu, uint16
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -882,9 +882,6 @@ std::uint64_t gl_PrivMigrationTextualRefsWalk(std::uint16_t t, std::uint64_t cha
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 namespace {
 
@@ -917,8 +914,8 @@ struct HostHandle {
 
 }  // namespace
 
-TALVEX_API TvResult gl_MigrateToControlModule(TvObjectId chart, tagTOD destination, TvObjectId* newChart,
-                                              TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_MigrateToControlModule(TvObjectId chart, tagTOD destination, TvObjectId* newChart,
+                                                         TvTransaction t) {
   const Serial serial;
   if (!newChart) return word(RES_INVALID_VALUE, 5);
   *newChart = 0;
@@ -973,3 +970,5 @@ TALVEX_API TvResult gl_MigrateToControlModule(TvObjectId chart, tagTOD destinati
     return c.callee(r, 150);
   return c.end(RES_OK, 160);
 }
+
+}  // namespace talvex

@@ -73,9 +73,6 @@ std::uint64_t gl_PrivChartDependencyWalk(std::uint16_t t, std::uint64_t body, Id
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -222,3 +219,5 @@ TALVEX_API TvResult gl_Y5InUsePoolDbNumbersGet(TvObjectId cpu, GlPoolDbVector* n
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -401,9 +401,6 @@ std::uint64_t run(std::int32_t fid, Version v, std::int32_t mode, std::uint64_t 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -451,3 +448,5 @@ TALVEX_API TvResult gl_CpuStatisticsGetV7_1(TvObjectId cpu, OutCpuStatisticsV7_1
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -101,9 +101,6 @@ std::uint64_t resourceOf(Call& c, std::uint64_t object, std::uint64_t* resource)
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -210,3 +207,5 @@ TALVEX_API TvResult gl_RangeOfNumbersGet(TvObjectId cpu, uint16_t* range, TvTran
 }
 
 }  // extern "C"
+
+}  // namespace talvex

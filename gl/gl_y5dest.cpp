@@ -45,9 +45,6 @@ void loadText(const void* record, const rec::Text& field, char* out) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -130,3 +127,5 @@ TALVEX_API TvResult gl_CheckForOstra(TvObjectId object, int32_t* answer, TvTrans
 }
 
 }  // extern "C"
+
+}  // namespace talvex

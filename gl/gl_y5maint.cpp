@@ -72,9 +72,6 @@ std::uint64_t capacityProgram(Call& c, std::uint64_t cpu, std::uint64_t* program
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -191,3 +188,5 @@ TALVEX_API TvResult gl_Y5IKCommunicationPercentSet(TvObjectId cpu, int32_t perce
 }
 
 }  // extern "C"
+
+}  // namespace talvex

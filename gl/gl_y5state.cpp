@@ -48,9 +48,6 @@ std::uint64_t stateRead(std::int32_t fid, std::int32_t mode, std::uint64_t objec
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -130,3 +127,5 @@ TALVEX_API TvResult gl_Y5BlockFolderModificationTimestampUpdate(TvObjectId objec
 }
 
 }  // extern "C"
+
+}  // namespace talvex

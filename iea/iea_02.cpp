@@ -4,8 +4,7 @@
 #include "iea_common.h"
 #include "records/para.h"
 
-using namespace talvex;
-using namespace talvex::iea;
+namespace talvex::iea {
 
 namespace {
 
@@ -327,3 +326,5 @@ TALVEX_API uint64_t iea_ParaIdAndInfoGet(uint64_t owner, const char* paraName, O
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iea

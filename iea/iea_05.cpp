@@ -8,8 +8,7 @@
 #include "records/para.h"
 #include "records/para_type.h"
 
-using namespace talvex;
-using namespace talvex::iea;
+namespace talvex::iea {
 
 namespace {
 
@@ -469,3 +468,5 @@ TALVEX_API uint64_t iea_PtvParaInfoSet(uint64_t para, const InPtvParaInfo* in, u
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iea

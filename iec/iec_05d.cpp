@@ -172,14 +172,11 @@ std::uint64_t relate(std::int32_t fid, std::uint64_t blockType, std::uint64_t fa
 }
 
 }  // namespace
-}  // namespace talvex::iec
-
-using namespace talvex;
-using namespace talvex::iec;
 
 extern "C" {
 
-TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* newFamily, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* newFamily,
+                                               TvTransaction t) {
   Call c(kFamilyWrite, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!desc || !newFamily) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -203,21 +200,25 @@ TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* n
   return c.end(RES_OK, 50);
 }
 
-TvResult iec_FamilyUpdate(TvObjectId family, IecFamilyDesc* desc, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_FamilyUpdate(TvObjectId family, IecFamilyDesc* desc, TvTransaction t) {
   return namedUpdate(kFamily, family, desc, t);
 }
 
-TvResult iec_FamilyDelete(TvObjectId family, TvTransaction t) { return namedDelete(kFamily, family, t); }
+extern "C" TALVEX_API TvResult iec_FamilyDelete(TvObjectId family, TvTransaction t) {
+  return namedDelete(kFamily, family, t);
+}
 
-TvResult iec_RelateToFamily(TvObjectId blockType, TvObjectId family, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_RelateToFamily(TvObjectId blockType, TvObjectId family, TvTransaction t) {
   return relate(kRelateToFamily, blockType, family, 0, t);
 }
 
-TvResult iec_RelateToFamilyV6_0(TvObjectId blockType, TvObjectId family, int32_t extra, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_RelateToFamilyV6_0(TvObjectId blockType, TvObjectId family, int32_t extra,
+                                                      TvTransaction t) {
   return relate(kRelateToFamilyV60, blockType, family, extra, t);
 }
 
-TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc, TvObjectId* newVar, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc, TvObjectId* newVar,
+                                                  TvTransaction t) {
   Call c(kGlobalVarWrite, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!desc || !newVar) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -245,7 +246,7 @@ TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc, TvObjec
   return c.end(RES_OK, 40);
 }
 
-TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlobalVarDesc* desc, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlobalVarDesc* desc, TvTransaction t) {
   Call c(kGlobalVarUpdate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!desc) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -278,7 +279,7 @@ TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlobalVarDesc* desc, TvTra
   return c.end(RES_OK, 50);
 }
 
-TvResult iec_GlobalVarDelete(TvObjectId globalVar, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_GlobalVarDelete(TvObjectId globalVar, TvTransaction t) {
   Call c(kGlobalVarDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(globalVar) != OK_GLOBAL_VAR) return c.fail(RES_NOT_GLOBAL_VAR, 3);
@@ -321,7 +322,8 @@ TvResult iec_GlobalVarDelete(TvObjectId globalVar, TvTransaction t) {
   return c.end(RES_OK, 30);
 }
 
-TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObjectId* newTask, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObjectId* newTask,
+                                             TvTransaction t) {
   Call c(kTaskWrite, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!desc || !newTask) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -363,8 +365,12 @@ TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObjectId* newTa
   return c.end(RES_OK, 50);
 }
 
-TvResult iec_TaskUpdate(TvObjectId task, IecTaskDesc* desc, TvTransaction t) { return namedUpdate(kTask, task, desc, t); }
+extern "C" TALVEX_API TvResult iec_TaskUpdate(TvObjectId task, IecTaskDesc* desc, TvTransaction t) {
+  return namedUpdate(kTask, task, desc, t);
+}
 
-TvResult iec_TaskDelete(TvObjectId task, TvTransaction t) { return namedDelete(kTask, task, t); }
+extern "C" TALVEX_API TvResult iec_TaskDelete(TvObjectId task, TvTransaction t) { return namedDelete(kTask, task, t); }
 
 }  // extern "C"
+
+}  // namespace talvex::iec

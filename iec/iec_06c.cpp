@@ -161,18 +161,15 @@ bool groupInput(IecProcGroupRecord* rec, char* name, char* comment) {
 }
 
 }  // namespace
-}  // namespace talvex::iec
-
-using namespace talvex;
-using namespace talvex::iec;
 
 extern "C" {
 
-TvResult iec_Connect(TvObjectId sink, TvObjectId source, int32_t* attribute, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_Connect(TvObjectId sink, TvObjectId source, int32_t* attribute, TvTransaction t) {
   return connect(kConnect, sink, source, attribute, nullptr, t);
 }
 
-TvResult iec_ConnectV712(TvObjectId sink, TvObjectId source, IecConnectRecordV712* rec, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_ConnectV712(TvObjectId sink, TvObjectId source, IecConnectRecordV712* rec,
+                                               TvTransaction t) {
   if (!rec) return connect(kConnectV712, sink, source, nullptr, nullptr, t);
   char text[kTextWidth + 1];
   if (!padCopy(rec->text, sizeof rec->text, text, sizeof text, kTextWidth)) {
@@ -183,7 +180,7 @@ TvResult iec_ConnectV712(TvObjectId sink, TvObjectId source, IecConnectRecordV71
   return connect(kConnectV712, sink, source, &rec->attribute, text, t);
 }
 
-TvResult iec_ConnectionDelete(TvObjectId sink, TvObjectId source, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_ConnectionDelete(TvObjectId sink, TvObjectId source, TvTransaction t) {
   Call c(kConnectionDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   Ends ends;
@@ -201,7 +198,7 @@ TvResult iec_ConnectionDelete(TvObjectId sink, TvObjectId source, TvTransaction 
   return c.end(RES_OK, 30);
 }
 
-TvResult iec_VarJixVarAssign(TvObjectId variable, TvObjectId chartVariable, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_VarJixVarAssign(TvObjectId variable, TvObjectId chartVariable, TvTransaction t) {
   Call c(kAssign, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   Wire wire{};
@@ -223,7 +220,8 @@ TvResult iec_VarJixVarAssign(TvObjectId variable, TvObjectId chartVariable, TvTr
   return c.end(RES_OK, 50);
 }
 
-TvResult iec_VarJixVarAssignmentDelete(TvObjectId variable, TvObjectId chartVariable, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_VarJixVarAssignmentDelete(TvObjectId variable, TvObjectId chartVariable,
+                                                             TvTransaction t) {
   Call c(kAssignmentDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   Wire wire{};
@@ -238,8 +236,8 @@ TvResult iec_VarJixVarAssignmentDelete(TvObjectId variable, TvObjectId chartVari
   return c.end(RES_OK, 30);
 }
 
-TvResult iec_ProcessingGroupWrite(TvObjectId task, TvObjectId position, IecProcGroupRecord* rec,
-                                  TvObjectId* newGroup, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_ProcessingGroupWrite(TvObjectId task, TvObjectId position, IecProcGroupRecord* rec,
+                                                        TvObjectId* newGroup, TvTransaction t) {
   Call c(kGroupWrite, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!rec || !newGroup) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -290,7 +288,7 @@ TvResult iec_ProcessingGroupWrite(TvObjectId task, TvObjectId position, IecProcG
   return c.end(RES_OK, 60);
 }
 
-TvResult iec_ProcessingGroupUpdate(TvObjectId group, IecProcGroupRecord* rec, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_ProcessingGroupUpdate(TvObjectId group, IecProcGroupRecord* rec, TvTransaction t) {
   Call c(kGroupUpdate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!rec) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -324,7 +322,7 @@ TvResult iec_ProcessingGroupUpdate(TvObjectId group, IecProcGroupRecord* rec, Tv
   return c.end(RES_OK, 50);
 }
 
-TvResult iec_ProcessingGroupDelete(TvObjectId group, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_ProcessingGroupDelete(TvObjectId group, TvTransaction t) {
   Call c(kGroupDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(group) != OK_PROC_GROUP) return c.fail(RES_NOT_PROC_GROUP, 3);
@@ -348,3 +346,5 @@ TvResult iec_ProcessingGroupDelete(TvObjectId group, TvTransaction t) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iec

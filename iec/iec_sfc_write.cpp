@@ -258,15 +258,10 @@ void treeGuardForget(const void* record) {
   if (t_guard) t_guard->seen.erase(record);
 }
 
-}  // namespace talvex::iec::sfc
-
-using namespace talvex;
-using namespace talvex::iec::sfc;
-
 extern "C" {
 
-TvResult iec_SfcWriteAllV6_0(TvObjectId cpu, TvObjectId container, TvObjectId position, IecSfcRecord* rec,
-                             TvObjectId* chart, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_SfcWriteAllV6_0(TvObjectId cpu, TvObjectId container, TvObjectId position,
+                                                   IecSfcRecord* rec, TvObjectId* chart, TvTransaction t) {
   const Serial serial;
   SfcBuildLists lists;
   TreeGuard guard;
@@ -276,14 +271,15 @@ TvResult iec_SfcWriteAllV6_0(TvObjectId cpu, TvObjectId container, TvObjectId po
   });
 }
 
-TvResult iec_SfcWriteAll(TvObjectId, TvObjectId, TvObjectId, void*, TvObjectId*, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_SfcWriteAll(TvObjectId, TvObjectId, TvObjectId, void*, TvObjectId*,
+                                               TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kWriteAll, t, TM_WRITE, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t) {
     ctx.ThrowCode(kFile, __LINE__, IEC_SFC_WITHDRAWN, 10, kActionDecide);
   });
 }
 
-TvResult iec_SfcDelete(TvObjectId chart, TvTransaction t) {
+extern "C" TALVEX_API TvResult iec_SfcDelete(TvObjectId chart, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kDelete, t, TM_WRITE, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
     std::uint64_t body = 0;
@@ -298,3 +294,5 @@ TvResult iec_SfcDelete(TvObjectId chart, TvTransaction t) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iec::sfc

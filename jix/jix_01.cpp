@@ -290,9 +290,6 @@ std::uint64_t mainProcSeqPosGet(std::uint64_t object, std::uint64_t* task, std::
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -311,3 +308,5 @@ TALVEX_API TvResult jix_BlockMainProcSeqPosGet(TvObjectId object, TvObjectId* ta
 }
 
 }  // extern "C"
+
+}  // namespace talvex

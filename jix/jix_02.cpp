@@ -509,9 +509,6 @@ std::uint64_t dataConversionOnWrite(std::uint64_t object, std::int32_t* convert,
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -559,3 +556,5 @@ TALVEX_API TvResult jix_DataConversionOnWrite(TvObjectId object, int32_t* conver
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -23,10 +23,8 @@
 #include "../gl/gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::lookup {
 namespace {
-
-using namespace lookup;
 
 constexpr std::int32_t kBlockTypeGet = 0x10064;
 constexpr std::int32_t kBlockHierGet = 0x100fa;
@@ -91,10 +89,6 @@ std::uint64_t fillChart(std::uint16_t t, std::uint64_t chart, OutJixChart* out, 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
-using namespace talvex::lookup;
 
 extern "C" {
 
@@ -421,3 +415,5 @@ TALVEX_API TvResult jix_ChartIdGet(TvObjectId object, TvObjectId* chart, TvTrans
 }
 
 }  // extern "C"
+
+}  // namespace talvex::lookup

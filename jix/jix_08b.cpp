@@ -439,9 +439,6 @@ std::uint64_t assignedParaGet(std::uint64_t object, std::uint64_t* assigned, std
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -463,3 +460,5 @@ TALVEX_API TvResult jix_AssignedParaGet(TvObjectId object, TvObjectId* assigned,
 }
 
 }  // extern "C"
+
+}  // namespace talvex

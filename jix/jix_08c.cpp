@@ -162,9 +162,6 @@ std::uint64_t blockGroupPos(std::uint64_t block, BlockGroupPosControl* control, 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -176,3 +173,5 @@ TALVEX_API TvResult jix_BlockGroupPos(TvObjectId block, BlockGroupPosControl* co
 }
 
 }  // extern "C"
+
+}  // namespace talvex

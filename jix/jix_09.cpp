@@ -23,10 +23,8 @@
 #include "../gl/gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::lookup {
 namespace {
-
-using namespace lookup;
 
 constexpr std::int32_t kChartAttrSet = 0x10001;
 constexpr std::int32_t kBlockNameGenerate = 0x10118;
@@ -95,10 +93,6 @@ void shift(std::uint16_t* number, std::uint16_t from, std::int32_t delta) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
-using namespace talvex::lookup;
 
 extern "C" {
 
@@ -283,3 +277,5 @@ TALVEX_API TvResult jix_BlocksChartNumberChange(TvObjectId chart, uint16_t from,
 }
 
 }  // extern "C"
+
+}  // namespace talvex::lookup

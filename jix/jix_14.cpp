@@ -51,9 +51,6 @@ alignas(8) thread_local std::uint64_t gListsResource = 0;
 alignas(8) thread_local std::uint8_t gListsCursor[16] = {};
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -213,3 +210,5 @@ TALVEX_API TvResult jix_Y5IkConsistencySet(TvObjectId object, int32_t value, TvT
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -270,9 +270,6 @@ std::uint64_t check(std::uint16_t t, std::uint64_t object, std::int32_t* found) 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -332,3 +329,5 @@ TALVEX_API TvResult jix_CtrlModulesInLibraryCheck(TvObjectId object, int32_t* fo
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -190,10 +190,6 @@ std::uint16_t countedKind(std::int32_t kind) {
 }
 
 }  // namespace
-}  // namespace talvex::lst
-
-using namespace talvex;
-using namespace talvex::lst;
 
 TALVEX_EXTERN_C TALVEX_API TvResult lst_ProjectRead(TvObjectId project, OutLstProject* out, TvTransaction t) {
   Call c(kProjectRead, t, TM_READ_LIGHT, Via::Store);
@@ -529,3 +525,5 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_ProcessingGroupsGet(int32_t mode, TvObje
   if (std::uint64_t x = keyStep(c, mode, program, KK_PROC_GROUP, "", k, group, at, &last)) return x;
   return itemEnd(c, last, at);
 }
+
+}  // namespace talvex::lst

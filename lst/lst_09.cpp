@@ -274,13 +274,7 @@ std::uint64_t lst_Y5BlocksOfChartCollect(std::uint16_t t, std::uint64_t body, Dl
   }
 }
 
-}  // namespace talvex::lst
-
-using namespace talvex;
-using namespace talvex::lst;
-
-TALVEX_API TvResult lst_Y5Chart4GroupGet(TvObjectId group, LstBlockVector* charts,
-                                                               TvTransaction t) {
+extern "C" TALVEX_API TvResult lst_Y5Chart4GroupGet(TvObjectId group, LstBlockVector* charts, TvTransaction t) {
   Call c(kChart4GroupGet, t, TM_READ, Via::Server);
   if (!charts) return c.fail(RES_INVALID_VALUE, kNoRoomAt);
   try {
@@ -292,8 +286,8 @@ TALVEX_API TvResult lst_Y5Chart4GroupGet(TvObjectId group, LstBlockVector* chart
   }
 }
 
-TALVEX_API TvResult lst_Y5Blocks4ChartGet(TvObjectId chart, TvObjectId group, int32_t viaGroup,
-                                                                LstBlockVector* blocks, TvTransaction t) {
+extern "C" TALVEX_API TvResult lst_Y5Blocks4ChartGet(TvObjectId chart, TvObjectId group, int32_t viaGroup,
+                                                     LstBlockVector* blocks, TvTransaction t) {
   Call c(kBlocks4ChartGet, t, TM_READ, Via::Server);
   if (!blocks) return c.fail(RES_INVALID_VALUE, kNoRoomAt);
   try {
@@ -307,3 +301,5 @@ TALVEX_API TvResult lst_Y5Blocks4ChartGet(TvObjectId chart, TvObjectId group, in
     return c.fail(RES_NO_MEMORY, kNoRoomAt);
   }
 }
+
+}  // namespace talvex::lst

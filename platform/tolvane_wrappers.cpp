@@ -9,7 +9,7 @@
 #include "tolvane_binding.h"
 #include "tolvane_trace.h"
 
-using namespace talvex;
+namespace talvex {
 
 // One parameter line per traced argument, "IN:" before the call and "OUT:"
 // after it, while the channel is enabled.
@@ -65,3 +65,5 @@ extern "C" void y5off_ErrorHandler(std::intptr_t context, std::intptr_t info, st
   }
   if (traceDau.IsEnabled()) WrapTraceEndPlain("y5off_ErrorHandler");
 }
+
+}  // namespace talvex

@@ -874,9 +874,6 @@ std::uint64_t read(Gen g, std::int32_t mode, std::uint64_t instance, std::uint64
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -913,3 +910,5 @@ TALVEX_API TvResult sfc_LEleGetV8_2(int32_t mode, TvObjectId instance, TvObjectI
 }
 
 }  // extern "C"
+
+}  // namespace talvex

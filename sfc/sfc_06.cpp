@@ -150,8 +150,7 @@ TvResult bodyOptionSet(std::int32_t fid, TvObjectId chart, TvTransaction t, std:
 }  // namespace
 }  // namespace talvex
 
-using namespace talvex;
-using namespace talvex::sfc;
+namespace talvex::sfc {
 
 extern "C" {
 
@@ -301,3 +300,5 @@ TALVEX_API TvResult sfc_SfcUpdatingCycleESSet(TvObjectId chart, uint32_t value, 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::sfc

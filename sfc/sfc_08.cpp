@@ -317,9 +317,6 @@ std::uint64_t alarmHolder(Call& c, std::uint64_t object) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -438,3 +435,5 @@ TALVEX_API TvResult sfc_SfcDefaultAlarmKindSet(int32_t kind, TvTransaction t) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex

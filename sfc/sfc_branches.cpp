@@ -16,7 +16,7 @@
 #include "gl_error.h"
 #include "sfc_common.h"
 
-namespace talvex {
+namespace talvex::sfc {
 namespace {
 
 constexpr std::int32_t kSequenceInsert = 0x700DC;
@@ -25,8 +25,6 @@ constexpr std::int32_t kSequenceExpand = 0x70384;
 constexpr std::int32_t kSequenceReduce = 0x70385;
 constexpr std::int32_t kJumpToModify = 0x700FA;
 constexpr std::int32_t kJumpOrderChange = 0x700FB;
-
-using namespace talvex::sfc;
 
 bool holderKind(std::uint16_t k) { return k == OK_SFC_BODY || k == OK_BLOCK_TYPE; }
 
@@ -103,10 +101,6 @@ std::uint64_t pairOf(Call& c, std::uint64_t jump, JumpPair* p, std::uint16_t at)
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
-using namespace talvex::sfc;
 
 extern "C" {
 
@@ -379,3 +373,5 @@ TALVEX_API TvResult sfc_JumpOrderChange(TvObjectId first, TvObjectId second, TvT
 }
 
 }  // extern "C"
+
+}  // namespace talvex::sfc

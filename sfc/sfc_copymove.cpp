@@ -28,13 +28,11 @@
 #include "gl_error.h"
 #include "sfc_common.h"
 
-namespace talvex {
+namespace talvex::sfc {
 namespace {
 
 constexpr std::int32_t kCopy = 0x700D7;
 constexpr std::int32_t kMove = 0x700D8;
-
-using namespace talvex::sfc;
 
 // A stop of the run: answered by every step that refused or whose call
 // failed; the refusal itself is held until the copy links are reset.
@@ -685,9 +683,6 @@ std::uint64_t moveRun(Run& x, const MoveOut& out) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -733,3 +728,5 @@ TALVEX_API TvResult sfc_TopoEleMove(TvObjectId sourceContainer, TvObjectId sourc
 }
 
 }  // extern "C"
+
+}  // namespace talvex::sfc

@@ -421,9 +421,6 @@ std::uint64_t triggerUpdate(std::int32_t fid, std::uint64_t id, std::int32_t giv
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -468,3 +465,5 @@ TALVEX_API TvResult sfc_TriggerConditionUpdateV8_2(TvObjectId trigger, int32_t p
 }
 
 }  // extern "C"
+
+}  // namespace talvex

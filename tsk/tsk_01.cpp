@@ -90,9 +90,6 @@ std::uint64_t taskCreate(Family family, std::uint64_t cpu, char* name, const cha
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -196,3 +193,5 @@ TALVEX_API TvResult tsk_Q2TaskAttributesSet(TvObjectId task, Q2TaskAttributes* a
 }
 
 }  // extern "C"
+
+}  // namespace talvex

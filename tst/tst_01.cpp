@@ -386,9 +386,6 @@ std::uint64_t bodyExport(Form form, std::int32_t fid, std::int32_t mode, std::ui
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -432,3 +429,5 @@ TALVEX_API TvResult tst_Y5VarResrcModify(TvObjectId object, TvObjectId block, Tv
 }
 
 }  // extern "C"
+
+}  // namespace talvex

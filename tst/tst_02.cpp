@@ -107,9 +107,6 @@ void refAt(const SrvMappingResults& m, std::size_t objectAt, std::size_t numberA
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -211,3 +208,5 @@ TALVEX_API TvResult tst_Y5SeqResrcGet(TvObjectId sequence, OutY5ResrcRef* resour
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -21,10 +21,8 @@
 #include "gl_error.h"
 #include "tst_test_objects.h"
 
-namespace talvex {
+namespace talvex::tstobj {
 namespace {
-
-using namespace tstobj;
 
 constexpr std::int32_t kDefine = 0x900c8, kDelete = 0x900c9, kRename = 0x900ca, kChannelDefine = 0x900d2,
                        kChannelDelete = 0x900d3, kChannelGet = 0x900d4, kChannelSet = 0x900d5,
@@ -129,9 +127,6 @@ std::uint64_t guarded(Call& c) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -588,3 +583,5 @@ TALVEX_API TvResult tst_ScopeChannelDelete(TvObjectId scope, uint16_t number, Tv
 }
 
 }  // extern "C"
+
+}  // namespace talvex::tstobj

@@ -22,10 +22,8 @@
 #include "gl_error.h"
 #include "tst_test_objects.h"
 
-namespace talvex {
+namespace talvex::tstobj {
 namespace {
-
-using namespace tstobj;
 
 constexpr std::int32_t kDefine = 0x901f4, kDelete = 0x901f5, kGet = 0x901f6, kBlockGet = 0x901fe,
                        kCount = 0x90208, kCallbackGet = 0x90212, kCallbackSet = 0x90213, kStateGet = 0x9021c,
@@ -82,9 +80,6 @@ bool selectionOf(std::int32_t filter, TmsFilter* selection) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -353,3 +348,5 @@ TALVEX_API TvResult tst_BreakPointTriggerSet(TvObjectId breakpoint, const OutBre
 }
 
 }  // extern "C"
+
+}  // namespace talvex::tstobj

@@ -50,11 +50,8 @@ T field(const std::uint8_t* m, std::size_t at) {
 }
 
 }  // namespace
-}  // namespace talvex
 
-using namespace talvex;
-
-TALVEX_API TvResult tst_Q2VarIdGet(TvObjectId object, void* record, int32_t selector, TvTransaction t) {
+extern "C" TALVEX_API TvResult tst_Q2VarIdGet(TvObjectId object, void* record, int32_t selector, TvTransaction t) {
   Call c(kVarIdGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!record) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -68,7 +65,7 @@ TALVEX_API TvResult tst_Q2VarIdGet(TvObjectId object, void* record, int32_t sele
   return c.end(RES_OK, 5);
 }
 
-TALVEX_API TvResult tst_Q2BpIdGet(TvObjectId object, TvObjectId taskOrGroup, Q2BpId* id, TvTransaction t) {
+extern "C" TALVEX_API TvResult tst_Q2BpIdGet(TvObjectId object, TvObjectId taskOrGroup, Q2BpId* id, TvTransaction t) {
   Call c(kBpIdGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!id) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -101,7 +98,7 @@ TALVEX_API TvResult tst_Q2BpIdGet(TvObjectId object, TvObjectId taskOrGroup, Q2B
   return c.end(RES_OK, 12);
 }
 
-TALVEX_API TvResult tst_Q2TaskNoGet(TvObjectId task, uint8_t* number, TvTransaction t) {
+extern "C" TALVEX_API TvResult tst_Q2TaskNoGet(TvObjectId task, uint8_t* number, TvTransaction t) {
   Call c(kTaskNoGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!number) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -113,8 +110,8 @@ TALVEX_API TvResult tst_Q2TaskNoGet(TvObjectId task, uint8_t* number, TvTransact
   return c.end(RES_OK, 8);
 }
 
-TALVEX_API TvResult tst_Q2ObjectIdRelatedToBpIdGet(TvObjectId cpu, const Q2BpId* id, TvObjectId* object,
-                                                   TvObjectId* task, TvTransaction t) {
+extern "C" TALVEX_API TvResult tst_Q2ObjectIdRelatedToBpIdGet(TvObjectId cpu, const Q2BpId* id, TvObjectId* object,
+                                                              TvObjectId* task, TvTransaction t) {
   Call c(kObjectOfBpId, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!id || !object || !task) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -155,3 +152,5 @@ TALVEX_API TvResult tst_Q2ObjectIdRelatedToBpIdGet(TvObjectId cpu, const Q2BpId*
   }
   return c.end(RES_OK, 14);
 }
+
+}  // namespace talvex

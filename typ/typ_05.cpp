@@ -21,7 +21,7 @@
 
 #include "gl_error.h"
 
-using namespace talvex;
+namespace talvex {
 
 namespace {
 
@@ -251,3 +251,5 @@ TALVEX_API TvResult typ_BlockTypeParaIdsLoadedGet(TvObjectId owner, const char* 
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -22,8 +22,7 @@
 #include "typ_lists.h"
 #include "typ_update.h"
 
-using namespace talvex;
-using namespace talvex::typ;
+namespace talvex::typ {
 
 namespace {
 
@@ -392,8 +391,8 @@ std::uint64_t Q2Update::run() {
 
 }  // namespace
 
-TALVEX_API TvResult typ_Q2BlockTypeUpdate(TvObjectId cpu, OutFamily family, Q2TypeInterfaceEntry* list,
-                                          TvObjectId* type, int32_t* messages, TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_Q2BlockTypeUpdate(TvObjectId cpu, OutFamily family, Q2TypeInterfaceEntry* list,
+                                                     TvObjectId* type, int32_t* messages, TvTransaction t) {
   Call c(kQ2Update, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
@@ -420,3 +419,5 @@ TALVEX_API TvResult typ_Q2BlockTypeUpdate(TvObjectId cpu, OutFamily family, Q2Ty
   if (std::uint64_t r = update.run(); failed(r)) return r;
   return c.ok();
 }
+
+}  // namespace talvex::typ

@@ -33,10 +33,6 @@ bool identifier(const std::string& name) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -93,3 +89,5 @@ uint64_t srv_BlockTypeFamilySet(uint16_t t, uint64_t blockType, uint64_t family)
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -74,10 +74,6 @@ std::uint32_t iconOf(std::uint16_t t, std::uint64_t type, std::uint64_t* icon) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -220,3 +216,5 @@ uint64_t srv_IconDelete(uint16_t t, uint64_t blockType) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

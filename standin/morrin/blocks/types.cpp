@@ -235,11 +235,6 @@ std::uint32_t resourceNumber(std::uint16_t t, std::uint64_t resource, std::uint1
   }
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 // ---- Mapping -----------------------------------------------------------------
@@ -559,3 +554,5 @@ uint64_t srv_GlobalVarRenamingCheck(uint16_t t, uint64_t variable, int32_t* resu
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -376,10 +376,6 @@ std::uint32_t compareRun(std::uint16_t t, std::uint64_t object, const Entry* fir
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -954,3 +950,5 @@ uint64_t srv_SelectPeriodicAsTasks(uint16_t t, uint64_t task, int32_t* periodic)
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

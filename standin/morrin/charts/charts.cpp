@@ -449,10 +449,6 @@ std::uint32_t cpuFactsGet(std::uint16_t t, std::uint64_t object, CpuFacts* out) 
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -840,3 +836,5 @@ uint64_t srv_ChartNumberMaxSet(uint16_t t, uint64_t chart, uint16_t max) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

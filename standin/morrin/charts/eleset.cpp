@@ -433,11 +433,6 @@ void collectParas(std::uint16_t t, std::uint64_t object, std::set<std::uint64_t>
 
 void messageNote(std::uint64_t object, const std::string& text) { note(object, text); }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_EleSetDelete(uint16_t t, uint64_t body) {
@@ -840,3 +835,5 @@ uint64_t srv_CtrlModuleSampleTimeUpdate(uint16_t t, uint64_t object) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

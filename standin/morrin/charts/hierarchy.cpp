@@ -188,10 +188,6 @@ std::uint32_t deleteTree(std::uint16_t t, std::uint64_t folder) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -389,3 +385,5 @@ int32_t srv_SelectHierPicts(uint16_t, uint64_t id) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -159,10 +159,6 @@ std::uint32_t paraPath(std::uint16_t t, std::uint64_t para, char* path, std::uin
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -307,3 +303,5 @@ uint64_t srv_ObjectPathGet(uint16_t t, uint64_t body, char* path, uint64_t* path
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

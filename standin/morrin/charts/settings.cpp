@@ -135,10 +135,6 @@ void widen(std::uint16_t n, std::uint16_t* lo, std::uint16_t* hi, bool* any) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -200,3 +196,5 @@ uint64_t srv_UsedMinMaxChartNumberGet(uint16_t t, uint64_t body, uint16_t* lowes
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -195,11 +195,6 @@ std::uint32_t selectionClear(std::uint16_t t) {
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_ObjectSelectionReset(uint16_t t) {
@@ -402,3 +397,5 @@ uint64_t srv_ProjectIdGet(uint16_t t, uint64_t object, uint64_t* project) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

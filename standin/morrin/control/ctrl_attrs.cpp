@@ -228,9 +228,6 @@ void clearMessages(void* messages, void* echo, std::size_t echoSize) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -331,3 +328,5 @@ uint64_t srv_ChartPropertyGet(uint16_t t, uint64_t chart, int32_t a, int32_t b, 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

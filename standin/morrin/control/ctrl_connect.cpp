@@ -180,9 +180,6 @@ uint64_t ctrlConnect(std::uint16_t t, std::uint64_t first, std::uint64_t second,
   return answer(connect(t, first, second, request), F_CONNECT);
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 namespace cc = talvex::rec::ctrl_connection;
 namespace cv = talvex::rec::ctrl_variable;
 namespace sc = talvex::rec::signal_connector;
@@ -417,3 +414,5 @@ uint64_t srv_CtrlTextualReferenceConnect(uint16_t t, uint64_t object) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -555,9 +555,6 @@ std::uint32_t ctrlConnectionTwinDelete(std::uint16_t t, std::uint64_t at, std::u
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 namespace cm = talvex::rec::ctrl_module;
 namespace cv = talvex::rec::ctrl_variable;
 
@@ -895,4 +892,6 @@ uint64_t srv_CtrlCopyLinkGet(uint16_t t, uint64_t original, uint64_t* copy) {
 }  // extern "C"
 
 // Forgets the control copies' links (srv_ObjectCopyLinkReset, sfc_copy.cpp).
-void talvex::morrin::ctrlCopyLinksReset() { g_copyLinks.clear(); }
+void ctrlCopyLinksReset() { g_copyLinks.clear(); }
+
+}  // namespace talvex::morrin

@@ -139,9 +139,6 @@ struct TieWalk {
 alignas(8) thread_local TieWalk g_tieWalk;
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -312,3 +309,5 @@ uint64_t srv_EmDataTypeToDataTypeConvert(int32_t form, int32_t emCode, const cha
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -722,10 +722,6 @@ bool admits(std::int32_t filter, std::uint8_t kind) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -1380,3 +1376,5 @@ uint64_t srv_emPrefixGenerate(uint16_t t, uint64_t emType, uint16_t width, char*
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -65,9 +65,7 @@ std::uint32_t blobCreate(std::uint16_t t, std::uint64_t owner, const void* data,
 }
 
 }  // namespace
-}  // namespace talvex::morrin
 
-using namespace talvex::morrin;
 namespace bl = talvex::rec::blob;
 
 extern "C" {
@@ -116,3 +114,5 @@ uint64_t srv_BlobDelete(uint16_t t, uint64_t owner) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

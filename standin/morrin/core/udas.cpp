@@ -165,11 +165,6 @@ std::uint32_t deleteUdas(std::uint16_t t, std::uint64_t object) {
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_UdaAdd(uint16_t t, uint64_t object, const char* name, const char* value, uint64_t* id, int32_t journal,
@@ -357,3 +352,5 @@ uint64_t srv_glUdaRemoveCheck(uint16_t t, uint64_t object, uint64_t id) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

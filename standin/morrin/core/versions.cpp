@@ -276,11 +276,6 @@ std::uint32_t pathOf(std::uint16_t t, std::uint64_t id, char separator, bool wit
 
 std::uint32_t storedObjectName(std::uint16_t t, std::uint64_t id, std::string* name) { return storedName(t, id, name); }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_ObjectRename(uint16_t t, const char* name, uint64_t object, int32_t a, int32_t b, int32_t c) {
@@ -475,3 +470,5 @@ uint64_t srv_DMVarNameGet(uint16_t t, uint64_t object, char* name) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

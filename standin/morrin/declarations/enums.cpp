@@ -235,10 +235,6 @@ std::uint32_t enumTypeOf(std::uint16_t t, std::uint64_t owner, std::uint64_t typ
   }
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-
 extern "C" {
 
 uint64_t srv_EnumTypesCreate(uint16_t t, uint64_t pool, uint64_t second, uint64_t* folder) {
@@ -539,3 +535,5 @@ uint64_t srv_MasterObjectIdGet(uint16_t t, uint64_t object, uint64_t* master) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

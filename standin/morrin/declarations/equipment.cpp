@@ -254,11 +254,6 @@ std::uint32_t equipPropsFolderOd(std::uint16_t t, std::uint64_t folder, OD* od) 
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 void srv_HostParentResolverSet(SrvHostParentResolver resolver) { g_resolver = resolver; }
@@ -556,3 +551,5 @@ uint64_t srv_EquipPropTypesNumberRangeSet(uint16_t t, uint64_t object, int32_t f
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -318,11 +318,6 @@ std::uint32_t attrNumber(std::uint16_t t, std::uint64_t object, const char* name
 
 bool isSystemLibraryType(const std::string& name) { return !name.empty() && libraryType("", name) != nullptr; }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_BlockTypeCopyFromLibAndImport(uint16_t t, const char* library, const char* second, uint16_t fbNumber,
@@ -535,3 +530,5 @@ uint64_t srv_Y5BlockTypeAndInstanceOfPA_CPUFind(uint16_t t, uint64_t cpu, const 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

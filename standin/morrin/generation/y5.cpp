@@ -131,11 +131,6 @@ std::uint32_t keysGet(std::uint16_t t, std::uint64_t owner, std::uint16_t keyKin
   }
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 namespace {
 
 std::uint32_t createBlock(std::uint16_t t, std::uint64_t program, std::uint16_t kind, std::uint16_t number,
@@ -404,3 +399,5 @@ uint64_t srv_StatesGet(uint16_t t, uint64_t object, int32_t* state) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

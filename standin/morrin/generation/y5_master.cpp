@@ -50,11 +50,6 @@ std::uint32_t chartBodyBlocks(std::uint16_t t, std::uint64_t body, std::vector<s
   return blocksOfBody(t, body, blocks);
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_Y5MasterDbGet(uint16_t t, uint64_t object, uint16_t* number, uint64_t* id) {
@@ -132,3 +127,5 @@ uint64_t srv_ProcGroupIdsDependsOnObjectGet(uint16_t t, uint64_t object, int32_t
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

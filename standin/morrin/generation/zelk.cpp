@@ -133,10 +133,6 @@ std::uint32_t takeOver(SrvIdVector1* v, std::vector<std::uint64_t>* ids) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -243,3 +239,5 @@ uint64_t srv_AttrBoolGet(uint16_t t, uint64_t object, const char* name, int32_t*
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -61,10 +61,6 @@ std::uint32_t symbolOf(std::uint16_t t, std::uint64_t program, std::uint64_t var
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -196,3 +192,5 @@ uint64_t srv_GlobalRunSeqPtrInit(uint16_t t, uint64_t program) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -105,10 +105,6 @@ std::uint32_t ikConnect(std::uint16_t t, std::uint64_t source, std::uint64_t sin
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -347,3 +343,5 @@ uint64_t srv_ConnectorPathGet(uint16_t t, uint64_t para, char* paths) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

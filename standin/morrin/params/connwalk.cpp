@@ -131,10 +131,6 @@ bool isOutput(std::uint16_t t, std::uint64_t para, std::uint32_t* failure) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 namespace {
 
@@ -305,3 +301,5 @@ int32_t srv_SelectConnectedInVars(uint16_t t, uint64_t id) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

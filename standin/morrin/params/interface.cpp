@@ -324,10 +324,6 @@ bool selected(std::uint16_t t, std::uint64_t item, std::int32_t selection) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -634,3 +630,5 @@ uint64_t srv_ParaInterfaceItemCopy(uint16_t t, int32_t mode, uint64_t chart, uin
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -81,10 +81,6 @@ bool takes(std::int32_t (*filter)(std::uint16_t, std::uint64_t), std::uint16_t t
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -210,3 +206,5 @@ uint64_t srv_FirstSinkFindInPreorder(uint16_t t, uint64_t start, uint64_t* sink,
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

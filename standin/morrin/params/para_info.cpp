@@ -117,10 +117,6 @@ constexpr const char* kSimMapping = "simMapping";
 constexpr const char* kForceMapping = "forceMapping";  // mode 5: the forcing request of a parameter
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -345,3 +341,5 @@ uint64_t srv_SimMapping(uint16_t t, uint64_t para, int32_t mode, const void* req
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -152,10 +152,6 @@ std::int32_t sfcAccesses(std::uint16_t t, std::uint64_t para) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -293,3 +289,5 @@ uint64_t srv_StructFirstValueGet(uint16_t t, uint64_t para, void* attributes, ui
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

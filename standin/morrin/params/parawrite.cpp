@@ -718,11 +718,6 @@ std::uint32_t connectTextualRefs(std::uint16_t t, std::uint64_t object, std::int
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_ParaAttributesSet(uint16_t t, uint64_t para, const void* record, int32_t notify) {
@@ -1534,3 +1529,5 @@ uint64_t srv_VarProgrammableCheck(uint16_t t, uint64_t variable, int32_t* progra
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -786,12 +786,6 @@ std::uint32_t copyAttributes(std::uint16_t t, std::uint64_t from, std::uint64_t 
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
-namespace talvex::morrin {
 namespace {
 
 // The attribute texts of srv_AttrTextsGet and srv_AttrTextsWalkGet. Most
@@ -864,7 +858,6 @@ std::uint64_t attrTexts(std::uint16_t t, std::uint64_t object, const char* const
 }
 
 }  // namespace
-}  // namespace talvex::morrin
 
 extern "C" {
 
@@ -1100,3 +1093,5 @@ uint64_t srv_AttrTextsWalkKeysGet(uint16_t t, uint64_t object, const char* const
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

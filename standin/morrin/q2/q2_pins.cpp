@@ -77,10 +77,6 @@ bool inward(std::uint8_t direction) { return direction == 1 || direction == 3; }
 bool outward(std::uint8_t direction) { return direction == 2 || direction == 3; }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -206,3 +202,5 @@ uint64_t srv_Y5DbOpAreaToY5OmaOpArea(uint16_t t, int32_t area, int32_t* online) 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

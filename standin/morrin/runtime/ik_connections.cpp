@@ -184,10 +184,6 @@ std::uint8_t directionOf(std::uint16_t t, std::uint64_t para) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -375,3 +371,5 @@ uint64_t srv_ParaParaIkConnectionInfoGetDirty(uint64_t para, int32_t reservedA, 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

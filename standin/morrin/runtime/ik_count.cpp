@@ -110,9 +110,6 @@ std::uint32_t countProgram(std::uint16_t t, std::uint64_t program, std::int32_t 
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -146,3 +143,5 @@ uint64_t srv_IkConnectionCount_V7_1_2(uint16_t t, uint64_t object, int32_t reser
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -165,10 +165,6 @@ std::uint32_t elementMake(std::uint16_t t, std::uint64_t runs, std::uint64_t pro
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-
 extern "C" {
 
 uint64_t srv_ProcSeqElemCreateV6_0(uint16_t t, uint64_t object, uint64_t program, const void* position,
@@ -286,3 +282,5 @@ uint64_t srv_ProcSeqElemDeleteV6_0(uint16_t t, uint64_t element, int32_t a, int3
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -365,10 +365,6 @@ std::uint32_t positionsForget(std::uint16_t t, std::uint64_t program, std::uint6
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -992,3 +988,5 @@ uint64_t srv_IkConnectionAstaskMove(uint16_t t, int32_t count, const void* listA
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

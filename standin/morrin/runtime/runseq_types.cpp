@@ -31,10 +31,6 @@ std::uint32_t taskOfGet(std::uint16_t t, std::uint64_t container, std::uint64_t*
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -85,3 +81,5 @@ uint64_t srv_ProcSeqElemMultipleCreate(uint16_t t, uint64_t block, uint64_t prog
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

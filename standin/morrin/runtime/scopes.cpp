@@ -89,10 +89,6 @@ std::uint32_t dropOperand(std::uint16_t t, std::uint64_t owner, std::uint16_t li
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -325,3 +321,5 @@ int32_t srv_SelectStoppedBreakPoints(uint16_t t, uint64_t id) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

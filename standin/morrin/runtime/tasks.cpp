@@ -128,10 +128,6 @@ std::uint32_t managedRootOf(std::uint16_t t, std::uint64_t group, std::uint64_t*
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -326,3 +322,5 @@ uint64_t srv_JixProcGroupAdd(uint16_t t, uint64_t body, uint64_t task, uint64_t 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -131,12 +131,6 @@ std::uint32_t removeList(std::uint16_t t, std::uint64_t list, bool whole) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
-namespace talvex::morrin {
 
 std::uint32_t programMapsEnsure(std::uint16_t t, std::uint64_t program, std::uint8_t cpuFamily) {
   namespace pm = rec::program_maps;
@@ -173,8 +167,6 @@ std::uint32_t programMapsEnsure(std::uint16_t t, std::uint64_t program, std::uin
   }
   return 0;
 }
-
-}  // namespace talvex::morrin
 
 extern "C" {
 
@@ -313,3 +305,5 @@ uint64_t srv_Y5IkConsistencySet(uint16_t t, uint64_t object, int32_t value) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

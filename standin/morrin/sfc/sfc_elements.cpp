@@ -226,11 +226,6 @@ std::uint32_t comparisonCommentSet(std::uint16_t t, std::uint64_t comparison, st
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_ExpressionCreate(uint16_t t, uint64_t parent, uint64_t predecessor, uint64_t* expression) {
@@ -599,3 +594,5 @@ int32_t srv_SelectCtrlModuleWhichIsAssignedToFunctionParameter(uint16_t t, uint6
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -310,10 +310,6 @@ std::uint32_t sfcBodyMappingIds(std::uint16_t t, std::uint64_t body, std::uint64
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-
 extern "C" {
 
 uint64_t srv_Y5SfcInterpreterCheck(uint16_t t, uint64_t body, int32_t* present, int32_t* number, int32_t reserved) {
@@ -473,3 +469,5 @@ uint64_t srv_Y5StructLengthGet(uint16_t t, uint64_t para, uint16_t* size) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

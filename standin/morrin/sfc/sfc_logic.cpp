@@ -125,11 +125,6 @@ std::uint32_t deleteSfcElements(std::uint16_t t, std::uint64_t parent) {
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_ActionCreate(uint16_t t, uint64_t parent, uint64_t predecessor, uint64_t* action) {
@@ -246,3 +241,5 @@ uint64_t srv_LEleTraversInEndorder(uint16_t t, uint64_t element, TraversalVisito
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

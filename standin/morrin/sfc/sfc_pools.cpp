@@ -34,10 +34,6 @@ std::uint32_t poolPartnerGet(std::uint16_t t, std::uint64_t id, std::uint64_t* p
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -103,3 +99,5 @@ uint64_t srv_PoolEntryCreate(uint16_t t, uint64_t parent, const char* name, uint
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -139,10 +139,6 @@ void scriptsClear() {
   scripts().paths.clear();
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-
 extern "C" {
 
 void morrin_ctl_LogicalPathScript(std::uint64_t object, std::int32_t form, const char* path, const char* name) {
@@ -230,3 +226,5 @@ uint64_t srv_SfcDefaultAlarmKindSet(uint16_t t, int32_t kind) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

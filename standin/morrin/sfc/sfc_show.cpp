@@ -290,10 +290,6 @@ std::uint64_t osComment(std::uint16_t t, std::uint64_t element, std::uint64_t in
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -454,3 +450,5 @@ uint64_t srv_ExternConnectionOfSfcInstanceGet(uint16_t t, uint64_t source, uint6
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

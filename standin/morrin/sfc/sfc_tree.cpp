@@ -461,11 +461,6 @@ std::uint32_t stepVarTextSet(std::uint16_t t, std::uint64_t step, std::uint32_t 
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_SfcBodyCreate(uint16_t t, uint64_t body, uint64_t follow, uint64_t* sequence) {
@@ -1121,11 +1116,9 @@ uint64_t srv_HelmoSeparatorChange(uint16_t t, char* text, size_t size) {
 
 }  // extern "C"
 
-namespace talvex::morrin {
 namespace {
 std::uint32_t seqManagement(std::uint16_t t, std::uint64_t body, std::int32_t mode);
 }  // namespace
-}  // namespace talvex::morrin
 
 extern "C" {
 
@@ -1158,7 +1151,6 @@ uint64_t srv_SeqManagement(uint16_t t, uint64_t sequence, int32_t mode) {
 
 }  // extern "C"
 
-namespace talvex::morrin {
 namespace {
 
 // The sequence management of one SFC body: 0 or an error id.
@@ -1213,7 +1205,6 @@ std::uint32_t seqManagement(std::uint16_t t, std::uint64_t body, std::int32_t mo
 }
 
 }  // namespace
-}  // namespace talvex::morrin
 
 extern "C" {
 
@@ -1228,3 +1219,5 @@ const char* morrin_ctl_SimMappings(std::uint64_t object) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -157,10 +157,6 @@ std::uint32_t blocksOf(std::uint16_t t, std::uint64_t type, std::vector<std::uin
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -209,3 +205,5 @@ uint64_t srv_SeqTriggerParaCreate(uint16_t t, uint64_t sequence, uint64_t* para)
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -41,10 +41,8 @@ constexpr std::int32_t kSfcAsTaskDelete = 0x3092F;
 // interval of the task's OB as its sample time.
 constexpr std::uint16_t kVersionOwnSampleTime = 7000;
 
-namespace at = rec::as_task;
+namespace gl30At = rec::as_task;
 using Filter = std::int32_t (*)(std::uint16_t, std::uint64_t);
-
-bool isY5(std::int32_t family) { return family == CF_Y5 || family == CF_Y5_B; }
 
 // The iteration state of one task list, kept between its calls.
 struct TaskCursor {
@@ -73,14 +71,14 @@ struct FillAt {
 std::uint64_t fillTask(Call& c, std::uint64_t task, std::int32_t family, TaskForm form, bool interval,
                        const FillAt& at, OutAsTaskV7_1* out) {
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, at::kSize, &rec); failed(r)) return c.callee(r, at.read);
-  at::name.get(rec, out->name, sizeof out->name);
-  at::comment.get(rec, out->comment, sizeof out->comment);
-  out->sampleTime = at::sampleTime.get(rec);
-  out->priority = at::priority.get(rec);
+  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, gl30At::kSize, &rec); failed(r)) return c.callee(r, at.read);
+  gl30At::name.get(rec, out->name, sizeof out->name);
+  gl30At::comment.get(rec, out->comment, sizeof out->comment);
+  out->sampleTime = gl30At::sampleTime.get(rec);
+  out->priority = gl30At::priority.get(rec);
   if (form.switches) {
-    out->optimizer1 = at::optimizer1.get(rec);
-    out->optimizer2 = at::optimizer2.get(rec);
+    out->optimizer1 = gl30At::optimizer1.get(rec);
+    out->optimizer2 = gl30At::optimizer2.get(rec);
   }
   if (form.behaviour)
     if (std::uint64_t r = srv_FBehaviourCheck(c.t(), task, &out->fBehaviour); failed(r)) return c.callee(r, at.behaviour);
@@ -212,7 +210,7 @@ std::uint64_t taskValueSet(std::int32_t fid, std::uint64_t task, std::uint16_t v
   if (!c.begun()) return c.result();
   if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_AS_TASK, 2);
   void* rec = nullptr;
-  if (std::uint64_t r = lookup::writeRecord(c.t(), task, OK_AS_TASK, at::kSize, &rec); failed(r))
+  if (std::uint64_t r = lookup::writeRecord(c.t(), task, OK_AS_TASK, gl30At::kSize, &rec); failed(r))
     return c.callee(r, 3);
   field.set(rec, value);
   return c.end(RES_OK, 4);
@@ -280,11 +278,11 @@ extern "C" TALVEX_API TvResult gl_AsTaskAttrGetV7_1(TvObjectId task, OutAsTaskV7
 }
 
 extern "C" TALVEX_API TvResult gl_AsTaskSampleTimeSet(TvObjectId task, uint16_t sampleTime, TvTransaction t) {
-  return taskValueSet(kSampleTimeSet, task, sampleTime, at::sampleTime, t);
+  return taskValueSet(kSampleTimeSet, task, sampleTime, gl30At::sampleTime, t);
 }
 
 extern "C" TALVEX_API TvResult gl_AsTaskPrioritySet(TvObjectId task, uint16_t priority, TvTransaction t) {
-  return taskValueSet(kPrioritySet, task, priority, at::priority, t);
+  return taskValueSet(kPrioritySet, task, priority, gl30At::priority, t);
 }
 
 extern "C" TALVEX_API TvResult gl_AsTasksLastElemUpdate(TvObjectId cpu, TvTransaction t) {

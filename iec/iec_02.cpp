@@ -65,10 +65,10 @@ std::uint64_t pathGet(std::uint64_t id, char* path, std::uint16_t t) {
 }
 
 // The key walk of iec_BlocksGet, kept between its calls.
-struct KeyState {
+struct Iec02KeyState {
   std::uint8_t keys[TMS_KEY_CURSOR] = {};
 };
-alignas(8) thread_local KeyState g_blocksOfType;
+alignas(8) thread_local Iec02KeyState g_blocksOfType;
 
 std::uint64_t blocksGet(std::int32_t mode, std::uint64_t blockType, std::uint64_t* block, std::uint16_t t) {
   Call c(kBlocksGet, t, TM_READ, Via::Store);

@@ -33,7 +33,7 @@ constexpr std::int32_t kQ2Update = 0xa00c9;
 
 // A parameter type placed in this update whose change record is completed
 // when the next parameter entry (or the end) comes.
-struct Pending {
+struct Typ06Pending {
   bool active = false;
   bool reused = false;
   std::uint64_t id = 0;
@@ -76,7 +76,7 @@ class Q2Update {
   std::size_t newTasks_ = 0;
   std::uint16_t all_ = 0, in_ = 0, out_ = 0, flagIn_ = 0, flagOut_ = 0;
   std::uint64_t udaOwner_ = 0;
-  Pending pending_;
+  Typ06Pending pending_;
 };
 
 std::uint64_t Q2Update::header(Q2TypeInterfaceEntry* e) {
@@ -209,7 +209,7 @@ std::uint64_t Q2Update::parameter(Q2TypeInterfaceEntry* e, std::int32_t cls) {
   }
   if (all_ >= 8192) return c_.fail(RES_TOO_MANY_PARA_TYPES, 33);
 
-  pending_ = Pending();
+  pending_ = Typ06Pending();
   std::uint64_t id = 0;
   std::uint64_t r = srv_ParaTypeIdGet(t_, name, type_, 0, 0, &id, 0);
   if (failed(r) && errorId(r) != SRV_NOT_FOUND) return c_.callee(r, 34);

@@ -47,9 +47,9 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_RENAME = 0xE0C01,
+  F_VERSIONS_RENAME = 0xE0C01,
   F_COMPLETE_RENAME,
-  F_NAME_CHECK,
+  F_VERSIONS_NAME_CHECK,
   F_BLOCK_RENAME,
   F_AUTHOR_GET,
   F_AUTHOR_SET,
@@ -60,11 +60,11 @@ enum : std::int32_t {
   F_RENAME_CHECK,
 };
 
-struct NameField {
+struct VersionsNameField {
   std::uint16_t kind;
   rec::Text field;
 };
-constexpr NameField kNames[] = {
+constexpr VersionsNameField kVersionsNames[] = {
     {OK_PARA_TYPE, rec::para_type::name},     {OK_HIER_NODE, rec::hier_node::name},
     {OK_AS_TASK, rec::as_task::name},         {OK_CHART, rec::chart::name},
     {OK_FAMILY, rec::family::name},           {OK_BLOCK_TYPE, rec::block_type::name},
@@ -84,7 +84,7 @@ constexpr NameField kNames[] = {
 };
 
 const rec::Text* nameFieldOf(std::uint16_t kind) {
-  for (const NameField& n : kNames)
+  for (const VersionsNameField& n : kVersionsNames)
     if (n.kind == kind) return &n.field;
   return nullptr;
 }
@@ -279,14 +279,14 @@ std::uint32_t storedObjectName(std::uint16_t t, std::uint64_t id, std::string* n
 extern "C" {
 
 uint64_t srv_ObjectRename(uint16_t t, const char* name, uint64_t object, int32_t a, int32_t b, int32_t c) {
-  MORRIN_INJECT("srv_ObjectRename", F_RENAME);
+  MORRIN_INJECT("srv_ObjectRename", F_VERSIONS_RENAME);
   (void)a, (void)b, (void)c;
   // A chart is renamed with its body and keys.
   if (kindOf(object) == OK_CHART) return srv_ChartWithReplicationCompleteRename(t, object, name);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_RENAME);
-  if (std::uint32_t e = rename(n.t(), name, object)) return fail(e, F_RENAME);
-  return fail(n.commit(), F_RENAME);
+  if (n.begun()) return fail(n.begun(), F_VERSIONS_RENAME);
+  if (std::uint32_t e = rename(n.t(), name, object)) return fail(e, F_VERSIONS_RENAME);
+  return fail(n.commit(), F_VERSIONS_RENAME);
 }
 
 uint64_t srv_ObjectCompleteRename(uint16_t t, const char* name, uint64_t object, int32_t a, int32_t b) {
@@ -329,8 +329,8 @@ uint64_t srv_ObjectCompleteRenameCheck(uint16_t t, const char* name, uint64_t ob
 
 uint64_t srv_ObjectNameCheck(uint16_t t, uint64_t owner, uint16_t kind, const char* name, void* info,
                              int32_t* generate) {
-  MORRIN_INJECT("srv_ObjectNameCheck", F_NAME_CHECK);
-  if (!name || !info || !generate) return fail(TMS_BAD_ARGUMENT, F_NAME_CHECK);
+  MORRIN_INJECT("srv_ObjectNameCheck", F_VERSIONS_NAME_CHECK);
+  if (!name || !info || !generate) return fail(TMS_BAD_ARGUMENT, F_VERSIONS_NAME_CHECK);
   std::memset(info, 0, SRV_NAME_CHECK_INFO);
   *generate = 0;
   std::string text = nameText(name, kind);
@@ -353,7 +353,7 @@ uint64_t srv_ObjectNameCheck(uint16_t t, uint64_t owner, uint16_t kind, const ch
   if (!found) return 0;
   std::memcpy(info, &found, sizeof found);
   *generate = 1;
-  return fail(SRV_NAME_IN_USE, F_NAME_CHECK);
+  return fail(SRV_NAME_IN_USE, F_VERSIONS_NAME_CHECK);
 }
 
 uint64_t srv_BlockRename(uint16_t t, const void* request, uint64_t body, uint64_t block) {

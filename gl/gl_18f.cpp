@@ -58,7 +58,7 @@ constexpr std::int32_t kRangeSet = 0x30d1c;
 constexpr std::int32_t kGl18fNameGet = 0x30d55;
 constexpr std::int32_t kNameGenerate = 0x30d57;
 
-constexpr std::size_t kGl18fName = 24;    // names and display names
+constexpr std::size_t kGl18fName = 24;  // names and display names
 constexpr std::size_t kUnit = 16;    // measurement units
 constexpr std::size_t kGl18fValue = 256;  // values
 constexpr std::uint16_t kLateBegin = 5;  // where three of the exports record a failed begin

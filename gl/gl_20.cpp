@@ -241,7 +241,8 @@ std::uint64_t paraGet(std::uint64_t para, OutParaData* out, std::uint16_t t) {
   if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, from, &owner); failed(r)) return c.callee(r, 20);
   const void* rec = nullptr;
   if (kindOf(owner) == OK_BLOCK) {
-    if (std::uint64_t r = paras::readRecord(c.t(), owner, OK_BLOCK, rec::block::kSize, &rec); failed(r)) return c.callee(r, 21);
+    if (std::uint64_t r = paras::readRecord(c.t(), owner, OK_BLOCK, rec::block::kSize, &rec); failed(r))
+      return c.callee(r, 21);
     rec::block::name.get(rec, out->ownerName, 17);
     std::uint64_t type = rec::block::blockTypeId.get(rec);
     if (std::uint64_t r = paras::readRecord(c.t(), type, OK_BLOCK_TYPE, rec::block_type::kSize, &rec); failed(r))
@@ -273,7 +274,8 @@ std::uint64_t gl_PrivParaDataTypeGet(std::uint64_t para, std::int32_t* code, std
   if (!code) return c.fail(RES_INVALID_VALUE, 7);
   *code = 0;
   const void* rec = nullptr;
-  if (std::uint64_t r = paras::readRecord(c.t(), para, OK_PARA, rec::para::kSize, &rec); failed(r)) return c.callee(r, 2);
+  if (std::uint64_t r = paras::readRecord(c.t(), para, OK_PARA, rec::para::kSize, &rec); failed(r))
+    return c.callee(r, 2);
   std::uint64_t type = rec::para::paraTypeId.get(rec);
   if (std::uint64_t r = paras::readRecord(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &rec); failed(r))
     return c.callee(r, 3);
@@ -299,7 +301,8 @@ std::uint64_t gl_PrivParaDataAndIdsGet(std::uint16_t t, std::uint64_t object, Ou
   std::uint16_t kind = kindOf(object);
   if (kind != OK_PARA && kind != OK_PARA_TYPE) return fail(RES_NOT_PARA, 3);
   const void* rec = nullptr;
-  if (std::uint64_t r = paras::readRecord(t, object, kind, kind == OK_PARA ? rec::para::kSize : rec::para_type::kSize, &rec);
+  if (std::uint64_t r =
+          paras::readRecord(t, object, kind, kind == OK_PARA ? rec::para::kSize : rec::para_type::kSize, &rec);
       failed(r))
     return callee(r, 2);
   char name[SRV_PARA_NAME_MAX + 1] = {};
@@ -332,7 +335,8 @@ std::uint64_t gl_PrivParaDataAndIdsGet(std::uint16_t t, std::uint64_t object, Ou
       rec::block_type::name.get(rec, out->blockTypeName, 25);
       break;
     case OK_BLOCK: {
-      if (std::uint64_t r = paras::readRecord(t, *owner, OK_BLOCK, rec::block::kSize, &rec); failed(r)) return callee(r, 22);
+      if (std::uint64_t r = paras::readRecord(t, *owner, OK_BLOCK, rec::block::kSize, &rec); failed(r))
+        return callee(r, 22);
       rec::block::name.get(rec, out->ownerName, 17);
       std::uint64_t type = rec::block::blockTypeId.get(rec);
       if (std::uint64_t r = paras::readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &rec); failed(r))

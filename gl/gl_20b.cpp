@@ -189,7 +189,8 @@ std::uint64_t valueSetV71(std::uint64_t para, GlParaValue* request, std::uint16_
     c.record(RES_OK, 45);
   } else {
     const void* rec = nullptr;
-    if (std::uint64_t r = paras::readRecord(c.t(), para, OK_PARA, rec::para::kSize, &rec); failed(r)) return c.callee(r, 11);
+    if (std::uint64_t r = paras::readRecord(c.t(), para, OK_PARA, rec::para::kSize, &rec); failed(r))
+      return c.callee(r, 11);
     if ((rec::para::flags.get(rec) & 0x97) == 0x04) return c.fail(kNotSettable, 13);
     const std::uint64_t type = rec::para::paraTypeId.get(rec);
     if (!setValue(c, type, para, request->value, Write::Value, request->flag, {24, 25, 43, 44, 35})) return c.result();
@@ -213,7 +214,8 @@ std::uint64_t valueGetV71(std::uint64_t object, OutParaValue* out, std::uint16_t
   if (kind == OK_PARA) {
     if (std::uint64_t r = srv_ValueSuppressCheck(c.t(), object, &suppressed); failed(r)) return c.callee(r, 10);
     const void* rec = nullptr;
-    if (std::uint64_t r = paras::readRecord(c.t(), object, OK_PARA, rec::para::kSize, &rec); failed(r)) return c.callee(r, 11);
+    if (std::uint64_t r = paras::readRecord(c.t(), object, OK_PARA, rec::para::kSize, &rec); failed(r))
+      return c.callee(r, 11);
     type = rec::para::paraTypeId.get(rec);
     if ((rec::para::flags.get(rec) & 0x97) == 0x01) valueObject = type;  // the value comes from the type
   }

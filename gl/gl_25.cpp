@@ -314,9 +314,9 @@ struct Gl25WalkState {
   Parent parent;
   std::uint16_t number = kAllNumbers;
 };
-alignas(8) thread_local Gl25WalkState jixWalk;   // gl_TextBlocksGet
-alignas(8) thread_local Gl25WalkState v52Walk;   // gl_TextBlocksGetV5_2
-alignas(8) thread_local Gl25WalkState idWalk;    // the id walk keeps only its parent; the caller keeps the cursor
+alignas(8) thread_local Gl25WalkState jixWalk;  // gl_TextBlocksGet
+alignas(8) thread_local Gl25WalkState v52Walk;  // gl_TextBlocksGetV5_2
+alignas(8) thread_local Gl25WalkState idWalk;   // the id walk keeps only its parent; the caller keeps the cursor
 
 std::uint64_t idsWorker(Call& c, std::int32_t mode, std::uint64_t start, std::uint16_t number, std::int32_t selector,
                         void* iterator, std::uint64_t* textBlock, std::uint16_t* length) {

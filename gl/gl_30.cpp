@@ -71,7 +71,8 @@ struct FillAt {
 std::uint64_t fillTask(Call& c, std::uint64_t task, std::int32_t family, TaskForm form, bool interval,
                        const FillAt& at, OutAsTaskV7_1* out) {
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, gl30At::kSize, &rec); failed(r)) return c.callee(r, at.read);
+  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, gl30At::kSize, &rec); failed(r))
+    return c.callee(r, at.read);
   gl30At::name.get(rec, out->name, sizeof out->name);
   gl30At::comment.get(rec, out->comment, sizeof out->comment);
   out->sampleTime = gl30At::sampleTime.get(rec);

@@ -210,8 +210,8 @@ TALVEX_API TvResult gl_InterfaceItemInsert(int32_t checkOnly, TvObjectId owner, 
   char text[kGl31ValueMax + 1];
   if (!boundedCopy(value->value, kGl31ValueMax, text)) return c.fail(RES_INVALID_VALUE, 12);
   if (!text[0])
-    if (std::uint64_t r = srv_DatatypeDefaultValueGet(c.t(), owner, static_cast<std::uint16_t>(dataType), kGl31ValueMax,
-                                                      text);
+    if (std::uint64_t r =
+            srv_DatatypeDefaultValueGet(c.t(), owner, static_cast<std::uint16_t>(dataType), kGl31ValueMax, text);
         failed(r))
       return c.callee(r, 15);
   std::int32_t conversion = 0;

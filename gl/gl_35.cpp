@@ -532,7 +532,8 @@ std::uint64_t switchesSet(std::uint64_t object, std::int32_t first, std::int32_t
   if (failure) return c.callee(failure, where);
   bool task = kindOf(object) == OK_AS_TASK;
   void* w = nullptr;
-  if (std::uint64_t r = writeRecord(c.t(), object, task ? OK_AS_TASK : OK_PROC_GROUP, task ? gl35At::kSize : pg::kSize, &w);
+  if (std::uint64_t r =
+          writeRecord(c.t(), object, task ? OK_AS_TASK : OK_PROC_GROUP, task ? gl35At::kSize : pg::kSize, &w);
       failed(r))
     return c.callee(r, 4);
   (task ? gl35At::optimizer1 : pg::optimizer1).set(w, static_cast<std::uint8_t>(first & 0xFF));
@@ -550,7 +551,8 @@ std::uint64_t gl_PrivRtOptimizerSwitchesGet(std::uint16_t t, std::uint64_t objec
   if (failure) return lookup::markCallee(failure, where, kGl35PropertiesGet);
   bool task = kindOf(object) == OK_AS_TASK;
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(t, object, task ? OK_AS_TASK : OK_PROC_GROUP, task ? gl35At::kSize : pg::kSize, &rec);
+  if (std::uint64_t r =
+          readRecord(t, object, task ? OK_AS_TASK : OK_PROC_GROUP, task ? gl35At::kSize : pg::kSize, &rec);
       failed(r))
     return lookup::markCallee(r, 4, kGl35PropertiesGet);
   *first = (task ? gl35At::optimizer1 : pg::optimizer1).get(rec);

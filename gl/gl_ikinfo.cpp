@@ -37,10 +37,14 @@ constexpr std::uint16_t kLastTask = 38;
 enum class GlIkinfoStep { Child, Last, End, Failed };
 GlIkinfoStep stepOf(std::uint64_t r) {
   switch (errorId(r)) {
-    case 0: return GlIkinfoStep::Child;
-    case 165: return GlIkinfoStep::Last;
-    case 35: return GlIkinfoStep::End;
-    default: return GlIkinfoStep::Failed;
+    case 0:
+      return GlIkinfoStep::Child;
+    case 165:
+      return GlIkinfoStep::Last;
+    case 35:
+      return GlIkinfoStep::End;
+    default:
+      return GlIkinfoStep::Failed;
   }
 }
 

@@ -193,7 +193,8 @@ std::uint64_t gl_PrivMigrationCounterpartGet(const AiServiceObjectRef* reference
     std::uint16_t k = kindOfId(copy);
     if (serviceClass == kClassModule && k == OK_PARA) {
       std::uint64_t parent = 0;
-      if (std::uint64_t pr = tms_PcLinkParentGet(t, LK_CONTENT, copy, &parent); failed(pr)) return glMigrateCalleeWord(pr, 270);
+      if (std::uint64_t pr = tms_PcLinkParentGet(t, LK_CONTENT, copy, &parent); failed(pr))
+        return glMigrateCalleeWord(pr, 270);
       *counterpart = parent;
     } else if (k == OK_CHART || (serviceClass == kClassModule && k == OK_BLOCK) ||
                (serviceClass == kClassVariable && k == OK_PARA)) {
@@ -215,7 +216,8 @@ std::uint64_t gl_PrivMigrationCounterpartGet(const AiServiceObjectRef* reference
   char bounded[kPathMax + 1] = {};
   copyBounded(bounded, sizeof bounded, path);
   std::uint64_t parent = 0;
-  if (std::uint64_t pr = tms_PcLinkParentGet(t, LK_CONTENT, owner, &parent); failed(pr)) return glMigrateCalleeWord(pr, 330);
+  if (std::uint64_t pr = tms_PcLinkParentGet(t, LK_CONTENT, owner, &parent); failed(pr))
+    return glMigrateCalleeWord(pr, 330);
   std::uint64_t parentCopy = 0;
   std::uint64_t pr = srv_ObjectCopyLinkGet(t, parent, &parentCopy, &found);
   if (failed(pr) && rms_ErrorIdGet(pr) != RES_NO_ITEM) return glMigrateCalleeWord(pr, 340);
@@ -227,7 +229,8 @@ std::uint64_t gl_PrivMigrationCounterpartGet(const AiServiceObjectRef* reference
         return glMigrateCalleeWord(ir, 360);
       break;
     case kClassMessage: break;
-    default: return glMigrateWord(kNotHere, 370);
+    default:
+      return glMigrateWord(kNotHere, 370);
   }
   return glMigrateWord(RES_OK, 370);
 }
@@ -403,7 +406,8 @@ std::uint64_t gl_PrivMigrateCtrlModuleAttrs(std::uint16_t t, std::uint64_t modul
       char cleaned[65] = {};
       if (type.top) {
         char chartName[SRV_OBJECT_NAME_SIZE + 13] = {};
-        if (std::uint64_t r = srv_ObjectNameGet(t, type.counterpart, chartName); failed(r)) return glMigrateCalleeWord(r, 200);
+        if (std::uint64_t r = srv_ObjectNameGet(t, type.counterpart, chartName); failed(r))
+          return glMigrateCalleeWord(r, 200);
         gl_PrivMigrationNameClean(chartName, cleaned);
         if (std::uint64_t r = srv_CtrlEleAttrUpdate(t, 1, module, type.counterpart, 1); failed(r))
           return glMigrateCalleeWord(r, 210);
@@ -487,7 +491,8 @@ std::uint64_t gl_PrivMigrateCtrlObject(const MigrationObjectRecord* record, Attr
   *made = 0;
   std::uint64_t target = 0;
   std::int32_t already = 0;
-  if (std::uint64_t r = gl_PrivMigrationTargetGet(record, &target, &already); failed(r)) return glMigrateCalleeWord(r, 490);
+  if (std::uint64_t r = gl_PrivMigrationTargetGet(record, &target, &already); failed(r))
+    return glMigrateCalleeWord(r, 490);
   if (!already) {
     AttributeVector attributes;
     std::uint8_t context[8];
@@ -503,8 +508,10 @@ std::uint64_t gl_PrivMigrateCtrlObject(const MigrationObjectRecord* record, Attr
       }
     e.kind = record->kind;
     if (target && kindOfId(target) == OK_PARA) {
-      if (std::uint64_t r = gl_PrivMigrationGlobalConnectsDelete(t, target, 1); failed(r)) return glMigrateCalleeWord(r, 510);
-      if (std::uint64_t r = gl_PrivMigrationGlobalConnectsDelete(t, target, 0); failed(r)) return glMigrateCalleeWord(r, 520);
+      if (std::uint64_t r = gl_PrivMigrationGlobalConnectsDelete(t, target, 1); failed(r))
+        return glMigrateCalleeWord(r, 510);
+      if (std::uint64_t r = gl_PrivMigrationGlobalConnectsDelete(t, target, 0); failed(r))
+        return glMigrateCalleeWord(r, 520);
     }
     TvObjectId id = 0;
     std::uint64_t r = isa_CtrlObjectCreate(record->parent, target, &e, &id, t);
@@ -515,16 +522,19 @@ std::uint64_t gl_PrivMigrateCtrlObject(const MigrationObjectRecord* record, Attr
       std::uint8_t paraType[SRV_PARA_TYPE_RECORD_SIZE] = {};
       if (failed(srv_ParaTypeGet(t, target, paraType))) return glMigrateWord(kNoCounterpartType, 540);
       char typeName[40] = {};
-      if (failed(srv_DataTypeConvertToString(t, paraType[290], typeName))) return glMigrateWord(kNoCounterpartType, 550);
+      if (failed(srv_DataTypeConvertToString(t, paraType[290], typeName)))
+        return glMigrateWord(kNoCounterpartType, 550);
       srv_ErrorMessageWrite(t, 0x10201, symbol, typeName + 3, "", 0);
       return glMigrateWord(kNoCounterpartType, 560);
     }
     if (failed(r)) return glMigrateCalleeWord(r, 570);
     *made = id;
     if (step)
-      if (std::uint64_t sr = step(t, id, attributes, *type, target != 0 ? 1 : 0); failed(sr)) return glMigrateCalleeWord(sr, 580);
+      if (std::uint64_t sr = step(t, id, attributes, *type, target != 0 ? 1 : 0); failed(sr))
+        return glMigrateCalleeWord(sr, 580);
   }
-  if (std::uint64_t r = gl_PrivMigrationPtvAttrsClear(t, record->counterpart); failed(r)) return glMigrateCalleeWord(r, 590);
+  if (std::uint64_t r = gl_PrivMigrationPtvAttrsClear(t, record->counterpart); failed(r))
+    return glMigrateCalleeWord(r, 590);
   return glMigrateWord(RES_OK, 480);
 }
 
@@ -607,7 +617,8 @@ std::uint64_t gl_PrivMigrationAlarmNext(std::uint16_t t, std::int32_t mode, std:
       if (e == RES_NO_ITEM) break;
       if (e != 0 && e != RES_LAST_ITEM) return glMigrateCalleeWord(r, 1065);  // a failed walk is no end
       std::int32_t selected = 0;
-      if (std::uint64_t sr = srv_SelectBlocksWithPtvAlarm(t, block, &selected); failed(sr)) return glMigrateCalleeWord(sr, 1070);
+      if (std::uint64_t sr = srv_SelectBlocksWithPtvAlarm(t, block, &selected); failed(sr))
+        return glMigrateCalleeWord(sr, 1070);
       if (selected) blocks.push_back(block);
       if (e == RES_LAST_ITEM) break;
     }
@@ -688,7 +699,8 @@ std::uint64_t gl_PrivMigrateMessage(const MigrationObjectRecord* record, const M
     if (std::uint64_t nr = srv_MessageDefaultNameGet(t, id, name); failed(nr)) return glMigrateCalleeWord(nr, 615);
     gl_PrivMigrationNameClean(name, name);
     std::uint64_t rr = srv_ObjectCompleteRename(t, name, id, 0, 0);
-    if (!isAnyOf(rms_ErrorIdGet(rr), {0, 23, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_NAME_IN_USE, SRV_NAME_TOO_LONG})) return glMigrateCalleeWord(rr, 616);
+    if (!isAnyOf(rms_ErrorIdGet(rr), {0, 23, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_NAME_IN_USE, SRV_NAME_TOO_LONG}))
+      return glMigrateCalleeWord(rr, 616);
     std::uint8_t attributes[SRV_MESSAGE_ATTR_SET] = {};
     std::int32_t write = ATTR_WRITE;
     std::memcpy(attributes + 192, &write, sizeof write);
@@ -720,7 +732,8 @@ std::uint64_t gl_PrivMigrationWalk(std::uint8_t* context, std::uint16_t t, std::
   if (depth > 64) return glMigrateWord(RES_INVALID_VALUE, 745);  // the service's tree loops or is too deep
   MigrationTypeRecord type;
   std::memset(&type, 0, sizeof type);
-  if (AI_GetTypeNameService(context, handle, reference, type.typeName, flag) != 0) return glMigrateWord(kServiceRefused, 680);
+  if (AI_GetTypeNameService(context, handle, reference, type.typeName, flag) != 0)
+    return glMigrateWord(kServiceRefused, 680);
   if (AI_GetSpecializedTypeNameService(context, handle, reference, type.specializedName, flag) != 0)
     return glMigrateWord(kServiceRefused, 690);
   type.typeName[AI_TYPE_NAME_SIZE - 1] = type.specializedName[AI_TYPE_NAME_SIZE - 1] = '\0';
@@ -743,7 +756,8 @@ std::uint64_t gl_PrivMigrationWalk(std::uint8_t* context, std::uint16_t t, std::
       step = gl_PrivMigrateCtrlVariableAttrs;
       break;
     case kClassMessage: kind = COK_MESSAGE; break;
-    default: return glMigrateWord(kNotHere, 710);
+    default:
+      return glMigrateWord(kNotHere, 710);
   }
   type.top = top;
   type.counterpart = top ? counterpart : 0;
@@ -759,7 +773,8 @@ std::uint64_t gl_PrivMigrationWalk(std::uint8_t* context, std::uint16_t t, std::
   record.t = t;
   record.top = top;
   std::uint64_t made = 0;
-  if (std::uint64_t r = gl_PrivMigrateCtrlObject(&record, step, &type, &made); failed(r)) return glMigrateCalleeWord(r, 720);
+  if (std::uint64_t r = gl_PrivMigrateCtrlObject(&record, step, &type, &made); failed(r))
+    return glMigrateCalleeWord(r, 720);
   if (top) {
     MigrationObjectRecord messages = record;
     messages.parent = made;
@@ -813,7 +828,8 @@ std::uint64_t gl_PrivMigrateTextualRefs(std::uint16_t t, const OutTextualRef* re
     if (failed(lr) || !found) return glMigrateWord(kNoCopy, 900);  // no copy link: no copy either
     char path[SRV_PATH_SIZE] = {};
     std::uint64_t pathObject = 0;
-    if (std::uint64_t pr = srv_ParaVarPathGet(t, h->para, path, &pathObject); failed(pr)) return glMigrateCalleeWord(pr, 920);
+    if (std::uint64_t pr = srv_ParaVarPathGet(t, h->para, path, &pathObject); failed(pr))
+      return glMigrateCalleeWord(pr, 920);
     if (strnlen(path, sizeof path) > kPathMax) return glMigrateWord(kPathTooLong, 910);
     char bounded[kPathMax + 1] = {};
     copyBounded(bounded, sizeof bounded, path);
@@ -877,7 +893,8 @@ std::uint64_t gl_PrivMigrationTextualRefsWalk(std::uint16_t t, std::uint64_t cha
     if (e == RES_LAST_ITEM) break;
   }
   for (const Found& f : found)
-    if (std::uint64_t r = gl_PrivMigrateTextualRefs(t, &f.reference, &f.holder); failed(r)) return glMigrateCalleeWord(r, 1030);
+    if (std::uint64_t r = gl_PrivMigrateTextualRefs(t, &f.reference, &f.holder); failed(r))
+      return glMigrateCalleeWord(r, 1030);
   return glMigrateWord(RES_OK, 1040);
 }
 
@@ -926,10 +943,10 @@ extern "C" TALVEX_API TvResult gl_MigrateToControlModule(TvObjectId chart, tagTO
   OD chartOd{};
   if (std::uint64_t r = srv_ObjectId_2_OD(c.t(), chart, &chartOd); failed(r)) return c.callee(r, 30);
   GlMigrateHostHandle original(AUTGetObject(chartOd.objectType, chartOd.objectId, chartOd.unitType, chartOd.unitId,
-                                   chartOd.environmentType, chartOd.environmentId));
+                                            chartOd.environmentType, chartOd.environmentId));
   if (!original.h) return c.fail(kNoHostObject, 40);
   GlMigrateHostHandle folder(AUTGetObject(destination.objectType, destination.objectId, destination.unitType,
-                                 destination.unitId, destination.environmentType, destination.environmentId));
+                                          destination.unitId, destination.environmentType, destination.environmentId));
   if (!folder.h) return c.fail(kNoHostObject, 50);
   const std::int32_t* copied = AUTCopyObject(original.h, 1, folder.h);
   if (!copied) return c.fail(kNoHostObject, 60);
@@ -943,7 +960,7 @@ extern "C" TALVEX_API TvResult gl_MigrateToControlModule(TvObjectId chart, tagTO
   std::int32_t language = 0;
   if (std::uint64_t r = srv_CurrentLanguageGet(c.t(), copyOd, &language); failed(r)) return c.callee(r, 100);
   GlMigrateHostHandle copyObject(AUTGetObject(copyOd.objectType, copyOd.objectId, copyOd.unitType, copyOd.unitId,
-                                     copyOd.environmentType, copyOd.environmentId));
+                                              copyOd.environmentType, copyOd.environmentId));
   GlMigrateHostHandle environment(copyObject.h ? AUTGetEnvObject(copyObject.h) : nullptr);
   AiServiceRegistration registration(language);
   if (!registration.IsRegistered()) return c.fail(kServiceRefused, 140);

@@ -44,11 +44,15 @@ alignas(8) thread_local std::uint8_t poolKeyCursor[TMS_KEY_CURSOR];
 enum class GlScdStep { Child, Last, End, Failed };
 GlScdStep glScdStepOf(std::uint64_t r) {
   switch (errorId(r)) {
-    case TMS_LINK_CHILD: return GlScdStep::Child;
-    case TMS_LINK_LAST: return GlScdStep::Last;
+    case TMS_LINK_CHILD:
+      return GlScdStep::Child;
+    case TMS_LINK_LAST:
+      return GlScdStep::Last;
     case TMS_LINK_NONE:
-    case TMS_LINK_END_FILTERED: return GlScdStep::End;
-    default: return GlScdStep::Failed;
+    case TMS_LINK_END_FILTERED:
+      return GlScdStep::End;
+    default:
+      return GlScdStep::Failed;
   }
 }
 

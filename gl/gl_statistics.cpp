@@ -173,7 +173,8 @@ std::uint64_t countObject(Call& c, GlStatisticsVersion v, const At& at, std::uin
 
 // Walks every object a container keeps.
 std::uint64_t walkContainer(Call& c, GlStatisticsVersion v, const At& at, std::uint64_t container, std::uint16_t walkAt,
-                            std::array<std::int32_t, kGlStatisticsKinds>& table, GlStatisticsFields& f, Gathered* gathered) {
+                            std::array<std::int32_t, kGlStatisticsKinds>& table, GlStatisticsFields& f,
+                            Gathered* gathered) {
   alignas(8) std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t id = 0;
@@ -317,7 +318,10 @@ std::uint64_t classify(Call& c, const Gathered& g, GlStatisticsFields& f) {
 
 // The whole count inside the call's transaction.
 std::uint64_t statistics(Call& c, GlStatisticsVersion v, std::uint64_t cpu, GlStatisticsFields& f) {
-  const At& at = v == GlStatisticsVersion::Base ? kAtBase : v == GlStatisticsVersion::V6_0 ? kAtV6 : v == GlStatisticsVersion::V7_0 ? kAtV70 : kAtV71;
+  const At& at = v == GlStatisticsVersion::Base   ? kAtBase
+                 : v == GlStatisticsVersion::V6_0 ? kAtV6
+                 : v == GlStatisticsVersion::V7_0 ? kAtV70
+                                                  : kAtV71;
   std::int32_t family = 0;
   if (std::uint64_t r = srv_CPUFamilyGet(c.t(), cpu, &family); failed(r)) return c.callee(r, kFamilyAt);
   f.n[1] = family;
@@ -388,8 +392,8 @@ void publish(const GlStatisticsFields& f, const int (&fields)[N], Record* out) {
 }
 
 template <typename Record, std::size_t N>
-std::uint64_t run(std::int32_t fid, GlStatisticsVersion v, std::int32_t mode, std::uint64_t cpu, Record* out, std::uint16_t t,
-                  const int (&fields)[N]) {
+std::uint64_t run(std::int32_t fid, GlStatisticsVersion v, std::int32_t mode, std::uint64_t cpu, Record* out,
+                  std::uint16_t t, const int (&fields)[N]) {
   if (out) std::memset(out, 0, sizeof *out);
   Call c(fid, t, mode, Via::Server);
   if (!c.begun()) return c.result();

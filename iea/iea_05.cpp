@@ -203,7 +203,8 @@ TALVEX_API uint64_t iea_PtvParaInfoGet(uint64_t para, int32_t infoKind, OutPtvPa
     if (std::uint64_t r = enumOf(t, para, rec::para::paraTypeId.get(p), &hasEnum, enumText, &step); failed(r))
       return c.callee(r, step == 0 ? 104 : 105);
     std::uint16_t at = 111;
-    if (std::uint64_t r = connectionSummary(t, para, iea05I32At(a, 0), &summary, &at); failed(r)) return c.callee(r, 111);
+    if (std::uint64_t r = connectionSummary(t, para, iea05I32At(a, 0), &summary, &at); failed(r))
+      return c.callee(r, 111);
   }
   switch (infoKind) {
     case 1: {
@@ -352,11 +353,12 @@ TALVEX_API uint64_t iea_PtvParaInfoSet(uint64_t para, const InPtvParaInfo* in, u
   if (!in) return c.fail(RES_INVALID_VALUE, 4);
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 4);
   // Texts that do not fit their fields are refused before anything changes.
-  bool textsFit = (in->setName != 1 || iea05Fits(in->name, 24)) && (in->setComment != 1 || iea05Fits(in->comment, 80)) &&
-                  (in->setValue != 1 || iea05Fits(in->value, 256)) && (in->setPtvName != 1 || iea05Fits(in->ptvName, 24)) &&
-                  (in->setPtvCategory != 1 || iea05Fits(in->ptvCategory, 24)) &&
-                  (in->setEnum != 1 || iea05Fits(in->enumText, 254)) && (in->setValue2 != 1 || iea05Fits(in->value2, 256)) &&
-                  (in->m2 != 3 || iea05Fits(in->m2Text, 24));
+  bool textsFit =
+      (in->setName != 1 || iea05Fits(in->name, 24)) && (in->setComment != 1 || iea05Fits(in->comment, 80)) &&
+      (in->setValue != 1 || iea05Fits(in->value, 256)) && (in->setPtvName != 1 || iea05Fits(in->ptvName, 24)) &&
+      (in->setPtvCategory != 1 || iea05Fits(in->ptvCategory, 24)) &&
+      (in->setEnum != 1 || iea05Fits(in->enumText, 254)) && (in->setValue2 != 1 || iea05Fits(in->value2, 256)) &&
+      (in->m2 != 3 || iea05Fits(in->m2Text, 24));
   for (const auto& text : in->t) textsFit = textsFit && (text.set != 1 || iea05Fits(text.text, 16));
   if (!textsFit) return c.fail(RES_INVALID_VALUE, 4);
   if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 6);

@@ -64,7 +64,9 @@ constexpr IecTypeupdateUpdateAt kFunctionAt{
     272, 0,   0,   275, 0,   0,   0,   0,   193, 201, 202, 211, 212, 221, 222, 231, 232, 241, 242, 251, 0,
     281, 291, 301, 302, 303, 0,   311, 321, 322, 0,   0,   331, 341, 342, 0,   343, 351, 361, 371, 375, 381};
 
-const IecTypeupdateUpdateAt& atOf(Body b) { return b == Body::Worker ? kWorkerAt : b == Body::Fb ? kIecTypeupdateFbAt : kFunctionAt; }
+const IecTypeupdateUpdateAt& atOf(Body b) {
+  return b == Body::Worker ? kWorkerAt : b == Body::Fb ? kIecTypeupdateFbAt : kFunctionAt;
+}
 
 // The description as every body reads it (the function layout copied into
 // the function-block one, mcFlag 0).
@@ -110,7 +112,9 @@ std::int32_t presence(const std::uint8_t* s, std::size_t at) {
   return v;
 }
 
-bool iecTypeupdateValueless(std::int32_t code) { return isAnyOf(static_cast<std::uint32_t>(code), {34, 35, 42, 43, 58, 82}); }
+bool iecTypeupdateValueless(std::int32_t code) {
+  return isAnyOf(static_cast<std::uint32_t>(code), {34, 35, 42, 43, 58, 82});
+}
 
 // Whether a run of the alarm record's 16 slots is in use.
 bool alarmsInUse(const std::uint8_t* alarms) {
@@ -716,7 +720,8 @@ extern "C" TALVEX_API TvResult iec_FunctionTypeUpdate(TvObjectId resource, IecFu
     d = {desc->name,      desc->comment,  desc->grafType, desc->singleInput, desc->optionFlag,
          0,               desc->interfaceTimeStamp, desc->taskList, desc->inVars, desc->outVars,
          desc->inOutVars, desc->udas};
-  return olderUpdate(Body::Function, kIecTypeupdateFunctionUpdate, resource, desc ? &d : nullptr, blockType, messages, t);
+  return olderUpdate(Body::Function, kIecTypeupdateFunctionUpdate, resource, desc ? &d : nullptr, blockType, messages,
+                     t);
 }
 
 }  // extern "C"

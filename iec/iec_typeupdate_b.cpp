@@ -29,7 +29,9 @@ std::uint64_t changeFind(const SrvChangeIndex* self, std::uint64_t paraType, Typ
 }
 
 // The codes whose members carry no value.
-bool iecTypeupdateBValueless(std::int32_t code) { return isAnyOf(static_cast<std::uint32_t>(code), {34, 35, 42, 43, 58, 82}); }
+bool iecTypeupdateBValueless(std::int32_t code) {
+  return isAnyOf(static_cast<std::uint32_t>(code), {34, 35, 42, 43, 58, 82});
+}
 
 }  // namespace
 

@@ -40,7 +40,7 @@ constexpr std::int32_t kConnectExtFind = 0x102bd;
 constexpr std::uint32_t kExtWithinCpu = 130, kExtOtherCpu = 131, kExtBoth = 132;
 
 constexpr std::uint32_t kTaskNotRunning = 21;  // jix_GroupIdGet: the task does not run the block
-constexpr int kJix08MaxClimb = 64;                   // structures in parameters, charts in charts
+constexpr int kJix08MaxClimb = 64;             // structures in parameters, charts in charts
 
 // The mapping results of the server: mapping kind (int32) at 4, mapped object
 // at 8, block or data-block numbers (uint16) at 8, 16 and 20.

@@ -1,13 +1,13 @@
 // Helpers shared by the chart readers (jix_01 .. jix_04).
 #pragma once
 
-#include <cstdint>
-#include <cstring>
-#include <initializer_list>
-
 #include <quassel.h>
 #include <talvex/kinds.h>
 #include <talvex/results.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 #include "../gl/gl_08.h"
 #include "gl_error.h"

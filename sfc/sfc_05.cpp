@@ -241,7 +241,11 @@ void emit(Gen g, const Element& e, void* out) {
 class Sfc05Reader {
  public:
   Sfc05Reader(Call& c, Gen g, std::uint64_t instance, std::int32_t longOsComment, std::int32_t valueTextMode)
-      : c_(c), g_(g), instance_(instance), long_(longOsComment), mode_(valueTextMode),
+      : c_(c),
+        g_(g),
+        instance_(instance),
+        long_(longOsComment),
+        mode_(valueTextMode),
         registry_("Software\\Vendrel\\Tervik\\2.0", "\\Ferrigo", HKEY_CURRENT_USER) {}
 
   // Fills e for a child; 0 or the call's failure word.
@@ -270,8 +274,8 @@ class Sfc05Reader {
   CRegistryAccess registry_;
 };
 
-std::uint64_t Sfc05Reader::assignedGet(std::uint64_t object, TmsFilter filter, std::uint64_t* found, std::uint32_t* answer,
-                                  std::uint16_t at) {
+std::uint64_t Sfc05Reader::assignedGet(std::uint64_t object, TmsFilter filter, std::uint64_t* found,
+                                       std::uint32_t* answer, std::uint16_t at) {
   std::uint8_t cursor[8] = {};
   *found = 0;
   std::uint64_t r = srv_AssignedObjectsGetWithFilter2(c_.t(), MODE_FIRST, object, filter, cursor, found, 0);

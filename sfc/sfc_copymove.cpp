@@ -183,9 +183,13 @@ std::uint64_t shared(Run& x, bool move, TvObjectId* anchor) {
     case OK_TRANSITION:
     case OK_STEP: fits = isAnyOf(ck, {OK_S_SEQ, OK_T_SEQ, OK_SEQ}); break;
     case OK_BLOCK_TYPE:
-    case OK_SFC_BODY: fits = sfcCopymoveHolderKind(ck); break;
+    case OK_SFC_BODY:
+      fits = sfcCopymoveHolderKind(ck);
+      break;
     // A named sequence in its body or type, or the beginning of itself.
-    case OK_SEQ: fits = sfcCopymoveHolderKind(ck) || x.srcP == x.srcC; break;
+    case OK_SEQ:
+      fits = sfcCopymoveHolderKind(ck) || x.srcP == x.srcC;
+      break;
     default: return x.fail(RES_WRONG_POSITION_KIND, 4);
   }
   if (!fits) return x.fail(RES_WRONG_SFC_ELEMENT, 5);

@@ -206,8 +206,8 @@ bool subKindOfOwner(std::uint16_t ownerKind, std::uint64_t source, std::int32_t*
 }
 
 // The common work of the three newer readers; out is cleared by the caller.
-std::uint64_t readNewer(Call& c, SfcOperandAttrsGen g, std::uint64_t operand, std::uint64_t instance, std::int32_t longSwitch,
-                        OutPrimExprAttrV6_0* out) {
+std::uint64_t readNewer(Call& c, SfcOperandAttrsGen g, std::uint64_t operand, std::uint64_t instance,
+                        std::int32_t longSwitch, OutPrimExprAttrV6_0* out) {
   std::uint8_t stored = 0;
   if (std::uint64_t w = readOperand(c, operand, &stored, 2)) return w;
   out->subKind = stored;

@@ -402,7 +402,8 @@ std::uint64_t writeResolved(const Recorder& f, std::uint16_t t, const SfcOperand
   *out = 0;
   if (subroutine) *subroutine = 0;
   const std::uint16_t parentKind = kindOf(parent);
-  if (!(v8 ? sfcOperandsOperandParent(parentKind) : parentKind == OK_ASSIGNMENT_STATEMENT || parentKind == OK_COMPARISON))
+  if (!(v8 ? sfcOperandsOperandParent(parentKind)
+           : parentKind == OK_ASSIGNMENT_STATEMENT || parentKind == OK_COMPARISON))
     return f.fail(RES_WRONG_SFC_ELEMENT, 1);
   if (!operandPredecessor(kindOf(predecessor)) || (!v8 && kindOf(predecessor) == OK_CTRL_VARIABLE))
     return f.fail(RES_POSITION_NOT_ALLOWED, 2);
@@ -655,7 +656,8 @@ std::uint64_t updateResolved(const Recorder& f, std::uint16_t t, const SfcOperan
   *changed = 0;
   const std::uint16_t parentKind = kindOf(parent);
   if (!operandPredecessor(kindOf(predecessor))) return f.fail(RES_POSITION_NOT_ALLOWED, 1);
-  if (!(v8 ? sfcOperandsOperandParent(parentKind) : parentKind == OK_ASSIGNMENT_STATEMENT || parentKind == OK_COMPARISON))
+  if (!(v8 ? sfcOperandsOperandParent(parentKind)
+           : parentKind == OK_ASSIGNMENT_STATEMENT || parentKind == OK_COMPARISON))
     return f.fail(RES_WRONG_SFC_ELEMENT, 2);
   std::uint64_t operand = 0;
   if (parentKind == OK_CTRL_VARIABLE) {

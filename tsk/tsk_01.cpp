@@ -105,8 +105,8 @@ TALVEX_API TvResult tsk_Y5TaskCreate(TvObjectId cpu, Y5TaskCreateRecord* record,
   srv_Expand(record->name, 0, sizeof record->name);
   char comment[81] = {};
   std::memcpy(comment, record->comment, strnlen(record->comment, 80));
-  return taskCreate(Tsk01Family::Y5, cpu, record->name, comment, record->obNumber, record->priority,
-                    record->sampleTime, 0, task, t);
+  return taskCreate(Tsk01Family::Y5, cpu, record->name, comment, record->obNumber, record->priority, record->sampleTime,
+                    0, task, t);
 }
 
 TALVEX_API TvResult tsk_Q2TaskCreate(TvObjectId cpu, Q2TaskHead* head, TvObjectId* task, TvTransaction t) {

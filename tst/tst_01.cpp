@@ -47,14 +47,14 @@ struct Tst01At {
       noResource, resourceFailed, requeryFailed, secondNoResource, secondFailed, noneFlag, operandObject, area,
       source, wraps, markOne, markTwo, success;
 };
-constexpr Tst01At kOldest{0, 2, 3, 0, 0, 0, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0,
-                     10, 11, 9, 7, 8, 12, 13, 14, 15, 17, 0, 0, 16};
-constexpr Tst01At kTst01V6{2, 3, 4, 0, 0, 0, 5, 6, 7, 8, 9, 10, 11, 12, 0, 13, 14,
-                 18, 19, 17, 15, 16, 20, 21, 22, 23, 24, 0, 0, 25};
-constexpr Tst01At kV8{2, 3, 4, 5, 6, 7, 5, 8, 9, 15, 16, 17, 18, 19, 20, 28, 29,
-                 33, 34, 32, 30, 31, 40, 50, 51, 64, 65, 0, 0, 70};
-constexpr Tst01At kModifyAt{2, 3, 4, 0, 0, 0, 5, 6, 7, 8, 9, 10, 11, 12, 0, 13, 14,
-                       18, 19, 17, 15, 16, 20, 0, 0, 23, 0, 21, 22, 25};
+constexpr Tst01At kOldest{0, 2, 3,  0,  0, 0, 4, 5,  6,  0,  0,  0,  0, 0, 0,
+                          0, 0, 10, 11, 9, 7, 8, 12, 13, 14, 15, 17, 0, 0, 16};
+constexpr Tst01At kTst01V6{2,  3,  4,  0,  0,  0,  5,  6,  7,  8,  9,  10, 11, 12, 0,
+                           13, 14, 18, 19, 17, 15, 16, 20, 21, 22, 23, 24, 0,  0,  25};
+constexpr Tst01At kV8{2,  3,  4,  5,  6,  7,  5,  8,  9,  15, 16, 17, 18, 19, 20,
+                      28, 29, 33, 34, 32, 30, 31, 40, 50, 51, 64, 65, 0,  0,  70};
+constexpr Tst01At kModifyAt{2,  3,  4,  0,  0,  0,  5,  6,  7, 8, 9,  10, 11, 12, 0,
+                            13, 14, 18, 19, 17, 15, 16, 20, 0, 0, 23, 0,  21, 22, 25};
 
 // The result of a step: go on, or the call ended (with success or failure).
 struct Tst01Step {
@@ -70,8 +70,14 @@ Tst01Step ended(std::uint64_t w) { return {true, w}; }
 class Resolution {
  public:
   Resolution(Tst01Form form, std::int32_t fid, std::uint16_t t, Call* c)
-      : form_(form), fid_(fid), t_(t), c_(c),
-        at_(form == Tst01Form::Oldest ? kOldest : form == Tst01Form::V6 ? kTst01V6 : form == Tst01Form::V8 ? kV8 : kModifyAt) {}
+      : form_(form),
+        fid_(fid),
+        t_(t),
+        c_(c),
+        at_(form == Tst01Form::Oldest ? kOldest
+            : form == Tst01Form::V6   ? kTst01V6
+            : form == Tst01Form::V8   ? kV8
+                                      : kModifyAt) {}
 
   std::uint64_t run(std::uint64_t object, std::uint64_t block, OutY5TestResrc* out) {
     out_ = out;
@@ -130,7 +136,8 @@ class Resolution {
       std::uint64_t r = srv_AssignedObjectsGetWithFilter2(t_, MODE_FIRST, object_,
                                                           srv_SelectAssignedPrimExprsAndCtrlVariables, cursor,
                                                           &assigned, 0);
-      if (isAnyOf(errorId(r), {SRV_ASSIGNED_NONE, kTst01NotAssignable})) return ended(fail(RES_WRONG_KIND, at_.ctrlWrongKind));
+      if (isAnyOf(errorId(r), {SRV_ASSIGNED_NONE, kTst01NotAssignable}))
+        return ended(fail(RES_WRONG_KIND, at_.ctrlWrongKind));
       if (!isAnyOf(errorId(r), {0, 166})) return ended(callee(r, at_.ctrlFailed));
       if (kindOf(assigned) != OK_PRIM_EXPR) return ended(fail(RES_INVALID_VALUE, at_.ctrlNotOperand));
       object_ = assigned;

@@ -25,11 +25,10 @@ namespace talvex::tstobj {
 namespace {
 
 constexpr std::int32_t kDefine = 0x900c8, kTst03Delete = 0x900c9, kRename = 0x900ca, kChannelDefine = 0x900d2,
-                       kChannelDelete = 0x900d3, kChannelGet = 0x900d4, kChannelSet = 0x900d5,
-                       kChannelCount = 0x900d6, kCount = 0x900dc, kDataGet = 0x900e6, kDataSet = 0x900e7,
-                       kNameGet = 0x900f0, kParaGet = 0x900fa, kParaSet = 0x900fb, kViewGet = 0x90104,
-                       kViewSet = 0x90105, kWindowGet = 0x9010e, kWindowSet = 0x9010f, kScopesGet = 0x9012c,
-                       kActiveGet = 0x9015e, kActiveSet = 0x9015f;
+                       kChannelDelete = 0x900d3, kChannelGet = 0x900d4, kChannelSet = 0x900d5, kChannelCount = 0x900d6,
+                       kCount = 0x900dc, kDataGet = 0x900e6, kDataSet = 0x900e7, kNameGet = 0x900f0, kParaGet = 0x900fa,
+                       kParaSet = 0x900fb, kViewGet = 0x90104, kViewSet = 0x90105, kWindowGet = 0x9010e,
+                       kWindowSet = 0x9010f, kScopesGet = 0x9012c, kActiveGet = 0x9015e, kActiveSet = 0x9015f;
 
 // A null pointer the call would use.
 constexpr std::uint16_t kTst03NullAt = 90;

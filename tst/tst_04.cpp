@@ -326,7 +326,8 @@ TALVEX_API TvResult tst_BreakPointTriggerSet(TvObjectId breakpoint, const OutBre
   const bool operands = kind == 4 && in.operand1 != 0;
   if (kind != 3 && kind != 4) return c.fail(RES_INVALID_VALUE, 23);
   if (operands) {
-    if (std::uint64_t w = variableCheck(c, in.operand1, kTst04Trigger1, VariableAt{10, 14, 15, 11, 12, 13}, true)) return w;
+    if (std::uint64_t w = variableCheck(c, in.operand1, kTst04Trigger1, VariableAt{10, 14, 15, 11, 12, 13}, true))
+      return w;
     if (second) {
       if (std::uint64_t w = variableCheck(c, in.operand2, kTst04Trigger2, VariableAt{16, 20, 21, 17, 18, 19}, true))
         return w;

@@ -156,8 +156,8 @@ uint64_t srv_IconFileReadAndCreate(uint16_t t, uint64_t blockType, const char* f
   if (old)
     if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), old))) return fail(e, F_ICON_CREATE);
   std::uint64_t icon = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_BLOB, static_cast<std::uint32_t>(instancesBl::kData + bytes.size()),
-                                             blockType, &icon)))
+  if (std::uint32_t e = eid(tms_ObjectCreate(
+          n.t(), OK_BLOB, static_cast<std::uint32_t>(instancesBl::kData + bytes.size()), blockType, &icon)))
     return fail(e, F_ICON_CREATE);
   void* w = nullptr;
   if (std::uint32_t e = eid(tms_ObjectWrite(n.t(), icon, &w))) return fail(e, F_ICON_CREATE);

@@ -72,7 +72,9 @@ int newTaskCount(const BlocksUpdateRecord* record) {
 
 std::string g_log;  // srv_BlockTypeBlocksUpdate, one line per call
 
-std::string typewriteFieldText(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
+std::string typewriteFieldText(const char* field, std::size_t width) {
+  return std::string(field, strnlen(field, width));
+}
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -642,8 +644,8 @@ uint64_t srv_BlockTypeBlocksUpdate(uint16_t t, uint64_t blockType, const BlocksU
         return answer(e, F_TYPEWRITE_BLOCKS_UPDATE);
       if (found)
         line += " [" + std::to_string(id) + " value-changed=" + std::to_string(change.valueChanged) +
-                " incompatible=" + std::to_string(change.typeIncompatible) + " old=" +
-                typewriteFieldText(change.oldValue, sizeof change.oldValue) +
+                " incompatible=" + std::to_string(change.typeIncompatible) +
+                " old=" + typewriteFieldText(change.oldValue, sizeof change.oldValue) +
                 (srvWordAt(&change, SRV_CHANGE_DIRECTION_CHANGED) || srvWordAt(&change, SRV_CHANGE_LAYOUT_CHANGED)
                      ? " direction-changed=" + std::to_string(srvWordAt(&change, SRV_CHANGE_DIRECTION_CHANGED)) +
                            " layout-changed=" + std::to_string(srvWordAt(&change, SRV_CHANGE_LAYOUT_CHANGED))
@@ -655,7 +657,8 @@ uint64_t srv_BlockTypeBlocksUpdate(uint16_t t, uint64_t blockType, const BlocksU
   if (n.begun()) return answer(n.begun(), F_TYPEWRITE_BLOCKS_UPDATE);
   line += " changes:";
   for (std::uint64_t block : blocks)
-    if (std::uint32_t e = blockFollow(n.t(), block, types, record->changeIndex, &line)) return answer(e, F_TYPEWRITE_BLOCKS_UPDATE);
+    if (std::uint32_t e = blockFollow(n.t(), block, types, record->changeIndex, &line))
+      return answer(e, F_TYPEWRITE_BLOCKS_UPDATE);
   if (std::uint32_t e = n.commit()) return answer(e, F_TYPEWRITE_BLOCKS_UPDATE);
   g_log += line + "\n";
   return 0;
@@ -846,7 +849,8 @@ uint64_t srv_TasklistObjectSet(uint16_t t, uint64_t blockType, const char* name,
   std::uint64_t program = 0;
   if (std::uint32_t e = eid(tms_ObjectOwnerGet(t, blockType, &program))) return answer(e, F_TASK_SET);
   std::uint64_t id = 0;
-  if (std::uint32_t e = taskByName(t, program, typewriteFieldText(name, rec::as_task::name.width), &id)) return answer(e, F_TASK_SET);
+  if (std::uint32_t e = taskByName(t, program, typewriteFieldText(name, rec::as_task::name.width), &id))
+    return answer(e, F_TASK_SET);
   *task = id;
   char key[24];
   typeTaskKey(id, key);

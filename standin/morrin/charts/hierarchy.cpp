@@ -269,7 +269,8 @@ uint64_t srv_ObjectHierMove(uint16_t t, uint64_t object, uint64_t target) {
     return answer(RES_NOT_HIER, F_HIER_MOVE);
   // 0: the top, which is the CPU for a chart and the project otherwise.
   std::uint64_t parent = target ? target : (kind == OK_CHART ? cpuOf(t, object) : hierarchyProjectOf(t, object));
-  if (!parent || hierarchyProjectOf(t, parent) != hierarchyProjectOf(t, object)) return answer(RES_NOT_HIER, F_HIER_MOVE);
+  if (!parent || hierarchyProjectOf(t, parent) != hierarchyProjectOf(t, object))
+    return answer(RES_NOT_HIER, F_HIER_MOVE);
   if (inSubtree(t, parent, object)) return answer(SRV_HIERARCHY_REFUSED, F_HIER_MOVE);
   if (targetKind == OK_CHART) {
     if (cpuOf(t, target) != cpuOf(t, object) || kindOf(bodyOf(t, target)) != OK_JIX_BODY)
@@ -300,7 +301,8 @@ uint64_t srv_HierElementCreate(uint16_t t, uint64_t parent, const void* request,
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_ELEMENT_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_HIER_ELEMENT, he::kSize, hierarchyProjectOf(n.t(), parent), &id)))
+  if (std::uint32_t e =
+          eid(tms_ObjectCreate(n.t(), OK_HIER_ELEMENT, he::kSize, hierarchyProjectOf(n.t(), parent), &id)))
     return answer(e, F_ELEMENT_CREATE);
   void* r = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_HIER_ELEMENT, he::kSize, &r)) return answer(e, F_ELEMENT_CREATE);

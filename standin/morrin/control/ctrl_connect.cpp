@@ -28,8 +28,20 @@ namespace {
 namespace cc = rec::ctrl_connection;
 namespace cv = rec::ctrl_variable;
 
-enum : std::int32_t { F_CHECK = 0xE1500, F_ELE_CHECK, F_CONNECT, F_CTRL_CONNECT_DELETE, F_CONNECTED, F_PROPAGATE, F_WALK,
-                      F_OPTIONAL, F_QUOTES, F_SIGNAL_CREATE, F_SIGNAL_DELETE, F_TEXT_REFS };
+enum : std::int32_t {
+  F_CHECK = 0xE1500,
+  F_ELE_CHECK,
+  F_CONNECT,
+  F_CTRL_CONNECT_DELETE,
+  F_CONNECTED,
+  F_PROPAGATE,
+  F_WALK,
+  F_OPTIONAL,
+  F_QUOTES,
+  F_SIGNAL_CREATE,
+  F_SIGNAL_DELETE,
+  F_TEXT_REFS
+};
 
 struct Connection {
   std::uint64_t id;

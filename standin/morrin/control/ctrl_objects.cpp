@@ -114,8 +114,24 @@ std::uint16_t ctrlSignalLink(std::uint8_t signalClass) {
 namespace {
 
 enum : std::int32_t {
-  F_CTRL_OBJECTS_CREATE = 0xE1200, F_LEVELS, F_TECH_GET, F_TECH_SET, F_VARIANT, F_OWN_TYPE, F_SUB_MODULE, F_IS_ROOT, F_UPDATE,
-  F_CTRL_OBJECTS_ATTR_UPDATE, F_GLOB_VAR, F_IS_SIGNAL, F_STEP, F_TRANSITION, F_OUT_VAR, F_CTRL_OBJECTS_DEEP_DELETE, F_CTRL_OBJECTS_COPY, F_CTRL_OBJECTS_COPY_LINK
+  F_CTRL_OBJECTS_CREATE = 0xE1200,
+  F_LEVELS,
+  F_TECH_GET,
+  F_TECH_SET,
+  F_VARIANT,
+  F_OWN_TYPE,
+  F_SUB_MODULE,
+  F_IS_ROOT,
+  F_UPDATE,
+  F_CTRL_OBJECTS_ATTR_UPDATE,
+  F_GLOB_VAR,
+  F_IS_SIGNAL,
+  F_STEP,
+  F_TRANSITION,
+  F_OUT_VAR,
+  F_CTRL_OBJECTS_DEEP_DELETE,
+  F_CTRL_OBJECTS_COPY,
+  F_CTRL_OBJECTS_COPY_LINK
 };
 
 // The copies the last control copy made: original, copy.
@@ -705,7 +721,8 @@ uint64_t srv_CtrlEleAttrUpdate(uint16_t t, uint8_t attribute, uint64_t ctrl, uin
   if (!tiedTo) return answer(SRV_CTRL_TIE_REFUSED, F_CTRL_OBJECTS_ATTR_UPDATE);
   std::uint64_t current = 0;
   std::uint8_t scratch[8] = {};
-  if (std::uint32_t e = ctrlAttrTieGet(t, chartObject, attribute, &current, scratch)) return answer(e, F_CTRL_OBJECTS_ATTR_UPDATE);
+  if (std::uint32_t e = ctrlAttrTieGet(t, chartObject, attribute, &current, scratch))
+    return answer(e, F_CTRL_OBJECTS_ATTR_UPDATE);
   if (mode == 0) {
     if (current != ctrl) return 0;
     return answer(ctrlAttrTieSet(t, chartObject, attribute, 0), F_CTRL_OBJECTS_ATTR_UPDATE);
@@ -852,7 +869,8 @@ uint64_t srv_IsaCtrlCopyAndConnect(uint16_t t, uint64_t source, TmsFilter filter
       if (sourceKind != OK_CTRL_VARIABLE) return answer(SRV_CTRL_COPY_REFUSED, F_CTRL_OBJECTS_COPY);
       parent = target;
       break;
-    default: return answer(SRV_CTRL_COPY_REFUSED, F_CTRL_OBJECTS_COPY);
+    default:
+      return answer(SRV_CTRL_COPY_REFUSED, F_CTRL_OBJECTS_COPY);
   }
   int levels = 0;
   if (std::uint32_t e = levelsOf(t, target, &levels)) return answer(e, F_CTRL_OBJECTS_COPY);

@@ -21,8 +21,16 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_CTRL_PATHS_PATH_GET = 0xE1400, F_PATH_RESOLVE, F_OBJECT_PATH, F_ASSIGNED_CTRL, F_ASSIGNED_OBJECTS,
-                      F_PROC_TAG, F_EM_NAME, F_EM_CONVERT };
+enum : std::int32_t {
+  F_CTRL_PATHS_PATH_GET = 0xE1400,
+  F_PATH_RESOLVE,
+  F_OBJECT_PATH,
+  F_ASSIGNED_CTRL,
+  F_ASSIGNED_OBJECTS,
+  F_PROC_TAG,
+  F_EM_NAME,
+  F_EM_CONVERT
+};
 
 const char* emDataTypeName(std::int32_t code) {
   static const char* const kBasic[] = {"BOOL", "INT", "DINT", "REAL", "STRING"};

@@ -747,8 +747,10 @@ uint64_t srv_emTypeCreate(uint16_t t, const uint64_t* blockType, uint64_t* emTyp
   if (e != SRV_EM_NO_EM_TYPE) return fail(e, F_EM_TYPE_CREATE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_EM_TYPE_CREATE);
-  if (std::uint32_t x = eid(tms_ObjectCreate(n.t(), OK_EM_TYPE, emEt::kSize, *blockType, &em))) return fail(x, F_EM_TYPE_CREATE);
-  if (std::uint32_t x = eid(tms_InverseLinkSet(n.t(), ILK_EM_TYPE_BLOCK_TYPE, em, *blockType))) return fail(x, F_EM_TYPE_CREATE);
+  if (std::uint32_t x = eid(tms_ObjectCreate(n.t(), OK_EM_TYPE, emEt::kSize, *blockType, &em)))
+    return fail(x, F_EM_TYPE_CREATE);
+  if (std::uint32_t x = eid(tms_InverseLinkSet(n.t(), ILK_EM_TYPE_BLOCK_TYPE, em, *blockType)))
+    return fail(x, F_EM_TYPE_CREATE);
   if (std::uint32_t x = n.commit()) return fail(x, F_EM_TYPE_CREATE);
   *emType = em;
   return 0;
@@ -880,14 +882,16 @@ uint64_t srv_emParaTypeCreateCheck(uint16_t t, const uint64_t* emType, const voi
 uint64_t srv_emParaTypeCreate(uint16_t t, const uint64_t* emType, const void* record, const uint64_t* position,
                               int32_t reserved, uint64_t* paraType, int32_t* count) {
   MORRIN_INJECT("srv_emParaTypeCreate", F_EM_CREATE);
-  if (!emType || !record || !position || !paraType || !count || reserved != 0) return fail(TMS_BAD_ARGUMENT, F_EM_CREATE);
+  if (!emType || !record || !position || !paraType || !count || reserved != 0)
+    return fail(TMS_BAD_ARGUMENT, F_EM_CREATE);
   *paraType = 0;
   if (kindOf(*emType) != OK_EM_TYPE) return fail(RES_WRONG_KIND, F_EM_CREATE);
   if (std::uint32_t e = createRefusal(t, *emType, record, *position, count)) return fail(e, F_EM_CREATE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_EM_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_EM_PARA_TYPE, ep::kSize, *emType, &id))) return fail(e, F_EM_CREATE);
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_EM_PARA_TYPE, ep::kSize, *emType, &id)))
+    return fail(e, F_EM_CREATE);
   void* w = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_EM_PARA_TYPE, ep::kSize, &w)) return fail(e, F_EM_CREATE);
   std::memcpy(static_cast<std::uint8_t*>(w) + 2, static_cast<const std::uint8_t*>(record) + 2,
@@ -898,7 +902,8 @@ uint64_t srv_emParaTypeCreate(uint16_t t, const uint64_t* emType, const void* re
     if (std::uint32_t e = childrenGet(n.t(), LK_EM_PARA_TYPE, *emType, &all)) return fail(e, F_EM_CREATE);
     after = all.empty() ? 0 : all.back();
   }
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_EM_PARA_TYPE, id, after, *emType, 0))) return fail(e, F_EM_CREATE);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_EM_PARA_TYPE, id, after, *emType, 0)))
+    return fail(e, F_EM_CREATE);
   if (std::uint32_t e = n.commit()) return fail(e, F_EM_CREATE);
   *paraType = id;
   return 0;
@@ -960,7 +965,8 @@ uint64_t srv_emParaTypeUpdate(uint16_t t, uint64_t container, const uint64_t* pa
   if (!paraType || !change || !values || !record) return fail(TMS_BAD_ARGUMENT, F_EM_UPDATE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_EM_UPDATE);
-  if (std::uint32_t e = paraTypeUpdate(n.t(), container, *paraType, change, values, record, true)) return fail(e, F_EM_UPDATE);
+  if (std::uint32_t e = paraTypeUpdate(n.t(), container, *paraType, change, values, record, true))
+    return fail(e, F_EM_UPDATE);
   return fail(n.commit(), F_EM_UPDATE);
 }
 
@@ -1011,7 +1017,8 @@ uint64_t srv_emBlockTypeUpdate(uint16_t t, const uint64_t* paraType, const uint6
   void* w = nullptr;
   if (std::uint32_t e = writeRec(n.t(), *paraType, OK_EM_PARA_TYPE, ep::kSize, &w)) return fail(e, F_EM_BT_UPDATE);
   const void* btr = nullptr;
-  if (std::uint32_t e = readRec(n.t(), *blockType, OK_BLOCK_TYPE, rec::block_type::kSize, &btr)) return fail(e, F_EM_BT_UPDATE);
+  if (std::uint32_t e = readRec(n.t(), *blockType, OK_BLOCK_TYPE, rec::block_type::kSize, &btr))
+    return fail(e, F_EM_BT_UPDATE);
   char name[25];
   rec::block_type::name.get(btr, name, sizeof name);
   ep::blockTypeName.set(w, name);
@@ -1334,7 +1341,8 @@ uint64_t srv_emParaTypeDeepDeleteCheck(uint16_t t, const uint64_t* emType, const
 uint64_t srv_emParaTypeDeepDelete(uint16_t t, const uint64_t* emType, const uint64_t* paraType, int32_t a, int32_t b) {
   MORRIN_INJECT("srv_emParaTypeDeepDelete", F_EM_DEEP_DELETE);
   if (!emType || !paraType || a != 1 || b != 1) return fail(TMS_BAD_ARGUMENT, F_EM_DEEP_DELETE);
-  if (std::uint64_t r = srv_emParaTypeDeepDeleteCheck(t, emType, paraType); eid(r)) return fail(eid(r), F_EM_DEEP_DELETE);
+  if (std::uint64_t r = srv_emParaTypeDeepDeleteCheck(t, emType, paraType); eid(r))
+    return fail(eid(r), F_EM_DEEP_DELETE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_EM_DEEP_DELETE);
   if (std::uint32_t e = paraTypeDeepDelete(n.t(), *paraType)) return fail(e, F_EM_DEEP_DELETE);

@@ -53,8 +53,8 @@ std::uint32_t blobCreate(std::uint16_t t, std::uint64_t owner, const void* data,
   if (old)
     if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), old))) return e;
   std::uint64_t blob = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_BLOB, static_cast<std::uint32_t>(blobsBl::kData + length), owner,
-                                             &blob)))
+  if (std::uint32_t e =
+          eid(tms_ObjectCreate(n.t(), OK_BLOB, static_cast<std::uint32_t>(blobsBl::kData + length), owner, &blob)))
     return e;
   void* w = nullptr;
   if (std::uint32_t e = eid(tms_ObjectWrite(n.t(), blob, &w))) return e;

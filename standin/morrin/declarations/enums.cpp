@@ -254,7 +254,8 @@ uint64_t srv_EnumTypeCreate(uint16_t t, uint64_t folder, uint64_t owner, uint64_
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_ENUMS_TYPE_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_ENUM_TYPE, enumsEt::kSize, pool, &id))) return fail(e, F_ENUMS_TYPE_CREATE);
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_ENUM_TYPE, enumsEt::kSize, pool, &id)))
+    return fail(e, F_ENUMS_TYPE_CREATE);
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, id, 0, folder, 0))) return fail(e, F_ENUMS_TYPE_CREATE);
   // An unnamed type is keyed by the empty name until it is named.
   if (std::uint32_t e = nameIndexAdd(n.t(), OK_ENUM_TYPE, pool, "", id)) return fail(e, F_ENUMS_TYPE_CREATE);
@@ -309,8 +310,10 @@ uint64_t srv_EnumTextGet(uint16_t t, uint64_t object, char* text) {
       if (std::uint32_t e = readRec(t, object, OK_ENUM_VALUE, enumsEv::kSize, &r)) return fail(e, F_ENUMS_TEXT_GET);
       enumsEv::displayText.get(r, text, kText);
       return 0;
-    case OK_NONE: return fail(RES_NOT_FOUND, F_ENUMS_TEXT_GET);
-    default: return fail(RES_WRONG_KIND, F_ENUMS_TEXT_GET);
+    case OK_NONE:
+      return fail(RES_NOT_FOUND, F_ENUMS_TEXT_GET);
+    default:
+      return fail(RES_WRONG_KIND, F_ENUMS_TEXT_GET);
   }
 }
 
@@ -336,7 +339,8 @@ uint64_t srv_EnumValueCheck(uint16_t t, int32_t numeric, uint64_t value) {
     if (sibling == value) continue;
     const void* r = nullptr;
     if (std::uint32_t e = readRec(t, sibling, OK_ENUM_VALUE, enumsEv::kSize, &r)) return fail(e, F_VALUE_CHECK);
-    if (enumsEv::dataType.get(r) != 0 && enumsEv::value.get(r) == numeric) return fail(SRV_ENUM_VALUE_TAKEN, F_VALUE_CHECK);
+    if (enumsEv::dataType.get(r) != 0 && enumsEv::value.get(r) == numeric)
+      return fail(SRV_ENUM_VALUE_TAKEN, F_VALUE_CHECK);
   }
   return 0;
 }

@@ -280,8 +280,10 @@ uint64_t srv_EquipPropTypeCreate(uint16_t t, uint64_t folder, uint64_t second, u
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_EQUIPMENT_TYPE_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_EQUIP_PROP_TYPE, equipmentEt::kSize, pool, &id))) return fail(e, F_EQUIPMENT_TYPE_CREATE);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, id, 0, folder, 0))) return fail(e, F_EQUIPMENT_TYPE_CREATE);
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_EQUIP_PROP_TYPE, equipmentEt::kSize, pool, &id)))
+    return fail(e, F_EQUIPMENT_TYPE_CREATE);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, id, 0, folder, 0)))
+    return fail(e, F_EQUIPMENT_TYPE_CREATE);
   // An unnamed type is keyed by the empty name until it is named.
   if (std::uint32_t e = nameIndexAdd(n.t(), OK_EQUIP_PROP_TYPE, pool, "", id)) return fail(e, F_EQUIPMENT_TYPE_CREATE);
   if (std::uint32_t e = n.commit()) return fail(e, F_EQUIPMENT_TYPE_CREATE);
@@ -301,7 +303,8 @@ uint64_t srv_EquipPropCreate(uint16_t t, uint64_t folder, uint64_t second, int32
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_PROP_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_EQUIP_PROP, equipmentEp::kSize, folder, &id))) return fail(e, F_PROP_CREATE);
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_EQUIP_PROP, equipmentEp::kSize, folder, &id)))
+    return fail(e, F_PROP_CREATE);
   std::uint64_t after = existing.empty() ? 0 : existing.back();
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_EQUIP_PROPS, id, after, folder, 0))) return fail(e, F_PROP_CREATE);
   if (std::uint32_t e = nameIndexAdd(n.t(), OK_EQUIP_PROP, folder, "", id)) return fail(e, F_PROP_CREATE);
@@ -460,9 +463,11 @@ uint64_t srv_EquipPropValueGet(uint16_t t, uint64_t property, char* value) {
 uint64_t srv_EquipPropValueSet(uint16_t t, uint64_t property, const char* value, int32_t checkOnly) {
   MORRIN_INJECT("srv_EquipPropValueSet", F_EQUIPMENT_VALUE_SET);
   if (!value) return fail(TMS_BAD_ARGUMENT, F_EQUIPMENT_VALUE_SET);
-  if (strnlen(value, SRV_EQUIP_VALUE_SIZE) >= SRV_EQUIP_VALUE_SIZE) return fail(SRV_EQUIP_VALUE_TOO_LONG, F_EQUIPMENT_VALUE_SET);
+  if (strnlen(value, SRV_EQUIP_VALUE_SIZE) >= SRV_EQUIP_VALUE_SIZE)
+    return fail(SRV_EQUIP_VALUE_TOO_LONG, F_EQUIPMENT_VALUE_SET);
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, property, OK_EQUIP_PROP, equipmentEp::kSize, &r)) return fail(e, F_EQUIPMENT_VALUE_SET);
+  if (std::uint32_t e = readRec(t, property, OK_EQUIP_PROP, equipmentEp::kSize, &r))
+    return fail(e, F_EQUIPMENT_VALUE_SET);
   std::uint64_t type = 0;
   if (std::uint32_t e = typeOf(t, property, &type)) return fail(e, F_EQUIPMENT_VALUE_SET);
   if (!type) return fail(SRV_EQUIP_PROP_NO_TYPE, F_EQUIPMENT_VALUE_SET);
@@ -477,7 +482,8 @@ uint64_t srv_EquipPropValueSet(uint16_t t, uint64_t property, const char* value,
   }
   if (checkOnly) return 0;
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, property, OK_EQUIP_PROP, equipmentEp::kSize, &w)) return fail(e, F_EQUIPMENT_VALUE_SET);
+  if (std::uint32_t e = writeRec(t, property, OK_EQUIP_PROP, equipmentEp::kSize, &w))
+    return fail(e, F_EQUIPMENT_VALUE_SET);
   equipmentEp::value.set(w, text.c_str());
   return 0;
 }
@@ -500,7 +506,8 @@ uint64_t srv_EquipPropNameGet(uint16_t t, uint64_t property, char* name) {
   if (!name) return fail(TMS_BAD_ARGUMENT, F_EQUIPMENT_NAME_GET);
   std::memset(name, 0, SRV_EQUIP_NAME_SIZE);
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, property, OK_EQUIP_PROP, equipmentEp::kSize, &r)) return fail(e, F_EQUIPMENT_NAME_GET);
+  if (std::uint32_t e = readRec(t, property, OK_EQUIP_PROP, equipmentEp::kSize, &r))
+    return fail(e, F_EQUIPMENT_NAME_GET);
   equipmentEp::name.get(r, name, SRV_EQUIP_NAME_SIZE);
   return 0;
 }

@@ -187,7 +187,8 @@ uint64_t srv_Y5BlockCreate(uint16_t t, uint64_t program, uint16_t kind, uint16_t
   if (n.begun()) return fail(n.begun(), F_Y5_BLOCK_CREATE);
   std::uint64_t id = 0;
   void* r = nullptr;
-  if (std::uint32_t e = createBlock(n.t(), program, kind, number, configObject, &id, &r)) return fail(e, F_Y5_BLOCK_CREATE);
+  if (std::uint32_t e = createBlock(n.t(), program, kind, number, configObject, &id, &r))
+    return fail(e, F_Y5_BLOCK_CREATE);
   if (std::uint32_t e = n.commit()) return fail(e, F_Y5_BLOCK_CREATE);
   *block = id;
   return 0;

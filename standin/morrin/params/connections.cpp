@@ -112,11 +112,13 @@ uint64_t srv_ConnectionCreate(uint16_t t, uint64_t source, uint64_t sink, uint8_
   MORRIN_INJECT("srv_ConnectionCreate", F_CONNECTIONS_CONNECT);
   if (!connection) return fail(TMS_BAD_ARGUMENT, F_CONNECTIONS_CONNECT);
   Pin from, to;
-  if (pinOf(t, source, &from) || (from.direction != 2 && from.direction != 3)) return fail(RES_BAD_SOURCE, F_CONNECTIONS_CONNECT);
+  if (pinOf(t, source, &from) || (from.direction != 2 && from.direction != 3))
+    return fail(RES_BAD_SOURCE, F_CONNECTIONS_CONNECT);
   if (pinOf(t, sink, &to) || (to.direction != 1 && to.direction != 3) || sink == source)
     return fail(RES_BAD_SINK, F_CONNECTIONS_CONNECT);
   std::uint64_t feeding = 0;
-  if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &feeding)) == 0) return fail(RES_BAD_SINK, F_CONNECTIONS_CONNECT);
+  if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &feeding)) == 0)
+    return fail(RES_BAD_SINK, F_CONNECTIONS_CONNECT);
   if (type != SRV_CONN_IK && (type & 0x7F) != SRV_CONN_PARA) return fail(RES_INVALID_VALUE, F_CONNECTIONS_CONNECT);
   if (from.dataType != to.dataType) return fail(RES_TYPES_DIFFER, F_CONNECTIONS_CONNECT);
   std::uint64_t sourceCpu = 0, sinkCpu = 0;
@@ -135,9 +137,12 @@ uint64_t srv_ConnectionCreate(uint16_t t, uint64_t source, uint64_t sink, uint8_
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_CONNECTIONS_CONNECT);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_CONNECTION, kConnectionSize, source, &id))) return fail(e, F_CONNECTIONS_CONNECT);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONNECTION, id, 0, source, 0))) return fail(e, F_CONNECTIONS_CONNECT);
-  if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, id, sink))) return fail(e, F_CONNECTIONS_CONNECT);
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_CONNECTION, kConnectionSize, source, &id)))
+    return fail(e, F_CONNECTIONS_CONNECT);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONNECTION, id, 0, source, 0)))
+    return fail(e, F_CONNECTIONS_CONNECT);
+  if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, id, sink)))
+    return fail(e, F_CONNECTIONS_CONNECT);
   if (std::uint32_t e = markWired(n.t(), sink, true)) return fail(e, F_CONNECTIONS_CONNECT);
   void* r = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_CONNECTION, kConnectionSize, &r)) return fail(e, F_CONNECTIONS_CONNECT);
@@ -253,7 +258,8 @@ uint64_t srv_TextualRefGet(uint16_t t, uint64_t connection, char* text) {
   if (std::uint32_t e = readRec(t, connection, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_CONNECTIONS_TEXT_REF);
   std::uint32_t size = 0;
   if (std::uint32_t e = eid(tms_ObjectSizeGet(connection, &size))) return fail(e, F_CONNECTIONS_TEXT_REF);
-  if ((cn::connType.get(r) & 0x7F) != SRV_CONN_TEXTUAL_REF || size < kConnectionSize) return fail(RES_INVALID_VALUE, F_CONNECTIONS_TEXT_REF);
+  if ((cn::connType.get(r) & 0x7F) != SRV_CONN_TEXTUAL_REF || size < kConnectionSize)
+    return fail(RES_INVALID_VALUE, F_CONNECTIONS_TEXT_REF);
   kRefText.get(r, text, 512);  // a full 512-byte text is cut to 511 and terminated
   return 0;
 }
@@ -325,8 +331,10 @@ uint64_t srv_ConnectorPathGet(uint16_t t, uint64_t para, char* paths) {
   const void* r = nullptr;
   std::uint64_t cpu = cpuOf(t, para);
   if (cpu && readRec(t, cpu, OK_CPU, rec::cpu::kSize, &r) == 0) put(0, connectionsTextOf(r, rec::cpu::name));
-  if (place.chart && readRec(t, place.chart, OK_CHART, rec::chart::kSize, &r) == 0) put(1, connectionsTextOf(r, rec::chart::name));
-  if (place.block && readRec(t, place.block, OK_BLOCK, rec::block::kSize, &r) == 0) put(2, connectionsTextOf(r, rec::block::name));
+  if (place.chart && readRec(t, place.chart, OK_CHART, rec::chart::kSize, &r) == 0)
+    put(1, connectionsTextOf(r, rec::chart::name));
+  if (place.block && readRec(t, place.block, OK_BLOCK, rec::block::kSize, &r) == 0)
+    put(2, connectionsTextOf(r, rec::block::name));
   put(3, connectionsTextOf(pin.type, pt::name));
   // The partner: the source feeding an input, or the first sink of an output.
   std::uint64_t partner = 0, connection = 0;
@@ -337,7 +345,8 @@ uint64_t srv_ConnectorPathGet(uint16_t t, uint64_t para, char* paths) {
   if (kindOf(partner) == OK_PARA) {
     std::uint8_t info[SRV_CONNECTED_PARA_INFO_SIZE] = {};
     std::uint64_t object = 0;
-    if (eid(srv_ConnectedParaGet(t, partner, para, info, &object, 0)) == 0) put(4, connectionsTextOf(info, cpi::partnerText8));
+    if (eid(srv_ConnectedParaGet(t, partner, para, info, &object, 0)) == 0)
+      put(4, connectionsTextOf(info, cpi::partnerText8));
   }
   return 0;
 }

@@ -21,7 +21,6 @@ namespace {
 
 enum : std::int32_t { F_SINKS = 0xE1300, F_SOURCES, F_CONNWALK_PASSED_ON, F_SINKS_V701, F_SOURCES_V701 };
 
-
 // The state a walk keeps in the caller's 16 bytes: the store's link cursor and
 // the next connection already found (looked ahead so that the last one can be
 // told as such), 0 when there is none.
@@ -260,7 +259,8 @@ uint64_t srv_PassedOnOutVarsTraversInPreorder(uint16_t t, uint64_t para, uint16_
   if (kindOf(para) != OK_PARA) return fail(RES_NOT_PARA, F_CONNWALK_PASSED_ON);
   std::vector<std::uint64_t> seen{para};
   std::uint32_t counted = 0;
-  if (std::uint32_t e = passedOnWalk(t, para, select, descend, &seen, &counted, visit)) return fail(e, F_CONNWALK_PASSED_ON);
+  if (std::uint32_t e = passedOnWalk(t, para, select, descend, &seen, &counted, visit))
+    return fail(e, F_CONNWALK_PASSED_ON);
   *count = static_cast<std::uint16_t>(counted > 0xFFFF ? 0xFFFF : counted);
   return 0;
 }

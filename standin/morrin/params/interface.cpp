@@ -23,9 +23,25 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_INSERT_CHECK = 0xE0660, F_INSERT, F_DELETE_CHECK, F_INTERFACE_DELETE, F_MOVE_CHECK, F_INTERFACE_MOVE, F_INTERFACE_ATTR_GET, F_ATTR_CHECK,
-  F_INTERFACE_ATTR_SET, F_INTERFACE_NAME_CHECK, F_INTERFACE_RENAME, F_INTERFACE_TYPE_CHECK, F_TYPE_SET, F_INTERFACE_VALUE_CHECK, F_INTERFACE_VALUE_SET, F_LIST, F_TEXT_TO_IEC,
-  F_TO_TOOLS, F_INTERFACE_COPY
+  F_INSERT_CHECK = 0xE0660,
+  F_INSERT,
+  F_DELETE_CHECK,
+  F_INTERFACE_DELETE,
+  F_MOVE_CHECK,
+  F_INTERFACE_MOVE,
+  F_INTERFACE_ATTR_GET,
+  F_ATTR_CHECK,
+  F_INTERFACE_ATTR_SET,
+  F_INTERFACE_NAME_CHECK,
+  F_INTERFACE_RENAME,
+  F_INTERFACE_TYPE_CHECK,
+  F_TYPE_SET,
+  F_INTERFACE_VALUE_CHECK,
+  F_INTERFACE_VALUE_SET,
+  F_LIST,
+  F_TEXT_TO_IEC,
+  F_TO_TOOLS,
+  F_INTERFACE_COPY
 };
 
 namespace pt = rec::para_type;
@@ -379,7 +395,8 @@ uint64_t srv_JixParaDelete(uint16_t t, uint64_t item, int32_t mode) {
     if (kindOf(type) == OK_PARA_TYPE) {
       std::uint64_t old = 0;
       if (parentOf(n.t(), LK_TYPE_MEMBER, type))
-        if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_TYPE_MEMBER, type, &old))) return fail(e, F_INTERFACE_DELETE);
+        if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_TYPE_MEMBER, type, &old)))
+          return fail(e, F_INTERFACE_DELETE);
       if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), type))) return fail(e, F_INTERFACE_DELETE);
     }
   for (std::uint64_t s : structTypes)
@@ -410,7 +427,8 @@ uint64_t srv_JixParaMove(uint16_t t, uint64_t item, int32_t placement, uint64_t 
   } else if (!first) {
     after = parent;  // to the front
   }
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, item, after, parent, 0))) return fail(e, F_INTERFACE_MOVE);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, item, after, parent, 0)))
+    return fail(e, F_INTERFACE_MOVE);
   if (parent != old) {
     if (std::uint32_t e = eid(tms_ObjectOwnerSet(n.t(), item, parent))) return fail(e, F_INTERFACE_MOVE);
     // Its parameter type becomes a member of the new parent's type: the
@@ -419,7 +437,8 @@ uint64_t srv_JixParaMove(uint16_t t, uint64_t item, int32_t placement, uint64_t 
     std::uint64_t from = 0;
     if (!to) return fail(RES_DB_INCONSISTENT, F_INTERFACE_MOVE);
     if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_TYPE_MEMBER, type, &from))) return fail(e, F_INTERFACE_MOVE);
-    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_TYPE_MEMBER, type, 0, to, 0))) return fail(e, F_INTERFACE_MOVE);
+    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_TYPE_MEMBER, type, 0, to, 0)))
+      return fail(e, F_INTERFACE_MOVE);
     for (std::uint64_t owner : {from, to})
       if (std::uint32_t e = typeCountersUpdate(n.t(), owner)) return fail(e, F_INTERFACE_MOVE);
   }
@@ -461,7 +480,8 @@ uint64_t srv_JixParaNameCheck(uint16_t t, uint64_t item, const char* name, int32
   (void)mode;
   if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_INTERFACE_NAME_CHECK);
   if (std::uint32_t e = nameRefused(name)) return fail(e, F_INTERFACE_NAME_CHECK);
-  if (nameTaken(t, parentOf(t, LK_CONTENT, item), name, item)) return fail(SRV_ITEM_NAME_IN_USE, F_INTERFACE_NAME_CHECK);
+  if (nameTaken(t, parentOf(t, LK_CONTENT, item), name, item))
+    return fail(SRV_ITEM_NAME_IN_USE, F_INTERFACE_NAME_CHECK);
   return 0;
 }
 
@@ -469,7 +489,8 @@ uint64_t srv_JixParaRename(uint16_t t, uint64_t item, const char* name) {
   MORRIN_INJECT("srv_JixParaRename", F_INTERFACE_RENAME);
   if (std::uint64_t r = srv_JixParaNameCheck(t, item, name, 0); eid(r)) return r;
   void* type = nullptr;
-  if (std::uint32_t e = writeRec(t, typeIdOf(t, item), OK_PARA_TYPE, pt::kSize, &type)) return fail(e, F_INTERFACE_RENAME);
+  if (std::uint32_t e = writeRec(t, typeIdOf(t, item), OK_PARA_TYPE, pt::kSize, &type))
+    return fail(e, F_INTERFACE_RENAME);
   pt::name.set(type, name);
   return 0;
 }
@@ -592,7 +613,8 @@ uint64_t srv_ParaInterfaceItemCopy(uint16_t t, int32_t mode, uint64_t chart, uin
   const void* p = nullptr;
   const void* type = nullptr;
   if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p)) return fail(e, F_INTERFACE_COPY);
-  if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &type)) return fail(e, F_INTERFACE_COPY);
+  if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &type))
+    return fail(e, F_INTERFACE_COPY);
   NewItem n;
   char text[257] = {};
   pt::name.get(type, text, sizeof text);
@@ -617,7 +639,8 @@ uint64_t srv_ParaInterfaceItemCopy(uint16_t t, int32_t mode, uint64_t chart, uin
     ps::set8.set(typeText, 1);
     std::memcpy(typeText + ps::text8.off, stored + ps::text8.off, ps::text8.width);
   }
-  if (std::uint32_t e = newItemCheck(t, into, position == into ? 0 : position, n, typeText)) return fail(e, F_INTERFACE_COPY);
+  if (std::uint32_t e = newItemCheck(t, into, position == into ? 0 : position, n, typeText))
+    return fail(e, F_INTERFACE_COPY);
   Nested nt(t);
   if (nt.begun()) return fail(nt.begun(), F_INTERFACE_COPY);
   std::uint64_t id = 0;

@@ -36,11 +36,41 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_PARAWRITE_ATTR_SET = 0xE0630, F_PARAWRITE_ATTR_GET, F_COMM_SET, F_COMM_RESET, F_COMM_GET, F_PARAWRITE_VALUE_RESET, F_BLOCK_ATTR,
-  F_GENERIC_ID, F_GENERIC_CHECK, F_GENERIC_SET, F_CONNECT_SET, F_CONNECT_CHECK, F_PARAWRITE_ASSIGN, F_MULTI_CONNECT,
-  F_CONNECT_DELETE, F_ASSIGN_DELETE, F_CONNECT_EXIST, F_GLOBAL_CHECK, F_TEXT_REF_CHANGE, F_PARAWRITE_MOVE, F_IK_EXIST,
-  F_TO_TAG, F_FROM_TAG, F_GLOBAL_CONNECT_CHECK, F_VAR_PATHS, F_VAR_PATH, F_TYPE_PATH, F_OPERAND_PATH, F_PROGRAMMABLE,
-  F_TEXT_REFS_DELETE, F_MULTI_DELETE, F_TEXT_REFS_CONNECT, F_CTRL_TEXT_REFS_CONNECT, F_CONNECT_V811, F_GENERIC_GET
+  F_PARAWRITE_ATTR_SET = 0xE0630,
+  F_PARAWRITE_ATTR_GET,
+  F_COMM_SET,
+  F_COMM_RESET,
+  F_COMM_GET,
+  F_PARAWRITE_VALUE_RESET,
+  F_BLOCK_ATTR,
+  F_GENERIC_ID,
+  F_GENERIC_CHECK,
+  F_GENERIC_SET,
+  F_CONNECT_SET,
+  F_CONNECT_CHECK,
+  F_PARAWRITE_ASSIGN,
+  F_MULTI_CONNECT,
+  F_CONNECT_DELETE,
+  F_ASSIGN_DELETE,
+  F_CONNECT_EXIST,
+  F_GLOBAL_CHECK,
+  F_TEXT_REF_CHANGE,
+  F_PARAWRITE_MOVE,
+  F_IK_EXIST,
+  F_TO_TAG,
+  F_FROM_TAG,
+  F_GLOBAL_CONNECT_CHECK,
+  F_VAR_PATHS,
+  F_VAR_PATH,
+  F_TYPE_PATH,
+  F_OPERAND_PATH,
+  F_PROGRAMMABLE,
+  F_TEXT_REFS_DELETE,
+  F_MULTI_DELETE,
+  F_TEXT_REFS_CONNECT,
+  F_CTRL_TEXT_REFS_CONNECT,
+  F_CONNECT_V811,
+  F_GENERIC_GET
 };
 
 namespace ps = rec::para_attr_set;
@@ -793,7 +823,8 @@ uint64_t srv_ValueReset(uint16_t t, uint64_t para, int32_t unrestricted) {
     return 0;
   }
   ParawritePin pin;
-  if (std::uint32_t e = parawritePinOf(t, para, &pin)) return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_PARAWRITE_VALUE_RESET);
+  if (std::uint32_t e = parawritePinOf(t, para, &pin))
+    return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_PARAWRITE_VALUE_RESET);
   if (!unrestricted && feedingOf(t, para)) return fail(SRV_VALUE_NOT_SETTABLE, F_PARAWRITE_VALUE_RESET);
   if (valueFromType(pin.para)) return fail(SRV_COMMENT_RESET, F_PARAWRITE_VALUE_RESET);
   char value[257];
@@ -1261,8 +1292,10 @@ uint64_t srv_ConnectionsAndSfcAccessesMove(uint16_t t, uint64_t from, uint64_t t
   MORRIN_INJECT("srv_ConnectionsAndSfcAccessesMove", F_PARAWRITE_MOVE);
   (void)a, (void)b;
   ParawritePin pf, pto;
-  if (std::uint32_t e = parawritePinOf(t, from, &pf)) return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_PARAWRITE_MOVE);
-  if (std::uint32_t e = parawritePinOf(t, to, &pto)) return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_PARAWRITE_MOVE);
+  if (std::uint32_t e = parawritePinOf(t, from, &pf))
+    return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_PARAWRITE_MOVE);
+  if (std::uint32_t e = parawritePinOf(t, to, &pto))
+    return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_PARAWRITE_MOVE);
   if (from == to || pf.dataType != pto.dataType || pf.direction != pto.direction || !sameCpu(from, to))
     return fail(SRV_CONN_MOVE_REFUSED, F_PARAWRITE_MOVE);
   if (mode < 0 || mode > 3) mode = 0;
@@ -1285,8 +1318,10 @@ uint64_t srv_ConnectionsAndSfcAccessesMove(uint16_t t, uint64_t from, uint64_t t
     if (std::uint32_t e = eid(tms_ObjectOwnerSet(n.t(), conn, to))) return fail(e, F_PARAWRITE_MOVE);
   }
   if (feeding) {
-    if (std::uint32_t e = eid(tms_InverseLinkDelete(n.t(), ILK_CONNECTION_SINK, feeding))) return fail(e, F_PARAWRITE_MOVE);
-    if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, feeding, to))) return fail(e, F_PARAWRITE_MOVE);
+    if (std::uint32_t e = eid(tms_InverseLinkDelete(n.t(), ILK_CONNECTION_SINK, feeding)))
+      return fail(e, F_PARAWRITE_MOVE);
+    if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, feeding, to)))
+      return fail(e, F_PARAWRITE_MOVE);
     if (std::uint32_t e = markWired(n.t(), from, false)) return fail(e, F_PARAWRITE_MOVE);
     if (std::uint32_t e = markWired(n.t(), to, true)) return fail(e, F_PARAWRITE_MOVE);
     void* r = nullptr;

@@ -914,7 +914,8 @@ uint64_t srv_ValueSet(uint16_t t, uint64_t context, uint64_t object, const char*
     if (site.dataType == SRV_DT_BOOL || site.dataType == SRV_DT_INT || site.dataType == SRV_DT_DINT ||
         site.dataType == SRV_DT_REAL) {
       std::string shown;
-      if (std::uint32_t e = fromIec(site.dataType, stored, SRV_NOTATION_CHART, &shown)) return fail(e, F_VALUES_VALUE_SET);
+      if (std::uint32_t e = fromIec(site.dataType, stored, SRV_NOTATION_CHART, &shown))
+        return fail(e, F_VALUES_VALUE_SET);
       given = shown;
     }
     if (changed) *changed = given != site.stored;
@@ -924,7 +925,8 @@ uint64_t srv_ValueSet(uint16_t t, uint64_t context, uint64_t object, const char*
     rec::para::value.set(r, stored.c_str());
     markFromType(r, false);  // the parameter now holds a value of its own
   } else {
-    if (std::uint32_t e = writeRec(t, object, OK_PARA_TYPE, rec::para_type::kSize, &r)) return fail(e, F_VALUES_VALUE_SET);
+    if (std::uint32_t e = writeRec(t, object, OK_PARA_TYPE, rec::para_type::kSize, &r))
+      return fail(e, F_VALUES_VALUE_SET);
     rec::para_type::iecValue.set(r, stored.c_str());
   }
   return 0;
@@ -1013,7 +1015,8 @@ uint64_t srv_DataTypeConvertToString(uint16_t t, uint16_t dataType, char* text) 
 uint64_t srv_AttrSet(uint16_t t, uint64_t object, const char* name, const char* text) {
   MORRIN_INJECT("srv_AttrSet", F_VALUES_ATTR_SET);
   namespace at = rec::attribute;
-  if (!name || !*name || strnlen(name, at::name.width + 1) > at::name.width) return fail(RES_INVALID_VALUE, F_VALUES_ATTR_SET);
+  if (!name || !*name || strnlen(name, at::name.width + 1) > at::name.width)
+    return fail(RES_INVALID_VALUE, F_VALUES_ATTR_SET);
   if (text && strnlen(text, at::value.width + 1) > at::value.width) return fail(RES_INVALID_VALUE, F_VALUES_ATTR_SET);
   if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_VALUES_ATTR_SET);
   std::uint64_t attr = 0;
@@ -1025,7 +1028,8 @@ uint64_t srv_AttrSet(uint16_t t, uint64_t object, const char* name, const char* 
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_VALUES_ATTR_SET);
   if (!attr) {
-    if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_ATTRIBUTE, at::kSize, object, &attr))) return fail(e, F_VALUES_ATTR_SET);
+    if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_ATTRIBUTE, at::kSize, object, &attr)))
+      return fail(e, F_VALUES_ATTR_SET);
     if (std::uint32_t e = eid(tms_KeySet(n.t(), object, KK_ATTRIBUTE, name, attr))) return fail(e, F_VALUES_ATTR_SET);
   }
   void* r = nullptr;

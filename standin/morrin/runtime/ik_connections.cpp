@@ -96,14 +96,16 @@ std::uint32_t endOf(std::uint16_t t, std::uint64_t id, End* end) {
   if (std::uint32_t e = readRec(t, id, OK_IK_CONNECTION, ik::kSize, &r)) return e;
   end->direction = ik::sending.get(r) ? 1 : 2;
   std::uint64_t partner = 0;
-  if (std::uint32_t e = ikConnectionsNoneOr(eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, id, &partner)), &partner)) return e;
+  if (std::uint32_t e = ikConnectionsNoneOr(eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, id, &partner)), &partner))
+    return e;
   if (end->direction == 1) {
     if (std::uint32_t e = parentGet(t, LK_CONNECTION, id, &end->own)) return e;
     if (partner)
       return ikConnectionsNoneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, partner, &end->other)), &end->other);
     return 0;
   }
-  if (std::uint32_t e = ikConnectionsNoneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, id, &end->own)), &end->own)) return e;
+  if (std::uint32_t e = ikConnectionsNoneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, id, &end->own)), &end->own))
+    return e;
   return partner ? parentGet(t, LK_CONNECTION, partner, &end->other) : 0;
 }
 

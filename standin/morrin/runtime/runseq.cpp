@@ -251,7 +251,8 @@ uint64_t srv_ProcSeqElemMove(uint16_t t, uint64_t element, uint64_t program, uin
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_RUNSEQ_MOVE);
   if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_RUN_SEQ, element, nullptr))) return answer(e, F_RUNSEQ_MOVE);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, element, after, parent, 0))) return answer(e, F_RUNSEQ_MOVE);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, element, after, parent, 0)))
+    return answer(e, F_RUNSEQ_MOVE);
   return answer(n.commit(), F_RUNSEQ_MOVE);
 }
 

@@ -528,7 +528,8 @@ uint64_t srv_ProcSeqElemCreate(uint16_t t, uint64_t object, uint64_t cpu, const 
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_RUNSEQ_EDIT_CREATE);
   std::uint64_t made = 0;
-  if (std::uint32_t e = createAt(n.t(), object, cpu, mode, *task, *first, *second, &made)) return answer(e, F_RUNSEQ_EDIT_CREATE);
+  if (std::uint32_t e = createAt(n.t(), object, cpu, mode, *task, *first, *second, &made))
+    return answer(e, F_RUNSEQ_EDIT_CREATE);
   if (std::uint32_t e = n.commit()) return answer(e, F_RUNSEQ_EDIT_CREATE);
   *element = made;
   return 0;
@@ -681,7 +682,8 @@ uint64_t srv_ProcSeqElemMoveCheck(uint16_t t, uint64_t target, uint64_t first, u
   *groupFlag = 0;
   *body = 0;
   std::memset(stamp, 0, 6);
-  if (kindOf(target) != OK_AS_TASK || kindOf(sourceTask) != OK_AS_TASK) return answer(RES_NOT_AS_TASK, F_RUNSEQ_EDIT_MOVE_CHECK);
+  if (kindOf(target) != OK_AS_TASK || kindOf(sourceTask) != OK_AS_TASK)
+    return answer(RES_NOT_AS_TASK, F_RUNSEQ_EDIT_MOVE_CHECK);
   std::vector<std::uint64_t> ids;
   if (std::uint32_t e = idsOf(list, count, &ids)) return answer(e, F_RUNSEQ_EDIT_MOVE_CHECK);
   std::uint64_t chartBody = 0;
@@ -689,7 +691,8 @@ uint64_t srv_ProcSeqElemMoveCheck(uint16_t t, uint64_t target, uint64_t first, u
   for (std::uint64_t id : ids) {
     if (!id || id == first) return answer(SRV_RUN_MOVE_REFUSED, F_RUNSEQ_EDIT_MOVE_CHECK);
     std::int32_t in = 0;
-    if (std::uint32_t e = eid(srv_AsTaskCheck(t, id, sourceTask, &in, nullptr))) return answer(e, F_RUNSEQ_EDIT_MOVE_CHECK);
+    if (std::uint32_t e = eid(srv_AsTaskCheck(t, id, sourceTask, &in, nullptr)))
+      return answer(e, F_RUNSEQ_EDIT_MOVE_CHECK);
     if (!in) return answer(SRV_RUN_MOVE_REFUSED, F_RUNSEQ_EDIT_MOVE_CHECK);
     std::uint64_t b = 0;
     if (kindOf(id) == OK_BLOCK)

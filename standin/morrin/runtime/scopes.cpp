@@ -47,10 +47,9 @@ bool isVariable(std::uint16_t kind) { return kind == OK_PARA || kind == OK_GLOBA
 // The channels of a scope by number: an index of the store over the number's
 // key text in the channel record.
 int channelIndex() {
-  static const int index =
-      quassel_idx_FieldIndex(OK_SCOPE_CHANNEL, LK_CPU_SCOPE, static_cast<std::uint32_t>(scopesCh::numberKey.off),
-                             static_cast<std::uint32_t>(scopesCh::numberKey.width), static_cast<std::uint32_t>(scopesCh::kSize),
-                             false);
+  static const int index = quassel_idx_FieldIndex(
+      OK_SCOPE_CHANNEL, LK_CPU_SCOPE, static_cast<std::uint32_t>(scopesCh::numberKey.off),
+      static_cast<std::uint32_t>(scopesCh::numberKey.width), static_cast<std::uint32_t>(scopesCh::kSize), false);
   return index;
 }
 std::string numberKey(std::uint16_t number) {
@@ -130,7 +129,8 @@ uint64_t srv_ScopeCreate(uint16_t t, uint64_t program, uint64_t value, const voi
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_SCOPE_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_SCOPE, static_cast<std::uint32_t>(scopesSc::kSize), program, &id)))
+  if (std::uint32_t e =
+          eid(tms_ObjectCreate(n.t(), OK_SCOPE, static_cast<std::uint32_t>(scopesSc::kSize), program, &id)))
     return answer(e, F_SCOPE_CREATE);
   void* w = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_SCOPE, scopesSc::kSize, &w)) return answer(e, F_SCOPE_CREATE);
@@ -191,7 +191,8 @@ uint64_t srv_ChannelCreate(uint16_t t, uint64_t scope, uint64_t variable, const 
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_CHANNEL_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_SCOPE_CHANNEL, static_cast<std::uint32_t>(scopesCh::kSize), scope, &id)))
+  if (std::uint32_t e =
+          eid(tms_ObjectCreate(n.t(), OK_SCOPE_CHANNEL, static_cast<std::uint32_t>(scopesCh::kSize), scope, &id)))
     return answer(e, F_CHANNEL_CREATE);
   void* w = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_SCOPE_CHANNEL, scopesCh::kSize, &w)) return answer(e, F_CHANNEL_CREATE);

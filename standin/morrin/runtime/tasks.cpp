@@ -247,7 +247,8 @@ uint64_t srv_ObjectAsTaskAssign(uint16_t t, uint64_t object, uint64_t task, uint
   if (n.begun()) return answer(n.begun(), F_TASKS_ASSIGN);
   if (current)
     if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_RUN_SEQ, object, nullptr))) return answer(e, F_TASKS_ASSIGN);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, object, after, parent, 0))) return answer(e, F_TASKS_ASSIGN);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, object, after, parent, 0)))
+    return answer(e, F_TASKS_ASSIGN);
   return answer(n.commit(), F_TASKS_ASSIGN);
 }
 

@@ -284,7 +284,8 @@ uint64_t srv_AlarmCounterInit(uint16_t t, uint64_t cpu) {
     ++count;
   }
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, resource, OK_PROGRAM, rec::resource::kSize, &w)) return fail(e, F_WATCH_ALARM_COUNTER);
+  if (std::uint32_t e = writeRec(t, resource, OK_PROGRAM, rec::resource::kSize, &w))
+    return fail(e, F_WATCH_ALARM_COUNTER);
   rec::resource::alarmCounter.set(w, count);
   return 0;
 }

@@ -288,7 +288,8 @@ uint64_t srv_Connect(uint16_t t, uint64_t operand, uint64_t object, const void* 
   }
   std::uint16_t operandKind = OK_NONE;
   if (std::uint32_t e = kindGet(operand, &operandKind)) return fail(e, F_SFC_ELEMENTS_CONNECT);
-  if (operandKind != OK_PRIM_EXPR) return fail(operandKind == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_SFC_ELEMENTS_CONNECT);
+  if (operandKind != OK_PRIM_EXPR)
+    return fail(operandKind == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_SFC_ELEMENTS_CONNECT);
   if (kind == SRV_CONNECT_TEXT_REF) {
     if (object) return fail(RES_INVALID_VALUE, F_SFC_ELEMENTS_CONNECT);
     char text[514] = {};
@@ -314,11 +315,13 @@ uint64_t srv_Connect(uint16_t t, uint64_t operand, uint64_t object, const void* 
   if (n.begun()) return fail(n.begun(), F_SFC_ELEMENTS_CONNECT);
   namespace cn = rec::connection;
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_CONNECTION, cn::kSize, object, &id))) return fail(e, F_SFC_ELEMENTS_CONNECT);
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_CONNECTION, cn::kSize, object, &id)))
+    return fail(e, F_SFC_ELEMENTS_CONNECT);
   // At the end of the variable's connections (the store appends in one step).
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONNECTION, id, 0, object, 0)))
     return fail(e, F_SFC_ELEMENTS_CONNECT);
-  if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, id, operand))) return fail(e, F_SFC_ELEMENTS_CONNECT);
+  if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, id, operand)))
+    return fail(e, F_SFC_ELEMENTS_CONNECT);
   void* r = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_SFC_ELEMENTS_CONNECT);
   cn::connType.set(r, SRV_CONN_SFC_ACCESS);

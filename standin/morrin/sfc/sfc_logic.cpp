@@ -236,7 +236,8 @@ uint64_t srv_LEleTraversInEndorder(uint16_t t, uint64_t element, TraversalVisito
   MORRIN_INJECT("srv_LEleTraversInEndorder", F_SFC_LOGIC_TRAVERSE);
   if (!visit || !isLogicElement(kindOf(element))) return fail(RES_INVALID_VALUE, F_SFC_LOGIC_TRAVERSE);
   std::uint64_t visitorWord = 0;
-  if (std::uint32_t e = endorder(t, element, visit, &visitorWord)) return visitorWord ? visitorWord : fail(e, F_SFC_LOGIC_TRAVERSE);
+  if (std::uint32_t e = endorder(t, element, visit, &visitorWord))
+    return visitorWord ? visitorWord : fail(e, F_SFC_LOGIC_TRAVERSE);
   return 0;
 }
 

@@ -186,7 +186,8 @@ std::uint64_t makeBranchElement(std::uint16_t t, std::int32_t fid, std::uint16_t
 }
 
 // Texts and notices of an element, in order.
-std::uint32_t sfcTreeTextsOf(std::uint16_t t, std::uint64_t element, std::uint8_t role, std::vector<std::uint64_t>* out) {
+std::uint32_t sfcTreeTextsOf(std::uint16_t t, std::uint64_t element, std::uint8_t role,
+                             std::vector<std::uint64_t>* out) {
   out->clear();
   std::vector<std::uint64_t> all;
   if (std::uint32_t e = childrenGet(t, LK_SFC_TEXT, element, &all)) return e;
@@ -573,7 +574,9 @@ uint64_t srv_SfcEleCreate(uint16_t t, uint16_t kind, uint64_t parent, uint64_t f
     case OK_SIMULTANOUS_SEQ:
     case OK_SELECTION_SEQ:
     case OK_LOOP:
-    case OK_JUMP: fits = sfcTreeSequenceKind(pk); break;
+    case OK_JUMP:
+      fits = sfcTreeSequenceKind(pk);
+      break;
     default: return fail(RES_INVALID_VALUE, F_ELE_CREATE);
   }
   if (!fits) return fail(SRV_SFC_WRONG_PARENT, F_ELE_CREATE);
@@ -730,7 +733,8 @@ uint64_t srv_TopoEleDeepDelete(uint16_t t, uint64_t element) {
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(element, &k)) return fail(e, F_SFC_TREE_DEEP_DELETE);
   if (k == OK_NONE) return fail(RES_NOT_FOUND, F_SFC_TREE_DEEP_DELETE);
-  if (!sfcTreeSequenceKind(k) && !stepLike(k) && !transitionLike(k)) return fail(RES_WRONG_KIND, F_SFC_TREE_DEEP_DELETE);
+  if (!sfcTreeSequenceKind(k) && !stepLike(k) && !transitionLike(k))
+    return fail(RES_WRONG_KIND, F_SFC_TREE_DEEP_DELETE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_SFC_TREE_DEEP_DELETE);
   if (std::uint32_t e = deleteSfcElements(n.t(), element)) return fail(e, F_SFC_TREE_DEEP_DELETE);

@@ -249,8 +249,8 @@ std::uint64_t typeWrite(std::int32_t fid, bool fb, const TypeAt& at, std::uint64
 
 extern "C" {
 
-extern "C" TALVEX_API TvResult iec_FunctionBlockTypeWrite(TvObjectId resource, IecFbTypeDesc* desc, TvObjectId* newType,
-                                                          TvTransaction t) {
+TALVEX_API TvResult iec_FunctionBlockTypeWrite(TvObjectId resource, IecFbTypeDesc* desc, TvObjectId* newType,
+                                               TvTransaction t) {
   TypeDesc d{};
   if (desc)
     d = {desc->name,       desc->comment,          desc->grafType, desc->singleInput, desc->optionFlag,
@@ -259,8 +259,8 @@ extern "C" TALVEX_API TvResult iec_FunctionBlockTypeWrite(TvObjectId resource, I
   return typeWrite(kFbTypeWrite, true, kFbAt, resource, desc ? &d : nullptr, newType, t);
 }
 
-extern "C" TALVEX_API TvResult iec_FunctionTypeWrite(TvObjectId resource, IecFunctionTypeDesc* desc,
-                                                     TvObjectId* newType, TvTransaction t) {
+TALVEX_API TvResult iec_FunctionTypeWrite(TvObjectId resource, IecFunctionTypeDesc* desc, TvObjectId* newType,
+                                          TvTransaction t) {
   TypeDesc d{};
   if (desc)
     d = {desc->name,      desc->comment,  desc->grafType, desc->singleInput, desc->optionFlag,
@@ -269,7 +269,7 @@ extern "C" TALVEX_API TvResult iec_FunctionTypeWrite(TvObjectId resource, IecFun
   return typeWrite(kFunctionTypeWrite, false, kFcAt, resource, desc ? &d : nullptr, newType, t);
 }
 
-extern "C" TALVEX_API TvResult iec_BlockTypeDelete(TvObjectId blockType, TvTransaction t) {
+TALVEX_API TvResult iec_BlockTypeDelete(TvObjectId blockType, TvTransaction t) {
   Call c(kBlockTypeDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 3);

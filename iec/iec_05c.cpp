@@ -187,22 +187,22 @@ std::uint64_t varWrite(const Iec05cSide& side, std::uint64_t blockType, std::uin
 
 extern "C" {
 
-extern "C" TALVEX_API TvResult iec_InVarTypeWrite(TvObjectId blockType, TvObjectId position, IecInVarType* var,
-                                                  TvObjectId* newPara, TvTransaction t) {
+TALVEX_API TvResult iec_InVarTypeWrite(TvObjectId blockType, TvObjectId position, IecInVarType* var,
+                                       TvObjectId* newPara, TvTransaction t) {
   return varWrite(kIn, blockType, position, var, newPara, t);
 }
 
-extern "C" TALVEX_API TvResult iec_InOutVarTypeWrite(TvObjectId blockType, TvObjectId position, IecInOutVarType* var,
-                                                     TvObjectId* newPara, TvTransaction t) {
+TALVEX_API TvResult iec_InOutVarTypeWrite(TvObjectId blockType, TvObjectId position, IecInOutVarType* var,
+                                          TvObjectId* newPara, TvTransaction t) {
   return varWrite(kInOut, blockType, position, var, newPara, t);
 }
 
-extern "C" TALVEX_API TvResult iec_OutVarTypeWrite(TvObjectId blockType, TvObjectId position, IecOutVarType* var,
-                                                   TvObjectId* newPara, TvTransaction t) {
+TALVEX_API TvResult iec_OutVarTypeWrite(TvObjectId blockType, TvObjectId position, IecOutVarType* var,
+                                        TvObjectId* newPara, TvTransaction t) {
   return varWrite(kOut, blockType, position, var, newPara, t);
 }
 
-extern "C" TALVEX_API TvResult iec_VarTypeUpdate(TvObjectId* varType, char* name, TvTransaction t) {
+TALVEX_API TvResult iec_VarTypeUpdate(TvObjectId* varType, char* name, TvTransaction t) {
   Call c(kVarTypeUpdate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!varType || !name) return c.fail(RES_INVALID_VALUE, kNullAt);

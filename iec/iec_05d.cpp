@@ -175,8 +175,7 @@ std::uint64_t relate(std::int32_t fid, std::uint64_t blockType, std::uint64_t fa
 
 extern "C" {
 
-extern "C" TALVEX_API TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* newFamily,
-                                               TvTransaction t) {
+TALVEX_API TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* newFamily, TvTransaction t) {
   Call c(kFamilyWrite, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!desc || !newFamily) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -200,25 +199,22 @@ extern "C" TALVEX_API TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDes
   return c.end(RES_OK, 50);
 }
 
-extern "C" TALVEX_API TvResult iec_FamilyUpdate(TvObjectId family, IecFamilyDesc* desc, TvTransaction t) {
+TALVEX_API TvResult iec_FamilyUpdate(TvObjectId family, IecFamilyDesc* desc, TvTransaction t) {
   return namedUpdate(kFamily, family, desc, t);
 }
 
-extern "C" TALVEX_API TvResult iec_FamilyDelete(TvObjectId family, TvTransaction t) {
-  return namedDelete(kFamily, family, t);
-}
+TALVEX_API TvResult iec_FamilyDelete(TvObjectId family, TvTransaction t) { return namedDelete(kFamily, family, t); }
 
-extern "C" TALVEX_API TvResult iec_RelateToFamily(TvObjectId blockType, TvObjectId family, TvTransaction t) {
+TALVEX_API TvResult iec_RelateToFamily(TvObjectId blockType, TvObjectId family, TvTransaction t) {
   return relate(kRelateToFamily, blockType, family, 0, t);
 }
 
-extern "C" TALVEX_API TvResult iec_RelateToFamilyV6_0(TvObjectId blockType, TvObjectId family, int32_t extra,
-                                                      TvTransaction t) {
+TALVEX_API TvResult iec_RelateToFamilyV6_0(TvObjectId blockType, TvObjectId family, int32_t extra, TvTransaction t) {
   return relate(kRelateToFamilyV60, blockType, family, extra, t);
 }
 
-extern "C" TALVEX_API TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc, TvObjectId* newVar,
-                                                  TvTransaction t) {
+TALVEX_API TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc, TvObjectId* newVar,
+                                       TvTransaction t) {
   Call c(kGlobalVarWrite, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!desc || !newVar) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -246,7 +242,7 @@ extern "C" TALVEX_API TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobal
   return c.end(RES_OK, 40);
 }
 
-extern "C" TALVEX_API TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlobalVarDesc* desc, TvTransaction t) {
+TALVEX_API TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlobalVarDesc* desc, TvTransaction t) {
   Call c(kGlobalVarUpdate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!desc) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -279,7 +275,7 @@ extern "C" TALVEX_API TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlob
   return c.end(RES_OK, 50);
 }
 
-extern "C" TALVEX_API TvResult iec_GlobalVarDelete(TvObjectId globalVar, TvTransaction t) {
+TALVEX_API TvResult iec_GlobalVarDelete(TvObjectId globalVar, TvTransaction t) {
   Call c(kGlobalVarDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(globalVar) != OK_GLOBAL_VAR) return c.fail(RES_NOT_GLOBAL_VAR, 3);
@@ -322,8 +318,7 @@ extern "C" TALVEX_API TvResult iec_GlobalVarDelete(TvObjectId globalVar, TvTrans
   return c.end(RES_OK, 30);
 }
 
-extern "C" TALVEX_API TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObjectId* newTask,
-                                             TvTransaction t) {
+TALVEX_API TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObjectId* newTask, TvTransaction t) {
   Call c(kTaskWrite, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!desc || !newTask) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -365,11 +360,11 @@ extern "C" TALVEX_API TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* d
   return c.end(RES_OK, 50);
 }
 
-extern "C" TALVEX_API TvResult iec_TaskUpdate(TvObjectId task, IecTaskDesc* desc, TvTransaction t) {
+TALVEX_API TvResult iec_TaskUpdate(TvObjectId task, IecTaskDesc* desc, TvTransaction t) {
   return namedUpdate(kTask, task, desc, t);
 }
 
-extern "C" TALVEX_API TvResult iec_TaskDelete(TvObjectId task, TvTransaction t) { return namedDelete(kTask, task, t); }
+TALVEX_API TvResult iec_TaskDelete(TvObjectId task, TvTransaction t) { return namedDelete(kTask, task, t); }
 
 }  // extern "C"
 

@@ -399,36 +399,33 @@ std::uint64_t instanceUpdateV712(std::int32_t fid, std::uint64_t instance, Rec* 
 
 extern "C" {
 
-extern "C" TALVEX_API TvResult iec_FunctionBlockWrite(TvObjectId blockType, TvObjectId chart, TvObjectId task,
-                                                      TvObjectId position, int32_t mode, IecFbRecord* rec,
-                                                      TvObjectId* newBlock, TvTransaction t) {
+TALVEX_API TvResult iec_FunctionBlockWrite(TvObjectId blockType, TvObjectId chart, TvObjectId task, TvObjectId position,
+                                           int32_t mode, IecFbRecord* rec, TvObjectId* newBlock, TvTransaction t) {
   return instanceWrite(kFunctionBlockWrite, blockType, chart, task, position, mode, rec, newBlock, t);
 }
 
-extern "C" TALVEX_API TvResult iec_FunctionWrite(TvObjectId functionType, TvObjectId chart, TvObjectId task,
-                                                 TvObjectId position, int32_t mode, IecFunctionRecord* rec,
-                                                 TvObjectId* newBlock, TvTransaction t) {
+TALVEX_API TvResult iec_FunctionWrite(TvObjectId functionType, TvObjectId chart, TvObjectId task, TvObjectId position,
+                                      int32_t mode, IecFunctionRecord* rec, TvObjectId* newBlock, TvTransaction t) {
   return instanceWrite(kFunctionWrite, functionType, chart, task, position, mode, rec, newBlock, t);
 }
 
-extern "C" TALVEX_API TvResult iec_FunctionBlockUpdate(TvObjectId instance, IecFbRecord* rec, TvTransaction t) {
+TALVEX_API TvResult iec_FunctionBlockUpdate(TvObjectId instance, IecFbRecord* rec, TvTransaction t) {
   return instanceUpdate(kFunctionBlockUpdate, instance, rec, t);
 }
 
-extern "C" TALVEX_API TvResult iec_FunctionUpdate(TvObjectId instance, IecFunctionRecord* rec, TvTransaction t) {
+TALVEX_API TvResult iec_FunctionUpdate(TvObjectId instance, IecFunctionRecord* rec, TvTransaction t) {
   return instanceUpdate(kFunctionUpdate, instance, rec, t);
 }
 
-extern "C" TALVEX_API TvResult iec_FunctionBlockUpdateV712(TvObjectId instance, IecFbRecordV712* rec, TvTransaction t) {
+TALVEX_API TvResult iec_FunctionBlockUpdateV712(TvObjectId instance, IecFbRecordV712* rec, TvTransaction t) {
   return instanceUpdateV712(kFunctionBlockUpdateV712, instance, rec, t);
 }
 
-extern "C" TALVEX_API TvResult iec_FunctionUpdateV712(TvObjectId instance, IecFunctionRecordV712* rec,
-                                                      TvTransaction t) {
+TALVEX_API TvResult iec_FunctionUpdateV712(TvObjectId instance, IecFunctionRecordV712* rec, TvTransaction t) {
   return instanceUpdateV712(kFunctionUpdateV712, instance, rec, t);
 }
 
-extern "C" TALVEX_API TvResult iec_BlockDelete(TvObjectId block, TvTransaction t) {
+TALVEX_API TvResult iec_BlockDelete(TvObjectId block, TvTransaction t) {
   Call c(kBlockDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 3);

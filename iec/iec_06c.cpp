@@ -164,12 +164,11 @@ bool groupInput(IecProcGroupRecord* rec, char* name, char* comment) {
 
 extern "C" {
 
-extern "C" TALVEX_API TvResult iec_Connect(TvObjectId sink, TvObjectId source, int32_t* attribute, TvTransaction t) {
+TALVEX_API TvResult iec_Connect(TvObjectId sink, TvObjectId source, int32_t* attribute, TvTransaction t) {
   return connect(kConnect, sink, source, attribute, nullptr, t);
 }
 
-extern "C" TALVEX_API TvResult iec_ConnectV712(TvObjectId sink, TvObjectId source, IecConnectRecordV712* rec,
-                                               TvTransaction t) {
+TALVEX_API TvResult iec_ConnectV712(TvObjectId sink, TvObjectId source, IecConnectRecordV712* rec, TvTransaction t) {
   if (!rec) return connect(kConnectV712, sink, source, nullptr, nullptr, t);
   char text[kTextWidth + 1];
   if (!padCopy(rec->text, sizeof rec->text, text, sizeof text, kTextWidth)) {
@@ -180,7 +179,7 @@ extern "C" TALVEX_API TvResult iec_ConnectV712(TvObjectId sink, TvObjectId sourc
   return connect(kConnectV712, sink, source, &rec->attribute, text, t);
 }
 
-extern "C" TALVEX_API TvResult iec_ConnectionDelete(TvObjectId sink, TvObjectId source, TvTransaction t) {
+TALVEX_API TvResult iec_ConnectionDelete(TvObjectId sink, TvObjectId source, TvTransaction t) {
   Call c(kConnectionDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   Ends ends;
@@ -198,7 +197,7 @@ extern "C" TALVEX_API TvResult iec_ConnectionDelete(TvObjectId sink, TvObjectId 
   return c.end(RES_OK, 30);
 }
 
-extern "C" TALVEX_API TvResult iec_VarJixVarAssign(TvObjectId variable, TvObjectId chartVariable, TvTransaction t) {
+TALVEX_API TvResult iec_VarJixVarAssign(TvObjectId variable, TvObjectId chartVariable, TvTransaction t) {
   Call c(kAssign, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   Wire wire{};
@@ -220,8 +219,7 @@ extern "C" TALVEX_API TvResult iec_VarJixVarAssign(TvObjectId variable, TvObject
   return c.end(RES_OK, 50);
 }
 
-extern "C" TALVEX_API TvResult iec_VarJixVarAssignmentDelete(TvObjectId variable, TvObjectId chartVariable,
-                                                             TvTransaction t) {
+TALVEX_API TvResult iec_VarJixVarAssignmentDelete(TvObjectId variable, TvObjectId chartVariable, TvTransaction t) {
   Call c(kAssignmentDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   Wire wire{};
@@ -236,8 +234,8 @@ extern "C" TALVEX_API TvResult iec_VarJixVarAssignmentDelete(TvObjectId variable
   return c.end(RES_OK, 30);
 }
 
-extern "C" TALVEX_API TvResult iec_ProcessingGroupWrite(TvObjectId task, TvObjectId position, IecProcGroupRecord* rec,
-                                                        TvObjectId* newGroup, TvTransaction t) {
+TALVEX_API TvResult iec_ProcessingGroupWrite(TvObjectId task, TvObjectId position, IecProcGroupRecord* rec,
+                                             TvObjectId* newGroup, TvTransaction t) {
   Call c(kGroupWrite, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!rec || !newGroup) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -288,7 +286,7 @@ extern "C" TALVEX_API TvResult iec_ProcessingGroupWrite(TvObjectId task, TvObjec
   return c.end(RES_OK, 60);
 }
 
-extern "C" TALVEX_API TvResult iec_ProcessingGroupUpdate(TvObjectId group, IecProcGroupRecord* rec, TvTransaction t) {
+TALVEX_API TvResult iec_ProcessingGroupUpdate(TvObjectId group, IecProcGroupRecord* rec, TvTransaction t) {
   Call c(kGroupUpdate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!rec) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -322,7 +320,7 @@ extern "C" TALVEX_API TvResult iec_ProcessingGroupUpdate(TvObjectId group, IecPr
   return c.end(RES_OK, 50);
 }
 
-extern "C" TALVEX_API TvResult iec_ProcessingGroupDelete(TvObjectId group, TvTransaction t) {
+TALVEX_API TvResult iec_ProcessingGroupDelete(TvObjectId group, TvTransaction t) {
   Call c(kGroupDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(group) != OK_PROC_GROUP) return c.fail(RES_NOT_PROC_GROUP, 3);

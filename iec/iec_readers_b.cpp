@@ -205,54 +205,52 @@ std::uint64_t blockRead(std::int32_t fid, std::uint64_t block, IecBlockDesc* out
 
 extern "C" {
 
-extern "C" TALVEX_API TvResult iec_JixInVarRead(TvObjectId var, IecJixVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_JixInVarRead(TvObjectId var, IecJixVar* rec, TvTransaction t) {
   return varRead(kJixIn, var, rec, nullptr, t);
 }
-extern "C" TALVEX_API TvResult iec_JixOutVarRead(TvObjectId var, IecJixOutVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_JixOutVarRead(TvObjectId var, IecJixOutVar* rec, TvTransaction t) {
   return varRead(kJixOut, var, rec, nullptr, t);
 }
-extern "C" TALVEX_API TvResult iec_JixInOutVarRead(TvObjectId var, IecJixVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_JixInOutVarRead(TvObjectId var, IecJixVar* rec, TvTransaction t) {
   return varRead(kJixInOut, var, rec, nullptr, t);
 }
-extern "C" TALVEX_API TvResult iec_FunctionBlockRead(TvObjectId block, IecBlockDesc* rec, IecChartName* chart,
-                                                     TvTransaction t) {
+TALVEX_API TvResult iec_FunctionBlockRead(TvObjectId block, IecBlockDesc* rec, IecChartName* chart, TvTransaction t) {
   return blockRead(kFbRead, block, rec, chart, t);
 }
-extern "C" TALVEX_API TvResult iec_FunctionRead(TvObjectId block, IecBlockDesc* rec, IecChartName* chart,
-                                                TvTransaction t) {
+TALVEX_API TvResult iec_FunctionRead(TvObjectId block, IecBlockDesc* rec, IecChartName* chart, TvTransaction t) {
   return blockRead(kFunctionRead, block, rec, chart, t);
 }
-extern "C" TALVEX_API TvResult iec_InVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
+TALVEX_API TvResult iec_InVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
   return varRead(kIecReadersBIn, var, rec, path, t);
 }
-extern "C" TALVEX_API TvResult iec_InVarRead2(TvObjectId var, IecVar2* rec, IecVarPath* path, TvTransaction t) {
+TALVEX_API TvResult iec_InVarRead2(TvObjectId var, IecVar2* rec, IecVarPath* path, TvTransaction t) {
   return varRead(kIn2, var, rec, path, t);
 }
-extern "C" TALVEX_API TvResult iec_OutVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
+TALVEX_API TvResult iec_OutVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
   return varRead(kIecReadersBOut, var, rec, path, t);
 }
-extern "C" TALVEX_API TvResult iec_InOutVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
+TALVEX_API TvResult iec_InOutVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
   return varRead(kIecReadersBInOut, var, rec, path, t);
 }
-extern "C" TALVEX_API TvResult iec_InOutVarRead2(TvObjectId var, IecVar2* rec, IecVarPath* path, TvTransaction t) {
+TALVEX_API TvResult iec_InOutVarRead2(TvObjectId var, IecVar2* rec, IecVarPath* path, TvTransaction t) {
   return varRead(kInOut2, var, rec, path, t);
 }
-extern "C" TALVEX_API TvResult iec_StaticVarRead(TvObjectId var, IecStaticVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_StaticVarRead(TvObjectId var, IecStaticVar* rec, TvTransaction t) {
   return varRead(kStatic, var, rec, nullptr, t);
 }
-extern "C" TALVEX_API TvResult iec_VarElementRead(TvObjectId var, IecVarElement* rec, TvTransaction t) {
+TALVEX_API TvResult iec_VarElementRead(TvObjectId var, IecVarElement* rec, TvTransaction t) {
   return varRead(kElement, var, rec, nullptr, t);
 }
-extern "C" TALVEX_API TvResult iec_SfcInVarRead(TvObjectId var, IecSfcVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_SfcInVarRead(TvObjectId var, IecSfcVar* rec, TvTransaction t) {
   return varRead(kSfcIn, var, rec, nullptr, t);
 }
-extern "C" TALVEX_API TvResult iec_SfcOutVarRead(TvObjectId var, IecSfcOutVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_SfcOutVarRead(TvObjectId var, IecSfcOutVar* rec, TvTransaction t) {
   return varRead(kSfcOut, var, rec, nullptr, t);
 }
-extern "C" TALVEX_API TvResult iec_SfcInOutVarRead(TvObjectId var, IecSfcVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_SfcInOutVarRead(TvObjectId var, IecSfcVar* rec, TvTransaction t) {
   return varRead(kSfcInOut, var, rec, nullptr, t);
 }
-extern "C" TALVEX_API TvResult iec_SfcStaticVarRead(TvObjectId var, IecSfcStaticVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_SfcStaticVarRead(TvObjectId var, IecSfcStaticVar* rec, TvTransaction t) {
   return varRead(kSfcStatic, var, rec, nullptr, t);
 }
 

@@ -417,7 +417,7 @@ bool languageKind(std::uint16_t k) {
 
 extern "C" {
 
-extern "C" TALVEX_API TvResult iec_SfcRead(const TvObjectId* chart, IecSfcRecordV5* out, TvTransaction t) {
+TALVEX_API TvResult iec_SfcRead(const TvObjectId* chart, IecSfcRecordV5* out, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kRead, t, TM_READ, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
     std::uint64_t body = 0;
@@ -441,7 +441,7 @@ extern "C" TALVEX_API TvResult iec_SfcRead(const TvObjectId* chart, IecSfcRecord
   });
 }
 
-extern "C" TALVEX_API TvResult iec_SfcReadV6_0(const TvObjectId* chart, IecSfcRecord* out, TvTransaction t) {
+TALVEX_API TvResult iec_SfcReadV6_0(const TvObjectId* chart, IecSfcRecord* out, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kReadV60, t, TM_READ, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
     std::uint64_t body = 0;
@@ -466,32 +466,29 @@ extern "C" TALVEX_API TvResult iec_SfcReadV6_0(const TvObjectId* chart, IecSfcRe
   });
 }
 
-extern "C" TALVEX_API TvResult iec_SfcTopoElemRead(const TvObjectId* element, OutSfcTopoElement* out, TvTransaction t) {
+TALVEX_API TvResult iec_SfcTopoElemRead(const TvObjectId* element, OutSfcTopoElement* out, TvTransaction t) {
   const Serial serial;
   return topoElemRead(kTopoElemRead, View::Old, element, out, t);
 }
 
-extern "C" TALVEX_API TvResult iec_SfcTopoElemReadV6_0(const TvObjectId* element, OutSfcTopoElementV6_0* out,
-                                                       TvTransaction t) {
+TALVEX_API TvResult iec_SfcTopoElemReadV6_0(const TvObjectId* element, OutSfcTopoElementV6_0* out, TvTransaction t) {
   const Serial serial;
   return topoElemRead(kTopoElemReadV60, View::V60, element, out, t);
 }
 
-extern "C" TALVEX_API TvResult iec_SfcTopographyGet(int32_t mode, TvObjectId container, uint64_t* cursor,
-                                                    TvObjectId* element, OutSfcTopoElement* out, TvTransaction t) {
+TALVEX_API TvResult iec_SfcTopographyGet(int32_t mode, TvObjectId container, uint64_t* cursor, TvObjectId* element,
+                                         OutSfcTopoElement* out, TvTransaction t) {
   const Serial serial;
   return topography(kTopographyGet, View::Old, mode, container, cursor, element, out, t);
 }
 
-extern "C" TALVEX_API TvResult iec_SfcTopographyGetV6_0(int32_t mode, TvObjectId container, uint64_t* cursor,
-                                                        TvObjectId* element, OutSfcTopoElementV6_0* out,
-                                                        TvTransaction t) {
+TALVEX_API TvResult iec_SfcTopographyGetV6_0(int32_t mode, TvObjectId container, uint64_t* cursor, TvObjectId* element,
+                                             OutSfcTopoElementV6_0* out, TvTransaction t) {
   const Serial serial;
   return topography(kTopographyGetV60, View::V60, mode, container, cursor, element, out, t);
 }
 
-extern "C" TALVEX_API TvResult iec_SfcLanguageElemRead(const TvObjectId* element, OutSfcLanguageElement* out,
-                                                       TvTransaction t) {
+TALVEX_API TvResult iec_SfcLanguageElemRead(const TvObjectId* element, OutSfcLanguageElement* out, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kLanguageElemRead, t, TM_READ, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
     if (!element || !out) code(ctx, RES_INVALID_VALUE, 2);
@@ -501,8 +498,8 @@ extern "C" TALVEX_API TvResult iec_SfcLanguageElemRead(const TvObjectId* element
   });
 }
 
-extern "C" TALVEX_API TvResult iec_SfcLanguageEleGet(int32_t mode, TvObjectId parent, uint64_t* cursor,
-                                                     TvObjectId* element, OutSfcLanguageElement* out, TvTransaction t) {
+TALVEX_API TvResult iec_SfcLanguageEleGet(int32_t mode, TvObjectId parent, uint64_t* cursor, TvObjectId* element,
+                                          OutSfcLanguageElement* out, TvTransaction t) {
   const Serial serial;
   if (out) std::memset(out, 0, sizeof *out);
   std::uint64_t walk = cursor ? *cursor : 0;
@@ -552,7 +549,7 @@ extern "C" TALVEX_API TvResult iec_SfcLanguageEleGet(int32_t mode, TvObjectId pa
   return result;
 }
 
-extern "C" TALVEX_API TvResult iec_SfcTopoEleSfcIdGet(TvObjectId element, TvObjectId* chart, TvTransaction t) {
+TALVEX_API TvResult iec_SfcTopoEleSfcIdGet(TvObjectId element, TvObjectId* chart, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kTopoEleSfcIdGet, t, TM_READ, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
     if (!chart) code(ctx, RES_INVALID_VALUE, 2);
@@ -578,7 +575,7 @@ extern "C" TALVEX_API TvResult iec_SfcTopoEleSfcIdGet(TvObjectId element, TvObje
   });
 }
 
-extern "C" TALVEX_API TvResult iec_SfcTopoEleSequenceIdGet(TvObjectId element, TvObjectId* sequence, TvTransaction t) {
+TALVEX_API TvResult iec_SfcTopoEleSequenceIdGet(TvObjectId element, TvObjectId* sequence, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kTopoEleSequenceIdGet, t, TM_READ, kGuardViaStore,
                         [&](ApiResultContext& ctx, std::uint16_t h) {
@@ -596,8 +593,7 @@ extern "C" TALVEX_API TvResult iec_SfcTopoEleSequenceIdGet(TvObjectId element, T
                         });
 }
 
-extern "C" TALVEX_API TvResult iec_SfcLanguageEleTopoEleIdGet(TvObjectId element, TvObjectId* topoElement,
-                                                              TvTransaction t) {
+TALVEX_API TvResult iec_SfcLanguageEleTopoEleIdGet(TvObjectId element, TvObjectId* topoElement, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kLanguageEleTopoEleIdGet, t, TM_READ, kGuardViaStore,
                         [&](ApiResultContext& ctx, std::uint16_t h) {
@@ -613,8 +609,7 @@ extern "C" TALVEX_API TvResult iec_SfcLanguageEleTopoEleIdGet(TvObjectId element
                         });
 }
 
-extern "C" TALVEX_API TvResult iec_SfcOsInfoRead(TvObjectId object, int32_t selector, OutSfcOsInfo* out,
-                                                 TvTransaction t) {
+TALVEX_API TvResult iec_SfcOsInfoRead(TvObjectId object, int32_t selector, OutSfcOsInfo* out, TvTransaction t) {
   Call c(kOsInfoRead, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, 2);

@@ -260,8 +260,8 @@ void treeGuardForget(const void* record) {
 
 extern "C" {
 
-extern "C" TALVEX_API TvResult iec_SfcWriteAllV6_0(TvObjectId cpu, TvObjectId container, TvObjectId position,
-                                                   IecSfcRecord* rec, TvObjectId* chart, TvTransaction t) {
+TALVEX_API TvResult iec_SfcWriteAllV6_0(TvObjectId cpu, TvObjectId container, TvObjectId position, IecSfcRecord* rec,
+                                        TvObjectId* chart, TvTransaction t) {
   const Serial serial;
   SfcBuildLists lists;
   TreeGuard guard;
@@ -271,15 +271,14 @@ extern "C" TALVEX_API TvResult iec_SfcWriteAllV6_0(TvObjectId cpu, TvObjectId co
   });
 }
 
-extern "C" TALVEX_API TvResult iec_SfcWriteAll(TvObjectId, TvObjectId, TvObjectId, void*, TvObjectId*,
-                                               TvTransaction t) {
+TALVEX_API TvResult iec_SfcWriteAll(TvObjectId, TvObjectId, TvObjectId, void*, TvObjectId*, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kWriteAll, t, TM_WRITE, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t) {
     ctx.ThrowCode(kFile, __LINE__, IEC_SFC_WITHDRAWN, 10, kActionDecide);
   });
 }
 
-extern "C" TALVEX_API TvResult iec_SfcDelete(TvObjectId chart, TvTransaction t) {
+TALVEX_API TvResult iec_SfcDelete(TvObjectId chart, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kDelete, t, TM_WRITE, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
     std::uint64_t body = 0;

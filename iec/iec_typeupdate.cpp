@@ -679,14 +679,13 @@ std::uint64_t iec_PrivBlockTypeUpdateV6_0(std::uint16_t t, std::uint64_t resourc
 
 extern "C" {
 
-extern "C" TALVEX_API TvResult iec_FunctionBlockTypeUpdateV6_0(TvObjectId resource, IecFbTypeDesc* desc,
-                                                               TvObjectId* blockType, intptr_t* messages,
-                                                               TvTransaction t) {
+TALVEX_API TvResult iec_FunctionBlockTypeUpdateV6_0(TvObjectId resource, IecFbTypeDesc* desc, TvObjectId* blockType,
+                                                    intptr_t* messages, TvTransaction t) {
   return updateV6_0(kFbUpdateV6_0, 1, resource, desc, blockType, messages, t);
 }
 
-extern "C" TALVEX_API TvResult iec_FunctionTypeUpdateV6_0(TvObjectId resource, IecFunctionTypeDesc* desc,
-                                                          TvObjectId* blockType, intptr_t* messages, TvTransaction t) {
+TALVEX_API TvResult iec_FunctionTypeUpdateV6_0(TvObjectId resource, IecFunctionTypeDesc* desc, TvObjectId* blockType,
+                                               intptr_t* messages, TvTransaction t) {
   // The function layout copied into a zeroed function-block one.
   IecFbTypeDesc fb;
   std::memset(&fb, 0, sizeof fb);
@@ -706,15 +705,15 @@ extern "C" TALVEX_API TvResult iec_FunctionTypeUpdateV6_0(TvObjectId resource, I
   return updateV6_0(kFunctionUpdateV6_0, 2, resource, desc ? &fb : nullptr, blockType, messages, t);
 }
 
-extern "C" TALVEX_API TvResult iec_FunctionBlockTypeUpdate(TvObjectId resource, IecFbTypeDesc* desc,
-                                                           TvObjectId* blockType, intptr_t* messages, TvTransaction t) {
+TALVEX_API TvResult iec_FunctionBlockTypeUpdate(TvObjectId resource, IecFbTypeDesc* desc, TvObjectId* blockType,
+                                                intptr_t* messages, TvTransaction t) {
   Desc d{};
   if (desc) d = fromFb(*desc);
   return olderUpdate(Body::Fb, kFbUpdate, resource, desc ? &d : nullptr, blockType, messages, t);
 }
 
-extern "C" TALVEX_API TvResult iec_FunctionTypeUpdate(TvObjectId resource, IecFunctionTypeDesc* desc,
-                                                      TvObjectId* blockType, intptr_t* messages, TvTransaction t) {
+TALVEX_API TvResult iec_FunctionTypeUpdate(TvObjectId resource, IecFunctionTypeDesc* desc, TvObjectId* blockType,
+                                           intptr_t* messages, TvTransaction t) {
   Desc d{};
   if (desc)
     d = {desc->name,      desc->comment,  desc->grafType, desc->singleInput, desc->optionFlag,

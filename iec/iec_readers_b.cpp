@@ -108,7 +108,10 @@ std::uint64_t varRead(const Plan& plan, std::uint64_t var, Rec* out, IecVarPath*
   if (out) *out = Rec{};
   if (path) *path = IecVarPath{};
   if (!c.begun()) return c.result();
-  if (!out || (plan.instance && !path)) return c.fail(RES_INVALID_VALUE, kNullAt);
+  // Read once: only the IecVar readers pass a path record, and the path is
+  // written below only for them.
+  const bool instance = plan.instance;
+  if (!out || (instance && !path)) return c.fail(RES_INVALID_VALUE, kNullAt);
   // 1. The IEC kind.
   std::int32_t kind = -1;
   if (std::uint64_t e = srv_IecObjectTypeGet(c.t(), var, &kind); failed(e)) return c.callee(e, 3);
@@ -130,7 +133,7 @@ std::uint64_t varRead(const Plan& plan, std::uint64_t var, Rec* out, IecVarPath*
     }
   }
   // 4. Where an instance variable lies.
-  if (plan.instance) {
+  if (instance) {
     std::uint16_t shift = plan.fid == kOutVarRead ? 10 : 0;
     pa::name.get(a, path->varName, sizeof path->varName);
     std::uint64_t block = 0, body = 0;

@@ -188,7 +188,9 @@ std::uint32_t parseWhole(const WholeType& w, std::string s, bool* negative, unsi
 }
 
 std::string decimalText(bool negative, unsigned long long magnitude) {
-  return (negative ? "-" : "") + std::to_string(magnitude);
+  std::string text = std::to_string(magnitude);
+  if (negative) text.insert(text.begin(), '-');
+  return text;
 }
 
 std::string hexText(unsigned long long v) {

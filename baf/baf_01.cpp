@@ -104,10 +104,6 @@ std::uint32_t keptFirst(std::uint64_t* id) {
 }
 
 }  // namespace
-}  // namespace talvex::baf
-
-using namespace talvex;
-using namespace talvex::baf;
 
 extern "C" {
 
@@ -270,3 +266,5 @@ TALVEX_API TvResult baf_AfBlocksGet(int32_t mode, TvObjectId unitBlock, TvObject
 }
 
 }  // extern "C"
+
+}  // namespace talvex::baf

@@ -69,10 +69,6 @@ std::uint64_t accessOf(Call& c, std::uint64_t block, const char* name, std::uint
 }
 
 }  // namespace
-}  // namespace talvex::baf
-
-using namespace talvex;
-using namespace talvex::baf;
 
 extern "C" {
 
@@ -173,3 +169,5 @@ TALVEX_API TvResult baf_TransBlockParasGet(int32_t mode, TvObjectId transBlock, 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::baf

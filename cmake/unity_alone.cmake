@@ -3,9 +3,8 @@
 # another source of the same library defines too, so the two cannot share a
 # batch. A source leaves this list once its clashing names are distinct.
 set(TALVEX_UNITY_ALONE
-  baf/baf_01.cpp
-  baf/baf_02.cpp
-  em/em_04.cpp
+  # The code generators: their file-local names and their file-scope
+  # using-directives are not yet distinct from the other sources'.
   gen/gen_03.cpp
   gen/gen_04.cpp
   gen/gen_06.cpp
@@ -32,109 +31,8 @@ set(TALVEX_UNITY_ALONE
   gen/gen_sysblocks.cpp
   gen/gen_upload.cpp
   gen/gen_zelk.cpp
-  gl/gl_07.cpp
-  gl/gl_08.cpp
-  gl/gl_10.cpp
-  gl/gl_18.cpp
-  gl/gl_18d.cpp
-  gl/gl_18f.cpp
-  gl/gl_20b.cpp
-  gl/gl_21b.cpp
-  gl/gl_24.cpp
-  gl/gl_25.cpp
-  gl/gl_26.cpp
-  gl/gl_27.cpp
-  gl/gl_27b.cpp
-  gl/gl_27c.cpp
-  gl/gl_27d.cpp
-  gl/gl_30.cpp
-  gl/gl_30b.cpp
-  gl/gl_31.cpp
-  gl/gl_31b.cpp
-  gl/gl_35.cpp
-  gl/gl_35c.cpp
-  gl/gl_35d.cpp
-  gl/gl_36b.cpp
-  gl/gl_36c.cpp
-  gl/gl_37.cpp
-  gl/gl_39b.cpp
-  gl/gl_ikinfo.cpp
-  gl/gl_statistics.cpp
-  gl/gl_y5attrs.cpp
-  gl/gl_y5dest.cpp
-  gl/gl_y5maint.cpp
-  gl/gl_y5state.cpp
-  iea/iea_04.cpp
-  iea/iea_05.cpp
-  iec/iec_02.cpp
-  iec/iec_05c.cpp
-  iec/iec_05d.cpp
-  iec/iec_06.cpp
-  iec/iec_06b.cpp
-  iec/iec_06c.cpp
-  iec/iec_sfc_structure.cpp
-  iec/iec_sfc_write.cpp
-  iec/iec_typeupdate.cpp
-  iec/iec_typeupdate_b.cpp
-  isa/isa_01.cpp
-  isa/isa_02.cpp
-  isa/isa_03.cpp
-  isa/isa_04.cpp
-  isa/isa_05.cpp
-  jix/jix_01.cpp
-  jix/jix_02.cpp
-  jix/jix_03.cpp
-  jix/jix_04.cpp
-  jix/jix_05.cpp
-  jix/jix_05b.cpp
-  jix/jix_06.cpp
-  jix/jix_08.cpp
-  jix/jix_08b.cpp
-  jix/jix_09.cpp
-  jix/jix_14.cpp
-  lst/lst_08.cpp
-  lst/lst_09.cpp
-  lst/lst_operands.cpp
-  sfc/sfc_03.cpp
-  sfc/sfc_06.cpp
-  sfc/sfc_08.cpp
-  sfc/sfc_copymove.cpp
-  sfc/sfc_operand_attrs.cpp
-  sfc/sfc_operands.cpp
-  sfc/sfc_program_updates.cpp
-  standin/host/thc.cpp
-  standin/morrin/blocks/families.cpp
-  standin/morrin/blocks/instances.cpp
-  standin/morrin/blocks/types.cpp
-  standin/morrin/blocks/typewrite.cpp
-  standin/morrin/charts/charts.cpp
-  standin/morrin/charts/eleset.cpp
-  standin/morrin/charts/projects.cpp
-  standin/morrin/client/ods.cpp
-  standin/morrin/client/texts.cpp
-  standin/morrin/control/ctrl_attrs.cpp
-  standin/morrin/control/ctrl_connect.cpp
-  standin/morrin/control/ctrl_objects.cpp
-  standin/morrin/control/em.cpp
-  standin/morrin/core/versions.cpp
-  standin/morrin/declarations/enums.cpp
-  standin/morrin/declarations/equipment.cpp
-  standin/morrin/params/connwalk.cpp
-  standin/morrin/params/para_info.cpp
-  standin/morrin/params/parawrite.cpp
-  standin/morrin/params/values.cpp
-  standin/morrin/runtime/ik_count.cpp
-  standin/morrin/runtime/runseq.cpp
-  standin/morrin/runtime/runseq_edit.cpp
-  standin/morrin/runtime/runseq_types.cpp
-  standin/morrin/runtime/tasks.cpp
-  standin/morrin/sfc/sfc_elements.cpp
-  standin/morrin/sfc/sfc_gen.cpp
-  standin/morrin/sfc/sfc_pools.cpp
-  standin/morrin/sfc/sfc_tree.cpp
-  tst/tst_02.cpp
-  tst/tst_03.cpp
-  tst/tst_04.cpp
-  tst/tst_q2.cpp
-  typ/typ_06.cpp
+  # Their readRecord (the generators' walks) is another function than the
+  # look-ups' readRecord that the other sources name in the same scope.
+  gen/gen_05.cpp
+  gen/gen_07.cpp
 )

@@ -55,10 +55,6 @@ constexpr DataTypeName kDataTypeNames[] = {
 };
 
 }  // namespace
-}  // namespace talvex::em
-
-using namespace talvex;
-using namespace talvex::em;
 
 extern "C" {
 
@@ -148,3 +144,5 @@ TALVEX_API TvResult em_DataTypeConvertToString(int32_t dataType, OutEmDataTypeNa
 }
 
 }  // extern "C"
+
+}  // namespace talvex::em

@@ -35,10 +35,7 @@ void copyField(char* dst, std::size_t dstSize, const void* r, const rec::Text& f
 }
 
 }  // namespace
-}  // namespace talvex::em
 
-using namespace talvex;
-using namespace talvex::em;
 namespace ep = talvex::rec::em_para_type;
 namespace ev = talvex::rec::em_values;
 
@@ -372,3 +369,5 @@ TALVEX_API TvResult em_ParaEmParaGet(const TvObjectId* object, TvObjectId* emPar
 }
 
 }  // extern "C"
+
+}  // namespace talvex::em

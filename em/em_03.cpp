@@ -357,12 +357,6 @@ std::uint64_t textInsert(std::int32_t number, std::int32_t kind, std::int32_t ch
 }
 
 }  // namespace
-}  // namespace talvex::em
-
-using namespace talvex;
-using namespace talvex::em;
-namespace ep = talvex::rec::em_para_type;
-namespace ev = talvex::rec::em_values;
 
 extern "C" {
 
@@ -508,8 +502,6 @@ TALVEX_API TvResult em_EMParameterInsert(int32_t checkOnly, TvObjectId blockType
 
 }  // extern "C"
 
-namespace talvex::em {
-
 // The entry text of a BOOL setpoint or EM parameter (insert and update share it).
 std::uint64_t enumEntrySet(std::int32_t number, std::int32_t check, TvObjectId paraType, const EmEnumText& text,
                            std::int32_t index, TvTransaction t) {
@@ -531,9 +523,9 @@ std::uint64_t enumEntrySet(std::int32_t number, std::int32_t check, TvObjectId p
   return c.ok();
 }
 
-}  // namespace talvex::em
-
 extern "C" TALVEX_API TvResult em_EnumInsert(int32_t checkOnly, TvObjectId paraType, EmEnumText text, int32_t index,
                                              TvTransaction t) {
   return talvex::em::enumEntrySet(0x9e, checkOnly, paraType, text, index, t);
 }
+
+}  // namespace talvex::em

@@ -300,10 +300,7 @@ std::uint64_t textUpdate(std::int32_t number, std::int32_t kind, std::int32_t ch
 }
 
 }  // namespace
-}  // namespace talvex::em
 
-using namespace talvex;
-using namespace talvex::em;
 namespace ep = talvex::rec::em_para_type;
 namespace ev = talvex::rec::em_values;
 namespace eu = talvex::rec::em_update;
@@ -512,3 +509,5 @@ TALVEX_API TvResult em_EnumUpdate(int32_t checkOnly, TvObjectId paraType, EmEnum
 }
 
 }  // extern "C"
+
+}  // namespace talvex::em

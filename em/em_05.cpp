@@ -79,10 +79,7 @@ std::uint64_t batchByteSet(std::int32_t number, TvObjectId blockType, int32_t va
 }
 
 }  // namespace
-}  // namespace talvex::em
 
-using namespace talvex;
-using namespace talvex::em;
 namespace ep = talvex::rec::em_para_type;
 
 extern "C" {
@@ -392,3 +389,5 @@ TALVEX_API TvResult em_PrefixGenerate(TvObjectId object, char* prefix, uint16_t 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::em

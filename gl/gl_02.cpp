@@ -122,10 +122,6 @@ void accessCheck(Call& c, std::uint64_t cpu) {
   }
 }
 
-}  // namespace talvex
-
-using namespace talvex;
-
 extern "C" {
 
 TALVEX_API TvResult gl_ProjectCreate(int32_t serverArg1, const char* name, int32_t serverArg2, TvTransaction t) {
@@ -235,12 +231,15 @@ TALVEX_API TvResult gld_ProjectIdGet(const char* path, TvObjectId* project, TvTr
 
 }  // extern "C"
 
+}  // namespace talvex
+
 TALVEX_API TvResult gl_CpusGet(int32_t mode, TvObjectId project, TvObjectId& cpu, OutCpu& record, TvTransaction t) {
   const talvex::Serial serial;
-  return cpusStep(mode, project, &cpu, &record, t, TM_READ, g_cpusCursor);
+  return talvex::cpusStep(mode, project, &cpu, &record, t, TM_READ, talvex::g_cpusCursor);
 }
 
 TALVEX_API TvResult gl_CpusGet(int32_t mode, const char* name, TvObjectId& cpu, TvTransaction t) {
+  using namespace talvex;
   cpu = 0;
   Call c(kCpusGet, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) {
@@ -261,5 +260,5 @@ TALVEX_API TvResult gl_CpusGet(int32_t mode, const char* name, TvObjectId& cpu, 
 
 TALVEX_API TvResult gl_ProjectIdGet(const char* path, TvObjectId& project, TvTransaction t) {
   const talvex::Serial serial;
-  return projectByPath(path, &project, t, TM_READ);
+  return talvex::projectByPath(path, &project, t, TM_READ);
 }

@@ -209,9 +209,6 @@ std::uint64_t refuseNull(std::int32_t fid, std::uint16_t t) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -356,3 +353,5 @@ TALVEX_API TvResult gl_ChartsDelete(TvObjectId container, TvTransaction t) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -26,10 +26,8 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::lookup {
 namespace {
-
-using namespace lookup;
 
 constexpr std::int32_t kAttributesGet = 0x30faa;
 constexpr std::int32_t kAttributesGetV701 = 0x30fab;
@@ -260,10 +258,6 @@ std::uint64_t propertiesRead(std::uint64_t id, Out* out, std::uint16_t t, std::i
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
-using namespace talvex::lookup;
 
 extern "C" {
 
@@ -338,3 +332,5 @@ TALVEX_API TvResult gl_ObjectPropertiesGetV8_0(TvObjectId object, OutObjectPrope
 }
 
 }  // extern "C"
+
+}  // namespace talvex::lookup

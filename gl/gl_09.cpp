@@ -20,10 +20,8 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::lookup {
 namespace {
-
-using namespace lookup;
 
 constexpr std::int32_t kHierGet = 0x30960;
 constexpr std::int32_t kHierCreate = 0x30961;
@@ -123,10 +121,6 @@ std::uint64_t hierPath(std::uint64_t object, OutHierPath* out, std::uint16_t t, 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
-using namespace talvex::lookup;
 
 extern "C" {
 
@@ -461,3 +455,5 @@ TALVEX_API TvResult gl_HierElementsGet(int32_t mode, TvObjectId owner, OutHierEl
 }
 
 }  // extern "C"
+
+}  // namespace talvex::lookup

@@ -19,10 +19,8 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::lookup {
 namespace {
-
-using namespace lookup;
 
 constexpr std::int32_t kCpuIdGet = 0x30140;
 constexpr std::int32_t kFamilyIdGet = 0x302bd;
@@ -339,10 +337,6 @@ std::uint64_t chartPathExport(std::uint64_t object, char* chartPath, char* progr
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
-using namespace talvex::lookup;
 
 extern "C" {
 
@@ -449,17 +443,19 @@ TALVEX_API TvResult gld_ChartPathGet(TvObjectId object, char* chartPath, char* p
 
 }  // extern "C"
 
+}  // namespace talvex::lookup
+
 TALVEX_API TvResult gl_CpuIdGet(const char* path, TvObjectId& cpu, TvTransaction t) {
   const talvex::Serial serial;
-  return cpuByPathExport(path, &cpu, t, TM_READ);
+  return talvex::lookup::cpuByPathExport(path, &cpu, t, TM_READ);
 }
 
 TALVEX_API TvResult gl_CpuIdGet(TvObjectId project, const char* name, TvObjectId& cpu, TvTransaction t) {
   const talvex::Serial serial;
-  return cpuByNameExport(project, name, &cpu, t, TM_READ);
+  return talvex::lookup::cpuByNameExport(project, name, &cpu, t, TM_READ);
 }
 
 TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& record, TvTransaction t) {
   const talvex::Serial serial;
-  return cpuOfObjectExport(object, &cpu, &record, t, TM_READ);
+  return talvex::lookup::cpuOfObjectExport(object, &cpu, &record, t, TM_READ);
 }

@@ -55,9 +55,6 @@ std::uint64_t globalVarIdGet(std::uint64_t owner, const char* name, std::uint64_
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -67,3 +64,5 @@ TALVEX_API TvResult gl_GlobalVarIdGet(TvObjectId owner, const char* name, TvObje
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -154,9 +154,6 @@ TvResult versionWrite(std::int32_t fid, TvObjectId object, char* version, std::s
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -268,3 +265,5 @@ TALVEX_API TvResult gld_ObjectCheck(TvObjectId object, TvTransaction t) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex

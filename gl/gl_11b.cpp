@@ -332,9 +332,6 @@ TvResult checkAndGenerate(std::int32_t fid, std::int32_t iecType, std::uint64_t 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -381,3 +378,5 @@ TALVEX_API TvResult gl_ObjectNameCheckAndGenerateV8_04(int32_t iecType, TvObject
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -164,10 +164,6 @@ std::uint64_t chartNumberMaxFit(Call& c, std::uint64_t chart, std::uint16_t* hig
   return 0;
 }
 
-}  // namespace talvex
-
-using namespace talvex;
-
 extern "C" {
 
 TALVEX_API TvResult gl_ChartProtectionModeGet(TvObjectId object, ChartProtectionMode* mode, TvTransaction t) {
@@ -340,3 +336,5 @@ TALVEX_API TvResult gl_ChartNumberMaxReduce(TvObjectId chart, uint16_t* newMaxim
 }
 
 }  // extern "C"
+
+}  // namespace talvex

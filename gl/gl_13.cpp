@@ -87,9 +87,6 @@ TvResult logicalPath(std::int32_t fid, TvObjectId object, int32_t* form, char* f
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -255,3 +252,5 @@ TALVEX_API TvResult gl_DMVarNameGet(TvObjectId object, char* name, TvTransaction
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -358,9 +358,6 @@ std::uint64_t familyGet(std::uint64_t object, std::uint64_t* family, char* name,
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -505,3 +502,5 @@ TALVEX_API TvResult gl_BlockTypesCompare(TvObjectId typeA, TvObjectId typeB, Out
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -92,9 +92,6 @@ std::uint64_t fillEnd(Call& c, std::uint64_t para, OutBlkJumpEnd* end, std::uint
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 TALVEX_EXTERN_C TALVEX_API TvResult gl_Blk_JumpConnectionsGet(int32_t mode, TvObjectId cpuOrProgram,
                                                               TvObjectId* sourceBlock, TvObjectId* sinkBlock,
@@ -232,3 +229,5 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ExternCpuConnectionsGet(int32_t mode, TvO
       return c.callee(r, 12);
   }
 }
+
+}  // namespace talvex

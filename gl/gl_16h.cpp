@@ -19,7 +19,7 @@
 
 #include "gl_error.h"
 
-using namespace talvex;
+namespace talvex {
 
 namespace {
 
@@ -233,3 +233,5 @@ TALVEX_API TvResult gl_IconDelete(TvObjectId blockType, TvTransaction t) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -319,9 +319,6 @@ TvResult strategiesOrTypes(std::int32_t fid, std::int32_t mode, TvObjectId objec
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -541,3 +538,5 @@ TALVEX_API TvResult gl_EnumTypesCheck(TvObjectId pool, int32_t option, TvTransac
 }
 
 }  // extern "C"
+
+}  // namespace talvex

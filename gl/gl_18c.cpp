@@ -95,9 +95,6 @@ TvResult globalDeclCreate(std::int32_t fid, const char* projectPath, TvObjectId*
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -248,3 +245,5 @@ TALVEX_API TvResult gl_UnitCommentSet(TvObjectId owner, const char* name, TvObje
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -107,9 +107,6 @@ TvResult paraTypesGet(std::int32_t mode, OutParaType* out, TvTransaction t, std:
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -236,3 +233,5 @@ TALVEX_API TvResult gl_RuvParaTypeGet(TvObjectId object, int32_t* first, int32_t
 }
 
 }  // extern "C"
+
+}  // namespace talvex

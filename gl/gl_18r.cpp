@@ -299,9 +299,6 @@ struct NodesFreed {
 };
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -395,3 +392,5 @@ TALVEX_API TvResult gl_TextualReferencesDeleteAll(TvObjectId cpuOrProgram, TvObj
 }
 
 }  // extern "C"
+
+}  // namespace talvex

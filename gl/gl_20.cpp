@@ -79,7 +79,6 @@ namespace talvex {
 namespace {
 
 using paras::copyFits;
-using paras::readRecord;
 
 constexpr std::int32_t kParaIdGet = 0x3102B;
 constexpr std::int32_t kParasGet = 0x3051E;
@@ -242,20 +241,21 @@ std::uint64_t paraGet(std::uint64_t para, OutParaData* out, std::uint16_t t) {
   if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, from, &owner); failed(r)) return c.callee(r, 20);
   const void* rec = nullptr;
   if (kindOf(owner) == OK_BLOCK) {
-    if (std::uint64_t r = readRecord(c.t(), owner, OK_BLOCK, rec::block::kSize, &rec); failed(r)) return c.callee(r, 21);
+    if (std::uint64_t r = paras::readRecord(c.t(), owner, OK_BLOCK, rec::block::kSize, &rec); failed(r))
+      return c.callee(r, 21);
     rec::block::name.get(rec, out->ownerName, 17);
     std::uint64_t type = rec::block::blockTypeId.get(rec);
-    if (std::uint64_t r = readRecord(c.t(), type, OK_BLOCK_TYPE, rec::block_type::kSize, &rec); failed(r))
+    if (std::uint64_t r = paras::readRecord(c.t(), type, OK_BLOCK_TYPE, rec::block_type::kSize, &rec); failed(r))
       return c.callee(r, 22);
     rec::block_type::name.get(rec, out->blockTypeName, 25);
   } else if (kindOf(owner) == OK_JIX_BODY) {
-    if (std::uint64_t r = readRecord(c.t(), owner, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
+    if (std::uint64_t r = paras::readRecord(c.t(), owner, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
       return c.callee(r, 25);
     rec::jix_body::name.get(rec, out->ownerName, 23);
   }
   std::uint64_t body = 0;
   if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, owner, &body); failed(r)) return c.callee(r, 27);
-  if (std::uint64_t r = readRecord(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
+  if (std::uint64_t r = paras::readRecord(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
     return c.callee(r, 28);
   rec::jix_body::name.get(rec, out->chartName, 23);
   char bodyPath[256] = {};
@@ -274,9 +274,10 @@ std::uint64_t gl_PrivParaDataTypeGet(std::uint64_t para, std::int32_t* code, std
   if (!code) return c.fail(RES_INVALID_VALUE, 7);
   *code = 0;
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), para, OK_PARA, rec::para::kSize, &rec); failed(r)) return c.callee(r, 2);
+  if (std::uint64_t r = paras::readRecord(c.t(), para, OK_PARA, rec::para::kSize, &rec); failed(r))
+    return c.callee(r, 2);
   std::uint64_t type = rec::para::paraTypeId.get(rec);
-  if (std::uint64_t r = readRecord(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &rec); failed(r))
+  if (std::uint64_t r = paras::readRecord(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &rec); failed(r))
     return c.callee(r, 3);
   *code = rec::para_type::dataType.get(rec);
   return c.end(RES_OK, 4);
@@ -300,7 +301,8 @@ std::uint64_t gl_PrivParaDataAndIdsGet(std::uint16_t t, std::uint64_t object, Ou
   std::uint16_t kind = kindOf(object);
   if (kind != OK_PARA && kind != OK_PARA_TYPE) return fail(RES_NOT_PARA, 3);
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(t, object, kind, kind == OK_PARA ? rec::para::kSize : rec::para_type::kSize, &rec);
+  if (std::uint64_t r =
+          paras::readRecord(t, object, kind, kind == OK_PARA ? rec::para::kSize : rec::para_type::kSize, &rec);
       failed(r))
     return callee(r, 2);
   char name[SRV_PARA_NAME_MAX + 1] = {};
@@ -328,26 +330,27 @@ std::uint64_t gl_PrivParaDataAndIdsGet(std::uint16_t t, std::uint64_t object, Ou
   std::uint16_t ownerKind = kindOf(*owner);
   switch (ownerKind) {
     case OK_BLOCK_TYPE:
-      if (std::uint64_t r = readRecord(t, *owner, OK_BLOCK_TYPE, rec::block_type::kSize, &rec); failed(r))
+      if (std::uint64_t r = paras::readRecord(t, *owner, OK_BLOCK_TYPE, rec::block_type::kSize, &rec); failed(r))
         return callee(r, 24);
       rec::block_type::name.get(rec, out->blockTypeName, 25);
       break;
     case OK_BLOCK: {
-      if (std::uint64_t r = readRecord(t, *owner, OK_BLOCK, rec::block::kSize, &rec); failed(r)) return callee(r, 22);
+      if (std::uint64_t r = paras::readRecord(t, *owner, OK_BLOCK, rec::block::kSize, &rec); failed(r))
+        return callee(r, 22);
       rec::block::name.get(rec, out->ownerName, 17);
       std::uint64_t type = rec::block::blockTypeId.get(rec);
-      if (std::uint64_t r = readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &rec); failed(r))
+      if (std::uint64_t r = paras::readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &rec); failed(r))
         return callee(r, 23);
       rec::block_type::name.get(rec, out->blockTypeName, 25);
       break;
     }
     case OK_JIX_BODY:
-      if (std::uint64_t r = readRecord(t, *owner, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
+      if (std::uint64_t r = paras::readRecord(t, *owner, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
         return callee(r, 25);
       rec::jix_body::name.get(rec, out->ownerName, 23);
       break;
     case OK_SFC_BODY:
-      if (std::uint64_t r = readRecord(t, *owner, OK_SFC_BODY, rec::sfc_body::kSize, &rec); failed(r))
+      if (std::uint64_t r = paras::readRecord(t, *owner, OK_SFC_BODY, rec::sfc_body::kSize, &rec); failed(r))
         return callee(r, 27);
       rec::sfc_body::name.get(rec, out->chartName, 23);
       break;
@@ -360,7 +363,7 @@ std::uint64_t gl_PrivParaDataAndIdsGet(std::uint16_t t, std::uint64_t object, Ou
     std::uint64_t r = tms_PcLinkParentGet(t, link, *owner, &body);
     if (failed(r) && errorId(r) != TMS_NO_PARENT) return callee(r, 41);
     if (!failed(r)) {
-      if (r = readRecord(t, body, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r)) return callee(r, 31);
+      if (r = paras::readRecord(t, body, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r)) return callee(r, 31);
       rec::jix_body::name.get(rec, out->chartName, 23);
       if (r = srv_ReplicationIdGet(t, body, chart); failed(r)) return callee(r, 32);
       char bodyPath[256] = {};
@@ -424,9 +427,6 @@ std::uint64_t paraGetRec(std::uint64_t para, OutParaData* out, std::uint16_t t) 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -487,3 +487,5 @@ TALVEX_API TvResult gld_ParaDataAndIdsGet(TvObjectId para, OutParaData* data, Tv
 }
 
 }  // extern "C"
+
+}  // namespace talvex

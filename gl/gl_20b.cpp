@@ -22,9 +22,7 @@
 namespace talvex {
 namespace {
 
-using paras::readRecord;
-
-constexpr std::int32_t kValueSet = 0x30528;
+constexpr std::int32_t kGl20bValueSet = 0x30528;
 constexpr std::int32_t kValueSet2 = 0x30529;
 constexpr std::int32_t kValueReset = 0x30532;
 constexpr std::int32_t kValueReset2 = 0x30533;
@@ -67,7 +65,7 @@ std::uint64_t changeFlagOf(Call& c, std::uint64_t object, std::int32_t flag, std
 bool settable(Call& c, std::uint64_t object, std::uint16_t readAt, std::uint16_t refuseAt) {
   if (kindOf(object) != OK_PARA) return true;
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), object, OK_PARA, rec::para::kSize, &rec); failed(r))
+  if (std::uint64_t r = paras::readRecord(c.t(), object, OK_PARA, rec::para::kSize, &rec); failed(r))
     return c.callee(r, readAt), false;
   if ((rec::para::flags.get(rec) & 0x97) == 0x04) return c.fail(kNotSettable, refuseAt), false;
   return true;
@@ -103,7 +101,7 @@ bool setValue(Call& c, std::uint64_t convertOn, std::uint64_t writeOn, char* val
 }
 
 std::uint64_t valueSet(std::uint64_t object, char* value, std::int32_t flag, std::uint16_t t) {
-  Call c(kValueSet, t, TM_WRITE, Via::Server);
+  Call c(kGl20bValueSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!value) return c.fail(RES_INVALID_VALUE, 12);
   if (!valueTextFits(value)) return c.fail(RES_INVALID_VALUE, 14);
@@ -191,7 +189,8 @@ std::uint64_t valueSetV71(std::uint64_t para, GlParaValue* request, std::uint16_
     c.record(RES_OK, 45);
   } else {
     const void* rec = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), para, OK_PARA, rec::para::kSize, &rec); failed(r)) return c.callee(r, 11);
+    if (std::uint64_t r = paras::readRecord(c.t(), para, OK_PARA, rec::para::kSize, &rec); failed(r))
+      return c.callee(r, 11);
     if ((rec::para::flags.get(rec) & 0x97) == 0x04) return c.fail(kNotSettable, 13);
     const std::uint64_t type = rec::para::paraTypeId.get(rec);
     if (!setValue(c, type, para, request->value, Write::Value, request->flag, {24, 25, 43, 44, 35})) return c.result();
@@ -215,12 +214,13 @@ std::uint64_t valueGetV71(std::uint64_t object, OutParaValue* out, std::uint16_t
   if (kind == OK_PARA) {
     if (std::uint64_t r = srv_ValueSuppressCheck(c.t(), object, &suppressed); failed(r)) return c.callee(r, 10);
     const void* rec = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), object, OK_PARA, rec::para::kSize, &rec); failed(r)) return c.callee(r, 11);
+    if (std::uint64_t r = paras::readRecord(c.t(), object, OK_PARA, rec::para::kSize, &rec); failed(r))
+      return c.callee(r, 11);
     type = rec::para::paraTypeId.get(rec);
     if ((rec::para::flags.get(rec) & 0x97) == 0x01) valueObject = type;  // the value comes from the type
   }
   const void* typeRec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &typeRec); failed(r))
+  if (std::uint64_t r = paras::readRecord(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &typeRec); failed(r))
     return c.callee(r, 11);
   std::uint16_t dataType = rec::para_type::dataType.get(typeRec);
   if (dataType == SRV_DT_STRING) {
@@ -306,9 +306,6 @@ std::uint64_t attrSet(std::int32_t fid, std::int32_t lastSelector, std::uint64_t
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -355,3 +352,5 @@ TALVEX_API TvResult gl_ParaAttrSetV8_0(TvObjectId para, GlParaAttr* attribute, T
 }
 
 }  // extern "C"
+
+}  // namespace talvex

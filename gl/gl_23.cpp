@@ -379,11 +379,11 @@ void fillConnection(const std::uint8_t* info, std::int32_t direction, OutGlobalV
 }
 
 }  // namespace
+
 }  // namespace talvex
 
-using namespace talvex;
-
 TALVEX_API TvResult gl_ConnectCheck(TvObjectId sink, TvObjectId source, TvTransaction t) {
+  using namespace talvex;
   Call c(kConnectCheck, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   std::vector<std::uint8_t> record(SRV_CONNECT_RECORD_SIZE, 0);
@@ -410,6 +410,7 @@ TALVEX_API TvResult gl_ConnectCheck(TvObjectId sink, TvObjectId source, TvTransa
 }
 
 TALVEX_API TvResult gl_ConnectCheck(TvObjectId para, GlConnect globalVar, TvTransaction t) {
+  using namespace talvex;
   Call c(kConnectCheck, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 2);
@@ -420,6 +421,8 @@ TALVEX_API TvResult gl_ConnectCheck(TvObjectId para, GlConnect globalVar, TvTran
   std::uint64_t r = srv_ParaGlobalVarConnectCheck(c.t(), para, record.data(), 1);
   return answerOf(c, r, sortTextAnswer(errorId(r)));
 }
+
+namespace talvex {
 
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ConnectionSinksGet(int32_t mode, TvObjectId source, TvObjectId* sink,
                                                           TvTransaction t) {
@@ -590,3 +593,5 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_GlobalVarLinkUpdate(TvObjectId object, Tv
     return c.callee(r, 3);
   return c.ok();
 }
+
+}  // namespace talvex

@@ -173,28 +173,25 @@ std::uint64_t varSfcAccessesGetV6_0(std::int32_t mode, std::uint64_t variable, s
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
-TvResult gl_VarSfcAccessesGet(int32_t mode, TvObjectId variable, TvObjectId* sfcChart, OutVarSfcAccess* access,
-                              TvTransaction t) {
+TALVEX_API TvResult gl_VarSfcAccessesGet(int32_t mode, TvObjectId variable, TvObjectId* sfcChart,
+                                         OutVarSfcAccess* access, TvTransaction t) {
   return varSfcAccessesGet(mode, variable, sfcChart, access, t);
 }
 
-TvResult gl_VarSfcAccessesGetV6_0(int32_t mode, TvObjectId variable, int32_t option, OutVarSfcAccessV6_0* access,
-                                  TvTransaction t) {
+TALVEX_API TvResult gl_VarSfcAccessesGetV6_0(int32_t mode, TvObjectId variable, int32_t option,
+                                             OutVarSfcAccessV6_0* access, TvTransaction t) {
   return varSfcAccessesGetV6_0(mode, variable, option, access, t, TM_READ);
 }
 
-TvResult gld_VarSfcAccessesGetV6_0(int32_t mode, TvObjectId variable, int32_t option, OutVarSfcAccessV6_0* access,
-                                   TvTransaction t) {
+TALVEX_API TvResult gld_VarSfcAccessesGetV6_0(int32_t mode, TvObjectId variable, int32_t option,
+                                              OutVarSfcAccessV6_0* access, TvTransaction t) {
   return varSfcAccessesGetV6_0(mode, variable, option, access, t, TM_READ_LIGHT);
 }
 
-TvResult gl_ParasWithSfcAccessesTravers(TvObjectId para, GlParaSfcAccessVisit visit, TvTransaction t) {
+TALVEX_API TvResult gl_ParasWithSfcAccessesTravers(TvObjectId para, GlParaSfcAccessVisit visit, TvTransaction t) {
   Call c(kParasWithSfcAccessesTravers, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!visit) return c.fail(RES_INVALID_VALUE, 1);
@@ -212,3 +209,5 @@ TvResult gl_ParasWithSfcAccessesTravers(TvObjectId para, GlParaSfcAccessVisit vi
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -50,11 +50,8 @@ std::uint64_t styleHolder(std::uint16_t t, std::uint64_t object, std::uint64_t* 
 }
 
 }  // namespace
-}  // namespace talvex
 
-using namespace talvex;
-
-TALVEX_API TvResult gl_QovIdGet(TvObjectId block, int32_t* qovId, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_QovIdGet(TvObjectId block, int32_t* qovId, TvTransaction t) {
   Call c(kQovIdGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!qovId) return c.fail(RES_INVALID_VALUE, 2);
@@ -66,7 +63,7 @@ TALVEX_API TvResult gl_QovIdGet(TvObjectId block, int32_t* qovId, TvTransaction 
   return c.ok();
 }
 
-TALVEX_API TvResult gl_QovIdSet(TvObjectId block, int32_t qovId, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_QovIdSet(TvObjectId block, int32_t qovId, TvTransaction t) {
   Call c(kQovIdSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_WRONG_KIND, 2);
@@ -77,7 +74,7 @@ TALVEX_API TvResult gl_QovIdSet(TvObjectId block, int32_t qovId, TvTransaction t
   return c.ok();
 }
 
-TALVEX_API TvResult gl_ControlStrategyGet(TvObjectId enumType, int32_t* flag, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_ControlStrategyGet(TvObjectId enumType, int32_t* flag, TvTransaction t) {
   Call c(kControlStrategy, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!flag) return c.fail(RES_INVALID_VALUE, 2);
@@ -88,7 +85,7 @@ TALVEX_API TvResult gl_ControlStrategyGet(TvObjectId enumType, int32_t* flag, Tv
   return c.ok();
 }
 
-TALVEX_API TvResult gl_ControlStrategySet(TvObjectId enumType, int32_t flag, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_ControlStrategySet(TvObjectId enumType, int32_t flag, TvTransaction t) {
   Call c(kControlStrategy, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(enumType) != OK_ENUM_TYPE) return c.fail(RES_WRONG_KIND, 2);
@@ -96,7 +93,7 @@ TALVEX_API TvResult gl_ControlStrategySet(TvObjectId enumType, int32_t flag, TvT
   return c.ok();
 }
 
-TALVEX_API TvResult gl_BlockSymbolStyleGet(TvObjectId object, char* style, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_BlockSymbolStyleGet(TvObjectId object, char* style, TvTransaction t) {
   Call c(kSymbolStyleGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!style) return c.fail(RES_INVALID_VALUE, 2);
@@ -113,7 +110,7 @@ TALVEX_API TvResult gl_BlockSymbolStyleGet(TvObjectId object, char* style, TvTra
   return c.ok();
 }
 
-TALVEX_API TvResult gl_BlockSymbolStyleSet(TvObjectId object, const char* style, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_BlockSymbolStyleSet(TvObjectId object, const char* style, TvTransaction t) {
   Call c(kSymbolStyleSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!style) return c.fail(RES_INVALID_VALUE, 2);
@@ -137,3 +134,5 @@ TALVEX_API TvResult gl_BlockSymbolStyleSet(TvObjectId object, const char* style,
   std::memcpy(static_cast<std::uint8_t*>(rec) + field.off, style, kStyleSize);
   return c.ok();
 }
+
+}  // namespace talvex

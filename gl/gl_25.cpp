@@ -23,9 +23,9 @@ namespace {
 
 constexpr std::int32_t kCreate = 0x3076C;
 constexpr std::int32_t kDelete = 0x3076D;
-constexpr std::int32_t kSet = 0x3076E;
-constexpr std::int32_t kGet = 0x3076F;
-constexpr std::int32_t kWalk = 0x30770;
+constexpr std::int32_t kGl25Set = 0x3076E;
+constexpr std::int32_t kGl25Get = 0x3076F;
+constexpr std::int32_t kGl25Walk = 0x30770;
 constexpr std::int32_t kIds = 0x30771;
 constexpr std::int32_t kCreateV52 = 0x30776;
 constexpr std::int32_t kSetV52 = 0x30777;
@@ -308,15 +308,15 @@ std::uint64_t createV52(Call& c, std::uint64_t parent, const OutTextBlockV5_2& i
 
 // ---- walks' state ----------------------------------------------------------------
 
-struct WalkState {
+struct Gl25WalkState {
   bool started = false;
   alignas(8) std::uint8_t cursor[16] = {};
   Parent parent;
   std::uint16_t number = kAllNumbers;
 };
-alignas(8) thread_local WalkState jixWalk;   // gl_TextBlocksGet
-alignas(8) thread_local WalkState v52Walk;   // gl_TextBlocksGetV5_2
-alignas(8) thread_local WalkState idWalk;    // the id walk keeps only its parent; the caller keeps the cursor
+alignas(8) thread_local Gl25WalkState jixWalk;  // gl_TextBlocksGet
+alignas(8) thread_local Gl25WalkState v52Walk;  // gl_TextBlocksGetV5_2
+alignas(8) thread_local Gl25WalkState idWalk;   // the id walk keeps only its parent; the caller keeps the cursor
 
 std::uint64_t idsWorker(Call& c, std::int32_t mode, std::uint64_t start, std::uint16_t number, std::int32_t selector,
                         void* iterator, std::uint64_t* textBlock, std::uint16_t* length) {
@@ -357,12 +357,9 @@ std::uint64_t getV52Worker(Call& c, std::uint64_t textBlock, OutTextBlockV5_2* o
 }
 
 }  // namespace
-}  // namespace talvex
 
-using namespace talvex;
-
-TALVEX_API TvResult gl_TextBlockCreate(TvObjectId chart, const OutTextBlock* in, TvObjectId* textBlock,
-                                       TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_TextBlockCreate(TvObjectId chart, const OutTextBlock* in, TvObjectId* textBlock,
+                                                  TvTransaction t) {
   Call c(kCreate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!in || !textBlock) return c.fail(RES_INVALID_VALUE, 2);
@@ -382,7 +379,7 @@ TALVEX_API TvResult gl_TextBlockCreate(TvObjectId chart, const OutTextBlock* in,
   return create(c, body, record, reinterpret_cast<const char*>(record) + SRV_TBC_TEXT, length, textBlock);
 }
 
-TALVEX_API TvResult gl_TextBlockDelete(TvObjectId textBlock, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_TextBlockDelete(TvObjectId textBlock, TvTransaction t) {
   Call c(kDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(textBlock) != OK_TEXT_BLOCK) return c.fail(RES_NOT_CHART, 2);
@@ -391,8 +388,8 @@ TALVEX_API TvResult gl_TextBlockDelete(TvObjectId textBlock, TvTransaction t) {
   return c.ok();
 }
 
-TALVEX_API TvResult gl_TextBlockSet(TvObjectId textBlock, const OutTextBlock* in, TvTransaction t) {
-  Call c(kSet, t, TM_WRITE, Via::Server);
+extern "C" TALVEX_API TvResult gl_TextBlockSet(TvObjectId textBlock, const OutTextBlock* in, TvTransaction t) {
+  Call c(kGl25Set, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!in) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(textBlock) != OK_TEXT_BLOCK) return c.fail(RES_NOT_CHART, 3);
@@ -413,9 +410,9 @@ TALVEX_API TvResult gl_TextBlockSet(TvObjectId textBlock, const OutTextBlock* in
   return c.ok();
 }
 
-TALVEX_API TvResult gl_TextBlockGet(TvObjectId textBlock, OutTextBlock* out, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_TextBlockGet(TvObjectId textBlock, OutTextBlock* out, TvTransaction t) {
   if (out) std::memset(out, 0, sizeof *out);
-  Call c(kGet, t, TM_READ, Via::Store);
+  Call c(kGl25Get, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(textBlock) != OK_TEXT_BLOCK) return c.fail(RES_NOT_CHART, 3);
@@ -423,9 +420,9 @@ TALVEX_API TvResult gl_TextBlockGet(TvObjectId textBlock, OutTextBlock* out, TvT
   return c.ok();
 }
 
-TALVEX_API TvResult gl_TextBlocksGet(int32_t mode, TvObjectId chart, uint16_t chartNumber, OutTextBlock* out,
-                                     TvObjectId* textBlock, TvTransaction t) {
-  Call c(kWalk, t, TM_READ, Via::Store);
+extern "C" TALVEX_API TvResult gl_TextBlocksGet(int32_t mode, TvObjectId chart, uint16_t chartNumber, OutTextBlock* out,
+                                                TvObjectId* textBlock, TvTransaction t) {
+  Call c(kGl25Walk, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!out || !textBlock) return c.fail(RES_INVALID_VALUE, 2);
   std::memset(out, 0, sizeof *out);
@@ -455,22 +452,23 @@ TALVEX_API TvResult gl_TextBlocksGet(int32_t mode, TvObjectId chart, uint16_t ch
   return c.end(code, 12);
 }
 
-TALVEX_API TvResult gl_TextBlockIdsGet(int32_t mode, TvObjectId start, uint16_t chartNumber, void* iterator,
-                                       TvObjectId* textBlock, uint16_t* length, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_TextBlockIdsGet(int32_t mode, TvObjectId start, uint16_t chartNumber, void* iterator,
+                                                  TvObjectId* textBlock, uint16_t* length, TvTransaction t) {
   Call c(kIds, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   return idsWorker(c, mode, start, chartNumber, 0, iterator, textBlock, length);
 }
 
-TALVEX_API TvResult gld_TextBlockIdsGet(int32_t mode, TvObjectId start, uint16_t chartNumber, int32_t selector,
-                                        void* iterator, TvObjectId* textBlock, uint16_t* length, TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_TextBlockIdsGet(int32_t mode, TvObjectId start, uint16_t chartNumber,
+                                                   int32_t selector, void* iterator, TvObjectId* textBlock,
+                                                   uint16_t* length, TvTransaction t) {
   Call c(kIds, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
   return idsWorker(c, mode, start, chartNumber, selector, iterator, textBlock, length);
 }
 
-TALVEX_API TvResult gl_TextBlockCreateV5_2(TvObjectId chart, const OutTextBlockV5_2* in, TvObjectId* textBlock,
-                                           TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_TextBlockCreateV5_2(TvObjectId chart, const OutTextBlockV5_2* in,
+                                                      TvObjectId* textBlock, TvTransaction t) {
   Call c(kCreateV52, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!in || !textBlock) return c.fail(RES_INVALID_VALUE, 2);
@@ -483,8 +481,8 @@ TALVEX_API TvResult gl_TextBlockCreateV5_2(TvObjectId chart, const OutTextBlockV
   return createV52(c, body, *in, textBlock);
 }
 
-TALVEX_API TvResult gl_TextBlockCreateV6_0(TvObjectId parent, const OutTextBlockV5_2* in, TvObjectId* textBlock,
-                                           TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_TextBlockCreateV6_0(TvObjectId parent, const OutTextBlockV5_2* in,
+                                                      TvObjectId* textBlock, TvTransaction t) {
   Call c(kCreateV60, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!in || !textBlock) return c.fail(RES_INVALID_VALUE, 2);
@@ -519,7 +517,7 @@ TALVEX_API TvResult gl_TextBlockCreateV6_0(TvObjectId parent, const OutTextBlock
   return createV52(c, target, *in, textBlock);
 }
 
-TALVEX_API TvResult gl_TextBlockSetV5_2(TvObjectId textBlock, const OutTextBlockV5_2* in, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_TextBlockSetV5_2(TvObjectId textBlock, const OutTextBlockV5_2* in, TvTransaction t) {
   Call c(kSetV52, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!in) return c.fail(RES_INVALID_VALUE, 2);
@@ -540,20 +538,20 @@ TALVEX_API TvResult gl_TextBlockSetV5_2(TvObjectId textBlock, const OutTextBlock
   return c.ok();
 }
 
-TALVEX_API TvResult gl_TextBlockGetV5_2(TvObjectId textBlock, OutTextBlockV5_2* out, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_TextBlockGetV5_2(TvObjectId textBlock, OutTextBlockV5_2* out, TvTransaction t) {
   Call c(kGetV52, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   return getV52Worker(c, textBlock, out);
 }
 
-TALVEX_API TvResult gld_TextBlockGetV5_2(TvObjectId textBlock, OutTextBlockV5_2* out, TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_TextBlockGetV5_2(TvObjectId textBlock, OutTextBlockV5_2* out, TvTransaction t) {
   Call c(kGetV52, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
   return getV52Worker(c, textBlock, out);
 }
 
-TALVEX_API TvResult gl_TextBlocksGetV5_2(int32_t mode, TvObjectId start, uint16_t chartNumber,
-                                         OutTextBlockV5_2* out, TvObjectId* textBlock, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_TextBlocksGetV5_2(int32_t mode, TvObjectId start, uint16_t chartNumber,
+                                                    OutTextBlockV5_2* out, TvObjectId* textBlock, TvTransaction t) {
   Call c(kWalkV52, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!out || !textBlock) return c.fail(RES_INVALID_VALUE, 2);
@@ -580,3 +578,5 @@ TALVEX_API TvResult gl_TextBlocksGetV5_2(int32_t mode, TvObjectId start, uint16_
   if (Outcome o = fillOutV52(c.t(), *textBlock, *out, true)) return endWith(c, o, 9);
   return c.end(code, 10);
 }
+
+}  // namespace talvex

@@ -145,11 +145,8 @@ std::uint64_t footerGet(Call& c, std::uint64_t object, OutFooter* out) {
 }
 
 }  // namespace
-}  // namespace talvex
 
-using namespace talvex;
-
-TALVEX_API TvResult gl_FooterSet(TvObjectId object, OutFooter* in, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_FooterSet(TvObjectId object, OutFooter* in, TvTransaction t) {
   Call c(kFooterSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!in) return c.fail(RES_INVALID_VALUE, 2);
@@ -209,14 +206,16 @@ TALVEX_API TvResult gl_FooterSet(TvObjectId object, OutFooter* in, TvTransaction
   return c.ok();
 }
 
-TALVEX_API TvResult gl_FooterGet(TvObjectId owner, OutFooter* out, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_FooterGet(TvObjectId owner, OutFooter* out, TvTransaction t) {
   Call c(kFooterGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   return footerGet(c, owner, out);
 }
 
-TALVEX_API TvResult gld_FooterGet(TvObjectId owner, OutFooter* out, TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_FooterGet(TvObjectId owner, OutFooter* out, TvTransaction t) {
   Call c(kFooterGet, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   return footerGet(c, owner, out);
 }
+
+}  // namespace talvex

@@ -101,11 +101,10 @@ std::uint64_t displayTextsGet(std::uint64_t object, std::int32_t textKind, std::
 }
 
 }  // namespace
-}  // namespace talvex
 
-using namespace talvex;
-
-TALVEX_API TvResult gl_DisplayTextsGet(TvObjectId object, int32_t textKind, uint16_t* count,
-                                       GlDisplayTextVector* texts, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_DisplayTextsGet(TvObjectId object, int32_t textKind, uint16_t* count,
+                                                  GlDisplayTextVector* texts, TvTransaction t) {
   return displayTextsGet(object, textKind, count, texts, t);
 }
+
+}  // namespace talvex

@@ -409,23 +409,25 @@ std::uint64_t typesCompare(std::int32_t fid, bool variables, std::uint64_t first
 }
 
 }  // namespace
-}  // namespace talvex
 
-using namespace talvex;
-
-TALVEX_API TvResult gl_BlocksMoveV7_1(TvObjectId source, TvObjectId target, intptr_t* messages, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_BlocksMoveV7_1(TvObjectId source, TvObjectId target, intptr_t* messages,
+                                                 TvTransaction t) {
   return blocksMove(source, target, messages, t);
 }
 
-TALVEX_API TvResult gl_BlocksCopy(const ObjectListNode* objects, TvObjectId target, uint16_t chartNumber,
-                                  intptr_t* messages, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_BlocksCopy(const ObjectListNode* objects, TvObjectId target, uint16_t chartNumber,
+                                             intptr_t* messages, TvTransaction t) {
   return blocksCopy(objects, target, chartNumber, messages, t);
 }
 
-TALVEX_API TvResult gl_DataTypesCompare(TvObjectId first, TvObjectId second, int32_t option, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_DataTypesCompare(TvObjectId first, TvObjectId second, int32_t option,
+                                                   TvTransaction t) {
   return typesCompare(kTypesCompare, false, first, second, option, t);
 }
 
-TALVEX_API TvResult gl_VarDataTypesCompare(TvObjectId first, TvObjectId second, int32_t option, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_VarDataTypesCompare(TvObjectId first, TvObjectId second, int32_t option,
+                                                      TvTransaction t) {
   return typesCompare(kVarTypesCompare, true, first, second, option, t);
 }
+
+}  // namespace talvex

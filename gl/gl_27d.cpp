@@ -40,11 +40,11 @@ static_assert(sizeof(OutEDCAlarmV5_2) == SRV_EDC_ALARM_SIZE);
 using lookup::readRecord;
 
 // The walk of gl_AlarmTextsGet: calls since MODE_FIRST, and whether one was made.
-struct AlarmWalk {
+struct Gl27dAlarmWalk {
   std::uint16_t counter = 0;
   bool begun = false;
 };
-alignas(8) thread_local AlarmWalk g_alarmWalk;
+alignas(8) thread_local Gl27dAlarmWalk g_alarmWalk;
 
 // The message object of a block or SFC chart body: answers 0 with the
 // object, or the call's ending (none: noneCode at noneAt; several:
@@ -76,7 +76,7 @@ std::uint64_t alarmTextsGet(std::int32_t mode, std::uint64_t block, OutAlarmText
   // A walk goes on only from where a MODE_FIRST began it.
   if (mode != MODE_FIRST && (mode != MODE_NEXT || !g_alarmWalk.begun)) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 3);
-  if (mode == MODE_FIRST) g_alarmWalk = AlarmWalk{0, true};
+  if (mode == MODE_FIRST) g_alarmWalk = Gl27dAlarmWalk{0, true};
 
   std::uint64_t message = 0;
   if (std::uint64_t w = messageObject(c, block, &message, RES_NO_ITEM, 4, 5)) return w;
@@ -250,51 +250,54 @@ std::uint64_t projectCounter(std::int32_t fid,
 }
 
 }  // namespace
-}  // namespace talvex
 
-using namespace talvex;
-
-TALVEX_API TvResult gl_AlarmTextsGet(int32_t mode, TvObjectId block, OutAlarmText* alarm, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AlarmTextsGet(int32_t mode, TvObjectId block, OutAlarmText* alarm, TvTransaction t) {
   return alarmTextsGet(mode, block, alarm, t);
 }
 
-TALVEX_API TvResult gl_AlarmTextSet(TvObjectId block, const OutAlarmText* alarm, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AlarmTextSet(TvObjectId block, const OutAlarmText* alarm, TvTransaction t) {
   return alarmTextSet(block, alarm, t);
 }
 
-TALVEX_API TvResult gl_EDCAlarmRead(TvObjectId object, int32_t* output, OutEDCAlarm* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_EDCAlarmRead(TvObjectId object, int32_t* output, OutEDCAlarm* record,
+                                               TvTransaction t) {
   return edcRead(kEdcRead, object, output, record, sizeof(OutEDCAlarm), t);
 }
 
-TALVEX_API TvResult gl_EDCAlarmReadV5_2(TvObjectId object, int32_t* output, OutEDCAlarmV5_2* record,
-                                        TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_EDCAlarmReadV5_2(TvObjectId object, int32_t* output, OutEDCAlarmV5_2* record,
+                                                   TvTransaction t) {
   return edcRead(kEdcReadV5_2, object, output, record, sizeof(OutEDCAlarmV5_2), t);
 }
 
-TALVEX_API TvResult gl_EDCAlarmWrite(TvObjectId object, const OutEDCAlarm* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_EDCAlarmWrite(TvObjectId object, const OutEDCAlarm* record, TvTransaction t) {
   return edcWrite(kEdcWrite, object, record ? record->flags : nullptr, record ? record->alarms : nullptr, t);
 }
 
-TALVEX_API TvResult gl_EDCAlarmWriteV5_2(TvObjectId object, const OutEDCAlarmV5_2* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_EDCAlarmWriteV5_2(TvObjectId object, const OutEDCAlarmV5_2* record, TvTransaction t) {
   return edcWrite(kEdcWriteV5_2, object, record ? record->flags : nullptr, record ? record->alarms : nullptr, t);
 }
 
-TALVEX_API int32_t es_PVEdit(TvObjectId object) { return editor(kPvEdit, srv_PVEdit, object); }
+extern "C" TALVEX_API int32_t es_PVEdit(TvObjectId object) { return editor(kPvEdit, srv_PVEdit, object); }
 
-TALVEX_API int32_t es_AlarmEdit(TvObjectId object) { return editor(kAlarmEdit, srv_AlarmEdit, object); }
+extern "C" TALVEX_API int32_t es_AlarmEdit(TvObjectId object) { return editor(kAlarmEdit, srv_AlarmEdit, object); }
 
-TALVEX_API TvResult gl_M_cCounterGet(TvObjectId object, int32_t* mcBlocks, int32_t* blocks, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_M_cCounterGet(TvObjectId object, int32_t* mcBlocks, int32_t* blocks,
+                                                TvTransaction t) {
   return objectCounter(kMcCounter, srv_M_cCounterGet, object, mcBlocks, blocks, t);
 }
 
-TALVEX_API TvResult gl_AlarmCounterGet(TvObjectId object, int32_t* alarmBlocks, int32_t* alarms, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AlarmCounterGet(TvObjectId object, int32_t* alarmBlocks, int32_t* alarms,
+                                                  TvTransaction t) {
   return objectCounter(kAlarmCounter, srv_AlarmCounterGet, object, alarmBlocks, alarms, t);
 }
 
-TALVEX_API TvResult gl_ProjectM_cBlockCounterGet(TvObjectId project, int32_t* mcBlocks, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_ProjectM_cBlockCounterGet(TvObjectId project, int32_t* mcBlocks, TvTransaction t) {
   return projectCounter(kProjectMcCounter, srv_ProjectM_cBlockCounterGet, project, mcBlocks, t);
 }
 
-TALVEX_API TvResult gl_ProjectAlarmBlockCounterGet(TvObjectId project, int32_t* alarmBlocks, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_ProjectAlarmBlockCounterGet(TvObjectId project, int32_t* alarmBlocks,
+                                                              TvTransaction t) {
   return projectCounter(kProjectAlarmCounter, srv_ProjectAlarmBlockCounterGet, project, alarmBlocks, t);
 }
+
+}  // namespace talvex

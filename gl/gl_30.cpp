@@ -41,10 +41,8 @@ constexpr std::int32_t kSfcAsTaskDelete = 0x3092F;
 // interval of the task's OB as its sample time.
 constexpr std::uint16_t kVersionOwnSampleTime = 7000;
 
-namespace at = rec::as_task;
+namespace gl30At = rec::as_task;
 using Filter = std::int32_t (*)(std::uint16_t, std::uint64_t);
-
-bool isY5(std::int32_t family) { return family == CF_Y5 || family == CF_Y5_B; }
 
 // The iteration state of one task list, kept between its calls.
 struct TaskCursor {
@@ -73,14 +71,15 @@ struct FillAt {
 std::uint64_t fillTask(Call& c, std::uint64_t task, std::int32_t family, TaskForm form, bool interval,
                        const FillAt& at, OutAsTaskV7_1* out) {
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, at::kSize, &rec); failed(r)) return c.callee(r, at.read);
-  at::name.get(rec, out->name, sizeof out->name);
-  at::comment.get(rec, out->comment, sizeof out->comment);
-  out->sampleTime = at::sampleTime.get(rec);
-  out->priority = at::priority.get(rec);
+  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, gl30At::kSize, &rec); failed(r))
+    return c.callee(r, at.read);
+  gl30At::name.get(rec, out->name, sizeof out->name);
+  gl30At::comment.get(rec, out->comment, sizeof out->comment);
+  out->sampleTime = gl30At::sampleTime.get(rec);
+  out->priority = gl30At::priority.get(rec);
   if (form.switches) {
-    out->optimizer1 = at::optimizer1.get(rec);
-    out->optimizer2 = at::optimizer2.get(rec);
+    out->optimizer1 = gl30At::optimizer1.get(rec);
+    out->optimizer2 = gl30At::optimizer2.get(rec);
   }
   if (form.behaviour)
     if (std::uint64_t r = srv_FBehaviourCheck(c.t(), task, &out->fBehaviour); failed(r)) return c.callee(r, at.behaviour);
@@ -212,7 +211,7 @@ std::uint64_t taskValueSet(std::int32_t fid, std::uint64_t task, std::uint16_t v
   if (!c.begun()) return c.result();
   if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_AS_TASK, 2);
   void* rec = nullptr;
-  if (std::uint64_t r = lookup::writeRecord(c.t(), task, OK_AS_TASK, at::kSize, &rec); failed(r))
+  if (std::uint64_t r = lookup::writeRecord(c.t(), task, OK_AS_TASK, gl30At::kSize, &rec); failed(r))
     return c.callee(r, 3);
   field.set(rec, value);
   return c.end(RES_OK, 4);
@@ -235,62 +234,59 @@ std::uint64_t managedBody(Call& c, std::uint64_t object, std::uint64_t* body, st
 }
 
 }  // namespace
-}  // namespace talvex
 
-using namespace talvex;
-
-TALVEX_API TvResult gl_AsTasksGet(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTask* record,
-                                  TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTasksGet(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTask* record,
+                                             TvTransaction t) {
   return tasksGet(kList, g_asTasks, mode, cpu, task, record, t);
 }
 
-TALVEX_API TvResult gld_AsTasksGet(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTask* record,
-                                   TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_AsTasksGet(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTask* record,
+                                              TvTransaction t) {
   // The light twin of this list opens a full read transaction of its own.
   return tasksGet(kList, g_asTasksLight, mode, cpu, task, record, t);
 }
 
-TALVEX_API TvResult gl_AsTasksGetV6_1(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTaskV6_1* record,
-                                      TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTasksGetV6_1(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTaskV6_1* record,
+                                                 TvTransaction t) {
   return tasksGet(kListV6_1, g_asTasksV6_1, mode, cpu, task, record, t);
 }
 
-TALVEX_API TvResult gl_AsTasksGetV7_1(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTaskV7_1* record,
-                                      TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTasksGetV7_1(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTaskV7_1* record,
+                                                 TvTransaction t) {
   return tasksGet(kListV7_1, g_asTasksV7_1, mode, cpu, task, record, t);
 }
 
-TALVEX_API TvResult gld_AsTasksGetV7_1(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTaskV7_1* record,
-                                       TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_AsTasksGetV7_1(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTaskV7_1* record,
+                                                  TvTransaction t) {
   return tasksGet(kListV7_1Light, g_asTasksV7_1Light, mode, cpu, task, record, t);
 }
 
-TALVEX_API TvResult gl_UsedAsTasksGet(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTask* record,
-                                      TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_UsedAsTasksGet(int32_t mode, TvObjectId cpu, TvObjectId* task, OutAsTask* record,
+                                                 TvTransaction t) {
   return tasksGet(kUsedList, g_usedAsTasks, mode, cpu, task, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskAttrGet(TvObjectId task, OutAsTaskV6_1* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskAttrGet(TvObjectId task, OutAsTaskV6_1* record, TvTransaction t) {
   return taskAttrGet(kAsTaskAttrGet, TM_READ, {true, false}, task, record, t);
 }
 
-TALVEX_API TvResult gld_AsTaskAttrGet(TvObjectId task, OutAsTaskV6_1* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_AsTaskAttrGet(TvObjectId task, OutAsTaskV6_1* record, TvTransaction t) {
   return taskAttrGet(kAsTaskAttrGet, TM_READ_LIGHT, {true, false}, task, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskAttrGetV7_1(TvObjectId task, OutAsTaskV7_1* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskAttrGetV7_1(TvObjectId task, OutAsTaskV7_1* record, TvTransaction t) {
   return taskAttrGet(kAsTaskAttrGetV7_1, TM_READ, {true, true}, task, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskSampleTimeSet(TvObjectId task, uint16_t sampleTime, TvTransaction t) {
-  return taskValueSet(kSampleTimeSet, task, sampleTime, at::sampleTime, t);
+extern "C" TALVEX_API TvResult gl_AsTaskSampleTimeSet(TvObjectId task, uint16_t sampleTime, TvTransaction t) {
+  return taskValueSet(kSampleTimeSet, task, sampleTime, gl30At::sampleTime, t);
 }
 
-TALVEX_API TvResult gl_AsTaskPrioritySet(TvObjectId task, uint16_t priority, TvTransaction t) {
-  return taskValueSet(kPrioritySet, task, priority, at::priority, t);
+extern "C" TALVEX_API TvResult gl_AsTaskPrioritySet(TvObjectId task, uint16_t priority, TvTransaction t) {
+  return taskValueSet(kPrioritySet, task, priority, gl30At::priority, t);
 }
 
-TALVEX_API TvResult gl_AsTasksLastElemUpdate(TvObjectId cpu, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTasksLastElemUpdate(TvObjectId cpu, TvTransaction t) {
   Call c(kLastElemUpdate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
@@ -307,7 +303,8 @@ TALVEX_API TvResult gl_AsTasksLastElemUpdate(TvObjectId cpu, TvTransaction t) {
   }
 }
 
-TALVEX_API TvResult gl_ManagedJixAttrGet(TvObjectId chart, int32_t* first, int32_t* managed, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_ManagedJixAttrGet(TvObjectId chart, int32_t* first, int32_t* managed,
+                                                    TvTransaction t) {
   if (first) *first = 0;
   if (managed) *managed = 0;
   Call c(kManagedGet, t, TM_READ, Via::Server);
@@ -321,7 +318,7 @@ TALVEX_API TvResult gl_ManagedJixAttrGet(TvObjectId chart, int32_t* first, int32
   return c.end(RES_OK, 5);
 }
 
-TALVEX_API TvResult gl_ManagedJixAttrSet(TvObjectId chart, uint8_t managed, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_ManagedJixAttrSet(TvObjectId chart, uint8_t managed, TvTransaction t) {
   Call c(kManagedSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   std::uint64_t body = 0;
@@ -337,16 +334,18 @@ TALVEX_API TvResult gl_ManagedJixAttrSet(TvObjectId chart, uint8_t managed, TvTr
 }
 
 // Retired calls: the empty result of their function id, nothing read or opened.
-TALVEX_API TvResult gl_SfcAsTaskAssign(TvObjectId, TvObjectId, TvTransaction) {
+extern "C" TALVEX_API TvResult gl_SfcAsTaskAssign(TvObjectId, TvObjectId, TvTransaction) {
   const Serial serial;
   std::uint64_t w = 0;
   rms_ResultSet(RES_OK, 0, kSfcAsTaskAssign, &w);
   return w;
 }
 
-TALVEX_API TvResult gl_SfcAsTaskDelete(TvObjectId, TvObjectId, TvTransaction) {
+extern "C" TALVEX_API TvResult gl_SfcAsTaskDelete(TvObjectId, TvObjectId, TvTransaction) {
   const Serial serial;
   std::uint64_t w = 0;
   rms_ResultSet(RES_OK, 0, kSfcAsTaskDelete, &w);
   return w;
 }
+
+}  // namespace talvex

@@ -268,7 +268,7 @@ struct ListStatics {
 alignas(8) thread_local ListStatics g_objects, g_objectsV6_1, g_objectsV6_1_1, g_objectsV6_1_1Light, g_objectsV8_2;
 
 // One task-content reader: its function id, transaction mode and answers.
-struct ListForm {
+struct Gl30bListForm {
   std::int32_t fid;
   std::int32_t mode;    // of the own transaction
   bool goneCommits;     // RES_CONTAINER_GONE commits an own transaction
@@ -289,7 +289,7 @@ std::uint64_t taskOfContainer(Call& c, std::uint64_t container, std::uint64_t* t
 }
 
 template <typename Record>
-std::uint64_t objectsGet(const ListForm& list, ListStatics& st, std::int32_t mode, std::uint64_t container,
+std::uint64_t objectsGet(const Gl30bListForm& list, ListStatics& st, std::int32_t mode, std::uint64_t container,
                          std::uint64_t* iterator, std::uint64_t* object, std::uint64_t* chart, Record* record,
                          std::uint16_t t) {
   if (record) std::memset(record, 0, sizeof *record);
@@ -334,11 +334,11 @@ std::uint64_t objectsGet(const ListForm& list, ListStatics& st, std::int32_t mod
   return c.end(last ? RES_LAST_ITEM : RES_OK, 32);
 }
 
-constexpr ListForm kList{kObjectsGet, TM_READ, false, false};
-constexpr ListForm kListV6_1{kObjectsGetV6_1, TM_READ, false, false};
-constexpr ListForm kListV6_1_1{kObjectsGetV6_1_1, TM_READ, true, false};
-constexpr ListForm kListV6_1_1Light{kObjectsGetV6_1_1, TM_READ_LIGHT, true, false};
-constexpr ListForm kListV8_2{kObjectsGetV8_2, TM_READ_LIGHT, true, true};
+constexpr Gl30bListForm kGl30bList{kObjectsGet, TM_READ, false, false};
+constexpr Gl30bListForm kGl30bListV6_1{kObjectsGetV6_1, TM_READ, false, false};
+constexpr Gl30bListForm kListV6_1_1{kObjectsGetV6_1_1, TM_READ, true, false};
+constexpr Gl30bListForm kListV6_1_1Light{kObjectsGetV6_1_1, TM_READ_LIGHT, true, false};
+constexpr Gl30bListForm kListV8_2{kObjectsGetV8_2, TM_READ_LIGHT, true, true};
 
 // One object's entry in a task.
 template <typename Record>
@@ -389,52 +389,54 @@ std::uint64_t objectAttrGet(std::int32_t fid, std::int32_t txMode, bool managed,
 }
 
 }  // namespace
-}  // namespace talvex
 
-using namespace talvex;
-
-TALVEX_API TvResult gl_AsTaskObjectsGet(int32_t mode, TvObjectId container, uint64_t* iterator, TvObjectId* object,
-                                        OutAsTaskObject* record, TvTransaction t) {
-  return objectsGet(kList, g_objects, mode, container, iterator, object, nullptr, record, t);
+extern "C" TALVEX_API TvResult gl_AsTaskObjectsGet(int32_t mode, TvObjectId container, uint64_t* iterator,
+                                                   TvObjectId* object, OutAsTaskObject* record, TvTransaction t) {
+  return objectsGet(kGl30bList, g_objects, mode, container, iterator, object, nullptr, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskObjectsGetV6_1(int32_t mode, TvObjectId container, uint64_t* iterator,
-                                            TvObjectId* object, OutAsTaskObjectV6_1* record, TvTransaction t) {
-  return objectsGet(kListV6_1, g_objectsV6_1, mode, container, iterator, object, nullptr, record, t);
+extern "C" TALVEX_API TvResult gl_AsTaskObjectsGetV6_1(int32_t mode, TvObjectId container, uint64_t* iterator,
+                                                       TvObjectId* object, OutAsTaskObjectV6_1* record,
+                                                       TvTransaction t) {
+  return objectsGet(kGl30bListV6_1, g_objectsV6_1, mode, container, iterator, object, nullptr, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskObjectsGetV6_1_1(int32_t mode, TvObjectId container, uint64_t* iterator,
-                                              TvObjectId* object, OutAsTaskObjectV6_1_1* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskObjectsGetV6_1_1(int32_t mode, TvObjectId container, uint64_t* iterator,
+                                                         TvObjectId* object, OutAsTaskObjectV6_1_1* record,
+                                                         TvTransaction t) {
   return objectsGet(kListV6_1_1, g_objectsV6_1_1, mode, container, iterator, object, nullptr, record, t);
 }
 
-TALVEX_API TvResult gld_AsTaskObjectsGetV6_1_1(int32_t mode, TvObjectId container, uint64_t* iterator,
-                                               TvObjectId* object, OutAsTaskObjectV6_1_1* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_AsTaskObjectsGetV6_1_1(int32_t mode, TvObjectId container, uint64_t* iterator,
+                                                          TvObjectId* object, OutAsTaskObjectV6_1_1* record,
+                                                          TvTransaction t) {
   return objectsGet(kListV6_1_1Light, g_objectsV6_1_1Light, mode, container, iterator, object, nullptr, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskObjectsGetV8_2(int32_t mode, TvObjectId container, uint64_t* iterator,
-                                            TvObjectId* object, TvObjectId* chart, OutAsTaskObjectV8_2* record,
-                                            TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskObjectsGetV8_2(int32_t mode, TvObjectId container, uint64_t* iterator,
+                                                       TvObjectId* object, TvObjectId* chart,
+                                                       OutAsTaskObjectV8_2* record, TvTransaction t) {
   return objectsGet(kListV8_2, g_objectsV8_2, mode, container, iterator, object, chart, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskObjectAttrGet(TvObjectId task, TvObjectId object, OutAsTaskObjectV6_1_1* record,
-                                           TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskObjectAttrGet(TvObjectId task, TvObjectId object, OutAsTaskObjectV6_1_1* record,
+                                                      TvTransaction t) {
   return objectAttrGet(kObjectAttrGet, TM_READ, false, task, object, nullptr, record, t);
 }
 
-TALVEX_API TvResult gld_AsTaskObjectAttrGet(TvObjectId task, TvObjectId object, OutAsTaskObjectV6_1_1* record,
-                                            TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_AsTaskObjectAttrGet(TvObjectId task, TvObjectId object,
+                                                       OutAsTaskObjectV6_1_1* record, TvTransaction t) {
   return objectAttrGet(kObjectAttrGet, TM_READ_LIGHT, false, task, object, nullptr, record, t);
 }
 
-TALVEX_API TvResult gl_AsTaskObjectAttrGetV8_2(TvObjectId task, TvObjectId object, TvObjectId* chart,
-                                               OutAsTaskObjectV8_2* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_AsTaskObjectAttrGetV8_2(TvObjectId task, TvObjectId object, TvObjectId* chart,
+                                                          OutAsTaskObjectV8_2* record, TvTransaction t) {
   return objectAttrGet(kObjectAttrGetV8_2, TM_READ, true, task, object, chart, record, t);
 }
 
-TALVEX_API TvResult gld_AsTaskObjectAttrGetV8_2(TvObjectId task, TvObjectId object, TvObjectId* chart,
-                                                OutAsTaskObjectV8_2* record, TvTransaction t) {
+extern "C" TALVEX_API TvResult gld_AsTaskObjectAttrGetV8_2(TvObjectId task, TvObjectId object, TvObjectId* chart,
+                                                           OutAsTaskObjectV8_2* record, TvTransaction t) {
   return objectAttrGet(kObjectAttrGetV8_2, TM_READ_LIGHT, true, task, object, chart, record, t);
 }
+
+}  // namespace talvex

@@ -16,9 +16,9 @@
 namespace talvex {
 namespace {
 
-constexpr std::int32_t kGet = 0x31F54, kGetV6_0 = 0x31F55, kGetV6_1 = 0x31F56, kGetV7_1 = 0x31F57,
+constexpr std::int32_t kGl31bGet = 0x31F54, kGetV6_0 = 0x31F55, kGetV6_1 = 0x31F56, kGetV7_1 = 0x31F57,
                        kGetV8_0 = 0x31F58;
-constexpr std::int32_t kSet = 0x31F5E, kSetV6_1 = 0x31F5F, kSetV7_1 = 0x31F60, kSetV8_0 = 0x31F61;
+constexpr std::int32_t kGl31bSet = 0x31F5E, kSetV6_1 = 0x31F5F, kSetV7_1 = 0x31F60, kSetV8_0 = 0x31F61;
 
 // One copied field: to the output offset from the ParaAttributes offset, width
 // bytes (texts stop at their terminator; the rest of the field stays 0).
@@ -49,8 +49,8 @@ std::int32_t i32At(const std::uint8_t* r, std::size_t off) {
 
 // The server's reader for an item by its family; 0 (with the call ended)
 // when the call cannot go on.
-using Reader = std::uint64_t (*)(std::uint16_t, std::uint64_t, void*);
-std::uint64_t readerOf(Call& c, std::uint64_t item, Reader* reader) {
+using Gl31bReader = std::uint64_t (*)(std::uint16_t, std::uint64_t, void*);
+std::uint64_t readerOf(Call& c, std::uint64_t item, Gl31bReader* reader) {
   std::uint16_t kind = kindOf(item);
   if (kind == OK_PARA_TYPE) {
     *reader = srv_ParaTypeAttributesGet;
@@ -74,7 +74,7 @@ std::uint64_t attributesGet(std::int32_t fid, std::uint64_t item, void* record, 
   Call c(fid, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!record) return c.fail(RES_INVALID_VALUE, 2);
-  Reader reader = nullptr;
+  Gl31bReader reader = nullptr;
   if (std::uint64_t w = readerOf(c, item, &reader)) return w;
   std::uint8_t attributes[SRV_PARA_ATTRIBUTES_SIZE] = {};
   if (std::uint64_t r = reader(c.t(), item, attributes); failed(r)) return c.callee(r, 11);
@@ -157,7 +157,7 @@ namespace items = talvex::items;
 extern "C" {
 
 TALVEX_API TvResult gl_InterfaceItemAttributesGet(TvObjectId item, OutInterfaceItemAttr* record, TvTransaction t) {
-  return attributesGet(talvex::kGet, item, record, sizeof(OutInterfaceItemAttr), t);
+  return attributesGet(talvex::kGl31bGet, item, record, sizeof(OutInterfaceItemAttr), t);
 }
 TALVEX_API TvResult gl_InterfaceItemAttributesGetV6_0(TvObjectId item, OutInterfaceItemAttrV6_0* record,
                                                       TvTransaction t) {
@@ -178,7 +178,7 @@ TALVEX_API TvResult gl_InterfaceItemAttributesGetV8_0(TvObjectId item, OutInterf
 
 TALVEX_API TvResult gl_InterfaceItemAttributesSet(int32_t checkOnly, TvObjectId item,
                                                   const GlInterfaceItemAttr* attributes, TvTransaction t) {
-  return attributesSet(talvex::kSet, checkOnly, item, attributes, items::kAttrBase, t);
+  return attributesSet(talvex::kGl31bSet, checkOnly, item, attributes, items::kAttrBase, t);
 }
 TALVEX_API TvResult gl_InterfaceItemAttributesSetV6_1(int32_t checkOnly, TvObjectId item,
                                                       const GlInterfaceItemAttr* attributes, TvTransaction t) {

@@ -94,9 +94,6 @@ bool offersFunction(const std::string& file, const char* function) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -135,3 +132,5 @@ TALVEX_API TvResult gl_Y5FForceIsSupported(TvObjectId para, int32_t* supported, 
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -51,9 +51,6 @@ std::uint64_t globalPointerGet(std::int32_t txMode, std::uint64_t owner, std::ui
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -87,3 +84,5 @@ TALVEX_API TvResult gld_GlobalRunSeqPtrGet(TvObjectId owner, TvObjectId* second,
 }
 
 }  // extern "C"
+
+}  // namespace talvex

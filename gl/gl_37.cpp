@@ -40,22 +40,20 @@ constexpr std::uint32_t kTypeTasksLast = 168;
 // run-sequence insertion pointer.
 constexpr std::uint16_t kVersionRunPointer = 5999;
 
-namespace at = rec::as_task;
+namespace gl37At = rec::as_task;
 namespace pg = rec::proc_group;
-
-bool isY5(std::int32_t family) { return family == CF_Y5 || family == CF_Y5_B; }
 
 // Fills the task record of the task lists from a task. entries: whether it
 // tells if the task runs anything.
 std::uint64_t fillTask(Call& c, std::uint64_t task, std::int32_t family, bool entries, OutAsTask* out,
                        std::uint16_t base) {
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, at::kSize, &rec); failed(r)) return c.callee(r, base);
-  at::name.get(rec, out->name, sizeof out->name);
-  at::comment.get(rec, out->comment, sizeof out->comment);
-  out->sampleTime = at::sampleTime.get(rec);
-  out->priority = at::priority.get(rec);
-  out->taskFlag = at::taskFlag.get(rec);
+  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, gl37At::kSize, &rec); failed(r)) return c.callee(r, base);
+  gl37At::name.get(rec, out->name, sizeof out->name);
+  gl37At::comment.get(rec, out->comment, sizeof out->comment);
+  out->sampleTime = gl37At::sampleTime.get(rec);
+  out->priority = gl37At::priority.get(rec);
+  out->taskFlag = gl37At::taskFlag.get(rec);
   if (entries) {
     std::uint64_t r = tms_PcLinkChildCheck(c.t(), LK_RUN_SEQ, task);
     if (errorId(r) != TMS_LINK_CHILD && errorId(r) != TMS_LINK_NONE) return c.callee(r, base + 1);
@@ -72,15 +70,15 @@ std::uint64_t fillTask(Call& c, std::uint64_t task, std::int32_t family, bool en
 
 // ---- Tasks of a block type ---------------------------------------------------
 
-struct TypeCursor {
+struct Gl37TypeCursor {
   bool started = false;
   std::uint64_t type = 0;
   std::int32_t family = 0;
   std::uint8_t iterator[8] = {};
 };
-alignas(8) thread_local TypeCursor g_typeTasks, g_typeTasksLight;
+alignas(8) thread_local Gl37TypeCursor g_typeTasks, g_typeTasksLight;
 
-std::uint64_t blockTypeAsTasksGet(TypeCursor& cur, std::int32_t txMode, std::int32_t mode, std::uint64_t object,
+std::uint64_t blockTypeAsTasksGet(Gl37TypeCursor& cur, std::int32_t txMode, std::int32_t mode, std::uint64_t object,
                                   std::uint64_t* task, OutAsTask* record, std::uint16_t t) {
   if (record) std::memset(record, 0, sizeof *record);
   if (task) *task = 0;
@@ -88,8 +86,8 @@ std::uint64_t blockTypeAsTasksGet(TypeCursor& cur, std::int32_t txMode, std::int
   if (!c.begun()) return c.result();
   if (!task || !record) return c.fail(RES_INVALID_VALUE, 90);
   if (mode == MODE_FIRST) {
-    cur = TypeCursor{};
-    TypeCursor next;
+    cur = Gl37TypeCursor{};
+    Gl37TypeCursor next;
     next.type = object;
     const std::uint16_t kind = kindOf(object);
     if (kind == OK_BLOCK) {
@@ -176,9 +174,9 @@ struct AssignForm {
 // Reads a task into the assignment record: its name and sample time.
 std::uint64_t putTask(Call& c, std::uint64_t task, OutObjectAsTaskV8_2* out, std::uint16_t at) {
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, at::kSize, &rec); failed(r)) return c.callee(r, at);
-  at::name.get(rec, out->taskName, sizeof out->taskName);
-  out->sampleTime = at::sampleTime.get(rec);
+  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, gl37At::kSize, &rec); failed(r)) return c.callee(r, at);
+  gl37At::name.get(rec, out->taskName, sizeof out->taskName);
+  out->sampleTime = gl37At::sampleTime.get(rec);
   return 0;
 }
 
@@ -371,8 +369,8 @@ std::uint64_t objectAsTasksGet(const AssignForm& form, AssignCursor& cur, std::i
       out->reduction = values[2];
       out->value2 = values[3];
       const void* rec = nullptr;
-      if (r = readRecord(c.t(), *taskOut, OK_AS_TASK, at::kSize, &rec); failed(r)) return c.callee(r, 53);
-      out->sampleTime = at::sampleTime.get(rec);
+      if (r = readRecord(c.t(), *taskOut, OK_AS_TASK, gl37At::kSize, &rec); failed(r)) return c.callee(r, 53);
+      out->sampleTime = gl37At::sampleTime.get(rec);
       std::memcpy(out->logicalPath, cur.logicalPath, sizeof out->logicalPath);
       std::memcpy(out->chartName, cur.chartName, sizeof out->chartName);
       if (cur.kind == OK_BLOCK) {
@@ -452,9 +450,6 @@ std::uint64_t groupPosDefaultGet(std::int32_t txMode, std::uint64_t cpu, std::ui
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -545,3 +540,5 @@ TALVEX_API TvResult gld_GroupPosDefaultGet(TvObjectId cpu, TvObjectId* task, TvO
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -92,9 +92,6 @@ struct GroupWalk {
 alignas(8) thread_local GroupWalk g_groupWalk;
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -173,3 +170,5 @@ TALVEX_API TvResult gl_BlockIsDriverCreatedGet(TvObjectId block, int32_t* value,
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -148,9 +148,6 @@ std::uint64_t linkChange(std::int32_t fid, bool add, std::uint64_t block, const 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -323,3 +320,5 @@ TALVEX_API TvResult gl_DriverLinksGet(int32_t mode, TvObjectId block, void* iter
 }
 
 }  // extern "C"
+
+}  // namespace talvex

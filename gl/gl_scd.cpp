@@ -26,14 +26,14 @@ namespace {
 constexpr std::int32_t kMasterDb = 0x31CE8, kPoolDbs = 0x31CE9, kChartAltered = 0x31CF2, kScdCheck = 0x31CF3;
 
 // The store's answer when an object has no representative of the kind asked.
-constexpr std::uint32_t kNoRepresentative = 0x50046;
+constexpr std::uint32_t kGlScdNoRepresentative = 0x50046;
 
-using IdList = DlVector<std::uint64_t, 1, gl_alloc>;
-static_assert(offsetof(IdList, data) == offsetof(SrvIdVector1, data) &&
-                  offsetof(IdList, capacity) == offsetof(SrvIdVector1, capacity) &&
-                  offsetof(IdList, count) == offsetof(SrvIdVector1, count) &&
-                  offsetof(IdList, inlineRoom) == offsetof(SrvIdVector1, inlineRoom) &&
-                  sizeof(IdList) == sizeof(SrvIdVector1),
+using GlScdIdList = DlVector<std::uint64_t, 1, gl_alloc>;
+static_assert(offsetof(GlScdIdList, data) == offsetof(SrvIdVector1, data) &&
+                  offsetof(GlScdIdList, capacity) == offsetof(SrvIdVector1, capacity) &&
+                  offsetof(GlScdIdList, count) == offsetof(SrvIdVector1, count) &&
+                  offsetof(GlScdIdList, inlineRoom) == offsetof(SrvIdVector1, inlineRoom) &&
+                  sizeof(GlScdIdList) == sizeof(SrvIdVector1),
               "the server appends to the library's id vectors");
 
 // The key walk of the pool-DB reader resumes from here.
@@ -41,41 +41,42 @@ alignas(8) thread_local std::uint8_t poolKeyCursor[TMS_KEY_CURSOR];
 
 // A link walk's answer: a child delivered (more may follow), the last child,
 // the end, or a failure.
-enum class Step { Child, Last, End, Failed };
-Step stepOf(std::uint64_t r) {
+enum class GlScdStep { Child, Last, End, Failed };
+GlScdStep glScdStepOf(std::uint64_t r) {
   switch (errorId(r)) {
-    case TMS_LINK_CHILD: return Step::Child;
-    case TMS_LINK_LAST: return Step::Last;
+    case TMS_LINK_CHILD:
+      return GlScdStep::Child;
+    case TMS_LINK_LAST:
+      return GlScdStep::Last;
     case TMS_LINK_NONE:
-    case TMS_LINK_END_FILTERED: return Step::End;
-    default: return Step::Failed;
+    case TMS_LINK_END_FILTERED:
+      return GlScdStep::End;
+    default:
+      return GlScdStep::Failed;
   }
 }
 
 // Appends the blocks of a chart body and of its nested charts, depth first,
 // each nested chart's blocks where the chart stands among its parent's
 // objects. 0 or the failed callee's word.
-std::uint64_t gl_PrivChartDependencyWalk(std::uint16_t t, std::uint64_t body, IdList& blocks) {
+std::uint64_t gl_PrivChartDependencyWalk(std::uint16_t t, std::uint64_t body, GlScdIdList& blocks) {
   alignas(8) std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t child = 0;
     std::uint64_t r =
         tms_PcLinkNextWithFilter(t, mode, LK_CONTENT, body, srv_SelectRealJixObjectsWithPosition, cursor, &child);
-    Step s = stepOf(r);
-    if (s == Step::End) return 0;
-    if (s == Step::Failed) return r;
+    GlScdStep s = glScdStepOf(r);
+    if (s == GlScdStep::End) return 0;
+    if (s == GlScdStep::Failed) return r;
     std::uint16_t kind = kindOf(child);
     if (kind == OK_BLOCK) blocks.Append(child);
     if (kind == OK_JIX_BODY)
       if (std::uint64_t w = gl_PrivChartDependencyWalk(t, child, blocks)) return w;
-    if (s == Step::Last) return 0;
+    if (s == GlScdStep::Last) return 0;
   }
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -97,7 +98,7 @@ TALVEX_API TvResult gl_Y5MasterDbGet(TvObjectId object, uint16_t* masterDb, uint
     default: {
       std::uint64_t program = 0;
       std::uint64_t r = dots_RepresentativeIdGet(c.t(), object, TMS_REPRESENTATIVE_PROGRAM, &program);
-      if (errorId(r) == kNoRepresentative) return c.fail(RES_WRONG_KIND, 4);
+      if (errorId(r) == kGlScdNoRepresentative) return c.fail(RES_WRONG_KIND, 4);
       if (failed(r)) return c.callee(r, 5);
       break;
     }
@@ -123,7 +124,7 @@ TALVEX_API TvResult gl_Y5Chart4SCDCheck(TvObjectId chart, int32_t* suitable, TvT
   if (suitable) *suitable = 0;
   if (!c.begun()) return c.result();
   if (!suitable) return c.fail(RES_INVALID_VALUE, 2);
-  IdList blocks, groups, entries, runs;
+  GlScdIdList blocks, groups, entries, runs;
   OrderedIndexScd& entryIndex = scdCheckIndexA;
   OrderedIndexScd& groupIndex = scdCheckIndexB;
   entryIndex.Destroy();
@@ -164,11 +165,11 @@ TALVEX_API TvResult gl_Y5Chart4SCDCheck(TvObjectId chart, int32_t* suitable, TvT
       for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
         std::uint64_t child = 0;
         std::uint64_t r = tms_PcLinkNext(c.t(), mode, LK_RUN_SEQ, groups.At(g), cursor, &child);
-        Step s = stepOf(r);
-        if (s == Step::End) break;
-        if (s == Step::Failed) return c.callee(r, 40);
+        GlScdStep s = glScdStepOf(r);
+        if (s == GlScdStep::End) break;
+        if (s == GlScdStep::Failed) return c.callee(r, 40);
         if (kindOf(child) == OK_PROC_SEQ_ELEM) runs.Append(child);
-        if (s == Step::Last) break;
+        if (s == GlScdStep::Last) break;
       }
     }
     for (std::int32_t i = 0; i < runs.Size(); ++i) {
@@ -222,3 +223,5 @@ TALVEX_API TvResult gl_Y5InUsePoolDbNumbersGet(TvObjectId cpu, GlPoolDbVector* n
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -10,8 +10,7 @@
 #include "records/jix_body.h"
 #include "records/property.h"
 
-using namespace talvex;
-using namespace talvex::iea;
+namespace talvex::iea {
 
 namespace {
 
@@ -306,3 +305,5 @@ TALVEX_API uint64_t iea_ParentIdsGet(uint64_t object, uint64_t* parent, uint64_t
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iea

@@ -5,8 +5,7 @@
 #include "records/para.h"
 #include "records/para_type.h"
 
-using namespace talvex;
-using namespace talvex::iea;
+namespace talvex::iea {
 
 namespace {
 
@@ -16,12 +15,6 @@ constexpr std::uint32_t kNoPartner = 33;
 constexpr std::uint32_t kManyPartners = 185;
 constexpr std::uint32_t kSamePin = SRV_CONN_SAME_PIN;     // 65730: a pin to itself
 constexpr std::uint32_t kRefused = SRV_CONN_REFUSED;      // 65741
-
-std::uint64_t ownWord(std::uint32_t code) {
-  std::uint64_t w = 0;
-  rms_ResultSet(code, 1, 0, &w);
-  return w;
-}
 
 // The direction of a parameter's type (byte +167); locations of the two reads.
 std::uint64_t typeDirection(std::uint16_t t, std::uint64_t para, std::int32_t* direction, std::uint16_t* location) {
@@ -436,3 +429,5 @@ TALVEX_API uint64_t iea_GlobalVarConnectCheck(uint64_t para, GlConnect connect, 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iea

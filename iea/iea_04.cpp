@@ -15,18 +15,11 @@
 #include "records/property.h"
 #include "records/sfc_body.h"
 
-using namespace talvex;
-using namespace talvex::iea;
+namespace talvex::iea {
 
 namespace {
 
 using Filter = std::int32_t (*)(std::uint16_t, std::uint64_t);
-
-std::uint64_t ownWord(std::uint32_t code) {
-  std::uint64_t w = 0;
-  rms_ResultSet(code, 1, 0, &w);
-  return w;
-}
 
 // srv_SelectBlocksWithM_cParas answers through an output; the walk asks it as
 // a filter.
@@ -662,3 +655,5 @@ TALVEX_API uint64_t iea_PtvBlockInfoSet(uint64_t block, const InPtvBlockInfo* in
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iea

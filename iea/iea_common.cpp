@@ -11,11 +11,6 @@
 namespace talvex::iea {
 
 namespace {
-std::uint64_t ownWord(std::uint32_t code) {
-  std::uint64_t w = 0;
-  rms_ResultSet(code, 1, 0, &w);
-  return w;
-}
 constexpr std::uint32_t kNoMoreConnections = 33;
 }  // namespace
 

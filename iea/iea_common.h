@@ -32,6 +32,13 @@ using talvex::kindOf;
 // The module's function ids (module 4).
 constexpr std::int32_t fid(std::int32_t number) { return 0x40000 + number; }
 
+// A result word of the module's own code at location 1 without a function id.
+inline std::uint64_t ownWord(std::uint32_t code) {
+  std::uint64_t w = 0;
+  rms_ResultSet(code, 1, 0, &w);
+  return w;
+}
+
 // Reads the record of an object of an expected kind (0: any) that is at least
 // size bytes long; another kind or a shorter record is RES_DB_INCONSISTENT.
 inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,

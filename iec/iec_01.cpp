@@ -465,64 +465,63 @@ std::uint64_t structureElementsGet(std::int32_t mode, std::uint64_t typeOrVar, v
 }
 
 }  // namespace
-}  // namespace talvex::iec
-
-using namespace talvex::iec;
 
 extern "C" {
 
-TvResult iec_FamiliesGet(int32_t mode, TvObjectId resource, TvObjectId* family, TvTransaction t) {
+TALVEX_API TvResult iec_FamiliesGet(int32_t mode, TvObjectId resource, TvObjectId* family, TvTransaction t) {
   return familiesGet(mode, resource, family, t);
 }
-TvResult iec_BlockTypesGet(int32_t mode, int32_t selection, TvObjectId resource, TvObjectId* blockType,
-                           int32_t* iecKind, TvTransaction t) {
+TALVEX_API TvResult iec_BlockTypesGet(int32_t mode, int32_t selection, TvObjectId resource, TvObjectId* blockType,
+                                      int32_t* iecKind, TvTransaction t) {
   return blockTypesGet(g_blockTypes, TM_READ, mode, selection, resource, blockType, iecKind, t);
 }
-TvResult gld_BlockTypesGet(int32_t mode, int32_t selection, TvObjectId resource, TvObjectId* blockType,
-                           int32_t* iecKind, TvTransaction t) {
+TALVEX_API TvResult gld_BlockTypesGet(int32_t mode, int32_t selection, TvObjectId resource, TvObjectId* blockType,
+                                      int32_t* iecKind, TvTransaction t) {
   return blockTypesGet(g_blockTypesLight, TM_READ_LIGHT, mode, selection, resource, blockType, iecKind, t);
 }
-TvResult iec_FamilyBlockTypesGet(int32_t mode, int32_t selection, TvObjectId family, TvObjectId* blockType,
-                                 int32_t* iecKind, TvTransaction t) {
+TALVEX_API TvResult iec_FamilyBlockTypesGet(int32_t mode, int32_t selection, TvObjectId family, TvObjectId* blockType,
+                                            int32_t* iecKind, TvTransaction t) {
   return familyBlockTypesGet(mode, selection, family, blockType, iecKind, t);
 }
-TvResult iec_VarTypesGet(int32_t mode, int32_t selection, TvObjectId blockType, TvObjectId* varType, int32_t* iecKind,
-                         TvTransaction t) {
+TALVEX_API TvResult iec_VarTypesGet(int32_t mode, int32_t selection, TvObjectId blockType, TvObjectId* varType,
+                                    int32_t* iecKind, TvTransaction t) {
   return varTypesGet(mode, selection, blockType, varType, iecKind, t);
 }
-TvResult iec_GlobalVarsGet(int32_t mode, TvObjectId resource, TvObjectId* globalVar, TvTransaction t) {
+TALVEX_API TvResult iec_GlobalVarsGet(int32_t mode, TvObjectId resource, TvObjectId* globalVar, TvTransaction t) {
   return globalVarsGet(mode, resource, globalVar, t);
 }
-TvResult iec_TasksGet(int32_t mode, TvObjectId resource, TvObjectId* task, TvTransaction t) {
+TALVEX_API TvResult iec_TasksGet(int32_t mode, TvObjectId resource, TvObjectId* task, TvTransaction t) {
   return tasksGet(mode, resource, task, t);
 }
-TvResult iec_TaskElementsGet(int32_t mode, int32_t selection, TvObjectId task, TvObjectId* element, int32_t* iecKind,
-                             TvTransaction t) {
+TALVEX_API TvResult iec_TaskElementsGet(int32_t mode, int32_t selection, TvObjectId task, TvObjectId* element,
+                                        int32_t* iecKind, TvTransaction t) {
   return taskElementsGet(mode, selection, task, element, iecKind, t);
 }
-TvResult iec_ProcessingGroupBlocksGet(int32_t mode, int32_t selection, TvObjectId group, TvObjectId* element,
-                                      int32_t* iecKind, TvTransaction t) {
+TALVEX_API TvResult iec_ProcessingGroupBlocksGet(int32_t mode, int32_t selection, TvObjectId group, TvObjectId* element,
+                                                 int32_t* iecKind, TvTransaction t) {
   return groupBlocksGet(false, mode, selection, group, element, iecKind, t);
 }
-TvResult iec_ProcessingGroupBlocksGetV6_0(int32_t mode, int32_t selection, TvObjectId group, TvObjectId* element,
-                                          int32_t* iecKind, TvTransaction t) {
+TALVEX_API TvResult iec_ProcessingGroupBlocksGetV6_0(int32_t mode, int32_t selection, TvObjectId group,
+                                                     TvObjectId* element, int32_t* iecKind, TvTransaction t) {
   return groupBlocksGet(true, mode, selection, group, element, iecKind, t);
 }
-TvResult iec_VarsGet(int32_t mode, int32_t selection, TvObjectId chartOrBlock, TvObjectId* var, int32_t* iecKind,
-                     TvTransaction t) {
+TALVEX_API TvResult iec_VarsGet(int32_t mode, int32_t selection, TvObjectId chartOrBlock, TvObjectId* var,
+                                int32_t* iecKind, TvTransaction t) {
   return varsGet(mode, selection, chartOrBlock, var, iecKind, t);
 }
-TvResult iec_ChartsGet(int32_t mode, int32_t selection, TvObjectId resource, TvObjectId* chart, int32_t* iecKind,
-                       TvTransaction t) {
+TALVEX_API TvResult iec_ChartsGet(int32_t mode, int32_t selection, TvObjectId resource, TvObjectId* chart,
+                                  int32_t* iecKind, TvTransaction t) {
   return chartsGet(mode, selection, resource, chart, iecKind, t);
 }
-TvResult iec_JixBlocksGet(int32_t mode, int32_t selection, TvObjectId chart, void* iterState, TvObjectId* object,
-                          int32_t* iecKind, TvTransaction t) {
+TALVEX_API TvResult iec_JixBlocksGet(int32_t mode, int32_t selection, TvObjectId chart, void* iterState,
+                                     TvObjectId* object, int32_t* iecKind, TvTransaction t) {
   return jixBlocksGet(mode, selection, chart, iterState, object, iecKind, t);
 }
-TvResult iec_StructureElementsGet(int32_t mode, TvObjectId typeOrVar, void* iterState, TvObjectId* element,
-                                  TvTransaction t) {
+TALVEX_API TvResult iec_StructureElementsGet(int32_t mode, TvObjectId typeOrVar, void* iterState, TvObjectId* element,
+                                             TvTransaction t) {
   return structureElementsGet(mode, typeOrVar, iterState, element, t);
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iec

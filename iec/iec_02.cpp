@@ -65,10 +65,10 @@ std::uint64_t pathGet(std::uint64_t id, char* path, std::uint16_t t) {
 }
 
 // The key walk of iec_BlocksGet, kept between its calls.
-struct KeyState {
+struct Iec02KeyState {
   std::uint8_t keys[TMS_KEY_CURSOR] = {};
 };
-alignas(8) thread_local KeyState g_blocksOfType;
+alignas(8) thread_local Iec02KeyState g_blocksOfType;
 
 std::uint64_t blocksGet(std::int32_t mode, std::uint64_t blockType, std::uint64_t* block, std::uint16_t t) {
   Call c(kBlocksGet, t, TM_READ, Via::Store);
@@ -218,57 +218,58 @@ std::uint64_t pair(std::int32_t fid, std::int32_t tm, std::uint16_t t, bool outp
 }
 
 }  // namespace
-}  // namespace talvex::iec
-
-using namespace talvex::iec;
 
 extern "C" {
 
-TvResult iec_ObjectTypeGet(TvObjectId id, int32_t* iecKind, TvTransaction t) {
+TALVEX_API TvResult iec_ObjectTypeGet(TvObjectId id, int32_t* iecKind, TvTransaction t) {
   return objectTypeGet(TM_READ, id, iecKind, t);
 }
-TvResult gld_ObjectTypeGet(TvObjectId id, int32_t* iecKind, TvTransaction t) {
+TALVEX_API TvResult gld_ObjectTypeGet(TvObjectId id, int32_t* iecKind, TvTransaction t) {
   return objectTypeGet(TM_READ_LIGHT, id, iecKind, t);
 }
-TvResult iec_PathGet(TvObjectId id, char* path, TvTransaction t) { return pathGet(id, path, t); }
-TvResult iec_BlocksGet(int32_t mode, TvObjectId blockType, TvObjectId* block, TvTransaction t) {
+TALVEX_API TvResult iec_PathGet(TvObjectId id, char* path, TvTransaction t) { return pathGet(id, path, t); }
+TALVEX_API TvResult iec_BlocksGet(int32_t mode, TvObjectId blockType, TvObjectId* block, TvTransaction t) {
   return blocksGet(mode, blockType, block, t);
 }
-TvResult iec_BlockTypeGet(TvObjectId block, TvObjectId* blockType, TvTransaction t) {
+TALVEX_API TvResult iec_BlockTypeGet(TvObjectId block, TvObjectId* blockType, TvTransaction t) {
   return blockTypeGet(block, blockType, t);
 }
-TvResult iec_VarTypeGet(TvObjectId var, TvObjectId* varType, TvTransaction t) { return varTypeGet(var, varType, t); }
+TALVEX_API TvResult iec_VarTypeGet(TvObjectId var, TvObjectId* varType, TvTransaction t) {
+  return varTypeGet(var, varType, t);
+}
 
-TvResult iec_ProcessingGroupTaskGet(TvObjectId group, TvObjectId* task, TvTransaction t) {
+TALVEX_API TvResult iec_ProcessingGroupTaskGet(TvObjectId group, TvObjectId* task, TvTransaction t) {
   return pair(kGroupTaskGet, TM_READ, t, task, {}, [&](std::uint16_t h) { return groupTaskWorker(h, group, task); });
 }
-TvResult gld_ProcessingGroupTaskGet(TvObjectId group, TvObjectId* task, TvTransaction t) {
+TALVEX_API TvResult gld_ProcessingGroupTaskGet(TvObjectId group, TvObjectId* task, TvTransaction t) {
   return pair(kGroupTaskGet, TM_READ_LIGHT, t, task, {},
               [&](std::uint16_t h) { return groupTaskWorker(h, group, task); });
 }
-TvResult iec_BlockJixGet(TvObjectId blockOrChart, TvObjectId* chart, TvTransaction t) {
+TALVEX_API TvResult iec_BlockJixGet(TvObjectId blockOrChart, TvObjectId* chart, TvTransaction t) {
   return pair(kBlockJixGet, TM_READ, t, chart, {TMS_NO_PARENT},
               [&](std::uint16_t h) { return blockJixWorker(h, blockOrChart, chart); });
 }
-TvResult gld_BlockJixGet(TvObjectId blockOrChart, TvObjectId* chart, TvTransaction t) {
+TALVEX_API TvResult gld_BlockJixGet(TvObjectId blockOrChart, TvObjectId* chart, TvTransaction t) {
   return pair(kBlockJixGet, TM_READ_LIGHT, t, chart, {TMS_NO_PARENT},
               [&](std::uint16_t h) { return blockJixWorker(h, blockOrChart, chart); });
 }
-TvResult iec_VarBlockGet(TvObjectId var, TvObjectId* blockOrChart, TvTransaction t) {
+TALVEX_API TvResult iec_VarBlockGet(TvObjectId var, TvObjectId* blockOrChart, TvTransaction t) {
   return pair(kVarBlockGet, TM_READ, t, blockOrChart, {},
               [&](std::uint16_t h) { return varBlockWorker(h, var, blockOrChart); });
 }
-TvResult gld_VarBlockGet(TvObjectId var, TvObjectId* blockOrChart, TvTransaction t) {
+TALVEX_API TvResult gld_VarBlockGet(TvObjectId var, TvObjectId* blockOrChart, TvTransaction t) {
   return pair(kVarBlockGet, TM_READ_LIGHT, t, blockOrChart, {},
               [&](std::uint16_t h) { return varBlockWorker(h, var, blockOrChart); });
 }
-TvResult iec_VarElementVarGet(TvObjectId element, TvObjectId* var, int32_t* iecKind, TvTransaction t) {
+TALVEX_API TvResult iec_VarElementVarGet(TvObjectId element, TvObjectId* var, int32_t* iecKind, TvTransaction t) {
   return pair(kVarElementVarGet, TM_READ, t, var && iecKind, {},
               [&](std::uint16_t h) { return varElementWorker(h, element, var, iecKind); });
 }
-TvResult gld_VarElementVarGet(TvObjectId element, TvObjectId* var, int32_t* iecKind, TvTransaction t) {
+TALVEX_API TvResult gld_VarElementVarGet(TvObjectId element, TvObjectId* var, int32_t* iecKind, TvTransaction t) {
   return pair(kVarElementVarGet, TM_READ_LIGHT, t, var && iecKind, {},
               [&](std::uint16_t h) { return varElementWorker(h, element, var, iecKind); });
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iec

@@ -236,43 +236,42 @@ std::uint64_t programmedAccessesGet(std::int32_t mode, std::uint64_t var, std::u
 }
 
 }  // namespace
-}  // namespace talvex::iec
-
-using namespace talvex::iec;
 
 extern "C" {
 
-TvResult iec_SinksGet(int32_t mode, TvObjectId source, TvObjectId* sink, int32_t* iecKind, int32_t* connClass,
-                      int32_t* inverted, TvTransaction t) {
+TALVEX_API TvResult iec_SinksGet(int32_t mode, TvObjectId source, TvObjectId* sink, int32_t* iecKind,
+                                 int32_t* connClass, int32_t* inverted, TvTransaction t) {
   return sinksGet(false, 0, mode, source, sink, iecKind, connClass, inverted, t);
 }
-TvResult iec_SinksGetV7_01(int32_t mode, TvObjectId source, TvObjectId* sink, int32_t* iecKind, int32_t* connClass,
-                           int32_t* inverted, int32_t option, TvTransaction t) {
+TALVEX_API TvResult iec_SinksGetV7_01(int32_t mode, TvObjectId source, TvObjectId* sink, int32_t* iecKind,
+                                      int32_t* connClass, int32_t* inverted, int32_t option, TvTransaction t) {
   return sinksGet(true, option, mode, source, sink, iecKind, connClass, inverted, t);
 }
-TvResult iec_SourcesGet(int32_t mode, TvObjectId sink, TvObjectId* source, int32_t* iecKind, int32_t* connClass,
-                        int32_t* inverted, TvTransaction t) {
+TALVEX_API TvResult iec_SourcesGet(int32_t mode, TvObjectId sink, TvObjectId* source, int32_t* iecKind,
+                                   int32_t* connClass, int32_t* inverted, TvTransaction t) {
   return sourcesGet(TM_READ, mode, sink, source, iecKind, connClass, inverted, t);
 }
-TvResult gld_SourcesGet(int32_t mode, TvObjectId sink, TvObjectId* source, int32_t* iecKind, int32_t* connClass,
-                        int32_t* inverted, TvTransaction t) {
+TALVEX_API TvResult gld_SourcesGet(int32_t mode, TvObjectId sink, TvObjectId* source, int32_t* iecKind,
+                                   int32_t* connClass, int32_t* inverted, TvTransaction t) {
   return sourcesGet(TM_READ_LIGHT, mode, sink, source, iecKind, connClass, inverted, t);
 }
-TvResult iec_SourcesGetV6_0(int32_t mode, TvObjectId sink, TvObjectId* source, int32_t* iecKind, int32_t* connClass,
-                            IecSourceInfo* info, TvTransaction t) {
+TALVEX_API TvResult iec_SourcesGetV6_0(int32_t mode, TvObjectId sink, TvObjectId* source, int32_t* iecKind,
+                                       int32_t* connClass, IecSourceInfo* info, TvTransaction t) {
   return sourcesGetV(false, 0, mode, sink, source, iecKind, connClass, info, t);
 }
-TvResult iec_SourcesGetV7_01(int32_t mode, TvObjectId sink, TvObjectId* source, int32_t* iecKind, int32_t* connClass,
-                             IecSourceInfo* info, int32_t option, TvTransaction t) {
+TALVEX_API TvResult iec_SourcesGetV7_01(int32_t mode, TvObjectId sink, TvObjectId* source, int32_t* iecKind,
+                                        int32_t* connClass, IecSourceInfo* info, int32_t option, TvTransaction t) {
   return sourcesGetV(true, option, mode, sink, source, iecKind, connClass, info, t);
 }
-TvResult iec_PrimExprId_2_VarId(TvObjectId operand, TvObjectId* var, int32_t* iecKind, TvTransaction t) {
+TALVEX_API TvResult iec_PrimExprId_2_VarId(TvObjectId operand, TvObjectId* var, int32_t* iecKind, TvTransaction t) {
   return primExprVarGet(operand, var, iecKind, t);
 }
-TvResult iec_ProgrammedAccessesGet(int32_t mode, TvObjectId var, TvObjectId* operand, int32_t reserved,
-                                   TvTransaction t) {
+TALVEX_API TvResult iec_ProgrammedAccessesGet(int32_t mode, TvObjectId var, TvObjectId* operand, int32_t reserved,
+                                              TvTransaction t) {
   (void)reserved;  // not read
   return programmedAccessesGet(mode, var, operand, t);
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iec

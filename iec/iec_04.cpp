@@ -44,30 +44,29 @@ std::uint64_t blobCall(std::int32_t fid, Side side, std::uint64_t object, std::u
 }
 
 }  // namespace
-}  // namespace talvex::iec
-
-using namespace talvex::iec;
 
 extern "C" {
 
-TvResult iec_BlobLengthGet(TvObjectId object, size_t* length, TvTransaction t) {
+TALVEX_API TvResult iec_BlobLengthGet(TvObjectId object, size_t* length, TvTransaction t) {
   return blobCall(kBlobLengthGet, Side::Reader, object, t,
                   [&](std::uint16_t h, std::uint64_t owner) { return srv_BlobLengthGet(h, owner, length); });
 }
 
-TvResult iec_BlobRead(TvObjectId object, void* buffer, size_t size, size_t* length, TvTransaction t) {
+TALVEX_API TvResult iec_BlobRead(TvObjectId object, void* buffer, size_t size, size_t* length, TvTransaction t) {
   return blobCall(kBlobRead, Side::Reader, object, t,
                   [&](std::uint16_t h, std::uint64_t owner) { return srv_BlobGet(h, owner, buffer, size, length); });
 }
 
-TvResult iec_BlobWrite(TvObjectId object, const void* data, size_t length, TvTransaction t) {
+TALVEX_API TvResult iec_BlobWrite(TvObjectId object, const void* data, size_t length, TvTransaction t) {
   return blobCall(kBlobWrite, Side::Writer, object, t,
                   [&](std::uint16_t h, std::uint64_t owner) { return srv_BlobCreate(h, owner, data, length); });
 }
 
-TvResult iec_BlobDelete(TvObjectId object, TvTransaction t) {
+TALVEX_API TvResult iec_BlobDelete(TvObjectId object, TvTransaction t) {
   return blobCall(kBlobDelete, Side::Writer, object, t,
                   [&](std::uint16_t h, std::uint64_t owner) { return srv_BlobDelete(h, owner); });
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iec

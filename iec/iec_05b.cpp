@@ -246,14 +246,11 @@ std::uint64_t typeWrite(std::int32_t fid, bool fb, const TypeAt& at, std::uint64
 }
 
 }  // namespace
-}  // namespace talvex::iec
-
-using namespace talvex;
-using namespace talvex::iec;
 
 extern "C" {
 
-TvResult iec_FunctionBlockTypeWrite(TvObjectId resource, IecFbTypeDesc* desc, TvObjectId* newType, TvTransaction t) {
+TALVEX_API TvResult iec_FunctionBlockTypeWrite(TvObjectId resource, IecFbTypeDesc* desc, TvObjectId* newType,
+                                               TvTransaction t) {
   TypeDesc d{};
   if (desc)
     d = {desc->name,       desc->comment,          desc->grafType, desc->singleInput, desc->optionFlag,
@@ -262,8 +259,8 @@ TvResult iec_FunctionBlockTypeWrite(TvObjectId resource, IecFbTypeDesc* desc, Tv
   return typeWrite(kFbTypeWrite, true, kFbAt, resource, desc ? &d : nullptr, newType, t);
 }
 
-TvResult iec_FunctionTypeWrite(TvObjectId resource, IecFunctionTypeDesc* desc, TvObjectId* newType,
-                               TvTransaction t) {
+TALVEX_API TvResult iec_FunctionTypeWrite(TvObjectId resource, IecFunctionTypeDesc* desc, TvObjectId* newType,
+                                          TvTransaction t) {
   TypeDesc d{};
   if (desc)
     d = {desc->name,      desc->comment,  desc->grafType, desc->singleInput, desc->optionFlag,
@@ -272,7 +269,7 @@ TvResult iec_FunctionTypeWrite(TvObjectId resource, IecFunctionTypeDesc* desc, T
   return typeWrite(kFunctionTypeWrite, false, kFcAt, resource, desc ? &d : nullptr, newType, t);
 }
 
-TvResult iec_BlockTypeDelete(TvObjectId blockType, TvTransaction t) {
+TALVEX_API TvResult iec_BlockTypeDelete(TvObjectId blockType, TvTransaction t) {
   Call c(kBlockTypeDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 3);
@@ -287,3 +284,5 @@ TvResult iec_BlockTypeDelete(TvObjectId blockType, TvTransaction t) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iec

@@ -25,7 +25,7 @@ constexpr std::int32_t kTaskDelete = 0x509C7;
 
 // Where the writers refuse a null description or output, and a text without
 // its terminator or longer than its field.
-constexpr std::uint16_t kBadText = 91;
+constexpr std::uint16_t kIec05dBadText = 91;
 
 namespace gv = rec::global_var;
 
@@ -61,7 +61,7 @@ Fail globalDescChecked(std::uint16_t t, std::uint64_t scope, const IecGlobalVarD
   char name[51];
   if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 49) ||
       !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return own(RES_INVALID_VALUE, kBadText);
+    return own(RES_INVALID_VALUE, kIec05dBadText);
   std::int32_t nameType = 0;
   if (Fail f = globalNameChecked(t, scope, name, normalised, &nameType, 10); f.any()) return f;
   normalised[49] = '\0';
@@ -134,7 +134,7 @@ std::uint64_t namedUpdate(const NamedKind& k, std::uint64_t object, const Desc* 
   char name[26], comment[81];
   if (!padCopy(desc->name, sizeof desc->name, name, k.nameWidth + 2, k.nameWidth) ||
       !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return c.fail(RES_INVALID_VALUE, kBadText);
+    return c.fail(RES_INVALID_VALUE, kIec05dBadText);
   if (Fail f = objectNameChecked(c.t(), name, k.kind, k.nameCheckedAt, 17, 18); f.any()) return endWith(c, f);
   if (Fail f = renamed(c.t(), object, name, k.find); f.any()) return endWith(c, f);
   if (Fail f = commented(c.t(), object, comment, 40); f.any()) return endWith(c, f);
@@ -172,14 +172,10 @@ std::uint64_t relate(std::int32_t fid, std::uint64_t blockType, std::uint64_t fa
 }
 
 }  // namespace
-}  // namespace talvex::iec
-
-using namespace talvex;
-using namespace talvex::iec;
 
 extern "C" {
 
-TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* newFamily, TvTransaction t) {
+TALVEX_API TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* newFamily, TvTransaction t) {
   Call c(kFamilyWrite, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!desc || !newFamily) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -189,7 +185,7 @@ TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* n
   char name[26], comment[81];
   if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 24) ||
       !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return c.fail(RES_INVALID_VALUE, kBadText);
+    return c.fail(RES_INVALID_VALUE, kIec05dBadText);
   if (Fail f = objectNameChecked(c.t(), name, OK_FAMILY, 11, 12, 13); f.any()) return endWith(c, f);
   std::uint64_t program = 0;
   if (failed(r = srv_ReplicationIdGet(c.t(), resource, &program))) return c.callee(r, 20);
@@ -203,21 +199,22 @@ TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* n
   return c.end(RES_OK, 50);
 }
 
-TvResult iec_FamilyUpdate(TvObjectId family, IecFamilyDesc* desc, TvTransaction t) {
+TALVEX_API TvResult iec_FamilyUpdate(TvObjectId family, IecFamilyDesc* desc, TvTransaction t) {
   return namedUpdate(kFamily, family, desc, t);
 }
 
-TvResult iec_FamilyDelete(TvObjectId family, TvTransaction t) { return namedDelete(kFamily, family, t); }
+TALVEX_API TvResult iec_FamilyDelete(TvObjectId family, TvTransaction t) { return namedDelete(kFamily, family, t); }
 
-TvResult iec_RelateToFamily(TvObjectId blockType, TvObjectId family, TvTransaction t) {
+TALVEX_API TvResult iec_RelateToFamily(TvObjectId blockType, TvObjectId family, TvTransaction t) {
   return relate(kRelateToFamily, blockType, family, 0, t);
 }
 
-TvResult iec_RelateToFamilyV6_0(TvObjectId blockType, TvObjectId family, int32_t extra, TvTransaction t) {
+TALVEX_API TvResult iec_RelateToFamilyV6_0(TvObjectId blockType, TvObjectId family, int32_t extra, TvTransaction t) {
   return relate(kRelateToFamilyV60, blockType, family, extra, t);
 }
 
-TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc, TvObjectId* newVar, TvTransaction t) {
+TALVEX_API TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc, TvObjectId* newVar,
+                                       TvTransaction t) {
   Call c(kGlobalVarWrite, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!desc || !newVar) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -245,7 +242,7 @@ TvResult iec_GlobalVarWrite(TvObjectId resource, IecGlobalVarDesc* desc, TvObjec
   return c.end(RES_OK, 40);
 }
 
-TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlobalVarDesc* desc, TvTransaction t) {
+TALVEX_API TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlobalVarDesc* desc, TvTransaction t) {
   Call c(kGlobalVarUpdate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!desc) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -278,7 +275,7 @@ TvResult iec_GlobalVarUpdate(TvObjectId globalVar, IecGlobalVarDesc* desc, TvTra
   return c.end(RES_OK, 50);
 }
 
-TvResult iec_GlobalVarDelete(TvObjectId globalVar, TvTransaction t) {
+TALVEX_API TvResult iec_GlobalVarDelete(TvObjectId globalVar, TvTransaction t) {
   Call c(kGlobalVarDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(globalVar) != OK_GLOBAL_VAR) return c.fail(RES_NOT_GLOBAL_VAR, 3);
@@ -321,7 +318,7 @@ TvResult iec_GlobalVarDelete(TvObjectId globalVar, TvTransaction t) {
   return c.end(RES_OK, 30);
 }
 
-TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObjectId* newTask, TvTransaction t) {
+TALVEX_API TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObjectId* newTask, TvTransaction t) {
   Call c(kTaskWrite, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!desc || !newTask) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -333,7 +330,7 @@ TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObjectId* newTa
   char name[24], comment[81];
   if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 22) ||
       !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return c.fail(RES_INVALID_VALUE, kBadText);
+    return c.fail(RES_INVALID_VALUE, kIec05dBadText);
   if (Fail f = objectNameChecked(c.t(), name, OK_AS_TASK, 9, 10, 11); f.any()) return endWith(c, f);
   std::uint64_t program = 0;
   if (failed(r = srv_ReplicationIdGet(c.t(), resource, &program))) return c.callee(r, 15);
@@ -363,8 +360,12 @@ TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObjectId* newTa
   return c.end(RES_OK, 50);
 }
 
-TvResult iec_TaskUpdate(TvObjectId task, IecTaskDesc* desc, TvTransaction t) { return namedUpdate(kTask, task, desc, t); }
+TALVEX_API TvResult iec_TaskUpdate(TvObjectId task, IecTaskDesc* desc, TvTransaction t) {
+  return namedUpdate(kTask, task, desc, t);
+}
 
-TvResult iec_TaskDelete(TvObjectId task, TvTransaction t) { return namedDelete(kTask, task, t); }
+TALVEX_API TvResult iec_TaskDelete(TvObjectId task, TvTransaction t) { return namedDelete(kTask, task, t); }
 
 }  // extern "C"
+
+}  // namespace talvex::iec

@@ -398,18 +398,13 @@ std::uint64_t iec_PrivJixVarsInsert(std::uint16_t t, std::uint64_t structured, c
   return insertElements(t, structured, first);
 }
 
-}  // namespace talvex::iec
-
-using namespace talvex;
-using namespace talvex::iec;
-
 extern "C" {
 
-TvResult iec_JixWrite(TvObjectId parent, IecJixRecord* rec, TvObjectId* newChart, TvTransaction t) {
+TALVEX_API TvResult iec_JixWrite(TvObjectId parent, IecJixRecord* rec, TvObjectId* newChart, TvTransaction t) {
   return jixWrite(kJixWrite, parent, JixInput{rec, 0}, newChart, t);
 }
 
-TvResult iec_JixWriteV7_1(TvObjectId parent, IecJixRecordV7_1* rec, TvObjectId* newChart, TvTransaction t) {
+TALVEX_API TvResult iec_JixWriteV7_1(TvObjectId parent, IecJixRecordV7_1* rec, TvObjectId* newChart, TvTransaction t) {
   if (!rec) return jixWrite(kJixWriteV71, parent, JixInput{nullptr, 0}, newChart, t);
   IecJixRecord plain;
   std::memcpy(plain.name, rec->name, sizeof plain.name);
@@ -423,7 +418,7 @@ TvResult iec_JixWriteV7_1(TvObjectId parent, IecJixRecordV7_1* rec, TvObjectId* 
   return jixWrite(kJixWriteV71, parent, JixInput{&plain, rec->createAttribute}, newChart, t);
 }
 
-TvResult iec_JixUpdate(TvObjectId chart, IecJixRecord* rec, TvTransaction t) {
+TALVEX_API TvResult iec_JixUpdate(TvObjectId chart, IecJixRecord* rec, TvTransaction t) {
   Call c(kJixUpdate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!rec) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -482,7 +477,7 @@ TvResult iec_JixUpdate(TvObjectId chart, IecJixRecord* rec, TvTransaction t) {
   return c.end(RES_OK, 60);
 }
 
-TvResult iec_JixDelete(TvObjectId chart, TvTransaction t) {
+TALVEX_API TvResult iec_JixDelete(TvObjectId chart, TvTransaction t) {
   Call c(kJixDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   std::int32_t kind = 0;
@@ -511,3 +506,5 @@ TvResult iec_JixDelete(TvObjectId chart, TvTransaction t) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iec

@@ -22,7 +22,7 @@ constexpr std::int32_t kGroupUpdate = 0x50642;
 constexpr std::int32_t kGroupDelete = 0x50643;
 
 constexpr std::uint32_t kRefused = RES_CONNECTION_REFUSED;
-constexpr std::uint32_t kNotInSequence = 0x10013;
+constexpr std::uint32_t kIec06cNotInSequence = 0x10013;
 constexpr std::int32_t kSinkGroup = IOT_PROC_GROUP;    // the sink kind 9
 constexpr std::int32_t kSourceText = IOT_TEXTUAL_REF;  // the source kind 46 of a delete
 constexpr std::size_t kTextAt = 224;                   // the text of a textual connection
@@ -161,18 +161,14 @@ bool groupInput(IecProcGroupRecord* rec, char* name, char* comment) {
 }
 
 }  // namespace
-}  // namespace talvex::iec
-
-using namespace talvex;
-using namespace talvex::iec;
 
 extern "C" {
 
-TvResult iec_Connect(TvObjectId sink, TvObjectId source, int32_t* attribute, TvTransaction t) {
+TALVEX_API TvResult iec_Connect(TvObjectId sink, TvObjectId source, int32_t* attribute, TvTransaction t) {
   return connect(kConnect, sink, source, attribute, nullptr, t);
 }
 
-TvResult iec_ConnectV712(TvObjectId sink, TvObjectId source, IecConnectRecordV712* rec, TvTransaction t) {
+TALVEX_API TvResult iec_ConnectV712(TvObjectId sink, TvObjectId source, IecConnectRecordV712* rec, TvTransaction t) {
   if (!rec) return connect(kConnectV712, sink, source, nullptr, nullptr, t);
   char text[kTextWidth + 1];
   if (!padCopy(rec->text, sizeof rec->text, text, sizeof text, kTextWidth)) {
@@ -183,7 +179,7 @@ TvResult iec_ConnectV712(TvObjectId sink, TvObjectId source, IecConnectRecordV71
   return connect(kConnectV712, sink, source, &rec->attribute, text, t);
 }
 
-TvResult iec_ConnectionDelete(TvObjectId sink, TvObjectId source, TvTransaction t) {
+TALVEX_API TvResult iec_ConnectionDelete(TvObjectId sink, TvObjectId source, TvTransaction t) {
   Call c(kConnectionDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   Ends ends;
@@ -201,7 +197,7 @@ TvResult iec_ConnectionDelete(TvObjectId sink, TvObjectId source, TvTransaction 
   return c.end(RES_OK, 30);
 }
 
-TvResult iec_VarJixVarAssign(TvObjectId variable, TvObjectId chartVariable, TvTransaction t) {
+TALVEX_API TvResult iec_VarJixVarAssign(TvObjectId variable, TvObjectId chartVariable, TvTransaction t) {
   Call c(kAssign, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   Wire wire{};
@@ -223,7 +219,7 @@ TvResult iec_VarJixVarAssign(TvObjectId variable, TvObjectId chartVariable, TvTr
   return c.end(RES_OK, 50);
 }
 
-TvResult iec_VarJixVarAssignmentDelete(TvObjectId variable, TvObjectId chartVariable, TvTransaction t) {
+TALVEX_API TvResult iec_VarJixVarAssignmentDelete(TvObjectId variable, TvObjectId chartVariable, TvTransaction t) {
   Call c(kAssignmentDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   Wire wire{};
@@ -238,8 +234,8 @@ TvResult iec_VarJixVarAssignmentDelete(TvObjectId variable, TvObjectId chartVari
   return c.end(RES_OK, 30);
 }
 
-TvResult iec_ProcessingGroupWrite(TvObjectId task, TvObjectId position, IecProcGroupRecord* rec,
-                                  TvObjectId* newGroup, TvTransaction t) {
+TALVEX_API TvResult iec_ProcessingGroupWrite(TvObjectId task, TvObjectId position, IecProcGroupRecord* rec,
+                                             TvObjectId* newGroup, TvTransaction t) {
   Call c(kGroupWrite, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!rec || !newGroup) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -268,13 +264,13 @@ TvResult iec_ProcessingGroupWrite(TvObjectId task, TvObjectId position, IecProcG
   std::uint64_t place = position;
   if (kindOf(position) != OK_AS_TASK) {
     r = srv_ObjectProcSeqElemIdConvert(c.t(), task, &place);
-    if (isAnyOf(errorId(r), {35, SRV_RUN_ELEM_NOT_IN_CONTAINER})) return c.fail(kNotInSequence, 25);
+    if (isAnyOf(errorId(r), {35, SRV_RUN_ELEM_NOT_IN_CONTAINER})) return c.fail(kIec06cNotInSequence, 25);
     if (failed(r)) return c.callee(r, 26);
     std::uint64_t owner = 0;
     if (failed(r = tms_PcLinkParentGet(c.t(), LK_RUN_SEQ, place, &owner))) return c.callee(r, 30);
-    if (owner != task) return c.fail(kNotInSequence, 31);
+    if (owner != task) return c.fail(kIec06cNotInSequence, 31);
   } else if (position != task) {
-    return c.fail(kNotInSequence, 35);
+    return c.fail(kIec06cNotInSequence, 35);
   }
   std::uint8_t create[SRV_PROC_GROUP_CREATE_SIZE] = {};
   std::memcpy(create + SRV_PGC_NAME, name, strnlen(name, 22));
@@ -290,7 +286,7 @@ TvResult iec_ProcessingGroupWrite(TvObjectId task, TvObjectId position, IecProcG
   return c.end(RES_OK, 60);
 }
 
-TvResult iec_ProcessingGroupUpdate(TvObjectId group, IecProcGroupRecord* rec, TvTransaction t) {
+TALVEX_API TvResult iec_ProcessingGroupUpdate(TvObjectId group, IecProcGroupRecord* rec, TvTransaction t) {
   Call c(kGroupUpdate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!rec) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -324,7 +320,7 @@ TvResult iec_ProcessingGroupUpdate(TvObjectId group, IecProcGroupRecord* rec, Tv
   return c.end(RES_OK, 50);
 }
 
-TvResult iec_ProcessingGroupDelete(TvObjectId group, TvTransaction t) {
+TALVEX_API TvResult iec_ProcessingGroupDelete(TvObjectId group, TvTransaction t) {
   Call c(kGroupDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(group) != OK_PROC_GROUP) return c.fail(RES_NOT_PROC_GROUP, 3);
@@ -348,3 +344,5 @@ TvResult iec_ProcessingGroupDelete(TvObjectId group, TvTransaction t) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iec

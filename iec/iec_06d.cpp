@@ -293,41 +293,37 @@ std::uint64_t instanceUpdate(std::int32_t fid, std::int32_t iecKind, std::uint64
 }
 
 }  // namespace
-}  // namespace talvex::iec
-
-using namespace talvex;
-using namespace talvex::iec;
 
 extern "C" {
 
-TvResult iec_JixInVarWrite(TvObjectId chart, TvObjectId position, IecChartInVarRecord* var, TvObjectId* newVar,
-                           TvTransaction t) {
+TALVEX_API TvResult iec_JixInVarWrite(TvObjectId chart, TvObjectId position, IecChartInVarRecord* var,
+                                      TvObjectId* newVar, TvTransaction t) {
   return chartVarWrite(kJixInVarWrite, {IOT_CHART_IN_VAR, 1}, chart, position, var, newVar, t);
 }
 
-TvResult iec_JixOutVarWrite(TvObjectId chart, TvObjectId position, IecChartOutVarRecord* var, TvObjectId* newVar,
-                            TvTransaction t) {
+TALVEX_API TvResult iec_JixOutVarWrite(TvObjectId chart, TvObjectId position, IecChartOutVarRecord* var,
+                                       TvObjectId* newVar, TvTransaction t) {
   return chartVarWrite(kJixOutVarWrite, {IOT_CHART_OUT_VAR, 2}, chart, position, var, newVar, t);
 }
 
-TvResult iec_JixInOutVarWrite(TvObjectId chart, TvObjectId position, IecChartInVarRecord* var, TvObjectId* newVar,
-                              TvTransaction t) {
+TALVEX_API TvResult iec_JixInOutVarWrite(TvObjectId chart, TvObjectId position, IecChartInVarRecord* var,
+                                         TvObjectId* newVar, TvTransaction t) {
   return chartVarWrite(kJixInOutVarWrite, {IOT_CHART_IN_OUT_VAR, 3}, chart, position, var, newVar, t);
 }
 
-TvResult iec_JixInVarUpdate(TvObjectId var, IecChartInVarRecord* rec, TvTransaction t) {
+TALVEX_API TvResult iec_JixInVarUpdate(TvObjectId var, IecChartInVarRecord* rec, TvTransaction t) {
   return chartVarUpdate(kJixInVarUpdate, IOT_CHART_IN_VAR, var, rec, t);
 }
 
-TvResult iec_JixOutVarUpdate(TvObjectId var, IecChartOutVarRecord* rec, TvTransaction t) {
+TALVEX_API TvResult iec_JixOutVarUpdate(TvObjectId var, IecChartOutVarRecord* rec, TvTransaction t) {
   return chartVarUpdate(kJixOutVarUpdate, IOT_CHART_OUT_VAR, var, rec, t);
 }
 
-TvResult iec_JixInOutVarUpdate(TvObjectId var, IecChartInVarRecord* rec, TvTransaction t) {
+TALVEX_API TvResult iec_JixInOutVarUpdate(TvObjectId var, IecChartInVarRecord* rec, TvTransaction t) {
   return chartVarUpdate(kJixInOutVarUpdate, IOT_CHART_IN_OUT_VAR, var, rec, t);
 }
 
-TvResult iec_JixVarDelete(TvObjectId var, TvTransaction t) {
+TALVEX_API TvResult iec_JixVarDelete(TvObjectId var, TvTransaction t) {
   Call c(kJixVarDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   std::int32_t kind = -1;
@@ -340,19 +336,19 @@ TvResult iec_JixVarDelete(TvObjectId var, TvTransaction t) {
   return c.end(RES_OK, 20);
 }
 
-TvResult iec_InVarUpdate(TvObjectId var, IecInstanceVarRecord* rec, TvTransaction t) {
+TALVEX_API TvResult iec_InVarUpdate(TvObjectId var, IecInstanceVarRecord* rec, TvTransaction t) {
   return instanceUpdate(kInVarUpdate, IOT_IN_VAR, var, rec, t);
 }
 
-TvResult iec_OutVarUpdate(TvObjectId var, IecInstanceVarRecord* rec, TvTransaction t) {
+TALVEX_API TvResult iec_OutVarUpdate(TvObjectId var, IecInstanceVarRecord* rec, TvTransaction t) {
   return instanceUpdate(kOutVarUpdate, IOT_OUT_VAR, var, rec, t);
 }
 
-TvResult iec_InOutVarUpdate(TvObjectId var, IecInstanceVarRecord* rec, TvTransaction t) {
+TALVEX_API TvResult iec_InOutVarUpdate(TvObjectId var, IecInstanceVarRecord* rec, TvTransaction t) {
   return instanceUpdate(kInOutVarUpdate, IOT_IN_OUT_VAR, var, rec, t);
 }
 
-TvResult iec_VarElementUpdate(TvObjectId element, IecVarElementRecord* rec, TvTransaction t) {
+TALVEX_API TvResult iec_VarElementUpdate(TvObjectId element, IecVarElementRecord* rec, TvTransaction t) {
   if (!rec)
     return instanceVarUpdate(kVarElementUpdate, IOT_VAR_ELEMENT, element, nullptr, nullptr, nullptr, nullptr,
                              kElementAt, t);
@@ -361,3 +357,5 @@ TvResult iec_VarElementUpdate(TvObjectId element, IecVarElementRecord* rec, TvTr
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iec

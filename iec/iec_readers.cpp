@@ -321,48 +321,50 @@ std::uint64_t supplementComment(std::uint16_t t, std::uint64_t para, char* comme
   return 0;
 }
 
-}  // namespace talvex::iec
-
-using namespace talvex::iec;
-
 extern "C" {
 
-TvResult iec_ResourceRead(TvObjectId cpu, IecResourceDesc* rec, TvTransaction t) { return resourceRead(cpu, rec, t); }
-TvResult iec_FamilyRead(TvObjectId family, IecFamilyDesc* rec, TvTransaction t) { return familyRead(family, rec, t); }
-TvResult iec_FunctionBlockTypeRead(TvObjectId blockType, IecFbTypeDesc* rec, TvTransaction t) {
+TALVEX_API TvResult iec_ResourceRead(TvObjectId cpu, IecResourceDesc* rec, TvTransaction t) {
+  return resourceRead(cpu, rec, t);
+}
+TALVEX_API TvResult iec_FamilyRead(TvObjectId family, IecFamilyDesc* rec, TvTransaction t) {
+  return familyRead(family, rec, t);
+}
+TALVEX_API TvResult iec_FunctionBlockTypeRead(TvObjectId blockType, IecFbTypeDesc* rec, TvTransaction t) {
   return fbTypeRead(blockType, rec, t);
 }
-TvResult iec_FunctionTypeRead(TvObjectId blockType, IecFunctionTypeDesc* rec, TvTransaction t) {
+TALVEX_API TvResult iec_FunctionTypeRead(TvObjectId blockType, IecFunctionTypeDesc* rec, TvTransaction t) {
   return functionTypeRead(blockType, rec, t);
 }
-TvResult iec_InVarTypeRead(TvObjectId paraType, IecInVarType* rec, TvTransaction t) {
+TALVEX_API TvResult iec_InVarTypeRead(TvObjectId paraType, IecInVarType* rec, TvTransaction t) {
   return varTypeRead(kInVarTypeRead, paraType, rec, t);
 }
-TvResult iec_OutVarTypeRead(TvObjectId paraType, IecOutVarType* rec, TvTransaction t) {
+TALVEX_API TvResult iec_OutVarTypeRead(TvObjectId paraType, IecOutVarType* rec, TvTransaction t) {
   return varTypeRead(kOutVarTypeRead, paraType, rec, t);
 }
-TvResult iec_InOutVarTypeRead(TvObjectId paraType, IecInVarType* rec, TvTransaction t) {
+TALVEX_API TvResult iec_InOutVarTypeRead(TvObjectId paraType, IecInVarType* rec, TvTransaction t) {
   return varTypeRead(kInOutVarTypeRead, paraType, rec, t);
 }
-TvResult iec_StaticVarTypeRead(TvObjectId paraType, IecStaticVarType* rec, TvTransaction t) {
+TALVEX_API TvResult iec_StaticVarTypeRead(TvObjectId paraType, IecStaticVarType* rec, TvTransaction t) {
   return staticVarTypeRead(paraType, rec, t);
 }
-TvResult iec_VarTypeElementRead(TvObjectId member, IecStructElement* rec, TvTransaction t) {
+TALVEX_API TvResult iec_VarTypeElementRead(TvObjectId member, IecStructElement* rec, TvTransaction t) {
   return elementRead(kElementRead, member, rec, t);
 }
-TvResult iec_VarTypeElementReadV7_1(TvObjectId member, IecStructElementV7_1* rec, TvTransaction t) {
+TALVEX_API TvResult iec_VarTypeElementReadV7_1(TvObjectId member, IecStructElementV7_1* rec, TvTransaction t) {
   return elementRead(kElementReadV7_1, member, rec, t);
 }
-TvResult iec_GlobalVarRead(TvObjectId globalVar, IecGlobalVarDesc* rec, TvTransaction t) {
+TALVEX_API TvResult iec_GlobalVarRead(TvObjectId globalVar, IecGlobalVarDesc* rec, TvTransaction t) {
   return globalVarRead(TM_READ, globalVar, rec, t);
 }
-TvResult gld_GlobalVarRead(TvObjectId globalVar, IecGlobalVarDesc* rec, TvTransaction t) {
+TALVEX_API TvResult gld_GlobalVarRead(TvObjectId globalVar, IecGlobalVarDesc* rec, TvTransaction t) {
   return globalVarRead(TM_READ_LIGHT, globalVar, rec, t);
 }
-TvResult iec_TaskRead(TvObjectId task, IecTaskDesc* rec, TvTransaction t) { return taskRead(task, rec, t); }
-TvResult iec_ProcessingGroupRead(TvObjectId group, IecProcGroupDesc* rec, TvTransaction t) {
+TALVEX_API TvResult iec_TaskRead(TvObjectId task, IecTaskDesc* rec, TvTransaction t) { return taskRead(task, rec, t); }
+TALVEX_API TvResult iec_ProcessingGroupRead(TvObjectId group, IecProcGroupDesc* rec, TvTransaction t) {
   return groupRead(group, rec, t);
 }
-TvResult iec_JixRead(TvObjectId chart, IecJixDesc* rec, TvTransaction t) { return jixRead(chart, rec, t); }
+TALVEX_API TvResult iec_JixRead(TvObjectId chart, IecJixDesc* rec, TvTransaction t) { return jixRead(chart, rec, t); }
 
 }  // extern "C"
+
+}  // namespace talvex::iec

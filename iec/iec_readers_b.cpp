@@ -108,7 +108,10 @@ std::uint64_t varRead(const Plan& plan, std::uint64_t var, Rec* out, IecVarPath*
   if (out) *out = Rec{};
   if (path) *path = IecVarPath{};
   if (!c.begun()) return c.result();
-  if (!out || (plan.instance && !path)) return c.fail(RES_INVALID_VALUE, kNullAt);
+  // Read once: only the IecVar readers pass a path record, and the path is
+  // written below only for them.
+  const bool instance = plan.instance;
+  if (!out || (instance && !path)) return c.fail(RES_INVALID_VALUE, kNullAt);
   // 1. The IEC kind.
   std::int32_t kind = -1;
   if (std::uint64_t e = srv_IecObjectTypeGet(c.t(), var, &kind); failed(e)) return c.callee(e, 3);
@@ -130,7 +133,7 @@ std::uint64_t varRead(const Plan& plan, std::uint64_t var, Rec* out, IecVarPath*
     }
   }
   // 4. Where an instance variable lies.
-  if (plan.instance) {
+  if (instance) {
     std::uint16_t shift = plan.fid == kOutVarRead ? 10 : 0;
     pa::name.get(a, path->varName, sizeof path->varName);
     std::uint64_t block = 0, body = 0;
@@ -147,10 +150,10 @@ std::uint64_t varRead(const Plan& plan, std::uint64_t var, Rec* out, IecVarPath*
 constexpr Plan kJixIn{kJixInVarRead, IOT_CHART_IN_VAR, true, false, 40};
 constexpr Plan kJixOut{kJixOutVarRead, IOT_CHART_OUT_VAR, false, false, 40};
 constexpr Plan kJixInOut{kJixInOutVarRead, IOT_CHART_IN_OUT_VAR, true, false, 40};
-constexpr Plan kIn{kInVarRead, IOT_IN_VAR, true, true, 40};
+constexpr Plan kIecReadersBIn{kInVarRead, IOT_IN_VAR, true, true, 40};
 constexpr Plan kIn2{kInVarRead2, IOT_IN_VAR, true, true, 40};
-constexpr Plan kOut{kOutVarRead, IOT_OUT_VAR, true, true, 50};
-constexpr Plan kInOut{kInOutVarRead, IOT_IN_OUT_VAR, true, true, 40};
+constexpr Plan kIecReadersBOut{kOutVarRead, IOT_OUT_VAR, true, true, 50};
+constexpr Plan kIecReadersBInOut{kInOutVarRead, IOT_IN_OUT_VAR, true, true, 40};
 constexpr Plan kInOut2{kInOutVarRead2, IOT_IN_OUT_VAR, true, true, 40};
 constexpr Plan kStatic{kStaticVarRead, IOT_STATIC_VAR, false, false, 40};
 constexpr Plan kElement{kVarElementRead, IOT_VAR_ELEMENT, true, false, 40};
@@ -202,59 +205,58 @@ std::uint64_t blockRead(std::int32_t fid, std::uint64_t block, IecBlockDesc* out
 }
 
 }  // namespace
-}  // namespace talvex::iec
-
-using namespace talvex::iec;
 
 extern "C" {
 
-TvResult iec_JixInVarRead(TvObjectId var, IecJixVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_JixInVarRead(TvObjectId var, IecJixVar* rec, TvTransaction t) {
   return varRead(kJixIn, var, rec, nullptr, t);
 }
-TvResult iec_JixOutVarRead(TvObjectId var, IecJixOutVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_JixOutVarRead(TvObjectId var, IecJixOutVar* rec, TvTransaction t) {
   return varRead(kJixOut, var, rec, nullptr, t);
 }
-TvResult iec_JixInOutVarRead(TvObjectId var, IecJixVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_JixInOutVarRead(TvObjectId var, IecJixVar* rec, TvTransaction t) {
   return varRead(kJixInOut, var, rec, nullptr, t);
 }
-TvResult iec_FunctionBlockRead(TvObjectId block, IecBlockDesc* rec, IecChartName* chart, TvTransaction t) {
+TALVEX_API TvResult iec_FunctionBlockRead(TvObjectId block, IecBlockDesc* rec, IecChartName* chart, TvTransaction t) {
   return blockRead(kFbRead, block, rec, chart, t);
 }
-TvResult iec_FunctionRead(TvObjectId block, IecBlockDesc* rec, IecChartName* chart, TvTransaction t) {
+TALVEX_API TvResult iec_FunctionRead(TvObjectId block, IecBlockDesc* rec, IecChartName* chart, TvTransaction t) {
   return blockRead(kFunctionRead, block, rec, chart, t);
 }
-TvResult iec_InVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
-  return varRead(kIn, var, rec, path, t);
+TALVEX_API TvResult iec_InVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
+  return varRead(kIecReadersBIn, var, rec, path, t);
 }
-TvResult iec_InVarRead2(TvObjectId var, IecVar2* rec, IecVarPath* path, TvTransaction t) {
+TALVEX_API TvResult iec_InVarRead2(TvObjectId var, IecVar2* rec, IecVarPath* path, TvTransaction t) {
   return varRead(kIn2, var, rec, path, t);
 }
-TvResult iec_OutVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
-  return varRead(kOut, var, rec, path, t);
+TALVEX_API TvResult iec_OutVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
+  return varRead(kIecReadersBOut, var, rec, path, t);
 }
-TvResult iec_InOutVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
-  return varRead(kInOut, var, rec, path, t);
+TALVEX_API TvResult iec_InOutVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
+  return varRead(kIecReadersBInOut, var, rec, path, t);
 }
-TvResult iec_InOutVarRead2(TvObjectId var, IecVar2* rec, IecVarPath* path, TvTransaction t) {
+TALVEX_API TvResult iec_InOutVarRead2(TvObjectId var, IecVar2* rec, IecVarPath* path, TvTransaction t) {
   return varRead(kInOut2, var, rec, path, t);
 }
-TvResult iec_StaticVarRead(TvObjectId var, IecStaticVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_StaticVarRead(TvObjectId var, IecStaticVar* rec, TvTransaction t) {
   return varRead(kStatic, var, rec, nullptr, t);
 }
-TvResult iec_VarElementRead(TvObjectId var, IecVarElement* rec, TvTransaction t) {
+TALVEX_API TvResult iec_VarElementRead(TvObjectId var, IecVarElement* rec, TvTransaction t) {
   return varRead(kElement, var, rec, nullptr, t);
 }
-TvResult iec_SfcInVarRead(TvObjectId var, IecSfcVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_SfcInVarRead(TvObjectId var, IecSfcVar* rec, TvTransaction t) {
   return varRead(kSfcIn, var, rec, nullptr, t);
 }
-TvResult iec_SfcOutVarRead(TvObjectId var, IecSfcOutVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_SfcOutVarRead(TvObjectId var, IecSfcOutVar* rec, TvTransaction t) {
   return varRead(kSfcOut, var, rec, nullptr, t);
 }
-TvResult iec_SfcInOutVarRead(TvObjectId var, IecSfcVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_SfcInOutVarRead(TvObjectId var, IecSfcVar* rec, TvTransaction t) {
   return varRead(kSfcInOut, var, rec, nullptr, t);
 }
-TvResult iec_SfcStaticVarRead(TvObjectId var, IecSfcStaticVar* rec, TvTransaction t) {
+TALVEX_API TvResult iec_SfcStaticVarRead(TvObjectId var, IecSfcStaticVar* rec, TvTransaction t) {
   return varRead(kSfcStatic, var, rec, nullptr, t);
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iec

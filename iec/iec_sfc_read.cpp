@@ -414,14 +414,10 @@ bool languageKind(std::uint16_t k) {
 }
 
 }  // namespace
-}  // namespace talvex::iec::sfc
-
-using namespace talvex;
-using namespace talvex::iec::sfc;
 
 extern "C" {
 
-TvResult iec_SfcRead(const TvObjectId* chart, IecSfcRecordV5* out, TvTransaction t) {
+TALVEX_API TvResult iec_SfcRead(const TvObjectId* chart, IecSfcRecordV5* out, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kRead, t, TM_READ, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
     std::uint64_t body = 0;
@@ -445,7 +441,7 @@ TvResult iec_SfcRead(const TvObjectId* chart, IecSfcRecordV5* out, TvTransaction
   });
 }
 
-TvResult iec_SfcReadV6_0(const TvObjectId* chart, IecSfcRecord* out, TvTransaction t) {
+TALVEX_API TvResult iec_SfcReadV6_0(const TvObjectId* chart, IecSfcRecord* out, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kReadV60, t, TM_READ, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
     std::uint64_t body = 0;
@@ -470,29 +466,29 @@ TvResult iec_SfcReadV6_0(const TvObjectId* chart, IecSfcRecord* out, TvTransacti
   });
 }
 
-TvResult iec_SfcTopoElemRead(const TvObjectId* element, OutSfcTopoElement* out, TvTransaction t) {
+TALVEX_API TvResult iec_SfcTopoElemRead(const TvObjectId* element, OutSfcTopoElement* out, TvTransaction t) {
   const Serial serial;
   return topoElemRead(kTopoElemRead, View::Old, element, out, t);
 }
 
-TvResult iec_SfcTopoElemReadV6_0(const TvObjectId* element, OutSfcTopoElementV6_0* out, TvTransaction t) {
+TALVEX_API TvResult iec_SfcTopoElemReadV6_0(const TvObjectId* element, OutSfcTopoElementV6_0* out, TvTransaction t) {
   const Serial serial;
   return topoElemRead(kTopoElemReadV60, View::V60, element, out, t);
 }
 
-TvResult iec_SfcTopographyGet(int32_t mode, TvObjectId container, uint64_t* cursor, TvObjectId* element,
-                              OutSfcTopoElement* out, TvTransaction t) {
+TALVEX_API TvResult iec_SfcTopographyGet(int32_t mode, TvObjectId container, uint64_t* cursor, TvObjectId* element,
+                                         OutSfcTopoElement* out, TvTransaction t) {
   const Serial serial;
   return topography(kTopographyGet, View::Old, mode, container, cursor, element, out, t);
 }
 
-TvResult iec_SfcTopographyGetV6_0(int32_t mode, TvObjectId container, uint64_t* cursor, TvObjectId* element,
-                                  OutSfcTopoElementV6_0* out, TvTransaction t) {
+TALVEX_API TvResult iec_SfcTopographyGetV6_0(int32_t mode, TvObjectId container, uint64_t* cursor, TvObjectId* element,
+                                             OutSfcTopoElementV6_0* out, TvTransaction t) {
   const Serial serial;
   return topography(kTopographyGetV60, View::V60, mode, container, cursor, element, out, t);
 }
 
-TvResult iec_SfcLanguageElemRead(const TvObjectId* element, OutSfcLanguageElement* out, TvTransaction t) {
+TALVEX_API TvResult iec_SfcLanguageElemRead(const TvObjectId* element, OutSfcLanguageElement* out, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kLanguageElemRead, t, TM_READ, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
     if (!element || !out) code(ctx, RES_INVALID_VALUE, 2);
@@ -502,8 +498,8 @@ TvResult iec_SfcLanguageElemRead(const TvObjectId* element, OutSfcLanguageElemen
   });
 }
 
-TvResult iec_SfcLanguageEleGet(int32_t mode, TvObjectId parent, uint64_t* cursor, TvObjectId* element,
-                               OutSfcLanguageElement* out, TvTransaction t) {
+TALVEX_API TvResult iec_SfcLanguageEleGet(int32_t mode, TvObjectId parent, uint64_t* cursor, TvObjectId* element,
+                                          OutSfcLanguageElement* out, TvTransaction t) {
   const Serial serial;
   if (out) std::memset(out, 0, sizeof *out);
   std::uint64_t walk = cursor ? *cursor : 0;
@@ -553,7 +549,7 @@ TvResult iec_SfcLanguageEleGet(int32_t mode, TvObjectId parent, uint64_t* cursor
   return result;
 }
 
-TvResult iec_SfcTopoEleSfcIdGet(TvObjectId element, TvObjectId* chart, TvTransaction t) {
+TALVEX_API TvResult iec_SfcTopoEleSfcIdGet(TvObjectId element, TvObjectId* chart, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kTopoEleSfcIdGet, t, TM_READ, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
     if (!chart) code(ctx, RES_INVALID_VALUE, 2);
@@ -579,7 +575,7 @@ TvResult iec_SfcTopoEleSfcIdGet(TvObjectId element, TvObjectId* chart, TvTransac
   });
 }
 
-TvResult iec_SfcTopoEleSequenceIdGet(TvObjectId element, TvObjectId* sequence, TvTransaction t) {
+TALVEX_API TvResult iec_SfcTopoEleSequenceIdGet(TvObjectId element, TvObjectId* sequence, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kTopoEleSequenceIdGet, t, TM_READ, kGuardViaStore,
                         [&](ApiResultContext& ctx, std::uint16_t h) {
@@ -597,7 +593,7 @@ TvResult iec_SfcTopoEleSequenceIdGet(TvObjectId element, TvObjectId* sequence, T
                         });
 }
 
-TvResult iec_SfcLanguageEleTopoEleIdGet(TvObjectId element, TvObjectId* topoElement, TvTransaction t) {
+TALVEX_API TvResult iec_SfcLanguageEleTopoEleIdGet(TvObjectId element, TvObjectId* topoElement, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kLanguageEleTopoEleIdGet, t, TM_READ, kGuardViaStore,
                         [&](ApiResultContext& ctx, std::uint16_t h) {
@@ -613,7 +609,7 @@ TvResult iec_SfcLanguageEleTopoEleIdGet(TvObjectId element, TvObjectId* topoElem
                         });
 }
 
-TvResult iec_SfcOsInfoRead(TvObjectId object, int32_t selector, OutSfcOsInfo* out, TvTransaction t) {
+TALVEX_API TvResult iec_SfcOsInfoRead(TvObjectId object, int32_t selector, OutSfcOsInfo* out, TvTransaction t) {
   Call c(kOsInfoRead, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, 2);
@@ -628,3 +624,5 @@ TvResult iec_SfcOsInfoRead(TvObjectId object, int32_t selector, OutSfcOsInfo* ou
 }
 
 }  // extern "C"
+
+}  // namespace talvex::iec::sfc

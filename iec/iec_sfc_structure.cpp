@@ -36,7 +36,7 @@ constexpr std::int32_t kFirstStep = 0, kLastStep = 1, kOtherStep = 2;
 
 bool chainParent(std::uint16_t k) { return k == OK_S_SEQ || k == OK_T_SEQ || k == OK_SEQ; }
 
-void* opened(Frame& f, std::uint16_t t, std::uint64_t id, std::size_t size, std::uint16_t at) {
+void* iecSfcStructureOpened(Frame& f, std::uint16_t t, std::uint64_t id, std::size_t size, std::uint16_t at) {
   void* w = nullptr;
   f.call(tms_ObjectWrite(t, id, &w), at);
   std::uint32_t have = 0;
@@ -194,7 +194,7 @@ std::uint64_t iec_PrivSfcSeqCreate(std::uint16_t t, IecSfcSeqRecord* rec, std::u
     textCopy(rec->comment, sizeof rec->comment, 80, comment);
     f.call(srv_SeqCreate(t, parent, previous, 0, 0, id), 20);
     rec->id = *id;
-    void* w = opened(f, t, *id, rec::seq::kSize, 25);
+    void* w = iecSfcStructureOpened(f, t, *id, rec::seq::kSize, 25);
     rec::seq::name.set(w, name);
     rec::seq::comment.set(w, comment);
     rec::seq::priority.set(w, rec->firstFlag);
@@ -277,7 +277,7 @@ std::uint64_t iec_PrivSfcStepCreate(std::uint16_t t, IecSfcStep* rec, std::uint6
     f.call(srv_StepCreate(t, parent, previous, id), 4);
     rec->id = *id;
     nameChecked(f, t, name, OK_STEP, LK_SEQ_STEP, *id, &rec->errorFlag, {5, 6, 8, 10, 12, 14, 16});
-    void* w = opened(f, t, *id, rec::step::kSize, 18);
+    void* w = iecSfcStructureOpened(f, t, *id, rec::step::kSize, 18);
     rec::step::name.set(w, name);
     rec::step::comment.set(w, comment);
     rec::step::minTime.set(w, rec->firstSetting);
@@ -320,7 +320,7 @@ std::uint64_t iec_PrivSfcTransitionCreate(std::uint16_t t, IecSfcTransition* rec
     f.call(srv_TransitionCreate(t, parent, previous, id), 20);
     rec->id = *id;
     nameChecked(f, t, name, OK_TRANSITION, LK_SEQ_TRANSITION, *id, &rec->errorFlag, {5, 30, 40, 50, 60, 70, 80});
-    void* w = opened(f, t, *id, rec::transition::kSize, 90);
+    void* w = iecSfcStructureOpened(f, t, *id, rec::transition::kSize, 90);
     rec::transition::name.set(w, name);
     rec::transition::comment.set(w, comment);
     f.sub(iec_PrivSfcConditionCreate(t, rec->condition, *id, 0), kConditionCodes, 100, 110);
@@ -446,7 +446,7 @@ std::uint64_t iec_PrivSfcOperationParasSet(std::uint16_t t, std::uint64_t body, 
   return build(kOperationParas, "iec_PrivSfcOperationParasSet", [&](Frame& f) -> std::uint16_t {
     if (kindOfId(body) != OK_SFC_BODY) f.code(IEC_SFC_WRONG_KIND, 10);
     namespace sb = rec::sfc_body;
-    void* w = opened(f, t, body, sb::kSize, 20);
+    void* w = iecSfcStructureOpened(f, t, body, sb::kSize, 20);
     sb::operatingMode.set(w, static_cast<std::uint8_t>(rec->operatingMode));
     sb::reset.set(w, static_cast<std::uint8_t>(rec->reset));
     sb::switchingMode.set(w, static_cast<std::uint8_t>(rec->switchingMode));

@@ -29,7 +29,9 @@ std::uint64_t changeFind(const SrvChangeIndex* self, std::uint64_t paraType, Typ
 }
 
 // The codes whose members carry no value.
-bool valueless(std::int32_t code) { return isAnyOf(static_cast<std::uint32_t>(code), {34, 35, 42, 43, 58, 82}); }
+bool iecTypeupdateBValueless(std::int32_t code) {
+  return isAnyOf(static_cast<std::uint32_t>(code), {34, 35, 42, 43, 58, 82});
+}
 
 }  // namespace
 
@@ -156,7 +158,7 @@ std::uint64_t iec_PrivParaTypeRefresh(std::uint16_t t, std::uint64_t structType,
     // The value, converted or the data type's default.
     char old[257] = {}, value[257] = {};
     if (failed(r = srv_ValueGet(t, member, old, 0, 0))) return calleeWord(r, 29, kRefresh);
-    if (!valueless(el->dataTypeCode)) {
+    if (!iecTypeupdateBValueless(el->dataTypeCode)) {
       if (!padCopy(el->initialValue, sizeof el->initialValue, value, sizeof value, 256))
         return word(RES_INVALID_VALUE, 32, kRefresh);
       if (value[0]) {

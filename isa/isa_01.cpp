@@ -150,10 +150,6 @@ std::int32_t eleKindOfSubKind(std::uint8_t subKind) {
 }
 
 }  // namespace
-}  // namespace talvex::isa
-
-using namespace talvex;
-using namespace talvex::isa;
 
 extern "C" {
 
@@ -710,3 +706,5 @@ TALVEX_API TvResult isa_CtrlEleGet(int32_t mode, TvObjectId parentId, TvObjectId
 }
 
 }  // extern "C"
+
+}  // namespace talvex::isa

@@ -194,10 +194,6 @@ std::uint64_t v804Set(const V804Set& s, TvObjectId id, CtrlModuleAttr* attr, TvT
 }
 
 }  // namespace
-}  // namespace talvex::isa
-
-using namespace talvex;
-using namespace talvex::isa;
 
 extern "C" {
 
@@ -500,3 +496,5 @@ TALVEX_API TvResult isa_CtrlModuleAssignmentAttrSet(TvObjectId id, CtrlModuleAss
 }
 
 }  // extern "C"
+
+}  // namespace talvex::isa

@@ -79,11 +79,6 @@ bool ctrlKindOf(std::uint16_t kind) {
          kind == OK_CTRL_MODULE_ASSIGNMENT;
 }
 
-}  // namespace talvex::isa
-
-using namespace talvex;
-using namespace talvex::isa;
-
 extern "C" {
 
 TALVEX_API TvResult isa_CtrlObjectToJixObjectAssign(TvObjectId ctrlObject, TvObjectId chartObject, int32_t assignMode,
@@ -181,3 +176,5 @@ TALVEX_API TvResult isa_CtrlObjectProcTagTypeNamesGet(int32_t mode, TvObjectId c
 }
 
 }  // extern "C"
+
+}  // namespace talvex::isa

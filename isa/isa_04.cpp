@@ -29,10 +29,6 @@ std::uint64_t connectCheck(Call& c, std::uint64_t first, std::uint64_t second, c
 void setKind(std::uint8_t* request, std::int32_t kind) { std::memcpy(request, &kind, 4); }
 
 }  // namespace
-}  // namespace talvex::isa
-
-using namespace talvex;
-using namespace talvex::isa;
 
 extern "C" {
 
@@ -283,3 +279,5 @@ TALVEX_API TvResult isa_CtrlSignalConnectorsGet(int32_t mode, TvObjectId variabl
 }
 
 }  // extern "C"
+
+}  // namespace talvex::isa

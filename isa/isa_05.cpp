@@ -126,10 +126,6 @@ std::uint64_t standardOf(Call& c, std::uint64_t module, bool needFlag, std::int3
 }
 
 }  // namespace
-}  // namespace talvex::isa
-
-using namespace talvex;
-using namespace talvex::isa;
 
 extern "C" {
 
@@ -367,3 +363,5 @@ TALVEX_API TvResult isa_CtrlTextualReferenceConnect(TvObjectId id, TvTransaction
 }
 
 }  // extern "C"
+
+}  // namespace talvex::isa

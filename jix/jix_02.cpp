@@ -186,11 +186,11 @@ using jix::isAnyOf;
 using jix::kindOf;
 using jix::readRecord;
 
-constexpr std::int32_t kParasGet = 0x10C1C;
+constexpr std::int32_t kJix02ParasGet = 0x10C1C;
 constexpr std::int32_t kParasGetAll = 0x10C1D;
 constexpr std::int32_t kSubstructGet = 0x112C0;
 constexpr std::int32_t kParaDataGet = 0x10BD6;
-constexpr std::int32_t kForceAttrGet = 0x10C01;
+constexpr std::int32_t kJix02ForceAttrGet = 0x10C01;
 constexpr std::int32_t kBlockParaNumberGet = 0x10122;
 constexpr std::int32_t kTextBlockCheck = 0x10DAC;
 constexpr std::int32_t kDataConversion = 0x1132E;
@@ -204,7 +204,7 @@ struct ParasCursor {
   jix::Owner info;
   Filter filter = nullptr;
 };
-alignas(8) thread_local ParasCursor g_paras;
+alignas(8) thread_local ParasCursor g_jix02Paras;
 alignas(8) thread_local ParasCursor g_parasAll;
 
 struct SubstructState {
@@ -359,7 +359,7 @@ std::uint64_t paraDataGet(std::uint64_t para, OutPara* out, std::uint16_t t) {
 }
 
 std::uint64_t forceAttrGet(std::uint64_t para, OutForceAttr* out, std::uint16_t t) {
-  Call c(kForceAttrGet, t, TM_READ_LIGHT, Via::Store);
+  Call c(kJix02ForceAttrGet, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, 3);
   std::memset(out, 0, sizeof *out);
@@ -509,15 +509,12 @@ std::uint64_t dataConversionOnWrite(std::uint64_t object, std::int32_t* convert,
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
 TALVEX_API TvResult jix_ParasGet(int32_t mode, TvObjectId owner, TvObjectId* para, OutPara* record, TvTransaction t) {
   const talvex::Serial serial;
-  return parasGet(kParasGet, g_paras, false, mode, owner, para, record, t);
+  return parasGet(kJix02ParasGet, g_jix02Paras, false, mode, owner, para, record, t);
 }
 
 TALVEX_API TvResult jix_ParasGetAll(int32_t mode, TvObjectId owner, TvObjectId* para, OutPara* record,
@@ -559,3 +556,5 @@ TALVEX_API TvResult jix_DataConversionOnWrite(TvObjectId object, int32_t* conver
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -175,9 +175,6 @@ std::uint64_t scaleValueCheck(std::uint64_t para, ValueText* value, std::uint16_
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -203,3 +200,5 @@ TALVEX_API TvResult jix_ScaleValueCheck(TvObjectId para, ValueText* value, TvTra
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -367,9 +367,6 @@ std::uint64_t connectorPathGet(std::uint64_t para, char (*paths)[257], std::uint
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -397,3 +394,5 @@ TALVEX_API TvResult jix_ConnectorPathGet(TvObjectId para, char paths[5][257], Tv
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -161,11 +161,6 @@ std::uint64_t objectPosWrite(std::uint64_t object, const JixPosition* position, 
   return c.end(0, 51);
 }
 
-}  // namespace talvex::jix
-
-using namespace talvex;
-using namespace talvex::jix;
-
 extern "C" {
 
 TALVEX_API TvResult jix_BlockPosSet(TvObjectId object, const JixPosition* position, TvTransaction t) {
@@ -468,3 +463,5 @@ TALVEX_API TvResult jix_BlockTypeOfBlockReplace(TvObjectId block, TvObjectId blo
 }
 
 }  // extern "C"
+
+}  // namespace talvex::jix

@@ -16,8 +16,7 @@
 #include "gl_error.h"
 #include "jix_readers.h"
 
-using namespace talvex;
-using namespace talvex::jix;
+namespace talvex::jix {
 
 extern "C" {
 
@@ -48,3 +47,5 @@ TALVEX_API TvResult jix_BlockCommSet(TvObjectId block, char* comment, TvTransact
 }
 
 }  // extern "C"
+
+}  // namespace talvex::jix

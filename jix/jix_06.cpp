@@ -222,11 +222,6 @@ Stop positionReset(Call& c, std::uint64_t container, std::uint16_t replAt, std::
   return {};
 }
 
-}  // namespace talvex::jix
-
-using namespace talvex;
-using namespace talvex::jix;
-
 extern "C" {
 
 TALVEX_API TvResult jix_BlocksDelete(const BlocksDeleteOptions* options, TvObjectId chart, int32_t* insertionState,
@@ -649,3 +644,5 @@ TALVEX_API TvResult jix_BlocksPaste(int32_t mode, const PasteObjectNode* list, T
 }
 
 }  // extern "C"
+
+}  // namespace talvex::jix

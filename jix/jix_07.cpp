@@ -290,9 +290,6 @@ std::uint64_t blocksGet(std::int32_t mode, std::uint64_t chart, std::uint64_t* o
 }
 
 }  // namespace
-}  // namespace talvex::jix
-
-using namespace talvex::jix;
 
 extern "C" {
 
@@ -314,3 +311,5 @@ TALVEX_API TvResult jix_BlocksPosUndefOrVirtualGet(int32_t mode, TvObjectId char
 }
 
 }  // extern "C"
+
+}  // namespace talvex::jix

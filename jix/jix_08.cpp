@@ -23,10 +23,8 @@
 #include "../gl/gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::lookup {
 namespace {
-
-using namespace lookup;
 
 constexpr std::int32_t kBlockTypeGet = 0x10064;
 constexpr std::int32_t kBlockHierGet = 0x100fa;
@@ -34,15 +32,15 @@ constexpr std::int32_t kBlockResrcGet = 0x10136;
 constexpr std::int32_t kObjectParentGet = 0x10208;
 constexpr std::int32_t kChartNumberMaxGet = 0x10259;
 constexpr std::int32_t kChartsGet = 0x10262;
-constexpr std::int32_t kChartIdGet = 0x10263;
-constexpr std::int32_t kGroupIdGet = 0x104b0;
+constexpr std::int32_t kJix08ChartIdGet = 0x10263;
+constexpr std::int32_t kJix08GroupIdGet = 0x104b0;
 constexpr std::int32_t kConnectExtFind = 0x102bd;
 
 // Answers of the server's external-connection search that are no failure.
 constexpr std::uint32_t kExtWithinCpu = 130, kExtOtherCpu = 131, kExtBoth = 132;
 
 constexpr std::uint32_t kTaskNotRunning = 21;  // jix_GroupIdGet: the task does not run the block
-constexpr int kMaxClimb = 64;                   // structures in parameters, charts in charts
+constexpr int kJix08MaxClimb = 64;             // structures in parameters, charts in charts
 
 // The mapping results of the server: mapping kind (int32) at 4, mapped object
 // at 8, block or data-block numbers (uint16) at 8, 16 and 20.
@@ -91,10 +89,6 @@ std::uint64_t fillChart(std::uint16_t t, std::uint64_t chart, OutJixChart* out, 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
-using namespace talvex::lookup;
 
 extern "C" {
 
@@ -151,7 +145,7 @@ TALVEX_API TvResult jix_BlockHierGet(TvObjectId object, OutBlockHier* record, Tv
 
 TALVEX_API TvResult jix_GroupIdGet(TvObjectId block, TvObjectId task, TvObjectId* group, TvTransaction t) {
   if (group) *group = 0;
-  Call c(kGroupIdGet, t, TM_READ_LIGHT, Via::Store);
+  Call c(kJix08GroupIdGet, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
   if (!group) return c.fail(RES_INVALID_VALUE, 8);
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
@@ -393,7 +387,7 @@ TALVEX_API TvResult jix_ObjectParentGet(TvObjectId object, TvObjectId* parent, T
 }
 
 TALVEX_API TvResult jix_ChartIdGet(TvObjectId object, TvObjectId* chart, TvTransaction t) {
-  Call c(kChartIdGet, t, TM_READ_LIGHT, Via::Server);
+  Call c(kJix08ChartIdGet, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!chart) return c.fail(RES_INVALID_VALUE, 12);
   if (!isAnyOf(kindOf(object), {OK_PARA, OK_BLOCK})) return c.fail(RES_WRONG_KIND, 11);
@@ -402,7 +396,7 @@ TALVEX_API TvResult jix_ChartIdGet(TvObjectId object, TvObjectId* chart, TvTrans
   for (int climb = 0;; ++climb) {
     // Every block and parameter lies in a chart body; a walk that finds none,
     // or climbs without end, meets a damaged structure.
-    if (climb >= kMaxClimb) return c.fail(RES_DB_INCONSISTENT, 22);
+    if (climb >= kJix08MaxClimb) return c.fail(RES_DB_INCONSISTENT, 22);
     std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, id, &parent);
     if (idOf(r) == TMS_NO_PARENT) return c.fail(RES_DB_INCONSISTENT, 23);
     if (failed(r)) return c.callee(r, 21);
@@ -421,3 +415,5 @@ TALVEX_API TvResult jix_ChartIdGet(TvObjectId object, TvObjectId* chart, TvTrans
 }
 
 }  // extern "C"
+
+}  // namespace talvex::lookup

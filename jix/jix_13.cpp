@@ -124,9 +124,6 @@ std::uint64_t split(Call& c, std::uint64_t chart, std::uint64_t cpu) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" TALVEX_API TvResult jix_Chart2SubMove(TvObjectId chart, int32_t mode, TvTransaction t) {
   Call c(kChart2SubMove, t, TM_WRITE, Via::Server);
@@ -158,3 +155,5 @@ extern "C" TALVEX_API TvResult jix_Chart2SubMove(TvObjectId chart, int32_t mode,
   c.record(RES_OK, 21);
   return c.ok();
 }
+
+}  // namespace talvex

@@ -1,14 +1,15 @@
 // Helpers shared by the chart readers (jix_01 .. jix_04).
 #pragma once
 
-#include <cstdint>
-#include <cstring>
-#include <initializer_list>
-
 #include <quassel.h>
 #include <talvex/kinds.h>
 #include <talvex/results.h>
 
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include "../gl/gl_08.h"
 #include "gl_error.h"
 #include "record_read.h"
 
@@ -18,12 +19,9 @@ using talvex::isAnyOf;
 using talvex::kindOf;
 
 // Reads the record of an object of an expected kind (0: any) that is at least
-// size bytes long. A record of another kind or a shorter one is no record the
-// reader can use: RES_DB_INCONSISTENT.
-inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
-                                const void** record) {
-  return recordRead(t, id, kind, size, record);
-}
+// size bytes long (RES_DB_INCONSISTENT otherwise): the look-ups' reader, so
+// that sources using either share one function.
+using lookup::readRecord;
 
 // Copies at most n bytes of a text into a field of size bytes (n < size) and
 // ends it there.

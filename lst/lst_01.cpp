@@ -827,11 +827,6 @@ std::uint64_t selectDirect(Filter filter, std::uint16_t t, std::uint64_t id, std
   return 0;
 }
 
-}  // namespace talvex::lst
-
-using namespace talvex;
-using namespace talvex::lst;
-
 extern "C" TALVEX_API TvResult lst_ObjectsWithY5ResourcesTravers(TvObjectId cpu, LstResourceCallback callback,
                                                                   TvTransaction t) {
   Call c(kTravers, t, TM_READ_LIGHT, Via::Server);
@@ -851,3 +846,5 @@ extern "C" TALVEX_API TvResult lst_ObjectsWithY5ResourcesTravers(TvObjectId cpu,
     default: return c.callee(r, 23);
   }
 }
+
+}  // namespace talvex::lst

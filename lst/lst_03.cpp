@@ -192,10 +192,6 @@ std::uint64_t ikReport(std::uint16_t t, std::uint64_t para, LstIkAccessCallback 
 }
 
 }  // namespace
-}  // namespace talvex::lst
-
-using namespace talvex;
-using namespace talvex::lst;
 
 extern "C" TALVEX_API TvResult lst_ParasWithJixAccessesTravers(TvObjectId cpu, LstParaAccessCallback callback,
                                                                 TvTransaction t) {
@@ -212,3 +208,5 @@ extern "C" TALVEX_API TvResult lst_ParasWithJixAccessesIkTravers(TvObjectId cpu,
   return runAccessExport(cpu, reinterpret_cast<const void*>(callback), kIkTravers, t,
                          [&walk](std::uint16_t h, std::uint64_t program) { return walkParameters(h, program, walk); });
 }
+
+}  // namespace talvex::lst

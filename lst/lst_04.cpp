@@ -75,10 +75,6 @@ std::uint64_t sfcReport(std::uint16_t t, std::uint64_t para, LstParaAccessCallba
 }
 
 }  // namespace
-}  // namespace talvex::lst
-
-using namespace talvex;
-using namespace talvex::lst;
 
 extern "C" TALVEX_API TvResult lst_ParasWithSfcAccessesTravers(TvObjectId cpu, LstParaAccessCallback callback,
                                                                 TvTransaction t) {
@@ -87,3 +83,5 @@ extern "C" TALVEX_API TvResult lst_ParasWithSfcAccessesTravers(TvObjectId cpu, L
   return runAccessExport(cpu, reinterpret_cast<const void*>(callback), kSfcTravers, t,
                          [&walk](std::uint16_t h, std::uint64_t program) { return walkParameters(h, program, walk); });
 }
+
+}  // namespace talvex::lst

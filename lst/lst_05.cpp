@@ -283,10 +283,6 @@ std::uint64_t sinksPhase(Call& c, std::int32_t mode, std::uint64_t object, OutAc
 }
 
 }  // namespace
-}  // namespace talvex::lst
-
-using namespace talvex;
-using namespace talvex::lst;
 
 extern "C" TALVEX_API TvResult lst_AccessesGet(int32_t mode, TvObjectId object, OutAccess* out, TvTransaction t) {
   // 1. The record, cleared; the own transaction.
@@ -342,3 +338,5 @@ extern "C" TALVEX_API TvResult lst_AccessesGet(int32_t mode, TvObjectId object, 
   // 5. The sinks: the parameters and operands it feeds.
   return sinksPhase(c, mode, object, out);
 }
+
+}  // namespace talvex::lst

@@ -191,10 +191,6 @@ std::uint64_t typeWalk(std::uint16_t t, std::uint64_t object, LstParaTypeAccessC
 }
 
 }  // namespace
-}  // namespace talvex::lst
-
-using namespace talvex;
-using namespace talvex::lst;
 
 extern "C" TALVEX_API TvResult lst_SfcParaTypesWithSfcAccessesTravers(TvObjectId cpu,
                                                                        LstParaTypeAccessCallback callback,
@@ -204,3 +200,5 @@ extern "C" TALVEX_API TvResult lst_SfcParaTypesWithSfcAccessesTravers(TvObjectId
                            return typeWalk(h, program, callback, 0);
                          });
 }
+
+}  // namespace talvex::lst

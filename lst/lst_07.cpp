@@ -274,10 +274,6 @@ std::uint64_t poTypeFill(Call& c, std::uint64_t type, OutLstPoBlockDb* out) {
 }
 
 }  // namespace
-}  // namespace talvex::lst
-
-using namespace talvex;
-using namespace talvex::lst;
 
 TALVEX_EXTERN_C TALVEX_API TvResult lst_ForceParasGet(int32_t mode, TvObjectId cpu, TvObjectId* para,
                                                        OutLstForcePara* out, TvTransaction t) {
@@ -378,3 +374,5 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_PO_BlocksAndDBsGet(int32_t mode, TvObjec
   if (std::uint64_t x = poTypeFill(c, type, out)) return x;
   return c.end(RES_OK, 666);
 }
+
+}  // namespace talvex::lst

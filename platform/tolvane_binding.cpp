@@ -261,10 +261,6 @@ std::int32_t RegistryStringRead(const char* valueName, const char* defaultText, 
   return 0;
 }
 
-}  // namespace talvex
-
-using namespace talvex;
-
 extern "C" std::uint32_t y5off_isSupported(const char* name, std::int32_t* supported) {
   static const char* const kName = "y5off_isSupported";
   if (traceDau.IsEnabled()) WrapTraceBegin(kName);
@@ -287,3 +283,5 @@ extern "C" std::uint32_t y5off_isSupported(const char* name, std::int32_t* suppo
   if (traceDau.IsEnabled()) WrapTraceEnd(kName, word);
   return word;
 }
+
+}  // namespace talvex

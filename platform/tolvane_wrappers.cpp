@@ -9,7 +9,7 @@
 #include "tolvane_binding.h"
 #include "tolvane_trace.h"
 
-using namespace talvex;
+namespace talvex {
 
 // One parameter line per traced argument, "IN:" before the call and "OUT:"
 // after it, while the channel is enabled.
@@ -44,6 +44,13 @@ using namespace talvex;
 #define TV_FN(result, name, params, args, traced) TV_WRAP_##result(name, params, args, traced)
 #include <tolvane_functions.def>
 #undef TV_FN
+#undef TV_WRAP_ERRH
+#undef TV_WRAP_BYTE
+#undef TV_WRAP_SHORT
+#undef TV_WRAP_WORD
+#undef TV_WRAP
+#undef TV_PARAMS
+#undef TV_T
 
 // A result whose code says "not available" is not handed to the library's
 // handler: nothing is bound or called, only BEGIN and END are written.
@@ -58,3 +65,5 @@ extern "C" void y5off_ErrorHandler(std::intptr_t context, std::intptr_t info, st
   }
   if (traceDau.IsEnabled()) WrapTraceEndPlain("y5off_ErrorHandler");
 }
+
+}  // namespace talvex

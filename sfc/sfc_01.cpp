@@ -15,7 +15,7 @@
 #include "gl_error.h"
 #include "sfc_common.h"
 
-namespace talvex {
+namespace talvex::sfc {
 namespace {
 
 constexpr std::int32_t kSequencesGet = 0x700C3;
@@ -25,8 +25,6 @@ constexpr std::int32_t kTriggerGet = 0x700C9;
 constexpr std::int32_t kStepAttributesGet = 0x7012C;
 constexpr std::int32_t kTransitionAttributesGet = 0x70190;
 constexpr std::int32_t kTriggerAttributesGet = 0x7019A;
-
-using namespace talvex::sfc;
 
 // The sequence record of a named sequence, or "RUN", 1, 1 for the main
 // sequence of older data.
@@ -159,10 +157,6 @@ std::uint64_t triggerOf(Call& c, std::uint64_t sequence, std::uint64_t* trigger,
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
-using namespace talvex::sfc;
 
 extern "C" {
 
@@ -345,3 +339,5 @@ TALVEX_API TvResult sfc_TriggerAttributesGet(TvObjectId object, OutTriggerAttr* 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::sfc

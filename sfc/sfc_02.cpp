@@ -19,15 +19,13 @@
 #include "gl_error.h"
 #include "sfc_common.h"
 
-namespace talvex {
+namespace talvex::sfc {
 namespace {
 
 constexpr std::int32_t kStepAttributesSet = 0x7012D;
 constexpr std::int32_t kTransitionAttributesSet = 0x70191;
 constexpr std::int32_t kTriggerAttributesSet = 0x7019B;
 constexpr std::int32_t kSequencePrioritySet = 0x700C5;
-
-using namespace talvex::sfc;
 
 // Pads a text field of a caller's record with zero bytes up to its width.
 std::uint64_t pad(char* field, std::uint32_t width) { return srv_Expand(field, '\0', width); }
@@ -117,10 +115,6 @@ std::uint64_t padTransition(Call& c, InTransitionAttr* in, std::uint16_t at) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
-using namespace talvex::sfc;
 
 extern "C" {
 
@@ -251,3 +245,5 @@ TALVEX_API TvResult sfc_SequencePrioritySet(TvObjectId sequence, uint8_t priorit
 }
 
 }  // extern "C"
+
+}  // namespace talvex::sfc

@@ -16,7 +16,7 @@
 #include "gl_error.h"
 #include "sfc_common.h"
 
-namespace talvex {
+namespace talvex::sfc {
 namespace {
 
 constexpr std::int32_t kInsert = 0x700D2;
@@ -25,8 +25,6 @@ constexpr std::int32_t kDelete = 0x700D4;
 constexpr std::int32_t kReplace = 0x700D5;
 constexpr std::int32_t kReplace2 = 0x700D6;
 constexpr std::int32_t kRangeCheck = 0x704B0;
-
-using namespace talvex::sfc;
 
 // What must follow a position: a step-like element, a transition-like one, or
 // nothing the rule knows (the position is of another kind).
@@ -156,10 +154,6 @@ bool checkOutputs(TvObjectId* anchor, int16_t* count) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
-using namespace talvex::sfc;
 
 extern "C" {
 
@@ -481,3 +475,5 @@ TALVEX_API TvResult sfc_TopoEleReplace2(TvObjectId source, TvObjectId destinatio
 }
 
 }  // extern "C"
+
+}  // namespace talvex::sfc

@@ -245,9 +245,7 @@ std::uint64_t functionTypeInfoGet(std::uint16_t t, std::uint64_t object, const c
 }
 
 }  // namespace sfc
-}  // namespace talvex
 
-using namespace talvex;
 namespace cm = talvex::rec::ctrl_module;
 
 extern "C" {
@@ -410,3 +408,5 @@ TALVEX_API TvResult sfc_FunctionTypeParameterAttributesGetV8_2(TvObjectId pin, O
 }
 
 }  // extern "C"
+
+}  // namespace talvex

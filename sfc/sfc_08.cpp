@@ -29,7 +29,7 @@
 namespace talvex {
 namespace {
 
-constexpr std::int32_t kAttributesGet = 0x70000;
+constexpr std::int32_t kSfc08AttributesGet = 0x70000;
 constexpr std::int32_t kAttributesGetV6_0 = 0x70002;
 constexpr std::int32_t kAttributesGetV6_2 = 0x70004;
 constexpr std::int32_t kShortInfoGet = 0x70003;
@@ -39,9 +39,7 @@ constexpr std::int32_t kAlarmKindExchange = 0x70033;
 constexpr std::int32_t kDefaultAlarmKindGet = 0x70037;
 constexpr std::int32_t kDefaultAlarmKindSet = 0x70038;
 
-namespace body = rec::sfc_body;
-
-bool isY5(std::int32_t family) { return family == CF_Y5 || family == CF_Y5_B; }
+namespace sfc08Body = rec::sfc_body;
 
 // The record forms the attribute readers fill.
 enum class Form { Attr, V6_0, V6_2, Short };
@@ -86,27 +84,27 @@ std::uint64_t readKind(Call& c, std::uint64_t id, std::uint16_t kind, std::size_
 // flag; with parameters also the operating parameters kept in the body.
 std::uint64_t fromBody(Call& c, std::uint64_t sfcBody, Form form, bool parameters, View* v) {
   const void* b = nullptr;
-  if (std::uint64_t r = readKind(c, sfcBody, OK_SFC_BODY, body::kSize, &b, 30); failed(r)) return r;
-  body::name.get(b, v->name, sizeof v->name);
-  v->osUpdateCycle = static_cast<std::int32_t>(body::osUpdateCycle.get(b));
-  const std::uint64_t property = body::propertyId.get(b);
+  if (std::uint64_t r = readKind(c, sfcBody, OK_SFC_BODY, sfc08Body::kSize, &b, 30); failed(r)) return r;
+  sfc08Body::name.get(b, v->name, sizeof v->name);
+  v->osUpdateCycle = static_cast<std::int32_t>(sfc08Body::osUpdateCycle.get(b));
+  const std::uint64_t property = sfc08Body::propertyId.get(b);
   if (form != Form::Short) {
-    body::chartText.get(b, v->chartText, sizeof v->chartText);
-    v->chartValue = body::chartValue.get(b);
-    v->enableOperatingMode = body::enableOperatingMode.get(b);
-    v->enableLinkMode = body::enableLinkMode.get(b);
-    v->messageLock = body::messageLock.get(b);
-    v->esUpdateCycle = static_cast<std::int32_t>(body::esUpdateCycle.get(b));
-    v->value = static_cast<std::int32_t>(body::attrValue.get(b));
+    sfc08Body::chartText.get(b, v->chartText, sizeof v->chartText);
+    v->chartValue = sfc08Body::chartValue.get(b);
+    v->enableOperatingMode = sfc08Body::enableOperatingMode.get(b);
+    v->enableLinkMode = sfc08Body::enableLinkMode.get(b);
+    v->messageLock = sfc08Body::messageLock.get(b);
+    v->esUpdateCycle = static_cast<std::int32_t>(sfc08Body::esUpdateCycle.get(b));
+    v->value = static_cast<std::int32_t>(sfc08Body::attrValue.get(b));
     v->valueSet = v->value != 0 ? 1 : 0;
     if (parameters) {
-      v->parameter[1] = body::attributeFlag.get(b);
-      v->parameter[2] = body::switchingMode.get(b);
-      v->parameter[3] = body::commandOutput.get(b);
-      v->parameter[4] = body::cyclicOperation.get(b);
-      v->parameter[5] = body::timeMonitoring.get(b);
-      v->parameter[6] = body::operatingMode.get(b);
-      v->parameter[7] = body::reset.get(b);
+      v->parameter[1] = sfc08Body::attributeFlag.get(b);
+      v->parameter[2] = sfc08Body::switchingMode.get(b);
+      v->parameter[3] = sfc08Body::commandOutput.get(b);
+      v->parameter[4] = sfc08Body::cyclicOperation.get(b);
+      v->parameter[5] = sfc08Body::timeMonitoring.get(b);
+      v->parameter[6] = sfc08Body::operatingMode.get(b);
+      v->parameter[7] = sfc08Body::reset.get(b);
     }
   }
   if (property) {
@@ -317,9 +315,6 @@ std::uint64_t alarmHolder(Call& c, std::uint64_t object) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -348,7 +343,7 @@ TALVEX_API TvResult sfc_SfcAttributesGetV6_0(TvObjectId object, OutSfcAttrV6_0* 
 
 TALVEX_API TvResult sfc_SfcAttributesGet(TvObjectId object, OutSfcAttr* out, TvTransaction t) {
   if (out) std::memset(out, 0, sizeof *out);
-  Call c(kAttributesGet, t, TM_READ_LIGHT, Via::Server);
+  Call c(kSfc08AttributesGet, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, 60);
   View v;
@@ -438,3 +433,5 @@ TALVEX_API TvResult sfc_SfcDefaultAlarmKindSet(int32_t kind, TvTransaction t) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex

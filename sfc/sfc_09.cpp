@@ -30,9 +30,6 @@ constexpr std::uint16_t kInterpreterNumber = 300;
 constexpr std::int32_t kReplaceMode = 1;
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -88,3 +85,5 @@ TALVEX_API TvResult sfc_SfcSystemBlocktypeReplace(TvObjectId object, intptr_t* m
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -28,13 +28,11 @@
 #include "gl_error.h"
 #include "sfc_common.h"
 
-namespace talvex {
+namespace talvex::sfc {
 namespace {
 
 constexpr std::int32_t kCopy = 0x700D7;
 constexpr std::int32_t kMove = 0x700D8;
-
-using namespace talvex::sfc;
 
 // A stop of the run: answered by every step that refused or whose call
 // failed; the refusal itself is held until the copy links are reset.
@@ -52,7 +50,7 @@ bool branchKind(std::uint16_t k) { return k == OK_S_SEQ || k == OK_T_SEQ; }
 bool branchElement(std::uint16_t k) {
   return k == OK_SIMULTANOUS_SEQ || k == OK_SELECTION_SEQ || k == OK_LOOP || k == OK_JUMP;
 }
-bool holderKind(std::uint16_t k) { return k == OK_SFC_BODY || k == OK_BLOCK_TYPE; }
+bool sfcCopymoveHolderKind(std::uint16_t k) { return k == OK_SFC_BODY || k == OK_BLOCK_TYPE; }
 
 // One copy or move: the call, its places and the refusal held back.
 class Run {
@@ -130,7 +128,7 @@ class Walk {
   std::uint8_t cursor_[16] = {};
 };
 
-std::uint64_t parentOf(std::uint16_t t, std::uint64_t child, std::uint64_t* parent) {
+std::uint64_t sfcCopymoveParentOf(std::uint16_t t, std::uint64_t child, std::uint64_t* parent) {
   *parent = 0;
   std::uint64_t r = tms_PcLinkParentGet(t, LK_ELEMENT, child, parent);
   if (errorId(r) == TMS_NO_PARENT) {
@@ -185,9 +183,13 @@ std::uint64_t shared(Run& x, bool move, TvObjectId* anchor) {
     case OK_TRANSITION:
     case OK_STEP: fits = isAnyOf(ck, {OK_S_SEQ, OK_T_SEQ, OK_SEQ}); break;
     case OK_BLOCK_TYPE:
-    case OK_SFC_BODY: fits = holderKind(ck); break;
+    case OK_SFC_BODY:
+      fits = sfcCopymoveHolderKind(ck);
+      break;
     // A named sequence in its body or type, or the beginning of itself.
-    case OK_SEQ: fits = holderKind(ck) || x.srcP == x.srcC; break;
+    case OK_SEQ:
+      fits = sfcCopymoveHolderKind(ck) || x.srcP == x.srcC;
+      break;
     default: return x.fail(RES_WRONG_POSITION_KIND, 4);
   }
   if (!fits) return x.fail(RES_WRONG_SFC_ELEMENT, 5);
@@ -239,9 +241,9 @@ std::uint64_t shared(Run& x, bool move, TvObjectId* anchor) {
   // beginning) or one of its elements.
   if (x.dstP != x.dstC) {
     std::uint64_t parent = 0;
-    if (std::uint64_t r = parentOf(x.t(), x.dstP, &parent); failed(r)) return x.callee(r, 10);
+    if (std::uint64_t r = sfcCopymoveParentOf(x.t(), x.dstP, &parent); failed(r)) return x.callee(r, 10);
     if (parent != x.dstC) return x.fail(RES_INVALID_VALUE, 11);
-  } else if (qk == OK_SIMULTANOUS_SEQ || qk == OK_SELECTION_SEQ || holderKind(qk)) {
+  } else if (qk == OK_SIMULTANOUS_SEQ || qk == OK_SELECTION_SEQ || sfcCopymoveHolderKind(qk)) {
     // the beginning of a branch element, body or type
   } else if (!sequenceKind(qk)) {
     return x.fail(RES_INVALID_VALUE, 11);
@@ -251,16 +253,16 @@ std::uint64_t shared(Run& x, bool move, TvObjectId* anchor) {
     if (std::uint64_t s = stepKindOf(x, x.dstP, &stepKind, 12)) return s;
     if (stepKind == 1) return x.fail(RES_POSITION_NOT_ALLOWED, 13);
   }
-  if ((qk == OK_S_SEQ || qk == OK_SEQ) && !holderKind(dk)) {
+  if ((qk == OK_S_SEQ || qk == OK_SEQ) && !sfcCopymoveHolderKind(dk)) {
     std::uint64_t parent = 0;
-    if (std::uint64_t r = parentOf(x.t(), x.dstP, &parent); failed(r)) return x.callee(r, 14);
+    if (std::uint64_t r = sfcCopymoveParentOf(x.t(), x.dstP, &parent); failed(r)) return x.callee(r, 14);
     if (!parent) return x.fail(RES_DB_INCONSISTENT, 15);
     if (x.dstP == x.dstC && isAnyOf(kindOf(parent), {OK_SFC_BODY, OK_BLOCK_TYPE, OK_BLOCK}))
       return x.fail(RES_POSITION_NOT_ALLOWED, 16);
   }
   if (dk == OK_T_SEQ) {
     std::uint64_t parent = 0;
-    if (std::uint64_t r = parentOf(x.t(), x.dstC, &parent); failed(r)) return x.callee(r, 17);
+    if (std::uint64_t r = sfcCopymoveParentOf(x.t(), x.dstC, &parent); failed(r)) return x.callee(r, 17);
     if (!parent) return x.fail(RES_DB_INCONSISTENT, 18);
     x.loopTSeq = isAnyOf(kindOf(parent), {OK_LOOP, OK_JUMP});
   }
@@ -285,7 +287,7 @@ std::uint64_t prepare(Run& x) {
     if (std::uint64_t w = srv_TopoEleDelete(x.t(), old); failed(w)) return x.callee(w, 22);
   }
   std::uint16_t ck = kindOf(x.srcC), dk = kindOf(x.dstC);
-  if ((branchElement(ck) || holderKind(ck)) && sequenceKind(dk)) {
+  if ((branchElement(ck) || sfcCopymoveHolderKind(ck)) && sequenceKind(dk)) {
     if (x.n != 1) return x.fail(RES_TOO_FEW_ELEMENTS, 23);
     Walk w;
     std::uint64_t branch = 0;
@@ -316,7 +318,7 @@ std::uint64_t prepare(Run& x) {
     x.dstC = x.dstP = made;
     x.newBranch = true;
   }
-  if (!topoKind(kindOf(x.srcC)) && !holderKind(kindOf(x.srcC))) return x.fail(RES_INVALID_VALUE, 30);
+  if (!topoKind(kindOf(x.srcC)) && !sfcCopymoveHolderKind(kindOf(x.srcC))) return x.fail(RES_INVALID_VALUE, 30);
   if (isAnyOf(kindOf(x.srcC), {OK_STEP, OK_TRANSITION})) return x.fail(RES_INVALID_VALUE, 30);
   return 0;
 }
@@ -405,10 +407,10 @@ std::uint64_t jumpCheck(Run& x, std::uint64_t jump, std::uint16_t at) {
 // load state.
 std::uint64_t registerSequence(Run& x, std::uint64_t top, std::uint16_t at) {
   std::uint16_t tk = kindOf(top);
-  if (holderKind(tk)) return 0;
+  if (sfcCopymoveHolderKind(tk)) return 0;
   if (tk != OK_SEQ) return x.fail(RES_INVALID_VALUE, at);
   std::uint64_t parent = 0;
-  if (std::uint64_t r = parentOf(x.t(), top, &parent); failed(r)) return x.callee(r, at + 1);
+  if (std::uint64_t r = sfcCopymoveParentOf(x.t(), top, &parent); failed(r)) return x.callee(r, at + 1);
   std::uint16_t pk = kindOf(parent);
   if (pk == OK_SFC_BODY) {
     std::uint8_t notice[SRV_SIM_MAPPING_SIZE] = {};
@@ -632,7 +634,7 @@ std::uint64_t moveRun(Run& x, const MoveOut& out) {
     if (e != TMS_LINK_CHILD) {
       if (e == TMS_LINK_NONE) *out.srcCount = static_cast<std::int16_t>(*out.srcCount + 1);
       std::uint64_t parent = 0;
-      if (std::uint64_t q = parentOf(x.t(), x.srcC, &parent); failed(q)) return x.callee(q, 94);
+      if (std::uint64_t q = sfcCopymoveParentOf(x.t(), x.srcC, &parent); failed(q)) return x.callee(q, 94);
       if (!parent) return x.fail(RES_INVALID_VALUE, 95);
       std::uint64_t before = 0;
       std::uint64_t p = tmsPrevSibling(x.t(), LK_ELEMENT, x.srcC, &before);
@@ -662,7 +664,7 @@ std::uint64_t moveRun(Run& x, const MoveOut& out) {
   }
 
   // A body or type keeps at least one sequence, ordered and numbered.
-  if (holderKind(ck)) {
+  if (sfcCopymoveHolderKind(ck)) {
     std::uint8_t cursor[8] = {};
     std::uint64_t firstSeq = 0;
     std::uint64_t r = tms_PcLinkNextWithFilter(x.t(), MODE_FIRST, LK_ELEMENT, x.srcC, srv_SelectSeqs, cursor, &firstSeq);
@@ -685,9 +687,6 @@ std::uint64_t moveRun(Run& x, const MoveOut& out) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -733,3 +732,5 @@ TALVEX_API TvResult sfc_TopoEleMove(TvObjectId sourceContainer, TvObjectId sourc
 }
 
 }  // extern "C"
+
+}  // namespace talvex::sfc

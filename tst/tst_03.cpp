@@ -21,20 +21,17 @@
 #include "gl_error.h"
 #include "tst_test_objects.h"
 
-namespace talvex {
+namespace talvex::tstobj {
 namespace {
 
-using namespace tstobj;
-
-constexpr std::int32_t kDefine = 0x900c8, kDelete = 0x900c9, kRename = 0x900ca, kChannelDefine = 0x900d2,
-                       kChannelDelete = 0x900d3, kChannelGet = 0x900d4, kChannelSet = 0x900d5,
-                       kChannelCount = 0x900d6, kCount = 0x900dc, kDataGet = 0x900e6, kDataSet = 0x900e7,
-                       kNameGet = 0x900f0, kParaGet = 0x900fa, kParaSet = 0x900fb, kViewGet = 0x90104,
-                       kViewSet = 0x90105, kWindowGet = 0x9010e, kWindowSet = 0x9010f, kScopesGet = 0x9012c,
-                       kActiveGet = 0x9015e, kActiveSet = 0x9015f;
+constexpr std::int32_t kDefine = 0x900c8, kTst03Delete = 0x900c9, kRename = 0x900ca, kChannelDefine = 0x900d2,
+                       kChannelDelete = 0x900d3, kChannelGet = 0x900d4, kChannelSet = 0x900d5, kChannelCount = 0x900d6,
+                       kCount = 0x900dc, kDataGet = 0x900e6, kDataSet = 0x900e7, kNameGet = 0x900f0, kParaGet = 0x900fa,
+                       kParaSet = 0x900fb, kViewGet = 0x90104, kViewSet = 0x90105, kWindowGet = 0x9010e,
+                       kWindowSet = 0x9010f, kScopesGet = 0x9012c, kActiveGet = 0x9015e, kActiveSet = 0x9015f;
 
 // A null pointer the call would use.
-constexpr std::uint16_t kNullAt = 90;
+constexpr std::uint16_t kTst03NullAt = 90;
 
 constexpr std::uint32_t kNoChannel = 0x10001, kChannelUsed = 0x10002, kNameUsed = RES_NAME_IN_USE,
                         kChannelVariable = 0x1004D, kTrigger1 = 0x1004B, kTrigger2 = 0x1004C;
@@ -129,9 +126,6 @@ std::uint64_t guarded(Call& c) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -141,7 +135,7 @@ TALVEX_API TvResult tst_ScopeDefine(TvObjectId cpu, const char* name, TvObjectId
                                     TvTransaction t) {
   Call c(kDefine, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!name || !scope || !number) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!name || !scope || !number) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   *scope = 0;
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = cpuCheck(c, cpu, 2)) return w;
@@ -168,7 +162,7 @@ TALVEX_API TvResult tst_ScopeDefine(TvObjectId cpu, const char* name, TvObjectId
 }
 
 TALVEX_API TvResult tst_ScopeDelete(TvObjectId scope, TvTransaction t) {
-  Call c(kDelete, t, TM_WRITE, Via::Server);
+  Call c(kTst03Delete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
@@ -180,7 +174,7 @@ TALVEX_API TvResult tst_ScopeDelete(TvObjectId scope, TvTransaction t) {
 TALVEX_API TvResult tst_ScopeRename(TvObjectId scope, const char* name, TvTransaction t) {
   Call c(kRename, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!name) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!name) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   char text[68];
@@ -207,7 +201,7 @@ TALVEX_API TvResult tst_ScopeRename(TvObjectId scope, const char* name, TvTransa
 TALVEX_API TvResult tst_ScopeNameGet(TvObjectId scope, char* name, TvTransaction t) {
   Call c(kNameGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!name) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!name) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   const void* r = nullptr;
   if (std::uint64_t w = readOf(c, scope, sc::name.end(), 3, &r)) return w;
@@ -220,7 +214,7 @@ TALVEX_API TvResult tst_ScopeCountGet(TvObjectId cpu, uint16_t* count, TvTransac
   Call c(kCount, t, TM_READ, Via::Store);
   if (count) *count = 0;
   if (!c.begun()) return c.result();
-  if (!count) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!count) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = cpuCheck(c, cpu, 2)) return w;
   std::uint64_t program = 0;
   if (std::uint64_t w = programOf(c, cpu, 3, &program)) return w;
@@ -232,7 +226,7 @@ TALVEX_API TvResult tst_ScopesGet(int32_t mode, TvObjectId cpu, TvObjectId* scop
   Call c(kScopesGet, t, TM_READ, Via::Store);
   if (scope) *scope = 0;
   if (!c.begun()) return c.result();
-  if (!scope) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!scope) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (mode != MODE_FIRST && mode != MODE_NEXT) return c.fail(RES_INVALID_VALUE, 2);
   if (mode == MODE_FIRST)
     if (std::uint64_t w = cpuCheck(c, cpu, 2)) return w;
@@ -258,7 +252,7 @@ TALVEX_API TvResult tst_ActiveScopeGet(TvObjectId cpu, TvObjectId* scope, TvTran
   Call c(kActiveGet, t, TM_READ, Via::Store);
   if (scope) *scope = 0;
   if (!c.begun()) return c.result();
-  if (!scope) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!scope) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = cpuCheck(c, cpu, 2)) return w;
   std::uint64_t program = 0;
   if (std::uint64_t w = programOf(c, cpu, 3, &program)) return w;
@@ -299,7 +293,7 @@ TALVEX_API TvResult tst_ScopeWindowGet(TvObjectId cpu, OutScopeWindow* window, T
   Call c(kWindowGet, t, TM_READ, Via::Store);
   if (window) std::memset(window, 0, sizeof *window);
   if (!c.begun()) return c.result();
-  if (!window) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!window) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = cpuCheck(c, cpu, 2)) return w;
   std::uint64_t program = 0;
   if (std::uint64_t w = programOf(c, cpu, 3, &program)) return w;
@@ -318,7 +312,7 @@ TALVEX_API TvResult tst_ScopeWindowGet(TvObjectId cpu, OutScopeWindow* window, T
 TALVEX_API TvResult tst_ScopeWindowSet(TvObjectId cpu, const OutScopeWindow* window, TvTransaction t) {
   Call c(kWindowSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!window) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!window) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = cpuCheck(c, cpu, 2)) return w;
   if (std::uint64_t w = stamp(c, cpu, 3)) return w;
@@ -341,7 +335,7 @@ TALVEX_API TvResult tst_ScopeDataGet(TvObjectId scope, OutScopeData* data, uint1
   if (data) std::memset(data, 0, sizeof *data);
   if (number) *number = 0;
   if (!c.begun()) return c.result();
-  if (!data || !number) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!data || !number) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   const void* r = nullptr;
   if (std::uint64_t w = readOf(c, scope, sc::kSize, 3, &r)) return w;
@@ -357,7 +351,7 @@ TALVEX_API TvResult tst_ScopeDataGet(TvObjectId scope, OutScopeData* data, uint1
 TALVEX_API TvResult tst_ScopeDataSet(TvObjectId scope, const OutScopeData* data, TvTransaction t) {
   Call c(kDataSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!data) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!data) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   if (std::uint64_t w = stamp(c, scope, 3)) return w;
@@ -375,7 +369,7 @@ TALVEX_API TvResult tst_ScopeViewGet(TvObjectId scope, OutScopeView* view, TvTra
   Call c(kViewGet, t, TM_READ, Via::Store);
   if (view) std::memset(view, 0, sizeof *view);
   if (!c.begun()) return c.result();
-  if (!view) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!view) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   const void* r = nullptr;
   if (std::uint64_t w = readOf(c, scope, sc::kSize, 3, &r)) return w;
@@ -388,7 +382,7 @@ TALVEX_API TvResult tst_ScopeViewGet(TvObjectId scope, OutScopeView* view, TvTra
 TALVEX_API TvResult tst_ScopeViewSet(TvObjectId scope, const OutScopeView* view, TvTransaction t) {
   Call c(kViewSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!view) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!view) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   if (std::uint64_t w = stamp(c, scope, 3)) return w;
@@ -405,7 +399,7 @@ TALVEX_API TvResult tst_ScopeParaGet(TvObjectId scope, OutScopePara* para, OutTr
   if (para) std::memset(para, 0, sizeof *para);
   if (trigger) std::memset(trigger, 0, sizeof *trigger);
   if (!c.begun()) return c.result();
-  if (!para || !trigger) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!para || !trigger) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   const void* r = nullptr;
   if (std::uint64_t w = readOf(c, scope, sc::kSize, 3, &r)) return w;
@@ -447,7 +441,7 @@ TALVEX_API TvResult tst_ScopeParaSet(TvObjectId scope, const OutScopePara* para,
                                      TvTransaction t) {
   Call c(kParaSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!para || !trigger) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!para || !trigger) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   if (std::uint64_t w = stamp(c, scope, 3)) return w;
@@ -480,7 +474,7 @@ TALVEX_API TvResult tst_ScopeChannelCountGet(TvObjectId scope, uint16_t* count, 
   Call c(kChannelCount, t, TM_READ, Via::Store);
   if (count) *count = 0;
   if (!c.begun()) return c.result();
-  if (!count) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!count) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   if (std::uint64_t w = countChildren(c, scope, 3, count)) return w;
   return c.end(RES_OK, 4);
@@ -490,7 +484,7 @@ TALVEX_API TvResult tst_ScopeChannelGet(TvObjectId scope, uint16_t number, OutCh
   Call c(kChannelGet, t, TM_READ, Via::Store);
   if (channel) std::memset(channel, 0, sizeof *channel);
   if (!c.begun()) return c.result();
-  if (!channel) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!channel) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   std::uint64_t id = 0;
   std::uint64_t g = srv_ChannelIdGet(c.t(), scope, number, &id);
@@ -519,7 +513,7 @@ TALVEX_API TvResult tst_ScopeChannelDefine(TvObjectId scope, uint16_t number, co
                                            TvTransaction t) {
   Call c(kChannelDefine, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!channel) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!channel) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   const OutChannel in = *channel;
@@ -550,7 +544,7 @@ TALVEX_API TvResult tst_ScopeChannelDefine(TvObjectId scope, uint16_t number, co
 TALVEX_API TvResult tst_ScopeChannelSet(TvObjectId scope, uint16_t number, const OutChannel* channel, TvTransaction t) {
   Call c(kChannelSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!channel) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (!channel) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = scopeCheck(c, scope, 5)) return w;
   const OutChannel in = *channel;
@@ -588,3 +582,5 @@ TALVEX_API TvResult tst_ScopeChannelDelete(TvObjectId scope, uint16_t number, Tv
 }
 
 }  // extern "C"
+
+}  // namespace talvex::tstobj

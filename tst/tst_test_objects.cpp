@@ -18,7 +18,7 @@ namespace {
 
 // The store's answers for a read of a parameter, a global variable or any
 // other object that was deleted.
-constexpr std::uint32_t kParaGone = 0x2019D, kGlobalVarGone = 0x201A3, kObjectGone = 0x20190;
+constexpr std::uint32_t kParaGone = 0x2019D, kGlobalVarGone = 0x201A3, kTstTestObjectsObjectGone = 0x20190;
 
 }  // namespace
 
@@ -50,7 +50,7 @@ std::uint64_t variableCheck(Call& c, std::uint64_t variable, std::uint32_t code,
   if (kind != OK_PARA && kind != OK_GLOBAL_VAR) return c.fail(RES_NOT_PARA, at.notVariable);
   const void* record = nullptr;
   if (std::uint64_t r = tms_ObjectRead(c.t(), variable, &record); failed(r)) {
-    if (isAnyOf(errorId(r), {kParaGone, kGlobalVarGone, kObjectGone})) return c.fail(code, at.gone);
+    if (isAnyOf(errorId(r), {kParaGone, kGlobalVarGone, kTstTestObjectsObjectGone})) return c.fail(code, at.gone);
     return c.callee(r, at.record);
   }
   if (kind != OK_PARA) return 0;

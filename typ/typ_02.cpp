@@ -21,8 +21,7 @@
 #include "gl_error.h"
 #include "typ_lists.h"
 
-using namespace talvex;
-using namespace talvex::typ;
+namespace talvex::typ {
 
 namespace {
 
@@ -567,17 +566,20 @@ std::uint64_t check(std::int32_t fid, std::uint64_t cpu, typename L::Entry* list
 
 }  // namespace
 
-TALVEX_API TvResult typ_Y5BlockTypeIdentityCheck(TvObjectId cpu, TypeInterfaceEntry* list, TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_Y5BlockTypeIdentityCheck(TvObjectId cpu, TypeInterfaceEntry* list, TvTransaction t) {
   return check<Y5>(kCheck, cpu, list, nullptr, t);
 }
 
-TALVEX_API TvResult typ_Y5BlockTypeIdentityCheckV8_1(TvObjectId cpu, TypeInterfaceEntryV8_1* list, int32_t* flags,
-                                                     TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_Y5BlockTypeIdentityCheckV8_1(TvObjectId cpu, TypeInterfaceEntryV8_1* list,
+                                                                int32_t* flags, TvTransaction t) {
   return check<V81>(kCheckV81, cpu, list, flags, t);
 }
 
-TALVEX_API TvResult typ_Y5BlockTypeIdentityCheckV6_0(TvObjectId cpu, TypeInterfaceEntryV8_1* list, TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_Y5BlockTypeIdentityCheckV6_0(TvObjectId cpu, TypeInterfaceEntryV8_1* list,
+                                                                TvTransaction t) {
   const Serial serial;
   std::int32_t flags = 0;
   return typ_Y5BlockTypeIdentityCheckV8_1(cpu, list, &flags, t);
 }
+
+}  // namespace talvex::typ

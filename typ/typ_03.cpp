@@ -237,11 +237,6 @@ std::uint64_t blocksFollow(Call& c, std::uint64_t type, std::uint64_t previous,
   return 0;
 }
 
-}  // namespace talvex::typ
-
-using namespace talvex;
-using namespace talvex::typ;
-
 namespace {
 
 namespace bt = rec::block_type;
@@ -804,8 +799,8 @@ std::uint64_t Y5Update::run() {
 
 }  // namespace
 
-TALVEX_API TvResult typ_Y5BlockTypeUpdate(TvObjectId cpu, OutFamily family, TypeInterfaceEntry* list, TvObjectId* type,
-                                          int32_t* messages, TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_Y5BlockTypeUpdate(TvObjectId cpu, OutFamily family, TypeInterfaceEntry* list,
+                                                     TvObjectId* type, int32_t* messages, TvTransaction t) {
   Call c(kUpdate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
@@ -833,8 +828,8 @@ TALVEX_API TvResult typ_Y5BlockTypeUpdate(TvObjectId cpu, OutFamily family, Type
   return c.ok();
 }
 
-TALVEX_API TvResult typ_Y5BlockTypeUpdateV6_0(TvObjectId cpu, OutFamily family, TypeInterfaceEntry* list,
-                                              TvObjectId* type, int32_t* messages, TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_Y5BlockTypeUpdateV6_0(TvObjectId cpu, OutFamily family, TypeInterfaceEntry* list,
+                                                         TvObjectId* type, int32_t* messages, TvTransaction t) {
   Call c(kUpdateV60, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
@@ -860,3 +855,5 @@ TALVEX_API TvResult typ_Y5BlockTypeUpdateV6_0(TvObjectId cpu, OutFamily family, 
   if (messageList) srv_MemoryDeallocate(reinterpret_cast<void*>(messageList));
   return c.ok();
 }
+
+}  // namespace talvex::typ

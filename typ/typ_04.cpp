@@ -14,8 +14,7 @@
 #include "gl_error.h"
 #include "typ_lists.h"
 
-using namespace talvex;
-using namespace talvex::typ;
+namespace talvex::typ {
 
 namespace {
 
@@ -59,8 +58,8 @@ std::uint64_t classify(Call& c, std::uint64_t r, std::initializer_list<std::uint
 
 }  // namespace
 
-TALVEX_API TvResult typ_Y5BlockTypeCreate(TvObjectId cpu, OutFamily family, TypeInterfaceEntry* list,
-                                          TvObjectId* type, TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_Y5BlockTypeCreate(TvObjectId cpu, OutFamily family, TypeInterfaceEntry* list,
+                                                     TvObjectId* type, TvTransaction t) {
   Call c(kY5Create, t, TM_WRITE, Via::Server);
   if (!begin(c)) return c.result();
   if (!type || listRefusal(list)) return c.fail(RES_INVALID_VALUE, 1);
@@ -71,8 +70,8 @@ TALVEX_API TvResult typ_Y5BlockTypeCreate(TvObjectId cpu, OutFamily family, Type
   return afterCreate(c, *type, true, false);
 }
 
-TALVEX_API TvResult typ_Y5BlockTypeCreateV6_0(TvObjectId cpu, OutFamily family, TypeInterfaceEntry* list,
-                                              TvObjectId* type, TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_Y5BlockTypeCreateV6_0(TvObjectId cpu, OutFamily family, TypeInterfaceEntry* list,
+                                                         TvObjectId* type, TvTransaction t) {
   Call c(kY5CreateV60, t, TM_WRITE, Via::Server);
   if (!begin(c)) return c.result();
   if (!type || listRefusal(list)) return c.fail(RES_INVALID_VALUE, 1);
@@ -83,8 +82,8 @@ TALVEX_API TvResult typ_Y5BlockTypeCreateV6_0(TvObjectId cpu, OutFamily family, 
   return afterCreate(c, *type, true, true);
 }
 
-TALVEX_API TvResult typ_Q2BlockTypeCreate(TvObjectId cpu, OutFamily family, Q2TypeInterfaceEntry* list,
-                                          TvObjectId* type, TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_Q2BlockTypeCreate(TvObjectId cpu, OutFamily family, Q2TypeInterfaceEntry* list,
+                                                     TvObjectId* type, TvTransaction t) {
   Call c(kQ2Create, t, TM_WRITE, Via::Server);
   if (!begin(c)) return c.result();
   if (!type || listRefusal(list)) return c.fail(RES_INVALID_VALUE, 1);
@@ -93,8 +92,8 @@ TALVEX_API TvResult typ_Q2BlockTypeCreate(TvObjectId cpu, OutFamily family, Q2Ty
   return afterCreate(c, *type, false, false);
 }
 
-TALVEX_API TvResult typ_Y5StructDataTypeCreate(TvObjectId cpu, TypeInterfaceEntry* list, TvObjectId* structType,
-                                               TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_Y5StructDataTypeCreate(TvObjectId cpu, TypeInterfaceEntry* list,
+                                                          TvObjectId* structType, TvTransaction t) {
   Call c(kY5Struct, t, TM_WRITE, Via::Server);
   if (!begin(c)) return c.result();
   if (!list || !structType) return c.fail(RES_INVALID_VALUE, 1);
@@ -103,8 +102,8 @@ TALVEX_API TvResult typ_Y5StructDataTypeCreate(TvObjectId cpu, TypeInterfaceEntr
   return c.ok();
 }
 
-TALVEX_API TvResult typ_Y5StructDataTypeCreateV6_0(TvObjectId cpu, TypeInterfaceEntry* list, TvObjectId* structType,
-                                                   TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_Y5StructDataTypeCreateV6_0(TvObjectId cpu, TypeInterfaceEntry* list,
+                                                              TvObjectId* structType, TvTransaction t) {
   Call c(kY5StructV60, t, TM_WRITE, Via::Server);
   if (!begin(c)) return c.result();
   if (!list || !structType) return c.fail(RES_INVALID_VALUE, 1);
@@ -113,8 +112,8 @@ TALVEX_API TvResult typ_Y5StructDataTypeCreateV6_0(TvObjectId cpu, TypeInterface
   return c.ok();
 }
 
-TALVEX_API TvResult typ_Q2StructDataTypeCreate(TvObjectId cpu, Q2TypeInterfaceEntry* list, TvObjectId* structType,
-                                               TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_Q2StructDataTypeCreate(TvObjectId cpu, Q2TypeInterfaceEntry* list,
+                                                          TvObjectId* structType, TvTransaction t) {
   Call c(kQ2Struct, t, TM_WRITE, Via::Server);
   if (!begin(c)) return c.result();
   if (!list || !structType) return c.fail(RES_INVALID_VALUE, 1);
@@ -123,8 +122,8 @@ TALVEX_API TvResult typ_Q2StructDataTypeCreate(TvObjectId cpu, Q2TypeInterfaceEn
   return c.ok();
 }
 
-TALVEX_API TvResult typ_SfcBlockTypeCopy(TvObjectId source, TvObjectId target, int32_t skip, int32_t option,
-                                         TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_SfcBlockTypeCopy(TvObjectId source, TvObjectId target, int32_t skip, int32_t option,
+                                                    TvTransaction t) {
   Call c(kSfcCopy, t, TM_WRITE, Via::Server);
   if (!begin(c)) return c.result();
   if (skip) return c.ok();
@@ -134,7 +133,7 @@ TALVEX_API TvResult typ_SfcBlockTypeCopy(TvObjectId source, TvObjectId target, i
   return c.ok();
 }
 
-TALVEX_API TvResult typ_Y5LoadingModeSet(TvObjectId cpu, int32_t flag, TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_Y5LoadingModeSet(TvObjectId cpu, int32_t flag, TvTransaction t) {
   Call c(kLoadingMode, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
@@ -156,3 +155,5 @@ TALVEX_API TvResult typ_Y5LoadingModeSet(TvObjectId cpu, int32_t flag, TvTransac
   }
   return c.ok();
 }
+
+}  // namespace talvex::typ

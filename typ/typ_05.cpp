@@ -21,15 +21,15 @@
 
 #include "gl_error.h"
 
-using namespace talvex;
+namespace talvex {
 
 namespace {
 
-constexpr std::int32_t kRenaming = 0xa0190;
+constexpr std::int32_t kTyp05Renaming = 0xa0190;
 constexpr std::int32_t kInstanceDbs = 0xa01f4;
 constexpr std::int32_t kBlockDefault = 0xa00dc;
 constexpr std::int32_t kTypeDefault = 0xa00dd;
-constexpr std::int32_t kLoadState = 0xa00de;
+constexpr std::int32_t kTyp05LoadState = 0xa00de;
 constexpr std::int32_t kLoadedIds = 0xa00df;
 
 constexpr std::uint8_t kDirectionMask = 0x97;
@@ -48,7 +48,7 @@ static_assert(sizeof(TypIdVector) == sizeof(SrvIdVector) && offsetof(TypIdVector
 // Copies a text of at most max characters into a zeroed buffer of max + 1
 // bytes; false for a longer one (the buffer then stays empty).
 template <std::size_t N>
-bool copyText(char (&buffer)[N], const char* text) {
+bool typ05CopyText(char (&buffer)[N], const char* text) {
   std::memset(buffer, 0, N);
   std::size_t n = strnlen(text, N);
   if (n >= N) return false;
@@ -101,7 +101,7 @@ bool marked(TypIdVector& marks, std::uint64_t root) {
 extern "C" {
 
 TALVEX_API TvResult typ_BlockTypesRenaming(TvObjectId cpu, int32_t option, TvTransaction t) {
-  Call c(kRenaming, t, TM_WRITE, Via::Server);
+  Call c(kTyp05Renaming, t, TM_WRITE, Via::Server);
   if (!guarded(c)) return c.result();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   std::int32_t changed = 0;
@@ -152,7 +152,7 @@ TALVEX_API TvResult typ_BlockApplyParaDefaultChange(TvObjectId block, const char
   if (!paraName || !marks) return c.fail(RES_INVALID_VALUE, 2);
   char name[TYP_PARA_PATH_MAX + 1];
   char text[TYP_VALUE_MAX + 1];
-  if (!copyText(name, paraName) || (value && !copyText(text, value))) return c.fail(RES_INVALID_VALUE, 2);
+  if (!typ05CopyText(name, paraName) || (value && !typ05CopyText(text, value))) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t para = 0;
   if (std::uint64_t r = paraByPath(c.t(), name, block, &para); failed(r)) return c.callee(r, 3);
   const void* p = nullptr;
@@ -209,13 +209,13 @@ TALVEX_API TvResult typ_BlockTypeApplyParaDefaultChange(TvObjectId blockType, co
 
 TALVEX_API TvResult typ_BlockParaLoadStateGet(TvObjectId block, const char* paraName, TvObjectId* root,
                                               int32_t* state, TvTransaction t) {
-  Call c(kLoadState, t, TM_READ, Via::Server);
+  Call c(kTyp05LoadState, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!paraName || !root || !state) return c.fail(RES_INVALID_VALUE, 2);
   *root = 0;
   *state = 0;
   char name[TYP_PARA_PATH_MAX + 1];
-  if (!copyText(name, paraName)) return c.fail(RES_INVALID_VALUE, 2);
+  if (!typ05CopyText(name, paraName)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t para = 0, found = 0, rootOwner = 0;
   if (std::uint64_t r = paraByPath(c.t(), name, block, &para); failed(r)) return c.callee(r, 3);
   if (std::uint64_t r = srv_RootParaIdOfStructElemGet(c.t(), para, &found, &rootOwner); failed(r)) return c.callee(r, 4);
@@ -233,7 +233,7 @@ TALVEX_API TvResult typ_BlockTypeParaIdsLoadedGet(TvObjectId owner, const char* 
   if (!c.begun()) return c.result();
   if (!typeName || !paraName || !roots) return c.fail(RES_INVALID_VALUE, 2);
   char name[TYP_TYPE_NAME_MAX + 1];
-  if (!copyText(name, typeName) || strnlen(paraName, TYP_PARA_PATH_MAX + 1) > TYP_PARA_PATH_MAX)
+  if (!typ05CopyText(name, typeName) || strnlen(paraName, TYP_PARA_PATH_MAX + 1) > TYP_PARA_PATH_MAX)
     return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t type = 0;
   if (std::uint64_t r = srv_BlockTypeIdGet(c.t(), owner, name, &type); failed(r)) return c.callee(r, 3);
@@ -251,3 +251,5 @@ TALVEX_API TvResult typ_BlockTypeParaIdsLoadedGet(TvObjectId owner, const char* 
 }
 
 }  // extern "C"
+
+}  // namespace talvex

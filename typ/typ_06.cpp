@@ -22,8 +22,7 @@
 #include "typ_lists.h"
 #include "typ_update.h"
 
-using namespace talvex;
-using namespace talvex::typ;
+namespace talvex::typ {
 
 namespace {
 
@@ -34,7 +33,7 @@ constexpr std::int32_t kQ2Update = 0xa00c9;
 
 // A parameter type placed in this update whose change record is completed
 // when the next parameter entry (or the end) comes.
-struct Pending {
+struct Typ06Pending {
   bool active = false;
   bool reused = false;
   std::uint64_t id = 0;
@@ -77,7 +76,7 @@ class Q2Update {
   std::size_t newTasks_ = 0;
   std::uint16_t all_ = 0, in_ = 0, out_ = 0, flagIn_ = 0, flagOut_ = 0;
   std::uint64_t udaOwner_ = 0;
-  Pending pending_;
+  Typ06Pending pending_;
 };
 
 std::uint64_t Q2Update::header(Q2TypeInterfaceEntry* e) {
@@ -210,7 +209,7 @@ std::uint64_t Q2Update::parameter(Q2TypeInterfaceEntry* e, std::int32_t cls) {
   }
   if (all_ >= 8192) return c_.fail(RES_TOO_MANY_PARA_TYPES, 33);
 
-  pending_ = Pending();
+  pending_ = Typ06Pending();
   std::uint64_t id = 0;
   std::uint64_t r = srv_ParaTypeIdGet(t_, name, type_, 0, 0, &id, 0);
   if (failed(r) && errorId(r) != SRV_NOT_FOUND) return c_.callee(r, 34);
@@ -392,8 +391,8 @@ std::uint64_t Q2Update::run() {
 
 }  // namespace
 
-TALVEX_API TvResult typ_Q2BlockTypeUpdate(TvObjectId cpu, OutFamily family, Q2TypeInterfaceEntry* list,
-                                          TvObjectId* type, int32_t* messages, TvTransaction t) {
+extern "C" TALVEX_API TvResult typ_Q2BlockTypeUpdate(TvObjectId cpu, OutFamily family, Q2TypeInterfaceEntry* list,
+                                                     TvObjectId* type, int32_t* messages, TvTransaction t) {
   Call c(kQ2Update, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
@@ -420,3 +419,5 @@ TALVEX_API TvResult typ_Q2BlockTypeUpdate(TvObjectId cpu, OutFamily family, Q2Ty
   if (std::uint64_t r = update.run(); failed(r)) return r;
   return c.ok();
 }
+
+}  // namespace talvex::typ

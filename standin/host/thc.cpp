@@ -25,7 +25,7 @@ namespace {
 
 enum : std::int32_t { F_CHARTS_OF_THC = 0xE0400, F_BLOCKS_OF_THC, F_RELATION_REMOVE, F_ROOT_RELATION, F_RELATION_ADD };
 
-std::uint32_t eid(std::uint64_t r) { return static_cast<std::uint32_t>(r & 0xFFFFFFFFu); }
+std::uint32_t thcEid(std::uint64_t r) { return static_cast<std::uint32_t>(r & 0xFFFFFFFFu); }
 
 std::uint64_t fail(std::uint32_t e, std::int32_t fid) {
   std::uint64_t r = 0;
@@ -39,7 +39,7 @@ std::uint32_t kindGet(std::uint64_t id, std::uint16_t* kind) {
   *kind = OK_NONE;
   if (!id) return 0;
   std::uint16_t k = OK_NONE;
-  std::uint32_t e = eid(tms_LiveObjectTypeGet(id, &k));
+  std::uint32_t e = thcEid(tms_LiveObjectTypeGet(id, &k));
   if (e) return e == RES_NOT_FOUND ? 0 : e;
   *kind = k;
   return 0;
@@ -59,7 +59,7 @@ std::uint16_t kindOf(std::uint64_t id) {
 const void* readRecord(std::uint16_t t, std::uint64_t id, std::size_t size) {
   std::uint32_t have = 0;
   const void* r = nullptr;
-  if (eid(tms_ObjectSizeGet(id, &have)) || have < size || eid(tms_ObjectRead(t, id, &r))) return nullptr;
+  if (thcEid(tms_ObjectSizeGet(id, &have)) || have < size || thcEid(tms_ObjectRead(t, id, &r))) return nullptr;
   return r;
 }
 
@@ -128,12 +128,12 @@ std::string thcKey(std::int32_t thc) {
 std::uint32_t thcRoot(std::uint16_t t, bool create, std::uint64_t* root) {
   *root = 0;
   std::uint8_t cursor[8] = {};
-  std::uint32_t e = eid(tms_ObjectsGet(t, MODE_FIRST, 0, OK_THC_ROOT, cursor, root));
+  std::uint32_t e = thcEid(tms_ObjectsGet(t, MODE_FIRST, 0, OK_THC_ROOT, cursor, root));
   if (e == 0) return 0;
   *root = 0;
   if (e != RES_NO_ITEM) return e;
   if (!create) return 0;
-  return eid(tms_ObjectCreate(t, OK_THC_ROOT, 8, 0, root));
+  return thcEid(tms_ObjectCreate(t, OK_THC_ROOT, 8, 0, root));
 }
 
 // The keys of an owner's key list (of a key text, or all for an empty one).
@@ -144,7 +144,7 @@ std::uint32_t keysOf(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, c
   char text[TMS_KEY_MAX + 1] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t id = 0;
-    std::uint32_t e = eid(tms_KeyNext(t, mode, owner, kind, key.c_str(), cursor, text, &id));
+    std::uint32_t e = thcEid(tms_KeyNext(t, mode, owner, kind, key.c_str(), cursor, text, &id));
     if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) return 0;
     if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return e;
     if (!key.empty() && key != text) return 0;
@@ -157,10 +157,10 @@ std::uint32_t relate(std::uint16_t t, std::int32_t thc, std::uint64_t object) {
   std::uint64_t root = 0;
   if (std::uint32_t e = thcRoot(t, true, &root)) return e;
   std::string key = thcKey(thc);
-  std::uint32_t e = eid(tms_KeySet(t, root, KK_THC_RELATION, key.c_str(), object));
+  std::uint32_t e = thcEid(tms_KeySet(t, root, KK_THC_RELATION, key.c_str(), object));
   if (e == TMS_EXISTS) return 0;  // related already
   if (e) return e;
-  return eid(tms_KeySet(t, object, KK_THC_OF_OBJECT, key.c_str(), root));
+  return thcEid(tms_KeySet(t, object, KK_THC_OF_OBJECT, key.c_str(), root));
 }
 
 // The Thc ids an object is related to, in the order of their ids.
@@ -176,8 +176,8 @@ std::uint32_t unrelateAll(std::uint16_t t, std::uint64_t object) {
   std::vector<std::pair<std::string, std::uint64_t>> keys;
   if (std::uint32_t e = keysOf(t, object, KK_THC_OF_OBJECT, "", &keys)) return e;
   for (const auto& [key, root] : keys) {
-    if (std::uint32_t e = eid(tms_KeyDelete(t, root, KK_THC_RELATION, key.c_str(), object))) return e;
-    if (std::uint32_t e = eid(tms_KeyDelete(t, object, KK_THC_OF_OBJECT, key.c_str(), root))) return e;
+    if (std::uint32_t e = thcEid(tms_KeyDelete(t, root, KK_THC_RELATION, key.c_str(), object))) return e;
+    if (std::uint32_t e = thcEid(tms_KeyDelete(t, object, KK_THC_OF_OBJECT, key.c_str(), root))) return e;
   }
   return 0;
 }
@@ -188,8 +188,8 @@ std::uint32_t folderOf(std::uint16_t t, const void* descriptor, std::uint64_t* f
   *folder = 0;
   std::uint64_t id = 0;
   std::uint64_t r = srv_OD_2_ObjectId(t, descriptor, &id);
-  if (eid(r) == DOTS_NO_REPRESENTATIVE) return 0;
-  if (eid(r)) return eid(r);
+  if (thcEid(r) == DOTS_NO_REPRESENTATIVE) return 0;
+  if (thcEid(r)) return thcEid(r);
   std::uint16_t kind = OK_NONE;
   if (std::uint32_t e = kindGet(id, &kind)) return e;
   if (kind == OK_HIER_NODE) *folder = id;
@@ -234,9 +234,9 @@ template <typename Change>
 // answered.
 std::uint32_t ownTransaction(Change change) {
   std::uint16_t h = 0;
-  if (std::uint32_t e = eid(tms_TransactionBegin(0xFFFF, 2, &h))) return e;
+  if (std::uint32_t e = thcEid(tms_TransactionBegin(0xFFFF, 2, &h))) return e;
   std::uint32_t e = change(h);
-  if (e == 0) e = eid(tms_TransactionCommit(h));
+  if (e == 0) e = thcEid(tms_TransactionCommit(h));
   if (e) tms_TransactionAbort(h);
   return e;
 }
@@ -258,12 +258,12 @@ void host_ctl_ThcReset(void) {
   ownTransaction([](std::uint16_t h) {
     std::uint64_t root = 0;
     if (std::uint32_t e = thcRoot(h, false, &root)) return e;
-    return root ? eid(tms_ObjectDelete(h, root)) : 0u;
+    return root ? thcEid(tms_ObjectDelete(h, root)) : 0u;
   });
 }
 std::uint32_t host_ctl_ThcRelationCount(std::uint64_t object) {
   std::uint16_t h = 0;
-  if (eid(tms_TransactionBegin(0xFFFF, 1, &h))) return 0;
+  if (thcEid(tms_TransactionBegin(0xFFFF, 1, &h))) return 0;
   std::vector<std::int32_t> thcs;
   thcsOf(h, object, &thcs);
   tms_TransactionAbort(h);
@@ -305,7 +305,7 @@ uint64_t srv_BlocksOfThcGet(uint16_t t, const void* descriptor, int32_t scope, u
   if (scope & 2)
     for (std::uint64_t chart : relatedCharts) {
       std::uint64_t body = 0;
-      if (eid(tms_InverseLinkGet(t, ILK_REPLICATION, chart, &body))) continue;
+      if (thcEid(tms_InverseLinkGet(t, ILK_REPLICATION, chart, &body))) continue;
       for (std::uint64_t child : children(t, LK_CONTENT, body))
         if (kindOf(child) == OK_BLOCK) blocks.push_back(child);
     }
@@ -337,10 +337,10 @@ uint64_t srv_RootChartThcRelationGet(uint16_t t, uint64_t chart, OD* relation) {
   if (!relation) return fail(TMS_BAD_ARGUMENT, F_ROOT_RELATION);
   *relation = OD{};
   std::uint64_t root = 0;
-  if (std::uint64_t r = srv_RootChartIdGet(t, chart, &root); eid(r)) return r;
+  if (std::uint64_t r = srv_RootChartIdGet(t, chart, &root); thcEid(r)) return r;
   // A root chart placed in a folder of the plant hierarchy: that folder.
   std::uint64_t parent = 0;
-  std::uint32_t pe = eid(tms_PcLinkParentGet(t, LK_HIERARCHY, root, &parent));
+  std::uint32_t pe = thcEid(tms_PcLinkParentGet(t, LK_HIERARCHY, root, &parent));
   if (pe && pe != TMS_NO_PARENT) return fail(pe, F_ROOT_RELATION);
   if (!pe) {
     std::uint16_t kind = OK_NONE;
@@ -366,7 +366,7 @@ uint64_t srv_ChartThcRelationAdd(uint16_t t, uint64_t chart, OD relation) {
   if (std::uint32_t e = folderOf(t, &relation, &folder)) return fail(e, F_RELATION_ADD);
   if (folder) {
     std::uint64_t parent = 0;
-    std::uint32_t pe = eid(tms_PcLinkParentGet(t, LK_HIERARCHY, chart, &parent));
+    std::uint32_t pe = thcEid(tms_PcLinkParentGet(t, LK_HIERARCHY, chart, &parent));
     if (pe && pe != TMS_NO_PARENT) return fail(pe, F_RELATION_ADD);
     if (!pe && parent == folder) return 0;
     return srv_ObjectParentAssign(t, chart, folder, 0, 0);

@@ -172,6 +172,9 @@ constexpr bool isAnyOf(std::uint32_t value, std::initializer_list<std::uint32_t>
 }
 inline bool failed(std::uint64_t result) { return errorId(result) != 0; }
 
+// Whether a CPU family code is one of the Y5 families.
+constexpr bool isY5(std::int32_t family) { return family == CF_Y5 || family == CF_Y5_B; }
+
 // A single forwarder without a transaction: records RES_OK at entry, then
 // RES_CALLEE_FAILED at 1 on failure or RES_OK at 4095 on success.
 std::uint64_t forward(std::int32_t fid, std::uint64_t calleeResult);

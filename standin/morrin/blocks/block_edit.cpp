@@ -47,10 +47,6 @@ std::string paraTypeName(const void* p) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -234,3 +230,5 @@ uint64_t srv_BlockTypeOfInstanceReplace(uint16_t t, uint64_t block, uint64_t blo
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -500,11 +500,6 @@ std::uint32_t blockKeysRename(std::uint16_t t, std::uint64_t blockType, const ch
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 void srv_BlockOfTypeKeyText(const char* typeName, const void* key, char* text) {
@@ -1314,8 +1309,11 @@ uint64_t srv_BlocksOfCpuGet(uint16_t t, uint64_t cpu, uint16_t chartNumber, int3
 
 }  // extern "C"
 
+}  // namespace talvex::morrin
+
 // The record form of srv_BlockCreate (blocks.h): the same worker.
 uint64_t srv_BlockCreate(uint16_t t, uint64_t body, const void* record, uint64_t* block) {
+  using namespace talvex::morrin;
   MORRIN_INJECT("srv_BlockCreate", F_BLOCK_CREATE);
   if (!block || !record) return fail(TMS_BAD_ARGUMENT, F_BLOCK_CREATE);
   *block = 0;

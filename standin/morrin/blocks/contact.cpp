@@ -12,8 +12,7 @@
 #include "records/block_type.h"
 #include "records/jix_body.h"
 
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
+namespace talvex::morrin {
 
 namespace {
 enum : std::int32_t { F_CONTACT = 0xE0F20 };
@@ -145,3 +144,5 @@ uint64_t srv_ContactConnectionBlocksGet(uint16_t t, uint64_t block, int32_t dept
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -14,10 +14,6 @@ enum : std::int32_t { F_DATA_VERSION_SET = 0xE1A10 };
 std::uint64_t failDataVersion(std::uint32_t e) { return answer(e, F_DATA_VERSION_SET); }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -39,3 +35,5 @@ uint64_t srv_DataVersionSet(uint16_t t, uint64_t object, uint16_t version) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

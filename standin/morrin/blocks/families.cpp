@@ -17,7 +17,7 @@ enum : std::int32_t { F_FAMILY_CREATE = 0xE2800, F_TYPE_FAMILY_SET };
 
 namespace fa = rec::family;
 
-std::uint64_t programOf(std::uint16_t t, std::uint64_t cpuOrProgram) {
+std::uint64_t familiesProgramOf(std::uint16_t t, std::uint64_t cpuOrProgram) {
   if (kindOf(cpuOrProgram) == OK_PROGRAM) return cpuOrProgram;
   if (kindOf(cpuOrProgram) != OK_CPU) return 0;
   std::uint64_t program = 0;
@@ -33,17 +33,13 @@ bool identifier(const std::string& name) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
 uint64_t srv_FamilyCreate(uint16_t t, uint64_t cpu, const void* record, uint64_t* family) {
   MORRIN_INJECT("srv_FamilyCreate", F_FAMILY_CREATE);
   if (!record || !family) return answer(TMS_BAD_ARGUMENT, F_FAMILY_CREATE);
-  std::uint64_t program = programOf(t, cpu);
+  std::uint64_t program = familiesProgramOf(t, cpu);
   if (!program) return answer(RES_NOT_CPU, F_FAMILY_CREATE);
   const char* in = static_cast<const char*>(record);
   std::string name(in + SRV_FAMILY_RECORD_NAME, strnlen(in + SRV_FAMILY_RECORD_NAME, fa::name.width));
@@ -93,3 +89,5 @@ uint64_t srv_BlockTypeFamilySet(uint16_t t, uint64_t blockType, uint64_t family)
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -26,7 +26,7 @@ enum : std::int32_t {
   F_ICON_DELETE,
 };
 
-namespace bl = rec::blob;
+namespace instancesBl = rec::blob;
 
 // The object of an inverse link of an owner: 0 with its id (0: none).
 std::uint32_t inverseOf(std::uint16_t t, std::uint16_t link, std::uint64_t owner, std::uint64_t* object) {
@@ -74,10 +74,6 @@ std::uint32_t iconOf(std::uint16_t t, std::uint64_t type, std::uint64_t* icon) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -160,13 +156,13 @@ uint64_t srv_IconFileReadAndCreate(uint16_t t, uint64_t blockType, const char* f
   if (old)
     if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), old))) return fail(e, F_ICON_CREATE);
   std::uint64_t icon = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_BLOB, static_cast<std::uint32_t>(bl::kData + bytes.size()),
-                                             blockType, &icon)))
+  if (std::uint32_t e = eid(tms_ObjectCreate(
+          n.t(), OK_BLOB, static_cast<std::uint32_t>(instancesBl::kData + bytes.size()), blockType, &icon)))
     return fail(e, F_ICON_CREATE);
   void* w = nullptr;
   if (std::uint32_t e = eid(tms_ObjectWrite(n.t(), icon, &w))) return fail(e, F_ICON_CREATE);
-  bl::length.set(w, static_cast<std::uint32_t>(bytes.size()));
-  std::memcpy(static_cast<std::uint8_t*>(w) + bl::kData, bytes.data(), bytes.size());
+  instancesBl::length.set(w, static_cast<std::uint32_t>(bytes.size()));
+  std::memcpy(static_cast<std::uint8_t*>(w) + instancesBl::kData, bytes.data(), bytes.size());
   if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_ICON, blockType, icon))) return fail(e, F_ICON_CREATE);
   return fail(n.commit(), F_ICON_CREATE);
 }
@@ -193,15 +189,15 @@ uint64_t srv_IconGet(uint16_t t, uint64_t object, void** data, int32_t* size, in
   if (std::uint32_t e = iconOf(t, owner, &icon)) return fail(e, F_ICON_GET);
   if (!icon) return 0;
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, icon, OK_BLOB, bl::kSize, &r)) return fail(e, F_ICON_GET);
+  if (std::uint32_t e = readRec(t, icon, OK_BLOB, instancesBl::kSize, &r)) return fail(e, F_ICON_GET);
   std::uint32_t stored = 0;
   if (std::uint32_t e = eid(tms_ObjectSizeGet(icon, &stored))) return fail(e, F_ICON_GET);
-  std::uint32_t length = bl::length.get(r);
-  if (stored < bl::kData || stored - bl::kData < length || length > SRV_ICON_MAX)
+  std::uint32_t length = instancesBl::length.get(r);
+  if (stored < instancesBl::kData || stored - instancesBl::kData < length || length > SRV_ICON_MAX)
     return fail(RES_DB_INCONSISTENT, F_ICON_GET);
   void* copy = srv_MemoryAllocate(length ? length : 1);
   if (!copy) return fail(RES_NO_MEMORY, F_ICON_GET);
-  std::memcpy(copy, static_cast<const std::uint8_t*>(r) + bl::kData, length);
+  std::memcpy(copy, static_cast<const std::uint8_t*>(r) + instancesBl::kData, length);
   *data = copy;
   *size = static_cast<std::int32_t>(length);
   *source = from;
@@ -220,3 +216,5 @@ uint64_t srv_IconDelete(uint16_t t, uint64_t blockType) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -155,10 +155,6 @@ std::uint32_t itemAttributesOverlay(std::uint16_t t, std::uint64_t item, void* a
   return overlay(t, item, attributes);
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-
 extern "C" {
 
 uint64_t srv_ParaTypeAttributesGet(uint16_t t, uint64_t paraType, void* attributes) {
@@ -199,3 +195,5 @@ uint64_t srv_InterfaceItemAttributesSet(uint16_t t, int32_t checkOnly, uint64_t 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -336,11 +336,6 @@ std::uint32_t itemFamily(std::uint16_t t, std::uint64_t item, ItemFamily* family
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_ParaTypeInsertCheck(uint16_t t, uint64_t parent, uint64_t position, const void* insert, const void* ext) {
@@ -784,3 +779,5 @@ uint64_t srv_ControlObjectsUpdate(uint16_t t, uint64_t block, void* work, void* 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -69,9 +69,6 @@ std::uint32_t fit(const DataType& a, const DataType& b, std::int32_t option) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -92,3 +89,5 @@ uint64_t srv_VarDataTypesCompare(uint16_t t, uint64_t first, uint64_t second, in
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

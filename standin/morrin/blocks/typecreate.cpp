@@ -338,10 +338,6 @@ uint64_t structEntry(std::int32_t fid, std::uint16_t t, std::uint64_t cpu, Entry
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -552,3 +548,5 @@ uint64_t srv_Y5BlockTypeUpdate(uint16_t t, uint64_t cpu, const OutFamily* family
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -39,8 +39,8 @@ enum : std::int32_t {
   F_ALARM_STAMP,
   F_COMPARE,
   F_BLOCK_CHECK,
-  F_DEEP_DELETE,
-  F_RENAMING,
+  F_TYPES_DEEP_DELETE,
+  F_TYPES_RENAMING,
   F_VAR_RENAMING,
   F_SFC_TYPE,
 };
@@ -234,11 +234,6 @@ std::uint32_t resourceNumber(std::uint16_t t, std::uint64_t resource, std::uint1
       return RES_INVALID_VALUE;
   }
 }
-
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -490,59 +485,59 @@ uint64_t srv_SfcTypeGet(uint16_t t, uint64_t blockType, int32_t* kind) {
 // ---- Deletion and renaming -----------------------------------------------------
 
 uint64_t srv_BlockTypeDeepDelete(uint16_t t, uint64_t blockType, int32_t option) {
-  MORRIN_INJECT("srv_BlockTypeDeepDelete", F_DEEP_DELETE);
+  MORRIN_INJECT("srv_BlockTypeDeepDelete", F_TYPES_DEEP_DELETE);
   const void* r = typeRec(t, blockType);
-  if (!r) return answer(RES_NOT_BLOCK_TYPE, F_DEEP_DELETE);
+  if (!r) return answer(RES_NOT_BLOCK_TYPE, F_TYPES_DEEP_DELETE);
   if (option == 1 && (bt::operatorFlag.get(r) != 1 || bt::renameAllowed.get(r) != 0))
-    return answer(SRV_TYPE_NOT_DELETABLE, F_DEEP_DELETE);
-  if (hasBlocks(t, blockType)) return answer(SRV_TYPE_IN_USE, F_DEEP_DELETE);
+    return answer(SRV_TYPE_NOT_DELETABLE, F_TYPES_DEEP_DELETE);
+  if (hasBlocks(t, blockType)) return answer(SRV_TYPE_IN_USE, F_TYPES_DEEP_DELETE);
   char name[bt::name.width + 1];
   bt::name.get(r, name, sizeof name);
   std::uint64_t program = 0;
-  if (std::uint32_t e = eid(tms_ObjectOwnerGet(t, blockType, &program))) return answer(e, F_DEEP_DELETE);
+  if (std::uint32_t e = eid(tms_ObjectOwnerGet(t, blockType, &program))) return answer(e, F_TYPES_DEEP_DELETE);
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_DEEP_DELETE);
+  if (n.begun()) return answer(n.begun(), F_TYPES_DEEP_DELETE);
   for (std::uint64_t p : childrenOf(n.t(), LK_TYPE_MEMBER, blockType)) {
-    if (std::uint32_t e = deleteAttributes(n.t(), p)) return answer(e, F_DEEP_DELETE);
-    if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), p))) return answer(e, F_DEEP_DELETE);
+    if (std::uint32_t e = deleteAttributes(n.t(), p)) return answer(e, F_TYPES_DEEP_DELETE);
+    if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), p))) return answer(e, F_TYPES_DEEP_DELETE);
   }
   for (std::uint64_t resource : childrenOf(n.t(), LK_RESOURCE_OWNER, blockType)) {
-    if (std::uint32_t e = y5NumberKeyRemove(n.t(), resource)) return answer(e, F_DEEP_DELETE);
-    if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), resource))) return answer(e, F_DEEP_DELETE);
+    if (std::uint32_t e = y5NumberKeyRemove(n.t(), resource)) return answer(e, F_TYPES_DEEP_DELETE);
+    if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), resource))) return answer(e, F_TYPES_DEEP_DELETE);
   }
   if (parentOf(n.t(), LK_TYPE_MEMBER, blockType))
     if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_TYPE_MEMBER, blockType, nullptr)))
-      return answer(e, F_DEEP_DELETE);
+      return answer(e, F_TYPES_DEEP_DELETE);
   if (std::uint32_t e = eid(tms_KeyDelete(n.t(), program, KK_BLOCK_TYPE, name, blockType)))
-    return answer(e, F_DEEP_DELETE);
-  if (std::uint32_t e = deleteAttributes(n.t(), blockType)) return answer(e, F_DEEP_DELETE);
-  if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), blockType))) return answer(e, F_DEEP_DELETE);
-  return answer(n.commit(), F_DEEP_DELETE);
+    return answer(e, F_TYPES_DEEP_DELETE);
+  if (std::uint32_t e = deleteAttributes(n.t(), blockType)) return answer(e, F_TYPES_DEEP_DELETE);
+  if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), blockType))) return answer(e, F_TYPES_DEEP_DELETE);
+  return answer(n.commit(), F_TYPES_DEEP_DELETE);
 }
 
 uint64_t srv_Renaming(uint16_t t, uint64_t cpu, int32_t* changed, int32_t options) {
-  MORRIN_INJECT("srv_Renaming", F_RENAMING);
-  if (!changed) return answer(TMS_BAD_ARGUMENT, F_RENAMING);
+  MORRIN_INJECT("srv_Renaming", F_TYPES_RENAMING);
+  if (!changed) return answer(TMS_BAD_ARGUMENT, F_TYPES_RENAMING);
   *changed = 0;
-  if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, F_RENAMING);
-  if (options & ~(SRV_RENAMING_REAL_ONLY | SRV_RENAMING_TYPES_RUN)) return answer(RES_INVALID_VALUE, F_RENAMING);
+  if (kindOf(cpu) != OK_CPU) return answer(RES_NOT_CPU, F_TYPES_RENAMING);
+  if (options & ~(SRV_RENAMING_REAL_ONLY | SRV_RENAMING_TYPES_RUN)) return answer(RES_INVALID_VALUE, F_TYPES_RENAMING);
   bool realOnly = options != 0;
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_RENAMING);
+  if (n.begun()) return answer(n.begun(), F_TYPES_RENAMING);
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
   std::uint64_t chart = 0;
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint32_t e = eid(tms_KeyNext(n.t(), mode, cpu, KK_CHART, "", cursor, nullptr, &chart));
     if (e == TMS_KEY_END || e == SRV_NOT_FOUND) break;
-    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return answer(e, F_RENAMING);
+    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return answer(e, F_TYPES_RENAMING);
     const void* c = nullptr;
     bool isVirtual = readRec(n.t(), chart, OK_CHART, rec::chart::kSize, &c) == 0 && rec::chart::virtualFlag.get(c);
     std::uint64_t body = bodyOf(n.t(), chart);
     if (kindOf(body) == OK_JIX_BODY && !(realOnly && isVirtual))
-      if (std::uint32_t re = renameBody(n.t(), body, changed)) return answer(re, F_RENAMING);
+      if (std::uint32_t re = renameBody(n.t(), body, changed)) return answer(re, F_TYPES_RENAMING);
     if (e == TMS_KEY_LAST) break;
   }
-  return answer(n.commit(), F_RENAMING);
+  return answer(n.commit(), F_TYPES_RENAMING);
 }
 
 uint64_t srv_GlobalVarRenamingCheck(uint16_t t, uint64_t variable, int32_t* result) {
@@ -559,3 +554,5 @@ uint64_t srv_GlobalVarRenamingCheck(uint16_t t, uint64_t variable, int32_t* resu
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -37,7 +37,7 @@ enum : std::int32_t {
   F_PT_ID,
   F_BT_UPDATE,
   F_PT_DELETE,
-  F_BLOCKS_UPDATE,
+  F_TYPEWRITE_BLOCKS_UPDATE,
   F_EDC,
   F_ALARM_INPUTS,
   F_ALARM_STAMP_SET,
@@ -72,7 +72,9 @@ int newTaskCount(const BlocksUpdateRecord* record) {
 
 std::string g_log;  // srv_BlockTypeBlocksUpdate, one line per call
 
-std::string fieldText(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
+std::string typewriteFieldText(const char* field, std::size_t width) {
+  return std::string(field, strnlen(field, width));
+}
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -106,7 +108,7 @@ std::uint32_t udaText(std::uint16_t t, std::uint64_t object, const char* name, s
     return 0;
   }
   if (e) return e;
-  *value = fieldText(buffer, SRV_UDA_VALUE_MAX);
+  *value = typewriteFieldText(buffer, SRV_UDA_VALUE_MAX);
   return 0;
 }
 
@@ -353,8 +355,8 @@ std::uint32_t compareRun(std::uint16_t t, std::uint64_t object, const Entry* fir
   if (std::uint32_t e = comparedUdas(t, object, &stored)) return e;
   const Entry* e = first;
   for (std::uint32_t n = 0; e && e->kind == TEK_UDA && n < TYP_LIST_MAX; e = e->next, ++n)
-    listed.emplace_back(fieldText(e->name, 24),
-                        fieldText(reinterpret_cast<const char*>(e) + TYP_UDA_VALUE_OFFSET, TYP_UDA_VALUE_MAX));
+    listed.emplace_back(typewriteFieldText(e->name, 24),
+                        typewriteFieldText(reinterpret_cast<const char*>(e) + TYP_UDA_VALUE_OFFSET, TYP_UDA_VALUE_MAX));
   if (after) *after = e;
   std::int32_t severity = 0;
   auto raise = [&](const std::string& name) { severity = std::max(severity, isPvText(name) ? 2 : 1); };
@@ -376,10 +378,6 @@ std::uint32_t compareRun(std::uint16_t t, std::uint64_t object, const Entry* fir
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -390,7 +388,7 @@ uint64_t srv_ParaTypeCreate(uint16_t t, uint64_t owner, const ParaTypeSetRecord*
                             const TypeAddressRecord* address, uint64_t previous, uint64_t* paraType) {
   MORRIN_INJECT("srv_ParaTypeCreate", F_PT_CREATE);
   if (!record || !address || !paraType) return answer(TMS_BAD_ARGUMENT, F_PT_CREATE);
-  std::string name = fieldText(record->name, sizeof record->name);
+  std::string name = typewriteFieldText(record->name, sizeof record->name);
   std::uint16_t dataType = storedDataType(record);
   std::uint16_t length = static_cast<std::uint16_t>(record->subType < 0 ? 0 : record->subType);
   // A member of a STRUCT data type may have no direction (class 0).
@@ -434,7 +432,7 @@ uint64_t srv_ParaTypeUpdate(uint16_t t, uint64_t paraType, const ParaTypeSetReco
   if (dataType == SRV_DT_STRUCT && kindOf(record->memberOwner) != OK_STRUCT_TYPE)
     return answer(RES_INVALID_VALUE, F_PT_UPDATE);
   std::uint64_t owner = parentOf(t, LK_TYPE_MEMBER, paraType);
-  std::string name = fieldText(record->name, sizeof record->name);
+  std::string name = typewriteFieldText(record->name, sizeof record->name);
   char oldName[25];
   pt::name.get(r, oldName, sizeof oldName);
   bool changed = false;
@@ -495,7 +493,7 @@ uint64_t srv_ParaTypeIdGet(uint16_t t, const char* name, uint64_t owner, int32_t
   *paraType = 0;
   std::uint16_t k = kindOf(owner);
   if (k != OK_BLOCK_TYPE && k != OK_STRUCT_TYPE) return answer(k == OK_NONE ? RES_NOT_FOUND : RES_NOT_BLOCK_TYPE, F_PT_ID);
-  std::string wanted = fieldText(name, pt::name.width);
+  std::string wanted = typewriteFieldText(name, pt::name.width);
   std::vector<std::uint64_t> members;
   if (std::uint32_t e = childrenGet(t, LK_TYPE_MEMBER, owner, &members)) return answer(e, F_PT_ID);
   for (std::uint64_t m : members) {
@@ -519,7 +517,7 @@ uint64_t srv_BlockTypeUpdate(uint16_t t, uint64_t blockType, uint64_t family, co
   const void* r = nullptr;
   if (kindOf(blockType) != OK_BLOCK_TYPE || readRec(t, blockType, OK_BLOCK_TYPE, bt::kSize, &r))
     return answer(RES_NOT_BLOCK_TYPE, F_BT_UPDATE);
-  std::string name = fieldText(record->name, sizeof record->name);
+  std::string name = typewriteFieldText(record->name, sizeof record->name);
   char oldName[25];
   bt::name.get(r, oldName, sizeof oldName);
   if (record->typeClass != bt::typeKind.get(r)) {
@@ -543,19 +541,19 @@ uint64_t srv_BlockTypeUpdate(uint16_t t, uint64_t blockType, uint64_t family, co
   if (std::uint32_t e = writeRec(n.t(), blockType, OK_BLOCK_TYPE, bt::kSize, &w)) return answer(e, F_BT_UPDATE);
   bt::name.set(w, name.c_str());
   bt::typeKind.set(w, static_cast<std::uint8_t>(record->typeClass));
-  std::string comment = fieldText(record->comment, sizeof record->comment);
+  std::string comment = typewriteFieldText(record->comment, sizeof record->comment);
   bt::comment.set(w, comment.c_str());
   bt::flagA.set(w, record->flag444);
   bt::flagC.set(w, record->flag446);
   bt::operatorFlag.set(w, record->operatorFlag);
   bt::graphicType.set(w, static_cast<std::uint8_t>(record->flag465));
-  std::string text8 = fieldText(record->text8, sizeof record->text8);
+  std::string text8 = typewriteFieldText(record->text8, sizeof record->text8);
   bt::headerName.set(w, text8.c_str());
   std::uint64_t author = bt::authorId.get(w);
   if (author && kindOf(author) != OK_NONE) {
     void* aw = nullptr;
     if (std::uint32_t e = writeRec(n.t(), author, 0, rec::author_object::kSize, &aw)) return answer(e, F_BT_UPDATE);
-    std::string text40 = fieldText(record->text40, sizeof record->text40);
+    std::string text40 = typewriteFieldText(record->text40, sizeof record->text40);
     rec::author_object::author.set(aw, text40.c_str());
   }
   if (std::uint32_t e = attrNumberSet(n.t(), blockType, "Y5_m_c", record->typeMc)) return answer(e, F_BT_UPDATE);
@@ -613,14 +611,14 @@ uint64_t srv_DataTypeUserUpdate(uint16_t t, uint64_t dataType, int32_t* users) {
 
 uint64_t srv_BlockTypeBlocksUpdate(uint16_t t, uint64_t blockType, const BlocksUpdateRecord* record,
                                    uint64_t lastPlaced, int32_t a, int32_t b) {
-  MORRIN_INJECT("srv_BlockTypeBlocksUpdate", F_BLOCKS_UPDATE);
+  MORRIN_INJECT("srv_BlockTypeBlocksUpdate", F_TYPEWRITE_BLOCKS_UPDATE);
   (void)a, (void)b;
-  if (!record) return answer(TMS_BAD_ARGUMENT, F_BLOCKS_UPDATE);
-  if (kindOf(blockType) != OK_BLOCK_TYPE) return answer(RES_NOT_BLOCK_TYPE, F_BLOCKS_UPDATE);
+  if (!record) return answer(TMS_BAD_ARGUMENT, F_TYPEWRITE_BLOCKS_UPDATE);
+  if (kindOf(blockType) != OK_BLOCK_TYPE) return answer(RES_NOT_BLOCK_TYPE, F_TYPEWRITE_BLOCKS_UPDATE);
   std::vector<std::uint64_t> types;
-  if (std::uint32_t e = membersUpTo(t, blockType, lastPlaced, &types)) return answer(e, F_BLOCKS_UPDATE);
+  if (std::uint32_t e = membersUpTo(t, blockType, lastPlaced, &types)) return answer(e, F_TYPEWRITE_BLOCKS_UPDATE);
   std::vector<std::uint64_t> blocks;
-  if (std::uint32_t e = blocksOf(t, blockType, &blocks)) return answer(e, F_BLOCKS_UPDATE);
+  if (std::uint32_t e = blocksOf(t, blockType, &blocks)) return answer(e, F_TYPEWRITE_BLOCKS_UPDATE);
   std::string line = "blocks-update type=" + std::to_string(blockType) + " blocks=" + std::to_string(blocks.size()) +
                      " interface=" + std::to_string(record->interfaceChanged) +
                      " mc=" + std::to_string(record->mcChanged) + " alarms=" + std::to_string(record->alarmsChanged) +
@@ -631,7 +629,7 @@ uint64_t srv_BlockTypeBlocksUpdate(uint16_t t, uint64_t blockType, const BlocksU
   // The change records the update handed over, one per parameter type.
   if (record->changeIndex && record->changeIndex->find) {
     std::vector<std::uint64_t> all;
-    if (std::uint32_t e = membersUpTo(t, blockType, lastPlaced, &all)) return answer(e, F_BLOCKS_UPDATE);
+    if (std::uint32_t e = membersUpTo(t, blockType, lastPlaced, &all)) return answer(e, F_TYPEWRITE_BLOCKS_UPDATE);
     std::vector<std::uint64_t> withMembers = all;
     for (std::size_t i = 0; i < withMembers.size(); ++i) {  // members of structures too
       const void* r = nullptr;
@@ -643,11 +641,11 @@ uint64_t srv_BlockTypeBlocksUpdate(uint16_t t, uint64_t blockType, const BlocksU
       std::memset(&change, 0, sizeof change);
       std::int32_t found = 0;
       if (std::uint32_t e = eid(record->changeIndex->find(record->changeIndex, id, &change, &found)))
-        return answer(e, F_BLOCKS_UPDATE);
+        return answer(e, F_TYPEWRITE_BLOCKS_UPDATE);
       if (found)
         line += " [" + std::to_string(id) + " value-changed=" + std::to_string(change.valueChanged) +
-                " incompatible=" + std::to_string(change.typeIncompatible) + " old=" +
-                fieldText(change.oldValue, sizeof change.oldValue) +
+                " incompatible=" + std::to_string(change.typeIncompatible) +
+                " old=" + typewriteFieldText(change.oldValue, sizeof change.oldValue) +
                 (srvWordAt(&change, SRV_CHANGE_DIRECTION_CHANGED) || srvWordAt(&change, SRV_CHANGE_LAYOUT_CHANGED)
                      ? " direction-changed=" + std::to_string(srvWordAt(&change, SRV_CHANGE_DIRECTION_CHANGED)) +
                            " layout-changed=" + std::to_string(srvWordAt(&change, SRV_CHANGE_LAYOUT_CHANGED))
@@ -656,11 +654,12 @@ uint64_t srv_BlockTypeBlocksUpdate(uint16_t t, uint64_t blockType, const BlocksU
     }
   }
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_BLOCKS_UPDATE);
+  if (n.begun()) return answer(n.begun(), F_TYPEWRITE_BLOCKS_UPDATE);
   line += " changes:";
   for (std::uint64_t block : blocks)
-    if (std::uint32_t e = blockFollow(n.t(), block, types, record->changeIndex, &line)) return answer(e, F_BLOCKS_UPDATE);
-  if (std::uint32_t e = n.commit()) return answer(e, F_BLOCKS_UPDATE);
+    if (std::uint32_t e = blockFollow(n.t(), block, types, record->changeIndex, &line))
+      return answer(e, F_TYPEWRITE_BLOCKS_UPDATE);
+  if (std::uint32_t e = n.commit()) return answer(e, F_TYPEWRITE_BLOCKS_UPDATE);
   g_log += line + "\n";
   return 0;
 }
@@ -850,7 +849,8 @@ uint64_t srv_TasklistObjectSet(uint16_t t, uint64_t blockType, const char* name,
   std::uint64_t program = 0;
   if (std::uint32_t e = eid(tms_ObjectOwnerGet(t, blockType, &program))) return answer(e, F_TASK_SET);
   std::uint64_t id = 0;
-  if (std::uint32_t e = taskByName(t, program, fieldText(name, rec::as_task::name.width), &id)) return answer(e, F_TASK_SET);
+  if (std::uint32_t e = taskByName(t, program, typewriteFieldText(name, rec::as_task::name.width), &id))
+    return answer(e, F_TASK_SET);
   *task = id;
   char key[24];
   typeTaskKey(id, key);
@@ -954,3 +954,5 @@ uint64_t srv_SelectPeriodicAsTasks(uint16_t t, uint64_t task, int32_t* periodic)
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

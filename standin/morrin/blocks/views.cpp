@@ -31,10 +31,6 @@ std::uint32_t paraTypeRecord(std::uint16_t t, std::uint64_t id, const void** pt)
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -70,3 +66,5 @@ uint64_t srv_VarParentIdGet(uint16_t t, uint64_t para, uint64_t* parent) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

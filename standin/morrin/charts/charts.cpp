@@ -43,7 +43,7 @@ enum : std::int32_t {
   F_LEVEL,
   F_ROOT,
   F_GENERATE,
-  F_IDENTITY,
+  F_CHARTS_IDENTITY,
   F_HIER_NAME,
   F_MERGE,
   F_BEHAVIOUR,
@@ -449,10 +449,6 @@ std::uint32_t cpuFactsGet(std::uint16_t t, std::uint64_t object, CpuFacts* out) 
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -594,24 +590,24 @@ uint64_t srv_ObjectNameGenerate(uint16_t t, uint64_t parent, uint16_t kind, char
 }
 
 uint64_t srv_ObjectNameIdentityCheck(uint16_t t, uint64_t object, const char* name) {
-  MORRIN_INJECT("srv_ObjectNameIdentityCheck", F_IDENTITY);
-  if (!name) return fail(TMS_BAD_ARGUMENT, F_IDENTITY);
+  MORRIN_INJECT("srv_ObjectNameIdentityCheck", F_CHARTS_IDENTITY);
+  if (!name) return fail(TMS_BAD_ARGUMENT, F_CHARTS_IDENTITY);
   if (kindOf(object) == OK_HIER_NODE || kindOf(object) == OK_HIER_ELEMENT) {  // folders and elements
     bool folder = kindOf(object) == OK_HIER_NODE;
     const rec::Text& field = folder ? rec::hier_node::name : rec::hier_element::name;
     const void* r = nullptr;
     if (std::uint32_t e = readRec(t, object, kindOf(object), folder ? rec::hier_node::kSize : rec::hier_element::kSize, &r))
-      return fail(e, F_IDENTITY);
-    return field.equals(r, nameText(name, kindOf(object)).c_str()) ? fail(SRV_NAME_IDENTICAL, F_IDENTITY) : 0;
+      return fail(e, F_CHARTS_IDENTITY);
+    return field.equals(r, nameText(name, kindOf(object)).c_str()) ? fail(SRV_NAME_IDENTICAL, F_CHARTS_IDENTITY) : 0;
   }
   if (kindOf(object) != OK_CHART) {  // every other object by the name of its record
     std::string stored;
-    if (std::uint32_t e = storedObjectName(t, object, &stored)) return fail(e, F_IDENTITY);
-    return stored == nameText(name, kindOf(object)) ? fail(SRV_NAME_IDENTICAL, F_IDENTITY) : 0;
+    if (std::uint32_t e = storedObjectName(t, object, &stored)) return fail(e, F_CHARTS_IDENTITY);
+    return stored == nameText(name, kindOf(object)) ? fail(SRV_NAME_IDENTICAL, F_CHARTS_IDENTITY) : 0;
   }
   const void* c = nullptr;
-  if (std::uint32_t e = readRec(t, object, OK_CHART, rec::chart::kSize, &c)) return fail(e, F_IDENTITY);
-  return rec::chart::name.equals(c, nameText(name, OK_CHART).c_str()) ? fail(SRV_NAME_IDENTICAL, F_IDENTITY) : 0;
+  if (std::uint32_t e = readRec(t, object, OK_CHART, rec::chart::kSize, &c)) return fail(e, F_CHARTS_IDENTITY);
+  return rec::chart::name.equals(c, nameText(name, OK_CHART).c_str()) ? fail(SRV_NAME_IDENTICAL, F_CHARTS_IDENTITY) : 0;
 }
 
 uint64_t srv_ChartHierNameCheck(uint16_t t, uint64_t project, const char* name, uint64_t* found) {
@@ -840,3 +836,5 @@ uint64_t srv_ChartNumberMaxSet(uint16_t t, uint64_t chart, uint16_t max) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

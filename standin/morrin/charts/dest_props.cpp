@@ -79,10 +79,6 @@ std::uint16_t resourceKindOfCode(std::int32_t code) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -174,3 +170,5 @@ uint64_t srv_CheckForOstra(uint16_t t, uint64_t object, int32_t* answer, int32_t
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

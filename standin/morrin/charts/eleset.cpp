@@ -30,7 +30,7 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_DELETE = 0xE0840,
+  F_ELESET_DELETE = 0xE0840,
   F_MOVE,
   F_COPY,
   F_EXT_FIND,
@@ -433,22 +433,17 @@ void collectParas(std::uint16_t t, std::uint64_t object, std::set<std::uint64_t>
 
 void messageNote(std::uint64_t object, const std::string& text) { note(object, text); }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_EleSetDelete(uint16_t t, uint64_t body) {
-  MORRIN_INJECT("srv_EleSetDelete", F_DELETE);
+  MORRIN_INJECT("srv_EleSetDelete", F_ELESET_DELETE);
   std::uint16_t ck = kindOf(body);
-  if (ck != OK_JIX_BODY && ck != OK_HIER_NODE && ck != OK_PROJECT) return answer(RES_NOT_CHART, F_DELETE);
+  if (ck != OK_JIX_BODY && ck != OK_HIER_NODE && ck != OK_PROJECT) return answer(RES_NOT_CHART, F_ELESET_DELETE);
   std::vector<Member> set;
-  if (std::uint32_t e = membersOf(t, body, 0, &set)) return answer(e, F_DELETE);
-  if (set.empty()) return answer(SRV_NOTHING_SELECTED, F_DELETE);
+  if (std::uint32_t e = membersOf(t, body, 0, &set)) return answer(e, F_ELESET_DELETE);
+  if (set.empty()) return answer(SRV_NOTHING_SELECTED, F_ELESET_DELETE);
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_DELETE);
+  if (n.begun()) return answer(n.begun(), F_ELESET_DELETE);
   for (const Member& m : set) {
     std::uint32_t e = 0;
     if (kindOf(m.object) == OK_NONE) continue;  // gone with an earlier member
@@ -456,10 +451,10 @@ uint64_t srv_EleSetDelete(uint16_t t, uint64_t body) {
     else if (m.kind == OK_CHART) e = eid(srv_ChartWithReplicationDelete(n.t(), m.object, 1));
     else if (m.kind == OK_HIER_NODE) e = eid(srv_HierNodeTreeDelete(n.t(), m.object));  // with its content
     else e = eid(tms_ObjectDelete(n.t(), m.object));
-    if (e) return answer(e, F_DELETE);
+    if (e) return answer(e, F_ELESET_DELETE);
   }
-  if (std::uint32_t e = recount(n.t(), body)) return answer(e, F_DELETE);
-  return answer(n.commit(), F_DELETE);
+  if (std::uint32_t e = recount(n.t(), body)) return answer(e, F_ELESET_DELETE);
+  return answer(n.commit(), F_ELESET_DELETE);
 }
 
 uint64_t srv_EleSetMove(uint16_t t, uint64_t source, uint64_t target, uint64_t cpu) {
@@ -840,3 +835,5 @@ uint64_t srv_CtrlModuleSampleTimeUpdate(uint16_t t, uint64_t object) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

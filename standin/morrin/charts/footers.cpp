@@ -11,10 +11,6 @@ namespace talvex::morrin {
 namespace {
 enum : std::int32_t { F_FOOTER_CREATE = 0xE1130 };
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -36,3 +32,5 @@ uint64_t srv_FooterCreate(uint16_t t, uint64_t owner, uint16_t kind, uint64_t* f
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -26,13 +26,13 @@ enum : std::int32_t {
   F_ELEMENT_CREATE,
   F_ELEMENT_DELETE,
   F_ELEMENT_NAME,
-  F_RENAME,
+  F_HIERARCHY_RENAME,
 };
 
 namespace hn = rec::hier_node;
 namespace he = rec::hier_element;
 
-std::uint64_t projectOf(std::uint16_t t, std::uint64_t id) {
+std::uint64_t hierarchyProjectOf(std::uint16_t t, std::uint64_t id) {
   if (kindOf(id) == OK_PROJECT) return id;
   std::uint64_t project = 0;
   if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, id, TMS_REPRESENTATIVE_PROJECT, &project))) {
@@ -188,10 +188,6 @@ std::uint32_t deleteTree(std::uint16_t t, std::uint64_t folder) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -223,7 +219,7 @@ uint64_t srv_HierNodeCreate(uint16_t t, uint64_t parent, const char* name, int32
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_NODE_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_HIER_NODE, hn::kSize, projectOf(n.t(), parent), &id)))
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_HIER_NODE, hn::kSize, hierarchyProjectOf(n.t(), parent), &id)))
     return answer(e, F_NODE_CREATE);
   void* r = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_HIER_NODE, hn::kSize, &r)) return answer(e, F_NODE_CREATE);
@@ -256,7 +252,7 @@ uint64_t srv_ObjectParentAssign(uint16_t t, uint64_t object, uint64_t folder, in
   (void)a, (void)b;
   std::uint16_t kind = kindOf(object);
   if (kindOf(folder) != OK_HIER_NODE || (kind != OK_CHART && kind != OK_HIER_ELEMENT) ||
-      projectOf(t, object) != projectOf(t, folder))
+      hierarchyProjectOf(t, object) != hierarchyProjectOf(t, folder))
     return answer(RES_NOT_HIER, F_PARENT_ASSIGN);
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_PARENT_ASSIGN);
@@ -272,8 +268,9 @@ uint64_t srv_ObjectHierMove(uint16_t t, uint64_t object, uint64_t target) {
   if (target && targetKind != OK_HIER_NODE && !(targetKind == OK_CHART && kind == OK_CHART))
     return answer(RES_NOT_HIER, F_HIER_MOVE);
   // 0: the top, which is the CPU for a chart and the project otherwise.
-  std::uint64_t parent = target ? target : (kind == OK_CHART ? cpuOf(t, object) : projectOf(t, object));
-  if (!parent || projectOf(t, parent) != projectOf(t, object)) return answer(RES_NOT_HIER, F_HIER_MOVE);
+  std::uint64_t parent = target ? target : (kind == OK_CHART ? cpuOf(t, object) : hierarchyProjectOf(t, object));
+  if (!parent || hierarchyProjectOf(t, parent) != hierarchyProjectOf(t, object))
+    return answer(RES_NOT_HIER, F_HIER_MOVE);
   if (inSubtree(t, parent, object)) return answer(SRV_HIERARCHY_REFUSED, F_HIER_MOVE);
   if (targetKind == OK_CHART) {
     if (cpuOf(t, target) != cpuOf(t, object) || kindOf(bodyOf(t, target)) != OK_JIX_BODY)
@@ -304,7 +301,8 @@ uint64_t srv_HierElementCreate(uint16_t t, uint64_t parent, const void* request,
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_ELEMENT_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_HIER_ELEMENT, he::kSize, projectOf(n.t(), parent), &id)))
+  if (std::uint32_t e =
+          eid(tms_ObjectCreate(n.t(), OK_HIER_ELEMENT, he::kSize, hierarchyProjectOf(n.t(), parent), &id)))
     return answer(e, F_ELEMENT_CREATE);
   void* r = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_HIER_ELEMENT, he::kSize, &r)) return answer(e, F_ELEMENT_CREATE);
@@ -349,35 +347,35 @@ uint64_t srv_HierElementNameCheck(uint16_t t, uint64_t element, const char* name
 }
 
 uint64_t srv_HierObjectRename(uint16_t t, uint64_t object, const char* name) {
-  MORRIN_INJECT("srv_HierObjectRename", F_RENAME);
+  MORRIN_INJECT("srv_HierObjectRename", F_HIERARCHY_RENAME);
   std::uint16_t kind = kindOf(object);
-  if (kind != OK_HIER_NODE && kind != OK_HIER_ELEMENT) return answer(RES_NOT_HIER, F_RENAME);
-  if (std::uint32_t e = nameRefusal(name, kind)) return answer(e, F_RENAME);
+  if (kind != OK_HIER_NODE && kind != OK_HIER_ELEMENT) return answer(RES_NOT_HIER, F_HIERARCHY_RENAME);
+  if (std::uint32_t e = nameRefusal(name, kind)) return answer(e, F_HIERARCHY_RENAME);
   std::string text = nameText(name, kind);
   std::uint64_t parent = parentOf(t, LK_HIERARCHY, object);
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_RENAME);
+  if (n.begun()) return answer(n.begun(), F_HIERARCHY_RENAME);
   void* r = nullptr;
   if (kind == OK_HIER_NODE) {
     std::uint64_t holder = parent ? folderNamed(n.t(), parent, text) : 0;
-    if (holder && holder != object) return answer(SRV_HIER_NAME_TAKEN, F_RENAME);
-    if (std::uint32_t e = writeRec(n.t(), object, OK_HIER_NODE, hn::kSize, &r)) return answer(e, F_RENAME);
+    if (holder && holder != object) return answer(SRV_HIER_NAME_TAKEN, F_HIERARCHY_RENAME);
+    if (std::uint32_t e = writeRec(n.t(), object, OK_HIER_NODE, hn::kSize, &r)) return answer(e, F_HIERARCHY_RENAME);
     hn::name.set(r, text.c_str());
   } else {
     std::string old = elementName(n.t(), object);
     if (parent) {
       std::uint64_t holder = 0;
       if (eid(tms_KeyFind(n.t(), parent, KK_HIER_ELEMENT, text.c_str(), nullptr, &holder)) == 0 && holder != object)
-        return answer(SRV_NAME_IN_USE, F_RENAME);
+        return answer(SRV_NAME_IN_USE, F_HIERARCHY_RENAME);
       std::uint32_t gone = eid(tms_KeyDelete(n.t(), parent, KK_HIER_ELEMENT, old.c_str(), object));
-      if (gone && gone != TMS_KEY_NOT_FOUND) return answer(gone, F_RENAME);
+      if (gone && gone != TMS_KEY_NOT_FOUND) return answer(gone, F_HIERARCHY_RENAME);
       if (std::uint32_t e = eid(tms_KeySet(n.t(), parent, KK_HIER_ELEMENT, text.c_str(), object)))
-        return answer(e, F_RENAME);
+        return answer(e, F_HIERARCHY_RENAME);
     }
-    if (std::uint32_t e = writeRec(n.t(), object, OK_HIER_ELEMENT, he::kSize, &r)) return answer(e, F_RENAME);
+    if (std::uint32_t e = writeRec(n.t(), object, OK_HIER_ELEMENT, he::kSize, &r)) return answer(e, F_HIERARCHY_RENAME);
     he::name.set(r, text.c_str());
   }
-  return answer(n.commit(), F_RENAME);
+  return answer(n.commit(), F_HIERARCHY_RENAME);
 }
 
 int32_t srv_SelectHierNodes(uint16_t, uint64_t id) {
@@ -389,3 +387,5 @@ int32_t srv_SelectHierPicts(uint16_t, uint64_t id) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

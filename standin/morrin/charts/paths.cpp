@@ -300,10 +300,6 @@ std::uint64_t indexFind(std::uint16_t t, const char* name, std::uint16_t kind, s
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -512,3 +508,5 @@ uint64_t srv_GlobalVarSymbolGet(uint16_t t, uint64_t variable, char* name) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -27,7 +27,7 @@ namespace {
 
 enum : std::int32_t { F_RECOUNT = 0xE0880, F_OBJECT_GET, F_PATH_GET };
 
-namespace bl = rec::block;
+namespace placementBl = rec::block;
 namespace ch = rec::chart;
 namespace jb = rec::jix_body;
 
@@ -41,10 +41,10 @@ Placement placementOf(std::uint16_t t, std::uint64_t id) {
   Placement p;
   const void* r = nullptr;
   if (kindOf(id) == OK_BLOCK) {
-    if (readRec(t, id, OK_BLOCK, bl::kSize, &r)) return p;
+    if (readRec(t, id, OK_BLOCK, placementBl::kSize, &r)) return p;
     p.counted = true;
-    p.unplaced = bl::posUndefined.get(r) != 0;
-    p.isVirtual = bl::marker.get(r) != 0;
+    p.unplaced = placementBl::posUndefined.get(r) != 0;
+    p.isVirtual = placementBl::marker.get(r) != 0;
   } else if (kindOf(id) == OK_JIX_BODY || kindOf(id) == OK_SFC_BODY) {
     std::uint64_t chart = chartOf(t, id);
     if (!chart || readRec(t, chart, OK_CHART, ch::kSize, &r)) return p;
@@ -71,10 +71,10 @@ void countByWalk(std::uint16_t t, std::uint64_t body, std::uint32_t* unplaced, s
 bool countByIndex(std::uint16_t t, std::uint64_t body, std::uint32_t* unplaced, std::uint32_t* virtuals) {
   auto flagIndex = [](std::size_t offset) {
     return quassel_idx_FieldIndex(OK_BLOCK, LK_CONTENT, static_cast<std::uint32_t>(offset), 1,
-                                  static_cast<std::uint32_t>(bl::kSize), false);
+                                  static_cast<std::uint32_t>(placementBl::kSize), false);
   };
-  static const int unplacedBlocks = flagIndex(bl::posUndefined.off);
-  static const int virtualBlocks = flagIndex(bl::marker.off);
+  static const int unplacedBlocks = flagIndex(placementBl::posUndefined.off);
+  static const int virtualBlocks = flagIndex(placementBl::marker.off);
   static const int bodies[] = {quassel_idx_FieldIndex(OK_JIX_BODY, LK_CONTENT, 0, 0, 0, true),
                                quassel_idx_FieldIndex(OK_SFC_BODY, LK_CONTENT, 0, 0, 0, true)};
   std::size_t u = 0, v = 0;
@@ -141,9 +141,9 @@ std::uint32_t paraPath(std::uint16_t t, std::uint64_t para, char* path, std::uin
   }
   if (kindOf(owner) == OK_BLOCK) {
     const void* b = nullptr;
-    if (std::uint32_t e = readRec(t, owner, OK_BLOCK, bl::kSize, &b)) return e;
+    if (std::uint32_t e = readRec(t, owner, OK_BLOCK, placementBl::kSize, &b)) return e;
     char name[17] = {};
-    bl::name.get(b, name, sizeof name);
+    placementBl::name.get(b, name, sizeof name);
     tail = std::string(name) + "." + tail;
     if (std::uint32_t e = parent(owner, &owner)) return e;
   }
@@ -159,10 +159,6 @@ std::uint32_t paraPath(std::uint16_t t, std::uint64_t para, char* path, std::uin
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -243,13 +239,13 @@ uint64_t srv_JixObjectGet(uint16_t t, uint64_t body, uint64_t object, void* reco
   std::uint16_t posX = 0, posY = 0;
   const void* r = nullptr;
   if (kind == OK_BLOCK) {
-    if (std::uint32_t e = readRec(t, object, OK_BLOCK, bl::kSize, &r)) return answer(e, F_OBJECT_GET);
-    copyText(record, SRV_JIX_OBJECT_NAME, 22, textOf(r, bl::name));
-    copyText(record, SRV_JIX_OBJECT_COMMENT, 256, textOf(r, bl::comment));
-    posX = bl::posX.get(r);
-    posY = bl::posY.get(r);
+    if (std::uint32_t e = readRec(t, object, OK_BLOCK, placementBl::kSize, &r)) return answer(e, F_OBJECT_GET);
+    copyText(record, SRV_JIX_OBJECT_NAME, 22, textOf(r, placementBl::name));
+    copyText(record, SRV_JIX_OBJECT_COMMENT, 256, textOf(r, placementBl::comment));
+    posX = placementBl::posX.get(r);
+    posY = placementBl::posY.get(r);
     const void* type = nullptr;
-    if (readRec(t, bl::blockTypeId.get(r), OK_BLOCK_TYPE, rec::block_type::kSize, &type) == 0)
+    if (readRec(t, placementBl::blockTypeId.get(r), OK_BLOCK_TYPE, rec::block_type::kSize, &type) == 0)
       copyText(record, SRV_JIX_OBJECT_TYPE_NAME, 24, textOf(type, rec::block_type::name));
   } else if (kind == OK_JIX_BODY || kind == OK_SFC_BODY) {
     const void* c = nullptr;
@@ -307,3 +303,5 @@ uint64_t srv_ObjectPathGet(uint16_t t, uint64_t body, char* path, uint64_t* path
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

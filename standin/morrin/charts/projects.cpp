@@ -303,3 +303,5 @@ uint64_t srv_ResrcIdFromNeighbourIdGet(uint16_t t, uint64_t object, uint64_t* re
 }
 
 }  // extern "C"
+
+#undef TRY

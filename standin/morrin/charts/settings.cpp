@@ -44,7 +44,7 @@ bool below(std::uint16_t t, std::uint64_t object, std::uint64_t chart) {
   return false;
 }
 
-std::string chartName(std::uint16_t t, std::uint64_t chart) {
+std::string settingsChartName(std::uint16_t t, std::uint64_t chart) {
   const void* c = nullptr;
   char name[23] = {};
   if (readRec(t, chart, OK_CHART, ch::kSize, &c) == 0) ch::name.get(c, name, sizeof name);
@@ -83,8 +83,8 @@ std::uint32_t replace(std::uint16_t t, std::uint64_t chart, std::uint64_t replac
   if (cpuOf(t, chart) != cpuOf(t, replacement)) return RES_WRONG_CONTAINER;
   if (below(t, replacement, chart) || below(t, chart, replacement)) return RES_INVALID_VALUE;
 
-  std::string name = chartName(t, chart);
-  std::string newName = chartName(t, replacement);
+  std::string name = settingsChartName(t, chart);
+  std::string newName = settingsChartName(t, replacement);
   *remarks = interfaceParas(t, body) != interfaceParas(t, newBody);
   Place old, was;
   if (std::uint32_t e = placeOf(t, chart, body, &old)) return e;
@@ -135,10 +135,6 @@ void widen(std::uint16_t n, std::uint16_t* lo, std::uint16_t* hi, bool* any) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -200,3 +196,5 @@ uint64_t srv_UsedMinMaxChartNumberGet(uint16_t t, uint64_t body, uint16_t* lowes
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

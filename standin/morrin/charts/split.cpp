@@ -70,10 +70,6 @@ std::uint32_t moveChart(std::uint16_t t, std::uint64_t chart, std::uint64_t to) 
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -201,3 +197,5 @@ uint64_t srv_TextBlockMove(uint16_t t, uint64_t textBlock, uint64_t body) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

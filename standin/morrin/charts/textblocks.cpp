@@ -40,10 +40,6 @@ std::uint32_t setText(std::uint16_t t, std::uint64_t textBlock, std::uint32_t le
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -128,3 +124,5 @@ uint64_t srv_VarStringSet(uint16_t t, uint64_t object, uint32_t length, const ch
 
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -166,10 +166,6 @@ std::uint32_t symbolOf(std::uint16_t t, std::uint64_t variable, char (&symbol)[5
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex;
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -496,3 +492,5 @@ uint64_t srv_ParaConnectAssignCheck(uint16_t t, uint64_t element, int32_t reserv
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -9,8 +9,7 @@
 #include "records/block.h"
 #include "records/chart.h"
 
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
+namespace talvex::morrin {
 
 namespace {
 enum : std::int32_t { F_SEARCH = 0xE08C0 };
@@ -58,3 +57,5 @@ uint64_t srv_ObjectsSearch(uint16_t t, uint64_t program, int32_t kind, int32_t s
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -136,7 +136,7 @@ std::uint32_t recordName(std::uint16_t t, std::uint64_t id, std::string* out) {
   return 0;
 }
 
-bool isVirtual(std::uint16_t t, std::uint64_t id) {
+bool selectionIsVirtual(std::uint16_t t, std::uint64_t id) {
   const void* r = nullptr;
   switch (kindOf(id)) {
     case OK_BLOCK:
@@ -194,11 +194,6 @@ std::uint32_t selectionClear(std::uint16_t t) {
     if (std::uint32_t err = eid(tms_ObjectDelete(t, e))) return err;
   return 0;
 }
-
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -295,7 +290,7 @@ uint64_t srv_SetSelectionCriteria(uint16_t t, int32_t type, const char* leading)
 
 int32_t srv_SelectRealObjectsWithSpecifiedLeadingChars(uint16_t t, uint64_t id) {
   return guardedFilter([&] {
-    if (kindOf(id) == OK_NONE || isVirtual(t, id)) return false;
+    if (kindOf(id) == OK_NONE || selectionIsVirtual(t, id)) return false;
     if (kindOf(id) == OK_CHART && (g_criteriaType == 3 || g_criteriaType == 4)) {
       const void* r = nullptr;
       if (readRec(t, id, OK_CHART, rec::chart::kSize, &r)) return false;
@@ -402,3 +397,5 @@ uint64_t srv_ProjectIdGet(uint16_t t, uint64_t object, uint64_t* project) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

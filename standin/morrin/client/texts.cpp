@@ -322,10 +322,6 @@ std::uint32_t editorOpen(std::uint16_t t, const char* editor, std::uint64_t obje
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -529,3 +525,5 @@ uint64_t srv_ProjectAlarmBlockCounterGet(uint16_t t, uint64_t project, int32_t* 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

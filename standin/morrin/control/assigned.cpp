@@ -9,9 +9,6 @@ namespace talvex::morrin {
 namespace {
 enum : std::int32_t { F_ASSIGNED_PARA = 0xE1110 };
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -29,3 +26,5 @@ uint64_t srv_AssignedParaGet(uint16_t t, uint64_t object, uint64_t* assigned) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -87,7 +87,7 @@ const Kind& kindOfRecord(std::uint16_t kind) {
   return kinds[0];
 }
 
-std::int32_t i32At(const void* p, std::size_t off) {
+std::int32_t ctrlAttrsI32At(const void* p, std::size_t off) {
   std::int32_t v = 0;
   std::memcpy(&v, static_cast<const std::uint8_t*>(p) + off, 4);
   return v;
@@ -153,10 +153,10 @@ std::uint32_t set(std::uint16_t t, std::uint64_t id, std::uint16_t kind, const v
   // Checks first: nothing is written when one pair is refused.
   for (std::size_t i = 0; i < k.count; ++i) {
     const Pair& p = k.rows[i].pair;
-    if (p.value + p.width > size || i32At(in, p.state) != ATTR_WRITE) continue;
+    if (p.value + p.width > size || ctrlAttrsI32At(in, p.state) != ATTR_WRITE) continue;
     const char* value = static_cast<const char*>(in) + p.value;
     if (k.rows[i].role == Role::Direction) {
-      std::int32_t d = i32At(in, p.value);
+      std::int32_t d = ctrlAttrsI32At(in, p.value);
       if (d < 1 || d > 4) return SRV_CTRL_BAD_ATTR;
     }
     if (k.rows[i].role == Role::Name && strnlen(value, p.width) == 0) return SRV_CTRL_BAD_ATTR;
@@ -165,7 +165,7 @@ std::uint32_t set(std::uint16_t t, std::uint64_t id, std::uint16_t kind, const v
   if (n.begun()) return n.begun();
   for (std::size_t i = 0; i < k.count; ++i) {
     const Pair& p = k.rows[i].pair;
-    if (p.value + p.width > size || i32At(in, p.state) != ATTR_WRITE) continue;
+    if (p.value + p.width > size || ctrlAttrsI32At(in, p.state) != ATTR_WRITE) continue;
     const char* value = static_cast<const char*>(in) + p.value;
     std::string text(value, p.text ? strnlen(value, p.width - 1) : 0);
     if (k.rows[i].role == Role::Comment) {
@@ -180,10 +180,10 @@ std::uint32_t set(std::uint16_t t, std::uint64_t id, std::uint16_t kind, const v
         ctrlNameField(kind)->set(r, text.substr(0, 64).c_str());
         break;
       case Role::Direction:
-        rec::ctrl_variable::direction.set(r, static_cast<std::uint8_t>(i32At(in, p.value)));
+        rec::ctrl_variable::direction.set(r, static_cast<std::uint8_t>(ctrlAttrsI32At(in, p.value)));
         break;
       case Role::DataType:
-        rec::ctrl_variable::dataType.set(r, static_cast<std::uint8_t>(i32At(in, p.value)));
+        rec::ctrl_variable::dataType.set(r, static_cast<std::uint8_t>(ctrlAttrsI32At(in, p.value)));
         break;
       default: {
         std::uint8_t* blob = k.blob.at(r);
@@ -228,9 +228,6 @@ void clearMessages(void* messages, void* echo, std::size_t echoSize) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -331,3 +328,5 @@ uint64_t srv_ChartPropertyGet(uint16_t t, uint64_t chart, int32_t a, int32_t b, 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

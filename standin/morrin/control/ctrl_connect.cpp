@@ -28,8 +28,20 @@ namespace {
 namespace cc = rec::ctrl_connection;
 namespace cv = rec::ctrl_variable;
 
-enum : std::int32_t { F_CHECK = 0xE1500, F_ELE_CHECK, F_CONNECT, F_DELETE, F_CONNECTED, F_PROPAGATE, F_WALK,
-                      F_OPTIONAL, F_QUOTES, F_SIGNAL_CREATE, F_SIGNAL_DELETE, F_TEXT_REFS };
+enum : std::int32_t {
+  F_CHECK = 0xE1500,
+  F_ELE_CHECK,
+  F_CONNECT,
+  F_CTRL_CONNECT_DELETE,
+  F_CONNECTED,
+  F_PROPAGATE,
+  F_WALK,
+  F_OPTIONAL,
+  F_QUOTES,
+  F_SIGNAL_CREATE,
+  F_SIGNAL_DELETE,
+  F_TEXT_REFS
+};
 
 struct Connection {
   std::uint64_t id;
@@ -180,9 +192,6 @@ uint64_t ctrlConnect(std::uint16_t t, std::uint64_t first, std::uint64_t second,
   return answer(connect(t, first, second, request), F_CONNECT);
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 namespace cc = talvex::rec::ctrl_connection;
 namespace cv = talvex::rec::ctrl_variable;
 namespace sc = talvex::rec::signal_connector;
@@ -205,10 +214,10 @@ uint64_t srv_CtrlEleConnectCheck(uint16_t t, uint64_t first, uint64_t second) {
 
 uint64_t srv_ConnectDeleteV811(uint16_t t, uint64_t first, uint64_t second, SrvCtrlDeleteRecord request, int32_t,
                                int32_t, int32_t, int32_t, int32_t) {
-  MORRIN_INJECT("srv_ConnectDeleteV811", F_DELETE);
+  MORRIN_INJECT("srv_ConnectDeleteV811", F_CTRL_CONNECT_DELETE);
   const char* p = reinterpret_cast<const char*>(request.bytes);
   std::string text(p, strnlen(p, 2048));
-  return answer(deleteBetween(t, first, second, text), F_DELETE);
+  return answer(deleteBetween(t, first, second, text), F_CTRL_CONNECT_DELETE);
 }
 
 uint64_t srv_ConnectedCtrlObjectGet(uint16_t t, uint64_t object, uint64_t* other) {
@@ -417,3 +426,5 @@ uint64_t srv_CtrlTextualReferenceConnect(uint16_t t, uint64_t object) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -114,8 +114,24 @@ std::uint16_t ctrlSignalLink(std::uint8_t signalClass) {
 namespace {
 
 enum : std::int32_t {
-  F_CREATE = 0xE1200, F_LEVELS, F_TECH_GET, F_TECH_SET, F_VARIANT, F_OWN_TYPE, F_SUB_MODULE, F_IS_ROOT, F_UPDATE,
-  F_ATTR_UPDATE, F_GLOB_VAR, F_IS_SIGNAL, F_STEP, F_TRANSITION, F_OUT_VAR, F_DEEP_DELETE, F_COPY, F_COPY_LINK
+  F_CTRL_OBJECTS_CREATE = 0xE1200,
+  F_LEVELS,
+  F_TECH_GET,
+  F_TECH_SET,
+  F_VARIANT,
+  F_OWN_TYPE,
+  F_SUB_MODULE,
+  F_IS_ROOT,
+  F_UPDATE,
+  F_CTRL_OBJECTS_ATTR_UPDATE,
+  F_GLOB_VAR,
+  F_IS_SIGNAL,
+  F_STEP,
+  F_TRANSITION,
+  F_OUT_VAR,
+  F_CTRL_OBJECTS_DEEP_DELETE,
+  F_CTRL_OBJECTS_COPY,
+  F_CTRL_OBJECTS_COPY_LINK
 };
 
 // The copies the last control copy made: original, copy.
@@ -217,8 +233,8 @@ std::uint32_t create(std::uint16_t t, std::uint64_t parent, std::uint64_t cpu, s
 
 std::uint64_t createAnswer(std::uint16_t t, std::uint64_t parent, std::uint64_t cpu, std::uint16_t kind,
                            std::int32_t subKind, char* name, std::int32_t direction, uint64_t* id) {
-  if (!id) return answer(TMS_BAD_ARGUMENT, F_CREATE);
-  return answer(create(t, parent, cpu, kind, subKind, name, direction, id), F_CREATE);
+  if (!id) return answer(TMS_BAD_ARGUMENT, F_CTRL_OBJECTS_CREATE);
+  return answer(create(t, parent, cpu, kind, subKind, name, direction, id), F_CTRL_OBJECTS_CREATE);
 }
 
 // The levels of control objects from the root down to an object (0 for none).
@@ -555,9 +571,6 @@ std::uint32_t ctrlConnectionTwinDelete(std::uint16_t t, std::uint64_t at, std::u
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 namespace cm = talvex::rec::ctrl_module;
 namespace cv = talvex::rec::ctrl_variable;
 
@@ -565,38 +578,38 @@ extern "C" {
 
 uint64_t srv_CtrlModuleCreateV802(uint16_t t, uint64_t parent, uint64_t cpu, char* name, uint64_t* id, int32_t,
                                   int32_t) {
-  MORRIN_INJECT("srv_CtrlModuleCreateV802", F_CREATE);
+  MORRIN_INJECT("srv_CtrlModuleCreateV802", F_CTRL_OBJECTS_CREATE);
   return createAnswer(t, parent, cpu, OK_CTRL_MODULE, CMS_CTRL_MODULE, name, 0, id);
 }
 uint64_t srv_EquipModuleCreate(uint16_t t, uint64_t parent, uint64_t cpu, char* name, uint64_t* id, int32_t,
                                int32_t) {
-  MORRIN_INJECT("srv_EquipModuleCreate", F_CREATE);
+  MORRIN_INJECT("srv_EquipModuleCreate", F_CTRL_OBJECTS_CREATE);
   return createAnswer(t, parent, cpu, OK_CTRL_MODULE, CMS_EQUIP_MODULE, name, 0, id);
 }
 uint64_t srv_CommandCreate(uint16_t t, uint64_t parent, uint64_t cpu, char* name, uint64_t* id, int32_t, int32_t) {
-  MORRIN_INJECT("srv_CommandCreate", F_CREATE);
+  MORRIN_INJECT("srv_CommandCreate", F_CTRL_OBJECTS_CREATE);
   return createAnswer(t, parent, cpu, OK_CTRL_MODULE, CMS_COMMAND, name, 0, id);
 }
 uint64_t srv_StatusCreate(uint16_t t, uint64_t parent, uint64_t cpu, char* name, uint64_t* id, int32_t, int32_t) {
-  MORRIN_INJECT("srv_StatusCreate", F_CREATE);
+  MORRIN_INJECT("srv_StatusCreate", F_CTRL_OBJECTS_CREATE);
   return createAnswer(t, parent, cpu, OK_CTRL_MODULE, CMS_STATUS, name, 0, id);
 }
 uint64_t srv_EquipPhaseCreate(uint16_t t, uint64_t parent, uint64_t cpu, char* name, uint64_t* id, int32_t,
                               int32_t) {
-  MORRIN_INJECT("srv_EquipPhaseCreate", F_CREATE);
+  MORRIN_INJECT("srv_EquipPhaseCreate", F_CTRL_OBJECTS_CREATE);
   return createAnswer(t, parent, cpu, OK_CTRL_MODULE, CMS_EQUIP_PHASE, name, 0, id);
 }
 uint64_t srv_CtrlVariableCreateV802(uint16_t t, uint64_t parent, uint64_t cpu, int32_t direction, char* name,
                                     uint64_t* id, int32_t) {
-  MORRIN_INJECT("srv_CtrlVariableCreateV802", F_CREATE);
+  MORRIN_INJECT("srv_CtrlVariableCreateV802", F_CTRL_OBJECTS_CREATE);
   return createAnswer(t, parent, cpu, OK_CTRL_VARIABLE, 0, name, direction, id);
 }
 uint64_t srv_MessageCreate(uint16_t t, uint64_t parent, char* name, uint64_t* id) {
-  MORRIN_INJECT("srv_MessageCreate", F_CREATE);
+  MORRIN_INJECT("srv_MessageCreate", F_CTRL_OBJECTS_CREATE);
   return createAnswer(t, parent, 0, OK_MESSAGE, 0, name, 0, id);
 }
 uint64_t srv_CtrlModuleAssignmentCreate(uint16_t t, uint64_t parent, uint64_t* id, int32_t) {
-  MORRIN_INJECT("srv_CtrlModuleAssignmentCreate", F_CREATE);
+  MORRIN_INJECT("srv_CtrlModuleAssignmentCreate", F_CTRL_OBJECTS_CREATE);
   return createAnswer(t, parent, 0, OK_CTRL_MODULE_ASSIGNMENT, 0, nullptr, 0, id);
 }
 
@@ -698,23 +711,24 @@ uint64_t srv_CtrlEleUpdate(uint16_t t, uint64_t ctrl, uint64_t chartObject, int3
 }
 
 uint64_t srv_CtrlEleAttrUpdate(uint16_t t, uint8_t attribute, uint64_t ctrl, uint64_t chartObject, int32_t mode) {
-  MORRIN_INJECT("srv_CtrlEleAttrUpdate", F_ATTR_UPDATE);
-  if (attribute < 1 || attribute > 4) return answer(RES_INVALID_VALUE, F_ATTR_UPDATE);
+  MORRIN_INJECT("srv_CtrlEleAttrUpdate", F_CTRL_OBJECTS_ATTR_UPDATE);
+  if (attribute < 1 || attribute > 4) return answer(RES_INVALID_VALUE, F_CTRL_OBJECTS_ATTR_UPDATE);
   std::uint16_t ctrlKind = OK_NONE;
-  if (std::uint32_t e = kindGet(ctrl, &ctrlKind)) return answer(e, F_ATTR_UPDATE);
-  if (!ctrlRecordSize(ctrlKind)) return answer(SRV_CTRL_TIE_REFUSED, F_ATTR_UPDATE);
+  if (std::uint32_t e = kindGet(ctrl, &ctrlKind)) return answer(e, F_CTRL_OBJECTS_ATTR_UPDATE);
+  if (!ctrlRecordSize(ctrlKind)) return answer(SRV_CTRL_TIE_REFUSED, F_CTRL_OBJECTS_ATTR_UPDATE);
   std::uint64_t tiedTo = 0;
-  if (std::uint32_t e = parentGet(t, LK_CTRL_TIE, chartObject, &tiedTo)) return answer(e, F_ATTR_UPDATE);
-  if (!tiedTo) return answer(SRV_CTRL_TIE_REFUSED, F_ATTR_UPDATE);
+  if (std::uint32_t e = parentGet(t, LK_CTRL_TIE, chartObject, &tiedTo)) return answer(e, F_CTRL_OBJECTS_ATTR_UPDATE);
+  if (!tiedTo) return answer(SRV_CTRL_TIE_REFUSED, F_CTRL_OBJECTS_ATTR_UPDATE);
   std::uint64_t current = 0;
   std::uint8_t scratch[8] = {};
-  if (std::uint32_t e = ctrlAttrTieGet(t, chartObject, attribute, &current, scratch)) return answer(e, F_ATTR_UPDATE);
+  if (std::uint32_t e = ctrlAttrTieGet(t, chartObject, attribute, &current, scratch))
+    return answer(e, F_CTRL_OBJECTS_ATTR_UPDATE);
   if (mode == 0) {
     if (current != ctrl) return 0;
-    return answer(ctrlAttrTieSet(t, chartObject, attribute, 0), F_ATTR_UPDATE);
+    return answer(ctrlAttrTieSet(t, chartObject, attribute, 0), F_CTRL_OBJECTS_ATTR_UPDATE);
   }
-  if (current && current != ctrl) return answer(SRV_CTRL_ALREADY_TIED, F_ATTR_UPDATE);
-  return answer(ctrlAttrTieSet(t, chartObject, attribute, ctrl), F_ATTR_UPDATE);
+  if (current && current != ctrl) return answer(SRV_CTRL_ALREADY_TIED, F_CTRL_OBJECTS_ATTR_UPDATE);
+  return answer(ctrlAttrTieSet(t, chartObject, attribute, ctrl), F_CTRL_OBJECTS_ATTR_UPDATE);
 }
 
 uint64_t srv_FilterWithGlobVarConnectedVars(uint16_t t, uint64_t object, int32_t* selected) {
@@ -824,47 +838,48 @@ int32_t srv_SelectLinkedAttributComment(uint16_t t, uint64_t id) { return attrib
 int32_t srv_SelectLinkedAttributIcon(uint16_t t, uint64_t id) { return attributeTied(t, id, 4); }
 
 uint64_t srv_CtrlEleDeepDelete(uint16_t t, uint64_t id, TmsFilter filter, int32_t removeMade) {
-  MORRIN_INJECT("srv_CtrlEleDeepDelete", F_DEEP_DELETE);
+  MORRIN_INJECT("srv_CtrlEleDeepDelete", F_CTRL_OBJECTS_DEEP_DELETE);
   std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(id, &k)) return answer(e, F_DEEP_DELETE);
-  if (!ctrlRecordSize(k)) return answer(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_DEEP_DELETE);
+  if (std::uint32_t e = kindGet(id, &k)) return answer(e, F_CTRL_OBJECTS_DEEP_DELETE);
+  if (!ctrlRecordSize(k)) return answer(k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_CTRL_OBJECTS_DEEP_DELETE);
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_DEEP_DELETE);
-  if (std::uint32_t e = deepDelete(n.t(), id, filter, removeMade != 0)) return answer(e, F_DEEP_DELETE);
-  return answer(n.commit(), F_DEEP_DELETE);
+  if (n.begun()) return answer(n.begun(), F_CTRL_OBJECTS_DEEP_DELETE);
+  if (std::uint32_t e = deepDelete(n.t(), id, filter, removeMade != 0)) return answer(e, F_CTRL_OBJECTS_DEEP_DELETE);
+  return answer(n.commit(), F_CTRL_OBJECTS_DEEP_DELETE);
 }
 
 uint64_t srv_IsaCtrlCopyAndConnect(uint16_t t, uint64_t source, TmsFilter filter, uint64_t target,
                                    const void* request, uint64_t* copy) {
-  MORRIN_INJECT("srv_IsaCtrlCopyAndConnect", F_COPY);
-  if (!request || !copy) return answer(TMS_BAD_ARGUMENT, F_COPY);
+  MORRIN_INJECT("srv_IsaCtrlCopyAndConnect", F_CTRL_OBJECTS_COPY);
+  if (!request || !copy) return answer(TMS_BAD_ARGUMENT, F_CTRL_OBJECTS_COPY);
   *copy = 0;
   std::uint16_t sourceKind = OK_NONE, targetKind = OK_NONE;
-  if (std::uint32_t e = kindGet(source, &sourceKind)) return answer(e, F_COPY);
-  if (std::uint32_t e = kindGet(target, &targetKind)) return answer(e, F_COPY);
-  if (!ctrlRecordSize(sourceKind)) return answer(RES_WRONG_KIND, F_COPY);
+  if (std::uint32_t e = kindGet(source, &sourceKind)) return answer(e, F_CTRL_OBJECTS_COPY);
+  if (std::uint32_t e = kindGet(target, &targetKind)) return answer(e, F_CTRL_OBJECTS_COPY);
+  if (!ctrlRecordSize(sourceKind)) return answer(RES_WRONG_KIND, F_CTRL_OBJECTS_COPY);
   std::uint64_t parent = 0, owner = 0;
   switch (targetKind) {
     case OK_CHART:
-      if (sourceKind != OK_CTRL_MODULE) return answer(SRV_CTRL_COPY_REFUSED, F_COPY);
-      if (std::uint32_t e = cpuGet(t, target, &owner)) return answer(e, F_COPY);
-      if (!owner) return answer(SRV_CTRL_COPY_REFUSED, F_COPY);
+      if (sourceKind != OK_CTRL_MODULE) return answer(SRV_CTRL_COPY_REFUSED, F_CTRL_OBJECTS_COPY);
+      if (std::uint32_t e = cpuGet(t, target, &owner)) return answer(e, F_CTRL_OBJECTS_COPY);
+      if (!owner) return answer(SRV_CTRL_COPY_REFUSED, F_CTRL_OBJECTS_COPY);
       break;
     case OK_CTRL_MODULE: parent = target; break;
     case OK_CTRL_VARIABLE:
-      if (sourceKind != OK_CTRL_VARIABLE) return answer(SRV_CTRL_COPY_REFUSED, F_COPY);
+      if (sourceKind != OK_CTRL_VARIABLE) return answer(SRV_CTRL_COPY_REFUSED, F_CTRL_OBJECTS_COPY);
       parent = target;
       break;
-    default: return answer(SRV_CTRL_COPY_REFUSED, F_COPY);
+    default:
+      return answer(SRV_CTRL_COPY_REFUSED, F_CTRL_OBJECTS_COPY);
   }
   int levels = 0;
-  if (std::uint32_t e = levelsOf(t, target, &levels)) return answer(e, F_COPY);
-  if (levels >= SRV_CTRL_MAX_LEVELS + 1) return answer(SRV_CTRL_TOO_DEEP, F_COPY);
+  if (std::uint32_t e = levelsOf(t, target, &levels)) return answer(e, F_CTRL_OBJECTS_COPY);
+  if (levels >= SRV_CTRL_MAX_LEVELS + 1) return answer(SRV_CTRL_TOO_DEEP, F_CTRL_OBJECTS_COPY);
   // A source may not be copied below itself.
   for (std::uint64_t at = target; at; at = parentOf(t, LK_CTRL_HIERARCHY, at))
-    if (at == source) return answer(SRV_CTRL_COPY_REFUSED, F_COPY);
+    if (at == source) return answer(SRV_CTRL_COPY_REFUSED, F_CTRL_OBJECTS_COPY);
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_COPY);
+  if (n.begun()) return answer(n.begun(), F_CTRL_OBJECTS_COPY);
   std::size_t from = g_copyLinks.size();
   std::uint64_t made = 0;
   std::uint32_t e = copyTree(n.t(), source, parent, owner, filter, &made);
@@ -877,16 +892,16 @@ uint64_t srv_IsaCtrlCopyAndConnect(uint16_t t, uint64_t source, TmsFilter filter
   if (!e) e = n.commit();
   if (e) {
     g_copyLinks.resize(from);
-    return answer(e, F_COPY);
+    return answer(e, F_CTRL_OBJECTS_COPY);
   }
   *copy = made;
   return 0;
 }
 
 uint64_t srv_CtrlCopyLinkGet(uint16_t t, uint64_t original, uint64_t* copy) {
-  MORRIN_INJECT("srv_CtrlCopyLinkGet", F_COPY_LINK);
+  MORRIN_INJECT("srv_CtrlCopyLinkGet", F_CTRL_OBJECTS_COPY_LINK);
   (void)t;
-  if (!copy) return answer(TMS_BAD_ARGUMENT, F_COPY_LINK);
+  if (!copy) return answer(TMS_BAD_ARGUMENT, F_CTRL_OBJECTS_COPY_LINK);
   *copy = copyOf(original, 0);
   if (*copy && kindOf(*copy) == OK_NONE) *copy = 0;  // the copy was undone since
   return 0;
@@ -895,4 +910,6 @@ uint64_t srv_CtrlCopyLinkGet(uint16_t t, uint64_t original, uint64_t* copy) {
 }  // extern "C"
 
 // Forgets the control copies' links (srv_ObjectCopyLinkReset, sfc_copy.cpp).
-void talvex::morrin::ctrlCopyLinksReset() { g_copyLinks.clear(); }
+void ctrlCopyLinksReset() { g_copyLinks.clear(); }
+
+}  // namespace talvex::morrin

@@ -21,8 +21,16 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_PATH_GET = 0xE1400, F_PATH_RESOLVE, F_OBJECT_PATH, F_ASSIGNED_CTRL, F_ASSIGNED_OBJECTS,
-                      F_PROC_TAG, F_EM_NAME, F_EM_CONVERT };
+enum : std::int32_t {
+  F_CTRL_PATHS_PATH_GET = 0xE1400,
+  F_PATH_RESOLVE,
+  F_OBJECT_PATH,
+  F_ASSIGNED_CTRL,
+  F_ASSIGNED_OBJECTS,
+  F_PROC_TAG,
+  F_EM_NAME,
+  F_EM_CONVERT
+};
 
 const char* emDataTypeName(std::int32_t code) {
   static const char* const kBasic[] = {"BOOL", "INT", "DINT", "REAL", "STRING"};
@@ -139,18 +147,15 @@ struct TieWalk {
 alignas(8) thread_local TieWalk g_tieWalk;
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 
 extern "C" {
 
 uint64_t srv_CtrlPathGet(uint16_t t, uint64_t object, uint64_t base, char* path) {
-  MORRIN_INJECT("srv_CtrlPathGet", F_PATH_GET);
-  if (!path) return answer(TMS_BAD_ARGUMENT, F_PATH_GET);
+  MORRIN_INJECT("srv_CtrlPathGet", F_CTRL_PATHS_PATH_GET);
+  if (!path) return answer(TMS_BAD_ARGUMENT, F_CTRL_PATHS_PATH_GET);
   std::memset(path, 0, SRV_CTRL_PATH_SIZE);
   std::string text;
-  if (std::uint32_t e = pathOf(t, object, base, &text)) return answer(e, F_PATH_GET);
+  if (std::uint32_t e = pathOf(t, object, base, &text)) return answer(e, F_CTRL_PATHS_PATH_GET);
   fill(path, SRV_CTRL_PATH_SIZE, text);
   return 0;
 }
@@ -312,3 +317,5 @@ uint64_t srv_EmDataTypeToDataTypeConvert(int32_t form, int32_t emCode, const cha
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -31,24 +31,24 @@ namespace {
 
 enum : std::int32_t {
   F_TYPE_GET = 0xE7000,
-  F_TYPE_CREATE,
+  F_EM_TYPE_CREATE,
   F_TYPE_DELETE,
   F_TYPES_GET,
   F_POSITION,
   F_PT_GET,
   F_VALUES_GET,
-  F_TEXT_GET,
+  F_EM_TEXT_GET,
   F_TEXT_UPDATE,
   F_CREATE_CHECK,
-  F_CREATE,
+  F_EM_CREATE,
   F_PARAS_CREATE_CHECK,
   F_PARAS_CREATE,
   F_UPDATE_CHECK,
-  F_UPDATE,
+  F_EM_UPDATE,
   F_PARAS_UPDATE_CHECK,
   F_PARAS_UPDATE,
   F_BT_UPDATE_CHECK,
-  F_BT_UPDATE,
+  F_EM_BT_UPDATE,
   F_PARAS_DELETE,
   F_ENUM_SET,
   F_ENUM_REMOVE,
@@ -61,16 +61,16 @@ enum : std::int32_t {
   F_CS_SP_SET,
   F_CONTACT_GET,
   F_CONTACT_UPDATE,
-  F_RENAME,
-  F_MOVE,
-  F_DEEP_DELETE,
+  F_EM_RENAME,
+  F_EM_MOVE,
+  F_EM_DEEP_DELETE,
   F_DEEP_DELETE_CHECK,
   F_PREFIX,
   F_PARA_EM,
 };
 
 namespace ep = rec::em_para_type;
-namespace et = rec::em_type;
+namespace emEt = rec::em_type;
 namespace eb = rec::em_binding;
 namespace ebv = rec::em_block_values;
 namespace ev = rec::em_values;
@@ -85,7 +85,7 @@ constexpr std::uint32_t kOwnValueText1 = 256;
 
 // ---- small helpers --------------------------------------------------------------
 
-std::string textOf(const void* r, const rec::Text& f) {
+std::string emTextOf(const void* r, const rec::Text& f) {
   std::string s(f.width + 1, '\0');
   f.get(r, s.data(), s.size());
   s.resize(std::strlen(s.c_str()));
@@ -96,7 +96,7 @@ bool isValueKind(std::uint8_t kind) { return kind >= EPK_SETPOINT && kind <= EPK
 
 std::uint32_t maskOf(const void* values) {
   if (!ev::maskPresent.get(values)) return 0;
-  std::string text = textOf(values, ev::maskText);
+  std::string text = emTextOf(values, ev::maskText);
   std::size_t hash = text.find('#');
   if (hash == std::string::npos) return 0;
   return static_cast<std::uint32_t>(std::strtoul(text.c_str() + hash + 1, nullptr, 16));
@@ -135,7 +135,7 @@ std::uint32_t paraTypeRead(std::uint16_t t, std::uint64_t id, const void** r) {
 }
 
 // The blocks of a block type (its KK_BLOCK_OF_TYPE keys).
-std::uint32_t blocksOf(std::uint16_t t, std::uint64_t type, std::vector<std::uint64_t>* blocks) {
+std::uint32_t emBlocksOf(std::uint16_t t, std::uint64_t type, std::vector<std::uint64_t>* blocks) {
   blocks->clear();
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
@@ -215,8 +215,8 @@ std::vector<Need> needsOf(const void* r) {
   std::uint8_t dt = isValueKind(kind) ? ep::dataType.get(r) : 0;
   if (isValueKind(kind) && dt == EDT_NONE) return needs;
   if (kind == EPK_BLOCK && ep::blockTypeName.length(r) == 0) return needs;
-  std::string base = textOf(r, ep::text24);
-  if (base.empty()) base = textOf(r, ep::emText).substr(0, 20);
+  std::string base = emTextOf(r, ep::text24);
+  if (base.empty()) base = emTextOf(r, ep::emText).substr(0, 20);
   std::uint16_t length = 0;
   std::uint16_t code = boundDataType(kind, dt, &length);
   needs.push_back({base, 1, code, length});
@@ -238,7 +238,7 @@ bool valueFits(const Need& n, const std::string& text) {
 
 std::uint32_t valuesRefusal(const void* record, const void* values) {
   for (const Need& n : needsOf(record))
-    if (ev::valueGiven(n.role).get(values) && !valueFits(n, textOf(values, ev::valueText(n.role))))
+    if (ev::valueGiven(n.role).get(values) && !valueFits(n, emTextOf(values, ev::valueText(n.role))))
       return SRV_EM_VALUE_REFUSED;
   return 0;
 }
@@ -320,7 +320,7 @@ std::uint32_t paraTypeDeepDelete(std::uint16_t t, std::uint64_t emPara) {
   std::uint64_t bt = 0;
   if (std::uint32_t e = blockTypeOfPara(t, emPara, &bt)) return e;
   std::vector<std::uint64_t> blocks;
-  if (std::uint32_t e = blocksOf(t, bt, &blocks)) return e;
+  if (std::uint32_t e = emBlocksOf(t, bt, &blocks)) return e;
   for (std::uint64_t b : blocks) {
     std::uint64_t own = 0;
     if (std::uint32_t e = blockValuesGet(t, b, emPara, &own)) return e;
@@ -358,7 +358,7 @@ std::uint32_t createRefusal(std::uint16_t t, std::uint64_t em, const void* recor
   std::size_t n = strnlen(raw, 51);
   if (n == 0) return SRV_EM_NAME_REFUSED;
   if (n > 50) return SRV_EM_NAME_TOO_LONG;
-  std::string name = textOf(record, ep::emText);
+  std::string name = emTextOf(record, ep::emText);
   for (char ch : name)
     if (static_cast<unsigned char>(ch) < 0x20) return SRV_EM_NAME_REFUSED;
   std::uint8_t dt = ep::dataType.get(record);
@@ -375,7 +375,7 @@ std::uint32_t createRefusal(std::uint16_t t, std::uint64_t em, const void* recor
   for (std::uint64_t p : all) {
     const void* r = nullptr;
     if (std::uint32_t e = paraTypeRead(t, p, &r)) return e;
-    if (textOf(r, ep::emText) == name) return SRV_EM_NAME_IN_USE;
+    if (emTextOf(r, ep::emText) == name) return SRV_EM_NAME_IN_USE;
     if (ep::paraKind.get(r) == EPK_CONTROL_STRATEGY) ++strategies;
     if ((kind == EPK_OP_TEXT || kind == EPK_POSITION_TEXT) && ep::paraKind.get(r) == kind &&
         ep::textNumber.get(r) == ep::textNumber.get(record))
@@ -384,7 +384,7 @@ std::uint32_t createRefusal(std::uint16_t t, std::uint64_t em, const void* recor
   if (kind == EPK_CONTROL_STRATEGY && strategies >= SRV_EM_CONTROL_STRATEGIES_MAX) return SRV_EM_TOO_MANY_STRATEGIES;
   *count = strategies + (kind == EPK_CONTROL_STRATEGY ? 1 : 0);
   bool binds = kind != EPK_CONTROL_STRATEGY && kind != EPK_OP_TEXT && kind != EPK_POSITION_TEXT;
-  if (binds && textOf(record, ep::text24).empty()) return SRV_EM_NO_PARA_NAME;
+  if (binds && emTextOf(record, ep::text24).empty()) return SRV_EM_NO_PARA_NAME;
   return 0;
 }
 
@@ -392,7 +392,7 @@ std::uint32_t createRefusal(std::uint16_t t, std::uint64_t em, const void* recor
 void storeValues(void* stored, const void* given, bool whole) {
   for (int i = 1; i <= 8; ++i)
     if (whole || ev::valueGiven(i).get(given)) {
-      std::string v = textOf(given, ev::valueText(i));
+      std::string v = emTextOf(given, ev::valueText(i));
       ev::valueText(i).set(stored, v.c_str());
       ev::valueGiven(i).set(stored, 1);
     }
@@ -404,7 +404,7 @@ void storeValues(void* stored, const void* given, bool whole) {
                        Req{ev::boolText1, ev::bool1State}, Req{ev::boolText2, ev::bool2State}}) {
     std::int32_t code = q.state.get(given);
     if (code == EVS_WRITE_SET) {
-      std::string v = textOf(given, q.text);
+      std::string v = emTextOf(given, q.text);
       q.text.set(stored, v.c_str());
       q.state.set(stored, v.empty() ? 0 : 1);
     } else if (code == EVS_WRITE_REMOVE) {
@@ -448,7 +448,7 @@ std::uint32_t ownBits(const void* given) {
 // declarations bind objects to their enumerations (the attribute "Y5_enum"),
 // so that the enumeration walks and conversions find it.
 std::uint32_t enumBind(std::uint16_t t, std::uint64_t emPara, const void* storedValues) {
-  std::string name = ev::enumState.get(storedValues) ? textOf(storedValues, ev::enumName) : std::string();
+  std::string name = ev::enumState.get(storedValues) ? emTextOf(storedValues, ev::enumName) : std::string();
   std::uint64_t uda = 0;
   std::uint32_t e = eid(srv_UdaFind(t, emPara, "Y5_enum", &uda, 0));
   if (e && e != SRV_UDA_NOT_FOUND) return e;
@@ -462,17 +462,17 @@ std::uint32_t applyChange(std::uint16_t t, std::uint64_t emPara, Bytes* r, const
   void* p = r->data();
   std::uint8_t kind = ep::paraKind.get(p);
   if (eu::kind.get(change) != kind) return SRV_EM_WRONG_KIND;
-  if (eu::commentGiven.get(change)) ep::comment.set(p, textOf(change, eu::comment).c_str());
+  if (eu::commentGiven.get(change)) ep::comment.set(p, emTextOf(change, eu::comment).c_str());
   if (eu::dataTypeGiven.get(change)) {
     std::int32_t dt = eu::dataType.get(change);
     std::int32_t top = kind == EPK_SETPOINT ? EDT_VIA : kind <= EPK_EM_PARAMETER_LAST && kind >= 3 ? EDT_STRING : -1;
     if (dt < 0 || dt > top) return SRV_EM_DATA_TYPE;
     ep::dataType.set(p, static_cast<std::uint8_t>(dt));
   }
-  if (eu::text24Given.get(change)) ep::text24.set(p, textOf(change, eu::text24).c_str());
+  if (eu::text24Given.get(change)) ep::text24.set(p, emTextOf(change, eu::text24).c_str());
   if (eu::blockTypeNameGiven.get(change) && kind == EPK_BLOCK)
-    ep::blockTypeName.set(p, textOf(change, eu::blockTypeName).c_str());
-  if (eu::displayGiven.get(change)) ep::displayText.set(p, textOf(change, eu::displayText).c_str());
+    ep::blockTypeName.set(p, emTextOf(change, eu::blockTypeName).c_str());
+  if (eu::displayGiven.get(change)) ep::displayText.set(p, emTextOf(change, eu::displayText).c_str());
   if (eu::realNumberGiven.get(change)) ep::realNumber.set(p, eu::realNumber.get(change));
   if (eu::flagsGiven.get(change)) ep::flags.set(p, eu::flags.get(change));
   if (eu::numberAGiven.get(change)) ep::numberA.set(p, static_cast<std::uint32_t>(eu::numberA.get(change)));
@@ -539,7 +539,7 @@ std::uint32_t blockValuesRead(std::uint16_t t, std::uint64_t block, std::uint64_
     for (const Own& o : {Own{1, ev::shortText, ev::shortState}, Own{2, ev::enumName, ev::enumState},
                          Own{4, ev::boolText1, ev::bool1State}, Own{8, ev::boolText2, ev::bool2State}})
       if (bits & o.bit) {
-        o.text.set(values, textOf(v, o.text).c_str());
+        o.text.set(values, emTextOf(v, o.text).c_str());
         o.state.set(values, o.state.get(v) ? 2 : 0);
       }
     if (bits & 16) maskSet(values, maskOf(v));
@@ -547,7 +547,7 @@ std::uint32_t blockValuesRead(std::uint16_t t, std::uint64_t block, std::uint64_
     if (bits & 64) ev::stringNumber.set(values, ev::stringNumber.get(v)), ev::stringGiven.set(values, 1);
     if (bits & 128) ev::flagD.set(values, ev::flagD.get(v)), ev::flagDGiven.set(values, 1);
     for (int i = 4; i <= 8; ++i)
-      if (bits & (kOwnValueText1 << (i - 1))) ev::valueText(i).set(values, textOf(v, ev::valueText(i)).c_str());
+      if (bits & (kOwnValueText1 << (i - 1))) ev::valueText(i).set(values, emTextOf(v, ev::valueText(i)).c_str());
   }
   (void)typeRec;
   std::vector<Bound> bound;
@@ -631,7 +631,7 @@ std::uint32_t boundUpdate(std::uint16_t t, std::uint64_t container, std::uint64_
   std::vector<Need> needs = needsOf(stored);
   if (values) {
     for (const Need& n : needs)
-      if (ev::valueGiven(n.role).get(values) && !valueFits(n, textOf(values, ev::valueText(n.role))))
+      if (ev::valueGiven(n.role).get(values) && !valueFits(n, emTextOf(values, ev::valueText(n.role))))
         return SRV_EM_VALUE_REFUSED;
   }
   std::vector<Bound> bound;
@@ -643,7 +643,7 @@ std::uint32_t boundUpdate(std::uint16_t t, std::uint64_t container, std::uint64_
       std::uint64_t para = 0;
       if (std::uint32_t e = paraOfTypeGet(t, block, b.paraType, &para)) return e;
       if (!para) continue;
-      std::string v = textOf(values, ev::valueText(b.role));
+      std::string v = emTextOf(values, ev::valueText(b.role));
       if (v.empty()) {
         char d[SRV_BIN_BUFFER] = {};
         if (std::uint32_t e = eid(srv_ValueGet(t, b.paraType, d, 0, 0))) return e;
@@ -689,8 +689,8 @@ std::uint32_t boundUpdate(std::uint16_t t, std::uint64_t container, std::uint64_
     bool taken = false;
     if (std::uint32_t e = memberNamed(t, bt, n.name, 0, &taken)) return e;
     if (taken) return SRV_EM_PARA_NAME_IN_USE;
-    std::string v = ep::paraKind.get(stored) == EPK_BLOCK ? textOf(stored, ep::blockTypeName)
-                                                          : textOf(typeValues, ev::valueText(n.role));
+    std::string v = ep::paraKind.get(stored) == EPK_BLOCK ? emTextOf(stored, ep::blockTypeName)
+                                                          : emTextOf(typeValues, ev::valueText(n.role));
     if (!valueFits(n, v)) v.clear();
     if (write)
       if (std::uint32_t e = boundMake(t, bt, emPara, n, v)) return e;
@@ -699,7 +699,7 @@ std::uint32_t boundUpdate(std::uint16_t t, std::uint64_t container, std::uint64_
   if (std::uint32_t e = boundOf(t, emPara, &bound)) return e;
   for (const Bound& b : bound) {
     if (b.role < 1 || b.role > 3 || !ev::valueGiven(b.role).get(values)) continue;
-    std::string v = textOf(values, ev::valueText(b.role));
+    std::string v = emTextOf(values, ev::valueText(b.role));
     if (v.empty()) continue;
     if (std::uint32_t e = eid(srv_ParaTypeValueSet(t, b.paraType, v.c_str())))
       return e == SRV_VALUE_SYNTAX || e == SRV_VALUE_RANGE || e == SRV_VALUE_TOO_LONG ? SRV_EM_VALUE_REFUSED : e;
@@ -722,10 +722,6 @@ bool admits(std::int32_t filter, std::uint8_t kind) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -743,17 +739,19 @@ uint64_t srv_emTypeGet(uint16_t t, const uint64_t* blockType, uint64_t* emType) 
 }
 
 uint64_t srv_emTypeCreate(uint16_t t, const uint64_t* blockType, uint64_t* emType) {
-  MORRIN_INJECT("srv_emTypeCreate", F_TYPE_CREATE);
-  if (!blockType || !emType) return fail(TMS_BAD_ARGUMENT, F_TYPE_CREATE);
+  MORRIN_INJECT("srv_emTypeCreate", F_EM_TYPE_CREATE);
+  if (!blockType || !emType) return fail(TMS_BAD_ARGUMENT, F_EM_TYPE_CREATE);
   std::uint64_t em = 0;
   std::uint32_t e = eid(srv_emTypeGet(t, blockType, &em));
-  if (e == 0) return fail(RES_INVALID_VALUE, F_TYPE_CREATE);
-  if (e != SRV_EM_NO_EM_TYPE) return fail(e, F_TYPE_CREATE);
+  if (e == 0) return fail(RES_INVALID_VALUE, F_EM_TYPE_CREATE);
+  if (e != SRV_EM_NO_EM_TYPE) return fail(e, F_EM_TYPE_CREATE);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_TYPE_CREATE);
-  if (std::uint32_t x = eid(tms_ObjectCreate(n.t(), OK_EM_TYPE, et::kSize, *blockType, &em))) return fail(x, F_TYPE_CREATE);
-  if (std::uint32_t x = eid(tms_InverseLinkSet(n.t(), ILK_EM_TYPE_BLOCK_TYPE, em, *blockType))) return fail(x, F_TYPE_CREATE);
-  if (std::uint32_t x = n.commit()) return fail(x, F_TYPE_CREATE);
+  if (n.begun()) return fail(n.begun(), F_EM_TYPE_CREATE);
+  if (std::uint32_t x = eid(tms_ObjectCreate(n.t(), OK_EM_TYPE, emEt::kSize, *blockType, &em)))
+    return fail(x, F_EM_TYPE_CREATE);
+  if (std::uint32_t x = eid(tms_InverseLinkSet(n.t(), ILK_EM_TYPE_BLOCK_TYPE, em, *blockType)))
+    return fail(x, F_EM_TYPE_CREATE);
+  if (std::uint32_t x = n.commit()) return fail(x, F_EM_TYPE_CREATE);
   *emType = em;
   return 0;
 }
@@ -854,11 +852,11 @@ uint64_t srv_emParaValuesGet(uint16_t t, uint64_t container, uint64_t paraType, 
 }
 
 uint64_t srv_emParaTypeTextGet(uint16_t t, uint64_t paraType, char* text) {
-  MORRIN_INJECT("srv_emParaTypeTextGet", F_TEXT_GET);
-  if (!text) return fail(TMS_BAD_ARGUMENT, F_TEXT_GET);
+  MORRIN_INJECT("srv_emParaTypeTextGet", F_EM_TEXT_GET);
+  if (!text) return fail(TMS_BAD_ARGUMENT, F_EM_TEXT_GET);
   std::memset(text, 0, 25);
   const void* r = nullptr;
-  if (std::uint32_t e = paraTypeRead(t, paraType, &r)) return fail(e, F_TEXT_GET);
+  if (std::uint32_t e = paraTypeRead(t, paraType, &r)) return fail(e, F_EM_TEXT_GET);
   ep::displayText.get(r, text, 25);
   return 0;
 }
@@ -883,27 +881,30 @@ uint64_t srv_emParaTypeCreateCheck(uint16_t t, const uint64_t* emType, const voi
 
 uint64_t srv_emParaTypeCreate(uint16_t t, const uint64_t* emType, const void* record, const uint64_t* position,
                               int32_t reserved, uint64_t* paraType, int32_t* count) {
-  MORRIN_INJECT("srv_emParaTypeCreate", F_CREATE);
-  if (!emType || !record || !position || !paraType || !count || reserved != 0) return fail(TMS_BAD_ARGUMENT, F_CREATE);
+  MORRIN_INJECT("srv_emParaTypeCreate", F_EM_CREATE);
+  if (!emType || !record || !position || !paraType || !count || reserved != 0)
+    return fail(TMS_BAD_ARGUMENT, F_EM_CREATE);
   *paraType = 0;
-  if (kindOf(*emType) != OK_EM_TYPE) return fail(RES_WRONG_KIND, F_CREATE);
-  if (std::uint32_t e = createRefusal(t, *emType, record, *position, count)) return fail(e, F_CREATE);
+  if (kindOf(*emType) != OK_EM_TYPE) return fail(RES_WRONG_KIND, F_EM_CREATE);
+  if (std::uint32_t e = createRefusal(t, *emType, record, *position, count)) return fail(e, F_EM_CREATE);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_CREATE);
+  if (n.begun()) return fail(n.begun(), F_EM_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_EM_PARA_TYPE, ep::kSize, *emType, &id))) return fail(e, F_CREATE);
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_EM_PARA_TYPE, ep::kSize, *emType, &id)))
+    return fail(e, F_EM_CREATE);
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(n.t(), id, OK_EM_PARA_TYPE, ep::kSize, &w)) return fail(e, F_CREATE);
+  if (std::uint32_t e = writeRec(n.t(), id, OK_EM_PARA_TYPE, ep::kSize, &w)) return fail(e, F_EM_CREATE);
   std::memcpy(static_cast<std::uint8_t*>(w) + 2, static_cast<const std::uint8_t*>(record) + 2,
               SRV_EM_PARA_TYPE_RECORD_SIZE - 2);
   std::uint64_t after = *position;
   if (!after) {
     std::vector<std::uint64_t> all;
-    if (std::uint32_t e = childrenGet(n.t(), LK_EM_PARA_TYPE, *emType, &all)) return fail(e, F_CREATE);
+    if (std::uint32_t e = childrenGet(n.t(), LK_EM_PARA_TYPE, *emType, &all)) return fail(e, F_EM_CREATE);
     after = all.empty() ? 0 : all.back();
   }
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_EM_PARA_TYPE, id, after, *emType, 0))) return fail(e, F_CREATE);
-  if (std::uint32_t e = n.commit()) return fail(e, F_CREATE);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_EM_PARA_TYPE, id, after, *emType, 0)))
+    return fail(e, F_EM_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_EM_CREATE);
   *paraType = id;
   return 0;
 }
@@ -944,8 +945,8 @@ uint64_t srv_emBlockTypeParasCreate(uint16_t t, const uint64_t* blockType, const
     bool taken = false;
     if (std::uint32_t e = memberNamed(n.t(), bt, need.name, 0, &taken)) return fail(e, F_PARAS_CREATE);
     if (taken) return fail(SRV_EM_PARA_NAME_IN_USE, F_PARAS_CREATE);
-    std::string v = textOf(copy.data() + ep::kValuesAt, ev::valueText(need.role));
-    if (ep::paraKind.get(copy.data()) == EPK_BLOCK) v = textOf(copy.data(), ep::blockTypeName);
+    std::string v = emTextOf(copy.data() + ep::kValuesAt, ev::valueText(need.role));
+    if (ep::paraKind.get(copy.data()) == EPK_BLOCK) v = emTextOf(copy.data(), ep::blockTypeName);
     if (std::uint32_t e = boundMake(n.t(), bt, *paraType, need, v)) return fail(e, F_PARAS_CREATE);
   }
   return fail(n.commit(), F_PARAS_CREATE);
@@ -960,12 +961,13 @@ uint64_t srv_emParaTypeUpdateCheck(uint16_t t, uint64_t container, const uint64_
 
 uint64_t srv_emParaTypeUpdate(uint16_t t, uint64_t container, const uint64_t* paraType, const void* change,
                               const void* values, void* record) {
-  MORRIN_INJECT("srv_emParaTypeUpdate", F_UPDATE);
-  if (!paraType || !change || !values || !record) return fail(TMS_BAD_ARGUMENT, F_UPDATE);
+  MORRIN_INJECT("srv_emParaTypeUpdate", F_EM_UPDATE);
+  if (!paraType || !change || !values || !record) return fail(TMS_BAD_ARGUMENT, F_EM_UPDATE);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_UPDATE);
-  if (std::uint32_t e = paraTypeUpdate(n.t(), container, *paraType, change, values, record, true)) return fail(e, F_UPDATE);
-  return fail(n.commit(), F_UPDATE);
+  if (n.begun()) return fail(n.begun(), F_EM_UPDATE);
+  if (std::uint32_t e = paraTypeUpdate(n.t(), container, *paraType, change, values, record, true))
+    return fail(e, F_EM_UPDATE);
+  return fail(n.commit(), F_EM_UPDATE);
 }
 
 uint64_t srv_emBlockTypeParasUpdateCheck(uint16_t t, const uint64_t* container, const uint64_t* paraType,
@@ -1006,34 +1008,35 @@ uint64_t srv_emBlockTypeUpdateCheck(uint16_t t, const uint64_t* paraType, const 
 
 uint64_t srv_emBlockTypeUpdate(uint16_t t, const uint64_t* paraType, const uint64_t* blockType,
                                const char* oldText24, const char* newText24) {
-  MORRIN_INJECT("srv_emBlockTypeUpdate", F_BT_UPDATE);
-  if (!paraType || !blockType || !oldText24 || !newText24) return fail(TMS_BAD_ARGUMENT, F_BT_UPDATE);
+  MORRIN_INJECT("srv_emBlockTypeUpdate", F_EM_BT_UPDATE);
+  if (!paraType || !blockType || !oldText24 || !newText24) return fail(TMS_BAD_ARGUMENT, F_EM_BT_UPDATE);
   if (std::uint64_t r = srv_emBlockTypeUpdateCheck(t, paraType, blockType, oldText24, newText24); eid(r))
-    return fail(eid(r), F_BT_UPDATE);
+    return fail(eid(r), F_EM_BT_UPDATE);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_BT_UPDATE);
+  if (n.begun()) return fail(n.begun(), F_EM_BT_UPDATE);
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(n.t(), *paraType, OK_EM_PARA_TYPE, ep::kSize, &w)) return fail(e, F_BT_UPDATE);
+  if (std::uint32_t e = writeRec(n.t(), *paraType, OK_EM_PARA_TYPE, ep::kSize, &w)) return fail(e, F_EM_BT_UPDATE);
   const void* btr = nullptr;
-  if (std::uint32_t e = readRec(n.t(), *blockType, OK_BLOCK_TYPE, rec::block_type::kSize, &btr)) return fail(e, F_BT_UPDATE);
+  if (std::uint32_t e = readRec(n.t(), *blockType, OK_BLOCK_TYPE, rec::block_type::kSize, &btr))
+    return fail(e, F_EM_BT_UPDATE);
   char name[25];
   rec::block_type::name.get(btr, name, sizeof name);
   ep::blockTypeName.set(w, name);
   ep::text24.set(w, std::string(newText24, strnlen(newText24, 24)).c_str());
   std::vector<Bound> bound;
-  if (std::uint32_t e = boundOf(n.t(), *paraType, &bound)) return fail(e, F_BT_UPDATE);
+  if (std::uint32_t e = boundOf(n.t(), *paraType, &bound)) return fail(e, F_EM_BT_UPDATE);
   for (const Bound& b : bound)
-    if (std::uint32_t e = boundRemove(n.t(), b)) return fail(e, F_BT_UPDATE);
+    if (std::uint32_t e = boundRemove(n.t(), b)) return fail(e, F_EM_BT_UPDATE);
   std::uint64_t bt = 0;
-  if (std::uint32_t e = blockTypeOfPara(n.t(), *paraType, &bt)) return fail(e, F_BT_UPDATE);
+  if (std::uint32_t e = blockTypeOfPara(n.t(), *paraType, &bt)) return fail(e, F_EM_BT_UPDATE);
   Bytes copy(static_cast<std::uint8_t*>(w), static_cast<std::uint8_t*>(w) + ep::kSize);
   for (const Need& need : needsOf(copy.data())) {
     bool taken = false;
-    if (std::uint32_t e = memberNamed(n.t(), bt, need.name, 0, &taken)) return fail(e, F_BT_UPDATE);
-    if (taken) return fail(SRV_EM_PARA_NAME_IN_USE, F_BT_UPDATE);
-    if (std::uint32_t e = boundMake(n.t(), bt, *paraType, need, name)) return fail(e, F_BT_UPDATE);
+    if (std::uint32_t e = memberNamed(n.t(), bt, need.name, 0, &taken)) return fail(e, F_EM_BT_UPDATE);
+    if (taken) return fail(SRV_EM_PARA_NAME_IN_USE, F_EM_BT_UPDATE);
+    if (std::uint32_t e = boundMake(n.t(), bt, *paraType, need, name)) return fail(e, F_EM_BT_UPDATE);
   }
-  return fail(n.commit(), F_BT_UPDATE);
+  return fail(n.commit(), F_EM_BT_UPDATE);
 }
 
 uint64_t srv_emBlockTypeParasDelete(uint16_t t, const uint64_t* paraType) {
@@ -1100,7 +1103,7 @@ uint64_t srv_emBoolEnumGet(uint16_t t, uint64_t paraType, const void* record, in
   const void* r = nullptr;
   if (std::uint32_t e = paraTypeRead(t, paraType, &r)) return fail(e, F_BOOL_ENUM_GET);
   const void* v = static_cast<const std::uint8_t*>(r) + ep::kValuesAt;
-  std::string s = textOf(v, index ? ev::boolText2 : ev::boolText1);
+  std::string s = emTextOf(v, index ? ev::boolText2 : ev::boolText1);
   if (s.empty()) s = index ? "TRUE" : "FALSE";
   std::memcpy(text, s.data(), std::min<std::size_t>(s.size(), 16));
   return 0;
@@ -1143,8 +1146,8 @@ uint64_t srv_emDefaultCSGet(uint16_t t, uint64_t object, int32_t* number) {
   std::uint64_t em = 0;
   if (std::uint32_t e = eid(srv_emTypeGet(t, &bt, &em))) return fail(e, F_DEFAULT_GET);
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, em, OK_EM_TYPE, et::kSize, &r)) return fail(e, F_DEFAULT_GET);
-  *number = et::defaultCs.get(r);
+  if (std::uint32_t e = readRec(t, em, OK_EM_TYPE, emEt::kSize, &r)) return fail(e, F_DEFAULT_GET);
+  *number = emEt::defaultCs.get(r);
   return 0;
 }
 
@@ -1156,8 +1159,8 @@ uint64_t srv_emDefaultCSSet(uint16_t t, uint64_t object, int32_t number) {
   std::uint64_t em = 0;
   if (std::uint32_t e = eid(srv_emTypeGet(t, &object, &em))) return fail(e, F_DEFAULT_SET);
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, em, OK_EM_TYPE, et::kSize, &w)) return fail(e, F_DEFAULT_SET);
-  et::defaultCs.set(w, number);
+  if (std::uint32_t e = writeRec(t, em, OK_EM_TYPE, emEt::kSize, &w)) return fail(e, F_DEFAULT_SET);
+  emEt::defaultCs.set(w, number);
   return 0;
 }
 
@@ -1218,12 +1221,12 @@ uint64_t srv_emContactBlockTypesGet(uint16_t t, int32_t mode, void* cursor, cons
   if (selector != 0) return fail(RES_INVALID_VALUE, F_CONTACT_GET);
   std::memset(name, 0, 25);
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, *emType, OK_EM_TYPE, et::kSize, &r)) return fail(e, F_CONTACT_GET);
+  if (std::uint32_t e = readRec(t, *emType, OK_EM_TYPE, emEt::kSize, &r)) return fail(e, F_CONTACT_GET);
   std::uint32_t index = 0;
   if (mode == MODE_NEXT) std::memcpy(&index, cursor, sizeof index);
   else if (mode != MODE_FIRST) return fail(RES_INVALID_VALUE, F_CONTACT_GET);
-  if (index >= et::contactCount.get(r) || index >= et::kContactMax) return fail(SRV_EM_CONTACT_END, F_CONTACT_GET);
-  et::contactName(index).get(r, name, 25);
+  if (index >= emEt::contactCount.get(r) || index >= emEt::kContactMax) return fail(SRV_EM_CONTACT_END, F_CONTACT_GET);
+  emEt::contactName(index).get(r, name, 25);
   ++index;
   std::memcpy(cursor, &index, sizeof index);
   std::uint64_t bt = 0, found = 0;
@@ -1253,70 +1256,70 @@ uint64_t srv_emContactBlockTypeUpdate(uint16_t t, uint64_t object, const char* n
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text.empty() || text.size() > 24) return fail(RES_INVALID_VALUE, F_CONTACT_UPDATE);
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, em, OK_EM_TYPE, et::kSize, &w)) return fail(e, F_CONTACT_UPDATE);
-  std::uint16_t count = std::min<std::uint16_t>(et::contactCount.get(w), et::kContactMax);
+  if (std::uint32_t e = writeRec(t, em, OK_EM_TYPE, emEt::kSize, &w)) return fail(e, F_CONTACT_UPDATE);
+  std::uint16_t count = std::min<std::uint16_t>(emEt::contactCount.get(w), emEt::kContactMax);
   for (std::uint16_t i = 0; i < count; ++i)
-    if (et::contactName(i).equals(w, text.c_str())) {
+    if (emEt::contactName(i).equals(w, text.c_str())) {
       for (std::uint16_t j = i; j + 1 < count; ++j)
-        et::contactName(j).set(w, textOf(w, et::contactName(j + 1)).c_str());
-      et::contactName(count - 1).set(w, "");
-      et::contactCount.set(w, static_cast<std::uint16_t>(count - 1));
+        emEt::contactName(j).set(w, emTextOf(w, emEt::contactName(j + 1)).c_str());
+      emEt::contactName(count - 1).set(w, "");
+      emEt::contactCount.set(w, static_cast<std::uint16_t>(count - 1));
       return 0;
     }
-  if (count >= et::kContactMax) return fail(RES_INVALID_VALUE, F_CONTACT_UPDATE);
-  et::contactName(count).set(w, text.c_str());
-  et::contactCount.set(w, static_cast<std::uint16_t>(count + 1));
+  if (count >= emEt::kContactMax) return fail(RES_INVALID_VALUE, F_CONTACT_UPDATE);
+  emEt::contactName(count).set(w, text.c_str());
+  emEt::contactCount.set(w, static_cast<std::uint16_t>(count + 1));
   return 0;
 }
 
 uint64_t srv_emParaTypeRename(uint16_t t, int32_t checkOnly, const void* record, const uint64_t* paraType) {
-  MORRIN_INJECT("srv_emParaTypeRename", F_RENAME);
-  if (!record || !paraType) return fail(TMS_BAD_ARGUMENT, F_RENAME);
+  MORRIN_INJECT("srv_emParaTypeRename", F_EM_RENAME);
+  if (!record || !paraType) return fail(TMS_BAD_ARGUMENT, F_EM_RENAME);
   const void* r = nullptr;
-  if (std::uint32_t e = paraTypeRead(t, *paraType, &r)) return fail(e, F_RENAME);
+  if (std::uint32_t e = paraTypeRead(t, *paraType, &r)) return fail(e, F_EM_RENAME);
   const char* raw = static_cast<const char*>(record);
   std::size_t n = strnlen(raw, 51);
-  if (n == 0) return fail(SRV_EM_NAME_REFUSED, F_RENAME);
-  if (n > 50) return fail(SRV_EM_NAME_TOO_LONG, F_RENAME);
+  if (n == 0) return fail(SRV_EM_NAME_REFUSED, F_EM_RENAME);
+  if (n > 50) return fail(SRV_EM_NAME_TOO_LONG, F_EM_RENAME);
   std::string name(raw, n);
   for (char ch : name)
-    if (static_cast<unsigned char>(ch) < 0x20) return fail(SRV_EM_NAME_REFUSED, F_RENAME);
+    if (static_cast<unsigned char>(ch) < 0x20) return fail(SRV_EM_NAME_REFUSED, F_EM_RENAME);
   std::uint64_t em = 0;
-  if (std::uint32_t e = emTypeOf(t, *paraType, &em)) return fail(e, F_RENAME);
+  if (std::uint32_t e = emTypeOf(t, *paraType, &em)) return fail(e, F_EM_RENAME);
   std::vector<std::uint64_t> all;
-  if (std::uint32_t e = childrenGet(t, LK_EM_PARA_TYPE, em, &all)) return fail(e, F_RENAME);
+  if (std::uint32_t e = childrenGet(t, LK_EM_PARA_TYPE, em, &all)) return fail(e, F_EM_RENAME);
   for (std::uint64_t o : all) {
     const void* q = nullptr;
     if (o == *paraType) continue;
-    if (std::uint32_t e = paraTypeRead(t, o, &q)) return fail(e, F_RENAME);
-    if (textOf(q, ep::emText) == name) return fail(SRV_EM_NAME_IN_USE, F_RENAME);
+    if (std::uint32_t e = paraTypeRead(t, o, &q)) return fail(e, F_EM_RENAME);
+    if (emTextOf(q, ep::emText) == name) return fail(SRV_EM_NAME_IN_USE, F_EM_RENAME);
   }
   if (checkOnly) return 0;
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, *paraType, OK_EM_PARA_TYPE, ep::kSize, &w)) return fail(e, F_RENAME);
+  if (std::uint32_t e = writeRec(t, *paraType, OK_EM_PARA_TYPE, ep::kSize, &w)) return fail(e, F_EM_RENAME);
   ep::emText.set(w, name.c_str());
   return 0;
 }
 
 uint64_t srv_emParaTypeMove(uint16_t t, int32_t checkOnly, const uint64_t* paraType, const uint64_t* position) {
-  MORRIN_INJECT("srv_emParaTypeMove", F_MOVE);
-  if (!paraType || !position) return fail(TMS_BAD_ARGUMENT, F_MOVE);
-  if (kindOf(*paraType) != OK_EM_PARA_TYPE) return fail(RES_WRONG_KIND, F_MOVE);
+  MORRIN_INJECT("srv_emParaTypeMove", F_EM_MOVE);
+  if (!paraType || !position) return fail(TMS_BAD_ARGUMENT, F_EM_MOVE);
+  if (kindOf(*paraType) != OK_EM_PARA_TYPE) return fail(RES_WRONG_KIND, F_EM_MOVE);
   std::uint64_t em = 0;
-  if (std::uint32_t e = emTypeOf(t, *paraType, &em)) return fail(e, F_MOVE);
+  if (std::uint32_t e = emTypeOf(t, *paraType, &em)) return fail(e, F_EM_MOVE);
   std::uint64_t after = *position;
   if (after == em) after = 0;
-  if (after == *paraType) return fail(SRV_EM_WRONG_POSITION, F_MOVE);
-  if (after && parentOf(t, LK_EM_PARA_TYPE, after) != em) return fail(SRV_EM_WRONG_POSITION, F_MOVE);
+  if (after == *paraType) return fail(SRV_EM_WRONG_POSITION, F_EM_MOVE);
+  if (after && parentOf(t, LK_EM_PARA_TYPE, after) != em) return fail(SRV_EM_WRONG_POSITION, F_EM_MOVE);
   if (checkOnly) return 0;
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_MOVE);
+  if (n.begun()) return fail(n.begun(), F_EM_MOVE);
   std::uint64_t old = 0;
-  if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_EM_PARA_TYPE, *paraType, &old))) return fail(e, F_MOVE);
+  if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_EM_PARA_TYPE, *paraType, &old))) return fail(e, F_EM_MOVE);
   // After the position; without one, to the front (inserting after the parent).
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_EM_PARA_TYPE, *paraType, after ? after : em, em, 0)))
-    return fail(e, F_MOVE);
-  return fail(n.commit(), F_MOVE);
+    return fail(e, F_EM_MOVE);
+  return fail(n.commit(), F_EM_MOVE);
 }
 
 uint64_t srv_emParaTypeDeepDeleteCheck(uint16_t t, const uint64_t* emType, const uint64_t* paraType) {
@@ -1336,13 +1339,14 @@ uint64_t srv_emParaTypeDeepDeleteCheck(uint16_t t, const uint64_t* emType, const
 }
 
 uint64_t srv_emParaTypeDeepDelete(uint16_t t, const uint64_t* emType, const uint64_t* paraType, int32_t a, int32_t b) {
-  MORRIN_INJECT("srv_emParaTypeDeepDelete", F_DEEP_DELETE);
-  if (!emType || !paraType || a != 1 || b != 1) return fail(TMS_BAD_ARGUMENT, F_DEEP_DELETE);
-  if (std::uint64_t r = srv_emParaTypeDeepDeleteCheck(t, emType, paraType); eid(r)) return fail(eid(r), F_DEEP_DELETE);
+  MORRIN_INJECT("srv_emParaTypeDeepDelete", F_EM_DEEP_DELETE);
+  if (!emType || !paraType || a != 1 || b != 1) return fail(TMS_BAD_ARGUMENT, F_EM_DEEP_DELETE);
+  if (std::uint64_t r = srv_emParaTypeDeepDeleteCheck(t, emType, paraType); eid(r))
+    return fail(eid(r), F_EM_DEEP_DELETE);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_DEEP_DELETE);
-  if (std::uint32_t e = paraTypeDeepDelete(n.t(), *paraType)) return fail(e, F_DEEP_DELETE);
-  return fail(n.commit(), F_DEEP_DELETE);
+  if (n.begun()) return fail(n.begun(), F_EM_DEEP_DELETE);
+  if (std::uint32_t e = paraTypeDeepDelete(n.t(), *paraType)) return fail(e, F_EM_DEEP_DELETE);
+  return fail(n.commit(), F_EM_DEEP_DELETE);
 }
 
 uint64_t srv_emPrefixGenerate(uint16_t t, uint64_t emType, uint16_t width, char* buffer) {
@@ -1359,7 +1363,7 @@ uint64_t srv_emPrefixGenerate(uint16_t t, uint64_t emType, uint16_t width, char*
     if (base.empty()) {
       const void* r = nullptr;
       if (std::uint32_t e = readRec(t, bt, OK_BLOCK_TYPE, rec::block_type::kSize, &r)) return fail(e, F_PREFIX);
-      base = textOf(r, rec::block_type::name);
+      base = emTextOf(r, rec::block_type::name);
     }
   }
   if (base.empty()) base = "EM";
@@ -1380,3 +1384,5 @@ uint64_t srv_emPrefixGenerate(uint16_t t, uint64_t emType, uint16_t width, char*
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -48,10 +48,6 @@ std::int32_t emKindFilter(std::uint16_t t, std::uint64_t id, Take take) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex;
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -113,3 +109,5 @@ uint64_t srv_EmVarTypeConvertToString(uint16_t t, int32_t code, char* name) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -36,9 +36,6 @@ std::uint32_t attrStore(std::uint16_t t, std::uint64_t object, const std::string
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -109,3 +106,5 @@ uint64_t srv_MessageDefaultNameGet(uint16_t t, uint64_t message, char* name) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

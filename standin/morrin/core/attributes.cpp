@@ -167,10 +167,6 @@ std::uint32_t setComment(std::uint16_t t, std::uint64_t object, const char* comm
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -218,3 +214,5 @@ uint64_t srv_ObjectPropertiesGet(uint16_t t, uint64_t object, void* record) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

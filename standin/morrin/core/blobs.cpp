@@ -15,7 +15,7 @@ namespace {
 
 enum : std::int32_t { F_BLOB_CREATE = 0xE4B00, F_BLOB_GET, F_BLOB_LENGTH, F_BLOB_DELETE };
 
-namespace bl = rec::blob;
+namespace blobsBl = rec::blob;
 
 // The block of an owner: 0 with its id (0: the owner has none), or the error
 // id of a failed look-up (RES_NOT_FOUND for an owner that does not exist).
@@ -35,11 +35,11 @@ std::uint32_t blobOf(std::uint16_t t, std::uint64_t owner, std::uint64_t* blob) 
 
 // The record of a block with its stored length, checked against the record's size.
 std::uint32_t blobRead(std::uint16_t t, std::uint64_t blob, const void** r, std::uint32_t* length) {
-  if (std::uint32_t e = readRec(t, blob, OK_BLOB, bl::kSize, r)) return e;
+  if (std::uint32_t e = readRec(t, blob, OK_BLOB, blobsBl::kSize, r)) return e;
   std::uint32_t size = 0;
   if (std::uint32_t e = eid(tms_ObjectSizeGet(blob, &size))) return e;
-  *length = bl::length.get(*r);
-  if (size < bl::kData || size - bl::kData < *length) return RES_DB_INCONSISTENT;
+  *length = blobsBl::length.get(*r);
+  if (size < blobsBl::kData || size - blobsBl::kData < *length) return RES_DB_INCONSISTENT;
   return 0;
 }
 
@@ -53,22 +53,20 @@ std::uint32_t blobCreate(std::uint16_t t, std::uint64_t owner, const void* data,
   if (old)
     if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), old))) return e;
   std::uint64_t blob = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_BLOB, static_cast<std::uint32_t>(bl::kData + length), owner,
-                                             &blob)))
+  if (std::uint32_t e =
+          eid(tms_ObjectCreate(n.t(), OK_BLOB, static_cast<std::uint32_t>(blobsBl::kData + length), owner, &blob)))
     return e;
   void* w = nullptr;
   if (std::uint32_t e = eid(tms_ObjectWrite(n.t(), blob, &w))) return e;
-  bl::length.set(w, static_cast<std::uint32_t>(length));
-  if (length) std::memcpy(static_cast<std::uint8_t*>(w) + bl::kData, data, length);
+  blobsBl::length.set(w, static_cast<std::uint32_t>(length));
+  if (length) std::memcpy(static_cast<std::uint8_t*>(w) + blobsBl::kData, data, length);
   if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_BLOB, owner, blob))) return e;
   return n.commit();
 }
 
 }  // namespace
-}  // namespace talvex::morrin
 
-using namespace talvex::morrin;
-namespace bl = talvex::rec::blob;
+namespace blobsBl = talvex::rec::blob;
 
 extern "C" {
 
@@ -89,7 +87,7 @@ uint64_t srv_BlobGet(uint16_t t, uint64_t owner, void* buffer, size_t size, size
   if (std::uint32_t e = blobRead(t, blob, &r, &n)) return answer(e, F_BLOB_GET);
   *length = n;
   if (size < n) return answer(RES_INVALID_VALUE, F_BLOB_GET, 2);
-  if (n) std::memcpy(buffer, static_cast<const std::uint8_t*>(r) + bl::kData, n);
+  if (n) std::memcpy(buffer, static_cast<const std::uint8_t*>(r) + blobsBl::kData, n);
   return 0;
 }
 
@@ -116,3 +114,5 @@ uint64_t srv_BlobDelete(uint16_t t, uint64_t owner) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

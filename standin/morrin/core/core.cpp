@@ -55,10 +55,6 @@ Memory& memory() {
 }
 }  // namespace
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-
 extern "C" {
 
 void morrin_ctl_FailCall(const char* function, int nth, std::uint32_t errorId) {
@@ -113,3 +109,5 @@ uint64_t srv_MemoryDeallocate(void* block) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -302,10 +302,6 @@ std::int32_t jixObjectFilter(std::uint16_t t, std::uint64_t id, bool realOnly) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -605,7 +601,7 @@ uint64_t srv_AssignedObjectsGetWithFilter2(uint16_t t, int32_t mode, uint64_t ob
 
 }  // extern "C"
 
-int32_t srv_SelectTextualRefs(uint16_t t, uint64_t id) {
+extern "C" int32_t srv_SelectTextualRefs(uint16_t t, uint64_t id) {
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
   std::uint64_t connection = id;
@@ -619,3 +615,5 @@ int32_t srv_SelectTextualRefs(uint16_t t, uint64_t id) {
   if (std::uint32_t e = readRec(t, connection, OK_CONNECTION, rec::connection::kSize, &c)) return filterAnswer(e, false);
   return filterAnswer(0, (rec::connection::connType.get(c) & 0x7F) == SRV_CONN_TEXTUAL_REF);
 }
+
+}  // namespace talvex::morrin

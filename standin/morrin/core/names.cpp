@@ -223,11 +223,6 @@ std::uint32_t nameIndexRemove(std::uint16_t t, std::uint16_t kind, std::uint64_t
   return idOf(tms_KeyDelete(t, k.owner, k.keyKind, name.c_str(), id));
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_NameCheck(uint16_t t, const char* name, uint16_t kind, uint64_t object, int32_t a, int32_t b,
@@ -340,3 +335,5 @@ uint64_t srv_Expand(char* text, char fill, uint32_t width) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -21,7 +21,7 @@ enum : std::int32_t {
   F_ID_VALUE,
   F_GET,
   F_REMOVE,
-  F_WALK,
+  F_UDAS_WALK,
   F_REMOVE_ALL,
   F_IDS,
   F_TRUNCATE,
@@ -45,7 +45,7 @@ struct WalkState {
 };
 static_assert(sizeof(WalkState) <= SRV_UDA_ITER_STATE);
 
-std::uint32_t nameRefusal(const char* name) {
+std::uint32_t udasNameRefusal(const char* name) {
   if (!name || !*name) return SRV_UDA_NAME_EMPTY;
   if (strnlen(name, SRV_UDA_NAME_MAX + 1) > SRV_UDA_NAME_MAX) return SRV_NAME_TOO_LONG;
   return 0;
@@ -165,11 +165,6 @@ std::uint32_t deleteUdas(std::uint16_t t, std::uint64_t object) {
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_UdaAdd(uint16_t t, uint64_t object, const char* name, const char* value, uint64_t* id, int32_t journal,
@@ -180,7 +175,7 @@ uint64_t srv_UdaAdd(uint16_t t, uint64_t object, const char* name, const char* v
   if (!id) return answer(TMS_BAD_ARGUMENT, F_ADD);
   *id = 0;
   if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_ADD);
-  if (std::uint32_t e = nameRefusal(name)) return answer(e, F_ADD);
+  if (std::uint32_t e = udasNameRefusal(name)) return answer(e, F_ADD);
   if (std::uint32_t e = valueRefusal(value)) return answer(e, F_ADD);
   if (std::uint64_t existing = udaFind(t, object, name)) {
     *id = existing;
@@ -243,10 +238,10 @@ uint64_t srv_UdaRemove(uint16_t t, uint64_t object, uint64_t id, int32_t journal
 
 uint64_t srv_UdasGet(uint16_t t, int32_t mode, uint64_t object, int32_t option, int32_t option2, void* state,
                      uint64_t* id, uint16_t nameSize, char* name, uint16_t valueSize, char* value) {
-  MORRIN_INJECT("srv_UdasGet", F_WALK);
-  if (!state || !id || !name || !value) return answer(TMS_BAD_ARGUMENT, F_WALK);
+  MORRIN_INJECT("srv_UdasGet", F_UDAS_WALK);
+  if (!state || !id || !name || !value) return answer(TMS_BAD_ARGUMENT, F_UDAS_WALK);
   if (nameSize < SRV_UDA_NAME_MAX + 1 || valueSize < SRV_UDA_VALUE_MAX + 1)
-    return answer(SRV_UDA_BUFFER_SMALL, F_WALK);
+    return answer(SRV_UDA_BUFFER_SMALL, F_UDAS_WALK);
   // The caller's bytes may lie anywhere: the state is copied in and out.
   WalkState walk;
   std::memcpy(&walk, state, sizeof walk);
@@ -257,24 +252,24 @@ uint64_t srv_UdasGet(uint16_t t, int32_t mode, uint64_t object, int32_t option, 
     ~Keep() { std::memcpy(to, from, sizeof *from); }
   } keepState{state, s};
   if (mode == MODE_FIRST) {
-    if (option < 0 || option > 1 || option2 < 0 || option2 > 1) return answer(SRV_UDA_BAD_OPTION, F_WALK);
-    if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_WALK);
+    if (option < 0 || option > 1 || option2 < 0 || option2 > 1) return answer(SRV_UDA_BAD_OPTION, F_UDAS_WALK);
+    if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_UDAS_WALK);
     std::memset(s, 0, sizeof *s);
     s->object = object;
     s->option = option;
     s->option2 = option2;
-    if (std::uint32_t e = walkNext(t, s, MODE_FIRST, &s->pending)) return answer(e, F_WALK);
+    if (std::uint32_t e = walkNext(t, s, MODE_FIRST, &s->pending)) return answer(e, F_UDAS_WALK);
   } else if (mode != MODE_NEXT || s->object != object) {
-    return answer(TMS_BAD_ARGUMENT, F_WALK);
+    return answer(TMS_BAD_ARGUMENT, F_UDAS_WALK);
   }
   *id = s->pending;
-  if (!*id) return answer(SRV_UDA_NONE, F_WALK);
+  if (!*id) return answer(SRV_UDA_NONE, F_UDAS_WALK);
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, *id, OK_UDA, ud::kSize, &r)) return answer(e, F_WALK);
+  if (std::uint32_t e = readRec(t, *id, OK_UDA, ud::kSize, &r)) return answer(e, F_UDAS_WALK);
   ud::name.get(r, name, nameSize);
   ud::value.get(r, value, valueSize);
-  if (std::uint32_t e = walkNext(t, s, MODE_NEXT, &s->pending)) return answer(e, F_WALK);
-  return s->pending ? 0 : answer(SRV_UDA_LAST, F_WALK);
+  if (std::uint32_t e = walkNext(t, s, MODE_NEXT, &s->pending)) return answer(e, F_UDAS_WALK);
+  return s->pending ? 0 : answer(SRV_UDA_LAST, F_UDAS_WALK);
 }
 
 uint64_t srv_UdasRemoveAll(uint16_t t, uint64_t object) {
@@ -336,7 +331,7 @@ uint64_t srv_ObjectUdaUpdate(uint16_t t, uint64_t object, const char* name, cons
                              int32_t removeEmpty) {
   MORRIN_INJECT("srv_ObjectUdaUpdate", F_OBJECT_UPDATE);
   if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_OBJECT_UPDATE);
-  if (std::uint32_t e = nameRefusal(name)) return answer(e, F_OBJECT_UPDATE);
+  if (std::uint32_t e = udasNameRefusal(name)) return answer(e, F_OBJECT_UPDATE);
   if (std::uint32_t e = valueRefusal(value)) return answer(e, F_OBJECT_UPDATE);
   std::uint64_t id = udaFind(t, object, name);
   bool empty = !value || !*value;
@@ -357,3 +352,5 @@ uint64_t srv_glUdaRemoveCheck(uint16_t t, uint64_t object, uint64_t id) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

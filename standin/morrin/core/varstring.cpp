@@ -14,10 +14,6 @@ namespace talvex::morrin {
 namespace {
 enum : std::int32_t { F_VAR_STRING_GET = 0xE1100 };
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -40,3 +36,5 @@ uint64_t srv_VarStringGet(uint16_t t, uint64_t object, uint32_t count, char* tex
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

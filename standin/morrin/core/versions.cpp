@@ -47,9 +47,9 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_RENAME = 0xE0C01,
+  F_VERSIONS_RENAME = 0xE0C01,
   F_COMPLETE_RENAME,
-  F_NAME_CHECK,
+  F_VERSIONS_NAME_CHECK,
   F_BLOCK_RENAME,
   F_AUTHOR_GET,
   F_AUTHOR_SET,
@@ -60,31 +60,44 @@ enum : std::int32_t {
   F_RENAME_CHECK,
 };
 
-struct NameField {
+struct VersionsNameField {
   std::uint16_t kind;
   rec::Text field;
 };
-constexpr NameField kNames[] = {
-    {OK_PARA_TYPE, rec::para_type::name},     {OK_HIER_NODE, rec::hier_node::name},
-    {OK_AS_TASK, rec::as_task::name},         {OK_CHART, rec::chart::name},
-    {OK_FAMILY, rec::family::name},           {OK_BLOCK_TYPE, rec::block_type::name},
-    {OK_BLOCK, rec::block::name},             {OK_TRANSITION, rec::transition::name},
-    {OK_JIX_BODY, rec::jix_body::name},       {OK_PROC_GROUP, rec::proc_group::name},
-    {OK_SFC_BODY, rec::sfc_body::name},       {OK_STEP, rec::step::name},
-    {OK_PROGRAM, rec::program::name},         {OK_PROJECT, rec::project::name},
-    {OK_CPU, rec::cpu::name},                 {OK_SCOPE, rec::scope::name},
-    {OK_HIER_ELEMENT, rec::hier_element::name}, {OK_SEQ_TRIGGER, rec::seq_trigger::name},
-    {OK_SEQ, rec::seq::name},                 {OK_GLOBAL_DECL_POOL, rec::pool_entry::name},
-    {OK_ENUM_TYPE, rec::enum_type::name},     {OK_UNIT, rec::unit::name},
+constexpr VersionsNameField kVersionsNames[] = {
+    {OK_PARA_TYPE, rec::para_type::name},
+    {OK_HIER_NODE, rec::hier_node::name},
+    {OK_AS_TASK, rec::as_task::name},
+    {OK_CHART, rec::chart::name},
+    {OK_FAMILY, rec::family::name},
+    {OK_BLOCK_TYPE, rec::block_type::name},
+    {OK_BLOCK, rec::block::name},
+    {OK_TRANSITION, rec::transition::name},
+    {OK_JIX_BODY, rec::jix_body::name},
+    {OK_PROC_GROUP, rec::proc_group::name},
+    {OK_SFC_BODY, rec::sfc_body::name},
+    {OK_STEP, rec::step::name},
+    {OK_PROGRAM, rec::program::name},
+    {OK_PROJECT, rec::project::name},
+    {OK_CPU, rec::cpu::name},
+    {OK_SCOPE, rec::scope::name},
+    {OK_HIER_ELEMENT, rec::hier_element::name},
+    {OK_SEQ_TRIGGER, rec::seq_trigger::name},
+    {OK_SEQ, rec::seq::name},
+    {OK_GLOBAL_DECL_POOL, rec::pool_entry::name},
+    {OK_ENUM_TYPE, rec::enum_type::name},
+    {OK_UNIT, rec::unit::name},
     {OK_ENUM_VALUE, rec::enum_value::name},
-    {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::name}, {OK_EQUIP_PROP, rec::equip_prop::name},
+    {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::name},
+    {OK_EQUIP_PROP, rec::equip_prop::name},
     {OK_WATCH_LIST, rec::watch_list::name},
-    {OK_CTRL_MODULE, rec::ctrl_module::name}, {OK_CTRL_VARIABLE, rec::ctrl_variable::name},
+    {OK_CTRL_MODULE, rec::ctrl_module::name},
+    {OK_CTRL_VARIABLE, rec::ctrl_variable::name},
     {OK_MESSAGE, rec::ctrl_message::name},
 };
 
 const rec::Text* nameFieldOf(std::uint16_t kind) {
-  for (const NameField& n : kNames)
+  for (const VersionsNameField& n : kVersionsNames)
     if (n.kind == kind) return &n.field;
   return nullptr;
 }
@@ -276,22 +289,17 @@ std::uint32_t pathOf(std::uint16_t t, std::uint64_t id, char separator, bool wit
 
 std::uint32_t storedObjectName(std::uint16_t t, std::uint64_t id, std::string* name) { return storedName(t, id, name); }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_ObjectRename(uint16_t t, const char* name, uint64_t object, int32_t a, int32_t b, int32_t c) {
-  MORRIN_INJECT("srv_ObjectRename", F_RENAME);
+  MORRIN_INJECT("srv_ObjectRename", F_VERSIONS_RENAME);
   (void)a, (void)b, (void)c;
   // A chart is renamed with its body and keys.
   if (kindOf(object) == OK_CHART) return srv_ChartWithReplicationCompleteRename(t, object, name);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_RENAME);
-  if (std::uint32_t e = rename(n.t(), name, object)) return fail(e, F_RENAME);
-  return fail(n.commit(), F_RENAME);
+  if (n.begun()) return fail(n.begun(), F_VERSIONS_RENAME);
+  if (std::uint32_t e = rename(n.t(), name, object)) return fail(e, F_VERSIONS_RENAME);
+  return fail(n.commit(), F_VERSIONS_RENAME);
 }
 
 uint64_t srv_ObjectCompleteRename(uint16_t t, const char* name, uint64_t object, int32_t a, int32_t b) {
@@ -334,8 +342,8 @@ uint64_t srv_ObjectCompleteRenameCheck(uint16_t t, const char* name, uint64_t ob
 
 uint64_t srv_ObjectNameCheck(uint16_t t, uint64_t owner, uint16_t kind, const char* name, void* info,
                              int32_t* generate) {
-  MORRIN_INJECT("srv_ObjectNameCheck", F_NAME_CHECK);
-  if (!name || !info || !generate) return fail(TMS_BAD_ARGUMENT, F_NAME_CHECK);
+  MORRIN_INJECT("srv_ObjectNameCheck", F_VERSIONS_NAME_CHECK);
+  if (!name || !info || !generate) return fail(TMS_BAD_ARGUMENT, F_VERSIONS_NAME_CHECK);
   std::memset(info, 0, SRV_NAME_CHECK_INFO);
   *generate = 0;
   std::string text = nameText(name, kind);
@@ -358,7 +366,7 @@ uint64_t srv_ObjectNameCheck(uint16_t t, uint64_t owner, uint16_t kind, const ch
   if (!found) return 0;
   std::memcpy(info, &found, sizeof found);
   *generate = 1;
-  return fail(SRV_NAME_IN_USE, F_NAME_CHECK);
+  return fail(SRV_NAME_IN_USE, F_VERSIONS_NAME_CHECK);
 }
 
 uint64_t srv_BlockRename(uint16_t t, const void* request, uint64_t body, uint64_t block) {
@@ -475,3 +483,5 @@ uint64_t srv_DMVarNameGet(uint16_t t, uint64_t object, char* name) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

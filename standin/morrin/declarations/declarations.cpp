@@ -94,11 +94,6 @@ std::uint32_t poolOf(std::uint16_t t, std::uint64_t object, std::uint64_t* pool)
   return e;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 // ---- Declaration pool -----------------------------------------------------------
@@ -389,3 +384,5 @@ uint64_t srv_Y5BinToIecConvert(uint16_t t, uint16_t dataType, uint16_t second, c
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -23,16 +23,16 @@ namespace {
 
 enum : std::int32_t {
   F_TYPES_CREATE = 0xE1900,
-  F_TYPE_CREATE,
+  F_ENUMS_TYPE_CREATE,
   F_VALUE_CREATE,
-  F_TYPE_ID,
-  F_TEXT_GET,
-  F_TEXT_UPDATE,
+  F_ENUMS_TYPE_ID,
+  F_ENUMS_TEXT_GET,
+  F_ENUMS_TEXT_UPDATE,
   F_VALUE_CHECK,
   F_TYPES_CHECK,
   F_STRATEGY_GET,
   F_STRATEGY_SET,
-  F_VALUES_GET,
+  F_ENUMS_VALUES_GET,
   F_ELEMS_GET,
   F_TEXT_TO_VALUE,
   F_EM_TEXT_TO_VALUE,
@@ -42,8 +42,8 @@ enum : std::int32_t {
   F_MASTER,
 };
 
-namespace et = rec::enum_type;
-namespace ev = rec::enum_value;
+namespace enumsEt = rec::enum_type;
+namespace enumsEv = rec::enum_value;
 
 constexpr std::size_t kText = 17;  // display texts and names: 16 characters
 constexpr const char* kBindingKey = "Y5_enum";  // the attribute that binds an object to a type
@@ -65,20 +65,20 @@ std::uint32_t elemOf(std::uint16_t t, std::uint64_t id, OutEnumElem* out) {
   std::uint16_t kind = kindOf(id);
   const void* r = nullptr;
   if (kind == OK_ENUM_TYPE) {
-    if (std::uint32_t e = readRec(t, id, OK_ENUM_TYPE, et::kSize, &r)) return e;
-    et::name.get(r, out->name, sizeof out->name);
-    et::displayName.get(r, out->text, sizeof out->text);
-    et::name.get(r, out->typeName, sizeof out->typeName);
+    if (std::uint32_t e = readRec(t, id, OK_ENUM_TYPE, enumsEt::kSize, &r)) return e;
+    enumsEt::name.get(r, out->name, sizeof out->name);
+    enumsEt::displayName.get(r, out->text, sizeof out->text);
+    enumsEt::name.get(r, out->typeName, sizeof out->typeName);
     return 0;
   }
-  if (std::uint32_t e = readRec(t, id, OK_ENUM_VALUE, ev::kSize, &r)) return e;
-  out->value = ev::value.get(r);
-  out->dataType = static_cast<std::uint8_t>(ev::dataType.get(r));
-  ev::name.get(r, out->name, sizeof out->name);
-  ev::displayText.get(r, out->text, sizeof out->text);
+  if (std::uint32_t e = readRec(t, id, OK_ENUM_VALUE, enumsEv::kSize, &r)) return e;
+  out->value = enumsEv::value.get(r);
+  out->dataType = static_cast<std::uint8_t>(enumsEv::dataType.get(r));
+  enumsEv::name.get(r, out->name, sizeof out->name);
+  enumsEv::displayText.get(r, out->text, sizeof out->text);
   const void* tr = nullptr;
-  if (std::uint32_t e = readRec(t, parentOf(t, LK_ENUM_VALUE, id), OK_ENUM_TYPE, et::kSize, &tr)) return e;
-  et::name.get(tr, out->typeName, sizeof out->typeName);
+  if (std::uint32_t e = readRec(t, parentOf(t, LK_ENUM_VALUE, id), OK_ENUM_TYPE, enumsEt::kSize, &tr)) return e;
+  enumsEt::name.get(tr, out->typeName, sizeof out->typeName);
   return 0;
 }
 
@@ -163,11 +163,11 @@ ValuesCursor& valuesCursor() {
 }
 
 // Where the element walk keeps its position in the caller's block.
-struct WalkState {
+struct EnumsWalkState {
   std::int32_t next;
   std::int32_t valid;
 };
-static_assert(sizeof(WalkState) <= SRV_ENUM_ITER_TAIL);
+static_assert(sizeof(EnumsWalkState) <= SRV_ENUM_ITER_TAIL);
 
 // Room for n elements in the block's vector: grown in server memory to twice
 // the count, the old buffer freed unless it is the inline room.
@@ -235,10 +235,6 @@ std::uint32_t enumTypeOf(std::uint16_t t, std::uint64_t owner, std::uint64_t typ
   }
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-
 extern "C" {
 
 uint64_t srv_EnumTypesCreate(uint16_t t, uint64_t pool, uint64_t second, uint64_t* folder) {
@@ -249,20 +245,21 @@ uint64_t srv_EnumTypesCreate(uint16_t t, uint64_t pool, uint64_t second, uint64_
 }
 
 uint64_t srv_EnumTypeCreate(uint16_t t, uint64_t folder, uint64_t owner, uint64_t* type) {
-  MORRIN_INJECT("srv_EnumTypeCreate", F_TYPE_CREATE);
-  if (!type) return fail(TMS_BAD_ARGUMENT, F_TYPE_CREATE);
+  MORRIN_INJECT("srv_EnumTypeCreate", F_ENUMS_TYPE_CREATE);
+  if (!type) return fail(TMS_BAD_ARGUMENT, F_ENUMS_TYPE_CREATE);
   *type = 0;
-  if (kindOf(folder) != OK_ENUM_TYPES_FOLDER || owner != folder) return fail(RES_WRONG_KIND, F_TYPE_CREATE);
+  if (kindOf(folder) != OK_ENUM_TYPES_FOLDER || owner != folder) return fail(RES_WRONG_KIND, F_ENUMS_TYPE_CREATE);
   std::uint64_t pool = parentOf(t, LK_DECL_FOLDER, folder);
-  if (kindOf(pool) != OK_GLOBAL_DECL_POOL) return fail(RES_DB_INCONSISTENT, F_TYPE_CREATE);
+  if (kindOf(pool) != OK_GLOBAL_DECL_POOL) return fail(RES_DB_INCONSISTENT, F_ENUMS_TYPE_CREATE);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_TYPE_CREATE);
+  if (n.begun()) return fail(n.begun(), F_ENUMS_TYPE_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_ENUM_TYPE, et::kSize, pool, &id))) return fail(e, F_TYPE_CREATE);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, id, 0, folder, 0))) return fail(e, F_TYPE_CREATE);
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_ENUM_TYPE, enumsEt::kSize, pool, &id)))
+    return fail(e, F_ENUMS_TYPE_CREATE);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, id, 0, folder, 0))) return fail(e, F_ENUMS_TYPE_CREATE);
   // An unnamed type is keyed by the empty name until it is named.
-  if (std::uint32_t e = nameIndexAdd(n.t(), OK_ENUM_TYPE, pool, "", id)) return fail(e, F_TYPE_CREATE);
-  if (std::uint32_t e = n.commit()) return fail(e, F_TYPE_CREATE);
+  if (std::uint32_t e = nameIndexAdd(n.t(), OK_ENUM_TYPE, pool, "", id)) return fail(e, F_ENUMS_TYPE_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_ENUMS_TYPE_CREATE);
   *type = id;
   return 0;
 }
@@ -275,7 +272,7 @@ uint64_t srv_EnumValueCreate(uint16_t t, uint64_t type, uint64_t owner, uint64_t
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_VALUE_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_ENUM_VALUE, ev::kSize, type, &id)))
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_ENUM_VALUE, enumsEv::kSize, type, &id)))
     return fail(e, F_VALUE_CREATE);
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_ENUM_VALUE, id, 0, type, 0))) return fail(e, F_VALUE_CREATE);
   if (std::uint32_t e = n.commit()) return fail(e, F_VALUE_CREATE);
@@ -284,51 +281,53 @@ uint64_t srv_EnumValueCreate(uint16_t t, uint64_t type, uint64_t owner, uint64_t
 }
 
 uint64_t srv_EnumTypeIdGet(uint16_t t, const char* name, uint64_t owner, uint64_t* type) {
-  MORRIN_INJECT("srv_EnumTypeIdGet", F_TYPE_ID);
-  if (!name || !type) return fail(TMS_BAD_ARGUMENT, F_TYPE_ID);
+  MORRIN_INJECT("srv_EnumTypeIdGet", F_ENUMS_TYPE_ID);
+  if (!name || !type) return fail(TMS_BAD_ARGUMENT, F_ENUMS_TYPE_ID);
   *type = 0;
   std::uint64_t pool = 0;
-  if (std::uint32_t e = poolOf(t, owner, &pool)) return fail(e, F_TYPE_ID);
-  std::string text(name, strnlen(name, et::name.width));
-  if (!pool || text.empty()) return fail(SRV_NOT_FOUND, F_TYPE_ID);
+  if (std::uint32_t e = poolOf(t, owner, &pool)) return fail(e, F_ENUMS_TYPE_ID);
+  std::string text(name, strnlen(name, enumsEt::name.width));
+  if (!pool || text.empty()) return fail(SRV_NOT_FOUND, F_ENUMS_TYPE_ID);
   std::uint64_t id = 0;
   std::uint32_t e = eid(tms_KeyFind(t, pool, KK_ENUM_TYPE, text.c_str(), nullptr, &id));
-  if (e == TMS_KEY_NOT_FOUND) return fail(SRV_NOT_FOUND, F_TYPE_ID);
-  if (e) return fail(e, F_TYPE_ID);
+  if (e == TMS_KEY_NOT_FOUND) return fail(SRV_NOT_FOUND, F_ENUMS_TYPE_ID);
+  if (e) return fail(e, F_ENUMS_TYPE_ID);
   *type = id;
   return 0;
 }
 
 uint64_t srv_EnumTextGet(uint16_t t, uint64_t object, char* text) {
-  MORRIN_INJECT("srv_EnumTextGet", F_TEXT_GET);
-  if (!text) return fail(TMS_BAD_ARGUMENT, F_TEXT_GET);
+  MORRIN_INJECT("srv_EnumTextGet", F_ENUMS_TEXT_GET);
+  if (!text) return fail(TMS_BAD_ARGUMENT, F_ENUMS_TEXT_GET);
   std::memset(text, 0, kText);
   const void* r = nullptr;
   switch (kindOf(object)) {
     case OK_ENUM_TYPE:
-      if (std::uint32_t e = readRec(t, object, OK_ENUM_TYPE, et::kSize, &r)) return fail(e, F_TEXT_GET);
-      et::displayName.get(r, text, kText);
+      if (std::uint32_t e = readRec(t, object, OK_ENUM_TYPE, enumsEt::kSize, &r)) return fail(e, F_ENUMS_TEXT_GET);
+      enumsEt::displayName.get(r, text, kText);
       return 0;
     case OK_ENUM_VALUE:
-      if (std::uint32_t e = readRec(t, object, OK_ENUM_VALUE, ev::kSize, &r)) return fail(e, F_TEXT_GET);
-      ev::displayText.get(r, text, kText);
+      if (std::uint32_t e = readRec(t, object, OK_ENUM_VALUE, enumsEv::kSize, &r)) return fail(e, F_ENUMS_TEXT_GET);
+      enumsEv::displayText.get(r, text, kText);
       return 0;
-    case OK_NONE: return fail(RES_NOT_FOUND, F_TEXT_GET);
-    default: return fail(RES_WRONG_KIND, F_TEXT_GET);
+    case OK_NONE:
+      return fail(RES_NOT_FOUND, F_ENUMS_TEXT_GET);
+    default:
+      return fail(RES_WRONG_KIND, F_ENUMS_TEXT_GET);
   }
 }
 
 uint64_t srv_EnumTextUpdate(uint16_t t, uint64_t object, const char* text) {
-  MORRIN_INJECT("srv_EnumTextUpdate", F_TEXT_UPDATE);
-  if (!text) return fail(TMS_BAD_ARGUMENT, F_TEXT_UPDATE);
-  if (strnlen(text, kText) >= kText) return fail(SRV_NAME_TOO_LONG, F_TEXT_UPDATE);
+  MORRIN_INJECT("srv_EnumTextUpdate", F_ENUMS_TEXT_UPDATE);
+  if (!text) return fail(TMS_BAD_ARGUMENT, F_ENUMS_TEXT_UPDATE);
+  if (strnlen(text, kText) >= kText) return fail(SRV_NAME_TOO_LONG, F_ENUMS_TEXT_UPDATE);
   std::uint16_t kind = kindOf(object);
   if (kind != OK_ENUM_TYPE && kind != OK_ENUM_VALUE)
-    return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_TEXT_UPDATE);
+    return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_ENUMS_TEXT_UPDATE);
   void* w = nullptr;
-  std::size_t size = kind == OK_ENUM_TYPE ? et::kSize : ev::kSize;
-  if (std::uint32_t e = writeRec(t, object, kind, size, &w)) return fail(e, F_TEXT_UPDATE);
-  (kind == OK_ENUM_TYPE ? et::displayName : ev::displayText).set(w, text);
+  std::size_t size = kind == OK_ENUM_TYPE ? enumsEt::kSize : enumsEv::kSize;
+  if (std::uint32_t e = writeRec(t, object, kind, size, &w)) return fail(e, F_ENUMS_TEXT_UPDATE);
+  (kind == OK_ENUM_TYPE ? enumsEt::displayName : enumsEv::displayText).set(w, text);
   return 0;
 }
 
@@ -339,8 +338,9 @@ uint64_t srv_EnumValueCheck(uint16_t t, int32_t numeric, uint64_t value) {
   for (std::uint64_t sibling : childrenOf(t, LK_ENUM_VALUE, type)) {
     if (sibling == value) continue;
     const void* r = nullptr;
-    if (std::uint32_t e = readRec(t, sibling, OK_ENUM_VALUE, ev::kSize, &r)) return fail(e, F_VALUE_CHECK);
-    if (ev::dataType.get(r) != 0 && ev::value.get(r) == numeric) return fail(SRV_ENUM_VALUE_TAKEN, F_VALUE_CHECK);
+    if (std::uint32_t e = readRec(t, sibling, OK_ENUM_VALUE, enumsEv::kSize, &r)) return fail(e, F_VALUE_CHECK);
+    if (enumsEv::dataType.get(r) != 0 && enumsEv::value.get(r) == numeric)
+      return fail(SRV_ENUM_VALUE_TAKEN, F_VALUE_CHECK);
   }
   return 0;
 }
@@ -357,13 +357,13 @@ uint64_t srv_EnumTypesCheck(uint16_t t, uint64_t pool, int32_t option) {
     std::vector<std::int32_t> seen;
     for (std::uint64_t v : values) {
       const void* r = nullptr;
-      if (std::uint32_t e = readRec(t, v, OK_ENUM_VALUE, ev::kSize, &r)) return fail(e, F_TYPES_CHECK);
-      std::uint16_t code = ev::dataType.get(r);
+      if (std::uint32_t e = readRec(t, v, OK_ENUM_VALUE, enumsEv::kSize, &r)) return fail(e, F_TYPES_CHECK);
+      std::uint16_t code = enumsEv::dataType.get(r);
       if (code != 0 && code != 6 && code != 7) return fail(SRV_VALUE_SYNTAX, F_TYPES_CHECK);
       if (code == 0) continue;
-      if (std::find(seen.begin(), seen.end(), ev::value.get(r)) != seen.end())
+      if (std::find(seen.begin(), seen.end(), enumsEv::value.get(r)) != seen.end())
         return fail(SRV_ENUM_VALUE_TAKEN, F_TYPES_CHECK);
-      seen.push_back(ev::value.get(r));
+      seen.push_back(enumsEv::value.get(r));
     }
   }
   return 0;
@@ -374,8 +374,8 @@ uint64_t srv_ControlStrategyGet(uint16_t t, uint64_t type, int32_t* flag) {
   if (!flag) return fail(TMS_BAD_ARGUMENT, F_STRATEGY_GET);
   *flag = 0;
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, type, OK_ENUM_TYPE, et::kSize, &r)) return fail(e, F_STRATEGY_GET);
-  *flag = et::infoByte.get(r) ? 1 : 0;
+  if (std::uint32_t e = readRec(t, type, OK_ENUM_TYPE, enumsEt::kSize, &r)) return fail(e, F_STRATEGY_GET);
+  *flag = enumsEt::infoByte.get(r) ? 1 : 0;
   return 0;
 }
 
@@ -383,35 +383,35 @@ uint64_t srv_ControlStrategySet(uint16_t t, uint64_t type, int32_t flag) {
   MORRIN_INJECT("srv_ControlStrategySet", F_STRATEGY_SET);
   if (flag != 0 && flag != 1) return fail(RES_INVALID_VALUE, F_STRATEGY_SET);
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, type, OK_ENUM_TYPE, et::kSize, &w)) return fail(e, F_STRATEGY_SET);
-  et::infoByte.set(w, static_cast<std::uint8_t>(flag));
+  if (std::uint32_t e = writeRec(t, type, OK_ENUM_TYPE, enumsEt::kSize, &w)) return fail(e, F_STRATEGY_SET);
+  enumsEt::infoByte.set(w, static_cast<std::uint8_t>(flag));
   return 0;
 }
 
 int32_t srv_SelectEnumTypeWhereControlStategyIsTRUE(uint16_t t, uint64_t id) {
   const void* r = nullptr;
-  return readRec(t, id, OK_ENUM_TYPE, et::kSize, &r) == 0 && et::infoByte.get(r) != 0 ? 1 : 0;
+  return readRec(t, id, OK_ENUM_TYPE, enumsEt::kSize, &r) == 0 && enumsEt::infoByte.get(r) != 0 ? 1 : 0;
 }
 
 int32_t srv_SelectEnumTypeWhereControlStategyIsFALSE(uint16_t t, uint64_t id) {
   const void* r = nullptr;
-  return readRec(t, id, OK_ENUM_TYPE, et::kSize, &r) == 0 && et::infoByte.get(r) == 0 ? 1 : 0;
+  return readRec(t, id, OK_ENUM_TYPE, enumsEt::kSize, &r) == 0 && enumsEt::infoByte.get(r) == 0 ? 1 : 0;
 }
 
 uint64_t srv_EnumValuesGet(uint16_t t, int32_t mode, uint64_t owner, int32_t elemKind, char* text, int32_t* value) {
-  MORRIN_INJECT("srv_EnumValuesGet", F_VALUES_GET);
-  if (!text || !value) return fail(TMS_BAD_ARGUMENT, F_VALUES_GET);
-  if (elemKind != 0 && elemKind != 6 && elemKind != 7) return fail(RES_INVALID_VALUE, F_VALUES_GET);
+  MORRIN_INJECT("srv_EnumValuesGet", F_ENUMS_VALUES_GET);
+  if (!text || !value) return fail(TMS_BAD_ARGUMENT, F_ENUMS_VALUES_GET);
+  if (elemKind != 0 && elemKind != 6 && elemKind != 7) return fail(RES_INVALID_VALUE, F_ENUMS_VALUES_GET);
   ValuesCursor& c = valuesCursor();
   if (mode == MODE_FIRST) {
     std::vector<OutEnumElem> values;
-    if (std::uint32_t e = collect(t, owner, elemKind, 0, false, &values)) return fail(e, F_VALUES_GET);
+    if (std::uint32_t e = collect(t, owner, elemKind, 0, false, &values)) return fail(e, F_ENUMS_VALUES_GET);
     c.values = std::move(values);
     c.next = 0;
   } else if (mode != MODE_NEXT) {
-    return fail(RES_INVALID_VALUE, F_VALUES_GET);
+    return fail(RES_INVALID_VALUE, F_ENUMS_VALUES_GET);
   }
-  if (c.next >= c.values.size()) return fail(RES_NO_ITEM, F_VALUES_GET);
+  if (c.next >= c.values.size()) return fail(RES_NO_ITEM, F_ENUMS_VALUES_GET);
   const OutEnumElem& v = c.values[c.next++];
   std::memcpy(text, v.text, kText);
   *value = v.value;
@@ -423,10 +423,10 @@ uint64_t srv_EnumElemsGet(uint16_t t, int32_t mode, uint64_t owner, int32_t elem
   MORRIN_INJECT("srv_EnumElemsGet", F_ELEMS_GET);
   if (!block || !element || !id) return fail(TMS_BAD_ARGUMENT, F_ELEMS_GET);
   auto* b = static_cast<SrvEnumIterBlock*>(block);
-  WalkState state;
+  EnumsWalkState state;
   std::memcpy(&state, b->tail, sizeof state);
   if (mode == MODE_FIRST) {
-    state = WalkState{0, 0};
+    state = EnumsWalkState{0, 0};
     std::memcpy(b->tail, &state, sizeof state);
     if (elemKind == 35 && !owner && !type) {
       // Nothing names a project to walk.
@@ -539,3 +539,5 @@ uint64_t srv_MasterObjectIdGet(uint16_t t, uint64_t object, uint64_t* master) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -28,32 +28,32 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_TYPES_CREATE = 0xE6300,
-  F_TYPE_CREATE,
+  F_EQUIPMENT_TYPES_CREATE = 0xE6300,
+  F_EQUIPMENT_TYPE_CREATE,
   F_PROP_CREATE,
   F_DATA_TYPE_GET,
   F_DATA_TYPE_SET,
   F_UNIT_GET,
   F_UNIT_SET,
-  F_TYPE_ID,
-  F_TEXT_GET,
-  F_TEXT_SET,
+  F_EQUIPMENT_TYPE_ID,
+  F_EQUIPMENT_TEXT_GET,
+  F_EQUIPMENT_TEXT_SET,
   F_IS_LOCATION,
   F_TYPE_CHECK,
   F_TYPE_CHECK_712,
   F_ASSIGN,
   F_VALUE_GET,
-  F_VALUE_SET,
+  F_EQUIPMENT_VALUE_SET,
   F_NEXT_LOCATION,
-  F_NAME_GET,
+  F_EQUIPMENT_NAME_GET,
   F_PROPS_ID,
   F_RANGE_GET,
   F_RANGE_INIT,
   F_RANGE_SET,
 };
 
-namespace et = rec::equip_prop_type;
-namespace ep = rec::equip_prop;
+namespace equipmentEt = rec::equip_prop_type;
+namespace equipmentEp = rec::equip_prop;
 namespace ef = rec::equip_props_folder;
 
 constexpr const char* kRangeAttr = "EquipPropTypesNumberRange";
@@ -81,7 +81,7 @@ std::uint64_t projectOfOd(const std::int32_t od[6]) {
   return kindOf(project) == OK_PROJECT ? project : 0;
 }
 
-std::uint32_t liveKind(std::uint64_t id, std::uint16_t* kind) {
+std::uint32_t equipmentLiveKind(std::uint64_t id, std::uint16_t* kind) {
   if (std::uint32_t e = kindGet(id, kind)) return e;
   return *kind == OK_NONE ? RES_NOT_FOUND : 0;
 }
@@ -94,14 +94,14 @@ std::uint32_t typeOf(std::uint16_t t, std::uint64_t property, std::uint64_t* typ
 std::uint32_t typeCode(std::uint16_t t, std::uint64_t type, std::int32_t* code) {
   *code = 0;
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, type, OK_EQUIP_PROP_TYPE, et::kSize, &r)) return e;
-  *code = et::dataType.get(r);
+  if (std::uint32_t e = readRec(t, type, OK_EQUIP_PROP_TYPE, equipmentEt::kSize, &r)) return e;
+  *code = equipmentEt::dataType.get(r);
   return 0;
 }
 
 std::string valueOf(const void* property) {
   char text[SRV_EQUIP_VALUE_SIZE] = {};
-  ep::value.get(property, text, sizeof text);
+  equipmentEp::value.get(property, text, sizeof text);
   return text;
 }
 
@@ -112,7 +112,7 @@ std::uint32_t otherValues(std::uint16_t t, std::uint64_t type, std::uint64_t exc
   for (std::uint64_t p : properties) {
     if (p == except) continue;
     const void* r = nullptr;
-    if (std::uint32_t e = readRec(t, p, OK_EQUIP_PROP, ep::kSize, &r)) return e;
+    if (std::uint32_t e = readRec(t, p, OK_EQUIP_PROP, equipmentEp::kSize, &r)) return e;
     values->insert(valueOf(r));
   }
   return 0;
@@ -151,7 +151,7 @@ std::uint32_t typeNamed(std::uint16_t t, const char* name, std::uint64_t object,
   *type = 0;
   std::uint64_t pool = 0;
   if (std::uint32_t e = poolOf(t, object, &pool)) return e;
-  std::string text(name, strnlen(name, et::name.width));
+  std::string text(name, strnlen(name, equipmentEt::name.width));
   if (!pool || text.empty()) return SRV_NOT_FOUND;
   std::uint64_t id = 0;
   std::uint32_t e = eid(tms_KeyFind(t, pool, KK_EQUIP_PROP_TYPE, text.c_str(), nullptr, &id));
@@ -163,7 +163,7 @@ std::uint32_t typeNamed(std::uint16_t t, const char* name, std::uint64_t object,
 
 std::uint32_t typeCheck(std::uint16_t t, const char* name, std::uint64_t property, bool locationsTakeAll) {
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, property, OK_EQUIP_PROP, ep::kSize, &r)) return e;
+  if (std::uint32_t e = readRec(t, property, OK_EQUIP_PROP, equipmentEp::kSize, &r)) return e;
   std::string value = valueOf(r);
   std::uint64_t type = 0;
   if (std::uint32_t e = typeNamed(t, name, property, &type)) return e;
@@ -254,11 +254,6 @@ std::uint32_t equipPropsFolderOd(std::uint16_t t, std::uint64_t folder, OD* od) 
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 void srv_HostParentResolverSet(SrvHostParentResolver resolver) { g_resolver = resolver; }
@@ -266,30 +261,32 @@ void srv_HostParentResolverSet(SrvHostParentResolver resolver) { g_resolver = re
 // ---- Creation ---------------------------------------------------------------------
 
 uint64_t srv_EquipPropTypesCreate(uint16_t t, uint64_t pool, uint64_t second, uint64_t* folder) {
-  MORRIN_INJECT("srv_EquipPropTypesCreate", F_TYPES_CREATE);
-  if (!folder) return fail(TMS_BAD_ARGUMENT, F_TYPES_CREATE);
+  MORRIN_INJECT("srv_EquipPropTypesCreate", F_EQUIPMENT_TYPES_CREATE);
+  if (!folder) return fail(TMS_BAD_ARGUMENT, F_EQUIPMENT_TYPES_CREATE);
   *folder = 0;
-  if (second != 0) return fail(RES_INVALID_VALUE, F_TYPES_CREATE);
-  return fail(declFolderCreate(t, pool, OK_EQUIP_PROP_TYPES_FOLDER, folder), F_TYPES_CREATE);
+  if (second != 0) return fail(RES_INVALID_VALUE, F_EQUIPMENT_TYPES_CREATE);
+  return fail(declFolderCreate(t, pool, OK_EQUIP_PROP_TYPES_FOLDER, folder), F_EQUIPMENT_TYPES_CREATE);
 }
 
 uint64_t srv_EquipPropTypeCreate(uint16_t t, uint64_t folder, uint64_t second, uint64_t* type) {
-  MORRIN_INJECT("srv_EquipPropTypeCreate", F_TYPE_CREATE);
-  if (!type) return fail(TMS_BAD_ARGUMENT, F_TYPE_CREATE);
+  MORRIN_INJECT("srv_EquipPropTypeCreate", F_EQUIPMENT_TYPE_CREATE);
+  if (!type) return fail(TMS_BAD_ARGUMENT, F_EQUIPMENT_TYPE_CREATE);
   *type = 0;
-  if (second != 0) return fail(RES_INVALID_VALUE, F_TYPE_CREATE);
-  if (kindOf(folder) != OK_EQUIP_PROP_TYPES_FOLDER) return fail(RES_WRONG_KIND, F_TYPE_CREATE);
+  if (second != 0) return fail(RES_INVALID_VALUE, F_EQUIPMENT_TYPE_CREATE);
+  if (kindOf(folder) != OK_EQUIP_PROP_TYPES_FOLDER) return fail(RES_WRONG_KIND, F_EQUIPMENT_TYPE_CREATE);
   std::uint64_t pool = 0;
-  if (std::uint32_t e = parentGet(t, LK_DECL_FOLDER, folder, &pool)) return fail(e, F_TYPE_CREATE);
-  if (kindOf(pool) != OK_GLOBAL_DECL_POOL) return fail(RES_DB_INCONSISTENT, F_TYPE_CREATE);
+  if (std::uint32_t e = parentGet(t, LK_DECL_FOLDER, folder, &pool)) return fail(e, F_EQUIPMENT_TYPE_CREATE);
+  if (kindOf(pool) != OK_GLOBAL_DECL_POOL) return fail(RES_DB_INCONSISTENT, F_EQUIPMENT_TYPE_CREATE);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_TYPE_CREATE);
+  if (n.begun()) return fail(n.begun(), F_EQUIPMENT_TYPE_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_EQUIP_PROP_TYPE, et::kSize, pool, &id))) return fail(e, F_TYPE_CREATE);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, id, 0, folder, 0))) return fail(e, F_TYPE_CREATE);
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_EQUIP_PROP_TYPE, equipmentEt::kSize, pool, &id)))
+    return fail(e, F_EQUIPMENT_TYPE_CREATE);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, id, 0, folder, 0)))
+    return fail(e, F_EQUIPMENT_TYPE_CREATE);
   // An unnamed type is keyed by the empty name until it is named.
-  if (std::uint32_t e = nameIndexAdd(n.t(), OK_EQUIP_PROP_TYPE, pool, "", id)) return fail(e, F_TYPE_CREATE);
-  if (std::uint32_t e = n.commit()) return fail(e, F_TYPE_CREATE);
+  if (std::uint32_t e = nameIndexAdd(n.t(), OK_EQUIP_PROP_TYPE, pool, "", id)) return fail(e, F_EQUIPMENT_TYPE_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_EQUIPMENT_TYPE_CREATE);
   *type = id;
   return 0;
 }
@@ -306,7 +303,8 @@ uint64_t srv_EquipPropCreate(uint16_t t, uint64_t folder, uint64_t second, int32
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_PROP_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_EQUIP_PROP, ep::kSize, folder, &id))) return fail(e, F_PROP_CREATE);
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_EQUIP_PROP, equipmentEp::kSize, folder, &id)))
+    return fail(e, F_PROP_CREATE);
   std::uint64_t after = existing.empty() ? 0 : existing.back();
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_EQUIP_PROPS, id, after, folder, 0))) return fail(e, F_PROP_CREATE);
   if (std::uint32_t e = nameIndexAdd(n.t(), OK_EQUIP_PROP, folder, "", id)) return fail(e, F_PROP_CREATE);
@@ -327,8 +325,8 @@ uint64_t srv_EquipPropDataTypeSet(uint16_t t, uint64_t type, int32_t code) {
   MORRIN_INJECT("srv_EquipPropDataTypeSet", F_DATA_TYPE_SET);
   if (!knownCode(code)) return fail(RES_INVALID_VALUE, F_DATA_TYPE_SET);
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, type, OK_EQUIP_PROP_TYPE, et::kSize, &w)) return fail(e, F_DATA_TYPE_SET);
-  et::dataType.set(w, static_cast<std::uint8_t>(code));
+  if (std::uint32_t e = writeRec(t, type, OK_EQUIP_PROP_TYPE, equipmentEt::kSize, &w)) return fail(e, F_DATA_TYPE_SET);
+  equipmentEt::dataType.set(w, static_cast<std::uint8_t>(code));
   return 0;
 }
 
@@ -337,8 +335,8 @@ uint64_t srv_EquipPropMeasurementUnitGet(uint16_t t, uint64_t type, char* unit) 
   if (!unit) return fail(TMS_BAD_ARGUMENT, F_UNIT_GET);
   std::memset(unit, 0, SRV_EQUIP_UNIT_SIZE);
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, type, OK_EQUIP_PROP_TYPE, et::kSize, &r)) return fail(e, F_UNIT_GET);
-  et::unit.get(r, unit, SRV_EQUIP_UNIT_SIZE);
+  if (std::uint32_t e = readRec(t, type, OK_EQUIP_PROP_TYPE, equipmentEt::kSize, &r)) return fail(e, F_UNIT_GET);
+  equipmentEt::unit.get(r, unit, SRV_EQUIP_UNIT_SIZE);
   return 0;
 }
 
@@ -347,46 +345,46 @@ uint64_t srv_EquipPropMeasurementUnitSet(uint16_t t, uint64_t type, const char* 
   if (!unit) return fail(TMS_BAD_ARGUMENT, F_UNIT_SET);
   if (strnlen(unit, SRV_EQUIP_UNIT_SIZE) >= SRV_EQUIP_UNIT_SIZE) return fail(RES_INVALID_VALUE, F_UNIT_SET);
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, type, OK_EQUIP_PROP_TYPE, et::kSize, &w)) return fail(e, F_UNIT_SET);
-  et::unit.set(w, unit);
+  if (std::uint32_t e = writeRec(t, type, OK_EQUIP_PROP_TYPE, equipmentEt::kSize, &w)) return fail(e, F_UNIT_SET);
+  equipmentEt::unit.set(w, unit);
   return 0;
 }
 
 uint64_t srv_EquipPropTypeIdGet(uint16_t t, const char* name, uint64_t object, uint64_t* type) {
-  MORRIN_INJECT("srv_EquipPropTypeIdGet", F_TYPE_ID);
-  if (!name || !type) return fail(TMS_BAD_ARGUMENT, F_TYPE_ID);
-  return fail(typeNamed(t, name, object, type), F_TYPE_ID);
+  MORRIN_INJECT("srv_EquipPropTypeIdGet", F_EQUIPMENT_TYPE_ID);
+  if (!name || !type) return fail(TMS_BAD_ARGUMENT, F_EQUIPMENT_TYPE_ID);
+  return fail(typeNamed(t, name, object, type), F_EQUIPMENT_TYPE_ID);
 }
 
 uint64_t srv_EquipPropTextGet(uint16_t t, uint64_t object, char* text) {
-  MORRIN_INJECT("srv_EquipPropTextGet", F_TEXT_GET);
-  if (!text) return fail(TMS_BAD_ARGUMENT, F_TEXT_GET);
+  MORRIN_INJECT("srv_EquipPropTextGet", F_EQUIPMENT_TEXT_GET);
+  if (!text) return fail(TMS_BAD_ARGUMENT, F_EQUIPMENT_TEXT_GET);
   std::memset(text, 0, SRV_EQUIP_NAME_SIZE);
   std::uint16_t kind = OK_NONE;
-  if (std::uint32_t e = liveKind(object, &kind)) return fail(e, F_TEXT_GET);
+  if (std::uint32_t e = equipmentLiveKind(object, &kind)) return fail(e, F_EQUIPMENT_TEXT_GET);
   const void* r = nullptr;
   if (kind == OK_EQUIP_PROP_TYPE) {
-    if (std::uint32_t e = readRec(t, object, kind, et::kSize, &r)) return fail(e, F_TEXT_GET);
-    std::memcpy(text, et::displayName.raw(r), SRV_EQUIP_NAME_SIZE);
+    if (std::uint32_t e = readRec(t, object, kind, equipmentEt::kSize, &r)) return fail(e, F_EQUIPMENT_TEXT_GET);
+    std::memcpy(text, equipmentEt::displayName.raw(r), SRV_EQUIP_NAME_SIZE);
   } else if (kind == OK_EQUIP_PROP) {
-    if (std::uint32_t e = readRec(t, object, kind, ep::kSize, &r)) return fail(e, F_TEXT_GET);
-    std::memcpy(text, ep::displayName.raw(r), SRV_EQUIP_NAME_SIZE);
+    if (std::uint32_t e = readRec(t, object, kind, equipmentEp::kSize, &r)) return fail(e, F_EQUIPMENT_TEXT_GET);
+    std::memcpy(text, equipmentEp::displayName.raw(r), SRV_EQUIP_NAME_SIZE);
   } else {
-    return fail(RES_WRONG_KIND, F_TEXT_GET);
+    return fail(RES_WRONG_KIND, F_EQUIPMENT_TEXT_GET);
   }
   return 0;
 }
 
 uint64_t srv_EquipPropTextUpdate(uint16_t t, uint64_t object, const char* text) {
-  MORRIN_INJECT("srv_EquipPropTextUpdate", F_TEXT_SET);
-  if (!text) return fail(TMS_BAD_ARGUMENT, F_TEXT_SET);
+  MORRIN_INJECT("srv_EquipPropTextUpdate", F_EQUIPMENT_TEXT_SET);
+  if (!text) return fail(TMS_BAD_ARGUMENT, F_EQUIPMENT_TEXT_SET);
   std::uint16_t kind = OK_NONE;
-  if (std::uint32_t e = liveKind(object, &kind)) return fail(e, F_TEXT_SET);
-  if (kind != OK_EQUIP_PROP_TYPE && kind != OK_EQUIP_PROP) return fail(RES_WRONG_KIND, F_TEXT_SET);
+  if (std::uint32_t e = equipmentLiveKind(object, &kind)) return fail(e, F_EQUIPMENT_TEXT_SET);
+  if (kind != OK_EQUIP_PROP_TYPE && kind != OK_EQUIP_PROP) return fail(RES_WRONG_KIND, F_EQUIPMENT_TEXT_SET);
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, object, kind, kind == OK_EQUIP_PROP ? ep::kSize : et::kSize, &w))
-    return fail(e, F_TEXT_SET);
-  const rec::Text& field = kind == OK_EQUIP_PROP ? ep::displayName : et::displayName;
+  if (std::uint32_t e = writeRec(t, object, kind, kind == OK_EQUIP_PROP ? equipmentEp::kSize : equipmentEt::kSize, &w))
+    return fail(e, F_EQUIPMENT_TEXT_SET);
+  const rec::Text& field = kind == OK_EQUIP_PROP ? equipmentEp::displayName : equipmentEt::displayName;
   // The whole 25 bytes as given, but never past the text's end.
   char whole[SRV_EQUIP_NAME_SIZE] = {};
   std::memcpy(whole, text, strnlen(text, SRV_EQUIP_NAME_SIZE));
@@ -399,7 +397,7 @@ uint64_t srv_SelectEquipPropTypeWhereDataTypeIsLocation(uint16_t t, uint64_t pro
   if (!answer) return fail(TMS_BAD_ARGUMENT, F_IS_LOCATION);
   *answer = 0;
   std::uint16_t kind = OK_NONE;
-  if (std::uint32_t e = liveKind(property, &kind)) return fail(e, F_IS_LOCATION);
+  if (std::uint32_t e = equipmentLiveKind(property, &kind)) return fail(e, F_IS_LOCATION);
   if (kind != OK_EQUIP_PROP) return fail(RES_WRONG_KIND, F_IS_LOCATION);
   std::uint64_t type = 0;
   if (std::uint32_t e = typeOf(t, property, &type)) return fail(e, F_IS_LOCATION);
@@ -428,7 +426,7 @@ uint64_t srv_EquipPropToEquipPropTypeAssign(uint16_t t, uint64_t property, uint6
   MORRIN_INJECT("srv_EquipPropToEquipPropTypeAssign", F_ASSIGN);
   if (flag != 0) return fail(RES_INVALID_VALUE, F_ASSIGN);
   std::uint16_t kind = OK_NONE;
-  if (std::uint32_t e = liveKind(property, &kind)) return fail(e, F_ASSIGN);
+  if (std::uint32_t e = equipmentLiveKind(property, &kind)) return fail(e, F_ASSIGN);
   if (kind != OK_EQUIP_PROP) return fail(RES_WRONG_KIND, F_ASSIGN);
   if (type && kindOf(type) != OK_EQUIP_PROP_TYPE) return fail(RES_WRONG_KIND, F_ASSIGN);
   std::uint64_t old = 0;
@@ -455,7 +453,7 @@ uint64_t srv_EquipPropValueGet(uint16_t t, uint64_t property, char* value) {
   if (!value) return fail(TMS_BAD_ARGUMENT, F_VALUE_GET);
   std::memset(value, 0, SRV_EQUIP_VALUE_SIZE);
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, property, OK_EQUIP_PROP, ep::kSize, &r)) return fail(e, F_VALUE_GET);
+  if (std::uint32_t e = readRec(t, property, OK_EQUIP_PROP, equipmentEp::kSize, &r)) return fail(e, F_VALUE_GET);
   std::string text = valueOf(r);
   if (text.empty()) return fail(SRV_EQUIP_NO_VALUE, F_VALUE_GET);
   std::memcpy(value, text.data(), text.size());
@@ -463,27 +461,30 @@ uint64_t srv_EquipPropValueGet(uint16_t t, uint64_t property, char* value) {
 }
 
 uint64_t srv_EquipPropValueSet(uint16_t t, uint64_t property, const char* value, int32_t checkOnly) {
-  MORRIN_INJECT("srv_EquipPropValueSet", F_VALUE_SET);
-  if (!value) return fail(TMS_BAD_ARGUMENT, F_VALUE_SET);
-  if (strnlen(value, SRV_EQUIP_VALUE_SIZE) >= SRV_EQUIP_VALUE_SIZE) return fail(SRV_EQUIP_VALUE_TOO_LONG, F_VALUE_SET);
+  MORRIN_INJECT("srv_EquipPropValueSet", F_EQUIPMENT_VALUE_SET);
+  if (!value) return fail(TMS_BAD_ARGUMENT, F_EQUIPMENT_VALUE_SET);
+  if (strnlen(value, SRV_EQUIP_VALUE_SIZE) >= SRV_EQUIP_VALUE_SIZE)
+    return fail(SRV_EQUIP_VALUE_TOO_LONG, F_EQUIPMENT_VALUE_SET);
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, property, OK_EQUIP_PROP, ep::kSize, &r)) return fail(e, F_VALUE_SET);
+  if (std::uint32_t e = readRec(t, property, OK_EQUIP_PROP, equipmentEp::kSize, &r))
+    return fail(e, F_EQUIPMENT_VALUE_SET);
   std::uint64_t type = 0;
-  if (std::uint32_t e = typeOf(t, property, &type)) return fail(e, F_VALUE_SET);
-  if (!type) return fail(SRV_EQUIP_PROP_NO_TYPE, F_VALUE_SET);
+  if (std::uint32_t e = typeOf(t, property, &type)) return fail(e, F_EQUIPMENT_VALUE_SET);
+  if (!type) return fail(SRV_EQUIP_PROP_NO_TYPE, F_EQUIPMENT_VALUE_SET);
   std::int32_t code = 0;
-  if (std::uint32_t e = typeCode(t, type, &code)) return fail(e, F_VALUE_SET);
+  if (std::uint32_t e = typeCode(t, type, &code)) return fail(e, F_EQUIPMENT_VALUE_SET);
   std::string text(value);
-  if (!text.empty() && !fits(code, text)) return fail(SRV_EQUIP_VALUE_SYNTAX, F_VALUE_SET);
+  if (!text.empty() && !fits(code, text)) return fail(SRV_EQUIP_VALUE_SYNTAX, F_EQUIPMENT_VALUE_SET);
   if (!text.empty() && isLocation(code)) {
     std::set<std::string> taken;
-    if (std::uint32_t e = otherValues(t, type, property, &taken)) return fail(e, F_VALUE_SET);
-    if (taken.count(text)) return fail(SRV_EQUIP_LOCATION_TAKEN, F_VALUE_SET);
+    if (std::uint32_t e = otherValues(t, type, property, &taken)) return fail(e, F_EQUIPMENT_VALUE_SET);
+    if (taken.count(text)) return fail(SRV_EQUIP_LOCATION_TAKEN, F_EQUIPMENT_VALUE_SET);
   }
   if (checkOnly) return 0;
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, property, OK_EQUIP_PROP, ep::kSize, &w)) return fail(e, F_VALUE_SET);
-  ep::value.set(w, text.c_str());
+  if (std::uint32_t e = writeRec(t, property, OK_EQUIP_PROP, equipmentEp::kSize, &w))
+    return fail(e, F_EQUIPMENT_VALUE_SET);
+  equipmentEp::value.set(w, text.c_str());
   return 0;
 }
 
@@ -492,7 +493,7 @@ uint64_t srv_EquipPropLocationNextValueGet(uint16_t t, uint64_t property, char* 
   if (!value) return fail(TMS_BAD_ARGUMENT, F_NEXT_LOCATION);
   std::memset(value, 0, SRV_EQUIP_VALUE_SIZE);
   std::uint16_t kind = OK_NONE;
-  if (std::uint32_t e = liveKind(property, &kind)) return fail(e, F_NEXT_LOCATION);
+  if (std::uint32_t e = equipmentLiveKind(property, &kind)) return fail(e, F_NEXT_LOCATION);
   if (kind != OK_EQUIP_PROP) return fail(RES_WRONG_KIND, F_NEXT_LOCATION);
   std::string next;
   if (std::uint32_t e = nextLocation(t, property, &next)) return fail(e, F_NEXT_LOCATION);
@@ -501,12 +502,13 @@ uint64_t srv_EquipPropLocationNextValueGet(uint16_t t, uint64_t property, char* 
 }
 
 uint64_t srv_EquipPropNameGet(uint16_t t, uint64_t property, char* name) {
-  MORRIN_INJECT("srv_EquipPropNameGet", F_NAME_GET);
-  if (!name) return fail(TMS_BAD_ARGUMENT, F_NAME_GET);
+  MORRIN_INJECT("srv_EquipPropNameGet", F_EQUIPMENT_NAME_GET);
+  if (!name) return fail(TMS_BAD_ARGUMENT, F_EQUIPMENT_NAME_GET);
   std::memset(name, 0, SRV_EQUIP_NAME_SIZE);
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, property, OK_EQUIP_PROP, ep::kSize, &r)) return fail(e, F_NAME_GET);
-  ep::name.get(r, name, SRV_EQUIP_NAME_SIZE);
+  if (std::uint32_t e = readRec(t, property, OK_EQUIP_PROP, equipmentEp::kSize, &r))
+    return fail(e, F_EQUIPMENT_NAME_GET);
+  equipmentEp::name.get(r, name, SRV_EQUIP_NAME_SIZE);
   return 0;
 }
 
@@ -556,3 +558,5 @@ uint64_t srv_EquipPropTypesNumberRangeSet(uint16_t t, uint64_t object, int32_t f
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

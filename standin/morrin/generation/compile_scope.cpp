@@ -30,7 +30,7 @@
 #include "scope_model.h"
 #include "y5_model.h"
 
-using namespace talvex::morrin;
+namespace talvex::morrin {
 
 namespace {
 // Function ids of this file's server functions (0xEB200 is the destination
@@ -348,3 +348,5 @@ int32_t srv_SelectSystemAndFRelevantCharts(uint16_t t, uint64_t id) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -43,10 +43,6 @@ bool paraConnected(std::uint16_t t, std::uint64_t para) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -125,3 +121,5 @@ uint64_t srv_ScdEnabledSet(uint16_t t, uint64_t object, int32_t enabled) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -132,10 +132,6 @@ std::uint32_t valueIn(std::uint16_t t, std::uint64_t para, std::int32_t notation
   return 0;
 }
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -394,3 +390,5 @@ uint64_t srv_StructParaCheck(uint16_t t, uint64_t structType) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -223,11 +223,6 @@ std::uint32_t stampUpdate(std::uint16_t t, std::uint64_t object, bool symbolTabl
 
 void transactionModeForget(std::uint16_t t) { modes().erase(t); }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_DifferenceCompilerTablesInit(uint16_t t) {
@@ -481,3 +476,5 @@ void morrin_ctl_GenerationLogsClear(void) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

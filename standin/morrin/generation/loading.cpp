@@ -195,10 +195,6 @@ std::string cursorKey(const RelationCursor& c) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -524,3 +520,5 @@ uint64_t srv_Y5ObSpecialLoadStateSet(uint16_t t, uint64_t ob, int32_t state) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -40,9 +40,6 @@ std::uint8_t typeKindOf(std::uint16_t t, std::uint64_t type) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -105,3 +102,5 @@ int32_t srv_SelectFunctionBlockVars2(uint16_t t, uint64_t id) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -68,7 +68,7 @@ const LibraryType* libraryType(const std::string& library, const std::string& ty
 
 std::string textOf(const char* text, std::size_t width) { return std::string(text, strnlen(text, width)); }
 
-std::uint32_t programGet(std::uint16_t t, std::uint64_t cpu, std::uint64_t* program) {
+std::uint32_t sysblocksProgramGet(std::uint16_t t, std::uint64_t cpu, std::uint64_t* program) {
   *program = 0;
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(cpu, &k)) return e;
@@ -197,7 +197,7 @@ std::uint32_t namesTake(const char* type, const char* chart, const char* instanc
 // 0 at the end of the task, 1 at its start.
 std::uint32_t sysMake(std::uint16_t t, std::uint64_t cpu, const SysNames& n, std::int32_t where, std::uint64_t* out) {
   std::uint64_t program = 0;
-  if (std::uint32_t e = programGet(t, cpu, &program)) return e;
+  if (std::uint32_t e = sysblocksProgramGet(t, cpu, &program)) return e;
   std::uint64_t task = 0;
   if (!n.task.empty()) {
     if (std::uint32_t e = taskFind(t, program, n.task, &task)) return e;
@@ -255,7 +255,7 @@ std::uint32_t sysFind(std::uint16_t t, std::uint64_t cpu, const SysNames& n, std
   *type = *chart = *block = 0;
   *missing = 0;
   std::uint64_t program = 0, body = 0;
-  if (std::uint32_t e = programGet(t, cpu, &program)) return e;
+  if (std::uint32_t e = sysblocksProgramGet(t, cpu, &program)) return e;
   if (std::uint32_t e = typeFind(t, program, n.type, type)) return e;
   if (!*type) {
     *missing = RES_BLOCK_TYPE_NOT_FOUND;
@@ -304,7 +304,7 @@ std::uint32_t sysDelete(std::uint16_t t, std::uint64_t cpu, const SysNames& n) {
   return missing;
 }
 
-std::uint32_t attrNumber(std::uint16_t t, std::uint64_t object, const char* name, std::int32_t* value) {
+std::uint32_t sysblocksAttrNumber(std::uint16_t t, std::uint64_t object, const char* name, std::int32_t* value) {
   *value = 0;
   std::uint32_t e = eid(srv_AttrGet(t, object, name, value));
   if (e == SRV_ATTR_ABSENT) {
@@ -317,11 +317,6 @@ std::uint32_t attrNumber(std::uint16_t t, std::uint64_t object, const char* name
 }  // namespace
 
 bool isSystemLibraryType(const std::string& name) { return !name.empty() && libraryType("", name) != nullptr; }
-
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -338,7 +333,7 @@ uint64_t srv_BlockTypeCopyFromLibAndImport(uint16_t t, const char* library, cons
   if (!l && !further.empty()) l = libraryType(further, "");
   if (!l) return fail(SRV_LIB_UNKNOWN, F_LIB_IMPORT);
   std::uint64_t program = 0;
-  if (std::uint32_t e = programGet(t, cpu, &program)) return fail(e, F_LIB_IMPORT);
+  if (std::uint32_t e = sysblocksProgramGet(t, cpu, &program)) return fail(e, F_LIB_IMPORT);
   std::uint64_t present = 0;
   if (std::uint32_t e = typeFind(t, program, l->type, &present)) return fail(e, F_LIB_IMPORT);
   if (present) return fail(SRV_LIB_TYPE_PRESENT, F_LIB_IMPORT);
@@ -364,7 +359,7 @@ uint64_t srv_ObBeginGet(uint16_t t, uint64_t cpu, uint64_t* block, uint64_t* blo
   if (!block || !blockType) return fail(TMS_BAD_ARGUMENT, F_OB_BEGIN);
   *block = *blockType = 0;
   std::uint64_t program = 0, type = 0;
-  if (std::uint32_t e = programGet(t, cpu, &program)) return fail(e, F_OB_BEGIN);
+  if (std::uint32_t e = sysblocksProgramGet(t, cpu, &program)) return fail(e, F_OB_BEGIN);
   if (std::uint32_t e = typeFind(t, program, "OB_BEGIN", &type)) return fail(e, F_OB_BEGIN);
   if (!type) return fail(SRV_NO_OB_BEGIN, F_OB_BEGIN);
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
@@ -386,7 +381,7 @@ uint64_t srv_Y5ObAsTaskConvert(uint16_t t, uint64_t program, const char* name, u
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(program, &k)) return fail(e, F_OB_AS_TASK);
   if (k == OK_CPU)
-    if (std::uint32_t e = programGet(t, program, &program)) return fail(e, F_OB_AS_TASK);
+    if (std::uint32_t e = sysblocksProgramGet(t, program, &program)) return fail(e, F_OB_AS_TASK);
   if (k != OK_CPU && k != OK_PROGRAM) return fail(RES_WRONG_KIND, F_OB_AS_TASK);
   std::uint64_t found = 0;
   if (std::uint32_t e = taskFind(t, program, text, &found)) return fail(e, F_OB_AS_TASK);
@@ -400,7 +395,7 @@ uint64_t srv_Y5CPUClassGet(uint16_t t, uint64_t cpu, int32_t* cpuClass) {
   if (!cpuClass) return fail(TMS_BAD_ARGUMENT, F_CPU_CLASS);
   *cpuClass = 0;
   if (kindOf(cpu) != OK_CPU) return fail(RES_NOT_CPU, F_CPU_CLASS);
-  return fail(attrNumber(t, cpu, SRV_CPU_CLASS_ATTR, cpuClass), F_CPU_CLASS);
+  return fail(sysblocksAttrNumber(t, cpu, SRV_CPU_CLASS_ATTR, cpuClass), F_CPU_CLASS);
 }
 
 uint64_t srv_OmaCPUInfoGet(uint16_t t, const OD* od, int32_t* flagA, int32_t* flagB, char* description, void* info,
@@ -426,8 +421,8 @@ uint64_t srv_OmaCPUInfoGet(uint16_t t, const OD* od, int32_t* flagA, int32_t* fl
     return fail(eid(r) == RES_NO_CPU ? RES_NOT_CPU : eid(r), F_CPU_INFO);
   const char* nameA = form == 1 ? SRV_CPU_CLASS_ATTR : SRV_CPU_COMM_A_ATTR;
   const char* nameB = form == 1 ? SRV_CPU_LINE_ATTR : SRV_CPU_COMM_B_ATTR;
-  if (std::uint32_t e = attrNumber(t, cpu, nameA, flagA)) return fail(e, F_CPU_INFO);
-  if (std::uint32_t e = attrNumber(t, cpu, nameB, flagB)) return fail(e, F_CPU_INFO);
+  if (std::uint32_t e = sysblocksAttrNumber(t, cpu, nameA, flagA)) return fail(e, F_CPU_INFO);
+  if (std::uint32_t e = sysblocksAttrNumber(t, cpu, nameB, flagB)) return fail(e, F_CPU_INFO);
   if (form == 0) {
     char version[64] = {};
     std::uint32_t e = eid(srv_AttrTextGet(t, cpu, SRV_CPU_VERSION_ATTR, version, sizeof version));
@@ -523,7 +518,7 @@ uint64_t srv_Y5BlockTypeAndInstanceOfPA_CPUFind(uint16_t t, uint64_t cpu, const 
   if (missing) return fail(missing, F_SYS_FIND);
   if (!names.task.empty()) {
     std::uint64_t program = 0, task = 0;
-    if (std::uint32_t e = programGet(t, cpu, &program)) return fail(e, F_SYS_FIND);
+    if (std::uint32_t e = sysblocksProgramGet(t, cpu, &program)) return fail(e, F_SYS_FIND);
     if (std::uint32_t e = taskFind(t, program, names.task, &task)) return fail(e, F_SYS_FIND);
     if (!task) return fail(SRV_TASK_UNKNOWN, F_SYS_FIND);
     std::int32_t in = 0;
@@ -535,3 +530,5 @@ uint64_t srv_Y5BlockTypeAndInstanceOfPA_CPUFind(uint16_t t, uint64_t cpu, const 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

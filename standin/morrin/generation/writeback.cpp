@@ -39,9 +39,6 @@ std::uint32_t paraChanged(std::uint16_t t, std::uint64_t para, bool* changed, in
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -143,3 +140,5 @@ uint64_t srv_Y5ParaChangedGet(uint16_t t, uint64_t object, int32_t* changed) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -25,12 +25,12 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_BLOCK_CREATE = 0xE3300,
+  F_Y5_BLOCK_CREATE = 0xE3300,
   F_DB_CREATE,
-  F_ELEMENT_CREATE,
+  F_Y5_ELEMENT_CREATE,
   F_STATES_SET,
   F_STATES_GET,
-  F_BLOCK_ID,
+  F_Y5_BLOCK_ID,
   F_RELATED_RESOURCE,
   F_OFFLINE_CONTAINERS,
   F_DB_SEQUENCE_SET,
@@ -131,11 +131,6 @@ std::uint32_t keysGet(std::uint16_t t, std::uint64_t owner, std::uint16_t keyKin
   }
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 namespace {
 
 std::uint32_t createBlock(std::uint16_t t, std::uint64_t program, std::uint16_t kind, std::uint16_t number,
@@ -182,18 +177,19 @@ void srv_Y5NumberKeyText(uint16_t number, char* text) {
 
 uint64_t srv_Y5BlockCreate(uint16_t t, uint64_t program, uint16_t kind, uint16_t number, uint64_t configObject,
                            uint64_t* block) {
-  MORRIN_INJECT("srv_Y5BlockCreate", F_BLOCK_CREATE);
-  if (!block) return fail(TMS_BAD_ARGUMENT, F_BLOCK_CREATE);
+  MORRIN_INJECT("srv_Y5BlockCreate", F_Y5_BLOCK_CREATE);
+  if (!block) return fail(TMS_BAD_ARGUMENT, F_Y5_BLOCK_CREATE);
   *block = 0;
-  if (kindOf(program) != OK_PROGRAM) return fail(RES_WRONG_KIND, F_BLOCK_CREATE);
+  if (kindOf(program) != OK_PROGRAM) return fail(RES_WRONG_KIND, F_Y5_BLOCK_CREATE);
   if (kind == OK_Y5_DB || !y5RecordSize(kind) || !configFits(configObject))
-    return fail(RES_INVALID_VALUE, F_BLOCK_CREATE);
+    return fail(RES_INVALID_VALUE, F_Y5_BLOCK_CREATE);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_BLOCK_CREATE);
+  if (n.begun()) return fail(n.begun(), F_Y5_BLOCK_CREATE);
   std::uint64_t id = 0;
   void* r = nullptr;
-  if (std::uint32_t e = createBlock(n.t(), program, kind, number, configObject, &id, &r)) return fail(e, F_BLOCK_CREATE);
-  if (std::uint32_t e = n.commit()) return fail(e, F_BLOCK_CREATE);
+  if (std::uint32_t e = createBlock(n.t(), program, kind, number, configObject, &id, &r))
+    return fail(e, F_Y5_BLOCK_CREATE);
+  if (std::uint32_t e = n.commit()) return fail(e, F_Y5_BLOCK_CREATE);
   *block = id;
   return 0;
 }
@@ -237,17 +233,17 @@ uint64_t srv_Y5DbSequenceSet(uint16_t t, uint64_t db, uint64_t sequence) {
 
 uint64_t srv_Y5DbElementCreate(uint16_t t, uint64_t db, uint64_t configObject, uint16_t position,
                                uint64_t* element) {
-  MORRIN_INJECT("srv_Y5DbElementCreate", F_ELEMENT_CREATE);
-  if (!element) return fail(TMS_BAD_ARGUMENT, F_ELEMENT_CREATE);
+  MORRIN_INJECT("srv_Y5DbElementCreate", F_Y5_ELEMENT_CREATE);
+  if (!element) return fail(TMS_BAD_ARGUMENT, F_Y5_ELEMENT_CREATE);
   *element = 0;
   const void* d = nullptr;
-  if (std::uint32_t e = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &d)) return fail(e, F_ELEMENT_CREATE);
-  if (!configFits(configObject)) return fail(RES_INVALID_VALUE, F_ELEMENT_CREATE);
+  if (std::uint32_t e = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &d)) return fail(e, F_Y5_ELEMENT_CREATE);
+  if (!configFits(configObject)) return fail(RES_INVALID_VALUE, F_Y5_ELEMENT_CREATE);
   std::uint16_t number = rec::y5_db::number.get(d);
   std::uint64_t program = 0;
-  if (std::uint32_t e = eid(tms_ObjectOwnerGet(t, db, &program))) return fail(e, F_ELEMENT_CREATE);
+  if (std::uint32_t e = eid(tms_ObjectOwnerGet(t, db, &program))) return fail(e, F_Y5_ELEMENT_CREATE);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_ELEMENT_CREATE);
+  if (n.begun()) return fail(n.begun(), F_Y5_ELEMENT_CREATE);
   std::uint64_t id = 0;
   std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, db, &id));
   // The link to the configured object first: an object keeps the first link
@@ -268,22 +264,22 @@ uint64_t srv_Y5DbElementCreate(uint16_t t, uint64_t db, uint64_t configObject, u
     if (!e) e = eid(tms_KeySet(n.t(), db, KK_Y5_DB_ELEMENT, text, id));
   }
   if (!e) e = n.commit();
-  if (e) return fail(e, F_ELEMENT_CREATE);
+  if (e) return fail(e, F_Y5_ELEMENT_CREATE);
   *element = id;
   return 0;
 }
 
 uint64_t srv_Y5BlockIdGet(uint16_t t, int32_t blockKind, uint16_t number, uint64_t container, uint64_t* block) {
-  MORRIN_INJECT("srv_Y5BlockIdGet", F_BLOCK_ID);
-  if (!block) return fail(TMS_BAD_ARGUMENT, F_BLOCK_ID);
+  MORRIN_INJECT("srv_Y5BlockIdGet", F_Y5_BLOCK_ID);
+  if (!block) return fail(TMS_BAD_ARGUMENT, F_Y5_BLOCK_ID);
   *block = 0;
   if (blockKind < 0 || blockKind > 0xFFFF || !y5RecordSize(static_cast<std::uint16_t>(blockKind)))
-    return fail(RES_INVALID_VALUE, F_BLOCK_ID);
+    return fail(RES_INVALID_VALUE, F_Y5_BLOCK_ID);
   const std::uint16_t kind = static_cast<std::uint16_t>(blockKind);
   std::uint64_t program = container;
   if (kindOf(container) == OK_CPU)
     if (std::uint64_t r = srv_ReplicationIdGet(t, container, &program); eid(r)) return r;
-  if (kindOf(program) != OK_PROGRAM) return fail(RES_WRONG_KIND, F_BLOCK_ID);
+  if (kindOf(program) != OK_PROGRAM) return fail(RES_WRONG_KIND, F_Y5_BLOCK_ID);
   if (std::uint16_t keyKind = y5KeyKind(kind)) {
     // Keyed by number: DBs, FBs and FCs.
     char text[SRV_Y5_NUMBER_KEY_SIZE];
@@ -291,7 +287,7 @@ uint64_t srv_Y5BlockIdGet(uint16_t t, int32_t blockKind, uint16_t number, uint64
     std::uint64_t id = 0;
     std::uint32_t e = eid(tms_KeyFind(t, program, keyKind, text, nullptr, &id));
     if (e == TMS_KEY_NOT_FOUND) return 0;
-    if (e) return fail(e, F_BLOCK_ID);
+    if (e) return fail(e, F_Y5_BLOCK_ID);
     *block = id;
     return 0;
   }
@@ -301,9 +297,9 @@ uint64_t srv_Y5BlockIdGet(uint16_t t, int32_t blockKind, uint16_t number, uint64
     std::uint64_t id = 0;
     std::uint32_t e = eid(tms_ObjectsGet(t, mode, program, kind, cursor, &id));
     if (e == SRV_WALK_END) return 0;
-    if (e) return fail(e, F_BLOCK_ID);
+    if (e) return fail(e, F_Y5_BLOCK_ID);
     std::uint16_t n = 0;
-    if (std::uint32_t g = y5NumberGet(t, id, &n)) return fail(g, F_BLOCK_ID);
+    if (std::uint32_t g = y5NumberGet(t, id, &n)) return fail(g, F_Y5_BLOCK_ID);
     if (n == number) {
       *block = id;
       return 0;
@@ -407,3 +403,5 @@ uint64_t srv_StatesGet(uint16_t t, uint64_t object, int32_t* state) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

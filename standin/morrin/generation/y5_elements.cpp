@@ -142,10 +142,6 @@ std::uint64_t indexOf(std::uint16_t t, std::uint64_t element, std::uint16_t kind
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -356,3 +352,5 @@ uint64_t srv_TransitionIndexGet(uint16_t t, uint64_t transition, uint16_t* index
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

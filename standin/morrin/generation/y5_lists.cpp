@@ -32,10 +32,6 @@ struct AllWalk {
 alignas(8) thread_local AllWalk g_all;
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -105,3 +101,5 @@ uint64_t srv_BlockTypeReflistInfoGet(uint16_t t, uint64_t blockType, int32_t* in
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -99,10 +99,6 @@ std::uint64_t closeUp(std::uint16_t t, std::uint64_t object, std::uint16_t keyKi
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -196,3 +192,5 @@ uint64_t srv_CommunicationCapacitySet(uint16_t t, uint64_t program, uint8_t perc
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

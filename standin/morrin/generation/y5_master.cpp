@@ -15,7 +15,7 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_MASTER_DB = 0xEC100,
+  F_Y5_MASTER_MASTER_DB = 0xEC100,
   F_CHART_ALTERED,
   F_DEPENDS,
 };
@@ -50,30 +50,25 @@ std::uint32_t chartBodyBlocks(std::uint16_t t, std::uint64_t body, std::vector<s
   return blocksOfBody(t, body, blocks);
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_Y5MasterDbGet(uint16_t t, uint64_t object, uint16_t* number, uint64_t* id) {
-  MORRIN_INJECT("srv_Y5MasterDbGet", F_MASTER_DB);
-  if (!number) return answer(TMS_BAD_ARGUMENT, F_MASTER_DB);
+  MORRIN_INJECT("srv_Y5MasterDbGet", F_Y5_MASTER_MASTER_DB);
+  if (!number) return answer(TMS_BAD_ARGUMENT, F_Y5_MASTER_MASTER_DB);
   *number = 0;
   if (id) *id = 0;
   std::uint64_t program = 0;
   if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, object, TMS_REPRESENTATIVE_PROGRAM, &program)))
-    return answer(e, F_MASTER_DB);
+    return answer(e, F_Y5_MASTER_MASTER_DB);
   // Keys in number order: the first DB of the master kind is the master.
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t db = 0;
     std::uint32_t e = eid(tms_KeyNext(t, mode, program, KK_Y5_DB, "", cursor, nullptr, &db));
     if (e == 21 || e == 29) return 0;
-    if (e != 0 && e != 22) return answer(e, F_MASTER_DB);
+    if (e != 0 && e != 22) return answer(e, F_Y5_MASTER_MASTER_DB);
     const void* r = nullptr;
-    if (std::uint32_t f = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &r)) return answer(f, F_MASTER_DB);
+    if (std::uint32_t f = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &r)) return answer(f, F_Y5_MASTER_MASTER_DB);
     if (rec::y5_db::dbKind.get(r) == kMasterDbKind) {
       *number = rec::y5_db::number.get(r);
       if (id) *id = db;
@@ -132,3 +127,5 @@ uint64_t srv_ProcGroupIdsDependsOnObjectGet(uint16_t t, uint64_t object, int32_t
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

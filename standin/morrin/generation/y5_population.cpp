@@ -129,10 +129,6 @@ std::uint32_t elementMatches(std::uint16_t t, std::uint64_t element, std::uint64
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -203,3 +199,5 @@ uint64_t srv_BlockWithNameInAsTaskFind(uint16_t t, int32_t mode, uint64_t task, 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -33,10 +33,6 @@ std::uint32_t y5MappingGet(std::uint16_t t, std::uint64_t program, std::uint64_t
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -88,3 +84,5 @@ uint64_t srv_Y5BlockFolderModificationTimestampCompare(uint16_t t, uint64_t obje
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

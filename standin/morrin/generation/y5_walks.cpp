@@ -267,11 +267,6 @@ std::uint8_t sizeOfType(std::uint16_t dataType, std::int16_t length) {
   }
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 int32_t srv_FilterY5ChainDbsAndDeletedY5Dbs(uint16_t t, uint64_t id) {
@@ -451,3 +446,5 @@ uint64_t srv_Y5OperandCreate(uint16_t t, uint64_t object, uint8_t area, uint64_t
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -32,7 +32,7 @@ enum : std::int32_t {
 };
 
 // The program an object belongs to (the program itself included).
-std::uint32_t programOf(std::uint16_t t, std::uint64_t object, std::uint64_t* program) {
+std::uint32_t zelkProgramOf(std::uint16_t t, std::uint64_t object, std::uint64_t* program) {
   *program = 0;
   std::uint16_t kind = OK_NONE;
   if (std::uint32_t e = kindGet(object, &kind)) return e;
@@ -46,7 +46,7 @@ std::uint32_t programOf(std::uint16_t t, std::uint64_t object, std::uint64_t* pr
 
 std::uint32_t modeWrite(std::uint16_t t, std::uint64_t object, std::uint8_t mode) {
   std::uint64_t program = 0;
-  if (std::uint32_t e = programOf(t, object, &program)) return e;
+  if (std::uint32_t e = zelkProgramOf(t, object, &program)) return e;
   void* w = nullptr;
   if (std::uint32_t e = writeRec(t, program, OK_PROGRAM, rec::resource::kSize, &w)) return e;
   rec::resource::zelkMode.set(w, mode);
@@ -133,10 +133,6 @@ std::uint32_t takeOver(SrvIdVector1* v, std::vector<std::uint64_t>* ids) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -145,7 +141,7 @@ uint64_t srv_Y5ZELKModeGet(uint16_t t, uint64_t object, int32_t* mode) {
   if (!mode) return fail(TMS_BAD_ARGUMENT, F_ZELK_GET);
   *mode = 0;
   std::uint64_t program = 0;
-  if (std::uint32_t e = programOf(t, object, &program)) return fail(e, F_ZELK_GET);
+  if (std::uint32_t e = zelkProgramOf(t, object, &program)) return fail(e, F_ZELK_GET);
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, program, OK_PROGRAM, rec::resource::kSize, &r)) return fail(e, F_ZELK_GET);
   *mode = rec::resource::zelkMode.get(r);
@@ -243,3 +239,5 @@ uint64_t srv_AttrBoolGet(uint16_t t, uint64_t object, const char* name, int32_t*
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

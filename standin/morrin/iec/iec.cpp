@@ -180,11 +180,6 @@ std::uint32_t iecKindOf(std::uint16_t t, std::uint64_t id, std::int32_t* iecKind
 
 bool isDriverBlock(std::uint16_t t, std::uint64_t block) { return driverBlock(t, block); }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_IecObjectTypeGet(uint16_t t, uint64_t id, int32_t* iecKind) {
@@ -272,3 +267,5 @@ int32_t srv_SelectRealDriverJixsFromCpu(uint16_t t, uint64_t id) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -23,7 +23,7 @@ enum : std::int32_t {
   F_DATA_TYPE_CREATE = 0xE6A00,
   F_FAMILY_DELETE,
   F_FAMILY_ASSIGN,
-  F_GLOBAL_CREATE,
+  F_IEC_WRITES_GLOBAL_CREATE,
   F_GLOBAL_DELETE,
   F_TASK_CREATE,  // no longer used here: tasks are made in task_create.cpp
   F_GLOBAL_PTR_GET,
@@ -61,10 +61,6 @@ std::uint32_t symbolOf(std::uint16_t t, std::uint64_t program, std::uint64_t var
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -124,35 +120,35 @@ uint64_t srv_BlockTypeToFamilyAssign(uint16_t t, uint64_t blockType, uint64_t fa
 }
 
 uint64_t srv_GlobalVarCreate(uint16_t t, uint64_t scope, const void* record, uint64_t* variable) {
-  MORRIN_INJECT("srv_GlobalVarCreate", F_GLOBAL_CREATE);
-  if (!record || !variable) return answer(TMS_BAD_ARGUMENT, F_GLOBAL_CREATE);
+  MORRIN_INJECT("srv_GlobalVarCreate", F_IEC_WRITES_GLOBAL_CREATE);
+  if (!record || !variable) return answer(TMS_BAD_ARGUMENT, F_IEC_WRITES_GLOBAL_CREATE);
   std::uint64_t program = 0;
-  if (std::uint32_t e = scopeProgram(t, scope, &program)) return answer(e, F_GLOBAL_CREATE);
+  if (std::uint32_t e = scopeProgram(t, scope, &program)) return answer(e, F_IEC_WRITES_GLOBAL_CREATE);
   std::string symbol = fieldText(record, 0, 49);
   if (symbol.empty() || symbol.find(' ') != std::string::npos)
-    return answer(SRV_GLOBAL_VAR_NAME_REFUSED, F_GLOBAL_CREATE);
+    return answer(SRV_GLOBAL_VAR_NAME_REFUSED, F_IEC_WRITES_GLOBAL_CREATE);
   std::uint64_t holder = 0;
   std::uint32_t found = eid(tms_KeyFind(t, program, KK_GLOBAL_VAR, symbol.c_str(), nullptr, &holder));
-  if (found == 0) return answer(SRV_NAME_IN_USE, F_GLOBAL_CREATE);
-  if (found != TMS_KEY_NOT_FOUND) return answer(found, F_GLOBAL_CREATE);
+  if (found == 0) return answer(SRV_NAME_IN_USE, F_IEC_WRITES_GLOBAL_CREATE);
+  if (found != TMS_KEY_NOT_FOUND) return answer(found, F_IEC_WRITES_GLOBAL_CREATE);
   const auto* in = static_cast<const std::uint8_t*>(record);
   std::uint16_t type = 0, length = 0;
   std::memcpy(&type, in + SRV_GLOBAL_VAR_RECORD_TYPE, 2);
   std::memcpy(&length, in + SRV_GLOBAL_VAR_RECORD_LENGTH, 2);
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_GLOBAL_CREATE);
+  if (n.begun()) return answer(n.begun(), F_IEC_WRITES_GLOBAL_CREATE);
   std::uint64_t id = 0;
   if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_GLOBAL_VAR, gv::kSize, program, &id)))
-    return answer(e, F_GLOBAL_CREATE);
+    return answer(e, F_IEC_WRITES_GLOBAL_CREATE);
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(n.t(), id, OK_GLOBAL_VAR, gv::kSize, &w)) return answer(e, F_GLOBAL_CREATE);
+  if (std::uint32_t e = writeRec(n.t(), id, OK_GLOBAL_VAR, gv::kSize, &w)) return answer(e, F_IEC_WRITES_GLOBAL_CREATE);
   gv::dataType.set(w, type);
   gv::typeDetail.set(w, static_cast<std::int16_t>(length));
   gv::representation.set(w, in[SRV_GLOBAL_VAR_RECORD_FLAG]);
   gv::comment.set(w, fieldText(record, SRV_GLOBAL_VAR_RECORD_COMMENT, 80).c_str());
   if (std::uint32_t e = eid(tms_KeySet(n.t(), program, KK_GLOBAL_VAR, symbol.c_str(), id)))
-    return answer(e, F_GLOBAL_CREATE);
-  if (std::uint32_t e = n.commit()) return answer(e, F_GLOBAL_CREATE);
+    return answer(e, F_IEC_WRITES_GLOBAL_CREATE);
+  if (std::uint32_t e = n.commit()) return answer(e, F_IEC_WRITES_GLOBAL_CREATE);
   *variable = id;
   return 0;
 }
@@ -196,3 +192,5 @@ uint64_t srv_GlobalRunSeqPtrInit(uint16_t t, uint64_t program) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -22,11 +22,11 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_CONNECT = 0xE02C0,
+  F_CONNECTIONS_CONNECT = 0xE02C0,
   F_TEXT_REF_CREATE,
   F_DISCONNECT,
   F_CONNECTED_PARA,
-  F_TEXT_REF,
+  F_CONNECTIONS_TEXT_REF,
   F_GLOBAL_REPR,
   F_CONNECTOR_PATH,
   F_TEXT_REF_COPY,
@@ -58,11 +58,11 @@ std::uint32_t pinOf(std::uint16_t t, std::uint64_t id, Pin* pin) {
 }
 
 // The chart, block (0 for a chart's interface item) and body of a parameter.
-struct Place {
+struct ConnectionsPlace {
   std::uint64_t block = 0, body = 0, chart = 0;
 };
-Place placeOf(std::uint16_t t, std::uint64_t para) {
-  Place p;
+ConnectionsPlace placeOf(std::uint16_t t, std::uint64_t para) {
+  ConnectionsPlace p;
   std::uint64_t owner = parentOf(t, LK_CONTENT, para);
   while (kindOf(owner) == OK_PARA) owner = parentOf(t, LK_CONTENT, owner);
   if (kindOf(owner) == OK_BLOCK) {
@@ -74,7 +74,7 @@ Place placeOf(std::uint16_t t, std::uint64_t para) {
   return p;
 }
 
-std::string textOf(const void* rec, const talvex::rec::Text& field) {
+std::string connectionsTextOf(const void* rec, const talvex::rec::Text& field) {
   char buf[300] = {};
   field.get(rec, buf, sizeof buf);
   return buf;
@@ -105,49 +105,50 @@ std::uint32_t ikConnect(std::uint16_t t, std::uint64_t source, std::uint64_t sin
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
 uint64_t srv_ConnectionCreate(uint16_t t, uint64_t source, uint64_t sink, uint8_t type, uint64_t* connection) {
-  MORRIN_INJECT("srv_ConnectionCreate", F_CONNECT);
-  if (!connection) return fail(TMS_BAD_ARGUMENT, F_CONNECT);
+  MORRIN_INJECT("srv_ConnectionCreate", F_CONNECTIONS_CONNECT);
+  if (!connection) return fail(TMS_BAD_ARGUMENT, F_CONNECTIONS_CONNECT);
   Pin from, to;
-  if (pinOf(t, source, &from) || (from.direction != 2 && from.direction != 3)) return fail(RES_BAD_SOURCE, F_CONNECT);
+  if (pinOf(t, source, &from) || (from.direction != 2 && from.direction != 3))
+    return fail(RES_BAD_SOURCE, F_CONNECTIONS_CONNECT);
   if (pinOf(t, sink, &to) || (to.direction != 1 && to.direction != 3) || sink == source)
-    return fail(RES_BAD_SINK, F_CONNECT);
+    return fail(RES_BAD_SINK, F_CONNECTIONS_CONNECT);
   std::uint64_t feeding = 0;
-  if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &feeding)) == 0) return fail(RES_BAD_SINK, F_CONNECT);
-  if (type != SRV_CONN_IK && (type & 0x7F) != SRV_CONN_PARA) return fail(RES_INVALID_VALUE, F_CONNECT);
-  if (from.dataType != to.dataType) return fail(RES_TYPES_DIFFER, F_CONNECT);
+  if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &feeding)) == 0)
+    return fail(RES_BAD_SINK, F_CONNECTIONS_CONNECT);
+  if (type != SRV_CONN_IK && (type & 0x7F) != SRV_CONN_PARA) return fail(RES_INVALID_VALUE, F_CONNECTIONS_CONNECT);
+  if (from.dataType != to.dataType) return fail(RES_TYPES_DIFFER, F_CONNECTIONS_CONNECT);
   std::uint64_t sourceCpu = 0, sinkCpu = 0;
-  if (std::uint32_t e = cpuGet(t, source, &sourceCpu)) return fail(e, F_CONNECT);
-  if (std::uint32_t e = cpuGet(t, sink, &sinkCpu)) return fail(e, F_CONNECT);
+  if (std::uint32_t e = cpuGet(t, source, &sourceCpu)) return fail(e, F_CONNECTIONS_CONNECT);
+  if (std::uint32_t e = cpuGet(t, sink, &sinkCpu)) return fail(e, F_CONNECTIONS_CONNECT);
   if (type == SRV_CONN_IK) {
-    if (sourceCpu == sinkCpu) return fail(RES_WRONG_CONTAINER, F_CONNECT);
+    if (sourceCpu == sinkCpu) return fail(RES_WRONG_CONTAINER, F_CONNECTIONS_CONNECT);
     for (std::uint64_t cpu : {sourceCpu, sinkCpu}) {
       const void* c = nullptr;
-      if (std::uint32_t e = readRec(t, cpu, OK_CPU, rec::cpu::kSize, &c)) return fail(e, F_CONNECT);
-      if (rec::cpu::family.get(c) != CF_Y5) return fail(RES_WRONG_CPU_FAMILY, F_CONNECT);
+      if (std::uint32_t e = readRec(t, cpu, OK_CPU, rec::cpu::kSize, &c)) return fail(e, F_CONNECTIONS_CONNECT);
+      if (rec::cpu::family.get(c) != CF_Y5) return fail(RES_WRONG_CPU_FAMILY, F_CONNECTIONS_CONNECT);
     }
-    return fail(ikConnect(t, source, sink, connection), F_CONNECT);
+    return fail(ikConnect(t, source, sink, connection), F_CONNECTIONS_CONNECT);
   }
-  if (sourceCpu != sinkCpu) return fail(RES_WRONG_CONTAINER, F_CONNECT);
+  if (sourceCpu != sinkCpu) return fail(RES_WRONG_CONTAINER, F_CONNECTIONS_CONNECT);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_CONNECT);
+  if (n.begun()) return fail(n.begun(), F_CONNECTIONS_CONNECT);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_CONNECTION, kConnectionSize, source, &id))) return fail(e, F_CONNECT);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONNECTION, id, 0, source, 0))) return fail(e, F_CONNECT);
-  if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, id, sink))) return fail(e, F_CONNECT);
-  if (std::uint32_t e = markWired(n.t(), sink, true)) return fail(e, F_CONNECT);
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_CONNECTION, kConnectionSize, source, &id)))
+    return fail(e, F_CONNECTIONS_CONNECT);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONNECTION, id, 0, source, 0)))
+    return fail(e, F_CONNECTIONS_CONNECT);
+  if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, id, sink)))
+    return fail(e, F_CONNECTIONS_CONNECT);
+  if (std::uint32_t e = markWired(n.t(), sink, true)) return fail(e, F_CONNECTIONS_CONNECT);
   void* r = nullptr;
-  if (std::uint32_t e = writeRec(n.t(), id, OK_CONNECTION, kConnectionSize, &r)) return fail(e, F_CONNECT);
+  if (std::uint32_t e = writeRec(n.t(), id, OK_CONNECTION, kConnectionSize, &r)) return fail(e, F_CONNECTIONS_CONNECT);
   cn::connType.set(r, type);
   cn::otherEnd.set(r, sink);
-  if (std::uint32_t e = n.commit()) return fail(e, F_CONNECT);
+  if (std::uint32_t e = n.commit()) return fail(e, F_CONNECTIONS_CONNECT);
   *connection = id;
   return 0;
 }
@@ -211,34 +212,34 @@ uint64_t srv_ConnectedParaGet(uint16_t t, uint64_t partner, uint64_t own, void* 
   cpi::ikFlag.set(info, ikFlag);
   cpi::connType.set(info, SRV_CONN_PARA);
   cpi::connWord.set(info, pin.direction);
-  std::string paraName = textOf(pin.type, pt::name);
+  std::string paraName = connectionsTextOf(pin.type, pt::name);
   cpi::partnerText1.set(info, paraName.c_str());
 
-  Place place = placeOf(t, partner);
+  ConnectionsPlace place = placeOf(t, partner);
   std::string ownerName, chartName;
   const void* r = nullptr;
   if (place.block && readRec(t, place.block, OK_BLOCK, rec::block::kSize, &r) == 0) {
-    ownerName = textOf(r, rec::block::name);
-    cpi::partnerText4.set(info, textOf(r, rec::block::comment).c_str());
+    ownerName = connectionsTextOf(r, rec::block::name);
+    cpi::partnerText4.set(info, connectionsTextOf(r, rec::block::comment).c_str());
     cpi::partnerWord1.set(info, rec::block::chartNumber.get(r));
     cpi::partnerWord2.set(info, rec::block::posX.get(r));
     cpi::partnerWord3.set(info, rec::block::posY.get(r));
     const void* type = nullptr;
     if (readRec(t, rec::block::blockTypeId.get(r), OK_BLOCK_TYPE, rec::block_type::kSize, &type) == 0)
-      cpi::partnerText3.set(info, textOf(type, rec::block_type::name).c_str());
+      cpi::partnerText3.set(info, connectionsTextOf(type, rec::block_type::name).c_str());
     *partnerObject = place.block;
   } else {
     *partnerObject = place.body;
   }
   if (place.chart && readRec(t, place.chart, OK_CHART, rec::chart::kSize, &r) == 0) {
-    chartName = textOf(r, rec::chart::name);
+    chartName = connectionsTextOf(r, rec::chart::name);
     cpi::partnerText5.set(info, chartName.c_str());
     if (!place.block) ownerName = chartName;
   }
   cpi::partnerText2.set(info, ownerName.c_str());
   std::uint64_t cpu = cpuOf(t, partner);
   if (cpu && readRec(t, cpu, OK_CPU, rec::cpu::kSize, &r) == 0)
-    cpi::partnerText7.set(info, textOf(r, rec::cpu::name).substr(0, 22).c_str());
+    cpi::partnerText7.set(info, connectionsTextOf(r, rec::cpu::name).substr(0, 22).c_str());
 
   char stored[257];
   std::string shown;
@@ -250,14 +251,15 @@ uint64_t srv_ConnectedParaGet(uint16_t t, uint64_t partner, uint64_t own, void* 
 }
 
 uint64_t srv_TextualRefGet(uint16_t t, uint64_t connection, char* text) {
-  MORRIN_INJECT("srv_TextualRefGet", F_TEXT_REF);
-  if (!text) return fail(TMS_BAD_ARGUMENT, F_TEXT_REF);
+  MORRIN_INJECT("srv_TextualRefGet", F_CONNECTIONS_TEXT_REF);
+  if (!text) return fail(TMS_BAD_ARGUMENT, F_CONNECTIONS_TEXT_REF);
   std::memset(text, 0, 512);
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, connection, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_TEXT_REF);
+  if (std::uint32_t e = readRec(t, connection, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_CONNECTIONS_TEXT_REF);
   std::uint32_t size = 0;
-  if (std::uint32_t e = eid(tms_ObjectSizeGet(connection, &size))) return fail(e, F_TEXT_REF);
-  if ((cn::connType.get(r) & 0x7F) != SRV_CONN_TEXTUAL_REF || size < kConnectionSize) return fail(RES_INVALID_VALUE, F_TEXT_REF);
+  if (std::uint32_t e = eid(tms_ObjectSizeGet(connection, &size))) return fail(e, F_CONNECTIONS_TEXT_REF);
+  if ((cn::connType.get(r) & 0x7F) != SRV_CONN_TEXTUAL_REF || size < kConnectionSize)
+    return fail(RES_INVALID_VALUE, F_CONNECTIONS_TEXT_REF);
   kRefText.get(r, text, 512);  // a full 512-byte text is cut to 511 and terminated
   return 0;
 }
@@ -313,7 +315,7 @@ uint64_t srv_GlobalVarJixRepresentationGet(uint16_t t, uint64_t variable, uint8_
   std::uint64_t cpu = cpuOf(t, variable);
   const void* c = nullptr;
   if (cpu && readRec(t, cpu, OK_CPU, rec::cpu::kSize, &c) == 0)
-    std::snprintf(path, sizeof path, "%s\\%s", textOf(c, rec::cpu::name).c_str(), first);
+    std::snprintf(path, sizeof path, "%s\\%s", connectionsTextOf(c, rec::cpu::name).c_str(), first);
   std::memcpy(third, path, sizeof path - 1);
   return 0;
 }
@@ -324,14 +326,16 @@ uint64_t srv_ConnectorPathGet(uint16_t t, uint64_t para, char* paths) {
   std::memset(paths, 0, 5 * 257);
   Pin pin;
   if (std::uint32_t e = pinOf(t, para, &pin)) return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_CONNECTOR_PATH);
-  Place place = placeOf(t, para);
+  ConnectionsPlace place = placeOf(t, para);
   auto put = [&](int i, const std::string& s) { std::memcpy(paths + 257 * i, s.data(), s.size() < 256 ? s.size() : 256); };
   const void* r = nullptr;
   std::uint64_t cpu = cpuOf(t, para);
-  if (cpu && readRec(t, cpu, OK_CPU, rec::cpu::kSize, &r) == 0) put(0, textOf(r, rec::cpu::name));
-  if (place.chart && readRec(t, place.chart, OK_CHART, rec::chart::kSize, &r) == 0) put(1, textOf(r, rec::chart::name));
-  if (place.block && readRec(t, place.block, OK_BLOCK, rec::block::kSize, &r) == 0) put(2, textOf(r, rec::block::name));
-  put(3, textOf(pin.type, pt::name));
+  if (cpu && readRec(t, cpu, OK_CPU, rec::cpu::kSize, &r) == 0) put(0, connectionsTextOf(r, rec::cpu::name));
+  if (place.chart && readRec(t, place.chart, OK_CHART, rec::chart::kSize, &r) == 0)
+    put(1, connectionsTextOf(r, rec::chart::name));
+  if (place.block && readRec(t, place.block, OK_BLOCK, rec::block::kSize, &r) == 0)
+    put(2, connectionsTextOf(r, rec::block::name));
+  put(3, connectionsTextOf(pin.type, pt::name));
   // The partner: the source feeding an input, or the first sink of an output.
   std::uint64_t partner = 0, connection = 0;
   if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &connection)) == 0)
@@ -341,9 +345,12 @@ uint64_t srv_ConnectorPathGet(uint16_t t, uint64_t para, char* paths) {
   if (kindOf(partner) == OK_PARA) {
     std::uint8_t info[SRV_CONNECTED_PARA_INFO_SIZE] = {};
     std::uint64_t object = 0;
-    if (eid(srv_ConnectedParaGet(t, partner, para, info, &object, 0)) == 0) put(4, textOf(info, cpi::partnerText8));
+    if (eid(srv_ConnectedParaGet(t, partner, para, info, &object, 0)) == 0)
+      put(4, connectionsTextOf(info, cpi::partnerText8));
   }
   return 0;
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -19,8 +19,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_SINKS = 0xE1300, F_SOURCES, F_PASSED_ON, F_SINKS_V701, F_SOURCES_V701 };
-
+enum : std::int32_t { F_SINKS = 0xE1300, F_SOURCES, F_CONNWALK_PASSED_ON, F_SINKS_V701, F_SOURCES_V701 };
 
 // The state a walk keeps in the caller's 16 bytes: the store's link cursor and
 // the next connection already found (looked ahead so that the last one can be
@@ -131,10 +130,6 @@ bool isOutput(std::uint16_t t, std::uint64_t para, std::uint32_t* failure) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 namespace {
 
@@ -258,13 +253,14 @@ int32_t srv_DummySelect(uint16_t, uint64_t) { return TMS_FILTER_TAKE; }
 
 uint64_t srv_PassedOnOutVarsTraversInPreorder(uint16_t t, uint64_t para, uint16_t* count, TmsFilter select,
                                               TmsFilter descend, SrvVisitor visit) {
-  MORRIN_INJECT("srv_PassedOnOutVarsTraversInPreorder", F_PASSED_ON);
-  if (!count || !select || !descend) return fail(TMS_BAD_ARGUMENT, F_PASSED_ON);
+  MORRIN_INJECT("srv_PassedOnOutVarsTraversInPreorder", F_CONNWALK_PASSED_ON);
+  if (!count || !select || !descend) return fail(TMS_BAD_ARGUMENT, F_CONNWALK_PASSED_ON);
   *count = 0;
-  if (kindOf(para) != OK_PARA) return fail(RES_NOT_PARA, F_PASSED_ON);
+  if (kindOf(para) != OK_PARA) return fail(RES_NOT_PARA, F_CONNWALK_PASSED_ON);
   std::vector<std::uint64_t> seen{para};
   std::uint32_t counted = 0;
-  if (std::uint32_t e = passedOnWalk(t, para, select, descend, &seen, &counted, visit)) return fail(e, F_PASSED_ON);
+  if (std::uint32_t e = passedOnWalk(t, para, select, descend, &seen, &counted, visit))
+    return fail(e, F_CONNWALK_PASSED_ON);
   *count = static_cast<std::uint16_t>(counted > 0xFFFF ? 0xFFFF : counted);
   return 0;
 }
@@ -305,3 +301,5 @@ int32_t srv_SelectConnectedInVars(uint16_t t, uint64_t id) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

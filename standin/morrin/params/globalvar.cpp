@@ -11,9 +11,6 @@ namespace talvex::morrin {
 namespace {
 enum : std::int32_t { F_GLOBAL_VAR_ID = 0xE1120 };
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -39,3 +36,5 @@ uint64_t srv_GlobalVarIdGet(uint16_t t, const char* name, uint64_t program, uint
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -23,9 +23,25 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_INSERT_CHECK = 0xE0660, F_INSERT, F_DELETE_CHECK, F_DELETE, F_MOVE_CHECK, F_MOVE, F_ATTR_GET, F_ATTR_CHECK,
-  F_ATTR_SET, F_NAME_CHECK, F_RENAME, F_TYPE_CHECK, F_TYPE_SET, F_VALUE_CHECK, F_VALUE_SET, F_LIST, F_TEXT_TO_IEC,
-  F_TO_TOOLS, F_COPY
+  F_INSERT_CHECK = 0xE0660,
+  F_INSERT,
+  F_DELETE_CHECK,
+  F_INTERFACE_DELETE,
+  F_MOVE_CHECK,
+  F_INTERFACE_MOVE,
+  F_INTERFACE_ATTR_GET,
+  F_ATTR_CHECK,
+  F_INTERFACE_ATTR_SET,
+  F_INTERFACE_NAME_CHECK,
+  F_INTERFACE_RENAME,
+  F_INTERFACE_TYPE_CHECK,
+  F_TYPE_SET,
+  F_INTERFACE_VALUE_CHECK,
+  F_INTERFACE_VALUE_SET,
+  F_LIST,
+  F_TEXT_TO_IEC,
+  F_TO_TOOLS,
+  F_INTERFACE_COPY
 };
 
 namespace pt = rec::para_type;
@@ -324,10 +340,6 @@ bool selected(std::uint16_t t, std::uint64_t item, std::int32_t selection) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -362,9 +374,9 @@ uint64_t srv_JixParaDeleteCheck(uint16_t t, uint64_t item) {
 }
 
 uint64_t srv_JixParaDelete(uint16_t t, uint64_t item, int32_t mode) {
-  MORRIN_INJECT("srv_JixParaDelete", F_DELETE);
+  MORRIN_INJECT("srv_JixParaDelete", F_INTERFACE_DELETE);
   (void)mode;
-  if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_DELETE);
+  if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_INTERFACE_DELETE);
   // The item's parameter types (its own and its elements') go with it.
   std::vector<std::uint64_t> types, structTypes;
   std::vector<std::uint64_t> stack{item};
@@ -377,20 +389,21 @@ uint64_t srv_JixParaDelete(uint16_t t, uint64_t item, int32_t mode) {
   }
   const std::uint64_t iface = interfaceOf(t, itemBody(t, item));
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_DELETE);
-  if (std::uint32_t e = deleteParaTree(n.t(), item)) return fail(e, F_DELETE);
+  if (n.begun()) return fail(n.begun(), F_INTERFACE_DELETE);
+  if (std::uint32_t e = deleteParaTree(n.t(), item)) return fail(e, F_INTERFACE_DELETE);
   for (std::uint64_t type : types)
     if (kindOf(type) == OK_PARA_TYPE) {
       std::uint64_t old = 0;
       if (parentOf(n.t(), LK_TYPE_MEMBER, type))
-        if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_TYPE_MEMBER, type, &old))) return fail(e, F_DELETE);
-      if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), type))) return fail(e, F_DELETE);
+        if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_TYPE_MEMBER, type, &old)))
+          return fail(e, F_INTERFACE_DELETE);
+      if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), type))) return fail(e, F_INTERFACE_DELETE);
     }
   for (std::uint64_t s : structTypes)
-    if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), s))) return fail(e, F_DELETE);
+    if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), s))) return fail(e, F_INTERFACE_DELETE);
   // The chart's interface object counts its pins anew.
-  if (std::uint32_t e = typeCountersUpdate(n.t(), iface)) return fail(e, F_DELETE);
-  return fail(n.commit(), F_DELETE);
+  if (std::uint32_t e = typeCountersUpdate(n.t(), iface)) return fail(e, F_INTERFACE_DELETE);
+  return fail(n.commit(), F_INTERFACE_DELETE);
 }
 
 uint64_t srv_JixParaMoveCheck(uint16_t t, uint64_t item, int32_t placement, uint64_t first, uint64_t second) {
@@ -400,13 +413,13 @@ uint64_t srv_JixParaMoveCheck(uint16_t t, uint64_t item, int32_t placement, uint
 }
 
 uint64_t srv_JixParaMove(uint16_t t, uint64_t item, int32_t placement, uint64_t first, uint64_t second) {
-  MORRIN_INJECT("srv_JixParaMove", F_MOVE);
+  MORRIN_INJECT("srv_JixParaMove", F_INTERFACE_MOVE);
   std::uint64_t parent = 0;
-  if (std::uint32_t e = moveCheck(t, item, placement, first, second, &parent)) return fail(e, F_MOVE);
+  if (std::uint32_t e = moveCheck(t, item, placement, first, second, &parent)) return fail(e, F_INTERFACE_MOVE);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_MOVE);
+  if (n.begun()) return fail(n.begun(), F_INTERFACE_MOVE);
   std::uint64_t old = 0;
-  if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_CONTENT, item, &old))) return fail(e, F_MOVE);
+  if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_CONTENT, item, &old))) return fail(e, F_INTERFACE_MOVE);
   std::uint64_t after = first;
   if (placement == SRV_MOVE_BEFORE) {
     std::uint64_t previous = 0;
@@ -414,27 +427,29 @@ uint64_t srv_JixParaMove(uint16_t t, uint64_t item, int32_t placement, uint64_t 
   } else if (!first) {
     after = parent;  // to the front
   }
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, item, after, parent, 0))) return fail(e, F_MOVE);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONTENT, item, after, parent, 0)))
+    return fail(e, F_INTERFACE_MOVE);
   if (parent != old) {
-    if (std::uint32_t e = eid(tms_ObjectOwnerSet(n.t(), item, parent))) return fail(e, F_MOVE);
+    if (std::uint32_t e = eid(tms_ObjectOwnerSet(n.t(), item, parent))) return fail(e, F_INTERFACE_MOVE);
     // Its parameter type becomes a member of the new parent's type: the
     // interface object counts only the body's own items as pins.
     const std::uint64_t type = typeIdOf(n.t(), item), to = memberOwnerOf(n.t(), parent);
     std::uint64_t from = 0;
-    if (!to) return fail(RES_DB_INCONSISTENT, F_MOVE);
-    if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_TYPE_MEMBER, type, &from))) return fail(e, F_MOVE);
-    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_TYPE_MEMBER, type, 0, to, 0))) return fail(e, F_MOVE);
+    if (!to) return fail(RES_DB_INCONSISTENT, F_INTERFACE_MOVE);
+    if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_TYPE_MEMBER, type, &from))) return fail(e, F_INTERFACE_MOVE);
+    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_TYPE_MEMBER, type, 0, to, 0)))
+      return fail(e, F_INTERFACE_MOVE);
     for (std::uint64_t owner : {from, to})
-      if (std::uint32_t e = typeCountersUpdate(n.t(), owner)) return fail(e, F_MOVE);
+      if (std::uint32_t e = typeCountersUpdate(n.t(), owner)) return fail(e, F_INTERFACE_MOVE);
   }
-  return fail(n.commit(), F_MOVE);
+  return fail(n.commit(), F_INTERFACE_MOVE);
 }
 
 uint64_t srv_JixParaAttributesGet(uint16_t t, uint64_t item, void* attributes) {
-  MORRIN_INJECT("srv_JixParaAttributesGet", F_ATTR_GET);
-  if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_ATTR_GET);
+  MORRIN_INJECT("srv_JixParaAttributesGet", F_INTERFACE_ATTR_GET);
+  if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_INTERFACE_ATTR_GET);
   if (std::uint64_t r = srv_ParaGet(t, item, attributes); eid(r)) return r;
-  return fail(itemAttributesOverlay(t, item, attributes), F_ATTR_GET);
+  return fail(itemAttributesOverlay(t, item, attributes), F_INTERFACE_ATTR_GET);
 }
 
 uint64_t srv_JixParaAttributesCheck(uint16_t t, uint64_t item, const void* attributes, const void* ext) {
@@ -448,43 +463,45 @@ uint64_t srv_JixParaAttributesCheck(uint16_t t, uint64_t item, const void* attri
 }
 
 uint64_t srv_JixParaAttributesSet(uint16_t t, uint64_t item, const void* attributes, const void* ext) {
-  MORRIN_INJECT("srv_JixParaAttributesSet", F_ATTR_SET);
-  if (!attributes) return fail(TMS_BAD_ARGUMENT, F_ATTR_SET);
-  if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_ATTR_SET);
-  if (std::uint32_t e = typeTextCheck(t, item, attributes)) return fail(e, F_ATTR_SET);
+  MORRIN_INJECT("srv_JixParaAttributesSet", F_INTERFACE_ATTR_SET);
+  if (!attributes) return fail(TMS_BAD_ARGUMENT, F_INTERFACE_ATTR_SET);
+  if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_INTERFACE_ATTR_SET);
+  if (std::uint32_t e = typeTextCheck(t, item, attributes)) return fail(e, F_INTERFACE_ATTR_SET);
   bool nothing = true;
-  if (std::uint32_t e = attrCheck(attributes, true, &nothing)) return fail(e, F_ATTR_SET);
+  if (std::uint32_t e = attrCheck(attributes, true, &nothing)) return fail(e, F_INTERFACE_ATTR_SET);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_ATTR_SET);
-  if (std::uint32_t e = attrApply(n.t(), item, attributes, 0, ext)) return fail(e, F_ATTR_SET);
-  return fail(n.commit(), F_ATTR_SET);
+  if (n.begun()) return fail(n.begun(), F_INTERFACE_ATTR_SET);
+  if (std::uint32_t e = attrApply(n.t(), item, attributes, 0, ext)) return fail(e, F_INTERFACE_ATTR_SET);
+  return fail(n.commit(), F_INTERFACE_ATTR_SET);
 }
 
 uint64_t srv_JixParaNameCheck(uint16_t t, uint64_t item, const char* name, int32_t mode) {
-  MORRIN_INJECT("srv_JixParaNameCheck", F_NAME_CHECK);
+  MORRIN_INJECT("srv_JixParaNameCheck", F_INTERFACE_NAME_CHECK);
   (void)mode;
-  if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_NAME_CHECK);
-  if (std::uint32_t e = nameRefused(name)) return fail(e, F_NAME_CHECK);
-  if (nameTaken(t, parentOf(t, LK_CONTENT, item), name, item)) return fail(SRV_ITEM_NAME_IN_USE, F_NAME_CHECK);
+  if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_INTERFACE_NAME_CHECK);
+  if (std::uint32_t e = nameRefused(name)) return fail(e, F_INTERFACE_NAME_CHECK);
+  if (nameTaken(t, parentOf(t, LK_CONTENT, item), name, item))
+    return fail(SRV_ITEM_NAME_IN_USE, F_INTERFACE_NAME_CHECK);
   return 0;
 }
 
 uint64_t srv_JixParaRename(uint16_t t, uint64_t item, const char* name) {
-  MORRIN_INJECT("srv_JixParaRename", F_RENAME);
+  MORRIN_INJECT("srv_JixParaRename", F_INTERFACE_RENAME);
   if (std::uint64_t r = srv_JixParaNameCheck(t, item, name, 0); eid(r)) return r;
   void* type = nullptr;
-  if (std::uint32_t e = writeRec(t, typeIdOf(t, item), OK_PARA_TYPE, pt::kSize, &type)) return fail(e, F_RENAME);
+  if (std::uint32_t e = writeRec(t, typeIdOf(t, item), OK_PARA_TYPE, pt::kSize, &type))
+    return fail(e, F_INTERFACE_RENAME);
   pt::name.set(type, name);
   return 0;
 }
 
 uint64_t srv_JixParaDataTypeCheck(uint16_t t, uint64_t item, int32_t dataType, uint16_t length) {
-  MORRIN_INJECT("srv_JixParaDataTypeCheck", F_TYPE_CHECK);
-  if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_TYPE_CHECK);
-  if (connected(t, item)) return fail(SRV_ITEM_CONNECTED, F_TYPE_CHECK);
+  MORRIN_INJECT("srv_JixParaDataTypeCheck", F_INTERFACE_TYPE_CHECK);
+  if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_INTERFACE_TYPE_CHECK);
+  if (connected(t, item)) return fail(SRV_ITEM_CONNECTED, F_INTERFACE_TYPE_CHECK);
   // A structure keeps its data type: its elements hang on it.
-  if (memberOwnerOf(t, item)) return fail(SRV_ITEM_DATA_TYPE, F_TYPE_CHECK);
-  return fail(dataTypeCheck(dataType, length), F_TYPE_CHECK);
+  if (memberOwnerOf(t, item)) return fail(SRV_ITEM_DATA_TYPE, F_INTERFACE_TYPE_CHECK);
+  return fail(dataTypeCheck(dataType, length), F_INTERFACE_TYPE_CHECK);
 }
 
 uint64_t srv_JixParaDataTypeSet(uint16_t t, uint64_t item, int32_t dataType, uint16_t length) {
@@ -508,18 +525,18 @@ uint64_t srv_JixParaDataTypeSet(uint16_t t, uint64_t item, int32_t dataType, uin
 }
 
 uint64_t srv_JixParaValueCheck(uint16_t t, uint64_t item, const char* value) {
-  MORRIN_INJECT("srv_JixParaValueCheck", F_VALUE_CHECK);
-  if (!value) return fail(TMS_BAD_ARGUMENT, F_VALUE_CHECK);
-  if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_VALUE_CHECK);
+  MORRIN_INJECT("srv_JixParaValueCheck", F_INTERFACE_VALUE_CHECK);
+  if (!value) return fail(TMS_BAD_ARGUMENT, F_INTERFACE_VALUE_CHECK);
+  if (std::uint32_t e = itemCheck(t, item)) return fail(e, F_INTERFACE_VALUE_CHECK);
   char copy[257] = {};
   std::size_t n = strnlen(value, sizeof copy);
-  if (n >= sizeof copy) return fail(SRV_VALUE_TOO_LONG, F_VALUE_CHECK);
+  if (n >= sizeof copy) return fail(SRV_VALUE_TOO_LONG, F_INTERFACE_VALUE_CHECK);
   std::memcpy(copy, value, n);
   return srv_ValueCheck(t, item, copy, 0);
 }
 
 uint64_t srv_JixParaValueSet(uint16_t t, uint64_t item, const char* value) {
-  MORRIN_INJECT("srv_JixParaValueSet", F_VALUE_SET);
+  MORRIN_INJECT("srv_JixParaValueSet", F_INTERFACE_VALUE_SET);
   if (std::uint64_t r = srv_JixParaValueCheck(t, item, value); eid(r)) return r;
   return srv_ValueSet(t, 0, item, value, nullptr, 0, 0, nullptr);
 }
@@ -587,16 +604,17 @@ uint64_t srv_ValueToDravikConvert(int32_t dataType, const char* value, char* out
 
 uint64_t srv_ParaInterfaceItemCopy(uint16_t t, int32_t mode, uint64_t chart, uint64_t para, uint64_t parent,
                                    uint64_t position, int32_t placement, uint64_t* item) {
-  MORRIN_INJECT("srv_ParaInterfaceItemCopy", F_COPY);
+  MORRIN_INJECT("srv_ParaInterfaceItemCopy", F_INTERFACE_COPY);
   (void)mode;
-  if (!item) return fail(TMS_BAD_ARGUMENT, F_COPY);
+  if (!item) return fail(TMS_BAD_ARGUMENT, F_INTERFACE_COPY);
   *item = 0;
   std::uint64_t body = bodyOf(t, chart);
-  if (!body || !interfaceOf(t, body)) return fail(RES_NOT_CHART, F_COPY);
+  if (!body || !interfaceOf(t, body)) return fail(RES_NOT_CHART, F_INTERFACE_COPY);
   const void* p = nullptr;
   const void* type = nullptr;
-  if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p)) return fail(e, F_COPY);
-  if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &type)) return fail(e, F_COPY);
+  if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p)) return fail(e, F_INTERFACE_COPY);
+  if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &type))
+    return fail(e, F_INTERFACE_COPY);
   NewItem n;
   char text[257] = {};
   pt::name.get(type, text, sizeof text);
@@ -615,22 +633,25 @@ uint64_t srv_ParaInterfaceItemCopy(uint16_t t, int32_t mode, uint64_t chart, uin
   // The type text of a declared type goes with the copy.
   namespace ps = rec::para_attr_set;
   std::uint8_t stored[ps::kSize];
-  if (std::uint32_t e = attrRead(t, para, stored)) return fail(e, F_COPY);
+  if (std::uint32_t e = attrRead(t, para, stored)) return fail(e, F_INTERFACE_COPY);
   std::uint8_t typeText[ps::kSize] = {};
   if (n.dataType == SRV_DT_NAMED && ps::set8.get(stored) == 1) {
     ps::set8.set(typeText, 1);
     std::memcpy(typeText + ps::text8.off, stored + ps::text8.off, ps::text8.width);
   }
-  if (std::uint32_t e = newItemCheck(t, into, position == into ? 0 : position, n, typeText)) return fail(e, F_COPY);
+  if (std::uint32_t e = newItemCheck(t, into, position == into ? 0 : position, n, typeText))
+    return fail(e, F_INTERFACE_COPY);
   Nested nt(t);
-  if (nt.begun()) return fail(nt.begun(), F_COPY);
+  if (nt.begun()) return fail(nt.begun(), F_INTERFACE_COPY);
   std::uint64_t id = 0;
-  if (std::uint32_t e = makeItem(nt.t(), into, position, n, &id)) return fail(e, F_COPY);
+  if (std::uint32_t e = makeItem(nt.t(), into, position, n, &id)) return fail(e, F_INTERFACE_COPY);
   if (n.dataType == SRV_DT_NAMED)
-    if (std::uint32_t e = attrApply(nt.t(), id, typeText, 0, nullptr)) return fail(e, F_COPY);
-  if (std::uint32_t e = nt.commit()) return fail(e, F_COPY);
+    if (std::uint32_t e = attrApply(nt.t(), id, typeText, 0, nullptr)) return fail(e, F_INTERFACE_COPY);
+  if (std::uint32_t e = nt.commit()) return fail(e, F_INTERFACE_COPY);
   *item = id;
   return 0;
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -15,7 +15,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_OBJECTS_FILTERED = 0xE5200, F_SOURCE_PARA, F_FIRST_SINK };
+enum : std::int32_t { F_OBJECTS_FILTERED = 0xE5200, F_SOURCE_PARA, F_JUMPS_FIRST_SINK };
 
 namespace cn = rec::connection;
 
@@ -81,10 +81,6 @@ bool takes(std::int32_t (*filter)(std::uint16_t, std::uint64_t), std::uint16_t t
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -172,8 +168,8 @@ int32_t srv_Blk_JumpConnectFound(uint16_t t, uint64_t para, uint64_t* sink, int3
 uint64_t srv_FirstSinkFindInPreorder(uint16_t t, uint64_t start, uint64_t* sink, int32_t* found,
                                      int32_t (*select)(uint16_t, uint64_t), int32_t (*final)(uint16_t, uint64_t),
                                      SrvSinkVisitor visitor) {
-  MORRIN_INJECT("srv_FirstSinkFindInPreorder", F_FIRST_SINK);
-  const std::int32_t fid = F_FIRST_SINK;
+  MORRIN_INJECT("srv_FirstSinkFindInPreorder", F_JUMPS_FIRST_SINK);
+  const std::int32_t fid = F_JUMPS_FIRST_SINK;
   if (!sink || !found || !select || !final || !visitor) return answer(TMS_BAD_ARGUMENT, fid);
   *sink = 0;
   *found = 0;
@@ -210,3 +206,5 @@ uint64_t srv_FirstSinkFindInPreorder(uint16_t t, uint64_t start, uint64_t* sink,
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

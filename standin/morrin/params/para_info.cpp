@@ -24,8 +24,8 @@ enum : std::int32_t {
   F_WITH_NAME,
   F_SHORT_INFO,
   F_NAME,
-  F_VALUE_GET,
-  F_VALUE_SET,
+  F_PARA_INFO_VALUE_GET,
+  F_PARA_INFO_VALUE_SET,
   F_VALUE_RESET,
   F_SOURCE,
   F_SIM_MAPPING,
@@ -117,10 +117,6 @@ constexpr const char* kSimMapping = "simMapping";
 constexpr const char* kForceMapping = "forceMapping";  // mode 5: the forcing request of a parameter
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -236,21 +232,21 @@ uint64_t srv_ParaNameGet(uint16_t t, uint64_t para, char* name) {
 }
 
 uint64_t srv_ParaValueGet(uint16_t t, uint64_t object, char* buffer) {
-  MORRIN_INJECT("srv_ParaValueGet", F_VALUE_GET);
-  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_VALUE_GET);
+  MORRIN_INJECT("srv_ParaValueGet", F_PARA_INFO_VALUE_GET);
+  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_PARA_INFO_VALUE_GET);
   const void* type = nullptr;
   const void* p = nullptr;
-  if (std::uint32_t e = typeRecordOf(t, object, &type, &p)) return fail(e, F_VALUE_GET);
+  if (std::uint32_t e = typeRecordOf(t, object, &type, &p)) return fail(e, F_PARA_INFO_VALUE_GET);
   std::uint64_t from = object;
   if (p && valueFromType(p)) from = rec::para::paraTypeId.get(p);
   std::uint64_t r = srv_ValueGet(t, from, buffer, 0, 0);
-  return eid(r) ? fail(eid(r), F_VALUE_GET) : 0;
+  return eid(r) ? fail(eid(r), F_PARA_INFO_VALUE_GET) : 0;
 }
 
 uint64_t srv_ParaValueSet(uint16_t t, uint64_t object, const char* text) {
-  MORRIN_INJECT("srv_ParaValueSet", F_VALUE_SET);
+  MORRIN_INJECT("srv_ParaValueSet", F_PARA_INFO_VALUE_SET);
   std::uint64_t r = srv_ValueSet(t, 0, object, text, nullptr, 0, 0, nullptr);
-  return eid(r) ? fail(eid(r), F_VALUE_SET) : 0;
+  return eid(r) ? fail(eid(r), F_PARA_INFO_VALUE_SET) : 0;
 }
 
 uint64_t srv_ParaValueReset(uint16_t t, uint64_t object) {
@@ -345,3 +341,5 @@ uint64_t srv_SimMapping(uint16_t t, uint64_t para, int32_t mode, const void* req
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

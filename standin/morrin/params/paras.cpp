@@ -22,11 +22,11 @@ namespace {
 enum : std::int32_t {
   F_PARA_GET = 0xE0280,
   F_SUPPRESS,
-  F_ROOT,
+  F_PARAS_ROOT,
   F_SFC_ACCESS,
   F_FPARA_TYPE,
   F_STRUCT_FIRST,
-  F_PT_GET,
+  F_PARAS_PT_GET,
   F_PT_PARA_ID,
   F_VAR_ACCESS,
 };
@@ -152,23 +152,19 @@ std::int32_t sfcAccesses(std::uint16_t t, std::uint64_t para) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
 uint64_t srv_ParaTypeGet(uint16_t t, uint64_t paraType, void* record) {
-  MORRIN_INJECT("srv_ParaTypeGet", F_PT_GET);
-  if (!record) return fail(TMS_BAD_ARGUMENT, F_PT_GET);
+  MORRIN_INJECT("srv_ParaTypeGet", F_PARAS_PT_GET);
+  if (!record) return fail(TMS_BAD_ARGUMENT, F_PARAS_PT_GET);
   std::memset(record, 0, SRV_PARA_TYPE_RECORD_SIZE);
   const void* r = nullptr;
   if (kindOf(paraType) == OK_PARA) {  // a parameter: the record of its type
-    if (std::uint32_t e = readRec(t, paraType, OK_PARA, rec::para::kSize, &r)) return fail(e, F_PT_GET);
+    if (std::uint32_t e = readRec(t, paraType, OK_PARA, rec::para::kSize, &r)) return fail(e, F_PARAS_PT_GET);
     paraType = rec::para::paraTypeId.get(r);
   }
-  if (std::uint32_t e = readRec(t, paraType, OK_PARA_TYPE, pt::kSize, &r)) return fail(e, F_PT_GET);
+  if (std::uint32_t e = readRec(t, paraType, OK_PARA_TYPE, pt::kSize, &r)) return fail(e, F_PARAS_PT_GET);
   auto* out = static_cast<std::uint8_t*>(record);
   pt::name.get(r, reinterpret_cast<char*>(out), 25);
   out[25] = pt::direction.get(r);
@@ -246,11 +242,11 @@ uint64_t srv_ValueSuppressCheck(uint16_t t, uint64_t para, int32_t* suppressed) 
 }
 
 uint64_t srv_RootParaIdOfStructElemGet(uint16_t t, uint64_t para, uint64_t* root, uint64_t* rootOwner) {
-  MORRIN_INJECT("srv_RootParaIdOfStructElemGet", F_ROOT);
-  if (!root || !rootOwner) return fail(TMS_BAD_ARGUMENT, F_ROOT);
+  MORRIN_INJECT("srv_RootParaIdOfStructElemGet", F_PARAS_ROOT);
+  if (!root || !rootOwner) return fail(TMS_BAD_ARGUMENT, F_PARAS_ROOT);
   *root = 0;
   *rootOwner = 0;
-  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_ROOT);
+  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_PARAS_ROOT);
   *root = rootOf(t, para, nullptr);
   *rootOwner = parentOf(t, LK_CONTENT, *root);
   return 0;
@@ -293,3 +289,5 @@ uint64_t srv_StructFirstValueGet(uint16_t t, uint64_t para, void* attributes, ui
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

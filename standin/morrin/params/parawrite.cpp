@@ -36,11 +36,41 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_ATTR_SET = 0xE0630, F_ATTR_GET, F_COMM_SET, F_COMM_RESET, F_COMM_GET, F_VALUE_RESET, F_BLOCK_ATTR,
-  F_GENERIC_ID, F_GENERIC_CHECK, F_GENERIC_SET, F_CONNECT_SET, F_CONNECT_CHECK, F_ASSIGN, F_MULTI_CONNECT,
-  F_CONNECT_DELETE, F_ASSIGN_DELETE, F_CONNECT_EXIST, F_GLOBAL_CHECK, F_TEXT_REF_CHANGE, F_MOVE, F_IK_EXIST,
-  F_TO_TAG, F_FROM_TAG, F_GLOBAL_CONNECT_CHECK, F_VAR_PATHS, F_VAR_PATH, F_TYPE_PATH, F_OPERAND_PATH, F_PROGRAMMABLE,
-  F_TEXT_REFS_DELETE, F_MULTI_DELETE, F_TEXT_REFS_CONNECT, F_CTRL_TEXT_REFS_CONNECT, F_CONNECT_V811, F_GENERIC_GET
+  F_PARAWRITE_ATTR_SET = 0xE0630,
+  F_PARAWRITE_ATTR_GET,
+  F_COMM_SET,
+  F_COMM_RESET,
+  F_COMM_GET,
+  F_PARAWRITE_VALUE_RESET,
+  F_BLOCK_ATTR,
+  F_GENERIC_ID,
+  F_GENERIC_CHECK,
+  F_GENERIC_SET,
+  F_CONNECT_SET,
+  F_CONNECT_CHECK,
+  F_PARAWRITE_ASSIGN,
+  F_MULTI_CONNECT,
+  F_CONNECT_DELETE,
+  F_ASSIGN_DELETE,
+  F_CONNECT_EXIST,
+  F_GLOBAL_CHECK,
+  F_TEXT_REF_CHANGE,
+  F_PARAWRITE_MOVE,
+  F_IK_EXIST,
+  F_TO_TAG,
+  F_FROM_TAG,
+  F_GLOBAL_CONNECT_CHECK,
+  F_VAR_PATHS,
+  F_VAR_PATH,
+  F_TYPE_PATH,
+  F_OPERAND_PATH,
+  F_PROGRAMMABLE,
+  F_TEXT_REFS_DELETE,
+  F_MULTI_DELETE,
+  F_TEXT_REFS_CONNECT,
+  F_CTRL_TEXT_REFS_CONNECT,
+  F_CONNECT_V811,
+  F_GENERIC_GET
 };
 
 namespace ps = rec::para_attr_set;
@@ -98,14 +128,14 @@ bool getText(std::uint16_t t, std::uint64_t object, const std::string& name, cha
 
 // ---- pins -----------------------------------------------------------------
 
-struct Pin {
+struct ParawritePin {
   const void* para = nullptr;
   const void* type = nullptr;
   std::uint8_t direction = 0;
   std::uint16_t dataType = 0;
   std::int16_t length = 0;
 };
-std::uint32_t pinOf(std::uint16_t t, std::uint64_t id, Pin* pin) {
+std::uint32_t parawritePinOf(std::uint16_t t, std::uint64_t id, ParawritePin* pin) {
   if (std::uint32_t e = readRec(t, id, OK_PARA, rec::para::kSize, &pin->para)) return e;
   if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(pin->para), OK_PARA_TYPE, pt::kSize, &pin->type))
     return e;
@@ -114,8 +144,8 @@ std::uint32_t pinOf(std::uint16_t t, std::uint64_t id, Pin* pin) {
   pin->length = pt::length.get(pin->type);
   return 0;
 }
-bool isInput(const Pin& p) { return p.direction == 1 || p.direction == 3; }
-bool isOutput(const Pin& p) { return p.direction == 2 || p.direction == 3; }
+bool isInput(const ParawritePin& p) { return p.direction == 1 || p.direction == 3; }
+bool isOutput(const ParawritePin& p) { return p.direction == 2 || p.direction == 3; }
 
 // The connection feeding a sink, 0 when none (a failed look-up is noted).
 std::uint64_t feedingOf(std::uint16_t t, std::uint64_t sink) {
@@ -171,15 +201,15 @@ std::uint32_t paraCheck(std::uint16_t t, std::uint64_t sink, std::uint64_t sourc
   if ((sinkKind != OK_PARA && sinkKind != OK_PROC_GROUP) || kindOf(source) != OK_PARA) return SRV_CONN_REFUSED;
   if (sink == source) return SRV_CONN_SAME_PIN;
   if (!sameCpu(sink, source)) return SRV_CONN_OTHER_CPU;
-  Pin from;
-  if (std::uint32_t e = pinOf(t, source, &from)) return e;
+  ParawritePin from;
+  if (std::uint32_t e = parawritePinOf(t, source, &from)) return e;
   if (!isOutput(from)) return SRV_CONN_DIRECTION;
   if (sinkKind == OK_PROC_GROUP) {  // a group is enabled by a BOOL output
     if (feedingOf(t, sink)) return SRV_CONN_FED;
     return from.dataType == SRV_DT_BOOL ? 0 : SRV_CONN_TYPES_DIFFER;
   }
-  Pin to;
-  if (std::uint32_t e = pinOf(t, sink, &to)) return e;
+  ParawritePin to;
+  if (std::uint32_t e = parawritePinOf(t, sink, &to)) return e;
   if (!isInput(to)) return SRV_CONN_DIRECTION;
   if (feedingOf(t, sink)) return SRV_CONN_FED;
   if (from.dataType != to.dataType || (from.dataType == SRV_DT_STRING && from.length != to.length))
@@ -200,9 +230,9 @@ std::uint32_t ikCheck(std::uint16_t t, std::uint64_t sink, std::uint64_t source)
     if (std::uint32_t e = readRec(t, cpu, OK_CPU, rec::cpu::kSize, &c)) return e;
     if (rec::cpu::family.get(c) != CF_Y5) return SRV_CONN_REFUSED;
   }
-  Pin from, to;
-  if (std::uint32_t e = pinOf(t, source, &from)) return e;
-  if (std::uint32_t e = pinOf(t, sink, &to)) return e;
+  ParawritePin from, to;
+  if (std::uint32_t e = parawritePinOf(t, source, &from)) return e;
+  if (std::uint32_t e = parawritePinOf(t, sink, &to)) return e;
   if (!isOutput(from) || !isInput(to)) return SRV_CONN_DIRECTION;
   if (feedingOf(t, sink)) return SRV_CONN_FED;
   if (from.dataType != to.dataType || (from.dataType == SRV_DT_STRING && from.length != to.length))
@@ -222,9 +252,9 @@ std::uint32_t assignCheck(std::uint16_t t, std::uint64_t sink, std::uint64_t sou
   std::uint64_t block = sinkIsItem ? sourceOwner : sinkOwner;
   std::uint64_t body = sinkIsItem ? sinkOwner : sourceOwner;
   if (kindOf(block) != OK_BLOCK || parentOf(t, LK_CONTENT, block) != body) return SRV_CONN_REFUSED;
-  Pin from, to;
-  if (std::uint32_t e = pinOf(t, source, &from)) return e;
-  if (std::uint32_t e = pinOf(t, sink, &to)) return e;
+  ParawritePin from, to;
+  if (std::uint32_t e = parawritePinOf(t, source, &from)) return e;
+  if (std::uint32_t e = parawritePinOf(t, sink, &to)) return e;
   // Data enter the chart through its input items and leave through its outputs.
   bool sourceOk = sourceIsItem ? isInput(from) : isOutput(from);
   bool sinkOk = sinkIsItem ? isOutput(to) : isInput(to);
@@ -236,7 +266,7 @@ std::uint32_t assignCheck(std::uint16_t t, std::uint64_t sink, std::uint64_t sou
 }
 
 // The global variable of a name in the sink's program, or 0.
-std::uint64_t programOf(std::uint16_t t, std::uint64_t object) {
+std::uint64_t parawriteProgramOf(std::uint16_t t, std::uint64_t object) {
   std::uint64_t program = 0;
   if (eid(dots_RepresentativeIdGet2(t, object, TMS_REPRESENTATIVE_PROGRAM, &program))) return 0;
   return program;
@@ -258,7 +288,7 @@ std::uint32_t globalCheckIn(std::uint16_t t, std::uint64_t program, const char* 
 std::uint32_t globalCheck(std::uint16_t t, std::uint64_t sink, const char* symbol, std::uint64_t* variable) {
   *variable = 0;
   if (kindOf(sink) != OK_PARA) return SRV_CONN_REFUSED;
-  std::uint64_t program = programOf(t, sink);
+  std::uint64_t program = parawriteProgramOf(t, sink);
   if (!program) return SRV_CONN_REFUSED;
   return globalCheckIn(t, program, symbol, variable);
 }
@@ -269,12 +299,12 @@ std::uint32_t globalCheck(std::uint16_t t, std::uint64_t sink, const char* symbo
 // program, of one data type.
 std::uint32_t globalIdCheck(std::uint16_t t, std::uint64_t para, std::uint64_t variable, std::int32_t direction) {
   if (kindOf(para) != OK_PARA || kindOf(variable) != OK_GLOBAL_VAR) return SRV_CONN_REFUSED;
-  std::uint64_t program = programOf(t, para);
+  std::uint64_t program = parawriteProgramOf(t, para);
   std::uint64_t owner = 0;
   if (std::uint32_t e = eid(tms_ObjectOwnerGet(t, variable, &owner))) return e;
   if (!program || owner != program) return SRV_CONN_OTHER_CPU;
-  Pin pin;
-  if (std::uint32_t e = pinOf(t, para, &pin)) return e;
+  ParawritePin pin;
+  if (std::uint32_t e = parawritePinOf(t, para, &pin)) return e;
   if (direction == 1 && !isInput(pin)) return SRV_CONN_DIRECTION;
   if (direction == 2 && !isOutput(pin)) return SRV_CONN_DIRECTION;
   if (direction == 1 && feedingOf(t, para)) return SRV_CONN_FED;
@@ -291,15 +321,15 @@ std::uint32_t connectGlobal(std::uint16_t t, std::uint64_t sink, void* record, s
   std::uint64_t variable = 0;
   std::uint32_t e = globalCheck(t, sink, symbol, &variable);
   if (e != 0 && e != SRV_GLOBAL_VAR_NEW) return e;
-  Pin to;
-  if (std::uint32_t pe = pinOf(t, sink, &to)) return pe;
+  ParawritePin to;
+  if (std::uint32_t pe = parawritePinOf(t, sink, &to)) return pe;
   if (!isInput(to)) return SRV_CONN_DIRECTION;
   if (feedingOf(t, sink)) return SRV_CONN_FED;
   Nested n(t);
   if (n.begun()) return n.begun();
   if (e == SRV_GLOBAL_VAR_NEW) {
     if (cr::globalVarState.get(record) != 2) return SRV_CONN_REFUSED;  // the caller did not ask to make it
-    std::uint64_t program = programOf(n.t(), sink);
+    std::uint64_t program = parawriteProgramOf(n.t(), sink);
     if (std::uint32_t ce = eid(tms_ObjectCreate(n.t(), OK_GLOBAL_VAR, rec::global_var::kSize, program, &variable)))
       return ce;
     void* r = nullptr;
@@ -356,8 +386,8 @@ std::uint32_t tagOf(std::uint16_t t, std::uint64_t para, std::string* tag) {
   std::vector<std::string> names;
   std::uint64_t p = para;
   for (; kindOf(p) == OK_PARA; p = parentOf(t, LK_CONTENT, p)) {
-    Pin pin;
-    if (std::uint32_t e = pinOf(t, p, &pin)) return e;
+    ParawritePin pin;
+    if (std::uint32_t e = parawritePinOf(t, p, &pin)) return e;
     char name[25];
     pt::name.get(pin.type, name, sizeof name);
     names.insert(names.begin(), name);
@@ -390,8 +420,8 @@ struct GenericState {
   std::uint64_t typeId = 0;
 };
 std::uint32_t genericState(std::uint16_t t, std::uint64_t generic, GenericState* g) {
-  Pin pin;
-  if (std::uint32_t e = pinOf(t, generic, &pin)) return e == RES_WRONG_KIND ? RES_NOT_PARA : e;
+  ParawritePin pin;
+  if (std::uint32_t e = parawritePinOf(t, generic, &pin)) return e == RES_WRONG_KIND ? RES_NOT_PARA : e;
   if (pt::multiPin.get(pin.type) != 1 || pt::visible.get(pin.type) != 1) return SRV_GENERIC_PARA_NONE;
   g->type = pin.type;
   g->typeId = rec::para::paraTypeId.get(pin.para);
@@ -516,9 +546,9 @@ std::uint32_t connectCheck(std::uint16_t t, std::int32_t kind, std::uint64_t sin
     case 11:
       return ikCheck(t, sink, source);
     case 9: {
-      Pin to;
+      ParawritePin to;
       if (kindOf(sink) != OK_PARA) return SRV_CONN_REFUSED;
-      if (std::uint32_t e = pinOf(t, sink, &to)) return e;
+      if (std::uint32_t e = parawritePinOf(t, sink, &to)) return e;
       if (!isInput(to)) return SRV_CONN_DIRECTION;
       return feedingOf(t, sink) ? SRV_CONN_FED : 0;
     }
@@ -590,8 +620,8 @@ std::uint32_t walkPath(std::uint16_t t, std::uint64_t start, const char* path, s
 // VarPathInfoRecord of the parameter at the end of a path.
 std::uint32_t pathInfo(std::uint16_t t, std::uint64_t para, std::uint8_t* info) {
   std::memset(info, 0, SRV_VAR_PATH_INFO_SIZE);
-  Pin pin;
-  if (std::uint32_t e = pinOf(t, para, &pin)) return e;
+  ParawritePin pin;
+  if (std::uint32_t e = parawritePinOf(t, para, &pin)) return e;
   std::string tag;
   if (std::uint32_t e = tagOf(t, para, &tag)) return e;
   std::memcpy(info, tag.data(), std::min<std::size_t>(tag.size(), 128));
@@ -718,43 +748,38 @@ std::uint32_t connectTextualRefs(std::uint16_t t, std::uint64_t object, std::int
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_ParaAttributesSet(uint16_t t, uint64_t para, const void* record, int32_t notify) {
-  MORRIN_INJECT("srv_ParaAttributesSet", F_ATTR_SET);
-  if (!record) return fail(TMS_BAD_ARGUMENT, F_ATTR_SET);
+  MORRIN_INJECT("srv_ParaAttributesSet", F_PARAWRITE_ATTR_SET);
+  if (!record) return fail(TMS_BAD_ARGUMENT, F_PARAWRITE_ATTR_SET);
   // A parameter, or a parameter type (the type updates write their comments).
   if (kindOf(para) != OK_PARA && kindOf(para) != OK_PARA_TYPE)
-    return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_ATTR_SET);
+    return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_PARAWRITE_ATTR_SET);
   bool nothing = true;
-  if (std::uint32_t e = attrCheck(record, false, &nothing)) return fail(e, F_ATTR_SET);
+  if (std::uint32_t e = attrCheck(record, false, &nothing)) return fail(e, F_PARAWRITE_ATTR_SET);
   const bool exchangeReset = ps::exchangeReset.get(record) == 1;
-  if (nothing && !exchangeReset) return fail(SRV_ATTR_NOTHING_SET, F_ATTR_SET);
+  if (nothing && !exchangeReset) return fail(SRV_ATTR_NOTHING_SET, F_PARAWRITE_ATTR_SET);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_ATTR_SET);
+  if (n.begun()) return fail(n.begun(), F_PARAWRITE_ATTR_SET);
   if (!nothing)
-    if (std::uint32_t e = attrApply(n.t(), para, record, notify, nullptr)) return fail(e, F_ATTR_SET);
+    if (std::uint32_t e = attrApply(n.t(), para, record, notify, nullptr)) return fail(e, F_PARAWRITE_ATTR_SET);
   if (exchangeReset)
     for (const char* name : {"Ptv_Name", "Ptv_Type", "Ptv_Category", "Ptv_IeaId", "Ptv_IeaSfcId"}) {
       std::uint32_t e = eid(srv_AttrSet(n.t(), para, name, nullptr));
-      if (e && e != SRV_ATTR_ABSENT) return fail(e, F_ATTR_SET);
+      if (e && e != SRV_ATTR_ABSENT) return fail(e, F_PARAWRITE_ATTR_SET);
     }
-  return fail(n.commit(), F_ATTR_SET);
+  return fail(n.commit(), F_PARAWRITE_ATTR_SET);
 }
 
 uint64_t srv_ParaAttributesGet(uint16_t t, uint64_t para, void* record) {
-  MORRIN_INJECT("srv_ParaAttributesGet", F_ATTR_GET);
-  if (!record) return fail(TMS_BAD_ARGUMENT, F_ATTR_GET);
+  MORRIN_INJECT("srv_ParaAttributesGet", F_PARAWRITE_ATTR_GET);
+  if (!record) return fail(TMS_BAD_ARGUMENT, F_PARAWRITE_ATTR_GET);
   if (kindOf(para) == OK_PARA_TYPE) {  // a parameter's reader: types have their own
     std::memset(record, 0, ps::kSize);
-    return fail(RES_NOT_PARA, F_ATTR_GET);
+    return fail(RES_NOT_PARA, F_PARAWRITE_ATTR_GET);
   }
-  return fail(attrRead(t, para, record), F_ATTR_GET);
+  return fail(attrRead(t, para, record), F_PARAWRITE_ATTR_GET);
 }
 
 uint64_t srv_ParaCommSet(uint16_t t, uint64_t para, const char* comment) {
@@ -784,27 +809,28 @@ uint64_t srv_ParaCommGet(uint16_t t, uint64_t para, char* comment) {
 }
 
 uint64_t srv_ValueReset(uint16_t t, uint64_t para, int32_t unrestricted) {
-  MORRIN_INJECT("srv_ValueReset", F_VALUE_RESET);
+  MORRIN_INJECT("srv_ValueReset", F_PARAWRITE_VALUE_RESET);
   if (kindOf(para) == OK_PARA_TYPE) {
     // A parameter type goes back to its data type's default (an empty stored text).
     const void* r = nullptr;
-    if (std::uint32_t e = readRec(t, para, OK_PARA_TYPE, pt::kSize, &r)) return fail(e, F_VALUE_RESET);
+    if (std::uint32_t e = readRec(t, para, OK_PARA_TYPE, pt::kSize, &r)) return fail(e, F_PARAWRITE_VALUE_RESET);
     char value[257];
     pt::iecValue.get(r, value, sizeof value);
-    if (value[0] == '\0') return fail(SRV_COMMENT_RESET, F_VALUE_RESET);
+    if (value[0] == '\0') return fail(SRV_COMMENT_RESET, F_PARAWRITE_VALUE_RESET);
     void* w = nullptr;
-    if (std::uint32_t e = writeRec(t, para, OK_PARA_TYPE, pt::kSize, &w)) return fail(e, F_VALUE_RESET);
+    if (std::uint32_t e = writeRec(t, para, OK_PARA_TYPE, pt::kSize, &w)) return fail(e, F_PARAWRITE_VALUE_RESET);
     pt::iecValue.set(w, "");
     return 0;
   }
-  Pin pin;
-  if (std::uint32_t e = pinOf(t, para, &pin)) return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_VALUE_RESET);
-  if (!unrestricted && feedingOf(t, para)) return fail(SRV_VALUE_NOT_SETTABLE, F_VALUE_RESET);
-  if (valueFromType(pin.para)) return fail(SRV_COMMENT_RESET, F_VALUE_RESET);
+  ParawritePin pin;
+  if (std::uint32_t e = parawritePinOf(t, para, &pin))
+    return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_PARAWRITE_VALUE_RESET);
+  if (!unrestricted && feedingOf(t, para)) return fail(SRV_VALUE_NOT_SETTABLE, F_PARAWRITE_VALUE_RESET);
+  if (valueFromType(pin.para)) return fail(SRV_COMMENT_RESET, F_PARAWRITE_VALUE_RESET);
   char value[257];
   pt::iecValue.get(pin.type, value, sizeof value);
   void* r = nullptr;
-  if (std::uint32_t e = writeRec(t, para, OK_PARA, rec::para::kSize, &r)) return fail(e, F_VALUE_RESET);
+  if (std::uint32_t e = writeRec(t, para, OK_PARA, rec::para::kSize, &r)) return fail(e, F_PARAWRITE_VALUE_RESET);
   rec::para::value.set(r, value);
   markFromType(r, true);
   return 0;
@@ -945,8 +971,8 @@ uint64_t srv_ParaGlobalVarConnectCheck(uint16_t t, uint64_t para, void* record, 
   std::uint32_t e = globalCheck(t, para, symbol, &variable);
   if (e == SRV_GLOBAL_VAR_NEW) e = newAllowed ? 0 : SRV_CONN_REFUSED;
   if (e) return fail(e, F_GLOBAL_CONNECT_CHECK);
-  Pin to;
-  if (std::uint32_t pe = pinOf(t, para, &to)) return fail(pe, F_GLOBAL_CONNECT_CHECK);
+  ParawritePin to;
+  if (std::uint32_t pe = parawritePinOf(t, para, &to)) return fail(pe, F_GLOBAL_CONNECT_CHECK);
   if (!isInput(to)) return fail(SRV_CONN_DIRECTION, F_GLOBAL_CONNECT_CHECK);
   if (feedingOf(t, para)) return fail(SRV_CONN_FED, F_GLOBAL_CONNECT_CHECK);
   if (variable) {
@@ -1028,12 +1054,12 @@ uint64_t srv_ConnectV811(uint16_t t, uint64_t sink, uint64_t source, void* recor
 }
 
 uint64_t srv_ParaInterfaceAssign(uint16_t t, uint64_t sink, uint64_t source, void* record) {
-  MORRIN_INJECT("srv_ParaInterfaceAssign", F_ASSIGN);
-  if (!record) return fail(TMS_BAD_ARGUMENT, F_ASSIGN);
+  MORRIN_INJECT("srv_ParaInterfaceAssign", F_PARAWRITE_ASSIGN);
+  if (!record) return fail(TMS_BAD_ARGUMENT, F_PARAWRITE_ASSIGN);
   std::int32_t kind = cr::kind.get(record);
-  if (kind != 8 && kind != 15) return fail(SRV_CONN_REFUSED, F_ASSIGN);
-  if (std::uint32_t e = assignCheck(t, sink, source)) return fail(e, F_ASSIGN);
-  return fail(assign(t, sink, source, static_cast<std::uint8_t>(kind), nullptr), F_ASSIGN);
+  if (kind != 8 && kind != 15) return fail(SRV_CONN_REFUSED, F_PARAWRITE_ASSIGN);
+  if (std::uint32_t e = assignCheck(t, sink, source)) return fail(e, F_PARAWRITE_ASSIGN);
+  return fail(assign(t, sink, source, static_cast<std::uint8_t>(kind), nullptr), F_PARAWRITE_ASSIGN);
 }
 
 uint64_t srv_ParaMultiConnectSet(uint16_t t, uint64_t sink, uint64_t source, void* record, void* opaque) {
@@ -1263,13 +1289,15 @@ uint64_t srv_TextualRef2ConnectionChange(uint16_t t, uint64_t sink, uint64_t* co
 }
 
 uint64_t srv_ConnectionsAndSfcAccessesMove(uint16_t t, uint64_t from, uint64_t to, int32_t mode, int32_t a, int32_t b) {
-  MORRIN_INJECT("srv_ConnectionsAndSfcAccessesMove", F_MOVE);
+  MORRIN_INJECT("srv_ConnectionsAndSfcAccessesMove", F_PARAWRITE_MOVE);
   (void)a, (void)b;
-  Pin pf, pto;
-  if (std::uint32_t e = pinOf(t, from, &pf)) return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_MOVE);
-  if (std::uint32_t e = pinOf(t, to, &pto)) return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_MOVE);
+  ParawritePin pf, pto;
+  if (std::uint32_t e = parawritePinOf(t, from, &pf))
+    return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_PARAWRITE_MOVE);
+  if (std::uint32_t e = parawritePinOf(t, to, &pto))
+    return fail(e == RES_WRONG_KIND ? RES_NOT_PARA : e, F_PARAWRITE_MOVE);
   if (from == to || pf.dataType != pto.dataType || pf.direction != pto.direction || !sameCpu(from, to))
-    return fail(SRV_CONN_MOVE_REFUSED, F_MOVE);
+    return fail(SRV_CONN_MOVE_REFUSED, F_PARAWRITE_MOVE);
   if (mode < 0 || mode > 3) mode = 0;
   auto moves = [&](std::uint64_t conn, bool outgoing) {
     bool access = typeOf(t, conn) == SRV_CONN_SFC_ACCESS;
@@ -1280,25 +1308,27 @@ uint64_t srv_ConnectionsAndSfcAccessesMove(uint16_t t, uint64_t from, uint64_t t
     if (moves(conn, true)) outgoing.push_back(conn);
   std::uint64_t feeding = feedingOf(t, from);
   if (feeding && !moves(feeding, false)) feeding = 0;
-  if (feeding && feedingOf(t, to)) return fail(SRV_CONN_MOVE_REFUSED, F_MOVE);
+  if (feeding && feedingOf(t, to)) return fail(SRV_CONN_MOVE_REFUSED, F_PARAWRITE_MOVE);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_MOVE);
+  if (n.begun()) return fail(n.begun(), F_PARAWRITE_MOVE);
   for (std::uint64_t conn : outgoing) {
     std::uint64_t old = 0;
-    if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_CONNECTION, conn, &old))) return fail(e, F_MOVE);
-    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONNECTION, conn, 0, to, 0))) return fail(e, F_MOVE);
-    if (std::uint32_t e = eid(tms_ObjectOwnerSet(n.t(), conn, to))) return fail(e, F_MOVE);
+    if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_CONNECTION, conn, &old))) return fail(e, F_PARAWRITE_MOVE);
+    if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONNECTION, conn, 0, to, 0))) return fail(e, F_PARAWRITE_MOVE);
+    if (std::uint32_t e = eid(tms_ObjectOwnerSet(n.t(), conn, to))) return fail(e, F_PARAWRITE_MOVE);
   }
   if (feeding) {
-    if (std::uint32_t e = eid(tms_InverseLinkDelete(n.t(), ILK_CONNECTION_SINK, feeding))) return fail(e, F_MOVE);
-    if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, feeding, to))) return fail(e, F_MOVE);
-    if (std::uint32_t e = markWired(n.t(), from, false)) return fail(e, F_MOVE);
-    if (std::uint32_t e = markWired(n.t(), to, true)) return fail(e, F_MOVE);
+    if (std::uint32_t e = eid(tms_InverseLinkDelete(n.t(), ILK_CONNECTION_SINK, feeding)))
+      return fail(e, F_PARAWRITE_MOVE);
+    if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, feeding, to)))
+      return fail(e, F_PARAWRITE_MOVE);
+    if (std::uint32_t e = markWired(n.t(), from, false)) return fail(e, F_PARAWRITE_MOVE);
+    if (std::uint32_t e = markWired(n.t(), to, true)) return fail(e, F_PARAWRITE_MOVE);
     void* r = nullptr;
-    if (std::uint32_t e = writeRec(n.t(), feeding, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_MOVE);
+    if (std::uint32_t e = writeRec(n.t(), feeding, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_PARAWRITE_MOVE);
     cn::otherEnd.set(r, to);
   }
-  return fail(n.commit(), F_MOVE);
+  return fail(n.commit(), F_PARAWRITE_MOVE);
 }
 
 uint64_t srv_CpuCpuIkConnectExist(uint16_t t, uint64_t a, uint64_t b, uint64_t* connection, uint64_t* source,
@@ -1525,8 +1555,8 @@ uint64_t srv_VarProgrammableCheck(uint16_t t, uint64_t variable, int32_t* progra
     return 0;
   }
   if (kind != OK_PARA) return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_PROGRAMMABLE);
-  Pin pin;
-  if (std::uint32_t e = pinOf(t, variable, &pin)) return fail(e, F_PROGRAMMABLE);
+  ParawritePin pin;
+  if (std::uint32_t e = parawritePinOf(t, variable, &pin)) return fail(e, F_PROGRAMMABLE);
   std::uint8_t flags = rec::para::flags.get(pin.para);
   bool settable = (flags & 0x97) != 4 && (flags & 0x04) == 0 && pin.direction != 2;
   *programmable = settable ? 1 : 0;
@@ -1534,3 +1564,5 @@ uint64_t srv_VarProgrammableCheck(uint16_t t, uint64_t variable, int32_t* progra
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -46,10 +46,6 @@ std::uint32_t fileWriting(std::uint16_t t, std::uint64_t connection) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -98,3 +94,5 @@ uint64_t srv_RepresentativeConvert(uint16_t t, uint64_t resource, const char* ol
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -34,15 +34,15 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_VALUE_GET = 0xE0340,
-  F_VALUE_SET,
+  F_VALUES_VALUE_GET = 0xE0340,
+  F_VALUES_VALUE_SET,
   F_FROM_IEC,
   F_TO_IEC,
-  F_CHECK,
+  F_VALUES_CHECK,
   F_DEFAULT,
   F_TYPE_TEXT,
-  F_ATTR_SET,
-  F_ATTR_GET,
+  F_VALUES_ATTR_SET,
+  F_VALUES_ATTR_GET,
   F_ATTR_TEXT,
   F_Q2_TO_IEC,
   F_ATTR_TEXTS,
@@ -189,7 +189,9 @@ std::uint32_t parseWhole(const WholeType& w, std::string s, bool* negative, unsi
 }
 
 std::string decimalText(bool negative, unsigned long long magnitude) {
-  return (negative ? "-" : "") + std::to_string(magnitude);
+  std::string text = std::to_string(magnitude);
+  if (negative) text.insert(text.begin(), '-');
+  return text;
 }
 
 std::string hexText(unsigned long long v) {
@@ -810,12 +812,6 @@ std::uint32_t copyAttributes(std::uint16_t t, std::uint64_t from, std::uint64_t 
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
-namespace talvex::morrin {
 namespace {
 
 // The attribute texts of srv_AttrTextsGet and srv_AttrTextsWalkGet. Most
@@ -888,45 +884,44 @@ std::uint64_t attrTexts(std::uint16_t t, std::uint64_t object, const char* const
 }
 
 }  // namespace
-}  // namespace talvex::morrin
 
 extern "C" {
 
 uint64_t srv_ValueGet(uint16_t t, uint64_t object, char* buffer, int32_t a, int32_t b) {
-  MORRIN_INJECT("srv_ValueGet", F_VALUE_GET);
+  MORRIN_INJECT("srv_ValueGet", F_VALUES_VALUE_GET);
   (void)a, (void)b;
-  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_VALUE_GET);
+  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_VALUES_VALUE_GET);
   ValueSite site;
-  if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_VALUE_GET);
-  return fail(copyOut(site.stored.empty() ? iecDefault(site.dataType) : site.stored, buffer, 257), F_VALUE_GET);
+  if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_VALUES_VALUE_GET);
+  return fail(copyOut(site.stored.empty() ? iecDefault(site.dataType) : site.stored, buffer, 257), F_VALUES_VALUE_GET);
 }
 
 uint64_t srv_ValueSet(uint16_t t, uint64_t context, uint64_t object, const char* text, char* previous,
                       uint32_t previousSize, int32_t flag, int32_t* changed) {
-  MORRIN_INJECT("srv_ValueSet", F_VALUE_SET);
-  if (!text) return fail(TMS_BAD_ARGUMENT, F_VALUE_SET);
+  MORRIN_INJECT("srv_ValueSet", F_VALUES_VALUE_SET);
+  if (!text) return fail(TMS_BAD_ARGUMENT, F_VALUES_VALUE_SET);
   if (changed) *changed = 0;
   ValueSite site;
-  if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_VALUE_SET);
+  if (std::uint32_t e = valueSite(t, object, &site)) return fail(e, F_VALUES_VALUE_SET);
   if (context) {
     // The object must belong to the context: its owner over LK_CONTENT (a
     // parameter, above its structure elements) or LK_TYPE_MEMBER (a type).
     std::uint64_t owner = parentOf(t, site.kind == OK_PARA ? LK_CONTENT : LK_TYPE_MEMBER, object);
     while (kindOf(owner) == OK_PARA) owner = parentOf(t, LK_CONTENT, owner);
-    if (owner != context) return fail(RES_INVALID_VALUE, F_VALUE_SET);
+    if (owner != context) return fail(RES_INVALID_VALUE, F_VALUES_VALUE_SET);
   }
   if (site.kind == OK_PARA && !flag) {
     std::uint64_t feeding = 0;
     if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, object, &feeding)) == 0)
-      return fail(SRV_VALUE_NOT_SETTABLE, F_VALUE_SET);
+      return fail(SRV_VALUE_NOT_SETTABLE, F_VALUES_VALUE_SET);
   }
   std::string stored;
   if (site.kind == OK_PRIM_EXPR && site.dataType == 0) {
     // A constant operand whose data type is not known: any plain value.
-    if (std::uint32_t e = untypedConstant(text)) return fail(e, F_VALUE_SET);
+    if (std::uint32_t e = untypedConstant(text)) return fail(e, F_VALUES_VALUE_SET);
     stored = trimmed(text);
   } else if (std::uint32_t e = toIec(site.dataType, site.length, text, &stored)) {
-    return fail(e, F_VALUE_SET);
+    return fail(e, F_VALUES_VALUE_SET);
   }
   if (previous && previousSize) {
     std::memset(previous, 0, previousSize);
@@ -945,17 +940,19 @@ uint64_t srv_ValueSet(uint16_t t, uint64_t context, uint64_t object, const char*
     if (site.dataType == SRV_DT_BOOL || site.dataType == SRV_DT_INT || site.dataType == SRV_DT_DINT ||
         site.dataType == SRV_DT_REAL) {
       std::string shown;
-      if (std::uint32_t e = fromIec(site.dataType, stored, SRV_NOTATION_CHART, &shown)) return fail(e, F_VALUE_SET);
+      if (std::uint32_t e = fromIec(site.dataType, stored, SRV_NOTATION_CHART, &shown))
+        return fail(e, F_VALUES_VALUE_SET);
       given = shown;
     }
     if (changed) *changed = given != site.stored;
-    if (std::uint32_t e = operandValueSet(t, object, given)) return fail(e, F_VALUE_SET);
+    if (std::uint32_t e = operandValueSet(t, object, given)) return fail(e, F_VALUES_VALUE_SET);
   } else if (site.kind == OK_PARA) {
-    if (std::uint32_t e = writeRec(t, object, OK_PARA, rec::para::kSize, &r)) return fail(e, F_VALUE_SET);
+    if (std::uint32_t e = writeRec(t, object, OK_PARA, rec::para::kSize, &r)) return fail(e, F_VALUES_VALUE_SET);
     rec::para::value.set(r, stored.c_str());
     markFromType(r, false);  // the parameter now holds a value of its own
   } else {
-    if (std::uint32_t e = writeRec(t, object, OK_PARA_TYPE, rec::para_type::kSize, &r)) return fail(e, F_VALUE_SET);
+    if (std::uint32_t e = writeRec(t, object, OK_PARA_TYPE, rec::para_type::kSize, &r))
+      return fail(e, F_VALUES_VALUE_SET);
     rec::para_type::iecValue.set(r, stored.c_str());
   }
   return 0;
@@ -1016,21 +1013,21 @@ uint64_t srv_Q2CToIecConvert(uint16_t t, uint16_t dataType, char* buffer) {
 }
 
 uint64_t srv_ValueCheck(uint16_t t, uint64_t para, char* text, int32_t checkMode) {
-  MORRIN_INJECT("srv_ValueCheck", F_CHECK);
-  if (!text) return fail(TMS_BAD_ARGUMENT, F_CHECK);
+  MORRIN_INJECT("srv_ValueCheck", F_VALUES_CHECK);
+  if (!text) return fail(TMS_BAD_ARGUMENT, F_VALUES_CHECK);
   ValueSite site;
-  if (std::uint32_t e = valueSite(t, para, &site)) return fail(e, F_CHECK);
+  if (std::uint32_t e = valueSite(t, para, &site)) return fail(e, F_VALUES_CHECK);
   if (site.kind == OK_PARA) {
     std::uint64_t feeding = 0;
     if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0)
-      return fail(SRV_VALUE_NOT_SETTABLE, F_CHECK);
+      return fail(SRV_VALUE_NOT_SETTABLE, F_VALUES_CHECK);
   }
   std::string stored, shown;
-  if (std::uint32_t e = toIec(site.dataType, site.length, text, &stored)) return fail(e, F_CHECK);
+  if (std::uint32_t e = toIec(site.dataType, site.length, text, &stored)) return fail(e, F_VALUES_CHECK);
   if (checkMode == 1 && stored == (site.stored.empty() ? iecDefault(site.dataType) : site.stored))
-    return fail(SRV_VALUE_UNCHANGED, F_CHECK);
-  if (std::uint32_t e = fromIec(site.dataType, stored, SRV_NOTATION_CHART, &shown)) return fail(e, F_CHECK);
-  return fail(copyOut(shown, text, 257), F_CHECK);
+    return fail(SRV_VALUE_UNCHANGED, F_VALUES_CHECK);
+  if (std::uint32_t e = fromIec(site.dataType, stored, SRV_NOTATION_CHART, &shown)) return fail(e, F_VALUES_CHECK);
+  return fail(copyOut(shown, text, 257), F_VALUES_CHECK);
 }
 
 uint64_t srv_DatatypeDefaultValueGet(uint16_t t, uint64_t object, uint16_t dataType, size_t size, char* value) {
@@ -1058,28 +1055,30 @@ uint64_t srv_DataTypeConvertToString(uint16_t t, uint16_t dataType, char* text) 
 }
 
 uint64_t srv_AttrSet(uint16_t t, uint64_t object, const char* name, const char* text) {
-  MORRIN_INJECT("srv_AttrSet", F_ATTR_SET);
+  MORRIN_INJECT("srv_AttrSet", F_VALUES_ATTR_SET);
   namespace at = rec::attribute;
-  if (!name || !*name || strnlen(name, at::name.width + 1) > at::name.width) return fail(RES_INVALID_VALUE, F_ATTR_SET);
-  if (text && strnlen(text, at::value.width + 1) > at::value.width) return fail(RES_INVALID_VALUE, F_ATTR_SET);
-  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_ATTR_SET);
+  if (!name || !*name || strnlen(name, at::name.width + 1) > at::name.width)
+    return fail(RES_INVALID_VALUE, F_VALUES_ATTR_SET);
+  if (text && strnlen(text, at::value.width + 1) > at::value.width) return fail(RES_INVALID_VALUE, F_VALUES_ATTR_SET);
+  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_VALUES_ATTR_SET);
   std::uint64_t attr = 0;
-  if (std::uint32_t e = attributeGet(t, object, name, &attr)) return fail(e, F_ATTR_SET);
+  if (std::uint32_t e = attributeGet(t, object, name, &attr)) return fail(e, F_VALUES_ATTR_SET);
   if (!text) {
-    if (!attr) return fail(SRV_ATTR_ABSENT, F_ATTR_SET);
-    return fail(eid(tms_ObjectDelete(t, attr)), F_ATTR_SET);
+    if (!attr) return fail(SRV_ATTR_ABSENT, F_VALUES_ATTR_SET);
+    return fail(eid(tms_ObjectDelete(t, attr)), F_VALUES_ATTR_SET);
   }
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_ATTR_SET);
+  if (n.begun()) return fail(n.begun(), F_VALUES_ATTR_SET);
   if (!attr) {
-    if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_ATTRIBUTE, at::kSize, object, &attr))) return fail(e, F_ATTR_SET);
-    if (std::uint32_t e = eid(tms_KeySet(n.t(), object, KK_ATTRIBUTE, name, attr))) return fail(e, F_ATTR_SET);
+    if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_ATTRIBUTE, at::kSize, object, &attr)))
+      return fail(e, F_VALUES_ATTR_SET);
+    if (std::uint32_t e = eid(tms_KeySet(n.t(), object, KK_ATTRIBUTE, name, attr))) return fail(e, F_VALUES_ATTR_SET);
   }
   void* r = nullptr;
-  if (std::uint32_t e = writeRec(n.t(), attr, OK_ATTRIBUTE, at::kSize, &r)) return fail(e, F_ATTR_SET);
+  if (std::uint32_t e = writeRec(n.t(), attr, OK_ATTRIBUTE, at::kSize, &r)) return fail(e, F_VALUES_ATTR_SET);
   at::name.set(r, name);
   at::value.set(r, text);
-  return fail(n.commit(), F_ATTR_SET);
+  return fail(n.commit(), F_VALUES_ATTR_SET);
 }
 
 uint64_t srv_AttrTextGet(uint16_t t, uint64_t object, const char* name, char* text, size_t size) {
@@ -1097,12 +1096,12 @@ uint64_t srv_AttrTextGet(uint16_t t, uint64_t object, const char* name, char* te
 }
 
 uint64_t srv_AttrGet(uint16_t t, uint64_t object, const char* name, int32_t* value) {
-  MORRIN_INJECT("srv_AttrGet", F_ATTR_GET);
-  if (!value) return fail(TMS_BAD_ARGUMENT, F_ATTR_GET);
+  MORRIN_INJECT("srv_AttrGet", F_VALUES_ATTR_GET);
+  if (!value) return fail(TMS_BAD_ARGUMENT, F_VALUES_ATTR_GET);
   *value = 0;
   char text[257];
   std::uint64_t r = srv_AttrTextGet(t, object, name, text, sizeof text);
-  if (eid(r)) return fail(eid(r), F_ATTR_GET);
+  if (eid(r)) return fail(eid(r), F_VALUES_ATTR_GET);
   *value = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
   return 0;
 }
@@ -1140,3 +1139,5 @@ uint64_t srv_AttrTextsWalkKeysGet(uint16_t t, uint64_t object, const char* const
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -23,12 +23,12 @@ enum : std::int32_t { F_OPERAND_GET = 0xED420, F_OP_AREA };
 
 // The facts the filters test about a parameter: its direction, its flag
 // byte and its owner's kind. false (facts untouched) for another object.
-struct ParaFacts {
+struct Q2PinsParaFacts {
   std::uint8_t direction = 0;
   std::uint8_t flags = 0;
   std::uint16_t ownerKind = 0;
 };
-std::uint32_t paraFacts(std::uint16_t t, std::uint64_t id, ParaFacts* f, bool* isPara) {
+std::uint32_t paraFacts(std::uint16_t t, std::uint64_t id, Q2PinsParaFacts* f, bool* isPara) {
   *isPara = false;
   std::uint16_t k = 0;
   if (std::uint32_t e = kindGet(id, &k)) return e;
@@ -77,22 +77,18 @@ bool inward(std::uint8_t direction) { return direction == 1 || direction == 3; }
 bool outward(std::uint8_t direction) { return direction == 2 || direction == 3; }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
 int32_t srv_SelectJixInterfaceVars(uint16_t t, uint64_t id) {
-  ParaFacts f;
+  Q2PinsParaFacts f;
   bool para = false;
   std::uint32_t e = paraFacts(t, id, &f, &para);
   return filterAnswer(e, para && f.ownerKind == OK_JIX_BODY);
 }
 
 int32_t srv_SelectJixInterfaceVarsWithMappingResults(uint16_t t, uint64_t id) {
-  ParaFacts f;
+  Q2PinsParaFacts f;
   bool para = false;
   std::uint32_t e = paraFacts(t, id, &f, &para);
   bool take = false;
@@ -105,14 +101,14 @@ int32_t srv_SelectJixInterfaceVarsWithMappingResults(uint16_t t, uint64_t id) {
 }
 
 int32_t srv_FilterWithOutVarsConnectedFunctionInVars(uint16_t t, uint64_t id) {
-  ParaFacts f;
+  Q2PinsParaFacts f;
   bool para = false;
   std::uint32_t e = paraFacts(t, id, &f, &para);
   return filterAnswer(e, para && (outward(f.direction) || (f.direction == 1 && (f.flags & 0x04))));
 }
 
 int32_t srv_SelectWithGlobVarConnectedInVars(uint16_t t, uint64_t id) {
-  ParaFacts f;
+  Q2PinsParaFacts f;
   bool para = false;
   std::uint32_t e = paraFacts(t, id, &f, &para);
   bool take = false;
@@ -127,7 +123,7 @@ int32_t srv_SelectWithGlobVarConnectedInVars(uint16_t t, uint64_t id) {
 }
 
 int32_t srv_SelectPassedOnInVars(uint16_t t, uint64_t id) {
-  ParaFacts f;
+  Q2PinsParaFacts f;
   bool para = false;
   std::uint32_t e = paraFacts(t, id, &f, &para);
   bool take = false;
@@ -141,7 +137,7 @@ int32_t srv_SelectPassedOnInVars(uint16_t t, uint64_t id) {
 }
 
 int32_t srv_SelectPassedOnOutVars(uint16_t t, uint64_t id) {
-  ParaFacts f;
+  Q2PinsParaFacts f;
   bool para = false;
   std::uint32_t e = paraFacts(t, id, &f, &para);
   bool take = false;
@@ -206,3 +202,5 @@ uint64_t srv_Y5DbOpAreaToY5OmaOpArea(uint16_t t, int32_t area, int32_t* online) 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -176,11 +176,6 @@ std::uint32_t q2ConfigTextGet(std::uint16_t t, std::uint64_t map, std::uint32_t 
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_Q2ProgramMapsMake(uint16_t t, uint64_t cpu) {
@@ -255,3 +250,5 @@ uint64_t srv_Q2ConfigDataInit(uint16_t t, uint64_t object, int32_t argument) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

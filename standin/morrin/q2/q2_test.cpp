@@ -17,10 +17,6 @@ namespace {
 enum : std::int32_t { F_Q2_RESOURCE = 0xED430, F_AS_TASK };
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-using namespace talvex;
 
 extern "C" {
 
@@ -90,3 +86,5 @@ uint64_t srv_AsTaskGet(uint16_t t, uint64_t element, uint64_t* task) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -38,10 +38,6 @@ std::uint32_t obOfTask(std::uint16_t t, std::uint64_t task, std::uint64_t* ob) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -81,3 +77,5 @@ uint64_t srv_Y5ObIKBehaviorGet(uint16_t t, uint64_t resource, uint16_t* obNumber
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -95,10 +95,6 @@ struct OpenWalk {
 alignas(8) thread_local OpenWalk g_open;
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -339,3 +335,5 @@ uint64_t srv_OpenIkConnectionsGet(uint16_t t, int32_t mode, uint64_t controller,
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

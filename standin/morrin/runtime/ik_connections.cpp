@@ -78,7 +78,7 @@ class Kept {
 };
 
 // Answers 0 for "none" (value 0) and passes failures on.
-std::uint32_t noneOr(std::uint32_t e, std::uint64_t* value) {
+std::uint32_t ikConnectionsNoneOr(std::uint32_t e, std::uint64_t* value) {
   if (e == 0) return 0;
   *value = 0;
   return isNone(e) ? 0 : e;
@@ -96,14 +96,16 @@ std::uint32_t endOf(std::uint16_t t, std::uint64_t id, End* end) {
   if (std::uint32_t e = readRec(t, id, OK_IK_CONNECTION, ik::kSize, &r)) return e;
   end->direction = ik::sending.get(r) ? 1 : 2;
   std::uint64_t partner = 0;
-  if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, id, &partner)), &partner)) return e;
+  if (std::uint32_t e = ikConnectionsNoneOr(eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, id, &partner)), &partner))
+    return e;
   if (end->direction == 1) {
     if (std::uint32_t e = parentGet(t, LK_CONNECTION, id, &end->own)) return e;
     if (partner)
-      return noneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, partner, &end->other)), &end->other);
+      return ikConnectionsNoneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, partner, &end->other)), &end->other);
     return 0;
   }
-  if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, id, &end->own)), &end->own)) return e;
+  if (std::uint32_t e = ikConnectionsNoneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, id, &end->own)), &end->own))
+    return e;
   return partner ? parentGet(t, LK_CONNECTION, partner, &end->other) : 0;
 }
 
@@ -175,7 +177,7 @@ std::vector<std::uint64_t> ikEndsOf(std::uint16_t t, std::uint64_t para) {
   return ends;
 }
 
-std::uint8_t directionOf(std::uint16_t t, std::uint64_t para) {
+std::uint8_t ikConnectionsDirectionOf(std::uint16_t t, std::uint64_t para) {
   const void* p = nullptr;
   const void* type = nullptr;
   if (readRec(t, para, OK_PARA, rec::para::kSize, &p)) return 0;
@@ -184,10 +186,6 @@ std::uint8_t directionOf(std::uint16_t t, std::uint64_t para) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -319,7 +317,7 @@ uint64_t srv_ExternCpuConnectionsGet(uint16_t t, int32_t mode, uint64_t cpu, voi
 int32_t srv_SelectInInoutParasWithJixAccesses(uint16_t t, uint64_t id) {
   return guardedFilter([&]() -> bool {
     if (kindOf(id) != OK_PARA) return false;
-    std::uint8_t direction = directionOf(t, id);
+    std::uint8_t direction = ikConnectionsDirectionOf(t, id);
     return (direction == 1 || direction == 3) && kindOf(jixPartnerOf(t, id)) == OK_PARA;
   });
 }
@@ -375,3 +373,5 @@ uint64_t srv_ParaParaIkConnectionInfoGetDirty(uint64_t para, int32_t reservedA, 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -54,13 +54,13 @@ std::uint32_t baseCapacity(std::uint16_t t, std::uint64_t cpu, std::uint32_t* ba
   return 0;
 }
 
-struct Counts {
+struct IkCountCounts {
   std::int32_t configurations = 0, objects = 0, ends = 0, unpartnered = 0;
   float load = 0;
 };
 
 // One connection end: counted when the selector names its direction.
-std::uint32_t countEnd(std::uint16_t t, std::uint64_t end, std::int32_t selector, Counts* n) {
+std::uint32_t countEnd(std::uint16_t t, std::uint64_t end, std::int32_t selector, IkCountCounts* n) {
   namespace ik = rec::ik_connection;
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, end, OK_IK_CONNECTION, ik::kSize, &r)) return e;
@@ -89,7 +89,7 @@ std::uint32_t countEnd(std::uint16_t t, std::uint64_t end, std::int32_t selector
   return 0;
 }
 
-std::uint32_t countProgram(std::uint16_t t, std::uint64_t program, std::int32_t selector, Counts* n) {
+std::uint32_t countProgram(std::uint16_t t, std::uint64_t program, std::int32_t selector, IkCountCounts* n) {
   std::vector<std::uint64_t> configurations, objects, ends;
   if (std::uint32_t e = childrenGet(t, LK_IK_CONFIG, program, &configurations)) return e;
   for (std::uint64_t configuration : configurations) {
@@ -110,9 +110,6 @@ std::uint32_t countProgram(std::uint16_t t, std::uint64_t program, std::int32_t 
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -128,7 +125,7 @@ uint64_t srv_IkConnectionCount_V7_1_2(uint16_t t, uint64_t object, int32_t reser
     return failIkCount(RES_INVALID_VALUE);
   std::uint64_t cpu = 0, program = 0;
   if (std::uint32_t e = cpuAndProgram(t, object, &cpu, &program)) return failIkCount(e);
-  Counts n;
+  IkCountCounts n;
   if (std::uint32_t e = countProgram(t, program, selector, &n)) return failIkCount(e);
   std::uint32_t base = 0;
   if (std::uint32_t e = baseCapacity(t, cpu, &base)) return failIkCount(e);
@@ -146,3 +143,5 @@ uint64_t srv_IkConnectionCount_V7_1_2(uint16_t t, uint64_t object, int32_t reser
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -18,18 +18,18 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_CREATE = 0xE1220,
+  F_RUNSEQ_CREATE = 0xE1220,
   F_ELEM_IN_TASK,
-  F_MOVE,
+  F_RUNSEQ_MOVE,
   F_COUNT,
-  F_DELETE,
+  F_RUNSEQ_DELETE,
   F_MULTIPLE,
 };
 
 namespace pse = rec::proc_seq_elem;
 namespace jb = rec::jix_body;
 
-std::uint64_t programOf(std::uint16_t t, std::uint64_t id) {
+std::uint64_t runseqProgramOf(std::uint16_t t, std::uint64_t id) {
   std::uint64_t program = 0;
   if (eid(dots_RepresentativeIdGet2(t, id, TMS_REPRESENTATIVE_PROGRAM, &program))) return 0;
   return program;
@@ -165,45 +165,41 @@ std::uint32_t elementMake(std::uint16_t t, std::uint64_t runs, std::uint64_t pro
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-
 extern "C" {
 
 uint64_t srv_ProcSeqElemCreateV6_0(uint16_t t, uint64_t object, uint64_t program, const void* position,
                                    uint64_t container, uint64_t predecessor, int32_t* value, uint64_t* element,
                                    int32_t a, int32_t b) {
-  MORRIN_INJECT("srv_ProcSeqElemCreateV6_0", F_CREATE);
+  MORRIN_INJECT("srv_ProcSeqElemCreateV6_0", F_RUNSEQ_CREATE);
   (void)a;
   (void)b;
-  if (!position || !value || !element) return answer(TMS_BAD_ARGUMENT, F_CREATE);
+  if (!position || !value || !element) return answer(TMS_BAD_ARGUMENT, F_RUNSEQ_CREATE);
   *element = 0;
   SrvRunSeqPosition pos;
   std::memcpy(&pos, position, sizeof pos);
-  if (pos.insertMode < 0 || pos.insertMode > 2) return answer(RES_INVALID_VALUE, F_CREATE);
+  if (pos.insertMode < 0 || pos.insertMode > 2) return answer(RES_INVALID_VALUE, F_RUNSEQ_CREATE);
   std::uint64_t runs = 0;
-  if (std::uint32_t e = runObjectGet(t, object, &runs)) return answer(e, F_CREATE);
+  if (std::uint32_t e = runObjectGet(t, object, &runs)) return answer(e, F_RUNSEQ_CREATE);
   std::uint64_t own = 0;
-  if (std::uint32_t e = programOfGet(t, program, &own)) return answer(e, F_CREATE);
-  if (!own || programOf(t, runs) != own) return answer(RES_WRONG_CONTAINER, F_CREATE);
+  if (std::uint32_t e = programOfGet(t, program, &own)) return answer(e, F_RUNSEQ_CREATE);
+  if (!own || runseqProgramOf(t, runs) != own) return answer(RES_WRONG_CONTAINER, F_RUNSEQ_CREATE);
   std::uint64_t parent = 0, after = 0;
   if (predecessor && kindOf(predecessor) != OK_PROC_SEQ_ELEM && kindOf(predecessor) != OK_PROC_GROUP) {
     // An object named as predecessor stands for its element in the container.
     std::uint64_t found = 0;
-    if (std::uint32_t e = elementInGet(t, predecessor, container, &found)) return answer(e, F_CREATE);
-    if (!found) return answer(RES_WRONG_CONTAINER, F_CREATE);
+    if (std::uint32_t e = elementInGet(t, predecessor, container, &found)) return answer(e, F_RUNSEQ_CREATE);
+    if (!found) return answer(RES_WRONG_CONTAINER, F_RUNSEQ_CREATE);
     predecessor = found;
   }
-  if (std::uint32_t e = placeOf(t, own, container, predecessor, &parent, &after)) return answer(e, F_CREATE);
+  if (std::uint32_t e = placeOf(t, own, container, predecessor, &parent, &after)) return answer(e, F_RUNSEQ_CREATE);
 
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_CREATE);
+  if (n.begun()) return answer(n.begun(), F_RUNSEQ_CREATE);
   std::uint64_t made = 0;
-  if (std::uint32_t e = elementMake(n.t(), runs, own, parent, after, &made)) return answer(e, F_CREATE);
-  if (std::uint32_t e = advancePointer(n.t(), runs, container, predecessor, made)) return answer(e, F_CREATE);
+  if (std::uint32_t e = elementMake(n.t(), runs, own, parent, after, &made)) return answer(e, F_RUNSEQ_CREATE);
+  if (std::uint32_t e = advancePointer(n.t(), runs, container, predecessor, made)) return answer(e, F_RUNSEQ_CREATE);
   std::int32_t place = placeIn(n.t(), made);
-  if (std::uint32_t e = n.commit()) return answer(e, F_CREATE);
+  if (std::uint32_t e = n.commit()) return answer(e, F_RUNSEQ_CREATE);
   *value = place;
   *element = made;
   return 0;
@@ -229,34 +225,35 @@ uint64_t srv_ObjectProcSeqElemIdGet(uint16_t t, uint64_t object, uint64_t task, 
 
 uint64_t srv_ProcSeqElemMove(uint16_t t, uint64_t element, uint64_t program, uint64_t container,
                              uint64_t predecessor) {
-  MORRIN_INJECT("srv_ProcSeqElemMove", F_MOVE);
+  MORRIN_INJECT("srv_ProcSeqElemMove", F_RUNSEQ_MOVE);
   std::uint16_t kind = kindOf(element);
-  if (kind != OK_PROC_SEQ_ELEM && kind != OK_PROC_GROUP) return answer(RES_WRONG_KIND, F_MOVE);
+  if (kind != OK_PROC_SEQ_ELEM && kind != OK_PROC_GROUP) return answer(RES_WRONG_KIND, F_RUNSEQ_MOVE);
   std::uint64_t own = 0;
-  if (std::uint32_t e = programOfGet(t, program, &own)) return answer(e, F_MOVE);
+  if (std::uint32_t e = programOfGet(t, program, &own)) return answer(e, F_RUNSEQ_MOVE);
   std::uint64_t home = parentOf(t, LK_RUN_SEQ, element);
-  if (!own || !inProgram(t, home, own)) return answer(RES_WRONG_CONTAINER, F_MOVE);
+  if (!own || !inProgram(t, home, own)) return answer(RES_WRONG_CONTAINER, F_RUNSEQ_MOVE);
   if (predecessor && kindOf(predecessor) != OK_PROC_SEQ_ELEM && kindOf(predecessor) != OK_PROC_GROUP) {
     // An object named as predecessor stands for its element in the container.
     std::uint64_t found = 0;
-    if (std::uint32_t e = elementInGet(t, predecessor, container, &found)) return answer(e, F_MOVE);
-    if (!found) return answer(RES_WRONG_CONTAINER, F_MOVE);
+    if (std::uint32_t e = elementInGet(t, predecessor, container, &found)) return answer(e, F_RUNSEQ_MOVE);
+    if (!found) return answer(RES_WRONG_CONTAINER, F_RUNSEQ_MOVE);
     predecessor = found;
   }
   std::uint64_t parent = 0, after = 0;
   if (!container && !predecessor) {
     parent = home;
   } else if (std::uint32_t e = placeOf(t, own, container, predecessor, &parent, &after)) {
-    return answer(e, F_MOVE);
+    return answer(e, F_RUNSEQ_MOVE);
   }
   // A group goes directly into a task, never into itself or another group.
-  if (kind == OK_PROC_GROUP && kindOf(parent) != OK_AS_TASK) return answer(RES_WRONG_CONTAINER, F_MOVE);
+  if (kind == OK_PROC_GROUP && kindOf(parent) != OK_AS_TASK) return answer(RES_WRONG_CONTAINER, F_RUNSEQ_MOVE);
   if (after == element) return 0;  // it already follows the place it is to follow
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_MOVE);
-  if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_RUN_SEQ, element, nullptr))) return answer(e, F_MOVE);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, element, after, parent, 0))) return answer(e, F_MOVE);
-  return answer(n.commit(), F_MOVE);
+  if (n.begun()) return answer(n.begun(), F_RUNSEQ_MOVE);
+  if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_RUN_SEQ, element, nullptr))) return answer(e, F_RUNSEQ_MOVE);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, element, after, parent, 0)))
+    return answer(e, F_RUNSEQ_MOVE);
+  return answer(n.commit(), F_RUNSEQ_MOVE);
 }
 
 uint64_t srv_ProcSeqElemCheck(uint16_t t, uint64_t object, int32_t* count) {
@@ -272,17 +269,19 @@ uint64_t srv_ProcSeqElemCheck(uint16_t t, uint64_t object, int32_t* count) {
 }
 
 uint64_t srv_ProcSeqElemDeleteV6_0(uint16_t t, uint64_t element, int32_t a, int32_t b, int32_t c) {
-  MORRIN_INJECT("srv_ProcSeqElemDeleteV6_0", F_DELETE);
+  MORRIN_INJECT("srv_ProcSeqElemDeleteV6_0", F_RUNSEQ_DELETE);
   (void)a;
   (void)b;
   (void)c;
-  if (kindOf(element) != OK_PROC_SEQ_ELEM) return answer(RES_WRONG_KIND, F_DELETE);
+  if (kindOf(element) != OK_PROC_SEQ_ELEM) return answer(RES_WRONG_KIND, F_RUNSEQ_DELETE);
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_DELETE);
+  if (n.begun()) return answer(n.begun(), F_RUNSEQ_DELETE);
   for (std::uint64_t mapping : childrenOf(n.t(), LK_RESOURCE_OWNER, element))
-    if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), mapping))) return answer(e, F_DELETE);
-  if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), element))) return answer(e, F_DELETE);
-  return answer(n.commit(), F_DELETE);
+    if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), mapping))) return answer(e, F_RUNSEQ_DELETE);
+  if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), element))) return answer(e, F_RUNSEQ_DELETE);
+  return answer(n.commit(), F_RUNSEQ_DELETE);
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -33,16 +33,16 @@ enum : std::int32_t {
   F_RESRC_SET,
   F_RESRC_GET,
   F_PTR_SET,
-  F_PTR_GET,
-  F_CREATE,
+  F_RUNSEQ_EDIT_PTR_GET,
+  F_RUNSEQ_EDIT_CREATE,
   F_CREATE_V8_2,
-  F_DELETE,
+  F_RUNSEQ_EDIT_DELETE,
   F_ATTACHED,
   F_TASK_CHECK,
   F_LIST_CHANGE,
   F_LINK_INSERT,
   F_BLOB_COPY,
-  F_MOVE_CHECK,
+  F_RUNSEQ_EDIT_MOVE_CHECK,
   F_MOVE_MANY,
   F_COPY_CHECK,
   F_JIX_GROUP_ID,
@@ -58,7 +58,7 @@ enum : std::int32_t {
   F_IK_MOVE,
 };
 
-namespace pg = rec::proc_group;
+namespace runseqEditPg = rec::proc_group;
 namespace prog = rec::program;
 
 // The task a container (a task, or a group or element below one) runs in; 0
@@ -365,10 +365,6 @@ std::uint32_t positionsForget(std::uint16_t t, std::uint64_t program, std::uint6
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -382,8 +378,8 @@ uint64_t srv_ProcGroupDelete(uint16_t t, uint64_t group, uint64_t* container) {
   if (std::uint32_t e = childrenGet(t, LK_RUN_SEQ, group, &entries)) return answer(e, F_GROUP_DELETE);
   if (!entries.empty()) return answer(SRV_RUN_NOT_EMPTY, F_GROUP_DELETE);
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, group, OK_PROC_GROUP, pg::kSize, &r)) return answer(e, F_GROUP_DELETE);
-  std::string name(pg::name.raw(r), pg::name.length(r));
+  if (std::uint32_t e = readRec(t, group, OK_PROC_GROUP, runseqEditPg::kSize, &r)) return answer(e, F_GROUP_DELETE);
+  std::string name(runseqEditPg::name.raw(r), runseqEditPg::name.length(r));
   std::uint64_t program = 0, home = 0, root = 0, body = 0;
   if (std::uint32_t e = programOfGet(t, group, &program)) return answer(e, F_GROUP_DELETE);
   if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, group, &home)) return answer(e, F_GROUP_DELETE);
@@ -505,15 +501,15 @@ uint64_t srv_RunSeqPtrSet(uint16_t t, uint64_t first, uint64_t second, uint64_t 
 
 uint64_t srv_RunSeqPtrGet(uint16_t t, uint64_t owner, uint64_t* first, uint64_t* second, uint64_t* third,
                           int32_t flag) {
-  MORRIN_INJECT("srv_RunSeqPtrGet", F_PTR_GET);
-  if (!first || !second || !third) return answer(TMS_BAD_ARGUMENT, F_PTR_GET);
-  if (flag != 0) return answer(RES_INVALID_VALUE, F_PTR_GET);
+  MORRIN_INJECT("srv_RunSeqPtrGet", F_RUNSEQ_EDIT_PTR_GET);
+  if (!first || !second || !third) return answer(TMS_BAD_ARGUMENT, F_RUNSEQ_EDIT_PTR_GET);
+  if (flag != 0) return answer(RES_INVALID_VALUE, F_RUNSEQ_EDIT_PTR_GET);
   std::uint64_t program = 0;
-  if (std::uint32_t e = programOfGet(t, owner, &program)) return answer(e, F_PTR_GET);
-  if (!program) return answer(SRV_RUN_NO_POINTER, F_PTR_GET);
+  if (std::uint32_t e = programOfGet(t, owner, &program)) return answer(e, F_RUNSEQ_EDIT_PTR_GET);
+  if (!program) return answer(SRV_RUN_NO_POINTER, F_RUNSEQ_EDIT_PTR_GET);
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, program, OK_PROGRAM, prog::kSize, &r)) return answer(e, F_PTR_GET);
-  if (!prog::runSeqPtrSet.get(r)) return answer(SRV_RUN_NO_POINTER, F_PTR_GET);
+  if (std::uint32_t e = readRec(t, program, OK_PROGRAM, prog::kSize, &r)) return answer(e, F_RUNSEQ_EDIT_PTR_GET);
+  if (!prog::runSeqPtrSet.get(r)) return answer(SRV_RUN_NO_POINTER, F_RUNSEQ_EDIT_PTR_GET);
   *first = prog::runSeqPtrTask.get(r);
   *second = prog::runSeqPtrContainer.get(r);
   *third = prog::runSeqPtrObject.get(r);
@@ -524,16 +520,17 @@ uint64_t srv_RunSeqPtrGet(uint16_t t, uint64_t owner, uint64_t* first, uint64_t*
 
 uint64_t srv_ProcSeqElemCreate(uint16_t t, uint64_t object, uint64_t cpu, const void* position, uint64_t* task,
                                uint64_t* first, uint64_t* second, uint64_t* element) {
-  MORRIN_INJECT("srv_ProcSeqElemCreate", F_CREATE);
-  if (!task || !first || !second || !element) return answer(TMS_BAD_ARGUMENT, F_CREATE);
+  MORRIN_INJECT("srv_ProcSeqElemCreate", F_RUNSEQ_EDIT_CREATE);
+  if (!task || !first || !second || !element) return answer(TMS_BAD_ARGUMENT, F_RUNSEQ_EDIT_CREATE);
   *element = 0;
   std::int32_t mode = 0;
-  if (std::uint32_t e = insertModeOf(position, &mode)) return answer(e, F_CREATE);
+  if (std::uint32_t e = insertModeOf(position, &mode)) return answer(e, F_RUNSEQ_EDIT_CREATE);
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_CREATE);
+  if (n.begun()) return answer(n.begun(), F_RUNSEQ_EDIT_CREATE);
   std::uint64_t made = 0;
-  if (std::uint32_t e = createAt(n.t(), object, cpu, mode, *task, *first, *second, &made)) return answer(e, F_CREATE);
-  if (std::uint32_t e = n.commit()) return answer(e, F_CREATE);
+  if (std::uint32_t e = createAt(n.t(), object, cpu, mode, *task, *first, *second, &made))
+    return answer(e, F_RUNSEQ_EDIT_CREATE);
+  if (std::uint32_t e = n.commit()) return answer(e, F_RUNSEQ_EDIT_CREATE);
   *element = made;
   return 0;
 }
@@ -576,12 +573,12 @@ uint64_t srv_ProcSeqElemCreateV8_2(uint16_t t, uint64_t object, uint64_t cpu, co
 }
 
 uint64_t srv_ProcSeqElemDelete(uint16_t t, uint64_t element, int32_t a, int32_t b) {
-  MORRIN_INJECT("srv_ProcSeqElemDelete", F_DELETE);
+  MORRIN_INJECT("srv_ProcSeqElemDelete", F_RUNSEQ_EDIT_DELETE);
   (void)a, (void)b;
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_DELETE);
-  if (std::uint32_t e = elementDelete(n.t(), element)) return answer(e, F_DELETE);
-  return answer(n.commit(), F_DELETE);
+  if (n.begun()) return answer(n.begun(), F_RUNSEQ_EDIT_DELETE);
+  if (std::uint32_t e = elementDelete(n.t(), element)) return answer(e, F_RUNSEQ_EDIT_DELETE);
+  return answer(n.commit(), F_RUNSEQ_EDIT_DELETE);
 }
 
 uint64_t srv_RunSeqElemIsAttached(uint16_t t, uint64_t object, uint64_t* element, int32_t a, int32_t b) {
@@ -680,31 +677,33 @@ uint64_t srv_BlobCopy(uint16_t t, uint64_t from, uint64_t to) {
 
 uint64_t srv_ProcSeqElemMoveCheck(uint16_t t, uint64_t target, uint64_t first, uint16_t count, const void* list,
                                   int32_t* groupFlag, void* stamp, uint64_t* body, uint64_t sourceTask) {
-  MORRIN_INJECT("srv_ProcSeqElemMoveCheck", F_MOVE_CHECK);
-  if (!groupFlag || !stamp || !body) return answer(TMS_BAD_ARGUMENT, F_MOVE_CHECK);
+  MORRIN_INJECT("srv_ProcSeqElemMoveCheck", F_RUNSEQ_EDIT_MOVE_CHECK);
+  if (!groupFlag || !stamp || !body) return answer(TMS_BAD_ARGUMENT, F_RUNSEQ_EDIT_MOVE_CHECK);
   *groupFlag = 0;
   *body = 0;
   std::memset(stamp, 0, 6);
-  if (kindOf(target) != OK_AS_TASK || kindOf(sourceTask) != OK_AS_TASK) return answer(RES_NOT_AS_TASK, F_MOVE_CHECK);
+  if (kindOf(target) != OK_AS_TASK || kindOf(sourceTask) != OK_AS_TASK)
+    return answer(RES_NOT_AS_TASK, F_RUNSEQ_EDIT_MOVE_CHECK);
   std::vector<std::uint64_t> ids;
-  if (std::uint32_t e = idsOf(list, count, &ids)) return answer(e, F_MOVE_CHECK);
+  if (std::uint32_t e = idsOf(list, count, &ids)) return answer(e, F_RUNSEQ_EDIT_MOVE_CHECK);
   std::uint64_t chartBody = 0;
   bool oneChart = !ids.empty();
   for (std::uint64_t id : ids) {
-    if (!id || id == first) return answer(SRV_RUN_MOVE_REFUSED, F_MOVE_CHECK);
+    if (!id || id == first) return answer(SRV_RUN_MOVE_REFUSED, F_RUNSEQ_EDIT_MOVE_CHECK);
     std::int32_t in = 0;
-    if (std::uint32_t e = eid(srv_AsTaskCheck(t, id, sourceTask, &in, nullptr))) return answer(e, F_MOVE_CHECK);
-    if (!in) return answer(SRV_RUN_MOVE_REFUSED, F_MOVE_CHECK);
+    if (std::uint32_t e = eid(srv_AsTaskCheck(t, id, sourceTask, &in, nullptr)))
+      return answer(e, F_RUNSEQ_EDIT_MOVE_CHECK);
+    if (!in) return answer(SRV_RUN_MOVE_REFUSED, F_RUNSEQ_EDIT_MOVE_CHECK);
     std::uint64_t b = 0;
     if (kindOf(id) == OK_BLOCK)
-      if (std::uint32_t e = parentGet(t, LK_CONTENT, id, &b)) return answer(e, F_MOVE_CHECK);
+      if (std::uint32_t e = parentGet(t, LK_CONTENT, id, &b)) return answer(e, F_RUNSEQ_EDIT_MOVE_CHECK);
     if (kindOf(b) != OK_JIX_BODY || (chartBody && b != chartBody)) oneChart = false;
     chartBody = b;
   }
   if (oneChart && !first && sourceTask != target) {
     *groupFlag = 1;
     *body = chartBody;
-    if (std::uint32_t e = eid(tms_TimeStampGet(stamp))) return answer(e, F_MOVE_CHECK);
+    if (std::uint32_t e = eid(tms_TimeStampGet(stamp))) return answer(e, F_RUNSEQ_EDIT_MOVE_CHECK);
   }
   return 0;
 }
@@ -800,8 +799,8 @@ uint64_t srv_JixProcGroupIdGet(uint16_t t, uint64_t body, void* stamp, uint64_t*
   if (e == TMS_INVERSE_NONE || (!e && !root)) return answer(SRV_RUN_NO_CHART_GROUP, F_JIX_GROUP_ID);
   if (e) return answer(e, F_JIX_GROUP_ID);
   const void* r = nullptr;
-  if (std::uint32_t f = readRec(t, root, OK_PROC_GROUP, pg::kSize, &r)) return answer(f, F_JIX_GROUP_ID);
-  pg::stamp.get(r, stamp);
+  if (std::uint32_t f = readRec(t, root, OK_PROC_GROUP, runseqEditPg::kSize, &r)) return answer(f, F_JIX_GROUP_ID);
+  runseqEditPg::stamp.get(r, stamp);
   *group = root;
   return 0;
 }
@@ -815,9 +814,9 @@ uint64_t srv_TaskProcGroupAdd(uint16_t t, uint64_t group, uint64_t task, uint64_
   if (std::uint32_t e = managedOf(t, group, &root, &body)) return answer(e, F_TASK_GROUP_ADD);
   if (!root) return answer(RES_NOT_SUPPORTED, F_TASK_GROUP_ADD);
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, root, OK_PROC_GROUP, pg::kSize, &r)) return answer(e, F_TASK_GROUP_ADD);
+  if (std::uint32_t e = readRec(t, root, OK_PROC_GROUP, runseqEditPg::kSize, &r)) return answer(e, F_TASK_GROUP_ADD);
   std::uint8_t stamp[6] = {};
-  pg::stamp.get(r, stamp);
+  runseqEditPg::stamp.get(r, stamp);
   std::uint64_t r2 = srv_JixProcGroupAdd(t, body, task, 0, stamp, added);
   return eid(r2) ? r2 : 0;
 }
@@ -831,7 +830,7 @@ uint64_t srv_ProcGroupCheckAndCreate(uint16_t t, uint64_t task, int32_t a, int32
   if (kindOf(task) != OK_AS_TASK) return answer(RES_NOT_AS_TASK, F_GROUP_CHECK_CREATE);
   std::uint64_t program = 0;
   if (std::uint32_t e = programOfGet(t, task, &program)) return answer(e, F_GROUP_CHECK_CREATE);
-  const std::string base(name, strnlen(name, pg::name.width));
+  const std::string base(name, strnlen(name, runseqEditPg::name.width));
   // The group of the name in the task; when another task's group (or a task)
   // holds the name, the name with "_2", "_3", ... in its place: the first that
   // stands in the task is found, else one is made under the first free one.
@@ -839,7 +838,7 @@ uint64_t srv_ProcGroupCheckAndCreate(uint16_t t, uint64_t task, int32_t a, int32
     std::string text = base;
     if (n > 1) {
       const std::string suffix = "_" + std::to_string(n);
-      text = base.substr(0, pg::name.width - suffix.size()) + suffix;
+      text = base.substr(0, runseqEditPg::name.width - suffix.size()) + suffix;
     }
     std::uint64_t found = 0;
     std::uint32_t e = eid(srv_ProcGroupIdGet(t, text.c_str(), program, &found));
@@ -992,3 +991,5 @@ uint64_t srv_IkConnectionAstaskMove(uint16_t t, int32_t count, const void* listA
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -16,7 +16,7 @@ enum : std::int32_t { F_MULTIPLE_CREATE = 0xE7360 };
 
 // The task a container (a task or a runtime group below one) belongs to; 0
 // for anything else.
-std::uint32_t taskOfGet(std::uint16_t t, std::uint64_t container, std::uint64_t* task) {
+std::uint32_t runseqTypesTaskOfGet(std::uint16_t t, std::uint64_t container, std::uint64_t* task) {
   *task = 0;
   for (int depth = 0; container && depth < 8; ++depth) {
     const std::uint16_t k = kindOf(container);
@@ -31,10 +31,6 @@ std::uint32_t taskOfGet(std::uint16_t t, std::uint64_t container, std::uint64_t*
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -53,7 +49,7 @@ uint64_t srv_ProcSeqElemMultipleCreate(uint16_t t, uint64_t block, uint64_t prog
   std::uint64_t placed = 0;
   if (container) {
     std::uint64_t home = 0;
-    if (std::uint32_t e = taskOfGet(t, container, &placed)) return answer(e, F_MULTIPLE_CREATE);
+    if (std::uint32_t e = runseqTypesTaskOfGet(t, container, &placed)) return answer(e, F_MULTIPLE_CREATE);
     if (placed)
       if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, placed, &home)) return answer(e, F_MULTIPLE_CREATE);
     if (!placed || home != own) return answer(RES_WRONG_CONTAINER, F_MULTIPLE_CREATE);
@@ -85,3 +81,5 @@ uint64_t srv_ProcSeqElemMultipleCreate(uint16_t t, uint64_t block, uint64_t prog
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -29,7 +29,7 @@ enum : std::int32_t {
   F_CHANNEL_NUMBER,
   F_CHANNEL_CREATE,
   F_CHANNEL_DELETE,
-  F_OPERAND_CREATE,
+  F_SCOPES_OPERAND_CREATE,
   F_OPERAND_DELETE,
   F_BREAKPOINT_CREATE,
   F_BREAKPOINT_DELETE,
@@ -38,8 +38,8 @@ enum : std::int32_t {
 constexpr std::uint32_t kNotFound = 0x10001, kInUse = 0x10002, kNameInUse = 0x10020;
 constexpr std::uint32_t kOperandSize = 16;
 
-namespace sc = rec::scope;
-namespace ch = rec::channel;
+namespace scopesSc = rec::scope;
+namespace scopesCh = rec::channel;
 namespace bp = rec::breakpoint;
 
 bool isVariable(std::uint16_t kind) { return kind == OK_PARA || kind == OK_GLOBAL_VAR; }
@@ -47,10 +47,9 @@ bool isVariable(std::uint16_t kind) { return kind == OK_PARA || kind == OK_GLOBA
 // The channels of a scope by number: an index of the store over the number's
 // key text in the channel record.
 int channelIndex() {
-  static const int index =
-      quassel_idx_FieldIndex(OK_SCOPE_CHANNEL, LK_CPU_SCOPE, static_cast<std::uint32_t>(ch::numberKey.off),
-                             static_cast<std::uint32_t>(ch::numberKey.width), static_cast<std::uint32_t>(ch::kSize),
-                             false);
+  static const int index = quassel_idx_FieldIndex(
+      OK_SCOPE_CHANNEL, LK_CPU_SCOPE, static_cast<std::uint32_t>(scopesCh::numberKey.off),
+      static_cast<std::uint32_t>(scopesCh::numberKey.width), static_cast<std::uint32_t>(scopesCh::kSize), false);
   return index;
 }
 std::string numberKey(std::uint16_t number) {
@@ -73,8 +72,8 @@ std::uint32_t scopeNumbers(std::uint16_t t, std::uint64_t program, std::vector<b
   for (std::uint64_t s : scopes) {
     if (kindOf(s) != OK_SCOPE) continue;
     const void* r = nullptr;
-    if (std::uint32_t e = readRec(t, s, OK_SCOPE, sc::kSize, &r)) return e;
-    (*used)[sc::number.get(r)] = true;
+    if (std::uint32_t e = readRec(t, s, OK_SCOPE, scopesSc::kSize, &r)) return e;
+    (*used)[scopesSc::number.get(r)] = true;
   }
   return 0;
 }
@@ -89,10 +88,6 @@ std::uint32_t dropOperand(std::uint16_t t, std::uint64_t owner, std::uint16_t li
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -121,8 +116,8 @@ uint64_t srv_ScopeCreate(uint16_t t, uint64_t program, uint64_t value, const voi
   *scope = 0;
   if (kindOf(program) != OK_PROGRAM) return answer(RES_WRONG_KIND, F_SCOPE_CREATE);
   const auto* in = static_cast<const std::uint8_t*>(record);
-  char name[sc::name.width + 1] = {};
-  std::memcpy(name, in, sc::name.width);
+  char name[scopesSc::name.width + 1] = {};
+  std::memcpy(name, in, scopesSc::name.width);
   std::uint16_t number = 0;
   std::memcpy(&number, in + 49, sizeof number);
   if (value != number) return answer(RES_INVALID_VALUE, F_SCOPE_CREATE);
@@ -134,12 +129,13 @@ uint64_t srv_ScopeCreate(uint16_t t, uint64_t program, uint64_t value, const voi
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_SCOPE_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_SCOPE, static_cast<std::uint32_t>(sc::kSize), program, &id)))
+  if (std::uint32_t e =
+          eid(tms_ObjectCreate(n.t(), OK_SCOPE, static_cast<std::uint32_t>(scopesSc::kSize), program, &id)))
     return answer(e, F_SCOPE_CREATE);
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(n.t(), id, OK_SCOPE, sc::kSize, &w)) return answer(e, F_SCOPE_CREATE);
-  sc::name.set(w, name);
-  sc::number.set(w, number);
+  if (std::uint32_t e = writeRec(n.t(), id, OK_SCOPE, scopesSc::kSize, &w)) return answer(e, F_SCOPE_CREATE);
+  scopesSc::name.set(w, name);
+  scopesSc::number.set(w, number);
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CPU_SCOPE, id, 0, program, 0))) return answer(e, F_SCOPE_CREATE);
   if (std::uint32_t e = n.commit()) return answer(e, F_SCOPE_CREATE);
   *scope = id;
@@ -195,22 +191,23 @@ uint64_t srv_ChannelCreate(uint16_t t, uint64_t scope, uint64_t variable, const 
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_CHANNEL_CREATE);
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_SCOPE_CHANNEL, static_cast<std::uint32_t>(ch::kSize), scope, &id)))
+  if (std::uint32_t e =
+          eid(tms_ObjectCreate(n.t(), OK_SCOPE_CHANNEL, static_cast<std::uint32_t>(scopesCh::kSize), scope, &id)))
     return answer(e, F_CHANNEL_CREATE);
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(n.t(), id, OK_SCOPE_CHANNEL, ch::kSize, &w)) return answer(e, F_CHANNEL_CREATE);
+  if (std::uint32_t e = writeRec(n.t(), id, OK_SCOPE_CHANNEL, scopesCh::kSize, &w)) return answer(e, F_CHANNEL_CREATE);
   auto* out = static_cast<std::uint8_t*>(w);
-  ch::number.set(w, number);
-  ch::numberKey.set(w, numberKey(number).c_str());
-  out[ch::byte1.off] = in[2];
-  std::memcpy(out + ch::real1.off, in + 3, 4);
-  std::memcpy(out + ch::real2.off, in + 7, 4);
-  out[ch::byte2.off] = in[11];
-  std::memcpy(out + ch::real3.off, in + 12, 4);
-  std::memcpy(out + ch::real4.off, in + 16, 4);
-  out[ch::byte3.off] = in[20];
-  std::memcpy(out + ch::long1.off, in + 21, 4);
-  std::memcpy(out + ch::word1.off, in + 25, 2);
+  scopesCh::number.set(w, number);
+  scopesCh::numberKey.set(w, numberKey(number).c_str());
+  out[scopesCh::byte1.off] = in[2];
+  std::memcpy(out + scopesCh::real1.off, in + 3, 4);
+  std::memcpy(out + scopesCh::real2.off, in + 7, 4);
+  out[scopesCh::byte2.off] = in[11];
+  std::memcpy(out + scopesCh::real3.off, in + 12, 4);
+  std::memcpy(out + scopesCh::real4.off, in + 16, 4);
+  out[scopesCh::byte3.off] = in[20];
+  std::memcpy(out + scopesCh::long1.off, in + 21, 4);
+  std::memcpy(out + scopesCh::word1.off, in + 25, 2);
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CPU_SCOPE, id, 0, scope, 0))) return answer(e, F_CHANNEL_CREATE);
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_SCOPE_CHANNEL, id, 0, variable, 0)))
     return answer(e, F_CHANNEL_CREATE);
@@ -228,25 +225,25 @@ uint64_t srv_ChannelDelete(uint16_t t, uint64_t channel) {
 // ---- Trigger operands ------------------------------------------------------------
 
 uint64_t srv_TriggerOperandCreate(uint16_t t, uint64_t variable, uint64_t owner, int32_t second) {
-  MORRIN_INJECT("srv_TriggerOperandCreate", F_OPERAND_CREATE);
+  MORRIN_INJECT("srv_TriggerOperandCreate", F_SCOPES_OPERAND_CREATE);
   const std::uint16_t ownerKind = kindOf(owner);
-  if (ownerKind != OK_SCOPE && ownerKind != OK_BREAKPOINT) return answer(RES_WRONG_KIND, F_OPERAND_CREATE);
-  if (!isVariable(kindOf(variable))) return answer(RES_NOT_PARA, F_OPERAND_CREATE);
-  if (second != 0 && second != 1) return answer(RES_INVALID_VALUE, F_OPERAND_CREATE);
+  if (ownerKind != OK_SCOPE && ownerKind != OK_BREAKPOINT) return answer(RES_WRONG_KIND, F_SCOPES_OPERAND_CREATE);
+  if (!isVariable(kindOf(variable))) return answer(RES_NOT_PARA, F_SCOPES_OPERAND_CREATE);
+  if (second != 0 && second != 1) return answer(RES_INVALID_VALUE, F_SCOPES_OPERAND_CREATE);
   const std::uint16_t link = second ? ILK_OPERAND_2 : ILK_OPERAND_1;
   std::uint64_t existing = 0;
   std::uint32_t have = eid(tms_InverseLinkGet(t, link, owner, &existing));
-  if (have == 0) return answer(kInUse, F_OPERAND_CREATE);
-  if (have != TMS_LINK_NONE) return answer(have, F_OPERAND_CREATE);
+  if (have == 0) return answer(kInUse, F_SCOPES_OPERAND_CREATE);
+  if (have != TMS_LINK_NONE) return answer(have, F_SCOPES_OPERAND_CREATE);
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_OPERAND_CREATE);
+  if (n.begun()) return answer(n.begun(), F_SCOPES_OPERAND_CREATE);
   std::uint64_t id = 0;
   if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_TRIGGER_OPERAND, kOperandSize, owner, &id)))
-    return answer(e, F_OPERAND_CREATE);
-  if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), link, owner, id))) return answer(e, F_OPERAND_CREATE);
+    return answer(e, F_SCOPES_OPERAND_CREATE);
+  if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), link, owner, id))) return answer(e, F_SCOPES_OPERAND_CREATE);
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_SCOPE_CHANNEL, id, 0, variable, 0)))
-    return answer(e, F_OPERAND_CREATE);
-  return answer(n.commit(), F_OPERAND_CREATE);
+    return answer(e, F_SCOPES_OPERAND_CREATE);
+  return answer(n.commit(), F_SCOPES_OPERAND_CREATE);
 }
 
 uint64_t srv_TriggerOperandDelete(uint16_t t, uint64_t operand) {
@@ -325,3 +322,5 @@ int32_t srv_SelectStoppedBreakPoints(uint16_t t, uint64_t id) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

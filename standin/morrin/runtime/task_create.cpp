@@ -38,10 +38,6 @@ std::uint32_t nextObNumber(std::uint16_t t, std::uint64_t program, std::uint16_t
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -158,3 +154,5 @@ uint64_t srv_ODSet(uint16_t t, uint64_t object, const OD* od) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

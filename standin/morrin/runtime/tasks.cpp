@@ -25,14 +25,14 @@ enum : std::int32_t {
   F_INTERVAL,
   F_LAST_ELEMENT,
   F_GROUP_CREATE,
-  F_ASSIGN,
+  F_TASKS_ASSIGN,
   F_JIX_GROUP,
 };
 
-namespace pg = rec::proc_group;
+namespace tasksPg = rec::proc_group;
 namespace jb = rec::jix_body;
 
-std::uint32_t programGet(std::uint16_t t, std::uint64_t id, std::uint64_t* program) {
+std::uint32_t tasksProgramGet(std::uint16_t t, std::uint64_t id, std::uint64_t* program) {
   std::uint64_t r = dots_RepresentativeIdGet2(t, id, TMS_REPRESENTATIVE_PROGRAM, program);
   return eid(r);
 }
@@ -74,16 +74,16 @@ std::uint32_t makeGroup(std::uint16_t t, std::uint64_t program, const std::strin
                         std::uint8_t marker, std::uint16_t phase, std::uint16_t reduction, const std::uint8_t* bytes,
                         const void* stamp, std::uint64_t* group) {
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_PROC_GROUP, pg::kSize, program, &id))) return e;
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_PROC_GROUP, tasksPg::kSize, program, &id))) return e;
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, id, OK_PROC_GROUP, pg::kSize, &w)) return e;
-  pg::name.set(w, name.c_str());
-  if (comment) pg::comment.set(w, std::string(comment, strnlen(comment, pg::comment.width)).c_str());
-  pg::marker.set(w, marker);
-  pg::phase.set(w, phase);
-  pg::reduction.set(w, reduction);
-  if (bytes) std::memcpy(pg::createBytes.at(w), bytes, pg::createBytes.width);
-  if (stamp) pg::stamp.set(w, stamp);
+  if (std::uint32_t e = writeRec(t, id, OK_PROC_GROUP, tasksPg::kSize, &w)) return e;
+  tasksPg::name.set(w, name.c_str());
+  if (comment) tasksPg::comment.set(w, std::string(comment, strnlen(comment, tasksPg::comment.width)).c_str());
+  tasksPg::marker.set(w, marker);
+  tasksPg::phase.set(w, phase);
+  tasksPg::reduction.set(w, reduction);
+  if (bytes) std::memcpy(tasksPg::createBytes.at(w), bytes, tasksPg::createBytes.width);
+  if (stamp) tasksPg::stamp.set(w, stamp);
   if (std::uint32_t e = nameIndexAdd(t, OK_PROC_GROUP, program, name, id)) return e;
   *group = id;
   return 0;
@@ -101,7 +101,7 @@ std::uint32_t freeGroupName(std::uint16_t t, std::uint64_t program, const std::s
     std::string candidate = base;
     if (n > 1) {
       std::string suffix = "_" + std::to_string(n);
-      candidate = base.substr(0, pg::name.width - suffix.size()) + suffix;
+      candidate = base.substr(0, tasksPg::name.width - suffix.size()) + suffix;
     }
     bool held = false;
     if (std::uint32_t e = nameHeld(t, candidate, program, &held)) return e;
@@ -128,10 +128,6 @@ std::uint32_t managedRootOf(std::uint16_t t, std::uint64_t group, std::uint64_t*
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -187,10 +183,10 @@ uint64_t srv_ProcGroupCreate(uint16_t t, uint64_t container, const void* record,
   std::uint16_t k = kindOf(container);
   if (!task || (k != OK_AS_TASK && k != OK_PROC_GROUP)) return answer(RES_NOT_AS_TASK, F_GROUP_CREATE);
   std::uint64_t program = 0;
-  if (std::uint32_t e = programGet(t, task, &program)) return answer(e, F_GROUP_CREATE);
+  if (std::uint32_t e = tasksProgramGet(t, task, &program)) return answer(e, F_GROUP_CREATE);
   const auto* in = static_cast<const std::uint8_t*>(record);
   const char* rawName = reinterpret_cast<const char*>(in + SRV_PGC_NAME);
-  std::string name(rawName, strnlen(rawName, pg::name.width));
+  std::string name(rawName, strnlen(rawName, tasksPg::name.width));
   if (std::uint32_t e = nameRefusal(name.c_str(), OK_PROC_GROUP)) return answer(e, F_GROUP_CREATE);
   bool held = false;
   if (std::uint32_t e = nameHeld(t, name, program, &held)) return answer(e, F_GROUP_CREATE);
@@ -210,49 +206,50 @@ uint64_t srv_ProcGroupCreate(uint16_t t, uint64_t container, const void* record,
 }
 
 uint64_t srv_ObjectAsTaskAssign(uint16_t t, uint64_t object, uint64_t task, uint64_t position, int32_t flag) {
-  MORRIN_INJECT("srv_ObjectAsTaskAssign", F_ASSIGN);
-  if (flag != 0 && flag != SRV_ASSIGN_INTO_GROUP) return answer(RES_INVALID_VALUE, F_ASSIGN);
+  MORRIN_INJECT("srv_ObjectAsTaskAssign", F_TASKS_ASSIGN);
+  if (flag != 0 && flag != SRV_ASSIGN_INTO_GROUP) return answer(RES_INVALID_VALUE, F_TASKS_ASSIGN);
   std::uint16_t k = kindOf(object);
-  if (k != OK_PROC_GROUP && k != OK_PROC_SEQ_ELEM) return answer(RES_WRONG_KIND, F_ASSIGN);
-  if (kindOf(task) != OK_AS_TASK) return answer(RES_NOT_AS_TASK, F_ASSIGN);
+  if (k != OK_PROC_GROUP && k != OK_PROC_SEQ_ELEM) return answer(RES_WRONG_KIND, F_TASKS_ASSIGN);
+  if (kindOf(task) != OK_AS_TASK) return answer(RES_NOT_AS_TASK, F_TASKS_ASSIGN);
   std::uint64_t program = 0, taskProgram = 0;
-  if (std::uint32_t e = programGet(t, object, &program)) return answer(e, F_ASSIGN);
-  if (std::uint32_t e = programGet(t, task, &taskProgram)) return answer(e, F_ASSIGN);
-  if (program != taskProgram) return answer(RES_WRONG_CONTAINER, F_ASSIGN);
+  if (std::uint32_t e = tasksProgramGet(t, object, &program)) return answer(e, F_TASKS_ASSIGN);
+  if (std::uint32_t e = tasksProgramGet(t, task, &taskProgram)) return answer(e, F_TASKS_ASSIGN);
+  if (program != taskProgram) return answer(RES_WRONG_CONTAINER, F_TASKS_ASSIGN);
   // The container and the entry to follow (the container itself: first).
   std::uint64_t parent = task, after = task;
-  if (flag == SRV_ASSIGN_INTO_GROUP && kindOf(position) != OK_PROC_GROUP) return answer(RES_WRONG_KIND, F_ASSIGN);
+  if (flag == SRV_ASSIGN_INTO_GROUP && kindOf(position) != OK_PROC_GROUP) return answer(RES_WRONG_KIND, F_TASKS_ASSIGN);
   if (position && position != task) {
     std::uint64_t home = 0;
-    if (std::uint32_t e = taskOf(t, position, &home)) return answer(e, F_ASSIGN);
-    if (home != task || position == object) return answer(RES_WRONG_CONTAINER, F_ASSIGN);
+    if (std::uint32_t e = taskOf(t, position, &home)) return answer(e, F_TASKS_ASSIGN);
+    if (home != task || position == object) return answer(RES_WRONG_CONTAINER, F_TASKS_ASSIGN);
     if (flag == SRV_ASSIGN_INTO_GROUP) {
       // First in the group's own run sequence.
       parent = position;
     } else if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, position, &parent)) {
-      return answer(e, F_ASSIGN);
+      return answer(e, F_TASKS_ASSIGN);
     }
     // A group may not go into its own run sequence.
     for (std::uint64_t up = parent; up && up != task;) {
-      if (up == object) return answer(RES_WRONG_CONTAINER, F_ASSIGN);
-      if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, up, &up)) return answer(e, F_ASSIGN);
+      if (up == object) return answer(RES_WRONG_CONTAINER, F_TASKS_ASSIGN);
+      if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, up, &up)) return answer(e, F_TASKS_ASSIGN);
     }
     after = flag == SRV_ASSIGN_INTO_GROUP ? parent : position;
   }
   std::uint64_t current = 0;
-  if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, object, &current)) return answer(e, F_ASSIGN);
+  if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, object, &current)) return answer(e, F_TASKS_ASSIGN);
   if (current == parent) {
     std::uint64_t previous = 0;
     std::uint32_t e = eid(tmsPrevSibling(t, LK_RUN_SEQ, object, &previous));
-    if (e && !isNone(e)) return answer(e, F_ASSIGN);
-    if ((previous ? previous : parent) == after) return answer(SRV_ASSIGN_IN_PLACE, F_ASSIGN);
+    if (e && !isNone(e)) return answer(e, F_TASKS_ASSIGN);
+    if ((previous ? previous : parent) == after) return answer(SRV_ASSIGN_IN_PLACE, F_TASKS_ASSIGN);
   }
   Nested n(t);
-  if (n.begun()) return answer(n.begun(), F_ASSIGN);
+  if (n.begun()) return answer(n.begun(), F_TASKS_ASSIGN);
   if (current)
-    if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_RUN_SEQ, object, nullptr))) return answer(e, F_ASSIGN);
-  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, object, after, parent, 0))) return answer(e, F_ASSIGN);
-  return answer(n.commit(), F_ASSIGN);
+    if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_RUN_SEQ, object, nullptr))) return answer(e, F_TASKS_ASSIGN);
+  if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, object, after, parent, 0)))
+    return answer(e, F_TASKS_ASSIGN);
+  return answer(n.commit(), F_TASKS_ASSIGN);
 }
 
 uint64_t srv_JixProcGroupAdd(uint16_t t, uint64_t body, uint64_t task, uint64_t parent, const void* stamp,
@@ -266,8 +263,8 @@ uint64_t srv_JixProcGroupAdd(uint16_t t, uint64_t body, uint64_t task, uint64_t 
   std::string chartName(jb::name.raw(r), jb::name.length(r));
   if (kindOf(task) != OK_AS_TASK) return answer(RES_NOT_AS_TASK, F_JIX_GROUP);
   std::uint64_t program = 0, taskProgram = 0;
-  if (std::uint32_t e = programGet(t, body, &program)) return answer(e, F_JIX_GROUP);
-  if (std::uint32_t e = programGet(t, task, &taskProgram)) return answer(e, F_JIX_GROUP);
+  if (std::uint32_t e = tasksProgramGet(t, body, &program)) return answer(e, F_JIX_GROUP);
+  if (std::uint32_t e = tasksProgramGet(t, task, &taskProgram)) return answer(e, F_JIX_GROUP);
   if (program != taskProgram) return answer(RES_WRONG_CONTAINER, F_JIX_GROUP);
 
   std::uint64_t root = 0;
@@ -326,3 +323,5 @@ uint64_t srv_JixProcGroupAdd(uint16_t t, uint64_t body, uint64_t task, uint64_t 
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -22,17 +22,17 @@ namespace {
 
 enum : std::int32_t {
   F_LIST_CREATE = 0xE0C60,
-  F_LIST_DELETE,
+  F_WATCH_LIST_DELETE,
   F_ELEMENT_ADD,
   F_OB_REPAIR,
   F_FFLAG,
-  F_ALARM_COUNTER,
+  F_WATCH_ALARM_COUNTER,
   F_IK_CONSISTENCY,
 };
 
 constexpr std::size_t kNameWidth = rec::watch_list::name.width;
 
-std::uint64_t resourceOf(std::uint16_t t, std::uint64_t object) {
+std::uint64_t watchResourceOf(std::uint16_t t, std::uint64_t object) {
   if (kindOf(object) == OK_PROGRAM) return object;
   std::uint64_t resource = 0;
   srv_ResrcIdFromNeighbourIdGet(t, object, &resource);
@@ -59,7 +59,7 @@ std::uint32_t resourceGet(std::uint16_t t, std::uint64_t object, std::uint64_t* 
 
 // The program of a CPU, 0 when the object is no CPU with a program: 0 or the
 // error id of a failed read.
-std::uint32_t programGet(std::uint16_t t, std::uint64_t cpu, std::uint64_t* program) {
+std::uint32_t watchProgramGet(std::uint16_t t, std::uint64_t cpu, std::uint64_t* program) {
   *program = 0;
   std::uint16_t kind = 0;
   if (std::uint32_t e = kindGet(cpu, &kind)) return e;
@@ -131,12 +131,6 @@ std::uint32_t removeList(std::uint16_t t, std::uint64_t list, bool whole) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
-namespace talvex::morrin {
 
 std::uint32_t programMapsEnsure(std::uint16_t t, std::uint64_t program, std::uint8_t cpuFamily) {
   namespace pm = rec::program_maps;
@@ -174,14 +168,12 @@ std::uint32_t programMapsEnsure(std::uint16_t t, std::uint64_t program, std::uin
   return 0;
 }
 
-}  // namespace talvex::morrin
-
 extern "C" {
 
 uint64_t srv_WatchListCreate(uint16_t t, uint64_t resource, const char* name, int32_t option) {
   MORRIN_INJECT("srv_WatchListCreate", F_LIST_CREATE);
   if (!name) return fail(TMS_BAD_ARGUMENT, F_LIST_CREATE);
-  resource = resourceOf(t, resource);
+  resource = watchResourceOf(t, resource);
   if (kindOf(resource) != OK_PROGRAM) return fail(RES_NO_RESOURCE, F_LIST_CREATE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_LIST_CREATE);
@@ -192,12 +184,12 @@ uint64_t srv_WatchListCreate(uint16_t t, uint64_t resource, const char* name, in
 }
 
 uint64_t srv_WatchListDelete(uint16_t t, uint64_t list, int32_t whole) {
-  MORRIN_INJECT("srv_WatchListDelete", F_LIST_DELETE);
-  if (kindOf(list) != OK_WATCH_LIST) return fail(RES_WRONG_KIND, F_LIST_DELETE);
+  MORRIN_INJECT("srv_WatchListDelete", F_WATCH_LIST_DELETE);
+  if (kindOf(list) != OK_WATCH_LIST) return fail(RES_WRONG_KIND, F_WATCH_LIST_DELETE);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_LIST_DELETE);
-  if (std::uint32_t e = removeList(n.t(), list, whole != 0)) return fail(e, F_LIST_DELETE);
-  return fail(n.commit(), F_LIST_DELETE);
+  if (n.begun()) return fail(n.begun(), F_WATCH_LIST_DELETE);
+  if (std::uint32_t e = removeList(n.t(), list, whole != 0)) return fail(e, F_WATCH_LIST_DELETE);
+  return fail(n.commit(), F_WATCH_LIST_DELETE);
 }
 
 uint64_t srv_WatchListElementAdd(uint16_t t, uint64_t list, uint64_t object, int32_t flag, uint64_t* after,
@@ -233,7 +225,7 @@ uint64_t srv_WatchListElementAdd(uint16_t t, uint64_t list, uint64_t object, int
 uint64_t srv_OBMappingRepair(uint16_t t, uint64_t cpu) {
   MORRIN_INJECT("srv_OBMappingRepair", F_OB_REPAIR);
   std::uint64_t program = 0;
-  if (std::uint32_t e = programGet(t, cpu, &program)) return fail(e, F_OB_REPAIR);
+  if (std::uint32_t e = watchProgramGet(t, cpu, &program)) return fail(e, F_OB_REPAIR);
   if (!program) return fail(RES_NOT_CPU, F_OB_REPAIR);
   std::int32_t family = -1;
   if (std::uint32_t e = eid(srv_CPUFamilyGet(t, cpu, &family))) return fail(e, F_OB_REPAIR);
@@ -252,7 +244,7 @@ uint64_t srv_FFlagAsTaskCheckAndInit(uint16_t t, uint64_t cpu) {
     // A task stands for the program it runs in.
     if (std::uint32_t e = eid(dots_RepresentativeIdGet2(t, cpu, TMS_REPRESENTATIVE_PROGRAM, &program)))
       return fail(e, F_FFLAG);
-  } else if (std::uint32_t e = programGet(t, cpu, &program)) {
+  } else if (std::uint32_t e = watchProgramGet(t, cpu, &program)) {
     return fail(e, F_FFLAG);
   }
   if (!program) return fail(RES_NOT_CPU, F_FFLAG);
@@ -275,13 +267,13 @@ uint64_t srv_FFlagAsTaskCheckAndInit(uint16_t t, uint64_t cpu) {
 }
 
 uint64_t srv_AlarmCounterInit(uint16_t t, uint64_t cpu) {
-  MORRIN_INJECT("srv_AlarmCounterInit", F_ALARM_COUNTER);
+  MORRIN_INJECT("srv_AlarmCounterInit", F_WATCH_ALARM_COUNTER);
   std::uint64_t program = 0;
-  if (std::uint32_t e = programGet(t, cpu, &program)) return fail(e, F_ALARM_COUNTER);
-  if (!program) return fail(RES_NOT_CPU, F_ALARM_COUNTER);
+  if (std::uint32_t e = watchProgramGet(t, cpu, &program)) return fail(e, F_WATCH_ALARM_COUNTER);
+  if (!program) return fail(RES_NOT_CPU, F_WATCH_ALARM_COUNTER);
   std::uint64_t resource = 0;
-  if (std::uint32_t e = resourceGet(t, cpu, &resource)) return fail(e, F_ALARM_COUNTER);
-  if (!resource) return fail(RES_NO_RESOURCE, F_ALARM_COUNTER);
+  if (std::uint32_t e = resourceGet(t, cpu, &resource)) return fail(e, F_WATCH_ALARM_COUNTER);
+  if (!resource) return fail(RES_NO_RESOURCE, F_WATCH_ALARM_COUNTER);
   std::uint32_t count = 0;
   std::uint8_t cursor[8] = {};
   std::uint64_t id = 0;
@@ -292,7 +284,8 @@ uint64_t srv_AlarmCounterInit(uint16_t t, uint64_t cpu) {
     ++count;
   }
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(t, resource, OK_PROGRAM, rec::resource::kSize, &w)) return fail(e, F_ALARM_COUNTER);
+  if (std::uint32_t e = writeRec(t, resource, OK_PROGRAM, rec::resource::kSize, &w))
+    return fail(e, F_WATCH_ALARM_COUNTER);
   rec::resource::alarmCounter.set(w, count);
   return 0;
 }
@@ -313,3 +306,5 @@ uint64_t srv_Y5IkConsistencySet(uint16_t t, uint64_t object, int32_t value) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

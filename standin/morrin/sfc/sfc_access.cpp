@@ -141,10 +141,6 @@ bool feedsOperand(std::uint16_t t, std::uint64_t source) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -299,3 +295,5 @@ uint64_t srv_SfcTRefGet(uint16_t t, uint64_t operand, void* record, uint64_t* si
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -275,10 +275,6 @@ std::uint64_t endOf(std::uint16_t t, std::int32_t fid, std::uint64_t sequence, b
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -396,3 +392,5 @@ uint64_t srv_TopoEleSeqGet(uint16_t t, uint64_t element, uint64_t* sequence) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -35,12 +35,12 @@ enum : std::int32_t {
   F_EXPRESSION = 0xE2A10,
   F_STATEMENT,
   F_COMPARISON,
-  F_DEEP_DELETE,
-  F_CONNECT,
+  F_SFC_ELEMENTS_DEEP_DELETE,
+  F_SFC_ELEMENTS_CONNECT,
   F_SUBROUTINE,
   F_MODULE_COPY,
   F_VARIABLE_COPY,
-  F_ROOT,
+  F_SFC_ELEMENTS_ROOT,
   F_PARAMETER_SELECT,
   F_ACCESS_GET,
   F_OS_COMMENT_GET,
@@ -133,7 +133,7 @@ std::uint64_t create(std::uint16_t t, std::uint64_t parent, std::uint64_t predec
 }
 
 // The program a subroutine's name is keyed under.
-std::uint32_t programOf(std::uint16_t t, std::uint64_t object, std::uint64_t* program) {
+std::uint32_t sfcElementsProgramOf(std::uint16_t t, std::uint64_t object, std::uint64_t* program) {
   return eid(dots_RepresentativeIdGet2(t, object, TMS_REPRESENTATIVE_PROGRAM, program));
 }
 
@@ -176,7 +176,7 @@ std::uint32_t deleteLogic(std::uint16_t t, std::uint64_t x) {
       char name[65] = {};
       cm::name.get(r, name, sizeof name);
       std::uint64_t program = 0, keyed = 0;
-      if (name[0] && programOf(t, x, &program) == 0 &&
+      if (name[0] && sfcElementsProgramOf(t, x, &program) == 0 &&
           eid(tms_KeyFind(t, program, KK_SUBROUTINE_NAME, name, nullptr, &keyed)) == 0 && keyed == x)
         if (std::uint32_t e = eid(tms_KeyDelete(t, program, KK_SUBROUTINE_NAME, name, x))) return e;
     }
@@ -226,11 +226,6 @@ std::uint32_t comparisonCommentSet(std::uint16_t t, std::uint64_t comparison, st
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_ExpressionCreate(uint16_t t, uint64_t parent, uint64_t predecessor, uint64_t* expression) {
@@ -252,50 +247,51 @@ uint64_t srv_ComparisonCreate(uint16_t t, uint64_t parent, uint64_t predecessor,
 }
 
 uint64_t srv_LEleDeepDelete(uint16_t t, uint64_t element) {
-  MORRIN_INJECT("srv_LEleDeepDelete", F_DEEP_DELETE);
+  MORRIN_INJECT("srv_LEleDeepDelete", F_SFC_ELEMENTS_DEEP_DELETE);
   std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(element, &k)) return fail(e, F_DEEP_DELETE);
-  if (k == OK_NONE) return fail(RES_NOT_FOUND, F_DEEP_DELETE);
-  if (!logicKind(k)) return fail(RES_WRONG_KIND, F_DEEP_DELETE);
+  if (std::uint32_t e = kindGet(element, &k)) return fail(e, F_SFC_ELEMENTS_DEEP_DELETE);
+  if (k == OK_NONE) return fail(RES_NOT_FOUND, F_SFC_ELEMENTS_DEEP_DELETE);
+  if (!logicKind(k)) return fail(RES_WRONG_KIND, F_SFC_ELEMENTS_DEEP_DELETE);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_DEEP_DELETE);
-  if (std::uint32_t e = deleteLogic(n.t(), element)) return fail(e, F_DEEP_DELETE);
-  return fail(n.commit(), F_DEEP_DELETE);
+  if (n.begun()) return fail(n.begun(), F_SFC_ELEMENTS_DEEP_DELETE);
+  if (std::uint32_t e = deleteLogic(n.t(), element)) return fail(e, F_SFC_ELEMENTS_DEEP_DELETE);
+  return fail(n.commit(), F_SFC_ELEMENTS_DEEP_DELETE);
 }
 
 uint64_t srv_Connect(uint16_t t, uint64_t operand, uint64_t object, const void* request, uint64_t* connection,
                      int32_t flags) {
-  MORRIN_INJECT("srv_Connect", F_CONNECT);
-  if (!request) return fail(TMS_BAD_ARGUMENT, F_CONNECT);
+  MORRIN_INJECT("srv_Connect", F_SFC_ELEMENTS_CONNECT);
+  if (!request) return fail(TMS_BAD_ARGUMENT, F_SFC_ELEMENTS_CONNECT);
   if (connection) *connection = 0;
-  if (flags != 0) return fail(RES_INVALID_VALUE, F_CONNECT);
+  if (flags != 0) return fail(RES_INVALID_VALUE, F_SFC_ELEMENTS_CONNECT);
   const auto* b = static_cast<const std::uint8_t*>(request);
   std::int32_t kind = 0;
   std::memcpy(&kind, b, sizeof kind);
   if (kind == SRV_CONNECT_PARAS) {
     // Parameter to parameter: operand is the source, object the sink.
-    if (kindOf(operand) != OK_PARA || kindOf(object) != OK_PARA) return fail(RES_INVALID_VALUE, F_CONNECT);
+    if (kindOf(operand) != OK_PARA || kindOf(object) != OK_PARA) return fail(RES_INVALID_VALUE, F_SFC_ELEMENTS_CONNECT);
     std::uint64_t feeding = 0;
     std::uint32_t f = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, object, &feeding));
     if (f == 0) {
       std::uint64_t source = 0;
       std::uint8_t type = 0;
-      if (std::uint32_t e = connectionSourceGet(t, feeding, &source, &type)) return fail(e, F_CONNECT);
-      if (source != operand) return fail(SRV_CONN_FED, F_CONNECT);
+      if (std::uint32_t e = connectionSourceGet(t, feeding, &source, &type)) return fail(e, F_SFC_ELEMENTS_CONNECT);
+      if (source != operand) return fail(SRV_CONN_FED, F_SFC_ELEMENTS_CONNECT);
       if (connection) *connection = feeding;
-      return fail(SRV_CONNECT_CONNECTED, F_CONNECT);
+      return fail(SRV_CONNECT_CONNECTED, F_SFC_ELEMENTS_CONNECT);
     }
-    if (!isNone(f)) return fail(f, F_CONNECT);
+    if (!isNone(f)) return fail(f, F_SFC_ELEMENTS_CONNECT);
     std::uint64_t made = 0;
     if (std::uint64_t r = srv_ConnectionCreate(t, operand, object, SRV_CONN_PARA, &made); eid(r)) return r;
     if (connection) *connection = made;
     return 0;
   }
   std::uint16_t operandKind = OK_NONE;
-  if (std::uint32_t e = kindGet(operand, &operandKind)) return fail(e, F_CONNECT);
-  if (operandKind != OK_PRIM_EXPR) return fail(operandKind == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_CONNECT);
+  if (std::uint32_t e = kindGet(operand, &operandKind)) return fail(e, F_SFC_ELEMENTS_CONNECT);
+  if (operandKind != OK_PRIM_EXPR)
+    return fail(operandKind == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_SFC_ELEMENTS_CONNECT);
   if (kind == SRV_CONNECT_TEXT_REF) {
-    if (object) return fail(RES_INVALID_VALUE, F_CONNECT);
+    if (object) return fail(RES_INVALID_VALUE, F_SFC_ELEMENTS_CONNECT);
     char text[514] = {};
     std::memcpy(text, b + 224, 513);  // a full field is cut at its last byte
     std::uint64_t made = 0;
@@ -304,31 +300,33 @@ uint64_t srv_Connect(uint16_t t, uint64_t operand, uint64_t object, const void* 
     return 0;
   }
   std::uint16_t objectKind = OK_NONE;
-  if (std::uint32_t e = kindGet(object, &objectKind)) return fail(e, F_CONNECT);
+  if (std::uint32_t e = kindGet(object, &objectKind)) return fail(e, F_SFC_ELEMENTS_CONNECT);
   bool fits = kind == SRV_CONNECT_PARA        ? objectKind == OK_PARA
               : kind == SRV_CONNECT_TYPE_PARA ? objectKind == OK_PARA || objectKind == OK_PARA_TYPE
               : kind == SRV_CONNECT_GLOBAL_VAR                         ? objectKind == OK_GLOBAL_VAR
               : kind == SRV_CONNECT_GROUP ? objectKind == OK_PROC_GROUP || objectKind == OK_SFC_BODY
                                           : false;
-  if (!fits) return fail(RES_INVALID_VALUE, F_CONNECT);
+  if (!fits) return fail(RES_INVALID_VALUE, F_SFC_ELEMENTS_CONNECT);
   std::uint64_t feeding = 0;
   std::uint32_t f = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, operand, &feeding));
-  if (f == 0) return fail(SRV_CONN_FED, F_CONNECT);
-  if (!isNone(f)) return fail(f, F_CONNECT);
+  if (f == 0) return fail(SRV_CONN_FED, F_SFC_ELEMENTS_CONNECT);
+  if (!isNone(f)) return fail(f, F_SFC_ELEMENTS_CONNECT);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_CONNECT);
+  if (n.begun()) return fail(n.begun(), F_SFC_ELEMENTS_CONNECT);
   namespace cn = rec::connection;
   std::uint64_t id = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_CONNECTION, cn::kSize, object, &id))) return fail(e, F_CONNECT);
+  if (std::uint32_t e = eid(tms_ObjectCreate(n.t(), OK_CONNECTION, cn::kSize, object, &id)))
+    return fail(e, F_SFC_ELEMENTS_CONNECT);
   // At the end of the variable's connections (the store appends in one step).
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CONNECTION, id, 0, object, 0)))
-    return fail(e, F_CONNECT);
-  if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, id, operand))) return fail(e, F_CONNECT);
+    return fail(e, F_SFC_ELEMENTS_CONNECT);
+  if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_CONNECTION_SINK, id, operand)))
+    return fail(e, F_SFC_ELEMENTS_CONNECT);
   void* r = nullptr;
-  if (std::uint32_t e = writeRec(n.t(), id, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_CONNECT);
+  if (std::uint32_t e = writeRec(n.t(), id, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_SFC_ELEMENTS_CONNECT);
   cn::connType.set(r, SRV_CONN_SFC_ACCESS);
   cn::otherEnd.set(r, operand);
-  if (std::uint32_t e = n.commit()) return fail(e, F_CONNECT);
+  if (std::uint32_t e = n.commit()) return fail(e, F_SFC_ELEMENTS_CONNECT);
   if (connection) *connection = id;
   return 0;
 }
@@ -418,7 +416,7 @@ uint64_t srv_SubRoutineCreate(uint16_t t, uint64_t sequence, uint64_t operand, c
     if (cm::name.equals(r, std::string(name, length).c_str())) return fail(RES_SUBROUTINE_NAME_USED, F_SUBROUTINE);
   }
   std::uint64_t program = 0;
-  if (std::uint32_t e = programOf(t, sequence, &program)) return fail(e, F_SUBROUTINE);
+  if (std::uint32_t e = sfcElementsProgramOf(t, sequence, &program)) return fail(e, F_SUBROUTINE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_SUBROUTINE);
   std::uint64_t id = 0;
@@ -524,31 +522,31 @@ uint64_t srv_CtrlVariableCopy(uint16_t t, uint64_t templateVariable, uint64_t mo
 }
 
 uint64_t srv_PrimExprRootGet(uint16_t t, uint64_t operand, uint64_t* root) {
-  MORRIN_INJECT("srv_PrimExprRootGet", F_ROOT);
-  if (!root) return fail(TMS_BAD_ARGUMENT, F_ROOT);
+  MORRIN_INJECT("srv_PrimExprRootGet", F_SFC_ELEMENTS_ROOT);
+  if (!root) return fail(TMS_BAD_ARGUMENT, F_SFC_ELEMENTS_ROOT);
   *root = 0;
-  if (kindOf(operand) != OK_PRIM_EXPR) return fail(RES_WRONG_KIND, F_ROOT);
+  if (kindOf(operand) != OK_PRIM_EXPR) return fail(RES_WRONG_KIND, F_SFC_ELEMENTS_ROOT);
   std::uint64_t pin = 0;
-  if (std::uint32_t e = parentGet(t, LK_CTRL_TIE, operand, &pin)) return fail(e, F_ROOT);
-  if (kindOf(pin) != OK_CTRL_VARIABLE) return fail(RES_WRONG_KIND, F_ROOT);
+  if (std::uint32_t e = parentGet(t, LK_CTRL_TIE, operand, &pin)) return fail(e, F_SFC_ELEMENTS_ROOT);
+  if (kindOf(pin) != OK_CTRL_VARIABLE) return fail(RES_WRONG_KIND, F_SFC_ELEMENTS_ROOT);
   // Up from the pin's copy to the subroutine (the module above which no
   // control module lies), then to the operand that calls it.
   std::uint64_t at = 0;
-  if (std::uint32_t e = parentGet(t, LK_CTRL_HIERARCHY, pin, &at)) return fail(e, F_ROOT);
+  if (std::uint32_t e = parentGet(t, LK_CTRL_HIERARCHY, pin, &at)) return fail(e, F_SFC_ELEMENTS_ROOT);
   for (;;) {
     std::uint64_t up = 0;
-    if (std::uint32_t e = parentGet(t, LK_CTRL_HIERARCHY, at, &up)) return fail(e, F_ROOT);
+    if (std::uint32_t e = parentGet(t, LK_CTRL_HIERARCHY, at, &up)) return fail(e, F_SFC_ELEMENTS_ROOT);
     if (kindOf(up) != OK_CTRL_MODULE) break;
     at = up;
   }
   std::vector<std::uint64_t> tied;
-  if (std::uint32_t e = childrenGet(t, LK_CTRL_TIE, at, &tied)) return fail(e, F_ROOT);
+  if (std::uint32_t e = childrenGet(t, LK_CTRL_TIE, at, &tied)) return fail(e, F_SFC_ELEMENTS_ROOT);
   for (std::uint64_t x : tied)
     if (kindOf(x) == OK_PRIM_EXPR) {
       *root = x;
       return 0;
     }
-  return fail(RES_DB_INCONSISTENT, F_ROOT);
+  return fail(RES_DB_INCONSISTENT, F_SFC_ELEMENTS_ROOT);
 }
 
 uint64_t srv_SetFunctionParameterForSelection(uint16_t t, uint64_t variable) {
@@ -599,3 +597,5 @@ int32_t srv_SelectCtrlModuleWhichIsAssignedToFunctionParameter(uint16_t t, uint6
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

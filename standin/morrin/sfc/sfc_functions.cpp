@@ -32,10 +32,6 @@ std::uint32_t libraryFlag(std::uint16_t t, std::uint64_t cpu, bool* library) {
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -111,3 +107,5 @@ uint64_t srv_GlobalInitCtrlGenerics(uint16_t t, uint64_t library, uint64_t targe
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -36,8 +36,8 @@ enum : std::int32_t {
   F_FC_NUMBER,
   F_BODY_MAPPING_SET,
   F_SEQ_INDEX,
-  F_START_STEP,
-  F_END_STEP,
+  F_SFC_GEN_START_STEP,
+  F_SFC_GEN_END_STEP,
   F_STEP_PREDS,
   F_STEP_SUCCS,
   F_TRANSITION_PREDS,
@@ -310,10 +310,6 @@ std::uint32_t sfcBodyMappingIds(std::uint16_t t, std::uint64_t body, std::uint64
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-
 extern "C" {
 
 uint64_t srv_Y5SfcInterpreterCheck(uint16_t t, uint64_t body, int32_t* present, int32_t* number, int32_t reserved) {
@@ -473,3 +469,5 @@ uint64_t srv_Y5StructLengthGet(uint16_t t, uint64_t para, uint16_t* size) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -24,7 +24,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_ACTION = 0xE1750, F_PRIM_EXPR, F_ACCESS, F_TRAVERSE };
+enum : std::int32_t { F_ACTION = 0xE1750, F_PRIM_EXPR, F_ACCESS, F_SFC_LOGIC_TRAVERSE };
 
 // Makes an element of a kind under parent over LK_ELEMENT after predecessor.
 std::uint32_t makeElement(std::uint16_t t, std::uint16_t kind, std::size_t size, std::uint64_t parent,
@@ -124,11 +124,6 @@ std::uint32_t deleteSfcElements(std::uint16_t t, std::uint64_t parent) {
   }
   return 0;
 }
-
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -238,11 +233,14 @@ uint64_t srv_SfcAccess(uint16_t t, uint64_t operand, int32_t baseKind, const cha
 }
 
 uint64_t srv_LEleTraversInEndorder(uint16_t t, uint64_t element, TraversalVisitor visit) {
-  MORRIN_INJECT("srv_LEleTraversInEndorder", F_TRAVERSE);
-  if (!visit || !isLogicElement(kindOf(element))) return fail(RES_INVALID_VALUE, F_TRAVERSE);
+  MORRIN_INJECT("srv_LEleTraversInEndorder", F_SFC_LOGIC_TRAVERSE);
+  if (!visit || !isLogicElement(kindOf(element))) return fail(RES_INVALID_VALUE, F_SFC_LOGIC_TRAVERSE);
   std::uint64_t visitorWord = 0;
-  if (std::uint32_t e = endorder(t, element, visit, &visitorWord)) return visitorWord ? visitorWord : fail(e, F_TRAVERSE);
+  if (std::uint32_t e = endorder(t, element, visit, &visitorWord))
+    return visitorWord ? visitorWord : fail(e, F_SFC_LOGIC_TRAVERSE);
   return 0;
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

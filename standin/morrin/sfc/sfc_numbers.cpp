@@ -63,9 +63,6 @@ std::uint32_t countOfKind(std::uint16_t t, std::uint16_t kind, std::uint64_t par
 std::uint8_t capped(std::uint32_t n) { return n > 255 ? 255 : static_cast<std::uint8_t>(n); }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -175,3 +172,5 @@ uint64_t srv_SfcAccessReplace(uint16_t t, uint64_t operand, uint64_t replacement
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

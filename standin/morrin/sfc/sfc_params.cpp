@@ -40,9 +40,6 @@ bool goodIndex(std::int32_t index) { return index >= 1 && index <= 9; }
 void keyOf(std::int32_t index, char* key, std::size_t size) { std::snprintf(key, size, "sfc.op%d", index); }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
 
 extern "C" {
 
@@ -76,3 +73,5 @@ uint64_t srv_Y5SfcOperationParaSet(uint16_t t, uint64_t object, int32_t index, i
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

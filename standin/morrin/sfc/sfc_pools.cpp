@@ -14,11 +14,11 @@ namespace {
 
 enum : std::int32_t { F_INSTANCE_POOL = 0xED100, F_POOL_ENTRY };
 
-namespace pe = rec::pool_entry;
+namespace sfcPoolsPe = rec::pool_entry;
 
 // A new pool record owned by owner.
 std::uint32_t poolRecordCreate(std::uint16_t t, std::uint64_t owner, std::uint64_t* id, void** record) {
-  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_Y5_DB, pe::kSize, owner, id))) return e;
+  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_Y5_DB, sfcPoolsPe::kSize, owner, id))) return e;
   return eid(tms_ObjectWrite(t, *id, record));
 }
 
@@ -34,10 +34,6 @@ std::uint32_t poolPartnerGet(std::uint16_t t, std::uint64_t id, std::uint64_t* p
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -91,9 +87,9 @@ uint64_t srv_PoolEntryCreate(uint16_t t, uint64_t parent, const char* name, uint
   std::uint64_t id = 0;
   void* w = nullptr;
   if (std::uint32_t e = poolRecordCreate(n.t(), parent, &id, &w)) return answer(e, F_POOL_ENTRY, 8);
-  pe::name.set(w, name);
-  pe::dbId.set(w, db);
-  pe::slot.set(w, index);
+  sfcPoolsPe::name.set(w, name);
+  sfcPoolsPe::dbId.set(w, db);
+  sfcPoolsPe::slot.set(w, index);
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), link, id, 0, parent, 0))) return answer(e, F_POOL_ENTRY, 9);
   if (db && link == LK_POOL_DB && !dbTied)
     if (std::uint32_t e = eid(tms_InverseLinkSet(n.t(), ILK_POOL, db, id))) return answer(e, F_POOL_ENTRY, 10);
@@ -103,3 +99,5 @@ uint64_t srv_PoolEntryCreate(uint16_t t, uint64_t parent, const char* name, uint
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

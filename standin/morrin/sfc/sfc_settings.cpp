@@ -27,8 +27,8 @@ enum : std::int32_t {
   F_AREAS = 0xE7A00,
   F_ALARM_GET,
   F_ALARM_EXCHANGE,
-  F_DEFAULT_GET,
-  F_DEFAULT_SET,
+  F_SFC_SETTINGS_DEFAULT_GET,
+  F_SFC_SETTINGS_DEFAULT_SET,
 };
 
 constexpr const char* kAlarmKind = "sfc.alarmkind";
@@ -139,10 +139,6 @@ void scriptsClear() {
   scripts().paths.clear();
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-
 extern "C" {
 
 void morrin_ctl_LogicalPathScript(std::uint64_t object, std::int32_t form, const char* path, const char* name) {
@@ -207,26 +203,28 @@ uint64_t srv_SfcAlarmKindExchange(uint16_t t, uint64_t object, int32_t kind) {
 }
 
 uint64_t srv_SfcDefaultAlarmKindGet(uint16_t t, int32_t* kind) {
-  MORRIN_INJECT("srv_SfcDefaultAlarmKindGet", F_DEFAULT_GET);
-  if (!kind) return fail(TMS_BAD_ARGUMENT, F_DEFAULT_GET);
+  MORRIN_INJECT("srv_SfcDefaultAlarmKindGet", F_SFC_SETTINGS_DEFAULT_GET);
+  if (!kind) return fail(TMS_BAD_ARGUMENT, F_SFC_SETTINGS_DEFAULT_GET);
   *kind = 0;
   Within w(t, TM_READ);
-  if (w.begun()) return fail(w.begun(), F_DEFAULT_GET);
+  if (w.begun()) return fail(w.begun(), F_SFC_SETTINGS_DEFAULT_GET);
   std::uint64_t settings = 0;
-  if (std::uint32_t e = settingsObject(w.t(), false, &settings)) return fail(e, F_DEFAULT_GET);
+  if (std::uint32_t e = settingsObject(w.t(), false, &settings)) return fail(e, F_SFC_SETTINGS_DEFAULT_GET);
   if (settings)
-    if (std::uint32_t e = alarmKindOf(w.t(), settings, kind)) return fail(e, F_DEFAULT_GET);
-  return fail(w.commit(), F_DEFAULT_GET);
+    if (std::uint32_t e = alarmKindOf(w.t(), settings, kind)) return fail(e, F_SFC_SETTINGS_DEFAULT_GET);
+  return fail(w.commit(), F_SFC_SETTINGS_DEFAULT_GET);
 }
 
 uint64_t srv_SfcDefaultAlarmKindSet(uint16_t t, int32_t kind) {
-  MORRIN_INJECT("srv_SfcDefaultAlarmKindSet", F_DEFAULT_SET);
+  MORRIN_INJECT("srv_SfcDefaultAlarmKindSet", F_SFC_SETTINGS_DEFAULT_SET);
   Within w(t, TM_WRITE);
-  if (w.begun()) return fail(w.begun(), F_DEFAULT_SET);
+  if (w.begun()) return fail(w.begun(), F_SFC_SETTINGS_DEFAULT_SET);
   std::uint64_t settings = 0;
-  if (std::uint32_t e = settingsObject(w.t(), true, &settings)) return fail(e, F_DEFAULT_SET);
-  if (std::uint32_t e = alarmKindStore(w.t(), settings, kind)) return fail(e, F_DEFAULT_SET);
-  return fail(w.commit(), F_DEFAULT_SET);
+  if (std::uint32_t e = settingsObject(w.t(), true, &settings)) return fail(e, F_SFC_SETTINGS_DEFAULT_SET);
+  if (std::uint32_t e = alarmKindStore(w.t(), settings, kind)) return fail(e, F_SFC_SETTINGS_DEFAULT_SET);
+  return fail(w.commit(), F_SFC_SETTINGS_DEFAULT_SET);
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

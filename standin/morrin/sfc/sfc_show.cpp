@@ -33,7 +33,7 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t {
-  F_VAR_PATH = 0xE2A30,
+  F_SFC_SHOW_VAR_PATH = 0xE2A30,
   F_DATA_TYPE,
   F_ENUM_TEXT,
   F_ENUM_CUT,
@@ -290,19 +290,15 @@ std::uint64_t osComment(std::uint16_t t, std::uint64_t element, std::uint64_t in
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
 uint64_t srv_VarPathGet(uint16_t t, uint64_t variable, char* path, uint64_t* owner, uint16_t* ownerKind) {
-  MORRIN_INJECT("srv_VarPathGet", F_VAR_PATH);
-  if (!path || !owner || !ownerKind) return fail(TMS_BAD_ARGUMENT, F_VAR_PATH);
+  MORRIN_INJECT("srv_VarPathGet", F_SFC_SHOW_VAR_PATH);
+  if (!path || !owner || !ownerKind) return fail(TMS_BAD_ARGUMENT, F_SFC_SHOW_VAR_PATH);
   std::memset(path, 0, SRV_VAR_PATH_SIZE);
   std::string p;
-  if (std::uint32_t e = varPath(t, variable, &p, owner, ownerKind)) return fail(e, F_VAR_PATH);
+  if (std::uint32_t e = varPath(t, variable, &p, owner, ownerKind)) return fail(e, F_SFC_SHOW_VAR_PATH);
   putText(path, SRV_VAR_PATH_SIZE, p);
   return 0;
 }
@@ -454,3 +450,5 @@ uint64_t srv_ExternConnectionOfSfcInstanceGet(uint16_t t, uint64_t source, uint6
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -59,10 +59,6 @@ std::uint32_t cpuProgram(std::uint16_t t, std::uint64_t cpu, std::uint64_t* prog
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -154,3 +150,5 @@ uint64_t srv_SfcBlockTypeReplace(uint16_t t, SrvSfcImportList list, int32_t coun
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

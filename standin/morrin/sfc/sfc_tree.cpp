@@ -41,7 +41,7 @@ enum : std::int32_t {
   F_SEL,
   F_TRIGGER,
   F_CONDITION,
-  F_DEEP_DELETE,
+  F_SFC_TREE_DEEP_DELETE,
   F_DISCLOSE,
   F_MEND,
   F_LEAF,
@@ -57,12 +57,12 @@ enum : std::int32_t {
   F_VAR_RESET,
   F_SEPARATOR,
   F_SEQ_MANAGEMENT,
-  F_STEP,
-  F_TRANSITION,
+  F_SFC_TREE_STEP,
+  F_SFC_TREE_TRANSITION,
   F_SSEQ_CREATE,
   F_TSEQ_CREATE,
   F_LELE_SET,
-  F_OS_COMMENT,
+  F_SFC_TREE_OS_COMMENT,
   F_OS_RELEVANCE,
   F_SEQ_CREATE,
   F_ELE_CREATE,
@@ -70,8 +70,8 @@ enum : std::int32_t {
 
 constexpr std::uint32_t kBranchRecord = 16;  // sequences and branch elements: only their kind is read
 
-bool sequenceKind(std::uint16_t k) { return k == OK_S_SEQ || k == OK_T_SEQ || k == OK_SEQ; }
-bool holderKind(std::uint16_t k) { return k == OK_SFC_BODY || k == OK_BLOCK_TYPE; }
+bool sfcTreeSequenceKind(std::uint16_t k) { return k == OK_S_SEQ || k == OK_T_SEQ || k == OK_SEQ; }
+bool sfcTreeHolderKind(std::uint16_t k) { return k == OK_SFC_BODY || k == OK_BLOCK_TYPE; }
 
 // The topology children of a parent (triggers and actions left out).
 std::uint32_t topologyOf(std::uint16_t t, std::uint64_t parent, std::vector<std::uint64_t>* out) {
@@ -148,7 +148,7 @@ std::uint32_t followCheck(std::uint16_t t, std::uint64_t sequence, std::uint64_t
 std::uint32_t sequenceCheck(std::uint64_t sequence) {
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(sequence, &k)) return e;
-  return sequenceKind(k) ? 0 : SRV_SFC_WRONG_PARENT;
+  return sfcTreeSequenceKind(k) ? 0 : SRV_SFC_WRONG_PARENT;
 }
 
 // Makes a branch (a step or transition sequence) at the end of a branch
@@ -186,7 +186,8 @@ std::uint64_t makeBranchElement(std::uint16_t t, std::int32_t fid, std::uint16_t
 }
 
 // Texts and notices of an element, in order.
-std::uint32_t textsOf(std::uint16_t t, std::uint64_t element, std::uint8_t role, std::vector<std::uint64_t>* out) {
+std::uint32_t sfcTreeTextsOf(std::uint16_t t, std::uint64_t element, std::uint8_t role,
+                             std::vector<std::uint64_t>* out) {
   out->clear();
   std::vector<std::uint64_t> all;
   if (std::uint32_t e = childrenGet(t, LK_SFC_TEXT, element, &all)) return e;
@@ -200,7 +201,7 @@ std::uint32_t textsOf(std::uint16_t t, std::uint64_t element, std::uint8_t role,
 
 std::uint32_t textRemove(std::uint16_t t, std::uint64_t element, std::uint8_t role) {
   std::vector<std::uint64_t> texts;
-  if (std::uint32_t e = textsOf(t, element, role, &texts)) return e;
+  if (std::uint32_t e = sfcTreeTextsOf(t, element, role, &texts)) return e;
   for (std::uint64_t x : texts)
     if (std::uint32_t e = eid(tms_ObjectDelete(t, x))) return e;
   return 0;
@@ -227,7 +228,7 @@ std::uint32_t textAdd(std::uint16_t t, std::uint64_t element, std::uint8_t role,
 std::uint32_t textRead(std::uint16_t t, std::uint64_t element, std::uint8_t role, std::string* text) {
   text->clear();
   std::vector<std::uint64_t> texts;
-  if (std::uint32_t e = textsOf(t, element, role, &texts)) return e;
+  if (std::uint32_t e = sfcTreeTextsOf(t, element, role, &texts)) return e;
   if (texts.empty()) return 0;
   const void* r = nullptr;
   if (std::uint32_t e = eid(tms_ObjectRead(t, texts.front(), &r))) return e;
@@ -345,10 +346,10 @@ std::uint32_t topSequenceOf(std::uint16_t t, std::uint64_t element, std::uint64_
     if (std::uint32_t e = kindGet(at, &k)) return e;
     std::uint64_t parent = 0;
     if (std::uint32_t e = parentGet(t, LK_ELEMENT, at, &parent)) return e;
-    if (sequenceKind(k)) {
+    if (sfcTreeSequenceKind(k)) {
       std::uint16_t pk = OK_NONE;
       if (std::uint32_t e = kindGet(parent, &pk)) return e;
-      if (holderKind(pk)) {
+      if (sfcTreeHolderKind(pk)) {
         *top = at;
         return 0;
       }
@@ -415,7 +416,7 @@ std::uint32_t sfcSimMapping(std::uint16_t t, std::uint64_t object, std::int32_t 
   if (previous) {
     std::memset(previous, 0, SRV_SIM_MAPPING_SIZE);
     std::vector<std::uint64_t> notices;
-    if (std::uint32_t e = textsOf(t, object, rec::sfc_text::kSimNotice, &notices)) return e;
+    if (std::uint32_t e = sfcTreeTextsOf(t, object, rec::sfc_text::kSimNotice, &notices)) return e;
     if (!notices.empty()) {
       const void* r = nullptr;
       if (std::uint32_t e = readRec(t, notices.back(), OK_SFC_TEXT, rec::sfc_text::kSize + SRV_SIM_MAPPING_SIZE, &r))
@@ -431,7 +432,7 @@ std::uint32_t sfcSimMapping(std::uint16_t t, std::uint64_t object, std::int32_t 
 std::string sfcSimMappingLog(std::uint16_t t, std::uint64_t object) {
   std::string log;
   std::vector<std::uint64_t> notices;
-  if (textsOf(t, object, rec::sfc_text::kSimNotice, &notices)) return log;
+  if (sfcTreeTextsOf(t, object, rec::sfc_text::kSimNotice, &notices)) return log;
   for (std::uint64_t n : notices) {
     const void* r = nullptr;
     if (readRec(t, n, OK_SFC_TEXT, rec::sfc_text::kSize + SRV_SIM_MAPPING_SIZE, &r)) continue;
@@ -461,11 +462,6 @@ std::uint32_t stepVarTextSet(std::uint16_t t, std::uint64_t step, std::uint32_t 
   return 0;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_SfcBodyCreate(uint16_t t, uint64_t body, uint64_t follow, uint64_t* sequence) {
@@ -473,10 +469,10 @@ uint64_t srv_SfcBodyCreate(uint16_t t, uint64_t body, uint64_t follow, uint64_t*
   if (sequence) *sequence = 0;
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(body, &k)) return fail(e, F_BODY);
-  if (!holderKind(k)) return fail(SRV_SFC_WRONG_PARENT, F_BODY);
+  if (!sfcTreeHolderKind(k)) return fail(SRV_SFC_WRONG_PARENT, F_BODY);
   if (follow && follow != body) {
     if (std::uint32_t e = followCheck(t, body, follow)) return fail(e, F_BODY);
-    if (!sequenceKind(kindOf(follow))) return fail(SRV_SFC_WRONG_POSITION, F_BODY);
+    if (!sfcTreeSequenceKind(kindOf(follow))) return fail(SRV_SFC_WRONG_POSITION, F_BODY);
   }
   char version[TMS_VERSION_TEXT] = {};
   if (std::uint64_t r = tms_DataVersionStringGet(t, body, version); eid(r)) return r;
@@ -488,7 +484,7 @@ uint64_t srv_SfcBodyCreate(uint16_t t, uint64_t body, uint64_t follow, uint64_t*
   for (std::uint64_t c : children) {
     std::uint16_t ck = OK_NONE;
     if (std::uint32_t e = kindGet(c, &ck)) return fail(e, F_BODY);
-    if (!sequenceKind(ck)) continue;
+    if (!sfcTreeSequenceKind(ck)) continue;
     lastSequence = c;
     const void* r = nullptr;
     if (ck == OK_SEQ && readRec(t, c, OK_SEQ, rec::seq::kSize, &r) == 0)
@@ -528,7 +524,7 @@ uint64_t srv_SeqCreate(uint16_t t, uint64_t body, uint64_t follow, int32_t a, in
   if (a != 0 || b != 0) return fail(RES_INVALID_VALUE, F_SEQ_CREATE);
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(body, &k)) return fail(e, F_SEQ_CREATE);
-  if (!holderKind(k)) return fail(SRV_SFC_WRONG_PARENT, F_SEQ_CREATE);
+  if (!sfcTreeHolderKind(k)) return fail(SRV_SFC_WRONG_PARENT, F_SEQ_CREATE);
   if (follow == body) follow = 0;
   if (follow) {
     if (std::uint32_t e = followCheck(t, body, follow)) return fail(e, F_SEQ_CREATE);
@@ -578,7 +574,9 @@ uint64_t srv_SfcEleCreate(uint16_t t, uint16_t kind, uint64_t parent, uint64_t f
     case OK_SIMULTANOUS_SEQ:
     case OK_SELECTION_SEQ:
     case OK_LOOP:
-    case OK_JUMP: fits = sequenceKind(pk); break;
+    case OK_JUMP:
+      fits = sfcTreeSequenceKind(pk);
+      break;
     default: return fail(RES_INVALID_VALUE, F_ELE_CREATE);
   }
   if (!fits) return fail(SRV_SFC_WRONG_PARENT, F_ELE_CREATE);
@@ -594,31 +592,31 @@ uint64_t srv_SfcEleCreate(uint16_t t, uint16_t kind, uint64_t parent, uint64_t f
 }
 
 uint64_t srv_StepCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint64_t* step) {
-  MORRIN_INJECT("srv_StepCreate", F_STEP);
-  if (!step) return fail(TMS_BAD_ARGUMENT, F_STEP);
+  MORRIN_INJECT("srv_StepCreate", F_SFC_TREE_STEP);
+  if (!step) return fail(TMS_BAD_ARGUMENT, F_SFC_TREE_STEP);
   *step = 0;
-  if (std::uint32_t e = sequenceCheck(sequence)) return fail(e, F_STEP);
-  if (std::uint32_t e = followCheck(t, sequence, follow)) return fail(e, F_STEP);
+  if (std::uint32_t e = sequenceCheck(sequence)) return fail(e, F_SFC_TREE_STEP);
+  if (std::uint32_t e = followCheck(t, sequence, follow)) return fail(e, F_SFC_TREE_STEP);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_STEP);
+  if (n.begun()) return fail(n.begun(), F_SFC_TREE_STEP);
   std::uint64_t id = 0;
-  if (std::uint32_t e = makeStep(n.t(), sequence, follow, 2, &id)) return fail(e, F_STEP);
-  if (std::uint32_t e = n.commit()) return fail(e, F_STEP);
+  if (std::uint32_t e = makeStep(n.t(), sequence, follow, 2, &id)) return fail(e, F_SFC_TREE_STEP);
+  if (std::uint32_t e = n.commit()) return fail(e, F_SFC_TREE_STEP);
   *step = id;
   return 0;
 }
 
 uint64_t srv_TransitionCreate(uint16_t t, uint64_t sequence, uint64_t follow, uint64_t* transition) {
-  MORRIN_INJECT("srv_TransitionCreate", F_TRANSITION);
-  if (!transition) return fail(TMS_BAD_ARGUMENT, F_TRANSITION);
+  MORRIN_INJECT("srv_TransitionCreate", F_SFC_TREE_TRANSITION);
+  if (!transition) return fail(TMS_BAD_ARGUMENT, F_SFC_TREE_TRANSITION);
   *transition = 0;
-  if (std::uint32_t e = sequenceCheck(sequence)) return fail(e, F_TRANSITION);
-  if (std::uint32_t e = followCheck(t, sequence, follow)) return fail(e, F_TRANSITION);
+  if (std::uint32_t e = sequenceCheck(sequence)) return fail(e, F_SFC_TREE_TRANSITION);
+  if (std::uint32_t e = followCheck(t, sequence, follow)) return fail(e, F_SFC_TREE_TRANSITION);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_TRANSITION);
+  if (n.begun()) return fail(n.begun(), F_SFC_TREE_TRANSITION);
   std::uint64_t id = 0;
-  if (std::uint32_t e = makeTransition(n.t(), sequence, follow, &id)) return fail(e, F_TRANSITION);
-  if (std::uint32_t e = n.commit()) return fail(e, F_TRANSITION);
+  if (std::uint32_t e = makeTransition(n.t(), sequence, follow, &id)) return fail(e, F_SFC_TREE_TRANSITION);
+  if (std::uint32_t e = n.commit()) return fail(e, F_SFC_TREE_TRANSITION);
   *transition = id;
   return 0;
 }
@@ -731,17 +729,18 @@ uint64_t srv_ConditionCreate(uint16_t t, uint64_t parent, uint64_t predecessor, 
 }
 
 uint64_t srv_TopoEleDeepDelete(uint16_t t, uint64_t element) {
-  MORRIN_INJECT("srv_TopoEleDeepDelete", F_DEEP_DELETE);
+  MORRIN_INJECT("srv_TopoEleDeepDelete", F_SFC_TREE_DEEP_DELETE);
   std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(element, &k)) return fail(e, F_DEEP_DELETE);
-  if (k == OK_NONE) return fail(RES_NOT_FOUND, F_DEEP_DELETE);
-  if (!sequenceKind(k) && !stepLike(k) && !transitionLike(k)) return fail(RES_WRONG_KIND, F_DEEP_DELETE);
+  if (std::uint32_t e = kindGet(element, &k)) return fail(e, F_SFC_TREE_DEEP_DELETE);
+  if (k == OK_NONE) return fail(RES_NOT_FOUND, F_SFC_TREE_DEEP_DELETE);
+  if (!sfcTreeSequenceKind(k) && !stepLike(k) && !transitionLike(k))
+    return fail(RES_WRONG_KIND, F_SFC_TREE_DEEP_DELETE);
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_DEEP_DELETE);
-  if (std::uint32_t e = deleteSfcElements(n.t(), element)) return fail(e, F_DEEP_DELETE);
-  if (std::uint32_t e = deleteSfcTexts(n.t(), element)) return fail(e, F_DEEP_DELETE);
-  if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), element))) return fail(e, F_DEEP_DELETE);
-  return fail(n.commit(), F_DEEP_DELETE);
+  if (n.begun()) return fail(n.begun(), F_SFC_TREE_DEEP_DELETE);
+  if (std::uint32_t e = deleteSfcElements(n.t(), element)) return fail(e, F_SFC_TREE_DEEP_DELETE);
+  if (std::uint32_t e = deleteSfcTexts(n.t(), element)) return fail(e, F_SFC_TREE_DEEP_DELETE);
+  if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), element))) return fail(e, F_SFC_TREE_DEEP_DELETE);
+  return fail(n.commit(), F_SFC_TREE_DEEP_DELETE);
 }
 
 uint64_t srv_TopoEleDisclose(uint16_t t, uint64_t element) {
@@ -787,7 +786,7 @@ uint64_t srv_SeqMend(uint16_t t, uint64_t sequence) {
   MORRIN_INJECT("srv_SeqMend", F_MEND);
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(sequence, &k)) return fail(e, F_MEND);
-  if (!sequenceKind(k)) return fail(RES_WRONG_KIND, F_MEND);
+  if (!sfcTreeSequenceKind(k)) return fail(RES_WRONG_KIND, F_MEND);
   bool steps = k != OK_T_SEQ;  // the class it begins and ends with
   std::vector<std::uint64_t> elements;
   if (std::uint32_t e = topologyOf(t, sequence, &elements)) return fail(e, F_MEND);
@@ -825,7 +824,7 @@ uint64_t srv_FirstLeafOfTopoEleGet(uint16_t t, uint64_t element, uint64_t* leaf)
     if (std::uint32_t e = kindGet(at, &k)) return fail(e, F_LEAF);
     if (k == OK_NONE) return fail(RES_NOT_FOUND, F_LEAF);
     if (k == OK_STEP || k == OK_TRANSITION) break;
-    if (!sequenceKind(k) && !stepLike(k) && !transitionLike(k)) return fail(RES_WRONG_KIND, F_LEAF);
+    if (!sfcTreeSequenceKind(k) && !stepLike(k) && !transitionLike(k)) return fail(RES_WRONG_KIND, F_LEAF);
     std::vector<std::uint64_t> children;
     if (std::uint32_t e = topologyOf(t, at, &children)) return fail(e, F_LEAF);
     if (children.empty()) return fail(RES_DB_INCONSISTENT, F_LEAF);
@@ -952,7 +951,7 @@ int32_t srv_FilterActions(uint16_t, uint64_t id) {
 int32_t srv_SelectSeqs(uint16_t, uint64_t id) {
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(id, &k)) return TMS_FILTER_FAILED(e);
-  return sequenceKind(k) ? TMS_FILTER_TAKE : TMS_FILTER_SKIP;
+  return sfcTreeSequenceKind(k) ? TMS_FILTER_TAKE : TMS_FILTER_SKIP;
 }
 
 int32_t srv_SelectActions(uint16_t, uint64_t id) {
@@ -1020,7 +1019,7 @@ uint64_t srv_LEleSet(uint16_t t, uint64_t id, int32_t actions, int32_t condition
     if (std::uint32_t e = bodyGet(t, id, &id)) return fail(e, F_LELE_SET);
     if (std::uint32_t e = kindGet(id, &kind)) return fail(e, F_LELE_SET);
   }
-  if (!holderKind(kind) && !sequenceKind(kind) && kind != OK_STEP && kind != OK_TRANSITION &&
+  if (!sfcTreeHolderKind(kind) && !sfcTreeSequenceKind(kind) && kind != OK_STEP && kind != OK_TRANSITION &&
       kind != OK_SEQ_TRIGGER)
     return fail(RES_WRONG_KIND, F_LELE_SET);
   Nested n(t);
@@ -1054,20 +1053,20 @@ uint64_t srv_LEleSet(uint16_t t, uint64_t id, int32_t actions, int32_t condition
 }
 
 uint64_t srv_OsCommentReset(uint16_t t, uint64_t element) {
-  MORRIN_INJECT("srv_OsCommentReset", F_OS_COMMENT);
+  MORRIN_INJECT("srv_OsCommentReset", F_SFC_TREE_OS_COMMENT);
   if (kindOf(element) != OK_COMPARISON) return 0;
   namespace cr = rec::comparison;
   const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, element, OK_COMPARISON, cr::kSize, &r)) return fail(e, F_OS_COMMENT);
+  if (std::uint32_t e = readRec(t, element, OK_COMPARISON, cr::kSize, &r)) return fail(e, F_SFC_TREE_OS_COMMENT);
   if (cr::commentLen.get(r) == 0 && cr::commentRef.get(r) == 0) return 0;
   Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_OS_COMMENT);
-  if (std::uint32_t e = comparisonCommentSet(n.t(), element, 0, "")) return fail(e, F_OS_COMMENT);
+  if (n.begun()) return fail(n.begun(), F_SFC_TREE_OS_COMMENT);
+  if (std::uint32_t e = comparisonCommentSet(n.t(), element, 0, "")) return fail(e, F_SFC_TREE_OS_COMMENT);
   void* w = nullptr;
-  if (std::uint32_t e = writeRec(n.t(), element, OK_COMPARISON, cr::kSize, &w)) return fail(e, F_OS_COMMENT);
+  if (std::uint32_t e = writeRec(n.t(), element, OK_COMPARISON, cr::kSize, &w)) return fail(e, F_SFC_TREE_OS_COMMENT);
   cr::commentLen.set(w, 0);
   cr::commentRef.set(w, 0);
-  return fail(n.commit(), F_OS_COMMENT);
+  return fail(n.commit(), F_SFC_TREE_OS_COMMENT);
 }
 
 namespace {
@@ -1121,11 +1120,9 @@ uint64_t srv_HelmoSeparatorChange(uint16_t t, char* text, size_t size) {
 
 }  // extern "C"
 
-namespace talvex::morrin {
 namespace {
 std::uint32_t seqManagement(std::uint16_t t, std::uint64_t body, std::int32_t mode);
 }  // namespace
-}  // namespace talvex::morrin
 
 extern "C" {
 
@@ -1158,7 +1155,6 @@ uint64_t srv_SeqManagement(uint16_t t, uint64_t sequence, int32_t mode) {
 
 }  // extern "C"
 
-namespace talvex::morrin {
 namespace {
 
 // The sequence management of one SFC body: 0 or an error id.
@@ -1213,7 +1209,6 @@ std::uint32_t seqManagement(std::uint16_t t, std::uint64_t body, std::int32_t mo
 }
 
 }  // namespace
-}  // namespace talvex::morrin
 
 extern "C" {
 
@@ -1228,3 +1223,5 @@ const char* morrin_ctl_SimMappings(std::uint64_t object) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

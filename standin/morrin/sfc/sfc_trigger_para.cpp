@@ -144,7 +144,7 @@ std::uint32_t parasMake(std::uint16_t t, std::uint64_t container, const std::uin
 }
 
 // The blocks of a block type.
-std::uint32_t blocksOf(std::uint16_t t, std::uint64_t type, std::vector<std::uint64_t>* blocks) {
+std::uint32_t sfcTriggerParaBlocksOf(std::uint16_t t, std::uint64_t type, std::vector<std::uint64_t>* blocks) {
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t block = 0;
@@ -157,10 +157,6 @@ std::uint32_t blocksOf(std::uint16_t t, std::uint64_t type, std::vector<std::uin
 }
 
 }  // namespace
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
 
 extern "C" {
 
@@ -188,7 +184,7 @@ uint64_t srv_SeqTriggerParaCreate(uint16_t t, uint64_t sequence, uint64_t* para)
   if (looked != SRV_NOT_FOUND) return failTriggerPara(looked);
   std::vector<std::uint64_t> instances;
   if (ownerKind == OK_BLOCK_TYPE)
-    if (std::uint32_t e = blocksOf(t, owner, &instances)) return failTriggerPara(e);
+    if (std::uint32_t e = sfcTriggerParaBlocksOf(t, owner, &instances)) return failTriggerPara(e);
   Nested n(t);
   if (n.begun()) return failTriggerPara(n.begun());
   std::uint64_t types[3] = {};
@@ -209,3 +205,5 @@ uint64_t srv_SeqTriggerParaCreate(uint16_t t, uint64_t sequence, uint64_t* para)
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

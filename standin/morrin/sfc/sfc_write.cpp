@@ -139,11 +139,6 @@ std::uint32_t sfcVarResolve(std::uint16_t t, std::uint64_t body, const std::stri
   return RES_NOT_FOUND;
 }
 
-}  // namespace talvex::morrin
-
-using namespace talvex::morrin;
-namespace rec = talvex::rec;
-
 extern "C" {
 
 uint64_t srv_FormalParameter2ObjectId(uint16_t t, uint64_t element, const char* name, uint64_t* para) {
@@ -376,3 +371,5 @@ uint64_t srv_Y5ChainDbElemStatesSet(uint16_t t, uint64_t element, const void* re
 }
 
 }  // extern "C"
+
+}  // namespace talvex::morrin

@@ -139,9 +139,6 @@ std::uint64_t filteredRun(Call& c, std::uint64_t cpu, GenRunCallback callback, s
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -181,3 +178,5 @@ TALVEX_API uint64_t gen_Y5DifferenceCompiler_V712(uint64_t cpu, GenRunCallback c
 }
 
 }  // extern "C"
+
+}  // namespace talvex

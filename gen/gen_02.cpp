@@ -173,9 +173,6 @@ std::uint64_t cpuOfObject(Call& c, std::uint64_t object, std::uint64_t* cpu) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -328,3 +325,5 @@ TALVEX_API uint64_t gen_ObjectPreclaim(uint64_t object, int32_t mode, uint16_t t
 }
 
 }  // extern "C"
+
+}  // namespace talvex

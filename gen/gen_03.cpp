@@ -421,9 +421,6 @@ std::uint64_t numberWalk(std::int32_t fid, std::uint64_t cpu, std::uint16_t firs
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -478,3 +475,5 @@ TALVEX_API uint64_t gen_Y5DifferencesCount(uint64_t cpu, int32_t* count, uint16_
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -351,12 +351,7 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
   return res.at(RES_OK, 4095);
 }
 
-}  // namespace talvex::gen
-
-namespace talvex {
 namespace {
-
-using namespace talvex::gen;
 
 constexpr std::int32_t kObjectsTravers = 0x2006E;
 constexpr std::int32_t kAlteredRunSeqs = 0x2106B;
@@ -449,9 +444,6 @@ std::uint64_t alteredWalk(Call& c, std::uint64_t cpu, GenRunSeqCallback callback
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -486,3 +478,5 @@ TALVEX_API uint64_t gen_Y5FilteredDifferenceRunningSeqCodeGenerator(uint64_t cpu
 }
 
 }  // extern "C"
+
+}  // namespace talvex::gen

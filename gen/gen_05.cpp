@@ -530,9 +530,6 @@ std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbE
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -554,3 +551,5 @@ TALVEX_API uint64_t gen_Y5DbElemsGet(int32_t mode, uint64_t db, OutY5DbElem* ele
 }
 
 }  // extern "C"
+
+}  // namespace talvex

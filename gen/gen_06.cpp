@@ -819,9 +819,6 @@ std::uint64_t nextChild(Call& c, std::int32_t mode, std::uint16_t link, std::uin
 }
 
 }  // namespace gen
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -946,3 +943,5 @@ TALVEX_API uint64_t gen_Y5FunctionOutVarsGet(int32_t mode, uint64_t block, OutY5
 }
 
 }  // extern "C"
+
+}  // namespace talvex

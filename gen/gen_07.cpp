@@ -581,9 +581,6 @@ std::uint64_t valueReader(std::int32_t fid, std::uint16_t t, std::int32_t mode, 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -667,3 +664,5 @@ TALVEX_API uint64_t gen_Y5BlockEnAndEnoGet(int32_t mode, uint64_t block, uint64_
 }
 
 }  // extern "C"
+
+}  // namespace talvex

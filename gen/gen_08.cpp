@@ -239,9 +239,6 @@ std::uint64_t frame(std::int32_t fid, std::uint16_t t, std::int32_t mode, const 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -280,3 +277,5 @@ TALVEX_API uint64_t gen_Y5SignalsGet(int32_t mode, uint64_t parameter, OutY5Reso
 }
 
 }  // extern "C"
+
+}  // namespace talvex

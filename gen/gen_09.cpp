@@ -253,9 +253,6 @@ std::uint64_t sequencesCount(Call& c, std::uint64_t holder, std::uint16_t* count
 }
 
 }  // namespace gen
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -310,3 +307,5 @@ TALVEX_API uint64_t gen_Y5NextProcGroupOrTaskFcRelease(uint64_t fc, uint32_t num
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -421,9 +421,6 @@ std::uint64_t reader(std::int32_t fid, std::uint16_t t, std::int32_t mode, Recor
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -485,3 +482,5 @@ TALVEX_API uint64_t gen_Y5TransitionSuccsGet(int32_t mode, uint64_t transition, 
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -137,9 +137,6 @@ std::uint64_t expression(Call& c, std::int32_t mode, std::uint64_t start, OutY5E
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -166,3 +163,5 @@ TALVEX_API uint64_t gen_Y5ExpressionsGet(int32_t mode, uint64_t start, OutY5Expr
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -277,9 +277,6 @@ std::uint64_t comparisonsGet(const Reader& reader, Walk& walk, std::int32_t mode
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -314,3 +311,5 @@ TALVEX_API uint64_t gen_Y5ComparisonsGetV8_2(int32_t mode, uint64_t expression, 
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -337,9 +337,6 @@ std::uint64_t extResrcs(Call& c, std::int32_t mode, std::uint64_t object, OutY5E
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -427,3 +424,5 @@ TALVEX_API uint64_t gen_Y5ExtResrcsGetV7_1(uint64_t object, uint64_t element, Ou
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -615,9 +615,6 @@ std::uint64_t openConnections(Call& c, std::uint64_t cpu, GenIkOpenConnectionVec
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -765,3 +762,5 @@ TALVEX_API uint64_t gen_Y5ObsIKBehaviorDetermine(uint64_t cpu, uint16_t t) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -246,9 +246,6 @@ std::uint64_t flagSet(Call& c, std::uint64_t config) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -306,3 +303,5 @@ TALVEX_API uint64_t gen_Y5IkStateParameterSet(uint64_t object, uint16_t t) {
 }
 
 }  // extern "C"
+
+}  // namespace talvex

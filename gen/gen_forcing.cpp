@@ -490,9 +490,6 @@ std::uint64_t forcedParas(Call& c, std::int32_t collectorId, std::uint64_t cpu, 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -520,3 +517,5 @@ TALVEX_API uint64_t gen_Y5ForcedParasGet_V8_1(uint64_t cpu, uint16_t* count, Gen
 }
 
 }  // extern "C"
+
+}  // namespace talvex

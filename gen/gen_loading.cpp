@@ -109,9 +109,6 @@ std::uint64_t anyElement(Call& c, std::uint64_t db, std::int32_t* modified) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -442,3 +439,5 @@ TALVEX_API uint64_t gen_LoadingCtrlInfoOfY5BlockGet(uint64_t block, int32_t* pre
 }
 
 }  // extern "C"
+
+}  // namespace talvex

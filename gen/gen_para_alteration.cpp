@@ -206,9 +206,6 @@ std::uint64_t paraAlterationFlags(Call& c, std::int32_t mode, std::uint64_t bloc
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -222,3 +219,5 @@ TALVEX_API uint64_t gen_Y5ParaAlterationFlagsGet(int32_t mode, uint64_t block, u
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -540,9 +540,6 @@ std::uint64_t blocks(Call& c, std::int32_t mode, std::uint64_t cpu, std::int32_t
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -677,3 +674,5 @@ TALVEX_API uint64_t gen_Y5BlocksGet(int32_t mode, uint64_t cpu, int32_t code, co
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -178,9 +178,6 @@ std::uint64_t taskBlocks(Call& c, std::int32_t mode, std::uint64_t neighbour, st
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -234,3 +231,5 @@ TALVEX_API uint64_t gen_Y5MappingObjectsOfConfigObjectGetV6_2(int32_t mode, uint
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -126,9 +126,6 @@ std::uint64_t targetOf(InnerCall& c, std::uint64_t object, std::uint64_t context
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -248,3 +245,5 @@ TALVEX_API TvResult gen_Q2TaskNoSet(TvObjectId task, int32_t number, TvTransacti
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -373,9 +373,6 @@ void signalsReset(std::uint16_t callersT) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -683,3 +680,5 @@ TALVEX_API TvResult gen_Q2JixInterfaceAssignmentsGet(int32_t mode, TvObjectId pa
 }
 
 }  // extern "C"
+
+}  // namespace talvex

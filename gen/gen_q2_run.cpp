@@ -52,9 +52,6 @@ std::uint64_t mappingOpen(InnerCall& c, std::uint64_t program, bool write, void*
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -197,3 +194,5 @@ TALVEX_API TvResult gen_Q2ProgAttrGet(TvObjectId cpu, OutQ2Prog* out, TvTransact
 }
 
 }  // extern "C"
+
+}  // namespace talvex

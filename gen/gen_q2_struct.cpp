@@ -260,9 +260,6 @@ std::uint64_t gen_RunSeqObjectsCountByKind(std::uint16_t t, std::uint64_t contai
 }
 }  // namespace gen
 
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -470,3 +467,5 @@ TALVEX_API TvResult gen_Q2BlockTypeParasGet(int32_t mode, TvObjectId object, PcL
 }
 
 }  // extern "C"
+
+}  // namespace talvex

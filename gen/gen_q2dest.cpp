@@ -28,9 +28,6 @@ constexpr std::uint16_t kNullAt = 90;
 namespace qp = rec::q2_dest_block_props;
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -73,3 +70,5 @@ TALVEX_API TvResult gen_Q2DestBlockPropertiesGet(TvObjectId chart, Q2DestBlockPr
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -146,9 +146,6 @@ std::uint64_t numbersWrite(Call& c, std::uint64_t config, std::uint16_t high, st
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -320,8 +317,6 @@ TALVEX_API uint64_t gen_AlterationOnTaskForChartsSet(uint64_t object, uint16_t t
   return c.ok();
 }
 
-}  // extern "C"
-
 TALVEX_API uint64_t gen_Y5Blocks4ChartGet(uint64_t chart, GenIdVector* blocks, uint16_t t) {
   Call c(kBlocks4Chart, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
@@ -455,3 +450,7 @@ TALVEX_API uint64_t gen_Y5SystemAndFRelevantChartIdsGet(uint64_t object, GenIdVe
   }
   return c.ok();
 }
+
+}  // extern "C"
+
+}  // namespace talvex

@@ -307,9 +307,6 @@ std::uint64_t sequenceInfo(Call& c, std::uint64_t object, OutY5SequenceInfo* out
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -438,3 +435,5 @@ TALVEX_API uint64_t gen_Y5SfcResrcAttrGet_V8_0_3(uint64_t resource, OutY5ResrcAt
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -522,9 +522,6 @@ std::uint64_t ended(Walk& w, std::int32_t fid, std::uint64_t result) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -573,3 +570,5 @@ TALVEX_API uint64_t gen_Y5DifferenceSfcTypeInstanceDbsCodeGenerator(int32_t mode
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -346,9 +346,6 @@ std::uint64_t instancePool(Call& c, std::uint64_t instance, GenInstancePoolDbInf
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -401,3 +398,5 @@ TALVEX_API uint64_t gen_Y5SfcTypeInstancePoolDBInfosGetV8_2(uint64_t instance, G
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -551,9 +551,6 @@ std::uint64_t paCpuFind(Call& c, std::uint64_t cpu) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -641,3 +638,5 @@ TALVEX_API uint64_t gen_Y5CPU_RTToOB_BEGINConnect(uint64_t cpu, int16_t* count, 
 }
 
 }  // extern "C"
+
+}  // namespace talvex

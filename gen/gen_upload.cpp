@@ -424,9 +424,6 @@ std::uint64_t paraChanges(Call& c, std::uint64_t object, std::int32_t* changed) 
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -465,3 +462,5 @@ TALVEX_API uint64_t gen_Y5ParaChangesGet(uint64_t object, int32_t* changed, uint
 }
 
 }  // extern "C"
+
+}  // namespace talvex

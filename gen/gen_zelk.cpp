@@ -278,9 +278,6 @@ std::uint64_t copyTable(Call& c, std::uint64_t db, ZelkCopyTableVector* out) {
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -374,3 +371,5 @@ TALVEX_API uint64_t gen_Y5ZELKCopyTableAddressesToExcludeGet(uint64_t db, ZelkCo
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -93,7 +93,7 @@ bool generationState(const Front& f) {
 // A byte of the mapping record answered as a check: out gets its entry value
 // first and keeps it on failure.
 std::uint64_t gen02Check(std::int32_t fid, std::uint64_t cpu, std::int32_t* out, std::int32_t entry,
-                    std::int32_t (*answerOf)(const void*), std::uint16_t t) {
+                         std::int32_t (*answerOf)(const void*), std::uint16_t t) {
   Call c(fid, t, TM_READ, Via::Store);
   if (!out) return c.fail(RES_INVALID_VALUE, 2);
   *out = entry;
@@ -177,17 +177,18 @@ std::uint64_t gen02CpuOfObject(Call& c, std::uint64_t object, std::uint64_t* cpu
 extern "C" {
 
 TALVEX_API uint64_t gen_Y5CodeGenerationModeCheck(uint64_t cpu, int32_t* out, uint16_t t) {
-  return gen02Check(kModeCheck, cpu, out, 1, [](const void* r) -> std::int32_t { return map::codeGenModeOff.get(r) ? 0 : 1; },
-               t);
+  return gen02Check(
+      kModeCheck, cpu, out, 1, [](const void* r) -> std::int32_t { return map::codeGenModeOff.get(r) ? 0 : 1; }, t);
 }
 
 TALVEX_API uint64_t gen_Y5CodeGenerationModeSet(uint64_t cpu, int32_t flag, uint16_t t) {
-  return set(kGen02ModeSet, cpu, flag, [](void* r, std::int32_t f) { map::codeGenModeOff.set(r, f == 0 ? 1 : 0); }, t);
+  return set(
+      kGen02ModeSet, cpu, flag, [](void* r, std::int32_t f) { map::codeGenModeOff.set(r, f == 0 ? 1 : 0); }, t);
 }
 
 TALVEX_API uint64_t gen_Y5LoadingModeCheck(uint64_t cpu, int32_t* out, uint16_t t) {
-  return gen02Check(kLoadingCheck, cpu, out, 1,
-               [](const void* r) -> std::int32_t { return map::loadingModeOff.get(r) ? 0 : 1; }, t);
+  return gen02Check(
+      kLoadingCheck, cpu, out, 1, [](const void* r) -> std::int32_t { return map::loadingModeOff.get(r) ? 0 : 1; }, t);
 }
 
 TALVEX_API uint64_t gen_Y5LoadingModeSet(uint64_t cpu, int32_t flag, uint16_t t) {
@@ -204,7 +205,8 @@ TALVEX_API uint64_t gen_Y5LoadingModeSet(uint64_t cpu, int32_t flag, uint16_t t)
 }
 
 TALVEX_API uint64_t gen_Y5UploadCheck(uint64_t cpu, int32_t* out, uint16_t t) {
-  return gen02Check(kUploadCheck, cpu, out, 0, [](const void* r) -> std::int32_t { return map::upload.get(r); }, t);
+  return gen02Check(
+      kUploadCheck, cpu, out, 0, [](const void* r) -> std::int32_t { return map::upload.get(r); }, t);
 }
 
 TALVEX_API uint64_t gen_Y5GenTimeStampAtTheMomentOfLoadingGet(uint64_t cpu, uint8_t* stamp, uint16_t t) {

@@ -73,7 +73,7 @@ void copyResource(const std::uint8_t* record, OutRunSeqResource* area) {
 
 // The resource area of an object: SRV_NO_Y5_RESOURCE and other failures apart.
 std::uint64_t gen04ResourceOf(Result& res, std::uint16_t t, std::uint64_t object, OutRunSeqResource* area,
-                         std::uint16_t noneAt, std::uint16_t failedAt) {
+                              std::uint16_t noneAt, std::uint16_t failedAt) {
   std::uint8_t record[SRV_Y5_RESOURCE_SIZE];
   std::uint64_t r = srv_Y5ResourceGet(t, object, record, 1);
   if (errorId(r) == SRV_NO_Y5_RESOURCE) return res.at(RES_INVALID_VALUE, noneAt);

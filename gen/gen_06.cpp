@@ -208,7 +208,7 @@ std::uint64_t fillType(Call& c, std::uint64_t type, OutY5JixBlock* out, const Ge
 
 // The LK_CONTENT parent of a block; a block without one is inconsistent.
 std::uint64_t gen06HolderOf(Call& c, std::uint64_t block, std::uint64_t* holder, std::uint16_t noneAt,
-                       std::uint16_t failAt) {
+                            std::uint16_t failAt) {
   std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, block, holder);
   if (errorId(r) == TMS_NO_PARENT) return c.fail(RES_DB_INCONSISTENT, noneAt);
   if (failed(r)) return c.callee(r, failAt);
@@ -461,7 +461,7 @@ std::uint64_t blocksStart(Call& c, std::uint64_t task, std::uint64_t start) {
 }
 
 std::uint64_t gen06BlocksGet(Call& c, std::int32_t mode, std::uint64_t task, std::uint64_t start, std::uint64_t end,
-                        OutY5JixBlock* out) {
+                             OutY5JixBlock* out) {
   BlocksState& s = g_gen06Blocks;
   if (mode == MODE_FIRST) {
     s = BlocksState{};
@@ -522,9 +522,9 @@ TmsFilter typeGetFilter(std::int32_t selector, std::int32_t emFlag) {
 
 // Counts the children of parent over link that filter takes and that are of
 // kind (else RES_INVALID_VALUE at wrongAt); a failed step at failAt.
-std::uint64_t gen06CountChildren(Call& c, std::uint16_t link, std::uint64_t parent, TmsFilter filter, std::uint16_t kind,
-                            std::int32_t* count, std::uint16_t wrongAt, std::uint16_t failAt,
-                            bool enAndEnoAside = false, std::uint16_t filterAt = 0) {
+std::uint64_t gen06CountChildren(Call& c, std::uint16_t link, std::uint64_t parent, TmsFilter filter,
+                                 std::uint16_t kind, std::int32_t* count, std::uint16_t wrongAt, std::uint16_t failAt,
+                                 bool enAndEnoAside = false, std::uint16_t filterAt = 0) {
   std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t child = 0;
@@ -826,7 +826,8 @@ TALVEX_API uint64_t gen_Y5JixBlocksCount(uint64_t chart, int32_t* count, uint16_
   return counted(kJixBlocksCount, t, count, [&](Call& c) -> std::uint64_t {
     std::uint64_t body = 0;
     if (std::uint64_t r = jixBody(c, chart, 4, 2, 3, &body)) return r;
-    if (std::uint64_t r = gen06CountChildren(c, LK_CONTENT, body, srv_SelectRealBlocks, OK_BLOCK, count, 5, 6)) return r;
+    if (std::uint64_t r = gen06CountChildren(c, LK_CONTENT, body, srv_SelectRealBlocks, OK_BLOCK, count, 5, 6))
+      return r;
     return c.end(RES_OK, 7);
   });
 }
@@ -839,13 +840,13 @@ TALVEX_API uint64_t gen_Y5JixBlocksCountV6_0(uint64_t chart, uint64_t task, int3
 TALVEX_API uint64_t gen_Y5JixBlocksGet(int32_t mode, uint64_t task, uint64_t start, uint64_t end, OutY5JixBlock* block,
                                        uint16_t t) {
   return gen06Reader(kGen06JixBlocksGet, t, mode, block,
-                [&](Call& c) -> std::uint64_t { return gen06BlocksGet(c, mode, task, start, end, block); });
+                     [&](Call& c) -> std::uint64_t { return gen06BlocksGet(c, mode, task, start, end, block); });
 }
 
 TALVEX_API uint64_t gen_Y5JixBlocksGetV6_0(int32_t mode, uint64_t chart, uint64_t task, OutY5JixBlock* block,
                                            uint16_t t) {
   return gen06Reader(kJixBlocksGetV6_0, t, mode, block,
-                [&](Call& c) -> std::uint64_t { return blocksGetV6(c, mode, chart, task, block); });
+                     [&](Call& c) -> std::uint64_t { return blocksGetV6(c, mode, chart, task, block); });
 }
 
 TALVEX_API uint64_t gen_Y5JixInterfaceVarsCount(uint64_t chart, int32_t selector, int32_t* count, uint16_t t) {
@@ -885,8 +886,8 @@ TALVEX_API uint64_t gen_Y5BlockTypeInterfaceVarsCount(uint64_t blockType, int32_
                                                       uint16_t t) {
   return counted(kBlockTypeInterfaceVarsCount, t, count, [&](Call& c) -> std::uint64_t {
     if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 2);
-    if (std::uint64_t r = gen06CountChildren(c, LK_TYPE_MEMBER, blockType, typeCountFilter(selector), OK_PARA_TYPE, count,
-                                        3, 5, true, 4))
+    if (std::uint64_t r = gen06CountChildren(c, LK_TYPE_MEMBER, blockType, typeCountFilter(selector), OK_PARA_TYPE,
+                                             count, 3, 5, true, 4))
       return r;
     return c.end(RES_OK, 6);
   });
@@ -894,9 +895,8 @@ TALVEX_API uint64_t gen_Y5BlockTypeInterfaceVarsCount(uint64_t blockType, int32_
 
 TALVEX_API uint64_t gen_Y5BlockTypeInterfaceVarsGet(int32_t mode, uint64_t blockType, int32_t selector,
                                                     int32_t emFlag, OutY5Var* var, uint16_t t) {
-  return gen06Reader(kBlockTypeInterfaceVarsGet, t, mode, var, [&](Call& c) -> std::uint64_t {
-    return blockTypeVar(c, mode, blockType, selector, emFlag, var);
-  });
+  return gen06Reader(kBlockTypeInterfaceVarsGet, t, mode, var,
+                     [&](Call& c) -> std::uint64_t { return blockTypeVar(c, mode, blockType, selector, emFlag, var); });
 }
 
 TALVEX_API uint64_t gen_Y5StructElemsOfVarTypeGet(int32_t mode, uint64_t type, GenLinkCursor* cursor,
@@ -910,7 +910,7 @@ TALVEX_API uint64_t gen_Y5StructElemsOfVarTypeGet(int32_t mode, uint64_t type, G
 TALVEX_API uint64_t gen_Y5JixInterfaceVarsGet(int32_t mode, uint64_t chart, int32_t selector, OutY5Var* var,
                                               uint16_t t) {
   return gen06Reader(kJixInterfaceVarsGet, t, mode, var,
-                [&](Call& c) -> std::uint64_t { return jixInterfaceVar(c, mode, chart, selector, var); });
+                     [&](Call& c) -> std::uint64_t { return jixInterfaceVar(c, mode, chart, selector, var); });
 }
 
 TALVEX_API uint64_t gen_Y5StructElemsGet(int32_t mode, uint64_t parameter, GenLinkCursor* cursor, OutY5Var* element,

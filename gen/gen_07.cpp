@@ -201,8 +201,9 @@ std::uint64_t globalResource(Call& c, std::uint64_t variable, std::int32_t io, O
 // The head of every value reader: the parameter of the walk with its type
 // fields, name, comment and "inverted". *record: its ParaRecord.
 template <typename Var>
-std::uint64_t valueHead(Call& c, std::int32_t mode, std::uint64_t block, TmsFilter filter, Gen07Cursor& cursor, Var* para,
-                        std::int32_t* inverted, const Gen07ValueAt& at, const void** record, bool* last, bool* none) {
+std::uint64_t valueHead(Call& c, std::int32_t mode, std::uint64_t block, TmsFilter filter, Gen07Cursor& cursor,
+                        Var* para, std::int32_t* inverted, const Gen07ValueAt& at, const void** record, bool* last,
+                        bool* none) {
   if (mode == MODE_FIRST) {
     cursor = Gen07Cursor{};
     if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
@@ -455,7 +456,7 @@ constexpr EnEnoAt kFunctionBlockEnEnoAt = {6,  7,  8,  9,  10, 11, 12, 13, 31, 1
 // A value text converted into a notation into a 257-byte field; a value
 // without a text there stays empty.
 std::uint64_t gen07ConvertInto(Call& c, std::uint64_t object, const char* stored, std::int32_t notation, char* field,
-                          std::uint16_t at) {
+                               std::uint16_t at) {
   char text[257];
   std::memcpy(text, stored, sizeof text);
   std::uint64_t r = srv_ValueFromIecConvert(c.t(), object, notation, text);

@@ -98,8 +98,8 @@ std::uint64_t sfcType(Call& c, std::int32_t mode, std::uint64_t cpu, OutY5SfcTyp
   if (kindOf(program) != OK_PROGRAM) return c.fail(RES_WRONG_KIND, 11);
   std::uint64_t type = 0;
   bool last = false, none = false;
-  if (std::uint64_t r = nextKey(c, mode, program, KK_BLOCK_TYPE, "", srv_SelectBlockTypesWithSfcBody, g_gen09Types, &type,
-                                &last, &none, 10))
+  if (std::uint64_t r = nextKey(c, mode, program, KK_BLOCK_TYPE, "", srv_SelectBlockTypesWithSfcBody, g_gen09Types,
+                                &type, &last, &none, 10))
     return r;
   if (none) return c.end(RES_NO_SFC_TYPE, 9);
   const void* bt = nullptr;

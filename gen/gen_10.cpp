@@ -100,7 +100,8 @@ std::uint64_t nextChild(Call& c, std::int32_t mode, std::uint16_t link, std::uin
 struct HolderAt {
   std::uint16_t replication, notBody, notChart;
 };
-std::uint64_t gen10SequenceHolder(Call& c, std::uint64_t start, std::uint64_t* holder, bool* chart, const HolderAt& at) {
+std::uint64_t gen10SequenceHolder(Call& c, std::uint64_t start, std::uint64_t* holder, bool* chart,
+                                  const HolderAt& at) {
   *chart = false;
   const std::uint16_t k = kindOf(start);
   if (k == OK_BLOCK_TYPE) {
@@ -336,7 +337,7 @@ std::uint64_t stepsGet(Call& c, std::int32_t mode, std::uint64_t sequence, OutY5
 
 // The LK_ELEMENT parent of an object; none is inconsistent.
 std::uint64_t gen10ElementParent(Call& c, std::uint64_t child, std::uint64_t* parent, std::uint16_t noneAt,
-                            std::uint16_t failAt) {
+                                 std::uint16_t failAt) {
   std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_ELEMENT, child, parent);
   if (errorId(r) == TMS_NO_PARENT) return c.fail(RES_DB_INCONSISTENT, noneAt);
   if (failed(r)) return c.callee(r, failAt);
@@ -382,7 +383,7 @@ struct NeighbourKind {
   std::uint32_t none, last;  // none 0: an empty list is inconsistent
 };
 std::uint64_t gen10NeighbourGet(Call& c, std::int32_t mode, std::uint64_t start, OutY5SfcNeighbour* out, NeighbourFn fn,
-                           const NeighbourKind& k) {
+                                const NeighbourKind& k) {
   const std::uint16_t t = c.t();
   if (kindOf(start) != k.start) return c.fail(k.notStart, 2);
   std::uint16_t count = 0;
@@ -437,24 +438,25 @@ TALVEX_API uint64_t gen_Y5SequencerDbsOfSfcTypeInstanceGet(int32_t mode, uint64_
 TALVEX_API uint64_t gen_Y5SequencesGet(int32_t mode, uint64_t chartOrType, OutY5Sequence* sequence, uint16_t t) {
   if (mode == MODE_FIRST) g_gen10Sequences.counter = 0;
   return gen10Reader(kGen10SequencesGet, t, mode, sequence,
-                [&](Call& c) -> std::uint64_t { return sequencesGet(c, mode, chartOrType, sequence); });
+                     [&](Call& c) -> std::uint64_t { return sequencesGet(c, mode, chartOrType, sequence); });
 }
 
 TALVEX_API uint64_t gen_Y5SequenceTriggersGet(int32_t mode, uint64_t chartOrType, OutY5SequenceTrigger* trigger,
                                               uint16_t t) {
   return gen10Reader(kSequenceTriggersGet, t, mode, trigger,
-                [&](Call& c) -> std::uint64_t { return sequenceTriggersGet(c, mode, chartOrType, trigger); });
+                     [&](Call& c) -> std::uint64_t { return sequenceTriggersGet(c, mode, chartOrType, trigger); });
 }
 
 TALVEX_API uint64_t gen_Y5StepsGet(int32_t mode, uint64_t sequence, OutY5Step* step, uint16_t t) {
   if (mode == MODE_FIRST) g_steps.counter = 0;
-  return gen10Reader(kStepsGet, t, mode, step, [&](Call& c) -> std::uint64_t { return stepsGet(c, mode, sequence, step); });
+  return gen10Reader(kStepsGet, t, mode, step,
+                     [&](Call& c) -> std::uint64_t { return stepsGet(c, mode, sequence, step); });
 }
 
 TALVEX_API uint64_t gen_Y5TransitionsGet(int32_t mode, uint64_t sequence, OutY5Transition* transition, uint16_t t) {
   if (mode == MODE_FIRST) g_transitions.counter = 0;
   return gen10Reader(kTransitionsGet, t, mode, transition,
-                [&](Call& c) -> std::uint64_t { return transitionsGet(c, mode, sequence, transition); });
+                     [&](Call& c) -> std::uint64_t { return transitionsGet(c, mode, sequence, transition); });
 }
 
 TALVEX_API uint64_t gen_Y5StepPredsGet(int32_t mode, uint64_t step, OutY5SfcNeighbour* transition, uint16_t t) {

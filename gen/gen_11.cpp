@@ -92,7 +92,8 @@ std::uint64_t deliverAction(Call& c, OutY5Action* out) {
 std::uint64_t expression(Call& c, std::int32_t mode, std::uint64_t start, OutY5Expression* out,
                          std::uint64_t* cursor) {
   const std::uint16_t t = c.t();
-  if (!out || !cursor || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kGen11BadArgumentAt);
+  if (!out || !cursor || (mode != MODE_FIRST && mode != MODE_NEXT))
+    return c.fail(RES_INVALID_VALUE, kGen11BadArgumentAt);
   // A cursor that never walked is 0; MODE_NEXT on it would restart silently.
   if (mode == MODE_NEXT && *cursor == 0) return c.fail(RES_INVALID_VALUE, kGen11BadArgumentAt);
   std::uint64_t walk = *cursor;

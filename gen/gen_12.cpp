@@ -182,7 +182,8 @@ struct Gen12Resolution {
     if (!connection) return c.fail(RES_DB_INCONSISTENT, at.refNone);
     const void* rec = nullptr;
     if (std::uint64_t w = readRecord(t, connection, 0, rec::connection::kSize, &rec)) return c.callee(w, at.refRead);
-    if ((rec::connection::connType.get(rec) & 0x7F) != kGen12TextualRefType) return c.fail(RES_INVALID_VALUE, at.refType);
+    if ((rec::connection::connType.get(rec) & 0x7F) != kGen12TextualRefType)
+      return c.fail(RES_INVALID_VALUE, at.refType);
     char text[512] = {};
     if (std::uint64_t w = srv_TextualRefGet(t, connection, text); failed(w)) return c.callee(w, at.refText);
     std::memcpy(op->textualRef, text, sizeof op->textualRef);

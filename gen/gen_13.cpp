@@ -103,14 +103,16 @@ struct Gen13Walk {
   std::uint64_t cursor = 0;
   bool started = false;
 };
-alignas(8) thread_local Gen13Walk g_statements, g_statementsV7_1, g_statementsV8_2, g_comparisons, g_comparisonsV7_1, g_comparisonsV8_2;
+alignas(8) thread_local Gen13Walk g_statements, g_statementsV7_1, g_statementsV8_2, g_comparisons, g_comparisonsV7_1,
+    g_comparisonsV8_2;
 
 // The mode check and the link step shared by all six: the next element of
 // parent into *element, *code the delivery code (0 or lastCode); *none when
 // the walk is at its end (recorded and committed at the reader's location).
-std::uint64_t gen13NextElement(Call& c, Gen13Walk& walk, std::int32_t mode, std::uint64_t parent, std::uint16_t parentKind,
-                          std::uint32_t wrongKind, const ElementSteps& at, std::uint32_t lastCode,
-                          std::uint32_t noneCode, std::uint64_t* element, std::uint32_t* code, bool* none) {
+std::uint64_t gen13NextElement(Call& c, Gen13Walk& walk, std::int32_t mode, std::uint64_t parent,
+                               std::uint16_t parentKind, std::uint32_t wrongKind, const ElementSteps& at,
+                               std::uint32_t lastCode, std::uint32_t noneCode, std::uint64_t* element,
+                               std::uint32_t* code, bool* none) {
   *none = false;
   if (mode != MODE_FIRST && mode != MODE_NEXT) return c.fail(RES_INVALID_VALUE, kGen13BadArgumentAt);
   if (mode == MODE_FIRST) walk = Gen13Walk{};
@@ -143,8 +145,8 @@ std::uint64_t statement(Call& c, const Gen13Reader& reader, Gen13Walk& walk, std
   std::uint64_t element = 0;
   std::uint32_t code = 0;
   bool none = false;
-  if (std::uint64_t r = gen13NextElement(c, walk, mode, action, OK_ACTION, RES_NOT_ACTION, reader.at, RES_LAST_STATEMENT,
-                                    RES_NO_STATEMENT, &element, &code, &none);
+  if (std::uint64_t r = gen13NextElement(c, walk, mode, action, OK_ACTION, RES_NOT_ACTION, reader.at,
+                                         RES_LAST_STATEMENT, RES_NO_STATEMENT, &element, &code, &none);
       r || none)
     return r;
   if (kindOf(element) != OK_ASSIGNMENT_STATEMENT) return c.fail(RES_DB_INCONSISTENT, reader.at.unexpected);
@@ -191,8 +193,8 @@ std::uint64_t statement(Call& c, const Gen13Reader& reader, Gen13Walk& walk, std
   return c.end(code, reader.at.delivery);
 }
 
-std::uint64_t comparison(Call& c, const Gen13Reader& reader, Gen13Walk& walk, std::int32_t mode, std::uint64_t expression,
-                         OutY5Comparison* out) {
+std::uint64_t comparison(Call& c, const Gen13Reader& reader, Gen13Walk& walk, std::int32_t mode,
+                         std::uint64_t expression, OutY5Comparison* out) {
   if (!out) return c.fail(RES_INVALID_VALUE, kGen13BadArgumentAt);
   preset(&out->first);
   preset(&out->second);
@@ -200,7 +202,7 @@ std::uint64_t comparison(Call& c, const Gen13Reader& reader, Gen13Walk& walk, st
   std::uint32_t code = 0;
   bool none = false;
   if (std::uint64_t r = gen13NextElement(c, walk, mode, expression, OK_BOOLEAN_EXPRESSION, RES_NOT_BOOLEAN_EXPRESSION,
-                                    reader.at, RES_LAST_COMPARISON, RES_NO_COMPARISON, &element, &code, &none);
+                                         reader.at, RES_LAST_COMPARISON, RES_NO_COMPARISON, &element, &code, &none);
       r || none)
     return r;
   // A nested boolean expression is passed over: the call delivers nothing.

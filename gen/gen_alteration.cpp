@@ -120,8 +120,8 @@ bool ownMappingAltered(std::uint64_t bits, const void* record, std::uint64_t id)
 // failed step of the walk is recorded at walkAt; each answers 0 to go on or
 // an ended word. *any: whether there was a child.
 template <typename Each>
-std::uint64_t genAlterationEachChild(Result& res, std::uint16_t t, std::uint16_t link, std::uint64_t parent, std::uint16_t walkAt,
-                        bool* any, Each each) {
+std::uint64_t genAlterationEachChild(Result& res, std::uint16_t t, std::uint16_t link, std::uint64_t parent,
+                                     std::uint16_t walkAt, bool* any, Each each) {
   std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t child = 0;

@@ -106,7 +106,8 @@ std::uint64_t emptyTask(Call& c, std::uint64_t task, OutY5ResrcAttr* out, std::u
 }
 
 // The fields a block's own record gives. complete: nothing more to look up.
-std::uint64_t genAttributesOwnFields(Call& c, std::uint64_t block, const AttrAt& at, OutY5ResrcAttr* out, bool* complete) {
+std::uint64_t genAttributesOwnFields(Call& c, std::uint64_t block, const AttrAt& at, OutY5ResrcAttr* out,
+                                     bool* complete) {
   const std::uint16_t t = c.t();
   *complete = false;
   const void* r = nullptr;
@@ -409,7 +410,8 @@ TALVEX_API uint64_t gen_Y5ExtResrcsGet(int32_t mode, uint64_t object, OutY5ExtRe
   if (record) std::memset(record, 0, sizeof *record);
   Call c(kExtResrcsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!record || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kGenAttributesBadArgumentAt);
+  if (!record || (mode != MODE_FIRST && mode != MODE_NEXT))
+    return c.fail(RES_INVALID_VALUE, kGenAttributesBadArgumentAt);
   return extResrcs(c, mode, object, record);
 }
 

@@ -55,7 +55,7 @@ constexpr std::int32_t kObPairsGet = kBehaviourDetermine;
 constexpr std::uint16_t kGenCommBadArgumentAt = 90;
 // Where the walking readers record the answer of their walk.
 constexpr std::uint16_t kWalkAnswerAt = 180, kWalkFailedAt = 170;
-constexpr std::uint32_t kGenCommNoPartner = 195;         // a configuration without partner
+constexpr std::uint32_t kGenCommNoPartner = 195;  // a configuration without partner
 constexpr std::uint32_t kSampleOrder = 0x102CF;   // master header: sample times out of order
 constexpr std::uint32_t kNoConfiguration = 27;    // master readers: the DB belongs to none
 constexpr std::int32_t kStructure = 43;           // data type code of a structure
@@ -282,7 +282,8 @@ std::uint64_t rcvBlock(Call& c, std::uint16_t ob, std::uint64_t end, GenIkRcvBlo
 }
 
 template <typename Vector>
-std::uint64_t genCommBlocks(Call& c, std::uint64_t db, std::int32_t mode, bool send, std::uint16_t* count, Vector* list) {
+std::uint64_t genCommBlocks(Call& c, std::uint64_t db, std::int32_t mode, bool send, std::uint16_t* count,
+                            Vector* list) {
   const std::uint16_t t = c.t();
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_INVALID_VALUE, 5);
   std::uint64_t config = 0;

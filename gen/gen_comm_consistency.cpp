@@ -28,8 +28,8 @@ using gen::readRecord;
 namespace ikc = rec::ik_config;
 namespace ike = rec::ik_connection;
 
-constexpr std::int32_t kGenCommConsistencyCheck = 0x2116E, kGenCommConsistencySet = 0x2116F, kFlagSet = 0x21176, kToBeGenerated = 0x21170,
-                       kStatusSet = 0x21171;
+constexpr std::int32_t kGenCommConsistencyCheck = 0x2116E, kGenCommConsistencySet = 0x2116F, kFlagSet = 0x21176,
+                       kToBeGenerated = 0x21170, kStatusSet = 0x21171;
 constexpr std::uint16_t kGenCommConsistencyBadArgumentAt = 90, kBeginAt = 5;
 constexpr std::uint32_t kGenCommConsistencyNoPartner = 195;
 
@@ -52,7 +52,8 @@ struct GenCommConsistencyWalk {
 };
 
 // The program of a CPU argument.
-std::uint64_t genCommConsistencyProgramOf(Call& c, std::uint64_t cpu, std::uint64_t* program, std::uint16_t notProgramAt) {
+std::uint64_t genCommConsistencyProgramOf(Call& c, std::uint64_t cpu, std::uint64_t* program,
+                                          std::uint16_t notProgramAt) {
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 10);
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, program); failed(r)) return c.callee(r, 15);
   if (kindOf(*program) != OK_PROGRAM) return c.fail(RES_WRONG_KIND, notProgramAt);
@@ -65,7 +66,8 @@ struct GenCommConsistencyEndAt {
 };
 
 // The source and sink parameters of an end (0 where its flag is clear).
-std::uint64_t endParameters(Call& c, std::uint64_t end, const GenCommConsistencyEndAt& at, std::uint64_t* source, std::uint64_t* sink) {
+std::uint64_t endParameters(Call& c, std::uint64_t end, const GenCommConsistencyEndAt& at, std::uint64_t* source,
+                            std::uint64_t* sink) {
   const std::uint16_t t = c.t();
   *source = 0;
   *sink = 0;
@@ -128,7 +130,8 @@ std::uint64_t genCommConsistencyCheck(Call& c, std::uint64_t program, GenIkParaI
 // Deletes the connections of an object's ends whose partner end is gone. An
 // end is looked at once: after a deletion the walk starts again from the
 // first end and passes over the ends already handled.
-std::uint64_t repairObject(Call& c, std::uint64_t object, const GenCommConsistencyEndAt& at, std::set<std::uint64_t>* handled) {
+std::uint64_t repairObject(Call& c, std::uint64_t object, const GenCommConsistencyEndAt& at,
+                           std::set<std::uint64_t>* handled) {
   const std::uint16_t t = c.t();
   GenCommConsistencyWalk ends;
   for (;;) {
@@ -221,7 +224,8 @@ std::uint64_t flagSet(Call& c, std::uint64_t config) {
   std::uint64_t partner = 0;
   std::uint64_t r = tms_InverseLinkGet(t, ILK_IK_PARTNER, config, &partner);
   // Without partner there is nothing to agree with: stop, nothing written.
-  if (isAnyOf(errorId(r), {kGenCommConsistencyNoPartner, TMS_INVERSE_NONE})) return c.fail(kGenCommConsistencyNoPartner, 22);
+  if (isAnyOf(errorId(r), {kGenCommConsistencyNoPartner, TMS_INVERSE_NONE}))
+    return c.fail(kGenCommConsistencyNoPartner, 22);
   if (failed(r)) return c.callee(r, 23);
   const void* pr = nullptr;
   if (std::uint64_t w = readRecord(t, partner, OK_IK_CONFIG, ikc::receiveFlag.end(), &pr)) return c.callee(w, 20);

@@ -143,7 +143,8 @@ std::uint64_t forcingLoadedSet(Call& c, std::uint64_t object) {
     if (std::uint64_t x = readRecord(t, root, OK_PARA, rec::para::flags.end(), &p); failed(x)) return c.callee(x, 70);
     if (std::uint64_t x = genForcingAttrGet(t, para, "forceActive", &active); failed(x)) return c.callee(x, 75);
     const bool on = (rec::para::flags.get(p) & 0x04) && active == 1;
-    if (std::uint64_t x = genForcingAttrGet(t, para, "forceActiveOnline", &online); failed(x)) return c.callee(x, on ? 80 : 90);
+    if (std::uint64_t x = genForcingAttrGet(t, para, "forceActiveOnline", &online); failed(x))
+      return c.callee(x, on ? 80 : 90);
     if (on && online == 0) {
       if (std::uint64_t x = srv_AttrSet(t, para, "forceActiveOnline", "1"); failed(x)) return c.callee(x, 85);
     } else if (!on && online == 1) {
@@ -213,9 +214,7 @@ void takeOwnResource(const std::uint8_t* x, Collected* r) {
   const std::uint8_t* l = x + 60;
   r->dataType = i32At(l, 268);
   switch (i32At(l, 264)) {
-    case 0:
-      genForcingPutText(r->text, sizeof r->text, reinterpret_cast<const char*>(l + 272), 256);
-      break;
+    case 0: genForcingPutText(r->text, sizeof r->text, reinterpret_cast<const char*>(l + 272), 256); break;
     case 1:
       r->dbNumber = u16At(l, 272);
       genForcingPutText(r->text, sizeof r->text, reinterpret_cast<const char*>(l + 274), 24);

@@ -214,7 +214,8 @@ TALVEX_API uint64_t gen_Y5ParaAlterationFlagsGet(int32_t mode, uint64_t block, u
   if (out) std::memset(out, 0, sizeof *out);
   Call c(kParaAlterationFlagsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || !para || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kGenParaAlterationBadArgumentAt);
+  if (!out || !para || (mode != MODE_FIRST && mode != MODE_NEXT))
+    return c.fail(RES_INVALID_VALUE, kGenParaAlterationBadArgumentAt);
   return paraAlterationFlags(c, mode, block, para, out);
 }
 

@@ -50,10 +50,10 @@ using gen::programOf;
 using gen::readRecord;
 
 constexpr std::int32_t kObjectsCount = 0x20064, kGenPopulationBlockIdGet = 0x203F2, kFbOfInstanceDbGet = 0x202BC,
-                       kDbInfoGet = 0x200DC, kSystemFcMaxGet = 0x201A4, kSystemFcsGet = 0x2019A,
-                       kUserFcsGet = 0x20258, kConfigObjectIdGet = 0x20DAC, kParaOffsetGet = 0x2039A,
-                       kParaTypeIdForPoolDbGet = 0x2045B, kDataTypeIdForPoolDbGet = 0x2045C, kOBsGet = 0x20334,
-                       kMappingObjectsGet = 0x20C8A, kGenPopulationBlocksGet = 0x20410;
+                       kDbInfoGet = 0x200DC, kSystemFcMaxGet = 0x201A4, kSystemFcsGet = 0x2019A, kUserFcsGet = 0x20258,
+                       kConfigObjectIdGet = 0x20DAC, kParaOffsetGet = 0x2039A, kParaTypeIdForPoolDbGet = 0x2045B,
+                       kDataTypeIdForPoolDbGet = 0x2045C, kOBsGet = 0x20334, kMappingObjectsGet = 0x20C8A,
+                       kGenPopulationBlocksGet = 0x20410;
 
 constexpr std::uint16_t kGenPopulationBadArgumentAt = 90;
 constexpr std::uint32_t kGenPopulationNone = SRV_NOT_FOUND;  // 21: no such block, DB, FB or parameter
@@ -137,7 +137,8 @@ std::uint64_t fbOfInstanceDb(Call& c, std::uint64_t db, std::uint64_t object, st
   }
   const void* d = nullptr;
   if (std::uint64_t r = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 10);
-  if (rec::y5_db::dbKind.get(d) != 0 || rec::y5_db::origin.get(d) == SRV_Y5_ORIGIN_DELETED) return c.end(kGenPopulationNone, 17);
+  if (rec::y5_db::dbKind.get(d) != 0 || rec::y5_db::origin.get(d) == SRV_Y5_ORIGIN_DELETED)
+    return c.end(kGenPopulationNone, 17);
   std::uint64_t config = 0;
   if (std::uint64_t r = genPopulationConfigObjectOf(t, db, &config); failed(r)) return c.callee(r, 11);
   if (!config) return c.fail(kGenPopulationNone, 15);
@@ -478,7 +479,7 @@ std::uint64_t authorMatches(Call& c, std::uint64_t block, const Y5BlockSelection
 }
 
 std::uint64_t genPopulationBlocks(Call& c, std::int32_t mode, std::uint64_t cpu, std::int32_t code,
-                     const Y5BlockSelection* selection, std::uint16_t* number) {
+                                  const Y5BlockSelection* selection, std::uint16_t* number) {
   const std::uint16_t t = c.t();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   std::uint64_t program = 0;
@@ -497,7 +498,8 @@ std::uint64_t genPopulationBlocks(Call& c, std::int32_t mode, std::uint64_t cpu,
   for (std::int32_t step = mode == MODE_FIRST ? MODE_FIRST : MODE_NEXT;; step = MODE_NEXT) {
     *number = 0;
     std::uint64_t block = 0;
-    std::uint64_t r = tms_KeyNext(t, step, program, g_genPopulationBlocks.keyKind, "", g_genPopulationBlocks.cursor, nullptr, &block);
+    std::uint64_t r =
+        tms_KeyNext(t, step, program, g_genPopulationBlocks.keyKind, "", g_genPopulationBlocks.cursor, nullptr, &block);
     const std::uint32_t e = errorId(r);
     if (e == TMS_KEY_NOT_FOUND || e == TMS_KEY_END) return c.fail(RES_NO_ITEM, 61);
     if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return c.callee(r, 62);

@@ -32,7 +32,7 @@ constexpr std::int32_t kMasterDbGet = 0x200DD, kSystemDbMaxGet = 0x20140, kSyste
 constexpr std::uint16_t kGenPopulationBBadArgumentAt = 90;
 constexpr std::uint32_t kNoSuchOb = RES_TASK_GONE;              // 0x1004F: no OB of that number
 constexpr std::uint32_t kNoSuchFb = RES_BLOCK_TYPE_NOT_FOUND;   // 0x10046: no FB of that number
-constexpr std::uint32_t kGenPopulationBNoSuchBlock = RES_BLOCK_NOT_FOUND;     // 0x10047: no (further) block of that name
+constexpr std::uint32_t kGenPopulationBNoSuchBlock = RES_BLOCK_NOT_FOUND;  // 0x10047: no (further) block of that name
 
 // ---- Master DB ------------------------------------------------------------------
 
@@ -57,10 +57,10 @@ struct GenPopulationBListed {
   std::uint16_t (*number)(const void*);
   std::int32_t code;
 };
-constexpr GenPopulationBListed kDbs{OK_Y5_DB, rec::y5_db::kSize, [](const void* r) { return rec::y5_db::number.get(r); },
-                      Y5_BLOCK_DB};
-constexpr GenPopulationBListed kFbs{OK_Y5_FB, rec::y5_fb::kSize, [](const void* r) { return rec::y5_fb::number.get(r); },
-                      Y5_BLOCK_FB};
+constexpr GenPopulationBListed kDbs{OK_Y5_DB, rec::y5_db::kSize,
+                                    [](const void* r) { return rec::y5_db::number.get(r); }, Y5_BLOCK_DB};
+constexpr GenPopulationBListed kFbs{OK_Y5_FB, rec::y5_fb::kSize,
+                                    [](const void* r) { return rec::y5_fb::number.get(r); }, Y5_BLOCK_FB};
 
 // A block the walk delivered into the reference (kind: RES_INVALID_VALUE at
 // 6, read failure at 5).
@@ -158,12 +158,14 @@ std::uint64_t taskBlocks(Call& c, std::int32_t mode, std::uint64_t neighbour, st
   char text[GEN_Y5_TASK_BLOCK_NAME_MAX + 1] = {};
   std::memcpy(text, name, std::strlen(name));
   std::uint64_t block = 0;
-  if (std::uint64_t r = srv_BlockWithNameInAsTaskFind(t, mode, g_genPopulationBTaskBlocks.task, g_genPopulationBTaskBlocks.blockType, text,
-                                                      g_genPopulationBTaskBlocks.position, &block);
+  if (std::uint64_t r =
+          srv_BlockWithNameInAsTaskFind(t, mode, g_genPopulationBTaskBlocks.task, g_genPopulationBTaskBlocks.blockType,
+                                        text, g_genPopulationBTaskBlocks.position, &block);
       failed(r))
     return c.callee(r, 41);
   if (!block) return c.end(kGenPopulationBNoSuchBlock, 72);
-  if (std::uint64_t r = gen::gen_RunSeqElementRecordGet(t, g_genPopulationBTaskBlocks.task, block, 0, record); failed(r))
+  if (std::uint64_t r = gen::gen_RunSeqElementRecordGet(t, g_genPopulationBTaskBlocks.task, block, 0, record);
+      failed(r))
     return c.callee(r, 51);
   // Only an SFC-type instance's record names its DB at +328; for any other
   // block that field holds its type's flag, not an object.

@@ -99,7 +99,7 @@ constexpr TargetLocations kTargets{5, 7, 2, 3, 4, 6, 8, 9, 10};
 // runtime group of it) or SFC chart body (context a task). Updates the time
 // stamp of the object passed in and reads the target's mapping results.
 std::uint64_t genQ2IdsTargetOf(InnerCall& c, std::uint64_t object, std::uint64_t context, bool taskAllowed,
-                       std::uint64_t* target, gen::Q2Mapping* m) {
+                               std::uint64_t* target, gen::Q2Mapping* m) {
   const TargetLocations& at = kTargets;
   *target = object;
   const std::uint16_t kind = kindOf(object);

@@ -96,7 +96,8 @@ std::uint64_t readPara(InnerCall& c, std::uint64_t id, const void** r, std::uint
 std::uint64_t typeOf(InnerCall& c, const void* para, std::int32_t* direction, std::int32_t* dataType,
                      std::uint16_t location) {
   const void* p = nullptr;
-  if (std::uint64_t x = genQ2PinsReadAt(c, pr::paraTypeId.get(para), pt::dataType.end(), &p, location); failed(x)) return x;
+  if (std::uint64_t x = genQ2PinsReadAt(c, pr::paraTypeId.get(para), pt::dataType.end(), &p, location); failed(x))
+    return x;
   if (direction) *direction = pt::direction.get(p);
   if (dataType) *dataType = pt::dataType.get(p);
   return 0;
@@ -123,7 +124,7 @@ std::uint64_t genQ2PinsInvertedOf(InnerCall& c, std::uint64_t object, std::int32
 // A value text in the Q2 notation: buffer converted with convertWith, 256
 // bytes copied out.
 std::uint64_t genQ2PinsConvertInto(InnerCall& c, std::uint64_t convertWith, char* buffer257, char* out256,
-                          std::uint16_t location) {
+                                   std::uint16_t location) {
   buffer257[256] = 0;
   if (std::uint64_t x = srv_ValueFromIecConvert(c.t(), convertWith, kQ2Notation, buffer257); failed(x))
     return c.callee(x, location);
@@ -139,7 +140,7 @@ std::uint64_t valueGovernor(std::uint64_t para, const void* p) {
 
 // The task or runtime group holding a block's first run-sequence element.
 std::uint64_t genQ2PinsHolderOf(InnerCall& c, std::uint64_t block, std::uint64_t* holder, std::uint16_t noElementAt,
-                       std::uint16_t elementAt, std::uint16_t noHolderAt, std::uint16_t holderAt) {
+                                std::uint16_t elementAt, std::uint16_t noHolderAt, std::uint16_t holderAt) {
   alignas(8) std::uint8_t position[16] = {};
   std::uint64_t first = 0;
   std::uint64_t r = tms_PcLinkNext(c.t(), MODE_FIRST, LK_PROC_SEQ_ELEM, block, position, &first);
@@ -153,7 +154,7 @@ std::uint64_t genQ2PinsHolderOf(InnerCall& c, std::uint64_t block, std::uint64_t
 
 // The owner of a source parameter (its parent over LK_CONTENT).
 std::uint64_t genQ2PinsOwnerOf(InnerCall& c, std::uint64_t para, std::uint64_t* owner, std::uint16_t noneAt,
-                      std::uint16_t failAt) {
+                               std::uint16_t failAt) {
   std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, para, owner);
   if (errorId(r) == TMS_NO_PARENT || (!failed(r) && !*owner)) return c.fail(RES_DB_INCONSISTENT, noneAt);
   if (failed(r)) return c.callee(r, failAt);
@@ -166,7 +167,8 @@ std::uint64_t typeKindOf(InnerCall& c, std::uint64_t block, std::int32_t* kind, 
   const void* b = nullptr;
   if (std::uint64_t x = genQ2PinsReadAt(c, block, rec::block::blockTypeId.end(), &b, blockAt); failed(x)) return x;
   const void* ty = nullptr;
-  if (std::uint64_t x = genQ2PinsReadAt(c, rec::block::blockTypeId.get(b), rec::block_type::typeKind.end(), &ty, typeAt);
+  if (std::uint64_t x =
+          genQ2PinsReadAt(c, rec::block::blockTypeId.get(b), rec::block_type::typeKind.end(), &ty, typeAt);
       failed(x))
     return x;
   *kind = rec::block_type::typeKind.get(ty);
@@ -183,7 +185,7 @@ struct GenQ2PinsStep {
 // ---- The parameter readers ---------------------------------------------------------
 
 std::uint64_t genQ2PinsParasGet(std::int32_t fid, std::int32_t mode, std::uint64_t obj, PcLinkIterator* position,
-                       std::uint64_t* paraId, OutQ2Para* out, std::uint16_t t, bool withRoot) {
+                                std::uint64_t* paraId, OutQ2Para* out, std::uint16_t t, bool withRoot) {
   if (out) std::memset(out, 0, sizeof *out);
   if (paraId) *paraId = 0;
   InnerCall c(fid, t, TM_READ, Via::Store);
@@ -243,7 +245,8 @@ std::uint64_t genQ2PinsParasGet(std::int32_t fid, std::int32_t mode, std::uint64
     }
     if (source && source != para && kindOf(source) == OK_PARA) {
       std::uint64_t owner = 0;
-      if (std::uint64_t x = genQ2PinsOwnerOf(c, source, &owner, withRoot ? 12 : 9, withRoot ? 13 : 10); failed(x)) return x;
+      if (std::uint64_t x = genQ2PinsOwnerOf(c, source, &owner, withRoot ? 12 : 9, withRoot ? 13 : 10); failed(x))
+        return x;
       std::int32_t typeKind = 0;
       const bool block = kindOf(owner) == OK_BLOCK;
       if (block) {
@@ -259,7 +262,7 @@ std::uint64_t genQ2PinsParasGet(std::int32_t fid, std::int32_t mode, std::uint64
         } else if (block) {
           out->sourceTypeKind = 2;
           if (std::uint64_t x = genQ2PinsHolderOf(c, owner, &out->source1, withRoot ? 17 : 14, withRoot ? 18 : 15,
-                                         withRoot ? 19 : 16, withRoot ? 20 : 17);
+                                                  withRoot ? 19 : 16, withRoot ? 20 : 17);
               failed(x))
             return x;
           out->source2.call.block = owner;

@@ -72,7 +72,8 @@ alignas(8) thread_local GenQ2StructKeyCursor g_genQ2StructGroups, g_cpuTypes;
 bool genQ2StructWalkEnded(std::uint32_t e) { return e == TMS_LINK_NONE || e == TMS_LINK_END_FILTERED; }
 
 // A stored record of at least end bytes, read; a shorter one is RES_DB_INCONSISTENT.
-std::uint64_t genQ2StructReadAt(InnerCall& c, std::uint64_t id, std::size_t end, const void** r, std::uint16_t location) {
+std::uint64_t genQ2StructReadAt(InnerCall& c, std::uint64_t id, std::size_t end, const void** r,
+                                std::uint16_t location) {
   if (std::uint64_t x = tms_ObjectRead(c.t(), id, r); failed(x)) return c.callee(x, location);
   if (!recordHolds(id, end)) return c.fail(RES_DB_INCONSISTENT, location);
   return 0;
@@ -80,7 +81,7 @@ std::uint64_t genQ2StructReadAt(InnerCall& c, std::uint64_t id, std::size_t end,
 
 // The parent of a child over a link; 0 when it has none.
 std::uint64_t genQ2StructParentOf(InnerCall& c, std::uint16_t link, std::uint64_t child, std::uint64_t* parent,
-                       std::uint16_t noneAt, std::uint16_t failAt) {
+                                  std::uint16_t noneAt, std::uint16_t failAt) {
   *parent = 0;
   std::uint64_t r = tms_PcLinkParentGet(c.t(), link, child, parent);
   if (errorId(r) == TMS_NO_PARENT || (!failed(r) && *parent == 0)) return c.fail(RES_DB_INCONSISTENT, noneAt);
@@ -167,7 +168,8 @@ std::uint64_t blockFill(InnerCall& c, std::uint64_t element, std::uint64_t block
   std::uint64_t r = tms_PcLinkNext(c.t(), MODE_FIRST, LK_PROC_SEQ_ELEM, block, position, &first);
   if (errorId(r) == TMS_LINK_NONE) return c.fail(RES_DB_INCONSISTENT, at.noElement);
   if (failed(r) && errorId(r) != TMS_LINK_LAST) return c.callee(r, at.element);
-  if (std::uint64_t x = genQ2StructParentOf(c, LK_RUN_SEQ, first, &o.container, at.noContainer, at.container); failed(x))
+  if (std::uint64_t x = genQ2StructParentOf(c, LK_RUN_SEQ, first, &o.container, at.noContainer, at.container);
+      failed(x))
     return x;
   if (o.blockKind == 1) {
     gen::Q2Mapping m;

@@ -50,7 +50,7 @@ constexpr std::int32_t kDriverWizardCheck = 0x20006, kStructPoolDbsUpdate = 0x20
                        kSystemAndFRelevantCharts = 0x2119A;
 
 constexpr std::uint16_t kGenScopeBadArgumentAt = 90;
-constexpr std::uint32_t kGenScopeWrongObject = 0x10016;   // an argument of the wrong kind in the list readers
+constexpr std::uint32_t kGenScopeWrongObject = 0x10016;  // an argument of the wrong kind in the list readers
 constexpr std::uint32_t kNoEnvironment = 0x2014E;  // the environment has no automation object
 constexpr std::int32_t kSmartEnvAttribute = 8226;
 // The server's SFC kind of a block whose type is an SFC type (srv_SfcTypeGet).

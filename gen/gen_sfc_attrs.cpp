@@ -189,7 +189,7 @@ std::uint64_t abortInfo(Call& c, std::uint64_t db, std::int32_t* found, OutY5Sfc
 
 // The parent over LK_ELEMENT of a sequence: its SFC body or SFC type.
 std::uint64_t genSfcAttrsSequenceHolder(Call& c, std::uint64_t seq, std::uint64_t* holder, std::uint16_t noneAt,
-                             std::uint16_t failAt) {
+                                        std::uint16_t failAt) {
   std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_ELEMENT, seq, holder);
   if (errorId(r) == TMS_NO_PARENT) return c.fail(RES_INVALID_VALUE, noneAt);
   if (failed(r)) return c.callee(r, failAt);

@@ -85,7 +85,8 @@ struct GenSfcDiffWalk {
   bool running(std::int32_t fid) const { return iterator && owner == fid; }
   ~GenSfcDiffWalk() { release(); }
 };
-alignas(8) thread_local GenSfcDiffWalk g_genSfcDiffSfcs, g_genSfcDiffSequences, g_genSfcDiffTypes, g_genSfcDiffInstances;
+alignas(8) thread_local GenSfcDiffWalk g_genSfcDiffSfcs, g_genSfcDiffSequences, g_genSfcDiffTypes,
+    g_genSfcDiffInstances;
 
 // Locations of the index steps: each names where result 1 (RES_NO_MEMORY) is
 // recorded; results 3 and others follow at +1 and +2 (RES_INVALID_VALUE).
@@ -139,8 +140,8 @@ std::uint64_t alteredBlocks(Call& c, std::uint16_t tables, std::uint16_t failAt,
 // object; other modes move on. At the end the walk is released and the end
 // code recorded; otherwise deliver(key, value) fills the record.
 template <typename Collect, typename Deliver>
-std::uint64_t iterate(Call& c, std::int32_t mode, GenSfcDiffWalk& w, bool secondIndex, const IndexAt& at, std::uint16_t insertAt,
-                      std::uint32_t endCode, Collect collect, Deliver deliver) {
+std::uint64_t iterate(Call& c, std::int32_t mode, GenSfcDiffWalk& w, bool secondIndex, const IndexAt& at,
+                      std::uint16_t insertAt, std::uint32_t endCode, Collect collect, Deliver deliver) {
   if (mode == MODE_FIRST) {
     w.release();
     w.owner = c.fid();
@@ -172,7 +173,7 @@ std::uint64_t configObject(Call& c, std::uint64_t block, std::uint64_t* object, 
 
 // The LK_ELEMENT parent of a sequence: none is inconsistent.
 std::uint64_t genSfcDiffElementParent(Call& c, std::uint64_t child, std::uint64_t* parent, std::uint16_t noneAt,
-                            std::uint16_t failAt) {
+                                      std::uint16_t failAt) {
   *parent = 0;
   std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_ELEMENT, child, parent);
   if (errorId(r) == TMS_NO_PARENT) return c.fail(RES_DB_INCONSISTENT, noneAt);
@@ -281,9 +282,11 @@ std::uint64_t deliverSfc(Call& c, std::uint16_t tables, std::uint64_t key, std::
 }
 
 std::uint64_t sfcDiff(Call& c, std::int32_t mode, std::uint64_t cpu, const SfcOut& out, std::uint16_t tables) {
-  if (!out.sfc || !out.flag24 || !out.flag25 || !out.flagSequenceDb) return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+  if (!out.sfc || !out.flag24 || !out.flag25 || !out.flagSequenceDb)
+    return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
   if (std::uint64_t r = checkCpu(c, cpu)) return r;
-  if (mode != MODE_FIRST && !g_genSfcDiffSfcs.running(kSfcDiff)) return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+  if (mode != MODE_FIRST && !g_genSfcDiffSfcs.running(kSfcDiff))
+    return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
   if (mode == MODE_FIRST)
     if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, kNestedAt);
   return iterate(
@@ -355,7 +358,8 @@ std::uint64_t sequenceDiff(Call& c, std::int32_t mode, std::uint64_t start, OutY
     case OK_BLOCK: break;
     default: return c.fail(RES_NOT_SFC, 4);
   }
-  if (mode != MODE_FIRST && !g_genSfcDiffSequences.running(kSequenceDiff)) return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+  if (mode != MODE_FIRST && !g_genSfcDiffSequences.running(kSequenceDiff))
+    return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
   return iterate(
       c, mode, g_genSfcDiffSequences, false, {17, 20, 23, 26}, 7, RES_NO_SEQUENCE,
       [&] { return collectSequences(c, tables, owner); },
@@ -424,7 +428,8 @@ std::uint64_t deliverSfcType(Call& c, std::uint16_t tables, std::uint64_t key, s
   if (std::uint64_t r = isAltered(c, tables, kFurther25, m.part.sfcType.numberB, out.flag25, 34)) return r;
   std::uint64_t same = 0;
   std::int32_t found = 0;
-  if (std::uint64_t r = indexResult(c, OrderedIndex64::Find(g_genSfcDiffTypes.second, type, &same, &found), 35)) return r;
+  if (std::uint64_t r = indexResult(c, OrderedIndex64::Find(g_genSfcDiffTypes.second, type, &same, &found), 35))
+    return r;
   *out.flagInstance = found ? 1 : 0;
   return c.end(RES_OK, 38);
 }
@@ -434,11 +439,13 @@ std::uint64_t sfcTypeDiff(Call& c, std::int32_t mode, std::uint64_t cpu, const S
   if (!out.type || !out.flag11 || !out.flag24 || !out.flag25 || !out.flagInstance)
     return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
   if (std::uint64_t r = checkCpu(c, cpu)) return r;
-  if (mode != MODE_FIRST && !g_genSfcDiffTypes.running(kSfcTypeDiff)) return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+  if (mode != MODE_FIRST && !g_genSfcDiffTypes.running(kSfcTypeDiff))
+    return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
   if (mode == MODE_FIRST)
     if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, kNestedAt);
   return iterate(
-      c, mode, g_genSfcDiffTypes, true, {17, 20, 23, 26}, 11, RES_NO_SFC_TYPE, [&] { return collectSfcTypes(c, tables); },
+      c, mode, g_genSfcDiffTypes, true, {17, 20, 23, 26}, 11, RES_NO_SFC_TYPE,
+      [&] { return collectSfcTypes(c, tables); },
       [&](std::uint64_t key, std::uint64_t value) { return deliverSfcType(c, tables, key, value, out); });
 }
 
@@ -494,7 +501,8 @@ std::uint64_t instanceDiff(Call& c, std::int32_t mode, std::uint64_t sfcType, Ou
                            std::uint16_t tables) {
   if (!out) return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
   if (kindOf(sfcType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 2);
-  if (mode != MODE_FIRST && !g_genSfcDiffInstances.running(kInstanceDiff)) return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+  if (mode != MODE_FIRST && !g_genSfcDiffInstances.running(kInstanceDiff))
+    return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
   return iterate(
       c, mode, g_genSfcDiffInstances, false, kInstancesAt, 5, RES_NO_BLOCK,
       [&] { return collectInstances(c, tables, sfcType, kSequenceDb, OK_SEQ, true); },
@@ -532,7 +540,8 @@ TALVEX_API uint64_t gen_Y5DifferenceSfcCodeGenerator(int32_t mode, uint64_t cpu,
     if (flag) *flag = 0;
   Call c(kSfcDiff, t, TM_WRITE, Via::Server);
   if (!c.begun()) return genSfcDiffEnded(g_genSfcDiffSfcs, kSfcDiff, c.result());
-  return genSfcDiffEnded(g_genSfcDiffSfcs, kSfcDiff, sfcDiff(c, mode, cpu, {sfc, flag24, flag25, flagSequenceDb}, c.t()));
+  return genSfcDiffEnded(g_genSfcDiffSfcs, kSfcDiff,
+                         sfcDiff(c, mode, cpu, {sfc, flag24, flag25, flagSequenceDb}, c.t()));
 }
 
 TALVEX_API uint64_t gen_Y5DifferenceSequenceCodeGenerator(int32_t mode, uint64_t owner, OutY5Sequence* sequence,
@@ -551,7 +560,8 @@ TALVEX_API uint64_t gen_Y5DifferenceSfcTypeCodeGenerator(int32_t mode, uint64_t 
     if (flag) *flag = 0;
   Call c(kSfcTypeDiff, t, TM_WRITE, Via::Server);
   if (!c.begun()) return genSfcDiffEnded(g_genSfcDiffTypes, kSfcTypeDiff, c.result());
-  return genSfcDiffEnded(g_genSfcDiffTypes, kSfcTypeDiff, sfcTypeDiff(c, mode, cpu, {type, flag11, flag24, flag25, flagInstance}, c.t()));
+  return genSfcDiffEnded(g_genSfcDiffTypes, kSfcTypeDiff,
+                         sfcTypeDiff(c, mode, cpu, {type, flag11, flag24, flag25, flagInstance}, c.t()));
 }
 
 TALVEX_API uint64_t gen_Y5DifferenceSfcTypeInstanceCodeGenerator(int32_t mode, uint64_t sfcType,

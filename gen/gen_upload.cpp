@@ -202,7 +202,8 @@ std::uint64_t uploadV53(Call& c, std::uint64_t para, const char* value, std::int
             else if (failed(r)) return c.callee(r, 17);
             if (source == 0 || source == u.root) {
               r = srv_ValueSet(t, 0, u.passed, v.text, nullptr, 0, family3 ? 1 : 0, nullptr);
-              if (errorId(r) == kGenUploadNotSettable || errorId(r) == kGenUploadUnchanged) return c.fail(RES_INVALID_VALUE, 24);
+              if (errorId(r) == kGenUploadNotSettable || errorId(r) == kGenUploadUnchanged)
+                return c.fail(RES_INVALID_VALUE, 24);
               if (failed(r)) return c.callee(r, 25);
               if (std::uint64_t w = converted(c, srv_ValueFromIecConvert(t, u.passed, 4, v.text), {18, 19, 21, 20, 22}))
                 return w;
@@ -285,7 +286,8 @@ std::uint64_t upload(Call& c, std::uint64_t para, const char* value) {
     if (std::uint64_t r = srv_MappingResultsGet(t, u.root, &m, 0); failed(r)) return c.callee(r, 14);
     if (std::memcmp(current, v.text, kGenUploadValueSize) != 0 && usable(m)) {
       std::uint64_t r = srv_ValueSet(t, 0, u.passed, v.text, nullptr, 0, 0, nullptr);
-      if (errorId(r) == kGenUploadNotSettable || errorId(r) == kGenUploadUnchanged) return c.fail(RES_INVALID_VALUE, 19);
+      if (errorId(r) == kGenUploadNotSettable || errorId(r) == kGenUploadUnchanged)
+        return c.fail(RES_INVALID_VALUE, 19);
       if (failed(r)) return c.callee(r, 20);
       if (std::uint64_t w = converted(c, srv_ValueFromIecConvert(t, u.passed, 4, v.text), {15, 16, 0, 17, 18}))
         return w;

@@ -31,8 +31,8 @@ namespace talvex {
 namespace {
 
 constexpr std::int32_t kGenZelkModeReset = 0x2038E, kGenZelkModeSet = 0x2038F, kModeGet = 0x20390, kFbsGet = 0x20391,
-                       kFcsGet = 0x20392, kIdbsOfFbGet = 0x20393, kIdbInfoGet = 0x20394,
-                       kRelatedFcsGet = 0x20395, kCopyTableGet = 0x20396;
+                       kFcsGet = 0x20392, kIdbsOfFbGet = 0x20393, kIdbInfoGet = 0x20394, kRelatedFcsGet = 0x20395,
+                       kCopyTableGet = 0x20396;
 
 constexpr std::uint16_t kGenZelkBadArgumentAt = 90;
 
@@ -120,8 +120,8 @@ std::uint64_t instancesKey(Call& c, std::uint64_t fb, std::uint64_t* type, TypeK
 // One step of the walk over a block type's instances. A type without any
 // instance has no key of its name: the first step then finds the walk empty.
 enum class GenZelkStep { Item, Last, End, Missing, Failed };
-GenZelkStep instanceStep(std::uint16_t t, std::int32_t mode, std::uint64_t type, const TypeKey& key, std::uint8_t* cursor,
-                  std::uint64_t* instance, std::uint64_t* word) {
+GenZelkStep instanceStep(std::uint16_t t, std::int32_t mode, std::uint64_t type, const TypeKey& key,
+                         std::uint8_t* cursor, std::uint64_t* instance, std::uint64_t* word) {
   *instance = 0;
   *word = tms_KeyNext(t, mode, type, KK_BLOCK_OF_TYPE, key.text, cursor, nullptr, instance);
   switch (errorId(*word)) {
@@ -347,7 +347,8 @@ TALVEX_API uint64_t gen_Y5IDBInfoGet(uint64_t db, int32_t* dbKind, uint16_t* dbN
   if (fbNumber) *fbNumber = 0;
   Call c(kIdbInfoGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!dbKind || !dbNumber || !instance || !listed || !fbNumber) return c.fail(RES_INVALID_VALUE, kGenZelkBadArgumentAt);
+  if (!dbKind || !dbNumber || !instance || !listed || !fbNumber)
+    return c.fail(RES_INVALID_VALUE, kGenZelkBadArgumentAt);
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_WRONG_KIND, 2);
   if (std::uint64_t r = srv_Y5IDBInfoGet(c.t(), db, dbKind, dbNumber, instance, listed, fbNumber); failed(r))
     return c.callee(r, 3);

@@ -30,7 +30,7 @@ constexpr std::int32_t kExpressionsGet = 0x208FC;
 
 // Where a refused argument (a null record or cursor, MODE_NEXT on a cursor
 // that never walked) is recorded.
-constexpr std::uint16_t kBadArgumentAt = 90;
+constexpr std::uint16_t kGen11BadArgumentAt = 90;
 
 // The actions of the last MODE_FIRST: three can be filled, the fourth entry
 // stays empty and marks the end.
@@ -92,9 +92,10 @@ std::uint64_t deliverAction(Call& c, OutY5Action* out) {
 std::uint64_t expression(Call& c, std::int32_t mode, std::uint64_t start, OutY5Expression* out,
                          std::uint64_t* cursor) {
   const std::uint16_t t = c.t();
-  if (!out || !cursor || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  if (!out || !cursor || (mode != MODE_FIRST && mode != MODE_NEXT))
+    return c.fail(RES_INVALID_VALUE, kGen11BadArgumentAt);
   // A cursor that never walked is 0; MODE_NEXT on it would restart silently.
-  if (mode == MODE_NEXT && *cursor == 0) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  if (mode == MODE_NEXT && *cursor == 0) return c.fail(RES_INVALID_VALUE, kGen11BadArgumentAt);
   std::uint64_t walk = *cursor;
   std::uint64_t container = start;
   switch (kindOf(start)) {
@@ -137,9 +138,6 @@ std::uint64_t expression(Call& c, std::int32_t mode, std::uint64_t start, OutY5E
 }
 
 }  // namespace
-}  // namespace talvex
-
-using namespace talvex;
 
 extern "C" {
 
@@ -147,7 +145,7 @@ TALVEX_API uint64_t gen_Y5ActionsGet(int32_t mode, uint64_t owner, OutY5Action* 
   if (action) std::memset(action, 0, sizeof *action);
   Call c(kActionsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!action) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  if (!action) return c.fail(RES_INVALID_VALUE, kGen11BadArgumentAt);
   if (mode == MODE_FIRST) {
     if (std::uint64_t r = collectActions(c, owner)) {
       g_actions = Actions{};  // nothing half collected is delivered later
@@ -166,3 +164,5 @@ TALVEX_API uint64_t gen_Y5ExpressionsGet(int32_t mode, uint64_t start, OutY5Expr
 }
 
 }  // extern "C"
+
+}  // namespace talvex

@@ -51,9 +51,9 @@ T load(const std::uint8_t* record, std::size_t offset) {
 // Conversions that leave a value without a text in the asked notation.
 bool noText(std::uint32_t e) { return e == SRV_VALUE_SYNTAX || e == SRV_VALUE_TOO_LONG || e == 0x10259u; }
 
-constexpr std::uint32_t kTextualRefType = 9;  // connection type of a textual reference
+constexpr std::uint32_t kGen12TextualRefType = 9;  // connection type of a textual reference
 
-struct Resolution {
+struct Gen12Resolution {
   Call& c;
   const OperandJob& job;
   const OperandSteps& at;
@@ -182,7 +182,8 @@ struct Resolution {
     if (!connection) return c.fail(RES_DB_INCONSISTENT, at.refNone);
     const void* rec = nullptr;
     if (std::uint64_t w = readRecord(t, connection, 0, rec::connection::kSize, &rec)) return c.callee(w, at.refRead);
-    if ((rec::connection::connType.get(rec) & 0x7F) != kTextualRefType) return c.fail(RES_INVALID_VALUE, at.refType);
+    if ((rec::connection::connType.get(rec) & 0x7F) != kGen12TextualRefType)
+      return c.fail(RES_INVALID_VALUE, at.refType);
     char text[512] = {};
     if (std::uint64_t w = srv_TextualRefGet(t, connection, text); failed(w)) return c.callee(w, at.refText);
     std::memcpy(op->textualRef, text, sizeof op->textualRef);
@@ -386,7 +387,7 @@ struct Resolution {
 }  // namespace
 
 std::uint64_t resolveOperand(Call& c, const OperandJob& job) {
-  Resolution r{c, job, *job.at, job.slot.operand};
+  Gen12Resolution r{c, job, *job.at, job.slot.operand};
   return r.run();
 }
 

@@ -105,3 +105,6 @@ void RecordPool::give(std::uint8_t* p, std::size_t size) {
 }
 
 }  // namespace talvex::quassel
+
+#undef TALVEX_POISON
+#undef TALVEX_UNPOISON

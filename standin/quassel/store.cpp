@@ -423,13 +423,6 @@ std::uint32_t Store::linkRemove(std::uint16_t t, std::uint16_t link, std::uint64
 // ---- inverse links ---------------------------------------------------------------
 
 std::uint64_t Store::inverse(std::uint16_t kind, std::uint64_t id) const {
-  // An object's extras name the inverse link kinds it has (kept with every
-  // change of the table): one without any is answered from the object alone,
-  // which its caller has mostly read already, with no probe of the table
-  // (a miss there costs a line of memory in a large store).
-  const Object* o = objects_.get(id);
-  const ObjectExtra* x = o ? o->extra() : nullptr;
-  if (!x || std::find(x->inverseKinds.begin(), x->inverseKinds.end(), kind) == x->inverseKinds.end()) return 0;
   return inverse_.find(kind, id);
 }
 

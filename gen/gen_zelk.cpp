@@ -26,6 +26,7 @@
 
 #include "gen_walks.h"
 #include "gl_error.h"
+#include "server_id_list.h"
 
 namespace talvex {
 namespace {
@@ -37,16 +38,6 @@ constexpr std::int32_t kGenZelkModeReset = 0x2038E, kGenZelkModeSet = 0x2038F, k
 constexpr std::uint16_t kGenZelkBadArgumentAt = 90;
 
 using gen::readRecord;
-
-// The working id lists; the server appends to the second and takes over a
-// copy of the first.
-using GenZelkIdList = DlVector<std::uint64_t, 1, gl_alloc>;
-static_assert(offsetof(GenZelkIdList, data) == offsetof(SrvIdVector1, data) &&
-                  offsetof(GenZelkIdList, capacity) == offsetof(SrvIdVector1, capacity) &&
-                  offsetof(GenZelkIdList, count) == offsetof(SrvIdVector1, count) &&
-                  offsetof(GenZelkIdList, inlineRoom) == offsetof(SrvIdVector1, inlineRoom) &&
-                  sizeof(GenZelkIdList) == sizeof(SrvIdVector1),
-              "the server reads and appends to the library's id lists");
 
 // Each caller-owned list holds 16-byte (copy table: 12-byte) entries behind
 // the vector's header.
@@ -174,7 +165,9 @@ std::uint64_t idbsOfFb(Call& c, std::uint64_t fb, ZelkIdbVector* out) {
 
 std::uint64_t relatedFcs(Call& c, std::uint64_t fb, ZelkRelatedFcVector* out) {
   const std::uint16_t t = c.t();
-  GenZelkIdList instances, related;
+  // The working id lists; the server appends to the second and takes over a
+  // copy of the first.
+  ServerIdList instances, related;
   if (kindOf(fb) != OK_Y5_FB) return c.fail(RES_WRONG_KIND, 2);
   std::uint64_t type = 0;
   TypeKey key;
@@ -191,7 +184,7 @@ std::uint64_t relatedFcs(Call& c, std::uint64_t fb, ZelkRelatedFcVector* out) {
   }
   {
     // The server takes over the copy and frees its buffer itself.
-    GenZelkIdList handedOver(instances);
+    ServerIdList handedOver(instances);
     if (std::uint64_t r = srv_Y5ZELKFCsRelatedToIDBsOfFBGet(t, &handedOver, &related); failed(r))
       return c.callee(r, 10);
   }

@@ -19,6 +19,7 @@
 #include "dots_representative.h"
 #include "gl_error.h"
 #include "gl_statics.h"
+#include "server_id_list.h"
 
 namespace talvex {
 namespace {
@@ -27,14 +28,6 @@ constexpr std::int32_t kMasterDb = 0x31CE8, kPoolDbs = 0x31CE9, kChartAltered = 
 
 // The store's answer when an object has no representative of the kind asked.
 constexpr std::uint32_t kGlScdNoRepresentative = 0x50046;
-
-using GlScdIdList = DlVector<std::uint64_t, 1, gl_alloc>;
-static_assert(offsetof(GlScdIdList, data) == offsetof(SrvIdVector1, data) &&
-                  offsetof(GlScdIdList, capacity) == offsetof(SrvIdVector1, capacity) &&
-                  offsetof(GlScdIdList, count) == offsetof(SrvIdVector1, count) &&
-                  offsetof(GlScdIdList, inlineRoom) == offsetof(SrvIdVector1, inlineRoom) &&
-                  sizeof(GlScdIdList) == sizeof(SrvIdVector1),
-              "the server appends to the library's id vectors");
 
 // The key walk of the pool-DB reader resumes from here.
 alignas(8) thread_local std::uint8_t poolKeyCursor[TMS_KEY_CURSOR];
@@ -59,7 +52,7 @@ GlScdStep glScdStepOf(std::uint64_t r) {
 // Appends the blocks of a chart body and of its nested charts, depth first,
 // each nested chart's blocks where the chart stands among its parent's
 // objects. 0 or the failed callee's word.
-std::uint64_t gl_PrivChartDependencyWalk(std::uint16_t t, std::uint64_t body, GlScdIdList& blocks) {
+std::uint64_t gl_PrivChartDependencyWalk(std::uint16_t t, std::uint64_t body, ServerIdList& blocks) {
   alignas(8) std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t child = 0;
@@ -124,7 +117,7 @@ TALVEX_API TvResult gl_Y5Chart4SCDCheck(TvObjectId chart, int32_t* suitable, TvT
   if (suitable) *suitable = 0;
   if (!c.begun()) return c.result();
   if (!suitable) return c.fail(RES_INVALID_VALUE, 2);
-  GlScdIdList blocks, groups, entries, runs;
+  ServerIdList blocks, groups, entries, runs;
   OrderedIndexScd& entryIndex = scdCheckIndexA;
   OrderedIndexScd& groupIndex = scdCheckIndexB;
   entryIndex.Destroy();

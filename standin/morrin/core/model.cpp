@@ -303,7 +303,15 @@ std::vector<std::uint64_t> childrenOf(std::uint16_t t, std::uint16_t link, std::
   return children;
 }
 
+namespace {
+IkEndLeave g_ikEndLeave = nullptr;
+}  // namespace
+
+void ikEndLeaveSet(IkEndLeave leave) { g_ikEndLeave = leave; }
+
 std::uint32_t deleteConnection(std::uint16_t t, std::uint64_t connection) {
+  if (g_ikEndLeave && kindOf(connection) == OK_IK_CONNECTION)
+    if (std::uint32_t e = g_ikEndLeave(t, connection)) return e;
   std::uint64_t sink = 0;
   if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, connection, &sink)), &sink)) return e;
   if (std::uint32_t e = eid(tms_ObjectDelete(t, connection))) return e;

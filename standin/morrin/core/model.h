@@ -185,8 +185,15 @@ std::uint32_t deleteParaTree(std::uint16_t t, std::uint64_t para);
 // Deletes the SFC logic under a parent (steps, actions, operands over
 // LK_ELEMENT, deepest first) with the connections that feed the operands.
 std::uint32_t deleteSfcElements(std::uint16_t t, std::uint64_t parent);
-// Deletes a connection object; a parameter it fed is no longer wired.
+// Deletes a connection object; a parameter it fed is no longer wired. An
+// inter-controller connection end first leaves its communication object
+// (ikEndLeaveSet).
 std::uint32_t deleteConnection(std::uint16_t t, std::uint64_t connection);
+// What deleteConnection calls before an inter-controller connection end goes:
+// the communication configuration lets the end go (runtime/comm_config.cpp
+// sets it when the library loads).
+using IkEndLeave = std::uint32_t (*)(std::uint16_t t, std::uint64_t end);
+void ikEndLeaveSet(IkEndLeave leave);
 // Disconnects: deletes a connection object, and for an end of an
 // inter-controller connection its partner end with it (a parameter that goes
 // takes only its own end: deleteConnection).

@@ -7,6 +7,7 @@
 
 #include "../core/inject.h"
 #include "../core/model.h"
+#include "../runtime/comm_config.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"
@@ -99,6 +100,7 @@ std::uint32_t ikConnect(std::uint16_t t, std::uint64_t source, std::uint64_t sin
   if (std::uint32_t e = writeRec(n.t(), receiving, OK_IK_CONNECTION, ik::kSize, &r)) return e;
   ik::receiving.set(r, 1);
   ik::fallbackSource.set(r, source);
+  if (std::uint32_t e = commConfigFollow(n.t(), source, sink)) return e;
   if (std::uint32_t e = n.commit()) return e;
   *connection = sending;
   return 0;

@@ -10,6 +10,7 @@
 
 #include "../core/inject.h"
 #include "../core/model.h"
+#include "comm_config.h"
 #include "records/jix_body.h"
 #include "records/proc_seq_elem.h"
 #include "runseq_store.h"
@@ -199,6 +200,7 @@ uint64_t srv_ProcSeqElemCreateV6_0(uint16_t t, uint64_t object, uint64_t program
   if (std::uint32_t e = elementMake(n.t(), runs, own, parent, after, &made)) return answer(e, F_RUNSEQ_CREATE);
   if (std::uint32_t e = advancePointer(n.t(), runs, container, predecessor, made)) return answer(e, F_RUNSEQ_CREATE);
   std::int32_t place = placeIn(n.t(), made);
+  if (std::uint32_t e = commConfigFollow(n.t(), own)) return answer(e, F_RUNSEQ_CREATE);
   if (std::uint32_t e = n.commit()) return answer(e, F_RUNSEQ_CREATE);
   *value = place;
   *element = made;
@@ -253,6 +255,7 @@ uint64_t srv_ProcSeqElemMove(uint16_t t, uint64_t element, uint64_t program, uin
   if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_RUN_SEQ, element, nullptr))) return answer(e, F_RUNSEQ_MOVE);
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, element, after, parent, 0)))
     return answer(e, F_RUNSEQ_MOVE);
+  if (std::uint32_t e = commConfigFollow(n.t(), own)) return answer(e, F_RUNSEQ_MOVE);
   return answer(n.commit(), F_RUNSEQ_MOVE);
 }
 
@@ -274,11 +277,14 @@ uint64_t srv_ProcSeqElemDeleteV6_0(uint16_t t, uint64_t element, int32_t a, int3
   (void)b;
   (void)c;
   if (kindOf(element) != OK_PROC_SEQ_ELEM) return answer(RES_WRONG_KIND, F_RUNSEQ_DELETE);
+  std::uint64_t program = 0;
+  if (std::uint32_t e = programOfGet(t, element, &program)) return answer(e, F_RUNSEQ_DELETE);
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_RUNSEQ_DELETE);
   for (std::uint64_t mapping : childrenOf(n.t(), LK_RESOURCE_OWNER, element))
     if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), mapping))) return answer(e, F_RUNSEQ_DELETE);
   if (std::uint32_t e = eid(tms_ObjectDelete(n.t(), element))) return answer(e, F_RUNSEQ_DELETE);
+  if (std::uint32_t e = commConfigFollow(n.t(), program)) return answer(e, F_RUNSEQ_DELETE);
   return answer(n.commit(), F_RUNSEQ_DELETE);
 }
 

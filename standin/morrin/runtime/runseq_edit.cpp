@@ -14,6 +14,7 @@
 
 #include "../core/inject.h"
 #include "../core/model.h"
+#include "comm_config.h"
 #include "../core/name_index.h"
 #include "records/as_task.h"
 #include "records/block.h"
@@ -530,6 +531,7 @@ uint64_t srv_ProcSeqElemCreate(uint16_t t, uint64_t object, uint64_t cpu, const 
   std::uint64_t made = 0;
   if (std::uint32_t e = createAt(n.t(), object, cpu, mode, *task, *first, *second, &made))
     return answer(e, F_RUNSEQ_EDIT_CREATE);
+  if (std::uint32_t e = commConfigFollow(n.t(), *task)) return answer(e, F_RUNSEQ_EDIT_CREATE);
   if (std::uint32_t e = n.commit()) return answer(e, F_RUNSEQ_EDIT_CREATE);
   *element = made;
   return 0;
@@ -566,6 +568,7 @@ uint64_t srv_ProcSeqElemCreateV8_2(uint16_t t, uint64_t object, uint64_t cpu, co
   }
   std::uint64_t made = 0;
   if (std::uint32_t e = createAt(n.t(), object, cpu, mode, task, group, *second, &made)) return answer(e, F_CREATE_V8_2);
+  if (std::uint32_t e = commConfigFollow(n.t(), task)) return answer(e, F_CREATE_V8_2);
   if (std::uint32_t e = n.commit()) return answer(e, F_CREATE_V8_2);
   *element = made;
   if (unused && mode == 2) *unused = group;
@@ -575,9 +578,13 @@ uint64_t srv_ProcSeqElemCreateV8_2(uint16_t t, uint64_t object, uint64_t cpu, co
 uint64_t srv_ProcSeqElemDelete(uint16_t t, uint64_t element, int32_t a, int32_t b) {
   MORRIN_INJECT("srv_ProcSeqElemDelete", F_RUNSEQ_EDIT_DELETE);
   (void)a, (void)b;
+  std::uint64_t program = 0;
+  if (kindOf(element) == OK_PROC_SEQ_ELEM)
+    if (std::uint32_t e = programOfGet(t, element, &program)) return answer(e, F_RUNSEQ_EDIT_DELETE);
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_RUNSEQ_EDIT_DELETE);
   if (std::uint32_t e = elementDelete(n.t(), element)) return answer(e, F_RUNSEQ_EDIT_DELETE);
+  if (std::uint32_t e = commConfigFollow(n.t(), program)) return answer(e, F_RUNSEQ_EDIT_DELETE);
   return answer(n.commit(), F_RUNSEQ_EDIT_DELETE);
 }
 
@@ -659,6 +666,7 @@ uint64_t srv_ObjectAsTaskLinkInsert(uint16_t t, uint64_t* group, int32_t* insert
   if (home)
     if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_RUN_SEQ, *group, nullptr))) return answer(e, F_LINK_INSERT);
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, *group, after, parent, 0))) return answer(e, F_LINK_INSERT);
+  if (std::uint32_t e = commConfigFollow(n.t(), program)) return answer(e, F_LINK_INSERT);
   return answer(n.commit(), F_LINK_INSERT);
 }
 
@@ -760,6 +768,7 @@ uint64_t srv_ProcSeqElemMoveMany(uint16_t t, uint64_t source, uint64_t target, u
     if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, entry, after, parent, 0))) return answer(e, F_MOVE_MANY);
     after = entry;
   }
+  if (std::uint32_t e = commConfigFollow(n.t(), program)) return answer(e, F_MOVE_MANY);
   return answer(n.commit(), F_MOVE_MANY);
 }
 

@@ -6,6 +6,7 @@
 
 #include "../core/inject.h"
 #include "../core/model.h"
+#include "comm_config.h"
 #include "records/block.h"
 #include "runseq_store.h"
 
@@ -77,6 +78,7 @@ uint64_t srv_ProcSeqElemMultipleCreate(uint16_t t, uint64_t block, uint64_t prog
     }
     if (e == 168) break;
   }
+  if (std::uint32_t e = commConfigFollow(n.t(), own)) return answer(e, F_MULTIPLE_CREATE);
   return answer(n.commit(), F_MULTIPLE_CREATE);
 }
 

@@ -11,6 +11,7 @@
 
 #include "../core/inject.h"
 #include "../core/model.h"
+#include "comm_config.h"
 #include "../core/name_index.h"
 #include "records/as_task.h"
 #include "records/jix_body.h"
@@ -249,6 +250,7 @@ uint64_t srv_ObjectAsTaskAssign(uint16_t t, uint64_t object, uint64_t task, uint
     if (std::uint32_t e = eid(tms_PcLinkDelete(n.t(), LK_RUN_SEQ, object, nullptr))) return answer(e, F_TASKS_ASSIGN);
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_RUN_SEQ, object, after, parent, 0)))
     return answer(e, F_TASKS_ASSIGN);
+  if (std::uint32_t e = commConfigFollow(n.t(), program)) return answer(e, F_TASKS_ASSIGN);
   return answer(n.commit(), F_TASKS_ASSIGN);
 }
 

@@ -3,8 +3,10 @@
 # client sees it, with no environment variable pointing at it: the tree is
 # moved elsewhere first, then the example, a result-word check and a program
 # built through the installed platform headers (installed_platform_program.cpp)
-# are built once through the CMake package and once through talvex.pc
-# (talvex-platform.pc for the platform program), and run. Both
+# and a program that connects two Y5 CPUs and walks their communication
+# configuration (installed_comm_program.cpp) are built once through the CMake
+# package and once through talvex.pc (talvex-platform.pc for the platform
+# program), and run. Both
 # clients ask for C++14 so that the standard the headers need must come from
 # the package. Every installed library carries a versioned SONAME.
 set -euo pipefail
@@ -57,23 +59,28 @@ find_package(Talvex REQUIRED)
 add_executable(example $src/client.cpp)
 add_executable(check $tests/installed_client_check.cpp)
 add_executable(platform $tests/installed_platform_program.cpp)
+add_executable(comm $tests/installed_comm_program.cpp)
 target_link_libraries(example PRIVATE Talvex::talvex)
 target_link_libraries(check PRIVATE Talvex::talvex)
 target_link_libraries(platform PRIVATE Talvex::talvex Talvex::talvex_morrin Talvex::talvex_quassel)
+target_link_libraries(comm PRIVATE Talvex::talvex)
 CM
 cmake -S "$work" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/build" >/dev/null
 run_example "$work/build/example"
 "$work/build/check"
 "$work/build/platform" >/dev/null
+"$work/build/comm" >/dev/null
 
 pc="$libdir/pkgconfig/talvex.pc"
 flags=$(pkg-config --cflags --libs "$pc")
 g++ -std=c++14 "$src/client.cpp" -o "$work/example-pc" $flags
 g++ -std=c++14 "$tests/installed_client_check.cpp" -o "$work/check-pc" $flags
+g++ -std=c++14 "$tests/installed_comm_program.cpp" -o "$work/comm-pc" $flags
 g++ -std=c++14 "$tests/installed_platform_program.cpp" -o "$work/platform-pc" \
   $(pkg-config --cflags --libs "$libdir/pkgconfig/talvex-platform.pc")
 run_example "$work/example-pc"
 "$work/check-pc"
 "$work/platform-pc" >/dev/null
+"$work/comm-pc" >/dev/null
 echo "installed client: ok (CMake package and pkg-config, installation moved)"

@@ -306,6 +306,39 @@ TEST_F(CommConfig, EndsFollowTheirBlockIntoAnotherTask) {
   EXPECT_EQ(infoOf(b).ends, 1) << "the receiving block runs nowhere yet";
 }
 
+TEST_F(CommConfig, SelectedEntriesMovedCopiedAndRemovedTakeTheirEndsAlong) {
+  ASSERT_EQ(connectIk(in, out).id, RES_OK);
+  const int fast = slotOf(fastA), slow = slotOf(slowA);
+  auto sending = [&](int slot) {
+    const Info i = infoOf(a);
+    return i.list.empty() ? -1 : i.list[0].tasks[slot].sendingEnds;
+  };
+  auto select = [&](std::uint64_t task) {
+    ASSERT_EQ(read(gl_AsTaskObjectSelect(1, task, sender, kOwn)).id, RES_OK);
+  };
+  std::int32_t mode = TV_INSERT_IN_TASK;
+  select(fastA);
+  ASSERT_EQ(read(gl_ProcSeqElemMove(fastA, slowA, 0, 0, &mode, kOwn)).id, RES_OK);
+  EXPECT_EQ(sending(fast), 0);
+  EXPECT_EQ(sending(slow), 1);
+
+  // A copy into the first task: the block still runs first in the second.
+  select(slowA);
+  mode = TV_INSERT_IN_TASK;
+  ASSERT_EQ(read(gl_ProcSeqElemCopy(slowA, fastA, 0, 0, &mode, kOwn)).id, RES_OK);
+  EXPECT_EQ(sending(slow), 1);
+  EXPECT_EQ(sending(fast), 0);
+
+  // Removed from the second task (the inter-controller lists of the removal
+  // follow it): the end goes to the task the block still runs in.
+  select(slowA);
+  ASSERT_EQ(read(gl_ProcSeqElemRemoveV5_3(slowA, kOwn)).id, RES_OK);
+  EXPECT_EQ(sending(slow), 0);
+  EXPECT_EQ(sending(fast), 1);
+  EXPECT_EQ(infoOf(a).ends, 1);
+  EXPECT_EQ(infoOf(b).ends, 1);
+}
+
 TEST_F(CommConfig, ARefusedOrFailedConnectionLeavesNoConfiguration) {
   // Wrong kinds, an unknown id, the same CPU, no request.
   EXPECT_NE(connectIk(in, sender).id, RES_OK);

@@ -118,6 +118,7 @@ struct Session {
   std::uint64_t message1 = 0;        // the first of two messages tied to one pin
   std::uint64_t fc = 0;              // a Y5 FC whose numbers the generator asks for
   std::uint64_t ikConfig = 0;        // a communication configuration paired with one of CPU2
+  std::uint64_t ikOut = 0, ikIn = 0, ikBlock = 0;  // an output of CPU1 and an input of CPU2, each in a task
   std::uint64_t iecSfc = 0;          // an SFC chart imported whole by the IEC view
   std::uint64_t iecSfcPlaced = 0;    // one imported into a task's run sequence
   std::uint64_t cpuRt = 0;           // the runtime block's instance the generator made
@@ -1757,6 +1758,27 @@ std::vector<Step> session() {
       {"gen comm dbs marked to be generated",
        [](Session& s) { return Outcome{gen_Y5IKDbsSetToBeGenerated(s.cpu, 1, 1, kOwn), ""}; }},
       {"gen comm status blocks updated", [](Session& s) { return Outcome{gen_Y5IkStateParameterSet(s.cpu, kOwn), ""}; }},
+      {"connect across cpus",
+       [](Session& s) {
+         InParaConnect request;
+         std::memset(&request, 0, sizeof request);
+         request.kind = 11;
+         TvObjectId made = 0;
+         return Outcome{jix_ParaConnectSet(s.ikIn, s.ikOut, &request, nullptr, &made, kOwn), ""};
+       }},
+      {"cross-cpu block moved to another task",
+       [](Session& s) {
+         const std::uint64_t ids[1] = {s.ikBlock};
+         const RunSeqObjectList list = {ids, 1};
+         return Outcome{gl_RunSeqElemsMove(&list, tvtest::taskOfCpu(s.cpu, "CYCLE"),
+                                           tvtest::taskOfCpu(s.cpu, "TIMED_1S"), 0, kOwn),
+                        ""};
+       }},
+      {"disconnect across cpus",
+       [](Session& s) {
+         InConnectOp op{0, 1};
+         return Outcome{jix_ParaConnectDelete(s.ikIn, 0, &op, kOwn), ""};
+       }},
       {"import/export connect",
        [](Session& s) {
          Steps st;
@@ -2893,6 +2915,19 @@ void injectOne(const std::string& function, int nth) {
 // PA_CPU.
 // A communication configuration in each of the two CPUs' programs, partners
 // of each other, with one communication object and connection end each.
+// An output of a block of CPU1 and an input of a block of CPU2, each block
+// running in its CPU's task CYCLE, for the connection between the two CPUs.
+void setUpCrossCpu(Session& s) {
+  const std::uint64_t sendType = tvtest::makeBlockType(s.cpu, "IK_SEND", {}, {{"OUT", SRV_DT_INT}});
+  const std::uint64_t rcvType = tvtest::makeBlockType(s.cpu2, "IK_RCV", {{"IN", SRV_DT_INT}}, {});
+  s.ikBlock = tvtest::makeBlock(tvtest::makeChart(s.cpu, "IKS"), sendType, "IS");
+  const std::uint64_t receiver = tvtest::makeBlock(tvtest::makeChart(s.cpu2, "IKR"), rcvType, "IR");
+  s.ikOut = tvtest::paraOf(s.ikBlock, "OUT");
+  s.ikIn = tvtest::paraOf(receiver, "IN");
+  tvtest::runBlock(tvtest::taskOfCpu(s.cpu, "CYCLE"), s.ikBlock);
+  tvtest::runBlock(tvtest::taskOfCpu(s.cpu2, "CYCLE"), receiver);
+}
+
 void setUpConnectionPair(Session& s) {
   tvtest::Tx tx;
   const std::uint64_t cpus[2] = {s.cpu, s.cpu2};
@@ -3265,6 +3300,7 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (std::string(steps[i].name) == "gen writeback forcing loaded") setUpForcePool(s);
     if (std::string(steps[i].name) == "gen sysblocks cpu_rt create") setUpSystemBlocks(s);
     if (std::string(steps[i].name) == "gen loading connection numbers") setUpConnectionPair(s);
+    if (std::string(steps[i].name) == "connect across cpus") setUpCrossCpu(s);
     if (std::string(steps[i].name) == "gen scope task alteration of a chart") setUpTaskAlteration(s);
     if (std::string(steps[i].name) == "gen scope struct pool dbs fitted") setUpStructPool(s);
     // TALVEX_SWEEP_STEPS="text" injects failures only into the steps whose

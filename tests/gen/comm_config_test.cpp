@@ -340,10 +340,25 @@ TEST_F(CommConfig, SelectedEntriesMovedCopiedAndRemovedTakeTheirEndsAlong) {
 }
 
 TEST_F(CommConfig, ARefusedOrFailedConnectionLeavesNoConfiguration) {
-  // Wrong kinds, an unknown id, the same CPU, no request.
-  EXPECT_NE(connectIk(in, sender).id, RES_OK);
-  EXPECT_NE(connectIk(0x7FFFFFF0u, out).id, RES_OK);
-  EXPECT_NE(connectIk(tvtest::paraOf(sender, "LOCAL"), out).id, RES_OK);
+  // Wrong kinds, an unknown id, the same CPU, two inputs, no request: the
+  // server's refusal (0x100CD, passed on at 21) or the failed time stamp of
+  // an unknown sink (at 15).
+  struct Case {
+    const char* what;
+    std::uint64_t sink, source;
+    std::uint32_t id;
+    int location;
+  } cases[] = {
+      {"a block as source", in, sender, 0x100CDu, 21},
+      {"an unknown sink", 0x7FFFFFF0u, out, 0x10001u, 15},
+      {"a sink in the same CPU", tvtest::paraOf(sender, "LOCAL"), out, 0x100CDu, 21},
+      {"an input as source", in, in2, 0x100CDu, 21},
+  };
+  for (const Case& c : cases) {
+    const tvtest::Word w = connectIk(c.sink, c.source);
+    EXPECT_EQ(w.id, c.id) << c.what;
+    EXPECT_EQ(w.location, c.location) << c.what;
+  }
   TvObjectId made = 7;
   EXPECT_EQ(read(jix_ParaConnectSet(in, out, nullptr, nullptr, &made, kOwn)).id, RES_INVALID_VALUE);
   for (std::uint64_t cpu : {a, b}) EXPECT_EQ(infoOf(cpu).records, 0);

@@ -7,15 +7,15 @@
 namespace talvex::morrin {
 
 // Brings the communication configuration of the programs two objects belong
-// to (other may be 0) in line with their inter-controller connection ends, and
-// that of every program they are paired with: each end with a live partner end hangs under the
-// communication object of the task that first runs its block, in the
-// configuration paired with the partner's program (made in pairs when
-// missing); an end whose block runs in no task yet, or whose partner is gone,
-// stays where it is. Objects without ends go, a pair of
-// configurations goes when neither holds an object, and the program's master
-// DB (DB kind 3, made for the configurations) with the last of them. Then the
-// directions, flags, numbers, data blocks and mappings of what stays are laid
+// to (other may be 0) in line with their inter-controller connection ends:
+// each end with a live partner end hangs under the communication object of
+// the task that first runs its block, in the configuration paired with the
+// partner's program (made in pairs when missing); an end whose block runs in
+// no task yet, or whose partner is gone, stays where it is. An object that
+// lost its last end goes, a pair of configurations goes when neither holds an
+// object any more, and a program's master DB (DB kind 3, made for its
+// configurations) with its last configuration. The configurations that
+// changed then get their DBs, directions, flags, numbers and mappings laid
 // out afresh; a record is written only where it changes. Answers 0 or the
 // failure of the store or server call that failed; 0 for an object of no
 // program.

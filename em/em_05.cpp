@@ -227,7 +227,7 @@ TALVEX_API TvResult em_CSSetpointsSet(TvObjectId object, TvObjectId strategy, Tv
   return c.ok();
 }
 
-TALVEX_API TvResult em_ContactBlockTypesGet(int32_t mode, TvObjectId object, int32_t selector, char* name,
+TALVEX_API TvResult em_ContactBlockTypesGet(int32_t mode, TvObjectId object, int32_t selector, char name[EM_CONTACT_TYPE_NAME_SIZE],
                                             TvTransaction t) {
   Call c(fid(0x78), t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();

@@ -234,7 +234,7 @@ TALVEX_API TvResult isa_CtrlSignalConnectorDelete(TvObjectId variable, TvObjectI
   return c.end(RES_OK, 21);
 }
 
-TALVEX_API TvResult isa_CtrlSignalConnectorsGet(int32_t mode, TvObjectId variable, char* name, TvObjectId* connector,
+TALVEX_API TvResult isa_CtrlSignalConnectorsGet(int32_t mode, TvObjectId variable, char name[ISA_CONNECTOR_NAME_SIZE], TvObjectId* connector,
                                                 TvTransaction t) {
   Call c(fid(0x7b), t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();

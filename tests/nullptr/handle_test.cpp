@@ -109,6 +109,28 @@ const Row kRows[] = {  // {"name", [](const HandleCall& c) { return name(handleA
 constexpr TvTransaction kNeverOpen[] = {0x4242, 65526, 32512};
 constexpr int kHandles = 4;
 
+// Exports that answer something else than the refusal of the handle: the
+// few that check an argument before they begin (the row's arguments fail
+// those checks) and the retired calls that read none of their arguments.
+struct Other {
+  const char* name;
+  bool readsNothing;      // any answer: the handle is not read
+  std::uint32_t refusal;  // else the argument's refusal
+};
+constexpr Other kOthers[] = {
+    {"gl_DoLongTransaction", false, RES_BAD_TRANSACTION_MODE},  // the mode comes first
+    {"gl_MigrateToControlModule", false, 0x1001B},               // the chart and destination come first
+    {"gl_DocumentODSet", true, 0},
+    {"gl_SfcAsTaskAssign", true, 0},
+    {"gl_SfcAsTaskDelete", true, 0},
+};
+
+const Other* otherOf(const char* name) {
+  for (const Other& o : kOthers)
+    if (std::strcmp(o.name, name) == 0) return &o;
+  return nullptr;
+}
+
 // What the child saw.
 struct Outcome {
   TvResult result[kHandles];
@@ -160,9 +182,12 @@ TEST(WrongHandle, EveryExportRefusesItAndLeavesTheClientsTransaction) {
     for (int k = 0; k < kHandles && fine; ++k) {
       const char* which = k < 3 ? "a handle never opened" : "an ended handle";
       const TvResult r = o.result[k];
-      EXPECT_EQ(rms_ErrorIdGet(r), TMS_BAD_HANDLE)
-          << row.name << " with " << which << std::hex << ": result 0x" << r << " (id 0x" << rms_ErrorIdGet(r)
-          << std::dec << " at " << rms_ErrorLocationGet(r) << ") is no refusal";
+      const Other* other = otherOf(row.name);
+      if (!other || !other->readsNothing) {
+        EXPECT_EQ(rms_ErrorIdGet(r), other ? other->refusal : TMS_BAD_HANDLE)
+            << row.name << " with " << which << std::hex << ": result 0x" << r << " (id 0x" << rms_ErrorIdGet(r)
+            << std::dec << " at " << rms_ErrorLocationGet(r) << ") is not the refusal expected";
+      }
       fine = o.stillOpen[k] && o.unchanged[k];
       EXPECT_TRUE(o.stillOpen[k]) << row.name << " with " << which << " ended the client's transaction";
       EXPECT_TRUE(o.unchanged[k]) << row.name << " with " << which << " changed the store";

@@ -271,7 +271,7 @@ TALVEX_API TvResult isa_EmDataTypesGet(int32_t mode, TvObjectId ctrlObject, int3
   Call c(fid(0xc9), t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!emDataType || !name) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(name, 0, 17);
+  std::memset(name, 0, ISA_EM_TYPE_NAME_SIZE);
   *emDataType = 0;
   if (mode == MODE_FIRST) {
     g_emTypes = EmTypesWalk{};

@@ -227,7 +227,7 @@ TALVEX_API TvResult em_CSSetpointsSet(TvObjectId object, TvObjectId strategy, Tv
   return c.ok();
 }
 
-TALVEX_API TvResult em_ContactBlockTypesGet(int32_t mode, TvObjectId object, int32_t selector, char* name,
+TALVEX_API TvResult em_ContactBlockTypesGet(int32_t mode, TvObjectId object, int32_t selector, char name[EM_CONTACT_TYPE_NAME_SIZE],
                                             TvTransaction t) {
   Call c(fid(0x78), t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
@@ -243,7 +243,7 @@ TALVEX_API TvResult em_ContactBlockTypesGet(int32_t mode, TvObjectId object, int
   std::uint32_t answer = errorId(w);
   if (answer != 0 && answer != SRV_EM_CONTACT_UNKNOWN && answer != SRV_EM_CONTACT_END) return c.callee(w, 35);
   if (answer != SRV_EM_CONTACT_END) {
-    std::memset(name, 0, 52);
+    std::memset(name, 0, EM_CONTACT_TYPE_NAME_SIZE);
     copyText(name, found, 24);
   }
   // The server's answer goes back unchanged (a name, a name of no block type, the end).

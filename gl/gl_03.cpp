@@ -208,8 +208,8 @@ void textInto(const rec::Text& field, const void* record, char* out, std::size_t
 // record already, so it reads the body itself instead of having the server
 // look the object's kind up again. As in that check, a chart without a body
 // of its own (none, another kind, a short record) has no behaviour, and a
-// failed look-up of the link or read of the body is noted on the newest open
-// transaction, which then cannot commit.
+// failed look-up of the link or read of the body is noted on t, the
+// transaction the read ran in, which then cannot commit.
 void chartBehaviour(std::uint16_t t, std::uint64_t chart, std::int32_t* behaviour) {
   *behaviour = 0;
   std::uint64_t body = 0;
@@ -224,7 +224,7 @@ void chartBehaviour(std::uint16_t t, std::uint64_t chart, std::int32_t* behaviou
   const bool none = isAnyOf(e, {RES_NOT_FOUND, TMS_NO_PARENT, TMS_INVERSE_NONE, TMS_LINK_NONE,
                                 DOTS_NO_REPRESENTATIVE, TMS_KEY_NOT_FOUND, TMS_KEY_END});
   if (!none && (body == 0 || !isAnyOf(e, {RES_WRONG_KIND, RES_DB_INCONSISTENT})))
-    tms_TransactionFailureNote(0xFFFF, e);
+    tms_TransactionFailureNote(t, e);
 }
 
 // The chart's record fields every reader fills: kind, name, virtual flag and

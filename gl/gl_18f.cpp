@@ -274,7 +274,7 @@ TALVEX_API TvResult gl_EquipPropsCreate(const OD* plant, TvObjectId* folder, TvT
 
 // ---- Types of properties, display names ---------------------------------------------
 
-TALVEX_API TvResult gl_EquipPropTypeGet(TvObjectId property, TvObjectId* type, char* typeName, TvTransaction t) {
+TALVEX_API TvResult gl_EquipPropTypeGet(TvObjectId property, TvObjectId* type, char typeName[GL_EQUIP_NAME_SIZE], TvTransaction t) {
   Call c(kGl18fTypeGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!type || !typeName) return c.fail(RES_INVALID_VALUE, 2);
@@ -290,7 +290,7 @@ TALVEX_API TvResult gl_EquipPropTypeGet(TvObjectId property, TvObjectId* type, c
   return c.ok();
 }
 
-TALVEX_API TvResult gl_EquipPropTypeDisplayNameGet(TvObjectId type, char* displayName, TvTransaction t) {
+TALVEX_API TvResult gl_EquipPropTypeDisplayNameGet(TvObjectId type, char displayName[GL_EQUIP_NAME_SIZE], TvTransaction t) {
   return gl18fDisplayGet(kTypeDisplayGet, OK_EQUIP_PROP_TYPE, type, displayName, t);
 }
 
@@ -298,7 +298,7 @@ TALVEX_API TvResult gl_EquipPropTypeDisplayNameSet(TvObjectId type, const char* 
   return displaySet(kTypeDisplaySet, OK_EQUIP_PROP_TYPE, type, displayName, t, 1);
 }
 
-TALVEX_API TvResult gl_EquipPropDisplayNameGet(TvObjectId property, const char* unused, char* displayName,
+TALVEX_API TvResult gl_EquipPropDisplayNameGet(TvObjectId property, const char* unused, char displayName[GL_EQUIP_NAME_SIZE],
                                                TvTransaction t) {
   (void)unused;  // kept for the callers' form; it names nothing the reader needs
   return gl18fDisplayGet(kPropDisplayGet, OK_EQUIP_PROP, property, displayName, t);
@@ -355,7 +355,7 @@ TALVEX_API TvResult gl_EquipPropDataTypeGet(TvObjectId object, const char* typeN
   return c.ok();
 }
 
-TALVEX_API TvResult gl_EquipPropTypeMeasurementUnitGet(TvObjectId type, char* unit, TvTransaction t) {
+TALVEX_API TvResult gl_EquipPropTypeMeasurementUnitGet(TvObjectId type, char unit[GL_EQUIP_UNIT_SIZE], TvTransaction t) {
   Call c(kTypeUnitGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!unit) return c.fail(RES_INVALID_VALUE, 2);
@@ -379,7 +379,7 @@ TALVEX_API TvResult gl_EquipPropTypeMeasurementUnitSet(TvObjectId type, const ch
   return c.ok();
 }
 
-TALVEX_API TvResult gl_EquipPropMeasurementUnitGet(TvObjectId property, const char* typeName, char* unit,
+TALVEX_API TvResult gl_EquipPropMeasurementUnitGet(TvObjectId property, const char* typeName, char unit[GL_EQUIP_UNIT_SIZE],
                                                    TvTransaction t) {
   Call c(kPropUnitGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
@@ -406,7 +406,7 @@ TALVEX_API TvResult gl_EquipPropToEquipPropTypeAssign_V7_0_12(TvObjectId propert
 
 // ---- Values -----------------------------------------------------------------------------
 
-TALVEX_API TvResult gl_EquipPropValueGet(TvObjectId property, char* value, TvTransaction t) {
+TALVEX_API TvResult gl_EquipPropValueGet(TvObjectId property, char value[GL_EQUIP_VALUE_SIZE], TvTransaction t) {
   Call c(kGl18fValueGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!value) return c.fail(RES_INVALID_VALUE, 2);
@@ -428,7 +428,7 @@ TALVEX_API TvResult gl_EquipPropValueGet(TvObjectId property, char* value, TvTra
   return c.ok();
 }
 
-TALVEX_API TvResult gl_EquipPropLocationValueGet(TvObjectId property, char* value, TvTransaction t) {
+TALVEX_API TvResult gl_EquipPropLocationValueGet(TvObjectId property, char value[GL_EQUIP_VALUE_SIZE], TvTransaction t) {
   Call c(kLocationValueGet, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
   if (!value) return c.fail(RES_INVALID_VALUE, 2);
@@ -539,7 +539,7 @@ TALVEX_API TvResult gl_EquipPropIdGet(const OD* plant, const char* typeName, TvO
 
 // ---- Iterators -------------------------------------------------------------------------------
 
-TALVEX_API TvResult gl_EquipPropTypesGet(int32_t mode, TvObjectId object, TvObjectId* type, char* typeName,
+TALVEX_API TvResult gl_EquipPropTypesGet(int32_t mode, TvObjectId object, TvObjectId* type, char typeName[GL_EQUIP_NAME_SIZE],
                                          TvTransaction t) {
   Call c(kGl18fTypesGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
@@ -590,7 +590,7 @@ TALVEX_API TvResult gl_EquipPropTypeInstanceIdsGet(int32_t mode, TvObjectId type
   return c.callee(r, 6);
 }
 
-TALVEX_API TvResult gl_EquipPropertiesGet(int32_t mode, TvObjectId folder, TvObjectId* property, char* typeName,
+TALVEX_API TvResult gl_EquipPropertiesGet(int32_t mode, TvObjectId folder, TvObjectId* property, char typeName[GL_EQUIP_NAME_SIZE],
                                           TvTransaction t) {
   Call c(kPropertiesGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
@@ -634,7 +634,7 @@ TALVEX_API TvResult gl_EquipPropTypesNumberRangeSet(TvObjectId object, int32_t f
   return c.ok();
 }
 
-TALVEX_API TvResult gl_EquipPropNameGet(TvObjectId property, char* name, TvTransaction t) {
+TALVEX_API TvResult gl_EquipPropNameGet(TvObjectId property, char name[GL_EQUIP_NAME_SIZE], TvTransaction t) {
   Call c(kGl18fNameGet, t, TM_READ, Via::Server, kLateBegin);
   if (!c.begun()) return c.result();
   if (!name) return c.fail(RES_INVALID_VALUE, 2);
@@ -645,7 +645,7 @@ TALVEX_API TvResult gl_EquipPropNameGet(TvObjectId property, char* name, TvTrans
   return c.ok();
 }
 
-TALVEX_API TvResult gl_EquipPropNameGenerate(TvObjectId property, char* name, TvTransaction t) {
+TALVEX_API TvResult gl_EquipPropNameGenerate(TvObjectId property, char name[GL_EQUIP_NAME_SIZE], TvTransaction t) {
   Call c(kNameGenerate, t, TM_READ, Via::Server, kLateBegin);
   if (!c.begun()) return c.result();
   if (!name) return c.fail(RES_INVALID_VALUE, 2);

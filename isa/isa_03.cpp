@@ -49,7 +49,7 @@ std::uint64_t tieAnswer(Call& c, std::uint64_t r, std::uint64_t* id, char* path,
 // object's path.
 std::uint64_t filteredWalk(Call& c, std::int32_t mode, std::uint64_t start, std::int32_t filter, std::uint8_t* cursor,
                            std::uint64_t* id, char* path, bool toCtrlObject) {
-  std::memset(path, 0, 2049);
+  std::memset(path, 0, ISA_PATH_SIZE);
   *id = 0;
   std::uint64_t found = 0;
   std::uint64_t r = srv_AssignedObjectsGetWithFilter2(c.t(), mode, start, selection(filter), cursor, &found, 0);
@@ -107,28 +107,28 @@ TALVEX_API TvResult isa_CtrlObjectAttrToJixObjectAttrAssign(TvObjectId ctrlObjec
   return c.end(RES_OK, 11);
 }
 
-TALVEX_API TvResult isa_AssignedCtrlObjectGet(TvObjectId chartObject, TvObjectId* ctrlObject, char* path,
+TALVEX_API TvResult isa_AssignedCtrlObjectGet(TvObjectId chartObject, TvObjectId* ctrlObject, char path[ISA_PATH_SIZE],
                                               TvTransaction t) {
   Call c(fid(0x1f), t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!ctrlObject || !path) return c.fail(RES_INVALID_VALUE, 2);
   std::uint16_t kind = kindOf(chartObject);
   if (kind != OK_PARA && kind != OK_CHART && kind != OK_BLOCK) return c.fail(RES_WRONG_KIND, 11);
-  std::memset(path, 0, 2049);
+  std::memset(path, 0, ISA_PATH_SIZE);
   *ctrlObject = 0;
   char text[2048] = {};
   std::uint64_t r = srv_AssignedCtrlObjectGet(c.t(), chartObject, ctrlObject, text);
   return tieAnswer(c, r, ctrlObject, path, text);
 }
 
-TALVEX_API TvResult isa_AssignedObjectsGet(int32_t mode, TvObjectId ctrlObject, TvObjectId* chartObject, char* path,
+TALVEX_API TvResult isa_AssignedObjectsGet(int32_t mode, TvObjectId ctrlObject, TvObjectId* chartObject, char path[ISA_PATH_SIZE],
                                            TvTransaction t) {
   Call c(fid(0x20), t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!chartObject || !path) return c.fail(RES_INVALID_VALUE, 2);
   std::uint16_t kind = kindOf(ctrlObject);
   if (kind != OK_MESSAGE && kind != OK_CTRL_MODULE && kind != OK_CTRL_VARIABLE) return c.fail(RES_WRONG_KIND, 11);
-  std::memset(path, 0, 2049);
+  std::memset(path, 0, ISA_PATH_SIZE);
   *chartObject = 0;
   char text[2048] = {};
   std::uint64_t r = srv_AssignedObjectsGet(c.t(), mode, ctrlObject, chartObject, text);
@@ -136,7 +136,7 @@ TALVEX_API TvResult isa_AssignedObjectsGet(int32_t mode, TvObjectId ctrlObject, 
 }
 
 TALVEX_API TvResult isa_AssignedCtrlObjectGetWithFilter(int32_t mode, TvObjectId chartObject, int32_t filter,
-                                                        TvObjectId* ctrlObject, char* path, TvTransaction t) {
+                                                        TvObjectId* ctrlObject, char path[ISA_PATH_SIZE], TvTransaction t) {
   Call c(fid(0x23), t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!ctrlObject || !path) return c.fail(RES_INVALID_VALUE, 2);
@@ -147,7 +147,7 @@ TALVEX_API TvResult isa_AssignedCtrlObjectGetWithFilter(int32_t mode, TvObjectId
 }
 
 TALVEX_API TvResult isa_AssignedObjectsGetWithFilter(int32_t mode, TvObjectId ctrlObject, int32_t filter,
-                                                     TvObjectId* chartObject, char* path, TvTransaction t) {
+                                                     TvObjectId* chartObject, char path[ISA_PATH_SIZE], TvTransaction t) {
   Call c(fid(0x24), t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!chartObject || !path) return c.fail(RES_INVALID_VALUE, 2);

@@ -234,12 +234,12 @@ TALVEX_API TvResult isa_CtrlSignalConnectorDelete(TvObjectId variable, TvObjectI
   return c.end(RES_OK, 21);
 }
 
-TALVEX_API TvResult isa_CtrlSignalConnectorsGet(int32_t mode, TvObjectId variable, char* name, TvObjectId* connector,
+TALVEX_API TvResult isa_CtrlSignalConnectorsGet(int32_t mode, TvObjectId variable, char name[ISA_CONNECTOR_NAME_SIZE], TvObjectId* connector,
                                                 TvTransaction t) {
   Call c(fid(0x7b), t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!name || !connector) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(name, 0, 25);
+  std::memset(name, 0, ISA_CONNECTOR_NAME_SIZE);
   *connector = 0;
   const void* stored = nullptr;
   if (std::uint64_t r = tms_ObjectRead(c.t(), variable, &stored); failed(r)) return c.callee(r, 11);

@@ -266,12 +266,12 @@ TALVEX_API TvResult isa_EmParasGet(int32_t mode, TvObjectId object, TvObjectId* 
   }
 }
 
-TALVEX_API TvResult isa_EmDataTypesGet(int32_t mode, TvObjectId ctrlObject, int32_t* emDataType, char* name,
+TALVEX_API TvResult isa_EmDataTypesGet(int32_t mode, TvObjectId ctrlObject, int32_t* emDataType, char name[ISA_EM_TYPE_NAME_SIZE],
                                        TvTransaction t) {
   Call c(fid(0xc9), t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!emDataType || !name) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(name, 0, 17);
+  std::memset(name, 0, ISA_EM_TYPE_NAME_SIZE);
   *emDataType = 0;
   if (mode == MODE_FIRST) {
     g_emTypes = EmTypesWalk{};
@@ -305,11 +305,11 @@ TALVEX_API TvResult isa_EmDataTypesGet(int32_t mode, TvObjectId ctrlObject, int3
   return c.end(RES_OK, 61);
 }
 
-TALVEX_API TvResult isa_CtrlPathGet(TvObjectId object, TvObjectId baseId, char* path, TvTransaction t) {
+TALVEX_API TvResult isa_CtrlPathGet(TvObjectId object, TvObjectId baseId, char path[ISA_PATH_SIZE], TvTransaction t) {
   Call c(fid(0xbf), t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!path) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(path, 0, 2049);
+  std::memset(path, 0, ISA_PATH_SIZE);
   if (!isAnyOf(kindOf(object), {OK_PARA, OK_GLOBAL_VAR, OK_BLOCK, OK_JIX_BODY, OK_MESSAGE, OK_CTRL_MODULE,
                                 OK_CTRL_VARIABLE, OK_CTRL_MODULE_ASSIGNMENT}))
     return c.fail(RES_WRONG_CTRL_SUBKIND, 11);

@@ -678,7 +678,7 @@ void controlModule(const Plant& p) {
   TvObjectId chart = 0;
   ok(isa_ChartIdFromCtrlObjectGet(module, &chart, kOwn), "isa_ChartIdFromCtrlObjectGet CM1");
   expectEq(chart, p.c1, "isa_ChartIdFromCtrlObjectGet CM1");
-  char path[1024] = {};
+  char path[ISA_PATH_SIZE] = {};
   ok(isa_CtrlPathGet(module, 0, path, kOwn), "isa_CtrlPathGet CM1");
   if (std::string(path).find("CM1") == std::string::npos) fail("isa_CtrlPathGet CM1: " + std::string(path));
 }

@@ -482,10 +482,11 @@ TALVEX_EXTERN_C TALVEX_API TvResult em_CSSetpointsGet(TvObjectId* setpoint, cons
    strategy, for the block type or one block. */
 TALVEX_EXTERN_C TALVEX_API TvResult em_CSSetpointsSet(TvObjectId object, TvObjectId strategy, TvObjectId setpoint,
                                                       int32_t value, TvTransaction t);
-/* The contact block types of the EM type, one name per call into name (52
-   bytes); selector 0: all. The end answers 30. */
+/* The contact block types of the EM type, one name per call into name
+   (EM_CONTACT_TYPE_NAME_SIZE bytes); selector 0: all. The end answers 30. */
+#define EM_CONTACT_TYPE_NAME_SIZE 52
 TALVEX_EXTERN_C TALVEX_API TvResult em_ContactBlockTypesGet(int32_t mode, TvObjectId object, int32_t selector,
-                                                            char* name, TvTransaction t);
+                                                            char name[EM_CONTACT_TYPE_NAME_SIZE], TvTransaction t);
 /* Adds a contact block-type name (24 characters) to the EM type of a block
    type, block or EM type; a name held already is removed. */
 TALVEX_EXTERN_C TALVEX_API TvResult em_ContactBlockTypeUpdate(TvObjectId object, const char* name, TvTransaction t);

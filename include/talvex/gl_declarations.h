@@ -173,7 +173,8 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypesGet(int32_t mode, TvObjectId obj
    2 only control strategies. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypesInfoGet(int32_t mode, TvObjectId object, int32_t selection,
                                                         TvObjectId* type, OutEnumTypeInfo* out, TvTransaction t);
-/* The control strategies of an object's project, one per call. */
+/* The control strategies of an object's project, one per call (name: 255
+   bytes, as gl_EnumTypesGet). */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ControlStrategiesGet(int32_t mode, TvObjectId object, TvObjectId* type,
                                                             char* name, TvTransaction t);
 /* The values an owner may take (the server keeps the cursor). */

@@ -20,6 +20,13 @@
 
 #include <stdint.h>
 
+/* The sizes of the text outputs, in bytes with the closing zero: names
+   (generated ones too), type names and display names; measurement units;
+   values. The caller's buffer must hold that many bytes. */
+#define GL_EQUIP_NAME_SIZE 25
+#define GL_EQUIP_UNIT_SIZE 17
+#define GL_EQUIP_VALUE_SIZE 257
+
 /* Creation: the types folder of a pool, a type in a types folder, the
    properties folder of a plant object (given by its descriptor; made in the
    host's object model below the plant object and known to the database by its
@@ -30,18 +37,18 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropsCreate(const OD* plant, TvObjec
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropCreate(TvObjectId folder, TvObjectId* property, TvTransaction t);
 
 /* The type of a property and its name; 0x201FE for a property without type. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropTypeGet(TvObjectId property, TvObjectId* type, char* typeName,
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropTypeGet(TvObjectId property, TvObjectId* type, char typeName[GL_EQUIP_NAME_SIZE],
                                                         TvTransaction t);
 
 /* Display names of types and properties (25 bytes). The setters check the text
    as a name (0x1000A, 0x1000B, 0x1008D) and stamp the object. The second
    argument of gl_EquipPropDisplayNameGet is not used. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropTypeDisplayNameGet(TvObjectId type, char* displayName,
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropTypeDisplayNameGet(TvObjectId type, char displayName[GL_EQUIP_NAME_SIZE],
                                                                    TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropTypeDisplayNameSet(TvObjectId type, const char* displayName,
                                                                    TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropDisplayNameGet(TvObjectId property, const char* unused,
-                                                               char* displayName, TvTransaction t);
+                                                               char displayName[GL_EQUIP_NAME_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropDisplayNameSet(TvObjectId property, const char* displayName,
                                                                TvTransaction t);
 
@@ -57,11 +64,11 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropDataTypeGet(TvObjectId object, c
 
 /* Measurement units (17 bytes). Setting a type's unit clears the location mark
    of each of its properties. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropTypeMeasurementUnitGet(TvObjectId type, char* unit, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropTypeMeasurementUnitGet(TvObjectId type, char unit[GL_EQUIP_UNIT_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropTypeMeasurementUnitSet(TvObjectId type, const char* unit,
                                                                        TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropMeasurementUnitGet(TvObjectId property, const char* typeName,
-                                                                   char* unit, TvTransaction t);
+                                                                   char unit[GL_EQUIP_UNIT_SIZE], TvTransaction t);
 
 /* Gives a property the type of that name (24 for a name no type bears;
    0x10014 when its value does not suit the type), or takes its type away
@@ -76,8 +83,8 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropToEquipPropTypeAssign_V7_0_12(Tv
    value, with the next location value in the buffer when its type has a
    location data type. The setter's refusals 0x10066, 0x100CE, 0x10258 and
    0x103E0 come back as they are. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropValueGet(TvObjectId property, char* value, TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropLocationValueGet(TvObjectId property, char* value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropValueGet(TvObjectId property, char value[GL_EQUIP_VALUE_SIZE], TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropLocationValueGet(TvObjectId property, char value[GL_EQUIP_VALUE_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropValueSet(TvObjectId property, const char* value, TvTransaction t);
 
 /* Look-ups; not found: RES_NO_EQUIP_PROP_TYPES_FOLDER, RES_NO_EQUIP_PROP_TYPE,
@@ -95,11 +102,11 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropIdGet(const OD* plant, const cha
    properties of a type, the properties of a properties folder with their
    types' names. RES_OK, RES_LAST_ITEM with the last, RES_NO_ITEM at the end. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropTypesGet(int32_t mode, TvObjectId object, TvObjectId* type,
-                                                         char* typeName, TvTransaction t);
+                                                         char typeName[GL_EQUIP_NAME_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropTypeInstanceIdsGet(int32_t mode, TvObjectId type,
                                                                    TvObjectId* property, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropertiesGet(int32_t mode, TvObjectId folder, TvObjectId* property,
-                                                          char* typeName, TvTransaction t);
+                                                          char typeName[GL_EQUIP_NAME_SIZE], TvTransaction t);
 
 /* The number range of the types of an object's project (set up on first read). */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropTypesNumberRangeGet(TvObjectId object, int32_t* range,
@@ -109,5 +116,5 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropTypesNumberRangeSet(TvObjectId o
 
 /* The name of a property (25 bytes), and a name free within its folder made
    from the one given (25 bytes in and out; a free name comes back as it is). */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropNameGet(TvObjectId property, char* name, TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropNameGenerate(TvObjectId property, char* name, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropNameGet(TvObjectId property, char name[GL_EQUIP_NAME_SIZE], TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EquipPropNameGenerate(TvObjectId property, char name[GL_EQUIP_NAME_SIZE], TvTransaction t);

@@ -22,6 +22,14 @@
 #define TALVEX_ISA_CHECK(c, m) _Static_assert(c, m)
 #endif
 
+/* The sizes of the text outputs, in bytes with the closing zero: a control
+   path (isa_CtrlPathGet and the assignment readers), a signal connector's name
+   (isa_CtrlSignalConnectorsGet) and an EM data type's name
+   (isa_EmDataTypesGet). The caller's buffer must hold that many bytes. */
+#define ISA_PATH_SIZE 2049
+#define ISA_CONNECTOR_NAME_SIZE 25
+#define ISA_EM_TYPE_NAME_SIZE 17
+
 /* ---- Records ---------------------------------------------------------------- */
 
 /* One control object (232 bytes). Texts hold up to 64 characters. */
@@ -247,15 +255,15 @@ TALVEX_EXTERN_C TALVEX_API TvResult isa_CtrlObjectAttrToJixObjectAttrAssign(TvOb
                                                                             TvObjectId chartObject, int32_t assignMode,
                                                                             TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult isa_AssignedCtrlObjectGet(TvObjectId chartObject, TvObjectId* ctrlObject,
-                                                              char* path, TvTransaction t);
+                                                              char path[ISA_PATH_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult isa_AssignedObjectsGet(int32_t mode, TvObjectId ctrlObject, TvObjectId* chartObject,
-                                                           char* path, TvTransaction t);
+                                                           char path[ISA_PATH_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult isa_AssignedCtrlObjectGetWithFilter(int32_t mode, TvObjectId chartObject,
                                                                         int32_t filter, TvObjectId* ctrlObject,
-                                                                        char* path, TvTransaction t);
+                                                                        char path[ISA_PATH_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult isa_AssignedObjectsGetWithFilter(int32_t mode, TvObjectId ctrlObject,
                                                                      int32_t filter, TvObjectId* chartObject,
-                                                                     char* path, TvTransaction t);
+                                                                     char path[ISA_PATH_SIZE], TvTransaction t);
 /* The process-tag type names of a control module, one per call in ele->name;
    166 with the last, 36 at the end. */
 TALVEX_EXTERN_C TALVEX_API TvResult isa_CtrlObjectProcTagTypeNamesGet(int32_t mode, TvObjectId ctrlObject,
@@ -284,7 +292,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult isa_CtrlSignalConnectorDelete(TvObjectId var
                                                                   TvTransaction t);
 /* The far ends of a variable's signal connections with the connector's name
    (empty for a far end that is no signal connector). */
-TALVEX_EXTERN_C TALVEX_API TvResult isa_CtrlSignalConnectorsGet(int32_t mode, TvObjectId variable, char* name,
+TALVEX_EXTERN_C TALVEX_API TvResult isa_CtrlSignalConnectorsGet(int32_t mode, TvObjectId variable, char name[ISA_CONNECTOR_NAME_SIZE],
                                                                 TvObjectId* connector, TvTransaction t);
 
 /* ---- Paths, standard modules and EM parameters ---------------------------------- */
@@ -303,8 +311,8 @@ TALVEX_EXTERN_C TALVEX_API TvResult isa_EmParasGet(int32_t mode, TvObjectId obje
 /* The EM data types a control variable may take: 23 below a command or
    status, else 14; then 36. name: char[17]. */
 TALVEX_EXTERN_C TALVEX_API TvResult isa_EmDataTypesGet(int32_t mode, TvObjectId ctrlObject, int32_t* emDataType,
-                                                       char* name, TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult isa_CtrlPathGet(TvObjectId object, TvObjectId baseId, char* path, TvTransaction t);
+                                                       char name[ISA_EM_TYPE_NAME_SIZE], TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult isa_CtrlPathGet(TvObjectId object, TvObjectId baseId, char path[ISA_PATH_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult isa_CtrlPathResolve(TvObjectId start, const char* path, TvObjectId* id,
                                                         TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult isa_ChartIdFromCtrlObjectGet(TvObjectId ctrlObject, TvObjectId* chart,

@@ -77,7 +77,8 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_SubRoutineNameCheckV8_2(TvObjectId eleme
    80 bytes, cleared. */
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_ActionBlockOfCommandGet(TvObjectId command, TvObjectId* step, void* buffer,
                                                                 TvTransaction t);
-/* The transition a status is assigned to (RES_NO_ITEM: none). */
+/* The transition a status is assigned to (RES_NO_ITEM: none).
+   buffer: 80 bytes, cleared. */
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_TransitionConditionOfStatusGet(TvObjectId status, TvObjectId* transition,
                                                                        void* buffer, TvTransaction t);
 /* The technological block of a step or transition into the first 8 bytes of

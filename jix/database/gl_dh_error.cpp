@@ -60,6 +60,9 @@ void ApiTransactionGuard::Begin(std::uint16_t handle, std::int32_t mode, std::ui
   mode_ = mode;
   kind_ = kind;
   if (handle != 0xFFFF) {
+    // A handle that names no open transaction is refused as a failed begin.
+    if (std::uint64_t r = openCheck(handle); failed(r))
+      context_->ThrowResult("gl_error", 342, r, context_->Location(), kActionExit);
     *t = handle;
     return;
   }

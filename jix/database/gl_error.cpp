@@ -133,6 +133,11 @@ std::uint64_t abortSurely(Via via, std::uint16_t t) {
   return first;
 }
 
+std::uint64_t openCheck(std::uint16_t t) {
+  std::int32_t mode = 0;
+  return tms_TransactionModeGet(t, &mode);
+}
+
 namespace {
 std::uint64_t beginVia(Via via, std::int32_t mode, std::uint16_t* t) {
   return via == Via::Server ? srv_TransactionBegin(0xFFFF, mode, t) : tms_TransactionBegin(0xFFFF, mode, t);
@@ -179,6 +184,11 @@ Call::Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via, std::u
     : fid_(fid), via_(via) {
   result_ = wordOf(RES_OK, 0);
   if (t != 0xFFFF) [[likely]] {
+    if (std::uint64_t r = openCheck(t); failed(r)) [[unlikely]] {
+      result_ = r;
+      rms_ResultSet(RES_CALLEE_FAILED, beginAt, fid_, &result_);
+      return;  // t_ stays 0xFFFF: not begun, nothing to end
+    }
     t_ = t;
     return;
   }

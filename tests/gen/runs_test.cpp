@@ -322,7 +322,8 @@ TEST_F(Runs, BadArgumentsAreRefusedBeforeAnyChange) {
        RES_INVALID_VALUE, 18},
       {"null callback, filtered run", gen_Y5DifferenceCompiler_V712(y5.plant.cpu, nullptr, user, 0, TV_OWN_TRANSACTION),
        RES_INVALID_VALUE, 114},
-      {"closed handle", gen_Y5DoCodeGeneration(y5.plant.cpu, callback, user, 60), 0, 3},
+      // A handle that names no open transaction is refused before the run begins.
+      {"closed handle", gen_Y5DoCodeGeneration(y5.plant.cpu, callback, user, 60), TMS_BAD_HANDLE, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -84,33 +84,52 @@ const NullWorld& nullWorld() {
   return world;
 }
 
+std::string inChild(const std::function<void(void* out)>& work, void* out, std::size_t size) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return "no fork";
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    alarm(120);  // a guard against a hang only: a busy machine (CI, sanitizers) must not trip it
+    work(out);
+    ssize_t n = write(fds[1], out, size);
+    _exit(n == static_cast<ssize_t>(size) ? 0 : 3);
+  }
+  close(fds[1]);
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fds[0], static_cast<char*>(out) + got, size - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (got != size || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return describe(status);
+  return "";
+}
+
 void expectNullRows(std::span<const NullRow> rows) {
   const NullWorld& w = nullWorld();
   ASSERT_NE(w.list, 0u) << "the world could not be built";
   for (const NullRow& row : rows) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(fds[0]);
-      alarm(120);  // a guard against a hang only: a busy machine (CI, sanitizers) must not trip it
-      std::string before = quassel_ctl_Dump();
-      Outcome o{};
-      o.result = row.call(w);
-      o.changed = quassel_ctl_Dump() != before;
-      ssize_t n = write(fds[1], &o, sizeof o);
-      _exit(n == static_cast<ssize_t>(sizeof o) ? 0 : 3);
-    }
-    close(fds[1]);
     Outcome o{};
-    ssize_t n = ::read(fds[0], &o, sizeof o);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (n != static_cast<ssize_t>(sizeof o) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      ADD_FAILURE() << row.name << ": " << describe(status);
+    std::string fault = inChild(
+        [&](void* out) {
+          Outcome* mine = static_cast<Outcome*>(out);
+          std::string before = quassel_ctl_Dump();
+          mine->result = row.call(w);
+          mine->changed = quassel_ctl_Dump() != before;
+        },
+        &o, sizeof o);
+    if (!fault.empty()) {
+      ADD_FAILURE() << row.name << ": " << fault;
       continue;
     }
     EXPECT_EQ(rms_ErrorIdGet(o.result), row.expected)

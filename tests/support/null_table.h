@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 namespace tvtest {
 
@@ -55,5 +56,11 @@ const NullWorld& nullWorld();
 
 // Runs every row, each in its own child process; one test failure per failing row.
 void expectNullRows(std::span<const NullRow> rows);
+
+// Runs work in a child process (a copy of this one, the world included) and
+// copies the size bytes it writes to out back into out. Answers "" when the
+// child returned normally, else what became of it (a crash, a sanitizer
+// report's exit, a hang stopped by an alarm).
+std::string inChild(const std::function<void(void* out)>& work, void* out, std::size_t size);
 
 }  // namespace tvtest

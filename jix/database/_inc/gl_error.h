@@ -34,6 +34,12 @@ class Serial {
 // the store itself. Answers the first abort's word (0 when it succeeded).
 std::uint64_t abortSurely(Via via, std::uint16_t t);
 
+// A caller's transaction handle must name an open transaction: a call given
+// any other works in none, so that nothing it does or notes can reach a
+// transaction it was not given. Answers 0 for an open one, else the store's
+// word (TMS_BAD_HANDLE), which the frames record as a failed begin.
+std::uint64_t openCheck(std::uint16_t t);
+
 // Builds a function id: module number << 16 plus the number within the module.
 constexpr std::int32_t functionId(std::int32_t module, std::int32_t number) { return (module << 16) + number; }
 
@@ -64,7 +70,9 @@ class UnseenFailures {
 //   return c.ok();
 //
 // The constructor records the empty result and, for the handle 0xFFFF, begins
-// the own transaction (a failed begin is recorded at location 1). fail() and
+// the own transaction (a failed begin is recorded at location 1); a caller's
+// handle that names no open transaction is refused in the same way (the
+// store's TMS_BAD_HANDLE at location 1), so the call then touches nothing. fail() and
 // callee() record a failure and abort an own transaction (a failed abort is
 // recorded at 4095); ok() and end() commit it (a failed commit is recorded at
 // 4094). In a caller's transaction nothing is committed or aborted. An own

@@ -1,0 +1,167 @@
+// Reads the interface headers and writes one table row per declared export
+// that takes a transaction handle: the export's name and a call of it whose
+// transaction argument is the row's handle and whose other arguments come from
+// handleArg by the parameter's declared type and name. The wrong-handle
+// test includes the rows, so that every export declared is called.
+//
+//   handle_rows OUT.inc HEADER...
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string withoutComments(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    if (s.compare(i, 2, "/*") == 0) {
+      std::size_t e = s.find("*/", i + 2);
+      i = e == std::string::npos ? s.size() : e + 2;
+      out += ' ';
+    } else if (s.compare(i, 2, "//") == 0) {
+      std::size_t e = s.find('\n', i);
+      i = e == std::string::npos ? s.size() : e;
+    } else if (s[i] == '#') {
+      // A preprocessor line (and its continuations) declares no export.
+      while (i < s.size() && s[i] != '\n') i += s[i] == '\\' ? 2 : 1;
+    } else {
+      out += s[i++];
+    }
+  }
+  return out;
+}
+
+std::string trim(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  std::size_t e = s.find_last_not_of(" \t\r\n");
+  std::string t = s.substr(b, e - b + 1);
+  std::string out;
+  for (char c : t) {  // one space for any run of white space
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+struct Param {
+  std::string type;  // as declared, without the name; an array parameter as a pointer
+  std::string name;
+};
+
+// Splits "const char* name", "char out[2049]", "TvObjectId id" into type and name.
+bool splitParam(std::string p, Param* out) {
+  p = trim(p);
+  // An array parameter is a pointer to its first element ("char paths[5][257]":
+  // char (*)[257]).
+  std::string suffix;
+  if (!p.empty() && p.back() == ']') {
+    std::size_t b = p.find('[');
+    std::size_t e = p.find(']', b);
+    std::string rest = p.substr(e + 1);
+    p = trim(p.substr(0, b));
+    suffix = rest.empty() ? "*" : " (*)" + rest;
+  }
+  std::size_t e = p.size();
+  std::size_t b = e;
+  while (b > 0 && identChar(p[b - 1])) --b;
+  if (b == e || b == 0) return false;
+  out->name = p.substr(b);
+  out->type = trim(p.substr(0, b)) + suffix;
+  return !out->type.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: handle_rows OUT.inc HEADER...\n";
+    return 2;
+  }
+  std::ostringstream rows;
+  std::set<std::string> seen;  // an overload's rows get a suffix
+  int count = 0;
+  for (int f = 2; f < argc; ++f) {
+    std::ifstream in(argv[f]);
+    if (!in) {
+      std::cerr << "handle_rows: cannot read " << argv[f] << "\n";
+      return 1;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = withoutComments(buffer.str());
+    for (std::size_t at = text.find("TALVEX_API"); at != std::string::npos; at = text.find("TALVEX_API", at + 1)) {
+      std::size_t open = text.find('(', at);
+      std::size_t semi = text.find(';', at);
+      if (open == std::string::npos || semi == std::string::npos || semi < open) continue;
+      const std::string head = trim(text.substr(at + 10, open - at - 10));  // "TvResult name"
+      std::size_t nameAt = head.find_last_of(' ');
+      if (nameAt == std::string::npos || head.substr(0, nameAt) != "TvResult") continue;
+      const std::string name = head.substr(nameAt + 1);
+      // The parameters up to the matching parenthesis, split at the commas outside parentheses.
+      std::vector<std::string> parts;
+      std::string part;
+      int depth = 0;
+      std::size_t i = open + 1;
+      for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '(') ++depth;
+        if (c == ')' && depth-- == 0) break;
+        if (c == ',' && depth == 0) {
+          parts.push_back(part);
+          part.clear();
+        } else {
+          part += c;
+        }
+      }
+      parts.push_back(part);
+      std::vector<Param> params;
+      bool handle = false;
+      bool ok = true;
+      for (const std::string& p : parts) {
+        if (trim(p) == "void" || trim(p).empty()) continue;
+        Param q;
+        if (!splitParam(p, &q)) {
+          ok = false;
+          break;
+        }
+        if (q.type == "TvTransaction") handle = true;
+        params.push_back(q);
+      }
+      if (!ok) {
+        std::cerr << "handle_rows: cannot read the parameters of " << name << "\n";
+        return 1;
+      }
+      if (!handle) continue;
+      std::string label = name;
+      for (int n = 2; !seen.insert(label).second; ++n) label = name + "#" + std::to_string(n);
+      rows << "{\"" << label << "\", [](const HandleCall& c) -> TvResult { return " << name << "(";
+      for (std::size_t k = 0; k < params.size(); ++k) {
+        if (k) rows << ", ";
+        if (params[k].type == "TvTransaction")
+          rows << "c.handle";
+        else
+          rows << "handleArg<" << params[k].type << ">(c, \"" << params[k].name << "\")";
+      }
+      rows << "); }},\n";
+      ++count;
+    }
+  }
+  if (count == 0) {
+    std::cerr << "handle_rows: no export with a transaction handle found\n";
+    return 1;
+  }
+  std::ofstream out(argv[1]);
+  out << "// Written by handle_rows from the interface headers: do not edit.\n" << rows.str();
+  return out ? 0 : 1;
+}

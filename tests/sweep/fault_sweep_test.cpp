@@ -90,6 +90,14 @@ constexpr std::uint32_t kInjected = 0x600F1;  // a store failure of class 0x6000
 using tvtest::idOf;
 bool isFailure(std::uint64_t r) { return (idOf(r) & 0xFFFF0000u) != 0; }
 
+// What a type update handed back as its message list (freed here).
+std::string messageListText(intptr_t messages) {
+  if (messages == -1) return "untouched";
+  if (!messages) return "none";
+  srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+  return "messages";
+}
+
 // What a step answers: the result word of its first failing call (or of its
 // last call) and a text of what it read back.
 struct Outcome {
@@ -2043,9 +2051,9 @@ std::vector<Step> session() {
          tvtest::TypeList<TypeInterfaceEntry> l;
          listedType(&l, true);
          TvObjectId id = 0;
-         std::int32_t messages = -1;
+         intptr_t messages = -1;
          Outcome o{typ_Y5BlockTypeUpdate(s.cpu, sweepFamily(), l.head(), &id, &messages, kOwn), ""};
-         o.out = std::to_string(messages);
+         o.out = messageListText(messages);
          return o;
        }},
       {"block type updated by the server",
@@ -2053,9 +2061,9 @@ std::vector<Step> session() {
          tvtest::TypeList<TypeInterfaceEntry> l;
          listedType(&l, false);
          TvObjectId id = s.listed;
-         std::int32_t messages = -1;
+         intptr_t messages = -1;
          Outcome o{typ_Y5BlockTypeUpdateV6_0(s.cpu, sweepFamily(), l.head(), &id, &messages, kOwn), ""};
-         o.out = std::to_string(messages);
+         o.out = messageListText(messages);
          return o;
        }},
       {"structure data type created",
@@ -2079,9 +2087,9 @@ std::vector<Step> session() {
          tvtest::TypeList<Q2TypeInterfaceEntry> l;
          listedQ2Type(&l, true);
          TvObjectId id = 0;
-         std::int32_t messages = -1;
+         intptr_t messages = -1;
          Outcome o{typ_Q2BlockTypeUpdate(s.cpu, sweepFamily(), l.head(), &id, &messages, kOwn), ""};
-         o.out = std::to_string(messages);
+         o.out = messageListText(messages);
          return o;
        }},
       {"loading mode set", [](Session& s) { return Outcome{typ_Y5LoadingModeSet(s.cpu, 0, kOwn), ""}; }},

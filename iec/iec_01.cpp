@@ -258,7 +258,6 @@ std::uint64_t taskElementsGet(std::int32_t mode, std::int32_t selection, std::ui
 // ---- Blocks of a runtime group --------------------------------------------------------
 // The view knows a group only as an entry of a task: a group nested in the
 // walked group is no run-sequence element and is refused as inconsistent.
-
 std::uint64_t groupBlocksGet(bool v60, std::int32_t mode, std::int32_t selection, std::uint64_t group,
                              std::uint64_t* element, std::int32_t* iecKind, std::uint16_t t) {
   Call c(v60 ? kGroupBlocksGetV60 : kGroupBlocksGet, t, TM_READ, Via::Store, 2);

@@ -132,7 +132,10 @@ std::uint64_t groupTaskWorker(std::uint16_t t, std::uint64_t group, std::uint64_
   std::uint64_t r = tms_PcLinkParentGet(t, LK_RUN_SEQ, group, task);
   if (errorId(r) == TMS_NO_PARENT) return word(TMS_NO_PARENT, 4, kGroupTaskGet);
   if (failed(r)) return calleeWord(r, 5, kGroupTaskGet);
-  if (kindOf(*task) != OK_AS_TASK) return word(RES_DB_INCONSISTENT, 3, kGroupTaskGet);
+  if (kindOf(*task) != OK_AS_TASK) {
+    *task = 0;
+    return word(RES_DB_INCONSISTENT, 3, kGroupTaskGet);
+  }
   return word(RES_OK, 6, kGroupTaskGet);
 }
 

@@ -94,9 +94,8 @@ TEST_F(NestedGroups, TheIecViewGivesTheTaskOfAGroupInATaskAndRefusesANestedOne) 
     TvObjectId found = 0;
     const tvtest::Word w = read(iec_ProcessingGroupTaskGet(c.group, &found, kOwn));
     EXPECT_EQ(w.id, c.id) << c.what;
-    if (c.id == RES_OK) {
-      EXPECT_EQ(found, task) << c.what;
-    } else {
+    EXPECT_EQ(found, c.id == RES_OK ? task : 0u) << c.what;
+    if (c.id != RES_OK) {
       EXPECT_EQ(w.location, 3) << c.what;
     }
     EXPECT_EQ(read(gld_ProcessingGroupTaskGet(c.group, &found, kOwn)).id, c.id) << c.what;

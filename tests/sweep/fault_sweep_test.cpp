@@ -40,6 +40,7 @@
 
 #include <morrin.h>
 #include <morrin/blocks/block_edit.h>
+#include <morrin/client/selection.h>
 #include <morrin/runtime/ik_comm.h>
 #include <morrin/charts/placement.h>
 #include <morrin/q2/q2_program.h>
@@ -422,6 +423,10 @@ struct Step {
   // with a refusal; 0: the clean run must succeed (an information such as
   // "last item" is a success).
   std::uint32_t refusal = 0;
+  // A step whose refusals still empty the server's selection (the removal
+  // of a run-sequence selection empties it on every way out): after a
+  // failure the store is as before or as before with the selection emptied.
+  bool emptiesSelection = false;
 };
 
 // The editing session. Later behaviour adds its steps here.
@@ -1958,7 +1963,8 @@ std::vector<Step> session() {
          TvObjectId group = 0;
          if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_ProcSeqElemRemoveV5_3(group, kOwn));
          return st.o;
-       }},
+       },
+       0, true},
       {"run objects moved",
        [](Session& s) {
          Steps st;
@@ -3056,6 +3062,16 @@ void printChanges(const std::string& before, const std::string& after) {
 
 int child(const std::vector<Step>& steps, Session s, std::size_t at, const Clean& clean, const Before& before,
           const std::string& function, int nth, bool wholeRest) {
+  // The store as before but with the selection emptied, taken in a
+  // transaction that is aborted again.
+  QuasselDigest emptied = before.digest;
+  if (steps[at].emptiesSelection) {
+    std::uint16_t h = 0;
+    if (idOf(tms_TransactionBegin(0xFFFF, TM_WRITE, &h)) == 0) {
+      if (idOf(srv_ObjectSelectionReset(h)) == 0) emptied = quassel_ctl_DumpDigest();
+      tms_TransactionAbort(h);
+    }
+  }
   injectOne(function, nth);
   Outcome o = steps[at].run(s);
   quassel_ctl_Reset();
@@ -3063,7 +3079,7 @@ int child(const std::vector<Step>& steps, Session s, std::size_t at, const Clean
   if (quassel_ctl_OpenTransactions() != 0) return kLeftOpen;
   const QuasselDigest after = quassel_ctl_DumpDigest();
   if (isFailure(o.word)) {
-    if (after != before.digest) {
+    if (after != before.digest && after != emptied) {
       if (replaying()) printChanges(before.text, quassel_ctl_Dump());
       return kChangedOnFailure;
     }

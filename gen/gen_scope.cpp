@@ -264,14 +264,14 @@ TALVEX_API uint64_t gen_Y5HadrelIdsUpdate(uint64_t first, uint64_t second, uint1
   for (std::uint64_t config : configs) {
     std::uint64_t other = 0;
     std::uint64_t r = tms_InverseLinkGet(c.t(), ILK_IK_PARTNER, config, &other);
-    // No partner (none linked, or the partner is gone): not the pair.
-    if (isAnyOf(errorId(r), {TMS_INVERSE_NO_PARTNER, TMS_INVERSE_NONE})) continue;
+    // A partner that is gone leaves no pair; a configuration never linked to
+    // a partner is not a configuration of a connection between controllers.
+    if (errorId(r) == TMS_INVERSE_NO_PARTNER) continue;
+    if (errorId(r) == TMS_INVERSE_NONE) return c.fail(RES_INVALID_VALUE, 22);
     if (failed(r)) return c.callee(r, 23);
+    // The partner stands under its program.
     std::uint64_t parent = 0;
-    if (std::uint64_t w = tms_PcLinkParentGet(c.t(), LK_IK_CONFIG, other, &parent); failed(w)) {
-      if (errorId(w) == TMS_NO_PARENT) continue;
-      return c.callee(w, 21);
-    }
+    if (std::uint64_t w = tms_PcLinkParentGet(c.t(), LK_IK_CONFIG, other, &parent); failed(w)) return c.callee(w, 21);
     if (parent == secondProgram) {
       own = config;
       partner = other;
@@ -283,7 +283,7 @@ TALVEX_API uint64_t gen_Y5HadrelIdsUpdate(uint64_t first, uint64_t second, uint1
     if (std::uint64_t r = numbersWrite(c, own, firstNumber, secondNumber, NumbersAt{31, 42, 43, 44, 45})) return r;
     if (std::uint64_t r = numbersWrite(c, partner, secondNumber, firstNumber, NumbersAt{51, 52, 53, 54, 55})) return r;
   }
-  return c.ok();
+  return c.end(RES_OK, 61);
 }
 
 TALVEX_API uint64_t gen_Y5DriverWizardRelevantDifferencesCheck(uint64_t cpu, int32_t* out, uint16_t t) {

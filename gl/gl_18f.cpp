@@ -458,10 +458,11 @@ TALVEX_API TvResult gl_EquipPropValueSet(TvObjectId property, const char* value,
 // ---- Look-ups ------------------------------------------------------------------------------
 
 TALVEX_API TvResult gl_EquipPropTypesIdGet(TvObjectId object, TvObjectId* folder, TvTransaction t) {
+  // The output is cleared at entry, before the own transaction begins.
+  if (folder) *folder = 0;
   Call c(kTypesIdGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!folder) return c.fail(RES_INVALID_VALUE, 2);
-  *folder = 0;
   std::uint64_t pool = 0;
   if (std::uint64_t r = srv_RepresentativeIdOfGlobalDeclPoolGet(c.t(), object, &pool); failed(r)) return c.callee(r, 3);
   bool found = false;

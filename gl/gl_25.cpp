@@ -302,7 +302,8 @@ std::uint64_t createV52(Call& c, std::uint64_t parent, const OutTextBlockV5_2& i
   char field[kFieldSize];
   if (std::uint64_t r = expandedField(in.field, field); failed(r)) return c.callee(r, 15);
   std::uint8_t record[SRV_TBC_SIZE];
-  fillCreateRecord(record, fieldsOf(in, field), nullptr, 0);
+  // The record carries the caller's length and no text: the text follows.
+  fillCreateRecord(record, fieldsOf(in, field), nullptr, in.length);
   return create(c, parent, record, in.buffer, in.length, textBlock);
 }
 

@@ -265,6 +265,15 @@ std::uint64_t removeV5_3Work(Call& c, std::uint64_t container, std::uint32_t* wa
   return 0;
 }
 
+// Empties the server's selection in a transaction of its own. The call that
+// asks for it has failed already and keeps its own result: a failure here
+// only leaves the selection as it was.
+void selectionResetAlone() {
+  std::uint16_t h = 0;
+  if (failed(srv_TransactionBegin(0xFFFF, TM_WRITE, &h))) return;
+  if (failed(srv_ObjectSelectionReset(h)) || failed(srv_TransactionCommit(h, 0))) abortSurely(Via::Server, h);
+}
+
 std::uint64_t removeV5_3(std::uint64_t container, std::uint16_t t) {
   Call c(kRemoveV5_3, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
@@ -278,9 +287,14 @@ std::uint64_t removeV5_3(std::uint64_t container, std::uint16_t t) {
   }
   // The selection is emptied on every way out, before the call ends.
   std::uint64_t reset = srv_ObjectSelectionReset(c.t());
-  if (failed(w)) return c.callee(w, rms_ErrorLocationGet(w));
-  if (failed(reset)) return c.callee(reset, 30);
-  return c.end(warning, 31);
+  if (!failed(w) && !failed(reset)) return c.end(warning, 31);
+  const bool own = c.own();
+  const std::uint64_t out = failed(w) ? c.callee(w, rms_ErrorLocationGet(w)) : c.callee(reset, 30);
+  // The abort of the call's own transaction brought the selection back with
+  // everything else: it is emptied once more, alone. In a caller's
+  // transaction the caller's commit or abort decides.
+  if (own) selectionResetAlone();
+  return out;
 }
 
 // ---- gl_ProcSeqElemMove ---------------------------------------------------

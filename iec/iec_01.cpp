@@ -256,15 +256,8 @@ std::uint64_t taskElementsGet(std::int32_t mode, std::int32_t selection, std::ui
 }
 
 // ---- Blocks of a runtime group --------------------------------------------------------
-
-// The entries of a group's own run sequence that run an object: a group
-// nested in it is passed over (the blocks in it are that group's).
-std::int32_t skipNestedGroups(std::uint16_t, std::uint64_t id) {
-  std::uint16_t kind = OK_NONE;
-  if (std::uint64_t r = tms_ObjectTypeGet(id, &kind); failed(r)) return TMS_FILTER_FAILED(errorId(r));
-  return kind == OK_PROC_GROUP ? TMS_FILTER_SKIP : TMS_FILTER_TAKE;
-}
-
+// The view knows a group only as an entry of a task: a group nested in the
+// walked group is no run-sequence element and is refused as inconsistent.
 std::uint64_t groupBlocksGet(bool v60, std::int32_t mode, std::int32_t selection, std::uint64_t group,
                              std::uint64_t* element, std::int32_t* iecKind, std::uint16_t t) {
   Call c(v60 ? kGroupBlocksGetV60 : kGroupBlocksGet, t, TM_READ, Via::Store, 2);
@@ -272,7 +265,7 @@ std::uint64_t groupBlocksGet(bool v60, std::int32_t mode, std::int32_t selection
   if (!element || !iecKind) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (mode == MODE_FIRST && kindOf(group) != OK_PROC_GROUP) return c.fail(RES_NOT_PROC_GROUP, 4);
   static const Selection kAccepted[] = {
-      {ISEL_ALL, skipNestedGroups, kNoPreset},
+      {ISEL_ALL, srv_NoFilter, kNoPreset},
       {ISEL_FB_INSTANCES, srv_SelectProcSeqElemFunctionBlocks, IOT_FB_INSTANCE},
       {ISEL_FUNCTION_INSTANCES, srv_SelectProcSeqElemFunctions, IOT_FUNCTION_INSTANCE}};
   const Selection* s = choose(kAccepted, selection);

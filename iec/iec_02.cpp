@@ -124,24 +124,19 @@ std::uint64_t varTypeGet(std::uint64_t var, std::uint64_t* varType, std::uint16_
 // Each records its own result under the pair's function id and works in the
 // transaction it is given; its export commits or aborts.
 
-constexpr int kMaxGroupDepth = 256;
-
+// A group stands in the run sequence of its task: a group nested in another
+// group has no task of its own in this view and is refused as inconsistent.
 std::uint64_t groupTaskWorker(std::uint16_t t, std::uint64_t group, std::uint64_t* task) {
   word(RES_OK, 0, kGroupTaskGet);
   if (kindOf(group) != OK_PROC_GROUP) return word(RES_NOT_PROC_GROUP, 2, kGroupTaskGet);
-  // A group nested in groups runs in the task of its outermost group. A chain
-  // of groups deeper than any run sequence holds is a cycle.
-  std::uint64_t up = group;
-  for (int depth = 0; depth < kMaxGroupDepth; ++depth) {
-    std::uint64_t r = tms_PcLinkParentGet(t, LK_RUN_SEQ, up, task);
-    if (errorId(r) == TMS_NO_PARENT) return word(TMS_NO_PARENT, 4, kGroupTaskGet);
-    if (failed(r)) return calleeWord(r, 5, kGroupTaskGet);
-    const std::uint16_t kind = kindOf(*task);
-    if (kind == OK_AS_TASK) return word(RES_OK, 6, kGroupTaskGet);
-    if (kind != OK_PROC_GROUP) break;
-    up = *task;
+  std::uint64_t r = tms_PcLinkParentGet(t, LK_RUN_SEQ, group, task);
+  if (errorId(r) == TMS_NO_PARENT) return word(TMS_NO_PARENT, 4, kGroupTaskGet);
+  if (failed(r)) return calleeWord(r, 5, kGroupTaskGet);
+  if (kindOf(*task) != OK_AS_TASK) {
+    *task = 0;
+    return word(RES_DB_INCONSISTENT, 3, kGroupTaskGet);
   }
-  return word(RES_DB_INCONSISTENT, 3, kGroupTaskGet);
+  return word(RES_OK, 6, kGroupTaskGet);
 }
 
 std::uint64_t blockJixWorker(std::uint16_t t, std::uint64_t object, std::uint64_t* chart) {

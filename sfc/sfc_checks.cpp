@@ -463,26 +463,13 @@ TALVEX_API TvResult sfc_SubRoutineNameCheckV8_2(TvObjectId element, const char* 
   std::uint64_t w = srv_GlobalResourceIdFromNeighbourIdGet(c.t(), id, &resource);
   if (isAnyOf(errorId(w), {0x1005Fu, 0x10062u, 0x201FFu})) return c.ok();
   if (failed(w)) return c.callee(w, 6);
-  // Subroutine names are keyed by the bare name under the program (the
-  // global resource); the subroutines of one name are told apart by the
-  // sequence they hang under.
-  alignas(8) std::uint8_t cursor[TMS_KEY_CURSOR] = {};
-  char key[TMS_KEY_MAX + 1] = {};
-  std::int32_t mode = MODE_FIRST;
-  for (;;) {
-    std::uint64_t subroutine = 0;
-    w = tms_KeyNext(c.t(), mode, resource, KK_SUBROUTINE_NAME, buffer, cursor, key, &subroutine);
-    const std::uint32_t e = errorId(w);
-    if (e == TMS_KEY_NOT_FOUND || e == TMS_KEY_END) return c.ok();
-    if (e != 0 && e != TMS_KEY_LAST) return c.callee(w, 7);
-    if (std::strcmp(key, buffer) != 0) return c.ok();
-    std::uint64_t owner = 0;
-    std::uint64_t p = tms_PcLinkParentGet(c.t(), LK_CTRL_HIERARCHY, subroutine, &owner);
-    if (failed(p) && errorId(p) != TMS_NO_PARENT) return c.callee(p, 8);
-    if (owner == sequence) return c.fail(RES_SUBROUTINE_NAME_USED, 9);
-    if (e == TMS_KEY_LAST) return c.ok();
-    mode = MODE_NEXT;
-  }
+  // A subroutine's name is keyed under the sequence that holds it: one
+  // look-up tells whether the name is taken there.
+  std::uint64_t subroutine = 0;
+  w = tms_KeyFind(c.t(), sequence, KK_SUBROUTINE_NAME, buffer, nullptr, &subroutine);
+  if (!failed(w)) return c.fail(RES_SUBROUTINE_NAME_USED, 9);
+  if (errorId(w) == TMS_KEY_NOT_FOUND) return c.ok();
+  return c.callee(w, 7);
 }
 
 }  // extern "C"

@@ -591,15 +591,20 @@ void walkIec(const Plant& p) {
   expectEq(walk("iec_ProcessingGroupBlocksGet of G2", RES_NO_ITEM,
                 [&](int32_t mode) { return iec_ProcessingGroupBlocksGet(mode, ISEL_ALL, p.g2, &id, &kind, kOwn); }),
            1, "iec_ProcessingGroupBlocksGet of G2");
-  // G1 runs G2 and nothing of its own.
-  expectEq(walk("iec_ProcessingGroupBlocksGet of G1", RES_NO_ITEM,
-                [&](int32_t mode) { return iec_ProcessingGroupBlocksGet(mode, ISEL_ALL, p.g1, &id, &kind, kOwn); }),
-           0, "iec_ProcessingGroupBlocksGet of G1");
-  for (uint64_t group : {p.g1, p.g2}) {
-    TvObjectId task = 0;
-    const std::string of = group == p.g1 ? " of G1" : " of G2 (in G1)";
-    ok(iec_ProcessingGroupTaskGet(group, &task, kOwn), "iec_ProcessingGroupTaskGet" + of);
-    expectEq(task, p.cycle, "iec_ProcessingGroupTaskGet" + of);
+  // G1 runs G2 and nothing of its own: the IEC view knows a group only as an
+  // entry of a task and refuses the nested G2 as inconsistent.
+  {
+    const uint64_t r = iec_ProcessingGroupBlocksGet(MODE_FIRST, ISEL_ALL, p.g1, &id, &kind, kOwn);
+    expectEq(rms_ErrorIdGet(r), RES_DB_INCONSISTENT, "iec_ProcessingGroupBlocksGet of G1 (holding G2)");
+    expectEq(static_cast<unsigned>(rms_ErrorLocationGet(r)), 8u, "iec_ProcessingGroupBlocksGet of G1: location");
+  }
+  TvObjectId task = 0;
+  ok(iec_ProcessingGroupTaskGet(p.g1, &task, kOwn), "iec_ProcessingGroupTaskGet of G1");
+  expectEq(task, p.cycle, "iec_ProcessingGroupTaskGet of G1");
+  {
+    const uint64_t r = iec_ProcessingGroupTaskGet(p.g2, &task, kOwn);
+    expectEq(rms_ErrorIdGet(r), RES_DB_INCONSISTENT, "iec_ProcessingGroupTaskGet of G2 (in G1)");
+    expectEq(static_cast<unsigned>(rms_ErrorLocationGet(r)), 3u, "iec_ProcessingGroupTaskGet of G2: location");
   }
   // AS2's data is kept as V7.0.0.
   char version[81] = {};

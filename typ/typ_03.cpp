@@ -215,7 +215,7 @@ std::uint64_t parameterFinish(Call& c, std::uint64_t id, const char* value, std:
 std::uint64_t blocksFollow(Call& c, std::uint64_t type, std::uint64_t previous,
                            const std::vector<std::uint64_t>& allTasks, std::size_t newTasks,
                            BlocksUpdateRecord* record, bool changed, std::int32_t deleteMode,
-                           std::int32_t* messages) {
+                           intptr_t* messages) {
   const std::uint16_t t = c.t();
   std::uint8_t table[SRV_TASK_SLOTS][16] = {};
   for (std::size_t i = 0; i < allTasks.size(); ++i) std::memcpy(table[i], &allTasks[i], 8);
@@ -231,10 +231,20 @@ std::uint64_t blocksFollow(Call& c, std::uint64_t type, std::uint64_t previous,
   if (std::uint64_t x = srv_TimestampUpdate(t, type, 1, 0); failed(x)) return c.callee(x, 57);
   if (std::uint64_t x = srv_BlockTypeParaTypesDelete(t, type, previous, deleteMode); failed(x))
     return c.callee(x, 57);
-  intptr_t list = 0;
-  if (std::uint64_t x = srv_ErrorMessageListGet(t, &list, messages); failed(x)) return c.callee(x, 58);
-  if (list) srv_MemoryDeallocate(reinterpret_cast<void*>(list));
+  // The server's list goes to the caller, who frees it (the count is not
+  // passed on).
+  std::int32_t count = 0;
+  if (std::uint64_t x = srv_ErrorMessageListGet(t, messages, &count); failed(x)) return c.callee(x, 58);
   return 0;
+}
+
+std::uint64_t updateEnd(Call& c, intptr_t* messages) {
+  const std::uint64_t w = c.ok();
+  if (failed(w) && *messages) {
+    srv_MemoryDeallocate(reinterpret_cast<void*>(*messages));
+    *messages = 0;
+  }
+  return w;
 }
 
 namespace {
@@ -268,7 +278,7 @@ struct Pending {
 class Y5Update {
  public:
   Y5Update(Call& c, std::uint64_t cpu, const OutFamily& family, TypeInterfaceEntry** cursor, std::uint64_t* type,
-           std::int32_t* messages)
+           intptr_t* messages)
       : c_(c), t_(c.t()), cpu_(cpu), family_(family), cursor_(cursor), typeOut_(type), messages_(messages) {}
 
   std::uint64_t run();
@@ -289,7 +299,7 @@ class Y5Update {
   const OutFamily& family_;
   TypeInterfaceEntry** cursor_;
   std::uint64_t* typeOut_;
-  std::int32_t* messages_;
+  intptr_t* messages_;
 
   std::uint64_t program_ = 0, family_id_ = 0, type_ = 0, previous_ = 0;
   std::int32_t typeClass_ = 0;
@@ -800,7 +810,7 @@ std::uint64_t Y5Update::run() {
 }  // namespace
 
 extern "C" TALVEX_API TvResult typ_Y5BlockTypeUpdate(TvObjectId cpu, OutFamily family, TypeInterfaceEntry* list,
-                                                     TvObjectId* type, int32_t* messages, TvTransaction t) {
+                                                     TvObjectId* type, intptr_t* messages, TvTransaction t) {
   Call c(kUpdate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
@@ -824,12 +834,16 @@ extern "C" TALVEX_API TvResult typ_Y5BlockTypeUpdate(TvObjectId cpu, OutFamily f
   }
   TypeInterfaceEntry* cursor = list;
   Y5Update update(c, cpu, family, &cursor, type, messages);
-  if (std::uint64_t r = update.run(); failed(r)) return r;
-  return c.ok();
+  if (std::uint64_t r = update.run(); failed(r)) {
+    if (*messages) srv_MemoryDeallocate(reinterpret_cast<void*>(*messages));
+    *messages = 0;
+    return r;
+  }
+  return updateEnd(c, messages);
 }
 
 extern "C" TALVEX_API TvResult typ_Y5BlockTypeUpdateV6_0(TvObjectId cpu, OutFamily family, TypeInterfaceEntry* list,
-                                                         TvObjectId* type, int32_t* messages, TvTransaction t) {
+                                                         TvObjectId* type, intptr_t* messages, TvTransaction t) {
   Call c(kUpdateV60, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
@@ -850,10 +864,10 @@ extern "C" TALVEX_API TvResult typ_Y5BlockTypeUpdateV6_0(TvObjectId cpu, OutFami
   // The server makes the type anew and deletes the old one: the stamp goes to
   // the type it delivered.
   if (std::uint64_t x = srv_TimestampUpdate(c.t(), *type, 1, 0); failed(x)) return c.callee(x, 4);
-  intptr_t messageList = 0;
-  if (std::uint64_t x = srv_ErrorMessageListGet(c.t(), &messageList, messages); failed(x)) return c.callee(x, 4);
-  if (messageList) srv_MemoryDeallocate(reinterpret_cast<void*>(messageList));
-  return c.ok();
+  // The server's list goes to the caller, who frees it.
+  std::int32_t count = 0;
+  if (std::uint64_t x = srv_ErrorMessageListGet(c.t(), messages, &count); failed(x)) return c.callee(x, 4);
+  return updateEnd(c, messages);
 }
 
 }  // namespace talvex::typ

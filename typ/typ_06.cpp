@@ -46,7 +46,7 @@ struct Typ06Pending {
 class Q2Update {
  public:
   Q2Update(Call& c, std::uint64_t cpu, const OutFamily& family, Q2TypeInterfaceEntry** cursor, std::uint64_t* type,
-           std::int32_t* messages)
+           intptr_t* messages)
       : c_(c), t_(c.t()), cpu_(cpu), family_(family), cursor_(cursor), typeOut_(type), messages_(messages) {}
 
   std::uint64_t run();
@@ -65,7 +65,7 @@ class Q2Update {
   const OutFamily& family_;
   Q2TypeInterfaceEntry** cursor_;
   std::uint64_t* typeOut_;
-  std::int32_t* messages_;
+  intptr_t* messages_;
 
   std::uint64_t program_ = 0, familyId_ = 0, type_ = 0, previous_ = 0;
   std::int32_t typeClass_ = 0;
@@ -392,7 +392,7 @@ std::uint64_t Q2Update::run() {
 }  // namespace
 
 extern "C" TALVEX_API TvResult typ_Q2BlockTypeUpdate(TvObjectId cpu, OutFamily family, Q2TypeInterfaceEntry* list,
-                                                     TvObjectId* type, int32_t* messages, TvTransaction t) {
+                                                     TvObjectId* type, intptr_t* messages, TvTransaction t) {
   Call c(kQ2Update, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
@@ -416,8 +416,12 @@ extern "C" TALVEX_API TvResult typ_Q2BlockTypeUpdate(TvObjectId cpu, OutFamily f
   }
   Q2TypeInterfaceEntry* cursor = list;
   Q2Update update(c, cpu, family, &cursor, type, messages);
-  if (std::uint64_t r = update.run(); failed(r)) return r;
-  return c.ok();
+  if (std::uint64_t r = update.run(); failed(r)) {
+    if (*messages) srv_MemoryDeallocate(reinterpret_cast<void*>(*messages));
+    *messages = 0;
+    return r;
+  }
+  return updateEnd(c, messages);
 }
 
 }  // namespace talvex::typ

@@ -76,11 +76,15 @@ std::uint64_t parameterFinish(Call& c, std::uint64_t id, const char* value, std:
 // The end of an update: the type's task list, its blocks updated when
 // anything changed (changed: what the family adds to the common reasons), the
 // time stamp, the parameter types after the last placed one deleted, the
-// error messages (locations 55 to 58).
+// server's message list handed to the caller (locations 55 to 58).
 std::uint64_t blocksFollow(Call& c, std::uint64_t type, std::uint64_t previous,
                            const std::vector<std::uint64_t>& allTasks, std::size_t newTasks,
                            BlocksUpdateRecord* record, bool changed, std::int32_t deleteMode,
-                           std::int32_t* messages);
+                           intptr_t* messages);
+
+// Ends an update that has run: commits (an own transaction) and, when the
+// commit fails, takes back the message list handed to the caller.
+std::uint64_t updateEnd(Call& c, intptr_t* messages);
 
 // The supplement texts whose loss a change record names, and where each
 // stands in the buffer of srv_SupplementAttrGet.

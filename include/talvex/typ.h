@@ -260,14 +260,16 @@ TALVEX_EXTERN_C TALVEX_API TvResult typ_Y5LoadingModeSet(TvObjectId cpu, int32_t
 /* ---- Updates ---------------------------------------------------------------------
    Bring the stored type named by the header into line with the list and have
    every block of the type follow. Only the family's name is read. type gets
-   the type's id; messages the number of server messages (0 on entry). */
+   the type's id; messages (0 on entry) the server's messages about the
+   blocks that followed (SrvMessage entries in server memory, which the
+   caller frees) or 0 when there are none, handed over on success only. */
 TALVEX_EXTERN_C TALVEX_API TvResult typ_Y5BlockTypeUpdate(TvObjectId cpu, OutFamily family, TypeInterfaceEntry* list,
-                                                          TvObjectId* type, int32_t* messages, TvTransaction t);
+                                                          TvObjectId* type, intptr_t* messages, TvTransaction t);
 /* The Q2 update: inputs and outputs only (an in/out entry gives
    RES_NOT_SUPPORTED); values in the Q2 notation. */
 TALVEX_EXTERN_C TALVEX_API TvResult typ_Q2BlockTypeUpdate(TvObjectId cpu, OutFamily family, Q2TypeInterfaceEntry* list,
-                                                          TvObjectId* type, int32_t* messages, TvTransaction t);
+                                                          TvObjectId* type, intptr_t* messages, TvTransaction t);
 /* The server's own update; *type (0 or the type's id) is read first. */
 TALVEX_EXTERN_C TALVEX_API TvResult typ_Y5BlockTypeUpdateV6_0(TvObjectId cpu, OutFamily family,
                                                               TypeInterfaceEntry* list, TvObjectId* type,
-                                                              int32_t* messages, TvTransaction t);
+                                                              intptr_t* messages, TvTransaction t);

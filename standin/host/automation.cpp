@@ -530,6 +530,8 @@ extern "C" TvResult host_ProjectLibraryCreate(TvObjectId cpu) {
   Object& o = objects[made];
   o.name = "Library";
   o.numbers[AUT_ATTR_PROJECT_LIBRARY] = 1;
+  // Every object of a library carries its text; a new library's is empty.
+  o.texts[AUT_ATTR_LIBRARY_TEXT] = "";
   o.links.push_back({AUT_LINK_LIBRARY_ROOT, self});
   objects[plant].links.push_back({AUT_LINK_PLANT_ENVIRONMENT, made});
   return 0;

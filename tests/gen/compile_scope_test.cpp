@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <talvex/gen_loading.h>
@@ -67,6 +68,25 @@ std::uint64_t makeUnder(std::uint16_t kind, std::uint32_t size, std::uint16_t li
   EXPECT_EQ(read(tms_PcLinkInsert(tx.h(), link, id, 0, parent, 0)).id, 0u);
   tx.commit();
   return id;
+}
+
+// Which call of tms_InverseLinkGet a connection-number update makes first for
+// a configuration's partner: the one after those its finding of the two
+// programs makes.
+int firstPartnerLookUp(std::uint64_t first, std::uint64_t second) {
+  quassel_ctl_CallCounting(1);
+  {
+    tvtest::Tx tx(TM_READ);
+    std::uint64_t cpu = 0, program = 0;
+    EXPECT_EQ(read(srv_RelatedCpuIdAndReplicationIdGet(tx.h(), first, &cpu, &program)).id, 0u);
+    EXPECT_EQ(read(srv_RelatedCpuIdAndReplicationIdGet(tx.h(), second, &cpu, &program)).id, 0u);
+    tx.commit();
+  }
+  const std::string counts = quassel_ctl_CallCounts();
+  quassel_ctl_CallCounting(0);
+  const std::string name = "tms_InverseLinkGet ";
+  const std::size_t at = counts.find(name);
+  return at == std::string::npos ? 1 : std::stoi(counts.substr(at + name.size())) + 1;
 }
 
 class CompileScope : public tvtest::Fixture {
@@ -177,7 +197,9 @@ TEST_F(CompileScope, ConnectionNumbersAreWrittenOnBothSidesSwappedOnThePartner) 
   namespace cfg = talvex::rec::ik_config;
   namespace obj = talvex::rec::ik_object;
   namespace end = talvex::rec::ik_connection;
-  const std::uint64_t lone = makeUnder(OK_IK_CONFIG, cfg::kSize, LK_IK_CONFIG, y5.program);  // no partner
+  // First under the program: a configuration whose partner is gone (the
+  // store answers 195 for it below).
+  const std::uint64_t lone = makeUnder(OK_IK_CONFIG, cfg::kSize, LK_IK_CONFIG, y5.program);
   const std::uint64_t own = makeUnder(OK_IK_CONFIG, cfg::kSize, LK_IK_CONFIG, y5.program);
   const std::uint64_t ownObject = makeUnder(OK_IK_OBJECT, obj::kSize, LK_IK_OBJECT, own);
   const std::uint64_t ownEnd = makeUnder(OK_IK_CONNECTION, end::kSize, LK_IK_CONNECTION, ownObject);
@@ -193,10 +215,16 @@ TEST_F(CompileScope, ConnectionNumbersAreWrittenOnBothSidesSwappedOnThePartner) 
   const Ids touched{lone, own, ownObject, ownEnd, partner, partnerObject, partnerEnd};
   std::vector<std::vector<std::uint8_t>> before;
   for (std::uint64_t id : touched) before.push_back(tvtest::recordBytes(id));
+  quassel_ctl_FailCall("tms_InverseLinkGet", firstPartnerLookUp(y5.plant.cpu, third), TMS_INVERSE_NO_PARTNER);
   ASSERT_EQ(read(gen_Y5HadrelIdsUpdate(y5.plant.cpu, third, 5, 9, kOwn)).id, RES_OK) << "no common pair";
+  quassel_ctl_Reset();
   for (std::size_t i = 0; i < touched.size(); ++i) EXPECT_EQ(tvtest::recordBytes(touched[i]), before[i]) << i;
 
-  ASSERT_EQ(read(gen_Y5HadrelIdsUpdate(y5.plant.cpu, other.plant.cpu, 5, 9, kOwn)).id, RES_OK);
+  quassel_ctl_FailCall("tms_InverseLinkGet", firstPartnerLookUp(y5.plant.cpu, other.plant.cpu),
+                      TMS_INVERSE_NO_PARTNER);
+  const tvtest::Word w = read(gen_Y5HadrelIdsUpdate(y5.plant.cpu, other.plant.cpu, 5, 9, kOwn));
+  quassel_ctl_Reset();
+  ASSERT_EQ(w.id, RES_OK) << "a configuration whose partner is gone is passed over";
   tvtest::Tx tx(TM_READ);
   auto u16 = [&](std::uint64_t id, std::size_t at) {
     const void* r = nullptr;
@@ -221,6 +249,60 @@ TEST_F(CompileScope, ConnectionNumbersAreWrittenOnBothSidesSwappedOnThePartner) 
     SCOPED_TRACE(c.what);
     EXPECT_EQ(u16(c.id, c.firstAt), c.first);
     EXPECT_EQ(u16(c.id, c.secondAt), c.second);
+  }
+}
+
+TEST_F(CompileScope, ConnectionNumbersAreRefusedWhereAPartnerCannotBeFollowed) {
+  namespace cfg = talvex::rec::ik_config;
+  struct Case {
+    const char* what;
+    bool linked;        // the first configuration has a partner
+    bool partnerPlaced;  // that partner stands under a program
+    std::uint32_t injected;  // the first partner look-up answers this (0: as stored)
+    std::uint32_t id;
+    std::uint16_t location;
+  };
+  const Case cases[] = {
+      {"no partner linked", false, false, 0, RES_INVALID_VALUE, 22},
+      {"a partner under no program", true, false, 0, TMS_NO_PARENT, 21},
+      {"a failed look-up of the partner", true, true, RES_NO_MEMORY, RES_NO_MEMORY, 23},
+      {"a partner that is gone", true, true, TMS_INVERSE_NO_PARTNER, RES_OK, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The first configuration of the program, then the pair.
+    const tvtest::Y5Plant mine = tvtest::makeY5Plant(), other = tvtest::makeY5Plant();
+    const std::uint64_t first = makeUnder(OK_IK_CONFIG, cfg::kSize, LK_IK_CONFIG, mine.program);
+    const std::uint64_t own = makeUnder(OK_IK_CONFIG, cfg::kSize, LK_IK_CONFIG, mine.program);
+    const std::uint64_t partner = makeUnder(OK_IK_CONFIG, cfg::kSize, LK_IK_CONFIG, other.program);
+    {
+      tvtest::Tx tx;
+      ASSERT_EQ(read(tms_InverseLinkSet(tx.h(), ILK_IK_PARTNER, own, partner)).id, 0u);
+      if (c.linked) {
+        std::uint64_t firstPartner = 0;
+        ASSERT_EQ(read(tms_ObjectCreate(tx.h(), OK_IK_CONFIG, cfg::kSize, other.program, &firstPartner)).id, 0u);
+        if (c.partnerPlaced) {
+          ASSERT_EQ(read(tms_PcLinkInsert(tx.h(), LK_IK_CONFIG, firstPartner, 0, other.program, 0)).id, 0u);
+        }
+        ASSERT_EQ(read(tms_InverseLinkSet(tx.h(), ILK_IK_PARTNER, first, firstPartner)).id, 0u);
+      }
+      tx.commit();
+    }
+    const std::vector<std::uint8_t> ownBefore = tvtest::recordBytes(own);
+    if (c.injected)
+      quassel_ctl_FailCall("tms_InverseLinkGet", firstPartnerLookUp(mine.plant.cpu, other.plant.cpu), c.injected);
+    const tvtest::Word w = read(gen_Y5HadrelIdsUpdate(mine.plant.cpu, other.plant.cpu, 5, 9, kOwn));
+    quassel_ctl_Reset();
+    EXPECT_EQ(w.id, c.id);
+    if (c.id != RES_OK) {
+      EXPECT_EQ(w.location, c.location);
+    }
+    // A refusal writes nothing; passed over, the pair behind gets its numbers.
+    if (c.id == RES_OK) {
+      EXPECT_NE(tvtest::recordBytes(own), ownBefore);
+    } else {
+      EXPECT_EQ(tvtest::recordBytes(own), ownBefore);
+    }
   }
 }
 

@@ -252,6 +252,15 @@ TEST_F(Equipment, TypesOfAProjectOneByOne) {
   ASSERT_EQ(read(gl_EquipPropTypesIdGet(project, &found, kOwn)).id, 0u);
   EXPECT_EQ(found, typesFolder);
   EXPECT_EQ(read(gl_EquipPropTypesIdGet(other, &found, kOwn)).id, RES_NO_EQUIP_PROP_TYPES_FOLDER);
+  // The output is cleared before the own transaction begins: a failed begin
+  // leaves no earlier id in it.
+  found = typesFolder;
+  morrin_ctl_FailCall("srv_TransactionBegin", 1, RES_NO_MEMORY);
+  const tvtest::Word failedBegin = read(gl_EquipPropTypesIdGet(project, &found, kOwn));
+  morrin_ctl_Reset();
+  EXPECT_EQ(failedBegin.id, RES_NO_MEMORY);
+  EXPECT_EQ(failedBegin.location, 1);
+  EXPECT_EQ(found, 0u);
   ASSERT_EQ(read(gl_EquipPropTypeIdGet(project, "Flow", &found, kOwn)).id, 0u);
   EXPECT_EQ(found, flow);
   EXPECT_EQ(read(gl_EquipPropTypeIdGet(project, "Nope", &found, kOwn)).id, RES_NO_EQUIP_PROP_TYPE);

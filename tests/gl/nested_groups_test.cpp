@@ -1,7 +1,8 @@
 // Runtime groups nested in groups: the list editors take a nested group as
-// container (its task is the task of its outermost group), the IEC view gives
-// a nested group the task of its outermost group and lists the blocks that a
-// group runs itself, passing over the groups nested in it.
+// container (its task is the task of its outermost group); the IEC view knows
+// a group only as an entry of a task and refuses a nested group as
+// inconsistent, both as a group asked for its task and as an entry of a
+// group's walk.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,7 +68,8 @@ class NestedGroups : public tvtest::FreshDatabase {
       std::string name = "?";
       for (int i = 0; i < 4; ++i)
         if (element == b[i]) name = "B" + std::to_string(i + 1);
-      out.push_back(name + (w.id == RES_LAST_ITEM ? "." : w.id == RES_OK ? "" : " failed " + std::to_string(w.id)));
+      if (w.id != RES_OK && w.id != RES_LAST_ITEM) name = "failed " + std::to_string(w.id) + " at " + std::to_string(w.location);
+      out.push_back(name + (w.id == RES_LAST_ITEM ? "." : ""));
       if (w.id != RES_OK) return out;
     }
     return out;
@@ -81,13 +83,24 @@ class NestedGroups : public tvtest::FreshDatabase {
   std::uint64_t b[4] = {}, task = 0, outer = 0, inner = 0, deep = 0;
 };
 
-TEST_F(NestedGroups, ANestedGroupRunsInTheTaskOfItsOutermostGroup) {
-  for (std::uint64_t g : {outer, inner, deep}) {
+TEST_F(NestedGroups, TheIecViewGivesTheTaskOfAGroupInATaskAndRefusesANestedOne) {
+  struct Case {
+    const char* what;
+    std::uint64_t group;
+    std::uint32_t id;
+  };
+  for (const Case& c : {Case{"OUTER", outer, RES_OK}, Case{"INNER", inner, RES_DB_INCONSISTENT},
+                        Case{"DEEP", deep, RES_DB_INCONSISTENT}}) {
     TvObjectId found = 0;
-    ASSERT_EQ(read(iec_ProcessingGroupTaskGet(g, &found, kOwn)).id, RES_OK);
-    EXPECT_EQ(found, task);
+    const tvtest::Word w = read(iec_ProcessingGroupTaskGet(c.group, &found, kOwn));
+    EXPECT_EQ(w.id, c.id) << c.what;
+    EXPECT_EQ(found, c.id == RES_OK ? task : 0u) << c.what;
+    if (c.id != RES_OK) {
+      EXPECT_EQ(w.location, 3) << c.what;
+    }
+    EXPECT_EQ(read(gld_ProcessingGroupTaskGet(c.group, &found, kOwn)).id, c.id) << c.what;
   }
-  // A nested group whose outermost group stands in no task has none.
+  // A group that stands in no run sequence has no task.
   const std::uint64_t loose = [&] {
     TvTransaction t = 0;
     EXPECT_EQ(read(gl_TransactionBegin(&t, kOwn)).id, 0u);
@@ -107,38 +120,43 @@ TEST_F(NestedGroups, ANestedGroupRunsInTheTaskOfItsOutermostGroup) {
 }
 
 TEST_F(NestedGroups, TheListEditorsTakeANestedGroupAsContainer) {
+  using Ids = std::vector<std::uint64_t>;
   // B1 and B2 into INNER, B3 into DEEP, B4 (also in CYCLE) into OUTER.
   ASSERT_EQ(attach({b[0], b[1]}, inner), 0u);
   ASSERT_EQ(attach({b[2]}, deep), 0u);
   ASSERT_EQ(attach({b[3]}, outer, inner), 0u);
-  EXPECT_EQ(tvtest::runOrder(task), (std::vector<std::uint64_t>{outer}));
-  // Each group lists the blocks it runs itself, the nested groups passed over.
-  EXPECT_EQ(blocksOf(inner), (std::vector<std::string>{"B1", "B2."}));
+  EXPECT_EQ(tvtest::runOrder(task), (Ids{outer}));
+  EXPECT_EQ(tvtest::runOrder(outer), (Ids{inner, b[3]}));
+  EXPECT_EQ(tvtest::runOrder(inner), (Ids{b[0], b[1], deep}));
+  EXPECT_EQ(tvtest::runOrder(deep), (Ids{b[2]}));
+  // The IEC view walks a group's blocks up to a group nested in it, which it
+  // refuses as inconsistent; a group without nested groups it walks whole.
+  EXPECT_EQ(blocksOf(inner), (std::vector<std::string>{"B1", "B2", "failed 262144 at 8"}));
+  EXPECT_EQ(blocksOf(inner, true), (std::vector<std::string>{"B1", "B2", "failed 262144 at 8"}));
+  EXPECT_EQ(blocksOf(outer), (std::vector<std::string>{"failed 262144 at 8"}));
   EXPECT_EQ(blocksOf(deep), (std::vector<std::string>{"B3."}));
-  EXPECT_EQ(blocksOf(outer), (std::vector<std::string>{"B4."}));
-  EXPECT_EQ(blocksOf(inner, true), (std::vector<std::string>{"B1", "B2"}));
-  EXPECT_EQ(blocksOf(outer, true), (std::vector<std::string>{"B4"}));
+  EXPECT_EQ(blocksOf(deep, true), (std::vector<std::string>{"B3"}));
   // A position in the nested group; a group is no entry for a group.
   const std::uint64_t spare = group("SPARE", task);
   EXPECT_EQ(attach({spare}, inner), RES_NOT_ALLOWED);
   EXPECT_EQ(attach({b[2]}, inner), RES_ALREADY_IN_TASK) << "B3 runs in the task already";
-  EXPECT_EQ(blocksOf(inner), (std::vector<std::string>{"B1", "B2."}));
+  EXPECT_EQ(tvtest::runOrder(inner), (Ids{b[0], b[1], deep}));
 
   // Moved from the nested group into the outermost, after B4.
   const std::uint64_t one[1] = {b[1]};
   const RunSeqObjectList list = {one, 1};
   ASSERT_EQ(read(gl_RunSeqElemsMove(&list, inner, outer, b[3], kOwn)).id, 0u);
-  EXPECT_EQ(blocksOf(inner), (std::vector<std::string>{"B1."}));
-  EXPECT_EQ(blocksOf(outer), (std::vector<std::string>{"B4", "B2."}));
+  EXPECT_EQ(tvtest::runOrder(inner), (Ids{b[0], deep}));
+  EXPECT_EQ(tvtest::runOrder(outer), (Ids{inner, b[3], b[1]}));
   // B4 runs in CYCLE as well: it may leave OUTER; B3 may not leave DEEP.
   const std::uint64_t four[1] = {b[3]};
   const RunSeqObjectList fourList = {four, 1};
   ASSERT_EQ(read(gl_RunSeqElemsDetach(&fourList, outer, kOwn)).id, 0u);
-  EXPECT_EQ(blocksOf(outer), (std::vector<std::string>{"B2."}));
+  EXPECT_EQ(tvtest::runOrder(outer), (Ids{inner, b[1]}));
   const std::uint64_t three[1] = {b[2]};
   const RunSeqObjectList threeList = {three, 1};
   EXPECT_EQ(read(gl_RunSeqElemsDetach(&threeList, deep, kOwn)).id, RES_LAST_ENTRY);
-  EXPECT_EQ(blocksOf(deep), (std::vector<std::string>{"B3."}));
+  EXPECT_EQ(tvtest::runOrder(deep), (Ids{b[2]}));
 }
 
 }  // namespace

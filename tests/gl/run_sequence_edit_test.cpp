@@ -203,6 +203,44 @@ TEST_F(RunSequenceEdit, RemovingKeepsEveryObjectRunningSomewhere) {
   EXPECT_EQ(read(gl_ProcSeqElemRemove(a, kOwn)).id, RES_WRONG_CONTAINER);
 }
 
+TEST_F(RunSequenceEdit, AFailedRemovalLeavesNoSelectionUnlessTheCallersAbortBringsItBack) {
+  // A runs in t2 too, then leaves t1; the editor's selection still names A
+  // itself, which t1 no longer runs: the removal fails on it.
+  select(t1, {a});
+  std::int32_t mode = 1;
+  ASSERT_EQ(read(gl_ProcSeqElemCopy(t1, t2, 0, 0, &mode, kOwn)).id, RES_OK);
+  const std::uint64_t one[1] = {a};
+  const RunSeqObjectList list = {one, 1};
+  ASSERT_EQ(read(gl_RunSeqElemsDetach(&list, t1, kOwn)).id, RES_OK);
+  auto selectGone = [&] {
+    ASSERT_EQ(read(gl_ObjectSelect(1, a, kOwn)).id, RES_OK);
+    ASSERT_FALSE(selectionEmpty());
+  };
+  selectGone();
+  const TvResult r = gl_ProcSeqElemRemoveV5_3(t1, kOwn);
+  const tvtest::Word w = read(r);
+  EXPECT_NE(gl_ErrorClassGet(r), 0) << std::hex << w.id;
+  EXPECT_EQ(w.location, 9);
+  EXPECT_TRUE(selectionEmpty()) << "emptied although its own transaction was aborted";
+  EXPECT_EQ(order(t1), (Ids{b, c, group, sfc}));
+  // Nothing is selected for the next edit.
+  mode = 1;
+  EXPECT_EQ(read(gl_ProcSeqElemMove(t1, t2, 0, 0, &mode, kOwn)).id, RES_NO_ITEM);
+  EXPECT_EQ(read(gl_ProcSeqElemCopy(t1, t2, 0, 0, &mode, kOwn)).id, RES_NO_ITEM);
+
+  // In a caller's transaction the selection is emptied there; the caller's
+  // abort brings it back, its commit keeps it empty.
+  for (bool commit : {false, true}) {
+    selectGone();
+    TvTransaction t = 0;
+    ASSERT_EQ(read(gl_TransactionBegin(&t, kOwn)).id, 0u);
+    EXPECT_EQ(read(gl_ProcSeqElemRemoveV5_3(t1, t)).id, w.id) << commit;
+    ASSERT_EQ(read(commit ? gl_TransactionCommit(t) : gl_TransactionAbort(t)).id, 0u);
+    EXPECT_EQ(selectionEmpty(), commit) << commit;
+    EXPECT_EQ(order(t1), (Ids{b, c, group, sfc})) << commit;
+  }
+}
+
 TEST_F(RunSequenceEdit, AMoveTakesTheSelectionToThePosition) {
   select(t1, {a, c});
   std::int32_t mode = 1;

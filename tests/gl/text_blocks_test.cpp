@@ -167,6 +167,37 @@ TEST_F(TextBlocks, LongTextsAreBoundedWhereTheirFieldIs) {
   EXPECT_EQ(length, 0);
 }
 
+TEST_F(TextBlocks, TheCreationRecordCarriesTheCallersLength) {
+  // The server makes the text block with the caller's length before the text
+  // is set: where setting the text fails in a caller's transaction that the
+  // caller commits, the text block keeps that length (its text still unset).
+  std::string text(300, 'x');
+  struct Case {
+    const char* what;
+    bool v60;
+  };
+  for (const Case& c : {Case{"V5_2", false}, Case{"V6_0", true}}) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t fresh = tvtest::makeChart(plant.cpu, c.v60 ? "LEN60" : "LEN52");
+    OutTextBlockV5_2 in = v52(text.data(), 300);
+    std::uint64_t id = 0;
+    TvTransaction t = 0;
+    ASSERT_EQ(read(gl_TransactionBegin(&t, kOwn)).id, 0u);
+    morrin_ctl_FailCall("srv_VarStringSet", 1, RES_NO_MEMORY);
+    const tvtest::Word w = read(c.v60 ? gl_TextBlockCreateV6_0(fresh, &in, &id, t)
+                                      : gl_TextBlockCreateV5_2(fresh, &in, &id, t));
+    morrin_ctl_Reset();
+    EXPECT_EQ(w.id, RES_NO_MEMORY);
+    ASSERT_EQ(read(gl_TransactionCommit(t)).id, 0u);
+    std::uint8_t iterator[16] = {};
+    std::uint64_t left = 0;
+    std::uint16_t length = 0;
+    ASSERT_EQ(read(gl_TextBlockIdsGet(MODE_FIRST, fresh, 0xFFFF, iterator, &left, &length, kOwn)).id,
+              RES_LAST_ITEM_BLOCK);
+    EXPECT_EQ(length, 300);
+  }
+}
+
 TEST_F(TextBlocks, WalkByChartNumber) {
   setChartNumberMax(4);
   std::uint64_t t1 = tvtest::makeTextBlock(chart, 1, 1, 1, "one");

@@ -9,6 +9,7 @@
 #include <morrin/params/connections.h>
 #include <morrin/sfc/sfc_logic.h>
 #include <talvex/gl.h>
+#include <talvex/platform/server.h>
 
 #include "support/charts.h"
 #include "support/fixture.h"
@@ -330,6 +331,40 @@ TEST_F(TextualRefs, ListingDeliversEachReferenceWithItsSinkOwnerAndChart) {
   EXPECT_EQ(read(gld_TextualReferencesGetAll(MODE_FIRST, program, 2, &d.rec, &d.sink, &d.owner, &d.chart,
                                              TV_OWN_TRANSACTION)).id, RES_OK);
   EXPECT_EQ(d.sink, operand);
+}
+
+TEST_F(TextualRefs, AnOperandOfAnSfcTypeIsListedWithTheTypeAsItsChart) {
+  // An SFC type whose start step acts on one operand that has a reference.
+  std::uint64_t sfcType = 0, sequence = 0, step = 0, action = 0, operand = 0;
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_SfcTypeCreate(tx.h(), plant.cpu, "SEQTYPE", "", &sfcType)).id, 0u);
+    ASSERT_EQ(read(srv_SfcBodyCreate(tx.h(), sfcType, 0, &sequence)).id, 0u);
+    std::uint8_t cursor[16] = {};
+    ASSERT_EQ(read(tms_PcLinkNext(tx.h(), MODE_FIRST, LK_ELEMENT, sequence, cursor, &step)).id, TMS_LINK_CHILD);
+    ASSERT_EQ(read(srv_ActionCreate(tx.h(), step, 0, &action)).id, 0u);
+    std::uint8_t info[SRV_PRIM_EXPR_CREATE_INFO_SIZE] = {SRV_OPERAND_VARIABLE};
+    const std::uint16_t dataType = SRV_DT_REAL;
+    std::memcpy(info + 1, &dataType, 2);
+    ASSERT_EQ(read(srv_PrimExprCreate(tx.h(), sfcType, action, 0, info, &operand)).id, 0u);
+    tx.commit();
+  }
+  reference(operand, "GV_T");
+  std::uint32_t end = 0;
+  const std::vector<Delivery> all = listAll(plant.cpu, 2, &end);
+  EXPECT_EQ(end, RES_NO_ITEM);
+  ASSERT_EQ(all.size(), 1u);
+  const Delivery& d = all[0];
+  EXPECT_STREQ(d.rec.text, "GV_T");
+  EXPECT_EQ(d.sink, operand);
+  EXPECT_EQ(d.owner, 0u);
+  EXPECT_EQ(d.chart, sfcType) << "an SFC type stands as itself";
+  EXPECT_EQ(d.rec.first, SRV_TOPO_STEP);
+  EXPECT_STREQ(d.rec.sfcChart, "SEQTYPE");
+  EXPECT_EQ(d.rec.sfcOperandKind, SRV_OPERAND_VARIABLE);
+  EXPECT_EQ(d.rec.sfcDataType, SRV_DT_REAL);
+  EXPECT_EQ(listAll(plant.cpu, 255).size(), 1u);
+  EXPECT_TRUE(listAll(plant.cpu, 1).empty());
 }
 
 TEST_F(TextualRefs, ListingRefusals) {

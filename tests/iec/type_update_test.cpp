@@ -219,7 +219,9 @@ TEST_F(IecTypeUpdate, ATypeReadChangedAndHandedBackIsFollowedByItsInstances) {
   intptr_t messages = -1;
   ASSERT_EQ(read(iec_FunctionBlockTypeUpdateV6_0(plant.cpu, &t.desc, &found, &messages, kOwn)).id, RES_OK);
   EXPECT_EQ(found, type);
-  EXPECT_TRUE(messagesOf(messages).empty());
+  // The server tells of the parameter each instance lost.
+  EXPECT_EQ(messagesOf(messages),
+            (std::vector<std::string>{"I1.X: no longer a parameter of its type", "I2.X: no longer a parameter of its type"}));
   EXPECT_EQ(names(), (std::vector<std::string>{"B", "A", "M"}));
   EXPECT_EQ(idOf("A"), a);
   EXPECT_EQ(idOf("B"), b);

@@ -115,7 +115,7 @@ TEST_F(SeqTriggerPara, AChartSequenceIsReadWithItsTriggerAndItsPlace) {
   EXPECT_EQ(outer, (std::vector<std::uint64_t>{para, para2}));
 }
 
-TEST_F(SeqTriggerPara, ATypeAndItsInstanceGetTheParameter) {
+TEST_F(SeqTriggerPara, ATypeAndItsInstancesGetTheParameter) {
   std::uint64_t type = 0, sequence = 0;
   {
     tvtest::Tx tx;
@@ -124,33 +124,55 @@ TEST_F(SeqTriggerPara, ATypeAndItsInstanceGetTheParameter) {
     tx.commit();
   }
   const std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "C1");
-  const std::uint64_t instance = tvtest::makeBlock(chart, type, "I1");
+  const std::uint64_t before = tvtest::makeBlock(chart, type, "I1");
   const std::uint64_t trigger = tvtest::addTrigger(sequence, "TT1");
   std::uint64_t para = 0;
   ASSERT_EQ(create(sequence, &para), 0u);
   EXPECT_EQ(tvtest::kindOf(para), OK_PARA_TYPE);
-  std::uint64_t found = 0, ofInstance = 0;
+  std::uint64_t found = 0;
   ASSERT_EQ(find(type, kPath1, &found), 0u);
   EXPECT_EQ(found, para);
-  ASSERT_EQ(find(instance, kPath1, &ofInstance), 0u);
-  EXPECT_EQ(tvtest::kindOf(ofInstance), OK_PARA);
-  // The instance's sequence DB, its trigger at byte 2.
-  const std::uint64_t db = tvtest::makeY5Db(y5.program, 80, 1, instance);
-  {
-    tvtest::Tx tx;
-    ASSERT_EQ(read(srv_Y5DbSequenceSet(tx.h(), db, sequence)).id, 0u);
-    tx.commit();
+  // An instance made after the parameter carries it as one made before does.
+  const std::uint64_t after = tvtest::makeBlock(chart, type, "I2");
+  struct Case {
+    const char* what;
+    std::uint64_t instance;
+    std::uint16_t dbNumber;
+    std::uint16_t place;
+  };
+  for (const Case& c : {Case{"made before", before, 80, 2}, Case{"made after", after, 81, 5}}) {
+    std::uint64_t ofInstance = 0;
+    ASSERT_EQ(find(c.instance, kPath1, &ofInstance), 0u) << c.what;
+    EXPECT_EQ(tvtest::kindOf(ofInstance), OK_PARA) << c.what;
+    // The instance's sequence DB, its trigger at the case's byte.
+    const std::uint64_t db = tvtest::makeY5Db(y5.program, c.dbNumber, 1, c.instance);
+    {
+      tvtest::Tx tx;
+      ASSERT_EQ(read(srv_Y5DbSequenceSet(tx.h(), db, sequence)).id, 0u) << c.what;
+      tx.commit();
+    }
+    place(db, ofInstance, c.place);
+    std::uint16_t dbNumber = 0, offset = 0xFFFF;
+    std::int32_t dataType = 0;
+    std::uint8_t size = 0xFF, bit = 0xFF;
+    ASSERT_EQ(read(gen_Y5ParaOffsetGet(c.instance, kPath1, &dbNumber, &dataType, &size, &offset, &bit,
+                                       TV_OWN_TRANSACTION))
+                  .id,
+              0u)
+        << c.what;
+    EXPECT_EQ(dbNumber, c.dbNumber) << c.what;
+    EXPECT_EQ(offset, c.place) << c.what;
+    OutY5Sequence out;
+    std::memset(&out, 0xA5, sizeof out);
+    ASSERT_EQ(read(gen_Y5SequencerDbsOfSfcTypeInstanceGet(MODE_FIRST, c.instance, &out, TV_OWN_TRANSACTION)).id,
+              RES_LAST_SEQUENCE)
+        << c.what;
+    EXPECT_EQ(out.sequenceId, sequence) << c.what;
+    EXPECT_EQ(out.dbId, db) << c.what;
+    EXPECT_EQ(out.triggerId, trigger) << c.what;
+    EXPECT_EQ(out.triggerDataType, SRV_DT_BOOL) << c.what;
+    EXPECT_EQ(out.triggerOffset, c.place) << c.what;
   }
-  place(db, ofInstance, 2);
-  OutY5Sequence out;
-  std::memset(&out, 0xA5, sizeof out);
-  ASSERT_EQ(read(gen_Y5SequencerDbsOfSfcTypeInstanceGet(MODE_FIRST, instance, &out, TV_OWN_TRANSACTION)).id,
-            RES_LAST_SEQUENCE);
-  EXPECT_EQ(out.sequenceId, sequence);
-  EXPECT_EQ(out.dbId, db);
-  EXPECT_EQ(out.triggerId, trigger);
-  EXPECT_EQ(out.triggerDataType, SRV_DT_BOOL);
-  EXPECT_EQ(out.triggerOffset, 2);
   // The structure is no pin of the type's blocks.
   OutY5SfcType sfcType;
   ASSERT_EQ(read(gen_Y5SfcTypesGet(MODE_FIRST, y5.plant.cpu, &sfcType, TV_OWN_TRANSACTION)).id, RES_LAST_SFC_TYPE);

@@ -272,6 +272,34 @@ TEST_F(SubRoutineNames, ANameIsTakenOnlyInItsOwnSequence) {
   EXPECT_EQ(read(sfc_SubRoutineNameCheckV8_2(action, "SUB1", kOwn)).id, RES_SUBROUTINE_NAME_USED);
 }
 
+TEST_F(SubRoutineNames, ANameIsLookedUpOnceHoweverManySequencesUseIt) {
+  tvtest::SfcChart s = tvtest::makeSfcChart(library.libraryCpu, "S1");
+  // SUB1 in five other sequences, none in the main sequence.
+  std::vector<std::uint64_t> others;
+  for (int i = 0; i < 5; ++i) {
+    const std::uint64_t other = tvtest::addSequence(s.body);
+    const std::vector<std::uint64_t> elements = tvtest::elementsOf(other);
+    ASSERT_FALSE(elements.empty());
+    ASSERT_NE(addSubroutine(s, other, elements.front(), "SUB1"), 0u);
+    others.push_back(other);
+  }
+  quassel_ctl_CallCounting(1);
+  const std::uint32_t free = read(sfc_SubRoutineNameCheckV8_2(s.start, "SUB1", kOwn)).id;
+  const std::string counts = quassel_ctl_CallCounts();
+  quassel_ctl_CallCounting(0);
+  EXPECT_EQ(free, RES_OK);
+  EXPECT_NE(counts.find("tms_KeyFind 1\n"), std::string::npos) << counts;
+  EXPECT_EQ(counts.find("tms_KeyNext"), std::string::npos) << counts;
+  for (std::uint64_t other : others)
+    EXPECT_EQ(read(sfc_SubRoutineNameCheckV8_2(other, "SUB1", kOwn)).id, RES_SUBROUTINE_NAME_USED);
+  // A failed look-up is the store's failure, not a free name.
+  quassel_ctl_FailCall("tms_KeyFind", 1, RES_NO_MEMORY);
+  const tvtest::Word w = read(sfc_SubRoutineNameCheckV8_2(s.start, "SUB1", kOwn));
+  quassel_ctl_Reset();
+  EXPECT_EQ(w.id, RES_NO_MEMORY);
+  EXPECT_EQ(w.location, 7);
+}
+
 TEST_F(SubRoutineNames, WithoutAGlobalResourceOnlyTheNameCheckCounts) {
   tvtest::SfcChart s = tvtest::makeSfcChart(plant.cpu, "S1");
   ASSERT_NE(addSubroutine(s, s.sequence, s.start, "SUB1"), 0u);

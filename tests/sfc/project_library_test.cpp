@@ -74,6 +74,22 @@ TEST_F(ProjectLibrary, TheHostMakesACpuTheProjectLibrary) {
   std::int32_t found = -1;
   EXPECT_EQ(read(jix_CtrlModulesInLibraryCheck(cpu, &found, kOwn)).id, 0u);
   EXPECT_EQ(found, 0);
+  // The library itself, read from any CPU of the project: one element of
+  // kind 0, with its text, and no folders yet.
+  for (std::uint64_t object : {cpu, libraryCpu}) {
+    CtrlModuleInfo start;
+    std::memset(&start, 0, sizeof start);
+    start.objectId = object;
+    CtrlModuleVector out;
+    tvtest::Word w = read(jix_CtrlModulesInLibraryGet(start, 0, &out, kOwn));
+    ASSERT_EQ(w.id, 0u) << std::hex << w.location;
+    ASSERT_EQ(out.Size(), 1);
+    EXPECT_EQ(out[0].kind, 0);
+    EXPECT_STREQ(out[0].name, "Library");
+    EXPECT_STREQ(out[0].attribute, "");
+    EXPECT_EQ(out[0].objectId, 0u);
+    EXPECT_EQ(out[0].hasChildren, 0);
+  }
   // Another project still has none.
   std::uint64_t elsewhere = tvtest::makeProject(tvtest::uniqueName("Q").c_str());
   std::uint64_t otherCpu = tvtest::makeCpu(elsewhere, "CPU1", CF_Y5);

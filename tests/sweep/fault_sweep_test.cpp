@@ -40,6 +40,7 @@
 
 #include <morrin.h>
 #include <morrin/blocks/block_edit.h>
+#include <morrin/client/selection.h>
 #include <morrin/runtime/ik_comm.h>
 #include <morrin/charts/placement.h>
 #include <morrin/q2/q2_program.h>
@@ -89,6 +90,14 @@ constexpr std::uint32_t kInjected = 0x600F1;  // a store failure of class 0x6000
 
 using tvtest::idOf;
 bool isFailure(std::uint64_t r) { return (idOf(r) & 0xFFFF0000u) != 0; }
+
+// What a type update handed back as its message list (freed here).
+std::string messageListText(intptr_t messages) {
+  if (messages == -1) return "untouched";
+  if (!messages) return "none";
+  srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+  return "messages";
+}
 
 // What a step answers: the result word of its first failing call (or of its
 // last call) and a text of what it read back.
@@ -415,6 +424,10 @@ struct Step {
   // with a refusal; 0: the clean run must succeed (an information such as
   // "last item" is a success).
   std::uint32_t refusal = 0;
+  // A step whose refusals still empty the server's selection (the removal
+  // of a run-sequence selection empties it on every way out): after a
+  // failure the store is as before or as before with the selection emptied.
+  bool emptiesSelection = false;
 };
 
 // The editing session. Later behaviour adds its steps here.
@@ -1972,7 +1985,8 @@ std::vector<Step> session() {
          TvObjectId group = 0;
          if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_ProcSeqElemRemoveV5_3(group, kOwn));
          return st.o;
-       }},
+       },
+       0, true},
       {"run objects moved",
        [](Session& s) {
          Steps st;
@@ -2065,9 +2079,9 @@ std::vector<Step> session() {
          tvtest::TypeList<TypeInterfaceEntry> l;
          listedType(&l, true);
          TvObjectId id = 0;
-         std::int32_t messages = -1;
+         intptr_t messages = -1;
          Outcome o{typ_Y5BlockTypeUpdate(s.cpu, sweepFamily(), l.head(), &id, &messages, kOwn), ""};
-         o.out = std::to_string(messages);
+         o.out = messageListText(messages);
          return o;
        }},
       {"block type updated by the server",
@@ -2075,9 +2089,9 @@ std::vector<Step> session() {
          tvtest::TypeList<TypeInterfaceEntry> l;
          listedType(&l, false);
          TvObjectId id = s.listed;
-         std::int32_t messages = -1;
+         intptr_t messages = -1;
          Outcome o{typ_Y5BlockTypeUpdateV6_0(s.cpu, sweepFamily(), l.head(), &id, &messages, kOwn), ""};
-         o.out = std::to_string(messages);
+         o.out = messageListText(messages);
          return o;
        }},
       {"structure data type created",
@@ -2101,9 +2115,9 @@ std::vector<Step> session() {
          tvtest::TypeList<Q2TypeInterfaceEntry> l;
          listedQ2Type(&l, true);
          TvObjectId id = 0;
-         std::int32_t messages = -1;
+         intptr_t messages = -1;
          Outcome o{typ_Q2BlockTypeUpdate(s.cpu, sweepFamily(), l.head(), &id, &messages, kOwn), ""};
-         o.out = std::to_string(messages);
+         o.out = messageListText(messages);
          return o;
        }},
       {"loading mode set", [](Session& s) { return Outcome{typ_Y5LoadingModeSet(s.cpu, 0, kOwn), ""}; }},
@@ -3083,6 +3097,16 @@ void printChanges(const std::string& before, const std::string& after) {
 
 int child(const std::vector<Step>& steps, Session s, std::size_t at, const Clean& clean, const Before& before,
           const std::string& function, int nth, bool wholeRest) {
+  // The store as before but with the selection emptied, taken in a
+  // transaction that is aborted again.
+  QuasselDigest emptied = before.digest;
+  if (steps[at].emptiesSelection) {
+    std::uint16_t h = 0;
+    if (idOf(tms_TransactionBegin(0xFFFF, TM_WRITE, &h)) == 0) {
+      if (idOf(srv_ObjectSelectionReset(h)) == 0) emptied = quassel_ctl_DumpDigest();
+      tms_TransactionAbort(h);
+    }
+  }
   injectOne(function, nth);
   Outcome o = steps[at].run(s);
   quassel_ctl_Reset();
@@ -3090,7 +3114,7 @@ int child(const std::vector<Step>& steps, Session s, std::size_t at, const Clean
   if (quassel_ctl_OpenTransactions() != 0) return kLeftOpen;
   const QuasselDigest after = quassel_ctl_DumpDigest();
   if (isFailure(o.word)) {
-    if (after != before.digest) {
+    if (after != before.digest && after != emptied) {
       if (replaying()) printChanges(before.text, quassel_ctl_Dump());
       return kChangedOnFailure;
     }

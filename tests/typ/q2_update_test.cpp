@@ -40,10 +40,13 @@ class Q2Update : public tvtest::Fixture {
     pendrick_ctl_Reset();
     Fixture::TearDown();
   }
-  tvtest::Word update(Q2List& l, std::int32_t* messages = nullptr, TvTransaction t = TV_OWN_TRANSACTION) {
+  // An update; the message list it hands back is freed unless the caller
+  // asks for it.
+  tvtest::Word update(Q2List& l, intptr_t* messages = nullptr, TvTransaction t = TV_OWN_TRANSACTION) {
     std::uint64_t id = 0;
-    std::int32_t local = -1;
+    intptr_t local = -1;
     tvtest::Word w = read(typ_Q2BlockTypeUpdate(plant.cpu, family, l.head(), &id, messages ? messages : &local, t));
+    if (!messages && local != -1 && local != 0) srv_MemoryDeallocate(reinterpret_cast<void*>(local));
     if (w.id == RES_OK) {
       EXPECT_EQ(id, type) << "the type's id comes back";
     }
@@ -100,7 +103,7 @@ TEST_F(Q2Update, ANewInputAndANewInitialValueReachEveryBlock) {
   std::uint64_t in1 = paraType("IN1");
   tvtest::setValue(list.insertAfter("IN2", TEK_INPUT, "IN3", SRV_DT_INT), "42");
   tvtest::setValue(list.named("IN1"), "2.5");
-  std::int32_t messages = -1;
+  intptr_t messages = -1;
   ASSERT_EQ(update(list, &messages).id, RES_OK);
   EXPECT_EQ(messages, 0);
   EXPECT_EQ(names(type, LK_TYPE_MEMBER), (std::vector<std::string>{"IN1", "IN2", "IN3", "OUT"}));
@@ -209,7 +212,7 @@ TEST_F(Q2Update, ListsTheQ2UpdateRefusesChangeNothing) {
     tvtest::q2PidList(&l);
     tvtest::setValue(l.named("IN1"), "3.5");  // a change that would reach the store
     k.spoil(l);
-    std::int32_t messages = -1;
+    intptr_t messages = -1;
     tvtest::Word w = update(l, &messages);
     EXPECT_EQ(w.id, k.code) << k.what;
     EXPECT_EQ(w.function, 0xa00c9) << k.what;
@@ -275,9 +278,10 @@ TEST_F(Q2Update, AStructureMembersNewValueReachesTheBlocksUpdate) {
   EXPECT_EQ(value(a), "INT#1");
   tvtest::setValue(withStruct.named("A"), "5");
   std::uint64_t id = 0;
-  std::int32_t messages = -1;
+  intptr_t messages = -1;
   ASSERT_EQ(read(typ_Q2BlockTypeUpdate(plant.cpu, family, withStruct.head(), &id, &messages, TV_OWN_TRANSACTION)).id,
             RES_OK);
+  if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
   EXPECT_EQ(memberA(), a) << "the structure is kept";
   EXPECT_EQ(value(a), "INT#5");
   EXPECT_NE(log().find("[" + std::to_string(a) + " value-changed=1 incompatible=0 old=INT#1]"), std::string::npos)
@@ -289,6 +293,7 @@ TEST_F(Q2Update, AStructureMembersNewValueReachesTheBlocksUpdate) {
   tvtest::setValue(withStruct.named("B"), "3");
   ASSERT_EQ(read(typ_Q2BlockTypeUpdate(plant.cpu, family, withStruct.head(), &id, &messages, TV_OWN_TRANSACTION)).id,
             RES_OK);
+  if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
   std::uint64_t a2 = memberA();
   EXPECT_NE(a2, a);
   EXPECT_EQ(value(a2), "INT#5");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <morrin/charts/eleset.h>
+
 #include "pendrick/control.h"
 #include "records/block_type.h"
 #include "records/para.h"
@@ -44,10 +46,15 @@ class TypeLists : public tvtest::Fixture {
     std::int32_t local = 0;
     return typ_Y5BlockTypeIdentityCheckV8_1(plant.cpu, l.head(), flags ? flags : &local, TV_OWN_TRANSACTION);
   }
-  std::uint64_t update(TypeList<TypeInterfaceEntry>& l, std::int32_t* messages = nullptr) {
+  // An update through the library; the message list it hands back is freed
+  // unless the caller asks for it.
+  std::uint64_t update(TypeList<TypeInterfaceEntry>& l, intptr_t* messages = nullptr) {
     std::uint64_t id = 0;
-    std::int32_t local = -1;
-    return typ_Y5BlockTypeUpdate(plant.cpu, family, l.head(), &id, messages ? messages : &local, TV_OWN_TRANSACTION);
+    intptr_t local = -1;
+    const std::uint64_t r =
+        typ_Y5BlockTypeUpdate(plant.cpu, family, l.head(), &id, messages ? messages : &local, TV_OWN_TRANSACTION);
+    if (!messages && local != -1 && local != 0) srv_MemoryDeallocate(reinterpret_cast<void*>(local));
+    return r;
   }
   // The names of a block's parameters in their order.
   std::vector<std::string> pins(std::uint64_t block) {
@@ -158,7 +165,7 @@ TEST_F(TypeLists, AnUpdateAddsAnInputToEveryBlockInTheTypesOrder) {
   TypeInterfaceEntry& in3 = list.insertAfter("IN2", TEK_INPUT, "IN3", SRV_DT_INT);
   in3.u.para.flag176 = 1;
   tvtest::setValue(in3, "42");
-  std::int32_t messages = -1;
+  intptr_t messages = -1;
   ASSERT_EQ(read(update(list, &messages)).id, RES_OK);
   EXPECT_EQ(messages, 0);
   for (std::uint64_t b : {b1, b2}) {
@@ -182,6 +189,28 @@ TEST_F(TypeLists, AnUpdateAddsAnInputToEveryBlockInTheTypesOrder) {
   EXPECT_STREQ(morrin_ctl_TypeUpdateLog(), "") << "no instance update";
 }
 
+TEST_F(TypeLists, TheServersMessagesAboutTheBlocksGoToTheCaller) {
+  // IN2 leaves the type: each block loses its parameter and the server tells
+  // of it; the caller gets the list and frees it.
+  list.drop("IN2");
+  intptr_t messages = -1;
+  ASSERT_EQ(read(update(list, &messages)).id, RES_OK);
+  ASSERT_NE(messages, 0);
+  const auto* entries = reinterpret_cast<const SrvMessage*>(messages);
+  std::vector<std::uint64_t> objects;
+  for (const SrvMessage* m = entries; m->object; ++m) {
+    objects.push_back(m->object);
+    EXPECT_NE(std::string(m->text).find(".IN2"), std::string::npos) << m->text;
+  }
+  srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+  EXPECT_EQ(objects, (std::vector<std::uint64_t>{b1, b2}));
+  for (std::uint64_t b : {b1, b2}) EXPECT_EQ(pins(b), (std::vector<std::string>{"IN1", "OUT"})) << b;
+  // Nothing more to tell: no list.
+  messages = -1;
+  ASSERT_EQ(read(update(list, &messages)).id, RES_OK);
+  EXPECT_EQ(messages, 0);
+}
+
 TEST_F(TypeLists, AnInputNamedBeforeOneAlreadyPlacedIsRefusedAndNothingChanges) {
   TypeList<TypeInterfaceEntry> swapped;
   tvtest::pidList(&swapped);
@@ -190,7 +219,7 @@ TEST_F(TypeLists, AnInputNamedBeforeOneAlreadyPlacedIsRefusedAndNothingChanges) 
   swapped.at(2).next = &swapped.at(1);
   swapped.at(1).next = &swapped.at(3);
   std::string before = quassel_ctl_Dump();
-  std::int32_t messages = -1;
+  intptr_t messages = -1;
   tvtest::Word w = read(update(swapped, &messages));
   EXPECT_EQ(w.id, RES_EXISTS);
   EXPECT_EQ(w.function, 0xa006e);
@@ -246,7 +275,7 @@ TEST_F(TypeLists, AFailSafeTypeChangesOnlyWithTheAccessRight) {
   pendrick_ctl_Script(plant.cpu, "OES_RErav_DoCheckFAccessRight", 1, 0);
   std::string before = quassel_ctl_Dump();
   std::strcpy(list.at(0).comment, "changed");
-  std::int32_t messages = 0;
+  intptr_t messages = 0;
   std::uint64_t id = type;
   EXPECT_EQ(read(typ_Y5BlockTypeUpdateV6_0(plant.cpu, family, list.head(), &id, &messages, TV_OWN_TRANSACTION)).id,
             RES_ACCESS_DENIED);
@@ -439,7 +468,7 @@ TEST_F(TypeLists, TheServersUpdateMovesTheBlocksOntoTheNewType) {
     tvtest::setValue(added, "42");
     std::uint64_t old = *k.type;
     std::uint64_t id = k.byId ? old : 0;
-    std::int32_t messages = -1;
+    intptr_t messages = -1;
     ASSERT_EQ(read(typ_Y5BlockTypeUpdateV6_0(plant.cpu, family, k.list->head(), &id, &messages, TV_OWN_TRANSACTION)).id,
               RES_OK)
         << k.what;
@@ -487,7 +516,7 @@ TEST_F(TypeLists, AShortParameterTypeRecordAfterTheListIsADamagedStore) {
     tx.commit();
   }
   const std::string before = quassel_ctl_Dump();
-  std::int32_t messages = -1;
+  intptr_t messages = -1;
   tvtest::Word w = read(update(list, &messages));
   EXPECT_EQ(w.id, RES_DB_INCONSISTENT);
   EXPECT_EQ(w.function, 0xa006e);

@@ -27,9 +27,10 @@ extern "C" {
 
 // Creates a text block under parent (a Jix chart body, an SFC chart body or a
 // sequence, OK_SEQ) over LK_TEXT_BLOCK from a creation record; the text of
-// the record (at most 256 characters, as long as its length says) is stored
-// with it. RES_WRONG_CONTAINER for another parent, TMS_BAD_ARGUMENT for a null
-// record or a length above 256.
+// the record (as long as its length says; the record holds the first 256
+// characters at most, a longer length is zero-filled after them until the
+// text is set) is stored with it. RES_WRONG_CONTAINER for another parent,
+// TMS_BAD_ARGUMENT for a null record.
 uint64_t srv_TextBlockCreate(uint16_t t, uint64_t parent, const void* record, uint64_t* textBlock);
 // Deletes a text block (RES_WRONG_KIND for any other object).
 uint64_t srv_TextBlockDelete(uint16_t t, uint64_t textBlock);

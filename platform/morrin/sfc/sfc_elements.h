@@ -8,8 +8,9 @@
 //   condition -> boolean expressions -> comparisons -> one or two operands
 // A subroutine operand (operand kind 11, PrimExprRecord +3 its subroutine)
 // calls a function: the subroutine is a control module under the sequence
-// over LK_CTRL_HIERARCHY, keyed KK_SUBROUTINE_NAME by its name under the CPU's
-// program and tied to the operand (LK_CTRL_TIE subroutine -> operand). Below
+// over LK_CTRL_HIERARCHY, keyed KK_SUBROUTINE_NAME by its name under that
+// sequence (one look-up tells whether a name is taken there) and tied to the
+// operand (LK_CTRL_TIE subroutine -> operand). Below
 // the subroutine over LK_CTRL_HIERARCHY hang the copies of function types
 // (CtrlModuleRecord +509 the type's name; +281 the control variable a nested
 // copy serves, 0 for the subroutine's own), below a copy its pins (control

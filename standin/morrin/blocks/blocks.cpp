@@ -419,16 +419,29 @@ std::uint32_t paraOfTypeMake(std::uint16_t t, std::uint64_t container, std::uint
 std::uint32_t structElementsMake(std::uint16_t t, std::uint64_t para, std::uint64_t paraType, int depth) {
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, paraType, OK_PARA_TYPE, pt::kSize, &r)) return e;
+  if (pt::dataType.get(r) != SRV_DT_STRUCT) return 0;
   const std::uint64_t structType = pt::structTypeId.get(r);
-  if (pt::dataType.get(r) != SRV_DT_STRUCT || kindOf(structType) != OK_STRUCT_TYPE) return 0;
+  const bool named = kindOf(structType) == OK_STRUCT_TYPE;
+  // The elements are the members of the STRUCT type it names or, for a
+  // structure the type holds alone (a sequencer's data), the parameter types
+  // under it.
+  std::vector<std::uint64_t> members;
+  if (named) {
+    members = childrenOf(t, LK_TYPE_MEMBER, structType);
+  } else {
+    if (std::uint32_t e = childrenGet(t, LK_CONTENT, paraType, &members)) return e;
+    if (members.empty()) return 0;
+  }
   // A STRUCT type that holds itself, directly or further down, has no end.
   if (depth >= kMaxStructDepth) return RES_DB_INCONSISTENT;
   std::uint64_t after = 0;
-  for (std::uint64_t member : childrenOf(t, LK_TYPE_MEMBER, structType)) {
+  for (std::uint64_t member : members) {
+    if (kindOf(member) != OK_PARA_TYPE) continue;
     std::uint64_t element = 0;
     if (std::uint32_t e = paraOfTypeMake(t, para, member, after, &element, depth + 1)) return e;
     after = element;
   }
+  if (!named) return 0;
   void* w = nullptr;
   if (std::uint32_t e = writeRec(t, para, OK_PARA, rec::para::kSize, &w)) return e;
   rec::para::structRef.set(w, structType);

@@ -16,6 +16,7 @@
 #include "../core/inject.h"
 #include "../core/model.h"
 #include "../core/name_index.h"
+#include "../client/selection_store.h"
 #include "type_store.h"
 #include "records/as_task.h"
 #include "records/author_object.h"
@@ -231,8 +232,18 @@ std::uint32_t blockFollow(std::uint16_t t, std::uint64_t block, const std::vecto
         placed = true;
         break;
       }
-    if (!placed)
+    if (!placed) {
+      // The block loses a parameter its type no longer has: the update's
+      // message list tells of it.
+      char pin[25] = "?";
+      const void* op = nullptr;
+      if (readRec(t, type, OK_PARA_TYPE, pt::kSize, &op) == 0) pt::name.get(op, pin, sizeof pin);
+      char blockName[17] = {};
+      const void* br = nullptr;
+      if (readRec(t, block, OK_BLOCK, rec::block::kSize, &br) == 0) rec::block::name.get(br, blockName, sizeof blockName);
       if (std::uint32_t e = deleteParaTree(t, para)) return e;
+      messageNote(block, std::string(blockName) + "." + pin + ": no longer a parameter of its type");
+    }
   }
   std::uint64_t previous = 0;
   for (std::size_t i = 0; i < types.size(); ++i) {

@@ -3,7 +3,9 @@
 #include <morrin.h>
 #include <morrin/charts/textblocks.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "../core/inject.h"
 #include "../q2/q2_store.h"
@@ -17,7 +19,7 @@ namespace {
 
 enum : std::int32_t { F_TEXT_BLOCK_CREATE = 0xE1140, F_TEXT_BLOCK_DELETE, F_VAR_STRING_SET };
 
-constexpr std::uint32_t kCreateTextMax = 256;
+constexpr std::uint32_t kRecordTextMax = 256;
 
 template <typename T>
 T field(const void* record, std::size_t off) {
@@ -52,8 +54,12 @@ uint64_t srv_TextBlockCreate(uint16_t t, uint64_t parent, const void* record, ui
   if (std::uint32_t e = kindGet(parent, &kind)) return answer(e, F_TEXT_BLOCK_CREATE);
   if (kind != OK_JIX_BODY && kind != OK_SFC_BODY && kind != OK_SEQ)
     return answer(RES_WRONG_CONTAINER, F_TEXT_BLOCK_CREATE);
-  std::uint16_t length = field<std::uint16_t>(record, SRV_TBC_LENGTH);
-  if (length > kCreateTextMax) return answer(TMS_BAD_ARGUMENT, F_TEXT_BLOCK_CREATE);
+  // The record holds the first 256 characters of the text at most; a longer
+  // length keeps its place, zero-filled, until the text is set
+  // (srv_VarStringSet).
+  const std::uint16_t length = field<std::uint16_t>(record, SRV_TBC_LENGTH);
+  std::vector<char> text(length, '\0');
+  std::memcpy(text.data(), static_cast<const char*>(record) + SRV_TBC_TEXT, std::min<std::size_t>(length, kRecordTextMax));
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_TEXT_BLOCK_CREATE);
   std::uint64_t id = 0;
@@ -61,7 +67,7 @@ uint64_t srv_TextBlockCreate(uint16_t t, uint64_t parent, const void* record, ui
     return answer(e, F_TEXT_BLOCK_CREATE);
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_TEXT_BLOCK, id, 0, parent, 0)))
     return answer(e, F_TEXT_BLOCK_CREATE);
-  if (std::uint32_t e = setText(n.t(), id, length, static_cast<const char*>(record) + SRV_TBC_TEXT))
+  if (std::uint32_t e = setText(n.t(), id, length, text.data()))
     return answer(e, F_TEXT_BLOCK_CREATE);
   void* w = nullptr;
   if (std::uint32_t e = writeRec(n.t(), id, OK_TEXT_BLOCK, tb::kSize, &w)) return answer(e, F_TEXT_BLOCK_CREATE);

@@ -11,6 +11,7 @@
 
 #include "../core/inject.h"
 #include "../core/model.h"
+#include "records/block_type.h"
 #include "records/chart.h"
 #include "records/para.h"
 #include "records/prim_expr.h"
@@ -271,17 +272,25 @@ uint64_t srv_SfcTRefGet(uint16_t t, uint64_t operand, void* record, uint64_t* si
     rec::transition::name.get(r, name, 23);
     number = rec::transition::number.get(r);
   }
+  // Up to the SFC body of a chart, or the SFC type whose logic holds it.
   std::uint64_t body = topo;
-  for (std::uint16_t k = OK_NONE; body;) {
-    if (std::uint32_t e = kindGet(body, &k)) return fail(e, F_SFC_TREF);
-    if (k == OK_SFC_BODY) break;
+  std::uint16_t holderKind = OK_NONE;
+  while (body) {
+    if (std::uint32_t e = kindGet(body, &holderKind)) return fail(e, F_SFC_TREF);
+    if (holderKind == OK_SFC_BODY || holderKind == OK_BLOCK_TYPE) break;
     if (std::uint32_t e = parentGet(t, LK_ELEMENT, body, &body)) return fail(e, F_SFC_TREF);
   }
   if (!body) return fail(RES_DB_INCONSISTENT, F_SFC_TREF);
-  std::uint64_t chart = 0;
-  if (std::uint32_t e = chartGet(t, body, &chart)) return fail(e, F_SFC_TREF);
-  if (std::uint32_t e = readRec(t, chart, OK_CHART, rec::chart::kSize, &r)) return fail(e, F_SFC_TREF);
-  rec::chart::name.get(r, reinterpret_cast<char*>(out + 8), 23);
+  if (holderKind == OK_BLOCK_TYPE) {
+    // The name at +8 is the SFC type's.
+    if (std::uint32_t e = readRec(t, body, OK_BLOCK_TYPE, rec::block_type::kSize, &r)) return fail(e, F_SFC_TREF);
+    rec::block_type::name.get(r, reinterpret_cast<char*>(out + 8), 23);
+  } else {
+    std::uint64_t chart = 0;
+    if (std::uint32_t e = chartGet(t, body, &chart)) return fail(e, F_SFC_TREF);
+    if (std::uint32_t e = readRec(t, chart, OK_CHART, rec::chart::kSize, &r)) return fail(e, F_SFC_TREF);
+    rec::chart::name.get(r, reinterpret_cast<char*>(out + 8), 23);
+  }
   const std::int32_t wide = number;
   std::memcpy(out + 0, &kind, 4);
   std::memcpy(out + 4, &access, 4);

@@ -132,11 +132,6 @@ std::uint64_t create(std::uint16_t t, std::uint64_t parent, std::uint64_t predec
   return 0;
 }
 
-// The program a subroutine's name is keyed under.
-std::uint32_t sfcElementsProgramOf(std::uint16_t t, std::uint64_t object, std::uint64_t* program) {
-  return eid(dots_RepresentativeIdGet2(t, object, TMS_REPRESENTATIVE_PROGRAM, program));
-}
-
 // Deletes a logic element, function copy or pin with everything below it.
 std::uint32_t deleteLogic(std::uint16_t t, std::uint64_t x) {
   std::uint16_t kind = OK_NONE;
@@ -175,10 +170,11 @@ std::uint32_t deleteLogic(std::uint16_t t, std::uint64_t x) {
       if (std::uint32_t e = readRec(t, x, OK_CTRL_MODULE, cm::kSize, &r)) return e;
       char name[65] = {};
       cm::name.get(r, name, sizeof name);
-      std::uint64_t program = 0, keyed = 0;
-      if (name[0] && sfcElementsProgramOf(t, x, &program) == 0 &&
-          eid(tms_KeyFind(t, program, KK_SUBROUTINE_NAME, name, nullptr, &keyed)) == 0 && keyed == x)
-        if (std::uint32_t e = eid(tms_KeyDelete(t, program, KK_SUBROUTINE_NAME, name, x))) return e;
+      // A subroutine's name is keyed under the sequence that holds it.
+      std::uint64_t sequence = 0, keyed = 0;
+      if (name[0] && parentGet(t, LK_CTRL_HIERARCHY, x, &sequence) == 0 && sequence &&
+          eid(tms_KeyFind(t, sequence, KK_SUBROUTINE_NAME, name, nullptr, &keyed)) == 0 && keyed == x)
+        if (std::uint32_t e = eid(tms_KeyDelete(t, sequence, KK_SUBROUTINE_NAME, name, x))) return e;
     }
   }
   if (std::uint32_t e = deleteSfcTexts(t, x)) return e;
@@ -415,8 +411,6 @@ uint64_t srv_SubRoutineCreate(uint16_t t, uint64_t sequence, uint64_t operand, c
     if (std::uint32_t e = readRec(t, x, OK_CTRL_MODULE, cm::kSize, &r)) return fail(e, F_SUBROUTINE);
     if (cm::name.equals(r, std::string(name, length).c_str())) return fail(RES_SUBROUTINE_NAME_USED, F_SUBROUTINE);
   }
-  std::uint64_t program = 0;
-  if (std::uint32_t e = sfcElementsProgramOf(t, sequence, &program)) return fail(e, F_SUBROUTINE);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_SUBROUTINE);
   std::uint64_t id = 0;
@@ -429,7 +423,7 @@ uint64_t srv_SubRoutineCreate(uint16_t t, uint64_t sequence, uint64_t operand, c
   if (std::uint32_t e = writeRec(n.t(), id, OK_CTRL_MODULE, cm::kSize, &r)) return fail(e, F_SUBROUTINE);
   std::string text(name, length);
   cm::name.set(r, text.c_str());
-  if (std::uint32_t e = eid(tms_KeySet(n.t(), program, KK_SUBROUTINE_NAME, text.c_str(), id)))
+  if (std::uint32_t e = eid(tms_KeySet(n.t(), sequence, KK_SUBROUTINE_NAME, text.c_str(), id)))
     return fail(e, F_SUBROUTINE);
   if (std::uint32_t e = eid(tms_PcLinkInsert(n.t(), LK_CTRL_TIE, operand, 0, id, 0))) return fail(e, F_SUBROUTINE);
   if (std::uint32_t e = writeRec(n.t(), operand, OK_PRIM_EXPR, pe::kSize, &r)) return fail(e, F_SUBROUTINE);

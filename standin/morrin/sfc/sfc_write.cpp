@@ -229,14 +229,15 @@ uint64_t srv_SubRoutineRename(uint16_t t, uint64_t sequence, uint64_t operand, u
   char before[65] = {};
   cm::name.get(old, before, sizeof before);
   if (wanted == before) return 0;
-  std::uint64_t program = 0;
-  if (std::uint32_t e = representative(t, sequence, TMS_REPRESENTATIVE_PROGRAM, &program))
-    return fail(e, F_SUBROUTINE_RENAME);
+  // The name is keyed under the sequence that holds the subroutine.
+  std::uint64_t holder = 0;
+  if (std::uint32_t e = parentGet(t, LK_CTRL_HIERARCHY, subroutine, &holder)) return fail(e, F_SUBROUTINE_RENAME);
+  if (!holder) return fail(RES_DB_INCONSISTENT, F_SUBROUTINE_RENAME);
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_SUBROUTINE_RENAME);
-  if (std::uint32_t e = eid(tms_KeyDelete(n.t(), program, KK_SUBROUTINE_NAME, before, subroutine)); e && !isNone(e))
+  if (std::uint32_t e = eid(tms_KeyDelete(n.t(), holder, KK_SUBROUTINE_NAME, before, subroutine)); e && !isNone(e))
     return fail(e, F_SUBROUTINE_RENAME);
-  if (std::uint32_t e = eid(tms_KeySet(n.t(), program, KK_SUBROUTINE_NAME, wanted.c_str(), subroutine)))
+  if (std::uint32_t e = eid(tms_KeySet(n.t(), holder, KK_SUBROUTINE_NAME, wanted.c_str(), subroutine)))
     return fail(e, F_SUBROUTINE_RENAME);
   void* r = nullptr;
   if (std::uint32_t e = writeRec(n.t(), subroutine, OK_CTRL_MODULE, cm::kSize, &r)) return fail(e, F_SUBROUTINE_RENAME);

@@ -3822,14 +3822,18 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
   // The processor time the children took (user and system), which the load
   // of the machine changes far less than the wall-clock time: with a fixed
   // seed it compares runs, with another seed what the draw costs.
-  rusage children{};
-  getrusage(RUSAGE_CHILDREN, &children);
-  const double cpu = static_cast<double>(children.ru_utime.tv_sec + children.ru_stime.tv_sec) +
-                     static_cast<double>(children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1e6;
+  auto seconds = [](int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
   std::printf(
       "fault sweep: %d injections (%d then running the whole rest of the session) over %zu platform functions, "
-      "steps %zu of every %zu of %zu; %d in the open table; seed %" PRIu64 "; children's processor time %.1f s\n",
-      tried, wholeRest, reached.size(), shard, shards, steps.size(), openSeen, sweepSeed(), cpu);
+      "steps %zu of every %zu of %zu; %d in the open table; seed %" PRIu64
+      "; processor time %.1f s in the children, %.1f s in this process\n",
+      tried, wholeRest, reached.size(), shard, shards, steps.size(), openSeen, sweepSeed(), seconds(RUSAGE_CHILDREN),
+      seconds(RUSAGE_SELF));
 }
 
 }  // namespace

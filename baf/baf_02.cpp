@@ -125,7 +125,8 @@ TALVEX_API TvResult baf_AfBlockParasGet(int32_t mode, TvObjectId afBlock, OutBaf
   // The PV parameter: six slots to a group.
   const int group = n <= 18 ? (n - 1) / 6 + 1 : 4;
   const int member = n - 6 * (group - 1);
-  char prefix[8];
+  // Sized for any int, so that no name can be cut short.
+  char prefix[16];
   slotName(prefix, sizeof prefix, "PV_", group, "_");
   slotName(name, sizeof name, prefix, member);
   if (std::uint64_t f = accessOf(c, afBlock, name, 50, 51, 52, &record->pvAccess)) return fail(f);

@@ -17,23 +17,45 @@
 
 namespace {
 
-// The names of the codes this client can meet, as results.h spells them.
+// The names of the codes this client can meet, as results.h spells them:
+// the refusals of the calls it makes, the failures of the project's store
+// (opening a damaged or locked folder, a write the disk refused, ...) that
+// any call passes on, and the informations that end its walks.
 struct CodeName {
   uint32_t id;
   const char* name;
 };
 #define TALVEX_CODE(c) {c, #c}
 const CodeName kCodeNames[] = {
-    TALVEX_CODE(RES_OK),           TALVEX_CODE(RES_CALLEE_FAILED), TALVEX_CODE(RES_INVALID_VALUE),
-    TALVEX_CODE(RES_CPU_EXISTS),   TALVEX_CODE(RES_NAME_TOO_LONG), TALVEX_CODE(SRV_NAME_TOO_LONG),
-    TALVEX_CODE(RES_LAST_CPU),     TALVEX_CODE(RES_LAST_CHART),
+    TALVEX_CODE(RES_OK),
+    // Refusals of the calls below.
+    TALVEX_CODE(RES_CALLEE_FAILED), TALVEX_CODE(RES_INVALID_VALUE), TALVEX_CODE(RES_NOT_SUPPORTED),
+    TALVEX_CODE(RES_WRONG_KIND), TALVEX_CODE(RES_DB_INCONSISTENT), TALVEX_CODE(RES_NOT_PROJECT),
+    TALVEX_CODE(RES_NOT_CPU), TALVEX_CODE(RES_NOT_CHART), TALVEX_CODE(RES_NOT_AS_TASK),
+    TALVEX_CODE(RES_PROJECT_EXISTS), TALVEX_CODE(RES_CPU_EXISTS), TALVEX_CODE(RES_NAME_IN_USE),
+    TALVEX_CODE(RES_NAME_TOO_LONG), TALVEX_CODE(RES_CONTAINER_GONE), TALVEX_CODE(RES_TASK_GONE),
+    // The server's verdicts on a name, passed on.
+    TALVEX_CODE(SRV_NAME_REFUSED), TALVEX_CODE(SRV_NAME_REFUSED_B), TALVEX_CODE(SRV_NAME_TOO_LONG),
+    // The store's own failures, which every call passes on.
+    TALVEX_CODE(TMS_BAD_HANDLE), TALVEX_CODE(TMS_READ_ONLY), TALVEX_CODE(TMS_NO_OBJECT),
+    TALVEX_CODE(TMS_BAD_ARGUMENT), TALVEX_CODE(TMS_BAD_CURSOR), TALVEX_CODE(TMS_TOO_MANY_TRANSACTIONS),
+    TALVEX_CODE(TMS_NESTED_OPEN), TALVEX_CODE(TMS_EXISTS), TALVEX_CODE(TMS_INJECTED),
+    TALVEX_CODE(TMS_KEY_TOO_LONG), TALVEX_CODE(TMS_TRANSACTION_OPEN), TALVEX_CODE(TMS_BAD_FILE_NAME),
+    TALVEX_CODE(TMS_FILE_EXISTS), TALVEX_CODE(TMS_FILE_NOT_FOUND), TALVEX_CODE(TMS_BAD_FILE_HANDLE),
+    TALVEX_CODE(TMS_TOO_MANY_FILES), TALVEX_CODE(TMS_FILE_IO), TALVEX_CODE(TMS_NO_SUCH_DRIVE),
+    // Opening the project folder.
+    TALVEX_CODE(TMS_DB_LOCKED), TALVEX_CODE(TMS_DB_DAMAGED), TALVEX_CODE(TMS_DB_FOREIGN),
+    TALVEX_CODE(TMS_DB_NEWER_FORMAT), TALVEX_CODE(TMS_DB_NO_WRITE_ACCESS), TALVEX_CODE(TMS_DB_BAD_PATH),
+    TALVEX_CODE(TMS_DB_WRITE_FAILED),
+    // Informations that end the walks.
+    TALVEX_CODE(RES_LAST_CPU), TALVEX_CODE(RES_LAST_CHART),
 };
 #undef TALVEX_CODE
 
 const char* codeName(uint32_t id) {
   for (const CodeName& c : kCodeNames)
     if (c.id == id) return c.name;
-  return "a code without a name here";
+  return "a code this client does not expect: see <talvex/results.h>";
 }
 
 bool succeeded(TvResult r) { return gl_ErrorClassGet(r) == 0; }

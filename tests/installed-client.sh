@@ -6,7 +6,9 @@
 # and a program that connects two Y5 CPUs and walks their communication
 # configuration (installed_comm_program.cpp) are built once through the CMake
 # package and once through talvex.pc (talvex-platform.pc for the platform
-# program), and run. Both
+# program), and run; the example once more through the talvex.pc of the tree
+# where it was installed, named by a relative path, and run from another
+# folder. Both
 # clients ask for C++14 so that the standard the headers need must come from
 # the package. Every installed library carries a versioned SONAME.
 set -euo pipefail
@@ -72,15 +74,35 @@ run_example "$work/build/example"
 "$work/build/platform" >/dev/null
 "$work/build/comm" >/dev/null
 
+# The moved tree through pkg-config: --define-prefix takes the prefix from
+# where the .pc file now lies.
 pc="$libdir/pkgconfig/talvex.pc"
-flags=$(pkg-config --cflags --libs "$pc")
+flags=$(pkg-config --define-prefix --cflags --libs "$pc")
 g++ -std=c++14 "$src/client.cpp" -o "$work/example-pc" $flags
 g++ -std=c++14 "$tests/installed_client_check.cpp" -o "$work/check-pc" $flags
 g++ -std=c++14 "$tests/installed_comm_program.cpp" -o "$work/comm-pc" $flags
 g++ -std=c++14 "$tests/installed_platform_program.cpp" -o "$work/platform-pc" \
-  $(pkg-config --cflags --libs "$libdir/pkgconfig/talvex-platform.pc")
+  $(pkg-config --define-prefix --cflags --libs "$libdir/pkgconfig/talvex-platform.pc")
 run_example "$work/example-pc"
 "$work/check-pc"
 "$work/platform-pc" >/dev/null
 "$work/comm-pc" >/dev/null
+
+# The tree where it was installed, its .pc file named by a path relative to
+# the folder the client is built in: the program it links runs from any other
+# folder (its search path for the libraries is absolute).
+installed=$(cd "$1" && pwd)
+pcin=$(find "$installed" -name talvex.pc -path '*/pkgconfig/*' | head -n1)
+mkdir -p "$work/relative/build" "$work/elsewhere"
+relpc=$(realpath --relative-to="$work/relative/build" "$pcin")
+(cd "$work/relative/build" && g++ -std=c++14 "$src/client.cpp" -o example $(pkg-config --cflags --libs "$relpc"))
+runpath=$(objdump -p "$work/relative/build/example" | awk '$1 == "RUNPATH" || $1 == "RPATH" {print $2}')
+for dir in ${runpath//:/ }; do
+  case "$dir" in
+    /* | '$ORIGIN'*) ;;
+    *) echo "installed client: a client built through $relpc searches the relative folder '$dir'" >&2; exit 1 ;;
+  esac
+done
+(cd "$work/elsewhere" && "$work/relative/build/example" "$work/project-relative" >"$work/example.out" 2>&1) ||
+  { cat "$work/example.out" >&2; echo "installed client: a client built through $relpc does not run elsewhere" >&2; exit 1; }
 echo "installed client: ok (CMake package and pkg-config, installation moved)"

@@ -46,6 +46,18 @@ configure() {
   cmake -S . -B "$dir" "${generator[@]}" "$@" >/dev/null
 }
 
+# ccache, where the machine has it, keeps the compilers' work between runs (CI
+# runs again and again on the machine that submits): a file whose compilation
+# did not change is taken from the cache. Paths below the tree are hashed
+# relative to it, and the compiling folder not at all, so that another clone
+# of the tree finds the same entries; the precompiled headers are cached
+# with the sloppiness they need.
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_ctime,include_file_mtime,pch_defines,time_macros}"
+  set -- -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
+fi
+
 configure build-test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTALVEX_SANITIZE=ON -DTALVEX_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "$@"
 configure build-sweep -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \

@@ -3,7 +3,7 @@
 # those. Tasks (one or more):
 #   build   the library and the example: a C++ compiler, CMake, make, SQLite
 #   tests   build, and clang, Ninja, GoogleTest with GoogleMock
-#   ci      tests, and pkg-config, clang and Google Benchmark
+#   ci      tests, and pkg-config, clang, Google Benchmark and ccache
 # Runs apt-get as root, or through sudo; on a machine without dpkg it checks
 # nothing and leaves the packages to the user.
 set -euo pipefail
@@ -13,7 +13,7 @@ for task in "$@"; do
   case "$task" in
     build) packages+=(cmake g++ make libsqlite3-dev) ;;
     tests) packages+=(cmake g++ clang make ninja-build libsqlite3-dev libgtest-dev libgmock-dev) ;;
-    ci) packages+=(cmake g++ make ninja-build libsqlite3-dev libgtest-dev libgmock-dev pkg-config clang libbenchmark-dev) ;;
+    ci) packages+=(cmake g++ make ninja-build libsqlite3-dev libgtest-dev libgmock-dev pkg-config clang libbenchmark-dev ccache) ;;
     *) echo "prerequisites: unknown task '$task' (build, tests, ci)" >&2; exit 2 ;;
   esac
 done

@@ -3,9 +3,15 @@
 // built once (charts, blocks with a connection, a runtime task, an SFC chart
 // with a sequence, declarations), and over what the program itself makes.
 // An operation may arm an injected failure of a store or server function
-// for the next call. It checks:
+// for the next call, or give the next call a transaction handle that is not
+// open (one never opened, or the caller transaction the program ended last);
+// another makes an object and deletes it, so that later calls get its stale
+// id. It checks:
 //   - a call in its own transaction that reports a failure leaves the store
 //     as it was, and no transaction stays open after it;
+//   - a call given a handle that is not open is refused and touches nothing:
+//     the store is as it was, and a caller transaction open beside it is
+//     still open (and still the only one);
 //   - a caller transaction the program aborted restored the store as it was
 //     when the transaction began;
 //   - no transaction stays open after the program.
@@ -56,6 +62,9 @@ struct World {
   std::vector<std::uint64_t> ids{0, 1, 2};
   std::uint16_t caller = 0;  // an open caller transaction, 0: none
   std::string atBegin;       // the store when it began
+  std::uint16_t ended = 0;   // the caller transaction ended last, 0: none
+  std::uint16_t wrong = 0;   // a handle that is not open, for the next call that takes one
+  bool gaveWrong = false;    // the operation's call got it
 
   std::uint64_t id(Input& in) {
     std::uint8_t b = in.byte();
@@ -64,7 +73,15 @@ struct World {
   }
   // While a caller transaction is open every call runs in it, so that its
   // abort must bring back the store it began with.
-  std::uint16_t t(Input&) { return caller ? caller : TV_OWN_TRANSACTION; }
+  std::uint16_t t(Input&) {
+    if (wrong) {
+      const std::uint16_t h = wrong;
+      wrong = 0;
+      gaveWrong = true;
+      return h;
+    }
+    return caller ? caller : TV_OWN_TRANSACTION;
+  }
   void keep(std::uint64_t id) {
     if (id && ids.size() < 64) ids.push_back(id);
   }
@@ -85,6 +102,7 @@ void endCaller(World& w, bool commit) {
     gl_TransactionAbort(w.caller);
     check(quassel_ctl_Dump() == w.atBegin, "an aborted caller transaction left the store changed");
   }
+  w.ended = w.caller;
   w.caller = 0;
 }
 
@@ -137,6 +155,7 @@ constexpr const char* kFailable[] = {
 struct Done {
   std::uint64_t word = 0;
   bool single = false;
+  bool called = false;  // word is the answer of the call that took the handle
 };
 
 std::int32_t generatorAnswer(std::uint16_t, intptr_t answer) { return static_cast<std::int32_t>(answer); }
@@ -147,8 +166,9 @@ Done step(World& w, Input& in) {
   auto one = [&](std::uint64_t word) {
     d.word = word;
     d.single = !w.caller;
+    d.called = true;
   };
-  switch (in.byte() % 36) {
+  switch (in.byte() % 40) {
     case 0: {
       std::string name = in.text();
       one(gl_ProjectCreate(0, name.c_str(), 0, w.t(in)));
@@ -431,6 +451,132 @@ Done step(World& w, Input& in) {
       else quassel_ctl_FailCall(function, nth, 0x600F1);
       return d;
     }
+    // ---- a transaction handle that is not open, for the next call ----------------------
+    case 36: {
+      // Handles no transaction has (the last ones below the own-transaction
+      // value, one in the middle), or the caller transaction ended last when
+      // no transaction has its number again.
+      constexpr std::uint16_t kNeverOpen[] = {0x4242, 65526, 32512};
+      const std::uint8_t which = in.byte() % 4;
+      w.wrong = which < 3 || !w.ended || w.ended == w.caller ? kNeverOpen[which % 3] : w.ended;
+      return d;
+    }
+    // ---- stale ids: an object made and deleted again ------------------------------------
+    case 37: {
+      if (w.caller) break;
+      TvObjectId id = 0;
+      std::string name = in.text();
+      if (in.byte() & 1) {
+        ChartCreateInput c;
+        std::memset(&c, 0, sizeof c);
+        std::strncpy(c.name, name.c_str(), sizeof c.name - 1);
+        c.kind = 1;
+        if (gl_ErrorIdGet(gl_ChartCreate(p.cpu, 0, &c, &id, TV_OWN_TRANSACTION)) == 0)
+          gl_ChartDelete(0, id, TV_OWN_TRANSACTION);
+      } else {
+        JixBlockCreateInput c;
+        std::memset(&c, 0, sizeof c);
+        std::strncpy(c.name, name.c_str(), sizeof c.name - 1);
+        JixBlockCreateResult out;
+        std::memset(&out, 0, sizeof out);
+        if (gl_ErrorIdGet(jix_BlockCreate(p.chart2, p.type, &c, 0, 0, 0, 0, &out, TV_OWN_TRANSACTION)) == 0) {
+          id = out.block;
+          gl_ObjectSelect(1, id, TV_OWN_TRANSACTION);
+          BlocksDeleteOptions options{0, 0};
+          std::int32_t state = 0;
+          jix_BlocksDelete(&options, p.chart2, &state, TV_OWN_TRANSACTION);
+        }
+      }
+      w.keep(id);
+      break;
+    }
+    // ---- the equipment-module data of the block type and the task writers ---------------
+    case 38: {
+      EmName n;
+      std::memset(&n, 0, sizeof n);
+      std::string name = in.text();
+      std::strncpy(n.name, name.c_str(), sizeof n.name - 1);
+      TvObjectId id = 0;
+      std::uint64_t type = in.byte() & 1 ? p.type : w.id(in);
+      switch (in.byte() % 6) {
+        case 0: {
+          EmSetpointRecordV6_2 r;
+          std::memset(&r, 0, sizeof r);
+          r.dataType = in.byte() % 6;
+          r.dataTypeGiven = 1;
+          one(em_SetpointInsertV6_2(0, type, n, r, 0, &id, w.t(in)));
+          break;
+        }
+        case 1: {
+          EmControlStrategyRecordV6_2 r;
+          std::memset(&r, 0, sizeof r);
+          one(em_ControlStrategyInsertV6_2(0, type, n, r, 0, &id, w.t(in)));
+          break;
+        }
+        case 2: {
+          EmTimerRecord r;
+          std::memset(&r, 0, sizeof r);
+          std::string value = in.text();
+          std::strncpy(r.value, value.c_str(), sizeof r.value - 1);
+          one(em_TimerInsert(0, type, n, r, 0, &id, w.t(in)));
+          break;
+        }
+        case 3: {
+          std::uint64_t paraType = w.id(in);
+          one(em_ParaTypeRename(in.byte() & 1, paraType, n, w.t(in)));
+          break;
+        }
+        case 4: {
+          std::uint64_t paraType = w.id(in);
+          one(em_ParaTypeDelete(in.byte() & 1, paraType, w.t(in)));
+          break;
+        }
+        case 5: {
+          Y5TaskCreateRecord r;
+          std::memset(&r, 0, sizeof r);
+          std::strncpy(r.name, name.c_str(), sizeof r.name - 1);
+          std::uint64_t cpu = in.byte() & 1 ? p.cpu : w.id(in);
+          one(tsk_Y5TaskCreate(cpu, &r, &id, w.t(in)));
+          break;
+        }
+      }
+      w.keep(id);
+      break;
+    }
+    // ---- list and batch readers -----------------------------------------------------------
+    case 39: {
+      std::uint64_t object = w.id(in);
+      std::uint16_t t = w.t(in);
+      switch (in.byte() % 3) {
+        case 0: {
+          OutLstBlock b;
+          d.word = lst_BlockRead(object, &b, t);
+          d.called = true;
+          break;
+        }
+        case 1: {
+          OutAccess a;
+          for (int i = 0, mode = MODE_FIRST; i < 8; ++i, mode = MODE_NEXT) {
+            d.word = lst_AccessesGet(mode, object, &a, t);
+            d.called = true;
+            if (gl_ErrorIdGet(d.word) != 0) break;
+          }
+          break;
+        }
+        case 2: {
+          OutBafUnitBlock u;
+          TvObjectId block = 0;
+          for (int i = 0, mode = MODE_FIRST; i < 8; ++i, mode = MODE_NEXT) {
+            d.word = baf_UnitBlocksGet(mode, object, &block, &u, t);
+            d.called = true;
+            if (gl_ErrorIdGet(d.word) != 0) break;
+            w.keep(block);
+          }
+          break;
+        }
+      }
+      break;
+    }
   }
   quassel_ctl_Reset();
   morrin_ctl_Reset();
@@ -448,8 +594,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            p.sequence, p.step, p.pool})
     w.keep(id);
   for (int ops = 0; in.more() && ops < 32; ++ops) {
-    const std::string before = w.caller ? std::string() : quassel_ctl_Dump();
+    const bool wrongArmed = w.wrong != 0;
+    const std::string before = w.caller && !wrongArmed ? std::string() : quassel_ctl_Dump();
+    w.gaveWrong = false;
     Done d = step(w, in);
+    if (w.gaveWrong) {
+      if (d.called) check((gl_ErrorIdGet(d.word) & 0xFFFF0000u) != 0, "a call given a handle that is not open succeeded");
+      if (w.caller) {
+        check(quassel_ctl_OpenTransactions() == 1 && quassel_ctl_NewestOpenTransaction() == w.caller,
+              "a call given a handle that is not open ended the caller's transaction");
+      } else {
+        check(quassel_ctl_OpenTransactions() == 0, "a call given a handle that is not open left a transaction open");
+      }
+      check(quassel_ctl_Dump() == before, "a call given a handle that is not open changed the store");
+      continue;
+    }
     if (!d.single) continue;
     check(quassel_ctl_OpenTransactions() == 0, "a call left its own transaction open");
     if ((gl_ErrorIdGet(d.word) & 0xFFFF0000u) != 0)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <talvex/talvex.h>
 
@@ -20,7 +21,17 @@ TEST(NullTable, ReportsEachFaultOfARowAndGoesOn) {
     tvtest::NullRow row;
     const char* message;
   } cases[] = {
-      {"a crash", {"crashes", RES_INVALID_VALUE, [](const W&) -> std::uint64_t { std::raise(SIGSEGV); return 0; }},
+      // The child says so before it crashes: under AddressSanitizer its
+      // report of the signal follows in the output of a passing run.
+      {"a crash",
+       {"crashes", RES_INVALID_VALUE,
+        [](const W&) -> std::uint64_t {
+          std::fputs("harness_test: this child crashes on purpose (SIGSEGV); a sanitizer report of it below is "
+                     "expected\n",
+                     stderr);
+          std::raise(SIGSEGV);
+          return 0;
+        }},
        "crashes: crashed"},
       {"a wrong code", {"answers ok", RES_INVALID_VALUE, [](const W&) -> std::uint64_t { return 0; }},
        "answers ok: result 0x0"},

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,7 @@
 #include "records/para_type.h"
 #include "records/program.h"
 #include "records/y5_db.h"
+#include "support/batch.h"
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/iec_sfc_tree.h"
@@ -135,6 +137,10 @@ struct Session {
   std::uint64_t bpBlock = 0;         // a block that gets a breakpoint
   std::uint64_t q2Cpu = 0;           // a Q2 CPU whose program has its mapping objects
   std::uint64_t cc1 = 0, cc2 = 0, cb1 = 0, cb2 = 0;  // a copy's source and target charts, two connected blocks
+  // The EM parameter types of every other kind, made after the first ones are gone.
+  std::uint64_t emTimer = 0, emOp = 0, emPosi = 0, emPar = 0, emBlk = 0, emCs2 = 0, emOn = 0;
+  std::uint64_t q2Task = 0;        // a Q2 task made by the task writer
+  std::uint64_t unit = 0, af = 0, trans = 0;  // a batch unit block and an AF and a transfer block of its unit
 };
 
 // The Q2 generator's callback of the sweep: sets the number range through
@@ -377,6 +383,45 @@ Outcome onPin(std::uint64_t block, const char* pin, Fn call) {
   std::uint64_t para = 0;
   if (st.go(paraOf(block, pin, &para))) call(st, para);
   return st.o;
+}
+
+// A first/next walk read whole: call(mode, &item) answers one call and puts
+// what it delivered into item; the walk ends with the first failure or
+// information (the end, or the last item), at the latest after 64 calls.
+template <typename Call>
+Outcome walk(Call call) {
+  Outcome o;
+  for (int n = 0; n < 64; ++n) {
+    std::string item;
+    o.word = call(n == 0 ? MODE_FIRST : MODE_NEXT, &item);
+    if (isFailure(o.word)) break;
+    o.out += item + ":" + std::to_string(idOf(o.word)) + ";";
+    if (idOf(o.word) != 0) break;
+  }
+  return o;
+}
+
+// Reads an EM parameter type's name and first value as the block type holds
+// them into text; answers the read's word.
+std::uint64_t emTypeText(std::uint64_t paraType, std::string* text, std::uint16_t t = kOwn) {
+  OutEmParaTypeV6_2 type{};
+  OutEmParaValuesV6_2 v{};
+  std::uint64_t r = em_ParaTypeGetV6_2(0, paraType, &type, &v, t);
+  if (!isFailure(r)) *text = std::string(type.name) + "/" + type.text24 + "/" + v.value1;
+  return r;
+}
+
+EmName emName(const char* text) {
+  EmName n{};
+  std::strncpy(n.name, text, sizeof n.name - 1);
+  return n;
+}
+
+EmTextRecord emText(int number) {
+  EmTextRecord r{};
+  r.number = number;
+  r.numberGiven = 1;
+  return r;
 }
 
 // A type-interface list of the block type "TL": IN1 INT (1), a user-defined
@@ -2326,6 +2371,167 @@ std::vector<Step> session() {
        }},
       {"EM parameter type deleted", [](Session& s) { return Outcome{em_ParaTypeDelete(0, s.emSp, kOwn), ""}; }},
       {"EM last parameter type deleted", [](Session& s) { return Outcome{em_ParaTypeDelete(0, s.emCs, kOwn), ""}; }},
+      // The other kinds of EM parameter types, each made, changed and deleted
+      // again, so that the block type ends without EM data as before.
+      {"EM timer inserted",
+       [](Session& s) {
+         EmTimerRecord r{};
+         std::strcpy(r.text24, "TIM");
+         std::strcpy(r.value, "T#1S");
+         TvObjectId id = 0;
+         std::string text;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(em_TimerInsert(0, s.type, emName("TM1"), r, 0, &id, h)) && st.go(emTypeText(id, &text, h));
+         });
+         if (!isFailure(o.word)) s.emTimer = id, o.out = text;
+         return o;
+       }},
+      {"EM OP text inserted",
+       [](Session& s) {
+         TvObjectId id = 0;
+         Outcome o{em_OPTextInsert(0, s.type, emName("OP1"), emText(5), 0, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.emOp = id;
+         return o;
+       }},
+      {"EM position text inserted",
+       [](Session& s) {
+         TvObjectId id = 0;
+         Outcome o{em_PosiTextInsert(0, s.type, emName("PT1"), emText(4), 0, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.emPosi = id;
+         return o;
+       }},
+      {"EM parameter inserted",
+       [](Session& s) {
+         EmParameterRecordV6_2 r{};
+         r.kind = 3;
+         r.dataType = EDT_INT;
+         std::strcpy(r.text24, "PAR");
+         std::strcpy(r.value, "4");
+         TvObjectId id = 0;
+         std::string text;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(em_EMParameterInsertV6_2(0, s.type, emName("P1"), r, 0, &id, h)) &&
+                  st.go(emTypeText(id, &text, h));
+         });
+         if (!isFailure(o.word)) s.emPar = id, o.out = text;
+         return o;
+       }},
+      {"EM block parameter inserted",
+       [](Session& s) {
+         EmBlockRecord r{};
+         std::strcpy(r.text24, "BLK");
+         std::strcpy(r.blockTypeName, "T2");
+         TvObjectId id = 0;
+         Outcome o{em_BlockInsert(0, s.type, emName("EB1"), r, 0, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.emBlk = id;
+         return o;
+       }},
+      {"EM control strategy inserted in the first layout",
+       [](Session& s) {
+         EmControlStrategyRecord r{};
+         TvObjectId id = 0;
+         Outcome o{em_ControlStrategyInsert(0, s.type, emName("CS2"), r, 0, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.emCs2 = id;
+         return o;
+       }},
+      {"EM boolean setpoint inserted",
+       [](Session& s) {
+         EmSetpointRecordV6_2 r{};
+         r.dataType = EDT_BOOL;
+         r.dataTypeGiven = 1;
+         std::strcpy(r.text24, "ON");
+         r.text24Given = 1;
+         TvObjectId id = 0;
+         Outcome o{em_SetpointInsertV6_2(0, s.type, emName("ON"), r, 0, &id, kOwn), ""};
+         if (!isFailure(o.word)) s.emOn = id;
+         return o;
+       }},
+      {"EM enumeration entry inserted",
+       [](Session& s) {
+         EmEnumText e{};
+         std::strcpy(e.text, "Open");
+         return Outcome{em_EnumInsert(0, s.emOn, e, 0, kOwn), ""};
+       }},
+      {"EM enumeration entry updated",
+       [](Session& s) {
+         EmEnumText e{};
+         std::strcpy(e.text, "Shut");
+         return Outcome{em_EnumUpdate(0, s.emOn, e, 0, kOwn), ""};
+       }},
+      {"EM enumerations listed",
+       [](Session& s) {
+         return walk([&](std::int32_t mode, std::string* item) {
+           OutEmEnum e{};
+           std::uint64_t r = em_EnumsGet(mode, s.emOn, &e, kOwn);
+           *item = std::string(e.text) + "=" + std::to_string(e.value);
+           return r;
+         });
+       }},
+      {"EM enumeration entry removed",
+       [](Session& s) {
+         EmEnumText e{};
+         std::strcpy(e.text, "Shut");
+         return Outcome{em_EnumRemove(0, s.emOn, e, 0, kOwn), ""};
+       }},
+      {"EM control strategy updated",
+       [](Session& s) {
+         EmControlStrategyRecordV6_2 r{};
+         std::strcpy(r.displayText, "Manual");
+         r.displayTextGiven = 1;
+         return Outcome{em_ControlStrategyUpdateV6_2(0, s.emCs2, r, kOwn), ""};
+       }},
+      {"EM timer updated",
+       [](Session& s) {
+         EmTimerRecord r{};
+         std::strcpy(r.value, "T#2S");
+         r.valueGiven = 1;
+         return Outcome{em_TimerUpdate(0, 0, s.emTimer, r, kOwn), ""};
+       }},
+      {"EM OP text updated", [](Session& s) { return Outcome{em_OPTextUpdate(0, s.emOp, emText(9), kOwn), ""}; }},
+      {"EM position text updated",
+       [](Session& s) { return Outcome{em_PosiTextUpdate(0, s.emPosi, emText(3), kOwn), ""}; }},
+      {"EM parameter updated for a block",
+       [](Session& s) {
+         EmParameterRecordV6_2 r{};
+         r.kind = 3;
+         std::strcpy(r.value, "11");
+         r.valueGiven = 1;
+         return Outcome{em_EMParameterUpdateV6_2(0, s.b2, s.emPar, r, kOwn), ""};
+       }},
+      {"EM block parameter rebound",
+       [](Session& s) {
+         EmBlockRecord r{};
+         std::strcpy(r.blockTypeName, "T");
+         r.blockTypeNameGiven = 1;
+         r.rebind = 1;
+         return Outcome{em_BlockUpdate(0, s.emBlk, r, kOwn), ""};
+       }},
+      {"EM manual batch attribute set", [](Session& s) { return Outcome{em_BatchAttrManualSet(s.type, 1, kOwn), ""}; }},
+      {"EM batch category set", [](Session& s) { return Outcome{em_BatchCategorySet(s.sfcType, 0x1234, kOwn), ""}; }},
+      {"EM default control strategy set",
+       [](Session& s) { return Outcome{em_DefaultCSSet(s.type, s.emCs2, kOwn), ""}; }},
+      {"EM default control strategy set by number",
+       [](Session& s) { return Outcome{em_DefaultCSNumberSet(s.type, 1, kOwn), ""}; }},
+      {"EM contact block type added", [](Session& s) { return Outcome{em_ContactBlockTypeUpdate(s.type, "T2", kOwn), ""}; }},
+      {"EM contact block type removed through a block",
+       [](Session& s) { return Outcome{em_ContactBlockTypeUpdate(s.b2, "T2", kOwn), ""}; }},
+      {"EM parameter types listed",
+       [](Session& s) {
+         return walk([&](std::int32_t mode, std::string* item) {
+           TvObjectId id = 0;
+           std::uint64_t r = em_ParaTypesGet(mode, 256, s.type, &id, kOwn);
+           if (isFailure(r) || idOf(r) != 0) return r;
+           return emTypeText(id, item);
+         });
+       }},
+      {"EM parameter types of every kind deleted",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           for (std::uint64_t id : {s.emTimer, s.emOp, s.emPosi, s.emPar, s.emBlk, s.emOn, s.emCs2})
+             if (!st.go(em_ParaTypeDelete(0, id, h))) return false;
+           return true;
+         });
+       }},
       {"plant folder for control modules",
        [](Session& s) {
          const std::int32_t folder[6] = {TOD_TYPE_THC, 0x7A01, 0, 0, 0, 0};
@@ -2802,6 +3008,46 @@ std::vector<Step> session() {
          o.out = std::to_string(range);
          return o;
        }},
+      {"tsk q2 task create",
+       [](Session& s) {
+         Q2TaskHead head{};
+         std::strcpy(head.name, "QSWEEP");
+         head.type = 2;
+         TvObjectId task = 0;
+         Outcome o{tsk_Q2TaskCreate(s.q2Cpu, &head, &task, kOwn), ""};
+         if (!isFailure(o.word)) s.q2Task = task;
+         return o;
+       }},
+      {"tsk q2 task attributes set and read back",
+       [](Session& s) {
+         Q2TaskAttributes in{};
+         std::strcpy(in.comment, "fast loop");
+         in.priority = 7;
+         in.sampleTime = 20;
+         in.type2Value = -5;
+         Q2TaskHead head{};
+         Q2TaskAttributes out{};
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(tsk_Q2TaskAttributesSet(s.q2Task, &in, h)) &&
+                  st.go(tsk_Q2TaskAttributesGet(s.q2Task, &head, &out, h));
+         });
+         o.out = std::string(head.name) + "/" + out.comment + "/" + std::to_string(out.priority) + "/" +
+                 std::to_string(out.type2Value);
+         return o;
+       }},
+      {"tst q2 ids of a task read",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0, object = 0, from = 0;
+         std::uint8_t number = 0;
+         Q2BpId bp{};
+         if (st.go(gl_AsTaskIdGet(s.q2Cpu, "TASK_FAST", &task, kOwn)) && st.go(tst_Q2TaskNoGet(task, &number, kOwn)) &&
+             st.go(tst_Q2BpIdGet(task, 0, &bp, kOwn)))
+           st.go(tst_Q2ObjectIdRelatedToBpIdGet(s.q2Cpu, &bp, &object, &from, kOwn));
+         st.o.out = std::to_string(number) + "/" + std::to_string(bp.part16) + "." + std::to_string(bp.part32) + "/" +
+                    std::to_string(object == task);
+         return st.o;
+       }},
       {"gen q2 run",
        [](Session& s) {
          // The run nests its transaction in the step's, which the read back
@@ -2841,6 +3087,223 @@ std::vector<Step> session() {
          if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
          return o;
        }},
+      // The list readers over what the session built.
+      {"lst project and block read",
+       [](Session& s) {
+         Steps st;
+         OutLstProject p{};
+         OutLstBlock b{};
+         if (st.go(lst_ProjectRead(s.project, &p, kOwn)) && st.go(lst_BlockRead(s.cb1, &b, kOwn)))
+           st.o.out = std::string(p.name) + "|" + b.name + "|" + b.path + "|" + b.typeName;
+         return st.o;
+       }},
+      {"lst block types and their blocks listed",
+       [](Session& s) {
+         Outcome types = walk([&](std::int32_t mode, std::string* item) {
+           TvObjectId id = 0;
+           OutLstBlockType t{};
+           std::uint64_t r = lst_BlockTypesGet(mode, s.cpu, &id, &t, kOwn);
+           *item = t.name;
+           return r;
+         });
+         if (isFailure(types.word)) return types;
+         Outcome blocks = walk([&](std::int32_t mode, std::string* item) {
+           TvObjectId id = 0;
+           std::uint64_t r = lst_BlockTypeBlocksGet(mode, s.type, &id, kOwn);
+           *item = std::to_string(id);
+           return r;
+         });
+         blocks.out = types.out + "|" + blocks.out;
+         return blocks;
+       }},
+      {"lst run sequence of a task listed",
+       [](Session& s) {
+         TvObjectId task = 0;
+         Outcome o{gl_AsTaskIdGet(s.cpu, "CYCLE", &task, kOwn), ""};
+         if (isFailure(o.word)) return o;
+         Outcome elements = walk([&](std::int32_t mode, std::string* item) {
+           TvObjectId object = 0;
+           std::int32_t kind = -1;
+           std::uint64_t r = lst_TaskElementsGet(mode, task, &object, &kind, kOwn);
+           *item = std::to_string(object) + "/" + std::to_string(kind);
+           return r;
+         });
+         if (isFailure(elements.word)) return elements;
+         std::uint8_t state[LST_TASK_OBJECTS_STATE_SIZE] = {};
+         Outcome objects = walk([&](std::int32_t mode, std::string* item) {
+           TvObjectId object = 0;
+           std::int32_t kind = -1;
+           std::uint64_t r = lst_TaskObjectsGet(mode, task, state, &object, &kind, kOwn);
+           *item = std::to_string(object) + "/" + std::to_string(kind);
+           return r;
+         });
+         objects.out = elements.out + "|" + objects.out;
+         return objects;
+       }},
+      {"lst runtime groups and their blocks listed",
+       [](Session& s) {
+         std::vector<std::uint64_t> groups;
+         Outcome o = walk([&](std::int32_t mode, std::string* item) {
+           TvObjectId id = 0;
+           std::uint64_t r = lst_ProcessingGroupsGet(mode, s.cpu, &id, kOwn);
+           if (id) groups.push_back(id);
+           *item = std::to_string(id);
+           return r;
+         });
+         for (std::uint64_t g : groups) {
+           if (isFailure(o.word)) break;
+           OutLstProcGroup out{};
+           o.word = lst_ProcessingGroupRead(g, &out, kOwn);
+           if (isFailure(o.word)) break;
+           Outcome blocks = walk([&](std::int32_t mode, std::string* item) {
+             TvObjectId b = 0;
+             std::uint64_t r = lst_ProcessingGroupBlocksGet(mode, g, &b, kOwn);
+             *item = std::to_string(b);
+             return r;
+           });
+           o.word = blocks.word;
+           o.out += std::string("|") + out.name + ":" + blocks.out;
+         }
+         return o;
+       }},
+      {"lst global variables and SFC charts listed",
+       [](Session& s) {
+         Outcome vars = walk([&](std::int32_t mode, std::string* item) {
+           TvObjectId id = 0;
+           OutLstGlobalVar v{};
+           std::uint64_t r = lst_GlobalVarsGet(mode, s.cpu, &id, &v, kOwn);
+           *item = std::string(v.symbol) + "@" + v.address + "/" + v.dataType;
+           return r;
+         });
+         if (isFailure(vars.word)) return vars;
+         Outcome charts = walk([&](std::int32_t mode, std::string* item) {
+           TvObjectId id = 0;
+           std::uint64_t r = lst_SfcsGet(mode, s.cpu, &id, kOwn);
+           *item = std::to_string(id);
+           return r;
+         });
+         if (isFailure(charts.word)) return charts;
+         OutLstSfc sfc{};
+         charts.word = lst_SfcRead(s.sfc, &sfc, kOwn);
+         charts.out = vars.out + "|" + charts.out + "|" + sfc.path;
+         return charts;
+       }},
+      {"lst list sizes estimated",
+       [](Session& s) {
+         Outcome o;
+         for (std::int32_t kind = 1; kind <= 10; ++kind) {
+           std::int32_t count = -1;
+           o.word = lst_ListSizeEstimate(s.cpu, kind, &count, kOwn);
+           if (isFailure(o.word)) break;
+           o.out += std::to_string(count) + " ";
+         }
+         return o;
+       }},
+      {"lst accesses of the SFC chart listed",
+       [](Session& s) {
+         return walk([&](std::int32_t mode, std::string* item) {
+           OutAccess a{};
+           std::uint64_t r = lst_AccessesGet(mode, s.sfc, &a, kOwn);
+           *item = std::to_string(a.accessKind) + "/" + std::to_string(a.accessorKind);
+           return r;
+         });
+       }},
+      // The traversals' callbacks count what they are handed (they take no
+      // argument of the caller's).
+      {"lst parameters with chart accesses traversed",
+       [](Session& s) {
+         static int handed = 0;
+         handed = 0;
+         Outcome o{lst_ParasWithJixAccessesTravers(s.cpu, [](OutAccessPara*, OutAccess*) { return ++handed, 0; }, kOwn),
+                   ""};
+         o.out = std::to_string(handed);
+         return o;
+       }},
+      {"lst parameters with SFC accesses traversed",
+       [](Session& s) {
+         static int handed = 0;
+         handed = 0;
+         Outcome o{lst_ParasWithSfcAccessesTravers(s.cpu, [](OutAccessPara*, OutAccess*) { return ++handed, 0; }, kOwn),
+                   ""};
+         o.out = std::to_string(handed);
+         return o;
+       }},
+      {"lst objects with resources traversed",
+       [](Session& s) {
+         static int handed = 0;
+         handed = 0;
+         Outcome o{lst_ObjectsWithY5ResourcesTravers(s.cpu, [](OutResource*) { return ++handed, 0; }, kOwn), ""};
+         o.out = std::to_string(handed);
+         return o;
+       }},
+      {"lst force parameters and PO blocks listed",
+       [](Session& s) {
+         Outcome forced = walk([&](std::int32_t mode, std::string* item) {
+           TvObjectId id = 0;
+           OutLstForcePara f{};
+           std::uint64_t r = lst_ForceParasGet(mode, s.cpu, &id, &f, kOwn);
+           *item = std::string(f.ownerName) + "/" + f.varPath + "=" + f.value;
+           return r;
+         });
+         if (isFailure(forced.word)) return forced;
+         Outcome dbs = walk([&](std::int32_t mode, std::string* item) {
+           OutLstPoBlockDb d{};
+           std::uint64_t r = lst_PO_BlocksAndDBsGet(mode, s.cpu, &d, kOwn);
+           *item = std::string(d.ownerName) + "/" + d.dbName;
+           return r;
+         });
+         dbs.out = forced.out + "|" + dbs.out;
+         return dbs;
+       }},
+      // The batch readers over a unit with an AF and a transfer block.
+      {"baf unit blocks listed",
+       [](Session& s) {
+         return walk([&](std::int32_t mode, std::string* item) {
+           TvObjectId id = 0;
+           OutBafUnitBlock u{};
+           std::uint64_t r = baf_UnitBlocksGet(mode, s.project, &id, &u, kOwn);
+           *item = std::string(u.name) + "/" + u.unitName + "/" + u.chartName;
+           return r;
+         });
+       }},
+      {"baf AF block and its slots listed",
+       [](Session& s) {
+         Outcome blocks = walk([&](std::int32_t mode, std::string* item) {
+           TvObjectId id = 0;
+           OutBafAfBlock b{};
+           std::uint64_t r = baf_AfBlocksGet(mode, s.unit, &id, &b, kOwn);
+           *item = std::string(b.name) + "/" + std::to_string(b.slotCount);
+           return r;
+         });
+         if (isFailure(blocks.word)) return blocks;
+         Outcome slots = walk([&](std::int32_t mode, std::string* item) {
+           OutBafAfPara p{};
+           std::uint64_t r = baf_AfBlockParasGet(mode, s.af, &p, kOwn);
+           *item = std::to_string(p.highLimit) + "/" + std::to_string(p.lowLimit) + "/" + p.urpText;
+           return r;
+         });
+         slots.out = blocks.out + "|" + slots.out;
+         return slots;
+       }},
+      {"baf transfer block and its slots listed",
+       [](Session& s) {
+         Outcome blocks = walk([&](std::int32_t mode, std::string* item) {
+           TvObjectId id = 0;
+           OutBafTransBlock b{};
+           std::uint64_t r = baf_TransBlocksGet(mode, s.unit, &id, &b, kOwn);
+           *item = b.name;
+           return r;
+         });
+         if (isFailure(blocks.word)) return blocks;
+         Outcome slots = walk([&](std::int32_t mode, std::string* item) {
+           OutBafTransPara p{};
+           std::uint64_t r = baf_TransBlockParasGet(mode, s.trans, &p, kOwn);
+           *item = std::string(p.text1) + "/" + std::to_string(p.access);
+           return r;
+         });
+         slots.out = blocks.out + "|" + slots.out;
+         return slots;
+       }},
   };
 }
 
@@ -2851,7 +3314,16 @@ struct Known {
   const char* step;
   const char* function;
 };
-const std::vector<Known> kOpen = {};
+const std::vector<Known> kOpen = {
+    // The chart-access report takes a failed look-up of a parameter's
+    // connection partner for "no partner" and reports the parameter without
+    // it.
+    {"lst parameters with chart accesses traversed", "tms_InverseLinkGet"},
+    // The resource walk asks the server's selection filters, which answer a
+    // failed read of a structure element's root parameter as "not selected":
+    // the element is left out of the walk.
+    {"lst objects with resources traversed", "srv_RootParaIdOfStructElemGet"},
+};
 bool known(const std::string& step, const std::string& function) {
   for (const Known& k : kOpen)
     if (step == k.step && function == k.function) return true;
@@ -2959,6 +3431,16 @@ void setUpConnectionPair(Session& s) {
   }
   ASSERT_EQ(tvtest::read(tms_InverseLinkSet(tx.h(), ILK_IK_PARTNER, configs[0], configs[1])).id, 0u);
   tx.commit();
+}
+
+// The batch block types in the CPU's program and, on a chart of their own, a
+// unit block of unit U1 with an AF_6 and a transfer block of that unit.
+void setUpBatchUnit(Session& s) {
+  const tvtest::BatchTypes types = tvtest::makeBatchTypes(s.cpu);
+  const std::uint64_t chart = tvtest::makeChart(s.cpu, "UNITS");
+  s.unit = tvtest::makeBatchBlock(chart, types.unit, "U1BLK", "'U1'");
+  s.af = tvtest::makeBatchBlock(chart, types.af6, "AF1", "'U1'");
+  s.trans = tvtest::makeBatchBlock(chart, types.trans, "TR1", "'U1'");
 }
 
 // A block of the first chart runs in two tasks, so that the chart's task
@@ -3327,6 +3809,7 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (std::string(steps[i].name) == "connect across cpus") setUpCrossCpu(s);
     if (std::string(steps[i].name) == "gen scope task alteration of a chart") setUpTaskAlteration(s);
     if (std::string(steps[i].name) == "gen scope struct pool dbs fitted") setUpStructPool(s);
+    if (std::string(steps[i].name) == "baf unit blocks listed") setUpBatchUnit(s);
     // TALVEX_SWEEP_STEPS="text" injects failures only into the steps whose
     // name contains the text (or one of the texts "a|b|c"); the other steps,
     // and those of other shards, still run, cleanly.
@@ -3396,10 +3879,21 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
   if (!std::getenv("TALVEX_SWEEP_STEPS") && shards == 1) {
     EXPECT_GT(reached.size(), 20u) << "the session reaches too few platform functions";
   }
+  // The processor time the children took (user and system), which the load
+  // of the machine changes far less than the wall-clock time: with a fixed
+  // seed it compares runs, with another seed what the draw costs.
+  auto seconds = [](int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
   std::printf(
       "fault sweep: %d injections (%d then running the whole rest of the session) over %zu platform functions, "
-      "steps %zu of every %zu of %zu; %d in the open table; seed %" PRIu64 "\n",
-      tried, wholeRest, reached.size(), shard, shards, steps.size(), openSeen, sweepSeed());
+      "steps %zu of every %zu of %zu; %d in the open table; seed %" PRIu64
+      "; processor time %.1f s in the children, %.1f s in this process\n",
+      tried, wholeRest, reached.size(), shard, shards, steps.size(), openSeen, sweepSeed(), seconds(RUSAGE_CHILDREN),
+      seconds(RUSAGE_SELF));
 }
 
 }  // namespace

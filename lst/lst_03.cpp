@@ -36,25 +36,36 @@ constexpr ParaTextLocs kPartnerLocs{81, 83, 75, 76, 78, 77, 91, 92, 94, 95, 104,
 alignas(8) thread_local ReportPath g_jixPath;
 alignas(8) thread_local ReportPath g_ikPath;
 
-// The partner of a parameter in a chart connection, in the report's order;
-// failures of these look-ups only mean "no partner".
-std::uint64_t chartPartner(std::uint16_t t, std::uint64_t para, std::int32_t* side) {
-  std::uint64_t connection = 0, partner = 0;
-  if (!failed(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &connection)) && kindOf(connection) == OK_CONNECTION &&
-      !failed(parentOver(t, LK_CONNECTION, connection, &partner))) {
-    *side = 0;
-    return partner;
+// The partner of a parameter in a chart connection, in the report's order:
+// the source of the connection into it, else the sink of its first outgoing
+// one (0: no partner). A look-up that answers "none" only means no partner of
+// that kind; any other failure is the store's word, passed on.
+std::uint64_t chartPartner(std::uint16_t t, std::uint64_t para, std::uint64_t* partner, std::int32_t* side) {
+  *partner = 0;
+  std::uint64_t connection = 0;
+  std::uint64_t w = tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &connection);
+  if (failed(w) && errorId(w) != kLinkNone) return w;
+  if (!failed(w) && kindOf(connection) == OK_CONNECTION) {
+    w = parentOver(t, LK_CONNECTION, connection, partner);
+    if (failed(w) && errorId(w) != kNoParent) return w;
+    if (*partner) {
+      *side = 0;
+      return 0;
+    }
   }
   for (std::uint16_t link : {static_cast<std::uint16_t>(LK_GLOBAL_VAR_CONNECTION),
                              static_cast<std::uint16_t>(LK_CONNECTION)}) {
     std::uint8_t cursor[16] = {};
     std::uint64_t first = 0;
-    if (!delivered(errorId(tms_PcLinkNext(t, MODE_FIRST, link, para, cursor, &first)))) continue;
+    w = tms_PcLinkNext(t, MODE_FIRST, link, para, cursor, &first);
+    if (errorId(w) == kLinkNone) continue;
+    if (!delivered(errorId(w))) return w;
     if (kindOf(first) != OK_CONNECTION) continue;
-    partner = 0;
-    if (failed(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, first, &partner))) continue;
+    w = tms_InverseLinkGet(t, ILK_CONNECTION_SINK, first, partner);
+    if (failed(w) && errorId(w) != kLinkNone) return w;
+    if (!*partner) continue;
     *side = 1;
-    return partner;
+    return 0;
   }
   return 0;
 }
@@ -66,7 +77,9 @@ std::uint64_t jixReport(std::uint16_t t, std::uint64_t para, LstParaAccessCallba
   g_jixPath.root = 0;
   if (std::uint64_t r = paraTexts(res, g_jixPath, t, para, kJixParaLocs, fieldsOf(p)); failed(r)) return r;
   std::int32_t side = 0;
-  std::uint64_t partner = kindOf(para) == OK_PARA ? chartPartner(t, para, &side) : 0;
+  std::uint64_t partner = 0;
+  if (kindOf(para) == OK_PARA)
+    if (std::uint64_t w = chartPartner(t, para, &partner, &side); failed(w)) return res.callee(w, 2);
   if (!partner) return res.at(RES_OK, 4095);
   p.connectionSide = side;
   if (std::uint64_t r = paraTexts(res, g_jixPath, t, partner, kPartnerLocs, fieldsOf(a)); failed(r)) return r;

@@ -8,9 +8,8 @@
 # package and once through talvex.pc (talvex-platform.pc for the platform
 # program), and run; the example once more through the talvex.pc of the tree
 # where it was installed, named by a relative path, and run from another
-# folder. Both
-# clients ask for C++14 so that the standard the headers need must come from
-# the package. Every installed library carries a versioned SONAME.
+# folder. Every client asks for C++14 so that the standard the headers need
+# must come from the package. Every installed library carries a versioned SONAME.
 set -euo pipefail
 unset PKG_CONFIG_PATH LD_LIBRARY_PATH CMAKE_PREFIX_PATH Talvex_DIR CPATH LIBRARY_PATH
 tests=$(cd "$(dirname "$0")" && pwd)

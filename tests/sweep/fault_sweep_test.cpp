@@ -3314,16 +3314,7 @@ struct Known {
   const char* step;
   const char* function;
 };
-const std::vector<Known> kOpen = {
-    // The chart-access report takes a failed look-up of a parameter's
-    // connection partner for "no partner" and reports the parameter without
-    // it.
-    {"lst parameters with chart accesses traversed", "tms_InverseLinkGet"},
-    // The resource walk asks the server's selection filters, which answer a
-    // failed read of a structure element's root parameter as "not selected":
-    // the element is left out of the walk.
-    {"lst objects with resources traversed", "srv_RootParaIdOfStructElemGet"},
-};
+const std::vector<Known> kOpen = {};
 bool known(const std::string& step, const std::string& function) {
   for (const Known& k : kOpen)
     if (step == k.step && function == k.function) return true;

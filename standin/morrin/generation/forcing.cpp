@@ -64,7 +64,11 @@ int32_t srv_SelectFunctionBlockVars(uint16_t t, uint64_t id) {
   return guardedFilter([&]() -> bool {
     if (kindOf(id) != OK_PARA) return false;
     std::uint64_t root = 0, owner = 0;
-    if (eid(srv_RootParaIdOfStructElemGet(t, id, &root, &owner)) || kindOf(owner) != OK_BLOCK) return false;
+    if (std::uint32_t e = eid(srv_RootParaIdOfStructElemGet(t, id, &root, &owner))) {
+      noteFailure(e);  // a parameter always has a root: the look-up failed
+      return false;
+    }
+    if (kindOf(owner) != OK_BLOCK) return false;
     const void* b = nullptr;
     const void* type = nullptr;
     if (readRec(t, owner, OK_BLOCK, rec::block::kSize, &b)) return false;
@@ -83,7 +87,10 @@ int32_t srv_SelectForceEnableFlagsOnFbConnectedInOutStruct(uint16_t t, uint64_t 
     const void* type = paraTypeRecordOf(t, id);
     if (!type || rec::para_type::forceFlag.get(type) != 1) return false;
     std::uint64_t root = 0, owner = 0;
-    if (eid(srv_RootParaIdOfStructElemGet(t, id, &root, &owner))) return false;
+    if (std::uint32_t e = eid(srv_RootParaIdOfStructElemGet(t, id, &root, &owner))) {
+      noteFailure(e);
+      return false;
+    }
     const void* rootType = paraTypeRecordOf(t, root);
     return rootType && rec::para_type::direction.get(rootType) == 3 && paraConnected(t, root);
   });

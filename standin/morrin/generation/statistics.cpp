@@ -25,7 +25,11 @@ std::uint64_t blockTypeOfPara(std::uint16_t t, std::uint64_t para, bool* direct)
   *direct = false;
   if (kindOf(para) != OK_PARA) return 0;
   std::uint64_t root = 0, owner = 0;
-  if (eid(srv_RootParaIdOfStructElemGet(t, para, &root, &owner)) || kindOf(owner) != OK_BLOCK) return 0;
+  if (std::uint32_t e = eid(srv_RootParaIdOfStructElemGet(t, para, &root, &owner))) {
+    noteFailure(e);  // a parameter always has a root: the look-up failed
+    return 0;
+  }
+  if (kindOf(owner) != OK_BLOCK) return 0;
   *direct = root == para;
   const void* b = nullptr;
   if (readRec(t, owner, OK_BLOCK, rec::block::kSize, &b)) return 0;

@@ -370,10 +370,14 @@ std::uint32_t checkHeader(const std::string& path, bool walEmpty) {
 // Checks the WAL beside an existing database file before SQLite reads it.
 // SQLite takes the frames up to the first one that does not check and drops
 // the rest without a word, which after damage would lose committed work. A
-// writer killed during a commit leaves whole frames (the last one possibly
-// only its header, or a header over an older frame's page) after the last
-// commit; anything else is damage: a header that does not check, a file cut
-// inside a frame, or a frame that does not check with frames of the same
+// writer killed during a commit (or a fold, or the checkpoint of a close)
+// leaves the frames it wrote after the last commit: whole ones, then possibly
+// one cut short anywhere, inside its header or its page (a write is cut at a
+// page of the file system's cache), or a new header over an older frame's
+// page. A frame cut short is no frame: the WAL's frames are whole by
+// definition, and SQLite reads only those, so it is dropped like any frame
+// after the last commit. Anything else is damage: a WAL header that does not
+// check, or a whole frame that does not check with whole frames of the same
 // generation after it.
 std::uint32_t checkWal(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -416,17 +420,15 @@ std::uint32_t checkWal(const std::string& path) {
   const std::size_t frameSize = 24 + std::size_t(pageSize);
   auto sameGeneration = [&](const unsigned char* f) { return std::memcmp(f + 8, h + 16, 8) == 0; };
   for (std::size_t at = 32; at < wal.size(); at += frameSize) {
-    const std::size_t left = wal.size() - at;
-    if (left < 24) return TMS_DB_DAMAGED;
+    if (wal.size() - at < frameSize) return 0;  // the last frame, cut short: never part of a commit
     const unsigned char* f = wal.data() + at;
     if (!sameGeneration(f)) return 0;  // frames of an earlier generation: SQLite ignores them
-    if (left < frameSize) return left == 24 ? 0 : TMS_DB_DAMAGED;
     sum(f, 8, s0, s1);
     sum(f + 24, pageSize, s0, s1);
     if (s0 == be32(f + 16) && s1 == be32(f + 20) && be32(f) != 0) continue;
     // The first frame that does not check: the end of a killed commit only
     // when no frame of this generation follows it.
-    for (std::size_t later = at + frameSize; later + 24 <= wal.size(); later += frameSize)
+    for (std::size_t later = at + frameSize; later + frameSize <= wal.size(); later += frameSize)
       if (sameGeneration(wal.data() + later)) return TMS_DB_DAMAGED;
     return 0;
   }

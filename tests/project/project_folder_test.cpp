@@ -680,8 +680,6 @@ TEST_F(ProjectFolder, ADamagedWalIsRefusedAndLeftAsItWas) {
     std::string wal;
   };
   const Case cases[] = {
-      {"cut inside a frame", goodWal.substr(0, 32 + 5 * frame + 1000)},
-      {"cut inside a frame's header", goodWal.substr(0, 32 + 5 * frame + 10)},
       {"a byte changed in an early frame's page", flipped(goodWal, 32 + 2 * frame + 24 + 500)},
       {"a byte changed in an early frame's header", flipped(goodWal, 32 + 2 * frame + 2)},
       {"a byte changed in the WAL's header", flipped(goodWal, 20)},
@@ -704,6 +702,70 @@ TEST_F(ProjectFolder, ADamagedWalIsRefusedAndLeftAsItWas) {
   open();
   EXPECT_EQ(counterValue(counter), 20u);
   EXPECT_EQ(items(counter), oneTo(20));
+}
+
+// A writer killed while it writes a commit's frames leaves the WAL ending in
+// that commit's frames, the last one possibly cut short anywhere: inside its
+// header, or inside its page (the files end where a page of the cache was
+// being copied). That commit never returned: the folder opens with every
+// commit before it, whichever of its frames the cut falls into.
+TEST_F(ProjectFolder, AWalEndingInAFrameCutShortOpensWithEveryCommit) {
+  open();
+  std::uint64_t counter = makeCounter();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string wal = file_ + "-wal";
+  // The child commits 20 items, waits for a word, commits the 21st and ends
+  // without a disconnect; the files are taken between the two.
+  int go[2], done[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (id(gl_TaskConnect(folder_.c_str())) != 0) ::_exit(3);
+    for (std::uint32_t n = 1; n <= 20; ++n)
+      if (id(commitItem(counter, n)) != 0) ::_exit(4);
+    char c = 0;
+    if (::write(done[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(5);
+    ::_exit(id(commitItem(counter, 21)) == 0 ? 0 : 6);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(done[0], &c, 1), 1);
+  const std::string file = bytesOf(file_), image = bytesOf(file_ + ".image"), wal20 = bytesOf(wal);
+  ASSERT_EQ(::write(go[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {go[0], go[1], done[0], done[1]}) ::close(fd);
+  const std::string wal21 = bytesOf(wal);
+  const std::size_t frame = 24 + 4096;
+  ASSERT_EQ(wal21.compare(0, wal20.size(), wal20), 0) << "the 21st commit's frames follow the others";
+  ASSERT_EQ((wal21.size() - wal20.size()) % frame, 0u);
+  const std::size_t frames = (wal21.size() - wal20.size()) / frame;
+  ASSERT_GE(frames, 1u);
+
+  auto opensWith = [&](const std::string& walBytes, std::uint32_t expected) {
+    writeFile(file_, file);
+    writeFile(file_ + ".image", image);
+    writeFile(wal, walBytes);
+    fs::remove(file_ + "-shm");
+    TvResult r = gl_TaskConnect(folder_.c_str());
+    ASSERT_EQ(read(r).id, 0u);
+    EXPECT_EQ(counterValue(counter), expected);
+    EXPECT_EQ(items(counter), oneTo(expected));
+    ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  };
+  // Every frame of the last commit cut inside its header and at each step of
+  // 512 bytes of its page (0: the header alone).
+  std::vector<std::size_t> cuts = {1, 8, 16, 23};
+  for (std::size_t step = 0; step < 4096; step += 512) cuts.push_back(24 + step);
+  for (std::size_t f = 0; f < frames; ++f)
+    for (std::size_t cut : cuts) {
+      SCOPED_TRACE("frame " + std::to_string(f) + " of the last commit cut after " + std::to_string(cut) + " bytes");
+      ASSERT_NO_FATAL_FAILURE(opensWith(wal21.substr(0, wal20.size() + f * frame + cut), 20));
+    }
+  // The whole commit is there.
+  opensWith(wal21, 21);
 }
 
 // Each commit is one entry of the file's log, folded into the tables when the

@@ -39,6 +39,7 @@
 #include "durable.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -90,12 +91,27 @@ constexpr const char* kVfsName = "talvex-unix";
 struct Faults {
   int writeIn = 0;  // the write that fails, counted down; 0: none
   int syncIn = 0;
+  int killIn = 0;   // the write during which the process is killed; 0: none
+  bool killTorn = false;  // that write's bytes before its first page boundary are written first
 };
 Faults& faults() {
   static Faults f;
   return f;
 }
 bool due(int& n) { return n > 0 && --n == 0; }
+
+// A process killed during a write of n bytes at offset at: the file gets what
+// a killed writer leaves (with killTorn the bytes up to the first boundary of
+// a 4 KiB page of the cache inside the write, else none), then the process is
+// gone. put writes a leading part of the bytes.
+template <typename Put>
+void killWhenDue(std::int64_t at, std::size_t n, Put put) {
+  if (!due(faults().killIn)) return;
+  const std::int64_t boundary = (at / 4096 + 1) * 4096;
+  if (faults().killTorn && boundary < at + static_cast<std::int64_t>(n)) put(static_cast<std::size_t>(boundary - at));
+  ::kill(::getpid(), SIGKILL);
+  ::_exit(137);  // not reached
+}
 
 // Page checksums: a file of format 2 reserves the last 8 bytes of every page
 // for a checksum of the page's other bytes. The shim writes it into each page
@@ -220,8 +236,13 @@ int shimWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
     std::vector<unsigned char> page(static_cast<const unsigned char*>(b), static_cast<const unsigned char*>(b) + n);
     const std::uint64_t sum = pageChecksum(page.data(), s->pageSize);
     std::memcpy(page.data() + s->pageSize - kChecksumBytes, &sum, kChecksumBytes);
+    killWhenDue(at, page.size(), [&](std::size_t part) {
+      real(f)->pMethods->xWrite(real(f), page.data(), static_cast<int>(part), at);
+    });
     return real(f)->pMethods->xWrite(real(f), page.data(), n, at);
   }
+  killWhenDue(at, static_cast<std::size_t>(n),
+              [&](std::size_t part) { real(f)->pMethods->xWrite(real(f), b, static_cast<int>(part), at); });
   return real(f)->pMethods->xWrite(real(f), b, n, at);
 }
 int shimTruncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -1040,6 +1061,9 @@ bool writeImage(int folderFd, const std::vector<unsigned char>& bytes) {
   int fd = ::openat(folderFd, kImageTemp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = !due(faults().writeIn);
+  killWhenDue(0, bytes.size(), [&](std::size_t part) {
+    if (::write(fd, bytes.data(), part) < 0) return;
+  });
   for (std::size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -1784,5 +1808,9 @@ extern "C" {
 
 void quassel_ctl_FailFileWrite(int nth) { talvex::quassel::faults().writeIn = nth > 0 ? nth : 0; }
 void quassel_ctl_FailFileSync(int nth) { talvex::quassel::faults().syncIn = nth > 0 ? nth : 0; }
+void quassel_ctl_KillAtFileWrite(int nth, int torn) {
+  talvex::quassel::faults().killIn = nth > 0 ? nth : 0;
+  talvex::quassel::faults().killTorn = torn != 0;
+}
 
 }  // extern "C"

@@ -48,6 +48,11 @@ std::string bytesOf(const std::string& path) {
   return s.str();
 }
 
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
 std::string textOf(std::uint64_t result) {
   char text[300] = {};
   EXPECT_EQ(id(gl_ErrorTextGet(result, text, sizeof text)), 0u);
@@ -299,6 +304,102 @@ TEST_F(ProjectFolder, AKilledWriterLeavesExactlyItsReturnedCommits) {
   open();
 }
 
+// A writer killed during a write of the database's files, at every write of
+// what it does after arming (every step-th), each time twice: before the
+// write, and with the write cut at a page of the cache. It is tried write
+// after write until the work ends before the kill; after each kill the folder
+// must open with what check expects.
+struct KillRun {
+  std::function<bool()> before;  // in the child, before the kill is armed: false ends it with status 3
+  std::function<bool()> work;    // the work during which the kill falls: false ends it with status 4
+  std::function<void()> check;   // in the test, after the child ended
+  int step = 1;
+};
+void killAtEveryWrite(const KillRun& k) {
+  int n = 1;
+  for (bool killed = true; killed; n += k.step)
+    for (int torn = 0; torn < 2 && killed; ++torn) {
+      SCOPED_TRACE("killed at write " + std::to_string(n) + (torn ? ", cut at a page" : ""));
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        if (!k.before()) ::_exit(3);
+        quassel_ctl_KillAtFileWrite(n, torn);
+        ::_exit(k.work() ? 0 : 4);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      killed = WIFSIGNALED(status);
+      if (killed) ASSERT_EQ(WTERMSIG(status), SIGKILL);
+      else ASSERT_EQ(WEXITSTATUS(status), 0);
+      ASSERT_NO_FATAL_FAILURE(k.check());
+      ASSERT_LT(n, 5000) << "the work never ends";
+    }
+  EXPECT_GT(n, 1 + k.step) << "the work wrote nothing";
+}
+
+// A writer killed while it closes the folder (the log folded, the image
+// written, the WAL checkpointed into the file), at any of its writes: every
+// commit is there on the next open.
+TEST_F(ProjectFolder, AWriterKilledWhileItClosesLeavesEveryCommit) {
+  open();
+  std::uint64_t counter = makeCounter();
+  for (std::uint32_t n = 1; n <= 30; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  std::uint32_t committed = 30;
+  killAtEveryWrite({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && id(commitItem(counter, committed + 1)) == 0; },
+                    [&] { return id(gl_TaskDisconnect()) == 0; },
+                    [&] {
+                      ++committed;
+                      ASSERT_NO_FATAL_FAILURE(open());
+                      EXPECT_EQ(counterValue(counter), committed);
+                      EXPECT_EQ(items(counter), oneTo(committed));
+                      ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+                    }});
+}
+
+// A folder a killed writer left (its commits in the log and the WAL) is
+// folded by the next open; that opener, killed at any write of its open or
+// its close, leaves every commit for the one after it.
+TEST_F(ProjectFolder, AnOpenerKilledWhileItFoldsADeadWritersLogLeavesEveryCommit) {
+  open();
+  std::uint64_t counter = makeCounter();
+  for (std::uint32_t n = 1; n <= 10; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (id(gl_TaskConnect(folder_.c_str())) != 0) ::_exit(3);
+    for (std::uint32_t n = 11; n <= 25; ++n)
+      if (id(commitItem(counter, n)) != 0) ::_exit(4);
+    ::_exit(0);  // no disconnect: the log and the WAL keep the commits
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  fs::remove(file_ + "-shm");
+  const std::string file = bytesOf(file_), wal = bytesOf(file_ + "-wal"), image = bytesOf(file_ + ".image");
+  ASSERT_FALSE(wal.empty());
+  auto restore = [&] {
+    writeFile(file_, file);
+    writeFile(file_ + "-wal", wal);
+    writeFile(file_ + ".image", image);
+    fs::remove(file_ + "-shm");
+    fs::remove(file_ + ".image.new");
+    return true;
+  };
+  restore();
+  killAtEveryWrite({[&] { return true; },
+                    [&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && id(gl_TaskDisconnect()) == 0; },
+                    [&] {
+                      ASSERT_NO_FATAL_FAILURE(open());
+                      EXPECT_EQ(counterValue(counter), 25u);
+                      EXPECT_EQ(items(counter), oneTo(25));
+                      ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+                      restore();
+                    }});
+}
+
 // ---- injected file faults --------------------------------------------------------------------
 
 TEST_F(ProjectFolder, AFailedWriteOrSyncFailsTheCommitAndKeepsTheLastWrittenState) {
@@ -489,11 +590,6 @@ TEST_F(ProjectFolder, FolderNamesAndTheDatabaseFilesOfTheFolder) {
 }
 
 // ---- bad files ---------------------------------------------------------------------------------------
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // Runs SQL on a database file. Through the library's own file system (vfs
 // "talvex-unix", registered once a folder was opened) the change is written

@@ -35,6 +35,8 @@ void quassel_ctl_FailFileSync(int nth);
 // inside it are written first, as a write cut at a page of the cache. 0
 // disarms; quassel_ctl_Reset disarms it too.
 void quassel_ctl_KillAtFileWrite(int nth, int torn);
+// The writes of the project database's files this process made so far.
+std::uint64_t quassel_ctl_FileWrites(void);
 // Sets (on non-zero) or clears alteration flag 0..63 of an object inside
 // transaction t, journaled like any change; the store's result word.
 std::uint64_t quassel_ctl_AlterationFlagSet(std::uint16_t t, std::uint64_t id, std::int32_t flag, std::int32_t on);

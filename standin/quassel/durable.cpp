@@ -91,6 +91,7 @@ constexpr const char* kVfsName = "talvex-unix";
 struct Faults {
   int writeIn = 0;  // the write that fails, counted down; 0: none
   int syncIn = 0;
+  std::uint64_t writes = 0;  // writes of the database's files so far
   int killIn = 0;   // the write during which the process is killed; 0: none
   bool killTorn = false;  // that write's bytes before its first page boundary are written first
 };
@@ -106,6 +107,7 @@ bool due(int& n) { return n > 0 && --n == 0; }
 // gone. put writes a leading part of the bytes.
 template <typename Put>
 void killWhenDue(std::int64_t at, std::size_t n, Put put) {
+  ++faults().writes;
   if (!due(faults().killIn)) return;
   const std::int64_t boundary = (at / 4096 + 1) * 4096;
   if (faults().killTorn && boundary < at + static_cast<std::int64_t>(n)) put(static_cast<std::size_t>(boundary - at));
@@ -1808,6 +1810,7 @@ extern "C" {
 
 void quassel_ctl_FailFileWrite(int nth) { talvex::quassel::faults().writeIn = nth > 0 ? nth : 0; }
 void quassel_ctl_FailFileSync(int nth) { talvex::quassel::faults().syncIn = nth > 0 ? nth : 0; }
+std::uint64_t quassel_ctl_FileWrites(void) { return talvex::quassel::faults().writes; }
 void quassel_ctl_KillAtFileWrite(int nth, int torn) {
   talvex::quassel::faults().killIn = nth > 0 ? nth : 0;
   talvex::quassel::faults().killTorn = torn != 0;

@@ -53,6 +53,9 @@ void writeFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+// The library's own file system (registered once a folder was opened).
+constexpr const char* kOurFiles = "talvex-unix";
+
 std::string textOf(std::uint64_t result) {
   char text[300] = {};
   EXPECT_EQ(id(gl_ErrorTextGet(result, text, sizeof text)), 0u);
@@ -304,38 +307,55 @@ TEST_F(ProjectFolder, AKilledWriterLeavesExactlyItsReturnedCommits) {
   open();
 }
 
-// A writer killed during a write of the database's files, at every write of
-// what it does after arming (every step-th), each time twice: before the
-// write, and with the write cut at a page of the cache. It is tried write
-// after write until the work ends before the kill; after each kill the folder
-// must open with what check expects.
+// A writer killed during a write of the database's files, at writes spread
+// over what it does after arming (every one when they are few), each time
+// twice: before the write, and with the write cut at a page of the cache.
+// The work is run once first to count its writes; after each kill the folder
+// must open with what check expects, and the work ends by itself when the
+// kill is armed past its last write.
 struct KillRun {
   std::function<bool()> before;  // in the child, before the kill is armed: false ends it with status 3
   std::function<bool()> work;    // the work during which the kill falls: false ends it with status 4
   std::function<void()> check;   // in the test, after the child ended
-  int step = 1;
+  std::uint64_t points = 1000;   // at most so many writes are tried
 };
 void killAtEveryWrite(const KillRun& k) {
-  int n = 1;
-  for (bool killed = true; killed; n += k.step)
-    for (int torn = 0; torn < 2 && killed; ++torn) {
-      SCOPED_TRACE("killed at write " + std::to_string(n) + (torn ? ", cut at a page" : ""));
-      pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        if (!k.before()) ::_exit(3);
-        quassel_ctl_KillAtFileWrite(n, torn);
-        ::_exit(k.work() ? 0 : 4);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      killed = WIFSIGNALED(status);
-      if (killed) ASSERT_EQ(WTERMSIG(status), SIGKILL);
-      else ASSERT_EQ(WEXITSTATUS(status), 0);
-      ASSERT_NO_FATAL_FAILURE(k.check());
-      ASSERT_LT(n, 5000) << "the work never ends";
+  // Runs the work in a child killed at write n (0: not killed); whether it was.
+  auto runChild = [&](std::uint64_t n, int torn, std::uint64_t* writes) {
+    int counted[2];
+    EXPECT_EQ(::pipe(counted), 0);
+    pid_t child = ::fork();
+    EXPECT_GE(child, 0);
+    if (child == 0) {
+      ::close(counted[0]);
+      if (!k.before()) ::_exit(3);
+      const std::uint64_t start = quassel_ctl_FileWrites();
+      quassel_ctl_KillAtFileWrite(static_cast<int>(n), torn);
+      if (!k.work()) ::_exit(4);
+      const std::uint64_t done = quassel_ctl_FileWrites() - start;
+      ::_exit(::write(counted[1], &done, sizeof done) == sizeof done ? 0 : 5);
     }
-  EXPECT_GT(n, 1 + k.step) << "the work wrote nothing";
+    ::close(counted[1]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    if (writes && ::read(counted[0], writes, sizeof *writes) != sizeof *writes) *writes = 0;
+    ::close(counted[0]);
+    if (WIFSIGNALED(status)) EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    else EXPECT_EQ(WEXITSTATUS(status), 0);
+    return WIFSIGNALED(status);
+  };
+  std::uint64_t total = 0;
+  ASSERT_FALSE(runChild(0, 0, &total));
+  ASSERT_NO_FATAL_FAILURE(k.check());
+  ASSERT_GT(total, 0u) << "the work wrote nothing";
+  const std::uint64_t step = std::max<std::uint64_t>(1, total / k.points);
+  for (std::uint64_t n = 1; n <= total; n += step)
+    for (int torn = 0; torn < 2; ++torn) {
+      SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(total) +
+                   (torn ? ", cut at a page" : ""));
+      EXPECT_TRUE(runChild(n, torn, nullptr));
+      ASSERT_NO_FATAL_FAILURE(k.check());
+    }
 }
 
 // A writer killed while it closes the folder (the log folded, the image
@@ -398,6 +418,76 @@ TEST_F(ProjectFolder, AnOpenerKilledWhileItFoldsADeadWritersLogLeavesEveryCommit
                       ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
                       restore();
                     }});
+}
+
+// A commit that takes the log past its bound folds it into the tables before
+// it returns. A writer killed at any write of that commit (its log entry, the
+// fold, a checkpoint on the way) leaves the commit before it, or this one
+// whole. Each commit rewrites a large object that holds the commit's number
+// in every byte, so that thirteen fill the log and the fourteenth folds it.
+TEST_F(ProjectFolder, AWriterKilledWhileACommitFoldsTheLogLosesNothing) {
+  constexpr std::uint32_t kLarge = 300000;
+  open();
+  std::uint64_t counter = makeCounter(), large = 0;
+  TvTransaction t = 0;
+  ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+  ASSERT_EQ(id(tms_ObjectCreate(t, kItemKind, kLarge, 0, &large)), 0u);
+  ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string file = bytesOf(file_), image = bytesOf(file_ + ".image");
+  auto byteOf = [](std::uint32_t n, std::uint32_t i) { return static_cast<unsigned char>((n * 7 + i) % 251 + 1); };
+  // Item n, and the large record filled for n, in one transaction.
+  auto commit = [&](std::uint32_t n) {
+    TvTransaction tx = 0;
+    if (id(gl_TransactionBegin(&tx, TV_OWN_TRANSACTION))) return false;
+    void* record = nullptr;
+    if (id(addItem(counter, n, tx)) || id(tms_ObjectWrite(tx, large, &record))) {
+      gl_TransactionAbort(tx);
+      return false;
+    }
+    auto* bytes = static_cast<unsigned char*>(record);
+    for (std::uint32_t i = 8; i < kLarge; ++i) bytes[i] = byteOf(n, i);
+    return id(gl_TransactionCommit(tx)) == 0;
+  };
+  // The log's entries in the file, read beside the open folder.
+  auto logEntries = [&] {
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, kOurFiles) == SQLITE_OK)
+      sqlite3_exec(db, "SELECT count(*) FROM log", [](void* out, int, char** v, char**) {
+        *static_cast<long long*>(out) = std::atoll(v[0]);
+        return 0;
+      }, &n, nullptr);
+    sqlite3_close(db);
+    return n;
+  };
+  killAtEveryWrite({[&] {
+                      if (id(gl_TaskConnect(folder_.c_str()))) return false;
+                      for (std::uint32_t n = 1; n <= 13; ++n)
+                        if (!commit(n)) return false;
+                      return logEntries() == 13;
+                    },
+                    [&] { return commit(14) && logEntries() == 0; },  // no disconnect: the fold was the commit's
+                    [&] {
+                      ASSERT_NO_FATAL_FAILURE(open());
+                      const std::uint32_t found = counterValue(counter);
+                      EXPECT_TRUE(found == 13 || found == 14) << found;
+                      EXPECT_EQ(items(counter), oneTo(found));
+                      TvTransaction tx = 0;
+                      ASSERT_EQ(id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_READ, &tx)), 0u);
+                      const void* record = nullptr;
+                      ASSERT_EQ(id(tms_ObjectRead(tx, large, &record)), 0u);
+                      std::uint32_t wrong = 0;
+                      for (std::uint32_t i = 8; i < kLarge; ++i)
+                        wrong += static_cast<const unsigned char*>(record)[i] != byteOf(found, i);
+                      EXPECT_EQ(wrong, 0u) << "the large record is of the same commit as the counter";
+                      tms_TransactionAbort(tx);
+                      ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+                      writeFile(file_, file);
+                      writeFile(file_ + ".image", image);
+                      for (const char* gone : {"-wal", "-shm", ".image.new"}) fs::remove(file_ + gone);
+                    },
+                    8});
 }
 
 // ---- injected file faults --------------------------------------------------------------------
@@ -595,7 +685,6 @@ TEST_F(ProjectFolder, FolderNamesAndTheDatabaseFilesOfTheFolder) {
 // "talvex-unix", registered once a folder was opened) the change is written
 // as the library writes, page checksums included; through SQLite's default one
 // it is what another program would write.
-constexpr const char* kOurFiles = "talvex-unix";
 void sqliteExec(const std::string& path, const char* sql, const char* vfs = nullptr) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs), SQLITE_OK);

@@ -25,10 +25,12 @@
 // Beside the file, the image (charts.db.image) holds every row of the four
 // tables in one compact, checksummed file, so that an open reads one file
 // from end to end (its checksum first, then its rows) instead of the tables
-// row by row. It is a cache: the fold on close writes a new random stamp into
-// meta in its transaction, then the image is written from the store (which
-// then equals the tables) under that stamp, unless the image there still
-// stands (nothing changed since it was loaded or written). An
+// row by row. It is a cache: the fold on close writes a new random stamp and
+// the checksum of the image about to be written into meta in its
+// transaction, then the image is written from the store (which then equals
+// the tables) under that stamp, unless the image there still stands (nothing
+// changed since it was loaded or written). An image with meta's stamp but
+// another checksum is refused as damage (no crash leaves one). An
 // open loads the image when its checksum is right and its stamp is meta's,
 // and the tables otherwise (a missing, stale, foreign, cut-short or damaged
 // image); either way the log goes over the rows and every row is checked the
@@ -1172,7 +1174,16 @@ class ImageStream {
 // none, or it is of another folder or of older tables, cut short or damaged:
 // the tables are then read. (A right checksum does not make its rows sound:
 // they are checked as the tables' are.)
-std::unique_ptr<ImageStream> openImage(int folderFd, const Stamp& stamp, ImageHeader* header) {
+//
+// Meta names the image by its stamp and by its checksum, written in the
+// transaction of the fold that the image was made for: a whole image that
+// carries the stamp but not that checksum (an older image, or one made by
+// hand, given the current stamp) claims to stand for tables it was not made
+// of, which no crash leaves (the stamp is new at every fold, the image is
+// renamed into place whole), so *refused is set to TMS_DB_DAMAGED.
+std::unique_ptr<ImageStream> openImage(int folderFd, const Stamp& stamp, std::uint64_t imageSum, ImageHeader* header,
+                                       std::uint32_t* refused) {
+  *refused = 0;
   int fd = ::openat(folderFd, kImageName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
@@ -1181,10 +1192,17 @@ std::unique_ptr<ImageStream> openImage(int folderFd, const Stamp& stamp, ImageHe
     ::close(fd);
     return nullptr;
   }
-  auto image = std::make_unique<ImageStream>(fd, static_cast<std::size_t>(st.st_size) - 8);
+  std::uint64_t stored = 0;
+  const off_t rowsEnd = st.st_size - 8;
+  const bool storedRead = ::pread(fd, &stored, sizeof stored, rowsEnd) == static_cast<ssize_t>(sizeof stored);
+  auto image = std::make_unique<ImageStream>(fd, static_cast<std::size_t>(rowsEnd));
   if (std::memcmp(header->magic, kImageMagic, sizeof header->magic) != 0 || header->version != kImageVersion ||
-      header->stamp != stamp || !image->sumHolds())
+      header->stamp != stamp || !storedRead || !image->sumHolds())
     return nullptr;
+  if (stored != imageSum) {
+    *refused = TMS_DB_DAMAGED;
+    return nullptr;
+  }
   return image;
 }
 
@@ -1488,7 +1506,8 @@ std::uint32_t ProjectFile::load(Store& store) {
   std::string data;
   std::int64_t nextId = -1;
   Stamp stamp{};
-  bool stamped = false;
+  bool stamped = false, summed = false;
+  std::uint64_t imageSum = 0;
   std::uint32_t e = eachRow(db_, "SELECT name, value FROM meta", [&](sqlite3_stmt* s) -> std::uint32_t {
     const char* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     if (!name) return TMS_DB_DAMAGED;
@@ -1500,6 +1519,10 @@ std::uint32_t ProjectFile::load(Store& store) {
              sqlite3_column_bytes(s, 1) == static_cast<int>(stamp.size())) {
       std::memcpy(stamp.data(), sqlite3_column_blob(s, 1), stamp.size());
       stamped = true;
+    } else if (std::strcmp(name, "image_sum") == 0 && sqlite3_column_type(s, 1) == SQLITE_BLOB &&
+               sqlite3_column_bytes(s, 1) == static_cast<int>(sizeof imageSum)) {
+      std::memcpy(&imageSum, sqlite3_column_blob(s, 1), sizeof imageSum);
+      summed = true;
     }
     return 0;
   });
@@ -1511,9 +1534,14 @@ std::uint32_t ProjectFile::load(Store& store) {
   format_ = format;
 
   // The rows come from the image when it stands for these tables, else from
-  // the tables themselves (read in large chunks).
+  // the tables themselves (read in large chunks). A file written before meta
+  // named the image's checksum too has its tables read once.
   ImageHeader header{};
-  std::unique_ptr<ImageStream> image = format >= 3 && stamped ? openImage(folderFd_, stamp, &header) : nullptr;
+  std::unique_ptr<ImageStream> image;
+  if (format >= 3 && stamped && summed) {
+    image = openImage(folderFd_, stamp, imageSum, &header, &e);
+    if (e) return e;
+  }
   std::optional<AheadWhileLoading> ahead;
   if (!image) ahead.emplace(db_);
 
@@ -1609,7 +1637,7 @@ std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
   return 0;
 }
 
-std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp) {
+std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std::uint64_t imageSum) {
   if (!run(st_[kBegin])) {
     exec(db_, "ROLLBACK");
     return TMS_DB_WRITE_FAILED;
@@ -1668,7 +1696,10 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp) {
   if (ok && stamp) {
     sqlite3_bind_text(st_[kMetaSet], 1, "image", -1, SQLITE_STATIC);
     sqlite3_bind_blob(st_[kMetaSet], 2, stamp->data(), static_cast<int>(stamp->size()), SQLITE_STATIC);
-    ok = run(st_[kMetaSet]) && exec(db_, imageTriggers().c_str());
+    ok = run(st_[kMetaSet]);
+    sqlite3_bind_text(st_[kMetaSet], 1, "image_sum", -1, SQLITE_STATIC);
+    sqlite3_bind_blob(st_[kMetaSet], 2, &imageSum, static_cast<int>(sizeof imageSum), SQLITE_STATIC);
+    ok = ok && run(st_[kMetaSet]) && exec(db_, imageTriggers().c_str());
   } else if (ok) {
     ok = run(st_[kImageForget]);
   }
@@ -1691,17 +1722,21 @@ void ProjectFile::close() {
     if (logBytes_ > 0) fold();
     return;
   }
-  // The log folded with a new stamp, then the image of the store, which now
-  // equals the tables. A failure of either leaves the tables (and the log)
-  // holding every commit; the next open reads them.
+  // The image of the store (which the tables equal once the log is folded)
+  // under a new stamp; the log folded with that stamp and the image's
+  // checksum put into meta; then the image written. A failure of any leaves
+  // the tables (and the log) holding every commit; the next open reads them.
   const Stamp stamp = newStamp();
-  if (fold(&stamp)) return;
   std::vector<unsigned char> image;
   try {
     image = imageOf(*store_, stamp);
   } catch (const std::bad_alloc&) {
+    if (logBytes_ > 0) fold();
     return;
   }
+  std::uint64_t sum = 0;
+  std::memcpy(&sum, image.data() + image.size() - sizeof sum, sizeof sum);
+  if (fold(&stamp, sum)) return;
   imageCurrent_ = writeImage(folderFd_, image);
 }
 

@@ -42,9 +42,10 @@ class ProjectFile : public CommitSink {
   // version when given.
   std::uint32_t writeRows(const Store& store, const WriteSet& rows, const char* newDataVersion);
   // Writes the rows the log holds into the tables and empties the log, in one
-  // SQLite transaction, which also puts stamp into meta as the stamp of the
-  // image about to be written (null: no image stands for the tables).
-  std::uint32_t fold(const std::array<unsigned char, 16>* stamp = nullptr);
+  // SQLite transaction, which also puts stamp and imageSum into meta as the
+  // stamp and checksum of the image about to be written (null: no image
+  // stands for the tables).
+  std::uint32_t fold(const std::array<unsigned char, 16>* stamp = nullptr, std::uint64_t imageSum = 0);
   // On close: the log folded, and the image of the tables written when the
   // one there does not stand for them.
   void close();

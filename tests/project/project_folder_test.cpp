@@ -1386,14 +1386,15 @@ class FolderImage : public ProjectFolder {
  protected:
   std::string image() const { return folder_ + "/charts.db.image"; }
 
-  // The stamp meta holds (empty: none). Read only, so that a WAL left by a
-  // close that failed is not checkpointed here.
-  std::string metaStamp() const {
+  // The stamp (or the image's checksum) meta holds (empty: none). Read only,
+  // so that a WAL left by a close that failed is not checkpointed here.
+  std::string metaStamp(const char* name = "image") const {
     sqlite3* db = nullptr;
     std::string out;
     sqlite3_stmt* s = nullptr;
+    const std::string sql = std::string("SELECT value FROM meta WHERE name = '") + name + "'";
     if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, kOurFiles) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE name = 'image'", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
         sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_BLOB)
       out.assign(static_cast<const char*>(sqlite3_column_blob(s, 0)),
                  static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
@@ -1401,11 +1402,21 @@ class FolderImage : public ProjectFolder {
     sqlite3_close(db);
     return out;
   }
-  // Whether the image in the folder stands for the tables: whole, and
-  // carrying the stamp meta holds.
+  // Whether the image in the folder stands for the tables: whole, carrying
+  // the stamp meta holds, and of the checksum meta holds.
   bool imageStands() const {
     const std::string b = bytesOf(image());
-    return sumHolds(b) && b.substr(kStampAt, 16) == metaStamp();
+    return sumHolds(b) && b.substr(kStampAt, 16) == metaStamp() && b.substr(b.size() - 8) == metaStamp("image_sum");
+  }
+  // Meta names the image's checksum as its own: an image made by hand passes
+  // for the one the last fold was made for.
+  void bindImage() {
+    const std::string b = bytesOf(image());
+    char hex[17] = {};
+    for (int i = 0; i < 8; ++i)
+      std::snprintf(hex + 2 * i, 3, "%02X", static_cast<unsigned char>(b[b.size() - 8 + static_cast<std::size_t>(i)]));
+    const std::string sql = std::string("UPDATE meta SET value = x'") + hex + "' WHERE name = 'image_sum';";
+    sqliteExec(file_, sql.c_str(), kOurFiles);
   }
 
   // Rows in all four tables: a plant with a chart, blocks connected through
@@ -1469,15 +1480,17 @@ TEST_F(FolderImage, AFolderReopensThroughItsImageWithEveryRow) {
   EXPECT_EQ(bytesOf(image()), good) << "nothing changed: the image is not written again";
   EXPECT_EQ(tablesDump(), dump) << "the tables alone load the same";
 
+  const std::string goodFile = bytesOf(file_);
   std::string changed = good;
   changed[good.size() - 8 - kKeyData] ^= 0x5A;
   writeFile(image(), resealed(changed));
+  bindImage();
   open();
   EXPECT_NE(quassel_ctl_Dump(), dump);
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
 
   // A commit makes the next close fold the log and write the image afresh.
-  writeFile(image(), good);
+  restore(goodFile, good);
   open();
   ASSERT_EQ(id(commitItem(counter_, 6)), 0u);
   const std::string after = quassel_ctl_Dump();
@@ -1656,10 +1669,11 @@ TEST_F(FolderImage, AnImageWithARightChecksumButABadRowIsRefusedAsTheTablesAre) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     restore(goodFile, resealed(c.edit(goodImage)));
-    const std::string crafted = bytesOf(image());
+    bindImage();
+    const std::string crafted = bytesOf(image()), boundFile = bytesOf(file_);
     ASSERT_TRUE(imageStands());
     EXPECT_EQ(read(gl_TaskConnect(folder_.c_str())).id, TMS_DB_DAMAGED);
-    EXPECT_EQ(bytesOf(file_), goodFile) << "the file is left as it was";
+    EXPECT_EQ(bytesOf(file_), boundFile) << "the file is left as it was";
     EXPECT_EQ(bytesOf(image()), crafted) << "the image is left as it was";
     if (!c.sql) continue;
     restore(goodFile, goodImage);
@@ -1670,6 +1684,33 @@ TEST_F(FolderImage, AnImageWithARightChecksumButABadRowIsRefusedAsTheTablesAre) 
   restore(goodFile, goodImage);
   open();
   EXPECT_EQ(items(counter_), oneTo(5));
+}
+
+// Meta names the image by its stamp and its checksum: an older image (or a
+// crafted one) given the current stamp, its checksum made right, is refused
+// and the files are left as they were.
+TEST_F(FolderImage, AnOlderImageGivenTheCurrentStampIsRefused) {
+  open();
+  build();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string older = bytesOf(image());
+  open();
+  ASSERT_EQ(id(commitItem(counter_, 6)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string goodFile = bytesOf(file_), goodImage = bytesOf(image());
+  ASSERT_TRUE(imageStands());
+  std::string restamped = older;
+  restamped.replace(kStampAt, 16, goodImage.substr(kStampAt, 16));
+  restamped = resealed(restamped);
+  ASSERT_TRUE(sumHolds(restamped));
+  writeFile(image(), restamped);
+  EXPECT_EQ(read(gl_TaskConnect(folder_.c_str())).id, TMS_DB_DAMAGED);
+  EXPECT_EQ(bytesOf(file_), goodFile) << "the file is left as it was";
+  EXPECT_EQ(bytesOf(image()), restamped) << "the image is left as it was";
+  // Its own image opens the folder with every commit.
+  writeFile(image(), goodImage);
+  open();
+  EXPECT_EQ(items(counter_), oneTo(6));
 }
 
 // Closing writes the folded tables first and the image after: a write or a

@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <new>
 #include <optional>
@@ -479,9 +480,12 @@ void syncPath(const std::string& path, int flags) {
   ::close(fd);
 }
 
-// Makes a new, empty database file at path: built under a temporary name,
-// synced, then renamed into place.
-std::uint32_t createFile(const std::string& folder, const std::string& path, std::uint64_t nextId) {
+// Makes a new database file at path: built under a temporary name, synced,
+// then renamed into place. Empty, or with the rows fill writes in the
+// transaction that makes it (fill answers false when that failed) and the
+// data version given.
+std::uint32_t createFile(const std::string& folder, const std::string& path, std::uint64_t nextId,
+                         const std::function<bool(sqlite3*)>& fill = {}, const char* version = nullptr) {
   std::string temp = path + ".new";
   if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return TMS_FILE_IO;
   sqlite3* db = nullptr;
@@ -503,9 +507,9 @@ std::uint32_t createFile(const std::string& folder, const std::string& path, std
                   kApplicationId, kFormat);
     ok = exec(db, sql) && exec(db, "BEGIN") && exec(db, kSchema) && exec(db, kLogSchema);
     std::snprintf(sql, sizeof sql,
-                  "INSERT INTO meta VALUES('format', %d), ('data_version', '%s'), ('next_id', %llu); COMMIT;",
-                  kFormat, dataVersion(), static_cast<unsigned long long>(nextId));
-    ok = ok && exec(db, sql);
+                  "INSERT INTO meta VALUES('format', %d), ('data_version', '%s'), ('next_id', %llu);",
+                  kFormat, version ? version : dataVersion(), static_cast<unsigned long long>(nextId));
+    ok = ok && exec(db, sql) && (!fill || fill(db)) && exec(db, "COMMIT");
   }
   if (sqlite3_close(db) != SQLITE_OK) ok = false;  // checkpoints: the file holds everything
   if (ok) {
@@ -594,7 +598,12 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
   // A log left by a writer that died is folded first: the conversion below
   // writes the tables.
   if (f->logBytes_ > 0)
-    if (std::uint32_t e = f->fold()) return e;
+    if (std::uint32_t e = f->fold()) {
+      // Tables found damaged while the image and the log gave every row:
+      // the file is made anew from them.
+      if (e != TMS_DB_DAMAGED || !f->fromImage_) return e == TMS_DB_DAMAGED ? TMS_DB_WRITE_FAILED : e;
+      if ((e = f->rebuild(folder, store))) return e;
+    }
   if (std::uint32_t e = f->convertOlderData(store)) return e;
   // Programs written before their mapping objects were made with the CPU get
   // them now, written through the file like any change.
@@ -1573,7 +1582,8 @@ std::uint32_t ProjectFile::load(Store& store) {
     e = RES_NO_MEMORY;  // rows too large for this machine's memory
   }
   if (e) return e;
-  imageCurrent_ = static_cast<bool>(image);
+  imageCurrent_ = fromImage_ = static_cast<bool>(image);
+  dataVersion_ = data;
   Store::loadNextId(static_cast<std::uint64_t>(nextId));
   writtenNextId_ = static_cast<std::uint64_t>(nextId);
   return 0;
@@ -1709,8 +1719,95 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
     logBytes_ = 0;
     return 0;
   }
+  // A page of the tables that does not check, or a tree that does not hold
+  // together, is damage; anything else a failed write.
+  const int failed = sqlite3_extended_errcode(db_);
   run(st_[kRollback]);
-  return TMS_DB_WRITE_FAILED;
+  return failed == SQLITE_IOERR_DATA || (failed & 0xFF) == SQLITE_CORRUPT ? TMS_DB_DAMAGED : TMS_DB_WRITE_FAILED;
+}
+
+std::uint32_t ProjectFile::rebuild(const std::string& folder, const Store& store) {
+  // Nothing but the file may hold a commit when it is replaced: the WAL is
+  // checkpointed into it and emptied first (a WAL left beside the new file
+  // would be read as its own).
+  if (!exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)")) return TMS_DB_WRITE_FAILED;
+  for (sqlite3_stmt*& s : st_) {
+    sqlite3_finalize(s);
+    s = nullptr;
+  }
+  sqlite3_close(db_);
+  db_ = nullptr;
+  // The new file holds the store's rows, with meta naming the image written
+  // after it. Until it is renamed into place the old file (with its log)
+  // still opens through the image; after, its own tables open it.
+  const Stamp stamp = newStamp();
+  std::vector<unsigned char> image;
+  try {
+    image = imageOf(store, stamp);
+  } catch (const std::bad_alloc&) {
+    return RES_NO_MEMORY;
+  }
+  std::uint64_t sum = 0;
+  std::memcpy(&sum, image.data() + image.size() - sizeof sum, sizeof sum);
+  auto fill = [&](sqlite3* db) {
+    sqlite3_stmt* st[5] = {};
+    const char* sql[5] = {"INSERT INTO objects VALUES(?1, ?2, ?3, ?4)", "INSERT INTO links VALUES(?1, ?2, ?3, ?4)",
+                          "INSERT INTO inverses VALUES(?1, ?2, ?3)", "INSERT INTO keys VALUES(?1, ?2, ?3, ?4, ?5)",
+                          "INSERT OR REPLACE INTO meta VALUES(?1, ?2)"};
+    bool ok = true;
+    for (int i = 0; i < 5; ++i) ok = ok && sqlite3_prepare_v2(db, sql[i], -1, &st[i], nullptr) == SQLITE_OK;
+    if (ok) {
+      store.forEachObject([&](const Object& o) {
+        bindId(st[0], 1, o.id);
+        sqlite3_bind_int(st[0], 2, o.kind);
+        bindId(st[0], 3, o.owner);
+        sqlite3_bind_blob(st[0], 4, o.record.data(), static_cast<int>(o.record.size()), SQLITE_STATIC);
+        ok = run(st[0]) && ok;
+      });
+      store.forEachLink([&](std::uint16_t kind, std::uint64_t child, const LinkNode& n) {
+        sqlite3_bind_int(st[1], 1, kind);
+        bindId(st[1], 2, child);
+        bindId(st[1], 3, n.parent);
+        bindId(st[1], 4, n.next);
+        ok = run(st[1]) && ok;
+      });
+      store.forEachInverse([&](std::uint16_t kind, std::uint64_t id, std::uint64_t other) {
+        sqlite3_bind_int(st[2], 1, kind);
+        bindId(st[2], 2, id);
+        bindId(st[2], 3, other);
+        ok = run(st[2]) && ok;
+      });
+      store.forEachKeyList([&](std::uint64_t owner, std::uint16_t kind, const KeyList& list) {
+        for (const KeyEntry& e : list) {
+          const KeyData data = e.data();
+          bindId(st[3], 1, owner);
+          sqlite3_bind_int(st[3], 2, kind);
+          sqlite3_bind_blob(st[3], 3, e.key().data(), static_cast<int>(e.key().size()), SQLITE_TRANSIENT);
+          bindId(st[3], 4, e.id());
+          sqlite3_bind_blob(st[3], 5, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+          ok = run(st[3]) && ok;
+        }
+      });
+      sqlite3_bind_text(st[4], 1, "image", -1, SQLITE_STATIC);
+      sqlite3_bind_blob(st[4], 2, stamp.data(), static_cast<int>(stamp.size()), SQLITE_STATIC);
+      ok = ok && run(st[4]);
+      sqlite3_bind_text(st[4], 1, "image_sum", -1, SQLITE_STATIC);
+      sqlite3_bind_blob(st[4], 2, &sum, static_cast<int>(sizeof sum), SQLITE_STATIC);
+      ok = ok && run(st[4]) && exec(db, imageTriggers().c_str());
+    }
+    for (sqlite3_stmt* s : st) sqlite3_finalize(s);
+    return ok;
+  };
+  const std::string path = folder + "/" + kFileName;
+  if (std::uint32_t e = createFile(folder, path, writtenNextId_, fill, dataVersion_.c_str())) return e;
+  imageCurrent_ = writeImage(folderFd_, image);
+  logBytes_ = 0;
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+                      kVfsName) != SQLITE_OK ||
+      sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK ||
+      !exec(db_, "PRAGMA synchronous=FULL"))
+    return TMS_DB_WRITE_FAILED;
+  return prepare();
 }
 
 void ProjectFile::close() {

@@ -1713,6 +1713,49 @@ TEST_F(FolderImage, AnOlderImageGivenTheCurrentStampIsRefused) {
   EXPECT_EQ(items(counter_), oneTo(6));
 }
 
+// The tables are damaged (a page that does not check) while the image stands
+// for them, and a writer dies with commits in the log: the open that folds
+// the log meets the damage and makes the file anew from the image and the
+// log, which hold every row. The folder then opens from its tables alone.
+TEST_F(FolderImage, TablesFoundDamagedWhileTheImageStandsAreMadeAnewFromIt) {
+  open();
+  build();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (id(gl_TaskConnect(folder_.c_str())) != 0) ::_exit(3);
+    for (std::uint32_t n = 6; n <= 9; ++n)
+      if (id(commitItem(counter_, n)) != 0) ::_exit(4);
+    ::_exit(0);  // no disconnect: the log keeps the commits
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(imageStands());
+  // The page of the objects table, which the fold writes, spoilt in the file.
+  long long root = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, kOurFiles), SQLITE_OK);
+    sqlite3_exec(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'objects'", [](void* out, int, char** v, char**) {
+      *static_cast<long long*>(out) = std::atoll(v[0]);
+      return 0;
+    }, &root, nullptr);
+    sqlite3_close(db);
+  }
+  ASSERT_GT(root, 1);
+  writeFile(file_, flipped(bytesOf(file_), static_cast<std::size_t>(root - 1) * 4096 + 2000));
+  open();
+  EXPECT_EQ(items(counter_), oneTo(9));
+  const std::string dump = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_TRUE(imageStands());
+  EXPECT_EQ(tablesDump(), dump) << "the tables alone hold every row";
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+}
+
 // Closing writes the folded tables first and the image after: a write or a
 // sync that fails on the way, wherever it falls, still answers the
 // disconnect with success (the tables, or the log, hold every commit), and

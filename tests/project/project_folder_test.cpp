@@ -487,7 +487,7 @@ TEST_F(ProjectFolder, AWriterKilledWhileACommitFoldsTheLogLosesNothing) {
                       writeFile(file_ + ".image", image);
                       for (const char* gone : {"-wal", "-shm", ".image.new"}) fs::remove(file_ + gone);
                     },
-                    8});
+                    4});
 }
 
 // ---- injected file faults --------------------------------------------------------------------

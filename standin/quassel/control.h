@@ -29,6 +29,14 @@ void quassel_ctl_SwapDrivesSet(const char* letters);
 // the disk would; 0 disarms. quassel_ctl_Reset disarms both.
 void quassel_ctl_FailFileWrite(int nth);
 void quassel_ctl_FailFileSync(int nth);
+// The process is killed (SIGKILL) during the nth write from now of the
+// project database's files (its WAL, the file itself, the image); with torn
+// non-zero the write's bytes before the first 4 KiB boundary of the file
+// inside it are written first, as a write cut at a page of the cache. 0
+// disarms; quassel_ctl_Reset disarms it too.
+void quassel_ctl_KillAtFileWrite(int nth, int torn);
+// The writes of the project database's files this process made so far.
+std::uint64_t quassel_ctl_FileWrites(void);
 // Sets (on non-zero) or clears alteration flag 0..63 of an object inside
 // transaction t, journaled like any change; the store's result word.
 std::uint64_t quassel_ctl_AlterationFlagSet(std::uint16_t t, std::uint64_t id, std::int32_t flag, std::int32_t on);

@@ -25,10 +25,12 @@
 // Beside the file, the image (charts.db.image) holds every row of the four
 // tables in one compact, checksummed file, so that an open reads one file
 // from end to end (its checksum first, then its rows) instead of the tables
-// row by row. It is a cache: the fold on close writes a new random stamp into
-// meta in its transaction, then the image is written from the store (which
-// then equals the tables) under that stamp, unless the image there still
-// stands (nothing changed since it was loaded or written). An
+// row by row. It is a cache: the fold on close writes a new random stamp and
+// the checksum of the image about to be written into meta in its
+// transaction, then the image is written from the store (which then equals
+// the tables) under that stamp, unless the image there still stands (nothing
+// changed since it was loaded or written). An image with meta's stamp but
+// another checksum is refused as damage (no crash leaves one). An
 // open loads the image when its checksum is right and its stamp is meta's,
 // and the tables otherwise (a missing, stale, foreign, cut-short or damaged
 // image); either way the log goes over the rows and every row is checked the
@@ -39,6 +41,7 @@
 #include "durable.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -52,6 +55,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <new>
 #include <optional>
@@ -90,12 +94,29 @@ constexpr const char* kVfsName = "talvex-unix";
 struct Faults {
   int writeIn = 0;  // the write that fails, counted down; 0: none
   int syncIn = 0;
+  std::uint64_t writes = 0;  // writes of the database's files so far
+  int killIn = 0;   // the write during which the process is killed; 0: none
+  bool killTorn = false;  // that write's bytes before its first page boundary are written first
 };
 Faults& faults() {
   static Faults f;
   return f;
 }
 bool due(int& n) { return n > 0 && --n == 0; }
+
+// A process killed during a write of n bytes at offset at: the file gets what
+// a killed writer leaves (with killTorn the bytes up to the first boundary of
+// a 4 KiB page of the cache inside the write, else none), then the process is
+// gone. put writes a leading part of the bytes.
+template <typename Put>
+void killWhenDue(std::int64_t at, std::size_t n, Put put) {
+  ++faults().writes;
+  if (!due(faults().killIn)) return;
+  const std::int64_t boundary = (at / 4096 + 1) * 4096;
+  if (faults().killTorn && boundary < at + static_cast<std::int64_t>(n)) put(static_cast<std::size_t>(boundary - at));
+  ::kill(::getpid(), SIGKILL);
+  ::_exit(137);  // not reached
+}
 
 // Page checksums: a file of format 2 reserves the last 8 bytes of every page
 // for a checksum of the page's other bytes. The shim writes it into each page
@@ -220,8 +241,13 @@ int shimWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
     std::vector<unsigned char> page(static_cast<const unsigned char*>(b), static_cast<const unsigned char*>(b) + n);
     const std::uint64_t sum = pageChecksum(page.data(), s->pageSize);
     std::memcpy(page.data() + s->pageSize - kChecksumBytes, &sum, kChecksumBytes);
+    killWhenDue(at, page.size(), [&](std::size_t part) {
+      real(f)->pMethods->xWrite(real(f), page.data(), static_cast<int>(part), at);
+    });
     return real(f)->pMethods->xWrite(real(f), page.data(), n, at);
   }
+  killWhenDue(at, static_cast<std::size_t>(n),
+              [&](std::size_t part) { real(f)->pMethods->xWrite(real(f), b, static_cast<int>(part), at); });
   return real(f)->pMethods->xWrite(real(f), b, n, at);
 }
 int shimTruncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -370,10 +396,14 @@ std::uint32_t checkHeader(const std::string& path, bool walEmpty) {
 // Checks the WAL beside an existing database file before SQLite reads it.
 // SQLite takes the frames up to the first one that does not check and drops
 // the rest without a word, which after damage would lose committed work. A
-// writer killed during a commit leaves whole frames (the last one possibly
-// only its header, or a header over an older frame's page) after the last
-// commit; anything else is damage: a header that does not check, a file cut
-// inside a frame, or a frame that does not check with frames of the same
+// writer killed during a commit (or a fold, or the checkpoint of a close)
+// leaves the frames it wrote after the last commit: whole ones, then possibly
+// one cut short anywhere, inside its header or its page (a write is cut at a
+// page of the file system's cache), or a new header over an older frame's
+// page. A frame cut short is no frame: the WAL's frames are whole by
+// definition, and SQLite reads only those, so it is dropped like any frame
+// after the last commit. Anything else is damage: a WAL header that does not
+// check, or a whole frame that does not check with whole frames of the same
 // generation after it.
 std::uint32_t checkWal(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -416,17 +446,15 @@ std::uint32_t checkWal(const std::string& path) {
   const std::size_t frameSize = 24 + std::size_t(pageSize);
   auto sameGeneration = [&](const unsigned char* f) { return std::memcmp(f + 8, h + 16, 8) == 0; };
   for (std::size_t at = 32; at < wal.size(); at += frameSize) {
-    const std::size_t left = wal.size() - at;
-    if (left < 24) return TMS_DB_DAMAGED;
+    if (wal.size() - at < frameSize) return 0;  // the last frame, cut short: never part of a commit
     const unsigned char* f = wal.data() + at;
     if (!sameGeneration(f)) return 0;  // frames of an earlier generation: SQLite ignores them
-    if (left < frameSize) return left == 24 ? 0 : TMS_DB_DAMAGED;
     sum(f, 8, s0, s1);
     sum(f + 24, pageSize, s0, s1);
     if (s0 == be32(f + 16) && s1 == be32(f + 20) && be32(f) != 0) continue;
     // The first frame that does not check: the end of a killed commit only
     // when no frame of this generation follows it.
-    for (std::size_t later = at + frameSize; later + 24 <= wal.size(); later += frameSize)
+    for (std::size_t later = at + frameSize; later + frameSize <= wal.size(); later += frameSize)
       if (sameGeneration(wal.data() + later)) return TMS_DB_DAMAGED;
     return 0;
   }
@@ -452,9 +480,12 @@ void syncPath(const std::string& path, int flags) {
   ::close(fd);
 }
 
-// Makes a new, empty database file at path: built under a temporary name,
-// synced, then renamed into place.
-std::uint32_t createFile(const std::string& folder, const std::string& path, std::uint64_t nextId) {
+// Makes a new database file at path: built under a temporary name, synced,
+// then renamed into place. Empty, or with the rows fill writes in the
+// transaction that makes it (fill answers false when that failed) and the
+// data version given.
+std::uint32_t createFile(const std::string& folder, const std::string& path, std::uint64_t nextId,
+                         const std::function<bool(sqlite3*)>& fill = {}, const char* version = nullptr) {
   std::string temp = path + ".new";
   if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return TMS_FILE_IO;
   sqlite3* db = nullptr;
@@ -476,9 +507,9 @@ std::uint32_t createFile(const std::string& folder, const std::string& path, std
                   kApplicationId, kFormat);
     ok = exec(db, sql) && exec(db, "BEGIN") && exec(db, kSchema) && exec(db, kLogSchema);
     std::snprintf(sql, sizeof sql,
-                  "INSERT INTO meta VALUES('format', %d), ('data_version', '%s'), ('next_id', %llu); COMMIT;",
-                  kFormat, dataVersion(), static_cast<unsigned long long>(nextId));
-    ok = ok && exec(db, sql);
+                  "INSERT INTO meta VALUES('format', %d), ('data_version', '%s'), ('next_id', %llu);",
+                  kFormat, version ? version : dataVersion(), static_cast<unsigned long long>(nextId));
+    ok = ok && exec(db, sql) && (!fill || fill(db)) && exec(db, "COMMIT");
   }
   if (sqlite3_close(db) != SQLITE_OK) ok = false;  // checkpoints: the file holds everything
   if (ok) {
@@ -567,7 +598,12 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
   // A log left by a writer that died is folded first: the conversion below
   // writes the tables.
   if (f->logBytes_ > 0)
-    if (std::uint32_t e = f->fold()) return e;
+    if (std::uint32_t e = f->fold()) {
+      // Tables found damaged while the image and the log gave every row:
+      // the file is made anew from them.
+      if (e != TMS_DB_DAMAGED || !f->fromImage_) return e == TMS_DB_DAMAGED ? TMS_DB_WRITE_FAILED : e;
+      if ((e = f->rebuild(folder, store))) return e;
+    }
   if (std::uint32_t e = f->convertOlderData(store)) return e;
   // Programs written before their mapping objects were made with the CPU get
   // them now, written through the file like any change.
@@ -1038,6 +1074,9 @@ bool writeImage(int folderFd, const std::vector<unsigned char>& bytes) {
   int fd = ::openat(folderFd, kImageTemp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = !due(faults().writeIn);
+  killWhenDue(0, bytes.size(), [&](std::size_t part) {
+    if (::write(fd, bytes.data(), part) < 0) return;
+  });
   for (std::size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -1144,7 +1183,16 @@ class ImageStream {
 // none, or it is of another folder or of older tables, cut short or damaged:
 // the tables are then read. (A right checksum does not make its rows sound:
 // they are checked as the tables' are.)
-std::unique_ptr<ImageStream> openImage(int folderFd, const Stamp& stamp, ImageHeader* header) {
+//
+// Meta names the image by its stamp and by its checksum, written in the
+// transaction of the fold that the image was made for: a whole image that
+// carries the stamp but not that checksum (an older image, or one made by
+// hand, given the current stamp) claims to stand for tables it was not made
+// of, which no crash leaves (the stamp is new at every fold, the image is
+// renamed into place whole), so *refused is set to TMS_DB_DAMAGED.
+std::unique_ptr<ImageStream> openImage(int folderFd, const Stamp& stamp, std::uint64_t imageSum, ImageHeader* header,
+                                       std::uint32_t* refused) {
+  *refused = 0;
   int fd = ::openat(folderFd, kImageName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
@@ -1153,10 +1201,17 @@ std::unique_ptr<ImageStream> openImage(int folderFd, const Stamp& stamp, ImageHe
     ::close(fd);
     return nullptr;
   }
-  auto image = std::make_unique<ImageStream>(fd, static_cast<std::size_t>(st.st_size) - 8);
+  std::uint64_t stored = 0;
+  const off_t rowsEnd = st.st_size - 8;
+  const bool storedRead = ::pread(fd, &stored, sizeof stored, rowsEnd) == static_cast<ssize_t>(sizeof stored);
+  auto image = std::make_unique<ImageStream>(fd, static_cast<std::size_t>(rowsEnd));
   if (std::memcmp(header->magic, kImageMagic, sizeof header->magic) != 0 || header->version != kImageVersion ||
-      header->stamp != stamp || !image->sumHolds())
+      header->stamp != stamp || !storedRead || !image->sumHolds())
     return nullptr;
+  if (stored != imageSum) {
+    *refused = TMS_DB_DAMAGED;
+    return nullptr;
+  }
   return image;
 }
 
@@ -1460,7 +1515,8 @@ std::uint32_t ProjectFile::load(Store& store) {
   std::string data;
   std::int64_t nextId = -1;
   Stamp stamp{};
-  bool stamped = false;
+  bool stamped = false, summed = false;
+  std::uint64_t imageSum = 0;
   std::uint32_t e = eachRow(db_, "SELECT name, value FROM meta", [&](sqlite3_stmt* s) -> std::uint32_t {
     const char* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     if (!name) return TMS_DB_DAMAGED;
@@ -1472,6 +1528,10 @@ std::uint32_t ProjectFile::load(Store& store) {
              sqlite3_column_bytes(s, 1) == static_cast<int>(stamp.size())) {
       std::memcpy(stamp.data(), sqlite3_column_blob(s, 1), stamp.size());
       stamped = true;
+    } else if (std::strcmp(name, "image_sum") == 0 && sqlite3_column_type(s, 1) == SQLITE_BLOB &&
+               sqlite3_column_bytes(s, 1) == static_cast<int>(sizeof imageSum)) {
+      std::memcpy(&imageSum, sqlite3_column_blob(s, 1), sizeof imageSum);
+      summed = true;
     }
     return 0;
   });
@@ -1483,9 +1543,14 @@ std::uint32_t ProjectFile::load(Store& store) {
   format_ = format;
 
   // The rows come from the image when it stands for these tables, else from
-  // the tables themselves (read in large chunks).
+  // the tables themselves (read in large chunks). A file written before meta
+  // named the image's checksum too has its tables read once.
   ImageHeader header{};
-  std::unique_ptr<ImageStream> image = format >= 3 && stamped ? openImage(folderFd_, stamp, &header) : nullptr;
+  std::unique_ptr<ImageStream> image;
+  if (format >= 3 && stamped && summed) {
+    image = openImage(folderFd_, stamp, imageSum, &header, &e);
+    if (e) return e;
+  }
   std::optional<AheadWhileLoading> ahead;
   if (!image) ahead.emplace(db_);
 
@@ -1517,7 +1582,8 @@ std::uint32_t ProjectFile::load(Store& store) {
     e = RES_NO_MEMORY;  // rows too large for this machine's memory
   }
   if (e) return e;
-  imageCurrent_ = static_cast<bool>(image);
+  imageCurrent_ = fromImage_ = static_cast<bool>(image);
+  dataVersion_ = data;
   Store::loadNextId(static_cast<std::uint64_t>(nextId));
   writtenNextId_ = static_cast<std::uint64_t>(nextId);
   return 0;
@@ -1581,7 +1647,7 @@ std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
   return 0;
 }
 
-std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp) {
+std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std::uint64_t imageSum) {
   if (!run(st_[kBegin])) {
     exec(db_, "ROLLBACK");
     return TMS_DB_WRITE_FAILED;
@@ -1640,7 +1706,10 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp) {
   if (ok && stamp) {
     sqlite3_bind_text(st_[kMetaSet], 1, "image", -1, SQLITE_STATIC);
     sqlite3_bind_blob(st_[kMetaSet], 2, stamp->data(), static_cast<int>(stamp->size()), SQLITE_STATIC);
-    ok = run(st_[kMetaSet]) && exec(db_, imageTriggers().c_str());
+    ok = run(st_[kMetaSet]);
+    sqlite3_bind_text(st_[kMetaSet], 1, "image_sum", -1, SQLITE_STATIC);
+    sqlite3_bind_blob(st_[kMetaSet], 2, &imageSum, static_cast<int>(sizeof imageSum), SQLITE_STATIC);
+    ok = ok && run(st_[kMetaSet]) && exec(db_, imageTriggers().c_str());
   } else if (ok) {
     ok = run(st_[kImageForget]);
   }
@@ -1650,8 +1719,95 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp) {
     logBytes_ = 0;
     return 0;
   }
+  // A page of the tables that does not check, or a tree that does not hold
+  // together, is damage; anything else a failed write.
+  const int failed = sqlite3_extended_errcode(db_);
   run(st_[kRollback]);
-  return TMS_DB_WRITE_FAILED;
+  return failed == SQLITE_IOERR_DATA || (failed & 0xFF) == SQLITE_CORRUPT ? TMS_DB_DAMAGED : TMS_DB_WRITE_FAILED;
+}
+
+std::uint32_t ProjectFile::rebuild(const std::string& folder, const Store& store) {
+  // Nothing but the file may hold a commit when it is replaced: the WAL is
+  // checkpointed into it and emptied first (a WAL left beside the new file
+  // would be read as its own).
+  if (!exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)")) return TMS_DB_WRITE_FAILED;
+  for (sqlite3_stmt*& s : st_) {
+    sqlite3_finalize(s);
+    s = nullptr;
+  }
+  sqlite3_close(db_);
+  db_ = nullptr;
+  // The new file holds the store's rows, with meta naming the image written
+  // after it. Until it is renamed into place the old file (with its log)
+  // still opens through the image; after, its own tables open it.
+  const Stamp stamp = newStamp();
+  std::vector<unsigned char> image;
+  try {
+    image = imageOf(store, stamp);
+  } catch (const std::bad_alloc&) {
+    return RES_NO_MEMORY;
+  }
+  std::uint64_t sum = 0;
+  std::memcpy(&sum, image.data() + image.size() - sizeof sum, sizeof sum);
+  auto fill = [&](sqlite3* db) {
+    sqlite3_stmt* st[5] = {};
+    const char* sql[5] = {"INSERT INTO objects VALUES(?1, ?2, ?3, ?4)", "INSERT INTO links VALUES(?1, ?2, ?3, ?4)",
+                          "INSERT INTO inverses VALUES(?1, ?2, ?3)", "INSERT INTO keys VALUES(?1, ?2, ?3, ?4, ?5)",
+                          "INSERT OR REPLACE INTO meta VALUES(?1, ?2)"};
+    bool ok = true;
+    for (int i = 0; i < 5; ++i) ok = ok && sqlite3_prepare_v2(db, sql[i], -1, &st[i], nullptr) == SQLITE_OK;
+    if (ok) {
+      store.forEachObject([&](const Object& o) {
+        bindId(st[0], 1, o.id);
+        sqlite3_bind_int(st[0], 2, o.kind);
+        bindId(st[0], 3, o.owner);
+        sqlite3_bind_blob(st[0], 4, o.record.data(), static_cast<int>(o.record.size()), SQLITE_STATIC);
+        ok = run(st[0]) && ok;
+      });
+      store.forEachLink([&](std::uint16_t kind, std::uint64_t child, const LinkNode& n) {
+        sqlite3_bind_int(st[1], 1, kind);
+        bindId(st[1], 2, child);
+        bindId(st[1], 3, n.parent);
+        bindId(st[1], 4, n.next);
+        ok = run(st[1]) && ok;
+      });
+      store.forEachInverse([&](std::uint16_t kind, std::uint64_t id, std::uint64_t other) {
+        sqlite3_bind_int(st[2], 1, kind);
+        bindId(st[2], 2, id);
+        bindId(st[2], 3, other);
+        ok = run(st[2]) && ok;
+      });
+      store.forEachKeyList([&](std::uint64_t owner, std::uint16_t kind, const KeyList& list) {
+        for (const KeyEntry& e : list) {
+          const KeyData data = e.data();
+          bindId(st[3], 1, owner);
+          sqlite3_bind_int(st[3], 2, kind);
+          sqlite3_bind_blob(st[3], 3, e.key().data(), static_cast<int>(e.key().size()), SQLITE_TRANSIENT);
+          bindId(st[3], 4, e.id());
+          sqlite3_bind_blob(st[3], 5, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+          ok = run(st[3]) && ok;
+        }
+      });
+      sqlite3_bind_text(st[4], 1, "image", -1, SQLITE_STATIC);
+      sqlite3_bind_blob(st[4], 2, stamp.data(), static_cast<int>(stamp.size()), SQLITE_STATIC);
+      ok = ok && run(st[4]);
+      sqlite3_bind_text(st[4], 1, "image_sum", -1, SQLITE_STATIC);
+      sqlite3_bind_blob(st[4], 2, &sum, static_cast<int>(sizeof sum), SQLITE_STATIC);
+      ok = ok && run(st[4]) && exec(db, imageTriggers().c_str());
+    }
+    for (sqlite3_stmt* s : st) sqlite3_finalize(s);
+    return ok;
+  };
+  const std::string path = folder + "/" + kFileName;
+  if (std::uint32_t e = createFile(folder, path, writtenNextId_, fill, dataVersion_.c_str())) return e;
+  imageCurrent_ = writeImage(folderFd_, image);
+  logBytes_ = 0;
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+                      kVfsName) != SQLITE_OK ||
+      sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK ||
+      !exec(db_, "PRAGMA synchronous=FULL"))
+    return TMS_DB_WRITE_FAILED;
+  return prepare();
 }
 
 void ProjectFile::close() {
@@ -1663,17 +1819,21 @@ void ProjectFile::close() {
     if (logBytes_ > 0) fold();
     return;
   }
-  // The log folded with a new stamp, then the image of the store, which now
-  // equals the tables. A failure of either leaves the tables (and the log)
-  // holding every commit; the next open reads them.
+  // The image of the store (which the tables equal once the log is folded)
+  // under a new stamp; the log folded with that stamp and the image's
+  // checksum put into meta; then the image written. A failure of any leaves
+  // the tables (and the log) holding every commit; the next open reads them.
   const Stamp stamp = newStamp();
-  if (fold(&stamp)) return;
   std::vector<unsigned char> image;
   try {
     image = imageOf(*store_, stamp);
   } catch (const std::bad_alloc&) {
+    if (logBytes_ > 0) fold();
     return;
   }
+  std::uint64_t sum = 0;
+  std::memcpy(&sum, image.data() + image.size() - sizeof sum, sizeof sum);
+  if (fold(&stamp, sum)) return;
   imageCurrent_ = writeImage(folderFd_, image);
 }
 
@@ -1782,5 +1942,10 @@ extern "C" {
 
 void quassel_ctl_FailFileWrite(int nth) { talvex::quassel::faults().writeIn = nth > 0 ? nth : 0; }
 void quassel_ctl_FailFileSync(int nth) { talvex::quassel::faults().syncIn = nth > 0 ? nth : 0; }
+std::uint64_t quassel_ctl_FileWrites(void) { return talvex::quassel::faults().writes; }
+void quassel_ctl_KillAtFileWrite(int nth, int torn) {
+  talvex::quassel::faults().killIn = nth > 0 ? nth : 0;
+  talvex::quassel::faults().killTorn = torn != 0;
+}
 
 }  // extern "C"

@@ -42,17 +42,23 @@ class ProjectFile : public CommitSink {
   // version when given.
   std::uint32_t writeRows(const Store& store, const WriteSet& rows, const char* newDataVersion);
   // Writes the rows the log holds into the tables and empties the log, in one
-  // SQLite transaction, which also puts stamp into meta as the stamp of the
-  // image about to be written (null: no image stands for the tables).
-  std::uint32_t fold(const std::array<unsigned char, 16>* stamp = nullptr);
+  // SQLite transaction, which also puts stamp and imageSum into meta as the
+  // stamp and checksum of the image about to be written (null: no image
+  // stands for the tables).
+  std::uint32_t fold(const std::array<unsigned char, 16>* stamp = nullptr, std::uint64_t imageSum = 0);
   // On close: the log folded, and the image of the tables written when the
   // one there does not stand for them.
   void close();
+  // Makes the file anew from the store (loaded from a sound image and log)
+  // when its tables were found damaged: the new file, then its image.
+  std::uint32_t rebuild(const std::string& folder, const Store& store);
 
   int folderFd_ = -1;  // holds the lock
   bool sound_ = false;  // loaded and found sound: closing may checkpoint
   const Store* store_ = nullptr;  // the store loaded from the file
   bool imageCurrent_ = false;     // the image in the folder holds the tables' rows
+  bool fromImage_ = false;        // the rows were loaded from the image
+  std::string dataVersion_;       // the data version meta held when loaded
   sqlite3* db_ = nullptr;
   std::uint64_t writtenNextId_ = 0;  // next_id in the meta table
   std::int64_t format_ = 0;     // the file's layout (kFormat in durable.cpp)

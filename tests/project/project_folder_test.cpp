@@ -48,6 +48,14 @@ std::string bytesOf(const std::string& path) {
   return s.str();
 }
 
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// The library's own file system (registered once a folder was opened).
+constexpr const char* kOurFiles = "talvex-unix";
+
 std::string textOf(std::uint64_t result) {
   char text[300] = {};
   EXPECT_EQ(id(gl_ErrorTextGet(result, text, sizeof text)), 0u);
@@ -299,6 +307,189 @@ TEST_F(ProjectFolder, AKilledWriterLeavesExactlyItsReturnedCommits) {
   open();
 }
 
+// A writer killed during a write of the database's files, at writes spread
+// over what it does after arming (every one when they are few), each time
+// twice: before the write, and with the write cut at a page of the cache.
+// The work is run once first to count its writes; after each kill the folder
+// must open with what check expects, and the work ends by itself when the
+// kill is armed past its last write.
+struct KillRun {
+  std::function<bool()> before;  // in the child, before the kill is armed: false ends it with status 3
+  std::function<bool()> work;    // the work during which the kill falls: false ends it with status 4
+  std::function<void()> check;   // in the test, after the child ended
+  std::uint64_t points = 1000;   // at most so many writes are tried
+};
+void killAtEveryWrite(const KillRun& k) {
+  // Runs the work in a child killed at write n (0: not killed); whether it was.
+  auto runChild = [&](std::uint64_t n, int torn, std::uint64_t* writes) {
+    int counted[2];
+    EXPECT_EQ(::pipe(counted), 0);
+    pid_t child = ::fork();
+    EXPECT_GE(child, 0);
+    if (child == 0) {
+      ::close(counted[0]);
+      if (!k.before()) ::_exit(3);
+      const std::uint64_t start = quassel_ctl_FileWrites();
+      quassel_ctl_KillAtFileWrite(static_cast<int>(n), torn);
+      if (!k.work()) ::_exit(4);
+      const std::uint64_t done = quassel_ctl_FileWrites() - start;
+      ::_exit(::write(counted[1], &done, sizeof done) == sizeof done ? 0 : 5);
+    }
+    ::close(counted[1]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    if (writes && ::read(counted[0], writes, sizeof *writes) != sizeof *writes) *writes = 0;
+    ::close(counted[0]);
+    if (WIFSIGNALED(status)) EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    else EXPECT_EQ(WEXITSTATUS(status), 0);
+    return WIFSIGNALED(status);
+  };
+  std::uint64_t total = 0;
+  ASSERT_FALSE(runChild(0, 0, &total));
+  ASSERT_NO_FATAL_FAILURE(k.check());
+  ASSERT_GT(total, 0u) << "the work wrote nothing";
+  const std::uint64_t step = std::max<std::uint64_t>(1, total / k.points);
+  for (std::uint64_t n = 1; n <= total; n += step)
+    for (int torn = 0; torn < 2; ++torn) {
+      SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(total) +
+                   (torn ? ", cut at a page" : ""));
+      EXPECT_TRUE(runChild(n, torn, nullptr));
+      ASSERT_NO_FATAL_FAILURE(k.check());
+    }
+}
+
+// A writer killed while it closes the folder (the log folded, the image
+// written, the WAL checkpointed into the file), at any of its writes: every
+// commit is there on the next open.
+TEST_F(ProjectFolder, AWriterKilledWhileItClosesLeavesEveryCommit) {
+  open();
+  std::uint64_t counter = makeCounter();
+  for (std::uint32_t n = 1; n <= 30; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  std::uint32_t committed = 30;
+  killAtEveryWrite({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && id(commitItem(counter, committed + 1)) == 0; },
+                    [&] { return id(gl_TaskDisconnect()) == 0; },
+                    [&] {
+                      ++committed;
+                      ASSERT_NO_FATAL_FAILURE(open());
+                      EXPECT_EQ(counterValue(counter), committed);
+                      EXPECT_EQ(items(counter), oneTo(committed));
+                      ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+                    }});
+}
+
+// A folder a killed writer left (its commits in the log and the WAL) is
+// folded by the next open; that opener, killed at any write of its open or
+// its close, leaves every commit for the one after it.
+TEST_F(ProjectFolder, AnOpenerKilledWhileItFoldsADeadWritersLogLeavesEveryCommit) {
+  open();
+  std::uint64_t counter = makeCounter();
+  for (std::uint32_t n = 1; n <= 10; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (id(gl_TaskConnect(folder_.c_str())) != 0) ::_exit(3);
+    for (std::uint32_t n = 11; n <= 25; ++n)
+      if (id(commitItem(counter, n)) != 0) ::_exit(4);
+    ::_exit(0);  // no disconnect: the log and the WAL keep the commits
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  fs::remove(file_ + "-shm");
+  const std::string file = bytesOf(file_), wal = bytesOf(file_ + "-wal"), image = bytesOf(file_ + ".image");
+  ASSERT_FALSE(wal.empty());
+  auto restore = [&] {
+    writeFile(file_, file);
+    writeFile(file_ + "-wal", wal);
+    writeFile(file_ + ".image", image);
+    fs::remove(file_ + "-shm");
+    fs::remove(file_ + ".image.new");
+    return true;
+  };
+  restore();
+  killAtEveryWrite({[&] { return true; },
+                    [&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && id(gl_TaskDisconnect()) == 0; },
+                    [&] {
+                      ASSERT_NO_FATAL_FAILURE(open());
+                      EXPECT_EQ(counterValue(counter), 25u);
+                      EXPECT_EQ(items(counter), oneTo(25));
+                      ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+                      restore();
+                    }});
+}
+
+// A commit that takes the log past its bound folds it into the tables before
+// it returns. A writer killed at any write of that commit (its log entry, the
+// fold, a checkpoint on the way) leaves the commit before it, or this one
+// whole. Each commit rewrites a large object that holds the commit's number
+// in every byte, so that thirteen fill the log and the fourteenth folds it.
+TEST_F(ProjectFolder, AWriterKilledWhileACommitFoldsTheLogLosesNothing) {
+  constexpr std::uint32_t kLarge = 300000;
+  open();
+  std::uint64_t counter = makeCounter(), large = 0;
+  TvTransaction t = 0;
+  ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+  ASSERT_EQ(id(tms_ObjectCreate(t, kItemKind, kLarge, 0, &large)), 0u);
+  ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string file = bytesOf(file_), image = bytesOf(file_ + ".image");
+  auto byteOf = [](std::uint32_t n, std::uint32_t i) { return static_cast<unsigned char>((n * 7 + i) % 251 + 1); };
+  // Item n, and the large record filled for n, in one transaction.
+  auto commit = [&](std::uint32_t n) {
+    TvTransaction tx = 0;
+    if (id(gl_TransactionBegin(&tx, TV_OWN_TRANSACTION))) return false;
+    void* record = nullptr;
+    if (id(addItem(counter, n, tx)) || id(tms_ObjectWrite(tx, large, &record))) {
+      gl_TransactionAbort(tx);
+      return false;
+    }
+    auto* bytes = static_cast<unsigned char*>(record);
+    for (std::uint32_t i = 8; i < kLarge; ++i) bytes[i] = byteOf(n, i);
+    return id(gl_TransactionCommit(tx)) == 0;
+  };
+  // The log's entries in the file, read beside the open folder.
+  auto logEntries = [&] {
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, kOurFiles) == SQLITE_OK)
+      sqlite3_exec(db, "SELECT count(*) FROM log", [](void* out, int, char** v, char**) {
+        *static_cast<long long*>(out) = std::atoll(v[0]);
+        return 0;
+      }, &n, nullptr);
+    sqlite3_close(db);
+    return n;
+  };
+  killAtEveryWrite({[&] {
+                      if (id(gl_TaskConnect(folder_.c_str()))) return false;
+                      for (std::uint32_t n = 1; n <= 13; ++n)
+                        if (!commit(n)) return false;
+                      return logEntries() == 13;
+                    },
+                    [&] { return commit(14) && logEntries() == 0; },  // no disconnect: the fold was the commit's
+                    [&] {
+                      ASSERT_NO_FATAL_FAILURE(open());
+                      const std::uint32_t found = counterValue(counter);
+                      EXPECT_TRUE(found == 13 || found == 14) << found;
+                      EXPECT_EQ(items(counter), oneTo(found));
+                      TvTransaction tx = 0;
+                      ASSERT_EQ(id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_READ, &tx)), 0u);
+                      const void* record = nullptr;
+                      ASSERT_EQ(id(tms_ObjectRead(tx, large, &record)), 0u);
+                      std::uint32_t wrong = 0;
+                      for (std::uint32_t i = 8; i < kLarge; ++i)
+                        wrong += static_cast<const unsigned char*>(record)[i] != byteOf(found, i);
+                      EXPECT_EQ(wrong, 0u) << "the large record is of the same commit as the counter";
+                      tms_TransactionAbort(tx);
+                      ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+                      writeFile(file_, file);
+                      writeFile(file_ + ".image", image);
+                      for (const char* gone : {"-wal", "-shm", ".image.new"}) fs::remove(file_ + gone);
+                    },
+                    4});
+}
+
 // ---- injected file faults --------------------------------------------------------------------
 
 TEST_F(ProjectFolder, AFailedWriteOrSyncFailsTheCommitAndKeepsTheLastWrittenState) {
@@ -490,16 +681,10 @@ TEST_F(ProjectFolder, FolderNamesAndTheDatabaseFilesOfTheFolder) {
 
 // ---- bad files ---------------------------------------------------------------------------------------
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 // Runs SQL on a database file. Through the library's own file system (vfs
 // "talvex-unix", registered once a folder was opened) the change is written
 // as the library writes, page checksums included; through SQLite's default one
 // it is what another program would write.
-constexpr const char* kOurFiles = "talvex-unix";
 void sqliteExec(const std::string& path, const char* sql, const char* vfs = nullptr) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs), SQLITE_OK);
@@ -680,8 +865,6 @@ TEST_F(ProjectFolder, ADamagedWalIsRefusedAndLeftAsItWas) {
     std::string wal;
   };
   const Case cases[] = {
-      {"cut inside a frame", goodWal.substr(0, 32 + 5 * frame + 1000)},
-      {"cut inside a frame's header", goodWal.substr(0, 32 + 5 * frame + 10)},
       {"a byte changed in an early frame's page", flipped(goodWal, 32 + 2 * frame + 24 + 500)},
       {"a byte changed in an early frame's header", flipped(goodWal, 32 + 2 * frame + 2)},
       {"a byte changed in the WAL's header", flipped(goodWal, 20)},
@@ -704,6 +887,70 @@ TEST_F(ProjectFolder, ADamagedWalIsRefusedAndLeftAsItWas) {
   open();
   EXPECT_EQ(counterValue(counter), 20u);
   EXPECT_EQ(items(counter), oneTo(20));
+}
+
+// A writer killed while it writes a commit's frames leaves the WAL ending in
+// that commit's frames, the last one possibly cut short anywhere: inside its
+// header, or inside its page (the files end where a page of the cache was
+// being copied). That commit never returned: the folder opens with every
+// commit before it, whichever of its frames the cut falls into.
+TEST_F(ProjectFolder, AWalEndingInAFrameCutShortOpensWithEveryCommit) {
+  open();
+  std::uint64_t counter = makeCounter();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string wal = file_ + "-wal";
+  // The child commits 20 items, waits for a word, commits the 21st and ends
+  // without a disconnect; the files are taken between the two.
+  int go[2], done[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (id(gl_TaskConnect(folder_.c_str())) != 0) ::_exit(3);
+    for (std::uint32_t n = 1; n <= 20; ++n)
+      if (id(commitItem(counter, n)) != 0) ::_exit(4);
+    char c = 0;
+    if (::write(done[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(5);
+    ::_exit(id(commitItem(counter, 21)) == 0 ? 0 : 6);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(done[0], &c, 1), 1);
+  const std::string file = bytesOf(file_), image = bytesOf(file_ + ".image"), wal20 = bytesOf(wal);
+  ASSERT_EQ(::write(go[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {go[0], go[1], done[0], done[1]}) ::close(fd);
+  const std::string wal21 = bytesOf(wal);
+  const std::size_t frame = 24 + 4096;
+  ASSERT_EQ(wal21.compare(0, wal20.size(), wal20), 0) << "the 21st commit's frames follow the others";
+  ASSERT_EQ((wal21.size() - wal20.size()) % frame, 0u);
+  const std::size_t frames = (wal21.size() - wal20.size()) / frame;
+  ASSERT_GE(frames, 1u);
+
+  auto opensWith = [&](const std::string& walBytes, std::uint32_t expected) {
+    writeFile(file_, file);
+    writeFile(file_ + ".image", image);
+    writeFile(wal, walBytes);
+    fs::remove(file_ + "-shm");
+    TvResult r = gl_TaskConnect(folder_.c_str());
+    ASSERT_EQ(read(r).id, 0u);
+    EXPECT_EQ(counterValue(counter), expected);
+    EXPECT_EQ(items(counter), oneTo(expected));
+    ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  };
+  // Every frame of the last commit cut inside its header and at each step of
+  // 512 bytes of its page (0: the header alone).
+  std::vector<std::size_t> cuts = {1, 8, 16, 23};
+  for (std::size_t step = 0; step < 4096; step += 512) cuts.push_back(24 + step);
+  for (std::size_t f = 0; f < frames; ++f)
+    for (std::size_t cut : cuts) {
+      SCOPED_TRACE("frame " + std::to_string(f) + " of the last commit cut after " + std::to_string(cut) + " bytes");
+      ASSERT_NO_FATAL_FAILURE(opensWith(wal21.substr(0, wal20.size() + f * frame + cut), 20));
+    }
+  // The whole commit is there.
+  opensWith(wal21, 21);
 }
 
 // Each commit is one entry of the file's log, folded into the tables when the
@@ -1139,14 +1386,15 @@ class FolderImage : public ProjectFolder {
  protected:
   std::string image() const { return folder_ + "/charts.db.image"; }
 
-  // The stamp meta holds (empty: none). Read only, so that a WAL left by a
-  // close that failed is not checkpointed here.
-  std::string metaStamp() const {
+  // The stamp (or the image's checksum) meta holds (empty: none). Read only,
+  // so that a WAL left by a close that failed is not checkpointed here.
+  std::string metaStamp(const char* name = "image") const {
     sqlite3* db = nullptr;
     std::string out;
     sqlite3_stmt* s = nullptr;
+    const std::string sql = std::string("SELECT value FROM meta WHERE name = '") + name + "'";
     if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, kOurFiles) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE name = 'image'", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
         sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_BLOB)
       out.assign(static_cast<const char*>(sqlite3_column_blob(s, 0)),
                  static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
@@ -1154,11 +1402,21 @@ class FolderImage : public ProjectFolder {
     sqlite3_close(db);
     return out;
   }
-  // Whether the image in the folder stands for the tables: whole, and
-  // carrying the stamp meta holds.
+  // Whether the image in the folder stands for the tables: whole, carrying
+  // the stamp meta holds, and of the checksum meta holds.
   bool imageStands() const {
     const std::string b = bytesOf(image());
-    return sumHolds(b) && b.substr(kStampAt, 16) == metaStamp();
+    return sumHolds(b) && b.substr(kStampAt, 16) == metaStamp() && b.substr(b.size() - 8) == metaStamp("image_sum");
+  }
+  // Meta names the image's checksum as its own: an image made by hand passes
+  // for the one the last fold was made for.
+  void bindImage() {
+    const std::string b = bytesOf(image());
+    char hex[17] = {};
+    for (int i = 0; i < 8; ++i)
+      std::snprintf(hex + 2 * i, 3, "%02X", static_cast<unsigned char>(b[b.size() - 8 + static_cast<std::size_t>(i)]));
+    const std::string sql = std::string("UPDATE meta SET value = x'") + hex + "' WHERE name = 'image_sum';";
+    sqliteExec(file_, sql.c_str(), kOurFiles);
   }
 
   // Rows in all four tables: a plant with a chart, blocks connected through
@@ -1222,15 +1480,17 @@ TEST_F(FolderImage, AFolderReopensThroughItsImageWithEveryRow) {
   EXPECT_EQ(bytesOf(image()), good) << "nothing changed: the image is not written again";
   EXPECT_EQ(tablesDump(), dump) << "the tables alone load the same";
 
+  const std::string goodFile = bytesOf(file_);
   std::string changed = good;
   changed[good.size() - 8 - kKeyData] ^= 0x5A;
   writeFile(image(), resealed(changed));
+  bindImage();
   open();
   EXPECT_NE(quassel_ctl_Dump(), dump);
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
 
   // A commit makes the next close fold the log and write the image afresh.
-  writeFile(image(), good);
+  restore(goodFile, good);
   open();
   ASSERT_EQ(id(commitItem(counter_, 6)), 0u);
   const std::string after = quassel_ctl_Dump();
@@ -1409,10 +1669,11 @@ TEST_F(FolderImage, AnImageWithARightChecksumButABadRowIsRefusedAsTheTablesAre) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     restore(goodFile, resealed(c.edit(goodImage)));
-    const std::string crafted = bytesOf(image());
+    bindImage();
+    const std::string crafted = bytesOf(image()), boundFile = bytesOf(file_);
     ASSERT_TRUE(imageStands());
     EXPECT_EQ(read(gl_TaskConnect(folder_.c_str())).id, TMS_DB_DAMAGED);
-    EXPECT_EQ(bytesOf(file_), goodFile) << "the file is left as it was";
+    EXPECT_EQ(bytesOf(file_), boundFile) << "the file is left as it was";
     EXPECT_EQ(bytesOf(image()), crafted) << "the image is left as it was";
     if (!c.sql) continue;
     restore(goodFile, goodImage);
@@ -1423,6 +1684,76 @@ TEST_F(FolderImage, AnImageWithARightChecksumButABadRowIsRefusedAsTheTablesAre) 
   restore(goodFile, goodImage);
   open();
   EXPECT_EQ(items(counter_), oneTo(5));
+}
+
+// Meta names the image by its stamp and its checksum: an older image (or a
+// crafted one) given the current stamp, its checksum made right, is refused
+// and the files are left as they were.
+TEST_F(FolderImage, AnOlderImageGivenTheCurrentStampIsRefused) {
+  open();
+  build();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string older = bytesOf(image());
+  open();
+  ASSERT_EQ(id(commitItem(counter_, 6)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string goodFile = bytesOf(file_), goodImage = bytesOf(image());
+  ASSERT_TRUE(imageStands());
+  std::string restamped = older;
+  restamped.replace(kStampAt, 16, goodImage.substr(kStampAt, 16));
+  restamped = resealed(restamped);
+  ASSERT_TRUE(sumHolds(restamped));
+  writeFile(image(), restamped);
+  EXPECT_EQ(read(gl_TaskConnect(folder_.c_str())).id, TMS_DB_DAMAGED);
+  EXPECT_EQ(bytesOf(file_), goodFile) << "the file is left as it was";
+  EXPECT_EQ(bytesOf(image()), restamped) << "the image is left as it was";
+  // Its own image opens the folder with every commit.
+  writeFile(image(), goodImage);
+  open();
+  EXPECT_EQ(items(counter_), oneTo(6));
+}
+
+// The tables are damaged (a page that does not check) while the image stands
+// for them, and a writer dies with commits in the log: the open that folds
+// the log meets the damage and makes the file anew from the image and the
+// log, which hold every row. The folder then opens from its tables alone.
+TEST_F(FolderImage, TablesFoundDamagedWhileTheImageStandsAreMadeAnewFromIt) {
+  open();
+  build();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (id(gl_TaskConnect(folder_.c_str())) != 0) ::_exit(3);
+    for (std::uint32_t n = 6; n <= 9; ++n)
+      if (id(commitItem(counter_, n)) != 0) ::_exit(4);
+    ::_exit(0);  // no disconnect: the log keeps the commits
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(imageStands());
+  // The page of the objects table, which the fold writes, spoilt in the file.
+  long long root = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, kOurFiles), SQLITE_OK);
+    sqlite3_exec(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'objects'", [](void* out, int, char** v, char**) {
+      *static_cast<long long*>(out) = std::atoll(v[0]);
+      return 0;
+    }, &root, nullptr);
+    sqlite3_close(db);
+  }
+  ASSERT_GT(root, 1);
+  writeFile(file_, flipped(bytesOf(file_), static_cast<std::size_t>(root - 1) * 4096 + 2000));
+  open();
+  EXPECT_EQ(items(counter_), oneTo(9));
+  const std::string dump = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_TRUE(imageStands());
+  EXPECT_EQ(tablesDump(), dump) << "the tables alone hold every row";
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
 }
 
 // Closing writes the folded tables first and the image after: a write or a

@@ -11,6 +11,7 @@
 #include <talvex/gl.h>
 #include <talvex/iec.h>
 #include <talvex/jix.h>
+#include <talvex/modes.h>
 #include <talvex/sfc.h>
 
 #include <morrin.h>
@@ -185,6 +186,33 @@ TEST_F(AlterationMarks, EachChangeSetsTheIndicatorsOfItsKind) {
        [&] { return iec_BlockDelete(b3, kOwn); },
        {{group, 0, "2: 8"}, {cycle, 0, "0:"}},
        "C1.B2 G2"},
+      {"a step and transition added to the SFC chart",
+       [&] {
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         return sfc_TopoEleInsert(sfc.sequence, sfc.transition, STEP, 0, TRANSITION, 0, &anchor, &count, 1, kOwn);
+       },
+       // The body's record keeps the numbering of its elements: written too.
+       {{sfc.chart, 0, "1: 4 60"}, {sfc.body, se, "1: 4 60"}},
+       "C1.B1X G2 S CYC"},
+      {"an action of a step",
+       [&] {
+         TvObjectId after = 0;
+         return sfc_ActionInsert(sfc.start, 1, &after, 0, 0, 0, kOwn);
+       },
+       {{sfc.chart, 0, "1: 4 64"}},
+       "C1.B1X G2 S CYC"},
+      {"an input connected to a global variable",
+       [&] {
+         InParaConnect request;
+         std::memset(&request, 0, sizeof request);
+         request.kind = 2;
+         std::strcpy(request.symbol, "GV_NEW");
+         TvObjectId connection = 0;
+         return jix_ParaConnectSet(in1, 0, &request, nullptr, &connection, kOwn);
+       },
+       {{in1, 0, "6: 4 8 20"}},
+       "C1.B1X G2 S CYC"},
       {"the CPU renamed",
        [&] { return gl_CpuRename(cpu, "AS_NEW", kOwn); },
        {{cpu, 0, "9: 4"}},
@@ -205,6 +233,43 @@ TEST_F(AlterationMarks, EachChangeSetsTheIndicatorsOfItsKind) {
     clear();
     EXPECT_EQ(differences(cpu), "") << "after the reset";
   }
+}
+
+// A change and its flags are one: a flag that cannot be written fails the
+// change, an abort or an undo takes the flags back with it, a redo brings them.
+TEST_F(AlterationMarks, FlagsComeAndGoWithTheirChange) {
+  const std::uint64_t in1 = tvtest::paraOf(b1, "IN");
+  auto value = [&] {
+    OutParaValue out;
+    EXPECT_EQ(read(gl_ParaValueGetV7_1(in1, &out, kOwn)).id, 0u);
+    return std::string(out.value);
+  };
+  const std::string before = value();
+  char text[257] = "7";
+  quassel_ctl_FailCall("quassel_AlterationMark", 1, RES_NO_MEMORY);
+  const tvtest::Word refused = read(gl_ParaValueSet(in1, text, 0, kOwn));
+  quassel_ctl_Reset();
+  EXPECT_NE(refused.id, 0u) << "the flag could not be written";
+  EXPECT_EQ(value(), before);
+  EXPECT_EQ(flagsOf(in1), 0u);
+
+  TvTransaction t = 0;
+  ASSERT_EQ(read(gl_TransactionBegin(&t, kOwn)).id, 0u);
+  std::strcpy(text, "8");
+  ASSERT_EQ(read(gl_ParaValueSet(in1, text, 0, t)).id, 0u);
+  ASSERT_EQ(read(gl_TransactionAbort(t)).id, 0u);
+  EXPECT_EQ(flagsOf(in1), 0u) << "aborted with the change";
+  EXPECT_EQ(value(), before);
+
+  std::strcpy(text, "9");
+  ASSERT_EQ(read(gl_ParaValueSet(in1, text, 0, kOwn)).id, 0u);
+  const std::uint64_t changed = flagsOf(in1);
+  EXPECT_NE(changed, 0u);
+  std::uint32_t done = 0;
+  ASSERT_EQ(read(gl_UndoRedo(TMS_UNDO, 1, &done)).id, 0u);
+  EXPECT_EQ(flagsOf(in1), 0u) << "undone with the change";
+  ASSERT_EQ(read(gl_UndoRedo(TMS_REDO, 1, &done)).id, 0u);
+  EXPECT_EQ(flagsOf(in1), changed) << "redone with the change";
 }
 
 }  // namespace

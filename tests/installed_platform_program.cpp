@@ -300,8 +300,6 @@ bool build(Plant& p) {
   ok(gl_ParaIdGet(p.i1, "SeqDatStruct.SeqTrig.SeqTrig1", &p.i1TriggerPara, t), "gl_ParaIdGet I1's trigger");
   ok(srv_Y5DbElementCreate(t, p.i1SeqDb, p.i1TriggerPara, 5, &element), "srv_Y5DbElementCreate DB205 trigger");
   ok(srv_DataVersionSet(t, p.q2, 7000), "srv_DataVersionSet AS2");
-  ok(tms_AlterationFlagSet(t, p.p1, 0, 1), "tms_AlterationFlagSet P1");
-  ok(tms_AlterationFlagSet(t, p.g2Fc, 0, 1), "tms_AlterationFlagSet FC102");
   if (!ok(gl_TransactionCommit(t), "gl_TransactionCommit of the program")) return false;
   // G2 goes into G1, then P1 runs in the nested G2; F1, I1 and S1 run in
   // CYCLE after G1.
@@ -421,9 +419,98 @@ int32_t y5DifferenceRun(uint16_t t, intptr_t) {
   return 0;
 }
 
+int32_t nothingToDo(uint16_t, intptr_t) { return 0; }
+
+// What a difference run hands over: the altered run sequences and DBs.
+std::string g_delivered;
+int32_t deliveredRunObject(uint16_t, const OutRunSeqElement* e) {
+  g_delivered += (g_delivered.empty() ? "" : " ") + field(e->name, sizeof e->name);
+  return 0;
+}
+int32_t deliveredDb(uint16_t, const OutY5DbInfo* db) {
+  g_delivered += (g_delivered.empty() ? "" : " ") + ("DB" + std::to_string(db->dbNumber));
+  return 0;
+}
+int32_t deliveryRun(uint16_t t, intptr_t) {
+  const Plant& p = *g_plant;
+  g_delivered.clear();
+  ok(gen_Y5DifferenceRunningSeqCodeGenerator(p.y5, deliveredRunObject, t), "gen_Y5DifferenceRunningSeqCodeGenerator");
+  ok(gen_Y5DifferenceDbCodeGenerator(p.y5, 1, 1, deliveredDb, t), "gen_Y5DifferenceDbCodeGenerator");
+  return 0;
+}
+std::string delivered(const Plant& p) {
+  g_delivered.clear();
+  ok(gen_Y5DifferenceCompiler(p.y5, deliveryRun, 0, kOwn), "gen_Y5DifferenceCompiler");
+  return g_delivered;
+}
+// The indicators an object's alteration record carries, read as the Q2
+// generator interface's readers read them: the record of a parameter's
+// walk.
+std::string paraIndicators(uint64_t block, uint64_t wanted) {
+  OutY5ParaAlterationFlags f;
+  uint64_t para = 0;
+  std::string set;
+  for (int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    uint64_t r = gen_Y5ParaAlterationFlagsGet(mode, block, &para, &f, kOwn);
+    if (rms_ErrorIdGet(r) != 0 && rms_ErrorIdGet(r) != RES_LAST_ITEM) {
+      set = "failed " + wordText(r);
+      break;
+    }
+    if (para == wanted) {
+      const int32_t* a = reinterpret_cast<const int32_t*>(&f);
+      for (int i = 1; i <= 22; ++i)
+        if (a[i]) set += (set.empty() ? "" : " ") + std::to_string(4 * i);
+      break;
+    }
+    if (rms_ErrorIdGet(r) == RES_LAST_ITEM) break;
+  }
+  return set;
+}
+
+// Changes made through the exports after a generation: each difference run
+// hands over what changed and what runs it, and the next one nothing.
+void changesReachTheDifferenceRun(const Plant& p) {
+  TvObjectId f1In = 0, p1In = 0;
+  ok(gl_ParaIdGet(p.f1, "IN1", &f1In, kOwn), "gl_ParaIdGet F1.IN1");
+  ok(gl_ParaIdGet(p.p1, "IN1", &p1In, kOwn), "gl_ParaIdGet P1.IN1");
+  struct Change {
+    const char* what;
+    std::function<uint64_t()> make;
+    const char* delivered;
+  };
+  char text[257];
+  const Change changes[] = {
+      {"a value of F1", [&] { std::strcpy(text, "3"); return gl_ParaValueSet(f1In, text, 0, kOwn); },
+       "G1 C1.F1 C1.I1 S1 CYCLE"},
+      {"F1 renamed", [&] { std::strcpy(text, "F1X"); return gl_ObjectRename(p.f1, text, kOwn); },
+       "G1 C1.F1X C1.I1 S1 CYCLE"},
+      {"F1 renamed back", [&] { std::strcpy(text, "F1"); return gl_ObjectRename(p.f1, text, kOwn); },
+       "G1 C1.F1 C1.I1 S1 CYCLE"},
+      // S1's own DB and the task that runs it.
+      {"S1's settings", [&] { return sfc_SfcCyclicOperationSet(p.s1, 1, kOwn); }, "G1 C1.F1 C1.I1 S1 CYCLE DB203"},
+  };
+  for (const Change& c : changes) {
+    if (!ok(c.make(), std::string("change: ") + c.what)) continue;
+    if (&c == &changes[0])
+      expectText(paraIndicators(p.f1, f1In), "4", "gen_Y5ParaAlterationFlagsGet of F1.IN1: its value changed");
+    expectText(delivered(p), c.delivered, std::string("difference run after ") + c.what);
+    expectText(delivered(p), "", std::string("the next difference run after ") + c.what);
+  }
+}
+
 void walkY5(const Plant& p) {
   g_plant = &p;
+  // A generation, then a user's change: P1's input value. P1 runs in G2.
+  ok(gen_Y5DoCodeGeneration(p.y5, nothingToDo, 0, kOwn), "gen_Y5DoCodeGeneration before the change");
+  {
+    TvObjectId in = 0;
+    char value[257] = "7";
+    ok(gl_ParaIdGet(p.p1, "IN1", &in, kOwn), "gl_ParaIdGet P1.IN1");
+    ok(gl_ParaValueSet(in, value, 0, kOwn), "gl_ParaValueSet P1.IN1");
+  }
   ok(gen_Y5DifferenceCompiler(p.y5, y5DifferenceRun, 0, kOwn), "gen_Y5DifferenceCompiler");
+  expectText(delivered(p), "", "the next difference run");
+  changesReachTheDifferenceRun(p);
   // The SFC containers.
   OutY5SfcType type;
   std::vector<std::string> names;

@@ -66,6 +66,169 @@ std::uint32_t flagsSet(std::uint16_t t, std::uint64_t id, std::uint64_t flags) {
   return s.keySetData(t, owner, KK_ALTERATION_FLAGS, key, id, d);
 }
 
+// ---- the catalogue ---------------------------------------------------------
+// Which flag a change sets on which object (the store's README lists it).
+// Each number means one change for one kind of object.
+
+constexpr std::uint64_t bit(int flag) { return std::uint64_t(1) << flag; }
+
+// The flags that making an object of a kind sets on it.
+std::uint64_t createdFlags(std::uint16_t kind) {
+  switch (kind) {
+    case OK_STEP:
+    case OK_TRANSITION: return bit(1);
+    case OK_PARA:
+    case OK_PARA_TYPE:
+    case OK_BLOCK:
+    case OK_BLOCK_TYPE:
+    case OK_AS_TASK:
+    case OK_PROC_GROUP:
+    case OK_GLOBAL_VAR:
+    case OK_CHART:
+    case OK_JIX_BODY:
+    case OK_SFC_BODY:
+    case OK_ACTION:
+    case OK_PROC_SEQ_ELEM:
+    case OK_CONNECTION:
+    case OK_SEQ_TRIGGER:
+    case OK_SEQ: return bit(0);
+    default: return 0;
+  }
+}
+
+// The flags that a write of an object's record sets on it.
+std::uint64_t writtenFlags(std::uint16_t kind) {
+  switch (kind) {
+    case OK_PARA:
+    case OK_BLOCK: return bit(24);
+    case OK_PARA_TYPE: return bit(9) | bit(30);
+    case OK_BLOCK_TYPE: return bit(48);
+    case OK_AS_TASK: return bit(13);
+    case OK_PROC_GROUP: return bit(15);
+    case OK_GLOBAL_VAR: return bit(11);
+    case OK_CHART:
+    case OK_JIX_BODY:
+    case OK_PROC_SEQ_ELEM: return bit(1);
+    case OK_SFC_BODY: return bit(40);
+    case OK_STEP: return bit(14);
+    case OK_TRANSITION: return bit(9);
+    case OK_CONNECTION: return bit(3);
+    case OK_ACTION:
+    case OK_SEQ_TRIGGER:
+    case OK_SEQ: return bit(0);
+    default: return 0;
+  }
+}
+
+// The flags that a change of one of an object's own attributes, properties or
+// user-defined attributes (objects it owns) sets on it.
+std::uint64_t attributeFlags(std::uint16_t kind) {
+  return kind == OK_PARA ? bit(23) : writtenFlags(kind);
+}
+
+// Whether a kind is a logic element of an SFC action or condition, whose
+// changes count for the step or transition above it.
+bool isLogic(std::uint16_t kind) {
+  return kind == OK_CONDITION || kind == OK_ASSIGNMENT_STATEMENT || kind == OK_BOOLEAN_EXPRESSION ||
+         kind == OK_COMPARISON || kind == OK_PRIM_EXPR || kind == OK_ACTION;
+}
+
+
+// ORs flags into an object's flags (nothing when they are all set already).
+std::uint32_t mark(std::uint16_t t, std::uint64_t id, std::uint64_t flags) {
+  if (!flags || !id) return 0;
+  auto& s = store();
+  if (!s.find(id)) return 0;
+  if (talvex::quassel::injectionOn)
+    if (std::uint32_t e = talvex::quassel::injector().hit("quassel_AlterationMark")) return e;
+  const std::uint64_t have = flagsOf(ownerOf(id), id);
+  if ((have | flags) == have) return 0;
+  return flagsSet(t, id, have | flags);
+}
+
+std::uint16_t kindOf(std::uint64_t id) {
+  const auto* o = store().find(id);
+  return o ? o->kind : std::uint16_t(OK_NONE);
+}
+
+std::uint64_t parentOver(std::uint16_t link, std::uint64_t child) {
+  const auto* n = store().node(link, child);
+  return n ? n->parent : 0;
+}
+
+// A change inside an SFC action or condition: flag 0 on every action above
+// the element and on the step or transition that holds them.
+std::uint32_t logicChanged(std::uint16_t t, std::uint64_t element) {
+  std::uint64_t at = element;
+  for (int depth = 0; at && depth < 64; ++depth) {
+    const std::uint16_t k = kindOf(at);
+    if (k == OK_STEP || k == OK_TRANSITION) return mark(t, at, bit(0));
+    if (k == OK_ACTION)
+      if (std::uint32_t e = mark(t, at, bit(0))) return e;
+    if (!isLogic(k)) return 0;
+    std::uint64_t up = parentOver(LK_ELEMENT, at);
+    at = up ? up : store().find(at)->owner;
+  }
+  return 0;
+}
+
+// The SFC chart body above a step or transition held by a sequence or branch.
+std::uint64_t sfcBodyAbove(std::uint64_t id) {
+  auto& s = store();
+  for (const auto* o = s.find(id); o; o = o->owner ? s.find(o->owner) : nullptr)
+    if (o->kind == OK_SFC_BODY) return o->id;
+  return 0;
+}
+
+// The program of an object (0 when it belongs to none).
+std::uint64_t programOf(std::uint64_t id) {
+  const std::uint64_t owner = ownerOf(id);
+  return kindOf(owner) == OK_PROGRAM ? owner : 0;
+}
+
+// What making or removing a link between parent and child sets.
+std::uint32_t linkChanged(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t parent,
+                          bool made) {
+  const std::uint16_t pk = kindOf(parent);
+  const std::uint16_t ck = kindOf(child);
+  switch (link) {
+    case LK_CONNECTION:
+    case LK_GLOBAL_VAR_CONNECTION:
+      // The source end of a connection.
+      if (pk == OK_PARA) return mark(t, parent, bit(made ? 1 : 28));
+      if (pk == OK_GLOBAL_VAR) return mark(t, parent, bit(2));
+      return 0;
+    case LK_PROC_SEQ_ELEM:
+      if (pk == OK_BLOCK) return mark(t, parent, bit(1));
+      if (pk == OK_SFC_BODY) return mark(t, parent, bit(5));
+      return 0;
+    case LK_RUN_SEQ: {
+      const bool group = ck == OK_PROC_GROUP;
+      std::uint64_t flags = 0;
+      if (pk == OK_AS_TASK) flags = bit(group ? 16 : 15);
+      if (pk == OK_PROC_GROUP) flags = bit(group ? 20 : 19);
+      if (pk == OK_PROGRAM) flags = bit(3);
+      if (std::uint32_t e = mark(t, parent, flags)) return e;
+      if (made && ck == OK_PROC_SEQ_ELEM) return mark(t, child, bit(1));
+      if (made && group) return mark(t, child, bit(21));
+      return 0;
+    }
+    case LK_CONTENT:
+      if (pk == OK_BLOCK) return mark(t, parent, bit(2));
+      if (pk == OK_JIX_BODY) return mark(t, parent, bit(2));
+      return 0;
+    case LK_SEQ_STEP:
+    case LK_SEQ_TRANSITION:
+      return mark(t, pk == OK_SFC_BODY ? parent : sfcBodyAbove(parent), bit(1));
+    case LK_ELEMENT:
+      if (pk == OK_STEP || pk == OK_TRANSITION) return mark(t, parent, bit(0));
+      return isLogic(pk) ? logicChanged(t, parent) : 0;
+    case LK_TYPE_MEMBER:
+      return pk == OK_BLOCK_TYPE ? mark(t, parent, bit(30)) : 0;
+    default: return 0;
+  }
+}
+
 // One flag of an object set or cleared: the answer word.
 std::uint64_t flagSet(std::uint16_t t, std::uint64_t id, std::int32_t flag, std::int32_t on) {
   auto& s = store();
@@ -79,6 +242,70 @@ std::uint64_t flagSet(std::uint16_t t, std::uint64_t id, std::int32_t flag, std:
 }
 
 }  // namespace
+
+namespace talvex::quassel {
+
+std::uint32_t alterationCreated(std::uint16_t t, std::uint64_t id) {
+  const std::uint16_t kind = kindOf(id);
+  if (std::uint32_t e = mark(t, id, createdFlags(kind))) return e;
+  if (kind == OK_CHART) return mark(t, programOf(id), bit(3));
+  if (isLogic(kind) && kind != OK_ACTION) return logicChanged(t, id);
+  return 0;
+}
+
+std::uint32_t alterationWritten(std::uint16_t t, std::uint64_t id) {
+  const auto* o = store().find(id);
+  if (!o) return 0;
+  switch (o->kind) {
+    case OK_CPU: return mark(t, store().inverse(ILK_REPLICATION, id), bit(29));
+    case OK_ATTRIBUTE:
+    case OK_UDA:
+    case OK_PROPERTY: return mark(t, o->owner, attributeFlags(kindOf(o->owner)));
+    default: break;
+  }
+  if (isLogic(o->kind)) return logicChanged(t, id);
+  return mark(t, id, writtenFlags(o->kind));
+}
+
+std::uint32_t alterationLinked(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t parent,
+                               bool made) {
+  return linkChanged(t, link, child, parent, made);
+}
+
+std::uint32_t alterationSinkLinked(std::uint16_t t, std::uint16_t kind, std::uint64_t a, std::uint64_t b,
+                                   bool made) {
+  if (kind != ILK_CONNECTION_SINK) return 0;
+  // The sink is the end that is no connection.
+  const std::uint64_t sink = kindOf(a) == OK_CONNECTION ? b : a;
+  switch (kindOf(sink)) {
+    case OK_PARA: return mark(t, sink, bit(made ? 1 : 28));
+    case OK_GLOBAL_VAR: return mark(t, sink, bit(2));
+    case OK_PRIM_EXPR: return logicChanged(t, sink);
+    default: return 0;
+  }
+}
+
+std::uint32_t alterationDeleting(std::uint16_t t, std::uint64_t id) {
+  auto& s = store();
+  const auto* o = s.find(id);
+  if (!o) return 0;
+  // Whatever held the object loses it.
+  for (std::uint16_t link : {LK_CONNECTION, LK_GLOBAL_VAR_CONNECTION, LK_PROC_SEQ_ELEM, LK_RUN_SEQ, LK_CONTENT,
+                             LK_SEQ_STEP, LK_SEQ_TRANSITION, LK_ELEMENT, LK_TYPE_MEMBER})
+    if (std::uint64_t parent = parentOver(link, id))
+      if (std::uint32_t e = linkChanged(t, link, id, parent, false)) return e;
+  if (std::uint64_t other = s.inverse(ILK_CONNECTION_SINK, id))
+    if (std::uint32_t e = alterationSinkLinked(t, ILK_CONNECTION_SINK, id, other, false)) return e;
+  switch (o->kind) {
+    case OK_ATTRIBUTE:
+    case OK_UDA:
+    case OK_PROPERTY: return mark(t, o->owner, attributeFlags(kindOf(o->owner)));
+    case OK_CHART: return mark(t, programOf(id), bit(3));
+    default: return isLogic(o->kind) && o->kind != OK_ACTION ? logicChanged(t, id) : 0;
+  }
+}
+
+}  // namespace talvex::quassel
 
 extern "C" {
 

@@ -40,6 +40,11 @@ using talvex::quassel::store;
 using talvex::quassel::FieldIndexDef;
 using talvex::quassel::Store;
 using talvex::quassel::keyOwnerFor;
+using talvex::quassel::alterationCreated;
+using talvex::quassel::alterationDeleting;
+using talvex::quassel::alterationLinked;
+using talvex::quassel::alterationSinkLinked;
+using talvex::quassel::alterationWritten;
 using talvex::quassel::keyTextFor;
 using talvex::quassel::binaryKeyKind;
 
@@ -773,11 +778,25 @@ std::uint32_t missing(std::uint64_t id) {
 
 uint64_t tms_ObjectCreate(uint16_t t, uint16_t kind, uint32_t recordSize, uint64_t owner, uint64_t* id) {
   QUASSEL_INJECT("tms_ObjectCreate", F_CREATE);
-  return answer(store().create(t, kind, recordSize, owner, id), F_CREATE);
+  auto& s = store();
+  if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_CREATE);
+  const std::size_t at = s.journalMark(t);
+  std::uint32_t e = s.create(t, kind, recordSize, owner, id);
+  if (!e && (e = alterationCreated(t, *id))) {
+    s.rollbackTo(t, at);
+    *id = 0;
+  }
+  return answer(e, F_CREATE);
 }
 uint64_t tms_ObjectDelete(uint16_t t, uint64_t id) {
   QUASSEL_INJECT("tms_ObjectDelete", F_DELETE);
-  return answer(store().destroy(t, id), F_DELETE);
+  auto& s = store();
+  if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_DELETE);
+  const std::size_t at = s.journalMark(t);
+  std::uint32_t e = alterationDeleting(t, id);
+  if (!e) e = s.destroy(t, id);
+  if (e) s.rollbackTo(t, at);
+  return answer(e, F_DELETE);
 }
 uint64_t tms_ObjectTypeGet(uint64_t id, uint16_t* kind) {
   QUASSEL_INJECT("tms_ObjectTypeGet", F_TYPE);
@@ -832,6 +851,11 @@ uint64_t tms_ObjectWrite(uint16_t t, uint64_t id, void** record) {
   if (!record) return answer(TMS_BAD_ARGUMENT, F_WRITE);
   Object* o = store().find(id);
   if (!o) return answer(missing(id), F_WRITE);
+  const std::size_t at = store().journalMark(t);
+  if (std::uint32_t e = alterationWritten(t, id)) {
+    store().rollbackTo(t, at);
+    return answer(e, F_WRITE);
+  }
   *record = store().openForWrite(t, *o);
   return 0;
 }
@@ -913,12 +937,27 @@ uint64_t tms_PcLinkInsert(uint16_t t, uint16_t link, uint64_t child, uint64_t af
                           uint32_t flags) {
   QUASSEL_INJECT("tms_PcLinkInsert", F_LINK_INSERT);
   (void)flags;
-  return answer(store().linkInsert(t, link, child, after, parent), F_LINK_INSERT);
+  auto& s = store();
+  if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_LINK_INSERT);
+  const std::size_t at = s.journalMark(t);
+  std::uint32_t e = s.linkInsert(t, link, child, after, parent);
+  if (!e && (e = alterationLinked(t, link, child, parent, true))) s.rollbackTo(t, at);
+  return answer(e, F_LINK_INSERT);
 }
 uint64_t tms_PcLinkDelete(uint16_t t, uint16_t link, uint64_t child, uint64_t* oldParent) {
   QUASSEL_INJECT("tms_PcLinkDelete", F_LINK_DELETE);
   if (oldParent) *oldParent = 0;
-  return answer(store().linkRemove(t, link, child, oldParent), F_LINK_DELETE);
+  auto& s = store();
+  if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_LINK_DELETE);
+  const std::size_t at = s.journalMark(t);
+  std::uint64_t parent = 0;
+  std::uint32_t e = s.linkRemove(t, link, child, &parent);
+  if (!e && (e = alterationLinked(t, link, child, parent, false))) {
+    s.rollbackTo(t, at);
+    parent = 0;
+  }
+  if (oldParent) *oldParent = parent;
+  return answer(e, F_LINK_DELETE);
 }
 uint64_t tms_PcLinkParentGet(uint16_t t, uint16_t link, uint64_t child, uint64_t* parent) {
   QUASSEL_INJECT("tms_PcLinkParentGet", F_PARENT);
@@ -1010,7 +1049,12 @@ uint64_t tms_PcLinkCount(uint16_t t, uint16_t link, uint64_t parent, uint32_t* c
 
 uint64_t tms_InverseLinkSet(uint16_t t, uint16_t kind, uint64_t a, uint64_t b) {
   QUASSEL_INJECT("tms_InverseLinkSet", F_INV_SET);
-  return answer(store().inverseSet(t, kind, a, b), F_INV_SET);
+  auto& s = store();
+  if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_INV_SET);
+  const std::size_t at = s.journalMark(t);
+  std::uint32_t e = s.inverseSet(t, kind, a, b);
+  if (!e && (e = alterationSinkLinked(t, kind, a, b, true))) s.rollbackTo(t, at);
+  return answer(e, F_INV_SET);
 }
 uint64_t tms_InverseLinkGet(uint16_t t, uint16_t kind, uint64_t id, uint64_t* other) {
   QUASSEL_INJECT("tms_InverseLinkGet", F_INV_GET);
@@ -1021,7 +1065,13 @@ uint64_t tms_InverseLinkGet(uint16_t t, uint16_t kind, uint64_t id, uint64_t* ot
 }
 uint64_t tms_InverseLinkDelete(uint16_t t, uint16_t kind, uint64_t id) {
   QUASSEL_INJECT("tms_InverseLinkDelete", F_INV_DELETE);
-  return answer(store().inverseRemove(t, kind, id), F_INV_DELETE);
+  auto& s = store();
+  if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_INV_DELETE);
+  const std::size_t at = s.journalMark(t);
+  const std::uint64_t other = s.inverse(kind, id);
+  std::uint32_t e = s.inverseRemove(t, kind, id);
+  if (!e && (e = alterationSinkLinked(t, kind, id, other, false))) s.rollbackTo(t, at);
+  return answer(e, F_INV_DELETE);
 }
 
 // ---- keys ------------------------------------------------------------------------------------

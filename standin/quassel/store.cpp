@@ -36,6 +36,15 @@ bool Store::anyOpen() const {
   return false;
 }
 
+void Store::rollbackTo(std::uint16_t t, std::size_t mark) {
+  if (!transaction(t)) return;
+  std::vector<Undo>& journal = tx_[root(t)].journal;
+  while (journal.size() > mark && journal.size() > tx_[t].journalStart) {
+    undoOne(journal.back());
+    journal.pop_back();
+  }
+}
+
 std::size_t Store::journalSize() const {
   std::size_t n = 0;
   for (const Transaction& tx : tx_)

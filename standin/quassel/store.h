@@ -754,6 +754,10 @@ class Store {
   }
   std::size_t objectCount() const { return liveCount_; }
   std::size_t journalSize() const;  // entries of all open transactions
+  // The length of t's journal, and the undo of every change journaled in t
+  // after such a length: a store call that fails half-way keeps nothing.
+  std::size_t journalMark(std::uint16_t t) const { return tx_[root(t)].journal.size(); }
+  void rollbackTo(std::uint16_t t, std::size_t mark);
   std::uint64_t nextId() const { return nextId_; }
   bool anyOpen() const;
 
@@ -1018,6 +1022,15 @@ inline std::uint32_t checkedObject(const Store& s, std::uint64_t id, std::uint16
 
 // The text of a key entry that names an object: its id in 20 decimal digits,
 // so that such entries sort in the order of their ids.
+// The alteration flags a change sets (alteration.cpp): each answers 0 or the
+// error id of a failed flag write; the caller then undoes its change.
+std::uint32_t alterationCreated(std::uint16_t t, std::uint64_t id);
+std::uint32_t alterationWritten(std::uint16_t t, std::uint64_t id);
+std::uint32_t alterationLinked(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t parent,
+                               bool made);
+std::uint32_t alterationSinkLinked(std::uint16_t t, std::uint16_t kind, std::uint64_t a, std::uint64_t b, bool made);
+std::uint32_t alterationDeleting(std::uint16_t t, std::uint64_t id);
+
 inline std::string idKey(std::uint64_t id) {
   char text[24];
   std::snprintf(text, sizeof text, "%020llu", static_cast<unsigned long long>(id));

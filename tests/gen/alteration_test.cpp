@@ -74,6 +74,8 @@ class Alteration : public tvtest::Fixture {
     block = tvtest::makeBlock(chart, type, "B");
     in = tvtest::paraOf(block, "IN");
     out = tvtest::paraOf(block, "OUT");
+    // What the fixture made is no change.
+    tvtest::resetAlterations(y5.plant.cpu);
   }
 
   tvtest::Y5Plant y5;
@@ -86,6 +88,7 @@ TEST_F(Alteration, EachClassTakesItsOwnFlagsIntoItsOwnIndicators) {
   const std::uint64_t task = tvtest::taskOf(y5.program, "CYCLE");
   const std::uint64_t group = tvtest::makeGroup(task);
   const std::uint64_t variable = tvtest::makeGlobalVar(y5.program, "GV_ALT", SRV_DT_INT);
+  tvtest::resetAlterations(y5.plant.cpu);
   struct Case {
     const char* what;
     std::uint64_t object, flagged;
@@ -124,6 +127,7 @@ TEST_F(Alteration, EachClassTakesItsOwnFlagsIntoItsOwnIndicators) {
 
 TEST_F(Alteration, ObjectsOutsideTheClassesGiveAnEmptyRecord) {
   const tvtest::SfcStep sfc = tvtest::makeSfcStep(y5.plant.cpu, "SA");
+  tvtest::resetAlterations(y5.plant.cpu);
   setAlterationFlag(sfc.step, 0);
   for (std::uint64_t object : {sfc.step, chart, std::uint64_t{sfc.action}}) {
     const Evaluated e = evaluate(object);
@@ -143,6 +147,7 @@ TEST_F(Alteration, ABlockReadsItsRunSequenceElementsAndTellsTheReferenceApart) {
   const std::uint64_t task = tvtest::taskOf(y5.program, "CYCLE");
   const std::uint64_t first = tvtest::runIn(task, block), second = tvtest::runIn(task, block);
   patch(block, [](void* w) { talvex::rec::block::instanceClass.set(w, 2); });
+  tvtest::resetAlterations(y5.plant.cpu);
   Evaluated e = evaluate(block);
   ASSERT_EQ(e.word.id, RES_OK);
   EXPECT_EQ(e.a.objectClass, 4) << "record byte +444 is not 1";
@@ -157,9 +162,10 @@ TEST_F(Alteration, ABlockReadsItsRunSequenceElementsAndTellsTheReferenceApart) {
   EXPECT_EQ(setIndicators(e.a), "8") << "without reference +12 stays 0";
 
   setAlterationFlag(second, 0, false);
+  patch(block, [](void* w) { talvex::rec::block::instanceClass.set(w, 1); });
+  tvtest::resetAlterations(y5.plant.cpu);
   setAlterationFlag(second, 1);
   setAlterationFlag(block, 2);
-  patch(block, [](void* w) { talvex::rec::block::instanceClass.set(w, 1); });
   e = evaluate(block, second);
   EXPECT_EQ(e.a.objectClass, 3) << "record byte +444 is 1";
   EXPECT_EQ(setIndicators(e.a), "8 16") << "flag 1 of an element is no change of the reference";
@@ -172,6 +178,7 @@ class SfcAlteration : public Alteration {
     sfc = tvtest::makeSfcStep(y5.plant.cpu, "SB");
     operand = tvtest::makeOperand(sfc, SRV_OPERAND_VARIABLE, SRV_DT_INT);
     tvtest::feedOperand(operand, tvtest::variableText(chart, "B", "OUT").c_str(), SRV_DT_INT);
+    tvtest::resetAlterations(y5.plant.cpu);
   }
   tvtest::SfcStep sfc;
   std::uint64_t operand = 0;
@@ -200,6 +207,7 @@ TEST_F(SfcAlteration, AChangedSourceOfAnActionsOperandIsFoundUntilAStepChangeSet
 TEST_F(SfcAlteration, BodyStepAndTransitionFlagsAndTheRunSequence) {
   const std::uint64_t task = tvtest::taskOf(y5.program, "CYCLE");
   const std::uint64_t element = tvtest::runIn(task, sfc.body);
+  tvtest::resetAlterations(y5.plant.cpu);
   struct Case {
     const char* what;
     std::uint64_t object;
@@ -239,6 +247,7 @@ TEST_F(SfcAlteration, BodyStepAndTransitionFlagsAndTheRunSequence) {
 
 TEST_F(SfcAlteration, AnOperandWithoutConnectionOrOfAnUnknownKindIsRefused) {
   const std::uint64_t loose = tvtest::makeOperand(sfc, SRV_OPERAND_VARIABLE, SRV_DT_INT);
+  tvtest::resetAlterations(y5.plant.cpu);
   Evaluated e = evaluate(sfc.body);
   EXPECT_EQ(e.word.id, RES_DB_INCONSISTENT) << "the visitor's failure, kept by the evaluator";
   EXPECT_EQ(e.word.location, 9) << "the traversal of the action";
@@ -252,6 +261,7 @@ TEST_F(SfcAlteration, AnOperandWithoutConnectionOrOfAnUnknownKindIsRefused) {
         << "a step is no logic element";
   }
   patch(operand, [](void* w) { static_cast<std::uint8_t*>(w)[172] = 9; });
+  tvtest::resetAlterations(y5.plant.cpu);
   tvtest::Tx tx(TM_READ);
   const tvtest::Word w = read(talvex::gen::gen_ParaSourcesAlterationGet(tx.h(), operand));
   EXPECT_EQ(w.id, RES_INVALID_VALUE);
@@ -306,6 +316,7 @@ class ParaAlterations : public Alteration {
       talvex::rec::para::flags.set(w, 0x02);
       talvex::rec::para::value.set(w, "17");
     });
+    tvtest::resetAlterations(y5.plant.cpu);
   }
   std::uint64_t numberType = 0, numberBlock = 0, number = 0;
 };
@@ -369,6 +380,7 @@ TEST_F(ParaAlterations, AnInputFedThroughTwoPassThroughConnectionsTakesTheLastOn
   const std::uint64_t middle = tvtest::paraOf(b2, "IN"), last = tvtest::paraOf(b3, "IN");
   tvtest::wire(middle, in, SRV_CONN_INTERFACE);
   tvtest::wire(last, middle, SRV_CONN_INTERFACE_2);
+  tvtest::resetAlterations(y5.plant.cpu);
 
   Item i = next(MODE_FIRST, block);
   ASSERT_EQ(i.word.id, RES_OK);
@@ -390,6 +402,7 @@ TEST_F(ParaAlterations, AChainThatComesBackEnds) {
   const std::uint64_t middle = tvtest::paraOf(b2, "IN");
   tvtest::wire(middle, in, SRV_CONN_INTERFACE);
   tvtest::wire(in, middle, SRV_CONN_INTERFACE);
+  tvtest::resetAlterations(y5.plant.cpu);
   setAlterationFlag(middle, 17);
   const Item i = next(MODE_FIRST, block);
   ASSERT_EQ(i.word.id, RES_OK);
@@ -401,6 +414,7 @@ TEST_F(ParaAlterations, AnOutputFollowsWhereItsValueIsPassedOn) {
   tvtest::wireWriting(out, variable);
   const std::uint64_t b2 = tvtest::makeBlock(chart, type, "B2");
   const std::uint64_t connection = tvtest::connect(out, tvtest::paraOf(b2, "IN"));
+  tvtest::resetAlterations(y5.plant.cpu);
 
   Item i = next(MODE_FIRST, block);
   ASSERT_EQ(i.word.id, RES_OK);

@@ -462,6 +462,7 @@ TEST_F(CompileScope, TheTaskAlterationMarksEveryRunOfTheChartsThatDependOnTheObj
   const std::uint64_t a1 = tvtest::runIn(cycle, a), a2 = tvtest::runIn(fast, a), c1 = tvtest::runIn(fast, c);
   const std::uint64_t b1 = tvtest::runIn(cycle, b), s1 = tvtest::runIn(cycle, sfc.body);
   const Ids elements{a1, a2, c1, b1, s1};
+  tvtest::resetAlterations(y5.plant.cpu);  // the making above is no change
   struct Case {
     const char* what;
     std::uint64_t object;
@@ -519,6 +520,7 @@ TEST_F(CompileScope, TheDriverWizardRunsWhenADriverChartChanged) {
   const std::uint64_t d = tvtest::makeBlock(tvtest::makeChart(y5.plant.cpu, "DRV"), driverType, "D");
   const std::uint64_t run = tvtest::runIn(tvtest::taskOf(y5.program, "CYCLE"), d);
   const std::uint64_t p = tvtest::makeBlock(tvtest::makeChart(y5.plant.cpu, "PLAIN"), type, "P");
+  tvtest::resetAlterations(y5.plant.cpu);  // the making above is no change
   auto wizard = [&] {
     std::int32_t out = -1;
     EXPECT_EQ(read(gen_Y5DriverWizardRelevantDifferencesCheck(y5.plant.cpu, &out, kOwn)).id, RES_OK);

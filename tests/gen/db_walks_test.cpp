@@ -66,6 +66,7 @@ class DbWalks : public tvtest::Fixture {
     db3 = tvtest::makeY5Db(y5.program, 3, 0, other);
     db50 = tvtest::makeY5Db(y5.program, 50, 0, sfc.body);
     db7 = tvtest::makeY5Db(y5.program, 7, 9);
+    tvtest::resetAlterations(y5.plant.cpu);  // the making above is no change
   }
   void TearDown() override {
     morrin_ctl_DifferenceSeedsClear();

@@ -41,11 +41,15 @@ class Q2Run : public tvtest::Q2Program {
     EXPECT_EQ(read(gen_Q2ProgAttrGet(plant.cpu, &p, kOwn)).id, 0u);
     return p.alteration;
   }
-  // Marks a block changed as an editor would: a stored alteration flag.
+  // Changes a block as an editor does (its comment), which leaves its
+  // alteration flags set.
   void markChanged(std::uint64_t object) {
-    tvtest::Tx tx;
-    ASSERT_EQ(read(quassel_ctl_AlterationFlagSet(tx.h(), object, 0, 1)).id, 0u);
-    tx.commit();
+    char text[80] = "changed";
+    ASSERT_EQ(read(gl_ObjectCommentSet(object, text, kOwn)).id, 0u);
+    tvtest::Tx tx(TM_READ);
+    std::uint64_t flags = 0;
+    ASSERT_EQ(read(tms_AlterationFlagsGet(tx.h(), object, &flags)).id, 0u);
+    ASSERT_NE(flags, 0u);
   }
 };
 

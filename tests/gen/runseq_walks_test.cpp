@@ -247,6 +247,7 @@ TEST_F(RunSeqWalks, AlteredWalkFailsOnARecordItCannotBuild) {
   // the second one read, fails): the walk says so instead of leaving the
   // group out.
   tvtest::makeRunGroup(cycle, "EMPTY");
+  tvtest::resetAlterations(y5.plant.cpu);  // the making above is no change
   morrin_ctl_DifferenceSeed(y5.program, fcCycle, 22);
   const std::uint64_t cpu = y5.plant.cpu;
   morrin_ctl_FailCall("srv_Y5ResourceGet", 2, RES_DB_INCONSISTENT);

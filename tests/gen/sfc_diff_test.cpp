@@ -130,6 +130,7 @@ TEST_F(SfcDifferences, AChartWithThreeAlteredSequenceDbsComesOnceWithItsFlagsAnd
   std::uint64_t q2 = tvtest::addSequence(s.body);
   std::uint64_t q3 = tvtest::addSequence(s.body);
   Further f = furtherBlocks(s, 40);
+  tvtest::resetAlterations(y5.plant.cpu);  // the making above is no change
   alteredDb(61, 1, s.sequence);
   alteredDb(62, 1, q2);
   alteredDb(63, 1, q3);
@@ -171,6 +172,8 @@ TEST_F(SfcDifferences, ChartsComeInAscendingBodyIdNotInTheOrderTheirBlocksAreLis
   ASSERT_LT(a.body, b.body);
   std::uint64_t dbOfB = alteredDb(70, 1, b.sequence);
   Further f = furtherBlocks(a, 80);
+  tvtest::resetAlterations(y5.plant.cpu);  // the making above is no change
+  tvtest::setAlterationFlag(dbOfB, 1);
   tvtest::setAlterationFlag(f.fc25, 1);
 
   Difference d(y5.program);
@@ -367,13 +370,16 @@ TEST_F(SfcTypeDifferences, AnAlteredSequenceDbOfAnInstanceBringsTheTypeTheInstan
 
 TEST_F(SfcTypeDifferences, TypeFlagsComeFromItsFbAndFurtherBlocksAndOtherTypesArePassedOver) {
   std::uint64_t q = tvtest::makeSfcType(y5.plant.cpu, "Q");
-  tvtest::setAlterationFlag(tvtest::mapBlockType(q, OK_Y5_FB, 30), 1);
+  const std::uint64_t qFb = tvtest::mapBlockType(q, OK_Y5_FB, 30);
   std::uint64_t at72 = tvtest::makeY5Db(y5.program, 91, 0, q);
   std::uint64_t at88 = tvtest::makeY5Db(y5.program, 92, 0, q);
   morrin_ctl_DifferenceSeed(y5.program, at72, 24);
   // A block type of another class with an altered FB.
   std::uint64_t plain = tvtest::makeBlockType(y5.plant.cpu, "T", {{"IN"}}, {{"OUT"}});
-  tvtest::setAlterationFlag(tvtest::mapBlockType(plain, OK_Y5_FB, 31), 1);
+  const std::uint64_t plainFb = tvtest::mapBlockType(plain, OK_Y5_FB, 31);
+  tvtest::resetAlterations(y5.plant.cpu);  // the making above is no change
+  tvtest::setAlterationFlag(qFb, 1);
+  tvtest::setAlterationFlag(plainFb, 1);
 
   Difference d(y5.program);
   const std::int32_t before88 = d.state(at88);
@@ -479,6 +485,9 @@ TEST_F(SfcTypeDifferences, AlteredSequencesOfAChartInIdOrderAndTheirTriggerFailu
       y5.plant.cpu, s.body, {{seqNumber(s.sequence), db1, 2}, {seqNumber(second), db2, 4}});
   tvtest::makeY5Db(y5.program, 30, 0, s.body);
   tvtest::setBodyMapping(s.body, tvtest::makeY5Db(y5.program, 35, 0), 0, 0);
+  tvtest::resetAlterations(y5.plant.cpu);  // the making above is no change
+  tvtest::setAlterationFlag(db1, 1);
+  tvtest::setAlterationFlag(db2, 1);
   {
     Difference d(y5.program);
     OutY5Sequence seq;
@@ -505,15 +514,15 @@ TEST_F(SfcTypeDifferences, AlteredSequencesOfAChartInIdOrderAndTheirTriggerFailu
   // fails its delivery.
   std::uint64_t fourth = tvtest::addSequence(s.body);
   tvtest::addTrigger(third, "T3");
-  tvtest::setAlterationFlag(db1, 1, false);
-  tvtest::setAlterationFlag(db2, 1, false);
+  const std::uint64_t db4 = tvtest::makeY5Db(y5.program, 64, 1, fourth);
+  tvtest::resetAlterations(y5.plant.cpu);  // the making above is no change
   struct Case {
     const char* what;
     std::uint64_t db;
     std::uint32_t code;
     std::uint16_t location;
   } cases[] = {
-      {"no trigger", tvtest::makeY5Db(y5.program, 64, 1, fourth), RES_DB_INCONSISTENT, 37},
+      {"no trigger", db4, RES_DB_INCONSISTENT, 37},
       {"no trigger parameter", db3, RES_INVALID_VALUE, 44},
   };
   for (const Case& c : cases) {

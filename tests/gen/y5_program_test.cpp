@@ -279,6 +279,7 @@ TEST_F(Y5Program, DifferenceCompilerListsAlteredBlocksWithTheirCodes) {
       {"DB of kind 3", db3, db3, 5, 23},
       {"inter-controller DB of kind 9", db9, db9, 45, 24},
   };
+  tvtest::resetAlterations(y5.plant.cpu);  // the making above is no change
   for (const Case& c : cases) tvtest::setAlterationFlag(c.flagged, 7);
 
   tvtest::Tx tx;
@@ -323,6 +324,7 @@ TEST_F(Y5Program, SeededEntriesFollowTheFoundOnesAndTheFilteredResetKeepsTheRest
   std::uint64_t fc = tvtest::makeY5Block(y5.program, OK_Y5_FC, 10, cycle);
   std::uint64_t db = tvtest::makeY5Db(y5.program, 5);
   std::uint64_t untouched = tvtest::makeY5Db(y5.program, 6);
+  tvtest::resetAlterations(y5.plant.cpu);  // the making above is no change
   tvtest::setAlterationFlag(cycle, 1);
   tvtest::setAlterationFlag(untouched, 1);
   std::uint64_t startup = bareTask();  // flagged, but nothing of it compiled

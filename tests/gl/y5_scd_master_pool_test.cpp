@@ -10,6 +10,7 @@
 #include "morrin/core/control.h"
 #include "records/y5_db.h"
 #include "support/charts.h"
+#include "support/y5.h"
 #include "support/tasks.h"
 
 namespace y5_scd_master_pool_test {
@@ -106,6 +107,7 @@ TEST_F(Y5Program, ChartAlterationFlagsReportBodyBlocksAndRunEntries) {
       {"its run-sequence entry", entry, 0, 0, 1},
       {"a block of another chart", tvtest::makeBlock(tvtest::makeChart(plant.cpu, "OTHER"), type, "X"), 0, 0, 0},
   };
+  tvtest::resetAlterations(plant.cpu);  // the making above is no change
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     tvtest::Tx tx;

@@ -1,5 +1,7 @@
 #include "y5.h"
 
+#include <talvex/gl_y5state.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -48,6 +50,10 @@ std::uint64_t makeY5Db(std::uint64_t program, std::uint16_t number, std::uint8_t
   EXPECT_EQ(read(srv_Y5DbCreate(tx.h(), program, number, dbKind, config, &db)).id, 0u);
   tx.commit();
   return db;
+}
+
+void resetAlterations(std::uint64_t cpu) {
+  EXPECT_EQ(read(gl_Y5CollectiveAlterationFlagReset(cpu, 0xFFFF)).id, 0u);
 }
 
 void setAlterationFlag(std::uint64_t object, std::int32_t flag, bool on) {

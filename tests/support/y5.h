@@ -31,6 +31,11 @@ std::uint64_t makeY5Block(std::uint64_t program, std::uint16_t kind, std::uint16
 // A DB of the program with its number and DB kind.
 std::uint64_t makeY5Db(std::uint64_t program, std::uint16_t number, std::uint8_t dbKind = 0, std::uint64_t config = 0);
 
+// Clears every alteration flag of a CPU's program through
+// gl_Y5CollectiveAlterationFlagReset, as a successful generation leaves it:
+// the fixture's own making is then no change.
+void resetAlterations(std::uint64_t cpu);
+
 // Sets (or clears) an alteration flag of an object, committed.
 void setAlterationFlag(std::uint64_t object, std::int32_t flag, bool on = true);
 

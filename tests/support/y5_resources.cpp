@@ -28,6 +28,10 @@ ResourcePlant makeResourcePlant(int family) {
   p.ref = paraOf(p.block, "TR");
   p.flag = paraOf(p.block, "FLAG");
   p.db = makeY5Db(p.y5.program, 10);
+  // As the last generation left it: nothing altered since.
+  Tx tx;
+  EXPECT_EQ(read(tms_AlterationFlagsResetAll(tx.h(), p.y5.program)).id, 0u);
+  tx.commit();
   return p;
 }
 

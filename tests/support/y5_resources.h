@@ -14,7 +14,8 @@ namespace tvtest {
 
 // A Y5 CPU with a Jix chart holding block "B1" of a type with the inputs
 // "IN" (INT), "S" (STRING[10]), "TR" (data type 35), "FLAG" (BOOL), a
-// parameter DB (number 10) and a runtime group.
+// parameter DB (number 10) and a runtime group; nothing of it altered (as a
+// generation leaves it).
 struct ResourcePlant {
   Y5Plant y5;
   std::uint64_t type = 0, chart = 0, block = 0, db = 0;

@@ -1768,7 +1768,9 @@ std::vector<Step> session() {
          std::string seen;
          Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
            std::uint64_t program = 0, fc = 0;
+           // The session's making is no change: only the seeded FC is altered.
            if (!(st.go(srv_ReplicationIdGet(h, s.cpu2, &program)) &&
+                 st.go(tms_AlterationFlagsResetAll(h, program)) &&
                  st.go(srv_Y5BlockCreate(h, program, OK_Y5_FC, 81, s.sfcType, &fc)) &&
                  st.go(srv_DifferenceCompilerTablesInit(h))))
              return false;

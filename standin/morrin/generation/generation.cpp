@@ -184,6 +184,28 @@ std::uint32_t compile(std::uint16_t t, std::uint64_t program, std::vector<Altere
   };
   std::vector<std::uint64_t> altered;
   if (std::uint32_t e = alteredObjectsGet(t, program, &altered)) return e;
+  // The Y5 blocks an altered chart-side object is generated into: its own
+  // resources and, for what runs, those of the tasks and groups that run it.
+  auto resourcesOf = [&](std::uint64_t object) -> std::uint32_t {
+    std::vector<std::uint64_t> mapped;
+    if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &mapped)) return e;
+    for (std::uint64_t block : mapped)
+      if (isY5Block(kindOf(block)))
+        if (std::uint32_t e = add(block, 0, false)) return e;
+    return 0;
+  };
+  auto holdersOf = [&](std::uint64_t element) -> std::uint32_t {
+    std::uint64_t holder = 0;
+    if (std::uint32_t e = parentGet(t, LK_RUN_SEQ, element, &holder)) return e;
+    return holder ? resourcesOf(holder) : 0;
+  };
+  auto runnersOf = [&](std::uint64_t runner) -> std::uint32_t {
+    std::vector<std::uint64_t> elements;
+    if (std::uint32_t e = childrenGet(t, LK_PROC_SEQ_ELEM, runner, &elements)) return e;
+    for (std::uint64_t element : elements)
+      if (std::uint32_t e = holdersOf(element)) return e;
+    return 0;
+  };
   for (std::uint64_t object : altered) {
     std::uint16_t kind = kindOf(object);
     if (kind == OK_NONE) continue;  // flags of an object deleted since
@@ -191,11 +213,37 @@ std::uint32_t compile(std::uint16_t t, std::uint64_t program, std::vector<Altere
       if (std::uint32_t e = add(object, 0, false)) return e;
       continue;
     }
-    std::vector<std::uint64_t> mapped;
-    if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &mapped)) return e;
-    for (std::uint64_t block : mapped)
-      if (isY5Block(kindOf(block)))
-        if (std::uint32_t e = add(block, 0, false)) return e;
+    std::uint64_t runner = object;
+    if (kind == OK_PARA) {
+      // A parameter is generated with its block (or chart interface).
+      if (std::uint32_t e = parentGet(t, LK_CONTENT, object, &runner)) return e;
+      while (runner && kindOf(runner) == OK_PARA)
+        if (std::uint32_t e = parentGet(t, LK_CONTENT, runner, &runner)) return e;
+    }
+    if (kind == OK_CHART)
+      if (std::uint32_t e = bodyGet(t, object, &runner)) return e;
+    if (kind == OK_STEP || kind == OK_TRANSITION || kind == OK_ACTION) {
+      runner = 0;
+      std::uint64_t up = object;
+      for (int depth = 0; up && depth < 64 && kindOf(up) != OK_SFC_BODY; ++depth) {
+        std::uint64_t owner = 0;
+        std::uint32_t e = eid(tms_ObjectOwnerGet(t, up, &owner));
+        if (e && !isNone(e)) return e;
+        up = e ? 0 : owner;
+      }
+      runner = kindOf(up) == OK_SFC_BODY ? up : 0;
+    }
+    if (!runner) continue;
+    if (std::uint32_t e = resourcesOf(object)) return e;
+    if (runner != object)
+      if (std::uint32_t e = resourcesOf(runner)) return e;
+    if (kind == OK_PROC_SEQ_ELEM) {
+      if (std::uint32_t e = holdersOf(object)) return e;
+      continue;
+    }
+    const std::uint16_t runnerKind = kindOf(runner);
+    if (runnerKind == OK_BLOCK || runnerKind == OK_SFC_BODY)
+      if (std::uint32_t e = runnersOf(runner)) return e;
   }
   auto s = seeds().find(program);
   if (s != seeds().end())

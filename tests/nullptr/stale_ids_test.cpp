@@ -116,6 +116,9 @@ const Case kCases[] = {
        return jix_BlocksGet(MODE_FIRST, id, 0, 0, &gId, &group, &type, &b, kOwn);
      },
      kSkip, kSkip, TMS_OBJECT_DELETED, RES_NOT_CHART},
+    // Named by the CPU a look-up by name starts from: no CPU is no "none".
+    {"gl_BlockTypeIdGet", [](const W&, TvObjectId id) { return gl_BlockTypeIdGet(id, "Adder", &gId, kOwn); },
+     TMS_BLOCK_DELETED, kSkip, TMS_OBJECT_DELETED, RES_NOT_FOUND},
     {"isa_AssignedCtrlObjectGet",
      [](const W&, TvObjectId id) { return isa_AssignedCtrlObjectGet(id, &gId, gBuffer, kOwn); }, TMS_BLOCK_DELETED,
      TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_WRONG_KIND},

@@ -361,9 +361,9 @@ TALVEX_API TvResult gl_Y5ParaIsForceable(TvObjectId para, int32_t* forceable, Tv
   if (!forceable) return c.fail(RES_INVALID_VALUE, 2);
   *forceable = 0;
   std::uint64_t r = tms_ObjectAvail(c.t(), para);
-  // Gone (this store answers RES_NOT_FOUND for an object that no longer
-  // exists): not forceable, nothing kept.
-  if (isAnyOf(errorId(r), {RES_OBJECT_GONE, RES_NOT_FOUND})) return c.fail(RES_OK, 5);
+  // Gone: not forceable, nothing kept. An id that never named an object is
+  // no parameter at all: refused with the store's answer.
+  if (errorId(r) == RES_OBJECT_GONE) return c.fail(RES_OK, 5);
   if (failed(r)) return c.callee(r, 6);
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 7);
   // Up to the root parameter, counting the levels.

@@ -484,20 +484,18 @@ TALVEX_API TvResult isa_CtrlObjectDelete(TvObjectId id, int32_t keepAssigned, Tv
       break;
     case OK_CTRL_MODULE: {
       const void* r = nullptr;
-      std::uint64_t e = tms_ObjectRead(c.t(), id, &r);
-      // The id of a deleted control module names no object: nothing of the kind.
-      if (errorId(e) == TMS_OBJECT_DELETED) return c.fail(RES_WRONG_KIND, 24);
-      if (failed(e)) return c.callee(e, 11);
+      // A deleted control module has no record to read: its read fails here.
+      if (std::uint64_t e = tms_ObjectRead(c.t(), id, &r); failed(e)) return c.callee(e, 11);
       if (!recordHolds(id, rec::ctrl_module::kSize)) return c.fail(RES_DB_INCONSISTENT, 11);
       if (rec::ctrl_module::subKind.get(r) > CMS_EQUIP_PHASE) return c.fail(RES_INVALID_VALUE, 12);
       break;
     }
     default: return c.fail(RES_WRONG_KIND, 24);  // no control object, or none at all
   }
-  // A stale id (the id of a deleted object keeps its kind) is no control
-  // object to delete: refused, not answered as done.
+  // An object of a control kind that is already gone (its id keeps its kind)
+  // is deleted already: done, nothing to delete.
   std::uint64_t avail = tms_ObjectAvail(c.t(), id);
-  if (isAnyOf(errorId(avail), {RES_OBJECT_GONE, RES_NOT_FOUND})) return c.fail(RES_WRONG_KIND, 24);
+  if (errorId(avail) == RES_OBJECT_GONE) return c.end(RES_OK, 71);
   if (failed(avail)) return c.callee(avail, 41);
   if (std::uint64_t r = srv_CtrlEleDeepDelete(c.t(), id, srv_NoFilter, keepAssigned == 1 ? 0 : 1); failed(r))
     return c.callee(r, 42);

@@ -7,6 +7,8 @@
 // a parameter TMS_PARA_DELETED, a global variable TMS_GLOBAL_VAR_DELETED, a
 // block TMS_BLOCK_DELETED, a task TMS_TASK_DELETED, a scope TMS_SCOPE_DELETED,
 // any other object TMS_OBJECT_DELETED. tms_ObjectAvail answers RES_OBJECT_GONE.
+// tms_PcLinkParentGet and tms_InverseLinkGet of it answer as its read does
+// (an id never made: RES_NOT_FOUND), not "none".
 // An id that never named an object (or whose creation was aborted) keeps the
 // answers of a missing object: RES_NOT_FOUND everywhere, kind 0.
 //

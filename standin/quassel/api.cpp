@@ -965,7 +965,10 @@ uint64_t tms_PcLinkParentGet(uint16_t t, uint16_t link, uint64_t child, uint64_t
   if (!parent) return answer(TMS_BAD_ARGUMENT, F_PARENT);
   const auto* n = store().node(link, child);
   *parent = n ? n->parent : 0;
-  return n ? 0 : answer(TMS_NO_PARENT, F_PARENT);
+  if (n) return 0;
+  // An object that is not there (deleted, or an id never made) has no links:
+  // its parent is unknown, not "none".
+  return answer(child && !store().find(child) ? missing(child) : TMS_NO_PARENT, F_PARENT);
 }
 uint64_t tms_PcLinkNext(uint16_t t, int32_t mode, uint16_t link, uint64_t parent, void* cursor, uint64_t* child) {
   QUASSEL_INJECT("tms_PcLinkNext", F_NEXT);
@@ -1061,7 +1064,10 @@ uint64_t tms_InverseLinkGet(uint16_t t, uint16_t kind, uint64_t id, uint64_t* ot
   if (std::uint32_t e = store().checkRead(t)) return answer(e, F_INV_GET);
   if (!other) return answer(TMS_BAD_ARGUMENT, F_INV_GET);
   *other = store().inverse(kind, id);
-  return *other ? 0 : answer(TMS_INVERSE_NONE, F_INV_GET);
+  if (*other) return 0;
+  // An object that is not there (deleted, or an id never made) has no links:
+  // what it was linked to is unknown, not "none".
+  return answer(id && !store().find(id) ? missing(id) : TMS_INVERSE_NONE, F_INV_GET);
 }
 uint64_t tms_InverseLinkDelete(uint16_t t, uint16_t kind, uint64_t id) {
   QUASSEL_INJECT("tms_InverseLinkDelete", F_INV_DELETE);

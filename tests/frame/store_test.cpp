@@ -637,8 +637,8 @@ TEST_F(Store, DeletedObjectLeavesNoLinkKeyOrInverseLinkBehind) {
   EXPECT_EQ(rec, nullptr);
 }
 
-// A deleted object keeps its kind: the kind check passes, and a read or a
-// write answers by the kind that the object is gone. An id never made, or
+// A deleted object keeps its kind: the kind check passes, and a read, a
+// write or a read of its links answers by the kind that the object is gone. An id never made, or
 // made by a transaction that was aborted, answers as missing.
 TEST_F(Store, DeletedObjectsAnswerByTheirKind) {
   struct Case {
@@ -660,6 +660,14 @@ TEST_F(Store, DeletedObjectsAnswerByTheirKind) {
     EXPECT_EQ(id(tms_ObjectWrite(tx.h(), x, &w)), gone);
     EXPECT_EQ(w, nullptr);
     EXPECT_EQ(id(tms_ObjectAvail(tx.h(), x)), avail);
+    // Its links are gone with it: what it was linked to is unknown, not
+    // "none"; an id never made has none either (0 names no object: none).
+    std::uint64_t other = 7;
+    EXPECT_EQ(id(tms_PcLinkParentGet(tx.h(), kLink, x, &other)), x ? gone : TMS_NO_PARENT);
+    EXPECT_EQ(other, 0u);
+    other = 7;
+    EXPECT_EQ(id(tms_InverseLinkGet(tx.h(), ILK_CONNECTION_SINK, x, &other)), x ? gone : TMS_INVERSE_NONE);
+    EXPECT_EQ(other, 0u);
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.kind);

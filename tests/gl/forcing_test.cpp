@@ -413,6 +413,7 @@ TEST_F(Forcing, WhichParametersCanBeForced) {
       {"DINT input", d, 0, 0},
       {"two structures deep", deep, 0, 0},
       {"deleted", gone, 0, 0},
+      {"never made (the store's answer passed on)", 0x7FFFFFFF00ull, RES_NOT_FOUND, 0},
       {"chart interface item", item, 0, 0},
       {"not a parameter", block, RES_NOT_PARA, 0},
   };

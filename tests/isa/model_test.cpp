@@ -2,6 +2,7 @@
 // chart objects, the kinds a parent takes, variables made for parameters, the
 // reader of children and tied objects, deletion and copy.
 #include <gtest/gtest.h>
+#include <quassel/deleted.h>
 
 #include <records/ctrl_module.h>
 #include <records/ctrl_variable.h>
@@ -263,7 +264,7 @@ TEST_F(Model, FailedCreateAfterTheHostLinkLeavesNothing) {
   make(0, c1, COK_CTRL_MODULE, "M");
 }
 
-TEST_F(Model, DeleteTakesEverythingBelowAndAGoneObjectIsRefused) {
+TEST_F(Model, DeleteTakesEverythingBelowAndAGoneVariableIsDoneAlready) {
   std::uint64_t m = make(0, c1, COK_CTRL_MODULE, "M");
   std::uint64_t sub = make(m, 0, COK_CTRL_MODULE, "S");
   std::uint64_t v = make(sub, tvtest::paraOf(block, "EN"), COK_CTRL_VARIABLE, "V");
@@ -273,11 +274,15 @@ TEST_F(Model, DeleteTakesEverythingBelowAndAGoneObjectIsRefused) {
   EXPECT_EQ(walk(0, c1).last, RES_NO_ITEM);
   // The parameter is free again.
   make(0, c1, COK_CTRL_MODULE, "M2");
-  // The deleted module's id names nothing to delete: refused, not done.
+  // A control variable already gone is deleted already: done, nothing changed.
+  // A gone module has no record to read: refused there.
   const std::string before = quassel_ctl_Dump();
-  std::uint64_t r = isa_CtrlObjectDelete(m, 0, kOwn);
-  EXPECT_EQ(read(r).id, RES_WRONG_KIND);
-  EXPECT_EQ(read(r).location, 24);
+  std::uint64_t r = isa_CtrlObjectDelete(v, 0, kOwn);
+  EXPECT_EQ(read(r).id, RES_OK);
+  EXPECT_TRUE(quassel_ctl_Dump() == before);
+  r = isa_CtrlObjectDelete(m, 0, kOwn);
+  EXPECT_EQ(read(r).id, TMS_OBJECT_DELETED);
+  EXPECT_EQ(read(r).location, 11);
   EXPECT_TRUE(quassel_ctl_Dump() == before);
   r = isa_CtrlObjectDelete(c1, 0, kOwn);
   EXPECT_EQ(read(r).id, RES_WRONG_KIND);

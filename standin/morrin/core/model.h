@@ -51,6 +51,17 @@ inline std::uint16_t kindOf(std::uint64_t id) {
   return k;
 }
 
+// For an id that names no live object: the store's answer to a read of it
+// when the object was deleted (or the read's failure), 0 when the id never
+// named one. A walk that starts at a deleted object answers this rather than
+// "none": what was linked to the object is no longer known.
+inline std::uint32_t goneAnswer(std::uint16_t t, std::uint64_t id) {
+  if (!id) return 0;
+  const void* record = nullptr;
+  std::uint32_t e = eid(tms_ObjectRead(t, id, &record));
+  return e == RES_NOT_FOUND ? 0 : e;
+}
+
 // A record of an object of the expected kind (kind 0: any) that is at least
 // size bytes long. Answers 0, RES_NOT_FOUND, RES_WRONG_KIND or RES_DB_INCONSISTENT
 // (a record shorter than its kind's layout). Every answer but the first three is

@@ -144,7 +144,10 @@ std::uint64_t sinksGet(std::int32_t fid, uint16_t t, int32_t mode, uint64_t sour
   std::uint64_t connection = 0;
   if (mode == MODE_FIRST) {
     std::memset(s, 0, sizeof *s);
-    if (!canFeed(kindOf(source))) return fail(SRV_NO_CONNECTION_ENDS, fid);
+    if (const std::uint16_t k = kindOf(source); !canFeed(k)) {
+      if (std::uint32_t e = k == OK_NONE ? goneAnswer(t, source) : 0) return fail(e, fid);
+      return fail(SRV_NO_CONNECTION_ENDS, fid);
+    }
     if (std::uint32_t e = nextSink(t, MODE_FIRST, source, filter, s, visibleOnly, &connection))
       return fail(e, fid);
   } else {
@@ -178,7 +181,10 @@ std::uint64_t sourcesGet(std::int32_t fid, uint16_t t, int32_t mode, uint64_t si
   auto* done = static_cast<std::uint8_t*>(state);
   if (mode == MODE_NEXT) return fail(SRV_NO_CONNECTION, fid);
   std::memset(done, 0, 16);
-  if (!canBeFed(kindOf(sink))) return fail(SRV_NO_CONNECTION_ENDS, fid);
+  if (const std::uint16_t k = kindOf(sink); !canBeFed(k)) {
+    if (std::uint32_t e = k == OK_NONE ? goneAnswer(t, sink) : 0) return fail(e, fid);
+    return fail(SRV_NO_CONNECTION_ENDS, fid);
+  }
   std::uint64_t connection = 0;
   std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &connection));
   if (e == TMS_INVERSE_NONE) return fail(SRV_NO_CONNECTION, fid);

@@ -275,6 +275,7 @@ TEST_F(IecTypeUpdate, TheServerPlacesEachParameterTypeBehindTheOneBefore) {
   std::uint64_t found = 0;
   intptr_t messages = 0;
   ASSERT_EQ(read(iec_FunctionBlockTypeUpdateV6_0(plant.cpu, &t.desc, &found, &messages, kOwn)).id, RES_OK);
+  messagesOf(messages);
   EXPECT_EQ(names(), (std::vector<std::string>{"B", "A", "M", "X"}));
   EXPECT_EQ(idOf("A"), a);
   EXPECT_EQ(idOf("B"), b);
@@ -285,6 +286,7 @@ TEST_F(IecTypeUpdate, TheServerPlacesEachParameterTypeBehindTheOneBefore) {
   readType(type, &u);
   u.lists({"A"}, {"M"}, {"X"});
   ASSERT_EQ(read(iec_FunctionBlockTypeUpdateV6_0(plant.cpu, &u.desc, &found, &messages, kOwn)).id, RES_OK);
+  messagesOf(messages);
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "M", "X"}));
   EXPECT_EQ(tvtest::kindOf(b), 0);
   EXPECT_EQ(pins(i2), (std::vector<std::string>{"A", "M", "X"}));
@@ -341,6 +343,7 @@ TEST_F(IecTypeUpdate, TheOlderUpdateReplacesAParameterTypeThatChangesDirection) 
   std::uint64_t found = 0;
   intptr_t messages = 0;
   ASSERT_EQ(read(iec_FunctionBlockTypeUpdate(plant.cpu, &t.desc, &found, &messages, kOwn)).id, RES_OK);
+  messagesOf(messages);
   EXPECT_EQ(names(), (std::vector<std::string>{"B", "A", "M", "X"}));
   EXPECT_EQ(idOf("B"), b);
   EXPECT_NE(idOf("A"), a);
@@ -526,6 +529,7 @@ TEST_F(IecStructUpdate, TheOlderUpdateMakesANewParameterTypeForChangedMembers) {
   std::uint64_t found = 0;
   intptr_t messages = 0;
   ASSERT_EQ(read(iec_FunctionBlockTypeUpdate(plant.cpu, &t.desc, &found, &messages, kOwn)).id, RES_OK);
+  messagesOf(messages);
   EXPECT_NE(idOf("S"), s);
   EXPECT_EQ(tvtest::kindOf(s), 0);
   EXPECT_EQ(names(structOf(idOf("S"))), (std::vector<std::string>{"M1"}));

@@ -6,6 +6,7 @@
 // process over the null suite's world.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -55,10 +56,13 @@ TvObjectId objectFor(const NullWorld& w, const char* name) {
   return w.chart;  // "chart", "object", "container", ...
 }
 
-// Zeroed room for an output or input record; each argument gets its own.
+// Zeroed room for an output or input record; each argument gets its own. It
+// comes from malloc's family: an export that takes over a caller's list (and
+// frees its nodes) may be handed it.
 void* room() {
   constexpr std::size_t kSize = 64 * 1024;
-  void* p = ::operator new(kSize, std::align_val_t{64});
+  void* p = std::aligned_alloc(64, kSize);
+  if (!p) std::abort();
   std::memset(p, 0, kSize);
   return p;
 }

@@ -59,7 +59,8 @@ uint64_t srv_TextBlockCreate(uint16_t t, uint64_t parent, const void* record, ui
   // (srv_VarStringSet).
   const std::uint16_t length = field<std::uint16_t>(record, SRV_TBC_LENGTH);
   std::vector<char> text(length, '\0');
-  std::memcpy(text.data(), static_cast<const char*>(record) + SRV_TBC_TEXT, std::min<std::size_t>(length, kRecordTextMax));
+  if (length)
+    std::memcpy(text.data(), static_cast<const char*>(record) + SRV_TBC_TEXT, std::min<std::size_t>(length, kRecordTextMax));
   Nested n(t);
   if (n.begun()) return answer(n.begun(), F_TEXT_BLOCK_CREATE);
   std::uint64_t id = 0;

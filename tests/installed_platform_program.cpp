@@ -21,9 +21,15 @@
 //
 // It walks the program as the tools do: a Y5 difference run and a full run
 // with the generator's walks, the SFC readers, a Q2 generation, the IEC view,
-// the report lists and the import/export readers. Then it gives C1 a control
-// module (isa_) and walks it, and connects P1's output to an input of the
-// block XB of a third CPU AS3 (Y5) and reads the connection from both ends.
+// the report lists and the import/export readers. After the full run it makes
+// one change of each kind through the exports (values, renames, a comment,
+// SFC settings, a block made and run, a connection made and removed, a
+// run-sequence move, a step with a transition, a type update with a new
+// input, a delete, a Q2 value) and reads, for each, the alteration record it
+// concerns, the difference run and the empty run after. Then it gives C1 a
+// control module (isa_) and walks it, and connects P1's output to an input of
+// the block XB of a third CPU AS3 (Y5) and reads the connection from both
+// ends.
 //
 // Every check prints what it expected and what it got when it fails; the
 // program answers 1 when any failed.

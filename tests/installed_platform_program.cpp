@@ -21,9 +21,15 @@
 //
 // It walks the program as the tools do: a Y5 difference run and a full run
 // with the generator's walks, the SFC readers, a Q2 generation, the IEC view,
-// the report lists and the import/export readers. Then it gives C1 a control
-// module (isa_) and walks it, and connects P1's output to an input of the
-// block XB of a third CPU AS3 (Y5) and reads the connection from both ends.
+// the report lists and the import/export readers. After the full run it makes
+// one change of each kind through the exports (values, renames, a comment,
+// SFC settings, a block made and run, a connection made and removed, a
+// run-sequence move, a step with a transition, a type update with a new
+// input, a delete, a Q2 value) and reads, for each, the alteration record it
+// concerns, the difference run and the empty run after. Then it gives C1 a
+// control module (isa_) and walks it, and connects P1's output to an input of
+// the block XB of a third CPU AS3 (Y5) and reads the connection from both
+// ends.
 //
 // Every check prints what it expected and what it got when it fails; the
 // program answers 1 when any failed.
@@ -125,28 +131,37 @@ uint64_t makeChart(uint64_t cpu, uint64_t parent, const char* name, int kind) {
   return chart;
 }
 
-// A Y5 block type from an interface list: a header, then the inputs and the
-// output (dataType 8 REAL, 5 INT as the type lists number them).
-uint64_t makeY5Type(uint64_t cpu, const char* name, int32_t resKind, int32_t number) {
-  std::vector<TypeInterfaceEntry> list(4);
+// A Y5 block type's interface list: a header, then the inputs (IN3 only when
+// asked for) and the output (dataType 8 REAL, 5 INT as the type lists number
+// them).
+std::vector<TypeInterfaceEntry> y5Interface(const char* name, int32_t resKind, int32_t number, bool thirdInput) {
+  std::vector<TypeInterfaceEntry> list(thirdInput ? 5 : 4);
   std::memset(static_cast<void*>(list.data()), 0, list.size() * sizeof(TypeInterfaceEntry));
-  const char* names[4] = {name, "IN1", "IN2", "OUT"};
-  const int32_t kinds[4] = {TEK_HEADER, TEK_INPUT, TEK_INPUT, TEK_OUTPUT};
+  std::vector<const char*> names = {name, "IN1", "IN2", "OUT"};
+  std::vector<int32_t> kinds = {TEK_HEADER, TEK_INPUT, TEK_INPUT, TEK_OUTPUT};
+  std::vector<int32_t> types = {resKind, EDT_REAL, EDT_INT, EDT_REAL};
+  std::vector<const char*> values = {"", "1.5", "7", "0.0"};
+  if (thirdInput) {
+    names.insert(names.begin() + 3, "IN3");
+    kinds.insert(kinds.begin() + 3, TEK_INPUT);
+    types.insert(types.begin() + 3, EDT_REAL);
+    values.insert(values.begin() + 3, "2.5");
+  }
   for (size_t i = 0; i < list.size(); ++i) {
     list[i].kind = kinds[i];
+    list[i].dataType = types[i];
     std::strncpy(list[i].name, names[i], 24);
+    if (i > 0) std::strcpy(list[i].u.para.value, values[i]);
     if (i + 1 < list.size()) list[i].next = &list[i + 1];
   }
-  list[0].dataType = resKind;
   list[0].u.header.resKind = resKind;
   list[0].u.header.resNumber = static_cast<uint16_t>(number);
   list[0].u.header.flag465 = 1;
-  list[1].dataType = EDT_REAL;
-  list[2].dataType = EDT_INT;
-  list[3].dataType = EDT_REAL;
-  std::strcpy(list[1].u.para.value, "1.5");
-  std::strcpy(list[2].u.para.value, "7");
-  std::strcpy(list[3].u.para.value, "0.0");
+  return list;
+}
+
+uint64_t makeY5Type(uint64_t cpu, const char* name, int32_t resKind, int32_t number) {
+  std::vector<TypeInterfaceEntry> list = y5Interface(name, resKind, number, false);
   OutFamily family;
   std::memset(&family, 0, sizeof family);
   TvObjectId type = 0;
@@ -431,11 +446,38 @@ int32_t deliveredDb(uint16_t, const OutY5DbInfo* db) {
   g_delivered += (g_delivered.empty() ? "" : " ") + ("DB" + std::to_string(db->dbNumber));
   return 0;
 }
+// The SFC charts a difference run generates anew, with the flags of their
+// altered blocks (further blocks 24 and 25, sequence DB), and the altered
+// sequences of each.
+void deliverSfcs(uint16_t t) {
+  const Plant& p = *g_plant;
+  OutY5Sfc sfc;
+  int32_t flag24 = 0, flag25 = 0, flagSequenceDb = 0;
+  std::vector<uint64_t> charts;
+  walk("gen_Y5DifferenceSfcCodeGenerator", RES_NO_SFC, [&](int32_t mode) {
+    const uint64_t r = gen_Y5DifferenceSfcCodeGenerator(mode, p.y5, &sfc, &flag24, &flag25, &flagSequenceDb, t);
+    if (rms_ErrorIdGet(r) == 0) {
+      g_delivered += (g_delivered.empty() ? "" : " ") + ("SFC:" + field(sfc.name, sizeof sfc.name) + ":" +
+                                                         std::to_string(flag24) + std::to_string(flag25) +
+                                                         std::to_string(flagSequenceDb));
+      charts.push_back(sfc.chartId);
+    }
+    return r;
+  });
+  for (uint64_t chart : charts) {
+    OutY5Sequence sequence;
+    const int altered = walk("gen_Y5DifferenceSequenceCodeGenerator", RES_NO_SEQUENCE, [&](int32_t mode) {
+      return gen_Y5DifferenceSequenceCodeGenerator(mode, chart, &sequence, t);
+    });
+    if (altered) g_delivered += " sequences:" + std::to_string(altered);
+  }
+}
 int32_t deliveryRun(uint16_t t, intptr_t) {
   const Plant& p = *g_plant;
   g_delivered.clear();
   ok(gen_Y5DifferenceRunningSeqCodeGenerator(p.y5, deliveredRunObject, t), "gen_Y5DifferenceRunningSeqCodeGenerator");
   ok(gen_Y5DifferenceDbCodeGenerator(p.y5, 1, 1, deliveredDb, t), "gen_Y5DifferenceDbCodeGenerator");
+  deliverSfcs(t);
   return 0;
 }
 std::string delivered(const Plant& p) {
@@ -443,58 +485,205 @@ std::string delivered(const Plant& p) {
   ok(gen_Y5DifferenceCompiler(p.y5, deliveryRun, 0, kOwn), "gen_Y5DifferenceCompiler");
   return g_delivered;
 }
-// The indicators an object's alteration record carries, read as the Q2
-// generator interface's readers read them: the record of a parameter's
+// The indicators an object's alteration record carries (as the offsets the
+// record gives them, 4 to 88), from the record's 22 flags.
+std::string indicators(const int32_t* flags) {
+  std::string set;
+  for (int i = 0; i < 22; ++i)
+    if (flags[i]) set += (set.empty() ? "" : " ") + std::to_string(4 * (i + 1));
+  return set;
+}
+// The record of a parameter of a Y5 block, from the generator's parameter
 // walk.
 std::string paraIndicators(uint64_t block, uint64_t wanted) {
   OutY5ParaAlterationFlags f;
   uint64_t para = 0;
-  std::string set;
   for (int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     uint64_t r = gen_Y5ParaAlterationFlagsGet(mode, block, &para, &f, kOwn);
-    if (rms_ErrorIdGet(r) != 0 && rms_ErrorIdGet(r) != RES_LAST_ITEM) {
-      set = "failed " + wordText(r);
-      break;
-    }
-    if (para == wanted) {
-      const int32_t* a = reinterpret_cast<const int32_t*>(&f);
-      for (int i = 1; i <= 22; ++i)
-        if (a[i]) set += (set.empty() ? "" : " ") + std::to_string(4 * i);
-      break;
-    }
-    if (rms_ErrorIdGet(r) == RES_LAST_ITEM) break;
+    if (rms_ErrorIdGet(r) != 0 && rms_ErrorIdGet(r) != RES_LAST_ITEM) return "failed " + wordText(r);
+    if (para == wanted) return indicators(f.indicator);
+    if (rms_ErrorIdGet(r) == RES_LAST_ITEM) return "not found";
   }
-  return set;
+}
+// The record of a parameter of a Q2 block, from the Q2 generator's
+// parameter walk.
+std::string q2ParaIndicators(uint64_t block, uint64_t wanted) {
+  PcLinkIterator position;
+  std::memset(&position, 0, sizeof position);
+  OutQ2Para out;
+  TvObjectId para = 0;
+  for (int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    uint64_t r = gen_Q2ParasGet(mode, block, &position, &para, &out, kOwn);
+    if (rms_ErrorIdGet(r) != 0 && rms_ErrorIdGet(r) != RES_LAST_PARA) return "failed " + wordText(r);
+    if (para == wanted) return indicators(out.alteration.flags);
+    if (rms_ErrorIdGet(r) == RES_LAST_PARA) return "not found";
+  }
+}
+// A chart's alteration state: its body, its blocks, their run-sequence
+// entries, each 0 or 1.
+std::string chartAltered(uint64_t chart) {
+  int32_t body = -1, blocks = -1, runs = -1;
+  const uint64_t r = gl_Y5ChartAlterationFlagGet(chart, &body, &blocks, &runs, kOwn);
+  if (rms_ErrorIdGet(r) != 0) return "failed " + wordText(r);
+  return std::to_string(body) + std::to_string(blocks) + std::to_string(runs);
 }
 
-// Changes made through the exports after a generation: each difference run
-// hands over what changed and what runs it, and the next one nothing.
+// ---- changes after a generation --------------------------------------------------
+
+// The changes a user makes after a generation, each through the exports; the
+// objects they make are kept for the changes that follow.
+struct Edits {
+  const Plant& p;
+  uint64_t f1In1 = 0, p1Out = 0, f2 = 0;
+  char text[257] = {};
+
+  uint64_t value() { return gl_ParaValueSet(f1In1, std::strcpy(text, "3"), 0, kOwn); }
+  uint64_t rename(const char* name) { return gl_ObjectRename(p.f1, std::strcpy(text, name), kOwn); }
+  uint64_t settings() { return sfc_SfcCyclicOperationSet(p.s1, 1, kOwn); }
+  uint64_t comment() { return gl_ObjectCommentSet(p.f1, "scales the flow", kOwn); }
+  // A new SCALE block F2 in C1, run in CYCLE after S1.
+  uint64_t newBlock() {
+    f2 = makeBlock(p.c1, p.scale, "F2", 4);
+    const uint64_t objects[1] = {f2};
+    const RunSeqObjectList list = {objects, 1};
+    return gl_RunSeqElemsAttach(&list, p.cycle, p.s1, kOwn);
+  }
+  // P1's output feeds F1's first input (a connection inside the chart).
+  uint64_t connect() {
+    InParaConnect request;
+    std::memset(&request, 0, sizeof request);
+    request.kind = 1;
+    TvObjectId connection = 0;
+    return jix_ParaConnectSet(f1In1, p1Out, &request, nullptr, &connection, kOwn);
+  }
+  uint64_t disconnect() {
+    InConnectOp op{0, 1};
+    return jix_ParaConnectDelete(f1In1, p1Out, &op, kOwn);
+  }
+  // I1 moved in CYCLE to follow another entry.
+  uint64_t moveI1After(uint64_t position) {
+    const uint64_t objects[1] = {p.i1};
+    const RunSeqObjectList list = {objects, 1};
+    return gl_RunSeqElemsMove(&list, p.cycle, p.cycle, position, kOwn);
+  }
+  // A step and a transition after S1's first transition.
+  uint64_t stepAndTransition() {
+    OutY5Transition transition;
+    const uint64_t r = gen_Y5TransitionsGet(MODE_FIRST, p.s1Sequence, &transition, kOwn);
+    if (rms_ErrorClassGet(r) != 0) return r;
+    TvObjectId anchor = 0;
+    int16_t count = 0;
+    return sfc_TopoEleInsert(p.s1Sequence, transition.transitionId, STEP, 0, TRANSITION, 0, &anchor, &count, 1, kOwn);
+  }
+  // SCALE gets a third input; its blocks F1 and F2 follow.
+  uint64_t typeUpdate() {
+    std::vector<TypeInterfaceEntry> list = y5Interface("SCALE", 2, 20, true);
+    OutFamily family;
+    std::memset(&family, 0, sizeof family);
+    TvObjectId type = 0;
+    intptr_t messages = 0;
+    return typ_Y5BlockTypeUpdate(p.y5, family, list.data(), &type, &messages, kOwn);
+  }
+  // F2 selected and deleted from C1.
+  uint64_t deleteF2() {
+    const uint64_t r = gl_ObjectSelect(1, f2, kOwn);
+    if (rms_ErrorIdGet(r) != 0) return r;
+    BlocksDeleteOptions options{0, 0};
+    int32_t state = 0;
+    return jix_BlocksDelete(&options, p.c1, &state, kOwn);
+  }
+  uint64_t q2Value() {
+    TvObjectId in = 0;
+    const uint64_t r = gl_ParaIdGet(p.qb, "IN1", &in, kOwn);
+    if (rms_ErrorIdGet(r) != 0) return r;
+    return gl_ParaValueSet(in, std::strcpy(text, "4.5"), 0, kOwn);
+  }
+};
+
+// Each change is made, its alteration record read (what the change
+// concerns), then a difference run hands over what changed and what runs or
+// holds it, and the next run nothing. CYCLE's FC is generated with its direct
+// entries; P1 runs in G2 and has the instance DB200; S1's body has DB203.
 void changesReachTheDifferenceRun(const Plant& p) {
-  TvObjectId f1In = 0, p1In = 0;
-  ok(gl_ParaIdGet(p.f1, "IN1", &f1In, kOwn), "gl_ParaIdGet F1.IN1");
-  ok(gl_ParaIdGet(p.p1, "IN1", &p1In, kOwn), "gl_ParaIdGet P1.IN1");
+  Edits e{p};
+  ok(gl_ParaIdGet(p.f1, "IN1", &e.f1In1, kOwn), "gl_ParaIdGet F1.IN1");
+  ok(gl_ParaIdGet(p.p1, "OUT", &e.p1Out, kOwn), "gl_ParaIdGet P1.OUT");
+  // AS2 is generated too, so that its records show what its change did.
+  ok(gen_Q2DoCodeGeneration(p.q2, nothingToDo, 0, kOwn), "gen_Q2DoCodeGeneration before the changes");
+  const std::string cycle = "G1 C1.F1 C1.I1 S1 CYCLE";
+  // The record a change concerns: how it is read, and what it reads once a
+  // run of its program has cleared the flags (AS1's difference runs; another
+  // CPU's record names the run that clears it).
+  struct Record {
+    std::function<std::string()> read;
+    const char* cleared;
+    std::function<void()> run;
+  };
+  const auto para = [](uint64_t block, std::function<uint64_t()> id) {
+    return Record{[block, id] { return paraIndicators(block, id()); }, "", nullptr};
+  };
+  const auto chart = [](uint64_t c) { return Record{[c] { return chartAltered(c); }, "000", nullptr}; };
+  const auto f1In3 = [&p] {
+    TvObjectId in3 = 0;
+    ok(gl_ParaIdGet(p.f1, "IN3", &in3, kOwn), "gl_ParaIdGet F1.IN3");
+    return in3;
+  };
+  const Record qbIn1{[&p] {
+                       TvObjectId in = 0;
+                       ok(gl_ParaIdGet(p.qb, "IN1", &in, kOwn), "gl_ParaIdGet QB.IN1");
+                       return q2ParaIndicators(p.qb, in);
+                     },
+                     "",
+                     [&p] { ok(gen_Q2DoCodeGeneration(p.q2, nothingToDo, 0, kOwn), "gen_Q2DoCodeGeneration"); }};
+  const Record none{nullptr, "", nullptr};
   struct Change {
     const char* what;
     std::function<uint64_t()> make;
-    const char* delivered;
+    Record record;
+    const char* indicators;  // what the record carries after the change
+    std::string delivered;   // what the difference run hands over
   };
-  char text[257];
   const Change changes[] = {
-      {"a value of F1", [&] { std::strcpy(text, "3"); return gl_ParaValueSet(f1In, text, 0, kOwn); },
-       "G1 C1.F1 C1.I1 S1 CYCLE"},
-      {"F1 renamed", [&] { std::strcpy(text, "F1X"); return gl_ObjectRename(p.f1, text, kOwn); },
-       "G1 C1.F1X C1.I1 S1 CYCLE"},
-      {"F1 renamed back", [&] { std::strcpy(text, "F1"); return gl_ObjectRename(p.f1, text, kOwn); },
-       "G1 C1.F1 C1.I1 S1 CYCLE"},
+      {"a value of F1", [&] { return e.value(); }, para(p.f1, [&] { return e.f1In1; }), "4", cycle},
+      // C1's record: its body (written with its block), its blocks, their
+      // run-sequence entries.
+      {"F1 renamed", [&] { return e.rename("F1X"); }, chart(p.c1), "110", "G1 C1.F1X C1.I1 S1 CYCLE"},
+      {"F1 renamed back", [&] { return e.rename("F1"); }, none, "", cycle},
       // S1's own DB and the task that runs it.
-      {"S1's settings", [&] { return sfc_SfcCyclicOperationSet(p.s1, 1, kOwn); }, "G1 C1.F1 C1.I1 S1 CYCLE DB203"},
+      {"S1's settings", [&] { return e.settings(); }, none, "", cycle + " DB203"},
+      {"F1's comment", [&] { return e.comment(); }, chart(p.c1), "110", cycle},
+      {"a new block in C1 and CYCLE", [&] { return e.newBlock(); }, chart(p.c1), "111",
+       "G1 C1.F1 C1.I1 S1 C1.F2 CYCLE"},
+      // The input written with its connection (4) and the connection made or
+      // removed at it (8); both ends' blocks: P1 (G2, DB200) and F1 (CYCLE).
+      {"a connection made", [&] { return e.connect(); }, para(p.f1, [&] { return e.f1In1; }), "4 8",
+       "C1.P1 G2 G1 C1.F1 C1.I1 S1 C1.F2 CYCLE DB200"},
+      {"the connection removed", [&] { return e.disconnect(); }, para(p.f1, [&] { return e.f1In1; }), "4 8",
+       "C1.P1 G2 G1 C1.F1 C1.I1 S1 C1.F2 CYCLE DB200"},
+      {"I1 moved after F2", [&] { return e.moveI1After(e.f2); }, chart(p.c1), "001", "G1 C1.F1 S1 C1.F2 C1.I1 CYCLE"},
+      {"I1 moved back", [&] { return e.moveI1After(p.f1); }, none, "", "G1 C1.F1 C1.I1 S1 C1.F2 CYCLE"},
+      // S1's body DB, and S1 with its sequence DB (flags 0, 0, 1) and that
+      // one sequence for the SFC generator.
+      {"a step and a transition in S1", [&] { return e.stepAndTransition(); }, none, "",
+       "G1 C1.F1 C1.I1 S1 C1.F2 CYCLE DB203 SFC:S1:001 sequences:1"},
+      // F1's new IN3: made (24) and written with its value (4); F1 and F2 run
+      // in CYCLE.
+      {"SCALE with a new input", [&] { return e.typeUpdate(); }, para(p.f1, f1In3), "4 24",
+       "G1 C1.F1 C1.I1 S1 C1.F2 CYCLE"},
+      // C1's body lost a block; the blocks left are unaltered.
+      {"F2 deleted", [&] { return e.deleteF2(); }, chart(p.c1), "100", cycle},
+      // Another CPU's program: nothing of AS1 is handed over; AS2's run
+      // clears its record.
+      {"a value of QB", [&] { return e.q2Value(); }, qbIn1, "4", ""},
   };
   for (const Change& c : changes) {
     if (!ok(c.make(), std::string("change: ") + c.what)) continue;
-    if (&c == &changes[0])
-      expectText(paraIndicators(p.f1, f1In), "4", "gen_Y5ParaAlterationFlagsGet of F1.IN1: its value changed");
+    if (c.record.read) expectText(c.record.read(), c.indicators, std::string("the alteration record after ") + c.what);
     expectText(delivered(p), c.delivered, std::string("difference run after ") + c.what);
     expectText(delivered(p), "", std::string("the next difference run after ") + c.what);
+    if (c.record.run) c.record.run();
+    if (c.record.read)
+      expectText(c.record.read(), c.record.cleared, std::string("the alteration record after the run after ") + c.what);
   }
 }
 
@@ -510,7 +699,6 @@ void walkY5(const Plant& p) {
   }
   ok(gen_Y5DifferenceCompiler(p.y5, y5DifferenceRun, 0, kOwn), "gen_Y5DifferenceCompiler");
   expectText(delivered(p), "", "the next difference run");
-  changesReachTheDifferenceRun(p);
   // The SFC containers.
   OutY5SfcType type;
   std::vector<std::string> names;
@@ -617,6 +805,7 @@ void walkY5(const Plant& p) {
   int32_t mode = -1;
   ok(gen_Y5CodeGenerationModeCheck(p.y5, &mode, kOwn), "gen_Y5CodeGenerationModeCheck");
   expectEq(mode, 0, "code-generation mode after a full run");
+  changesReachTheDifferenceRun(p);
 }
 
 int32_t q2Run(uint16_t t, intptr_t) {

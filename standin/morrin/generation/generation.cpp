@@ -223,9 +223,14 @@ std::uint32_t compile(std::uint16_t t, std::uint64_t program, std::vector<Altere
     if (kind == OK_CHART)
       if (std::uint32_t e = bodyGet(t, object, &runner)) return e;
     if (kind == OK_STEP || kind == OK_TRANSITION || kind == OK_ACTION) {
+      // Generated with its SFC body; the sequence DB of the sequence it lies
+      // in holds the states of that sequence's steps and transitions, so it
+      // is generated anew too.
       runner = 0;
       std::uint64_t up = object;
       for (int depth = 0; up && depth < 64 && kindOf(up) != OK_SFC_BODY; ++depth) {
+        if (kindOf(up) == OK_SEQ)
+          if (std::uint32_t e = resourcesOf(up)) return e;
         std::uint64_t owner = 0;
         std::uint32_t e = eid(tms_ObjectOwnerGet(t, up, &owner));
         if (e && !isNone(e)) return e;

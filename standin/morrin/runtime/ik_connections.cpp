@@ -147,17 +147,32 @@ std::uint32_t describe(std::uint16_t t, std::uint64_t para, void* record, const 
 // the source of the connection feeding it, else the sink of its first global
 // connection or of its first connection. 0 when there is none.
 std::uint64_t jixPartnerOf(std::uint16_t t, std::uint64_t para) {
+  // A look-up that answers "none" means no partner that way; any other
+  // failure is noted, so that the walk asking fails instead of passing the
+  // parameter over.
   std::uint64_t connection = 0;
-  if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &connection)) == 0 && kindOf(connection) == OK_CONNECTION)
-    return parentOf(t, LK_CONNECTION, connection);
+  std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &connection));
+  if (e != 0 && !isNone(e)) {
+    noteFailure(e);
+    return 0;
+  }
+  if (e == 0 && kindOf(connection) == OK_CONNECTION) return parentOf(t, LK_CONNECTION, connection);
   for (std::uint16_t link : {static_cast<std::uint16_t>(LK_GLOBAL_VAR_CONNECTION),
                              static_cast<std::uint16_t>(LK_CONNECTION)}) {
     std::uint8_t cursor[16] = {};
     std::uint64_t first = 0;
-    std::uint32_t e = eid(tms_PcLinkNext(t, MODE_FIRST, link, para, cursor, &first));
-    if ((e == TMS_LINK_CHILD || e == TMS_LINK_LAST) && kindOf(first) == OK_CONNECTION) {
+    e = eid(tms_PcLinkNext(t, MODE_FIRST, link, para, cursor, &first));
+    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) {
+      if (!isNone(e)) {
+        noteFailure(e);
+        return 0;
+      }
+      continue;
+    }
+    if (kindOf(first) == OK_CONNECTION) {
       std::uint64_t sink = 0;
-      tms_InverseLinkGet(t, ILK_CONNECTION_SINK, first, &sink);
+      e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, first, &sink));
+      if (e != 0 && !isNone(e)) noteFailure(e);
       return sink;
     }
   }

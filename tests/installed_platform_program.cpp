@@ -582,7 +582,9 @@ struct Edits {
     std::memset(&family, 0, sizeof family);
     TvObjectId type = 0;
     intptr_t messages = 0;
-    return typ_Y5BlockTypeUpdate(p.y5, family, list.data(), &type, &messages, kOwn);
+    const uint64_t r = typ_Y5BlockTypeUpdate(p.y5, family, list.data(), &type, &messages, kOwn);
+    if (messages) _gl_MemoryDeallocate(reinterpret_cast<void*>(messages));  // the list handed over
+    return r;
   }
   // F2 selected and deleted from C1.
   uint64_t deleteF2() {

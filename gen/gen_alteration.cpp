@@ -28,10 +28,10 @@
 #include "gen_alteration.h"
 #include "gen_walks.h"
 
-namespace talvex::gen {
+namespace talvex::gen::alteration {
 namespace {
 
-constexpr std::uint16_t kGenAlterationBadArgumentAt = 90;
+constexpr std::uint16_t kBadArgumentAt = 90;
 
 std::uint32_t errorOf(std::uint64_t word) { return rms_ErrorIdGet(word); }
 bool failed(std::uint64_t word) { return errorOf(word) != 0; }
@@ -101,7 +101,7 @@ std::uint8_t mappingByte87(const void* record, std::uint64_t id) {
   return static_cast<const std::uint8_t*>(record)[87];
 }
 
-std::uint64_t genAlterationMappingOf(std::uint16_t t, std::uint64_t object, SrvMappingResults* mr) {
+std::uint64_t mappingOf(std::uint16_t t, std::uint64_t object, SrvMappingResults* mr) {
   std::memset(mr, 0, sizeof *mr);
   alignas(8) std::uint8_t buffer[SRV_MAPPING_RESULTS_SIZE] = {};
   std::uint64_t r = srv_MappingResultsGet(t, object, buffer, 0);
@@ -120,7 +120,7 @@ bool ownMappingAltered(std::uint64_t bits, const void* record, std::uint64_t id)
 // failed step of the walk is recorded at walkAt; each answers 0 to go on or
 // an ended word. *any: whether there was a child.
 template <typename Each>
-std::uint64_t genAlterationEachChild(Result& res, std::uint16_t t, std::uint16_t link, std::uint64_t parent,
+std::uint64_t eachChild(Result& res, std::uint16_t t, std::uint16_t link, std::uint64_t parent,
                                      std::uint16_t walkAt, bool* any, Each each) {
   std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
@@ -141,7 +141,7 @@ std::uint64_t runSeqElements(Result& res, std::uint16_t t, std::uint64_t object,
   const std::size_t changed = block ? 8 : 84, referenceChanged = block ? 12 : 88;
   const std::uint16_t readAt = block ? 18 : 5, walkAt = block ? 20 : 6;
   bool any = false;
-  std::uint64_t r = genAlterationEachChild(res, t, LK_PROC_SEQ_ELEM, object, walkAt, &any, [&](std::uint64_t element) {
+  std::uint64_t r = eachChild(res, t, LK_PROC_SEQ_ELEM, object, walkAt, &any, [&](std::uint64_t element) {
     std::uint64_t bits = 0;
     if (std::uint64_t w = flagsOf(t, element, &bits)) return res.callee(w, readAt);
     if (anyFlag(bits, {0, 1})) indicatorAt(out, changed) = 1;
@@ -165,7 +165,7 @@ template <typename Each>
 std::uint64_t eachTopo(Result& res, std::uint16_t t, std::uint64_t body, std::uint16_t link, const TopoAt& at,
                        Each each) {
   std::vector<std::uint64_t> holders{body};
-  std::uint64_t r = genAlterationEachChild(res, t, LK_ELEMENT, body, at.walk, nullptr, [&](std::uint64_t child) {
+  std::uint64_t r = eachChild(res, t, LK_ELEMENT, body, at.walk, nullptr, [&](std::uint64_t child) {
     std::uint16_t kind = 0;
     if (std::uint64_t w = kindGet(child, &kind); failed(w)) return res.callee(w, at.walk);
     if (kind == OK_SEQ || kind == OK_S_SEQ) holders.push_back(child);
@@ -174,7 +174,7 @@ std::uint64_t eachTopo(Result& res, std::uint16_t t, std::uint64_t body, std::ui
   if (r) return r;
   bool any = false;
   for (std::uint64_t holder : holders)
-    if (std::uint64_t w = genAlterationEachChild(res, t, link, holder, at.walk, &any, each)) return w;
+    if (std::uint64_t w = eachChild(res, t, link, holder, at.walk, &any, each)) return w;
   if (!any) return res.at(RES_DB_INCONSISTENT, at.none);
   return 0;
 }
@@ -203,7 +203,7 @@ std::uint64_t sfcBody(Result& res, std::uint16_t t, std::uint64_t body, ObjectAl
     if (anyFlag(bits, {1, 2, 14})) indicatorAt(out, 60) = 1;
     if (anyFlag(bits, {15, 0, 9, 18, 19})) stepAltered = 1;
     if (stepAltered) return std::uint64_t{0};
-    return genAlterationEachChild(res, t, LK_ELEMENT, step, 10, nullptr, [&](std::uint64_t action) {
+    return eachChild(res, t, LK_ELEMENT, step, 10, nullptr, [&](std::uint64_t action) {
       std::uint16_t kind = 0;
       if (std::uint64_t w = kindGet(action, &kind); failed(w)) return res.callee(w, 10);
       if (stepAltered || kind != OK_ACTION) return std::uint64_t{0};
@@ -225,7 +225,7 @@ std::uint64_t sfcBody(Result& res, std::uint16_t t, std::uint64_t body, ObjectAl
     if (anyFlag(bits, {1, 9})) indicatorAt(out, 60) = 1;
     if (anyFlag(bits, {0})) transitionAltered = 1;
     if (transitionAltered) return std::uint64_t{0};
-    return genAlterationEachChild(res, t, LK_ELEMENT, transition, 15, nullptr, [&](std::uint64_t condition) {
+    return eachChild(res, t, LK_ELEMENT, transition, 15, nullptr, [&](std::uint64_t condition) {
       std::uint16_t kind = 0;
       if (std::uint64_t w = kindGet(condition, &kind); failed(w)) return res.callee(w, 15);
       if (!isLogicElement(kind)) return std::uint64_t{0};
@@ -365,7 +365,7 @@ std::uint64_t operandSource(Result& res, std::uint16_t t, std::uint64_t operand)
       std::uint64_t gbits = 0;
       if (std::uint64_t w = flagsOf(t, feeding, &gbits)) return res.callee(w, 10);
       if (anyFlag(gbits, {11, 2})) slot = 1;
-      if (std::uint64_t w = genAlterationMappingOf(t, feeding, &mr)) return res.callee(w, 11);
+      if (std::uint64_t w = mappingOf(t, feeding, &mr)) return res.callee(w, 11);
       // An unmapped variable has no mapping object to read.
       if (!mr.mappedObjectId) return 0;
       std::uint64_t mbits = 0;
@@ -381,7 +381,7 @@ std::uint64_t operandSource(Result& res, std::uint16_t t, std::uint64_t operand)
     }
     case 1: {
       if (anyFlag(bits, {2})) slot = 1;
-      if (std::uint64_t w = genAlterationMappingOf(t, source, &mr)) return res.callee(w, 16);
+      if (std::uint64_t w = mappingOf(t, source, &mr)) return res.callee(w, 16);
       if (!mr.mapped) return 0;
       std::uint64_t mbits = 0;
       const void* m = nullptr;
@@ -406,31 +406,34 @@ std::uint64_t operandSource(Result& res, std::uint16_t t, std::uint64_t operand)
 }
 
 }  // namespace
+}  // namespace talvex::gen::alteration
+
+namespace talvex::gen {
 
 std::uint64_t gen_ObjectAlterationGet(std::uint16_t t, std::uint64_t object, std::uint64_t reference,
                                       ObjectAlteration* out) {
   Result res(kObjectAlterationGet);
-  if (!out) return res.at(RES_INVALID_VALUE, kGenAlterationBadArgumentAt);
+  if (!out) return res.at(RES_INVALID_VALUE, alteration::kBadArgumentAt);
   std::memset(out, 0, sizeof *out);
-  if (!slotted(t)) return res.at(RES_INVALID_VALUE, kGenAlterationBadArgumentAt);
+  if (!alteration::slotted(t)) return res.at(RES_INVALID_VALUE, alteration::kBadArgumentAt);
   std::uint16_t kind = 0;
-  if (std::uint64_t w = kindGet(object, &kind); failed(w)) return res.callee(w, 2);
+  if (std::uint64_t w = alteration::kindGet(object, &kind); alteration::failed(w)) return res.callee(w, 2);
   if (kind == OK_CHART || kind == OK_CPU) {
-    if (std::uint64_t r = srv_ReplicationIdGet(t, object, &object); failed(r)) return res.callee(r, 1);
-    if (std::uint64_t w = kindGet(object, &kind); failed(w)) return res.callee(w, 1);
+    if (std::uint64_t r = srv_ReplicationIdGet(t, object, &object); alteration::failed(r)) return res.callee(r, 1);
+    if (std::uint64_t w = alteration::kindGet(object, &kind); alteration::failed(w)) return res.callee(w, 1);
   }
   std::uint64_t bits = 0;
   const void* record = nullptr;
   switch (kind) {
     case OK_PARA_TYPE: case OK_PARA: case OK_AS_TASK: case OK_GLOBAL_VAR: case OK_BLOCK_TYPE: case OK_BLOCK:
     case OK_PROC_GROUP: case OK_SFC_BODY: case OK_PROGRAM:
-      if (std::uint64_t w = flagsOf(t, object, &bits, &record)) return res.callee(w, 2);
+      if (std::uint64_t w = alteration::flagsOf(t, object, &bits, &record)) return res.callee(w, 2);
       break;
     default:
       return res.at(RES_OK, 42);
   }
   auto mark = [&](std::size_t offset, std::initializer_list<int> flags) {
-    if (anyFlag(bits, flags)) indicatorAt(out, offset) = 1;
+    if (alteration::anyFlag(bits, flags)) indicatorAt(out, offset) = 1;
   };
   SrvMappingResults mr;
   switch (kind) {
@@ -457,11 +460,11 @@ std::uint64_t gen_ObjectAlterationGet(std::uint16_t t, std::uint64_t object, std
       mark(8, {15});
       mark(12, {16});
       mark(20, {0});
-      if (std::uint64_t w = genAlterationMappingOf(t, object, &mr)) return res.callee(w, 3);
+      if (std::uint64_t w = alteration::mappingOf(t, object, &mr)) return res.callee(w, 3);
       if (mr.mapped && mr.mappingKind == 1) {
         std::uint64_t mbits = 0;
-        if (std::uint64_t w = flagsOf(t, mr.mappedObjectId, &mbits)) return res.callee(w, 4);
-        if (anyFlag(mbits, {7, 8, 10})) indicatorAt(out, 16) = 1;
+        if (std::uint64_t w = alteration::flagsOf(t, mr.mappedObjectId, &mbits)) return res.callee(w, 4);
+        if (alteration::anyFlag(mbits, {7, 8, 10})) indicatorAt(out, 16) = 1;
       }
       break;
     }
@@ -478,27 +481,27 @@ std::uint64_t gen_ObjectAlterationGet(std::uint16_t t, std::uint64_t object, std
       out->objectClass = kAlterGlobalVar;
       mark(4, {11});
       mark(12, {2});
-      if (std::uint64_t w = genAlterationMappingOf(t, object, &mr)) return res.callee(w, 40);
+      if (std::uint64_t w = alteration::mappingOf(t, object, &mr)) return res.callee(w, 40);
       if (mr.mappingKind == 1) {
         std::uint64_t mbits = 0;
-        if (std::uint64_t w = flagsOf(t, mr.mappedObjectId, &mbits)) return res.callee(w, 41);
-        if (anyFlag(mbits, {0, 3, 4, 5})) indicatorAt(out, 8) = 1;
+        if (std::uint64_t w = alteration::flagsOf(t, mr.mappedObjectId, &mbits)) return res.callee(w, 41);
+        if (alteration::anyFlag(mbits, {0, 3, 4, 5})) indicatorAt(out, 8) = 1;
       }
       break;
     }
     case OK_BLOCK: {
       const bool instance =
-          holds(object, rec::block::instanceClass.end()) && rec::block::instanceClass.get(record) == 1;
+          alteration::holds(object, rec::block::instanceClass.end()) && rec::block::instanceClass.get(record) == 1;
       out->objectClass = instance ? kAlterInstanceBlock : kAlterBlock;
       mark(4, {24});
       mark(8, {1});
       mark(16, {2});
-      if (std::uint64_t w = runSeqElements(res, t, object, reference, true, out)) return w;
+      if (std::uint64_t w = alteration::runSeqElements(res, t, object, reference, true, out)) return w;
       break;
     }
     case OK_PARA:
       out->objectClass = kAlterPara;
-      if (std::uint64_t w = parameter(res, t, object, bits, record, out)) return w;
+      if (std::uint64_t w = alteration::parameter(res, t, object, bits, record, out)) return w;
       break;
     case OK_SFC_BODY: {
       out->objectClass = kAlterSfcBody;
@@ -514,8 +517,8 @@ std::uint64_t gen_ObjectAlterationGet(std::uint16_t t, std::uint64_t object, std
       mark(64, {3});
       mark(80, {55});
       mark(84, {5});
-      if (std::uint64_t w = runSeqElements(res, t, object, reference, false, out)) return w;
-      if (std::uint64_t w = sfcBody(res, t, object, out)) return w;
+      if (std::uint64_t w = alteration::runSeqElements(res, t, object, reference, false, out)) return w;
+      if (std::uint64_t w = alteration::sfcBody(res, t, object, out)) return w;
       break;
     }
     default:
@@ -526,14 +529,14 @@ std::uint64_t gen_ObjectAlterationGet(std::uint16_t t, std::uint64_t object, std
 
 std::uint64_t gen_ParaSourcesAlterationGet(std::uint16_t t, std::uint64_t element) {
   Result res(kParaSourcesAlterationGet);
-  if (!slotted(t)) return res.at(RES_INVALID_VALUE, kGenAlterationBadArgumentAt);
+  if (!alteration::slotted(t)) return res.at(RES_INVALID_VALUE, alteration::kBadArgumentAt);
   std::uint16_t kind = 0;
-  if (std::uint64_t w = kindGet(element, &kind); failed(w)) return res.callee(w, 1);
+  if (std::uint64_t w = alteration::kindGet(element, &kind); alteration::failed(w)) return res.callee(w, 1);
   switch (kind) {
     case OK_CONDITION: case OK_ASSIGNMENT_STATEMENT: case OK_BOOLEAN_EXPRESSION: case OK_COMPARISON: case OK_ACTION:
       break;
     case OK_PRIM_EXPR:
-      if (std::uint64_t w = operandSource(res, t, element)) return w;
+      if (std::uint64_t w = alteration::operandSource(res, t, element)) return w;
       break;
     default:
       return res.at(RES_INVALID_VALUE, 21);
@@ -543,37 +546,37 @@ std::uint64_t gen_ParaSourcesAlterationGet(std::uint16_t t, std::uint64_t elemen
 
 std::uint64_t gen_ChildrenAlterationGet(std::uint16_t t, std::uint64_t object, std::int32_t, std::int32_t) {
   Result res(kChildrenAlterationGet);
-  if (!slotted(t)) return res.at(RES_INVALID_VALUE, kGenAlterationBadArgumentAt);
+  if (!alteration::slotted(t)) return res.at(RES_INVALID_VALUE, alteration::kBadArgumentAt);
   std::uint16_t kind = 0;
-  if (std::uint64_t w = kindGet(object, &kind); failed(w)) return res.callee(w, 1);
+  if (std::uint64_t w = alteration::kindGet(object, &kind); alteration::failed(w)) return res.callee(w, 1);
   switch (kind) {
     case OK_PARA: {
       bool any = false;
-      std::uint64_t r = genAlterationEachChild(res, t, LK_CONNECTION, object, 24, &any, [&](std::uint64_t connection) {
+      std::uint64_t r = alteration::eachChild(res, t, LK_CONNECTION, object, 24, &any, [&](std::uint64_t connection) {
         std::uint64_t bits = 0;
-        if (std::uint64_t w = flagsOf(t, connection, &bits)) return res.callee(w, 22);
-        if (anyFlag(bits, {0, 3, 4, 5})) g_slots.connection[t] |= 1;
+        if (std::uint64_t w = alteration::flagsOf(t, connection, &bits)) return res.callee(w, 22);
+        if (alteration::anyFlag(bits, {0, 3, 4, 5})) alteration::g_slots.connection[t] |= 1;
         return std::uint64_t{0};
       });
       if (r) return r;
       if (!any) {
         std::uint64_t bits = 0;
-        if (std::uint64_t w = flagsOf(t, object, &bits)) return res.callee(w, 23);
-        if (anyFlag(bits, {1, 28})) g_slots.connection[t] |= 1;
+        if (std::uint64_t w = alteration::flagsOf(t, object, &bits)) return res.callee(w, 23);
+        if (alteration::anyFlag(bits, {1, 28})) alteration::g_slots.connection[t] |= 1;
       }
       break;
     }
     case OK_GLOBAL_VAR: {
       std::uint64_t bits = 0;
-      if (std::uint64_t w = flagsOf(t, object, &bits)) return res.callee(w, 1);
-      if (anyFlag(bits, {11, 2})) g_slots.globalVar[t] |= 1;
+      if (std::uint64_t w = alteration::flagsOf(t, object, &bits)) return res.callee(w, 1);
+      if (alteration::anyFlag(bits, {11, 2})) alteration::g_slots.globalVar[t] |= 1;
       SrvMappingResults mr;
-      if (std::uint64_t w = genAlterationMappingOf(t, object, &mr)) return res.callee(w, 2);
+      if (std::uint64_t w = alteration::mappingOf(t, object, &mr)) return res.callee(w, 2);
       if (mr.mapped && (mr.mappingKind == 0 || mr.mappingKind == 3)) {
         std::uint64_t mbits = 0;
         const void* m = nullptr;
-        if (std::uint64_t w = flagsOf(t, mr.mappedObjectId, &mbits, &m)) return res.callee(w, 3);
-        if (ownMappingAltered(mbits, m, mr.mappedObjectId)) g_slots.globalVar[t] |= 1;
+        if (std::uint64_t w = alteration::flagsOf(t, mr.mappedObjectId, &mbits, &m)) return res.callee(w, 3);
+        if (alteration::ownMappingAltered(mbits, m, mr.mappedObjectId)) alteration::g_slots.globalVar[t] |= 1;
       }
       break;
     }

@@ -36,7 +36,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::attributes {
 namespace {
 
 using gen::readRecord;
@@ -44,8 +44,8 @@ using gen::readRecord;
 constexpr std::int32_t kResrcAttrGet = 0x20654, kSfcResrcAttrGet = 0x20776, kBlockAttrGet = 0x203FC, kTaskFcNumberGet = 0x20411,
                        kExtResrcsGet = 0x20A28, kExtResrcsGetV7_1 = 0x20A29;
 
-constexpr std::uint16_t kGenAttributesBadArgumentAt = 90;
-constexpr std::uint16_t kGenAttributesSfcChartGroup = 300;
+constexpr std::uint16_t kBadArgumentAt = 90;
+constexpr std::uint16_t kSfcChartGroup = 300;
 
 // Where the two attribute readers record the steps they share.
 struct AttrAt {
@@ -61,14 +61,14 @@ constexpr AttrAt kByNumber{true, 13, 14, 15, 16, 17, 18, 20, 30, 0, 31, 32, 33, 
 constexpr AttrAt kSfcById{false, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, true};
 constexpr std::uint16_t kObBehaviourAt = 501, kFunctionBehaviourAt = 502;
 
-std::uint64_t genAttributesMappingOf(Call& c, std::uint64_t object, SrvMappingResults* m, std::uint16_t at) {
+std::uint64_t mappingOf(Call& c, std::uint64_t object, SrvMappingResults* m, std::uint16_t at) {
   if (std::uint64_t r = srv_MappingResultsGet(c.t(), object, m, 0); failed(r)) return c.callee(r, at);
   return 0;
 }
 
 // The configuration object of a generated block (0 when the server names
 // none).
-std::uint64_t genAttributesConfigObjectOf(std::uint16_t t, std::uint64_t block, std::uint64_t* object) {
+std::uint64_t configObjectOf(std::uint16_t t, std::uint64_t block, std::uint64_t* object) {
   *object = 0;
   std::uint64_t r = srv_ConfigObjectIdGet(t, block, object);
   if (errorId(r) == SRV_NOT_FOUND) {
@@ -106,7 +106,7 @@ std::uint64_t emptyTask(Call& c, std::uint64_t task, OutY5ResrcAttr* out, std::u
 }
 
 // The fields a block's own record gives. complete: nothing more to look up.
-std::uint64_t genAttributesOwnFields(Call& c, std::uint64_t block, const AttrAt& at, OutY5ResrcAttr* out,
+std::uint64_t ownFields(Call& c, std::uint64_t block, const AttrAt& at, OutY5ResrcAttr* out,
                                      bool* complete) {
   const std::uint16_t t = c.t();
   *complete = false;
@@ -191,7 +191,7 @@ std::uint64_t dbByConfig(Call& c, std::uint64_t db, std::uint64_t config, const 
     if (std::uint64_t w = readRecord(t, config, OK_SFC_BODY, rec::sfc_body::name.end(), &b); failed(w))
       return c.callee(w, at.configRead);
     rec::sfc_body::name.get(b, out->name, sizeof out->name);
-    out->ownerNumber = kGenAttributesSfcChartGroup;
+    out->ownerNumber = kSfcChartGroup;
     return 0;
   }
   if (kindOf(config) != OK_BLOCK) return 0;
@@ -211,7 +211,7 @@ std::uint64_t dbByConfig(Call& c, std::uint64_t db, std::uint64_t config, const 
   if (std::uint64_t w = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(w)) return c.callee(w, 3);
   if (rec::y5_db::dbKind.get(d) == 0) {
     SrvMappingResults m = {};
-    if (std::uint64_t w = genAttributesMappingOf(c, rec::block::blockTypeId.get(b), &m, at.blockTypeMapping)) return w;
+    if (std::uint64_t w = mappingOf(c, rec::block::blockTypeId.get(b), &m, at.blockTypeMapping)) return w;
     out->ownerNumber = m.part.blockType.resourceNumber;
   }
   return 0;
@@ -237,14 +237,14 @@ std::uint64_t functionByConfig(Call& c, std::uint64_t block, std::uint64_t confi
         return 0;
       }
       SrvMappingResults m = {};
-      if (std::uint64_t w = genAttributesMappingOf(c, config, &m, at.typeMapping)) return w;
+      if (std::uint64_t w = mappingOf(c, config, &m, at.typeMapping)) return w;
       out->blockCode = m.mappedObjectId == block ? 21 : m.part.blockType.objectId64 == block ? 24 : 25;
       return 0;
     }
     case OK_SFC_BODY: {
       rec::sfc_body::name.get(cr, out->name, sizeof out->name);
       SrvMappingResults m = {};
-      if (std::uint64_t w = genAttributesMappingOf(c, config, &m, at.bodyMapping)) return w;
+      if (std::uint64_t w = mappingOf(c, config, &m, at.bodyMapping)) return w;
       out->blockCode = m.part.sfcBody.idB == block ? 24 : 25;
       return 0;
     }
@@ -267,10 +267,10 @@ std::size_t nameEnd(std::uint16_t kind) {
 std::uint64_t attributes(Call& c, std::uint64_t block, const AttrAt& at, OutY5ResrcAttr* out) {
   const std::uint16_t t = c.t();
   bool complete = false;
-  if (std::uint64_t r = genAttributesOwnFields(c, block, at, out, &complete)) return r;
+  if (std::uint64_t r = ownFields(c, block, at, out, &complete)) return r;
   if (complete) return c.end(RES_OK, at.ok);
   std::uint64_t config = 0;
-  if (std::uint64_t r = genAttributesConfigObjectOf(t, block, &config); failed(r)) return c.callee(r, at.config);
+  if (std::uint64_t r = configObjectOf(t, block, &config); failed(r)) return c.callee(r, at.config);
   if (!config) return c.end(RES_OK, at.ok);
   const void* cr = nullptr;
   if (std::uint64_t r = readRecord(t, config, 0, nameEnd(kindOf(config)), &cr); failed(r))
@@ -297,11 +297,11 @@ std::uint64_t attributes(Call& c, std::uint64_t block, const AttrAt& at, OutY5Re
   return c.end(RES_OK, at.ok);
 }
 
-struct GenAttributesLinkCursor {
+struct LinkCursor {
   bool started = false;
   alignas(8) std::uint8_t bytes[16] = {};
 };
-alignas(8) thread_local GenAttributesLinkCursor g_extResrcs;
+alignas(8) thread_local LinkCursor g_extResrcs;
 
 // The fields of the server's external-resource record the interface takes
 // (bytes 36 to 39, 46 and 47 are not written).
@@ -321,10 +321,10 @@ std::uint64_t extResrcs(Call& c, std::int32_t mode, std::uint64_t object, OutY5E
     return c.fail(RES_NOT_BLOCK, 4);
   }
   if (mode == MODE_FIRST) {
-    g_extResrcs = GenAttributesLinkCursor{};
+    g_extResrcs = LinkCursor{};
     g_extResrcs.started = true;
   } else if (!g_extResrcs.started) {
-    return c.fail(RES_INVALID_VALUE, kGenAttributesBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   std::uint64_t child = 0;
   std::uint64_t r = tms_PcLinkNext(t, mode, LK_CONTENT, object, g_extResrcs.bytes, &child);
@@ -345,7 +345,7 @@ TALVEX_API uint64_t gen_Y5ResrcAttrGet(uint64_t block, OutY5ResrcAttr* attr, uin
   if (attr) std::memset(attr, 0, sizeof *attr);
   Call c(kResrcAttrGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!attr) return c.fail(RES_INVALID_VALUE, kGenAttributesBadArgumentAt);
+  if (!attr) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (!isAnyOf(kindOf(block), {OK_Y5_OB, OK_Y5_FC, OK_Y5_FB, OK_Y5_SFC, OK_Y5_SFB, OK_Y5_DB}))
     return c.fail(RES_WRONG_KIND, 2);
   return attributes(c, block, kById, attr);
@@ -357,7 +357,7 @@ TALVEX_API uint64_t gen_Y5SfcResrcAttrGet(uint64_t resource, OutY5ResrcAttr* att
   if (attr) std::memset(attr, 0, sizeof *attr);
   Call c(kSfcResrcAttrGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!attr) return c.fail(RES_INVALID_VALUE, kGenAttributesBadArgumentAt);
+  if (!attr) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (!isAnyOf(kindOf(resource), {OK_Y5_OB, OK_Y5_FC, OK_Y5_FB, OK_Y5_SFC, OK_Y5_SFB, OK_Y5_DB}))
     return c.fail(RES_WRONG_KIND, 2);
   return attributes(c, resource, kSfcById, attr);
@@ -368,7 +368,7 @@ TALVEX_API uint64_t gen_Y5BlockAttrGet(uint64_t cpu, int32_t code, uint16_t numb
   if (attr) std::memset(attr, 0, sizeof *attr);
   Call c(kBlockAttrGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!attr) return c.fail(RES_INVALID_VALUE, kGenAttributesBadArgumentAt);
+  if (!attr) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   std::uint64_t program = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, &program); failed(r)) return c.callee(r, 3);
@@ -393,14 +393,14 @@ TALVEX_API uint64_t gen_Y5BlockAttrGet(uint64_t cpu, int32_t code, uint16_t numb
 TALVEX_API uint64_t gen_Y5TaskFCNumberGet(uint64_t object, uint64_t, uint16_t* fcNumber, uint16_t t) {
   Call c(kTaskFcNumberGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!fcNumber) return c.fail(RES_INVALID_VALUE, kGenAttributesBadArgumentAt);
+  if (!fcNumber) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   const void* r = nullptr;
   if (std::uint64_t w = tms_ObjectRead(c.t(), object, &r); failed(w)) return c.callee(w, 13);
   std::uint64_t config = 0;
-  if (std::uint64_t w = genAttributesConfigObjectOf(c.t(), object, &config); failed(w)) return c.callee(w, 16);
+  if (std::uint64_t w = configObjectOf(c.t(), object, &config); failed(w)) return c.callee(w, 16);
   if (config) {
     SrvMappingResults m = {};
-    if (std::uint64_t w = genAttributesMappingOf(c, config, &m, 19)) return w;
+    if (std::uint64_t w = mappingOf(c, config, &m, 19)) return w;
     *fcNumber = m.part.task.fcNumber;
   }
   return c.end(RES_OK, 28);
@@ -411,14 +411,14 @@ TALVEX_API uint64_t gen_Y5ExtResrcsGet(int32_t mode, uint64_t object, OutY5ExtRe
   Call c(kExtResrcsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!record || (mode != MODE_FIRST && mode != MODE_NEXT))
-    return c.fail(RES_INVALID_VALUE, kGenAttributesBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return extResrcs(c, mode, object, record);
 }
 
 TALVEX_API uint64_t gen_Y5ExtResrcsGetV7_1(uint64_t object, uint64_t element, OutY5ExtResrc* record, uint16_t t) {
   Call c(kExtResrcsGetV7_1, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!record) return c.fail(RES_INVALID_VALUE, kGenAttributesBadArgumentAt);
+  if (!record) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   alignas(8) std::uint8_t q[SRV_Y5_EXT_RESRC_SIZE] = {};
   if (std::uint64_t w = srv_Y5ExtResrcsGet(c.t(), object, element, q, 1); failed(w)) return c.callee(w, 5);
   copyExtResrc(q, record);
@@ -427,4 +427,4 @@ TALVEX_API uint64_t gen_Y5ExtResrcsGetV7_1(uint64_t object, uint64_t element, Ou
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::attributes

@@ -37,7 +37,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::comm {
 namespace {
 
 using gen::readRecord;
@@ -47,21 +47,21 @@ using gen::i32At;
 using gen::u16At;
 
 constexpr std::int32_t kSendHeaderGet = 0x21130, kSendBlocksGet = 0x2113A, kRcvHeaderGet = 0x21144,
-                       kRcvBlocksGet = 0x2114E, kMasterBlocksGet = 0x21158, kGenCommTaskAttrGet = 0x21162,
+                       kRcvBlocksGet = 0x2114E, kMasterBlocksGet = 0x21158, kTaskAttrGet = 0x21162,
                        kAlarmParasGet = 0x2116C, kObjectGet = 0x2116D, kMasterHeaderGet = 0x21173,
                        kPartnerCpuGet = 0x21175, kOpenConnectionsGet = 0x21177, kBehaviourDetermine = 0x21178;
 // The OB pairs reader shares its function id with the behaviour determination.
 constexpr std::int32_t kObPairsGet = kBehaviourDetermine;
-constexpr std::uint16_t kGenCommBadArgumentAt = 90;
+constexpr std::uint16_t kBadArgumentAt = 90;
 // Where the walking readers record the answer of their walk.
 constexpr std::uint16_t kWalkAnswerAt = 180, kWalkFailedAt = 170;
-constexpr std::uint32_t kGenCommNoPartner = 195;  // a configuration without partner
+constexpr std::uint32_t kNoPartner = 195;  // a configuration without partner
 constexpr std::uint32_t kSampleOrder = 0x102CF;   // master header: sample times out of order
 constexpr std::uint32_t kNoConfiguration = 27;    // master readers: the DB belongs to none
 constexpr std::int32_t kStructure = 43;           // data type code of a structure
-constexpr std::uint16_t kFirstCommOb = 30, kGenCommSlots = 9;
+constexpr std::uint16_t kFirstCommOb = 30, kSlots = 9;
 
-struct GenCommMapping {
+struct Mapping {
   SrvMappingResults r = {};
   bool mapped() const { return r.mapped != 0; }
   // Entry k of a configuration or communication object: the list begins at
@@ -75,16 +75,16 @@ struct GenCommMapping {
     return e;
   }
 };
-std::uint64_t entryId(const GenCommMapping& m, int k) { return m.entry(k).id; }
-std::uint16_t entryNumber(const GenCommMapping& m, int k) { return m.entry(k).number; }
+std::uint64_t entryId(const Mapping& m, int k) { return m.entry(k).id; }
+std::uint16_t entryNumber(const Mapping& m, int k) { return m.entry(k).number; }
 
-std::uint64_t genCommMappingOf(Call& c, std::uint64_t object, GenCommMapping* m, std::uint16_t at) {
+std::uint64_t mappingOf(Call& c, std::uint64_t object, Mapping* m, std::uint16_t at) {
   if (std::uint64_t r = srv_MappingResultsGet(c.t(), object, &m->r, 0); failed(r)) return c.callee(r, at);
   return 0;
 }
 
 // The configuration object of a DB; 0 when it belongs to none.
-std::uint64_t genCommConfigOf(Call& c, std::uint64_t db, std::uint64_t* config, std::uint16_t at) {
+std::uint64_t configOf(Call& c, std::uint64_t db, std::uint64_t* config, std::uint16_t at) {
   *config = 0;
   std::uint64_t r = srv_ConfigObjectIdGet(c.t(), db, config);
   if (errorId(r) == SRV_NOT_FOUND) {
@@ -107,15 +107,15 @@ std::uint64_t obNumberOf(Call& c, std::uint64_t object, std::uint16_t* number, c
   if (errorId(r) == TMS_NO_PARENT) return c.fail(RES_DB_INCONSISTENT, at.noParent);
   if (failed(r)) return c.callee(r, at.parent);
   if (kindOf(task) != OK_AS_TASK) return c.fail(RES_INVALID_VALUE, at.notTask);
-  GenCommMapping m;
-  if (std::uint64_t w = genCommMappingOf(c, task, &m, at.mapping)) return w;
+  Mapping m;
+  if (std::uint64_t w = mappingOf(c, task, &m, at.mapping)) return w;
   if (m.mapped()) *number = m.r.part.task.number;
   return 0;
 }
 
 // One step of a walk over children: 0 with a child, TMS_LINK_NONE when none
 // is left, or the failure.
-struct GenCommWalk {
+struct Walk {
   alignas(8) std::uint8_t cursor[16] = {};
   bool started = false, last = false;
   std::uint64_t next(std::uint16_t t, std::uint16_t link, std::uint64_t parent, TmsFilter filter,
@@ -140,7 +140,7 @@ std::uint64_t dbHeader(Call& c, std::uint64_t db, bool send, OutY5IkDbHeader* he
   const std::uint16_t t = c.t();
   if (kindOf(db) != OK_Y5_DB) return send ? c.fail(RES_NOT_CPU, 11) : c.fail(RES_INVALID_VALUE, 10);
   std::uint64_t config = 0;
-  if (std::uint64_t r = genCommConfigOf(c, db, &config, 15)) return r;
+  if (std::uint64_t r = configOf(c, db, &config, 15)) return r;
   if (!config) return c.end(RES_OK, 100);
   if (kindOf(config) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 20);
   const void* cr = nullptr;
@@ -149,7 +149,7 @@ std::uint64_t dbHeader(Call& c, std::uint64_t db, bool send, OutY5IkDbHeader* he
   (send ? ikc::sendStamp : ikc::receiveStamp).get(cr, header->stamp);
   // The entries of the objects: send entries 0 and 1, receive entries 2 and 3.
   const int firstEntry = send ? 0 : 2;
-  GenCommWalk walk;
+  Walk walk;
   for (;;) {
     std::uint64_t object = 0;
     std::uint64_t r = walk.next(t, LK_IK_OBJECT, config, send ? srv_SelectIKSender : srv_NoFilter, &object);
@@ -160,10 +160,10 @@ std::uint64_t dbHeader(Call& c, std::uint64_t db, bool send, OutY5IkDbHeader* he
     // has no OB and so no slot.
     std::uint16_t ob = 0;
     if (std::uint64_t w = obNumberOf(c, object, &ob, {25, 30, 40, 45})) return w;
-    GenCommMapping m;
-    if (std::uint64_t w = genCommMappingOf(c, object, &m, 60)) return w;
+    Mapping m;
+    if (std::uint64_t w = mappingOf(c, object, &m, 60)) return w;
     if (!m.mapped()) continue;
-    if (ob < kFirstCommOb || ob >= kFirstCommOb + kGenCommSlots) return c.fail(RES_DB_INCONSISTENT, 65);
+    if (ob < kFirstCommOb || ob >= kFirstCommOb + kSlots) return c.fail(RES_DB_INCONSISTENT, 65);
     const std::size_t slot = ob - kFirstCommOb;
     header->second[slot] = entryNumber(m, firstEntry + 1);
     header->first[slot] = entryNumber(m, firstEntry);
@@ -178,7 +178,7 @@ std::uint64_t dbHeader(Call& c, std::uint64_t db, bool send, OutY5IkDbHeader* he
 // The walk over the communication objects of one block reader.
 struct ObjectWalk {
   std::uint64_t config = 0;
-  GenCommWalk walk;
+  Walk walk;
 };
 alignas(8) thread_local ObjectWalk g_sendObjects, g_rcvObjects;
 
@@ -191,7 +191,7 @@ std::uint64_t nextObject(Call& c, ObjectWalk& w, std::uint64_t config, std::int3
     w = ObjectWalk{};
     w.config = config;
   } else if (mode != MODE_NEXT || !w.walk.started || w.config != config) {
-    return c.fail(RES_INVALID_VALUE, kGenCommBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   std::uint64_t r = w.walk.next(c.t(), LK_IK_OBJECT, config, filter, object);
   if (errorId(r) == TMS_LINK_NONE) {
@@ -252,8 +252,8 @@ std::uint64_t sendBlock(Call& c, const SendEnd& e, OutY5IkSendBlock* b) {
 
 std::uint64_t rcvBlock(Call& c, std::uint16_t ob, std::uint64_t end, GenIkRcvBlockVector* list) {
   const std::uint16_t t = c.t();
-  GenCommMapping m;
-  if (std::uint64_t w = genCommMappingOf(c, end, &m, 60)) return w;
+  Mapping m;
+  if (std::uint64_t w = mappingOf(c, end, &m, 60)) return w;
   const void* er = nullptr;
   if (std::uint64_t w = readRecord(t, end, OK_IK_CONNECTION, ike::blockValue.end(), &er)) return c.callee(w, 70);
   if (!m.mapped()) return 0;
@@ -282,12 +282,12 @@ std::uint64_t rcvBlock(Call& c, std::uint16_t ob, std::uint64_t end, GenIkRcvBlo
 }
 
 template <typename Vector>
-std::uint64_t genCommBlocks(Call& c, std::uint64_t db, std::int32_t mode, bool send, std::uint16_t* count,
+std::uint64_t blocksOf(Call& c, std::uint64_t db, std::int32_t mode, bool send, std::uint16_t* count,
                             Vector* list) {
   const std::uint16_t t = c.t();
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_INVALID_VALUE, 5);
   std::uint64_t config = 0;
-  if (std::uint64_t r = genCommConfigOf(c, db, &config, 10)) return r;
+  if (std::uint64_t r = configOf(c, db, &config, 10)) return r;
   if (!config) return c.end(RES_OK, 100);
   if (kindOf(config) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 15);
   const TmsFilter filter = send ? srv_SelectIKSender : srv_SelectIKReceiver;
@@ -300,7 +300,7 @@ std::uint64_t genCommBlocks(Call& c, std::uint64_t db, std::int32_t mode, bool s
   if (kindOf(object) != OK_IK_OBJECT) return c.fail(RES_INVALID_VALUE, send ? 160 : 100);
   std::uint16_t ob = 0;
   if (std::uint64_t r = obNumberOf(c, object, &ob, {25, 30, 40, static_cast<std::uint16_t>(send ? 45 : 50)})) return r;
-  GenCommWalk ends;
+  Walk ends;
   for (bool first = true;; first = false) {
     std::uint64_t end = 0;
     std::uint64_t r = ends.next(t, LK_IK_CONNECTION, object, filter, &end);
@@ -324,7 +324,7 @@ std::uint64_t genCommBlocks(Call& c, std::uint64_t db, std::int32_t mode, bool s
 
 // ---- Master DB -----------------------------------------------------------------
 
-alignas(8) thread_local GenCommWalk g_masterConfigs;
+alignas(8) thread_local Walk g_masterConfigs;
 alignas(8) thread_local std::uint64_t g_masterHolder = 0;
 
 std::uint64_t masterBlocks(Call& c, std::uint64_t db, std::int32_t mode, OutY5IkMasterDbBlock* block,
@@ -332,13 +332,13 @@ std::uint64_t masterBlocks(Call& c, std::uint64_t db, std::int32_t mode, OutY5Ik
   const std::uint16_t t = c.t();
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_INVALID_VALUE, 10);
   std::uint64_t holder = 0;
-  if (std::uint64_t r = genCommConfigOf(c, db, &holder, 15)) return r;
+  if (std::uint64_t r = configOf(c, db, &holder, 15)) return r;
   if (!holder) return c.fail(kNoConfiguration, 40);
   if (mode == MODE_FIRST) {
-    g_masterConfigs = GenCommWalk{};
+    g_masterConfigs = Walk{};
     g_masterHolder = holder;
   } else if (mode != MODE_NEXT || !g_masterConfigs.started || g_masterHolder != holder) {
-    return c.fail(RES_INVALID_VALUE, kGenCommBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   std::uint64_t config = 0;
   std::uint64_t r = g_masterConfigs.next(t, LK_IK_CONFIG, holder, nullptr, &config);
@@ -346,8 +346,8 @@ std::uint64_t masterBlocks(Call& c, std::uint64_t db, std::int32_t mode, OutY5Ik
   if (failed(r)) return c.callee(r, 35);
   const std::uint32_t answer = g_masterConfigs.last ? TMS_LINK_LAST : TMS_LINK_CHILD;
   if (kindOf(config) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 20);
-  GenCommMapping m;
-  if (std::uint64_t w = genCommMappingOf(c, config, &m, 25)) return w;
+  Mapping m;
+  if (std::uint64_t w = mappingOf(c, config, &m, 25)) return w;
   if (!m.mapped()) return c.end(answer, kWalkAnswerAt);
   const void* cr = nullptr;
   if (std::uint64_t w = readRecord(t, config, OK_IK_CONFIG, ikc::masterValue.end(), &cr)) return c.callee(w, 30);
@@ -376,11 +376,11 @@ std::uint64_t masterHeader(Call& c, std::uint64_t db, OutY5IkMasterDbHeader* hea
   const std::uint16_t t = c.t();
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_INVALID_VALUE, 10);
   std::uint64_t holder = 0;
-  if (std::uint64_t r = genCommConfigOf(c, db, &holder, 15)) return r;
+  if (std::uint64_t r = configOf(c, db, &holder, 15)) return r;
   if (!holder) return c.fail(kNoConfiguration, 40);
   std::vector<HeaderEntry> entries;
   std::uint16_t commOb = 0;
-  GenCommWalk tasks;
+  Walk tasks;
   for (;;) {
     std::uint64_t task = 0;
     std::uint64_t r = tasks.next(t, LK_RUN_SEQ, holder, srv_FilterPeriodicAsTasks, &task);
@@ -390,8 +390,8 @@ std::uint64_t masterHeader(Call& c, std::uint64_t db, OutY5IkMasterDbHeader* hea
     if (std::uint64_t w = readRecord(t, task, OK_AS_TASK, rec::as_task::kSize, &tr)) return c.callee(w, 20);
     const std::uint16_t sample = rec::as_task::sampleTime.get(tr);
     if (sample < 200) continue;
-    GenCommMapping m;
-    if (std::uint64_t w = genCommMappingOf(c, task, &m, 25)) return w;
+    Mapping m;
+    if (std::uint64_t w = mappingOf(c, task, &m, 25)) return w;
     if (!m.mapped()) continue;
     const std::uint64_t ob = m.r.mappedObjectId;
     const void* obr = nullptr;
@@ -436,7 +436,7 @@ std::uint64_t sendOrRecvObject(Call& c, std::uint64_t db, std::uint64_t* object,
   const std::uint8_t dbKind = rec::y5_db::dbKind.get(d);
   if (!sendKind(dbKind) && !receiveKind(dbKind)) return c.fail(RES_INVALID_VALUE, 15);
   std::uint64_t config = 0;
-  if (std::uint64_t r = genCommConfigOf(c, db, &config, 25)) return r;
+  if (std::uint64_t r = configOf(c, db, &config, 25)) return r;
   if (config && kindOf(config) == OK_IK_OBJECT) {
     std::uint64_t parent = 0;
     std::uint64_t r = tms_PcLinkParentGet(t, LK_IK_OBJECT, config, &parent);
@@ -445,8 +445,8 @@ std::uint64_t sendOrRecvObject(Call& c, std::uint64_t db, std::uint64_t* object,
     config = parent;
   }
   if (!config || kindOf(config) != OK_IK_CONFIG) return c.fail(RES_WRONG_KIND, 40);
-  GenCommMapping m;
-  if (std::uint64_t r = genCommMappingOf(c, config, &m, 45)) return r;
+  Mapping m;
+  if (std::uint64_t r = mappingOf(c, config, &m, 45)) return r;
   if (!m.mapped()) return c.fail(RES_INVALID_VALUE, 55);
   const bool send = sendKind(dbKind);
   *object = entryId(m, send ? 0 : 7);
@@ -460,13 +460,13 @@ std::uint64_t partnerCpu(Call& c, std::uint64_t db, std::uint64_t* cpu) {
   std::uint64_t program = 0;
   if (std::uint64_t r = srv_ResrcIdFromNeighbourIdGet(t, db, &program); failed(r)) return c.callee(r, 11);
   std::uint64_t config = 0;
-  if (std::uint64_t r = genCommConfigOf(c, db, &config, 15)) return r;
+  if (std::uint64_t r = configOf(c, db, &config, 15)) return r;
   if (!config) return c.fail(RES_INVALID_VALUE, 21);
   if (kindOf(config) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 20);
   std::uint64_t partner = 0;
   std::uint64_t r = tms_InverseLinkGet(t, ILK_IK_PARTNER, config, &partner);
   // Without partner there is no CPU to name: stop, nothing written.
-  if (isAnyOf(errorId(r), {TMS_INVERSE_NONE, kGenCommNoPartner})) return c.fail(kGenCommNoPartner, 22);
+  if (isAnyOf(errorId(r), {TMS_INVERSE_NONE, kNoPartner})) return c.fail(kNoPartner, 22);
   if (failed(r)) return c.callee(r, 23);
   std::uint64_t found = 0;
   if (failed(srv_RelatedCpuIdGet(t, partner, &found))) return c.fail(RES_INVALID_VALUE, 25);
@@ -486,7 +486,7 @@ struct CommOb {
 std::uint64_t commObOf(Call& c, std::uint64_t program, CommOb* out) {
   const std::uint16_t t = c.t();
   *out = CommOb{};
-  GenCommWalk tasks;
+  Walk tasks;
   for (;;) {
     std::uint64_t task = 0;
     std::uint64_t r = tasks.next(t, LK_RUN_SEQ, program, srv_FilterPeriodicAsTasks, &task);
@@ -498,8 +498,8 @@ std::uint64_t commObOf(Call& c, std::uint64_t program, CommOb* out) {
     r = srv_TaskSamplingIntervalGet(t, task, &interval);
     if (errorId(r) == SRV_INTERVAL_NOT_TIMED) return c.fail(RES_INVALID_VALUE, 5);
     if (failed(r) && errorId(r) != SRV_INTERVAL_NO_OB) return c.callee(r, 6);
-    GenCommMapping m;
-    if (std::uint64_t w = genCommMappingOf(c, task, &m, 7)) return w;
+    Mapping m;
+    if (std::uint64_t w = mappingOf(c, task, &m, 7)) return w;
     if (!m.mapped()) continue;
     const std::uint64_t ob = m.r.mappedObjectId;
     const void* obr = nullptr;
@@ -533,7 +533,7 @@ std::uint64_t obPairs(Call& c, std::uint64_t cpu, GenIkObInfoVector* list) {
   if (std::uint64_t r = srv_ReplicationIdGet(t, cpu, &program); failed(r)) return c.callee(r, 15);
   CommOb own;
   if (std::uint64_t r = commObOf(c, program, &own)) return r;
-  GenCommWalk configs;
+  Walk configs;
   for (;;) {
     std::uint64_t config = 0;
     std::uint64_t r = configs.next(t, LK_IK_CONFIG, program, nullptr, &config);
@@ -546,7 +546,7 @@ std::uint64_t obPairs(Call& c, std::uint64_t cpu, GenIkObInfoVector* list) {
     std::uint64_t partner = 0;
     r = tms_InverseLinkGet(t, ILK_IK_PARTNER, config, &partner);
     // A configuration without partner, or whose partner is gone, has no pair.
-    if (isAnyOf(errorId(r), {kGenCommNoPartner, TMS_INVERSE_NONE})) continue;
+    if (isAnyOf(errorId(r), {kNoPartner, TMS_INVERSE_NONE})) continue;
     if (failed(r)) return c.callee(r, 11);
     std::uint64_t a = tms_ObjectAvail(t, partner);
     if (isAnyOf(errorId(a), {RES_OBJECT_GONE, RES_NOT_FOUND})) continue;
@@ -622,14 +622,14 @@ extern "C" {
 TALVEX_API uint64_t gen_Y5IkSendDbHeaderGet(uint64_t db, OutY5IkDbHeader* header, OutY5IkDbHeaderIds* ids, uint16_t t) {
   Call c(kSendHeaderGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!header || !ids) return c.fail(RES_INVALID_VALUE, kGenCommBadArgumentAt);
+  if (!header || !ids) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return dbHeader(c, db, true, header, ids);
 }
 
 TALVEX_API uint64_t gen_Y5IkRcvDbHeaderGet(uint64_t db, OutY5IkDbHeader* header, OutY5IkDbHeaderIds* ids, uint16_t t) {
   Call c(kRcvHeaderGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!header || !ids) return c.fail(RES_INVALID_VALUE, kGenCommBadArgumentAt);
+  if (!header || !ids) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return dbHeader(c, db, false, header, ids);
 }
 
@@ -639,8 +639,8 @@ TALVEX_API uint64_t gen_Y5IkSendDbBlocksGet(uint64_t db, int32_t mode, uint16_t*
   if (count) *count = 0;
   Call c(kSendBlocksGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!count || !blocks) return c.fail(RES_INVALID_VALUE, kGenCommBadArgumentAt);
-  return talvex::genCommBlocks(c, db, mode, true, count, blocks);
+  if (!count || !blocks) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  return blocksOf(c, db, mode, true, count, blocks);
 }
 
 TALVEX_API uint64_t gen_Y5IkRcvDbBlocksGet(uint64_t db, int32_t mode, uint16_t* count, GenIkRcvBlockVector* blocks,
@@ -649,15 +649,15 @@ TALVEX_API uint64_t gen_Y5IkRcvDbBlocksGet(uint64_t db, int32_t mode, uint16_t* 
   if (count) *count = 0;
   Call c(kRcvBlocksGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!count || !blocks) return c.fail(RES_INVALID_VALUE, kGenCommBadArgumentAt);
-  return talvex::genCommBlocks(c, db, mode, false, count, blocks);
+  if (!count || !blocks) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  return blocksOf(c, db, mode, false, count, blocks);
 }
 
 TALVEX_API uint64_t gen_Y5IkMasterDbBlocksGet(uint64_t db, int32_t mode, OutY5IkMasterDbBlock* block,
                                              OutY5IkMasterDbBlockIds* ids, uint16_t t) {
   Call c(kMasterBlocksGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!block || !ids) return c.fail(RES_INVALID_VALUE, kGenCommBadArgumentAt);
+  if (!block || !ids) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return masterBlocks(c, db, mode, block, ids);
 }
 
@@ -665,14 +665,14 @@ TALVEX_API uint64_t gen_Y5IkMasterDbHeaderGet(uint64_t db, OutY5IkMasterDbHeader
   if (header) std::memset(header, 0, sizeof *header);
   Call c(kMasterHeaderGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!header) return c.fail(RES_INVALID_VALUE, kGenCommBadArgumentAt);
+  if (!header) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return masterHeader(c, db, header);
 }
 
 TALVEX_API uint64_t gen_Y5IkTaskAttrGet(uint64_t ob, OutY5IkTaskAttr* attr, uint16_t t) {
-  Call c(kGenCommTaskAttrGet, t, TM_READ, Via::Server);
+  Call c(kTaskAttrGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!attr) return c.fail(RES_INVALID_VALUE, kGenCommBadArgumentAt);
+  if (!attr) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   std::uint16_t v0 = 0, v2 = 0;
   std::uint32_t listed = 0, v[6] = {};
   if (std::uint64_t r =
@@ -695,13 +695,13 @@ TALVEX_API uint64_t gen_Y5IkAlarmIDBParasGet(uint64_t db, OutY5IkAlarmIdbParas* 
   }
   Call c(kAlarmParasGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!paras) return c.fail(RES_INVALID_VALUE, kGenCommBadArgumentAt);
+  if (!paras) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_WRONG_KIND, 15);
   const void* d = nullptr;
   if (std::uint64_t r = readRecord(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d)) return c.callee(r, 5);
   paras->dbNumber = rec::y5_db::number.get(d);
   std::uint64_t config = 0;
-  if (std::uint64_t r = genCommConfigOf(c, db, &config, 20)) return r;
+  if (std::uint64_t r = configOf(c, db, &config, 20)) return r;
   if (!config || kindOf(config) != OK_IK_CONFIG) return c.fail(RES_WRONG_KIND, 30);
   const void* cr = nullptr;
   if (std::uint64_t r = readRecord(c.t(), config, OK_IK_CONFIG, ikc::masterValue.end(), &cr)) return c.callee(r, 25);
@@ -717,14 +717,14 @@ TALVEX_API uint64_t gen_Y5SendOrRecvObjectIdGet(uint64_t db, uint64_t* object, u
   if (object) *object = 0;
   Call c(kObjectGet, t, TM_READ, Via::Server, 5);
   if (!c.begun()) return c.result();
-  if (!object || !direction) return c.fail(RES_INVALID_VALUE, kGenCommBadArgumentAt);
+  if (!object || !direction) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return sendOrRecvObject(c, db, object, direction);
 }
 
 TALVEX_API uint64_t gen_Y5IkPartnerCpuIdGet(uint64_t db, uint64_t* cpu, uint16_t t) {
   Call c(kPartnerCpuGet, t, TM_READ, Via::Server, 5);
   if (!c.begun()) return c.result();
-  if (!cpu) return c.fail(RES_INVALID_VALUE, kGenCommBadArgumentAt);
+  if (!cpu) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return partnerCpu(c, db, cpu);
 }
 
@@ -734,7 +734,7 @@ TALVEX_API uint64_t gen_Y5OpenIkConnectionsGet(uint64_t cpu, uint16_t* count, Ge
   if (count) *count = 0;
   Call c(kOpenConnectionsGet, t, TM_READ_LIGHT, Via::Server, 5);
   if (!c.begun()) return c.result();
-  if (!count || !connections) return c.fail(RES_INVALID_VALUE, kGenCommBadArgumentAt);
+  if (!count || !connections) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (std::uint64_t r = openConnections(c, cpu, connections)) return r;
   *count = static_cast<std::uint16_t>(connections->Size());
   return c.end(RES_OK, 100);
@@ -745,7 +745,7 @@ TALVEX_API uint64_t gen_Y5IKSendRcvOBInfoGet(uint64_t cpu, uint16_t* count, GenI
   if (count) *count = 0;
   Call c(kObPairsGet, t, TM_READ_LIGHT, Via::Server, 5);
   if (!c.begun()) return c.result();
-  if (!count || !records) return c.fail(RES_INVALID_VALUE, kGenCommBadArgumentAt);
+  if (!count || !records) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (std::uint64_t r = obPairs(c, cpu, records)) return r;
   *count = static_cast<std::uint16_t>(records->Size());
   return c.end(RES_OK, 100);
@@ -764,4 +764,4 @@ TALVEX_API uint64_t gen_Y5ObsIKBehaviorDetermine(uint64_t cpu, uint16_t t) {
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::comm

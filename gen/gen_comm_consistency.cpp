@@ -21,21 +21,21 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::comm_consistency {
 namespace {
 
 using gen::readRecord;
 namespace ikc = rec::ik_config;
 namespace ike = rec::ik_connection;
 
-constexpr std::int32_t kGenCommConsistencyCheck = 0x2116E, kGenCommConsistencySet = 0x2116F, kFlagSet = 0x21176,
+constexpr std::int32_t kCheck = 0x2116E, kSet = 0x2116F, kFlagSet = 0x21176,
                        kToBeGenerated = 0x21170, kStatusSet = 0x21171;
-constexpr std::uint16_t kGenCommConsistencyBadArgumentAt = 90, kBeginAt = 5;
-constexpr std::uint32_t kGenCommConsistencyNoPartner = 195;
+constexpr std::uint16_t kBadArgumentAt = 90, kBeginAt = 5;
+constexpr std::uint32_t kNoPartner = 195;
 
 // One step of a walk over children: 0 with a child, TMS_LINK_NONE when none
 // is left, or the failure.
-struct GenCommConsistencyWalk {
+struct Walk {
   alignas(8) std::uint8_t cursor[16] = {};
   bool started = false, last = false;
   std::uint64_t next(std::uint16_t t, std::uint16_t link, std::uint64_t parent, std::uint64_t* child) {
@@ -52,7 +52,7 @@ struct GenCommConsistencyWalk {
 };
 
 // The program of a CPU argument.
-std::uint64_t genCommConsistencyProgramOf(Call& c, std::uint64_t cpu, std::uint64_t* program,
+std::uint64_t programOf(Call& c, std::uint64_t cpu, std::uint64_t* program,
                                           std::uint16_t notProgramAt) {
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 10);
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, program); failed(r)) return c.callee(r, 15);
@@ -61,12 +61,12 @@ std::uint64_t genCommConsistencyProgramOf(Call& c, std::uint64_t cpu, std::uint6
 }
 
 // Where the steps on one connection end record their failures.
-struct GenCommConsistencyEndAt {
+struct EndAt {
   std::uint16_t notEnd, read, noSource, source, sink, walk, partner, avail, remove;
 };
 
 // The source and sink parameters of an end (0 where its flag is clear).
-std::uint64_t endParameters(Call& c, std::uint64_t end, const GenCommConsistencyEndAt& at, std::uint64_t* source,
+std::uint64_t endParameters(Call& c, std::uint64_t end, const EndAt& at, std::uint64_t* source,
                             std::uint64_t* sink) {
   const std::uint16_t t = c.t();
   *source = 0;
@@ -89,24 +89,24 @@ std::uint64_t endParameters(Call& c, std::uint64_t end, const GenCommConsistency
 }
 
 // The parameters of a program's ends that cannot be connected.
-std::uint64_t genCommConsistencyCheck(Call& c, std::uint64_t program, GenIkParaIdVector* list) {
+std::uint64_t check(Call& c, std::uint64_t program, GenIkParaIdVector* list) {
   const std::uint16_t t = c.t();
-  const GenCommConsistencyEndAt at{25, 26, 27, 28, 29, 35, 0, 0, 0};
-  GenCommConsistencyWalk configs;
+  const EndAt at{25, 26, 27, 28, 29, 35, 0, 0, 0};
+  Walk configs;
   for (;;) {
     std::uint64_t config = 0;
     std::uint64_t r = configs.next(t, LK_IK_CONFIG, program, &config);
     if (errorId(r) == TMS_LINK_NONE) break;
     if (failed(r)) return c.callee(r, 45);
     if (kindOf(config) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 20);
-    GenCommConsistencyWalk objects;
+    Walk objects;
     for (;;) {
       std::uint64_t object = 0;
       r = objects.next(t, LK_IK_OBJECT, config, &object);
       if (errorId(r) == TMS_LINK_NONE) break;  // a configuration without (further) objects
       if (failed(r)) return c.callee(r, 40);
       if (kindOf(object) != OK_IK_OBJECT) return c.fail(RES_INVALID_VALUE, 40);
-      GenCommConsistencyWalk ends;
+      Walk ends;
       for (;;) {
         std::uint64_t end = 0;
         r = ends.next(t, LK_IK_CONNECTION, object, &end);
@@ -130,10 +130,10 @@ std::uint64_t genCommConsistencyCheck(Call& c, std::uint64_t program, GenIkParaI
 // Deletes the connections of an object's ends whose partner end is gone. An
 // end is looked at once: after a deletion the walk starts again from the
 // first end and passes over the ends already handled.
-std::uint64_t repairObject(Call& c, std::uint64_t object, const GenCommConsistencyEndAt& at,
+std::uint64_t repairObject(Call& c, std::uint64_t object, const EndAt& at,
                            std::set<std::uint64_t>* handled) {
   const std::uint16_t t = c.t();
-  GenCommConsistencyWalk ends;
+  Walk ends;
   for (;;) {
     std::uint64_t end = 0;
     std::uint64_t r = ends.next(t, LK_IK_CONNECTION, object, &end);
@@ -145,7 +145,7 @@ std::uint64_t repairObject(Call& c, std::uint64_t object, const GenCommConsisten
     std::uint64_t partner = 0;
     r = tms_InverseLinkGet(t, ILK_IK_PARTNER, end, &partner);
     const std::uint32_t e = errorId(r);
-    if (e == kGenCommConsistencyNoPartner) continue;
+    if (e == kNoPartner) continue;
     bool gone = false;
     if (e == TMS_INVERSE_NONE) {
       // The store drops the partner link with the partner end: it is gone.
@@ -162,7 +162,7 @@ std::uint64_t repairObject(Call& c, std::uint64_t object, const GenCommConsisten
     // parameters.
     if (std::uint64_t w = srv_ConnectDelete(t, end, 0, 0, 0, 0, 0); failed(w)) return c.callee(w, at.remove);
     if (ends.last) return 0;
-    ends = GenCommConsistencyWalk{};
+    ends = Walk{};
   }
 }
 
@@ -170,15 +170,15 @@ std::uint64_t repair(Call& c, std::uint64_t program) {
   const std::uint16_t t = c.t();
   std::set<std::uint64_t> handled;
   // Pass 1: the controller's own ends.
-  const GenCommConsistencyEndAt own{25, 26, 27, 28, 29, 45, 44, 41, 32};
-  GenCommConsistencyWalk configs;
+  const EndAt own{25, 26, 27, 28, 29, 45, 44, 41, 32};
+  Walk configs;
   for (;;) {
     std::uint64_t config = 0;
     std::uint64_t r = configs.next(t, LK_IK_CONFIG, program, &config);
     if (errorId(r) == TMS_LINK_NONE) break;
     if (failed(r)) return c.callee(r, 55);
     if (kindOf(config) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 20);
-    GenCommConsistencyWalk objects;
+    Walk objects;
     for (;;) {
       std::uint64_t object = 0;
       r = objects.next(t, LK_IK_OBJECT, config, &object);
@@ -189,8 +189,8 @@ std::uint64_t repair(Call& c, std::uint64_t program) {
     }
   }
   // Pass 2: the ends of the partner configurations.
-  const GenCommConsistencyEndAt theirs{65, 66, 67, 68, 69, 85, 84, 81, 72};
-  configs = GenCommConsistencyWalk{};
+  const EndAt theirs{65, 66, 67, 68, 69, 85, 84, 81, 72};
+  configs = Walk{};
   for (;;) {
     std::uint64_t config = 0;
     std::uint64_t r = configs.next(t, LK_IK_CONFIG, program, &config);
@@ -199,12 +199,12 @@ std::uint64_t repair(Call& c, std::uint64_t program) {
     if (kindOf(config) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 60);
     std::uint64_t partner = 0;
     r = tms_InverseLinkGet(t, ILK_IK_PARTNER, config, &partner);
-    if (isAnyOf(errorId(r), {kGenCommConsistencyNoPartner, TMS_INVERSE_NONE})) {
-      c.record(kGenCommConsistencyNoPartner, 92);
+    if (isAnyOf(errorId(r), {kNoPartner, TMS_INVERSE_NONE})) {
+      c.record(kNoPartner, 92);
       continue;
     }
     if (failed(r)) return c.callee(r, 93);
-    GenCommConsistencyWalk objects;
+    Walk objects;
     for (;;) {
       std::uint64_t object = 0;
       r = objects.next(t, LK_IK_OBJECT, partner, &object);
@@ -224,8 +224,8 @@ std::uint64_t flagSet(Call& c, std::uint64_t config) {
   std::uint64_t partner = 0;
   std::uint64_t r = tms_InverseLinkGet(t, ILK_IK_PARTNER, config, &partner);
   // Without partner there is nothing to agree with: stop, nothing written.
-  if (isAnyOf(errorId(r), {kGenCommConsistencyNoPartner, TMS_INVERSE_NONE}))
-    return c.fail(kGenCommConsistencyNoPartner, 22);
+  if (isAnyOf(errorId(r), {kNoPartner, TMS_INVERSE_NONE}))
+    return c.fail(kNoPartner, 22);
   if (failed(r)) return c.callee(r, 23);
   const void* pr = nullptr;
   if (std::uint64_t w = readRecord(t, partner, OK_IK_CONFIG, ikc::receiveFlag.end(), &pr)) return c.callee(w, 20);
@@ -259,21 +259,21 @@ TALVEX_API uint64_t gen_Y5IkConsistencyCheck(uint64_t cpu, uint16_t* count, GenI
   if (parameters) parameters->Clear();
   if (count) *count = 0;
   if (secondCount) *secondCount = 0;
-  Call c(kGenCommConsistencyCheck, t, TM_READ, Via::Server, kBeginAt);
+  Call c(kCheck, t, TM_READ, Via::Server, kBeginAt);
   if (!c.begun()) return c.result();
-  if (!count || !parameters || !secondCount) return c.fail(RES_INVALID_VALUE, kGenCommConsistencyBadArgumentAt);
+  if (!count || !parameters || !secondCount) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   std::uint64_t program = 0;
-  if (std::uint64_t r = genCommConsistencyProgramOf(c, cpu, &program, 50)) return r;
-  if (std::uint64_t r = genCommConsistencyCheck(c, program, parameters)) return r;
+  if (std::uint64_t r = programOf(c, cpu, &program, 50)) return r;
+  if (std::uint64_t r = check(c, program, parameters)) return r;
   *count = static_cast<std::uint16_t>(parameters->Size());
   return c.end(RES_OK, 100);
 }
 
 TALVEX_API uint64_t gen_Y5IkConsistencySet(uint64_t cpu, uint16_t t) {
-  Call c(kGenCommConsistencySet, t, TM_WRITE, Via::Server, kBeginAt);
+  Call c(kSet, t, TM_WRITE, Via::Server, kBeginAt);
   if (!c.begun()) return c.result();
   std::uint64_t program = 0;
-  if (std::uint64_t r = genCommConsistencyProgramOf(c, cpu, &program, 110)) return r;
+  if (std::uint64_t r = programOf(c, cpu, &program, 110)) return r;
   if (std::uint64_t r = c.guard()) return r;
   if (std::uint64_t r = repair(c, program)) return r;
   return c.end(RES_OK, 120);
@@ -308,4 +308,4 @@ TALVEX_API uint64_t gen_Y5IkStateParameterSet(uint64_t object, uint16_t t) {
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::comm_consistency

@@ -31,7 +31,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::forcing {
 namespace {
 
 using gen::i32At;
@@ -42,10 +42,10 @@ using gen::u16At;
 constexpr std::int32_t kForcingLoadedSet = 0x2003C, kForcedParasGet = 0x210CC, kForcedParasGetV81 = 0x210CE,
                        kCollect = 0x210CD, kCollectV81 = 0x210CF;
 
-constexpr std::uint16_t kGenForcingBadArgumentAt = 3;
+constexpr std::uint16_t kBadArgumentAt = 3;
 
 // An i32 attribute of an object; an attribute never set reads 0.
-std::uint64_t genForcingAttrGet(std::uint16_t t, std::uint64_t object, const char* name, std::int32_t* value) {
+std::uint64_t attrGet(std::uint16_t t, std::uint64_t object, const char* name, std::int32_t* value) {
   *value = 0;
   std::uint64_t r = srv_AttrGet(t, object, name, value);
   if (errorId(r) == SRV_ATTR_ABSENT) {
@@ -137,13 +137,13 @@ std::uint64_t forcingLoadedSet(Call& c, std::uint64_t object) {
     if (std::uint64_t x = srv_RootParaIdOfStructElemGet(t, para, &root, &owner); failed(x)) return c.callee(x, 50);
     std::int32_t behaviour = 0, enabled = 0, active = 0, online = 0;
     if (std::uint64_t x = srv_FBehaviourCheckV7_1(t, root, &behaviour); failed(x)) return c.callee(x, 55);
-    if (std::uint64_t x = genForcingAttrGet(t, para, "forceEnable", &enabled); failed(x)) return c.callee(x, 60);
+    if (std::uint64_t x = attrGet(t, para, "forceEnable", &enabled); failed(x)) return c.callee(x, 60);
     if (std::uint64_t x = srv_RootParaIdOfStructElemGet(t, para, &root, &owner); failed(x)) return c.callee(x, 65);
     const void* p = nullptr;
     if (std::uint64_t x = readRecord(t, root, OK_PARA, rec::para::flags.end(), &p); failed(x)) return c.callee(x, 70);
-    if (std::uint64_t x = genForcingAttrGet(t, para, "forceActive", &active); failed(x)) return c.callee(x, 75);
+    if (std::uint64_t x = attrGet(t, para, "forceActive", &active); failed(x)) return c.callee(x, 75);
     const bool on = (rec::para::flags.get(p) & 0x04) && active == 1;
-    if (std::uint64_t x = genForcingAttrGet(t, para, "forceActiveOnline", &online); failed(x))
+    if (std::uint64_t x = attrGet(t, para, "forceActiveOnline", &online); failed(x))
       return c.callee(x, on ? 80 : 90);
     if (on && online == 0) {
       if (std::uint64_t x = srv_AttrSet(t, para, "forceActiveOnline", "1"); failed(x)) return c.callee(x, 85);
@@ -172,7 +172,7 @@ struct Collected {
 
 // A text of at most n characters of a fixed-width source into a field of
 // n + 1 bytes or more (zero-filled).
-void genForcingPutText(char* field, std::size_t fieldSize, const char* source, std::size_t sourceWidth) {
+void putText(char* field, std::size_t fieldSize, const char* source, std::size_t sourceWidth) {
   std::size_t n = strnlen(source, sourceWidth);
   if (n > fieldSize - 1) n = fieldSize - 1;
   std::memset(field, 0, fieldSize);
@@ -184,7 +184,7 @@ void takeServerResource(const std::uint8_t* q, Collected* r) {
   switch (i32At(q, 264)) {
     case 1:
       r->dbNumber = u16At(q, 280);
-      genForcingPutText(r->text, sizeof r->text, reinterpret_cast<const char*>(q + 287), 24);
+      putText(r->text, sizeof r->text, reinterpret_cast<const char*>(q + 287), 24);
       r->byteOffset = u16At(q, 284);
       r->bit = q[286];
       break;
@@ -214,10 +214,10 @@ void takeOwnResource(const std::uint8_t* x, Collected* r) {
   const std::uint8_t* l = x + 60;
   r->dataType = i32At(l, 268);
   switch (i32At(l, 264)) {
-    case 0: genForcingPutText(r->text, sizeof r->text, reinterpret_cast<const char*>(l + 272), 256); break;
+    case 0: putText(r->text, sizeof r->text, reinterpret_cast<const char*>(l + 272), 256); break;
     case 1:
       r->dbNumber = u16At(l, 272);
-      genForcingPutText(r->text, sizeof r->text, reinterpret_cast<const char*>(l + 274), 24);
+      putText(r->text, sizeof r->text, reinterpret_cast<const char*>(l + 274), 24);
       r->byteOffset = u16At(l, 538);
       r->bit = l[540];
       break;
@@ -240,7 +240,7 @@ void takeOwnResource(const std::uint8_t* x, Collected* r) {
 }
 
 // The records of one parameter: one per run-sequence element of its owner.
-std::uint64_t genForcingCollect(Call& c, std::uint64_t para, std::vector<Collected>* out) {
+std::uint64_t collect(Call& c, std::uint64_t para, std::vector<Collected>* out) {
   const std::uint16_t t = c.t();
   out->clear();
   Collected r;
@@ -254,7 +254,7 @@ std::uint64_t genForcingCollect(Call& c, std::uint64_t para, std::vector<Collect
   if (std::uint64_t w = srv_FBehaviourCheckV7_1(t, para, &fb); failed(w)) return c.callee(w, 15);
   char name[SRV_PARA_NAME_MAX + 1] = {};
   if (std::uint64_t w = srv_ParaNameGet(t, para, name); failed(w)) return c.callee(w, 25);
-  genForcingPutText(r.name, sizeof r.name, name, sizeof name);
+  putText(r.name, sizeof r.name, name, sizeof name);
   const bool isEn = std::strcmp(r.name, "EN") == 0;
 
   SrvMappingResults m;
@@ -302,10 +302,10 @@ std::uint64_t genForcingCollect(Call& c, std::uint64_t para, std::vector<Collect
     return c.fail(RES_DB_INCONSISTENT, 65);
   }
 
-  if (std::uint64_t w = genForcingAttrGet(t, para, "forceActive", &r.forceActive); failed(w)) return c.callee(w, 70);
+  if (std::uint64_t w = attrGet(t, para, "forceActive", &r.forceActive); failed(w)) return c.callee(w, 70);
   char value[257] = {};
   if (std::uint64_t w = srv_ValueGet(t, para, value, 1, 0); failed(w)) return c.callee(w, 75);
-  genForcingPutText(r.value, sizeof r.value, value, sizeof value);
+  putText(r.value, sizeof r.value, value, sizeof value);
 
   if (kindOf(owner) == OK_BLOCK) {
     const void* b = nullptr;
@@ -396,7 +396,7 @@ std::uint64_t genForcingCollect(Call& c, std::uint64_t para, std::vector<Collect
 template <typename Record>
 void shareFields(const Collected& r, Record* o) {
   o->paraId = r.paraId;
-  genForcingPutText(o->name, sizeof o->name, r.name, sizeof r.name);
+  putText(o->name, sizeof o->name, r.name, sizeof r.name);
   o->dataType = r.dataType;
   o->rootId = r.rootId;
   o->ownerFlag = r.ownerFlag;
@@ -414,18 +414,18 @@ void shareFields(const Collected& r, Record* o) {
   o->value110 = r.value110;
   o->byte112 = r.byte112;
   o->forceActive = r.forceActive;
-  genForcingPutText(o->value, sizeof o->value, r.value, sizeof r.value);
+  putText(o->value, sizeof o->value, r.value, sizeof r.value);
   o->sourceType = r.sourceType;
 }
 
-void genForcingPut(const Collected& r, ForcedParaRecord* o) {
+void put(const Collected& r, ForcedParaRecord* o) {
   shareFields(r, o);
-  genForcingPutText(o->text, sizeof o->text, r.text, 24);  // the first 24 characters
+  putText(o->text, sizeof o->text, r.text, 24);  // the first 24 characters
 }
-void genForcingPut(const Collected& r, ForcedParaRecordV8_1* o) {
+void put(const Collected& r, ForcedParaRecordV8_1* o) {
   shareFields(r, o);
   o->ioType = r.ioType;
-  genForcingPutText(o->text, sizeof o->text, r.text, sizeof r.text);
+  putText(o->text, sizeof o->text, r.text, sizeof r.text);
 }
 
 template <typename Vector>
@@ -445,13 +445,13 @@ std::uint64_t forcedParas(Call& c, std::int32_t collectorId, std::uint64_t cpu, 
     std::uint64_t w = 0;
     {
       Call inner(collectorId, t, TM_READ, Via::Store);
-      w = genForcingCollect(inner, object, &records);
+      w = collect(inner, object, &records);
     }
     if (failed(w)) return c.callee(w, at);
     for (const Collected& r : records) {
       typename std::remove_reference_t<decltype((*list)[0])> element;
       std::memset(static_cast<void*>(&element), 0, sizeof element);
-      genForcingPut(r, &element);
+      put(r, &element);
       list->Add(element);
       ++appended;
     }
@@ -503,7 +503,7 @@ TALVEX_API uint64_t gen_ForcingLoadedSet(uint64_t object, uint16_t t) {
 TALVEX_API uint64_t gen_Y5ForcedParasGet(uint64_t cpu, uint16_t* count, GenForcedParaVector* list, uint16_t t) {
   Call c(kForcedParasGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!count || !list) return c.fail(RES_INVALID_VALUE, kGenForcingBadArgumentAt);
+  if (!count || !list) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return forcedParas(c, kCollect, cpu, count, list);
 }
 
@@ -511,10 +511,10 @@ TALVEX_API uint64_t gen_Y5ForcedParasGet_V8_1(uint64_t cpu, uint16_t* count, Gen
                                               uint16_t t) {
   Call c(kForcedParasGetV81, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!count || !list) return c.fail(RES_INVALID_VALUE, kGenForcingBadArgumentAt);
+  if (!count || !list) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return forcedParas(c, kCollectV81, cpu, count, list);
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::forcing

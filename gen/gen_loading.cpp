@@ -33,7 +33,7 @@
 #include "gen_program_scope.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::loading {
 namespace {
 
 constexpr std::int32_t kModificationCheck = 0x200C9, kLoadListInit = 0x200CA, kLoadListExit = 0x200CB,
@@ -42,11 +42,11 @@ constexpr std::int32_t kModificationCheck = 0x200C9, kLoadListInit = 0x200CA, kL
                        kBlockModify = 0x203E9, kSpecialLoadGet = 0x20320, kSpecialLoadSet = 0x20321,
                        kOBModusGet = 0x2032A, kOBModusSet = 0x2032B, kLoadingCtrlInfo = 0x20398;
 
-constexpr std::uint16_t kGenLoadingBadArgumentAt = 90;
-constexpr std::uint32_t kGenLoadingNone = SRV_NOT_FOUND;  // 21: no such block or key
+constexpr std::uint16_t kBadArgumentAt = 90;
+constexpr std::uint32_t kNone = SRV_NOT_FOUND;  // 21: no such block or key
 
 // The object kind of a Y5BlockTypeCode (0 for a code outside 0..5).
-std::uint16_t genLoadingBlockKindOf(std::int32_t code) {
+std::uint16_t blockKindOf(std::int32_t code) {
   static constexpr std::uint16_t kinds[] = {OK_Y5_DB, OK_Y5_FB, OK_Y5_FC, OK_Y5_SFB, OK_Y5_SFC, OK_Y5_OB};
   return code >= 0 && code <= 5 ? kinds[code] : 0;
 }
@@ -71,11 +71,11 @@ std::uint64_t resolve(Call& c, std::uint64_t container, Y5BlockRef* ref, bool cr
     if (!isDependencyBlock(given)) return c.fail(RES_WRONG_KIND, at.wrongKind);
     return 0;
   }
-  const std::uint16_t kind = genLoadingBlockKindOf(ref->code);
+  const std::uint16_t kind = blockKindOf(ref->code);
   if (!isDependencyBlock(kind)) return c.fail(RES_WRONG_KIND, at.wrongKind);
   std::uint64_t block = 0;
   std::uint64_t r = srv_Y5BlockIdGet(c.t(), kind, ref->number, container, &block);
-  const bool none = errorId(r) == kGenLoadingNone || (!failed(r) && block == 0);
+  const bool none = errorId(r) == kNone || (!failed(r) && block == 0);
   if (!none && failed(r)) return c.callee(r, at.lookup);
   if (none) {
     if (!create) return c.fail(RES_WRONG_KIND, at.create);
@@ -115,7 +115,7 @@ extern "C" {
 TALVEX_API uint64_t gen_Y5DbModificationCheck(uint64_t db, int32_t* modified, int32_t difference, uint16_t t) {
   Call c(kModificationCheck, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!modified) return c.fail(RES_INVALID_VALUE, kGenLoadingBadArgumentAt);
+  if (!modified) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   *modified = 0;
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_NOT_Y5_DB, 2);
   const void* record = nullptr;
@@ -163,7 +163,7 @@ TALVEX_API uint64_t gen_Y5DbLoadListExit(uint64_t object, uint16_t t) {
 TALVEX_API uint64_t gen_Y5ODGet(uint64_t db, OD* od, uint16_t t) {
   Call c(kODGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!od) return c.fail(RES_INVALID_VALUE, kGenLoadingBadArgumentAt);
+  if (!od) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_WRONG_KIND, 2);
   if (std::uint64_t r = srv_ODGet(c.t(), db, od); failed(r)) return c.callee(r, 3);
   return c.ok();
@@ -172,7 +172,7 @@ TALVEX_API uint64_t gen_Y5ODGet(uint64_t db, OD* od, uint16_t t) {
 TALVEX_API uint64_t gen_Y5DbODGet(uint64_t cpu, int32_t number, OD* od, uint16_t t) {
   Call c(kDbODGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!od) return c.fail(RES_INVALID_VALUE, kGenLoadingBadArgumentAt);
+  if (!od) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   std::uint64_t program = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, &program); failed(r)) return c.callee(r, 3);
@@ -181,7 +181,7 @@ TALVEX_API uint64_t gen_Y5DbODGet(uint64_t cpu, int32_t number, OD* od, uint16_t
   srv_Y5NumberKeyText(static_cast<std::uint16_t>(number & 0xFFFF), key);
   std::uint64_t db = 0;
   std::uint64_t r = tms_KeyFind(c.t(), program, KK_Y5_DB, key, nullptr, &db);
-  if (errorId(r) == TMS_KEY_NOT_FOUND) return c.fail(kGenLoadingNone, 6);
+  if (errorId(r) == TMS_KEY_NOT_FOUND) return c.fail(kNone, 6);
   if (failed(r)) return c.callee(r, 7);
   if (std::uint64_t w = srv_ODGet(c.t(), db, od); failed(w)) return c.callee(w, 5);
   return c.ok();
@@ -190,7 +190,7 @@ TALVEX_API uint64_t gen_Y5DbODGet(uint64_t cpu, int32_t number, OD* od, uint16_t
 TALVEX_API uint64_t gen_Y5ODSet(uint64_t db, const OD* od, uint16_t t) {
   Call c(kODSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!od) return c.fail(RES_INVALID_VALUE, kGenLoadingBadArgumentAt);
+  if (!od) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_WRONG_KIND, 2);
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 3);
   if (std::uint64_t r = srv_ODSet(c.t(), db, od); failed(r)) return c.callee(r, 3);
@@ -208,7 +208,7 @@ TALVEX_API uint64_t gen_Y5DependenciesOnLoadingGet(int32_t mode, uint64_t block,
                                                    int32_t* state, uint16_t t) {
   Call c(kDependenciesGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!partner || !state) return c.fail(RES_INVALID_VALUE, kGenLoadingBadArgumentAt);
+  if (!partner || !state) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   *partner = Y5BlockRef{-1, 0, {0, 0}, 0};
   *state = 0;
   if (!isDependencyBlock(kindOf(block))) return c.fail(RES_WRONG_KIND, 2);
@@ -258,7 +258,7 @@ TALVEX_API uint64_t gen_Y5DependenceOnLoadingSet(uint64_t object, Y5BlockRef* fi
                                                  uint16_t t) {
   Call c(kDependenceSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!first || !second) return c.fail(RES_INVALID_VALUE, kGenLoadingBadArgumentAt);
+  if (!first || !second) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 2);
   std::uint64_t container = 0;
   if (std::uint64_t r = gen::containerOf(c, object, gen::kContainerAt, &container)) return r;
@@ -286,7 +286,7 @@ TALVEX_API uint64_t gen_Y5DependenciesOnLoadingDelete(uint64_t object, int32_t s
                                                       uint16_t t) {
   Call c(kDependenciesDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!block) return c.fail(RES_INVALID_VALUE, kGenLoadingBadArgumentAt);
+  if (!block) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 2);
   std::uint64_t container = 0;
   if (std::uint64_t r = gen::containerOf(c, object, gen::kContainerAt, &container)) return r;
@@ -361,7 +361,7 @@ std::uint64_t obRecord(Call& c, std::uint64_t ob, bool write, const void** recor
 TALVEX_API uint64_t gen_Y5ObSpecialLoadStateGet(uint64_t ob, int32_t* state, uint16_t t) {
   Call c(kSpecialLoadGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!state) return c.fail(RES_INVALID_VALUE, kGenLoadingBadArgumentAt);
+  if (!state) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   const void* record = nullptr;
   if (std::uint64_t r = obRecord(c, ob, false, &record)) return r;
   *state = rec::y5_ob::specialLoad.get(record);
@@ -378,7 +378,7 @@ TALVEX_API uint64_t gen_Y5ObSpecialLoadStateSet(uint64_t ob, int32_t state, uint
 TALVEX_API uint64_t gen_Y5OBModusGet(uint64_t ob, int32_t* mode, uint16_t t) {
   Call c(kOBModusGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!mode) return c.fail(RES_INVALID_VALUE, kGenLoadingBadArgumentAt);
+  if (!mode) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(ob) != OK_Y5_OB) return c.fail(RES_WRONG_KIND, 2);
   const void* record = nullptr;
   if (std::uint64_t r = tms_ObjectRead(c.t(), ob, &record); failed(r)) return c.callee(r, 3);
@@ -406,7 +406,7 @@ TALVEX_API uint64_t gen_LoadingCtrlInfoOfY5BlockGet(uint64_t block, int32_t* pre
                                                     uint16_t t) {
   Call c(kLoadingCtrlInfo, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!present || !info) return c.fail(RES_INVALID_VALUE, kGenLoadingBadArgumentAt);
+  if (!present || !info) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   *present = 0;
   std::memset(info, 0, sizeof *info);
   if (!isAnyOf(kindOf(block), {OK_Y5_FC, OK_Y5_FB, OK_Y5_SFC, OK_Y5_SFB, OK_Y5_DB})) return c.fail(RES_WRONG_KIND, 2);
@@ -420,7 +420,7 @@ TALVEX_API uint64_t gen_LoadingCtrlInfoOfY5BlockGet(uint64_t block, int32_t* pre
     found = rec::block::blockTypeId.get(record);
   } else if (kindOf(config) == OK_SFC_BODY) {
     std::uint64_t r = srv_Y5BlockTypeIdGet(c.t(), 300, block, 1, &found);
-    if (errorId(r) == kGenLoadingNone) return c.fail(RES_INVALID_VALUE, 5);
+    if (errorId(r) == kNone) return c.fail(RES_INVALID_VALUE, 5);
     if (failed(r)) return c.callee(r, 6);
   }
   if (kindOf(found) == OK_BLOCK_TYPE) {
@@ -440,4 +440,4 @@ TALVEX_API uint64_t gen_LoadingCtrlInfoOfY5BlockGet(uint64_t block, int32_t* pre
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::loading

@@ -28,7 +28,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::para_alteration {
 namespace {
 
 using gen::copyResource;
@@ -37,14 +37,14 @@ using gen::readRecord;
 using gen::ResourceCopy;
 
 constexpr std::int32_t kParaAlterationFlagsGet = 0x20456;
-constexpr std::uint16_t kGenParaAlterationBadArgumentAt = 90;
+constexpr std::uint16_t kBadArgumentAt = 90;
 constexpr std::size_t kValueText = 257;
 
-struct GenParaAlterationCursor {
+struct Cursor {
   bool started = false;
   alignas(8) std::uint8_t bytes[16] = {};
 };
-alignas(8) thread_local GenParaAlterationCursor g_paraAlterations;
+alignas(8) thread_local Cursor g_paraAlterations;
 
 // The decimal integer at the start of a text (white space skipped, an
 // optional sign; reading stops at the first non-digit; no digits give 0),
@@ -152,12 +152,12 @@ std::uint64_t paraAlterationFlags(Call& c, std::int32_t mode, std::uint64_t bloc
                                   OutY5ParaAlterationFlags* out) {
   const std::uint16_t t = c.t();
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
-  GenParaAlterationCursor& cursor = g_paraAlterations;
+  Cursor& cursor = g_paraAlterations;
   if (mode == MODE_FIRST) {
-    cursor = GenParaAlterationCursor{};
+    cursor = Cursor{};
     cursor.started = true;
   } else if (!cursor.started) {
-    return c.fail(RES_INVALID_VALUE, kGenParaAlterationBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   std::uint64_t para = 0;
   std::uint64_t r = tms_PcLinkNextWithFilter(t, mode, LK_CONTENT, block, srv_NoFilter, cursor.bytes, &para);
@@ -215,10 +215,10 @@ TALVEX_API uint64_t gen_Y5ParaAlterationFlagsGet(int32_t mode, uint64_t block, u
   Call c(kParaAlterationFlagsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!out || !para || (mode != MODE_FIRST && mode != MODE_NEXT))
-    return c.fail(RES_INVALID_VALUE, kGenParaAlterationBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return paraAlterationFlags(c, mode, block, para, out);
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::para_alteration

@@ -40,7 +40,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::population {
 namespace {
 
 using gen::ContainerAt;
@@ -49,24 +49,24 @@ using gen::kContainerAt;
 using gen::programOf;
 using gen::readRecord;
 
-constexpr std::int32_t kObjectsCount = 0x20064, kGenPopulationBlockIdGet = 0x203F2, kFbOfInstanceDbGet = 0x202BC,
+constexpr std::int32_t kObjectsCount = 0x20064, kBlockIdGet = 0x203F2, kFbOfInstanceDbGet = 0x202BC,
                        kDbInfoGet = 0x200DC, kSystemFcMaxGet = 0x201A4, kSystemFcsGet = 0x2019A, kUserFcsGet = 0x20258,
                        kConfigObjectIdGet = 0x20DAC, kParaOffsetGet = 0x2039A, kParaTypeIdForPoolDbGet = 0x2045B,
                        kDataTypeIdForPoolDbGet = 0x2045C, kOBsGet = 0x20334, kMappingObjectsGet = 0x20C8A,
-                       kGenPopulationBlocksGet = 0x20410;
+                       kBlocksGet = 0x20410;
 
-constexpr std::uint16_t kGenPopulationBadArgumentAt = 90;
-constexpr std::uint32_t kGenPopulationNone = SRV_NOT_FOUND;  // 21: no such block, DB, FB or parameter
-constexpr std::uint16_t kGenPopulationSfcChartGroup = 300;   // owner number of the DBs of SFC charts
+constexpr std::uint16_t kBadArgumentAt = 90;
+constexpr std::uint32_t kNone = SRV_NOT_FOUND;  // 21: no such block, DB, FB or parameter
+constexpr std::uint16_t kSfcChartGroup = 300;   // owner number of the DBs of SFC charts
 constexpr std::size_t kParaNameText = 257;      // the server's text of a parameter name
 
 // The object kind of a Y5BlockTypeCode (0 for a code outside 0..5).
-std::uint16_t genPopulationBlockKindOf(std::int32_t code) {
+std::uint16_t blockKindOf(std::int32_t code) {
   static constexpr std::uint16_t kinds[] = {OK_Y5_DB, OK_Y5_FB, OK_Y5_FC, OK_Y5_SFB, OK_Y5_SFC, OK_Y5_OB};
   return code >= 0 && code <= 5 ? kinds[code] : 0;
 }
 
-struct GenPopulationMapping {
+struct Mapping {
   SrvMappingResults r = {};
   std::int32_t mapped() const { return r.mapped; }
   std::uint64_t mappedObjectId() const { return r.mappedObjectId; }
@@ -75,7 +75,7 @@ struct GenPopulationMapping {
   std::uint16_t sfcBodyNumberA() const { return r.part.sfcBody.numberA; }
 };
 
-std::uint64_t genPopulationMappingOf(Call& c, std::uint64_t object, GenPopulationMapping* m, std::uint16_t at) {
+std::uint64_t mappingOf(Call& c, std::uint64_t object, Mapping* m, std::uint16_t at) {
   if (std::uint64_t r = srv_MappingResultsGet(c.t(), object, &m->r, 0); failed(r)) return c.callee(r, at);
   return 0;
 }
@@ -90,7 +90,7 @@ std::uint64_t blockOf(Call& c, std::uint64_t container, std::uint16_t kind, std:
 
 // The configuration object of a generated block (0 when the server names
 // none).
-std::uint64_t genPopulationConfigObjectOf(std::uint16_t t, std::uint64_t block, std::uint64_t* object) {
+std::uint64_t configObjectOf(std::uint16_t t, std::uint64_t block, std::uint64_t* object) {
   *object = 0;
   std::uint64_t r = srv_ConfigObjectIdGet(t, block, object);
   if (errorId(r) == SRV_NOT_FOUND) {
@@ -131,35 +131,35 @@ std::uint64_t fbOfInstanceDb(Call& c, std::uint64_t db, std::uint64_t object, st
     std::uint64_t container = 0;
     if (std::uint64_t r = containerOf(c, object, ContainerAt{3, 4, 5, 6}, &container)) return r;
     if (std::uint64_t r = blockOf(c, container, OK_Y5_DB, number, &db, 8)) return r;
-    if (!db) return c.fail(kGenPopulationNone, 7);
+    if (!db) return c.fail(kNone, 7);
   } else if (kindOf(db) != OK_Y5_DB) {
     return c.fail(RES_WRONG_KIND, 9);
   }
   const void* d = nullptr;
   if (std::uint64_t r = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 10);
   if (rec::y5_db::dbKind.get(d) != 0 || rec::y5_db::origin.get(d) == SRV_Y5_ORIGIN_DELETED)
-    return c.end(kGenPopulationNone, 17);
+    return c.end(kNone, 17);
   std::uint64_t config = 0;
-  if (std::uint64_t r = genPopulationConfigObjectOf(t, db, &config); failed(r)) return c.callee(r, 11);
-  if (!config) return c.fail(kGenPopulationNone, 15);
+  if (std::uint64_t r = configObjectOf(t, db, &config); failed(r)) return c.callee(r, 11);
+  if (!config) return c.fail(kNone, 15);
   if (kindOf(config) != OK_BLOCK) return c.fail(RES_INVALID_VALUE, 14);
   const void* b = nullptr;
   if (std::uint64_t r = readRecord(t, config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
     return c.callee(r, 12);
-  GenPopulationMapping m;
-  if (std::uint64_t r = genPopulationMappingOf(c, rec::block::blockTypeId.get(b), &m, 13)) return r;
+  Mapping m;
+  if (std::uint64_t r = mappingOf(c, rec::block::blockTypeId.get(b), &m, 13)) return r;
   *fbNumber = m.resourceNumber();
   *fb = m.mappedObjectId();
   return c.end(RES_OK, 16);
 }
 
 // The owner fields of a DB by its kind.
-std::uint64_t genPopulationDescribeDb(Call& c, std::uint64_t db, const void* d, OutY5DbInfo* out) {
+std::uint64_t describeDb(Call& c, std::uint64_t db, const void* d, OutY5DbInfo* out) {
   const std::uint16_t t = c.t();
   switch (rec::y5_db::dbKind.get(d)) {
     case 0: {
       std::uint64_t config = 0;
-      if (std::uint64_t r = genPopulationConfigObjectOf(t, db, &config); failed(r)) return c.callee(r, 10);
+      if (std::uint64_t r = configObjectOf(t, db, &config); failed(r)) return c.callee(r, 10);
       out->configObjectId = config;
       // A DB the program declares for itself (a dependency on loading) has
       // no configuration object and so no owner.
@@ -173,8 +173,8 @@ std::uint64_t genPopulationDescribeDb(Call& c, std::uint64_t db, const void* d, 
           const void* b = nullptr;
           if (std::uint64_t r = readRecord(t, config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
             return c.callee(r, 13);
-          GenPopulationMapping m;
-          if (std::uint64_t r = genPopulationMappingOf(c, rec::block::blockTypeId.get(b), &m, 14)) return r;
+          Mapping m;
+          if (std::uint64_t r = mappingOf(c, rec::block::blockTypeId.get(b), &m, 14)) return r;
           out->ownerNumber = m.resourceNumber();
           const std::uint16_t resourceKind = kindOf(m.mappedObjectId());
           if (resourceKind == OK_Y5_FB) out->ownerKind = 1;
@@ -183,7 +183,7 @@ std::uint64_t genPopulationDescribeDb(Call& c, std::uint64_t db, const void* d, 
           return 0;
         }
         case OK_SFC_BODY:
-          out->ownerNumber = kGenPopulationSfcChartGroup;
+          out->ownerNumber = kSfcChartGroup;
           out->ownerKind = 1;
           return 0;
         default:
@@ -239,15 +239,15 @@ std::uint64_t dbInfo(Call& c, std::uint64_t object, Y5BlockRef* ref, OutY5DbInfo
   out->dbKind = rec::y5_db::dbKind.get(d);
   out->dbNumber = rec::y5_db::number.get(d);
   out->dbId = db;
-  if (std::uint64_t r = genPopulationDescribeDb(c, db, d, out)) return r;
+  if (std::uint64_t r = describeDb(c, db, d, out)) return r;
   return c.end(RES_OK, 21);
 }
 
 // Hands the program's FC number area to the server as the range of the next
 // FC selection.
 std::uint64_t fcAreaSet(Call& c, std::uint64_t program) {
-  GenPopulationMapping m;
-  if (std::uint64_t r = genPopulationMappingOf(c, program, &m, 5)) return r;
+  Mapping m;
+  if (std::uint64_t r = mappingOf(c, program, &m, 5)) return r;
   const void* mr = nullptr;
   if (std::uint64_t r = readRecord(c.t(), m.mappedObjectId(), OK_Y5_MAPPING_RESULTS, rec::y5_mapping::fcHigh.end(),
                                    &mr);
@@ -292,22 +292,22 @@ std::uint64_t systemFcMax(Call& c, std::uint64_t cpu, Y5BlockRef* ref) {
   return c.end(RES_OK, 11);
 }
 
-struct GenPopulationKeyCursor {
+struct KeyCursor {
   bool started = false;
   alignas(8) std::uint8_t bytes[TMS_KEY_CURSOR] = {};
 };
-alignas(8) thread_local GenPopulationKeyCursor g_systemFcs, g_userFcs;
+alignas(8) thread_local KeyCursor g_systemFcs, g_userFcs;
 
 std::uint64_t fcs(Call& c, std::int32_t mode, std::uint64_t cpu, Y5BlockRef* ref, TmsFilter filter,
-                  GenPopulationKeyCursor& cursor) {
+                  KeyCursor& cursor) {
   std::uint64_t program = 0;
   if (std::uint64_t r = programOf(c, cpu, &program)) return r;
   if (mode == MODE_FIRST) {
-    cursor = GenPopulationKeyCursor{};
+    cursor = KeyCursor{};
     if (std::uint64_t r = fcAreaSet(c, program)) return r;
     cursor.started = true;
   } else if (!cursor.started) {
-    return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   std::uint64_t fc = 0;
   std::uint64_t r = tms_KeyNextWithFilter(c.t(), mode, program, KK_Y5_FC, "", filter, cursor.bytes, nullptr, &fc);
@@ -334,7 +334,7 @@ std::uint64_t paraOffset(Call& c, std::uint64_t object, const char* name, std::u
   const std::uint16_t t = c.t();
   // The name goes into the server's 257-byte text: a longer one is refused
   // before anything is asked.
-  if (strnlen(name, kParaNameText) >= kParaNameText) return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+  if (strnlen(name, kParaNameText) >= kParaNameText) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   char text[kParaNameText] = {};
   std::memcpy(text, name, std::strlen(name));
   if (kindOf(object) == OK_CHART)
@@ -344,8 +344,8 @@ std::uint64_t paraOffset(Call& c, std::uint64_t object, const char* name, std::u
       break;
     case OK_BLOCK:
     case OK_SFC_BODY: {
-      GenPopulationMapping m;
-      if (std::uint64_t r = genPopulationMappingOf(c, object, &m, 3)) return r;
+      Mapping m;
+      if (std::uint64_t r = mappingOf(c, object, &m, 3)) return r;
       if (m.mapped()) *dbNumber = kindOf(object) == OK_BLOCK ? m.instanceDbNumber() : m.sfcBodyNumberA();
       break;
     }
@@ -354,7 +354,7 @@ std::uint64_t paraOffset(Call& c, std::uint64_t object, const char* name, std::u
   }
   std::uint64_t para = 0;
   std::uint64_t r = srv_ParaIdGet(t, text, object, 0, &para);
-  if (errorId(r) == SRV_NOT_FOUND) return c.fail(kGenPopulationNone, 6);
+  if (errorId(r) == SRV_NOT_FOUND) return c.fail(kNone, 6);
   if (failed(r)) return c.callee(r, 7);
   std::uint16_t wideSize = 0;
   if (std::uint64_t w = srv_Y5ParaOffsetGet(t, para, dataType, &wideSize, byteOffset, bit); failed(w))
@@ -398,7 +398,7 @@ std::uint64_t paraTypeForPoolDb(Call& c, std::uint64_t db, std::uint64_t* paraTy
       return c.callee(w, 10);
     std::uint64_t config = 0;
     if (rec::y5_db_elem::occupied.get(el))
-      if (std::uint64_t w = genPopulationConfigObjectOf(t, element, &config); failed(w)) return c.callee(w, 15);
+      if (std::uint64_t w = configObjectOf(t, element, &config); failed(w)) return c.callee(w, 15);
     if (config) {
       if (kindOf(config) == OK_IK_CONNECTION) {
         std::uint64_t sink = 0;
@@ -420,21 +420,21 @@ std::uint64_t paraTypeForPoolDb(Call& c, std::uint64_t db, std::uint64_t* paraTy
   }
 }
 
-struct GenPopulationLinkCursor {
+struct LinkCursor {
   bool started = false;
   alignas(8) std::uint8_t bytes[16] = {};
 };
-alignas(8) thread_local GenPopulationLinkCursor g_obs;
+alignas(8) thread_local LinkCursor g_obs;
 
 std::uint64_t obs(Call& c, std::int32_t mode, std::uint64_t cpu, Y5BlockRef* ref) {
   const std::uint16_t t = c.t();
   std::uint64_t program = 0;
   if (std::uint64_t r = programOf(c, cpu, &program)) return r;
   if (mode == MODE_FIRST) {
-    g_obs = GenPopulationLinkCursor{};
+    g_obs = LinkCursor{};
     g_obs.started = true;
   } else if (!g_obs.started) {
-    return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   std::uint64_t task = 0;
   std::uint64_t r =
@@ -442,8 +442,8 @@ std::uint64_t obs(Call& c, std::int32_t mode, std::uint64_t cpu, Y5BlockRef* ref
   const std::uint32_t e = errorId(r);
   if (e == TMS_LINK_NONE || e == TMS_LINK_END_FILTERED) return c.end(RES_NO_DEPENDENCY, 9);
   if (!gen::isChild(e)) return c.callee(r, 10);
-  GenPopulationMapping m;
-  if (std::uint64_t w = genPopulationMappingOf(c, task, &m, 5)) return w;
+  Mapping m;
+  if (std::uint64_t w = mappingOf(c, task, &m, 5)) return w;
   const std::uint64_t ob = m.mappedObjectId();
   if (kindOf(ob) != OK_Y5_OB) return c.fail(RES_INVALID_VALUE, 7);
   const void* o = nullptr;
@@ -460,7 +460,7 @@ struct BlockWalk {
   std::uint16_t keyKind = 0;
   alignas(8) std::uint8_t cursor[TMS_KEY_CURSOR] = {};
 };
-alignas(8) thread_local BlockWalk g_genPopulationBlocks;
+alignas(8) thread_local BlockWalk g_blocks;
 
 // Whether an FB or FC is owned (over link kind 16) by an object of the
 // selection's author.
@@ -478,28 +478,28 @@ std::uint64_t authorMatches(Call& c, std::uint64_t block, const Y5BlockSelection
   return 0;
 }
 
-std::uint64_t genPopulationBlocks(Call& c, std::int32_t mode, std::uint64_t cpu, std::int32_t code,
+std::uint64_t blocks(Call& c, std::int32_t mode, std::uint64_t cpu, std::int32_t code,
                                   const Y5BlockSelection* selection, std::uint16_t* number) {
   const std::uint16_t t = c.t();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   std::uint64_t program = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(t, cpu, &program); failed(r)) return c.callee(r, 3);
   if (mode == MODE_FIRST) {
-    g_genPopulationBlocks = BlockWalk{};
+    g_blocks = BlockWalk{};
     switch (code) {
-      case Y5_BLOCK_DB: g_genPopulationBlocks.keyKind = KK_Y5_DB; break;
-      case Y5_BLOCK_FB: g_genPopulationBlocks.keyKind = KK_Y5_FB; break;
-      case Y5_BLOCK_FC: g_genPopulationBlocks.keyKind = KK_Y5_FC; break;
+      case Y5_BLOCK_DB: g_blocks.keyKind = KK_Y5_DB; break;
+      case Y5_BLOCK_FB: g_blocks.keyKind = KK_Y5_FB; break;
+      case Y5_BLOCK_FC: g_blocks.keyKind = KK_Y5_FC; break;
       case Y5_BLOCK_SFB: case Y5_BLOCK_SFC: case Y5_BLOCK_OB: return c.fail(RES_NOT_SUPPORTED, 11);
       default: return c.fail(RES_INVALID_VALUE, 15);
     }
   }
-  if (!g_genPopulationBlocks.keyKind) return c.end(RES_OK, 71);
+  if (!g_blocks.keyKind) return c.end(RES_OK, 71);
   for (std::int32_t step = mode == MODE_FIRST ? MODE_FIRST : MODE_NEXT;; step = MODE_NEXT) {
     *number = 0;
     std::uint64_t block = 0;
     std::uint64_t r =
-        tms_KeyNext(t, step, program, g_genPopulationBlocks.keyKind, "", g_genPopulationBlocks.cursor, nullptr, &block);
+        tms_KeyNext(t, step, program, g_blocks.keyKind, "", g_blocks.cursor, nullptr, &block);
     const std::uint32_t e = errorId(r);
     if (e == TMS_KEY_NOT_FOUND || e == TMS_KEY_END) return c.fail(RES_NO_ITEM, 61);
     if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return c.callee(r, 62);
@@ -548,22 +548,22 @@ extern "C" {
 TALVEX_API uint64_t gen_Y5ObjectsCount(uint64_t cpu, int32_t selector, int32_t* count, uint16_t t) {
   Call c(kObjectsCount, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!count) return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+  if (!count) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return objectsCount(c, cpu, selector, count);
 }
 
 TALVEX_API uint64_t gen_Y5BlockIdGet(uint64_t object, int32_t code, uint16_t number, uint64_t* block, uint16_t t) {
   if (block) *block = 0;
-  Call c(kGenPopulationBlockIdGet, t, TM_READ, Via::Store);
+  Call c(kBlockIdGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!block) return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+  if (!block) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   std::uint64_t container = 0;
   if (std::uint64_t r = containerOf(c, object, kContainerAt, &container)) return r;
-  const std::uint16_t kind = genPopulationBlockKindOf(code);
+  const std::uint16_t kind = blockKindOf(code);
   if (!kind) return c.fail(RES_INVALID_VALUE, 7);
   std::uint64_t id = 0;
   if (std::uint64_t r = blockOf(c, container, kind, number, &id, 7)) return r;
-  if (!id) return c.fail(kGenPopulationNone, 6);
+  if (!id) return c.fail(kNone, 6);
   *block = id;
   return c.end(RES_OK, 8);
 }
@@ -574,7 +574,7 @@ TALVEX_API uint64_t gen_Y5FbOfInstanceDbGet(uint64_t db, uint64_t object, uint16
   if (fbNumber) *fbNumber = 0;
   Call c(kFbOfInstanceDbGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!fb || !fbNumber) return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+  if (!fb || !fbNumber) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return fbOfInstanceDb(c, db, object, dbNumber, fb, fbNumber);
 }
 
@@ -582,7 +582,7 @@ TALVEX_API uint64_t gen_Y5DbInfoGet(uint64_t object, Y5BlockRef* db, OutY5DbInfo
   if (info) std::memset(info, 0, sizeof *info);
   Call c(kDbInfoGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!db || !info) return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+  if (!db || !info) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return dbInfo(c, object, db, info);
 }
 
@@ -590,7 +590,7 @@ TALVEX_API uint64_t gen_Y5SystemFcMaxGet(uint64_t cpu, Y5BlockRef* fc, uint16_t 
   if (fc) std::memset(fc, 0, sizeof *fc);
   Call c(kSystemFcMaxGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!fc) return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+  if (!fc) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return systemFcMax(c, cpu, fc);
 }
 
@@ -598,7 +598,7 @@ TALVEX_API uint64_t gen_Y5SystemFcsGet(int32_t mode, uint64_t cpu, Y5BlockRef* f
   if (fc) std::memset(fc, 0, sizeof *fc);
   Call c(kSystemFcsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!fc || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+  if (!fc || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return fcs(c, mode, cpu, fc, srv_SelectSystemY5Fcs, g_systemFcs);
 }
 
@@ -606,7 +606,7 @@ TALVEX_API uint64_t gen_Y5UserFcsGet(int32_t mode, uint64_t cpu, Y5BlockRef* fc,
   if (fc) std::memset(fc, 0, sizeof *fc);
   Call c(kUserFcsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!fc || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+  if (!fc || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return fcs(c, mode, cpu, fc, srv_SelectUserY5Fcs, g_userFcs);
 }
 
@@ -614,7 +614,7 @@ TALVEX_API uint64_t gen_Y5ConfigObjectIdGet(uint64_t object, uint64_t* config, u
   if (config) *config = 0;
   Call c(kConfigObjectIdGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!config) return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+  if (!config) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return configObjectId(c, object, config);
 }
 
@@ -624,7 +624,7 @@ TALVEX_API uint64_t gen_Y5ParaOffsetGet(uint64_t object, const char* name, uint1
   Call c(kParaOffsetGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!name || !dbNumber || !dataType || !size || !byteOffset || !bit)
-    return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return paraOffset(c, object, name, dbNumber, dataType, size, byteOffset, bit);
 }
 
@@ -632,7 +632,7 @@ TALVEX_API uint64_t gen_Y5ParaTypeIdForPoolDBGet(uint64_t db, uint64_t* paraType
   if (paraType) *paraType = 0;
   Call c(kParaTypeIdForPoolDbGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!paraType) return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+  if (!paraType) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return paraTypeForPoolDb(c, db, paraType);
 }
 
@@ -640,7 +640,7 @@ TALVEX_API uint64_t gen_Y5DataTypeIdForPoolDBGet(uint64_t db, uint64_t* dataType
   if (dataType) *dataType = 0;
   Call c(kDataTypeIdForPoolDbGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!dataType) return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+  if (!dataType) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   const void* d = nullptr;
   if (std::uint64_t r = poolDb(c, db, &d)) return r;
   *dataType = rec::y5_db::typeOrConfigId.get(d);
@@ -651,7 +651,7 @@ TALVEX_API uint64_t gen_Y5OBsGet(int32_t mode, uint64_t cpu, Y5BlockRef* ob, uin
   if (ob) std::memset(ob, 0, sizeof *ob);
   Call c(kOBsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!ob || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+  if (!ob || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return obs(c, mode, cpu, ob);
 }
 
@@ -659,7 +659,7 @@ TALVEX_API uint64_t gen_Y5MappingObjectsOfConfigObjectGet(uint64_t config, uint6
                                                           uint16_t t) {
   Call c(kMappingObjectsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!record) return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
+  if (!record) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (std::uint64_t r = gen::gen_RunSeqElementRecordGet(c.t(), config, object, 0, record); failed(r))
     return c.callee(r, 11);
   return c.end(RES_OK, 24);
@@ -667,14 +667,14 @@ TALVEX_API uint64_t gen_Y5MappingObjectsOfConfigObjectGet(uint64_t config, uint6
 
 TALVEX_API uint64_t gen_Y5BlocksGet(int32_t mode, uint64_t cpu, int32_t code, const Y5BlockSelection* selection,
                                     uint16_t* number, uint16_t t) {
-  Call c(kGenPopulationBlocksGet, t, TM_READ, Via::Store);
+  Call c(kBlocksGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   // MODE_NEXT without a walk reads neither the selection nor the number.
-  if ((!selection || !number) && (mode == MODE_FIRST || g_genPopulationBlocks.keyKind))
-    return c.fail(RES_INVALID_VALUE, kGenPopulationBadArgumentAt);
-  return genPopulationBlocks(c, mode, cpu, code, selection, number);
+  if ((!selection || !number) && (mode == MODE_FIRST || g_blocks.keyKind))
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  return blocks(c, mode, cpu, code, selection, number);
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::population

@@ -21,7 +21,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::population_b {
 namespace {
 
 using gen::readRecord;
@@ -29,10 +29,10 @@ using gen::readRecord;
 constexpr std::int32_t kMasterDbGet = 0x200DD, kSystemDbMaxGet = 0x20140, kSystemDbsGet = 0x20136,
                        kUserFbsGet = 0x201F4, kMappingObjectsGetV6_2 = 0x20C8B;
 
-constexpr std::uint16_t kGenPopulationBBadArgumentAt = 90;
+constexpr std::uint16_t kBadArgumentAt = 90;
 constexpr std::uint32_t kNoSuchOb = RES_TASK_GONE;              // 0x1004F: no OB of that number
 constexpr std::uint32_t kNoSuchFb = RES_BLOCK_TYPE_NOT_FOUND;   // 0x10046: no FB of that number
-constexpr std::uint32_t kGenPopulationBNoSuchBlock = RES_BLOCK_NOT_FOUND;  // 0x10047: no (further) block of that name
+constexpr std::uint32_t kNoSuchBlock = RES_BLOCK_NOT_FOUND;  // 0x10047: no (further) block of that name
 
 // ---- Master DB ------------------------------------------------------------------
 
@@ -51,20 +51,20 @@ std::uint64_t masterDb(Call& c, std::uint64_t object, std::uint16_t* number, std
 
 // What a block list takes from a delivered block: its kind, where its number
 // lives and the code it is given.
-struct GenPopulationBListed {
+struct Listed {
   std::uint16_t kind;
   std::size_t recordSize;
   std::uint16_t (*number)(const void*);
   std::int32_t code;
 };
-constexpr GenPopulationBListed kDbs{OK_Y5_DB, rec::y5_db::kSize,
+constexpr Listed kDbs{OK_Y5_DB, rec::y5_db::kSize,
                                     [](const void* r) { return rec::y5_db::number.get(r); }, Y5_BLOCK_DB};
-constexpr GenPopulationBListed kFbs{OK_Y5_FB, rec::y5_fb::kSize,
+constexpr Listed kFbs{OK_Y5_FB, rec::y5_fb::kSize,
                                     [](const void* r) { return rec::y5_fb::number.get(r); }, Y5_BLOCK_FB};
 
 // A block the walk delivered into the reference (kind: RES_INVALID_VALUE at
 // 6, read failure at 5).
-std::uint64_t genPopulationBTake(Call& c, const GenPopulationBListed& listed, std::uint64_t block, Y5BlockRef* ref) {
+std::uint64_t take(Call& c, const Listed& listed, std::uint64_t block, Y5BlockRef* ref) {
   if (kindOf(block) != listed.kind) return c.fail(RES_INVALID_VALUE, 6);
   const void* r = nullptr;
   if (std::uint64_t w = readRecord(c.t(), block, listed.kind, listed.recordSize, &r); failed(w))
@@ -87,7 +87,7 @@ std::uint64_t systemDbMax(Call& c, std::uint64_t cpu, Y5BlockRef* ref) {
     if (e == TMS_KEY_END) break;
     if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return c.callee(r, 7);
     if (e == TMS_KEY_LAST) {
-      if (std::uint64_t w = genPopulationBTake(c, kDbs, db, ref)) return w;
+      if (std::uint64_t w = take(c, kDbs, db, ref)) return w;
       break;
     }
   }
@@ -102,10 +102,10 @@ struct BlockList {
 alignas(8) thread_local BlockList g_systemDbs, g_userFbs;
 
 std::uint64_t blockList(Call& c, std::int32_t mode, std::uint64_t cpu, Y5BlockRef* ref, std::uint16_t keyKind,
-                        TmsFilter filter, const GenPopulationBListed& listed, BlockList& list) {
+                        TmsFilter filter, const Listed& listed, BlockList& list) {
   // A MODE_FIRST ends the running iteration even when it is refused.
   if (mode == MODE_FIRST) list = BlockList{};
-  else if (!list.filter) return c.fail(RES_INVALID_VALUE, kGenPopulationBBadArgumentAt);
+  else if (!list.filter) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   std::uint64_t program = 0;
   if (std::uint64_t r = gen::programOf(c, cpu, &program)) return r;
   if (mode == MODE_FIRST) list.filter = filter;
@@ -114,7 +114,7 @@ std::uint64_t blockList(Call& c, std::int32_t mode, std::uint64_t cpu, Y5BlockRe
   const std::uint32_t e = errorId(r);
   if (e == TMS_KEY_END) return c.end(RES_NO_DEPENDENCY, 8);
   if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return c.callee(r, 9);
-  if (std::uint64_t w = genPopulationBTake(c, listed, block, ref)) return w;
+  if (std::uint64_t w = take(c, listed, block, ref)) return w;
   return c.end(e == TMS_KEY_LAST ? RES_LAST_DEPENDENCY : RES_OK, 7);
 }
 
@@ -126,7 +126,7 @@ struct TaskBlocks {
   std::uint64_t program = 0, ob = 0, task = 0, fb = 0, blockType = 0;
   alignas(8) std::uint8_t position[SRV_BLOCK_IN_TASK_POSITION_SIZE] = {};
 };
-alignas(8) thread_local TaskBlocks g_genPopulationBTaskBlocks;
+alignas(8) thread_local TaskBlocks g_taskBlocks;
 
 std::uint64_t taskBlocksStart(Call& c, std::uint64_t neighbour, std::uint16_t obNumber, std::uint16_t fbNumber) {
   const std::uint16_t t = c.t();
@@ -142,7 +142,7 @@ std::uint64_t taskBlocksStart(Call& c, std::uint64_t neighbour, std::uint16_t ob
   if (errorId(r) == TMS_KEY_NOT_FOUND) return c.fail(kNoSuchFb, 32);
   if (failed(r)) return c.callee(r, 33);
   if (std::uint64_t q = srv_ConfigObjectIdGet(t, w.fb, &w.blockType); failed(q)) return c.callee(q, 31);
-  g_genPopulationBTaskBlocks = w;
+  g_taskBlocks = w;
   return 0;
 }
 
@@ -150,21 +150,21 @@ std::uint64_t taskBlocks(Call& c, std::int32_t mode, std::uint64_t neighbour, st
                          std::uint16_t fbNumber, const char* name, OutRunSeqElement* record, std::uint16_t* dbNumber) {
   const std::uint16_t t = c.t();
   if (mode == MODE_FIRST) {
-    g_genPopulationBTaskBlocks = TaskBlocks{};
+    g_taskBlocks = TaskBlocks{};
     if (std::uint64_t r = taskBlocksStart(c, neighbour, obNumber, fbNumber)) return r;
-  } else if (!g_genPopulationBTaskBlocks.task) {
-    return c.fail(RES_INVALID_VALUE, kGenPopulationBBadArgumentAt);
+  } else if (!g_taskBlocks.task) {
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   char text[GEN_Y5_TASK_BLOCK_NAME_MAX + 1] = {};
   std::memcpy(text, name, std::strlen(name));
   std::uint64_t block = 0;
   if (std::uint64_t r =
-          srv_BlockWithNameInAsTaskFind(t, mode, g_genPopulationBTaskBlocks.task, g_genPopulationBTaskBlocks.blockType,
-                                        text, g_genPopulationBTaskBlocks.position, &block);
+          srv_BlockWithNameInAsTaskFind(t, mode, g_taskBlocks.task, g_taskBlocks.blockType,
+                                        text, g_taskBlocks.position, &block);
       failed(r))
     return c.callee(r, 41);
-  if (!block) return c.end(kGenPopulationBNoSuchBlock, 72);
-  if (std::uint64_t r = gen::gen_RunSeqElementRecordGet(t, g_genPopulationBTaskBlocks.task, block, 0, record);
+  if (!block) return c.end(kNoSuchBlock, 72);
+  if (std::uint64_t r = gen::gen_RunSeqElementRecordGet(t, g_taskBlocks.task, block, 0, record);
       failed(r))
     return c.callee(r, 51);
   // Only an SFC-type instance's record names its DB at +328; for any other
@@ -187,7 +187,7 @@ TALVEX_API uint64_t gen_Y5MasterDbGet(uint64_t object, uint16_t* number, uint64_
   if (number) *number = 0;
   Call c(kMasterDbGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!number || !id) return c.fail(RES_INVALID_VALUE, kGenPopulationBBadArgumentAt);
+  if (!number || !id) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return masterDb(c, object, number, id);
 }
 
@@ -195,7 +195,7 @@ TALVEX_API uint64_t gen_Y5SystemDbMaxGet(uint64_t cpu, Y5BlockRef* db, uint16_t 
   if (db) std::memset(db, 0, sizeof *db);
   Call c(kSystemDbMaxGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!db) return c.fail(RES_INVALID_VALUE, kGenPopulationBBadArgumentAt);
+  if (!db) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return systemDbMax(c, cpu, db);
 }
 
@@ -203,7 +203,7 @@ TALVEX_API uint64_t gen_Y5SystemDbsGet(int32_t mode, uint64_t cpu, Y5BlockRef* d
   if (db) std::memset(db, 0, sizeof *db);
   Call c(kSystemDbsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!db || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kGenPopulationBBadArgumentAt);
+  if (!db || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return blockList(c, mode, cpu, db, KK_Y5_DB,
                    loaded ? srv_SelectLoadedY5SystemDbs : srv_FilterGlobalDeclaredY5Blocks, kDbs, g_systemDbs);
 }
@@ -212,7 +212,7 @@ TALVEX_API uint64_t gen_Y5UserFbsGet(int32_t mode, uint64_t cpu, Y5BlockRef* fb,
   if (fb) std::memset(fb, 0, sizeof *fb);
   Call c(kUserFbsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!fb || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kGenPopulationBBadArgumentAt);
+  if (!fb || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return blockList(c, mode, cpu, fb, KK_Y5_FB, srv_FilterGlobalDeclaredY5Blocks, kFbs, g_userFbs);
 }
 
@@ -225,13 +225,13 @@ TALVEX_API uint64_t gen_Y5MappingObjectsOfConfigObjectGetV6_2(int32_t mode, uint
   Call c(kMappingObjectsGetV6_2, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!name || !record || !dbNumber || (mode != MODE_FIRST && mode != MODE_NEXT))
-    return c.fail(RES_INVALID_VALUE, kGenPopulationBBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   // The name goes into a buffer of GEN_Y5_TASK_BLOCK_NAME_MAX + 1 bytes.
   if (strnlen(name, GEN_Y5_TASK_BLOCK_NAME_MAX + 1) > GEN_Y5_TASK_BLOCK_NAME_MAX)
-    return c.fail(RES_INVALID_VALUE, kGenPopulationBBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return taskBlocks(c, mode, neighbour, obNumber, fbNumber, name, record, dbNumber);
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::population_b

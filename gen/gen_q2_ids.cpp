@@ -19,7 +19,7 @@
 #include "gen_q2_common.h"
 #include "inner_call.h"
 
-namespace talvex {
+namespace talvex::gen::q2_ids {
 namespace {
 
 constexpr std::int32_t kVarIdSet = 0x21770;
@@ -98,7 +98,7 @@ constexpr TargetLocations kTargets{5, 7, 2, 3, 4, 6, 8, 9, 10};
 // (taskAllowed), or the run-sequence element of a block (context a task or a
 // runtime group of it) or SFC chart body (context a task). Updates the time
 // stamp of the object passed in and reads the target's mapping results.
-std::uint64_t genQ2IdsTargetOf(InnerCall& c, std::uint64_t object, std::uint64_t context, bool taskAllowed,
+std::uint64_t targetOf(InnerCall& c, std::uint64_t object, std::uint64_t context, bool taskAllowed,
                                std::uint64_t* target, gen::Q2Mapping* m) {
   const TargetLocations& at = kTargets;
   *target = object;
@@ -161,7 +161,7 @@ TALVEX_API TvResult gen_Q2BpIdSet(TvObjectId object, TvObjectId context, const Q
   if (!id) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   std::uint64_t target = 0;
   gen::Q2Mapping m;
-  if (std::uint64_t r = genQ2IdsTargetOf(c, object, context, true, &target, &m); failed(r)) return r;
+  if (std::uint64_t r = targetOf(c, object, context, true, &target, &m); failed(r)) return r;
   if (!m.present()) return c.fail(RES_INVALID_VALUE, 14);
   void* w = nullptr;
   std::uint16_t previous16 = 0;
@@ -212,7 +212,7 @@ TALVEX_API TvResult gen_Q2BlockBpIdSet(TvObjectId object, TvObjectId context, co
   if (!first || !second) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   std::uint64_t target = 0;
   gen::Q2Mapping m;
-  if (std::uint64_t r = genQ2IdsTargetOf(c, object, context, false, &target, &m); failed(r)) return r;
+  if (std::uint64_t r = targetOf(c, object, context, false, &target, &m); failed(r)) return r;
   if (!m.present()) return c.fail(RES_INVALID_VALUE, 13);
   if (kindOf(target) != OK_PROC_SEQ_ELEM) return c.fail(RES_INVALID_VALUE, 12);
   void* w = nullptr;
@@ -246,4 +246,4 @@ TALVEX_API TvResult gen_Q2TaskNoSet(TvObjectId task, int32_t number, TvTransacti
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::q2_ids

@@ -33,16 +33,16 @@
 #include "gen_q2_common.h"
 #include "inner_call.h"
 
-namespace talvex {
+namespace talvex::gen::q2_pins {
 namespace {
 
-constexpr std::int32_t kGenQ2PinsParasGet = 0x216A8;
+constexpr std::int32_t kParasGet = 0x216A8;
 constexpr std::int32_t kBlockParasGet = 0x2164E;
 constexpr std::int32_t kJixParasGet = 0x21964;
 constexpr std::int32_t kParasWithResrcGet = 0x216B2;
 constexpr std::int32_t kInVarsSignalGet = 0x2170C;
 constexpr std::int32_t kOutVarsSignalGet = 0x21716;
-constexpr std::int32_t kGenQ2PinsSignalsGet = 0x217D4;
+constexpr std::int32_t kSignalsGet = 0x217D4;
 constexpr std::int32_t kPassedOnInVarsGet = 0x21A2C;
 constexpr std::int32_t kPassedOnOutVarsGet = 0x21A36;
 constexpr std::int32_t kJixInterfaceAssignmentsGet = 0x2196E;
@@ -52,12 +52,12 @@ using gen::kQ2NullAt;
 namespace pr = rec::para;
 namespace pt = rec::para_type;
 
-bool genQ2PinsBadMode(std::int32_t mode) { return mode != MODE_FIRST && mode != MODE_NEXT; }
-bool genQ2PinsWalkEnded(std::uint32_t e) { return e == TMS_LINK_NONE || e == TMS_LINK_END_FILTERED; }
+bool badMode(std::int32_t mode) { return mode != MODE_FIRST && mode != MODE_NEXT; }
+bool walkEnded(std::uint32_t e) { return e == TMS_LINK_NONE || e == TMS_LINK_END_FILTERED; }
 
 // A walk kept between calls: begun by MODE_FIRST over one object, continued
 // by MODE_NEXT over the same object only.
-struct GenQ2PinsCursor {
+struct Cursor {
   bool started = false;
   std::uint64_t owner = 0;
   alignas(8) std::uint8_t bytes[16] = {};
@@ -71,14 +71,14 @@ struct GenQ2PinsCursor {
     return started && owner == of;
   }
 };
-alignas(8) thread_local GenQ2PinsCursor g_inSignals, g_outSignals, g_passedIn, g_passedOut, g_assignments;
+alignas(8) thread_local Cursor g_inSignals, g_outSignals, g_passedIn, g_passedOut, g_assignments;
 
 // gen_Q2SignalsGet: the signal to deliver next; the others wait in the
 // server's selection.
 alignas(8) thread_local std::uint64_t g_signal = 0;
 alignas(8) thread_local std::uint64_t g_signalOf = 0;
 
-std::uint64_t genQ2PinsReadAt(InnerCall& c, std::uint64_t id, std::size_t end, const void** r, std::uint16_t location) {
+std::uint64_t readAt(InnerCall& c, std::uint64_t id, std::size_t end, const void** r, std::uint16_t location) {
   if (std::uint64_t x = tms_ObjectRead(c.t(), id, r); failed(x)) return c.callee(x, location);
   if (!recordHolds(id, end)) return c.fail(RES_DB_INCONSISTENT, location);
   return 0;
@@ -96,7 +96,7 @@ std::uint64_t readPara(InnerCall& c, std::uint64_t id, const void** r, std::uint
 std::uint64_t typeOf(InnerCall& c, const void* para, std::int32_t* direction, std::int32_t* dataType,
                      std::uint16_t location) {
   const void* p = nullptr;
-  if (std::uint64_t x = genQ2PinsReadAt(c, pr::paraTypeId.get(para), pt::dataType.end(), &p, location); failed(x))
+  if (std::uint64_t x = readAt(c, pr::paraTypeId.get(para), pt::dataType.end(), &p, location); failed(x))
     return x;
   if (direction) *direction = pt::direction.get(p);
   if (dataType) *dataType = pt::dataType.get(p);
@@ -104,7 +104,7 @@ std::uint64_t typeOf(InnerCall& c, const void* para, std::int32_t* direction, st
 }
 
 // A parameter's name: 24 bytes into a 25-byte field.
-std::uint64_t genQ2PinsNameOf(InnerCall& c, std::uint64_t para, char* out, std::uint16_t location) {
+std::uint64_t nameOf(InnerCall& c, std::uint64_t para, char* out, std::uint16_t location) {
   char name[SRV_PARA_NAME_MAX + 1] = {};
   if (std::uint64_t x = srv_ParaNameGet(c.t(), para, name); failed(x)) return c.callee(x, location);
   std::memcpy(out, name, 24);
@@ -112,7 +112,7 @@ std::uint64_t genQ2PinsNameOf(InnerCall& c, std::uint64_t para, char* out, std::
 }
 
 // The attribute "inverted" (0 when the object has none).
-std::uint64_t genQ2PinsInvertedOf(InnerCall& c, std::uint64_t object, std::int32_t* out, std::uint16_t location) {
+std::uint64_t invertedOf(InnerCall& c, std::uint64_t object, std::int32_t* out, std::uint16_t location) {
   std::int32_t v = 0;
   std::uint64_t x = srv_AttrGet(c.t(), object, "inverted", &v);
   if (errorId(x) == SRV_ATTR_ABSENT) v = 0;
@@ -123,7 +123,7 @@ std::uint64_t genQ2PinsInvertedOf(InnerCall& c, std::uint64_t object, std::int32
 
 // A value text in the Q2 notation: buffer converted with convertWith, 256
 // bytes copied out.
-std::uint64_t genQ2PinsConvertInto(InnerCall& c, std::uint64_t convertWith, char* buffer257, char* out256,
+std::uint64_t convertInto(InnerCall& c, std::uint64_t convertWith, char* buffer257, char* out256,
                                    std::uint16_t location) {
   buffer257[256] = 0;
   if (std::uint64_t x = srv_ValueFromIecConvert(c.t(), convertWith, kQ2Notation, buffer257); failed(x))
@@ -139,7 +139,7 @@ std::uint64_t valueGovernor(std::uint64_t para, const void* p) {
 }
 
 // The task or runtime group holding a block's first run-sequence element.
-std::uint64_t genQ2PinsHolderOf(InnerCall& c, std::uint64_t block, std::uint64_t* holder, std::uint16_t noElementAt,
+std::uint64_t holderOf(InnerCall& c, std::uint64_t block, std::uint64_t* holder, std::uint16_t noElementAt,
                                 std::uint16_t elementAt, std::uint16_t noHolderAt, std::uint16_t holderAt) {
   alignas(8) std::uint8_t position[16] = {};
   std::uint64_t first = 0;
@@ -153,7 +153,7 @@ std::uint64_t genQ2PinsHolderOf(InnerCall& c, std::uint64_t block, std::uint64_t
 }
 
 // The owner of a source parameter (its parent over LK_CONTENT).
-std::uint64_t genQ2PinsOwnerOf(InnerCall& c, std::uint64_t para, std::uint64_t* owner, std::uint16_t noneAt,
+std::uint64_t ownerOf(InnerCall& c, std::uint64_t para, std::uint64_t* owner, std::uint16_t noneAt,
                                std::uint16_t failAt) {
   std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, para, owner);
   if (errorId(r) == TMS_NO_PARENT || (!failed(r) && !*owner)) return c.fail(RES_DB_INCONSISTENT, noneAt);
@@ -165,10 +165,10 @@ std::uint64_t genQ2PinsOwnerOf(InnerCall& c, std::uint64_t para, std::uint64_t* 
 std::uint64_t typeKindOf(InnerCall& c, std::uint64_t block, std::int32_t* kind, std::uint16_t blockAt,
                          std::uint16_t typeAt) {
   const void* b = nullptr;
-  if (std::uint64_t x = genQ2PinsReadAt(c, block, rec::block::blockTypeId.end(), &b, blockAt); failed(x)) return x;
+  if (std::uint64_t x = readAt(c, block, rec::block::blockTypeId.end(), &b, blockAt); failed(x)) return x;
   const void* ty = nullptr;
   if (std::uint64_t x =
-          genQ2PinsReadAt(c, rec::block::blockTypeId.get(b), rec::block_type::typeKind.end(), &ty, typeAt);
+          readAt(c, rec::block::blockTypeId.get(b), rec::block_type::typeKind.end(), &ty, typeAt);
       failed(x))
     return x;
   *kind = rec::block_type::typeKind.get(ty);
@@ -177,20 +177,20 @@ std::uint64_t typeKindOf(InnerCall& c, std::uint64_t block, std::int32_t* kind, 
 
 // A walk step over a parameter's or block's contents with a caller's or a
 // kept position: 0 or 165 deliver; the end and failures as the reader says.
-struct GenQ2PinsStep {
+struct Step {
   std::uint32_t e = 0;
   bool last() const { return e == TMS_LINK_LAST; }
 };
 
 // ---- The parameter readers ---------------------------------------------------------
 
-std::uint64_t genQ2PinsParasGet(std::int32_t fid, std::int32_t mode, std::uint64_t obj, PcLinkIterator* position,
+std::uint64_t parasGet(std::int32_t fid, std::int32_t mode, std::uint64_t obj, PcLinkIterator* position,
                                 std::uint64_t* paraId, OutQ2Para* out, std::uint16_t t, bool withRoot) {
   if (out) std::memset(out, 0, sizeof *out);
   if (paraId) *paraId = 0;
   InnerCall c(fid, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || !position || !paraId || genQ2PinsBadMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  if (!out || !position || !paraId || badMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   const std::uint16_t kind = kindOf(obj);
   if (kind != OK_PARA && kind != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
   const std::uint16_t okAt = withRoot ? 23 : 21, lastAt = withRoot ? 24 : 22;
@@ -211,20 +211,20 @@ std::uint64_t genQ2PinsParasGet(std::int32_t fid, std::int32_t mode, std::uint64
       return c.callee(x, 5);
     const void* rp = nullptr;
     if (std::uint64_t x = readPara(c, root, &rp, 6, 6); failed(x)) return x;
-    if (std::uint64_t x = genQ2PinsInvertedOf(c, root, &out->inverted, 9); failed(x)) return x;
+    if (std::uint64_t x = invertedOf(c, root, &out->inverted, 9); failed(x)) return x;
     const std::uint64_t governor = valueGovernor(root, rp);
     if (std::uint64_t x = srv_ValueGet(c.t(), governor, buffer, 0, 0); failed(x)) return c.callee(x, 7);
-    if (std::uint64_t x = genQ2PinsConvertInto(c, governor, buffer, out->value, 8); failed(x)) return x;
+    if (std::uint64_t x = convertInto(c, governor, buffer, out->value, 8); failed(x)) return x;
     if (std::uint64_t x = typeOf(c, p, &direction, &out->dataType, 9); failed(x)) return x;
     if (std::uint64_t x = srv_IoTypeOfParaGet(c.t(), para, &out->ioType); failed(x)) return c.callee(x, 10);
-    if (std::uint64_t x = genQ2PinsNameOf(c, para, out->name, 10); failed(x)) return x;
+    if (std::uint64_t x = nameOf(c, para, out->name, 10); failed(x)) return x;
   } else {
-    if (std::uint64_t x = genQ2PinsInvertedOf(c, para, &out->inverted, 9); failed(x)) return x;
+    if (std::uint64_t x = invertedOf(c, para, &out->inverted, 9); failed(x)) return x;
     if (std::uint64_t x = typeOf(c, p, &direction, &out->dataType, 5); failed(x)) return x;
     if (std::uint64_t x = srv_IoTypeOfParaGet(c.t(), para, &out->ioType); failed(x)) return c.callee(x, 6);
-    if (std::uint64_t x = genQ2PinsNameOf(c, para, out->name, 6); failed(x)) return x;
+    if (std::uint64_t x = nameOf(c, para, out->name, 6); failed(x)) return x;
     if (std::uint64_t x = srv_ParaValueGet(c.t(), para, buffer); failed(x)) return c.callee(x, 7);
-    if (std::uint64_t x = genQ2PinsConvertInto(c, valueGovernor(para, p), buffer, out->value, 8); failed(x)) return x;
+    if (std::uint64_t x = convertInto(c, valueGovernor(para, p), buffer, out->value, 8); failed(x)) return x;
   }
   // The connection source of an input that is to look for one.
   const bool looks = (pr::flags.get(p) & 0x04) != 0 && (withRoot ? out->ioType == 1 : direction == 1);
@@ -245,7 +245,7 @@ std::uint64_t genQ2PinsParasGet(std::int32_t fid, std::int32_t mode, std::uint64
     }
     if (source && source != para && kindOf(source) == OK_PARA) {
       std::uint64_t owner = 0;
-      if (std::uint64_t x = genQ2PinsOwnerOf(c, source, &owner, withRoot ? 12 : 9, withRoot ? 13 : 10); failed(x))
+      if (std::uint64_t x = ownerOf(c, source, &owner, withRoot ? 12 : 9, withRoot ? 13 : 10); failed(x))
         return x;
       std::int32_t typeKind = 0;
       const bool block = kindOf(owner) == OK_BLOCK;
@@ -258,10 +258,10 @@ std::uint64_t genQ2PinsParasGet(std::int32_t fid, std::int32_t mode, std::uint64
         if (block && typeKind == 1) {
           out->sourceTypeKind = 1;
           out->source1 = owner;
-          if (std::uint64_t x = genQ2PinsNameOf(c, source, out->source2.name, withRoot ? 16 : 13); failed(x)) return x;
+          if (std::uint64_t x = nameOf(c, source, out->source2.name, withRoot ? 16 : 13); failed(x)) return x;
         } else if (block) {
           out->sourceTypeKind = 2;
-          if (std::uint64_t x = genQ2PinsHolderOf(c, owner, &out->source1, withRoot ? 17 : 14, withRoot ? 18 : 15,
+          if (std::uint64_t x = holderOf(c, owner, &out->source1, withRoot ? 17 : 14, withRoot ? 18 : 15,
                                                   withRoot ? 19 : 16, withRoot ? 20 : 17);
               failed(x))
             return x;
@@ -291,7 +291,7 @@ std::uint64_t globalVarFill(InnerCall& c, std::uint64_t gv, OutQ2Signal* out, co
   out->sourceKind = 5;
   if (std::uint64_t x = gen::q2AlterationGet(c, gv, 0, &g.gvAlteration, at.alteration); failed(x)) return x;
   const void* r = nullptr;
-  if (std::uint64_t x = genQ2PinsReadAt(c, gv, rec::global_var::dataType.end(), &r, at.read); failed(x)) return x;
+  if (std::uint64_t x = readAt(c, gv, rec::global_var::dataType.end(), &r, at.read); failed(x)) return x;
   g.dbElement = rec::global_var::representation.get(r) != 0 ? 1 : 0;
   g.gvWord471 = rec::global_var::dataType.get(r);
   g.hasSymbol = 1;
@@ -338,15 +338,15 @@ std::uint64_t globalVarFill(InnerCall& c, std::uint64_t gv, OutQ2Signal* out, co
 }
 
 // The walks over a block's parameters with a filter and a kept cursor.
-std::uint64_t blockWalk(InnerCall& c, GenQ2PinsCursor& cursor, std::int32_t mode, std::uint64_t block, TmsFilter filter,
-                        std::uint64_t* para, GenQ2PinsStep* step, std::uint16_t endAt, std::uint16_t walkAt,
+std::uint64_t blockWalk(InnerCall& c, Cursor& cursor, std::int32_t mode, std::uint64_t block, TmsFilter filter,
+                        std::uint64_t* para, Step* step, std::uint16_t endAt, std::uint16_t walkAt,
                         std::uint32_t endCode, bool* ended) {
   *ended = false;
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
   if (!cursor.take(mode, block)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), mode, LK_CONTENT, block, filter, cursor.bytes, para);
   step->e = errorId(r);
-  if (genQ2PinsWalkEnded(step->e)) {
+  if (walkEnded(step->e)) {
     *ended = true;
     return c.end(endCode, endAt);
   }
@@ -360,7 +360,7 @@ std::uint64_t partnerFill(InnerCall& c, std::uint64_t partner, OutQ2VarAssignmen
   if (std::uint64_t x = readPara(c, partner, &p, 6, 6); failed(x)) return x;
   out->partner = partner;
   if (std::uint64_t x = typeOf(c, p, &out->partnerDirection, &out->partnerDataType, 7); failed(x)) return x;
-  return genQ2PinsNameOf(c, partner, out->partnerName, 8);
+  return nameOf(c, partner, out->partnerName, 8);
 }
 
 // The walk of gen_Q2SignalsGet forgotten and the server's selection emptied
@@ -381,12 +381,12 @@ extern "C" {
 
 TALVEX_API TvResult gen_Q2ParasGet(int32_t mode, TvObjectId object, PcLinkIterator* position, TvObjectId* para,
                                    OutQ2Para* out, TvTransaction t) {
-  return genQ2PinsParasGet(kGenQ2PinsParasGet, mode, object, position, para, out, t, true);
+  return parasGet(kParasGet, mode, object, position, para, out, t, true);
 }
 
 TALVEX_API TvResult gen_Q2BlockParasGet(int32_t mode, TvObjectId object, PcLinkIterator* position, TvObjectId* para,
                                         OutQ2Para* out, TvTransaction t) {
-  return genQ2PinsParasGet(kBlockParasGet, mode, object, position, para, out, t, false);
+  return parasGet(kBlockParasGet, mode, object, position, para, out, t, false);
 }
 
 TALVEX_API TvResult gen_Q2JixParasGet(int32_t mode, TvObjectId object, PcLinkIterator* position, TvObjectId* para,
@@ -395,7 +395,7 @@ TALVEX_API TvResult gen_Q2JixParasGet(int32_t mode, TvObjectId object, PcLinkIte
   if (para) *para = 0;
   InnerCall c(kJixParasGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!out || !position || !para || genQ2PinsBadMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  if (!out || !position || !para || badMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   std::uint64_t walked = object;
   const std::uint16_t kind = kindOf(object);
   if (kind == OK_CHART) {
@@ -406,7 +406,7 @@ TALVEX_API TvResult gen_Q2JixParasGet(int32_t mode, TvObjectId object, PcLinkIte
   }
   std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), mode, LK_CONTENT, walked, srv_SelectParas, position, para);
   const std::uint32_t e = errorId(r);
-  if (genQ2PinsWalkEnded(e)) return c.end(RES_NO_PARA, 14);
+  if (walkEnded(e)) return c.end(RES_NO_PARA, 14);
   if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return c.callee(r, 15);
   const void* p = nullptr;
   if (std::uint64_t x = readPara(c, *para, &p, 5, 11); failed(x)) return x;
@@ -420,7 +420,7 @@ TALVEX_API TvResult gen_Q2JixParasGet(int32_t mode, TvObjectId object, PcLinkIte
   } else if (std::uint64_t x = srv_ParaValueGet(c.t(), *para, buffer); failed(x)) {
     return c.callee(x, 8);
   }
-  if (std::uint64_t x = genQ2PinsConvertInto(c, valueGovernor(*para, p), buffer, out->value, 9); failed(x)) return x;
+  if (std::uint64_t x = convertInto(c, valueGovernor(*para, p), buffer, out->value, 9); failed(x)) return x;
   alignas(8) std::uint8_t pa[SRV_PARA_ATTRIBUTES_SIZE] = {};
   if (std::uint64_t x = srv_ParaGet(c.t(), *para, pa); failed(x)) return c.callee(x, 10);
   std::memcpy(out->name, pa + 10, 24);
@@ -442,7 +442,7 @@ TALVEX_API TvResult gen_Q2ParasWithResrcGet(int32_t mode, TvObjectId object, PcL
   if (para) *para = 0;
   InnerCall c(kParasWithResrcGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || !position || !para || genQ2PinsBadMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  if (!out || !position || !para || badMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   std::uint64_t walked = object;
   TmsFilter filter = nullptr;
   const std::uint16_t kind = kindOf(object);
@@ -462,16 +462,16 @@ TALVEX_API TvResult gen_Q2ParasWithResrcGet(int32_t mode, TvObjectId object, PcL
   }
   std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), mode, LK_CONTENT, walked, filter, position, para);
   const std::uint32_t e = errorId(r);
-  if (genQ2PinsWalkEnded(e)) return c.end(RES_NO_PARA, 15);
+  if (walkEnded(e)) return c.end(RES_NO_PARA, 15);
   if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return c.callee(r, 16);
   if (std::uint64_t x = gen::q2AlterationGet(c, *para, 0, &out->alteration, 5); failed(x)) return x;
   const void* p = nullptr;
   if (std::uint64_t x = readPara(c, *para, &p, 6, 13); failed(x)) return x;
   char buffer[257] = {};
   if (std::uint64_t x = srv_ParaValueGet(c.t(), *para, buffer); failed(x)) return c.callee(x, 7);
-  if (std::uint64_t x = genQ2PinsConvertInto(c, *para, buffer, out->value, 8); failed(x)) return x;
+  if (std::uint64_t x = convertInto(c, *para, buffer, out->value, 8); failed(x)) return x;
   if (std::uint64_t x = typeOf(c, p, &out->direction, &out->dataType, 9); failed(x)) return x;
-  if (std::uint64_t x = genQ2PinsNameOf(c, *para, out->name, 10); failed(x)) return x;
+  if (std::uint64_t x = nameOf(c, *para, out->name, 10); failed(x)) return x;
   return c.end(e == TMS_LINK_LAST ? RES_LAST_PARA : RES_OK, 14);
 }
 
@@ -481,8 +481,8 @@ TALVEX_API TvResult gen_Q2InVarsSignalGet(int32_t mode, TvObjectId block, TvObje
   if (para) *para = 0;
   InnerCall c(kInVarsSignalGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || !para || genQ2PinsBadMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
-  GenQ2PinsStep step;
+  if (!out || !para || badMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  Step step;
   bool ended = false;
   if (std::uint64_t r = blockWalk(c, g_inSignals, mode, block, srv_SelectWithGlobVarConnectedInVars, para, &step, 22,
                                   23, RES_NO_PARA, &ended);
@@ -492,9 +492,9 @@ TALVEX_API TvResult gen_Q2InVarsSignalGet(int32_t mode, TvObjectId block, TvObje
   if (std::uint64_t x = gen::q2AlterationGet(c, *para, 0, &out->alteration, 3); failed(x)) return x;
   const void* p = nullptr;
   if (std::uint64_t x = readPara(c, *para, &p, 4, 4); failed(x)) return x;
-  if (std::uint64_t x = genQ2PinsInvertedOf(c, *para, &out->inverted, 9); failed(x)) return x;
+  if (std::uint64_t x = invertedOf(c, *para, &out->inverted, 9); failed(x)) return x;
   if (std::uint64_t x = typeOf(c, p, &out->direction, &out->dataType, 5); failed(x)) return x;
-  if (std::uint64_t x = genQ2PinsNameOf(c, *para, out->name, 6); failed(x)) return x;
+  if (std::uint64_t x = nameOf(c, *para, out->name, 6); failed(x)) return x;
   std::uint64_t root = 0;
   if (std::uint64_t x = srv_RootIdOfPassedOnInVarOrInOutVarGet(c.t(), *para, &root); failed(x)) return c.callee(x, 7);
   alignas(8) std::uint8_t state[16] = {};
@@ -513,8 +513,8 @@ TALVEX_API TvResult gen_Q2OutVarsSignalGet(int32_t mode, TvObjectId block, TvObj
   if (para) *para = 0;
   InnerCall c(kOutVarsSignalGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!para || genQ2PinsBadMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
-  GenQ2PinsStep step;
+  if (!para || badMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  Step step;
   bool ended = false;
   if (std::uint64_t r = blockWalk(c, g_outSignals, mode, block, srv_SelectWithGlobVarOrProgramConnectedOutVars, para,
                                   &step, 5, 6, RES_NO_PARA, &ended);
@@ -528,7 +528,7 @@ TALVEX_API TvResult gen_Q2SignalsGet(int32_t mode, TvObjectId para, OutQ2Signal*
   if (out) std::memset(out, 0, sizeof *out);
   // The server's selection is journaled like any change: the walk needs a
   // write transaction.
-  InnerCall c(kGenQ2PinsSignalsGet, t, TM_WRITE, Via::Store);
+  InnerCall c(kSignalsGet, t, TM_WRITE, Via::Store);
   if (!c.begun()) {
     g_signal = 0;
     return c.result();
@@ -544,7 +544,7 @@ TALVEX_API TvResult gen_Q2SignalsGet(int32_t mode, TvObjectId para, OutQ2Signal*
     signalsReset(t);
     return r;
   };
-  if (!out || genQ2PinsBadMode(mode)) return failure(RES_INVALID_VALUE, kQ2NullAt);
+  if (!out || badMode(mode)) return failure(RES_INVALID_VALUE, kQ2NullAt);
   if (kindOf(para) != OK_PARA) return failure(RES_NOT_PARA, 2);
   alignas(8) std::uint8_t cursor[8] = {};
   if (mode == MODE_FIRST) {
@@ -571,12 +571,12 @@ TALVEX_API TvResult gen_Q2SignalsGet(int32_t mode, TvObjectId para, OutQ2Signal*
   if (std::uint64_t r = tms_ObjectRead(c.t(), para, &p); failed(r)) return calleeFailure(r, 8);
   if (!recordHolds(para, pr::paraTypeId.end())) return failure(RES_DB_INCONSISTENT, 8);
   // The steps below record their own failures; the selection is emptied after.
-  if (std::uint64_t r = genQ2PinsInvertedOf(c, para, &out->inverted, 9); failed(r)) {
+  if (std::uint64_t r = invertedOf(c, para, &out->inverted, 9); failed(r)) {
     signalsReset(t);
     return r;
   }
   std::uint64_t step = typeOf(c, p, &out->direction, &out->dataType, 9);
-  if (!failed(step)) step = genQ2PinsNameOf(c, para, out->name, 10);
+  if (!failed(step)) step = nameOf(c, para, out->name, 10);
   if (!failed(step)) step = gen::q2AlterationGet(c, para, 0, &out->alteration, 11);
   if (failed(step)) {
     signalsReset(t);
@@ -619,8 +619,8 @@ TALVEX_API TvResult gen_Q2PassedOnInVarsGet(int32_t mode, TvObjectId block, TvOb
   if (para) *para = 0;
   InnerCall c(kPassedOnInVarsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || !para || genQ2PinsBadMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
-  GenQ2PinsStep step;
+  if (!out || !para || badMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  Step step;
   bool ended = false;
   if (std::uint64_t r = blockWalk(c, g_passedIn, mode, block, srv_SelectPassedOnInVars, para, &step, 15, 16,
                                   RES_NO_PARA, &ended);
@@ -630,7 +630,7 @@ TALVEX_API TvResult gen_Q2PassedOnInVarsGet(int32_t mode, TvObjectId block, TvOb
   const void* p = nullptr;
   if (std::uint64_t x = readPara(c, *para, &p, 3, 3); failed(x)) return x;
   if (std::uint64_t x = typeOf(c, p, &out->direction, &out->dataType, 4); failed(x)) return x;
-  if (std::uint64_t x = genQ2PinsNameOf(c, *para, out->name, 5); failed(x)) return x;
+  if (std::uint64_t x = nameOf(c, *para, out->name, 5); failed(x)) return x;
   alignas(8) std::uint8_t state[16] = {};
   std::uint64_t partner = 0;
   std::int32_t type = 0, partnerKind = 0;
@@ -647,8 +647,8 @@ TALVEX_API TvResult gen_Q2PassedOnOutVarsGet(int32_t mode, TvObjectId block, TvO
   if (para) *para = 0;
   InnerCall c(kPassedOnOutVarsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!para || genQ2PinsBadMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
-  GenQ2PinsStep step;
+  if (!para || badMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  Step step;
   bool ended = false;
   if (std::uint64_t r = blockWalk(c, g_passedOut, mode, block, srv_SelectPassedOnOutVars, para, &step, 5, 6,
                                   RES_NO_PARA, &ended);
@@ -663,13 +663,13 @@ TALVEX_API TvResult gen_Q2JixInterfaceAssignmentsGet(int32_t mode, TvObjectId pa
   if (out) std::memset(out, 0, sizeof *out);
   InnerCall c(kJixInterfaceAssignmentsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || genQ2PinsBadMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  if (!out || badMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 2);
   if (!g_assignments.take(mode, para)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   const void* p = nullptr;
   if (std::uint64_t x = readPara(c, para, &p, 3, 3); failed(x)) return x;
   if (std::uint64_t x = typeOf(c, p, &out->direction, &out->dataType, 4); failed(x)) return x;
-  if (std::uint64_t x = genQ2PinsNameOf(c, para, out->name, 5); failed(x)) return x;
+  if (std::uint64_t x = nameOf(c, para, out->name, 5); failed(x)) return x;
   std::uint64_t partner = 0;
   std::int32_t type = 0, partnerKind = 0;
   std::uint64_t x = srv_ConnectSinksGet(c.t(), mode, para, srv_SelectJixInterfaceVars, g_assignments.bytes, &partner,
@@ -684,4 +684,4 @@ TALVEX_API TvResult gen_Q2JixInterfaceAssignmentsGet(int32_t mode, TvObjectId pa
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::q2_pins

@@ -16,17 +16,17 @@
 #include "gen_q2_common.h"
 #include "inner_call.h"
 
-namespace talvex {
+namespace talvex::gen::q2_run {
 namespace {
 
 constexpr std::int32_t kRun = 0x21518;
-constexpr std::int32_t kGenQ2RunGenDateSet = 0x21388;
+constexpr std::int32_t kGenDateSet = 0x21388;
 constexpr std::int32_t kDestPathSet = 0x21392;
 constexpr std::int32_t kConfigDataSet = 0x2139C;
 constexpr std::int32_t kConfigDataInit = 0x219C8;
 constexpr std::int32_t kOptimizeSet = 0x214B4;
-constexpr std::int32_t kGenQ2RunRangeSet = 0x21450;
-constexpr std::int32_t kGenQ2RunRangeGet = 0x21451;
+constexpr std::int32_t kRangeSet = 0x21450;
+constexpr std::int32_t kRangeGet = 0x21451;
 constexpr std::int32_t kProgAttrGet = 0x213A6;
 
 namespace qm = rec::q2_mapping;
@@ -71,7 +71,7 @@ TALVEX_API TvResult gen_Q2DoCodeGeneration(TvObjectId cpu, GenRunCallback callba
 }
 
 TALVEX_API TvResult gen_Q2ProgGenDateSet(TvObjectId cpu, const uint8_t* date, TvTransaction t) {
-  InnerCall c(kGenQ2RunGenDateSet, t, TM_WRITE, Via::Server);
+  InnerCall c(kGenDateSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!date) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
@@ -143,7 +143,7 @@ TALVEX_API TvResult gen_Q2OptimizeRuntimeSet(TvObjectId cpu, int32_t flag, TvTra
 }
 
 TALVEX_API TvResult gen_Q2RangeOfNumbersSet(TvObjectId cpu, const uint16_t* range, TvTransaction t) {
-  InnerCall c(kGenQ2RunRangeSet, t, TM_WRITE, Via::Server);
+  InnerCall c(kRangeSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!range) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   std::uint64_t program = 0;
@@ -157,7 +157,7 @@ TALVEX_API TvResult gen_Q2RangeOfNumbersSet(TvObjectId cpu, const uint16_t* rang
 
 TALVEX_API TvResult gen_Q2RangeOfNumbersGet(TvObjectId cpu, uint16_t* range, TvTransaction t) {
   if (range) *range = 0;  // 0 unless the read succeeds
-  InnerCall c(kGenQ2RunRangeGet, t, TM_READ, Via::Store);
+  InnerCall c(kRangeGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!range) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   std::uint64_t program = 0;
@@ -195,4 +195,4 @@ TALVEX_API TvResult gen_Q2ProgAttrGet(TvObjectId cpu, OutQ2Prog* out, TvTransact
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::q2_run

@@ -23,30 +23,30 @@
 #include "gen_q2_common.h"
 #include "inner_call.h"
 
-namespace talvex {
+namespace talvex::gen::q2_struct {
 namespace {
 
 constexpr std::int32_t kBlocksCount = 0x21644;
 constexpr std::int32_t kTasksCount = 0x21860;
 constexpr std::int32_t kGroupsCount = 0x218A6;
-constexpr std::int32_t kGenQ2StructTasksGet = 0x21861;
-constexpr std::int32_t kGenQ2StructTaskAttrGet = 0x21838;
+constexpr std::int32_t kTasksGet = 0x21861;
+constexpr std::int32_t kTaskAttrGet = 0x21838;
 constexpr std::int32_t kTaskElemsGet = 0x21856;
 constexpr std::int32_t kGroupsGet = 0x218A7;
-constexpr std::int32_t kGenQ2StructGroupBlocksGet = 0x2189C;
-constexpr std::int32_t kGenQ2StructBlockTypesGet = 0x2157C;
+constexpr std::int32_t kGroupBlocksGet = 0x2189C;
+constexpr std::int32_t kBlockTypesGet = 0x2157C;
 constexpr std::int32_t kBlockTypeParasGet = 0x21586;
 constexpr std::int32_t kCountByKind = 0x21900;
 
 using gen::kQ2NullAt;
 namespace tm = rec::q2_task_map;
 
-bool genQ2StructBadMode(std::int32_t mode) { return mode != MODE_FIRST && mode != MODE_NEXT; }
+bool badMode(std::int32_t mode) { return mode != MODE_FIRST && mode != MODE_NEXT; }
 
 // The position of an iterator kept between calls: a walk begun by MODE_FIRST
 // over one object, which MODE_NEXT continues.
 template <std::size_t N>
-struct GenQ2StructCursor {
+struct Cursor {
   bool started = false;
   std::uint64_t owner = 0;
   alignas(8) std::uint8_t bytes[N] = {};
@@ -62,17 +62,17 @@ struct GenQ2StructCursor {
     return started && owner == of;
   }
 };
-using GenQ2StructLinkCursor = GenQ2StructCursor<16>;
-using GenQ2StructKeyCursor = GenQ2StructCursor<TMS_KEY_CURSOR>;
+using LinkCursor = Cursor<16>;
+using KeyCursor = Cursor<TMS_KEY_CURSOR>;
 
-alignas(8) thread_local GenQ2StructLinkCursor g_genQ2StructTasks, g_taskElems, g_genQ2StructGroupBlocks, g_chartTypes;
-alignas(8) thread_local GenQ2StructKeyCursor g_genQ2StructGroups, g_cpuTypes;
+alignas(8) thread_local LinkCursor g_tasks, g_taskElems, g_groupBlocks, g_chartTypes;
+alignas(8) thread_local KeyCursor g_groups, g_cpuTypes;
 
 // A link walk's end: 35 (or the end of a filtered walk).
-bool genQ2StructWalkEnded(std::uint32_t e) { return e == TMS_LINK_NONE || e == TMS_LINK_END_FILTERED; }
+bool walkEnded(std::uint32_t e) { return e == TMS_LINK_NONE || e == TMS_LINK_END_FILTERED; }
 
 // A stored record of at least end bytes, read; a shorter one is RES_DB_INCONSISTENT.
-std::uint64_t genQ2StructReadAt(InnerCall& c, std::uint64_t id, std::size_t end, const void** r,
+std::uint64_t readAt(InnerCall& c, std::uint64_t id, std::size_t end, const void** r,
                                 std::uint16_t location) {
   if (std::uint64_t x = tms_ObjectRead(c.t(), id, r); failed(x)) return c.callee(x, location);
   if (!recordHolds(id, end)) return c.fail(RES_DB_INCONSISTENT, location);
@@ -80,7 +80,7 @@ std::uint64_t genQ2StructReadAt(InnerCall& c, std::uint64_t id, std::size_t end,
 }
 
 // The parent of a child over a link; 0 when it has none.
-std::uint64_t genQ2StructParentOf(InnerCall& c, std::uint16_t link, std::uint64_t child, std::uint64_t* parent,
+std::uint64_t parentOf(InnerCall& c, std::uint16_t link, std::uint64_t child, std::uint64_t* parent,
                                   std::uint16_t noneAt, std::uint16_t failAt) {
   *parent = 0;
   std::uint64_t r = tms_PcLinkParentGet(c.t(), link, child, parent);
@@ -102,7 +102,7 @@ std::uint64_t taskFill(InnerCall& c, std::uint64_t task, OutQ2TaskAttr* out, con
   *withoutMap = false;
   if (std::uint64_t r = gen::q2AlterationGet(c, task, 0, &out->alteration, at.alteration); failed(r)) return r;
   const void* p = nullptr;
-  if (std::uint64_t r = genQ2StructReadAt(c, task, rec::as_task::priority.end(), &p, at.read); failed(r)) return r;
+  if (std::uint64_t r = readAt(c, task, rec::as_task::priority.end(), &p, at.read); failed(r)) return r;
   std::memcpy(out->name, rec::as_task::name.raw(p), rec::as_task::name.width);
   out->priority = rec::as_task::priority.get(p);
   out->sampleTime = rec::as_task::sampleTime.get(p);
@@ -114,7 +114,7 @@ std::uint64_t taskFill(InnerCall& c, std::uint64_t task, OutQ2TaskAttr* out, con
   }
   out->mapping34 = m.u16(SRV_Q2_MAPPING_TASK_VAR16);
   const void* q = nullptr;
-  if (std::uint64_t r = genQ2StructReadAt(c, m.object(), tm::type2Value.end(), &q, at.mapRead); failed(r)) return r;
+  if (std::uint64_t r = readAt(c, m.object(), tm::type2Value.end(), &q, at.mapRead); failed(r)) return r;
   out->attr152 = tm::taskType.get(q);
   out->attr153 = tm::map1.get(q);
   out->attr154 = tm::map2.get(q);
@@ -160,7 +160,7 @@ std::uint64_t blockFill(InnerCall& c, std::uint64_t element, std::uint64_t block
   o.blockKind = rec::block::instanceClass.get(b);
   const void* ty = nullptr;
   const std::uint64_t type = rec::block::blockTypeId.get(b);
-  if (std::uint64_t r = genQ2StructReadAt(c, type, rec::block_type::flagC.end(), &ty, at.type); failed(r)) return r;
+  if (std::uint64_t r = readAt(c, type, rec::block_type::flagC.end(), &ty, at.type); failed(r)) return r;
   std::memcpy(o.typeName, rec::block_type::name.raw(ty), rec::block_type::name.width);
   o.typeFlag = rec::block_type::flagC.get(ty) != 0 ? 1 : 0;
   alignas(8) std::uint8_t position[16] = {};
@@ -168,7 +168,7 @@ std::uint64_t blockFill(InnerCall& c, std::uint64_t element, std::uint64_t block
   std::uint64_t r = tms_PcLinkNext(c.t(), MODE_FIRST, LK_PROC_SEQ_ELEM, block, position, &first);
   if (errorId(r) == TMS_LINK_NONE) return c.fail(RES_DB_INCONSISTENT, at.noElement);
   if (failed(r) && errorId(r) != TMS_LINK_LAST) return c.callee(r, at.element);
-  if (std::uint64_t x = genQ2StructParentOf(c, LK_RUN_SEQ, first, &o.container, at.noContainer, at.container);
+  if (std::uint64_t x = parentOf(c, LK_RUN_SEQ, first, &o.container, at.noContainer, at.container);
       failed(x))
     return x;
   if (o.blockKind == 1) {
@@ -182,7 +182,7 @@ std::uint64_t blockFill(InnerCall& c, std::uint64_t element, std::uint64_t block
 // The block or SFC chart body a run-sequence element runs, with its record.
 std::uint64_t elementRuns(InnerCall& c, std::uint64_t element, std::uint64_t* runs, const void** rec,
                           std::uint16_t noneAt, std::uint16_t failAt, std::uint16_t readAt_) {
-  if (std::uint64_t r = genQ2StructParentOf(c, LK_PROC_SEQ_ELEM, element, runs, noneAt, failAt); failed(r)) return r;
+  if (std::uint64_t r = parentOf(c, LK_PROC_SEQ_ELEM, element, runs, noneAt, failAt); failed(r)) return r;
   if (std::uint64_t r = tms_ObjectRead(c.t(), *runs, rec); failed(r)) return c.callee(r, readAt_);
   return 0;
 }
@@ -239,7 +239,7 @@ std::uint64_t countWalk(std::uint16_t t, std::uint64_t obj, std::int32_t* tasks,
     std::uint64_t child = 0;
     std::uint64_t r = tms_PcLinkNextWithFilter(t, mode, LK_RUN_SEQ, obj, srv_FilterVirtualObjects, position, &child);
     const std::uint32_t e = errorId(r);
-    if (genQ2StructWalkEnded(e)) break;
+    if (walkEnded(e)) break;
     if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return callee(r, 8);
     std::uint64_t x = countWalk(t, child, tasks, groups, sfcBodies, blocks, depth + 1);
     if (failed(x)) return x;
@@ -255,12 +255,16 @@ std::uint64_t countWalk(std::uint16_t t, std::uint64_t obj, std::int32_t* tasks,
 
 }  // namespace
 
-namespace gen {
+}  // namespace talvex::gen::q2_struct
+
+namespace talvex::gen {
 std::uint64_t gen_RunSeqObjectsCountByKind(std::uint16_t t, std::uint64_t container, std::int32_t* tasks,
                                            std::int32_t* groups, std::int32_t* sfcBodies, std::int32_t* blocks) {
-  return countWalk(t, container, tasks, groups, sfcBodies, blocks, 0);
+  return q2_struct::countWalk(t, container, tasks, groups, sfcBodies, blocks, 0);
 }
-}  // namespace gen
+}  // namespace talvex::gen
+
+namespace talvex::gen::q2_struct {
 
 
 extern "C" {
@@ -279,17 +283,17 @@ TALVEX_API TvResult gen_Q2GroupsCount(TvObjectId cpu, int32_t selector, int32_t*
 
 TALVEX_API TvResult gen_Q2TasksGet(int32_t mode, TvObjectId cpu, OutQ2RunElement* out, TvTransaction t) {
   if (out) std::memset(out, 0, sizeof *out);
-  InnerCall c(kGenQ2StructTasksGet, t, TM_READ, Via::Store);
+  InnerCall c(kTasksGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || genQ2StructBadMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  if (!out || badMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   std::uint64_t program = 0;
   if (std::uint64_t r = gen::q2Program(c, cpu, &program); failed(r)) return r;
-  if (!g_genQ2StructTasks.take(mode, program)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  if (!g_tasks.take(mode, program)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   std::uint64_t task = 0;
   std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), mode, LK_RUN_SEQ, program, srv_FilterVirtualObjects,
-                                             g_genQ2StructTasks.bytes, &task);
+                                             g_tasks.bytes, &task);
   const std::uint32_t e = errorId(r);
-  if (genQ2StructWalkEnded(e)) return c.end(RES_NO_TASK, 11);
+  if (walkEnded(e)) return c.end(RES_NO_TASK, 11);
   if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return c.callee(r, 12);
   out->kind = 0;
   out->id = task;
@@ -301,7 +305,7 @@ TALVEX_API TvResult gen_Q2TasksGet(int32_t mode, TvObjectId cpu, OutQ2RunElement
 
 TALVEX_API TvResult gen_Q2TaskAttrGet(TvObjectId task, OutQ2TaskAttr* out, TvTransaction t) {
   if (out) std::memset(out, 0, sizeof *out);
-  InnerCall c(kGenQ2StructTaskAttrGet, t, TM_READ, Via::Store);
+  InnerCall c(kTaskAttrGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_AS_TASK, 2);
@@ -314,7 +318,7 @@ TALVEX_API TvResult gen_Q2TaskElemsGet(int32_t mode, TvObjectId task, OutQ2RunEl
   if (out) std::memset(out, 0, sizeof *out);
   InnerCall c(kTaskElemsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || genQ2StructBadMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  if (!out || badMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_AS_TASK, 2);
   if (!g_taskElems.take(mode, task)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   std::uint64_t child = 0;
@@ -346,13 +350,13 @@ TALVEX_API TvResult gen_Q2GroupsGet(int32_t mode, TvObjectId cpu, OutQ2RunElemen
   if (out) std::memset(out, 0, sizeof *out);
   InnerCall c(kGroupsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || genQ2StructBadMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  if (!out || badMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   std::uint64_t program = 0;
   if (std::uint64_t r = gen::q2Program(c, cpu, &program); failed(r)) return r;
-  if (!g_genQ2StructGroups.take(mode, program)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  if (!g_groups.take(mode, program)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   char key[TMS_KEY_MAX + 1] = {};
   std::uint64_t group = 0;
-  std::uint64_t r = tms_KeyNext(c.t(), mode, program, KK_PROC_GROUP, "", g_genQ2StructGroups.bytes, key, &group);
+  std::uint64_t r = tms_KeyNext(c.t(), mode, program, KK_PROC_GROUP, "", g_groups.bytes, key, &group);
   const std::uint32_t e = errorId(r);
   if (e == TMS_KEY_END) return c.end(RES_NO_GROUP, 10);
   if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return c.callee(r, 11);
@@ -366,13 +370,13 @@ TALVEX_API TvResult gen_Q2GroupsGet(int32_t mode, TvObjectId cpu, OutQ2RunElemen
 
 TALVEX_API TvResult gen_Q2GroupBlocksGet(int32_t mode, TvObjectId group, OutQ2RunElement* out, TvTransaction t) {
   if (out) std::memset(out, 0, sizeof *out);
-  InnerCall c(kGenQ2StructGroupBlocksGet, t, TM_READ, Via::Store);
+  InnerCall c(kGroupBlocksGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || genQ2StructBadMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  if (!out || badMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   if (kindOf(group) != OK_PROC_GROUP) return c.fail(RES_NOT_PROC_GROUP, 2);
-  if (!g_genQ2StructGroupBlocks.take(mode, group)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  if (!g_groupBlocks.take(mode, group)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   std::uint64_t child = 0;
-  std::uint64_t r = tms_PcLinkNext(c.t(), mode, LK_RUN_SEQ, group, g_genQ2StructGroupBlocks.bytes, &child);
+  std::uint64_t r = tms_PcLinkNext(c.t(), mode, LK_RUN_SEQ, group, g_groupBlocks.bytes, &child);
   const std::uint32_t e = errorId(r);
   if (e == TMS_LINK_NONE) return c.end(RES_NO_ITEM, 17);
   if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return c.callee(r, 18);
@@ -392,9 +396,9 @@ TALVEX_API TvResult gen_Q2BlockTypesGet(int32_t mode, TvObjectId container, TvOb
                                         OutQ2BlockType* out, TvTransaction t) {
   if (out) std::memset(out, 0, sizeof *out);
   if (blockType) *blockType = 0;
-  InnerCall c(kGenQ2StructBlockTypesGet, t, TM_READ, Via::Store);
+  InnerCall c(kBlockTypesGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || !blockType || genQ2StructBadMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  if (!out || !blockType || badMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   const std::uint16_t kind = kindOf(container);
   if (kind != OK_CHART && kind != OK_CPU) return c.fail(RES_WRONG_KIND, 2);
   std::uint64_t replication = 0;
@@ -419,10 +423,10 @@ TALVEX_API TvResult gen_Q2BlockTypesGet(int32_t mode, TvObjectId container, TvOb
     std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), mode, LK_CONTENT, replication, srv_SelectJixBlockTypes,
                                                g_chartTypes.bytes, &block);
     const std::uint32_t e = errorId(r);
-    if (genQ2StructWalkEnded(e)) return c.end(RES_NO_PARA, 15);
+    if (walkEnded(e)) return c.end(RES_NO_PARA, 15);
     if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return c.callee(r, 16);
     const void* b = nullptr;
-    if (std::uint64_t x = genQ2StructReadAt(c, block, rec::block::blockTypeId.end(), &b, 10); failed(x)) return x;
+    if (std::uint64_t x = readAt(c, block, rec::block::blockTypeId.end(), &b, 10); failed(x)) return x;
     type = rec::block::blockTypeId.get(b);
     last = e == TMS_LINK_LAST;
     alterationAt = 11, readAt_ = 12, okAt = 13, lastAt = 14;
@@ -432,7 +436,7 @@ TALVEX_API TvResult gen_Q2BlockTypesGet(int32_t mode, TvObjectId container, TvOb
   *blockType = type;
   if (std::uint64_t r = gen::q2AlterationGet(c, type, 0, &out->alteration, alterationAt); failed(r)) return r;
   const void* ty = nullptr;
-  if (std::uint64_t r = genQ2StructReadAt(c, type, rec::block_type::typeKind.end(), &ty, readAt_); failed(r)) return r;
+  if (std::uint64_t r = readAt(c, type, rec::block_type::typeKind.end(), &ty, readAt_); failed(r)) return r;
   out->typeKind = rec::block_type::typeKind.get(ty);
   std::memcpy(out->typeName, rec::block_type::name.raw(ty), rec::block_type::name.width);
   return last ? c.end(RES_LAST_BLOCK_TYPE, lastAt) : c.end(RES_OK, okAt);
@@ -443,12 +447,12 @@ TALVEX_API TvResult gen_Q2BlockTypeParasGet(int32_t mode, TvObjectId object, PcL
   if (out) std::memset(out, 0, sizeof *out);
   InnerCall c(kBlockTypeParasGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || !position || !paraType || genQ2StructBadMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
+  if (!out || !position || !paraType || badMode(mode)) return c.fail(RES_INVALID_VALUE, kQ2NullAt);
   std::uint64_t walked = object;
   const std::uint16_t kind = kindOf(object);
   if (kind == OK_PARA_TYPE) {
     const void* p = nullptr;
-    if (std::uint64_t r = genQ2StructReadAt(c, object, rec::para_type::dataType.end(), &p, 2); failed(r)) return r;
+    if (std::uint64_t r = readAt(c, object, rec::para_type::dataType.end(), &p, 2); failed(r)) return r;
     if (rec::para_type::dataType.get(p) == 43) walked = rec::para_type::structTypeId.get(p);
   } else if (kind != OK_BLOCK_TYPE) {
     return c.fail(RES_NOT_BLOCK_TYPE, 3);
@@ -461,7 +465,7 @@ TALVEX_API TvResult gen_Q2BlockTypeParasGet(int32_t mode, TvObjectId object, PcL
   *paraType = member;
   if (std::uint64_t x = gen::q2AlterationGet(c, member, 0, &out->alteration, 4); failed(x)) return x;
   const void* p = nullptr;
-  if (std::uint64_t x = genQ2StructReadAt(c, member, rec::para_type::dataType.end(), &p, 5); failed(x)) return x;
+  if (std::uint64_t x = readAt(c, member, rec::para_type::dataType.end(), &p, 5); failed(x)) return x;
   out->direction = rec::para_type::direction.get(p);
   out->dataType = rec::para_type::dataType.get(p);
   std::memcpy(out->name, rec::para_type::name.raw(p), rec::para_type::name.width);
@@ -470,4 +474,4 @@ TALVEX_API TvResult gen_Q2BlockTypeParasGet(int32_t mode, TvObjectId object, PcL
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::q2_struct

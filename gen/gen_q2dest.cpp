@@ -18,11 +18,11 @@
 #include "dest_block_props.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::q2dest {
 namespace {
 
-constexpr std::int32_t kGenQ2destSet = 0x21A90;
-constexpr std::int32_t kGenQ2destGet = 0x21A91;
+constexpr std::int32_t kSet = 0x21A90;
+constexpr std::int32_t kGet = 0x21A91;
 constexpr std::uint16_t kNullAt = 90;
 
 namespace qp = rec::q2_dest_block_props;
@@ -32,7 +32,7 @@ namespace qp = rec::q2_dest_block_props;
 extern "C" {
 
 TALVEX_API TvResult gen_Q2DestBlockPropertiesSet(TvObjectId chart, const Q2DestBlockProps* props, TvTransaction t) {
-  Call c(kGenQ2destSet, t, TM_WRITE, Via::Server);
+  Call c(kSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 1);
   if (!props) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -51,7 +51,7 @@ TALVEX_API TvResult gen_Q2DestBlockPropertiesSet(TvObjectId chart, const Q2DestB
 }
 
 TALVEX_API TvResult gen_Q2DestBlockPropertiesGet(TvObjectId chart, Q2DestBlockProps* props, TvTransaction t) {
-  Call c(kGenQ2destGet, t, TM_READ, Via::Server);
+  Call c(kGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 1);
   if (!props) return c.fail(RES_INVALID_VALUE, kNullAt);
@@ -71,4 +71,4 @@ TALVEX_API TvResult gen_Q2DestBlockPropertiesGet(TvObjectId chart, Q2DestBlockPr
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::q2dest

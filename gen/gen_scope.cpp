@@ -38,7 +38,7 @@
 #include "gl_error.h"
 #include "stale_id.h"
 
-namespace talvex {
+namespace talvex::gen::scope {
 namespace {
 
 constexpr std::int32_t kCheckForOstra = 0x20005, kCheckForSmartEnv = 0x20007, kIdentityCheck = 0x2000A,
@@ -49,17 +49,17 @@ constexpr std::int32_t kDriverWizardCheck = 0x20006, kStructPoolDbsUpdate = 0x20
                        kAlterationOnTaskForCharts = 0x21199, kChartsWithSameSfcType = 0x2119E,
                        kSystemAndFRelevantCharts = 0x2119A;
 
-constexpr std::uint16_t kGenScopeBadArgumentAt = 90;
-constexpr std::uint32_t kGenScopeWrongObject = 0x10016;  // an argument of the wrong kind in the list readers
+constexpr std::uint16_t kBadArgumentAt = 90;
+constexpr std::uint32_t kWrongObject = 0x10016;  // an argument of the wrong kind in the list readers
 constexpr std::uint32_t kNoEnvironment = 0x2014E;  // the environment has no automation object
 constexpr std::int32_t kSmartEnvAttribute = 8226;
 // The server's SFC kind of a block whose type is an SFC type (srv_SfcTypeGet).
 constexpr std::int32_t kSfcInstanceKind = 4;
 
-using GenScopeIds = std::vector<std::uint64_t>;
+using Ids = std::vector<std::uint64_t>;
 
 // The children of a parent over a link kind, in order: 0 or the walk's word.
-std::uint64_t childrenOf(std::uint16_t t, std::uint16_t link, std::uint64_t parent, GenScopeIds* out) {
+std::uint64_t childrenOf(std::uint16_t t, std::uint16_t link, std::uint64_t parent, Ids* out) {
   alignas(8) std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t child = 0;
@@ -82,7 +82,7 @@ void addOnce(GenIdVector* v, std::uint64_t id) {
 // chart whose body it is) is collected at the place where it is met. Records
 // under the function id of gen_Y5Blocks4ChartGet (RES_OK at 140); the exports
 // that call it record RES_CALLEE_FAILED over a failure.
-std::uint64_t blocksOfChartCollect(std::uint16_t t, std::uint64_t body, GenScopeIds* blocks, int depth = 0) {
+std::uint64_t blocksOfChartCollect(std::uint16_t t, std::uint64_t body, Ids* blocks, int depth = 0) {
   gen::Result res(kBlocks4Chart);
   if (depth > 64) return res.at(RES_DB_INCONSISTENT, 100);
   alignas(8) std::uint8_t cursor[16] = {};
@@ -108,8 +108,8 @@ std::uint64_t blocksOfChartCollect(std::uint16_t t, std::uint64_t body, GenScope
 
 // The run-sequence elements of a block: RES_OK, 0x10016 at 5 for another
 // object, the walk's failure at 10.
-std::uint64_t elementsOfBlock(Call& c, std::uint64_t block, GenScopeIds* elements) {
-  if (kindOf(block) != OK_BLOCK) return c.fail(kGenScopeWrongObject, 5);
+std::uint64_t elementsOfBlock(Call& c, std::uint64_t block, Ids* elements) {
+  if (kindOf(block) != OK_BLOCK) return c.fail(kWrongObject, 5);
   if (std::uint64_t r = childrenOf(c.t(), LK_PROC_SEQ_ELEM, block, elements)) return c.callee(r, 10);
   return 0;
 }
@@ -132,11 +132,11 @@ std::uint64_t numbersWrite(Call& c, std::uint64_t config, std::uint16_t high, st
     return std::uint64_t{0};
   };
   if (std::uint64_t w = set(config, rec::ik_config::number1, rec::ik_config::number2, at.config)) return w;
-  GenScopeIds objects;
+  Ids objects;
   if (std::uint64_t r = childrenOf(c.t(), LK_IK_OBJECT, config, &objects)) return c.callee(r, at.objectWalk);
   for (std::uint64_t object : objects) {
     if (std::uint64_t w = set(object, rec::ik_object::number1, rec::ik_object::number2, at.object)) return w;
-    GenScopeIds ends;
+    Ids ends;
     if (std::uint64_t r = childrenOf(c.t(), LK_IK_CONNECTION, object, &ends)) return c.callee(r, at.connectionWalk);
     for (std::uint64_t end : ends)
       if (std::uint64_t w = set(end, rec::ik_connection::number1, rec::ik_connection::number2, at.connection))
@@ -152,7 +152,7 @@ extern "C" {
 TALVEX_API uint64_t gen_CheckForOstra(uint64_t object, int32_t* out, uint16_t t) {
   Call c(kCheckForOstra, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kGenScopeBadArgumentAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   *out = 0;
   std::int32_t unused = 0;
   if (std::uint64_t r = srv_CheckForOstra(c.t(), object, out, &unused); failed(r)) return c.callee(r, 11);
@@ -169,7 +169,7 @@ TALVEX_API uint64_t gen_FCompileRunningSet(uint64_t object, int32_t value, uint1
 TALVEX_API uint64_t gen_FCompileRunningGet(uint64_t object, int32_t* out, uint16_t t) {
   Call c(kFCompileRunningGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kGenScopeBadArgumentAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (std::uint64_t r = srv_FCompileRunningGet(c.t(), object, out); failed(r)) return c.callee(r, 3);
   return c.ok();
 }
@@ -184,7 +184,7 @@ TALVEX_API uint64_t gen_Y5ChartTimeStampSet(uint64_t chart, int32_t value, uint1
 TALVEX_API uint64_t gen_CheckForSmartEnv(uint64_t object, int32_t* out, uint16_t t) {
   Call c(kCheckForSmartEnv, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kGenScopeBadArgumentAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   *out = 0;
   // The host's object set (not the set of changed objects).
   std::int32_t objectSet = 0;
@@ -219,7 +219,7 @@ TALVEX_API uint64_t gen_BlockTypeIdentityCheck(uint64_t object, int32_t value, u
 TALVEX_API uint64_t gen_ObjectIsAsTask(uint64_t object, int32_t* out, uint16_t t) {
   Call c(kObjectIsAsTask, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kGenScopeBadArgumentAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   *out = 0;
   // A stale id names no object of any kind: refused, not judged.
   if (std::uint64_t w = refuseStale(c, object, RES_INVALID_VALUE, 10)) return w;
@@ -233,7 +233,7 @@ TALVEX_API uint64_t gen_ObjectIsAsTask(uint64_t object, int32_t* out, uint16_t t
 TALVEX_API uint64_t gen_ObjectIsIkObject(uint64_t object, int32_t* out, uint16_t t) {
   Call c(kObjectIsIkObject, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kGenScopeBadArgumentAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   *out = 0;
   if (std::uint64_t w = refuseStale(c, object, RES_INVALID_VALUE, 10)) return w;
   const std::uint16_t kind = kindOf(object);
@@ -258,7 +258,7 @@ TALVEX_API uint64_t gen_Y5HadrelIdsUpdate(uint64_t first, uint64_t second, uint1
     return c.callee(r, 11);
   if (std::uint64_t r = srv_RelatedCpuIdAndReplicationIdGet(c.t(), second, &cpu, &secondProgram); failed(r))
     return c.callee(r, 12);
-  GenScopeIds configs;
+  Ids configs;
   if (std::uint64_t r = childrenOf(c.t(), LK_IK_CONFIG, firstProgram, &configs)) return c.callee(r, 24);
   std::uint64_t own = 0, partner = 0;
   for (std::uint64_t config : configs) {
@@ -289,7 +289,7 @@ TALVEX_API uint64_t gen_Y5HadrelIdsUpdate(uint64_t first, uint64_t second, uint1
 TALVEX_API uint64_t gen_Y5DriverWizardRelevantDifferencesCheck(uint64_t cpu, int32_t* out, uint16_t t) {
   Call c(kDriverWizardCheck, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kGenScopeBadArgumentAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   // 1 stands until the server has answered: a failed check asks for the wizard.
   *out = 1;
   std::uint64_t program = 0;
@@ -320,12 +320,12 @@ TALVEX_API uint64_t gen_AlterationOnTaskForChartsSet(uint64_t object, uint16_t t
 TALVEX_API uint64_t gen_Y5Blocks4ChartGet(uint64_t chart, GenIdVector* blocks, uint16_t t) {
   Call c(kBlocks4Chart, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!blocks) return c.fail(RES_INVALID_VALUE, kGenScopeBadArgumentAt);
+  if (!blocks) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   blocks->Clear();
   std::uint64_t body = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 5);
-  if (kindOf(body) != OK_JIX_BODY && kindOf(body) != OK_SFC_BODY) return c.fail(kGenScopeWrongObject, 5);
-  GenScopeIds found;
+  if (kindOf(body) != OK_JIX_BODY && kindOf(body) != OK_SFC_BODY) return c.fail(kWrongObject, 5);
+  Ids found;
   if (std::uint64_t r = blocksOfChartCollect(c.t(), body, &found); failed(r)) return c.callee(r, 10);
   for (std::uint64_t id : found) blocks->Add(id);
   return c.ok();
@@ -334,9 +334,9 @@ TALVEX_API uint64_t gen_Y5Blocks4ChartGet(uint64_t chart, GenIdVector* blocks, u
 TALVEX_API uint64_t gen_Y5Tasks4BlockGet(uint64_t block, GenIdVector* tasks, uint16_t t) {
   Call c(kTasks4Block, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!tasks) return c.fail(RES_INVALID_VALUE, kGenScopeBadArgumentAt);
+  if (!tasks) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   tasks->Clear();
-  GenScopeIds elements;
+  Ids elements;
   if (std::uint64_t r = elementsOfBlock(c, block, &elements)) return r;
   for (std::uint64_t element : elements) {
     std::uint64_t runner = 0;
@@ -351,9 +351,9 @@ TALVEX_API uint64_t gen_Y5Tasks4BlockGet(uint64_t block, GenIdVector* tasks, uin
 TALVEX_API uint64_t gen_Y5lastLoadedTaskIdGet(uint64_t block, GenIdVector* tasks, uint16_t t) {
   Call c(kLastLoadedTask, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!tasks) return c.fail(RES_INVALID_VALUE, kGenScopeBadArgumentAt);
+  if (!tasks) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   tasks->Clear();
-  GenScopeIds elements;
+  Ids elements;
   if (std::uint64_t r = elementsOfBlock(c, block, &elements)) return r;
   for (std::uint64_t element : elements) {
     SrvMappingResults m{};
@@ -376,7 +376,7 @@ TALVEX_API uint64_t gen_Y5lastLoadedTaskIdGet(uint64_t block, GenIdVector* tasks
 TALVEX_API uint64_t gen_Y5ChartIdsDependsOnObjectGet(uint64_t object, GenIdVector* charts, uint16_t t) {
   Call c(kChartIdsDependsOnObject, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!charts) return c.fail(RES_INVALID_VALUE, kGenScopeBadArgumentAt);
+  if (!charts) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   // The server fills a working vector; its ids are then appended to the
   // caller's, which keeps what it held.
   GenIdVector working;
@@ -388,15 +388,15 @@ TALVEX_API uint64_t gen_Y5ChartIdsDependsOnObjectGet(uint64_t object, GenIdVecto
 TALVEX_API uint64_t gen_Y5ChartsWithSameSfcTypeGet(uint64_t chart, GenIdVector* charts, uint16_t t) {
   Call c(kChartsWithSameSfcType, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!charts) return c.fail(RES_INVALID_VALUE, kGenScopeBadArgumentAt);
+  if (!charts) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   charts->Clear();
-  if (kindOf(chart) != OK_CHART) return c.fail(kGenScopeWrongObject, 5);
+  if (kindOf(chart) != OK_CHART) return c.fail(kWrongObject, 5);
   std::uint64_t cpu = 0, program = 0;
   if (std::uint64_t r = srv_RelatedCpuIdAndReplicationIdGet(c.t(), chart, &cpu, &program); failed(r))
     return c.callee(r, 6);
   std::uint64_t body = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 5);
-  GenScopeIds found;
+  Ids found;
   if (std::uint64_t r = blocksOfChartCollect(c.t(), body, &found); failed(r)) return c.callee(r, 10);
   // The block type of a block, read at 21.
   auto typeOf = [&](std::uint64_t block, std::uint64_t* type) {
@@ -433,7 +433,7 @@ TALVEX_API uint64_t gen_Y5ChartsWithSameSfcTypeGet(uint64_t chart, GenIdVector* 
 TALVEX_API uint64_t gen_Y5SystemAndFRelevantChartIdsGet(uint64_t object, GenIdVector* charts, uint16_t t) {
   Call c(kSystemAndFRelevantCharts, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!charts) return c.fail(RES_INVALID_VALUE, kGenScopeBadArgumentAt);
+  if (!charts) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   std::uint64_t cpu = 0;
   if (std::uint64_t r = srv_RelatedCpuIdGet(c.t(), object, &cpu); failed(r)) return c.callee(r, 10);
   alignas(8) std::uint8_t cursor[TMS_KEY_CURSOR] = {};
@@ -453,4 +453,4 @@ TALVEX_API uint64_t gen_Y5SystemAndFRelevantChartIdsGet(uint64_t object, GenIdVe
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::scope

@@ -27,16 +27,16 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::sfc_attrs {
 namespace {
 
 using gen::readRecord;
 namespace dno = rec::db_named_object;
 
-constexpr std::int32_t kCtrlBlockAttrGet = 0x20780, kProcGroupNameGet = 0x20781, kGenSfcAttrsKindOfSfcGet = 0x20399,
+constexpr std::int32_t kCtrlBlockAttrGet = 0x20780, kProcGroupNameGet = 0x20781, kKindOfSfcGet = 0x20399,
                        kAbortInfoGet = 0x2039b, kExchangeInfoGet = 0x2039c, kSequenceInfoGet = 0x2039d,
                        kResrcAttrGetV8_0_3 = 0x20777;
-constexpr std::uint16_t kGenSfcAttrsBadArgumentAt = 90;
+constexpr std::uint16_t kBadArgumentAt = 90;
 constexpr std::int32_t kChartNotation = 2;
 constexpr std::size_t kNamedObjectSize = dno::group3.end();
 constexpr std::size_t kProcGroupNameSize = 65;
@@ -44,7 +44,7 @@ constexpr std::size_t kProcGroupNameSize = 65;
 // Copies a stored text of at most width bytes into out (which holds at least
 // width bytes; the bytes after the text stay as they are, zero in a cleared
 // record).
-void genSfcAttrsCopyText(char* out, const void* record, const rec::Text& field) {
+void copyText(char* out, const void* record, const rec::Text& field) {
   std::memcpy(out, field.raw(record), field.length(record));
 }
 // The first width bytes of a terminated text.
@@ -52,7 +52,7 @@ void copyPrefix(char* out, const char* text, std::size_t width) { std::memcpy(ou
 
 // The configuration object of a resource or data block; 0 when the server
 // names none.
-std::uint64_t genSfcAttrsConfigObjectOf(std::uint16_t t, std::uint64_t object, std::uint64_t* config) {
+std::uint64_t configObjectOf(std::uint16_t t, std::uint64_t object, std::uint64_t* config) {
   *config = 0;
   std::uint64_t r = srv_ConfigObjectIdGet(t, object, config);
   if (errorId(r) == SRV_NOT_FOUND) {
@@ -79,7 +79,7 @@ std::uint64_t availableGet(std::uint16_t t, std::uint64_t id, bool* gone) {
 struct TypeNameAt {
   std::uint16_t block, type;
 };
-std::uint64_t genSfcAttrsBlockTypeName(Call& c, std::uint64_t block, char* out, const TypeNameAt& at) {
+std::uint64_t blockTypeName(Call& c, std::uint64_t block, char* out, const TypeNameAt& at) {
   const void* b = nullptr;
   if (std::uint64_t r = readRecord(c.t(), block, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
     return c.callee(r, at.block);
@@ -88,7 +88,7 @@ std::uint64_t genSfcAttrsBlockTypeName(Call& c, std::uint64_t block, char* out, 
           readRecord(c.t(), rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::name.end(), &bt);
       failed(r))
     return c.callee(r, at.type);
-  genSfcAttrsCopyText(out, bt, rec::block_type::name);
+  copyText(out, bt, rec::block_type::name);
   return 0;
 }
 
@@ -116,7 +116,7 @@ std::uint64_t kindOfSfc(Call& c, std::uint64_t object, std::int32_t* sfcKind) {
       [[fallthrough]];
     case OK_Y5_FC:
     case OK_Y5_FB:
-      if (std::uint64_t r = genSfcAttrsConfigObjectOf(t, object, &object); failed(r)) return c.callee(r, 3);
+      if (std::uint64_t r = configObjectOf(t, object, &object); failed(r)) return c.callee(r, 3);
       break;
     default:
       break;
@@ -164,7 +164,7 @@ std::uint64_t abortInfo(Call& c, std::uint64_t db, std::int32_t* found, OutY5Sfc
   fillGroup(n, dno::group3, &out->groups[2]);
   *found = 1;
   std::uint64_t config = 0;
-  if (std::uint64_t r = genSfcAttrsConfigObjectOf(t, db, &config); failed(r)) return c.callee(r, 5);
+  if (std::uint64_t r = configObjectOf(t, db, &config); failed(r)) return c.callee(r, 5);
   if (!config && fallback) {
     bool gone = false;
     if (std::uint64_t r = availableGet(t, fallback, &gone); failed(r)) return c.callee(r, 6);
@@ -172,8 +172,8 @@ std::uint64_t abortInfo(Call& c, std::uint64_t db, std::int32_t* found, OutY5Sfc
   }
   out->configId = config;
   if (!config) {
-    genSfcAttrsCopyText(out->typeName, n, dno::typeName);
-    genSfcAttrsCopyText(out->address, n, dno::longText);
+    copyText(out->typeName, n, dno::typeName);
+    copyText(out->address, n, dno::longText);
     return c.end(RES_OK, 11);
   }
   const std::uint16_t kind = kindOf(config);
@@ -183,12 +183,12 @@ std::uint64_t abortInfo(Call& c, std::uint64_t db, std::int32_t* found, OutY5Sfc
   if (std::uint64_t r = srv_ObjectSymbolicAddressGet(t, config, address, 0); failed(r)) return c.callee(r, 7);
   copyPrefix(out->address, address, sizeof out->address - 1);
   if (kind == OK_BLOCK)
-    if (std::uint64_t r = genSfcAttrsBlockTypeName(c, config, out->typeName, {8, 9})) return r;
+    if (std::uint64_t r = blockTypeName(c, config, out->typeName, {8, 9})) return r;
   return c.end(RES_OK, 11);
 }
 
 // The parent over LK_ELEMENT of a sequence: its SFC body or SFC type.
-std::uint64_t genSfcAttrsSequenceHolder(Call& c, std::uint64_t seq, std::uint64_t* holder, std::uint16_t noneAt,
+std::uint64_t sequenceHolder(Call& c, std::uint64_t seq, std::uint64_t* holder, std::uint16_t noneAt,
                                         std::uint16_t failAt) {
   std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_ELEMENT, seq, holder);
   if (errorId(r) == TMS_NO_PARENT) return c.fail(RES_INVALID_VALUE, noneAt);
@@ -218,11 +218,11 @@ std::uint64_t exchangeInfo(Call& c, std::uint64_t db, std::int32_t* found, OutY5
   out->byte3 = dno::groupByte3.get(n);
   *found = 1;
   std::uint64_t config = 0;
-  if (std::uint64_t r = genSfcAttrsConfigObjectOf(t, db, &config); failed(r)) return c.callee(r, 5);
+  if (std::uint64_t r = configObjectOf(t, db, &config); failed(r)) return c.callee(r, 5);
   if (config) {
     if (kindOf(config) == OK_SEQ) {
       seq = config;
-      if (std::uint64_t r = genSfcAttrsSequenceHolder(c, seq, &config, 6, 7)) return r;
+      if (std::uint64_t r = sequenceHolder(c, seq, &config, 6, 7)) return r;
     }
   } else if (fallback) {
     bool gone = false;
@@ -231,7 +231,7 @@ std::uint64_t exchangeInfo(Call& c, std::uint64_t db, std::int32_t* found, OutY5
       config = fallback;
       if (kindOf(config) == OK_SEQ) {
         seq = config;
-        if (std::uint64_t r = genSfcAttrsSequenceHolder(c, seq, &config, 8, 9)) return r;
+        if (std::uint64_t r = sequenceHolder(c, seq, &config, 8, 9)) return r;
       }
     }
   }
@@ -240,9 +240,9 @@ std::uint64_t exchangeInfo(Call& c, std::uint64_t db, std::int32_t* found, OutY5
   if (kind == OK_SFC_BODY)
     if (std::uint64_t r = srv_ReplicationIdGet(t, config, &out->configId); failed(r)) return c.callee(r, 11);
   if (!config) {
-    genSfcAttrsCopyText(out->typeName, n, dno::typeName);
-    genSfcAttrsCopyText(out->address, n, dno::longText);
-    genSfcAttrsCopyText(out->sequenceName, n, dno::seqName);
+    copyText(out->typeName, n, dno::typeName);
+    copyText(out->address, n, dno::longText);
+    copyText(out->sequenceName, n, dno::seqName);
     return c.end(RES_OK, 20);
   }
   // The server gives addresses of blocks and chart bodies only.
@@ -251,7 +251,7 @@ std::uint64_t exchangeInfo(Call& c, std::uint64_t db, std::int32_t* found, OutY5
   if (std::uint64_t r = srv_ObjectSymbolicAddressGet(t, config, address, 0); failed(r)) return c.callee(r, 12);
   copyPrefix(out->address, address, sizeof out->address - 1);
   if (kind == OK_BLOCK)
-    if (std::uint64_t r = genSfcAttrsBlockTypeName(c, config, out->typeName, {13, 14})) return r;
+    if (std::uint64_t r = blockTypeName(c, config, out->typeName, {13, 14})) return r;
   if (seq) {
     bool gone = false;
     if (std::uint64_t r = availableGet(t, seq, &gone); failed(r)) return c.callee(r, 16);
@@ -261,10 +261,10 @@ std::uint64_t exchangeInfo(Call& c, std::uint64_t db, std::int32_t* found, OutY5
     const void* s = nullptr;
     if (kindOf(seq) != OK_SEQ) return c.fail(RES_DB_INCONSISTENT, 18);
     if (std::uint64_t r = readRecord(t, seq, OK_SEQ, rec::seq::name.end(), &s); failed(r)) return c.callee(r, 17);
-    genSfcAttrsCopyText(out->sequenceName, s, rec::seq::name);
+    copyText(out->sequenceName, s, rec::seq::name);
   } else {
     if (std::uint64_t r = readRecord(t, named, 0, kNamedObjectSize, &n); failed(r)) return c.callee(r, 19);
-    genSfcAttrsCopyText(out->sequenceName, n, dno::seqName);
+    copyText(out->sequenceName, n, dno::seqName);
   }
   return c.end(RES_OK, 20);
 }
@@ -286,7 +286,7 @@ std::uint64_t sequenceInfo(Call& c, std::uint64_t object, OutY5SequenceInfo* out
       const bool byConfig = rec::y5_db::origin.get(d) == 3;
       if (!byConfig) seq = rec::y5_db::seqId.get(d);
       if (!seq) {
-        if (std::uint64_t r = genSfcAttrsConfigObjectOf(t, object, &out->sequenceId); failed(r)) return c.callee(r, 3);
+        if (std::uint64_t r = configObjectOf(t, object, &out->sequenceId); failed(r)) return c.callee(r, 3);
         seq = out->sequenceId;
         if (!seq || kindOf(seq) != OK_SEQ) return c.fail(RES_INVALID_VALUE, 4);
       }
@@ -300,7 +300,7 @@ std::uint64_t sequenceInfo(Call& c, std::uint64_t object, OutY5SequenceInfo* out
   if (kindOf(seq) != OK_SEQ) return c.fail(RES_DB_INCONSISTENT, 8);
   if (std::uint64_t r = readRecord(t, seq, OK_SEQ, rec::seq::name.end(), &s); failed(r)) return c.callee(r, 7);
   out->number = rec::seq::number.get(s);
-  genSfcAttrsCopyText(out->name, s, rec::seq::name);
+  copyText(out->name, s, rec::seq::name);
   out->priority = rec::seq::priority.get(s);
   out->found = 1;
   return c.end(RES_OK, 9);
@@ -314,7 +314,7 @@ TALVEX_API uint64_t gen_Y5SfcCtrlBlockAttrGet(uint64_t block, OutY5SfcCtrlBlockA
   if (attr) std::memset(attr, 0, sizeof *attr);
   Call c(kCtrlBlockAttrGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!attr) return c.fail(RES_INVALID_VALUE, kGenSfcAttrsBadArgumentAt);
+  if (!attr) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_WRONG_KIND, 2);
   char name[SRV_OBJECT_NAME_SIZE] = {};
   std::uint64_t r = srv_ObjectNameGet(c.t(), block, name);
@@ -346,14 +346,14 @@ TALVEX_API uint64_t gen_Y5ProcGroupNameGet(uint64_t object, char* name, uint16_t
   if (name) std::memset(name, 0, kProcGroupNameSize);
   Call c(kProcGroupNameGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!name) return c.fail(RES_INVALID_VALUE, kGenSfcAttrsBadArgumentAt);
+  if (!name) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   std::uint64_t named = object;
   switch (kindOf(object)) {
     case OK_PROC_GROUP:
       break;
     case OK_Y5_FC: {
       std::uint64_t config = 0;
-      if (std::uint64_t r = genSfcAttrsConfigObjectOf(c.t(), object, &config); failed(r)) return c.callee(r, 10);
+      if (std::uint64_t r = configObjectOf(c.t(), object, &config); failed(r)) return c.callee(r, 10);
       if (config && kindOf(config) == OK_PROC_GROUP) named = config;
       break;
     }
@@ -371,9 +371,9 @@ TALVEX_API uint64_t gen_Y5ProcGroupNameGet(uint64_t object, char* name, uint16_t
 
 TALVEX_API uint64_t gen_Y5KindOfSfcGet(uint64_t object, int32_t* sfcKind, uint16_t t) {
   if (sfcKind) *sfcKind = 0;
-  Call c(kGenSfcAttrsKindOfSfcGet, t, TM_READ, Via::Store);
+  Call c(kKindOfSfcGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!sfcKind) return c.fail(RES_INVALID_VALUE, kGenSfcAttrsBadArgumentAt);
+  if (!sfcKind) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return kindOfSfc(c, object, sfcKind);
 }
 
@@ -382,7 +382,7 @@ TALVEX_API uint64_t gen_Y5SfcAbortInfoGet(uint64_t db, int32_t* found, OutY5SfcA
   if (info) std::memset(info, 0, sizeof *info);
   Call c(kAbortInfoGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!found || !info) return c.fail(RES_INVALID_VALUE, kGenSfcAttrsBadArgumentAt);
+  if (!found || !info) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_NOT_Y5_DB, 2);
   return abortInfo(c, db, found, info);
 }
@@ -393,7 +393,7 @@ TALVEX_API uint64_t gen_Y5SequenceExchangeInfoGet(uint64_t db, int32_t* found, O
   if (info) std::memset(info, 0, sizeof *info);
   Call c(kExchangeInfoGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!found || !info) return c.fail(RES_INVALID_VALUE, kGenSfcAttrsBadArgumentAt);
+  if (!found || !info) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_NOT_Y5_DB, 2);
   return exchangeInfo(c, db, found, info);
 }
@@ -402,14 +402,14 @@ TALVEX_API uint64_t gen_Y5SequenceInfoGet(uint64_t object, OutY5SequenceInfo* in
   if (info) std::memset(info, 0, sizeof *info);
   Call c(kSequenceInfoGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!info) return c.fail(RES_INVALID_VALUE, kGenSfcAttrsBadArgumentAt);
+  if (!info) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return sequenceInfo(c, object, info);
 }
 
 TALVEX_API uint64_t gen_Y5SfcResrcAttrGet_V8_0_3(uint64_t resource, OutY5ResrcAttrV8_0_3* attr, uint16_t t) {
   Call c(kResrcAttrGetV8_0_3, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!attr) return c.fail(RES_INVALID_VALUE, kGenSfcAttrsBadArgumentAt);
+  if (!attr) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   OutY5ResrcAttr local{};
   if (std::uint64_t r = gen_Y5SfcResrcAttrGet(resource, &local, c.t()); failed(r)) return c.callee(r, 3);
   // Only the fields of the description are copied; every other byte of the
@@ -436,4 +436,4 @@ TALVEX_API uint64_t gen_Y5SfcResrcAttrGet_V8_0_3(uint64_t resource, OutY5ResrcAt
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::sfc_attrs

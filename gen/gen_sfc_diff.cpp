@@ -35,7 +35,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::sfc_diff {
 namespace {
 
 using gen::isChild;
@@ -49,7 +49,7 @@ constexpr std::int32_t kInstanceDbsDiff = 0x21070;
 
 // Where a refused argument (a null output, a continuing call without a
 // running iteration) is recorded.
-constexpr std::uint16_t kGenSfcDiffBadArgumentAt = 90;
+constexpr std::uint16_t kBadArgumentAt = 90;
 // Where a failed begin of the nested transaction is recorded.
 constexpr std::uint16_t kNestedAt = 1;
 
@@ -67,7 +67,7 @@ constexpr std::int32_t kSfcTypeKind = 3;
 // types) the index of the types with an altered instance block. owner is the
 // function id of the export that started it: the instance iterators share
 // one iteration, and one of them cannot go on with the other's.
-struct GenSfcDiffWalk {
+struct Walk {
   OrderedIndex64* index = nullptr;
   OrderedIndexIterator64* iterator = nullptr;
   OrderedIndex64* second = nullptr;
@@ -83,10 +83,10 @@ struct GenSfcDiffWalk {
     owner = 0;
   }
   bool running(std::int32_t fid) const { return iterator && owner == fid; }
-  ~GenSfcDiffWalk() { release(); }
+  ~Walk() { release(); }
 };
-alignas(8) thread_local GenSfcDiffWalk g_genSfcDiffSfcs, g_genSfcDiffSequences, g_genSfcDiffTypes,
-    g_genSfcDiffInstances;
+alignas(8) thread_local Walk g_sfcs, g_sequences, g_types,
+    g_instances;
 
 // Locations of the index steps: each names where result 1 (RES_NO_MEMORY) is
 // recorded; results 3 and others follow at +1 and +2 (RES_INVALID_VALUE).
@@ -140,7 +140,7 @@ std::uint64_t alteredBlocks(Call& c, std::uint16_t tables, std::uint16_t failAt,
 // object; other modes move on. At the end the walk is released and the end
 // code recorded; otherwise deliver(key, value) fills the record.
 template <typename Collect, typename Deliver>
-std::uint64_t iterate(Call& c, std::int32_t mode, GenSfcDiffWalk& w, bool secondIndex, const IndexAt& at,
+std::uint64_t iterate(Call& c, std::int32_t mode, Walk& w, bool secondIndex, const IndexAt& at,
                       std::uint16_t insertAt, std::uint32_t endCode, Collect collect, Deliver deliver) {
   if (mode == MODE_FIRST) {
     w.release();
@@ -172,7 +172,7 @@ std::uint64_t configObject(Call& c, std::uint64_t block, std::uint64_t* object, 
 }
 
 // The LK_ELEMENT parent of a sequence: none is inconsistent.
-std::uint64_t genSfcDiffElementParent(Call& c, std::uint64_t child, std::uint64_t* parent, std::uint16_t noneAt,
+std::uint64_t elementParent(Call& c, std::uint64_t child, std::uint64_t* parent, std::uint16_t noneAt,
                                       std::uint16_t failAt) {
   *parent = 0;
   std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_ELEMENT, child, parent);
@@ -192,7 +192,7 @@ std::uint64_t checkCpu(Call& c, std::uint64_t cpu) {
 }
 
 // The u64 at a byte offset of a mapping record.
-std::uint64_t genSfcDiffMappingId(const SrvMappingResults& m, std::size_t offset) {
+std::uint64_t mappingId(const SrvMappingResults& m, std::size_t offset) {
   std::uint64_t v = 0;
   std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&m) + offset, sizeof v);
   return v;
@@ -217,13 +217,13 @@ std::uint64_t collectSfcs(Call& c, std::uint16_t tables) {
       case OK_BLOCK_TYPE:
       case OK_BLOCK: return 0;
       case OK_SEQ:
-        if (std::uint64_t r = genSfcDiffElementParent(c, object, &body, 6, 7)) return r;
+        if (std::uint64_t r = elementParent(c, object, &body, 6, 7)) return r;
         if (kindOf(body) != OK_SFC_BODY) return c.fail(RES_INVALID_VALUE, 8);
         break;
       case OK_SFC_BODY: body = object; break;
       default: return c.fail(RES_INVALID_VALUE, 13);
     }
-    if (std::uint64_t r = insert(c, g_genSfcDiffSfcs.index, body, body, 9)) return r;
+    if (std::uint64_t r = insert(c, g_sfcs.index, body, body, 9)) return r;
     if (code == kFurther24 || code == kFurther25)
       if (std::uint64_t r = srv_StatesSet(c.t(), block, 3); failed(r)) return c.callee(r, 12);
     return 0;
@@ -267,9 +267,9 @@ std::uint64_t deliverSfc(Call& c, std::uint16_t tables, std::uint64_t key, std::
   sfc->always3 = 3;
   SrvMappingResults m{};
   if (std::uint64_t r = srv_MappingResultsGet(t, body, &m, 0); failed(r)) return c.callee(r, 30);
-  sfc->mappingId24 = genSfcDiffMappingId(m, 24);
-  sfc->mappingId56 = genSfcDiffMappingId(m, 56);
-  sfc->mappingId40 = genSfcDiffMappingId(m, 40);
+  sfc->mappingId24 = mappingId(m, 24);
+  sfc->mappingId56 = mappingId(m, 56);
+  sfc->mappingId40 = mappingId(m, 40);
   std::uint8_t cursor[16] = {};
   std::uint64_t element = 0;
   std::uint64_t r = tms_PcLinkNext(t, MODE_FIRST, LK_PROC_SEQ_ELEM, body, cursor, &element);
@@ -283,14 +283,14 @@ std::uint64_t deliverSfc(Call& c, std::uint16_t tables, std::uint64_t key, std::
 
 std::uint64_t sfcDiff(Call& c, std::int32_t mode, std::uint64_t cpu, const SfcOut& out, std::uint16_t tables) {
   if (!out.sfc || !out.flag24 || !out.flag25 || !out.flagSequenceDb)
-    return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (std::uint64_t r = checkCpu(c, cpu)) return r;
-  if (mode != MODE_FIRST && !g_genSfcDiffSfcs.running(kSfcDiff))
-    return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+  if (mode != MODE_FIRST && !g_sfcs.running(kSfcDiff))
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (mode == MODE_FIRST)
     if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, kNestedAt);
   return iterate(
-      c, mode, g_genSfcDiffSfcs, false, {15, 18, 21, 24}, 9, RES_NO_SFC, [&] { return collectSfcs(c, tables); },
+      c, mode, g_sfcs, false, {15, 18, 21, 24}, 9, RES_NO_SFC, [&] { return collectSfcs(c, tables); },
       [&](std::uint64_t key, std::uint64_t value) { return deliverSfc(c, tables, key, value, out); });
 }
 
@@ -308,13 +308,13 @@ std::uint64_t collectSequences(Call& c, std::uint16_t tables, std::uint64_t owne
         if (object != owner) return 0;
         const void* d = nullptr;
         if (std::uint64_t r = readRecord(c.t(), db, 0, rec::y5_db::seqId.end(), &d); failed(r)) return c.callee(r, 6);
-        return insert(c, g_genSfcDiffSequences.index, rec::y5_db::seqId.get(d), db, 7);
+        return insert(c, g_sequences.index, rec::y5_db::seqId.get(d), db, 7);
       }
       case OK_SEQ: {
         std::uint64_t parent = 0;
-        if (std::uint64_t r = genSfcDiffElementParent(c, object, &parent, 10, 11)) return r;
+        if (std::uint64_t r = elementParent(c, object, &parent, 10, 11)) return r;
         if (parent != owner) return 0;
-        return insert(c, g_genSfcDiffSequences.index, object, db, 12);
+        return insert(c, g_sequences.index, object, db, 12);
       }
       default: return c.fail(RES_INVALID_VALUE, 15);
     }
@@ -348,7 +348,7 @@ std::uint64_t deliverSequence(Call& c, std::uint64_t owner, std::uint64_t sequen
 
 std::uint64_t sequenceDiff(Call& c, std::int32_t mode, std::uint64_t start, OutY5Sequence* out,
                            std::uint16_t tables) {
-  if (!out) return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   std::uint64_t owner = start;
   switch (kindOf(start)) {
     case OK_CHART:
@@ -358,10 +358,10 @@ std::uint64_t sequenceDiff(Call& c, std::int32_t mode, std::uint64_t start, OutY
     case OK_BLOCK: break;
     default: return c.fail(RES_NOT_SFC, 4);
   }
-  if (mode != MODE_FIRST && !g_genSfcDiffSequences.running(kSequenceDiff))
-    return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+  if (mode != MODE_FIRST && !g_sequences.running(kSequenceDiff))
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return iterate(
-      c, mode, g_genSfcDiffSequences, false, {17, 20, 23, 26}, 7, RES_NO_SEQUENCE,
+      c, mode, g_sequences, false, {17, 20, 23, 26}, 7, RES_NO_SEQUENCE,
       [&] { return collectSequences(c, tables, owner); },
       [&](std::uint64_t key, std::uint64_t value) { return deliverSequence(c, owner, key, value, out); });
 }
@@ -388,7 +388,7 @@ std::uint64_t collectSfcTypes(Call& c, std::uint16_t tables) {
         if (std::uint64_t r = readRecord(c.t(), object, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
           return c.callee(r, 6);
         type = rec::block::blockTypeId.get(b);
-        if (std::uint64_t r = insert(c, g_genSfcDiffTypes.second, type, type, 7)) return r;
+        if (std::uint64_t r = insert(c, g_types.second, type, type, 7)) return r;
         break;
       }
       case OK_BLOCK_TYPE: type = object; break;
@@ -399,7 +399,7 @@ std::uint64_t collectSfcTypes(Call& c, std::uint16_t tables) {
     std::int32_t sfcKind = 0;
     if (std::uint64_t r = srv_SfcTypeGet(c.t(), type, &sfcKind); failed(r)) return c.callee(r, 10);
     if (sfcKind != kSfcTypeKind) return 0;
-    if (std::uint64_t r = insert(c, g_genSfcDiffTypes.index, type, type, 11)) return r;
+    if (std::uint64_t r = insert(c, g_types.index, type, type, 11)) return r;
     if (code == kFurther24 || code == kFurther25)
       if (std::uint64_t r = srv_StatesSet(c.t(), block, 3); failed(r)) return c.callee(r, 14);
     return 0;
@@ -421,14 +421,14 @@ std::uint64_t deliverSfcType(Call& c, std::uint16_t tables, std::uint64_t key, s
   SrvMappingResults m{};
   if (std::uint64_t r = srv_MappingResultsGet(t, type, &m, 0); failed(r)) return c.callee(r, 31);
   o->poolFbId = m.mappedObjectId;
-  o->mappingId80 = genSfcDiffMappingId(m, 80);
-  o->mappingId64 = genSfcDiffMappingId(m, 64);
+  o->mappingId80 = mappingId(m, 80);
+  o->mappingId64 = mappingId(m, 64);
   if (std::uint64_t r = isAltered(c, tables, kTypeFb, m.part.blockType.resourceNumber, out.flag11, 32)) return r;
   if (std::uint64_t r = isAltered(c, tables, kFurther24, m.part.sfcType.numberA, out.flag24, 33)) return r;
   if (std::uint64_t r = isAltered(c, tables, kFurther25, m.part.sfcType.numberB, out.flag25, 34)) return r;
   std::uint64_t same = 0;
   std::int32_t found = 0;
-  if (std::uint64_t r = indexResult(c, OrderedIndex64::Find(g_genSfcDiffTypes.second, type, &same, &found), 35))
+  if (std::uint64_t r = indexResult(c, OrderedIndex64::Find(g_types.second, type, &same, &found), 35))
     return r;
   *out.flagInstance = found ? 1 : 0;
   return c.end(RES_OK, 38);
@@ -437,14 +437,14 @@ std::uint64_t deliverSfcType(Call& c, std::uint16_t tables, std::uint64_t key, s
 std::uint64_t sfcTypeDiff(Call& c, std::int32_t mode, std::uint64_t cpu, const SfcTypeOut& out,
                           std::uint16_t tables) {
   if (!out.type || !out.flag11 || !out.flag24 || !out.flag25 || !out.flagInstance)
-    return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (std::uint64_t r = checkCpu(c, cpu)) return r;
-  if (mode != MODE_FIRST && !g_genSfcDiffTypes.running(kSfcTypeDiff))
-    return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+  if (mode != MODE_FIRST && !g_types.running(kSfcTypeDiff))
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (mode == MODE_FIRST)
     if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, kNestedAt);
   return iterate(
-      c, mode, g_genSfcDiffTypes, true, {17, 20, 23, 26}, 11, RES_NO_SFC_TYPE,
+      c, mode, g_types, true, {17, 20, 23, 26}, 11, RES_NO_SFC_TYPE,
       [&] { return collectSfcTypes(c, tables); },
       [&](std::uint64_t key, std::uint64_t value) { return deliverSfcType(c, tables, key, value, out); });
 }
@@ -469,7 +469,7 @@ std::uint64_t collectInstances(Call& c, std::uint16_t tables, std::uint64_t sfcT
       return c.callee(r, 4);
     if (rec::block::blockTypeId.get(b) != sfcType) return 0;
     const std::uint64_t id = keyIsBlock ? object : altered;
-    return insert(c, g_genSfcDiffInstances.index, id, id, 5);
+    return insert(c, g_instances.index, id, id, 5);
   });
 }
 
@@ -499,24 +499,24 @@ constexpr IndexAt kInstancesAt{10, 13, 16, 19};
 
 std::uint64_t instanceDiff(Call& c, std::int32_t mode, std::uint64_t sfcType, OutY5SfcTypeInstance* out,
                            std::uint16_t tables) {
-  if (!out) return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(sfcType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 2);
-  if (mode != MODE_FIRST && !g_genSfcDiffInstances.running(kInstanceDiff))
-    return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+  if (mode != MODE_FIRST && !g_instances.running(kInstanceDiff))
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return iterate(
-      c, mode, g_genSfcDiffInstances, false, kInstancesAt, 5, RES_NO_BLOCK,
+      c, mode, g_instances, false, kInstancesAt, 5, RES_NO_BLOCK,
       [&] { return collectInstances(c, tables, sfcType, kSequenceDb, OK_SEQ, true); },
       [&](std::uint64_t key, std::uint64_t value) { return deliverInstance(c, sfcType, key, value, out); });
 }
 
 std::uint64_t instanceDbDiff(Call& c, std::int32_t mode, std::uint64_t sfcType, std::uint16_t* number,
                              std::uint16_t tables) {
-  if (!number) return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+  if (!number) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(sfcType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 2);
-  if (mode != MODE_FIRST && !g_genSfcDiffInstances.running(kInstanceDbsDiff))
-    return c.fail(RES_INVALID_VALUE, kGenSfcDiffBadArgumentAt);
+  if (mode != MODE_FIRST && !g_instances.running(kInstanceDbsDiff))
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return iterate(
-      c, mode, g_genSfcDiffInstances, false, kInstancesAt, 5, RES_NO_BLOCK,
+      c, mode, g_instances, false, kInstancesAt, 5, RES_NO_BLOCK,
       [&] { return collectInstances(c, tables, sfcType, kInstanceDb, OK_SFC_BODY, false); },
       [&](std::uint64_t key, std::uint64_t value) { return deliverInstanceDb(c, key, value, number); });
 }
@@ -524,7 +524,7 @@ std::uint64_t instanceDbDiff(Call& c, std::int32_t mode, std::uint64_t sfcType, 
 // A failure ends the iteration: its index and iterator go. A refused call
 // that cannot go on with the iteration its twin started leaves that one
 // alone.
-std::uint64_t genSfcDiffEnded(GenSfcDiffWalk& w, std::int32_t fid, std::uint64_t result) {
+std::uint64_t ended(Walk& w, std::int32_t fid, std::uint64_t result) {
   if (failed(result) && (w.owner == fid || w.owner == 0)) w.release();
   return result;
 }
@@ -539,8 +539,8 @@ TALVEX_API uint64_t gen_Y5DifferenceSfcCodeGenerator(int32_t mode, uint64_t cpu,
   for (int32_t* flag : {flag24, flag25, flagSequenceDb})
     if (flag) *flag = 0;
   Call c(kSfcDiff, t, TM_WRITE, Via::Server);
-  if (!c.begun()) return genSfcDiffEnded(g_genSfcDiffSfcs, kSfcDiff, c.result());
-  return genSfcDiffEnded(g_genSfcDiffSfcs, kSfcDiff,
+  if (!c.begun()) return ended(g_sfcs, kSfcDiff, c.result());
+  return ended(g_sfcs, kSfcDiff,
                          sfcDiff(c, mode, cpu, {sfc, flag24, flag25, flagSequenceDb}, c.t()));
 }
 
@@ -548,8 +548,8 @@ TALVEX_API uint64_t gen_Y5DifferenceSequenceCodeGenerator(int32_t mode, uint64_t
                                                            uint16_t t) {
   if (sequence) std::memset(sequence, 0, sizeof *sequence);
   Call c(kSequenceDiff, t, TM_WRITE, Via::Server);
-  if (!c.begun()) return genSfcDiffEnded(g_genSfcDiffSequences, kSequenceDiff, c.result());
-  return genSfcDiffEnded(g_genSfcDiffSequences, kSequenceDiff, sequenceDiff(c, mode, owner, sequence, c.t()));
+  if (!c.begun()) return ended(g_sequences, kSequenceDiff, c.result());
+  return ended(g_sequences, kSequenceDiff, sequenceDiff(c, mode, owner, sequence, c.t()));
 }
 
 TALVEX_API uint64_t gen_Y5DifferenceSfcTypeCodeGenerator(int32_t mode, uint64_t cpu, OutY5SfcType* type,
@@ -559,8 +559,8 @@ TALVEX_API uint64_t gen_Y5DifferenceSfcTypeCodeGenerator(int32_t mode, uint64_t 
   for (int32_t* flag : {flag11, flag24, flag25, flagInstance})
     if (flag) *flag = 0;
   Call c(kSfcTypeDiff, t, TM_WRITE, Via::Server);
-  if (!c.begun()) return genSfcDiffEnded(g_genSfcDiffTypes, kSfcTypeDiff, c.result());
-  return genSfcDiffEnded(g_genSfcDiffTypes, kSfcTypeDiff,
+  if (!c.begun()) return ended(g_types, kSfcTypeDiff, c.result());
+  return ended(g_types, kSfcTypeDiff,
                          sfcTypeDiff(c, mode, cpu, {type, flag11, flag24, flag25, flagInstance}, c.t()));
 }
 
@@ -568,17 +568,17 @@ TALVEX_API uint64_t gen_Y5DifferenceSfcTypeInstanceCodeGenerator(int32_t mode, u
                                                                   OutY5SfcTypeInstance* instance, uint16_t t) {
   if (instance) std::memset(instance, 0, sizeof *instance);
   Call c(kInstanceDiff, t, TM_WRITE, Via::Server);
-  if (!c.begun()) return genSfcDiffEnded(g_genSfcDiffInstances, kInstanceDiff, c.result());
-  return genSfcDiffEnded(g_genSfcDiffInstances, kInstanceDiff, instanceDiff(c, mode, sfcType, instance, c.t()));
+  if (!c.begun()) return ended(g_instances, kInstanceDiff, c.result());
+  return ended(g_instances, kInstanceDiff, instanceDiff(c, mode, sfcType, instance, c.t()));
 }
 
 TALVEX_API uint64_t gen_Y5DifferenceSfcTypeInstanceDbsCodeGenerator(int32_t mode, uint64_t sfcType,
                                                                      uint16_t* dbNumber, uint16_t t) {
   Call c(kInstanceDbsDiff, t, TM_WRITE, Via::Server);
-  if (!c.begun()) return genSfcDiffEnded(g_genSfcDiffInstances, kInstanceDbsDiff, c.result());
-  return genSfcDiffEnded(g_genSfcDiffInstances, kInstanceDbsDiff, instanceDbDiff(c, mode, sfcType, dbNumber, c.t()));
+  if (!c.begun()) return ended(g_instances, kInstanceDbsDiff, c.result());
+  return ended(g_instances, kInstanceDbsDiff, instanceDbDiff(c, mode, sfcType, dbNumber, c.t()));
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::sfc_diff

@@ -28,7 +28,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::sfc_pools {
 namespace {
 
 using gen::readRecord;
@@ -38,9 +38,9 @@ namespace pe = rec::pool_entry;
 
 constexpr std::int32_t kProcedureGet = 0x2083E, kInvocationsGet = 0x2083F, kParametersGet = 0x20840,
                        kTypePoolGet = 0x20843, kInstancePoolGet = 0x20844;
-constexpr std::uint16_t kGenSfcPoolsBadArgumentAt = 90;
+constexpr std::uint16_t kBadArgumentAt = 90;
 // The pool indexes an instance can use.
-constexpr std::uint16_t kGenSfcPoolsPoolSlots = 64;
+constexpr std::uint16_t kPoolSlots = 64;
 
 // Where the steps of a parameter's operand record their failures.
 constexpr gen::OperandSteps kParameterSteps = {
@@ -290,7 +290,7 @@ std::uint64_t dbInto(Call& c, std::uint64_t db, OutY5InstancePoolDbInfoV8_2* rec
 std::uint64_t instancePool(Call& c, std::uint64_t instance, GenInstancePoolDbInfoVectorV8_2* list) {
   const std::uint16_t t = c.t();
   // The DB the instance uses at each pool index.
-  std::uint64_t used[kGenSfcPoolsPoolSlots] = {};
+  std::uint64_t used[kPoolSlots] = {};
   const void* b = nullptr;
   if (std::uint64_t r = readRecord(t, instance, OK_BLOCK, rec::block::blockTypeId.end(), &b)) return c.callee(r, 3);
   std::uint64_t poolFb = 0, instanceDb = 0;
@@ -309,7 +309,7 @@ std::uint64_t instancePool(Call& c, std::uint64_t instance, GenInstancePoolDbInf
     const void* e = nullptr;
     if (std::uint64_t w = readRecord(t, entry, 0, pe::kSize, &e)) return c.callee(w, 15);
     const std::uint16_t index = pe::slot.get(e);
-    if (index >= kGenSfcPoolsPoolSlots) return c.fail(RES_DB_INCONSISTENT, 17);
+    if (index >= kPoolSlots) return c.fail(RES_DB_INCONSISTENT, 17);
     used[index] = pe::dbId.get(e);
   }
   PoolWalk types;
@@ -324,7 +324,7 @@ std::uint64_t instancePool(Call& c, std::uint64_t instance, GenInstancePoolDbInf
     const std::uint16_t index = pe::slot.get(e);
     rec.index = index;
     std::memcpy(rec.name, pe::name.raw(e), sizeof rec.name);
-    if (index >= kGenSfcPoolsPoolSlots) return c.fail(RES_DB_INCONSISTENT, 28);
+    if (index >= kPoolSlots) return c.fail(RES_DB_INCONSISTENT, 28);
     if (std::uint64_t w = dbInto(c, pe::dbId.get(e), &rec, 21)) return w;
     if (used[index] != rec.db) {
       // The instance uses a DB of its own here: the instance's entry, tied to
@@ -353,7 +353,7 @@ TALVEX_API uint64_t gen_Y5ProcedureGetV8_2(uint64_t operand, OutY5ProcedureV8_2*
   if (procedure) std::memset(procedure, 0, sizeof *procedure);
   Call c(kProcedureGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!procedure) return c.fail(RES_INVALID_VALUE, kGenSfcPoolsBadArgumentAt);
+  if (!procedure) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(operand) != OK_PRIM_EXPR) return c.fail(RES_WRONG_KIND, 2);
   return readProcedure(c, operand, procedure);
 }
@@ -363,7 +363,7 @@ TALVEX_API uint64_t gen_Y5FunctionInvocationsGetV8_2(uint64_t module, GenFunctio
   if (invocations) invocations->Clear();
   Call c(kInvocationsGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!invocations) return c.fail(RES_INVALID_VALUE, kGenSfcPoolsBadArgumentAt);
+  if (!invocations) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(module) != OK_CTRL_MODULE) return c.fail(RES_WRONG_KIND, 2);
   return readInvocations(c, module, invocations);
 }
@@ -373,7 +373,7 @@ TALVEX_API uint64_t gen_Y5FunctionParametersGetV8_2(uint64_t invocation, GenFunc
   if (parameters) parameters->Clear();
   Call c(kParametersGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!parameters) return c.fail(RES_INVALID_VALUE, kGenSfcPoolsBadArgumentAt);
+  if (!parameters) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(invocation) != OK_CTRL_MODULE) return c.fail(RES_WRONG_KIND, 2);
   return readParameters(c, invocation, parameters);
 }
@@ -382,7 +382,7 @@ TALVEX_API uint64_t gen_Y5SfcTypePoolDBInfosGetV8_2(uint64_t sfcType, GenPoolDbI
   if (entries) entries->Clear();
   Call c(kTypePoolGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!entries) return c.fail(RES_INVALID_VALUE, kGenSfcPoolsBadArgumentAt);
+  if (!entries) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(sfcType) != OK_BLOCK_TYPE) return c.fail(RES_WRONG_KIND, 2);
   return typePool(c, sfcType, entries);
 }
@@ -392,11 +392,11 @@ TALVEX_API uint64_t gen_Y5SfcTypeInstancePoolDBInfosGetV8_2(uint64_t instance, G
   if (entries) entries->Clear();
   Call c(kInstancePoolGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!entries) return c.fail(RES_INVALID_VALUE, kGenSfcPoolsBadArgumentAt);
+  if (!entries) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(instance) != OK_BLOCK) return c.fail(RES_WRONG_KIND, 2);
   return instancePool(c, instance, entries);
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::sfc_pools

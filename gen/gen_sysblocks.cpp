@@ -30,7 +30,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::sysblocks {
 namespace {
 
 using gen::readRecord;
@@ -39,7 +39,7 @@ constexpr std::int32_t kCpuRtCheck = 0x2041A, kCpuRtCreate = 0x2041B, kCpuRtRunS
                        kCpuRtConnect = 0x20424, kFrcJixManage = 0x2042E, kIkAlarmManage = 0x2042F,
                        kPaCpuManage = 0x20430, kPaCpuFind = 0x20431;
 
-constexpr std::uint16_t kGenSysblocksBadArgumentAt = 9;
+constexpr std::uint16_t kBadArgumentAt = 9;
 constexpr std::size_t kLinkCursor = 16;  // the link walks' cursor
 
 constexpr std::uint32_t kFbTaken = 0x10204, kNotJixChart = 0x10048, kMissingForConnect = 0x101E9,
@@ -75,12 +75,12 @@ const FixedNames& paCpu() {
 
 // A caller's name of at most width bytes, up to a zero, into a zero-filled
 // copy of width + 1 bytes (a name of the full width stays whole).
-void genSysblocksNameCopy(char* copy, const char* name, std::size_t width) {
+void nameCopy(char* copy, const char* name, std::size_t width) {
   std::memset(copy, 0, width + 1);
   std::memcpy(copy, name, strnlen(name, width));
 }
 
-std::uint64_t genSysblocksProgramOf(Call& c, std::uint64_t cpu, std::uint64_t* program, std::uint16_t failAt) {
+std::uint64_t programOf(Call& c, std::uint64_t cpu, std::uint64_t* program, std::uint16_t failAt) {
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, program); failed(r)) return c.callee(r, failAt);
   return 0;
 }
@@ -113,7 +113,7 @@ std::uint64_t cpuRtCheck(Call& c, std::uint64_t cpu) {
   const std::uint16_t t = c.t();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   std::uint64_t program = 0;
-  if (std::uint64_t w = genSysblocksProgramOf(c, cpu, &program, 3)) return w;
+  if (std::uint64_t w = programOf(c, cpu, &program, 3)) return w;
   std::uint64_t family = 0;
   std::uint64_t r = srv_FamilyIdGet(t, "Channel", program, &family);
   if (failed(r) && errorId(r) != 21) return c.callee(r, 4);
@@ -182,18 +182,18 @@ std::uint64_t firstEntry(Call& c, std::uint64_t container, std::uint64_t* first,
   return c.callee(r, failAt);
 }
 
-struct GenSysblocksCreateArgs {
+struct CreateArgs {
   char type[25], chart[23], instance[17], task[54];
   const char* library;
   std::uint64_t* instanceOut;
   char* created;
 };
 
-std::uint64_t cpuRtCreate(Call& c, std::uint64_t cpu, const GenSysblocksCreateArgs& a) {
+std::uint64_t cpuRtCreate(Call& c, std::uint64_t cpu, const CreateArgs& a) {
   const std::uint16_t t = c.t();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 11);
   std::uint64_t program = 0, project = 0;
-  if (std::uint64_t w = genSysblocksProgramOf(c, cpu, &program, 12)) return w;
+  if (std::uint64_t w = programOf(c, cpu, &program, 12)) return w;
   if (std::uint64_t r = dots_RepresentativeIdGet(t, cpu, 1, &project); failed(r)) return c.callee(r, 13);
   const char* library = std::strcmp(a.library, "7.0") == 0 ? "Ostra Library V70" : "Ostra Basislibrary V71";
 
@@ -296,7 +296,7 @@ std::uint64_t cpuRtRunSeqUpdate(Call& c, std::uint64_t cpu, std::uint64_t instan
   if (kindOf(instance) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 11);
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 12);
   std::uint64_t program = 0;
-  if (std::uint64_t w = genSysblocksProgramOf(c, cpu, &program, 13)) return w;
+  if (std::uint64_t w = programOf(c, cpu, &program, 13)) return w;
   std::uint64_t type = 0;
   std::uint64_t r = tms_KeyFind(t, program, KK_BLOCK_TYPE, "CPU_RT", nullptr, &type);
   if (errorId(r) == TMS_KEY_NOT_FOUND) return c.fail(RES_INVALID_VALUE, 22);
@@ -380,7 +380,7 @@ std::uint64_t cpuRtConnect(Call& c, std::uint64_t cpu, std::int16_t* count, GenI
   const std::uint16_t t = c.t();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 11);
   std::uint64_t program = 0;
-  if (std::uint64_t w = genSysblocksProgramOf(c, cpu, &program, 12)) return w;
+  if (std::uint64_t w = programOf(c, cpu, &program, 12)) return w;
   std::uint64_t type = 0;
   std::uint64_t r = tms_KeyFind(t, program, KK_BLOCK_TYPE, "CPU_RT", nullptr, &type);
   if (errorId(r) == TMS_KEY_NOT_FOUND) return failWithText(c, kMissingForConnect, 23, "CPU_RT");
@@ -432,7 +432,7 @@ std::uint64_t frcJixManage(Call& c, std::uint64_t cpu, std::int32_t arg) {
   const std::uint16_t t = c.t();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 11);
   std::uint64_t program = 0;
-  if (std::uint64_t w = genSysblocksProgramOf(c, cpu, &program, 12)) return w;
+  if (std::uint64_t w = programOf(c, cpu, &program, 12)) return w;
   const void* p = nullptr;
   if (std::uint64_t w = readRecord(t, program, OK_PROGRAM, rec::program::forcingSupported.end(), &p))
     return c.callee(w, 11);
@@ -488,7 +488,7 @@ std::uint64_t ikAlarmManage(Call& c, std::uint64_t cpu, std::int32_t arg) {
   const std::uint16_t t = c.t();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 10);
   std::uint64_t program = 0;
-  if (std::uint64_t w = genSysblocksProgramOf(c, cpu, &program, 15)) return w;
+  if (std::uint64_t w = programOf(c, cpu, &program, 15)) return w;
   const void* cpuRecord = nullptr;
   if (std::uint64_t w = readRecord(t, cpu, OK_CPU, rec::cpu::family.end(), &cpuRecord)) return c.callee(w, 20);
   std::uint16_t number = 0;
@@ -510,7 +510,7 @@ std::uint64_t paCpuManage(Call& c, std::uint64_t cpu, std::int32_t mode, std::ui
   const std::uint16_t t = c.t();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 10);
   std::uint64_t program = 0;
-  if (std::uint64_t w = genSysblocksProgramOf(c, cpu, &program, 20)) return w;
+  if (std::uint64_t w = programOf(c, cpu, &program, 20)) return w;
   OD od;
   std::memset(&od, 0, sizeof od);
   if (std::uint64_t g = srv_ODGet(t, cpu, &od); failed(g)) return c.callee(g, 30);
@@ -541,7 +541,7 @@ std::uint64_t paCpuManage(Call& c, std::uint64_t cpu, std::int32_t mode, std::ui
 std::uint64_t paCpuFind(Call& c, std::uint64_t cpu) {
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 10);
   std::uint64_t program = 0;
-  if (std::uint64_t w = genSysblocksProgramOf(c, cpu, &program, 20)) return w;
+  if (std::uint64_t w = programOf(c, cpu, &program, 20)) return w;
   const FixedNames& n = paCpu();
   std::uint64_t found = 0;
   if (std::uint64_t g = srv_Y5BlockTypeAndInstanceOfPA_CPUFind(c.t(), cpu, n.type, n.chart, n.instance, n.task, &found);
@@ -559,7 +559,7 @@ TALVEX_API uint64_t gen_Y5BlockTypeAndInstanceOfCPU_RTCheck(uint64_t cpu, int32_
   (void)a, (void)b, (void)c, (void)d;
   Call call(kCpuRtCheck, t, TM_READ, Via::Store);
   if (!call.begun()) return call.result();
-  if (!unused) return call.fail(RES_INVALID_VALUE, kGenSysblocksBadArgumentAt);
+  if (!unused) return call.fail(RES_INVALID_VALUE, kBadArgumentAt);
   *unused = 0;
   return cpuRtCheck(call, cpu);
 }
@@ -572,13 +572,13 @@ TALVEX_API uint64_t gen_Y5BlockTypeAndInstanceOfCPU_RTCreate(uint64_t cpu, const
   if (!c.begun()) return c.result();
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
   if (!typeName || !chartName || !instanceName || !taskName || !libraryVersion || !instance || !created)
-    return c.fail(RES_INVALID_VALUE, kGenSysblocksBadArgumentAt);
-  GenSysblocksCreateArgs a{};
-  genSysblocksNameCopy(a.type, typeName, 24);
-  genSysblocksNameCopy(a.chart, chartName, 22);
-  genSysblocksNameCopy(a.instance, instanceName, 16);
-  if (strnlen(taskName, kTaskNameMax + 1) > kTaskNameMax) return c.fail(RES_INVALID_VALUE, kGenSysblocksBadArgumentAt);
-  genSysblocksNameCopy(a.task, taskName, kTaskNameMax);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  CreateArgs a{};
+  nameCopy(a.type, typeName, 24);
+  nameCopy(a.chart, chartName, 22);
+  nameCopy(a.instance, instanceName, 16);
+  if (strnlen(taskName, kTaskNameMax + 1) > kTaskNameMax) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  nameCopy(a.task, taskName, kTaskNameMax);
   a.library = libraryVersion;
   a.instanceOut = instance;
   a.created = created;
@@ -591,9 +591,9 @@ TALVEX_API uint64_t gen_Y5InstanceOfCPU_RTRunSeqUpdate(uint64_t cpu, uint64_t in
   if (!c.begun()) return c.result();
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
   if (!taskName || strnlen(taskName, kTaskNameMax + 1) > kTaskNameMax)
-    return c.fail(RES_INVALID_VALUE, kGenSysblocksBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   char task[kTaskNameMax + 1];
-  genSysblocksNameCopy(task, taskName, kTaskNameMax);
+  nameCopy(task, taskName, kTaskNameMax);
   return cpuRtRunSeqUpdate(c, cpu, instance, task);
 }
 
@@ -617,7 +617,7 @@ TALVEX_API uint64_t gen_Y5BlockTypeAndInstanceOfPA_CPUManage(uint64_t cpu, int32
   if (!c.begun()) return c.result();
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
   // The instance is written only after a creation, which mode 2 never makes.
-  if (!instance && mode != 2) return c.fail(RES_INVALID_VALUE, kGenSysblocksBadArgumentAt);
+  if (!instance && mode != 2) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return paCpuManage(c, cpu, mode, instance);
 }
 
@@ -631,7 +631,7 @@ TALVEX_API uint64_t gen_Y5CPU_RTToOB_BEGINConnect(uint64_t cpu, int16_t* count, 
   Call c(kCpuRtConnect, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
-  if (!count || !charts) return c.fail(RES_INVALID_VALUE, kGenSysblocksBadArgumentAt);
+  if (!count || !charts) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   *count = 0;
   charts->EnsureInit();
   return cpuRtConnect(c, cpu, count, charts);
@@ -639,4 +639,4 @@ TALVEX_API uint64_t gen_Y5CPU_RTToOB_BEGINConnect(uint64_t cpu, int16_t* count, 
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::sysblocks

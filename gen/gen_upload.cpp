@@ -29,7 +29,7 @@
 #include "gl_error.h"
 #include "stale_id.h"
 
-namespace talvex {
+namespace talvex::gen::upload {
 namespace {
 
 using gen::isChild;
@@ -38,10 +38,10 @@ using gen::readRecord;
 constexpr std::int32_t kParaUpload = 0x2044c, kParaUploadV53 = 0x2044d, kFirstRunResources = 0x20a35,
                        kParaChanges = 0x20a34;
 
-constexpr std::uint16_t kGenUploadBadArgumentAt = 90;
-constexpr std::size_t kGenUploadValueSize = 256;  // the caller's value text
+constexpr std::uint16_t kBadArgumentAt = 90;
+constexpr std::size_t kValueSize = 256;  // the caller's value text
 
-constexpr std::uint32_t kGenUploadNotSettable = SRV_VALUE_NOT_SETTABLE, kGenUploadUnchanged = SRV_VALUE_UNCHANGED;
+constexpr std::uint32_t kNotSettable = SRV_VALUE_NOT_SETTABLE, kUnchanged = SRV_VALUE_UNCHANGED;
 
 bool noUpload(std::uint16_t dataType) {
   for (std::uint16_t code : {82, 35, 34, 42, 43, 58})
@@ -69,17 +69,17 @@ std::uint64_t converted(Call& c, std::uint64_t r, const ConvertAt& at) {
 // The caller's value: at most 256 bytes up to its terminator, in a copy that
 // is converted to the stored notation and padded to its full width.
 struct Value {
-  char text[kGenUploadValueSize + 1] = {};
+  char text[kValueSize + 1] = {};
 };
 std::uint64_t callerValue(Call& c, std::uint64_t object, const char* value, Value* out, const ConvertAt& at) {
-  std::memcpy(out->text, value, strnlen(value, kGenUploadValueSize));
+  std::memcpy(out->text, value, strnlen(value, kValueSize));
   if (std::uint64_t w = converted(c, srv_ValueToIecConvert(c.t(), object, 4, out->text, nullptr), at)) return w;
-  srv_Expand(out->text, 0, kGenUploadValueSize);
+  srv_Expand(out->text, 0, kValueSize);
   return 0;
 }
 
 // The current value padded the same way.
-void genUploadPad(char* text) { srv_Expand(text, 0, kGenUploadValueSize); }
+void pad(char* text) { srv_Expand(text, 0, kValueSize); }
 
 // The CPU's mapping object is opened for change: the upload touched the
 // program's generation state.
@@ -117,7 +117,7 @@ struct Upload {
 struct SharedAt {
   std::uint16_t root, passed, readPassed, readType;
 };
-std::uint64_t genUploadPrepare(Call& c, std::uint64_t para, Upload* u, const SharedAt& at) {
+std::uint64_t prepare(Call& c, std::uint64_t para, Upload* u, const SharedAt& at) {
   const std::uint16_t t = c.t();
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 2);
   u->para = para;
@@ -147,7 +147,7 @@ std::uint64_t currentRootValue(Call& c, const Upload& u, char* text, std::uint16
   const bool own = rec::para::flags.get(u.passedRecord) & 0x02;
   std::uint64_t object = own ? u.passed : rec::para::paraTypeId.get(u.passedRecord);
   if (std::uint64_t r = srv_ValueGet(c.t(), object, text, 0, 0); failed(r)) return c.callee(r, own ? ownAt : typeAt);
-  genUploadPad(text);
+  pad(text);
   return 0;
 }
 
@@ -169,17 +169,17 @@ std::uint64_t uploadV53(Call& c, std::uint64_t para, const char* value, std::int
   bool written = false, loaded = false;
   Upload u;
   const SharedAt shared{3, 4, 5, 6};
-  if (std::uint64_t w = genUploadPrepare(c, para, &u, shared)) return w;
+  if (std::uint64_t w = prepare(c, para, &u, shared)) return w;
   if (std::uint64_t w = passedOn(c, &u, shared)) return w;
   *passedRoot = u.passed;
-  if (rec::para::flags.get(u.passedRecord) & 0x04) return c.fail(kGenUploadNotSettable, 43);
+  if (rec::para::flags.get(u.passedRecord) & 0x04) return c.fail(kNotSettable, 43);
   if (std::uint64_t w = passedType(c, &u, shared)) return w;
   const std::uint8_t io = rec::para_type::direction.get(u.type);
   std::uint64_t target = 0;  // the parameter whose time stamp follows a change
   if (io == 1 || io == 3) {
     std::int32_t access = 0;
     if (std::uint64_t r = srv_VarSfcAccessCheck(t, para, &access); failed(r)) return c.callee(r, 7);
-    if (access == 2 || access == 3) return c.fail(kGenUploadNotSettable, 8);
+    if (access == 2 || access == 3) return c.fail(kNotSettable, 8);
     if (u.root == para) {
       std::int32_t family = 0;
       if (std::uint64_t r = srv_CPUFamilyGet(t, para, &family); failed(r)) return c.callee(r, 100);
@@ -187,14 +187,14 @@ std::uint64_t uploadV53(Call& c, std::uint64_t para, const char* value, std::int
       const std::uint16_t code = rec::para_type::dataType.get(u.type);
       const bool takes = (rec::para_type::paraFlag.get(u.type) != 0 || family3) && !noUpload(code);
       if (takes) {
-        char current[kGenUploadValueSize + 1] = {};
+        char current[kValueSize + 1] = {};
         if (std::uint64_t w = currentRootValue(c, u, current, 10, 11)) return w;
         Value v;
         if (std::uint64_t w = callerValue(c, u.passed, value, &v, {12, 13, 14, 0, 15})) return w;
         SrvMappingResults m;
         if (std::uint64_t r = srv_MappingResultsGet(t, u.root, &m, 0); failed(r)) return c.callee(r, 16);
         if (usable(m)) {
-          if (std::memcmp(current, v.text, kGenUploadValueSize) != 0) {
+          if (std::memcmp(current, v.text, kValueSize) != 0) {
             std::uint64_t source = 0;
             std::int32_t type = 0;
             std::uint64_t r = srv_ConnectingSourceGet(t, u.root, &source, &type);
@@ -202,7 +202,7 @@ std::uint64_t uploadV53(Call& c, std::uint64_t para, const char* value, std::int
             else if (failed(r)) return c.callee(r, 17);
             if (source == 0 || source == u.root) {
               r = srv_ValueSet(t, 0, u.passed, v.text, nullptr, 0, family3 ? 1 : 0, nullptr);
-              if (errorId(r) == kGenUploadNotSettable || errorId(r) == kGenUploadUnchanged)
+              if (errorId(r) == kNotSettable || errorId(r) == kUnchanged)
                 return c.fail(RES_INVALID_VALUE, 24);
               if (failed(r)) return c.callee(r, 25);
               if (std::uint64_t w = converted(c, srv_ValueFromIecConvert(t, u.passed, 4, v.text), {18, 19, 21, 20, 22}))
@@ -223,17 +223,17 @@ std::uint64_t uploadV53(Call& c, std::uint64_t para, const char* value, std::int
         if (std::uint64_t r = srv_TimestampUpdate(t, target, 0, 0); failed(r)) return c.callee(r, 27);
       }
     } else {
-      char current[kGenUploadValueSize + 1] = {};
+      char current[kValueSize + 1] = {};
       if (std::uint64_t r = srv_ParaValueGet(t, para, current); failed(r)) return c.callee(r, 28);
-      genUploadPad(current);
+      pad(current);
       Value v;
       if (std::uint64_t w = callerValue(c, para, value, &v, {29, 30, 31, 0, 32})) return w;
       SrvMappingResults m;
       if (std::uint64_t r = srv_MappingResultsGet(t, para, &m, 0); failed(r)) return c.callee(r, 33);
       if (usable(m)) {
-        if (std::memcmp(current, v.text, kGenUploadValueSize) != 0) {
+        if (std::memcmp(current, v.text, kValueSize) != 0) {
           std::uint64_t r = srv_ParaValueSet(t, para, v.text);
-          if (errorId(r) != kGenUploadNotSettable && errorId(r) != kGenUploadUnchanged) {
+          if (errorId(r) != kNotSettable && errorId(r) != kUnchanged) {
             if (failed(r)) return c.callee(r, 40);
             if (std::uint64_t w = converted(c, srv_ValueFromIecConvert(t, para, 4, v.text), {34, 35, 37, 36, 38}))
               return w;
@@ -263,7 +263,7 @@ std::uint64_t upload(Call& c, std::uint64_t para, const char* value) {
   bool changedFlag = false;
   Upload u;
   const SharedAt shared{3, 5, 6, 7};
-  if (std::uint64_t w = genUploadPrepare(c, para, &u, shared)) return w;
+  if (std::uint64_t w = prepare(c, para, &u, shared)) return w;
   // Only the parameters of function-block instances take uploads.
   if (kindOf(u.owner) != OK_BLOCK) return c.end(RES_OK, 47);
   const void* b = nullptr;
@@ -278,15 +278,15 @@ std::uint64_t upload(Call& c, std::uint64_t para, const char* value) {
   if (u.root == para) {
     const std::uint16_t code = rec::para_type::dataType.get(u.type);
     if (rec::para_type::paraFlag.get(u.type) == 0 || noUpload(code)) return c.end(RES_OK, 47);
-    char current[kGenUploadValueSize + 1] = {};
+    char current[kValueSize + 1] = {};
     if (std::uint64_t w = currentRootValue(c, u, current, 8, 9)) return w;
     Value v;
     if (std::uint64_t w = callerValue(c, u.passed, value, &v, {10, 11, 12, 0, 13})) return w;
     SrvMappingResults m;
     if (std::uint64_t r = srv_MappingResultsGet(t, u.root, &m, 0); failed(r)) return c.callee(r, 14);
-    if (std::memcmp(current, v.text, kGenUploadValueSize) != 0 && usable(m)) {
+    if (std::memcmp(current, v.text, kValueSize) != 0 && usable(m)) {
       std::uint64_t r = srv_ValueSet(t, 0, u.passed, v.text, nullptr, 0, 0, nullptr);
-      if (errorId(r) == kGenUploadNotSettable || errorId(r) == kGenUploadUnchanged)
+      if (errorId(r) == kNotSettable || errorId(r) == kUnchanged)
         return c.fail(RES_INVALID_VALUE, 19);
       if (failed(r)) return c.callee(r, 20);
       if (std::uint64_t w = converted(c, srv_ValueFromIecConvert(t, u.passed, 4, v.text), {15, 16, 0, 17, 18}))
@@ -298,9 +298,9 @@ std::uint64_t upload(Call& c, std::uint64_t para, const char* value) {
     changedFlag = true;
     if (std::uint64_t r = srv_TimestampUpdate(t, u.root, 0, 0); failed(r)) return c.callee(r, 23);
   } else {
-    char current[kGenUploadValueSize + 1] = {};
+    char current[kValueSize + 1] = {};
     if (std::uint64_t r = srv_ParaValueGet(t, para, current); failed(r)) return c.callee(r, 25);
-    genUploadPad(current);
+    pad(current);
     Value v;
     if (std::uint64_t w = callerValue(c, para, value, &v, {26, 27, 28, 0, 29})) return w;
     SrvMappingResults m;
@@ -308,9 +308,9 @@ std::uint64_t upload(Call& c, std::uint64_t para, const char* value) {
     if (m.mapped == 0 || m.mappedObjectId == 0) return c.fail(RES_INVALID_VALUE, 42);
     if (at24(m) == 1) return c.end(RES_OK, 47);
     bool wrote = false;
-    if (std::memcmp(current, v.text, kGenUploadValueSize) != 0) {
+    if (std::memcmp(current, v.text, kValueSize) != 0) {
       std::uint64_t r = srv_ParaValueSet(t, para, v.text);
-      if (errorId(r) == kGenUploadNotSettable || errorId(r) == kGenUploadUnchanged) return c.end(RES_OK, 47);
+      if (errorId(r) == kNotSettable || errorId(r) == kUnchanged) return c.end(RES_OK, 47);
       if (failed(r)) return c.callee(r, 38);
       if (std::uint64_t w = converted(c, srv_ValueFromIecConvert(t, para, 4, v.text), {31, 32, 0, 33, 34}))
         return w;
@@ -433,7 +433,7 @@ TALVEX_API uint64_t gen_Y5ParaUpload(uint64_t para, const char* value, uint16_t 
   Call c(kParaUpload, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
-  if (!value) return c.fail(RES_INVALID_VALUE, kGenUploadBadArgumentAt);
+  if (!value) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return upload(c, para, value);
 }
 
@@ -442,7 +442,7 @@ TALVEX_API uint64_t gen_Y5ParaUploadV5_3(uint64_t para, const char* value, int32
   Call c(kParaUploadV53, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
-  if (!value || !changed || !passedRoot) return c.fail(RES_INVALID_VALUE, kGenUploadBadArgumentAt);
+  if (!value || !changed || !passedRoot) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return uploadV53(c, para, value, changed, passedRoot);
 }
 
@@ -450,7 +450,7 @@ TALVEX_API uint64_t gen_Y5FirstRunRessourceGet(uint64_t runner, uint64_t object,
                                                int32_t* paraChanged, uint16_t t) {
   Call c(kFirstRunResources, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!records || (object && !paraChanged)) return c.fail(RES_INVALID_VALUE, kGenUploadBadArgumentAt);
+  if (!records || (object && !paraChanged)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   records->EnsureInit();
   records->Clear();
   return firstRunResources(c, runner, object, records, paraChanged);
@@ -459,10 +459,10 @@ TALVEX_API uint64_t gen_Y5FirstRunRessourceGet(uint64_t runner, uint64_t object,
 TALVEX_API uint64_t gen_Y5ParaChangesGet(uint64_t object, int32_t* changed, uint16_t t) {
   Call c(kParaChanges, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!changed) return c.fail(RES_INVALID_VALUE, kGenUploadBadArgumentAt);
+  if (!changed) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return paraChanges(c, object, changed);
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::upload

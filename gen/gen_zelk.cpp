@@ -28,14 +28,14 @@
 #include "gl_error.h"
 #include "server_id_list.h"
 
-namespace talvex {
+namespace talvex::gen::zelk {
 namespace {
 
-constexpr std::int32_t kGenZelkModeReset = 0x2038E, kGenZelkModeSet = 0x2038F, kModeGet = 0x20390, kFbsGet = 0x20391,
+constexpr std::int32_t kModeReset = 0x2038E, kModeSet = 0x2038F, kModeGet = 0x20390, kFbsGet = 0x20391,
                        kFcsGet = 0x20392, kIdbsOfFbGet = 0x20393, kIdbInfoGet = 0x20394, kRelatedFcsGet = 0x20395,
                        kCopyTableGet = 0x20396;
 
-constexpr std::uint16_t kGenZelkBadArgumentAt = 90;
+constexpr std::uint16_t kBadArgumentAt = 90;
 
 using gen::readRecord;
 
@@ -46,7 +46,7 @@ static_assert(sizeof(ZelkCopyTableVector) == 32 && offsetof(ZelkCopyTableVector,
               "copy-table vector layout");
 
 constexpr char kNoCopyTableEntry[] = "tXulNoCopyTableEntry";
-constexpr char kGenZelkLoaded[] = "loaded";
+constexpr char kLoaded[] = "loaded";
 
 // The number a Y5 block's key text gives (its decimal digits); false for a
 // text that is no block number.
@@ -110,17 +110,17 @@ std::uint64_t instancesKey(Call& c, std::uint64_t fb, std::uint64_t* type, TypeK
 
 // One step of the walk over a block type's instances. A type without any
 // instance has no key of its name: the first step then finds the walk empty.
-enum class GenZelkStep { Item, Last, End, Missing, Failed };
-GenZelkStep instanceStep(std::uint16_t t, std::int32_t mode, std::uint64_t type, const TypeKey& key,
+enum class Step { Item, Last, End, Missing, Failed };
+Step instanceStep(std::uint16_t t, std::int32_t mode, std::uint64_t type, const TypeKey& key,
                          std::uint8_t* cursor, std::uint64_t* instance, std::uint64_t* word) {
   *instance = 0;
   *word = tms_KeyNext(t, mode, type, KK_BLOCK_OF_TYPE, key.text, cursor, nullptr, instance);
   switch (errorId(*word)) {
-    case TMS_KEY_ITEM: return GenZelkStep::Item;
-    case TMS_KEY_LAST: return GenZelkStep::Last;
-    case TMS_KEY_END: return GenZelkStep::End;
-    case TMS_KEY_NOT_FOUND: return mode == MODE_FIRST ? GenZelkStep::End : GenZelkStep::Missing;
-    default: return GenZelkStep::Failed;
+    case TMS_KEY_ITEM: return Step::Item;
+    case TMS_KEY_LAST: return Step::Last;
+    case TMS_KEY_END: return Step::End;
+    case TMS_KEY_NOT_FOUND: return mode == MODE_FIRST ? Step::End : Step::Missing;
+    default: return Step::Failed;
   }
 }
 
@@ -133,10 +133,10 @@ std::uint64_t idbsOfFb(Call& c, std::uint64_t fb, ZelkIdbVector* out) {
   alignas(8) std::uint8_t cursor[TMS_KEY_CURSOR] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t instance = 0, word = 0;
-    const GenZelkStep s = instanceStep(t, mode, type, key, cursor, &instance, &word);
-    if (s == GenZelkStep::End) break;
-    if (s == GenZelkStep::Missing) return c.fail(RES_INVALID_VALUE, 14);
-    if (s == GenZelkStep::Failed) return c.callee(word, 15);
+    const Step s = instanceStep(t, mode, type, key, cursor, &instance, &word);
+    if (s == Step::End) break;
+    if (s == Step::Missing) return c.fail(RES_INVALID_VALUE, 14);
+    if (s == Step::Failed) return c.callee(word, 15);
     SrvMappingResults m{};
     if (std::uint64_t r = srv_MappingResultsGet(t, instance, &m, 0); failed(r)) return c.callee(r, 10);
     if (m.mapped != 0) {
@@ -158,7 +158,7 @@ std::uint64_t idbsOfFb(Call& c, std::uint64_t fb, ZelkIdbVector* out) {
         }
       }
     }
-    if (s == GenZelkStep::Last) break;
+    if (s == Step::Last) break;
   }
   return c.end(RES_OK, 20);
 }
@@ -175,12 +175,12 @@ std::uint64_t relatedFcs(Call& c, std::uint64_t fb, ZelkRelatedFcVector* out) {
   alignas(8) std::uint8_t cursor[TMS_KEY_CURSOR] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t instance = 0, word = 0;
-    const GenZelkStep s = instanceStep(t, mode, type, key, cursor, &instance, &word);
-    if (s == GenZelkStep::End) break;
-    if (s == GenZelkStep::Missing) return c.fail(RES_INVALID_VALUE, 6);
-    if (s == GenZelkStep::Failed) return c.callee(word, 7);
+    const Step s = instanceStep(t, mode, type, key, cursor, &instance, &word);
+    if (s == Step::End) break;
+    if (s == Step::Missing) return c.fail(RES_INVALID_VALUE, 6);
+    if (s == Step::Failed) return c.callee(word, 7);
     instances.Add(instance);
-    if (s == GenZelkStep::Last) break;
+    if (s == Step::Last) break;
   }
   {
     // The server takes over the copy and frees its buffer itself.
@@ -245,7 +245,7 @@ std::uint64_t excluded(Call& c, std::uint64_t para, bool* out, std::int32_t* ioT
   const std::uint8_t own = flags & 0x97;
   if ((*ioType == 0 || *ioType == 1 || *ioType == 3) && (own == 0x02 || own == 0x82)) {
     std::int32_t loaded = 0;
-    if (std::uint64_t r = srv_AttrBoolGet(t, para, kGenZelkLoaded, &loaded); failed(r)) return c.callee(r, 6);
+    if (std::uint64_t r = srv_AttrBoolGet(t, para, kLoaded, &loaded); failed(r)) return c.callee(r, 6);
     *out = loaded == 0;
   }
   return 0;
@@ -275,14 +275,14 @@ std::uint64_t copyTable(Call& c, std::uint64_t db, ZelkCopyTableVector* out) {
 extern "C" {
 
 TALVEX_API uint64_t gen_Y5ZELKModeReset(uint64_t object, uint16_t t) {
-  Call c(kGenZelkModeReset, t, TM_WRITE, Via::Store);
+  Call c(kModeReset, t, TM_WRITE, Via::Store);
   if (!c.begun()) return c.result();
   if (std::uint64_t r = srv_Y5ZELKModeReset(c.t(), object); failed(r)) return c.callee(r, 2);
   return c.end(RES_OK, 10);
 }
 
 TALVEX_API uint64_t gen_Y5ZELKModeSet(uint64_t object, int32_t mode, uint16_t t) {
-  Call c(kGenZelkModeSet, t, TM_WRITE, Via::Store);
+  Call c(kModeSet, t, TM_WRITE, Via::Store);
   if (!c.begun()) return c.result();
   if (std::uint64_t r = srv_Y5ZELKModeSet(c.t(), object, mode); failed(r)) return c.callee(r, 2);
   return c.end(RES_OK, 10);
@@ -292,7 +292,7 @@ TALVEX_API uint64_t gen_Y5ZELKModeGet(uint64_t object, int32_t* mode, uint16_t t
   if (mode) *mode = 0;
   Call c(kModeGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!mode) return c.fail(RES_INVALID_VALUE, kGenZelkBadArgumentAt);
+  if (!mode) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (std::uint64_t r = srv_Y5ZELKModeGet(c.t(), object, mode); failed(r)) return c.callee(r, 2);
   return c.end(RES_OK, 10);
 }
@@ -301,7 +301,7 @@ TALVEX_API uint64_t gen_Y5ZELKFbsGet(uint64_t object, ZelkFbVector* fbs, uint16_
   if (fbs) fbs->Clear();
   Call c(kFbsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!fbs) return c.fail(RES_INVALID_VALUE, kGenZelkBadArgumentAt);
+  if (!fbs) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return flaggedBlocks(c, object, KK_Y5_FB, [fbs](std::uint64_t id, std::uint16_t number) {
     ZelkFbEntry entry{};
     entry.fbId = id;
@@ -314,7 +314,7 @@ TALVEX_API uint64_t gen_Y5ZELKFcsGet(uint64_t object, ZelkFcVector* fcs, uint16_
   if (fcs) fcs->Clear();
   Call c(kFcsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!fcs) return c.fail(RES_INVALID_VALUE, kGenZelkBadArgumentAt);
+  if (!fcs) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return flaggedBlocks(c, object, KK_Y5_FC, [fcs](std::uint64_t id, std::uint16_t number) {
     ZelkFcEntry entry{};
     entry.fcId = id;
@@ -327,7 +327,7 @@ TALVEX_API uint64_t gen_Y5IDBsOfFbGet(uint64_t fb, ZelkIdbVector* dbs, uint16_t 
   if (dbs) dbs->Clear();
   Call c(kIdbsOfFbGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!dbs) return c.fail(RES_INVALID_VALUE, kGenZelkBadArgumentAt);
+  if (!dbs) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return idbsOfFb(c, fb, dbs);
 }
 
@@ -341,7 +341,7 @@ TALVEX_API uint64_t gen_Y5IDBInfoGet(uint64_t db, int32_t* dbKind, uint16_t* dbN
   Call c(kIdbInfoGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!dbKind || !dbNumber || !instance || !listed || !fbNumber)
-    return c.fail(RES_INVALID_VALUE, kGenZelkBadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_WRONG_KIND, 2);
   if (std::uint64_t r = srv_Y5IDBInfoGet(c.t(), db, dbKind, dbNumber, instance, listed, fbNumber); failed(r))
     return c.callee(r, 3);
@@ -352,7 +352,7 @@ TALVEX_API uint64_t gen_Y5ZELKFCsRelatedToIDBsOfFBGet(uint64_t fb, ZelkRelatedFc
   if (fcs) fcs->Clear();
   Call c(kRelatedFcsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!fcs) return c.fail(RES_INVALID_VALUE, kGenZelkBadArgumentAt);
+  if (!fcs) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return relatedFcs(c, fb, fcs);
 }
 
@@ -360,10 +360,10 @@ TALVEX_API uint64_t gen_Y5ZELKCopyTableAddressesToExcludeGet(uint64_t db, ZelkCo
   if (entries) entries->Clear();
   Call c(kCopyTableGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!entries) return c.fail(RES_INVALID_VALUE, kGenZelkBadArgumentAt);
+  if (!entries) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return copyTable(c, db, entries);
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::zelk

@@ -23,13 +23,13 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex::gen {
+namespace talvex::gen::runseq_walks {
 namespace {
 
 constexpr std::uint32_t kLinkChild = 0;
 constexpr std::uint32_t kLinkLast = 165;
 constexpr std::uint32_t kLinkNone = 35;
-constexpr std::uint32_t kGen04NoParent = 27;
+constexpr std::uint32_t kNoParent = 27;
 
 // The children over LK_RUN_SEQ that are not virtual, one per call.
 struct RunSeqChildren {
@@ -54,7 +54,7 @@ struct RunSeqChildren {
   }
 };
 
-bool gen04IsContainer(std::uint16_t kind) { return kind == OK_AS_TASK || kind == OK_PROC_GROUP || kind == OK_PROGRAM; }
+bool isContainer(std::uint16_t kind) { return kind == OK_AS_TASK || kind == OK_PROC_GROUP || kind == OK_PROGRAM; }
 
 // Copies the server's resource record into the record's resource area.
 void copyResource(const std::uint8_t* record, OutRunSeqResource* area) {
@@ -72,7 +72,7 @@ void copyResource(const std::uint8_t* record, OutRunSeqResource* area) {
 }
 
 // The resource area of an object: SRV_NO_Y5_RESOURCE and other failures apart.
-std::uint64_t gen04ResourceOf(Result& res, std::uint16_t t, std::uint64_t object, OutRunSeqResource* area,
+std::uint64_t resourceOf(Result& res, std::uint16_t t, std::uint64_t object, OutRunSeqResource* area,
                               std::uint16_t noneAt, std::uint16_t failedAt) {
   std::uint8_t record[SRV_Y5_RESOURCE_SIZE];
   std::uint64_t r = srv_Y5ResourceGet(t, object, record, 1);
@@ -82,7 +82,7 @@ std::uint64_t gen04ResourceOf(Result& res, std::uint16_t t, std::uint64_t object
   return 0;
 }
 
-std::uint64_t gen04ParentOver(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t* parent) {
+std::uint64_t parentOver(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t* parent) {
   *parent = 0;
   return tms_PcLinkParentGet(t, link, child, parent);
 }
@@ -104,6 +104,9 @@ std::uint64_t handOver(std::uint16_t t, std::uint64_t object, std::int32_t flag,
 }
 
 }  // namespace
+}  // namespace talvex::gen::runseq_walks
+
+namespace talvex::gen {
 
 std::uint64_t gen_RunSeqObjectsCount(std::uint16_t t, std::uint64_t object, std::int32_t* count) {
   Result res(kRunSeqObjectsCount);
@@ -113,14 +116,14 @@ std::uint64_t gen_RunSeqObjectsCount(std::uint16_t t, std::uint64_t object, std:
     ++*count;
     return res.at(RES_OK, 1);
   }
-  if (!gen04IsContainer(kind)) return res.at(RES_DB_INCONSISTENT, 2);
+  if (!runseq_walks::isContainer(kind)) return res.at(RES_DB_INCONSISTENT, 2);
   const std::int32_t self = kind == OK_PROGRAM ? 0 : 1;
-  RunSeqChildren children{t, object};
+  runseq_walks::RunSeqChildren children{t, object};
   for (bool any = false;; any = true) {
     std::uint64_t child = 0;
     bool last = false;
     std::uint64_t r = children.next(&child, &last);
-    if (errorId(r) == kLinkNone) {
+    if (errorId(r) == runseq_walks::kLinkNone) {
       *count += self;
       return res.at(RES_OK, any ? 5 : 3);
     }
@@ -142,7 +145,7 @@ std::uint64_t gen_RunSeqObjectsVisit(std::uint16_t t, std::uint64_t object, GenR
   bool bad = false;
   // The object itself: 0, 125 and 126 at the three locations from okAt on.
   auto self = [&](std::uint16_t okAt) -> std::uint64_t {
-    std::uint64_t r = handOver(t, object, 1, callback, &bad);
+    std::uint64_t r = runseq_walks::handOver(t, object, 1, callback, &bad);
     std::uint32_t e = errorId(r);
     if (e == 0) return res.at(RES_OK, okAt);
     if (e == RES_STOPPED) return res.at(RES_STOPPED, okAt + 1);
@@ -150,14 +153,14 @@ std::uint64_t gen_RunSeqObjectsVisit(std::uint16_t t, std::uint64_t object, GenR
     return r;
   };
   if (kind == OK_PROC_SEQ_ELEM) return self(2);
-  if (!gen04IsContainer(kind)) return res.at(RES_DB_INCONSISTENT, 5);
-  RunSeqChildren children{t, object};
+  if (!runseq_walks::isContainer(kind)) return res.at(RES_DB_INCONSISTENT, 5);
+  runseq_walks::RunSeqChildren children{t, object};
   bool any = false;
   for (;;) {
     std::uint64_t child = 0;
     bool last = false;
     std::uint64_t r = children.next(&child, &last);
-    if (errorId(r) == kLinkNone) break;
+    if (errorId(r) == runseq_walks::kLinkNone) break;
     if (failed(r)) return res.callee(r, 9);
     any = true;
     if (std::uint64_t c = gen_RunSeqObjectsVisit(t, child, callback); failed(c)) return c;
@@ -174,7 +177,7 @@ std::uint64_t gen_RunSeqElementCallback(std::uint16_t t, std::uint64_t object, s
     return res.at(RES_INVALID_VALUE, 40);
   }
   bool bad = false;
-  return handOver(t, object, flag, callback, &bad);
+  return runseq_walks::handOver(t, object, flag, callback, &bad);
 }
 
 std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configObject, std::uint64_t object,
@@ -190,8 +193,8 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
                            std::uint16_t groupNoParentAt, std::uint16_t groupFailedAt,
                            std::uint16_t otherAt) -> std::uint64_t {
     std::uint64_t parent = 0;
-    std::uint64_t r = gen04ParentOver(t, LK_RUN_SEQ, element, &parent);
-    if (errorId(r) == kGen04NoParent) return res.at(RES_DB_INCONSISTENT, noParentAt);
+    std::uint64_t r = runseq_walks::parentOver(t, LK_RUN_SEQ, element, &parent);
+    if (errorId(r) == runseq_walks::kNoParent) return res.at(RES_DB_INCONSISTENT, noParentAt);
     if (failed(r)) return res.callee(r, failedAt);
     switch (kindOf(parent)) {
       case OK_AS_TASK:
@@ -202,8 +205,8 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
         out->level = 0;
         if (!groupNoParentAt) return 0;  // a block keeps the container it was given
         std::uint64_t task = 0;
-        std::uint64_t g = gen04ParentOver(t, LK_RUN_SEQ, parent, &task);
-        if (errorId(g) == kGen04NoParent) return res.at(RES_DB_INCONSISTENT, groupNoParentAt);
+        std::uint64_t g = runseq_walks::parentOver(t, LK_RUN_SEQ, parent, &task);
+        if (errorId(g) == runseq_walks::kNoParent) return res.at(RES_DB_INCONSISTENT, groupNoParentAt);
         if (failed(g)) return res.callee(g, groupFailedAt);
         out->containerId = task;
         return 0;
@@ -215,7 +218,7 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
     out->containerId = configObject;
     std::uint64_t element = out->objectId;
     std::uint64_t r = srv_ObjectProcSeqElemIdConvert(t, configObject, &element);
-    if (failed(r) && errorId(r) != kLinkNone) return res.callee(r, 10);
+    if (failed(r) && errorId(r) != runseq_walks::kLinkNone) return res.callee(r, 10);
     return levelOfParent(element, 15, 20, 0, 0, 25);
   };
   switch (kind) {
@@ -223,8 +226,8 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
     case OK_PROC_SEQ_ELEM: {
       if (std::uint64_t r = levelOfParent(object, 45, 50, 55, 60, 65)) return r;
       std::uint64_t runs = 0;
-      std::uint64_t r = gen04ParentOver(t, LK_PROC_SEQ_ELEM, object, &runs);
-      if (errorId(r) == kGen04NoParent) return res.at(RES_DB_INCONSISTENT, 70);
+      std::uint64_t r = runseq_walks::parentOver(t, LK_PROC_SEQ_ELEM, object, &runs);
+      if (errorId(r) == runseq_walks::kNoParent) return res.at(RES_DB_INCONSISTENT, 70);
       if (failed(r)) return res.callee(r, 75);
       out->objectId = runs;
       break;
@@ -250,8 +253,8 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
       out->level = 1;
       out->objectClass = GEN_RUNSEQ_GROUP;
       std::uint64_t task = 0;
-      std::uint64_t r = gen04ParentOver(t, LK_RUN_SEQ, object, &task);
-      if (errorId(r) == kGen04NoParent) return res.at(RES_DB_INCONSISTENT, 30);
+      std::uint64_t r = runseq_walks::parentOver(t, LK_RUN_SEQ, object, &task);
+      if (errorId(r) == runseq_walks::kNoParent) return res.at(RES_DB_INCONSISTENT, 30);
       if (failed(r)) return res.callee(r, 35);
       out->containerId = task;
       break;
@@ -276,7 +279,7 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
       std::memcpy(&out->part.task.mapping24, reinterpret_cast<const std::uint8_t*>(&m) + 24, 8);
       std::memcpy(&out->part.task.mapping36, reinterpret_cast<const std::uint8_t*>(&m) + 36, 4);
       std::memcpy(&out->part.task.mapping40, reinterpret_cast<const std::uint8_t*>(&m) + 40, 4);
-      if (std::uint64_t r = gen04ResourceOf(res, t, id, &out->part.task.resource, 175, 180)) return r;
+      if (std::uint64_t r = runseq_walks::resourceOf(res, t, id, &out->part.task.resource, 175, 180)) return r;
       break;
     }
     case OK_BLOCK: {
@@ -325,7 +328,7 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
       if (std::uint64_t r = srv_MappingResultsGet(t, id, &m, 0); failed(r)) return res.callee(r, 185);
       out->part.group.mappedObjectId = m.mappedObjectId;
       std::memcpy(&out->part.group.mapping20, reinterpret_cast<const std::uint8_t*>(&m) + 20, 4);
-      if (std::uint64_t r = gen04ResourceOf(res, t, id, &out->part.group.resource, 190, 195)) return r;
+      if (std::uint64_t r = runseq_walks::resourceOf(res, t, id, &out->part.group.resource, 190, 195)) return r;
       break;
     }
     case OK_SFC_BODY: {
@@ -339,7 +342,7 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
       std::memcpy(&out->part.sfc.mapping24, bytes + 24, 8);
       std::memcpy(&out->part.sfc.mapping40, bytes + 40, 8);
       std::memcpy(&out->part.sfc.mapping56, bytes + 56, 8);
-      if (std::uint64_t r = gen04ResourceOf(res, t, id, &out->part.sfc.resource, 155, 160)) return r;
+      if (std::uint64_t r = runseq_walks::resourceOf(res, t, id, &out->part.sfc.resource, 155, 160)) return r;
       std::uint64_t chart = 0;
       if (std::uint64_t r = srv_ReplicationIdGet(t, id, &chart); failed(r)) return res.callee(r, 165);
       out->objectId = chart;
@@ -351,13 +354,16 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
   return res.at(RES_OK, 4095);
 }
 
+}  // namespace talvex::gen
+
+namespace talvex::gen::runseq_walks {
 namespace {
 
 constexpr std::int32_t kObjectsTravers = 0x2006E;
 constexpr std::int32_t kAlteredRunSeqs = 0x2106B;
-constexpr std::uint32_t kGen04NoMoreAltered = 29;
+constexpr std::uint32_t kNoMoreAltered = 29;
 
-std::uint64_t gen04ProgramOf(Call& c, std::uint64_t cpu, std::uint64_t* program) {
+std::uint64_t programOf(Call& c, std::uint64_t cpu, std::uint64_t* program) {
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, program); failed(r)) return c.callee(r, 3);
   if (kindOf(*program) != OK_PROGRAM) return c.fail(RES_DB_INCONSISTENT, 4);
@@ -372,7 +378,7 @@ struct Selection {
 };
 
 // Whether an object is handed over: 0 with take set, or the failed word.
-std::uint64_t gen04Selected(Call& c, const Selection& s, std::uint64_t object, bool* take) {
+std::uint64_t selected(Call& c, const Selection& s, std::uint64_t object, bool* take) {
   *take = true;
   if (!s.filtered) return 0;
   bool byFilter = s.filter && s.filter(object, c.t(), s.userArgument) != 0;
@@ -397,7 +403,7 @@ std::uint64_t alteredHandOver(Call& c, std::uint64_t object, std::int32_t flag, 
 
 std::uint64_t alteredWalk(Call& c, std::uint64_t cpu, GenRunSeqCallback callback, const Selection& s) {
   std::uint64_t program = 0;
-  if (std::uint64_t r = gen04ProgramOf(c, cpu, &program)) return r;
+  if (std::uint64_t r = programOf(c, cpu, &program)) return r;
   if (!callback) return c.fail(RES_INVALID_VALUE, 14);
   // Pass 1: the FCs of runtime groups (code 23, flag 1); pass 2: those of
   // tasks (code 22, flag 0). The FCs of a pass are taken from the server's
@@ -413,7 +419,7 @@ std::uint64_t alteredWalk(Call& c, std::uint64_t cpu, GenRunSeqCallback callback
       std::int32_t code = 0;
       std::uint16_t number = 0;
       std::uint64_t r = srv_AlteredY5BlockNext(c.t(), mode, &block, &code, &number);
-      if (errorId(r) == kGen04NoMoreAltered) break;
+      if (errorId(r) == kNoMoreAltered) break;
       if (failed(r)) return c.callee(r, 12);
       if (code == pass.code && kindOf(block) == OK_Y5_FC) fcs.push_back(block);
     }
@@ -429,13 +435,13 @@ std::uint64_t alteredWalk(Call& c, std::uint64_t cpu, GenRunSeqCallback callback
         if (errorId(r) == TMS_LINK_NONE) break;
         if (failed(r)) return c.callee(r, 9);
         bool take = true;
-        if (std::uint64_t w = gen04Selected(c, s, child, &take)) return w;
+        if (std::uint64_t w = selected(c, s, child, &take)) return w;
         if (take)
           if (std::uint64_t w = alteredHandOver(c, child, pass.flag, callback, 7, 15)) return w;
         if (last) break;
       }
       bool take = true;
-      if (std::uint64_t w = gen04Selected(c, s, fc, &take)) return w;
+      if (std::uint64_t w = selected(c, s, fc, &take)) return w;
       if (take)
         if (std::uint64_t w = alteredHandOver(c, config, pass.flag, callback, 10, 16)) return w;
     }
@@ -451,7 +457,7 @@ TALVEX_API uint64_t gen_Y5ObjectsTravers(uint64_t cpu, int32_t selector, GenRunS
   Call c(kObjectsTravers, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   std::uint64_t program = 0;
-  if (std::uint64_t r = gen04ProgramOf(c, cpu, &program)) return r;
+  if (std::uint64_t r = programOf(c, cpu, &program)) return r;
   if (selector == 0 || selector == 1) {
     if (!callback) return c.fail(RES_INVALID_VALUE, 8);
     std::uint64_t r = gen::gen_RunSeqObjectsVisit(c.t(), program, callback);
@@ -479,4 +485,4 @@ TALVEX_API uint64_t gen_Y5FilteredDifferenceRunningSeqCodeGenerator(uint64_t cpu
 
 }  // extern "C"
 
-}  // namespace talvex::gen
+}  // namespace talvex::gen::runseq_walks

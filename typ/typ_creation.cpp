@@ -14,7 +14,7 @@
 #include "gl_error.h"
 #include "typ_lists.h"
 
-namespace talvex::typ {
+namespace talvex::typ::creation {
 
 namespace {
 
@@ -156,4 +156,4 @@ extern "C" TALVEX_API TvResult typ_Y5LoadingModeSet(TvObjectId cpu, int32_t flag
   return c.ok();
 }
 
-}  // namespace talvex::typ
+}  // namespace talvex::typ::creation

@@ -21,15 +21,15 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::typ::instances {
 
 namespace {
 
-constexpr std::int32_t kTyp05Renaming = 0xa0190;
+constexpr std::int32_t kRenaming = 0xa0190;
 constexpr std::int32_t kInstanceDbs = 0xa01f4;
 constexpr std::int32_t kBlockDefault = 0xa00dc;
 constexpr std::int32_t kTypeDefault = 0xa00dd;
-constexpr std::int32_t kTyp05LoadState = 0xa00de;
+constexpr std::int32_t kLoadState = 0xa00de;
 constexpr std::int32_t kLoadedIds = 0xa00df;
 
 constexpr std::uint8_t kDirectionMask = 0x97;
@@ -101,7 +101,7 @@ bool marked(TypIdVector& marks, std::uint64_t root) {
 extern "C" {
 
 TALVEX_API TvResult typ_BlockTypesRenaming(TvObjectId cpu, int32_t option, TvTransaction t) {
-  Call c(kTyp05Renaming, t, TM_WRITE, Via::Server);
+  Call c(kRenaming, t, TM_WRITE, Via::Server);
   if (!guarded(c)) return c.result();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   std::int32_t changed = 0;
@@ -209,7 +209,7 @@ TALVEX_API TvResult typ_BlockTypeApplyParaDefaultChange(TvObjectId blockType, co
 
 TALVEX_API TvResult typ_BlockParaLoadStateGet(TvObjectId block, const char* paraName, TvObjectId* root,
                                               int32_t* state, TvTransaction t) {
-  Call c(kTyp05LoadState, t, TM_READ, Via::Server);
+  Call c(kLoadState, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!paraName || !root || !state) return c.fail(RES_INVALID_VALUE, 2);
   *root = 0;
@@ -252,4 +252,4 @@ TALVEX_API TvResult typ_BlockTypeParaIdsLoadedGet(TvObjectId owner, const char* 
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::typ::instances

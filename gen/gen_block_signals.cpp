@@ -20,7 +20,7 @@
 #include "gen_calls.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::block_signals {
 namespace {
 
 using gen::copyResource;
@@ -30,17 +30,17 @@ using gen::ResourceCopy;
 constexpr std::int32_t kFunctionParasGet = 0x205DC;
 constexpr std::int32_t kWithGlobVarConnectedOutVarsGet = 0x20A8C;
 constexpr std::int32_t kBlockGenSignalsGet = 0x20AF1;
-constexpr std::int32_t kGen08SignalsGet = 0x20AF0;
+constexpr std::int32_t kSignalsGet = 0x20AF0;
 
-constexpr std::uint16_t kGen08BadArgumentAt = 90;
+constexpr std::uint16_t kBadArgumentAt = 90;
 
-bool gen08BadMode(std::int32_t mode) { return mode != MODE_FIRST && mode != MODE_NEXT; }
+bool badMode(std::int32_t mode) { return mode != MODE_FIRST && mode != MODE_NEXT; }
 
-struct Gen08Cursor {
+struct Cursor {
   bool started = false;
   alignas(8) std::uint8_t bytes[16] = {};
 };
-alignas(8) thread_local Gen08Cursor g_functionParas, g_globVarOutVars, g_blockSignals;
+alignas(8) thread_local Cursor g_functionParas, g_globVarOutVars, g_blockSignals;
 
 // The signal walk: the object to deliver next (0: none left); the rest waits
 // in the server's selection.
@@ -50,9 +50,9 @@ alignas(8) thread_local struct SignalState {
 } g_signals;
 
 // Starts a walk on MODE_FIRST; MODE_NEXT needs one started.
-bool step(Gen08Cursor& cursor, std::int32_t mode) {
+bool step(Cursor& cursor, std::int32_t mode) {
   if (mode == MODE_FIRST) {
-    cursor = Gen08Cursor{};
+    cursor = Cursor{};
     cursor.started = true;
   }
   return cursor.started;
@@ -61,7 +61,7 @@ bool step(Gen08Cursor& cursor, std::int32_t mode) {
 std::uint64_t functionParas(Call& c, std::int32_t mode, std::uint64_t block, OutY5FunctionPara* out,
                             std::int32_t flag) {
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
-  if (!step(g_functionParas, mode)) return c.fail(RES_INVALID_VALUE, kGen08BadArgumentAt);
+  if (!step(g_functionParas, mode)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   bool last = false, none = false;
   if (std::uint64_t r = nextChild(c, mode, LK_CONTENT, block, srv_FilterRetVal, g_functionParas.bytes, &out->paraId,
                                   &last, &none, 44))
@@ -93,7 +93,7 @@ std::uint64_t globVarOutVars(Call& c, std::int32_t mode, std::uint64_t blockOrCh
   } else if (kindOf(blockOrChart) != OK_BLOCK) {
     return c.fail(RES_NOT_BLOCK, 4);
   }
-  if (!step(g_globVarOutVars, mode)) return c.fail(RES_INVALID_VALUE, kGen08BadArgumentAt);
+  if (!step(g_globVarOutVars, mode)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   std::uint64_t para = 0;
   bool last = false, none = false;
   if (std::uint64_t r = nextChild(c, mode, LK_CONTENT, owner, srv_SelectWithGlobVarOrProgramConnectedOutVars,
@@ -150,7 +150,7 @@ std::uint64_t signalResource(Call& c, std::uint64_t object, OutY5Resource* out, 
 
 std::uint64_t blockSignals(Call& c, std::int32_t mode, std::uint64_t para, OutY5Resource* out) {
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 2);
-  if (!step(g_blockSignals, mode)) return c.fail(RES_INVALID_VALUE, kGen08BadArgumentAt);
+  if (!step(g_blockSignals, mode)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   std::uint64_t sink = 0;
   std::int32_t type = 0, kind = 0;
   std::uint64_t r = srv_ConnectSinksGet(c.t(), mode, para, srv_SelectGlobalVarsAndPrograms, g_blockSignals.bytes, &sink,
@@ -176,7 +176,7 @@ std::uint64_t firstSelected(std::uint16_t t, std::uint64_t para, std::uint64_t* 
   return r;
 }
 
-std::uint64_t gen08Signals(Call& c, std::int32_t mode, std::uint64_t para, OutY5Resource* out) {
+std::uint64_t signals(Call& c, std::int32_t mode, std::uint64_t para, OutY5Resource* out) {
   const std::uint16_t t = c.t();
   // Every failure leaves the server's selection empty.
   auto refuse = [&](std::uint32_t code, std::uint16_t at) {
@@ -205,7 +205,7 @@ std::uint64_t gen08Signals(Call& c, std::int32_t mode, std::uint64_t para, OutY5
       if (failed(r)) return pass(r, 6);
     }
   } else if (!g_signals.started) {
-    return refuse(RES_INVALID_VALUE, kGen08BadArgumentAt);
+    return refuse(RES_INVALID_VALUE, kBadArgumentAt);
   }
   if (!g_signals.next) return c.end(RES_NO_SIGNAL, 14);
   const std::uint64_t object = g_signals.next;
@@ -234,7 +234,7 @@ template <typename Work>
 std::uint64_t frame(std::int32_t fid, std::uint16_t t, std::int32_t mode, const void* out, Work work) {
   Call c(fid, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || gen08BadMode(mode)) return c.fail(RES_INVALID_VALUE, kGen08BadArgumentAt);
+  if (!out || badMode(mode)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return work(c);
 }
 
@@ -266,16 +266,16 @@ TALVEX_API uint64_t gen_Y5SignalsGet(int32_t mode, uint64_t parameter, OutY5Reso
   if (resource) std::memset(resource, 0, sizeof *resource);
   // The walk keeps its objects in the server's selection, which lives in the
   // store: an own transaction is begun for writing.
-  Call c(kGen08SignalsGet, t, TM_WRITE, Via::Store);
+  Call c(kSignalsGet, t, TM_WRITE, Via::Store);
   if (!c.begun()) return c.result();
-  if (!resource || gen08BadMode(mode)) {
+  if (!resource || badMode(mode)) {
     g_signals = SignalState{};
     srv_ObjectSelectionReset(c.t());
-    return c.fail(RES_INVALID_VALUE, kGen08BadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
-  return gen08Signals(c, mode, parameter, resource);
+  return signals(c, mode, parameter, resource);
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::block_signals

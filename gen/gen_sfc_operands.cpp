@@ -25,7 +25,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex::gen {
+namespace talvex::gen::sfc_operands {
 namespace {
 
 // ---- Operand resolution --------------------------------------------------------------
@@ -51,9 +51,9 @@ T load(const std::uint8_t* record, std::size_t offset) {
 // Conversions that leave a value without a text in the asked notation.
 bool noText(std::uint32_t e) { return e == SRV_VALUE_SYNTAX || e == SRV_VALUE_TOO_LONG || e == 0x10259u; }
 
-constexpr std::uint32_t kGen12TextualRefType = 9;  // connection type of a textual reference
+constexpr std::uint32_t kTextualRefType = 9;  // connection type of a textual reference
 
-struct Gen12Resolution {
+struct Resolution {
   Call& c;
   const OperandJob& job;
   const OperandSteps& at;
@@ -182,7 +182,7 @@ struct Gen12Resolution {
     if (!connection) return c.fail(RES_DB_INCONSISTENT, at.refNone);
     const void* rec = nullptr;
     if (std::uint64_t w = readRecord(t, connection, 0, rec::connection::kSize, &rec)) return c.callee(w, at.refRead);
-    if ((rec::connection::connType.get(rec) & 0x7F) != kGen12TextualRefType)
+    if ((rec::connection::connType.get(rec) & 0x7F) != kTextualRefType)
       return c.fail(RES_INVALID_VALUE, at.refType);
     char text[512] = {};
     if (std::uint64_t w = srv_TextualRefGet(t, connection, text); failed(w)) return c.callee(w, at.refText);
@@ -385,9 +385,12 @@ struct Gen12Resolution {
 };
 
 }  // namespace
+}  // namespace talvex::gen::sfc_operands
+
+namespace talvex::gen {
 
 std::uint64_t resolveOperand(Call& c, const OperandJob& job) {
-  Gen12Resolution r{c, job, *job.at, job.slot.operand};
+  sfc_operands::Resolution r{c, job, *job.at, job.slot.operand};
   return r.run();
 }
 

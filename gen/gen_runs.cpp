@@ -13,13 +13,13 @@
 #include "es_log.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::runs {
 namespace {
 
 constexpr std::int32_t kFullRun = 0x20BB8;
 constexpr std::int32_t kFilteredRun = 0x21069;
 
-constexpr std::uint32_t kGen01NoMoreAltered = 29;
+constexpr std::uint32_t kNoMoreAltered = 29;
 
 // Writes "BEGIN <step>" before a server step and "END <step>" after it,
 // whatever the step answered.
@@ -78,7 +78,7 @@ std::uint64_t fullRun(Call& c, std::uint64_t cpu, GenRunCallback callback, intpt
     std::int32_t code = 0;
     std::uint16_t number = 0;
     std::uint64_t r = srv_AlteredY5BlockNext(t, mode, &block, &code, &number);
-    if (errorId(r) == kGen01NoMoreAltered) break;
+    if (errorId(r) == kNoMoreAltered) break;
     if (failed(r)) return c.callee(r, 8);
     if (code >= 22 && code <= 25)
       if (std::uint64_t s = srv_StatesSet(t, block, 3); failed(s)) return c.callee(s, 7);
@@ -179,4 +179,4 @@ TALVEX_API uint64_t gen_Y5DifferenceCompiler_V712(uint64_t cpu, GenRunCallback c
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::runs

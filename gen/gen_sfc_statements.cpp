@@ -19,7 +19,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::sfc_statements {
 namespace {
 
 using gen::Generation;
@@ -36,7 +36,7 @@ constexpr std::int32_t kComparisonsGetV8_2 = 0x2083B;
 
 // A refused argument: a null record, an unknown mode, MODE_NEXT on a walk
 // never started.
-constexpr std::uint16_t kGen13BadArgumentAt = 130;
+constexpr std::uint16_t kBadArgumentAt = 130;
 // A statement that lacks its target or its source.
 constexpr std::uint16_t kOperandMissingAt = 131;
 
@@ -67,7 +67,7 @@ constexpr OperandSteps kSecondV8 = {70, 73, 74,  0,   71,  72,  90,  95,  0,   0
 // The older readers number their operand steps apart from their element
 // steps: the newest locations moved up by 200; the first operand's record
 // is read at 5.
-constexpr OperandSteps gen13Moved(OperandSteps s, std::uint16_t firstRead) {
+constexpr OperandSteps moved(OperandSteps s, std::uint16_t firstRead) {
   std::uint16_t* fields[] = {&s.read,        &s.sourceNone,  &s.sourceFail,  &s.mapping,     &s.replication,
                              &s.sourceResource, &s.own4,     &s.own11,       &s.constGet,    &s.constConvert,
                              &s.paraNone,    &s.paraFail,    &s.offset,      &s.structLength, &s.ioType,
@@ -81,42 +81,42 @@ constexpr OperandSteps gen13Moved(OperandSteps s, std::uint16_t firstRead) {
   if (firstRead) s.read = firstRead;
   return s;
 }
-constexpr OperandSteps kTargetOld = gen13Moved(kTargetV8, 5);
-constexpr OperandSteps kSourceOld = gen13Moved(kSourceV8, 0);
-constexpr OperandSteps kFirstOld = gen13Moved(kFirstV8, 5);
-constexpr OperandSteps kSecondOld = gen13Moved(kSecondV8, 0);
+constexpr OperandSteps kTargetOld = moved(kTargetV8, 5);
+constexpr OperandSteps kSourceOld = moved(kSourceV8, 0);
+constexpr OperandSteps kFirstOld = moved(kFirstV8, 5);
+constexpr OperandSteps kSecondOld = moved(kSecondV8, 0);
 
-struct Gen13Reader {
+struct Reader {
   std::int32_t fid;
   Generation generation;
   ElementSteps at;
 };
-constexpr Gen13Reader kStatements = {kStatementsGet, Generation::Base, {3, 4, 63, 64, 65, 66}};
-constexpr Gen13Reader kStatementsV7_1 = {kStatementsGetV7_1, Generation::V7_1, {3, 4, 103, 104, 105, 106}};
-constexpr Gen13Reader kStatementsV8_2 = {kStatementsGetV8_2, Generation::V8_2, {5, 6, 113, 114, 115, 116}};
-constexpr Gen13Reader kComparisons = {kComparisonsGet, Generation::Base, {3, 4, 101, 102, 103, 104}};
-constexpr Gen13Reader kComparisonsV7_1 = {kComparisonsGetV7_1, Generation::V7_1, {3, 4, 81, 82, 83, 84}};
-constexpr Gen13Reader kComparisonsV8_2 = {kComparisonsGetV8_2, Generation::V8_2, {5, 6, 120, 121, 122, 123}};
+constexpr Reader kStatements = {kStatementsGet, Generation::Base, {3, 4, 63, 64, 65, 66}};
+constexpr Reader kStatementsV7_1 = {kStatementsGetV7_1, Generation::V7_1, {3, 4, 103, 104, 105, 106}};
+constexpr Reader kStatementsV8_2 = {kStatementsGetV8_2, Generation::V8_2, {5, 6, 113, 114, 115, 116}};
+constexpr Reader kComparisons = {kComparisonsGet, Generation::Base, {3, 4, 101, 102, 103, 104}};
+constexpr Reader kComparisonsV7_1 = {kComparisonsGetV7_1, Generation::V7_1, {3, 4, 81, 82, 83, 84}};
+constexpr Reader kComparisonsV8_2 = {kComparisonsGetV8_2, Generation::V8_2, {5, 6, 120, 121, 122, 123}};
 
 // The walk of one reader over the elements of its start object.
-struct Gen13Walk {
+struct Walk {
   std::uint64_t cursor = 0;
   bool started = false;
 };
-alignas(8) thread_local Gen13Walk g_statements, g_statementsV7_1, g_statementsV8_2, g_comparisons, g_comparisonsV7_1,
+alignas(8) thread_local Walk g_statements, g_statementsV7_1, g_statementsV8_2, g_comparisons, g_comparisonsV7_1,
     g_comparisonsV8_2;
 
 // The mode check and the link step shared by all six: the next element of
 // parent into *element, *code the delivery code (0 or lastCode); *none when
 // the walk is at its end (recorded and committed at the reader's location).
-std::uint64_t gen13NextElement(Call& c, Gen13Walk& walk, std::int32_t mode, std::uint64_t parent,
+std::uint64_t nextElement(Call& c, Walk& walk, std::int32_t mode, std::uint64_t parent,
                                std::uint16_t parentKind, std::uint32_t wrongKind, const ElementSteps& at,
                                std::uint32_t lastCode, std::uint32_t noneCode, std::uint64_t* element,
                                std::uint32_t* code, bool* none) {
   *none = false;
-  if (mode != MODE_FIRST && mode != MODE_NEXT) return c.fail(RES_INVALID_VALUE, kGen13BadArgumentAt);
-  if (mode == MODE_FIRST) walk = Gen13Walk{};
-  else if (!walk.started) return c.fail(RES_INVALID_VALUE, kGen13BadArgumentAt);
+  if (mode != MODE_FIRST && mode != MODE_NEXT) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  if (mode == MODE_FIRST) walk = Walk{};
+  else if (!walk.started) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(parent) != parentKind) return c.fail(wrongKind, 2);
   walk.started = true;
   std::uint64_t r = tms_PcLinkNext(c.t(), mode, LK_ELEMENT, parent, &walk.cursor, element);
@@ -137,15 +137,15 @@ void preset(OutY5Operand* op) {
   op->resourcePresent = 0;
 }
 
-std::uint64_t statement(Call& c, const Gen13Reader& reader, Gen13Walk& walk, std::int32_t mode, std::uint64_t action,
+std::uint64_t statement(Call& c, const Reader& reader, Walk& walk, std::int32_t mode, std::uint64_t action,
                         OutY5AssignmentStatement* out) {
-  if (!out) return c.fail(RES_INVALID_VALUE, kGen13BadArgumentAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   preset(&out->target);
   preset(&out->source);
   std::uint64_t element = 0;
   std::uint32_t code = 0;
   bool none = false;
-  if (std::uint64_t r = gen13NextElement(c, walk, mode, action, OK_ACTION, RES_NOT_ACTION, reader.at,
+  if (std::uint64_t r = nextElement(c, walk, mode, action, OK_ACTION, RES_NOT_ACTION, reader.at,
                                          RES_LAST_STATEMENT, RES_NO_STATEMENT, &element, &code, &none);
       r || none)
     return r;
@@ -193,15 +193,15 @@ std::uint64_t statement(Call& c, const Gen13Reader& reader, Gen13Walk& walk, std
   return c.end(code, reader.at.delivery);
 }
 
-std::uint64_t comparison(Call& c, const Gen13Reader& reader, Gen13Walk& walk, std::int32_t mode,
+std::uint64_t comparison(Call& c, const Reader& reader, Walk& walk, std::int32_t mode,
                          std::uint64_t expression, OutY5Comparison* out) {
-  if (!out) return c.fail(RES_INVALID_VALUE, kGen13BadArgumentAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   preset(&out->first);
   preset(&out->second);
   std::uint64_t element = 0;
   std::uint32_t code = 0;
   bool none = false;
-  if (std::uint64_t r = gen13NextElement(c, walk, mode, expression, OK_BOOLEAN_EXPRESSION, RES_NOT_BOOLEAN_EXPRESSION,
+  if (std::uint64_t r = nextElement(c, walk, mode, expression, OK_BOOLEAN_EXPRESSION, RES_NOT_BOOLEAN_EXPRESSION,
                                          reader.at, RES_LAST_COMPARISON, RES_NO_COMPARISON, &element, &code, &none);
       r || none)
     return r;
@@ -262,7 +262,7 @@ std::uint64_t comparison(Call& c, const Gen13Reader& reader, Gen13Walk& walk, st
   return c.end(code, reader.at.delivery);
 }
 
-std::uint64_t statementsGet(const Gen13Reader& reader, Gen13Walk& walk, std::int32_t mode, std::uint64_t action,
+std::uint64_t statementsGet(const Reader& reader, Walk& walk, std::int32_t mode, std::uint64_t action,
                             OutY5AssignmentStatement* out, std::uint16_t t) {
   if (out) std::memset(out, 0, sizeof *out);
   Call c(reader.fid, t, TM_READ, Via::Store);
@@ -270,7 +270,7 @@ std::uint64_t statementsGet(const Gen13Reader& reader, Gen13Walk& walk, std::int
   return statement(c, reader, walk, mode, action, out);
 }
 
-std::uint64_t comparisonsGet(const Gen13Reader& reader, Gen13Walk& walk, std::int32_t mode, std::uint64_t expression,
+std::uint64_t comparisonsGet(const Reader& reader, Walk& walk, std::int32_t mode, std::uint64_t expression,
                              OutY5Comparison* out, std::uint16_t t) {
   if (out) std::memset(out, 0, sizeof *out);
   Call c(reader.fid, t, TM_READ, Via::Store);
@@ -314,4 +314,4 @@ TALVEX_API uint64_t gen_Y5ComparisonsGetV8_2(int32_t mode, uint64_t expression, 
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::sfc_statements

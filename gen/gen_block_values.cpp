@@ -26,9 +26,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
-
-namespace gen {
+namespace talvex::gen {
 
 std::uint64_t copyResource(Call& c, const std::uint8_t* r, OutY5Resource* out, const ResourceCopy& how) {
   std::memset(out, 0, sizeof *out);
@@ -72,7 +70,9 @@ std::uint64_t copyResource(Call& c, const std::uint8_t* r, OutY5Resource* out, c
   return c.fail(RES_INVALID_VALUE, how.wrongFormAt);
 }
 
-}  // namespace gen
+}  // namespace talvex::gen
+
+namespace talvex::gen::block_values {
 
 namespace {
 
@@ -95,23 +95,23 @@ constexpr std::int32_t kFunctionResultGet = 0x205F0;
 constexpr std::int32_t kFunctionBlockEnAndEnoGet = 0x20596;
 constexpr std::int32_t kBlockEnAndEnoGet = 0x20582;
 
-constexpr std::uint16_t kGen07BadArgumentAt = 90;
-constexpr std::uint32_t kGen07NoPartner = 195;
+constexpr std::uint16_t kBadArgumentAt = 90;
+constexpr std::uint32_t kNoPartner = 195;
 
-bool gen07BadMode(std::int32_t mode) { return mode != MODE_FIRST && mode != MODE_NEXT; }
+bool badMode(std::int32_t mode) { return mode != MODE_FIRST && mode != MODE_NEXT; }
 
-struct Gen07Cursor {
+struct Cursor {
   bool started = false;
   alignas(8) std::uint8_t bytes[16] = {};
 };
-alignas(8) thread_local Gen07Cursor g_values, g_valuesV6, g_enAndEnoValues, g_functionBlockEnEno, g_blockEnEno;
+alignas(8) thread_local Cursor g_values, g_valuesV6, g_enAndEnoValues, g_functionBlockEnEno, g_blockEnEno;
 
 // The access kind of a form-0 resource read for a parameter: its io kind.
-std::int32_t gen07AccessOf(std::int32_t io) { return io >= 1 && io <= 3 ? io : 0; }
+std::int32_t accessOf(std::int32_t io) { return io >= 1 && io <= 3 ? io : 0; }
 
 // The attribute "inverted" of a parameter; a parameter without it is not
 // inverted.
-std::uint64_t gen07InvertedOf(std::uint16_t t, std::uint64_t para, std::int32_t* value) {
+std::uint64_t invertedOf(std::uint16_t t, std::uint64_t para, std::int32_t* value) {
   *value = 0;
   std::uint64_t r = srv_AttrGet(t, para, "inverted", value);
   if (errorId(r) == SRV_ATTR_ABSENT) {
@@ -123,7 +123,7 @@ std::uint64_t gen07InvertedOf(std::uint16_t t, std::uint64_t para, std::int32_t*
 
 // The resource of an object into the server's record: 0, SRV_NO_Y5_RESOURCE
 // or a failure.
-std::uint64_t gen07ResourceOf(std::uint16_t t, std::uint64_t object, std::uint8_t* record) {
+std::uint64_t resourceOf(std::uint16_t t, std::uint64_t object, std::uint8_t* record) {
   return srv_Y5ResourceGet(t, object, record, 1);
 }
 
@@ -133,7 +133,7 @@ std::uint64_t namedVar(std::int32_t fid, std::uint64_t block, OutY5Var* var, std
   if (var) std::memset(var, 0, sizeof *var);
   Call c(fid, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!var) return c.fail(RES_INVALID_VALUE, kGen07BadArgumentAt);
+  if (!var) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
   std::uint64_t r = srv_ParaIdGet(c.t(), name, block, 0, &var->id);
   if (errorId(r) == SRV_NOT_FOUND) {
@@ -159,7 +159,7 @@ std::uint64_t namedVar(std::int32_t fid, std::uint64_t block, OutY5Var* var, std
 // ---- Values of outputs ------------------------------------------------------------
 
 // Where a value reader records its steps.
-struct Gen07ValueAt {
+struct ValueAt {
   std::uint16_t none, link, ok, last;
   std::uint16_t paraRecord, inverted, typeRecord, name, comment;
   std::uint16_t sourceNone, sourceFail;                     // connected, no source / failed look-up
@@ -170,7 +170,7 @@ struct Gen07ValueAt {
 
 // The fields of a parameter source without a value text.
 template <typename Var>
-std::uint64_t sourceParaFields(Call& c, std::uint64_t source, Var* out, const Gen07ValueAt& at) {
+std::uint64_t sourceParaFields(Call& c, std::uint64_t source, Var* out, const ValueAt& at) {
   const void* p = nullptr;
   if (std::uint64_t r = readRecord(c.t(), source, OK_PARA, rec::para::kSize, &p); failed(r))
     return c.callee(r, at.srcPara);
@@ -187,13 +187,13 @@ std::uint64_t sourceParaFields(Call& c, std::uint64_t source, Var* out, const Ge
 
 // The resource of a global-variable source, form 0 only.
 std::uint64_t globalResource(Call& c, std::uint64_t variable, std::int32_t io, OutY5Resource* out,
-                             const Gen07ValueAt& at) {
+                             const ValueAt& at) {
   std::uint8_t record[SRV_Y5_RESOURCE_SIZE];
-  std::uint64_t r = gen07ResourceOf(c.t(), variable, record);
+  std::uint64_t r = resourceOf(c.t(), variable, record);
   if (errorId(r) == SRV_NO_Y5_RESOURCE) return c.fail(RES_INVALID_VALUE, at.gvNone);
   if (failed(r)) return c.callee(r, at.gvFail);
   ResourceCopy how;
-  how.accessKind = gen07AccessOf(io);
+  how.accessKind = accessOf(io);
   how.wrongFormAt = at.gvForm;
   return copyResource(c, record, out, how);
 }
@@ -201,15 +201,15 @@ std::uint64_t globalResource(Call& c, std::uint64_t variable, std::int32_t io, O
 // The head of every value reader: the parameter of the walk with its type
 // fields, name, comment and "inverted". *record: its ParaRecord.
 template <typename Var>
-std::uint64_t valueHead(Call& c, std::int32_t mode, std::uint64_t block, TmsFilter filter, Gen07Cursor& cursor,
-                        Var* para, std::int32_t* inverted, const Gen07ValueAt& at, const void** record, bool* last,
+std::uint64_t valueHead(Call& c, std::int32_t mode, std::uint64_t block, TmsFilter filter, Cursor& cursor,
+                        Var* para, std::int32_t* inverted, const ValueAt& at, const void** record, bool* last,
                         bool* none) {
   if (mode == MODE_FIRST) {
-    cursor = Gen07Cursor{};
+    cursor = Cursor{};
     if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
     cursor.started = true;
   } else if (!cursor.started) {
-    return c.fail(RES_INVALID_VALUE, kGen07BadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   if (std::uint64_t r = nextChild(c, mode, LK_CONTENT, block, filter, cursor.bytes, &para->id, last, none, at.link))
     return r;
@@ -218,7 +218,7 @@ std::uint64_t valueHead(Call& c, std::int32_t mode, std::uint64_t block, TmsFilt
   if (std::uint64_t r = readRecord(c.t(), para->id, OK_PARA, rec::para::kSize, record); failed(r))
     return c.callee(r, at.paraRecord);
   std::int32_t inv = 0;
-  if (std::uint64_t r = gen07InvertedOf(c.t(), para->id, &inv); failed(r)) return c.callee(r, at.inverted);
+  if (std::uint64_t r = invertedOf(c.t(), para->id, &inv); failed(r)) return c.callee(r, at.inverted);
   *inverted = inv;
   const void* pt = nullptr;
   if (std::uint64_t r =
@@ -234,7 +234,7 @@ std::uint64_t valueHead(Call& c, std::int32_t mode, std::uint64_t block, TmsFilt
 
 // The value text of a parameter that holds one of its own, else its type's.
 template <typename Var>
-std::uint64_t ownerValue(Call& c, const void* record, Var* para, const Gen07ValueAt& at) {
+std::uint64_t ownerValue(Call& c, const void* record, Var* para, const ValueAt& at) {
   const bool own = (rec::para::flags.get(record) & 0x02) != 0;
   return valueText(c, own ? para->id : rec::para::paraTypeId.get(record), false, para->value, at.valueGet,
                    at.valueConvert);
@@ -249,11 +249,11 @@ std::uint64_t firstSource(std::uint16_t t, std::uint64_t para, TmsFilter filter,
   return errorId(r) == SRV_LAST_CONNECTION ? 0 : r;
 }
 
-constexpr Gen07ValueAt kValuesAt = {21, 22, 19, 20, 4, 3, 5, 6, 7, 15, 16, 11, 12, 13, 14, 8, 9, 10, 17, 18};
+constexpr ValueAt kValuesAt = {21, 22, 19, 20, 4, 3, 5, 6, 7, 15, 16, 11, 12, 13, 14, 8, 9, 10, 17, 18};
 
 std::uint64_t varValues(Call& c, std::int32_t mode, std::uint64_t block, OutY5Var* para, std::int32_t* connection,
                         std::int32_t* inverted, OutY5Var* source, std::int32_t* global, OutY5Resource* resource) {
-  const Gen07ValueAt& at = kValuesAt;
+  const ValueAt& at = kValuesAt;
   const void* p = nullptr;
   bool last = false, none = false;
   if (std::uint64_t r = valueHead(c, mode, block, srv_Y5FilterOutVarsWhereBlockTypeIsFB, g_values, para, inverted, at,
@@ -277,7 +277,7 @@ std::uint64_t varValues(Call& c, std::int32_t mode, std::uint64_t block, OutY5Va
       case OK_IK_CONNECTION: {
         std::uint64_t partner = 0;
         std::uint64_t w = tms_InverseLinkGet(c.t(), ILK_IK_PARTNER, source->id, &partner);
-        if (errorId(w) == TMS_INVERSE_NONE || errorId(w) == kGen07NoPartner) return c.fail(kGen07NoPartner, 50);
+        if (errorId(w) == TMS_INVERSE_NONE || errorId(w) == kNoPartner) return c.fail(kNoPartner, 50);
         if (failed(w)) return c.callee(w, 51);
         source->id = partner;
         if (std::uint64_t x = sourceParaFields(c, partner, source, at)) return x;
@@ -291,12 +291,12 @@ std::uint64_t varValues(Call& c, std::int32_t mode, std::uint64_t block, OutY5Va
   return last ? c.end(RES_LAST_ITEM, at.last) : c.end(RES_OK, at.ok);
 }
 
-constexpr Gen07ValueAt kValuesV6At = {43, 44, 41, 42, 4, 5, 6, 7, 8, 0, 35, 21, 22, 23, 24, 18, 19, 20, 27, 28};
+constexpr ValueAt kValuesV6At = {43, 44, 41, 42, 4, 5, 6, 7, 8, 0, 35, 21, 22, 23, 24, 18, 19, 20, 27, 28};
 
 std::uint64_t varValuesV6(Call& c, std::int32_t mode, std::uint64_t block, OutY5VarV6_0* para,
                           std::int32_t* connection, std::int32_t* inverted, OutY5VarV6_0* source,
                           std::int32_t* global, OutY5Resource* resource) {
-  const Gen07ValueAt& at = kValuesV6At;
+  const ValueAt& at = kValuesV6At;
   const std::uint16_t t = c.t();
   const void* p = nullptr;
   bool last = false, none = false;
@@ -356,12 +356,12 @@ std::uint64_t varValuesV6(Call& c, std::int32_t mode, std::uint64_t block, OutY5
   return last ? c.end(RES_LAST_ITEM, at.last) : c.end(RES_OK, at.ok);
 }
 
-constexpr Gen07ValueAt kEnEnoValuesAt = {47, 48, 45, 46, 4, 5, 6, 7, 8, 31, 32, 0, 0, 0, 0, 18, 19, 30, 33, 34};
+constexpr ValueAt kEnEnoValuesAt = {47, 48, 45, 46, 4, 5, 6, 7, 8, 31, 32, 0, 0, 0, 0, 18, 19, 30, 33, 34};
 
 std::uint64_t enAndEnoValues(Call& c, std::int32_t mode, std::uint64_t block, OutY5Var* para,
                              std::int32_t* connection, std::int32_t* inverted, std::uint64_t* source,
                              std::int32_t* global, OutY5Resource* resource) {
-  const Gen07ValueAt& at = kEnEnoValuesAt;
+  const ValueAt& at = kEnEnoValuesAt;
   const void* p = nullptr;
   bool last = false, none = false;
   if (std::uint64_t r = valueHead(c, mode, block, srv_SelectBlockVarENAndENO, g_enAndEnoValues, para, inverted, at,
@@ -409,7 +409,7 @@ std::uint64_t functionResult(Call& c, std::uint64_t block, OutY5FunctionResult* 
   const std::uint8_t io = rec::para_type::direction.get(pt);
   out->dataType = deliveredType(code);
   std::uint8_t record[SRV_Y5_RESOURCE_SIZE];
-  r = gen07ResourceOf(t, para, record);
+  r = resourceOf(t, para, record);
   if (!failed(r)) {
     out->resourceFlag = 1;
   } else if (errorId(r) == SRV_NO_Y5_RESOURCE) {
@@ -420,7 +420,7 @@ std::uint64_t functionResult(Call& c, std::uint64_t block, OutY5FunctionResult* 
       if (std::uint64_t w = srv_FirstConnectingSinkOfOutVarFind(t, para, &sink, srv_NoFilter); failed(w))
         return c.callee(w, 6);
       if (sink) {
-        std::uint64_t w = gen07ResourceOf(t, sink, record);
+        std::uint64_t w = resourceOf(t, sink, record);
         if (!failed(w)) out->resourceFlag = 1;
         else if (errorId(w) != SRV_NO_Y5_RESOURCE) return c.callee(w, 7);
       }
@@ -455,7 +455,7 @@ constexpr EnEnoAt kFunctionBlockEnEnoAt = {6,  7,  8,  9,  10, 11, 12, 13, 31, 1
 
 // A value text converted into a notation into a 257-byte field; a value
 // without a text there stays empty.
-std::uint64_t gen07ConvertInto(Call& c, std::uint64_t object, const char* stored, std::int32_t notation, char* field,
+std::uint64_t convertInto(Call& c, std::uint64_t object, const char* stored, std::int32_t notation, char* field,
                                std::uint16_t at) {
   char text[257];
   std::memcpy(text, stored, sizeof text);
@@ -473,18 +473,18 @@ std::uint64_t bothTexts(Call& c, std::uint64_t object, bool paraValue, OutY5Func
   char stored[257] = {};
   std::uint64_t r = paraValue ? srv_ParaValueGet(c.t(), object, stored) : srv_ValueGet(c.t(), object, stored, 0, 0);
   if (failed(r)) return c.callee(r, getAt);
-  if (std::uint64_t w = gen07ConvertInto(c, object, stored, SRV_NOTATION_GEN, out->value, code5At)) return w;
-  return gen07ConvertInto(c, object, stored, SRV_NOTATION_Y5, out->valueY5, code4At);
+  if (std::uint64_t w = convertInto(c, object, stored, SRV_NOTATION_GEN, out->value, code5At)) return w;
+  return convertInto(c, object, stored, SRV_NOTATION_Y5, out->valueY5, code4At);
 }
 
 std::uint64_t enEno(Call& c, std::int32_t mode, std::uint64_t owner, std::uint64_t deltaObject, TmsFilter filter,
-                    Gen07Cursor& cursor, std::uint64_t* paraOut, OutY5FunctionPara* out, const EnEnoAt& at) {
+                    Cursor& cursor, std::uint64_t* paraOut, OutY5FunctionPara* out, const EnEnoAt& at) {
   const std::uint16_t t = c.t();
   if (mode == MODE_FIRST) {
-    cursor = Gen07Cursor{};
+    cursor = Cursor{};
     cursor.started = true;
   } else if (!cursor.started) {
-    return c.fail(RES_INVALID_VALUE, kGen07BadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   std::uint64_t para = 0;
   bool last = false, none = false;
@@ -504,7 +504,7 @@ std::uint64_t enEno(Call& c, std::int32_t mode, std::uint64_t owner, std::uint64
   const bool rootIsPara = kindOf(root) == OK_PARA && recordHolds(root, rec::para::kSize);
   const std::uint8_t rootFlags = rootIsPara ? rec::para::flags.get(rr) : 0;
   const std::uint64_t rootType = rootIsPara ? rec::para::paraTypeId.get(rr) : 0;
-  if (std::uint64_t r = gen07InvertedOf(t, root, &out->inverted); failed(r)) return c.callee(r, at.inverted);
+  if (std::uint64_t r = invertedOf(t, root, &out->inverted); failed(r)) return c.callee(r, at.inverted);
   const std::int32_t refs = srv_SelectTextualRefs(t, root);
   if (refs < 0) return c.fail(static_cast<std::uint32_t>(-refs), at.textualRefs);
   out->textualRefs = refs ? 1 : 0;
@@ -530,7 +530,7 @@ std::uint64_t enEno(Call& c, std::int32_t mode, std::uint64_t owner, std::uint64
     std::uint64_t r = firstSource(t, para, srv_FilterTextualRefs, &source, &type);
     if (errorId(r) == SRV_NO_CONNECTION) return c.fail(RES_INVALID_VALUE, at.sourceNone);
     if (failed(r)) return c.callee(r, at.sourceFail);
-    r = gen07ResourceOf(t, source, record);
+    r = resourceOf(t, source, record);
     if (errorId(r) == SRV_NO_Y5_RESOURCE) {
       out->sourceFlag = out->resourceFlag = 0;
       if (std::uint64_t w = bothTexts(c, para, true, out, at.ownValue, at.ownCode5, at.ownCode4)) return w;
@@ -538,7 +538,7 @@ std::uint64_t enEno(Call& c, std::int32_t mode, std::uint64_t owner, std::uint64
       return c.callee(r, at.sourceResource);
     }
   } else if (input) {  // an input not connected: its root's resource
-    std::uint64_t r = gen07ResourceOf(t, root, record);
+    std::uint64_t r = resourceOf(t, root, record);
     if (!failed(r)) {
       out->sourceFlag = 1;
     } else if (errorId(r) == SRV_NO_Y5_RESOURCE) {
@@ -550,14 +550,14 @@ std::uint64_t enEno(Call& c, std::int32_t mode, std::uint64_t owner, std::uint64
     }
   } else {  // an output or in/out must have a resource of its own
     out->sourceFlag = 1;
-    std::uint64_t r = gen07ResourceOf(t, para, record);
+    std::uint64_t r = resourceOf(t, para, record);
     if (errorId(r) == SRV_NO_Y5_RESOURCE) return c.fail(RES_INVALID_VALUE, at.outNone);
     if (failed(r)) return c.callee(r, at.outFail);
   }
   if (out->resourceFlag) {
     ResourceCopy how;
     how.form1 = how.form2 = how.lenient = true;
-    how.accessKind = gen07AccessOf(out->ioKind);
+    how.accessKind = accessOf(out->ioKind);
     how.deltaObject = deltaObject;
     how.deltaNoAt = input ? at.inDeltaNo : at.outDeltaNo;
     how.deltaFailAt = input ? at.inDeltaFail : at.outDeltaFail;
@@ -576,8 +576,8 @@ std::uint64_t valueReader(std::int32_t fid, std::uint16_t t, std::int32_t mode, 
   if (global) *global = 0;
   Call c(fid, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!para || !connection || !inverted || !global || !resource || gen07BadMode(mode))
-    return c.fail(RES_INVALID_VALUE, kGen07BadArgumentAt);
+  if (!para || !connection || !inverted || !global || !resource || badMode(mode))
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return work(c);
 }
 
@@ -599,7 +599,7 @@ TALVEX_API uint64_t gen_Y5VarValuesGet(int32_t mode, uint64_t block, OutY5Var* p
   if (source) std::memset(source, 0, sizeof *source);
   return valueReader(kVarValuesGet, t, mode, parameter, connection, inverted, globalVariable, resource,
                      [&](Call& c) -> std::uint64_t {
-                       if (!source) return c.fail(RES_INVALID_VALUE, kGen07BadArgumentAt);
+                       if (!source) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
                        return varValues(c, mode, block, parameter, connection, inverted, source, globalVariable,
                                         resource);
                      });
@@ -611,7 +611,7 @@ TALVEX_API uint64_t gen_Y5VarValuesGetV6_0(int32_t mode, uint64_t block, OutY5Va
   if (source) std::memset(source, 0, sizeof *source);
   return valueReader(kVarValuesGetV6_0, t, mode, parameter, connection, inverted, globalVariable, resource,
                      [&](Call& c) -> std::uint64_t {
-                       if (!source) return c.fail(RES_INVALID_VALUE, kGen07BadArgumentAt);
+                       if (!source) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
                        return varValuesV6(c, mode, block, parameter, connection, inverted, source, globalVariable,
                                           resource);
                      });
@@ -623,7 +623,7 @@ TALVEX_API uint64_t gen_Y5EnAndEnoValuesGet(int32_t mode, uint64_t block, OutY5V
   if (source) *source = 0;
   return valueReader(kEnAndEnoValuesGet, t, mode, parameter, connection, inverted, globalVariable, resource,
                      [&](Call& c) -> std::uint64_t {
-                       if (!source) return c.fail(RES_INVALID_VALUE, kGen07BadArgumentAt);
+                       if (!source) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
                        return enAndEnoValues(c, mode, block, parameter, connection, inverted, source, globalVariable,
                                              resource);
                      });
@@ -633,7 +633,7 @@ TALVEX_API uint64_t gen_Y5FunctionResultGet(uint64_t block, OutY5FunctionResult*
   if (result) std::memset(result, 0, sizeof *result);
   Call c(kFunctionResultGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!result) return c.fail(RES_INVALID_VALUE, kGen07BadArgumentAt);
+  if (!result) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return functionResult(c, block, result);
 }
 
@@ -642,7 +642,7 @@ TALVEX_API uint64_t gen_Y5FunctionBlockEnAndEnoGet(int32_t mode, uint64_t blockO
   if (para) std::memset(para, 0, sizeof *para);
   Call c(kFunctionBlockEnAndEnoGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!para || gen07BadMode(mode)) return c.fail(RES_INVALID_VALUE, kGen07BadArgumentAt);
+  if (!para || badMode(mode)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   std::uint64_t owner = blockOrChart;
   if (kindOf(blockOrChart) == OK_CHART) {
     if (std::uint64_t r = srv_ReplicationIdGet(c.t(), blockOrChart, &owner); failed(r)) return c.callee(r, 2);
@@ -659,11 +659,11 @@ TALVEX_API uint64_t gen_Y5BlockEnAndEnoGet(int32_t mode, uint64_t block, uint64_
   if (para) std::memset(para, 0, sizeof *para);
   Call c(kBlockEnAndEnoGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!para || !parameter || gen07BadMode(mode)) return c.fail(RES_INVALID_VALUE, kGen07BadArgumentAt);
+  if (!para || !parameter || badMode(mode)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
   return enEno(c, mode, block, block, srv_SelectBlockVarENAndENO, g_blockEnEno, parameter, para, kBlockEnEnoAt);
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::block_values

@@ -19,7 +19,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::sfc_logic_readers {
 namespace {
 
 using gen::isChild;
@@ -30,7 +30,7 @@ constexpr std::int32_t kExpressionsGet = 0x208FC;
 
 // Where a refused argument (a null record or cursor, MODE_NEXT on a cursor
 // that never walked) is recorded.
-constexpr std::uint16_t kGen11BadArgumentAt = 90;
+constexpr std::uint16_t kBadArgumentAt = 90;
 
 // The actions of the last MODE_FIRST: three can be filled, the fourth entry
 // stays empty and marks the end.
@@ -93,9 +93,9 @@ std::uint64_t expression(Call& c, std::int32_t mode, std::uint64_t start, OutY5E
                          std::uint64_t* cursor) {
   const std::uint16_t t = c.t();
   if (!out || !cursor || (mode != MODE_FIRST && mode != MODE_NEXT))
-    return c.fail(RES_INVALID_VALUE, kGen11BadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   // A cursor that never walked is 0; MODE_NEXT on it would restart silently.
-  if (mode == MODE_NEXT && *cursor == 0) return c.fail(RES_INVALID_VALUE, kGen11BadArgumentAt);
+  if (mode == MODE_NEXT && *cursor == 0) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   std::uint64_t walk = *cursor;
   std::uint64_t container = start;
   switch (kindOf(start)) {
@@ -145,7 +145,7 @@ TALVEX_API uint64_t gen_Y5ActionsGet(int32_t mode, uint64_t owner, OutY5Action* 
   if (action) std::memset(action, 0, sizeof *action);
   Call c(kActionsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!action) return c.fail(RES_INVALID_VALUE, kGen11BadArgumentAt);
+  if (!action) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (mode == MODE_FIRST) {
     if (std::uint64_t r = collectActions(c, owner)) {
       g_actions = Actions{};  // nothing half collected is delivered later
@@ -160,9 +160,9 @@ TALVEX_API uint64_t gen_Y5ExpressionsGet(int32_t mode, uint64_t start, OutY5Expr
   if (expression) std::memset(expression, 0, sizeof *expression);
   Call c(kExpressionsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  return talvex::expression(c, mode, start, expression, cursor);
+  return sfc_logic_readers::expression(c, mode, start, expression, cursor);
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::sfc_logic_readers

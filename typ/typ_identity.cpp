@@ -21,7 +21,7 @@
 #include "gl_error.h"
 #include "typ_lists.h"
 
-namespace talvex::typ {
+namespace talvex::typ::identity {
 
 namespace {
 
@@ -582,4 +582,4 @@ extern "C" TALVEX_API TvResult typ_Y5BlockTypeIdentityCheckV6_0(TvObjectId cpu, 
   return typ_Y5BlockTypeIdentityCheckV8_1(cpu, list, &flags, t);
 }
 
-}  // namespace talvex::typ
+}  // namespace talvex::typ::identity

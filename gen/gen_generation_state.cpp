@@ -20,18 +20,18 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::generation_state {
 namespace {
 
 constexpr std::int32_t kModeCheck = 0x20BC3;
-constexpr std::int32_t kGen02ModeSet = 0x20BC2;
+constexpr std::int32_t kModeSet = 0x20BC2;
 constexpr std::int32_t kLoadingCheck = 0x20CE5;
 constexpr std::int32_t kLoadingSet = 0x20CE4;
 constexpr std::int32_t kUploadCheck = 0x20CE6;
 constexpr std::int32_t kLoadStampGet = 0x20D48;
 constexpr std::int32_t kLoadStampGetGl = 0x31BBC;
 constexpr std::int32_t kLoadStampSet = 0x20D49;
-constexpr std::int32_t kGen02GenDateSet = 0x20708;
+constexpr std::int32_t kGenDateSet = 0x20708;
 constexpr std::int32_t kRenaming = 0x20000;
 constexpr std::int32_t kResrcStampSet = 0x2064A;
 constexpr std::int32_t kBlockStampSet = 0x20406;
@@ -40,7 +40,7 @@ constexpr std::int32_t kModStamps = 0x2039F;
 constexpr std::int32_t kTimestampsSet = 0x2001E;
 constexpr std::int32_t kPreclaim = 0x20001;
 
-constexpr std::uint32_t kGen02NoRepresentative = 0x50046;
+constexpr std::uint32_t kNoRepresentative = 0x50046;
 
 namespace map = rec::y5_mapping;
 
@@ -92,7 +92,7 @@ bool generationState(const Front& f) {
 
 // A byte of the mapping record answered as a check: out gets its entry value
 // first and keeps it on failure.
-std::uint64_t gen02Check(std::int32_t fid, std::uint64_t cpu, std::int32_t* out, std::int32_t entry,
+std::uint64_t check(std::int32_t fid, std::uint64_t cpu, std::int32_t* out, std::int32_t entry,
                          std::int32_t (*answerOf)(const void*), std::uint16_t t) {
   Call c(fid, t, TM_READ, Via::Store);
   if (!out) return c.fail(RES_INVALID_VALUE, 2);
@@ -154,7 +154,7 @@ std::uint64_t blockStampSet(std::int32_t fid, std::uint64_t block, const std::ui
 // The front shared by the SFC interpreter exchange and the modification
 // stamps: the object (a chart or CPU stands for its replication) and the CPU
 // its program belongs to.
-std::uint64_t gen02CpuOfObject(Call& c, std::uint64_t object, std::uint64_t* cpu) {
+std::uint64_t cpuOfObject(Call& c, std::uint64_t object, std::uint64_t* cpu) {
   std::uint16_t kind = kindOf(object);
   if (kind == OK_NONE) return c.fail(RES_WRONG_KIND, 2);
   if (kind == OK_CHART || kind == OK_CPU) {
@@ -166,7 +166,7 @@ std::uint64_t gen02CpuOfObject(Call& c, std::uint64_t object, std::uint64_t* cpu
   // program's related CPU.
   std::uint64_t program = 0;
   std::uint64_t r = dots_RepresentativeIdGet2(c.t(), object, TMS_REPRESENTATIVE_PROGRAM, &program);
-  if (errorId(r) == kGen02NoRepresentative) return c.fail(RES_WRONG_KIND, 4);
+  if (errorId(r) == kNoRepresentative) return c.fail(RES_WRONG_KIND, 4);
   if (failed(r)) return c.callee(r, 5);
   if (r = srv_RelatedCpuIdGet(c.t(), program, cpu); failed(r)) return c.callee(r, 5);
   return 0;
@@ -177,17 +177,17 @@ std::uint64_t gen02CpuOfObject(Call& c, std::uint64_t object, std::uint64_t* cpu
 extern "C" {
 
 TALVEX_API uint64_t gen_Y5CodeGenerationModeCheck(uint64_t cpu, int32_t* out, uint16_t t) {
-  return gen02Check(
+  return check(
       kModeCheck, cpu, out, 1, [](const void* r) -> std::int32_t { return map::codeGenModeOff.get(r) ? 0 : 1; }, t);
 }
 
 TALVEX_API uint64_t gen_Y5CodeGenerationModeSet(uint64_t cpu, int32_t flag, uint16_t t) {
   return set(
-      kGen02ModeSet, cpu, flag, [](void* r, std::int32_t f) { map::codeGenModeOff.set(r, f == 0 ? 1 : 0); }, t);
+      kModeSet, cpu, flag, [](void* r, std::int32_t f) { map::codeGenModeOff.set(r, f == 0 ? 1 : 0); }, t);
 }
 
 TALVEX_API uint64_t gen_Y5LoadingModeCheck(uint64_t cpu, int32_t* out, uint16_t t) {
-  return gen02Check(
+  return check(
       kLoadingCheck, cpu, out, 1, [](const void* r) -> std::int32_t { return map::loadingModeOff.get(r) ? 0 : 1; }, t);
 }
 
@@ -205,7 +205,7 @@ TALVEX_API uint64_t gen_Y5LoadingModeSet(uint64_t cpu, int32_t flag, uint16_t t)
 }
 
 TALVEX_API uint64_t gen_Y5UploadCheck(uint64_t cpu, int32_t* out, uint16_t t) {
-  return gen02Check(
+  return check(
       kUploadCheck, cpu, out, 0, [](const void* r) -> std::int32_t { return map::upload.get(r); }, t);
 }
 
@@ -231,7 +231,7 @@ TALVEX_API uint64_t gen_Y5GenTimeStampAtTheMomentOfLoadingSet(uint64_t cpu, cons
 }
 
 TALVEX_API uint64_t gen_Y5GenDateSet(uint64_t cpu, uint16_t t) {
-  Call c(kGen02GenDateSet, t, TM_WRITE, Via::Server);
+  Call c(kGenDateSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), cpu, 0, 0); failed(r)) return c.callee(r, 3);
@@ -276,7 +276,7 @@ TALVEX_API uint64_t gen_Y5SfcInterpreterFbExchange(uint64_t object, uint16_t num
   Call c(kFbExchange, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   std::uint64_t cpu = 0;
-  if (std::uint64_t e = gen02CpuOfObject(c, object, &cpu)) return e;
+  if (std::uint64_t e = cpuOfObject(c, object, &cpu)) return e;
   if (std::uint64_t r = srv_Y5FB300Exchange(c.t(), cpu, number); failed(r)) return c.callee(r, 6);
   return c.ok();
 }
@@ -285,7 +285,7 @@ TALVEX_API uint64_t gen_Y5ModificationTimestampsUpdate(uint64_t object, uint16_t
   Call c(kModStamps, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   std::uint64_t cpu = 0;
-  if (std::uint64_t e = gen02CpuOfObject(c, object, &cpu)) return e;
+  if (std::uint64_t e = cpuOfObject(c, object, &cpu)) return e;
   std::uint64_t program = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, &program); failed(r)) return c.callee(r, 7);
   if (std::uint64_t r = srv_Y5SymbolTableModificationTimestampUpdate(c.t(), program); failed(r))
@@ -328,4 +328,4 @@ TALVEX_API uint64_t gen_ObjectPreclaim(uint64_t object, int32_t mode, uint16_t t
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::generation_state

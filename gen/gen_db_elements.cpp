@@ -29,7 +29,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::db_elements {
 namespace {
 
 using gen::readRecord;
@@ -67,14 +67,14 @@ constexpr SfcRow kTransRows[] = {
 };
 
 template <std::size_t N>
-const SfcRow& gen05LookUp(const SfcRow (&table)[N], long keyOffset, std::uint8_t keyBit) {
+const SfcRow& lookUp(const SfcRow (&table)[N], long keyOffset, std::uint8_t keyBit) {
   for (const SfcRow& row : table)
     if (row.dataType != 0 && row.keyOffset == keyOffset && row.keyBit == keyBit) return row;
   return table[N - 1];
 }
 
 // The state of the running walk, set by MODE_FIRST and used by MODE_NEXT.
-struct Gen05WalkState {
+struct WalkState {
   bool started = false;
   TmsFilter filter = nullptr;
   std::int32_t loadList = 0;
@@ -87,10 +87,10 @@ struct Gen05WalkState {
   std::uint64_t sequence = 0;
   std::uint16_t steps = 0, transitions = 0;
 };
-alignas(8) thread_local Gen05WalkState g_walk;
+alignas(8) thread_local WalkState g_walk;
 
 // The configuration object of a DB or element; 0 when the server names none.
-std::uint64_t gen05ConfigOf(std::uint16_t t, std::uint64_t object, std::uint64_t* config) {
+std::uint64_t configOf(std::uint16_t t, std::uint64_t object, std::uint64_t* config) {
   *config = 0;
   std::uint64_t r = srv_ConfigObjectIdGet(t, object, config);
   if (errorId(r) == SRV_NOT_FOUND) {
@@ -124,7 +124,7 @@ std::uint64_t parameterElement(Call& c, std::int32_t mode, std::uint64_t db, std
   out->state = rec::y5_db_elem::alteration.get(e);
   if (g_walk.paramDb != db) {
     std::uint64_t dbConfig = 0;
-    if (std::uint64_t r = gen05ConfigOf(t, db, &dbConfig); failed(r)) return c.callee(r, 72);
+    if (std::uint64_t r = configOf(t, db, &dbConfig); failed(r)) return c.callee(r, 72);
     const std::uint16_t kind = kindOf(dbConfig);
     g_walk.sfcParams = kind == OK_SFC_BODY;
     // A kind that could not be read is asked again by the next element.
@@ -132,13 +132,13 @@ std::uint64_t parameterElement(Call& c, std::int32_t mode, std::uint64_t db, std
   }
   std::uint64_t para = 0;
   if (g_walk.sfcParams) {
-    if (std::uint64_t r = gen05ConfigOf(t, element, &para); failed(r)) return c.callee(r, 73);
+    if (std::uint64_t r = configOf(t, element, &para); failed(r)) return c.callee(r, 73);
     std::uint16_t size = 0;
     if (std::uint64_t r = srv_Y5ParaOffsetGet(t, para, &out->dataType, &size, &out->offset, &out->bit); failed(r))
       return c.callee(r, 74);
     out->size = static_cast<std::uint8_t>(size);
   } else {
-    if (std::uint64_t r = gen05ConfigOf(t, element, &para); failed(r)) return c.callee(r, 75);
+    if (std::uint64_t r = configOf(t, element, &para); failed(r)) return c.callee(r, 75);
     if (!para) return 0;  // delivered with its id and state only
     if (kindOf(para) == OK_PARA) {
       // The element is one of the parameter's resources: its resource has
@@ -195,7 +195,7 @@ std::uint64_t stepElement(Call& c, std::uint64_t step, long offset, std::uint8_t
   const void* s = nullptr;
   if (std::uint64_t r = readRecord(t, step, OK_STEP, rec::step::kSize, &s); failed(r)) return c.callee(r, 213);
   const long keyOffset = offset - (long{rec::step::number.get(s)} * 15 + 35);
-  const SfcRow& row = gen05LookUp(kStepRows, keyOffset, bit);
+  const SfcRow& row = lookUp(kStepRows, keyOffset, bit);
   if (row.code < 1 || row.code > 7) return c.fail(RES_SFC_ELEMENT_UNKNOWN, 44);
   const unsigned base = row.code <= 4 ? index * 6u + 35u
                                       : 6u * g_walk.steps + 2u * g_walk.transitions + 9u * index + 35u;
@@ -249,7 +249,7 @@ std::uint64_t transitionElement(Call& c, std::uint64_t transition, long offset, 
   if (std::uint64_t r = readRecord(t, transition, OK_TRANSITION, rec::transition::number.end(), &s); failed(r))
     return c.callee(r, 252);
   const long keyOffset = offset - (long{rec::transition::number.get(s)} * 15 + 35);
-  const SfcRow& row = gen05LookUp(kTransRows, keyOffset, bit);
+  const SfcRow& row = lookUp(kTransRows, keyOffset, bit);
   if (row.code != 1) return c.fail(RES_SFC_ELEMENT_UNKNOWN, 261);
   out->dataType = row.dataType;
   out->size = row.size;
@@ -275,12 +275,12 @@ std::uint64_t sequenceElement(Call& c, std::uint64_t element, OutY5DbElem* out) 
   const long offset = rec::y5_db_elem::position.get(e);
   const std::uint8_t bit = rec::y5_db_elem::bit.get(e);
   std::uint64_t owner = 0;
-  if (std::uint64_t r = gen05ConfigOf(t, element, &owner); failed(r)) return c.callee(r, 202);
+  if (std::uint64_t r = configOf(t, element, &owner); failed(r)) return c.callee(r, 202);
   if (!owner || kindOf(owner) == OK_NONE) owner = rec::y5_db_elem::seqElement.get(e);
   switch (owner ? kindOf(owner) : std::uint16_t(OK_NONE)) {
     case OK_NONE: {
       out->configObjectId = g_walk.sequence;
-      const SfcRow& row = gen05LookUp(kSeqRows, offset, bit);
+      const SfcRow& row = lookUp(kSeqRows, offset, bit);
       out->dataType = row.dataType;
       out->size = row.size;
       out->offset = row.offset;
@@ -382,7 +382,7 @@ std::uint64_t poolElement(Call& c, bool difference, const void* d, std::uint64_t
   }
   if (rec::y5_db_elem::occupied.get(e) != 1) return 0;
   std::uint64_t occupant = 0;
-  if (std::uint64_t r = gen05ConfigOf(t, element, &occupant); failed(r)) return c.callee(r, 121);
+  if (std::uint64_t r = configOf(t, element, &occupant); failed(r)) return c.callee(r, 121);
   if (!occupant) return 0;
   out->configObjectId = occupant;
   switch (kindOf(occupant)) {
@@ -475,7 +475,7 @@ std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbE
   if (dbKind == 3 || dbKind > 15) return c.fail(RES_INVALID_VALUE, 51);
   if (dbKind == 1 && mode == MODE_FIRST) {
     std::uint64_t sequence = 0;
-    if (std::uint64_t r = gen05ConfigOf(t, db, &sequence); failed(r)) return c.callee(r, 31);
+    if (std::uint64_t r = configOf(t, db, &sequence); failed(r)) return c.callee(r, 31);
     if (kindOf(sequence) == OK_BLOCK) sequence = rec::y5_db::seqId.get(d);
     if (kindOf(sequence) != OK_SEQ) return c.fail(RES_INVALID_VALUE, 34);
     std::uint16_t steps = 0, transitions = 0;
@@ -543,7 +543,7 @@ TALVEX_API uint64_t gen_Y5DbElemsGet(int32_t mode, uint64_t db, OutY5DbElem* ele
   if (mode != MODE_FIRST && mode != MODE_NEXT) return c.fail(RES_INVALID_VALUE, 3);
   if (mode == MODE_NEXT && !g_walk.started) return c.fail(RES_INVALID_VALUE, 3);
   if (mode == MODE_FIRST) {
-    g_walk = Gen05WalkState{};
+    g_walk = WalkState{};
     g_walk.started = true;
     g_walk.filter = difference ? srv_SelectNewAndAlteredAndDeletedY5DbElems : srv_FilterNotOccupiedY5DbElems;
   }
@@ -552,4 +552,4 @@ TALVEX_API uint64_t gen_Y5DbElemsGet(int32_t mode, uint64_t db, OutY5DbElem* ele
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::db_elements

@@ -70,7 +70,7 @@ std::uint64_t blockPathGet(std::uint16_t t, std::uint64_t block, char* out, std:
 
 }  // namespace talvex::gen
 
-namespace talvex {
+namespace talvex::gen::db_walks {
 namespace {
 
 using gen::readRecord;
@@ -85,9 +85,9 @@ constexpr std::int32_t kDifferencesCount = 0x21068;
 constexpr std::uint32_t kKeyItem = 0;
 constexpr std::uint32_t kKeyLast = 22;
 constexpr std::uint32_t kKeyEnd = 29;
-constexpr std::uint32_t kGen03NoMoreAltered = 29;
+constexpr std::uint32_t kNoMoreAltered = 29;
 
-constexpr std::uint16_t kGen03SfcChartGroup = 300;
+constexpr std::uint16_t kSfcChartGroup = 300;
 constexpr std::uint16_t kOtherGroup = 65535;
 
 // The index and iterator of the running DB walk. Both DB walks share them; a
@@ -129,7 +129,7 @@ constexpr DbWalkLocs kAllLocs{5, 6, 7, 8, 9, 11, 12, 13, 14, 17, 18, 19, 20, 21,
 constexpr DbWalkLocs kAlteredLocs{5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20,
                                   21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
-std::uint64_t gen03ProgramOf(Call& c, std::uint64_t cpu, std::uint64_t* program) {
+std::uint64_t programOf(Call& c, std::uint64_t cpu, std::uint64_t* program) {
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, program); failed(r)) return c.callee(r, 3);
   if (kindOf(*program) != OK_PROGRAM) return c.fail(RES_DB_INCONSISTENT, 4);
@@ -137,7 +137,7 @@ std::uint64_t gen03ProgramOf(Call& c, std::uint64_t cpu, std::uint64_t* program)
 }
 
 // The callback's answer: 0 goes on, 1 stops, 2 aborts, others are bad.
-std::uint64_t gen03AnswerOf(Call& c, std::int32_t answer, std::uint16_t stopAt) {
+std::uint64_t answerOf(Call& c, std::int32_t answer, std::uint16_t stopAt) {
   if (answer == 1) return c.fail(RES_STOPPED, stopAt);
   if (answer == 2) return c.fail(RES_ABORTED, stopAt + 1);
   return c.fail(RES_INVALID_VALUE, stopAt + 2);
@@ -145,7 +145,7 @@ std::uint64_t gen03AnswerOf(Call& c, std::int32_t answer, std::uint16_t stopAt) 
 
 // The configuration object of a generated block (0 when the server names
 // none).
-std::uint64_t gen03ConfigObjectOf(std::uint16_t t, std::uint64_t block, std::uint64_t* object) {
+std::uint64_t configObjectOf(std::uint16_t t, std::uint64_t block, std::uint64_t* object) {
   *object = 0;
   std::uint64_t r = srv_ConfigObjectIdGet(t, block, object);
   if (errorId(r) == SRV_NOT_FOUND) {
@@ -160,7 +160,7 @@ std::uint64_t gen03ConfigObjectOf(std::uint16_t t, std::uint64_t block, std::uin
 std::uint64_t instanceGroup(Call& c, std::uint64_t db, const DbWalkLocs& at, std::int32_t selectorA,
                             std::int32_t selectorB, std::uint16_t* group, bool* take) {
   std::uint64_t config = 0;
-  if (std::uint64_t r = gen03ConfigObjectOf(c.t(), db, &config); failed(r)) return c.callee(r, at.configObject);
+  if (std::uint64_t r = configObjectOf(c.t(), db, &config); failed(r)) return c.callee(r, at.configObject);
   bool marked = false;  // an instance DB of a block whose type's mapping names an object at +64
   switch (kindOf(config)) {
     case OK_BLOCK: {
@@ -174,7 +174,7 @@ std::uint64_t instanceGroup(Call& c, std::uint64_t db, const DbWalkLocs& at, std
       marked = m.part.blockType.objectId64 != 0;
       break;
     }
-    case OK_SFC_BODY: *group = kGen03SfcChartGroup; break;
+    case OK_SFC_BODY: *group = kSfcChartGroup; break;
     default: return c.fail(RES_INVALID_VALUE, at.badConfigKind);
   }
   *take = (selectorA && selectorB) || (selectorA ? marked : !marked);
@@ -232,7 +232,7 @@ std::uint64_t collectAltered(Call& c, std::int32_t selectorA, std::int32_t selec
     std::int32_t code = 0;
     std::uint16_t number = 0;
     std::uint64_t r = srv_AlteredY5BlockNext(c.t(), mode, &db, &code, &number);
-    if (errorId(r) == kGen03NoMoreAltered) return 0;
+    if (errorId(r) == kNoMoreAltered) return 0;
     if (failed(r)) return c.callee(r, 14);
     if (kindOf(db) != OK_Y5_DB) continue;
     const void* d = nullptr;
@@ -253,7 +253,7 @@ std::uint64_t collectAltered(Call& c, std::int32_t selectorA, std::int32_t selec
 }
 
 // Fills the record of one DB for the callback.
-std::uint64_t gen03DescribeDb(Call& c, std::uint64_t db, const DbWalkLocs& at, OutY5DbInfo* out) {
+std::uint64_t describeDb(Call& c, std::uint64_t db, const DbWalkLocs& at, OutY5DbInfo* out) {
   std::memset(out, 0, sizeof *out);
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_INVALID_VALUE, 38);
   const void* d = nullptr;
@@ -266,7 +266,7 @@ std::uint64_t gen03DescribeDb(Call& c, std::uint64_t db, const DbWalkLocs& at, O
   switch (dbKind) {
     case 0: {
       std::uint64_t config = 0;
-      if (std::uint64_t r = gen03ConfigObjectOf(c.t(), db, &config); failed(r)) return c.callee(r, at.reportConfig);
+      if (std::uint64_t r = configObjectOf(c.t(), db, &config); failed(r)) return c.callee(r, at.reportConfig);
       out->configObjectId = config;
       switch (kindOf(config)) {
         case OK_BLOCK: {
@@ -289,7 +289,7 @@ std::uint64_t gen03DescribeDb(Call& c, std::uint64_t db, const DbWalkLocs& at, O
           return 0;
         }
         case OK_SFC_BODY:
-          out->ownerNumber = kGen03SfcChartGroup;
+          out->ownerNumber = kSfcChartGroup;
           out->ownerKind = 1;
           return 0;
         default: return c.fail(RES_INVALID_VALUE, at.reportConfigKind);
@@ -328,7 +328,7 @@ std::uint64_t gen03DescribeDb(Call& c, std::uint64_t db, const DbWalkLocs& at, O
 }
 
 // Hands the collected DBs to the callback in key order.
-std::uint64_t gen03Deliver(Call& c, const DbWalkLocs& at, GenDbCallback callback) {
+std::uint64_t deliver(Call& c, const DbWalkLocs& at, GenDbCallback callback) {
   g_dbIterator = new (std::nothrow) OrderedIndexIterator32(g_dbIndex);
   if (!g_dbIterator) return c.fail(RES_NO_MEMORY, at.firstMemory);
   for (bool first = true;; first = false) {
@@ -344,8 +344,8 @@ std::uint64_t gen03Deliver(Call& c, const DbWalkLocs& at, GenDbCallback callback
     if (r != 0) return c.fail(RES_INVALID_VALUE, at.currentOther);
     if (g_dbIterator->AtEnd()) return 0;
     OutY5DbInfo info;
-    if (std::uint64_t w = gen03DescribeDb(c, db, at, &info)) return w;
-    if (std::int32_t answer = callback(c.t(), &info)) return gen03AnswerOf(c, answer, 39);
+    if (std::uint64_t w = describeDb(c, db, at, &info)) return w;
+    if (std::int32_t answer = callback(c.t(), &info)) return answerOf(c, answer, 39);
   }
 }
 
@@ -362,7 +362,7 @@ std::uint64_t dbWalk(std::int32_t fid, std::uint64_t cpu, std::int32_t selectorA
   Call c(fid, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   std::uint64_t program = 0;
-  if (std::uint64_t r = gen03ProgramOf(c, cpu, &program)) return r;
+  if (std::uint64_t r = programOf(c, cpu, &program)) return r;
   if (!selectorA && !selectorB) return c.fail(RES_INVALID_VALUE, 40);
   if (!callback) return c.fail(RES_INVALID_VALUE, 43);
   g_dbIndex = new (std::nothrow) OrderedIndex32();
@@ -370,7 +370,7 @@ std::uint64_t dbWalk(std::int32_t fid, std::uint64_t cpu, std::int32_t selectorA
   const DbWalkLocs& at = altered ? kAlteredLocs : kAllLocs;
   if (std::uint64_t r = altered ? collectAltered(c, selectorA, selectorB) : collectAll(c, program, selectorA, selectorB))
     return r;
-  if (std::uint64_t r = gen03Deliver(c, at, callback)) return r;
+  if (std::uint64_t r = deliver(c, at, callback)) return r;
   return c.end(RES_OK, 50);
 }
 
@@ -383,7 +383,7 @@ std::uint64_t numberWalk(std::int32_t fid, std::uint64_t cpu, std::uint16_t firs
   Call c(fid, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   std::uint64_t program = 0;
-  if (std::uint64_t r = gen03ProgramOf(c, cpu, &program)) return r;
+  if (std::uint64_t r = programOf(c, cpu, &program)) return r;
   if (!callback) return c.fail(RES_INVALID_VALUE, 14);
   std::uint64_t set = dbs ? srv_SetRangeOfY5DbNumbersForSelection(c.t(), first, last)
                           : srv_SetRangeOfY5FcNumbersForSelection(c.t(), first, last);
@@ -413,7 +413,7 @@ std::uint64_t numberWalk(std::int32_t fid, std::uint64_t cpu, std::uint16_t firs
       std::uint16_t number = rec::y5_fc::number.get(rec);
       answer = callback(c.t(), reinterpret_cast<const Record*>(&number));
     }
-    if (answer) return gen03AnswerOf(c, answer, 9);
+    if (answer) return answerOf(c, answer, 9);
     c.record(RES_OK, 8);
     if (e == kKeyLast) break;
   }
@@ -476,4 +476,4 @@ TALVEX_API uint64_t gen_Y5DifferencesCount(uint64_t cpu, int32_t* count, uint16_
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::db_walks

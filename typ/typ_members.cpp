@@ -36,6 +36,9 @@ std::uint64_t memberNext(std::uint16_t t, std::int32_t mode, std::uint64_t owner
   return tms_PcLinkNext(t, mode, LK_TYPE_MEMBER, owner, cursor, member);
 }
 
+}  // namespace talvex::typ
+
+namespace talvex::typ::members {
 namespace {
 
 namespace pt = rec::para_type;
@@ -246,24 +249,28 @@ std::uint64_t transferMembers(std::int32_t fid, std::uint16_t t, std::uint64_t o
 }
 
 }  // namespace
+}  // namespace talvex::typ::members
+
+// The member services declared in typ_lists.h.
+namespace talvex::typ {
 
 std::uint64_t y5ParaTypesCompare(std::uint16_t t, std::int32_t mode, std::uint64_t owner, TypeInterfaceEntry** cursor,
                                  std::int32_t* state) {
-  return compareMembers<TypeInterfaceEntry, false, false>(kY5ParaTypesCompare, t, mode, owner, cursor, state);
+  return members::compareMembers<TypeInterfaceEntry, false, false>(kY5ParaTypesCompare, t, mode, owner, cursor, state);
 }
 std::uint64_t y5ParaTypesCompareV81(std::uint16_t t, std::int32_t mode, std::uint64_t owner,
                                     TypeInterfaceEntryV8_1** cursor, std::int32_t* state) {
-  return compareMembers<TypeInterfaceEntryV8_1, false, true>(kY5ParaTypesCompareV81, t, mode, owner, cursor, state);
+  return members::compareMembers<TypeInterfaceEntryV8_1, false, true>(kY5ParaTypesCompareV81, t, mode, owner, cursor, state);
 }
 std::uint64_t q2ParaTypesCompare(std::uint16_t t, std::int32_t mode, std::uint64_t owner,
                                  Q2TypeInterfaceEntry** cursor) {
-  return compareMembers<Q2TypeInterfaceEntry, true, false>(kQ2ParaTypesCompare, t, mode, owner, cursor, nullptr);
+  return members::compareMembers<Q2TypeInterfaceEntry, true, false>(kQ2ParaTypesCompare, t, mode, owner, cursor, nullptr);
 }
 std::uint64_t y5ParaAttributesTransfer(std::uint16_t t, std::uint64_t owner, TypeInterfaceEntry** cursor) {
-  return transferMembers<TypeInterfaceEntry, false>(kY5ParaAttributesTransfer, t, owner, cursor);
+  return members::transferMembers<TypeInterfaceEntry, false>(kY5ParaAttributesTransfer, t, owner, cursor);
 }
 std::uint64_t q2ParaAttributesTransfer(std::uint16_t t, std::uint64_t owner, Q2TypeInterfaceEntry** cursor) {
-  return transferMembers<Q2TypeInterfaceEntry, true>(kQ2ParaAttributesTransfer, t, owner, cursor);
+  return members::transferMembers<Q2TypeInterfaceEntry, true>(kQ2ParaAttributesTransfer, t, owner, cursor);
 }
 
 std::uint64_t typeUdasRemove(std::uint16_t t, std::uint64_t object, std::int32_t direction) {

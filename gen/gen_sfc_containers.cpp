@@ -26,7 +26,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::sfc_containers {
 namespace {
 
 using gen::isChild;
@@ -36,21 +36,21 @@ constexpr std::int32_t kSfcTypesGet = 0x2073A;
 constexpr std::int32_t kSfcTypeInstancesGet = 0x2073B;
 constexpr std::int32_t kFcGet = 0x2073D;
 constexpr std::int32_t kFcRelease = 0x2073E;
-constexpr std::int32_t kGen09SfcsGet = 0x2076C;
+constexpr std::int32_t kSfcsGet = 0x2076C;
 constexpr std::int32_t kSfcInterpreterCheck = 0x21072;
 
 // Where a refused argument (a null record, an unknown mode, MODE_NEXT without
 // a walk) is recorded.
-constexpr std::uint16_t kGen09BadArgumentAt = 90;
+constexpr std::uint16_t kBadArgumentAt = 90;
 
 struct KeyWalk {
   bool started = false;
   alignas(8) std::uint8_t cursor[TMS_KEY_CURSOR] = {};
 };
-alignas(8) thread_local KeyWalk g_gen09Types, g_gen09Instances, g_gen09Sfcs;
+alignas(8) thread_local KeyWalk g_types, g_instances, g_sfcs;
 
 // The u64 at a byte offset of a mapping record.
-std::uint64_t gen09MappingId(const SrvMappingResults& m, std::size_t offset) {
+std::uint64_t mappingId(const SrvMappingResults& m, std::size_t offset) {
   std::uint64_t v = 0;
   std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&m) + offset, sizeof v);
   return v;
@@ -80,25 +80,25 @@ std::uint64_t nextKey(Call& c, std::int32_t mode, std::uint64_t owner, std::uint
 // MODE_FIRST clears the walk (it counts as started once its first step ran),
 // MODE_NEXT needs a started one.
 std::uint64_t walkFront(Call& c, const void* out, std::int32_t mode, KeyWalk& walk) {
-  if (!out || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kGen09BadArgumentAt);
+  if (!out || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (mode == MODE_FIRST) {
     walk = KeyWalk{};
   } else if (!walk.started) {
-    return c.fail(RES_INVALID_VALUE, kGen09BadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   return 0;
 }
 
 std::uint64_t sfcType(Call& c, std::int32_t mode, std::uint64_t cpu, OutY5SfcType* out) {
   const std::uint16_t t = c.t();
-  if (std::uint64_t r = walkFront(c, out, mode, g_gen09Types)) return r;
+  if (std::uint64_t r = walkFront(c, out, mode, g_types)) return r;
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_WRONG_KIND, 2);
   std::uint64_t program = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(t, cpu, &program); failed(r)) return c.callee(r, 3);
   if (kindOf(program) != OK_PROGRAM) return c.fail(RES_WRONG_KIND, 11);
   std::uint64_t type = 0;
   bool last = false, none = false;
-  if (std::uint64_t r = nextKey(c, mode, program, KK_BLOCK_TYPE, "", srv_SelectBlockTypesWithSfcBody, g_gen09Types,
+  if (std::uint64_t r = nextKey(c, mode, program, KK_BLOCK_TYPE, "", srv_SelectBlockTypesWithSfcBody, g_types,
                                 &type, &last, &none, 10))
     return r;
   if (none) return c.end(RES_NO_SFC_TYPE, 9);
@@ -111,14 +111,14 @@ std::uint64_t sfcType(Call& c, std::int32_t mode, std::uint64_t cpu, OutY5SfcTyp
   SrvMappingResults m{};
   if (std::uint64_t r = srv_MappingResultsGet(t, type, &m, 0); failed(r)) return c.callee(r, 6);
   out->poolFbId = m.mappedObjectId;
-  out->mappingId80 = gen09MappingId(m, 80);
-  out->mappingId64 = gen09MappingId(m, 64);
+  out->mappingId80 = mappingId(m, 80);
+  out->mappingId64 = mappingId(m, 64);
   return last ? c.end(RES_LAST_SFC_TYPE, 8) : c.end(RES_OK, 7);
 }
 
 std::uint64_t sfcTypeInstance(Call& c, std::int32_t mode, std::uint64_t type, OutY5SfcTypeInstance* out) {
   const std::uint16_t t = c.t();
-  if (std::uint64_t r = walkFront(c, out, mode, g_gen09Instances)) return r;
+  if (std::uint64_t r = walkFront(c, out, mode, g_instances)) return r;
   if (kindOf(type) != OK_BLOCK_TYPE) return c.fail(RES_WRONG_KIND, 2);
   const void* bt = nullptr;
   if (std::uint64_t r = readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
@@ -127,7 +127,7 @@ std::uint64_t sfcTypeInstance(Call& c, std::int32_t mode, std::uint64_t type, Ou
   rec::block_type::name.get(bt, typeName, sizeof typeName);
   std::uint64_t block = 0;
   bool last = false, none = false;
-  if (std::uint64_t r = nextKey(c, mode, type, KK_BLOCK_OF_TYPE, typeName, srv_FilterVirtualObjects, g_gen09Instances,
+  if (std::uint64_t r = nextKey(c, mode, type, KK_BLOCK_OF_TYPE, typeName, srv_FilterVirtualObjects, g_instances,
                                 &block, &last, &none, 11, true))
     return r;
   if (none) return c.end(RES_NO_BLOCK, 10);
@@ -142,12 +142,12 @@ std::uint64_t sfcTypeInstance(Call& c, std::int32_t mode, std::uint64_t type, Ou
   return last ? c.end(RES_LAST_ITEM_BLOCK, 9) : c.end(RES_OK, 8);
 }
 
-std::uint64_t gen09SfcChart(Call& c, std::int32_t mode, std::uint64_t cpu, std::int32_t selector, OutY5Sfc* out) {
+std::uint64_t sfcChart(Call& c, std::int32_t mode, std::uint64_t cpu, std::int32_t selector, OutY5Sfc* out) {
   const std::uint16_t t = c.t();
-  if (!out || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kGen09BadArgumentAt);
+  if (!out || (mode != MODE_FIRST && mode != MODE_NEXT)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   const bool selected = selector == 0 || selector == 1;
-  if (mode == MODE_FIRST && selected) g_gen09Sfcs = KeyWalk{};
-  if (mode == MODE_NEXT && !g_gen09Sfcs.started) return c.fail(RES_INVALID_VALUE, kGen09BadArgumentAt);
+  if (mode == MODE_FIRST && selected) g_sfcs = KeyWalk{};
+  if (mode == MODE_NEXT && !g_sfcs.started) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   std::uint64_t program = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(t, cpu, &program); failed(r)) return c.callee(r, 3);
@@ -158,7 +158,7 @@ std::uint64_t gen09SfcChart(Call& c, std::int32_t mode, std::uint64_t cpu, std::
   std::uint64_t chart = 0;
   bool last = false, none = false;
   if (std::uint64_t r =
-          nextKey(c, mode, cpu, KK_CHART, "", srv_SelectRealSfcsFromCpu, g_gen09Sfcs, &chart, &last, &none, 29))
+          nextKey(c, mode, cpu, KK_CHART, "", srv_SelectRealSfcsFromCpu, g_sfcs, &chart, &last, &none, 29))
     return r;
   if (none) return c.end(RES_NO_SFC, 28);
   std::uint64_t body = 0;
@@ -172,9 +172,9 @@ std::uint64_t gen09SfcChart(Call& c, std::int32_t mode, std::uint64_t cpu, std::
   if (std::uint64_t r = srv_SfcTypeGet(t, body, &out->sfcKind); failed(r)) return c.callee(r, 10);
   SrvMappingResults m{};
   if (std::uint64_t r = srv_MappingResultsGet(t, body, &m, 0); failed(r)) return c.callee(r, 16);
-  out->mappingId24 = gen09MappingId(m, 24);
-  out->mappingId56 = gen09MappingId(m, 56);
-  out->mappingId40 = gen09MappingId(m, 40);
+  out->mappingId24 = mappingId(m, 24);
+  out->mappingId56 = mappingId(m, 56);
+  out->mappingId40 = mappingId(m, 40);
   std::uint8_t cursor[16] = {};
   std::uint64_t element = 0;
   std::uint64_t r = tms_PcLinkNext(t, MODE_FIRST, LK_PROC_SEQ_ELEM, body, cursor, &element);
@@ -187,7 +187,7 @@ std::uint64_t gen09SfcChart(Call& c, std::int32_t mode, std::uint64_t cpu, std::
 std::uint64_t interpreterCheck(Call& c, std::uint64_t chart, std::int32_t* alarmKind, std::int32_t* check1,
                                std::int32_t* check2) {
   const std::uint16_t t = c.t();
-  if (!alarmKind || !check1 || !check2) return c.fail(RES_INVALID_VALUE, kGen09BadArgumentAt);
+  if (!alarmKind || !check1 || !check2) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(chart) != OK_CHART) return c.fail(RES_NOT_CHART, 6);
   const void* ch = nullptr;
   if (std::uint64_t r = readRecord(t, chart, OK_CHART, rec::chart::kSize, &ch); failed(r)) return c.callee(r, 2);
@@ -225,7 +225,9 @@ std::uint64_t fcRelease(FcRelease server, std::uint64_t fc, std::uint32_t number
 
 }  // namespace
 
-namespace gen {
+}  // namespace talvex::gen::sfc_containers
+
+namespace talvex::gen {
 
 std::uint64_t nestedRead(Call& c) {
   if (std::uint64_t g = c.guard(); failed(g)) return c.callee(g, 1);
@@ -252,7 +254,9 @@ std::uint64_t sequencesCount(Call& c, std::uint64_t holder, std::uint16_t* count
   }
 }
 
-}  // namespace gen
+}  // namespace talvex::gen
+
+namespace talvex::gen::sfc_containers {
 
 extern "C" {
 
@@ -275,9 +279,9 @@ TALVEX_API uint64_t gen_Y5SfcTypeInstancesGet(int32_t mode, uint64_t sfcType, Ou
 
 TALVEX_API uint64_t gen_Y5SfcsGet(int32_t mode, uint64_t cpu, int32_t selector, OutY5Sfc* sfc, uint16_t t) {
   if (sfc) std::memset(sfc, 0, sizeof *sfc);
-  Call c(kGen09SfcsGet, t, TM_READ, Via::Store);
+  Call c(kSfcsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  return gen09SfcChart(c, mode, cpu, selector, sfc);
+  return sfcChart(c, mode, cpu, selector, sfc);
 }
 
 TALVEX_API uint64_t gen_Y5SfcInterpreterCheck(uint64_t chart, int32_t* alarmKind, int32_t* check1, int32_t* check2,
@@ -308,4 +312,4 @@ TALVEX_API uint64_t gen_Y5NextProcGroupOrTaskFcRelease(uint64_t fc, uint32_t num
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::sfc_containers

@@ -30,7 +30,7 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::block_calls {
 namespace {
 
 using gen::comment;
@@ -46,7 +46,7 @@ using gen::valueText;
 
 constexpr std::int32_t kJixBlocksCount = 0x20E10;
 constexpr std::int32_t kJixBlocksCountV6_0 = 0x20E11;
-constexpr std::int32_t kGen06JixBlocksGet = 0x20E1A;
+constexpr std::int32_t kJixBlocksGet = 0x20E1A;
 constexpr std::int32_t kJixBlocksGetV6_0 = 0x20E1B;
 constexpr std::int32_t kJixInterfaceVarsCount = 0x20E74;
 constexpr std::int32_t kStructElemsCount = 0x204B0;
@@ -62,13 +62,13 @@ constexpr std::int32_t kFunctionOutVarsGet = 0x205E6;
 
 // Where a refused argument (a null pointer, an unknown mode, MODE_NEXT
 // without a walk) is recorded.
-constexpr std::uint16_t kGen06BadArgumentAt = 90;
+constexpr std::uint16_t kBadArgumentAt = 90;
 
-bool gen06BadMode(std::int32_t mode) { return mode != MODE_FIRST && mode != MODE_NEXT; }
+bool badMode(std::int32_t mode) { return mode != MODE_FIRST && mode != MODE_NEXT; }
 
 // ---- Walk state -------------------------------------------------------------------
 
-struct Gen06Cursor {
+struct Cursor {
   bool started = false;
   alignas(8) std::uint8_t bytes[16] = {};
 };
@@ -90,10 +90,10 @@ struct TaskBlockIndex {
   std::uint64_t task = 0;
   std::unordered_map<std::uint64_t, std::vector<BlockEntry>> byBody;
 };
-thread_local TaskBlockIndex g_gen06TaskBlocks;
+thread_local TaskBlockIndex g_taskBlocks;
 
 alignas(8) thread_local struct BlocksV6State {
-  Gen06Cursor cursor;
+  Cursor cursor;
   std::uint64_t container = 0, body = 0;
   // The walk through the index (while the store stands as it was indexed):
   // the chart's entries, the next one to deliver and the stamp.
@@ -103,15 +103,15 @@ alignas(8) thread_local struct BlocksV6State {
   std::uint64_t stamp = 0;
 } g_blocksV6;
 alignas(8) thread_local struct BlocksState {
-  Gen06Cursor cursor;
+  Cursor cursor;
   std::uint64_t container = 0, end = 0;
-} g_gen06Blocks;
+} g_blocks;
 struct BodyState {
-  Gen06Cursor cursor;
+  Cursor cursor;
   std::uint64_t body = 0;
 };
 alignas(8) thread_local BodyState g_interfaceVars, g_interfaceOutVars;
-alignas(8) thread_local Gen06Cursor g_typeVars, g_connectedOutVars, g_functionOutVars;
+alignas(8) thread_local Cursor g_typeVars, g_connectedOutVars, g_functionOutVars;
 
 // ---- Shared steps -----------------------------------------------------------------
 
@@ -129,7 +129,7 @@ std::uint64_t jixBody(Call& c, std::uint64_t chart, std::uint16_t notChartAt, st
 
 // ---- Blocks -----------------------------------------------------------------------
 
-struct Gen06FillAt {
+struct FillAt {
   std::uint16_t block, type, mapping, kind;
 };
 
@@ -152,11 +152,11 @@ void putType(const TypeFields& f, OutY5JixBlock* out) {
   out->resourceNumber = f.resourceNumber;
 }
 
-std::uint64_t fillType(Call& c, std::uint64_t type, OutY5JixBlock* out, const Gen06FillAt& at);
+std::uint64_t fillType(Call& c, std::uint64_t type, OutY5JixBlock* out, const FillAt& at);
 
 // stamp: the store's change stamp the caller has just read, under which the
 // type's fields may be taken from (and kept in) the memo; null: read anew.
-std::uint64_t fillBlock(Call& c, std::uint64_t block, OutY5JixBlock* out, const Gen06FillAt& at,
+std::uint64_t fillBlock(Call& c, std::uint64_t block, OutY5JixBlock* out, const FillAt& at,
                         const std::uint64_t* stamp = nullptr) {
   const std::uint16_t t = c.t();
   std::memset(out, 0, sizeof *out);
@@ -183,7 +183,7 @@ std::uint64_t fillBlock(Call& c, std::uint64_t block, OutY5JixBlock* out, const 
 }
 
 // The block type's fields of a block record, read from the type and its mapping.
-std::uint64_t fillType(Call& c, std::uint64_t type, OutY5JixBlock* out, const Gen06FillAt& at) {
+std::uint64_t fillType(Call& c, std::uint64_t type, OutY5JixBlock* out, const FillAt& at) {
   const std::uint16_t t = c.t();
   const void* bt = nullptr;
   if (std::uint64_t r = readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
@@ -207,7 +207,7 @@ std::uint64_t fillType(Call& c, std::uint64_t type, OutY5JixBlock* out, const Ge
 }
 
 // The LK_CONTENT parent of a block; a block without one is inconsistent.
-std::uint64_t gen06HolderOf(Call& c, std::uint64_t block, std::uint64_t* holder, std::uint16_t noneAt,
+std::uint64_t holderOf(Call& c, std::uint64_t block, std::uint64_t* holder, std::uint16_t noneAt,
                             std::uint16_t failAt) {
   std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, block, holder);
   if (errorId(r) == TMS_NO_PARENT) return c.fail(RES_DB_INCONSISTENT, noneAt);
@@ -241,7 +241,7 @@ std::uint64_t blocksCountV6(Call& c, std::uint64_t chart, std::uint64_t task, st
     switch (kindOf(object)) {
       case OK_BLOCK: {
         std::uint64_t holder = 0;
-        if (std::uint64_t w = gen06HolderOf(c, object, &holder, 13, 14)) return w;
+        if (std::uint64_t w = holderOf(c, object, &holder, 13, 14)) return w;
         if (holder == body) ++*count;
         break;
       }
@@ -258,7 +258,7 @@ std::uint64_t blocksCountV6(Call& c, std::uint64_t chart, std::uint64_t task, st
           const std::uint16_t k = kindOf(ran);
           if (k == OK_BLOCK) {
             std::uint64_t holder = 0;
-            if (std::uint64_t w = gen06HolderOf(c, ran, &holder, 9, 10)) return w;
+            if (std::uint64_t w = holderOf(c, ran, &holder, 9, 10)) return w;
             if (holder == body) ++*count;
           } else if (k == OK_PROC_GROUP) {
             return c.fail(RES_INVALID_VALUE, 8);  // only one level of groups is counted
@@ -313,7 +313,7 @@ bool indexEntries(std::uint16_t t, std::uint64_t task, std::uint64_t container, 
 const std::vector<BlockEntry>* indexedEntries(std::uint16_t t, std::uint64_t task, std::uint64_t body,
                                               std::uint64_t* stamp) {
   if (failed(tms_ChangeStampGet(t, stamp))) return nullptr;
-  TaskBlockIndex& x = g_gen06TaskBlocks;
+  TaskBlockIndex& x = g_taskBlocks;
   if (!(x.known && x.stamp == *stamp && x.task == task)) {
     x = TaskBlockIndex{};
     TaskBlockIndex made;
@@ -345,12 +345,12 @@ std::uint64_t blocksGetV6(Call& c, std::int32_t mode, std::uint64_t chart, std::
     s.entries = indexedEntries(t, task, body, &s.stamp);
     s.indexed = s.entries != nullptr;
   } else if (!s.cursor.started) {
-    return c.fail(RES_INVALID_VALUE, kGen06BadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   if (s.indexed) {
     std::uint64_t stamp = 0;
-    if (failed(tms_ChangeStampGet(t, &stamp)) || stamp != s.stamp || g_gen06TaskBlocks.stamp != s.stamp ||
-        g_gen06TaskBlocks.task != task) {
+    if (failed(tms_ChangeStampGet(t, &stamp)) || stamp != s.stamp || g_taskBlocks.stamp != s.stamp ||
+        g_taskBlocks.task != task) {
       // The store changed under the walk (or its index went): it goes on over
       // the run sequence as it stands, from the last entry it delivered.
       s.indexed = false;
@@ -397,7 +397,7 @@ std::uint64_t blocksGetV6(Call& c, std::int32_t mode, std::uint64_t chart, std::
     switch (kindOf(object)) {
       case OK_BLOCK: {
         std::uint64_t holder = 0;
-        if (std::uint64_t w = gen06HolderOf(c, object, &holder, 7, 8)) return w;
+        if (std::uint64_t w = holderOf(c, object, &holder, 7, 8)) return w;
         if (holder != s.body) break;
         if (std::uint64_t w = fillBlock(c, object, out, {15, 16, 17, 18})) return w;
         return c.end(RES_OK, 19);
@@ -447,7 +447,7 @@ std::uint64_t blocksStart(Call& c, std::uint64_t task, std::uint64_t start) {
     if (e == TMS_LINK_LAST) break;
   }
   if (!first) return c.fail(RES_INVALID_VALUE, 13);
-  BlocksState& s = g_gen06Blocks;
+  BlocksState& s = g_blocks;
   s.container = task;
   if (std::uint64_t r = tms_PcLinkIteratorSet(t, LK_RUN_SEQ, first, task, s.cursor.bytes); failed(r))
     return c.callee(r, 14);
@@ -460,9 +460,9 @@ std::uint64_t blocksStart(Call& c, std::uint64_t task, std::uint64_t start) {
   return 0;
 }
 
-std::uint64_t gen06BlocksGet(Call& c, std::int32_t mode, std::uint64_t task, std::uint64_t start, std::uint64_t end,
+std::uint64_t blocksGet(Call& c, std::int32_t mode, std::uint64_t task, std::uint64_t start, std::uint64_t end,
                              OutY5JixBlock* out) {
-  BlocksState& s = g_gen06Blocks;
+  BlocksState& s = g_blocks;
   if (mode == MODE_FIRST) {
     s = BlocksState{};
     if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_TASK_ANCHOR, 2);
@@ -472,7 +472,7 @@ std::uint64_t gen06BlocksGet(Call& c, std::int32_t mode, std::uint64_t task, std
     s.end = end;
     s.cursor.started = true;
   } else if (!s.cursor.started) {
-    return c.fail(RES_INVALID_VALUE, kGen06BadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   std::uint64_t element = 0;
   std::uint64_t r = tms_PcLinkNextWithFilter(c.t(), MODE_NEXT, LK_RUN_SEQ, s.container, srv_SelectProcSeqElemBlocks,
@@ -522,7 +522,7 @@ TmsFilter typeGetFilter(std::int32_t selector, std::int32_t emFlag) {
 
 // Counts the children of parent over link that filter takes and that are of
 // kind (else RES_INVALID_VALUE at wrongAt); a failed step at failAt.
-std::uint64_t gen06CountChildren(Call& c, std::uint16_t link, std::uint64_t parent, TmsFilter filter,
+std::uint64_t countChildren(Call& c, std::uint16_t link, std::uint64_t parent, TmsFilter filter,
                                  std::uint16_t kind, std::int32_t* count, std::uint16_t wrongAt, std::uint16_t failAt,
                                  bool enAndEnoAside = false, std::uint16_t filterAt = 0) {
   std::uint8_t cursor[16] = {};
@@ -547,10 +547,10 @@ std::uint64_t gen06CountChildren(Call& c, std::uint16_t link, std::uint64_t pare
 
 // ---- Variable readers ---------------------------------------------------------------
 
-struct Gen06EndAt {
+struct EndAt {
   std::uint16_t ok, last, none, link;
 };
-std::uint64_t gen06ItemEnd(Call& c, bool last, const Gen06EndAt& at) {
+std::uint64_t itemEnd(Call& c, bool last, const EndAt& at) {
   return last ? c.end(RES_LAST_ITEM, at.last) : c.end(RES_OK, at.ok);
 }
 
@@ -563,7 +563,7 @@ std::uint64_t jixInterfaceVar(Call& c, std::int32_t mode, std::uint64_t chart, s
     if (std::uint64_t r = jixBody(c, chart, 4, 2, 3, &s.body)) return r;
     s.cursor.started = true;
   } else if (!s.cursor.started) {
-    return c.fail(RES_INVALID_VALUE, kGen06BadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   bool last = false, none = false;
   if (std::uint64_t r = nextChild(c, mode, LK_CONTENT, s.body, interfaceFilter(selector), s.cursor.bytes, &out->id,
@@ -580,16 +580,16 @@ std::uint64_t jixInterfaceVar(Call& c, std::int32_t mode, std::uint64_t chart, s
   putTypeFields(pt, out);
   if (std::uint64_t r = paraName(c, out->id, out->name, 10)) return r;
   if (std::uint64_t r = comment(c, out->id, out->comment, 11)) return r;
-  return gen06ItemEnd(c, last, {12, 13, 14, 15});
+  return itemEnd(c, last, {12, 13, 14, 15});
 }
 
 std::uint64_t blockTypeVar(Call& c, std::int32_t mode, std::uint64_t blockType, std::int32_t selector,
                            std::int32_t emFlag, OutY5Var* out) {
   const std::uint16_t t = c.t();
-  if (mode == MODE_FIRST) g_typeVars = Gen06Cursor{};
+  if (mode == MODE_FIRST) g_typeVars = Cursor{};
   if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 2);
   if (mode == MODE_FIRST) g_typeVars.started = true;
-  else if (!g_typeVars.started) return c.fail(RES_INVALID_VALUE, kGen06BadArgumentAt);
+  else if (!g_typeVars.started) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   bool last = false, none = false;
   if (std::uint64_t r = nextChild(c, mode, LK_TYPE_MEMBER, blockType, typeGetFilter(selector, emFlag),
                                   g_typeVars.bytes, &out->id, &last, &none, 13))
@@ -605,7 +605,7 @@ std::uint64_t blockTypeVar(Call& c, std::int32_t mode, std::uint64_t blockType, 
   if (std::uint64_t r = comment(c, out->id, out->comment, 9)) return r;
   if (structType)
     if (std::uint64_t r = srv_StructParaCheck(t, structType); failed(r)) return c.callee(r, 4);
-  return gen06ItemEnd(c, last, {10, 11, 12, 13});
+  return itemEnd(c, last, {10, 11, 12, 13});
 }
 
 std::uint64_t structTypeElem(Call& c, std::int32_t mode, std::uint64_t type, std::uint8_t* cursor,
@@ -638,7 +638,7 @@ std::uint64_t structTypeElem(Call& c, std::int32_t mode, std::uint64_t type, std
   out->length = static_cast<std::uint16_t>(rec::para_type::length.get(pt));
   if (std::uint64_t r = objectName(c, out->id, out->name, 9)) return r;
   if (std::uint64_t r = comment(c, out->id, out->comment, 10)) return r;
-  return gen06ItemEnd(c, last, {11, 12, 13, 14});
+  return itemEnd(c, last, {11, 12, 13, 14});
 }
 
 std::uint64_t structElem(Call& c, std::int32_t mode, std::uint64_t parameter, std::uint8_t* cursor, OutY5Var* out) {
@@ -669,7 +669,7 @@ std::uint64_t structElem(Call& c, std::int32_t mode, std::uint64_t parameter, st
   out->ioKind = io;
   if (std::uint64_t r = paraName(c, out->id, out->name, 9)) return r;
   if (std::uint64_t r = comment(c, out->id, out->comment, 10)) return r;
-  return gen06ItemEnd(c, last, {11, 12, 13, 14});
+  return itemEnd(c, last, {11, 12, 13, 14});
 }
 
 std::uint64_t interfaceOutVar(Call& c, std::int32_t mode, std::uint64_t chart, std::uint64_t* output,
@@ -680,7 +680,7 @@ std::uint64_t interfaceOutVar(Call& c, std::int32_t mode, std::uint64_t chart, s
     if (std::uint64_t r = jixBody(c, chart, 4, 2, 3, &s.body)) return r;
     s.cursor.started = true;
   } else if (!s.cursor.started) {
-    return c.fail(RES_INVALID_VALUE, kGen06BadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   bool last = false, none = false;
   if (std::uint64_t r =
@@ -695,19 +695,19 @@ std::uint64_t interfaceOutVar(Call& c, std::int32_t mode, std::uint64_t chart, s
   const std::uint32_t e = errorId(r);
   if (e == SRV_NO_CONNECTION) *source = 0;
   else if (e != 0 && e != SRV_LAST_CONNECTION) return c.callee(r, 6);
-  return gen06ItemEnd(c, last, {7, 8, 9, 10});
+  return itemEnd(c, last, {7, 8, 9, 10});
 }
 
 // The outputs and unconnected in/outs of a block through a filter.
 std::uint64_t blockOutVar(Call& c, std::int32_t mode, std::uint64_t block, OutY5Var* out, TmsFilter filter,
-                          Gen06Cursor& cursor) {
+                          Cursor& cursor) {
   const std::uint16_t t = c.t();
   if (mode == MODE_FIRST) {
-    cursor = Gen06Cursor{};
+    cursor = Cursor{};
     if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
     cursor.started = true;
   } else if (!cursor.started) {
-    return c.fail(RES_INVALID_VALUE, kGen06BadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   bool last = false, none = false;
   if (std::uint64_t r = nextChild(c, mode, LK_CONTENT, block, filter, cursor.bytes, &out->id, &last, &none, 13))
@@ -725,7 +725,7 @@ std::uint64_t blockOutVar(Call& c, std::int32_t mode, std::uint64_t block, OutY5
   putTypeFields(pt, out);
   if (std::uint64_t r = paraName(c, out->id, out->name, 8)) return r;
   if (std::uint64_t r = comment(c, out->id, out->comment, 9)) return r;
-  return gen06ItemEnd(c, last, {10, 11, 12, 13});
+  return itemEnd(c, last, {10, 11, 12, 13});
 }
 
 // Counting children of an object: refusals before the count.
@@ -734,24 +734,26 @@ std::uint64_t counted(std::int32_t fid, std::uint16_t t, std::int32_t* count, Wo
   if (count) *count = 0;
   Call c(fid, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!count) return c.fail(RES_INVALID_VALUE, kGen06BadArgumentAt);
+  if (!count) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return work(c);
 }
 
 // A reader of one record per call: the record zeroed, refusals of a null
 // record and of an unknown mode.
 template <typename Record, typename Work>
-std::uint64_t gen06Reader(std::int32_t fid, std::uint16_t t, std::int32_t mode, Record* out, Work work) {
+std::uint64_t reader(std::int32_t fid, std::uint16_t t, std::int32_t mode, Record* out, Work work) {
   if (out) std::memset(out, 0, sizeof *out);
   Call c(fid, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || gen06BadMode(mode)) return c.fail(RES_INVALID_VALUE, kGen06BadArgumentAt);
+  if (!out || badMode(mode)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return work(c);
 }
 
 }  // namespace
 
-namespace gen {
+}  // namespace talvex::gen::block_calls
+
+namespace talvex::gen {
 // At most 24 characters of a name and the terminator.
 void putName(char* field25, const char* name) {
   std::memset(field25, 0, 25);
@@ -818,7 +820,9 @@ std::uint64_t nextChild(Call& c, std::int32_t mode, std::uint16_t link, std::uin
   return 0;
 }
 
-}  // namespace gen
+}  // namespace talvex::gen
+
+namespace talvex::gen::block_calls {
 
 extern "C" {
 
@@ -826,7 +830,7 @@ TALVEX_API uint64_t gen_Y5JixBlocksCount(uint64_t chart, int32_t* count, uint16_
   return counted(kJixBlocksCount, t, count, [&](Call& c) -> std::uint64_t {
     std::uint64_t body = 0;
     if (std::uint64_t r = jixBody(c, chart, 4, 2, 3, &body)) return r;
-    if (std::uint64_t r = gen06CountChildren(c, LK_CONTENT, body, srv_SelectRealBlocks, OK_BLOCK, count, 5, 6))
+    if (std::uint64_t r = countChildren(c, LK_CONTENT, body, srv_SelectRealBlocks, OK_BLOCK, count, 5, 6))
       return r;
     return c.end(RES_OK, 7);
   });
@@ -839,13 +843,13 @@ TALVEX_API uint64_t gen_Y5JixBlocksCountV6_0(uint64_t chart, uint64_t task, int3
 
 TALVEX_API uint64_t gen_Y5JixBlocksGet(int32_t mode, uint64_t task, uint64_t start, uint64_t end, OutY5JixBlock* block,
                                        uint16_t t) {
-  return gen06Reader(kGen06JixBlocksGet, t, mode, block,
-                     [&](Call& c) -> std::uint64_t { return gen06BlocksGet(c, mode, task, start, end, block); });
+  return reader(kJixBlocksGet, t, mode, block,
+                     [&](Call& c) -> std::uint64_t { return blocksGet(c, mode, task, start, end, block); });
 }
 
 TALVEX_API uint64_t gen_Y5JixBlocksGetV6_0(int32_t mode, uint64_t chart, uint64_t task, OutY5JixBlock* block,
                                            uint16_t t) {
-  return gen06Reader(kJixBlocksGetV6_0, t, mode, block,
+  return reader(kJixBlocksGetV6_0, t, mode, block,
                      [&](Call& c) -> std::uint64_t { return blocksGetV6(c, mode, chart, task, block); });
 }
 
@@ -853,7 +857,7 @@ TALVEX_API uint64_t gen_Y5JixInterfaceVarsCount(uint64_t chart, int32_t selector
   return counted(kJixInterfaceVarsCount, t, count, [&](Call& c) -> std::uint64_t {
     std::uint64_t body = 0;
     if (std::uint64_t r = jixBody(c, chart, 4, 2, 3, &body)) return r;
-    if (std::uint64_t r = gen06CountChildren(c, LK_CONTENT, body, interfaceFilter(selector), OK_PARA, count, 5, 6))
+    if (std::uint64_t r = countChildren(c, LK_CONTENT, body, interfaceFilter(selector), OK_PARA, count, 5, 6))
       return r;
     return c.end(RES_OK, 7);
   });
@@ -862,7 +866,7 @@ TALVEX_API uint64_t gen_Y5JixInterfaceVarsCount(uint64_t chart, int32_t selector
 TALVEX_API uint64_t gen_Y5StructElemsCount(uint64_t parameter, int32_t* count, uint16_t t) {
   return counted(kStructElemsCount, t, count, [&](Call& c) -> std::uint64_t {
     if (kindOf(parameter) != OK_PARA) return c.fail(RES_NOT_PARA, 2);
-    if (std::uint64_t r = gen06CountChildren(c, LK_CONTENT, parameter, nullptr, OK_PARA, count, 3, 4)) return r;
+    if (std::uint64_t r = countChildren(c, LK_CONTENT, parameter, nullptr, OK_PARA, count, 3, 4)) return r;
     return c.end(RES_OK, 5);
   });
 }
@@ -871,7 +875,7 @@ TALVEX_API uint64_t gen_Y5BlockTypeHeaderGet(uint64_t blockType, char header[9],
   if (header) std::memset(header, 0, 9);
   Call c(kBlockTypeHeaderGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!header) return c.fail(RES_INVALID_VALUE, kGen06BadArgumentAt);
+  if (!header) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 2);
   const void* bt = nullptr;
   if (std::uint64_t r = readRecord(c.t(), blockType, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
@@ -886,7 +890,7 @@ TALVEX_API uint64_t gen_Y5BlockTypeInterfaceVarsCount(uint64_t blockType, int32_
                                                       uint16_t t) {
   return counted(kBlockTypeInterfaceVarsCount, t, count, [&](Call& c) -> std::uint64_t {
     if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 2);
-    if (std::uint64_t r = gen06CountChildren(c, LK_TYPE_MEMBER, blockType, typeCountFilter(selector), OK_PARA_TYPE,
+    if (std::uint64_t r = countChildren(c, LK_TYPE_MEMBER, blockType, typeCountFilter(selector), OK_PARA_TYPE,
                                              count, 3, 5, true, 4))
       return r;
     return c.end(RES_OK, 6);
@@ -895,28 +899,28 @@ TALVEX_API uint64_t gen_Y5BlockTypeInterfaceVarsCount(uint64_t blockType, int32_
 
 TALVEX_API uint64_t gen_Y5BlockTypeInterfaceVarsGet(int32_t mode, uint64_t blockType, int32_t selector,
                                                     int32_t emFlag, OutY5Var* var, uint16_t t) {
-  return gen06Reader(kBlockTypeInterfaceVarsGet, t, mode, var,
+  return reader(kBlockTypeInterfaceVarsGet, t, mode, var,
                      [&](Call& c) -> std::uint64_t { return blockTypeVar(c, mode, blockType, selector, emFlag, var); });
 }
 
 TALVEX_API uint64_t gen_Y5StructElemsOfVarTypeGet(int32_t mode, uint64_t type, GenLinkCursor* cursor,
                                                   OutY5VarTypeElem* element, uint16_t t) {
-  return gen06Reader(kStructElemsOfVarTypeGet, t, mode, element, [&](Call& c) -> std::uint64_t {
-    if (!cursor) return c.fail(RES_INVALID_VALUE, kGen06BadArgumentAt);
+  return reader(kStructElemsOfVarTypeGet, t, mode, element, [&](Call& c) -> std::uint64_t {
+    if (!cursor) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
     return structTypeElem(c, mode, type, reinterpret_cast<std::uint8_t*>(cursor->words), element);
   });
 }
 
 TALVEX_API uint64_t gen_Y5JixInterfaceVarsGet(int32_t mode, uint64_t chart, int32_t selector, OutY5Var* var,
                                               uint16_t t) {
-  return gen06Reader(kJixInterfaceVarsGet, t, mode, var,
+  return reader(kJixInterfaceVarsGet, t, mode, var,
                      [&](Call& c) -> std::uint64_t { return jixInterfaceVar(c, mode, chart, selector, var); });
 }
 
 TALVEX_API uint64_t gen_Y5StructElemsGet(int32_t mode, uint64_t parameter, GenLinkCursor* cursor, OutY5Var* element,
                                          uint16_t t) {
-  return gen06Reader(kStructElemsGet, t, mode, element, [&](Call& c) -> std::uint64_t {
-    if (!cursor) return c.fail(RES_INVALID_VALUE, kGen06BadArgumentAt);
+  return reader(kStructElemsGet, t, mode, element, [&](Call& c) -> std::uint64_t {
+    if (!cursor) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
     return structElem(c, mode, parameter, reinterpret_cast<std::uint8_t*>(cursor->words), element);
   });
 }
@@ -926,22 +930,22 @@ TALVEX_API uint64_t gen_Y5JixInterfaceOutVarsGet(int32_t mode, uint64_t chart, u
   if (output) *output = 0;
   Call c(kJixInterfaceOutVarsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!output || !source || gen06BadMode(mode)) return c.fail(RES_INVALID_VALUE, kGen06BadArgumentAt);
+  if (!output || !source || badMode(mode)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return interfaceOutVar(c, mode, chart, output, source);
 }
 
 TALVEX_API uint64_t gen_Y5ConnectedAndPassedOnOutVarsGet(int32_t mode, uint64_t block, OutY5Var* var, uint16_t t) {
-  return gen06Reader(kConnectedAndPassedOnOutVarsGet, t, mode, var, [&](Call& c) -> std::uint64_t {
+  return reader(kConnectedAndPassedOnOutVarsGet, t, mode, var, [&](Call& c) -> std::uint64_t {
     return blockOutVar(c, mode, block, var, srv_Y5SelectConnectedOutVarsAndNotConnectedInOutVars, g_connectedOutVars);
   });
 }
 
 TALVEX_API uint64_t gen_Y5FunctionOutVarsGet(int32_t mode, uint64_t block, OutY5Var* var, uint16_t t) {
-  return gen06Reader(kFunctionOutVarsGet, t, mode, var, [&](Call& c) -> std::uint64_t {
+  return reader(kFunctionOutVarsGet, t, mode, var, [&](Call& c) -> std::uint64_t {
     return blockOutVar(c, mode, block, var, srv_Y5SelectFunctionOutVarsAndNotConnectedInOutVars, g_functionOutVars);
   });
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::block_calls

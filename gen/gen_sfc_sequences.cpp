@@ -30,14 +30,14 @@
 #include "gen_walks.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gen::sfc_sequences {
 namespace {
 
 using gen::isChild;
 using gen::readRecord;
 
 constexpr std::int32_t kSequencerDbsGet = 0x2073C;
-constexpr std::int32_t kGen10SequencesGet = 0x2078A;
+constexpr std::int32_t kSequencesGet = 0x2078A;
 constexpr std::int32_t kSequenceTriggersGet = 0x2078B;
 constexpr std::int32_t kStepsGet = 0x20960;
 constexpr std::int32_t kStepPredsGet = 0x2096A;
@@ -48,7 +48,7 @@ constexpr std::int32_t kTransitionSuccsGet = 0x209D8;
 
 // Where a refused argument (a null record, an unknown mode, MODE_NEXT without
 // a walk) is recorded.
-constexpr std::uint16_t kGen10BadArgumentAt = 90;
+constexpr std::uint16_t kBadArgumentAt = 90;
 // Where a sequencer-DB list longer than a mapping record holds is refused.
 constexpr std::uint16_t kListTooLongAt = 24;
 
@@ -63,7 +63,7 @@ struct CountedWalk {
   LinkWalk link;
   std::uint16_t counter = 0;
 };
-alignas(8) thread_local CountedWalk g_gen10Sequences, g_steps, g_transitions;
+alignas(8) thread_local CountedWalk g_sequences, g_steps, g_transitions;
 alignas(8) thread_local LinkWalk g_triggers;
 alignas(8) thread_local struct SequencerDbs {
   bool started = false;
@@ -80,7 +80,7 @@ std::uint64_t nextChild(Call& c, std::int32_t mode, std::uint16_t link, std::uin
   *last = *none = false;
   *child = 0;
   if (mode == MODE_FIRST) walk = LinkWalk{};
-  else if (!walk.started) return c.fail(RES_INVALID_VALUE, kGen10BadArgumentAt);
+  else if (!walk.started) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   std::uint64_t r = filter ? tms_PcLinkNextWithFilter(c.t(), mode, link, parent, filter, walk.cursor, child)
                            : tms_PcLinkNext(c.t(), mode, link, parent, walk.cursor, child);
   if (mode == MODE_FIRST) walk.started = true;
@@ -100,7 +100,7 @@ std::uint64_t nextChild(Call& c, std::int32_t mode, std::uint16_t link, std::uin
 struct HolderAt {
   std::uint16_t replication, notBody, notChart;
 };
-std::uint64_t gen10SequenceHolder(Call& c, std::uint64_t start, std::uint64_t* holder, bool* chart,
+std::uint64_t sequenceHolder(Call& c, std::uint64_t start, std::uint64_t* holder, bool* chart,
                                   const HolderAt& at) {
   *chart = false;
   const std::uint16_t k = kindOf(start);
@@ -117,7 +117,9 @@ std::uint64_t gen10SequenceHolder(Call& c, std::uint64_t start, std::uint64_t* h
 
 }  // namespace
 
-namespace gen {
+}  // namespace talvex::gen::sfc_sequences
+
+namespace talvex::gen {
 
 // The one trigger of a sequence: exactly one is accepted.
 std::uint64_t triggerOf(Call& c, std::uint64_t sequence, std::uint64_t* trigger, char* name16, const TriggerAt& at) {
@@ -178,7 +180,9 @@ std::uint64_t triggerParameter(Call& c, std::uint64_t owner, OutY5Sequence* out,
   return 0;
 }
 
-}  // namespace gen
+}  // namespace talvex::gen
+
+namespace talvex::gen::sfc_sequences {
 
 namespace {
 
@@ -196,17 +200,17 @@ std::uint64_t sequencesGet(Call& c, std::int32_t mode, std::uint64_t start, OutY
   const std::uint16_t t = c.t();
   std::uint64_t holder = 0;
   bool chart = false;
-  if (std::uint64_t r = gen10SequenceHolder(c, start, &holder, &chart, {2, 3, 4})) return r;
+  if (std::uint64_t r = sequenceHolder(c, start, &holder, &chart, {2, 3, 4})) return r;
   std::uint64_t sequence = 0;
   bool last = false, none = false;
-  if (std::uint64_t r = nextChild(c, mode, LK_ELEMENT, holder, srv_FilterSeqTriggersAndActions, g_gen10Sequences.link,
+  if (std::uint64_t r = nextChild(c, mode, LK_ELEMENT, holder, srv_FilterSeqTriggersAndActions, g_sequences.link,
                                   &sequence, &last, &none, 26))
     return r;
   if (none) return c.end(RES_NO_SEQUENCE, 25);
   const void* seq = nullptr;
   if (std::uint64_t r = tms_ObjectRead(t, sequence, &seq); failed(r)) return c.callee(r, 5);
   if (kindOf(sequence) != OK_SEQ || !recordHolds(sequence, rec::seq::kSize)) return c.fail(RES_DB_INCONSISTENT, 23);
-  out->index = static_cast<std::uint8_t>(++g_gen10Sequences.counter);
+  out->index = static_cast<std::uint8_t>(++g_sequences.counter);
   if (std::uint64_t r = sequenceFields(c, sequence, seq, out, kSequencesAt)) return r;
   SrvMappingResults m{};
   if (std::uint64_t r = srv_MappingResultsGet(t, sequence, &m, 0); failed(r)) return c.callee(r, 11);
@@ -226,7 +230,7 @@ std::uint64_t sequencesGet(Call& c, std::int32_t mode, std::uint64_t start, OutY
 std::uint64_t sequenceTriggersGet(Call& c, std::int32_t mode, std::uint64_t start, OutY5SequenceTrigger* out) {
   std::uint64_t holder = 0;
   bool chart = false;
-  if (std::uint64_t r = gen10SequenceHolder(c, start, &holder, &chart, {2, 3, 4})) return r;
+  if (std::uint64_t r = sequenceHolder(c, start, &holder, &chart, {2, 3, 4})) return r;
   std::uint64_t sequence = 0;
   bool last = false, none = false;
   if (std::uint64_t r = nextChild(c, mode, LK_ELEMENT, holder, srv_FilterSeqTriggersAndActions, g_triggers,
@@ -247,7 +251,7 @@ std::uint64_t sequencerDbsGet(Call& c, std::int32_t mode, std::uint64_t instance
     if (std::uint64_t r = srv_MappingResultsGet(t, instance, &s.mapping, 0); failed(r)) return c.callee(r, 3);
     s.started = true;
   } else if (!s.started) {
-    return c.fail(RES_INVALID_VALUE, kGen10BadArgumentAt);
+    return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   // The list holds at most SRV_MAPPING_LIST_MAX ids; a longer count cannot be
   // read from the record.
@@ -336,7 +340,7 @@ std::uint64_t stepsGet(Call& c, std::int32_t mode, std::uint64_t sequence, OutY5
 }
 
 // The LK_ELEMENT parent of an object; none is inconsistent.
-std::uint64_t gen10ElementParent(Call& c, std::uint64_t child, std::uint64_t* parent, std::uint16_t noneAt,
+std::uint64_t elementParent(Call& c, std::uint64_t child, std::uint64_t* parent, std::uint16_t noneAt,
                                  std::uint16_t failAt) {
   std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_ELEMENT, child, parent);
   if (errorId(r) == TMS_NO_PARENT) return c.fail(RES_DB_INCONSISTENT, noneAt);
@@ -363,10 +367,10 @@ std::uint64_t transitionsGet(Call& c, std::int32_t mode, std::uint64_t sequence,
   gen::fieldCopy(rec::transition::name, tr, out->name, sizeof out->name);
   if (!out->name[0]) std::snprintf(out->name, sizeof out->name, "%u", static_cast<unsigned>(out->number));
   std::uint64_t parent = 0;
-  if (std::uint64_t r = gen10ElementParent(c, transition, &parent, 8, 9)) return r;
+  if (std::uint64_t r = elementParent(c, transition, &parent, 8, 9)) return r;
   if (kindOf(parent) == OK_T_SEQ) {
     std::uint64_t grand = 0;
-    if (std::uint64_t r = gen10ElementParent(c, parent, &grand, 6, 7)) return r;
+    if (std::uint64_t r = elementParent(c, parent, &grand, 6, 7)) return r;
     const std::uint16_t k = kindOf(grand);
     out->inLoop = k == OK_LOOP ? 1 : 0;
     out->inJump = k == OK_JUMP ? 1 : 0;
@@ -382,7 +386,7 @@ struct NeighbourKind {
   std::uint32_t notStart;
   std::uint32_t none, last;  // none 0: an empty list is inconsistent
 };
-std::uint64_t gen10NeighbourGet(Call& c, std::int32_t mode, std::uint64_t start, OutY5SfcNeighbour* out, NeighbourFn fn,
+std::uint64_t neighbourGet(Call& c, std::int32_t mode, std::uint64_t start, OutY5SfcNeighbour* out, NeighbourFn fn,
                                 const NeighbourKind& k) {
   const std::uint16_t t = c.t();
   if (kindOf(start) != k.start) return c.fail(k.notStart, 2);
@@ -413,11 +417,11 @@ constexpr NeighbourKind kSuccsOfTransition{OK_TRANSITION, RES_NOT_TRANSITION, RE
 // A reader of one record per call in a transaction of its own for 0xFFFF:
 // the record zeroed, a null record and an unknown mode refused.
 template <typename Record, typename Work>
-std::uint64_t gen10Reader(std::int32_t fid, std::uint16_t t, std::int32_t mode, Record* out, Work work) {
+std::uint64_t reader(std::int32_t fid, std::uint16_t t, std::int32_t mode, Record* out, Work work) {
   if (out) std::memset(out, 0, sizeof *out);
   Call c(fid, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!out || !knownMode(mode)) return c.fail(RES_INVALID_VALUE, kGen10BadArgumentAt);
+  if (!out || !knownMode(mode)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return work(c);
 }
 
@@ -431,58 +435,58 @@ TALVEX_API uint64_t gen_Y5SequencerDbsOfSfcTypeInstanceGet(int32_t mode, uint64_
   Call c(kSequencerDbsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (std::uint64_t r = gen::nestedRead(c)) return r;
-  if (!sequence || !knownMode(mode)) return c.fail(RES_INVALID_VALUE, kGen10BadArgumentAt);
+  if (!sequence || !knownMode(mode)) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   return sequencerDbsGet(c, mode, instance, sequence);
 }
 
 TALVEX_API uint64_t gen_Y5SequencesGet(int32_t mode, uint64_t chartOrType, OutY5Sequence* sequence, uint16_t t) {
-  if (mode == MODE_FIRST) g_gen10Sequences.counter = 0;
-  return gen10Reader(kGen10SequencesGet, t, mode, sequence,
+  if (mode == MODE_FIRST) g_sequences.counter = 0;
+  return reader(kSequencesGet, t, mode, sequence,
                      [&](Call& c) -> std::uint64_t { return sequencesGet(c, mode, chartOrType, sequence); });
 }
 
 TALVEX_API uint64_t gen_Y5SequenceTriggersGet(int32_t mode, uint64_t chartOrType, OutY5SequenceTrigger* trigger,
                                               uint16_t t) {
-  return gen10Reader(kSequenceTriggersGet, t, mode, trigger,
+  return reader(kSequenceTriggersGet, t, mode, trigger,
                      [&](Call& c) -> std::uint64_t { return sequenceTriggersGet(c, mode, chartOrType, trigger); });
 }
 
 TALVEX_API uint64_t gen_Y5StepsGet(int32_t mode, uint64_t sequence, OutY5Step* step, uint16_t t) {
   if (mode == MODE_FIRST) g_steps.counter = 0;
-  return gen10Reader(kStepsGet, t, mode, step,
+  return reader(kStepsGet, t, mode, step,
                      [&](Call& c) -> std::uint64_t { return stepsGet(c, mode, sequence, step); });
 }
 
 TALVEX_API uint64_t gen_Y5TransitionsGet(int32_t mode, uint64_t sequence, OutY5Transition* transition, uint16_t t) {
   if (mode == MODE_FIRST) g_transitions.counter = 0;
-  return gen10Reader(kTransitionsGet, t, mode, transition,
+  return reader(kTransitionsGet, t, mode, transition,
                      [&](Call& c) -> std::uint64_t { return transitionsGet(c, mode, sequence, transition); });
 }
 
 TALVEX_API uint64_t gen_Y5StepPredsGet(int32_t mode, uint64_t step, OutY5SfcNeighbour* transition, uint16_t t) {
-  return gen10Reader(kStepPredsGet, t, mode, transition, [&](Call& c) -> std::uint64_t {
-    return gen10NeighbourGet(c, mode, step, transition, srv_StepPredsGet, kOfStep);
+  return reader(kStepPredsGet, t, mode, transition, [&](Call& c) -> std::uint64_t {
+    return neighbourGet(c, mode, step, transition, srv_StepPredsGet, kOfStep);
   });
 }
 
 TALVEX_API uint64_t gen_Y5StepSuccsGet(int32_t mode, uint64_t step, OutY5SfcNeighbour* transition, uint16_t t) {
-  return gen10Reader(kStepSuccsGet, t, mode, transition, [&](Call& c) -> std::uint64_t {
-    return gen10NeighbourGet(c, mode, step, transition, srv_StepSuccsGet, kOfStep);
+  return reader(kStepSuccsGet, t, mode, transition, [&](Call& c) -> std::uint64_t {
+    return neighbourGet(c, mode, step, transition, srv_StepSuccsGet, kOfStep);
   });
 }
 
 TALVEX_API uint64_t gen_Y5TransitionPredsGet(int32_t mode, uint64_t transition, OutY5SfcNeighbour* step, uint16_t t) {
-  return gen10Reader(kTransitionPredsGet, t, mode, step, [&](Call& c) -> std::uint64_t {
-    return gen10NeighbourGet(c, mode, transition, step, srv_TransitionPredsGet, kPredsOfTransition);
+  return reader(kTransitionPredsGet, t, mode, step, [&](Call& c) -> std::uint64_t {
+    return neighbourGet(c, mode, transition, step, srv_TransitionPredsGet, kPredsOfTransition);
   });
 }
 
 TALVEX_API uint64_t gen_Y5TransitionSuccsGet(int32_t mode, uint64_t transition, OutY5SfcNeighbour* step, uint16_t t) {
-  return gen10Reader(kTransitionSuccsGet, t, mode, step, [&](Call& c) -> std::uint64_t {
-    return gen10NeighbourGet(c, mode, transition, step, srv_TransitionSuccsGet, kSuccsOfTransition);
+  return reader(kTransitionSuccsGet, t, mode, step, [&](Call& c) -> std::uint64_t {
+    return neighbourGet(c, mode, transition, step, srv_TransitionSuccsGet, kSuccsOfTransition);
   });
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gen::sfc_sequences

@@ -68,9 +68,9 @@ struct UpdatePass {
 //   passed on), kUdaDirection and kDeleteMode (what the type's UDA removal and
 //   the trailing parameter-type deletion are asked for), kNotation (the
 //   values' notation), kPvTexts (the PV attribute texts take part),
-//   kFailSafeCompared (a reused parameter type's fail-safe mark is compared),
-//   kRereadOnReuse (a reused parameter type is read before its value and its
-//   record size checked),
+//   kFailSafeCompared (fail-safe marks of reused and of trailing parameter
+//   types count as changed alarms), kRereadOnReuse (a reused parameter type
+//   is read before its value and its record size checked),
 //   static isParameter(kind), static membersCompare, membersTransfer and
 //   dataTypeCreate (the family's structure services),
 //   and the hooks entryRefusal, typeName, typeClassOf, headerExtras,

@@ -190,6 +190,9 @@ std::uint64_t Y5Update::enEno(const char* name, std::int32_t cls) {
   return 0;
 }
 
+// The interface stamp also goes into the resource record of the object the
+// type is mapped to (FB or FC); a different stamp there marks the interface
+// changed.
 std::uint64_t Y5Update::stampMapped(TypeInterfaceEntry* e) {
   SrvMappingResults m;
   if (std::uint64_t x = srv_MappingResultsGet(t_, type_, &m, 0); failed(x)) return c_.callee(x, 20);

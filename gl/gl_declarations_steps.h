@@ -28,6 +28,12 @@ TvResult nameTooLong(Call& c, const char* name, std::uint16_t location);
 TvResult declFolderFind(Call& c, std::uint64_t pool, std::uint16_t kind, std::uint64_t* folder, bool* found,
                         std::uint16_t location);
 
+// Finds the folder of a kind in the declaration pool an object belongs to
+// into *folder (0 when there is none): null output 2, the pool look-up 3,
+// the walk 4, no such folder (or no pool) `missing` at 5. Ends the call.
+TvResult declFolderOfObject(Call& c, std::uint64_t object, std::uint16_t kind, std::uint32_t missing,
+                            std::uint64_t* folder);
+
 // Names a new declaration through the server's complete rename: 0x1000A and
 // 0x1000B pass as the export's own codes, 0x10020 gives RES_EXISTS and 0x1008D
 // RES_NAME_TOO_LONG with its texts (at location); any other failure is the

@@ -19,7 +19,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::helpkeys_icons {
 
 namespace {
 
@@ -234,4 +234,4 @@ TALVEX_API TvResult gl_IconDelete(TvObjectId blockType, TvTransaction t) {
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::helpkeys_icons

@@ -18,7 +18,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::blocks_by_name {
 namespace {
 
 constexpr std::int32_t kBlocksWithName = 0x304B1;
@@ -141,14 +141,14 @@ std::uint64_t blocksWithName(std::int32_t mode, std::uint64_t cpu, const char* n
 }
 
 }  // namespace
-}  // namespace talvex
+}  // namespace talvex::gl::blocks_by_name
 
 extern "C" {
 
 TALVEX_API TvResult gl_BlocksWithNameGet(int32_t mode, TvObjectId cpu, const char* name, OutObject* record,
                                          TvObjectId* block, TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::blocksWithName(mode, cpu, name, record, block, t);
+  return talvex::gl::blocks_by_name::blocksWithName(mode, cpu, name, record, block, t);
 }
 
 }  // extern "C"

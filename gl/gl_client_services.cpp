@@ -10,9 +10,7 @@
 #include <DlVector.h>
 #include <gl_error.h>
 
-using talvex::failed;
-using talvex::forward;
-
+namespace talvex::gl::client_services {
 namespace {
 
 enum : std::int32_t {
@@ -156,3 +154,5 @@ TALVEX_API TvResult gl_TimestampIECtoSYS(const TimeStamp* iec, GlSystemTime* sys
 }
 
 }  // extern "C"
+
+}  // namespace talvex::gl::client_services

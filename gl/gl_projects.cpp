@@ -14,10 +14,10 @@
 #include <records/property.h>
 #include <records/resource.h>
 
-#include "gl_02.h"
+#include "gl_cpu_access.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::projects {
 
 namespace {
 
@@ -108,6 +108,9 @@ std::uint64_t projectByPath(const char* path, std::uint64_t* project, std::uint1
 }
 
 }  // namespace
+}  // namespace talvex::gl::projects
+
+namespace talvex {
 
 void accessCheck(Call& c, std::uint64_t cpu) {
   if (!IsSupported(cpu, "OES_AccessEnabled")) return c.record(RES_OK, 7);
@@ -121,6 +124,10 @@ void accessCheck(Call& c, std::uint64_t cpu) {
     default: return c.record(RES_INVALID_VALUE, 6);
   }
 }
+
+}  // namespace talvex
+
+namespace talvex::gl::projects {
 
 extern "C" {
 
@@ -231,15 +238,16 @@ TALVEX_API TvResult gld_ProjectIdGet(const char* path, TvObjectId* project, TvTr
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::projects
 
 TALVEX_API TvResult gl_CpusGet(int32_t mode, TvObjectId project, TvObjectId& cpu, OutCpu& record, TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::cpusStep(mode, project, &cpu, &record, t, TM_READ, talvex::g_cpusCursor);
+  return talvex::gl::projects::cpusStep(mode, project, &cpu, &record, t, TM_READ, talvex::gl::projects::g_cpusCursor);
 }
 
 TALVEX_API TvResult gl_CpusGet(int32_t mode, const char* name, TvObjectId& cpu, TvTransaction t) {
   using namespace talvex;
+  using namespace talvex::gl::projects;
   cpu = 0;
   Call c(kCpusGet, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) {
@@ -260,5 +268,5 @@ TALVEX_API TvResult gl_CpusGet(int32_t mode, const char* name, TvObjectId& cpu, 
 
 TALVEX_API TvResult gl_ProjectIdGet(const char* path, TvObjectId& project, TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::projectByPath(path, &project, t, TM_READ);
+  return talvex::gl::projects::projectByPath(path, &project, t, TM_READ);
 }

@@ -17,7 +17,7 @@
 #include "gl_declarations_steps.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::declarations_pool_units {
 namespace {
 
 constexpr std::int32_t kGlobalDeclCreate = 0x30226;
@@ -146,16 +146,7 @@ TALVEX_API TvResult gl_UnitCreate(TvObjectId folder, const char* name, TvObjectI
 TALVEX_API TvResult gl_UnitsIdGet(TvObjectId object, TvObjectId* folder, TvTransaction t) {
   Call c(kUnitsIdGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!folder) return c.fail(RES_INVALID_VALUE, 2);
-  *folder = 0;
-  std::uint64_t pool = 0;
-  if (std::uint64_t r = srv_RepresentativeIdOfGlobalDeclPoolGet(c.t(), object, &pool); failed(r)) return c.callee(r, 3);
-  bool found = false;
-  if (pool)
-    if (TvResult r = declFolderFind(c, pool, OK_UNITS_FOLDER, folder, &found, 4); failed(r)) return r;
-  if (found) return c.ok();
-  *folder = 0;
-  return c.end(RES_NO_DECL_FOLDER, 5);
+  return declFolderOfObject(c, object, OK_UNITS_FOLDER, RES_NO_DECL_FOLDER, folder);
 }
 
 TALVEX_API TvResult gl_UnitsGet(int32_t mode, TvObjectId object, TvObjectId* unit, char* name, TvTransaction t) {
@@ -246,4 +237,4 @@ TALVEX_API TvResult gl_UnitCommentSet(TvObjectId owner, const char* name, TvObje
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::declarations_pool_units

@@ -15,11 +15,17 @@
 #include <records/property.h>
 #include <records/sfc_body.h>
 
-#include "gl_02.h"
+#include "gl_cpu_access.h"
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex::lookup {
+namespace talvex::gl::lookup_names_paths {
+
+using lookup::idOf;
+using lookup::mark;
+using lookup::markCallee;
+using lookup::filterFailure;
+using lookup::readRecord;
 namespace {
 
 constexpr std::int32_t kCpuIdGet = 0x30140;
@@ -443,19 +449,19 @@ TALVEX_API TvResult gld_ChartPathGet(TvObjectId object, char* chartPath, char* p
 
 }  // extern "C"
 
-}  // namespace talvex::lookup
+}  // namespace talvex::gl::lookup_names_paths
 
 TALVEX_API TvResult gl_CpuIdGet(const char* path, TvObjectId& cpu, TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::lookup::cpuByPathExport(path, &cpu, t, TM_READ);
+  return talvex::gl::lookup_names_paths::cpuByPathExport(path, &cpu, t, TM_READ);
 }
 
 TALVEX_API TvResult gl_CpuIdGet(TvObjectId project, const char* name, TvObjectId& cpu, TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::lookup::cpuByNameExport(project, name, &cpu, t, TM_READ);
+  return talvex::gl::lookup_names_paths::cpuByNameExport(project, name, &cpu, t, TM_READ);
 }
 
 TALVEX_API TvResult gl_CpuIdGet(TvObjectId object, TvObjectId& cpu, OutCpu& record, TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::lookup::cpuOfObjectExport(object, &cpu, &record, t, TM_READ);
+  return talvex::gl::lookup_names_paths::cpuOfObjectExport(object, &cpu, &record, t, TM_READ);
 }

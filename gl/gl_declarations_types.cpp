@@ -16,7 +16,7 @@
 #include "dl_string.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::declarations_types {
 namespace {
 
 constexpr std::int32_t kDataTypesGet = 0x30A96;
@@ -234,4 +234,4 @@ TALVEX_API TvResult gl_RuvParaTypeGet(TvObjectId object, int32_t* first, int32_t
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::declarations_types

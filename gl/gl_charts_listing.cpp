@@ -21,7 +21,7 @@
 #include "gl_error.h"
 #include "record_read.h"
 
-namespace talvex {
+namespace talvex::gl::charts_listing {
 namespace {
 
 constexpr std::int32_t kChartsGet = 0x3060e;
@@ -42,7 +42,7 @@ using Filter = std::int32_t (*)(std::uint16_t, std::uint64_t);
 
 // The iteration state of one chart reader. The start kind stays 0 until a
 // MODE_FIRST call accepts a start object.
-struct Gl03Cursor {
+struct Cursor {
   std::uint16_t startKind = 0;
   std::uint64_t parent = 0;     // folder or chart start
   std::uint64_t container = 0;  // project whose chart list is walked
@@ -50,10 +50,10 @@ struct Gl03Cursor {
   std::uint8_t keys[TMS_KEY_CURSOR] = {};
 };
 
-alignas(8) thread_local Gl03Cursor g_chartsGet;           // gl_ChartsGet (OutChart) and gld_ChartsGet
-alignas(8) thread_local Gl03Cursor g_chartsGetHierarchy;  // gl_ChartsGet (OutHierarchy)
-alignas(8) thread_local Gl03Cursor g_chartsGetV6_0;
-alignas(8) thread_local Gl03Cursor g_chartsAllGet;
+alignas(8) thread_local Cursor g_chartsGet;           // gl_ChartsGet (OutChart) and gld_ChartsGet
+alignas(8) thread_local Cursor g_chartsGetHierarchy;  // gl_ChartsGet (OutHierarchy)
+alignas(8) thread_local Cursor g_chartsGetV6_0;
+alignas(8) thread_local Cursor g_chartsAllGet;
 
 bool linkStart(std::uint16_t kind) { return kind == OK_HIER_NODE || kind == OK_CHART; }
 
@@ -69,7 +69,7 @@ struct WalkStep {
   std::uint64_t failure = 0;  // a walk answer that is neither an item nor the end
   std::uint16_t at = 0;       // the location of the end or the failure
 };
-WalkStep nextChart(std::uint16_t t, std::int32_t mode, Gl03Cursor& cur, Filter filter, bool mod, std::uint64_t* chart,
+WalkStep nextChart(std::uint16_t t, std::int32_t mode, Cursor& cur, Filter filter, bool mod, std::uint64_t* chart,
                    WalkAt at) {
   WalkStep s;
   if (linkStart(cur.startKind)) {
@@ -122,9 +122,9 @@ class StepFrame {
 // MODE_FIRST: takes the start object's kind and sets the cursor by it.
 // Answers 0, or records the refusal (and answers non-zero).
 template <class Frame>
-bool startCursor(Frame& c, Gl03Cursor& cur, std::uint64_t start, std::uint16_t representativeLoc,
+bool startCursor(Frame& c, Cursor& cur, std::uint64_t start, std::uint16_t representativeLoc,
                  std::uint16_t refusedLoc, bool linksAllowed = true) {
-  cur = Gl03Cursor{};
+  cur = Cursor{};
   tms_ObjectTypeGet(start, &cur.startKind);
   if (linksAllowed && linkStart(cur.startKind)) {
     cur.parent = start;
@@ -149,7 +149,7 @@ bool startCursor(Frame& c, Gl03Cursor& cur, std::uint64_t start, std::uint16_t r
     return true;
   }
   // A refused start leaves no iteration: a MODE_NEXT after it is refused too.
-  cur = Gl03Cursor{};
+  cur = Cursor{};
   c.record(RES_NOT_SCOPE, refusedLoc);
   return false;
 }
@@ -335,7 +335,7 @@ std::uint64_t privChartsGet(std::uint16_t t, std::int32_t mode, std::uint64_t st
                             std::uint64_t* chart, DeliveredEnd* delivered) {
   StepFrame c(kChartsGet, t);  // works in the export's t and frame
   zeroOut(out);
-  Gl03Cursor& cur = g_chartsGet;
+  Cursor& cur = g_chartsGet;
   if (mode == MODE_FIRST && !startCursor(c, cur, start, 2, 4)) return c.result();
   Filter filter = nullptr;
   if (linkStart(cur.startKind)) {
@@ -400,7 +400,7 @@ std::uint64_t hierarchyGet(std::int32_t mode, std::uint64_t start, OutHierarchy*
     if (own) *chart = 0;
     return w;
   };
-  Gl03Cursor& cur = g_chartsGetHierarchy;
+  Cursor& cur = g_chartsGetHierarchy;
   if (mode == MODE_FIRST && !startCursor(c, cur, start, 2, 4)) {
     std::uint64_t w = c.finish();
     if (own) *chart = 0;
@@ -462,7 +462,7 @@ std::uint64_t chartsGetV6_0(std::int32_t mode, std::uint64_t start, std::int32_t
     if (own) *chart = 0;
     return w;
   };
-  Gl03Cursor& cur = g_chartsGetV6_0;
+  Cursor& cur = g_chartsGetV6_0;
   if (mode == MODE_FIRST && !startCursor(c, cur, start, 2, 3)) return failWith(c.finish());
   Filter filter = nullptr;
   if (linkStart(cur.startKind) || cur.startKind == OK_PROJECT) {
@@ -502,7 +502,7 @@ std::uint64_t chartsAllGet(std::int32_t mode, std::uint64_t start, OutHierarchy*
     if (own) *chart = 0;
     return w;
   };
-  Gl03Cursor& cur = g_chartsAllGet;
+  Cursor& cur = g_chartsAllGet;
   if (mode == MODE_FIRST && !startCursor(c, cur, start, 2, 4, false)) return failWith(c.finish());
   Filter filter = nullptr;
   if (cur.startKind == OK_PROJECT) {
@@ -641,22 +641,22 @@ std::uint64_t blocksGet(std::uint16_t count, GlTodVector* descriptors, std::int3
 
 }  // namespace
 
-}  // namespace talvex
+}  // namespace talvex::gl::charts_listing
 
 // The chart reader's frame (its Call) takes the library's lock before it
 // touches anything, so its wrappers take none of their own.
 TALVEX_API TvResult gl_ChartsGet(int32_t mode, TvObjectId start, OutChart& record, TvObjectId& chart,
                                  TvTransaction t) {
-  return talvex::chartsGetExport(mode, start, &record, &chart, t, TM_READ);
+  return talvex::gl::charts_listing::chartsGetExport(mode, start, &record, &chart, t, TM_READ);
 }
 
 TALVEX_API TvResult gl_ChartsGet(int32_t mode, TvObjectId start, OutHierarchy& record, TvObjectId& chart,
                                  TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::hierarchyGet(mode, start, &record, &chart, t);
+  return talvex::gl::charts_listing::hierarchyGet(mode, start, &record, &chart, t);
 }
 
-namespace talvex {
+namespace talvex::gl::charts_listing {
 
 extern "C" {
 
@@ -704,4 +704,4 @@ TALVEX_API TvResult gl_BlocksGet2(TvObjectId object, uint16_t selectionB, int32_
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::charts_listing

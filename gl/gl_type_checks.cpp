@@ -12,7 +12,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::type_checks {
 namespace {
 
 constexpr std::int32_t kCheck = 0x31af4;
@@ -22,7 +22,7 @@ constexpr std::int32_t kDataTypeDelete = 0x30a8c;
 constexpr std::int32_t kTypeDelete = 0x30321;
 constexpr std::int32_t kBopDelete = 0x30322;
 constexpr std::int32_t kBlockCheck = 0x30334;
-constexpr std::int32_t kGl16bRenaming = 0x3157c;
+constexpr std::int32_t kRenaming = 0x3157c;
 constexpr std::int32_t kRenamingCheck = 0x31586;
 
 using Check = std::uint64_t (*)(std::uint16_t, std::uint64_t, std::int32_t*);
@@ -127,7 +127,7 @@ TALVEX_API TvResult gl_BlockTypeBlockCheck(TvObjectId type, TvTransaction t) {
 }
 
 TALVEX_API TvResult gl_Renaming(TvObjectId object, TvTransaction t) {
-  Call c(kGl16bRenaming, t, TM_WRITE, Via::Server);
+  Call c(kRenaming, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   std::uint64_t start = object;
   switch (kindOf(object)) {
@@ -168,4 +168,4 @@ TALVEX_API TvResult gl_RenamingCheck(TvObjectId variable, int32_t* answer, TvTra
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::type_checks

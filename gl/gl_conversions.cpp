@@ -16,16 +16,8 @@
 #include "records/block_type.h"
 #include "records/chart.h"
 
+namespace talvex::gl::conversions {
 namespace {
-
-using talvex::isAnyOf;
-using talvex::kindOf;
-
-using talvex::Call;
-using talvex::errorId;
-using talvex::failed;
-using talvex::Via;
-namespace rec = talvex::rec;
 
 enum : std::int32_t {
   F_ID_TO_SURROGATE = 0x313EC,
@@ -461,19 +453,23 @@ TALVEX_API TvResult gl_BlockId_2_BlockTypeOD(TvObjectId block, tagTOD* tod, TvTr
 
 }  // extern "C"
 
+}  // namespace talvex::gl::conversions
+
 // ---- overloads -------------------------------------------------------------------------------
 
 TALVEX_API TvResult gl_OD_2_ObjectId(tagTOD tod, TvObjectId* id, TvTransaction t) {
   const talvex::Serial serial;
-  return odToId(tod, id, TM_READ, t);
+  return talvex::gl::conversions::odToId(tod, id, TM_READ, t);
 }
 
 TALVEX_API TvResult gl_OD_2_ObjectId(tagTOD tod, TvObjectId* id, OBJECT_ELE_TYPE* type, TvTransaction t) {
   const talvex::Serial serial;
-  return odToIdAndType(tod, id, type, TM_READ, t);
+  return talvex::gl::conversions::odToIdAndType(tod, id, type, TM_READ, t);
 }
 
 TALVEX_API TvResult gl_ProjectIdGet(TvObjectId id, TvObjectId& project, TvTransaction t) {
+  using namespace talvex;
+  using namespace talvex::gl::conversions;
   Call c(F_PROJECT_ID, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   std::uint16_t kind = kindOf(id);

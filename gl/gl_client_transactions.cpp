@@ -9,12 +9,7 @@
 
 #include <gl_error.h>
 
-using talvex::Call;
-using talvex::errorId;
-using talvex::failed;
-using talvex::forward;
-using talvex::Via;
-
+namespace talvex::gl::client_transactions {
 namespace {
 
 enum : std::int32_t {
@@ -241,3 +236,5 @@ TALVEX_API TvResult gl_SfcLibVersionCheck(TvObjectId sfcType, uint16_t mode, con
 }
 
 }  // extern "C"
+
+}  // namespace talvex::gl::client_transactions

@@ -20,7 +20,7 @@
 #include "DlVector.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::select {
 namespace {
 
 constexpr std::int32_t kObjectSelect = 0x30FE6;
@@ -78,7 +78,7 @@ std::uint64_t pathGet(std::uint64_t object, char* path, std::uint32_t size, std:
 
 // ---- gl_Select ----------------------------------------------------------------------
 
-constexpr std::size_t kGl07NameWidth = SRV_OBJECT_NAME_SIZE;  // 52
+constexpr std::size_t kNameWidth = SRV_OBJECT_NAME_SIZE;  // 52
 constexpr std::size_t kTypeKeyWidth = 24;
 
 struct SelectCursor {
@@ -107,11 +107,11 @@ std::uint64_t blocksOfTypeNext(std::uint16_t t, std::int32_t mode, std::uint64_t
 
 std::uint64_t select(std::int32_t mode, std::int32_t type, const char* criteria, std::uint64_t owner,
                      const char* blockTypeName, char* name, std::uint64_t* id, std::uint16_t t) {
-  if (name) std::memset(name, 0, kGl07NameWidth);
+  if (name) std::memset(name, 0, kNameWidth);
   Call c(kSelect, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!name || !id) return c.fail(RES_INVALID_VALUE, 1);
-  char leading[kGl07NameWidth], typeName[kGl07NameWidth];
+  char leading[kNameWidth], typeName[kNameWidth];
   fixedWidth(leading, sizeof leading, criteria);
   fixedWidth(typeName, sizeof typeName, blockTypeName);
   if (type < 1 || type > 6) return c.fail(RES_INVALID_VALUE, 8);
@@ -192,9 +192,9 @@ std::uint64_t select(std::int32_t mode, std::int32_t type, const char* criteria,
       mode = MODE_FIRST;
     }
   }
-  char found[kGl07NameWidth] = {};
+  char found[kNameWidth] = {};
   if (std::uint64_t r = srv_ObjectNameGet(c.t(), *id, found); failed(r)) return c.callee(r, nameAt);
-  std::memcpy(name, found, kGl07NameWidth - 1);
+  std::memcpy(name, found, kNameWidth - 1);
   return c.end(last ? RES_LAST_ITEM : RES_OK, itemAt);
 }
 
@@ -428,4 +428,4 @@ TALVEX_API TvResult gld_ObjectsSearch(const OD* od, GlKindVector* kinds, int32_t
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::select

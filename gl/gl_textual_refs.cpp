@@ -29,7 +29,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::textual_refs {
 namespace {
 
 constexpr std::int32_t kTextualReferenceGet = 0x306D9;
@@ -393,4 +393,4 @@ TALVEX_API TvResult gl_TextualReferencesDeleteAll(TvObjectId cpuOrProgram, TvObj
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::textual_refs

@@ -16,9 +16,17 @@ std::uint32_t autNotifyMessage = RegisterWindowMessageA("AUT_NOTIFY_MESSAGE");
 
 EsLogClient traceGenerationPerform("GENERIERUNG_PERFORM", "");
 
+}  // namespace talvex
+
 // Two further registrations of the same message, each kept and never read.
+namespace talvex::gl::statics {
+
 std::uint32_t autNotifyMessageCopy1 = RegisterWindowMessageA("AUT_NOTIFY_MESSAGE");
 std::uint32_t autNotifyMessageCopy2 = RegisterWindowMessageA("AUT_NOTIFY_MESSAGE");
+
+}  // namespace talvex::gl::statics
+
+namespace talvex {
 
 OrderedIndexScd scdCheckIndexA;
 OrderedIndexScd scdCheckIndexB;

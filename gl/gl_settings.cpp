@@ -23,7 +23,7 @@
 #include "gl_error.h"
 #include "gl_12.h"
 
-namespace talvex {
+namespace talvex::gl::settings {
 namespace {
 
 constexpr std::int32_t kProtectionGet = 0x30623;
@@ -143,6 +143,9 @@ std::uint64_t hookRefusal(Call& c, int answer, std::uint16_t stopped, std::uint1
 }
 
 }  // namespace
+}  // namespace talvex::gl::settings
+
+namespace talvex {
 
 std::uint64_t chartNumberMaxFit(Call& c, std::uint64_t chart, std::uint16_t* highest) {
   if (kindOf(chart) != OK_CHART) return c.fail(RES_NOT_CHART, 2);
@@ -163,6 +166,10 @@ std::uint64_t chartNumberMaxFit(Call& c, std::uint64_t chart, std::uint16_t* hig
   if (highest) *highest = used;
   return 0;
 }
+
+}  // namespace talvex
+
+namespace talvex::gl::settings {
 
 extern "C" {
 
@@ -337,4 +344,4 @@ TALVEX_API TvResult gl_ChartNumberMaxReduce(TvObjectId chart, uint16_t* newMaxim
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::settings

@@ -16,7 +16,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::charts_lifecycle {
 namespace {
 
 constexpr std::int32_t kChartCreate = 0x305dc;
@@ -354,4 +354,4 @@ TALVEX_API TvResult gl_ChartsDelete(TvObjectId container, TvTransaction t) {
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::charts_lifecycle

@@ -19,7 +19,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::block_types {
 namespace {
 
 constexpr std::int32_t kFamiliesGet = 0x302C6;
@@ -503,4 +503,4 @@ TALVEX_API TvResult gl_BlockTypesCompare(TvObjectId typeA, TvObjectId typeB, Out
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::block_types

@@ -23,7 +23,7 @@
 #include "gl_declarations_steps.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::equipment {
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr std::int32_t kTypesCreate = 0x30d20;
 constexpr std::int32_t kTypeCreate = 0x30d21;
 constexpr std::int32_t kPropsCreate = 0x30d22;
 constexpr std::int32_t kPropCreate = 0x30d23;
-constexpr std::int32_t kGl18fTypeGet = 0x30d4a;
+constexpr std::int32_t kTypeGet = 0x30d4a;
 constexpr std::int32_t kTypeDisplayGet = 0x30d48;
 constexpr std::int32_t kTypeDisplaySet = 0x30d49;
 constexpr std::int32_t kPropDisplayGet = 0x30d52;
@@ -43,31 +43,31 @@ constexpr std::int32_t kTypeUnitGet = 0x30d4e;
 constexpr std::int32_t kTypeUnitSet = 0x30d4f;
 constexpr std::int32_t kPropUnitGet = 0x30d54;
 constexpr std::int32_t kAssign = 0x30d5c;
-constexpr std::int32_t kGl18fValueGet = 0x30d66;
+constexpr std::int32_t kValueGet = 0x30d66;
 constexpr std::int32_t kLocationValueGet = 0x30d67;
-constexpr std::int32_t kGl18fValueSet = 0x30d68;
+constexpr std::int32_t kValueSet = 0x30d68;
 constexpr std::int32_t kTypesIdGet = 0x30d16;
 constexpr std::int32_t kTypeIdGet = 0x30d17;
-constexpr std::int32_t kGl18fTypesGet = 0x30d4b;
+constexpr std::int32_t kTypesGet = 0x30d4b;
 constexpr std::int32_t kPropsIdGet = 0x30d18;
 constexpr std::int32_t kPropIdGet = 0x30d19;
 constexpr std::int32_t kInstanceIdsGet = 0x30d1a;
 constexpr std::int32_t kPropertiesGet = 0x30d70;
 constexpr std::int32_t kRangeGet = 0x30d1b;
 constexpr std::int32_t kRangeSet = 0x30d1c;
-constexpr std::int32_t kGl18fNameGet = 0x30d55;
+constexpr std::int32_t kNameGet = 0x30d55;
 constexpr std::int32_t kNameGenerate = 0x30d57;
 
-constexpr std::size_t kGl18fName = 24;  // names and display names
+constexpr std::size_t kName = 24;  // names and display names
 constexpr std::size_t kUnit = 16;    // measurement units
-constexpr std::size_t kGl18fValue = 256;  // values
+constexpr std::size_t kValue = 256;  // values
 constexpr std::uint16_t kLateBegin = 5;  // where three of the exports record a failed begin
 
 constexpr std::uint32_t kUnknownType = 24;         // a type name the server does not know
-constexpr std::uint32_t kGl18fNoValue = SRV_EQUIP_NO_VALUE;
+constexpr std::uint32_t kNoValue = SRV_EQUIP_NO_VALUE;
 constexpr std::int32_t kRefusedCode = 8;           // no data type of an equipment property type
 
-namespace gl18fEt = rec::equip_prop_type;
+namespace et = rec::equip_prop_type;
 namespace ep = rec::equip_prop;
 
 bool isLocation(std::int32_t code) { return code >= 9 && code <= 16; }
@@ -105,7 +105,7 @@ TvResult marksSet(Call& c, std::uint64_t type, std::uint8_t mark, bool nextValue
     if (e == TMS_LINK_NONE) return RES_OK;
     if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return c.callee(r, location);
     if (nextValue) {
-      char value[kGl18fValue + 1] = {};
+      char value[kValue + 1] = {};
       if (std::uint64_t rr = srv_EquipPropLocationNextValueGet(c.t(), property, value); failed(rr))
         return c.callee(rr, location + 1);
       if (std::uint64_t rr = srv_EquipPropValueSet(c.t(), property, value, 0); failed(rr))
@@ -144,8 +144,8 @@ TvResult typeFor(Call& c, std::uint64_t property, const char* name, std::uint64_
 TvResult nameOf(Call& c, std::uint64_t object, char* name, std::uint16_t location) {
   char buffer[SRV_OBJECT_NAME_SIZE] = {};
   if (std::uint64_t r = srv_ObjectNameGet(c.t(), object, buffer); failed(r)) return c.callee(r, location);
-  std::memset(name, 0, kGl18fName + 1);
-  std::memcpy(name, buffer, strnlen(buffer, kGl18fName));
+  std::memset(name, 0, kName + 1);
+  std::memcpy(name, buffer, strnlen(buffer, kName));
   return RES_OK;
 }
 
@@ -159,15 +159,15 @@ TvResult create(std::int32_t fid, std::uint64_t parent, std::uint64_t* out, Crea
   return c.ok();
 }
 
-TvResult gl18fDisplayGet(std::int32_t fid, std::uint16_t kind, std::uint64_t object, char* text, std::uint16_t t) {
+TvResult displayGet(std::int32_t fid, std::uint16_t kind, std::uint64_t object, char* text, std::uint16_t t) {
   Call c(fid, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!text) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(text, 0, kGl18fName + 1);
+  std::memset(text, 0, kName + 1);
   if (kindOf(object) != kind) return c.fail(RES_WRONG_KIND, 3);
   char buffer[SRV_EQUIP_NAME_SIZE] = {};
   if (std::uint64_t r = srv_EquipPropTextGet(c.t(), object, buffer); failed(r)) return c.callee(r, 4);
-  std::memcpy(text, buffer, strnlen(buffer, kGl18fName));
+  std::memcpy(text, buffer, strnlen(buffer, kName));
   return c.ok();
 }
 
@@ -177,7 +177,7 @@ TvResult displaySet(std::int32_t fid, std::uint16_t kind, std::uint64_t object, 
   if (!start(c, beginAt)) return c.result();
   if (!text) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(object) != kind) return c.fail(RES_WRONG_KIND, 3);
-  char buffer[kGl18fName + 1];
+  char buffer[kName + 1];
   if (!copyText(buffer, text)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t r = srv_NameCheck(c.t(), buffer, kind, object, 0, 0, 0);
   if (isAnyOf(errorId(r), {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG})) return c.fail(errorId(r), 4);
@@ -192,7 +192,7 @@ TvResult assign(bool v7012, std::uint64_t property, const char* name, std::uint1
   if (!start(c)) return c.result();
   if (!name) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_NOT_SUPPORTED, 3);
-  char buffer[kGl18fName + 1];
+  char buffer[kName + 1];
   if (!copyText(buffer, name)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t type = 0;
   if (buffer[0]) {
@@ -218,11 +218,11 @@ struct HostHandle {
   }
 };
 
-struct Gl18fTypesCursor {
+struct TypesCursor {
   std::uint64_t pool = 0;
   std::uint8_t keys[TMS_KEY_CURSOR] = {};
 };
-alignas(8) thread_local Gl18fTypesCursor g_typesCursor;
+alignas(8) thread_local TypesCursor g_typesCursor;
 alignas(8) thread_local std::uint8_t g_instanceCursor[16] = {};
 alignas(8) thread_local std::uint8_t g_propertiesCursor[16] = {};
 
@@ -275,10 +275,10 @@ TALVEX_API TvResult gl_EquipPropsCreate(const OD* plant, TvObjectId* folder, TvT
 // ---- Types of properties, display names ---------------------------------------------
 
 TALVEX_API TvResult gl_EquipPropTypeGet(TvObjectId property, TvObjectId* type, char typeName[GL_EQUIP_NAME_SIZE], TvTransaction t) {
-  Call c(kGl18fTypeGet, t, TM_READ, Via::Store);
+  Call c(kTypeGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!type || !typeName) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(typeName, 0, kGl18fName + 1);
+  std::memset(typeName, 0, kName + 1);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_WRONG_KIND, 3);
   std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_EQUIP_PROP_TYPE, property, type);
   if (errorId(r) == TMS_NO_PARENT) {
@@ -291,7 +291,7 @@ TALVEX_API TvResult gl_EquipPropTypeGet(TvObjectId property, TvObjectId* type, c
 }
 
 TALVEX_API TvResult gl_EquipPropTypeDisplayNameGet(TvObjectId type, char displayName[GL_EQUIP_NAME_SIZE], TvTransaction t) {
-  return gl18fDisplayGet(kTypeDisplayGet, OK_EQUIP_PROP_TYPE, type, displayName, t);
+  return displayGet(kTypeDisplayGet, OK_EQUIP_PROP_TYPE, type, displayName, t);
 }
 
 TALVEX_API TvResult gl_EquipPropTypeDisplayNameSet(TvObjectId type, const char* displayName, TvTransaction t) {
@@ -301,7 +301,7 @@ TALVEX_API TvResult gl_EquipPropTypeDisplayNameSet(TvObjectId type, const char* 
 TALVEX_API TvResult gl_EquipPropDisplayNameGet(TvObjectId property, const char* unused, char displayName[GL_EQUIP_NAME_SIZE],
                                                TvTransaction t) {
   (void)unused;  // kept for the callers' form; it names nothing the reader needs
-  return gl18fDisplayGet(kPropDisplayGet, OK_EQUIP_PROP, property, displayName, t);
+  return displayGet(kPropDisplayGet, OK_EQUIP_PROP, property, displayName, t);
 }
 
 TALVEX_API TvResult gl_EquipPropDisplayNameSet(TvObjectId property, const char* displayName, TvTransaction t) {
@@ -326,8 +326,8 @@ TALVEX_API TvResult gl_EquipPropTypeDataTypeSet(TvObjectId type, int32_t code, T
   if (kindOf(type) != OK_EQUIP_PROP_TYPE) return c.fail(RES_NOT_SUPPORTED, 2);
   const void* r = nullptr;
   if (std::uint64_t rr = tms_ObjectRead(c.t(), type, &r); failed(rr)) return c.callee(rr, 3);
-  if (!recordHolds(type, gl18fEt::dataType.end())) return c.fail(RES_DB_INCONSISTENT, 3);
-  std::int32_t old = gl18fEt::dataType.get(r);
+  if (!recordHolds(type, et::dataType.end())) return c.fail(RES_DB_INCONSISTENT, 3);
+  std::int32_t old = et::dataType.get(r);
   if (code == kRefusedCode) return c.fail(RES_VALUE_DOES_NOT_FIT, 4);
   if (std::uint64_t rr = srv_EquipPropDataTypeSet(c.t(), type, code); failed(rr)) return c.callee(rr, 5);
   if (TvResult rr = marksSet(c, type, 0, false, 6); failed(rr)) return rr;
@@ -345,7 +345,7 @@ TALVEX_API TvResult gl_EquipPropDataTypeGet(TvObjectId object, const char* typeN
   std::uint64_t type = object;
   std::uint16_t kind = kindOf(object);
   if (kind == OK_EQUIP_PROP) {
-    char name[kGl18fName + 1];
+    char name[kName + 1];
     if (!typeName || !copyText(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
     if (TvResult r = typeFor(c, object, name, &type, 4); failed(r)) return r;
   } else if (kind != OK_EQUIP_PROP_TYPE) {
@@ -386,7 +386,7 @@ TALVEX_API TvResult gl_EquipPropMeasurementUnitGet(TvObjectId property, const ch
   if (!typeName || !unit) return c.fail(RES_INVALID_VALUE, 2);
   std::memset(unit, 0, kUnit + 1);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_NOT_SUPPORTED, 3);
-  char name[kGl18fName + 1];
+  char name[kName + 1];
   if (!copyText(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t type = 0;
   if (TvResult r = typeFor(c, property, name, &type, 4); failed(r)) return r;
@@ -407,24 +407,24 @@ TALVEX_API TvResult gl_EquipPropToEquipPropTypeAssign_V7_0_12(TvObjectId propert
 // ---- Values -----------------------------------------------------------------------------
 
 TALVEX_API TvResult gl_EquipPropValueGet(TvObjectId property, char value[GL_EQUIP_VALUE_SIZE], TvTransaction t) {
-  Call c(kGl18fValueGet, t, TM_READ, Via::Store);
+  Call c(kValueGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!value) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(value, 0, kGl18fValue + 1);
+  std::memset(value, 0, kValue + 1);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_NOT_SUPPORTED, 3);
   std::uint64_t r = srv_EquipPropValueGet(c.t(), property, value);
-  if (errorId(r) == kGl18fNoValue) {
+  if (errorId(r) == kNoValue) {
     std::int32_t location = 0;
     if (std::uint64_t rr = srv_SelectEquipPropTypeWhereDataTypeIsLocation(c.t(), property, &location); failed(rr))
       return c.callee(rr, 5);
     if (location == 1)
       if (std::uint64_t rr = srv_EquipPropLocationNextValueGet(c.t(), property, value); failed(rr))
         return c.callee(rr, 6);
-    value[kGl18fValue] = '\0';
-    return c.end(kGl18fNoValue, 4);
+    value[kValue] = '\0';
+    return c.end(kNoValue, 4);
   }
   if (failed(r)) return c.callee(r, 7);
-  value[kGl18fValue] = '\0';
+  value[kValue] = '\0';
   return c.ok();
 }
 
@@ -432,19 +432,19 @@ TALVEX_API TvResult gl_EquipPropLocationValueGet(TvObjectId property, char value
   Call c(kLocationValueGet, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
   if (!value) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(value, 0, kGl18fValue + 1);
+  std::memset(value, 0, kValue + 1);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_NOT_SUPPORTED, 3);
   if (std::uint64_t r = srv_EquipPropLocationNextValueGet(c.t(), property, value); failed(r)) return c.callee(r, 4);
-  value[kGl18fValue] = '\0';
+  value[kValue] = '\0';
   return c.ok();
 }
 
 TALVEX_API TvResult gl_EquipPropValueSet(TvObjectId property, const char* value, TvTransaction t) {
-  Call c(kGl18fValueSet, t, TM_WRITE, Via::Server);
+  Call c(kValueSet, t, TM_WRITE, Via::Server);
   if (!start(c)) return c.result();
   if (!value) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_NOT_SUPPORTED, 3);
-  char buffer[kGl18fValue + 1];
+  char buffer[kValue + 1];
   if (!copyText(buffer, value)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t r = srv_EquipPropValueSet(c.t(), property, buffer, 0);
   if (isAnyOf(errorId(r), {SRV_EQUIP_PROP_NO_TYPE, SRV_EQUIP_VALUE_SYNTAX, SRV_EQUIP_VALUE_TOO_LONG,
@@ -462,15 +462,7 @@ TALVEX_API TvResult gl_EquipPropTypesIdGet(TvObjectId object, TvObjectId* folder
   if (folder) *folder = 0;
   Call c(kTypesIdGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!folder) return c.fail(RES_INVALID_VALUE, 2);
-  std::uint64_t pool = 0;
-  if (std::uint64_t r = srv_RepresentativeIdOfGlobalDeclPoolGet(c.t(), object, &pool); failed(r)) return c.callee(r, 3);
-  bool found = false;
-  if (pool)
-    if (TvResult r = declFolderFind(c, pool, OK_EQUIP_PROP_TYPES_FOLDER, folder, &found, 4); failed(r)) return r;
-  if (found) return c.ok();
-  *folder = 0;
-  return c.end(RES_NO_EQUIP_PROP_TYPES_FOLDER, 5);
+  return declFolderOfObject(c, object, OK_EQUIP_PROP_TYPES_FOLDER, RES_NO_EQUIP_PROP_TYPES_FOLDER, folder);
 }
 
 TALVEX_API TvResult gl_EquipPropTypeIdGet(TvObjectId object, const char* typeName, TvObjectId* type, TvTransaction t) {
@@ -478,7 +470,7 @@ TALVEX_API TvResult gl_EquipPropTypeIdGet(TvObjectId object, const char* typeNam
   if (!c.begun()) return c.result();
   if (!typeName || !type) return c.fail(RES_INVALID_VALUE, 2);
   *type = 0;
-  char name[kGl18fName + 1];
+  char name[kName + 1];
   if (!copyText(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t r = srv_EquipPropTypeIdGet(c.t(), name, object, type);
   if (errorId(r) == SRV_NOT_FOUND) {
@@ -508,7 +500,7 @@ TALVEX_API TvResult gl_EquipPropIdGet(const OD* plant, const char* typeName, TvO
   if (!c.begun()) return c.result();
   if (!plant || !typeName || !property) return c.fail(RES_INVALID_VALUE, 2);
   *property = 0;
-  char name[kGl18fName + 1];
+  char name[kName + 1];
   if (!copyText(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t folder = 0;
   std::uint64_t r = srv_EquipPropsIdGet(c.t(), plant, &folder);
@@ -525,7 +517,7 @@ TALVEX_API TvResult gl_EquipPropIdGet(const OD* plant, const char* typeName, TvO
     std::uint64_t pr = tms_PcLinkParentGet(c.t(), LK_EQUIP_PROP_TYPE, candidate, &type);
     if (failed(pr) && errorId(pr) != TMS_NO_PARENT) return c.callee(pr, 6);
     if (!failed(pr)) {
-      char typeText[kGl18fName + 1] = {};
+      char typeText[kName + 1] = {};
       if (TvResult nr = nameOf(c, type, typeText, 7); failed(nr)) return nr;
       if (dl_StringCompare(typeText, name) == 0) {
         *property = candidate;
@@ -542,15 +534,15 @@ TALVEX_API TvResult gl_EquipPropIdGet(const OD* plant, const char* typeName, TvO
 
 TALVEX_API TvResult gl_EquipPropTypesGet(int32_t mode, TvObjectId object, TvObjectId* type, char typeName[GL_EQUIP_NAME_SIZE],
                                          TvTransaction t) {
-  Call c(kGl18fTypesGet, t, TM_READ, Via::Server);
+  Call c(kTypesGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!type || !typeName) return c.fail(RES_INVALID_VALUE, 2);
   *type = 0;
-  std::memset(typeName, 0, kGl18fName + 1);
+  std::memset(typeName, 0, kName + 1);
   if (mode != MODE_FIRST && mode != MODE_NEXT) return c.fail(RES_INVALID_VALUE, 2);
-  Gl18fTypesCursor& s = g_typesCursor;
+  TypesCursor& s = g_typesCursor;
   if (mode == MODE_FIRST) {
-    s = Gl18fTypesCursor{};
+    s = TypesCursor{};
     if (std::uint64_t r = srv_RepresentativeIdOfGlobalDeclPoolGet(c.t(), object, &s.pool); failed(r)) {
       s.pool = 0;
       return c.callee(r, 3);
@@ -564,9 +556,9 @@ TALVEX_API TvResult gl_EquipPropTypesGet(int32_t mode, TvObjectId object, TvObje
     if (kindOf(id) != OK_EQUIP_PROP_TYPE) return c.fail(RES_DB_INCONSISTENT, 5);
     const void* rec = nullptr;
     if (std::uint64_t rr = tms_ObjectRead(c.t(), id, &rec); failed(rr)) return c.callee(rr, 6);
-    if (!recordHolds(id, gl18fEt::name.end())) return c.fail(RES_DB_INCONSISTENT, 6);
+    if (!recordHolds(id, et::name.end())) return c.fail(RES_DB_INCONSISTENT, 6);
     *type = id;
-    std::memcpy(typeName, gl18fEt::name.raw(rec), gl18fEt::name.width);
+    std::memcpy(typeName, et::name.raw(rec), et::name.width);
     return c.end(e == TMS_KEY_LAST ? RES_LAST_ITEM : RES_OK, 7);
   }
   if (e == TMS_KEY_END) return c.end(RES_NO_ITEM, 8);
@@ -596,7 +588,7 @@ TALVEX_API TvResult gl_EquipPropertiesGet(int32_t mode, TvObjectId folder, TvObj
   Call c(kPropertiesGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!property || !typeName) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(typeName, 0, kGl18fName + 1);
+  std::memset(typeName, 0, kName + 1);
   if (kindOf(folder) != OK_EQUIP_PROPS_FOLDER) return c.fail(RES_INVALID_VALUE, 3);
   std::uint64_t r = tms_PcLinkNext(c.t(), mode, LK_EQUIP_PROPS, folder, g_propertiesCursor, property);
   std::uint32_t e = errorId(r);
@@ -636,13 +628,13 @@ TALVEX_API TvResult gl_EquipPropTypesNumberRangeSet(TvObjectId object, int32_t f
 }
 
 TALVEX_API TvResult gl_EquipPropNameGet(TvObjectId property, char name[GL_EQUIP_NAME_SIZE], TvTransaction t) {
-  Call c(kGl18fNameGet, t, TM_READ, Via::Server, kLateBegin);
+  Call c(kNameGet, t, TM_READ, Via::Server, kLateBegin);
   if (!c.begun()) return c.result();
   if (!name) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(name, 0, kGl18fName + 1);
+  std::memset(name, 0, kName + 1);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_WRONG_KIND, 3);
   if (std::uint64_t r = srv_EquipPropNameGet(c.t(), property, name); failed(r)) return c.callee(r, 4);
-  name[kGl18fName] = '\0';
+  name[kName] = '\0';
   return c.ok();
 }
 
@@ -654,7 +646,7 @@ TALVEX_API TvResult gl_EquipPropNameGenerate(TvObjectId property, char name[GL_E
   std::uint64_t folder = 0;
   if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_EQUIP_PROPS, property, &folder); failed(r)) return c.callee(r, 4);
   char buffer[120] = {};
-  std::memcpy(buffer, name, strnlen(name, kGl18fName));
+  std::memcpy(buffer, name, strnlen(name, kName));
   char info[SRV_NAME_CHECK_INFO] = {};
   std::int32_t taken = 0;
   std::uint64_t r = srv_ObjectNameCheck(c.t(), folder, OK_EQUIP_PROP, buffer, info, &taken);
@@ -662,11 +654,11 @@ TALVEX_API TvResult gl_EquipPropNameGenerate(TvObjectId property, char name[GL_E
   if (taken == 1)
     if (std::uint64_t rr = srv_ObjectNameGenerate(c.t(), folder, OK_EQUIP_PROP, buffer); failed(rr))
       return c.callee(rr, 7);
-  std::memset(name, 0, kGl18fName + 1);
-  std::memcpy(name, buffer, strnlen(buffer, kGl18fName));
+  std::memset(name, 0, kName + 1);
+  std::memcpy(name, buffer, strnlen(buffer, kName));
   return c.ok();
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::equipment

@@ -15,7 +15,7 @@
 #include "gl_20.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::connection_searches {
 namespace {
 
 constexpr std::int32_t kBlkJumpConnectionsGet = 0x3071E;
@@ -230,4 +230,4 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ExternCpuConnectionsGet(int32_t mode, TvO
   }
 }
 
-}  // namespace talvex
+}  // namespace talvex::gl::connection_searches

@@ -31,10 +31,10 @@ TALVEX_API uint64_t _gl_MemoryDeallocate(void* block) { const talvex::Serial ser
 
 }
 
-namespace talvex {
+namespace talvex::gl::declarations_readers {
 namespace {
 
-constexpr const char* kGl18File = "gl_18";
+constexpr const char* kFile = "gl_18";
 
 constexpr std::int32_t kEnumsGet = 0x30258;
 constexpr std::int32_t kEnumElemsGet = 0x3025a;
@@ -65,11 +65,11 @@ static_assert(offsetof(EnumIterState, walk) == offsetof(SrvEnumIterBlock, tail))
 std::uint64_t typeByName(ApiResultContext& ctx, std::uint16_t h, const char* typeName, std::uint64_t owner) {
   if (!typeName || !typeName[0]) return 0;
   if (strnlen(typeName, kTypeNameMax + 1) > kTypeNameMax)
-    ctx.ThrowCode(kGl18File, __LINE__, RES_NAME_TOO_LONG, 10, kActionDecide);
+    ctx.ThrowCode(kFile, __LINE__, RES_NAME_TOO_LONG, 10, kActionDecide);
   std::uint64_t type = 0;
   std::uint64_t r = srv_EnumTypeIdGet(h, typeName, owner, &type);
-  if (errorId(r) == SRV_NOT_FOUND) ctx.ThrowCode(kGl18File, __LINE__, RES_NO_ENUM_TYPE, 10, kActionDecide);
-  if (failed(r)) ctx.ThrowResult(kGl18File, __LINE__, r, 20, kActionDecide);
+  if (errorId(r) == SRV_NOT_FOUND) ctx.ThrowCode(kFile, __LINE__, RES_NO_ENUM_TYPE, 10, kActionDecide);
+  if (failed(r)) ctx.ThrowResult(kFile, __LINE__, r, 20, kActionDecide);
   return type;
 }
 
@@ -85,12 +85,12 @@ std::uint64_t elemsGet(std::int32_t fid, std::int32_t transactionMode, EnumIterS
                        OutEnumElem* element, std::uint64_t* id, std::uint16_t t) {
   const Serial serial;  // one caller at a time
   return ExceptionFrame(fid, t, transactionMode, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
-    if (!element || !id) ctx.ThrowCode(kGl18File, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
+    if (!element || !id) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
     std::uint64_t type = mode == MODE_FIRST ? typeByName(ctx, h, typeName, owner) : 0;
     elemKindRules(true, &owner, &elemKind, type);
     std::uint64_t r = srv_EnumElemsGet(h, mode, owner, elemKind, type, &state, element, id, extra);
     std::uint32_t e = errorId(r);
-    if (e != 0 && e != RES_NO_ITEM) ctx.ThrowResult(kGl18File, __LINE__, r, 40, kActionDecide);
+    if (e != 0 && e != RES_NO_ITEM) ctx.ThrowResult(kFile, __LINE__, r, 40, kActionDecide);
     std::uint64_t result = 0;
     ctx.Set(e, 30, &result);
   });
@@ -100,11 +100,11 @@ std::uint64_t enumsGet(EnumIterState& state, std::int32_t transactionMode, std::
                        OutEnumElem* element, std::uint16_t t) {
   const Serial serial;  // one caller at a time
   return ExceptionFrame(kEnumsGet, t, transactionMode, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
-    if (!element) ctx.ThrowCode(kGl18File, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
+    if (!element) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
     std::uint64_t scratch = 0;
     std::uint64_t r = srv_EnumElemsGet(h, mode, owner, 0, 0, &state, element, &scratch, 0);
     std::uint32_t e = errorId(r);
-    if (e != 0 && e != RES_NO_ITEM) ctx.ThrowResult(kGl18File, __LINE__, r, 20, kActionDecide);
+    if (e != 0 && e != RES_NO_ITEM) ctx.ThrowResult(kFile, __LINE__, r, 20, kActionDecide);
     std::uint64_t result = 0;
     ctx.Set(e, 10, &result);
   });
@@ -114,7 +114,7 @@ std::uint64_t enumsGet(EnumIterState& state, std::int32_t transactionMode, std::
 // raises it at another.
 void converterAnswer(ApiResultContext& ctx, std::uint64_t r, std::uint16_t accepted, std::uint16_t raised) {
   std::uint32_t e = errorId(r);
-  if (e != 0 && e != SRV_UDA_NOT_FOUND) ctx.ThrowResult(kGl18File, __LINE__, r, raised, kActionDecide);
+  if (e != 0 && e != SRV_UDA_NOT_FOUND) ctx.ThrowResult(kFile, __LINE__, r, raised, kActionDecide);
   std::uint64_t result = 0;
   ctx.Set(e, accepted, &result);
 }
@@ -124,7 +124,7 @@ std::uint64_t textToValue(std::int32_t fid, std::int32_t transactionMode, bool v
                           std::int32_t* value, std::uint16_t t) {
   const Serial serial;  // one caller at a time
   return ExceptionFrame(fid, t, transactionMode, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
-    if (!text || !value) ctx.ThrowCode(kGl18File, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
+    if (!text || !value) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
     std::uint64_t type = typeByName(ctx, h, typeName, owner);
     elemKindRules(true, &owner, &elemKind, type);
     std::uint16_t kind = kindOf(owner);
@@ -145,13 +145,13 @@ std::uint64_t valueToTextIec(std::int32_t fid, std::int32_t transactionMode, boo
                              char* text, std::uint16_t t) {
   const Serial serial;  // one caller at a time
   return ExceptionFrame(fid, t, transactionMode, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
-    if (!iecValue || !text) ctx.ThrowCode(kGl18File, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
+    if (!iecValue || !text) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
     std::uint64_t type = typeByName(ctx, h, typeName, owner);
     elemKindRules(!v71, &owner, &elemKind, type);
     std::uint64_t r = srv_EnumIecValueToText(h, owner, elemKind, type, iecValue, text, v71 ? extra : 0);
     std::uint32_t e = errorId(r);
     if (isAnyOf(e, {SRV_VALUE_SYNTAX, SRV_VALUE_TOO_LONG, SRV_VALUE_RANGE}))
-      ctx.ThrowCode(kGl18File, __LINE__, e, 70, kActionDecide);
+      ctx.ThrowCode(kFile, __LINE__, e, 70, kActionDecide);
     converterAnswer(ctx, r, 30, 40);
   });
 }
@@ -208,7 +208,7 @@ TALVEX_API TvResult gld_EnumElemsGetV7_1(int32_t mode, TvObjectId owner, int32_t
 static TvResult textToValueFirst(int32_t mode, TvObjectId owner, const char* text, int32_t* value, TvTransaction t) {
   const Serial serial;  // one caller at a time
   return ExceptionFrame(kTextToValue, t, mode, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
-    if (!text || !value) ctx.ThrowCode(kGl18File, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
+    if (!text || !value) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
     std::uint16_t kind = kindOf(owner);
     std::uint64_t scratch = 0;
     if (converterOwner(kind))
@@ -216,7 +216,7 @@ static TvResult textToValueFirst(int32_t mode, TvObjectId owner, const char* tex
     else if (kind == OK_EM_PARA_TYPE)
       converterAnswer(ctx, srv_emEnumTextToValue(h, owner, text, value), 30, 40);
     else
-      ctx.ThrowCode(kGl18File, __LINE__, RES_WRONG_KIND, 50, kActionDecide);
+      ctx.ThrowCode(kFile, __LINE__, RES_WRONG_KIND, 50, kActionDecide);
   });
 }
 
@@ -253,7 +253,7 @@ TALVEX_API TvResult gld_EnumTextToValueV7_1(TvObjectId owner, int32_t elemKind, 
 TALVEX_API TvResult gl_EnumValueToText(TvObjectId owner, int32_t value, char* text, TvTransaction t) {
   const Serial serial;  // one caller at a time
   return ExceptionFrame(kValueToText, t, TM_READ, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
-    if (!text) ctx.ThrowCode(kGl18File, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
+    if (!text) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
     std::uint16_t kind = kindOf(owner);
     std::uint64_t scratch = 0;
     if (converterOwner(kind))
@@ -261,7 +261,7 @@ TALVEX_API TvResult gl_EnumValueToText(TvObjectId owner, int32_t value, char* te
     else if (kind == OK_EM_PARA_TYPE)
       converterAnswer(ctx, srv_emEnumValueToText(h, owner, value, text), 30, 40);
     else
-      ctx.ThrowCode(kGl18File, __LINE__, RES_WRONG_KIND, 50, kActionDecide);
+      ctx.ThrowCode(kFile, __LINE__, RES_WRONG_KIND, 50, kActionDecide);
   });
 }
 
@@ -288,4 +288,4 @@ TALVEX_API TvResult gld_EnumValueToTextV7_1(TvObjectId owner, int32_t elemKind, 
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::declarations_readers

@@ -1,4 +1,4 @@
-// Shared by the exports of projects and CPUs and the look-ups by path.
+// Shared by the exports of projects and CPUs and the look-ups by path: the access check of a CPU.
 #pragma once
 
 #include <cstdint>

@@ -20,7 +20,7 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::naming_readers {
 namespace {
 
 constexpr std::int32_t kAuthorGet = 0x30FB4;
@@ -266,4 +266,4 @@ TALVEX_API TvResult gld_ObjectCheck(TvObjectId object, TvTransaction t) {
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::naming_readers

@@ -11,7 +11,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::contact_blocks {
 namespace {
 
 constexpr std::int32_t kContactBlocks = 0x30730;
@@ -55,10 +55,10 @@ std::uint64_t contactBlocks(std::uint64_t block, GlContactBlockVector& blocks, s
 }
 
 }  // namespace
-}  // namespace talvex
+}  // namespace talvex::gl::contact_blocks
 
 TALVEX_API TvResult gl_ContactConnectionBlocksGet(TvObjectId block, GlContactBlockVector& blocks, uint16_t* count,
                                                   TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::contactBlocks(block, blocks, count, t);
+  return talvex::gl::contact_blocks::contactBlocks(block, blocks, count, t);
 }

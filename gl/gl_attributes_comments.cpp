@@ -26,7 +26,13 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex::lookup {
+namespace talvex::gl::attributes_comments {
+
+using lookup::idOf;
+using lookup::mark;
+using lookup::markCallee;
+using lookup::readRecord;
+using lookup::copyText;
 namespace {
 
 constexpr std::int32_t kAttributesGet = 0x30faa;
@@ -333,4 +339,4 @@ TALVEX_API TvResult gl_ObjectPropertiesGetV8_0(TvObjectId object, OutObjectPrope
 
 }  // extern "C"
 
-}  // namespace talvex::lookup
+}  // namespace talvex::gl::attributes_comments

@@ -23,7 +23,7 @@
 #include "gl_declarations_steps.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::declarations_bindings {
 namespace {
 
 constexpr std::int32_t kEnumTypeGet = 0x3026b;
@@ -33,7 +33,7 @@ constexpr std::int32_t kEnumTypeUpdate = 0x3026e;
 constexpr std::int32_t kEnumTypeUpdateV71 = 0x3026f;
 constexpr std::int32_t kEnumTypeInfoGet = 0x3027c;
 
-constexpr std::size_t kGl18dTypeNameOut = 255;
+constexpr std::size_t kTypeNameOut = 255;
 constexpr std::size_t kBindingValueMax = 254;  // the longest attribute value
 constexpr std::uint8_t kOperandConstant = 4;
 constexpr std::uint8_t kOperandKind9 = 9;
@@ -46,7 +46,7 @@ struct BindingKey {
 
 // Whose binding a reader reads: the object (0: none, the reader ends with no
 // binding) and the object whose binding it falls back on (0: none).
-struct Gl18dTarget {
+struct Target {
   std::uint64_t object = 0;
   std::uint64_t fallback = 0;
   bool allowed = false;  // the object carries a binding of its own
@@ -63,7 +63,7 @@ TvResult paraTypeOf(Call& c, std::uint64_t para, std::uint64_t* type, std::uint1
 
 // The operand road: the master of the connection that feeds an operand.
 // target->object stays 0 when the operand carries no binding.
-TvResult operandTarget(Call& c, std::uint64_t operand, bool kind9Ends, Gl18dTarget* target) {
+TvResult operandTarget(Call& c, std::uint64_t operand, bool kind9Ends, Target* target) {
   const void* rec = nullptr;
   if (std::uint64_t r = tms_ObjectRead(c.t(), operand, &rec); failed(r)) return c.callee(r, 20);
   if (!recordHolds(operand, rec::prim_expr::operandKind.end())) return c.fail(RES_DB_INCONSISTENT, 20);
@@ -96,20 +96,20 @@ TvResult operandTarget(Call& c, std::uint64_t operand, bool kind9Ends, Gl18dTarg
   return RES_OK;
 }
 
-// Reads the binding of an object into typeName (kGl18dTypeNameOut bytes): found 1
+// Reads the binding of an object into typeName (kTypeNameOut bytes): found 1
 // when it was there, 0 with the text cleared when not.
 TvResult bindingRead(Call& c, std::uint64_t object, char* typeName, std::int32_t* found, std::uint16_t location) {
   BindingKey key;
   std::uint64_t uda = 0;
-  std::memset(typeName, 0, kGl18dTypeNameOut);
-  std::uint64_t r = srv_UdaIdAndValueGet(c.t(), object, key.text, &uda, kGl18dTypeNameOut, typeName, 0);
+  std::memset(typeName, 0, kTypeNameOut);
+  std::uint64_t r = srv_UdaIdAndValueGet(c.t(), object, key.text, &uda, kTypeNameOut, typeName, 0);
   std::uint32_t e = errorId(r);
   if (e == 0) {
-    typeName[kGl18dTypeNameOut - 1] = '\0';
+    typeName[kTypeNameOut - 1] = '\0';
     *found = 1;
     return RES_OK;
   }
-  std::memset(typeName, 0, kGl18dTypeNameOut);
+  std::memset(typeName, 0, kTypeNameOut);
   if (e == SRV_UDA_NOT_FOUND) return RES_OK;
   if (e == SRV_UDA_BUFFER_SMALL) return c.fail(RES_INVALID_VALUE, location);
   return c.callee(r, location);
@@ -118,7 +118,7 @@ TvResult bindingRead(Call& c, std::uint64_t object, char* typeName, std::int32_t
 // The readers' common road up to the binding's text.
 TvResult bindingOf(Call& c, std::uint64_t object, bool v62, char* typeName, std::int32_t* found,
                    std::uint64_t* owner) {
-  Gl18dTarget target;
+  Target target;
   std::uint16_t kind = kindOf(object);
   if (kind == OK_PARA_TYPE || kind == OK_GLOBAL_VAR || kind == OK_EQUIP_PROP_TYPE || (v62 && kind == OK_CTRL_VARIABLE)) {
     target.object = object;
@@ -159,7 +159,7 @@ TvResult storedTypeName(Call& c, std::uint64_t owner, char* typeName, std::uint1
   const void* rec = nullptr;
   if (std::uint64_t rr = tms_ObjectRead(c.t(), type, &rec); failed(rr)) return c.callee(rr, location);
   if (!recordHolds(type, rec::enum_type::name.end())) return c.fail(RES_DB_INCONSISTENT, location);
-  std::memset(typeName, 0, kGl18dTypeNameOut);
+  std::memset(typeName, 0, kTypeNameOut);
   std::memcpy(typeName, rec::enum_type::name.raw(rec), rec::enum_type::name.width);
   return RES_OK;
 }
@@ -177,7 +177,7 @@ TvResult enumTypeGetV62(TvObjectId object, char* typeName, std::int32_t* found, 
   Call c(kEnumTypeGetV62, t, mode, Via::Server);
   if (!c.begun()) return c.result();
   if (!typeName || !found) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(typeName, 0, kGl18dTypeNameOut);
+  std::memset(typeName, 0, kTypeNameOut);
   *found = 0;
   // The worker runs in the frame's transaction and records under the same id.
   Call worker(kEnumTypeGetV62, c.t(), mode, Via::Server);
@@ -227,7 +227,7 @@ TALVEX_API TvResult gl_EnumTypeGet(TvObjectId object, char* typeName, TvTransact
   Call c(kEnumTypeGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!typeName) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(typeName, 0, kGl18dTypeNameOut);
+  std::memset(typeName, 0, kTypeNameOut);
   std::int32_t found = 0;
   std::uint64_t owner = 0;
   if (TvResult r = bindingOf(c, object, false, typeName, &found, &owner); failed(r)) return r;
@@ -238,7 +238,7 @@ TALVEX_API TvResult gl_EnumTypeGetV6_1(TvObjectId object, char* typeName, int32_
   Call c(kEnumTypeGetV61, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!typeName || !found) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(typeName, 0, kGl18dTypeNameOut);
+  std::memset(typeName, 0, kTypeNameOut);
   *found = 0;
   if (TvResult r = enumTypeGetWorker(c, object, typeName, found, false); failed(r)) return r;
   return c.ok();
@@ -259,7 +259,7 @@ TALVEX_API TvResult gl_EnumTypeInfoGet(TvObjectId object, OutEnumBinding* out, T
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, 2);
   std::memset(out, 0, sizeof *out);
-  Gl18dTarget target;
+  Target target;
   std::uint16_t kind = kindOf(object);
   if (kind == OK_PARA) {
     target.object = object;
@@ -342,4 +342,4 @@ TALVEX_API TvResult gl_EnumTypeUpdateV7_1(TvObjectId object, const char* typeNam
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::declarations_bindings

@@ -20,7 +20,15 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex::lookup {
+namespace talvex::gl::hierarchy_folders {
+
+using lookup::idOf;
+using lookup::mark;
+using lookup::markCallee;
+using lookup::readRecord;
+using lookup::writeRecord;
+using lookup::copyText;
+using lookup::endsWithin;
 namespace {
 
 constexpr std::int32_t kHierGet = 0x30960;
@@ -456,4 +464,4 @@ TALVEX_API TvResult gl_HierElementsGet(int32_t mode, TvObjectId owner, OutHierEl
 
 }  // extern "C"
 
-}  // namespace talvex::lookup
+}  // namespace talvex::gl::hierarchy_folders

@@ -21,7 +21,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::stamps {
 namespace {
 
 constexpr std::int32_t kSoftwareVersion = 0x3004f;
@@ -253,4 +253,4 @@ TALVEX_API TvResult gl_DMVarNameGet(TvObjectId object, char* name, TvTransaction
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::stamps

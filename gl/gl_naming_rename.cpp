@@ -19,7 +19,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::naming_rename {
 
 // Clears bytes n - 1 and n of destination and copies at most n bytes of
 // source into it: the text ends at byte n at the latest.
@@ -379,4 +379,4 @@ TALVEX_API TvResult gl_ObjectNameCheckAndGenerateV8_04(int32_t iecType, TvObject
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::naming_rename

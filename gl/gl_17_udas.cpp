@@ -14,11 +14,11 @@
 #include "gl_dh_error.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::udas {
 namespace {
 
 constexpr std::int32_t kUpdate = 0x301f4;
-constexpr std::int32_t kGl17Get = 0x301f5;
+constexpr std::int32_t kGet = 0x301f5;
 constexpr std::int32_t kRemove = 0x301f6;
 constexpr std::int32_t kWalk = 0x301ff;
 constexpr std::int32_t kWalkV71 = 0x30200;
@@ -29,7 +29,7 @@ constexpr std::size_t kName = 25;
 constexpr std::size_t kValue = 255;
 
 // One walk state per reader.
-alignas(8) thread_local std::uint8_t g_gl17Walk[SRV_UDA_ITER_STATE];
+alignas(8) thread_local std::uint8_t g_walk[SRV_UDA_ITER_STATE];
 alignas(8) thread_local std::uint8_t g_walkLight[SRV_UDA_ITER_STATE];
 alignas(8) thread_local std::uint8_t g_walkV71[SRV_UDA_ITER_STATE];
 
@@ -136,7 +136,7 @@ std::uint64_t update(std::int32_t checkOnly, std::uint64_t object, std::int32_t 
 }
 
 std::uint64_t get(std::uint64_t object, OutUda* attribute, std::uint16_t t, std::int32_t mode) {
-  return ExceptionFrame(kGl17Get, t, mode, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
+  return ExceptionFrame(kGet, t, mode, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
     std::uint64_t result = 0;
     if (!attribute) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 1, kActionDecide);
     char name[kName];
@@ -249,7 +249,7 @@ TALVEX_API TvResult gl_UdaRemoveV6_1(int32_t checkOnly, TvObjectId object, const
 }
 TALVEX_API TvResult gl_UdasGet(int32_t mode, TvObjectId object, int32_t option, OutUda* attribute, TvTransaction t) {
   const talvex::Serial serial;
-  return walk(kWalk, g_gl17Walk, mode, object, option, 0, attribute, t, TM_READ);
+  return walk(kWalk, g_walk, mode, object, option, 0, attribute, t, TM_READ);
 }
 TALVEX_API TvResult gld_UdasGet(int32_t mode, TvObjectId object, int32_t option, OutUda* attribute, TvTransaction t) {
   const talvex::Serial serial;
@@ -288,4 +288,4 @@ TALVEX_API TvResult gl_UdasRemoveAll(TvObjectId object, TvTransaction t) {
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::udas

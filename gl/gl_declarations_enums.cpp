@@ -61,6 +61,20 @@ TvResult declFolderFind(Call& c, std::uint64_t pool, std::uint16_t kind, std::ui
   }
 }
 
+TvResult declFolderOfObject(Call& c, std::uint64_t object, std::uint16_t kind, std::uint32_t missing,
+                            std::uint64_t* folder) {
+  if (!folder) return c.fail(RES_INVALID_VALUE, 2);
+  *folder = 0;
+  std::uint64_t pool = 0;
+  if (std::uint64_t r = srv_RepresentativeIdOfGlobalDeclPoolGet(c.t(), object, &pool); failed(r)) return c.callee(r, 3);
+  bool found = false;
+  if (pool)
+    if (TvResult r = declFolderFind(c, pool, kind, folder, &found, 4); failed(r)) return r;
+  if (found) return c.ok();
+  *folder = 0;
+  return c.end(missing, 5);
+}
+
 TvResult renameNew(Call& c, const char* name, std::uint64_t object, std::uint16_t location) {
   std::uint64_t r = srv_ObjectCompleteRename(c.t(), name, object, 0, 0);
   std::uint32_t e = errorId(r);
@@ -118,6 +132,10 @@ TvResult enumTypeInfoFill(Call& c, std::uint64_t type, OutEnumTypeInfo* out, std
   std::memcpy(out->displayName, display, kDeclName);
   return RES_OK;
 }
+
+}  // namespace talvex
+
+namespace talvex::gl::declarations_enums {
 
 namespace {
 
@@ -504,16 +522,7 @@ TALVEX_API TvResult gl_EnumValuesGet(int32_t mode, TvObjectId owner, int32_t ele
 TALVEX_API TvResult gl_EnumTypesIdGet(TvObjectId object, TvObjectId* folder, TvTransaction t) {
   Call c(kEnumTypesIdGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!folder) return c.fail(RES_INVALID_VALUE, 2);
-  *folder = 0;
-  std::uint64_t pool = 0;
-  if (std::uint64_t r = srv_RepresentativeIdOfGlobalDeclPoolGet(c.t(), object, &pool); failed(r)) return c.callee(r, 3);
-  bool found = false;
-  if (pool)
-    if (TvResult r = declFolderFind(c, pool, OK_ENUM_TYPES_FOLDER, folder, &found, 4); failed(r)) return r;
-  if (found) return c.ok();
-  *folder = 0;
-  return c.end(RES_NO_DECL_FOLDER, 5);
+  return declFolderOfObject(c, object, OK_ENUM_TYPES_FOLDER, RES_NO_DECL_FOLDER, folder);
 }
 
 TALVEX_API TvResult gl_EnumTypeIdGet(const char* name, TvObjectId owner, TvObjectId* type, TvTransaction t) {
@@ -539,4 +548,4 @@ TALVEX_API TvResult gl_EnumTypesCheck(TvObjectId pool, int32_t option, TvTransac
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::declarations_enums

@@ -12,7 +12,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::lookup_globalvar {
 namespace {
 
 constexpr std::int32_t kGlobalVarIdGet = 0x31068;
@@ -65,4 +65,4 @@ TALVEX_API TvResult gl_GlobalVarIdGet(TvObjectId owner, const char* name, TvObje
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::lookup_globalvar

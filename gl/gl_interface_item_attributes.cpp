@@ -10,7 +10,7 @@
 #include <morrin.h>
 #include <quassel.h>
 
-#include "gl_31.h"
+#include "gl_interface_item_records.h"
 #include "gl_error.h"
 
 namespace talvex {

@@ -16,7 +16,7 @@
 #include <records/para.h>
 #include <records/para_type.h>
 
-#include "gl_20.h"
+#include "gl_paras.h"
 #include "gl_error.h"
 
 namespace talvex {

@@ -21,7 +21,7 @@
 #include "DlVector.h"
 #include "dots_representative.h"
 #include "gl_08.h"
-#include "gl_35.h"
+#include "gl_run_sequence.h"
 #include "gl_alloc.h"
 #include "gl_error.h"
 

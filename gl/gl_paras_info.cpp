@@ -22,7 +22,7 @@
 #include <records/prim_expr.h>
 #include <records/sfc_body.h>
 
-#include "gl_20.h"
+#include "gl_paras.h"
 #include "gl_error.h"
 
 namespace talvex::paras {

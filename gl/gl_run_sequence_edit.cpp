@@ -19,7 +19,7 @@
 
 #include "DlVector.h"
 #include "gl_08.h"
-#include "gl_35.h"
+#include "gl_run_sequence.h"
 #include "gl_alloc.h"
 #include "gl_error.h"
 

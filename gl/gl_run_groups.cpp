@@ -23,7 +23,7 @@
 
 #include "dots_representative.h"
 #include "gl_08.h"
-#include "gl_35.h"
+#include "gl_run_sequence.h"
 #include "gl_error.h"
 
 namespace talvex {

@@ -23,7 +23,7 @@
 #include <records/para_type.h>
 
 #include "dl_string.h"
-#include "gl_31.h"
+#include "gl_interface_item_records.h"
 #include "gl_error.h"
 
 namespace talvex {

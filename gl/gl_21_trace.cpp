@@ -14,10 +14,7 @@
 #include "install_dir.h"
 #include "trace_scramble.h"
 
-namespace talvex {
-
-static_assert(offsetof(EsLogClient, status) == 0, "the event-log library writes the first byte");
-
+namespace talvex::gl::trace {
 namespace {
 
 // Copies at most kTraceChannelText - 1 characters and terminates.
@@ -35,12 +32,29 @@ void formatLine(char* line, const char* format, std::va_list args) {
   std::vsnprintf(line, kTraceLineBuffer, format, args);
 }
 
+// The substitution table, built from the base on first use and kept.
+unsigned char g_scrambleTable[256];
+bool g_scrambleTableBuilt = false;
+
+void buildScrambleTable() {
+  for (std::size_t i = 0; i < 128; ++i) {
+    g_scrambleTable[i] = kScrambleBase[i];
+    g_scrambleTable[128 + i] = static_cast<unsigned char>(kScrambleBase[i] + 128);
+  }
+  g_scrambleTableBuilt = true;
+}
+
 }  // namespace
+}  // namespace talvex::gl::trace
+
+namespace talvex {
+
+static_assert(offsetof(EsLogClient, status) == 0, "the event-log library writes the first byte");
 
 EsLogClient::EsLogClient(const char* channelName, const char* channelVersion) {
   Clear();
-  copyField(name, channelName);
-  copyField(version, channelVersion);
+  gl::trace::copyField(name, channelName);
+  gl::trace::copyField(version, channelVersion);
 }
 
 EsLogClient::EsLogClient(const char* channelName, TraceFilter lineFilter, const char* channelVersion) {
@@ -50,8 +64,8 @@ EsLogClient::EsLogClient(const char* channelName, TraceFilter lineFilter, const 
 EsLogClient& EsLogClient::InitScrambled(const char* channelName, TraceFilter lineFilter, const char* channelVersion) {
   Clear();
   filter = lineFilter;
-  copyField(name, channelName);
-  copyField(version, channelVersion);
+  gl::trace::copyField(name, channelName);
+  gl::trace::copyField(version, channelVersion);
   return *this;
 }
 
@@ -74,7 +88,7 @@ void EsLogClient::LogF(const char* format, ...) {
   char line[kTraceLineBuffer];
   std::va_list args;
   va_start(args, format);
-  formatLine(line, format, args);
+  gl::trace::formatLine(line, format, args);
   va_end(args);
   Send(line);
 }
@@ -124,22 +138,6 @@ void EsLogClient::Send(const char* text) {
   if (status != SARNET_STATUS_ACCEPTED) enabled = 0;
 }
 
-namespace {
-
-// The substitution table, built from the base on first use and kept.
-unsigned char g_scrambleTable[256];
-bool g_scrambleTableBuilt = false;
-
-void buildScrambleTable() {
-  for (std::size_t i = 0; i < 128; ++i) {
-    g_scrambleTable[i] = kScrambleBase[i];
-    g_scrambleTable[128 + i] = static_cast<unsigned char>(kScrambleBase[i] + 128);
-  }
-  g_scrambleTableBuilt = true;
-}
-
-}  // namespace
-
 void TraceLineScramble(const char* line, char* out) {
   if (!out) return;
   std::memcpy(out, kScrambleMarker, kScrambleMarkerLength);
@@ -150,7 +148,7 @@ void TraceLineScramble(const char* line, char* out) {
     body[0] = '\0';
     return;
   }
-  if (!g_scrambleTableBuilt) buildScrambleTable();
+  if (!gl::trace::g_scrambleTableBuilt) gl::trace::buildScrambleTable();
   std::size_t sum = 0;
   for (std::size_t j = 0; j < n; ++j) sum += static_cast<unsigned char>(line[j]);
   std::size_t r = sum % n;
@@ -161,7 +159,7 @@ void TraceLineScramble(const char* line, char* out) {
   for (std::size_t j = 0; j < n; ++j) {
     std::size_t t = static_cast<unsigned char>(body[j]) + shift;
     if (t > 255) t -= 255;
-    body[j] = static_cast<char>(g_scrambleTable[t]);
+    body[j] = static_cast<char>(gl::trace::g_scrambleTable[t]);
   }
 }
 
@@ -182,7 +180,7 @@ void ApiTraceScope::Output(const char* format, ...) {
   char line[kTraceLineBuffer];
   std::va_list args;
   va_start(args, format);
-  formatLine(line, format, args);
+  gl::trace::formatLine(line, format, args);
   va_end(args);
   traceDbGlOutput.LogF("   %s", line);
 }
@@ -206,7 +204,7 @@ void ApiTraceOutput(ApiTraceScope* scope, int level, const char* format, ...) {
   char line[kTraceLineBuffer];
   std::va_list args;
   va_start(args, format);
-  formatLine(line, format, args);
+  gl::trace::formatLine(line, format, args);
   va_end(args);
   channel->LogF("   %s", line);
 }

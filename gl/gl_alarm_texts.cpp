@@ -19,7 +19,7 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::alarm_texts {
 namespace {
 
 constexpr std::int32_t kAlarmTextsGet = 0x30BB9;
@@ -40,11 +40,11 @@ static_assert(sizeof(OutEDCAlarmV5_2) == SRV_EDC_ALARM_SIZE);
 using lookup::readRecord;
 
 // The walk of gl_AlarmTextsGet: calls since MODE_FIRST, and whether one was made.
-struct Gl27dAlarmWalk {
+struct AlarmWalk {
   std::uint16_t counter = 0;
   bool begun = false;
 };
-alignas(8) thread_local Gl27dAlarmWalk g_alarmWalk;
+alignas(8) thread_local AlarmWalk g_alarmWalk;
 
 // The message object of a block or SFC chart body: answers 0 with the
 // object, or the call's ending (none: noneCode at noneAt; several:
@@ -76,7 +76,7 @@ std::uint64_t alarmTextsGet(std::int32_t mode, std::uint64_t block, OutAlarmText
   // A walk goes on only from where a MODE_FIRST began it.
   if (mode != MODE_FIRST && (mode != MODE_NEXT || !g_alarmWalk.begun)) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 3);
-  if (mode == MODE_FIRST) g_alarmWalk = Gl27dAlarmWalk{0, true};
+  if (mode == MODE_FIRST) g_alarmWalk = AlarmWalk{0, true};
 
   std::uint64_t message = 0;
   if (std::uint64_t w = messageObject(c, block, &message, RES_NO_ITEM, 4, 5)) return w;
@@ -300,4 +300,4 @@ extern "C" TALVEX_API TvResult gl_ProjectAlarmBlockCounterGet(TvObjectId project
   return projectCounter(kProjectAlarmCounter, srv_ProjectAlarmBlockCounterGet, project, alarmBlocks, t);
 }
 
-}  // namespace talvex
+}  // namespace talvex::gl::alarm_texts

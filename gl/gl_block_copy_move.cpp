@@ -26,7 +26,7 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::block_copy_move {
 namespace {
 
 constexpr std::int32_t kMove = 0x304B7;
@@ -430,4 +430,4 @@ extern "C" TALVEX_API TvResult gl_VarDataTypesCompare(TvObjectId first, TvObject
   return typesCompare(kVarTypesCompare, true, first, second, option, t);
 }
 
-}  // namespace talvex
+}  // namespace talvex::gl::block_copy_move

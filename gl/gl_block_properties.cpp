@@ -18,7 +18,7 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::block_properties {
 namespace {
 
 constexpr std::int32_t kQovIdGet = 0x304CE;
@@ -135,4 +135,4 @@ extern "C" TALVEX_API TvResult gl_BlockSymbolStyleSet(TvObjectId object, const c
   return c.ok();
 }
 
-}  // namespace talvex
+}  // namespace talvex::gl::block_properties

@@ -25,7 +25,7 @@
 #include "gl_error.h"
 #include "sfc_alarm_count.h"
 
-namespace talvex {
+namespace talvex::gl::block_views {
 namespace {
 
 constexpr std::int32_t kPlugs = 0x317D4;
@@ -517,47 +517,49 @@ std::uint64_t valueCheck(std::uint64_t para, char* value, std::uint16_t t) {
 }
 
 }  // namespace
-}  // namespace talvex
+}  // namespace talvex::gl::block_views
 
 TALVEX_API TvResult gl_PlugsGet(int32_t mode, TvObjectId start, int32_t selector, TvObjectId* plug, OutPlug* out,
                                 TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::plugs(mode, start, selector, plug, out, t);
+  return talvex::gl::block_views::plugs(mode, start, selector, plug, out, t);
 }
 
 TALVEX_API TvResult gl_SignalsGet(int32_t mode, TvObjectId para, OutSignal* out, TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::signals(mode, para, out, t);
+  return talvex::gl::block_views::signals(mode, para, out, t);
 }
 
 TALVEX_API TvResult gl_AlarmsGet(int32_t mode, TvObjectId start, OutAlarm* out, TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::alarms(talvex::alarmWalk, talvex::kAlarms, false, mode, start, nullptr, out, t);
+  namespace views = talvex::gl::block_views;
+  return views::alarms(views::alarmWalk, views::kAlarms, false, mode, start, nullptr, out, t);
 }
 
 TALVEX_API TvResult gl_AlarmsGetV6_0(int32_t mode, TvObjectId start, TvObjectId* alarm, OutAlarm* out,
                                      TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::alarms(talvex::alarmWalkV60, talvex::kAlarmsV60, true, mode, start, alarm, out, t);
+  namespace views = talvex::gl::block_views;
+  return views::alarms(views::alarmWalkV60, views::kAlarmsV60, true, mode, start, alarm, out, t);
 }
 
 TALVEX_API TvResult gl_AlarmsGetV6_0_1(int32_t mode, TvObjectId start, TvObjectId* alarm, OutAlarm* out,
                                        TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::alarmsV601(mode, start, alarm, out, t);
+  return talvex::gl::block_views::alarmsV601(mode, start, alarm, out, t);
 }
 
 TALVEX_API TvResult gl_BlockAttrSet(TvObjectId block, const GlBlockAttr* attr, TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::blockAttrSet(block, attr, t);
+  return talvex::gl::block_views::blockAttrSet(block, attr, t);
 }
 
 TALVEX_API TvResult gl_VarAttrSet(TvObjectId para, GlVarAttr* attr, TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::varAttrSet(para, attr, t);
+  return talvex::gl::block_views::varAttrSet(para, attr, t);
 }
 
 TALVEX_API TvResult gl_VarValueCheck(TvObjectId para, char* value, TvTransaction t) {
   const talvex::Serial serial;
-  return talvex::valueCheck(para, value, t);
+  return talvex::gl::block_views::valueCheck(para, value, t);
 }

@@ -24,7 +24,7 @@
 #include "gl_paras.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::connections {
 namespace {
 
 namespace cr = rec::connect_record;
@@ -380,10 +380,11 @@ void fillConnection(const std::uint8_t* info, std::int32_t direction, OutGlobalV
 
 }  // namespace
 
-}  // namespace talvex
+}  // namespace talvex::gl::connections
 
 TALVEX_API TvResult gl_ConnectCheck(TvObjectId sink, TvObjectId source, TvTransaction t) {
   using namespace talvex;
+  using namespace talvex::gl::connections;
   Call c(kConnectCheck, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   std::vector<std::uint8_t> record(SRV_CONNECT_RECORD_SIZE, 0);
@@ -411,6 +412,7 @@ TALVEX_API TvResult gl_ConnectCheck(TvObjectId sink, TvObjectId source, TvTransa
 
 TALVEX_API TvResult gl_ConnectCheck(TvObjectId para, GlConnect globalVar, TvTransaction t) {
   using namespace talvex;
+  using namespace talvex::gl::connections;
   Call c(kConnectCheck, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 2);
@@ -422,7 +424,7 @@ TALVEX_API TvResult gl_ConnectCheck(TvObjectId para, GlConnect globalVar, TvTran
   return answerOf(c, r, sortTextAnswer(errorId(r)));
 }
 
-namespace talvex {
+namespace talvex::gl::connections {
 
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ConnectionSinksGet(int32_t mode, TvObjectId source, TvObjectId* sink,
                                                           TvTransaction t) {
@@ -594,4 +596,4 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_GlobalVarLinkUpdate(TvObjectId object, Tv
   return c.ok();
 }
 
-}  // namespace talvex
+}  // namespace talvex::gl::connections

@@ -16,7 +16,7 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::display_texts {
 namespace {
 
 constexpr std::int32_t kDisplayTextsGet = 0x31003;
@@ -107,4 +107,4 @@ extern "C" TALVEX_API TvResult gl_DisplayTextsGet(TvObjectId object, int32_t tex
   return displayTextsGet(object, textKind, count, texts, t);
 }
 
-}  // namespace talvex
+}  // namespace talvex::gl::display_texts

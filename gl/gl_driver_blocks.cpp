@@ -22,7 +22,7 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::driver_blocks {
 namespace {
 
 using lookup::readRecord;
@@ -321,4 +321,4 @@ TALVEX_API TvResult gl_DriverLinksGet(int32_t mode, TvObjectId block, void* iter
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::driver_blocks

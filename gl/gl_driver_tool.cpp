@@ -16,7 +16,7 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::driver_tool {
 namespace {
 
 using lookup::readRecord;
@@ -171,4 +171,4 @@ TALVEX_API TvResult gl_BlockIsDriverCreatedGet(TvObjectId block, int32_t* value,
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::driver_tool

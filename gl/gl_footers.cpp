@@ -19,7 +19,7 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::footers {
 namespace {
 
 constexpr std::int32_t kFooterSet = 0x30190;
@@ -218,4 +218,4 @@ extern "C" TALVEX_API TvResult gld_FooterGet(TvObjectId owner, OutFooter* out, T
   return footerGet(c, owner, out);
 }
 
-}  // namespace talvex
+}  // namespace talvex::gl::footers

@@ -22,7 +22,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::forcing {
 namespace {
 
 constexpr std::int32_t kSupportedGet = 0x30173, kSupportedSet = 0x30172, kFlagsGet = 0x30174,
@@ -91,14 +91,14 @@ std::uint64_t maintainerPool(Call& c, std::uint64_t object, Pool* pool, bool* fo
 }
 
 // Locations of one pool walk.
-struct Gl32WalkAt {
+struct WalkAt {
   std::uint16_t config, notPara, unfound, other;  // unfound 0: answer 21 ends the walk
 };
 
 // Walks the forced parameters of a pool DB: each slot's configuration
 // object, skipping free slots, until as many parameters as the DB has used
 // slots. action answers 0 to go on, 1 to stop, or the call's ended word.
-std::uint64_t poolWalk(Call& c, std::uint64_t program, const Pool& pool, Gl32WalkAt at,
+std::uint64_t poolWalk(Call& c, std::uint64_t program, const Pool& pool, WalkAt at,
                        const std::function<std::uint64_t(std::uint64_t)>& action) {
   if (!pool.id || pool.used == 0) return 0;
   char keyText[SRV_Y5_NUMBER_KEY_SIZE];
@@ -627,4 +627,4 @@ TALVEX_API TvResult gl_Y5ForceMinOneParaIsEnabled(TvObjectId object, int32_t fai
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::forcing

@@ -22,7 +22,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::forcing_fail_safe {
 namespace {
 
 constexpr std::int32_t kForceSupported = 0x31C98;
@@ -133,4 +133,4 @@ TALVEX_API TvResult gl_Y5FForceIsSupported(TvObjectId para, int32_t* supported, 
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::forcing_fail_safe

@@ -20,7 +20,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::ikinfo {
 namespace {
 
 constexpr std::int32_t kConnectionsInfo = 0x31CCA;
@@ -262,4 +262,4 @@ TALVEX_API TvResult gld_Y5IKTaskConnectionsInformationGet(TvObjectId cpu, uint16
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::ikinfo

@@ -13,12 +13,12 @@
 #include "gl_interface_item_records.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::interface_item_attributes {
 namespace {
 
-constexpr std::int32_t kGl31bGet = 0x31F54, kGetV6_0 = 0x31F55, kGetV6_1 = 0x31F56, kGetV7_1 = 0x31F57,
+constexpr std::int32_t kGet = 0x31F54, kGetV6_0 = 0x31F55, kGetV6_1 = 0x31F56, kGetV7_1 = 0x31F57,
                        kGetV8_0 = 0x31F58;
-constexpr std::int32_t kGl31bSet = 0x31F5E, kSetV6_1 = 0x31F5F, kSetV7_1 = 0x31F60, kSetV8_0 = 0x31F61;
+constexpr std::int32_t kSet = 0x31F5E, kSetV6_1 = 0x31F5F, kSetV7_1 = 0x31F60, kSetV8_0 = 0x31F61;
 
 // One copied field: to the output offset from the ParaAttributes offset, width
 // bytes (texts stop at their terminator; the rest of the field stays 0).
@@ -49,8 +49,8 @@ std::int32_t i32At(const std::uint8_t* r, std::size_t off) {
 
 // The server's reader for an item by its family; 0 (with the call ended)
 // when the call cannot go on.
-using Gl31bReader = std::uint64_t (*)(std::uint16_t, std::uint64_t, void*);
-std::uint64_t readerOf(Call& c, std::uint64_t item, Gl31bReader* reader) {
+using Reader = std::uint64_t (*)(std::uint16_t, std::uint64_t, void*);
+std::uint64_t readerOf(Call& c, std::uint64_t item, Reader* reader) {
   std::uint16_t kind = kindOf(item);
   if (kind == OK_PARA_TYPE) {
     *reader = srv_ParaTypeAttributesGet;
@@ -74,7 +74,7 @@ std::uint64_t attributesGet(std::int32_t fid, std::uint64_t item, void* record, 
   Call c(fid, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!record) return c.fail(RES_INVALID_VALUE, 2);
-  Gl31bReader reader = nullptr;
+  Reader reader = nullptr;
   if (std::uint64_t w = readerOf(c, item, &reader)) return w;
   std::uint8_t attributes[SRV_PARA_ATTRIBUTES_SIZE] = {};
   if (std::uint64_t r = reader(c.t(), item, attributes); failed(r)) return c.callee(r, 11);
@@ -118,8 +118,9 @@ std::uint64_t attributesSet(std::int32_t fid, std::int32_t checkOnly, std::uint6
 }
 
 }  // namespace
+}  // namespace talvex::gl::interface_item_attributes
 
-namespace items {
+namespace talvex::items {
 
 void fillAttrRecords(const GlInterfaceItemAttr* attributes, std::size_t length, std::uint8_t* set,
                      std::uint8_t* ext) {
@@ -137,7 +138,7 @@ void fillAttrRecords(const GlInterfaceItemAttr* attributes, std::size_t length, 
       {528, 512, 16}, {552, 528, 16},
   };
   for (const Move& m : kSetMoves) std::memcpy(set + m.to, a + m.from, m.width);
-  if (i32At(a, 152) != 0) {  // the comment only when its flag is set, padded to 81
+  if (gl::interface_item_attributes::i32At(a, 152) != 0) {  // the comment only when its flag is set, padded to 81
     char comment[82] = {};
     std::memcpy(comment, a + 156, 81);
     srv_Expand(comment, 0, 81);
@@ -147,50 +148,49 @@ void fillAttrRecords(const GlInterfaceItemAttr* attributes, std::size_t length, 
   std::memcpy(ext + 48, a + 544, 8);
 }
 
-}  // namespace items
-}  // namespace talvex
+}  // namespace talvex::items
 
-using talvex::attributesGet;
-using talvex::attributesSet;
-namespace items = talvex::items;
+namespace talvex::gl::interface_item_attributes {
 
 extern "C" {
 
 TALVEX_API TvResult gl_InterfaceItemAttributesGet(TvObjectId item, OutInterfaceItemAttr* record, TvTransaction t) {
-  return attributesGet(talvex::kGl31bGet, item, record, sizeof(OutInterfaceItemAttr), t);
+  return attributesGet(kGet, item, record, sizeof(OutInterfaceItemAttr), t);
 }
 TALVEX_API TvResult gl_InterfaceItemAttributesGetV6_0(TvObjectId item, OutInterfaceItemAttrV6_0* record,
                                                       TvTransaction t) {
-  return attributesGet(talvex::kGetV6_0, item, record, sizeof(OutInterfaceItemAttrV6_0), t);
+  return attributesGet(kGetV6_0, item, record, sizeof(OutInterfaceItemAttrV6_0), t);
 }
 TALVEX_API TvResult gl_InterfaceItemAttributesGetV6_1(TvObjectId item, OutInterfaceItemAttrV6_1* record,
                                                       TvTransaction t) {
-  return attributesGet(talvex::kGetV6_1, item, record, sizeof(OutInterfaceItemAttrV6_1), t);
+  return attributesGet(kGetV6_1, item, record, sizeof(OutInterfaceItemAttrV6_1), t);
 }
 TALVEX_API TvResult gl_InterfaceItemAttributesGetV7_1(TvObjectId item, OutInterfaceItemAttrV7_1* record,
                                                       TvTransaction t) {
-  return attributesGet(talvex::kGetV7_1, item, record, sizeof(OutInterfaceItemAttrV7_1), t);
+  return attributesGet(kGetV7_1, item, record, sizeof(OutInterfaceItemAttrV7_1), t);
 }
 TALVEX_API TvResult gl_InterfaceItemAttributesGetV8_0(TvObjectId item, OutInterfaceItemAttrV7_1* record,
                                                       TvTransaction t) {
-  return attributesGet(talvex::kGetV8_0, item, record, sizeof(OutInterfaceItemAttrV7_1), t);
+  return attributesGet(kGetV8_0, item, record, sizeof(OutInterfaceItemAttrV7_1), t);
 }
 
 TALVEX_API TvResult gl_InterfaceItemAttributesSet(int32_t checkOnly, TvObjectId item,
                                                   const GlInterfaceItemAttr* attributes, TvTransaction t) {
-  return attributesSet(talvex::kGl31bSet, checkOnly, item, attributes, items::kAttrBase, t);
+  return attributesSet(kSet, checkOnly, item, attributes, items::kAttrBase, t);
 }
 TALVEX_API TvResult gl_InterfaceItemAttributesSetV6_1(int32_t checkOnly, TvObjectId item,
                                                       const GlInterfaceItemAttr* attributes, TvTransaction t) {
-  return attributesSet(talvex::kSetV6_1, checkOnly, item, attributes, items::kAttrV6_1, t);
+  return attributesSet(kSetV6_1, checkOnly, item, attributes, items::kAttrV6_1, t);
 }
 TALVEX_API TvResult gl_InterfaceItemAttributesSetV7_1(int32_t checkOnly, TvObjectId item,
                                                       const GlInterfaceItemAttr* attributes, TvTransaction t) {
-  return attributesSet(talvex::kSetV7_1, checkOnly, item, attributes, items::kAttrV7_1, t);
+  return attributesSet(kSetV7_1, checkOnly, item, attributes, items::kAttrV7_1, t);
 }
 TALVEX_API TvResult gl_InterfaceItemAttributesSetV8_0(int32_t checkOnly, TvObjectId item,
                                                       const GlInterfaceItemAttr* attributes, TvTransaction t) {
-  return attributesSet(talvex::kSetV8_0, checkOnly, item, attributes, items::kAttrV7_1, t);
+  return attributesSet(kSetV8_0, checkOnly, item, attributes, items::kAttrV7_1, t);
 }
 
 }  // extern "C"
+
+}  // namespace talvex::gl::interface_item_attributes

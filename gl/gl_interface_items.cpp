@@ -26,15 +26,15 @@
 #include "gl_interface_item_records.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::interface_items {
 namespace {
 
-constexpr std::int32_t kInsert = 0x31F4A, kGl31Delete = 0x31F4B, kGl31Move = 0x31F4C, kGl31Rename = 0x31F68,
-                       kDataType = 0x31F69, kGl31ValueSet = 0x31F6A, kGl31Get = 0x31F72;
+constexpr std::int32_t kInsert = 0x31F4A, kDelete = 0x31F4B, kMove = 0x31F4C, kRename = 0x31F68,
+                       kDataType = 0x31F69, kValueSet = 0x31F6A, kGet = 0x31F72;
 
 constexpr std::uint32_t kSfcRefused = 0x100D3;  // no structural change of SFC charts, blocks, elements
-constexpr std::size_t kGl31NameMax = 24;
-constexpr std::size_t kGl31ValueMax = 256;
+constexpr std::size_t kNameMax = 24;
+constexpr std::size_t kValueMax = 256;
 
 enum class Family { Jix, Type, Sfc };
 
@@ -205,13 +205,13 @@ TALVEX_API TvResult gl_InterfaceItemInsert(int32_t checkOnly, TvObjectId owner, 
   if (parent && !isAnyOf(kindOf(parent), {OK_PARA_TYPE, OK_PARA, OK_CHART, OK_BLOCK_TYPE, OK_STRUCT_TYPE}))
     return c.fail(RES_WRONG_CONTAINER, 7);
   char fixedName[26];
-  if (!boundedCopy(name, kGl31NameMax, fixedName)) return c.fail(RES_INVALID_VALUE, 10);
+  if (!boundedCopy(name, kNameMax, fixedName)) return c.fail(RES_INVALID_VALUE, 10);
   if (!value->valid) return c.fail(RES_VALUE_INVALID, 11);
-  char text[kGl31ValueMax + 1];
-  if (!boundedCopy(value->value, kGl31ValueMax, text)) return c.fail(RES_INVALID_VALUE, 12);
+  char text[kValueMax + 1];
+  if (!boundedCopy(value->value, kValueMax, text)) return c.fail(RES_INVALID_VALUE, 12);
   if (!text[0])
     if (std::uint64_t r =
-            srv_DatatypeDefaultValueGet(c.t(), owner, static_cast<std::uint16_t>(dataType), kGl31ValueMax, text);
+            srv_DatatypeDefaultValueGet(c.t(), owner, static_cast<std::uint16_t>(dataType), kValueMax, text);
         failed(r))
       return c.callee(r, 15);
   std::int32_t conversion = 0;
@@ -226,7 +226,7 @@ TALVEX_API TvResult gl_InterfaceItemInsert(int32_t checkOnly, TvObjectId owner, 
   std::memcpy(insert, fixedName, 25);
   rec::I32{28}.set(insert, itemCode);
   rec::I32{32}.set(insert, dataType);
-  std::memcpy(insert + 36, text, kGl31ValueMax);
+  std::memcpy(insert + 36, text, kValueMax);
   rec::U16{294}.set(insert, length);
   if (family == Family::Type) {
     // Six attribute bytes and the comment travel in the insert record; the
@@ -286,7 +286,7 @@ TALVEX_API TvResult gl_InterfaceItemInsert(int32_t checkOnly, TvObjectId owner, 
 
 TALVEX_API TvResult gl_InterfaceItemDelete(int32_t checkOnly, const GlDeleteOptions* options, TvObjectId item,
                                            TvTransaction t) {
-  Call c(kGl31Delete, t, modeOf(checkOnly), Via::Server);
+  Call c(kDelete, t, modeOf(checkOnly), Via::Server);
   if (!c.begun()) return c.result();
   Family family = Family::Type;
   std::uint16_t k = kindOf(item);
@@ -343,7 +343,7 @@ TALVEX_API TvResult gl_InterfaceItemDelete(int32_t checkOnly, const GlDeleteOpti
 
 TALVEX_API TvResult gl_InterfaceItemMove(int32_t checkOnly, TvObjectId owner, TvObjectId item, int32_t placement,
                                          TvObjectId position, TvObjectId parent, TvTransaction t) {
-  Call c(kGl31Move, t, modeOf(checkOnly), Via::Server);
+  Call c(kMove, t, modeOf(checkOnly), Via::Server);
   if (!c.begun()) return c.result();
   Family family = Family::Jix;
   std::uint64_t body = 0;
@@ -392,13 +392,13 @@ TALVEX_API TvResult gl_InterfaceItemMove(int32_t checkOnly, TvObjectId owner, Tv
 }
 
 TALVEX_API TvResult gl_InterfaceItemRename(int32_t checkOnly, TvObjectId item, const char* name, TvTransaction t) {
-  Call c(kGl31Rename, t, modeOf(checkOnly), Via::Server);
+  Call c(kRename, t, modeOf(checkOnly), Via::Server);
   if (!c.begun()) return c.result();
   if (!name) return c.fail(RES_INVALID_VALUE, 9);
   Family family = Family::Jix;
   if (std::uint64_t w = structuralItem(c, item, 15, &family)) return w;
   char fixed[26];
-  if (!boundedCopy(name, kGl31NameMax, fixed)) return c.fail(RES_INVALID_VALUE, 10);
+  if (!boundedCopy(name, kNameMax, fixed)) return c.fail(RES_INVALID_VALUE, 10);
   std::uint64_t r = 0;
   if (family == Family::Jix) {
     if (r = srv_Expand(fixed, 0, 25); failed(r)) return c.callee(r, 10);
@@ -493,7 +493,7 @@ TALVEX_API TvResult gl_InterfaceItemDataTypeSet(int32_t checkOnly, TvObjectId it
 
 TALVEX_API TvResult gl_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item, const GlValue* value,
                                              TvTransaction t) {
-  Call c(kGl31ValueSet, t, modeOf(checkOnly), Via::Server);
+  Call c(kValueSet, t, modeOf(checkOnly), Via::Server);
   if (!c.begun()) return c.result();
   if (!value) return c.fail(RES_INVALID_VALUE, 9);
   Family family = Family::Type;
@@ -524,10 +524,10 @@ TALVEX_API TvResult gl_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item,
   const auto storedLength = static_cast<std::uint16_t>(rec::para_type::length.get(typeRecord));
   if (value->dataType != storedType) return c.fail(RES_INVALID_VALUE, 15);
   if (!value->valid) return c.fail(RES_VALUE_INVALID, 21);
-  char text[kGl31ValueMax + 1];
-  if (!boundedCopy(value->value, kGl31ValueMax, text)) return c.fail(RES_INVALID_VALUE, 12);
+  char text[kValueMax + 1];
+  if (!boundedCopy(value->value, kValueMax, text)) return c.fail(RES_INVALID_VALUE, 12);
   if (!text[0])
-    if (std::uint64_t r = srv_DatatypeDefaultValueGet(c.t(), item, storedType, kGl31ValueMax, text); failed(r))
+    if (std::uint64_t r = srv_DatatypeDefaultValueGet(c.t(), item, storedType, kValueMax, text); failed(r))
       return c.callee(r, 23);
   std::int32_t conversion = 0;
   std::uint64_t r = srv_TextToIecConvert(c.t(), storedType, storedLength, text, &conversion);
@@ -551,7 +551,7 @@ TALVEX_API TvResult gl_InterfaceItemValueSet(int32_t checkOnly, TvObjectId item,
 
 TALVEX_API TvResult gl_InterfaceItemGet(int32_t mode, TvObjectId owner, TvObjectId parent, TvObjectId* item,
                                         int32_t selection, TvTransaction t) {
-  Call c(kGl31Get, t, TM_READ, Via::Store);
+  Call c(kGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!item) return c.fail(RES_INVALID_VALUE, 9);
   Family family = Family::Type;
@@ -589,4 +589,4 @@ TALVEX_API TvResult gl_InterfaceItemGet(int32_t mode, TvObjectId owner, TvObject
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::interface_items

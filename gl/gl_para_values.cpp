@@ -19,10 +19,10 @@
 #include "gl_paras.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::para_values {
 namespace {
 
-constexpr std::int32_t kGl20bValueSet = 0x30528;
+constexpr std::int32_t kValueSet = 0x30528;
 constexpr std::int32_t kValueSet2 = 0x30529;
 constexpr std::int32_t kValueReset = 0x30532;
 constexpr std::int32_t kValueReset2 = 0x30533;
@@ -101,7 +101,7 @@ bool setValue(Call& c, std::uint64_t convertOn, std::uint64_t writeOn, char* val
 }
 
 std::uint64_t valueSet(std::uint64_t object, char* value, std::int32_t flag, std::uint16_t t) {
-  Call c(kGl20bValueSet, t, TM_WRITE, Via::Server);
+  Call c(kValueSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!value) return c.fail(RES_INVALID_VALUE, 12);
   if (!valueTextFits(value)) return c.fail(RES_INVALID_VALUE, 14);
@@ -353,4 +353,4 @@ TALVEX_API TvResult gl_ParaAttrSetV8_0(TvObjectId para, GlParaAttr* attribute, T
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::para_values

@@ -75,7 +75,7 @@ bool resolve(Call& c, std::uint64_t object, bool typesAllowed, std::uint64_t* re
 
 }  // namespace talvex::paras
 
-namespace talvex {
+namespace talvex::gl::paras_info {
 namespace {
 
 using paras::copyFits;
@@ -266,8 +266,12 @@ std::uint64_t paraGet(std::uint64_t para, OutParaData* out, std::uint16_t t) {
 }
 
 }  // namespace
+}  // namespace talvex::gl::paras_info
+
+namespace talvex {
 
 std::uint64_t gl_PrivParaDataTypeGet(std::uint64_t para, std::int32_t* code, std::uint16_t t) {
+  using namespace gl::paras_info;
   Call c(kParaDataTypeGet, t, TM_READ, Via::Store);
   c.endLocations(5, 6);
   if (!c.begun()) return c.result();
@@ -285,6 +289,7 @@ std::uint64_t gl_PrivParaDataTypeGet(std::uint64_t para, std::int32_t* code, std
 
 std::uint64_t gl_PrivParaDataAndIdsGet(std::uint16_t t, std::uint64_t object, OutParaData* out, std::uint64_t* owner,
                                     std::uint64_t* chart, std::uint64_t* cpu) {
+  using namespace gl::paras_info;
   std::uint64_t w = 0;
   auto fail = [&](std::uint32_t code, std::uint16_t location) {
     rms_ResultSet(code, location, kParaDataAndIdsGet, &w);
@@ -382,6 +387,9 @@ std::uint64_t gl_PrivParaDataAndIdsGet(std::uint16_t t, std::uint64_t object, Ou
   return fail(RES_OK, 101);
 }
 
+}  // namespace talvex
+
+namespace talvex::gl::paras_info {
 namespace {
 
 std::uint64_t paraDataAndIdsGet(std::uint64_t object, OutParaData* out, std::uint64_t* owner, std::uint64_t* chart,
@@ -488,4 +496,4 @@ TALVEX_API TvResult gld_ParaDataAndIdsGet(TvObjectId para, OutParaData* data, Tv
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::paras_info

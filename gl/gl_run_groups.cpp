@@ -55,6 +55,9 @@ std::uint64_t stampChildren(Call& c, std::uint64_t container, std::uint16_t at) 
   }
 }
 
+}  // namespace talvex
+
+namespace talvex::gl::run_groups {
 namespace {
 
 using lookup::readRecord;
@@ -62,7 +65,7 @@ using lookup::writeRecord;
 
 namespace pg = rec::proc_group;
 namespace pse = rec::proc_seq_elem;
-namespace gl35At = rec::as_task;
+namespace as_task = rec::as_task;
 
 constexpr std::int32_t kGroupCreate = 0x30834;
 constexpr std::int32_t kGroupDelete = 0x30835;
@@ -72,13 +75,13 @@ constexpr std::int32_t kTaskRename = 0x307D0;
 constexpr std::int32_t kTaskDelete = 0x307D1;
 constexpr std::int32_t kGroupPosDefaultSet = 0x30852;
 constexpr std::int32_t kPropertiesSet = 0x30898;
-constexpr std::int32_t kGl35PropertiesGet = 0x30899;  // also the optimizer-switch readers
+constexpr std::int32_t kPropertiesGet = 0x30899;  // also the optimizer-switch readers
 constexpr std::int32_t kSwitchesSet = 0x308AC;
 constexpr std::int32_t kEnableSet = 0x30866;
 constexpr std::int32_t kEnableGet = 0x30867;
 
 constexpr std::uint32_t kNameHeldVirtual = 122;  // a virtual object holds the name
-constexpr std::uint32_t kGl35MergeRefused = 210;
+constexpr std::uint32_t kMergeRefused = 210;
 constexpr std::uint32_t kNameIdentical = 141;
 
 // The name check's refusals passed on as the result code.
@@ -317,7 +320,7 @@ std::uint64_t rename(std::int32_t fid, bool task, std::uint64_t object, char* ne
   }
   if (merge) {
     std::uint64_t r = srv_ObjectWithVirtualObjectMerge(c.t(), object, holder);
-    if (errorId(r) == kGl35MergeRefused) return c.fail(RES_INVALID_VALUE, 15);
+    if (errorId(r) == kMergeRefused) return c.fail(RES_INVALID_VALUE, 15);
     if (failed(r)) return c.callee(r, 16);
   }
   if (std::uint64_t r = srv_ObjectRename(c.t(), name, object, 0, 0, 0); failed(r)) return c.callee(r, 17);
@@ -480,7 +483,7 @@ std::uint64_t propertiesSet(std::uint64_t object, std::uint64_t container, ProcP
 std::uint64_t propertiesGet(std::int32_t txMode, std::uint64_t object, std::uint64_t container,
                             ProcProperties* props, std::uint16_t t) {
   if (props) std::memset(props, 0, sizeof *props);
-  Call c(kGl35PropertiesGet, t, txMode, Via::Store);
+  Call c(kPropertiesGet, t, txMode, Via::Store);
   if (!c.begun()) return c.result();
   if (!props) return c.fail(RES_INVALID_VALUE, 90);
   std::uint64_t target = 0;
@@ -533,38 +536,45 @@ std::uint64_t switchesSet(std::uint64_t object, std::int32_t first, std::int32_t
   bool task = kindOf(object) == OK_AS_TASK;
   void* w = nullptr;
   if (std::uint64_t r =
-          writeRecord(c.t(), object, task ? OK_AS_TASK : OK_PROC_GROUP, task ? gl35At::kSize : pg::kSize, &w);
+          writeRecord(c.t(), object, task ? OK_AS_TASK : OK_PROC_GROUP, task ? as_task::kSize : pg::kSize, &w);
       failed(r))
     return c.callee(r, 4);
-  (task ? gl35At::optimizer1 : pg::optimizer1).set(w, static_cast<std::uint8_t>(first & 0xFF));
-  (task ? gl35At::optimizer2 : pg::optimizer2).set(w, static_cast<std::uint8_t>(second & 0xFF));
+  (task ? as_task::optimizer1 : pg::optimizer1).set(w, static_cast<std::uint8_t>(first & 0xFF));
+  (task ? as_task::optimizer2 : pg::optimizer2).set(w, static_cast<std::uint8_t>(second & 0xFF));
   return c.end(RES_OK, 5);
 }
 
 }  // namespace
+}  // namespace talvex::gl::run_groups
+
+namespace talvex {
 
 std::uint64_t gl_PrivRtOptimizerSwitchesGet(std::uint16_t t, std::uint64_t object, std::int32_t* first,
                                             std::int32_t* second) {
+  using namespace gl::run_groups;
   std::uint64_t failure = 0;
   std::uint16_t where = 0;
-  if (std::uint32_t e = switchesCheck(t, object, &failure, &where)) return lookup::mark(e, where, kGl35PropertiesGet);
-  if (failure) return lookup::markCallee(failure, where, kGl35PropertiesGet);
+  if (std::uint32_t e = switchesCheck(t, object, &failure, &where)) return lookup::mark(e, where, kPropertiesGet);
+  if (failure) return lookup::markCallee(failure, where, kPropertiesGet);
   bool task = kindOf(object) == OK_AS_TASK;
   const void* rec = nullptr;
   if (std::uint64_t r =
-          readRecord(t, object, task ? OK_AS_TASK : OK_PROC_GROUP, task ? gl35At::kSize : pg::kSize, &rec);
+          readRecord(t, object, task ? OK_AS_TASK : OK_PROC_GROUP, task ? as_task::kSize : pg::kSize, &rec);
       failed(r))
-    return lookup::markCallee(r, 4, kGl35PropertiesGet);
-  *first = (task ? gl35At::optimizer1 : pg::optimizer1).get(rec);
-  *second = (task ? gl35At::optimizer2 : pg::optimizer2).get(rec);
-  return lookup::mark(RES_OK, 5, kGl35PropertiesGet);
+    return lookup::markCallee(r, 4, kPropertiesGet);
+  *first = (task ? as_task::optimizer1 : pg::optimizer1).get(rec);
+  *second = (task ? as_task::optimizer2 : pg::optimizer2).get(rec);
+  return lookup::mark(RES_OK, 5, kPropertiesGet);
 }
 
+}  // namespace talvex
+
+namespace talvex::gl::run_groups {
 namespace {
 
 std::uint64_t switchesGet(std::int32_t txMode, std::uint64_t object, std::int32_t* first, std::int32_t* second,
                           std::uint16_t t) {
-  Call c(kGl35PropertiesGet, t, txMode, Via::Store);
+  Call c(kPropertiesGet, t, txMode, Via::Store);
   if (!c.begun()) return c.result();
   if (!first || !second) return c.fail(RES_INVALID_VALUE, 90);
   std::uint64_t w = gl_PrivRtOptimizerSwitchesGet(c.t(), object, first, second);
@@ -664,4 +674,4 @@ TALVEX_API TvResult gld_GroupEnableGet(TvObjectId group, int32_t* enable, TvTran
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::run_groups

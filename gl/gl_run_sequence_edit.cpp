@@ -23,7 +23,7 @@
 #include "gl_alloc.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::run_sequence_edit {
 namespace {
 
 using lookup::readRecord;
@@ -34,10 +34,10 @@ namespace jb = rec::jix_body;
 
 constexpr std::int32_t kPredGet = 0x308FF;
 constexpr std::int32_t kSuccGet = 0x30900;
-constexpr std::int32_t kGl35cRemove = 0x308FE;
+constexpr std::int32_t kRemove = 0x308FE;
 constexpr std::int32_t kRemoveV5_3 = 0x30901;
-constexpr std::int32_t kGl35cMove = 0x308FC;
-constexpr std::int32_t kGl35cCopy = 0x308FD;
+constexpr std::int32_t kMove = 0x308FC;
+constexpr std::int32_t kCopy = 0x308FD;
 
 constexpr std::uint32_t kSelectionRows = 1000;  // the selection table's rows
 constexpr std::uint32_t kSelectedLast = 166;      // srv_SelectedObjectsGet: the last one
@@ -161,7 +161,7 @@ std::uint64_t chartToBody(Call& c, std::uint64_t* object, std::uint16_t at) {
 // ---- gl_ProcSeqElemRemove -------------------------------------------------
 
 std::uint64_t remove(std::uint64_t container, std::uint16_t t) {
-  Call c(kGl35cRemove, t, TM_WRITE, Via::Server);
+  Call c(kRemove, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   std::uint64_t task = 0;
   if (std::uint64_t r = containerTask(c, container, &task, 2); failed(r)) return r;
@@ -301,7 +301,7 @@ std::uint64_t removeV5_3(std::uint64_t container, std::uint16_t t) {
 
 std::uint64_t move(std::uint64_t source, std::uint64_t target, std::uint64_t first, std::uint64_t second,
                    std::int32_t* insertMode, std::uint16_t t) {
-  Call c(kGl35cMove, t, TM_WRITE, Via::Server);
+  Call c(kMove, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!insertMode) return c.fail(RES_INVALID_VALUE, 90);
   std::uint64_t task = 0;
@@ -387,7 +387,7 @@ std::uint64_t groupNotInTarget(Call& c, std::uint64_t group, std::uint64_t targe
 
 std::uint64_t copy(std::uint64_t source, std::uint64_t target, std::uint64_t first, std::uint64_t second,
                    std::int32_t* insertMode, std::uint16_t t) {
-  Call c(kGl35cCopy, t, TM_WRITE, Via::Server);
+  Call c(kCopy, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!insertMode) return c.fail(RES_INVALID_VALUE, 90);
   std::uint64_t task = 0;
@@ -609,4 +609,4 @@ TALVEX_API TvResult gl_ProcSeqElemCopy(TvObjectId source, TvObjectId target, TvO
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::run_sequence_edit

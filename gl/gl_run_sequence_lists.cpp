@@ -25,7 +25,7 @@
 #include "gl_alloc.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::run_sequence_lists {
 namespace {
 
 using lookup::readRecord;
@@ -35,10 +35,10 @@ namespace pg = rec::proc_group;
 
 constexpr std::int32_t kDetach = 0x30906;
 constexpr std::int32_t kAttach = 0x30907;
-constexpr std::int32_t kGl35dMove = 0x30908;
+constexpr std::int32_t kMove = 0x30908;
 
-constexpr std::uint32_t kGl35dNoRepresentative = 0x10001;
-constexpr std::uint32_t kGl35dGroupCreated = 100;
+constexpr std::uint32_t kNoRepresentative = 0x10001;
+constexpr std::uint32_t kGroupCreated = 100;
 
 // Groups nest at most this deep; a deeper chain of run-sequence parents is
 // no sound run sequence (it would be a cycle).
@@ -47,7 +47,7 @@ constexpr int kMaxGroupDepth = 256;
 // The task of a container: a task, or a group in a task's run sequence,
 // standing directly in the task or nested in groups (the task of its
 // outermost group).
-std::uint64_t gl35dContainerTask(Call& c, std::uint64_t container, std::uint64_t* task, std::uint16_t at) {
+std::uint64_t containerTask(Call& c, std::uint64_t container, std::uint64_t* task, std::uint16_t at) {
   std::uint16_t k = kindOf(container);
   if (k == OK_AS_TASK) {
     *task = container;
@@ -70,7 +70,7 @@ std::uint64_t gl35dContainerTask(Call& c, std::uint64_t container, std::uint64_t
 std::uint64_t cpuOf(Call& c, std::uint64_t object, std::uint64_t* cpu, std::uint16_t at) {
   std::uint64_t program = 0;
   std::uint64_t r = dots_RepresentativeIdGet(c.t(), object, TMS_REPRESENTATIVE_PROGRAM, &program);
-  if (errorId(r) == kGl35dNoRepresentative) return c.fail(RES_DB_INCONSISTENT, at);
+  if (errorId(r) == kNoRepresentative) return c.fail(RES_DB_INCONSISTENT, at);
   if (failed(r)) return c.callee(r, at);
   if (r = srv_RelatedCpuIdGet(c.t(), program, cpu); failed(r)) return c.callee(r, at);
   return 0;
@@ -175,7 +175,7 @@ std::uint64_t detach(const RunSeqObjectList* list, std::uint64_t container, std:
   if (!listUsable(list)) return c.fail(RES_INVALID_VALUE, 90);
   if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 91);
   std::uint64_t task = 0;
-  if (std::uint64_t r = gl35dContainerTask(c, container, &task, 2); failed(r)) return r;
+  if (std::uint64_t r = containerTask(c, container, &task, 2); failed(r)) return r;
   if (std::uint64_t r = srv_FFlagAsTaskCheckAndInit(c.t(), task); failed(r)) return c.callee(r, 3);
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), task, 1, 0); failed(r)) return c.callee(r, 4);
   for (std::int32_t i = list->count - 1; i >= 0; --i) {
@@ -215,7 +215,7 @@ std::uint64_t attach(const RunSeqObjectList* list, std::uint64_t container, std:
   if (!listUsable(list)) return c.fail(RES_INVALID_VALUE, 90);
   if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 91);
   std::uint64_t task = 0, cpu = 0;
-  if (std::uint64_t r = gl35dContainerTask(c, container, &task, 2); failed(r)) return r;
+  if (std::uint64_t r = containerTask(c, container, &task, 2); failed(r)) return r;
   if (std::uint64_t r = cpuOf(c, task, &cpu, 3); failed(r)) return r;
   if (std::uint64_t r = srv_FFlagAsTaskCheckAndInit(c.t(), cpu); failed(r)) return c.callee(r, 4);
   if (std::uint64_t r = positionOf(c, &position, task, container, 5); failed(r)) return r;
@@ -260,7 +260,7 @@ std::uint64_t attach(const RunSeqObjectList* list, std::uint64_t container, std:
     std::memcpy(create + SRV_PGC_REDUCTION, &reduction, 2);
     std::uint64_t made = 0;
     if (std::uint64_t r = srv_ProcGroupCreate(c.t(), task, create, &made); failed(r)) {
-      if (isAnyOf(errorId(r), {12, kGl35dGroupCreated, RES_NAME_IN_USE})) return c.fail(RES_INVALID_VALUE, 24);
+      if (isAnyOf(errorId(r), {12, kGroupCreated, RES_NAME_IN_USE})) return c.fail(RES_INVALID_VALUE, 24);
       return c.callee(r, 25);
     }
     if (std::uint64_t r = srv_BlobCopy(c.t(), entry, made); failed(r)) return c.callee(r, 26);
@@ -293,16 +293,16 @@ std::uint64_t attach(const RunSeqObjectList* list, std::uint64_t container, std:
 
 std::uint64_t move(const RunSeqObjectList* list, std::uint64_t source, std::uint64_t target, std::uint64_t position,
                    std::uint16_t t) {
-  Call c(kGl35dMove, t, TM_WRITE, Via::Server);
+  Call c(kMove, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!listUsable(list)) return c.fail(RES_INVALID_VALUE, 90);
   if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 91);
   std::uint64_t sourceTask = 0, sourceCpu = 0;
-  if (std::uint64_t r = gl35dContainerTask(c, source, &sourceTask, 2); failed(r)) return r;
+  if (std::uint64_t r = containerTask(c, source, &sourceTask, 2); failed(r)) return r;
   if (std::uint64_t r = cpuOf(c, sourceTask, &sourceCpu, 3); failed(r)) return r;
   std::uint64_t targetTask = sourceTask, targetCpu = sourceCpu;
   if (target != source) {
-    if (std::uint64_t r = gl35dContainerTask(c, target, &targetTask, 4); failed(r)) return r;
+    if (std::uint64_t r = containerTask(c, target, &targetTask, 4); failed(r)) return r;
     if (std::uint64_t r = cpuOf(c, targetTask, &targetCpu, 5); failed(r)) return r;
     if (targetCpu != sourceCpu) return c.fail(RES_PINS_IN_OTHER_CPUS, 6);
   }
@@ -377,4 +377,4 @@ TALVEX_API TvResult gl_RunSeqElemsMove(const RunSeqObjectList* list, TvObjectId 
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::run_sequence_lists

@@ -9,7 +9,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::run_sequence_pointers {
 namespace {
 
 constexpr std::int32_t kPtrGet = 0x30854;
@@ -85,4 +85,4 @@ TALVEX_API TvResult gld_GlobalRunSeqPtrGet(TvObjectId owner, TvObjectId* second,
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::run_sequence_pointers

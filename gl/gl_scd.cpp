@@ -21,7 +21,7 @@
 #include "gl_statics.h"
 #include "server_id_list.h"
 
-namespace talvex {
+namespace talvex::gl::scd {
 namespace {
 
 constexpr std::int32_t kMasterDb = 0x31CE8, kPoolDbs = 0x31CE9, kChartAltered = 0x31CF2, kScdCheck = 0x31CF3;
@@ -217,4 +217,4 @@ TALVEX_API TvResult gl_Y5InUsePoolDbNumbersGet(TvObjectId cpu, GlPoolDbVector* n
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::scd

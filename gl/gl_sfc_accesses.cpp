@@ -22,7 +22,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::sfc_accesses {
 namespace {
 
 constexpr std::int32_t kVarSfcAccessesGet = 0x30708;
@@ -210,4 +210,4 @@ TALVEX_API TvResult gl_ParasWithSfcAccessesTravers(TvObjectId para, GlParaSfcAcc
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::sfc_accesses

@@ -28,7 +28,7 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::sfc_elements {
 namespace {
 
 using lookup::readRecord;
@@ -54,7 +54,7 @@ constexpr std::uint32_t kNotFound = 21;
 // the code of the changed setting).
 constexpr std::size_t kNoticeSize = 80;
 // The constant operand's value text.
-constexpr std::size_t kGl39ValueSize = 257;
+constexpr std::size_t kValueSize = 257;
 
 namespace st = rec::step;
 
@@ -235,12 +235,12 @@ TALVEX_API TvResult gl_StepOperatorConfirmationSet(TvObjectId step, uint32_t con
 TALVEX_API TvResult gl_ConstantSet(TvObjectId operand, char* value, int32_t flag, TvTransaction t) {
   // The caller's text is read up to its end (256 characters at most) into a
   // copy; the copy, never the caller's buffer, is padded and converted.
-  char local[kGl39ValueSize] = {};
-  std::size_t given = value ? strnlen(value, kGl39ValueSize) : 0;
+  char local[kValueSize] = {};
+  std::size_t given = value ? strnlen(value, kValueSize) : 0;
   Call c(kConstantSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!value) return c.fail(RES_INVALID_VALUE, 90);
-  if (given >= kGl39ValueSize) return c.fail(RES_INVALID_VALUE, 1);
+  if (given >= kValueSize) return c.fail(RES_INVALID_VALUE, 1);
   std::memcpy(local, value, given);
   if (kindOf(operand) != OK_PRIM_EXPR) return c.fail(RES_NOT_PRIM_EXPR, 2);
   const void* prim = nullptr;
@@ -258,7 +258,7 @@ TALVEX_API TvResult gl_ConstantSet(TvObjectId operand, char* value, int32_t flag
   if (conv == SRV_VALUE_SYNTAX) return c.fail(RES_INVALID_VALUE, 7);
   if (conv == SRV_VALUE_TOO_LONG || conv == SRV_VALUE_RANGE) return c.fail(conv, 8);
   if (failed(r)) return c.callee(r, 9);
-  local[kGl39ValueSize - 1] = '\0';
+  local[kValueSize - 1] = '\0';
   r = srv_ValueSet(c.t(), 0, operand, local, nullptr, 0, flag, nullptr);
   if (errorId(r) == SRV_VALUE_NOT_SETTABLE) return c.fail(RES_INVALID_VALUE, 10);
   if (failed(r)) return c.callee(r, 11);
@@ -299,7 +299,7 @@ TALVEX_API TvResult gl_ConstantSet(TvObjectId operand, char* value, int32_t flag
   // The converted text goes back only where it fits the caller's text (its
   // length as given, with the terminator); a longer one leaves it as given.
   if (!failed(done)) {
-    const std::size_t converted = strnlen(local, kGl39ValueSize - 1);
+    const std::size_t converted = strnlen(local, kValueSize - 1);
     if (converted <= given) {
       std::memcpy(value, local, converted);
       value[converted] = '\0';
@@ -344,4 +344,4 @@ TALVEX_API TvResult gl_SfcSequenceIdGet(TvObjectId sfc, const char* name, TvObje
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::sfc_elements

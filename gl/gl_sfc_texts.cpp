@@ -27,7 +27,7 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::sfc_texts {
 namespace {
 
 using lookup::readRecord;
@@ -39,13 +39,13 @@ constexpr std::int32_t kImport = 0x31839;
 constexpr std::int32_t kCodeStep = 3, kCodeTransition = 4, kCodeComparison = 5;
 constexpr std::int32_t kContainerType = 1, kContainerChart = 2;
 // The store's answer when an object walk of a kind ends.
-constexpr std::uint32_t kGl39bObjectsEnd = 36;
+constexpr std::uint32_t kObjectsEnd = 36;
 // Import refusals.
 constexpr std::uint32_t kMixedRecord = 0x100C5;
 // A name lookup: the name is free, taken, or cannot be checked.
 constexpr std::uint32_t kNameFree = 24, kNameTaken = 0, kNameMalformed = 121;
 // The longest name of a step or transition.
-constexpr std::size_t kGl39bNameWidth = 16;
+constexpr std::size_t kNameWidth = 16;
 
 // The element kinds in the order they are exported, ended by 0.
 constexpr std::uint16_t kKinds[] = {OK_STEP, OK_TRANSITION, OK_COMPARISON, 0};
@@ -92,11 +92,11 @@ std::uint64_t labelOf(Call& c, std::uint64_t element, char* label, std::size_t s
       failed(r))
     return c.callee(r, at);
   const rec::Text& field = step ? rec::step::name : rec::transition::name;
-  char own[kGl39bNameWidth + 1] = {};
+  char own[kNameWidth + 1] = {};
   field.get(rec, own, sizeof own);
   if (name) std::memcpy(name, own, sizeof own);
   if (own[0]) {
-    lookup::copyText(label, size, own, kGl39bNameWidth);
+    lookup::copyText(label, size, own, kNameWidth);
   } else {
     const unsigned number = step ? rec::step::number.get(rec) : rec::transition::number.get(rec);
     std::snprintf(label, size, "%u", number);
@@ -149,7 +149,7 @@ TALVEX_API TvResult gl_TextAttributesExport(int32_t mode, TvObjectId start, OutT
   for (;;) {
     if (kKinds[cur.kind] == 0) return c.end(RES_NO_ITEM, 3);
     std::uint64_t r = tms_ObjectsGet(c.t(), cur.objectMode, cur.resource, kKinds[cur.kind], cur.objects, &element);
-    if (errorId(r) == kGl39bObjectsEnd) {
+    if (errorId(r) == kObjectsEnd) {
       ++cur.kind;
       cur.objectMode = MODE_FIRST;
       std::memset(cur.objects, 0, sizeof cur.objects);
@@ -172,7 +172,7 @@ TALVEX_API TvResult gl_TextAttributesExport(int32_t mode, TvObjectId start, OutT
     case OK_TRANSITION: {
       const bool step = kindOf(element) == OK_STEP;
       record->elementKind = step ? kCodeStep : kCodeTransition;
-      char name[kGl39bNameWidth + 1] = {};
+      char name[kNameWidth + 1] = {};
       if (std::uint64_t f = labelOf(c, element, record->label, sizeof record->label, name, 5); failed(f)) return f;
       std::memcpy(record->name, name, sizeof name);
       break;
@@ -244,7 +244,7 @@ TALVEX_API TvResult gl_TextAttributesImport(TvObjectId start, const OutTextAttri
   // a name must fit the element's name field.
   if (!endsIn(record->name, sizeof record->name) || !endsIn(record->text, sizeof record->text))
     return c.fail(RES_INVALID_VALUE, 91);
-  if (std::strlen(record->name) > kGl39bNameWidth) return c.fail(RES_INVALID_VALUE, 92);
+  if (std::strlen(record->name) > kNameWidth) return c.fail(RES_INVALID_VALUE, 92);
   std::uint64_t id = 0;
   if (!surrogateOf(record->surrogate, sizeof record->surrogate, &id)) return c.fail(RES_INVALID_VALUE, 93);
 
@@ -309,4 +309,4 @@ TALVEX_API TvResult gl_TextAttributesImport(TvObjectId start, const OutTextAttri
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::sfc_texts

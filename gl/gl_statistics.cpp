@@ -34,7 +34,7 @@
 // The V6_0 counting inside a transaction the caller holds; never opens one.
 extern "C" TvResult gl_PrivCpuStatisticsGetV6_0(TvTransaction t, TvObjectId cpu, OutCpuStatisticsV6_0* out);
 
-namespace talvex {
+namespace talvex::gl::statistics {
 namespace {
 
 constexpr std::int32_t kGlStatisticsBase = 0x30FF0;
@@ -453,4 +453,4 @@ TALVEX_API TvResult gl_CpuStatisticsGetV7_1(TvObjectId cpu, OutCpuStatisticsV7_1
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::statistics

@@ -18,7 +18,7 @@
 #include "gl_dh_error.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::tags_paths {
 namespace {
 
 constexpr std::int32_t kObjectId2Tag = 0x31F40;
@@ -32,7 +32,7 @@ constexpr std::int32_t kVarPathV71 = 0x31031;
 constexpr std::int32_t kOperandPath = 0x31022;
 constexpr std::int32_t kConstantCheck = 0x31032;
 constexpr std::int32_t kProgrammable = 0x31033;
-constexpr const char* kGl21bFile = "gl_21";
+constexpr const char* kFile = "gl_21";
 
 constexpr std::uint32_t kTypePathUnknown = 0x10211;  // the server's answer for a type path it does not know
 constexpr std::uint32_t kPathRefused = SRV_NAME_REFUSED;
@@ -40,7 +40,7 @@ constexpr std::uint32_t kConstantTooLong = 0x1008C;
 constexpr std::size_t kConstantMax = 256;
 
 void refuseNull(ApiResultContext& ctx, bool anyNull) {
-  if (anyNull) ctx.ThrowCode(kGl21bFile, __LINE__, RES_INVALID_VALUE, 1, kActionDecide);
+  if (anyNull) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 1, kActionDecide);
 }
 
 std::uint64_t varPaths(std::int32_t fid, int generation, TvObjectId start, const char* path, TvObjectId* objects,
@@ -58,7 +58,7 @@ std::uint64_t varPaths(std::int32_t fid, int generation, TvObjectId start, const
                             r = srv_VarPath2ObjectIdsV6_0(t, start, path, objects, capacity, 0, info, count);
                           else
                             r = srv_VarPath2ObjectIdsV7_1(t, start, path, objects, capacity, 0, info, count, 0);
-                          if (failed(r)) ctx.ThrowResult(kGl21bFile, __LINE__, r, 10, kActionDecide);
+                          if (failed(r)) ctx.ThrowResult(kFile, __LINE__, r, 10, kActionDecide);
                         });
 }
 
@@ -76,7 +76,7 @@ std::uint64_t varPath(std::int32_t fid, bool v71, TvObjectId start, const char* 
     std::memcpy(&type, info + 129, 2);
     std::memcpy(length, info + 131, 2);
     *dataType = type;
-    if (failed(r)) ctx.ThrowResult(kGl21bFile, __LINE__, r, 10, kActionDecide);
+    if (failed(r)) ctx.ThrowResult(kFile, __LINE__, r, 10, kActionDecide);
   });
 }
 
@@ -160,8 +160,8 @@ TALVEX_API TvResult gl_VarTypePath2ObjectId(TvObjectId type, const char* path, c
   return ExceptionFrame(kTypePath, t, TM_READ, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
     refuseNull(ctx, !path || !text || !object || !dataType);
     std::uint64_t r = srv_VarTypePath2ObjectId(h, type, path, text, object, dataType);
-    if (errorId(r) == kTypePathUnknown) ctx.ThrowCode(kGl21bFile, __LINE__, kPathRefused, 5, kActionDecide);
-    if (failed(r)) ctx.ThrowResult(kGl21bFile, __LINE__, r, 10, kActionDecide);
+    if (errorId(r) == kTypePathUnknown) ctx.ThrowCode(kFile, __LINE__, kPathRefused, 5, kActionDecide);
+    if (failed(r)) ctx.ThrowResult(kFile, __LINE__, r, 10, kActionDecide);
   });
 }
 
@@ -171,7 +171,7 @@ TALVEX_API TvResult gl_OperandPathGet(TvObjectId operand, char* path, int32_t si
   return ExceptionFrame(kOperandPath, t, TM_READ_LIGHT, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
     refuseNull(ctx, !path || !variable);
     std::uint64_t r = srv_OperandPathGet(h, operand, path, size, separator, variable);
-    if (failed(r)) ctx.ThrowResult(kGl21bFile, __LINE__, r, 5, kActionDecide);
+    if (failed(r)) ctx.ThrowResult(kFile, __LINE__, r, 5, kActionDecide);
   });
 }
 
@@ -185,7 +185,7 @@ TALVEX_API TvResult gl_ConstantCheck(int32_t dataType, uint16_t length, const ch
   if (value) *value = 0;
   return ExceptionFrame(kConstantCheck, t, TM_READ, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
     refuseNull(ctx, !constant || !text || !value);
-    if (std::strlen(copied) > kConstantMax) ctx.ThrowCode(kGl21bFile, __LINE__, kConstantTooLong, 5, kActionDecide);
+    if (std::strlen(copied) > kConstantMax) ctx.ThrowCode(kFile, __LINE__, kConstantTooLong, 5, kActionDecide);
     char work[kConstantMax + 2] = {};
     std::memcpy(work, copied, sizeof work);
     std::int32_t changed = 0;
@@ -196,7 +196,7 @@ TALVEX_API TvResult gl_ConstantCheck(int32_t dataType, uint16_t length, const ch
     std::size_t n = strnlen(work, GL_CONSTANT_SIZE - 1);
     std::memcpy(text, work, n);
     text[n] = '\0';
-    if (failed(r)) ctx.ThrowResult(kGl21bFile, __LINE__, r, 10, kActionDecide);
+    if (failed(r)) ctx.ThrowResult(kFile, __LINE__, r, 10, kActionDecide);
   });
 }
 
@@ -205,10 +205,10 @@ TALVEX_API TvResult gl_VarProgrammableCheck(TvObjectId variable, int32_t* progra
   return ExceptionFrame(kProgrammable, t, TM_READ, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
     refuseNull(ctx, !programmable);
     std::uint64_t r = srv_VarProgrammableCheck(h, variable, programmable);
-    if (failed(r)) ctx.ThrowResult(kGl21bFile, __LINE__, r, 5, kActionDecide);
+    if (failed(r)) ctx.ThrowResult(kFile, __LINE__, r, 5, kActionDecide);
   });
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::tags_paths

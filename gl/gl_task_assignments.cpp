@@ -21,7 +21,7 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::task_assignments {
 namespace {
 
 using lookup::readRecord;
@@ -40,7 +40,7 @@ constexpr std::uint32_t kTypeTasksLast = 168;
 // run-sequence insertion pointer.
 constexpr std::uint16_t kVersionRunPointer = 5999;
 
-namespace gl37At = rec::as_task;
+namespace as_task = rec::as_task;
 namespace pg = rec::proc_group;
 
 // Fills the task record of the task lists from a task. entries: whether it
@@ -48,12 +48,12 @@ namespace pg = rec::proc_group;
 std::uint64_t fillTask(Call& c, std::uint64_t task, std::int32_t family, bool entries, OutAsTask* out,
                        std::uint16_t base) {
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, gl37At::kSize, &rec); failed(r)) return c.callee(r, base);
-  gl37At::name.get(rec, out->name, sizeof out->name);
-  gl37At::comment.get(rec, out->comment, sizeof out->comment);
-  out->sampleTime = gl37At::sampleTime.get(rec);
-  out->priority = gl37At::priority.get(rec);
-  out->taskFlag = gl37At::taskFlag.get(rec);
+  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, as_task::kSize, &rec); failed(r)) return c.callee(r, base);
+  as_task::name.get(rec, out->name, sizeof out->name);
+  as_task::comment.get(rec, out->comment, sizeof out->comment);
+  out->sampleTime = as_task::sampleTime.get(rec);
+  out->priority = as_task::priority.get(rec);
+  out->taskFlag = as_task::taskFlag.get(rec);
   if (entries) {
     std::uint64_t r = tms_PcLinkChildCheck(c.t(), LK_RUN_SEQ, task);
     if (errorId(r) != TMS_LINK_CHILD && errorId(r) != TMS_LINK_NONE) return c.callee(r, base + 1);
@@ -70,15 +70,15 @@ std::uint64_t fillTask(Call& c, std::uint64_t task, std::int32_t family, bool en
 
 // ---- Tasks of a block type ---------------------------------------------------
 
-struct Gl37TypeCursor {
+struct TypeCursor {
   bool started = false;
   std::uint64_t type = 0;
   std::int32_t family = 0;
   std::uint8_t iterator[8] = {};
 };
-alignas(8) thread_local Gl37TypeCursor g_typeTasks, g_typeTasksLight;
+alignas(8) thread_local TypeCursor g_typeTasks, g_typeTasksLight;
 
-std::uint64_t blockTypeAsTasksGet(Gl37TypeCursor& cur, std::int32_t txMode, std::int32_t mode, std::uint64_t object,
+std::uint64_t blockTypeAsTasksGet(TypeCursor& cur, std::int32_t txMode, std::int32_t mode, std::uint64_t object,
                                   std::uint64_t* task, OutAsTask* record, std::uint16_t t) {
   if (record) std::memset(record, 0, sizeof *record);
   if (task) *task = 0;
@@ -86,8 +86,8 @@ std::uint64_t blockTypeAsTasksGet(Gl37TypeCursor& cur, std::int32_t txMode, std:
   if (!c.begun()) return c.result();
   if (!task || !record) return c.fail(RES_INVALID_VALUE, 90);
   if (mode == MODE_FIRST) {
-    cur = Gl37TypeCursor{};
-    Gl37TypeCursor next;
+    cur = TypeCursor{};
+    TypeCursor next;
     next.type = object;
     const std::uint16_t kind = kindOf(object);
     if (kind == OK_BLOCK) {
@@ -174,9 +174,9 @@ struct AssignForm {
 // Reads a task into the assignment record: its name and sample time.
 std::uint64_t putTask(Call& c, std::uint64_t task, OutObjectAsTaskV8_2* out, std::uint16_t at) {
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, gl37At::kSize, &rec); failed(r)) return c.callee(r, at);
-  gl37At::name.get(rec, out->taskName, sizeof out->taskName);
-  out->sampleTime = gl37At::sampleTime.get(rec);
+  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, as_task::kSize, &rec); failed(r)) return c.callee(r, at);
+  as_task::name.get(rec, out->taskName, sizeof out->taskName);
+  out->sampleTime = as_task::sampleTime.get(rec);
   return 0;
 }
 
@@ -369,8 +369,8 @@ std::uint64_t objectAsTasksGet(const AssignForm& form, AssignCursor& cur, std::i
       out->reduction = values[2];
       out->value2 = values[3];
       const void* rec = nullptr;
-      if (r = readRecord(c.t(), *taskOut, OK_AS_TASK, gl37At::kSize, &rec); failed(r)) return c.callee(r, 53);
-      out->sampleTime = gl37At::sampleTime.get(rec);
+      if (r = readRecord(c.t(), *taskOut, OK_AS_TASK, as_task::kSize, &rec); failed(r)) return c.callee(r, 53);
+      out->sampleTime = as_task::sampleTime.get(rec);
       std::memcpy(out->logicalPath, cur.logicalPath, sizeof out->logicalPath);
       std::memcpy(out->chartName, cur.chartName, sizeof out->chartName);
       if (cur.kind == OK_BLOCK) {
@@ -541,4 +541,4 @@ TALVEX_API TvResult gld_GroupPosDefaultGet(TvObjectId cpu, TvObjectId* task, TvO
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::task_assignments

@@ -25,7 +25,7 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::task_contents {
 namespace {
 
 using lookup::copyText;
@@ -268,7 +268,7 @@ struct ListStatics {
 alignas(8) thread_local ListStatics g_objects, g_objectsV6_1, g_objectsV6_1_1, g_objectsV6_1_1Light, g_objectsV8_2;
 
 // One task-content reader: its function id, transaction mode and answers.
-struct Gl30bListForm {
+struct ListForm {
   std::int32_t fid;
   std::int32_t mode;    // of the own transaction
   bool goneCommits;     // RES_CONTAINER_GONE commits an own transaction
@@ -289,7 +289,7 @@ std::uint64_t taskOfContainer(Call& c, std::uint64_t container, std::uint64_t* t
 }
 
 template <typename Record>
-std::uint64_t objectsGet(const Gl30bListForm& list, ListStatics& st, std::int32_t mode, std::uint64_t container,
+std::uint64_t objectsGet(const ListForm& list, ListStatics& st, std::int32_t mode, std::uint64_t container,
                          std::uint64_t* iterator, std::uint64_t* object, std::uint64_t* chart, Record* record,
                          std::uint16_t t) {
   if (record) std::memset(record, 0, sizeof *record);
@@ -334,11 +334,11 @@ std::uint64_t objectsGet(const Gl30bListForm& list, ListStatics& st, std::int32_
   return c.end(last ? RES_LAST_ITEM : RES_OK, 32);
 }
 
-constexpr Gl30bListForm kGl30bList{kObjectsGet, TM_READ, false, false};
-constexpr Gl30bListForm kGl30bListV6_1{kObjectsGetV6_1, TM_READ, false, false};
-constexpr Gl30bListForm kListV6_1_1{kObjectsGetV6_1_1, TM_READ, true, false};
-constexpr Gl30bListForm kListV6_1_1Light{kObjectsGetV6_1_1, TM_READ_LIGHT, true, false};
-constexpr Gl30bListForm kListV8_2{kObjectsGetV8_2, TM_READ_LIGHT, true, true};
+constexpr ListForm kList{kObjectsGet, TM_READ, false, false};
+constexpr ListForm kListV6_1{kObjectsGetV6_1, TM_READ, false, false};
+constexpr ListForm kListV6_1_1{kObjectsGetV6_1_1, TM_READ, true, false};
+constexpr ListForm kListV6_1_1Light{kObjectsGetV6_1_1, TM_READ_LIGHT, true, false};
+constexpr ListForm kListV8_2{kObjectsGetV8_2, TM_READ_LIGHT, true, true};
 
 // One object's entry in a task.
 template <typename Record>
@@ -392,13 +392,13 @@ std::uint64_t objectAttrGet(std::int32_t fid, std::int32_t txMode, bool managed,
 
 extern "C" TALVEX_API TvResult gl_AsTaskObjectsGet(int32_t mode, TvObjectId container, uint64_t* iterator,
                                                    TvObjectId* object, OutAsTaskObject* record, TvTransaction t) {
-  return objectsGet(kGl30bList, g_objects, mode, container, iterator, object, nullptr, record, t);
+  return objectsGet(kList, g_objects, mode, container, iterator, object, nullptr, record, t);
 }
 
 extern "C" TALVEX_API TvResult gl_AsTaskObjectsGetV6_1(int32_t mode, TvObjectId container, uint64_t* iterator,
                                                        TvObjectId* object, OutAsTaskObjectV6_1* record,
                                                        TvTransaction t) {
-  return objectsGet(kGl30bListV6_1, g_objectsV6_1, mode, container, iterator, object, nullptr, record, t);
+  return objectsGet(kListV6_1, g_objectsV6_1, mode, container, iterator, object, nullptr, record, t);
 }
 
 extern "C" TALVEX_API TvResult gl_AsTaskObjectsGetV6_1_1(int32_t mode, TvObjectId container, uint64_t* iterator,
@@ -439,4 +439,4 @@ extern "C" TALVEX_API TvResult gld_AsTaskObjectAttrGetV8_2(TvObjectId task, TvOb
   return objectAttrGet(kObjectAttrGetV8_2, TM_READ_LIGHT, true, task, object, chart, record, t);
 }
 
-}  // namespace talvex
+}  // namespace talvex::gl::task_contents

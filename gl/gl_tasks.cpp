@@ -17,7 +17,7 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::tasks {
 namespace {
 
 using lookup::copyText;
@@ -41,7 +41,7 @@ constexpr std::int32_t kSfcAsTaskDelete = 0x3092F;
 // interval of the task's OB as its sample time.
 constexpr std::uint16_t kVersionOwnSampleTime = 7000;
 
-namespace gl30At = rec::as_task;
+namespace as_task = rec::as_task;
 using Filter = std::int32_t (*)(std::uint16_t, std::uint64_t);
 
 // The iteration state of one task list, kept between its calls.
@@ -71,15 +71,15 @@ struct FillAt {
 std::uint64_t fillTask(Call& c, std::uint64_t task, std::int32_t family, TaskForm form, bool interval,
                        const FillAt& at, OutAsTaskV7_1* out) {
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, gl30At::kSize, &rec); failed(r))
+  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, as_task::kSize, &rec); failed(r))
     return c.callee(r, at.read);
-  gl30At::name.get(rec, out->name, sizeof out->name);
-  gl30At::comment.get(rec, out->comment, sizeof out->comment);
-  out->sampleTime = gl30At::sampleTime.get(rec);
-  out->priority = gl30At::priority.get(rec);
+  as_task::name.get(rec, out->name, sizeof out->name);
+  as_task::comment.get(rec, out->comment, sizeof out->comment);
+  out->sampleTime = as_task::sampleTime.get(rec);
+  out->priority = as_task::priority.get(rec);
   if (form.switches) {
-    out->optimizer1 = gl30At::optimizer1.get(rec);
-    out->optimizer2 = gl30At::optimizer2.get(rec);
+    out->optimizer1 = as_task::optimizer1.get(rec);
+    out->optimizer2 = as_task::optimizer2.get(rec);
   }
   if (form.behaviour)
     if (std::uint64_t r = srv_FBehaviourCheck(c.t(), task, &out->fBehaviour); failed(r)) return c.callee(r, at.behaviour);
@@ -211,7 +211,7 @@ std::uint64_t taskValueSet(std::int32_t fid, std::uint64_t task, std::uint16_t v
   if (!c.begun()) return c.result();
   if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_AS_TASK, 2);
   void* rec = nullptr;
-  if (std::uint64_t r = lookup::writeRecord(c.t(), task, OK_AS_TASK, gl30At::kSize, &rec); failed(r))
+  if (std::uint64_t r = lookup::writeRecord(c.t(), task, OK_AS_TASK, as_task::kSize, &rec); failed(r))
     return c.callee(r, 3);
   field.set(rec, value);
   return c.end(RES_OK, 4);
@@ -279,11 +279,11 @@ extern "C" TALVEX_API TvResult gl_AsTaskAttrGetV7_1(TvObjectId task, OutAsTaskV7
 }
 
 extern "C" TALVEX_API TvResult gl_AsTaskSampleTimeSet(TvObjectId task, uint16_t sampleTime, TvTransaction t) {
-  return taskValueSet(kSampleTimeSet, task, sampleTime, gl30At::sampleTime, t);
+  return taskValueSet(kSampleTimeSet, task, sampleTime, as_task::sampleTime, t);
 }
 
 extern "C" TALVEX_API TvResult gl_AsTaskPrioritySet(TvObjectId task, uint16_t priority, TvTransaction t) {
-  return taskValueSet(kPrioritySet, task, priority, gl30At::priority, t);
+  return taskValueSet(kPrioritySet, task, priority, as_task::priority, t);
 }
 
 extern "C" TALVEX_API TvResult gl_AsTasksLastElemUpdate(TvObjectId cpu, TvTransaction t) {
@@ -348,4 +348,4 @@ extern "C" TALVEX_API TvResult gl_SfcAsTaskDelete(TvObjectId, TvObjectId, TvTran
   return w;
 }
 
-}  // namespace talvex
+}  // namespace talvex::gl::tasks

@@ -18,14 +18,14 @@
 #include "gl_08.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::text_blocks {
 namespace {
 
 constexpr std::int32_t kCreate = 0x3076C;
 constexpr std::int32_t kDelete = 0x3076D;
-constexpr std::int32_t kGl25Set = 0x3076E;
-constexpr std::int32_t kGl25Get = 0x3076F;
-constexpr std::int32_t kGl25Walk = 0x30770;
+constexpr std::int32_t kSet = 0x3076E;
+constexpr std::int32_t kGet = 0x3076F;
+constexpr std::int32_t kWalk = 0x30770;
 constexpr std::int32_t kIds = 0x30771;
 constexpr std::int32_t kCreateV52 = 0x30776;
 constexpr std::int32_t kSetV52 = 0x30777;
@@ -309,15 +309,15 @@ std::uint64_t createV52(Call& c, std::uint64_t parent, const OutTextBlockV5_2& i
 
 // ---- walks' state ----------------------------------------------------------------
 
-struct Gl25WalkState {
+struct WalkState {
   bool started = false;
   alignas(8) std::uint8_t cursor[16] = {};
   Parent parent;
   std::uint16_t number = kAllNumbers;
 };
-alignas(8) thread_local Gl25WalkState jixWalk;  // gl_TextBlocksGet
-alignas(8) thread_local Gl25WalkState v52Walk;  // gl_TextBlocksGetV5_2
-alignas(8) thread_local Gl25WalkState idWalk;   // the id walk keeps only its parent; the caller keeps the cursor
+alignas(8) thread_local WalkState jixWalk;  // gl_TextBlocksGet
+alignas(8) thread_local WalkState v52Walk;  // gl_TextBlocksGetV5_2
+alignas(8) thread_local WalkState idWalk;   // the id walk keeps only its parent; the caller keeps the cursor
 
 std::uint64_t idsWorker(Call& c, std::int32_t mode, std::uint64_t start, std::uint16_t number, std::int32_t selector,
                         void* iterator, std::uint64_t* textBlock, std::uint16_t* length) {
@@ -390,7 +390,7 @@ extern "C" TALVEX_API TvResult gl_TextBlockDelete(TvObjectId textBlock, TvTransa
 }
 
 extern "C" TALVEX_API TvResult gl_TextBlockSet(TvObjectId textBlock, const OutTextBlock* in, TvTransaction t) {
-  Call c(kGl25Set, t, TM_WRITE, Via::Server);
+  Call c(kSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!in) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(textBlock) != OK_TEXT_BLOCK) return c.fail(RES_NOT_CHART, 3);
@@ -413,7 +413,7 @@ extern "C" TALVEX_API TvResult gl_TextBlockSet(TvObjectId textBlock, const OutTe
 
 extern "C" TALVEX_API TvResult gl_TextBlockGet(TvObjectId textBlock, OutTextBlock* out, TvTransaction t) {
   if (out) std::memset(out, 0, sizeof *out);
-  Call c(kGl25Get, t, TM_READ, Via::Store);
+  Call c(kGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(textBlock) != OK_TEXT_BLOCK) return c.fail(RES_NOT_CHART, 3);
@@ -423,7 +423,7 @@ extern "C" TALVEX_API TvResult gl_TextBlockGet(TvObjectId textBlock, OutTextBloc
 
 extern "C" TALVEX_API TvResult gl_TextBlocksGet(int32_t mode, TvObjectId chart, uint16_t chartNumber, OutTextBlock* out,
                                                 TvObjectId* textBlock, TvTransaction t) {
-  Call c(kGl25Walk, t, TM_READ, Via::Store);
+  Call c(kWalk, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!out || !textBlock) return c.fail(RES_INVALID_VALUE, 2);
   std::memset(out, 0, sizeof *out);
@@ -580,4 +580,4 @@ extern "C" TALVEX_API TvResult gl_TextBlocksGetV5_2(int32_t mode, TvObjectId sta
   return c.end(code, 10);
 }
 
-}  // namespace talvex
+}  // namespace talvex::gl::text_blocks

@@ -24,14 +24,14 @@
 #include "gl_36.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::y5_mapping_objects {
 namespace {
 
 constexpr std::int32_t kMapping = 0x31b58, kMappingV6 = 0x31b63, kConfigObject = 0x31b59,
                        kOfflineContainers = 0x31b64;
-constexpr std::uint16_t kGl36bNullAt = 90;
+constexpr std::uint16_t kNullAt = 90;
 // The object library's answer for an object without a representative.
-constexpr std::uint32_t kGl36bNoRepresentative = 0x50046;
+constexpr std::uint32_t kNoRepresentative = 0x50046;
 // The server's answer of srv_ConfigObjectIdGet and srv_Y5BlockIdGet's caller
 // for "no such block".
 constexpr std::uint32_t kNoSuchBlock = 21;
@@ -304,10 +304,14 @@ class MappingWorker {
 };
 
 }  // namespace
+}  // namespace talvex::gl::y5_mapping_objects
+
+namespace talvex {
 
 // The workers of the two record versions, in the caller's transaction.
 std::uint64_t gl_PrivY5MappingObjectsOfConfigObjectGet(std::uint16_t t, std::uint64_t object,
                                                        OutY5MappingObject* out) {
+  using namespace gl::y5_mapping_objects;
   OutY5MappingObjectV6_0 full{};
   std::uint64_t w = MappingWorker(t, kMapping, false).run(object, &full);
   static_assert(sizeof *out <= sizeof full);
@@ -318,11 +322,15 @@ std::uint64_t gl_PrivY5MappingObjectsOfConfigObjectGet(std::uint16_t t, std::uin
 
 std::uint64_t gl_PrivY5MappingObjectsOfConfigObjectGetV6_0(std::uint16_t t, std::uint64_t object,
                                                            OutY5MappingObjectV6_0* out) {
+  using namespace gl::y5_mapping_objects;
   std::uint64_t w = MappingWorker(t, kMappingV6, true).run(object, out);
   if (failed(w)) std::memset(out, 0, sizeof *out);
   return w;
 }
 
+}  // namespace talvex
+
+namespace talvex::gl::y5_mapping_objects {
 namespace {
 
 template <typename Out>
@@ -331,7 +339,7 @@ std::uint64_t mappingExport(std::int32_t fid, std::uint64_t (*worker)(std::uint1
   if (out) std::memset(out, 0, sizeof *out);
   Call c(fid, t, mode, Via::Server);
   if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kGl36bNullAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = worker(c.t(), object, out); failed(w)) return c.callee(w, 2);
   return c.ok();
 }
@@ -345,7 +353,7 @@ std::uint64_t configObjectOf(Call& c, std::uint64_t object, std::int32_t blockKi
   } else {
     std::uint64_t program = 0;
     std::uint64_t r = dots_RepresentativeIdGet(c.t(), object, TMS_REPRESENTATIVE_PROGRAM, &program);
-    if (errorId(r) == kGl36bNoRepresentative) return c.fail(RES_WRONG_KIND, 3);
+    if (errorId(r) == kNoRepresentative) return c.fail(RES_WRONG_KIND, 3);
     if (failed(r)) return c.callee(r, 4);
     if (std::uint64_t w = srv_RelatedCpuIdGet(c.t(), program, &container); failed(w)) return c.callee(w, 4);
   }
@@ -395,7 +403,7 @@ TALVEX_API TvResult gl_Y5ConfigObjectIdGet(TvObjectId object, int32_t blockKind,
   if (configObject) *configObject = 0;
   Call c(kConfigObject, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!configObject) return c.fail(RES_INVALID_VALUE, kGl36bNullAt);
+  if (!configObject) return c.fail(RES_INVALID_VALUE, kNullAt);
   return configObjectOf(c, object, blockKind, blockNumber, configObject);
 }
 
@@ -408,7 +416,7 @@ TALVEX_API TvResult gl_Y5ResourceOfflineContainersGet(TvObjectId object, OD* res
   if (!c.begun()) return c.result();
   if (!resource || !obCount || !fcCount || !fbCount || !sfbCount || !sfcCount || !dbCount || !poolDbCount ||
       !elementCount)
-    return c.fail(RES_INVALID_VALUE, kGl36bNullAt);
+    return c.fail(RES_INVALID_VALUE, kNullAt);
   std::uint64_t resrc = 0, cpu = 0;
   if (std::uint64_t r = srv_RelatedResrcId_CpuId_ResODGet(c.t(), object, &resrc, &cpu, resource); failed(r)) {
     *resource = OD{};
@@ -425,4 +433,4 @@ TALVEX_API TvResult gl_Y5ResourceOfflineContainersGet(TvObjectId object, OD* res
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::y5_mapping_objects

@@ -25,11 +25,11 @@
 #include "gl_36.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::y5_sfc_resources {
 namespace {
 
 constexpr std::int32_t kSfcResrc = 0x31b60, kSfcResrcV6 = 0x31b62;
-constexpr std::uint16_t kGl36cNullAt = 90;
+constexpr std::uint16_t kNullAt = 90;
 // The server's SFC kind of a block whose type is an SFC type (srv_SfcTypeGet).
 constexpr std::int32_t kSfcInstance = 4;
 // The object library's answer for "no parent".
@@ -603,7 +603,7 @@ std::uint64_t sfcExport(std::int32_t fid, OutY5Resrc* out, std::uint16_t t, Body
   if (out) std::memset(out, 0, sizeof *out);
   Call c(fid, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kGl36cNullAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = body(c)) {
     std::memset(out, 0, sizeof *out);
     return w;
@@ -632,4 +632,4 @@ TALVEX_API TvResult gl_Y5SfcResrcGetV6_0(TvObjectId object, TvObjectId instance,
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::y5_sfc_resources

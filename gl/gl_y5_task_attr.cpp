@@ -17,7 +17,7 @@
 #include "gl_36.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::y5_task_attr {
 namespace {
 
 constexpr std::int32_t kTaskAttr = 0x31B76;
@@ -183,12 +183,14 @@ std::uint64_t taskAttrGet(TaskAttrIterState& s, std::int32_t mode, std::uint64_t
 }
 
 }  // namespace
-}  // namespace talvex
+}  // namespace talvex::gl::y5_task_attr::gl::y5_task_attr
 
 TALVEX_API TvResult gl_Y5TaskAttrGet(int32_t mode, TvObjectId cpu, OutTaskAttr* out, TvTransaction t) {
-  return talvex::taskAttrGet(talvex::g_taskAttr, mode, cpu, out, t, TM_READ);
+  namespace task_attr = talvex::gl::y5_task_attr;
+  return task_attr::taskAttrGet(task_attr::g_taskAttr, mode, cpu, out, t, TM_READ);
 }
 
 TALVEX_API TvResult gld_Y5TaskAttrGet(int32_t mode, TvObjectId cpu, OutTaskAttr* out, TvTransaction t) {
-  return talvex::taskAttrGet(talvex::g_taskAttrLight, mode, cpu, out, t, TM_READ_LIGHT);
+  namespace task_attr = talvex::gl::y5_task_attr;
+  return task_attr::taskAttrGet(task_attr::g_taskAttrLight, mode, cpu, out, t, TM_READ_LIGHT);
 }

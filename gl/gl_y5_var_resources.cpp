@@ -21,13 +21,13 @@
 #include "gl_36.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::y5_var_resources {
 namespace {
 
 using y5res::ResourceRecord;
 
 constexpr std::int32_t kVarResrc = 0x31b5a, kOnlineOffline = 0x31d4c, kFamilyNeutral = 0x30011;
-constexpr std::uint16_t kGl36NullAt = 90;
+constexpr std::uint16_t kNullAt = 90;
 constexpr std::uint32_t kNoResource = SRV_NO_Y5_RESOURCE;  // 99: the object has no resource
 constexpr std::int32_t kStructType = SRV_DT_STRUCT, kTextualRefType = 35;
 // The assignment walk's answer for an object that takes no assignments.
@@ -398,7 +398,7 @@ std::uint64_t familyNeutral(std::uint64_t object, std::uint64_t block, std::int3
   if (state) *state = 1;
   Call c(kFamilyNeutral, t, mode, Via::Server);
   if (!c.begun()) return c.result();
-  if (!state) return c.fail(RES_INVALID_VALUE, kGl36NullAt);
+  if (!state) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = gl_PrivOnlineOfflineStateGet(object, block, state, c.t()); failed(w)) return c.callee(w, 2);
   return c.end(RES_OK, 31);
 }
@@ -413,7 +413,7 @@ TALVEX_API TvResult gl_Y5VarResrcGet(TvObjectId object, OutY5Resrc* resource, in
   if (additional) *additional = 0;
   Call c(kVarResrc, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!resource || !additional) return c.fail(RES_INVALID_VALUE, kGl36NullAt);
+  if (!resource || !additional) return c.fail(RES_INVALID_VALUE, kNullAt);
   std::uint64_t w = varResrc(c, object, resource, additional);
   // A failure leaves the caller a cleared record.
   if (failed(w)) {
@@ -428,7 +428,7 @@ TALVEX_API TvResult gl_Y5OnlineOfflineStateGet(TvObjectId object, TvObjectId blo
   if (state) *state = 1;
   Call c(kOnlineOffline, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!state) return c.fail(RES_INVALID_VALUE, kGl36NullAt);
+  if (!state) return c.fail(RES_INVALID_VALUE, kNullAt);
   OnlineOffline run{c, state, object, block};
   return run.run();
 }
@@ -443,4 +443,4 @@ TALVEX_API TvResult gld_OnlineOfflineStateGet(TvObjectId object, TvObjectId bloc
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::y5_var_resources

@@ -24,7 +24,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::y5attrs {
 namespace {
 
 constexpr std::int32_t kBlockGroups = 0x31C20;
@@ -208,4 +208,4 @@ TALVEX_API TvResult gl_RangeOfNumbersGet(TvObjectId cpu, uint16_t* range, TvTran
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::y5attrs

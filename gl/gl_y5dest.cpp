@@ -19,7 +19,7 @@
 #include "dots_representative.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::y5dest {
 namespace {
 
 constexpr std::int32_t kPropsGet = 0x31bc6;
@@ -128,4 +128,4 @@ TALVEX_API TvResult gl_CheckForOstra(TvObjectId object, int32_t* answer, TvTrans
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::y5dest

@@ -16,7 +16,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::y5state {
 namespace {
 
 constexpr std::int32_t kFlagGet = 0x31b5f;
@@ -128,4 +128,4 @@ TALVEX_API TvResult gl_Y5BlockFolderModificationTimestampUpdate(TvObjectId objec
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::y5state

@@ -21,7 +21,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::y5upkeep {
 namespace {
 
 constexpr std::int32_t kRangesSet = 0x31b5b;
@@ -189,4 +189,4 @@ TALVEX_API TvResult gl_Y5IKCommunicationPercentSet(TvObjectId cpu, int32_t perce
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::y5upkeep

@@ -31,7 +31,7 @@ constexpr std::int32_t kFbRenumber = 0x31b67;
 constexpr std::int32_t kPercentGet = 0x31b6a;
 constexpr std::int32_t kPercentSet = 0x31b6b;
 
-constexpr std::uint16_t kGlY5maintNullAt = 90;
+constexpr std::uint16_t kNullAt = 90;
 
 // Where the steps of a whole-program writer record their failures.
 struct WriterAt {
@@ -78,7 +78,7 @@ extern "C" {
 TALVEX_API TvResult gl_Y5RangeOfNumbersSet(TvObjectId cpu, const Y5RangeOfNumbers* ranges, TvTransaction t) {
   Call c(kRangesSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!ranges) return c.fail(RES_INVALID_VALUE, kGlY5maintNullAt);
+  if (!ranges) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   if (std::uint64_t r = mayChangeProgram(c, cpu, 0, {3, 4, 5}); failed(r)) return r;
   std::uint64_t program = 0, mapping = 0;
@@ -100,7 +100,7 @@ TALVEX_API TvResult gl_Y5RangeOfNumbersSet(TvObjectId cpu, const Y5RangeOfNumber
 TALVEX_API TvResult gl_Y5RangeOfNumbersGet(TvObjectId cpu, Y5RangeOfNumbers* ranges, TvTransaction t) {
   Call c(kRangesGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!ranges) return c.fail(RES_INVALID_VALUE, kGlY5maintNullAt);
+  if (!ranges) return c.fail(RES_INVALID_VALUE, kNullAt);
   std::memset(ranges, 0, sizeof *ranges);
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   std::uint64_t program = 0, mapping = 0;
@@ -166,7 +166,7 @@ TALVEX_API TvResult gl_Y5FbRenumber(TvObjectId blockType, uint16_t number, TvTra
 TALVEX_API TvResult gld_Y5IKCommunicationPercentGet(TvObjectId cpu, int32_t* percent, TvTransaction t) {
   Call c(kPercentGet, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
-  if (!percent) return c.fail(RES_INVALID_VALUE, kGlY5maintNullAt);
+  if (!percent) return c.fail(RES_INVALID_VALUE, kNullAt);
   *percent = 0;
   std::uint64_t program = 0;
   if (std::uint64_t r = capacityProgram(c, cpu, &program); failed(r)) return r;

@@ -21,7 +21,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
-namespace ik_connection_info_test {
+namespace ikinfo_test {
 namespace {
 
 using tvtest::read;
@@ -532,4 +532,4 @@ TEST_F(IkConnectionInfo, ServerCountsTheEndsTheSelectorNames) {
 }
 
 }  // namespace
-}  // namespace ik_connection_info_test
+}  // namespace ikinfo_test

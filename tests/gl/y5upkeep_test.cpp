@@ -14,7 +14,7 @@
 #include "support/fixture.h"
 #include "support/y5.h"
 
-namespace y5_program_upkeep_test {
+namespace y5upkeep_test {
 namespace {
 
 using tvtest::read;
@@ -242,4 +242,4 @@ TEST_F(Y5Upkeep, CommunicationPercentKeepsTheLowByteUncheckedWithoutStampOrHook)
 }
 
 }  // namespace
-}  // namespace y5_program_upkeep_test
+}  // namespace y5upkeep_test

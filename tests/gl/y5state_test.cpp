@@ -10,7 +10,7 @@
 #include "support/fixture.h"
 #include "support/y5.h"
 
-namespace y5_program_state_test {
+namespace y5state_test {
 namespace {
 
 using tvtest::read;
@@ -223,4 +223,4 @@ TEST_F(Y5ProgramState, BlockFolderCompareTellsAChangeSinceLoading) {
 }
 
 }  // namespace
-}  // namespace y5_program_state_test
+}  // namespace y5state_test

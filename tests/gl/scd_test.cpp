@@ -13,7 +13,7 @@
 #include "support/y5.h"
 #include "support/tasks.h"
 
-namespace y5_scd_master_pool_test {
+namespace scd_test {
 namespace {
 
 using tvtest::read;
@@ -367,4 +367,4 @@ TEST_F(Y5Program, InUsePoolDbRefusals) {
 }
 
 }  // namespace
-}  // namespace y5_scd_master_pool_test
+}  // namespace scd_test

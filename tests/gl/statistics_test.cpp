@@ -20,7 +20,7 @@
 #include "support/tasks.h"
 #include "support/y5.h"
 
-namespace cpu_statistics_test {
+namespace statistics_test {
 namespace {
 
 using tvtest::read;
@@ -387,4 +387,4 @@ TEST_F(Y5Statistics, NotACpuFailsInTheFamilyQuery) {
 }
 
 }  // namespace
-}  // namespace cpu_statistics_test
+}  // namespace statistics_test

@@ -12,7 +12,7 @@
 #include "support/q2.h"
 #include "support/y5.h"
 
-namespace y5_program_attributes_test {
+namespace y5attrs_test {
 namespace {
 
 using tvtest::read;
@@ -233,4 +233,4 @@ TEST_F(ProgramAttributes, RangeOfNumbersOfBothFamilies) {
 }
 
 }  // namespace
-}  // namespace y5_program_attributes_test
+}  // namespace y5attrs_test

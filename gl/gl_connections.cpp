@@ -21,8 +21,8 @@
 #include <records/para.h>
 #include <records/para_type.h>
 
-#include "gl_paras.h"
 #include "gl_error.h"
+#include "gl_paras.h"
 
 namespace talvex::gl::connections {
 namespace {

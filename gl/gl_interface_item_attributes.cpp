@@ -10,8 +10,8 @@
 #include <morrin.h>
 #include <quassel.h>
 
-#include "gl_interface_item_records.h"
 #include "gl_error.h"
+#include "gl_interface_item_records.h"
 
 namespace talvex::gl::interface_item_attributes {
 namespace {

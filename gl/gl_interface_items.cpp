@@ -23,8 +23,8 @@
 #include <records/para_type.h>
 
 #include "dl_string.h"
-#include "gl_interface_item_records.h"
 #include "gl_error.h"
+#include "gl_interface_item_records.h"
 
 namespace talvex::gl::interface_items {
 namespace {

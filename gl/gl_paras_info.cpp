@@ -22,8 +22,8 @@
 #include <records/prim_expr.h>
 #include <records/sfc_body.h>
 
-#include "gl_paras.h"
 #include "gl_error.h"
+#include "gl_paras.h"
 
 namespace talvex::paras {
 

@@ -12,7 +12,7 @@
 #include <quassel.h>
 #include <records/para.h>
 
-#include "gl_20.h"
+#include "gl_paras.h"
 #include "gl_error.h"
 
 namespace talvex::gl::connection_searches {

@@ -14,7 +14,7 @@
 #include <records/block_type.h>
 #include <records/jix_body.h>
 
-namespace talvex {
+namespace talvex::gl::destprops {
 namespace {
 
 // The Jix chart body of a chart, and its record: 0 or the failure word.
@@ -28,12 +28,15 @@ std::uint64_t chartBody(Call& c, std::uint64_t chart, std::uint64_t* body, const
 }
 
 }  // namespace
+}  // namespace talvex::gl::destprops
+
+namespace talvex {
 
 std::uint64_t destPropsForWrite(Call& c, std::uint64_t chart, std::uint16_t kind, std::uint16_t otherKind,
                                 DestPropsCreate create, std::size_t end, void** record) {
   std::uint64_t body = 0;
   const void* b = nullptr;
-  if (std::uint64_t r = chartBody(c, chart, &body, &b); failed(r)) return r;
+  if (std::uint64_t r = gl::destprops::chartBody(c, chart, &body, &b); failed(r)) return r;
   std::uint64_t type = rec::jix_body::interfaceId.get(b);
   if (type == 0)
     if (std::uint64_t r = srv_JixTypeCreate(c.t(), body, &type); failed(r)) return c.callee(r, 6);
@@ -62,7 +65,7 @@ std::uint64_t destPropsForRead(Call& c, std::uint64_t chart, std::uint16_t kind,
   *record = nullptr;
   std::uint64_t body = 0;
   const void* b = nullptr;
-  if (std::uint64_t r = chartBody(c, chart, &body, &b); failed(r)) return r;
+  if (std::uint64_t r = gl::destprops::chartBody(c, chart, &body, &b); failed(r)) return r;
   const std::uint64_t type = rec::jix_body::interfaceId.get(b);
   if (type == 0) return 0;
   const void* tr = nullptr;

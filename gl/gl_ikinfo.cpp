@@ -20,13 +20,13 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::ikinfo {
 namespace {
 
 constexpr std::int32_t kConnectionsInfo = 0x31CCA;
 constexpr std::int32_t kTaskConnectionsInfo = 0x31CCB;
 
-constexpr std::uint16_t kGlIkinfoNullAt = 90;
+constexpr std::uint16_t kNullAt = 90;
 // The data version up to which a project has no IK information to report.
 constexpr std::uint16_t kLastVersionWithoutInfo = 7002;
 // More ends of one direction on one IK object than the controller carries.
@@ -106,7 +106,7 @@ TALVEX_API TvResult gld_Y5IKConnectionsInformationGet(TvObjectId object, int32_t
   Call c(kConnectionsInfo, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!configurations || !objects || !ends || !unpartnered || !load || !capacity)
-    return c.fail(RES_INVALID_VALUE, kGlIkinfoNullAt);
+    return c.fail(RES_INVALID_VALUE, kNullAt);
   std::uint64_t r = srv_IkConnectionCount_V7_1_2(c.t(), object, 0, 0, 0, 0, SRV_IK_COUNT_ALL, configurations,
                                                  objects, ends, unpartnered, load, capacity);
   if (errorId(r) == SRV_IK_CAPACITY_EXCEEDED) return c.fail(GL_IK_CAPACITY_EXCEEDED, 5);
@@ -126,7 +126,7 @@ TALVEX_API TvResult gld_Y5IKTaskConnectionsInformationGet(TvObjectId cpu, uint16
   Call c(kTaskConnectionsInfo, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!recordCount || !connectionEnds || !capacity || !load || !complete || !index || !records)
-    return c.fail(RES_INVALID_VALUE, kGlIkinfoNullAt);
+    return c.fail(RES_INVALID_VALUE, kNullAt);
   records->Clear();
   *index = 0;
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 10);
@@ -262,4 +262,4 @@ TALVEX_API TvResult gld_Y5IKTaskConnectionsInformationGet(TvObjectId cpu, uint16
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::ikinfo

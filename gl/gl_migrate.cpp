@@ -46,7 +46,7 @@
 #include "ai_alloc.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::migrate {
 namespace {
 
 constexpr std::int32_t kMigrate = 0x31db0;
@@ -988,4 +988,4 @@ extern "C" TALVEX_API TvResult gl_MigrateToControlModule(TvObjectId chart, tagTO
   return c.end(RES_OK, 160);
 }
 
-}  // namespace talvex
+}  // namespace talvex::gl::migrate

@@ -21,13 +21,13 @@
 #include "gl_statics.h"
 #include "server_id_list.h"
 
-namespace talvex {
+namespace talvex::gl::scd {
 namespace {
 
 constexpr std::int32_t kMasterDb = 0x31CE8, kPoolDbs = 0x31CE9, kChartAltered = 0x31CF2, kScdCheck = 0x31CF3;
 
 // The store's answer when an object has no representative of the kind asked.
-constexpr std::uint32_t kGlScdNoRepresentative = 0x50046;
+constexpr std::uint32_t kNoRepresentative = 0x50046;
 
 // The key walk of the pool-DB reader resumes from here.
 alignas(8) thread_local std::uint8_t poolKeyCursor[TMS_KEY_CURSOR];
@@ -91,7 +91,7 @@ TALVEX_API TvResult gl_Y5MasterDbGet(TvObjectId object, uint16_t* masterDb, uint
     default: {
       std::uint64_t program = 0;
       std::uint64_t r = dots_RepresentativeIdGet(c.t(), object, TMS_REPRESENTATIVE_PROGRAM, &program);
-      if (errorId(r) == kGlScdNoRepresentative) return c.fail(RES_WRONG_KIND, 4);
+      if (errorId(r) == kNoRepresentative) return c.fail(RES_WRONG_KIND, 4);
       if (failed(r)) return c.callee(r, 5);
       break;
     }
@@ -217,4 +217,4 @@ TALVEX_API TvResult gl_Y5InUsePoolDbNumbersGet(TvObjectId cpu, GlPoolDbVector* n
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::scd

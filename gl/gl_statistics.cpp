@@ -34,16 +34,16 @@
 // The V6_0 counting inside a transaction the caller holds; never opens one.
 extern "C" TvResult gl_PrivCpuStatisticsGetV6_0(TvTransaction t, TvObjectId cpu, OutCpuStatisticsV6_0* out);
 
-namespace talvex {
+namespace talvex::gl::statistics {
 namespace {
 
-constexpr std::int32_t kGlStatisticsBase = 0x30FF0;
+constexpr std::int32_t kBase = 0x30FF0;
 constexpr std::int32_t kV6 = 0x30FF1;
 constexpr std::int32_t kV70 = 0x30FF2;
 constexpr std::int32_t kV71 = 0x30FF3;
 
-constexpr std::uint16_t kGlStatisticsNullAt = 2;
-constexpr std::uint16_t kGlStatisticsKinds = 115;  // the kind table: ObjectKind 0 to 114
+constexpr std::uint16_t kNullAt = 2;
+constexpr std::uint16_t kKinds = 115;  // the kind table: ObjectKind 0 to 114
 constexpr std::uint8_t kConnectionTypeMask = 0x7F;
 constexpr std::uint8_t kNotCountedConnection = 7;
 constexpr std::uint16_t kUncountedFbNumber = 247;
@@ -92,7 +92,7 @@ std::uint64_t readAs(Call& c, std::uint64_t id, std::size_t end, std::uint16_t a
 
 // One object of the first walk: its entry in the kind table.
 std::uint64_t countObject(Call& c, GlStatisticsVersion v, const At& at, std::uint64_t id, std::uint16_t kind,
-                          std::array<std::int32_t, kGlStatisticsKinds>& table, GlStatisticsFields& f) {
+                          std::array<std::int32_t, kKinds>& table, GlStatisticsFields& f) {
   switch (kind) {
     case OK_CONNECTION: {
       const void* r = nullptr;
@@ -173,7 +173,7 @@ std::uint64_t countObject(Call& c, GlStatisticsVersion v, const At& at, std::uin
 
 // Walks every object a container keeps.
 std::uint64_t walkContainer(Call& c, GlStatisticsVersion v, const At& at, std::uint64_t container, std::uint16_t walkAt,
-                            std::array<std::int32_t, kGlStatisticsKinds>& table, GlStatisticsFields& f,
+                            std::array<std::int32_t, kKinds>& table, GlStatisticsFields& f,
                             Gathered* gathered) {
   alignas(8) std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
@@ -184,7 +184,7 @@ std::uint64_t walkContainer(Call& c, GlStatisticsVersion v, const At& at, std::u
     std::uint64_t owner = 0;
     std::uint16_t kind = 0;
     if (std::uint64_t d = tms_ObjectIdBranch(id, &owner, &kind); failed(d)) return c.callee(d, kDecodeAt);
-    if (kind >= kGlStatisticsKinds) continue;
+    if (kind >= kKinds) continue;
     if (std::uint64_t w = countObject(c, v, at, id, kind, table, f)) return w;
     if (gathered && kind == OK_PARA) gathered->paras.push_back(id);
     if (gathered && kind == OK_Y5_DB) gathered->dbs.push_back(id);
@@ -328,7 +328,7 @@ std::uint64_t statistics(Call& c, GlStatisticsVersion v, std::uint64_t cpu, GlSt
   std::uint64_t program = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, &program); failed(r)) return c.callee(r, kProgramAt);
 
-  std::array<std::int32_t, kGlStatisticsKinds> table{};
+  std::array<std::int32_t, kKinds> table{};
   Gathered gathered;
   const bool secondPass = v == GlStatisticsVersion::V7_0 || v == GlStatisticsVersion::V7_1;
   if (std::uint64_t w = walkContainer(c, v, at, cpu, kCpuWalkAt, table, f, nullptr)) return w;
@@ -397,7 +397,7 @@ std::uint64_t run(std::int32_t fid, GlStatisticsVersion v, std::int32_t mode, st
   if (out) std::memset(out, 0, sizeof *out);
   Call c(fid, t, mode, Via::Server);
   if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kGlStatisticsNullAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
   GlStatisticsFields f;
   const std::uint64_t r = statistics(c, v, cpu, f);
   publish(f, fields, out);
@@ -409,7 +409,7 @@ std::uint64_t run(std::int32_t fid, GlStatisticsVersion v, std::int32_t mode, st
 extern "C" {
 
 TALVEX_API TvResult gl_CpuStatisticsGet(TvObjectId cpu, OutCpuStatistics* out, TvTransaction t) {
-  return run(kGlStatisticsBase, GlStatisticsVersion::Base, TM_READ, cpu, out, t, kBaseFields);
+  return run(kBase, GlStatisticsVersion::Base, TM_READ, cpu, out, t, kBaseFields);
 }
 
 TvResult gl_PrivCpuStatisticsGetV6_0(TvTransaction t, TvObjectId cpu, OutCpuStatisticsV6_0* out) {
@@ -428,7 +428,7 @@ std::uint64_t v6(std::int32_t mode, std::uint64_t cpu, OutCpuStatisticsV6_0* out
   if (out) std::memset(out, 0, sizeof *out);
   Call c(kV6, t, mode, Via::Server);
   if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kGlStatisticsNullAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
   std::uint64_t r = gl_PrivCpuStatisticsGetV6_0(c.t(), cpu, out);
   if (failed(r)) return c.callee(r, 5);
   return c.end(RES_OK, 90);
@@ -453,4 +453,4 @@ TALVEX_API TvResult gl_CpuStatisticsGetV7_1(TvObjectId cpu, OutCpuStatisticsV7_1
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::statistics

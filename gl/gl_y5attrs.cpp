@@ -24,17 +24,17 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::y5attrs {
 namespace {
 
 constexpr std::int32_t kBlockGroups = 0x31C20;
 constexpr std::int32_t kDataTypeCode = 0x30A8D;
 constexpr std::int32_t kAuditSet = 0x30168;
 constexpr std::int32_t kAuditGet = 0x30169;
-constexpr std::int32_t kGlY5attrsRangeGet = 0x31518;
+constexpr std::int32_t kRangeGet = 0x31518;
 
-constexpr std::uint32_t kGlY5attrsUdaNone = SRV_UDA_NOT_FOUND;
-constexpr std::uint16_t kGlY5attrsNullAt = 90;
+constexpr std::uint32_t kUdaNone = SRV_UDA_NOT_FOUND;
+constexpr std::uint16_t kNullAt = 90;
 constexpr std::size_t kGroupWidth = 24;
 
 // The block-group walk of the process: the distinct names in the order they
@@ -80,7 +80,7 @@ std::uint64_t collectGroups(Call& c, std::uint64_t program) {
     ++g.withResource;
     std::uint64_t attribute = 0;
     std::uint64_t found = srv_UdaFind(c.t(), block, "Y5_block_group", &attribute, 0);
-    if (errorId(found) == kGlY5attrsUdaNone) continue;
+    if (errorId(found) == kUdaNone) continue;
     if (failed(found)) return c.callee(found, 38);
     char name[25] = {};
     char value[256] = {};
@@ -107,7 +107,7 @@ extern "C" {
 TALVEX_API TvResult gl_Y5BlockGroupsGet(int32_t mode, TvObjectId cpu, OutY5BlockGroup* group, TvTransaction t) {
   Call c(kBlockGroups, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!group) return c.fail(RES_INVALID_VALUE, kGlY5attrsNullAt);
+  if (!group) return c.fail(RES_INVALID_VALUE, kNullAt);
   std::memset(group, 0, sizeof *group);
   BlockGroups& g = groups();
   if (mode == MODE_FIRST) {
@@ -136,7 +136,7 @@ TALVEX_API TvResult gl_Y5BlockGroupsGet(int32_t mode, TvObjectId cpu, OutY5Block
 TALVEX_API TvResult gl_DataTypeCodeGet(TvObjectId object, int32_t* code, int32_t* second, TvTransaction t) {
   Call c(kDataTypeCode, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!code || !second) return c.fail(RES_INVALID_VALUE, kGlY5attrsNullAt);
+  if (!code || !second) return c.fail(RES_INVALID_VALUE, kNullAt);
   *code = 0;
   std::uint32_t serverCode = 0;
   std::int16_t detail = 0;
@@ -162,7 +162,7 @@ TALVEX_API TvResult gl_AuditTrailFlagSet(TvObjectId object, uint8_t flag, TvTran
 TALVEX_API TvResult gl_AuditTrailFlagGet(TvObjectId object, int32_t* flag, TvTransaction t) {
   Call c(kAuditGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!flag) return c.fail(RES_INVALID_VALUE, kGlY5attrsNullAt);
+  if (!flag) return c.fail(RES_INVALID_VALUE, kNullAt);
   std::uint64_t resource = 0;
   if (std::uint64_t r = resourceOf(c, object, &resource); failed(r)) return r;
   if (kindOf(resource) != OK_PROGRAM || !recordHolds(resource, rec::program::auditTrail.end()))
@@ -174,9 +174,9 @@ TALVEX_API TvResult gl_AuditTrailFlagGet(TvObjectId object, int32_t* flag, TvTra
 }
 
 TALVEX_API TvResult gl_RangeOfNumbersGet(TvObjectId cpu, uint16_t* range, TvTransaction t) {
-  Call c(kGlY5attrsRangeGet, t, TM_READ, Via::Store);
+  Call c(kRangeGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!range) return c.fail(RES_INVALID_VALUE, kGlY5attrsNullAt);
+  if (!range) return c.fail(RES_INVALID_VALUE, kNullAt);
   range[0] = range[1] = 0;
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   std::uint64_t program = 0;
@@ -208,4 +208,4 @@ TALVEX_API TvResult gl_RangeOfNumbersGet(TvObjectId cpu, uint16_t* range, TvTran
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::y5attrs

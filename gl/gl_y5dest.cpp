@@ -19,7 +19,7 @@
 #include "dots_representative.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::y5dest {
 namespace {
 
 constexpr std::int32_t kPropsGet = 0x31bc6;
@@ -27,7 +27,7 @@ constexpr std::int32_t kPropsSet = 0x31bc8;
 constexpr std::int32_t kRefGet = 0x31b6e;
 constexpr std::int32_t kOstra = 0x3014f;
 
-constexpr std::uint16_t kGlY5destNullAt = 90;
+constexpr std::uint16_t kNullAt = 90;
 
 namespace dp = rec::y5_dest_block_props;
 
@@ -52,7 +52,7 @@ TALVEX_API TvResult gl_Y5DestBlockPropertiesGet(TvObjectId chart, OutY5DestBlock
   Call c(kPropsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (std::uint64_t r = inner(c); failed(r)) return r;
-  if (!props) return c.fail(RES_INVALID_VALUE, kGlY5destNullAt);
+  if (!props) return c.fail(RES_INVALID_VALUE, kNullAt);
   std::memset(props, 0, sizeof *props);
   props->flagA = 1;
   props->flagC = 1;
@@ -76,7 +76,7 @@ TALVEX_API TvResult gl_Y5DestBlockPropertiesSet(TvObjectId chart, const OutY5Des
   Call c(kPropsSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t r = inner(c); failed(r)) return r;
-  if (!props) return c.fail(RES_INVALID_VALUE, kGlY5destNullAt);
+  if (!props) return c.fail(RES_INVALID_VALUE, kNullAt);
   void* p = nullptr;
   if (std::uint64_t r = destPropsForWrite(c, chart, OK_Y5_DEST_BLOCK_PROPS, OK_Q2_DEST_BLOCK_PROPS,
                                           srv_Y5DestBlockPropertiesCreate, dp::flagD.end(), &p);
@@ -98,7 +98,7 @@ TALVEX_API TvResult gl_Y5BlockTypeRefGet(TvObjectId object, int32_t code, uint16
                                          TvTransaction t) {
   Call c(kRefGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!info) return c.fail(RES_INVALID_VALUE, kGlY5destNullAt);
+  if (!info) return c.fail(RES_INVALID_VALUE, kNullAt);
   *info = 0;
   if (std::uint64_t r = srv_BlockTypeRefInfoGet(c.t(), object, code, number, info); failed(r)) return c.callee(r, 2);
   return c.end(RES_OK, 4);
@@ -107,7 +107,7 @@ TALVEX_API TvResult gl_Y5BlockTypeRefGet(TvObjectId object, int32_t code, uint16
 TALVEX_API TvResult gl_CheckForOstra(TvObjectId object, int32_t* answer, TvTransaction t) {
   Call c(kOstra, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
-  if (!answer) return c.fail(RES_INVALID_VALUE, kGlY5destNullAt);
+  if (!answer) return c.fail(RES_INVALID_VALUE, kNullAt);
   *answer = 0;
   std::uint64_t target = object;
   if (kindOf(object) != OK_CPU) {
@@ -128,4 +128,4 @@ TALVEX_API TvResult gl_CheckForOstra(TvObjectId object, int32_t* answer, TvTrans
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::y5dest

@@ -16,7 +16,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::gl::y5state {
 namespace {
 
 constexpr std::int32_t kFlagGet = 0x31b5f;
@@ -31,7 +31,7 @@ constexpr std::int32_t kFolderCompare = 0x31b80;
 constexpr std::int32_t kFolderUpdate = 0x31b81;
 
 // Null outputs are refused here, before the object is looked at.
-constexpr std::uint16_t kGlY5stateNullAt = 90;
+constexpr std::uint16_t kNullAt = 90;
 
 // Reads an int32 state of one object through one server call: the object
 // check (a CPU when cpuOnly), the call at callAt, success at 4.
@@ -40,7 +40,7 @@ std::uint64_t stateRead(std::int32_t fid, std::int32_t mode, std::uint64_t objec
                         std::uint16_t t, bool cpuOnly, bool clear, Server server) {
   Call c(fid, t, mode, Via::Server);
   if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kGlY5stateNullAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (clear) *out = 0;
   if (cpuOnly && kindOf(object) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   if (std::uint64_t r = server(c.t(), object, out); failed(r)) return c.callee(r, 3);
@@ -80,7 +80,7 @@ TALVEX_API TvResult gl_Y5FbODGet(TvObjectId blockType, int32_t* found, OD* descr
                                  TvTransaction t) {
   Call c(kFbOD, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
-  if (!found || !descriptor) return c.fail(RES_INVALID_VALUE, kGlY5stateNullAt);
+  if (!found || !descriptor) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 2);
   OD od{};
   if (std::uint64_t r = srv_Y5FbODGet(c.t(), blockType, found, &od, selector); failed(r)) return c.callee(r, 3);
@@ -91,7 +91,7 @@ TALVEX_API TvResult gl_Y5FbODGet(TvObjectId blockType, int32_t* found, OD* descr
 TALVEX_API TvResult gl_Y5InterfaceTimeStampGet(TvObjectId blockType, TimeStamp* stamp, TvTransaction t) {
   Call c(kInterfaceStamp, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
-  if (!stamp) return c.fail(RES_INVALID_VALUE, kGlY5stateNullAt);
+  if (!stamp) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 2);
   const void* record = nullptr;
   if (std::uint64_t r = tms_ObjectRead(c.t(), blockType, &record); failed(r)) return c.callee(r, 3);
@@ -112,7 +112,7 @@ TALVEX_API TvResult gl_Y5BlockFolderModificationTimestampCompare(TvObjectId obje
                                                                  TvTransaction t) {
   Call c(kFolderCompare, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
-  if (!result) return c.fail(RES_INVALID_VALUE, kGlY5stateNullAt);
+  if (!result) return c.fail(RES_INVALID_VALUE, kNullAt);
   *result = 0;
   if (std::uint64_t r = srv_Y5BlockFolderModificationTimestampCompare(c.t(), object, result); failed(r))
     return c.callee(r, 2);
@@ -128,4 +128,4 @@ TALVEX_API TvResult gl_Y5BlockFolderModificationTimestampUpdate(TvObjectId objec
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::gl::y5state

@@ -18,13 +18,6 @@ namespace talvex::iec::sfc {
 namespace logic {
 namespace {
 
-constexpr std::int32_t kAction = 0x513EC;
-constexpr std::int32_t kAssignment = 0x513F6;
-constexpr std::int32_t kPrimExpr = 0x51432;
-constexpr std::int32_t kCondition = 0x5147D;
-constexpr std::int32_t kBoolExpr = 0x51400;
-constexpr std::int32_t kComparison = 0x5140A;
-
 constexpr std::int32_t kConstant = 4;
 constexpr std::size_t kConnectTextAt = 224;
 constexpr std::size_t kValueWidth = 256;
@@ -59,7 +52,8 @@ bool twoChildren(const IecSfcBoolExpr* e) {
 
 std::uint64_t iec_PrivSfcActionCreate(std::uint16_t t, IecSfcAction* rec, std::uint64_t parent, std::uint64_t previous,
                                       std::uint64_t* id) {
-  return build(logic::kAction, "iec_PrivSfcActionCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kAction = 0x513EC;
+  return build(kAction, "iec_PrivSfcActionCreate", [&](Frame& f) -> std::uint16_t {
     f.enter(rec, &rec->errorFlag);
     const std::uint16_t pk = kindOfId(parent);
     if (pk != OK_SFC_BODY && pk != OK_STEP && pk != OK_SEQ) f.code(RES_INVALID_VALUE, 10);
@@ -91,7 +85,8 @@ std::uint64_t iec_PrivSfcActionCreate(std::uint16_t t, IecSfcAction* rec, std::u
 
 std::uint64_t iec_PrivSfcAssignmentCreate(std::uint16_t t, IecSfcAssignment* rec, std::uint64_t parent,
                                           std::uint64_t previous, std::uint64_t* id) {
-  return build(logic::kAssignment, "iec_PrivSfcAssignmentCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kAssignment = 0x513F6;
+  return build(kAssignment, "iec_PrivSfcAssignmentCreate", [&](Frame& f) -> std::uint16_t {
     f.enter(rec, nullptr);
     if (kindOfId(parent) != OK_ACTION) f.code(RES_INVALID_VALUE, 2);
     f.call(srv_AssignStateCreate(t, parent, previous, id), 4);
@@ -108,7 +103,8 @@ std::uint64_t iec_PrivSfcAssignmentCreate(std::uint16_t t, IecSfcAssignment* rec
 
 std::uint64_t iec_PrivSfcPrimExprCreate(std::uint16_t t, IecSfcPrimExpr* rec, std::uint64_t parent,
                                         std::uint64_t previous, std::uint64_t* id) {
-  return build(logic::kPrimExpr, "iec_PrivSfcPrimExprCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kPrimExpr = 0x51432;
+  return build(kPrimExpr, "iec_PrivSfcPrimExprCreate", [&](Frame& f) -> std::uint16_t {
     const std::uint16_t pk = kindOfId(parent);
     if (pk != OK_ASSIGNMENT_STATEMENT && pk != OK_COMPARISON) f.code(RES_INVALID_VALUE, 10);
     const bool constant = rec->kind == logic::kConstant;
@@ -146,7 +142,8 @@ std::uint64_t iec_PrivSfcPrimExprCreate(std::uint16_t t, IecSfcPrimExpr* rec, st
 
 std::uint64_t iec_PrivSfcConditionCreate(std::uint16_t t, IecSfcBoolExpr* root, std::uint64_t parent,
                                          std::int32_t /*unused*/) {
-  return build(logic::kCondition, "iec_PrivSfcConditionCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kCondition = 0x5147D;
+  return build(kCondition, "iec_PrivSfcConditionCreate", [&](Frame& f) -> std::uint16_t {
     const std::uint16_t pk = kindOfId(parent);
     if (pk != OK_TRANSITION && pk != OK_SEQ_TRIGGER) f.code(RES_INVALID_VALUE, 10);
     if (!root) return 200;
@@ -191,7 +188,8 @@ std::uint64_t iec_PrivSfcConditionCreate(std::uint16_t t, IecSfcBoolExpr* root, 
 
 std::uint64_t iec_PrivSfcBoolExprCreate(std::uint16_t t, IecSfcBoolExpr* rec, std::uint64_t parent,
                                         std::uint64_t previous, std::uint64_t* id) {
-  return build(logic::kBoolExpr, "iec_PrivSfcBoolExprCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kBoolExpr = 0x51400;
+  return build(kBoolExpr, "iec_PrivSfcBoolExprCreate", [&](Frame& f) -> std::uint16_t {
     f.enter(rec, &rec->errorFlag);
     Deeper deeper(f, &rec->errorFlag);
     const std::uint16_t pk = kindOfId(parent);
@@ -223,7 +221,8 @@ std::uint64_t iec_PrivSfcBoolExprCreate(std::uint16_t t, IecSfcBoolExpr* rec, st
 
 std::uint64_t iec_PrivSfcComparisonCreate(std::uint16_t t, IecSfcComparison* rec, std::uint64_t parent,
                                           std::uint64_t previous, std::uint64_t* id) {
-  return build(logic::kComparison, "iec_PrivSfcComparisonCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kComparison = 0x5140A;
+  return build(kComparison, "iec_PrivSfcComparisonCreate", [&](Frame& f) -> std::uint16_t {
     f.enter(rec, &rec->errorFlag);
     if (kindOfId(parent) != OK_BOOLEAN_EXPRESSION) f.code(RES_INVALID_VALUE, 2);
     if (rec->left.kind == logic::kConstant && rec->right.kind == logic::kConstant)

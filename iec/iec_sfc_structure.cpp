@@ -18,21 +18,6 @@ namespace talvex::iec::sfc {
 namespace structure {
 namespace {
 
-constexpr std::int32_t kSeq = 0x51469;
-constexpr std::int32_t kSElement = 0x51450;
-constexpr std::int32_t kTElement = 0x51478;
-constexpr std::int32_t kStep = 0x5146E;
-constexpr std::int32_t kTransition = 0x51482;
-constexpr std::int32_t kTrigger = 0x51487;
-constexpr std::int32_t kSimSeq = 0x5145A;
-constexpr std::int32_t kSelSeq = 0x51446;
-constexpr std::int32_t kLoop = 0x51428;
-constexpr std::int32_t kJump = 0x51414;
-constexpr std::int32_t kSSeq = 0x51464;
-constexpr std::int32_t kTSeq = 0x5148C;
-constexpr std::int32_t kOperationParas = 0x514A0;
-constexpr std::int32_t kOperationParaBool = 0x51496;
-
 constexpr std::int32_t kFirstStep = 0, kLastStep = 1, kOtherStep = 2;
 
 bool chainParent(std::uint16_t k) { return k == OK_S_SEQ || k == OK_T_SEQ || k == OK_SEQ; }
@@ -188,7 +173,8 @@ void ownTransition(Frame& f, std::uint16_t t, IecSfcTransition* transition, std:
 
 std::uint64_t iec_PrivSfcSeqCreate(std::uint16_t t, IecSfcSeqRecord* rec, std::uint64_t parent, std::uint64_t previous,
                                    std::uint64_t* id, SfcBuildLists* lists, bool firstStep) {
-  return build(structure::kSeq, "iec_PrivSfcSeqCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kSeq = 0x51469;
+  return build(kSeq, "iec_PrivSfcSeqCreate", [&](Frame& f) -> std::uint16_t {
     f.enter(rec, &rec->errorFlag);
     if (kindOfId(parent) != OK_SFC_BODY) f.code(RES_INVALID_VALUE, 10);
     char name[23], comment[81];
@@ -224,7 +210,8 @@ std::uint64_t iec_PrivSfcSeqCreate(std::uint16_t t, IecSfcSeqRecord* rec, std::u
 std::uint64_t iec_PrivSfcSElementCreate(std::uint16_t t, IecSfcSElement* rec, std::uint64_t parent,
                                         std::uint64_t previous, std::uint64_t* id, SfcBuildLists* lists,
                                         bool firstStep) {
-  return build(structure::kSElement, "iec_PrivSfcSElementCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kSElement = 0x51450;
+  return build(kSElement, "iec_PrivSfcSElementCreate", [&](Frame& f) -> std::uint16_t {
     if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
     switch (rec->kind) {
       case STEP:
@@ -257,7 +244,8 @@ std::uint64_t iec_PrivSfcSElementCreate(std::uint16_t t, IecSfcSElement* rec, st
 
 std::uint64_t iec_PrivSfcTElementCreate(std::uint16_t t, IecSfcTElement* rec, std::uint64_t parent,
                                         std::uint64_t previous, std::uint64_t* id, SfcBuildLists* lists) {
-  return build(structure::kTElement, "iec_PrivSfcTElementCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kTElement = 0x51478;
+  return build(kTElement, "iec_PrivSfcTElementCreate", [&](Frame& f) -> std::uint16_t {
     if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
     if (rec->kind == TRANSITION)
       f.sub(iec_PrivSfcTransitionCreate(t, &rec->element.transition, parent, previous, id), kTransitionCodes, 4, 6);
@@ -271,7 +259,8 @@ std::uint64_t iec_PrivSfcTElementCreate(std::uint16_t t, IecSfcTElement* rec, st
 
 std::uint64_t iec_PrivSfcStepCreate(std::uint16_t t, IecSfcStep* rec, std::uint64_t parent, std::uint64_t previous,
                                     std::uint64_t* id) {
-  return build(structure::kStep, "iec_PrivSfcStepCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kStep = 0x5146E;
+  return build(kStep, "iec_PrivSfcStepCreate", [&](Frame& f) -> std::uint16_t {
     if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
     char name[17], comment[81];
     if (!textCopy(rec->name, sizeof rec->name, 16, name)) f.fault(&rec->errorFlag, RES_INVALID_VALUE, 2);
@@ -314,7 +303,8 @@ std::uint64_t iec_PrivSfcStepCreate(std::uint16_t t, IecSfcStep* rec, std::uint6
 
 std::uint64_t iec_PrivSfcTransitionCreate(std::uint16_t t, IecSfcTransition* rec, std::uint64_t parent,
                                           std::uint64_t previous, std::uint64_t* id) {
-  return build(structure::kTransition, "iec_PrivSfcTransitionCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kTransition = 0x51482;
+  return build(kTransition, "iec_PrivSfcTransitionCreate", [&](Frame& f) -> std::uint16_t {
     if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 10);
     char name[17], comment[81];
     if (!textCopy(rec->name, sizeof rec->name, 16, name)) f.fault(&rec->errorFlag, RES_INVALID_VALUE, 10);
@@ -331,7 +321,8 @@ std::uint64_t iec_PrivSfcTransitionCreate(std::uint16_t t, IecSfcTransition* rec
 }
 
 std::uint64_t iec_PrivSfcTriggerCreate(std::uint16_t t, IecSfcTrigger* rec, std::uint64_t sequence, std::uint64_t* id) {
-  return build(structure::kTrigger, "iec_PrivSfcTriggerCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kTrigger = 0x51487;
+  return build(kTrigger, "iec_PrivSfcTriggerCreate", [&](Frame& f) -> std::uint16_t {
     if (kindOfId(sequence) != OK_SEQ) f.code(RES_INVALID_VALUE, 10);
     std::uint64_t cursor = 0;
     const std::uint64_t r =
@@ -347,7 +338,8 @@ std::uint64_t iec_PrivSfcTriggerCreate(std::uint16_t t, IecSfcTrigger* rec, std:
 
 std::uint64_t iec_PrivSfcSimSeqCreate(std::uint16_t t, IecSfcSimSeq* rec, std::uint64_t parent, std::uint64_t previous,
                                       std::uint64_t* id, SfcBuildLists* lists) {
-  return build(structure::kSimSeq, "iec_PrivSfcSimSeqCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kSimSeq = 0x5145A;
+  return build(kSimSeq, "iec_PrivSfcSimSeqCreate", [&](Frame& f) -> std::uint16_t {
     if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
     f.call(srv_SfcEleCreate(t, OK_SIMULTANOUS_SEQ, parent, previous, id), 4);
     rec->id = *id;
@@ -364,7 +356,8 @@ std::uint64_t iec_PrivSfcSimSeqCreate(std::uint16_t t, IecSfcSimSeq* rec, std::u
 
 std::uint64_t iec_PrivSfcSelSeqCreate(std::uint16_t t, IecSfcSelSeq* rec, std::uint64_t parent, std::uint64_t previous,
                                       std::uint64_t* id, SfcBuildLists* lists) {
-  return build(structure::kSelSeq, "iec_PrivSfcSelSeqCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kSelSeq = 0x51446;
+  return build(kSelSeq, "iec_PrivSfcSelSeqCreate", [&](Frame& f) -> std::uint16_t {
     if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
     f.call(srv_SfcEleCreate(t, OK_SELECTION_SEQ, parent, previous, id), 4);
     rec->id = *id;
@@ -381,7 +374,8 @@ std::uint64_t iec_PrivSfcSelSeqCreate(std::uint16_t t, IecSfcSelSeq* rec, std::u
 
 std::uint64_t iec_PrivSfcLoopCreate(std::uint16_t t, IecSfcLoop* rec, std::uint64_t parent, std::uint64_t previous,
                                     std::uint64_t* id, SfcBuildLists* lists) {
-  return build(structure::kLoop, "iec_PrivSfcLoopCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kLoop = 0x51428;
+  return build(kLoop, "iec_PrivSfcLoopCreate", [&](Frame& f) -> std::uint16_t {
     if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
     f.call(srv_SfcEleCreate(t, OK_LOOP, parent, previous, id), 4);
     rec->id = *id;
@@ -396,7 +390,8 @@ std::uint64_t iec_PrivSfcLoopCreate(std::uint16_t t, IecSfcLoop* rec, std::uint6
 
 std::uint64_t iec_PrivSfcJumpCreate(std::uint16_t t, IecSfcJump* rec, std::uint64_t parent, std::uint64_t previous,
                                     std::uint64_t* id, SfcBuildLists* lists, bool firstStep) {
-  return build(structure::kJump, "iec_PrivSfcJumpCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kJump = 0x51414;
+  return build(kJump, "iec_PrivSfcJumpCreate", [&](Frame& f) -> std::uint16_t {
     if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
     f.call(srv_SfcEleCreate(t, OK_JUMP, parent, previous, id), 4);
     rec->id = *id;
@@ -416,7 +411,8 @@ std::uint64_t iec_PrivSfcJumpCreate(std::uint16_t t, IecSfcJump* rec, std::uint6
 
 std::uint64_t iec_PrivSfcSSeqCreate(std::uint16_t t, IecSfcSSeq* rec, std::uint64_t parent, std::uint64_t previous,
                                     std::uint64_t* id, SfcBuildLists* lists, bool firstStep) {
-  return build(structure::kSSeq, "iec_PrivSfcSSeqCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kSSeq = 0x51464;
+  return build(kSSeq, "iec_PrivSfcSSeqCreate", [&](Frame& f) -> std::uint16_t {
     f.enter(rec, &rec->errorFlag);
     Deeper deeper(f, &rec->errorFlag);
     const std::uint16_t pk = kindOfId(parent);
@@ -431,7 +427,8 @@ std::uint64_t iec_PrivSfcSSeqCreate(std::uint16_t t, IecSfcSSeq* rec, std::uint6
 
 std::uint64_t iec_PrivSfcTSeqCreate(std::uint16_t t, IecSfcTSeq* rec, std::uint64_t parent, std::uint64_t previous,
                                     std::uint64_t* id, SfcBuildLists* lists) {
-  return build(structure::kTSeq, "iec_PrivSfcTSeqCreate", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kTSeq = 0x5148C;
+  return build(kTSeq, "iec_PrivSfcTSeqCreate", [&](Frame& f) -> std::uint16_t {
     f.enter(rec, &rec->errorFlag);
     Deeper deeper(f, &rec->errorFlag);
     const std::uint16_t pk = kindOfId(parent);
@@ -445,7 +442,8 @@ std::uint64_t iec_PrivSfcTSeqCreate(std::uint16_t t, IecSfcTSeq* rec, std::uint6
 }
 
 std::uint64_t iec_PrivSfcOperationParasSet(std::uint16_t t, std::uint64_t body, const IecSfcRecord* rec) {
-  return build(structure::kOperationParas, "iec_PrivSfcOperationParasSet", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kOperationParas = 0x514A0;
+  return build(kOperationParas, "iec_PrivSfcOperationParasSet", [&](Frame& f) -> std::uint16_t {
     if (kindOfId(body) != OK_SFC_BODY) f.code(IEC_SFC_WRONG_KIND, 10);
     namespace sb = rec::sfc_body;
     void* w = structure::opened(f, t, body, sb::kSize, 20);
@@ -477,7 +475,8 @@ std::uint64_t iec_PrivSfcOperationParasSet(std::uint16_t t, std::uint64_t body, 
 
 std::uint64_t iec_PrivSfcOperationParaBoolSet(std::uint16_t t, std::uint64_t body, std::int32_t index,
                                               std::int32_t value) {
-  return build(structure::kOperationParaBool, "iec_PrivSfcOperationParaBoolSet", [&](Frame& f) -> std::uint16_t {
+  constexpr std::int32_t kOperationParaBool = 0x51496;
+  return build(kOperationParaBool, "iec_PrivSfcOperationParaBoolSet", [&](Frame& f) -> std::uint16_t {
     if (kindOfId(body) != OK_SFC_BODY) f.code(IEC_SFC_WRONG_KIND, 10);
     char text[SRV_BIN_BUFFER] = {};
     std::memcpy(text, &value, sizeof value);

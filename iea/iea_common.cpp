@@ -8,11 +8,14 @@
 #include "records/para.h"
 #include "records/para_type.h"
 
-namespace talvex::iea {
-
+namespace talvex::iea::common {
 namespace {
+// The answer of a connection walk that has no further connection.
 constexpr std::uint32_t kNoMoreConnections = 33;
 }  // namespace
+}  // namespace talvex::iea::common
+
+namespace talvex::iea {
 
 std::uint64_t expandInto(const char* text, char* buffer, std::size_t chars, bool* tooLong) {
   *tooLong = false;
@@ -91,7 +94,7 @@ std::uint64_t connectionSummary(std::uint16_t t, std::uint64_t para, std::int32_
     std::uint64_t r = sinks ? srv_ConnectSinksGet(t, mode, para, srv_NoFilter, state, &partner, &type, &kind, 0)
                             : srv_ConnectSourcesGet(t, mode, para, srv_NoFilter, state, &partner, &type, &kind);
     std::uint32_t e = rms_ErrorIdGet(r);
-    if (e == kNoMoreConnections) break;
+    if (e == common::kNoMoreConnections) break;
     if (e != 0 && e != SRV_LAST_CONNECTION) {
       *location = sinks ? 11 : 21;
       return r;
@@ -181,7 +184,7 @@ std::uint64_t globalVarOf(std::uint16_t t, std::uint64_t para, std::int32_t dire
       if (kind != OK_GLOBAL_VAR) return *step = GvStep::NotGlobalSink, ownWord(RES_INVALID_VALUE);
       g->connected = 1;
       g->variable = partner;
-    } else if (e != kNoMoreConnections) {
+    } else if (e != common::kNoMoreConnections) {
       return *step = GvStep::Sinks, r;
     }
   } else {
@@ -194,7 +197,7 @@ std::uint64_t globalVarOf(std::uint16_t t, std::uint64_t para, std::int32_t dire
         g->connected = 1;
         g->variable = partner;
       }
-    } else if (e != kNoMoreConnections) {
+    } else if (e != common::kNoMoreConnections) {
       return *step = GvStep::Sources, r;
     }
   }

@@ -26,6 +26,7 @@
 #include "iec_steps.h"
 
 namespace talvex::iec {
+namespace readers {
 namespace {
 
 constexpr std::int32_t kResourceRead = 0x506A4;
@@ -299,6 +300,7 @@ std::uint64_t jixRead(std::uint64_t chart, IecJixDesc* out, std::uint16_t t) {
 }
 
 }  // namespace
+}  // namespace readers
 
 // "Y5_m_c" and "Y5_dynamic": an absent attribute reads as 0.
 std::uint64_t attrFlag(std::uint16_t t, std::uint64_t object, const char* name, std::int32_t* value) {
@@ -321,6 +323,7 @@ std::uint64_t supplementComment(std::uint16_t t, std::uint64_t para, char* comme
   return 0;
 }
 
+namespace readers {
 extern "C" {
 
 TALVEX_API TvResult iec_ResourceRead(TvObjectId cpu, IecResourceDesc* rec, TvTransaction t) {
@@ -366,5 +369,6 @@ TALVEX_API TvResult iec_ProcessingGroupRead(TvObjectId group, IecProcGroupDesc* 
 TALVEX_API TvResult iec_JixRead(TvObjectId chart, IecJixDesc* rec, TvTransaction t) { return jixRead(chart, rec, t); }
 
 }  // extern "C"
+}  // namespace readers
 
 }  // namespace talvex::iec

@@ -15,14 +15,8 @@
 #include "iec_sfc_build.h"
 
 namespace talvex::iec::sfc {
+namespace logic {
 namespace {
-
-constexpr std::int32_t kAction = 0x513EC;
-constexpr std::int32_t kAssignment = 0x513F6;
-constexpr std::int32_t kPrimExpr = 0x51432;
-constexpr std::int32_t kCondition = 0x5147D;
-constexpr std::int32_t kBoolExpr = 0x51400;
-constexpr std::int32_t kComparison = 0x5140A;
 
 constexpr std::int32_t kConstant = 4;
 constexpr std::size_t kConnectTextAt = 224;
@@ -54,16 +48,18 @@ bool twoChildren(const IecSfcBoolExpr* e) {
 }
 
 }  // namespace
+}  // namespace logic
 
 std::uint64_t iec_PrivSfcActionCreate(std::uint16_t t, IecSfcAction* rec, std::uint64_t parent, std::uint64_t previous,
                                       std::uint64_t* id) {
+  constexpr std::int32_t kAction = 0x513EC;
   return build(kAction, "iec_PrivSfcActionCreate", [&](Frame& f) -> std::uint16_t {
     f.enter(rec, &rec->errorFlag);
     const std::uint16_t pk = kindOfId(parent);
     if (pk != OK_SFC_BODY && pk != OK_STEP && pk != OK_SEQ) f.code(RES_INVALID_VALUE, 10);
     f.call(srv_ActionCreate(t, parent, previous, id), 20);
     rec->id = *id;
-    void* w = opened(f, t, *id, rec::action::kSize, 30);
+    void* w = logic::opened(f, t, *id, rec::action::kSize, 30);
     const std::int32_t kind = rec->kind;
     if (kind == 1 || kind == 2 || kind == 3) {
       if (pk != OK_STEP) f.fault(&rec->errorFlag, IEC_SFC_KIND_REFUSED, 40);
@@ -89,14 +85,15 @@ std::uint64_t iec_PrivSfcActionCreate(std::uint16_t t, IecSfcAction* rec, std::u
 
 std::uint64_t iec_PrivSfcAssignmentCreate(std::uint16_t t, IecSfcAssignment* rec, std::uint64_t parent,
                                           std::uint64_t previous, std::uint64_t* id) {
+  constexpr std::int32_t kAssignment = 0x513F6;
   return build(kAssignment, "iec_PrivSfcAssignmentCreate", [&](Frame& f) -> std::uint16_t {
     f.enter(rec, nullptr);
     if (kindOfId(parent) != OK_ACTION) f.code(RES_INVALID_VALUE, 2);
     f.call(srv_AssignStateCreate(t, parent, previous, id), 4);
     rec->id = *id;
-    void* w = opened(f, t, *id, rec::assignment_statement::kSize, 6);
+    void* w = logic::opened(f, t, *id, rec::assignment_statement::kSize, 6);
     rec::assignment_statement::qualifier.set(w, static_cast<std::uint8_t>(rec->qualifier));
-    if (rec->left.kind == kConstant) f.fault(&rec->left.errorFlag, IEC_SFC_KIND_REFUSED, 8);
+    if (rec->left.kind == logic::kConstant) f.fault(&rec->left.errorFlag, IEC_SFC_KIND_REFUSED, 8);
     std::uint64_t left = 0, right = 0;
     f.sub(iec_PrivSfcPrimExprCreate(t, &rec->left, *id, 0, &left), kOperandCodes, 10, 12);
     f.sub(iec_PrivSfcPrimExprCreate(t, &rec->right, *id, left, &right), kOperandCodes, 14, 16);
@@ -106,15 +103,16 @@ std::uint64_t iec_PrivSfcAssignmentCreate(std::uint16_t t, IecSfcAssignment* rec
 
 std::uint64_t iec_PrivSfcPrimExprCreate(std::uint16_t t, IecSfcPrimExpr* rec, std::uint64_t parent,
                                         std::uint64_t previous, std::uint64_t* id) {
+  constexpr std::int32_t kPrimExpr = 0x51432;
   return build(kPrimExpr, "iec_PrivSfcPrimExprCreate", [&](Frame& f) -> std::uint16_t {
     const std::uint16_t pk = kindOfId(parent);
     if (pk != OK_ASSIGNMENT_STATEMENT && pk != OK_COMPARISON) f.code(RES_INVALID_VALUE, 10);
-    const bool constant = rec->kind == kConstant;
+    const bool constant = rec->kind == logic::kConstant;
     // The texts are read from copies, at most their widths.
-    char value[kValueWidth + 1];
+    char value[logic::kValueWidth + 1];
     char reference[sizeof rec->reference];
     if (constant) {
-      textCopy(rec->value, sizeof rec->value, kValueWidth, value);
+      textCopy(rec->value, sizeof rec->value, logic::kValueWidth, value);
     } else if (!textCopy(rec->reference, sizeof rec->reference, sizeof rec->reference - 1, reference)) {
       f.fault(&rec->errorFlag, RES_INVALID_VALUE, 10);
     }
@@ -122,7 +120,7 @@ std::uint64_t iec_PrivSfcPrimExprCreate(std::uint16_t t, IecSfcPrimExpr* rec, st
     create[0] = constant ? 4 : 8;
     f.call(srv_PrimExprCreate(t, parent, parent, previous, create, id), 20);
     rec->id = *id;
-    void* w = opened(f, t, *id, rec::prim_expr::kSize, 30);
+    void* w = logic::opened(f, t, *id, rec::prim_expr::kSize, 30);
     std::memset(static_cast<std::uint8_t*>(w) + rec::prim_expr::value.off, 0, rec::prim_expr::value.width);
     if (constant) {
       std::uint64_t r = srv_ValueSet(t, 0, *id, value, nullptr, 0, 0, nullptr);
@@ -135,7 +133,7 @@ std::uint64_t iec_PrivSfcPrimExprCreate(std::uint16_t t, IecSfcPrimExpr* rec, st
       std::uint8_t request[SRV_CONNECT_REQUEST_SIZE] = {};
       const std::int32_t type = SRV_CONNECT_TEXT_REF;
       std::memcpy(request, &type, sizeof type);
-      std::memcpy(request + kConnectTextAt, reference, sizeof reference);
+      std::memcpy(request + logic::kConnectTextAt, reference, sizeof reference);
       f.call(srv_Connect(t, *id, 0, request, nullptr, 0), 40);
     }
     return 100;
@@ -144,16 +142,17 @@ std::uint64_t iec_PrivSfcPrimExprCreate(std::uint16_t t, IecSfcPrimExpr* rec, st
 
 std::uint64_t iec_PrivSfcConditionCreate(std::uint16_t t, IecSfcBoolExpr* root, std::uint64_t parent,
                                          std::int32_t /*unused*/) {
+  constexpr std::int32_t kCondition = 0x5147D;
   return build(kCondition, "iec_PrivSfcConditionCreate", [&](Frame& f) -> std::uint16_t {
     const std::uint16_t pk = kindOfId(parent);
     if (pk != OK_TRANSITION && pk != OK_SEQ_TRIGGER) f.code(RES_INVALID_VALUE, 10);
     if (!root) return 200;
     if (root->next) f.code(IEC_SFC_BAD_CONDITION, 20);
-    if (!twoChildren(root)) f.fault(&root->errorFlag, IEC_SFC_BAD_CONDITION, 30);
+    if (!logic::twoChildren(root)) f.fault(&root->errorFlag, IEC_SFC_BAD_CONDITION, 30);
     IecSfcBoolExpr* a = static_cast<IecSfcBoolExpr*>(root->children);
     IecSfcBoolExpr* b = a->next;
-    if (!twoChildren(a)) f.fault(&a->errorFlag, IEC_SFC_BAD_CONDITION, 40);
-    if (!twoChildren(b)) f.fault(&b->errorFlag, IEC_SFC_BAD_CONDITION, 50);
+    if (!logic::twoChildren(a)) f.fault(&a->errorFlag, IEC_SFC_BAD_CONDITION, 40);
+    if (!logic::twoChildren(b)) f.fault(&b->errorFlag, IEC_SFC_BAD_CONDITION, 50);
     IecSfcBoolExpr* a1 = static_cast<IecSfcBoolExpr*>(a->children);
     IecSfcBoolExpr* a2 = a1->next;
     IecSfcBoolExpr* b1 = static_cast<IecSfcBoolExpr*>(b->children);
@@ -169,7 +168,7 @@ std::uint64_t iec_PrivSfcConditionCreate(std::uint16_t t, IecSfcBoolExpr* root, 
     const std::uint16_t at[] = {70, 80, 90, 100};
     std::size_t counts[4];
     for (int i = 0; i < 4; ++i) {
-      counts[i] = countUpTo(static_cast<const IecSfcComparison*>(leaves[i]->children), limits[i]);
+      counts[i] = logic::countUpTo(static_cast<const IecSfcComparison*>(leaves[i]->children), limits[i]);
       if (counts[i] > limits[i]) f.fault(&leaves[i]->errorFlag, IEC_SFC_TOO_MANY_CMPS, at[i]);
     }
     if (counts[0] == 0 && counts[1] != 0) {
@@ -189,6 +188,7 @@ std::uint64_t iec_PrivSfcConditionCreate(std::uint16_t t, IecSfcBoolExpr* root, 
 
 std::uint64_t iec_PrivSfcBoolExprCreate(std::uint16_t t, IecSfcBoolExpr* rec, std::uint64_t parent,
                                         std::uint64_t previous, std::uint64_t* id) {
+  constexpr std::int32_t kBoolExpr = 0x51400;
   return build(kBoolExpr, "iec_PrivSfcBoolExprCreate", [&](Frame& f) -> std::uint16_t {
     f.enter(rec, &rec->errorFlag);
     Deeper deeper(f, &rec->errorFlag);
@@ -196,7 +196,7 @@ std::uint64_t iec_PrivSfcBoolExprCreate(std::uint16_t t, IecSfcBoolExpr* rec, st
     if (pk != OK_CONDITION && pk != OK_BOOLEAN_EXPRESSION) f.code(RES_INVALID_VALUE, 2);
     f.call(srv_ExpressionCreate(t, parent, previous, id), 4);
     rec->id = *id;
-    void* w = opened(f, t, *id, rec::boolean_expression::kSize, 6);
+    void* w = logic::opened(f, t, *id, rec::boolean_expression::kSize, 6);
     if (rec->op != 1 && rec->op != 2) f.fault(&rec->errorFlag, IEC_SFC_OPERATOR_RANGE, 8);
     rec::boolean_expression::opCode.set(w, static_cast<std::uint8_t>(rec->op));
     rec::boolean_expression::secondCode.set(w, static_cast<std::uint8_t>(rec->secondCode));
@@ -221,14 +221,15 @@ std::uint64_t iec_PrivSfcBoolExprCreate(std::uint16_t t, IecSfcBoolExpr* rec, st
 
 std::uint64_t iec_PrivSfcComparisonCreate(std::uint16_t t, IecSfcComparison* rec, std::uint64_t parent,
                                           std::uint64_t previous, std::uint64_t* id) {
+  constexpr std::int32_t kComparison = 0x5140A;
   return build(kComparison, "iec_PrivSfcComparisonCreate", [&](Frame& f) -> std::uint16_t {
     f.enter(rec, &rec->errorFlag);
     if (kindOfId(parent) != OK_BOOLEAN_EXPRESSION) f.code(RES_INVALID_VALUE, 2);
-    if (rec->left.kind == kConstant && rec->right.kind == kConstant)
+    if (rec->left.kind == logic::kConstant && rec->right.kind == logic::kConstant)
       f.fault(&rec->errorFlag, IEC_SFC_TWO_CONSTANTS, 3);
     f.call(srv_ComparisonCreate(t, parent, previous, id), 4);
     rec->id = *id;
-    void* w = opened(f, t, *id, rec::comparison::kSize, 6);
+    void* w = logic::opened(f, t, *id, rec::comparison::kSize, 6);
     if (rec->op == 0) f.fault(&rec->errorFlag, IEC_SFC_KIND_REFUSED, 8);
     if (rec->op == 1) f.fault(&rec->errorFlag, IEC_SFC_OPERATOR_RANGE, 9);
     rec::comparison::opCode.set(w, static_cast<std::uint8_t>(rec->op));

@@ -23,7 +23,7 @@
 
 #include "iec_sfc_build.h"
 
-namespace talvex::iec::sfc {
+namespace talvex::iec::sfc::read {
 namespace {
 
 constexpr std::int32_t kRead = 0x507D0;
@@ -625,4 +625,4 @@ TALVEX_API TvResult iec_SfcOsInfoRead(TvObjectId object, int32_t selector, OutSf
 
 }  // extern "C"
 
-}  // namespace talvex::iec::sfc
+}  // namespace talvex::iec::sfc::read

@@ -15,28 +15,14 @@
 #include "iec_sfc_build.h"
 
 namespace talvex::iec::sfc {
+namespace structure {
 namespace {
-
-constexpr std::int32_t kSeq = 0x51469;
-constexpr std::int32_t kSElement = 0x51450;
-constexpr std::int32_t kTElement = 0x51478;
-constexpr std::int32_t kStep = 0x5146E;
-constexpr std::int32_t kTransition = 0x51482;
-constexpr std::int32_t kTrigger = 0x51487;
-constexpr std::int32_t kSimSeq = 0x5145A;
-constexpr std::int32_t kSelSeq = 0x51446;
-constexpr std::int32_t kLoop = 0x51428;
-constexpr std::int32_t kJump = 0x51414;
-constexpr std::int32_t kSSeq = 0x51464;
-constexpr std::int32_t kTSeq = 0x5148C;
-constexpr std::int32_t kOperationParas = 0x514A0;
-constexpr std::int32_t kOperationParaBool = 0x51496;
 
 constexpr std::int32_t kFirstStep = 0, kLastStep = 1, kOtherStep = 2;
 
 bool chainParent(std::uint16_t k) { return k == OK_S_SEQ || k == OK_T_SEQ || k == OK_SEQ; }
 
-void* iecSfcStructureOpened(Frame& f, std::uint16_t t, std::uint64_t id, std::size_t size, std::uint16_t at) {
+void* opened(Frame& f, std::uint16_t t, std::uint64_t id, std::size_t size, std::uint16_t at) {
   void* w = nullptr;
   f.call(tms_ObjectWrite(t, id, &w), at);
   std::uint32_t have = 0;
@@ -183,9 +169,11 @@ void ownTransition(Frame& f, std::uint16_t t, IecSfcTransition* transition, std:
 }
 
 }  // namespace
+}  // namespace structure
 
 std::uint64_t iec_PrivSfcSeqCreate(std::uint16_t t, IecSfcSeqRecord* rec, std::uint64_t parent, std::uint64_t previous,
                                    std::uint64_t* id, SfcBuildLists* lists, bool firstStep) {
+  constexpr std::int32_t kSeq = 0x51469;
   return build(kSeq, "iec_PrivSfcSeqCreate", [&](Frame& f) -> std::uint16_t {
     f.enter(rec, &rec->errorFlag);
     if (kindOfId(parent) != OK_SFC_BODY) f.code(RES_INVALID_VALUE, 10);
@@ -194,19 +182,19 @@ std::uint64_t iec_PrivSfcSeqCreate(std::uint16_t t, IecSfcSeqRecord* rec, std::u
     textCopy(rec->comment, sizeof rec->comment, 80, comment);
     f.call(srv_SeqCreate(t, parent, previous, 0, 0, id), 20);
     rec->id = *id;
-    void* w = iecSfcStructureOpened(f, t, *id, rec::seq::kSize, 25);
+    void* w = structure::opened(f, t, *id, rec::seq::kSize, 25);
     rec::seq::name.set(w, name);
     rec::seq::comment.set(w, comment);
     rec::seq::priority.set(w, rec->firstFlag);
     rec::seq::number.set(w, rec->secondFlag);
     IecSfcSElement* first = rec->elements;
     if (!first) f.fault(&rec->errorFlag, IEC_SFC_MISSING, 30);
-    if (first->kind != STEP && first->kind != JUMP) f.fault(flagOf(first), IEC_SFC_BAD_BEGIN, 40);
-    walkChain(f, t, Chain::Sequence, *id, first, nullptr, lists, firstStep, {70, 80, 100, 110});
+    if (first->kind != STEP && first->kind != JUMP) f.fault(structure::flagOf(first), IEC_SFC_BAD_BEGIN, 40);
+    structure::walkChain(f, t, structure::Chain::Sequence, *id, first, nullptr, lists, firstStep, {70, 80, 100, 110});
     bool five = false, six = false;
     std::uint64_t before = 0;
     for (IecSfcAction* a = rec->actions; a; a = a->next) {
-      seqActionsChecked(f, a, &five, &six, {120, 130, 140, 150});
+      structure::seqActionsChecked(f, a, &five, &six, {120, 130, 140, 150});
       std::uint64_t made = 0;
       f.sub(iec_PrivSfcActionCreate(t, a, *id, before, &made), kActionCodes, 160, 170);
       before = made;
@@ -222,8 +210,9 @@ std::uint64_t iec_PrivSfcSeqCreate(std::uint16_t t, IecSfcSeqRecord* rec, std::u
 std::uint64_t iec_PrivSfcSElementCreate(std::uint16_t t, IecSfcSElement* rec, std::uint64_t parent,
                                         std::uint64_t previous, std::uint64_t* id, SfcBuildLists* lists,
                                         bool firstStep) {
+  constexpr std::int32_t kSElement = 0x51450;
   return build(kSElement, "iec_PrivSfcSElementCreate", [&](Frame& f) -> std::uint16_t {
-    if (!chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
+    if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
     switch (rec->kind) {
       case STEP:
         f.sub(iec_PrivSfcStepCreate(t, &rec->element.step, parent, previous, id), kStepCodes, 4, 6);
@@ -255,8 +244,9 @@ std::uint64_t iec_PrivSfcSElementCreate(std::uint16_t t, IecSfcSElement* rec, st
 
 std::uint64_t iec_PrivSfcTElementCreate(std::uint16_t t, IecSfcTElement* rec, std::uint64_t parent,
                                         std::uint64_t previous, std::uint64_t* id, SfcBuildLists* lists) {
+  constexpr std::int32_t kTElement = 0x51478;
   return build(kTElement, "iec_PrivSfcTElementCreate", [&](Frame& f) -> std::uint16_t {
-    if (!chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
+    if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
     if (rec->kind == TRANSITION)
       f.sub(iec_PrivSfcTransitionCreate(t, &rec->element.transition, parent, previous, id), kTransitionCodes, 4, 6);
     else if (rec->kind == SELECTION_SEQ)
@@ -269,15 +259,16 @@ std::uint64_t iec_PrivSfcTElementCreate(std::uint16_t t, IecSfcTElement* rec, st
 
 std::uint64_t iec_PrivSfcStepCreate(std::uint16_t t, IecSfcStep* rec, std::uint64_t parent, std::uint64_t previous,
                                     std::uint64_t* id) {
+  constexpr std::int32_t kStep = 0x5146E;
   return build(kStep, "iec_PrivSfcStepCreate", [&](Frame& f) -> std::uint16_t {
-    if (!chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
+    if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
     char name[17], comment[81];
     if (!textCopy(rec->name, sizeof rec->name, 16, name)) f.fault(&rec->errorFlag, RES_INVALID_VALUE, 2);
     textCopy(rec->comment, sizeof rec->comment, 80, comment);
     f.call(srv_StepCreate(t, parent, previous, id), 4);
     rec->id = *id;
-    nameChecked(f, t, name, OK_STEP, LK_SEQ_STEP, *id, &rec->errorFlag, {5, 6, 8, 10, 12, 14, 16});
-    void* w = iecSfcStructureOpened(f, t, *id, rec::step::kSize, 18);
+    structure::nameChecked(f, t, name, OK_STEP, LK_SEQ_STEP, *id, &rec->errorFlag, {5, 6, 8, 10, 12, 14, 16});
+    void* w = structure::opened(f, t, *id, rec::step::kSize, 18);
     rec::step::name.set(w, name);
     rec::step::comment.set(w, comment);
     rec::step::minTime.set(w, rec->firstSetting);
@@ -312,15 +303,16 @@ std::uint64_t iec_PrivSfcStepCreate(std::uint16_t t, IecSfcStep* rec, std::uint6
 
 std::uint64_t iec_PrivSfcTransitionCreate(std::uint16_t t, IecSfcTransition* rec, std::uint64_t parent,
                                           std::uint64_t previous, std::uint64_t* id) {
+  constexpr std::int32_t kTransition = 0x51482;
   return build(kTransition, "iec_PrivSfcTransitionCreate", [&](Frame& f) -> std::uint16_t {
-    if (!chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 10);
+    if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 10);
     char name[17], comment[81];
     if (!textCopy(rec->name, sizeof rec->name, 16, name)) f.fault(&rec->errorFlag, RES_INVALID_VALUE, 10);
     textCopy(rec->comment, sizeof rec->comment, 80, comment);
     f.call(srv_TransitionCreate(t, parent, previous, id), 20);
     rec->id = *id;
-    nameChecked(f, t, name, OK_TRANSITION, LK_SEQ_TRANSITION, *id, &rec->errorFlag, {5, 30, 40, 50, 60, 70, 80});
-    void* w = iecSfcStructureOpened(f, t, *id, rec::transition::kSize, 90);
+    structure::nameChecked(f, t, name, OK_TRANSITION, LK_SEQ_TRANSITION, *id, &rec->errorFlag, {5, 30, 40, 50, 60, 70, 80});
+    void* w = structure::opened(f, t, *id, rec::transition::kSize, 90);
     rec::transition::name.set(w, name);
     rec::transition::comment.set(w, comment);
     f.sub(iec_PrivSfcConditionCreate(t, rec->condition, *id, 0), kConditionCodes, 100, 110);
@@ -329,6 +321,7 @@ std::uint64_t iec_PrivSfcTransitionCreate(std::uint16_t t, IecSfcTransition* rec
 }
 
 std::uint64_t iec_PrivSfcTriggerCreate(std::uint16_t t, IecSfcTrigger* rec, std::uint64_t sequence, std::uint64_t* id) {
+  constexpr std::int32_t kTrigger = 0x51487;
   return build(kTrigger, "iec_PrivSfcTriggerCreate", [&](Frame& f) -> std::uint16_t {
     if (kindOfId(sequence) != OK_SEQ) f.code(RES_INVALID_VALUE, 10);
     std::uint64_t cursor = 0;
@@ -345,8 +338,9 @@ std::uint64_t iec_PrivSfcTriggerCreate(std::uint16_t t, IecSfcTrigger* rec, std:
 
 std::uint64_t iec_PrivSfcSimSeqCreate(std::uint16_t t, IecSfcSimSeq* rec, std::uint64_t parent, std::uint64_t previous,
                                       std::uint64_t* id, SfcBuildLists* lists) {
+  constexpr std::int32_t kSimSeq = 0x5145A;
   return build(kSimSeq, "iec_PrivSfcSimSeqCreate", [&](Frame& f) -> std::uint16_t {
-    if (!chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
+    if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
     f.call(srv_SfcEleCreate(t, OK_SIMULTANOUS_SEQ, parent, previous, id), 4);
     rec->id = *id;
     if (!rec->branches || !rec->branches->next) f.fault(&rec->errorFlag, IEC_SFC_MISSING, 6);
@@ -362,8 +356,9 @@ std::uint64_t iec_PrivSfcSimSeqCreate(std::uint16_t t, IecSfcSimSeq* rec, std::u
 
 std::uint64_t iec_PrivSfcSelSeqCreate(std::uint16_t t, IecSfcSelSeq* rec, std::uint64_t parent, std::uint64_t previous,
                                       std::uint64_t* id, SfcBuildLists* lists) {
+  constexpr std::int32_t kSelSeq = 0x51446;
   return build(kSelSeq, "iec_PrivSfcSelSeqCreate", [&](Frame& f) -> std::uint16_t {
-    if (!chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
+    if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
     f.call(srv_SfcEleCreate(t, OK_SELECTION_SEQ, parent, previous, id), 4);
     rec->id = *id;
     if (!rec->branches || !rec->branches->next) f.fault(&rec->errorFlag, IEC_SFC_MISSING, 6);
@@ -379,23 +374,25 @@ std::uint64_t iec_PrivSfcSelSeqCreate(std::uint16_t t, IecSfcSelSeq* rec, std::u
 
 std::uint64_t iec_PrivSfcLoopCreate(std::uint16_t t, IecSfcLoop* rec, std::uint64_t parent, std::uint64_t previous,
                                     std::uint64_t* id, SfcBuildLists* lists) {
+  constexpr std::int32_t kLoop = 0x51428;
   return build(kLoop, "iec_PrivSfcLoopCreate", [&](Frame& f) -> std::uint16_t {
-    if (!chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
+    if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
     f.call(srv_SfcEleCreate(t, OK_LOOP, parent, previous, id), 4);
     rec->id = *id;
     if (!rec->body || !rec->transition) f.fault(&rec->errorFlag, IEC_SFC_MISSING, 6);
     if (rec->body->next) f.fault(&rec->errorFlag, IEC_SFC_MISSING, 8);
     std::uint64_t body = 0;
     f.sub(iec_PrivSfcSSeqCreate(t, rec->body, *id, 0, &body, lists, false), kAllCodes, 10, 12);
-    ownTransition(f, t, rec->transition, *id, body, lists, 14, 16);
+    structure::ownTransition(f, t, rec->transition, *id, body, lists, 14, 16);
     return 18;
   });
 }
 
 std::uint64_t iec_PrivSfcJumpCreate(std::uint16_t t, IecSfcJump* rec, std::uint64_t parent, std::uint64_t previous,
                                     std::uint64_t* id, SfcBuildLists* lists, bool firstStep) {
+  constexpr std::int32_t kJump = 0x51414;
   return build(kJump, "iec_PrivSfcJumpCreate", [&](Frame& f) -> std::uint16_t {
-    if (!chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
+    if (!structure::chainParent(kindOfId(parent))) f.code(RES_INVALID_VALUE, 2);
     f.call(srv_SfcEleCreate(t, OK_JUMP, parent, previous, id), 4);
     rec->id = *id;
     if (rec->targetKind != STEP) f.fault(&rec->errorFlag, IEC_SFC_JUMP_UNRESOLVED, 6);
@@ -407,13 +404,14 @@ std::uint64_t iec_PrivSfcJumpCreate(std::uint16_t t, IecSfcJump* rec, std::uint6
     const std::uint64_t r = iec_PrivSfcSSeqCreate(t, &branch, *id, 0, &body, lists, firstStep);
     treeGuardForget(&branch);
     f.sub(r, kAllCodes, 12, 14);
-    ownTransition(f, t, rec->transition, *id, body, lists, 16, 18);
+    structure::ownTransition(f, t, rec->transition, *id, body, lists, 16, 18);
     return 20;
   });
 }
 
 std::uint64_t iec_PrivSfcSSeqCreate(std::uint16_t t, IecSfcSSeq* rec, std::uint64_t parent, std::uint64_t previous,
                                     std::uint64_t* id, SfcBuildLists* lists, bool firstStep) {
+  constexpr std::int32_t kSSeq = 0x51464;
   return build(kSSeq, "iec_PrivSfcSSeqCreate", [&](Frame& f) -> std::uint16_t {
     f.enter(rec, &rec->errorFlag);
     Deeper deeper(f, &rec->errorFlag);
@@ -422,13 +420,14 @@ std::uint64_t iec_PrivSfcSSeqCreate(std::uint16_t t, IecSfcSSeq* rec, std::uint6
     f.call(srv_SfcEleCreate(t, OK_S_SEQ, parent, previous, id), 4);
     rec->id = *id;
     if (!rec->elements) f.fault(&rec->errorFlag, IEC_SFC_MISSING, 6);
-    walkChain(f, t, Chain::SBranch, *id, rec->elements, nullptr, lists, firstStep, {14, 16, 20, 22});
+    structure::walkChain(f, t, structure::Chain::SBranch, *id, rec->elements, nullptr, lists, firstStep, {14, 16, 20, 22});
     return 24;
   });
 }
 
 std::uint64_t iec_PrivSfcTSeqCreate(std::uint16_t t, IecSfcTSeq* rec, std::uint64_t parent, std::uint64_t previous,
                                     std::uint64_t* id, SfcBuildLists* lists) {
+  constexpr std::int32_t kTSeq = 0x5148C;
   return build(kTSeq, "iec_PrivSfcTSeqCreate", [&](Frame& f) -> std::uint16_t {
     f.enter(rec, &rec->errorFlag);
     Deeper deeper(f, &rec->errorFlag);
@@ -437,16 +436,17 @@ std::uint64_t iec_PrivSfcTSeqCreate(std::uint16_t t, IecSfcTSeq* rec, std::uint6
     f.call(srv_SfcEleCreate(t, OK_T_SEQ, parent, previous, id), 4);
     rec->id = *id;
     if (!rec->elements) f.code(IEC_SFC_MISSING, 6);
-    walkChain(f, t, Chain::TBranch, *id, nullptr, rec->elements, lists, false, {10, 12, 14, 16});
+    structure::walkChain(f, t, structure::Chain::TBranch, *id, nullptr, rec->elements, lists, false, {10, 12, 14, 16});
     return 18;
   });
 }
 
 std::uint64_t iec_PrivSfcOperationParasSet(std::uint16_t t, std::uint64_t body, const IecSfcRecord* rec) {
+  constexpr std::int32_t kOperationParas = 0x514A0;
   return build(kOperationParas, "iec_PrivSfcOperationParasSet", [&](Frame& f) -> std::uint16_t {
     if (kindOfId(body) != OK_SFC_BODY) f.code(IEC_SFC_WRONG_KIND, 10);
     namespace sb = rec::sfc_body;
-    void* w = iecSfcStructureOpened(f, t, body, sb::kSize, 20);
+    void* w = structure::opened(f, t, body, sb::kSize, 20);
     sb::operatingMode.set(w, static_cast<std::uint8_t>(rec->operatingMode));
     sb::reset.set(w, static_cast<std::uint8_t>(rec->reset));
     sb::switchingMode.set(w, static_cast<std::uint8_t>(rec->switchingMode));
@@ -475,6 +475,7 @@ std::uint64_t iec_PrivSfcOperationParasSet(std::uint16_t t, std::uint64_t body, 
 
 std::uint64_t iec_PrivSfcOperationParaBoolSet(std::uint16_t t, std::uint64_t body, std::int32_t index,
                                               std::int32_t value) {
+  constexpr std::int32_t kOperationParaBool = 0x51496;
   return build(kOperationParaBool, "iec_PrivSfcOperationParaBoolSet", [&](Frame& f) -> std::uint16_t {
     if (kindOfId(body) != OK_SFC_BODY) f.code(IEC_SFC_WRONG_KIND, 10);
     char text[SRV_BIN_BUFFER] = {};

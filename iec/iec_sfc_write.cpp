@@ -12,6 +12,7 @@
 #include "iec_sfc_build.h"
 
 namespace talvex::iec::sfc {
+namespace write {
 namespace {
 
 constexpr std::int32_t kWriteAllV60 = 0x507DA;
@@ -46,7 +47,7 @@ class GuardScope {
   if (flag) *flag = 1;
   ctx.ThrowCode(kFile, __LINE__, code, at, kActionDecide);
 }
-void iecSfcWriteCall(ApiResultContext& ctx, std::uint64_t r, std::uint16_t at) {
+void call(ApiResultContext& ctx, std::uint64_t r, std::uint16_t at) {
   if (failed(r)) ctx.ThrowResult(kFile, __LINE__, r, at, kActionDecide);
 }
 void sub(ApiResultContext& ctx, std::uint64_t r, Codes codes, std::uint16_t again, std::uint16_t other) {
@@ -68,7 +69,7 @@ std::uint64_t elementOf(ApiResultContext& ctx, std::uint16_t t, std::uint64_t ta
   // The server answers "does not run there" with its own code.
   if (isAnyOf(errorId(r), {TMS_LINK_NONE, SRV_RUN_ELEM_NOT_IN_CONTAINER}))
     ctx.ThrowCode(kFile, __LINE__, noneCode, noneAt, kActionDecide);
-  iecSfcWriteCall(ctx, r, otherAt);
+  call(ctx, r, otherAt);
   return id;
 }
 
@@ -77,7 +78,7 @@ std::uint64_t elementOf(ApiResultContext& ctx, std::uint16_t t, std::uint64_t ta
 void place(ApiResultContext& ctx, std::uint16_t t, std::uint64_t program, std::uint64_t container,
            std::uint64_t position, std::uint64_t body, std::uint64_t cpuProgram) {
   std::uint8_t pointer[SRV_GROUP_POS_DEFAULT_SIZE] = {};
-  iecSfcWriteCall(ctx, srv_ResrcGet(t, program, SRV_RESOURCE_GROUP_POS_DEFAULT, pointer), 130);
+  call(ctx, srv_ResrcGet(t, program, SRV_RESOURCE_GROUP_POS_DEFAULT, pointer), 130);
   std::uint64_t pointerTask = 0, first = 0, second = 0;
   std::int32_t mode = 0;
   std::memcpy(&pointerTask, pointer + 8, 8);
@@ -102,14 +103,14 @@ void place(ApiResultContext& ctx, std::uint16_t t, std::uint64_t program, std::u
     if (k == OK_AS_TASK) {
       task = container;
     } else if (k == OK_PROC_GROUP) {
-      iecSfcWriteCall(ctx, tms_PcLinkParentGet(t, LK_RUN_SEQ, container, &task), 150);
+      call(ctx, tms_PcLinkParentGet(t, LK_RUN_SEQ, container, &task), 150);
     } else {
       ctx.ThrowCode(kFile, __LINE__, RES_WRONG_CONTAINER, 160, kActionDecide);
     }
     std::uint64_t taskProgram = 0;
     std::uint64_t r = dots_RepresentativeIdGet(t, task, TMS_REPRESENTATIVE_PROGRAM, &taskProgram);
     if (errorId(r) == kNoRepresentative) ctx.ThrowCode(kFile, __LINE__, RES_DB_INCONSISTENT, 170, kActionDecide);
-    iecSfcWriteCall(ctx, r, 180);
+    call(ctx, r, 180);
     if (taskProgram != cpuProgram) ctx.ThrowCode(kFile, __LINE__, 0x10082, 190, kActionDecide);
   }
   if (position == container) position = 0;
@@ -118,7 +119,7 @@ void place(ApiResultContext& ctx, std::uint16_t t, std::uint64_t program, std::u
     const std::uint16_t k = kindOfId(position);
     std::uint64_t replaced = position;
     if (k == OK_CHART) {
-      iecSfcWriteCall(ctx, srv_ReplicationIdGet(t, position, &replaced), 200);
+      call(ctx, srv_ReplicationIdGet(t, position, &replaced), 200);
       if (kindOfId(replaced) != OK_SFC_BODY)
         ctx.ThrowCode(kFile, __LINE__, RES_WRONG_POSITION_KIND, 210, kActionDecide);
     } else if (k != OK_BLOCK && k != OK_PROC_GROUP) {
@@ -128,7 +129,7 @@ void place(ApiResultContext& ctx, std::uint16_t t, std::uint64_t program, std::u
     if (k != OK_PROC_GROUP) {
       const std::uint64_t element = elementOf(ctx, t, task, replaced, 0x10013, 230, 240);
       std::uint64_t up = 0;
-      iecSfcWriteCall(ctx, tms_PcLinkParentGet(t, LK_RUN_SEQ, element, &up), 250);
+      call(ctx, tms_PcLinkParentGet(t, LK_RUN_SEQ, element, &up), 250);
       if (up != container) ctx.ThrowCode(kFile, __LINE__, 0x10013, 260, kActionDecide);
       movePosition = element;
     }
@@ -137,11 +138,11 @@ void place(ApiResultContext& ctx, std::uint16_t t, std::uint64_t program, std::u
   if (task != pointerTask) {
     std::int32_t inTask = 0;
     std::uint64_t there = 0;
-    iecSfcWriteCall(ctx, srv_AsTaskCheck(t, body, task, &inTask, &there), 290);
+    call(ctx, srv_AsTaskCheck(t, body, task, &inTask, &there), 290);
     if (inTask == 1) ctx.ThrowCode(kFile, __LINE__, 0x10022, 300, kActionDecide);
   }
   if (container != currentContainer || movePosition != currentPosition)
-    iecSfcWriteCall(ctx, srv_ProcSeqElemMove(t, element, program, container, movePosition), 310);
+    call(ctx, srv_ProcSeqElemMove(t, element, program, container, movePosition), 310);
 }
 
 void writeAll(ApiResultContext& ctx, std::uint16_t t, std::uint64_t cpu, std::uint64_t container,
@@ -149,8 +150,8 @@ void writeAll(ApiResultContext& ctx, std::uint16_t t, std::uint64_t cpu, std::ui
   if (!rec || !chart) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 10, kActionDecide);
   if (kindOfId(cpu) != OK_CPU) ctx.ThrowCode(kFile, __LINE__, RES_WRONG_KIND, 20, kActionDecide);
   std::uint64_t program = 0;
-  iecSfcWriteCall(ctx, srv_ReplicationIdGet(t, cpu, &program), 30);
-  iecSfcWriteCall(ctx, srv_TimestampUpdate(t, cpu, 1, 0), 40);
+  call(ctx, srv_ReplicationIdGet(t, cpu, &program), 30);
+  call(ctx, srv_TimestampUpdate(t, cpu, 1, 0), 40);
   // The caller's texts are read into padded copies, never written.
   char name[23], comment[257];
   if (!textCopy(rec->name, sizeof rec->name, 22, name) || !textCopy(rec->comment, sizeof rec->comment, 256, comment))
@@ -161,18 +162,18 @@ void writeAll(ApiResultContext& ctx, std::uint16_t t, std::uint64_t cpu, std::ui
     fault(ctx, &rec->errorFlag, errorId(r), 50);
   if (failed(r)) {
     rec->errorFlag = 1;
-    iecSfcWriteCall(ctx, r, 60);
+    call(ctx, r, 60);
   }
   std::uint64_t project = 0;
   r = dots_RepresentativeIdGet(t, cpu, TMS_REPRESENTATIVE_PROJECT, &project);
   if (errorId(r) == kNoRepresentative) ctx.ThrowCode(kFile, __LINE__, RES_DB_INCONSISTENT, 70, kActionDecide);
-  iecSfcWriteCall(ctx, r, 80);
+  call(ctx, r, 80);
   std::uint64_t holder = 0;
   r = srv_ObjectNameExist(t, name, OK_CHART, project, &holder);
   if (isAnyOf(errorId(r), {SRV_NAME_EXISTS, SRV_NAME_THIRD})) fault(ctx, &rec->errorFlag, IEC_SFC_CHART_NAME_USED, 90);
   if (errorId(r) != SRV_NAME_FREE) {
     rec->errorFlag = 1;
-    iecSfcWriteCall(ctx, r, 100);
+    call(ctx, r, 100);
   }
   std::uint8_t create[kCreateSize] = {};
   kCreateName.set(create, name);
@@ -185,15 +186,15 @@ void writeAll(ApiResultContext& ctx, std::uint16_t t, std::uint64_t cpu, std::ui
   if (isAnyOf(errorId(r), {14, 0x201DA, SRV_NAME_IN_USE})) fault(ctx, &rec->errorFlag, errorId(r), 110);
   if (failed(r)) {
     rec->errorFlag = 1;
-    iecSfcWriteCall(ctx, r, 120);
+    call(ctx, r, 120);
   }
   if (container) place(ctx, t, program, container, position, body, program);
   void* w = nullptr;
-  iecSfcWriteCall(ctx, tms_ObjectWrite(t, body, &w), 340);
+  call(ctx, tms_ObjectWrite(t, body, &w), 340);
   r = iec_PrivSfcOperationParasSet(t, body, rec);
   if (failed(r)) {
     rec->errorFlag = 1;
-    iecSfcWriteCall(ctx, r, 350);
+    call(ctx, r, 350);
   }
   // The chart's own actions: kinds 5 then 6.
   bool five = false, six = false;
@@ -240,7 +241,7 @@ void writeAll(ApiResultContext& ctx, std::uint16_t t, std::uint64_t cpu, std::ui
       }
     }
     if (!found) fault(ctx, &jump.errorFlag, IEC_SFC_JUMP_UNRESOLVED, 560);
-    iecSfcWriteCall(ctx, tms_PcLinkInsert(t, LK_JUMP_TARGET, jump.id, found->id, found->id, 0), 550);
+    call(ctx, tms_PcLinkInsert(t, LK_JUMP_TARGET, jump.id, found->id, found->id, 0), 550);
     jump.targetId = found->id;
   }
   // A listener may veto the new chart; its refusal ends the call.
@@ -251,13 +252,15 @@ void writeAll(ApiResultContext& ctx, std::uint16_t t, std::uint64_t cpu, std::ui
 }
 
 }  // namespace
+}  // namespace write
 
-TreeGuard* treeGuard() { return t_guard; }
-void treeGuardSet(TreeGuard* guard) { t_guard = guard; }
+TreeGuard* treeGuard() { return write::t_guard; }
+void treeGuardSet(TreeGuard* guard) { write::t_guard = guard; }
 void treeGuardForget(const void* record) {
-  if (t_guard) t_guard->seen.erase(record);
+  if (write::t_guard) write::t_guard->seen.erase(record);
 }
 
+namespace write {
 extern "C" {
 
 TALVEX_API TvResult iec_SfcWriteAllV6_0(TvObjectId cpu, TvObjectId container, TvObjectId position, IecSfcRecord* rec,
@@ -282,16 +285,17 @@ TALVEX_API TvResult iec_SfcDelete(TvObjectId chart, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kDelete, t, TM_WRITE, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
     std::uint64_t body = 0;
-    if (kindOfId(chart) == OK_CHART) iecSfcWriteCall(ctx, srv_ReplicationIdGet(h, chart, &body), 20);
+    if (kindOfId(chart) == OK_CHART) call(ctx, srv_ReplicationIdGet(h, chart, &body), 20);
     if (kindOfId(body) != OK_SFC_BODY) ctx.ThrowCode(kFile, __LINE__, IEC_SFC_WRONG_KIND, 30, kActionDecide);
-    iecSfcWriteCall(ctx, srv_TimestampUpdate(h, chart, 1, 0), 33);
-    iecSfcWriteCall(ctx, srv_ChartThcRelationRemove(h, chart), 36);
-    iecSfcWriteCall(ctx, srv_ChartWithReplicationDelete(h, chart, 0), 40);
+    call(ctx, srv_TimestampUpdate(h, chart, 1, 0), 33);
+    call(ctx, srv_ChartThcRelationRemove(h, chart), 36);
+    call(ctx, srv_ChartWithReplicationDelete(h, chart, 0), 40);
     std::uint64_t done = 0;
     ctx.Set(RES_OK, 50, &done);
   });
 }
 
 }  // extern "C"
+}  // namespace write
 
 }  // namespace talvex::iec::sfc

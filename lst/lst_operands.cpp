@@ -23,13 +23,14 @@
 #include "lst_common.h"
 
 namespace talvex::lst {
+namespace operands {
 namespace {
 
 // Answer of the assigned-object look-up with no object at all.
-constexpr std::uint32_t kLstOperandsNothingAssigned = SRV_UDA_NOT_FOUND;
+constexpr std::uint32_t kNothingAssigned = SRV_UDA_NOT_FOUND;
 // The wrong-kind answer of the access reports: a topology element of a kind
 // they do not handle.
-constexpr std::uint32_t kLstOperandsWrongTopology = 0x10016;
+constexpr std::uint32_t kWrongTopology = 0x10016;
 // Bound on the climb from a topology element to its chart.
 constexpr int kClimbMax = 256;
 
@@ -69,7 +70,7 @@ std::uint64_t OperandFill::assignedNames() {
   std::uint64_t r = srv_AssignedObjectsGetWithFilter2(t_, MODE_FIRST, operand_,
                                                       srv_SelectAssignedPrimExprsAndCtrlVariables, cursor, &variable, 0);
   std::uint32_t e = errorId(r);
-  if (e == SRV_ASSIGNED_NONE || e == kLstOperandsNothingAssigned) return res_.at(RES_INVALID_VALUE, at.nothingAssigned);
+  if (e == SRV_ASSIGNED_NONE || e == kNothingAssigned) return res_.at(RES_INVALID_VALUE, at.nothingAssigned);
   if (e != 0 && e != RES_LAST_ITEM) return res_.callee(r, at.otherResult);
   // A look-up that worked but names no control variable.
   if (kindOf(variable) != OK_CTRL_VARIABLE) return res_.at(RES_INVALID_VALUE, at.otherKind);
@@ -182,7 +183,7 @@ std::uint64_t OperandFill::run() {
                        : topoKind == SRV_TOPO_SEQ_TRIGGER ? &at_.trigger
                        : topoKind == SRV_TOPO_SEQ         ? &at_.seq
                                                           : nullptr;
-  if (!at) return res_.at(kLstOperandsWrongTopology, at_.otherTopo);
+  if (!at) return res_.at(kWrongTopology, at_.otherTopo);
   // c. The logic element (for an assigned operand: its root's parent) and
   // whether the operand is its first child.
   placed_ = operand_;
@@ -251,9 +252,10 @@ std::uint64_t OperandFill::run() {
 }
 
 }  // namespace
+}  // namespace operands
 
 std::uint64_t fillOperand(Result& res, std::uint16_t t, std::uint64_t operand, OutAccess* a, const OperandLocs& at) {
-  return OperandFill(res, t, operand, a, at).run();
+  return operands::OperandFill(res, t, operand, a, at).run();
 }
 
 }  // namespace talvex::lst

@@ -10,11 +10,10 @@
 #include "iec_types.h"
 
 namespace talvex::iec {
+namespace types {
 namespace {
 
 constexpr std::int32_t kStructCreate = 0x502EE;
-constexpr std::int32_t kUdasApply = 0x505DC;
-constexpr std::int32_t kTaskListSet = 0x5015E;
 
 namespace pt = rec::para_type;
 namespace dt = rec::data_type;
@@ -27,6 +26,7 @@ std::uint64_t structCreate(std::uint16_t t, std::uint64_t owner, const IecStruct
                            std::uint64_t* newDataType, std::uint8_t* depth, int level);
 
 }  // namespace
+}  // namespace types
 
 bool padCopy(const char* field, std::size_t fieldSize, char* out, std::size_t outSize, std::uint32_t width) {
   std::memset(out, 0, outSize);
@@ -99,7 +99,7 @@ Fail paraTypeMake(std::uint16_t t, std::uint64_t owner, std::uint64_t previous, 
     return callee(r, at.attrOther);
   }
   // V9: the initial value, converted or the data type's default.
-  if (valueless(s.code)) {
+  if (types::valueless(s.code)) {
     std::memset(s.value, 0, sizeof s.value);
   } else if (s.value[0]) {
     std::int32_t scratch = 0;
@@ -118,7 +118,7 @@ Fail paraTypeMake(std::uint16_t t, std::uint64_t owner, std::uint64_t previous, 
       return callee(r, at.defaultOther);
     }
   }
-  if (!valueless(s.code)) {
+  if (!types::valueless(s.code)) {
     r = srv_ValueSet(t, 0, *para, s.value, nullptr, 0, 0, nullptr);
     if (failed(r)) {
       if (isAnyOf(errorId(r), {RES_VALUE_NOT_SETTABLE, RES_VALUE_NOT_WRITABLE})) return own(RES_INVALID_VALUE, at.valueRefused);
@@ -141,18 +141,19 @@ Fail paraTypeMake(std::uint16_t t, std::uint64_t owner, std::uint64_t previous, 
   // V12: the stored record.
   void* w = nullptr;
   if (failed(r = tms_ObjectWrite(t, *para, &w))) return callee(r, at.recordOpen);
-  if (!recordHolds(*para, pt::kSize)) return own(RES_DB_INCONSISTENT, at.recordOpen);
-  if (s.code == 34 || s.code == 35) pt::paraFlag.set(w, 0);
+  if (!recordHolds(*para, rec::para_type::kSize)) return own(RES_DB_INCONSISTENT, at.recordOpen);
+  if (s.code == 34 || s.code == 35) rec::para_type::paraFlag.set(w, 0);
   // The readers of this database find a STRUCT's members through +102.
-  if (dataType) pt::structTypeId.set(w, dataType);
+  if (dataType) rec::para_type::structTypeId.set(w, dataType);
   return {};
 }
 
 std::uint64_t iec_PrivStructTypeCreate(std::uint16_t t, std::uint64_t owner, const IecStructElement* first,
                                        std::uint64_t* newDataType, std::uint8_t* depth) {
-  return structCreate(t, owner, first, newDataType, depth, 1);
+  return types::structCreate(t, owner, first, newDataType, depth, 1);
 }
 
+namespace types {
 namespace {
 
 std::uint64_t structCreate(std::uint16_t t, std::uint64_t owner, const IecStructElement* first,
@@ -249,8 +250,10 @@ std::uint64_t structCreate(std::uint16_t t, std::uint64_t owner, const IecStruct
 }
 
 }  // namespace
+}  // namespace types
 
 std::uint64_t iec_PrivUdasApply(std::uint16_t t, std::uint64_t object, const IecUda* first, std::int32_t passFlag) {
+  constexpr std::int32_t kUdasApply = 0x505DC;
   word(RES_OK, 0, kUdasApply);
   static const char kParaNames[][25] = {"Y5_param", "Y5_link", "Y5_visible", "Y5_dynamic", "Y5_m_c"};
   static const char kTypeNames[][25] = {"Y5_blockview", "Y5_m_c", "Y5_tasklist"};
@@ -307,6 +310,7 @@ std::uint64_t iec_PrivUdasApply(std::uint16_t t, std::uint64_t object, const Iec
 }
 
 std::uint64_t iec_PrivBlockTypeTaskListSet(std::uint16_t t, std::uint64_t blockType, const IecTaskName* first) {
+  constexpr std::int32_t kTaskListSet = 0x5015E;
   word(RES_OK, 0, kTaskListSet);
   if (!listBounded(first)) return word(RES_INVALID_VALUE, 10, kTaskListSet);
   for (const IecTaskName* n = first; n; n = n->next) {

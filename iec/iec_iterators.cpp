@@ -16,7 +16,7 @@
 #include "gl_error.h"
 #include "iec_steps.h"
 
-namespace talvex::iec {
+namespace talvex::iec::iterators {
 namespace {
 
 constexpr std::int32_t kFamiliesGet = 0x5000A;
@@ -517,4 +517,4 @@ TALVEX_API TvResult iec_StructureElementsGet(int32_t mode, TvObjectId typeOrVar,
 
 }  // extern "C"
 
-}  // namespace talvex::iec
+}  // namespace talvex::iec::iterators

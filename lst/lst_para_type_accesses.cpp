@@ -22,7 +22,7 @@
 #include "lst_access.h"
 #include "lst_common.h"
 
-namespace talvex::lst {
+namespace talvex::lst::para_type_accesses {
 namespace {
 
 constexpr std::int32_t kTypeTravers = 0x60230;
@@ -201,4 +201,4 @@ extern "C" TALVEX_API TvResult lst_SfcParaTypesWithSfcAccessesTravers(TvObjectId
                          });
 }
 
-}  // namespace talvex::lst
+}  // namespace talvex::lst::para_type_accesses

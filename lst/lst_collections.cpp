@@ -18,7 +18,7 @@
 
 #include "lst_common.h"
 
-namespace talvex::lst {
+namespace talvex::lst::collections {
 namespace {
 
 constexpr std::int32_t kChart4GroupGet = 0x6041A;
@@ -38,7 +38,7 @@ std::uint64_t lst_Y5BlocksOfChartCollect(std::uint16_t t, std::uint64_t body, Dl
 namespace {
 
 // A record of an expected kind, or the call's ended word.
-std::uint64_t lst09ReadAt(Call& c, std::uint64_t id, std::uint16_t kind, std::size_t size, std::uint16_t at,
+std::uint64_t readAt(Call& c, std::uint64_t id, std::uint16_t kind, std::size_t size, std::uint16_t at,
                           const void** record) {
   if (std::uint64_t r = readRecord(c.t(), id, kind, size, record); failed(r)) return c.callee(r, at);
   return 0;
@@ -70,11 +70,11 @@ std::uint64_t chartEntry(Call& c, std::uint64_t chart, std::uint64_t body, std::
   e->listFlag = 1;
   const void* b = nullptr;
   if (kindOf(body) == OK_SFC_BODY) {
-    if (std::uint64_t x = lst09ReadAt(c, body, OK_SFC_BODY, rec::sfc_body::kSize, at, &b)) return x;
+    if (std::uint64_t x = readAt(c, body, OK_SFC_BODY, rec::sfc_body::kSize, at, &b)) return x;
     rec::sfc_body::name.get(b, e->name, sizeof e->name);
     return 0;
   }
-  if (std::uint64_t x = lst09ReadAt(c, body, OK_JIX_BODY, rec::jix_body::kSize, at, &b)) return x;
+  if (std::uint64_t x = readAt(c, body, OK_JIX_BODY, rec::jix_body::kSize, at, &b)) return x;
   rec::jix_body::name.get(b, e->name, sizeof e->name);
   e->fBehaviour = rec::jix_body::behaviour.get(b);
   return 0;
@@ -84,7 +84,7 @@ std::uint64_t chartEntry(Call& c, std::uint64_t chart, std::uint64_t body, std::
 std::uint64_t blockEntry(Call& c, std::uint64_t block, OutLstBlock* e) {
   std::memset(e, 0, sizeof *e);
   const void* b = nullptr;
-  if (std::uint64_t x = lst09ReadAt(c, block, OK_BLOCK, rec::block::kSize, 10, &b)) return x;
+  if (std::uint64_t x = readAt(c, block, OK_BLOCK, rec::block::kSize, 10, &b)) return x;
   rec::block::name.get(b, e->name, sizeof e->name);
   e->chartId = block;
   e->blockId = block;
@@ -118,7 +118,7 @@ std::uint64_t chartOfElement(Call& c, std::uint64_t element, OutLstBlock* e, boo
     }
     case OK_SFC_BODY: {
       const void* b = nullptr;
-      if (std::uint64_t x = lst09ReadAt(c, runs, OK_SFC_BODY, rec::sfc_body::kSize, 15, &b)) return x;
+      if (std::uint64_t x = readAt(c, runs, OK_SFC_BODY, rec::sfc_body::kSize, 15, &b)) return x;
       std::uint64_t chart = 0;
       if (std::uint64_t x = srv_ReplicationIdGet(t, runs, &chart); failed(x)) return c.callee(x, 30);
       std::memset(e, 0, sizeof *e);
@@ -137,7 +137,7 @@ std::uint64_t chartOfElement(Call& c, std::uint64_t element, OutLstBlock* e, boo
 std::uint64_t groupOwnChart(Call& c, std::uint64_t group, Entries& entries) {
   const std::uint16_t t = c.t();
   const void* g = nullptr;
-  if (std::uint64_t x = lst09ReadAt(c, group, OK_PROC_GROUP, rec::proc_group::kSize, 33, &g)) return x;
+  if (std::uint64_t x = readAt(c, group, OK_PROC_GROUP, rec::proc_group::kSize, 33, &g)) return x;
   char name[23] = {};
   rec::proc_group::name.get(g, name, sizeof name);
   std::uint64_t chart = 0;
@@ -148,7 +148,7 @@ std::uint64_t groupOwnChart(Call& c, std::uint64_t group, Entries& entries) {
     return c.callee(r, 34);
   }
   if (chart == 0) {
-    if (std::uint64_t x = lst09ReadAt(c, group, OK_PROC_GROUP, rec::proc_group::kSize, 44, &g)) return x;
+    if (std::uint64_t x = readAt(c, group, OK_PROC_GROUP, rec::proc_group::kSize, 44, &g)) return x;
     chart = rec::proc_group::chartRef.get(g);
   }
   if (chart == 0) return 0;
@@ -302,4 +302,4 @@ extern "C" TALVEX_API TvResult lst_Y5Blocks4ChartGet(TvObjectId chart, TvObjectI
   }
 }
 
-}  // namespace talvex::lst
+}  // namespace talvex::lst::collections

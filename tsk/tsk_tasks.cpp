@@ -16,7 +16,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::tsk::tasks {
 namespace {
 
 constexpr std::int32_t kQ2TaskCreate = 0x80000;
@@ -28,14 +28,14 @@ constexpr std::int32_t kQ2AttributesGet = 0x8000B;
 constexpr std::uint32_t kNotWritable1 = 0x20190;
 constexpr std::uint32_t kNotWritable2 = 0x201A2;
 // A name lookup: the name is free, or cannot be checked.
-constexpr std::uint32_t kTsk01NameFree = 24;
-constexpr std::uint32_t kTsk01NameMalformed = 121;
+constexpr std::uint32_t kNameFree = 24;
+constexpr std::uint32_t kNameMalformed = 121;
 
-namespace tsk01At = rec::as_task;
+namespace ta = rec::as_task;
 namespace qm = rec::q2_task_map;
 
 // The task's mapping object, 0 when it has none.
-std::uint64_t tsk01MappingOf(Call& c, std::uint64_t task, std::uint64_t* mapping, std::uint16_t at) {
+std::uint64_t mappingOf(Call& c, std::uint64_t task, std::uint64_t* mapping, std::uint16_t at) {
   *mapping = 0;
   SrvMappingResults results;
   std::memset(&results, 0, sizeof results);
@@ -44,19 +44,19 @@ std::uint64_t tsk01MappingOf(Call& c, std::uint64_t task, std::uint64_t* mapping
   return 0;
 }
 
-enum class Tsk01Family { Y5, Q2 };
+enum class Family { Y5, Q2 };
 
-std::uint64_t taskCreate(Tsk01Family family, std::uint64_t cpu, char* name, const char* comment, std::uint16_t first,
+std::uint64_t taskCreate(Family family, std::uint64_t cpu, char* name, const char* comment, std::uint16_t first,
                          std::uint16_t at104, std::uint16_t at102, std::int32_t type, std::uint64_t* task,
                          std::uint16_t t) {
-  Call c(family == Tsk01Family::Q2 ? kQ2TaskCreate : kY5TaskCreate, t, TM_WRITE, Via::Server);
+  Call c(family == Family::Q2 ? kQ2TaskCreate : kY5TaskCreate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 1);
   const void* cr = nullptr;
   if (std::uint64_t r = tms_ObjectRead(c.t(), cpu, &cr); failed(r)) return c.callee(r, 2);
   if (!recordHolds(cpu, rec::cpu::kSize)) return c.fail(RES_DB_INCONSISTENT, 2);
   const std::uint8_t cf = rec::cpu::family.get(cr);
-  const bool fits = family == Tsk01Family::Q2 ? cf == CF_Q2 : (cf == CF_Y5 || cf == CF_Y5_B);
+  const bool fits = family == Family::Q2 ? cf == CF_Q2 : (cf == CF_Y5 || cf == CF_Y5_B);
   if (!fits) return c.fail(RES_NOT_CPU, 3);
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), cpu, 1, 0); failed(r)) return c.callee(r, 4);
   std::uint64_t program = 0;
@@ -69,11 +69,11 @@ std::uint64_t taskCreate(Tsk01Family family, std::uint64_t cpu, char* name, cons
   std::uint64_t holder = 0;
   r = srv_ObjectNameExist(c.t(), lookup, OK_AS_TASK, program, &holder);
   if (errorId(r) == 0) return c.fail(RES_NAME_IN_USE, 8);
-  if (!isAnyOf(errorId(r), {kTsk01NameFree, kTsk01NameMalformed})) return c.callee(r, 9);
+  if (!isAnyOf(errorId(r), {kNameFree, kNameMalformed})) return c.callee(r, 9);
   std::uint8_t taskRecord[SRV_TASK_RECORD_SIZE] = {};
   std::uint8_t attributes[SRV_TASK_ATTRIBUTES_SIZE] = {};
   std::memcpy(taskRecord + SRV_TASK_RECORD_NAME, name, strnlen(name, 22));
-  if (family == Tsk01Family::Y5) {
+  if (family == Family::Y5) {
     std::memcpy(taskRecord + SRV_TASK_RECORD_COMMENT, comment, strnlen(comment, 80));
     std::memcpy(taskRecord + SRV_TASK_RECORD_SAMPLE, &at102, 2);
     std::memcpy(taskRecord + SRV_TASK_RECORD_PRIORITY, &at104, 2);
@@ -83,7 +83,7 @@ std::uint64_t taskCreate(Tsk01Family family, std::uint64_t cpu, char* name, cons
   }
   std::uint64_t made = 0;
   r = srv_AsTaskCreate(c.t(), program, taskRecord, attributes, &made);
-  if (family == Tsk01Family::Y5 && errorId(r) == RES_EXISTS) return c.fail(RES_EXISTS, 10);
+  if (family == Family::Y5 && errorId(r) == RES_EXISTS) return c.fail(RES_EXISTS, 10);
   if (failed(r)) return c.callee(r, 11);
   *task = made;
   return c.ok();
@@ -105,7 +105,7 @@ TALVEX_API TvResult tsk_Y5TaskCreate(TvObjectId cpu, Y5TaskCreateRecord* record,
   srv_Expand(record->name, 0, sizeof record->name);
   char comment[81] = {};
   std::memcpy(comment, record->comment, strnlen(record->comment, 80));
-  return taskCreate(Tsk01Family::Y5, cpu, record->name, comment, record->obNumber, record->priority, record->sampleTime,
+  return taskCreate(Family::Y5, cpu, record->name, comment, record->obNumber, record->priority, record->sampleTime,
                     0, task, t);
 }
 
@@ -116,7 +116,7 @@ TALVEX_API TvResult tsk_Q2TaskCreate(TvObjectId cpu, Q2TaskHead* head, TvObjectI
     return c.fail(RES_INVALID_VALUE, 90);
   }
   srv_Expand(head->name, 0, 23);
-  return taskCreate(Tsk01Family::Q2, cpu, head->name, "", 0, 0, 0, head->type, task, t);
+  return taskCreate(Family::Q2, cpu, head->name, "", 0, 0, 0, head->type, task, t);
 }
 
 TALVEX_API TvResult tsk_Q2TaskAttributesGet(TvObjectId task, Q2TaskHead* head, Q2TaskAttributes* attributes,
@@ -128,14 +128,14 @@ TALVEX_API TvResult tsk_Q2TaskAttributesGet(TvObjectId task, Q2TaskHead* head, Q
   if (!head || !attributes) return c.fail(RES_INVALID_VALUE, 90);
   if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_TASK_ANCHOR, 1);
   const void* rec = nullptr;
-  if (std::uint64_t r = tms_ObjectRead(c.t(), task, &rec); failed(r) || !recordHolds(task, tsk01At::kSize))
+  if (std::uint64_t r = tms_ObjectRead(c.t(), task, &rec); failed(r) || !recordHolds(task, ta::kSize))
     return failed(r) ? c.callee(r, 2) : c.fail(RES_DB_INCONSISTENT, 2);
-  tsk01At::name.get(rec, head->name, 23);
-  tsk01At::comment.get(rec, attributes->comment, sizeof attributes->comment);
-  attributes->priority = tsk01At::priority.get(rec);
-  attributes->sampleTime = tsk01At::sampleTime.get(rec);
+  ta::name.get(rec, head->name, 23);
+  ta::comment.get(rec, attributes->comment, sizeof attributes->comment);
+  attributes->priority = ta::priority.get(rec);
+  attributes->sampleTime = ta::sampleTime.get(rec);
   std::uint64_t mapping = 0;
-  if (std::uint64_t f = tsk01MappingOf(c, task, &mapping, 3); failed(f)) return f;
+  if (std::uint64_t f = mappingOf(c, task, &mapping, 3); failed(f)) return f;
   if (!mapping || kindOf(mapping) != OK_Q2_TASK_MAP) {
     std::memset(head, 0, sizeof *head);
     std::memset(attributes, 0, sizeof *attributes);
@@ -169,12 +169,12 @@ TALVEX_API TvResult tsk_Q2TaskAttributesSet(TvObjectId task, Q2TaskAttributes* a
   std::uint64_t r = tms_ObjectWrite(c.t(), task, &rec);
   if (isAnyOf(errorId(r), {kNotWritable1, kNotWritable2})) return c.fail(RES_TASK_GONE, 3);
   if (failed(r)) return c.callee(r, 4);
-  if (!recordHolds(task, tsk01At::kSize)) return c.fail(RES_DB_INCONSISTENT, 4);
-  tsk01At::comment.set(rec, attributes->comment);
-  tsk01At::priority.set(rec, attributes->priority);
-  tsk01At::sampleTime.set(rec, attributes->sampleTime);
+  if (!recordHolds(task, ta::kSize)) return c.fail(RES_DB_INCONSISTENT, 4);
+  ta::comment.set(rec, attributes->comment);
+  ta::priority.set(rec, attributes->priority);
+  ta::sampleTime.set(rec, attributes->sampleTime);
   std::uint64_t mapping = 0;
-  if (std::uint64_t f = tsk01MappingOf(c, task, &mapping, 5); failed(f)) return f;
+  if (std::uint64_t f = mappingOf(c, task, &mapping, 5); failed(f)) return f;
   if (!mapping || kindOf(mapping) != OK_Q2_TASK_MAP) return c.fail(RES_INVALID_VALUE, 6);
   void* m = nullptr;
   if (r = tms_ObjectWrite(c.t(), mapping, &m); failed(r)) return c.callee(r, 7);
@@ -194,4 +194,4 @@ TALVEX_API TvResult tsk_Q2TaskAttributesSet(TvObjectId task, Q2TaskAttributes* a
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::tsk::tasks

@@ -7,7 +7,7 @@
 
 #include "iec_types.h"
 
-namespace talvex::iec {
+namespace talvex::iec::type_writers {
 namespace {
 
 constexpr std::int32_t kFbTypeWrite = 0x50385;
@@ -285,4 +285,4 @@ TALVEX_API TvResult iec_BlockTypeDelete(TvObjectId blockType, TvTransaction t) {
 
 }  // extern "C"
 
-}  // namespace talvex::iec
+}  // namespace talvex::iec::type_writers

@@ -8,7 +8,7 @@
 
 #include "iec_types.h"
 
-namespace talvex::iec {
+namespace talvex::iec::family_task_writers {
 namespace {
 
 constexpr std::int32_t kFamilyWrite = 0x50002;
@@ -25,7 +25,7 @@ constexpr std::int32_t kTaskDelete = 0x509C7;
 
 // Where the writers refuse a null description or output, and a text without
 // its terminator or longer than its field.
-constexpr std::uint16_t kIec05dBadText = 91;
+constexpr std::uint16_t kBadText = 91;
 
 namespace gv = rec::global_var;
 
@@ -61,7 +61,7 @@ Fail globalDescChecked(std::uint16_t t, std::uint64_t scope, const IecGlobalVarD
   char name[51];
   if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 49) ||
       !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return own(RES_INVALID_VALUE, kIec05dBadText);
+    return own(RES_INVALID_VALUE, kBadText);
   std::int32_t nameType = 0;
   if (Fail f = globalNameChecked(t, scope, name, normalised, &nameType, 10); f.any()) return f;
   normalised[49] = '\0';
@@ -134,7 +134,7 @@ std::uint64_t namedUpdate(const NamedKind& k, std::uint64_t object, const Desc* 
   char name[26], comment[81];
   if (!padCopy(desc->name, sizeof desc->name, name, k.nameWidth + 2, k.nameWidth) ||
       !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return c.fail(RES_INVALID_VALUE, kIec05dBadText);
+    return c.fail(RES_INVALID_VALUE, kBadText);
   if (Fail f = objectNameChecked(c.t(), name, k.kind, k.nameCheckedAt, 17, 18); f.any()) return endWith(c, f);
   if (Fail f = renamed(c.t(), object, name, k.find); f.any()) return endWith(c, f);
   if (Fail f = commented(c.t(), object, comment, 40); f.any()) return endWith(c, f);
@@ -185,7 +185,7 @@ TALVEX_API TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, Tv
   char name[26], comment[81];
   if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 24) ||
       !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return c.fail(RES_INVALID_VALUE, kIec05dBadText);
+    return c.fail(RES_INVALID_VALUE, kBadText);
   if (Fail f = objectNameChecked(c.t(), name, OK_FAMILY, 11, 12, 13); f.any()) return endWith(c, f);
   std::uint64_t program = 0;
   if (failed(r = srv_ReplicationIdGet(c.t(), resource, &program))) return c.callee(r, 20);
@@ -330,7 +330,7 @@ TALVEX_API TvResult iec_TaskWrite(TvObjectId resource, IecTaskDesc* desc, TvObje
   char name[24], comment[81];
   if (!padCopy(desc->name, sizeof desc->name, name, sizeof name, 22) ||
       !padCopy(desc->comment, sizeof desc->comment, comment, sizeof comment, 80))
-    return c.fail(RES_INVALID_VALUE, kIec05dBadText);
+    return c.fail(RES_INVALID_VALUE, kBadText);
   if (Fail f = objectNameChecked(c.t(), name, OK_AS_TASK, 9, 10, 11); f.any()) return endWith(c, f);
   std::uint64_t program = 0;
   if (failed(r = srv_ReplicationIdGet(c.t(), resource, &program))) return c.callee(r, 15);
@@ -368,4 +368,4 @@ TALVEX_API TvResult iec_TaskDelete(TvObjectId task, TvTransaction t) { return na
 
 }  // extern "C"
 
-}  // namespace talvex::iec
+}  // namespace talvex::iec::family_task_writers

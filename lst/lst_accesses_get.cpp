@@ -25,7 +25,7 @@
 
 #include "lst_common.h"
 
-namespace talvex::lst {
+namespace talvex::lst::accesses_get {
 namespace {
 
 constexpr std::int32_t kAccessesGet = 0x60000;
@@ -339,4 +339,4 @@ extern "C" TALVEX_API TvResult lst_AccessesGet(int32_t mode, TvObjectId object, 
   return sinksPhase(c, mode, object, out);
 }
 
-}  // namespace talvex::lst
+}  // namespace talvex::lst::accesses_get

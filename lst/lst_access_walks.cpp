@@ -15,7 +15,7 @@
 #include "lst_access.h"
 #include "lst_common.h"
 
-namespace talvex::lst {
+namespace talvex::lst::access_walks {
 namespace {
 
 constexpr std::int32_t kJixTravers = 0x601CC;
@@ -222,4 +222,4 @@ extern "C" TALVEX_API TvResult lst_ParasWithJixAccessesIkTravers(TvObjectId cpu,
                          [&walk](std::uint16_t h, std::uint64_t program) { return walkParameters(h, program, walk); });
 }
 
-}  // namespace talvex::lst
+}  // namespace talvex::lst::access_walks

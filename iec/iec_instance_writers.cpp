@@ -10,7 +10,7 @@
 #include "dots_representative.h"
 #include "iec_program.h"
 
-namespace talvex::iec {
+namespace talvex::iec::instance_writers {
 namespace {
 
 constexpr std::int32_t kFunctionBlockWrite = 0x50321;
@@ -21,8 +21,8 @@ constexpr std::int32_t kFunctionBlockUpdateV712 = 0x50323;
 constexpr std::int32_t kFunctionUpdateV712 = 0x503EB;
 constexpr std::int32_t kBlockDelete = 0x500C8;
 
-constexpr std::uint16_t kIec06bChartNumberMax = 25;
-constexpr std::uint32_t kIec06bNumberRefused = 0x102BC;
+constexpr std::uint16_t kChartNumberMax = 25;
+constexpr std::uint32_t kNumberRefused = 0x102BC;
 constexpr std::uint32_t kNotInSequence = 0x10013;
 constexpr std::uint32_t kNoGeneric = 60;
 
@@ -94,7 +94,7 @@ Fail genericSet(std::uint16_t t, std::uint64_t block, std::uint16_t count, const
   r = srv_GenericParaCheck(t, para, count, limits);
   std::uint32_t e = errorId(r);
   if (e == 0x10026 && limits[0] == count) return {};
-  if (e == RES_OUT_OF_RANGE) return own(kIec06bNumberRefused, at.range);
+  if (e == RES_OUT_OF_RANGE) return own(kNumberRefused, at.range);
   if (e == 0x10026) return own(at.inUseCode, at.inUse);
   if (e == kNoGeneric) return own(RES_INVALID_VALUE, at.none);
   if (failed(r)) return callee(r, at.other);
@@ -189,7 +189,7 @@ std::uint64_t instanceWrite(std::int32_t fid, std::uint64_t type, std::uint64_t 
     return c.callee(r, 13);
   if (failed(r = srv_TimestampUpdate(c.t(), chart, 1, 0))) return c.callee(r, 15);
   if (Fail f = blockNameChecked(c.t(), in.name, chart, 16, 22, 23); f.any()) return endWith(c, f);
-  if ((mode != 1 && mode != 2) || in.chartNumber > kIec06bChartNumberMax) return c.fail(kIec06bNumberRefused, 25);
+  if ((mode != 1 && mode != 2) || in.chartNumber > kChartNumberMax) return c.fail(kNumberRefused, 25);
   std::uint64_t body = 0;
   if (failed(r = srv_ReplicationIdGet(c.t(), chart, &body))) return c.callee(r, 30);
   r = tms_NeighbourCheck(type, body);
@@ -321,7 +321,7 @@ std::uint64_t instanceUpdate(std::int32_t fid, std::uint64_t instance, Rec* rec,
   std::uint64_t r = srv_TimestampUpdate(c.t(), instance, 1, 0);
   if (failed(r)) return c.callee(r, 5);
   if (Fail f = blockNameChecked(c.t(), in.name, 0, 16, 17, 18); f.any()) return endWith(c, f);
-  if (in.chartNumber > kIec06bChartNumberMax) return c.fail(kIec06bNumberRefused, 20);
+  if (in.chartNumber > kChartNumberMax) return c.fail(kNumberRefused, 20);
   std::uint64_t body = 0, chart = 0;
   if (Fail f = bodyAndChart(c.t(), instance, &body, &chart, 25, 26); f.any()) return endWith(c, f);
   if (Fail f = blockRenamed(c.t(), instance, body, chart, in.name, {30, 31, 32, 33, 34}); f.any())
@@ -382,7 +382,7 @@ std::uint64_t instanceUpdateV712(std::int32_t fid, std::uint64_t instance, Rec* 
     if (Fail f = placed(c.t(), instance, body, p, 61, 83, &changed); f.any()) return endWith(c, f);
   }
   if (rec->chartNumberSet == 1) {
-    if (rec->chartNumber > kIec06bChartNumberMax) return c.fail(kIec06bNumberRefused, 71);
+    if (rec->chartNumber > kChartNumberMax) return c.fail(kNumberRefused, 71);
     Placement p{false, false, true, 0, 0, rec->chartNumber};
     bool changed = false;
     if (Fail f = placed(c.t(), instance, body, p, 72, 83, &changed); f.any()) return endWith(c, f);
@@ -441,4 +441,4 @@ TALVEX_API TvResult iec_BlockDelete(TvObjectId block, TvTransaction t) {
 
 }  // extern "C"
 
-}  // namespace talvex::iec
+}  // namespace talvex::iec::instance_writers

@@ -24,7 +24,7 @@
 
 #include "lst_common.h"
 
-namespace talvex::lst {
+namespace talvex::lst::force_lists {
 namespace {
 
 constexpr std::int32_t kForceParasGet = 0x602EE;
@@ -375,4 +375,4 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_PO_BlocksAndDBsGet(int32_t mode, TvObjec
   return c.end(RES_OK, 666);
 }
 
-}  // namespace talvex::lst
+}  // namespace talvex::lst::force_lists

@@ -20,7 +20,7 @@
 #include "iec_readers.h"
 #include "iec_steps.h"
 
-namespace talvex::iec {
+namespace talvex::iec::program_readers {
 namespace {
 
 constexpr std::int32_t kJixInVarRead = 0x50230;
@@ -150,10 +150,10 @@ std::uint64_t varRead(const Plan& plan, std::uint64_t var, Rec* out, IecVarPath*
 constexpr Plan kJixIn{kJixInVarRead, IOT_CHART_IN_VAR, true, false, 40};
 constexpr Plan kJixOut{kJixOutVarRead, IOT_CHART_OUT_VAR, false, false, 40};
 constexpr Plan kJixInOut{kJixInOutVarRead, IOT_CHART_IN_OUT_VAR, true, false, 40};
-constexpr Plan kIecReadersBIn{kInVarRead, IOT_IN_VAR, true, true, 40};
+constexpr Plan kIn{kInVarRead, IOT_IN_VAR, true, true, 40};
 constexpr Plan kIn2{kInVarRead2, IOT_IN_VAR, true, true, 40};
-constexpr Plan kIecReadersBOut{kOutVarRead, IOT_OUT_VAR, true, true, 50};
-constexpr Plan kIecReadersBInOut{kInOutVarRead, IOT_IN_OUT_VAR, true, true, 40};
+constexpr Plan kOut{kOutVarRead, IOT_OUT_VAR, true, true, 50};
+constexpr Plan kInOut{kInOutVarRead, IOT_IN_OUT_VAR, true, true, 40};
 constexpr Plan kInOut2{kInOutVarRead2, IOT_IN_OUT_VAR, true, true, 40};
 constexpr Plan kStatic{kStaticVarRead, IOT_STATIC_VAR, false, false, 40};
 constexpr Plan kElement{kVarElementRead, IOT_VAR_ELEMENT, true, false, 40};
@@ -224,16 +224,16 @@ TALVEX_API TvResult iec_FunctionRead(TvObjectId block, IecBlockDesc* rec, IecCha
   return blockRead(kFunctionRead, block, rec, chart, t);
 }
 TALVEX_API TvResult iec_InVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
-  return varRead(kIecReadersBIn, var, rec, path, t);
+  return varRead(kIn, var, rec, path, t);
 }
 TALVEX_API TvResult iec_InVarRead2(TvObjectId var, IecVar2* rec, IecVarPath* path, TvTransaction t) {
   return varRead(kIn2, var, rec, path, t);
 }
 TALVEX_API TvResult iec_OutVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
-  return varRead(kIecReadersBOut, var, rec, path, t);
+  return varRead(kOut, var, rec, path, t);
 }
 TALVEX_API TvResult iec_InOutVarRead(TvObjectId var, IecVar* rec, IecVarPath* path, TvTransaction t) {
-  return varRead(kIecReadersBInOut, var, rec, path, t);
+  return varRead(kInOut, var, rec, path, t);
 }
 TALVEX_API TvResult iec_InOutVarRead2(TvObjectId var, IecVar2* rec, IecVarPath* path, TvTransaction t) {
   return varRead(kInOut2, var, rec, path, t);
@@ -259,4 +259,4 @@ TALVEX_API TvResult iec_SfcStaticVarRead(TvObjectId var, IecSfcStaticVar* rec, T
 
 }  // extern "C"
 
-}  // namespace talvex::iec
+}  // namespace talvex::iec::program_readers

@@ -4,7 +4,7 @@
 #include "iea_common.h"
 #include "records/para.h"
 
-namespace talvex::iea {
+namespace talvex::iea::listing_paras {
 
 namespace {
 
@@ -38,7 +38,7 @@ constexpr ParaLocations kOld{2, 3, 4, 5, 6, 7, 0, 8, 0, 0, {9, 10, 11}, 12, 13, 
 constexpr ParaLocations kV6{11, 0, 13, 15, 16, 17, 21, 22, 23, 31, {41, 51, 52}, 61, 71, 81, 82, 91, 93, 101, 103,
                             111, 121, 122, 131, 141, 142, 143, 151, 161, 171, 181, 182, 183, 184, 191, 201};
 
-std::int32_t iea02I32At(const std::uint8_t* a, std::size_t off) {
+std::int32_t i32At(const std::uint8_t* a, std::size_t off) {
   std::int32_t v;
   std::memcpy(&v, a + off, sizeof v);
   return v;
@@ -75,39 +75,39 @@ std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, const ParaCursor& cu
                        const ParaLocations& L, Out* out, std::uint16_t* location) {
   std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE] = {};
   if (std::uint64_t r = srv_ParaGet(t, para, a); failed(r)) return *location = L.paraGet, r;
-  out->dataType = iea02I32At(a, 4);
+  out->dataType = i32At(a, 4);
   out->position = u16At(a, 8);
   textAt(out->name, sizeof out->name, a, 10, 24);
-  out->attr48 = iea02I32At(a, 48);
-  out->attr56 = iea02I32At(a, 56);
-  out->attr60 = iea02I32At(a, 60);
-  out->attr76 = iea02I32At(a, 76);
+  out->attr48 = i32At(a, 48);
+  out->attr56 = i32At(a, 56);
+  out->attr60 = i32At(a, 60);
+  out->attr76 = i32At(a, 76);
   textAt(out->value, sizeof out->value, a, 582, 256);
   out->valueLength = u16At(a, 580);
-  std::int32_t direction = iea02I32At(a, 0);
+  std::int32_t direction = i32At(a, 0);
   if (direction == 0) {
     int step = 0;
     if (std::uint64_t r = rootDirection(t, para, &direction, &step); failed(r)) return *location = L.parent[step], r;
   }
   out->direction = direction;
-  out->attr36 = iea02I32At(a, 36);
-  out->attr40 = iea02I32At(a, 40);
-  out->attr44 = iea02I32At(a, 44);
-  out->attr52 = iea02I32At(a, 52);
-  out->attr64 = iea02I32At(a, 64);
-  out->attr68 = iea02I32At(a, 68);
-  out->derived = iea02I32At(a, 48) == 5 || iea02I32At(a, 84) == 1 ? 1 : 0;
-  out->attr72 = iea02I32At(a, 72);
-  out->attr84 = iea02I32At(a, 84);
-  out->attr88 = iea02I32At(a, 88);
-  out->attr92 = iea02I32At(a, 92);
-  out->attr100 = iea02I32At(a, 100);
-  out->attr104 = iea02I32At(a, 104);
-  out->attr108 = iea02I32At(a, 108);
-  out->attr112 = iea02I32At(a, 112);
-  out->attr116 = iea02I32At(a, 116);
+  out->attr36 = i32At(a, 36);
+  out->attr40 = i32At(a, 40);
+  out->attr44 = i32At(a, 44);
+  out->attr52 = i32At(a, 52);
+  out->attr64 = i32At(a, 64);
+  out->attr68 = i32At(a, 68);
+  out->derived = i32At(a, 48) == 5 || i32At(a, 84) == 1 ? 1 : 0;
+  out->attr72 = i32At(a, 72);
+  out->attr84 = i32At(a, 84);
+  out->attr88 = i32At(a, 88);
+  out->attr92 = i32At(a, 92);
+  out->attr100 = i32At(a, 100);
+  out->attr104 = i32At(a, 104);
+  out->attr108 = i32At(a, 108);
+  out->attr112 = i32At(a, 112);
+  out->attr116 = i32At(a, 116);
   for (int i = 0; i < 4; ++i) textAt(out->attrText[i], 17, a, 124 + 24 * i, 16);
-  out->attr216 = iea02I32At(a, 216);
+  out->attr216 = i32At(a, 216);
   textAt(out->text220, sizeof out->text220, a, 220, 256);
   textAt(out->comment, sizeof out->comment, a, 477, 80);
   textAt(out->text839, sizeof out->text839, a, 839, 24);
@@ -135,7 +135,7 @@ std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, const ParaCursor& cu
     copyText(out->symbolPart2, g.part2);
     out->resourceOd = g.resourceOd;
   }
-  out->attr864 = iea02I32At(a, 864);
+  out->attr864 = i32At(a, 864);
   if (out->attr864 != 0) {
     if (std::uint64_t r = srv_ObjectId_2_OD(t, odObject, &out->containerOd); failed(r))
       return *location = L.containerOd, r;
@@ -248,7 +248,7 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
         return c.callee(w, L.ptvCategory);
       std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE] = {};
       if (std::uint64_t w = srv_ParaGet(t, para, a); failed(w)) return c.callee(w, L.paraGet);
-      rec.attr96 = iea02I32At(a, 96);
+      rec.attr96 = i32At(a, 96);
       ConnectionSummary s;
       std::uint16_t at = L.summary;
       if (std::uint64_t w = connectionSummary(t, para, rec.direction, &s, &at); failed(w))
@@ -316,15 +316,15 @@ TALVEX_API uint64_t iea_ParaIdAndInfoGet(uint64_t owner, const char* paraName, O
   if (failed(r)) return c.callee(r, 11);
   std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE] = {};
   if (std::uint64_t w = srv_ParaGet(t, id, a); failed(w)) return c.callee(w, 21);
-  out->direction = iea02I32At(a, 0);
+  out->direction = i32At(a, 0);
   textAt(out->value, sizeof out->value, a, 582, 256);
-  out->attrBits = iea02I32At(a, 872) | iea02I32At(a, 868) | iea02I32At(a, 52);
-  out->attr36 = iea02I32At(a, 36);
-  out->dataType = iea02I32At(a, 4);
+  out->attrBits = i32At(a, 872) | i32At(a, 868) | i32At(a, 52);
+  out->attr36 = i32At(a, 36);
+  out->dataType = i32At(a, 4);
   *para = id;
   return c.end(RES_OK, 31);
 }
 
 }  // extern "C"
 
-}  // namespace talvex::iea
+}  // namespace talvex::iea::listing_paras

@@ -37,6 +37,7 @@
 #include "lst_common.h"
 
 namespace talvex::lst {
+namespace resource_walk {
 namespace {
 
 constexpr std::int32_t kTravers = 0x6019A;
@@ -779,6 +780,7 @@ std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback ca
 }
 
 }  // namespace
+}  // namespace resource_walk
 
 bool stepNameText(const void* step, char* out, std::size_t size) {
   std::memset(out, 0, size);
@@ -827,6 +829,7 @@ std::uint64_t selectDirect(Filter filter, std::uint16_t t, std::uint64_t id, std
   return 0;
 }
 
+namespace resource_walk {
 extern "C" TALVEX_API TvResult lst_ObjectsWithY5ResourcesTravers(TvObjectId cpu, LstResourceCallback callback,
                                                                   TvTransaction t) {
   Call c(kTravers, t, TM_READ_LIGHT, Via::Server);
@@ -846,5 +849,6 @@ extern "C" TALVEX_API TvResult lst_ObjectsWithY5ResourcesTravers(TvObjectId cpu,
     default: return c.callee(r, 23);
   }
 }
+}  // namespace resource_walk
 
 }  // namespace talvex::lst

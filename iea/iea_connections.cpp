@@ -5,7 +5,7 @@
 #include "records/para.h"
 #include "records/para_type.h"
 
-namespace talvex::iea {
+namespace talvex::iea::connections {
 
 namespace {
 
@@ -430,4 +430,4 @@ TALVEX_API uint64_t iea_GlobalVarConnectCheck(uint64_t para, GlConnect connect, 
 
 }  // extern "C"
 
-}  // namespace talvex::iea
+}  // namespace talvex::iea::connections

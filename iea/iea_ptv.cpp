@@ -15,7 +15,7 @@
 #include "records/property.h"
 #include "records/sfc_body.h"
 
-namespace talvex::iea {
+namespace talvex::iea::ptv {
 
 namespace {
 
@@ -656,4 +656,4 @@ TALVEX_API uint64_t iea_PtvBlockInfoSet(uint64_t block, const InPtvBlockInfo* in
 
 }  // extern "C"
 
-}  // namespace talvex::iea
+}  // namespace talvex::iea::ptv

@@ -16,7 +16,7 @@
 #include "gl_error.h"
 #include "iec_steps.h"
 
-namespace talvex::iec {
+namespace talvex::iec::connections {
 namespace {
 
 constexpr std::int32_t kSinksGet = 0x50BB8;
@@ -274,4 +274,4 @@ TALVEX_API TvResult iec_ProgrammedAccessesGet(int32_t mode, TvObjectId var, TvOb
 
 }  // extern "C"
 
-}  // namespace talvex::iec
+}  // namespace talvex::iec::connections

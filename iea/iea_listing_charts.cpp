@@ -10,7 +10,7 @@
 #include "records/jix_body.h"
 #include "records/property.h"
 
-namespace talvex::iea {
+namespace talvex::iea::listing_charts {
 
 namespace {
 
@@ -306,4 +306,4 @@ TALVEX_API uint64_t iea_ParentIdsGet(uint64_t object, uint64_t* parent, uint64_t
 
 }  // extern "C"
 
-}  // namespace talvex::iea
+}  // namespace talvex::iea::listing_charts

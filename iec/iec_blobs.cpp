@@ -9,7 +9,7 @@
 #include "gl_error.h"
 #include "iec_steps.h"
 
-namespace talvex::iec {
+namespace talvex::iec::blobs {
 namespace {
 
 constexpr std::int32_t kBlobRead = 0x50064;
@@ -69,4 +69,4 @@ TALVEX_API TvResult iec_BlobDelete(TvObjectId object, TvTransaction t) {
 
 }  // extern "C"
 
-}  // namespace talvex::iec
+}  // namespace talvex::iec::blobs

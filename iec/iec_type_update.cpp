@@ -14,16 +14,16 @@
 #include <morrin/blocks/type_update.h>
 #include <records/para_type.h>
 
-#include "iec_typeupdate.h"
+#include "iec_type_update.h"
 
 namespace talvex::iec {
+namespace type_update {
 namespace {
 
 constexpr std::int32_t kFbUpdate = 0x50386;
-constexpr std::int32_t kIecTypeupdateFunctionUpdate = 0x5044E;
+constexpr std::int32_t kFunctionUpdate = 0x5044E;
 constexpr std::int32_t kFbUpdateV6_0 = 0x50387;
 constexpr std::int32_t kFunctionUpdateV6_0 = 0x5044F;
-constexpr std::int32_t kWorker = 0x50137;
 
 namespace bt = rec::block_type;
 namespace pt = rec::para_type;
@@ -33,7 +33,7 @@ namespace dt = rec::data_type;
 enum class Body { Worker, Fb, Function };
 
 // Where each body records its failures.
-struct IecTypeupdateUpdateAt {
+struct UpdateAt {
   std::uint16_t notResource, familyGet, notIec, name66065, namePassed, nameOther, grafType, replication, noType,
       typeIdOther, alarms, typeRead, familyLink, btUpdate66086, btUpdateOther, firstWrite, taskList, udaPassed,
       udaOther, secondWrite, tooMany, vName66065, vNamePassed, vNameOther, dtRefused, dtOther, length, duplicate,
@@ -48,24 +48,24 @@ struct IecTypeupdateUpdateAt {
 // The locations of a step a body does not have are never used (0). The
 // function update's messages and the older updates' second uses of 111 and
 // 303 take locations no other step uses.
-constexpr IecTypeupdateUpdateAt kWorkerAt{
+constexpr UpdateAt kWorkerAt{
     2,   4,   5,   11,  12,  13,  21,  31,  41,  42,  51,  61,  71,  72,  73,  75,  81,  91,  92,  101, 111,
     121, 123, 124, 131, 132, 141, 151, 152, 161, 171, 172, 181, 191, 192, 193, 201, 202, 211, 212, 213, 231,
     232, 233, 236, 237, 268, 269, 241, 242, 251, 261, 262, 271, 273, 274, 275, 281, 282, 291, 292, 0,   321,
     322, 331, 341, 342, 343, 351, 352, 361, 362, 363, 364, 371, 374, 375, 376, 377, 381, 391, 401, 405, 4095};
-constexpr IecTypeupdateUpdateAt kIecTypeupdateFbAt{
+constexpr UpdateAt kFbAt{
     2,   11,  12,  16,  21,  22,  31,  41,  51,  52,  61,  71,  81,  82,  83,  85,  91,  101, 102, 111, 113,
     122, 123, 124, 131, 132, 141, 151, 152, 161, 171, 172, 181, 183, 182, 185, 191, 192, 261, 262, 198, 263,
     264, 0,   0,   271, 0,   0,   0,   0,   201, 211, 212, 222, 223, 224, 225, 231, 232, 241, 242, 251, 281,
     282, 286, 287, 288, 289, 291, 292, 301, 302, 303, 304, 305, 312, 313, 311, 316, 321, 331, 341, 345, 351};
-constexpr IecTypeupdateUpdateAt kFunctionAt{
+constexpr UpdateAt kFunctionAt{
     2,   11,  12,  16,  21,  22,  31,  41,  51,  52,  61,  71,  81,  82,  83,  85,  91,  101, 102, 111, 115,
     130, 131, 132, 135, 136, 137, 141, 142, 151, 161, 162, 171, 172, 0,   175, 181, 182, 261, 262, 191, 271,
     272, 0,   0,   275, 0,   0,   0,   0,   193, 201, 202, 211, 212, 221, 222, 231, 232, 241, 242, 251, 0,
     281, 291, 301, 302, 303, 0,   311, 321, 322, 0,   0,   331, 341, 342, 0,   343, 351, 361, 371, 375, 381};
 
-const IecTypeupdateUpdateAt& atOf(Body b) {
-  return b == Body::Worker ? kWorkerAt : b == Body::Fb ? kIecTypeupdateFbAt : kFunctionAt;
+const UpdateAt& atOf(Body b) {
+  return b == Body::Worker ? kWorkerAt : b == Body::Fb ? kFbAt : kFunctionAt;
 }
 
 // The description as every body reads it (the function layout copied into
@@ -112,7 +112,7 @@ std::int32_t presence(const std::uint8_t* s, std::size_t at) {
   return v;
 }
 
-bool iecTypeupdateValueless(std::int32_t code) {
+bool valueless(std::int32_t code) {
   return isAnyOf(static_cast<std::uint32_t>(code), {34, 35, 42, 43, 58, 82});
 }
 
@@ -170,7 +170,7 @@ class Update {
   Fail leftovers();
 
   Body body_;
-  const IecTypeupdateUpdateAt& at_;
+  const UpdateAt& at_;
   std::uint16_t t_;
   std::int32_t class_;
   const Desc& d_;
@@ -496,7 +496,7 @@ Fail Update::variable(const Var& v, std::int32_t direction) {
     return callee(r, at_.attrOther);
   }
   // 27. The value, converted or the data type's default.
-  if (iecTypeupdateValueless(s.code)) {
+  if (valueless(s.code)) {
     std::memset(s.value, 0, sizeof s.value);
   } else {
     if (s.value[0]) {
@@ -659,16 +659,18 @@ std::uint64_t updateV6_0(std::int32_t fid, std::int32_t typeClass, std::uint64_t
 }
 
 }  // namespace
+}  // namespace type_update
 
 std::uint64_t iec_PrivBlockTypeUpdateV6_0(std::uint16_t t, std::uint64_t resource, std::int32_t typeClass,
                                           IecFbTypeDesc* desc, std::uint64_t* blockType, intptr_t* messages) {
+  constexpr std::int32_t kWorker = 0x50137;
   word(RES_OK, 0, kWorker);
   ChangeScope scope;
   *messages = 0;
   if (!scope.holder()) return word(RES_NO_MEMORY, kNullAt, kWorker);
-  Desc d = fromFb(*desc);
-  if (!bounded(d)) return word(RES_INVALID_VALUE, kNullAt, kWorker);
-  Update u(Body::Worker, t, typeClass, d);
+  type_update::Desc d = type_update::fromFb(*desc);
+  if (!type_update::bounded(d)) return word(RES_INVALID_VALUE, kNullAt, kWorker);
+  type_update::Update u(type_update::Body::Worker, t, typeClass, d);
   if (Fail f = u.messagesStart(messages); f.any()) return wordOf(f, kWorker);
   if (Fail f = u.run(resource, blockType, messages, scope.holder()); f.any()) {
     *messages = 0;
@@ -677,6 +679,7 @@ std::uint64_t iec_PrivBlockTypeUpdateV6_0(std::uint16_t t, std::uint64_t resourc
   return word(RES_OK, 4095, kWorker);
 }
 
+namespace type_update {
 extern "C" {
 
 TALVEX_API TvResult iec_FunctionBlockTypeUpdateV6_0(TvObjectId resource, IecFbTypeDesc* desc, TvObjectId* blockType,
@@ -719,10 +722,11 @@ TALVEX_API TvResult iec_FunctionTypeUpdate(TvObjectId resource, IecFunctionTypeD
     d = {desc->name,      desc->comment,  desc->grafType, desc->singleInput, desc->optionFlag,
          0,               desc->interfaceTimeStamp, desc->taskList, desc->inVars, desc->outVars,
          desc->inOutVars, desc->udas};
-  return olderUpdate(Body::Function, kIecTypeupdateFunctionUpdate, resource, desc ? &d : nullptr, blockType, messages,
+  return olderUpdate(Body::Function, kFunctionUpdate, resource, desc ? &d : nullptr, blockType, messages,
                      t);
 }
 
 }  // extern "C"
+}  // namespace type_update
 
 }  // namespace talvex::iec

@@ -16,7 +16,7 @@
 #include "support/client.h"
 #include "support/tasks.h"
 
-namespace tasks_create_test {
+namespace tasks_test {
 namespace {
 
 using tvtest::read;
@@ -281,4 +281,4 @@ TEST_F(TaskCreate, TheServerGivesEachFamilyItsMappingObject) {
 }
 
 }  // namespace
-}  // namespace tasks_create_test
+}  // namespace tasks_test

@@ -9,7 +9,7 @@
 
 #include "iec_program.h"
 
-namespace talvex::iec {
+namespace talvex::iec::chart_var_writers {
 namespace {
 
 constexpr std::int32_t kJixInVarWrite = 0x50231;
@@ -358,4 +358,4 @@ TALVEX_API TvResult iec_VarElementUpdate(TvObjectId element, IecVarElementRecord
 
 }  // extern "C"
 
-}  // namespace talvex::iec
+}  // namespace talvex::iec::chart_var_writers

@@ -8,16 +8,10 @@
 #include <records/as_task.h>
 #include <records/para_type.h>
 
-#include "iec_typeupdate.h"
+#include "iec_type_update.h"
 
-namespace talvex::iec {
+namespace talvex::iec::type_update_lists {
 namespace {
-
-constexpr std::int32_t kTaskListUpdate = 0x5015F;
-constexpr std::int32_t kCompare = 0x502BC;
-constexpr std::int32_t kRefresh = 0x502BD;
-
-namespace pt = rec::para_type;
 
 std::uint64_t changeFind(const SrvChangeIndex* self, std::uint64_t paraType, TypeChangeRecord* record,
                          std::int32_t* found) {
@@ -29,16 +23,19 @@ std::uint64_t changeFind(const SrvChangeIndex* self, std::uint64_t paraType, Typ
 }
 
 // The codes whose members carry no value.
-bool iecTypeupdateBValueless(std::int32_t code) {
+bool valueless(std::int32_t code) {
   return isAnyOf(static_cast<std::uint32_t>(code), {34, 35, 42, 43, 58, 82});
 }
 
 }  // namespace
+}  // namespace talvex::iec::type_update_lists
+
+namespace talvex::iec {
 
 ChangeHolder* g_updateChanges = nullptr;
 
 ChangeScope::ChangeScope() : holder_(new (std::nothrow) ChangeHolder()) {
-  if (holder_) holder_->api.find = changeFind;
+  if (holder_) holder_->api.find = type_update_lists::changeFind;
   g_updateChanges = holder_;
 }
 
@@ -62,6 +59,7 @@ Inserted changeInsert(std::uint64_t paraType, const TypeChangeRecord& payload) {
 
 std::uint64_t iec_PrivBlockTypeTaskListUpdate(std::uint16_t t, std::uint64_t blockType, const IecTaskName* first,
                                               void* newTasks, void* result) {
+  constexpr std::int32_t kTaskListUpdate = 0x5015F;
   word(RES_OK, 0, kTaskListUpdate);
   TaskEntry all[kTaskSlots];
   std::memset(all, 0, sizeof all);
@@ -94,6 +92,7 @@ std::uint64_t iec_PrivBlockTypeTaskListUpdate(std::uint16_t t, std::uint64_t blo
 }
 
 std::uint64_t iec_PrivParaTypesCompare(std::uint16_t t, std::uint64_t structType, const IecStructElement* first) {
+  constexpr std::int32_t kCompare = 0x502BC;
   word(RES_OK, 0, kCompare);
   std::uint8_t cursor[16] = {};
   std::uint64_t member = 0;
@@ -109,16 +108,16 @@ std::uint64_t iec_PrivParaTypesCompare(std::uint16_t t, std::uint64_t structType
     if (!el) return word(kMembersDiffer, 20, kCompare);
     const void* rec = nullptr;
     if (failed(r = tms_ObjectRead(t, member, &rec))) return calleeWord(r, 25, kCompare);
-    if (!recordHolds(member, pt::kSize)) return word(RES_DB_INCONSISTENT, 25, kCompare);
+    if (!recordHolds(member, rec::para_type::kSize)) return word(RES_DB_INCONSISTENT, 25, kCompare);
     char name[26];
     if (!padCopy(el->name, sizeof el->name, name, sizeof name, 24)) return word(RES_INVALID_VALUE, 26, kCompare);
-    if (std::memcmp(name, pt::name.raw(rec), 24) != 0) return word(kMembersDiffer, 26, kCompare);
+    if (std::memcmp(name, rec::para_type::name.raw(rec), 24) != 0) return word(kMembersDiffer, 26, kCompare);
     auto code = static_cast<std::uint16_t>(el->dataTypeCode);
-    if (pt::dataType.get(rec) != code) return word(kMembersDiffer, 27, kCompare);
-    if (code == 64 && static_cast<std::uint16_t>(pt::length.get(rec)) != el->length)
+    if (rec::para_type::dataType.get(rec) != code) return word(kMembersDiffer, 27, kCompare);
+    if (code == 64 && static_cast<std::uint16_t>(rec::para_type::length.get(rec)) != el->length)
       return word(kMembersDiffer, 27, kCompare);
     if (el->dataTypeCode == 43) {
-      std::uint64_t nested = iec_PrivParaTypesCompare(t, pt::structTypeId.get(rec), el->structElements);
+      std::uint64_t nested = iec_PrivParaTypesCompare(t, rec::para_type::structTypeId.get(rec), el->structElements);
       if (errorId(nested) == kMembersDiffer) return word(kMembersDiffer, 28, kCompare);
       if (failed(nested)) return calleeWord(nested, 29, kCompare);
     }
@@ -129,6 +128,7 @@ std::uint64_t iec_PrivParaTypesCompare(std::uint16_t t, std::uint64_t structType
 }
 
 std::uint64_t iec_PrivParaTypeRefresh(std::uint16_t t, std::uint64_t structType, const IecStructElement* first) {
+  constexpr std::int32_t kRefresh = 0x502BD;
   word(RES_OK, 0, kRefresh);
   TypeChangeRecord payload;
   std::memset(&payload, 0, sizeof payload);
@@ -158,7 +158,7 @@ std::uint64_t iec_PrivParaTypeRefresh(std::uint16_t t, std::uint64_t structType,
     // The value, converted or the data type's default.
     char old[257] = {}, value[257] = {};
     if (failed(r = srv_ValueGet(t, member, old, 0, 0))) return calleeWord(r, 29, kRefresh);
-    if (!iecTypeupdateBValueless(el->dataTypeCode)) {
+    if (!type_update_lists::valueless(el->dataTypeCode)) {
       if (!padCopy(el->initialValue, sizeof el->initialValue, value, sizeof value, 256))
         return word(RES_INVALID_VALUE, 32, kRefresh);
       if (value[0]) {
@@ -184,8 +184,8 @@ std::uint64_t iec_PrivParaTypeRefresh(std::uint16_t t, std::uint64_t structType,
     if (el->dataTypeCode == 43) {
       const void* rec = nullptr;
       if (failed(r = tms_ObjectRead(t, member, &rec))) return calleeWord(r, 45, kRefresh);
-      if (!recordHolds(member, pt::kSize)) return word(RES_DB_INCONSISTENT, 45, kRefresh);
-      std::uint64_t nested = iec_PrivParaTypeRefresh(t, pt::structTypeId.get(rec), el->structElements);
+      if (!recordHolds(member, rec::para_type::kSize)) return word(RES_DB_INCONSISTENT, 45, kRefresh);
+      std::uint64_t nested = iec_PrivParaTypeRefresh(t, rec::para_type::structTypeId.get(rec), el->structElements);
       if (errorId(nested) == kValuesChanged) changed = true;
       else if (isAnyOf(errorId(nested), {RES_OUT_OF_RANGE, RES_TEXT_TOO_LONG})) return word(errorId(nested), 46, kRefresh);
       else if (failed(nested)) return calleeWord(nested, 47, kRefresh);

@@ -12,7 +12,7 @@
 #include "dots_representative.h"
 #include "iec_types.h"
 
-namespace talvex::iec {
+namespace talvex::iec::var_writers {
 namespace {
 
 constexpr std::int32_t kInVarTypeWrite = 0x50579;
@@ -25,26 +25,26 @@ namespace bt = rec::block_type;
 namespace pt = rec::para_type;
 
 // What differs between the three writers.
-struct Iec05cSide {
+struct Side {
   std::int32_t fid;
   std::uint8_t direction;  // 1 input, 3 in-out, 2 output
   std::uint16_t tooMany, walkRead, walkOther, length, reread, typeOpen;
 };
-constexpr Iec05cSide kIn{kInVarTypeWrite, 1, 35, 0, 0, 37, 71, 72};
-constexpr Iec05cSide kInOut{kInOutVarTypeWrite, 3, 31, 35, 36, 37, 71, 72};
-constexpr Iec05cSide kOut{kOutVarTypeWrite, 2, 31, 37, 38, 39, 70, 71};
+constexpr Side kIn{kInVarTypeWrite, 1, 35, 0, 0, 37, 71, 72};
+constexpr Side kInOut{kInOutVarTypeWrite, 3, 31, 35, 36, 37, 71, 72};
+constexpr Side kOut{kOutVarTypeWrite, 2, 31, 37, 38, 39, 70, 71};
 
 constexpr VarAt kVarAt{42, 44, 45, 47, 48, 49, 50, 51, 52, 53, 54, 57, 58, 61, 65};
 
 // Whether a member of this direction ends the walk for the new variable's
 // place when the position is the type itself.
-bool stopsWalk(const Iec05cSide& side, std::uint8_t direction) {
+bool stopsWalk(const Side& side, std::uint8_t direction) {
   if (side.direction == 2) return direction == 2;
   return direction == 2 || direction == 3;
 }
 
 template <typename Var>
-std::uint64_t varWrite(const Iec05cSide& side, std::uint64_t blockType, std::uint64_t position, Var* var,
+std::uint64_t varWrite(const Side& side, std::uint64_t blockType, std::uint64_t position, Var* var,
                        std::uint64_t* newPara, std::uint16_t t) {
   Call c(side.fid, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
@@ -241,4 +241,4 @@ TALVEX_API TvResult iec_VarTypeUpdate(TvObjectId* varType, char* name, TvTransac
 
 }  // extern "C"
 
-}  // namespace talvex::iec
+}  // namespace talvex::iec::var_writers

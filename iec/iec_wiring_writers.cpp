@@ -9,7 +9,7 @@
 #include "dots_representative.h"
 #include "iec_program.h"
 
-namespace talvex::iec {
+namespace talvex::iec::wiring_writers {
 namespace {
 
 constexpr std::int32_t kConnect = 0x50258;
@@ -22,7 +22,7 @@ constexpr std::int32_t kGroupUpdate = 0x50642;
 constexpr std::int32_t kGroupDelete = 0x50643;
 
 constexpr std::uint32_t kRefused = RES_CONNECTION_REFUSED;
-constexpr std::uint32_t kIec06cNotInSequence = 0x10013;
+constexpr std::uint32_t kNotInSequence = 0x10013;
 constexpr std::int32_t kSinkGroup = IOT_PROC_GROUP;    // the sink kind 9
 constexpr std::int32_t kSourceText = IOT_TEXTUAL_REF;  // the source kind 46 of a delete
 constexpr std::size_t kTextAt = 224;                   // the text of a textual connection
@@ -264,13 +264,13 @@ TALVEX_API TvResult iec_ProcessingGroupWrite(TvObjectId task, TvObjectId positio
   std::uint64_t place = position;
   if (kindOf(position) != OK_AS_TASK) {
     r = srv_ObjectProcSeqElemIdConvert(c.t(), task, &place);
-    if (isAnyOf(errorId(r), {35, SRV_RUN_ELEM_NOT_IN_CONTAINER})) return c.fail(kIec06cNotInSequence, 25);
+    if (isAnyOf(errorId(r), {35, SRV_RUN_ELEM_NOT_IN_CONTAINER})) return c.fail(kNotInSequence, 25);
     if (failed(r)) return c.callee(r, 26);
     std::uint64_t owner = 0;
     if (failed(r = tms_PcLinkParentGet(c.t(), LK_RUN_SEQ, place, &owner))) return c.callee(r, 30);
-    if (owner != task) return c.fail(kIec06cNotInSequence, 31);
+    if (owner != task) return c.fail(kNotInSequence, 31);
   } else if (position != task) {
-    return c.fail(kIec06cNotInSequence, 35);
+    return c.fail(kNotInSequence, 35);
   }
   std::uint8_t create[SRV_PROC_GROUP_CREATE_SIZE] = {};
   std::memcpy(create + SRV_PGC_NAME, name, strnlen(name, 22));
@@ -345,4 +345,4 @@ TALVEX_API TvResult iec_ProcessingGroupDelete(TvObjectId group, TvTransaction t)
 
 }  // extern "C"
 
-}  // namespace talvex::iec
+}  // namespace talvex::iec::wiring_writers

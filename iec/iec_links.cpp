@@ -17,7 +17,7 @@
 #include "gl_error.h"
 #include "iec_steps.h"
 
-namespace talvex::iec {
+namespace talvex::iec::links {
 namespace {
 
 constexpr std::int32_t kObjectTypeGet = 0x50FA0;
@@ -65,10 +65,10 @@ std::uint64_t pathGet(std::uint64_t id, char* path, std::uint16_t t) {
 }
 
 // The key walk of iec_BlocksGet, kept between its calls.
-struct Iec02KeyState {
+struct KeyState {
   std::uint8_t keys[TMS_KEY_CURSOR] = {};
 };
-alignas(8) thread_local Iec02KeyState g_blocksOfType;
+alignas(8) thread_local KeyState g_blocksOfType;
 
 std::uint64_t blocksGet(std::int32_t mode, std::uint64_t blockType, std::uint64_t* block, std::uint16_t t) {
   Call c(kBlocksGet, t, TM_READ, Via::Store);
@@ -267,4 +267,4 @@ TALVEX_API TvResult gld_VarElementVarGet(TvObjectId element, TvObjectId* var, in
 
 }  // extern "C"
 
-}  // namespace talvex::iec
+}  // namespace talvex::iec::links

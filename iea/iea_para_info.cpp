@@ -8,16 +8,16 @@
 #include "records/para.h"
 #include "records/para_type.h"
 
-namespace talvex::iea {
+namespace talvex::iea::para_info {
 
 namespace {
 
-std::int32_t iea05I32At(const std::uint8_t* a, std::size_t off) {
+std::int32_t i32At(const std::uint8_t* a, std::size_t off) {
   std::int32_t v;
   std::memcpy(&v, a + off, sizeof v);
   return v;
 }
-std::uint16_t iea05U16At(const std::uint8_t* a, std::size_t off) {
+std::uint16_t u16At(const std::uint8_t* a, std::size_t off) {
   std::uint16_t v;
   std::memcpy(&v, a + off, sizeof v);
   return v;
@@ -31,49 +31,49 @@ void textAt(char (&field)[N], const std::uint8_t* a, std::size_t off, std::size_
 // left empty for a structure element that is connected or assigned).
 template <typename Part>
 void blockS(Part& p, const std::uint8_t* a, const char* path, bool connectedElement) {
-  p.position = iea05U16At(a, 8);
+  p.position = u16At(a, 8);
   copyText(p.path, path, 256);
   if (!connectedElement) {
     textAt(p.value, a, 582, 256);
-    p.valueLength = iea05U16At(a, 580);
+    p.valueLength = u16At(a, 580);
   }
 }
 
 // The seventeen numbers and four texts of info kinds 3 and 4.
 template <typename Part>
 void head34(Part& p, const std::uint8_t* a) {
-  p.dataType = iea05I32At(a, 4);
-  p.attr48 = iea05I32At(a, 48);
-  p.attr36 = iea05I32At(a, 36);
-  p.attr40 = iea05I32At(a, 40);
-  p.attr52 = iea05I32At(a, 52);
-  p.attr68 = iea05I32At(a, 68);
-  p.derived = iea05I32At(a, 48) == 5 || iea05I32At(a, 84) == 1 ? 1 : 0;
-  p.attr72 = iea05I32At(a, 72);
-  p.attr44 = iea05I32At(a, 44);
-  p.attr64 = iea05I32At(a, 64);
-  p.attr88 = iea05I32At(a, 88);
-  p.attr92 = iea05I32At(a, 92);
-  p.attr96 = iea05I32At(a, 96);
-  p.attr104 = iea05I32At(a, 104);
-  p.attr108 = iea05I32At(a, 108);
-  p.attr112 = iea05I32At(a, 112);
-  p.attr116 = iea05I32At(a, 116);
+  p.dataType = i32At(a, 4);
+  p.attr48 = i32At(a, 48);
+  p.attr36 = i32At(a, 36);
+  p.attr40 = i32At(a, 40);
+  p.attr52 = i32At(a, 52);
+  p.attr68 = i32At(a, 68);
+  p.derived = i32At(a, 48) == 5 || i32At(a, 84) == 1 ? 1 : 0;
+  p.attr72 = i32At(a, 72);
+  p.attr44 = i32At(a, 44);
+  p.attr64 = i32At(a, 64);
+  p.attr88 = i32At(a, 88);
+  p.attr92 = i32At(a, 92);
+  p.attr96 = i32At(a, 96);
+  p.attr104 = i32At(a, 104);
+  p.attr108 = i32At(a, 108);
+  p.attr112 = i32At(a, 112);
+  p.attr116 = i32At(a, 116);
   for (int i = 0; i < 4; ++i) copyText(p.attrText[i], 17, reinterpret_cast<const char*>(a + 124 + 24 * i), 16);
 }
 
 // The tail that info kinds 1, 3 and 4 share after the summary.
 template <typename Part>
 void forceTail(Part& p, const std::uint8_t* a) {
-  p.force[0] = iea05I32At(a, 1196);
-  p.force[1] = iea05I32At(a, 1200);
-  p.force[2] = iea05I32At(a, 1204);
-  p.force[3] = iea05I32At(a, 1208);
+  p.force[0] = i32At(a, 1196);
+  p.force[1] = i32At(a, 1200);
+  p.force[2] = i32At(a, 1204);
+  p.force[3] = i32At(a, 1208);
   textAt(p.forceValue, a, 1212, 256);
-  p.attr1476 = iea05I32At(a, 1476);
-  p.attr1484 = iea05I32At(a, 1484);
+  p.attr1476 = i32At(a, 1476);
+  p.attr1484 = i32At(a, 1484);
   p.byte1480 = a[1480];
-  p.attr1500 = iea05I32At(a, 1500);
+  p.attr1500 = i32At(a, 1500);
   textAt(p.text1504, a, 1504, 24);
 }
 
@@ -84,8 +84,8 @@ void summaryInto(Part& p, const ConnectionSummary& s, const std::uint8_t* a) {
   p.interfaceAssignments = s.interfaces;
   p.textualRefs = s.textualRefs;
   if (s.text[0]) copyText(p.partnerText, s.text, 512);
-  p.attr1184 = iea05I32At(a, 1184);
-  p.attr1180 = iea05I32At(a, 1180);
+  p.attr1184 = i32At(a, 1184);
+  p.attr1180 = i32At(a, 1180);
 }
 
 std::uint16_t gvLocation(GvStep step) {
@@ -104,7 +104,7 @@ std::uint16_t gvLocation(GvStep step) {
   }
 }
 
-bool iea05Fits(const char* text, std::size_t chars) { return strnlen(text, chars + 1) <= chars; }
+bool fits(const char* text, std::size_t chars) { return strnlen(text, chars + 1) <= chars; }
 
 // A value written as the setter writes both of its values: an enumeration
 // text becomes its number, the text is checked in the stored notation, then
@@ -165,7 +165,7 @@ TALVEX_API uint64_t iea_PtvParaInfoGet(uint64_t para, int32_t infoKind, OutPtvPa
   textAt(rec.name, a, 10, 24);
   textAt(rec.comment, a, 477, 80);
   bool withS = isAnyOf(static_cast<std::uint32_t>(infoKind), {1, 3, 4, 8, 9});
-  std::int32_t direction = iea05I32At(a, 0);
+  std::int32_t direction = i32At(a, 0);
   char path[SRV_PATH_SIZE] = {};
   if (withS) {
     if (direction == 0) {
@@ -203,7 +203,7 @@ TALVEX_API uint64_t iea_PtvParaInfoGet(uint64_t para, int32_t infoKind, OutPtvPa
     if (std::uint64_t r = enumOf(t, para, rec::para::paraTypeId.get(p), &hasEnum, enumText, &step); failed(r))
       return c.callee(r, step == 0 ? 104 : 105);
     std::uint16_t at = 111;
-    if (std::uint64_t r = connectionSummary(t, para, iea05I32At(a, 0), &summary, &at); failed(r))
+    if (std::uint64_t r = connectionSummary(t, para, i32At(a, 0), &summary, &at); failed(r))
       return c.callee(r, 111);
   }
   switch (infoKind) {
@@ -212,23 +212,23 @@ TALVEX_API uint64_t iea_PtvParaInfoGet(uint64_t para, int32_t infoKind, OutPtvPa
       if (std::uint64_t r = attrNumber(t, para, "Ptv_IeaId", &k.ieaId); failed(r)) return c.callee(r, 18);
       blockS(k, a, path, connectedElement);
       k.direction = direction;
-      k.dataType = iea05I32At(a, 4);
-      k.attr48 = iea05I32At(a, 48);
-      k.attr36 = iea05I32At(a, 36);
-      k.attr40 = iea05I32At(a, 40);
-      k.attr52 = iea05I32At(a, 52);
+      k.dataType = i32At(a, 4);
+      k.attr48 = i32At(a, 48);
+      k.attr36 = i32At(a, 36);
+      k.attr40 = i32At(a, 40);
+      k.attr52 = i32At(a, 52);
       k.globalVarConnected = g.connected;
-      k.attr68 = iea05I32At(a, 68);
-      k.derived = iea05I32At(a, 48) == 5 || iea05I32At(a, 84) == 1 ? 1 : 0;
-      k.attr72 = iea05I32At(a, 72);
-      k.attr44 = iea05I32At(a, 44);
-      k.attr64 = iea05I32At(a, 64);
-      k.attr88 = iea05I32At(a, 88);
-      k.attr96 = iea05I32At(a, 96);
-      k.attr104 = iea05I32At(a, 104);
-      k.attr108 = iea05I32At(a, 108);
-      k.attr112 = iea05I32At(a, 112);
-      k.attr116 = iea05I32At(a, 116);
+      k.attr68 = i32At(a, 68);
+      k.derived = i32At(a, 48) == 5 || i32At(a, 84) == 1 ? 1 : 0;
+      k.attr72 = i32At(a, 72);
+      k.attr44 = i32At(a, 44);
+      k.attr64 = i32At(a, 64);
+      k.attr88 = i32At(a, 88);
+      k.attr96 = i32At(a, 96);
+      k.attr104 = i32At(a, 104);
+      k.attr108 = i32At(a, 108);
+      k.attr112 = i32At(a, 112);
+      k.attr116 = i32At(a, 116);
       for (int i = 0; i < 4; ++i) copyText(k.attrText[i], 17, reinterpret_cast<const char*>(a + 124 + 24 * i), 16);
       k.source = g.source;
       if (g.connected) {
@@ -254,7 +254,7 @@ TALVEX_API uint64_t iea_PtvParaInfoGet(uint64_t para, int32_t infoKind, OutPtvPa
       summaryInto(k, summary, a);
       k.hasEnum = hasEnum;
       copyText(k.enumText, enumText, 254);
-      k.attr1176 = iea05I32At(a, 1176);
+      k.attr1176 = i32At(a, 1176);
       forceTail(k, a);
       break;
     }
@@ -278,13 +278,13 @@ TALVEX_API uint64_t iea_PtvParaInfoGet(uint64_t para, int32_t infoKind, OutPtvPa
       summaryInto(k, summary, a);
       k.hasEnum = hasEnum;
       copyText(k.enumText, enumText, 254);
-      k.attr1176 = iea05I32At(a, 1176);
+      k.attr1176 = i32At(a, 1176);
       forceTail(k, a);
       break;
     }
     case 6: {
       auto& k = rec.part.k6;
-      k.attr864 = iea05I32At(a, 864);
+      k.attr864 = i32At(a, 864);
       if (k.attr864 != 0 && second) {
         if (std::uint64_t r = srv_ObjectId_2_OD(t, second, &k.rootOwnerOd); failed(r)) return c.callee(r, 101);
       }
@@ -293,39 +293,39 @@ TALVEX_API uint64_t iea_PtvParaInfoGet(uint64_t para, int32_t infoKind, OutPtvPa
     case 7: {
       auto& k = rec.part.k7;
       copyText(k.ptvName, ptvName);
-      k.attr1184 = iea05I32At(a, 1184);
-      k.attr1180 = iea05I32At(a, 1180);
+      k.attr1184 = i32At(a, 1184);
+      k.attr1180 = i32At(a, 1180);
       break;
     }
     case 8: {
       auto& k = rec.part.k8;
       copyText(k.ptvName, ptvName);
-      k.attr44 = iea05I32At(a, 44);
-      k.position = iea05U16At(a, 8);
+      k.attr44 = i32At(a, 44);
+      k.position = u16At(a, 8);
       copyText(k.path, path, 256);
       k.direction = direction;
-      k.dataType = iea05I32At(a, 4);
-      k.attr88 = iea05I32At(a, 88);
-      k.attr92 = iea05I32At(a, 92);
-      k.attr96 = iea05I32At(a, 96);
-      k.attr104 = iea05I32At(a, 104);
-      k.attr108 = iea05I32At(a, 108);
-      k.attr112 = iea05I32At(a, 112);
-      k.attr116 = iea05I32At(a, 116);
+      k.dataType = i32At(a, 4);
+      k.attr88 = i32At(a, 88);
+      k.attr92 = i32At(a, 92);
+      k.attr96 = i32At(a, 96);
+      k.attr104 = i32At(a, 104);
+      k.attr108 = i32At(a, 108);
+      k.attr112 = i32At(a, 112);
+      k.attr116 = i32At(a, 116);
       for (int i = 0; i < 4; ++i) copyText(k.attrText[i], 17, reinterpret_cast<const char*>(a + 124 + 24 * i), 16);
-      k.attr1180 = iea05I32At(a, 1180);
+      k.attr1180 = i32At(a, 1180);
       break;
     }
     case 9: {
       auto& k = rec.part.k9;
       copyText(k.ptvName, ptvName);
-      k.position = iea05U16At(a, 8);
+      k.position = u16At(a, 8);
       copyText(k.path, path, 256);
       k.direction = direction;
-      k.dataType = iea05I32At(a, 4);
-      k.attr88 = iea05I32At(a, 88);
-      k.attr92 = iea05I32At(a, 92);
-      k.attr96 = iea05I32At(a, 96);
+      k.dataType = i32At(a, 4);
+      k.attr88 = i32At(a, 88);
+      k.attr92 = i32At(a, 92);
+      k.attr96 = i32At(a, 96);
       const void* p = nullptr;
       if (std::uint64_t r = readRecord(t, para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 19);
       const void* pt = nullptr;
@@ -333,7 +333,7 @@ TALVEX_API uint64_t iea_PtvParaInfoGet(uint64_t para, int32_t infoKind, OutPtvPa
           failed(r))
         return c.callee(r, 20);
       k.typeCheckFlag = rec::para_type::checkFlag.get(pt);
-      k.attr68 = iea05I32At(a, 68);
+      k.attr68 = i32At(a, 68);
       break;
     }
     default:
@@ -354,12 +354,12 @@ TALVEX_API uint64_t iea_PtvParaInfoSet(uint64_t para, const InPtvParaInfo* in, u
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 4);
   // Texts that do not fit their fields are refused before anything changes.
   bool textsFit =
-      (in->setName != 1 || iea05Fits(in->name, 24)) && (in->setComment != 1 || iea05Fits(in->comment, 80)) &&
-      (in->setValue != 1 || iea05Fits(in->value, 256)) && (in->setPtvName != 1 || iea05Fits(in->ptvName, 24)) &&
-      (in->setPtvCategory != 1 || iea05Fits(in->ptvCategory, 24)) &&
-      (in->setEnum != 1 || iea05Fits(in->enumText, 254)) && (in->setValue2 != 1 || iea05Fits(in->value2, 256)) &&
-      (in->m2 != 3 || iea05Fits(in->m2Text, 24));
-  for (const auto& text : in->t) textsFit = textsFit && (text.set != 1 || iea05Fits(text.text, 16));
+      (in->setName != 1 || fits(in->name, 24)) && (in->setComment != 1 || fits(in->comment, 80)) &&
+      (in->setValue != 1 || fits(in->value, 256)) && (in->setPtvName != 1 || fits(in->ptvName, 24)) &&
+      (in->setPtvCategory != 1 || fits(in->ptvCategory, 24)) &&
+      (in->setEnum != 1 || fits(in->enumText, 254)) && (in->setValue2 != 1 || fits(in->value2, 256)) &&
+      (in->m2 != 3 || fits(in->m2Text, 24));
+  for (const auto& text : in->t) textsFit = textsFit && (text.set != 1 || fits(text.text, 16));
   if (!textsFit) return c.fail(RES_INVALID_VALUE, 4);
   if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 6);
   std::uint16_t t = c.t();
@@ -471,4 +471,4 @@ TALVEX_API uint64_t iea_PtvParaInfoSet(uint64_t para, const InPtvParaInfo* in, u
 
 }  // extern "C"
 
-}  // namespace talvex::iea
+}  // namespace talvex::iea::para_info

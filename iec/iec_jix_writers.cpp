@@ -14,6 +14,7 @@
 #include "iec_program.h"
 
 namespace talvex::iec {
+namespace jix_writers {
 namespace {
 
 constexpr std::int32_t kJixWrite = 0x501F5;
@@ -269,6 +270,7 @@ std::uint64_t jixWrite(std::int32_t fid, std::uint64_t parent, const JixInput& i
 bool unplacedAt(std::uint16_t x, std::uint16_t y) { return x == 0 || y == 0; }
 
 }  // namespace
+}  // namespace jix_writers
 
 Fail iecKindOf(std::uint16_t t, std::uint64_t id, std::int32_t* kind, std::uint16_t at) {
   *kind = -1;
@@ -314,6 +316,7 @@ bool elementsSound(const IecVarElementRecord* head, int level, std::size_t* seen
   return true;
 }
 
+namespace jix_writers {
 namespace {
 template <typename Var>
 bool commonFrom(const Var& v, ChartVar* out) {
@@ -328,6 +331,7 @@ bool commonFrom(const Var& v, ChartVar* out) {
   return true;
 }
 }  // namespace
+}  // namespace jix_writers
 
 bool textsSound(const IecChartInVarRecord& v) {
   ChartVar cv;
@@ -339,7 +343,7 @@ bool textsSound(const IecChartOutVarRecord& v) {
 }
 
 bool chartVarFrom(const IecChartInVarRecord& v, std::int32_t direction, ChartVar* out) {
-  if (!commonFrom(v, out)) return false;
+  if (!jix_writers::commonFrom(v, out)) return false;
   if (!padCopy(v.initialValue, sizeof v.initialValue, out->value, sizeof out->value, 256)) return false;
   out->direction = direction;
   out->flagsGiven = true;
@@ -352,7 +356,7 @@ bool chartVarFrom(const IecChartInVarRecord& v, std::int32_t direction, ChartVar
 }
 
 bool chartVarFrom(const IecChartOutVarRecord& v, ChartVar* out) {
-  if (!commonFrom(v, out)) return false;
+  if (!jix_writers::commonFrom(v, out)) return false;
   out->direction = 2;
   out->attrsGiven = true;
   out->attr1 = v.attrFlag1;
@@ -361,14 +365,14 @@ bool chartVarFrom(const IecChartOutVarRecord& v, ChartVar* out) {
 }
 
 bool chartVarFrom(const IecVarElementRecord& v, ChartVar* out) {
-  if (!commonFrom(v, out)) return false;
+  if (!jix_writers::commonFrom(v, out)) return false;
   return padCopy(v.initialValue, sizeof v.initialValue, out->value, sizeof out->value, 256);
 }
 
 Fail chartVarInsert(std::uint16_t t, std::uint64_t body, std::uint64_t position, const ChartVar& v,
                     std::uint64_t defaults, const InsertAt& at, std::uint64_t* item) {
   *item = 0;
-  InsertRecords recs;
+  jix_writers::InsertRecords recs;
   fill(v, &recs);
   std::uint64_t r = srv_JixParaInsertCheck(t, body, position, recs.insert, recs.attributes, recs.flags);
   std::uint32_t id = errorId(r);
@@ -379,8 +383,8 @@ Fail chartVarInsert(std::uint16_t t, std::uint64_t body, std::uint64_t position,
   if (id == 0x10211) return own(SRV_NAME_REFUSED, 39);
   if (failed(r)) return callee(r, 40);
   char value[257];
-  if (Fail f = initialValue(t, v, defaults, {42, 43, 44, 45}, value); f.any()) return f;
-  ins::value.set(recs.insert, value);
+  if (Fail f = jix_writers::initialValue(t, v, defaults, {42, 43, 44, 45}, value); f.any()) return f;
+  jix_writers::ins::value.set(recs.insert, value);
   r = srv_JixParaInsert(t, body, position, recs.insert, recs.attributes, recs.flags, item);
   id = errorId(r);
   if (id == RES_VALUE_DOES_NOT_FIT) return own(RES_VALUE_SYNTAX, 50);
@@ -395,9 +399,10 @@ Fail chartVarInsert(std::uint16_t t, std::uint64_t body, std::uint64_t position,
 }
 
 std::uint64_t iec_PrivJixVarsInsert(std::uint16_t t, std::uint64_t structured, const IecVarElementRecord* first) {
-  return insertElements(t, structured, first);
+  return jix_writers::insertElements(t, structured, first);
 }
 
+namespace jix_writers {
 extern "C" {
 
 TALVEX_API TvResult iec_JixWrite(TvObjectId parent, IecJixRecord* rec, TvObjectId* newChart, TvTransaction t) {
@@ -506,5 +511,6 @@ TALVEX_API TvResult iec_JixDelete(TvObjectId chart, TvTransaction t) {
 }
 
 }  // extern "C"
+}  // namespace jix_writers
 
 }  // namespace talvex::iec

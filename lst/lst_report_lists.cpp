@@ -29,7 +29,7 @@
 #include "dots_representative.h"
 #include "lst_common.h"
 
-namespace talvex::lst {
+namespace talvex::lst::report_lists {
 namespace {
 
 constexpr std::int32_t kProjectRead = 0x602BC, kBlockTypesGet = 0x600C8, kBlockTypesGetV5_2 = 0x600C9,
@@ -44,7 +44,7 @@ constexpr std::int32_t kProjectRead = 0x602BC, kBlockTypesGet = 0x600C8, kBlockT
 constexpr std::uint16_t kRefusedAt = 99;
 
 // A record of an expected kind, or the call's ended word.
-std::uint64_t lst08ReadAt(Call& c, std::uint64_t id, std::uint16_t kind, std::size_t size, std::uint16_t at,
+std::uint64_t readAt(Call& c, std::uint64_t id, std::uint16_t kind, std::size_t size, std::uint16_t at,
                           const void** record) {
   if (std::uint64_t r = readRecord(c.t(), id, kind, size, record); failed(r)) return c.callee(r, at);
   return 0;
@@ -198,7 +198,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_ProjectRead(TvObjectId project, OutLstPr
   if (!c.begun()) return c.result();
   if (kindOf(project) != OK_PROJECT) return c.fail(RES_NOT_PROJECT, 2);
   const void* p = nullptr;
-  if (std::uint64_t x = lst08ReadAt(c, project, OK_PROJECT, rec::project::kSize, 3, &p)) return x;
+  if (std::uint64_t x = readAt(c, project, OK_PROJECT, rec::project::kSize, 3, &p)) return x;
   rec::project::name.get(p, out->name, sizeof out->name);
   rec::project::comment.get(p, out->comment, sizeof out->comment);
   return c.end(RES_OK, 4);
@@ -249,7 +249,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockTypesGetV5_2(int32_t mode, TvObject
     return c.callee(r, 34);
   }
   const void* y = nullptr;
-  if (std::uint64_t x = lst08ReadAt(c, *blockType, OK_BLOCK_TYPE, rec::block_type::kSize, 11, &y)) return x;
+  if (std::uint64_t x = readAt(c, *blockType, OK_BLOCK_TYPE, rec::block_type::kSize, 11, &y)) return x;
   const std::uint8_t operatorFlag = rec::block_type::operatorFlag.get(y);
   out->refListState = 1;
   rec::block_type::name.get(y, out->name, sizeof out->name);
@@ -283,7 +283,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockTypeBlocksGet(int32_t mode, TvObjec
   KeyCursor& k = g_typeBlocks;
   if (std::uint64_t x = walkStart(c, mode, k, blockType, OK_BLOCK_TYPE, RES_NOT_BLOCK_TYPE, 3)) return x;
   const void* y = nullptr;
-  if (std::uint64_t x = lst08ReadAt(c, blockType, OK_BLOCK_TYPE, rec::block_type::kSize, 10, &y)) return x;
+  if (std::uint64_t x = readAt(c, blockType, OK_BLOCK_TYPE, rec::block_type::kSize, 10, &y)) return x;
   char name[25] = {};
   rec::block_type::name.get(y, name, sizeof name);
   const KeyAt at{16, 17, 18, 19};
@@ -347,7 +347,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_ProcessingGroupRead(TvObjectId group, Ou
   if (!c.begun()) return c.result();
   if (kindOf(group) != OK_PROC_GROUP) return c.fail(RES_NOT_PROC_GROUP, 2);
   const void* g = nullptr;
-  if (std::uint64_t x = lst08ReadAt(c, group, OK_PROC_GROUP, rec::proc_group::kSize, 3, &g)) return x;
+  if (std::uint64_t x = readAt(c, group, OK_PROC_GROUP, rec::proc_group::kSize, 3, &g)) return x;
   namespace pg = rec::proc_group;
   pg::name.get(g, out->name, sizeof out->name);
   out->reductionFactor = pg::reduction.get(g);
@@ -371,7 +371,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_SfcRead(TvObjectId object, OutLstSfc* ou
   const std::uint16_t kind = kindOf(object);
   if (kind == OK_PROC_SEQ_ELEM) {
     const void* e = nullptr;
-    if (std::uint64_t x = lst08ReadAt(c, object, OK_PROC_SEQ_ELEM, rec::proc_seq_elem::kSize, 5, &e)) return x;
+    if (std::uint64_t x = readAt(c, object, OK_PROC_SEQ_ELEM, rec::proc_seq_elem::kSize, 5, &e)) return x;
     out->reductionFactor = rec::proc_seq_elem::reduction.get(e);
     out->phaseOffset = rec::proc_seq_elem::phase.get(e);
     body = object;
@@ -383,7 +383,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_SfcRead(TvObjectId object, OutLstSfc* ou
   }
   if (kindOf(body) != OK_SFC_BODY) return c.fail(RES_WRONG_KIND, 10);
   const void* b = nullptr;
-  if (std::uint64_t x = lst08ReadAt(c, body, OK_SFC_BODY, rec::sfc_body::kSize, 15, &b)) return x;
+  if (std::uint64_t x = readAt(c, body, OK_SFC_BODY, rec::sfc_body::kSize, 15, &b)) return x;
   out->marker = rec::sfc_body::marker.get(b);
   if (kind == OK_PROC_SEQ_ELEM) {
     if (std::uint64_t x = srv_ReplicationIdGet(tt, body, &out->chartId); failed(x)) return c.callee(x, 20);
@@ -414,11 +414,11 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
   out->blockId = block;
   const void* b = nullptr;
-  if (std::uint64_t x = lst08ReadAt(c, block, OK_BLOCK, rec::block::kSize, 3, &b)) return x;
+  if (std::uint64_t x = readAt(c, block, OK_BLOCK, rec::block::kSize, 3, &b)) return x;
   rec::block::name.get(b, out->name, sizeof out->name);
   out->marker = rec::block::marker.get(b);
   const void* y = nullptr;
-  if (std::uint64_t x = lst08ReadAt(c, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, 4, &y))
+  if (std::uint64_t x = readAt(c, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, 4, &y))
     return x;
   rec::block_type::name.get(y, out->typeName, sizeof out->typeName);
   if (std::uint64_t x = srv_FBehaviourCheck(tt, block, &out->fBehaviour); failed(x)) return c.callee(x, 5);
@@ -485,7 +485,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_GlobalVarsGet(int32_t mode, TvObjectId c
   if (failed(x) && errorId(x) != kKeyNotThere) return c.callee(x, 15);
   if (!failed(x)) copyText(out->address, sizeof out->address, address, sizeof address);
   const void* v = nullptr;
-  if (std::uint64_t w = lst08ReadAt(c, *globalVar, OK_GLOBAL_VAR, rec::global_var::kSize, 20, &v)) return w;
+  if (std::uint64_t w = readAt(c, *globalVar, OK_GLOBAL_VAR, rec::global_var::kSize, 20, &v)) return w;
   char typeText[32] = {};
   if (std::uint64_t w = srv_DataTypeConvertToString(tt, rec::global_var::dataType.get(v), typeText); failed(w))
     return c.callee(w, 21);
@@ -526,4 +526,4 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_ProcessingGroupsGet(int32_t mode, TvObje
   return itemEnd(c, last, at);
 }
 
-}  // namespace talvex::lst
+}  // namespace talvex::lst::report_lists

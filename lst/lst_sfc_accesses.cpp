@@ -24,7 +24,7 @@
 #include "lst_access.h"
 #include "lst_common.h"
 
-namespace talvex::lst {
+namespace talvex::lst::sfc_accesses {
 namespace {
 
 constexpr std::int32_t kSfcTravers = 0x601FE;
@@ -84,4 +84,4 @@ extern "C" TALVEX_API TvResult lst_ParasWithSfcAccessesTravers(TvObjectId cpu, L
                          [&walk](std::uint16_t h, std::uint64_t program) { return walkParameters(h, program, walk); });
 }
 
-}  // namespace talvex::lst
+}  // namespace talvex::lst::sfc_accesses

@@ -13,7 +13,7 @@
 #include "support/fixture.h"
 #include "support/projects.h"
 
-namespace queries_more_test {
+namespace queries_objects_test {
 namespace {
 
 using tvtest::read;
@@ -357,4 +357,4 @@ TEST_F(SingleObjects, AssignedParaFailures) {
 }
 
 }  // namespace
-}  // namespace queries_more_test
+}  // namespace queries_objects_test

@@ -15,8 +15,8 @@
 
 #include <gl_error.h>
 
-#include "jix_11.h"
-#include "jix_12.h"
+#include "jix_pins_records.h"
+#include "jix_pins_interface.h"
 #include "records/para.h"
 #include "records/para_type.h"
 

@@ -27,7 +27,7 @@
 #include <records/text_block.h>
 
 #include "gl_error.h"
-#include "jix_06.h"
+#include "jix_editing_steps.h"
 #include "jix_readers.h"
 
 namespace talvex::jix {

@@ -1,6 +1,6 @@
 // Parameter write records: the attribute records the pin editors and the
 // interface-item writers hand to the server.
-#include "jix_11.h"
+#include "jix_pins_records.h"
 
 #include <cstring>
 

@@ -19,7 +19,7 @@
 #include <records/text_block.h>
 
 #include "gl_error.h"
-#include "jix_02.h"
+#include "jix_para_fill.h"
 #include "jix_readers.h"
 
 namespace talvex {

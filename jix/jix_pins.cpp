@@ -16,8 +16,8 @@
 
 #include <gl_error.h>
 
-#include "jix_11.h"
-#include "jix_12.h"
+#include "jix_pins_records.h"
+#include "jix_pins_interface.h"
 #include "records/para.h"
 
 using talvex::Call;

@@ -4,7 +4,7 @@
 
 #include <records/block.h>
 
-namespace talvex::baf {
+namespace talvex::baf::block_walks {
 namespace {
 
 constexpr FillAt kUnitAt{10, 15, 20, 21, 23, 25, 30};
@@ -267,4 +267,4 @@ TALVEX_API TvResult baf_AfBlocksGet(int32_t mode, TvObjectId unitBlock, TvObject
 
 }  // extern "C"
 
-}  // namespace talvex::baf
+}  // namespace talvex::baf::block_walks

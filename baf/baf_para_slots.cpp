@@ -7,7 +7,7 @@
 #include <records/block.h>
 #include <records/block_type.h>
 
-namespace talvex::baf {
+namespace talvex::baf::para_slots {
 namespace {
 
 struct AfSlots {
@@ -171,4 +171,4 @@ TALVEX_API TvResult baf_TransBlockParasGet(int32_t mode, TvObjectId transBlock, 
 
 }  // extern "C"
 
-}  // namespace talvex::baf
+}  // namespace talvex::baf::para_slots

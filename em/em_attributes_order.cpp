@@ -9,10 +9,7 @@
 #include <records/block_type.h>
 #include <records/em_para_type.h>
 
-namespace talvex::em {
-
-std::uint64_t enumEntrySet(std::int32_t number, std::int32_t check, TvObjectId paraType, const EmEnumText& text,
-                           std::int32_t index, TvTransaction t);
+namespace talvex::em::attributes_order {
 
 namespace {
 
@@ -390,4 +387,4 @@ TALVEX_API TvResult em_PrefixGenerate(TvObjectId object, char* prefix, uint16_t 
 
 }  // extern "C"
 
-}  // namespace talvex::em
+}  // namespace talvex::em::attributes_order

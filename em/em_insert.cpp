@@ -10,7 +10,7 @@
 
 #include <records/em_para_type.h>
 
-namespace talvex::em {
+namespace talvex::em::insert {
 namespace {
 
 namespace ep = rec::em_para_type;
@@ -502,9 +502,13 @@ TALVEX_API TvResult em_EMParameterInsert(int32_t checkOnly, TvObjectId blockType
 
 }  // extern "C"
 
-// The entry text of a BOOL setpoint or EM parameter (insert and update share it).
+}  // namespace talvex::em::insert
+
+namespace talvex::em {
+
 std::uint64_t enumEntrySet(std::int32_t number, std::int32_t check, TvObjectId paraType, const EmEnumText& text,
                            std::int32_t index, TvTransaction t) {
+  namespace ep = rec::em_para_type;
   Call c(fid(number), t, check ? TM_READ : TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   char entry[17];
@@ -523,9 +527,13 @@ std::uint64_t enumEntrySet(std::int32_t number, std::int32_t check, TvObjectId p
   return c.ok();
 }
 
+}  // namespace talvex::em
+
+namespace talvex::em::insert {
+
 extern "C" TALVEX_API TvResult em_EnumInsert(int32_t checkOnly, TvObjectId paraType, EmEnumText text, int32_t index,
                                              TvTransaction t) {
-  return talvex::em::enumEntrySet(0x9e, checkOnly, paraType, text, index, t);
+  return enumEntrySet(0x9e, checkOnly, paraType, text, index, t);
 }
 
-}  // namespace talvex::em
+}  // namespace talvex::em::insert

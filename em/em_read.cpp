@@ -7,7 +7,7 @@
 #include <morrin/params/paras.h>
 #include <records/em_para_type.h>
 
-namespace talvex::em {
+namespace talvex::em::read {
 namespace {
 
 namespace ep = rec::em_para_type;
@@ -370,4 +370,4 @@ TALVEX_API TvResult em_ParaEmParaGet(const TvObjectId* object, TvObjectId* emPar
 
 }  // extern "C"
 
-}  // namespace talvex::em
+}  // namespace talvex::em::read

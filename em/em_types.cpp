@@ -41,6 +41,9 @@ std::uint64_t maskIntoValues(std::uint16_t t, std::uint32_t mask, void* values) 
   return 0;
 }
 
+}  // namespace talvex::em
+
+namespace talvex::em::types {
 namespace {
 
 alignas(8) thread_local std::uint8_t g_paraTypesCursor[16];
@@ -55,6 +58,7 @@ constexpr DataTypeName kDataTypeNames[] = {
 };
 
 }  // namespace
+
 
 extern "C" {
 
@@ -145,4 +149,5 @@ TALVEX_API TvResult em_DataTypeConvertToString(int32_t dataType, OutEmDataTypeNa
 
 }  // extern "C"
 
-}  // namespace talvex::em
+}  // namespace talvex::em::types
+

@@ -10,10 +10,7 @@
 
 #include <records/em_para_type.h>
 
-namespace talvex::em {
-
-std::uint64_t enumEntrySet(std::int32_t number, std::int32_t check, TvObjectId paraType, const EmEnumText& text,
-                           std::int32_t index, TvTransaction t);
+namespace talvex::em::update {
 
 namespace {
 
@@ -510,4 +507,4 @@ TALVEX_API TvResult em_EnumUpdate(int32_t checkOnly, TvObjectId paraType, EmEnum
 
 }  // extern "C"
 
-}  // namespace talvex::em
+}  // namespace talvex::em::update

@@ -7,7 +7,7 @@
 #include <records/para.h>
 #include <records/para_type.h>
 
-namespace talvex::isa {
+namespace talvex::isa::attributes {
 namespace {
 
 // Where one field of a caller's CtrlModuleAttr lies in the server's record.
@@ -497,4 +497,4 @@ TALVEX_API TvResult isa_CtrlModuleAssignmentAttrSet(TvObjectId id, CtrlModuleAss
 
 }  // extern "C"
 
-}  // namespace talvex::isa
+}  // namespace talvex::isa::attributes

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace talvex::isa {
+namespace talvex::isa::connections {
 namespace {
 
 alignas(8) thread_local std::uint8_t g_signalCursor[16];
@@ -280,4 +280,4 @@ TALVEX_API TvResult isa_CtrlSignalConnectorsGet(int32_t mode, TvObjectId variabl
 
 }  // extern "C"
 
-}  // namespace talvex::isa
+}  // namespace talvex::isa::connections

@@ -15,9 +15,6 @@
 
 namespace talvex::isa {
 
-namespace cm = rec::ctrl_module;
-namespace cv = rec::ctrl_variable;
-
 std::uint64_t ownWord(std::uint32_t code) {
   std::uint64_t w = 0;
   rms_ResultSet(code, 1, fid(0), &w);
@@ -31,8 +28,8 @@ std::uint64_t ctrlNameRead(std::uint16_t t, std::uint64_t id, char* name) {
   const rec::Text* field = nullptr;
   std::size_t size = 0;
   switch (kindOf(id)) {
-    case OK_CTRL_MODULE: field = &cm::name; size = cm::kSize; break;
-    case OK_CTRL_VARIABLE: field = &cv::name; size = cv::kSize; break;
+    case OK_CTRL_MODULE: field = &rec::ctrl_module::name; size = rec::ctrl_module::kSize; break;
+    case OK_CTRL_VARIABLE: field = &rec::ctrl_variable::name; size = rec::ctrl_variable::kSize; break;
     case OK_MESSAGE: field = &rec::ctrl_message::name; size = rec::ctrl_message::kSize; break;
     case OK_CTRL_MODULE_ASSIGNMENT:
       field = &rec::ctrl_assignment::name;
@@ -91,7 +88,13 @@ std::uint64_t assignmentDisplayName(std::uint16_t t, std::uint64_t id, char* nam
   return 0;
 }
 
+}  // namespace talvex::isa
+
+namespace talvex::isa::model {
 namespace {
+
+namespace cm = rec::ctrl_module;
+namespace cv = rec::ctrl_variable;
 
 // The reader's cursors: the link walk below a parent and the walk over the
 // objects tied to a chart.
@@ -150,6 +153,7 @@ std::int32_t eleKindOfSubKind(std::uint8_t subKind) {
 }
 
 }  // namespace
+
 
 extern "C" {
 
@@ -705,4 +709,5 @@ TALVEX_API TvResult isa_CtrlEleGet(int32_t mode, TvObjectId parentId, TvObjectId
 
 }  // extern "C"
 
-}  // namespace talvex::isa
+}  // namespace talvex::isa::model
+

@@ -11,7 +11,7 @@
 #include <records/para.h>
 #include <records/para_type.h>
 
-namespace talvex::isa {
+namespace talvex::isa::paths {
 namespace {
 
 // The EM data type tables, zero-terminated: below a command or status, and
@@ -364,4 +364,4 @@ TALVEX_API TvResult isa_CtrlTextualReferenceConnect(TvObjectId id, TvTransaction
 
 }  // extern "C"
 
-}  // namespace talvex::isa
+}  // namespace talvex::isa::paths

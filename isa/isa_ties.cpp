@@ -7,7 +7,7 @@
 #include <morrin/control/ctrl_paths.h>
 #include <morrin/sfc/sfc_elements.h>
 
-namespace talvex::isa {
+namespace talvex::isa::ties {
 namespace {
 
 // The readers' own cursors (the server's iteration state lives in them).
@@ -73,11 +73,18 @@ std::uint64_t filteredWalk(Call& c, std::int32_t mode, std::uint64_t start, std:
 }
 
 }  // namespace
+}  // namespace talvex::isa::ties
+
+namespace talvex::isa {
 
 bool ctrlKindOf(std::uint16_t kind) {
   return kind == OK_CTRL_MODULE || kind == OK_CTRL_VARIABLE || kind == OK_MESSAGE ||
          kind == OK_CTRL_MODULE_ASSIGNMENT;
 }
+
+}  // namespace talvex::isa
+
+namespace talvex::isa::ties {
 
 extern "C" {
 
@@ -177,4 +184,5 @@ TALVEX_API TvResult isa_CtrlObjectProcTagTypeNamesGet(int32_t mode, TvObjectId c
 
 }  // extern "C"
 
-}  // namespace talvex::isa
+}  // namespace talvex::isa::ties
+

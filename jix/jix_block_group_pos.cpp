@@ -14,7 +14,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::jix::block_group_pos {
 namespace {
 
 static_assert(offsetof(BlockGroupPosOut, taskName) == 4);
@@ -29,7 +29,7 @@ constexpr std::uint32_t kElemCreatedNote = 0x10022;  // the server's second succ
 
 // A group or position object given as a chart stands for its body, which has
 // to be an SFC body.
-std::uint64_t jix08cChartToBody(Call& c, std::uint64_t* object, std::uint16_t failLoc) {
+std::uint64_t chartToBody(Call& c, std::uint64_t* object, std::uint16_t failLoc) {
   std::uint64_t body = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), *object, &body); failed(r)) return c.callee(r, failLoc);
   *object = body;
@@ -58,7 +58,7 @@ std::uint64_t blockGroupPos(std::uint64_t block, BlockGroupPosControl* control, 
       if (*group) {
         switch (kindOf(*group)) {
           case OK_CHART:
-            if (std::uint64_t r = jix08cChartToBody(c, group, 7); failed(r)) return r;
+            if (std::uint64_t r = chartToBody(c, group, 7); failed(r)) return r;
             if (kindOf(*group) != OK_SFC_BODY) return c.fail(RES_NOT_PROC_GROUP, 8);
             break;
           case OK_BLOCK:
@@ -74,7 +74,7 @@ std::uint64_t blockGroupPos(std::uint64_t block, BlockGroupPosControl* control, 
       if (*positionObject) {
         switch (kindOf(*positionObject)) {
           case OK_CHART:
-            if (std::uint64_t r = jix08cChartToBody(c, positionObject, 11); failed(r)) return r;
+            if (std::uint64_t r = chartToBody(c, positionObject, 11); failed(r)) return r;
             if (kindOf(*positionObject) != OK_SFC_BODY) return c.fail(RES_NOT_BLOCK, 12);
             break;
           case OK_BLOCK:
@@ -174,4 +174,4 @@ TALVEX_API TvResult jix_BlockGroupPos(TvObjectId block, BlockGroupPosControl* co
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::jix::block_group_pos

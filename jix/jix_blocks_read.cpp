@@ -19,14 +19,14 @@
 #include "jix_block_steps.h"
 #include "jix_readers.h"
 
-namespace talvex {
+namespace talvex::jix::blocks_read {
 namespace {
 
 using jix::isAnyOf;
 using jix::kindOf;
 using jix::readRecord;
 
-constexpr std::int32_t kJix01BlocksGet = 0x10191;
+constexpr std::int32_t kBlocksGet = 0x10191;
 constexpr std::int32_t kMainProcSeqPosGet = 0x10104;
 
 // What the walk's store step gathers for each child: the record of a block
@@ -122,7 +122,7 @@ std::uint64_t runSequence(std::uint16_t t, std::uint64_t object, std::int32_t cp
     return r;
   if (inconsistent) {
     std::uint64_t w = 0;
-    rms_ResultSet(RES_DB_INCONSISTENT, kRunLocs.inconsistent, kJix01BlocksGet, &w);
+    rms_ResultSet(RES_DB_INCONSISTENT, kRunLocs.inconsistent, kBlocksGet, &w);
     return w;
   }
   return 0;
@@ -178,7 +178,7 @@ std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, const void* record
 std::uint64_t blocksGet(std::int32_t mode, std::uint64_t chart, std::uint16_t chartNumber, std::int32_t copied,
                         std::uint64_t* object, std::uint64_t* runGroup, std::uint64_t* typeLink, OutBlock* out,
                         std::uint16_t t) {
-  Call c(kJix01BlocksGet, t, TM_READ_LIGHT, Via::Server);
+  Call c(kBlocksGet, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!object || !runGroup || !typeLink || !out) return c.fail(RES_INVALID_VALUE, 3);
   std::memset(out, 0, sizeof *out);
@@ -309,4 +309,4 @@ TALVEX_API TvResult jix_BlockMainProcSeqPosGet(TvObjectId object, TvObjectId* ta
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::jix::blocks_read

@@ -21,7 +21,7 @@
 #include "gl_error.h"
 #include "jix_readers.h"
 
-namespace talvex {
+namespace talvex::jix::connections_read {
 namespace {
 
 using jix::isAnyOf;
@@ -395,4 +395,4 @@ TALVEX_API TvResult jix_ConnectorPathGet(TvObjectId para, char paths[5][257], Tv
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::jix::connections_read

@@ -21,16 +21,16 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::jix::ctrlmodules {
 namespace {
 
-constexpr std::int32_t kJix15Get = 0x113EC;
-constexpr std::int32_t kJix15Check = 0x113ED;
+constexpr std::int32_t kGet = 0x113EC;
+constexpr std::int32_t kCheck = 0x113ED;
 
 constexpr std::int32_t kKindLibrary = 0;
 constexpr std::int32_t kKindFolder = 1;
 constexpr std::int32_t kKindModule = 2;
-constexpr std::uint32_t kJix15UnknownType = 65563;  // an object of a type the library does not hold
+constexpr std::uint32_t kUnknownType = 65563;  // an object of a type the library does not hold
 
 // A result word of one function id.
 struct Word {
@@ -174,7 +174,7 @@ std::uint64_t collect(Word& w, std::uint16_t t, const CtrlModuleInfo& start, std
 std::uint64_t walk(std::uint16_t t, const CtrlModuleInfo& start, std::int32_t mode, AUTOBJARRAY found,
                    CtrlModuleVector* out) {
   out->Clear();
-  Word w(kJix15Get, RES_OK, 30);
+  Word w(kGet, RES_OK, 30);
   std::int32_t set = 0;
   if (std::uint64_t r = srv_HostObjectSetGet(t, &set); failed(r)) return w.callee(r, 40);
   if (AUTSetCurrentObjectSet(set) == -1) return w.set(RES_AUT_FAILED, 50);
@@ -201,9 +201,9 @@ std::uint64_t walk(std::uint16_t t, const CtrlModuleInfo& start, std::int32_t mo
       if (std::uint64_t r = moduleFields(w, t, object, &e, &skip); failed(r)) return r;
       if (skip) continue;
     } else {
-      return w.set(kJix15UnknownType, 205);
+      return w.set(kUnknownType, 205);
     }
-    if (std::uint64_t r = hasChildren(kJix15Get, object, &e.hasChildren); failed(r)) return w.callee(r, 210);
+    if (std::uint64_t r = hasChildren(kGet, object, &e.hasChildren); failed(r)) return w.callee(r, 210);
     out->Add(e);
   }
   return w.set(RES_OK, 30);
@@ -211,7 +211,7 @@ std::uint64_t walk(std::uint16_t t, const CtrlModuleInfo& start, std::int32_t mo
 
 // Whether the library of the object's project holds a control module.
 std::uint64_t check(std::uint16_t t, std::uint64_t object, std::int32_t* found) {
-  Word w(kJix15Check, RES_OK, 0);
+  Word w(kCheck, RES_OK, 0);
   std::int32_t set = 0;
   if (std::uint64_t r = srv_HostObjectSetGet(t, &set); failed(r)) return w.callee(r, 5);
   if (AUTSetCurrentObjectSet(set) < 0) return w.set(RES_AUT_OBJECT_SET, 6);
@@ -276,7 +276,7 @@ extern "C" {
 TALVEX_API TvResult jix_CtrlModulesInLibraryGet(CtrlModuleInfo start, int32_t mode, CtrlModuleVector* out,
                                                 TvTransaction t) {
   const talvex::Serial serial;
-  Word result(kJix15Get, RES_OK, 220);
+  Word result(kGet, RES_OK, 220);
   if (!out) return result.set(RES_INVALID_VALUE, 220);
   AUTOBJARRAY found = AUTObjectArrayCreate();
   if (!found) return result.set(RES_AUT_ARRAY_CREATE, 230);
@@ -307,7 +307,7 @@ TALVEX_API TvResult jix_CtrlModulesInLibraryCheck(TvObjectId object, int32_t* fo
   std::int32_t local = 0;
   if (!found) found = &local;
   *found = 0;
-  Word result(kJix15Check, RES_OK, 0);
+  Word result(kCheck, RES_OK, 0);
   std::uint16_t h = t;
   bool own = t == TV_OWN_TRANSACTION;
   if (own) {
@@ -330,4 +330,4 @@ TALVEX_API TvResult jix_CtrlModulesInLibraryCheck(TvObjectId object, int32_t* fo
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::jix::ctrlmodules

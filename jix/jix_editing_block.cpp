@@ -30,7 +30,7 @@
 #include "jix_editing_steps.h"
 #include "jix_readers.h"
 
-namespace talvex::jix {
+namespace talvex::jix::editing_block {
 namespace {
 
 constexpr std::int32_t kPosWrite = 0x1012C;
@@ -464,4 +464,4 @@ TALVEX_API TvResult jix_BlockTypeOfBlockReplace(TvObjectId block, TvObjectId blo
 
 }  // extern "C"
 
-}  // namespace talvex::jix
+}  // namespace talvex::jix::editing_block

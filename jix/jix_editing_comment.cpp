@@ -16,7 +16,7 @@
 #include "gl_error.h"
 #include "jix_readers.h"
 
-namespace talvex::jix {
+namespace talvex::jix::editing_comment {
 
 extern "C" {
 
@@ -48,4 +48,4 @@ TALVEX_API TvResult jix_BlockCommSet(TvObjectId block, char* comment, TvTransact
 
 }  // extern "C"
 
-}  // namespace talvex::jix
+}  // namespace talvex::jix::editing_comment

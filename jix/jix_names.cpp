@@ -23,8 +23,13 @@
 #include "../gl/gl_08.h"
 #include "gl_error.h"
 
-namespace talvex::lookup {
+namespace talvex::jix::names {
 namespace {
+
+// The record helpers of the object look-ups (gl_08.h).
+using lookup::idOf;
+using lookup::readRecord;
+using lookup::writeRecord;
 
 constexpr std::int32_t kChartAttrSet = 0x10001;
 constexpr std::int32_t kBlockNameGenerate = 0x10118;
@@ -37,7 +42,7 @@ constexpr std::int32_t kEnumEnableSet = 0x10384;
 
 constexpr std::size_t kTemplate = 16;       // characters of a name template
 constexpr std::size_t kGenerated = 23;      // bytes of a name buffer cleared for a new name
-constexpr std::size_t kJix09CommentWidth = 256;
+constexpr std::size_t kCommentWidth = 256;
 constexpr std::int32_t kChartNumberLimit = 25;  // the partition table has 26 entries
 constexpr std::uint32_t kGeneratorRefused = 190;
 
@@ -189,9 +194,9 @@ TALVEX_API TvResult jix_ChartAttrSet(TvObjectId chart, const char* comment, TvTr
   if (kindOf(chart) != OK_CHART) return c.fail(RES_NOT_CHART, 2);
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), chart, 0, 0); failed(r)) return c.callee(r, 3);
   // Read up to its end, never padded in place: a longer text is refused.
-  if (!comment || strnlen(comment, kJix09CommentWidth + 1) > kJix09CommentWidth) return c.fail(RES_INVALID_VALUE, 4);
-  char text[kJix09CommentWidth + 1] = {};
-  std::memcpy(text, comment, strnlen(comment, kJix09CommentWidth));
+  if (!comment || strnlen(comment, kCommentWidth + 1) > kCommentWidth) return c.fail(RES_INVALID_VALUE, 4);
+  char text[kCommentWidth + 1] = {};
+  std::memcpy(text, comment, strnlen(comment, kCommentWidth));
   if (std::uint64_t r = srv_ObjectCommentSet(c.t(), chart, text); failed(r)) return c.callee(r, 11);
   return c.end(RES_OK, 12);
 }
@@ -278,4 +283,4 @@ TALVEX_API TvResult jix_BlocksChartNumberChange(TvObjectId chart, uint16_t from,
 
 }  // extern "C"
 
-}  // namespace talvex::lookup
+}  // namespace talvex::jix::names

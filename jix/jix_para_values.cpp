@@ -17,7 +17,7 @@
 #include "gl_error.h"
 #include "jix_readers.h"
 
-namespace talvex {
+namespace talvex::jix::para_values {
 namespace {
 
 using jix::isAnyOf;
@@ -201,4 +201,4 @@ TALVEX_API TvResult jix_ScaleValueCheck(TvObjectId para, ValueText* value, TvTra
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::jix::para_values

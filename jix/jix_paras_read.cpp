@@ -22,10 +22,7 @@
 #include "jix_para_fill.h"
 #include "jix_readers.h"
 
-namespace talvex {
-namespace jix {
-
-namespace pa = rec::para_attributes;
+namespace talvex::jix {
 
 std::uint64_t ownerSetUp(std::uint16_t t, std::uint64_t owner, std::uint64_t libraryOf, Owner* o) {
   o->library = 0;
@@ -49,6 +46,7 @@ std::uint64_t ownerSetUp(std::uint16_t t, std::uint64_t owner, std::uint64_t lib
 
 std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, const FillOptions& opt, OutPara* out,
                        std::uint16_t* loc) {
+  namespace pa = rec::para_attributes;
   std::uint8_t attr[SRV_PARA_ATTRIBUTES_SIZE] = {};
   std::uint64_t r = srv_ParaGet(t, para, attr);
   if (failed(r)) return *loc = 51, r;
@@ -178,19 +176,20 @@ std::uint64_t combineForcing(std::uint16_t t, std::uint64_t para, std::int32_t* 
   }
 }
 
-}  // namespace jix
+}  // namespace talvex::jix
 
+namespace talvex::jix::paras_read {
 namespace {
 
 using jix::isAnyOf;
 using jix::kindOf;
 using jix::readRecord;
 
-constexpr std::int32_t kJix02ParasGet = 0x10C1C;
+constexpr std::int32_t kParasGet = 0x10C1C;
 constexpr std::int32_t kParasGetAll = 0x10C1D;
 constexpr std::int32_t kSubstructGet = 0x112C0;
 constexpr std::int32_t kParaDataGet = 0x10BD6;
-constexpr std::int32_t kJix02ForceAttrGet = 0x10C01;
+constexpr std::int32_t kForceAttrGet = 0x10C01;
 constexpr std::int32_t kBlockParaNumberGet = 0x10122;
 constexpr std::int32_t kTextBlockCheck = 0x10DAC;
 constexpr std::int32_t kDataConversion = 0x1132E;
@@ -204,7 +203,7 @@ struct ParasCursor {
   jix::Owner info;
   Filter filter = nullptr;
 };
-alignas(8) thread_local ParasCursor g_jix02Paras;
+alignas(8) thread_local ParasCursor g_paras;
 alignas(8) thread_local ParasCursor g_parasAll;
 
 struct SubstructState {
@@ -359,7 +358,7 @@ std::uint64_t paraDataGet(std::uint64_t para, OutPara* out, std::uint16_t t) {
 }
 
 std::uint64_t forceAttrGet(std::uint64_t para, OutForceAttr* out, std::uint16_t t) {
-  Call c(kJix02ForceAttrGet, t, TM_READ_LIGHT, Via::Store);
+  Call c(kForceAttrGet, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, 3);
   std::memset(out, 0, sizeof *out);
@@ -514,7 +513,7 @@ extern "C" {
 
 TALVEX_API TvResult jix_ParasGet(int32_t mode, TvObjectId owner, TvObjectId* para, OutPara* record, TvTransaction t) {
   const talvex::Serial serial;
-  return parasGet(kJix02ParasGet, g_jix02Paras, false, mode, owner, para, record, t);
+  return parasGet(kParasGet, g_paras, false, mode, owner, para, record, t);
 }
 
 TALVEX_API TvResult jix_ParasGetAll(int32_t mode, TvObjectId owner, TvObjectId* para, OutPara* record,
@@ -557,4 +556,4 @@ TALVEX_API TvResult jix_DataConversionOnWrite(TvObjectId object, int32_t* conver
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::jix::paras_read

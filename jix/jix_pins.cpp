@@ -20,6 +20,8 @@
 #include "jix_pins_interface.h"
 #include "records/para.h"
 
+namespace talvex::jix::pins {
+
 using talvex::Call;
 using talvex::errorId;
 using talvex::failed;
@@ -614,3 +616,5 @@ TALVEX_API TvResult jix_Tag_2_ObjectId(TvObjectId chart, const char* tag, TvObje
 }
 
 }  // extern "C"
+
+}  // namespace talvex::jix::pins

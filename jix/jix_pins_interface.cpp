@@ -20,6 +20,8 @@
 #include "records/para.h"
 #include "records/para_type.h"
 
+namespace talvex::jix::pins_interface {
+
 using talvex::Call;
 using talvex::errorId;
 using talvex::failed;
@@ -81,10 +83,12 @@ void copyOut(const void* attributes, const talvex::rec::Text& field, char* out, 
 }
 
 }  // namespace
+}  // namespace talvex::jix::pins_interface
 
 namespace talvex::jix {
 
 bool fillItemRecord(const void* a, OutPara* out, ItemRecord who) {
+  using namespace pins_interface;
   std::memset(out, 0, sizeof *out);
   out->paraClass = pa::paraClass.get(a);
   out->dataType = pa::dataType.get(a);
@@ -138,6 +142,8 @@ bool fillItemRecord(const void* a, OutPara* out, ItemRecord who) {
 }
 
 }  // namespace talvex::jix
+
+namespace talvex::jix::pins_interface {
 
 extern "C" {
 
@@ -413,3 +419,5 @@ TALVEX_API TvResult jix_InterfaceItemGet(int32_t mode, TvObjectId chart, TvObjec
 }
 
 }  // extern "C"
+
+}  // namespace talvex::jix::pins_interface

@@ -6,7 +6,7 @@
 
 #include <morrin.h>
 
-namespace talvex::jix {
+namespace talvex::jix::pins_records {
 
 namespace {
 
@@ -26,8 +26,14 @@ void normalisedComment(void* record, const char* comment) {
 }
 
 }  // namespace
+}  // namespace talvex::jix::pins_records
+
+namespace talvex::jix {
 
 void fillAttrRecord(const InParaAttrAll& in, void* r, AttrWriter writer, std::int32_t notify) {
+  using pins_records::copyField;
+  using pins_records::normalisedComment;
+  namespace ps = rec::para_attr_set;
   const bool all = writer == AttrWriter::ParaAttrSetAll;
   ps::set1.set(r, in.set1), ps::value1.set(r, in.attr1);
   ps::set2.set(r, in.set2), ps::value2.set(r, in.attr2);

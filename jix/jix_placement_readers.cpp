@@ -17,7 +17,7 @@
 #include "gl_error.h"
 #include "jix_readers.h"
 
-namespace talvex::jix {
+namespace talvex::jix::placement_readers {
 namespace {
 
 constexpr std::int32_t kCpuObjectsGet = 0x10320;
@@ -312,4 +312,4 @@ TALVEX_API TvResult jix_BlocksPosUndefOrVirtualGet(int32_t mode, TvObjectId char
 
 }  // extern "C"
 
-}  // namespace talvex::jix
+}  // namespace talvex::jix::placement_readers

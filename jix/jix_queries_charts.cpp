@@ -23,8 +23,13 @@
 #include "../gl/gl_08.h"
 #include "gl_error.h"
 
-namespace talvex::lookup {
+namespace talvex::jix::queries_charts {
 namespace {
+
+// The record and text helpers of the object look-ups (gl_08.h).
+using lookup::copyText;
+using lookup::idOf;
+using lookup::readRecord;
 
 constexpr std::int32_t kBlockTypeGet = 0x10064;
 constexpr std::int32_t kBlockHierGet = 0x100fa;
@@ -32,15 +37,15 @@ constexpr std::int32_t kBlockResrcGet = 0x10136;
 constexpr std::int32_t kObjectParentGet = 0x10208;
 constexpr std::int32_t kChartNumberMaxGet = 0x10259;
 constexpr std::int32_t kChartsGet = 0x10262;
-constexpr std::int32_t kJix08ChartIdGet = 0x10263;
-constexpr std::int32_t kJix08GroupIdGet = 0x104b0;
+constexpr std::int32_t kChartIdGet = 0x10263;
+constexpr std::int32_t kGroupIdGet = 0x104b0;
 constexpr std::int32_t kConnectExtFind = 0x102bd;
 
 // Answers of the server's external-connection search that are no failure.
 constexpr std::uint32_t kExtWithinCpu = 130, kExtOtherCpu = 131, kExtBoth = 132;
 
 constexpr std::uint32_t kTaskNotRunning = 21;  // jix_GroupIdGet: the task does not run the block
-constexpr int kJix08MaxClimb = 64;             // structures in parameters, charts in charts
+constexpr int kMaxClimb = 64;             // structures in parameters, charts in charts
 
 // The mapping results of the server: mapping kind (int32) at 4, mapped object
 // at 8, block or data-block numbers (uint16) at 8, 16 and 20.
@@ -145,7 +150,7 @@ TALVEX_API TvResult jix_BlockHierGet(TvObjectId object, OutBlockHier* record, Tv
 
 TALVEX_API TvResult jix_GroupIdGet(TvObjectId block, TvObjectId task, TvObjectId* group, TvTransaction t) {
   if (group) *group = 0;
-  Call c(kJix08GroupIdGet, t, TM_READ_LIGHT, Via::Store);
+  Call c(kGroupIdGet, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
   if (!group) return c.fail(RES_INVALID_VALUE, 8);
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
@@ -387,7 +392,7 @@ TALVEX_API TvResult jix_ObjectParentGet(TvObjectId object, TvObjectId* parent, T
 }
 
 TALVEX_API TvResult jix_ChartIdGet(TvObjectId object, TvObjectId* chart, TvTransaction t) {
-  Call c(kJix08ChartIdGet, t, TM_READ_LIGHT, Via::Server);
+  Call c(kChartIdGet, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!chart) return c.fail(RES_INVALID_VALUE, 12);
   if (!isAnyOf(kindOf(object), {OK_PARA, OK_BLOCK})) return c.fail(RES_WRONG_KIND, 11);
@@ -396,7 +401,7 @@ TALVEX_API TvResult jix_ChartIdGet(TvObjectId object, TvObjectId* chart, TvTrans
   for (int climb = 0;; ++climb) {
     // Every block and parameter lies in a chart body; a walk that finds none,
     // or climbs without end, meets a damaged structure.
-    if (climb >= kJix08MaxClimb) return c.fail(RES_DB_INCONSISTENT, 22);
+    if (climb >= kMaxClimb) return c.fail(RES_DB_INCONSISTENT, 22);
     std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, id, &parent);
     if (idOf(r) == TMS_NO_PARENT) return c.fail(RES_DB_INCONSISTENT, 23);
     if (failed(r)) return c.callee(r, 21);
@@ -416,4 +421,4 @@ TALVEX_API TvResult jix_ChartIdGet(TvObjectId object, TvObjectId* chart, TvTrans
 
 }  // extern "C"
 
-}  // namespace talvex::lookup
+}  // namespace talvex::jix::queries_charts

@@ -27,7 +27,7 @@
 #include "jix_block_steps.h"
 #include "jix_readers.h"
 
-namespace talvex {
+namespace talvex::jix::queries_objects {
 namespace {
 
 using jix::isAnyOf;
@@ -117,9 +117,9 @@ std::uint64_t blockRun(std::uint16_t t, std::uint64_t block, const BlockRunLocs&
 
 // ---- jix_BlockGet -------------------------------------------------------------
 
-constexpr jix::BlockLocs kJix08bBlockLocs{20, 20, 20, 24, 21, 22, 23, 30, 31, 32, 35, 36, 38, 40, 60, 115, 117, 119};
+constexpr jix::BlockLocs kBlockLocs{20, 20, 20, 24, 21, 22, 23, 30, 31, 32, 35, 36, 38, 40, 60, 115, 117, 119};
 constexpr BlockRunLocs kBlockRunLocs{{52, 45, 48, 49, 50}, 46, 47, 51};
-constexpr jix::ChartLocs kJix08bChartLocs{80, 81, 115, 82, 86, 120, 117, 119, 110};
+constexpr jix::ChartLocs kChartLocs{80, 81, 115, 82, 86, 120, 117, 119, 110};
 
 std::uint64_t sfcChart(Call& c, std::uint64_t chart, std::uint64_t body, std::uint64_t* runGroup, OutBlock* out) {
   namespace sb = rec::sfc_body;
@@ -197,7 +197,7 @@ std::uint64_t blockGet(std::uint64_t object, std::uint64_t* runGroup, std::uint6
     if (bodyKind != OK_JIX_BODY) return c.end(RES_OK, 130);
     bool hasAssignment = false;
     std::uint16_t loc = 0;
-    if (std::uint64_t r = jix::chartSteps(c.t(), body, object, kJix08bChartLocs, &hasAssignment, out, &loc); failed(r))
+    if (std::uint64_t r = jix::chartSteps(c.t(), body, object, kChartLocs, &hasAssignment, out, &loc); failed(r))
       return c.callee(r, loc);
     return c.end(RES_OK, 130);
   }
@@ -206,7 +206,7 @@ std::uint64_t blockGet(std::uint64_t object, std::uint64_t* runGroup, std::uint6
   bool hasAssignment = false;
   std::uint16_t loc = 0;
   std::uint32_t own = 0;
-  std::uint64_t r = jix::blockSteps(c.t(), object, kJix08bBlockLocs, typeLink, &hasAssignment, out, &loc, &own);
+  std::uint64_t r = jix::blockSteps(c.t(), object, kBlockLocs, typeLink, &hasAssignment, out, &loc, &own);
   if (own) return c.fail(own, loc);
   if (failed(r)) return c.callee(r, loc);
   const void* b = nullptr;
@@ -461,4 +461,4 @@ TALVEX_API TvResult jix_AssignedParaGet(TvObjectId object, TvObjectId* assigned,
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::jix::queries_objects

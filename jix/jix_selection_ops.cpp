@@ -23,7 +23,7 @@
 #include "jix_editing_steps.h"
 #include "jix_readers.h"
 
-namespace talvex::jix {
+namespace talvex::jix::selection_ops {
 namespace {
 
 constexpr std::int32_t kDelete = 0x10190;
@@ -84,8 +84,13 @@ void messagesGet(Call& c, intptr_t* messages) {
 }
 
 }  // namespace
+}  // namespace talvex::jix::selection_ops
+
+// The steps of jix_editing_steps.h.
+namespace talvex::jix {
 
 Stop vetoWalk(Call& c, Hook hook, std::uint64_t cpu, std::uint64_t chartArg, std::uint64_t arg, HookAt at) {
+  using namespace selection_ops;
   static const char* const kNames[] = {"OES_ObjectDelete", "OES_ObjectMovePre", "OES_ObjectMovePost",
                                        "OES_ObjectCopyPre", "OES_ObjectCopyPost"};
   if (!IsSupported(cpu, kNames[static_cast<int>(hook)])) return {};
@@ -221,6 +226,10 @@ Stop positionReset(Call& c, std::uint64_t container, std::uint16_t replAt, std::
     if (std::uint64_t r = srv_PlacementRecount(c.t(), container); failed(r)) return {true, c.callee(r, writeAt)};
   return {};
 }
+
+}  // namespace talvex::jix
+
+namespace talvex::jix::selection_ops {
 
 extern "C" {
 
@@ -645,4 +654,4 @@ TALVEX_API TvResult jix_BlocksPaste(int32_t mode, const PasteObjectNode* list, T
 
 }  // extern "C"
 
-}  // namespace talvex::jix
+}  // namespace talvex::jix::selection_ops

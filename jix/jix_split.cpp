@@ -19,7 +19,7 @@
 #include "gl_error.h"
 #include "../gl/gl_12.h"
 
-namespace talvex {
+namespace talvex::jix::split {
 namespace {
 
 constexpr std::int32_t kChart2SubMove = 0x10FAA;
@@ -156,4 +156,4 @@ extern "C" TALVEX_API TvResult jix_Chart2SubMove(TvObjectId chart, int32_t mode,
   return c.ok();
 }
 
-}  // namespace talvex
+}  // namespace talvex::jix::split

@@ -16,7 +16,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::jix::watch {
 namespace {
 
 constexpr std::int32_t kErrorRepair = 0x11004;
@@ -24,12 +24,12 @@ constexpr std::int32_t kListGet = 0x10C80;
 constexpr std::int32_t kListsGet = 0x10C81;
 constexpr std::int32_t kAttrGet = 0x10C82;
 constexpr std::int32_t kLastGet = 0x10C82;
-constexpr std::int32_t kJix14Create = 0x10C8B;
-constexpr std::int32_t kJix14Delete = 0x10C8C;
-constexpr std::int32_t kJix14Set = 0x10C8A;
+constexpr std::int32_t kCreate = 0x10C8B;
+constexpr std::int32_t kDelete = 0x10C8C;
+constexpr std::int32_t kSet = 0x10C8A;
 constexpr std::int32_t kIkConsistency = 0x10C02;
 
-constexpr std::size_t kJix14NameWidth = 24;
+constexpr std::size_t kNameWidth = 24;
 
 // Fills the caller's record from a list's record.
 std::uint64_t fillList(std::uint16_t t, std::uint64_t list, OutWatchList* out) {
@@ -37,10 +37,10 @@ std::uint64_t fillList(std::uint16_t t, std::uint64_t list, OutWatchList* out) {
   if (std::uint64_t rr = tms_ObjectRead(t, list, &r); failed(rr)) return rr;
   if (!recordHolds(list, rec::watch_list::kSize)) return RES_DB_INCONSISTENT;
   char name[sizeof out->name] = {};
-  std::memcpy(name, rec::watch_list::name.raw(r), kJix14NameWidth);
-  if (std::uint64_t rr = srv_Expand(name, 0, kJix14NameWidth + 1); failed(rr)) return rr;
-  std::memcpy(out->name, name, kJix14NameWidth);
-  out->name[kJix14NameWidth] = '\0';
+  std::memcpy(name, rec::watch_list::name.raw(r), kNameWidth);
+  if (std::uint64_t rr = srv_Expand(name, 0, kNameWidth + 1); failed(rr)) return rr;
+  std::memcpy(out->name, name, kNameWidth);
+  out->name[kNameWidth] = '\0';
   out->count = rec::watch_list::elementCount.get(r);
   return 0;
 }
@@ -152,13 +152,13 @@ TALVEX_API TvResult jix_WatchListLastGet(TvObjectId object, TvObjectId* list, Tv
 }
 
 TALVEX_API TvResult jix_WatchListCreate(TvObjectId object, const char* name, int32_t option, TvTransaction t) {
-  Call c(kJix14Create, t, TM_WRITE, Via::Server);
+  Call c(kCreate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!name) return c.fail(RES_INVALID_VALUE, 12);
   std::uint64_t resource = 0;
   if (std::uint64_t r = srv_ResrcIdFromNeighbourIdGet(c.t(), object, &resource); failed(r)) return c.callee(r, 11);
-  char buffer[kJix14NameWidth + 1] = {};
-  std::memcpy(buffer, name, strnlen(name, kJix14NameWidth));
+  char buffer[kNameWidth + 1] = {};
+  std::memcpy(buffer, name, strnlen(name, kNameWidth));
   if (std::uint64_t r = srv_Expand(buffer, 0, sizeof buffer); failed(r)) return c.callee(r, 11);
   std::uint64_t r = srv_WatchListCreate(c.t(), resource, buffer, option);
   if (errorId(r) == 0 || errorId(r) == SRV_WATCH_LIST_EXISTS) return c.end(errorId(r), 21);
@@ -166,7 +166,7 @@ TALVEX_API TvResult jix_WatchListCreate(TvObjectId object, const char* name, int
 }
 
 TALVEX_API TvResult jix_WatchListDelete(TvObjectId list, TvTransaction t) {
-  Call c(kJix14Delete, t, TM_WRITE, Via::Server);
+  Call c(kDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   // Only a watch list is handed to the server's delete.
   if (kindOf(list) != OK_WATCH_LIST) return c.fail(RES_WRONG_KIND, 10);
@@ -177,7 +177,7 @@ TALVEX_API TvResult jix_WatchListDelete(TvObjectId list, TvTransaction t) {
 
 TALVEX_API TvResult jix_WatchListSet(TvObjectId list, const WatchListElement* elements, uint16_t* count,
                                      TvTransaction t) {
-  Call c(kJix14Set, t, TM_WRITE, Via::Server);
+  Call c(kSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!count || (*count && !elements)) return c.fail(RES_INVALID_VALUE, 8);
   if (kindOf(list) != OK_WATCH_LIST) return c.fail(RES_WRONG_KIND, 9);
@@ -211,4 +211,4 @@ TALVEX_API TvResult jix_Y5IkConsistencySet(TvObjectId object, int32_t value, TvT
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::jix::watch

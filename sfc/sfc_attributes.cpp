@@ -19,7 +19,7 @@
 #include "gl_error.h"
 #include "sfc_common.h"
 
-namespace talvex::sfc {
+namespace talvex::sfc::attributes {
 namespace {
 
 constexpr std::int32_t kStepAttributesSet = 0x7012D;
@@ -246,4 +246,4 @@ TALVEX_API TvResult sfc_SequencePrioritySet(TvObjectId sequence, uint8_t priorit
 
 }  // extern "C"
 
-}  // namespace talvex::sfc
+}  // namespace talvex::sfc::attributes

@@ -26,10 +26,10 @@
 #include "gl_error.h"
 #include "sfc_osname.h"
 
-namespace talvex {
+namespace talvex::sfc::chart_attributes {
 namespace {
 
-constexpr std::int32_t kSfc08AttributesGet = 0x70000;
+constexpr std::int32_t kAttributesGet = 0x70000;
 constexpr std::int32_t kAttributesGetV6_0 = 0x70002;
 constexpr std::int32_t kAttributesGetV6_2 = 0x70004;
 constexpr std::int32_t kShortInfoGet = 0x70003;
@@ -39,7 +39,7 @@ constexpr std::int32_t kAlarmKindExchange = 0x70033;
 constexpr std::int32_t kDefaultAlarmKindGet = 0x70037;
 constexpr std::int32_t kDefaultAlarmKindSet = 0x70038;
 
-namespace sfc08Body = rec::sfc_body;
+namespace sb = rec::sfc_body;
 
 // The record forms the attribute readers fill.
 enum class Form { Attr, V6_0, V6_2, Short };
@@ -84,27 +84,27 @@ std::uint64_t readKind(Call& c, std::uint64_t id, std::uint16_t kind, std::size_
 // flag; with parameters also the operating parameters kept in the body.
 std::uint64_t fromBody(Call& c, std::uint64_t sfcBody, Form form, bool parameters, View* v) {
   const void* b = nullptr;
-  if (std::uint64_t r = readKind(c, sfcBody, OK_SFC_BODY, sfc08Body::kSize, &b, 30); failed(r)) return r;
-  sfc08Body::name.get(b, v->name, sizeof v->name);
-  v->osUpdateCycle = static_cast<std::int32_t>(sfc08Body::osUpdateCycle.get(b));
-  const std::uint64_t property = sfc08Body::propertyId.get(b);
+  if (std::uint64_t r = readKind(c, sfcBody, OK_SFC_BODY, sb::kSize, &b, 30); failed(r)) return r;
+  sb::name.get(b, v->name, sizeof v->name);
+  v->osUpdateCycle = static_cast<std::int32_t>(sb::osUpdateCycle.get(b));
+  const std::uint64_t property = sb::propertyId.get(b);
   if (form != Form::Short) {
-    sfc08Body::chartText.get(b, v->chartText, sizeof v->chartText);
-    v->chartValue = sfc08Body::chartValue.get(b);
-    v->enableOperatingMode = sfc08Body::enableOperatingMode.get(b);
-    v->enableLinkMode = sfc08Body::enableLinkMode.get(b);
-    v->messageLock = sfc08Body::messageLock.get(b);
-    v->esUpdateCycle = static_cast<std::int32_t>(sfc08Body::esUpdateCycle.get(b));
-    v->value = static_cast<std::int32_t>(sfc08Body::attrValue.get(b));
+    sb::chartText.get(b, v->chartText, sizeof v->chartText);
+    v->chartValue = sb::chartValue.get(b);
+    v->enableOperatingMode = sb::enableOperatingMode.get(b);
+    v->enableLinkMode = sb::enableLinkMode.get(b);
+    v->messageLock = sb::messageLock.get(b);
+    v->esUpdateCycle = static_cast<std::int32_t>(sb::esUpdateCycle.get(b));
+    v->value = static_cast<std::int32_t>(sb::attrValue.get(b));
     v->valueSet = v->value != 0 ? 1 : 0;
     if (parameters) {
-      v->parameter[1] = sfc08Body::attributeFlag.get(b);
-      v->parameter[2] = sfc08Body::switchingMode.get(b);
-      v->parameter[3] = sfc08Body::commandOutput.get(b);
-      v->parameter[4] = sfc08Body::cyclicOperation.get(b);
-      v->parameter[5] = sfc08Body::timeMonitoring.get(b);
-      v->parameter[6] = sfc08Body::operatingMode.get(b);
-      v->parameter[7] = sfc08Body::reset.get(b);
+      v->parameter[1] = sb::attributeFlag.get(b);
+      v->parameter[2] = sb::switchingMode.get(b);
+      v->parameter[3] = sb::commandOutput.get(b);
+      v->parameter[4] = sb::cyclicOperation.get(b);
+      v->parameter[5] = sb::timeMonitoring.get(b);
+      v->parameter[6] = sb::operatingMode.get(b);
+      v->parameter[7] = sb::reset.get(b);
     }
   }
   if (property) {
@@ -343,7 +343,7 @@ TALVEX_API TvResult sfc_SfcAttributesGetV6_0(TvObjectId object, OutSfcAttrV6_0* 
 
 TALVEX_API TvResult sfc_SfcAttributesGet(TvObjectId object, OutSfcAttr* out, TvTransaction t) {
   if (out) std::memset(out, 0, sizeof *out);
-  Call c(kSfc08AttributesGet, t, TM_READ_LIGHT, Via::Server);
+  Call c(kAttributesGet, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, 60);
   View v;
@@ -434,4 +434,4 @@ TALVEX_API TvResult sfc_SfcDefaultAlarmKindSet(int32_t kind, TvTransaction t) {
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::sfc::chart_attributes

@@ -16,13 +16,13 @@
 #include "gl_error.h"
 #include "sfc_common.h"
 
-namespace talvex {
+namespace talvex::sfc::chart_options {
 namespace {
 
 constexpr std::int32_t kKindOfSfcGet = 0x70008;
 constexpr std::int32_t kVisualisationGet = 0x7000A;
 constexpr std::int32_t kVisualisationSet = 0x7000B;
-constexpr std::int32_t kSfc06AttributesSet = 0x70001;
+constexpr std::int32_t kAttributesSet = 0x70001;
 constexpr std::int32_t kOperatingModeSet = 0x7008C;
 constexpr std::int32_t kSwitchingModeSet = 0x700A0;
 constexpr std::int32_t kCommandOutputSet = 0x70064;
@@ -36,7 +36,7 @@ constexpr std::int32_t kMessageLockSet = 0x70082;
 constexpr std::int32_t kUpdatingCycleOSSet = 0x700BE;
 constexpr std::int32_t kUpdatingCycleESSet = 0x700B4;
 
-namespace sfc06Body = rec::sfc_body;
+namespace sb = rec::sfc_body;
 
 // A SimMappingNotice with one change code, sent for an SFC body.
 std::uint64_t notice(std::uint16_t t, std::uint64_t object, std::int32_t code) {
@@ -84,7 +84,7 @@ std::uint64_t storeY5(Call& c, std::uint64_t object, std::int32_t index, std::in
 // is RES_INVALID_VALUE.
 std::uint64_t openBody(Call& c, std::uint64_t sfcBody, void** p, std::uint16_t at) {
   if (std::uint64_t r = tms_ObjectWrite(c.t(), sfcBody, p); failed(r)) return c.callee(r, at);
-  if (!recordHolds(sfcBody, sfc06Body::kSize)) return c.fail(RES_INVALID_VALUE, at + 1);
+  if (!recordHolds(sfcBody, sb::kSize)) return c.fail(RES_INVALID_VALUE, at + 1);
   return 0;
 }
 
@@ -146,9 +146,7 @@ TvResult bodyOptionSet(std::int32_t fid, TvObjectId chart, TvTransaction t, std:
 }
 
 }  // namespace
-}  // namespace talvex
 
-namespace talvex::sfc {
 
 extern "C" {
 
@@ -174,14 +172,14 @@ TALVEX_API TvResult sfc_VisualiziationEnableGet(TvObjectId chart, int32_t* enabl
   if (std::uint64_t r = bodyOfChart(c, chart, &sfcBody, 4); failed(r)) return r;
   const void* rec = nullptr;
   if (std::uint64_t r = tms_ObjectRead(c.t(), sfcBody, &rec); failed(r)) return c.callee(r, 6);
-  if (!recordHolds(sfcBody, sfc06Body::kSize)) return c.fail(RES_INVALID_VALUE, 7);
-  *enabled = sfc06Body::visualisationOff.get(rec) == 0 ? 1 : 0;
+  if (!recordHolds(sfcBody, sb::kSize)) return c.fail(RES_INVALID_VALUE, 7);
+  *enabled = sb::visualisationOff.get(rec) == 0 ? 1 : 0;
   return c.ok();
 }
 
 TALVEX_API TvResult sfc_VisualiziationEnableSet(TvObjectId chart, int32_t enabled, TvTransaction t) {
   return bodyOptionSet(kVisualisationSet, chart, t, 0, 0, [&](void* rec) {
-    sfc06Body::visualisationOff.set(rec, enabled == 0 ? 1 : 0);
+    sb::visualisationOff.set(rec, enabled == 0 ? 1 : 0);
     return true;
   });
 }
@@ -228,7 +226,7 @@ TALVEX_API TvResult sfc_SfcRestartModeSet(TvObjectId object, int32_t value, TvTr
 }
 
 TALVEX_API TvResult sfc_SfcAttributesSet(TvObjectId object, InSfcAttr* in, TvTransaction t) {
-  Call c(kSfc06AttributesSet, t, TM_WRITE, Via::Server);
+  Call c(kAttributesSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   std::uint64_t inHand = 0;
   if (std::uint64_t r = objectInHand(c, object, &inHand); failed(r)) return r;
@@ -249,17 +247,17 @@ TALVEX_API TvResult sfc_SfcAttributesSet(TvObjectId object, InSfcAttr* in, TvTra
   }
   void* rec = nullptr;
   if (std::uint64_t r = openBody(c, inHand, &rec, 12); failed(r)) return r;
-  sfc06Body::chartText.set(rec, in->chartText);
-  sfc06Body::chartValue.set(rec, in->chartValue);
+  sb::chartText.set(rec, in->chartText);
+  sb::chartValue.set(rec, in->chartValue);
   if (std::uint64_t r = srv_CPUFamilyGet(c.t(), inHand, &family); failed(r)) return c.callee(r, 14);
   const std::uint8_t low = static_cast<std::uint8_t>(in->attributeFlag & 0xFF);
   if (isY5(family)) {
-    sfc06Body::attributeFlag.set(rec, low);
+    sb::attributeFlag.set(rec, low);
     if (std::uint64_t r = storeY5(c, inHand, 1, in->attributeFlag, false, 15); failed(r)) return r;
     return c.ok();
   }
-  if (sfc06Body::attributeFlag.get(rec) != low) {
-    sfc06Body::attributeFlag.set(rec, low);
+  if (sb::attributeFlag.get(rec) != low) {
+    sb::attributeFlag.set(rec, low);
     if (std::uint64_t r = notice(c.t(), inHand, 12); failed(r)) return c.callee(r, 17);
   }
   return c.ok();
@@ -267,36 +265,36 @@ TALVEX_API TvResult sfc_SfcAttributesSet(TvObjectId object, InSfcAttr* in, TvTra
 
 TALVEX_API TvResult sfc_SfcEnableOperatingModeSet(TvObjectId chart, uint8_t value, TvTransaction t) {
   return bodyOptionSet(kEnableOperatingModeSet, chart, t, 1, 0, [&](void* rec) {
-    sfc06Body::enableOperatingMode.set(rec, value);
+    sb::enableOperatingMode.set(rec, value);
     return true;
   });
 }
 TALVEX_API TvResult sfc_SfcEnableLinkModeSet(TvObjectId chart, uint8_t value, TvTransaction t) {
   return bodyOptionSet(kEnableLinkModeSet, chart, t, 1, 0, [&](void* rec) {
-    sfc06Body::enableLinkMode.set(rec, value);
+    sb::enableLinkMode.set(rec, value);
     return true;
   });
 }
 TALVEX_API TvResult sfc_SfcMessageLockSet(TvObjectId chart, uint8_t value, TvTransaction t) {
   return bodyOptionSet(kMessageLockSet, chart, t, 1, 10, [&](void* rec) {
-    if (sfc06Body::messageLock.get(rec) == value) return false;
-    sfc06Body::messageLock.set(rec, value);
+    if (sb::messageLock.get(rec) == value) return false;
+    sb::messageLock.set(rec, value);
     return true;
   });
 }
 TALVEX_API TvResult sfc_SfcUpdatingCycleOSSet(TvObjectId chart, uint32_t value, TvTransaction t) {
   return bodyOptionSet(kUpdatingCycleOSSet, chart, t, 1, 0, [&](void* rec) {
-    sfc06Body::osUpdateCycle.set(rec, value);
+    sb::osUpdateCycle.set(rec, value);
     return true;
   });
 }
 TALVEX_API TvResult sfc_SfcUpdatingCycleESSet(TvObjectId chart, uint32_t value, TvTransaction t) {
   return bodyOptionSet(kUpdatingCycleESSet, chart, t, 1, 0, [&](void* rec) {
-    sfc06Body::esUpdateCycle.set(rec, value);
+    sb::esUpdateCycle.set(rec, value);
     return true;
   });
 }
 
 }  // extern "C"
 
-}  // namespace talvex::sfc
+}  // namespace talvex::sfc::chart_options

@@ -28,7 +28,7 @@
 #include "gl_error.h"
 #include "sfc_common.h"
 
-namespace talvex::sfc {
+namespace talvex::sfc::copy_move {
 namespace {
 
 constexpr std::int32_t kCopy = 0x700D7;
@@ -733,4 +733,4 @@ TALVEX_API TvResult sfc_TopoEleMove(TvObjectId sourceContainer, TvObjectId sourc
 
 }  // extern "C"
 
-}  // namespace talvex::sfc
+}  // namespace talvex::sfc::copy_move

@@ -21,7 +21,7 @@
 #include "sfc_common.h"
 #include "sfc_functions.h"
 
-namespace talvex {
+namespace talvex::sfc::function_types {
 namespace {
 
 constexpr std::int32_t kFunctionTypesGet = 0x70262;
@@ -189,11 +189,15 @@ void fillPin(std::uint64_t id, const void* r, OutSfcFunctionTypePara* pin, bool 
 }
 
 }  // namespace
+}  // namespace talvex::sfc::function_types
 
-namespace sfc {
+// The standard-function look-ups of sfc_functions.h, over this file's table
+// and cache.
+namespace talvex::sfc {
 
 void functionTypeOperatorGet(const char* name, char* operatorText, std::int32_t* first, std::int32_t* second,
                              std::int32_t* third, std::int32_t* found) {
+  using namespace function_types;
   *found = 0;
   if (!name) return;
   for (const OperatorRow& row : kOperators)
@@ -208,6 +212,7 @@ void functionTypeOperatorGet(const char* name, char* operatorText, std::int32_t*
 }
 
 void functionTypeRelatedNamesGet(const char* name, std::int32_t* count, char names[6][6]) {
+  using namespace function_types;
   *count = 0;
   const FunctionRow* row = rowOf(name);
   if (!row) return;
@@ -220,6 +225,7 @@ void functionTypeRelatedNamesGet(const char* name, std::int32_t* count, char nam
 std::uint64_t functionTypeInfoGet(std::uint16_t t, std::uint64_t object, const char* name, const char* related,
                                   std::uint64_t* blockType, char* operatorText, std::int32_t* tableInteger,
                                   std::uint64_t* relatedId, std::int32_t* found) {
+  using namespace function_types;
   *found = 0;
   *blockType = 0;
   *relatedId = 0;
@@ -244,7 +250,9 @@ std::uint64_t functionTypeInfoGet(std::uint16_t t, std::uint64_t object, const c
   return 0;
 }
 
-}  // namespace sfc
+}  // namespace talvex::sfc
+
+namespace talvex::sfc::function_types {
 
 namespace cm = talvex::rec::ctrl_module;
 
@@ -409,4 +417,4 @@ TALVEX_API TvResult sfc_FunctionTypeParameterAttributesGetV8_2(TvObjectId pin, O
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::sfc::function_types

@@ -41,7 +41,7 @@
 #include "sfc_common.h"
 #include "sfc_functions.h"
 
-namespace talvex {
+namespace talvex::sfc::logic_readers {
 namespace {
 
 enum class Gen { Base, V5_1, V6_0, V7_0, V7_1, V8_2 };
@@ -238,9 +238,9 @@ void emit(Gen g, const Element& e, void* out) {
 }
 
 // One call of a reader.
-class Sfc05Reader {
+class Reader {
  public:
-  Sfc05Reader(Call& c, Gen g, std::uint64_t instance, std::int32_t longOsComment, std::int32_t valueTextMode)
+  Reader(Call& c, Gen g, std::uint64_t instance, std::int32_t longOsComment, std::int32_t valueTextMode)
       : c_(c),
         g_(g),
         instance_(instance),
@@ -274,7 +274,7 @@ class Sfc05Reader {
   CRegistryAccess registry_;
 };
 
-std::uint64_t Sfc05Reader::assignedGet(std::uint64_t object, TmsFilter filter, std::uint64_t* found,
+std::uint64_t Reader::assignedGet(std::uint64_t object, TmsFilter filter, std::uint64_t* found,
                                        std::uint32_t* answer, std::uint16_t at) {
   std::uint8_t cursor[8] = {};
   *found = 0;
@@ -284,7 +284,7 @@ std::uint64_t Sfc05Reader::assignedGet(std::uint64_t object, TmsFilter filter, s
   return c_.callee(r, at);
 }
 
-std::uint64_t Sfc05Reader::constant(const void* r, Element* e, char* text, std::size_t width) {
+std::uint64_t Reader::constant(const void* r, Element* e, char* text, std::size_t width) {
   if (mode_ < 0 || mode_ > 2) return c_.fail(RES_INVALID_VALUE, 30);
   e->dataType = pe::dataType.get(r);
   e->detail = pe::typeDetail.get(r);
@@ -309,7 +309,7 @@ std::uint64_t Sfc05Reader::constant(const void* r, Element* e, char* text, std::
   return 0;
 }
 
-std::uint64_t Sfc05Reader::ownerMarker(std::uint64_t source, std::uint32_t subKind, Element* e) {
+std::uint64_t Reader::ownerMarker(std::uint64_t source, std::uint32_t subKind, Element* e) {
   const void* r = nullptr;
   std::uint32_t code = 0;
   auto ownerOf = [&](std::uint64_t* owner) -> std::uint64_t {
@@ -367,7 +367,7 @@ std::uint64_t Sfc05Reader::ownerMarker(std::uint64_t source, std::uint32_t subKi
 }
 
 // An operand fed through a connection, in the generations from 6.0 on.
-std::uint64_t Sfc05Reader::connected(const void* r, Element* e) {
+std::uint64_t Reader::connected(const void* r, Element* e) {
   std::uint64_t connection = 0;
   std::uint64_t w = tms_InverseLinkGet(c_.t(), ILK_CONNECTION_SINK, e->id, &connection);
   if (failed(w) && errorId(w) != TMS_LINK_NONE) return c_.callee(w, 40);
@@ -445,7 +445,7 @@ std::uint64_t Sfc05Reader::connected(const void* r, Element* e) {
 
 // An operand fed through a connection, in the base generations: the names of
 // its block and parameter, the path of the charts around it.
-std::uint64_t Sfc05Reader::connectedBase(const void* r, Element* e) {
+std::uint64_t Reader::connectedBase(const void* r, Element* e) {
   (void)r;
   std::uint64_t connection = 0;
   std::uint64_t w = tms_InverseLinkGet(c_.t(), ILK_CONNECTION_SINK, e->id, &connection);
@@ -553,7 +553,7 @@ std::uint64_t Sfc05Reader::connectedBase(const void* r, Element* e) {
   return 0;
 }
 
-std::uint64_t Sfc05Reader::operand(const void* r, Element* e) {
+std::uint64_t Reader::operand(const void* r, Element* e) {
   e->subKind = pe::operandKind.get(r);
   e->marker = 0;
   if (g_ == Gen::V8_2) {
@@ -612,7 +612,7 @@ std::uint64_t Sfc05Reader::operand(const void* r, Element* e) {
   return connected(r, e);
 }
 
-std::uint64_t Sfc05Reader::child(std::uint64_t id, std::uint64_t origin, Element* e) {
+std::uint64_t Reader::child(std::uint64_t id, std::uint64_t origin, Element* e) {
   e->id = id;
   std::uint16_t kind = kindOf(id);
   const void* r = nullptr;
@@ -739,7 +739,7 @@ std::uint64_t read(Gen g, std::int32_t mode, std::uint64_t instance, std::uint64
   Call c(fidOf(g), t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!kind || !out || !position) return c.fail(RES_INVALID_VALUE, 2);
-  Sfc05Reader reader(c, g, instance, longOsComment, valueTextMode);
+  Reader reader(c, g, instance, longOsComment, valueTextMode);
   std::uint8_t cursor[8];
   std::memcpy(cursor, position, sizeof cursor);
   auto done = [&](std::uint32_t end, std::uint16_t at) {
@@ -915,4 +915,4 @@ TALVEX_API TvResult sfc_LEleGetV8_2(int32_t mode, TvObjectId instance, TvObjectI
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::sfc::logic_readers

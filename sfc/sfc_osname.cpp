@@ -14,7 +14,7 @@
 #include "gl_error.h"
 #include "sfc_osname.h"
 
-namespace talvex::sfc {
+namespace talvex::sfc::osname {
 namespace {
 
 constexpr std::int32_t kOsNameBuild = 0x704B1;
@@ -109,9 +109,13 @@ std::u16string lastLevels(const std::u16string& path, const std::u16string& name
 }
 
 }  // namespace
+}  // namespace talvex::sfc::osname
+
+namespace talvex::sfc {
 
 std::uint64_t sfc_OsNameBuild(std::uint16_t t, std::uint64_t object, std::int32_t* pathForm, std::int32_t newForm,
                               std::int32_t appendName, std::int32_t appendText, const char* extra, char* osName) {
+  using namespace osname;
   result(RES_OK, 0);
   if (!pathForm || !osName) return result(RES_INVALID_VALUE, 1);
   std::memset(osName, 0, kOsNameSize);

@@ -15,7 +15,7 @@
 #include "gl_error.h"
 #include "sfc_common.h"
 
-namespace talvex::sfc {
+namespace talvex::sfc::sequences {
 namespace {
 
 constexpr std::int32_t kSequencesGet = 0x700C3;
@@ -340,4 +340,4 @@ TALVEX_API TvResult sfc_TriggerAttributesGet(TvObjectId object, OutTriggerAttr* 
 
 }  // extern "C"
 
-}  // namespace talvex::sfc
+}  // namespace talvex::sfc::sequences

@@ -15,7 +15,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::sfc::system_types {
 namespace {
 
 constexpr std::int32_t kSystemBlocktypeReplace = 0x70514;
@@ -86,4 +86,4 @@ TALVEX_API TvResult sfc_SfcSystemBlocktypeReplace(TvObjectId object, intptr_t* m
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::sfc::system_types

@@ -16,7 +16,7 @@
 #include "gl_error.h"
 #include "sfc_common.h"
 
-namespace talvex::sfc {
+namespace talvex::sfc::topology_edit {
 namespace {
 
 constexpr std::int32_t kInsert = 0x700D2;
@@ -476,4 +476,4 @@ TALVEX_API TvResult sfc_TopoEleReplace2(TvObjectId source, TvObjectId destinatio
 
 }  // extern "C"
 
-}  // namespace talvex::sfc
+}  // namespace talvex::sfc::topology_edit

@@ -22,17 +22,30 @@
 #include "gl_error.h"
 #include "tst_test_objects.h"
 
-namespace talvex::tstobj {
+namespace talvex::tst::breakpoints {
 namespace {
 
-constexpr std::int32_t kTst04Define = 0x901f4, kTst04Delete = 0x901f5, kGet = 0x901f6, kBlockGet = 0x901fe,
-                       kTst04Count = 0x90208, kCallbackGet = 0x90212, kCallbackSet = 0x90213, kStateGet = 0x9021c,
+// The steps shared with the scopes (tst_test_objects.h).
+using tstobj::copyBits;
+using tstobj::OperandAt;
+using tstobj::operandOf;
+using tstobj::operandsReplace;
+using tstobj::programOf;
+using tstobj::readOf;
+using tstobj::ReplaceAt;
+using tstobj::stamp;
+using tstobj::VariableAt;
+using tstobj::variableCheck;
+using tstobj::writeOf;
+
+constexpr std::int32_t kDefine = 0x901f4, kDelete = 0x901f5, kGet = 0x901f6, kBlockGet = 0x901fe,
+                       kCount = 0x90208, kCallbackGet = 0x90212, kCallbackSet = 0x90213, kStateGet = 0x9021c,
                        kStateSet = 0x9021d, kTriggerGet = 0x90226, kTriggerSet = 0x90227, kPointsGet = 0x90258,
                        kBlockPointGet = 0x902bc;
 
-constexpr std::uint16_t kTst04NullAt = 90;
-constexpr std::uint32_t kNotFound = 0x10001, kHasBreakPoint = 0x10002, kBlockGone = 0x10047, kTst04TaskGone = 0x1004F,
-                        kTst04Trigger1 = 0x1004B, kTst04Trigger2 = 0x1004C;
+constexpr std::uint16_t kNullAt = 90;
+constexpr std::uint32_t kNotFound = 0x10001, kHasBreakPoint = 0x10002, kBlockGone = 0x10047, kTaskGone = 0x1004F,
+                        kTrigger1 = 0x1004B, kTrigger2 = 0x1004C;
 // The store's answers for a read of a deleted object, block and task.
 constexpr std::uint32_t kObjectRemoved = 0x20190, kBlockRemoved = 0x201A7, kTaskRemoved = 0x201A2;
 
@@ -45,13 +58,13 @@ alignas(8) thread_local std::uint64_t pointsProgram = 0;  // the program tst_Bre
 alignas(8) thread_local std::uint8_t findCursor[16];
 alignas(8) thread_local std::uint8_t countCursor[16];
 
-const std::uint8_t* tst04Bytes(const void* p) { return static_cast<const std::uint8_t*>(p); }
-std::uint8_t* tst04Bytes(void* p) { return static_cast<std::uint8_t*>(p); }
+const std::uint8_t* bytes(const void* p) { return static_cast<const std::uint8_t*>(p); }
+std::uint8_t* bytes(void* p) { return static_cast<std::uint8_t*>(p); }
 
 std::uint64_t pointCheck(Call& c, std::uint64_t breakpoint, std::uint16_t at) {
   return kindOf(breakpoint) == OK_BREAKPOINT ? 0 : c.fail(RES_NOT_BREAKPOINT, at);
 }
-std::uint64_t tst04Guarded(Call& c) {
+std::uint64_t guarded(Call& c) {
   if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 1);
   return 0;
 }
@@ -84,11 +97,11 @@ bool selectionOf(std::int32_t filter, TmsFilter* selection) {
 extern "C" {
 
 TALVEX_API TvResult tst_BreakPointDefine(TvObjectId block, TvObjectId task, TvObjectId* breakpoint, TvTransaction t) {
-  Call c(kTst04Define, t, TM_WRITE, Via::Server);
+  Call c(kDefine, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!breakpoint) return c.fail(RES_INVALID_VALUE, kTst04NullAt);
+  if (!breakpoint) return c.fail(RES_INVALID_VALUE, kNullAt);
   *breakpoint = 0;
-  if (std::uint64_t w = tst04Guarded(c)) return w;
+  if (std::uint64_t w = guarded(c)) return w;
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
   if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_TASK_ANCHOR, 3);
   if (std::uint64_t w = stamp(c, block, 5)) return w;
@@ -110,9 +123,9 @@ TALVEX_API TvResult tst_BreakPointDefine(TvObjectId block, TvObjectId task, TvOb
 }
 
 TALVEX_API TvResult tst_BreakPointDelete(TvObjectId breakpoint, TvTransaction t) {
-  Call c(kTst04Delete, t, TM_WRITE, Via::Server);
+  Call c(kDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (std::uint64_t w = tst04Guarded(c)) return w;
+  if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = pointCheck(c, breakpoint, 2)) return w;
   if (std::uint64_t w = stamp(c, breakpoint, 3)) return w;
   if (std::uint64_t r = srv_BreakPointDeepDelete(c.t(), breakpoint); failed(r)) return c.callee(r, 10);
@@ -120,10 +133,10 @@ TALVEX_API TvResult tst_BreakPointDelete(TvObjectId breakpoint, TvTransaction t)
 }
 
 TALVEX_API TvResult tst_BreakPointCountGet(TvObjectId cpu, uint16_t* count, TvTransaction t) {
-  Call c(kTst04Count, t, TM_READ, Via::Store);
+  Call c(kCount, t, TM_READ, Via::Store);
   if (count) *count = 0;
   if (!c.begun()) return c.result();
-  if (!count) return c.fail(RES_INVALID_VALUE, kTst04NullAt);
+  if (!count) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   std::uint64_t program = 0;
   if (std::uint64_t w = programOf(c, cpu, 3, &program)) return w;
@@ -145,7 +158,7 @@ TALVEX_API TvResult tst_BreakPointsGet(int32_t mode, int32_t filter, TvObjectId 
   Call c(kPointsGet, t, TM_READ, Via::Store);
   if (breakpoint) *breakpoint = 0;
   if (!c.begun()) return c.result();
-  if (!breakpoint) return c.fail(RES_INVALID_VALUE, kTst04NullAt);
+  if (!breakpoint) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (mode != MODE_FIRST && mode != MODE_NEXT) return c.fail(RES_INVALID_VALUE, 2);
   if (mode == MODE_FIRST && kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   std::uint64_t program = 0;
@@ -174,7 +187,7 @@ TALVEX_API TvResult tst_BreakPointGet(TvObjectId cpu, uint16_t callbackId, TvObj
   Call c(kGet, t, TM_READ, Via::Store);
   if (breakpoint) *breakpoint = 0;
   if (!c.begun()) return c.result();
-  if (!breakpoint) return c.fail(RES_INVALID_VALUE, kTst04NullAt);
+  if (!breakpoint) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_NOT_CPU, 2);
   std::uint64_t program = 0;
   if (std::uint64_t w = programOf(c, cpu, 3, &program)) return w;
@@ -201,7 +214,7 @@ TALVEX_API TvResult tst_BlockBreakPointGet(TvObjectId block, TvObjectId task, Tv
   Call c(kBlockPointGet, t, TM_READ, Via::Store);
   if (breakpoint) *breakpoint = 0;
   if (!c.begun()) return c.result();
-  if (!breakpoint) return c.fail(RES_INVALID_VALUE, kTst04NullAt);
+  if (!breakpoint) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
   if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_TASK_ANCHOR, 3);
   const void* record = nullptr;
@@ -209,7 +222,7 @@ TALVEX_API TvResult tst_BlockBreakPointGet(TvObjectId block, TvObjectId task, Tv
   if (isAnyOf(errorId(r), {kObjectRemoved, kBlockRemoved})) return c.fail(kBlockGone, 4);
   if (failed(r)) return c.callee(r, 5);
   r = tms_ObjectRead(c.t(), task, &record);
-  if (isAnyOf(errorId(r), {kObjectRemoved, kTaskRemoved})) return c.fail(kTst04TaskGone, 6);
+  if (isAnyOf(errorId(r), {kObjectRemoved, kTaskRemoved})) return c.fail(kTaskGone, 6);
   if (failed(r)) return c.callee(r, 7);
   std::uint64_t entry = 0;
   if (std::uint64_t w = entryOf(c, block, task, 8, 9, &entry)) return w;
@@ -225,7 +238,7 @@ TALVEX_API TvResult tst_BreakPointBlockGet(TvObjectId breakpoint, TvObjectId* bl
   if (block) *block = 0;
   if (task) *task = 0;
   if (!c.begun()) return c.result();
-  if (!block || !task) return c.fail(RES_INVALID_VALUE, kTst04NullAt);
+  if (!block || !task) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = pointCheck(c, breakpoint, 2)) return w;
   std::uint64_t entry = 0;
   std::uint64_t r = tms_InverseLinkGet(c.t(), ILK_BREAKPOINT_BLOCK, breakpoint, &entry);
@@ -242,7 +255,7 @@ TALVEX_API TvResult tst_BreakPointCallbackIdGet(TvObjectId breakpoint, uint16_t*
   Call c(kCallbackGet, t, TM_READ, Via::Store);
   if (callbackId) *callbackId = 0;
   if (!c.begun()) return c.result();
-  if (!callbackId) return c.fail(RES_INVALID_VALUE, kTst04NullAt);
+  if (!callbackId) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = pointCheck(c, breakpoint, 2)) return w;
   const void* record = nullptr;
   if (std::uint64_t w = readOf(c, breakpoint, bp::kSize, 3, &record)) return w;
@@ -254,7 +267,7 @@ TALVEX_API TvResult tst_BreakPointStateGet(TvObjectId breakpoint, int32_t* state
   Call c(kStateGet, t, TM_READ, Via::Store);
   if (state) *state = 0;
   if (!c.begun()) return c.result();
-  if (!state) return c.fail(RES_INVALID_VALUE, kTst04NullAt);
+  if (!state) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = pointCheck(c, breakpoint, 2)) return w;
   const void* record = nullptr;
   if (std::uint64_t w = readOf(c, breakpoint, bp::kSize, 3, &record)) return w;
@@ -265,7 +278,7 @@ TALVEX_API TvResult tst_BreakPointStateGet(TvObjectId breakpoint, int32_t* state
 TALVEX_API TvResult tst_BreakPointCallbackIdSet(TvObjectId breakpoint, uint16_t callbackId, TvTransaction t) {
   Call c(kCallbackSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (std::uint64_t w = tst04Guarded(c)) return w;
+  if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = pointCheck(c, breakpoint, 2)) return w;
   if (std::uint64_t w = stamp(c, breakpoint, 3)) return w;
   void* record = nullptr;
@@ -277,7 +290,7 @@ TALVEX_API TvResult tst_BreakPointCallbackIdSet(TvObjectId breakpoint, uint16_t 
 TALVEX_API TvResult tst_BreakPointStateSet(TvObjectId breakpoint, int32_t state, TvTransaction t) {
   Call c(kStateSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (std::uint64_t w = tst04Guarded(c)) return w;
+  if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = pointCheck(c, breakpoint, 2)) return w;
   if (std::uint64_t w = stamp(c, breakpoint, 3)) return w;
   void* record = nullptr;
@@ -290,7 +303,7 @@ TALVEX_API TvResult tst_BreakPointTriggerGet(TvObjectId breakpoint, OutBreakPoin
   Call c(kTriggerGet, t, TM_READ, Via::Store);
   if (trigger) std::memset(trigger, 0, sizeof *trigger);
   if (!c.begun()) return c.result();
-  if (!trigger) return c.fail(RES_INVALID_VALUE, kTst04NullAt);
+  if (!trigger) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = pointCheck(c, breakpoint, 2)) return w;
   const void* record = nullptr;
   if (std::uint64_t w = readOf(c, breakpoint, bp::kSize, 3, &record)) return w;
@@ -298,7 +311,7 @@ TALVEX_API TvResult tst_BreakPointTriggerGet(TvObjectId breakpoint, OutBreakPoin
   trigger->kind = kind;
   trigger->condition = bp::triggerCondition.get(record);
   trigger->hasOperand2 = bp::hasOperand2.get(record);
-  copyBits(tst04Bytes(trigger) + offsetof(OutBreakPointTrigger, value), tst04Bytes(record) + bp::triggerValue.off);
+  copyBits(bytes(trigger) + offsetof(OutBreakPointTrigger, value), bytes(record) + bp::triggerValue.off);
   trigger->word1 = bp::word1.get(record);
   trigger->word2 = bp::word2.get(record);
   if (kind == 3) return c.end(RES_OK, 21);
@@ -315,8 +328,8 @@ TALVEX_API TvResult tst_BreakPointTriggerSet(TvObjectId breakpoint, const OutBre
                                              TvTransaction t) {
   Call c(kTriggerSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!trigger) return c.fail(RES_INVALID_VALUE, kTst04NullAt);
-  if (std::uint64_t w = tst04Guarded(c)) return w;
+  if (!trigger) return c.fail(RES_INVALID_VALUE, kNullAt);
+  if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = pointCheck(c, breakpoint, 2)) return w;
   if (std::uint64_t w = stamp(c, breakpoint, 3)) return w;
   const OutBreakPointTrigger in = *trigger;
@@ -326,10 +339,10 @@ TALVEX_API TvResult tst_BreakPointTriggerSet(TvObjectId breakpoint, const OutBre
   const bool operands = kind == 4 && in.operand1 != 0;
   if (kind != 3 && kind != 4) return c.fail(RES_INVALID_VALUE, 23);
   if (operands) {
-    if (std::uint64_t w = variableCheck(c, in.operand1, kTst04Trigger1, VariableAt{10, 14, 15, 11, 12, 13}, true))
+    if (std::uint64_t w = variableCheck(c, in.operand1, kTrigger1, VariableAt{10, 14, 15, 11, 12, 13}, true))
       return w;
     if (second) {
-      if (std::uint64_t w = variableCheck(c, in.operand2, kTst04Trigger2, VariableAt{16, 20, 21, 17, 18, 19}, true))
+      if (std::uint64_t w = variableCheck(c, in.operand2, kTrigger2, VariableAt{16, 20, 21, 17, 18, 19}, true))
         return w;
       if (in.operand1 == in.operand2) return c.fail(RES_NOT_PARA, 22);
     }
@@ -339,7 +352,7 @@ TALVEX_API TvResult tst_BreakPointTriggerSet(TvObjectId breakpoint, const OutBre
   bp::triggerKind.set(record, kind);
   bp::triggerCondition.set(record, static_cast<std::uint8_t>(in.condition));
   bp::hasOperand2.set(record, static_cast<std::uint8_t>(in.hasOperand2));
-  copyBits(tst04Bytes(record) + bp::triggerValue.off, tst04Bytes(trigger) + offsetof(OutBreakPointTrigger, value));
+  copyBits(bytes(record) + bp::triggerValue.off, bytes(trigger) + offsetof(OutBreakPointTrigger, value));
   bp::word1.set(record, in.word1);
   bp::word2.set(record, in.word2);
   if (std::uint64_t w = operandsReplace(c, breakpoint, operands, in.operand1, operands && second, in.operand2,
@@ -350,4 +363,4 @@ TALVEX_API TvResult tst_BreakPointTriggerSet(TvObjectId breakpoint, const OutBre
 
 }  // extern "C"
 
-}  // namespace talvex::tstobj
+}  // namespace talvex::tst::breakpoints

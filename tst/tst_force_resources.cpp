@@ -14,13 +14,13 @@
 #include "../gl/gl_36.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::tst::force_resources {
 namespace {
 
 constexpr std::int32_t kForceValue = 0x90007, kForceActive = 0x90008, kForceValueModify = 0x9000a,
                        kForceActiveModify = 0x9000b, kCpu = 0x90001, kSfc = 0x90002, kSfcV6 = 0x90003,
                        kSeq = 0x90004;
-constexpr std::uint16_t kTst02NullAt = 90;
+constexpr std::uint16_t kNullAt = 90;
 // The code the force modifiers answer for a parameter without a force slot.
 constexpr std::uint32_t kNoForceSlot = SRV_NO_Y5_RESOURCE;  // 99
 constexpr std::int32_t kBoolType = 1;
@@ -45,7 +45,7 @@ std::uint64_t forceGet(bool value, std::uint64_t para, OutY5TestResrc* out, std:
   if (out) std::memset(out, 0, sizeof *out);
   Call c(value ? kForceValue : kForceActive, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kTst02NullAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (kindOf(para) != OK_PARA) return c.fail(RES_WRONG_KIND, 5);
   if (std::uint64_t w = familyCheck(c, para, 6, 7)) return w;
   SrvMappingResults m{};
@@ -128,7 +128,7 @@ TALVEX_API TvResult tst_Y5CpuResrcGet(TvObjectId cpu, OutY5CpuTestResrc* resourc
   if (resource) std::memset(resource, 0, sizeof *resource);
   Call c(kCpu, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!resource) return c.fail(RES_INVALID_VALUE, kTst02NullAt);
+  if (!resource) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (kindOf(cpu) != OK_CPU) return c.fail(RES_WRONG_KIND, 4);
   std::uint64_t program = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), cpu, &program); failed(r)) return c.callee(r, 2);
@@ -145,7 +145,7 @@ TALVEX_API TvResult tst_Y5SfcResrcGet(TvObjectId chart, OutY5SfcTestResrc* resou
   if (resources) std::memset(resources, 0, sizeof *resources);
   Call c(kSfc, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!resources) return c.fail(RES_INVALID_VALUE, kTst02NullAt);
+  if (!resources) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (kindOf(chart) != OK_CHART) return c.fail(RES_NOT_CHART, 2);
   std::uint64_t body = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 3);
@@ -162,7 +162,7 @@ TALVEX_API TvResult tst_Y5SfcResrcGetV6_0(TvObjectId object, OutY5ResrcRef* reso
   if (resource) std::memset(resource, 0, sizeof *resource);
   Call c(kSfcV6, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!resource) return c.fail(RES_INVALID_VALUE, kTst02NullAt);
+  if (!resource) return c.fail(RES_INVALID_VALUE, kNullAt);
   const std::uint16_t kind = kindOf(object);
   if (kind == OK_CHART) {
     std::uint64_t body = 0;
@@ -186,7 +186,7 @@ TALVEX_API TvResult tst_Y5SeqResrcGet(TvObjectId sequence, OutY5ResrcRef* resour
   if (resource) std::memset(resource, 0, sizeof *resource);
   Call c(kSeq, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!resource) return c.fail(RES_INVALID_VALUE, kTst02NullAt);
+  if (!resource) return c.fail(RES_INVALID_VALUE, kNullAt);
   std::uint64_t object = sequence;
   const std::uint16_t kind = kindOf(sequence);
   if (kind == OK_S_SEQ) {
@@ -209,4 +209,4 @@ TALVEX_API TvResult tst_Y5SeqResrcGet(TvObjectId sequence, OutY5ResrcRef* resour
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::tst::force_resources

@@ -21,17 +21,30 @@
 #include "gl_error.h"
 #include "tst_test_objects.h"
 
-namespace talvex::tstobj {
+namespace talvex::tst::scopes {
 namespace {
 
-constexpr std::int32_t kDefine = 0x900c8, kTst03Delete = 0x900c9, kRename = 0x900ca, kChannelDefine = 0x900d2,
+// The steps shared with the breakpoints (tst_test_objects.h).
+using tstobj::copyBits;
+using tstobj::OperandAt;
+using tstobj::operandOf;
+using tstobj::operandsReplace;
+using tstobj::programOf;
+using tstobj::readOf;
+using tstobj::ReplaceAt;
+using tstobj::stamp;
+using tstobj::VariableAt;
+using tstobj::variableCheck;
+using tstobj::writeOf;
+
+constexpr std::int32_t kDefine = 0x900c8, kDelete = 0x900c9, kRename = 0x900ca, kChannelDefine = 0x900d2,
                        kChannelDelete = 0x900d3, kChannelGet = 0x900d4, kChannelSet = 0x900d5, kChannelCount = 0x900d6,
                        kCount = 0x900dc, kDataGet = 0x900e6, kDataSet = 0x900e7, kNameGet = 0x900f0, kParaGet = 0x900fa,
                        kParaSet = 0x900fb, kViewGet = 0x90104, kViewSet = 0x90105, kWindowGet = 0x9010e,
                        kWindowSet = 0x9010f, kScopesGet = 0x9012c, kActiveGet = 0x9015e, kActiveSet = 0x9015f;
 
 // A null pointer the call would use.
-constexpr std::uint16_t kTst03NullAt = 90;
+constexpr std::uint16_t kNullAt = 90;
 
 constexpr std::uint32_t kNoChannel = 0x10001, kChannelUsed = 0x10002, kNameUsed = RES_NAME_IN_USE,
                         kChannelVariable = 0x1004D, kTrigger1 = 0x1004B, kTrigger2 = 0x1004C;
@@ -135,7 +148,7 @@ TALVEX_API TvResult tst_ScopeDefine(TvObjectId cpu, const char* name, TvObjectId
                                     TvTransaction t) {
   Call c(kDefine, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!name || !scope || !number) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!name || !scope || !number) return c.fail(RES_INVALID_VALUE, kNullAt);
   *scope = 0;
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = cpuCheck(c, cpu, 2)) return w;
@@ -162,7 +175,7 @@ TALVEX_API TvResult tst_ScopeDefine(TvObjectId cpu, const char* name, TvObjectId
 }
 
 TALVEX_API TvResult tst_ScopeDelete(TvObjectId scope, TvTransaction t) {
-  Call c(kTst03Delete, t, TM_WRITE, Via::Server);
+  Call c(kDelete, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
@@ -174,7 +187,7 @@ TALVEX_API TvResult tst_ScopeDelete(TvObjectId scope, TvTransaction t) {
 TALVEX_API TvResult tst_ScopeRename(TvObjectId scope, const char* name, TvTransaction t) {
   Call c(kRename, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!name) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!name) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   char text[68];
@@ -201,7 +214,7 @@ TALVEX_API TvResult tst_ScopeRename(TvObjectId scope, const char* name, TvTransa
 TALVEX_API TvResult tst_ScopeNameGet(TvObjectId scope, char* name, TvTransaction t) {
   Call c(kNameGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!name) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!name) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   const void* r = nullptr;
   if (std::uint64_t w = readOf(c, scope, sc::name.end(), 3, &r)) return w;
@@ -214,7 +227,7 @@ TALVEX_API TvResult tst_ScopeCountGet(TvObjectId cpu, uint16_t* count, TvTransac
   Call c(kCount, t, TM_READ, Via::Store);
   if (count) *count = 0;
   if (!c.begun()) return c.result();
-  if (!count) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!count) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = cpuCheck(c, cpu, 2)) return w;
   std::uint64_t program = 0;
   if (std::uint64_t w = programOf(c, cpu, 3, &program)) return w;
@@ -226,7 +239,7 @@ TALVEX_API TvResult tst_ScopesGet(int32_t mode, TvObjectId cpu, TvObjectId* scop
   Call c(kScopesGet, t, TM_READ, Via::Store);
   if (scope) *scope = 0;
   if (!c.begun()) return c.result();
-  if (!scope) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!scope) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (mode != MODE_FIRST && mode != MODE_NEXT) return c.fail(RES_INVALID_VALUE, 2);
   if (mode == MODE_FIRST)
     if (std::uint64_t w = cpuCheck(c, cpu, 2)) return w;
@@ -252,7 +265,7 @@ TALVEX_API TvResult tst_ActiveScopeGet(TvObjectId cpu, TvObjectId* scope, TvTran
   Call c(kActiveGet, t, TM_READ, Via::Store);
   if (scope) *scope = 0;
   if (!c.begun()) return c.result();
-  if (!scope) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!scope) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = cpuCheck(c, cpu, 2)) return w;
   std::uint64_t program = 0;
   if (std::uint64_t w = programOf(c, cpu, 3, &program)) return w;
@@ -293,7 +306,7 @@ TALVEX_API TvResult tst_ScopeWindowGet(TvObjectId cpu, OutScopeWindow* window, T
   Call c(kWindowGet, t, TM_READ, Via::Store);
   if (window) std::memset(window, 0, sizeof *window);
   if (!c.begun()) return c.result();
-  if (!window) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!window) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = cpuCheck(c, cpu, 2)) return w;
   std::uint64_t program = 0;
   if (std::uint64_t w = programOf(c, cpu, 3, &program)) return w;
@@ -312,7 +325,7 @@ TALVEX_API TvResult tst_ScopeWindowGet(TvObjectId cpu, OutScopeWindow* window, T
 TALVEX_API TvResult tst_ScopeWindowSet(TvObjectId cpu, const OutScopeWindow* window, TvTransaction t) {
   Call c(kWindowSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!window) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!window) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = cpuCheck(c, cpu, 2)) return w;
   if (std::uint64_t w = stamp(c, cpu, 3)) return w;
@@ -335,7 +348,7 @@ TALVEX_API TvResult tst_ScopeDataGet(TvObjectId scope, OutScopeData* data, uint1
   if (data) std::memset(data, 0, sizeof *data);
   if (number) *number = 0;
   if (!c.begun()) return c.result();
-  if (!data || !number) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!data || !number) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   const void* r = nullptr;
   if (std::uint64_t w = readOf(c, scope, sc::kSize, 3, &r)) return w;
@@ -351,7 +364,7 @@ TALVEX_API TvResult tst_ScopeDataGet(TvObjectId scope, OutScopeData* data, uint1
 TALVEX_API TvResult tst_ScopeDataSet(TvObjectId scope, const OutScopeData* data, TvTransaction t) {
   Call c(kDataSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!data) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!data) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   if (std::uint64_t w = stamp(c, scope, 3)) return w;
@@ -369,7 +382,7 @@ TALVEX_API TvResult tst_ScopeViewGet(TvObjectId scope, OutScopeView* view, TvTra
   Call c(kViewGet, t, TM_READ, Via::Store);
   if (view) std::memset(view, 0, sizeof *view);
   if (!c.begun()) return c.result();
-  if (!view) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!view) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   const void* r = nullptr;
   if (std::uint64_t w = readOf(c, scope, sc::kSize, 3, &r)) return w;
@@ -382,7 +395,7 @@ TALVEX_API TvResult tst_ScopeViewGet(TvObjectId scope, OutScopeView* view, TvTra
 TALVEX_API TvResult tst_ScopeViewSet(TvObjectId scope, const OutScopeView* view, TvTransaction t) {
   Call c(kViewSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!view) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!view) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   if (std::uint64_t w = stamp(c, scope, 3)) return w;
@@ -399,7 +412,7 @@ TALVEX_API TvResult tst_ScopeParaGet(TvObjectId scope, OutScopePara* para, OutTr
   if (para) std::memset(para, 0, sizeof *para);
   if (trigger) std::memset(trigger, 0, sizeof *trigger);
   if (!c.begun()) return c.result();
-  if (!para || !trigger) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!para || !trigger) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   const void* r = nullptr;
   if (std::uint64_t w = readOf(c, scope, sc::kSize, 3, &r)) return w;
@@ -441,7 +454,7 @@ TALVEX_API TvResult tst_ScopeParaSet(TvObjectId scope, const OutScopePara* para,
                                      TvTransaction t) {
   Call c(kParaSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!para || !trigger) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!para || !trigger) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   if (std::uint64_t w = stamp(c, scope, 3)) return w;
@@ -474,7 +487,7 @@ TALVEX_API TvResult tst_ScopeChannelCountGet(TvObjectId scope, uint16_t* count, 
   Call c(kChannelCount, t, TM_READ, Via::Store);
   if (count) *count = 0;
   if (!c.begun()) return c.result();
-  if (!count) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!count) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   if (std::uint64_t w = countChildren(c, scope, 3, count)) return w;
   return c.end(RES_OK, 4);
@@ -484,7 +497,7 @@ TALVEX_API TvResult tst_ScopeChannelGet(TvObjectId scope, uint16_t number, OutCh
   Call c(kChannelGet, t, TM_READ, Via::Store);
   if (channel) std::memset(channel, 0, sizeof *channel);
   if (!c.begun()) return c.result();
-  if (!channel) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!channel) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   std::uint64_t id = 0;
   std::uint64_t g = srv_ChannelIdGet(c.t(), scope, number, &id);
@@ -513,7 +526,7 @@ TALVEX_API TvResult tst_ScopeChannelDefine(TvObjectId scope, uint16_t number, co
                                            TvTransaction t) {
   Call c(kChannelDefine, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!channel) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!channel) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = scopeCheck(c, scope, 2)) return w;
   const OutChannel in = *channel;
@@ -544,7 +557,7 @@ TALVEX_API TvResult tst_ScopeChannelDefine(TvObjectId scope, uint16_t number, co
 TALVEX_API TvResult tst_ScopeChannelSet(TvObjectId scope, uint16_t number, const OutChannel* channel, TvTransaction t) {
   Call c(kChannelSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  if (!channel) return c.fail(RES_INVALID_VALUE, kTst03NullAt);
+  if (!channel) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (std::uint64_t w = guarded(c)) return w;
   if (std::uint64_t w = scopeCheck(c, scope, 5)) return w;
   const OutChannel in = *channel;
@@ -583,4 +596,4 @@ TALVEX_API TvResult tst_ScopeChannelDelete(TvObjectId scope, uint16_t number, Tv
 
 }  // extern "C"
 
-}  // namespace talvex::tstobj
+}  // namespace talvex::tst::scopes

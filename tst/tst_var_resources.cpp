@@ -22,76 +22,76 @@
 #include "../gl/gl_36.h"
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::tst::var_resources {
 namespace {
 
 using y5res::ResourceRecord;
 
-constexpr std::int32_t kTst01VarResrc = 0x90000, kVarResrcV6 = 0x90005, kVarResrcV8 = 0x9000c, kModify = 0x90006;
-constexpr std::uint16_t kTst01NullAt = 90;
-constexpr std::uint32_t kTst01NoResource = SRV_NO_Y5_RESOURCE;  // 99
-constexpr std::int32_t kTst01TextualRefType = 35;
+constexpr std::int32_t kVarResrc = 0x90000, kVarResrcV6 = 0x90005, kVarResrcV8 = 0x9000c, kModify = 0x90006;
+constexpr std::uint16_t kNullAt = 90;
+constexpr std::uint32_t kNoResource = SRV_NO_Y5_RESOURCE;  // 99
+constexpr std::int32_t kTextualRefType = 35;
 // The assignment walk's answer for an object that takes no assignments.
-constexpr std::uint32_t kTst01NotAssignable = SRV_UDA_NOT_FOUND;
+constexpr std::uint32_t kNotAssignable = SRV_UDA_NOT_FOUND;
 // The textual-reference walk's answer that the newer forms take as "none".
 constexpr std::uint32_t kNoSourceToo = 195;
 constexpr std::uint8_t kConstantOperand = 4, kTextualOperand = 7, kPoolOperand = 10, kPoolOperand2 = 11;
-constexpr std::size_t kTst01PoolSlots = 64;
+constexpr std::size_t kPoolSlots = 64;
 
-enum class Tst01Form { Oldest, V6, V8, Modify };
+enum class Form { Oldest, V6, V8, Modify };
 
 // The locations of one form (0: the form has no such step).
-struct Tst01At {
+struct At {
   std::uint16_t notBlock, chartNoBody, bodyNotSfc, ctrlNotOperand, ctrlWrongKind, ctrlFailed, kind, family, notY5,
       operandRead, sourceNotType, noSource, sourceFailed, constant, operandKind, noParaOfType, paraOfTypeFailed,
       noResource, resourceFailed, requeryFailed, secondNoResource, secondFailed, noneFlag, operandObject, area,
       source, wraps, markOne, markTwo, success;
 };
-constexpr Tst01At kOldest{0, 2, 3,  0,  0, 0, 4, 5,  6,  0,  0,  0,  0, 0, 0,
+constexpr At kOldest{0, 2, 3,  0,  0, 0, 4, 5,  6,  0,  0,  0,  0, 0, 0,
                           0, 0, 10, 11, 9, 7, 8, 12, 13, 14, 15, 17, 0, 0, 16};
-constexpr Tst01At kTst01V6{2,  3,  4,  0,  0,  0,  5,  6,  7,  8,  9,  10, 11, 12, 0,
+constexpr At kV6{2,  3,  4,  0,  0,  0,  5,  6,  7,  8,  9,  10, 11, 12, 0,
                            13, 14, 18, 19, 17, 15, 16, 20, 21, 22, 23, 24, 0,  0,  25};
-constexpr Tst01At kV8{2,  3,  4,  5,  6,  7,  5,  8,  9,  15, 16, 17, 18, 19, 20,
+constexpr At kV8{2,  3,  4,  5,  6,  7,  5,  8,  9,  15, 16, 17, 18, 19, 20,
                       28, 29, 33, 34, 32, 30, 31, 40, 50, 51, 64, 65, 0,  0,  70};
-constexpr Tst01At kModifyAt{2,  3,  4,  0,  0,  0,  5,  6,  7, 8, 9,  10, 11, 12, 0,
+constexpr At kModifyAt{2,  3,  4,  0,  0,  0,  5,  6,  7, 8, 9,  10, 11, 12, 0,
                             13, 14, 18, 19, 17, 15, 16, 20, 0, 0, 23, 0,  21, 22, 25};
 
 // The result of a step: go on, or the call ended (with success or failure).
-struct Tst01Step {
+struct Step {
   bool ended = false;
   std::uint64_t word = 0;
 };
-Tst01Step goOn() { return {}; }
-Tst01Step ended(std::uint64_t w) { return {true, w}; }
+Step goOn() { return {}; }
+Step ended(std::uint64_t w) { return {true, w}; }
 
 // One resolution. The oldest reader and the modifier run under the export's
 // frame; the two bodies record their own result and leave commit and abort
 // to the export.
 class Resolution {
  public:
-  Resolution(Tst01Form form, std::int32_t fid, std::uint16_t t, Call* c)
+  Resolution(Form form, std::int32_t fid, std::uint16_t t, Call* c)
       : form_(form),
         fid_(fid),
         t_(t),
         c_(c),
-        at_(form == Tst01Form::Oldest ? kOldest
-            : form == Tst01Form::V6   ? kTst01V6
-            : form == Tst01Form::V8   ? kV8
+        at_(form == Form::Oldest ? kOldest
+            : form == Form::V6   ? kV6
+            : form == Form::V8   ? kV8
                                       : kModifyAt) {}
 
   std::uint64_t run(std::uint64_t object, std::uint64_t block, OutY5TestResrc* out) {
     out_ = out;
     object_ = object;
     block_ = block;
-    const bool withBlock = form_ != Tst01Form::Oldest;
+    const bool withBlock = form_ != Form::Oldest;
     if (withBlock && block_ != 0 && kindOf(block_) != OK_BLOCK) return fail(RES_NOT_BLOCK, at_.notBlock);
-    if (Tst01Step s = acceptKind(); s.ended) return s.word;
+    if (Step s = acceptKind(); s.ended) return s.word;
     givenPara_ = kindOf(object_) == OK_PARA;
     std::int32_t family = 0;
     if (std::uint64_t r = srv_CPUFamilyGet(t_, object_, &family); failed(r)) return callee(r, at_.family);
     if (!y5res::isY5Family(family)) return fail(RES_WRONG_CPU_FAMILY, at_.notY5);
     if (withBlock && block_ != 0 && isAnyOf(kindOf(object_), {OK_PARA_TYPE, OK_PRIM_EXPR}))
-      if (Tst01Step s = throughBlock(); s.ended) return s.word;
+      if (Step s = throughBlock(); s.ended) return s.word;
     return resource();
   }
 
@@ -116,10 +116,10 @@ class Resolution {
   }
   std::uint64_t noResource(std::uint16_t at) {
     std::memset(out_, 0, sizeof *out_);
-    return success(at, form_ == Tst01Form::Oldest);
+    return success(at, form_ == Form::Oldest);
   }
 
-  Tst01Step acceptKind() {
+  Step acceptKind() {
     std::uint16_t kind = kindOf(object_);
     if (kind == OK_CHART) {
       std::uint64_t body = 0;
@@ -129,14 +129,14 @@ class Resolution {
       object_ = body;
       return goOn();
     }
-    if (form_ == Tst01Form::V8 && kind == OK_CTRL_VARIABLE) {
+    if (form_ == Form::V8 && kind == OK_CTRL_VARIABLE) {
       // A control variable stands for the operand assigned to it.
       alignas(8) std::uint8_t cursor[16] = {};
       std::uint64_t assigned = 0;
       std::uint64_t r = srv_AssignedObjectsGetWithFilter2(t_, MODE_FIRST, object_,
                                                           srv_SelectAssignedPrimExprsAndCtrlVariables, cursor,
                                                           &assigned, 0);
-      if (isAnyOf(errorId(r), {SRV_ASSIGNED_NONE, kTst01NotAssignable}))
+      if (isAnyOf(errorId(r), {SRV_ASSIGNED_NONE, kNotAssignable}))
         return ended(fail(RES_WRONG_KIND, at_.ctrlWrongKind));
       if (!isAnyOf(errorId(r), {0, 166})) return ended(callee(r, at_.ctrlFailed));
       if (kindOf(assigned) != OK_PRIM_EXPR) return ended(fail(RES_INVALID_VALUE, at_.ctrlNotOperand));
@@ -144,13 +144,13 @@ class Resolution {
       return goOn();
     }
     if (isAnyOf(kind, {OK_PARA, OK_PRIM_EXPR, OK_AS_TASK, OK_GLOBAL_VAR, OK_PROC_GROUP})) return goOn();
-    if (kind == OK_PARA_TYPE && form_ != Tst01Form::Oldest) return goOn();
+    if (kind == OK_PARA_TYPE && form_ != Form::Oldest) return goOn();
     return ended(fail(RES_WRONG_KIND, at_.kind));
   }
 
   // The textual-reference source of the object: "none" and the newer forms'
   // 195 end with success and kind 0.
-  Tst01Step textualSourceOf() {
+  Step textualSourceOf() {
     std::uint64_t source = 0;
     std::uint64_t s = y5res::textualSource(t_, object_, &source);
     if (errorId(s) == SRV_NO_CONNECTION || errorId(s) == kNoSourceToo) return ended(noResource(at_.noSource));
@@ -161,7 +161,7 @@ class Resolution {
   }
 
   // A parameter type or an SFC operand resolved through the block.
-  Tst01Step throughBlock() {
+  Step throughBlock() {
     if (kindOf(object_) == OK_PRIM_EXPR) {
       const void* p = nullptr;
       if (std::uint64_t r = tms_ObjectRead(t_, object_, &p); failed(r)) return ended(callee(r, at_.operandRead));
@@ -169,8 +169,8 @@ class Resolution {
         return ended(fail(RES_DB_INCONSISTENT, at_.operandRead));
       const std::uint8_t operandKind = rec::prim_expr::operandKind.get(p);
       if (operandKind == kConstantOperand) return ended(noResource(at_.constant));
-      if (form_ != Tst01Form::V8 || operandKind == kTextualOperand) {
-        if (Tst01Step s = textualSourceOf(); s.ended) return s;
+      if (form_ != Form::V8 || operandKind == kTextualOperand) {
+        if (Step s = textualSourceOf(); s.ended) return s;
       } else if (operandKind == kPoolOperand || operandKind == kPoolOperand2) {
         // The operand itself, after the pool slots of the instance are known.
         return poolSlotsPrepare();
@@ -187,7 +187,7 @@ class Resolution {
   }
 
   // The pool of the instance: which object each of its slots holds.
-  Tst01Step poolSlotsPrepare() {
+  Step poolSlotsPrepare() {
     SrvMappingResults m{};
     if (std::uint64_t r = srv_MappingResultsGet(t_, block_, &m, 0); failed(r)) return ended(callee(r, 21));
     if (!m.mapped) return ended(fail(RES_DB_INCONSISTENT, 23));
@@ -209,7 +209,7 @@ class Resolution {
       if (!recordHolds(child, rec::pool_entry::kSize)) return ended(fail(RES_DB_INCONSISTENT, 26));
       const std::uint16_t slot = rec::pool_entry::slot.get(rec);
       // The table has 64 slots: a larger number is no slot of this pool.
-      if (slot >= kTst01PoolSlots) return ended(fail(RES_DB_INCONSISTENT, 26));
+      if (slot >= kPoolSlots) return ended(fail(RES_DB_INCONSISTENT, 26));
       poolSlots_[slot] = rec::pool_entry::dbId.get(rec);
       poolFlag_ = rec::pool_entry::flag.get(rec);
       if (e == TMS_LINK_LAST) break;
@@ -220,27 +220,27 @@ class Resolution {
   std::uint64_t resource() {
     ResourceRecord res;
     std::uint64_t r = srv_Y5ResourceGet(t_, object_, res.bytes, 1);
-    if (errorId(r) == kTst01NoResource) return noResource(at_.noResource);
+    if (errorId(r) == kNoResource) return noResource(at_.noResource);
     if (failed(r)) return callee(r, at_.resourceFailed);
-    if (res.none() == 0 && res.source() == 1 && res.dataType() == kTst01TextualRefType && givenPara_) {
+    if (res.none() == 0 && res.source() == 1 && res.dataType() == kTextualRefType && givenPara_) {
       // A parameter fed by a textual reference: the variable it names.
       std::uint64_t source = 0;
       std::uint64_t s = y5res::textualSource(t_, object_, &source);
       if (y5res::delivered(s)) {
         object_ = source;
         std::uint64_t w = srv_Y5ResourceGet(t_, object_, res.bytes, 1);
-        if (errorId(w) == kTst01NoResource) return noResource(at_.secondNoResource);
+        if (errorId(w) == kNoResource) return noResource(at_.secondNoResource);
         if (failed(w)) return callee(w, at_.secondFailed);
-      } else if (!(errorId(s) == SRV_NO_CONNECTION || (form_ != Tst01Form::Oldest && errorId(s) == kNoSourceToo))) {
+      } else if (!(errorId(s) == SRV_NO_CONNECTION || (form_ != Form::Oldest && errorId(s) == kNoSourceToo))) {
         return callee(s, at_.requeryFailed);
       }
     }
     if (res.none() != 0) {
-      if (form_ == Tst01Form::Modify) return success(at_.noneFlag);
+      if (form_ == Form::Modify) return success(at_.noneFlag);
       std::memset(out_, 0, sizeof *out_);
       return fail(RES_NO_RESOURCE, at_.noneFlag);
     }
-    if (form_ == Tst01Form::Modify) return mark(res);
+    if (form_ == Form::Modify) return mark(res);
     return fill(res);
   }
 
@@ -299,7 +299,7 @@ class Resolution {
         o.length = res.at<std::uint8_t>(276);
         o.offset = res.at<std::uint16_t>(278);
         o.bit = res.at<std::uint8_t>(280);
-        if (form_ == Tst01Form::V8 && poolFlag_ != 0)
+        if (form_ == Form::V8 && poolFlag_ != 0)
           if (std::uint64_t w = poolSlotCheck(res)) return w;
         break;
       default:
@@ -345,7 +345,7 @@ class Resolution {
     const void* p1 = nullptr;
     if (std::uint64_t w = representative(e, 57, 58, 59, &p1)) return w;
     const std::uint16_t slot = rec::pool_entry::slot.get(p1);
-    if (slot >= kTst01PoolSlots) return fail(RES_DB_INCONSISTENT, 59);
+    if (slot >= kPoolSlots) return fail(RES_DB_INCONSISTENT, 59);
     const std::uint64_t held = poolSlots_[slot];
     if (held == e) return 0;
     if (held == 0) {
@@ -365,25 +365,25 @@ class Resolution {
     return 0;
   }
 
-  Tst01Form form_;
+  Form form_;
   std::int32_t fid_;
   std::uint16_t t_;
   Call* c_;
-  const Tst01At& at_;
+  const At& at_;
   OutY5TestResrc* out_ = nullptr;
   std::uint64_t object_ = 0, block_ = 0;
-  std::uint64_t poolSlots_[kTst01PoolSlots] = {};
+  std::uint64_t poolSlots_[kPoolSlots] = {};
   std::uint8_t poolFlag_ = 0;
   bool givenPara_ = false;  // the object given (a chart taken as its body) is a parameter
 };
 
 // An export around one of the two shared bodies.
-std::uint64_t bodyExport(Tst01Form form, std::int32_t fid, std::int32_t mode, std::uint64_t object, std::uint64_t block,
+std::uint64_t bodyExport(Form form, std::int32_t fid, std::int32_t mode, std::uint64_t object, std::uint64_t block,
                          OutY5TestResrc* out, std::uint16_t t) {
   if (out) std::memset(out, 0, sizeof *out);
   Call c(fid, t, mode, Via::Server);
   if (!c.begun()) return c.result();
-  if (!out) return c.fail(RES_INVALID_VALUE, kTst01NullAt);
+  if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
   Resolution body(form, fid, c.t(), nullptr);
   if (std::uint64_t w = body.run(object, block, out); failed(w)) {
     std::memset(out, 0, sizeof *out);
@@ -398,10 +398,10 @@ extern "C" {
 
 TALVEX_API TvResult tst_Y5VarResrcGet(TvObjectId object, OutY5TestResrc* resource, TvTransaction t) {
   if (resource) std::memset(resource, 0, sizeof *resource);
-  Call c(kTst01VarResrc, t, TM_READ, Via::Server);
+  Call c(kVarResrc, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
-  if (!resource) return c.fail(RES_INVALID_VALUE, kTst01NullAt);
-  Resolution r(Tst01Form::Oldest, kTst01VarResrc, c.t(), &c);
+  if (!resource) return c.fail(RES_INVALID_VALUE, kNullAt);
+  Resolution r(Form::Oldest, kVarResrc, c.t(), &c);
   std::uint64_t w = r.run(object, 0, resource);
   if (failed(w)) std::memset(resource, 0, sizeof *resource);
   return w;
@@ -409,32 +409,32 @@ TALVEX_API TvResult tst_Y5VarResrcGet(TvObjectId object, OutY5TestResrc* resourc
 
 TALVEX_API TvResult tst_Y5VarResrcGetV6_0(TvObjectId object, TvObjectId block, OutY5TestResrc* resource,
                                           TvTransaction t) {
-  return bodyExport(Tst01Form::V6, kVarResrcV6, TM_READ, object, block, resource, t);
+  return bodyExport(Form::V6, kVarResrcV6, TM_READ, object, block, resource, t);
 }
 
 TALVEX_API TvResult gld_Y5VarResrcGetV6_0(TvObjectId object, TvObjectId block, OutY5TestResrc* resource,
                                           TvTransaction t) {
-  return bodyExport(Tst01Form::V6, kVarResrcV6, TM_READ_LIGHT, object, block, resource, t);
+  return bodyExport(Form::V6, kVarResrcV6, TM_READ_LIGHT, object, block, resource, t);
 }
 
 TALVEX_API TvResult tst_Y5VarResrcGetV8_2(TvObjectId object, TvObjectId block, OutY5TestResrc* resource,
                                           TvTransaction t) {
-  return bodyExport(Tst01Form::V8, kVarResrcV8, TM_READ, object, block, resource, t);
+  return bodyExport(Form::V8, kVarResrcV8, TM_READ, object, block, resource, t);
 }
 
 TALVEX_API TvResult gld_Y5VarResrcGetV8_2(TvObjectId object, TvObjectId block, OutY5TestResrc* resource,
                                           TvTransaction t) {
-  return bodyExport(Tst01Form::V8, kVarResrcV8, TM_READ_LIGHT, object, block, resource, t);
+  return bodyExport(Form::V8, kVarResrcV8, TM_READ_LIGHT, object, block, resource, t);
 }
 
 TALVEX_API TvResult tst_Y5VarResrcModify(TvObjectId object, TvObjectId block, TvTransaction t) {
   Call c(kModify, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   OutY5TestResrc scratch{};
-  Resolution r(Tst01Form::Modify, kModify, c.t(), &c);
+  Resolution r(Form::Modify, kModify, c.t(), &c);
   return r.run(object, block, &scratch);
 }
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::tst::var_resources

@@ -26,7 +26,7 @@
 namespace talvex::jix::names {
 namespace {
 
-// The record helpers of the object look-ups (gl_08.h).
+// The record helpers of the object look-ups, which this file calls.
 using lookup::idOf;
 using lookup::readRecord;
 using lookup::writeRecord;

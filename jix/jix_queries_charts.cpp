@@ -26,7 +26,7 @@
 namespace talvex::jix::queries_charts {
 namespace {
 
-// The record and text helpers of the object look-ups (gl_08.h).
+// The record and text helpers of the object look-ups, which this file calls.
 using lookup::copyText;
 using lookup::idOf;
 using lookup::readRecord;

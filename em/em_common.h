@@ -140,4 +140,9 @@ inline EmParameterRecordV6_2 parameterV6_2(const EmParameterRecordV6_1& record) 
   return r;
 }
 
+// The entry text of a BOOL setpoint or EM parameter, set by the insert, the
+// update and the enumeration writers (em_insert.cpp).
+std::uint64_t enumEntrySet(std::int32_t number, std::int32_t check, TvObjectId paraType, const EmEnumText& text,
+                           std::int32_t index, TvTransaction t);
+
 }  // namespace talvex::em

@@ -30,6 +30,9 @@ std::uint64_t attrNumber(std::uint16_t t, std::uint64_t object, const char* name
   return r;
 }
 
+}  // namespace talvex::jix
+
+namespace talvex::jix::block_steps {
 namespace {
 // An attribute's text read as a number, as srv_AttrGet reads it (strtol in
 // base 10, cut to 32 bits); an absent attribute reads 0 (the callers test
@@ -104,9 +107,13 @@ namespace {
   return 0;
 }
 }  // namespace
+}  // namespace talvex::jix::block_steps
+
+namespace talvex::jix {
 
 std::uint64_t geometry(std::uint16_t t, std::uint64_t object, const std::int32_t a[3], const std::int32_t b[3],
                        bool addC6, std::int16_t out[4]) {
+  using namespace block_steps;
   return extent(t, object, a, b, addC6, out);
 }
 
@@ -185,6 +192,7 @@ std::uint64_t linkedValue(std::uint16_t t, std::uint64_t linked, std::int32_t* v
 std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& locs, std::uint64_t* typeLink,
                          bool* hasAssignment, OutBlock* out, std::uint16_t* loc, std::uint32_t* ownCode,
                          const void* record, bool* runElements, std::uint64_t walkBody, TmsChildFacts* facts) {
+  using namespace block_steps;
   const bool walk = walkBody != 0;
   namespace bl = rec::block;
   namespace bt = rec::block_type;
@@ -350,6 +358,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
 
 std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t chart, const ChartLocs& locs,
                          bool* hasAssignment, OutBlock* out, std::uint16_t* loc, const void* record, bool walk) {
+  using namespace block_steps;
   namespace jb = rec::jix_body;
   namespace ji = rec::jix_interface;
   const void* b = record;

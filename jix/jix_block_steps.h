@@ -61,7 +61,7 @@ struct BlockLocs {
 // walk forms of the attribute and invisible-connection checks (the same
 // answers from fewer store calls; a failed read there is answered at once)
 // and reads the fail-safe byte of that body itself. 0: a single-object reader.
-// facts: what the walk's store step gathered for the block (jix_01's query:
+// facts: what the walk's store step gathered for the block (jix_blocks_read.cpp's query:
 // the size of its message list, whether it has run-sequence elements, the
 // block type's and the body's records); the step reads none of that again.
 // A failed count or check is answered where the step made that call; a

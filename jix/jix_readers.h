@@ -1,4 +1,5 @@
-// Helpers shared by the chart readers (jix_01 .. jix_04).
+// Helpers shared by the chart readers (jix_blocks_read.cpp, jix_paras_read.cpp,
+// jix_para_values.cpp, jix_connections_read.cpp).
 #pragma once
 
 #include <quassel.h>

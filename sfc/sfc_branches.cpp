@@ -16,7 +16,7 @@
 #include "gl_error.h"
 #include "sfc_common.h"
 
-namespace talvex::sfc {
+namespace talvex::sfc::branches {
 namespace {
 
 constexpr std::int32_t kSequenceInsert = 0x700DC;
@@ -374,4 +374,4 @@ TALVEX_API TvResult sfc_JumpOrderChange(TvObjectId first, TvObjectId second, TvT
 
 }  // extern "C"
 
-}  // namespace talvex::sfc
+}  // namespace talvex::sfc::branches

@@ -39,7 +39,7 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::sfc::checks {
 namespace {
 
 // The record of an object of an expected kind that reaches at least to byte
@@ -614,4 +614,4 @@ TALVEX_API TvResult sfc_VarTypesForCommandOrStatusGet(int32_t mode, TvObjectId s
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::sfc::checks

@@ -21,8 +21,7 @@
 #include "sfc_functions.h"
 #include "sfc_tree_write.h"
 
-namespace talvex::sfc {
-
+namespace talvex::sfc::invocations {
 namespace {
 
 namespace cm = rec::ctrl_module;
@@ -89,9 +88,13 @@ std::uint64_t functionTypeModule(std::uint16_t t, std::uint64_t container, const
 }
 
 }  // namespace
+}  // namespace talvex::sfc::invocations
+
+namespace talvex::sfc {
 
 std::uint64_t sfc_CtrlModuleCopyFind(std::uint16_t t, std::uint64_t subroutine, std::uint64_t parent,
                                      std::uint64_t* copy, std::uint64_t* last) {
+  using namespace invocations;
   const Recorder f(kModuleFind);
   *copy = 0;
   *last = 0;
@@ -130,6 +133,7 @@ std::uint64_t sfc_CtrlModuleCopyFind(std::uint16_t t, std::uint64_t subroutine, 
 
 std::uint64_t sfc_CtrlModuleCopyWriteV8_2(std::uint16_t t, LEleNodeV8_2* node, const TreeContext& c,
                                           std::uint64_t* out, std::int32_t* changed) {
+  using namespace invocations;
   const Recorder f(kModuleWrite);
   *out = 0;
   *changed = 0;
@@ -189,6 +193,7 @@ std::uint64_t sfc_CtrlModuleCopyWriteV8_2(std::uint16_t t, LEleNodeV8_2* node, c
 std::uint64_t sfc_CtrlVariableCopyFind(std::uint16_t t, const LEleVariableCopyV8_2& payload, std::uint64_t module,
                                        std::uint64_t predecessor, std::uint64_t* variable, std::int32_t* inPosition,
                                        std::uint64_t* first) {
+  using namespace invocations;
   const Recorder f(kVariableFind);
   *variable = 0;
   *inPosition = 0;
@@ -231,6 +236,7 @@ std::uint64_t sfc_CtrlVariableCopyFind(std::uint16_t t, const LEleVariableCopyV8
 
 std::uint64_t sfc_CtrlVariableCopyWriteV8_2(std::uint16_t t, LEleNodeV8_2* node, const TreeContext& c,
                                             std::uint64_t* out, std::int32_t* changed) {
+  using namespace invocations;
   const Recorder f(kVariableWrite);
   *out = 0;
   *changed = 0;

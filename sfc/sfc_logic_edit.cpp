@@ -29,7 +29,7 @@
 #include "gl_error.h"
 #include "sfc_tree_write.h"
 
-namespace talvex {
+namespace talvex::sfc::logic_edit {
 namespace {
 
 namespace ar = rec::action;
@@ -441,4 +441,4 @@ TALVEX_API TvResult sfc_OsRelevanceFlagsSet(TvObjectId object, int32_t set, TvTr
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::sfc::logic_edit

@@ -71,6 +71,9 @@ std::uint64_t checkBaseOperand(const Recorder& f, std::uint16_t t, std::uint64_t
   return 0;
 }
 
+}  // namespace talvex::sfc
+
+namespace talvex::sfc::logic_trees {
 namespace {
 
 enum class Gen { Base, V6_0, V8_2 };
@@ -723,26 +726,42 @@ std::uint64_t walk(std::uint16_t t, typename Tree<G>::Node* node, TreeContext c,
 }
 
 }  // namespace
+}  // namespace talvex::sfc::logic_trees
+
+namespace talvex::sfc {
 
 std::uint64_t sfc_LEleWrite(std::uint16_t t, LEleNode* node, const TreeContext& c, std::uint64_t* out,
                             std::int32_t* changed) {
+  using namespace logic_trees;
   return dispatch<Gen::Base>(t, node, c, out, changed);
 }
 std::uint64_t sfc_LEleWriteV6_0(std::uint16_t t, LEleNodeV6_0* node, const TreeContext& c, std::uint64_t* out,
                                 std::int32_t* changed) {
+  using namespace logic_trees;
   return dispatch<Gen::V6_0>(t, node, c, out, changed);
 }
 std::uint64_t sfc_LEleWriteV8_2(std::uint16_t t, LEleNodeV8_2* node, const TreeContext& c, std::uint64_t* out,
                                 std::int32_t* changed) {
+  using namespace logic_trees;
   return dispatch<Gen::V8_2>(t, node, c, out, changed);
 }
 
-std::uint64_t sfc_LEleTreeShapeCheck(const LEleNode* node) { return shapeCheck<Gen::Base>(node); }
-std::uint64_t sfc_LEleTreeShapeCheck(const LEleNodeV6_0* node) { return shapeCheck<Gen::V6_0>(node); }
-std::uint64_t sfc_LEleTreeShapeCheck(const LEleNodeV8_2* node) { return shapeCheck<Gen::V8_2>(node); }
+std::uint64_t sfc_LEleTreeShapeCheck(const LEleNode* node) {
+  using namespace logic_trees;
+  return shapeCheck<Gen::Base>(node);
+}
+std::uint64_t sfc_LEleTreeShapeCheck(const LEleNodeV6_0* node) {
+  using namespace logic_trees;
+  return shapeCheck<Gen::V6_0>(node);
+}
+std::uint64_t sfc_LEleTreeShapeCheck(const LEleNodeV8_2* node) {
+  using namespace logic_trees;
+  return shapeCheck<Gen::V8_2>(node);
+}
 
 std::uint64_t sfc_LEleTreeWalk(std::uint16_t t, LEleNode* node, std::uint64_t parent, std::uint64_t predecessor,
                                std::uint64_t* out, std::int32_t* changed, NodeWriter writer) {
+  using namespace logic_trees;
   if (std::uint64_t r = shapeCheck<Gen::Base>(node)) return r;
   Budget budget;
   TreeContext c;
@@ -753,6 +772,7 @@ std::uint64_t sfc_LEleTreeWalk(std::uint16_t t, LEleNode* node, std::uint64_t pa
 std::uint64_t sfc_LEleTreeWalkV6_0(std::uint16_t t, LEleNodeV6_0* node, std::uint64_t container,
                                    std::uint64_t element, std::uint64_t parent, std::uint64_t predecessor,
                                    std::uint64_t* out, std::int32_t* changed, NodeWriterV6_0 writer) {
+  using namespace logic_trees;
   if (std::uint64_t r = shapeCheck<Gen::V6_0>(node)) return r;
   Budget budget;
   TreeContext c{container, 0, element, parent, predecessor};
@@ -762,6 +782,7 @@ std::uint64_t sfc_LEleTreeWalkV8_2(std::uint16_t t, LEleNodeV8_2* node, std::uin
                                    std::uint64_t sequence, std::uint64_t element, std::uint64_t parent,
                                    std::uint64_t predecessor, std::uint64_t* out, std::int32_t* changed,
                                    NodeWriterV8_2 writer) {
+  using namespace logic_trees;
   if (std::uint64_t r = shapeCheck<Gen::V8_2>(node)) return r;
   Budget budget;
   TreeContext c{container, sequence, element, parent, predecessor};

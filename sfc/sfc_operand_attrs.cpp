@@ -38,7 +38,7 @@
 #include "sfc_common.h"
 #include "sfc_osname.h"
 
-namespace talvex {
+namespace talvex::sfc::operand_attrs {
 namespace {
 
 namespace pe = rec::prim_expr;
@@ -474,4 +474,4 @@ TALVEX_API TvResult sfc_ConstantSet(TvObjectId operand, char* value, TvTransacti
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::sfc::operand_attrs

@@ -48,6 +48,9 @@ std::uint64_t Recorder::ok(std::uint16_t location) const {
 
 bool textEnds(const char* text, std::size_t width) { return text && strnlen(text, width) < width; }
 
+}  // namespace talvex::sfc
+
+namespace talvex::sfc::operands {
 namespace {
 
 namespace pe = rec::prim_expr;
@@ -236,11 +239,15 @@ void startInfo(const char* text, SfcOperandInfo* info) {
 }
 
 }  // namespace
+}  // namespace talvex::sfc::operands
+
+namespace talvex::sfc {
 
 std::uint64_t sfc_OperandResolve(std::uint16_t t, std::uint64_t container, std::uint64_t element, const char* left,
                                  std::int32_t leftIsCall, std::int32_t leftCallType, const char* right,
                                  std::int32_t rightIsCall, std::int32_t rightCallType, SfcOperandInfo* leftOut,
                                  SfcOperandInfo* rightOut) {
+  using namespace operands;
   const Recorder f(kResolve);
   struct Side {
     const char* text;
@@ -286,6 +293,7 @@ std::uint64_t sfc_OperandResolve(std::uint16_t t, std::uint64_t container, std::
 std::uint64_t sfc_OperandResolveV8_2(std::uint16_t t, std::uint64_t container, std::uint64_t element,
                                      const char* text, std::int32_t expectedType, std::uint16_t expectedDetail,
                                      std::int32_t isCall, std::int32_t callType, SfcOperandInfo* out) {
+  using namespace operands;
   const Recorder f(kResolveOne);
   startInfo(text, out);
   if (isCall) {
@@ -301,6 +309,10 @@ std::uint64_t sfc_OperandResolveV8_2(std::uint16_t t, std::uint64_t container, s
   }
   return f.ok();
 }
+
+}  // namespace talvex::sfc
+
+namespace talvex::sfc::operands {
 
 // ---- Writing ----------------------------------------------------------------------------
 
@@ -442,20 +454,28 @@ std::uint64_t writeResolved(const Recorder& f, std::uint16_t t, const SfcOperand
 }
 
 }  // namespace
+}  // namespace talvex::sfc::operands
+
+namespace talvex::sfc {
 
 std::uint64_t sfc_OperandWriteV8_2(std::uint16_t t, const SfcOperandInfo& info, std::int32_t first,
                                    std::int32_t second, std::uint64_t container, std::uint64_t sequence,
                                    std::uint64_t parent, std::uint64_t predecessor, std::uint64_t* out,
                                    std::uint64_t* subroutine) {
+  using namespace operands;
   return writeResolved(Recorder(kWriteV8), t, info, true, first, second, container, sequence, parent, predecessor,
                        out, subroutine);
 }
 
 std::uint64_t sfc_OperandWriteV6_0(std::uint16_t t, const SfcOperandInfo& info, std::uint64_t container,
                                    std::uint64_t parent, std::uint64_t predecessor, std::uint64_t* out) {
+  using namespace operands;
   return writeResolved(Recorder(kWriteV6), t, info, false, 0, 0, container, 0, parent, predecessor, out, nullptr);
 }
 
+}  // namespace talvex::sfc
+
+namespace talvex::sfc::operands {
 namespace {
 
 // The text srv_SfcAccess reads for a base operand: kind 0 "chart
@@ -477,9 +497,13 @@ std::int32_t answerWord(const std::uint8_t* answer) {
 }
 
 }  // namespace
+}  // namespace talvex::sfc::operands
+
+namespace talvex::sfc {
 
 std::uint64_t sfc_OperandWrite(std::uint16_t t, BaseOperand operand, const std::uint8_t* answer,
                                std::uint64_t parent, std::uint64_t predecessor, std::uint64_t* out) {
+  using namespace operands;
   const Recorder f(kWriteBase);
   *out = 0;
   const std::uint16_t parentKind = kindOf(parent);
@@ -504,6 +528,10 @@ std::uint64_t sfc_OperandWrite(std::uint16_t t, BaseOperand operand, const std::
   if (failed(w)) return f.callee(w, 8);
   return f.ok();
 }
+
+}  // namespace talvex::sfc
+
+namespace talvex::sfc::operands {
 
 // ---- Update -----------------------------------------------------------------------------
 
@@ -708,11 +736,15 @@ std::uint64_t updateResolved(const Recorder& f, std::uint16_t t, const SfcOperan
 }
 
 }  // namespace
+}  // namespace talvex::sfc::operands
+
+namespace talvex::sfc {
 
 std::uint64_t sfc_OperandUpdateV8_2(std::uint16_t t, const SfcOperandInfo& info, std::int32_t first,
                                     std::int32_t second, std::uint64_t container, std::uint64_t sequence,
                                     std::uint64_t parent, std::uint64_t predecessor, std::uint64_t* out,
                                     std::uint64_t* subroutine, std::int32_t* changed) {
+  using namespace operands;
   return updateResolved(Recorder(kUpdateV8), t, info, true, first, second, container, sequence, parent,
                         predecessor, out, subroutine, changed);
 }
@@ -720,6 +752,7 @@ std::uint64_t sfc_OperandUpdateV8_2(std::uint16_t t, const SfcOperandInfo& info,
 std::uint64_t sfc_OperandUpdateV6_0(std::uint16_t t, const SfcOperandInfo& info, std::uint64_t container,
                                     std::uint64_t parent, std::uint64_t predecessor, std::uint64_t* out,
                                     std::int32_t* changed) {
+  using namespace operands;
   return updateResolved(Recorder(kUpdateV6), t, info, false, 0, 0, container, 0, parent, predecessor, out, nullptr,
                         changed);
 }
@@ -727,6 +760,7 @@ std::uint64_t sfc_OperandUpdateV6_0(std::uint16_t t, const SfcOperandInfo& info,
 std::uint64_t sfc_OperandUpdate(std::uint16_t t, BaseOperand operand, const std::uint8_t* answer,
                                 std::uint64_t parent, std::uint64_t predecessor, std::uint64_t* out,
                                 std::int32_t* changed) {
+  using namespace operands;
   const Recorder f(kUpdateBase);
   *out = 0;
   *changed = 0;

@@ -26,7 +26,7 @@
 #include "gl_error.h"
 #include "sfc_tree_write.h"
 
-namespace talvex {
+namespace talvex::sfc::program_updates {
 namespace {
 
 using sfc::TreeContext;
@@ -466,4 +466,4 @@ TALVEX_API TvResult sfc_TriggerConditionUpdateV8_2(TvObjectId trigger, int32_t p
 
 }  // extern "C"
 
-}  // namespace talvex
+}  // namespace talvex::sfc::program_updates

@@ -16,11 +16,11 @@
 
 #include "gl_error.h"
 
-namespace talvex {
+namespace talvex::tst::q2 {
 namespace {
 
 constexpr std::int32_t kVarIdGet = 0x90064, kBpIdGet = 0x90065, kTaskNoGet = 0x90066, kObjectOfBpId = 0x90067;
-constexpr std::uint16_t kTstQ2NullAt = 90;
+constexpr std::uint16_t kNullAt = 90;
 
 // The mapping results' fields these readers take (byte offsets).
 constexpr std::size_t kElementBp16 = 16, kElementBp32 = 18, kTaskNumber = 16, kTaskBp16 = 17, kTaskBp32 = 19;
@@ -54,7 +54,7 @@ T field(const std::uint8_t* m, std::size_t at) {
 extern "C" TALVEX_API TvResult tst_Q2VarIdGet(TvObjectId object, void* record, int32_t selector, TvTransaction t) {
   Call c(kVarIdGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!record) return c.fail(RES_INVALID_VALUE, kTstQ2NullAt);
+  if (!record) return c.fail(RES_INVALID_VALUE, kNullAt);
   std::memset(static_cast<std::uint8_t*>(record) + 12, 0, 4);
   const std::uint16_t kind = kindOf(object);
   if (kind != OK_PARA && kind != OK_AS_TASK && kind != OK_PROC_GROUP) return c.fail(RES_WRONG_KIND, 2);
@@ -68,7 +68,7 @@ extern "C" TALVEX_API TvResult tst_Q2VarIdGet(TvObjectId object, void* record, i
 extern "C" TALVEX_API TvResult tst_Q2BpIdGet(TvObjectId object, TvObjectId taskOrGroup, Q2BpId* id, TvTransaction t) {
   Call c(kBpIdGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!id) return c.fail(RES_INVALID_VALUE, kTstQ2NullAt);
+  if (!id) return c.fail(RES_INVALID_VALUE, kNullAt);
   std::uint64_t target = object;
   if (kindOf(target) == OK_CHART) {
     if (std::uint64_t r = srv_ReplicationIdGet(c.t(), object, &target); failed(r)) return c.callee(r, 6);
@@ -101,7 +101,7 @@ extern "C" TALVEX_API TvResult tst_Q2BpIdGet(TvObjectId object, TvObjectId taskO
 extern "C" TALVEX_API TvResult tst_Q2TaskNoGet(TvObjectId task, uint8_t* number, TvTransaction t) {
   Call c(kTaskNoGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!number) return c.fail(RES_INVALID_VALUE, kTstQ2NullAt);
+  if (!number) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (kindOf(task) != OK_AS_TASK) return c.fail(RES_WRONG_KIND, 2);
   if (std::uint64_t w = q2Only(c, task, 3, 4)) return w;
   std::uint8_t m[SRV_MAPPING_RESULTS_SIZE];
@@ -114,7 +114,7 @@ extern "C" TALVEX_API TvResult tst_Q2ObjectIdRelatedToBpIdGet(TvObjectId cpu, co
                                                               TvObjectId* task, TvTransaction t) {
   Call c(kObjectOfBpId, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
-  if (!id || !object || !task) return c.fail(RES_INVALID_VALUE, kTstQ2NullAt);
+  if (!id || !object || !task) return c.fail(RES_INVALID_VALUE, kNullAt);
   *object = 0;
   *task = 0;
   std::uint64_t program = cpu;
@@ -153,4 +153,4 @@ extern "C" TALVEX_API TvResult tst_Q2ObjectIdRelatedToBpIdGet(TvObjectId cpu, co
   return c.end(RES_OK, 14);
 }
 
-}  // namespace talvex
+}  // namespace talvex::tst::q2

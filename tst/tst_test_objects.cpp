@@ -13,14 +13,17 @@
 #include <records/block.h>
 #include <records/jix_body.h>
 
-namespace talvex::tstobj {
+namespace talvex::tst::test_objects {
 namespace {
 
 // The store's answers for a read of a parameter, a global variable or any
 // other object that was deleted.
-constexpr std::uint32_t kParaGone = 0x2019D, kGlobalVarGone = 0x201A3, kTstTestObjectsObjectGone = 0x20190;
+constexpr std::uint32_t kParaGone = 0x2019D, kGlobalVarGone = 0x201A3, kObjectGone = 0x20190;
 
 }  // namespace
+}  // namespace talvex::tst::test_objects
+
+namespace talvex::tstobj {
 
 std::uint64_t stamp(Call& c, std::uint64_t object, std::uint16_t at) {
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), object, 0, 0); failed(r)) return c.callee(r, at);
@@ -50,7 +53,8 @@ std::uint64_t variableCheck(Call& c, std::uint64_t variable, std::uint32_t code,
   if (kind != OK_PARA && kind != OK_GLOBAL_VAR) return c.fail(RES_NOT_PARA, at.notVariable);
   const void* record = nullptr;
   if (std::uint64_t r = tms_ObjectRead(c.t(), variable, &record); failed(r)) {
-    if (isAnyOf(errorId(r), {kParaGone, kGlobalVarGone, kTstTestObjectsObjectGone})) return c.fail(code, at.gone);
+    namespace own = tst::test_objects;
+    if (isAnyOf(errorId(r), {own::kParaGone, own::kGlobalVarGone, own::kObjectGone})) return c.fail(code, at.gone);
     return c.callee(r, at.record);
   }
   if (kind != OK_PARA) return 0;

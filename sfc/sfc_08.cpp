@@ -24,6 +24,7 @@
 #include <records/sfc_body.h>
 
 #include "gl_error.h"
+#include "text_copy.h"
 #include "sfc_osname.h"
 
 namespace talvex {
@@ -62,13 +63,6 @@ struct View {
   std::int32_t messageLock = 0;
   char typeName[24] = {};
 };
-
-// Copies an ended text into a field of width bytes, cut to width - 1.
-void copyText(char* field, std::size_t width, const char* text) {
-  const std::size_t n = strnlen(text, width - 1);
-  std::memcpy(field, text, n);
-  std::memset(field + n, 0, width - n);
-}
 
 // Reads the record of an object that must be of a kind: a record of another
 // kind, or too short for the fields read, is RES_INVALID_VALUE.
@@ -183,7 +177,7 @@ std::uint64_t instancePath(Call& c, std::uint64_t block, const void* blockRec, V
   // A name that does not fit its field is refused, never cut.
   if (name.size() >= sizeof v->name) return c.fail(RES_INVALID_VALUE, 55);
   std::replace(name.begin(), name.end(), '\\', '/');
-  copyText(v->name, sizeof v->name, name.c_str());
+  copyText(v->name, sizeof v->name, name.c_str(), sizeof v->name - 1);
   return 0;
 }
 
@@ -348,7 +342,7 @@ TALVEX_API TvResult sfc_SfcAttributesGet(TvObjectId object, OutSfcAttr* out, TvT
   if (!out) return c.fail(RES_INVALID_VALUE, 60);
   View v;
   const std::uint64_t r = readAttributes(c, object, Form::Attr, &v);
-  copyText(out->name, sizeof out->name, v.name);
+  copyText(out->name, sizeof out->name, v.name, sizeof out->name - 1);
   std::memcpy(out->text, v.text, sizeof out->text);
   std::memcpy(out->chartText, v.chartText, sizeof out->chartText);
   out->chartValue = v.chartValue;

@@ -1,5 +1,5 @@
-// What the em_ functions share: function ids, bounded text copies, the block
-// type behind a block, the value-state mapping and the control-strategy mask.
+// What the em_ functions share: function ids, the block type behind a block,
+// the value-state mapping and the control-strategy mask.
 #pragma once
 
 #include <cstddef>

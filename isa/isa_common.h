@@ -1,5 +1,5 @@
-// What the isa_ functions share: function ids, bounded text copies, control
-// object names and kinds read from their records, and the chart object's tie.
+// What the isa_ functions share: function ids, control object names and kinds
+// read from their records, and the chart object's tie.
 #pragma once
 
 #include <cstddef>

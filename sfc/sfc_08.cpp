@@ -177,7 +177,7 @@ std::uint64_t instancePath(Call& c, std::uint64_t block, const void* blockRec, V
   // A name that does not fit its field is refused, never cut.
   if (name.size() >= sizeof v->name) return c.fail(RES_INVALID_VALUE, 55);
   std::replace(name.begin(), name.end(), '\\', '/');
-  copyText(v->name, sizeof v->name, name.c_str(), sizeof v->name - 1);
+  copyText(v->name, sizeof v->name, name.c_str());
   return 0;
 }
 
@@ -342,7 +342,7 @@ TALVEX_API TvResult sfc_SfcAttributesGet(TvObjectId object, OutSfcAttr* out, TvT
   if (!out) return c.fail(RES_INVALID_VALUE, 60);
   View v;
   const std::uint64_t r = readAttributes(c, object, Form::Attr, &v);
-  copyText(out->name, sizeof out->name, v.name, sizeof out->name - 1);
+  copyText(out->name, sizeof out->name, v.name);
   std::memcpy(out->text, v.text, sizeof out->text);
   std::memcpy(out->chartText, v.chartText, sizeof out->chartText);
   out->chartValue = v.chartValue;

@@ -19,6 +19,7 @@
 #include <records/block_type.h>
 #include <records/para_type.h>
 
+#include "dl_string.h"
 #include "gl_error.h"
 #include "typ_lists.h"
 #include "typ_update.h"
@@ -479,11 +480,13 @@ std::uint64_t Y5Update::finishPending() {
   if (std::uint64_t x = tms_ObjectRead(t_, pending_.id, &rec); failed(x)) return c_.callee(x, 23);
   if (!recordHolds(pending_.id, pt::kSize)) return c_.fail(RES_DB_INCONSISTENT, 23);
   std::uint8_t b118 = pt::failSafeMark.get(rec), b170 = pt::paraFlag.get(rec), b171 = pt::forceFlag.get(rec);
-  auto pvDiffers = [](const char* a, const char* b) { return !sameNoCase(fixedText(a, 254), fixedText(b, 254)); };
+  auto pvDiffers = [](const char* a, const char* b) {
+    return !equalsAsciiNoCase(fixedText(a, 254), fixedText(b, 254));
+  };
   if (!pending_.reused) {
     if (b118) record_->alarmsChanged = 1;
     bool pv = false;
-    for (int i = 0; i < 3; ++i) pv = pv || !sameNoCase(fixedText(pending_.newPv.text[i], 254), "false");
+    for (int i = 0; i < 3; ++i) pv = pv || !equalsAsciiNoCase(fixedText(pending_.newPv.text[i], 254), "false");
     if (mc || pv) record_->mcChanged = 1;
     return 0;
   }
@@ -718,7 +721,7 @@ std::uint64_t Y5Update::finalSteps() {
       Pv pv;
       if (std::uint64_t x = srv_PvUdasGet(t_, p, pv.text[0], pv.text[1], pv.text[2]); failed(x)) return c_.callee(x, 54);
       for (auto& text : pv.text)
-        if (!sameNoCase(fixedText(text, 254), "false")) record_->mcChanged = 1;
+        if (!equalsAsciiNoCase(fixedText(text, 254), "false")) record_->mcChanged = 1;
     }
     record_->interfaceChanged = 1;
   }

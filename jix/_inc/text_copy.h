@@ -4,14 +4,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace talvex {
 
-// Copies at most n characters of a text into a field of size bytes and ends it
-// inside the field (n is cut to size - 1); the rest of the field is zero. A
-// null text leaves the field zero, and an empty field (size 0) is not touched.
-inline void copyText(char* field, std::size_t size, const char* text, std::size_t n) {
+// Copies at most n characters of a text (by default as many as the field
+// holds) into a field of size bytes and ends it inside the field (n is cut to
+// size - 1); the rest of the field is zero. A null text leaves the field zero,
+// and an empty field (size 0) is not touched.
+inline void copyText(char* field, std::size_t size, const char* text, std::size_t n = SIZE_MAX) {
   std::memset(field, 0, size);
   if (!text || size == 0) return;
   if (n >= size) n = size - 1;

@@ -42,6 +42,11 @@ TEST(TextCopy, CutIntoAZeroFilledField) {
     talvex::copyText(field, k.size, k.text, k.n);
     EXPECT_EQ(bytes(field, sizeof field), k.field) << k.what;
   }
+  // Without n, as much as the field holds.
+  char field[kRoom];
+  std::memset(field, '#', sizeof field);
+  talvex::copyText(field, 6, "abcdefgh");
+  EXPECT_EQ(bytes(field, sizeof field), "abcde.##");
 }
 
 TEST(TextCopy, ArrayFormTakesTheFieldSize) {

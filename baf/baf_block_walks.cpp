@@ -76,7 +76,7 @@ std::uint64_t stringValue(Call& c, std::uint64_t block, const char* name, const 
   if (std::uint64_t w = paraRead(c, block, name, at, &para, attributes)) return w;
   char value[257];
   valueTextOf(attributes, value);
-  stringCopy(value, dst, n);
+  copyTerminated(dst, value, n);
   return 0;
 }
 

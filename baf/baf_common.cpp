@@ -73,12 +73,6 @@ void valueTextOf(const std::uint8_t* attributes, char* text) {
   rec::para_attributes::valueText.get(attributes, text, 257);
 }
 
-void stringCopy(const char* text, char* dst, std::size_t n) {
-  std::size_t take = strnlen(text, n);
-  std::memcpy(dst, text, take);
-  dst[take] = '\0';
-}
-
 void slotName(char* dst, std::size_t size, const char* prefix, int n, const char* suffix) {
   std::snprintf(dst, size, "%s%d%s", prefix, n, suffix);
 }

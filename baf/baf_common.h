@@ -18,6 +18,7 @@
 #include <quassel.h>
 
 #include "gl_error.h"
+#include "text_copy.h"
 
 namespace talvex::baf {
 
@@ -70,10 +71,6 @@ std::uint64_t paraRead(Call& c, std::uint64_t block, const char* name, const Par
 
 // The value text of a parameter's attribute record (257 bytes).
 void valueTextOf(const std::uint8_t* attributes, char* text);
-
-// A STRING parameter's value text as the server's ParaAttributes hold it (the
-// string itself, without quotes), at most n characters; dst holds n + 1 bytes.
-void stringCopy(const char* text, char* dst, std::size_t n);
 
 // Decimal text of a slot number appended to a name.
 void slotName(char* dst, std::size_t size, const char* prefix, int n, const char* suffix = "");

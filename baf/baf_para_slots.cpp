@@ -116,7 +116,7 @@ TALVEX_API TvResult baf_AfBlockParasGet(int32_t mode, TvObjectId afBlock, OutBaf
     if (std::uint64_t f = paraRead(c, afBlock, name, ParaAt{40, 41, 42}, &para, attributes)) return fail(f);
     char value[257];
     valueTextOf(attributes, value);
-    stringCopy(value, record->urpText, 17);
+    copyTerminated(record->urpText, value, 17);
   } else if (std::uint64_t f = floatValue(c, afBlock, name, ParaAt{40, 41, 42}, 43, &record->urpValue)) {
     return fail(f);
   }

@@ -241,7 +241,7 @@ TALVEX_API TvResult em_ContactBlockTypesGet(int32_t mode, TvObjectId object, int
   if (answer != 0 && answer != SRV_EM_CONTACT_UNKNOWN && answer != SRV_EM_CONTACT_END) return c.callee(w, 35);
   if (answer != SRV_EM_CONTACT_END) {
     std::memset(name, 0, EM_CONTACT_TYPE_NAME_SIZE);
-    copyText(name, found, 24);
+    copyTerminated(name, found, 24);
   }
   // The server's answer goes back unchanged (a name, a name of no block type, the end).
   std::uint64_t done = c.ok();
@@ -253,7 +253,7 @@ TALVEX_API TvResult em_ContactBlockTypeUpdate(TvObjectId object, const char* nam
   if (!c.begun()) return c.result();
   if (!name) return c.fail(RES_INVALID_VALUE, 1);
   char copy[25] = {};  // the caller's text is padded in a copy, never in place
-  copyText(copy, name, 24);
+  copyTerminated(copy, name, 24);
   srv_Expand(copy, 0, sizeof copy);
   if (std::uint64_t e = srv_emContactBlockTypeUpdate(c.t(), object, copy); failed(e)) return c.callee(e, 31);
   c.record(RES_OK, 55);
@@ -264,7 +264,7 @@ TALVEX_API TvResult em_ParaTypeRename(int32_t checkOnly, TvObjectId paraType, Em
   Call c(fid(0xfa), t, checkOnly ? TM_READ : TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   char wanted[52] = {};
-  copyText(wanted, name.name, 50);
+  copyTerminated(wanted, name.name, 50);
   srv_Expand(wanted, 0, 51);
   char current[SRV_OBJECT_NAME_SIZE] = {};
   if (std::uint64_t e = srv_ObjectNameGet(c.t(), paraType, current); failed(e)) return c.callee(e, 2);
@@ -351,13 +351,13 @@ TALVEX_API TvResult em_NameGenerate(TvObjectId object, char* text, int32_t nameF
   if (failed(e)) return c.callee(e, 25);
   if (nameFlag) {
     char buffer[120] = {};  // the server's generator writes 120 bytes
-    copyText(buffer, text, 50);
+    copyTerminated(buffer, text, 50);
     if (std::uint64_t x = srv_ObjectNameGenerate(c.t(), em, OK_EM_PARA_TYPE, buffer); failed(x)) return c.callee(x, 15);
     buffer[50] = '\0';
     std::memcpy(text, buffer, 51);
   } else {
     char buffer[25] = {};
-    copyText(buffer, text, 24);
+    copyTerminated(buffer, text, 24);
     if (std::uint64_t x = srv_emPrefixGenerate(c.t(), em, 25, buffer); failed(x)) return c.callee(x, 20);
     buffer[24] = '\0';
     std::memcpy(text, buffer, 25);
@@ -377,7 +377,7 @@ TALVEX_API TvResult em_PrefixGenerate(TvObjectId object, char* prefix, uint16_t 
   if (failed(e) && errorId(e) != RES_NO_ITEM) return c.callee(e, 25);
   if (errorId(e) == RES_NO_ITEM) em = 0;
   char buffer[25] = {};
-  copyText(buffer, prefix, 24);
+  copyTerminated(buffer, prefix, 24);
   if (std::uint64_t x = srv_emPrefixGenerate(c.t(), em, width, buffer); failed(x)) return c.callee(x, 20);
   buffer[24] = '\0';
   std::memcpy(prefix, buffer, 25);

@@ -1,5 +1,5 @@
-// What the em_ functions share: function ids, bounded text copies, the block
-// type behind a block, the value-state mapping and the control-strategy mask.
+// What the em_ functions share: function ids, the block type behind a block,
+// the value-state mapping and the control-strategy mask.
 #pragma once
 
 #include <cstddef>
@@ -18,18 +18,11 @@
 #include <quassel.h>
 
 #include "gl_error.h"
+#include "text_copy.h"
 
 namespace talvex::em {
 
 constexpr std::int32_t fid(std::int32_t number) { return functionId(MOD_EM, number); }
-
-// Copies at most n characters of a caller's text (read no further than that)
-// into dst and terminates it; dst holds at least n + 1 bytes.
-inline void copyText(char* dst, const char* src, std::size_t n) {
-  std::size_t len = src ? strnlen(src, n) : 0;
-  if (len) std::memcpy(dst, src, len);
-  dst[len] = '\0';
-}
 
 // The block type of a block (its stored record); answers the read's word.
 std::uint64_t blockTypeOfBlock(std::uint16_t t, std::uint64_t block, std::uint64_t* blockType);

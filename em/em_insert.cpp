@@ -136,25 +136,25 @@ std::uint64_t insertRun(Insert& in, TvObjectId* paraType, std::uint16_t handle) 
 // The server record's name, comment and text24 (cut to their widths).
 void recordTexts(Insert& in, const char* name, const char* comment, const char* text24) {
   char buffer[81];
-  copyText(buffer, name, 50);
+  copyTerminated(buffer, name, 50);
   ep::emText.set(in.record, buffer);
-  copyText(buffer, comment, 80);
+  copyTerminated(buffer, comment, 80);
   ep::comment.set(in.record, buffer);
-  copyText(buffer, text24, 24);
+  copyTerminated(buffer, text24, 24);
   ep::text24.set(in.record, buffer);
 }
 
 // A text of the values record with its record length.
 void valueText(Insert& in, int i, const char* text) {
   char buffer[257];
-  copyText(buffer, text, 256);
+  copyTerminated(buffer, text, 256);
   ev::valueText(i).set(in.values, buffer);
 }
 
 // The short text, cut to 16 characters and expanded by the server.
 void shortText(Insert& in, const char* text) {
   char buffer[17] = {};
-  copyText(buffer, text, 16);
+  copyTerminated(buffer, text, 16);
   srv_Expand(buffer, 0, sizeof buffer);
   ev::shortText.set(in.values, buffer);
 }
@@ -162,7 +162,7 @@ void shortText(Insert& in, const char* text) {
 // The enumeration name (254 characters, expanded by the server).
 void enumName(Insert& in, const char* text) {
   char buffer[256] = {};
-  copyText(buffer, text, 254);
+  copyTerminated(buffer, text, 254);
   srv_Expand(buffer, 0, 255);
   ev::enumName.set(in.values, buffer);
 }
@@ -246,9 +246,9 @@ std::uint64_t setpointInsert(std::int32_t number, std::int32_t check, TvObjectId
     if (carries.shortText) shortText(in, r.shortText);
     if (carries.boolTexts) {
       char b[17];
-      copyText(b, r.boolText1, 16);
+      copyTerminated(b, r.boolText1, 16);
       ev::boolText1.set(in.values, b);
-      copyText(b, r.boolText2, 16);
+      copyTerminated(b, r.boolText2, 16);
       ev::boolText2.set(in.values, b);
     }
     if (carries.stringNumber) ev::stringNumber.set(in.values, r.stringNumber);
@@ -275,7 +275,7 @@ std::uint64_t setpointInsert(std::int32_t number, std::int32_t check, TvObjectId
                       0x103F4, 0x103F5, 0x103F6, 0x103F7, 0x103F8, 0x103F9, 0x103FA, 0x103FB, 0x103FC, 0x103FD};
   if (!older && r.displayTextGiven) {
     in.displayGiven = true;
-    copyText(in.display, r.displayText, 24);
+    copyTerminated(in.display, r.displayText, 24);
   }
   if (older && old && (old->maskGiven || old->maskAdd || old->maskRemove)) {
     in.afterIdCode = RES_INVALID_VALUE;
@@ -328,7 +328,7 @@ std::uint64_t parameterInsert(std::int32_t number, std::int32_t check, TvObjectI
                       0x103FB, 0x103FD};
   if (!older && r.displayTextGiven) {
     in.displayGiven = true;
-    copyText(in.display, r.displayText, 24);
+    copyTerminated(in.display, r.displayText, 24);
   }
   return insertRun(in, paraType, t);
 }
@@ -393,7 +393,7 @@ TALVEX_API TvResult em_ControlStrategyInsertV6_2(int32_t checkOnly, TvObjectId b
   in.createRefusals = {SRV_NAME_TOO_LONG, RES_EXISTS, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, 0x100CA, 0x103F1};
   if (record.displayTextGiven) {
     in.displayGiven = true;
-    copyText(in.display, record.displayText, 24);
+    copyTerminated(in.display, record.displayText, 24);
   }
   return insertRun(in, paraType, t);
 }
@@ -414,10 +414,10 @@ TALVEX_API TvResult em_BlockInsert(int32_t checkOnly, TvObjectId blockType, EmNa
   in.kind = EPK_BLOCK;
   if (!in.check) record.text24Given = 1;
   char n[51], comment[81], text24[25], typeName[25];
-  copyText(n, name.name, 50);
-  copyText(comment, record.comment, 80);
-  copyText(text24, record.text24, 24);
-  copyText(typeName, record.blockTypeName, 24);
+  copyTerminated(n, name.name, 50);
+  copyTerminated(comment, record.comment, 80);
+  copyTerminated(text24, record.text24, 24);
+  copyTerminated(typeName, record.blockTypeName, 24);
   srv_Expand(n, 0, sizeof n);
   srv_Expand(comment, 0, sizeof comment);
   srv_Expand(text24, 0, sizeof text24);
@@ -512,7 +512,7 @@ std::uint64_t enumEntrySet(std::int32_t number, std::int32_t check, TvObjectId p
   Call c(fid(number), t, check ? TM_READ : TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   char entry[17];
-  copyText(entry, text.text, 16);
+  copyTerminated(entry, text.text, 16);
   if (!entry[0]) return c.fail(0x10291, 5);
   std::uint8_t r[SRV_EM_PARA_TYPE_RECORD_SIZE] = {};
   if (std::uint64_t e = srv_emParaTypeGet(c.t(), &paraType, r); failed(e)) return c.callee(e, 10);

@@ -120,8 +120,8 @@ TALVEX_API TvResult em_ParaTypeGetV6_2(TvObjectId container, TvObjectId paraType
   char display[25] = {};
   if (std::uint64_t e = srv_emParaTypeTextGet(c.t(), paraType, display); failed(e)) return c.callee(e, 4);
   display[24] = '\0';
-  if (display[0]) copyText(type->displayText, display, 24);
-  else copyText(type->displayText, type->name, 24);
+  if (display[0]) copyTerminated(type->displayText, display, 24);
+  else copyTerminated(type->displayText, type->name, 24);
   if (kind == EPK_SETPOINT) {
     std::uint8_t dt = ep::dataType.get(r);
     type->dataType = dt;
@@ -247,7 +247,7 @@ TALVEX_API TvResult em_BlockTypeParasGet(int32_t mode, TvObjectId container, TvO
     *para = found;
   }
   // The binding is asked by the parameter's name, also for a block's parameter.
-  copyText(name.name, out->name, 24);
+  copyTerminated(name.name, out->name, 24);
   std::int32_t answer = 0;
   if (std::uint64_t x = srv_emBlockParaSpecGet(c.t(), paraType, name, &answer); failed(x)) return c.callee(x, 25);
   out->bindingKind = answer == 4 ? 1 : answer == 2 ? 2 : answer == 3 ? 3 : 0;

@@ -138,12 +138,12 @@ TALVEX_API TvResult em_DataTypeConvertToString(int32_t dataType, OutEmDataTypeNa
   std::memset(name, 0, sizeof *name);
   if (dataType >= 1 && dataType <= 11) {
     const DataTypeName& n = kDataTypeNames[dataType - 1];
-    copyText(name->shortName, n.shortName, sizeof name->shortName - 1);
-    copyText(name->longName, n.longName, sizeof name->longName - 1);
+    copyTerminated(name->shortName, n.shortName, sizeof name->shortName - 1);
+    copyTerminated(name->longName, n.longName, sizeof name->longName - 1);
     return c.ok();
   }
-  copyText(name->shortName, "--", sizeof name->shortName - 1);
-  copyText(name->longName, "---", sizeof name->longName - 1);
+  copyTerminated(name->shortName, "--", sizeof name->shortName - 1);
+  copyTerminated(name->longName, "---", sizeof name->longName - 1);
   return c.fail(RES_VALUE_DOES_NOT_FIT, 1);
 }
 

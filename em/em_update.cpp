@@ -75,26 +75,26 @@ std::uint64_t resolveContainer(Call& c, std::uint64_t container, std::uint64_t p
 
 void changeText(Update& u, const rec::Text& field, const rec::I32& given, const char* text, std::size_t width) {
   char buffer[81] = {};
-  copyText(buffer, text, width);
+  copyTerminated(buffer, text, width);
   field.set(u.change, buffer);
   given.set(u.change, 1);
 }
 void changeText8(Update& u, const rec::Text& field, const rec::U8& given, const char* text) {
   char buffer[25] = {};
-  copyText(buffer, text, 24);
+  copyTerminated(buffer, text, 24);
   field.set(u.change, buffer);
   given.set(u.change, 1);
 }
 void valueText(Update& u, int i, const char* text) {
   char buffer[257];
-  copyText(buffer, text, 256);
+  copyTerminated(buffer, text, 256);
   ev::valueText(i).set(u.values, buffer);
   ev::valueGiven(i).set(u.values, 1);
   u.changed = u.valuesChanged = u.valuesGiven = true;
 }
 void shortTextSet(Update& u, const char* text) {
   char buffer[17] = {};
-  copyText(buffer, text, 16);
+  copyTerminated(buffer, text, 16);
   srv_Expand(buffer, 0, sizeof buffer);
   ev::shortText.set(u.values, buffer);
   ev::shortState.set(u.values, EVS_WRITE_SET);
@@ -103,7 +103,7 @@ void shortTextSet(Update& u, const char* text) {
 void request(Update& u, const rec::Text& field, const rec::I32& state, std::int32_t req, const char* text) {
   if (req == 1) {
     char buffer[17] = {};
-    copyText(buffer, text, 16);
+    copyTerminated(buffer, text, 16);
     field.set(u.values, buffer);
     state.set(u.values, EVS_WRITE_SET);
   } else if (req == 2) {
@@ -118,7 +118,7 @@ void request(Update& u, const rec::Text& field, const rec::I32& state, std::int3
 void enumNameSet(Update& u, std::int32_t req, const char* text, bool removesShortText) {
   if (req == 1) {
     char buffer[256] = {};
-    copyText(buffer, text, 254);
+    copyTerminated(buffer, text, 254);
     srv_Expand(buffer, 0, 255);
     ev::enumName.set(u.values, buffer);
     if (buffer[0]) {
@@ -411,7 +411,7 @@ TALVEX_API TvResult em_BlockUpdate(int32_t checkOnly, TvObjectId paraType, EmBlo
   ep::blockTypeName.get(u.record, storedName, sizeof storedName);
   ep::text24.get(u.record, storedText24, sizeof storedText24);
   char typeName[25] = {};
-  copyText(typeName, r.blockTypeNameGiven ? r.blockTypeName : storedName, 24);
+  copyTerminated(typeName, r.blockTypeNameGiven ? r.blockTypeName : storedName, 24);
   std::uint64_t found = 0;
   if (typeName[0]) {
     std::uint64_t e = srv_BlockTypeIdGet(c.t(), paraType, typeName, &found);
@@ -422,7 +422,7 @@ TALVEX_API TvResult em_BlockUpdate(int32_t checkOnly, TvObjectId paraType, EmBlo
   if (r.commentGiven) changeText(u, eu::comment, eu::commentGiven, r.comment, 80);
   if (r.displayTextGiven) changeText8(u, eu::displayText, eu::displayGiven, r.displayText);
   char newText24[25] = {};
-  copyText(newText24, r.text24Given ? r.text24 : storedText24, 24);
+  copyTerminated(newText24, r.text24Given ? r.text24 : storedText24, 24);
   if (r.text24Given) {
     changeText(u, eu::text24, eu::text24Given, r.text24, 24);
     eu::blockTypeName.set(u.change, storedName);

@@ -39,8 +39,6 @@
 namespace talvex::gen::attributes {
 namespace {
 
-using gen::readRecord;
-
 constexpr std::int32_t kResrcAttrGet = 0x20654, kSfcResrcAttrGet = 0x20776, kBlockAttrGet = 0x203FC, kTaskFcNumberGet = 0x20411,
                        kExtResrcsGet = 0x20A28, kExtResrcsGetV7_1 = 0x20A29;
 
@@ -113,7 +111,7 @@ std::uint64_t ownFields(Call& c, std::uint64_t block, const AttrAt& at, OutY5Res
   const void* r = nullptr;
   switch (kindOf(block)) {
     case OK_Y5_OB:
-      if (std::uint64_t w = readRecord(t, block, OK_Y5_OB, rec::y5_ob::kSize, &r); failed(w))
+      if (std::uint64_t w = recordRead(t, block, OK_Y5_OB, rec::y5_ob::kSize, &r); failed(w))
         return c.callee(w, at.read);
       out->obMode = rec::y5_ob::obMode.get(r);
       rec::y5_ob::stamp.get(r, out->stamp);
@@ -123,7 +121,7 @@ std::uint64_t ownFields(Call& c, std::uint64_t block, const AttrAt& at, OutY5Res
       out->blockCode = 30;
       break;
     case OK_Y5_FC:
-      if (std::uint64_t w = readRecord(t, block, OK_Y5_FC, rec::y5_fc::kSize, &r); failed(w))
+      if (std::uint64_t w = recordRead(t, block, OK_Y5_FC, rec::y5_fc::kSize, &r); failed(w))
         return c.callee(w, at.read);
       rec::y5_fc::stamp.get(r, out->stamp);
       out->number = rec::y5_fc::number.get(r);
@@ -132,7 +130,7 @@ std::uint64_t ownFields(Call& c, std::uint64_t block, const AttrAt& at, OutY5Res
       out->blockCode = rec::y5_fc::blockCode.get(r);
       break;
     case OK_Y5_FB:
-      if (std::uint64_t w = readRecord(t, block, OK_Y5_FB, rec::y5_fb::kSize, &r); failed(w))
+      if (std::uint64_t w = recordRead(t, block, OK_Y5_FB, rec::y5_fb::kSize, &r); failed(w))
         return c.callee(w, at.read);
       rec::y5_fb::stamp.get(r, out->stamp);
       out->number = rec::y5_fb::number.get(r);
@@ -141,7 +139,7 @@ std::uint64_t ownFields(Call& c, std::uint64_t block, const AttrAt& at, OutY5Res
       out->blockCode = 11;
       break;
     case OK_Y5_SFC:
-      if (std::uint64_t w = readRecord(t, block, OK_Y5_SFC, rec::y5_sfc::kSize, &r); failed(w))
+      if (std::uint64_t w = recordRead(t, block, OK_Y5_SFC, rec::y5_sfc::kSize, &r); failed(w))
         return c.callee(w, at.read);
       out->number = rec::y5_sfc::number.get(r);
       out->code = Y5_BLOCK_SFC;
@@ -149,7 +147,7 @@ std::uint64_t ownFields(Call& c, std::uint64_t block, const AttrAt& at, OutY5Res
       out->blockCode = 20;
       break;
     case OK_Y5_SFB:
-      if (std::uint64_t w = readRecord(t, block, OK_Y5_SFB, rec::y5_sfb::kSize, &r); failed(w))
+      if (std::uint64_t w = recordRead(t, block, OK_Y5_SFB, rec::y5_sfb::kSize, &r); failed(w))
         return c.callee(w, at.read);
       out->number = rec::y5_sfb::number.get(r);
       out->code = Y5_BLOCK_SFB;
@@ -157,7 +155,7 @@ std::uint64_t ownFields(Call& c, std::uint64_t block, const AttrAt& at, OutY5Res
       out->blockCode = 10;
       break;
     case OK_Y5_DB: {
-      if (std::uint64_t w = readRecord(t, block, OK_Y5_DB, rec::y5_db::kSize, &r); failed(w))
+      if (std::uint64_t w = recordRead(t, block, OK_Y5_DB, rec::y5_db::kSize, &r); failed(w))
         return c.callee(w, at.read);
       rec::y5_db::stamp.get(r, out->stamp);
       out->number = rec::y5_db::number.get(r);
@@ -188,7 +186,7 @@ std::uint64_t dbByConfig(Call& c, std::uint64_t db, std::uint64_t config, const 
   const std::uint16_t t = c.t();
   if (kindOf(config) == OK_SFC_BODY) {
     const void* b = nullptr;
-    if (std::uint64_t w = readRecord(t, config, OK_SFC_BODY, rec::sfc_body::name.end(), &b); failed(w))
+    if (std::uint64_t w = recordRead(t, config, OK_SFC_BODY, rec::sfc_body::name.end(), &b); failed(w))
       return c.callee(w, at.configRead);
     rec::sfc_body::name.get(b, out->name, sizeof out->name);
     out->ownerNumber = kSfcChartGroup;
@@ -202,13 +200,13 @@ std::uint64_t dbByConfig(Call& c, std::uint64_t db, std::uint64_t config, const 
   char body[32] = {};
   if (std::uint64_t w = gen::bodyNameGet(t, parent, body); failed(w)) return c.callee(w, at.parentRead);
   const void* b = nullptr;
-  if (std::uint64_t w = readRecord(t, config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(w))
+  if (std::uint64_t w = recordRead(t, config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(w))
     return c.callee(w, at.configRead);
   char name[20] = {};
   rec::block::name.get(b, name, sizeof name);
   std::snprintf(out->name, sizeof out->name, "%s.%s", body, name);
   const void* d = nullptr;
-  if (std::uint64_t w = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(w)) return c.callee(w, 3);
+  if (std::uint64_t w = recordRead(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(w)) return c.callee(w, 3);
   if (rec::y5_db::dbKind.get(d) == 0) {
     SrvMappingResults m = {};
     if (std::uint64_t w = mappingOf(c, rec::block::blockTypeId.get(b), &m, at.blockTypeMapping)) return w;
@@ -273,7 +271,7 @@ std::uint64_t attributes(Call& c, std::uint64_t block, const AttrAt& at, OutY5Re
   if (std::uint64_t r = configObjectOf(t, block, &config); failed(r)) return c.callee(r, at.config);
   if (!config) return c.end(RES_OK, at.ok);
   const void* cr = nullptr;
-  if (std::uint64_t r = readRecord(t, config, 0, nameEnd(kindOf(config)), &cr); failed(r))
+  if (std::uint64_t r = recordRead(t, config, 0, nameEnd(kindOf(config)), &cr); failed(r))
     return c.callee(r, at.configRead);
   switch (kindOf(block)) {
     case OK_Y5_OB:

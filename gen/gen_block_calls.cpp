@@ -41,7 +41,6 @@ using gen::objectName;
 using gen::paraName;
 using gen::putName;
 using gen::putTypeFields;
-using gen::readRecord;
 using gen::valueText;
 
 constexpr std::int32_t kJixBlocksCount = 0x20E10;
@@ -162,7 +161,7 @@ std::uint64_t fillBlock(Call& c, std::uint64_t block, OutY5JixBlock* out, const 
   std::memset(out, 0, sizeof *out);
   out->blockId = block;
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(t, block, OK_BLOCK, rec::block::kSize, &b); failed(r)) return c.callee(r, at.block);
+  if (std::uint64_t r = recordRead(t, block, OK_BLOCK, rec::block::kSize, &b); failed(r)) return c.callee(r, at.block);
   rec::block::name.get(b, out->blockName, sizeof out->blockName);
   const std::uint64_t type = rec::block::blockTypeId.get(b);
   if (!stamp) return fillType(c, type, out, at);
@@ -186,7 +185,7 @@ std::uint64_t fillBlock(Call& c, std::uint64_t block, OutY5JixBlock* out, const 
 std::uint64_t fillType(Call& c, std::uint64_t type, OutY5JixBlock* out, const FillAt& at) {
   const std::uint16_t t = c.t();
   const void* bt = nullptr;
-  if (std::uint64_t r = readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
+  if (std::uint64_t r = recordRead(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
     return c.callee(r, at.type);
   out->typeFlag446 = rec::block_type::flagC.get(bt);
   out->typeFlag448 = rec::block_type::operatorFlag.get(bt);
@@ -572,11 +571,11 @@ std::uint64_t jixInterfaceVar(Call& c, std::int32_t mode, std::uint64_t chart, s
   if (none) return c.end(RES_NO_ITEM, 14);
   if (kindOf(out->id) != OK_PARA) return c.fail(RES_INVALID_VALUE, 5);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(t, out->id, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 6);
+  if (std::uint64_t r = recordRead(t, out->id, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 6);
   const std::uint64_t type = rec::para::paraTypeId.get(p);
   if (std::uint64_t r = valueText(c, out->id, true, out->value, 7, 8)) return r;
   const void* pt = nullptr;
-  if (std::uint64_t r = readRecord(t, type, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r)) return c.callee(r, 9);
+  if (std::uint64_t r = recordRead(t, type, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r)) return c.callee(r, 9);
   putTypeFields(pt, out);
   if (std::uint64_t r = paraName(c, out->id, out->name, 10)) return r;
   if (std::uint64_t r = comment(c, out->id, out->comment, 11)) return r;
@@ -597,7 +596,7 @@ std::uint64_t blockTypeVar(Call& c, std::int32_t mode, std::uint64_t blockType, 
   if (none) return c.end(RES_NO_ITEM, 12);
   if (std::uint64_t r = valueText(c, out->id, false, out->value, 5, 6)) return r;
   const void* pt = nullptr;
-  if (std::uint64_t r = readRecord(t, out->id, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
+  if (std::uint64_t r = recordRead(t, out->id, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
     return c.callee(r, 7);
   putTypeFields(pt, out);
   const std::uint64_t structType = rec::para_type::structTypeId.get(pt);
@@ -615,7 +614,7 @@ std::uint64_t structTypeElem(Call& c, std::int32_t mode, std::uint64_t type, std
   switch (kindOf(type)) {
     case OK_PARA_TYPE: {
       const void* pt = nullptr;
-      if (std::uint64_t r = readRecord(t, type, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
+      if (std::uint64_t r = recordRead(t, type, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
         return c.callee(r, 2);
       if (rec::para_type::dataType.get(pt) != 43) return c.fail(RES_INVALID_VALUE, 3);
       structType = rec::para_type::structTypeId.get(pt);
@@ -632,7 +631,7 @@ std::uint64_t structTypeElem(Call& c, std::int32_t mode, std::uint64_t type, std
   if (kindOf(out->id) != OK_PARA_TYPE) return c.fail(RES_INVALID_VALUE, 5);
   if (std::uint64_t r = valueText(c, out->id, false, out->value, 6, 7)) return r;
   const void* pt = nullptr;
-  if (std::uint64_t r = readRecord(t, out->id, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
+  if (std::uint64_t r = recordRead(t, out->id, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
     return c.callee(r, 8);
   out->dataType = deliveredType(rec::para_type::dataType.get(pt));
   out->length = static_cast<std::uint16_t>(rec::para_type::length.get(pt));
@@ -658,11 +657,11 @@ std::uint64_t structElem(Call& c, std::int32_t mode, std::uint64_t parameter, st
   if (none) return c.end(RES_NO_ITEM, 13);
   if (kindOf(out->id) != OK_PARA) return c.fail(RES_INVALID_VALUE, 3);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(t, out->id, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 4);
+  if (std::uint64_t r = recordRead(t, out->id, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 4);
   const std::uint64_t type = rec::para::paraTypeId.get(p);
   if (std::uint64_t r = valueText(c, out->id, true, out->value, 5, 6)) return r;
   const void* pt = nullptr;
-  if (std::uint64_t r = readRecord(t, type, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r)) return c.callee(r, 7);
+  if (std::uint64_t r = recordRead(t, type, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r)) return c.callee(r, 7);
   putTypeFields(pt, out);
   std::int32_t io = 0;
   if (std::uint64_t r = srv_IoTypeOfParaGet(t, out->id, &io); failed(r)) return c.callee(r, 8);
@@ -715,13 +714,13 @@ std::uint64_t blockOutVar(Call& c, std::int32_t mode, std::uint64_t block, OutY5
   if (none) return c.end(RES_NO_ITEM, 12);
   if (kindOf(out->id) != OK_PARA) return c.fail(RES_INVALID_VALUE, 3);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(t, out->id, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 4);
+  if (std::uint64_t r = recordRead(t, out->id, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 4);
   const std::uint64_t type = rec::para::paraTypeId.get(p);
   // A parameter with a value of its own gives it; otherwise its type's default.
   const bool own = (rec::para::flags.get(p) & 0x02) != 0;
   if (std::uint64_t r = valueText(c, own ? out->id : type, false, out->value, 5, 6)) return r;
   const void* pt = nullptr;
-  if (std::uint64_t r = readRecord(t, type, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r)) return c.callee(r, 7);
+  if (std::uint64_t r = recordRead(t, type, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r)) return c.callee(r, 7);
   putTypeFields(pt, out);
   if (std::uint64_t r = paraName(c, out->id, out->name, 8)) return r;
   if (std::uint64_t r = comment(c, out->id, out->comment, 9)) return r;
@@ -878,7 +877,7 @@ TALVEX_API uint64_t gen_Y5BlockTypeHeaderGet(uint64_t blockType, char header[9],
   if (!header) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 2);
   const void* bt = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), blockType, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), blockType, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
     return c.callee(r, 3);
   const char* named = rec::block_type::headerName.raw(bt);
   std::memcpy(header, named[0] ? named : rec::block_type::name.raw(bt), 8);

@@ -82,7 +82,6 @@ using gen::deliveredType;
 using gen::nextChild;
 using gen::paraName;
 using gen::putTypeFields;
-using gen::readRecord;
 using gen::ResourceCopy;
 using gen::valueText;
 
@@ -143,12 +142,12 @@ std::uint64_t namedVar(std::int32_t fid, std::uint64_t block, OutY5Var* var, std
   if (failed(r)) return c.callee(r, 11);
   if (kindOf(var->id) != OK_PARA) return c.fail(RES_INVALID_VALUE, 3);
   const void* p = nullptr;
-  if (std::uint64_t w = readRecord(c.t(), var->id, OK_PARA, rec::para::kSize, &p); failed(w)) return c.callee(w, 4);
+  if (std::uint64_t w = recordRead(c.t(), var->id, OK_PARA, rec::para::kSize, &p); failed(w)) return c.callee(w, 4);
   const std::uint64_t type = rec::para::paraTypeId.get(p);
   const bool own = (rec::para::flags.get(p) & 0x02) != 0;
   if (std::uint64_t w = valueText(c, own ? var->id : type, false, var->value, 5, 6)) return w;
   const void* pt = nullptr;
-  if (std::uint64_t w = readRecord(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(w))
+  if (std::uint64_t w = recordRead(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(w))
     return c.callee(w, 7);
   putTypeFields(pt, var);
   gen::putName(var->name, name);
@@ -172,10 +171,10 @@ struct ValueAt {
 template <typename Var>
 std::uint64_t sourceParaFields(Call& c, std::uint64_t source, Var* out, const ValueAt& at) {
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), source, OK_PARA, rec::para::kSize, &p); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), source, OK_PARA, rec::para::kSize, &p); failed(r))
     return c.callee(r, at.srcPara);
   const void* pt = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
+  if (std::uint64_t r = recordRead(c.t(), rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
       failed(r))
     return c.callee(r, at.srcType);
   out->ioKind = rec::para_type::direction.get(pt);
@@ -215,14 +214,14 @@ std::uint64_t valueHead(Call& c, std::int32_t mode, std::uint64_t block, TmsFilt
     return r;
   if (*none) return 0;
   if (kindOf(para->id) != OK_PARA) return c.fail(RES_INVALID_VALUE, 3);
-  if (std::uint64_t r = readRecord(c.t(), para->id, OK_PARA, rec::para::kSize, record); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), para->id, OK_PARA, rec::para::kSize, record); failed(r))
     return c.callee(r, at.paraRecord);
   std::int32_t inv = 0;
   if (std::uint64_t r = invertedOf(c.t(), para->id, &inv); failed(r)) return c.callee(r, at.inverted);
   *inverted = inv;
   const void* pt = nullptr;
   if (std::uint64_t r =
-          readRecord(c.t(), rec::para::paraTypeId.get(*record), OK_PARA_TYPE, rec::para_type::kSize, &pt);
+          recordRead(c.t(), rec::para::paraTypeId.get(*record), OK_PARA_TYPE, rec::para_type::kSize, &pt);
       failed(r))
     return c.callee(r, at.typeRecord);
   para->ioKind = rec::para_type::direction.get(pt);
@@ -329,7 +328,7 @@ std::uint64_t varValuesV6(Call& c, std::int32_t mode, std::uint64_t block, OutY5
         break;
       case OK_IK_CONNECTION: {
         const void* k = nullptr;
-        if (std::uint64_t w = readRecord(t, source->id, OK_IK_CONNECTION, rec::ik_connection::kSize, &k); failed(w))
+        if (std::uint64_t w = recordRead(t, source->id, OK_IK_CONNECTION, rec::ik_connection::kSize, &k); failed(w))
           return c.callee(w, 126);
         const bool sending = rec::ik_connection::sending.get(k) != 0;
         const bool receiving = rec::ik_connection::receiving.get(k) != 0;
@@ -402,7 +401,7 @@ std::uint64_t functionResult(Call& c, std::uint64_t block, OutY5FunctionResult* 
   if (kindOf(para) != OK_PARA || !recordHolds(para, rec::para::kSize)) return c.fail(RES_DB_INCONSISTENT, 13);
   out->paraId = para;
   const void* pt = nullptr;
-  if (std::uint64_t w = readRecord(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
+  if (std::uint64_t w = recordRead(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
       failed(w))
     return c.callee(w, 5);
   const std::uint16_t code = rec::para_type::dataType.get(pt);
@@ -494,7 +493,7 @@ std::uint64_t enEno(Call& c, std::int32_t mode, std::uint64_t owner, std::uint64
   if (none) return c.end(RES_NO_ITEM, at.none);
   out->paraId = para;
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(t, para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, at.paraRecord);
+  if (std::uint64_t r = recordRead(t, para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, at.paraRecord);
   const std::uint8_t flags = rec::para::flags.get(p);
   out->resourceFlag = 1;
   std::uint64_t root = 0;
@@ -512,7 +511,7 @@ std::uint64_t enEno(Call& c, std::int32_t mode, std::uint64_t owner, std::uint64
     if (std::uint64_t r = bothTexts(c, root, false, out, at.rootValue, at.rootCode5, at.rootCode4)) return r;
   if (!rootIsPara) return c.fail(RES_DB_INCONSISTENT, at.rootNotPara);
   const void* pt = nullptr;
-  if (std::uint64_t r = readRecord(t, rootType, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
+  if (std::uint64_t r = recordRead(t, rootType, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
     return c.callee(r, at.typeRecord);
   out->ioKind = rec::para_type::direction.get(pt);
   out->dataType = deliveredType(rec::para_type::dataType.get(pt));

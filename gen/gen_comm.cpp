@@ -40,7 +40,6 @@
 namespace talvex::gen::comm {
 namespace {
 
-using gen::readRecord;
 namespace ikc = rec::ik_config;
 namespace ike = rec::ik_connection;
 using gen::i32At;
@@ -144,7 +143,7 @@ std::uint64_t dbHeader(Call& c, std::uint64_t db, bool send, OutY5IkDbHeader* he
   if (!config) return c.end(RES_OK, 100);
   if (kindOf(config) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 20);
   const void* cr = nullptr;
-  if (std::uint64_t r = readRecord(t, config, OK_IK_CONFIG, ikc::masterValue.end(), &cr)) return c.callee(r, 16);
+  if (std::uint64_t r = recordRead(t, config, OK_IK_CONFIG, ikc::masterValue.end(), &cr)) return c.callee(r, 16);
   header->value14 = ikc::number1.get(cr);
   (send ? ikc::sendStamp : ikc::receiveStamp).get(cr, header->stamp);
   // The entries of the objects: send entries 0 and 1, receive entries 2 and 3.
@@ -214,7 +213,7 @@ std::uint64_t sendBlock(Call& c, const SendEnd& e, OutY5IkSendBlock* b) {
   if (errorId(r) == TMS_NO_PARENT) return c.fail(RES_DB_INCONSISTENT, 46);
   if (failed(r)) return c.callee(r, 47);
   const void* er = nullptr;
-  if (std::uint64_t w = readRecord(t, e.end, OK_IK_CONNECTION, ike::blockValue.end(), &er)) return c.callee(w, 70);
+  if (std::uint64_t w = recordRead(t, e.end, OK_IK_CONNECTION, ike::blockValue.end(), &er)) return c.callee(w, 70);
   std::uint8_t res[SRV_Y5_RESOURCE_SIZE] = {};
   r = srv_Y5ResourceGet(t, source, res, 1);
   if (errorId(r) == SRV_NO_Y5_RESOURCE) return c.fail(RES_INVALID_VALUE, 75);
@@ -255,7 +254,7 @@ std::uint64_t rcvBlock(Call& c, std::uint16_t ob, std::uint64_t end, GenIkRcvBlo
   Mapping m;
   if (std::uint64_t w = mappingOf(c, end, &m, 60)) return w;
   const void* er = nullptr;
-  if (std::uint64_t w = readRecord(t, end, OK_IK_CONNECTION, ike::blockValue.end(), &er)) return c.callee(w, 70);
+  if (std::uint64_t w = recordRead(t, end, OK_IK_CONNECTION, ike::blockValue.end(), &er)) return c.callee(w, 70);
   if (!m.mapped()) return 0;
   OutY5IkRcvBlock b{};
   b.obNumber = static_cast<std::uint8_t>(ob);
@@ -350,10 +349,10 @@ std::uint64_t masterBlocks(Call& c, std::uint64_t db, std::int32_t mode, OutY5Ik
   if (std::uint64_t w = mappingOf(c, config, &m, 25)) return w;
   if (!m.mapped()) return c.end(answer, kWalkAnswerAt);
   const void* cr = nullptr;
-  if (std::uint64_t w = readRecord(t, config, OK_IK_CONFIG, ikc::masterValue.end(), &cr)) return c.callee(w, 30);
+  if (std::uint64_t w = recordRead(t, config, OK_IK_CONFIG, ikc::masterValue.end(), &cr)) return c.callee(w, 30);
   const std::uint64_t ownDb = ikc::dbId.get(cr);
   const void* dr = nullptr;
-  if (std::uint64_t w = readRecord(t, ownDb, OK_Y5_DB, rec::y5_db::kSize, &dr)) return c.callee(w, 31);
+  if (std::uint64_t w = recordRead(t, ownDb, OK_Y5_DB, rec::y5_db::kSize, &dr)) return c.callee(w, 31);
   static constexpr int kOrder[14] = {7, 0, 4, 5, 6, 11, 12, 13, 1, 2, 3, 8, 9, 10};
   block->value1 = 100;
   block->value3 = 50;
@@ -387,7 +386,7 @@ std::uint64_t masterHeader(Call& c, std::uint64_t db, OutY5IkMasterDbHeader* hea
     if (errorId(r) == TMS_LINK_NONE) break;
     if (failed(r)) return c.callee(r, 30);
     const void* tr = nullptr;
-    if (std::uint64_t w = readRecord(t, task, OK_AS_TASK, rec::as_task::kSize, &tr)) return c.callee(w, 20);
+    if (std::uint64_t w = recordRead(t, task, OK_AS_TASK, rec::as_task::kSize, &tr)) return c.callee(w, 20);
     const std::uint16_t sample = rec::as_task::sampleTime.get(tr);
     if (sample < 200) continue;
     Mapping m;
@@ -395,7 +394,7 @@ std::uint64_t masterHeader(Call& c, std::uint64_t db, OutY5IkMasterDbHeader* hea
     if (!m.mapped()) continue;
     const std::uint64_t ob = m.r.mappedObjectId;
     const void* obr = nullptr;
-    if (std::uint64_t w = readRecord(t, ob, OK_Y5_OB, rec::y5_ob::kSize, &obr)) return c.callee(w, 26);
+    if (std::uint64_t w = recordRead(t, ob, OK_Y5_OB, rec::y5_ob::kSize, &obr)) return c.callee(w, 26);
     if (!rec::y5_ob::inMasterDbHeader.get(obr)) continue;
     const bool isCommOb = rec::y5_ob::commOb.get(obr) != 0;
     std::uint16_t v0 = 0, v1 = 0;
@@ -432,7 +431,7 @@ std::uint64_t sendOrRecvObject(Call& c, std::uint64_t db, std::uint64_t* object,
   const std::uint16_t t = c.t();
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_WRONG_KIND, 20);
   const void* d = nullptr;
-  if (std::uint64_t r = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d)) return c.callee(r, 10);
+  if (std::uint64_t r = recordRead(t, db, OK_Y5_DB, rec::y5_db::kSize, &d)) return c.callee(r, 10);
   const std::uint8_t dbKind = rec::y5_db::dbKind.get(d);
   if (!sendKind(dbKind) && !receiveKind(dbKind)) return c.fail(RES_INVALID_VALUE, 15);
   std::uint64_t config = 0;
@@ -493,7 +492,7 @@ std::uint64_t commObOf(Call& c, std::uint64_t program, CommOb* out) {
     if (errorId(r) == TMS_LINK_NONE) return 0;
     if (failed(r)) return c.callee(r, 4);
     const void* tr = nullptr;
-    if (std::uint64_t w = readRecord(t, task, OK_AS_TASK, rec::as_task::kSize, &tr)) return c.callee(w, 3);
+    if (std::uint64_t w = recordRead(t, task, OK_AS_TASK, rec::as_task::kSize, &tr)) return c.callee(w, 3);
     std::int32_t interval = 0;
     r = srv_TaskSamplingIntervalGet(t, task, &interval);
     if (errorId(r) == SRV_INTERVAL_NOT_TIMED) return c.fail(RES_INVALID_VALUE, 5);
@@ -503,7 +502,7 @@ std::uint64_t commObOf(Call& c, std::uint64_t program, CommOb* out) {
     if (!m.mapped()) continue;
     const std::uint64_t ob = m.r.mappedObjectId;
     const void* obr = nullptr;
-    if (std::uint64_t w = readRecord(t, ob, OK_Y5_OB, rec::y5_ob::kSize, &obr)) return c.callee(w, 8);
+    if (std::uint64_t w = recordRead(t, ob, OK_Y5_OB, rec::y5_ob::kSize, &obr)) return c.callee(w, 8);
     if (!rec::y5_ob::commOb.get(obr)) continue;
     out->id = ob;
     out->number = rec::y5_ob::number.get(obr);
@@ -541,7 +540,7 @@ std::uint64_t obPairs(Call& c, std::uint64_t cpu, GenIkObInfoVector* list) {
     if (failed(r)) return c.callee(r, 35);
     if (kindOf(config) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 20);
     const void* cr = nullptr;
-    if (std::uint64_t w = readRecord(t, config, OK_IK_CONFIG, ikc::receiveFlag.end(), &cr)) return c.callee(w, 30);
+    if (std::uint64_t w = recordRead(t, config, OK_IK_CONFIG, ikc::receiveFlag.end(), &cr)) return c.callee(w, 30);
     const bool sends = ikc::sendFlag.get(cr) != 0, receives = ikc::receiveFlag.get(cr) != 0;
     std::uint64_t partner = 0;
     r = tms_InverseLinkGet(t, ILK_IK_PARTNER, config, &partner);
@@ -698,13 +697,13 @@ TALVEX_API uint64_t gen_Y5IkAlarmIDBParasGet(uint64_t db, OutY5IkAlarmIdbParas* 
   if (!paras) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_WRONG_KIND, 15);
   const void* d = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d)) return c.callee(r, 5);
+  if (std::uint64_t r = recordRead(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d)) return c.callee(r, 5);
   paras->dbNumber = rec::y5_db::number.get(d);
   std::uint64_t config = 0;
   if (std::uint64_t r = configOf(c, db, &config, 20)) return r;
   if (!config || kindOf(config) != OK_IK_CONFIG) return c.fail(RES_WRONG_KIND, 30);
   const void* cr = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), config, OK_IK_CONFIG, ikc::masterValue.end(), &cr)) return c.callee(r, 25);
+  if (std::uint64_t r = recordRead(c.t(), config, OK_IK_CONFIG, ikc::masterValue.end(), &cr)) return c.callee(r, 25);
   paras->value4 = ikc::number1.get(cr);
   std::uint16_t master = 0;
   std::uint64_t masterId = 0;

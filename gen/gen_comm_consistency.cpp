@@ -24,7 +24,6 @@
 namespace talvex::gen::comm_consistency {
 namespace {
 
-using gen::readRecord;
 namespace ikc = rec::ik_config;
 namespace ike = rec::ik_connection;
 
@@ -73,7 +72,7 @@ std::uint64_t endParameters(Call& c, std::uint64_t end, const EndAt& at, std::ui
   *sink = 0;
   if (kindOf(end) != OK_IK_CONNECTION) return c.fail(RES_INVALID_VALUE, at.notEnd);
   const void* r = nullptr;
-  if (std::uint64_t w = readRecord(t, end, OK_IK_CONNECTION, ike::receiving.end(), &r)) return c.callee(w, at.read);
+  if (std::uint64_t w = recordRead(t, end, OK_IK_CONNECTION, ike::receiving.end(), &r)) return c.callee(w, at.read);
   const bool sending = ike::sending.get(r) != 0, receiving = ike::receiving.get(r) != 0;
   if (sending) {
     std::uint64_t w = tms_PcLinkParentGet(t, LK_CONNECTION, end, source);
@@ -228,7 +227,7 @@ std::uint64_t flagSet(Call& c, std::uint64_t config) {
     return c.fail(kNoPartner, 22);
   if (failed(r)) return c.callee(r, 23);
   const void* pr = nullptr;
-  if (std::uint64_t w = readRecord(t, partner, OK_IK_CONFIG, ikc::receiveFlag.end(), &pr)) return c.callee(w, 20);
+  if (std::uint64_t w = recordRead(t, partner, OK_IK_CONFIG, ikc::receiveFlag.end(), &pr)) return c.callee(w, 20);
   if (std::uint64_t w = c.guard()) return w;
   void* own = nullptr;
   if (std::uint64_t w = tms_ObjectWrite(c.t(), config, &own); failed(w)) return c.callee(w, 30);

@@ -32,8 +32,6 @@
 namespace talvex::gen::db_elements {
 namespace {
 
-using gen::readRecord;
-
 constexpr std::int32_t kDbElemsGet = 0x200C8;
 constexpr std::uint32_t kOccupantUnreadable = 0x2019D;
 constexpr std::uint16_t kNoValue = 35;
@@ -119,7 +117,7 @@ std::uint64_t parameterElement(Call& c, std::int32_t mode, std::uint64_t db, std
                                OutY5DbElem* out) {
   const std::uint16_t t = c.t();
   const void* e = nullptr;
-  if (std::uint64_t r = readRecord(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &e); failed(r))
+  if (std::uint64_t r = recordRead(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &e); failed(r))
     return c.callee(r, 71);
   out->state = rec::y5_db_elem::alteration.get(e);
   if (g_walk.paramDb != db) {
@@ -175,7 +173,7 @@ std::uint64_t parameterElement(Call& c, std::int32_t mode, std::uint64_t db, std
   std::uint64_t end = 0;
   if (std::uint64_t r = srv_RootIdOfPassedOnInVarOrInOutVarGet(t, root, &end); failed(r)) return c.callee(r, 94);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(t, end, OK_PARA, rec::para::flags.end(), &p); failed(r)) return c.callee(r, 101);
+  if (std::uint64_t r = recordRead(t, end, OK_PARA, rec::para::flags.end(), &p); failed(r)) return c.callee(r, 101);
   out->passedOnConnected = (rec::para::flags.get(p) & 4) ? 1 : 0;
   if (out->dataType == kNoValue) return 0;
   char text[257] = {};
@@ -193,7 +191,7 @@ std::uint64_t stepElement(Call& c, std::uint64_t step, long offset, std::uint8_t
   std::uint16_t index = 0;
   if (std::uint64_t r = srv_StepIndexGet(t, step, &index); failed(r)) return c.callee(r, 211);
   const void* s = nullptr;
-  if (std::uint64_t r = readRecord(t, step, OK_STEP, rec::step::kSize, &s); failed(r)) return c.callee(r, 213);
+  if (std::uint64_t r = recordRead(t, step, OK_STEP, rec::step::kSize, &s); failed(r)) return c.callee(r, 213);
   const long keyOffset = offset - (long{rec::step::number.get(s)} * 15 + 35);
   const SfcRow& row = lookUp(kStepRows, keyOffset, bit);
   if (row.code < 1 || row.code > 7) return c.fail(RES_SFC_ELEMENT_UNKNOWN, 44);
@@ -216,7 +214,7 @@ std::uint64_t stepElement(Call& c, std::uint64_t step, long offset, std::uint8_t
       const void* a = nullptr;
       if (std::uint64_t w = tms_ObjectRead(t, child, &a); failed(w)) return c.callee(w, 225);
       if (kindOf(child) != OK_ACTION) return c.fail(RES_DB_INCONSISTENT, 227);
-      if (std::uint64_t w = readRecord(t, child, OK_ACTION, rec::action::kSize, &a); failed(w))
+      if (std::uint64_t w = recordRead(t, child, OK_ACTION, rec::action::kSize, &a); failed(w))
         return c.callee(w, 225);
       std::uint8_t kind = rec::action::actionKind.get(a);
       if (kind < 1 || kind > 3) return c.fail(RES_INVALID_VALUE, 46);
@@ -224,7 +222,7 @@ std::uint64_t stepElement(Call& c, std::uint64_t step, long offset, std::uint8_t
       if (e == TMS_LINK_LAST) break;
     }
   }
-  if (std::uint64_t r = readRecord(t, step, OK_STEP, rec::step::kSize, &s); failed(r)) return c.callee(r, 241);
+  if (std::uint64_t r = recordRead(t, step, OK_STEP, rec::step::kSize, &s); failed(r)) return c.callee(r, 241);
   std::int32_t value = 0;
   switch (row.code) {
     case 1:
@@ -246,7 +244,7 @@ std::uint64_t transitionElement(Call& c, std::uint64_t transition, long offset, 
   std::uint16_t index = 0;
   if (std::uint64_t r = srv_TransitionIndexGet(t, transition, &index); failed(r)) return c.callee(r, 251);
   const void* s = nullptr;
-  if (std::uint64_t r = readRecord(t, transition, OK_TRANSITION, rec::transition::number.end(), &s); failed(r))
+  if (std::uint64_t r = recordRead(t, transition, OK_TRANSITION, rec::transition::number.end(), &s); failed(r))
     return c.callee(r, 252);
   const long keyOffset = offset - (long{rec::transition::number.get(s)} * 15 + 35);
   const SfcRow& row = lookUp(kTransRows, keyOffset, bit);
@@ -269,7 +267,7 @@ std::uint64_t transitionElement(Call& c, std::uint64_t transition, long offset, 
 std::uint64_t sequenceElement(Call& c, std::uint64_t element, OutY5DbElem* out) {
   const std::uint16_t t = c.t();
   const void* e = nullptr;
-  if (std::uint64_t r = readRecord(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &e); failed(r))
+  if (std::uint64_t r = recordRead(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &e); failed(r))
     return c.callee(r, 201);
   out->state = rec::y5_db_elem::alteration.get(e);
   const long offset = rec::y5_db_elem::position.get(e);
@@ -301,7 +299,7 @@ std::uint64_t sequenceElement(Call& c, std::uint64_t element, OutY5DbElem* out) 
 std::uint64_t mappedTest(std::uint16_t t, std::uint64_t mapped, const void* e, bool* holds) {
   namespace m = rec::task_group_mapped;
   const void* r = nullptr;
-  if (std::uint64_t w = readRecord(t, mapped, 0, m::kSize, &r); failed(w)) return w;
+  if (std::uint64_t w = recordRead(t, mapped, 0, m::kSize, &r); failed(w)) return w;
   *holds = (m::selector1.get(r) == 1 && rec::y5_db_elem::selector1.get(e) != 0) ||
            (m::selector2.get(r) == 1 && rec::y5_db_elem::selector2.get(e) != 0);
   return 0;
@@ -313,7 +311,7 @@ std::uint64_t poolParameter(Call& c, bool difference, std::uint64_t element, con
                             std::uint16_t index, OutY5DbElem* out, bool* skip) {
   const std::uint16_t t = c.t();
   const void* p = nullptr;
-  std::uint64_t r = readRecord(t, para, OK_PARA, rec::para::kSize, &p);
+  std::uint64_t r = recordRead(t, para, OK_PARA, rec::para::kSize, &p);
   if (errorId(r) == kOccupantUnreadable && !difference) {
     if (std::uint64_t w = srv_PoolDbElemRecover(t, element); failed(w)) return c.callee(w, 155);
     *skip = true;
@@ -326,7 +324,7 @@ std::uint64_t poolParameter(Call& c, bool difference, std::uint64_t element, con
     if (std::uint64_t w = srv_RelatedCpuIdGet(t, para, &cpu); failed(w)) return c.callee(w, 157);
     if (std::uint64_t w = srv_ReplicationIdGet(t, cpu, &program); failed(w)) return c.callee(w, 158);
     const void* pr = nullptr;
-    if (std::uint64_t w = readRecord(t, program, OK_PROGRAM, rec::program::forcingSupported.end(), &pr); failed(w))
+    if (std::uint64_t w = recordRead(t, program, OK_PROGRAM, rec::program::forcingSupported.end(), &pr); failed(w))
       return c.callee(w, 11);
     std::int32_t forceActive = 0;
     bool connected = false;
@@ -349,7 +347,7 @@ std::uint64_t poolParameter(Call& c, bool difference, std::uint64_t element, con
     if (std::uint64_t w = srv_ValueFromIecConvert(t, para, SRV_NOTATION_Y5, text); failed(w)) return c.callee(w, 161);
   } else {
     const void* pt = nullptr;
-    if (std::uint64_t w = readRecord(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
+    if (std::uint64_t w = recordRead(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
         failed(w))
       return c.callee(w, 164);
     std::uint64_t convert = para;
@@ -368,7 +366,7 @@ std::uint64_t poolElement(Call& c, bool difference, const void* d, std::uint64_t
                           bool* skip) {
   const std::uint16_t t = c.t();
   const void* e = nullptr;
-  if (std::uint64_t r = readRecord(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &e); failed(r))
+  if (std::uint64_t r = recordRead(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &e); failed(r))
     return c.callee(r, 111);
   out->state = rec::y5_db_elem::alteration.get(e);
   out->force = rec::y5_db_elem::force.get(e);
@@ -400,7 +398,7 @@ std::uint64_t poolElement(Call& c, bool difference, const void* d, std::uint64_t
       const bool group = kindOf(occupant) == OK_PROC_GROUP;
       const void* g = nullptr;
       if (group)
-        if (std::uint64_t r = readRecord(t, occupant, OK_PROC_GROUP, rec::proc_group::enable.end(), &g); failed(r))
+        if (std::uint64_t r = recordRead(t, occupant, OK_PROC_GROUP, rec::proc_group::enable.end(), &g); failed(r))
           return c.callee(r, 151);
       SrvMappingResults m{};
       if (std::uint64_t r = srv_MappingResultsGet(t, occupant, &m, 0); failed(r)) return c.callee(r, 15);
@@ -424,7 +422,7 @@ std::uint64_t poolElement(Call& c, bool difference, const void* d, std::uint64_t
       SrvMappingResults m{};
       if (std::uint64_t r = srv_MappingResultsGet(t, occupant, &m, 0); failed(r)) return c.callee(r, 131);
       const void* y = nullptr;
-      if (std::uint64_t r = readRecord(t, m.mappedObjectId, OK_Y5_MAPPING_RESULTS, rec::y5_mapping::genDate.end(), &y);
+      if (std::uint64_t r = recordRead(t, m.mappedObjectId, OK_Y5_MAPPING_RESULTS, rec::y5_mapping::genDate.end(), &y);
           failed(r))
         return c.callee(r, 132);
       const std::uint16_t numbers[3] = {m.part.program.elementNumber20, m.part.program.elementNumber26,
@@ -449,7 +447,7 @@ std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbE
   const std::uint16_t t = c.t();
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_NOT_Y5_DB, 2);
   const void* d = nullptr;
-  if (std::uint64_t r = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 2);
+  if (std::uint64_t r = recordRead(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 2);
   const std::uint64_t given = db;
   // A pool DB that stands for an SFC type's pool DB is walked through that one.
   if (rec::y5_db::dbKind.get(d) == 2 && rec::y5_db::objectId.get(d) != 0) {
@@ -470,7 +468,7 @@ std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbE
   }
   // The record of a DB walked through another one (the one read above stands for the given DB).
   if (db != given)
-    if (std::uint64_t r = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 11);
+    if (std::uint64_t r = recordRead(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 11);
   const std::uint8_t dbKind = rec::y5_db::dbKind.get(d);
   if (dbKind == 3 || dbKind > 15) return c.fail(RES_INVALID_VALUE, 51);
   if (dbKind == 1 && mode == MODE_FIRST) {

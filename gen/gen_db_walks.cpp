@@ -30,11 +30,11 @@ std::uint64_t bodyNameGet(std::uint16_t t, std::uint64_t body, char* out) {
   const void* r = nullptr;
   switch (kindOf(body)) {
     case OK_JIX_BODY:
-      if (std::uint64_t w = readRecord(t, body, OK_JIX_BODY, rec::jix_body::name.end(), &r)) return w;
+      if (std::uint64_t w = recordRead(t, body, OK_JIX_BODY, rec::jix_body::name.end(), &r)) return w;
       rec::jix_body::name.get(r, out, 23);
       return 0;
     case OK_SFC_BODY:
-      if (std::uint64_t w = readRecord(t, body, OK_SFC_BODY, rec::sfc_body::name.end(), &r)) return w;
+      if (std::uint64_t w = recordRead(t, body, OK_SFC_BODY, rec::sfc_body::name.end(), &r)) return w;
       rec::sfc_body::name.get(r, out, 23);
       return 0;
     default: {
@@ -58,7 +58,7 @@ std::uint64_t blockPathGet(std::uint16_t t, std::uint64_t block, char* out, std:
     return r;
   }
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(t, block, OK_BLOCK, rec::block::name.end(), &b); failed(r)) {
+  if (std::uint64_t r = recordRead(t, block, OK_BLOCK, rec::block::name.end(), &b); failed(r)) {
     *failedAt = at.block;
     return r;
   }
@@ -72,8 +72,6 @@ std::uint64_t blockPathGet(std::uint16_t t, std::uint64_t block, char* out, std:
 
 namespace talvex::gen::db_walks {
 namespace {
-
-using gen::readRecord;
 
 constexpr std::int32_t kDbsTravers = 0x200E6;
 constexpr std::int32_t kDifferenceDbs = 0x2106C;
@@ -165,7 +163,7 @@ std::uint64_t instanceGroup(Call& c, std::uint64_t db, const DbWalkLocs& at, std
   switch (kindOf(config)) {
     case OK_BLOCK: {
       const void* b = nullptr;
-      if (std::uint64_t r = readRecord(c.t(), config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
+      if (std::uint64_t r = recordRead(c.t(), config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
         return c.callee(r, at.block);
       SrvMappingResults m{};
       if (std::uint64_t r = gen::typeMappingGet(c.t(), rec::block::blockTypeId.get(b), &m); failed(r))
@@ -205,7 +203,7 @@ std::uint64_t collectAll(Call& c, std::uint64_t program, std::int32_t selectorA,
     if (e != kKeyItem && e != kKeyLast) return c.callee(r, 16);
     if (kindOf(db) != OK_Y5_DB) return c.fail(RES_INVALID_VALUE, 15);
     const void* d = nullptr;
-    if (std::uint64_t w = readRecord(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(w))
+    if (std::uint64_t w = recordRead(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(w))
       return c.callee(w, at.dbRead);
     std::uint8_t dbKind = rec::y5_db::dbKind.get(d);
     std::uint16_t number = rec::y5_db::number.get(d);
@@ -236,7 +234,7 @@ std::uint64_t collectAltered(Call& c, std::int32_t selectorA, std::int32_t selec
     if (failed(r)) return c.callee(r, 14);
     if (kindOf(db) != OK_Y5_DB) continue;
     const void* d = nullptr;
-    if (std::uint64_t w = readRecord(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(w))
+    if (std::uint64_t w = recordRead(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(w))
       return c.callee(w, at.dbRead);
     std::uint16_t group = kOtherGroup;
     bool take = true;
@@ -257,7 +255,7 @@ std::uint64_t describeDb(Call& c, std::uint64_t db, const DbWalkLocs& at, OutY5D
   std::memset(out, 0, sizeof *out);
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_INVALID_VALUE, 38);
   const void* d = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r))
     return c.callee(r, at.reportRead);
   std::uint8_t dbKind = rec::y5_db::dbKind.get(d);
   out->dbKind = dbKind;
@@ -276,7 +274,7 @@ std::uint64_t describeDb(Call& c, std::uint64_t db, const DbWalkLocs& at, OutY5D
               failed(r))
             return c.callee(r, failedAt);
           const void* b = nullptr;
-          if (std::uint64_t r = readRecord(c.t(), config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
+          if (std::uint64_t r = recordRead(c.t(), config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
             return c.callee(r, at.reportBlock);
           SrvMappingResults m{};
           if (std::uint64_t r = srv_MappingResultsGet(c.t(), rec::block::blockTypeId.get(b), &m, 0); failed(r))
@@ -311,7 +309,7 @@ std::uint64_t describeDb(Call& c, std::uint64_t db, const DbWalkLocs& at, OutY5D
         return c.callee(r, 35);
       if (!pool || pool == db) return 0;
       const void* p = nullptr;
-      if (std::uint64_t r = readRecord(c.t(), pool, OK_Y5_DB, rec::y5_db::kSize, &p); failed(r))
+      if (std::uint64_t r = recordRead(c.t(), pool, OK_Y5_DB, rec::y5_db::kSize, &p); failed(r))
         return c.callee(r, 36);
       out->ownerKind = rec::y5_db::ownerKind.get(p);
       return 0;
@@ -401,14 +399,14 @@ std::uint64_t numberWalk(std::int32_t fid, std::uint64_t cpu, std::uint16_t firs
     const void* rec = nullptr;
     std::int32_t answer = 0;
     if (dbs) {
-      if (std::uint64_t w = readRecord(c.t(), id, OK_Y5_DB, rec::y5_db::kSize, &rec); failed(w))
+      if (std::uint64_t w = recordRead(c.t(), id, OK_Y5_DB, rec::y5_db::kSize, &rec); failed(w))
         return c.callee(w, 6);
       OutY5DbNumber number{};
       number.dbKind = rec::y5_db::dbKind.get(rec);
       number.number = rec::y5_db::number.get(rec);
       answer = callback(c.t(), reinterpret_cast<const Record*>(&number));
     } else {
-      if (std::uint64_t w = readRecord(c.t(), id, OK_Y5_FC, rec::y5_fc::kSize, &rec); failed(w))
+      if (std::uint64_t w = recordRead(c.t(), id, OK_Y5_FC, rec::y5_fc::kSize, &rec); failed(w))
         return c.callee(w, 6);
       std::uint16_t number = rec::y5_fc::number.get(rec);
       answer = callback(c.t(), reinterpret_cast<const Record*>(&number));

@@ -36,7 +36,6 @@ namespace {
 
 using gen::i32At;
 using gen::isChild;
-using gen::readRecord;
 using gen::u16At;
 
 constexpr std::int32_t kForcingLoadedSet = 0x2003C, kForcedParasGet = 0x210CC, kForcedParasGetV81 = 0x210CE,
@@ -87,7 +86,7 @@ std::uint64_t poolParas(Call& c, std::uint64_t program, const PoolAt& at, Each e
   if (e == 21 || e == 29) return 0;
   if (e != 0 && e != 22) return c.callee(r, at.lookup);
   const void* d = nullptr;
-  if (std::uint64_t w = readRecord(t, db, OK_Y5_DB, rec::y5_db::usedCount.end(), &d)) return c.callee(w, at.readDb);
+  if (std::uint64_t w = recordRead(t, db, OK_Y5_DB, rec::y5_db::usedCount.end(), &d)) return c.callee(w, at.readDb);
   const std::uint16_t count = rec::y5_db::usedCount.get(d);
   if (count == 0) return 0;
   char keyText[SRV_Y5_NUMBER_KEY_SIZE];
@@ -140,7 +139,7 @@ std::uint64_t forcingLoadedSet(Call& c, std::uint64_t object) {
     if (std::uint64_t x = attrGet(t, para, "forceEnable", &enabled); failed(x)) return c.callee(x, 60);
     if (std::uint64_t x = srv_RootParaIdOfStructElemGet(t, para, &root, &owner); failed(x)) return c.callee(x, 65);
     const void* p = nullptr;
-    if (std::uint64_t x = readRecord(t, root, OK_PARA, rec::para::flags.end(), &p); failed(x)) return c.callee(x, 70);
+    if (std::uint64_t x = recordRead(t, root, OK_PARA, rec::para::flags.end(), &p); failed(x)) return c.callee(x, 70);
     if (std::uint64_t x = attrGet(t, para, "forceActive", &active); failed(x)) return c.callee(x, 75);
     const bool on = (rec::para::flags.get(p) & 0x04) && active == 1;
     if (std::uint64_t x = attrGet(t, para, "forceActiveOnline", &online); failed(x))
@@ -309,10 +308,10 @@ std::uint64_t collect(Call& c, std::uint64_t para, std::vector<Collected>* out) 
 
   if (kindOf(owner) == OK_BLOCK) {
     const void* b = nullptr;
-    if (std::uint64_t w = readRecord(t, owner, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(w))
+    if (std::uint64_t w = recordRead(t, owner, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(w))
       return c.callee(w, 80);
     const void* type = nullptr;
-    if (std::uint64_t w = readRecord(t, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE,
+    if (std::uint64_t w = recordRead(t, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE,
                                      rec::block_type::typeKind.end(), &type);
         failed(w))
       return c.callee(w, 85);
@@ -437,7 +436,7 @@ std::uint64_t forcedParas(Call& c, std::int32_t collectorId, std::uint64_t cpu, 
   std::uint64_t program = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(t, cpu, &program); failed(r)) return c.callee(r, 10);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(t, program, OK_PROGRAM, rec::program::forcingSupported.end(), &p); failed(r))
+  if (std::uint64_t r = recordRead(t, program, OK_PROGRAM, rec::program::forcingSupported.end(), &p); failed(r))
     return c.callee(r, 15);
   std::uint16_t appended = 0;
   auto run = [&](std::uint64_t object, std::uint16_t at) -> std::uint64_t {

@@ -33,7 +33,6 @@ namespace {
 
 using gen::copyResource;
 using gen::deliveredType;
-using gen::readRecord;
 using gen::ResourceCopy;
 
 constexpr std::int32_t kParaAlterationFlagsGet = 0x20456;
@@ -171,7 +170,7 @@ std::uint64_t paraAlterationFlags(Call& c, std::int32_t mode, std::uint64_t bloc
   std::memcpy(out, &alteration, sizeof alteration);
   if (failed(w)) return c.callee(w, 3);
   const void* p = nullptr;
-  if (std::uint64_t x = readRecord(t, para, OK_PARA, rec::para::paraTypeId.end(), &p); failed(x))
+  if (std::uint64_t x = recordRead(t, para, OK_PARA, rec::para::paraTypeId.end(), &p); failed(x))
     return c.callee(x, 4);
   const std::uint64_t typeId = rec::para::paraTypeId.get(p);
   std::int32_t inverted = 0;
@@ -181,7 +180,7 @@ std::uint64_t paraAlterationFlags(Call& c, std::int32_t mode, std::uint64_t bloc
   }
   out->inverted = inverted;
   const void* type = nullptr;
-  if (std::uint64_t x = readRecord(t, typeId, OK_PARA_TYPE, rec::para_type::dataType.end(), &type); failed(x))
+  if (std::uint64_t x = recordRead(t, typeId, OK_PARA_TYPE, rec::para_type::dataType.end(), &type); failed(x))
     return c.callee(x, 5);
   out->ioKind = rec::para_type::direction.get(type);
   const std::uint16_t dataType = rec::para_type::dataType.get(type);

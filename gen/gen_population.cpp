@@ -47,7 +47,6 @@ using gen::ContainerAt;
 using gen::containerOf;
 using gen::kContainerAt;
 using gen::programOf;
-using gen::readRecord;
 
 constexpr std::int32_t kObjectsCount = 0x20064, kBlockIdGet = 0x203F2, kFbOfInstanceDbGet = 0x202BC,
                        kDbInfoGet = 0x200DC, kSystemFcMaxGet = 0x201A4, kSystemFcsGet = 0x2019A, kUserFcsGet = 0x20258,
@@ -136,7 +135,7 @@ std::uint64_t fbOfInstanceDb(Call& c, std::uint64_t db, std::uint64_t object, st
     return c.fail(RES_WRONG_KIND, 9);
   }
   const void* d = nullptr;
-  if (std::uint64_t r = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 10);
+  if (std::uint64_t r = recordRead(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 10);
   if (rec::y5_db::dbKind.get(d) != 0 || rec::y5_db::origin.get(d) == SRV_Y5_ORIGIN_DELETED)
     return c.end(kNone, 17);
   std::uint64_t config = 0;
@@ -144,7 +143,7 @@ std::uint64_t fbOfInstanceDb(Call& c, std::uint64_t db, std::uint64_t object, st
   if (!config) return c.fail(kNone, 15);
   if (kindOf(config) != OK_BLOCK) return c.fail(RES_INVALID_VALUE, 14);
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(t, config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
+  if (std::uint64_t r = recordRead(t, config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
     return c.callee(r, 12);
   Mapping m;
   if (std::uint64_t r = mappingOf(c, rec::block::blockTypeId.get(b), &m, 13)) return r;
@@ -171,7 +170,7 @@ std::uint64_t describeDb(Call& c, std::uint64_t db, const void* d, OutY5DbInfo* 
               failed(r))
             return c.callee(r, failedAt);
           const void* b = nullptr;
-          if (std::uint64_t r = readRecord(t, config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
+          if (std::uint64_t r = recordRead(t, config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
             return c.callee(r, 13);
           Mapping m;
           if (std::uint64_t r = mappingOf(c, rec::block::blockTypeId.get(b), &m, 14)) return r;
@@ -208,7 +207,7 @@ std::uint64_t describeDb(Call& c, std::uint64_t db, const void* d, OutY5DbInfo* 
         return c.callee(r, 18);
       if (!pool || pool == db) return 0;
       const void* p = nullptr;
-      if (std::uint64_t r = readRecord(t, pool, OK_Y5_DB, rec::y5_db::kSize, &p); failed(r)) return c.callee(r, 19);
+      if (std::uint64_t r = recordRead(t, pool, OK_Y5_DB, rec::y5_db::kSize, &p); failed(r)) return c.callee(r, 19);
       out->ownerKind = rec::y5_db::ownerKind.get(p);
       return 0;
     }
@@ -235,7 +234,7 @@ std::uint64_t dbInfo(Call& c, std::uint64_t object, Y5BlockRef* ref, OutY5DbInfo
     return c.fail(RES_WRONG_KIND, 8);
   }
   const void* d = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 9);
+  if (std::uint64_t r = recordRead(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 9);
   out->dbKind = rec::y5_db::dbKind.get(d);
   out->dbNumber = rec::y5_db::number.get(d);
   out->dbId = db;
@@ -249,7 +248,7 @@ std::uint64_t fcAreaSet(Call& c, std::uint64_t program) {
   Mapping m;
   if (std::uint64_t r = mappingOf(c, program, &m, 5)) return r;
   const void* mr = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), m.mappedObjectId(), OK_Y5_MAPPING_RESULTS, rec::y5_mapping::fcHigh.end(),
+  if (std::uint64_t r = recordRead(c.t(), m.mappedObjectId(), OK_Y5_MAPPING_RESULTS, rec::y5_mapping::fcHigh.end(),
                                    &mr);
       failed(r))
     return c.callee(r, 6);
@@ -264,7 +263,7 @@ std::uint64_t fcAreaSet(Call& c, std::uint64_t program) {
 std::uint64_t takeFc(Call& c, std::uint64_t fc, Y5BlockRef* ref) {
   if (kindOf(fc) != OK_Y5_FC) return c.fail(RES_INVALID_VALUE, 9);
   const void* f = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), fc, OK_Y5_FC, rec::y5_fc::number.end(), &f); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), fc, OK_Y5_FC, rec::y5_fc::number.end(), &f); failed(r))
     return c.callee(r, 8);
   ref->code = Y5_BLOCK_FC;
   ref->number = rec::y5_fc::number.get(f);
@@ -366,7 +365,7 @@ std::uint64_t paraOffset(Call& c, std::uint64_t object, const char* name, std::u
 // A pool DB (DB kind 2) of the id's record.
 std::uint64_t poolDb(Call& c, std::uint64_t db, const void** d) {
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_NOT_BLOCK, 5);
-  if (std::uint64_t r = readRecord(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, d); failed(r)) return c.callee(r, 3);
+  if (std::uint64_t r = recordRead(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, d); failed(r)) return c.callee(r, 3);
   if (rec::y5_db::dbKind.get(*d) != 2) return c.fail(RES_INVALID_VALUE, 4);
   return 0;
 }
@@ -394,7 +393,7 @@ std::uint64_t paraTypeForPoolDb(Call& c, std::uint64_t db, std::uint64_t* paraTy
     if (e == TMS_KEY_NOT_FOUND) return c.fail(RES_INVALID_VALUE, 25);
     if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return c.callee(r, 26);
     const void* el = nullptr;
-    if (std::uint64_t w = readRecord(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::occupied.end(), &el); failed(w))
+    if (std::uint64_t w = recordRead(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::occupied.end(), &el); failed(w))
       return c.callee(w, 10);
     std::uint64_t config = 0;
     if (rec::y5_db_elem::occupied.get(el))
@@ -408,11 +407,11 @@ std::uint64_t paraTypeForPoolDb(Call& c, std::uint64_t db, std::uint64_t* paraTy
       }
       if (kindOf(config) != OK_PARA) return c.fail(RES_NOT_PARA, 17);
       const void* p = nullptr;
-      if (std::uint64_t w = readRecord(t, config, OK_PARA, rec::para::paraTypeId.end(), &p); failed(w))
+      if (std::uint64_t w = recordRead(t, config, OK_PARA, rec::para::paraTypeId.end(), &p); failed(w))
         return c.callee(w, 18);
       const std::uint64_t type = rec::para::paraTypeId.get(p);
       const void* pt = nullptr;
-      if (std::uint64_t w = readRecord(t, type, OK_PARA_TYPE, 0, &pt); failed(w)) return c.callee(w, 20);
+      if (std::uint64_t w = recordRead(t, type, OK_PARA_TYPE, 0, &pt); failed(w)) return c.callee(w, 20);
       *paraType = type;
       return c.end(RES_OK, 30);
     }
@@ -447,7 +446,7 @@ std::uint64_t obs(Call& c, std::int32_t mode, std::uint64_t cpu, Y5BlockRef* ref
   const std::uint64_t ob = m.mappedObjectId();
   if (kindOf(ob) != OK_Y5_OB) return c.fail(RES_INVALID_VALUE, 7);
   const void* o = nullptr;
-  if (std::uint64_t w = readRecord(t, ob, OK_Y5_OB, rec::y5_ob::number.end(), &o); failed(w)) return c.callee(w, 6);
+  if (std::uint64_t w = recordRead(t, ob, OK_Y5_OB, rec::y5_ob::number.end(), &o); failed(w)) return c.callee(w, 6);
   ref->code = Y5_BLOCK_OB;
   ref->number = rec::y5_ob::number.get(o);
   ref->id = ob;
@@ -507,7 +506,7 @@ std::uint64_t blocks(Call& c, std::int32_t mode, std::uint64_t cpu, std::int32_t
     switch (code) {
       case Y5_BLOCK_DB: {
         const void* d = nullptr;
-        if (std::uint64_t w = readRecord(t, block, OK_Y5_DB, rec::y5_db::kSize, &d); failed(w)) return c.callee(w, 31);
+        if (std::uint64_t w = recordRead(t, block, OK_Y5_DB, rec::y5_db::kSize, &d); failed(w)) return c.callee(w, 31);
         *number = rec::y5_db::number.get(d);
         const std::int32_t dbKind = rec::y5_db::dbKind.get(d);
         matches = rec::y5_db::origin.get(d) == selection->origin &&
@@ -516,7 +515,7 @@ std::uint64_t blocks(Call& c, std::int32_t mode, std::uint64_t cpu, std::int32_t
       }
       case Y5_BLOCK_FB: {
         const void* f = nullptr;
-        if (std::uint64_t w = readRecord(t, block, OK_Y5_FB, rec::y5_fb::kSize, &f); failed(w)) return c.callee(w, 31);
+        if (std::uint64_t w = recordRead(t, block, OK_Y5_FB, rec::y5_fb::kSize, &f); failed(w)) return c.callee(w, 31);
         *number = rec::y5_fb::number.get(f);
         if (rec::y5_fb::origin.get(f) == selection->origin)
           if (std::uint64_t w = authorMatches(c, block, selection, &matches)) return w;
@@ -524,7 +523,7 @@ std::uint64_t blocks(Call& c, std::int32_t mode, std::uint64_t cpu, std::int32_t
       }
       case Y5_BLOCK_FC: {
         const void* f = nullptr;
-        if (std::uint64_t w = readRecord(t, block, OK_Y5_FC, rec::y5_fc::kSize, &f); failed(w)) return c.callee(w, 31);
+        if (std::uint64_t w = recordRead(t, block, OK_Y5_FC, rec::y5_fc::kSize, &f); failed(w)) return c.callee(w, 31);
         *number = rec::y5_fc::number.get(f);
         if (rec::y5_fc::origin.get(f) == selection->origin)
           if (std::uint64_t w = authorMatches(c, block, selection, &matches)) return w;

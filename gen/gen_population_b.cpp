@@ -24,8 +24,6 @@
 namespace talvex::gen::population_b {
 namespace {
 
-using gen::readRecord;
-
 constexpr std::int32_t kMasterDbGet = 0x200DD, kSystemDbMaxGet = 0x20140, kSystemDbsGet = 0x20136,
                        kUserFbsGet = 0x201F4, kMappingObjectsGetV6_2 = 0x20C8B;
 
@@ -67,7 +65,7 @@ constexpr Listed kFbs{OK_Y5_FB, rec::y5_fb::kSize,
 std::uint64_t take(Call& c, const Listed& listed, std::uint64_t block, Y5BlockRef* ref) {
   if (kindOf(block) != listed.kind) return c.fail(RES_INVALID_VALUE, 6);
   const void* r = nullptr;
-  if (std::uint64_t w = readRecord(c.t(), block, listed.kind, listed.recordSize, &r); failed(w))
+  if (std::uint64_t w = recordRead(c.t(), block, listed.kind, listed.recordSize, &r); failed(w))
     return c.callee(w, 5);
   ref->code = listed.code;
   ref->number = listed.number(r);
@@ -171,7 +169,7 @@ std::uint64_t taskBlocks(Call& c, std::int32_t mode, std::uint64_t neighbour, st
   // block that field holds its type's flag, not an object.
   if (record->objectClass == GEN_RUNSEQ_SFC_INSTANCE && record->part.sfcInstance.blockMapped) {
     const void* d = nullptr;
-    if (std::uint64_t r = readRecord(t, record->part.sfcInstance.blockMapped, OK_Y5_DB, rec::y5_db::kSize, &d);
+    if (std::uint64_t r = recordRead(t, record->part.sfcInstance.blockMapped, OK_Y5_DB, rec::y5_db::kSize, &d);
         failed(r))
       return c.callee(r, 61);
     *dbNumber = rec::y5_db::number.get(d);

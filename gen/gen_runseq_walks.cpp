@@ -270,7 +270,7 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
   switch (kindOf(id)) {
     case OK_AS_TASK: {
       out->objectClass = GEN_RUNSEQ_TASK;
-      if (std::uint64_t r = readRecord(t, id, OK_AS_TASK, rec::as_task::name.end(), &record); failed(r))
+      if (std::uint64_t r = recordRead(t, id, OK_AS_TASK, rec::as_task::name.end(), &record); failed(r))
         return res.callee(r, 100);
       rec::as_task::name.get(record, out->name, 23);
       SrvMappingResults m{};
@@ -283,14 +283,14 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
       break;
     }
     case OK_BLOCK: {
-      if (std::uint64_t r = readRecord(t, id, OK_BLOCK, rec::block::blockTypeId.end(), &record); failed(r))
+      if (std::uint64_t r = recordRead(t, id, OK_BLOCK, rec::block::blockTypeId.end(), &record); failed(r))
         return res.callee(r, 100);
       std::uint64_t type = rec::block::blockTypeId.get(record);
       std::uint16_t failedAt = 0;
       if (std::uint64_t r = blockPathGet(t, id, out->name, sizeof out->name, &failedAt, {105, 110, 100}); failed(r))
         return res.callee(r, failedAt);
       const void* tr = nullptr;
-      if (std::uint64_t r = readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::operatorFlag.end(), &tr); failed(r))
+      if (std::uint64_t r = recordRead(t, type, OK_BLOCK_TYPE, rec::block_type::operatorFlag.end(), &tr); failed(r))
         return res.callee(r, 135);
       // An instance of an SFC type is told by its block type. The block's
       // byte +444 is its type class (1: an instance of a function-block type,
@@ -319,7 +319,7 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
     case OK_PROC_GROUP: {
       out->objectClass = GEN_RUNSEQ_GROUP;
       out->part.group.flag = flag;
-      if (std::uint64_t r = readRecord(t, id, OK_PROC_GROUP, rec::proc_group::reduction.end(), &record); failed(r))
+      if (std::uint64_t r = recordRead(t, id, OK_PROC_GROUP, rec::proc_group::reduction.end(), &record); failed(r))
         return res.callee(r, 100);
       rec::proc_group::name.get(record, out->name, 23);
       out->part.group.phase = rec::proc_group::phase.get(record);
@@ -333,7 +333,7 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
     }
     case OK_SFC_BODY: {
       out->objectClass = GEN_RUNSEQ_SFC_CHART;
-      if (std::uint64_t r = readRecord(t, id, OK_SFC_BODY, rec::sfc_body::name.end(), &record); failed(r))
+      if (std::uint64_t r = recordRead(t, id, OK_SFC_BODY, rec::sfc_body::name.end(), &record); failed(r))
         return res.callee(r, 100);
       rec::sfc_body::name.get(record, out->name, 23);
       SrvMappingResults m{};

@@ -30,7 +30,6 @@
 namespace talvex::gen::sfc_attrs {
 namespace {
 
-using gen::readRecord;
 namespace dno = rec::db_named_object;
 
 constexpr std::int32_t kCtrlBlockAttrGet = 0x20780, kProcGroupNameGet = 0x20781, kKindOfSfcGet = 0x20399,
@@ -44,7 +43,7 @@ constexpr std::size_t kProcGroupNameSize = 65;
 // Copies a stored text of at most width bytes into out (which holds at least
 // width bytes; the bytes after the text stay as they are, zero in a cleared
 // record).
-void copyText(char* out, const void* record, const rec::Text& field) {
+void copyField(char* out, const void* record, const rec::Text& field) {
   std::memcpy(out, field.raw(record), field.length(record));
 }
 // The first width bytes of a terminated text.
@@ -81,14 +80,14 @@ struct TypeNameAt {
 };
 std::uint64_t blockTypeName(Call& c, std::uint64_t block, char* out, const TypeNameAt& at) {
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), block, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), block, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
     return c.callee(r, at.block);
   const void* bt = nullptr;
   if (std::uint64_t r =
-          readRecord(c.t(), rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::name.end(), &bt);
+          recordRead(c.t(), rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::name.end(), &bt);
       failed(r))
     return c.callee(r, at.type);
-  copyText(out, bt, rec::block_type::name);
+  copyField(out, bt, rec::block_type::name);
   return 0;
 }
 
@@ -132,10 +131,10 @@ std::uint64_t kindOfSfc(Call& c, std::uint64_t object, std::int32_t* sfcKind) {
     if (std::uint64_t r = srv_SfcTypeGet(t, object, sfcKind); failed(r)) return c.callee(r, 8);
   } else if (db) {
     const void* d = nullptr;
-    if (std::uint64_t r = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 6);
+    if (std::uint64_t r = recordRead(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 6);
     if (const std::uint64_t named = rec::y5_db::objectId.get(d)) {
       const void* n = nullptr;
-      if (std::uint64_t r = readRecord(t, named, 0, dno::sfcKind.end(), &n); failed(r)) return c.callee(r, 7);
+      if (std::uint64_t r = recordRead(t, named, 0, dno::sfcKind.end(), &n); failed(r)) return c.callee(r, 7);
       *sfcKind = dno::sfcKind.get(n);
     }
   }
@@ -151,13 +150,13 @@ struct DbInfoAt {
 std::uint64_t abortInfo(Call& c, std::uint64_t db, std::int32_t* found, OutY5SfcAbortInfo* out) {
   const std::uint16_t t = c.t();
   const void* d = nullptr;
-  if (std::uint64_t r = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 3);
+  if (std::uint64_t r = recordRead(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 3);
   const std::uint64_t named = rec::y5_db::objectId.get(d);
   if (rec::y5_db::dbKind.get(d) != 0 || !named) return c.end(RES_OK, 11);
   const std::uint64_t fallback = rec::y5_db::typeOrConfigId.get(d);
   out->dbNumber = rec::y5_db::number.get(d);
   const void* n = nullptr;
-  if (std::uint64_t r = readRecord(t, named, 0, kNamedObjectSize, &n); failed(r)) return c.callee(r, 4);
+  if (std::uint64_t r = recordRead(t, named, 0, kNamedObjectSize, &n); failed(r)) return c.callee(r, 4);
   out->sfcKind = dno::sfcKind.get(n);
   fillGroup(n, dno::group1, &out->groups[0]);
   fillGroup(n, dno::group2, &out->groups[1]);
@@ -172,8 +171,8 @@ std::uint64_t abortInfo(Call& c, std::uint64_t db, std::int32_t* found, OutY5Sfc
   }
   out->configId = config;
   if (!config) {
-    copyText(out->typeName, n, dno::typeName);
-    copyText(out->address, n, dno::longText);
+    copyField(out->typeName, n, dno::typeName);
+    copyField(out->address, n, dno::longText);
     return c.end(RES_OK, 11);
   }
   const std::uint16_t kind = kindOf(config);
@@ -200,14 +199,14 @@ std::uint64_t sequenceHolder(Call& c, std::uint64_t seq, std::uint64_t* holder, 
 std::uint64_t exchangeInfo(Call& c, std::uint64_t db, std::int32_t* found, OutY5SequenceExchangeInfo* out) {
   const std::uint16_t t = c.t();
   const void* d = nullptr;
-  if (std::uint64_t r = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 3);
+  if (std::uint64_t r = recordRead(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 3);
   std::uint64_t seq = rec::y5_db::seqId.get(d);
   const std::uint64_t fallback = rec::y5_db::typeOrConfigId.get(d);
   const std::uint64_t named = rec::y5_db::objectId.get(d);
   if (rec::y5_db::dbKind.get(d) != 1 || !named) return c.end(RES_OK, 20);
   out->dbNumber = rec::y5_db::number.get(d);
   const void* n = nullptr;
-  if (std::uint64_t r = readRecord(t, named, 0, kNamedObjectSize, &n); failed(r)) return c.callee(r, 4);
+  if (std::uint64_t r = recordRead(t, named, 0, kNamedObjectSize, &n); failed(r)) return c.callee(r, 4);
   out->sfcKind = dno::sfcKind.get(n);
   out->value = dno::value.get(n);
   out->word1 = dno::groupWord1.get(n);
@@ -240,9 +239,9 @@ std::uint64_t exchangeInfo(Call& c, std::uint64_t db, std::int32_t* found, OutY5
   if (kind == OK_SFC_BODY)
     if (std::uint64_t r = srv_ReplicationIdGet(t, config, &out->configId); failed(r)) return c.callee(r, 11);
   if (!config) {
-    copyText(out->typeName, n, dno::typeName);
-    copyText(out->address, n, dno::longText);
-    copyText(out->sequenceName, n, dno::seqName);
+    copyField(out->typeName, n, dno::typeName);
+    copyField(out->address, n, dno::longText);
+    copyField(out->sequenceName, n, dno::seqName);
     return c.end(RES_OK, 20);
   }
   // The server gives addresses of blocks and chart bodies only.
@@ -260,11 +259,11 @@ std::uint64_t exchangeInfo(Call& c, std::uint64_t db, std::int32_t* found, OutY5
   if (seq) {
     const void* s = nullptr;
     if (kindOf(seq) != OK_SEQ) return c.fail(RES_DB_INCONSISTENT, 18);
-    if (std::uint64_t r = readRecord(t, seq, OK_SEQ, rec::seq::name.end(), &s); failed(r)) return c.callee(r, 17);
-    copyText(out->sequenceName, s, rec::seq::name);
+    if (std::uint64_t r = recordRead(t, seq, OK_SEQ, rec::seq::name.end(), &s); failed(r)) return c.callee(r, 17);
+    copyField(out->sequenceName, s, rec::seq::name);
   } else {
-    if (std::uint64_t r = readRecord(t, named, 0, kNamedObjectSize, &n); failed(r)) return c.callee(r, 19);
-    copyText(out->sequenceName, n, dno::seqName);
+    if (std::uint64_t r = recordRead(t, named, 0, kNamedObjectSize, &n); failed(r)) return c.callee(r, 19);
+    copyField(out->sequenceName, n, dno::seqName);
   }
   return c.end(RES_OK, 20);
 }
@@ -279,7 +278,7 @@ std::uint64_t sequenceInfo(Call& c, std::uint64_t object, OutY5SequenceInfo* out
       break;
     case OK_Y5_DB: {
       const void* d = nullptr;
-      if (std::uint64_t r = readRecord(t, object, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 2);
+      if (std::uint64_t r = recordRead(t, object, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 2);
       if (rec::y5_db::dbKind.get(d) != 1) return c.fail(RES_NOT_Y5_DB, 5);
       // A DB whose usage byte is 3 names its sequence only through its
       // configuration object.
@@ -298,9 +297,9 @@ std::uint64_t sequenceInfo(Call& c, std::uint64_t object, OutY5SequenceInfo* out
   out->sequenceId = seq;
   const void* s = nullptr;
   if (kindOf(seq) != OK_SEQ) return c.fail(RES_DB_INCONSISTENT, 8);
-  if (std::uint64_t r = readRecord(t, seq, OK_SEQ, rec::seq::name.end(), &s); failed(r)) return c.callee(r, 7);
+  if (std::uint64_t r = recordRead(t, seq, OK_SEQ, rec::seq::name.end(), &s); failed(r)) return c.callee(r, 7);
   out->number = rec::seq::number.get(s);
-  copyText(out->name, s, rec::seq::name);
+  copyField(out->name, s, rec::seq::name);
   out->priority = rec::seq::priority.get(s);
   out->found = 1;
   return c.end(RES_OK, 9);
@@ -428,7 +427,7 @@ TALVEX_API uint64_t gen_Y5SfcResrcAttrGet_V8_0_3(uint64_t resource, OutY5ResrcAt
   const std::uint16_t kind = kindOf(resource);
   const std::size_t size = kind == OK_Y5_DB ? rec::y5_db::kSize : kind == OK_Y5_SFC ? rec::y5_sfc::kSize : 0;
   const void* r = nullptr;
-  if (std::uint64_t w = readRecord(c.t(), resource, kind, size, &r); failed(w)) return c.callee(w, 5);
+  if (std::uint64_t w = recordRead(c.t(), resource, kind, size, &r); failed(w)) return c.callee(w, 5);
   if (kind == OK_Y5_SFC) attr->byte37 = rec::y5_sfc::attrByte.get(r);
   else if (kind == OK_Y5_DB && rec::y5_db::dbKind.get(r) == 0) attr->byte37 = rec::y5_db::byte37.get(r);
   return c.end(RES_OK, 19);

@@ -30,7 +30,6 @@ namespace talvex::gen::sfc_containers {
 namespace {
 
 using gen::isChild;
-using gen::readRecord;
 
 constexpr std::int32_t kSfcTypesGet = 0x2073A;
 constexpr std::int32_t kSfcTypeInstancesGet = 0x2073B;
@@ -103,7 +102,7 @@ std::uint64_t sfcType(Call& c, std::int32_t mode, std::uint64_t cpu, OutY5SfcTyp
     return r;
   if (none) return c.end(RES_NO_SFC_TYPE, 9);
   const void* bt = nullptr;
-  if (std::uint64_t r = readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
+  if (std::uint64_t r = recordRead(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
     return c.callee(r, 4);
   out->typeId = type;
   gen::fieldCopy(rec::block_type::name, bt, out->name, sizeof out->name);
@@ -121,7 +120,7 @@ std::uint64_t sfcTypeInstance(Call& c, std::int32_t mode, std::uint64_t type, Ou
   if (std::uint64_t r = walkFront(c, out, mode, g_instances)) return r;
   if (kindOf(type) != OK_BLOCK_TYPE) return c.fail(RES_WRONG_KIND, 2);
   const void* bt = nullptr;
-  if (std::uint64_t r = readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
+  if (std::uint64_t r = recordRead(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
     return c.callee(r, 3);
   char typeName[25] = {};
   rec::block_type::name.get(bt, typeName, sizeof typeName);
@@ -133,7 +132,7 @@ std::uint64_t sfcTypeInstance(Call& c, std::int32_t mode, std::uint64_t type, Ou
   if (none) return c.end(RES_NO_BLOCK, 10);
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_DB_INCONSISTENT, 4);
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(t, block, OK_BLOCK, rec::block::kSize, &b); failed(r)) return c.callee(r, 5);
+  if (std::uint64_t r = recordRead(t, block, OK_BLOCK, rec::block::kSize, &b); failed(r)) return c.callee(r, 5);
   out->blockId = block;
   gen::fieldCopy(rec::block::name, b, out->name, sizeof out->name);
   // The sequences are counted under the type; a type without any cannot
@@ -165,7 +164,7 @@ std::uint64_t sfcChart(Call& c, std::int32_t mode, std::uint64_t cpu, std::int32
   if (std::uint64_t r = srv_ReplicationIdGet(t, chart, &body); failed(r)) return c.callee(r, 6);
   if (kindOf(body) != OK_SFC_BODY) return c.fail(RES_INVALID_VALUE, 7);
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(t, body, OK_SFC_BODY, rec::sfc_body::kSize, &b); failed(r)) return c.callee(r, 9);
+  if (std::uint64_t r = recordRead(t, body, OK_SFC_BODY, rec::sfc_body::kSize, &b); failed(r)) return c.callee(r, 9);
   out->chartId = chart;
   gen::fieldCopy(rec::sfc_body::name, b, out->name, sizeof out->name);
   out->always3 = 3;
@@ -190,7 +189,7 @@ std::uint64_t interpreterCheck(Call& c, std::uint64_t chart, std::int32_t* alarm
   if (!alarmKind || !check1 || !check2) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   if (kindOf(chart) != OK_CHART) return c.fail(RES_NOT_CHART, 6);
   const void* ch = nullptr;
-  if (std::uint64_t r = readRecord(t, chart, OK_CHART, rec::chart::kSize, &ch); failed(r)) return c.callee(r, 2);
+  if (std::uint64_t r = recordRead(t, chart, OK_CHART, rec::chart::kSize, &ch); failed(r)) return c.callee(r, 2);
   if (rec::chart::chartKind.get(ch) != 2) return c.fail(RES_NOT_SFC, 3);
   std::uint64_t body = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(t, chart, &body); failed(r)) return c.callee(r, 4);

@@ -39,7 +39,6 @@ namespace talvex::gen::sfc_diff {
 namespace {
 
 using gen::isChild;
-using gen::readRecord;
 
 constexpr std::int32_t kSfcDiff = 0x2106A;
 constexpr std::int32_t kSequenceDiff = 0x2106D;
@@ -259,7 +258,7 @@ std::uint64_t deliverSfc(Call& c, std::uint16_t tables, std::uint64_t key, std::
   std::uint64_t chart = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(t, body, &chart); failed(r)) return c.callee(r, 27);
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(t, body, OK_SFC_BODY, rec::sfc_body::kSize, &b); failed(r)) return c.callee(r, 28);
+  if (std::uint64_t r = recordRead(t, body, OK_SFC_BODY, rec::sfc_body::kSize, &b); failed(r)) return c.callee(r, 28);
   OutY5Sfc* sfc = out.sfc;
   sfc->chartId = chart;
   gen::fieldCopy(rec::sfc_body::name, b, sfc->name, sizeof sfc->name);
@@ -307,7 +306,7 @@ std::uint64_t collectSequences(Call& c, std::uint16_t tables, std::uint64_t owne
       case OK_BLOCK: {
         if (object != owner) return 0;
         const void* d = nullptr;
-        if (std::uint64_t r = readRecord(c.t(), db, 0, rec::y5_db::seqId.end(), &d); failed(r)) return c.callee(r, 6);
+        if (std::uint64_t r = recordRead(c.t(), db, 0, rec::y5_db::seqId.end(), &d); failed(r)) return c.callee(r, 6);
         return insert(c, g_sequences.index, rec::y5_db::seqId.get(d), db, 7);
       }
       case OK_SEQ: {
@@ -385,7 +384,7 @@ std::uint64_t collectSfcTypes(Call& c, std::uint16_t tables) {
     switch (kindOf(object)) {
       case OK_BLOCK: {
         const void* b = nullptr;
-        if (std::uint64_t r = readRecord(c.t(), object, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
+        if (std::uint64_t r = recordRead(c.t(), object, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
           return c.callee(r, 6);
         type = rec::block::blockTypeId.get(b);
         if (std::uint64_t r = insert(c, g_types.second, type, type, 7)) return r;
@@ -412,7 +411,7 @@ std::uint64_t deliverSfcType(Call& c, std::uint16_t tables, std::uint64_t key, s
   if (kindOf(type) != OK_BLOCK_TYPE) return c.fail(RES_INVALID_VALUE, 27);
   if (kindOf(key) != OK_BLOCK_TYPE) return c.fail(RES_INVALID_VALUE, 28);
   const void* bt = nullptr;
-  if (std::uint64_t r = readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
+  if (std::uint64_t r = recordRead(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
     return c.callee(r, 29);
   OutY5SfcType* o = out.type;
   o->typeId = type;
@@ -465,7 +464,7 @@ std::uint64_t collectInstances(Call& c, std::uint16_t tables, std::uint64_t sfcT
     if (k == passedOver) return 0;
     if (k != OK_BLOCK) return c.fail(RES_INVALID_VALUE, 8);
     const void* b = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), object, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
+    if (std::uint64_t r = recordRead(c.t(), object, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
       return c.callee(r, 4);
     if (rec::block::blockTypeId.get(b) != sfcType) return 0;
     const std::uint64_t id = keyIsBlock ? object : altered;
@@ -478,7 +477,7 @@ std::uint64_t deliverInstance(Call& c, std::uint64_t sfcType, std::uint64_t key,
   if (kindOf(key) != OK_BLOCK) return c.fail(RES_INVALID_VALUE, 20);
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_INVALID_VALUE, 21);
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), block, OK_BLOCK, rec::block::kSize, &b); failed(r)) return c.callee(r, 22);
+  if (std::uint64_t r = recordRead(c.t(), block, OK_BLOCK, rec::block::kSize, &b); failed(r)) return c.callee(r, 22);
   if (rec::block::blockTypeId.get(b) != sfcType) return c.fail(RES_INVALID_VALUE, 23);
   out->blockId = block;
   gen::fieldCopy(rec::block::name, b, out->name, sizeof out->name);
@@ -490,7 +489,7 @@ std::uint64_t deliverInstanceDb(Call& c, std::uint64_t key, std::uint64_t db, st
   if (kindOf(key) != OK_Y5_DB) return c.fail(RES_INVALID_VALUE, 20);
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_INVALID_VALUE, 21);
   const void* d = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 22);
+  if (std::uint64_t r = recordRead(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 22);
   *number = rec::y5_db::number.get(d);
   return c.end(RES_OK, 23);
 }

@@ -23,7 +23,6 @@ namespace talvex::gen::sfc_logic_readers {
 namespace {
 
 using gen::isChild;
-using gen::readRecord;
 
 constexpr std::int32_t kActionsGet = 0x207D0;
 constexpr std::int32_t kExpressionsGet = 0x208FC;

@@ -181,7 +181,7 @@ struct Resolution {
     else if (failed(r)) return c.callee(r, at.refLink);
     if (!connection) return c.fail(RES_DB_INCONSISTENT, at.refNone);
     const void* rec = nullptr;
-    if (std::uint64_t w = readRecord(t, connection, 0, rec::connection::kSize, &rec)) return c.callee(w, at.refRead);
+    if (std::uint64_t w = recordRead(t, connection, 0, rec::connection::kSize, &rec)) return c.callee(w, at.refRead);
     if ((rec::connection::connType.get(rec) & 0x7F) != kTextualRefType)
       return c.fail(RES_INVALID_VALUE, at.refType);
     char text[512] = {};
@@ -200,10 +200,10 @@ struct Resolution {
     std::memcpy(&element, record + 544, 8);
     if (!element) return c.fail(RES_INVALID_VALUE, at.elementZero);
     const void* first = nullptr;
-    if (std::uint64_t w = readRecord(t, element, 0, rec::form2_element::kSize, &first))
+    if (std::uint64_t w = recordRead(t, element, 0, rec::form2_element::kSize, &first))
       return c.callee(w, at.elementRead);
     const void* db = nullptr;
-    if (std::uint64_t w = readRecord(t, rec::form2_element::dbId.get(first), 0, rec::y5_db::kSize, &db))
+    if (std::uint64_t w = recordRead(t, rec::form2_element::dbId.get(first), 0, rec::y5_db::kSize, &db))
       return c.callee(w, at.secondRead);
     std::int32_t dataType = 0;
     std::memcpy(&dataType, record + 268, 4);
@@ -214,7 +214,7 @@ struct Resolution {
       if (pool) {
         namespace dn = rec::db_named_object;
         const void* p = nullptr;
-        if (std::uint64_t w = readRecord(t, pool, 0, dn::poolName.end(), &p)) return c.callee(w, at.poolRead);
+        if (std::uint64_t w = recordRead(t, pool, 0, dn::poolName.end(), &p)) return c.callee(w, at.poolRead);
         op->part.blocksV8.poolFlag = dn::poolFlag.get(p);
         if (op->part.blocksV8.poolFlag) dn::poolName.get(p, op->part.blocksV8.poolName, 25);
       }
@@ -332,7 +332,7 @@ struct Resolution {
     if (!valueSource && sourceKind == OK_PARA) {
       // A parameter whose value is not its own takes its type's.
       const void* p = nullptr;
-      if (std::uint64_t w = readRecord(t, from, OK_PARA, rec::para::kSize, &p)) return c.callee(w, at.valuePara);
+      if (std::uint64_t w = recordRead(t, from, OK_PARA, rec::para::kSize, &p)) return c.callee(w, at.valuePara);
       if ((rec::para::flags.get(p) & 0x02) == 0) from = rec::para::paraTypeId.get(p);
     }
     char text[257] = {};
@@ -345,7 +345,7 @@ struct Resolution {
 
   std::uint64_t run() {
     const void* rec = nullptr;
-    if (std::uint64_t w = readRecord(c.t(), job.id, OK_PRIM_EXPR, rec::prim_expr::kSize, &rec))
+    if (std::uint64_t w = recordRead(c.t(), job.id, OK_PRIM_EXPR, rec::prim_expr::kSize, &rec))
       return c.callee(w, at.read);
     const std::uint8_t kind = rec::prim_expr::operandKind.get(rec);
     op->kind = kind;

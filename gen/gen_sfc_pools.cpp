@@ -31,7 +31,6 @@
 namespace talvex::gen::sfc_pools {
 namespace {
 
-using gen::readRecord;
 namespace cm = rec::ctrl_module;
 namespace cv = rec::ctrl_variable;
 namespace pe = rec::pool_entry;
@@ -89,10 +88,10 @@ std::uint64_t readProcedure(Call& c, std::uint64_t operand, OutY5ProcedureV8_2* 
     return c.callee(r, 10);
   if (out->object && kindOf(out->object) == OK_CTRL_MODULE) {
     const void* m = nullptr;
-    if (std::uint64_t r = readRecord(t, out->object, OK_CTRL_MODULE, cm::name.end(), &m)) return c.callee(r, 5);
+    if (std::uint64_t r = recordRead(t, out->object, OK_CTRL_MODULE, cm::name.end(), &m)) return c.callee(r, 5);
     copy64(out->name, m, cm::name);
     const void* p = nullptr;
-    if (std::uint64_t r = readRecord(t, operand, OK_PRIM_EXPR, rec::prim_expr::kSize, &p)) return c.callee(r, 6);
+    if (std::uint64_t r = recordRead(t, operand, OK_PRIM_EXPR, rec::prim_expr::kSize, &p)) return c.callee(r, 6);
     out->operandField = rec::prim_expr::dataType.get(p);
   }
   return out->object ? c.end(RES_OK, 15) : c.end(RES_NO_ITEM, 16);
@@ -107,7 +106,7 @@ std::uint64_t readInvocations(Call& c, std::uint64_t module, GenFunctionInvocati
     if (errorId(r) == RES_NO_ITEM) break;
     if (failed(r)) return c.callee(r, 30);
     const void* m = nullptr;
-    if (std::uint64_t w = readRecord(t, child, OK_CTRL_MODULE, cm::kSize, &m)) return c.callee(w, 5);
+    if (std::uint64_t w = recordRead(t, child, OK_CTRL_MODULE, cm::kSize, &m)) return c.callee(w, 5);
     OutY5FunctionInvocationV8_2 rec{};
     rec.module = child;
     if (cm::standardFunction.get(m)) {
@@ -151,7 +150,7 @@ std::uint64_t parameterOperand(Call& c, std::uint64_t variable, OutY5FunctionPar
   if (!operand) return c.fail(RES_INVALID_VALUE, 12);
   if (kindOf(operand) != OK_PRIM_EXPR) return c.fail(RES_INVALID_VALUE, 11);
   const void* p = nullptr;
-  if (std::uint64_t w = readRecord(t, operand, OK_PRIM_EXPR, rec::prim_expr::kSize, &p)) return c.callee(w, 10);
+  if (std::uint64_t w = recordRead(t, operand, OK_PRIM_EXPR, rec::prim_expr::kSize, &p)) return c.callee(w, 10);
   const std::uint8_t kind = rec::prim_expr::operandKind.get(p);
   const std::uint16_t word = rec::prim_expr::attr2.get(p);
   rec->operandWord = word;
@@ -161,7 +160,7 @@ std::uint64_t parameterOperand(Call& c, std::uint64_t variable, OutY5FunctionPar
     // belongs to.
     if (!rec->module) return c.fail(RES_INVALID_VALUE, 48);
     const void* m = nullptr;
-    if (std::uint64_t w = readRecord(t, rec->module, OK_CTRL_MODULE, cm::kSize, &m)) return c.callee(w, 45);
+    if (std::uint64_t w = recordRead(t, rec->module, OK_CTRL_MODULE, cm::kSize, &m)) return c.callee(w, 45);
     if (!cm::standardFunction.get(m)) return c.fail(RES_INVALID_VALUE, 47);
     copy64(rec->moduleName, m, cm::name);
     copy64(rec->functionName, m, cm::functionTypeName);
@@ -209,7 +208,7 @@ std::uint64_t readParameters(Call& c, std::uint64_t invocation, GenFunctionParam
     if (errorId(r) == RES_NO_ITEM) break;
     if (failed(r)) return c.callee(r, 85);
     const void* v = nullptr;
-    if (std::uint64_t w = readRecord(t, variable, OK_CTRL_VARIABLE, cv::kSize, &v)) return c.callee(w, 5);
+    if (std::uint64_t w = recordRead(t, variable, OK_CTRL_VARIABLE, cv::kSize, &v)) return c.callee(w, 5);
     OutY5FunctionParameterV8_2 rec{};
     rec.module = cv::moduleId.get(v);
     rec.variable = variable;
@@ -269,7 +268,7 @@ std::uint64_t typePool(Call& c, std::uint64_t type, GenPoolDbInfoVectorV8_2* lis
     if (errorId(r) == RES_NO_ITEM) break;
     if (failed(r)) return c.callee(r, 15);
     const void* e = nullptr;
-    if (std::uint64_t w = readRecord(t, entry, 0, pe::kSize, &e)) return c.callee(w, 10);
+    if (std::uint64_t w = recordRead(t, entry, 0, pe::kSize, &e)) return c.callee(w, 10);
     OutY5PoolDbInfoV8_2 rec{};
     std::memcpy(rec.name, pe::name.raw(e), sizeof rec.name);
     rec.index = pe::slot.get(e);
@@ -281,7 +280,7 @@ std::uint64_t typePool(Call& c, std::uint64_t type, GenPoolDbInfoVectorV8_2* lis
 // The id and number of a DB into an instance's record.
 std::uint64_t dbInto(Call& c, std::uint64_t db, OutY5InstancePoolDbInfoV8_2* rec, std::uint16_t at) {
   const void* d = nullptr;
-  if (std::uint64_t w = readRecord(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d)) return c.callee(w, at);
+  if (std::uint64_t w = recordRead(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d)) return c.callee(w, at);
   rec->db = db;
   rec->dbNumber = rec::y5_db::number.get(d);
   return 0;
@@ -292,7 +291,7 @@ std::uint64_t instancePool(Call& c, std::uint64_t instance, GenInstancePoolDbInf
   // The DB the instance uses at each pool index.
   std::uint64_t used[kPoolSlots] = {};
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(t, instance, OK_BLOCK, rec::block::blockTypeId.end(), &b)) return c.callee(r, 3);
+  if (std::uint64_t r = recordRead(t, instance, OK_BLOCK, rec::block::blockTypeId.end(), &b)) return c.callee(r, 3);
   std::uint64_t poolFb = 0, instanceDb = 0;
   if (std::uint64_t r = mappedOf(c, rec::block::blockTypeId.get(b), OK_Y5_FB, {4, 6, 5}, &poolFb)) return r;
   if (std::uint64_t r = mappedOf(c, instance, OK_Y5_DB, {10, 12, 11}, &instanceDb)) return r;
@@ -307,7 +306,7 @@ std::uint64_t instancePool(Call& c, std::uint64_t instance, GenInstancePoolDbInf
     if (errorId(r) == RES_NO_ITEM) break;
     if (failed(r)) return c.callee(r, 16);
     const void* e = nullptr;
-    if (std::uint64_t w = readRecord(t, entry, 0, pe::kSize, &e)) return c.callee(w, 15);
+    if (std::uint64_t w = recordRead(t, entry, 0, pe::kSize, &e)) return c.callee(w, 15);
     const std::uint16_t index = pe::slot.get(e);
     if (index >= kPoolSlots) return c.fail(RES_DB_INCONSISTENT, 17);
     used[index] = pe::dbId.get(e);
@@ -319,7 +318,7 @@ std::uint64_t instancePool(Call& c, std::uint64_t instance, GenInstancePoolDbInf
     if (errorId(r) == RES_NO_ITEM) break;
     if (failed(r)) return c.callee(r, 27);
     const void* e = nullptr;
-    if (std::uint64_t w = readRecord(t, entry, 0, pe::kSize, &e)) return c.callee(w, 20);
+    if (std::uint64_t w = recordRead(t, entry, 0, pe::kSize, &e)) return c.callee(w, 20);
     OutY5InstancePoolDbInfoV8_2 rec{};
     const std::uint16_t index = pe::slot.get(e);
     rec.index = index;
@@ -335,7 +334,7 @@ std::uint64_t instancePool(Call& c, std::uint64_t instance, GenInstancePoolDbInf
       if (errorId(r) == TMS_INVERSE_NONE) return c.fail(RES_DB_INCONSISTENT, 22);
       if (failed(r)) return c.callee(r, 23);
       const void* o = nullptr;
-      if (std::uint64_t w = readRecord(t, own, 0, pe::kSize, &o)) return c.callee(w, 25);
+      if (std::uint64_t w = recordRead(t, own, 0, pe::kSize, &o)) return c.callee(w, 25);
       if (pe::slot.get(o) != index || std::memcmp(pe::name.raw(o), pe::name.raw(e), pe::name.width) != 0)
         return c.fail(RES_DB_INCONSISTENT, 25);
       if (std::uint64_t w = dbInto(c, used[index], &rec, 24)) return w;

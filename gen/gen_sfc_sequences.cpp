@@ -34,7 +34,6 @@ namespace talvex::gen::sfc_sequences {
 namespace {
 
 using gen::isChild;
-using gen::readRecord;
 
 constexpr std::int32_t kSequencerDbsGet = 0x2073C;
 constexpr std::int32_t kSequencesGet = 0x2078A;
@@ -262,7 +261,7 @@ std::uint64_t sequencerDbsGet(Call& c, std::int32_t mode, std::uint64_t instance
   out->dbId = db;
   out->number98 = s.mapping.part.common.instanceDbNumber;
   const void* d = nullptr;
-  if (std::uint64_t r = readRecord(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 4);
+  if (std::uint64_t r = recordRead(t, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return c.callee(r, 4);
   const std::uint64_t sequence = rec::y5_db::seqId.get(d);
   const void* seq = nullptr;
   if (std::uint64_t r = tms_ObjectRead(t, sequence, &seq); failed(r)) return c.callee(r, 5);
@@ -329,7 +328,7 @@ std::uint64_t stepsGet(Call& c, std::int32_t mode, std::uint64_t sequence, OutY5
   std::uint64_t r = tms_PcLinkNext(t, MODE_FIRST, LK_ELEMENT, step, cursor, &action);
   if (isChild(errorId(r))) {
     const void* a = nullptr;
-    if (std::uint64_t w = readRecord(t, action, 0, 120, &a); failed(w)) return c.callee(w, 7);
+    if (std::uint64_t w = recordRead(t, action, 0, 120, &a); failed(w)) return c.callee(w, 7);
     out->firstActionByte = static_cast<const std::uint8_t*>(a)[119];
   } else if (errorId(r) != TMS_LINK_NONE) {
     return c.callee(r, 8);

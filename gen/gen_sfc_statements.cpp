@@ -209,7 +209,7 @@ std::uint64_t comparison(Call& c, const Reader& reader, Walk& walk, std::int32_t
   if (kindOf(element) == OK_BOOLEAN_EXPRESSION) return c.end(RES_NO_COMPARISON, reader.at.delivery);
   if (kindOf(element) != OK_COMPARISON) return c.fail(RES_DB_INCONSISTENT, reader.at.unexpected);
   const void* rec = nullptr;
-  if (std::uint64_t w = gen::readRecord(c.t(), element, OK_COMPARISON, rec::comparison::kSize, &rec))
+  if (std::uint64_t w = recordRead(c.t(), element, OK_COMPARISON, rec::comparison::kSize, &rec))
     return c.callee(w, reader.at.elementRead);
   out->comparisonId = element;
   out->byte54 = rec::comparison::opCode.get(rec);

@@ -33,8 +33,6 @@
 namespace talvex::gen::sysblocks {
 namespace {
 
-using gen::readRecord;
-
 constexpr std::int32_t kCpuRtCheck = 0x2041A, kCpuRtCreate = 0x2041B, kCpuRtRunSeqUpdate = 0x2041C,
                        kCpuRtConnect = 0x20424, kFrcJixManage = 0x2042E, kIkAlarmManage = 0x2042F,
                        kPaCpuManage = 0x20430, kPaCpuFind = 0x20431;
@@ -164,7 +162,7 @@ std::uint64_t behindObBegin(Call& c, std::uint64_t first, std::uint64_t obBeginT
   if (failed(r)) return c.callee(r, parentAt);
   if (kindOf(runs) != OK_BLOCK) return 0;
   const void* b = nullptr;
-  if (std::uint64_t w = readRecord(c.t(), runs, OK_BLOCK, rec::block::blockTypeId.end(), &b)) return c.callee(w, readAt);
+  if (std::uint64_t w = recordRead(c.t(), runs, OK_BLOCK, rec::block::blockTypeId.end(), &b)) return c.callee(w, readAt);
   if (rec::block::blockTypeId.get(b) == obBeginType) *position = first;
   return 0;
 }
@@ -242,7 +240,7 @@ std::uint64_t cpuRtCreate(Call& c, std::uint64_t cpu, const CreateArgs& a) {
 
   // The instance: found under the block type by name and chart body, else made.
   const void* typeRecord = nullptr;
-  if (std::uint64_t w = readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::name.end(), &typeRecord))
+  if (std::uint64_t w = recordRead(t, type, OK_BLOCK_TYPE, rec::block_type::name.end(), &typeRecord))
     return c.callee(w, 29);
   char typeName[25] = {};
   rec::block_type::name.get(typeRecord, typeName, sizeof typeName);
@@ -320,7 +318,7 @@ std::uint64_t cpuRtRunSeqUpdate(Call& c, std::uint64_t cpu, std::uint64_t instan
       std::uint64_t o = tms_PcLinkNext(t, MODE_FIRST, LK_RESOURCE_OWNER, task, obCursor, &ob);
       if (errorId(o) != TMS_LINK_CHILD && errorId(o) != TMS_LINK_LAST) return c.callee(o, 35);
       const void* obRecord = nullptr;
-      if (std::uint64_t w = readRecord(t, ob, OK_Y5_OB, rec::y5_ob::number.end(), &obRecord)) return c.callee(w, 36);
+      if (std::uint64_t w = recordRead(t, ob, OK_Y5_OB, rec::y5_ob::number.end(), &obRecord)) return c.callee(w, 36);
       if (qualifyingOb(rec::y5_ob::number.get(obRecord))) {
         std::int32_t in = 0;
         std::uint64_t element = 0;
@@ -434,7 +432,7 @@ std::uint64_t frcJixManage(Call& c, std::uint64_t cpu, std::int32_t arg) {
   std::uint64_t program = 0;
   if (std::uint64_t w = programOf(c, cpu, &program, 12)) return w;
   const void* p = nullptr;
-  if (std::uint64_t w = readRecord(t, program, OK_PROGRAM, rec::program::forcingSupported.end(), &p))
+  if (std::uint64_t w = recordRead(t, program, OK_PROGRAM, rec::program::forcingSupported.end(), &p))
     return c.callee(w, 11);
   const std::uint8_t loaded = rec::program::forcingLoaded.get(p);
   bool create = rec::program::forcingSupported.get(p) == 1;
@@ -449,7 +447,7 @@ std::uint64_t frcJixManage(Call& c, std::uint64_t cpu, std::int32_t arg) {
     case TMS_KEY_ITEM:
     case TMS_KEY_LAST: {
       const void* d = nullptr;
-      if (std::uint64_t w = readRecord(t, db, OK_Y5_DB, rec::y5_db::usedCount.end(), &d)) return c.callee(w, 21);
+      if (std::uint64_t w = recordRead(t, db, OK_Y5_DB, rec::y5_db::usedCount.end(), &d)) return c.callee(w, 21);
       pool = rec::y5_db::usedCount.get(d);
       if (pool == 0) remove = true;
       break;
@@ -490,7 +488,7 @@ std::uint64_t ikAlarmManage(Call& c, std::uint64_t cpu, std::int32_t arg) {
   std::uint64_t program = 0;
   if (std::uint64_t w = programOf(c, cpu, &program, 15)) return w;
   const void* cpuRecord = nullptr;
-  if (std::uint64_t w = readRecord(t, cpu, OK_CPU, rec::cpu::family.end(), &cpuRecord)) return c.callee(w, 20);
+  if (std::uint64_t w = recordRead(t, cpu, OK_CPU, rec::cpu::family.end(), &cpuRecord)) return c.callee(w, 20);
   std::uint16_t number = 0;
   std::uint64_t master = 0;
   if (std::uint64_t g = srv_Y5MasterDbGet(t, cpu, &number, &master); failed(g)) return c.callee(g, 25);

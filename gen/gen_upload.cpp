@@ -33,7 +33,6 @@ namespace talvex::gen::upload {
 namespace {
 
 using gen::isChild;
-using gen::readRecord;
 
 constexpr std::int32_t kParaUpload = 0x2044c, kParaUploadV53 = 0x2044d, kFirstRunResources = 0x20a35,
                        kParaChanges = 0x20a34;
@@ -129,12 +128,12 @@ std::uint64_t passedOn(Call& c, Upload* u, const SharedAt& at) {
   const std::uint16_t t = c.t();
   if (std::uint64_t r = srv_RootIdOfPassedOnInVarOrInOutVarGet(t, u->root, &u->passed); failed(r))
     return c.callee(r, at.passed);
-  if (std::uint64_t r = readRecord(t, u->passed, OK_PARA, rec::para::paraTypeId.end(), &u->passedRecord); failed(r))
+  if (std::uint64_t r = recordRead(t, u->passed, OK_PARA, rec::para::paraTypeId.end(), &u->passedRecord); failed(r))
     return c.callee(r, at.readPassed);
   return 0;
 }
 std::uint64_t passedType(Call& c, Upload* u, const SharedAt& at) {
-  if (std::uint64_t r = readRecord(c.t(), rec::para::paraTypeId.get(u->passedRecord), OK_PARA_TYPE,
+  if (std::uint64_t r = recordRead(c.t(), rec::para::paraTypeId.get(u->passedRecord), OK_PARA_TYPE,
                                    rec::para_type::dataType.end() + 1, &u->type);
       failed(r))
     return c.callee(r, at.readType);
@@ -267,7 +266,7 @@ std::uint64_t upload(Call& c, std::uint64_t para, const char* value) {
   // Only the parameters of function-block instances take uploads.
   if (kindOf(u.owner) != OK_BLOCK) return c.end(RES_OK, 47);
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(t, u.owner, OK_BLOCK, rec::block::instanceClass.end(), &b); failed(r))
+  if (std::uint64_t r = recordRead(t, u.owner, OK_BLOCK, rec::block::instanceClass.end(), &b); failed(r))
     return c.callee(r, 4);
   if (rec::block::instanceClass.get(b) != 1) return c.end(RES_OK, 47);
   if (std::uint64_t w = passedOn(c, &u, shared)) return w;
@@ -339,13 +338,13 @@ std::uint64_t firstRunRecord(Call& c, std::uint64_t runner, ResourceVector* reco
   SrvResourceDescriptor chosen{};
   const void* fc = nullptr;
   if (kind == OK_AS_TASK) {
-    if (std::uint64_t r = readRecord(t, m.part.task.fcId, 0, 69, &fc); failed(r)) return c.callee(r, 30);
+    if (std::uint64_t r = recordRead(t, m.part.task.fcId, 0, 69, &fc); failed(r)) return c.callee(r, 30);
     const auto* b = static_cast<const std::uint8_t*>(fc);
     if (b[67] == 1) chosen = m.part.task.resourceA;
     else if (b[68] == 1) chosen = m.part.task.resourceB;
     else return c.fail(RES_INVALID_VALUE, 35);
   } else if (kind == OK_PROC_GROUP) {
-    if (std::uint64_t r = readRecord(t, m.mappedObjectId, 0, 69, &fc); failed(r)) return c.callee(r, 40);
+    if (std::uint64_t r = recordRead(t, m.mappedObjectId, 0, 69, &fc); failed(r)) return c.callee(r, 40);
     const auto* b = static_cast<const std::uint8_t*>(fc);
     if (b[67] == 1) chosen = m.part.group.resourceA;
     else if (b[68] == 1) chosen = m.part.group.resourceB;

@@ -16,7 +16,6 @@
 #include <quassel.h>
 #include <quassel/change_stamp.h>
 
-#include "../gl/gl_08.h"
 #include "gl_error.h"
 #include "record_read.h"
 #include "worker_result.h"
@@ -84,12 +83,6 @@ inline std::uint64_t u64At(const std::uint8_t* p, std::size_t at) {
   std::memcpy(&v, p + at, sizeof v);
   return v;
 }
-
-// Reads the record of an object of an expected kind (0: any) that is at least
-// size bytes long. A record of another kind or a shorter one is no record the
-// walk can use: RES_DB_INCONSISTENT. The look-ups' reader, so that sources
-// using either share one function.
-using lookup::readRecord;
 
 // The 22-byte name of a chart body (Jix or SFC) into out (23 bytes).
 // RES_DB_INCONSISTENT for any other object.

@@ -37,8 +37,6 @@ constexpr std::int32_t kModeReset = 0x2038E, kModeSet = 0x2038F, kModeGet = 0x20
 
 constexpr std::uint16_t kBadArgumentAt = 90;
 
-using gen::readRecord;
-
 // Each caller-owned list holds 16-byte (copy table: 12-byte) entries behind
 // the vector's header.
 static_assert(sizeof(ZelkFbVector) == 40 && offsetof(ZelkFbVector, inlineRoom) == 24, "ZELK vector layout");
@@ -80,8 +78,8 @@ std::uint64_t flaggedBlocks(Call& c, std::uint64_t object, std::uint16_t keyKind
     if (e == TMS_KEY_NOT_FOUND) return c.fail(RES_INVALID_VALUE, 4);
     if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return c.callee(r, 5);
     const void* b = nullptr;
-    const std::uint64_t w = fbs ? readRecord(t, block, OK_Y5_FB, rec::y5_fb::kSize, &b)
-                                : readRecord(t, block, OK_Y5_FC, rec::y5_fc::kSize, &b);
+    const std::uint64_t w = fbs ? recordRead(t, block, OK_Y5_FB, rec::y5_fb::kSize, &b)
+                                : recordRead(t, block, OK_Y5_FC, rec::y5_fc::kSize, &b);
     if (failed(w)) return c.callee(w, 3);
     if ((fbs ? rec::y5_fb::zelkFlag.get(b) : rec::y5_fc::zelkFlag.get(b)) != 0) {
       std::uint16_t number = 0;
@@ -102,7 +100,7 @@ struct TypeKey {
 std::uint64_t instancesKey(Call& c, std::uint64_t fb, std::uint64_t* type, TypeKey* key) {
   if (std::uint64_t r = srv_ConfigObjectIdGet(c.t(), fb, type); failed(r)) return c.callee(r, 3);
   const void* bt = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), *type, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), *type, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r))
     return c.callee(r, 5);
   std::memcpy(key->text, rec::block_type::name.raw(bt), rec::block_type::name.width);
   return 0;
@@ -141,7 +139,7 @@ std::uint64_t idbsOfFb(Call& c, std::uint64_t fb, ZelkIdbVector* out) {
     if (std::uint64_t r = srv_MappingResultsGet(t, instance, &m, 0); failed(r)) return c.callee(r, 10);
     if (m.mapped != 0) {
       const void* d = nullptr;
-      if (std::uint64_t r = readRecord(t, m.mappedObjectId, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r))
+      if (std::uint64_t r = recordRead(t, m.mappedObjectId, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r))
         return c.callee(r, 11);
       const std::uint64_t named = rec::y5_db::objectId.get(d);
       if (rec::y5_db::dbKind.get(d) == 0 && named != 0) {
@@ -192,7 +190,7 @@ std::uint64_t relatedFcs(Call& c, std::uint64_t fb, ZelkRelatedFcVector* out) {
     const std::uint64_t fc = related[i];
     if (kindOf(fc) != OK_Y5_FC) return c.fail(RES_WRONG_KIND, 20);
     const void* f = nullptr;
-    if (std::uint64_t r = readRecord(t, fc, OK_Y5_FC, rec::y5_fc::kSize, &f); failed(r)) return c.callee(r, 21);
+    if (std::uint64_t r = recordRead(t, fc, OK_Y5_FC, rec::y5_fc::kSize, &f); failed(r)) return c.callee(r, 21);
     ZelkRelatedFcEntry entry{};
     entry.fcId = fc;
     entry.fcNumber = rec::y5_fc::number.get(f);
@@ -232,7 +230,7 @@ std::uint64_t excluded(Call& c, std::uint64_t para, bool* out, std::int32_t* ioT
   *out = false;
   *ioType = 0;
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(t, para, OK_PARA, rec::para::flags.end(), &p); failed(r)) return c.callee(r, 3);
+  if (std::uint64_t r = recordRead(t, para, OK_PARA, rec::para::flags.end(), &p); failed(r)) return c.callee(r, 3);
   const std::uint8_t flags = rec::para::flags.get(p);
   std::int32_t noEntry = 0;
   if (std::uint64_t r = srv_AttrBoolGet(t, para, kNoCopyTableEntry, &noEntry); failed(r)) return c.callee(r, 4);

@@ -6,11 +6,11 @@
 #include <talvex/results.h>
 
 #include <cstring>
-#include <strings.h>
 
 #include <morrin.h>
 #include <quassel.h>
 
+#include "dl_string.h"
 #include "gl_dh_error.h"
 #include "gl_error.h"
 
@@ -32,9 +32,6 @@ constexpr std::size_t kValue = 255;
 alignas(8) thread_local std::uint8_t g_walk[SRV_UDA_ITER_STATE];
 alignas(8) thread_local std::uint8_t g_walkLight[SRV_UDA_ITER_STATE];
 alignas(8) thread_local std::uint8_t g_walkV71[SRV_UDA_ITER_STATE];
-
-// Compares names without regard to letter case.
-bool equalsNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
 // A text of at most max characters terminated inside its field of size bytes,
 // copied into a padded local: the caller's buffer is never padded in place.
@@ -96,8 +93,8 @@ std::uint64_t update(std::int32_t checkOnly, std::uint64_t object, std::int32_t 
       ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 1, kActionDecide);
     std::uint64_t obj = target(ctx, h, object, 2);
     Inner inner(ctx, h, 3);
-    std::int32_t blockGroup = kindOf(obj) == OK_BLOCK && equalsNoCase(name, "Y5_block_group") ? 1 : 0;
-    if (!equalsNoCase(name, "Y5_dynamic")) {
+    std::int32_t blockGroup = kindOf(obj) == OK_BLOCK && dl_StringCompareNoCase(name, "Y5_block_group") == 0 ? 1 : 0;
+    if (dl_StringCompareNoCase(name, "Y5_dynamic") != 0) {
       std::uint64_t r = srv_TimestampUpdate(inner.h(), obj, 0, blockGroup);
       if (failed(r)) ctx.ThrowResult(kFile, __LINE__, r, 4, kActionDecide);
     }

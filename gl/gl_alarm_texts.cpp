@@ -16,7 +16,7 @@
 #include <records/alarm_message.h>
 #include <records/chart.h>
 
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::alarm_texts {
@@ -36,8 +36,6 @@ constexpr std::int32_t kProjectMcCounter = 0x300D2;
 constexpr std::int32_t kProjectAlarmCounter = 0x300DC;
 
 static_assert(sizeof(OutEDCAlarmV5_2) == SRV_EDC_ALARM_SIZE);
-
-using lookup::readRecord;
 
 // The walk of gl_AlarmTextsGet: calls since MODE_FIRST, and whether one was made.
 struct AlarmWalk {
@@ -94,7 +92,7 @@ std::uint64_t alarmTextsGet(std::int32_t mode, std::uint64_t block, OutAlarmText
   std::int32_t language = 0;
   if (std::uint64_t w = currentLanguage(c, block, &language, 9)) return w;
   const void* mr = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), message, 0, 2, &mr); failed(r)) return c.callee(r, 11);
+  if (std::uint64_t r = recordRead(c.t(), message, 0, 2, &mr); failed(r)) return c.callee(r, 11);
   if (kindOf(message) != OK_ALARM_MESSAGE || !recordHolds(message, rec::alarm_message::kSize))
     return c.fail(RES_INVALID_VALUE, 12);
   bool single = rec::alarm_message::singleAlarm.get(mr) != 0;
@@ -112,7 +110,7 @@ std::uint64_t alarmTextsGet(std::int32_t mode, std::uint64_t block, OutAlarmText
       std::memcpy(&host, &linked, sizeof linked);
       char text[SRV_TEXT_SIZE] = {};
       if (std::uint64_t r = srv_TextGet(c.t(), textId, host, language, text); failed(r)) return c.callee(r, 14);
-      lookup::copyText(out->text, sizeof out->text, text, 80);
+      copyText(out->text, sizeof out->text, text, 80);
     }
     out->number = number;
   }
@@ -132,7 +130,7 @@ std::uint64_t alarmTextSet(std::uint64_t block, const OutAlarmText* in, std::uin
   std::uint64_t message = 0;
   if (std::uint64_t w = messageObject(c, block, &message, RES_NO_MESSAGE_OBJECT, 4, 5)) return w;
   char text[81];
-  lookup::copyText(text, sizeof text, in->text, 80);
+  copyText(text, sizeof text, in->text, 80);
   if (std::uint64_t r = srv_AlarmTextUpdate(c.t(), message, in->number, text); failed(r)) return c.callee(r, 7);
   if (std::uint64_t r = srv_AlarmModificationPropagate(c.t(), message); failed(r)) return c.callee(r, 8);
   return c.ok();
@@ -145,7 +143,7 @@ std::uint64_t alarmObject(Call& c, std::uint64_t object, bool* sfcChart, std::ui
   if (kind == OK_BLOCK) return 0;
   if (kind == OK_CHART) {
     const void* r = nullptr;
-    if (std::uint64_t e = readRecord(c.t(), object, OK_CHART, rec::chart::kSize, &r); failed(e))
+    if (std::uint64_t e = recordRead(c.t(), object, OK_CHART, rec::chart::kSize, &r); failed(e))
       return c.callee(e, at);
     if (rec::chart::chartKind.get(r) == 2) {
       *sfcChart = true;
@@ -202,7 +200,7 @@ std::uint64_t edcWrite(std::int32_t fid, std::uint64_t object, const std::int32_
   for (std::int32_t n = 0; n < 16; ++n) {
     if (flags[n] == 0) continue;
     char text[81];
-    lookup::copyText(text, sizeof text, alarms[n], 80);
+    copyText(text, sizeof text, alarms[n], 80);
     if (std::uint64_t r = srv_AlarmTextUpdate(c.t(), message, n + 1, text); failed(r)) return c.callee(r, 10);
   }
   if (std::uint64_t r = srv_AlarmModificationPropagate(c.t(), message); failed(r)) return c.callee(r, 11);

@@ -23,7 +23,7 @@
 #include <records/property.h>
 #include <records/sfc_body.h>
 
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::attributes_comments {
@@ -31,8 +31,6 @@ namespace talvex::gl::attributes_comments {
 using lookup::idOf;
 using lookup::mark;
 using lookup::markCallee;
-using lookup::readRecord;
-using lookup::copyText;
 namespace {
 
 constexpr std::int32_t kAttributesGet = 0x30faa;
@@ -54,7 +52,7 @@ std::uint64_t propertyComment(std::uint16_t t, std::uint64_t property, char* out
                               std::int32_t fid) {
   if (!property) return 0;
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(t, property, OK_PROPERTY, rec::property::kSize, &p); idOf(r))
+  if (std::uint64_t r = recordRead(t, property, OK_PROPERTY, rec::property::kSize, &p); idOf(r))
     return markCallee(r, loc, fid);
   take(rec::property::text, p, out, size);
   return 0;
@@ -92,7 +90,7 @@ std::uint64_t attributesRead(std::uint16_t t, std::uint64_t id, OutObject* out, 
   // store call; a read that fails answers at 11.
   const void* r = nullptr;
   auto read = [&](std::size_t size) -> std::uint64_t {
-    std::uint64_t e = readRecord(t, id, kind, size, &r);
+    std::uint64_t e = recordRead(t, id, kind, size, &r);
     return idOf(e) ? markCallee(e, 11, fid) : 0;
   };
   std::uint64_t e = 0;
@@ -157,13 +155,13 @@ std::uint64_t attributesRead(std::uint16_t t, std::uint64_t id, OutObject* out, 
       out->attribute = rec::block::instanceClass.get(r);
       std::uint64_t type = rec::block::blockTypeId.get(r);
       const void* tr = nullptr;
-      if (std::uint64_t x = readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &tr); idOf(x))
+      if (std::uint64_t x = recordRead(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &tr); idOf(x))
         return markCallee(x, 15, fid);
       take(rec::block_type::name, tr, out->typeName, sizeof out->typeName);
       std::uint64_t body = 0;
       if (std::uint64_t x = tms_PcLinkParentGet(t, LK_CONTENT, id, &body); idOf(x)) return markCallee(x, 16, fid);
       const void* br = nullptr;
-      if (std::uint64_t x = readRecord(t, body, OK_JIX_BODY, rec::jix_body::kSize, &br); idOf(x))
+      if (std::uint64_t x = recordRead(t, body, OK_JIX_BODY, rec::jix_body::kSize, &br); idOf(x))
         return markCallee(x, 17, fid);
       take(rec::jix_body::name, br, out->parentName, sizeof out->parentName);
       // The chart's path goes to the path field; the sub-kind stays as it is.

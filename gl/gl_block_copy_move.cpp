@@ -23,7 +23,7 @@
 #include <records/jix_body.h>
 #include <records/text_block.h>
 
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::block_copy_move {
@@ -33,8 +33,6 @@ constexpr std::int32_t kMove = 0x304B7;
 constexpr std::int32_t kCopy = 0x304BA;
 constexpr std::int32_t kTypesCompare = 0x30AB4;
 constexpr std::int32_t kVarTypesCompare = 0x30AB5;
-
-using lookup::readRecord;
 
 // One step of a selection walk: an item (last tells whether it was the last),
 // the end, or a failure.
@@ -59,15 +57,15 @@ bool nameOf(std::uint16_t t, std::uint64_t object, std::uint16_t kind, char* nam
   const void* r = nullptr;
   switch (kind) {
     case OK_HIER_NODE:
-      if ((*failure = readRecord(t, object, kind, rec::hier_node::kSize, &r)) && failed(*failure)) return false;
+      if ((*failure = recordRead(t, object, kind, rec::hier_node::kSize, &r)) && failed(*failure)) return false;
       rec::hier_node::name.get(r, name, 25);
       return true;
     case OK_CHART:
-      if ((*failure = readRecord(t, object, kind, rec::chart::kSize, &r)) && failed(*failure)) return false;
+      if ((*failure = recordRead(t, object, kind, rec::chart::kSize, &r)) && failed(*failure)) return false;
       rec::chart::name.get(r, name, 23);
       return true;
     case OK_BLOCK:
-      if ((*failure = readRecord(t, object, kind, rec::block::kSize, &r)) && failed(*failure)) return false;
+      if ((*failure = recordRead(t, object, kind, rec::block::kSize, &r)) && failed(*failure)) return false;
       rec::block::name.get(r, name, 17);
       return true;
     default:
@@ -349,7 +347,7 @@ std::uint64_t blocksCopy(const ObjectListNode* objects, std::uint64_t target, st
   if (std::uint64_t w = cpuOfBody(c, body, &cpu, 23)) return w;
   {
     const void* b = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &b); failed(r))
+    if (std::uint64_t r = recordRead(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &b); failed(r))
       return c.callee(r, 25);
     if (chartNumber > rec::jix_body::chartNumberMax.get(b)) return c.fail(RES_OUT_OF_RANGE, 26);
   }

@@ -15,7 +15,7 @@
 #include <records/block_type.h>
 #include <records/sfc_body.h>
 
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::block_properties {
@@ -28,7 +28,6 @@ constexpr std::int32_t kSymbolStyleGet = 0x304D8;
 constexpr std::int32_t kSymbolStyleSet = 0x304D9;
 constexpr std::size_t kStyleSize = 16;
 
-using lookup::readRecord;
 using lookup::writeRecord;
 
 // The object whose record holds a symbol style: a chart stands for its body.
@@ -57,7 +56,7 @@ extern "C" TALVEX_API TvResult gl_QovIdGet(TvObjectId block, int32_t* qovId, TvT
   if (!qovId) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_WRONG_KIND, 3);
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), block, OK_BLOCK, rec::block::qovId.end(), &rec); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), block, OK_BLOCK, rec::block::qovId.end(), &rec); failed(r))
     return c.callee(r, 4);
   *qovId = rec::block::qovId.get(rec);
   return c.ok();
@@ -104,7 +103,7 @@ extern "C" TALVEX_API TvResult gl_BlockSymbolStyleGet(TvObjectId object, char* s
   if (kind == OK_JIX_BODY) return c.ok();  // a Jix chart has no style: the buffer stays as it is
   const rec::Text& field = kind == OK_BLOCK_TYPE ? rec::block_type::symbolStyle : rec::sfc_body::symbolStyle;
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), holder, kind, field.off + field.width, &rec); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), holder, kind, field.off + field.width, &rec); failed(r))
     return c.callee(r, 5);
   std::memcpy(style, field.raw(rec), kStyleSize);
   return c.ok();
@@ -124,7 +123,7 @@ extern "C" TALVEX_API TvResult gl_BlockSymbolStyleSet(TvObjectId object, const c
   const rec::Text& field = kind == OK_BLOCK_TYPE ? rec::block_type::symbolStyle : rec::sfc_body::symbolStyle;
   if (kind == OK_BLOCK_TYPE) {
     const void* rec = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), holder, kind, rec::block_type::typeClass.end(), &rec); failed(r))
+    if (std::uint64_t r = recordRead(c.t(), holder, kind, rec::block_type::typeClass.end(), &rec); failed(r))
       return c.callee(r, 6);
     if (rec::block_type::typeClass.get(rec) != 1) return c.fail(RES_NOT_SUPPORTED, 7);
   }

@@ -21,7 +21,7 @@
 #include <records/para_type.h>
 
 #include "dots_attr.h"
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 #include "sfc_alarm_count.h"
 
@@ -41,8 +41,6 @@ constexpr std::int32_t kModeReset = 4;
 constexpr std::int32_t kHostLinkAlarms = 88;
 constexpr std::size_t kValueSize = 257;
 constexpr std::uint32_t kAttrNoRoom = 0x20109;  // the attribute reader's "no room"
-
-using lookup::readRecord;
 
 bool walkMode(std::int32_t mode) { return mode == MODE_FIRST || mode == MODE_NEXT; }
 bool addressedFamily(std::int32_t family) { return family == CF_Y5 || family == CF_Q2 || family == CF_Y5_B; }
@@ -106,13 +104,13 @@ std::uint64_t plugs(std::int32_t mode, std::uint64_t start, std::int32_t selecto
   std::memcpy(out->name, name, strnlen(name, sizeof out->name - 1));
   if (std::uint64_t r = numberAttr(c.t(), *plug, "Y5_visible", &out->visible); failed(r)) return c.callee(r, 12);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), *plug, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 13);
+  if (std::uint64_t r = recordRead(c.t(), *plug, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 13);
   out->plugFirst = rec::para::plugFirst.get(p);
   out->plugSecond = rec::para::plugSecond.get(p);
   std::uint8_t flags = rec::para::flags.get(p);
   std::uint64_t type = rec::para::paraTypeId.get(p);
   const void* pt = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
     return c.callee(r, 14);
   out->ioKind = rec::para_type::direction.get(pt);
   out->typeParaFlag = rec::para_type::paraFlag.get(pt);
@@ -199,7 +197,7 @@ std::uint64_t signals(std::int32_t mode, std::uint64_t para, OutSignal* out, std
   signalWalk.started = true;
   std::uint64_t variable = out->variable;
   const void* g = nullptr;
-  if (std::uint64_t e = readRecord(c.t(), variable, OK_GLOBAL_VAR, rec::global_var::kSize, &g); failed(e))
+  if (std::uint64_t e = recordRead(c.t(), variable, OK_GLOBAL_VAR, rec::global_var::kSize, &g); failed(e))
     return c.callee(e, 15);
   out->hasSymbol = 1;
   out->dataTypeCode = rec::global_var::dataType.get(g);
@@ -385,10 +383,10 @@ std::uint64_t alarmsV601(std::int32_t mode, std::uint64_t start, std::uint64_t* 
   ++w.delivered;
   std::uint64_t alarm = *alarmOut;
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), alarm, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 10);
+  if (std::uint64_t r = recordRead(c.t(), alarm, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 10);
   std::uint64_t type = rec::para::paraTypeId.get(p);
   const void* pt = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
     return c.callee(r, 11);
   std::memcpy(out->typeName, rec::para_type::name.raw(pt), rec::para_type::name.width);
   if (std::uint64_t r = alarmType(c, type, out, 12); failed(r)) return r;
@@ -453,7 +451,7 @@ std::uint64_t varAttrSet(std::uint64_t para, GlVarAttr* attr, std::uint16_t t) {
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), para, 1, 0); failed(r)) return c.callee(r, 6);
   if (attr->setValue) {
     const void* p = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 7);
+    if (std::uint64_t r = recordRead(c.t(), para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 7);
     if ((rec::para::flags.get(p) & 0x97) == 4) return c.fail(RES_VALUE_NOT_SETTABLE, 8);
     char converted[kValueSize];
     std::memcpy(converted, value, kValueSize);
@@ -506,7 +504,7 @@ std::uint64_t valueCheck(std::uint64_t para, char* value, std::uint16_t t) {
   if (std::uint64_t r = srv_Expand(text, 0, kValueSize); failed(r)) return c.callee(r, 4);
   std::memcpy(value, text, kValueSize);  // the caller's 257 bytes, normalised
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 5);
+  if (std::uint64_t r = recordRead(c.t(), para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 5);
   if ((rec::para::flags.get(p) & 0x97) == 4) return c.end(RES_VALUE_NOT_SETTABLE, 6);
   text[kValueSize - 1] = '\0';
   bool refused = false;

@@ -14,6 +14,7 @@
 
 #include "gl_paras.h"
 #include "gl_error.h"
+#include "record_read.h"
 
 namespace talvex::gl::connection_searches {
 namespace {
@@ -79,7 +80,7 @@ std::uint64_t fillEnd(Call& c, std::uint64_t para, OutBlkJumpEnd* end, std::uint
   std::memcpy(end->chartName, data.chartName, sizeof end->chartName - 1);
   std::memcpy(end->chartPath, data.chartPath, sizeof end->chartPath - 1);
   const void* record = nullptr;
-  if (std::uint64_t r = paras::readRecord(c.t(), para, OK_PARA, rec::para::kSize, &record); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), para, OK_PARA, rec::para::kSize, &record); failed(r))
     return c.callee(r, recordAt);
   std::int32_t value = 0;  // a zeroed 4-byte buffer
   std::uint64_t r = srv_AttrGet(c.t(), rec::para::paraTypeId.get(record), SRV_BLK_JUMP_ATTR, &value);

@@ -23,6 +23,7 @@
 
 #include "gl_error.h"
 #include "gl_paras.h"
+#include "record_read.h"
 
 namespace talvex::gl::connections {
 namespace {
@@ -350,7 +351,7 @@ std::int32_t connectionClass(std::int32_t type) {
 
 // Copies width bytes of a text field of the info; the byte after it in the
 // record stays zero.
-void copyText(char* to, std::size_t width, const void* info, const rec::Text& from) {
+void copyInfoText(char* to, std::size_t width, const void* info, const rec::Text& from) {
   std::memcpy(to, from.raw(info), std::min(width, from.width));
 }
 
@@ -359,23 +360,23 @@ void fillConnection(const std::uint8_t* info, std::int32_t direction, OutGlobalV
   out->connectionClass = connectionClass(cpi::connType.get(info));
   out->direction = direction;
   out->partnerDirection = cpi::connWord.get(info);
-  copyText(out->paraName, sizeof out->paraName, info, cpi::partnerText1);
-  copyText(out->ownerName, sizeof out->ownerName, info, cpi::partnerText2);
-  copyText(out->blockTypeName, sizeof out->blockTypeName, info, cpi::partnerText3);
-  copyText(out->blockComment, sizeof out->blockComment, info, cpi::partnerText4);
-  copyText(out->chartName, sizeof out->chartName, info, cpi::partnerText5);
+  copyInfoText(out->paraName, sizeof out->paraName, info, cpi::partnerText1);
+  copyInfoText(out->ownerName, sizeof out->ownerName, info, cpi::partnerText2);
+  copyInfoText(out->blockTypeName, sizeof out->blockTypeName, info, cpi::partnerText3);
+  copyInfoText(out->blockComment, sizeof out->blockComment, info, cpi::partnerText4);
+  copyInfoText(out->chartName, sizeof out->chartName, info, cpi::partnerText5);
   out->chartNumber = cpi::partnerWord1.get(info);
-  copyText(out->value, sizeof out->value, info, cpi::partnerText6);
+  copyInfoText(out->value, sizeof out->value, info, cpi::partnerText6);
   out->posX = cpi::partnerWord2.get(info);
   out->posY = cpi::partnerWord3.get(info);
-  copyText(out->cpuName, sizeof out->cpuName, info, cpi::partnerText7);
-  copyText(out->path, sizeof out->path, info, cpi::partnerText8);
-  copyText(out->globalRepr1, sizeof out->globalRepr1, info, cpi::globalRepr1);
-  copyText(out->globalRepr3, sizeof out->globalRepr3, info, cpi::globalRepr3);
-  copyText(out->globalRepr2, sizeof out->globalRepr2, info, cpi::globalRepr2);
-  copyText(out->taskName, sizeof out->taskName, info, cpi::taskName);
-  copyText(out->groupName, sizeof out->groupName, info, cpi::groupName);
-  copyText(out->groupComment, sizeof out->groupComment, info, cpi::groupComment);
+  copyInfoText(out->cpuName, sizeof out->cpuName, info, cpi::partnerText7);
+  copyInfoText(out->path, sizeof out->path, info, cpi::partnerText8);
+  copyInfoText(out->globalRepr1, sizeof out->globalRepr1, info, cpi::globalRepr1);
+  copyInfoText(out->globalRepr3, sizeof out->globalRepr3, info, cpi::globalRepr3);
+  copyInfoText(out->globalRepr2, sizeof out->globalRepr2, info, cpi::globalRepr2);
+  copyInfoText(out->taskName, sizeof out->taskName, info, cpi::taskName);
+  copyInfoText(out->groupName, sizeof out->groupName, info, cpi::groupName);
+  copyInfoText(out->groupComment, sizeof out->groupComment, info, cpi::groupComment);
 }
 
 }  // namespace
@@ -488,10 +489,10 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ConnectedINOUTParaCheck(TvObjectId para, 
   *connected = 0;
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 2);
   const void* record = nullptr;
-  if (std::uint64_t r = paras::readRecord(c.t(), para, OK_PARA, rec::para::kSize, &record); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), para, OK_PARA, rec::para::kSize, &record); failed(r))
     return c.callee(r, 3);
   const void* type = nullptr;
-  if (std::uint64_t r = paras::readRecord(c.t(), rec::para::paraTypeId.get(record), OK_PARA_TYPE,
+  if (std::uint64_t r = recordRead(c.t(), rec::para::paraTypeId.get(record), OK_PARA_TYPE,
                                           rec::para_type::kSize, &type);
       failed(r))
     return c.callee(r, 4);
@@ -567,7 +568,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_GlobalVarConnectionsGet(int32_t mode, TvO
   namespace cn = rec::connection;
   namespace cpi = rec::connected_para_info;
   const void* record = nullptr;
-  if (std::uint64_t r = paras::readRecord(c.t(), connection, OK_CONNECTION, cn::kSize, &record); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), connection, OK_CONNECTION, cn::kSize, &record); failed(r))
     return c.callee(r, 8);
   // The stored other end is the sink; for a connection that writes the
   // variable that is the variable itself, and the parameter is its source.

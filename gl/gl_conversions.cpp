@@ -12,6 +12,7 @@
 #include <quassel/deleted.h>
 
 #include "gl_error.h"
+#include "record_read.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"
@@ -45,20 +46,11 @@ constexpr std::uint8_t kOperatorType = 1;
 // Shared-declaration kinds: the declaration pool's folders, types and values.
 bool isDeclaration(std::uint16_t kind, std::uint16_t last) { return kind >= OK_ENUM_TYPES_FOLDER && kind <= last; }
 
-// A record of at least size bytes, or null (the store's answer in failure).
-const void* readRecord(std::uint16_t t, std::uint64_t id, std::size_t size, std::uint64_t* failure) {
+// A record of at least size bytes, or null (the failure's word in *failure).
+const void* recordOrNull(std::uint16_t t, std::uint64_t id, std::size_t size, std::uint64_t* failure) {
   const void* r = nullptr;
-  *failure = tms_ObjectRead(t, id, &r);
-  if (failed(*failure)) return nullptr;
-  std::uint32_t have = 0;
-  *failure = tms_ObjectSizeGet(id, &have);
-  if (failed(*failure)) return nullptr;
-  if (have < size) {
-    *failure = 0;
-    rms_ResultSet(RES_DB_INCONSISTENT, 1, 0, failure);
-    return nullptr;
-  }
-  return r;
+  *failure = talvex::recordRead(t, id, 0, size, &r);
+  return failed(*failure) ? nullptr : r;
 }
 
 OBJECT_ELE_TYPE elementTypeOfKind(std::uint16_t kind) {
@@ -135,7 +127,7 @@ TvResult gl_PrivOD2ObjectIdAndType(tagTOD tod, TvObjectId* id, OBJECT_ELE_TYPE* 
   OBJECT_ELE_TYPE element = elementTypeOfKind(kind);
   if (kind == OK_CHART) {
     std::uint64_t failure = 0;
-    const void* chart = readRecord(t, object, rec::chart::chartKind.end(), &failure);
+    const void* chart = recordOrNull(t, object, rec::chart::chartKind.end(), &failure);
     if (!chart) return callee(failure, 10);
     std::uint8_t chartKind = rec::chart::chartKind.get(chart);
     if (chartKind != 1 && chartKind != 2) return rms_ResultSet(RES_INVALID_VALUE, 11, F_OD_TO_ID, &result);
@@ -441,10 +433,10 @@ TALVEX_API TvResult gl_BlockId_2_BlockTypeOD(TvObjectId block, tagTOD* tod, TvTr
   std::memset(static_cast<void*>(tod), 0, sizeof(tagTOD));
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_WRONG_KIND, 2);
   std::uint64_t failure = 0;
-  const void* b = readRecord(c.t(), block, rec::block::blockTypeId.end(), &failure);
+  const void* b = recordOrNull(c.t(), block, rec::block::blockTypeId.end(), &failure);
   if (!b) return c.callee(failure, 11);
   std::uint64_t type = rec::block::blockTypeId.get(b);
-  const void* bt = readRecord(c.t(), type, rec::block_type::operatorFlag.end(), &failure);
+  const void* bt = recordOrNull(c.t(), type, rec::block_type::operatorFlag.end(), &failure);
   if (!bt) return c.callee(failure, 12);
   if (rec::block_type::operatorFlag.get(bt) == kOperatorType) return c.fail(RES_BLOCK_TYPE_WITHOUT_OD, 13);
   if (std::uint64_t r = srv_ObjectId_2_OD(c.t(), type, tod); failed(r)) return c.callee(r, 21);

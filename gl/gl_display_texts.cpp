@@ -13,15 +13,13 @@
 #include <records/block.h>
 #include <records/block_type.h>
 
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::display_texts {
 namespace {
 
 constexpr std::int32_t kDisplayTextsGet = 0x31003;
-
-using lookup::readRecord;
 
 // The object whose texts are read: 0 in *source for a kind without texts.
 std::uint64_t textSource(Call& c, std::uint64_t object, std::uint64_t* source) {
@@ -39,11 +37,11 @@ std::uint64_t textSource(Call& c, std::uint64_t object, std::uint64_t* source) {
     case OK_BLOCK: {
       // A block shows the texts of its block type, when that is an SFC type.
       const void* r = nullptr;
-      if (std::uint64_t e = readRecord(c.t(), object, OK_BLOCK, rec::block::kSize, &r); failed(e))
+      if (std::uint64_t e = recordRead(c.t(), object, OK_BLOCK, rec::block::kSize, &r); failed(e))
         return c.callee(e, 3);
       std::uint64_t type = rec::block::blockTypeId.get(r);
       const void* tr = nullptr;
-      if (std::uint64_t e = readRecord(c.t(), type, OK_BLOCK_TYPE, rec::block_type::kSize, &tr); failed(e))
+      if (std::uint64_t e = recordRead(c.t(), type, OK_BLOCK_TYPE, rec::block_type::kSize, &tr); failed(e))
         return c.callee(e, 4);
       if (rec::block_type::typeClass.get(tr) == 1) *source = type;
       return 0;
@@ -95,7 +93,7 @@ std::uint64_t displayTextsGet(std::uint64_t object, std::int32_t textKind, std::
     OutDisplayText& added = texts->At(n - 1);
     added.language = languages[i];
     // The element holds 203 characters: a longer text is cut there.
-    lookup::copyText(added.text, sizeof added.text, text, sizeof added.text - 1);
+    copyText(added.text, sizeof added.text, text, sizeof added.text - 1);
   }
   return c.ok();
 }

@@ -19,13 +19,12 @@
 #include <records/jix_body.h>
 
 #include "dots_representative.h"
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::driver_blocks {
 namespace {
 
-using lookup::readRecord;
 using lookup::writeRecord;
 
 constexpr std::int32_t kDriverBlockCreate = 0x3196E;
@@ -213,7 +212,7 @@ TALVEX_API TvResult gl_DriverBlockCreate(TvObjectId blockType, TvObjectId chart,
     if (r = srv_ObjectCommentSet(c.t(), block, comment); failed(r)) return c.callee(r, 42);
   // 9. The chart's and the body's highest partition.
   const void* chartRec = nullptr;
-  if (r = readRecord(c.t(), chart, OK_CHART, rec::chart::kSize, &chartRec); failed(r)) return c.callee(r, 43);
+  if (r = recordRead(c.t(), chart, OK_CHART, rec::chart::kSize, &chartRec); failed(r)) return c.callee(r, 43);
   if (rec::chart::chartNumberMax.get(chartRec) < record->partition)
     if (r = srv_ChartNumberMaxSet(c.t(), chart, record->partition); failed(r)) return c.callee(r, 44);
   // 10. The driver mark of the block.

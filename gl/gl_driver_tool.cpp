@@ -13,13 +13,12 @@
 #include <records/block.h>
 #include <records/proc_group.h>
 
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::driver_tool {
 namespace {
 
-using lookup::readRecord;
 using lookup::writeRecord;
 
 constexpr std::int32_t kAttributesSet = 0x31978;
@@ -61,7 +60,7 @@ std::uint64_t attributesWrite(std::int32_t fid, std::uint64_t group, const Drive
 std::uint64_t privAttributesGet(std::uint16_t t, std::uint64_t group, DriverAttributes* attributes) {
   if (kindOf(group) != OK_PROC_GROUP) return lookup::mark(RES_NOT_PROC_GROUP, 1, kAttributesGet);
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(t, group, OK_PROC_GROUP, pg::kSize, &rec); failed(r))
+  if (std::uint64_t r = recordRead(t, group, OK_PROC_GROUP, pg::kSize, &rec); failed(r))
     return lookup::markCallee(r, 2, kAttributesGet);
   if (pg::hasDriverAttrs.get(rec) != 1) return lookup::mark(kNoDriverAttributes, 3, kAttributesGet);
   std::memcpy(attributes->bytes, static_cast<const std::uint8_t*>(rec) + pg::driverAttrs.off,
@@ -137,7 +136,7 @@ TALVEX_API TvResult gl_ProcGroupsWithDriverAttributesGet(int32_t mode, TvObjectI
     if (errorId(r) == kObjectsEnd) return c.end(RES_NO_ITEM, 4);
     if (failed(r)) return c.callee(r, 5);
     const void* rec = nullptr;
-    if (r = readRecord(c.t(), found, OK_PROC_GROUP, pg::kSize, &rec); failed(r)) return c.callee(r, 6);
+    if (r = recordRead(c.t(), found, OK_PROC_GROUP, pg::kSize, &rec); failed(r)) return c.callee(r, 6);
     if (pg::hasDriverAttrs.get(rec) == 1) {
       *group = found;
       return c.ok();
@@ -163,7 +162,7 @@ TALVEX_API TvResult gl_BlockIsDriverCreatedGet(TvObjectId block, int32_t* value,
   if (!value) return c.fail(RES_INVALID_VALUE, 90);
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 1);
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), block, OK_BLOCK, rec::block::kSize, &rec); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), block, OK_BLOCK, rec::block::kSize, &rec); failed(r))
     return c.callee(r, 2);
   *value = rec::block::driverValue.get(rec);
   return c.ok();

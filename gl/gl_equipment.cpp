@@ -22,6 +22,7 @@
 #include "dl_string.h"
 #include "gl_declarations_steps.h"
 #include "gl_error.h"
+#include "text_copy.h"
 
 namespace talvex::gl::equipment {
 
@@ -71,17 +72,6 @@ namespace et = rec::equip_prop_type;
 namespace ep = rec::equip_prop;
 
 bool isLocation(std::int32_t code) { return code >= 9 && code <= 16; }
-
-// Copies a text of at most N - 1 characters into a zeroed buffer of N bytes;
-// false for a longer one.
-template <std::size_t N>
-bool copyText(char (&buffer)[N], const char* text) {
-  std::memset(buffer, 0, N);
-  std::size_t n = strnlen(text, N);
-  if (n >= N) return false;
-  std::memcpy(buffer, text, n);
-  return true;
-}
 
 // Begins the call's work; a writer works in a transaction nested in the
 // caller's, so that a failure after a first change leaves it as it was.
@@ -178,7 +168,7 @@ TvResult displaySet(std::int32_t fid, std::uint16_t kind, std::uint64_t object, 
   if (!text) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(object) != kind) return c.fail(RES_WRONG_KIND, 3);
   char buffer[kName + 1];
-  if (!copyText(buffer, text)) return c.fail(RES_INVALID_VALUE, 2);
+  if (!copyFits(buffer, text)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t r = srv_NameCheck(c.t(), buffer, kind, object, 0, 0, 0);
   if (isAnyOf(errorId(r), {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG})) return c.fail(errorId(r), 4);
   if (failed(r)) return c.callee(r, 6);
@@ -193,7 +183,7 @@ TvResult assign(bool v7012, std::uint64_t property, const char* name, std::uint1
   if (!name) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_NOT_SUPPORTED, 3);
   char buffer[kName + 1];
-  if (!copyText(buffer, name)) return c.fail(RES_INVALID_VALUE, 2);
+  if (!copyFits(buffer, name)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t type = 0;
   if (buffer[0]) {
     std::uint64_t r = srv_EquipPropTypeIdGet(c.t(), buffer, property, &type);
@@ -346,7 +336,7 @@ TALVEX_API TvResult gl_EquipPropDataTypeGet(TvObjectId object, const char* typeN
   std::uint16_t kind = kindOf(object);
   if (kind == OK_EQUIP_PROP) {
     char name[kName + 1];
-    if (!typeName || !copyText(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
+    if (!typeName || !copyFits(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
     if (TvResult r = typeFor(c, object, name, &type, 4); failed(r)) return r;
   } else if (kind != OK_EQUIP_PROP_TYPE) {
     return c.fail(RES_NOT_SUPPORTED, 3);
@@ -372,7 +362,7 @@ TALVEX_API TvResult gl_EquipPropTypeMeasurementUnitSet(TvObjectId type, const ch
   if (!unit) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(type) != OK_EQUIP_PROP_TYPE) return c.fail(RES_NOT_SUPPORTED, 3);
   char buffer[kUnit + 1];
-  if (!copyText(buffer, unit)) return c.fail(RES_INVALID_VALUE, 2);
+  if (!copyFits(buffer, unit)) return c.fail(RES_INVALID_VALUE, 2);
   if (std::uint64_t r = srv_EquipPropMeasurementUnitSet(c.t(), type, buffer); failed(r)) return c.callee(r, 4);
   if (TvResult r = marksSet(c, type, 0, false, 5); failed(r)) return r;
   if (std::uint64_t r = srv_TimestampUpdate(c.t(), type, 0, 0); failed(r)) return c.callee(r, 9);
@@ -387,7 +377,7 @@ TALVEX_API TvResult gl_EquipPropMeasurementUnitGet(TvObjectId property, const ch
   std::memset(unit, 0, kUnit + 1);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_NOT_SUPPORTED, 3);
   char name[kName + 1];
-  if (!copyText(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
+  if (!copyFits(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t type = 0;
   if (TvResult r = typeFor(c, property, name, &type, 4); failed(r)) return r;
   if (std::uint64_t r = srv_EquipPropMeasurementUnitGet(c.t(), type, unit); failed(r)) return c.callee(r, 6);
@@ -445,7 +435,7 @@ TALVEX_API TvResult gl_EquipPropValueSet(TvObjectId property, const char* value,
   if (!value) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_NOT_SUPPORTED, 3);
   char buffer[kValue + 1];
-  if (!copyText(buffer, value)) return c.fail(RES_INVALID_VALUE, 2);
+  if (!copyFits(buffer, value)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t r = srv_EquipPropValueSet(c.t(), property, buffer, 0);
   if (isAnyOf(errorId(r), {SRV_EQUIP_PROP_NO_TYPE, SRV_EQUIP_VALUE_SYNTAX, SRV_EQUIP_VALUE_TOO_LONG,
                            SRV_EQUIP_LOCATION_TAKEN}))
@@ -471,7 +461,7 @@ TALVEX_API TvResult gl_EquipPropTypeIdGet(TvObjectId object, const char* typeNam
   if (!typeName || !type) return c.fail(RES_INVALID_VALUE, 2);
   *type = 0;
   char name[kName + 1];
-  if (!copyText(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
+  if (!copyFits(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t r = srv_EquipPropTypeIdGet(c.t(), name, object, type);
   if (errorId(r) == SRV_NOT_FOUND) {
     *type = 0;
@@ -501,7 +491,7 @@ TALVEX_API TvResult gl_EquipPropIdGet(const OD* plant, const char* typeName, TvO
   if (!plant || !typeName || !property) return c.fail(RES_INVALID_VALUE, 2);
   *property = 0;
   char name[kName + 1];
-  if (!copyText(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
+  if (!copyFits(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t folder = 0;
   std::uint64_t r = srv_EquipPropsIdGet(c.t(), plant, &folder);
   if (errorId(r) == SRV_NOT_FOUND) return c.end(RES_NO_EQUIP_PROP, 3);

@@ -16,7 +16,7 @@
 #include <records/jix_body.h>
 #include <records/sfc_body.h>
 
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::footers {
@@ -27,7 +27,6 @@ constexpr std::int32_t kFooterGet = 0x30191;
 
 static_assert(sizeof(OutFooter) == 1224);
 
-using lookup::readRecord;
 using lookup::writeRecord;
 
 // One text field of OutFooter and where it is kept.
@@ -89,12 +88,12 @@ std::uint64_t footerOwner(std::uint16_t t, std::uint64_t object, std::uint64_t* 
 std::uint64_t footerIds(std::uint16_t t, std::uint64_t owner, const rec::Id& link, std::uint64_t* footer,
                         std::uint64_t* texts) {
   const void* r = nullptr;
-  if (std::uint64_t e = readRecord(t, owner, 0, link.end(), &r); failed(e)) return e;
+  if (std::uint64_t e = recordRead(t, owner, 0, link.end(), &r); failed(e)) return e;
   *footer = link.get(r);
   *texts = 0;
   if (*footer) {
     const void* fr = nullptr;
-    if (std::uint64_t e = readRecord(t, *footer, OK_FOOTER, rec::footer::kSize, &fr); failed(e)) return e;
+    if (std::uint64_t e = recordRead(t, *footer, OK_FOOTER, rec::footer::kSize, &fr); failed(e)) return e;
     *texts = rec::footer::textsId.get(fr);
   }
   return 0;
@@ -123,7 +122,7 @@ std::uint64_t footerGet(Call& c, std::uint64_t object, OutFooter* out) {
     if (!holder) continue;
     const void* r = nullptr;
     std::uint16_t kind = x.longGroup ? OK_FOOTER_TEXTS : OK_FOOTER;
-    if (std::uint64_t e = readRecord(c.t(), holder, kind, x.stored.end(), &r); failed(e)) return c.callee(e, 7);
+    if (std::uint64_t e = recordRead(c.t(), holder, kind, x.stored.end(), &r); failed(e)) return c.callee(e, 7);
     x.stored.get(r, field(out, x), x.stored.width + 1);
   }
   if (chart) {

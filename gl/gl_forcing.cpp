@@ -35,7 +35,7 @@ constexpr std::uint16_t kFreeUnknown = 0x4000;
 
 // A record of an object read through the store; 0 (rec set) or the call's
 // ended word.
-std::uint64_t readRecord(Call& c, std::uint64_t id, std::size_t end, std::uint16_t at, const void** rec) {
+std::uint64_t readOrFail(Call& c, std::uint64_t id, std::size_t end, std::uint16_t at, const void** rec) {
   if (std::uint64_t r = tms_ObjectRead(c.t(), id, rec); failed(r)) return c.callee(r, at);
   if (!recordHolds(id, end)) return c.fail(RES_DB_INCONSISTENT, at);
   return 0;
@@ -66,7 +66,7 @@ struct Pool {
 };
 std::uint64_t readPool(Call& c, std::uint64_t db, std::uint16_t at, Pool* pool) {
   const void* r = nullptr;
-  if (std::uint64_t w = readRecord(c, db, rec::y5_db::usedCount.end(), at, &r)) return w;
+  if (std::uint64_t w = readOrFail(c, db, rec::y5_db::usedCount.end(), at, &r)) return w;
   pool->id = db;
   pool->number = rec::y5_db::number.get(r);
   pool->capacity = rec::y5_db::ownerKind.get(r);
@@ -185,7 +185,7 @@ std::uint64_t privForcingFlagsGet(std::uint16_t t, std::uint64_t object, std::in
   std::uint64_t program = 0;
   if (std::uint64_t w = programViaCpu(c, object, 11, 12, &program)) return w;
   const void* r = nullptr;
-  if (std::uint64_t w = readRecord(c, program, rec::program::forcingSupported.end(), 21, &r)) return w;
+  if (std::uint64_t w = readOrFail(c, program, rec::program::forcingSupported.end(), 21, &r)) return w;
   if (selector == 1) *value = rec::program::forcingSupported.get(r);
   if (selector == 2) *value = rec::program::forcingLoaded.get(r);
   return c.end(RES_OK, 31);
@@ -224,7 +224,7 @@ TALVEX_API TvResult gl_ForcingSupportedGet(TvObjectId object, int32_t* supported
   std::uint64_t program = 0;
   if (std::uint64_t w = programViaCpu(c, object, 11, 12, &program)) return w;
   const void* r = nullptr;
-  if (std::uint64_t w = readRecord(c, program, rec::program::forcingSupported.end(), 21, &r)) return w;
+  if (std::uint64_t w = readOrFail(c, program, rec::program::forcingSupported.end(), 21, &r)) return w;
   *supported = rec::program::forcingSupported.get(r);
   return c.end(RES_OK, 31);
 }
@@ -314,10 +314,10 @@ TALVEX_API TvResult gl_ForceAttrGet(TvObjectId para, OutForceAttr* record, TvTra
   std::memset(record, 0, sizeof *record);
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 10);
   const void* p = nullptr;
-  if (std::uint64_t w = readRecord(c, para, rec::para::paraTypeId.end(), 13, &p)) return w;
+  if (std::uint64_t w = readOrFail(c, para, rec::para::paraTypeId.end(), 13, &p)) return w;
   if ((rec::para::flags.get(p) & 0x97) == 4) record->isPlainInput = 1;
   const void* type = nullptr;
-  if (std::uint64_t w = readRecord(c, rec::para::paraTypeId.get(p), rec::para_type::dataType.end(), 14, &type)) return w;
+  if (std::uint64_t w = readOrFail(c, rec::para::paraTypeId.get(p), rec::para_type::dataType.end(), 14, &type)) return w;
   if (rec::para_type::dataType.get(type) == SRV_DT_STRUCT) {
     // A structure is forced where any of its elements is.
     std::uint8_t cursor[16] = {};
@@ -349,7 +349,7 @@ TALVEX_API TvResult gl_ForceAttrGet(TvObjectId para, OutForceAttr* record, TvTra
   // parameter's, so only a parent parameter is asked.
   if (kindOf(parent) == OK_PARA) {
     const void* pr = nullptr;
-    if (std::uint64_t w = readRecord(c, parent, rec::para::flags.end(), 41, &pr)) return w;
+    if (std::uint64_t w = readOrFail(c, parent, rec::para::flags.end(), 41, &pr)) return w;
     if ((rec::para::flags.get(pr) & 0x97) == 4) record->isPlainInput = 1;
   }
   return c.end(RES_OK, 40);
@@ -382,8 +382,8 @@ TALVEX_API TvResult gl_Y5ParaIsForceable(TvObjectId para, int32_t* forceable, Tv
   if (depth > 2) return c.end(RES_OK, 42);
   const void* p = nullptr;
   const void* type = nullptr;
-  if (std::uint64_t w = readRecord(c, para, rec::para::paraTypeId.end(), 21, &p)) return w;
-  if (std::uint64_t w = readRecord(c, rec::para::paraTypeId.get(p), rec::para_type::forceFlag.end(), 22, &type))
+  if (std::uint64_t w = readOrFail(c, para, rec::para::paraTypeId.end(), 21, &p)) return w;
+  if (std::uint64_t w = readOrFail(c, rec::para::paraTypeId.get(p), rec::para_type::forceFlag.end(), 22, &type))
     return w;
   const std::uint16_t code = rec::para_type::dataType.get(type);
   char name[25] = {};
@@ -392,8 +392,8 @@ TALVEX_API TvResult gl_Y5ParaIsForceable(TvObjectId para, int32_t* forceable, Tv
   if (depth == 2) {
     const void* rp = nullptr;
     const void* rt = nullptr;
-    if (std::uint64_t w = readRecord(c, root, rec::para::paraTypeId.end(), 31, &rp)) return w;
-    if (std::uint64_t w = readRecord(c, rec::para::paraTypeId.get(rp), rec::para_type::forceFlag.end(), 32, &rt))
+    if (std::uint64_t w = readOrFail(c, root, rec::para::paraTypeId.end(), 31, &rp)) return w;
+    if (std::uint64_t w = readOrFail(c, rec::para::paraTypeId.get(rp), rec::para_type::forceFlag.end(), 32, &rt))
       return w;
     io = rec::para_type::direction.get(rt);
     forceFlag = rec::para_type::forceFlag.get(rt);

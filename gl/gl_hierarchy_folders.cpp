@@ -17,7 +17,7 @@
 #include <records/property.h>
 
 #include "dl_string.h"
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::hierarchy_folders {
@@ -25,9 +25,7 @@ namespace talvex::gl::hierarchy_folders {
 using lookup::idOf;
 using lookup::mark;
 using lookup::markCallee;
-using lookup::readRecord;
 using lookup::writeRecord;
-using lookup::copyText;
 using lookup::endsWithin;
 namespace {
 
@@ -229,21 +227,21 @@ TALVEX_API TvResult gl_HiersGet(int32_t mode, TvObjectId start, int32_t selectio
     bool delivered = true;
     switch (kindOf(*child)) {
       case OK_HIER_NODE:
-        if (std::uint64_t e = readRecord(c.t(), *child, OK_HIER_NODE, rec::hier_node::kSize, &p); failed(e))
+        if (std::uint64_t e = recordRead(c.t(), *child, OK_HIER_NODE, rec::hier_node::kSize, &p); failed(e))
           return c.callee(e, 11);
         rec::hier_node::name.get(p, record->name, 25);
         rec::hier_node::comment.get(p, record->comment, 81);
         record->kind = OET_HIER_NODE;
         break;
       case OK_PROJECT:
-        if (std::uint64_t e = readRecord(c.t(), *child, OK_PROJECT, rec::project::kSize, &p); failed(e))
+        if (std::uint64_t e = recordRead(c.t(), *child, OK_PROJECT, rec::project::kSize, &p); failed(e))
           return c.callee(e, 11);
         rec::project::name.get(p, record->name, 25);
         rec::project::comment.get(p, record->comment, 81);
         record->kind = OET_PROJECT;
         break;
       case OK_HIER_ELEMENT:
-        if (std::uint64_t e = readRecord(c.t(), *child, OK_HIER_ELEMENT, rec::hier_element::kSize, &p); failed(e))
+        if (std::uint64_t e = recordRead(c.t(), *child, OK_HIER_ELEMENT, rec::hier_element::kSize, &p); failed(e))
           return c.callee(e, 16);
         rec::hier_element::name.get(p, record->name, 23);
         rec::hier_element::comment.get(p, record->comment, 81);
@@ -251,7 +249,7 @@ TALVEX_API TvResult gl_HiersGet(int32_t mode, TvObjectId start, int32_t selectio
         record->kind = OET_HIER_ELEMENT;
         break;
       case OK_CHART: {
-        if (std::uint64_t e = readRecord(c.t(), *child, OK_CHART, rec::chart::kSize, &p); failed(e))
+        if (std::uint64_t e = recordRead(c.t(), *child, OK_CHART, rec::chart::kSize, &p); failed(e))
           return c.callee(e, 12);
         std::int32_t chartKind = rec::chart::chartKind.get(p);
         if (wanted && chartKind != wanted) {
@@ -264,7 +262,7 @@ TALVEX_API TvResult gl_HiersGet(int32_t mode, TvObjectId start, int32_t selectio
         std::uint64_t property = 0;
         if (std::uint64_t e = srv_PropertyIdGet(c.t(), *child, &property); failed(e)) return c.callee(e, 13);
         if (property) {
-          if (std::uint64_t e = readRecord(c.t(), property, OK_PROPERTY, rec::property::kSize, &p); failed(e))
+          if (std::uint64_t e = recordRead(c.t(), property, OK_PROPERTY, rec::property::kSize, &p); failed(e))
             return c.callee(e, 15);
           rec::property::text.get(p, record->comment, 257);
         }
@@ -326,7 +324,7 @@ TALVEX_API TvResult gl_ObjectHierMove(TvObjectId object, TvObjectId target, TvTr
     if (std::uint64_t r = srv_TimestampUpdate(c.t(), target, 0, 0); failed(r)) return c.callee(r, 3);
   if (kind == OK_CHART) {
     const void* p = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), object, OK_CHART, rec::chart::kSize, &p); failed(r))
+    if (std::uint64_t r = recordRead(c.t(), object, OK_CHART, rec::chart::kSize, &p); failed(r))
       return c.callee(r, 21);
     char name[28] = {};
     rec::chart::name.get(p, name, sizeof name);
@@ -406,7 +404,7 @@ TALVEX_API TvResult gl_HierElementAttributesGet(TvObjectId element, OutHierEleme
   if (kindOf(element) != OK_HIER_ELEMENT) return c.fail(RES_NOT_HIER, 2);
   if (!attributes) return c.fail(RES_INVALID_VALUE, 4);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), element, OK_HIER_ELEMENT, rec::hier_element::kSize, &p); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), element, OK_HIER_ELEMENT, rec::hier_element::kSize, &p); failed(r))
     return c.callee(r, 11);
   fillElement(p, attributes);
   return c.end(RES_OK, 21);
@@ -453,7 +451,7 @@ TALVEX_API TvResult gl_HierElementsGet(int32_t mode, TvObjectId owner, OutHierEl
     return c.callee(r, 32);
   }
   const void* p = nullptr;
-  if (std::uint64_t e = readRecord(c.t(), id, OK_HIER_ELEMENT, rec::hier_element::kSize, &p); failed(e)) {
+  if (std::uint64_t e = recordRead(c.t(), id, OK_HIER_ELEMENT, rec::hier_element::kSize, &p); failed(e)) {
     *elementId = 0;
     return c.callee(e, step == TMS_KEY_LAST ? 21 : 11);
   }

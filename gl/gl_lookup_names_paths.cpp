@@ -16,7 +16,7 @@
 #include <records/sfc_body.h>
 
 #include "gl_cpu_access.h"
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::lookup_names_paths {
@@ -25,7 +25,6 @@ using lookup::idOf;
 using lookup::mark;
 using lookup::markCallee;
 using lookup::filterFailure;
-using lookup::readRecord;
 namespace {
 
 constexpr std::int32_t kCpuIdGet = 0x30140;
@@ -105,13 +104,13 @@ std::uint64_t cpuOfObject(std::uint16_t t, std::uint64_t object, std::uint64_t* 
   std::memset(out, 0, sizeof *out);
   if (std::uint64_t r = srv_RelatedCpuIdGet(t, object, cpu); idOf(r)) return markCallee(r, 2, fid);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(t, *cpu, OK_CPU, rec::cpu::kSize, &p); idOf(r)) return markCallee(r, 4, fid);
+  if (std::uint64_t r = recordRead(t, *cpu, OK_CPU, rec::cpu::kSize, &p); idOf(r)) return markCallee(r, 4, fid);
   rec::cpu::name.get(p, out->name, sizeof out->name);
   out->family = rec::cpu::family.get(p);
   std::uint64_t property = 0;
   if (std::uint64_t r = srv_PropertyIdGet(t, *cpu, &property); idOf(r)) return markCallee(r, 6, fid);
   if (property) {
-    if (std::uint64_t r = readRecord(t, property, OK_PROPERTY, rec::property::kSize, &p); idOf(r))
+    if (std::uint64_t r = recordRead(t, property, OK_PROPERTY, rec::property::kSize, &p); idOf(r))
       return markCallee(r, 8, fid);
     rec::property::text.get(p, out->comment, sizeof out->comment);
   }
@@ -236,11 +235,11 @@ std::uint64_t chartPathOf(std::uint16_t t, std::uint64_t object, char* chartPath
   char name[23] = {};
   const void* p = nullptr;
   if (kindOf(id) == OK_JIX_BODY) {
-    if (std::uint64_t r = readRecord(t, id, OK_JIX_BODY, rec::jix_body::kSize, &p); idOf(r))
+    if (std::uint64_t r = recordRead(t, id, OK_JIX_BODY, rec::jix_body::kSize, &p); idOf(r))
       return markCallee(r, 21, fid);
     rec::jix_body::name.get(p, name, sizeof name);
   } else if (kindOf(id) == OK_SFC_BODY) {
-    if (std::uint64_t r = readRecord(t, id, OK_SFC_BODY, rec::sfc_body::kSize, &p); idOf(r))
+    if (std::uint64_t r = recordRead(t, id, OK_SFC_BODY, rec::sfc_body::kSize, &p); idOf(r))
       return markCallee(r, 22, fid);
     rec::sfc_body::name.get(p, name, sizeof name);
   }

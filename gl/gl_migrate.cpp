@@ -44,7 +44,9 @@
 #include "DlVector.h"
 #include "MigrationAlarmList.h"
 #include "ai_alloc.h"
+#include "dl_string.h"
 #include "gl_error.h"
+#include "text_copy.h"
 
 namespace talvex::gl::migrate {
 namespace {
@@ -129,17 +131,6 @@ std::string nameOfPath(const char* path) {
   return at == std::string::npos ? p : p.substr(at + 1);
 }
 
-void copyBounded(char* to, std::size_t width, const char* from) {
-  std::memset(to, 0, width);
-  std::memcpy(to, from, strnlen(from, width - 1));
-}
-
-bool sameIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
-}
-
 // ---- workers of the migration -------------------------------------------------
 
 // Every '.' and backslash becomes '_'; at most 64 characters; the 65-byte
@@ -214,7 +205,7 @@ std::uint64_t gl_PrivMigrationCounterpartGet(const AiServiceObjectRef* reference
   if (std::uint64_t pr = srv_ParaVarPathGet(t, source, path, &owner); failed(pr)) return glMigrateCalleeWord(pr, 310);
   if (strnlen(path, sizeof path) > kPathMax) return glMigrateWord(kPathTooLong, 320);
   char bounded[kPathMax + 1] = {};
-  copyBounded(bounded, sizeof bounded, path);
+  copyText(bounded, sizeof bounded, path);
   std::uint64_t parent = 0;
   if (std::uint64_t pr = tms_PcLinkParentGet(t, LK_CONTENT, owner, &parent); failed(pr))
     return glMigrateCalleeWord(pr, 330);
@@ -396,7 +387,7 @@ std::uint64_t gl_PrivMigrateCtrlModuleAttrs(std::uint16_t t, std::uint64_t modul
   auto put = [&](std::size_t state, std::size_t value, std::size_t width, const char* text) {
     std::int32_t write = ATTR_WRITE;
     std::memcpy(record + state, &write, sizeof write);
-    copyBounded(reinterpret_cast<char*>(record + value), width, text);
+    copyText(reinterpret_cast<char*>(record + value), width, text);
   };
   for (std::int32_t i = 0; i < attributes.Size(); ++i) {
     const AiServiceAttribute& a = attributes[i];
@@ -426,7 +417,7 @@ std::uint64_t gl_PrivMigrateCtrlModuleAttrs(std::uint16_t t, std::uint64_t modul
     } else if (name == "HMIIcon") {
       put(792, 796, 65, value);
     } else if (name == "Optional") {
-      std::int32_t write = ATTR_WRITE, on = sameIgnoringCase(value, "true") ? 1 : 0;
+      std::int32_t write = ATTR_WRITE, on = equalsAsciiNoCase(value, "true") ? 1 : 0;
       std::memcpy(record + 784, &write, sizeof write);
       std::memcpy(record + 788, &on, sizeof on);
     } else if (name == "LocationIdentifier" && !assigned) {
@@ -447,7 +438,7 @@ std::uint64_t gl_PrivMigrateCtrlVariableAttrs(std::uint16_t t, std::uint64_t var
   std::int32_t write = ATTR_WRITE;
   auto put = [&](std::size_t state, std::size_t value, std::size_t width, const char* text) {
     std::memcpy(record + state, &write, sizeof write);
-    copyBounded(reinterpret_cast<char*>(record + value), width, text);
+    copyText(reinterpret_cast<char*>(record + value), width, text);
   };
   auto putNumber = [&](std::size_t state, std::size_t value, std::int32_t number) {
     std::memcpy(record + state, &write, sizeof write);
@@ -695,7 +686,7 @@ std::uint64_t gl_PrivMigrateMessage(const MigrationObjectRecord* record, const M
       return glMigrateCalleeWord(cr, 610);
     *message = id;
     char name[65] = {};
-    copyBounded(name, sizeof name, s.text.c_str());
+    copyText(name, sizeof name, s.text.c_str());
     if (std::uint64_t nr = srv_MessageDefaultNameGet(t, id, name); failed(nr)) return glMigrateCalleeWord(nr, 615);
     gl_PrivMigrationNameClean(name, name);
     std::uint64_t rr = srv_ObjectCompleteRename(t, name, id, 0, 0);
@@ -704,7 +695,7 @@ std::uint64_t gl_PrivMigrateMessage(const MigrationObjectRecord* record, const M
     std::uint8_t attributes[SRV_MESSAGE_ATTR_SET] = {};
     std::int32_t write = ATTR_WRITE;
     std::memcpy(attributes + 192, &write, sizeof write);
-    copyBounded(reinterpret_cast<char*>(attributes + 196), 25, s.name.c_str());
+    copyText(reinterpret_cast<char*>(attributes + 196), 25, s.name.c_str());
     std::int32_t out1 = 0, out2 = 0;
     if (std::uint64_t ar = srv_MessageAttrSet(t, id, attributes, &out1, &out2, 0); failed(ar))
       return glMigrateCalleeWord(ar, 620);
@@ -832,7 +823,7 @@ std::uint64_t gl_PrivMigrateTextualRefs(std::uint16_t t, const OutTextualRef* re
       return glMigrateCalleeWord(pr, 920);
     if (strnlen(path, sizeof path) > kPathMax) return glMigrateWord(kPathTooLong, 910);
     char bounded[kPathMax + 1] = {};
-    copyBounded(bounded, sizeof bounded, path);
+    copyText(bounded, sizeof bounded, path);
     if (std::uint64_t ir = srv_ParaIdGet(t, nameOfPath(bounded).c_str(), ownerCopy, 0, &copy); failed(ir))
       return glMigrateCalleeWord(ir, 920);
   } else {
@@ -849,15 +840,15 @@ std::uint64_t gl_PrivMigrateTextualRefs(std::uint16_t t, const OutTextualRef* re
     if (std::uint64_t gr = srv_CtrlVariableAttrGet(t, variable, record, messages, echo, 0); failed(gr))
       return glMigrateCalleeWord(gr, 950);
     char old[257] = {};
-    copyBounded(old, sizeof old, reinterpret_cast<const char*>(record + 76));
+    copyText(old, sizeof old, reinterpret_cast<const char*>(record + 76));
     char text[514] = {};
-    copyBounded(text, sizeof text, reference->text);
+    copyText(text, sizeof text, reference->text);
     CBstr comment;
     if (old[0]) comment.Format("%s; %s", text, old);
     else comment.Format("%s", text);
     std::int32_t write = ATTR_WRITE;
     std::memcpy(record + 72, &write, sizeof write);
-    copyBounded(reinterpret_cast<char*>(record + 76), 257, comment.Text());
+    copyText(reinterpret_cast<char*>(record + 76), 257, comment.Text());
     if (std::uint64_t sr = srv_CtrlVariableAttrSet(t, variable, record, messages, echo, 0); failed(sr))
       return glMigrateCalleeWord(sr, 960);
     if (h->otherEnvironment)

@@ -17,7 +17,7 @@
 #include <quassel.h>
 #include <records/block_type.h>
 
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::naming_readers {

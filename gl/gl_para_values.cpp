@@ -18,6 +18,7 @@
 
 #include "gl_error.h"
 #include "gl_paras.h"
+#include "record_read.h"
 
 namespace talvex::gl::para_values {
 namespace {
@@ -65,7 +66,7 @@ std::uint64_t changeFlagOf(Call& c, std::uint64_t object, std::int32_t flag, std
 bool settable(Call& c, std::uint64_t object, std::uint16_t readAt, std::uint16_t refuseAt) {
   if (kindOf(object) != OK_PARA) return true;
   const void* rec = nullptr;
-  if (std::uint64_t r = paras::readRecord(c.t(), object, OK_PARA, rec::para::kSize, &rec); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), object, OK_PARA, rec::para::kSize, &rec); failed(r))
     return c.callee(r, readAt), false;
   if ((rec::para::flags.get(rec) & 0x97) == 0x04) return c.fail(kNotSettable, refuseAt), false;
   return true;
@@ -189,7 +190,7 @@ std::uint64_t valueSetV71(std::uint64_t para, GlParaValue* request, std::uint16_
     c.record(RES_OK, 45);
   } else {
     const void* rec = nullptr;
-    if (std::uint64_t r = paras::readRecord(c.t(), para, OK_PARA, rec::para::kSize, &rec); failed(r))
+    if (std::uint64_t r = recordRead(c.t(), para, OK_PARA, rec::para::kSize, &rec); failed(r))
       return c.callee(r, 11);
     if ((rec::para::flags.get(rec) & 0x97) == 0x04) return c.fail(kNotSettable, 13);
     const std::uint64_t type = rec::para::paraTypeId.get(rec);
@@ -214,13 +215,13 @@ std::uint64_t valueGetV71(std::uint64_t object, OutParaValue* out, std::uint16_t
   if (kind == OK_PARA) {
     if (std::uint64_t r = srv_ValueSuppressCheck(c.t(), object, &suppressed); failed(r)) return c.callee(r, 10);
     const void* rec = nullptr;
-    if (std::uint64_t r = paras::readRecord(c.t(), object, OK_PARA, rec::para::kSize, &rec); failed(r))
+    if (std::uint64_t r = recordRead(c.t(), object, OK_PARA, rec::para::kSize, &rec); failed(r))
       return c.callee(r, 11);
     type = rec::para::paraTypeId.get(rec);
     if ((rec::para::flags.get(rec) & 0x97) == 0x01) valueObject = type;  // the value comes from the type
   }
   const void* typeRec = nullptr;
-  if (std::uint64_t r = paras::readRecord(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &typeRec); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &typeRec); failed(r))
     return c.callee(r, 11);
   std::uint16_t dataType = rec::para_type::dataType.get(typeRec);
   if (dataType == SRV_DT_STRING) {

@@ -1,5 +1,5 @@
 // Shared by the parameter readers and writers: the object an SFC operand
-// stands for, stored-record reads and bounded text copies.
+// stands for.
 #pragma once
 
 #include <cstddef>
@@ -18,15 +18,6 @@ namespace talvex::paras {
 // 9; a parameter type is refused like other kinds unless typesAllowed) and
 // false is returned.
 bool resolve(Call& c, std::uint64_t object, bool typesAllowed, std::uint64_t* resolved);
-
-// The stored record of an object of a kind, at least size bytes long; a
-// failure word otherwise.
-std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
-                         const void** record);
-
-// Copies a NUL-terminated text into a field of width bytes; false (the field
-// left empty) when it does not end inside the field.
-bool copyFits(char* field, std::size_t width, const char* text);
 
 }  // namespace talvex::paras
 

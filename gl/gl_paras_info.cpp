@@ -24,30 +24,10 @@
 
 #include "gl_error.h"
 #include "gl_paras.h"
+#include "record_read.h"
+#include "text_copy.h"
 
 namespace talvex::paras {
-
-std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
-                         const void** record) {
-  *record = nullptr;
-  std::uint64_t r = tms_ObjectRead(t, id, record);
-  if (failed(r)) return r;
-  if ((kind && kindOf(id) != kind) || !recordHolds(id, size)) {
-    *record = nullptr;
-    std::uint64_t w = 0;
-    rms_ResultSet(RES_DB_INCONSISTENT, 1, 0, &w);
-    return w;
-  }
-  return 0;
-}
-
-bool copyFits(char* field, std::size_t width, const char* text) {
-  std::memset(field, 0, width);
-  std::size_t n = strnlen(text, width);
-  if (n >= width) return false;
-  std::memcpy(field, text, n);
-  return true;
-}
 
 bool resolve(Call& c, std::uint64_t object, bool typesAllowed, std::uint64_t* resolved) {
   std::uint16_t kind = kindOf(object);
@@ -57,7 +37,7 @@ bool resolve(Call& c, std::uint64_t object, bool typesAllowed, std::uint64_t* re
   }
   if (kind != OK_PRIM_EXPR) return c.fail(RES_NOT_PARA, 9), false;
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), object, OK_PRIM_EXPR, rec::prim_expr::kSize, &rec); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), object, OK_PRIM_EXPR, rec::prim_expr::kSize, &rec); failed(r))
     return c.callee(r, 2), false;
   if (rec::prim_expr::operandKind.get(rec) == 4) return c.fail(RES_NOT_SUPPORTED, 8), false;
   std::uint64_t connection = 0;
@@ -78,7 +58,6 @@ bool resolve(Call& c, std::uint64_t object, bool typesAllowed, std::uint64_t* re
 namespace talvex::gl::paras_info {
 namespace {
 
-using paras::copyFits;
 
 constexpr std::int32_t kParaIdGet = 0x3102B;
 constexpr std::int32_t kParasGet = 0x3051E;
@@ -241,21 +220,21 @@ std::uint64_t paraGet(std::uint64_t para, OutParaData* out, std::uint16_t t) {
   if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, from, &owner); failed(r)) return c.callee(r, 20);
   const void* rec = nullptr;
   if (kindOf(owner) == OK_BLOCK) {
-    if (std::uint64_t r = paras::readRecord(c.t(), owner, OK_BLOCK, rec::block::kSize, &rec); failed(r))
+    if (std::uint64_t r = recordRead(c.t(), owner, OK_BLOCK, rec::block::kSize, &rec); failed(r))
       return c.callee(r, 21);
     rec::block::name.get(rec, out->ownerName, 17);
     std::uint64_t type = rec::block::blockTypeId.get(rec);
-    if (std::uint64_t r = paras::readRecord(c.t(), type, OK_BLOCK_TYPE, rec::block_type::kSize, &rec); failed(r))
+    if (std::uint64_t r = recordRead(c.t(), type, OK_BLOCK_TYPE, rec::block_type::kSize, &rec); failed(r))
       return c.callee(r, 22);
     rec::block_type::name.get(rec, out->blockTypeName, 25);
   } else if (kindOf(owner) == OK_JIX_BODY) {
-    if (std::uint64_t r = paras::readRecord(c.t(), owner, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
+    if (std::uint64_t r = recordRead(c.t(), owner, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
       return c.callee(r, 25);
     rec::jix_body::name.get(rec, out->ownerName, 23);
   }
   std::uint64_t body = 0;
   if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, owner, &body); failed(r)) return c.callee(r, 27);
-  if (std::uint64_t r = paras::readRecord(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
     return c.callee(r, 28);
   rec::jix_body::name.get(rec, out->chartName, 23);
   char bodyPath[256] = {};
@@ -278,10 +257,10 @@ std::uint64_t gl_PrivParaDataTypeGet(std::uint64_t para, std::int32_t* code, std
   if (!code) return c.fail(RES_INVALID_VALUE, 7);
   *code = 0;
   const void* rec = nullptr;
-  if (std::uint64_t r = paras::readRecord(c.t(), para, OK_PARA, rec::para::kSize, &rec); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), para, OK_PARA, rec::para::kSize, &rec); failed(r))
     return c.callee(r, 2);
   std::uint64_t type = rec::para::paraTypeId.get(rec);
-  if (std::uint64_t r = paras::readRecord(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &rec); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &rec); failed(r))
     return c.callee(r, 3);
   *code = rec::para_type::dataType.get(rec);
   return c.end(RES_OK, 4);
@@ -307,7 +286,7 @@ std::uint64_t gl_PrivParaDataAndIdsGet(std::uint16_t t, std::uint64_t object, Ou
   if (kind != OK_PARA && kind != OK_PARA_TYPE) return fail(RES_NOT_PARA, 3);
   const void* rec = nullptr;
   if (std::uint64_t r =
-          paras::readRecord(t, object, kind, kind == OK_PARA ? rec::para::kSize : rec::para_type::kSize, &rec);
+          recordRead(t, object, kind, kind == OK_PARA ? rec::para::kSize : rec::para_type::kSize, &rec);
       failed(r))
     return callee(r, 2);
   char name[SRV_PARA_NAME_MAX + 1] = {};
@@ -335,27 +314,27 @@ std::uint64_t gl_PrivParaDataAndIdsGet(std::uint16_t t, std::uint64_t object, Ou
   std::uint16_t ownerKind = kindOf(*owner);
   switch (ownerKind) {
     case OK_BLOCK_TYPE:
-      if (std::uint64_t r = paras::readRecord(t, *owner, OK_BLOCK_TYPE, rec::block_type::kSize, &rec); failed(r))
+      if (std::uint64_t r = recordRead(t, *owner, OK_BLOCK_TYPE, rec::block_type::kSize, &rec); failed(r))
         return callee(r, 24);
       rec::block_type::name.get(rec, out->blockTypeName, 25);
       break;
     case OK_BLOCK: {
-      if (std::uint64_t r = paras::readRecord(t, *owner, OK_BLOCK, rec::block::kSize, &rec); failed(r))
+      if (std::uint64_t r = recordRead(t, *owner, OK_BLOCK, rec::block::kSize, &rec); failed(r))
         return callee(r, 22);
       rec::block::name.get(rec, out->ownerName, 17);
       std::uint64_t type = rec::block::blockTypeId.get(rec);
-      if (std::uint64_t r = paras::readRecord(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &rec); failed(r))
+      if (std::uint64_t r = recordRead(t, type, OK_BLOCK_TYPE, rec::block_type::kSize, &rec); failed(r))
         return callee(r, 23);
       rec::block_type::name.get(rec, out->blockTypeName, 25);
       break;
     }
     case OK_JIX_BODY:
-      if (std::uint64_t r = paras::readRecord(t, *owner, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
+      if (std::uint64_t r = recordRead(t, *owner, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
         return callee(r, 25);
       rec::jix_body::name.get(rec, out->ownerName, 23);
       break;
     case OK_SFC_BODY:
-      if (std::uint64_t r = paras::readRecord(t, *owner, OK_SFC_BODY, rec::sfc_body::kSize, &rec); failed(r))
+      if (std::uint64_t r = recordRead(t, *owner, OK_SFC_BODY, rec::sfc_body::kSize, &rec); failed(r))
         return callee(r, 27);
       rec::sfc_body::name.get(rec, out->chartName, 23);
       break;
@@ -368,7 +347,7 @@ std::uint64_t gl_PrivParaDataAndIdsGet(std::uint16_t t, std::uint64_t object, Ou
     std::uint64_t r = tms_PcLinkParentGet(t, link, *owner, &body);
     if (failed(r) && errorId(r) != TMS_NO_PARENT) return callee(r, 41);
     if (!failed(r)) {
-      if (r = paras::readRecord(t, body, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r)) return callee(r, 31);
+      if (r = recordRead(t, body, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r)) return callee(r, 31);
       rec::jix_body::name.get(rec, out->chartName, 23);
       if (r = srv_ReplicationIdGet(t, body, chart); failed(r)) return callee(r, 32);
       char bodyPath[256] = {};

@@ -16,6 +16,7 @@
 
 #include "gl_cpu_access.h"
 #include "gl_error.h"
+#include "record_read.h"
 
 namespace talvex::gl::projects {
 
@@ -31,22 +32,6 @@ constexpr std::int32_t kProjectIdGet = 0x300ca;
 
 constexpr std::size_t kNameMax = 24;        // project and CPU names
 constexpr std::uint16_t kDefaultCycle = 20;  // an updating cycle never set
-
-// Reads a record that must be at least size bytes long; a shorter one is no
-// record of that kind and is answered RES_DB_INCONSISTENT.
-std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::size_t size, const void** record) {
-  std::uint64_t r = tms_ObjectRead(t, id, record);
-  if (failed(r)) return r;
-  std::uint32_t have = 0;
-  r = tms_ObjectSizeGet(id, &have);
-  if (failed(r)) return r;
-  if (have < size) {
-    std::uint64_t w = 0;
-    rms_ResultSet(RES_DB_INCONSISTENT, 1, 0, &w);
-    return w;
-  }
-  return 0;
-}
 
 // The caller's name, at most kNameMax characters, in a zeroed buffer of size
 // bytes, padded by the server to the fixed width (width bytes with the end).
@@ -75,13 +60,13 @@ std::uint64_t cpusStep(std::int32_t mode, std::uint64_t project, std::uint64_t* 
   if (walk != TMS_LINK_CHILD && walk != TMS_LINK_LAST) return c.callee(r, 10);
 
   const void* p = nullptr;
-  if (std::uint64_t e = readRecord(c.t(), *cpu, rec::cpu::kSize, &p); failed(e)) return c.callee(e, 3);
+  if (std::uint64_t e = recordRead(c.t(), *cpu, 0, rec::cpu::kSize, &p); failed(e)) return c.callee(e, 3);
   rec::cpu::name.get(p, out->name, sizeof out->name);
   out->family = rec::cpu::family.get(p);
   std::uint64_t property = 0;
   if (std::uint64_t e = srv_PropertyIdGet(c.t(), *cpu, &property); failed(e)) return c.callee(e, 5);
   if (property) {
-    if (std::uint64_t e = readRecord(c.t(), property, rec::property::kSize, &p); failed(e)) return c.callee(e, 6);
+    if (std::uint64_t e = recordRead(c.t(), property, 0, rec::property::kSize, &p); failed(e)) return c.callee(e, 6);
     rec::property::text.get(p, out->comment, sizeof out->comment);
   }
   return walk == TMS_LINK_LAST ? c.end(RES_LAST_CPU, 8) : c.end(RES_OK, 7);
@@ -211,7 +196,7 @@ TALVEX_API TvResult gl_UpdatingCycleESSet(TvObjectId object, uint16_t cycle, TvT
   std::uint64_t resource = 0;
   if (std::uint64_t r = srv_ResrcIdFromNeighbourIdGet(c.t(), object, &resource); failed(r)) return c.callee(r, 11);
   const void* check = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), resource, rec::resource::kSize, &check); failed(r)) return c.callee(r, 21);
+  if (std::uint64_t r = recordRead(c.t(), resource, 0, rec::resource::kSize, &check); failed(r)) return c.callee(r, 21);
   void* p = nullptr;
   if (std::uint64_t r = tms_ObjectWrite(c.t(), resource, &p); failed(r)) return c.callee(r, 21);
   rec::resource::esUpdateCycle.set(p, cycle);
@@ -225,7 +210,7 @@ TALVEX_API TvResult gl_UpdatingCycleESGet(TvObjectId object, uint16_t* cycle, Tv
   std::uint64_t resource = 0;
   if (std::uint64_t r = srv_ResrcIdFromNeighbourIdGet(c.t(), object, &resource); failed(r)) return c.callee(r, 11);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), resource, rec::resource::kSize, &p); failed(r)) return c.callee(r, 21);
+  if (std::uint64_t r = recordRead(c.t(), resource, 0, rec::resource::kSize, &p); failed(r)) return c.callee(r, 21);
   std::uint16_t stored = rec::resource::esUpdateCycle.get(p);
   *cycle = stored ? stored : kDefaultCycle;
   return c.end(RES_OK, 31);

@@ -22,7 +22,7 @@
 #include <records/proc_seq_elem.h>
 
 #include "dots_representative.h"
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_run_sequence.h"
 #include "gl_error.h"
 
@@ -60,7 +60,6 @@ std::uint64_t stampChildren(Call& c, std::uint64_t container, std::uint16_t at) 
 namespace talvex::gl::run_groups {
 namespace {
 
-using lookup::readRecord;
 using lookup::writeRecord;
 
 namespace pg = rec::proc_group;
@@ -150,7 +149,7 @@ std::uint64_t groupCreate(std::uint64_t task, std::uint64_t position, GroupAttri
       !isAnyOf(errorId(r), {0, SRV_ASSIGN_IN_PLACE}))
     return c.callee(r, 17);
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), made, OK_PROC_GROUP, pg::kSize, &rec); failed(r)) return c.callee(r, 18);
+  if (std::uint64_t r = recordRead(c.t(), made, OK_PROC_GROUP, pg::kSize, &rec); failed(r)) return c.callee(r, 18);
   *attribute = pg::attribute.get(rec);
   *group = made;
   return c.end(RES_OK, 19);
@@ -229,7 +228,7 @@ std::uint64_t groupsUnusedDelete(std::uint64_t cpu, std::uint16_t t) {
     }
     if (!used) {
       const void* rec = nullptr;
-      if (std::uint64_t q = readRecord(c.t(), group, OK_PROC_GROUP, pg::kSize, &rec); failed(q)) return c.callee(q, 8);
+      if (std::uint64_t q = recordRead(c.t(), group, OK_PROC_GROUP, pg::kSize, &rec); failed(q)) return c.callee(q, 8);
       char name[257] = {};
       std::memcpy(name, pg::name.raw(rec), pg::name.width);
       std::uint64_t chart = 0;
@@ -491,7 +490,7 @@ std::uint64_t propertiesGet(std::int32_t txMode, std::uint64_t object, std::uint
   if (std::uint64_t r = scanTarget(c, object, container, &target, &phase, &reduction); failed(r)) return r;
   const void* rec = nullptr;
   std::uint16_t kind = kindOf(target);
-  if (std::uint64_t r = readRecord(c.t(), target, kind, kind == OK_PROC_GROUP ? pg::kSize : pse::kSize, &rec);
+  if (std::uint64_t r = recordRead(c.t(), target, kind, kind == OK_PROC_GROUP ? pg::kSize : pse::kSize, &rec);
       failed(r))
     return c.callee(r, 4);
   props->phase = phase->get(rec);
@@ -559,7 +558,7 @@ std::uint64_t gl_PrivRtOptimizerSwitchesGet(std::uint16_t t, std::uint64_t objec
   bool task = kindOf(object) == OK_AS_TASK;
   const void* rec = nullptr;
   if (std::uint64_t r =
-          readRecord(t, object, task ? OK_AS_TASK : OK_PROC_GROUP, task ? as_task::kSize : pg::kSize, &rec);
+          recordRead(t, object, task ? OK_AS_TASK : OK_PROC_GROUP, task ? as_task::kSize : pg::kSize, &rec);
       failed(r))
     return lookup::markCallee(r, 4, kPropertiesGet);
   *first = (task ? as_task::optimizer1 : pg::optimizer1).get(rec);
@@ -615,7 +614,7 @@ std::uint64_t enableGet(std::int32_t txMode, std::uint64_t group, std::int32_t* 
   if (!enable) return c.fail(RES_INVALID_VALUE, 90);
   if (kindOf(group) != OK_PROC_GROUP) return c.fail(RES_NOT_PROC_GROUP, 2);
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), group, OK_PROC_GROUP, pg::kSize, &rec); failed(r)) return c.callee(r, 3);
+  if (std::uint64_t r = recordRead(c.t(), group, OK_PROC_GROUP, pg::kSize, &rec); failed(r)) return c.callee(r, 3);
   *enable = pg::enable.get(rec);
   return c.end(RES_OK, 4);
 }

@@ -18,7 +18,7 @@
 #include <records/proc_group.h>
 
 #include "DlVector.h"
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_run_sequence.h"
 #include "gl_alloc.h"
 #include "gl_error.h"
@@ -26,7 +26,6 @@
 namespace talvex::gl::run_sequence_edit {
 namespace {
 
-using lookup::readRecord;
 using IdList = DlVector<std::uint64_t, 10, gl_alloc>;
 
 namespace pg = rec::proc_group;
@@ -324,7 +323,7 @@ std::uint64_t move(std::uint64_t source, std::uint64_t target, std::uint64_t fir
     std::int32_t managed = 0;
     if (std::uint64_t r = srv_IsManagedJix(c.t(), body, &managed); failed(r)) return c.callee(r, 10);
     const void* rec = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), body, OK_JIX_BODY, jb::kSize, &rec); failed(r)) return c.callee(r, 11);
+    if (std::uint64_t r = recordRead(c.t(), body, OK_JIX_BODY, jb::kSize, &rec); failed(r)) return c.callee(r, 11);
     std::uint64_t group = 0;
     if (managed) {
       SrvMappingResults results;
@@ -495,7 +494,7 @@ std::uint64_t copy(std::uint64_t source, std::uint64_t target, std::uint64_t fir
           if (std::uint64_t r = srv_ProcGroupJixIdGet(c.t(), runFirst, &groupChart); failed(r)) return c.callee(r, 37);
           if (chart != groupChart) return c.fail(RES_COPY_REFUSED, 38);
           const void* rec = nullptr;
-          if (std::uint64_t r = readRecord(c.t(), runFirst, OK_PROC_GROUP, pg::kSize, &rec); failed(r))
+          if (std::uint64_t r = recordRead(c.t(), runFirst, OK_PROC_GROUP, pg::kSize, &rec); failed(r))
             return c.callee(r, 39);
           groupFlag = 1;
           lastManagedGroup = runFirst;
@@ -516,7 +515,7 @@ std::uint64_t copy(std::uint64_t source, std::uint64_t target, std::uint64_t fir
       position.insertMode = 1;
       runSecond = 0;
       const void* rec = nullptr;
-      if (std::uint64_t r = readRecord(c.t(), entry, OK_PROC_GROUP, pg::kSize, &rec); failed(r))
+      if (std::uint64_t r = recordRead(c.t(), entry, OK_PROC_GROUP, pg::kSize, &rec); failed(r))
         return c.callee(r, 43);
       std::uint8_t record[SRV_PROC_GROUP_CREATE_SIZE] = {};
       std::memcpy(record + SRV_PGC_COMMENT, pg::comment.raw(rec), pg::comment.width);

@@ -20,7 +20,7 @@
 
 #include "DlVector.h"
 #include "dots_representative.h"
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_run_sequence.h"
 #include "gl_alloc.h"
 #include "gl_error.h"
@@ -28,7 +28,6 @@
 namespace talvex::gl::run_sequence_lists {
 namespace {
 
-using lookup::readRecord;
 using IdList = DlVector<std::uint64_t, 10, gl_alloc>;
 
 namespace pg = rec::proc_group;
@@ -244,7 +243,7 @@ std::uint64_t attach(const RunSeqObjectList* list, std::uint64_t container, std:
     }
     // A group is attached as a copy with a generated name.
     const void* rec = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), entry, OK_PROC_GROUP, pg::kSize, &rec); failed(r)) return c.callee(r, 21);
+    if (std::uint64_t r = recordRead(c.t(), entry, OK_PROC_GROUP, pg::kSize, &rec); failed(r)) return c.callee(r, 21);
     char name[120] = {};
     std::memcpy(name, pg::name.raw(rec), pg::name.width);
     if (std::uint64_t r = srv_ObjectNameGenerate(c.t(), task, OK_PROC_GROUP, name); failed(r)) {

@@ -21,7 +21,7 @@
 #include <records/sfc_body.h>
 
 #include "gl_error.h"
-#include "gl_12.h"
+#include "chart_number_fit.h"
 
 namespace talvex::gl::settings {
 namespace {

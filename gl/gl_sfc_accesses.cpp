@@ -21,6 +21,7 @@
 #include <records/transition.h>
 
 #include "gl_error.h"
+#include "text_copy.h"
 
 namespace talvex::gl::sfc_accesses {
 namespace {
@@ -52,13 +53,6 @@ std::uint64_t checkVariable(Call& c, std::uint64_t* variable) {
     return c.fail(RES_WRONG_KIND, 3);  // a failure word is never 0
   }
   return 0;
-}
-
-// Copies at most n bytes of a text into a field and cuts it there.
-void copyText(char* to, const char* from, std::size_t n) {
-  std::size_t len = strnlen(from, n);
-  std::memcpy(to, from, len);
-  to[len] = '\0';
 }
 
 std::uint64_t varSfcAccessesGet(std::int32_t mode, std::uint64_t variable, std::uint64_t* sfcChart,
@@ -129,7 +123,7 @@ std::uint64_t varSfcAccessesGet(std::int32_t mode, std::uint64_t variable, std::
   } else {
     return c.fail(RES_DB_INCONSISTENT, 15);
   }
-  copyText(out->topoName, name, 16);
+  copyTerminated(out->topoName, name, 16);
 
   std::uint64_t body = 0, chart = 0;
   if (r = srv_TopoEleSfcGet(c.t(), topo, &body); failed(r)) return c.callee(r, 16);
@@ -138,7 +132,7 @@ std::uint64_t varSfcAccessesGet(std::int32_t mode, std::uint64_t variable, std::
   if (r = tms_ObjectRead(c.t(), chart, &rec); failed(r)) return c.callee(r, 18);
   if (!recordHolds(chart, rec::chart::name.end())) return c.fail(RES_DB_INCONSISTENT, 19);
   rec::chart::name.get(rec, name, sizeof name);
-  copyText(out->sfcName, name, 22);
+  copyTerminated(out->sfcName, name, 22);
   return walk == SRV_LAST_CONNECTION ? c.end(RES_LAST_ITEM, 20) : c.ok();
 }
 

@@ -25,13 +25,12 @@
 #include <records/transition.h>
 
 #include "dl_string.h"
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::sfc_elements {
 namespace {
 
-using lookup::readRecord;
 using lookup::writeRecord;
 
 constexpr std::int32_t kLineNumberGet = 0x316B2;
@@ -123,7 +122,7 @@ std::uint64_t numberGet(std::int32_t fid, Numbered what, std::uint64_t object, s
                                                           : rec::seq::kSize;
   if (kindOf(object) != kind) return c.fail(RES_WRONG_KIND, 2);
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), object, kind, size, &rec); failed(r)) return c.callee(r, 3);
+  if (std::uint64_t r = recordRead(c.t(), object, kind, size, &rec); failed(r)) return c.callee(r, 3);
   *number = what == Numbered::Step         ? st::number.get(rec)
             : what == Numbered::Transition ? rec::transition::number.get(rec)
                                            : rec::seq::number.get(rec);
@@ -212,7 +211,7 @@ TALVEX_API TvResult gl_ActionTypeGet(TvObjectId element, int32_t* actionType, Tv
   }
   if (kind != OK_ACTION) return c.fail(RES_WRONG_KIND, 5);
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), action, OK_ACTION, rec::action::kSize, &rec); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), action, OK_ACTION, rec::action::kSize, &rec); failed(r))
     return c.callee(r, 6);
   *actionType = rec::action::actionKind.get(rec);
   return c.ok();
@@ -244,7 +243,7 @@ TALVEX_API TvResult gl_ConstantSet(TvObjectId operand, char* value, int32_t flag
   std::memcpy(local, value, given);
   if (kindOf(operand) != OK_PRIM_EXPR) return c.fail(RES_NOT_PRIM_EXPR, 2);
   const void* prim = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), operand, OK_PRIM_EXPR, rec::prim_expr::kSize, &prim); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), operand, OK_PRIM_EXPR, rec::prim_expr::kSize, &prim); failed(r))
     return c.callee(r, 3);
   if (rec::prim_expr::operandKind.get(prim) != SRV_OPERAND_CONSTANT) return c.fail(RES_NOT_CONSTANT, 4);
   std::int32_t family = 0;

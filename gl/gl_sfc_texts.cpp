@@ -24,13 +24,11 @@
 #include <records/transition.h>
 
 #include "dl_string.h"
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::sfc_texts {
 namespace {
-
-using lookup::readRecord;
 
 constexpr std::int32_t kExport = 0x31838;
 constexpr std::int32_t kImport = 0x31839;
@@ -87,7 +85,7 @@ std::uint64_t climbTo(Call& c, std::uint64_t from, std::initializer_list<std::ui
 std::uint64_t labelOf(Call& c, std::uint64_t element, char* label, std::size_t size, char* name, std::uint16_t at) {
   const void* rec = nullptr;
   const bool step = kindOf(element) == OK_STEP;
-  if (std::uint64_t r = readRecord(c.t(), element, step ? OK_STEP : OK_TRANSITION,
+  if (std::uint64_t r = recordRead(c.t(), element, step ? OK_STEP : OK_TRANSITION,
                                    step ? rec::step::kSize : rec::transition::kSize, &rec);
       failed(r))
     return c.callee(r, at);
@@ -96,7 +94,7 @@ std::uint64_t labelOf(Call& c, std::uint64_t element, char* label, std::size_t s
   field.get(rec, own, sizeof own);
   if (name) std::memcpy(name, own, sizeof own);
   if (own[0]) {
-    lookup::copyText(label, size, own, kNameWidth);
+    copyText(label, size, own, kNameWidth);
   } else {
     const unsigned number = step ? rec::step::number.get(rec) : rec::transition::number.get(rec);
     std::snprintf(label, size, "%u", number);
@@ -180,7 +178,7 @@ TALVEX_API TvResult gl_TextAttributesExport(int32_t mode, TvObjectId start, OutT
     case OK_COMPARISON: {
       record->elementKind = kCodeComparison;
       const void* rec = nullptr;
-      if (std::uint64_t r = readRecord(c.t(), element, OK_COMPARISON, rec::comparison::kSize, &rec); failed(r))
+      if (std::uint64_t r = recordRead(c.t(), element, OK_COMPARISON, rec::comparison::kSize, &rec); failed(r))
         return c.callee(r, 6);
       // The stored comment is read within the record's text field.
       std::uint32_t length = rec::comparison::commentLen.get(rec);
@@ -212,12 +210,12 @@ TALVEX_API TvResult gl_TextAttributesExport(int32_t mode, TvObjectId start, OutT
   if (!failed(f)) f = climbTo(c, sequence, {OK_SFC_BODY, OK_BLOCK_TYPE}, &container, 12);
   const void* rec = nullptr;
   if (!failed(f)) {
-    if (std::uint64_t r = readRecord(c.t(), sequence, OK_SEQ, rec::seq::kSize, &rec); failed(r)) f = c.callee(r, 13);
+    if (std::uint64_t r = recordRead(c.t(), sequence, OK_SEQ, rec::seq::kSize, &rec); failed(r)) f = c.callee(r, 13);
   }
   if (!failed(f)) {
     rec::seq::name.get(rec, record->sequenceName, sizeof record->sequenceName);
     const bool body = kindOf(container) == OK_SFC_BODY;
-    if (std::uint64_t r = readRecord(c.t(), container, body ? OK_SFC_BODY : OK_BLOCK_TYPE,
+    if (std::uint64_t r = recordRead(c.t(), container, body ? OK_SFC_BODY : OK_BLOCK_TYPE,
                                      body ? rec::sfc_body::kSize : rec::block_type::kSize, &rec);
         failed(r)) {
       f = c.callee(r, 14);
@@ -275,7 +273,7 @@ TALVEX_API TvResult gl_TextAttributesImport(TvObjectId start, const OutTextAttri
     const rec::Text& field = kind == OK_STEP ? rec::step::name : rec::transition::name;
     const std::size_t size = kind == OK_STEP ? rec::step::kSize : rec::transition::kSize;
     const void* current = nullptr;
-    if (r = readRecord(c.t(), element, kind, size, &current); failed(r)) return c.callee(r, 8);
+    if (r = recordRead(c.t(), element, kind, size, &current); failed(r)) return c.callee(r, 8);
     if (field.equals(current, record->name)) return c.ok();  // nothing changes
     if (record->name[0]) {
       r = srv_NameCheck(c.t(), record->name, kind, element, 0, 0, 0);
@@ -299,7 +297,7 @@ TALVEX_API TvResult gl_TextAttributesImport(TvObjectId start, const OutTextAttri
   }
 
   const void* current = nullptr;
-  if (r = readRecord(c.t(), element, OK_COMPARISON, rec::comparison::kSize, &current); failed(r))
+  if (r = recordRead(c.t(), element, OK_COMPARISON, rec::comparison::kSize, &current); failed(r))
     return c.callee(r, 16);
   const std::uint32_t length = static_cast<std::uint32_t>(std::strlen(record->text));
   if (std::uint64_t w = srv_TimestampUpdate(c.t(), element, 1, 0); failed(w)) return c.callee(w, 17);

@@ -18,13 +18,11 @@
 #include <records/jix_body.h>
 #include <records/proc_group.h>
 
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::task_assignments {
 namespace {
-
-using lookup::readRecord;
 
 constexpr std::int32_t kBlockTypeAsTasksGet = 0x3032A;
 constexpr std::int32_t kSfcAsTasksGet = 0x30938;
@@ -48,7 +46,7 @@ namespace pg = rec::proc_group;
 std::uint64_t fillTask(Call& c, std::uint64_t task, std::int32_t family, bool entries, OutAsTask* out,
                        std::uint16_t base) {
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, as_task::kSize, &rec); failed(r)) return c.callee(r, base);
+  if (std::uint64_t r = recordRead(c.t(), task, OK_AS_TASK, as_task::kSize, &rec); failed(r)) return c.callee(r, base);
   as_task::name.get(rec, out->name, sizeof out->name);
   as_task::comment.get(rec, out->comment, sizeof out->comment);
   out->sampleTime = as_task::sampleTime.get(rec);
@@ -92,7 +90,7 @@ std::uint64_t blockTypeAsTasksGet(TypeCursor& cur, std::int32_t txMode, std::int
     const std::uint16_t kind = kindOf(object);
     if (kind == OK_BLOCK) {
       const void* rec = nullptr;
-      if (std::uint64_t r = readRecord(c.t(), object, OK_BLOCK, rec::block::kSize, &rec); failed(r))
+      if (std::uint64_t r = recordRead(c.t(), object, OK_BLOCK, rec::block::kSize, &rec); failed(r))
         return c.callee(r, 2);
       next.type = rec::block::blockTypeId.get(rec);
     } else if (kind != OK_BLOCK_TYPE) {
@@ -174,7 +172,7 @@ struct AssignForm {
 // Reads a task into the assignment record: its name and sample time.
 std::uint64_t putTask(Call& c, std::uint64_t task, OutObjectAsTaskV8_2* out, std::uint16_t at) {
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, as_task::kSize, &rec); failed(r)) return c.callee(r, at);
+  if (std::uint64_t r = recordRead(c.t(), task, OK_AS_TASK, as_task::kSize, &rec); failed(r)) return c.callee(r, at);
   as_task::name.get(rec, out->taskName, sizeof out->taskName);
   out->sampleTime = as_task::sampleTime.get(rec);
   return 0;
@@ -185,7 +183,7 @@ std::uint64_t putTask(Call& c, std::uint64_t task, OutObjectAsTaskV8_2* out, std
 std::uint64_t putGroup(Call& c, std::uint64_t group, std::uint64_t* groupOut, std::uint64_t* taskOut,
                        OutObjectAsTaskV8_2* out, std::uint16_t base) {
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), group, OK_PROC_GROUP, pg::kSize, &rec); failed(r)) return c.callee(r, base);
+  if (std::uint64_t r = recordRead(c.t(), group, OK_PROC_GROUP, pg::kSize, &rec); failed(r)) return c.callee(r, base);
   pg::name.get(rec, out->groupName, sizeof out->groupName);
   out->attribute = pg::attribute.get(rec);
   out->phase = pg::phase.get(rec);
@@ -241,7 +239,7 @@ std::uint64_t objectAsTasksGet(const AssignForm& form, AssignCursor& cur, std::i
         if (std::uint64_t r = srv_ReplicationIdGet(c.t(), object, &next.object); failed(r)) return c.callee(r, 2);
         if (kindOf(next.object) != OK_SFC_BODY) return c.fail(RES_WRONG_KIND, 3);
         const void* rec = nullptr;
-        if (std::uint64_t r = readRecord(c.t(), object, OK_CHART, rec::chart::kSize, &rec); failed(r))
+        if (std::uint64_t r = recordRead(c.t(), object, OK_CHART, rec::chart::kSize, &rec); failed(r))
           return c.callee(r, 4);
         rec::chart::name.get(rec, next.chartName, sizeof next.chartName);
         hierarchy = object;
@@ -250,17 +248,17 @@ std::uint64_t objectAsTasksGet(const AssignForm& form, AssignCursor& cur, std::i
       case OK_BLOCK: {
         next.object = object;
         const void* rec = nullptr;
-        if (std::uint64_t r = readRecord(c.t(), object, OK_BLOCK, rec::block::kSize, &rec); failed(r))
+        if (std::uint64_t r = recordRead(c.t(), object, OK_BLOCK, rec::block::kSize, &rec); failed(r))
           return c.callee(r, 5);
         rec::block::name.get(rec, next.blockName, sizeof next.blockName);
         std::uint64_t body = 0;
         if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, object, &body); failed(r)) return c.callee(r, 6);
-        if (std::uint64_t r = readRecord(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
+        if (std::uint64_t r = recordRead(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
           return c.callee(r, 7);
         rec::jix_body::name.get(rec, next.chartName, sizeof next.chartName);
         char path[SRV_PATH_SIZE] = {};
         if (std::uint64_t r = srv_ObjectPathGet(c.t(), body, path, &hierarchy); failed(r)) return c.callee(r, 8);
-        lookup::copyText(next.chartPath, sizeof next.chartPath, path, 256);
+        copyText(next.chartPath, sizeof next.chartPath, path, 256);
         break;
       }
       default:
@@ -274,7 +272,7 @@ std::uint64_t objectAsTasksGet(const AssignForm& form, AssignCursor& cur, std::i
       if (std::uint64_t r = srv_LogicalPathGet(c.t(), hierarchy, &pathForm, first, path, name, &library, 1, 0);
           failed(r))
         return c.callee(r, 9);
-      lookup::copyText(next.logicalPath, sizeof next.logicalPath, path, 256);
+      copyText(next.logicalPath, sizeof next.logicalPath, path, 256);
     }
     if (form.managed && next.kind == OK_PROC_GROUP) {
       std::int32_t managed = 0;
@@ -286,7 +284,7 @@ std::uint64_t objectAsTasksGet(const AssignForm& form, AssignCursor& cur, std::i
         if (std::uint64_t r = tms_InverseLinkGet(c.t(), ILK_MANAGED_ROOT_GROUP, body, &next.root); failed(r))
           return c.callee(r, 13);
         const void* rec = nullptr;
-        if (std::uint64_t r = readRecord(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
+        if (std::uint64_t r = recordRead(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
           return c.callee(r, 14);
         rec::jix_body::name.get(rec, next.chartName, sizeof next.chartName);
         next.managedByte = rec::jix_body::managed.get(rec);
@@ -369,7 +367,7 @@ std::uint64_t objectAsTasksGet(const AssignForm& form, AssignCursor& cur, std::i
       out->reduction = values[2];
       out->value2 = values[3];
       const void* rec = nullptr;
-      if (r = readRecord(c.t(), *taskOut, OK_AS_TASK, as_task::kSize, &rec); failed(r)) return c.callee(r, 53);
+      if (r = recordRead(c.t(), *taskOut, OK_AS_TASK, as_task::kSize, &rec); failed(r)) return c.callee(r, 53);
       out->sampleTime = as_task::sampleTime.get(rec);
       std::memcpy(out->logicalPath, cur.logicalPath, sizeof out->logicalPath);
       std::memcpy(out->chartName, cur.chartName, sizeof out->chartName);

@@ -22,14 +22,12 @@
 #include <records/property.h>
 #include <records/sfc_body.h>
 
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::task_contents {
 namespace {
 
-using lookup::copyText;
-using lookup::readRecord;
 
 constexpr std::int32_t kObjectsGet = 0x307E4;
 constexpr std::int32_t kObjectsGetV6_1 = 0x307E5;
@@ -141,7 +139,7 @@ std::uint64_t managedChart(std::uint16_t t, std::uint64_t group, Entry* e) {
   if (errorId(r) == TMS_INVERSE_NONE) return 0;
   if (failed(r)) return lookup::markCallee(r, 1002, kManagedChartStep);
   const void* rec = nullptr;
-  if (r = readRecord(t, body, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
+  if (r = recordRead(t, body, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r))
     return lookup::markCallee(r, 1003, kManagedChartStep);
   rec::jix_body::name.get(rec, e->head.chartName, sizeof e->head.chartName);
   e->managed = rec::jix_body::managed.get(rec);
@@ -168,7 +166,7 @@ std::uint64_t fillEntry(Call& c, std::uint64_t entry, bool managed, bool blockCh
   std::uint16_t kind = kindOf(entry);
   if (kind == OK_PROC_SEQ_ELEM) {
     const void* el = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), entry, OK_PROC_SEQ_ELEM, pse::kSize, &el); failed(r))
+    if (std::uint64_t r = recordRead(c.t(), entry, OK_PROC_SEQ_ELEM, pse::kSize, &el); failed(r))
       return c.callee(r, at.element);
     h.attribute = pse::attribute.get(el);
     std::uint8_t runKind = pse::runKind.get(el);
@@ -179,13 +177,13 @@ std::uint64_t fillEntry(Call& c, std::uint64_t entry, bool managed, bool blockCh
     if (runKind == 1) {
       h.kind = TV_RUN_ENTRY_BLOCK;
       const void* b = nullptr;
-      if (std::uint64_t r = readRecord(c.t(), runs, OK_BLOCK, rec::block::kSize, &b); failed(r))
+      if (std::uint64_t r = recordRead(c.t(), runs, OK_BLOCK, rec::block::kSize, &b); failed(r))
         return c.callee(r, at.block);
       rec::block::name.get(b, h.name, 17);
       rec::block::comment.get(b, h.comment, 81);
       h.typeClass = rec::block::instanceClass.get(b);
       const void* bt = nullptr;
-      if (std::uint64_t r = readRecord(c.t(), rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &bt);
+      if (std::uint64_t r = recordRead(c.t(), rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &bt);
           failed(r))
         return c.callee(r, at.blockType);
       rec::block_type::name.get(bt, h.typeName, sizeof h.typeName);
@@ -193,7 +191,7 @@ std::uint64_t fillEntry(Call& c, std::uint64_t entry, bool managed, bool blockCh
       std::uint64_t body = 0;
       const void* jb = nullptr;
       if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, runs, &body); failed(r)) return c.callee(r, at.body);
-      if (std::uint64_t r = readRecord(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &jb); failed(r))
+      if (std::uint64_t r = recordRead(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &jb); failed(r))
         return c.callee(r, at.body);
       rec::jix_body::name.get(jb, h.chartName, sizeof h.chartName);
       int where = 0;
@@ -208,12 +206,12 @@ std::uint64_t fillEntry(Call& c, std::uint64_t entry, bool managed, bool blockCh
       e->phase = pse::phase.get(el);
       e->reduction = pse::reduction.get(el);
       const void* sb = nullptr;
-      if (std::uint64_t r = readRecord(c.t(), runs, OK_SFC_BODY, rec::sfc_body::kSize, &sb); failed(r))
+      if (std::uint64_t r = recordRead(c.t(), runs, OK_SFC_BODY, rec::sfc_body::kSize, &sb); failed(r))
         return c.callee(r, at.sfc);
       rec::sfc_body::name.get(sb, h.name, 23);
       if (std::uint64_t property = rec::sfc_body::propertyId.get(sb)) {
         const void* pr = nullptr;
-        if (std::uint64_t r = readRecord(c.t(), property, 0, rec::property::kSize, &pr); failed(r))
+        if (std::uint64_t r = recordRead(c.t(), property, 0, rec::property::kSize, &pr); failed(r))
           return c.callee(r, at.property);
         rec::property::text.get(pr, h.comment, 257);
       }
@@ -231,7 +229,7 @@ std::uint64_t fillEntry(Call& c, std::uint64_t entry, bool managed, bool blockCh
   }
   if (kind != OK_PROC_GROUP) return c.fail(RES_DB_INCONSISTENT, at.kind);
   const void* g = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), entry, OK_PROC_GROUP, pg::kSize, &g); failed(r)) return c.callee(r, at.group);
+  if (std::uint64_t r = recordRead(c.t(), entry, OK_PROC_GROUP, pg::kSize, &g); failed(r)) return c.callee(r, at.group);
   h.kind = TV_RUN_ENTRY_GROUP;
   pg::name.get(g, h.name, 23);
   pg::comment.get(g, h.comment, 81);
@@ -313,7 +311,7 @@ std::uint64_t objectsGet(const ListForm& list, ListStatics& st, std::int32_t mod
     std::uint64_t task = 0;
     if (std::uint64_t f = taskOfContainer(c, container, &task); failed(f)) return f;
     const void* tr = nullptr;
-    if (r = readRecord(c.t(), task, OK_AS_TASK, rec::as_task::kSize, &tr); failed(r)) return c.callee(r, 8);
+    if (r = recordRead(c.t(), task, OK_AS_TASK, rec::as_task::kSize, &tr); failed(r)) return c.callee(r, 8);
     st.sampleTime = rec::as_task::sampleTime.get(tr);
     st.started = true;
   } else if (!st.started) {
@@ -378,7 +376,7 @@ std::uint64_t objectAttrGet(std::int32_t fid, std::int32_t txMode, bool managed,
       return c.fail(RES_WRONG_KIND, 7);
   }
   const void* tr = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, rec::as_task::kSize, &tr); failed(r)) return c.callee(r, 8);
+  if (std::uint64_t r = recordRead(c.t(), task, OK_AS_TASK, rec::as_task::kSize, &tr); failed(r)) return c.callee(r, 8);
   Entry e;
   std::memset(&e, 0, sizeof e);
   e.sampleTime = rec::as_task::sampleTime.get(tr);

@@ -14,14 +14,12 @@
 #include <records/jix_body.h>
 
 #include "dots_representative.h"
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::tasks {
 namespace {
 
-using lookup::copyText;
-using lookup::readRecord;
 
 constexpr std::int32_t kAsTasksGet = 0x30802;
 constexpr std::int32_t kAsTasksGetV6_1 = 0x30803;
@@ -71,7 +69,7 @@ struct FillAt {
 std::uint64_t fillTask(Call& c, std::uint64_t task, std::int32_t family, TaskForm form, bool interval,
                        const FillAt& at, OutAsTaskV7_1* out) {
   const void* rec = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), task, OK_AS_TASK, as_task::kSize, &rec); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), task, OK_AS_TASK, as_task::kSize, &rec); failed(r))
     return c.callee(r, at.read);
   as_task::name.get(rec, out->name, sizeof out->name);
   as_task::comment.get(rec, out->comment, sizeof out->comment);

@@ -15,7 +15,7 @@
 #include <records/chart.h>
 #include <records/text_block.h>
 
-#include "gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::gl::text_blocks {
@@ -38,7 +38,6 @@ constexpr std::size_t kTextMax = 256;
 constexpr std::size_t kFieldSize = 51;
 
 namespace tb = rec::text_block;
-using lookup::readRecord;
 using lookup::writeRecord;
 
 static_assert(sizeof(OutTextBlock) == 336);
@@ -134,7 +133,7 @@ void readFields(const void* r, Out& out) {
 // and ended, whatever length the V5_2 writers stored.
 Outcome fillOut(std::uint16_t t, std::uint64_t textBlock, OutTextBlock& out) {
   const void* r = nullptr;
-  if (std::uint64_t e = readRecord(t, textBlock, OK_TEXT_BLOCK, tb::kSize, &r); failed(e)) return calleeFailed(e);
+  if (std::uint64_t e = recordRead(t, textBlock, OK_TEXT_BLOCK, tb::kSize, &r); failed(e)) return calleeFailed(e);
   readFields(r, out);
   std::uint16_t length = tb::textLength.get(r);
   if (length) {
@@ -149,7 +148,7 @@ Outcome fillOut(std::uint16_t t, std::uint64_t textBlock, OutTextBlock& out) {
 // over its size; sizeQuery: a size of 0 answers the stored length.
 Outcome fillOutV52(std::uint16_t t, std::uint64_t textBlock, OutTextBlockV5_2& out, bool sizeQuery) {
   const void* r = nullptr;
-  if (std::uint64_t e = readRecord(t, textBlock, OK_TEXT_BLOCK, tb::kSize, &r); failed(e)) return calleeFailed(e);
+  if (std::uint64_t e = recordRead(t, textBlock, OK_TEXT_BLOCK, tb::kSize, &r); failed(e)) return calleeFailed(e);
   std::uint16_t size = out.length;
   std::uint16_t stored = tb::textLength.get(r);
   readFields(r, out);
@@ -241,7 +240,7 @@ Outcome walkParent(std::uint16_t t, std::uint64_t start, Parent* p) {
 Outcome checkChartNumber(std::uint16_t t, const Parent& p, std::uint16_t number) {
   if (p.kind != OK_JIX_BODY || number == kAllNumbers) return {};
   const void* r = nullptr;
-  if (std::uint64_t e = readRecord(t, p.chart, OK_CHART, rec::chart::chartNumberMax.end(), &r); failed(e))
+  if (std::uint64_t e = recordRead(t, p.chart, OK_CHART, rec::chart::chartNumberMax.end(), &r); failed(e))
     return calleeFailed(e);
   if (number > rec::chart::chartNumberMax.get(r)) return refuse(RES_OUT_OF_RANGE);
   return {};
@@ -269,7 +268,7 @@ Outcome stepWalk(std::uint16_t t, std::int32_t mode, std::uint64_t parent, TmsFi
       return {};
     }
     const void* rec = nullptr;
-    if (std::uint64_t e = readRecord(t, *textBlock, OK_TEXT_BLOCK, tb::kSize, &rec); failed(e))
+    if (std::uint64_t e = recordRead(t, *textBlock, OK_TEXT_BLOCK, tb::kSize, &rec); failed(e))
       return calleeFailed(e);
     if (tb::chartNumber.get(rec) == number) {
       *code = id == TMS_LINK_LAST ? RES_LAST_ITEM_BLOCK : RES_OK;
@@ -342,7 +341,7 @@ std::uint64_t idsWorker(Call& c, std::int32_t mode, std::uint64_t start, std::ui
     return endWith(c, o, 7);
   if (code == RES_NO_BLOCK) return c.end(RES_NO_BLOCK, 8);
   const void* r = nullptr;
-  if (std::uint64_t e = readRecord(c.t(), *textBlock, OK_TEXT_BLOCK, tb::kSize, &r); failed(e)) return c.callee(e, 9);
+  if (std::uint64_t e = recordRead(c.t(), *textBlock, OK_TEXT_BLOCK, tb::kSize, &r); failed(e)) return c.callee(e, 9);
   *length = tb::textLength.get(r);
   return c.end(code, 10);
 }

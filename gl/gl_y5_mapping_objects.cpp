@@ -21,7 +21,7 @@
 #include <records/para_type.h>
 
 #include "dots_representative.h"
-#include "gl_36.h"
+#include "y5_resources.h"
 #include "gl_error.h"
 
 namespace talvex::gl::y5_mapping_objects {

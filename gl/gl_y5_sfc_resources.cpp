@@ -22,7 +22,7 @@
 #include <records/sfc_body.h>
 #include <records/y5_db.h>
 
-#include "gl_36.h"
+#include "y5_resources.h"
 #include "gl_error.h"
 
 namespace talvex::gl::y5_sfc_resources {

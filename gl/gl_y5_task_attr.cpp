@@ -14,7 +14,7 @@
 #include <quassel.h>
 #include <tolvane.h>
 
-#include "gl_36.h"
+#include "y5_resources.h"
 #include "gl_error.h"
 
 namespace talvex::gl::y5_task_attr {

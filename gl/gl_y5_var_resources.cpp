@@ -18,7 +18,7 @@
 #include <records/program.h>
 
 #include "dots_representative.h"
-#include "gl_36.h"
+#include "y5_resources.h"
 #include "gl_error.h"
 
 namespace talvex::gl::y5_var_resources {

@@ -160,10 +160,10 @@ std::uint64_t rootDirection(std::uint16_t t, std::uint64_t para, std::int32_t* d
   }
   const void* p = nullptr;
   *step = 1;
-  if (std::uint64_t r = readRecord(t, outer, OK_PARA, rec::para::kSize, &p); rms_ErrorIdGet(r)) return r;
+  if (std::uint64_t r = recordRead(t, outer, OK_PARA, rec::para::kSize, &p); rms_ErrorIdGet(r)) return r;
   const void* pt = nullptr;
   *step = 2;
-  if (std::uint64_t r = readRecord(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
+  if (std::uint64_t r = recordRead(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
       rms_ErrorIdGet(r))
     return r;
   *direction = rec::para_type::direction.get(pt);
@@ -204,7 +204,7 @@ std::uint64_t globalVarOf(std::uint16_t t, std::uint64_t para, std::int32_t dire
   if (!g->connected) return 0;
   namespace gv = rec::global_var;
   const void* v = nullptr;
-  if (std::uint64_t r = readRecord(t, g->variable, OK_GLOBAL_VAR, gv::kSize, &v); rms_ErrorIdGet(r))
+  if (std::uint64_t r = recordRead(t, g->variable, OK_GLOBAL_VAR, gv::kSize, &v); rms_ErrorIdGet(r))
     return *step = GvStep::Record, r;
   g->representation = gv::representation.get(v);
   g->dataType = gv::dataType.get(v);

@@ -1,6 +1,6 @@
-// What the import/export readers and writers share: record reads, bounded
-// text copies, attribute reads and writes by class, and the connection
-// summary of a parameter.
+// What the import/export readers and writers share: attribute reads and
+// writes by class, and the connection summary of a parameter (record reads and
+// bounded text copies are the kernel's: record_read.h, text_copy.h).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,7 @@
 #include "dl_string.h"
 #include "gl_error.h"
 #include "record_read.h"
+#include "text_copy.h"
 
 namespace talvex::iea {
 
@@ -37,26 +38,6 @@ inline std::uint64_t ownWord(std::uint32_t code) {
   std::uint64_t w = 0;
   rms_ResultSet(code, 1, 0, &w);
   return w;
-}
-
-// Reads the record of an object of an expected kind (0: any) that is at least
-// size bytes long; another kind or a shorter record is RES_DB_INCONSISTENT.
-inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
-                                const void** record) {
-  return recordRead(t, id, kind, size, record);
-}
-
-// Copies at most n bytes of a text into a field of size bytes and ends it
-// inside the field.
-inline void copyText(char* field, std::size_t size, const char* text, std::size_t n) {
-  std::memset(field, 0, size);
-  if (!text || size == 0) return;
-  if (n >= size) n = size - 1;
-  std::memcpy(field, text, strnlen(text, n));
-}
-template <std::size_t N>
-void copyText(char (&field)[N], const char* text, std::size_t n = N - 1) {
-  copyText(field, N, text, n);
 }
 
 // Brings a caller's text (at most chars characters) into buffer (chars + 1

@@ -19,9 +19,9 @@ constexpr std::uint32_t kRefused = SRV_CONN_REFUSED;      // 65741
 // The direction of a parameter's type (byte +167); locations of the two reads.
 std::uint64_t typeDirection(std::uint16_t t, std::uint64_t para, std::int32_t* direction, std::uint16_t* location) {
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(t, para, OK_PARA, rec::para::kSize, &p); failed(r)) return *location = 10, r;
+  if (std::uint64_t r = recordRead(t, para, OK_PARA, rec::para::kSize, &p); failed(r)) return *location = 10, r;
   const void* pt = nullptr;
-  if (std::uint64_t r = readRecord(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
+  if (std::uint64_t r = recordRead(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
       failed(r))
     return *location = 11, r;
   *direction = rec::para_type::direction.get(pt);
@@ -292,9 +292,9 @@ TALVEX_API uint64_t iea_ParaMultiConnectSet(uint64_t sink, uint64_t source, IeaC
   if (isAnyOf(static_cast<std::uint32_t>(type), {1, 3, 8, 14, 15})) {
     if (kindOf(source) != OK_PARA) return c.fail(RES_WRONG_KIND, 4);
     const void* p = nullptr;
-    if (std::uint64_t r = readRecord(t, source, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 5);
+    if (std::uint64_t r = recordRead(t, source, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 5);
     const void* pt = nullptr;
-    if (std::uint64_t r = readRecord(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
+    if (std::uint64_t r = recordRead(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
         failed(r))
       return c.callee(r, 6);
     if (rec::para_type::direction.get(pt) != 2) return c.fail(0x10070, 7);

@@ -37,7 +37,7 @@ std::uint64_t chartFill(std::uint16_t t, std::uint64_t chart, SelFilter filter, 
                         std::uint16_t* location) {
   namespace ch = rec::chart;
   const void* r = nullptr;
-  if (std::uint64_t w = readRecord(t, chart, OK_CHART, ch::kSize, &r); failed(w)) return *location = loc[0], w;
+  if (std::uint64_t w = recordRead(t, chart, OK_CHART, ch::kSize, &r); failed(w)) return *location = loc[0], w;
   out->chartKind = ch::chartKind.get(r);
   ch::name.get(r, out->name, sizeof out->name);
   out->flags = ch::virtualFlag.get(r);
@@ -46,7 +46,7 @@ std::uint64_t chartFill(std::uint16_t t, std::uint64_t chart, SelFilter filter, 
   if (failed(w) && errorId(w) != RES_NOT_FOUND) return *location = loc[1], w;
   if (!failed(w) && property) {
     const void* p = nullptr;
-    if (std::uint64_t pw = readRecord(t, property, OK_PROPERTY, rec::property::kSize, &p); failed(pw))
+    if (std::uint64_t pw = recordRead(t, property, OK_PROPERTY, rec::property::kSize, &p); failed(pw))
       return *location = loc[2], pw;
     rec::property::text.get(p, out->propertyText, sizeof out->propertyText);
   }
@@ -134,7 +134,7 @@ std::uint64_t jixObjectsGet(std::int32_t fnId, ObjectCursor& cur, std::int32_t m
     std::uint64_t body = 0;
     if (std::uint64_t r = srv_ReplicationIdGet(t, chart, &body); failed(r)) return c.callee(r, 3);
     const void* b = nullptr;
-    if (std::uint64_t r = readRecord(t, body, OK_JIX_BODY, jb::kSize, &b); failed(r)) return c.callee(r, 4);
+    if (std::uint64_t r = recordRead(t, body, OK_JIX_BODY, jb::kSize, &b); failed(r)) return c.callee(r, 4);
     if (chartNumber != 0xFFFF && chartNumber > jb::chartNumberMax.get(b)) return c.fail(RES_OUT_OF_RANGE, 5);
     cur.body = body;
     std::memset(cur.iterator, 0, sizeof cur.iterator);
@@ -154,7 +154,7 @@ std::uint64_t jixObjectsGet(std::int32_t fnId, ObjectCursor& cur, std::int32_t m
     std::memset(&rec, 0, sizeof rec);
     if (kind == OK_BLOCK) {
       const void* b = nullptr;
-      if (std::uint64_t w = readRecord(t, id, OK_BLOCK, bl::kSize, &b); failed(w)) return c.callee(w, 10);
+      if (std::uint64_t w = recordRead(t, id, OK_BLOCK, bl::kSize, &b); failed(w)) return c.callee(w, 10);
       if (chartNumber != 0xFFFF && chartNumber != bl::chartNumber.get(b)) continue;
       rec.instanceClass = bl::instanceClass.get(b);
       char name[23] = {};
@@ -164,7 +164,7 @@ std::uint64_t jixObjectsGet(std::int32_t fnId, ObjectCursor& cur, std::int32_t m
       if (std::uint64_t w = serverAttr(t, id, "Y5_m_c", &rec.y5mc); failed(w)) return c.callee(w, 11);
       std::uint64_t typeId = bl::blockTypeId.get(b);
       const void* ty = nullptr;
-      if (std::uint64_t w = readRecord(t, typeId, OK_BLOCK_TYPE, bt::kSize, &ty); failed(w)) return c.callee(w, 12);
+      if (std::uint64_t w = recordRead(t, typeId, OK_BLOCK_TYPE, bt::kSize, &ty); failed(w)) return c.callee(w, 12);
       bt::name.get(ty, rec.typeName, sizeof rec.typeName);
       rec.typeFlagC = bt::flagC.get(ty);
       rec.typeFlagD = bt::flagD.get(ty);
@@ -190,7 +190,7 @@ std::uint64_t jixObjectsGet(std::int32_t fnId, ObjectCursor& cur, std::int32_t m
       }
     } else if (kind == OK_JIX_BODY) {
       const void* b = nullptr;
-      if (std::uint64_t w = readRecord(t, id, OK_JIX_BODY, jb::kSize, &b); failed(w)) return c.callee(w, 21);
+      if (std::uint64_t w = recordRead(t, id, OK_JIX_BODY, jb::kSize, &b); failed(w)) return c.callee(w, 21);
       if (chartNumber != 0xFFFF && chartNumber != jb::chartNumber.get(b)) continue;
       jb::name.get(b, rec.name, sizeof rec.name);
       rec.objectClass = 1;
@@ -200,7 +200,7 @@ std::uint64_t jixObjectsGet(std::int32_t fnId, ObjectCursor& cur, std::int32_t m
       std::uint64_t property = jb::propertyId.get(b);
       if (property) {
         const void* p = nullptr;
-        if (std::uint64_t w = readRecord(t, property, OK_PROPERTY, rec::property::kSize, &p); failed(w))
+        if (std::uint64_t w = recordRead(t, property, OK_PROPERTY, rec::property::kSize, &p); failed(w))
           return c.callee(w, V6 ? 23 : 22);
         rec::property::text.get(p, rec.comment, sizeof rec.comment);
       }

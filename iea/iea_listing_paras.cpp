@@ -216,7 +216,7 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
       }
       if (pass == TMS_FILTER_SKIP) continue;
       const void* p = nullptr;
-      if (std::uint64_t w = readRecord(t, para, OK_PARA, rec::para::kSize, &p); failed(w)) return c.callee(w, L.record);
+      if (std::uint64_t w = recordRead(t, para, OK_PARA, rec::para::kSize, &p); failed(w)) return c.callee(w, L.record);
       typeId = rec::para::paraTypeId.get(p);
       std::memset(out, 0, sizeof *out);
     }

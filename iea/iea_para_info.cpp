@@ -148,7 +148,7 @@ TALVEX_API uint64_t iea_PtvParaInfoGet(uint64_t para, int32_t infoKind, OutPtvPa
   std::uint64_t root = 0, second = 0;
   if (std::uint64_t r = srv_RootParaIdOfStructElemGet(t, para, &root, &second); failed(r)) return c.callee(r, 12);
   const void* rootRec = nullptr;
-  if (std::uint64_t r = readRecord(t, root, OK_PARA, rec::para::kSize, &rootRec); failed(r)) return c.callee(r, 13);
+  if (std::uint64_t r = recordRead(t, root, OK_PARA, rec::para::kSize, &rootRec); failed(r)) return c.callee(r, 13);
   std::uint64_t rootType = rec::para::paraTypeId.get(rootRec);
   bool connectedElement = false;
   if (root != para) {
@@ -170,7 +170,7 @@ TALVEX_API uint64_t iea_PtvParaInfoGet(uint64_t para, int32_t infoKind, OutPtvPa
   if (withS) {
     if (direction == 0) {
       const void* pt = nullptr;
-      if (std::uint64_t r = readRecord(t, rootType, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
+      if (std::uint64_t r = recordRead(t, rootType, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
         return c.callee(r, 25);
       direction = rec::para_type::direction.get(pt);
     }
@@ -198,7 +198,7 @@ TALVEX_API uint64_t iea_PtvParaInfoGet(uint64_t para, int32_t infoKind, OutPtvPa
   char enumText[256] = {};
   if (infoKind == 1 || infoKind == 3 || infoKind == 4) {
     const void* p = nullptr;
-    if (std::uint64_t r = readRecord(t, para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 103);
+    if (std::uint64_t r = recordRead(t, para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 103);
     int step = 0;
     if (std::uint64_t r = enumOf(t, para, rec::para::paraTypeId.get(p), &hasEnum, enumText, &step); failed(r))
       return c.callee(r, step == 0 ? 104 : 105);
@@ -327,9 +327,9 @@ TALVEX_API uint64_t iea_PtvParaInfoGet(uint64_t para, int32_t infoKind, OutPtvPa
       k.attr92 = i32At(a, 92);
       k.attr96 = i32At(a, 96);
       const void* p = nullptr;
-      if (std::uint64_t r = readRecord(t, para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 19);
+      if (std::uint64_t r = recordRead(t, para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 19);
       const void* pt = nullptr;
-      if (std::uint64_t r = readRecord(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
+      if (std::uint64_t r = recordRead(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
           failed(r))
         return c.callee(r, 20);
       k.typeCheckFlag = rec::para_type::checkFlag.get(pt);
@@ -374,7 +374,7 @@ TALVEX_API uint64_t iea_PtvParaInfoSet(uint64_t para, const InPtvParaInfo* in, u
     // type); a block's parameter keeps its type's name.
     if (!failed(r) && kindOf(parent) == OK_JIX_BODY) {
       const void* p = nullptr;
-      if (std::uint64_t w = readRecord(t, para, OK_PARA, rec::para::kSize, &p); failed(w)) return c.callee(w, 12);
+      if (std::uint64_t w = recordRead(t, para, OK_PARA, rec::para::kSize, &p); failed(w)) return c.callee(w, 12);
       std::uint64_t type = rec::para::paraTypeId.get(p);
       char expanded[25] = {};
       if (std::uint64_t w = expandInto(in->name, expanded, 24, &tooLong); failed(w)) return c.callee(w, 14);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../gl/sfc_alarm_count.h"
+#include "sfc_alarm_count.h"
 #include "iea_common.h"
 #include "records/block.h"
 #include "records/block_type.h"
@@ -83,7 +83,7 @@ bool walk(std::uint16_t t, std::uint64_t id, const Filters& f, IeaPtvObjectCallb
   if (id == 0) return *end = WalkEnd{0, RES_INVALID_VALUE, 0}, false;
   if (depth > 64) return *end = WalkEnd{0, RES_DB_INCONSISTENT, 11}, false;
   const void* r = nullptr;
-  if (std::uint64_t w = readRecord(t, id, 0, 2, &r); failed(w)) return *end = WalkEnd{w, 0, 1}, false;
+  if (std::uint64_t w = recordRead(t, id, 0, 2, &r); failed(w)) return *end = WalkEnd{w, 0, 1}, false;
   std::uint16_t kind = kindOf(id);
   if (!isAnyOf(kind, {OK_PARA, OK_BLOCK, OK_JIX_BODY, OK_SFC_BODY})) return *end = WalkEnd{0, RES_DB_INCONSISTENT, 11}, false;
   std::int32_t selected = f.select(t, id);
@@ -222,7 +222,7 @@ TALVEX_API uint64_t iea_PtvChartInfoGet(uint64_t chart, int32_t infoKind, OutPtv
   std::uint64_t body = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(t, chart, &body); failed(r)) return c.callee(r, 1);
   const void* cr = nullptr;
-  if (std::uint64_t r = readRecord(t, chart, OK_CHART, ch::kSize, &cr); failed(r)) return c.callee(r, 11);
+  if (std::uint64_t r = recordRead(t, chart, OK_CHART, ch::kSize, &cr); failed(r)) return c.callee(r, 11);
   rec.chartKind = ch::chartKind.get(cr);
   ch::name.get(cr, rec.name, sizeof rec.name);
   std::uint64_t property = 0;
@@ -230,13 +230,13 @@ TALVEX_API uint64_t iea_PtvChartInfoGet(uint64_t chart, int32_t infoKind, OutPtv
   if (failed(pr) && errorId(pr) != RES_NOT_FOUND) return c.callee(pr, 12);
   if (!failed(pr) && property) {
     const void* p = nullptr;
-    if (std::uint64_t r = readRecord(t, property, OK_PROPERTY, rec::property::kSize, &p); failed(r))
+    if (std::uint64_t r = recordRead(t, property, OK_PROPERTY, rec::property::kSize, &p); failed(r))
       return c.callee(r, 13);
     rec::property::text.get(p, rec.propertyText, sizeof rec.propertyText);
   }
   if (kindOf(body) == OK_SFC_BODY) {
     const void* s = nullptr;
-    if (std::uint64_t r = readRecord(t, body, OK_SFC_BODY, rec::sfc_body::kSize, &s); failed(r))
+    if (std::uint64_t r = recordRead(t, body, OK_SFC_BODY, rec::sfc_body::kSize, &s); failed(r))
       return c.callee(r, 21);
     rec.ieaId = rec::sfc_body::visualisationOff.get(s) != 1 ? 1 : 0;
     if (infoKind == 1) {
@@ -250,7 +250,7 @@ TALVEX_API uint64_t iea_PtvChartInfoGet(uint64_t chart, int32_t infoKind, OutPtv
       return c.callee(r, location);
     if (group) {
       const void* g = nullptr;
-      if (std::uint64_t r = readRecord(t, group, OK_PROC_GROUP, rec::proc_group::kSize, &g); failed(r))
+      if (std::uint64_t r = recordRead(t, group, OK_PROC_GROUP, rec::proc_group::kSize, &g); failed(r))
         return c.callee(r, 31);
       rec.groupPhase = rec::proc_group::phase.get(g);
       rec.groupReduction = rec::proc_group::reduction.get(g);
@@ -298,7 +298,7 @@ TALVEX_API uint64_t iea_PtvChartInfoSet(uint64_t chart, const InPtvChartInfo* in
   if (kindOf(chart) != OK_CHART) return c.fail(RES_NOT_CHART, 4);
   std::uint16_t t = c.t();
   const void* cr = nullptr;
-  if (std::uint64_t r = readRecord(t, chart, OK_CHART, ch::kSize, &cr); failed(r)) return c.callee(r, 2);
+  if (std::uint64_t r = recordRead(t, chart, OK_CHART, ch::kSize, &cr); failed(r)) return c.callee(r, 2);
   std::uint8_t chartKind = ch::chartKind.get(cr);
   char chartName[23] = {};
   ch::name.get(cr, chartName, sizeof chartName);
@@ -353,7 +353,7 @@ TALVEX_API uint64_t iea_PtvChartInfoSet(uint64_t chart, const InPtvChartInfo* in
     if (std::uint64_t r = groupOf(t, body, chartName, &group, &location, &code); failed(r)) return c.callee(r, 72);
     if (group) {
       const void* g = nullptr;
-      if (std::uint64_t r = readRecord(t, group, OK_PROC_GROUP, rec::proc_group::kSize, &g); failed(r))
+      if (std::uint64_t r = recordRead(t, group, OK_PROC_GROUP, rec::proc_group::kSize, &g); failed(r))
         return c.callee(r, 71);
       if (std::uint32_t e = scanRule(rec::proc_group::phase.get(g), in->groupReduction)) return c.fail(e, 72);
       void* w = nullptr;
@@ -395,7 +395,7 @@ TALVEX_API uint64_t iea_PtvBlockInfoGet(uint64_t object, int32_t infoKind, OutPt
     if (std::uint64_t r = serverAttr(t, id, "Y5_mes", &mes); failed(r)) return c.callee(r, 9);
     if (std::uint64_t r = serverAttr(t, id, "Y5_read_back", &readBack); failed(r)) return c.callee(r, 10);
     const void* b = nullptr;
-    if (std::uint64_t r = readRecord(t, id, OK_BLOCK, bl::kSize, &b); failed(r)) return c.callee(r, 11);
+    if (std::uint64_t r = recordRead(t, id, OK_BLOCK, bl::kSize, &b); failed(r)) return c.callee(r, 11);
     char name[23] = {};
     bl::name.get(b, name, 17);
     if (std::uint64_t r = srv_Expand(name, 0, sizeof name); failed(r)) return c.callee(r, 11);
@@ -430,7 +430,7 @@ TALVEX_API uint64_t iea_PtvBlockInfoGet(uint64_t object, int32_t infoKind, OutPt
     }
     std::uint64_t typeId = bl::blockTypeId.get(b);
     const void* ty = nullptr;
-    if (std::uint64_t r = readRecord(t, typeId, OK_BLOCK_TYPE, bt::kSize, &ty); failed(r)) return c.callee(r, 17);
+    if (std::uint64_t r = recordRead(t, typeId, OK_BLOCK_TYPE, bt::kSize, &ty); failed(r)) return c.callee(r, 17);
     bt::name.get(ty, rec.typeName, sizeof rec.typeName);
     if (rec.comment[0] == 0) bt::comment.get(ty, rec.comment, sizeof rec.comment);
     std::int32_t messages = 0, mcParas = 0, mcBlock = 0;
@@ -537,7 +537,7 @@ TALVEX_API uint64_t iea_PtvBlockInfoGet(uint64_t object, int32_t infoKind, OutPt
         std::uint64_t r = tms_PcLinkParentGet(t, LK_TYPE_MEMBER, typeId, &family);
         if (errorId(r) == 0 && kindOf(family) == OK_FAMILY) {
           const void* fr = nullptr;
-          if (std::uint64_t w = readRecord(t, family, OK_FAMILY, rec::family::kSize, &fr); failed(w))
+          if (std::uint64_t w = recordRead(t, family, OK_FAMILY, rec::family::kSize, &fr); failed(w))
             return c.callee(w, 25);
           rec::family::name.get(fr, k10.family, sizeof k10.family);
         } else if (failed(r) && errorId(r) != TMS_NO_PARENT) {
@@ -550,7 +550,7 @@ TALVEX_API uint64_t iea_PtvBlockInfoGet(uint64_t object, int32_t infoKind, OutPt
     }
   } else {
     const void* b = nullptr;
-    if (std::uint64_t r = readRecord(t, id, OK_JIX_BODY, jb::kSize, &b); failed(r)) return c.callee(r, 41);
+    if (std::uint64_t r = recordRead(t, id, OK_JIX_BODY, jb::kSize, &b); failed(r)) return c.callee(r, 41);
     char name[23] = {};
     jb::name.get(b, name, sizeof name);
     if (std::uint64_t r = srv_Expand(name, 0, sizeof name); failed(r)) return c.callee(r, 41);
@@ -572,7 +572,7 @@ TALVEX_API uint64_t iea_PtvBlockInfoGet(uint64_t object, int32_t infoKind, OutPt
     std::uint64_t property = jb::propertyId.get(b);
     if (property) {
       const void* p = nullptr;
-      if (std::uint64_t r = readRecord(t, property, OK_PROPERTY, rec::property::kSize, &p); failed(r))
+      if (std::uint64_t r = recordRead(t, property, OK_PROPERTY, rec::property::kSize, &p); failed(r))
         return c.callee(r, 45);
       rec::property::text.get(p, rec.comment, sizeof rec.comment);
     }

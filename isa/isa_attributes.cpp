@@ -123,7 +123,7 @@ void typeRule(std::uint8_t* request, bool hasSub, const char* storedName) {
     if (flag == 0) std::memset(name, 0, 65);
     else if (storedName) {
       std::memset(name, 0, 65);
-      copyText(name, storedName, 64);
+      copyTerminated(name, storedName, 64);
     }
     nameWrite = true;
   }

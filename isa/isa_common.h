@@ -1,5 +1,5 @@
-// What the isa_ functions share: function ids, bounded text copies, control
-// object names and kinds read from their records, and the chart object's tie.
+// What the isa_ functions share: function ids, control object names and kinds
+// read from their records, and the chart object's tie.
 #pragma once
 
 #include <cstddef>
@@ -18,18 +18,11 @@
 #include <quassel.h>
 
 #include "gl_error.h"
+#include "text_copy.h"
 
 namespace talvex::isa {
 
 constexpr std::int32_t fid(std::int32_t number) { return functionId(MOD_ISA, number); }
-
-// Copies at most n characters of a text (read no further than that) into dst
-// and terminates it; dst holds at least n + 1 bytes.
-inline void copyText(char* dst, const char* src, std::size_t n) {
-  std::size_t len = src ? strnlen(src, n) : 0;
-  if (len) std::memcpy(dst, src, len);
-  dst[len] = '\0';
-}
 
 // The name of a control object (kinds 62, 109, 110, 114) into a 65-byte
 // buffer; answers the read's word, RES_DB_INCONSISTENT for a short record.

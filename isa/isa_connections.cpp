@@ -104,7 +104,7 @@ TALVEX_API TvResult isa_ConnectionsGet(int32_t mode, int32_t connectionClass, Tv
   std::uint64_t r = srv_CtrlConnectionsGetV811(c.t(), mode, cls, object, connOption1, text, connOption2, &kind);
   std::uint32_t e = errorId(r);
   if (e == 0 || e == TMS_LINK_LAST) {
-    copyText(reference->text, text, 2048);
+    copyTerminated(reference->text, text, 2048);
     reference->kind = kind;
     return c.end(e, 21);
   }
@@ -127,7 +127,7 @@ TALVEX_API TvResult isa_ReferenceSet(TvObjectId variable, const CtrlReference* r
   if (signalClass < 1 || signalClass > 3) return c.fail(0x100BD, static_cast<std::uint16_t>(12 + (kind - 20)));
   setKind(request.data(), kind);
   std::size_t slot = kind == 20 ? SRV_CONNECT_TEXT_20 : kind == 21 ? SRV_CONNECT_TEXT_21 : SRV_CONNECT_TEXT_22;
-  copyText(reinterpret_cast<char*>(request.data() + slot), reference->text, 2048);
+  copyTerminated(reinterpret_cast<char*>(request.data() + slot), reference->text, 2048);
   if (std::uint64_t w = connectCheck(c, variable, 0, request.data(), 21)) return w;
   std::uint64_t r = srv_ConnectV811(c.t(), variable, 0, request.data(), 0, 0);
   if (errorId(r) == RES_VALUE_NOT_SETTABLE) return c.fail(RES_VALUE_NOT_SETTABLE, 31);
@@ -202,12 +202,12 @@ TALVEX_API TvResult isa_CtrlSignalConnectorCreate(TvObjectId variable, const cha
   if (!c.begun()) return c.result();
   if (!signalName) return c.fail(RES_INVALID_VALUE, 2);
   char buffer[52] = {};
-  copyText(buffer, signalName, 51);
+  copyTerminated(buffer, signalName, 51);
   std::size_t n = std::strlen(buffer);
   if (n > 0 && buffer[0] == '"' && (n < 2 || buffer[n - 1] != '"')) return c.fail(RES_TEXT_TOO_LONG, 1);
   if (std::uint64_t r = srv_StringQuotationMarksRemove(c.t(), buffer); failed(r)) return c.callee(r, 2);
   char name[25] = {};
-  copyText(name, buffer, 24);
+  copyTerminated(name, buffer, 24);
   std::vector<std::uint8_t> request(SRV_CONNECT_RECORD, 0);
   setKind(request.data(), 24);
   if (std::uint64_t w = connectCheck(c, variable, 0, request.data(), 11)) return w;

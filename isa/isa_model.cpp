@@ -66,7 +66,7 @@ std::uint64_t assignmentDisplayName(std::uint16_t t, std::uint64_t id, char* nam
   std::uint64_t connection = 0;
   std::uint64_t e = tms_InverseLinkGet(t, ILK_CONNECTION_SINK, id, &connection);
   if (errorId(e) == TMS_INVERSE_NONE) {
-    copyText(name, own, 64);
+    copyTerminated(name, own, 64);
     return 0;
   }
   if (failed(e)) {
@@ -84,7 +84,7 @@ std::uint64_t assignmentDisplayName(std::uint16_t t, std::uint64_t id, char* nam
     return re;
   }
   std::string combined = std::string(sourceName) + " (" + own + ")";
-  copyText(name, combined.c_str(), 64);  // cut to the field, terminated
+  copyTerminated(name, combined.c_str(), 64);  // cut to the field, terminated
   return 0;
 }
 
@@ -167,7 +167,7 @@ TALVEX_API TvResult isa_CtrlObjectCreate(TvObjectId parentId, TvObjectId chartOb
   const std::int32_t kind = ele->kind;
   if (kind < 1 || kind > 8) return c.fail(RES_WRONG_CTRL_SUBKIND, 10);
   char name[65] = {};
-  copyText(name, ele->name, 64);
+  copyTerminated(name, ele->name, 64);
 
   // 2. What may be made below the parent.
   const std::uint16_t parentKind = kindOf(parentId);
@@ -338,7 +338,7 @@ TALVEX_API TvResult isa_CtrlObjectCreate(TvObjectId parentId, TvObjectId chartOb
     if (signal[0] == '\0') rec::para_type::name.get(pt, signal, sizeof signal);
     if (!cv::dataTypeOfParaType(rec::para_type::dataType.get(pt), &mappedType)) return c.fail(RES_VALUE_SYNTAX, 130);
     typeMapped = true;
-    if (name[0] == '\0') copyText(name, signal, 24);
+    if (name[0] == '\0') copyTerminated(name, signal, 24);
     if (std::uint64_t r = srv_ObjectCommentGet(c.t(), chartObjectId, comment); failed(r)) return c.callee(r, 131);
     comment[SRV_COMMENT_SIZE - 1] = '\0';
   }

@@ -104,12 +104,12 @@ std::uint64_t emParaFill(Call& c, std::uint64_t para, std::uint64_t emParaType, 
     return *at = 66, e;
   typeText[sizeof typeText - 1] = '\0';
   // The server's name carries a three-character prefix.
-  copyText(out->dataTypeName, std::strlen(typeText) > 3 ? typeText + 3 : "", sizeof out->dataTypeName - 1);
+  copyTerminated(out->dataTypeName, std::strlen(typeText) > 3 ? typeText + 3 : "", sizeof out->dataTypeName - 1);
   if (out->emVarType > 0) {
     char kindText[SRV_EM_VAR_TYPE_NAME_SIZE] = {};
     if (std::uint64_t e = srv_EmVarTypeConvertToString(c.t(), out->emVarType, kindText); failed(e))
       return *at = 68, e;
-    copyText(out->emVarTypeName, kindText, sizeof out->emVarTypeName - 1);
+    copyTerminated(out->emVarTypeName, kindText, sizeof out->emVarTypeName - 1);
   }
   return 0;
 }
@@ -327,7 +327,7 @@ TALVEX_API TvResult isa_CtrlPathResolve(TvObjectId start, const char* path, TvOb
     if (std::uint64_t r = srv_ReplicationIdGet(c.t(), start, &start); failed(r)) return c.callee(r, 10);
   // The caller's text, bounded to a path's size.
   char text[2049] = {};
-  copyText(text, path, 2048);
+  copyTerminated(text, path, 2048);
   if (std::uint64_t r = srv_CtrlPathAbsoluteResolve(c.t(), text, start, id); failed(r)) return c.callee(r, 21);
   return c.end(RES_OK, 31);
 }

@@ -67,7 +67,7 @@ std::uint64_t filteredWalk(Call& c, std::int32_t mode, std::uint64_t start, std:
   char text[2049] = {};
   std::int32_t length = 0;
   if (std::uint64_t pr = srv_ObjectPathGetV8_0(c.t(), found, text, &length, 0); failed(pr)) return c.callee(pr, 61);
-  copyText(path, text, 2048);
+  copyTerminated(path, text, 2048);
   *id = found;
   return c.end(e, 21);
 }

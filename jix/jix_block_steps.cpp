@@ -184,7 +184,7 @@ std::uint64_t blockGroup(std::uint16_t t, std::uint64_t block, char* field, std:
 
 std::uint64_t linkedValue(std::uint16_t t, std::uint64_t linked, std::int32_t* value) {
   const void* record = nullptr;
-  if (std::uint64_t r = readRecord(t, linked, 0, 8, &record); failed(r)) return r;
+  if (std::uint64_t r = recordRead(t, linked, 0, 8, &record); failed(r)) return r;
   std::memcpy(value, static_cast<const std::uint8_t*>(record) + 4, 4);
   return 0;
 }
@@ -198,7 +198,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   namespace bt = rec::block_type;
   const void* b = record;
   std::uint64_t r = 0;
-  if (!b && (r = readRecord(t, block, OK_BLOCK, bl::kSize, &b), failed(r))) return *loc = locs.record, r;
+  if (!b && (r = recordRead(t, block, OK_BLOCK, bl::kSize, &b), failed(r))) return *loc = locs.record, r;
 
   // The server pads a text with its fill character; with fill 0 over a
   // zeroed buffer that leaves it as it is, which a walk's step passes over
@@ -275,7 +275,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
   const void* tr = nullptr;
   const bool typeFacts = facts && facts->refWord == 0 && facts->refRecord && facts->ref == type;
   if (typeFacts) tr = facts->refRecord;
-  else if (r = readRecord(t, type, OK_BLOCK_TYPE, bt::kSize, &tr); failed(r)) return *loc = locs.typeRecord, r;
+  else if (r = recordRead(t, type, OK_BLOCK_TYPE, bt::kSize, &tr); failed(r)) return *loc = locs.typeRecord, r;
   putText<bt::name>(tr, out->typeName);
   if (bt::typeClass.get(tr) == 1) out->kind = 6;
   out->typeFlagA = bt::flagA.get(tr);
@@ -329,7 +329,7 @@ std::uint64_t blockSteps(std::uint16_t t, std::uint64_t block, const BlockLocs& 
     // The fail-safe behaviour of a block is its body's: a walk knows the body
     // (the block's parent) and reads its byte as the server would.
     const void* body = facts && facts->parentWord == 0 ? facts->parentRecord : nullptr;
-    if (!body && (r = readRecord(t, walkBody, OK_JIX_BODY, rec::jix_body::kSize, &body), failed(r)))
+    if (!body && (r = recordRead(t, walkBody, OK_JIX_BODY, rec::jix_body::kSize, &body), failed(r)))
       return *loc = locs.fBehaviour, r;
     out->fBehaviour = rec::jix_body::behaviour.get(body);
   } else if (r = srv_FBehaviourCheck(t, block, &out->fBehaviour); failed(r)) {
@@ -363,7 +363,7 @@ std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t char
   namespace ji = rec::jix_interface;
   const void* b = record;
   std::uint64_t r = 0;
-  if (!b && (r = readRecord(t, body, OK_JIX_BODY, jb::kSize, &b), failed(r))) return *loc = locs.record, r;
+  if (!b && (r = recordRead(t, body, OK_JIX_BODY, jb::kSize, &b), failed(r))) return *loc = locs.record, r;
   jb::name.get(b, out->name, sizeof out->name);
   *hasAssignment = jb::assignment.raw(b)[0] != '\0';
   out->kind = 3;
@@ -383,7 +383,7 @@ std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t char
   std::int32_t g[3] = {};
   if (std::uint64_t interface = jb::interfaceId.get(b)) {
     const void* i = nullptr;
-    if (r = readRecord(t, interface, 0, ji::kSize, &i); failed(r)) return *loc = locs.interface, r;
+    if (r = recordRead(t, interface, 0, ji::kSize, &i); failed(r)) return *loc = locs.interface, r;
     a[0] = ji::geomA1.get(i);
     a[1] = ji::geomA2.get(i);
     a[2] = ji::geomA3.get(i);
@@ -399,7 +399,7 @@ std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t char
   }
   if (std::uint64_t property = jb::propertyId.get(b)) {
     const void* p = nullptr;
-    if (r = readRecord(t, property, 0, rec::property::kSize, &p); failed(r)) return *loc = locs.property, r;
+    if (r = recordRead(t, property, 0, rec::property::kSize, &p); failed(r)) return *loc = locs.property, r;
     if (rec::property::text.raw(p)[0] != '\0') rec::property::text.get(p, out->comment, sizeof out->comment);
   }
   if (r = invisibleCheck(walk)(t, body, &out->invisibleConnection); failed(r))
@@ -412,7 +412,7 @@ std::uint64_t chartSteps(std::uint16_t t, std::uint64_t body, std::uint64_t char
   out->ioExtent4 = e[3];
 
   const void* c = nullptr;
-  if (r = readRecord(t, chart, OK_CHART, rec::chart::kSize, &c); failed(r)) return *loc = locs.chartRecord, r;
+  if (r = recordRead(t, chart, OK_CHART, rec::chart::kSize, &c); failed(r)) return *loc = locs.chartRecord, r;
   out->posUndefined = rec::chart::posUndefined.get(c);
   return 0;
 }

@@ -24,7 +24,6 @@ namespace {
 
 using jix::isAnyOf;
 using jix::kindOf;
-using jix::readRecord;
 
 constexpr std::int32_t kBlocksGet = 0x10191;
 constexpr std::int32_t kMainProcSeqPosGet = 0x10104;
@@ -193,7 +192,7 @@ std::uint64_t blocksGet(std::int32_t mode, std::uint64_t chart, std::uint16_t ch
     if (const std::uint32_t e = errorId(r); e == 0) g_blocks.nested = 1;
     else if (e != TMS_NO_PARENT) return c.callee(r, 5);
     const void* b = nullptr;
-    if (r = readRecord(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &b); failed(r)) return c.callee(r, 6);
+    if (r = recordRead(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &b); failed(r)) return c.callee(r, 6);
     if (chartNumber != 0xFFFF && chartNumber > rec::jix_body::chartNumberMax.get(b))
       return c.fail(RES_OUT_OF_RANGE, 7);
     if (r = srv_IsLibraryObject(c.t(), chart, &g_blocks.library); failed(r)) return c.callee(r, 8);
@@ -224,12 +223,12 @@ std::uint64_t blocksGet(std::int32_t mode, std::uint64_t chart, std::uint16_t ch
 
     std::uint16_t on = 0;
     if (kind == OK_BLOCK) {
-      if (!facts.record && failed(facts.recordWord = readRecord(c.t(), *object, OK_BLOCK, rec::block::kSize,
+      if (!facts.record && failed(facts.recordWord = recordRead(c.t(), *object, OK_BLOCK, rec::block::kSize,
                                                                    &facts.record)))
         return c.callee(facts.recordWord, 14);
       on = rec::block::chartNumber.get(facts.record);
     } else if (kind == OK_JIX_BODY) {
-      if (!facts.record && failed(facts.recordWord = readRecord(c.t(), *object, OK_JIX_BODY,
+      if (!facts.record && failed(facts.recordWord = recordRead(c.t(), *object, OK_JIX_BODY,
                                                                    rec::jix_body::kSize, &facts.record)))
         return c.callee(facts.recordWord, 14);
       on = rec::jix_body::chartNumber.get(facts.record);

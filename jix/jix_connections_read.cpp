@@ -26,7 +26,6 @@ namespace {
 
 using jix::isAnyOf;
 using jix::kindOf;
-using jix::readRecord;
 
 constexpr std::int32_t kConnectsGet = 0x102BC;
 constexpr std::int32_t kInputDataGet = 0x10578;
@@ -84,11 +83,11 @@ std::uint64_t connectionType(std::uint16_t t, std::uint64_t connection, std::int
   const void* r = nullptr;
   switch (kindOf(connection)) {
     case OK_CONNECTION:
-      if (std::uint64_t e = readRecord(t, connection, OK_CONNECTION, rec::connection::kSize, &r); failed(e)) return e;
+      if (std::uint64_t e = recordRead(t, connection, OK_CONNECTION, rec::connection::kSize, &r); failed(e)) return e;
       *type = rec::connection::connType.get(r) & 0x7F;
       return 0;
     case OK_IK_CONNECTION:
-      if (std::uint64_t e = readRecord(t, connection, OK_IK_CONNECTION, rec::ik_connection::kSize, &r); failed(e))
+      if (std::uint64_t e = recordRead(t, connection, OK_IK_CONNECTION, rec::ik_connection::kSize, &r); failed(e))
         return e;
       *type = 11;
       *ikEnd = true;
@@ -148,7 +147,7 @@ std::uint64_t connectsGet(std::int32_t mode, std::uint64_t source, std::uint64_t
   if (type == SRV_CONN_TEXTUAL_REF) {
     char text[512] = {};
     if (r = srv_TextualRefGet(c.t(), connection, text); failed(r)) return c.callee(r, 15);
-    jix::copyText(out->refText, sizeof out->refText, text, 512);
+    copyText(out->refText, sizeof out->refText, text, 512);
   } else {
     if (type == SRV_CONN_IK) {
       std::uint64_t partnerEnd = 0;
@@ -168,7 +167,7 @@ std::uint64_t connectsGet(std::int32_t mode, std::uint64_t source, std::uint64_t
     }
     if ((type == 2 || type == 5) && g_connects.sourceKind == OK_PARA) {
       const void* rec = nullptr;
-      if (r = readRecord(c.t(), connection, OK_CONNECTION, rec::connection::kSize, &rec); failed(r))
+      if (r = recordRead(c.t(), connection, OK_CONNECTION, rec::connection::kSize, &rec); failed(r))
         return c.callee(r, 18);
       *partner = rec::connection::otherEnd.get(rec);
     } else {
@@ -183,7 +182,7 @@ std::uint64_t connectsGet(std::int32_t mode, std::uint64_t source, std::uint64_t
         break;
       case OK_GLOBAL_VAR: {
         const void* g = nullptr;
-        if (r = readRecord(c.t(), *partner, OK_GLOBAL_VAR, rec::global_var::kSize, &g); failed(r))
+        if (r = recordRead(c.t(), *partner, OK_GLOBAL_VAR, rec::global_var::kSize, &g); failed(r))
           return c.callee(r, 24);
         if (r = srv_GlobalVarJixRepresentationGet(c.t(), *partner, rec::global_var::representation.get(g),
                                                   out->globalRepr1, out->globalRepr2, out->globalRepr3);
@@ -194,14 +193,14 @@ std::uint64_t connectsGet(std::int32_t mode, std::uint64_t source, std::uint64_t
       }
       case OK_PROC_GROUP: {
         const void* g = nullptr;
-        if (r = readRecord(c.t(), *partner, OK_PROC_GROUP, rec::proc_group::kSize, &g); failed(r))
+        if (r = recordRead(c.t(), *partner, OK_PROC_GROUP, rec::proc_group::kSize, &g); failed(r))
           return c.callee(r, 26);
         rec::proc_group::name.get(g, out->groupName, sizeof out->groupName);
         rec::proc_group::comment.get(g, out->groupComment, sizeof out->groupComment);
         std::uint64_t task = 0;
         if (r = tms_PcLinkParentGet(c.t(), LK_RUN_SEQ, *partner, &task); failed(r)) return c.callee(r, 27);
         const void* tr = nullptr;
-        if (r = readRecord(c.t(), task, OK_AS_TASK, rec::as_task::kSize, &tr); failed(r)) return c.callee(r, 28);
+        if (r = recordRead(c.t(), task, OK_AS_TASK, rec::as_task::kSize, &tr); failed(r)) return c.callee(r, 28);
         rec::as_task::name.get(tr, out->taskName, sizeof out->taskName);
         out->connType = type;
         break;
@@ -224,11 +223,11 @@ std::uint64_t inputDataGet(std::uint64_t para, std::uint64_t* partnerObject, std
   *source = 0;
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 2);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 4);
+  if (std::uint64_t r = recordRead(c.t(), para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 4);
   // Only an input is reported: bit 0x04 of the flag byte marks an input only
   // while it is wired, so the direction comes from the parameter type.
   const void* type = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &type);
+  if (std::uint64_t r = recordRead(c.t(), rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &type);
       failed(r))
     return c.callee(r, 4);
   const std::uint8_t direction = rec::para_type::direction.get(type);
@@ -255,7 +254,7 @@ std::uint64_t inputDataGet(std::uint64_t para, std::uint64_t* partnerObject, std
       case SRV_CONN_GLOBAL_VAR: {
         if (r = tms_PcLinkParentGet(c.t(), LK_CONNECTION, connection, source); failed(r)) return c.callee(r, 8);
         const void* g = nullptr;
-        if (r = readRecord(c.t(), *source, OK_GLOBAL_VAR, rec::global_var::kSize, &g); failed(r))
+        if (r = recordRead(c.t(), *source, OK_GLOBAL_VAR, rec::global_var::kSize, &g); failed(r))
           return c.callee(r, 9);
         char first[52] = {}, second[50] = {}, third[81] = {};
         if (r = srv_GlobalVarJixRepresentationGet(c.t(), *source, rec::global_var::representation.get(g), first,
@@ -272,7 +271,7 @@ std::uint64_t inputDataGet(std::uint64_t para, std::uint64_t* partnerObject, std
       case SRV_CONN_TEXTUAL_REF: {
         char text[512] = {};
         if (r = srv_TextualRefGet(c.t(), connection, text); failed(r)) return c.callee(r, 12);
-        jix::copyText(out->refText, sizeof out->refText, text, 512);
+        copyText(out->refText, sizeof out->refText, text, 512);
         out->connType = SRV_CONN_TEXTUAL_REF;
         return c.end(RES_OK, 21);
       }
@@ -344,7 +343,7 @@ std::uint64_t globalVarSourcesGet(std::int32_t mode, std::uint64_t variable, std
   if (!isAnyOf(errorId(r), {TMS_LINK_CHILD, TMS_LINK_LAST})) return c.callee(r, 12);
   bool last = errorId(r) == TMS_LINK_LAST;
   const void* rec = nullptr;
-  if (r = readRecord(c.t(), connection, OK_CONNECTION, rec::connection::kSize, &rec); failed(r)) return c.callee(r, 13);
+  if (r = recordRead(c.t(), connection, OK_CONNECTION, rec::connection::kSize, &rec); failed(r)) return c.callee(r, 13);
   *para = rec::connection::otherEnd.get(rec);
   cpi::connType.set(info, rec::connection::connType.get(rec) & 0x7F);
   if (r = srv_ConnectedParaGet(c.t(), *para, variable, info, partnerObject, 0); failed(r)) return c.callee(r, 14);
@@ -362,7 +361,7 @@ std::uint64_t connectorPathGet(std::uint64_t para, char (*paths)[257], std::uint
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 2);
   char buffer[5 * 257] = {};
   if (std::uint64_t r = srv_ConnectorPathGet(c.t(), para, buffer); failed(r)) return c.callee(r, 11);
-  for (int i = 0; i < 5; ++i) jix::copyText(paths[i], 257, buffer + 257 * i, 256);
+  for (int i = 0; i < 5; ++i) copyText(paths[i], 257, buffer + 257 * i, 256);
   return c.end(RES_OK, 21);
 }
 

@@ -83,7 +83,7 @@ Stop writePosition(Call& c, std::uint64_t object, std::uint64_t chart, const Jix
 Stop cleanUpEmptied(Call& c, std::uint64_t body) {
   while (kindOf(body) == OK_JIX_BODY) {
     const void* b = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), body, OK_JIX_BODY, jb::kSize, &b); failed(r)) return {true, c.callee(r, 156)};
+    if (std::uint64_t r = recordRead(c.t(), body, OK_JIX_BODY, jb::kSize, &b); failed(r)) return {true, c.callee(r, 156)};
     std::uint32_t content = 0;
     if (std::uint64_t r = tms_PcLinkCount(c.t(), LK_CONTENT, body, &content); failed(r)) return {true, c.callee(r, 156)};
     std::uint32_t texts = 0;
@@ -138,7 +138,7 @@ std::uint64_t objectPosWrite(std::uint64_t object, const JixPosition* position, 
     if (kindOf(parent) == OK_CHART)
       if (std::uint64_t rr = srv_ReplicationIdGet(c.t(), parent, &parent); failed(rr)) return c.callee(rr, 11);
     const void* b = nullptr;
-    if (std::uint64_t rr = readRecord(c.t(), parent, OK_JIX_BODY, jb::kSize, &b); failed(rr)) return c.callee(rr, 11);
+    if (std::uint64_t rr = recordRead(c.t(), parent, OK_JIX_BODY, jb::kSize, &b); failed(rr)) return c.callee(rr, 11);
     if (position->chartNumber > jb::chartNumberMax.get(b)) return c.fail(kChartNumberAbove, 12);
   }
   if (stamp)
@@ -192,7 +192,7 @@ TALVEX_API TvResult jix_BlockMoveAndPosSet(TvObjectId object, TvObjectId target,
   std::uint64_t targetBody = 0, program = 0, cpu = 0, project = 0;
   if (target) {
     const void* tr = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), target, OK_CHART, ch::kSize, &tr); failed(r)) return c.callee(r, 6);
+    if (std::uint64_t r = recordRead(c.t(), target, OK_CHART, ch::kSize, &tr); failed(r)) return c.callee(r, 6);
     if (position->chartNumber > ch::chartNumberMax.get(tr)) return c.fail(kChartNumberAbove, 7);
     if (std::uint64_t r = srv_ReplicationIdGet(c.t(), target, &targetBody); failed(r)) return c.callee(r, 8);
     if (kindOf(targetBody) != OK_JIX_BODY) return c.fail(RES_NOT_CHART, 8);
@@ -231,10 +231,10 @@ TALVEX_API TvResult jix_BlockMoveAndPosSet(TvObjectId object, TvObjectId target,
   {
     const void* rr = nullptr;
     if (chart) {
-      if (std::uint64_t r = readRecord(c.t(), chart, OK_CHART, ch::kSize, &rr); failed(r)) return c.callee(r, 98);
+      if (std::uint64_t r = recordRead(c.t(), chart, OK_CHART, ch::kSize, &rr); failed(r)) return c.callee(r, 98);
       isVirtual = ch::virtualFlag.get(rr) != 0;
     } else {
-      if (std::uint64_t r = readRecord(c.t(), object, OK_BLOCK, bl::kSize, &rr); failed(r)) return c.callee(r, 81);
+      if (std::uint64_t r = recordRead(c.t(), object, OK_BLOCK, bl::kSize, &rr); failed(r)) return c.callee(r, 81);
       isVirtual = bl::marker.get(rr) != 0;
     }
   }
@@ -267,7 +267,7 @@ TALVEX_API TvResult jix_BlockMoveAndPosSet(TvObjectId object, TvObjectId target,
     // The virtual block gives way to a real block of its name and block type
     // in the target chart, which is what the rest of the call works on.
     const void* rr = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), object, OK_BLOCK, bl::kSize, &rr); failed(r)) return c.callee(r, 81);
+    if (std::uint64_t r = recordRead(c.t(), object, OK_BLOCK, bl::kSize, &rr); failed(r)) return c.callee(r, 81);
     char name[17] = {};
     bl::name.get(rr, name, sizeof name);
     std::uint64_t type = bl::blockTypeId.get(rr);
@@ -364,7 +364,7 @@ TALVEX_API TvResult jix_BlockRename(TvObjectId block, const char* name, TvTransa
   std::uint64_t parent = 0;
   if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, block, &parent); failed(r)) return c.callee(r, 11);
   const void* br = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), block, OK_BLOCK, bl::kSize, &br); failed(r)) return c.callee(r, 12);
+  if (std::uint64_t r = recordRead(c.t(), block, OK_BLOCK, bl::kSize, &br); failed(r)) return c.callee(r, 12);
   std::uint8_t check[120] = {};
   std::memcpy(check, identity, 16);
   std::uint64_t type = bl::blockTypeId.get(br);

@@ -35,9 +35,9 @@ TALVEX_API TvResult jix_BlockCommSet(TvObjectId block, char* comment, TvTransact
   if (std::uint64_t r = srv_ObjectCommentReset(c.t(), block); failed(r)) return c.callee(r, 12);
   // The block now shows its block type's comment: hand that back.
   const void* br = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), block, OK_BLOCK, rec::block::kSize, &br); failed(r)) return c.callee(r, 21);
+  if (std::uint64_t r = recordRead(c.t(), block, OK_BLOCK, rec::block::kSize, &br); failed(r)) return c.callee(r, 21);
   const void* tr = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), rec::block::blockTypeId.get(br), OK_BLOCK_TYPE, rec::block_type::kSize, &tr);
+  if (std::uint64_t r = recordRead(c.t(), rec::block::blockTypeId.get(br), OK_BLOCK_TYPE, rec::block_type::kSize, &tr);
       failed(r))
     return c.callee(r, 22);
   char shown[81] = {};

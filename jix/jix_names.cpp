@@ -20,7 +20,7 @@
 #include <records/program.h>
 #include <records/text_block.h>
 
-#include "../gl/gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::jix::names {
@@ -28,7 +28,6 @@ namespace {
 
 // The record helpers of the object look-ups, which this file calls.
 using lookup::idOf;
-using lookup::readRecord;
 using lookup::writeRecord;
 
 constexpr std::int32_t kChartAttrSet = 0x10001;
@@ -159,7 +158,7 @@ TALVEX_API TvResult jix_BlockNameGenerate(TvObjectId chart, TvObjectId blockType
   std::memcpy(templ, record->name, strnlen(record->name, kTemplate));
   if (!templ[0]) {
     const void* p = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), blockType, OK_BLOCK_TYPE, rec::block_type::kSize, &p); failed(r))
+    if (std::uint64_t r = recordRead(c.t(), blockType, OK_BLOCK_TYPE, rec::block_type::kSize, &p); failed(r))
       return c.callee(r, 5);
     std::uint8_t typeKind = rec::block_type::typeKind.get(p);
     if (typeKind == 1) std::strcpy(templ, "FB");
@@ -232,7 +231,7 @@ TALVEX_API TvResult jix_BlocksChartNumberChange(TvObjectId chart, uint16_t from,
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 4);
   if (kindOf(body) != OK_JIX_BODY) return c.fail(RES_NOT_CHART, 3);
   const void* cr = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), chart, OK_CHART, rec::chart::kSize, &cr); failed(r)) return c.callee(r, 5);
+  if (std::uint64_t r = recordRead(c.t(), chart, OK_CHART, rec::chart::kSize, &cr); failed(r)) return c.callee(r, 5);
   std::int32_t maximum = rec::chart::chartNumberMax.get(cr);
   std::uint16_t lowest = 0, highest = 0;
   if (std::uint64_t r = srv_UsedMinMaxChartNumberGet(c.t(), body, &lowest, &highest); failed(r))

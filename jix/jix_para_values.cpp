@@ -22,7 +22,6 @@ namespace {
 
 using jix::isAnyOf;
 using jix::kindOf;
-using jix::readRecord;
 
 constexpr std::int32_t kParaValueGet = 0x10BFF;
 constexpr std::int32_t kStructFirstParaValueGet = 0x1125C;
@@ -58,9 +57,9 @@ std::uint64_t paraValueGet(std::uint64_t object, std::int32_t which, OutParaValu
       return c.end(RES_OK, 13);
     }
     const void* p = nullptr;
-    if (r = readRecord(c.t(), object, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 14);
+    if (r = recordRead(c.t(), object, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 14);
     const void* pt = nullptr;
-    if (r = readRecord(c.t(), rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
+    if (r = recordRead(c.t(), rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
       return c.callee(r, 15);
     if (r = srv_DatatypeDefaultValueGet(c.t(), object, rec::para_type::dataType.get(pt), 257, out->value); failed(r))
       return c.callee(r, 16);
@@ -72,14 +71,14 @@ std::uint64_t paraValueGet(std::uint64_t object, std::int32_t which, OutParaValu
   std::int32_t suppressed = 0;
   const void* typeRec = nullptr;
   if (kind == OK_PARA_TYPE) {
-    if (std::uint64_t r = readRecord(c.t(), object, OK_PARA_TYPE, rec::para_type::kSize, &typeRec); failed(r))
+    if (std::uint64_t r = recordRead(c.t(), object, OK_PARA_TYPE, rec::para_type::kSize, &typeRec); failed(r))
       return c.callee(r, 21);
   } else if (kind == OK_PARA) {
     if (std::uint64_t r = srv_ValueSuppressCheck(c.t(), object, &suppressed); failed(r)) return c.callee(r, 22);
     const void* p = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), object, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 23);
+    if (std::uint64_t r = recordRead(c.t(), object, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 23);
     std::uint64_t type = rec::para::paraTypeId.get(p);
-    if (std::uint64_t r = readRecord(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &typeRec); failed(r))
+    if (std::uint64_t r = recordRead(c.t(), type, OK_PARA_TYPE, rec::para_type::kSize, &typeRec); failed(r))
       return c.callee(r, 24);
     if ((rec::para::flags.get(p) & 0x97) == 0x01) valueObject = type;  // the value comes from the type
   } else {
@@ -92,14 +91,14 @@ std::uint64_t paraValueGet(std::uint64_t object, std::int32_t which, OutParaValu
   } else {
     char text[32] = {};
     if (std::uint64_t r = srv_DataTypeConvertToString(c.t(), dataType, text); failed(r)) return c.callee(r, 25);
-    jix::copyText(out->typeText, sizeof out->typeText, text + 3, 16);
+    copyText(out->typeText, sizeof out->typeText, text + 3, 16);
   }
 
   char buffer[257] = {};
   if (std::uint64_t r = srv_ValueGet(c.t(), valueObject, buffer, 0, 0); failed(r)) return c.callee(r, 26);
   if (std::uint64_t r = srv_ValueFromIecConvert(c.t(), valueObject, SRV_NOTATION_CHART, buffer); failed(r))
     return c.callee(r, 27);
-  if (!suppressed) jix::copyText(out->value, sizeof out->value, buffer, 256);
+  if (!suppressed) copyText(out->value, sizeof out->value, buffer, 256);
   return c.end(RES_OK, 31);
 }
 
@@ -157,7 +156,7 @@ std::uint64_t scaleValueCheck(std::uint64_t para, ValueText* value, std::uint16_
   if (!value || !value->text) return c.fail(RES_INVALID_VALUE, 3);
   const void* p = nullptr;
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 2);
-  if (std::uint64_t r = readRecord(c.t(), para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 5);
+  if (std::uint64_t r = recordRead(c.t(), para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 5);
   char text[257];
   if (std::uint64_t r = prepareText(value->text, text); failed(r)) return c.callee(r, 4);
   std::int32_t changed = 0;

@@ -31,11 +31,11 @@ std::uint64_t ownerSetUp(std::uint16_t t, std::uint64_t owner, std::uint64_t lib
   const void* rec = nullptr;
   switch (kindOf(owner)) {
     case OK_BLOCK:
-      if (std::uint64_t r = readRecord(t, owner, OK_BLOCK, rec::block::kSize, &rec); failed(r)) return r;
+      if (std::uint64_t r = recordRead(t, owner, OK_BLOCK, rec::block::kSize, &rec); failed(r)) return r;
       rec::block::assignment.get(rec, o->assignment, 17);
       break;
     case OK_JIX_BODY:
-      if (std::uint64_t r = readRecord(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r)) return r;
+      if (std::uint64_t r = recordRead(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &rec); failed(r)) return r;
       rec::jix_body::assignment.get(rec, o->assignment, 23);
       break;
     default:
@@ -121,7 +121,7 @@ std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, const FillOptions& o
     std::uint64_t rootOwner = 0;
     if (r = srv_RootParaIdOfStructElemGet(t, para, &root, &rootOwner); failed(r)) return *loc = 53, r;
     const void* rootRec = nullptr;
-    if (r = readRecord(t, root, OK_PARA, rec::para::kSize, &rootRec); failed(r)) return *loc = 54, r;
+    if (r = recordRead(t, root, OK_PARA, rec::para::kSize, &rootRec); failed(r)) return *loc = 54, r;
     if (rec::para::flags.get(rootRec) & 0x04) out->valueKind = 1;
   }
   if (!suppressed) {
@@ -183,7 +183,6 @@ namespace {
 
 using jix::isAnyOf;
 using jix::kindOf;
-using jix::readRecord;
 
 constexpr std::int32_t kParasGet = 0x10C1C;
 constexpr std::int32_t kParasGetAll = 0x10C1D;
@@ -307,9 +306,9 @@ std::uint64_t substructGet(std::int32_t mode, std::uint64_t structure, void* ite
       return c.fail(RES_WRONG_KIND, 5);
     if (std::uint64_t r = jix::ownerSetUp(c.t(), owner, owner, &g_substruct.info); failed(r)) return c.callee(r, 6);
     const void* p = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), root, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 7);
+    if (std::uint64_t r = recordRead(c.t(), root, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 7);
     const void* pt = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
+    if (std::uint64_t r = recordRead(c.t(), rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
         failed(r))
       return c.callee(r, 8);
     g_substruct.rootDirection = rec::para_type::direction.get(pt);
@@ -364,10 +363,10 @@ std::uint64_t forceAttrGet(std::uint64_t para, OutForceAttr* out, std::uint16_t 
   std::memset(out, 0, sizeof *out);
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 2);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 11);
+  if (std::uint64_t r = recordRead(c.t(), para, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 11);
   out->isPlainInput = (rec::para::flags.get(p) & 0x97) == 0x04;
   const void* pt = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
+  if (std::uint64_t r = recordRead(c.t(), rec::para::paraTypeId.get(p), OK_PARA_TYPE, rec::para_type::kSize, &pt);
       failed(r))
     return c.callee(r, 12);
   if (rec::para_type::dataType.get(pt) == SRV_DT_STRUCT) {
@@ -396,7 +395,7 @@ std::uint64_t forceAttrGet(std::uint64_t para, OutForceAttr* out, std::uint16_t 
   // The parent's byte at the place of a parameter's flag byte (a wired input
   // makes its elements plain inputs too).
   const void* pr = nullptr;
-  if (r = readRecord(c.t(), parent, 0, rec::para::flags.end(), &pr); failed(r)) return c.callee(r, 16);
+  if (r = recordRead(c.t(), parent, 0, rec::para::flags.end(), &pr); failed(r)) return c.callee(r, 16);
   if ((rec::para::flags.get(pr) & 0x97) == 0x04) out->isPlainInput = 1;
   return c.end(RES_OK, 31);
 }
@@ -441,7 +440,7 @@ std::uint64_t blockParaNumberGet(std::uint64_t object, std::uint16_t* count, std
     if (kindOf(child) != OK_PARA) continue;
     if (++n > 0xFFFF) return c.fail(RES_OUT_OF_RANGE, 12);
     const void* p = nullptr;
-    if (r = readRecord(c.t(), child, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 13);
+    if (r = recordRead(c.t(), child, OK_PARA, rec::para::kSize, &p); failed(r)) return c.callee(r, 13);
     if (rec::para::structRef.get(p) != 0 && depth + 1 < kLevels) {
       ++depth;
       levels[depth] = {child, {}, MODE_FIRST};
@@ -469,7 +468,7 @@ std::uint64_t textBlockCheck(std::uint64_t object, std::int32_t* textClass, std:
       *textClass = 17;
       break;
     case OK_BLOCK: {
-      if (std::uint64_t r = readRecord(c.t(), target, OK_BLOCK, rec::block::kSize, &rec); failed(r))
+      if (std::uint64_t r = recordRead(c.t(), target, OK_BLOCK, rec::block::kSize, &rec); failed(r))
         return c.callee(r, 5);
       std::uint8_t cls = rec::block::instanceClass.get(rec);
       if (cls == 1) *textClass = 11;
@@ -478,7 +477,7 @@ std::uint64_t textBlockCheck(std::uint64_t object, std::int32_t* textClass, std:
       break;
     }
     case OK_TEXT_BLOCK:
-      if (std::uint64_t r = readRecord(c.t(), target, OK_TEXT_BLOCK, rec::text_block::kSize, &rec); failed(r))
+      if (std::uint64_t r = recordRead(c.t(), target, OK_TEXT_BLOCK, rec::text_block::kSize, &rec); failed(r))
         return c.callee(r, 7);
       *textClass = 25;
       *length = rec::text_block::textLength.get(rec);

@@ -19,6 +19,7 @@
 #include "jix_pins_records.h"
 #include "jix_pins_interface.h"
 #include "records/para.h"
+#include "text_copy.h"
 
 namespace talvex::jix::pins {
 
@@ -62,17 +63,6 @@ std::uint64_t tooLarge(Call& c, std::uint16_t location) {
     rms_ResultSet2(RES_ATTR_LIMIT, location, c.fid(), &w, limit, nullptr, nullptr, nullptr);
   }
   return w;
-}
-
-// A caller's text copied into a buffer of width bytes, cleared after its end.
-// False when it does not end inside the buffer.
-bool fixedText(const char* text, char* buffer, std::size_t width) {
-  std::memset(buffer, 0, width);
-  if (!text) return false;
-  std::size_t n = strnlen(text, width);
-  if (n >= width) return false;
-  std::memcpy(buffer, text, n);
-  return true;
 }
 
 }  // namespace
@@ -326,7 +316,7 @@ TALVEX_API TvResult jix_ParaValueSet(TvObjectId para, int32_t unrestricted, InPa
     const std::uint64_t paraType = talvex::rec::para::paraTypeId.get(record);
     // The caller's text in a buffer of its own: 256 characters at most.
     char buffer[257];
-    if (!fixedText(request->value, buffer, sizeof buffer)) return c.fail(RES_INVALID_VALUE, 12);
+    if (!talvex::copyFits(buffer, sizeof buffer, request->value)) return c.fail(RES_INVALID_VALUE, 12);
     const std::size_t given = std::strlen(buffer);
     srv_Expand(buffer, 0, sizeof buffer);
     buffer[256] = '\0';
@@ -395,7 +385,7 @@ TALVEX_API TvResult jix_ParaAttrSet(TvObjectId para, InParaAttr* request, TvTran
   // refused, the caller's buffer is only read.
   auto text = [&](const talvex::rec::Text& field) {
     char buffer[257];
-    if (!fixedText(request->text, buffer, field.width)) return false;
+    if (!talvex::copyFits(buffer, field.width, request->text)) return false;
     std::memcpy(record + field.off, buffer, field.width);
     return true;
   };

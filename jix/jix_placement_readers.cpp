@@ -196,10 +196,10 @@ std::uint64_t cpuObjectsGet(std::int32_t mode, std::uint64_t cpu, std::uint64_t*
       }
       if (std::uint64_t r = srv_ReplicationIdGet(c.t(), *chart, &g.body); failed(r)) return c.callee(r, 15);
       const void* cr = nullptr;
-      if (std::uint64_t r = readRecord(c.t(), *chart, OK_CHART, ch::kSize, &cr); failed(r)) return c.callee(r, 16);
+      if (std::uint64_t r = recordRead(c.t(), *chart, OK_CHART, ch::kSize, &cr); failed(r)) return c.callee(r, 16);
       if (worthAVisit(cr)) {
         const void* br = nullptr;
-        if (std::uint64_t r = readRecord(c.t(), g.body, OK_JIX_BODY, jb::kSize, &br); failed(r))
+        if (std::uint64_t r = recordRead(c.t(), g.body, OK_JIX_BODY, jb::kSize, &br); failed(r))
           return c.callee(r, 17);
         std::uint32_t n = std::uint32_t{jb::unplacedCount.get(br)} + jb::virtualCount.get(br);
         g.remaining = static_cast<std::uint16_t>(n > 0xFFFF ? 0xFFFF : n);
@@ -248,7 +248,7 @@ std::uint64_t cpuObjectsCheck(std::uint64_t cpu, std::int32_t* found, std::uint1
       break;
     }
     const void* cr = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), chart, OK_CHART, ch::kSize, &cr); failed(r)) return c.callee(r, 16);
+    if (std::uint64_t r = recordRead(c.t(), chart, OK_CHART, ch::kSize, &cr); failed(r)) return c.callee(r, 16);
     if (worthAVisit(cr)) {
       *found = 1;
       break;

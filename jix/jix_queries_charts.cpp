@@ -20,16 +20,14 @@
 #include <records/program.h>
 #include <records/property.h>
 
-#include "../gl/gl_08.h"
+#include "lookup_workers.h"
 #include "gl_error.h"
 
 namespace talvex::jix::queries_charts {
 namespace {
 
 // The record and text helpers of the object look-ups, which this file calls.
-using lookup::copyText;
 using lookup::idOf;
-using lookup::readRecord;
 
 constexpr std::int32_t kBlockTypeGet = 0x10064;
 constexpr std::int32_t kBlockHierGet = 0x100fa;
@@ -69,14 +67,14 @@ alignas(8) thread_local ChartsCursor g_charts;
 
 std::uint64_t fillChart(std::uint16_t t, std::uint64_t chart, OutJixChart* out, std::uint16_t* loc) {
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(t, chart, OK_CHART, rec::chart::kSize, &p); idOf(r)) return *loc = 31, r;
+  if (std::uint64_t r = recordRead(t, chart, OK_CHART, rec::chart::kSize, &p); idOf(r)) return *loc = 31, r;
   out->kind = rec::chart::chartKind.get(p);
   rec::chart::name.get(p, out->name, sizeof out->name);
   out->flag = rec::chart::virtualFlag.get(p);
   std::uint64_t property = 0;
   if (std::uint64_t r = srv_PropertyIdGet(t, chart, &property); idOf(r)) return *loc = 32, r;
   if (property) {
-    if (std::uint64_t r = readRecord(t, property, OK_PROPERTY, rec::property::kSize, &p); idOf(r)) return *loc = 34, r;
+    if (std::uint64_t r = recordRead(t, property, OK_PROPERTY, rec::property::kSize, &p); idOf(r)) return *loc = 34, r;
     rec::property::text.get(p, out->comment, sizeof out->comment);
   }
   if (std::uint64_t r = srv_FBehaviourCheck(t, chart, &out->fBehaviour); idOf(r)) return *loc = 35, r;
@@ -133,7 +131,7 @@ TALVEX_API TvResult jix_BlockHierGet(TvObjectId object, OutBlockHier* record, Tv
   std::uint64_t parent = 0;
   if (std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_CONTENT, id, &parent); failed(r)) return c.callee(r, 13);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), parent, OK_JIX_BODY, rec::jix_body::kSize, &p); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), parent, OK_JIX_BODY, rec::jix_body::kSize, &p); failed(r))
     return c.callee(r, 14);
   rec::jix_body::name.get(p, record->chartName, sizeof record->chartName);
   std::int32_t count = 2;
@@ -184,10 +182,10 @@ TALVEX_API TvResult jix_BlockResrcGet(TvObjectId object, OutBlockResrc* record, 
   if (kindOf(object) == OK_CHART) return c.end(RES_NO_BLOCK, 2);
   if (kindOf(object) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 3);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), object, OK_BLOCK, rec::block::kSize, &p); failed(r)) return c.callee(r, 11);
+  if (std::uint64_t r = recordRead(c.t(), object, OK_BLOCK, rec::block::kSize, &p); failed(r)) return c.callee(r, 11);
   std::uint8_t blockClass = rec::block::instanceClass.get(p);
   std::uint64_t type = rec::block::blockTypeId.get(p);
-  if (std::uint64_t r = readRecord(c.t(), type, OK_BLOCK_TYPE, rec::block_type::kSize, &p); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), type, OK_BLOCK_TYPE, rec::block_type::kSize, &p); failed(r))
     return c.callee(r, 12);
   record->typeFlagE = rec::block_type::operatorFlag.get(p);
   std::uint8_t typeMap[SRV_MAPPING_RESULTS_SIZE] = {}, ownMap[SRV_MAPPING_RESULTS_SIZE] = {};
@@ -230,7 +228,7 @@ TALVEX_API TvResult jix_BlockTypeGet(TvObjectId blockType, OutJixBlockType* reco
   std::memset(record, 0, sizeof *record);
   if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 2);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), blockType, OK_BLOCK_TYPE, rec::block_type::kSize, &p); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), blockType, OK_BLOCK_TYPE, rec::block_type::kSize, &p); failed(r))
     return c.callee(r, 11);
   namespace bt = rec::block_type;
   record->typeFlagF = bt::typeKind.get(p);
@@ -255,7 +253,7 @@ TALVEX_API TvResult jix_BlockTypeGet(TvObjectId blockType, OutJixBlockType* reco
       if (walk == TMS_LINK_NONE) break;
       if (walk != TMS_LINK_CHILD && walk != TMS_LINK_LAST) return c.callee(r, 19);
       const void* m = nullptr;
-      if (std::uint64_t e = readRecord(c.t(), member, OK_PARA_TYPE, rec::para_type::kSize, &m); failed(e))
+      if (std::uint64_t e = recordRead(c.t(), member, OK_PARA_TYPE, rec::para_type::kSize, &m); failed(e))
         return c.callee(e, 18);
       namespace pt = rec::para_type;
       if (pt::multiPin.get(m) == 1 && pt::visible.get(m) == 1 && pt::pinCount.get(m) > 0) {
@@ -277,13 +275,13 @@ TALVEX_API TvResult jix_ChartNumberMaxGet(TvObjectId chart, uint16_t* maximum, i
   if (kindOf(chart) != OK_CHART) return c.fail(RES_NOT_CHART, 2);
   if (!maximum || !enumEnabled) return c.fail(RES_INVALID_VALUE, 3);
   const void* p = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), chart, OK_CHART, rec::chart::kSize, &p); failed(r)) return c.callee(r, 11);
+  if (std::uint64_t r = recordRead(c.t(), chart, OK_CHART, rec::chart::kSize, &p); failed(r)) return c.callee(r, 11);
   *maximum = rec::chart::chartNumberMax.get(p);
   std::uint64_t body = 0, program = 0;
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, &body); failed(r)) return c.callee(r, 21);
   if (std::uint64_t r = dots_RepresentativeIdGet2(c.t(), body, TMS_REPRESENTATIVE_PROGRAM, &program); failed(r))
     return c.callee(r, 22);
-  if (std::uint64_t r = readRecord(c.t(), program, OK_PROGRAM, rec::program::kSize, &p); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), program, OK_PROGRAM, rec::program::kSize, &p); failed(r))
     return c.callee(r, 23);
   *enumEnabled = rec::program::enumerationEnabled.get(p);
   return c.end(RES_OK, 31);

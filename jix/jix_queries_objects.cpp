@@ -32,7 +32,6 @@ namespace {
 
 using jix::isAnyOf;
 using jix::kindOf;
-using jix::readRecord;
 
 // The record's documented offsets; the text buffer is a native pointer, so the
 // union behind the head starts 4 bytes later and the text part's fields after
@@ -125,7 +124,7 @@ std::uint64_t sfcChart(Call& c, std::uint64_t chart, std::uint64_t body, std::ui
   namespace sb = rec::sfc_body;
   namespace bt = rec::block_type;
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), body, OK_SFC_BODY, sb::kSize, &b); failed(r)) return c.callee(r, 100);
+  if (std::uint64_t r = recordRead(c.t(), body, OK_SFC_BODY, sb::kSize, &b); failed(r)) return c.callee(r, 100);
   out->kind = 4;
   sb::name.get(b, out->name, sizeof out->name);
   out->isChart = 1;
@@ -135,7 +134,7 @@ std::uint64_t sfcChart(Call& c, std::uint64_t chart, std::uint64_t body, std::ui
   std::int32_t g[3] = {};
   if (std::uint64_t interface = sb::interfaceId.get(b)) {
     const void* i = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), interface, 0, bt::kSize, &i); failed(r)) return c.callee(r, 102);
+    if (std::uint64_t r = recordRead(c.t(), interface, 0, bt::kSize, &i); failed(r)) return c.callee(r, 102);
     a[0] = bt::visibleInputs.get(i);
     a[1] = bt::visibleOutputs.get(i);
     a[2] = bt::visibleInOuts.get(i);
@@ -160,7 +159,7 @@ std::uint64_t sfcChart(Call& c, std::uint64_t chart, std::uint64_t body, std::ui
   copyRunSeq(rs, out);
 
   const void* cr = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), chart, OK_CHART, rec::chart::kSize, &cr); failed(r)) return c.callee(r, 110);
+  if (std::uint64_t r = recordRead(c.t(), chart, OK_CHART, rec::chart::kSize, &cr); failed(r)) return c.callee(r, 110);
   out->posUndefined = rec::chart::posUndefined.get(cr);
   if (std::uint64_t r = srv_FBehaviourCheck(c.t(), body, &out->fBehaviour); failed(r)) return c.callee(r, 115);
   if (std::uint64_t r = srv_BlockInvisibleConnectionCheck(c.t(), body, &out->invisibleConnection); failed(r))
@@ -173,7 +172,7 @@ std::uint64_t sfcChart(Call& c, std::uint64_t chart, std::uint64_t body, std::ui
   out->ioExtent4 = e[3];
   if (std::uint64_t property = sb::propertyId.get(b)) {
     const void* p = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), property, 0, rec::property::kSize, &p); failed(r)) return c.callee(r, 120);
+    if (std::uint64_t r = recordRead(c.t(), property, 0, rec::property::kSize, &p); failed(r)) return c.callee(r, 120);
     if (rec::property::text.raw(p)[0] != '\0') rec::property::text.get(p, out->comment, sizeof out->comment);
   }
   return c.end(RES_OK, 130);
@@ -210,7 +209,7 @@ std::uint64_t blockGet(std::uint64_t object, std::uint64_t* runGroup, std::uint6
   if (own) return c.fail(own, loc);
   if (failed(r)) return c.callee(r, loc);
   const void* b = nullptr;
-  if (r = readRecord(c.t(), object, OK_BLOCK, rec::block::kSize, &b); failed(r)) return c.callee(r, 20);
+  if (r = recordRead(c.t(), object, OK_BLOCK, rec::block::kSize, &b); failed(r)) return c.callee(r, 20);
   out->blockFlagC = rec::block::flagC.get(b) == 0 ? 1 : 0;
 
   jix::RunSeq rs;
@@ -241,7 +240,7 @@ std::uint64_t objectBlock(Call& c, std::uint64_t block, std::uint64_t* runGroup,
   namespace bt = rec::block_type;
   auto* p = &out->part.object;
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), block, OK_BLOCK, bl::kSize, &b); failed(r)) return c.callee(r, 5);
+  if (std::uint64_t r = recordRead(c.t(), block, OK_BLOCK, bl::kSize, &b); failed(r)) return c.callee(r, 5);
   out->kind = 1;
   out->posUndefined = bl::posUndefined.get(b);
   out->posX = bl::posX.get(b);
@@ -271,9 +270,9 @@ std::uint64_t objectBlock(Call& c, std::uint64_t block, std::uint64_t* runGroup,
   }
   if (std::uint64_t r = jix::blockGroup(c.t(), block, p->blockGroup, sizeof p->blockGroup); failed(r))
     return c.callee(r, 13);
-  if (std::uint64_t r = readRecord(c.t(), block, OK_BLOCK, bl::kSize, &b); failed(r)) return c.callee(r, 14);
+  if (std::uint64_t r = recordRead(c.t(), block, OK_BLOCK, bl::kSize, &b); failed(r)) return c.callee(r, 14);
   const void* tr = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), bl::blockTypeId.get(b), OK_BLOCK_TYPE, bt::kSize, &tr); failed(r))
+  if (std::uint64_t r = recordRead(c.t(), bl::blockTypeId.get(b), OK_BLOCK_TYPE, bt::kSize, &tr); failed(r))
     return c.callee(r, 15);
   if (bt::typeClass.get(tr) == 1) {
     out->kind = 6;
@@ -322,13 +321,13 @@ std::uint64_t objectChart(Call& c, std::uint64_t chart, std::uint64_t* body, Out
   namespace ji = rec::jix_interface;
   auto* p = &out->part.object;
   const void* cr = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), chart, OK_CHART, rec::chart::kSize, &cr); failed(r)) return c.callee(r, 40);
+  if (std::uint64_t r = recordRead(c.t(), chart, OK_CHART, rec::chart::kSize, &cr); failed(r)) return c.callee(r, 40);
   out->posUndefined = rec::chart::posUndefined.get(cr);
   if (std::uint64_t r = srv_ReplicationIdGet(c.t(), chart, body); failed(r)) return c.callee(r, 42);
   if (kindOf(*body) != OK_JIX_BODY) return c.fail(RES_WRONG_KIND, 81);
   out->kind = 3;
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), *body, OK_JIX_BODY, jb::kSize, &b); failed(r)) return c.callee(r, 43);
+  if (std::uint64_t r = recordRead(c.t(), *body, OK_JIX_BODY, jb::kSize, &b); failed(r)) return c.callee(r, 43);
   out->posX = jb::posX.get(b);
   out->posY = jb::posY.get(b);
   out->overlapPosition = jb::overlapPos.get(b);
@@ -339,7 +338,7 @@ std::uint64_t objectChart(Call& c, std::uint64_t chart, std::uint64_t* body, Out
   std::int32_t g[3] = {};
   if (std::uint64_t interface = jb::interfaceId.get(b)) {
     const void* i = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), interface, 0, ji::kSize, &i); failed(r)) return c.callee(r, 44);
+    if (std::uint64_t r = recordRead(c.t(), interface, 0, ji::kSize, &i); failed(r)) return c.callee(r, 44);
     a[0] = ji::geomA1.get(i);
     a[1] = ji::geomA2.get(i);
     a[2] = ji::geomA3.get(i);
@@ -356,7 +355,7 @@ std::uint64_t objectChart(Call& c, std::uint64_t chart, std::uint64_t* body, Out
   }
   if (std::uint64_t property = jb::propertyId.get(b)) {
     const void* pr = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), property, 0, rec::property::kSize, &pr); failed(r)) return c.callee(r, 52);
+    if (std::uint64_t r = recordRead(c.t(), property, 0, rec::property::kSize, &pr); failed(r)) return c.callee(r, 52);
     rec::property::text.get(pr, p->comment, sizeof p->comment);
   }
   if (std::uint64_t r = srv_FBehaviourCheck(c.t(), *body, &p->fBehaviour); failed(r)) return c.callee(r, 59);
@@ -372,7 +371,7 @@ std::uint64_t objectText(Call& c, std::uint64_t textBlock, OutJixObject* out) {
   namespace tb = rec::text_block;
   auto* p = &out->part.text;
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), textBlock, OK_TEXT_BLOCK, tb::kSize, &b); failed(r)) return c.callee(r, 70);
+  if (std::uint64_t r = recordRead(c.t(), textBlock, OK_TEXT_BLOCK, tb::kSize, &b); failed(r)) return c.callee(r, 70);
   out->kind = 2;
   out->posUndefined = tb::posUndefined.get(b);
   out->posX = tb::posX.get(b);

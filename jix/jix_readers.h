@@ -10,27 +10,13 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "../gl/gl_08.h"
 #include "gl_error.h"
 #include "record_read.h"
+#include "text_copy.h"
 
 namespace talvex::jix {
 
 using talvex::isAnyOf;
 using talvex::kindOf;
-
-// Reads the record of an object of an expected kind (0: any) that is at least
-// size bytes long (RES_DB_INCONSISTENT otherwise): the look-ups' reader, so
-// that sources using either share one function.
-using lookup::readRecord;
-
-// Copies at most n bytes of a text into a field of size bytes (n < size) and
-// ends it there.
-inline void copyText(char* field, std::size_t size, const char* text, std::size_t n) {
-  std::memset(field, 0, size);
-  if (!text) return;
-  if (n >= size) n = size - 1;
-  std::memcpy(field, text, strnlen(text, n));
-}
 
 }  // namespace talvex::jix

@@ -272,7 +272,7 @@ TALVEX_API TvResult jix_BlocksDelete(const BlocksDeleteOptions* options, TvObjec
   std::uint64_t first = 0, second = 0;
   if (std::uint64_t r = srv_LocalRunSeqPtrGet(c.t(), body, &first, &second); failed(r)) return c.callee(r, 61);
   const void* b = nullptr;
-  if (std::uint64_t r = readRecord(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &b); failed(r)) return c.callee(r, 71);
+  if (std::uint64_t r = recordRead(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &b); failed(r)) return c.callee(r, 71);
   std::uint16_t virtualBefore = rec::jix_body::virtualCount.get(b);
   {
     std::uint64_t r = srv_EleSetDelete(c.t(), body);
@@ -295,7 +295,7 @@ TALVEX_API TvResult jix_BlocksDelete(const BlocksDeleteOptions* options, TvObjec
   if (std::uint64_t r = srv_LocalRunSeqPtrCheckAndUpdate(c.t(), body, &first2, &second2, 1); failed(r))
     return c.callee(r, 91);
   if (insertionState) *insertionState = first2 == first && second2 == second ? 3 : 1;
-  if (std::uint64_t r = readRecord(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &b); failed(r)) return c.callee(r, 101);
+  if (std::uint64_t r = recordRead(c.t(), body, OK_JIX_BODY, rec::jix_body::kSize, &b); failed(r)) return c.callee(r, 101);
   std::uint16_t virtualAfter = rec::jix_body::virtualCount.get(b);
   if (options->modifyNotice)
     if (std::uint64_t r = srv_OnOffModifyDone(c.t(), cpu, "JIX_BLOCKS_DELETE"); failed(r)) return c.callee(r, 120);
@@ -574,7 +574,7 @@ TALVEX_API TvResult jix_BlocksPaste(int32_t mode, const PasteObjectNode* list, T
   if (std::uint64_t r = srv_CPUFamilyGet(c.t(), cpu, &family); failed(r)) return c.callee(r, 83);
   if (kindOf(targetContainer) == OK_JIX_BODY) {
     const void* b = nullptr;
-    if (std::uint64_t r = readRecord(c.t(), targetContainer, OK_JIX_BODY, rec::jix_body::kSize, &b); failed(r))
+    if (std::uint64_t r = recordRead(c.t(), targetContainer, OK_JIX_BODY, rec::jix_body::kSize, &b); failed(r))
       return c.callee(r, 91);
     if (chartNumber > rec::jix_body::chartNumberMax.get(b)) return c.fail(RES_OUT_OF_RANGE, 92);
   }

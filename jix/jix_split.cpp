@@ -17,7 +17,7 @@
 #include <records/text_block.h>
 
 #include "gl_error.h"
-#include "../gl/gl_12.h"
+#include "chart_number_fit.h"
 
 namespace talvex::jix::split {
 namespace {

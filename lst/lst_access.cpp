@@ -153,24 +153,24 @@ std::uint64_t paraTexts(Result& res_, ReportPath& path, std::uint16_t t, std::ui
   switch (ownerKind) {
     case OK_BLOCK: {
       *out->ownerKind = 0;
-      if (r = readRecord(t, owner, OK_BLOCK, rec::block::kSize, &o); failed(r)) return res_.callee(r, at.blockRecord);
+      if (r = recordRead(t, owner, OK_BLOCK, rec::block::kSize, &o); failed(r)) return res_.callee(r, at.blockRecord);
       rec::block::name.get(o, out->ownerName, 23);
       if (out->ownerFlag) *out->ownerFlag = rec::block::marker.get(o);
       const void* type = nullptr;
-      if (r = readRecord(t, rec::block::blockTypeId.get(o), OK_BLOCK_TYPE, rec::block_type::kSize, &type); failed(r))
+      if (r = recordRead(t, rec::block::blockTypeId.get(o), OK_BLOCK_TYPE, rec::block_type::kSize, &type); failed(r))
         return res_.callee(r, at.blockTypeRecord);
       rec::block_type::name.get(type, out->ownerTypeName, 25);
       break;
     }
     case OK_JIX_BODY:
       *out->ownerKind = 5;
-      if (r = readRecord(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &o); failed(r)) return res_.callee(r, at.jixBody);
+      if (r = recordRead(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &o); failed(r)) return res_.callee(r, at.jixBody);
       rec::jix_body::name.get(o, out->ownerName, 23);
       if (out->ownerFlag) *out->ownerFlag = rec::jix_body::marker.get(o);
       break;
     case OK_SFC_BODY:
       *out->ownerKind = 6;
-      if (r = readRecord(t, owner, OK_SFC_BODY, rec::sfc_body::kSize, &o); failed(r)) return res_.callee(r, at.sfcBody);
+      if (r = recordRead(t, owner, OK_SFC_BODY, rec::sfc_body::kSize, &o); failed(r)) return res_.callee(r, at.sfcBody);
       rec::sfc_body::name.get(o, out->ownerName, 23);
       if (out->ownerFlag) *out->ownerFlag = rec::sfc_body::marker.get(o);
       break;

@@ -115,8 +115,8 @@ std::uint64_t ikReport(std::uint16_t t, std::uint64_t para, LstIkAccessCallback 
     std::snprintf(p.taskText, sizeof p.taskText, "OB%d", static_cast<int>(task));
     const void* pr = nullptr;
     const void* type = nullptr;
-    if (std::uint64_t r = readRecord(t, para, OK_PARA, rec::para::kSize, &pr); failed(r)) return res.callee(r, 15);
-    if (std::uint64_t r = readRecord(t, rec::para::paraTypeId.get(pr), OK_PARA_TYPE, rec::para_type::kSize, &type);
+    if (std::uint64_t r = recordRead(t, para, OK_PARA, rec::para::kSize, &pr); failed(r)) return res.callee(r, 15);
+    if (std::uint64_t r = recordRead(t, rec::para::paraTypeId.get(pr), OK_PARA_TYPE, rec::para_type::kSize, &type);
         failed(r))
       return res.callee(r, 16);
     p.typeByte = rec::para_type::direction.get(type);
@@ -130,7 +130,7 @@ std::uint64_t ikReport(std::uint16_t t, std::uint64_t para, LstIkAccessCallback 
     if (failed(r) && errorId(r) != kLinkNone) return res.at(RES_INVALID_VALUE, 13);
     auto readEnd = [&](std::uint64_t e, std::int32_t side) -> std::uint64_t {
       const void* er = nullptr;
-      if (std::uint64_t q = readRecord(t, e, OK_IK_CONNECTION, rec::ik_connection::kSize, &er); failed(q))
+      if (std::uint64_t q = recordRead(t, e, OK_IK_CONNECTION, rec::ik_connection::kSize, &er); failed(q))
         return res.callee(q, 11);
       p.connectionValue1 = rec::ik_connection::blockValue.get(er);
       p.connectionValue2 = side == 0 ? rec::ik_connection::number1.get(er) : rec::ik_connection::number2.get(er);

@@ -72,22 +72,22 @@ std::uint64_t fillPara(Call& c, std::uint64_t para, OutAccess* out, const ParaLo
   switch (kindOf(owner)) {
     case OK_BLOCK: {
       v.ownerKind = 0;
-      if (r = readRecord(t, owner, OK_BLOCK, rec::block::kSize, &o); failed(r)) return c.callee(r, at.block);
+      if (r = recordRead(t, owner, OK_BLOCK, rec::block::kSize, &o); failed(r)) return c.callee(r, at.block);
       rec::block::name.get(o, v.ownerName, sizeof v.ownerName);
       const void* type = nullptr;
-      if (r = readRecord(t, rec::block::blockTypeId.get(o), OK_BLOCK_TYPE, rec::block_type::kSize, &type); failed(r))
+      if (r = recordRead(t, rec::block::blockTypeId.get(o), OK_BLOCK_TYPE, rec::block_type::kSize, &type); failed(r))
         return c.callee(r, at.blockType);
       rec::block_type::name.get(type, v.ownerTypeName, sizeof v.ownerTypeName);
       break;
     }
     case OK_JIX_BODY:
       v.ownerKind = 5;
-      if (r = readRecord(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &o); failed(r)) return c.callee(r, at.body);
+      if (r = recordRead(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &o); failed(r)) return c.callee(r, at.body);
       rec::jix_body::name.get(o, v.ownerName, sizeof v.ownerName);
       break;
     case OK_SFC_BODY:
       v.ownerKind = 6;
-      if (r = readRecord(t, owner, OK_SFC_BODY, rec::sfc_body::kSize, &o); failed(r)) return c.callee(r, at.body);
+      if (r = recordRead(t, owner, OK_SFC_BODY, rec::sfc_body::kSize, &o); failed(r)) return c.callee(r, at.body);
       rec::sfc_body::name.get(o, v.ownerName, sizeof v.ownerName);
       break;
     case OK_PARA: return c.fail(RES_INVALID_VALUE, at.paraOwner);
@@ -153,7 +153,7 @@ std::uint64_t fillOperand(Call& c, std::uint64_t operand, OutAccess* out) {
     if (errorId(q) == kNoParent) return c.fail(RES_DB_INCONSISTENT, parentAt);
     if (failed(q)) return c.callee(q, parentAt);
     const void* a = nullptr;
-    if (q = readRecord(t, action, OK_ACTION, rec::action::kSize, &a); failed(q)) return c.callee(q, recordAt);
+    if (q = recordRead(t, action, OK_ACTION, rec::action::kSize, &a); failed(q)) return c.callee(q, recordAt);
     o.actionType = rec::action::actionKind.get(a);
     return 0;
   };
@@ -169,7 +169,7 @@ std::uint64_t fillOperand(Call& c, std::uint64_t operand, OutAccess* out) {
       if (r = actionType(element, 39, 40); failed(r)) return r;
       if (r = assignLine(t, element, &o.lineNumber); failed(r)) return c.callee(r, 41);
       const void* s = nullptr;
-      if (r = readRecord(t, topo, OK_STEP, rec::step::kSize, &s); failed(r)) return c.callee(r, 42);
+      if (r = recordRead(t, topo, OK_STEP, rec::step::kSize, &s); failed(r)) return c.callee(r, 42);
       if (!stepNameText(s, o.elementName, sizeof o.elementName)) return c.fail(RES_INVALID_VALUE, 43);
       link = LK_SEQ_STEP;
       break;
@@ -179,7 +179,7 @@ std::uint64_t fillOperand(Call& c, std::uint64_t operand, OutAccess* out) {
       if (r = logicElement(44, &element); failed(r)) return r;
       if (r = comparisonLine(t, element, &o.lineNumber); failed(r)) return c.callee(r, 45);
       const void* s = nullptr;
-      if (r = readRecord(t, topo, OK_TRANSITION, rec::transition::kSize, &s); failed(r)) return c.callee(r, 46);
+      if (r = recordRead(t, topo, OK_TRANSITION, rec::transition::kSize, &s); failed(r)) return c.callee(r, 46);
       transitionNameText(s, o.elementName, sizeof o.elementName);
       link = LK_SEQ_TRANSITION;
       break;
@@ -196,7 +196,7 @@ std::uint64_t fillOperand(Call& c, std::uint64_t operand, OutAccess* out) {
       if (r = actionType(element, 49, 50); failed(r)) return r;
       if (r = assignLine(t, element, &o.lineNumber); failed(r)) return c.callee(r, 51);
       const void* s = nullptr;
-      if (r = readRecord(t, topo, OK_SEQ, rec::seq::kSize, &s); failed(r)) return c.callee(r, 52);
+      if (r = recordRead(t, topo, OK_SEQ, rec::seq::kSize, &s); failed(r)) return c.callee(r, 52);
       rec::seq::name.get(s, o.sequenceName, sizeof o.sequenceName);
       break;
     }
@@ -212,7 +212,7 @@ std::uint64_t fillOperand(Call& c, std::uint64_t operand, OutAccess* out) {
   for (int depth = 0; kindOf(owner) != OK_SFC_BODY && kindOf(owner) != OK_BLOCK_TYPE; ++depth) {
     if (kindOf(owner) == OK_SEQ && !o.sequenceName[0]) {
       const void* s = nullptr;
-      if (r = readRecord(t, owner, OK_SEQ, rec::seq::kSize, &s); failed(r)) return c.callee(r, 55);
+      if (r = recordRead(t, owner, OK_SEQ, rec::seq::kSize, &s); failed(r)) return c.callee(r, 55);
       rec::seq::name.get(s, o.sequenceName, sizeof o.sequenceName);
     }
     if (depth > 256) return c.fail(RES_DB_INCONSISTENT, 55);

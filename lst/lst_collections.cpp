@@ -40,7 +40,7 @@ namespace {
 // A record of an expected kind, or the call's ended word.
 std::uint64_t readAt(Call& c, std::uint64_t id, std::uint16_t kind, std::size_t size, std::uint16_t at,
                           const void** record) {
-  if (std::uint64_t r = readRecord(c.t(), id, kind, size, record); failed(r)) return c.callee(r, at);
+  if (std::uint64_t r = recordRead(c.t(), id, kind, size, record); failed(r)) return c.callee(r, at);
   return 0;
 }
 

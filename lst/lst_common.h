@@ -1,7 +1,7 @@
 // What the cross-reference walks share: the result word of an internal worker
-// under its own function id, record reads of an expected kind, parent look-ups,
-// bounded text composition, the callback answers and the direct call of a
-// selection filter.
+// under its own function id, parent look-ups, bounded text composition, the
+// callback answers and the direct call of a selection filter (record reads and
+// bounded copies are the kernel's: record_read.h, text_copy.h).
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,7 @@
 
 #include "gl_error.h"
 #include "record_read.h"
+#include "text_copy.h"
 #include "worker_result.h"
 
 namespace talvex::lst {
@@ -29,26 +30,10 @@ constexpr std::uint32_t kNoParent = 27;
 constexpr std::uint32_t kKeyNotThere = 21;
 constexpr std::uint32_t kKeyEnd = 29;
 
-// Reads the record of an object of an expected kind (0: any) that is at least
-// size bytes long; another kind or a shorter record is RES_DB_INCONSISTENT.
-inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
-                                const void** record) {
-  return recordRead(t, id, kind, size, record);
-}
-
 // The parent of a child over a link; the store's word (kNoParent: none).
 inline std::uint64_t parentOver(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t* parent) {
   *parent = 0;
   return tms_PcLinkParentGet(t, link, child, parent);
-}
-
-// Copies at most n bytes of a text into a field of size bytes, terminated
-// inside the field.
-inline void copyText(char* field, std::size_t size, const char* text, std::size_t n) {
-  std::memset(field, 0, size);
-  if (!text || size == 0) return;
-  if (n >= size) n = size - 1;
-  std::memcpy(field, text, strnlen(text, n));
 }
 
 // Appends a text to a terminated field of size bytes; what does not fit is

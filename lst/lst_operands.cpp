@@ -75,7 +75,7 @@ std::uint64_t OperandFill::assignedNames() {
   // A look-up that worked but names no control variable.
   if (kindOf(variable) != OK_CTRL_VARIABLE) return res_.at(RES_INVALID_VALUE, at.otherKind);
   const void* v = nullptr;
-  if (r = readRecord(t_, variable, OK_CTRL_VARIABLE, rec::ctrl_variable::kSize, &v); failed(r))
+  if (r = recordRead(t_, variable, OK_CTRL_VARIABLE, rec::ctrl_variable::kSize, &v); failed(r))
     return res_.callee(r, at.variableRecord);
   rec::ctrl_variable::name.get(v, names_.variable, sizeof names_.variable);
   std::uint64_t module = 0, parent = 0;
@@ -83,12 +83,12 @@ std::uint64_t OperandFill::assignedNames() {
   if (errorId(r) == kNoParent) return res_.at(RES_INVALID_VALUE, at.moduleMissing);
   if (failed(r)) return res_.callee(r, at.moduleLookup);
   const void* m = nullptr;
-  if (r = readRecord(t_, module, 0, rec::ctrl_module::kSize, &m); failed(r)) return res_.callee(r, at.moduleRecord);
+  if (r = recordRead(t_, module, 0, rec::ctrl_module::kSize, &m); failed(r)) return res_.callee(r, at.moduleRecord);
   rec::ctrl_module::name.get(m, names_.module, sizeof names_.module);
   r = parentOver(t_, LK_CTRL_HIERARCHY, module, &parent);
   if (errorId(r) == kNoParent) return res_.at(RES_INVALID_VALUE, at.parentMissing);
   if (failed(r)) return res_.callee(r, at.parentLookup);
-  if (r = readRecord(t_, parent, 0, rec::ctrl_module::kSize, &m); failed(r)) return res_.callee(r, at.parentRecord);
+  if (r = recordRead(t_, parent, 0, rec::ctrl_module::kSize, &m); failed(r)) return res_.callee(r, at.parentRecord);
   rec::ctrl_module::name.get(m, names_.parent, sizeof names_.parent);
   return 0;
 }
@@ -99,7 +99,7 @@ std::uint64_t OperandFill::actionType(const TopoLocs& at) {
   if (errorId(r) == kNoParent) return res_.at(RES_DB_INCONSISTENT, at.action);
   if (failed(r)) return res_.callee(r, at.action);
   const void* ar = nullptr;
-  if (r = readRecord(t_, action, OK_ACTION, rec::action::kSize, &ar); failed(r)) return res_.callee(r, at.actionRecord);
+  if (r = recordRead(t_, action, OK_ACTION, rec::action::kSize, &ar); failed(r)) return res_.callee(r, at.actionRecord);
   o_.actionType = rec::action::actionKind.get(ar);
   return 0;
 }
@@ -130,7 +130,7 @@ std::uint64_t OperandFill::chart(std::uint64_t topo, std::int32_t topoKind, std:
   for (int depth = 0; kindOf(owner) != OK_SFC_BODY && kindOf(owner) != OK_BLOCK_TYPE; ++depth) {
     if (kindOf(owner) == OK_SEQ && !o_.sequenceName[0]) {
       const void* s = nullptr;
-      if (std::uint64_t r = readRecord(t_, owner, OK_SEQ, rec::seq::kSize, &s); failed(r))
+      if (std::uint64_t r = recordRead(t_, owner, OK_SEQ, rec::seq::kSize, &s); failed(r))
         return res_.callee(r, at_.seqRecord);
       rec::seq::name.get(s, o_.sequenceName, sizeof o_.sequenceName);
     }
@@ -210,7 +210,7 @@ std::uint64_t OperandFill::run() {
       if (r = actionType(*at); failed(r)) return r;
       if (r = assignLine(t_, element_, &o_.lineNumber); failed(r)) return res_.callee(r, at->line);
       const void* s = nullptr;
-      if (r = readRecord(t_, topo, OK_STEP, rec::step::kSize, &s); failed(r)) return res_.callee(r, at->record);
+      if (r = recordRead(t_, topo, OK_STEP, rec::step::kSize, &s); failed(r)) return res_.callee(r, at->record);
       if (!stepNameText(s, o_.elementName, sizeof o_.elementName)) return res_.at(RES_INVALID_VALUE, at->naming);
       link = LK_SEQ_STEP;
       break;
@@ -219,7 +219,7 @@ std::uint64_t OperandFill::run() {
       a_->accessKind = 1;
       if (r = comparisonLine(t_, element_, &o_.lineNumber); failed(r)) return res_.callee(r, at->line);
       const void* s = nullptr;
-      if (r = readRecord(t_, topo, OK_TRANSITION, rec::transition::kSize, &s); failed(r))
+      if (r = recordRead(t_, topo, OK_TRANSITION, rec::transition::kSize, &s); failed(r))
         return res_.callee(r, at->record);
       transitionNameText(s, o_.elementName, sizeof o_.elementName);
       link = LK_SEQ_TRANSITION;
@@ -236,7 +236,7 @@ std::uint64_t OperandFill::run() {
       if (r = actionType(*at); failed(r)) return r;
       if (r = assignLine(t_, element_, &o_.lineNumber); failed(r)) return res_.callee(r, at->line);
       const void* s = nullptr;
-      if (r = readRecord(t_, topo, OK_SEQ, rec::seq::kSize, &s); failed(r)) return res_.callee(r, at->record);
+      if (r = recordRead(t_, topo, OK_SEQ, rec::seq::kSize, &s); failed(r)) return res_.callee(r, at->record);
       rec::seq::name.get(s, o_.sequenceName, sizeof o_.sequenceName);
       break;
     }

@@ -79,7 +79,7 @@ std::uint64_t typeTexts(Result& res, std::uint16_t t, std::uint64_t paraType, Ou
   }
   // 3. Type byte and category from the record object.
   const void* pt = nullptr;
-  if (r = readRecord(t, recordObject, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r)) return res.callee(r, 42);
+  if (r = recordRead(t, recordObject, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r)) return res.callee(r, 42);
   p->typeByte = rec::para_type::direction.get(pt);
   switch (rec::para_type::typeKind.get(pt)) {
     case 0: p->category = 12; break;
@@ -88,7 +88,7 @@ std::uint64_t typeTexts(Result& res, std::uint16_t t, std::uint64_t paraType, Ou
       std::uint64_t em = 0;
       if (r = srv_ParaEmParaTypeIdGet(t, recordObject, &em); failed(r)) return res.callee(r, 43);
       const void* e = nullptr;
-      if (r = readRecord(t, em, OK_EM_PARA_TYPE, rec::em_para_type::kSize, &e); failed(r)) return res.callee(r, 44);
+      if (r = recordRead(t, em, OK_EM_PARA_TYPE, rec::em_para_type::kSize, &e); failed(r)) return res.callee(r, 44);
       rec::em_para_type::emText.get(e, p->emText, sizeof p->emText);
       const std::uint8_t kind = rec::em_para_type::paraKind.get(e);
       if (kind >= 1 && kind <= 10) p->category = kind;
@@ -99,7 +99,7 @@ std::uint64_t typeTexts(Result& res, std::uint16_t t, std::uint64_t paraType, Ou
   // 4. The owning block type's name.
   if (typeOwner) {
     const void* bt = nullptr;
-    if (r = readRecord(t, typeOwner, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r)) return res.callee(r, 81);
+    if (r = recordRead(t, typeOwner, OK_BLOCK_TYPE, rec::block_type::kSize, &bt); failed(r)) return res.callee(r, 81);
     rec::block_type::name.get(bt, p->typeName, sizeof p->typeName);
   }
   return 0;
@@ -154,7 +154,7 @@ std::uint64_t typeWalk(std::uint16_t t, std::uint64_t object, LstParaTypeAccessC
         }
       }
       const void* pt = nullptr;
-      if (std::uint64_t r = readRecord(t, object, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
+      if (std::uint64_t r = recordRead(t, object, OK_PARA_TYPE, rec::para_type::kSize, &pt); failed(r))
         return res.callee(r, 27);
       if (std::uint64_t structure = rec::para_type::structTypeId.get(pt)) container = structure;
       [[fallthrough]];

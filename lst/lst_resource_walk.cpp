@@ -89,7 +89,7 @@ std::uint64_t nameInto(std::uint16_t t, std::uint64_t object, char (&out)[N], st
 std::uint64_t stepNameOf(std::uint16_t t, std::uint64_t step, char (&out)[17], bool* bad) {
   *bad = false;
   const void* s = nullptr;
-  if (std::uint64_t r = readRecord(t, step, OK_STEP, rec::step::kSize, &s); failed(r)) return r;
+  if (std::uint64_t r = recordRead(t, step, OK_STEP, rec::step::kSize, &s); failed(r)) return r;
   *bad = !stepNameText(s, out, sizeof out);
   return 0;
 }
@@ -97,7 +97,7 @@ std::uint64_t stepNameOf(std::uint16_t t, std::uint64_t step, char (&out)[17], b
 // The name of a transition: its own name, else its number.
 std::uint64_t transitionNameOf(std::uint16_t t, std::uint64_t transition, char (&out)[17]) {
   const void* s = nullptr;
-  if (std::uint64_t r = readRecord(t, transition, OK_TRANSITION, rec::transition::kSize, &s); failed(r)) return r;
+  if (std::uint64_t r = recordRead(t, transition, OK_TRANSITION, rec::transition::kSize, &s); failed(r)) return r;
   transitionNameText(s, out, sizeof out);
   return 0;
 }
@@ -311,10 +311,10 @@ std::uint64_t Report::blockTexts() {
   if (failed(r)) return res_.callee(r, 21);
   if (r = srv_ReplicationIdGet(t_, body, &rec_.objectId); failed(r)) return res_.callee(r, 22);
   const void* b = nullptr;
-  if (r = readRecord(t_, object_, OK_BLOCK, rec::block::kSize, &b); failed(r)) return res_.callee(r, 23);
+  if (r = recordRead(t_, object_, OK_BLOCK, rec::block::kSize, &b); failed(r)) return res_.callee(r, 23);
   rec::block::name.get(b, rec_.body.block.name, sizeof rec_.body.block.name);
   const void* type = nullptr;
-  if (r = readRecord(t_, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type); failed(r))
+  if (r = recordRead(t_, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type); failed(r))
     return res_.callee(r, 24);
   rec::block_type::name.get(type, rec_.body.block.typeName, sizeof rec_.body.block.typeName);
   char address[SRV_SYMBOLIC_ADDRESS_SIZE] = {};
@@ -335,10 +335,10 @@ std::uint64_t Report::paraTexts() {
     case OK_BLOCK: {
       p.ownerIsBlock = 1;
       const void* b = nullptr;
-      if (r = readRecord(t_, owner, OK_BLOCK, rec::block::kSize, &b); failed(r)) return res_.callee(r, 27);
+      if (r = recordRead(t_, owner, OK_BLOCK, rec::block::kSize, &b); failed(r)) return res_.callee(r, 27);
       rec::block::name.get(b, p.ownerName, sizeof p.ownerName);
       const void* type = nullptr;
-      if (r = readRecord(t_, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type); failed(r))
+      if (r = recordRead(t_, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type); failed(r))
         return res_.callee(r, 28);
       rec::block_type::name.get(type, p.ownerTypeName, sizeof p.ownerTypeName);
       break;
@@ -346,7 +346,7 @@ std::uint64_t Report::paraTexts() {
     case OK_JIX_BODY: {
       p.ownerIsBlock = 0;
       const void* b = nullptr;
-      if (r = readRecord(t_, owner, OK_JIX_BODY, rec::jix_body::kSize, &b); failed(r)) return res_.callee(r, 29);
+      if (r = recordRead(t_, owner, OK_JIX_BODY, rec::jix_body::kSize, &b); failed(r)) return res_.callee(r, 29);
       rec::jix_body::name.get(b, p.ownerName, sizeof p.ownerName);
       break;
     }
@@ -382,7 +382,7 @@ std::uint64_t Report::assignedNames(std::uint64_t operand, ModuleNames* names) {
   // something it should not have.
   if (kindOf(variable) != OK_CTRL_VARIABLE) return res_.at(RES_INVALID_VALUE, 110);
   const void* v = nullptr;
-  if (r = readRecord(t_, variable, OK_CTRL_VARIABLE, rec::ctrl_variable::kSize, &v); failed(r))
+  if (r = recordRead(t_, variable, OK_CTRL_VARIABLE, rec::ctrl_variable::kSize, &v); failed(r))
     return res_.callee(r, 103);
   rec::ctrl_variable::name.get(v, names->variable, sizeof names->variable);
   std::uint64_t module = 0;
@@ -390,13 +390,13 @@ std::uint64_t Report::assignedNames(std::uint64_t operand, ModuleNames* names) {
   if (errorId(r) == kNoParent) return res_.at(RES_INVALID_VALUE, 104);
   if (failed(r)) return res_.callee(r, 105);
   const void* mr = nullptr;
-  if (r = readRecord(t_, module, 0, rec::ctrl_module::kSize, &mr); failed(r)) return res_.callee(r, 106);
+  if (r = recordRead(t_, module, 0, rec::ctrl_module::kSize, &mr); failed(r)) return res_.callee(r, 106);
   rec::ctrl_module::name.get(mr, names->module, sizeof names->module);
   std::uint64_t parent = 0;
   r = parentOver(t_, LK_CTRL_HIERARCHY, module, &parent);
   if (errorId(r) == kNoParent) return res_.at(RES_INVALID_VALUE, 107);
   if (failed(r)) return res_.callee(r, 108);
-  if (r = readRecord(t_, parent, 0, rec::ctrl_module::kSize, &mr); failed(r)) return res_.callee(r, 109);
+  if (r = recordRead(t_, parent, 0, rec::ctrl_module::kSize, &mr); failed(r)) return res_.callee(r, 109);
   rec::ctrl_module::name.get(mr, names->parent, sizeof names->parent);
   return 0;
 }
@@ -459,7 +459,7 @@ std::uint64_t Report::operandTexts() {
     std::uint64_t q = parentOver(t_, LK_ELEMENT, element, &action);
     if (failed(q)) return res_.callee(q, parentAt);
     const void* a = nullptr;
-    if (q = readRecord(t_, action, OK_ACTION, rec::action::kSize, &a); failed(q)) return res_.callee(q, recordAt);
+    if (q = recordRead(t_, action, OK_ACTION, rec::action::kSize, &a); failed(q)) return res_.callee(q, recordAt);
     *actionType = rec::action::actionKind.get(a);
     return 0;
   };
@@ -589,11 +589,11 @@ std::uint64_t Report::further(int counter, bool* more) {
       const std::uint64_t db = field<std::uint64_t>(m_, 16 + 8 * static_cast<std::size_t>(counter));
       if (db == 0) return res_.at(RES_INVALID_VALUE, 70);
       const void* d = nullptr;
-      if (std::uint64_t r = readRecord(t_, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return res_.callee(r, 67);
+      if (std::uint64_t r = recordRead(t_, db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(r)) return res_.callee(r, 67);
       const std::uint64_t owner = rec::y5_db::seqId.get(d);
       if (owner == 0) return res_.at(RES_INVALID_VALUE, 69);
       const void* o = nullptr;
-      if (std::uint64_t r = readRecord(t_, owner, 0, rec::seq::kSize, &o); failed(r)) return res_.callee(r, 68);
+      if (std::uint64_t r = recordRead(t_, owner, 0, rec::seq::kSize, &o); failed(r)) return res_.callee(r, 68);
       rec::seq::name.get(o, rec_.body.block.instanceOwnerName, sizeof rec_.body.block.instanceOwnerName);
       a.resourceKind = 6;
       a.number = field<std::uint16_t>(m_, 278 + 2 * static_cast<std::size_t>(counter));
@@ -670,7 +670,7 @@ std::uint64_t walkCharts(Result& res, std::uint16_t t, std::uint64_t program, Ls
 // module an operand calls.
 std::uint64_t walkModuleOperands(Result& res, std::uint16_t t, std::uint64_t operand, LstResourceCallback callback) {
   const void* o = nullptr;
-  if (std::uint64_t r = readRecord(t, operand, OK_PRIM_EXPR, rec::prim_expr::kSize, &o); failed(r))
+  if (std::uint64_t r = recordRead(t, operand, OK_PRIM_EXPR, rec::prim_expr::kSize, &o); failed(r))
     return res.callee(r, 60);
   if (rec::prim_expr::operandKind.get(o) != 11 || rec::prim_expr::ref.get(o) == 0) return res.at(RES_OK, 69);
   std::uint8_t cursor[8] = {};

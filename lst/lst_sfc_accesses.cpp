@@ -52,7 +52,7 @@ std::uint64_t sfcReport(std::uint16_t t, std::uint64_t para, LstParaAccessCallba
   g_sfcPath.root = 0;
   if (std::uint64_t r = paraTexts(res, g_sfcPath, t, para, kSfcParaLocs, fieldsOf(p)); failed(r)) return r;
   const void* pr = nullptr;
-  if (std::uint64_t r = readRecord(t, para, OK_PARA, rec::para::kSize, &pr); failed(r)) return res.callee(r, 20);
+  if (std::uint64_t r = recordRead(t, para, OK_PARA, rec::para::kSize, &pr); failed(r)) return res.callee(r, 20);
   const std::uint64_t sources[2] = {para, rec::para::paraTypeId.get(pr)};
   for (std::uint64_t source : sources) {
     if (!source) continue;

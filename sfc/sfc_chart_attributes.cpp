@@ -24,6 +24,7 @@
 #include <records/sfc_body.h>
 
 #include "gl_error.h"
+#include "text_copy.h"
 #include "sfc_osname.h"
 
 namespace talvex::sfc::chart_attributes {
@@ -62,13 +63,6 @@ struct View {
   std::int32_t messageLock = 0;
   char typeName[24] = {};
 };
-
-// Copies an ended text into a field of width bytes, cut to width - 1.
-void copyText(char* field, std::size_t width, const char* text) {
-  const std::size_t n = strnlen(text, width - 1);
-  std::memcpy(field, text, n);
-  std::memset(field + n, 0, width - n);
-}
 
 // Reads the record of an object that must be of a kind: a record of another
 // kind, or too short for the fields read, is RES_INVALID_VALUE.

@@ -37,7 +37,7 @@ bool operandParent(std::uint16_t kind) {
   return kind == OK_ASSIGNMENT_STATEMENT || kind == OK_COMPARISON || kind == OK_CTRL_VARIABLE;
 }
 
-std::uint64_t readRecord(const Recorder& f, std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
+std::uint64_t readOrRefuse(const Recorder& f, std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
                          const void** record, std::uint16_t at) {
   if (std::uint64_t r = tms_ObjectRead(t, id, record); failed(r)) return f.callee(r, at);
   if (kindOf(id) != kind || !recordHolds(id, size)) return f.fail(RES_INVALID_VALUE, at);
@@ -71,7 +71,7 @@ Name moduleTypeName(const void* r) {
 }
 std::uint64_t variableName(const Recorder& f, std::uint16_t t, std::uint64_t id, Name* name, std::uint16_t at) {
   const void* r = nullptr;
-  if (std::uint64_t w = readRecord(f, t, id, OK_CTRL_VARIABLE, cv::kSize, &r, at)) return w;
+  if (std::uint64_t w = readOrRefuse(f, t, id, OK_CTRL_VARIABLE, cv::kSize, &r, at)) return w;
   *name = Name();
   cv::name.get(r, name->text, sizeof name->text);
   return 0;
@@ -121,7 +121,7 @@ std::uint64_t sfc_CtrlModuleCopyFind(std::uint16_t t, std::uint64_t subroutine, 
     if (failed(r) && e != TMS_LINK_LAST) return f.callee(r, 12);
     if (kindOf(child) != OK_CTRL_MODULE) return f.fail(RES_INVALID_VALUE, 11);
     const void* m = nullptr;
-    if (std::uint64_t w = readRecord(f, t, child, OK_CTRL_MODULE, cm::kSize, &m, 10)) return w;
+    if (std::uint64_t w = readOrRefuse(f, t, child, OK_CTRL_MODULE, cm::kSize, &m, 10)) return w;
     if (!*copy && cm::nestedCopyVar.get(m) == parent) *copy = child;
     if (e == TMS_LINK_LAST) {
       *last = child;
@@ -150,7 +150,7 @@ std::uint64_t sfc_CtrlModuleCopyWriteV8_2(std::uint16_t t, LEleNodeV8_2* node, c
   bool renamed = false;
   if (copy) {
     const void* m = nullptr;
-    if (std::uint64_t w = readRecord(f, t, copy, OK_CTRL_MODULE, cm::kSize, &m, 11)) return w;
+    if (std::uint64_t w = readOrRefuse(f, t, copy, OK_CTRL_MODULE, cm::kSize, &m, 11)) return w;
     const Name storedName = moduleName(m);
     if (moduleTypeName(m) != wantedType) {
       // Another function: the copy goes with everything below it.
@@ -181,7 +181,7 @@ std::uint64_t sfc_CtrlModuleCopyWriteV8_2(std::uint16_t t, LEleNodeV8_2* node, c
   if (!renamed && !wantedName.empty()) {
     // A new copy takes the node's name at once rather than the server's.
     const void* m = nullptr;
-    if (std::uint64_t w = readRecord(f, t, copy, OK_CTRL_MODULE, cm::kSize, &m, 11)) return w;
+    if (std::uint64_t w = readOrRefuse(f, t, copy, OK_CTRL_MODULE, cm::kSize, &m, 11)) return w;
     if (moduleName(m) != wantedName)
       if (std::uint64_t r = srv_ObjectRename(t, wantedName.text, copy, 0, 0, 1); failed(r)) return f.callee(r, 12);
   }
@@ -270,7 +270,7 @@ std::uint64_t sfc_CtrlVariableCopyWriteV8_2(std::uint16_t t, LEleNodeV8_2* node,
   if (variable) {
     *out = variable;
     const void* r = nullptr;
-    if (std::uint64_t w = readRecord(f, t, variable, OK_CTRL_VARIABLE, cv::kSize, &r, 11)) return w;
+    if (std::uint64_t w = readOrRefuse(f, t, variable, OK_CTRL_VARIABLE, cv::kSize, &r, 11)) return w;
     if (cv::attribute.get(r) != p.attribute) {
       void* w = nullptr;
       if (std::uint64_t x = openRecord(f, t, variable, OK_CTRL_VARIABLE, cv::kSize, &w, 12)) return x;
@@ -285,7 +285,7 @@ std::uint64_t sfc_CtrlVariableCopyWriteV8_2(std::uint16_t t, LEleNodeV8_2* node,
     *changed |= flag;
   } else {
     const void* m = nullptr;
-    if (std::uint64_t w = readRecord(f, t, c.parent, OK_CTRL_MODULE, cm::kSize, &m, 20)) return w;
+    if (std::uint64_t w = readOrRefuse(f, t, c.parent, OK_CTRL_MODULE, cm::kSize, &m, 20)) return w;
     const std::uint64_t type = functionTypeModule(t, c.container, moduleTypeName(m));
     if (!type) return f.fail(RES_DB_INCONSISTENT, 40);
     std::uint64_t pin = 0, typeFirst = 0;

@@ -24,6 +24,7 @@
 #include <records/boolean_expression.h>
 #include <records/comparison.h>
 
+#include "dl_string.h"
 #include "gl_error.h"
 #include "sfc_tree_write.h"
 
@@ -509,14 +510,6 @@ std::string defaultText(const char* left, bool leftCall, std::int32_t op, const 
   return text;
 }
 
-bool equalsNoCase(const std::string& a, const char* b) {
-  std::size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 template <Gen G>
 std::uint64_t writeComparison(std::uint16_t t, typename Tree<G>::Node* node, const TreeContext& c,
                               std::uint64_t* out, std::int32_t* changed) {
@@ -546,7 +539,8 @@ std::uint64_t writeComparison(std::uint16_t t, typename Tree<G>::Node* node, con
       leftType = p.leftCallType;
       rightType = p.rightCallType;
     }
-    if (comment[0]) defaultComment = equalsNoCase(defaultText(p.left, leftCall, p.op, p.right, rightCall), comment);
+    if (comment[0])
+      defaultComment = equalsAsciiNoCase(defaultText(p.left, leftCall, p.op, p.right, rightCall), comment);
     std::uint64_t r = sfc_OperandResolve(t, c.container, c.element, p.left, leftCall, leftType, p.right, rightCall,
                                          rightType, &o.left, &o.right);
     if (failed(r)) return f.callee(r, 3);

@@ -37,6 +37,7 @@
 #include "gl_error.h"
 #include "sfc_common.h"
 #include "sfc_osname.h"
+#include "text_copy.h"
 
 namespace talvex::sfc::operand_attrs {
 namespace {
@@ -310,16 +311,6 @@ std::uint64_t stampAndCheck(Call& c, std::uint64_t id, std::int32_t stampKind, s
   return 0;
 }
 
-// A caller's text copied into a zeroed buffer of width bytes; false when it
-// does not end inside it.
-bool copyIn(const char* text, char* buffer, std::size_t width) {
-  std::memset(buffer, 0, width);
-  const std::size_t n = strnlen(text, width);
-  if (n >= width) return false;
-  std::memcpy(buffer, text, n);
-  return true;
-}
-
 }  // namespace
 
 extern "C" {
@@ -413,7 +404,7 @@ TALVEX_API TvResult sfc_ComparisonAttributesSet(TvObjectId comparison, char* com
   if (kindOf(comparison) != OK_COMPARISON) return c.fail(RES_NOT_COMPARISON, 2);
   // The caller's text is worked on in a copy of its own.
   char text[513];
-  if (!copyIn(comment, text, sizeof text)) return c.fail(RES_INVALID_VALUE, 3);
+  if (!copyFits(text, sizeof text, comment)) return c.fail(RES_INVALID_VALUE, 3);
   if (std::uint64_t w = stampAndCheck(c, comparison, 1, 4)) return w;
   void* r = nullptr;
   if (std::uint64_t w = tms_ObjectWrite(c.t(), comparison, &r); failed(w)) return c.callee(w, 5);
@@ -444,7 +435,7 @@ TALVEX_API TvResult sfc_ConstantSet(TvObjectId operand, char* value, TvTransacti
   if (!value) return c.fail(RES_INVALID_VALUE, 1);
   // The caller's text in a buffer of its own: 256 characters at most.
   char buffer[257];
-  if (!copyIn(value, buffer, sizeof buffer)) return c.fail(RES_INVALID_VALUE, 1);
+  if (!copyFits(buffer, sizeof buffer, value)) return c.fail(RES_INVALID_VALUE, 1);
   const std::size_t given = std::strlen(buffer);
   std::uint8_t stored = 0;
   if (std::uint64_t w = readOperand(c, operand, &stored, 2)) return w;

@@ -11,7 +11,7 @@
 #include <morrin.h>
 #include <quassel.h>
 
-#include "../gl/gl_36.h"
+#include "y5_resources.h"
 #include "gl_error.h"
 
 namespace talvex::tst::force_resources {

@@ -19,7 +19,7 @@
 #include <records/prim_expr.h>
 #include <records/y5_db.h>
 
-#include "../gl/gl_36.h"
+#include "y5_resources.h"
 #include "gl_error.h"
 
 namespace talvex::tst::var_resources {

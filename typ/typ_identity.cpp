@@ -18,6 +18,7 @@
 #include <records/block_type.h>
 #include <records/para_type.h>
 
+#include "dl_string.h"
 #include "gl_error.h"
 #include "typ_lists.h"
 
@@ -214,7 +215,7 @@ std::uint64_t identityCheck(Call& c, std::uint64_t cpu, typename L::Entry* list,
       std::uint8_t cls = pt::direction.get(rec);
       char name[25];
       pt::name.get(rec, name, sizeof name);
-      if ((cls == 1 && sameNoCase(name, "EN")) || (cls == 2 && sameNoCase(name, "ENO"))) continue;
+      if ((cls == 1 && equalsAsciiNoCase(name, "EN")) || (cls == 2 && equalsAsciiNoCase(name, "ENO"))) continue;
       table.push_back(p);
       if (cls >= 1 && cls <= 3) {
         if (count[cls]++ == 0) next[cls] = table.size() - 1;
@@ -375,7 +376,7 @@ std::uint64_t identityCheck(Call& c, std::uint64_t cpu, typename L::Entry* list,
         if (!recordHolds(stored, pt::kSize)) return c.fail(RES_DB_INCONSISTENT, 17);
         char name[25];
         pt::name.get(rec, name, sizeof name);
-        if (!sameNoCase(name, fixedText(e->name, 24))) {
+        if (!equalsAsciiNoCase(name, fixedText(e->name, 24))) {
           if (!L::kV81) {
             state.raise(3);
             break;

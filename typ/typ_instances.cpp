@@ -20,6 +20,7 @@
 #include <records/y5_db_elem.h>
 
 #include "gl_error.h"
+#include "text_copy.h"
 
 namespace talvex::typ::instances {
 
@@ -44,17 +45,6 @@ static_assert(sizeof(TypIdVector) == sizeof(SrvIdVector) && offsetof(TypIdVector
                   offsetof(TypIdVector, count) == offsetof(SrvIdVector, count) &&
                   offsetof(TypIdVector, inlineRoom) == offsetof(SrvIdVector, inlineRoom),
               "id vectors cross to the server");
-
-// Copies a text of at most max characters into a zeroed buffer of max + 1
-// bytes; false for a longer one (the buffer then stays empty).
-template <std::size_t N>
-bool typ05CopyText(char (&buffer)[N], const char* text) {
-  std::memset(buffer, 0, N);
-  std::size_t n = strnlen(text, N);
-  if (n >= N) return false;
-  std::memcpy(buffer, text, n);
-  return true;
-}
 
 // Begins the call's work in a transaction nested in the caller's, so that a
 // failure after a change leaves the caller's transaction as it was.
@@ -152,7 +142,7 @@ TALVEX_API TvResult typ_BlockApplyParaDefaultChange(TvObjectId block, const char
   if (!paraName || !marks) return c.fail(RES_INVALID_VALUE, 2);
   char name[TYP_PARA_PATH_MAX + 1];
   char text[TYP_VALUE_MAX + 1];
-  if (!typ05CopyText(name, paraName) || (value && !typ05CopyText(text, value))) return c.fail(RES_INVALID_VALUE, 2);
+  if (!copyFits(name, paraName) || (value && !copyFits(text, value))) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t para = 0;
   if (std::uint64_t r = paraByPath(c.t(), name, block, &para); failed(r)) return c.callee(r, 3);
   const void* p = nullptr;
@@ -215,7 +205,7 @@ TALVEX_API TvResult typ_BlockParaLoadStateGet(TvObjectId block, const char* para
   *root = 0;
   *state = 0;
   char name[TYP_PARA_PATH_MAX + 1];
-  if (!typ05CopyText(name, paraName)) return c.fail(RES_INVALID_VALUE, 2);
+  if (!copyFits(name, paraName)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t para = 0, found = 0, rootOwner = 0;
   if (std::uint64_t r = paraByPath(c.t(), name, block, &para); failed(r)) return c.callee(r, 3);
   if (std::uint64_t r = srv_RootParaIdOfStructElemGet(c.t(), para, &found, &rootOwner); failed(r)) return c.callee(r, 4);
@@ -233,7 +223,7 @@ TALVEX_API TvResult typ_BlockTypeParaIdsLoadedGet(TvObjectId owner, const char* 
   if (!c.begun()) return c.result();
   if (!typeName || !paraName || !roots) return c.fail(RES_INVALID_VALUE, 2);
   char name[TYP_TYPE_NAME_MAX + 1];
-  if (!typ05CopyText(name, typeName) || strnlen(paraName, TYP_PARA_PATH_MAX + 1) > TYP_PARA_PATH_MAX)
+  if (!copyFits(name, typeName) || strnlen(paraName, TYP_PARA_PATH_MAX + 1) > TYP_PARA_PATH_MAX)
     return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t type = 0;
   if (std::uint64_t r = srv_BlockTypeIdGet(c.t(), owner, name, &type); failed(r)) return c.callee(r, 3);

@@ -27,14 +27,6 @@ inline void fixedCopy(char* out, std::size_t outSize, const char* field, std::si
   if (n > outSize - 1) n = outSize - 1;
   std::memcpy(out, field, n);
 }
-inline bool sameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y)) return false;
-  }
-  return true;
-}
 
 // Field access by layout.
 struct Y5 {

@@ -21,6 +21,7 @@
 #include <records/block_type.h>
 #include <records/para_type.h>
 
+#include "dl_string.h"
 #include "gl_error.h"
 #include "typ_lists.h"
 #include "typ_update.h"
@@ -202,7 +203,7 @@ std::uint64_t UpdateEngine<Family, Entry>::finishPending() {
   if (std::uint64_t x = tms_ObjectRead(t_, pending_.id, &rec); failed(x)) return c_.callee(x, 23);
   if (!recordHolds(pending_.id, pt::kSize)) return c_.fail(RES_DB_INCONSISTENT, 23);
   std::uint8_t b118 = pt::failSafeMark.get(rec), b170 = pt::paraFlag.get(rec), b171 = pt::forceFlag.get(rec);
-  auto isFalse = [](const char* text) { return sameNoCase(fixedText(text, 254), "false"); };
+  auto isFalse = [](const char* text) { return equalsAsciiNoCase(fixedText(text, 254), "false"); };
   if (!pending_.reused) {
     if (b118) record_->alarmsChanged = 1;
     bool pv = false;
@@ -213,7 +214,7 @@ std::uint64_t UpdateEngine<Family, Entry>::finishPending() {
   }
   if (Family::kPvTexts)
     for (int i = 0; i < 3; ++i)
-      if (!sameNoCase(fixedText(pending_.oldPv.text[i], 254), fixedText(pending_.newPv.text[i], 254)))
+      if (!equalsAsciiNoCase(fixedText(pending_.oldPv.text[i], 254), fixedText(pending_.newPv.text[i], 254)))
         record_->mcChanged = 1;
   if (mc != pending_.oldMc) record_->mcChanged = 1;
   if (Family::kFailSafeCompared && b118 != pending_.old118) record_->alarmsChanged = 1;
@@ -395,7 +396,7 @@ std::uint64_t UpdateEngine<Family, Entry>::finalSteps() {
         if (std::uint64_t x = srv_PvUdasGet(t_, p, pv.text[0], pv.text[1], pv.text[2]); failed(x))
           return c_.callee(x, 54);
         for (auto& text : pv.text)
-          if (!sameNoCase(fixedText(text, 254), "false")) record_->mcChanged = 1;
+          if (!equalsAsciiNoCase(fixedText(text, 254), "false")) record_->mcChanged = 1;
       }
     }
     record_->interfaceChanged = 1;

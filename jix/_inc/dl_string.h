@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace talvex {
 
@@ -15,6 +16,17 @@ char* dl_StringCopyN(char* destination, const char* source, std::size_t n);
 int dl_StringCompare(const char* a, const char* b);
 int dl_StringCompareN(const char* a, const char* b, std::size_t n);
 int dl_StringCompareNoCase(const char* a, const char* b);
+// Equality of two texts (of their whole lengths) without regard to the case
+// of the letters A to Z; the other bytes, the upper half of the code page
+// among them, compare as they are (unlike dl_StringCompareNoCase).
+inline bool equalsAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y)) return false;
+  }
+  return true;
+}
 // Whole-text conversions including the terminator. They answer the units (or
 // bytes) written without the terminator, or -1 on failure (the output too
 // small among others). An output size of 0 answers the size the conversion

@@ -1,3 +1,5 @@
+// The alarm count of the SFC chart the alarm walk (gl) is reading, which the
+// import/export object walk (iea) clears as well.
 #pragma once
 #include <cstdint>
 

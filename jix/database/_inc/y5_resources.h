@@ -1,6 +1,6 @@
-// Shared by the readers of Y5 controller resources (gl_36*.cpp and the test
-// module): the controller family check, the server's resource record and the
-// textual-reference source of a parameter.
+// Shared by the readers of Y5 controller resources in gl and by the test
+// module (tst): the controller family check, the server's resource record and
+// the textual-reference source of a parameter.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
-// Helpers shared by the attribute, hierarchy and look-up exports and the
-// chart queries and name writers: kinds, record reads, bounded text copies and
-// result words of workers that run inside an export's frame.
+// What the look-up workers of several modules share (the attribute, hierarchy
+// and look-up exports, the chart queries and name writers): the result words of
+// workers that run inside an export's frame, the checked record write and the
+// width check of a caller's text.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "gl_error.h"
 #include "record_read.h"
+#include "text_copy.h"
 
 namespace talvex::lookup {
 
@@ -41,25 +43,13 @@ inline std::uint64_t filterFailure(std::int32_t answer, std::uint16_t location, 
 }
 
 // The record of an object of an expected kind (0: any) that is at least size
-// bytes long; another kind or a shorter record is RES_DB_INCONSISTENT.
-inline std::uint64_t readRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
-                                const void** record) {
-  return recordRead(t, id, kind, size, record);
-}
+// bytes long, opened for writing; another kind or a shorter record is
+// RES_DB_INCONSISTENT (recordRead).
 inline std::uint64_t writeRecord(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std::size_t size,
                                  void** record) {
   const void* check = nullptr;
-  if (std::uint64_t r = readRecord(t, id, kind, size, &check); idOf(r)) return r;
+  if (std::uint64_t r = recordRead(t, id, kind, size, &check); idOf(r)) return r;
   return tms_ObjectWrite(t, id, record);
-}
-
-// Copies at most n characters of a text into a field of size bytes and ends it
-// there (the rest of the field is zero).
-inline void copyText(char* field, std::size_t size, const char* text, std::size_t n) {
-  std::memset(field, 0, size);
-  if (!text || size == 0) return;
-  if (n >= size) n = size - 1;
-  std::memcpy(field, text, strnlen(text, n));
 }
 
 // Whether a caller's text ends within width bytes (width - 1 characters at most).

@@ -1,6 +1,6 @@
-// Helpers the generator's walks share: reading stored records of an expected
-// kind, the names of chart bodies and blocks, and the run-sequence workers
-// that the generator's other readers call as well.
+// Helpers the generator's walks share: the mapping of a block type, field
+// reads from raw records, the names of chart bodies and blocks, and the
+// run-sequence workers that the generator's other readers call as well.
 #pragma once
 
 #include <cstddef>

@@ -34,17 +34,17 @@ constexpr std::uint32_t kEndsPerObjectMax = 200;
 constexpr std::uint16_t kFirstTask = 30;
 constexpr std::uint16_t kLastTask = 38;
 
-enum class GlIkinfoStep { Child, Last, End, Failed };
-GlIkinfoStep stepOf(std::uint64_t r) {
+enum class Step { Child, Last, End, Failed };
+Step stepOf(std::uint64_t r) {
   switch (errorId(r)) {
     case 0:
-      return GlIkinfoStep::Child;
+      return Step::Child;
     case 165:
-      return GlIkinfoStep::Last;
+      return Step::Last;
     case 35:
-      return GlIkinfoStep::End;
+      return Step::End;
     default:
-      return GlIkinfoStep::Failed;
+      return Step::Failed;
   }
 }
 
@@ -143,9 +143,9 @@ TALVEX_API TvResult gld_Y5IKTaskConnectionsInformationGet(TvObjectId cpu, uint16
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t configuration = 0;
     std::uint64_t r = tms_PcLinkNext(c.t(), mode, LK_IK_CONFIG, program, configCursor, &configuration);
-    const GlIkinfoStep step = stepOf(r);
-    if (step == GlIkinfoStep::End) break;
-    if (step == GlIkinfoStep::Failed) return c.callee(r, 120);
+    const Step step = stepOf(r);
+    if (step == Step::End) break;
+    if (step == Step::Failed) return c.callee(r, 120);
     if (kindOf(configuration) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 20);
 
     IkTaskConnectionInfo fresh;
@@ -161,9 +161,9 @@ TALVEX_API TvResult gld_Y5IKTaskConnectionsInformationGet(TvObjectId cpu, uint16
     for (std::int32_t objectMode = MODE_FIRST;; objectMode = MODE_NEXT) {
       std::uint64_t object = 0;
       std::uint64_t o = tms_PcLinkNext(c.t(), objectMode, LK_IK_OBJECT, configuration, objectCursor, &object);
-      const GlIkinfoStep objectStep = stepOf(o);
-      if (objectStep == GlIkinfoStep::End) break;
-      if (objectStep == GlIkinfoStep::Failed) return c.callee(o, 111);
+      const Step objectStep = stepOf(o);
+      if (objectStep == Step::End) break;
+      if (objectStep == Step::Failed) return c.callee(o, 111);
       if (kindOf(object) != OK_IK_OBJECT) return c.fail(RES_INVALID_VALUE, 110);
 
       // The task that runs the IK object, and the OB that task is mapped to.
@@ -182,9 +182,9 @@ TALVEX_API TvResult gld_Y5IKTaskConnectionsInformationGet(TvObjectId cpu, uint16
       for (std::int32_t endMode = MODE_FIRST;; endMode = MODE_NEXT) {
         std::uint64_t end = 0;
         std::uint64_t w = tms_PcLinkNext(c.t(), endMode, LK_IK_CONNECTION, object, endCursor, &end);
-        const GlIkinfoStep endStep = stepOf(w);
-        if (endStep == GlIkinfoStep::End) break;
-        if (endStep == GlIkinfoStep::Failed) return c.callee(w, 71);
+        const Step endStep = stepOf(w);
+        if (endStep == Step::End) break;
+        if (endStep == Step::Failed) return c.callee(w, 71);
         if (kindOf(end) != OK_IK_CONNECTION) return c.fail(RES_INVALID_VALUE, 70);
         const void* er = nullptr;
         if (std::uint64_t q = tms_ObjectRead(c.t(), end, &er); failed(q)) return c.callee(q, 75);
@@ -219,7 +219,7 @@ TALVEX_API TvResult gld_Y5IKTaskConnectionsInformationGet(TvObjectId cpu, uint16
         if (sending) n.sizeSum = static_cast<std::uint16_t>(n.sizeSum + size);
         loadTotal += endLoad;
         *connectionEnds = static_cast<std::uint16_t>(*connectionEnds + 1);
-        if (endStep == GlIkinfoStep::Last) break;
+        if (endStep == Step::Last) break;
       }
       if (n.sending > kEndsPerObjectMax || n.receiving > kEndsPerObjectMax) overflow = true;
       // An object whose task is mapped to no OB, or to one outside OB30 to
@@ -230,10 +230,10 @@ TALVEX_API TvResult gld_Y5IKTaskConnectionsInformationGet(TvObjectId cpu, uint16
       entry.sendingEnds = static_cast<std::uint16_t>(entry.sendingEnds + n.sending);
       entry.receivingEnds = static_cast<std::uint16_t>(entry.receivingEnds + n.receiving);
       entry.sizeSum = static_cast<std::uint16_t>(entry.sizeSum + n.sizeSum);
-      if (objectStep == GlIkinfoStep::Last) break;
+      if (objectStep == Step::Last) break;
     }
     *index = static_cast<std::uint16_t>(*index + 1);
-    if (step == GlIkinfoStep::Last) break;
+    if (step == Step::Last) break;
   }
   *recordCount = *index;
 

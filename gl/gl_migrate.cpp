@@ -64,12 +64,12 @@ constexpr std::int32_t kClassModule = 109, kClassVariable = 110, kClassMessage =
 
 // ---- result words under the export's id ------------------------------------------
 
-std::uint64_t glMigrateWord(std::uint32_t code, std::uint16_t location) {
+std::uint64_t resultWord(std::uint32_t code, std::uint16_t location) {
   std::uint64_t w = 0;
   rms_ResultSet(code, location, kMigrate, &w);
   return w;
 }
-std::uint64_t glMigrateCalleeWord(std::uint64_t result, std::uint16_t location) {
+std::uint64_t calleeWord(std::uint64_t result, std::uint16_t location) {
   rms_ResultSet(RES_CALLEE_FAILED, location, kMigrate, &result);
   return result;
 }
@@ -175,7 +175,7 @@ std::uint64_t gl_PrivMigrationCounterpartGet(const AiServiceObjectRef* reference
                                              std::int32_t serviceClass, std::uint64_t* counterpart) {
   *counterpart = 0;
   std::uint64_t source = gl_PrivMigrationSourceIdGet(reference);
-  if (gl_PrivMigrationDepthCheck(t, source)) return glMigrateWord(kTooDeep, 260);
+  if (gl_PrivMigrationDepthCheck(t, source)) return resultWord(kTooDeep, 260);
   std::uint64_t copy = 0;
   std::int32_t found = 0;
   std::uint64_t r = srv_ObjectCopyLinkGet(t, source, &copy, &found);
@@ -185,45 +185,45 @@ std::uint64_t gl_PrivMigrationCounterpartGet(const AiServiceObjectRef* reference
     if (serviceClass == kClassModule && k == OK_PARA) {
       std::uint64_t parent = 0;
       if (std::uint64_t pr = tms_PcLinkParentGet(t, LK_CONTENT, copy, &parent); failed(pr))
-        return glMigrateCalleeWord(pr, 270);
+        return calleeWord(pr, 270);
       *counterpart = parent;
     } else if (k == OK_CHART || (serviceClass == kClassModule && k == OK_BLOCK) ||
                (serviceClass == kClassVariable && k == OK_PARA)) {
       *counterpart = copy;
     } else {
-      return glMigrateWord(kNotHere, 280);
+      return resultWord(kNotHere, 280);
     }
-    return glMigrateWord(RES_OK, 370);
+    return resultWord(RES_OK, 370);
   }
-  if (e == 0) return glMigrateWord(kNoCopy, 290);
+  if (e == 0) return resultWord(kNoCopy, 290);
   if (e != RES_NO_ITEM) return r;
   // No copy link: found through the variable path below the copy of the
   // parameter's owner.
-  if (kindOfId(source) != OK_PARA) return glMigrateWord(kNotHere, 300);
+  if (kindOfId(source) != OK_PARA) return resultWord(kNotHere, 300);
   char path[SRV_PATH_SIZE] = {};
   std::uint64_t owner = 0;
-  if (std::uint64_t pr = srv_ParaVarPathGet(t, source, path, &owner); failed(pr)) return glMigrateCalleeWord(pr, 310);
-  if (strnlen(path, sizeof path) > kPathMax) return glMigrateWord(kPathTooLong, 320);
+  if (std::uint64_t pr = srv_ParaVarPathGet(t, source, path, &owner); failed(pr)) return calleeWord(pr, 310);
+  if (strnlen(path, sizeof path) > kPathMax) return resultWord(kPathTooLong, 320);
   char bounded[kPathMax + 1] = {};
   copyText(bounded, sizeof bounded, path);
   std::uint64_t parent = 0;
   if (std::uint64_t pr = tms_PcLinkParentGet(t, LK_CONTENT, owner, &parent); failed(pr))
-    return glMigrateCalleeWord(pr, 330);
+    return calleeWord(pr, 330);
   std::uint64_t parentCopy = 0;
   std::uint64_t pr = srv_ObjectCopyLinkGet(t, parent, &parentCopy, &found);
-  if (failed(pr) && rms_ErrorIdGet(pr) != RES_NO_ITEM) return glMigrateCalleeWord(pr, 340);
-  if (failed(pr) || !found) return glMigrateWord(kNoCopy, 350);  // no copy link: no copy either
+  if (failed(pr) && rms_ErrorIdGet(pr) != RES_NO_ITEM) return calleeWord(pr, 340);
+  if (failed(pr) || !found) return resultWord(kNoCopy, 350);  // no copy link: no copy either
   switch (serviceClass) {
     case kClassModule: *counterpart = parentCopy; break;
     case kClassVariable:
       if (std::uint64_t ir = srv_ParaIdGet(t, nameOfPath(bounded).c_str(), parentCopy, 0, counterpart); failed(ir))
-        return glMigrateCalleeWord(ir, 360);
+        return calleeWord(ir, 360);
       break;
     case kClassMessage: break;
     default:
-      return glMigrateWord(kNotHere, 370);
+      return resultWord(kNotHere, 370);
   }
-  return glMigrateWord(RES_OK, 370);
+  return resultWord(RES_OK, 370);
 }
 
 namespace {
@@ -268,15 +268,15 @@ std::uint64_t gl_PrivMigrationTargetGet(const MigrationObjectRecord* record, std
     *target = counterpart;
     if (address->depth == 1) {
       bool ruv = false;
-      if (std::uint64_t r = hasRuvType(t, counterpart, &ruv); failed(r)) return glMigrateCalleeWord(r, 380);
+      if (std::uint64_t r = hasRuvType(t, counterpart, &ruv); failed(r)) return calleeWord(r, 380);
       check = ruv;
       if (!ruv) {
         std::uint64_t parent = 0;
         if (std::uint64_t r = tms_PcLinkParentGet(t, LK_CONTENT, counterpart, &parent); failed(r))
-          return glMigrateCalleeWord(r, 390);
+          return calleeWord(r, 390);
         bool parentRuv = false;
         if (kindOfId(parent) == OK_PARA)
-          if (std::uint64_t r = hasRuvType(t, parent, &parentRuv); failed(r)) return glMigrateCalleeWord(r, 400);
+          if (std::uint64_t r = hasRuvType(t, parent, &parentRuv); failed(r)) return calleeWord(r, 400);
         if (parentRuv) {
           *target = parent;
           check = true;
@@ -289,30 +289,30 @@ std::uint64_t gl_PrivMigrationTargetGet(const MigrationObjectRecord* record, std
     } else {
       std::uint64_t parent = 0;
       if (std::uint64_t r = tms_PcLinkParentGet(t, LK_CONTENT, counterpart, &parent); failed(r))
-        return glMigrateCalleeWord(r, 420);
+        return calleeWord(r, 420);
       bool ruv = false;
-      if (std::uint64_t r = hasRuvType(t, parent, &ruv); failed(r)) return glMigrateCalleeWord(r, 430);
+      if (std::uint64_t r = hasRuvType(t, parent, &ruv); failed(r)) return calleeWord(r, 430);
       *target = ruv ? parent : 0;
     }
   } else if (address->elementClass == 4) {
     std::uint64_t parent = 0;
     if (std::uint64_t r = tms_PcLinkParentGet(t, LK_CONTENT, counterpart, &parent); failed(r))
-      return glMigrateCalleeWord(r, 440);
+      return calleeWord(r, 440);
     bool ruv = false;
-    if (std::uint64_t r = hasRuvType(t, parent, &ruv); failed(r)) return glMigrateCalleeWord(r, 450);
+    if (std::uint64_t r = hasRuvType(t, parent, &ruv); failed(r)) return calleeWord(r, 450);
     *target = ruv ? parent : counterpart;
     check = ruv;
   }
   if (check && *target) {
     bool assigned = false;
     std::uint16_t at = address && address->elementClass == 4 ? 460 : 410;
-    if (std::uint64_t r = assignedCheck(t, *target, &assigned); failed(r)) return glMigrateCalleeWord(r, at);
+    if (std::uint64_t r = assignedCheck(t, *target, &assigned); failed(r)) return calleeWord(r, at);
     if (assigned) {
       *target = 0;
       *alreadyAssigned = 1;
     }
   }
-  return glMigrateWord(RES_OK, 470);
+  return resultWord(RES_OK, 470);
 }
 
 // Removes the global-variable connections of a parameter: its sources
@@ -327,12 +327,12 @@ std::uint64_t gl_PrivMigrationGlobalConnectsDelete(std::uint16_t t, std::uint64_
                                                     &kind, 0);
     std::uint32_t e = rms_ErrorIdGet(r);
     if (e == RES_NO_CONNECTION) break;
-    if (e != 0 && e != RES_LAST_CONNECTION) return glMigrateCalleeWord(r, 800);
+    if (e != 0 && e != RES_LAST_CONNECTION) return calleeWord(r, 800);
     std::uint64_t d = sources ? srv_ConnectDelete(t, para, other, 0, 0, 0, 0) : srv_ConnectDelete(t, other, para, 0, 0, 0, 0);
-    if (failed(d)) return glMigrateCalleeWord(d, 790);
+    if (failed(d)) return calleeWord(d, 790);
     if (e == RES_LAST_CONNECTION) break;
   }
-  return glMigrateWord(RES_OK, 810);
+  return resultWord(RES_OK, 810);
 }
 
 namespace {
@@ -365,20 +365,20 @@ std::uint64_t gl_PrivMigrationPtvAttrsClear(std::uint16_t t, std::uint64_t objec
     char empty[256] = {};
     std::uint64_t r = srv_ObjectAttrUpdate(t, object, 1, a->name, 0, empty, sizeof empty, 1);
     if (rms_ErrorIdGet(r) == RES_NOT_SUPPORTED) continue;  // the server keeps no such attribute here
-    if (failed(r)) return glMigrateCalleeWord(r, 840);
+    if (failed(r)) return calleeWord(r, 840);
   }
   if (kind == OK_PARA || kind == OK_MESSAGE) {
     std::uint8_t record[SRV_PARA_ATTR_SET_SIZE] = {};
     std::int32_t one = 1;
     std::memcpy(record + 40, &one, sizeof one);
-    if (std::uint64_t r = srv_ParaAttributesSet(t, object, record, 0); failed(r)) return glMigrateCalleeWord(r, 850);
+    if (std::uint64_t r = srv_ParaAttributesSet(t, object, record, 0); failed(r)) return calleeWord(r, 850);
   }
   if (kind == OK_BLOCK) {
     void* record = nullptr;
-    if (std::uint64_t r = tms_ObjectWrite(t, object, &record); failed(r)) return glMigrateCalleeWord(r, 860);
+    if (std::uint64_t r = tms_ObjectWrite(t, object, &record); failed(r)) return calleeWord(r, 860);
     rec::block::byte218.set(record, 0);
   }
-  return glMigrateWord(RES_OK, 830);
+  return resultWord(RES_OK, 830);
 }
 
 std::uint64_t gl_PrivMigrateCtrlModuleAttrs(std::uint16_t t, std::uint64_t module, AttributeVector& attributes,
@@ -398,10 +398,10 @@ std::uint64_t gl_PrivMigrateCtrlModuleAttrs(std::uint16_t t, std::uint64_t modul
       if (type.top) {
         char chartName[SRV_OBJECT_NAME_SIZE + 13] = {};
         if (std::uint64_t r = srv_ObjectNameGet(t, type.counterpart, chartName); failed(r))
-          return glMigrateCalleeWord(r, 200);
+          return calleeWord(r, 200);
         gl_PrivMigrationNameClean(chartName, cleaned);
         if (std::uint64_t r = srv_CtrlEleAttrUpdate(t, 1, module, type.counterpart, 1); failed(r))
-          return glMigrateCalleeWord(r, 210);
+          return calleeWord(r, 210);
       } else {
         gl_PrivMigrationNameClean(value, cleaned);
       }
@@ -428,8 +428,8 @@ std::uint64_t gl_PrivMigrateCtrlModuleAttrs(std::uint16_t t, std::uint64_t modul
   }
   std::uint8_t messages[SRV_ATTR_MESSAGES] = {}, echo[SRV_CTRL_MODULE_ATTR_SET] = {};
   if (std::uint64_t r = srv_CtrlModuleAttrSet(t, module, record, messages, echo, 0); failed(r))
-    return glMigrateCalleeWord(r, 220);
-  return glMigrateWord(RES_OK, 190);
+    return calleeWord(r, 220);
+  return resultWord(RES_OK, 190);
 }
 
 std::uint64_t gl_PrivMigrateCtrlVariableAttrs(std::uint16_t t, std::uint64_t variable, AttributeVector& attributes,
@@ -472,8 +472,8 @@ std::uint64_t gl_PrivMigrateCtrlVariableAttrs(std::uint16_t t, std::uint64_t var
   if (!assigned) putNumber(712, 716, 19);
   std::uint8_t messages[SRV_ATTR_MESSAGES] = {}, echo[SRV_CTRL_VARIABLE_ATTR_SET] = {};
   if (std::uint64_t r = srv_CtrlVariableAttrSet(t, variable, record, messages, echo, 0); failed(r))
-    return glMigrateCalleeWord(r, 230);
-  return glMigrateWord(RES_OK, 230);
+    return calleeWord(r, 230);
+  return resultWord(RES_OK, 230);
 }
 
 std::uint64_t gl_PrivMigrateCtrlObject(const MigrationObjectRecord* record, AttributeStep step,
@@ -483,13 +483,13 @@ std::uint64_t gl_PrivMigrateCtrlObject(const MigrationObjectRecord* record, Attr
   std::uint64_t target = 0;
   std::int32_t already = 0;
   if (std::uint64_t r = gl_PrivMigrationTargetGet(record, &target, &already); failed(r))
-    return glMigrateCalleeWord(r, 490);
+    return calleeWord(r, 490);
   if (!already) {
     AttributeVector attributes;
     std::uint8_t context[8];
     std::memcpy(context, record->context, sizeof context);
     if (AI_GetAttributesService(context, record->handle, &record->object, headOf(attributes), record->flag) != 0)
-      return glMigrateWord(kServiceRefused, 500);
+      return resultWord(kServiceRefused, 500);
     CtrlEle e;
     std::memset(&e, 0, sizeof e);
     for (std::int32_t i = 0; i < attributes.Size(); ++i)
@@ -500,33 +500,33 @@ std::uint64_t gl_PrivMigrateCtrlObject(const MigrationObjectRecord* record, Attr
     e.kind = record->kind;
     if (target && kindOfId(target) == OK_PARA) {
       if (std::uint64_t r = gl_PrivMigrationGlobalConnectsDelete(t, target, 1); failed(r))
-        return glMigrateCalleeWord(r, 510);
+        return calleeWord(r, 510);
       if (std::uint64_t r = gl_PrivMigrationGlobalConnectsDelete(t, target, 0); failed(r))
-        return glMigrateCalleeWord(r, 520);
+        return calleeWord(r, 520);
     }
     TvObjectId id = 0;
     std::uint64_t r = isa_CtrlObjectCreate(record->parent, target, &e, &id, t);
     if (rms_ErrorIdGet(r) == kNoCounterpartType) {
       // Tell which variable and data type have no control-variable counterpart.
       char symbol[257] = {};
-      if (failed(srv_ObjectSymbolicAddressGet(t, target, symbol, 1))) return glMigrateWord(kNoCounterpartType, 530);
+      if (failed(srv_ObjectSymbolicAddressGet(t, target, symbol, 1))) return resultWord(kNoCounterpartType, 530);
       std::uint8_t paraType[SRV_PARA_TYPE_RECORD_SIZE] = {};
-      if (failed(srv_ParaTypeGet(t, target, paraType))) return glMigrateWord(kNoCounterpartType, 540);
+      if (failed(srv_ParaTypeGet(t, target, paraType))) return resultWord(kNoCounterpartType, 540);
       char typeName[40] = {};
       if (failed(srv_DataTypeConvertToString(t, paraType[290], typeName)))
-        return glMigrateWord(kNoCounterpartType, 550);
+        return resultWord(kNoCounterpartType, 550);
       srv_ErrorMessageWrite(t, 0x10201, symbol, typeName + 3, "", 0);
-      return glMigrateWord(kNoCounterpartType, 560);
+      return resultWord(kNoCounterpartType, 560);
     }
-    if (failed(r)) return glMigrateCalleeWord(r, 570);
+    if (failed(r)) return calleeWord(r, 570);
     *made = id;
     if (step)
       if (std::uint64_t sr = step(t, id, attributes, *type, target != 0 ? 1 : 0); failed(sr))
-        return glMigrateCalleeWord(sr, 580);
+        return calleeWord(sr, 580);
   }
   if (std::uint64_t r = gl_PrivMigrationPtvAttrsClear(t, record->counterpart); failed(r))
-    return glMigrateCalleeWord(r, 590);
-  return glMigrateWord(RES_OK, 480);
+    return calleeWord(r, 590);
+  return resultWord(RES_OK, 480);
 }
 
 // ---- messages from block alarms ---------------------------------------------------
@@ -594,7 +594,7 @@ std::uint64_t gl_PrivMigrationAlarmNext(std::uint16_t t, std::int32_t mode, std:
   alignas(8) static thread_local MigrationAlarmList list;
   alignas(8) static thread_local std::int32_t index = 0, signal = 1;
   std::int32_t objectSet = 0;
-  if (std::uint64_t r = srv_HostObjectSetGet(t, &objectSet); failed(r)) return glMigrateCalleeWord(r, 1060);
+  if (std::uint64_t r = srv_HostObjectSetGet(t, &objectSet); failed(r)) return calleeWord(r, 1060);
   AUTSetCurrentObjectSet(objectSet);
   if (mode == 1) {
     list.Clear();
@@ -606,28 +606,28 @@ std::uint64_t gl_PrivMigrationAlarmNext(std::uint16_t t, std::int32_t mode, std:
       std::uint64_t r = iec_JixBlocksGet(walk, ISEL_FB_INSTANCES, chart, cursor, &block, &iecKind, t);
       std::uint32_t e = rms_ErrorIdGet(r);
       if (e == RES_NO_ITEM) break;
-      if (e != 0 && e != RES_LAST_ITEM) return glMigrateCalleeWord(r, 1065);  // a failed walk is no end
+      if (e != 0 && e != RES_LAST_ITEM) return calleeWord(r, 1065);  // a failed walk is no end
       std::int32_t selected = 0;
       if (std::uint64_t sr = srv_SelectBlocksWithPtvAlarm(t, block, &selected); failed(sr))
-        return glMigrateCalleeWord(sr, 1070);
+        return calleeWord(sr, 1070);
       if (selected) blocks.push_back(block);
       if (e == RES_LAST_ITEM) break;
     }
     HostArray array;
     for (std::uint64_t block : blocks) {
       char name[SRV_OBJECT_NAME_SIZE] = {};
-      if (std::uint64_t r = gl_ObjectNameGet(block, name, t); failed(r)) return glMigrateCalleeWord(r, 1080);
+      if (std::uint64_t r = gl_ObjectNameGet(block, name, t); failed(r)) return calleeWord(r, 1080);
       for (std::int32_t walk = MODE_FIRST;; walk = MODE_NEXT) {
         OutAlarm alarm;
         TvObjectId alarmId = 0;
         std::uint64_t r = gl_AlarmsGetV6_0(walk, block, &alarmId, &alarm, t);
         std::uint32_t e = rms_ErrorIdGet(r);
         if (e == RES_NO_PARA) break;
-        if (e != 0 && e != RES_LAST_PARA) return glMigrateCalleeWord(r, 1090);
+        if (e != 0 && e != RES_LAST_PARA) return calleeWord(r, 1090);
         std::int32_t count = array.a ? signalCount(array.a, alarm) : 0;  // each alarm counts its own signals
         if (!list.Add("", "", static_cast<std::int32_t>(alarmId & 0xFFFFFFFFu), static_cast<std::int32_t>(alarmId >> 32),
                       count))
-          return glMigrateWord(RES_NO_MEMORY, 1095);
+          return resultWord(RES_NO_MEMORY, 1095);
         if (e == RES_LAST_PARA) break;
       }
     }
@@ -650,23 +650,23 @@ std::uint64_t gl_PrivMigrationAlarmNext(std::uint16_t t, std::int32_t mode, std:
     if (std::uint64_t r = srv_SubAlarmAttributesReadUpdate(t, alarm, static_cast<std::uint8_t>(number), 0, record);
         failed(r)) {
       list.Clear();
-      return glMigrateCalleeWord(r, 1100);
+      return calleeWord(r, 1100);
     }
     const char* message = reinterpret_cast<const char*>(record + SRV_SUB_ALARM_MESSAGE);
     if (placeholder(message)) {
       if (index >= list.Size()) {
         list.Clear();
-        return glMigrateWord(RES_NO_ITEM, 1110);
+        return resultWord(RES_NO_ITEM, 1110);
       }
       continue;
     }
     out->name = "SIG" + std::to_string(number);
     out->text = reinterpret_cast<const char*>(record + SRV_SUB_ALARM_TEXT);
     out->alarm = alarm;
-    return glMigrateWord(RES_OK, 1050);
+    return resultWord(RES_OK, 1050);
   }
   list.Clear();
-  return glMigrateWord(RES_NO_ITEM, 1120);
+  return resultWord(RES_NO_ITEM, 1120);
 }
 
 std::uint64_t gl_PrivMigrateMessage(const MigrationObjectRecord* record, const MigrationTypeRecord* type,
@@ -676,31 +676,31 @@ std::uint64_t gl_PrivMigrateMessage(const MigrationObjectRecord* record, const M
   for (std::int32_t mode = 1;; mode = 2) {
     AlarmSignal s;
     std::uint64_t r = gl_PrivMigrationAlarmNext(t, mode, chart, &s);
-    if (rms_ErrorIdGet(r) == RES_NO_ITEM) return glMigrateWord(RES_OK, 650);
-    if (failed(r)) return glMigrateCalleeWord(r, 660);
+    if (rms_ErrorIdGet(r) == RES_NO_ITEM) return resultWord(RES_OK, 650);
+    if (failed(r)) return calleeWord(r, 660);
     CtrlEle e;
     std::memset(&e, 0, sizeof e);
     e.kind = COK_MESSAGE;
     TvObjectId id = 0;
     if (std::uint64_t cr = isa_CtrlObjectCreate(record->parent, s.alarm, &e, &id, t); failed(cr))
-      return glMigrateCalleeWord(cr, 610);
+      return calleeWord(cr, 610);
     *message = id;
     char name[65] = {};
     copyText(name, sizeof name, s.text.c_str());
-    if (std::uint64_t nr = srv_MessageDefaultNameGet(t, id, name); failed(nr)) return glMigrateCalleeWord(nr, 615);
+    if (std::uint64_t nr = srv_MessageDefaultNameGet(t, id, name); failed(nr)) return calleeWord(nr, 615);
     gl_PrivMigrationNameClean(name, name);
     std::uint64_t rr = srv_ObjectCompleteRename(t, name, id, 0, 0);
     if (!isAnyOf(rms_ErrorIdGet(rr), {0, 23, SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, RES_NAME_IN_USE, SRV_NAME_TOO_LONG}))
-      return glMigrateCalleeWord(rr, 616);
+      return calleeWord(rr, 616);
     std::uint8_t attributes[SRV_MESSAGE_ATTR_SET] = {};
     std::int32_t write = ATTR_WRITE;
     std::memcpy(attributes + 192, &write, sizeof write);
     copyText(reinterpret_cast<char*>(attributes + 196), 25, s.name.c_str());
     std::int32_t out1 = 0, out2 = 0;
     if (std::uint64_t ar = srv_MessageAttrSet(t, id, attributes, &out1, &out2, 0); failed(ar))
-      return glMigrateCalleeWord(ar, 620);
-    if (std::uint64_t ur = srv_CtrlEleUpdate(t, id, s.alarm, 1, 0); failed(ur)) return glMigrateCalleeWord(ur, 630);
-    if (std::uint64_t pr = gl_PrivMigrationPtvAttrsClear(t, s.alarm); failed(pr)) return glMigrateCalleeWord(pr, 640);
+      return calleeWord(ar, 620);
+    if (std::uint64_t ur = srv_CtrlEleUpdate(t, id, s.alarm, 1, 0); failed(ur)) return calleeWord(ur, 630);
+    if (std::uint64_t pr = gl_PrivMigrationPtvAttrsClear(t, s.alarm); failed(pr)) return calleeWord(pr, 640);
   }
 }
 
@@ -720,19 +720,19 @@ std::int32_t gl_PrivMigrationKindGet(const char* typeName, const char* specializ
 std::uint64_t gl_PrivMigrationWalk(std::uint8_t* context, std::uint16_t t, std::uint32_t handle,
                                    const AiServiceObjectRef* reference, std::uint8_t flag, std::uint64_t parent,
                                    std::int32_t top, int depth) {
-  if (depth > 64) return glMigrateWord(RES_INVALID_VALUE, 745);  // the service's tree loops or is too deep
+  if (depth > 64) return resultWord(RES_INVALID_VALUE, 745);  // the service's tree loops or is too deep
   MigrationTypeRecord type;
   std::memset(&type, 0, sizeof type);
   if (AI_GetTypeNameService(context, handle, reference, type.typeName, flag) != 0)
-    return glMigrateWord(kServiceRefused, 680);
+    return resultWord(kServiceRefused, 680);
   if (AI_GetSpecializedTypeNameService(context, handle, reference, type.specializedName, flag) != 0)
-    return glMigrateWord(kServiceRefused, 690);
+    return resultWord(kServiceRefused, 690);
   type.typeName[AI_TYPE_NAME_SIZE - 1] = type.specializedName[AI_TYPE_NAME_SIZE - 1] = '\0';
   std::int32_t serviceClass = gl_PrivMigrationKindGet(type.typeName, type.specializedName);
   std::uint64_t counterpart = 0;
   if (std::uint64_t r = gl_PrivMigrationCounterpartGet(reference, t, serviceClass, &counterpart); failed(r))
-    return glMigrateCalleeWord(r, 700);
-  if (!counterpart) return glMigrateWord(RES_OK, 750);
+    return calleeWord(r, 700);
+  if (!counterpart) return resultWord(RES_OK, 750);
   std::int32_t kind = 0;
   AttributeStep step = nullptr;
   std::uint64_t under = parent;
@@ -748,7 +748,7 @@ std::uint64_t gl_PrivMigrationWalk(std::uint8_t* context, std::uint16_t t, std::
       break;
     case kClassMessage: kind = COK_MESSAGE; break;
     default:
-      return glMigrateWord(kNotHere, 710);
+      return resultWord(kNotHere, 710);
   }
   type.top = top;
   type.counterpart = top ? counterpart : 0;
@@ -765,31 +765,31 @@ std::uint64_t gl_PrivMigrationWalk(std::uint8_t* context, std::uint16_t t, std::
   record.top = top;
   std::uint64_t made = 0;
   if (std::uint64_t r = gl_PrivMigrateCtrlObject(&record, step, &type, &made); failed(r))
-    return glMigrateCalleeWord(r, 720);
+    return calleeWord(r, 720);
   if (top) {
     MigrationObjectRecord messages = record;
     messages.parent = made;
     std::uint64_t message = 0;
     if (std::uint64_t r = gl_PrivMigrateMessage(&messages, &type, counterpart, &message); failed(r))
-      return glMigrateCalleeWord(r, 730);
+      return calleeWord(r, 730);
   }
   ChildVector children;
   if (AI_GetChildObjectsService(context, handle, reference, headOf(children), flag) != 0)
-    return glMigrateWord(kServiceRefused, 740);
+    return resultWord(kServiceRefused, 740);
   for (std::int32_t i = 0; i < children.Size(); ++i) {
     AiServiceObjectRef child = children[i];
     if (std::uint64_t r = gl_PrivMigrationWalk(context, t, handle, &child, flag, made, 0, depth + 1); failed(r))
-      return glMigrateCalleeWord(r, 750);
+      return calleeWord(r, 750);
   }
-  return glMigrateWord(RES_OK, 750);
+  return resultWord(RES_OK, 750);
 }
 
 std::uint64_t gl_PrivMigrationWalkStart(std::uint16_t t, std::uint32_t handle, const AiServiceObjectRef* root,
                                         std::uint8_t flag, std::uint64_t parent) {
   std::uint8_t context[8] = {};
   if (std::uint64_t r = gl_PrivMigrationWalk(context, t, handle, root, flag, parent, 1, 0); failed(r))
-    return glMigrateCalleeWord(r, 770);
-  return glMigrateWord(RES_OK, 760);
+    return calleeWord(r, 770);
+  return resultWord(RES_OK, 760);
 }
 
 // ---- textual references -----------------------------------------------------------
@@ -811,34 +811,34 @@ std::uint64_t gl_PrivMigrateTextualRefs(std::uint16_t t, const OutTextualRef* re
   std::uint64_t r = srv_ObjectCopyLinkGet(t, h->para, &copy, &found);
   std::uint32_t e = rms_ErrorIdGet(r);
   if (e == 0) {
-    if (!found || kindOfId(copy) != OK_PARA) return glMigrateWord(kNoCopy, 880);
+    if (!found || kindOfId(copy) != OK_PARA) return resultWord(kNoCopy, 880);
   } else if (e == RES_NO_ITEM) {
     std::uint64_t ownerCopy = 0;
     std::uint64_t lr = srv_ObjectCopyLinkGet(t, h->owner, &ownerCopy, &found);
-    if (failed(lr) && rms_ErrorIdGet(lr) != RES_NO_ITEM) return glMigrateCalleeWord(lr, 890);
-    if (failed(lr) || !found) return glMigrateWord(kNoCopy, 900);  // no copy link: no copy either
+    if (failed(lr) && rms_ErrorIdGet(lr) != RES_NO_ITEM) return calleeWord(lr, 890);
+    if (failed(lr) || !found) return resultWord(kNoCopy, 900);  // no copy link: no copy either
     char path[SRV_PATH_SIZE] = {};
     std::uint64_t pathObject = 0;
     if (std::uint64_t pr = srv_ParaVarPathGet(t, h->para, path, &pathObject); failed(pr))
-      return glMigrateCalleeWord(pr, 920);
-    if (strnlen(path, sizeof path) > kPathMax) return glMigrateWord(kPathTooLong, 910);
+      return calleeWord(pr, 920);
+    if (strnlen(path, sizeof path) > kPathMax) return resultWord(kPathTooLong, 910);
     char bounded[kPathMax + 1] = {};
     copyText(bounded, sizeof bounded, path);
     if (std::uint64_t ir = srv_ParaIdGet(t, nameOfPath(bounded).c_str(), ownerCopy, 0, &copy); failed(ir))
-      return glMigrateCalleeWord(ir, 920);
+      return calleeWord(ir, 920);
   } else {
-    return glMigrateCalleeWord(r, 930);
+    return calleeWord(r, 930);
   }
   std::uint64_t variable = 0;
   char path[2049] = {};
   std::uint64_t ar = srv_AssignedCtrlObjectGet(t, copy, &variable, path);
-  if (failed(ar) && rms_ErrorIdGet(ar) != SRV_ASSIGNED_NONE) return glMigrateCalleeWord(ar, 940);
+  if (failed(ar) && rms_ErrorIdGet(ar) != SRV_ASSIGNED_NONE) return calleeWord(ar, 940);
   if (failed(ar)) variable = 0;
   if (variable && kindOfId(variable) == OK_CTRL_VARIABLE) {
     std::uint8_t record[SRV_CTRL_VARIABLE_ATTR_SET] = {};
     std::uint8_t messages[SRV_ATTR_MESSAGES] = {}, echo[SRV_CTRL_VARIABLE_ATTR_SET] = {};
     if (std::uint64_t gr = srv_CtrlVariableAttrGet(t, variable, record, messages, echo, 0); failed(gr))
-      return glMigrateCalleeWord(gr, 950);
+      return calleeWord(gr, 950);
     char old[257] = {};
     copyText(old, sizeof old, reinterpret_cast<const char*>(record + 76));
     char text[514] = {};
@@ -850,18 +850,18 @@ std::uint64_t gl_PrivMigrateTextualRefs(std::uint16_t t, const OutTextualRef* re
     std::memcpy(record + 72, &write, sizeof write);
     copyText(reinterpret_cast<char*>(record + 76), 257, comment.Text());
     if (std::uint64_t sr = srv_CtrlVariableAttrSet(t, variable, record, messages, echo, 0); failed(sr))
-      return glMigrateCalleeWord(sr, 960);
+      return calleeWord(sr, 960);
     if (h->otherEnvironment)
-      if (std::uint64_t dr = srv_ConnectDelete(t, copy, 0, 0, 0, 0, 0); failed(dr)) return glMigrateCalleeWord(dr, 970);
+      if (std::uint64_t dr = srv_ConnectDelete(t, copy, 0, 0, 0, 0, 0); failed(dr)) return calleeWord(dr, 970);
   } else if (!h->otherEnvironment) {
-    if (std::uint64_t cr = srv_TextualRefCopy(t, h->para, copy); failed(cr)) return glMigrateCalleeWord(cr, 980);
+    if (std::uint64_t cr = srv_TextualRefCopy(t, h->para, copy); failed(cr)) return calleeWord(cr, 980);
   }
-  return glMigrateWord(RES_OK, 990);
+  return resultWord(RES_OK, 990);
 }
 
 std::uint64_t gl_PrivMigrationTextualRefsWalk(std::uint16_t t, std::uint64_t chart, std::int32_t otherEnvironment) {
   std::uint64_t cpu = 0;
-  if (std::uint64_t r = srv_RelatedCpuIdGet(t, chart, &cpu); failed(r)) return glMigrateCalleeWord(r, 1010);
+  if (std::uint64_t r = srv_RelatedCpuIdGet(t, chart, &cpu); failed(r)) return calleeWord(r, 1010);
   // The references are collected first: the repair adds references to the
   // CPU that the listing would deliver again.
   struct Found {
@@ -876,7 +876,7 @@ std::uint64_t gl_PrivMigrationTextualRefsWalk(std::uint16_t t, std::uint64_t cha
     std::uint64_t r = gl_TextualReferencesGetAll(mode, cpu, TEXTUAL_REFS_OF_PARAS, &f.reference, &sink, &owner, &inChart, t);
     std::uint32_t e = rms_ErrorIdGet(r);
     if (e == RES_NO_ITEM) break;
-    if (e != 0 && e != RES_LAST_ITEM) return glMigrateCalleeWord(r, 1020);
+    if (e != 0 && e != RES_LAST_ITEM) return calleeWord(r, 1020);
     if (inChart == chart) {
       f.holder = ReferenceHolder{sink, owner, inChart, otherEnvironment};
       found.push_back(f);
@@ -885,8 +885,8 @@ std::uint64_t gl_PrivMigrationTextualRefsWalk(std::uint16_t t, std::uint64_t cha
   }
   for (const Found& f : found)
     if (std::uint64_t r = gl_PrivMigrateTextualRefs(t, &f.reference, &f.holder); failed(r))
-      return glMigrateCalleeWord(r, 1030);
-  return glMigrateWord(RES_OK, 1040);
+      return calleeWord(r, 1030);
+  return resultWord(RES_OK, 1040);
 }
 
 }  // namespace
@@ -910,14 +910,14 @@ class AiServiceRegistration {
   bool registered_;
 };
 
-struct GlMigrateHostHandle {
+struct HostHandle {
   AUTOBJECT h;
-  explicit GlMigrateHostHandle(AUTOBJECT o) : h(o) {}
-  ~GlMigrateHostHandle() {
+  explicit HostHandle(AUTOBJECT o) : h(o) {}
+  ~HostHandle() {
     if (h) AUTReleaseObject(h);
   }
-  GlMigrateHostHandle(const GlMigrateHostHandle&) = delete;
-  GlMigrateHostHandle& operator=(const GlMigrateHostHandle&) = delete;
+  HostHandle(const HostHandle&) = delete;
+  HostHandle& operator=(const HostHandle&) = delete;
 };
 
 }  // namespace
@@ -925,18 +925,18 @@ struct GlMigrateHostHandle {
 extern "C" TALVEX_API TvResult gl_MigrateToControlModule(TvObjectId chart, tagTOD destination, TvObjectId* newChart,
                                                          TvTransaction t) {
   const Serial serial;
-  if (!newChart) return glMigrateWord(RES_INVALID_VALUE, 5);
+  if (!newChart) return resultWord(RES_INVALID_VALUE, 5);
   *newChart = 0;
-  if (kindOfId(chart) != OK_CHART || destination.objectType != TOD_TYPE_THC) return glMigrateWord(kNotHere, 10);
+  if (kindOfId(chart) != OK_CHART || destination.objectType != TOD_TYPE_THC) return resultWord(kNotHere, 10);
   Call c(kMigrate, t, TM_WRITE, Via::Server, 20);
   if (!c.begun()) return c.result();
   c.endLocations(170, 180);
   OD chartOd{};
   if (std::uint64_t r = srv_ObjectId_2_OD(c.t(), chart, &chartOd); failed(r)) return c.callee(r, 30);
-  GlMigrateHostHandle original(AUTGetObject(chartOd.objectType, chartOd.objectId, chartOd.unitType, chartOd.unitId,
+  HostHandle original(AUTGetObject(chartOd.objectType, chartOd.objectId, chartOd.unitType, chartOd.unitId,
                                             chartOd.environmentType, chartOd.environmentId));
   if (!original.h) return c.fail(kNoHostObject, 40);
-  GlMigrateHostHandle folder(AUTGetObject(destination.objectType, destination.objectId, destination.unitType,
+  HostHandle folder(AUTGetObject(destination.objectType, destination.objectId, destination.unitType,
                                           destination.unitId, destination.environmentType, destination.environmentId));
   if (!folder.h) return c.fail(kNoHostObject, 50);
   const std::int32_t* copied = AUTCopyObject(original.h, 1, folder.h);
@@ -950,9 +950,9 @@ extern "C" TALVEX_API TvResult gl_MigrateToControlModule(TvObjectId chart, tagTO
   if (std::uint64_t r = gl_PrivMigrationPtvAttrsClear(c.t(), body); failed(r)) return c.callee(r, 90);
   std::int32_t language = 0;
   if (std::uint64_t r = srv_CurrentLanguageGet(c.t(), copyOd, &language); failed(r)) return c.callee(r, 100);
-  GlMigrateHostHandle copyObject(AUTGetObject(copyOd.objectType, copyOd.objectId, copyOd.unitType, copyOd.unitId,
+  HostHandle copyObject(AUTGetObject(copyOd.objectType, copyOd.objectId, copyOd.unitType, copyOd.unitId,
                                               copyOd.environmentType, copyOd.environmentId));
-  GlMigrateHostHandle environment(copyObject.h ? AUTGetEnvObject(copyObject.h) : nullptr);
+  HostHandle environment(copyObject.h ? AUTGetEnvObject(copyObject.h) : nullptr);
   AiServiceRegistration registration(language);
   if (!registration.IsRegistered()) return c.fail(kServiceRefused, 140);
   AiObjectHandle handle{chart, 8};

@@ -34,18 +34,18 @@ alignas(8) thread_local std::uint8_t poolKeyCursor[TMS_KEY_CURSOR];
 
 // A link walk's answer: a child delivered (more may follow), the last child,
 // the end, or a failure.
-enum class GlScdStep { Child, Last, End, Failed };
-GlScdStep glScdStepOf(std::uint64_t r) {
+enum class Step { Child, Last, End, Failed };
+Step stepOf(std::uint64_t r) {
   switch (errorId(r)) {
     case TMS_LINK_CHILD:
-      return GlScdStep::Child;
+      return Step::Child;
     case TMS_LINK_LAST:
-      return GlScdStep::Last;
+      return Step::Last;
     case TMS_LINK_NONE:
     case TMS_LINK_END_FILTERED:
-      return GlScdStep::End;
+      return Step::End;
     default:
-      return GlScdStep::Failed;
+      return Step::Failed;
   }
 }
 
@@ -58,14 +58,14 @@ std::uint64_t gl_PrivChartDependencyWalk(std::uint16_t t, std::uint64_t body, Se
     std::uint64_t child = 0;
     std::uint64_t r =
         tms_PcLinkNextWithFilter(t, mode, LK_CONTENT, body, srv_SelectRealJixObjectsWithPosition, cursor, &child);
-    GlScdStep s = glScdStepOf(r);
-    if (s == GlScdStep::End) return 0;
-    if (s == GlScdStep::Failed) return r;
+    Step s = stepOf(r);
+    if (s == Step::End) return 0;
+    if (s == Step::Failed) return r;
     std::uint16_t kind = kindOf(child);
     if (kind == OK_BLOCK) blocks.Append(child);
     if (kind == OK_JIX_BODY)
       if (std::uint64_t w = gl_PrivChartDependencyWalk(t, child, blocks)) return w;
-    if (s == GlScdStep::Last) return 0;
+    if (s == Step::Last) return 0;
   }
 }
 
@@ -158,11 +158,11 @@ TALVEX_API TvResult gl_Y5Chart4SCDCheck(TvObjectId chart, int32_t* suitable, TvT
       for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
         std::uint64_t child = 0;
         std::uint64_t r = tms_PcLinkNext(c.t(), mode, LK_RUN_SEQ, groups.At(g), cursor, &child);
-        GlScdStep s = glScdStepOf(r);
-        if (s == GlScdStep::End) break;
-        if (s == GlScdStep::Failed) return c.callee(r, 40);
+        Step s = stepOf(r);
+        if (s == Step::End) break;
+        if (s == Step::Failed) return c.callee(r, 40);
         if (kindOf(child) == OK_PROC_SEQ_ELEM) runs.Append(child);
-        if (s == GlScdStep::Last) break;
+        if (s == Step::Last) break;
       }
     }
     for (std::int32_t i = 0; i < runs.Size(); ++i) {

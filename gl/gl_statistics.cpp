@@ -50,7 +50,7 @@ constexpr std::uint16_t kUncountedFbNumber = 247;
 constexpr std::uint16_t kKind56 = 56;
 constexpr std::uint8_t kMarkedVar = 0x04;
 
-enum class GlStatisticsVersion { Base, V6_0, V7_0, V7_1 };
+enum class Version { Base, V6_0, V7_0, V7_1 };
 
 // Where each version records the failures of its steps.
 struct At {
@@ -68,7 +68,7 @@ constexpr std::uint16_t kDecodeAt = 4, kCpuWalkAt = 7, kProgramWalkAt = 8;
 
 // Every field of the newest record by its number (1 to 36) and the stamps;
 // each version's record takes its own fields from here in order.
-struct GlStatisticsFields {
+struct Fields {
   std::array<std::int32_t, 37> n{};
   TimeStamp structure{}, generation{}, loaded{};
 };
@@ -91,8 +91,8 @@ std::uint64_t readAs(Call& c, std::uint64_t id, std::size_t end, std::uint16_t a
 }
 
 // One object of the first walk: its entry in the kind table.
-std::uint64_t countObject(Call& c, GlStatisticsVersion v, const At& at, std::uint64_t id, std::uint16_t kind,
-                          std::array<std::int32_t, kKinds>& table, GlStatisticsFields& f) {
+std::uint64_t countObject(Call& c, Version v, const At& at, std::uint64_t id, std::uint16_t kind,
+                          std::array<std::int32_t, kKinds>& table, Fields& f) {
   switch (kind) {
     case OK_CONNECTION: {
       const void* r = nullptr;
@@ -111,7 +111,7 @@ std::uint64_t countObject(Call& c, GlStatisticsVersion v, const At& at, std::uin
       return 0;
     }
     case OK_BLOCK_TYPE: {
-      if (v == GlStatisticsVersion::Base) {
+      if (v == Version::Base) {
         ++table[kind];
         return 0;
       }
@@ -138,7 +138,7 @@ std::uint64_t countObject(Call& c, GlStatisticsVersion v, const At& at, std::uin
       return 0;
     }
     case OK_Y5_FB: {
-      if (v == GlStatisticsVersion::Base) {
+      if (v == Version::Base) {
         ++table[kind];
         return 0;
       }
@@ -158,7 +158,7 @@ std::uint64_t countObject(Call& c, GlStatisticsVersion v, const At& at, std::uin
       return 0;
     }
     case OK_IK_CONNECTION: {
-      if (v == GlStatisticsVersion::V7_1) {
+      if (v == Version::V7_1) {
         const void* r = nullptr;
         if (std::uint64_t w = tms_ObjectRead(c.t(), id, &r); failed(w)) return c.callee(w, at.ikRead);
       }
@@ -172,8 +172,8 @@ std::uint64_t countObject(Call& c, GlStatisticsVersion v, const At& at, std::uin
 }
 
 // Walks every object a container keeps.
-std::uint64_t walkContainer(Call& c, GlStatisticsVersion v, const At& at, std::uint64_t container, std::uint16_t walkAt,
-                            std::array<std::int32_t, kKinds>& table, GlStatisticsFields& f,
+std::uint64_t walkContainer(Call& c, Version v, const At& at, std::uint64_t container, std::uint16_t walkAt,
+                            std::array<std::int32_t, kKinds>& table, Fields& f,
                             Gathered* gathered) {
   alignas(8) std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
@@ -192,7 +192,7 @@ std::uint64_t walkContainer(Call& c, GlStatisticsVersion v, const At& at, std::u
 }
 
 // The stamps of a Y5 program and of its mapping object.
-std::uint64_t programStamps(Call& c, const At& at, std::uint64_t program, GlStatisticsFields& f) {
+std::uint64_t programStamps(Call& c, const At& at, std::uint64_t program, Fields& f) {
   const void* p = nullptr;
   if (std::uint64_t w = readAs(c, program, rec::program::structStamp.end(), at.programRead, &p)) return w;
   rec::program::structStamp.get(p, f.structure.bytes);
@@ -206,13 +206,13 @@ std::uint64_t programStamps(Call& c, const At& at, std::uint64_t program, GlStat
   return 0;
 }
 
-std::uint64_t pbkCounts(Call& c, const At& at, GlStatisticsVersion v, std::uint64_t program, GlStatisticsFields& f) {
+std::uint64_t pbkCounts(Call& c, const At& at, Version v, std::uint64_t program, Fields& f) {
   std::uint16_t count = 0;
   std::int32_t second = 0;
   if (std::uint64_t r = srv_NumberOfPbkBlocksGet(c.t(), program, &count, &second); failed(r))
     return c.callee(r, at.pbk);
   f.n[21] = count;
-  if (v != GlStatisticsVersion::Base) f.n[23] = second;
+  if (v != Version::Base) f.n[23] = second;
   return 0;
 }
 
@@ -246,7 +246,7 @@ std::uint64_t instanceDbSize(Call& c, std::uint64_t db, std::int32_t* size) {
 }
 
 // The second pass over the program's parameters and data blocks.
-std::uint64_t classify(Call& c, const Gathered& g, GlStatisticsFields& f) {
+std::uint64_t classify(Call& c, const Gathered& g, Fields& f) {
   for (std::uint64_t para : g.paras) {
     const std::int32_t fv = srv_SelectFunctionVars(c.t(), para);
     if (fv < 0) return c.callee(filterWord(fv), 61);
@@ -317,10 +317,10 @@ std::uint64_t classify(Call& c, const Gathered& g, GlStatisticsFields& f) {
 }
 
 // The whole count inside the call's transaction.
-std::uint64_t statistics(Call& c, GlStatisticsVersion v, std::uint64_t cpu, GlStatisticsFields& f) {
-  const At& at = v == GlStatisticsVersion::Base   ? kAtBase
-                 : v == GlStatisticsVersion::V6_0 ? kAtV6
-                 : v == GlStatisticsVersion::V7_0 ? kAtV70
+std::uint64_t statistics(Call& c, Version v, std::uint64_t cpu, Fields& f) {
+  const At& at = v == Version::Base   ? kAtBase
+                 : v == Version::V6_0 ? kAtV6
+                 : v == Version::V7_0 ? kAtV70
                                                   : kAtV71;
   std::int32_t family = 0;
   if (std::uint64_t r = srv_CPUFamilyGet(c.t(), cpu, &family); failed(r)) return c.callee(r, kFamilyAt);
@@ -330,7 +330,7 @@ std::uint64_t statistics(Call& c, GlStatisticsVersion v, std::uint64_t cpu, GlSt
 
   std::array<std::int32_t, kKinds> table{};
   Gathered gathered;
-  const bool secondPass = v == GlStatisticsVersion::V7_0 || v == GlStatisticsVersion::V7_1;
+  const bool secondPass = v == Version::V7_0 || v == Version::V7_1;
   if (std::uint64_t w = walkContainer(c, v, at, cpu, kCpuWalkAt, table, f, nullptr)) return w;
   if (std::uint64_t w = walkContainer(c, v, at, program, kProgramWalkAt, table, f, secondPass ? &gathered : nullptr))
     return w;
@@ -349,10 +349,10 @@ std::uint64_t statistics(Call& c, GlStatisticsVersion v, std::uint64_t cpu, GlSt
     for (int field : {18, 19, 20, 21}) f.n[static_cast<std::size_t>(field)] = -1;
   if (family != CF_Q2) f.n[22] = -1;
   if (y5) {
-    if (v == GlStatisticsVersion::Base)
+    if (v == Version::Base)
       if (std::uint64_t w = pbkCounts(c, at, v, program, f)) return w;
     if (std::uint64_t w = programStamps(c, at, program, f)) return w;
-    if (v != GlStatisticsVersion::Base)
+    if (v != Version::Base)
       if (std::uint64_t w = pbkCounts(c, at, v, program, f)) return w;
   }
 
@@ -379,7 +379,7 @@ static_assert(std::size(kV71Fields) * 4 == offsetof(OutCpuStatisticsV7_1, struct
 
 // Writes the fields as far as they are filled into a version's record.
 template <typename Record, std::size_t N>
-void publish(const GlStatisticsFields& f, const int (&fields)[N], Record* out) {
+void publish(const Fields& f, const int (&fields)[N], Record* out) {
   auto* bytes = reinterpret_cast<std::uint8_t*>(out);
   std::size_t at = 0;
   for (int field : fields) {
@@ -392,13 +392,13 @@ void publish(const GlStatisticsFields& f, const int (&fields)[N], Record* out) {
 }
 
 template <typename Record, std::size_t N>
-std::uint64_t run(std::int32_t fid, GlStatisticsVersion v, std::int32_t mode, std::uint64_t cpu, Record* out,
+std::uint64_t run(std::int32_t fid, Version v, std::int32_t mode, std::uint64_t cpu, Record* out,
                   std::uint16_t t, const int (&fields)[N]) {
   if (out) std::memset(out, 0, sizeof *out);
   Call c(fid, t, mode, Via::Server);
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
-  GlStatisticsFields f;
+  Fields f;
   const std::uint64_t r = statistics(c, v, cpu, f);
   publish(f, fields, out);
   return r;
@@ -409,7 +409,7 @@ std::uint64_t run(std::int32_t fid, GlStatisticsVersion v, std::int32_t mode, st
 extern "C" {
 
 TALVEX_API TvResult gl_CpuStatisticsGet(TvObjectId cpu, OutCpuStatistics* out, TvTransaction t) {
-  return run(kBase, GlStatisticsVersion::Base, TM_READ, cpu, out, t, kBaseFields);
+  return run(kBase, Version::Base, TM_READ, cpu, out, t, kBaseFields);
 }
 
 TvResult gl_PrivCpuStatisticsGetV6_0(TvTransaction t, TvObjectId cpu, OutCpuStatisticsV6_0* out) {
@@ -419,7 +419,7 @@ TvResult gl_PrivCpuStatisticsGetV6_0(TvTransaction t, TvObjectId cpu, OutCpuStat
     Call refused(kV6, t, TM_READ, Via::Server);
     return refused.begun() ? refused.fail(RES_INVALID_VALUE, 1) : refused.result();
   }
-  return run(kV6, GlStatisticsVersion::V6_0, TM_READ, cpu, out, t, kV6Fields);
+  return run(kV6, Version::V6_0, TM_READ, cpu, out, t, kV6Fields);
 }
 
 namespace {
@@ -444,11 +444,11 @@ TALVEX_API TvResult gld_CpuStatisticsGetV6_0(TvObjectId cpu, OutCpuStatisticsV6_
 }
 
 TALVEX_API TvResult gl_CpuStatisticsGetV7_0(TvObjectId cpu, OutCpuStatisticsV7_0* out, TvTransaction t) {
-  return run(kV70, GlStatisticsVersion::V7_0, TM_READ, cpu, out, t, kV70Fields);
+  return run(kV70, Version::V7_0, TM_READ, cpu, out, t, kV70Fields);
 }
 
 TALVEX_API TvResult gl_CpuStatisticsGetV7_1(TvObjectId cpu, OutCpuStatisticsV7_1* out, TvTransaction t) {
-  return run(kV71, GlStatisticsVersion::V7_1, TM_READ, cpu, out, t, kV71Fields);
+  return run(kV71, Version::V7_1, TM_READ, cpu, out, t, kV71Fields);
 }
 
 }  // extern "C"

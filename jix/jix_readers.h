@@ -1,5 +1,5 @@
-// Helpers shared by the chart readers (jix_blocks_read.cpp, jix_paras_read.cpp,
-// jix_para_values.cpp, jix_connections_read.cpp).
+// What the chart readers and editors include: the store, kinds and results,
+// the kernel's record read and bounded text copies.
 #pragma once
 
 #include <quassel.h>

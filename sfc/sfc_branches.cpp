@@ -26,7 +26,7 @@ constexpr std::int32_t kSequenceReduce = 0x70385;
 constexpr std::int32_t kJumpToModify = 0x700FA;
 constexpr std::int32_t kJumpOrderChange = 0x700FB;
 
-bool sfcBranchesHolderKind(std::uint16_t k) { return k == OK_SFC_BODY || k == OK_BLOCK_TYPE; }
+bool holderKind(std::uint16_t k) { return k == OK_SFC_BODY || k == OK_BLOCK_TYPE; }
 
 // The LK_ELEMENT parent of an object: 0 and the parent, 0 and parent 0 when it
 // has none, or the store's failure word.
@@ -76,7 +76,7 @@ std::uint64_t targetOf(std::uint16_t t, std::uint64_t jump, std::uint64_t* targe
 std::uint64_t holderOf(std::uint16_t t, std::uint64_t element, std::uint64_t* holder) {
   *holder = 0;
   std::uint64_t at = element;
-  while (at && !sfcBranchesHolderKind(kindOf(at))) {
+  while (at && !holderKind(kindOf(at))) {
     std::uint64_t up = 0;
     if (std::uint64_t r = parentOf(t, at, &up); failed(r)) return r;
     at = up;
@@ -137,7 +137,7 @@ TALVEX_API TvResult sfc_SequenceInsert(TvObjectId owner, TvObjectId position, Tv
     std::uint64_t parent = 0;
     if (std::uint64_t r = parentOf(c.t(), position, &parent); failed(r)) return c.callee(r, 9);
     if (!parent) return c.fail(RES_INVALID_VALUE, 10);
-    if (!sfcBranchesHolderKind(kindOf(parent)) || parent != holder) return c.fail(RES_POSITION_NOT_ALLOWED, 11);
+    if (!holderKind(kindOf(parent)) || parent != holder) return c.fail(RES_POSITION_NOT_ALLOWED, 11);
     after = position;
   } else if (pk == OK_CHART || pk == OK_BLOCK_TYPE) {
     if (position != owner) return c.fail(RES_WRONG_POSITION_KIND, 12);
@@ -163,7 +163,7 @@ TALVEX_API TvResult sfc_SequenceDelete(TvObjectId sequence, TvTransaction t) {
   std::uint64_t parent = 0;
   if (std::uint64_t r = parentOf(c.t(), sequence, &parent); failed(r)) return c.callee(r, 4);
   if (!parent) return c.fail(RES_INVALID_VALUE, 5);
-  if (!sfcBranchesHolderKind(kindOf(parent))) return c.fail(RES_NOT_TOP_SEQUENCE, 6);
+  if (!holderKind(kindOf(parent))) return c.fail(RES_NOT_TOP_SEQUENCE, 6);
 
   // The only sequence of its body or type stays.
   std::uint8_t cursor[8] = {};
@@ -311,7 +311,7 @@ TALVEX_API TvResult sfc_JumpOrderChange(TvObjectId first, TvObjectId second, TvT
         *found = true;
         return 0;
       }
-      if (sfcBranchesHolderKind(kindOf(up))) return 0;
+      if (holderKind(kindOf(up))) return 0;
       walk = up;
     }
   };

@@ -65,7 +65,7 @@ std::uint64_t parentOver(Call& c, std::uint16_t link, std::uint64_t child, std::
 // The marker the SFC logic shows for a variable's owner: 1 when its byte is 1.
 std::uint32_t markerOf(std::uint8_t byte) { return byte == 1 ? 1u : 0u; }
 
-bool sfcChecksNameRefusal(std::uint32_t e) {
+bool nameRefusal(std::uint32_t e) {
   return isAnyOf(e, {SRV_NAME_REFUSED, SRV_NAME_REFUSED_B, SRV_NAME_TOO_LONG, RES_TEXT_TOO_LONG, 0x1025Du, 0x1025Eu, 0x1025Fu, 0x10260u});
 }
 
@@ -164,7 +164,7 @@ TALVEX_API TvResult sfc_VarDefined(TvObjectId element, SfcVarSpec* wanted, OutSf
   std::uint8_t check[SRV_VAR_NAME_ANSWER_SIZE] = {};
   std::uint64_t w = srv_VarNameCheck(c.t(), element, static_cast<std::int32_t>(sub), text, check);
   const std::uint32_t e = errorId(w);
-  if (sfcChecksNameRefusal(e)) return c.fail(e, 4);
+  if (nameRefusal(e)) return c.fail(e, 4);
   // A well-formed name that names nothing: whether it is defined (or can be)
   // is srv_VarDefined's answer.
   if (e != 0 && e != RES_NOT_FOUND) return c.callee(w, 4);

@@ -44,7 +44,7 @@ namespace {
 
 namespace pe = rec::prim_expr;
 
-enum class SfcOperandAttrsGen { V6_0, V6_1, V7_1 };
+enum class Gen { V6_0, V6_1, V7_1 };
 
 // The operand's record and sub-kind; another kind: RES_NOT_PRIM_EXPR, a
 // record too short: RES_INVALID_VALUE.
@@ -78,7 +78,7 @@ std::uint64_t findSource(Call& c, std::uint64_t operand, bool master, std::uint3
 }
 
 // The CPU an operand belongs to; none: RES_NOT_PRIM_EXPR.
-std::uint64_t sfcOperandAttrsCpuOf(Call& c, std::uint64_t operand, std::uint64_t* cpu, std::uint16_t at) {
+std::uint64_t cpuOf(Call& c, std::uint64_t operand, std::uint64_t* cpu, std::uint16_t at) {
   std::uint64_t program = 0;
   std::uint64_t w = dots_RepresentativeIdGet(c.t(), operand, TMS_REPRESENTATIVE_PROGRAM, &program);
   if (errorId(w) == DOTS_NO_REPRESENTATIVE) return c.fail(RES_NOT_PRIM_EXPR, at);
@@ -207,7 +207,7 @@ bool subKindOfOwner(std::uint16_t ownerKind, std::uint64_t source, std::int32_t*
 }
 
 // The common work of the three newer readers; out is cleared by the caller.
-std::uint64_t readNewer(Call& c, SfcOperandAttrsGen g, std::uint64_t operand, std::uint64_t instance,
+std::uint64_t readNewer(Call& c, Gen g, std::uint64_t operand, std::uint64_t instance,
                         std::int32_t longSwitch, OutPrimExprAttrV6_0* out) {
   std::uint8_t stored = 0;
   if (std::uint64_t w = readOperand(c, operand, &stored, 2)) return w;
@@ -217,11 +217,11 @@ std::uint64_t readNewer(Call& c, SfcOperandAttrsGen g, std::uint64_t operand, st
   std::uint64_t source = 0;
   if (std::uint64_t w = findSource(c, operand, true, RES_DB_INCONSISTENT, RES_INVALID_VALUE, &source, 4)) return w;
   Path path;
-  if (g == SfcOperandAttrsGen::V6_0) {
+  if (g == Gen::V6_0) {
     if (std::uint64_t w = varPath(c, source, &path, 10)) return w;
   } else {
     bool longForm = false;
-    if (g == SfcOperandAttrsGen::V7_1) {
+    if (g == Gen::V7_1) {
       longForm = longSwitch == 1;
     } else {
       const CRegistryAccess registry("Software\\Vendrel\\Tervik\\2.0", "\\Ferrigo", HKEY_CURRENT_USER);
@@ -233,7 +233,7 @@ std::uint64_t readNewer(Call& c, SfcOperandAttrsGen g, std::uint64_t operand, st
         std::int32_t ioType = 0;
         if (std::uint64_t w = srv_IoTypeOfParaGet(c.t(), source, &ioType); failed(w)) return c.callee(w, 12);
         if (kindOf(instance) != OK_BLOCK || ioType < 1 || ioType > 4) return c.fail(RES_INVALID_VALUE, 13);
-        if (g == SfcOperandAttrsGen::V7_1) {
+        if (g == Gen::V7_1) {
           std::uint64_t external = 0;
           char scratch[SRV_VAR_PATH_SIZE] = {};
           std::uint32_t subKind = 0;
@@ -263,7 +263,7 @@ std::uint64_t readNewer(Call& c, SfcOperandAttrsGen g, std::uint64_t operand, st
       if (text.size() >= sizeof path.text) return c.fail(RES_INVALID_VALUE, 18);
       std::memcpy(path.text, text.c_str(), text.size() + 1);
     }
-    if (g == SfcOperandAttrsGen::V6_1 && !subKindOfOwner(path.ownerKind, source, &out->subKind))
+    if (g == Gen::V6_1 && !subKindOfOwner(path.ownerKind, source, &out->subKind))
       return c.fail(RES_INVALID_VALUE, 19);
   }
   std::string name;
@@ -271,7 +271,7 @@ std::uint64_t readNewer(Call& c, SfcOperandAttrsGen g, std::uint64_t operand, st
     case 1:
     case 2: {
       std::uint64_t cpu = 0;
-      if (std::uint64_t w = sfcOperandAttrsCpuOf(c, operand, &cpu, 20)) return w;
+      if (std::uint64_t w = cpuOf(c, operand, &cpu, 20)) return w;
       std::int32_t form = 1;
       if (std::uint64_t w = build(c, cpu, &form, 0, 0, path.text, &name, 21)) return w;
       break;
@@ -280,7 +280,7 @@ std::uint64_t readNewer(Call& c, SfcOperandAttrsGen g, std::uint64_t operand, st
       name = path.text;
       break;
     case 9:
-      if (g == SfcOperandAttrsGen::V6_1) return c.fail(RES_INVALID_VALUE, 22);
+      if (g == Gen::V6_1) return c.fail(RES_INVALID_VALUE, 22);
       name = path.text;
       break;
     case 4:
@@ -351,7 +351,7 @@ TALVEX_API TvResult sfc_PrimExprAttributesGet(TvObjectId operand, OutPrimExprAtt
     case 1:
     case 2: {
       std::uint64_t cpu = 0;
-      if (std::uint64_t x = sfcOperandAttrsCpuOf(c, operand, &cpu, 20)) return x;
+      if (std::uint64_t x = cpuOf(c, operand, &cpu, 20)) return x;
       form = 1;
       if (std::uint64_t x = build(c, cpu, &form, 0, 0, "", &name, 21)) return x;
       if (form != 1) return c.fail(RES_INVALID_VALUE, 22);
@@ -376,7 +376,7 @@ TALVEX_API TvResult sfc_PrimExprAttributesGetV6_0(TvObjectId operand, OutPrimExp
   Call c(0x70335, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, 1);
-  return readNewer(c, SfcOperandAttrsGen::V6_0, operand, 0, 0, out);
+  return readNewer(c, Gen::V6_0, operand, 0, 0, out);
 }
 
 TALVEX_API TvResult sfc_PrimExprAttributesGetV6_1(TvObjectId operand, TvObjectId instance, OutPrimExprAttrV6_0* out,
@@ -385,7 +385,7 @@ TALVEX_API TvResult sfc_PrimExprAttributesGetV6_1(TvObjectId operand, TvObjectId
   Call c(0x70336, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, 1);
-  return readNewer(c, SfcOperandAttrsGen::V6_1, operand, instance, 0, out);
+  return readNewer(c, Gen::V6_1, operand, instance, 0, out);
 }
 
 TALVEX_API TvResult sfc_PrimExprAttributesGetV7_1(TvObjectId operand, TvObjectId instance, int32_t longOsComment,
@@ -394,7 +394,7 @@ TALVEX_API TvResult sfc_PrimExprAttributesGetV7_1(TvObjectId operand, TvObjectId
   Call c(0x70337, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, 1);
-  return readNewer(c, SfcOperandAttrsGen::V7_1, operand, instance, longOsComment, out);
+  return readNewer(c, Gen::V7_1, operand, instance, longOsComment, out);
 }
 
 TALVEX_API TvResult sfc_ComparisonAttributesSet(TvObjectId comparison, char* comment, TvTransaction t) {

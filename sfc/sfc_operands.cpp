@@ -402,10 +402,10 @@ std::uint64_t bind(const Recorder& f, std::uint16_t t, const SfcOperandInfo& inf
   }
 }
 
-bool sfcOperandsOperandParent(std::uint16_t k) {
+bool operandParent(std::uint16_t k) {
   return k == OK_ASSIGNMENT_STATEMENT || k == OK_COMPARISON || k == OK_CTRL_VARIABLE;
 }
-bool operandPredecessor(std::uint16_t k) { return sfcOperandsOperandParent(k) || k == OK_PRIM_EXPR; }
+bool operandPredecessor(std::uint16_t k) { return operandParent(k) || k == OK_PRIM_EXPR; }
 
 std::uint64_t writeResolved(const Recorder& f, std::uint16_t t, const SfcOperandInfo& info, bool v8,
                             std::int32_t first, std::int32_t second, std::uint64_t container,
@@ -414,7 +414,7 @@ std::uint64_t writeResolved(const Recorder& f, std::uint16_t t, const SfcOperand
   *out = 0;
   if (subroutine) *subroutine = 0;
   const std::uint16_t parentKind = kindOf(parent);
-  if (!(v8 ? sfcOperandsOperandParent(parentKind)
+  if (!(v8 ? operandParent(parentKind)
            : parentKind == OK_ASSIGNMENT_STATEMENT || parentKind == OK_COMPARISON))
     return f.fail(RES_WRONG_SFC_ELEMENT, 1);
   if (!operandPredecessor(kindOf(predecessor)) || (!v8 && kindOf(predecessor) == OK_CTRL_VARIABLE))
@@ -684,7 +684,7 @@ std::uint64_t updateResolved(const Recorder& f, std::uint16_t t, const SfcOperan
   *changed = 0;
   const std::uint16_t parentKind = kindOf(parent);
   if (!operandPredecessor(kindOf(predecessor))) return f.fail(RES_POSITION_NOT_ALLOWED, 1);
-  if (!(v8 ? sfcOperandsOperandParent(parentKind)
+  if (!(v8 ? operandParent(parentKind)
            : parentKind == OK_ASSIGNMENT_STATEMENT || parentKind == OK_COMPARISON))
     return f.fail(RES_WRONG_SFC_ELEMENT, 2);
   std::uint64_t operand = 0;

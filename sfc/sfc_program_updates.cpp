@@ -31,7 +31,7 @@ namespace {
 
 using sfc::TreeContext;
 
-enum class SfcProgramUpdatesGen { Base, V6_0, V8_2 };
+enum class Gen { Base, V6_0, V8_2 };
 
 // The most root nodes a program list is followed for: more cannot be valid
 // (each section at most once), so a longer or cyclic list is refused.
@@ -54,7 +54,7 @@ std::uint64_t walkRoot(std::uint16_t t, LEleNodeV8_2* root, const TreeContext& c
 
 // The write check: a record that must be converted first (answer 5) is not
 // written.
-std::uint64_t sfcProgramUpdatesWriteCheck(Call& c, std::uint64_t id, std::uint16_t at) {
+std::uint64_t writeCheck(Call& c, std::uint64_t id, std::uint16_t at) {
   std::uint64_t r = tms_ObjectWriteCheck(c.t(), id);
   const std::uint32_t e = errorId(r);
   if (e == 0) return 0;
@@ -224,24 +224,24 @@ std::uint64_t stamp(Call& c, std::uint64_t id, std::int32_t changed, std::uint16
 
 // ---- Step --------------------------------------------------------------------------------
 
-template <SfcProgramUpdatesGen G, typename Node>
+template <Gen G, typename Node>
 std::uint64_t stepUpdate(std::int32_t fid, std::uint64_t step, std::int32_t given, Node* tree, std::uint16_t t) {
   Call c(fid, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (given && !tree) return c.fail(RES_INVALID_VALUE, 13);  // a program announced but none given
   // A refusal after a change leaves a caller's transaction as it was.
   if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 14);
-  if constexpr (G == SfcProgramUpdatesGen::Base) {
+  if constexpr (G == Gen::Base) {
     if (kindOf(step) != OK_STEP) return c.fail(RES_WRONG_SFC_ELEMENT, 1);
-    if (std::uint64_t r = sfcProgramUpdatesWriteCheck(c, step, 2)) return r;
+    if (std::uint64_t r = writeCheck(c, step, 2)) return r;
   } else {
-    if (std::uint64_t r = sfcProgramUpdatesWriteCheck(c, step, 1)) return r;
+    if (std::uint64_t r = writeCheck(c, step, 1)) return r;
     if (kindOf(step) != OK_STEP) return c.fail(RES_WRONG_SFC_ELEMENT, 2);
   }
   TreeContext ctx;
   ctx.element = step;
   ctx.parent = ctx.predecessor = step;
-  if constexpr (G != SfcProgramUpdatesGen::Base)
+  if constexpr (G != Gen::Base)
     if (std::uint64_t r = placeOf(c, step, LK_SEQ_STEP, &ctx.sequence, &ctx.container, 3)) return r;
   Sections s{kStepSections, 3};
   if (std::uint64_t r = listSections(c, step, nullptr, &s, 4)) return r;
@@ -250,7 +250,7 @@ std::uint64_t stepUpdate(std::int32_t fid, std::uint64_t step, std::int32_t give
   std::int32_t changed = 0;
   if (std::uint64_t r = writeSections<Node>(c, &s, given != 0, ctx, &changed, 6, 7, 8)) return r;
   if (sectionSetChanged(s, given != 0)) {
-    if constexpr (G == SfcProgramUpdatesGen::Base) {
+    if constexpr (G == Gen::Base) {
       bool missing = false;
       if (std::uint64_t r = parentOver(c, LK_SEQ_STEP, step, &ctx.sequence, &missing, 9)) return r;
       if (missing) return c.fail(RES_DB_INCONSISTENT, 9);
@@ -277,7 +277,7 @@ std::uint64_t sequenceUpdate(std::int32_t fid, std::uint64_t id, std::int32_t gi
   // A refusal after a change leaves a caller's transaction as it was.
   if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 14);
   if (std::uint64_t r = srv_SSeqId2SeqId(c.t(), &id); failed(r)) return c.callee(r, 1);
-  if (std::uint64_t r = sfcProgramUpdatesWriteCheck(c, id, 2)) return r;
+  if (std::uint64_t r = writeCheck(c, id, 2)) return r;
   TreeContext ctx;
   switch (kindOf(id)) {
     case OK_CHART: {
@@ -350,7 +350,7 @@ std::uint64_t writeCondition(Call& c, std::uint64_t owner, std::int32_t given, N
   return 0;
 }
 
-template <SfcProgramUpdatesGen G, typename Node>
+template <Gen G, typename Node>
 std::uint64_t transitionUpdate(std::int32_t fid, std::uint64_t transition, std::int32_t given, Node* tree,
                                std::uint16_t t) {
   Call c(fid, t, TM_WRITE, Via::Server);
@@ -359,12 +359,12 @@ std::uint64_t transitionUpdate(std::int32_t fid, std::uint64_t transition, std::
   // A refusal after a change leaves a caller's transaction as it was.
   if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 14);
   // Every generation checks the transition before writing it.
-  if (std::uint64_t r = sfcProgramUpdatesWriteCheck(c, transition, 1)) return r;
+  if (std::uint64_t r = writeCheck(c, transition, 1)) return r;
   if (kindOf(transition) != OK_TRANSITION) return c.fail(RES_WRONG_SFC_ELEMENT, 2);
   TreeContext ctx;
   ctx.element = transition;
   ctx.parent = ctx.predecessor = transition;
-  if constexpr (G != SfcProgramUpdatesGen::Base)
+  if constexpr (G != Gen::Base)
     if (std::uint64_t r = placeOf(c, transition, LK_SEQ_TRANSITION, &ctx.sequence, &ctx.container, 3)) return r;
   bool stored = false;
   std::int32_t changed = 0;
@@ -372,7 +372,7 @@ std::uint64_t transitionUpdate(std::int32_t fid, std::uint64_t transition, std::
                                        rec::transition::kSize, &stored, &changed))
     return r;
   if (stored != (given != 0)) {
-    if constexpr (G == SfcProgramUpdatesGen::Base) {
+    if constexpr (G == Gen::Base) {
       if (std::uint64_t r = simMapping(c, transition, 1, 0, 10)) return r;
     } else {
       if (std::uint64_t r = notice(c, ctx.container, transition, 1, 0, 10)) return r;
@@ -403,7 +403,7 @@ std::uint64_t triggerUpdate(std::int32_t fid, std::uint64_t id, std::int32_t giv
   }
   if (kindOf(id) != OK_SEQ_TRIGGER) return c.fail(RES_WRONG_SFC_ELEMENT, 3);
   // The trigger's condition is written like any element: checked first.
-  if (std::uint64_t r = sfcProgramUpdatesWriteCheck(c, id, 9)) return r;
+  if (std::uint64_t r = writeCheck(c, id, 9)) return r;
   TreeContext ctx;
   bool missing = false;
   if (std::uint64_t r = parentOver(c, LK_ELEMENT, id, &ctx.sequence, &missing, 3)) return r;
@@ -425,15 +425,15 @@ std::uint64_t triggerUpdate(std::int32_t fid, std::uint64_t id, std::int32_t giv
 extern "C" {
 
 TALVEX_API TvResult sfc_StepProgramUpdate(TvObjectId step, int32_t programGiven, LEleNode* tree, TvTransaction t) {
-  return stepUpdate<SfcProgramUpdatesGen::Base>(0x702D5, step, programGiven, tree, t);
+  return stepUpdate<Gen::Base>(0x702D5, step, programGiven, tree, t);
 }
 TALVEX_API TvResult sfc_StepProgramUpdateV6_0(TvObjectId step, int32_t programGiven, LEleNodeV6_0* tree,
                                               TvTransaction t) {
-  return stepUpdate<SfcProgramUpdatesGen::V6_0>(0x702D6, step, programGiven, tree, t);
+  return stepUpdate<Gen::V6_0>(0x702D6, step, programGiven, tree, t);
 }
 TALVEX_API TvResult sfc_StepProgramUpdateV8_2(TvObjectId step, int32_t programGiven, LEleNodeV8_2* tree,
                                               TvTransaction t) {
-  return stepUpdate<SfcProgramUpdatesGen::V8_2>(0x702D7, step, programGiven, tree, t);
+  return stepUpdate<Gen::V8_2>(0x702D7, step, programGiven, tree, t);
 }
 TALVEX_API TvResult sfc_SequenceProgramUpdate(TvObjectId sequence, int32_t programGiven, LEleNodeV6_0* tree,
                                               TvTransaction t) {
@@ -445,15 +445,15 @@ TALVEX_API TvResult sfc_SequenceProgramUpdateV8_2(TvObjectId sequence, int32_t p
 }
 TALVEX_API TvResult sfc_TransitionConditionUpdate(TvObjectId transition, int32_t programGiven, LEleNode* tree,
                                                   TvTransaction t) {
-  return transitionUpdate<SfcProgramUpdatesGen::Base>(0x70339, transition, programGiven, tree, t);
+  return transitionUpdate<Gen::Base>(0x70339, transition, programGiven, tree, t);
 }
 TALVEX_API TvResult sfc_TransitionConditionUpdateV6_0(TvObjectId transition, int32_t programGiven,
                                                       LEleNodeV6_0* tree, TvTransaction t) {
-  return transitionUpdate<SfcProgramUpdatesGen::V6_0>(0x7033A, transition, programGiven, tree, t);
+  return transitionUpdate<Gen::V6_0>(0x7033A, transition, programGiven, tree, t);
 }
 TALVEX_API TvResult sfc_TransitionConditionUpdateV8_2(TvObjectId transition, int32_t programGiven,
                                                       LEleNodeV8_2* tree, TvTransaction t) {
-  return transitionUpdate<SfcProgramUpdatesGen::V8_2>(0x7033B, transition, programGiven, tree, t);
+  return transitionUpdate<Gen::V8_2>(0x7033B, transition, programGiven, tree, t);
 }
 TALVEX_API TvResult sfc_TriggerConditionUpdate(TvObjectId trigger, int32_t programGiven, LEleNodeV6_0* tree,
                                                TvTransaction t) {

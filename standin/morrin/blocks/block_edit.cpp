@@ -2,7 +2,6 @@
 // comment removed, shortening and the replacement of its block type.
 #include "morrin.h"
 #include "morrin/blocks/block_edit.h"
-#include "morrin/core/versions.h"
 #include "morrin/blocks/blocks.h"
 #include "morrin/charts/placement.h"
 
@@ -12,7 +11,6 @@
 
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
-#include "morrin/core/name_index.h"
 #include "morrin/blocks/type_store.h"
 #include "records/block.h"
 #include "records/block_type.h"
@@ -26,8 +24,6 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t { F_JIX_CREATE = 0xE0F00, F_COMMENT_RESET, F_SHORTEN, F_TYPE_REPLACE };
-// Block renames answer under the location of the object renames (versions.h).
-enum : std::int32_t { F_BLOCK_RENAME = 0xE0C04 };
 
 namespace bl = rec::block;
 namespace bt = rec::block_type;
@@ -231,31 +227,6 @@ uint64_t srv_BlockTypeOfInstanceReplace(uint16_t t, uint64_t block, uint64_t blo
   bl::paraTypeLen1.set(w, len1);
   bl::paraTypeLen2.set(w, len2);
   return answer(n.commit(), F_TYPE_REPLACE);
-}
-
-uint64_t srv_BlockRename(uint16_t t, const void* request, uint64_t body, uint64_t block) {
-  MORRIN_INJECT("srv_BlockRename", F_BLOCK_RENAME);
-  if (!request) return fail(TMS_BAD_ARGUMENT, F_BLOCK_RENAME);
-  if (kindOf(block) != OK_BLOCK) return fail(RES_NOT_BLOCK, F_BLOCK_RENAME);
-  if (parentOf(t, LK_CONTENT, block) != body) return fail(RES_WRONG_CONTAINER, F_BLOCK_RENAME);
-  char name[17] = {}, old[17] = {};
-  std::memcpy(name, request, 16);
-  std::memcpy(old, static_cast<const char*>(request) + 17, 16);
-  if (std::uint32_t e = nameRefusal(name, OK_BLOCK)) return fail(e, F_BLOCK_RENAME);
-  std::uint64_t holder = 0;
-  std::uint64_t r = srv_BlockJixExist(t, name, body, &holder);
-  if (eid(r) == SRV_NAME_IN_USE && holder != block) return r;
-  if (eid(r) && eid(r) != SRV_NAME_IN_USE) return r;
-  const void* current = nullptr;
-  if (std::uint32_t e = readRec(t, block, OK_BLOCK, rec::block::kSize, &current)) return fail(e, F_BLOCK_RENAME);
-  if (!rec::block::name.equals(current, old)) return fail(RES_INVALID_VALUE, F_BLOCK_RENAME);
-  // The block is filed under its type by its name.
-  if (std::uint32_t e = blockKeyDrop(t, block)) return fail(e, F_BLOCK_RENAME);
-  void* b = nullptr;
-  if (std::uint32_t e = writeRec(t, block, OK_BLOCK, rec::block::kSize, &b)) return fail(e, F_BLOCK_RENAME);
-  rec::block::name.set(b, name);
-  if (std::uint32_t e = blockKeyPut(t, block)) return fail(e, F_BLOCK_RENAME);
-  return 0;
 }
 
 }  // extern "C"

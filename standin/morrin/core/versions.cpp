@@ -50,8 +50,8 @@ enum : std::int32_t {
   F_VERSIONS_RENAME = 0xE0C01,
   F_COMPLETE_RENAME,
   F_VERSIONS_NAME_CHECK,
-  F_BLOCK_RENAME,  // srv_BlockRename answers under it (blocks/block_edit.cpp)
-  F_AUTHOR_GET,
+  // F_VERSIONS_NAME_CHECK + 1 is srv_BlockRename's (blocks/block_rename.cpp).
+  F_AUTHOR_GET = F_VERSIONS_NAME_CHECK + 2,
   F_AUTHOR_SET,
   F_VERSION_GET,
   F_VERSION_SET,

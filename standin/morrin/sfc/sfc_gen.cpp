@@ -291,7 +291,6 @@ std::uint64_t neighbourNext(std::uint16_t t, std::int32_t fid, NeighbourWalk& wa
   return walk.next == walk.items.size() ? fail(SRV_NEIGHBOUR_LAST, fid) : 0;
 }
 
-// The step of a step kind among the steps of a named sequence.
 }  // namespace
 
 extern "C" {

@@ -20,6 +20,7 @@
 #include "records/block.h"
 #include "records/chart.h"
 #include "thc_control.h"
+#include "../common/id_vector.h"
 
 namespace {
 
@@ -73,30 +74,6 @@ std::vector<std::uint64_t> children(std::uint16_t t, std::uint16_t link, std::ui
     out.clear();
   }
   return out;
-}
-
-// Appends ids to a caller's SrvIdVector in server memory.
-std::uint32_t append(void* vector, const std::vector<std::uint64_t>& ids) {
-  auto* v = static_cast<SrvIdVector*>(vector);
-  if (v->data == nullptr) {
-    v->data = v->inlineRoom;
-    v->capacity = 10;
-    v->count = 0;
-  }
-  if (v->count < 0 || v->capacity < v->count) return TMS_BAD_ARGUMENT;
-  std::size_t need = static_cast<std::size_t>(v->count) + ids.size();
-  if (need > static_cast<std::size_t>(v->capacity)) {
-    std::size_t grown = 2 * need;
-    auto* block = static_cast<std::uint64_t*>(srv_MemoryAllocate(grown * sizeof(std::uint64_t)));
-    if (!block) return RES_NO_MEMORY;
-    std::memset(block, 0, grown * sizeof(std::uint64_t));
-    std::memcpy(block, v->data, static_cast<std::size_t>(v->count) * sizeof(std::uint64_t));
-    if (v->data != v->inlineRoom) srv_MemoryDeallocate(v->data);
-    v->data = block;
-    v->capacity = static_cast<std::int32_t>(grown);
-  }
-  for (std::uint64_t id : ids) v->data[v->count++] = id;
-  return 0;
 }
 
 bool chartKindTaken(std::uint16_t t, std::uint64_t chart, std::int32_t kinds) {
@@ -287,7 +264,8 @@ uint64_t srv_ChartsOfThcGet(uint16_t t, const void* descriptor, int32_t option, 
     if (chartKindTaken(t, chart, kinds) && std::find(taken.begin(), taken.end(), chart) == taken.end())
       taken.push_back(chart);
   if (taken.size() > 0xFFFF) return fail(RES_INVALID_VALUE, F_CHARTS_OF_THC);
-  if (std::uint32_t e = append(ids, taken)) return fail(e, F_CHARTS_OF_THC);
+  if (std::uint32_t e = talvex::standin::appendIds<SrvIdVector, 10>(static_cast<SrvIdVector*>(ids), taken))
+    return fail(e, F_CHARTS_OF_THC);
   *count = static_cast<std::uint16_t>(taken.size());
   return 0;
 }
@@ -319,7 +297,8 @@ uint64_t srv_BlocksOfThcGet(uint16_t t, const void* descriptor, int32_t scope, u
     if (std::find(taken.begin(), taken.end(), block) == taken.end()) taken.push_back(block);
   }
   if (taken.size() > 0xFFFF) return fail(RES_INVALID_VALUE, F_BLOCKS_OF_THC);
-  if (std::uint32_t e = append(ids, taken)) return fail(e, F_BLOCKS_OF_THC);
+  if (std::uint32_t e = talvex::standin::appendIds<SrvIdVector, 10>(static_cast<SrvIdVector*>(ids), taken))
+    return fail(e, F_BLOCKS_OF_THC);
   *count = static_cast<std::uint16_t>(taken.size());
   return 0;
 }

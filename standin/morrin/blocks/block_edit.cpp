@@ -1,24 +1,24 @@
 // Edits of one block of a Jix chart: creation from a creation record, the own
 // comment removed, shortening and the replacement of its block type.
-#include <morrin.h>
-#include <morrin/blocks/block_edit.h>
-#include <morrin/blocks/blocks.h>
-#include <morrin/charts/placement.h>
+#include "morrin.h"
+#include "morrin/blocks/block_edit.h"
+#include "morrin/blocks/blocks.h"
+#include "morrin/charts/placement.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "type_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/blocks/type_store.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"
 #include "records/jix_body.h"
 #include "records/para.h"
 #include "records/para_type.h"
-#include "../client/selection_store.h"
+#include "morrin/client/selection_store.h"
 
 namespace talvex::morrin {
 namespace {

@@ -1,10 +1,10 @@
 // Block types with their parameter types; blocks created from a block type on a
 // Jix chart; the block-level queries.
-#include <morrin.h>
-#include <quassel/versions.h>
-#include <quassel/child_links.h>
-#include <morrin/blocks/invisible_links.h>
-#include <morrin/blocks/walk_checks.h>
+#include "morrin.h"
+#include "quassel/versions.h"
+#include "quassel/child_links.h"
+#include "morrin/blocks/invisible_links.h"
+#include "morrin/blocks/walk_checks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,13 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../generation/y5_model.h"
-#include "../core/name_index.h"
-#include "../q2/q2_store.h"
-#include "../sfc/sfc_store.h"
-#include "type_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/generation/y5_model.h"
+#include "morrin/core/name_index.h"
+#include "morrin/q2/q2_store.h"
+#include "morrin/blocks/type_store.h"
 #include "records/as_task.h"
 #include "records/block.h"
 #include "records/y5_db.h"
@@ -38,7 +37,7 @@
 #include "records/y5_mapping.h"
 #include "records/y5_ob.h"
 #include "records/ik_config.h"
-#include <morrin/runtime/ik_comm.h>
+#include "morrin/runtime/ik_comm.h"
 #include "records/y5_fc.h"
 #include "records/prim_expr.h"
 
@@ -488,30 +487,25 @@ std::uint32_t blockKeyChange(std::uint16_t t, std::uint64_t block, bool put) {
 std::uint32_t blockKeyPut(std::uint16_t t, std::uint64_t block) { return blockKeyChange(t, block, true); }
 std::uint32_t blockKeyDrop(std::uint16_t t, std::uint64_t block) { return blockKeyChange(t, block, false); }
 
-std::uint32_t blockKeysRename(std::uint16_t t, std::uint64_t blockType, const char* oldName, const char* newName) {
-  std::string from = oldName, to = newName;
-  if (from == to) return 0;
-  // Collected first: the walk must not see the keys it files anew.
-  std::vector<std::pair<std::string, std::uint64_t>> found;
-  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    char key[TMS_KEY_MAX + 1] = {};
-    std::uint64_t block = 0;
-    std::uint32_t e = eid(tms_KeyNext(t, mode, blockType, KK_BLOCK_OF_TYPE, "", cursor, key, &block));
-    if (e == TMS_KEY_END || e == TMS_KEY_NOT_FOUND) break;
-    if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return e;
-    std::string k = key;
-    std::string text = k.substr(0, k.find(TMS_KEY_SEP));
-    if (text == from) found.emplace_back(k, block);
-    if (e == TMS_KEY_LAST) break;
-  }
-  for (const auto& [key, block] : found) {
-    if (std::uint32_t e = eid(tms_KeyDelete(t, blockType, KK_BLOCK_OF_TYPE, key.c_str(), block))) return e;
-    std::string renamed = to + key.substr(from.size());
-    if (std::uint32_t e = eid(tms_KeySet(t, blockType, KK_BLOCK_OF_TYPE, renamed.c_str(), block))) return e;
-  }
-  return 0;
+namespace {
+
+// Deletes a block with everything below it in one nested transaction; an
+// unplaced block of a Jix chart leaves the chart's count of unplaced blocks.
+// Answers under the caller's function id fid.
+std::uint64_t blockDeepDelete(std::uint16_t t, std::uint64_t block, std::int32_t fid) {
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, block, OK_BLOCK, bl::kSize, &r)) return fail(e == RES_WRONG_KIND ? RES_NOT_BLOCK : e, fid);
+  bool unplaced = bl::posUndefined.get(r) != 0;
+  std::uint64_t body = parentOf(t, LK_CONTENT, block);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), fid);
+  if (unplaced && kindOf(body) == OK_JIX_BODY)
+    if (std::uint32_t e = addUnplaced(n.t(), body, -1)) return fail(e, fid);
+  if (std::uint32_t e = deleteBlock(n.t(), block)) return fail(e, fid);
+  return fail(n.commit(), fid);
 }
+
+}  // namespace
 
 extern "C" {
 
@@ -632,31 +626,12 @@ uint64_t srv_BlockCreate(uint16_t t, uint64_t chart, uint64_t blockType, const c
 uint64_t srv_JixEleDeepDelete(uint16_t t, uint64_t object, int32_t mode) {
   MORRIN_INJECT("srv_JixEleDeepDelete", F_DEEP_DELETE);
   if (mode != 0 && mode != 1) return fail(RES_INVALID_VALUE, F_DEEP_DELETE);
-  const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, object, OK_BLOCK, bl::kSize, &r))
-    return fail(e == RES_WRONG_KIND ? RES_NOT_BLOCK : e, F_DEEP_DELETE);
-  bool unplaced = bl::posUndefined.get(r) != 0;
-  std::uint64_t body = parentOf(t, LK_CONTENT, object);
-  Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_DEEP_DELETE);
-  if (unplaced && kindOf(body) == OK_JIX_BODY)
-    if (std::uint32_t e = addUnplaced(n.t(), body, -1)) return fail(e, F_DEEP_DELETE);
-  if (std::uint32_t e = deleteBlock(n.t(), object)) return fail(e, F_DEEP_DELETE);
-  return fail(n.commit(), F_DEEP_DELETE);
+  return blockDeepDelete(t, object, F_DEEP_DELETE);
 }
 
 uint64_t srv_BlockDelete(uint16_t t, uint64_t block) {
   MORRIN_INJECT("srv_BlockDelete", F_BLOCK_DELETE);
-  const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, block, OK_BLOCK, bl::kSize, &r)) return fail(e == RES_WRONG_KIND ? RES_NOT_BLOCK : e, F_BLOCK_DELETE);
-  bool unplaced = bl::posUndefined.get(r) != 0;
-  std::uint64_t body = parentOf(t, LK_CONTENT, block);
-  Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_BLOCK_DELETE);
-  if (unplaced && kindOf(body) == OK_JIX_BODY)
-    if (std::uint32_t e = addUnplaced(n.t(), body, -1)) return fail(e, F_BLOCK_DELETE);
-  if (std::uint32_t e = deleteBlock(n.t(), block)) return fail(e, F_BLOCK_DELETE);
-  return fail(n.commit(), F_BLOCK_DELETE);
+  return blockDeepDelete(t, block, F_BLOCK_DELETE);
 }
 
 uint64_t srv_ParaTypeLenGet(uint16_t t, uint64_t object, uint8_t* len1, uint8_t* len2) {

@@ -1,13 +1,13 @@
 // The contact blocks of a block: blocks connected directly to one of its
 // parameters whose block types carry the attribute "Y5_contact".
-#include <morrin.h>
-#include <morrin/charts/placement.h>
+#include "morrin.h"
+#include "morrin/charts/placement.h"
 
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/jix_body.h"

@@ -1,9 +1,9 @@
 // The data version a program's data keeps, set by a client that brings data
 // of another generation.
-#include <morrin.h>
+#include "morrin.h"
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/program.h"
 
 namespace talvex::morrin {

@@ -1,12 +1,12 @@
 // Block-type families: creation, and a block type's place under its family.
-#include <morrin.h>
+#include "morrin.h"
 
 #include <cctype>
 #include <cstring>
 #include <string>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block_type.h"
 #include "records/family.h"
 

@@ -1,13 +1,13 @@
 // The blocks of a block type, a block's instance data block, Boolean
 // attributes, the interface block type of an SFC type and the icons of block
 // types.
-#include <morrin.h>
+#include "morrin.h"
 
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/blob.h"
 #include "records/block.h"
 #include "records/block_type.h"

@@ -55,8 +55,5 @@ std::uint32_t blockKeyText(std::uint16_t t, std::uint64_t block, const char* typ
 // a block's name, body or type.
 std::uint32_t blockKeyPut(std::uint16_t t, std::uint64_t block);
 std::uint32_t blockKeyDrop(std::uint16_t t, std::uint64_t block);
-// Files every block key of a block type whose text is oldName under newName
-// (same value parts).
-std::uint32_t blockKeysRename(std::uint16_t t, std::uint64_t blockType, const char* oldName, const char* newName);
 
 }  // namespace talvex::morrin

@@ -1,9 +1,9 @@
 // Whether the data types of two types or of two variables fit.
-#include <morrin.h>
-#include <morrin/blocks/types.h>
+#include "morrin.h"
+#include "morrin/blocks/types.h"
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/global_var.h"
 #include "records/para.h"
 #include "records/para_type.h"

@@ -1,8 +1,8 @@
 // Block types and STRUCT data types created from a generator's type-interface
 // list, SFC types copied between programs, and the server's own type update.
-#include <talvex/results.h>
-#include <morrin.h>
-#include <morrin/blocks/block_edit.h>
+#include "talvex/results.h"
+#include "morrin.h"
+#include "morrin/blocks/block_edit.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "../core/control.h"
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
-#include "type_store.h"
+#include "morrin/core/control.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
+#include "morrin/blocks/type_store.h"
 #include "records/block_type.h"
 #include "records/data_type.h"
 #include "records/para_type.h"

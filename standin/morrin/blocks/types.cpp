@@ -1,7 +1,7 @@
 // Block types: selection filters over their records, their mapping onto
 // controller resources, fail-safe checks, comparisons, deletion and the
 // renaming run.
-#include <morrin.h>
+#include "morrin.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../generation/y5_model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/generation/y5_model.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"
@@ -23,8 +23,8 @@
 #include "records/y5_fc.h"
 #include "records/y5_sfb.h"
 #include "records/y5_sfc.h"
-#include "type_store.h"
-#include "../core/uda_store.h"
+#include "morrin/blocks/type_store.h"
+#include "morrin/core/uda_store.h"
 
 namespace talvex::morrin {
 namespace {

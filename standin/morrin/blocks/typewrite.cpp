@@ -1,9 +1,9 @@
 // Block types and parameter types written from the records of a type update,
 // the blocks of a type adapted to it, and the services the type updates and
 // identity checks ask.
-#include <talvex/results.h>
-#include <morrin.h>
-#include <morrin/blocks/type_update.h>
+#include "talvex/results.h"
+#include "morrin.h"
+#include "morrin/blocks/type_update.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "../core/control.h"
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
-#include "../client/selection_store.h"
-#include "type_store.h"
+#include "morrin/core/control.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/block_keys.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
+#include "morrin/client/selection_store.h"
+#include "morrin/blocks/type_store.h"
 #include "records/as_task.h"
 #include "records/author_object.h"
 #include "records/block.h"

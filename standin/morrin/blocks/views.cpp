@@ -1,12 +1,12 @@
 // What the views of a block ask of the server: the filters of the alarm walk
 // and of a plug's sinks, and the block a parameter belongs to.
-#include <morrin.h>
-#include <morrin/blocks/views.h>
+#include "morrin.h"
+#include "morrin/blocks/views.h"
 
 #include <cstring>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/para.h"
 #include "records/para_type.h"
 

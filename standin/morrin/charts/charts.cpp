@@ -1,21 +1,21 @@
 // Charts: creation with body, property and interface objects, hierarchy and
 // keys; deletion, renaming and the chart-level queries.
-#include <morrin.h>
-#include <morrin/charts/logical_paths.h>
-#include <morrin/runtime/runseq.h>
-#include <morrin/runtime/runseq_edit.h>
-#include <morrin/sfc/sfc_tree.h>
-#include <quassel/linked_read.h>
+#include "morrin.h"
+#include "morrin/charts/logical_paths.h"
+#include "morrin/runtime/runseq.h"
+#include "morrin/runtime/runseq_edit.h"
+#include "morrin/sfc/sfc_tree.h"
+#include "quassel/linked_read.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../sfc/sfc_store.h"
-#include "../core/name_index.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/sfc/sfc_store.h"
+#include "morrin/core/name_index.h"
 #include "quassel/index.h"
 #include "quassel/read_generation.h"
 #include "records/block.h"
@@ -30,8 +30,8 @@
 #include "records/project.h"
 #include "records/property.h"
 #include "records/sfc_body.h"
-#include "../core/scripted.h"
-#include "../client/selection_store.h"
+#include "morrin/core/scripted.h"
+#include "morrin/client/selection_store.h"
 
 namespace talvex::morrin {
 namespace {

@@ -2,21 +2,21 @@
 // destination-block properties objects of both families below it, the
 // reference information of a block type in a program and the product family
 // check of a controller.
-#include <morrin.h>
-#include <morrin/charts/dest_props.h>
-#include <morrin/generation/sysblocks.h>
+#include "morrin.h"
+#include "morrin/charts/dest_props.h"
+#include "morrin/generation/sysblocks.h"
 
 #include <cstring>
 #include <string>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block_type.h"
 #include "records/cpu.h"
 #include "records/jix_body.h"
 #include "records/q2_dest_block_props.h"
 #include "records/y5_dest_block_props.h"
-#include "../generation/y5_model.h"
+#include "morrin/generation/y5_model.h"
 
 namespace talvex::morrin {
 namespace {

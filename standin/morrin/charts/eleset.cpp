@@ -1,11 +1,11 @@
 // Element sets: the selected objects of one container deleted, moved or
 // copied with everything below them; the checks before and the bookkeeping
 // after (free names, copy links, placement counts, the insertion pointer).
-#include <morrin.h>
-#include <morrin/charts/eleset.h>
-#include <morrin/blocks/type_update.h>
-#include <morrin/charts/placement.h>
-#include <morrin/client/selection.h>
+#include "morrin.h"
+#include "morrin/charts/eleset.h"
+#include "morrin/blocks/type_update.h"
+#include "morrin/charts/placement.h"
+#include "morrin/client/selection.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,17 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../blocks/type_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/copy_links.h"
+#include "morrin/core/model.h"
+#include "morrin/blocks/type_store.h"
 #include "records/block.h"
 #include "records/chart.h"
 #include "records/connection.h"
 #include "records/jix_body.h"
 #include "records/text_block.h"
 #include "records/para.h"
-#include "../client/selection_store.h"
-#include "../sfc/sfc_store.h"
+#include "morrin/client/selection_store.h"
+#include "morrin/sfc/sfc_store.h"
 
 namespace talvex::morrin {
 namespace {

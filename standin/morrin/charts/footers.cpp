@@ -1,9 +1,9 @@
 // Footers of chart bodies and block types: their footer and footer-texts objects.
-#include <morrin.h>
-#include <morrin/charts/footers.h>
+#include "morrin.h"
+#include "morrin/charts/footers.h"
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/footer.h"
 #include "records/footer_texts.h"
 

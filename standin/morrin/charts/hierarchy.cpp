@@ -1,13 +1,13 @@
 // The plant hierarchy: folders and elements of a project, charts placed in
 // folders and moved between folders and charts.
-#include <morrin.h>
+#include "morrin.h"
 
 #include <cstring>
 #include <string>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
 #include "records/chart.h"
 #include "records/hier_element.h"
 #include "records/hier_node.h"

@@ -1,8 +1,8 @@
 // Object paths of charts and folders, the chart at a path, and the finders by
 // name of CPUs, families, blocks, runtime tasks and runtime groups.
-#include <morrin.h>
-#include <morrin/charts/chart_by_path.h>
-#include <quassel/parent_chain.h>
+#include "morrin.h"
+#include "morrin/charts/chart_by_path.h"
+#include "quassel/parent_chain.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,9 +15,9 @@
 #include <cstdlib>
 #endif
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
 #include "quassel/index.h"
 #include "records/block.h"
 #include "records/chart.h"

@@ -1,8 +1,8 @@
 // Placement of chart objects: the counts of a Jix chart body kept true, the
 // filters of the placement readers and the chart-object record.
-#include <morrin.h>
-#include <morrin/charts/placement.h>
-#include <morrin/core/versions.h>
+#include "morrin.h"
+#include "morrin/charts/placement.h"
+#include "morrin/core/versions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +10,8 @@
 #include <vector>
 #include <string>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "quassel/index.h"
 #include "records/block.h"
 #include "records/block_type.h"

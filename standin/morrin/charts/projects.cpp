@@ -1,19 +1,19 @@
 // Projects and CPUs: creation with everything a CPU carries (program, property
 // object, resource object, runtime tasks), rename, lists, and the relations
 // between a CPU and its objects.
-#include <morrin.h>
-#include <quassel/deleted.h>
+#include "morrin.h"
+#include "quassel/deleted.h"
 
 #include <cstring>
 #include <string>
 
-#include <talvex/kinds.h>
-#include <talvex/modes.h>
-#include <talvex/results.h>
+#include "talvex/kinds.h"
+#include "talvex/modes.h"
+#include "talvex/results.h"
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
 #include "records/as_task.h"
 #include "records/cpu.h"
 #include "records/program.h"

@@ -1,15 +1,15 @@
 // Chart settings: SFC block types, chart replacement and its messages and the
 // chart numbers in use.
-#include <morrin.h>
-#include <morrin/charts/settings.h>
+#include "morrin.h"
+#include "morrin/charts/settings.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"

@@ -1,13 +1,13 @@
 // Moving chart objects between Jix charts, and the chart walk of a CPU.
-#include <morrin.h>
-#include <morrin/charts/split.h>
-#include <morrin/charts/eleset.h>
-#include <morrin/core/versions.h>
+#include "morrin.h"
+#include "morrin/charts/split.h"
+#include "morrin/charts/eleset.h"
+#include "morrin/core/versions.h"
 
 #include <cstring>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block.h"
 #include "records/chart.h"
 #include "records/jix_body.h"

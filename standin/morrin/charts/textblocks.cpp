@@ -1,16 +1,16 @@
 // Text blocks: created from the library's creation record under a Jix chart
 // body, an SFC chart body or a sequence, deleted, and their texts replaced.
-#include <morrin.h>
-#include <morrin/charts/textblocks.h>
+#include "morrin.h"
+#include "morrin/charts/textblocks.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../q2/q2_store.h"
-#include "../core/model.h"
-#include "../sfc/sfc_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/q2/q2_store.h"
+#include "morrin/core/model.h"
+#include "morrin/sfc/sfc_store.h"
 #include "quassel/resize.h"
 #include "records/text_block.h"
 

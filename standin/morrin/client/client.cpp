@@ -1,16 +1,16 @@
 // The client's connection, online mode, server verbs, changed-object sets,
 // time-stamp conversions and the version check of SFC libraries.
-#include <morrin.h>
-#include <quassel/deleted.h>
+#include "morrin.h"
+#include "quassel/deleted.h"
 
 #include <cstring>
 #include <map>
 
-#include <talvex/gl_records.h>
-#include <talvex/kinds.h>
-#include <talvex/results.h>
+#include "talvex/gl_records.h"
+#include "talvex/kinds.h"
+#include "talvex/results.h"
 
-#include "../core/inject.h"
+#include "morrin/core/inject.h"
 #include "records/block_type.h"
 
 using talvex::morrin::answer;

@@ -1,15 +1,15 @@
 // The import/export client's services: the filters of its walks, attributes by
 // class, global-variable texts, textual references of a partner, runtime
 // groups by chart name and the connection state of a structure element.
-#include <talvex/results.h>
-#include <morrin.h>
+#include "talvex/results.h"
+#include "morrin.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "morrin/client/exchange.h"
 #include "morrin/charts/placement.h"
 #include "morrin/core/versions.h"

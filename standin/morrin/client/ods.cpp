@@ -1,7 +1,7 @@
 // Descriptors of database objects in the host's object model, host links,
 // control-object roots and the project's folder and file.
-#include <morrin.h>
-#include <morrin/generation/loading.h>
+#include "morrin.h"
+#include "morrin/generation/loading.h"
 
 #include <unistd.h>
 
@@ -10,14 +10,14 @@
 #include <cstring>
 #include <string>
 
-#include <talvex/kinds.h>
-#include <talvex/modes.h>
-#include <talvex/results.h>
+#include "talvex/kinds.h"
+#include "talvex/modes.h"
+#include "talvex/results.h"
 
-#include "../core/control.h"
-#include "../declarations/equipment_model.h"
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/control.h"
+#include "morrin/declarations/equipment_model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/ctrl_variable.h"
 #include "records/project.h"
 #include "records/q2_task_map.h"

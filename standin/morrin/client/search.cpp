@@ -1,11 +1,11 @@
 // The server's object search: the objects of a kind in a program.
-#include <morrin.h>
-#include <morrin/client/search.h>
+#include "morrin.h"
+#include "morrin/client/search.h"
 
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block.h"
 #include "records/chart.h"
 

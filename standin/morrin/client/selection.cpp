@@ -1,15 +1,15 @@
 // The client's object selection, kept as entry objects in the store, and the
 // name selections' criteria and look-ups.
-#include <morrin.h>
-#include <morrin/client/selection.h>
+#include "morrin.h"
+#include "morrin/client/selection.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "quassel/index.h"
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block.h"
 #include "records/em_para_type.h"
 #include "records/equip_prop.h"
@@ -34,8 +34,8 @@
 #include "records/transition.h"
 #include "records/watch_list.h"
 #include "records/text_block.h"
-#include "selection_store.h"
-#include "../sfc/sfc_store.h"
+#include "morrin/client/selection_store.h"
+#include "morrin/core/copy_links.h"
 
 namespace talvex::morrin {
 namespace {

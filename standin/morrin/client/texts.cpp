@@ -1,16 +1,16 @@
 // Texts of host objects per language, the current language, alarm texts of
 // message objects, the alarm block record, the editors and the block counters.
-#include <morrin.h>
-#include <morrin/client/selection.h>
-#include <morrin/client/texts.h>
+#include "morrin.h"
+#include "morrin/client/selection.h"
+#include "morrin/client/texts.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "../core/control.h"
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/control.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/alarm_message.h"
 #include "records/block.h"
 #include "records/chart.h"

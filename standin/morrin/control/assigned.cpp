@@ -1,9 +1,9 @@
 // The control object assigned to a chart object.
-#include <morrin.h>
-#include <morrin/control/assigned.h>
+#include "morrin.h"
+#include "morrin/control/assigned.h"
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 
 namespace talvex::morrin {
 namespace {

@@ -2,21 +2,21 @@
 // read and written pair by pair; the name pair is the object's name, the
 // comment pair its comment, a variable's direction and data type its record's
 // bytes.
-#include <morrin.h>
-#include <morrin/control/ctrl_attrs.h>
-#include <morrin/control/ctrl_objects.h>
+#include "morrin.h"
+#include "morrin/control/ctrl_attrs.h"
+#include "morrin/control/ctrl_objects.h"
 
 #include <cstring>
 #include <string>
 
-#include <records/ctrl_assignment.h>
-#include <records/ctrl_message.h>
-#include <records/ctrl_module.h>
-#include <records/ctrl_variable.h>
+#include "records/ctrl_assignment.h"
+#include "records/ctrl_message.h"
+#include "records/ctrl_module.h"
+#include "records/ctrl_variable.h"
 
-#include "ctrl_store.h"
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/control/ctrl_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 
 namespace talvex::morrin {
 namespace {

@@ -1,26 +1,26 @@
 // Connections of control objects with their checks, references, signal
 // connectors, the walk over an object's connections, the optional control
 // modules of a module and the textual references of control modules.
-#include <morrin.h>
-#include <morrin/control/ctrl_attrs.h>
-#include <morrin/control/ctrl_connect.h>
-#include <morrin/control/ctrl_objects.h>
-#include <morrin/control/ctrl_paths.h>
+#include "morrin.h"
+#include "morrin/control/ctrl_attrs.h"
+#include "morrin/control/ctrl_connect.h"
+#include "morrin/control/ctrl_objects.h"
+#include "morrin/control/ctrl_paths.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <records/ctrl_connection.h>
-#include <records/ctrl_module.h>
-#include <records/ctrl_variable.h>
-#include <records/para.h>
-#include <records/para_type.h>
-#include <records/signal_connector.h>
+#include "records/ctrl_connection.h"
+#include "records/ctrl_module.h"
+#include "records/ctrl_variable.h"
+#include "records/para.h"
+#include "records/para_type.h"
+#include "records/signal_connector.h"
 
-#include "ctrl_store.h"
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/control/ctrl_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 
 namespace talvex::morrin {
 namespace {

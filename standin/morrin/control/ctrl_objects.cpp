@@ -1,8 +1,8 @@
 // Control objects: creation per kind, the depth of the control hierarchy, ties
 // to chart objects, deep delete and copy with reconnection, and the filters
 // over control objects and the chart objects tied to them.
-#include <morrin.h>
-#include <morrin/control/ctrl_objects.h>
+#include "morrin.h"
+#include "morrin/control/ctrl_objects.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,20 +10,20 @@
 #include <utility>
 #include <vector>
 
-#include <records/ctrl_assignment.h>
-#include <records/ctrl_connection.h>
-#include <records/ctrl_message.h>
-#include <records/ctrl_module.h>
-#include <records/ctrl_variable.h>
-#include <records/para.h>
-#include <records/para_type.h>
-#include <records/signal_connector.h>
-#include <records/step.h>
-#include <records/transition.h>
+#include "records/ctrl_assignment.h"
+#include "records/ctrl_connection.h"
+#include "records/ctrl_message.h"
+#include "records/ctrl_module.h"
+#include "records/ctrl_variable.h"
+#include "records/para.h"
+#include "records/para_type.h"
+#include "records/signal_connector.h"
+#include "records/step.h"
+#include "records/transition.h"
 
-#include "ctrl_store.h"
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/control/ctrl_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 
 namespace talvex::morrin {
 
@@ -529,10 +529,6 @@ std::uint32_t reconnect(std::uint16_t t, std::size_t from) {
 }
 
 }  // namespace
-
-std::uint32_t furtherMessageTieGet(std::uint16_t t, std::uint64_t message, std::uint64_t* object) {
-  return parentGet(t, LK_FURTHER_MESSAGE, message, object);
-}
 
 std::uint32_t ctrlAttrTieGet(std::uint16_t t, std::uint64_t object, std::uint8_t attribute, std::uint64_t* ctrl,
                              void* scratch) {

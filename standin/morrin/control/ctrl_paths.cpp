@@ -1,22 +1,22 @@
 // Control paths both ways, the tie readers with paths and the process-tag type
 // names of a control module.
-#include <morrin.h>
-#include <morrin/control/ctrl_objects.h>
-#include <morrin/control/ctrl_paths.h>
-#include <morrin/client/selection.h>
+#include "morrin.h"
+#include "morrin/control/ctrl_objects.h"
+#include "morrin/control/ctrl_paths.h"
+#include "morrin/client/selection.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <records/block.h>
-#include <records/ctrl_module.h>
-#include <records/para.h>
-#include <records/para_type.h>
+#include "records/block.h"
+#include "records/ctrl_module.h"
+#include "records/para.h"
+#include "records/para_type.h"
 
-#include "ctrl_store.h"
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/control/ctrl_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 
 namespace talvex::morrin {
 namespace {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <records/record_access.h>
+#include "records/record_access.h"
+
+#include "morrin/core/further_messages.h"
 
 namespace talvex::morrin {
 
@@ -42,17 +44,6 @@ void ctrlCopyLinksReset();
 std::uint32_t ctrlAttrTieGet(std::uint16_t t, std::uint64_t object, std::uint8_t attribute, std::uint64_t* ctrl,
                              void* scratch);
 std::uint32_t ctrlAttrTieSet(std::uint16_t t, std::uint64_t object, std::uint8_t attribute, std::uint64_t ctrl);
-
-// A chart object has one control object tied to it (LK_CTRL_TIE). One whose
-// tied control object is a message may carry further messages, one per
-// signal of an alarm: they hang below the chart object over this link, in the
-// order they were tied. When the message over LK_CTRL_TIE is untied or
-// deleted, the first further message takes its place, so the chart object
-// stays tied while it carries a message.
-constexpr std::uint16_t LK_FURTHER_MESSAGE = 205;
-
-// The chart object a further message is tied to (0: none).
-std::uint32_t furtherMessageTieGet(std::uint16_t t, std::uint64_t message, std::uint64_t* object);
 
 }  // namespace talvex::morrin
 

@@ -2,9 +2,9 @@
 // types with the block type's values and each block's own, the block-type
 // parameters bound to them, and the EM type's settings (default control
 // strategy, contact block types). The checks work on copies and write nothing.
-#include <morrin.h>
-#include <morrin/declarations/declarations.h>
-#include <morrin/control/em.h>
+#include "morrin.h"
+#include "morrin/declarations/declarations.h"
+#include "morrin/control/em.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/em_binding.h"

@@ -1,13 +1,13 @@
 // The EM parameter types behind block parameters: which parameters carry one,
 // the EM parameter type a parameter carries, the filters over EM parameter
 // types that the control-object tools use, and the names of their kinds.
-#include <morrin.h>
-#include <morrin/control/em.h>
+#include "morrin.h"
+#include "morrin/control/em.h"
 
 #include <cstring>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/em_binding.h"
 #include "records/em_para_type.h"
 #include "records/para.h"

@@ -2,15 +2,15 @@
 // platform/morrin/control/migration.h): blocks with alarms of the import/export
 // client, the signal texts of an alarm kept as its named attributes, and the
 // default name of a message.
-#include <morrin.h>
-#include <morrin/control/migration.h>
+#include "morrin.h"
+#include "morrin/control/migration.h"
 
 #include <cstring>
 #include <string>
 
-#include "ctrl_store.h"
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/control/ctrl_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 
 namespace talvex::morrin {
 namespace {

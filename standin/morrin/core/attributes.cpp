@@ -1,13 +1,13 @@
 // Generic attributes of objects: comments (in the record or in a
 // property object) and the property block.
-#include <morrin.h>
-#include <morrin/core/versions.h>
+#include "morrin.h"
+#include "morrin/core/versions.h"
 
 #include <cstring>
 #include <string>
 
-#include "inject.h"
-#include "model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/as_task.h"
 #include "records/block.h"
 #include "records/block_type.h"

@@ -1,13 +1,13 @@
 // Opaque data blocks: one block of bytes per owner object, kept as an object of
 // its own (OK_BLOB, owned by the owner and tied to it by ILK_BLOB), so that the
 // store's journal restores it when the transaction that changed it aborts.
-#include <morrin.h>
-#include <morrin/iec/iec.h>
+#include "morrin.h"
+#include "morrin/iec/iec.h"
 
 #include <cstring>
 
-#include "inject.h"
-#include "model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/blob.h"
 
 namespace talvex::morrin {

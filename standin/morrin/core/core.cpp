@@ -1,14 +1,14 @@
 // Server basics: transactions over the store, server memory, failure injection.
-#include <morrin.h>
+#include "morrin.h"
 
 #include <cstdlib>
 #include <unordered_set>
 
-#include "control.h"
-#include "inject.h"
-#include "scripted.h"
+#include "morrin/core/control.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/scripted.h"
 
-#include <talvex/results.h>
+#include "talvex/results.h"
 
 namespace talvex::morrin {
 

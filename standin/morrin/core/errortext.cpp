@@ -1,14 +1,14 @@
 // Texts of result words: the meaning of the error id, where it was recorded
 // and the message texts recorded with it.
-#include <morrin.h>
+#include "morrin.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include <talvex/results.h>
+#include "talvex/results.h"
 
-#include "inject.h"
+#include "morrin/core/inject.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
 // Selection filters: predicates over the stored records, handed to the store's
 // filtered walks.
-#include <morrin.h>
-#include <morrin/params/para_info.h>
-#include <morrin/params/para_select.h>
-#include <morrin/core/selection_held.h>
-#include <morrin/generation/y5_lists.h>
-#include <quassel/linked_read.h>
-#include <quassel/owned_read.h>
+#include "morrin.h"
+#include "morrin/params/para_info.h"
+#include "morrin/params/para_select.h"
+#include "morrin/core/selection_held.h"
+#include "morrin/generation/y5_lists.h"
+#include "quassel/linked_read.h"
+#include "quassel/owned_read.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "../control/ctrl_store.h"
-#include "inject.h"
-#include "model.h"
+#include "morrin/core/further_messages.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "quassel/index.h"
 #include "records/block.h"
 #include "records/chart.h"

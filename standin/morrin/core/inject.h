@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "../../common/inject.h"
+#include "common/inject.h"
 
 namespace talvex::morrin {
 

@@ -1,17 +1,17 @@
 // Names that are unique among the children of a parent: watch lists of a
 // resource and sequences of an SFC structure.
-#include <morrin.h>
+#include "morrin.h"
 
-#include <talvex/kinds.h>
-#include <talvex/modes.h>
-#include <talvex/results.h>
+#include "talvex/kinds.h"
+#include "talvex/modes.h"
+#include "talvex/results.h"
 
 #include <vector>
 
-#include <quassel/index.h>
+#include "quassel/index.h"
 
-#include "model.h"
-#include "name_index.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
 #include "records/scope.h"
 #include "records/seq_trigger.h"
 #include "records/step.h"

@@ -1,11 +1,12 @@
 // Shared helpers of the chart, block, parameter and connection files.
-#include "model.h"
+#include "morrin/core/model.h"
 
-#include "inject.h"
+#include "common/id_vector.h"
+#include "morrin/core/inject.h"
 #include "quassel/index.h"
 
-#include <quassel/checked_read.h>
-#include <quassel/typed_read.h>
+#include "quassel/checked_read.h"
+#include "quassel/typed_read.h"
 
 #include "records/chart.h"
 #include "records/hier_node.h"
@@ -510,39 +511,11 @@ std::uint32_t recountUnplaced(std::uint16_t t, std::uint64_t body) {
 
 namespace talvex::morrin {
 
-namespace {
-
-// Appends to a vector of the library's layout with inline room for N ids.
-template <typename V, std::int32_t N>
-std::uint32_t appendTo(V* v, const std::vector<std::uint64_t>& ids) {
-  if (!v) return TMS_BAD_ARGUMENT;
-  if (v->data == nullptr) {  // an all-zero vector is an empty one
-    v->data = v->inlineRoom;
-    v->capacity = N;
-    v->count = 0;
-  }
-  if (v->count < 0 || v->capacity < v->count) return TMS_BAD_ARGUMENT;
-  std::size_t need = static_cast<std::size_t>(v->count) + ids.size();
-  if (need > static_cast<std::size_t>(INT32_MAX / 2)) return RES_NO_MEMORY;
-  if (need > static_cast<std::size_t>(v->capacity)) {
-    std::size_t grown = 2 * need;
-    auto* block = static_cast<std::uint64_t*>(srv_MemoryAllocate(grown * sizeof(std::uint64_t)));
-    if (!block) return RES_NO_MEMORY;
-    std::memset(block, 0, grown * sizeof(std::uint64_t));
-    std::memcpy(block, v->data, static_cast<std::size_t>(v->count) * sizeof(std::uint64_t));
-    if (v->data != v->inlineRoom) srv_MemoryDeallocate(v->data);
-    v->data = block;
-    v->capacity = static_cast<std::int32_t>(grown);
-  }
-  for (std::uint64_t id : ids) v->data[v->count++] = id;
-  return 0;
+std::uint32_t appendIds(SrvIdVector* v, const std::vector<std::uint64_t>& ids) {
+  return standin::appendIds<SrvIdVector, 10>(v, ids);
 }
-
-}  // namespace
-
-std::uint32_t appendIds(SrvIdVector* v, const std::vector<std::uint64_t>& ids) { return appendTo<SrvIdVector, 10>(v, ids); }
 std::uint32_t appendIds(SrvIdVector1* v, const std::vector<std::uint64_t>& ids) {
-  return appendTo<SrvIdVector1, 1>(v, ids);
+  return standin::appendIds<SrvIdVector1, 1>(v, ids);
 }
 
 }  // namespace talvex::morrin

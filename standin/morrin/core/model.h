@@ -3,17 +3,17 @@
 // nothing, and the walks between charts, bodies, blocks and parameters.
 #pragma once
 
-#include <morrin.h>
-#include <quassel/deleted.h>
-#include <quassel/typed_read.h>
+#include "morrin.h"
+#include "quassel/deleted.h"
+#include "quassel/typed_read.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <talvex/kinds.h>
-#include <talvex/modes.h>
-#include <talvex/results.h>
+#include "talvex/kinds.h"
+#include "talvex/modes.h"
+#include "talvex/results.h"
 
 namespace talvex::morrin {
 

@@ -1,7 +1,7 @@
 // Names: the name check, the name index (a key list per kind and container)
 // and fixed-width texts.
-#include <morrin.h>
-#include <quassel/deleted.h>
+#include "morrin.h"
+#include "quassel/deleted.h"
 
 #include <array>
 #include <cstdio>
@@ -9,13 +9,13 @@
 #include <cstring>
 #include <string_view>
 
-#include <talvex/kinds.h>
-#include <talvex/modes.h>
-#include <talvex/results.h>
+#include "talvex/kinds.h"
+#include "talvex/modes.h"
+#include "talvex/results.h"
 
-#include "inject.h"
-#include "model.h"
-#include "name_index.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
 #include "quassel/index.h"
 #include "records/em_para_type.h"
 #include "records/as_task.h"

@@ -3,19 +3,19 @@
 // an abort takes it back with the change. The control interface lists the
 // notice objects that exist, so a notice of an aborted change never shows as
 // done.
-#include <morrin.h>
-#include <morrin/client/selection.h>
+#include "morrin.h"
+#include "morrin/client/selection.h"
 
 #include <cstring>
 #include <string>
 
-#include <talvex/kinds.h>
-#include <talvex/modes.h>
-#include <talvex/results.h>
+#include "talvex/kinds.h"
+#include "talvex/modes.h"
+#include "talvex/results.h"
 
-#include "control.h"
-#include "inject.h"
-#include "name_index.h"
+#include "morrin/core/control.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/name_index.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Time stamps: kept in the records (written through the store, so an abort
 // restores them).
-#include <morrin.h>
-#include <quassel/deleted.h>
+#include "morrin.h"
+#include "quassel/deleted.h"
 
-#include <talvex/kinds.h>
-#include <talvex/results.h>
+#include "talvex/kinds.h"
+#include "talvex/results.h"
 
-#include "inject.h"
-#include "name_index.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/name_index.h"
 #include "records/as_task.h"
 #include "records/block_type.h"
 #include "records/global_var.h"

@@ -1,15 +1,15 @@
 // User-defined attributes: one store for every object kind, journaled through
 // the object store.
-#include <morrin.h>
+#include "morrin.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "inject.h"
-#include "model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/uda.h"
-#include "uda_store.h"
+#include "morrin/core/uda_store.h"
 
 namespace talvex::morrin {
 namespace {

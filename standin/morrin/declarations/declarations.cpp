@@ -1,16 +1,16 @@
 // The declaration pool of a project with its folders and units, the project's
 // language, and the data type services of parameter types.
-#include <morrin.h>
-#include <morrin/declarations/declarations.h>
+#include "morrin.h"
+#include "morrin/declarations/declarations.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
 #include "records/block_type.h"
 #include "records/global_var.h"
 #include "records/para.h"

@@ -1,7 +1,7 @@
 // Enumeration types and values: creation, display texts, checks, control
 // strategies, and the walks and conversions between values and texts.
-#include <morrin.h>
-#include <morrin/declarations/declarations.h>
+#include "morrin.h"
+#include "morrin/declarations/declarations.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "declarations_model.h"
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
+#include "morrin/declarations/declarations_model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
 #include "records/enum_type.h"
 #include "records/enum_value.h"
 #include "records/para.h"
-#include <morrin/core/udas.h>
+#include "morrin/core/udas.h"
 
 namespace talvex::morrin {
 namespace {

@@ -2,9 +2,9 @@
 // data types, units and display names; the properties folders of plant
 // objects and their properties with names, types and values; the number range
 // of the types.
-#include <morrin.h>
-#include <morrin/declarations/declarations.h>
-#include <morrin/declarations/equipment.h>
+#include "morrin.h"
+#include "morrin/declarations/declarations.h"
+#include "morrin/declarations/equipment.h"
 
 #include <cerrno>
 #include <cmath>
@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "declarations_model.h"
-#include "equipment_model.h"
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
+#include "morrin/declarations/declarations_model.h"
+#include "morrin/declarations/equipment_model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
 #include "records/equip_prop.h"
 #include "records/equip_prop_type.h"
 #include "records/equip_props_folder.h"

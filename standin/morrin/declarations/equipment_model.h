@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include <talvex/gl_records.h>
+#include "talvex/gl_records.h"
 
 namespace talvex::morrin {
 

@@ -3,18 +3,18 @@
 // charts that depend on an object and their task alteration, the driver
 // wizard's check, the struct pool DBs of the inter-controller communication
 // and the filter of system and fail-safe relevant charts.
-#include <morrin.h>
-#include <morrin/blocks/blocks.h>
-#include <morrin/generation/compile_scope.h>
-#include <morrin/runtime/ik_comm.h>
-#include <morrin/charts/projects.h>
-#include <morrin/params/values.h>
-#include <morrin/generation/y5.h>
-#include <morrin/generation/y5_walks.h>
-#include <quassel/alteration.h>
+#include "morrin.h"
+#include "morrin/blocks/blocks.h"
+#include "morrin/generation/compile_scope.h"
+#include "morrin/runtime/ik_comm.h"
+#include "morrin/charts/projects.h"
+#include "morrin/params/values.h"
+#include "morrin/generation/y5.h"
+#include "morrin/generation/y5_walks.h"
+#include "quassel/alteration.h"
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,8 +27,8 @@
 #include "records/jix_body.h"
 #include "records/y5_db.h"
 #include "records/y5_db_elem.h"
-#include "scope_model.h"
-#include "y5_model.h"
+#include "morrin/generation/scope_model.h"
+#include "morrin/generation/y5_model.h"
 
 namespace talvex::morrin {
 

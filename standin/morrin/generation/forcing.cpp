@@ -1,12 +1,12 @@
 // Forcing on the server's side: the active pool DB filter, the load-state
 // reader, the function-block variable filter and the SCD switch.
-#include <morrin.h>
+#include "morrin.h"
 
 #include <cstring>
 #include <string>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/para.h"

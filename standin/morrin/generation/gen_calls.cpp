@@ -1,17 +1,17 @@
 // What the generator's readers of block calls ask of the server: selections
 // over blocks, parameters and parameter types, and the check of a STRUCT data
 // type.
-#include <morrin.h>
-#include <morrin/generation/gen_calls.h>
-#include <morrin/params/para_info.h>
-#include <morrin/params/parawrite.h>
-#include <morrin/generation/y5_walks.h>
+#include "morrin.h"
+#include "morrin/generation/gen_calls.h"
+#include "morrin/params/para_info.h"
+#include "morrin/params/parawrite.h"
+#include "morrin/generation/y5_walks.h"
 
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/para.h"

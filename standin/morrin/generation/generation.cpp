@@ -2,8 +2,8 @@
 // tables, the altered blocks, the network-relation tables, the dependencies on
 // loading, the reset of alteration flags, the program's modification stamps,
 // the SFC interpreter FB and the transaction mode.
-#include <morrin.h>
-#include <morrin/generation/y5.h>
+#include "morrin.h"
+#include "morrin/generation/y5.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "../core/control.h"
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/control.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/y5_db.h"
 #include "records/y5_fc.h"
 #include "records/y5_mapping.h"
 #include "records/y5_sfb.h"
-#include "y5_model.h"
+#include "morrin/generation/y5_model.h"
 
 namespace talvex::morrin {
 namespace {

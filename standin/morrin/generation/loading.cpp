@@ -2,11 +2,11 @@
 // relations between Y5 blocks (dependencies on loading), globally declared
 // blocks, the SFC abort information of a DB, the change marks of a block, the
 // special load state of an OB and the block type of a Y5 block.
-#include <morrin.h>
-#include <morrin/generation/loading.h>
-#include <morrin/charts/projects.h>
-#include <morrin/generation/y5.h>
-#include <morrin/generation/y5_elements.h>
+#include "morrin.h"
+#include "morrin/generation/loading.h"
+#include "morrin/charts/projects.h"
+#include "morrin/generation/y5.h"
+#include "morrin/generation/y5_elements.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block.h"
 #include "records/mapped_objects.h"
 #include "records/y5_db.h"
 #include "records/y5_db_elem.h"
 #include "records/y5_ob.h"
-#include "y5_model.h"
+#include "morrin/generation/y5_model.h"
 
 namespace talvex::morrin {
 namespace {

@@ -2,14 +2,14 @@
 // compiled blocks from the store's kept counts, a block type's last interface
 // position of a direction, and the filters over parameters by the kind of
 // block type they belong to.
-#include <morrin.h>
-#include <morrin/generation/statistics.h>
-#include <quassel/counts.h>
+#include "morrin.h"
+#include "morrin/generation/statistics.h"
+#include "quassel/counts.h"
 
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/para_type.h"

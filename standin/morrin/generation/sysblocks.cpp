@@ -1,8 +1,8 @@
 // System blocks of a Y5 program: the block library the runtime block type is
 // imported from, OB_BEGIN, the task an OB name stands for, a CPU's hardware,
 // the master DB and the system blocks made, found and removed by name.
-#include <morrin.h>
-#include <morrin/generation/sysblocks.h>
+#include "morrin.h"
+#include "morrin/generation/sysblocks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "scope_model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/generation/scope_model.h"
 #include "records/as_task.h"
 #include "records/block.h"
 #include "records/block_type.h"

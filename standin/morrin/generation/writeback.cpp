@@ -1,16 +1,16 @@
 // What a code generation writes back, on the server's side: the forcing
 // selection of pooled parameters and the services of the upload.
-#include <morrin.h>
-#include <morrin/sfc/sfc_logic.h>
-#include <morrin/generation/writeback.h>
-#include <morrin/generation/y5.h>
-#include <quassel/load_objects.h>
+#include "morrin.h"
+#include "morrin/sfc/sfc_logic.h"
+#include "morrin/generation/writeback.h"
+#include "morrin/generation/y5.h"
+#include "quassel/load_objects.h"
 
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/para.h"
 #include "records/y5_db_elem.h"
 

@@ -1,16 +1,17 @@
 // The Y5 program of a CPU: compiled blocks and DBs keyed by number under the
 // program, held by their configuration objects, and their load states.
-#include <morrin.h>
-#include <morrin/client/ods.h>
-#include <morrin/charts/projects.h>
-#include <morrin/generation/y5.h>
+#include "morrin.h"
+#include "morrin/client/ods.h"
+#include "morrin/charts/projects.h"
+#include "morrin/generation/y5.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/mapped_objects.h"
 #include "records/y5_db.h"
 #include "records/y5_db_elem.h"
@@ -19,7 +20,7 @@
 #include "records/y5_ob.h"
 #include "records/y5_sfb.h"
 #include "records/y5_sfc.h"
-#include "y5_model.h"
+#include "morrin/generation/y5_model.h"
 
 namespace talvex::morrin {
 namespace {
@@ -403,5 +404,18 @@ uint64_t srv_StatesGet(uint16_t t, uint64_t object, int32_t* state) {
 }
 
 }  // extern "C"
+
+// The three ids of an SFC body's mapping (0 where none is set).
+std::uint32_t sfcBodyMappingIds(std::uint16_t t, std::uint64_t body, std::uint64_t ids[3]) {
+  for (int i = 0; i < 3; ++i) {
+    ids[i] = 0;
+    char text[32] = {};
+    std::uint32_t e = eid(srv_AttrTextGet(t, body, kBodyMapNames[i], text, sizeof text));
+    if (e == SRV_ATTR_ABSENT) continue;
+    if (e) return e;
+    ids[i] = std::strtoull(text, nullptr, 10);
+  }
+  return 0;
+}
 
 }  // namespace talvex::morrin

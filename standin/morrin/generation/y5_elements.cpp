@@ -2,11 +2,11 @@
 // parameter lies in its DB, the end of a chain of passed-on inputs, the
 // element filters, the repair of a pool-DB element, the load list of a DB and
 // the steps and transitions of an SFC sequence.
-#include <morrin.h>
-#include <morrin/params/para_info.h>
-#include <morrin/generation/loading.h>
-#include <morrin/generation/y5_elements.h>
-#include <morrin/generation/y5_walks.h>
+#include "morrin.h"
+#include "morrin/params/para_info.h"
+#include "morrin/generation/loading.h"
+#include "morrin/generation/y5_elements.h"
+#include "morrin/generation/y5_walks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,15 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "quassel/index.h"
 #include "quassel/read_generation.h"
 #include "records/para.h"
 #include "records/para_type.h"
 #include "records/y5_db.h"
 #include "records/y5_db_elem.h"
-#include "y5_model.h"
+#include "morrin/generation/y5_model.h"
 
 namespace talvex::morrin {
 namespace {

@@ -1,13 +1,13 @@
 // The report lists' side of a Y5 program: the instance DB filter and the walk
 // over the program's numbered objects with a position the server keeps.
-#include <morrin.h>
-#include <morrin/blocks/types.h>
-#include <morrin/generation/y5_lists.h>
+#include "morrin.h"
+#include "morrin/blocks/types.h"
+#include "morrin/generation/y5_lists.h"
 
 #include <cstring>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/y5_db.h"
 
 namespace talvex::morrin {

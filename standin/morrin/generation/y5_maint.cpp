@@ -1,9 +1,9 @@
 // Upkeep of a Y5 program: the compress steps (pool DBs, DB and FC numbers,
 // organisation blocks), the renumbering of a block type's FB and the
 // communication capacity kept in the program record.
-#include <morrin.h>
-#include <morrin/runtime/watch.h>
-#include <morrin/generation/y5_maint.h>
+#include "morrin.h"
+#include "morrin/runtime/watch.h"
+#include "morrin/generation/y5_maint.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/program.h"
 #include "records/y5_db.h"
 #include "records/y5_fb.h"
 #include "records/y5_fc.h"
-#include "y5_model.h"
+#include "morrin/generation/y5_model.h"
 
 namespace talvex::morrin {
 namespace {

@@ -1,14 +1,14 @@
 // The master DB of a program, the alteration state of a chart and what the run
 // of an object depends on (its run-sequence elements and their containers).
-#include <morrin.h>
-#include <morrin/runtime/runseq.h>
-#include <morrin/generation/y5.h>
+#include "morrin.h"
+#include "morrin/runtime/runseq.h"
+#include "morrin/generation/y5.h"
 
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "scope_model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/generation/scope_model.h"
 #include "records/y5_db.h"
 
 namespace talvex::morrin {

@@ -26,6 +26,11 @@ std::uint32_t y5NumberKeySet(std::uint16_t t, std::uint64_t program, std::uint16
 // Removes the number key of a compiled block under its program (before the
 // block is deleted); nothing for unkeyed kinds or a block without its key.
 std::uint32_t y5NumberKeyRemove(std::uint16_t t, std::uint64_t block);
+// The compiled blocks an SFC body is mapped onto besides its own resource
+// (srv_Y5SfcBodyMappingSet, sfc_gen.h), 0 where none is set. They are kept as
+// named attributes of the body.
+constexpr const char* kBodyMapNames[3] = {"Y5_map24", "Y5_map40", "Y5_map56"};
+std::uint32_t sfcBodyMappingIds(std::uint16_t t, std::uint64_t body, std::uint64_t ids[3]);
 // The ids of a key list in key order: 0 or the error id of the walk.
 std::uint32_t keysGet(std::uint16_t t, std::uint64_t owner, std::uint16_t keyKind, std::vector<std::uint64_t>* ids);
 

@@ -1,16 +1,16 @@
 // What the generator's block lists and look-ups ask of a Y5 program: the
 // blocks it declares for itself, its loaded DBs, an OB by number and the
 // blocks of a type and name in a runtime task's run sequence.
-#include <morrin.h>
-#include <morrin/params/values.h>
-#include <morrin/generation/y5.h>
-#include <morrin/generation/y5_population.h>
-#include <morrin/generation/y5_walks.h>
+#include "morrin.h"
+#include "morrin/params/values.h"
+#include "morrin/generation/y5.h"
+#include "morrin/generation/y5_population.h"
+#include "morrin/generation/y5_walks.h"
 
 #include <cstring>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block.h"
 #include "records/y5_db.h"
 #include "records/y5_fb.h"

@@ -1,16 +1,16 @@
 // State of a Y5 program its tools read: the collective alteration flag, the
 // function-block descriptor of a block type and the block-folder stamp
 // compared with the stamp taken at loading.
-#include <morrin.h>
-#include <morrin/generation/y5_state.h>
+#include "morrin.h"
+#include "morrin/generation/y5_state.h"
 
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/y5_mapping.h"
-#include "y5_model.h"
+#include "morrin/generation/y5_model.h"
 
 namespace talvex::morrin {
 namespace {

@@ -2,22 +2,22 @@
 // and number-area selections of the DB and FC key walks, the count of altered
 // blocks, the pool DB of an SFC type that a pool DB stands for, and where an
 // object lives in the compiled program (its resource record).
-#include <morrin.h>
-#include <morrin/params/para_info.h>
-#include <morrin/params/parawrite.h>
-#include <morrin/charts/paths.h>
-#include <morrin/client/selection.h>
-#include <morrin/params/values.h>
-#include <morrin/generation/y5_walks.h>
-#include <morrin/generation/y5_fc_area.h>
+#include "morrin.h"
+#include "morrin/params/para_info.h"
+#include "morrin/params/parawrite.h"
+#include "morrin/charts/paths.h"
+#include "morrin/client/selection.h"
+#include "morrin/params/values.h"
+#include "morrin/generation/y5_walks.h"
+#include "morrin/generation/y5_fc_area.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "quassel/index.h"
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/connection.h"
 #include "records/y5_db.h"
 #include "records/global_var.h"
@@ -26,8 +26,8 @@
 #include "records/para_type.h"
 #include "records/y5_db_elem.h"
 #include "records/y5_fc.h"
-#include "../runtime/runseq_store.h"
-#include "y5_model.h"
+#include "morrin/runtime/runseq_store.h"
+#include "morrin/generation/y5_model.h"
 
 namespace talvex::morrin {
 namespace {

@@ -1,18 +1,18 @@
 // The central editing (ZELK) services of a Y5 program: the program's ZELK
 // mode, the information on one instance DB, the FCs that use the instance DBs
 // of block instances, and named Boolean attributes.
-#include <morrin.h>
-#include <morrin/blocks/instances.h>
-#include <morrin/blocks/types.h>
-#include <morrin/params/values.h>
-#include <morrin/generation/zelk.h>
+#include "morrin.h"
+#include "morrin/blocks/instances.h"
+#include "morrin/blocks/types.h"
+#include "morrin/params/values.h"
+#include "morrin/generation/zelk.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block.h"
 #include "records/db_named_object.h"
 #include "records/para.h"

@@ -1,13 +1,13 @@
 // The IEC view on the server: the IecObjectType of an object and the selection
 // filters of the IEC iterators.
-#include <morrin.h>
-#include <morrin/iec/iec.h>
+#include "morrin.h"
+#include "morrin/iec/iec.h"
 
 #include <cstring>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../generation/scope_model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/generation/scope_model.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"

@@ -1,17 +1,17 @@
 // The objects the IEC view's writers create and remove beside block types:
 // STRUCT data types made from element lists, families, global variables,
 // a block type's family and the program's global run-sequence pointer.
-#include <morrin.h>
+#include "morrin.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
-#include "../runtime/runseq_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
+#include "morrin/runtime/runseq_store.h"
 #include "records/data_type.h"
 #include "records/family.h"
 #include "records/global_var.h"

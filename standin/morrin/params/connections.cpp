@@ -1,13 +1,13 @@
 // Connections between parameters and the ConnectedParaInfo read record.
-#include <morrin.h>
+#include "morrin.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../runtime/comm_config.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/runtime/comm_config.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"

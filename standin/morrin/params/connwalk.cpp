@@ -1,17 +1,17 @@
 // Walks over the connections of one end: the sinks a source feeds and the
 // sources that feed a sink, one per call, with a filter on the other end.
-#include <morrin.h>
-#include <morrin/params/connections.h>
-#include <morrin/client/exchange.h>
-#include <morrin/iec/iec.h>
-#include <morrin/params/parawrite.h>
+#include "morrin.h"
+#include "morrin/params/connections.h"
+#include "morrin/client/exchange.h"
+#include "morrin/iec/iec.h"
+#include "morrin/params/parawrite.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/connection.h"
 #include "records/para.h"
 #include "records/para_type.h"

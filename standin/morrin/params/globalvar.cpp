@@ -1,11 +1,11 @@
 // Global variables of a program found by name.
-#include <morrin.h>
-#include <morrin/params/globalvar.h>
+#include "morrin.h"
+#include "morrin/params/globalvar.h"
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
-#include "../runtime/runseq_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
+#include "morrin/runtime/runseq_store.h"
 
 namespace talvex::morrin {
 namespace {

@@ -1,18 +1,18 @@
 // The interface items of Jix charts: checks and changes, the item list, and
 // the value conversions the item writers use.
-#include <morrin.h>
+#include "morrin.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../blocks/item_family.h"
-#include "../blocks/type_store.h"
-#include "../core/model.h"
-#include "../blocks/type_store.h"
-#include "pinwrite.h"
+#include "morrin/core/inject.h"
+#include "morrin/params/item_family.h"
+#include "morrin/blocks/type_store.h"
+#include "morrin/core/model.h"
+#include "morrin/blocks/type_store.h"
+#include "morrin/params/pinwrite.h"
 #include "records/block_type.h"
 #include "records/data_type.h"
 #include "records/jix_body.h"

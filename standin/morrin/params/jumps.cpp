@@ -1,14 +1,14 @@
 // The filtered object walk and the search for the final sinks of jump
 // connections.
-#include <morrin.h>
-#include <morrin/params/jumps.h>
+#include "morrin.h"
+#include "morrin/params/jumps.h"
 
 #include <cstring>
 #include <unordered_set>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/connection.h"
 #include "records/para.h"
 

@@ -1,17 +1,17 @@
 // Parameters by name and in order, their short information, names and stored
 // values, the source of a chart's interface item and the simulation mapping.
-#include <morrin.h>
-#include <morrin/params/para_info.h>
-#include <morrin/params/parawrite.h>
+#include "morrin.h"
+#include "morrin/params/para_info.h"
+#include "morrin/params/parawrite.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../sfc/sfc_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/sfc/sfc_store.h"
 #include "records/connection.h"
 #include "records/para.h"
 #include "records/para_type.h"

@@ -1,15 +1,15 @@
 // Parameters: the ParaAttributes read record and the queries around
 // structured parameters.
-#include <morrin.h>
-#include <morrin/declarations/declarations.h>
-#include <morrin/params/para_select.h>
+#include "morrin.h"
+#include "morrin/declarations/declarations.h"
+#include "morrin/params/para_select.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block.h"
 #include "records/connection.h"
 #include "records/jix_body.h"

@@ -1,11 +1,11 @@
 // Writing parameters: attributes, comments, value reset, block attributes,
 // generic parameters, connections and interface assignments, tags.
-#include <morrin.h>
-#include <morrin/params/generic_para.h>
-#include <morrin/core/versions.h>
-#include <morrin/sfc/sfc_logic.h>
-#include <morrin/sfc/sfc_elements.h>
-#include <morrin/sfc/sfc_write.h>
+#include "morrin.h"
+#include "morrin/params/generic_para.h"
+#include "morrin/core/versions.h"
+#include "morrin/sfc/sfc_logic.h"
+#include "morrin/sfc/sfc_elements.h"
+#include "morrin/sfc/sfc_write.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../control/ctrl_store.h"
-#include "../core/name_index.h"
-#include "pinwrite.h"
-#include "../runtime/runseq_store.h"
-#include "../sfc/sfc_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/control/ctrl_store.h"
+#include "morrin/core/name_index.h"
+#include "morrin/params/pinwrite.h"
+#include "morrin/runtime/runseq_store.h"
+#include "morrin/sfc/sfc_store.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/chart.h"

@@ -1,11 +1,11 @@
 // The version form of a resource's global-variable links and its conversion.
-#include <morrin.h>
-#include <morrin/params/representatives.h>
+#include "morrin.h"
+#include "morrin/params/representatives.h"
 
 #include <cstring>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/connection.h"
 #include "records/program.h"
 

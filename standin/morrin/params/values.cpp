@@ -1,10 +1,10 @@
 // Values: the notations of the data types, value reads, writes and checks, and
 // the named attributes of objects.
-#include <morrin.h>
-#include <morrin/params/attr_texts.h>
-#include <morrin/params/attr_texts_keys.h>
-#include <morrin/blocks/walk_checks.h>
-#include <quassel/key_count.h>
+#include "morrin.h"
+#include "morrin/params/attr_texts.h"
+#include "morrin/params/attr_texts_keys.h"
+#include "morrin/blocks/walk_checks.h"
+#include "quassel/key_count.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/uda_store.h"
-#include "../core/model.h"
-#include "../sfc/sfc_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/uda_store.h"
+#include "morrin/core/model.h"
+#include "morrin/sfc/sfc_store.h"
 #include "records/prim_expr.h"
 #include "records/attribute.h"
 #include "records/para.h"

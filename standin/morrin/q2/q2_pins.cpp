@@ -1,17 +1,17 @@
 // What the Q2 generator's parameter and signal readers ask of the server:
 // filters over parameters, a global variable's operand, the online form of an
 // operand area.
-#include <morrin.h>
-#include <morrin/params/connections.h>
-#include <morrin/client/exchange.h>
-#include <morrin/q2/q2_pins.h>
-#include <morrin/generation/y5_elements.h>
+#include "morrin.h"
+#include "morrin/params/connections.h"
+#include "morrin/client/exchange.h"
+#include "morrin/q2/q2_pins.h"
+#include "morrin/generation/y5_elements.h"
 
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/operand_object.h"
 #include "records/para.h"
 #include "records/para_type.h"

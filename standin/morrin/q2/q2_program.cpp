@@ -1,15 +1,15 @@
 // The mapping objects of a Q2 program: made where the program lacks them,
 // reported through srv_MappingResultsGet, and the configuration data set back.
-#include <morrin.h>
-#include <morrin/core/filters.h>
-#include <morrin/q2/q2_program.h>
+#include "morrin.h"
+#include "morrin/core/filters.h"
+#include "morrin/q2/q2_program.h"
 
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "q2_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/q2/q2_store.h"
 #include "records/block.h"
 #include "records/cpu.h"
 #include "records/q2_block_map.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include <morrin.h>
+#include "morrin.h"
 
 namespace talvex::morrin {
 

@@ -1,13 +1,13 @@
 // The online test's view of a Q2 program: variable ids out of the mapping
 // objects, and the task of a run-sequence element.
-#include <morrin.h>
-#include <morrin/q2/q2_test.h>
+#include "morrin.h"
+#include "morrin/q2/q2_test.h"
 
 #include <cstring>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "q2_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/q2/q2_store.h"
 #include "records/q2_task_map.h"
 #include "records/q2_var_map.h"
 

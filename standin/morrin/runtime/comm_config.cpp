@@ -22,28 +22,28 @@
 // object entries 0 and 1 the send DB with the first byte and the length of
 // its part, entries 2 and 3 the same in the receive DB; end +20 the DB number,
 // +24 the data type, +28 the length, +30 the byte offset, +32 the bit (0).
-#include "comm_config.h"
+#include "morrin/runtime/comm_config.h"
 
-#include <morrin.h>
-#include <morrin/declarations/declarations.h>
-#include <morrin/generation/y5.h>
-#include <morrin/runtime/ik_comm.h>
-#include <morrin/runtime/ik_connections.h>
-#include <morrin/generation/y5_walks.h>
-#include <morrin/params/values.h>
-#include <morrin/sfc/sfc_gen.h>
+#include "morrin.h"
+#include "morrin/declarations/declarations.h"
+#include "morrin/generation/y5.h"
+#include "morrin/runtime/ik_comm.h"
+#include "morrin/runtime/ik_connections.h"
+#include "morrin/generation/y5_walks.h"
+#include "morrin/params/values.h"
+#include "morrin/sfc/sfc_gen.h"
 
 #include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
 
-#include "../core/model.h"
+#include "morrin/core/model.h"
 #include "records/ik_config.h"
 #include "records/ik_connection.h"
 #include "records/ik_object.h"
 #include "records/y5_db.h"
-#include "runseq_store.h"
+#include "morrin/runtime/runseq_store.h"
 
 namespace talvex::morrin {
 namespace {

@@ -1,13 +1,13 @@
 // The behaviour of OBs in inter-controller communication, kept with each OB.
-#include <morrin.h>
-#include <morrin/blocks/blocks.h>
-#include <morrin/runtime/ik_behaviour.h>
-#include <morrin/blocks/types.h>
+#include "morrin.h"
+#include "morrin/blocks/blocks.h"
+#include "morrin/runtime/ik_behaviour.h"
+#include "morrin/blocks/types.h"
 
 #include <cstring>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/y5_ob.h"
 
 namespace talvex::morrin {

@@ -2,20 +2,20 @@
 // partners, communication objects and the connection ends they transfer, the
 // filters over them, the capacity of structured data and the communication
 // behaviour of a program's OBs.
-#include <morrin.h>
-#include <morrin/declarations/declarations.h>
-#include <morrin/runtime/ik_comm.h>
-#include <morrin/runtime/ik_connections.h>
-#include <morrin/charts/projects.h>
-#include <morrin/sfc/sfc_gen.h>
-#include <morrin/generation/y5.h>
+#include "morrin.h"
+#include "morrin/declarations/declarations.h"
+#include "morrin/runtime/ik_comm.h"
+#include "morrin/runtime/ik_connections.h"
+#include "morrin/charts/projects.h"
+#include "morrin/sfc/sfc_gen.h"
+#include "morrin/generation/y5.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/as_task.h"
 #include "records/ik_config.h"
 #include "records/ik_connection.h"

@@ -1,18 +1,18 @@
 // Connections between the programs of two CPUs: the readers of their ends per
 // program and per partner CPU.
-#include <morrin.h>
-#include <morrin/runtime/ik_connections.h>
-#include <morrin/params/para_info.h>
-#include <morrin/charts/placement.h>
-#include <morrin/core/versions.h>
+#include "morrin.h"
+#include "morrin/runtime/ik_connections.h"
+#include "morrin/params/para_info.h"
+#include "morrin/charts/placement.h"
+#include "morrin/core/versions.h"
 
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "quassel/index.h"
 #include "records/cpu.h"
 #include "records/ik_connection.h"

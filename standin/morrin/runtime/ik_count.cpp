@@ -1,16 +1,16 @@
 // The inter-controller communication a CPU's program is configured for: its
 // IK configurations, their communication objects and connection ends, and
 // the load of those ends against the CPU's communication capacity.
-#include <morrin.h>
-#include <morrin/runtime/ik_count.h>
-#include <morrin/generation/sysblocks.h>
-#include <morrin/generation/y5_maint.h>
+#include "morrin.h"
+#include "morrin/runtime/ik_count.h"
+#include "morrin/generation/sysblocks.h"
+#include "morrin/generation/y5_maint.h"
 
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/ik_connection.h"
 
 namespace talvex::morrin {

@@ -1,19 +1,19 @@
 // Run sequences: elements made, found, moved, counted and deleted in the
 // LK_RUN_SEQ lists of a program's tasks and runtime groups.
-#include <morrin.h>
-#include <morrin/charts/eleset.h>
-#include <morrin/runtime/runseq.h>
-#include <morrin/runtime/runseq_edit.h>
+#include "morrin.h"
+#include "morrin/charts/eleset.h"
+#include "morrin/runtime/runseq.h"
+#include "morrin/runtime/runseq_edit.h"
 
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "comm_config.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/runtime/comm_config.h"
 #include "records/jix_body.h"
 #include "records/proc_seq_elem.h"
-#include "runseq_store.h"
+#include "morrin/runtime/runseq_store.h"
 
 namespace talvex::morrin {
 namespace {

@@ -2,9 +2,9 @@
 // position and insertion pointer, elements made, moved and copied at a
 // position, the checks before, managed charts' groups for a target task and
 // the bookkeeping of inter-controller connections.
-#include <morrin.h>
-#include <morrin/iec/iec.h>
-#include <morrin/runtime/runseq_edit.h>
+#include "morrin.h"
+#include "morrin/iec/iec.h"
+#include "morrin/runtime/runseq_edit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "comm_config.h"
-#include "../core/name_index.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/runtime/comm_config.h"
+#include "morrin/core/name_index.h"
 #include "records/as_task.h"
 #include "records/block.h"
 #include "records/connection.h"
@@ -23,7 +23,7 @@
 #include "records/jix_body.h"
 #include "records/proc_group.h"
 #include "records/program.h"
-#include "runseq_store.h"
+#include "morrin/runtime/runseq_store.h"
 
 namespace talvex::morrin {
 namespace {

@@ -1,14 +1,14 @@
 // Run-sequence elements that a block gets in the further tasks its block type
 // names (the type's task list), beside the element made at its position.
-#include <morrin.h>
-#include <morrin/runtime/runseq.h>
-#include <morrin/blocks/typewrite.h>
+#include "morrin.h"
+#include "morrin/runtime/runseq.h"
+#include "morrin/blocks/typewrite.h"
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "comm_config.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/runtime/comm_config.h"
 #include "records/block.h"
-#include "runseq_store.h"
+#include "morrin/runtime/runseq_store.h"
 
 namespace talvex::morrin {
 namespace {

@@ -1,19 +1,19 @@
 // Test objects of a program: recorder scopes, their channels, the trigger
 // operands of scopes and breakpoints, and breakpoints on run-sequence
 // elements with the selections over their state.
-#include <morrin.h>
-#include <morrin/runtime/scopes.h>
+#include "morrin.h"
+#include "morrin/runtime/scopes.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <quassel/index.h>
+#include "quassel/index.h"
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
 #include "records/breakpoint.h"
 #include "records/channel.h"
 #include "records/scope.h"

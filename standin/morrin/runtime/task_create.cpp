@@ -1,16 +1,16 @@
 // Runtime tasks made in a program with their mapping objects (a Q2 task's
 // mapping record, a Y5 task's OB) and the descriptor kept with a Q2 task's
 // mapping object.
-#include <morrin.h>
-#include <morrin/generation/loading.h>
-#include <morrin/runtime/task_create.h>
+#include "morrin.h"
+#include "morrin/generation/loading.h"
+#include "morrin/runtime/task_create.h"
 
 #include <cstring>
 #include <string>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
 #include "records/as_task.h"
 #include "records/cpu.h"
 #include "records/q2_task_map.h"

@@ -1,18 +1,18 @@
 // Runtime tasks and runtime groups: the filter of used tasks, sampling
 // intervals from the tasks' OBs, the last element of a task, groups made and
 // placed in run sequences, and the groups kept for managed Jix charts.
-#include <morrin.h>
-#include <morrin/runtime/tasks.h>
+#include "morrin.h"
+#include "morrin/runtime/tasks.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "comm_config.h"
-#include "../core/name_index.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/runtime/comm_config.h"
+#include "morrin/core/name_index.h"
 #include "records/as_task.h"
 #include "records/jix_body.h"
 #include "records/proc_group.h"

@@ -1,15 +1,15 @@
 // Watch lists of a controller resource, the repairs of a CPU's program and the
 // inter-controller consistency switch.
-#include <morrin.h>
-#include <morrin/runtime/watch.h>
+#include "morrin.h"
+#include "morrin/runtime/watch.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
 #include "records/as_task.h"
 #include "records/resource.h"
 #include "records/watch_list.h"

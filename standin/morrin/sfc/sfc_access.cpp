@@ -1,16 +1,16 @@
 // Where the operands of SFC charts lie (their step or transition and chart
 // body) and which operands read or write a variable.
-#include <morrin.h>
-#include <morrin/params/connections.h>
-#include <morrin/params/parawrite.h>
-#include <morrin/sfc/sfc_logic.h>
+#include "morrin.h"
+#include "morrin/params/connections.h"
+#include "morrin/params/parawrite.h"
+#include "morrin/sfc/sfc_logic.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block_type.h"
 #include "records/chart.h"
 #include "records/para.h"

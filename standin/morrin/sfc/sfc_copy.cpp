@@ -1,22 +1,23 @@
 // Copying and moving parts of an SFC tree (told in platform/morrin/sfc/sfc_copy.h):
 // deep copies with their copy links, single-element deletion and the places
 // of elements.
-#include <morrin.h>
-#include <morrin/core/names.h>
-#include <morrin/sfc/sfc_copy.h>
-#include <morrin/sfc/sfc_logic.h>
-#include <morrin/sfc/sfc_tree.h>
+#include "morrin.h"
+#include "morrin/core/names.h"
+#include "morrin/sfc/sfc_copy.h"
+#include "morrin/sfc/sfc_logic.h"
+#include "morrin/sfc/sfc_tree.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "../control/ctrl_store.h"
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../client/selection_store.h"
-#include "sfc_store.h"
+#include "morrin/control/ctrl_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/copy_links.h"
+#include "morrin/core/model.h"
+#include "morrin/client/selection_store.h"
+#include "morrin/sfc/sfc_store.h"
 #include "records/seq.h"
 #include "records/step.h"
 #include "records/transition.h"
@@ -33,53 +34,15 @@ enum : std::int32_t {
   F_SEQ_GET,
 };
 
-// A copy link: an object beside the copy naming its source (for the reset),
-// and a key under the source naming the copy (for the look-up).
-constexpr std::uint32_t kLinkSize = 24;
-constexpr std::size_t kLinkSource = 8, kLinkCopy = 16;
-constexpr const char* kLinkKey = "C";
-
 bool sequenceKind(std::uint16_t k) { return k == OK_S_SEQ || k == OK_T_SEQ || k == OK_SEQ; }
 bool holderKind(std::uint16_t k) { return k == OK_SFC_BODY || k == OK_BLOCK_TYPE; }
 bool branchElement(std::uint16_t k) {
   return k == OK_SIMULTANOUS_SEQ || k == OK_SELECTION_SEQ || k == OK_LOOP || k == OK_JUMP;
 }
 
-}  // namespace
-
-std::uint32_t sfcCopyLinkGet(std::uint16_t t, std::uint64_t source, std::uint64_t* copy) {
-  *copy = 0;
-  std::uint32_t e = eid(tms_KeyFind(t, source, KK_COPY_LINK, kLinkKey, nullptr, copy));
-  if (e == TMS_KEY_NOT_FOUND) {
-    *copy = 0;
-    return 0;
-  }
-  return e;
-}
-
-namespace {
-
 std::uint32_t linkGet(std::uint16_t t, std::uint64_t source, std::uint64_t* copy) {
   return sfcCopyLinkGet(t, source, copy);
 }
-
-}  // namespace
-
-std::uint32_t sfcCopyLinkSet(std::uint16_t t, std::uint64_t source, std::uint64_t copy) {
-  std::uint64_t link = 0;
-  if (std::uint32_t e = eid(tms_ObjectCreate(t, OK_COPY_LINK, kLinkSize, 0, &link))) return e;
-  void* w = nullptr;
-  if (std::uint32_t e = eid(tms_ObjectWrite(t, link, &w))) return e;
-  std::memcpy(static_cast<std::uint8_t*>(w) + kLinkSource, &source, 8);
-  std::memcpy(static_cast<std::uint8_t*>(w) + kLinkCopy, &copy, 8);
-  std::uint64_t older = 0;
-  if (std::uint32_t e = linkGet(t, source, &older)) return e;
-  if (older)  // the newest copy of a source is the one looked up
-    if (std::uint32_t e = eid(tms_KeyDelete(t, source, KK_COPY_LINK, kLinkKey, older))) return e;
-  return eid(tms_KeySet(t, source, KK_COPY_LINK, kLinkKey, copy));
-}
-
-namespace {
 
 std::uint32_t linkSet(std::uint16_t t, std::uint64_t source, std::uint64_t copy) {
   return sfcCopyLinkSet(t, source, copy);

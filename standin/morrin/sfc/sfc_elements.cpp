@@ -2,13 +2,13 @@
 // deep deletion and binding of operands, the texts kept beside operands and
 // comparisons, and the function invocations of operands (subroutines, copies
 // of function types and their pins) with the filters over them.
-#include <morrin.h>
-#include <morrin/params/connections.h>
-#include <morrin/params/parawrite.h>
-#include <morrin/sfc/sfc_elements.h>
-#include <morrin/sfc/sfc_logic.h>
-#include <morrin/generation/sysblocks.h>
-#include <morrin/params/values.h>
+#include "morrin.h"
+#include "morrin/params/connections.h"
+#include "morrin/params/parawrite.h"
+#include "morrin/sfc/sfc_elements.h"
+#include "morrin/sfc/sfc_logic.h"
+#include "morrin/generation/sysblocks.h"
+#include "morrin/params/values.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "quassel/index.h"
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "sfc_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/sfc/sfc_store.h"
 #include "records/assignment_statement.h"
 #include "records/boolean_expression.h"
 #include "records/comparison.h"

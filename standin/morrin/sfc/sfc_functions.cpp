@@ -1,15 +1,15 @@
 // Function types of SFC logic: the global resource of a project library, the
 // filters of its walks, the resource at a path and the preparation of the
 // library's control generics.
-#include <morrin.h>
-#include <morrin/charts/charts.h>
-#include <morrin/sfc/sfc_functions.h>
-#include <morrin/core/stamps.h>
+#include "morrin.h"
+#include "morrin/charts/charts.h"
+#include "morrin/sfc/sfc_functions.h"
+#include "morrin/core/stamps.h"
 
 #include <cstring>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/cpu.h"
 #include "records/program.h"
 

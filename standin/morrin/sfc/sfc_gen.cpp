@@ -2,9 +2,9 @@
 // interpreter check of an SFC chart, the FC number pools of Y5 FCs, the
 // mapping ids of an SFC body, the place of a sequence and its start and end
 // steps, and the neighbours of steps and transitions in the flow of a chart.
-#include <morrin.h>
-#include <morrin/sfc/sfc_gen.h>
-#include <morrin/generation/y5.h>
+#include "morrin.h"
+#include "morrin/sfc/sfc_gen.h"
+#include "morrin/generation/y5.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "quassel/index.h"
 #include "quassel/read_generation.h"
 #include "records/step.h"
-#include "sfc_store.h"
-#include "../generation/y5_model.h"
+#include "morrin/sfc/sfc_store.h"
+#include "morrin/generation/y5_model.h"
 
 namespace talvex::morrin {
 namespace {
@@ -291,24 +291,7 @@ std::uint64_t neighbourNext(std::uint16_t t, std::int32_t fid, NeighbourWalk& wa
   return walk.next == walk.items.size() ? fail(SRV_NEIGHBOUR_LAST, fid) : 0;
 }
 
-// The step of a step kind among the steps of a named sequence.
-// The SFC body mapping ids are kept as named attributes of the body.
-constexpr const char* kBodyMapNames[3] = {"Y5_map24", "Y5_map40", "Y5_map56"};
-
 }  // namespace
-
-// The three ids of an SFC body's mapping (0 where none is set).
-std::uint32_t sfcBodyMappingIds(std::uint16_t t, std::uint64_t body, std::uint64_t ids[3]) {
-  for (int i = 0; i < 3; ++i) {
-    ids[i] = 0;
-    char text[32] = {};
-    std::uint32_t e = eid(srv_AttrTextGet(t, body, kBodyMapNames[i], text, sizeof text));
-    if (e == SRV_ATTR_ABSENT) continue;
-    if (e) return e;
-    ids[i] = std::strtoull(text, nullptr, 10);
-  }
-  return 0;
-}
 
 extern "C" {
 

@@ -1,17 +1,17 @@
 // SFC logic: actions and operands hung over LK_ELEMENT, and an operand's
 // access to a parameter or global variable.
-#include <morrin.h>
-#include <morrin/params/para_info.h>
-#include <morrin/params/globalvar.h>
-#include <morrin/sfc/sfc_logic.h>
+#include "morrin.h"
+#include "morrin/params/para_info.h"
+#include "morrin/params/globalvar.h"
+#include "morrin/sfc/sfc_logic.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "sfc_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/sfc/sfc_store.h"
 #include "records/action.h"
 #include "records/block.h"
 #include "records/connection.h"

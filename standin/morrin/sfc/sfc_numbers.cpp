@@ -1,15 +1,15 @@
 // Line numbers of statements and comparisons, the root element of logic, and
 // the replacement of an operand's access.
-#include <morrin.h>
-#include <morrin/sfc/sfc_elements.h>
-#include <morrin/sfc/sfc_logic.h>
-#include <morrin/sfc/sfc_numbers.h>
+#include "morrin.h"
+#include "morrin/sfc/sfc_elements.h"
+#include "morrin/sfc/sfc_logic.h"
+#include "morrin/sfc/sfc_numbers.h"
 
 #include <cstring>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/prim_expr.h"
 
 namespace talvex::morrin {

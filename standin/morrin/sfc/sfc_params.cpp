@@ -1,15 +1,15 @@
 // The operating parameters of SFC charts, types and instances on Y5 CPUs, kept
 // as named attributes of the object ("sfc.op<index>") so that they are written
 // through the store and undone with an aborted transaction.
-#include <morrin.h>
-#include <morrin/declarations/declarations.h>
-#include <morrin/sfc/sfc_params.h>
+#include "morrin.h"
+#include "morrin/declarations/declarations.h"
+#include "morrin/sfc/sfc_params.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 
 namespace talvex::morrin {
 namespace {

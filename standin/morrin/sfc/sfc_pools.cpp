@@ -1,12 +1,12 @@
 // The pools of data blocks of SFC types and their instances: the pool object
 // of an instance's DB and the entries of pools.
-#include <morrin.h>
-#include <morrin/sfc/sfc_pools.h>
+#include "morrin.h"
+#include "morrin/sfc/sfc_pools.h"
 
 #include <cstring>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/pool_entry.h"
 
 namespace talvex::morrin {

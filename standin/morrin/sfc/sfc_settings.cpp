@@ -3,8 +3,8 @@
 // through the control interface), the alarm kinds of SFC charts and CPUs kept
 // as named attributes, and the database's default alarm kind kept on a
 // settings object of its own, so that every change is journaled.
-#include <morrin.h>
-#include <morrin/sfc/sfc_params.h>
+#include "morrin.h"
+#include "morrin/sfc/sfc_params.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "../core/control.h"
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/control.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/chart.h"
-#include "../core/scripted.h"
+#include "morrin/core/scripted.h"
 
 namespace talvex::morrin {
 namespace {

@@ -2,21 +2,21 @@
 // read, the enumeration texts of constants, the texts an operator station
 // shows for statements and comparisons, and what the operands of an SFC type
 // stand for in one of its instances.
-#include <morrin.h>
-#include <morrin/declarations/declarations.h>
-#include <morrin/client/exchange.h>
-#include <morrin/charts/placement.h>
-#include <morrin/sfc/sfc_elements.h>
-#include <morrin/params/values.h>
-#include <morrin/core/versions.h>
+#include "morrin.h"
+#include "morrin/declarations/declarations.h"
+#include "morrin/client/exchange.h"
+#include "morrin/charts/placement.h"
+#include "morrin/sfc/sfc_elements.h"
+#include "morrin/params/values.h"
+#include "morrin/core/versions.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "sfc_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/sfc/sfc_store.h"
 #include "records/block.h"
 #include "records/comparison.h"
 #include "records/connection.h"

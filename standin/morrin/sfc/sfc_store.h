@@ -26,10 +26,6 @@ bool transitionLike(std::uint16_t kind);
 // Copies the logic below source (actions, conditions and everything under
 // them, with the connections feeding the operands) under destination.
 std::uint32_t sfcLogicCopy(std::uint16_t t, std::uint64_t source, std::uint64_t destination);
-// The copy an SFC deep copy recorded for a source object (0: none).
-std::uint32_t sfcCopyLinkGet(std::uint16_t t, std::uint64_t source, std::uint64_t* copy);
-// Records copy as the newest copy of source (journaled; srv_ObjectCopyLinkReset forgets it).
-std::uint32_t sfcCopyLinkSet(std::uint16_t t, std::uint64_t source, std::uint64_t copy);
 // Deletes the texts and notices kept beside an element.
 std::uint32_t deleteSfcTexts(std::uint16_t t, std::uint64_t element);
 // The simulation mapping of a step, sequence or SFC body: each notice stored
@@ -69,8 +65,5 @@ std::uint32_t sfcVarResolve(std::uint16_t t, std::uint64_t body, const std::stri
 // RES_NOT_FOUND when neither names a chart.
 std::uint32_t sfcChartAtPath(std::uint16_t t, std::uint64_t from, const std::string& path, std::uint64_t* chart);
 
-// The compiled blocks an SFC body is mapped onto besides its own resource
-// (srv_Y5SfcBodyMappingSet, sfc_gen.h), 0 where none is set.
-std::uint32_t sfcBodyMappingIds(std::uint16_t t, std::uint64_t body, std::uint64_t ids[3]);
 
 }  // namespace talvex::morrin

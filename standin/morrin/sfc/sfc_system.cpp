@@ -1,17 +1,17 @@
 // The SFC runtime's system block types of a program replaced: the
 // interpreter's types, the import list, the runtime-system type.
-#include <morrin.h>
-#include <morrin/sfc/sfc_system.h>
+#include "morrin.h"
+#include "morrin/sfc/sfc_system.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/block_type.h"
 #include "records/cpu.h"
-#include "../client/selection_store.h"
+#include "morrin/client/selection_store.h"
 
 namespace talvex::morrin {
 namespace {

@@ -1,12 +1,12 @@
 // The object tree of an SFC: top-level sequences, topology elements and
 // branches, their creation, deletion, dissolving and mending, the content of
 // steps and transitions, and the filters over sequence children.
-#include <morrin.h>
-#include <morrin/params/para_info.h>
-#include <morrin/sfc/sfc_logic.h>
-#include <morrin/sfc/sfc_tree.h>
-#include <morrin/core/varstring.h>
-#include <quassel/versions.h>
+#include "morrin.h"
+#include "morrin/params/para_info.h"
+#include "morrin/sfc/sfc_logic.h"
+#include "morrin/sfc/sfc_tree.h"
+#include "morrin/core/varstring.h"
+#include "quassel/versions.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "../core/control.h"
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "sfc_store.h"
+#include "morrin/core/control.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/sfc/sfc_store.h"
 #include "records/action.h"
 #include "records/chart.h"
 #include "records/comparison.h"

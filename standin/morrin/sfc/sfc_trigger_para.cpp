@@ -2,16 +2,16 @@
 // "SeqDatStruct.SeqTrig.SeqTrig<number>" of the sequence's SFC body or SFC
 // type (and of each instance of that type), where the generator's sequence
 // readers look for the trigger's place in the sequence's data block.
-#include <morrin.h>
-#include <morrin/params/para_info.h>
-#include <morrin/params/values.h>
+#include "morrin.h"
+#include "morrin/params/para_info.h"
+#include "morrin/params/values.h"
 
 #include <string>
 #include <vector>
 
-#include "../blocks/type_store.h"
-#include "../core/inject.h"
-#include "../core/model.h"
+#include "morrin/blocks/type_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "records/para.h"
 #include "records/para_type.h"
 #include "records/seq.h"

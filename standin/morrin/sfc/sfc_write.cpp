@@ -3,27 +3,27 @@
 // names, formal parameters and technological blocks, the checks of base
 // operands, stored OS comments, subroutine renames and the change records of
 // SFC types.
-#include <morrin.h>
-#include <morrin/params/globalvar.h>
-#include <morrin/core/names.h>
-#include <morrin/params/para_info.h>
-#include <morrin/params/parawrite.h>
-#include <morrin/charts/paths.h>
-#include <morrin/sfc/sfc_elements.h>
-#include <morrin/sfc/sfc_logic.h>
-#include <morrin/sfc/sfc_tree.h>
-#include <morrin/sfc/sfc_write.h>
+#include "morrin.h"
+#include "morrin/params/globalvar.h"
+#include "morrin/core/names.h"
+#include "morrin/params/para_info.h"
+#include "morrin/params/parawrite.h"
+#include "morrin/charts/paths.h"
+#include "morrin/sfc/sfc_elements.h"
+#include "morrin/sfc/sfc_logic.h"
+#include "morrin/sfc/sfc_tree.h"
+#include "morrin/sfc/sfc_write.h"
 
 #include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "../control/ctrl_store.h"
-#include "../core/inject.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
-#include "sfc_store.h"
+#include "morrin/control/ctrl_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
+#include "morrin/sfc/sfc_store.h"
 #include "records/ctrl_module.h"
 #include "records/global_var.h"
 #include "records/prim_expr.h"

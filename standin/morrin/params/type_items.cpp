@@ -2,20 +2,20 @@
 // of SFC charts and blocks (their parameters): checks and changes, the item
 // lists, the delta-load rule and the push of one change of a block type to
 // every block of the type.
-#include <morrin.h>
+#include "morrin.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "../core/inject.h"
-#include "item_family.h"
-#include "../core/model.h"
-#include "../core/name_index.h"
-#include "../params/pinwrite.h"
-#include "../runtime/runseq_store.h"
-#include "type_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/params/item_family.h"
+#include "morrin/core/model.h"
+#include "morrin/core/name_index.h"
+#include "morrin/params/pinwrite.h"
+#include "morrin/runtime/runseq_store.h"
+#include "morrin/blocks/type_store.h"
 #include "records/block.h"
 #include "records/block_type.h"
 #include "records/jix_body.h"

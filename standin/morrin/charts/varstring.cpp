@@ -1,14 +1,14 @@
 // Texts of variable length kept beside the records of chart objects.
-#include <morrin.h>
-#include <morrin/core/varstring.h>
+#include "morrin.h"
+#include "morrin/core/varstring.h"
 
 #include <cstring>
 
-#include "inject.h"
-#include "model.h"
-#include "../q2/q2_store.h"
+#include "morrin/core/inject.h"
+#include "morrin/core/model.h"
+#include "morrin/q2/q2_store.h"
 #include "records/text_block.h"
-#include "../sfc/sfc_store.h"
+#include "morrin/sfc/sfc_store.h"
 
 namespace talvex::morrin {
 namespace {

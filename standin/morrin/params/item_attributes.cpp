@@ -1,15 +1,15 @@
 // Attributes of interface items as whole records: the read record of a
 // parameter type or of an SFC chart's or block's parameter with the stored
 // attributes laid over it, and the one setter for items of every family.
-#include <morrin.h>
+#include "morrin.h"
 
 #include <cstring>
 #include <string>
 
-#include "../core/inject.h"
-#include "item_family.h"
-#include "../core/model.h"
-#include "../params/pinwrite.h"
+#include "morrin/core/inject.h"
+#include "morrin/params/item_family.h"
+#include "morrin/core/model.h"
+#include "morrin/params/pinwrite.h"
 #include "records/block_type.h"
 #include "records/para_type.h"
 

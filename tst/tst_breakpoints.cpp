@@ -26,17 +26,7 @@ namespace talvex::tst::breakpoints {
 namespace {
 
 // The steps shared with the scopes (tst_test_objects.h).
-using tstobj::copyBits;
-using tstobj::OperandAt;
-using tstobj::operandOf;
-using tstobj::operandsReplace;
-using tstobj::programOf;
-using tstobj::readOf;
-using tstobj::ReplaceAt;
-using tstobj::stamp;
-using tstobj::VariableAt;
-using tstobj::variableCheck;
-using tstobj::writeOf;
+using namespace tstobj;
 
 constexpr std::int32_t kDefine = 0x901f4, kDelete = 0x901f5, kGet = 0x901f6, kBlockGet = 0x901fe,
                        kCount = 0x90208, kCallbackGet = 0x90212, kCallbackSet = 0x90213, kStateGet = 0x9021c,

@@ -25,17 +25,7 @@ namespace talvex::tst::scopes {
 namespace {
 
 // The steps shared with the breakpoints (tst_test_objects.h).
-using tstobj::copyBits;
-using tstobj::OperandAt;
-using tstobj::operandOf;
-using tstobj::operandsReplace;
-using tstobj::programOf;
-using tstobj::readOf;
-using tstobj::ReplaceAt;
-using tstobj::stamp;
-using tstobj::VariableAt;
-using tstobj::variableCheck;
-using tstobj::writeOf;
+using namespace tstobj;
 
 constexpr std::int32_t kDefine = 0x900c8, kDelete = 0x900c9, kRename = 0x900ca, kChannelDefine = 0x900d2,
                        kChannelDelete = 0x900d3, kChannelGet = 0x900d4, kChannelSet = 0x900d5, kChannelCount = 0x900d6,

@@ -18,7 +18,8 @@ namespace {
 // refused (TMS_BAD_ARGUMENT); one that would hold more than INT32_MAX / 2 ids
 // is refused (RES_NO_MEMORY) before anything is allocated, as its grown
 // capacity would not fit the vector's 32-bit capacity. Nothing of v changes
-// on a refusal or a failed allocation.
+// on a refusal or a failed allocation, except that an all-zero vector is set
+// up as the empty one over its inline room first.
 template <typename V, std::int32_t N>
 std::uint32_t appendIds(V* v, const std::vector<std::uint64_t>& ids) {
   if (!v) return TMS_BAD_ARGUMENT;

@@ -92,6 +92,13 @@ void require(bool ok, const char* what) {
   }
 }
 
+// prefix followed by the number, as the bench names its objects.
+std::string numbered(const char* prefix, std::size_t number) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%s%zu", prefix, number);
+  return text;
+}
+
 double msSince(Clock::time_point a) { return std::chrono::duration<double, std::milli>(Clock::now() - a).count(); }
 
 // Nanoseconds per element of f, which delivers elements elements per call:
@@ -487,7 +494,7 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
     if (k == 0) p->charts.push_back(makeChart(p->cpu, std::string("C") + std::to_string(i / kBlocksPerChart), 1));
     TvTransaction t = 0;
     check(gl_TransactionBegin(&t, TV_OWN_TRANSACTION), "gl_TransactionBegin");
-    p->blocks.push_back(makeBlock(p->charts.back(), p->types[i % kTypes], std::string("B") + std::to_string(k), k, t));
+    p->blocks.push_back(makeBlock(p->charts.back(), p->types[i % kTypes], numbered("B", k), k, t));
     append(p->blocks.back(), p->task, t);
     check(gl_TransactionCommit(t), "gl_TransactionCommit");
   }
@@ -1266,8 +1273,9 @@ std::string tempFolder(const char* name) {
 
 // The folder's names: project FOLDER, CPU AS_FOLDER, charts CH0, CH1, ...
 constexpr const char* kFolderProject = "FOLDER";
+constexpr const char* kFolderCpu = "AS_FOLDER";  // as makeCpu names it
 
-std::string chartPathOf(std::size_t c) { return std::string("AS_") + kFolderProject + "\\CH" + std::to_string(c); }
+std::string chartPathOf(std::size_t c) { return std::string(kFolderCpu) + "\\CH" + std::to_string(c); }
 
 // Builds our folder of about objects objects in folder and the same rows in
 // the SQLite file lite (WAL, synchronous=FULL); answers the chart count.
@@ -1283,18 +1291,18 @@ std::size_t buildFolder(const std::string& folder, const std::string& lite, std:
   std::unordered_map<std::uint64_t, std::string> names;
   std::size_t charts = 0;
   for (; quassel_ctl_ObjectCount() < objectsWanted; ++charts) {
-    const std::string name = std::string("CH") + std::to_string(charts);
+    const std::string name = numbered("CH", charts);
     const TvObjectId chart = makeChart(cpu, name, 1);
     names[chart] = name;
     TvTransaction t = 0;
     check(gl_TransactionBegin(&t, TV_OWN_TRANSACTION), "gl_TransactionBegin");
     for (std::size_t k = 0; k < kBlocksPerChart; ++k) {
-      const std::string block = std::string("B") + std::to_string(k);
+      const std::string block = numbered("B", k);
       names[makeBlock(chart, types[(charts + k) % kTypes], block, k, t)] = block;
     }
     check(gl_TransactionCommit(t), "gl_TransactionCommit");
   }
-  names[cpu] = std::string("AS_") + kFolderProject;
+  names[cpu] = kFolderCpu;
   names[project] = kFolderProject;
   Lite l;
   l.open(lite.c_str());
@@ -1338,19 +1346,39 @@ void oursSmallCommit(const FolderPara& p) {
   check(gl_ParaValueSet2(p.id, value, TV_OWN_TRANSACTION), "gl_ParaValueSet2");
 }
 
-// SQLite's small commit: a parameter's row gets a changed record.
+// SQLite's small commit: a random parameter's row gets its record back with
+// a few bytes changed, as a value set changes a parameter's record. The rows
+// to change are read before the timing.
 struct LiteChange {
-  Lite& l;
   sqlite3_stmt* change;
-  std::uint64_t rows;
-  std::vector<unsigned char> record = std::vector<unsigned char>(64);
-  explicit LiteChange(Lite& lite) : l(lite), change(lite.prepare("UPDATE obj SET rec = ? WHERE id = ?")), rows(lite.count("obj")) {}
-  void operator()() {
+  std::vector<std::pair<std::uint64_t, std::vector<unsigned char>>> paras;
+  std::size_t next = 0;
+  LiteChange(Lite& l, std::size_t count) : change(l.prepare("UPDATE obj SET rec = ? WHERE id = ?")) {
+    std::vector<std::uint64_t> ids;
+    sqlite3_stmt* all = l.prepare("SELECT id FROM obj WHERE kind = ?");
+    Lite::bind(all, 1, std::uint64_t{OK_PARA});
+    while (sqlite3_step(all) == SQLITE_ROW) ids.push_back(static_cast<std::uint64_t>(sqlite3_column_int64(all, 0)));
+    sqlite3_reset(all);
+    require(!ids.empty(), "SQLite holds the parameters");
+    sqlite3_stmt* one = l.prepare("SELECT rec FROM obj WHERE id = ?");
     std::mt19937_64& random = values();
-    for (unsigned char& b : record) b = static_cast<unsigned char>(random());
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t id = ids[random() % ids.size()];
+      Lite::bind(one, 1, id);
+      require(sqlite3_step(one) == SQLITE_ROW, "a parameter's row");
+      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(one, 0));
+      paras.emplace_back(id, std::vector<unsigned char>(bytes, bytes + sqlite3_column_bytes(one, 0)));
+      sqlite3_reset(one);
+    }
+  }
+  void operator()() {
+    auto& [id, record] = paras[next++ % paras.size()];
+    std::mt19937_64& random = values();
+    for (int i = 0; i < 8 && !record.empty(); ++i) record[random() % record.size()] = static_cast<unsigned char>(random());
     sqlite3_bind_blob(change, 1, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
-    Lite::bind(change, 2, 1 + random() % rows);
+    Lite::bind(change, 2, id);
     Lite::done(change);
+    require(sqlite3_changes(sqlite3_db_handle(change)) == 1, "the small commit changes one row");
   }
 };
 
@@ -1374,7 +1402,7 @@ int child(const std::string& mode, const std::string& folder, const std::string&
     sqlite3_stmt* byName = l.prepare("SELECT id FROM obj WHERE parent = ? AND name = ?");
     std::uint64_t id = 0;
     for (const std::string& name :
-         {std::string(kFolderProject), std::string("AS_") + kFolderProject, "CH" + std::to_string(target)}) {
+         {std::string(kFolderProject), std::string(kFolderCpu), "CH" + std::to_string(target)}) {
       Lite::bind(byName, 1, id);
       Lite::bind(byName, 2, name);
       id = sqlite3_step(byName) == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(byName, 0)) : 0;
@@ -1400,8 +1428,8 @@ int child(const std::string& mode, const std::string& folder, const std::string&
     Lite l;
     l.open(lite.c_str());
     l.exec("PRAGMA synchronous=FULL");
-    LiteChange change(l);
     const int commits = mode == "close-sqlite" ? 1 : 1000;
+    LiteChange change(l, static_cast<std::size_t>(commits));
     const std::uint64_t w0 = writtenNow();
     auto a = Clock::now();
     for (int i = 0; i < commits; ++i) change();
@@ -1422,6 +1450,7 @@ int child(const std::string& mode, const std::string& folder, const std::string&
 std::pair<double, double> inChild(const char* self, const std::string& mode, const std::string& folder,
                                   const std::string& lite, std::size_t charts) {
   int out[2];
+  std::fflush(stdout);
   require(::pipe(out) == 0, "pipe");
   const pid_t pid = ::fork();
   require(pid >= 0, "fork");
@@ -1459,6 +1488,7 @@ void projectFolder(const char* self, bool quick) {
     const std::string folder = tempFolder("plant");
     const std::string lite = std::filesystem::path(folder).parent_path() / "direct.db";
     // The folder is built in a child too, so that this process stays small.
+    std::fflush(stdout);
     const pid_t pid = ::fork();
     require(pid >= 0, "fork");
     if (pid == 0) {

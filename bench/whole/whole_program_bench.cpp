@@ -292,12 +292,16 @@ std::string valueFor(std::int32_t dataType, std::mt19937_64& random) {
   return text;
 }
 
-// The run's values: a new seed on each run.
+// The run's seed: a new one on each run (and in each child process).
+std::uint64_t runSeed() {
+  static const std::uint64_t seed =
+      static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()) ^ (std::uint64_t(::getpid()) << 32);
+  return seed;
+}
+
+// The run's values.
 std::mt19937_64& values() {
-  static std::mt19937_64 random([] {
-    const std::uint64_t seed = static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()) ^ (std::uint64_t(::getpid()) << 32);
-    return seed;
-  }());
+  static std::mt19937_64 random(runSeed());
   return random;
 }
 
@@ -411,11 +415,12 @@ struct Series {
   const char* what;
   std::vector<std::size_t> sizes;
   std::vector<double> ours, theirs;
+  const char* note = "";
   void add(std::size_t n, double o, double t) {
     sizes.push_back(n);
     ours.push_back(o);
     theirs.push_back(t);
-    row(what, n, o, t);
+    row(what, n, o, t, note);
   }
   void growth() const {
     if (ours.size() < 2) return;
@@ -801,6 +806,9 @@ void programWalks(bool quick) {
       iec{"iec_ tasks+elements, charts+blocks", {}, {}, {}}, iecVars{"iec_ charts, blocks, vars of each block", {}, {}, {}},
       ofType{"iec_BlocksGet per block type", {}, {}, {}}, res{"lst_ObjectsWithY5ResourcesTravers", {}, {}, {}},
       gen{"gen_Y5DoCodeGeneration with walks", {}, {}, {}};
+  taskOwn.note = "sqlite: one read transaction per walk";
+  jix.note = gen.note = "type row kept by both";
+  res.note = "sqlite reads the records as stored rows";
   header("Whole-program walks (cost per element delivered)", "ns/el");
   std::vector<std::size_t> sizes{10, 100, 1000};
   if (!quick) sizes.push_back(10000);
@@ -813,6 +821,13 @@ void programWalks(bool quick) {
                 n, q.blocks.size(), q.paras, q.elems, q.resources, static_cast<unsigned long long>(l.count("block")),
                 static_cast<unsigned long long>(l.count("para")), static_cast<unsigned long long>(l.count("elem")),
                 static_cast<unsigned long long>(l.count("resource")));
+    {
+      sqlite3_stmt* distinct = l.prepare("SELECT count(DISTINCT value) FROM para WHERE direction = 1");
+      require(sqlite3_step(distinct) == SQLITE_ROW, "distinct values");
+      std::printf("distinct input values at %zu blocks: %lld of %zu\n", n,
+                  static_cast<long long>(sqlite3_column_int64(distinct, 0)), (kParaCount - 1) * n);
+      sqlite3_reset(distinct);
+    }
     std::size_t els = 0;
     double ours = timed([&](TvTransaction t) { return walkTaskElements(q, t); }, &els);
     require(els == n, "lst_TaskElementsGet delivers every block");
@@ -1542,7 +1557,11 @@ int main(int argc, char** argv) {
     else parts.emplace_back(argv[i]);
   }
   auto wanted = [&](const char* part) { return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end(); };
-  std::printf("every ratio: SQLite's cost divided by ours (above 1: ours is cheaper)\n");
+  std::printf("every ratio: SQLite's cost divided by ours (above 1: ours is cheaper)\n"
+              "kept between calls by both sides: a block's type (SQLite: a map of type rows by id, filled on first\n"
+              "use) and, for a path, the CPU (SQLite: a map of CPU ids by name); SQLite runs each walk in a read\n"
+              "transaction with kept prepared statements and a covering index; values drawn with seed %llu\n",
+              static_cast<unsigned long long>(runSeed()));
   const auto a = Clock::now();
   if (wanted("walks")) programWalks(quick);
   if (wanted("sfc")) sfcWalks(quick);

@@ -40,7 +40,6 @@
 //   A full run takes about 25 minutes on one core.
 //   (The bench runs itself as "talvex_whole_bench --child MODE ..." for the
 //   folder figures.)
-#include <fcntl.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -444,11 +443,12 @@ struct Program {
   TvObjectId project = 0, cpu = 0, program = 0, task = 0;
   std::array<TvObjectId, kTypes> types{};
   std::vector<TvObjectId> charts, blocks, dbs;
-  std::size_t paras = 0, elems = 0, resources = 0;
+  std::size_t paras = 0, elems = 0, resources = 0, varTypes = 0;
   Lite lite;
   sqlite3_stmt *entriesOfTask = nullptr, *entriesOfChart = nullptr, *typeById = nullptr, *blocksOfChart = nullptr;
   sqlite3_stmt *elemsOfDb = nullptr, *runSeqOfTask = nullptr, *dbsOfProgram = nullptr, *parasOfBlock = nullptr;
   sqlite3_stmt *varsOfBlock = nullptr, *blocksOfType = nullptr, *resourcesOfCpu = nullptr;
+  sqlite3_stmt *typeOfBlock = nullptr, *varTypesOfType = nullptr;
   std::unordered_map<std::uint64_t, TypeRow> typeCache;
 
   // The type row of a block, through the kept map (read on first use).
@@ -485,8 +485,6 @@ std::size_t liteBlockCalls(Program& p, TvObjectId chart) {
   sqlite3_reset(p.entriesOfChart);
   return n + (sink & 0);
 }
-
-std::size_t walkDbElems(const Program& p, TvTransaction t);
 
 std::unique_ptr<Program> makeProgram(std::size_t n) {
   auto p = std::make_unique<Program>();
@@ -550,7 +548,11 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   l.exec("CREATE TABLE resource(id INTEGER PRIMARY KEY, cpu INTEGER, seq INTEGER, kind INTEGER, object INTEGER, "
          "name TEXT, path TEXT, typename TEXT, reskind INTEGER, resnumber INTEGER)");
   l.exec("CREATE INDEX resource_cpu ON resource(cpu, seq, kind, object, name, path, typename, reskind, resnumber)");
+  // A block type's variable types as the IEC reader delivers them.
+  l.exec("CREATE TABLE vartype(id INTEGER PRIMARY KEY, type INTEGER, pos INTEGER, kind INTEGER)");
+  l.exec("CREATE INDEX vartype_type ON vartype(type, pos, id, kind)");
   sqlite3_stmt* typeRow = l.prepare("INSERT INTO type VALUES(?,?,?,?,?,?,?)");
+  sqlite3_stmt* varType = l.prepare("INSERT INTO vartype VALUES(?,?,?,?)");
   sqlite3_stmt* block = l.prepare("INSERT INTO block VALUES(?,?,?,?,?,?,?,?)");
   sqlite3_stmt* entry = l.prepare("INSERT INTO entry VALUES(?,?,?,?,?,?)");
   sqlite3_stmt* para = l.prepare("INSERT INTO para VALUES(?,?,?,?,?,?,?,?)");
@@ -581,6 +583,18 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
       return r;
     });
   }
+  for (TvObjectId type : p->types) {
+    std::size_t pos = 0;
+    TvObjectId id = 0;
+    std::int32_t kind = 0;
+    p->varTypes += readAll([&](std::int32_t mode) {
+      const std::uint64_t r = iec_VarTypesGet(mode, ISEL_ALL, type, &id, &kind, rt);
+      const std::uint32_t e = rms_ErrorIdGet(r);
+      if (e == RES_OK || lastItem(e)) Lite::put(varType, id, type, std::uint64_t{pos++}, std::uint64_t(kind));
+      return r;
+    });
+  }
+  require(p->varTypes == kTypes * kParaCount, "iec_VarTypesGet delivers every parameter type");
   for (std::size_t i = 0; i < n; ++i) {
     std::size_t pos = 0;
     OutIeaPara out;
@@ -640,6 +654,8 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   p->blocksOfType = l.prepare("SELECT id FROM block WHERE type = ? ORDER BY id");
   p->parasOfBlock =
       l.prepare("SELECT id, name, datatype, value, direction, comment FROM para WHERE block = ? ORDER BY pos");
+  p->typeOfBlock = l.prepare("SELECT type FROM block WHERE id = ?");
+  p->varTypesOfType = l.prepare("SELECT id, kind FROM vartype WHERE type = ? ORDER BY pos");
   p->varsOfBlock = l.prepare("SELECT id, direction FROM para WHERE block = ? ORDER BY pos");
   p->elemsOfDb = l.prepare(
       "SELECT id, pos, bit, datatype, size, para, root, name, value, passedon, state, fbehaviour FROM elem "
@@ -734,6 +750,18 @@ std::size_t walkIec(const Program& p, TvTransaction t, bool vars) {
   return n;
 }
 
+// The interface of each block's type: the type, then its variable types.
+std::size_t walkVarTypes(const Program& p, TvTransaction t) {
+  std::size_t n = 0;
+  TvObjectId type = 0, varType = 0;
+  std::int32_t kind = 0;
+  for (TvObjectId block : p.blocks) {
+    check(iec_BlockTypeGet(block, &type, t), "iec_BlockTypeGet");
+    n += readAll([&](std::int32_t mode) { return iec_VarTypesGet(mode, ISEL_ALL, type, &varType, &kind, t); });
+  }
+  return n;
+}
+
 std::size_t walkBlocksOfTypes(const Program& p, TvTransaction t) {
   std::size_t n = 0;
   TvObjectId block = 0;
@@ -804,7 +832,8 @@ void programWalks(bool quick) {
       jix{"gen_Y5JixBlocksGetV6_0 per chart", {}, {}, {}}, dbe{"gen_Y5DbElemsGet per DB", {}, {}, {}},
       iea{"iea_JixObjectsGet per chart", {}, {}, {}}, ieaParas{"iea_ blocks of each chart, paras of each", {}, {}, {}},
       iec{"iec_ tasks+elements, charts+blocks", {}, {}, {}}, iecVars{"iec_ charts, blocks, vars of each block", {}, {}, {}},
-      ofType{"iec_BlocksGet per block type", {}, {}, {}}, res{"lst_ObjectsWithY5ResourcesTravers", {}, {}, {}},
+      ofType{"iec_BlocksGet per block type", {}, {}, {}},
+      varTypes{"iec_ each block's type, its var types", {}, {}, {}}, res{"lst_ObjectsWithY5ResourcesTravers", {}, {}, {}},
       gen{"gen_Y5DoCodeGeneration with walks", {}, {}, {}};
   taskOwn.note = "sqlite: one read transaction per walk";
   jix.note = gen.note = "type row kept by both";
@@ -900,6 +929,21 @@ void programWalks(bool quick) {
     });
     iecVars.add(els, ours, theirs);
 
+    ours = timed([&](TvTransaction t) { return walkVarTypes(q, t); }, &els);
+    require(els == kParaCount * n, "the IEC walk delivers the variable types of every block's type");
+    theirs = perElement(els, [&] {
+      l.read([&] {
+        for (TvObjectId block : q.blocks) {
+          Lite::bind(q.typeOfBlock, 1, block);
+          require(sqlite3_step(q.typeOfBlock) == SQLITE_ROW, "a block's type");
+          const std::uint64_t type = static_cast<std::uint64_t>(sqlite3_column_int64(q.typeOfBlock, 0));
+          sqlite3_reset(q.typeOfBlock);
+          Lite::query(q.varTypesOfType, type);
+        }
+      });
+    });
+    varTypes.add(els, ours, theirs);
+
     ours = timed([&](TvTransaction t) { return walkBlocksOfTypes(q, t); }, &els);
     require(els == n, "iec_BlocksGet delivers every block once");
     theirs = perElement(n, [&] {
@@ -926,7 +970,7 @@ void programWalks(bool quick) {
     });
     gen.add(els, ours, theirs);
   }
-  for (const Series* s : {&task, &taskOwn, &jix, &dbe, &iea, &ieaParas, &iec, &iecVars, &ofType, &res, &gen})
+  for (const Series* s : {&task, &taskOwn, &jix, &dbe, &iea, &ieaParas, &iec, &iecVars, &varTypes, &ofType, &res, &gen})
     s->growth();
   std::fflush(stdout);
 }

@@ -10,15 +10,27 @@
 // the CPU's task CYCLE, a DB per block with an element per parameter) and SFC
 // chains of 10 to 10,000 steps, built through the exports as a client builds
 // them. Every block carries parameters of seven data types (BOOL, INT, DINT,
-// REAL, TIME, STRING and a REAL output), each set to a value drawn from a
-// generator seeded anew on each run (the seed is printed), so that no reader
-// meets the same value twice in a row. SQLite holds the same rows in memory,
-// with a covering index for each walk's query, its statements prepared once
-// and kept, and each walk in a read transaction (BEGIN ... COMMIT). What our
-// readers keep between calls SQLite keeps too: the block type's row (kept in
-// a map by type id, filled on first use) and, for the look-up by path, the
-// CPU's id (a map by CPU name). Each walk ends with its growth, the cost per
-// element at the largest size divided by that at the smallest.
+// REAL, TIME, STRING and a REAL output), each input set to a value drawn from
+// a generator seeded anew on each run (the seed and the count of distinct
+// values are printed), so that a memo of the last value converted seldom
+// hits. The walks go down to the parameters: the iea view (blocks of each
+// chart, parameters of each block), the IEC view (variables of each block,
+// variable types of each block's type), a DB's elements, the blocks of each
+// type, the resources a CPU uses and a full generation run.
+//
+// SQLite holds the same rows in memory, each as our reader delivers it (the
+// row counts of both sides are printed), with a covering index for each
+// walk's query, its statements prepared once and kept, and each walk in a
+// read transaction (BEGIN ... COMMIT). What our readers keep between calls
+// SQLite keeps too: the block type's row (a map by type id, filled on first
+// use) and, for the look-up by path, the CPU's id (a map by CPU name). The
+// resource records are SQLite rows as the walk reports them, which spares
+// SQLite the work of finding them. Each walk ends with its growth, the cost
+// per element at the largest size divided by that at the smallest.
+//
+// Memory: the heap bytes per object of a program of 1,000,000 objects, ours
+// in the store and SQLite's holding the same objects as rows (id, kind,
+// parent, position, name, record), after building and after the look-ups.
 //
 // Project folder: at 10,000, 100,000 and 300,000 objects, each figure taken
 // in a new process (the bench started again with a mode argument), timed
@@ -30,9 +42,9 @@
 //   close - after one parameter value set and committed (untimed);
 //   1,000 small commits - each a parameter value in its own transaction;
 //           SQLite in WAL mode with synchronous=FULL and its automatic
-//           checkpoints; the bytes written per commit count the commits and
-//           the close that follows them, so that either side's log folding
-//           is in the figure.
+//           checkpoints; the bytes written per commit count whatever either
+//           side writes during the 1,000 commits, log folding included. The
+//           bytes written by a close are a row of their own.
 //
 //   talvex_whole_bench [--quick] [walks] [sfc] [lookups] [folder]
 //   --quick: programs up to 1,000 blocks, 100,000 objects for the look-ups,
@@ -401,7 +413,7 @@ std::uint16_t readTx() {
 // The one printer of the table's rows: what, n, ours, SQLite's, and the ratio
 // SQLite / ours.
 void row(const char* what, std::size_t n, double ours, double theirs, const char* note = "") {
-  std::printf("%-44s %8zu %12.1f %12.1f %9.2f%s%s\n", what, n, ours, theirs, theirs / ours, *note ? "   " : "", note);
+  std::printf("%-44s %8zu %12.1f %12.1f %9.3g%s%s\n", what, n, ours, theirs, theirs / ours, *note ? "   " : "", note);
   std::fflush(stdout);
 }
 
@@ -1441,7 +1453,8 @@ struct LiteChange {
   }
 };
 
-// One figure in this process (the child): prints "result <ms> <bytes>".
+// One figure in this process (the child): prints "result <ms> <bytes>", the
+// bytes written by what was timed.
 int child(const std::string& mode, const std::string& folder, const std::string& lite, std::size_t charts) {
   double ms = 0, bytes = 0;
   const std::size_t target = values()() % charts;
@@ -1478,11 +1491,17 @@ int child(const std::string& mode, const std::string& folder, const std::string&
     const std::uint64_t w0 = writtenNow();
     auto a = Clock::now();
     for (const FolderPara& p : paras) oursSmallCommit(p);
-    if (mode == "commits-ours") ms = msSince(a);
+    const std::uint64_t w1 = writtenNow();
+    if (mode == "commits-ours") {
+      ms = msSince(a);
+      bytes = static_cast<double>(w1 - w0);
+    }
     a = Clock::now();
     gl_TaskDisconnect();
-    if (mode == "close-ours") ms = msSince(a);
-    bytes = static_cast<double>(writtenNow() - w0);
+    if (mode == "close-ours") {
+      ms = msSince(a);
+      bytes = static_cast<double>(writtenNow() - w1);
+    }
   } else if (mode == "close-sqlite" || mode == "commits-sqlite") {
     Lite l;
     l.open(lite.c_str());
@@ -1492,11 +1511,17 @@ int child(const std::string& mode, const std::string& folder, const std::string&
     const std::uint64_t w0 = writtenNow();
     auto a = Clock::now();
     for (int i = 0; i < commits; ++i) change();
-    if (mode == "commits-sqlite") ms = msSince(a);
+    const std::uint64_t w1 = writtenNow();
+    if (mode == "commits-sqlite") {
+      ms = msSince(a);
+      bytes = static_cast<double>(w1 - w0);
+    }
     a = Clock::now();
     l.close();
-    if (mode == "close-sqlite") ms = msSince(a);
-    bytes = static_cast<double>(writtenNow() - w0);
+    if (mode == "close-sqlite") {
+      ms = msSince(a);
+      bytes = static_cast<double>(writtenNow() - w1);
+    }
   } else {
     std::fprintf(stderr, "bench: unknown mode %s\n", mode.c_str());
     return 2;
@@ -1580,9 +1605,10 @@ void projectFolder(const char* self, bool quick) {
     const auto commitsOurs = least("commits-ours", 3), commitsLite = least("commits-sqlite", 3);
     row("open, then a chart by its path (ms)", objects, openOurs.first, openLite.first);
     row("close after one committed value (ms)", objects, closeOurs.first, closeLite.first);
+    row("bytes written by that close", objects, closeOurs.second, closeLite.second);
     row("1,000 small commits (ms)", objects, commitsOurs.first, commitsLite.first);
     row("bytes written per small commit", objects, commitsOurs.second / 1000, commitsLite.second / 1000,
-        "1,000 commits and the close");
+        "during the 1,000 commits");
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(folder).parent_path(), ec);
   }

@@ -49,7 +49,7 @@
 //   talvex_whole_bench [--quick] [walks] [sfc] [lookups] [folder]
 //   --quick: programs up to 1,000 blocks, 100,000 objects for the look-ups,
 //   a folder of 10,000 objects (about a minute); the parts named, else all.
-//   A full run takes about 6 minutes on one core (the folder of 300,000
+//   A full run takes 6 to 9 minutes on one core (the folder of 300,000
 //   objects about half of it).
 //   (The bench runs itself as "talvex_whole_bench --child MODE ..." for the
 //   folder figures.)

@@ -1,22 +1,63 @@
-// Whole-program walks, random look-ups by name, memory per object, the open
-// of a project folder and the bytes of a small commit, each beside SQLite
-// doing the same work in the same process (an in-memory database holding the
-// same rows, prepared statements, indexed as the work needs; a WAL file for
-// the folder figures).
+// Whole-program walks, random look-ups by name, memory per object and a
+// project folder's open, close and small commits, each beside SQLite doing
+// the same work on the same logical rows.
 //
-// Programs of 10, 100, 1,000 and 10,000 blocks (charts of up to 100 blocks,
-// every block in the run sequence of the CPU's task CYCLE, a DB of three
-// elements per block) and SFC charts of 10 to 1,000 steps, built through the
-// exports as a client builds them. For each walk and size the table gives the
-// cost per element delivered, ours and SQLite's, and SQLite's divided by ours
-// (above 1: we are faster); each walk ends with its growth, the cost per
-// element at the largest size divided by that at the smallest.
+// Every figure is a cost, and every ratio in the table is SQLite's cost
+// divided by ours (above 1: we are cheaper), bytes written included.
+//
+// Walks: programs of 10, 100, 1,000 and 10,000 blocks (charts of up to 100
+// blocks, three block types used in turn, every block in the run sequence of
+// the CPU's task CYCLE, a DB per block with an element per parameter) and SFC
+// chains of 10 to 10,000 steps, built through the exports as a client builds
+// them. Every block carries parameters of seven data types (BOOL, INT, DINT,
+// REAL, TIME, STRING and a REAL output), each input set to a value drawn from
+// a generator seeded anew on each run (the seed and the count of distinct
+// values are printed), so that a memo of the last value converted seldom
+// hits. The walks go down to the parameters: the iea view (blocks of each
+// chart, parameters of each block), the IEC view (variables of each block,
+// variable types of each block's type), a DB's elements, the blocks of each
+// type, the resources a CPU uses and a full generation run.
+//
+// SQLite holds the same rows in memory, each as our reader delivers it (the
+// row counts of both sides are printed), with a covering index for each
+// walk's query, its statements prepared once and kept, and each walk in a
+// read transaction (BEGIN ... COMMIT). What our readers keep between calls
+// SQLite keeps too: the block type's row (a map by type id, filled on first
+// use) and, for the look-up by path, the CPU's id (a map by CPU name). The
+// resource records are SQLite rows as the walk reports them, which spares
+// SQLite the work of finding them. Each walk ends with its growth, the cost
+// per element at the largest size divided by that at the smallest.
+//
+// Memory: the heap bytes per object of a program of 1,000,000 objects, ours
+// in the store and SQLite's holding the same objects as rows (id, kind,
+// parent, position, name, record), after building and after the look-ups.
+//
+// Project folder: at 10,000, 100,000 and 300,000 objects, each figure taken
+// in a new process (the bench started again with a mode argument), timed
+// from before the call to after it, the process's start excluded; the least
+// of three runs, the files in the page cache:
+//   open  - ours: connect to the folder, then find a chart by its path;
+//           SQLite: open the file, then find the same chart by three indexed
+//           look-ups (project, CPU, chart by name);
+//   close - after one parameter value set and committed (untimed);
+//   1,000 small commits - each a parameter value in its own transaction;
+//           SQLite in WAL mode with synchronous=FULL and its automatic
+//           checkpoints; the bytes written per commit count whatever either
+//           side writes during the 1,000 commits, log folding included. The
+//           bytes written by a close are a row of their own.
 //
 //   talvex_whole_bench [--quick] [walks] [sfc] [lookups] [folder]
-//   (--quick: 100,000 objects for the look-ups; the parts named, else all)
+//   --quick: programs up to 1,000 blocks, 100,000 objects for the look-ups,
+//   a folder of 10,000 objects (about a minute); the parts named, else all.
+//   A full run takes 6 to 9 minutes on one core (the folder of 300,000
+//   objects about half of it).
+//   (The bench runs itself as "talvex_whole_bench --child MODE ..." for the
+//   folder figures.)
 #include <malloc.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -33,8 +74,8 @@
 #include <vector>
 
 #include <morrin.h>
-#include <morrin/params/para_info.h>
 #include <morrin/generation/y5.h>
+#include <morrin/params/para_info.h>
 #include <quassel.h>
 #include <talvex/talvex.h>
 
@@ -47,19 +88,30 @@ using Clock = std::chrono::steady_clock;
 
 bool good(std::uint64_t r) { return rms_ErrorIdGet(r) == 0; }
 
+[[noreturn]] void die(const char* what, std::uint64_t r) {
+  std::fprintf(stderr, "bench: %s failed with 0x%X\n", what, rms_ErrorIdGet(r));
+  std::exit(1);
+}
+
 void check(std::uint64_t r, const char* what) {
-  if (!good(r)) {
-    std::fprintf(stderr, "setup: %s failed with 0x%X\n", what, rms_ErrorIdGet(r));
-    std::exit(1);
-  }
+  if (!good(r)) die(what, r);
 }
 
 void require(bool ok, const char* what) {
   if (!ok) {
-    std::fprintf(stderr, "setup: %s\n", what);
+    std::fprintf(stderr, "bench: %s\n", what);
     std::exit(1);
   }
 }
+
+// prefix followed by the number, as the bench names its objects.
+std::string numbered(const char* prefix, std::size_t number) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%s%zu", prefix, number);
+  return text;
+}
+
+double msSince(Clock::time_point a) { return std::chrono::duration<double, std::milli>(Clock::now() - a).count(); }
 
 // Nanoseconds per element of f, which delivers elements elements per call:
 // the least of several runs, each repeating f until it took a few
@@ -100,19 +152,47 @@ std::uint64_t writtenNow() {
   return 0;
 }
 
+// ---- reading a reader to its end ---------------------------------------------------
+
+// The codes with which a reader delivers its last item.
+bool lastItem(std::uint32_t e) {
+  return e == RES_LAST_ITEM || e == RES_LAST_ITEM_BLOCK || e == RES_LAST_STEP || e == RES_LAST_TRANSITION;
+}
+
+// Calls step(mode) with MODE_FIRST, then MODE_NEXT while it answers RES_OK;
+// the items delivered. A refusal (not an end code) stops the bench: a walk
+// that fails must not pass for a fast one.
+template <typename Step>
+std::size_t readAll(Step step) {
+  std::size_t n = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    const std::uint64_t r = step(mode);
+    const std::uint32_t e = static_cast<std::uint32_t>(gl_ErrorIdGet(r));
+    if (e == RES_OK || lastItem(e)) ++n;
+    if (e == RES_OK) continue;
+    if (gl_ErrorClassGet(r) != 0) die("a reader", r);
+    return n;
+  }
+}
+
 // ---- SQLite -------------------------------------------------------------------------
 
 struct Lite {
   sqlite3* db = nullptr;
   std::vector<sqlite3_stmt*> made;
+  sqlite3_stmt *begin = nullptr, *commit = nullptr;
   ~Lite() { close(); }
   void close() {
     for (sqlite3_stmt* s : made) sqlite3_finalize(s);
     made.clear();
-    if (db) sqlite3_close(db);
+    if (db) require(sqlite3_close(db) == SQLITE_OK, "sqlite close");
     db = nullptr;
   }
-  void open(const char* where = ":memory:") { require(sqlite3_open(where, &db) == SQLITE_OK, "sqlite open"); }
+  void open(const char* where = ":memory:") {
+    require(sqlite3_open(where, &db) == SQLITE_OK, "sqlite open");
+    begin = prepare("BEGIN");
+    commit = prepare("COMMIT");
+  }
   void exec(const char* sql) {
     char* err = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
@@ -129,11 +209,26 @@ struct Lite {
     made.push_back(s);
     return s;
   }
-  // Runs a statement with integer (or text) arguments to its end; the rows,
-  // each read column by column as a caller would.
+  static void done(sqlite3_stmt* s) {
+    if (sqlite3_step(s) != SQLITE_DONE) {
+      std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(sqlite3_db_handle(s)));
+      std::exit(1);
+    }
+    sqlite3_reset(s);
+  }
+  // f inside a read transaction, as a walk over several statements runs.
+  template <typename F>
+  void read(F f) {
+    done(begin);
+    f();
+    done(commit);
+  }
+  // Runs a statement to its end; the rows, each read column by column as a
+  // caller would.
   static std::size_t rows(sqlite3_stmt* s) {
     std::size_t n = 0, sink = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
+    int rc = 0;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       const int columns = sqlite3_column_count(s);
       for (int c = 0; c < columns; ++c)
         sink += sqlite3_column_type(s, c) == SQLITE_TEXT || sqlite3_column_type(s, c) == SQLITE_BLOB
@@ -141,12 +236,11 @@ struct Lite {
                     : static_cast<std::size_t>(sqlite3_column_int64(s, c));
       ++n;
     }
+    require(rc == SQLITE_DONE, "sqlite step");
     sqlite3_reset(s);
     return n + (sink & 0);
   }
-  static void bind(sqlite3_stmt* s, int at, std::uint64_t v) {
-    sqlite3_bind_int64(s, at, static_cast<sqlite3_int64>(v));
-  }
+  static void bind(sqlite3_stmt* s, int at, std::uint64_t v) { sqlite3_bind_int64(s, at, static_cast<sqlite3_int64>(v)); }
   static void bind(sqlite3_stmt* s, int at, const std::string& v) {
     sqlite3_bind_text(s, at, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
   }
@@ -154,39 +248,101 @@ struct Lite {
   static void put(sqlite3_stmt* s, const A&... a) {
     int at = 0;
     (bind(s, ++at, a), ...);
-    if (sqlite3_step(s) != SQLITE_DONE) {
-      std::fprintf(stderr, "sqlite insert: %s\n", sqlite3_errmsg(sqlite3_db_handle(s)));
-      std::exit(1);
-    }
-    sqlite3_reset(s);
+    done(s);
+  }
+  template <typename... A>
+  static std::size_t query(sqlite3_stmt* s, const A&... a) {
+    int at = 0;
+    (bind(s, ++at, a), ...);
+    return rows(s);
+  }
+  std::uint64_t count(const char* table) {
+    const std::string sql = std::string("SELECT count(*) FROM ") + table;
+    sqlite3_stmt* s = nullptr;
+    require(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW,
+            "sqlite count");
+    const std::uint64_t n = static_cast<std::uint64_t>(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+    return n;
   }
 };
 
+// ---- the logical rows: block types, parameters and their values ------------------
+
+// The parameters of every block type: one of each data type a tool meets.
+constexpr std::int32_t kDtTime = 16;
+struct ParaKind {
+  const char* name;
+  std::int32_t entryKind;
+  std::int32_t dataType;
+  const char* initial;  // the type's value, in the controller's notation
+};
+constexpr ParaKind kParas[] = {
+    {"EN", TEK_INPUT, SRV_DT_BOOL, "FALSE"}, {"CNT", TEK_INPUT, SRV_DT_INT, "0"},
+    {"TOTAL", TEK_INPUT, SRV_DT_DINT, "L#0"}, {"GAIN", TEK_INPUT, SRV_DT_REAL, "1.0"},
+    {"DELAY", TEK_INPUT, kDtTime, "T#0MS"},   {"TAG", TEK_INPUT, SRV_DT_STRING, ""},
+    {"OUT", TEK_OUTPUT, SRV_DT_REAL, "0.0"}};
+constexpr std::size_t kParaCount = sizeof kParas / sizeof kParas[0];
+constexpr std::size_t kTypes = 3;
+constexpr const char* kTypeNames[kTypes] = {"PID", "LAG", "RAMP"};
+
+// A value of the data type, drawn from random: every call a new one.
+std::string valueFor(std::int32_t dataType, std::mt19937_64& random) {
+  char text[64];
+  switch (dataType) {
+    case SRV_DT_BOOL: return random() & 1 ? "TRUE" : "FALSE";
+    case SRV_DT_INT: std::snprintf(text, sizeof text, "%d", static_cast<int>(random() % 65536) - 32768); break;
+    case SRV_DT_DINT: std::snprintf(text, sizeof text, "L#%lld", static_cast<long long>(random() % 4000000000ull) - 2000000000ll); break;
+    case SRV_DT_REAL: std::snprintf(text, sizeof text, "%.4f", static_cast<double>(random() % 2000000) / 97.0 - 10000.0); break;
+    case kDtTime: std::snprintf(text, sizeof text, "T#%lluMS", static_cast<unsigned long long>(random() % 86400000)); break;
+    default: {
+      std::string s;
+      for (std::size_t i = 0, n = 1 + random() % 20; i < n; ++i) s += static_cast<char>('A' + random() % 26);
+      return s;
+    }
+  }
+  return text;
+}
+
+// The run's seed: a new one on each run (and in each child process).
+std::uint64_t runSeed() {
+  static const std::uint64_t seed =
+      static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()) ^ (std::uint64_t(::getpid()) << 32);
+  return seed;
+}
+
+// The run's values.
+std::mt19937_64& values() {
+  static std::mt19937_64 random(runSeed());
+  return random;
+}
+
 // ---- building through the exports --------------------------------------------------
 
-using TypeEntry = TypeInterfaceEntry;
-
-// A Y5 block type of three REAL parameters (IN1, IN2 in; OUT out), made from
-// a type-interface list as a code generator's import makes it.
-TvObjectId makeType(TvObjectId cpu) {
-  std::vector<TypeEntry> e(4);
-  for (TypeEntry& x : e) std::memset(static_cast<void*>(&x), 0, sizeof x);
+// A Y5 block type of the parameters above, made from a type-interface list as
+// a code generator's import makes it.
+TvObjectId makeType(TvObjectId cpu, std::size_t which) {
+  std::vector<TypeInterfaceEntry> e(1 + kParaCount);
+  for (TypeInterfaceEntry& x : e) std::memset(static_cast<void*>(&x), 0, sizeof x);
   auto set = [&](std::size_t i, std::int32_t kind, const char* name, std::int32_t dataType) {
     e[i].kind = kind;
     std::strncpy(e[i].name, name, 24);
     e[i].dataType = dataType;
     if (i) e[i - 1].next = &e[i];
   };
-  set(0, TEK_HEADER, "PID", 1);
+  set(0, TEK_HEADER, kTypeNames[which], 1);
   e[0].u.header.resKind = 1;
-  e[0].u.header.resNumber = 12;
+  e[0].u.header.resNumber = static_cast<std::uint16_t>(12 + which);
   e[0].u.header.typeMc = 1;
   e[0].u.header.flag465 = 1;
-  set(1, TEK_INPUT, "IN1", SRV_DT_REAL);
-  set(2, TEK_INPUT, "IN2", SRV_DT_REAL);
-  set(3, TEK_OUTPUT, "OUT", SRV_DT_REAL);
-  for (std::size_t i = 1; i < 4; ++i) {
-    std::strcpy(e[i].u.para.value, "0.0");
+  for (std::size_t i = 1; i <= kParaCount; ++i) {
+    const ParaKind& k = kParas[i - 1];
+    set(i, k.entryKind, k.name, k.dataType);
+    if (k.dataType == SRV_DT_STRING) {
+      e[i].u.para.value[0] = 32;  // STRING[32]
+    } else {
+      std::strcpy(e[i].u.para.value, k.initial);
+    }
     e[i].u.para.flag176 = 1;
     e[i].u.para.address = static_cast<std::uint16_t>(4 * i);
   }
@@ -217,6 +373,7 @@ TvObjectId makeChart(TvObjectId cpu, const std::string& name, std::int32_t kind)
   return chart;
 }
 
+// A block with every parameter set to a value of its own.
 TvObjectId makeBlock(TvObjectId chart, TvObjectId type, const std::string& name, std::size_t k, TvTransaction t) {
   JixBlockCreateInput in;
   std::memset(&in, 0, sizeof in);
@@ -225,6 +382,14 @@ TvObjectId makeBlock(TvObjectId chart, TvObjectId type, const std::string& name,
   in.posY = static_cast<std::uint16_t>(1 + 8 * (k / 10));
   JixBlockCreateResult out;
   check(jix_BlockCreate(chart, type, &in, 0, 0, 0, 0, &out, t), "jix_BlockCreate");
+  for (const ParaKind& p : kParas) {
+    if (p.entryKind != TEK_INPUT) continue;
+    TvObjectId para = 0;
+    check(srv_ParaIdGet(t, p.name, out.block, 0, &para), "srv_ParaIdGet");
+    char value[257] = {};
+    std::snprintf(value, sizeof value, "%s", valueFor(p.dataType, values()).c_str());
+    check(gl_ParaValueSet2(para, value, t), "gl_ParaValueSet2");
+  }
   return out.block;
 }
 
@@ -244,35 +409,108 @@ std::uint16_t readTx() {
   return t;
 }
 
+// ---- the table -------------------------------------------------------------------
+
+// The one printer of the table's rows: what, n, ours, SQLite's, and the ratio
+// SQLite / ours.
+void row(const char* what, std::size_t n, double ours, double theirs, const char* note = "") {
+  std::printf("%-44s %8zu %12.1f %12.1f %9.3g%s%s\n", what, n, ours, theirs, theirs / ours, *note ? "   " : "", note);
+  std::fflush(stdout);
+}
+
+void header(const char* title, const char* unit) {
+  std::printf("\n%s\n%-44s %8s %12s %12s %9s\n", title, "what", "n", (std::string("ours ") + unit).c_str(),
+              (std::string("sqlite ") + unit).c_str(), "ratio");
+}
+
+struct Series {
+  const char* what;
+  std::vector<std::size_t> sizes;
+  std::vector<double> ours, theirs;
+  const char* note = "";
+  void add(std::size_t n, double o, double t) {
+    sizes.push_back(n);
+    ours.push_back(o);
+    theirs.push_back(t);
+    row(what, n, o, t, note);
+  }
+  void growth() const {
+    if (ours.size() < 2) return;
+    std::printf("%-44s growth %zu/%zu: ours %.2fx, sqlite %.2fx\n", what, sizes.back(), sizes.front(),
+                ours.back() / ours.front(), theirs.back() / theirs.front());
+  }
+};
+
 // ---- a program of n blocks --------------------------------------------------------
 
 constexpr std::size_t kBlocksPerChart = 100;
 
+// What our block walk delivers of a type, kept by SQLite's side as ours keeps it.
+struct TypeRow {
+  std::string name;
+  std::int64_t flag446 = 0, flag448 = 0, kind442 = 0, resKind = 0, resNumber = 0;
+};
+
 struct Program {
   std::size_t n = 0;
-  TvObjectId project = 0, cpu = 0, program = 0, task = 0, type = 0;
+  TvObjectId project = 0, cpu = 0, program = 0, task = 0;
+  std::array<TvObjectId, kTypes> types{};
   std::vector<TvObjectId> charts, blocks, dbs;
+  std::size_t paras = 0, elems = 0, resources = 0, varTypes = 0;
   Lite lite;
-  sqlite3_stmt *entriesOfTask = nullptr, *entriesOfChart = nullptr, *blocksOfChart = nullptr, *elemsOfDb = nullptr;
-  sqlite3_stmt *runSeqOfTask = nullptr, *dbsOfProgram = nullptr;
+  sqlite3_stmt *entriesOfTask = nullptr, *entriesOfChart = nullptr, *typeById = nullptr, *blocksOfChart = nullptr;
+  sqlite3_stmt *elemsOfDb = nullptr, *runSeqOfTask = nullptr, *dbsOfProgram = nullptr, *parasOfBlock = nullptr;
+  sqlite3_stmt *varsOfBlock = nullptr, *blocksOfType = nullptr, *resourcesOfCpu = nullptr;
+  sqlite3_stmt *typeOfBlock = nullptr, *varTypesOfType = nullptr;
+  std::unordered_map<std::uint64_t, TypeRow> typeCache;
+
+  // The type row of a block, through the kept map (read on first use).
+  const TypeRow& type(std::uint64_t id) {
+    auto at = typeCache.find(id);
+    if (at != typeCache.end()) return at->second;
+    TypeRow r;
+    Lite::bind(typeById, 1, id);
+    require(sqlite3_step(typeById) == SQLITE_ROW, "type row");
+    r.name = reinterpret_cast<const char*>(sqlite3_column_text(typeById, 0));
+    r.flag446 = sqlite3_column_int64(typeById, 1);
+    r.flag448 = sqlite3_column_int64(typeById, 2);
+    r.kind442 = sqlite3_column_int64(typeById, 3);
+    r.resKind = sqlite3_column_int64(typeById, 4);
+    r.resNumber = sqlite3_column_int64(typeById, 5);
+    sqlite3_reset(typeById);
+    return typeCache.emplace(id, std::move(r)).first->second;
+  }
 };
+
+// SQLite's block calls of a chart: the entries with the block's name and
+// type, the type's row from the kept map.
+std::size_t liteBlockCalls(Program& p, TvObjectId chart) {
+  std::size_t n = 0, sink = 0;
+  Lite::bind(p.entriesOfChart, 1, p.task);
+  Lite::bind(p.entriesOfChart, 2, chart);
+  while (sqlite3_step(p.entriesOfChart) == SQLITE_ROW) {
+    const TypeRow& type = p.type(static_cast<std::uint64_t>(sqlite3_column_int64(p.entriesOfChart, 2)));
+    sink += static_cast<std::size_t>(sqlite3_column_int64(p.entriesOfChart, 0)) +
+            static_cast<std::size_t>(sqlite3_column_bytes(p.entriesOfChart, 1)) + type.name.size() +
+            static_cast<std::size_t>(type.resNumber);
+    ++n;
+  }
+  sqlite3_reset(p.entriesOfChart);
+  return n + (sink & 0);
+}
 
 std::unique_ptr<Program> makeProgram(std::size_t n) {
   auto p = std::make_unique<Program>();
   p->n = n;
   p->cpu = makeCpu(std::string("WHOLE_") + std::to_string(n), &p->project);
   check(gl_AsTaskIdGet(p->cpu, "CYCLE", &p->task, TV_OWN_TRANSACTION), "gl_AsTaskIdGet");
-  p->type = makeType(p->cpu);
-  std::vector<std::string> names;
-  std::vector<std::size_t> chartOf;
+  for (std::size_t k = 0; k < kTypes; ++k) p->types[k] = makeType(p->cpu, k);
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t k = i % kBlocksPerChart;
     if (k == 0) p->charts.push_back(makeChart(p->cpu, std::string("C") + std::to_string(i / kBlocksPerChart), 1));
     TvTransaction t = 0;
     check(gl_TransactionBegin(&t, TV_OWN_TRANSACTION), "gl_TransactionBegin");
-    names.push_back(std::string("B") + std::to_string(k));
-    p->blocks.push_back(makeBlock(p->charts.back(), p->type, names.back(), k, t));
-    chartOf.push_back(p->charts.size() - 1);
+    p->blocks.push_back(makeBlock(p->charts.back(), p->types[i % kTypes], numbered("B", k), k, t));
     append(p->blocks.back(), p->task, t);
     check(gl_TransactionCommit(t), "gl_TransactionCommit");
   }
@@ -281,198 +519,276 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   std::uint16_t t = 0;
   check(tms_TransactionBegin(0xFFFF, TM_WRITE, &t), "begin");
   check(srv_ReplicationIdGet(t, p->cpu, &p->program), "srv_ReplicationIdGet");
-  std::vector<std::array<TvObjectId, 3>> paras;
   for (std::size_t i = 0; i < n; ++i) {
     TvObjectId db = 0;
     check(srv_Y5DbCreate(t, p->program, static_cast<std::uint16_t>(100 + i), 0, p->blocks[i], &db), "srv_Y5DbCreate");
     p->dbs.push_back(db);
-    std::array<TvObjectId, 3> ps{};
-    const char* paraNames[] = {"IN1", "IN2", "OUT"};
-    for (std::uint16_t k = 0; k < 3; ++k) {
-      check(srv_ParaIdGet(t, paraNames[k], p->blocks[i], 0, &ps[k]), "srv_ParaIdGet");
-      TvObjectId element = 0;
-      check(srv_Y5DbElementCreate(t, db, ps[k], static_cast<std::uint16_t>(4 * k), &element), "srv_Y5DbElementCreate");
+    for (std::uint16_t k = 0; k < kParaCount; ++k) {
+      TvObjectId para = 0, element = 0;
+      check(srv_ParaIdGet(t, kParas[k].name, p->blocks[i], 0, &para), "srv_ParaIdGet");
+      check(srv_Y5DbElementCreate(t, db, para, static_cast<std::uint16_t>(4 * k), &element), "srv_Y5DbElementCreate");
     }
-    paras.push_back(ps);
   }
   check(tms_TransactionCommit(t), "commit");
 
-  // The same rows in SQLite.
+  // The same rows in SQLite, each as our readers deliver it. Every index
+  // holds every column its query reads (a covering index).
   Lite& l = p->lite;
   l.open();
+  l.exec("CREATE TABLE type(id INTEGER PRIMARY KEY, name TEXT, flag446 INTEGER, flag448 INTEGER, kind442 INTEGER, "
+         "reskind INTEGER, resnumber INTEGER)");
   l.exec("CREATE TABLE block(id INTEGER PRIMARY KEY, chart INTEGER, pos INTEGER, name TEXT, type INTEGER, x INTEGER, "
          "y INTEGER, comment TEXT)");
-  l.exec("CREATE INDEX block_chart ON block(chart, pos)");
-  l.exec("CREATE TABLE entry(id INTEGER PRIMARY KEY, task INTEGER, chart INTEGER, position INTEGER)");
-  l.exec("CREATE INDEX entry_task ON entry(task, position)");
-  l.exec("CREATE INDEX entry_chart ON entry(task, chart, position)");
-  // An element's row holds what our walk delivers of it (the fields of a
-  // parameter DB's element; those of pool and SFC DBs stay 0 there).
+  l.exec("CREATE INDEX block_chart ON block(chart, pos, id, name, type, x, y, comment)");
+  l.exec("CREATE INDEX block_type ON block(type, id)");
+  l.exec("CREATE TABLE entry(id INTEGER PRIMARY KEY, task INTEGER, chart INTEGER, position INTEGER, name TEXT, "
+         "type INTEGER)");
+  l.exec("CREATE INDEX entry_task ON entry(task, position, id, chart, name)");
+  l.exec("CREATE INDEX entry_chart ON entry(task, chart, position, id, name, type)");
+  l.exec("CREATE TABLE para(id INTEGER PRIMARY KEY, block INTEGER, pos INTEGER, name TEXT, datatype INTEGER, "
+         "value TEXT, direction INTEGER, comment TEXT)");
+  l.exec("CREATE INDEX para_block ON para(block, pos, id, name, datatype, value, direction, comment)");
   l.exec("CREATE TABLE elem(id INTEGER PRIMARY KEY, db INTEGER, pos INTEGER, bit INTEGER, datatype INTEGER, "
          "size INTEGER, para INTEGER, root INTEGER, name TEXT, value TEXT, passedon INTEGER, state INTEGER, "
          "fbehaviour INTEGER)");
-  l.exec("CREATE INDEX elem_db ON elem(db, pos)");
-  // What a block call delivers of its type, and the DB list of a run.
-  l.exec("CREATE TABLE type(id INTEGER PRIMARY KEY, name TEXT, flag446 INTEGER, flag448 INTEGER, kind442 INTEGER, "
-         "reskind INTEGER, resnumber INTEGER)");
+  l.exec("CREATE INDEX elem_db ON elem(db, pos, id, bit, datatype, size, para, root, name, value, passedon, state, "
+         "fbehaviour)");
   l.exec("CREATE TABLE db(id INTEGER PRIMARY KEY, program INTEGER, number INTEGER, kind INTEGER, block INTEGER, "
          "name TEXT)");
-  l.exec("CREATE INDEX db_program ON db(program, number)");
+  l.exec("CREATE INDEX db_program ON db(program, number, id, kind, block, name)");
+  // A used resource of the CPU: the block (its name, chart path, type and the
+  // type's resource) as the resource walk reports it.
+  l.exec("CREATE TABLE resource(id INTEGER PRIMARY KEY, cpu INTEGER, seq INTEGER, kind INTEGER, object INTEGER, "
+         "name TEXT, path TEXT, typename TEXT, reskind INTEGER, resnumber INTEGER)");
+  l.exec("CREATE INDEX resource_cpu ON resource(cpu, seq, kind, object, name, path, typename, reskind, resnumber)");
+  // A block type's variable types as the IEC reader delivers them.
+  l.exec("CREATE TABLE vartype(id INTEGER PRIMARY KEY, type INTEGER, pos INTEGER, kind INTEGER)");
+  l.exec("CREATE INDEX vartype_type ON vartype(type, pos, id, kind)");
+  sqlite3_stmt* typeRow = l.prepare("INSERT INTO type VALUES(?,?,?,?,?,?,?)");
+  sqlite3_stmt* varType = l.prepare("INSERT INTO vartype VALUES(?,?,?,?)");
   sqlite3_stmt* block = l.prepare("INSERT INTO block VALUES(?,?,?,?,?,?,?,?)");
-  sqlite3_stmt* entry = l.prepare("INSERT INTO entry VALUES(?,?,?,?)");
+  sqlite3_stmt* entry = l.prepare("INSERT INTO entry VALUES(?,?,?,?,?,?)");
+  sqlite3_stmt* para = l.prepare("INSERT INTO para VALUES(?,?,?,?,?,?,?,?)");
   sqlite3_stmt* elem = l.prepare("INSERT INTO elem VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
   sqlite3_stmt* dbRow = l.prepare("INSERT INTO db VALUES(?,?,?,?,?,?)");
+  sqlite3_stmt* resource = l.prepare("INSERT INTO resource VALUES(NULL,?,?,?,?,?,?,?,?,?)");
   l.exec("BEGIN");
-  {
-    // The type's row holds what our walk delivers of it.
-    OutY5JixBlock first{};
-    std::uint16_t rt = readTx();
-    check(gen_Y5JixBlocksGetV6_0(MODE_FIRST, p->charts[0], p->task, &first, rt), "gen_Y5JixBlocksGetV6_0");
-    tms_TransactionAbort(rt);
-    Lite::put(l.prepare("INSERT INTO type VALUES(?,?,?,?,?,?,?)"), p->type, std::string(first.typeName),
-              std::uint64_t(first.typeFlag446), std::uint64_t(first.typeFlag448), std::uint64_t(first.typeKind442),
-              std::uint64_t(first.resourceKind), std::uint64_t{first.resourceNumber});
-  }
-  // The elements as our walk delivers them, for their rows.
-  std::vector<std::vector<OutY5DbElem>> delivered(n);
-  {
-    std::uint16_t rt = readTx();
-    for (std::size_t i = 0; i < n; ++i)
-      for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-        OutY5DbElem e;
-        const std::uint32_t r = rms_ErrorIdGet(gen_Y5DbElemsGet(mode, p->dbs[i], &e, 0, rt));
-        if (r == RES_OK || r == RES_LAST_ITEM) delivered[i].push_back(e);
-        if (r != RES_OK) break;
+  std::uint16_t rt = readTx();
+  std::vector<bool> typeSeen(kTypes);
+  for (std::size_t c = 0; c < p->charts.size(); ++c) {
+    OutY5JixBlock out{};
+    std::size_t k = 0;
+    readAll([&](std::int32_t mode) {
+      const std::uint64_t r = gen_Y5JixBlocksGetV6_0(mode, p->charts[c], p->task, &out, rt);
+      if (rms_ErrorIdGet(r) != RES_OK && !lastItem(rms_ErrorIdGet(r))) return r;
+      const std::size_t i = c * kBlocksPerChart + k++;
+      require(out.blockId == p->blocks[i], "the block walk delivers the blocks in order");
+      const std::size_t ti = i % kTypes;
+      if (!typeSeen[ti]) {
+        typeSeen[ti] = true;
+        Lite::put(typeRow, p->types[ti], std::string(out.typeName), std::uint64_t(out.typeFlag446),
+                  std::uint64_t(out.typeFlag448), std::uint64_t(out.typeKind442), std::uint64_t(out.resourceKind),
+                  std::uint64_t{out.resourceNumber});
       }
-    tms_TransactionAbort(rt);
+      Lite::put(block, p->blocks[i], p->charts[c], std::uint64_t{k - 1}, std::string(out.blockName), p->types[ti],
+                std::uint64_t{1 + 8 * ((k - 1) % 10)}, std::uint64_t{1 + 8 * ((k - 1) / 10)}, std::string("controller"));
+      Lite::put(entry, p->blocks[i], p->task, p->charts[c], std::uint64_t{i}, std::string(out.blockName), p->types[ti]);
+      return r;
+    });
   }
+  for (TvObjectId type : p->types) {
+    std::size_t pos = 0;
+    TvObjectId id = 0;
+    std::int32_t kind = 0;
+    p->varTypes += readAll([&](std::int32_t mode) {
+      const std::uint64_t r = iec_VarTypesGet(mode, ISEL_ALL, type, &id, &kind, rt);
+      const std::uint32_t e = rms_ErrorIdGet(r);
+      if (e == RES_OK || lastItem(e)) Lite::put(varType, id, type, std::uint64_t{pos++}, std::uint64_t(kind));
+      return r;
+    });
+  }
+  require(p->varTypes == kTypes * kParaCount, "iec_VarTypesGet delivers every parameter type");
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t chart = p->charts[chartOf[i]];
-    Lite::put(block, p->blocks[i], chart, std::uint64_t{i % kBlocksPerChart}, names[i], p->type,
-              std::uint64_t{1 + 8 * (i % 10)}, std::uint64_t{1 + 8 * ((i % kBlocksPerChart) / 10)},
-              std::string("controller"));
-    Lite::put(entry, p->blocks[i], p->task, chart, std::uint64_t{i});
+    std::size_t pos = 0;
+    OutIeaPara out;
+    TvObjectId id = 0;
+    p->paras += readAll([&](std::int32_t mode) {
+      const std::uint64_t r = iea_ParasGet(mode, p->blocks[i], 1, &id, &out, rt);
+      if (rms_ErrorIdGet(r) == RES_OK)
+        Lite::put(para, id, p->blocks[i], std::uint64_t{pos++}, std::string(out.name), std::uint64_t(out.dataType),
+                  std::string(out.value), std::uint64_t(out.direction), std::string(out.comment));
+      return r;
+    });
     Lite::put(dbRow, p->dbs[i], p->program, std::uint64_t{100 + i}, std::uint64_t{0}, p->blocks[i],
               std::string("DB") + std::to_string(100 + i));
-    require(delivered[i].size() == 3, "gen_Y5DbElemsGet delivers the three elements of a DB");
-    for (std::size_t k = 0; k < 3; ++k) {
-      const OutY5DbElem& e = delivered[i][k];
-      require(e.configObjectId == paras[i][k], "each element is delivered with its parameter");
-      Lite::put(elem, e.elementId, p->dbs[i], std::uint64_t{e.offset}, std::uint64_t{e.bit},
-                std::uint64_t(e.dataType), std::uint64_t{e.size}, e.configObjectId, e.rootParaId,
-                std::string(e.name), std::string(e.value), std::uint64_t(e.passedOnConnected),
-                std::uint64_t(e.state), std::uint64_t(e.fBehaviour));
-    }
+    OutY5DbElem e;
+    p->elems += readAll([&](std::int32_t mode) {
+      const std::uint64_t r = gen_Y5DbElemsGet(mode, p->dbs[i], &e, 0, rt);
+      const std::uint32_t code = rms_ErrorIdGet(r);
+      if (code == RES_OK || lastItem(code))
+        Lite::put(elem, e.elementId, p->dbs[i], std::uint64_t{e.offset}, std::uint64_t{e.bit},
+                  std::uint64_t(e.dataType), std::uint64_t{e.size}, e.configObjectId, e.rootParaId, std::string(e.name),
+                  std::string(e.value), std::uint64_t(e.passedOnConnected), std::uint64_t(e.state),
+                  std::uint64_t(e.fBehaviour));
+      return r;
+    });
   }
+  require(p->paras == kParaCount * n, "iea_ParasGet delivers every parameter");
+  require(p->elems == kParaCount * n, "gen_Y5DbElemsGet delivers an element per parameter");
+  // The resources the CPU's program uses, one row per record.
+  static std::vector<OutResource>* s_records = nullptr;
+  std::vector<OutResource> records;
+  s_records = &records;
+  check(lst_ObjectsWithY5ResourcesTravers(
+            p->cpu, [](OutResource* r) { s_records->push_back(*r); return 0; }, rt),
+        "lst_ObjectsWithY5ResourcesTravers");
+  s_records = nullptr;
+  p->resources = records.size();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const OutResource& r = records[i];
+    const bool isBlock = r.recordKind == RRK_BLOCK;
+    Lite::put(resource, p->cpu, std::uint64_t{i}, std::uint64_t(r.recordKind), r.objectId,
+              std::string(isBlock ? r.body.block.name : r.body.runObject.name),
+              std::string(isBlock ? r.body.block.path : ""), std::string(isBlock ? r.body.block.typeName : ""),
+              std::uint64_t(r.address.resourceKind), std::uint64_t{r.address.number});
+  }
+  tms_TransactionAbort(rt);
   l.exec("COMMIT");
+  require(l.count("block") == n && l.count("para") == p->paras && l.count("elem") == p->elems &&
+              l.count("resource") == p->resources,
+          "SQLite holds the same rows");
+
+  p->typeById = l.prepare("SELECT name, flag446, flag448, kind442, reskind, resnumber FROM type WHERE id = ?");
   p->entriesOfTask = l.prepare("SELECT id, chart FROM entry WHERE task = ? ORDER BY position");
-  // A block call: the block with its name and what it takes from its type.
-  p->entriesOfChart = l.prepare(
-      "SELECT e.id, b.name, t.name, t.flag446, t.flag448, t.kind442, t.reskind, t.resnumber FROM entry e "
-      "JOIN block b ON b.id = e.id JOIN type t ON t.id = b.type WHERE e.task = ? AND e.chart = ? ORDER BY e.position");
-  // The run sequence as a generation run delivers it: each entry with its name.
-  p->runSeqOfTask = l.prepare(
-      "SELECT e.id, e.chart, b.name FROM entry e JOIN block b ON b.id = e.id WHERE e.task = ? ORDER BY e.position");
+  p->entriesOfChart = l.prepare("SELECT id, name, type FROM entry WHERE task = ? AND chart = ? ORDER BY position");
+  p->runSeqOfTask = l.prepare("SELECT id, chart, name FROM entry WHERE task = ? ORDER BY position");
   p->dbsOfProgram = l.prepare("SELECT id, number, kind, block, name FROM db WHERE program = ? ORDER BY number");
   p->blocksOfChart = l.prepare("SELECT id, name, type, x, y, comment FROM block WHERE chart = ? ORDER BY pos");
-  // A DB's elements with every field our walk delivers of them.
+  p->blocksOfType = l.prepare("SELECT id FROM block WHERE type = ? ORDER BY id");
+  p->parasOfBlock =
+      l.prepare("SELECT id, name, datatype, value, direction, comment FROM para WHERE block = ? ORDER BY pos");
+  p->typeOfBlock = l.prepare("SELECT type FROM block WHERE id = ?");
+  p->varTypesOfType = l.prepare("SELECT id, kind FROM vartype WHERE type = ? ORDER BY pos");
+  p->varsOfBlock = l.prepare("SELECT id, direction FROM para WHERE block = ? ORDER BY pos");
   p->elemsOfDb = l.prepare(
       "SELECT id, pos, bit, datatype, size, para, root, name, value, passedon, state, fbehaviour FROM elem "
       "WHERE db = ? ORDER BY pos");
+  p->resourcesOfCpu = l.prepare(
+      "SELECT kind, object, name, path, typename, reskind, resnumber FROM resource WHERE cpu = ? ORDER BY seq");
   return p;
 }
 
-// ---- the walks ----------------------------------------------------------------------
+// ---- our walks ----------------------------------------------------------------------
 
 std::size_t walkTaskElements(const Program& p, TvTransaction t) {
-  std::size_t n = 0;
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    TvObjectId object = 0;
-    std::int32_t kind = 0;
-    const std::uint32_t e = gl_ErrorIdGet(lst_TaskElementsGet(mode, p.task, &object, &kind, t));
-    if (e == RES_OK || e == RES_LAST_ITEM) ++n;
-    if (e != RES_OK) break;
-  }
-  return n;
+  TvObjectId object = 0;
+  std::int32_t kind = 0;
+  return readAll([&](std::int32_t mode) { return lst_TaskElementsGet(mode, p.task, &object, &kind, t); });
 }
 
 std::size_t walkJixBlocks(const Program& p, TvTransaction t) {
   std::size_t n = 0;
-  for (TvObjectId chart : p.charts) {
-    OutY5JixBlock out{};
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-      const std::uint32_t e = rms_ErrorIdGet(gen_Y5JixBlocksGetV6_0(mode, chart, p.task, &out, t));
-      if (e == RES_OK || e == RES_LAST_ITEM) ++n;
-      if (e != RES_OK) break;
-    }
-  }
+  OutY5JixBlock out{};
+  for (TvObjectId chart : p.charts)
+    n += readAll([&](std::int32_t mode) { return gen_Y5JixBlocksGetV6_0(mode, chart, p.task, &out, t); });
   return n;
 }
 
 std::size_t walkDbElems(const Program& p, TvTransaction t) {
   std::size_t n = 0;
-  for (TvObjectId db : p.dbs) {
-    OutY5DbElem e;
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-      const std::uint32_t r = rms_ErrorIdGet(gen_Y5DbElemsGet(mode, db, &e, 0, t));
-      if (r == RES_OK || r == RES_LAST_ITEM) ++n;
-      if (r != RES_OK) break;
-    }
-  }
+  OutY5DbElem e;
+  for (TvObjectId db : p.dbs) n += readAll([&](std::int32_t mode) { return gen_Y5DbElemsGet(mode, db, &e, 0, t); });
   return n;
 }
 
 std::size_t walkIea(const Program& p, TvTransaction t) {
   std::size_t n = 0;
+  OutIeaJixObject out;
+  TvObjectId object = 0;
+  for (TvObjectId chart : p.charts)
+    n += readAll([&](std::int32_t mode) { return iea_JixObjectsGet(mode, chart, 0xFFFF, &object, &out, t); });
+  return n;
+}
+
+// The iea view down to the parameters: the blocks of every chart, the
+// parameters of every block.
+std::size_t walkIeaParas(const Program& p, TvTransaction t) {
+  std::size_t n = 0;
+  OutIeaJixObject block;
+  OutIeaPara para;
+  TvObjectId object = 0, id = 0;
+  std::vector<TvObjectId> blocks;
   for (TvObjectId chart : p.charts) {
-    OutIeaJixObject out;
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-      TvObjectId object = 0;
-      const std::uint32_t e = gl_ErrorIdGet(iea_JixObjectsGet(mode, chart, 0xFFFF, &object, &out, t));
-      if (e == RES_OK || e == RES_LAST_ITEM_BLOCK) ++n;
-      if (e != RES_OK) break;
-    }
+    blocks.clear();
+    readAll([&](std::int32_t mode) {
+      const std::uint64_t r = iea_JixObjectsGet(mode, chart, 0xFFFF, &object, &block, t);
+      const std::uint32_t e = rms_ErrorIdGet(r);
+      if (e == RES_OK || lastItem(e)) blocks.push_back(object);
+      return r;
+    });
+    for (TvObjectId b : blocks) n += readAll([&](std::int32_t mode) { return iea_ParasGet(mode, b, 1, &id, &para, t); });
   }
   return n;
 }
 
 // The IEC view of the program: its tasks with their elements, its charts
-// with their blocks.
-std::size_t walkIec(const Program& p, TvTransaction t) {
+// with their blocks; with vars, each block's variables too.
+std::size_t walkIec(const Program& p, TvTransaction t, bool vars) {
   std::size_t n = 0;
-  std::vector<TvObjectId> tasks, charts;
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    TvObjectId task = 0;
-    const std::uint32_t e = gl_ErrorIdGet(iec_TasksGet(mode, p.cpu, &task, t));
-    if (e == RES_OK || e == RES_LAST_ITEM) tasks.push_back(task);
-    if (e != RES_OK) break;
-  }
-  for (TvObjectId task : tasks)
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-      TvObjectId element = 0;
-      std::int32_t kind = 0;
-      const std::uint32_t e = gl_ErrorIdGet(iec_TaskElementsGet(mode, ISEL_ALL, task, &element, &kind, t));
-      if (e == RES_OK || e == RES_LAST_ITEM) ++n;
-      if (e != RES_OK) break;
-    }
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    TvObjectId chart = 0;
-    std::int32_t kind = 0;
-    const std::uint32_t e = gl_ErrorIdGet(iec_ChartsGet(mode, ISEL_ALL, p.cpu, &chart, &kind, t));
-    if (e == RES_OK || e == RES_LAST_ITEM) charts.push_back(chart);
-    if (e != RES_OK) break;
-  }
+  std::vector<TvObjectId> tasks, charts, blocks;
+  TvObjectId id = 0;
+  std::int32_t kind = 0;
+  auto collect = [&](std::vector<TvObjectId>& into, auto step) {
+    readAll([&](std::int32_t mode) {
+      const std::uint64_t r = step(mode);
+      const std::uint32_t e = rms_ErrorIdGet(r);
+      if (e == RES_OK || lastItem(e)) into.push_back(id);
+      return r;
+    });
+  };
+  collect(tasks, [&](std::int32_t mode) { return iec_TasksGet(mode, p.cpu, &id, t); });
+  if (!vars)
+    for (TvObjectId task : tasks)
+      n += readAll([&](std::int32_t mode) { return iec_TaskElementsGet(mode, ISEL_ALL, task, &id, &kind, t); });
+  collect(charts, [&](std::int32_t mode) { return iec_ChartsGet(mode, ISEL_ALL, p.cpu, &id, &kind, t); });
   for (TvObjectId chart : charts) {
     alignas(8) std::uint8_t state[IEC_LINK_STATE_SIZE] = {};
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-      TvObjectId object = 0;
-      std::int32_t kind = 0;
-      const std::uint32_t e = gl_ErrorIdGet(iec_JixBlocksGet(mode, ISEL_ALL, chart, state, &object, &kind, t));
-      if (e == RES_OK || e == RES_LAST_ITEM) ++n;
-      if (e != RES_OK) break;
-    }
+    blocks.clear();
+    collect(blocks, [&](std::int32_t mode) { return iec_JixBlocksGet(mode, ISEL_ALL, chart, state, &id, &kind, t); });
+    if (!vars) n += blocks.size();
+    else
+      for (TvObjectId b : blocks)
+        n += readAll([&](std::int32_t mode) { return iec_VarsGet(mode, ISEL_ALL, b, &id, &kind, t); });
   }
   return n;
+}
+
+// The interface of each block's type: the type, then its variable types.
+std::size_t walkVarTypes(const Program& p, TvTransaction t) {
+  std::size_t n = 0;
+  TvObjectId type = 0, varType = 0;
+  std::int32_t kind = 0;
+  for (TvObjectId block : p.blocks) {
+    check(iec_BlockTypeGet(block, &type, t), "iec_BlockTypeGet");
+    n += readAll([&](std::int32_t mode) { return iec_VarTypesGet(mode, ISEL_ALL, type, &varType, &kind, t); });
+  }
+  return n;
+}
+
+std::size_t walkBlocksOfTypes(const Program& p, TvTransaction t) {
+  std::size_t n = 0;
+  TvObjectId block = 0;
+  for (TvObjectId type : p.types) n += readAll([&](std::int32_t mode) { return iec_BlocksGet(mode, type, &block, t); });
+  return n;
+}
+
+std::size_t g_resourceRecords = 0;
+std::size_t walkResources(const Program& p, TvTransaction t) {
+  g_resourceRecords = 0;
+  check(lst_ObjectsWithY5ResourcesTravers(
+            p.cpu, [](OutResource*) { ++g_resourceRecords; return 0; }, t),
+        "lst_ObjectsWithY5ResourcesTravers");
+  return g_resourceRecords;
 }
 
 // A full Y5 generation run whose callback walks what a generator reads: the
@@ -499,14 +815,8 @@ std::int32_t onRun(std::uint16_t t, intptr_t) {
   if (std::uint64_t r = gen_Y5ObjectsTravers(g.p->cpu, 0, onRunSeq, t); !good(r)) g.failure = r;
   g.delivered += walkJixBlocks(*g.p, t);
   if (std::uint64_t r = gen_Y5DbsTravers(g.p->cpu, 1, 1, onDb, t); !good(r)) g.failure = r;
-  for (TvObjectId db : g.dbs) {
-    OutY5DbElem e;
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-      const std::uint32_t r = rms_ErrorIdGet(gen_Y5DbElemsGet(mode, db, &e, 0, t));
-      if (r == RES_OK || r == RES_LAST_ITEM) ++g.delivered;
-      if (r != RES_OK) break;
-    }
-  }
+  OutY5DbElem e;
+  for (TvObjectId db : g.dbs) g.delivered += readAll([&](std::int32_t mode) { return gen_Y5DbElemsGet(mode, db, &e, 0, t); });
   return 0;
 }
 
@@ -516,20 +826,176 @@ std::size_t generationRun(const Program& p) {
   g_gen = &g;
   const std::uint64_t r = gen_Y5DoCodeGeneration(p.cpu, onRun, 0, TV_OWN_TRANSACTION);
   g_gen = nullptr;
-  if (!good(r) || g.failure) {
-    std::fprintf(stderr, "generation run failed: 0x%X / 0x%X\n", rms_ErrorIdGet(r), rms_ErrorIdGet(g.failure));
-    std::exit(1);
-  }
+  if (!good(r)) die("gen_Y5DoCodeGeneration", r);
+  if (g.failure) die("a walk of the generation run", g.failure);
   return g.delivered;
 }
 
-// ---- SFC charts of n steps -------------------------------------------------------
+template <typename Walk>
+double timed(Walk walk, std::size_t* elements) {
+  std::uint16_t t = readTx();
+  *elements = walk(t);
+  double ns = perElement(*elements, [&] { walk(t); });
+  tms_TransactionAbort(t);
+  return ns;
+}
+
+void programWalks(bool quick) {
+  Series task{"lst_TaskElementsGet", {}, {}, {}}, taskOwn{"lst_TaskElementsGet, own transactions", {}, {}, {}},
+      jix{"gen_Y5JixBlocksGetV6_0 per chart", {}, {}, {}}, dbe{"gen_Y5DbElemsGet per DB", {}, {}, {}},
+      iea{"iea_JixObjectsGet per chart", {}, {}, {}}, ieaParas{"iea_ blocks of each chart, paras of each", {}, {}, {}},
+      iec{"iec_ tasks+elements, charts+blocks", {}, {}, {}}, iecVars{"iec_ charts, blocks, vars of each block", {}, {}, {}},
+      ofType{"iec_BlocksGet per block type", {}, {}, {}},
+      varTypes{"iec_ each block's type, its var types", {}, {}, {}}, res{"lst_ObjectsWithY5ResourcesTravers", {}, {}, {}},
+      gen{"gen_Y5DoCodeGeneration with walks", {}, {}, {}};
+  taskOwn.note = "sqlite: one read transaction per walk";
+  jix.note = gen.note = "type row kept by both";
+  res.note = "sqlite reads the records as stored rows";
+  header("Whole-program walks (cost per element delivered)", "ns/el");
+  std::vector<std::size_t> sizes{10, 100, 1000};
+  if (!quick) sizes.push_back(10000);
+  for (std::size_t n : sizes) {
+    std::unique_ptr<Program> p = makeProgram(n);
+    Program& q = *p;
+    Lite& l = q.lite;
+    std::printf("rows at %zu blocks: ours (counted by the walks) blocks %zu, parameters %zu, DB elements %zu, "
+                "resource records %zu; sqlite %llu, %llu, %llu, %llu\n",
+                n, q.blocks.size(), q.paras, q.elems, q.resources, static_cast<unsigned long long>(l.count("block")),
+                static_cast<unsigned long long>(l.count("para")), static_cast<unsigned long long>(l.count("elem")),
+                static_cast<unsigned long long>(l.count("resource")));
+    {
+      sqlite3_stmt* distinct = l.prepare("SELECT count(DISTINCT value) FROM para WHERE direction = 1");
+      require(sqlite3_step(distinct) == SQLITE_ROW, "distinct values");
+      std::printf("distinct input values at %zu blocks: %lld of %zu\n", n,
+                  static_cast<long long>(sqlite3_column_int64(distinct, 0)), (kParaCount - 1) * n);
+      sqlite3_reset(distinct);
+    }
+    std::size_t els = 0;
+    double ours = timed([&](TvTransaction t) { return walkTaskElements(q, t); }, &els);
+    require(els == n, "lst_TaskElementsGet delivers every block");
+    double theirs = perElement(n, [&] { l.read([&] { Lite::query(q.entriesOfTask, q.task); }); });
+    task.add(n, ours, theirs);
+    // The same walk as a client calls it most often: each call in a transaction of its own.
+    ours = perElement(n, [&] { walkTaskElements(q, TV_OWN_TRANSACTION); });
+    taskOwn.add(n, ours, theirs);
+
+    ours = timed([&](TvTransaction t) { return walkJixBlocks(q, t); }, &els);
+    require(els == n, "gen_Y5JixBlocksGetV6_0 delivers every block");
+    theirs = perElement(n, [&] {
+      l.read([&] {
+        for (TvObjectId chart : q.charts) liteBlockCalls(q, chart);
+      });
+    });
+    jix.add(n, ours, theirs);
+
+    auto liteElems = [&] {
+      for (TvObjectId db : q.dbs) Lite::query(q.elemsOfDb, db);
+    };
+    ours = timed([&](TvTransaction t) { return walkDbElems(q, t); }, &els);
+    require(els == q.elems, "gen_Y5DbElemsGet delivers every element");
+    theirs = perElement(els, [&] { l.read(liteElems); });
+    dbe.add(els, ours, theirs);
+
+    auto liteBlocks = [&] {
+      for (TvObjectId chart : q.charts) Lite::query(q.blocksOfChart, chart);
+    };
+    ours = timed([&](TvTransaction t) { return walkIea(q, t); }, &els);
+    require(els == n, "iea_JixObjectsGet delivers every block");
+    theirs = perElement(n, [&] { l.read(liteBlocks); });
+    iea.add(n, ours, theirs);
+
+    ours = timed([&](TvTransaction t) { return walkIeaParas(q, t); }, &els);
+    require(els == q.paras, "the iea walk delivers every parameter");
+    theirs = perElement(els, [&] {
+      l.read([&] {
+        for (TvObjectId chart : q.charts) {
+          Lite::bind(q.blocksOfChart, 1, chart);
+          while (sqlite3_step(q.blocksOfChart) == SQLITE_ROW)
+            Lite::query(q.parasOfBlock, static_cast<std::uint64_t>(sqlite3_column_int64(q.blocksOfChart, 0)));
+          sqlite3_reset(q.blocksOfChart);
+        }
+      });
+    });
+    ieaParas.add(els, ours, theirs);
+
+    ours = timed([&](TvTransaction t) { return walkIec(q, t, false); }, &els);
+    require(els == 2 * n, "the IEC walk delivers every block twice");
+    theirs = perElement(2 * n, [&] {
+      l.read([&] {
+        Lite::query(q.entriesOfTask, q.task);
+        liteBlocks();
+      });
+    });
+    iec.add(2 * n, ours, theirs);
+
+    ours = timed([&](TvTransaction t) { return walkIec(q, t, true); }, &els);
+    require(els == q.paras, "the IEC walk delivers every variable");
+    theirs = perElement(els, [&] {
+      l.read([&] {
+        for (TvObjectId chart : q.charts) {
+          Lite::bind(q.blocksOfChart, 1, chart);
+          while (sqlite3_step(q.blocksOfChart) == SQLITE_ROW)
+            Lite::query(q.varsOfBlock, static_cast<std::uint64_t>(sqlite3_column_int64(q.blocksOfChart, 0)));
+          sqlite3_reset(q.blocksOfChart);
+        }
+      });
+    });
+    iecVars.add(els, ours, theirs);
+
+    ours = timed([&](TvTransaction t) { return walkVarTypes(q, t); }, &els);
+    require(els == kParaCount * n, "the IEC walk delivers the variable types of every block's type");
+    theirs = perElement(els, [&] {
+      l.read([&] {
+        for (TvObjectId block : q.blocks) {
+          Lite::bind(q.typeOfBlock, 1, block);
+          require(sqlite3_step(q.typeOfBlock) == SQLITE_ROW, "a block's type");
+          const std::uint64_t type = static_cast<std::uint64_t>(sqlite3_column_int64(q.typeOfBlock, 0));
+          sqlite3_reset(q.typeOfBlock);
+          Lite::query(q.varTypesOfType, type);
+        }
+      });
+    });
+    varTypes.add(els, ours, theirs);
+
+    ours = timed([&](TvTransaction t) { return walkBlocksOfTypes(q, t); }, &els);
+    require(els == n, "iec_BlocksGet delivers every block once");
+    theirs = perElement(n, [&] {
+      l.read([&] {
+        for (TvObjectId type : q.types) Lite::query(q.blocksOfType, type);
+      });
+    });
+    ofType.add(n, ours, theirs);
+
+    ours = timed([&](TvTransaction t) { return walkResources(q, t); }, &els);
+    require(els == q.resources && els >= n, "the resource walk reports every block");
+    theirs = perElement(els, [&] { l.read([&] { Lite::query(q.resourcesOfCpu, q.cpu); }); });
+    res.add(els, ours, theirs);
+
+    els = generationRun(q);
+    ours = perElement(els, [&] { generationRun(q); });
+    theirs = perElement(els, [&] {
+      l.read([&] {
+        Lite::query(q.runSeqOfTask, q.task);
+        for (TvObjectId chart : q.charts) liteBlockCalls(q, chart);
+        Lite::query(q.dbsOfProgram, q.program);
+        liteElems();
+      });
+    });
+    gen.add(els, ours, theirs);
+  }
+  for (const Series* s : {&task, &taskOwn, &jix, &dbe, &iea, &ieaParas, &iec, &iecVars, &varTypes, &ofType, &res, &gen})
+    s->growth();
+  std::fflush(stdout);
+}
+
+// ---- SFC chains of n steps -------------------------------------------------------
 
 struct Sfc {
   TvObjectId sequence = 0;
   std::vector<TvObjectId> steps;
+  std::size_t topo = 0;
   Lite lite;
-  sqlite3_stmt *stepsOf = nullptr, *transitionsOf = nullptr, *succsOf = nullptr;
+  sqlite3_stmt *stepsOf = nullptr, *transitionsOf = nullptr, *succsOf = nullptr, *topoOf = nullptr;
 };
 
 std::unique_ptr<Sfc> makeSfc(std::size_t steps) {
@@ -554,25 +1020,30 @@ std::unique_ptr<Sfc> makeSfc(std::size_t steps) {
     check(sfc_TopoEleInsert(s->sequence, start.id, STEP, 0, TRANSITION, 0, &anchor, &count,
                             static_cast<std::uint16_t>(steps - 2), TV_OWN_TRANSACTION),
           "sfc_TopoEleInsert");
+  std::uint16_t rt = readTx();
   OutY5Step out{};
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    const std::uint32_t e = rms_ErrorIdGet(gen_Y5StepsGet(mode, s->sequence, &out, TV_OWN_TRANSACTION));
-    if (e != RES_OK && e != RES_LAST_STEP) break;
-    s->steps.push_back(out.stepId);
-    if (e == RES_LAST_STEP) break;
-  }
+  readAll([&](std::int32_t mode) {
+    const std::uint64_t r = gen_Y5StepsGet(mode, s->sequence, &out, rt);
+    if (rms_ErrorIdGet(r) == RES_OK || lastItem(rms_ErrorIdGet(r))) s->steps.push_back(out.stepId);
+    return r;
+  });
   require(s->steps.size() == steps, "sfc steps");
   Lite& l = s->lite;
   l.open();
   l.exec("CREATE TABLE step(id INTEGER PRIMARY KEY, seq INTEGER, position INTEGER, number INTEGER, name TEXT)");
-  l.exec("CREATE INDEX step_seq ON step(seq, position)");
+  l.exec("CREATE INDEX step_seq ON step(seq, position, id, number, name)");
   l.exec("CREATE TABLE trans(id INTEGER PRIMARY KEY, seq INTEGER, position INTEGER, number INTEGER, name TEXT)");
-  l.exec("CREATE INDEX trans_seq ON trans(seq, position)");
+  l.exec("CREATE INDEX trans_seq ON trans(seq, position, id, number, name)");
   l.exec("CREATE TABLE edge(src INTEGER, dst INTEGER)");
-  l.exec("CREATE INDEX edge_src ON edge(src)");
+  l.exec("CREATE INDEX edge_src ON edge(src, dst)");
+  // The topology as the IEC reader delivers it.
+  l.exec("CREATE TABLE topo(id INTEGER PRIMARY KEY, seq INTEGER, position INTEGER, kind INTEGER, name TEXT, "
+         "comment TEXT)");
+  l.exec("CREATE INDEX topo_seq ON topo(seq, position, id, kind, name, comment)");
   sqlite3_stmt* step = l.prepare("INSERT INTO step VALUES(?,?,?,?,?)");
   sqlite3_stmt* trans = l.prepare("INSERT INTO trans VALUES(?,?,?,?,?)");
   sqlite3_stmt* edge = l.prepare("INSERT INTO edge VALUES(?,?)");
+  sqlite3_stmt* topo = l.prepare("INSERT INTO topo VALUES(?,?,?,?,?,?)");
   l.exec("BEGIN");
   for (std::size_t i = 0; i < s->steps.size(); ++i) {
     Lite::put(step, s->steps[i], s->sequence, std::uint64_t{i}, std::uint64_t{i + 1}, std::string("S") + std::to_string(i + 1));
@@ -581,193 +1052,129 @@ std::unique_ptr<Sfc> makeSfc(std::size_t steps) {
               std::string("T") + std::to_string(i + 1));
     Lite::put(edge, s->steps[i], s->steps[i + 1]);
   }
+  cursor = 0;
+  TvObjectId element = 0;
+  OutSfcTopoElement te;
+  s->topo = readAll([&](std::int32_t mode) {
+    const std::uint64_t r = iec_SfcTopographyGet(mode, s->sequence, &cursor, &element, &te, rt);
+    if (rms_ErrorIdGet(r) == RES_OK) {
+      const bool isStep = te.kind == STEP;
+      Lite::put(topo, element, s->sequence, std::uint64_t{s->topo++}, std::uint64_t(te.kind),
+                std::string(isStep ? te.element.step.name : te.element.transition.name),
+                std::string(isStep ? te.element.step.comment : te.element.transition.comment));
+    }
+    return r;
+  });
+  tms_TransactionAbort(rt);
   l.exec("COMMIT");
+  require(l.count("topo") == s->topo && l.count("step") == steps, "SQLite holds the same rows");
   s->stepsOf = l.prepare("SELECT id, number, name FROM step WHERE seq = ? ORDER BY position");
   s->transitionsOf = l.prepare("SELECT id, number, name FROM trans WHERE seq = ? ORDER BY position");
   s->succsOf = l.prepare("SELECT dst FROM edge WHERE src = ?");
+  s->topoOf = l.prepare("SELECT id, kind, name, comment FROM topo WHERE seq = ? ORDER BY position");
   return s;
 }
 
 std::size_t walkSfc(const Sfc& s, TvTransaction t) {
-  std::size_t n = 0;
   OutY5Step step{};
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    const std::uint32_t e = rms_ErrorIdGet(gen_Y5StepsGet(mode, s.sequence, &step, t));
-    if (e == RES_OK || e == RES_LAST_STEP) ++n;
-    if (e != RES_OK) break;
-  }
   OutY5Transition transition{};
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
-    if (rms_ErrorIdGet(gen_Y5TransitionsGet(mode, s.sequence, &transition, t)) != RES_OK) break;
+  const std::size_t n = readAll([&](std::int32_t mode) { return gen_Y5StepsGet(mode, s.sequence, &step, t); });
+  readAll([&](std::int32_t mode) { return gen_Y5TransitionsGet(mode, s.sequence, &transition, t); });
   return n;
 }
 
 std::size_t walkSuccs(const Sfc& s, TvTransaction t) {
   std::size_t n = 0;
-  for (TvObjectId id : s.steps) {
-    OutY5SfcNeighbour next{};
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-      const std::uint32_t e = rms_ErrorIdGet(gen_Y5StepSuccsGet(mode, id, &next, t));
-      if (e == RES_OK || e == RES_LAST_TRANSITION) ++n;
-      if (e != RES_OK) break;
-    }
-  }
+  OutY5SfcNeighbour next{};
+  for (TvObjectId id : s.steps) n += readAll([&](std::int32_t mode) { return gen_Y5StepSuccsGet(mode, id, &next, t); });
   return n;
 }
 
-// ---- the table -------------------------------------------------------------------
-
-struct Series {
-  const char* what;
-  std::vector<std::size_t> sizes;
-  std::vector<double> ours, theirs;
-};
-std::vector<Series> g_series;
-
-void header(const char* title) {
-  std::printf("\n%s\n%-40s %8s %12s %12s %9s\n", title, "walk", "n", "ours ns/el", "sqlite ns/el", "ratio");
+std::size_t walkTopo(const Sfc& s, TvTransaction t) {
+  std::uint64_t cursor = 0;
+  TvObjectId element = 0;
+  OutSfcTopoElement te;
+  return readAll([&](std::int32_t mode) { return iec_SfcTopographyGet(mode, s.sequence, &cursor, &element, &te, t); });
 }
 
-void line(Series& s, std::size_t n, double ours, double theirs) {
-  s.sizes.push_back(n);
-  s.ours.push_back(ours);
-  s.theirs.push_back(theirs);
-  std::printf("%-40s %8zu %12.1f %12.1f %9.2f\n", s.what, n, ours, theirs, theirs / ours);
-  std::fflush(stdout);
-}
-
-void growth(const Series& s) {
-  if (s.ours.size() < 2) return;
-  std::printf("%-40s growth %zu/%zu: ours %.2fx, sqlite %.2fx\n", s.what, s.sizes.back(), s.sizes.front(),
-              s.ours.back() / s.ours.front(), s.theirs.back() / s.theirs.front());
-  std::fflush(stdout);
-}
-
-template <typename Walk>
-double timed(Walk walk, std::size_t* elements) {
-  std::uint16_t t = readTx();
-  *elements = walk(t);
-  double ns = perElement(*elements, [&] { walk(t); });
-  tms_TransactionAbort(t);
-  return ns;
-}
-
-void programWalks() {
-  Series task{"lst_TaskElementsGet", {}, {}, {}}, taskOwn{"lst_TaskElementsGet, own transactions", {}, {}, {}}, jix{"gen_Y5JixBlocksGetV6_0 per chart", {}, {}, {}},
-      dbe{"gen_Y5DbElemsGet per DB", {}, {}, {}}, iea{"iea_JixObjectsGet per chart", {}, {}, {}},
-      iec{"iec_ tasks+elements, charts+blocks", {}, {}, {}}, gen{"gen_Y5DoCodeGeneration with walks", {}, {}, {}};
-  header("Whole-program walks (cost per element delivered)");
-  for (std::size_t n : {10, 100, 1000, 10000}) {
-    std::unique_ptr<Program> p = makeProgram(n);
-    std::size_t els = 0;
-    double ours = timed([&](TvTransaction t) { return walkTaskElements(*p, t); }, &els);
-    require(els == n, "lst_TaskElementsGet delivers every block");
-    double theirs = perElement(n, [&] {
-      Lite::bind(p->entriesOfTask, 1, p->task);
-      Lite::rows(p->entriesOfTask);
-    });
-    line(task, n, ours, theirs);
-    // The same walk as a client calls it most often: each call in a transaction of its own.
-    ours = perElement(n, [&] { walkTaskElements(*p, TV_OWN_TRANSACTION); });
-    line(taskOwn, n, ours, theirs);
-
-    ours = timed([&](TvTransaction t) { return walkJixBlocks(*p, t); }, &els);
-    require(els == n, "gen_Y5JixBlocksGetV6_0 delivers every block");
-    theirs = perElement(n, [&] {
-      for (TvObjectId chart : p->charts) {
-        Lite::bind(p->entriesOfChart, 1, p->task);
-        Lite::bind(p->entriesOfChart, 2, chart);
-        Lite::rows(p->entriesOfChart);
-      }
-    });
-    line(jix, n, ours, theirs);
-
-    auto sqliteElems = [&] {
-      for (TvObjectId db : p->dbs) {
-        Lite::bind(p->elemsOfDb, 1, db);
-        Lite::rows(p->elemsOfDb);
-      }
-    };
-    ours = timed([&](TvTransaction t) { return walkDbElems(*p, t); }, &els);
-    require(els == 3 * n, "gen_Y5DbElemsGet delivers every element");
-    theirs = perElement(3 * n, sqliteElems);
-    line(dbe, 3 * n, ours, theirs);
-
-    auto sqliteBlocks = [&] {
-      for (TvObjectId chart : p->charts) {
-        Lite::bind(p->blocksOfChart, 1, chart);
-        Lite::rows(p->blocksOfChart);
-      }
-    };
-    ours = timed([&](TvTransaction t) { return walkIea(*p, t); }, &els);
-    require(els == n, "iea_JixObjectsGet delivers every block");
-    theirs = perElement(n, sqliteBlocks);
-    line(iea, n, ours, theirs);
-
-    ours = timed([&](TvTransaction t) { return walkIec(*p, t); }, &els);
-    require(els == 2 * n, "the IEC walk delivers every block twice");
-    theirs = perElement(2 * n, [&] {
-      Lite::bind(p->entriesOfTask, 1, p->task);
-      Lite::rows(p->entriesOfTask);
-      sqliteBlocks();
-    });
-    line(iec, 2 * n, ours, theirs);
-
-    els = generationRun(*p);
-    ours = perElement(els, [&] { generationRun(*p); });
-    theirs = perElement(els, [&] {
-      Lite::bind(p->runSeqOfTask, 1, p->task);
-      Lite::rows(p->runSeqOfTask);
-      for (TvObjectId chart : p->charts) {
-        Lite::bind(p->entriesOfChart, 1, p->task);
-        Lite::bind(p->entriesOfChart, 2, chart);
-        Lite::rows(p->entriesOfChart);
-      }
-      Lite::bind(p->dbsOfProgram, 1, p->program);
-      Lite::rows(p->dbsOfProgram);
-      sqliteElems();
-    });
-    line(gen, els, ours, theirs);
-  }
-  for (const Series* s : {&task, &taskOwn, &jix, &dbe, &iea, &iec, &gen}) growth(*s);
-  for (const Series* s : {&task, &taskOwn, &jix, &dbe, &iea, &iec, &gen}) g_series.push_back(*s);
-}
-
-void sfcWalks() {
-  Series steps{"gen_Y5StepsGet+gen_Y5TransitionsGet", {}, {}, {}}, succs{"gen_Y5StepSuccsGet per step", {}, {}, {}};
-  header("SFC walks (cost per step)");
-  for (std::size_t n : {10, 100, 1000}) {
+void sfcWalks(bool quick) {
+  Series steps{"gen_Y5StepsGet+gen_Y5TransitionsGet", {}, {}, {}}, succs{"gen_Y5StepSuccsGet per step", {}, {}, {}},
+      topo{"iec_SfcTopographyGet", {}, {}, {}};
+  header("SFC walks (cost per step; per element for the topography)", "ns/el");
+  std::vector<std::size_t> sizes{10, 100, 1000};
+  if (!quick) sizes.push_back(10000);
+  for (std::size_t n : sizes) {
     std::unique_ptr<Sfc> s = makeSfc(n);
+    Lite& l = s->lite;
+    std::printf("rows at %zu steps: ours steps %zu, topography elements %zu; sqlite %llu, %llu\n", n, s->steps.size(),
+                s->topo, static_cast<unsigned long long>(l.count("step")), static_cast<unsigned long long>(l.count("topo")));
     std::size_t els = 0;
     double ours = timed([&](TvTransaction t) { return walkSfc(*s, t); }, &els);
     require(els == n, "gen_Y5StepsGet delivers every step");
     double theirs = perElement(n, [&] {
-      Lite::bind(s->stepsOf, 1, s->sequence);
-      Lite::rows(s->stepsOf);
-      Lite::bind(s->transitionsOf, 1, s->sequence);
-      Lite::rows(s->transitionsOf);
+      l.read([&] {
+        Lite::query(s->stepsOf, s->sequence);
+        Lite::query(s->transitionsOf, s->sequence);
+      });
     });
-    line(steps, n, ours, theirs);
+    steps.add(n, ours, theirs);
     ours = timed([&](TvTransaction t) { return walkSuccs(*s, t); }, &els);
     require(els + 1 >= n, "gen_Y5StepSuccsGet delivers the successors");
     theirs = perElement(els, [&] {
-      for (TvObjectId id : s->steps) {
-        Lite::bind(s->succsOf, 1, id);
-        Lite::rows(s->succsOf);
-      }
+      l.read([&] {
+        for (TvObjectId id : s->steps) Lite::query(s->succsOf, id);
+      });
     });
-    line(succs, els, ours, theirs);
+    succs.add(els, ours, theirs);
+    ours = timed([&](TvTransaction t) { return walkTopo(*s, t); }, &els);
+    require(els == s->topo && els + 1 >= 2 * n, "iec_SfcTopographyGet delivers every element");
+    theirs = perElement(els, [&] { l.read([&] { Lite::query(s->topoOf, s->sequence); }); });
+    topo.add(els, ours, theirs);
   }
-  growth(steps);
-  growth(succs);
-  g_series.push_back(steps);
-  g_series.push_back(succs);
+  steps.growth();
+  succs.growth();
+  topo.growth();
+  std::fflush(stdout);
+}
+
+// ---- the objects of a store as rows -------------------------------------------------
+
+// Copies the store's objects above firstNew into obj rows (id, kind, parent,
+// position, name, record), the names given; charts hang under the CPU, the
+// CPU under the project.
+void copyObjects(Lite& l, std::uint64_t firstNew, const std::unordered_map<std::uint64_t, std::string>& names,
+                 TvObjectId project, TvObjectId cpu) {
+  l.exec("CREATE TABLE obj(id INTEGER PRIMARY KEY, kind INTEGER, parent INTEGER, pos INTEGER, name TEXT, rec BLOB)");
+  l.exec("CREATE INDEX obj_pos ON obj(parent, pos, id)");
+  l.exec("CREATE INDEX obj_name ON obj(parent, name, id)");
+  sqlite3_stmt* insert = l.prepare("INSERT INTO obj VALUES(?,?,?,?,?,?)");
+  auto& store = talvex::quassel::store();
+  std::unordered_map<std::uint64_t, std::uint64_t> position;
+  l.exec("BEGIN");
+  store.forEachObject([&](const talvex::quassel::Object& o) {
+    if (o.id <= firstNew) return;
+    std::uint64_t parent = 0;
+    if (const auto* node = store.node(LK_CONTENT, o.id)) parent = node->parent;
+    auto n = names.find(o.id);
+    if (n != names.end() && o.kind == OK_CHART) parent = cpu;
+    if (o.id == cpu) parent = project;
+    sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(o.id));
+    sqlite3_bind_int64(insert, 2, o.kind);
+    sqlite3_bind_int64(insert, 3, static_cast<sqlite3_int64>(parent));
+    sqlite3_bind_int64(insert, 4, static_cast<sqlite3_int64>(position[parent]++));
+    if (n == names.end()) sqlite3_bind_null(insert, 5);
+    else sqlite3_bind_text(insert, 5, n->second.c_str(), static_cast<int>(n->second.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(insert, 6, o.record.data(), static_cast<int>(o.record.size()), SQLITE_STATIC);
+    Lite::done(insert);
+  });
+  l.exec("COMMIT");
 }
 
 // ---- look-ups by name at scale, memory per object -------------------------------
 
 void lookUps(std::size_t objectsWanted) {
   std::printf("\nLook-ups by random name and memory per object (%zu objects)\n", objectsWanted);
+  header("", "cost");
   std::fflush(stdout);
   // The bench's own lists are made before the heap is measured, so that only
   // the store's growth counts; names are made again from the numbers later.
@@ -781,7 +1188,8 @@ void lookUps(std::size_t objectsWanted) {
   const std::size_t before = heapNow();
   TvObjectId project = 0;
   const TvObjectId cpu = makeCpu("LOOKUP", &project);
-  const TvObjectId type = makeType(cpu);
+  std::array<TvObjectId, kTypes> types{};
+  for (std::size_t k = 0; k < kTypes; ++k) types[k] = makeType(cpu, k);
   char text[64];
   auto blockName = [&](std::size_t c, std::size_t k) {
     std::snprintf(text, sizeof text, "BLK%zu_%zu", c, k);
@@ -793,7 +1201,8 @@ void lookUps(std::size_t objectsWanted) {
     chartIds.push_back(chart);
     TvTransaction t = 0;
     check(gl_TransactionBegin(&t, TV_OWN_TRANSACTION), "gl_TransactionBegin");
-    for (std::size_t k = 0; k < kBlocksPerChart; ++k) blockIds.push_back(makeBlock(chart, type, blockName(c, k), k, t));
+    for (std::size_t k = 0; k < kBlocksPerChart; ++k)
+      blockIds.push_back(makeBlock(chart, types[(c + k) % kTypes], blockName(c, k), k, t));
     check(gl_TransactionCommit(t), "gl_TransactionCommit");
   }
   const std::size_t objects = quassel_ctl_ObjectCount() - objectsBefore;
@@ -820,134 +1229,113 @@ void lookUps(std::size_t objectsWanted) {
   require(charts.front().second == cpuName + "\\CH0", "a chart's path is its CPU's name and its own");
   names[cpu] = cpuName;
 
-  // The same objects as rows, each with its record, indexed by parent+position and parent+name.
-  Lite l;
-  const std::size_t liteBefore = heapNow();
-  l.open();
-  l.exec("CREATE TABLE obj(id INTEGER PRIMARY KEY, kind INTEGER, parent INTEGER, pos INTEGER, name TEXT, rec BLOB)");
-  l.exec("CREATE INDEX obj_pos ON obj(parent, pos)");
-  l.exec("CREATE INDEX obj_name ON obj(parent, name)");
-  sqlite3_stmt* insert = l.prepare("INSERT INTO obj VALUES(?,?,?,?,?,?)");
-  {
-    auto& store = talvex::quassel::store();
-    std::unordered_map<std::uint64_t, std::uint64_t> position;
-    l.exec("BEGIN");
-    store.forEachObject([&](const talvex::quassel::Object& o) {
-      if (o.id <= firstNew) return;
-      std::uint64_t parent = 0;
-      if (const auto* node = store.node(LK_CONTENT, o.id)) parent = node->parent;
-      auto n = names.find(o.id);
-      if (n != names.end() && o.kind == OK_CHART) parent = cpu;
-      if (o.id == cpu) parent = project;
-      sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(o.id));
-      sqlite3_bind_int64(insert, 2, o.kind);
-      sqlite3_bind_int64(insert, 3, static_cast<sqlite3_int64>(parent));
-      sqlite3_bind_int64(insert, 4, static_cast<sqlite3_int64>(position[parent]++));
-      if (n == names.end()) sqlite3_bind_null(insert, 5);
-      else sqlite3_bind_text(insert, 5, n->second.c_str(), static_cast<int>(n->second.size()), SQLITE_STATIC);
-      sqlite3_bind_blob(insert, 6, o.record.data(), static_cast<int>(o.record.size()), SQLITE_STATIC);
-      if (sqlite3_step(insert) != SQLITE_DONE) require(false, "sqlite insert");
-      sqlite3_reset(insert);
-    });
-    l.exec("COMMIT");
-  }  // the bench's positions are given back here: only SQLite's heap stays
-  sqlite3_stmt* count = l.prepare("SELECT count(*) FROM obj");
-  sqlite3_step(count);
-  const std::size_t rows = static_cast<std::size_t>(sqlite3_column_int64(count, 0));
-  sqlite3_reset(count);
-  const std::size_t theirs = heapNow() - liteBefore;
-  const double oursPer = static_cast<double>(ours) / static_cast<double>(objects);
-  const double theirsPer = static_cast<double>(theirs) / static_cast<double>(rows);
-  std::printf("%-40s %8zu %12.1f %12.1f %9.2f   (bytes per object; sqlite rows %zu)\n", "heap per object", objects,
-              oursPer, theirsPer, theirsPer / oursPer, rows);
-
-  // Random names, each asked once: no hot set.
-  std::mt19937_64 random(1215);
+  // Random names, each asked once: no hot set. Made before SQLite's heap is measured.
+  std::mt19937_64& random = values();
   std::vector<const Named*> order;
   for (std::size_t i = 0; i < all.size(); ++i) order.push_back(&all[i]);
   std::shuffle(order.begin(), order.end(), random);
   const std::size_t asks = std::min<std::size_t>(order.size(), 200000);
   std::vector<BlockIdNameRecord> recs(asks);
+  std::vector<std::uint64_t> bodies(asks);
   for (std::size_t i = 0; i < asks; ++i) {
     std::memset(&recs[i], 0, sizeof recs[i]);
     std::memcpy(recs[i].name, order[i]->blockName.data(), std::min(order[i]->blockName.size(), sizeof recs[i].name - 1));
+    // The chart's content body holds the blocks; SQLite asks by the same parent.
+    const auto* node = talvex::quassel::store().node(LK_CONTENT, order[i]->block);
+    bodies[i] = node ? node->parent : 0;
   }
+  std::vector<std::size_t> chartOrder(charts.size());
+  for (std::size_t i = 0; i < chartOrder.size(); ++i) chartOrder[i] = i;
+  std::shuffle(chartOrder.begin(), chartOrder.end(), random);
+  std::unordered_map<std::string, std::uint64_t> cpuIds;  // SQLite's kept CPUs, by name
+  cpuIds.reserve(16);
+
+  // The same objects as rows, each with its record, indexed by parent+position and parent+name.
+  Lite l;
+  const std::size_t liteBefore = heapNow();
+  l.open();
+  copyObjects(l, firstNew, names, project, cpu);
+  const std::size_t rows = l.count("obj");
+  const std::size_t theirs = heapNow() - liteBefore;
+  const double oursPer = static_cast<double>(ours) / static_cast<double>(objects);
+  const double theirsPer = static_cast<double>(theirs) / static_cast<double>(rows);
+  std::printf("rows: ours %zu objects, sqlite %zu rows\n", objects, rows);
+  row("heap bytes per object, after building", objects, oursPer, theirsPer);
+  sqlite3_stmt* byName = l.prepare("SELECT id FROM obj WHERE parent = ? AND name = ?");
+
   std::uint16_t t = readTx();
   for (std::size_t i = 0; i < 100; ++i) {
     TvObjectId id = 0;
     check(gl_BlockIdGet(order[i]->chart, &recs[i], &id, t), "gl_BlockIdGet");
     require(id == order[i]->block, "gl_BlockIdGet finds its block");
   }
+  const std::size_t oursWalkBefore = heapNow();
   // Each pass asks a fresh stretch of the shuffled names.
   std::size_t at = 0;
-  double oursNs = perElement(1000, [&] {
+  const double oursBlock = perElement(1000, [&] {
     for (std::size_t i = 0; i < 1000; ++i, at = (at + 1) % asks) {
       TvObjectId id = 0;
-      gl_BlockIdGet(order[at]->chart, &recs[at], &id, t);
+      check(gl_BlockIdGet(order[at]->chart, &recs[at], &id, t), "gl_BlockIdGet");
     }
   });
-  sqlite3_stmt* byName = l.prepare("SELECT id FROM obj WHERE parent = ? AND name = ?");
-  // The chart's content body holds the blocks; SQLite asks by the same parent.
-  std::vector<std::uint64_t> bodies(asks);
-  for (std::size_t i = 0; i < asks; ++i) {
-    const auto* node = talvex::quassel::store().node(LK_CONTENT, order[i]->block);
-    bodies[i] = node ? node->parent : 0;
-  }
-  at = 0;
-  double theirsNs = perElement(1000, [&] {
-    for (std::size_t i = 0; i < 1000; ++i, at = (at + 1) % asks) {
-      Lite::bind(byName, 1, bodies[at]);
-      sqlite3_bind_text(byName, 2, order[at]->blockName.c_str(), static_cast<int>(order[at]->blockName.size()),
-                        SQLITE_STATIC);
-      sqlite3_step(byName);
-      sqlite3_reset(byName);
-    }
-  });
-  std::printf("%-40s %8zu %12.1f %12.1f %9.2f\n", "gl_BlockIdGet, random names", all.size(), oursNs, theirsNs,
-              theirsNs / oursNs);
-
-  std::vector<std::size_t> chartOrder(charts.size());
-  for (std::size_t i = 0; i < chartOrder.size(); ++i) chartOrder[i] = i;
-  std::shuffle(chartOrder.begin(), chartOrder.end(), random);
   {
     TvObjectId id = 0;
     check(gl_ChartIdGet(project, charts[chartOrder[0]].second.c_str(), &id, t), "gl_ChartIdGet");
     require(id == charts[chartOrder[0]].first, "gl_ChartIdGet finds its chart");
   }
   at = 0;
-  oursNs = perElement(1000, [&] {
+  const double oursChart = perElement(1000, [&] {
     for (std::size_t i = 0; i < 1000; ++i, at = (at + 1) % chartOrder.size()) {
       TvObjectId id = 0;
-      gl_ChartIdGet(project, charts[chartOrder[at]].second.c_str(), &id, t);
+      check(gl_ChartIdGet(project, charts[chartOrder[at]].second.c_str(), &id, t), "gl_ChartIdGet");
     }
   });
-  // SQLite resolves the same path level by level through its name index, from
-  // the project: the CPU by its name, then the chart by its name under the CPU.
-  auto liteChart = [&](const std::string& path) {
-    std::uint64_t id = project;
-    for (std::size_t from = 0; id;) {
-      const std::size_t cut = std::min(path.find('\\', from), path.size());
-      Lite::bind(byName, 1, id);
-      sqlite3_bind_text(byName, 2, path.data() + from, static_cast<int>(cut - from), SQLITE_STATIC);
-      id = sqlite3_step(byName) == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(byName, 0)) : 0;
-      sqlite3_reset(byName);
-      if (cut == path.size()) break;
-      from = cut + 1;
-    }
+  const std::size_t oursWalkGrowth = heapNow() - oursWalkBefore;
+
+  const std::size_t liteWalkBefore = heapNow();
+  auto liteName = [&](std::uint64_t parent, const char* name, std::size_t length) {
+    Lite::bind(byName, 1, parent);
+    sqlite3_bind_text(byName, 2, name, static_cast<int>(length), SQLITE_STATIC);
+    const std::uint64_t id =
+        sqlite3_step(byName) == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(byName, 0)) : 0;
+    sqlite3_reset(byName);
     return id;
+  };
+  at = 0;
+  const double theirsBlock = perElement(1000, [&] {
+    l.read([&] {
+      for (std::size_t i = 0; i < 1000; ++i, at = (at + 1) % asks)
+        liteName(bodies[at], order[at]->blockName.c_str(), order[at]->blockName.size());
+    });
+  });
+  // SQLite resolves a path from the project: the CPU by its name (kept in a
+  // map between calls, as ours keeps the CPU), then the chart under it.
+  auto liteChart = [&](const std::string& path) {
+    const std::size_t cut = path.find('\\');
+    const std::string cpuPart = path.substr(0, cut);
+    auto kept = cpuIds.find(cpuPart);
+    const std::uint64_t cpuId =
+        kept != cpuIds.end() ? kept->second : cpuIds.emplace(cpuPart, liteName(project, cpuPart.c_str(), cut)).first->second;
+    return liteName(cpuId, path.c_str() + cut + 1, path.size() - cut - 1);
   };
   require(liteChart(charts[chartOrder[0]].second) == charts[chartOrder[0]].first, "SQLite finds the chart by its path");
   at = 0;
-  theirsNs = perElement(1000, [&] {
-    for (std::size_t i = 0; i < 1000; ++i, at = (at + 1) % chartOrder.size()) liteChart(charts[chartOrder[at]].second);
+  const double theirsChart = perElement(1000, [&] {
+    l.read([&] {
+      for (std::size_t i = 0; i < 1000; ++i, at = (at + 1) % chartOrder.size()) liteChart(charts[chartOrder[at]].second);
+    });
   });
-  std::printf("%-40s %8zu %12.1f %12.1f %9.2f\n", "gl_ChartIdGet, random paths", charts.size(), oursNs, theirsNs,
-              theirsNs / oursNs);
+  const std::size_t liteWalkGrowth = heapNow() - liteWalkBefore;
   tms_TransactionAbort(t);
+  row("heap bytes per object, after the look-ups", objects,
+      static_cast<double>(ours + oursWalkGrowth) / static_cast<double>(objects),
+      static_cast<double>(theirs + liteWalkGrowth) / static_cast<double>(rows));
+  row("gl_BlockIdGet, random names (ns)", all.size(), oursBlock, theirsBlock);
+  row("gl_ChartIdGet, random paths (ns)", charts.size(), oursChart, theirsChart, "CPU kept by both sides");
   std::fflush(stdout);
 }
 
-// ---- a project folder ---------------------------------------------------------------
+// ---- a project folder, each figure in a process of its own ------------------------
 
 std::string tempFolder(const char* name) {
   char pattern[] = "/tmp/talvex-whole-XXXXXX";
@@ -955,99 +1343,283 @@ std::string tempFolder(const char* name) {
   return std::string(pattern) + "/" + name;
 }
 
-void projectFolder() {
-  constexpr std::size_t kObjects = 100000;
-  std::printf("\nProject folder of %zu objects (ms to open; bytes written per small commit)\n", kObjects);
-  const std::string folder = tempFolder("plant");
+// The folder's names: project FOLDER, CPU AS_FOLDER, charts CH0, CH1, ...
+constexpr const char* kFolderProject = "FOLDER";
+constexpr const char* kFolderCpu = "AS_FOLDER";  // as makeCpu names it
+
+std::string chartPathOf(std::size_t c) { return std::string(kFolderCpu) + "\\CH" + std::to_string(c); }
+
+// Builds our folder of about objects objects in folder and the same rows in
+// the SQLite file lite (WAL, synchronous=FULL); answers the chart count.
+std::size_t buildFolder(const std::string& folder, const std::string& lite, std::size_t objectsWanted) {
   check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect");
+  std::uint64_t firstNew = 0;
+  talvex::quassel::store().forEachObject(
+      [&](const talvex::quassel::Object& o) { firstNew = std::max<std::uint64_t>(firstNew, o.id); });
   TvObjectId project = 0;
-  const TvObjectId cpu = makeCpu("FOLDER", &project);
-  const TvObjectId type = makeType(cpu);
-  std::vector<TvObjectId> blocks;
-  for (std::size_t c = 0; quassel_ctl_ObjectCount() < kObjects; ++c) {
-    const TvObjectId chart = makeChart(cpu, std::string("CH") + std::to_string(c), 1);
+  const TvObjectId cpu = makeCpu(kFolderProject, &project);
+  std::array<TvObjectId, kTypes> types{};
+  for (std::size_t k = 0; k < kTypes; ++k) types[k] = makeType(cpu, k);
+  std::unordered_map<std::uint64_t, std::string> names;
+  std::size_t charts = 0;
+  for (; quassel_ctl_ObjectCount() < objectsWanted; ++charts) {
+    const std::string name = numbered("CH", charts);
+    const TvObjectId chart = makeChart(cpu, name, 1);
+    names[chart] = name;
     TvTransaction t = 0;
     check(gl_TransactionBegin(&t, TV_OWN_TRANSACTION), "gl_TransactionBegin");
-    for (std::size_t k = 0; k < kBlocksPerChart; ++k)
-      blocks.push_back(makeBlock(chart, type, std::string("B") + std::to_string(k), k, t));
+    for (std::size_t k = 0; k < kBlocksPerChart; ++k) {
+      const std::string block = numbered("B", k);
+      names[makeBlock(chart, types[(charts + k) % kTypes], block, k, t)] = block;
+    }
     check(gl_TransactionCommit(t), "gl_TransactionCommit");
   }
-  const std::uint64_t objects = quassel_ctl_ObjectCount();
-  // A small commit: one block's comment.
-  std::size_t next = 0;
-  auto smallCommit = [&] {
-    char comment[81] = {};
-    std::snprintf(comment, sizeof comment, "changed %zu", next);
-    check(jix_BlockCommSet(blocks[next++ % blocks.size()], comment, TV_OWN_TRANSACTION), "jix_BlockCommSet");
-  };
-  smallCommit();
-  std::uint64_t w0 = writtenNow();
-  for (int i = 0; i < 100; ++i) smallCommit();
-  const double oursBytes = static_cast<double>(writtenNow() - w0) / 100.0;
-  gl_TaskDisconnect();
-  auto a = Clock::now();
-  check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect again");
-  const double oursOpen = std::chrono::duration<double, std::milli>(Clock::now() - a).count();
-  require(quassel_ctl_ObjectCount() == objects, "the folder holds every object again");
-  gl_TaskDisconnect();
-
-  // SQLite: the same number of rows of a like size in a WAL file; opening
-  // reads every row (what the store's open does), a small commit changes one.
-  const std::string direct = tempFolder("direct");
-  std::filesystem::create_directories(direct);
+  names[cpu] = kFolderCpu;
+  names[project] = kFolderProject;
   Lite l;
-  l.open((direct + "/direct.db").c_str());
+  l.open(lite.c_str());
   l.exec("PRAGMA journal_mode=WAL");
   l.exec("PRAGMA synchronous=FULL");
-  l.exec("CREATE TABLE obj(id INTEGER PRIMARY KEY, kind INTEGER, parent INTEGER, pos INTEGER, name TEXT, rec BLOB)");
-  l.exec("CREATE INDEX obj_pos ON obj(parent, pos)");
-  sqlite3_stmt* insert = l.prepare("INSERT INTO obj VALUES(?,?,?,?,?,?)");
-  std::vector<unsigned char> record(300, 7);
-  l.exec("BEGIN");
-  for (std::uint64_t id = 1; id <= objects; ++id) {
-    sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(id));
-    sqlite3_bind_int64(insert, 2, 1);
-    sqlite3_bind_int64(insert, 3, static_cast<sqlite3_int64>(id / 100));
-    sqlite3_bind_int64(insert, 4, static_cast<sqlite3_int64>(id % 100));
-    sqlite3_bind_text(insert, 5, "B", 1, SQLITE_STATIC);
-    sqlite3_bind_blob(insert, 6, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
-  }
-  l.exec("COMMIT");
+  copyObjects(l, firstNew, names, project, cpu);
   l.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-  sqlite3_stmt* change = l.prepare("UPDATE obj SET rec = ? WHERE id = ?");
-  std::uint64_t round = 0;
-  auto liteCommit = [&] {
-    std::memcpy(record.data() + 16, &round, sizeof round);
+  std::printf("rows: ours %llu objects, sqlite %llu rows\n", static_cast<unsigned long long>(quassel_ctl_ObjectCount()),
+              static_cast<unsigned long long>(l.count("obj")));
+  l.close();
+  gl_TaskDisconnect();
+  return charts;
+}
+
+// A parameter of the folder (a random block's input, the value's data type
+// with it), to change in a small commit.
+struct FolderPara {
+  TvObjectId id = 0;
+  std::int32_t dataType = 0;
+};
+FolderPara randomPara(TvObjectId project, std::size_t charts) {
+  std::mt19937_64& random = values();
+  TvObjectId chart = 0, block = 0;
+  check(gl_ChartIdGet(project, chartPathOf(random() % charts).c_str(), &chart, TV_OWN_TRANSACTION), "gl_ChartIdGet");
+  BlockIdNameRecord rec;
+  std::memset(&rec, 0, sizeof rec);
+  std::snprintf(rec.name, sizeof rec.name, "B%u", static_cast<unsigned>(random() % kBlocksPerChart));
+  check(gl_BlockIdGet(chart, &rec, &block, TV_OWN_TRANSACTION), "gl_BlockIdGet");
+  const ParaKind& k = kParas[random() % (kParaCount - 1)];  // an input
+  FolderPara p;
+  p.dataType = k.dataType;
+  std::uint16_t t = readTx();
+  check(srv_ParaIdGet(t, k.name, block, 0, &p.id), "srv_ParaIdGet");
+  tms_TransactionAbort(t);
+  return p;
+}
+
+void oursSmallCommit(const FolderPara& p) {
+  char value[257] = {};
+  std::snprintf(value, sizeof value, "%s", valueFor(p.dataType, values()).c_str());
+  check(gl_ParaValueSet2(p.id, value, TV_OWN_TRANSACTION), "gl_ParaValueSet2");
+}
+
+// SQLite's small commit: a random parameter's row gets its record back with
+// a few bytes changed, as a value set changes a parameter's record. The rows
+// to change are read before the timing.
+struct LiteChange {
+  sqlite3_stmt* change;
+  std::vector<std::pair<std::uint64_t, std::vector<unsigned char>>> paras;
+  std::size_t next = 0;
+  LiteChange(Lite& l, std::size_t count) : change(l.prepare("UPDATE obj SET rec = ? WHERE id = ?")) {
+    std::vector<std::uint64_t> ids;
+    sqlite3_stmt* all = l.prepare("SELECT id FROM obj WHERE kind = ?");
+    Lite::bind(all, 1, std::uint64_t{OK_PARA});
+    while (sqlite3_step(all) == SQLITE_ROW) ids.push_back(static_cast<std::uint64_t>(sqlite3_column_int64(all, 0)));
+    sqlite3_reset(all);
+    require(!ids.empty(), "SQLite holds the parameters");
+    sqlite3_stmt* one = l.prepare("SELECT rec FROM obj WHERE id = ?");
+    std::mt19937_64& random = values();
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t id = ids[random() % ids.size()];
+      Lite::bind(one, 1, id);
+      require(sqlite3_step(one) == SQLITE_ROW, "a parameter's row");
+      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(one, 0));
+      paras.emplace_back(id, std::vector<unsigned char>(bytes, bytes + sqlite3_column_bytes(one, 0)));
+      sqlite3_reset(one);
+    }
+  }
+  void operator()() {
+    auto& [id, record] = paras[next++ % paras.size()];
+    std::mt19937_64& random = values();
+    for (int i = 0; i < 8 && !record.empty(); ++i) record[random() % record.size()] = static_cast<unsigned char>(random());
     sqlite3_bind_blob(change, 1, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(change, 2, static_cast<sqlite3_int64>(1 + round++ % objects));
-    sqlite3_step(change);
-    sqlite3_reset(change);
-  };
-  liteCommit();
-  w0 = writtenNow();
-  for (int i = 0; i < 100; ++i) liteCommit();
-  const double theirsBytes = static_cast<double>(writtenNow() - w0) / 100.0;
-  l.close();
-  a = Clock::now();
-  l.open((direct + "/direct.db").c_str());
-  sqlite3_stmt* all = l.prepare("SELECT id, kind, parent, pos, name, rec FROM obj");
-  require(Lite::rows(all) == objects, "sqlite rows");
-  const double theirsOpen = std::chrono::duration<double, std::milli>(Clock::now() - a).count();
-  l.close();
-  std::printf("%-40s %8llu %12.1f %12.1f %9.2f\n", "open of the project folder (ms)",
-              static_cast<unsigned long long>(objects), oursOpen, theirsOpen, theirsOpen / oursOpen);
-  std::printf("%-40s %8llu %12.1f %12.1f %9.2f\n", "bytes written per small commit",
-              static_cast<unsigned long long>(objects), oursBytes, theirsBytes, theirsBytes / oursBytes);
-  std::error_code ec;
-  std::filesystem::remove_all(std::filesystem::path(folder).parent_path(), ec);
-  std::filesystem::remove_all(std::filesystem::path(direct).parent_path(), ec);
+    Lite::bind(change, 2, id);
+    Lite::done(change);
+    require(sqlite3_changes(sqlite3_db_handle(change)) == 1, "the small commit changes one row");
+  }
+};
+
+// One figure in this process (the child): prints "result <ms> <bytes>", the
+// bytes written by what was timed.
+int child(const std::string& mode, const std::string& folder, const std::string& lite, std::size_t charts) {
+  double ms = 0, bytes = 0;
+  const std::size_t target = values()() % charts;
+  if (mode == "open-ours") {
+    auto a = Clock::now();
+    check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect");
+    TvObjectId project = 0, chart = 0;
+    check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
+    check(gl_ChartIdGet(project, chartPathOf(target).c_str(), &chart, TV_OWN_TRANSACTION), "gl_ChartIdGet");
+    ms = msSince(a);
+    require(chart != 0, "the chart is found");
+    gl_TaskDisconnect();
+  } else if (mode == "open-sqlite") {
+    auto a = Clock::now();
+    Lite l;
+    l.open(lite.c_str());
+    sqlite3_stmt* byName = l.prepare("SELECT id FROM obj WHERE parent = ? AND name = ?");
+    std::uint64_t id = 0;
+    for (const std::string& name :
+         {std::string(kFolderProject), std::string(kFolderCpu), "CH" + std::to_string(target)}) {
+      Lite::bind(byName, 1, id);
+      Lite::bind(byName, 2, name);
+      id = sqlite3_step(byName) == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(byName, 0)) : 0;
+      sqlite3_reset(byName);
+    }
+    ms = msSince(a);
+    require(id != 0, "SQLite finds the chart");
+  } else if (mode == "close-ours" || mode == "commits-ours") {
+    check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect");
+    TvObjectId project = 0;
+    check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
+    std::vector<FolderPara> paras;
+    for (int i = 0; i < (mode == "close-ours" ? 1 : 1000); ++i) paras.push_back(randomPara(project, charts));
+    const std::uint64_t w0 = writtenNow();
+    auto a = Clock::now();
+    for (const FolderPara& p : paras) oursSmallCommit(p);
+    const std::uint64_t w1 = writtenNow();
+    if (mode == "commits-ours") {
+      ms = msSince(a);
+      bytes = static_cast<double>(w1 - w0);
+    }
+    a = Clock::now();
+    gl_TaskDisconnect();
+    if (mode == "close-ours") {
+      ms = msSince(a);
+      bytes = static_cast<double>(writtenNow() - w1);
+    }
+  } else if (mode == "close-sqlite" || mode == "commits-sqlite") {
+    Lite l;
+    l.open(lite.c_str());
+    l.exec("PRAGMA synchronous=FULL");
+    const int commits = mode == "close-sqlite" ? 1 : 1000;
+    LiteChange change(l, static_cast<std::size_t>(commits));
+    const std::uint64_t w0 = writtenNow();
+    auto a = Clock::now();
+    for (int i = 0; i < commits; ++i) change();
+    const std::uint64_t w1 = writtenNow();
+    if (mode == "commits-sqlite") {
+      ms = msSince(a);
+      bytes = static_cast<double>(w1 - w0);
+    }
+    a = Clock::now();
+    l.close();
+    if (mode == "close-sqlite") {
+      ms = msSince(a);
+      bytes = static_cast<double>(writtenNow() - w1);
+    }
+  } else {
+    std::fprintf(stderr, "bench: unknown mode %s\n", mode.c_str());
+    return 2;
+  }
+  std::printf("result %.3f %.0f\n", ms, bytes);
+  return 0;
+}
+
+// Runs this program again as a child in the given mode; its figures.
+std::pair<double, double> inChild(const char* self, const std::string& mode, const std::string& folder,
+                                  const std::string& lite, std::size_t charts) {
+  int out[2];
+  std::fflush(stdout);
+  require(::pipe(out) == 0, "pipe");
+  const pid_t pid = ::fork();
+  require(pid >= 0, "fork");
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    const std::string n = std::to_string(charts);
+    ::execl(self, self, "--child", mode.c_str(), folder.c_str(), lite.c_str(), n.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  double ms = 0, bytes = 0;
+  const std::size_t at = text.rfind("result ");
+  require(WIFEXITED(status) && WEXITSTATUS(status) == 0 && at != std::string::npos &&
+              std::sscanf(text.c_str() + at, "result %lf %lf", &ms, &bytes) == 2,
+          "a child run of the folder bench failed");
+  return {ms, bytes};
+}
+
+void projectFolder(const char* self, bool quick) {
+  header("Project folder (each figure in a new process, least of 3 runs)", "");
+  std::vector<std::size_t> sizes{10000};
+  if (!quick) {
+    sizes.push_back(100000);
+    sizes.push_back(300000);
+  }
+  for (std::size_t objects : sizes) {
+    const std::string folder = tempFolder("plant");
+    const std::string lite = std::filesystem::path(folder).parent_path() / "direct.db";
+    // The folder is built in a child too, so that this process stays small.
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    require(pid >= 0, "fork");
+    if (pid == 0) {
+      const std::size_t charts = buildFolder(folder, lite, objects);
+      std::FILE* f = std::fopen((folder + ".charts").c_str(), "w");
+      std::fprintf(f, "%zu\n", charts);
+      std::fclose(f);
+      std::fflush(stdout);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    require(WIFEXITED(status) && WEXITSTATUS(status) == 0, "building the folder failed");
+    std::size_t charts = 0;
+    {
+      std::ifstream in(folder + ".charts");
+      in >> charts;
+    }
+    require(charts > 0, "the folder's charts");
+    auto least = [&](const char* mode, int runs) {
+      std::pair<double, double> best{1e300, 1e300};
+      for (int i = 0; i < runs; ++i) {
+        const auto r = inChild(self, mode, folder, lite, charts);
+        best = {std::min(best.first, r.first), std::min(best.second, r.second)};
+      }
+      return best;
+    };
+    const auto openOurs = least("open-ours", 3), openLite = least("open-sqlite", 3);
+    const auto closeOurs = least("close-ours", 3), closeLite = least("close-sqlite", 3);
+    const auto commitsOurs = least("commits-ours", 3), commitsLite = least("commits-sqlite", 3);
+    row("open, then a chart by its path (ms)", objects, openOurs.first, openLite.first);
+    row("close after one committed value (ms)", objects, closeOurs.first, closeLite.first);
+    row("bytes written by that close", objects, closeOurs.second, closeLite.second);
+    row("1,000 small commits (ms)", objects, commitsOurs.first, commitsLite.first);
+    row("bytes written per small commit", objects, commitsOurs.second / 1000, commitsLite.second / 1000,
+        "during the 1,000 commits");
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(folder).parent_path(), ec);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 6 && std::strcmp(argv[1], "--child") == 0)
+    return child(argv[2], argv[3], argv[4], static_cast<std::size_t>(std::strtoull(argv[5], nullptr, 10)));
   // Arguments: --quick, and the parts to run (walks sfc lookups folder; none: all).
   bool quick = false;
   std::vector<std::string> parts;
@@ -1056,10 +1628,16 @@ int main(int argc, char** argv) {
     else parts.emplace_back(argv[i]);
   }
   auto wanted = [&](const char* part) { return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end(); };
-  std::printf("ratio: SQLite's cost divided by ours (above 1: we are faster)\n");
-  if (wanted("walks")) programWalks();
-  if (wanted("sfc")) sfcWalks();
+  std::printf("every ratio: SQLite's cost divided by ours (above 1: ours is cheaper)\n"
+              "kept between calls by both sides: a block's type (SQLite: a map of type rows by id, filled on first\n"
+              "use) and, for a path, the CPU (SQLite: a map of CPU ids by name); SQLite runs each walk in a read\n"
+              "transaction with kept prepared statements and a covering index; values drawn with seed %llu\n",
+              static_cast<unsigned long long>(runSeed()));
+  const auto a = Clock::now();
+  if (wanted("walks")) programWalks(quick);
+  if (wanted("sfc")) sfcWalks(quick);
   if (wanted("lookups")) lookUps(quick ? 100000 : 1000000);
-  if (wanted("folder")) projectFolder();
+  if (wanted("folder")) projectFolder("/proc/self/exe", quick);
+  std::printf("\nwall time %.0f s\n", msSince(a) / 1000);
   return 0;
 }

@@ -3,6 +3,8 @@
 // parents of an object.
 #include <cstdlib>
 
+#include <quassel/change_stamp.h>
+
 #include "iea_common.h"
 #include "records/block.h"
 #include "records/block_type.h"
@@ -23,11 +25,41 @@ struct ChartCursor {
 };
 alignas(8) thread_local ChartCursor g_charts, g_chartsV6;
 
+// The m_cBlock attribute of a block type the walk met, while the store's
+// change stamp stays what it was when it was read: the blocks of a chart
+// share a few types, whose attribute each block would look up again.
+struct TypeAttr {
+  std::uint64_t type = 0;  // 0: none kept
+  std::int32_t mcBlock = 0;
+};
+constexpr std::size_t kTypeAttrs = 16;
+
 // The cursor of one chart-object reader.
 struct ObjectCursor {
   std::uint64_t body = 0;  // 0 before the first MODE_FIRST
   alignas(8) std::uint8_t iterator[16] = {};
+  std::uint64_t stamp = 0;  // the change stamp the kept attributes were read at
+  TypeAttr types[kTypeAttrs] = {};
 };
+
+// The m_cBlock attribute of a block type, kept in the cursor for the next
+// block of the same type while nothing in the store changed.
+std::uint64_t typeAttr(std::uint16_t t, ObjectCursor& cur, std::uint64_t type, std::int32_t* value) {
+  std::uint64_t stamp = 0;
+  if (std::uint64_t w = tms_ChangeStampGet(t, &stamp); failed(w)) return w;
+  if (stamp != cur.stamp) {
+    for (TypeAttr& kept : cur.types) kept = TypeAttr{};
+    cur.stamp = stamp;
+  }
+  TypeAttr& slot = cur.types[(type ^ (type >> 5)) % kTypeAttrs];
+  if (slot.type == type) {
+    *value = slot.mcBlock;
+    return 0;
+  }
+  if (std::uint64_t w = serverAttr(t, type, "m_cBlock", value); failed(w)) return w;
+  slot = TypeAttr{type, *value};
+  return 0;
+}
 alignas(8) thread_local ObjectCursor g_objects, g_objectsV6;
 
 // Fills the fields shared by both chart records; *location gets where a read
@@ -168,7 +200,7 @@ std::uint64_t jixObjectsGet(std::int32_t fnId, ObjectCursor& cur, std::int32_t m
       bt::name.get(ty, rec.typeName, sizeof rec.typeName);
       rec.typeFlagC = bt::flagC.get(ty);
       rec.typeFlagD = bt::flagD.get(ty);
-      if (std::uint64_t w = serverAttr(t, typeId, "m_cBlock", &rec.mcBlock); failed(w)) return c.callee(w, 13);
+      if (std::uint64_t w = typeAttr(t, cur, typeId, &rec.mcBlock); failed(w)) return c.callee(w, 13);
       if (bl::comment.raw(b)[0] != 0) bl::comment.get(b, rec.comment, sizeof rec.comment);
       else bt::comment.get(ty, rec.comment, sizeof rec.comment);
       alignas(8) std::uint8_t mc[16] = {};

@@ -3,6 +3,7 @@
 // pool DBs from their occupants with the repair of an unreadable parameter,
 // the end codes and the refused DB kinds.
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,62 @@ TEST_F(DbElements, ParameterDbDeliversResourceNameAndValue) {
 // (also one written and aborted), a parameter type's data type, the parameter
 // an element is configured for. A parameter that two elements name lies where
 // its first element lies, in whichever DB it is walked.
+// Each value is delivered in the controller notation whatever form it was
+// written in, every element its own value: no text of one element leaks into
+// the next, a shorter text included.
+TEST_F(DbElements, ParameterDbValuesOfEveryDataType) {
+  struct Case {
+    const char* pin;
+    std::uint16_t dataType;
+    const char* written;
+    const char* delivered;
+  } cases[] = {
+      {"B1", SRV_DT_BOOL, "TRUE", "TRUE"},
+      {"B0", SRV_DT_BOOL, "0", "FALSE"},
+      {"I1", SRV_DT_INT, "-32768", "-32768"},
+      {"I2", SRV_DT_INT, "INT#+0012", "12"},
+      {"D1", SRV_DT_DINT, "L#70000", "70000"},
+      {"D2", SRV_DT_DINT, "-2147483648", "-2147483648"},
+      {"R1", SRV_DT_REAL, "3", "3.0"},
+      {"R2", SRV_DT_REAL, "-1195.877", "-1195.877"},
+      {"R3", SRV_DT_REAL, "1e20", "1e+20"},
+      {"R4", SRV_DT_REAL, "0.1234567891", "0.123456789"},
+      {"R5", SRV_DT_REAL, "2.5E-3", "0.0025"},
+      {"S1", SRV_DT_STRING, "TAG_1_FLOW", "TAG_1_FLOW"},
+      {"S2", SRV_DT_STRING, "it's", "it's"},
+      {"S3", SRV_DT_STRING, "", ""},
+  };
+  std::uint64_t type = tvtest::makeBlockType(
+      y5.plant.cpu, tvtest::uniqueName("T").c_str(),
+      {{"B1"}, {"B0"}, {"I1", SRV_DT_INT}, {"I2", SRV_DT_INT}, {"D1", SRV_DT_DINT}, {"D2", SRV_DT_DINT},
+       {"R1", SRV_DT_REAL}, {"R2", SRV_DT_REAL}, {"R3", SRV_DT_REAL}, {"R4", SRV_DT_REAL}, {"R5", SRV_DT_REAL},
+       {"S1", SRV_DT_STRING, 32, "DEFAULT_TEXT"}, {"S2", SRV_DT_STRING, 32}, {"S3", SRV_DT_STRING, 32, "DEFAULT"}},
+      {});
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  std::uint64_t block = tvtest::makeBlock(chart, type, "block");
+  std::uint64_t db = tvtest::makeY5Db(y5.program, 100, 0, block);
+  std::uint16_t position = 0;
+  for (const Case& c : cases) {
+    const std::uint64_t para = tvtest::paraOf(block, c.pin);
+    char value[257] = {};
+    std::strcpy(value, c.written);
+    ASSERT_EQ(read(gl_ParaValueSet(para, value, 0, 0xFFFF)).id, 0u) << c.pin;
+    element(db, para, position);
+    position = static_cast<std::uint16_t>(position + 4);
+  }
+  Got g = walk(db);
+  ASSERT_EQ(g.elements.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const OutY5DbElem& e = g.elements[i];
+    EXPECT_STREQ(e.name, cases[i].pin);
+    EXPECT_EQ(e.dataType, cases[i].dataType) << cases[i].pin;
+    EXPECT_STREQ(e.value, cases[i].delivered) << cases[i].pin;
+    const std::size_t used = std::strlen(cases[i].delivered);
+    EXPECT_EQ(std::string(e.value + used, sizeof e.value - used), std::string(sizeof e.value - used, '\0'))
+        << cases[i].pin << ": the rest of the field is empty";
+  }
+}
+
 TEST_F(DbElements, ParameterDbWalksFollowTheStoreBetweenWalks) {
   std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(),
                                              {{"X", SRV_DT_REAL}, {"N", SRV_DT_INT, 0, "INT#7"}, {"M", SRV_DT_INT}},

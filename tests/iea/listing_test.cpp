@@ -122,6 +122,31 @@ TEST_F(Listing, JixObjectsBlocksThenNestedChart) {
   EXPECT_EQ(recs[2].instanceClass, 0);
 }
 
+// Both blocks share a type: each delivers the type's m_cBlock as the store
+// holds it when the block is delivered, also when it changes between two
+// blocks of one walk.
+TEST_F(Listing, JixObjectsTypeAttributeFollowsItsChanges) {
+  auto setMc = [&](const char* value) {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), type, "m_cBlock", value)).id, 0u);
+    tx.commit();
+  };
+  auto step = [&](std::int32_t mode) {
+    OutIeaJixObject out;
+    TvObjectId object = 0;
+    EXPECT_EQ(read(iea_JixObjectsGet(mode, c1, 0xFFFF, &object, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+    return out.mcBlock;
+  };
+  EXPECT_EQ(step(MODE_FIRST), 0);
+  EXPECT_EQ(step(MODE_NEXT), 0);
+  setMc("1");
+  EXPECT_EQ(step(MODE_FIRST), 1);
+  setMc("7");
+  EXPECT_EQ(step(MODE_NEXT), 7) << "changed between two blocks of one walk";
+  setMc(nullptr);
+  EXPECT_EQ(step(MODE_FIRST), 0) << "removed";
+}
+
 TEST_F(Listing, JixObjectsOwnCommentChartNumbersAndRefusals) {
   {
     tvtest::Tx tx;

@@ -1797,6 +1797,140 @@ TEST_F(FolderImage, TablesFoundDamagedWhileTheImageStandsAreMadeAnewFromIt) {
   EXPECT_EQ(quassel_ctl_Dump(), dump);
 }
 
+// The root page of a table of the file.
+std::uint32_t rootPage(const std::string& file, const char* table) {
+  sqlite3* db = nullptr;
+  long long root = 0;
+  const std::string sql = std::string("SELECT rootpage FROM sqlite_schema WHERE name = '") + table + "'";
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, kOurFiles) == SQLITE_OK)
+    sqlite3_exec(db, sql.c_str(), [](void* out, int, char** v, char**) {
+      *static_cast<long long*>(out) = std::atoll(v[0]);
+      return 0;
+    }, &root, nullptr);
+  sqlite3_close(db);
+  return static_cast<std::uint32_t>(root);
+}
+
+// A page of the tables that no fold touches is damaged while the image
+// stands for them. The user works on, a session is killed, and the folder
+// opens with every commit from the image and the log; closes fold into the
+// tables past the damage, and a new image is written when enough changed.
+// The tables alone (the image gone) are refused: the image stood for them.
+TEST_F(FolderImage, ADamagedPageBehindTheImageHidesNoCommitAndRefusesNothing) {
+  open();
+  build();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  ASSERT_TRUE(imageStands());
+  // The inverse links: the items' commits never change them.
+  const std::uint32_t root = rootPage(file_, "inverses");
+  ASSERT_GT(root, 1u);
+  writeFile(file_, flipped(bytesOf(file_), std::size_t(root - 1) * 4096 + 2000));
+  const std::string firstImage = bytesOf(image());
+
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (id(gl_TaskConnect(folder_.c_str())) != 0) ::_exit(3);
+    for (std::uint32_t n = 6; n <= 9; ++n)
+      if (id(commitItem(counter_, n)) != 0) ::_exit(4);
+    ::_exit(0);  // killed: no disconnect, the log keeps the commits
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  open();
+  EXPECT_EQ(items(counter_), oneTo(9));
+  ASSERT_EQ(id(commitItem(counter_, 10)), 0u);
+  const std::string dump = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_TRUE(imageStands()) << "the close folded the commits and kept the image";
+  EXPECT_EQ(bytesOf(image()), firstImage);
+
+  // The tables alone: refused.
+  const std::string copy = base_ + "/tables";
+  fs::create_directories(copy);
+  for (const char* name : {"/charts.db", "/charts.db-wal"})
+    if (fs::exists(folder_ + name)) fs::copy_file(folder_ + name, copy + name);
+  EXPECT_EQ(read(gl_TaskConnect(copy.c_str())).id, TMS_DB_DAMAGED);
+
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  ASSERT_NO_FATAL_FAILURE(commitLarge(1));
+  const std::string larger = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_TRUE(imageStands());
+  EXPECT_NE(bytesOf(image()), firstImage) << "a new image for the larger change";
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), larger);
+  EXPECT_EQ(items(counter_), oneTo(10));
+}
+
+// A page that a fold touches is damaged while the image stands: the close
+// whose fold meets it makes the file anew from the store. A writer killed at
+// any write of that close leaves a folder that opens with every commit.
+TEST_F(FolderImage, AWriterKilledWhileItMakesTheFileAnewLosesNothing) {
+  open();
+  build();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::uint32_t root = rootPage(file_, "objects");
+  ASSERT_GT(root, 1u);
+  writeFile(file_, flipped(bytesOf(file_), std::size_t(root - 1) * 4096 + 2000));
+  const std::string file = bytesOf(file_), img = bytesOf(image());
+  killAtEveryWrite({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && id(commitItem(counter_, 6)) == 0; },
+                    [&] { return id(gl_TaskDisconnect()) == 0; },
+                    [&] {
+                      ASSERT_NO_FATAL_FAILURE(open());
+                      EXPECT_EQ(items(counter_), oneTo(6));
+                      ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+                      EXPECT_TRUE(imageStands());
+                      fs::remove(image() + ".new");
+                      restore(file, img);
+                    },
+                    60});
+  // Not killed: the tables alone hold every row after the close.
+  open();
+  ASSERT_EQ(id(commitItem(counter_, 6)), 0u);
+  const std::string dump = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_TRUE(imageStands());
+  EXPECT_EQ(tablesDump(), dump);
+}
+
+// A writer killed after the fold named the new image and before the image was
+// renamed into place leaves it under its temporary name: the next open loads
+// it from there and puts it in place. An image under that name that meta does
+// not name is passed over.
+TEST_F(FolderImage, ANewImageLeftUnderItsTemporaryNameIsFound) {
+  open();
+  build();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string older = bytesOf(image());
+  open();
+  ASSERT_EQ(id(commitItem(counter_, 6)), 0u);
+  ASSERT_NO_FATAL_FAILURE(commitLarge(1));
+  const std::string dump = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string newer = bytesOf(image()), goodFile = bytesOf(file_);
+  ASSERT_NE(newer, older);
+
+  restore(goodFile, older);
+  writeFile(image() + ".new", newer);
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  EXPECT_EQ(items(counter_), oneTo(6));
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_EQ(bytesOf(image()), newer) << "put in place";
+  EXPECT_FALSE(fs::exists(image() + ".new"));
+
+  restore(goodFile, newer);
+  writeFile(image() + ".new", older);
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_EQ(bytesOf(image()), newer);
+}
+
 // A close that writes a new image writes it first (synced under its
 // temporary name), then folds the log under it, then renames it into place:
 // a write or a sync that fails on the way, wherever it falls, still answers

@@ -1,19 +1,51 @@
 // The database file of a project folder.
 //
-// Tables: meta (format, data version, next id), objects (id, kind, owner,
+// Tables: meta (format, data version, next id, the image's stamp and
+// checksum, how far the tables hold the log), objects (id, kind, owner,
 // record), links (link kind, child, parent, next child), inverses (kind, id,
 // other end; one row per direction), keys (owner, key kind, text, id, entry
-// data) and log (one entry per commit since the last fold). The file is in WAL
-// mode with synchronous=FULL: a commit that returned is on disk.
+// data) and log (one entry per commit since the last compaction). The file is
+// in WAL mode with synchronous=FULL: a commit that returned is on disk.
 //
 // A commit writes one log entry: the state after the commit of every row it
 // touched, in one checksummed blob, so that a small commit changes one page
-// of the file. The rows the log holds are written into the tables (and the
-// log emptied, in one SQLite transaction) once the log is larger than
-// kFoldBytes, when the file is closed, and when it is opened with a log left
-// by a writer that died. Loading reads the tables and puts the log's rows over
-// them before any row is checked. A new file is made under a temporary name and renamed into place,
-// so a database file is never half made.
+// of the file. Beside the file, the image (charts.db.image) holds every row
+// of the four tables in one compact, checksummed file, so that an open reads
+// one file from end to end (its checksum first, then its rows) instead of the
+// tables row by row, then puts the whole log over them. Putting an entry over
+// rows that already hold it changes nothing (an entry holds whole rows, and
+// every later change of them is in a later entry), so the log goes over the
+// image and over the tables alike, however far each holds it.
+//
+// What a close costs follows what changed: it folds the entries written since
+// the last fold into the tables, in one SQLite transaction that also marks in
+// meta how far the tables hold the log (with the image's stamp, so that the
+// mark counts only while that image stands), and leaves the image and the log
+// as they are. Once the log holds more than a share of the image's bytes (at
+// a close), or more than kFoldBytes and the image (at a commit), or when no
+// image stands, the store is compacted: its image under a new random stamp is
+// written and synced under a temporary name; one SQLite transaction folds the
+// log into the tables, names the new image in meta (stamp and checksum) and
+// empties the log; the image is renamed into place. The rewrite of every row
+// is so paid for by a share of the store in changes. A crash before that
+// transaction leaves the old image standing with the log; a crash after it
+// leaves the new one under its temporary name, where an open finds it.
+//
+// An open loads the image when its checksum is right and its stamp is meta's,
+// and the tables otherwise (a missing, stale, foreign, cut-short or damaged
+// image); either way the log goes over the rows and every row is checked the
+// same way. An image with meta's stamp but another checksum is refused as
+// damage (no crash leaves one). An open writes nothing of its own: a log left
+// by a writer that died is folded by the next close. Any change of the tables
+// by another writer (an older version of this library, another program) takes
+// the stamp out of meta through triggers, so that an image never stands for
+// tables it does not hold; our folds name the image again in the same
+// transaction, so that no step of ours takes the stamp away without naming
+// what replaces it. A fold that meets a damaged page of the tables (at a
+// close or a compaction, the store holding every row) makes the file anew
+// from the store. A new file is made under a temporary name and renamed into
+// place, so a database file is never half made. Files of format 1 have no
+// log and no image: a commit writes their tables.
 //
 // The file's header carries our application id and the format version; they
 // are checked from the raw header before SQLite opens the file, so that a file
@@ -21,23 +53,6 @@
 // checksum that the file system shim below writes and checks; the WAL is
 // checked frame by frame before SQLite reads it; the rows are checked as they
 // load; and nothing is checkpointed on close until the whole file loaded.
-//
-// Beside the file, the image (charts.db.image) holds every row of the four
-// tables in one compact, checksummed file, so that an open reads one file
-// from end to end (its checksum first, then its rows) instead of the tables
-// row by row. It is a cache: the fold on close writes a new random stamp and
-// the checksum of the image about to be written into meta in its
-// transaction, then the image is written from the store (which then equals
-// the tables) under that stamp, unless the image there still stands (nothing
-// changed since it was loaded or written). An image with meta's stamp but
-// another checksum is refused as damage (no crash leaves one). An
-// open loads the image when its checksum is right and its stamp is meta's,
-// and the tables otherwise (a missing, stale, foreign, cut-short or damaged
-// image); either way the log goes over the rows and every row is checked the
-// same way. Any change of the tables takes the stamp out of meta: our folds
-// and writes do it themselves, and triggers do it for any other writer (an
-// older version of this library, another program), so that an image never
-// stands for tables it does not hold. Files of format 1 have no image.
 #include "durable.h"
 
 #include <errno.h>

@@ -2,10 +2,10 @@
 // file, written at every committed change before the change counts as done.
 // A commit appends one entry to the file's log (all rows it changed, in one
 // blob). Beside the file an image of the tables holds every row, from which
-// an open loads them in one pass, then puts the log over them. The log is
-// folded into the tables, under a new image, when it grows to a share of the
-// image (at a commit or at the close); a close after a small change writes
-// nothing.
+// an open loads them in one pass, then puts the log over them. A close folds
+// the commits since the last fold into the tables and keeps the image and the
+// log; once the log grows to a share of the image (at a commit or at the
+// close) it is folded under a new image and emptied.
 // The folder is locked (an advisory lock) while its database is open, so that
 // one process at a time writes it.
 #pragma once

@@ -1,19 +1,51 @@
 // The database file of a project folder.
 //
-// Tables: meta (format, data version, next id), objects (id, kind, owner,
+// Tables: meta (format, data version, next id, the image's stamp and
+// checksum, how far the tables hold the log), objects (id, kind, owner,
 // record), links (link kind, child, parent, next child), inverses (kind, id,
 // other end; one row per direction), keys (owner, key kind, text, id, entry
-// data) and log (one entry per commit since the last fold). The file is in WAL
-// mode with synchronous=FULL: a commit that returned is on disk.
+// data) and log (one entry per commit since the last compaction). The file is
+// in WAL mode with synchronous=FULL: a commit that returned is on disk.
 //
 // A commit writes one log entry: the state after the commit of every row it
 // touched, in one checksummed blob, so that a small commit changes one page
-// of the file. The rows the log holds are written into the tables (and the
-// log emptied, in one SQLite transaction) once the log is larger than
-// kFoldBytes, when the file is closed, and when it is opened with a log left
-// by a writer that died. Loading reads the tables and puts the log's rows over
-// them before any row is checked. A new file is made under a temporary name and renamed into place,
-// so a database file is never half made.
+// of the file. Beside the file, the image (charts.db.image) holds every row
+// of the four tables in one compact, checksummed file, so that an open reads
+// one file from end to end (its checksum first, then its rows) instead of the
+// tables row by row, then puts the whole log over them. Putting an entry over
+// rows that already hold it changes nothing (an entry holds whole rows, and
+// every later change of them is in a later entry), so the log goes over the
+// image and over the tables alike, however far each holds it.
+//
+// What a close costs follows what changed: it folds the entries written since
+// the last fold into the tables, in one SQLite transaction that also marks in
+// meta how far the tables hold the log (with the image's stamp, so that the
+// mark counts only while that image stands), and leaves the image and the log
+// as they are. Once the log holds more than a share of the image's bytes (at
+// a close), or more than kFoldBytes and the image (at a commit), or when no
+// image stands, the store is compacted: its image under a new random stamp is
+// written and synced under a temporary name; one SQLite transaction folds the
+// log into the tables, names the new image in meta (stamp and checksum) and
+// empties the log; the image is renamed into place. The rewrite of every row
+// is so paid for by a share of the store in changes. A crash before that
+// transaction leaves the old image standing with the log; a crash after it
+// leaves the new one under its temporary name, where an open finds it.
+//
+// An open loads the image when its checksum is right and its stamp is meta's,
+// and the tables otherwise (a missing, stale, foreign, cut-short or damaged
+// image); either way the log goes over the rows and every row is checked the
+// same way. An image with meta's stamp but another checksum is refused as
+// damage (no crash leaves one). An open writes nothing of its own: a log left
+// by a writer that died is folded by the next close. Any change of the tables
+// by another writer (an older version of this library, another program) takes
+// the stamp out of meta through triggers, so that an image never stands for
+// tables it does not hold; our folds name the image again in the same
+// transaction, so that no step of ours takes the stamp away without naming
+// what replaces it. A fold that meets a damaged page of the tables (at a
+// close or a compaction, the store holding every row) makes the file anew
+// from the store. A new file is made under a temporary name and renamed into
+// place, so a database file is never half made. Files of format 1 have no
+// log and no image: a commit writes their tables.
 //
 // The file's header carries our application id and the format version; they
 // are checked from the raw header before SQLite opens the file, so that a file
@@ -21,23 +53,6 @@
 // checksum that the file system shim below writes and checks; the WAL is
 // checked frame by frame before SQLite reads it; the rows are checked as they
 // load; and nothing is checkpointed on close until the whole file loaded.
-//
-// Beside the file, the image (charts.db.image) holds every row of the four
-// tables in one compact, checksummed file, so that an open reads one file
-// from end to end (its checksum first, then its rows) instead of the tables
-// row by row. It is a cache: the fold on close writes a new random stamp and
-// the checksum of the image about to be written into meta in its
-// transaction, then the image is written from the store (which then equals
-// the tables) under that stamp, unless the image there still stands (nothing
-// changed since it was loaded or written). An image with meta's stamp but
-// another checksum is refused as damage (no crash leaves one). An
-// open loads the image when its checksum is right and its stamp is meta's,
-// and the tables otherwise (a missing, stale, foreign, cut-short or damaged
-// image); either way the log goes over the rows and every row is checked the
-// same way. Any change of the tables takes the stamp out of meta: our folds
-// and writes do it themselves, and triggers do it for any other writer (an
-// older version of this library, another program), so that an image never
-// stands for tables it does not hold. Files of format 1 have no image.
 #include "durable.h"
 
 #include <errno.h>
@@ -84,8 +99,12 @@ constexpr const char* kImageTemp = "charts.db.image.new";
 // and written as they are (without a log); a file of format 2 gets its log
 // table, and format 3, when it is first opened.
 constexpr std::int32_t kFormat = 3;
-// The log is folded into the tables once its entries hold more bytes.
+// A commit folds the log into the tables (under a new image) once its
+// entries hold more bytes than this and than the image.
 constexpr std::size_t kFoldBytes = 4 << 20;
+// The close folds the log (under a new image) when its entries hold more
+// than a share of the image's bytes (1/kCloseShare), or when no image stands.
+constexpr std::size_t kCloseShare = 4;
 constexpr std::uint32_t kApplicationId = 0x54565842;  // "TVXB"
 constexpr const char* kVfsName = "talvex-unix";
 
@@ -595,15 +614,9 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
     f->format_ = kFormat;
   }
   if (std::uint32_t e = f->prepare()) return e;
-  // A log left by a writer that died is folded first: the conversion below
-  // writes the tables.
-  if (f->logBytes_ > 0)
-    if (std::uint32_t e = f->fold()) {
-      // Tables found damaged while the image and the log gave every row:
-      // the file is made anew from them.
-      if (e != TMS_DB_DAMAGED || !f->fromImage_) return e == TMS_DB_DAMAGED ? TMS_DB_WRITE_FAILED : e;
-      if ((e = f->rebuild(folder, store))) return e;
-    }
+  // A log left by a writer that died stays where it is: it loaded over the
+  // rows like any log, and the close folds it when it is large enough.
+  f->folder_ = folder;
   if (std::uint32_t e = f->convertOlderData(store)) return e;
   // Programs written before their mapping objects were made with the CPU get
   // them now, written through the file like any change.
@@ -907,12 +920,20 @@ std::uint32_t readEntry(const unsigned char* bytes, std::size_t size, LogRows& r
   return r.ok ? 0 : TMS_DB_DAMAGED;
 }
 
-// Reads every entry of the log, oldest first.
-std::uint32_t readLog(sqlite3* db, LogRows& rows) {
-  return eachRow(db, "SELECT entry FROM log ORDER BY seq", [&](sqlite3_stmt* s) -> std::uint32_t {
-    if (sqlite3_column_type(s, 0) != SQLITE_BLOB) return TMS_DB_DAMAGED;
-    const void* bytes = sqlite3_column_blob(s, 0);
-    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, 0));
+// Reads the entries of the log after seq after, oldest first; *last gets
+// the seq of the newest, *bytesAfter the size of those after seq folded.
+std::uint32_t readLog(sqlite3* db, LogRows& rows, std::int64_t after = 0, std::int64_t* last = nullptr,
+                      std::int64_t folded = 0, std::size_t* bytesAfter = nullptr) {
+  char sql[96];
+  std::snprintf(sql, sizeof sql, "SELECT seq, entry FROM log WHERE seq > %lld ORDER BY seq",
+                static_cast<long long>(after));
+  return eachRow(db, sql, [&](sqlite3_stmt* s) -> std::uint32_t {
+    if (sqlite3_column_type(s, 1) != SQLITE_BLOB) return TMS_DB_DAMAGED;
+    const void* bytes = sqlite3_column_blob(s, 1);
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, 1));
+    const std::int64_t seq = sqlite3_column_int64(s, 0);
+    if (last) *last = seq;
+    if (bytesAfter && seq > folded) *bytesAfter += size;
     return readEntry(static_cast<const unsigned char*>(bytes), size, rows);
   });
 }
@@ -1065,11 +1086,11 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp) {
   return std::move(w.bytes);
 }
 
-// Writes bytes as the image in the folder: under a temporary name, synced,
-// then renamed into place and the folder synced, so that the image in place
-// is always a whole one. False when that failed (nothing is left behind but
-// the image that was there).
-bool writeImage(int folderFd, const std::vector<unsigned char>& bytes) {
+// Writes bytes as the next image under its temporary name, synced, so that
+// once meta names it (in the transaction of the fold it was made for) it is
+// whole on disk, before it is renamed into place (publishImage). False when
+// that failed (the temporary file is then gone).
+bool writeImageTemp(int folderFd, const std::vector<unsigned char>& bytes) {
   if (::unlinkat(folderFd, kImageTemp, 0) != 0 && errno != ENOENT) return false;
   int fd = ::openat(folderFd, kImageTemp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
@@ -1085,11 +1106,14 @@ bool writeImage(int folderFd, const std::vector<unsigned char>& bytes) {
   }
   ok = ok && !due(faults().syncIn) && ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
-  ok = ok && ::renameat(folderFd, kImageTemp, folderFd, kImageName) == 0;
-  if (!ok) {
-    ::unlinkat(folderFd, kImageTemp, 0);
-    return false;
-  }
+  if (!ok) ::unlinkat(folderFd, kImageTemp, 0);
+  return ok;
+}
+
+// The image under its temporary name renamed into place, and the folder
+// synced. Until then an open finds it under the temporary name.
+bool publishImage(int folderFd) {
+  if (::renameat(folderFd, kImageTemp, folderFd, kImageName) != 0) return false;
   ::fsync(folderFd);
   return true;
 }
@@ -1178,8 +1202,8 @@ class ImageStream {
   bool failed_ = false;
 };
 
-// The image in the folder when it is whole and holds the rows of the tables
-// that meta's stamp names, its rows ready to be read; null when there is
+// The image under name in the folder when it is whole and holds the rows of
+// the tables that meta's stamp names, its rows ready to be read; null when there is
 // none, or it is of another folder or of older tables, cut short or damaged:
 // the tables are then read. (A right checksum does not make its rows sound:
 // they are checked as the tables' are.)
@@ -1188,12 +1212,13 @@ class ImageStream {
 // transaction of the fold that the image was made for: a whole image that
 // carries the stamp but not that checksum (an older image, or one made by
 // hand, given the current stamp) claims to stand for tables it was not made
-// of, which no crash leaves (the stamp is new at every fold, the image is
-// renamed into place whole), so *refused is set to TMS_DB_DAMAGED.
-std::unique_ptr<ImageStream> openImage(int folderFd, const Stamp& stamp, std::uint64_t imageSum, ImageHeader* header,
-                                       std::uint32_t* refused) {
+// of, which no crash leaves (the stamp is new at every fold, and the image is
+// whole and synced before meta names it), so *refused is set to
+// TMS_DB_DAMAGED.
+std::unique_ptr<ImageStream> openImage(int folderFd, const char* name, const Stamp& stamp, std::uint64_t imageSum,
+                                       ImageHeader* header, std::uint32_t* refused) {
   *refused = 0;
-  int fd = ::openat(folderFd, kImageName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(sizeof(ImageHeader) + 8) ||
@@ -1515,8 +1540,12 @@ std::uint32_t ProjectFile::load(Store& store) {
   std::string data;
   std::int64_t nextId = -1;
   Stamp stamp{};
-  bool stamped = false, summed = false;
+  bool stamped = false, summed = false, marked = false;
   std::uint64_t imageSum = 0;
+  // How far the tables hold the log: valid while meta's stamp is the one it
+  // was written with (a fold by any other writer takes the stamp out).
+  Stamp foldedStamp{};
+  std::int64_t foldedSeq = 0;
   std::uint32_t e = eachRow(db_, "SELECT name, value FROM meta", [&](sqlite3_stmt* s) -> std::uint32_t {
     const char* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     if (!name) return TMS_DB_DAMAGED;
@@ -1532,6 +1561,12 @@ std::uint32_t ProjectFile::load(Store& store) {
                sqlite3_column_bytes(s, 1) == static_cast<int>(sizeof imageSum)) {
       std::memcpy(&imageSum, sqlite3_column_blob(s, 1), sizeof imageSum);
       summed = true;
+    } else if (std::strcmp(name, "folded") == 0 && sqlite3_column_type(s, 1) == SQLITE_BLOB &&
+               sqlite3_column_bytes(s, 1) == static_cast<int>(foldedStamp.size() + sizeof foldedSeq)) {
+      const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(s, 1));
+      std::memcpy(foldedStamp.data(), b, foldedStamp.size());
+      std::memcpy(&foldedSeq, b + foldedStamp.size(), sizeof foldedSeq);
+      marked = true;
     }
     return 0;
   });
@@ -1547,16 +1582,25 @@ std::uint32_t ProjectFile::load(Store& store) {
   // named the image's checksum too has its tables read once.
   ImageHeader header{};
   std::unique_ptr<ImageStream> image;
+  // A writer that died between the fold naming a new image and the image's
+  // rename left it under its temporary name.
+  bool fromTemp = false;
   if (format >= 3 && stamped && summed) {
-    image = openImage(folderFd_, stamp, imageSum, &header, &e);
+    image = openImage(folderFd_, kImageName, stamp, imageSum, &header, &e);
     if (e) return e;
+    if (!image) {
+      image = openImage(folderFd_, kImageTemp, stamp, imageSum, &header, &e);
+      if (e) return e;
+      fromTemp = static_cast<bool>(image);
+    }
   }
   std::optional<AheadWhileLoading> ahead;
   if (!image) ahead.emplace(db_);
 
   // The log's rows go over them.
   LogRows log;
-  if (format >= 3 && (e = readLog(db_, log))) return e;
+  foldedSeq_ = marked && stamped && foldedStamp == stamp && foldedSeq > 0 ? foldedSeq : 0;
+  if (format >= 3 && (e = readLog(db_, log, 0, nullptr, foldedSeq_, &unfoldedBytes_))) return e;
   logBytes_ = log.bytes;
   nextId = std::max(nextId, static_cast<std::int64_t>(log.nextId));
 
@@ -1582,7 +1626,13 @@ std::uint32_t ProjectFile::load(Store& store) {
     e = RES_NO_MEMORY;  // rows too large for this machine's memory
   }
   if (e) return e;
-  imageCurrent_ = fromImage_ = static_cast<bool>(image);
+  imageStands_ = static_cast<bool>(image);
+  imageBytes_ = image ? image->rowsEnd() + sizeof(std::uint64_t) : 0;
+  stamp_ = stamp;
+  imageSum_ = imageSum;
+  // The image found under its temporary name goes into place (when that
+  // fails, it is found there again).
+  if (fromTemp) publishImage(folderFd_);
   dataVersion_ = data;
   Store::loadNextId(static_cast<std::uint64_t>(nextId));
   writtenNextId_ = static_cast<std::uint64_t>(nextId);
@@ -1631,19 +1681,71 @@ void bindId(sqlite3_stmt* s, int i, std::uint64_t v) { sqlite3_bind_int64(s, i, 
 
 std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
   if (format_ < 3) return writeRows(store, rows, nullptr);
+  if (std::uint32_t e = appendEntry(store, rows, nullptr)) return e;
+  // The change is written. A log past its bound (one that grows with the
+  // store, so that the rewrite of every row is paid for by as many bytes of
+  // changes) is folded under a new image, unless another transaction holds
+  // changes the image must not take in; one that fails leaves the log, to be
+  // folded later.
+  if (logBytes_ > std::max(kFoldBytes, imageBytes_) && store.openCount() == 1) compact(store);
+  return 0;
+}
+
+std::uint32_t ProjectFile::appendEntry(const Store& store, const WriteSet& rows, const char* newDataVersion) {
   std::vector<unsigned char> entry;
   try {
     entry = logEntry(store, rows);
   } catch (const std::bad_alloc&) {
     return TMS_DB_WRITE_FAILED;
   }
-  // One statement: SQLite makes it a transaction of its own.
+  // Alone, one statement: SQLite makes it a transaction of its own; with a
+  // new data version, one transaction with the change of meta.
+  if (newDataVersion && !run(st_[kBegin])) {
+    exec(db_, "ROLLBACK");
+    return TMS_DB_WRITE_FAILED;
+  }
   sqlite3_bind_blob(st_[kLogAppend], 1, entry.data(), static_cast<int>(entry.size()), SQLITE_STATIC);
-  if (!run(st_[kLogAppend])) return TMS_DB_WRITE_FAILED;
+  bool ok = run(st_[kLogAppend]);
+  if (newDataVersion) {
+    if (ok) {
+      sqlite3_bind_text(st_[kMetaSet], 1, "data_version", -1, SQLITE_STATIC);
+      sqlite3_bind_text(st_[kMetaSet], 2, newDataVersion, -1, SQLITE_STATIC);
+      ok = run(st_[kMetaSet]);
+    }
+    ok = ok && run(st_[kCommit]);
+    if (!ok) run(st_[kRollback]);
+  }
+  if (!ok) return TMS_DB_WRITE_FAILED;
   logBytes_ += entry.size();
-  // The change is written; a fold that fails leaves it in the log, to be
-  // folded later.
-  if (logBytes_ > kFoldBytes) fold();
+  unfoldedBytes_ += entry.size();
+  return 0;
+}
+
+std::uint32_t ProjectFile::compact(const Store& store) {
+  // The image of the store (which the tables equal once the log is folded)
+  // under a new stamp, written and synced under its temporary name; then the
+  // log folded with that stamp and the image's checksum put into meta; then
+  // the image renamed into place. A failure before the fold's commit leaves
+  // the image there was standing with the log; a crash after it leaves the
+  // new image under its temporary name, where the next open finds it.
+  const Stamp stamp = newStamp();
+  std::vector<unsigned char> image;
+  try {
+    image = imageOf(store, stamp);
+  } catch (const std::bad_alloc&) {
+    return RES_NO_MEMORY;
+  }
+  std::uint64_t sum = 0;
+  std::memcpy(&sum, image.data() + image.size() - sizeof sum, sizeof sum);
+  if (!writeImageTemp(folderFd_, image)) return TMS_DB_WRITE_FAILED;
+  if (std::uint32_t e = fold(&stamp, sum)) {
+    ::unlinkat(folderFd_, kImageTemp, 0);
+    // A page of the tables that does not check, met while the store holds
+    // every row: the file is made anew from the store.
+    return e == TMS_DB_DAMAGED ? rebuild(store) : e;
+  }
+  publishImage(folderFd_);
+  imageBytes_ = image.size();
   return 0;
 }
 
@@ -1652,8 +1754,10 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
     exec(db_, "ROLLBACK");
     return TMS_DB_WRITE_FAILED;
   }
+  // The entries the tables do not hold yet.
   LogRows log;
-  bool ok = readLog(db_, log) == 0;
+  std::int64_t last = foldedSeq_;
+  bool ok = readLog(db_, log, foldedSeq_, &last) == 0;
   for (const auto& [id, o] : log.objects) {
     if (!ok) break;
     sqlite3_stmt* s = st_[o ? kObjectSet : kObjectDelete];
@@ -1700,23 +1804,50 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
     bindId(st_[kMetaSet], 2, log.nextId);
     ok = run(st_[kMetaSet]);
   }
-  // The tables changed: the image of them there was stands for them no more.
-  // With a stamp, meta names the image about to be written, and the
-  // triggers that take the stamp out at any other change are in place.
-  if (ok && stamp) {
+  // The tables changed, and the triggers took the image's stamp out of meta.
+  // With a new stamp, meta names the image written for the tables now, and
+  // the log is emptied. Otherwise the image there was still stands, with the
+  // log (kept whole) over it: meta names it again, and marks how far the
+  // tables hold the log. Without an image the log serves the tables alone
+  // and is emptied.
+  Stamp keep = stamp_;
+  const Stamp* named = stamp ? stamp : imageStands_ ? &keep : nullptr;
+  const std::uint64_t namedSum = stamp ? imageSum : imageSum_;
+  if (ok && named) {
     sqlite3_bind_text(st_[kMetaSet], 1, "image", -1, SQLITE_STATIC);
-    sqlite3_bind_blob(st_[kMetaSet], 2, stamp->data(), static_cast<int>(stamp->size()), SQLITE_STATIC);
+    sqlite3_bind_blob(st_[kMetaSet], 2, named->data(), static_cast<int>(named->size()), SQLITE_STATIC);
     ok = run(st_[kMetaSet]);
     sqlite3_bind_text(st_[kMetaSet], 1, "image_sum", -1, SQLITE_STATIC);
-    sqlite3_bind_blob(st_[kMetaSet], 2, &imageSum, static_cast<int>(sizeof imageSum), SQLITE_STATIC);
+    sqlite3_bind_blob(st_[kMetaSet], 2, &namedSum, static_cast<int>(sizeof namedSum), SQLITE_STATIC);
     ok = ok && run(st_[kMetaSet]) && exec(db_, imageTriggers().c_str());
-  } else if (ok) {
-    ok = run(st_[kImageForget]);
   }
-  imageCurrent_ = false;
-  if (ok && run(st_[kLogEmpty]) && run(st_[kCommit])) {
+  const bool keepLog = ok && !stamp && imageStands_;
+  if (keepLog) {
+    unsigned char mark[16 + sizeof last];
+    std::memcpy(mark, keep.data(), keep.size());
+    std::memcpy(mark + keep.size(), &last, sizeof last);
+    sqlite3_bind_text(st_[kMetaSet], 1, "folded", -1, SQLITE_STATIC);
+    sqlite3_bind_blob(st_[kMetaSet], 2, mark, static_cast<int>(sizeof mark), SQLITE_STATIC);
+    ok = run(st_[kMetaSet]);
+  } else if (ok) {
+    ok = run(st_[kLogEmpty]) && exec(db_, "DELETE FROM meta WHERE name = 'folded'");
+  }
+  if (ok && run(st_[kCommit])) {
     writtenNextId_ = std::max(writtenNextId_, log.nextId);
-    logBytes_ = 0;
+    unfoldedBytes_ = 0;
+    if (keepLog) {
+      foldedSeq_ = last;
+    } else {
+      logBytes_ = 0;
+      foldedSeq_ = 0;
+    }
+    if (stamp) {
+      // Meta names the new image: whole and synced under its temporary name,
+      // the next open finds it there until it is renamed.
+      stamp_ = *stamp;
+      imageSum_ = imageSum;
+      imageStands_ = true;
+    }
     return 0;
   }
   // A page of the tables that does not check, or a tree that does not hold
@@ -1726,20 +1857,12 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
   return failed == SQLITE_IOERR_DATA || (failed & 0xFF) == SQLITE_CORRUPT ? TMS_DB_DAMAGED : TMS_DB_WRITE_FAILED;
 }
 
-std::uint32_t ProjectFile::rebuild(const std::string& folder, const Store& store) {
-  // Nothing but the file may hold a commit when it is replaced: the WAL is
-  // checkpointed into it and emptied first (a WAL left beside the new file
-  // would be read as its own).
-  if (!exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)")) return TMS_DB_WRITE_FAILED;
-  for (sqlite3_stmt*& s : st_) {
-    sqlite3_finalize(s);
-    s = nullptr;
-  }
-  sqlite3_close(db_);
-  db_ = nullptr;
+std::uint32_t ProjectFile::rebuild(const Store& store) {
   // The new file holds the store's rows, with meta naming the image written
-  // after it. Until it is renamed into place the old file (with its log)
-  // still opens through the image; after, its own tables open it.
+  // (and synced, under its temporary name) before it. Until it is renamed
+  // into place the old file (with its log) still opens through the image
+  // there was; after, the new image opens it (found under its temporary name
+  // until it is renamed too), and its own tables without it.
   const Stamp stamp = newStamp();
   std::vector<unsigned char> image;
   try {
@@ -1749,6 +1872,20 @@ std::uint32_t ProjectFile::rebuild(const std::string& folder, const Store& store
   }
   std::uint64_t sum = 0;
   std::memcpy(&sum, image.data() + image.size() - sizeof sum, sizeof sum);
+  if (!writeImageTemp(folderFd_, image)) return TMS_DB_WRITE_FAILED;
+  // Nothing but the file may hold a commit when it is replaced: the WAL is
+  // checkpointed into it and emptied first (a WAL left beside the new file
+  // would be read as its own).
+  if (!exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)")) {
+    ::unlinkat(folderFd_, kImageTemp, 0);
+    return TMS_DB_WRITE_FAILED;
+  }
+  for (sqlite3_stmt*& s : st_) {
+    sqlite3_finalize(s);
+    s = nullptr;
+  }
+  sqlite3_close(db_);
+  db_ = nullptr;
   auto fill = [&](sqlite3* db) {
     sqlite3_stmt* st[5] = {};
     const char* sql[5] = {"INSERT INTO objects VALUES(?1, ?2, ?3, ?4)", "INSERT INTO links VALUES(?1, ?2, ?3, ?4)",
@@ -1798,43 +1935,47 @@ std::uint32_t ProjectFile::rebuild(const std::string& folder, const Store& store
     for (sqlite3_stmt* s : st) sqlite3_finalize(s);
     return ok;
   };
-  const std::string path = folder + "/" + kFileName;
-  if (std::uint32_t e = createFile(folder, path, writtenNextId_, fill, dataVersion_.c_str())) return e;
-  imageCurrent_ = writeImage(folderFd_, image);
-  logBytes_ = 0;
+  const std::string path = folder_ + "/" + kFileName;
+  const std::uint32_t made = createFile(folder_, path, writtenNextId_, fill, dataVersion_.c_str());
+  if (made) {
+    // The old file (its tables and its log) stays, and so does its image.
+    ::unlinkat(folderFd_, kImageTemp, 0);
+  } else {
+    logBytes_ = unfoldedBytes_ = 0;
+    foldedSeq_ = 0;
+    stamp_ = stamp;
+    imageSum_ = sum;
+    imageStands_ = true;
+    imageBytes_ = image.size();
+    publishImage(folderFd_);
+  }
+  // The file in place (the new one, or the old one when it could not be
+  // made) is opened again for the commits that follow.
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
                       kVfsName) != SQLITE_OK ||
       sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK ||
       !exec(db_, "PRAGMA synchronous=FULL"))
     return TMS_DB_WRITE_FAILED;
-  return prepare();
+  if (std::uint32_t e = prepare()) return e;
+  return made;
 }
 
 void ProjectFile::close() {
-  // Nothing changed since the image was loaded or written: it still stands.
-  if (imageCurrent_ && logBytes_ == 0) return;
-  // A file without a log has no image; nor is an image written of a store
-  // with changes not committed (it would hold rows the tables do not).
-  if (format_ < 3 || !store_ || store_->journalSize() > 0) {
-    if (logBytes_ > 0) fold();
+  // A file without a log writes its tables at each commit.
+  if (format_ < 3 || !store_ || !db_) return;
+  const bool committed = store_->journalSize() == 0;
+  // A new image, when none stands or what changed since it is a sizeable
+  // share of it (never of a store with changes not committed: it would hold
+  // rows the log does not).
+  if (committed && (!imageStands_ || logBytes_ * kCloseShare > imageBytes_)) {
+    compact(*store_);
     return;
   }
-  // The image of the store (which the tables equal once the log is folded)
-  // under a new stamp; the log folded with that stamp and the image's
-  // checksum put into meta; then the image written. A failure of any leaves
-  // the tables (and the log) holding every commit; the next open reads them.
-  const Stamp stamp = newStamp();
-  std::vector<unsigned char> image;
-  try {
-    image = imageOf(*store_, stamp);
-  } catch (const std::bad_alloc&) {
-    if (logBytes_ > 0) fold();
-    return;
-  }
-  std::uint64_t sum = 0;
-  std::memcpy(&sum, image.data() + image.size() - sizeof sum, sizeof sum);
-  if (fold(&stamp, sum)) return;
-  imageCurrent_ = writeImage(folderFd_, image);
+  // Otherwise the commits since the last fold go into the tables, and the
+  // image stays with the log over it. A page found damaged on the way, while
+  // the store holds every row, has the file made anew from the store.
+  if (unfoldedBytes_ == 0) return;
+  if (fold(nullptr, 0) == TMS_DB_DAMAGED && committed) rebuild(*store_);
 }
 
 std::uint32_t ProjectFile::writeRows(const Store& store, const WriteSet& rows, const char* newDataVersion) {
@@ -1898,7 +2039,7 @@ std::uint32_t ProjectFile::writeRows(const Store& store, const WriteSet& rows, c
   }
   if (ok && format_ >= 3) {
     ok = run(st_[kImageForget]);  // the tables change: an image of them is stale
-    imageCurrent_ = false;
+    imageStands_ = false;
   }
   std::uint64_t nextId = store.nextId();
   if (ok && nextId != writtenNextId_) {
@@ -1933,7 +2074,11 @@ std::uint32_t ProjectFile::convertOlderData(Store& store) {
     if (o.record.size() < layoutSize(o.kind)) rows.objects.push_back(o.id);
   });
   for (std::uint64_t id : rows.objects) store.loadResize(id, layoutSize(store.find(id)->kind));
-  return writeRows(store, rows, dataVersion());
+  // A file with a log takes them as one entry, beside the new data version,
+  // so that the tables (and the image that stands for them) stay as they are.
+  const std::uint32_t e = format_ >= 3 ? appendEntry(store, rows, dataVersion()) : writeRows(store, rows, dataVersion());
+  if (!e) dataVersion_ = dataVersion();
+  return e;
 }
 
 }  // namespace talvex::quassel

@@ -1,10 +1,11 @@
 // The database file of a project folder: the store's rows kept in one SQLite
 // file, written at every committed change before the change counts as done.
 // A commit appends one entry to the file's log (all rows it changed, in one
-// blob); the log is folded into the tables when it grows past a bound, when
-// the file is closed and when it is opened after a writer died. On close an
-// image of the tables is written beside the file, from which the next open
-// loads every row in one pass.
+// blob). Beside the file an image of the tables holds every row, from which
+// an open loads them in one pass, then puts the log over them. A close folds
+// the commits since the last fold into the tables and keeps the image and the
+// log; once the log grows to a share of the image (at a commit or at the
+// close) it is folded under a new image and emptied.
 // The folder is locked (an advisory lock) while its database is open, so that
 // one process at a time writes it.
 #pragma once
@@ -39,30 +40,45 @@ class ProjectFile : public CommitSink {
   std::uint32_t prepare();
   std::uint32_t convertOlderData(Store& store);
   // One SQLite transaction of the rows into the tables, with a new data
-  // version when given.
+  // version when given (a file without a log).
   std::uint32_t writeRows(const Store& store, const WriteSet& rows, const char* newDataVersion);
-  // Writes the rows the log holds into the tables and empties the log, in one
-  // SQLite transaction, which also puts stamp and imageSum into meta as the
-  // stamp and checksum of the image about to be written (null: no image
-  // stands for the tables).
-  std::uint32_t fold(const std::array<unsigned char, 16>* stamp = nullptr, std::uint64_t imageSum = 0);
-  // On close: the log folded, and the image of the tables written when the
-  // one there does not stand for them.
+  // Appends the log entry of the rows, with a new data version (in the same
+  // transaction) when given.
+  std::uint32_t appendEntry(const Store& store, const WriteSet& rows, const char* newDataVersion);
+  // Writes the rows of the log's entries that the tables do not hold yet into
+  // the tables, in one SQLite transaction. With a stamp, the transaction
+  // puts stamp and imageSum into meta as those of the image written for the
+  // tables (synced under its temporary name before) and empties the log;
+  // without one, the image there is stays named, with the whole log kept
+  // over it and marked as held by the tables.
+  std::uint32_t fold(const std::array<unsigned char, 16>* stamp, std::uint64_t imageSum);
+  // A new image of the store, the log folded under it, the image put in
+  // place; the file made anew from the store when the fold met a damaged page.
+  std::uint32_t compact(const Store& store);
+  // On close: the log folded under a new image when it is a sizeable share of
+  // the image there is, or no image stands; otherwise the commits since the
+  // last fold folded into the tables, the image and the log kept.
   void close();
-  // Makes the file anew from the store (loaded from a sound image and log)
-  // when its tables were found damaged: the new file, then its image.
-  std::uint32_t rebuild(const std::string& folder, const Store& store);
+  // Makes the file anew from the store when its tables were found damaged:
+  // the new image (under its temporary name), the new file, the image put in
+  // place.
+  std::uint32_t rebuild(const Store& store);
 
   int folderFd_ = -1;  // holds the lock
   bool sound_ = false;  // loaded and found sound: closing may checkpoint
   const Store* store_ = nullptr;  // the store loaded from the file
-  bool imageCurrent_ = false;     // the image in the folder holds the tables' rows
-  bool fromImage_ = false;        // the rows were loaded from the image
+  std::string folder_;            // the folder, an absolute path
+  bool imageStands_ = false;      // meta names an image in the folder (the log goes over it)
+  std::size_t imageBytes_ = 0;    // the size of that image
+  std::array<unsigned char, 16> stamp_{};  // its stamp and checksum, as meta holds them
+  std::uint64_t imageSum_ = 0;
+  std::int64_t foldedSeq_ = 0;    // the newest entry of the log the tables hold (0: none)
+  std::size_t unfoldedBytes_ = 0; // the size of the entries after it
   std::string dataVersion_;       // the data version meta held when loaded
   sqlite3* db_ = nullptr;
   std::uint64_t writtenNextId_ = 0;  // next_id in the meta table
   std::int64_t format_ = 0;     // the file's layout (kFormat in durable.cpp)
-  std::size_t logBytes_ = 0;    // the size of the log's entries
+  std::size_t logBytes_ = 0;    // the size of the log's entries (all made since the image)
   enum Statement {
     kBegin, kCommit, kRollback, kObjectSet, kObjectDelete, kLinkSet, kLinkDelete, kInverseSet, kInverseDelete,
     kKeySet, kKeyDelete, kMetaSet, kImageForget, kLogAppend, kLogEmpty, kStatements

@@ -1446,6 +1446,21 @@ class FolderImage : public ProjectFolder {
     EXPECT_EQ(id(gl_TaskDisconnect()), 0u);
     return dump;
   }
+  // One commit of a change that is a sizeable share of what the folder holds
+  // (a record of 16 KiB of varied bytes, made by the first call and written
+  // anew by each later one), so that the close writes the image afresh.
+  void commitLarge(std::uint8_t seed) {
+    constexpr std::uint32_t kSize = 16 * 1024;
+    TvTransaction t = 0;
+    ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+    void* record = nullptr;
+    if (!large_) {
+      ASSERT_EQ(id(tms_ObjectCreate(t, kItemKind, kSize, 0, &large_)), 0u);
+    }
+    ASSERT_EQ(id(tms_ObjectWrite(t, large_, &record)), 0u);
+    for (std::uint32_t i = 8; i < kSize; ++i) static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>((i * 31 + seed) % 251 + 1);
+    ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+  }
   // The folder's files set back to bytes kept before.
   void restore(const std::string& file, const std::string& img) {
     fs::remove(file_ + "-wal");
@@ -1456,6 +1471,7 @@ class FolderImage : public ProjectFolder {
   }
 
   std::uint64_t counter_ = 0;
+  std::uint64_t large_ = 0;  // the object commitLarge writes
 };
 
 // Closing writes the image; the next open loads every row from it, and the
@@ -1489,19 +1505,42 @@ TEST_F(FolderImage, AFolderReopensThroughItsImageWithEveryRow) {
   EXPECT_NE(quassel_ctl_Dump(), dump);
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
 
-  // A commit makes the next close fold the log and write the image afresh.
+  // A small commit goes into the log, and at the close into the tables; the
+  // image stays as it was, and the next open puts the log over its rows.
   restore(goodFile, good);
   open();
   ASSERT_EQ(id(commitItem(counter_, 6)), 0u);
   const std::string after = quassel_ctl_Dump();
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
   EXPECT_TRUE(imageStands());
-  EXPECT_NE(bytesOf(image()), good);
+  EXPECT_EQ(bytesOf(image()), good) << "a small change leaves the image as it was";
   open();
   EXPECT_EQ(quassel_ctl_Dump(), after);
   EXPECT_EQ(items(counter_), oneTo(6));
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
   EXPECT_EQ(tablesDump(), after);
+  const std::string afterFile = bytesOf(file_);
+  writeFile(image(), resealed(changed));
+  bindImage();
+  open();
+  EXPECT_NE(quassel_ctl_Dump(), after) << "the rows come from the image";
+  EXPECT_EQ(items(counter_), oneTo(6)) << "with the log over them";
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+
+  // A change that is a sizeable share of the folder has the close write the
+  // image afresh, and fold the log under it.
+  restore(afterFile, good);
+  open();
+  ASSERT_NO_FATAL_FAILURE(commitLarge(1));
+  const std::string larger = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_TRUE(imageStands());
+  EXPECT_NE(bytesOf(image()), good);
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), larger);
+  EXPECT_EQ(items(counter_), oneTo(6));
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_EQ(tablesDump(), larger);
 }
 
 // An image that does not stand for the tables is passed over: the tables are
@@ -1696,9 +1735,11 @@ TEST_F(FolderImage, AnOlderImageGivenTheCurrentStampIsRefused) {
   const std::string older = bytesOf(image());
   open();
   ASSERT_EQ(id(commitItem(counter_, 6)), 0u);
+  ASSERT_NO_FATAL_FAILURE(commitLarge(1));
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
   const std::string goodFile = bytesOf(file_), goodImage = bytesOf(image());
   ASSERT_TRUE(imageStands());
+  ASSERT_NE(goodImage, older);
   std::string restamped = older;
   restamped.replace(kStampAt, 16, goodImage.substr(kStampAt, 16));
   restamped = resealed(restamped);
@@ -1756,32 +1797,171 @@ TEST_F(FolderImage, TablesFoundDamagedWhileTheImageStandsAreMadeAnewFromIt) {
   EXPECT_EQ(quassel_ctl_Dump(), dump);
 }
 
-// Closing writes the folded tables first and the image after: a write or a
-// sync that fails on the way, wherever it falls, still answers the
-// disconnect with success (the tables, or the log, hold every commit), and
-// the next open finds every commit, from the tables when the image was not
-// written.
+// The root page of a table of the file.
+std::uint32_t rootPage(const std::string& file, const char* table) {
+  sqlite3* db = nullptr;
+  long long root = 0;
+  const std::string sql = std::string("SELECT rootpage FROM sqlite_schema WHERE name = '") + table + "'";
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, kOurFiles) == SQLITE_OK)
+    sqlite3_exec(db, sql.c_str(), [](void* out, int, char** v, char**) {
+      *static_cast<long long*>(out) = std::atoll(v[0]);
+      return 0;
+    }, &root, nullptr);
+  sqlite3_close(db);
+  return static_cast<std::uint32_t>(root);
+}
+
+// A page of the tables that no fold touches is damaged while the image
+// stands for them. The user works on, a session is killed, and the folder
+// opens with every commit from the image and the log; closes fold into the
+// tables past the damage, and a new image is written when enough changed.
+// The tables alone (the image gone) are refused: the image stood for them.
+TEST_F(FolderImage, ADamagedPageBehindTheImageHidesNoCommitAndRefusesNothing) {
+  open();
+  build();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  ASSERT_TRUE(imageStands());
+  // The inverse links: the items' commits never change them.
+  const std::uint32_t root = rootPage(file_, "inverses");
+  ASSERT_GT(root, 1u);
+  writeFile(file_, flipped(bytesOf(file_), std::size_t(root - 1) * 4096 + 2000));
+  const std::string firstImage = bytesOf(image());
+
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (id(gl_TaskConnect(folder_.c_str())) != 0) ::_exit(3);
+    for (std::uint32_t n = 6; n <= 9; ++n)
+      if (id(commitItem(counter_, n)) != 0) ::_exit(4);
+    ::_exit(0);  // killed: no disconnect, the log keeps the commits
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  open();
+  EXPECT_EQ(items(counter_), oneTo(9));
+  ASSERT_EQ(id(commitItem(counter_, 10)), 0u);
+  const std::string dump = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_TRUE(imageStands()) << "the close folded the commits and kept the image";
+  EXPECT_EQ(bytesOf(image()), firstImage);
+
+  // The tables alone: refused.
+  const std::string copy = base_ + "/tables";
+  fs::create_directories(copy);
+  for (const char* name : {"/charts.db", "/charts.db-wal"})
+    if (fs::exists(folder_ + name)) fs::copy_file(folder_ + name, copy + name);
+  EXPECT_EQ(read(gl_TaskConnect(copy.c_str())).id, TMS_DB_DAMAGED);
+
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  ASSERT_NO_FATAL_FAILURE(commitLarge(1));
+  const std::string larger = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_TRUE(imageStands());
+  EXPECT_NE(bytesOf(image()), firstImage) << "a new image for the larger change";
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), larger);
+  EXPECT_EQ(items(counter_), oneTo(10));
+}
+
+// A page that a fold touches is damaged while the image stands: the close
+// whose fold meets it makes the file anew from the store. A writer killed at
+// any write of that close leaves a folder that opens with every commit.
+TEST_F(FolderImage, AWriterKilledWhileItMakesTheFileAnewLosesNothing) {
+  open();
+  build();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::uint32_t root = rootPage(file_, "objects");
+  ASSERT_GT(root, 1u);
+  writeFile(file_, flipped(bytesOf(file_), std::size_t(root - 1) * 4096 + 2000));
+  const std::string file = bytesOf(file_), img = bytesOf(image());
+  killAtEveryWrite({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && id(commitItem(counter_, 6)) == 0; },
+                    [&] { return id(gl_TaskDisconnect()) == 0; },
+                    [&] {
+                      ASSERT_NO_FATAL_FAILURE(open());
+                      EXPECT_EQ(items(counter_), oneTo(6));
+                      ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+                      EXPECT_TRUE(imageStands());
+                      fs::remove(image() + ".new");
+                      restore(file, img);
+                    },
+                    60});
+  // Not killed: the tables alone hold every row after the close.
+  open();
+  ASSERT_EQ(id(commitItem(counter_, 6)), 0u);
+  const std::string dump = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_TRUE(imageStands());
+  EXPECT_EQ(tablesDump(), dump);
+}
+
+// A writer killed after the fold named the new image and before the image was
+// renamed into place leaves it under its temporary name: the next open loads
+// it from there and puts it in place. An image under that name that meta does
+// not name is passed over.
+TEST_F(FolderImage, ANewImageLeftUnderItsTemporaryNameIsFound) {
+  open();
+  build();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string older = bytesOf(image());
+  open();
+  ASSERT_EQ(id(commitItem(counter_, 6)), 0u);
+  ASSERT_NO_FATAL_FAILURE(commitLarge(1));
+  const std::string dump = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  const std::string newer = bytesOf(image()), goodFile = bytesOf(file_);
+  ASSERT_NE(newer, older);
+
+  restore(goodFile, older);
+  writeFile(image() + ".new", newer);
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  EXPECT_EQ(items(counter_), oneTo(6));
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_EQ(bytesOf(image()), newer) << "put in place";
+  EXPECT_FALSE(fs::exists(image() + ".new"));
+
+  restore(goodFile, newer);
+  writeFile(image() + ".new", older);
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_EQ(bytesOf(image()), newer);
+}
+
+// A close that writes a new image writes it first (synced under its
+// temporary name), then folds the log under it, then renames it into place:
+// a write or a sync that fails on the way, wherever it falls, still answers
+// the disconnect with success and leaves an image standing (the one there
+// was, with the log over it, or the new one), and the next open finds every
+// commit.
 TEST_F(FolderImage, AFailedWriteWhileClosingLosesNothing) {
   open();
   build();
+  reopen();
+  ASSERT_TRUE(imageStands());
   std::uint32_t n = 5;
   for (void (*arm)(int) : {quassel_ctl_FailFileWrite, quassel_ctl_FailFileSync}) {
-    bool imageMissed = false, imageWritten = false;
-    for (int nth = 1; nth <= 40 && !imageWritten; ++nth) {
+    bool imageKept = false, imageWritten = false;
+    for (int nth = 1; nth <= 200 && !imageWritten; ++nth) {
       SCOPED_TRACE(nth);
       ASSERT_EQ(id(commitItem(counter_, ++n)), 0u);
+      ASSERT_NO_FATAL_FAILURE(commitLarge(static_cast<std::uint8_t>(n)));
       const std::string dump = quassel_ctl_Dump(), before = bytesOf(image());
       arm(nth);
       EXPECT_EQ(id(gl_TaskDisconnect()), 0u);
       arm(0);
-      // A fold that failed leaves the image there was, standing with the log.
-      if (!imageStands()) imageMissed = true;
-      else if (bytesOf(image()) != before) imageWritten = true;
+      EXPECT_TRUE(imageStands());
+      if (bytesOf(image()) == before) imageKept = true;
+      else imageWritten = true;
       open();
       EXPECT_EQ(quassel_ctl_Dump(), dump);
       EXPECT_EQ(items(counter_), oneTo(n));
+      reopen();  // a close without a fault writes what a failed one left, so each round starts alike
     }
-    EXPECT_TRUE(imageMissed) << "a fault fell on the close's writes";
+    EXPECT_TRUE(imageKept) << "a fault fell on the close's writes";
     EXPECT_TRUE(imageWritten) << "the faults went past the image's write";
   }
 }

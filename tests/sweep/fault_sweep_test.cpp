@@ -118,6 +118,7 @@ struct Session {
   std::uint64_t project = 0, cpu = 0, type = 0, c1 = 0, c2 = 0, b1 = 0, b2 = 0, folder = 0, element = 0;
   std::uint64_t type2 = 0, c3 = 0, inner = 0, item = 0, list = 0, pool = 0, enums = 0, enumType = 0, units = 0;
   std::uint64_t text = 0;
+  std::uint64_t text2 = 0, text3 = 0;  // text blocks made by the older forms of the creator
   std::uint64_t forcedPara = 0;  // a parameter of the active force pool DB
   std::uint64_t uploadPara = 0;  // an input compiled into a DB that takes uploads
   std::uint64_t equipTypes = 0, equipType = 0;
@@ -549,6 +550,32 @@ std::vector<Step> session() {
            st.go(gl_ParaAttrSetV7_1(in, &attr, kOwn));
          });
        }},
+      {"parameter value set, second form",
+       [](Session& s) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
+           char value[257] = "2";
+           if (st.go(gl_ParaValueSet2(in, value, kOwn))) st.o.out = value;
+         });
+       }},
+      {"parameter value set with a request",
+       [](Session& s) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
+           char value[257] = "3";
+           GlParaValue request{0, 1, value};
+           if (st.go(gl_ParaValueSetV7_1(in, &request, kOwn))) st.o.out = value;
+         });
+       }},
+      {"parameter value reset, second form",
+       [](Session& s) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) { st.go(gl_ParaValueReset2(in, kOwn)); });
+       }},
+      {"parameter attribute set, V8_0 form",
+       [](Session& s) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
+           GlParaAttr attr{1, 13, 0, 0, 0, nullptr};
+           st.go(gl_ParaAttrSetV8_0(in, &attr, kOwn));
+         });
+       }},
       {"type default pushed to its blocks",
        [](Session& s) {
          TypIdVector marks;
@@ -595,6 +622,37 @@ std::vector<Step> session() {
          if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemDataTypeSet(0, item, SRV_DT_DINT, 0, kOwn));
          return st.o;
        }},
+      {"interface item value set",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         GlValue v{SRV_DT_DINT, 1, "4"};
+         if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemValueSet(0, item, &v, kOwn));
+         return st.o;
+       }},
+      {"interface item attributes set, first form",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         GlInterfaceItemAttr a{};
+         a.set4 = 1, a.value4 = 2, std::strcpy(a.text4, "v");
+         if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemAttributesSet(0, item, &a, kOwn));
+         return st.o;
+       }},
+      {"interface item renamed",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemRename(0, item, "GAINX", kOwn));
+         return st.o;
+       }},
+      {"interface item renamed back",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         if (st.go(itemNamed(s.type, "GAINX", &item))) st.go(gl_InterfaceItemRename(0, item, "GAIN", kOwn));
+         return st.o;
+       }},
       {"interface item deleted from a block type",
        [](Session& s) {
          Steps st;
@@ -636,6 +694,39 @@ std::vector<Step> session() {
          }
          return o;
        }},
+      {"text block create, first form",
+       [](Session& s) {
+         OutTextBlock in{};
+         std::strcpy(in.text, "first form");
+         in.posX = 40;
+         TvObjectId id = 0;
+         Outcome o{gl_TextBlockCreate(s.c1, &in, &id, kOwn), ""};
+         s.text2 = id;
+         return o;
+       }},
+      {"text block create, V6_0 form",
+       [](Session& s) {
+         char text[] = "a text of the V6_0 form";
+         OutTextBlockV5_2 in{};
+         in.buffer = text;
+         in.length = static_cast<std::uint16_t>(std::strlen(text));
+         in.posX = 50;
+         TvObjectId id = 0;
+         Outcome o{gl_TextBlockCreateV6_0(s.c1, &in, &id, kOwn), ""};
+         s.text3 = id;
+         return o;
+       }},
+      {"text block set, V5_2 form",
+       [](Session& s) {
+         char text[] = "changed in the V5_2 form";
+         OutTextBlockV5_2 in{};
+         in.buffer = text;
+         in.length = static_cast<std::uint16_t>(std::strlen(text));
+         in.posX = 41;
+         return Outcome{gl_TextBlockSetV5_2(s.text2, &in, kOwn), ""};
+       }},
+      {"text block delete", [](Session& s) { return Outcome{gl_TextBlockDelete(s.text2, kOwn), ""}; }},
+      {"second text block delete", [](Session& s) { return Outcome{gl_TextBlockDelete(s.text3, kOwn), ""}; }},
       {"parameter view attributes set",
        [](Session& s) {
          return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
@@ -695,6 +786,9 @@ std::vector<Step> session() {
       {"scd switch set", [](Session& s) { return Outcome{gl_ScdEnabledSet(s.b1, 1, kOwn), ""}; }},
       {"block rename", [](Session& s) { return Outcome{jix_BlockRename(s.b1, "B1X", kOwn), ""}; }},
       {"chart rename", [](Session& s) { return Outcome{gl_ChartRename(s.c2, "C2X", kOwn), ""}; }},
+      {"object rename, V6_0 form", [](Session& s) { return Outcome{gl_ObjectRenameV6_0(s.c2, "C2Y", kOwn), ""}; }},
+      {"object rename, V8_0 form", [](Session& s) { return Outcome{gl_ObjectRenameV8_0(s.c2, "C2X", kOwn), ""}; }},
+      {"cpu updating cycle set", [](Session& s) { return Outcome{gl_UpdatingCycleESSet(s.cpu, 30, kOwn), ""}; }},
       {"cpu rename", [](Session& s) { return Outcome{gl_CpuRename(s.cpu, "CPU1X", kOwn), ""}; }},
       {"charts listed", [](Session& s) { return listCharts(s.cpu); }},
       {"chart path look-up", [](Session& s) { return chartPathLookUp(s, s.c1, s.b1); }},
@@ -1668,6 +1762,18 @@ std::vector<Step> session() {
       {"sfc sequence delete", [](Session& s) { return Outcome{sfc_SequenceDelete(s.seq2, kOwn), ""}; }},
       {"sfc switching mode set", [](Session& s) { return Outcome{sfc_SfcSwitchingModeSet(s.sfc, 3, kOwn), ""}; }},
       {"sfc message lock set", [](Session& s) { return Outcome{sfc_SfcMessageLockSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc operating mode set", [](Session& s) { return Outcome{sfc_SfcOperatingModeSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc command output set", [](Session& s) { return Outcome{sfc_SfcCommandOutputSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc cyclic operation set", [](Session& s) { return Outcome{sfc_SfcCyclicOperationSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc time monitoring set", [](Session& s) { return Outcome{sfc_SfcTimeMonitoringSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc reset set", [](Session& s) { return Outcome{sfc_SfcResetSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc restart mode set", [](Session& s) { return Outcome{sfc_SfcRestartModeSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc operating mode enabled", [](Session& s) { return Outcome{sfc_SfcEnableOperatingModeSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc link mode enabled", [](Session& s) { return Outcome{sfc_SfcEnableLinkModeSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc OS updating cycle set", [](Session& s) { return Outcome{sfc_SfcUpdatingCycleOSSet(s.sfc, 5, kOwn), ""}; }},
+      {"sfc ES updating cycle set", [](Session& s) { return Outcome{sfc_SfcUpdatingCycleESSet(s.sfc, 5, kOwn), ""}; }},
+      {"sfc visualization enabled", [](Session& s) { return Outcome{sfc_VisualiziationEnableSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc sequence priority set", [](Session& s) { return Outcome{sfc_SequencePrioritySet(s.seq, 2, kOwn), ""}; }},
       {"sfc chart attributes set",
        [](Session& s) {
          InSfcAttr in{};

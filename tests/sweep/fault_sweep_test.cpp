@@ -119,6 +119,7 @@ struct Session {
   std::uint64_t type2 = 0, c3 = 0, inner = 0, item = 0, list = 0, pool = 0, enums = 0, enumType = 0, units = 0;
   std::uint64_t text = 0;
   std::uint64_t text2 = 0, text3 = 0;  // text blocks made by the older forms of the creator
+  std::uint64_t enumValue = 0;         // the value of the enumeration
   std::uint64_t forcedPara = 0;  // a parameter of the active force pool DB
   std::uint64_t uploadPara = 0;  // an input compiled into a DB that takes uploads
   std::uint64_t equipTypes = 0, equipType = 0;
@@ -639,6 +640,24 @@ std::vector<Step> session() {
          if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemAttributesSet(0, item, &a, kOwn));
          return st.o;
        }},
+      {"interface item attributes set, V6_1 form",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         GlInterfaceItemAttr a{};
+         a.set4 = 1, a.value4 = 4, std::strcpy(a.text4, "w");
+         if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemAttributesSetV6_1(0, item, &a, kOwn));
+         return st.o;
+       }},
+      {"interface item attributes set, V8_0 form",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         GlInterfaceItemAttr a{};
+         a.set4 = 1, a.value4 = 5, std::strcpy(a.text4, "x");
+         if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemAttributesSetV8_0(0, item, &a, kOwn));
+         return st.o;
+       }},
       {"interface item renamed",
        [](Session& s) {
          Steps st;
@@ -888,6 +907,15 @@ std::vector<Step> session() {
          return Outcome{gl_UdaUpdate(s.c1, 0, &u, kOwn), ""};
        }},
       {"user attribute remove", [](Session& s) { return Outcome{gl_UdaRemove(s.c1, "Colour", kOwn), ""}; }},
+      {"user attribute add, V6_1 form",
+       [](Session& s) {
+         OutUda u{};
+         std::strcpy(u.name, "Shade");
+         std::strcpy(u.value, "dark");
+         return Outcome{gl_UdaUpdateV6_1(0, s.c1, 0, &u, kOwn), ""};
+       }},
+      {"user attribute remove, V6_1 form",
+       [](Session& s) { return Outcome{gl_UdaRemoveV6_1(0, s.c1, "Shade", kOwn), ""}; }},
       {"interface item insert",
        [](Session& s) {
          InValue v{SRV_DT_INT, 1, ""};
@@ -987,8 +1015,19 @@ std::vector<Step> session() {
        [](Session& s) {
          char name[17] = "Auto", text[257] = "1";
          TvObjectId value = 0;
-         return Outcome{gl_EnumValueCreate(s.enumType, name, text, &value, kOwn), ""};
+         Outcome o{gl_EnumValueCreate(s.enumType, name, text, &value, kOwn), ""};
+         s.enumValue = value;
+         return o;
        }},
+      {"enumeration display name set",
+       [](Session& s) { return Outcome{gl_EnumTypeDisplayNameSet(s.enumType, "Operating mode", kOwn), ""}; }},
+      {"enumeration value set",
+       [](Session& s) {
+         char text[257] = "2";
+         return Outcome{gl_EnumTypeValueSet(s.enumValue, text, kOwn), ""};
+       }},
+      {"enumeration display value set",
+       [](Session& s) { return Outcome{gl_EnumTypeDisplayValueSet(s.enumValue, "Automatic", kOwn), ""}; }},
       {"units folder create",
        [](Session& s) {
          TvObjectId folder = 0;
@@ -1019,6 +1058,10 @@ std::vector<Step> session() {
        [](Session& s) { return Outcome{gl_EquipPropTypeDataTypeSet(s.equipType, 9, kOwn), ""}; }},
       {"equipment property type unit set",
        [](Session& s) { return Outcome{gl_EquipPropTypeMeasurementUnitSet(s.equipType, "kg/h", kOwn), ""}; }},
+      {"equipment property type display name set",
+       [](Session& s) { return Outcome{gl_EquipPropTypeDisplayNameSet(s.equipType, "Mass flow", kOwn), ""}; }},
+      {"equipment property types number range set",
+       [](Session& s) { return Outcome{gl_EquipPropTypesNumberRangeSet(s.equipTypes, 1, 100, kOwn), ""}; }},
       {"folder create", [](Session& s) { return Outcome{gl_HierCreate(s.project, "Area", s.project, 0, kOwn), ""}; }},
       {"folder found",
        [](Session& s) {

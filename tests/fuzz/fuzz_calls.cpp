@@ -584,7 +584,7 @@ Done step(World& w, Input& in) {
                                            sfc_SfcCyclicOperationSet, sfc_SfcTimeMonitoringSet,
                                            sfc_SfcResetSet,          sfc_SfcRestartModeSet};
       std::uint64_t object = w.id(in);
-      switch (in.byte() % 10) {
+      switch (in.byte() % 13) {
         case 0: {
           const Setter set = kSfcSetters[in.byte() % (sizeof kSfcSetters / sizeof kSfcSetters[0])];
           const std::int32_t value = in.small();
@@ -675,6 +675,49 @@ Done step(World& w, Input& in) {
           GlParaAttr attr{in.small(), in.small(), 0, 0, 0, nullptr};
           if (in.byte() & 1) one(gl_ParaAttrSetV8_0(object, &attr, w.t(in)));
           else one(gl_UpdatingCycleESSet(object, in.byte(), w.t(in)));
+          break;
+        }
+        case 10: {
+          char text[257] = {};
+          std::string given = in.text();
+          std::strncpy(text, given.c_str(), sizeof text - 1);
+          switch (in.byte() % 4) {
+            case 0: one(gl_EnumTypeDisplayNameSet(object, text, w.t(in))); break;
+            case 1: one(gl_EnumTypeValueSet(object, text, w.t(in))); break;
+            case 2: one(gl_EnumTypeDisplayValueSet(object, text, w.t(in))); break;
+            default: one(gl_EquipPropTypeDisplayNameSet(object, text, w.t(in))); break;
+          }
+          break;
+        }
+        case 11: {
+          const std::int32_t first = in.small(), second = in.small();
+          one(gl_EquipPropTypesNumberRangeSet(object, first, second, w.t(in)));
+          break;
+        }
+        case 12: {
+          std::string name = in.text(), value = in.text();
+          const std::int32_t checkOnly = in.byte() & 1;
+          switch (in.byte() % 4) {
+            case 0: {
+              OutUda u;
+              std::memset(&u, 0, sizeof u);
+              std::strncpy(u.name, name.c_str(), sizeof u.name - 1);
+              std::strncpy(u.value, value.c_str(), sizeof u.value - 1);
+              one(gl_UdaUpdateV6_1(checkOnly, object, in.byte() & 1, &u, w.t(in)));
+              break;
+            }
+            case 1: one(gl_UdaRemoveV6_1(checkOnly, object, name.c_str(), w.t(in))); break;
+            default: {
+              GlInterfaceItemAttr a;
+              std::memset(&a, 0, sizeof a);
+              a.set4 = 1;
+              a.value4 = in.small();
+              std::strncpy(a.text4, value.c_str(), sizeof a.text4 - 1);
+              if (in.byte() & 1) one(gl_InterfaceItemAttributesSetV6_1(checkOnly, object, &a, w.t(in)));
+              else one(gl_InterfaceItemAttributesSetV8_0(checkOnly, object, &a, w.t(in)));
+              break;
+            }
+          }
           break;
         }
       }

@@ -168,7 +168,7 @@ Done step(World& w, Input& in) {
     d.single = !w.caller;
     d.called = true;
   };
-  switch (in.byte() % 40) {
+  switch (in.byte() % 41) {
     case 0: {
       std::string name = in.text();
       one(gl_ProjectCreate(0, name.c_str(), 0, w.t(in)));
@@ -571,6 +571,152 @@ Done step(World& w, Input& in) {
             d.called = true;
             if (gl_ErrorIdGet(d.word) != 0) break;
             w.keep(block);
+          }
+          break;
+        }
+      }
+      break;
+    }
+    // ---- the older forms of the editors and the SFC chart's operating parameters ---------
+    case 40: {
+      using Setter = TvResult (*)(TvObjectId, std::int32_t, TvTransaction);
+      static const Setter kSfcSetters[] = {sfc_SfcOperatingModeSet, sfc_SfcCommandOutputSet,
+                                           sfc_SfcCyclicOperationSet, sfc_SfcTimeMonitoringSet,
+                                           sfc_SfcResetSet,          sfc_SfcRestartModeSet};
+      std::uint64_t object = w.id(in);
+      switch (in.byte() % 13) {
+        case 0: {
+          const Setter set = kSfcSetters[in.byte() % (sizeof kSfcSetters / sizeof kSfcSetters[0])];
+          const std::int32_t value = in.small();
+          one(set(object, value, w.t(in)));
+          break;
+        }
+        case 1: {
+          const std::uint8_t value = in.byte();
+          switch (in.byte() % 3) {
+            case 0: one(sfc_SfcEnableOperatingModeSet(object, value, w.t(in))); break;
+            case 1: one(sfc_SfcEnableLinkModeSet(object, value, w.t(in))); break;
+            default: one(sfc_SequencePrioritySet(object, value, w.t(in))); break;
+          }
+          break;
+        }
+        case 2: {
+          const std::uint32_t value = in.byte();
+          if (in.byte() & 1) one(sfc_SfcUpdatingCycleOSSet(object, value, w.t(in)));
+          else one(sfc_SfcUpdatingCycleESSet(object, value, w.t(in)));
+          break;
+        }
+        case 3: {
+          one(sfc_VisualiziationEnableSet(object, in.small(), w.t(in)));
+          break;
+        }
+        case 4: {
+          OutTextBlock t;
+          std::memset(&t, 0, sizeof t);
+          std::string text = in.text();
+          std::strncpy(t.text, text.c_str(), sizeof t.text - 1);
+          t.posX = in.byte();
+          TvObjectId made = 0;
+          one(gl_TextBlockCreate(object, &t, &made, w.t(in)));
+          w.keep(made);
+          break;
+        }
+        case 5: {
+          std::string text = in.text();
+          OutTextBlockV5_2 t;
+          std::memset(&t, 0, sizeof t);
+          t.buffer = text.data();
+          t.length = static_cast<std::uint16_t>(text.size());
+          t.posX = in.byte();
+          if (in.byte() & 1) {
+            TvObjectId made = 0;
+            one(gl_TextBlockCreateV6_0(object, &t, &made, w.t(in)));
+            w.keep(made);
+          } else {
+            one(gl_TextBlockSetV5_2(object, &t, w.t(in)));
+          }
+          break;
+        }
+        case 6: {
+          one(gl_TextBlockDelete(object, w.t(in)));
+          break;
+        }
+        case 7: {
+          char value[257] = {};
+          std::string text = in.text();
+          std::strncpy(value, text.c_str(), sizeof value - 1);
+          switch (in.byte() % 3) {
+            case 0: one(gl_ParaValueSet2(object, value, w.t(in))); break;
+            case 1: {
+              GlParaValue request{in.small(), in.byte() & 1, value};
+              one(gl_ParaValueSetV7_1(object, &request, w.t(in)));
+              break;
+            }
+            default: one(gl_ParaValueReset2(object, w.t(in))); break;
+          }
+          break;
+        }
+        case 8: {
+          std::string name = in.text();
+          switch (in.byte() % 4) {
+            case 0: one(gl_InterfaceItemRename(in.byte() & 1, object, name.c_str(), w.t(in))); break;
+            case 1: {
+              GlValue v{in.small(), 1, {}};
+              std::strncpy(v.value, name.c_str(), sizeof v.value - 1);
+              one(gl_InterfaceItemValueSet(in.byte() & 1, object, &v, w.t(in)));
+              break;
+            }
+            case 2: one(gl_ObjectRenameV6_0(object, name.c_str(), w.t(in))); break;
+            default: one(gl_ObjectRenameV8_0(object, name.c_str(), w.t(in))); break;
+          }
+          break;
+        }
+        case 9: {
+          GlParaAttr attr{in.small(), in.small(), 0, 0, 0, nullptr};
+          if (in.byte() & 1) one(gl_ParaAttrSetV8_0(object, &attr, w.t(in)));
+          else one(gl_UpdatingCycleESSet(object, in.byte(), w.t(in)));
+          break;
+        }
+        case 10: {
+          char text[257] = {};
+          std::string given = in.text();
+          std::strncpy(text, given.c_str(), sizeof text - 1);
+          switch (in.byte() % 4) {
+            case 0: one(gl_EnumTypeDisplayNameSet(object, text, w.t(in))); break;
+            case 1: one(gl_EnumTypeValueSet(object, text, w.t(in))); break;
+            case 2: one(gl_EnumTypeDisplayValueSet(object, text, w.t(in))); break;
+            default: one(gl_EquipPropTypeDisplayNameSet(object, text, w.t(in))); break;
+          }
+          break;
+        }
+        case 11: {
+          const std::int32_t first = in.small(), second = in.small();
+          one(gl_EquipPropTypesNumberRangeSet(object, first, second, w.t(in)));
+          break;
+        }
+        case 12: {
+          std::string name = in.text(), value = in.text();
+          const std::int32_t checkOnly = in.byte() & 1;
+          switch (in.byte() % 4) {
+            case 0: {
+              OutUda u;
+              std::memset(&u, 0, sizeof u);
+              std::strncpy(u.name, name.c_str(), sizeof u.name - 1);
+              std::strncpy(u.value, value.c_str(), sizeof u.value - 1);
+              one(gl_UdaUpdateV6_1(checkOnly, object, in.byte() & 1, &u, w.t(in)));
+              break;
+            }
+            case 1: one(gl_UdaRemoveV6_1(checkOnly, object, name.c_str(), w.t(in))); break;
+            default: {
+              GlInterfaceItemAttr a;
+              std::memset(&a, 0, sizeof a);
+              a.set4 = 1;
+              a.value4 = in.small();
+              std::strncpy(a.text4, value.c_str(), sizeof a.text4 - 1);
+              if (in.byte() & 1) one(gl_InterfaceItemAttributesSetV6_1(checkOnly, object, &a, w.t(in)));
+              else one(gl_InterfaceItemAttributesSetV8_0(checkOnly, object, &a, w.t(in)));
+              break;
+            }
           }
           break;
         }

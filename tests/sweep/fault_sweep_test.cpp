@@ -11,8 +11,13 @@
 //     result (word and outputs) with the clean store after it;
 //   - after a failure the store dump equals the one before the step;
 //   - no transaction stays open, and the session runs on without a crash and
-//     without leaving a transaction open: the next steps always, the whole
-//     rest of the session for one injection in 64, drawn from the seed.
+//     without leaving a transaction open: the next steps, the whole rest of
+//     the session for one injection in 64, drawn from the seed.
+// A child serves up to 16 injections into one platform function in turn:
+// after a failure that left the store as before, it takes the next one from
+// there (its injected call must be met); its last injection runs the session
+// on. An injection that is not the first of its child and finds a fault is
+// judged by a run first in a new child, which starts as the clean run did.
 // The seed is drawn afresh on each run and printed (TALVEX_SWEEP_SEED replays
 // it), so that the sampled indices and runs accumulate over runs.
 // TALVEX_SWEEP_SHARD="k/N" injects only into the steps whose index modulo N is
@@ -21,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +118,8 @@ struct Session {
   std::uint64_t project = 0, cpu = 0, type = 0, c1 = 0, c2 = 0, b1 = 0, b2 = 0, folder = 0, element = 0;
   std::uint64_t type2 = 0, c3 = 0, inner = 0, item = 0, list = 0, pool = 0, enums = 0, enumType = 0, units = 0;
   std::uint64_t text = 0;
+  std::uint64_t text2 = 0, text3 = 0;  // text blocks made by the older forms of the creator
+  std::uint64_t enumValue = 0;         // the value of the enumeration
   std::uint64_t forcedPara = 0;  // a parameter of the active force pool DB
   std::uint64_t uploadPara = 0;  // an input compiled into a DB that takes uploads
   std::uint64_t equipTypes = 0, equipType = 0;
@@ -543,6 +551,32 @@ std::vector<Step> session() {
            st.go(gl_ParaAttrSetV7_1(in, &attr, kOwn));
          });
        }},
+      {"parameter value set, second form",
+       [](Session& s) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
+           char value[257] = "2";
+           if (st.go(gl_ParaValueSet2(in, value, kOwn))) st.o.out = value;
+         });
+       }},
+      {"parameter value set with a request",
+       [](Session& s) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
+           char value[257] = "3";
+           GlParaValue request{0, 1, value};
+           if (st.go(gl_ParaValueSetV7_1(in, &request, kOwn))) st.o.out = value;
+         });
+       }},
+      {"parameter value reset, second form",
+       [](Session& s) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) { st.go(gl_ParaValueReset2(in, kOwn)); });
+       }},
+      {"parameter attribute set, V8_0 form",
+       [](Session& s) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
+           GlParaAttr attr{1, 13, 0, 0, 0, nullptr};
+           st.go(gl_ParaAttrSetV8_0(in, &attr, kOwn));
+         });
+       }},
       {"type default pushed to its blocks",
        [](Session& s) {
          TypIdVector marks;
@@ -589,6 +623,55 @@ std::vector<Step> session() {
          if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemDataTypeSet(0, item, SRV_DT_DINT, 0, kOwn));
          return st.o;
        }},
+      {"interface item value set",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         GlValue v{SRV_DT_DINT, 1, "4"};
+         if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemValueSet(0, item, &v, kOwn));
+         return st.o;
+       }},
+      {"interface item attributes set, first form",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         GlInterfaceItemAttr a{};
+         a.set4 = 1, a.value4 = 2, std::strcpy(a.text4, "v");
+         if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemAttributesSet(0, item, &a, kOwn));
+         return st.o;
+       }},
+      {"interface item attributes set, V6_1 form",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         GlInterfaceItemAttr a{};
+         a.set4 = 1, a.value4 = 4, std::strcpy(a.text4, "w");
+         if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemAttributesSetV6_1(0, item, &a, kOwn));
+         return st.o;
+       }},
+      {"interface item attributes set, V8_0 form",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         GlInterfaceItemAttr a{};
+         a.set4 = 1, a.value4 = 5, std::strcpy(a.text4, "x");
+         if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemAttributesSetV8_0(0, item, &a, kOwn));
+         return st.o;
+       }},
+      {"interface item renamed",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         if (st.go(itemNamed(s.type, "GAIN", &item))) st.go(gl_InterfaceItemRename(0, item, "GAINX", kOwn));
+         return st.o;
+       }},
+      {"interface item renamed back",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t item = 0;
+         if (st.go(itemNamed(s.type, "GAINX", &item))) st.go(gl_InterfaceItemRename(0, item, "GAIN", kOwn));
+         return st.o;
+       }},
       {"interface item deleted from a block type",
        [](Session& s) {
          Steps st;
@@ -630,6 +713,39 @@ std::vector<Step> session() {
          }
          return o;
        }},
+      {"text block create, first form",
+       [](Session& s) {
+         OutTextBlock in{};
+         std::strcpy(in.text, "first form");
+         in.posX = 40;
+         TvObjectId id = 0;
+         Outcome o{gl_TextBlockCreate(s.c1, &in, &id, kOwn), ""};
+         s.text2 = id;
+         return o;
+       }},
+      {"text block create, V6_0 form",
+       [](Session& s) {
+         char text[] = "a text of the V6_0 form";
+         OutTextBlockV5_2 in{};
+         in.buffer = text;
+         in.length = static_cast<std::uint16_t>(std::strlen(text));
+         in.posX = 50;
+         TvObjectId id = 0;
+         Outcome o{gl_TextBlockCreateV6_0(s.c1, &in, &id, kOwn), ""};
+         s.text3 = id;
+         return o;
+       }},
+      {"text block set, V5_2 form",
+       [](Session& s) {
+         char text[] = "changed in the V5_2 form";
+         OutTextBlockV5_2 in{};
+         in.buffer = text;
+         in.length = static_cast<std::uint16_t>(std::strlen(text));
+         in.posX = 41;
+         return Outcome{gl_TextBlockSetV5_2(s.text2, &in, kOwn), ""};
+       }},
+      {"text block delete", [](Session& s) { return Outcome{gl_TextBlockDelete(s.text2, kOwn), ""}; }},
+      {"second text block delete", [](Session& s) { return Outcome{gl_TextBlockDelete(s.text3, kOwn), ""}; }},
       {"parameter view attributes set",
        [](Session& s) {
          return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
@@ -689,6 +805,9 @@ std::vector<Step> session() {
       {"scd switch set", [](Session& s) { return Outcome{gl_ScdEnabledSet(s.b1, 1, kOwn), ""}; }},
       {"block rename", [](Session& s) { return Outcome{jix_BlockRename(s.b1, "B1X", kOwn), ""}; }},
       {"chart rename", [](Session& s) { return Outcome{gl_ChartRename(s.c2, "C2X", kOwn), ""}; }},
+      {"object rename, V6_0 form", [](Session& s) { return Outcome{gl_ObjectRenameV6_0(s.c2, "C2Y", kOwn), ""}; }},
+      {"object rename, V8_0 form", [](Session& s) { return Outcome{gl_ObjectRenameV8_0(s.c2, "C2X", kOwn), ""}; }},
+      {"cpu updating cycle set", [](Session& s) { return Outcome{gl_UpdatingCycleESSet(s.cpu, 30, kOwn), ""}; }},
       {"cpu rename", [](Session& s) { return Outcome{gl_CpuRename(s.cpu, "CPU1X", kOwn), ""}; }},
       {"charts listed", [](Session& s) { return listCharts(s.cpu); }},
       {"chart path look-up", [](Session& s) { return chartPathLookUp(s, s.c1, s.b1); }},
@@ -788,6 +907,15 @@ std::vector<Step> session() {
          return Outcome{gl_UdaUpdate(s.c1, 0, &u, kOwn), ""};
        }},
       {"user attribute remove", [](Session& s) { return Outcome{gl_UdaRemove(s.c1, "Colour", kOwn), ""}; }},
+      {"user attribute add, V6_1 form",
+       [](Session& s) {
+         OutUda u{};
+         std::strcpy(u.name, "Shade");
+         std::strcpy(u.value, "dark");
+         return Outcome{gl_UdaUpdateV6_1(0, s.c1, 0, &u, kOwn), ""};
+       }},
+      {"user attribute remove, V6_1 form",
+       [](Session& s) { return Outcome{gl_UdaRemoveV6_1(0, s.c1, "Shade", kOwn), ""}; }},
       {"interface item insert",
        [](Session& s) {
          InValue v{SRV_DT_INT, 1, ""};
@@ -887,8 +1015,19 @@ std::vector<Step> session() {
        [](Session& s) {
          char name[17] = "Auto", text[257] = "1";
          TvObjectId value = 0;
-         return Outcome{gl_EnumValueCreate(s.enumType, name, text, &value, kOwn), ""};
+         Outcome o{gl_EnumValueCreate(s.enumType, name, text, &value, kOwn), ""};
+         s.enumValue = value;
+         return o;
        }},
+      {"enumeration display name set",
+       [](Session& s) { return Outcome{gl_EnumTypeDisplayNameSet(s.enumType, "Operating mode", kOwn), ""}; }},
+      {"enumeration value set",
+       [](Session& s) {
+         char text[257] = "2";
+         return Outcome{gl_EnumTypeValueSet(s.enumValue, text, kOwn), ""};
+       }},
+      {"enumeration display value set",
+       [](Session& s) { return Outcome{gl_EnumTypeDisplayValueSet(s.enumValue, "Automatic", kOwn), ""}; }},
       {"units folder create",
        [](Session& s) {
          TvObjectId folder = 0;
@@ -919,6 +1058,10 @@ std::vector<Step> session() {
        [](Session& s) { return Outcome{gl_EquipPropTypeDataTypeSet(s.equipType, 9, kOwn), ""}; }},
       {"equipment property type unit set",
        [](Session& s) { return Outcome{gl_EquipPropTypeMeasurementUnitSet(s.equipType, "kg/h", kOwn), ""}; }},
+      {"equipment property type display name set",
+       [](Session& s) { return Outcome{gl_EquipPropTypeDisplayNameSet(s.equipType, "Mass flow", kOwn), ""}; }},
+      {"equipment property types number range set",
+       [](Session& s) { return Outcome{gl_EquipPropTypesNumberRangeSet(s.equipTypes, 1, 100, kOwn), ""}; }},
       {"folder create", [](Session& s) { return Outcome{gl_HierCreate(s.project, "Area", s.project, 0, kOwn), ""}; }},
       {"folder found",
        [](Session& s) {
@@ -1662,6 +1805,18 @@ std::vector<Step> session() {
       {"sfc sequence delete", [](Session& s) { return Outcome{sfc_SequenceDelete(s.seq2, kOwn), ""}; }},
       {"sfc switching mode set", [](Session& s) { return Outcome{sfc_SfcSwitchingModeSet(s.sfc, 3, kOwn), ""}; }},
       {"sfc message lock set", [](Session& s) { return Outcome{sfc_SfcMessageLockSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc operating mode set", [](Session& s) { return Outcome{sfc_SfcOperatingModeSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc command output set", [](Session& s) { return Outcome{sfc_SfcCommandOutputSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc cyclic operation set", [](Session& s) { return Outcome{sfc_SfcCyclicOperationSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc time monitoring set", [](Session& s) { return Outcome{sfc_SfcTimeMonitoringSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc reset set", [](Session& s) { return Outcome{sfc_SfcResetSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc restart mode set", [](Session& s) { return Outcome{sfc_SfcRestartModeSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc operating mode enabled", [](Session& s) { return Outcome{sfc_SfcEnableOperatingModeSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc link mode enabled", [](Session& s) { return Outcome{sfc_SfcEnableLinkModeSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc OS updating cycle set", [](Session& s) { return Outcome{sfc_SfcUpdatingCycleOSSet(s.sfc, 5, kOwn), ""}; }},
+      {"sfc ES updating cycle set", [](Session& s) { return Outcome{sfc_SfcUpdatingCycleESSet(s.sfc, 5, kOwn), ""}; }},
+      {"sfc visualization enabled", [](Session& s) { return Outcome{sfc_VisualiziationEnableSet(s.sfc, 1, kOwn), ""}; }},
+      {"sfc sequence priority set", [](Session& s) { return Outcome{sfc_SequencePrioritySet(s.seq, 2, kOwn), ""}; }},
       {"sfc chart attributes set",
        [](Session& s) {
          InSfcAttr in{};
@@ -3553,7 +3708,10 @@ enum : int {
   kLeftOpen,             // a transaction stayed open after the step
   kSessionBroke,         // a later step left a transaction open
   kSessionBrokeLater,    // the same, beyond the next steps
+  kRunAgain,             // a later injection of a child's batch missed its call or found a fault: run it first in a child
+  kCrashed,              // the child died during the injection (or the session run on after it)
 };
+constexpr std::uint8_t kPending = 255;  // no verdict written yet
 
 // The dump lines that only one of two dumps holds, for TALVEX_SWEEP_ONE.
 void printChanges(const std::string& before, const std::string& after) {
@@ -3570,22 +3728,51 @@ void printChanges(const std::string& before, const std::string& after) {
     if (a.count(l) < b.count(l)) std::printf("+ %s\n", l.substr(0, 300).c_str());
 }
 
-int child(const std::vector<Step>& steps, Session s, std::size_t at, const Clean& clean, const Before& before,
-          const std::string& function, int nth, bool wholeRest) {
-  // The store as before but with the selection emptied, taken in a
-  // transaction that is aborted again.
+// The store as before a step but with the server's selection emptied (for a
+// step whose refusals empty it), taken in a transaction that is aborted again.
+QuasselDigest selectionEmptied(const Step& step, const Before& before) {
   QuasselDigest emptied = before.digest;
-  if (steps[at].emptiesSelection) {
+  if (step.emptiesSelection) {
     std::uint16_t h = 0;
     if (idOf(tms_TransactionBegin(0xFFFF, TM_WRITE, &h)) == 0) {
       if (idOf(srv_ObjectSelectionReset(h)) == 0) emptied = quassel_ctl_DumpDigest();
       tms_TransactionAbort(h);
     }
   }
+  return emptied;
+}
+
+// How often function was called, from "name count" lines.
+int countOf(const char* text, const std::string& function) {
+  const std::map<std::string, int> m = counts(text);
+  auto it = m.find(function);
+  return it == m.end() ? 0 : it->second;
+}
+
+// One injected failure into a step, run in this process from the store as it
+// was before the step: the verdict of the step's answer and of the store after
+// it. *asBefore tells whether the step failed and left the store exactly as
+// before (no selection emptied), so that the process may take the next
+// injection. With mustReach, the injected call must have been made (else
+// kRunAgain): a later injection of a child's batch runs in a process that
+// has already handled a failure.
+int injected(const Step& step, Session& s, const Clean& clean, const Before& before, const QuasselDigest& emptied,
+             const std::string& function, int nth, bool mustReach, bool* asBefore) {
+  *asBefore = false;
+  if (mustReach) {
+    quassel_ctl_CallCounting(1);
+    morrin_ctl_CallCounting(1);
+  }
   injectOne(function, nth);
-  Outcome o = steps[at].run(s);
+  Outcome o = step.run(s);
   quassel_ctl_Reset();
   morrin_ctl_Reset();
+  if (mustReach) {
+    const int made = countOf(function.rfind("srv_", 0) == 0 ? morrin_ctl_CallCounts() : quassel_ctl_CallCounts(), function);
+    quassel_ctl_CallCounting(0);
+    morrin_ctl_CallCounting(0);
+    if (made < nth) return kRunAgain;
+  }
   if (quassel_ctl_OpenTransactions() != 0) return kLeftOpen;
   const QuasselDigest after = quassel_ctl_DumpDigest();
   if (isFailure(o.word)) {
@@ -3593,6 +3780,7 @@ int child(const std::vector<Step>& steps, Session s, std::size_t at, const Clean
       if (replaying()) printChanges(before.text, quassel_ctl_Dump());
       return kChangedOnFailure;
     }
+    *asBefore = after == before.digest;
   } else if (o.word != clean.outcome.word || o.out != clean.outcome.out || after != clean.after) {
     if (replaying()) {
       std::printf("word %llx, clean %llx; outputs [%s], clean [%s]; store as clean: %d\n",
@@ -3602,12 +3790,57 @@ int child(const std::vector<Step>& steps, Session s, std::size_t at, const Clean
     }
     return kSuccessDiffers;
   }
+  return kPass;
+}
+
+// The session run on after an injected failure into step at: the next
+// kFollow steps, or with wholeRest all the rest; none may leave a
+// transaction open.
+int runOn(const std::vector<Step>& steps, Session& s, std::size_t at, bool wholeRest) {
   const std::size_t end = wholeRest ? steps.size() : std::min(steps.size(), at + 1 + kFollow);
   for (std::size_t i = at + 1; i < end; ++i) {
     steps[i].run(s);
     if (quassel_ctl_OpenTransactions() != 0) return i < at + 1 + kFollow ? kSessionBroke : kSessionBrokeLater;
   }
   return kPass;
+}
+
+// One injected failure: the platform function, which of its calls fails,
+// how many calls the clean run made, and its verdict.
+struct Fault {
+  std::string function;
+  int nth;
+  int of;
+  int verdict;
+  bool wholeRest;
+};
+
+// A child serving the injections faults[from, to) of step at, forked from the
+// store before the step. Each injection starts from that store (checked: the
+// one before left it as it was) and the step's session state; after each the
+// child writes its verdict into verdicts[k]. The batch ends, with the session
+// run on from there, at its last injection, at one that runs the whole rest,
+// and at one after which the store is not as before (the step succeeded
+// anyway, or changed it); it ends at once on a fault. The parent forks a new
+// child for what is left.
+void serveBatch(const std::vector<Step>& steps, const Session& s, std::size_t at, const Clean& clean,
+                const Before& before, const std::vector<Fault>& faults, std::size_t from, std::size_t to,
+                volatile std::uint8_t* verdicts) {
+  const QuasselDigest emptied = selectionEmptied(steps[at], before);
+  for (std::size_t k = from; k < to; ++k) {
+    const Fault& f = faults[k];
+    Session copy = s;
+    bool asBefore = false;
+    int v = injected(steps[at], copy, clean, before, emptied, f.function, f.nth, k != from, &asBefore);
+    if (v == kPass && (k + 1 == to || f.wholeRest || !asBefore)) v = runOn(steps, copy, at, f.wholeRest);
+    // Only the first injection of a child starts from the process exactly as
+    // the clean run did: a later one found the ids that the injections before
+    // it used up, so a success of it may differ from the clean run. Its
+    // fault, if any, is judged by a run first in a new child.
+    if (v != kPass && k != from) v = kRunAgain;
+    verdicts[k] = static_cast<std::uint8_t>(v);
+    if (v != kPass || k + 1 == to || f.wholeRest || !asBefore) return;
+  }
 }
 
 const char* verdictText(int v) {
@@ -3617,7 +3850,8 @@ const char* verdictText(int v) {
     case kLeftOpen: return "a transaction stayed open";
     case kSessionBroke: return "a later step left a transaction open";
     case kSessionBrokeLater: return "a later step left a transaction open (whole rest of the session)";
-    default: return "the child crashed";
+    case kCrashed: return "the child crashed";
+    default: return "the child ended without a verdict";
   }
 }
 
@@ -3683,62 +3917,108 @@ Clean cleanRun(const Step& step, const Session& s) {
   return c;
 }
 
-// One injected failure: the platform function, which of its calls fails,
-// how many calls the clean run made, and the child's wait status.
-struct Fault {
-  std::string function;
-  int nth;
-  int of;
-  int status;
-  bool wholeRest;
-};
+// At most this many injections into one platform function share a child.
+constexpr std::size_t kBatch = 16;
 
-// Runs each fault in a child process of its own, as many at once as the
-// process may use processors (TALVEX_SWEEP_JOBS sets another number), and keeps
-// each child's wait status. The children are forked from this process, so
-// each starts from the session as it stands.
-// The first write to a page that a child and this process share copies it
-// (in the child, and in this process while the child lives); the copies are
-// most of the sweep's system time. So nothing here allocates between forks
-// (the running children sit in a list reserved up front), and the output is
-// flushed once, before the first fork: nothing is printed while the children
-// run.
+// Serves the faults in batches, each batch in a child process of its own, as
+// many at once as the process may use processors (TALVEX_SWEEP_JOBS sets
+// another number); fn(from, to, verdicts) serves faults [from, to) in the
+// child and writes each one's verdict into a page shared with this process.
+// A batch holds injections into one platform function. A child that ends
+// before its batch is done leaves the rest to a new child, the injection it
+// ended on first (one that a first run in a child crashed on counts as
+// crashed).
+// The children are forked from this process, so each starts from the session
+// as it stands. The first write to a page that a child and this process share
+// copies it (in the child, and in this process while the child lives); the
+// copies are most of a child's cost, which is why a child serves many
+// injections. Nothing here allocates between forks (the batches and the
+// running children sit in lists reserved up front), and the output is flushed
+// once, before the first fork: nothing is printed while the children run.
 template <typename Fn>
 void runFaults(std::vector<Fault>& faults, Fn fn) {
+  const std::size_t n = faults.size();
+  if (n == 0) return;
   long jobs = sysconf(_SC_NPROCESSORS_ONLN);
   cpu_set_t allowed;
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) jobs = CPU_COUNT(&allowed);
   if (const char* j = std::getenv("TALVEX_SWEEP_JOBS")) jobs = std::atol(j);
   if (jobs < 1) jobs = 1;
-  std::vector<std::pair<pid_t, std::size_t>> running;  // child, its fault
+  void* shared = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) {
+    for (Fault& f : faults) f.verdict = kCrashed;
+    return;
+  }
+  volatile std::uint8_t* verdicts = static_cast<volatile std::uint8_t*>(shared);
+  for (std::size_t k = 0; k < n; ++k) verdicts[k] = kPending;
+  // Batches to serve, [from, to), taken from the back; each child's end adds
+  // at most one, so 2n entries are enough.
+  std::vector<std::pair<std::size_t, std::size_t>> todo;
+  todo.reserve(2 * n + 1);
+  for (std::size_t from = n; from > 0;) {
+    std::size_t to = from;
+    --from;
+    while (from > 0 && to - from < kBatch && faults[from - 1].function == faults[to - 1].function) --from;
+    todo.emplace_back(from, to);
+  }
+  struct Running {
+    pid_t pid;
+    std::size_t from, to;
+  };
+  std::vector<Running> running;
   running.reserve(static_cast<std::size_t>(jobs));
+  auto ended = [&](const Running& r, int status) {
+    std::size_t k = r.from;
+    while (k < r.to && verdicts[k] != kPending && verdicts[k] != kRunAgain) ++k;
+    if (k == r.to) return;
+    // A child that died on the first injection it served crashed on it; one
+    // that died later runs that injection again first in a new child.
+    const bool died = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    if (died && k == r.from && verdicts[k] == kPending) {
+      verdicts[k] = kCrashed;
+      ++k;
+    } else {
+      verdicts[k] = kPending;
+    }
+    if (k < r.to) todo.emplace_back(k, r.to);
+  };
   auto reap = [&] {
     int status = 0;
     pid_t pid = waitpid(-1, &status, 0);
     if (pid < 0) {
       if (errno == EINTR) return;
-      for (const auto& [p, k] : running) faults[k].status = -1;  // children lost: each counts as failed
+      for (const Running& r : running) ended(r, 1 << 8);  // children lost: each counts as died
       running.clear();
       return;
     }
-    auto it = std::find_if(running.begin(), running.end(), [&](const auto& r) { return r.first == pid; });
+    auto it = std::find_if(running.begin(), running.end(), [&](const Running& r) { return r.pid == pid; });
     if (it == running.end()) return;
-    faults[it->second].status = status;
+    const Running r = *it;
     *it = running.back();
     running.pop_back();
+    ended(r, status);
   };
   std::fflush(nullptr);
-  for (std::size_t k = 0; k < faults.size(); ++k) {
-    while (static_cast<long>(running.size()) >= jobs) reap();
-    pid_t pid = fork();
-    if (pid < 0) {
-      faults[k].status = -1;
+  while (!todo.empty() || !running.empty()) {
+    if (todo.empty() || static_cast<long>(running.size()) >= jobs) {
+      reap();
       continue;
     }
-    if (pid == 0) _exit(fn(faults[k]));
-    running.emplace_back(pid, k);
+    const auto [from, to] = todo.back();
+    todo.pop_back();
+    pid_t pid = fork();
+    if (pid < 0) {
+      for (std::size_t k = from; k < to; ++k) verdicts[k] = kCrashed;
+      continue;
+    }
+    if (pid == 0) {
+      fn(from, to, verdicts);
+      _exit(0);
+    }
+    running.push_back({pid, from, to});
   }
-  while (!running.empty()) reap();
+  for (std::size_t k = 0; k < n; ++k) faults[k].verdict = verdicts[k];
+  munmap(shared, n);
 }
 
 // Whether name contains one of the texts of list, separated by '|'.
@@ -3836,7 +4116,12 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
         // process, where a sanitizer report shows.
         if (const char* one = std::getenv("TALVEX_SWEEP_ONE")) {
           if (std::string(one) != std::string(steps[i].name) + "|" + function + "|" + std::to_string(nth)) continue;
-          std::printf("verdict %d\n", child(steps, s, i, clean, before, function, nth, true));
+          Session copy = s;
+          bool asBefore = false;
+          int v = injected(steps[i], copy, clean, before, selectionEmptied(steps[i], before), function, nth, false,
+                           &asBefore);
+          if (v == kPass) v = runOn(steps, copy, i, true);
+          std::printf("verdict %d\n", v);
           return;  // the fault ran in this process: the session cannot go on cleanly
         }
         faults.push_back({function, nth, n, 0, whole});
@@ -3845,13 +4130,15 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     // Each child runs the steps of this process's table: the table holds
     // no state of its own (the steps keep theirs in the Session), and a
     // child that rebuilt it would write a dozen pages more.
-    runFaults(faults, [&](const Fault& f) { return child(steps, s, i, clean, before, f.function, f.nth, f.wholeRest); });
+    runFaults(faults, [&](std::size_t from, std::size_t to, volatile std::uint8_t* verdicts) {
+      serveBatch(steps, s, i, clean, before, faults, from, to, verdicts);
+    });
     for (const Fault& f : faults) {
       ++tried;
       wholeRest += f.wholeRest;
       ++reached[f.function];
-      if (!WIFEXITED(f.status) || WEXITSTATUS(f.status) != kPass) {
-        int v = WIFEXITED(f.status) ? WEXITSTATUS(f.status) : -1;
+      if (f.verdict != kPass) {
+        const int v = f.verdict;
         if (v == kSuccessDiffers && known(steps[i].name, f.function)) {
           ++openSeen;
           continue;

@@ -386,7 +386,8 @@ TALVEX_API TvResult gl_ProjectIdGetV8_0(TvObjectId id, TvObjectId* project, TvTr
   return c.end(RES_OK, 61);
 }
 
-TALVEX_API TvResult gl_ProjectPathGet(TvObjectId project, char* path, char* file, TvTransaction t) {
+TALVEX_API TvResult gl_ProjectPathGet(TvObjectId project, char path[GL_PROJECT_PATH_SIZE], char file[GL_PROJECT_PATH_SIZE],
+                                      TvTransaction t) {
   Call c(F_PROJECT_PATH, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!path || !file) return c.fail(RES_INVALID_VALUE, 10);

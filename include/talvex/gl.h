@@ -7,6 +7,13 @@
 #include "export.h"
 #include "gl_records.h"
 
+/* The sizes of fixed text buffers, in bytes with the closing zero: a name
+   for gl_ChartHierRename (expanded to 23 characters), and the project's folder
+   and file name of gl_ProjectPathGet. The caller's buffer must hold that many
+   bytes. */
+#define GL_CHART_HIER_NAME_SIZE 24
+#define GL_PROJECT_PATH_SIZE 261
+
 /* Threads: the library keeps process-wide state and serves one caller at a
    time. Every exported function holds one process-wide lock while it runs, so
    a call from a second thread waits until the running call returns. The lock
@@ -151,7 +158,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartDelete(int32_t mode, TvObjectId char
                                                    TvTransaction t); /* mode 2: also a chart with contents */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartRename(TvObjectId chart, const char* newName,
                                                    TvTransaction t); /* renames a chart and its body */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartHierRename(TvObjectId chart, char* newName,
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartHierRename(TvObjectId chart, char newName[GL_CHART_HIER_NAME_SIZE],
                                                        TvTransaction t); /* reconciles a chart with a hierarchy name */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartsCopy(TvObjectId source, TvObjectId target, TvObjectId cpu,
                                                   TvTransaction t); /* copies the selected charts (folder or project) */
@@ -218,7 +225,8 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ResourceOfflineODGet(TvObjectId id, OD* o
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ResourceOfflineOD2CpuId(const OD* od, TvObjectId* cpu, TvTransaction t); /* its CPU; RES_NO_CPU (committed) for none */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ProjectODGet(TvObjectId id, OD* od, TvTransaction t); /* {environment type, environment id, 0, 0, 0, 0} */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ProjectIdGetV8_0(TvObjectId id, TvObjectId* project, TvTransaction t); /* also for global declarations and control objects */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ProjectPathGet(TvObjectId project, char* path, char* file, TvTransaction t); /* folder and file name, 261 bytes each */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ProjectPathGet(TvObjectId project, char path[GL_PROJECT_PATH_SIZE],
+                                                      char file[GL_PROJECT_PATH_SIZE], TvTransaction t); /* folder and file name */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_DocumentODGet(TvObjectId id, OD* od, TvTransaction t); /* charts, block types, blocks and CPUs */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_DocumentODSet(TvObjectId id, const OD* od, TvTransaction t); /* withdrawn: succeeds and changes nothing */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockId_2_BlockTypeOD(TvObjectId block, tagTOD* tod, TvTransaction t); /* 159 for an operator type */

@@ -255,10 +255,12 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_AlarmsGetV6_0_1(int32_t mode, TvObjectId 
                                                        OutAlarm* out, TvTransaction t);
 /* Setters from a view: the switch attributes of a block; the value,
    attributes and name of a parameter; a value text checked and normalised for
-   a parameter (written back) without setting it. */
+   a parameter (written back, GL_VAR_VALUE_SIZE bytes: 256 characters and the
+   closing zero) without setting it. */
+#define GL_VAR_VALUE_SIZE 257
 TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockAttrSet(TvObjectId block, const GlBlockAttr* attr, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_VarAttrSet(TvObjectId para, GlVarAttr* attr, TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gl_VarValueCheck(TvObjectId para, char* value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_VarValueCheck(TvObjectId para, char value[GL_VAR_VALUE_SIZE], TvTransaction t);
 
 /* ---- Footers ------------------------------------------------------------------ */
 /* The footer of a chart or block type: a path (filled by the getters) and 41

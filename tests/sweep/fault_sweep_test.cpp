@@ -1039,7 +1039,7 @@ std::vector<Step> session() {
          std::int32_t kind = 0;
          Steps st;
          if (!st.go(iec_VarTypesGet(MODE_FIRST, 0, s.iecType, &para, &kind, kOwn))) return st.o;
-         char name[] = "FIRST";
+         char name[IEC_VAR_NAME_SIZE] = "FIRST";
          st.go(iec_VarTypeUpdate(&para, name, kOwn));
          return st.o;
        }},

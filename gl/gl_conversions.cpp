@@ -246,11 +246,11 @@ extern "C" {
 
 // ---- surrogates ----------------------------------------------------------------------
 
-TALVEX_API TvResult gl_ObjectIdToSurrogate(TvObjectId id, char* surrogate, TvTransaction t) {
+TALVEX_API TvResult gl_ObjectIdToSurrogate(TvObjectId id, char surrogate[GL_SURROGATE_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return idToSurrogate(id, surrogate, TM_READ, t);
 }
-TALVEX_API TvResult gld_ObjectIdToSurrogate(TvObjectId id, char* surrogate, TvTransaction t) {
+TALVEX_API TvResult gld_ObjectIdToSurrogate(TvObjectId id, char surrogate[GL_SURROGATE_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return idToSurrogate(id, surrogate, TM_READ_LIGHT, t);
 }

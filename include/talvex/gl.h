@@ -8,11 +8,16 @@
 #include "gl_records.h"
 
 /* The sizes of fixed text buffers, in bytes with the closing zero: a name
-   for gl_ChartHierRename (expanded to 23 characters), and the project's folder
-   and file name of gl_ProjectPathGet. The caller's buffer must hold that many
-   bytes. */
+   for gl_ChartHierRename (expanded to 23 characters); the project's folder
+   and file name of gl_ProjectPathGet; a surrogate (gl_ObjectIdToSurrogate); a
+   comment (gl_ObjectCommentGet); a chart's path and its program's path
+   (gl_ChartPathGet). The caller's buffer must hold that many bytes. */
 #define GL_CHART_HIER_NAME_SIZE 24
 #define GL_PROJECT_PATH_SIZE 261
+#define GL_SURROGATE_SIZE 24
+#define GL_COMMENT_SIZE 257
+#define GL_CHART_PATH_SIZE 286
+#define GL_PROGRAM_PATH_SIZE 257
 
 /* Threads: the library keeps process-wide state and serves one caller at a
    time. Every exported function holds one process-wide lock while it runs, so
@@ -210,8 +215,8 @@ extern "C" TALVEX_API TvResult gl_BlocksGet2(TvObjectId object, uint16_t selecti
    host object descriptors (OD, tagTOD), existence checks, and the project,
    offline resource, document and block type descriptors of objects. */
 #include "modes.h"
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectIdToSurrogate(TvObjectId id, char* surrogate, TvTransaction t); /* the id's surrogate text */
-TALVEX_EXTERN_C TALVEX_API TvResult gld_ObjectIdToSurrogate(TvObjectId id, char* surrogate, TvTransaction t); /* the same, light read */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectIdToSurrogate(TvObjectId id, char surrogate[GL_SURROGATE_SIZE], TvTransaction t); /* the id's surrogate text */
+TALVEX_EXTERN_C TALVEX_API TvResult gld_ObjectIdToSurrogate(TvObjectId id, char surrogate[GL_SURROGATE_SIZE], TvTransaction t); /* the same, light read */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_SurrogateToObjectId(TvObjectId context, const char* surrogate, TvObjectId* id, TvTransaction t); /* within the context's CPU (chart or CPU context) or project */
 TALVEX_EXTERN_C TALVEX_API TvResult gld_SurrogateToObjectId(TvObjectId context, const char* surrogate, TvObjectId* id, TvTransaction t); /* the same, light read */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectId_2_OD(TvObjectId id, OD* od, TvTransaction t); /* the object's host descriptor */
@@ -280,7 +285,7 @@ TALVEX_API TvResult gl_ContactConnectionBlocksGet(TvObjectId block, GlContactBlo
 #endif
 /* Comments: 257-byte texts (parameter types and parameters: 80 characters). A
    chart's and a CPU's comment is that of their property object. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectCommentGet(TvObjectId object, char* comment, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectCommentGet(TvObjectId object, char comment[GL_COMMENT_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectCommentSet(TvObjectId object, const char* comment,
                                                         TvTransaction t); /* a longer text is refused */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectPropertiesGet(TvObjectId object, OutObjectProperties* record,
@@ -366,9 +371,9 @@ TALVEX_EXTERN_C TALVEX_API TvResult gld_ChartIdGet(TvObjectId object, const char
                                                    TvTransaction t);
 /* chartPath: 286 bytes (the chart's path), programPath: 257 bytes (the path of
    its CPU's program in the store). */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartPathGet(TvObjectId object, char* chartPath, char* programPath,
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartPathGet(TvObjectId object, char chartPath[GL_CHART_PATH_SIZE], char programPath[GL_PROGRAM_PATH_SIZE],
                                                     TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gld_ChartPathGet(TvObjectId object, char* chartPath, char* programPath,
+TALVEX_EXTERN_C TALVEX_API TvResult gld_ChartPathGet(TvObjectId object, char chartPath[GL_CHART_PATH_SIZE], char programPath[GL_PROGRAM_PATH_SIZE],
                                                      TvTransaction t);
 #ifdef __cplusplus
 /* The CPU at a path, after the listeners' access check. */

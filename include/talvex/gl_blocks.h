@@ -8,6 +8,10 @@
 #include "export.h"
 #include "gl_records.h"
 
+/* The size of a block symbol style (gl_BlockSymbolStyleGet), in bytes. The
+   caller's buffer must hold that many bytes. */
+#define GL_SYMBOL_STYLE_SIZE 16
+
 /* ---- Block properties ---------------------------------------------------- */
 /* The field-device id (Qov id) of a block. RES_WRONG_KIND for any other
    object. */
@@ -20,7 +24,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ControlStrategySet(TvObjectId enumType, i
    body) or a Jix chart. A Jix chart has none: the getter leaves the buffer as
    it is; the setter refuses it with RES_NOT_SUPPORTED, as it refuses a block
    type that is not an SFC type. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockSymbolStyleGet(TvObjectId object, char* style, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockSymbolStyleGet(TvObjectId object, char style[GL_SYMBOL_STYLE_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockSymbolStyleSet(TvObjectId object, const char* style, TvTransaction t);
 
 /* ---- Moving and copying chart objects ------------------------------------------ */

@@ -766,7 +766,7 @@ std::vector<Step> session() {
       {"object comment set", [](Session& s) { return Outcome{gl_ObjectCommentSet(s.c2, "copy target", kOwn), ""}; }},
       {"author set",
        [](Session& s) {
-         char author[33] = "maintenance";
+         char author[GL_AUTHOR_SIZE] = "maintenance";
          return Outcome{gl_ObjectAuthorSet(s.c1, author, kOwn), ""};
        }},
       {"object rename", [](Session& s) { return Outcome{gl_ObjectRename(s.b2, "B2R", kOwn), ""}; }},

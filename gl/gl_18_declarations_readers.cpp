@@ -250,7 +250,7 @@ TALVEX_API TvResult gld_EnumTextToValueV7_1(TvObjectId owner, int32_t elemKind, 
   return textToValue(kTextToValueV71, TM_READ_LIGHT, true, owner, elemKind, typeName, extra, text, value, t);
 }
 
-TALVEX_API TvResult gl_EnumValueToText(TvObjectId owner, int32_t value, char* text, TvTransaction t) {
+TALVEX_API TvResult gl_EnumValueToText(TvObjectId owner, int32_t value, char text[GL_ENUM_TEXT_SIZE], TvTransaction t) {
   const Serial serial;  // one caller at a time
   return ExceptionFrame(kValueToText, t, TM_READ, kGuardViaServer, [&](ApiResultContext& ctx, std::uint16_t h) {
     if (!text) ctx.ThrowCode(kFile, __LINE__, RES_INVALID_VALUE, 5, kActionDecide);
@@ -266,22 +266,22 @@ TALVEX_API TvResult gl_EnumValueToText(TvObjectId owner, int32_t value, char* te
 }
 
 TALVEX_API TvResult gl_EnumValueToTextV6_1(TvObjectId owner, int32_t elemKind, const char* typeName,
-                                           const char* iecValue, char* text, TvTransaction t) {
+                                           const char* iecValue, char text[GL_ENUM_TEXT_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return valueToTextIec(kValueToTextV61, TM_READ, false, owner, elemKind, typeName, 0, iecValue, text, t);
 }
 TALVEX_API TvResult gld_EnumValueToTextV6_1(TvObjectId owner, int32_t elemKind, const char* typeName,
-                                            const char* iecValue, char* text, TvTransaction t) {
+                                            const char* iecValue, char text[GL_ENUM_TEXT_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return valueToTextIec(kValueToTextV61, TM_READ_LIGHT, false, owner, elemKind, typeName, 0, iecValue, text, t);
 }
 TALVEX_API TvResult gl_EnumValueToTextV7_1(TvObjectId owner, int32_t elemKind, const char* typeName, int32_t extra,
-                                           const char* iecValue, char* text, TvTransaction t) {
+                                           const char* iecValue, char text[GL_ENUM_TEXT_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return valueToTextIec(kValueToTextV71, TM_READ, true, owner, elemKind, typeName, extra, iecValue, text, t);
 }
 TALVEX_API TvResult gld_EnumValueToTextV7_1(TvObjectId owner, int32_t elemKind, const char* typeName, int32_t extra,
-                                            const char* iecValue, char* text, TvTransaction t) {
+                                            const char* iecValue, char text[GL_ENUM_TEXT_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return valueToTextIec(kValueToTextV71, TM_READ_LIGHT, true, owner, elemKind, typeName, extra, iecValue, text, t);
 }

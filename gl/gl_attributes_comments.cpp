@@ -280,7 +280,7 @@ TALVEX_API TvResult gl_ObjectAttributesGetV7_01(TvObjectId object, OutObject* re
   return attributesExport(object, record, t, TM_READ, kAttributesGetV701, true);
 }
 
-TALVEX_API TvResult gl_ObjectCommentGet(TvObjectId object, char* comment, TvTransaction t) {
+TALVEX_API TvResult gl_ObjectCommentGet(TvObjectId object, char comment[GL_COMMENT_SIZE], TvTransaction t) {
   if (comment) std::memset(comment, 0, kCommentWidth + 1);
   Call c(kCommentGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();

@@ -25,6 +25,7 @@
 
 #include "lookup_workers.h"
 #include "gl_error.h"
+#include "stale_id.h"
 
 namespace talvex::gl::block_copy_move {
 namespace {
@@ -178,6 +179,12 @@ std::uint64_t blocksMove(std::uint64_t source, std::uint64_t target, intptr_t* m
   if (source && kindOf(source) != OK_CHART) return c.fail(RES_BAD_SOURCE, 4);
   if (target && kindOf(target) != OK_CHART) return c.fail(RES_BAD_SINK, 5);
   if (source == target) return c.fail(RES_SAME_CHART, 6);
+  // A deleted chart is refused as its selection walk (source) or its
+  // replication look-up (target) would fail, not walked as an empty selection.
+  if (source)
+    if (std::uint64_t w = refuseGone(c, source, 11)) return w;
+  if (target)
+    if (std::uint64_t w = refuseGone(c, target, 23)) return w;
 
   std::uint64_t project = 0;
   {

@@ -92,7 +92,7 @@ extern "C" TALVEX_API TvResult gl_ControlStrategySet(TvObjectId enumType, int32_
   return c.ok();
 }
 
-extern "C" TALVEX_API TvResult gl_BlockSymbolStyleGet(TvObjectId object, char* style, TvTransaction t) {
+extern "C" TALVEX_API TvResult gl_BlockSymbolStyleGet(TvObjectId object, char style[GL_SYMBOL_STYLE_SIZE], TvTransaction t) {
   Call c(kSymbolStyleGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!style) return c.fail(RES_INVALID_VALUE, 2);

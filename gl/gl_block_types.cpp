@@ -444,11 +444,11 @@ TALVEX_API TvResult gl_BlockTypeGet(TvObjectId block, TvObjectId* type, TvTransa
   return c.end(RES_OK, 4);
 }
 
-TALVEX_API TvResult gl_FamilyGet(TvObjectId typeOrBlock, TvObjectId* family, char* name, TvTransaction t) {
+TALVEX_API TvResult gl_FamilyGet(TvObjectId typeOrBlock, TvObjectId* family, char name[GL_FAMILY_NAME_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return familyGet(typeOrBlock, family, name, t, TM_READ);
 }
-TALVEX_API TvResult gld_FamilyGet(TvObjectId typeOrBlock, TvObjectId* family, char* name, TvTransaction t) {
+TALVEX_API TvResult gld_FamilyGet(TvObjectId typeOrBlock, TvObjectId* family, char name[GL_FAMILY_NAME_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return familyGet(typeOrBlock, family, name, t, TM_READ_LIGHT);
 }

@@ -39,7 +39,7 @@ constexpr std::int32_t kValueCheck = 0x31784;
 
 constexpr std::int32_t kModeReset = 4;
 constexpr std::int32_t kHostLinkAlarms = 88;
-constexpr std::size_t kValueSize = 257;
+constexpr std::size_t kValueSize = GL_VAR_VALUE_SIZE;
 constexpr std::uint32_t kAttrNoRoom = 0x20109;  // the attribute reader's "no room"
 
 bool walkMode(std::int32_t mode) { return mode == MODE_FIRST || mode == MODE_NEXT; }
@@ -557,7 +557,7 @@ TALVEX_API TvResult gl_VarAttrSet(TvObjectId para, GlVarAttr* attr, TvTransactio
   return talvex::gl::block_views::varAttrSet(para, attr, t);
 }
 
-TALVEX_API TvResult gl_VarValueCheck(TvObjectId para, char* value, TvTransaction t) {
+TALVEX_API TvResult gl_VarValueCheck(TvObjectId para, char value[GL_VAR_VALUE_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return talvex::gl::block_views::valueCheck(para, value, t);
 }

@@ -288,7 +288,7 @@ TALVEX_API TvResult gl_ChartRename(TvObjectId chart, const char* newName, TvTran
   return c.callee(r, 14);
 }
 
-TALVEX_API TvResult gl_ChartHierRename(TvObjectId chart, char* newName, TvTransaction t) {
+TALVEX_API TvResult gl_ChartHierRename(TvObjectId chart, char newName[GL_CHART_HIER_NAME_SIZE], TvTransaction t) {
   Call c(kChartHierRename, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(chart) != OK_CHART) return c.fail(RES_NOT_CHART, 2);

@@ -246,11 +246,11 @@ extern "C" {
 
 // ---- surrogates ----------------------------------------------------------------------
 
-TALVEX_API TvResult gl_ObjectIdToSurrogate(TvObjectId id, char* surrogate, TvTransaction t) {
+TALVEX_API TvResult gl_ObjectIdToSurrogate(TvObjectId id, char surrogate[GL_SURROGATE_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return idToSurrogate(id, surrogate, TM_READ, t);
 }
-TALVEX_API TvResult gld_ObjectIdToSurrogate(TvObjectId id, char* surrogate, TvTransaction t) {
+TALVEX_API TvResult gld_ObjectIdToSurrogate(TvObjectId id, char surrogate[GL_SURROGATE_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return idToSurrogate(id, surrogate, TM_READ_LIGHT, t);
 }
@@ -386,7 +386,8 @@ TALVEX_API TvResult gl_ProjectIdGetV8_0(TvObjectId id, TvObjectId* project, TvTr
   return c.end(RES_OK, 61);
 }
 
-TALVEX_API TvResult gl_ProjectPathGet(TvObjectId project, char* path, char* file, TvTransaction t) {
+TALVEX_API TvResult gl_ProjectPathGet(TvObjectId project, char path[GL_PROJECT_PATH_SIZE], char file[GL_PROJECT_PATH_SIZE],
+                                      TvTransaction t) {
   Call c(F_PROJECT_PATH, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!path || !file) return c.fail(RES_INVALID_VALUE, 10);

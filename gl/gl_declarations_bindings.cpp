@@ -223,7 +223,7 @@ TvResult resolvedHalf(Call& c, std::uint64_t owner, const char* typeName, std::i
 
 extern "C" {
 
-TALVEX_API TvResult gl_EnumTypeGet(TvObjectId object, char* typeName, TvTransaction t) {
+TALVEX_API TvResult gl_EnumTypeGet(TvObjectId object, char typeName[GL_ENUM_TYPE_NAME_SIZE], TvTransaction t) {
   Call c(kEnumTypeGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!typeName) return c.fail(RES_INVALID_VALUE, 2);
@@ -234,7 +234,7 @@ TALVEX_API TvResult gl_EnumTypeGet(TvObjectId object, char* typeName, TvTransact
   return c.ok();
 }
 
-TALVEX_API TvResult gl_EnumTypeGetV6_1(TvObjectId object, char* typeName, int32_t* found, TvTransaction t) {
+TALVEX_API TvResult gl_EnumTypeGetV6_1(TvObjectId object, char typeName[GL_ENUM_TYPE_NAME_SIZE], int32_t* found, TvTransaction t) {
   Call c(kEnumTypeGetV61, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!typeName || !found) return c.fail(RES_INVALID_VALUE, 2);
@@ -244,12 +244,12 @@ TALVEX_API TvResult gl_EnumTypeGetV6_1(TvObjectId object, char* typeName, int32_
   return c.ok();
 }
 
-TALVEX_API TvResult gl_EnumTypeGetV6_2(TvObjectId object, char* typeName, int32_t* found, TvTransaction t) {
+TALVEX_API TvResult gl_EnumTypeGetV6_2(TvObjectId object, char typeName[GL_ENUM_TYPE_NAME_SIZE], int32_t* found, TvTransaction t) {
   const talvex::Serial serial;
   return enumTypeGetV62(object, typeName, found, t, TM_READ);
 }
 
-TALVEX_API TvResult gld_EnumTypeGetV6_2(TvObjectId object, char* typeName, int32_t* found, TvTransaction t) {
+TALVEX_API TvResult gld_EnumTypeGetV6_2(TvObjectId object, char typeName[GL_ENUM_TYPE_NAME_SIZE], int32_t* found, TvTransaction t) {
   const talvex::Serial serial;
   return enumTypeGetV62(object, typeName, found, t, TM_READ_LIGHT);
 }

@@ -372,7 +372,7 @@ TALVEX_API TvResult gl_EnumValueCreate(TvObjectId type, char* name, char* valueT
   return c.ok();
 }
 
-TALVEX_API TvResult gl_EnumTypeDisplayNameGet(TvObjectId type, char* text, TvTransaction t) {
+TALVEX_API TvResult gl_EnumTypeDisplayNameGet(TvObjectId type, char text[GL_ENUM_TEXT_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return displayGet(kDisplayNameGet, OK_ENUM_TYPE, type, text, t);
 }
@@ -380,7 +380,7 @@ TALVEX_API TvResult gl_EnumTypeDisplayNameSet(TvObjectId type, const char* text,
   const talvex::Serial serial;
   return displaySet(kDisplayNameSet, OK_ENUM_TYPE, type, text, t);
 }
-TALVEX_API TvResult gl_EnumTypeDisplayValueGet(TvObjectId value, char* text, TvTransaction t) {
+TALVEX_API TvResult gl_EnumTypeDisplayValueGet(TvObjectId value, char text[GL_ENUM_TEXT_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return displayGet(kDisplayValueGet, OK_ENUM_VALUE, value, text, t);
 }
@@ -389,7 +389,7 @@ TALVEX_API TvResult gl_EnumTypeDisplayValueSet(TvObjectId value, const char* tex
   return displaySet(kDisplayValueSet, OK_ENUM_VALUE, value, text, t);
 }
 
-TALVEX_API TvResult gl_EnumTypeValueGet(TvObjectId value, char* valueText, TvTransaction t) {
+TALVEX_API TvResult gl_EnumTypeValueGet(TvObjectId value, char valueText[GL_ENUM_VALUE_SIZE], TvTransaction t) {
   Call c(kValueGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!valueText) return c.fail(RES_INVALID_VALUE, 2);
@@ -427,12 +427,12 @@ TALVEX_API TvResult gl_EnumTypeValueSet(TvObjectId value, char* valueText, TvTra
   return c.ok();
 }
 
-TALVEX_API TvResult gl_EnumTypesGet(int32_t mode, TvObjectId object, TvObjectId* type, char* name, TvTransaction t) {
+TALVEX_API TvResult gl_EnumTypesGet(int32_t mode, TvObjectId object, TvObjectId* type, char name[GL_ENUM_TYPE_NAME_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return strategiesOrTypes(kEnumTypesGet, mode, object, type, name, t, false);
 }
 
-TALVEX_API TvResult gl_ControlStrategiesGet(int32_t mode, TvObjectId object, TvObjectId* type, char* name,
+TALVEX_API TvResult gl_ControlStrategiesGet(int32_t mode, TvObjectId object, TvObjectId* type, char name[GL_ENUM_TYPE_NAME_SIZE],
                                             TvTransaction t) {
   const talvex::Serial serial;
   return strategiesOrTypes(kControlStrategiesGet, mode, object, type, name, t, true);

@@ -149,7 +149,7 @@ TALVEX_API TvResult gl_UnitsIdGet(TvObjectId object, TvObjectId* folder, TvTrans
   return declFolderOfObject(c, object, OK_UNITS_FOLDER, RES_NO_DECL_FOLDER, folder);
 }
 
-TALVEX_API TvResult gl_UnitsGet(int32_t mode, TvObjectId object, TvObjectId* unit, char* name, TvTransaction t) {
+TALVEX_API TvResult gl_UnitsGet(int32_t mode, TvObjectId object, TvObjectId* unit, char name[GL_UNIT_NAME_SIZE], TvTransaction t) {
   Call c(kUnitsGet, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
   if (!unit || !name) return c.fail(RES_INVALID_VALUE, 2);
@@ -199,7 +199,7 @@ TALVEX_API TvResult gl_UnitsGet(int32_t mode, TvObjectId object, TvObjectId* uni
   return c.end(last ? RES_LAST_ITEM : RES_OK, 12);
 }
 
-TALVEX_API TvResult gl_UnitCommentGet(TvObjectId owner, const char* name, TvObjectId* unit, char* comment,
+TALVEX_API TvResult gl_UnitCommentGet(TvObjectId owner, const char* name, TvObjectId* unit, char comment[GL_UNIT_COMMENT_SIZE],
                                       TvTransaction t) {
   Call c(kUnitCommentGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();

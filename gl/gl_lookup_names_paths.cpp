@@ -436,12 +436,12 @@ TALVEX_API TvResult gld_ChartIdGet(TvObjectId object, const char* path, TvObject
   return chartExport(object, path, chart, t, TM_READ_LIGHT);
 }
 
-TALVEX_API TvResult gl_ChartPathGet(TvObjectId object, char* chartPath, char* programPath, TvTransaction t) {
+TALVEX_API TvResult gl_ChartPathGet(TvObjectId object, char chartPath[GL_CHART_PATH_SIZE], char programPath[GL_PROGRAM_PATH_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return chartPathExport(object, chartPath, programPath, t, TM_READ);
 }
 
-TALVEX_API TvResult gld_ChartPathGet(TvObjectId object, char* chartPath, char* programPath, TvTransaction t) {
+TALVEX_API TvResult gld_ChartPathGet(TvObjectId object, char chartPath[GL_CHART_PATH_SIZE], char programPath[GL_PROGRAM_PATH_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return chartPathExport(object, chartPath, programPath, t, TM_READ_LIGHT);
 }

@@ -157,7 +157,7 @@ TvResult versionWrite(std::int32_t fid, TvObjectId object, char* version, std::s
 
 extern "C" {
 
-TALVEX_API TvResult gl_ObjectAuthorGet(TvObjectId object, char* author, TvTransaction t) {
+TALVEX_API TvResult gl_ObjectAuthorGet(TvObjectId object, char author[GL_AUTHOR_SIZE], TvTransaction t) {
   Call c(kAuthorGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!author) return c.fail(RES_INVALID_VALUE, 3);
@@ -170,7 +170,7 @@ TALVEX_API TvResult gl_ObjectAuthorGet(TvObjectId object, char* author, TvTransa
   return c.ok();
 }
 
-TALVEX_API TvResult gl_ObjectAuthorSet(TvObjectId object, char* author, TvTransaction t) {
+TALVEX_API TvResult gl_ObjectAuthorSet(TvObjectId object, char author[GL_AUTHOR_SIZE], TvTransaction t) {
   Call c(kAuthorSet, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!author) return c.fail(RES_INVALID_VALUE, 3);
@@ -183,7 +183,7 @@ TALVEX_API TvResult gl_ObjectAuthorSet(TvObjectId object, char* author, TvTransa
   return c.ok();
 }
 
-TALVEX_API TvResult gl_ObjectVersionGet(TvObjectId object, char* version, TvTransaction t) {
+TALVEX_API TvResult gl_ObjectVersionGet(TvObjectId object, char version[GL_VERSION_SIZE], TvTransaction t) {
   Call c(kVersionGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!version) return c.fail(RES_INVALID_VALUE, 3);
@@ -197,32 +197,32 @@ TALVEX_API TvResult gl_ObjectVersionGet(TvObjectId object, char* version, TvTran
   return c.ok();
 }
 
-TALVEX_API TvResult gl_ObjectVersionSet(TvObjectId object, char* version, TvTransaction t) {
+TALVEX_API TvResult gl_ObjectVersionSet(TvObjectId object, char version[GL_VERSION_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return versionWrite(kVersionSet, object, version, 6, false, {20, 94, 97, 99, 109, 22}, t);
 }
 
-TALVEX_API TvResult gl_ObjectVersionCheckAndSet(TvObjectId object, char* version, TvTransaction t) {
+TALVEX_API TvResult gl_ObjectVersionCheckAndSet(TvObjectId object, char version[GL_VERSION_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return versionWrite(kVersionCheckAndSet, object, version, 6, true, {20, 94, 97, 99, 22}, t);
 }
 
-TALVEX_API TvResult gl_ObjectVersionCheckAndSetV71(TvObjectId object, char* version, TvTransaction t) {
+TALVEX_API TvResult gl_ObjectVersionCheckAndSetV71(TvObjectId object, char version[GL_VERSION_V71_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return versionWrite(kVersionCheckAndSetV71, object, version, 9, true, {20, 94, 97, 99, 109, 22}, t);
 }
 
-TALVEX_API TvResult gl_ObjectNameGet(TvObjectId object, char* name, TvTransaction t) {
+TALVEX_API TvResult gl_ObjectNameGet(TvObjectId object, char name[GL_OBJECT_NAME_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return nameGet(object, name, TM_READ, t);
 }
 
-TALVEX_API TvResult gld_ObjectNameGet(TvObjectId object, char* name, TvTransaction t) {
+TALVEX_API TvResult gld_ObjectNameGet(TvObjectId object, char name[GL_OBJECT_NAME_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return nameGet(object, name, TM_READ_LIGHT, t);
 }
 
-TALVEX_API TvResult gl_ObjectNameGetV7_1(TvObjectId object, char* name, TvTransaction t) {
+TALVEX_API TvResult gl_ObjectNameGetV7_1(TvObjectId object, char name[GL_OBJECT_NAME_V7_1_SIZE], TvTransaction t) {
   if (name) std::memset(name, 0, kNameBufferV71);
   Call c(kNameGetV71, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
@@ -244,7 +244,7 @@ TALVEX_API TvResult gl_ObjectNameGetV7_1(TvObjectId object, char* name, TvTransa
   return c.ok();
 }
 
-TALVEX_API TvResult gl_ObjectNameGetV8_0(TvObjectId object, char* name, TvTransaction t) {
+TALVEX_API TvResult gl_ObjectNameGetV8_0(TvObjectId object, char name[GL_OBJECT_NAME_V8_0_SIZE], TvTransaction t) {
   Call c(kNameGetV80, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
   if (!name) return c.fail(RES_INVALID_VALUE, 3);

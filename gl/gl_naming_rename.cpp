@@ -350,7 +350,7 @@ TALVEX_API TvResult gl_ObjectRenameV8_0(TvObjectId object, const char* name, TvT
   return rename(kRenameV80, Version::V80, object, name, t);
 }
 
-TALVEX_API TvResult gl_ObjectNameGenerate(int32_t iecType, TvObjectId container, char* name, TvTransaction t) {
+TALVEX_API TvResult gl_ObjectNameGenerate(int32_t iecType, TvObjectId container, char name[GL_GENERATED_NAME_SIZE], TvTransaction t) {
   char buffer[120] = {};
   if (name) std::memcpy(buffer, name, strnlen(name, kNameIn));
   Call c(kGenerate, t, TM_WRITE, Via::Server);
@@ -365,14 +365,14 @@ TALVEX_API TvResult gl_ObjectNameGenerate(int32_t iecType, TvObjectId container,
   return generate(c, to, buffer, name);
 }
 
-TALVEX_API TvResult gl_ObjectNameCheckAndGenerate(int32_t iecType, TvObjectId container, char* name,
+TALVEX_API TvResult gl_ObjectNameCheckAndGenerate(int32_t iecType, TvObjectId container, char name[GL_GENERATED_NAME_SIZE],
                                                   TvTransaction t) {
   const talvex::Serial serial;
   return checkAndGenerate(kCheckAndGenerate, iecType, 0, container, name, false, t);
 }
 
 TALVEX_API TvResult gl_ObjectNameCheckAndGenerateV8_04(int32_t iecType, TvObjectId object, TvObjectId container,
-                                                       char* name, TvTransaction t) {
+                                                       char name[GL_GENERATED_NAME_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return checkAndGenerate(kCheckAndGenerateV804, iecType, object, container, name, true, t);
 }

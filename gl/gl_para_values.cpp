@@ -310,12 +310,12 @@ std::uint64_t attrSet(std::int32_t fid, std::int32_t lastSelector, std::uint64_t
 
 extern "C" {
 
-TALVEX_API TvResult gl_ParaValueSet(TvObjectId object, char* value, int32_t flag, TvTransaction t) {
+TALVEX_API TvResult gl_ParaValueSet(TvObjectId object, char value[GL_PARA_VALUE_SIZE], int32_t flag, TvTransaction t) {
   const talvex::Serial serial;
   return valueSet(object, value, flag, t);
 }
 
-TALVEX_API TvResult gl_ParaValueSet2(TvObjectId object, char* value, TvTransaction t) {
+TALVEX_API TvResult gl_ParaValueSet2(TvObjectId object, char value[GL_PARA_VALUE_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return valueSet2(object, value, t);
 }
@@ -327,7 +327,7 @@ TALVEX_API TvResult gl_ParaValueReset(TvObjectId object, int32_t flag, TvTransac
 
 TALVEX_API TvResult gl_ParaValueReset2(TvObjectId object, TvTransaction t) { const talvex::Serial serial; return valueReset2(object, t); }
 
-TALVEX_API TvResult gl_ParaValueForce(TvObjectId object, char* value, TvTransaction t) {
+TALVEX_API TvResult gl_ParaValueForce(TvObjectId object, char value[GL_PARA_VALUE_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return valueForce(object, value, t);
 }

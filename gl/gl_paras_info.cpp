@@ -434,12 +434,12 @@ TALVEX_API TvResult gl_ParasWithNameGet(int32_t mode, TvObjectId owner, const ch
   return parasWithNameGet(mode, owner, name, para, t);
 }
 
-TALVEX_API TvResult gl_ParaValueGet2(TvObjectId para, char* value, TvTransaction t) {
+TALVEX_API TvResult gl_ParaValueGet2(TvObjectId para, char value[GL_PARA_VALUE_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return paraValueGet(kParaValueGet2, para, SRV_NOTATION_TOOLS, value, t);
 }
 
-TALVEX_API TvResult gl_ParaValueGet3(TvObjectId para, int32_t notation, char* value, TvTransaction t) {
+TALVEX_API TvResult gl_ParaValueGet3(TvObjectId para, int32_t notation, char value[GL_PARA_VALUE_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return paraValueGet(kParaValueGet3, para, notation, value, t);
 }

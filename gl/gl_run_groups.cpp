@@ -629,10 +629,10 @@ TALVEX_API TvResult gl_GroupCreate(TvObjectId task, TvObjectId position, GroupAt
 }
 TALVEX_API TvResult gl_GroupDelete(TvObjectId group, TvTransaction t) { return groupDelete(group, t); }
 TALVEX_API TvResult gl_GroupsUnusedDelete(TvObjectId cpu, TvTransaction t) { return groupsUnusedDelete(cpu, t); }
-TALVEX_API TvResult gl_GroupRename(TvObjectId group, char* name, TvTransaction t) {
+TALVEX_API TvResult gl_GroupRename(TvObjectId group, char name[GL_RUNSEQ_NAME_SIZE], TvTransaction t) {
   return rename(kGroupRename, false, group, name, t);
 }
-TALVEX_API TvResult gl_AsTaskRename(TvObjectId task, char* name, TvTransaction t) {
+TALVEX_API TvResult gl_AsTaskRename(TvObjectId task, char name[GL_RUNSEQ_NAME_SIZE], TvTransaction t) {
   return rename(kTaskRename, true, task, name, t);
 }
 TALVEX_API TvResult gl_AsTaskDelete(TvObjectId task, TvTransaction t) { return asTaskDelete(task, t); }

@@ -403,7 +403,7 @@ TALVEX_API TvResult gld_PathGet(TvObjectId object, char* path, uint32_t size, Tv
 }
 
 TALVEX_API TvResult gl_Select(int32_t mode, int32_t type, const char* criteria, TvObjectId owner,
-                              const char* blockTypeName, char* name, TvObjectId* id, TvTransaction t) {
+                              const char* blockTypeName, char name[GL_SELECT_NAME_SIZE], TvObjectId* id, TvTransaction t) {
   const talvex::Serial serial;
   return select(mode, type, criteria, owner, blockTypeName, name, id, t);
 }

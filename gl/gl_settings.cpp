@@ -309,7 +309,7 @@ TALVEX_API TvResult gld_JixMarginAttributesGet(TvObjectId object, JixMarginAttri
   return marginGetExport(object, attributes, TM_READ_LIGHT, t);
 }
 
-TALVEX_API TvResult gl_JixConfigurationInfoGet(TvObjectId object, int32_t* flag, char* text, TvTransaction t) {
+TALVEX_API TvResult gl_JixConfigurationInfoGet(TvObjectId object, int32_t* flag, char text[GL_CONFIGURATION_INFO_SIZE], TvTransaction t) {
   if (flag) *flag = 0;
   if (text) std::memset(text, 0, kConfigText);
   Call c(kConfigInfo, t, TM_READ_LIGHT, Via::Server);

@@ -231,7 +231,7 @@ TALVEX_API TvResult gl_StepOperatorConfirmationSet(TvObjectId step, uint32_t con
                         static_cast<std::int32_t>(static_cast<std::uint8_t>(confirmation)), flag, t);
 }
 
-TALVEX_API TvResult gl_ConstantSet(TvObjectId operand, char* value, int32_t flag, TvTransaction t) {
+TALVEX_API TvResult gl_ConstantSet(TvObjectId operand, char value[GL_CONSTANT_VALUE_SIZE], int32_t flag, TvTransaction t) {
   // The caller's text is read up to its end (256 characters at most) into a
   // copy; the copy, never the caller's buffer, is padded and converted.
   char local[kValueSize] = {};

@@ -90,7 +90,7 @@ TvResult logicalPath(std::int32_t fid, TvObjectId object, int32_t* form, char* f
 
 extern "C" {
 
-TALVEX_API TvResult gl_SoftwareVersionGet(char* text) {
+TALVEX_API TvResult gl_SoftwareVersionGet(char text[GL_VERSION_TEXT_SIZE]) {
   const talvex::Serial serial;
   std::uint64_t w = 0;
   rms_ResultSet(RES_OK, 0, kSoftwareVersion, &w);
@@ -102,7 +102,7 @@ TALVEX_API TvResult gl_SoftwareVersionGet(char* text) {
   return rms_ResultSet(RES_OK, 1, kSoftwareVersion, &w);
 }
 
-TALVEX_API TvResult gl_DataVersionGet(TvObjectId object, char* text, TvTransaction t) {
+TALVEX_API TvResult gl_DataVersionGet(TvObjectId object, char text[GL_VERSION_TEXT_SIZE], TvTransaction t) {
   if (text) std::memset(text, 0, kVersionText);
   Call c(kDataVersion, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();
@@ -216,25 +216,25 @@ TALVEX_API TvResult gl_TimestampAlarmModificationGet(TvObjectId blockType, TimeS
   return c.ok();
 }
 
-TALVEX_API TvResult gl_LogicalPathGet(TvObjectId object, int32_t* form, char* first, char* path, char* name,
+TALVEX_API TvResult gl_LogicalPathGet(TvObjectId object, int32_t* form, char first[GL_LOGICAL_FIRST_SIZE], char path[GL_LOGICAL_PATH_SIZE], char name[GL_OBJECT_NAME_SIZE],
                                       uint8_t* flag, TvTransaction t) {
   const talvex::Serial serial;
   return logicalPath(kPathGet, object, form, first, path, name, flag, 1, t);
 }
 
-TALVEX_API TvResult gl_LogicalPathGetV5_2_SP1_HF2(TvObjectId object, int32_t* form, char* first, char* path,
-                                                  char* name, uint8_t* flag, int32_t option, TvTransaction t) {
+TALVEX_API TvResult gl_LogicalPathGetV5_2_SP1_HF2(TvObjectId object, int32_t* form, char first[GL_LOGICAL_FIRST_SIZE], char path[GL_LOGICAL_PATH_SIZE],
+                                                  char name[GL_OBJECT_NAME_SIZE], uint8_t* flag, int32_t option, TvTransaction t) {
   const talvex::Serial serial;
   return logicalPath(kPathGetV52, object, form, first, path, name, flag, option, t);
 }
 
-TALVEX_API TvResult gl_LogicalPathGetV6_0(TvObjectId object, int32_t* form, char* first, char* path, char* name,
+TALVEX_API TvResult gl_LogicalPathGetV6_0(TvObjectId object, int32_t* form, char first[GL_LOGICAL_FIRST_SIZE], char path[GL_LOGICAL_PATH_SIZE], char name[GL_OBJECT_NAME_SIZE],
                                           uint8_t* flag, int32_t option, TvTransaction t) {
   const talvex::Serial serial;
   return logicalPath(kPathGetV60, object, form, first, path, name, flag, option, t);
 }
 
-TALVEX_API TvResult gl_DMVarNameGet(TvObjectId object, char* name, TvTransaction t) {
+TALVEX_API TvResult gl_DMVarNameGet(TvObjectId object, char name[GL_DM_VAR_NAME_SIZE], TvTransaction t) {
   if (name) name[0] = '\0';
   Call c(kDmVarName, t, TM_READ_LIGHT, Via::Server);
   if (!c.begun()) return c.result();

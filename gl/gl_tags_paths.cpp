@@ -84,7 +84,7 @@ std::uint64_t varPath(std::int32_t fid, bool v71, TvObjectId start, const char* 
 
 extern "C" {
 
-TALVEX_API TvResult gl_ObjectId_2_Tag(TvObjectId object, char* tag, TvTransaction t) {
+TALVEX_API TvResult gl_ObjectId_2_Tag(TvObjectId object, char tag[GL_TAG_SIZE], TvTransaction t) {
   Call c(kObjectId2Tag, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!tag) return c.fail(RES_INVALID_VALUE, 2);
@@ -143,18 +143,18 @@ TALVEX_API TvResult gl_VarPath2ObjectIdsV7_1(TvObjectId start, const char* path,
   return varPaths(kVarPathsV71, 7, start, path, objects, capacity, count, t);
 }
 
-TALVEX_API TvResult gl_VarPath2ObjectIdV6_0(TvObjectId start, const char* path, char* text, TvObjectId* object,
+TALVEX_API TvResult gl_VarPath2ObjectIdV6_0(TvObjectId start, const char* path, char text[GL_TAG_SIZE], TvObjectId* object,
                                             int32_t* dataType, uint16_t* length, int32_t* kind, int32_t* direction,
                                             int32_t* depth, TvTransaction t) {
   return varPath(kVarPathV60, false, start, path, text, object, dataType, length, kind, direction, depth, t);
 }
-TALVEX_API TvResult gl_VarPath2ObjectIdV7_1(TvObjectId start, const char* path, char* text, TvObjectId* object,
+TALVEX_API TvResult gl_VarPath2ObjectIdV7_1(TvObjectId start, const char* path, char text[GL_TAG_SIZE], TvObjectId* object,
                                             int32_t* dataType, uint16_t* length, int32_t* kind, int32_t* direction,
                                             int32_t* depth, TvTransaction t) {
   return varPath(kVarPathV71, true, start, path, text, object, dataType, length, kind, direction, depth, t);
 }
 
-TALVEX_API TvResult gl_VarTypePath2ObjectId(TvObjectId type, const char* path, char* text, TvObjectId* object,
+TALVEX_API TvResult gl_VarTypePath2ObjectId(TvObjectId type, const char* path, char text[GL_TAG_SIZE], TvObjectId* object,
                                             int32_t* dataType, TvTransaction t) {
   const Serial serial;
   return ExceptionFrame(kTypePath, t, TM_READ, kGuardViaStore, [&](ApiResultContext& ctx, std::uint16_t h) {
@@ -175,7 +175,7 @@ TALVEX_API TvResult gl_OperandPathGet(TvObjectId operand, char* path, int32_t si
   });
 }
 
-TALVEX_API TvResult gl_ConstantCheck(int32_t dataType, uint16_t length, const char* constant, char* text,
+TALVEX_API TvResult gl_ConstantCheck(int32_t dataType, uint16_t length, const char* constant, char text[GL_CONSTANT_SIZE],
                                      uint16_t* value, TvTransaction t) {
   const Serial serial;
   // The constant is taken and the conversion value cleared before any

@@ -323,7 +323,7 @@ TALVEX_API TvResult gl_CtrlTextualReferencesConnectAll(TvObjectId object, int32_
   return connectAll(kCtrlTextualReferencesConnectAll, object, true, option, count, t);
 }
 
-TALVEX_API TvResult gl_TextualReferenceGet(TvObjectId sink, char* text, TvTransaction t) {
+TALVEX_API TvResult gl_TextualReferenceGet(TvObjectId sink, char text[GL_TEXTUAL_REFERENCE_SIZE], TvTransaction t) {
   Call c(kTextualReferenceGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!text) return c.fail(RES_INVALID_VALUE, 2);

@@ -11,6 +11,7 @@
 #include <records/block_type.h>
 
 #include "gl_error.h"
+#include "stale_id.h"
 
 namespace talvex::gl::type_checks {
 namespace {
@@ -33,8 +34,11 @@ std::uint64_t behaviourCheck(std::int32_t fid, Check server, std::initializer_li
   if (!c.begun()) return c.result();
   if (!flag) return c.fail(RES_INVALID_VALUE, 2);
   *flag = 0;
+  // An object of a kind outside the list has no fail-safe behaviour; an id
+  // that names no object (deleted, or never made) is refused.
+  if (std::uint64_t w = refuseGone(c, object, 3)) return w;
   std::uint16_t kind = 0;
-  tms_ObjectTypeGet(object, &kind);
+  if (std::uint64_t r = tms_ObjectTypeGet(object, &kind); failed(r)) return c.callee(r, 3);
   if (!isAnyOf(kind, kinds)) return c.end(RES_OK, 3);
   if (std::uint64_t r = server(c.t(), object, flag); failed(r)) return c.callee(r, 4);
   return c.end(RES_OK, 5);

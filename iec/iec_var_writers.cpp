@@ -202,7 +202,7 @@ TALVEX_API TvResult iec_OutVarTypeWrite(TvObjectId blockType, TvObjectId positio
   return varWrite(kOut, blockType, position, var, newPara, t);
 }
 
-TALVEX_API TvResult iec_VarTypeUpdate(TvObjectId* varType, char* name, TvTransaction t) {
+TALVEX_API TvResult iec_VarTypeUpdate(TvObjectId* varType, char name[IEC_VAR_NAME_SIZE], TvTransaction t) {
   Call c(kVarTypeUpdate, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!varType || !name) return c.fail(RES_INVALID_VALUE, kNullAt);

@@ -2,6 +2,7 @@
 // chart object, deleting and copying one, and reading the control children of
 // an object or the control objects tied to a chart.
 #include "isa_common.h"
+#include "stale_id.h"
 
 #include <morrin/sfc/sfc_copy.h>
 #include <quassel/deleted.h>
@@ -618,6 +619,9 @@ TALVEX_API TvResult isa_CtrlEleGet(int32_t mode, TvObjectId parentId, TvObjectId
     else if (e == TMS_LINK_NONE) *id = 0;
     else if (e != 0) return c.callee(r, 32);
   } else {
+    // A deleted chart has no control objects to walk: it is refused, not
+    // answered with "none".
+    if (std::uint64_t w = refuseGone(c, chartObjectId, 23)) return w;
     std::uint64_t found = 0;
     std::uint64_t r = srv_AssignedObjectsGetWithFilter2(c.t(), mode, chartObjectId,
                                                         srv_SelectAssignedObjectsAndCtrlObjects, g_eleAssignedCursor,

@@ -20,7 +20,7 @@ namespace talvex::jix::editing_comment {
 
 extern "C" {
 
-TALVEX_API TvResult jix_BlockCommSet(TvObjectId block, char* comment, TvTransaction t) {
+TALVEX_API TvResult jix_BlockCommSet(TvObjectId block, char comment[JIX_BLOCK_COMMENT_SIZE], TvTransaction t) {
   Call c(0x100DC, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);

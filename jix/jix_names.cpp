@@ -175,12 +175,12 @@ TALVEX_API TvResult jix_BlockNameGenerate(TvObjectId chart, TvObjectId blockType
   return c.end(idOf(r), 11);
 }
 
-TALVEX_API TvResult jix_ObjectNameGenerate(TvObjectId container, int32_t objectKind, char* name, TvTransaction t) {
+TALVEX_API TvResult jix_ObjectNameGenerate(TvObjectId container, int32_t objectKind, char name[JIX_GENERATED_NAME_SIZE], TvTransaction t) {
   const talvex::Serial serial;
   return nameGenerate(container, objectKind, name, t, kObjectNameGenerate, false);
 }
 
-TALVEX_API TvResult jix_ObjectNameGenerateV6_0(TvObjectId container, int32_t objectKind, uint64_t unused, char* name,
+TALVEX_API TvResult jix_ObjectNameGenerateV6_0(TvObjectId container, int32_t objectKind, uint64_t unused, char name[JIX_GENERATED_NAME_SIZE],
                                                TvTransaction t) {
   const talvex::Serial serial;
   (void)unused;

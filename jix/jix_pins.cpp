@@ -584,7 +584,7 @@ TALVEX_API TvResult jix_ParaIkConnectionCheck(TvObjectId a, TvObjectId b, int32_
   return c.end(RES_OK, 15);
 }
 
-TALVEX_API TvResult jix_ObjectId_2_Tag(TvObjectId para, char* tag, TvTransaction t) {
+TALVEX_API TvResult jix_ObjectId_2_Tag(TvObjectId para, char tag[JIX_TAG_SIZE], TvTransaction t) {
   Call c(F_OBJECT_ID_2_TAG, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 2);

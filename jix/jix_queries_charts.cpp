@@ -22,6 +22,7 @@
 
 #include "lookup_workers.h"
 #include "gl_error.h"
+#include "stale_id.h"
 
 namespace talvex::jix::queries_charts {
 namespace {
@@ -179,7 +180,11 @@ TALVEX_API TvResult jix_BlockResrcGet(TvObjectId object, OutBlockResrc* record, 
   if (!c.begun()) return c.result();
   if (!record) return c.fail(RES_INVALID_VALUE, 4);
   std::memset(record, 0, sizeof *record);
-  if (kindOf(object) == OK_CHART) return c.end(RES_NO_BLOCK, 2);
+  if (kindOf(object) == OK_CHART) {
+    // A chart is no block; a deleted chart is no chart either.
+    if (std::uint64_t w = refuseGone(c, object, 2)) return w;
+    return c.end(RES_NO_BLOCK, 2);
+  }
   if (kindOf(object) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 3);
   const void* p = nullptr;
   if (std::uint64_t r = recordRead(c.t(), object, OK_BLOCK, rec::block::kSize, &p); failed(r)) return c.callee(r, 11);

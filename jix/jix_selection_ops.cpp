@@ -20,6 +20,7 @@
 #include <records/text_block.h>
 
 #include "gl_error.h"
+#include "stale_id.h"
 #include "jix_editing_steps.h"
 #include "jix_readers.h"
 
@@ -314,8 +315,14 @@ TALVEX_API TvResult jix_BlocksMove(TvObjectId source, TvObjectId target, intptr_
   if (source && kindOf(source) != OK_CHART) return c.fail(RES_BAD_SOURCE, 2);
   if (target && kindOf(target) != OK_CHART) return c.fail(RES_BAD_SINK, 3);
   if (source == target) return c.fail(RES_SAME_CHART, 4);
+  // A deleted chart is refused where it is first asked about, not walked as
+  // an empty selection.
   std::int32_t managed = 0;
+  if (source)
+    if (std::uint64_t w = refuseGone(c, source, 11)) return w;
   if (std::uint64_t r = srv_IsManagedJix(c.t(), source, &managed); failed(r)) return c.callee(r, 11);
+  if (target)
+    if (std::uint64_t w = refuseGone(c, target, 12)) return w;
   if (std::uint64_t r = srv_IsManagedJix(c.t(), target, &managed); failed(r)) return c.callee(r, 12);
 
   std::uint64_t project = 0;
@@ -395,6 +402,12 @@ TALVEX_API TvResult jix_BlocksCopy(TvObjectId source, TvObjectId target, intptr_
   if (std::uint64_t r = srv_ErrorMessageListInit(c.t()); failed(r)) return c.callee(r, 1);
   if (source && kindOf(source) != OK_CHART && kindOf(source) != OK_PROJECT) return c.fail(RES_BAD_SOURCE, 2);
   if (target && kindOf(target) != OK_CHART && kindOf(target) != OK_PROJECT) return c.fail(RES_BAD_SINK, 3);
+  // A deleted source is refused as its selection walk would fail, a deleted
+  // target as its container look-up would, before the walk.
+  if (source)
+    if (std::uint64_t w = refuseGone(c, source, 9)) return w;
+  if (target)
+    if (std::uint64_t w = refuseGone(c, target, 12)) return w;
   bool top = !target || kindOf(target) == OK_PROJECT;
   std::int32_t touched = 0;
   std::uint64_t project = 0;

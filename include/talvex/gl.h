@@ -7,6 +7,18 @@
 #include "export.h"
 #include "gl_records.h"
 
+/* The sizes of fixed text buffers, in bytes with the closing zero: a name
+   for gl_ChartHierRename (expanded to 23 characters); the project's folder
+   and file name of gl_ProjectPathGet; a surrogate (gl_ObjectIdToSurrogate); a
+   comment (gl_ObjectCommentGet); a chart's path and its program's path
+   (gl_ChartPathGet). The caller's buffer must hold that many bytes. */
+#define GL_CHART_HIER_NAME_SIZE 24
+#define GL_PROJECT_PATH_SIZE 261
+#define GL_SURROGATE_SIZE 24
+#define GL_COMMENT_SIZE 257
+#define GL_CHART_PATH_SIZE 286
+#define GL_PROGRAM_PATH_SIZE 257
+
 /* Threads: the library keeps process-wide state and serves one caller at a
    time. Every exported function holds one process-wide lock while it runs, so
    a call from a second thread waits until the running call returns. The lock
@@ -151,7 +163,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartDelete(int32_t mode, TvObjectId char
                                                    TvTransaction t); /* mode 2: also a chart with contents */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartRename(TvObjectId chart, const char* newName,
                                                    TvTransaction t); /* renames a chart and its body */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartHierRename(TvObjectId chart, char* newName,
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartHierRename(TvObjectId chart, char newName[GL_CHART_HIER_NAME_SIZE],
                                                        TvTransaction t); /* reconciles a chart with a hierarchy name */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartsCopy(TvObjectId source, TvObjectId target, TvObjectId cpu,
                                                   TvTransaction t); /* copies the selected charts (folder or project) */
@@ -203,8 +215,8 @@ extern "C" TALVEX_API TvResult gl_BlocksGet2(TvObjectId object, uint16_t selecti
    host object descriptors (OD, tagTOD), existence checks, and the project,
    offline resource, document and block type descriptors of objects. */
 #include "modes.h"
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectIdToSurrogate(TvObjectId id, char* surrogate, TvTransaction t); /* the id's surrogate text */
-TALVEX_EXTERN_C TALVEX_API TvResult gld_ObjectIdToSurrogate(TvObjectId id, char* surrogate, TvTransaction t); /* the same, light read */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectIdToSurrogate(TvObjectId id, char surrogate[GL_SURROGATE_SIZE], TvTransaction t); /* the id's surrogate text */
+TALVEX_EXTERN_C TALVEX_API TvResult gld_ObjectIdToSurrogate(TvObjectId id, char surrogate[GL_SURROGATE_SIZE], TvTransaction t); /* the same, light read */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_SurrogateToObjectId(TvObjectId context, const char* surrogate, TvObjectId* id, TvTransaction t); /* within the context's CPU (chart or CPU context) or project */
 TALVEX_EXTERN_C TALVEX_API TvResult gld_SurrogateToObjectId(TvObjectId context, const char* surrogate, TvObjectId* id, TvTransaction t); /* the same, light read */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectId_2_OD(TvObjectId id, OD* od, TvTransaction t); /* the object's host descriptor */
@@ -218,7 +230,8 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ResourceOfflineODGet(TvObjectId id, OD* o
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ResourceOfflineOD2CpuId(const OD* od, TvObjectId* cpu, TvTransaction t); /* its CPU; RES_NO_CPU (committed) for none */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ProjectODGet(TvObjectId id, OD* od, TvTransaction t); /* {environment type, environment id, 0, 0, 0, 0} */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ProjectIdGetV8_0(TvObjectId id, TvObjectId* project, TvTransaction t); /* also for global declarations and control objects */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ProjectPathGet(TvObjectId project, char* path, char* file, TvTransaction t); /* folder and file name, 261 bytes each */
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ProjectPathGet(TvObjectId project, char path[GL_PROJECT_PATH_SIZE],
+                                                      char file[GL_PROJECT_PATH_SIZE], TvTransaction t); /* folder and file name */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_DocumentODGet(TvObjectId id, OD* od, TvTransaction t); /* charts, block types, blocks and CPUs */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_DocumentODSet(TvObjectId id, const OD* od, TvTransaction t); /* withdrawn: succeeds and changes nothing */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockId_2_BlockTypeOD(TvObjectId block, tagTOD* tod, TvTransaction t); /* 159 for an operator type */
@@ -272,7 +285,7 @@ TALVEX_API TvResult gl_ContactConnectionBlocksGet(TvObjectId block, GlContactBlo
 #endif
 /* Comments: 257-byte texts (parameter types and parameters: 80 characters). A
    chart's and a CPU's comment is that of their property object. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectCommentGet(TvObjectId object, char* comment, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectCommentGet(TvObjectId object, char comment[GL_COMMENT_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectCommentSet(TvObjectId object, const char* comment,
                                                         TvTransaction t); /* a longer text is refused */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ObjectPropertiesGet(TvObjectId object, OutObjectProperties* record,
@@ -358,9 +371,9 @@ TALVEX_EXTERN_C TALVEX_API TvResult gld_ChartIdGet(TvObjectId object, const char
                                                    TvTransaction t);
 /* chartPath: 286 bytes (the chart's path), programPath: 257 bytes (the path of
    its CPU's program in the store). */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartPathGet(TvObjectId object, char* chartPath, char* programPath,
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartPathGet(TvObjectId object, char chartPath[GL_CHART_PATH_SIZE], char programPath[GL_PROGRAM_PATH_SIZE],
                                                     TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gld_ChartPathGet(TvObjectId object, char* chartPath, char* programPath,
+TALVEX_EXTERN_C TALVEX_API TvResult gld_ChartPathGet(TvObjectId object, char chartPath[GL_CHART_PATH_SIZE], char programPath[GL_PROGRAM_PATH_SIZE],
                                                      TvTransaction t);
 #ifdef __cplusplus
 /* The CPU at a path, after the listeners' access check. */

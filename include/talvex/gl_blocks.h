@@ -8,6 +8,10 @@
 #include "export.h"
 #include "gl_records.h"
 
+/* The size of a block symbol style (gl_BlockSymbolStyleGet), in bytes. The
+   caller's buffer must hold that many bytes. */
+#define GL_SYMBOL_STYLE_SIZE 16
+
 /* ---- Block properties ---------------------------------------------------- */
 /* The field-device id (Qov id) of a block. RES_WRONG_KIND for any other
    object. */
@@ -20,7 +24,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ControlStrategySet(TvObjectId enumType, i
    body) or a Jix chart. A Jix chart has none: the getter leaves the buffer as
    it is; the setter refuses it with RES_NOT_SUPPORTED, as it refuses a block
    type that is not an SFC type. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockSymbolStyleGet(TvObjectId object, char* style, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockSymbolStyleGet(TvObjectId object, char style[GL_SYMBOL_STYLE_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockSymbolStyleSet(TvObjectId object, const char* style, TvTransaction t);
 
 /* ---- Moving and copying chart objects ------------------------------------------ */
@@ -255,10 +259,12 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_AlarmsGetV6_0_1(int32_t mode, TvObjectId 
                                                        OutAlarm* out, TvTransaction t);
 /* Setters from a view: the switch attributes of a block; the value,
    attributes and name of a parameter; a value text checked and normalised for
-   a parameter (written back) without setting it. */
+   a parameter (written back, GL_VAR_VALUE_SIZE bytes: 256 characters and the
+   closing zero) without setting it. */
+#define GL_VAR_VALUE_SIZE 257
 TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockAttrSet(TvObjectId block, const GlBlockAttr* attr, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_VarAttrSet(TvObjectId para, GlVarAttr* attr, TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gl_VarValueCheck(TvObjectId para, char* value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_VarValueCheck(TvObjectId para, char value[GL_VAR_VALUE_SIZE], TvTransaction t);
 
 /* ---- Footers ------------------------------------------------------------------ */
 /* The footer of a chart or block type: a path (filled by the getters) and 41

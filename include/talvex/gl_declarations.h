@@ -8,6 +8,19 @@
 
 #include <stddef.h>
 
+/* The sizes of the text outputs, in bytes with the closing zero: a unit's
+   name (gl_UnitsGet) and comment (gl_UnitCommentGet); a display name or
+   display text and a value converted to text (gl_EnumTypeDisplayNameGet,
+   gl_EnumTypeDisplayValueGet, gl_EnumValueToText and its versions); a value's
+   value text (gl_EnumTypeValueGet); an enumeration type's name
+   (gl_EnumTypesGet, gl_ControlStrategiesGet, gl_EnumTypeGet and its versions).
+   The caller's buffer must hold that many bytes. */
+#define GL_UNIT_NAME_SIZE 17
+#define GL_UNIT_COMMENT_SIZE 257
+#define GL_ENUM_TEXT_SIZE 17
+#define GL_ENUM_VALUE_SIZE 257
+#define GL_ENUM_TYPE_NAME_SIZE 255
+
 #ifdef __cplusplus
 #define TALVEX_LAYOUT_CHECK(c, m) static_assert(c, m)
 #else
@@ -138,12 +151,12 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_UnitCreate(TvObjectId folder, const char*
 TALVEX_EXTERN_C TALVEX_API TvResult gl_UnitsIdGet(TvObjectId object, TvObjectId* folder, TvTransaction t);
 /* The units of an object's project, one per call (name: 17 bytes); a project
    without units delivers a built-in list with unit 0. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_UnitsGet(int32_t mode, TvObjectId object, TvObjectId* unit, char* name,
+TALVEX_EXTERN_C TALVEX_API TvResult gl_UnitsGet(int32_t mode, TvObjectId object, TvObjectId* unit, char name[GL_UNIT_NAME_SIZE],
                                                 TvTransaction t);
 /* A unit's comment (257 bytes): the unit given, or the one of that name under
    owner when unit is 0 (its id is written back). */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_UnitCommentGet(TvObjectId owner, const char* name, TvObjectId* unit,
-                                                      char* comment, TvTransaction t);
+                                                      char comment[GL_UNIT_COMMENT_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_UnitCommentSet(TvObjectId owner, const char* name, TvObjectId unit,
                                                       const char* comment, TvTransaction t);
 
@@ -159,15 +172,15 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeCreate(TvObjectId folder, const c
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumValueCreate(TvObjectId type, char* name, char* valueText, TvObjectId* value,
                                                        TvTransaction t);
 /* Display name of a type, display text of a value (17 bytes). */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeDisplayNameGet(TvObjectId type, char* text, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeDisplayNameGet(TvObjectId type, char text[GL_ENUM_TEXT_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeDisplayNameSet(TvObjectId type, const char* text, TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeDisplayValueGet(TvObjectId value, char* text, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeDisplayValueGet(TvObjectId value, char text[GL_ENUM_TEXT_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeDisplayValueSet(TvObjectId value, const char* text, TvTransaction t);
 /* A value's value text (257 bytes) in IEC notation. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeValueGet(TvObjectId value, char* valueText, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeValueGet(TvObjectId value, char valueText[GL_ENUM_VALUE_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeValueSet(TvObjectId value, char* valueText, TvTransaction t);
 /* The enumeration types of an object's project, one per call (name: 255 bytes). */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypesGet(int32_t mode, TvObjectId object, TvObjectId* type, char* name,
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypesGet(int32_t mode, TvObjectId object, TvObjectId* type, char name[GL_ENUM_TYPE_NAME_SIZE],
                                                     TvTransaction t);
 /* The same with the whole record; selection 0 all, 1 no control strategies,
    2 only control strategies. */
@@ -176,7 +189,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypesInfoGet(int32_t mode, TvObjectId
 /* The control strategies of an object's project, one per call (name: 255
    bytes, as gl_EnumTypesGet). */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ControlStrategiesGet(int32_t mode, TvObjectId object, TvObjectId* type,
-                                                            char* name, TvTransaction t);
+                                                            char name[GL_ENUM_TYPE_NAME_SIZE], TvTransaction t);
 /* The values an owner may take (the server keeps the cursor). */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumValuesGet(int32_t mode, TvObjectId owner, int32_t elemKind, OutEnumValue* out,
                                                      TvTransaction t);
@@ -194,12 +207,12 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypesCheck(TvObjectId pool, int32_t o
 /* ---- Enumeration bindings ------------------------------------------------------ */
 
 /* The enumeration type an object is bound to (typeName: 255 bytes). */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeGet(TvObjectId object, char* typeName, TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeGetV6_1(TvObjectId object, char* typeName, int32_t* found,
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeGet(TvObjectId object, char typeName[GL_ENUM_TYPE_NAME_SIZE], TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeGetV6_1(TvObjectId object, char typeName[GL_ENUM_TYPE_NAME_SIZE], int32_t* found,
                                                        TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeGetV6_2(TvObjectId object, char* typeName, int32_t* found,
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeGetV6_2(TvObjectId object, char typeName[GL_ENUM_TYPE_NAME_SIZE], int32_t* found,
                                                        TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gld_EnumTypeGetV6_2(TvObjectId object, char* typeName, int32_t* found,
+TALVEX_EXTERN_C TALVEX_API TvResult gld_EnumTypeGetV6_2(TvObjectId object, char typeName[GL_ENUM_TYPE_NAME_SIZE], int32_t* found,
                                                         TvTransaction t);
 /* The own and the inherited binding of an object. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTypeInfoGet(TvObjectId object, OutEnumBinding* out, TvTransaction t);
@@ -253,14 +266,14 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumTextToValueV7_1(TvObjectId owner, int
 TALVEX_EXTERN_C TALVEX_API TvResult gld_EnumTextToValueV7_1(TvObjectId owner, int32_t elemKind, const char* typeName,
                                                             int32_t extra, const char* text, int32_t* value,
                                                             TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumValueToText(TvObjectId owner, int32_t value, char* text, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumValueToText(TvObjectId owner, int32_t value, char text[GL_ENUM_TEXT_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumValueToTextV6_1(TvObjectId owner, int32_t elemKind, const char* typeName,
-                                                           const char* iecValue, char* text, TvTransaction t);
+                                                           const char* iecValue, char text[GL_ENUM_TEXT_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gld_EnumValueToTextV6_1(TvObjectId owner, int32_t elemKind, const char* typeName,
-                                                            const char* iecValue, char* text, TvTransaction t);
+                                                            const char* iecValue, char text[GL_ENUM_TEXT_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_EnumValueToTextV7_1(TvObjectId owner, int32_t elemKind, const char* typeName,
-                                                           int32_t extra, const char* iecValue, char* text,
+                                                           int32_t extra, const char* iecValue, char text[GL_ENUM_TEXT_SIZE],
                                                            TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gld_EnumValueToTextV7_1(TvObjectId owner, int32_t elemKind, const char* typeName,
-                                                            int32_t extra, const char* iecValue, char* text,
+                                                            int32_t extra, const char* iecValue, char text[GL_ENUM_TEXT_SIZE],
                                                             TvTransaction t);

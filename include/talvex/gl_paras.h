@@ -9,6 +9,11 @@
 
 #include "export.h"
 
+/* The size of a parameter's value text (the readers and setters of
+   gl_ParaValueGet2 to gl_ParaValueForce): 256 characters and the closing zero.
+   The caller's buffer must hold that many bytes. */
+#define GL_PARA_VALUE_SIZE 257
+
 /* Names and paths of one parameter or parameter type (691 bytes). Every text
    is NUL-terminated inside its field; a field the reader does not reach stays
    empty. */
@@ -91,8 +96,8 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ParasWithNameGet(int32_t mode, TvObjectId
 /* The value of a parameter, parameter type or SFC operand (the parameter that
    feeds it) as text: in the tools' notation (3) or in a notation given. value
    gets 257 bytes. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaValueGet2(TvObjectId para, char* value, TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaValueGet3(TvObjectId para, int32_t notation, char* value,
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaValueGet2(TvObjectId para, char value[GL_PARA_VALUE_SIZE], TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaValueGet3(TvObjectId para, int32_t notation, char value[GL_PARA_VALUE_SIZE],
                                                      TvTransaction t);
 /* The block, or chart, that owns a parameter (above structure elements). */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaBlockGet(TvObjectId para, TvObjectId* owner, TvTransaction t);
@@ -113,11 +118,11 @@ TALVEX_EXTERN_C TALVEX_API TvResult gld_ParaDataAndIdsGet(TvObjectId para, OutPa
 /* ---- Values and attributes ---------------------------------------------- */
 /* value: in and out, 257 bytes; at most 256 characters are taken and the
    stored value comes back in the tools' notation. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaValueSet(TvObjectId object, char* value, int32_t flag, TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaValueSet2(TvObjectId object, char* value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaValueSet(TvObjectId object, char value[GL_PARA_VALUE_SIZE], int32_t flag, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaValueSet2(TvObjectId object, char value[GL_PARA_VALUE_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaValueReset(TvObjectId object, int32_t flag, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaValueReset2(TvObjectId object, TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaValueForce(TvObjectId object, char* value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaValueForce(TvObjectId object, char value[GL_PARA_VALUE_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaValueSetV7_1(TvObjectId para, GlParaValue* request, TvTransaction t);
 /* The value in the chart's notation (2) and the data type as text. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ParaValueGetV7_1(TvObjectId object, OutParaValue* value, TvTransaction t);

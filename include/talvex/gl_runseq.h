@@ -10,6 +10,11 @@
 
 #include "export.h"
 
+/* The size of the name buffer of gl_GroupRename and gl_AsTaskRename, in
+   bytes (padded with zeros in place). The caller's buffer must hold that many
+   bytes. */
+#define GL_RUNSEQ_NAME_SIZE 23
+
 /* ---- Records ------------------------------------------------------------- */
 
 /* A new runtime group (108 bytes): name (22 characters at most), comment (80
@@ -76,8 +81,8 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_GroupsUnusedDelete(TvObjectId cpu, TvTran
 /* Renames a runtime group or a task (name: 23 bytes, padded with zeros in
    place). Its current name: RES_OK, nothing changed. 0x10020 when another
    group or task holds the name; the name check's codes. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_GroupRename(TvObjectId group, char* name, TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gl_AsTaskRename(TvObjectId task, char* name, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_GroupRename(TvObjectId group, char name[GL_RUNSEQ_NAME_SIZE], TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_AsTaskRename(TvObjectId task, char name[GL_RUNSEQ_NAME_SIZE], TvTransaction t);
 /* Deletes a task that runs nothing (0x1000C otherwise). */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_AsTaskDelete(TvObjectId task, TvTransaction t);
 /* Stores the default insertion position of the task's CPU: first a chart

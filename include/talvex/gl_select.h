@@ -6,6 +6,10 @@
 
 #include "export.h"
 
+/* The size of the name gl_Select delivers, in bytes with the closing zero.
+   The caller's buffer must hold that many bytes. */
+#define GL_SELECT_NAME_SIZE 52
+
 /* Adds an object (a folder, chart, project, block or text block) to the
    server's selection; mode 1 starts a new selection. Every object of one
    selection lies under the same parent (a chart stands for its body), else
@@ -27,7 +31,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult gld_PathGet(TvObjectId object, char* path, u
    6 the tasks of the owner's program. name gets 52 bytes. RES_LAST_ITEM with
    the last item, RES_NO_ITEM at the end. The texts are not changed. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_Select(int32_t mode, int32_t type, const char* criteria, TvObjectId owner,
-                                              const char* blockTypeName, char* name, TvObjectId* id, TvTransaction t);
+                                              const char* blockTypeName, char name[GL_SELECT_NAME_SIZE], TvObjectId* id, TvTransaction t);
 /* Adds a run-sequence element (or the element of a chart or block in the
    task or runtime group) to the server's selection under the next ordinal,
    1 to 1000; mode 1 starts a new selection. RES_NOT_ALLOWED when the element

@@ -11,6 +11,10 @@
 
 #include "export.h"
 
+/* The size of the value text of gl_ConstantSet (in and out): 256 characters
+   and the closing zero. The caller's buffer must hold that many bytes. */
+#define GL_CONSTANT_VALUE_SIZE 257
+
 /* ---- Attributes, numbers and ids ---------------------------------------- */
 
 /* The line number of an assignment statement or comparison (an operand: of
@@ -30,7 +34,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_StepOperatorConfirmationSet(TvObjectId st
    the text comes back as the server converted it when the converted text is no
    longer than the given one. flag 0 also raises the change counter of the
    logic that holds the operand. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_ConstantSet(TvObjectId operand, char* value, int32_t flag, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_ConstantSet(TvObjectId operand, char value[GL_CONSTANT_VALUE_SIZE], int32_t flag, TvTransaction t);
 /* Makes an operand access another object (a parameter, global variable,
    runtime group or SFC chart body). */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_SfcAccessReplace(TvObjectId operand, TvObjectId replacement,

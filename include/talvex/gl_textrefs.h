@@ -7,6 +7,10 @@
 
 #include "export.h"
 
+/* The size of the text gl_TextualReferenceGet writes, in bytes with the
+   closing zero. The caller's buffer must hold that many bytes. */
+#define GL_TEXTUAL_REFERENCE_SIZE 513
+
 /* One node of the list given to gl_TextualReferencesDeleteMany: the object
    at +0, the next node at +8 (null ends the list). */
 typedef struct TextualRefNode {
@@ -80,7 +84,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_CtrlTextualReferencesConnectAll(TvObjectI
 /* The text of the textual reference feeding a sink (a parameter or an SFC
    operand) into text (513 bytes, zeroed first). RES_NO_ITEM when the sink has
    none; RES_WRONG_KIND for any other kind of object. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_TextualReferenceGet(TvObjectId sink, char* text, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult gl_TextualReferenceGet(TvObjectId sink, char text[GL_TEXTUAL_REFERENCE_SIZE], TvTransaction t);
 
 /* Deletes the objects of the list that are textual references and passes
    over the others. All or nothing: when one deletion fails none stays done

@@ -7,6 +7,10 @@
 
 #include <stddef.h>
 
+/* The size of the family name gl_FamilyGet writes, in bytes (zero-filled).
+   The caller's buffer must hold that many bytes. */
+#define GL_FAMILY_NAME_SIZE 52
+
 #ifdef __cplusplus
 #define TALVEX_TYPES_CHECK(c, m) static_assert(c, m)
 #else
@@ -142,9 +146,9 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockTypeGet(TvObjectId block, TvObjectId
 /* The family of a block type or of a block's type, its name in the first 24
    bytes of name (52 bytes, zero-filled). A type of no family answers 27 with
    family 0. */
-TALVEX_EXTERN_C TALVEX_API TvResult gl_FamilyGet(TvObjectId typeOrBlock, TvObjectId* family, char* name,
+TALVEX_EXTERN_C TALVEX_API TvResult gl_FamilyGet(TvObjectId typeOrBlock, TvObjectId* family, char name[GL_FAMILY_NAME_SIZE],
                                                  TvTransaction t);
-TALVEX_EXTERN_C TALVEX_API TvResult gld_FamilyGet(TvObjectId typeOrBlock, TvObjectId* family, char* name,
+TALVEX_EXTERN_C TALVEX_API TvResult gld_FamilyGet(TvObjectId typeOrBlock, TvObjectId* family, char name[GL_FAMILY_NAME_SIZE],
                                                   TvTransaction t);
 /* Whether the CPU's program holds a block type identical to a description. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_BlockTypeIdentityCheck(TvObjectId cpu, int32_t description, TvTransaction t);

@@ -352,8 +352,10 @@ TALVEX_EXTERN_C TALVEX_API TvResult iec_InOutVarTypeWrite(TvObjectId blockType, 
                                                           IecInOutVarType* var, TvObjectId* newPara, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult iec_OutVarTypeWrite(TvObjectId blockType, TvObjectId position, IecOutVarType* var,
                                                         TvObjectId* newPara, TvTransaction t);
-/* Renames the variable type *varType (name: 24 characters). */
-TALVEX_EXTERN_C TALVEX_API TvResult iec_VarTypeUpdate(TvObjectId* varType, char* name, TvTransaction t);
+/* Renames the variable type *varType (name: at most 24 characters; the
+   caller's buffer holds IEC_VAR_NAME_SIZE bytes with the closing zero). */
+#define IEC_VAR_NAME_SIZE 25
+TALVEX_EXTERN_C TALVEX_API TvResult iec_VarTypeUpdate(TvObjectId* varType, char name[IEC_VAR_NAME_SIZE], TvTransaction t);
 
 /* Families of a resource and the family of a block type (family 0: none). */
 TALVEX_EXTERN_C TALVEX_API TvResult iec_FamilyWrite(TvObjectId resource, IecFamilyDesc* desc, TvObjectId* newFamily,

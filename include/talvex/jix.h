@@ -8,6 +8,10 @@
 
 #include "export.h"
 
+/* The size of the name buffer of jix_ObjectNameGenerate (in and out), in
+   bytes. The caller's buffer must hold that many bytes. */
+#define JIX_GENERATED_NAME_SIZE 23
+
 /* ---- Records ---------------------------------------------------------------- */
 
 /* One chart object (a block or a nested chart) as the block readers deliver it.
@@ -381,10 +385,10 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockNameGenerate(TvObjectId chart, TvOb
                                                           BlockNameRecord* record, TvTransaction t);
 /* name: at least 23 bytes; objectKind 1 block, 3 Jix chart (V6_0 also 4 SFC
    chart); the container is a chart or CPU. */
-TALVEX_EXTERN_C TALVEX_API TvResult jix_ObjectNameGenerate(TvObjectId container, int32_t objectKind, char* name,
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ObjectNameGenerate(TvObjectId container, int32_t objectKind, char name[JIX_GENERATED_NAME_SIZE],
                                                            TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult jix_ObjectNameGenerateV6_0(TvObjectId container, int32_t objectKind,
-                                                               uint64_t unused, char* name, TvTransaction t);
+                                                               uint64_t unused, char name[JIX_GENERATED_NAME_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult jix_ChartAttrSet(TvObjectId chart, const char* comment,
                                                      TvTransaction t); /* the chart's comment (256 characters) */
 /* The highest chart number a chart may use (0 .. 25, not below one in use). */

@@ -9,6 +9,11 @@
 #include "export.h"
 #include "modes.h"
 
+/* The size of the comment buffer of jix_BlockCommSet (in and out): 80
+   characters and the closing zero. The caller's buffer must hold that many
+   bytes. */
+#define JIX_BLOCK_COMMENT_SIZE 81
+
 /* The position of a chart object; undefined when posX or posY is 0. */
 typedef struct JixPosition {
   uint16_t posX;
@@ -135,7 +140,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_JixObjectOverlapPositionSet(TvObjectId o
                                                                     TvTransaction t);
 /* Sets the comment of a block (at most 80 characters); an empty comment
    removes the block's own and returns its block type's in comment (81 bytes). */
-TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockCommSet(TvObjectId block, char* comment, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockCommSet(TvObjectId block, char comment[JIX_BLOCK_COMMENT_SIZE], TvTransaction t);
 /* Sets the graphic type of a block, a block type or a nested chart. */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockGrafTypeChange(TvObjectId object, const uint8_t* graphicType,
                                                             TvTransaction t);

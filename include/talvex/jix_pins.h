@@ -8,6 +8,10 @@
 #include "jix.h"
 #include "jix_records.h"
 
+/* The size of the tag jix_ObjectId_2_Tag writes, in bytes with the closing
+   zero. The caller's buffer must hold that many bytes. */
+#define JIX_TAG_SIZE 52
+
 /* ---- Pins and connections ---------------------------------------------------- */
 
 TALVEX_EXTERN_C TALVEX_API TvResult jix_ParasGenCheck(TvObjectId block, const InGenPara* request, GenParaLimits* limits, TvTransaction t); /* checks a generic parameter's new pin count; 65566: below a lower bound */
@@ -23,7 +27,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_ParaAttrSetAll(TvObjectId para, InParaAt
 TALVEX_EXTERN_C TALVEX_API TvResult jix_ParaInterfaceItemCopy(TvObjectId chart, TvObjectId para, TvObjectId parentItem, TvObjectId position, int32_t placement, int32_t connect, OutPara* record, TvObjectId* newItem, TvTransaction t); /* copies a parameter out to the chart's interface; 65573: copied, not connected */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_ParaMultiConnectSet(TvObjectId sink, TvObjectId source, const InConnectOp* request, void* opaque, TvTransaction t); /* connects the pins of two structured or generic parameters pairwise (kinds 1, 14) */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_ParaIkConnectionCheck(TvObjectId a, TvObjectId b, int32_t* crossesCpus, int32_t* exists, TvTransaction t); /* whether a connection would cross CPUs and one exists */
-TALVEX_EXTERN_C TALVEX_API TvResult jix_ObjectId_2_Tag(TvObjectId para, char* tag, TvTransaction t); /* a parameter's tag ("block.parameter") into 52 bytes */
+TALVEX_EXTERN_C TALVEX_API TvResult jix_ObjectId_2_Tag(TvObjectId para, char tag[JIX_TAG_SIZE], TvTransaction t); /* a parameter's tag ("block.parameter") into 52 bytes */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_Tag_2_ObjectId(TvObjectId chart, const char* tag, TvObjectId* para, TvTransaction t); /* the parameter of a chart bearing a tag */
 
 /* ---- Chart interface items ----------------------------------------------------- */

@@ -13,4 +13,10 @@ std::uint64_t refuseStale(Call& c, std::uint64_t id, std::uint32_t code, std::ui
   return c.callee(r, location);
 }
 
+std::uint64_t refuseGone(Call& c, std::uint64_t id, std::uint16_t location) {
+  const void* record = nullptr;
+  if (const std::uint64_t r = tms_ObjectRead(c.t(), id, &record); failed(r)) return c.callee(r, location);
+  return 0;
+}
+
 }  // namespace talvex

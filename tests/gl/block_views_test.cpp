@@ -510,7 +510,7 @@ TEST_F(ViewSetters, ValueAttributesAndTheValueCheck) {
   for (const Case& k : {Case{b1In2, "42", 0u}, Case{b1In2, "x1", SRV_VALUE_SYNTAX},
                         Case{b1In2, "99999999", SRV_VALUE_RANGE}, Case{b2In1, "1.0", RES_VALUE_NOT_SETTABLE},
                         Case{b1, "1", RES_NOT_PARA}}) {
-    char text[257];
+    char text[GL_VAR_VALUE_SIZE];
     std::memset(text, 'z', sizeof text);
     std::strcpy(text, k.text);
     EXPECT_EQ(read(gl_VarValueCheck(k.para, text, kOwn)).id, k.code) << k.text;

@@ -358,16 +358,16 @@ TEST_F(ChartLifecycle, Rename) {
 TEST_F(ChartLifecycle, HierRename) {
   std::uint64_t chart = tvtest::makeChart(plant.cpu, "Hier");
   tvtest::makeChart(plant.cpu, "Busy");
-  char same[32] = "Hier";
+  char same[GL_CHART_HIER_NAME_SIZE] = "Hier";
   std::string before = quassel_ctl_Dump();
   TvResult r = gl_ChartHierRename(chart, same, TV_OWN_TRANSACTION);
   EXPECT_EQ(r, 0u);
   EXPECT_EQ(quassel_ctl_Dump(), before);  // no stamp update for the same name
-  char busy[32] = "Busy";
+  char busy[GL_CHART_HIER_NAME_SIZE] = "Busy";
   r = gl_ChartHierRename(chart, busy, TV_OWN_TRANSACTION);
   EXPECT_EQ(read(r).id, SRV_NAME_IN_USE);
   EXPECT_EQ(read(r).location, 21);
-  char bad[32] = "a:b";
+  char bad[GL_CHART_HIER_NAME_SIZE] = "a:b";
   r = gl_ChartHierRename(chart, bad, TV_OWN_TRANSACTION);
   EXPECT_EQ(read(r).id, SRV_NAME_REFUSED);
   EXPECT_EQ(read(r).location, 5);
@@ -512,7 +512,7 @@ TEST_F(ChartMerge, HierRenameOntoAVirtualChartTakesItsContent) {
     talvex::rec::chart::virtualFlag.set(rec, 1);
     tx.commit();
   }
-  char name[32] = "Virt";
+  char name[GL_CHART_HIER_NAME_SIZE] = "Virt";
   ASSERT_EQ(gl_ChartHierRename(real, name, TV_OWN_TRANSACTION), 0u);
 
   std::uint16_t kind = 0;

@@ -572,14 +572,14 @@ TEST_F(Conversions, ThePathAndFileOfAProject) {
     if (exists) {
       ASSERT_EQ(rms_ErrorIdGet(rms_FileCreate(file.c_str())), 0u);
     }
-    char path[SRV_PROJECT_PATH_SIZE] = {};
-    char fileText[SRV_PROJECT_PATH_SIZE] = {};
+    char path[GL_PROJECT_PATH_SIZE] = {};
+    char fileText[GL_PROJECT_PATH_SIZE] = {};
     EXPECT_EQ(gl_ProjectPathGet(plant_.project, path, fileText, TV_OWN_TRANSACTION), 0u) << exists;
     EXPECT_STREQ(path, folder);
     EXPECT_EQ(fileText, file);
   }
-  char path[SRV_PROJECT_PATH_SIZE] = {};
-  char fileText[SRV_PROJECT_PATH_SIZE] = {};
+  char path[GL_PROJECT_PATH_SIZE] = {};
+  char fileText[GL_PROJECT_PATH_SIZE] = {};
   auto w = tvtest::read(gl_ProjectPathGet(plant_.cpu, path, fileText, TV_OWN_TRANSACTION));
   EXPECT_EQ(w.id, RES_NOT_PROJECT);
   EXPECT_EQ(w.location, 11u);

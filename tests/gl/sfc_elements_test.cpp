@@ -303,7 +303,7 @@ TEST_F(SfcLogic, AConstantOfAConditionRaisesItsTransitionsCounterAndComesBackCon
 
   // With a flag no counter moves; a converted text longer than the given one
   // leaves the caller's text as it was.
-  char again[8] = "13";
+  char again[GL_CONSTANT_VALUE_SIZE] = "13";
   ASSERT_EQ(read(gl_ConstantSet(transitionConstant, again, 1, kOwn)).id, RES_OK);
   EXPECT_STREQ(again, "13");
   EXPECT_EQ(valueOf(transitionConstant), "13");
@@ -311,7 +311,7 @@ TEST_F(SfcLogic, AConstantOfAConditionRaisesItsTransitionsCounterAndComesBackCon
 }
 
 TEST_F(SfcLogic, AConstantOfAStepRaisesTheCounterOfItsAction) {
-  char value[4] = "9";
+  char value[GL_CONSTANT_VALUE_SIZE] = "9";
   ASSERT_EQ(read(gl_ConstantSet(stepConstant, value, 0, kOwn)).id, RES_OK);
   EXPECT_EQ(valueOf(stepConstant), "9");
   EXPECT_EQ(actionChanges(action), 1);
@@ -324,7 +324,7 @@ TEST_F(SfcLogic, AConstantOfATriggerRaisesTheTriggersCounter) {
   std::uint64_t expr = tvtest::addExpression(cond, 1, 0);
   std::uint64_t cmp = tvtest::addComparison(expr, 1, 0);
   std::uint64_t constant = tvtest::addConstant(sfc.body, cmp, SRV_DT_INT, "1");
-  char value[4] = "2";
+  char value[GL_CONSTANT_VALUE_SIZE] = "2";
   ASSERT_EQ(read(gl_ConstantSet(constant, value, 0, kOwn)).id, RES_OK);
   EXPECT_EQ(peek(trigger, [](const void* p) { return rec::seq_trigger::conditionChanges.get(p); }), 1);
 }

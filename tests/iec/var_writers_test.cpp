@@ -172,18 +172,19 @@ TEST_F(IecVarWriters, AMarkedVariableMarksTheType) {
 
 TEST_F(IecVarWriters, RenamesAVariableType) {
   std::uint64_t m = member("M");
-  char same[] = "M";
+  char same[IEC_VAR_NAME_SIZE] = "M";
   auto w = read(iec_VarTypeUpdate(&m, same, kOwn));
   EXPECT_EQ(w.id, 65539u);
   EXPECT_EQ(w.location, 21);
-  char taken[] = "X";
+  char taken[IEC_VAR_NAME_SIZE] = "X";
   EXPECT_EQ(read(iec_VarTypeUpdate(&m, taken, kOwn)).id, 65539u);
   std::uint16_t dataType = field(m, pt::dataType);
-  char fresh[] = "MIDDLE";
+  char fresh[IEC_VAR_NAME_SIZE] = "MIDDLE";
   ASSERT_EQ(read(iec_VarTypeUpdate(&m, fresh, kOwn)).id, RES_OK);
   EXPECT_EQ(members(type), (std::vector<std::string>{"I1", "I2", "MIDDLE", "X"}));
   EXPECT_EQ(field(m, pt::dataType), dataType);
-  char tooLong[] = "A_NAME_OF_MORE_THAN_24_CHARS";
+  char tooLong[IEC_VAR_NAME_SIZE];  // no closing zero inside the buffer
+  std::memset(tooLong, 'A', sizeof tooLong);
   EXPECT_EQ(read(iec_VarTypeUpdate(&m, tooLong, kOwn)).id, RES_INVALID_VALUE);
   std::uint64_t notPara = type;
   w = read(iec_VarTypeUpdate(&notPara, fresh, kOwn));

@@ -146,7 +146,7 @@ const tvtest::NullRow kRows[] = {
     {"gl_ProjectIdGetV8_0", RES_INVALID_VALUE, [](const W& w) { return gl_ProjectIdGetV8_0(w.chart, nullptr, kOwn); }},
     {"gl_ProjectODGet", RES_INVALID_VALUE, [](const W& w) { return gl_ProjectODGet(w.chart, nullptr, kOwn); }},
     {"gl_ProjectPathGet", RES_INVALID_VALUE, [](const W& w) { return gl_ProjectPathGet(w.project, nullptr, nullptr, kOwn); }},
-    {"gl_ProjectPathGet (file only)", RES_INVALID_VALUE, [](const W& w) { char p[260]; return gl_ProjectPathGet(w.project, p, nullptr, kOwn); }},
+    {"gl_ProjectPathGet (file only)", RES_INVALID_VALUE, [](const W& w) { char p[GL_PROJECT_PATH_SIZE]; return gl_ProjectPathGet(w.project, p, nullptr, kOwn); }},
     {"gl_ResourceOfflineOD2CpuId", RES_INVALID_VALUE, [](const W&) { return gl_ResourceOfflineOD2CpuId(nullptr, nullptr, kOwn); }},
     {"gl_ResourceOfflineODGet", RES_INVALID_VALUE, [](const W& w) { return gl_ResourceOfflineODGet(w.chart, nullptr, kOwn); }},
     {"gl_Select", RES_INVALID_VALUE, [](const W& w) { return gl_Select(0, 0, nullptr, w.chart, nullptr, nullptr, nullptr, kOwn); }},

@@ -66,7 +66,7 @@ const tvtest::NullRow kRows[] = {
     {"iec_InOutVarTypeWrite id", kBad, [](const W& w) { IecInOutVarType v{}; return iec_InOutVarTypeWrite(w.blockType, w.blockType, &v, nullptr, kOwn); }},
     {"iec_OutVarTypeWrite var", kBad, [](const W& w) { TvObjectId id = 0; return iec_OutVarTypeWrite(w.blockType, w.blockType, nullptr, &id, kOwn); }},
     {"iec_OutVarTypeWrite id", kBad, [](const W& w) { IecOutVarType v{}; return iec_OutVarTypeWrite(w.blockType, w.blockType, &v, nullptr, kOwn); }},
-    {"iec_VarTypeUpdate id", kBad, [](const W&) { char name[] = "N"; return iec_VarTypeUpdate(nullptr, name, kOwn); }},
+    {"iec_VarTypeUpdate id", kBad, [](const W&) { char name[IEC_VAR_NAME_SIZE] = "N"; return iec_VarTypeUpdate(nullptr, name, kOwn); }},
     {"iec_VarTypeUpdate name", kBad, [](const W& w) { TvObjectId id = w.blockType; return iec_VarTypeUpdate(&id, nullptr, kOwn); }},
     {"iec_FamilyWrite desc", kBad, [](const W& w) { TvObjectId id = 0; return iec_FamilyWrite(w.cpu, nullptr, &id, kOwn); }},
     {"iec_FamilyWrite id", kBad, [](const W& w) { IecFamilyDesc d{}; return iec_FamilyWrite(w.cpu, &d, nullptr, kOwn); }},

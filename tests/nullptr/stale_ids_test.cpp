@@ -55,6 +55,9 @@ char gBuffer[4096];
 TvObjectId gId;
 std::int32_t gInt;
 std::size_t gSize;
+intptr_t gMessages;
+CtrlEle gEle;
+OutBlockResrc gResrc;
 
 const Case kCases[] = {
     {"isa_CtrlObjectDelete", [](const W&, TvObjectId id) { return isa_CtrlObjectDelete(id, 0, kOwn); },
@@ -122,6 +125,43 @@ const Case kCases[] = {
     {"isa_AssignedCtrlObjectGet",
      [](const W&, TvObjectId id) { return isa_AssignedCtrlObjectGet(id, &gId, gBuffer, kOwn); }, TMS_BLOCK_DELETED,
      TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_WRONG_KIND},
+    // The control objects of a chart, the resources of a block: a deleted
+    // chart has none to deliver and is no chart to answer "no block" for.
+    {"isa_CtrlEleGet",
+     [](const W&, TvObjectId id) { return isa_CtrlEleGet(MODE_FIRST, 0, id, &gEle, &gId, kOwn); }, RES_WRONG_KIND,
+     RES_WRONG_KIND, TMS_OBJECT_DELETED, RES_WRONG_KIND},
+    {"jix_BlockResrcGet", [](const W&, TvObjectId id) { return jix_BlockResrcGet(id, &gResrc, kOwn); },
+     TMS_BLOCK_DELETED, RES_NOT_BLOCK, TMS_OBJECT_DELETED, RES_NOT_BLOCK},
+    // Moves and copies of the selection: a deleted source or target chart is
+    // no empty selection.
+    {"jix_BlocksMove source", [](const W& w, TvObjectId id) { return jix_BlocksMove(id, w.chart, &gMessages, kOwn); },
+     RES_BAD_SOURCE, RES_BAD_SOURCE, TMS_OBJECT_DELETED, RES_BAD_SOURCE},
+    {"jix_BlocksMove target", [](const W& w, TvObjectId id) { return jix_BlocksMove(w.chart, id, &gMessages, kOwn); },
+     RES_BAD_SINK, RES_BAD_SINK, TMS_OBJECT_DELETED, RES_BAD_SINK},
+    {"jix_BlocksCopy source", [](const W& w, TvObjectId id) { return jix_BlocksCopy(id, w.chart, &gMessages, kOwn); },
+     RES_BAD_SOURCE, RES_BAD_SOURCE, TMS_OBJECT_DELETED, RES_BAD_SOURCE},
+    {"jix_BlocksCopy target", [](const W& w, TvObjectId id) { return jix_BlocksCopy(w.chart, id, &gMessages, kOwn); },
+     RES_BAD_SINK, RES_BAD_SINK, TMS_OBJECT_DELETED, RES_BAD_SINK},
+    {"gl_BlocksMoveV7_1 source",
+     [](const W& w, TvObjectId id) { return gl_BlocksMoveV7_1(id, w.chart, &gMessages, kOwn); }, RES_BAD_SOURCE,
+     RES_BAD_SOURCE, TMS_OBJECT_DELETED, RES_BAD_SOURCE},
+    {"gl_BlocksMoveV7_1 target",
+     [](const W& w, TvObjectId id) { return gl_BlocksMoveV7_1(w.chart, id, &gMessages, kOwn); }, RES_BAD_SINK,
+     RES_BAD_SINK, TMS_OBJECT_DELETED, RES_BAD_SINK},
+    // The fail-safe checks answer "no fail-safe behaviour" for an object of
+    // another kind, never for an object that is not there.
+    {"gl_FBehaviourCheck", [](const W&, TvObjectId id) { return gl_FBehaviourCheck(id, &gInt, kOwn); },
+     TMS_BLOCK_DELETED, TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_NOT_FOUND},
+    {"gld_FBehaviourCheck", [](const W&, TvObjectId id) { return gld_FBehaviourCheck(id, &gInt, kOwn); },
+     TMS_BLOCK_DELETED, TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_NOT_FOUND},
+    {"gl_FBehaviourCheckV7_1", [](const W&, TvObjectId id) { return gl_FBehaviourCheckV7_1(id, &gInt, kOwn); },
+     TMS_BLOCK_DELETED, TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_NOT_FOUND},
+    {"gld_FBehaviourCheckV7_1", [](const W&, TvObjectId id) { return gld_FBehaviourCheckV7_1(id, &gInt, kOwn); },
+     TMS_BLOCK_DELETED, TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_NOT_FOUND},
+    // The newest check leaves every id to the server, which refuses an
+    // object it does not hold.
+    {"gl_FBehaviourCheckV8_2", [](const W&, TvObjectId id) { return gl_FBehaviourCheckV8_2(id, &gInt, kOwn); },
+     RES_NOT_FOUND, RES_NOT_FOUND, RES_NOT_FOUND, RES_NOT_FOUND},
 };
 
 std::vector<tvtest::NullRow> rows() {
@@ -149,6 +189,34 @@ TEST(StaleIds, AreRefusedBeforeAnyChange) {
   const std::vector<tvtest::NullRow> table = rows();
   tvtest::expectNullRows(table);
   for (const tvtest::NullRow& row : table) std::free(const_cast<char*>(row.name));
+}
+
+// The refusal names the step that reads the id: where the chart is first
+// asked about, before the walk that would have found nothing in it.
+TEST(StaleIds, AreRefusedAtTheStepThatReadsThem) {
+  const W& w = tvtest::nullWorld();
+  const StaleIds& s = stale();
+  struct At {
+    const char* function;
+    std::uint64_t result;
+    std::uint32_t location;
+  };
+  const At cases[] = {
+      {"isa_CtrlEleGet", isa_CtrlEleGet(MODE_FIRST, 0, s.chart, &gEle, &gId, kOwn), 23},
+      {"jix_BlockResrcGet", jix_BlockResrcGet(s.chart, &gResrc, kOwn), 2},
+      {"jix_BlocksMove source", jix_BlocksMove(s.chart, w.chart, &gMessages, kOwn), 11},
+      {"jix_BlocksMove target", jix_BlocksMove(w.chart, s.chart, &gMessages, kOwn), 12},
+      {"jix_BlocksCopy source", jix_BlocksCopy(s.chart, w.chart, &gMessages, kOwn), 9},
+      {"jix_BlocksCopy target", jix_BlocksCopy(w.chart, s.chart, &gMessages, kOwn), 12},
+      {"gl_BlocksMoveV7_1 source", gl_BlocksMoveV7_1(s.chart, w.chart, &gMessages, kOwn), 11},
+      {"gl_BlocksMoveV7_1 target", gl_BlocksMoveV7_1(w.chart, s.chart, &gMessages, kOwn), 23},
+      {"gl_FBehaviourCheck deleted", gl_FBehaviourCheck(s.chart, &gInt, kOwn), 3},
+      {"gl_FBehaviourCheckV7_1 never made", gl_FBehaviourCheckV7_1(s.never, &gInt, kOwn), 3},
+  };
+  for (const At& a : cases) {
+    EXPECT_NE(rms_ErrorIdGet(a.result), 0u) << a.function;
+    EXPECT_EQ(rms_ErrorLocationGet(a.result), a.location) << a.function;
+  }
 }
 
 }  // namespace

@@ -885,7 +885,7 @@ std::vector<Step> session() {
       {"object comment set", [](Session& s) { return Outcome{gl_ObjectCommentSet(s.c2, "copy target", kOwn), ""}; }},
       {"author set",
        [](Session& s) {
-         char author[33] = "maintenance";
+         char author[GL_AUTHOR_SIZE] = "maintenance";
          return Outcome{gl_ObjectAuthorSet(s.c1, author, kOwn), ""};
        }},
       {"object rename", [](Session& s) { return Outcome{gl_ObjectRename(s.b2, "B2R", kOwn), ""}; }},
@@ -1182,7 +1182,7 @@ std::vector<Step> session() {
          std::int32_t kind = 0;
          Steps st;
          if (!st.go(iec_VarTypesGet(MODE_FIRST, 0, s.iecType, &para, &kind, kOwn))) return st.o;
-         char name[] = "FIRST";
+         char name[IEC_VAR_NAME_SIZE] = "FIRST";
          st.go(iec_VarTypeUpdate(&para, name, kOwn));
          return st.o;
        }},

@@ -13,4 +13,9 @@ namespace talvex {
 // failed look-up's callee failure at location.
 std::uint64_t refuseStale(Call& c, std::uint64_t id, std::uint32_t code, std::uint16_t location);
 
+// 0 when id names a live object. Otherwise the call ends with the store's own
+// answer to a read of it at location: the deleted kind's code for an object
+// that was deleted, RES_NOT_FOUND for an id never handed out (or 0).
+std::uint64_t refuseGone(Call& c, std::uint64_t id, std::uint16_t location);
+
 }  // namespace talvex

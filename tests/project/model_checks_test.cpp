@@ -187,14 +187,13 @@ TEST_F(ModelChecks, DamageThatFitsTheRowsOwnRulesIsRefusedAndTheFileLeftAsItWas)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    ASSERT_EQ(id(gl_TaskConnect("before")), 0u);
+    for (const char* gone : {"-wal", "-shm", ".image"}) fs::remove(file_ + gone);
     writeFile(file_, good);
-    fs::remove(file_ + "-wal");
-    fs::remove(file_ + "-shm");
     c.spoil();
     fs::remove(file_ + "-shm");
     const std::string spoiled = bytesOf(file_);
     ASSERT_NE(spoiled, good);
-    ASSERT_EQ(id(gl_TaskConnect("before")), 0u);
     TvResult r = gl_TaskConnect(folder_.c_str());
     EXPECT_EQ(read(r).id, TMS_DB_DAMAGED);
     EXPECT_EQ(bytesOf(file_), spoiled) << "the file is left as it was";

@@ -21,10 +21,12 @@ typedef struct TmsModelLink {
   uint16_t childKind;
 } TmsModelLink;
 
-// Every live object of kind hangs under a parent of parentKind (0: of any
-// kind) over link.
+// Every live object of kind whose owner is of ownerKind (objects the server
+// makes; others are no part of its model) hangs under a parent of parentKind
+// (0: of any kind) over link.
 typedef struct TmsModelHang {
   uint16_t kind;
+  uint16_t ownerKind;
   uint16_t link;
   uint16_t parentKind;
 } TmsModelHang;
@@ -32,16 +34,20 @@ typedef struct TmsModelHang {
 // How a key's text is kept in the record.
 enum { TMS_MODEL_TEXT_PADDED = 0 };  // fixed width, ended by the first NUL or the width
 
-// Every live object of kind is named by exactly one entry of keyKind in the
-// key list of the object ownerLevels up its owner chain (1: its owner), whose
-// text is the record's field at offset of width bytes, compared byte for byte
-// as the store orders keys. Every entry of a key kind that rules name names a
-// live object that one of them fits: of its kind, the list's owner that
-// rule's levels up, the field saying the entry's text. One key kind may have
-// several rules (the same objects keyed under two owners).
+// Every live object of kind whose owner is of ownerKind is named by exactly
+// one entry of keyKind in the key list of the object ownerLevels up its owner
+// chain (1: its owner), which is of keyOwnerKind, and the entry's text is the
+// record's field at offset of width bytes, compared byte for byte as the store
+// orders keys. Every entry of keyKind in a list whose owner is of keyOwnerKind
+// names a live object that a rule of that key and owner kind fits: of its
+// kind and owner kind, the list's owner that rule's levels up, the field
+// saying the entry's text. One key kind may have several rules (the same
+// objects keyed under two owners).
 typedef struct TmsModelKey {
   uint16_t kind;
+  uint16_t ownerKind;
   uint16_t keyKind;
+  uint16_t keyOwnerKind;
   uint16_t ownerLevels;
   uint16_t textForm;
   uint32_t offset;

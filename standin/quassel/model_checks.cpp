@@ -95,7 +95,9 @@ void checkLinks(const Store& s, const Model& m, const Object& o, Faults& f) {
 void checkHangs(const Store& s, const Model& m, const Object& o, Faults& f) {
   auto rules = m.hangs.find(o.kind);
   if (rules == m.hangs.end()) return;
+  const Object* owner = o.owner ? s.find(o.owner) : nullptr;
   for (const TmsModelHang& h : rules->second) {
+    if (!owner || owner->kind != h.ownerKind) continue;
     const LinkNode* n = o.node(h.link);
     const Object* parent = n ? s.find(n->parent) : nullptr;
     if (!parent || (h.parentKind && parent->kind != h.parentKind)) f.add("an object that hangs under no parent", o.id, o.kind);
@@ -106,8 +108,11 @@ void checkHangs(const Store& s, const Model& m, const Object& o, Faults& f) {
 void checkNamedBy(const Store& s, const Model& m, const Object& o, Faults& f) {
   auto rules = m.keysOfKind.find(o.kind);
   if (rules == m.keysOfKind.end()) return;
+  const Object* up = o.owner ? s.find(o.owner) : nullptr;
   for (const TmsModelKey& k : rules->second) {
+    if (!up || up->kind != k.ownerKind) continue;
     const Object* owner = ownerUp(s, o, k.ownerLevels);
+    if (owner && owner->kind != k.keyOwnerKind) owner = nullptr;
     std::size_t found = 0;
     bool sameText = false;
     auto one = [&](const KeyEntry* e) {
@@ -131,11 +136,19 @@ void checkKeyList(const Store& s, const Model& m, std::uint64_t owner, std::uint
                   Faults& f) {
   auto rules = m.keysOfKeyKind.find(kind);
   if (rules == m.keysOfKeyKind.end()) return;
+  const Object* listOwner = s.find(owner);
+  if (!listOwner) return;
+  bool ruled = false;
+  for (const TmsModelKey& k : rules->second) ruled = ruled || k.keyOwnerKind == listOwner->kind;
+  if (!ruled) return;
   for (const KeyEntry& e : l) {
     const Object* o = s.find(e.id());
+    const Object* itsOwner = o && o->owner ? s.find(o->owner) : nullptr;
     bool fits = false;
     for (const TmsModelKey& k : rules->second) {
-      if (!o || o->kind != k.kind) continue;
+      if (!o || o->kind != k.kind || k.keyOwnerKind != listOwner->kind || !itsOwner ||
+          itsOwner->kind != k.ownerKind)
+        continue;
       const Object* up = ownerUp(s, *o, k.ownerLevels);
       if (up && up->id == owner && e.key() == fieldText(*o, k)) fits = true;
     }

@@ -20,8 +20,11 @@
 #include "quassel/model_checks_load.h"
 #include "support/charts.h"
 #include "support/client.h"
+#include "support/folders.h"
+#include "support/lst.h"
 #include "support/projects.h"
 #include "support/sfc.h"
+#include "support/sfc_functions.h"
 #include "support/tasks.h"
 
 namespace model_checks_test {
@@ -224,6 +227,25 @@ TEST_F(ModelChecks, RenamesAndDeletionsThroughTheExportsKeepTheFolderOpening) {
   ASSERT_TRUE(fs::exists(file_ + ".image"));
   ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
   EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
+}
+
+// The richest plants the suites build fit the model in memory, and their
+// folder opens again.
+TEST_F(ModelChecks, TheSuitesRichestPlantsFitTheModelAndReopen) {
+  ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
+  tvtest::ResourceProgram rich = tvtest::makeResourceProgram();
+  tvtest::makeSfcChart(rich.y5.plant.cpu, "SEQ_2");
+  tvtest::makeChart(rich.y5.plant.cpu, "NESTED", rich.c1);
+  tvtest::makeFolder(rich.y5.plant.project, "AREA_1");
+  tvtest::Plant library = tvtest::makePlant(CF_Y5);
+  tvtest::makeFunctionLibrary(library.project, library.cpu);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
+  const std::string before = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  fs::remove(file_ + ".image");
+  ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
+  EXPECT_EQ(quassel_ctl_Dump(), before);
 }
 
 // The control's check finds what the open would refuse, in the current store.

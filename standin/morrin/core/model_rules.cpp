@@ -1,13 +1,13 @@
 // The server's object model as the store checks a project folder's rows
 // against it: only what the server's creators always make and its renames and
-// moves keep. A CPU hangs under its project and is named by its CPU name key
+// moves keep, for objects owned as the server owns them. A CPU hangs under its project and is named by its CPU name key
 // there; a chart hangs in the hierarchy (under its CPU, a folder or the chart
 // it is nested in) and is named by its chart key under its CPU and under its
 // project, each with the name in its record. Handed to the store when the
 // server's library is loaded, before any database is opened.
-#include <quassel/model_checks.h>
+#include "quassel/model_checks.h"
 
-#include <talvex/kinds.h>
+#include "talvex/kinds.h"
 
 #include "records/chart.h"
 #include "records/cpu.h"
@@ -26,17 +26,22 @@ constexpr TmsModelLink kLinks[] = {
 };
 
 constexpr TmsModelHang kHangs[] = {
-    {OK_CPU, LK_PROJECT_CPU, OK_PROJECT},
-    {OK_CHART, LK_HIERARCHY, 0},
+    {OK_CPU, OK_PROJECT, LK_PROJECT_CPU, OK_PROJECT},
+    {OK_CHART, OK_PROGRAM, LK_HIERARCHY, 0},
 };
 
+// A name key: the record's name field, kept as padded text.
+constexpr TmsModelKey nameKey(std::uint16_t kind, std::uint16_t ownerKind, std::uint16_t keyKind,
+                              std::uint16_t keyOwnerKind, std::uint16_t levels, std::size_t off, std::size_t width) {
+  return {kind, ownerKind, keyKind, keyOwnerKind, levels, TMS_MODEL_TEXT_PADDED, static_cast<std::uint32_t>(off),
+          static_cast<std::uint32_t>(width)};
+}
+
 constexpr TmsModelKey kKeys[] = {
-    {OK_CPU, KK_CPU_NAME, kCpuToProject, TMS_MODEL_TEXT_PADDED, static_cast<std::uint32_t>(rec::cpu::name.off),
-     static_cast<std::uint32_t>(rec::cpu::name.width)},
-    {OK_CHART, KK_CHART, kChartToCpu, TMS_MODEL_TEXT_PADDED, static_cast<std::uint32_t>(rec::chart::name.off),
-     static_cast<std::uint32_t>(rec::chart::name.width)},
-    {OK_CHART, KK_CHART, kChartToProject, TMS_MODEL_TEXT_PADDED, static_cast<std::uint32_t>(rec::chart::name.off),
-     static_cast<std::uint32_t>(rec::chart::name.width)},
+    nameKey(OK_CPU, OK_PROJECT, KK_CPU_NAME, OK_PROJECT, kCpuToProject, rec::cpu::name.off, rec::cpu::name.width),
+    nameKey(OK_CHART, OK_PROGRAM, KK_CHART, OK_CPU, kChartToCpu, rec::chart::name.off, rec::chart::name.width),
+    nameKey(OK_CHART, OK_PROGRAM, KK_CHART, OK_PROJECT, kChartToProject, rec::chart::name.off,
+            rec::chart::name.width),
 };
 
 constexpr TmsModel kModel = {kLinks, sizeof kLinks / sizeof *kLinks, kHangs, sizeof kHangs / sizeof *kHangs,

@@ -5,6 +5,8 @@
 #include <quassel.h>
 #include <quassel/model_checks.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -180,13 +182,10 @@ std::uint32_t loadedRowsCheck(const Store& s) {
   return f.any() ? TMS_DB_DAMAGED : 0;
 }
 
-}  // namespace talvex::quassel::model_checks
+namespace {
 
-extern "C" {
-
-uint64_t tms_ModelSet(const TmsModel* in) {
-  using namespace talvex::quassel::model_checks;
-  using talvex::quassel::answer;
+// Copies a model into the form the checks look it up in; null: no model.
+std::uint64_t modelSet(const TmsModel* in) {
   if (!in) {
     model() = Model{};
     return 0;
@@ -208,12 +207,23 @@ uint64_t tms_ModelSet(const TmsModel* in) {
   return 0;
 }
 
-const char* quassel_ctl_ModelFaults(void) {
-  using namespace talvex::quassel::model_checks;
-  static std::string text;
+std::string faultsText() {
   Faults f(20);
-  checkAll(talvex::quassel::store(), f);
-  text = f.text();
+  checkAll(store(), f);
+  return f.text();
+}
+
+}  // namespace
+
+}  // namespace talvex::quassel::model_checks
+
+extern "C" {
+
+uint64_t tms_ModelSet(const TmsModel* model) { return talvex::quassel::model_checks::modelSet(model); }
+
+const char* quassel_ctl_ModelFaults(void) {
+  static std::string text;
+  text = talvex::quassel::model_checks::faultsText();
   return text.c_str();
 }
 

@@ -17,6 +17,7 @@
 #include <records/chart.h>
 #include <records/cpu.h>
 
+#include "quassel/model_checks.h"
 #include "quassel/model_checks_load.h"
 #include "support/charts.h"
 #include "support/client.h"
@@ -259,6 +260,38 @@ TEST_F(ModelChecks, TheControlNamesWhatDoesNotFit) {
       << quassel_ctl_ModelFaults();
   tx.abort();
   EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
+}
+
+// A model the store cannot check by is refused, and the one it had stays.
+TEST_F(ModelChecks, AModelThatCannotBeCheckedIsRefusedAndTheServersStays) {
+  namespace cpu = talvex::rec::cpu;
+  const auto key = [&](std::uint16_t levels, std::uint16_t form, std::uint32_t width) {
+    return TmsModelKey{OK_CPU, OK_PROJECT, KK_CPU_NAME, OK_PROJECT, levels, form,
+                       static_cast<std::uint32_t>(cpu::name.off), width};
+  };
+  const TmsModelKey otherForm = key(1, 7, 24), noLevel = key(0, TMS_MODEL_TEXT_PADDED, 24),
+                    noWidth = key(1, TMS_MODEL_TEXT_PADDED, 0);
+  const struct {
+    const char* what;
+    TmsModel model;
+  } cases[] = {
+      {"links missing", {nullptr, 1, nullptr, 0, nullptr, 0}},
+      {"hangs missing", {nullptr, 0, nullptr, 1, nullptr, 0}},
+      {"keys missing", {nullptr, 0, nullptr, 0, nullptr, 1}},
+      {"a text form it does not know", {nullptr, 0, nullptr, 0, &otherForm, 1}},
+      {"a key under the object itself", {nullptr, 0, nullptr, 0, &noLevel, 1}},
+      {"a key of no width", {nullptr, 0, nullptr, 0, &noWidth, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(read(tms_ModelSet(&c.model)).id, TMS_BAD_ARGUMENT);
+  }
+  tvtest::Plant plant = tvtest::makePlant(CF_Y5);
+  std::uint64_t chart = tvtest::makeChart(plant.cpu, "FIC_1");
+  tvtest::Tx tx;
+  ASSERT_EQ(id(tms_PcLinkDelete(tx.h(), LK_HIERARCHY, chart, nullptr)), 0u);
+  EXPECT_NE(std::string(quassel_ctl_ModelFaults()), std::string()) << "the server's model still checks";
+  tx.abort();
 }
 
 }  // namespace

@@ -41,8 +41,9 @@ enum { TMS_MODEL_TEXT_PADDED = 0 };  // fixed width, ended by the first NUL or t
 // orders keys. Every entry of keyKind in a list whose owner is of keyOwnerKind
 // names a live object that a rule of that key and owner kind fits: of its
 // kind and owner kind, the list's owner that rule's levels up, the field
-// saying the entry's text. One key kind may have several rules (the same
-// objects keyed under two owners).
+// saying the entry's text. A record too short to hold the field (of an older
+// layout, grown when the open converts it) is not judged by its text. One key
+// kind may have several rules (the same objects keyed under two owners).
 typedef struct TmsModelKey {
   uint16_t kind;
   uint16_t ownerKind;

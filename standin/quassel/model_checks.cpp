@@ -5,7 +5,6 @@
 #include <quassel.h>
 #include <quassel/model_checks.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,15 +46,15 @@ const Object* ownerUp(const Store& s, const Object& o, std::uint16_t levels) {
   return at;
 }
 
-// The text a key rule reads from a record: the field's bytes up to the first
-// NUL, cut where the record ends.
-std::string_view fieldText(const Object& o, const TmsModelKey& k) {
-  const std::size_t size = o.record.size();
-  if (k.offset >= size) return {};
-  const std::size_t width = std::min<std::size_t>(k.width, size - k.offset);
+// Whether a key's text is the one a key rule reads from the record: the
+// field's bytes up to the first NUL. A record too short to hold the field is
+// of an older layout (grown when the open converts it): its text is not
+// judged by the current layout.
+bool saysText(const Object& o, const TmsModelKey& k, std::string_view key) {
+  if (o.record.size() < std::size_t{k.offset} + k.width) return true;
   const char* at = reinterpret_cast<const char*>(o.record.data()) + k.offset;
-  const void* nul = std::memchr(at, 0, width);
-  return {at, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - at) : width};
+  const void* nul = std::memchr(at, 0, k.width);
+  return key == std::string_view(at, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - at) : k.width);
 }
 
 // Collects faults: the open stops at the first, the control gathers a few.
@@ -121,7 +120,7 @@ void checkNamedBy(const Store& s, const Model& m, const Object& o, Faults& f) {
       const KeyList* l = e->list();
       if (!owner || l->kind() != k.keyKind || l->owner() != owner->id) return;
       ++found;
-      sameText = e->key() == fieldText(o, k);
+      sameText = saysText(o, k, e->key());
     };
     if (const KeyEntry* e = o.keyed()) one(e);
     if (const ObjectExtra* x = o.extra())
@@ -152,7 +151,7 @@ void checkKeyList(const Store& s, const Model& m, std::uint64_t owner, std::uint
           itsOwner->kind != k.ownerKind)
         continue;
       const Object* up = ownerUp(s, *o, k.ownerLevels);
-      if (up && up->id == owner && e.key() == fieldText(*o, k)) fits = true;
+      if (up && up->id == owner && saysText(*o, k, e.key())) fits = true;
     }
     if (!fits) f.add("a key entry that names no object of its kind by its text", e.id(), kind);
     if (f.full()) return;

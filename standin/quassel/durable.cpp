@@ -83,6 +83,7 @@
 
 #include "control.h"
 #include "layouts.h"
+#include "model_checks_load.h"
 #include "program_maps_add.h"
 
 namespace talvex::quassel {
@@ -600,6 +601,7 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
   if (sqlite3_db_readonly(f->db_, "main") == 1) return TMS_DB_NO_WRITE_ACCESS;
   if (!exec(f->db_, "PRAGMA synchronous=FULL")) return TMS_DB_DAMAGED;
   if (std::uint32_t e = f->load(store)) return e;
+  if (std::uint32_t e = model_checks::loadedRowsCheck(store)) return e;
   if (f->format_ == 2) {
     // The file gets its log.
     char sql[256];

@@ -1,0 +1,298 @@
+// A project folder's rows checked against the server's object model when they
+// load: damage that keeps every row's own rules and every page's checksum (a
+// list's first link row deleted, a key row deleted or its text changed, a
+// name changed in a record alone, a link holding a kind it never holds) is
+// refused at open and the file left as it was; folders the exports made open.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <records/chart.h>
+#include <records/cpu.h>
+
+#include "quassel/model_checks.h"
+#include "quassel/model_checks_load.h"
+#include "support/charts.h"
+#include "support/client.h"
+#include "support/folders.h"
+#include "support/lst.h"
+#include "support/projects.h"
+#include "support/sfc.h"
+#include "support/sfc_functions.h"
+#include "support/tasks.h"
+
+namespace model_checks_test {
+namespace {
+
+namespace fs = std::filesystem;
+using tvtest::read;
+
+std::uint32_t id(std::uint64_t r) { return rms_ErrorIdGet(r); }
+
+// The library's own file system: a change made through it keeps the pages'
+// checksums right, as a program that knows the format would.
+constexpr const char* kOurFiles = "talvex-unix";
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+void sqliteExec(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, kOurFiles), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// Writes name into the fixed-width name field of an object's stored record.
+void renameInRecord(const std::string& path, std::uint64_t object, std::size_t off, std::size_t width,
+                    const std::string& name) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, kOurFiles), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT record FROM objects WHERE id = ?1", -1, &s, nullptr), SQLITE_OK);
+  sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(object));
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  std::string record(static_cast<const char*>(sqlite3_column_blob(s, 0)), sqlite3_column_bytes(s, 0));
+  sqlite3_finalize(s);
+  ASSERT_GE(record.size(), off + width);
+  record.replace(off, width, std::string(width, '\0'));
+  record.replace(off, name.size(), name);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE objects SET record = ?1 WHERE id = ?2", -1, &s, nullptr), SQLITE_OK);
+  sqlite3_bind_blob(s, 1, record.data(), static_cast<int>(record.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(object));
+  EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+
+std::string n(std::uint64_t v) { return std::to_string(v); }
+
+class ModelChecks : public tvtest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    char pattern[] = "/tmp/talvex-model-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    base_ = pattern;
+    folder_ = base_ + "/plant";
+    file_ = folder_ + "/charts.db";
+  }
+  void TearDown() override {
+    EXPECT_EQ(id(gl_TaskDisconnect()), 0u);
+    Fixture::TearDown();
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+  }
+
+  // A small plant built through the exports in the folder and closed: two
+  // CPUs, charts at the top of each, a nested chart and an SFC chart.
+  void buildAndClose() {
+    ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
+    project_ = tvtest::makeProject("PLANT");
+    cpu1_ = tvtest::makeCpu(project_, "AS_1", CF_Y5);
+    cpu2_ = tvtest::makeCpu(project_, "AS_2", CF_Y5);
+    chart_ = tvtest::makeChart(cpu1_, "FIC_101");
+    second_ = tvtest::makeChart(cpu1_, "FIC_102");
+    nested_ = tvtest::makeChart(cpu1_, "FIC_101_SUB", chart_);
+    tvtest::makeChart(cpu1_, "SEQ_1", 0, 2);
+    tvtest::makeChart(cpu2_, "FIC_201");
+    ASSERT_EQ(quassel_ctl_ModelFaults(), std::string());
+    ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+    // The rows are read from the tables, not from the image beside them.
+    fs::remove(file_ + ".image");
+    ASSERT_FALSE(fs::exists(file_ + "-wal") && fs::file_size(file_ + "-wal") > 0);
+  }
+
+  std::string base_, folder_, file_;
+  std::uint64_t project_ = 0, cpu1_ = 0, cpu2_ = 0, chart_ = 0, second_ = 0, nested_ = 0;
+};
+
+TEST_F(ModelChecks, DamageThatFitsTheRowsOwnRulesIsRefusedAndTheFileLeftAsItWas) {
+  buildAndClose();
+  const std::string good = bytesOf(file_);
+  namespace ch = talvex::rec::chart;
+  namespace cpu = talvex::rec::cpu;
+  // The first child of a parent's list over a link kind: the row no other
+  // row of that list names as next.
+  auto deleteFirst = [&](std::uint16_t link, std::uint64_t parent) {
+    const std::string list = "kind = " + n(link) + " AND parent = " + n(parent);
+    sqliteExec(file_, "DELETE FROM links WHERE " + list + " AND child NOT IN (SELECT next FROM links WHERE " + list +
+                          ")");
+  };
+  const std::string chartKeys = "DELETE FROM keys WHERE kind = " + n(KK_CHART) + " AND id = " + n(chart_);
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      // The list then begins at the second CPU; the first hangs nowhere.
+      {"a CPU list's first link row deleted", [&] { deleteFirst(LK_PROJECT_CPU, project_); }},
+      {"a CPU's first chart's hierarchy link row deleted", [&] { deleteFirst(LK_HIERARCHY, cpu1_); }},
+      {"a nested chart's only hierarchy link row deleted",
+       [&] {
+         sqliteExec(file_, "DELETE FROM links WHERE kind = " + n(LK_HIERARCHY) + " AND child = " + n(nested_));
+       }},
+      {"a CPU's name key deleted",
+       [&] { sqliteExec(file_, "DELETE FROM keys WHERE kind = " + n(KK_CPU_NAME) + " AND id = " + n(cpu2_)); }},
+      {"a chart's key under its CPU deleted", [&] { sqliteExec(file_, chartKeys + " AND owner = " + n(cpu1_)); }},
+      {"a chart's key under its project deleted",
+       [&] { sqliteExec(file_, chartKeys + " AND owner = " + n(project_)); }},
+      {"a chart's keys deleted both", [&] { sqliteExec(file_, chartKeys); }},
+      {"a chart renamed in its record only",
+       [&] { renameInRecord(file_, second_, ch::name.off, ch::name.width, "FIC_999"); }},
+      {"a CPU renamed in its record only",
+       [&] { renameInRecord(file_, cpu1_, cpu::name.off, cpu::name.width, "AS_9"); }},
+      {"a chart key's text changed",
+       [&] {
+         sqliteExec(file_, "UPDATE keys SET key = CAST('FIC_999' AS BLOB) WHERE kind = " + n(KK_CHART) +
+                               " AND id = " + n(second_) + " AND owner = " + n(cpu1_));
+       }},
+      {"a CPU key's text changed to another CPU's name",
+       [&] {
+         sqliteExec(file_, "UPDATE keys SET key = CAST('AS_2' AS BLOB) WHERE kind = " + n(KK_CPU_NAME) +
+                               " AND id = " + n(cpu1_));
+       }},
+      {"a key entry added that names a chart by another text",
+       [&] {
+         sqliteExec(file_, "INSERT INTO keys SELECT owner, kind, CAST('OTHER' AS BLOB), id, data FROM keys WHERE kind = " +
+                               n(KK_CHART) + " AND id = " + n(second_) + " AND owner = " + n(project_));
+       }},
+      {"a CPU key naming a chart",
+       [&] {
+         sqliteExec(file_, "UPDATE keys SET id = " + n(chart_) + " WHERE kind = " + n(KK_CPU_NAME) +
+                               " AND id = " + n(cpu2_));
+       }},
+      // The chart keeps its hierarchy link; the CPU list's last row now
+      // names it as the next child.
+      {"a chart linked as a CPU of the project",
+       [&] {
+         sqliteExec(file_, "UPDATE links SET next = " + n(chart_) + " WHERE kind = " + n(LK_PROJECT_CPU) +
+                               " AND child = " + n(cpu2_) + "; INSERT INTO links VALUES(" + n(LK_PROJECT_CPU) +
+                               ", " + n(chart_) + ", " + n(project_) + ", 0);");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(id(gl_TaskConnect("before")), 0u);
+    for (const char* gone : {"-wal", "-shm", ".image"}) fs::remove(file_ + gone);
+    writeFile(file_, good);
+    c.spoil();
+    fs::remove(file_ + "-shm");
+    const std::string spoiled = bytesOf(file_);
+    ASSERT_NE(spoiled, good);
+    TvResult r = gl_TaskConnect(folder_.c_str());
+    EXPECT_EQ(read(r).id, TMS_DB_DAMAGED);
+    EXPECT_EQ(bytesOf(file_), spoiled) << "the file is left as it was";
+    EXPECT_FALSE(fs::exists(file_ + "-wal") && fs::file_size(file_ + "-wal") > 0);
+    EXPECT_FALSE(fs::exists(file_ + ".image"));
+  }
+  // The folder as the exports left it opens, and its store fits the model.
+  fs::remove(file_ + "-wal");
+  fs::remove(file_ + "-shm");
+  writeFile(file_, good);
+  ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
+  EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
+}
+
+TEST_F(ModelChecks, RenamesAndDeletionsThroughTheExportsKeepTheFolderOpening) {
+  buildAndClose();
+  ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
+  ASSERT_EQ(id(gl_CpuRename(cpu1_, "AS_7", TV_OWN_TRANSACTION)), 0u);
+  ASSERT_EQ(id(gl_ChartRename(second_, "FIC_202", TV_OWN_TRANSACTION)), 0u);
+  ASSERT_EQ(id(gl_ChartRename(nested_, "FIC_203", TV_OWN_TRANSACTION)), 0u);
+  ASSERT_EQ(id(gl_ChartDelete(2, chart_, TV_OWN_TRANSACTION)), 0u);
+  EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  // Read once from the tables and once from the image.
+  fs::remove(file_ + ".image");
+  ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  ASSERT_TRUE(fs::exists(file_ + ".image"));
+  ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
+  EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
+}
+
+// The richest plants the suites build fit the model in memory, and their
+// folder opens again.
+TEST_F(ModelChecks, TheSuitesRichestPlantsFitTheModelAndReopen) {
+  ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
+  tvtest::ResourceProgram rich = tvtest::makeResourceProgram();
+  tvtest::makeSfcChart(rich.y5.plant.cpu, "SEQ_2");
+  tvtest::makeChart(rich.y5.plant.cpu, "NESTED", rich.c1);
+  tvtest::makeFolder(rich.y5.plant.project, "AREA_1");
+  tvtest::Plant library = tvtest::makePlant(CF_Y5);
+  tvtest::makeFunctionLibrary(library.project, library.cpu);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
+  const std::string before = quassel_ctl_Dump();
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  fs::remove(file_ + ".image");
+  ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+}
+
+// The control's check finds what the open would refuse, in the current store.
+TEST_F(ModelChecks, TheControlNamesWhatDoesNotFit) {
+  tvtest::Plant plant = tvtest::makePlant(CF_Y5);
+  std::uint64_t chart = tvtest::makeChart(plant.cpu, "FIC_1");
+  ASSERT_EQ(quassel_ctl_ModelFaults(), std::string());
+  tvtest::Tx tx;
+  ASSERT_EQ(id(tms_PcLinkDelete(tx.h(), LK_HIERARCHY, chart, nullptr)), 0u);
+  EXPECT_NE(std::string(quassel_ctl_ModelFaults()).find("hangs under no parent"), std::string::npos)
+      << quassel_ctl_ModelFaults();
+  tx.abort();
+  EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
+}
+
+// A model the store cannot check by is refused, and the one it had stays.
+TEST_F(ModelChecks, AModelThatCannotBeCheckedIsRefusedAndTheServersStays) {
+  namespace cpu = talvex::rec::cpu;
+  const auto key = [&](std::uint16_t levels, std::uint16_t form, std::uint32_t width) {
+    return TmsModelKey{OK_CPU, OK_PROJECT, KK_CPU_NAME, OK_PROJECT, levels, form,
+                       static_cast<std::uint32_t>(cpu::name.off), width};
+  };
+  const TmsModelKey otherForm = key(1, 7, 24), noLevel = key(0, TMS_MODEL_TEXT_PADDED, 24),
+                    noWidth = key(1, TMS_MODEL_TEXT_PADDED, 0);
+  const struct {
+    const char* what;
+    TmsModel model;
+  } cases[] = {
+      {"links missing", {nullptr, 1, nullptr, 0, nullptr, 0}},
+      {"hangs missing", {nullptr, 0, nullptr, 1, nullptr, 0}},
+      {"keys missing", {nullptr, 0, nullptr, 0, nullptr, 1}},
+      {"a text form it does not know", {nullptr, 0, nullptr, 0, &otherForm, 1}},
+      {"a key under the object itself", {nullptr, 0, nullptr, 0, &noLevel, 1}},
+      {"a key of no width", {nullptr, 0, nullptr, 0, &noWidth, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(read(tms_ModelSet(&c.model)).id, TMS_BAD_ARGUMENT);
+  }
+  tvtest::Plant plant = tvtest::makePlant(CF_Y5);
+  std::uint64_t chart = tvtest::makeChart(plant.cpu, "FIC_1");
+  tvtest::Tx tx;
+  ASSERT_EQ(id(tms_PcLinkDelete(tx.h(), LK_HIERARCHY, chart, nullptr)), 0u);
+  EXPECT_NE(std::string(quassel_ctl_ModelFaults()), std::string()) << "the server's model still checks";
+  tx.abort();
+}
+
+}  // namespace
+}  // namespace model_checks_test

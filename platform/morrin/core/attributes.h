@@ -9,6 +9,7 @@
 // property object of its own (ILK_PROPERTY) when its comment is first set.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -39,6 +40,18 @@ uint64_t srv_ObjectCommentSet(uint16_t t, uint64_t object, const char* comment);
 #define SRV_PROPERTIES_NAME 316
 #define SRV_PROPERTIES_NAME_SIZE 68
 uint64_t srv_ObjectPropertiesGet(uint16_t t, uint64_t object, void* record);
+
+// Named attributes of an object (names up to 64 characters, values texts up
+// to 256). SRV_ATTR_ABSENT when the object has no such attribute.
+#define SRV_ATTR_ABSENT 0x1028Bu
+// The room of one attribute text: 256 characters and the NUL.
+#define SRV_ATTR_TEXT_SIZE 257
+// Sets (text not null) or removes (text null) an attribute.
+uint64_t srv_AttrSet(uint16_t t, uint64_t object, const char* name, const char* text);
+// The attribute read as a number (a text that is no number reads as 0).
+uint64_t srv_AttrGet(uint16_t t, uint64_t object, const char* name, int32_t* value);
+// The attribute's text into text (size bytes, NUL-terminated).
+uint64_t srv_AttrTextGet(uint16_t t, uint64_t object, const char* name, char* text, size_t size);
 
 #ifdef __cplusplus
 }

@@ -4,12 +4,12 @@
 
 #include <stdint.h>
 
+#include "../core/attributes.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-// The room of one attribute text: 256 characters and the NUL.
-#define SRV_ATTR_TEXT_SIZE 257
 // The most names one call takes.
 #define SRV_ATTR_TEXTS_MAX 32
 

@@ -7,8 +7,6 @@
 
 #include <stdint.h>
 
-#include <morrin/iec/iec_writes.h>
-
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "../charts/eleset.h"
 #include "typewrite.h"
 
 #ifdef __cplusplus

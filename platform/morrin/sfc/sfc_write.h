@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include <morrin/iec/iec_writes.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif

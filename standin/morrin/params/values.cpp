@@ -4,7 +4,6 @@
 #include "morrin/core/attributes.h"
 #include "morrin/core/value_types.h"
 #include "morrin/blocks/walk_checks.h"
-#include "morrin/params/attr_texts.h"
 #include "morrin/params/attr_texts_keys.h"
 #include "morrin/params/values.h"
 #include "quassel/key_count.h"

@@ -58,21 +58,5 @@
 #include "morrin/runtime/task_create.h"
 #include "morrin/sfc/sfc_system.h"
 #include "morrin/iec/iec_writes.h"
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-// Transactions: the same handles and rules as the store's; the commit's second
-// argument is always 0.
-uint64_t srv_TransactionBegin(uint16_t outer, int32_t mode, uint16_t* t);
-uint64_t srv_TransactionCommit(uint16_t t, int32_t options);
-uint64_t srv_TransactionAbort(uint16_t t);
-
-// Server memory: every variable-length result handed to a caller lives here.
-void* srv_MemoryAllocate(size_t size);
-uint64_t srv_MemoryDeallocate(void* block);
-
-#ifdef __cplusplus
-}
-#endif
+#include "morrin/core/transactions.h"
+#include "morrin/core/memory.h"

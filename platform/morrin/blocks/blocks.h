@@ -19,6 +19,8 @@
 
 #include <talvex/platform/server.h>
 
+#include "../core/id_vectors.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -116,25 +118,6 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
 #define SRV_DATA_VERSION 8005
 uint64_t srv_DataVersionGet(uint16_t t, uint64_t object, uint16_t* version, char* text);
 
-// A caller's vector of object ids, laid out as the library's DlVector of 64-bit
-// ids with 10 inline elements whose blocks come from server memory
-// (srv_MemoryAllocate). The server appends to it.
-typedef struct SrvIdVector {
-  uint64_t* data;
-  int32_t capacity;
-  int32_t count;
-  uint8_t allocator;
-  uint64_t inlineRoom[10];
-} SrvIdVector;
-// The same layout with one inline element (the library's DlVector of 64-bit
-// ids with room for one).
-typedef struct SrvIdVector1 {
-  uint64_t* data;
-  int32_t capacity;
-  int32_t count;
-  uint8_t allocator;
-  uint64_t inlineRoom[1];
-} SrvIdVector1;
 
 // The blocks of a CPU's charts, appended to ids (an SrvIdVector) in chart
 // order: chartNumber 0xFFFF takes every chart number, another value only that

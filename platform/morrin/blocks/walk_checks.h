@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "../params/attr_texts.h"
+#include "../core/attributes.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -9,6 +9,7 @@
 // property object of its own (ILK_PROPERTY) when its comment is first set.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -39,6 +40,33 @@ uint64_t srv_ObjectCommentSet(uint16_t t, uint64_t object, const char* comment);
 #define SRV_PROPERTIES_NAME 316
 #define SRV_PROPERTIES_NAME_SIZE 68
 uint64_t srv_ObjectPropertiesGet(uint16_t t, uint64_t object, void* record);
+
+// Named attributes of an object (names up to 64 characters, values texts up
+// to 256). SRV_ATTR_ABSENT when the object has no such attribute.
+#define SRV_ATTR_ABSENT 0x1028Bu
+// The room of one attribute text: 256 characters and the NUL.
+#define SRV_ATTR_TEXT_SIZE 257
+// Sets (text not null) or removes (text null) an attribute.
+uint64_t srv_AttrSet(uint16_t t, uint64_t object, const char* name, const char* text);
+// The attribute read as a number (a text that is no number reads as 0).
+uint64_t srv_AttrGet(uint16_t t, uint64_t object, const char* name, int32_t* value);
+// The attribute's text into text (size bytes, NUL-terminated).
+uint64_t srv_AttrTextGet(uint16_t t, uint64_t object, const char* name, char* text, size_t size);
+
+// Several named attributes of one object read in one call, for readers that
+// show a fixed set of them for every object they pass.
+// The most names one call takes.
+#define SRV_ATTR_TEXTS_MAX 32
+
+// For each of count names (at most SRV_ATTR_TEXTS_MAX), the attribute's text
+// into texts[i] (cleared, NUL-terminated; empty when the object has no such
+// attribute) and bit i of *present set when it has it. Each text is what
+// srv_AttrTextGet gives for the name with SRV_ATTR_TEXT_SIZE bytes; an absent
+// attribute is no failure here. Answers RES_NOT_FOUND for an object that does
+// not exist and the error of a failed look-up (then every text is empty and
+// *present is 0).
+uint64_t srv_AttrTextsGet(uint16_t t, uint64_t object, const char* const* names, uint32_t count,
+                          char (*texts)[SRV_ATTR_TEXT_SIZE], uint32_t* present);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,6 @@
 // Edits of one block of a Jix chart: creation from a creation record, the own
 // comment removed, shortening and the replacement of its block type.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/blocks/block_edit.h"
 #include "morrin/blocks/blocks.h"
 #include "morrin/charts/placement.h"

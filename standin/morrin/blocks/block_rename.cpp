@@ -1,7 +1,7 @@
 // The rename of a block on its chart body (srv_BlockRename, versions.h): the
 // block stays filed under its block type by its new name.
-#include "morrin.h"
 #include "morrin/core/versions.h"
+#include "morrin/charts/eleset.h"
 
 #include <cstring>
 

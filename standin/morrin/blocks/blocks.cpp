@@ -1,10 +1,21 @@
 // Block types with their parameter types; blocks created from a block type on a
 // Jix chart; the block-level queries.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/conn_types.h"
+#include "morrin/core/id_vectors.h"
+#include "morrin/core/names.h"
+#include "morrin/core/value_types.h"
+#include "morrin/runtime/ik_comm.h"
+#include "morrin/generation/y5.h"
+#include "morrin/blocks/blocks.h"
+#include "morrin/blocks/invisible_links.h"
+#include "morrin/blocks/types.h"
+#include "morrin/blocks/typewrite.h"
+#include "morrin/blocks/walk_checks.h"
+#include "morrin/charts/charts.h"
 #include "quassel/versions.h"
 #include "quassel/child_links.h"
-#include "morrin/blocks/invisible_links.h"
-#include "morrin/blocks/walk_checks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,7 +48,6 @@
 #include "records/y5_mapping.h"
 #include "records/y5_ob.h"
 #include "records/ik_config.h"
-#include "morrin/runtime/ik_comm.h"
 #include "records/y5_fc.h"
 #include "records/prim_expr.h"
 

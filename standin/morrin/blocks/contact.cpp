@@ -1,6 +1,11 @@
 // The contact blocks of a block: blocks connected directly to one of its
 // parameters whose block types carry the attribute "Y5_contact".
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/memory.h"
+#include "morrin/blocks/contact.h"
+#include "morrin/blocks/types.h"
+#include "morrin/params/connections.h"
+#include "morrin/params/parawrite.h"
 #include "morrin/charts/placement.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // The data version a program's data keeps, set by a client that brings data
 // of another generation.
-#include "morrin.h"
 
+#include "talvex/platform/server.h"
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
 #include "records/program.h"

@@ -1,5 +1,6 @@
 // Block-type families: creation, and a block type's place under its family.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/blocks/families.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,7 +1,11 @@
 // The blocks of a block type, a block's instance data block, Boolean
 // attributes, the interface block type of an SFC type and the icons of block
 // types.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/id_vectors.h"
+#include "morrin/core/memory.h"
+#include "morrin/blocks/instances.h"
 
 #include <cstring>
 #include <vector>

@@ -1,5 +1,4 @@
 // Whether the data types of two types or of two variables fit.
-#include "morrin.h"
 #include "morrin/blocks/types.h"
 
 #include "morrin/core/inject.h"

@@ -1,8 +1,17 @@
 // Block types and STRUCT data types created from a generator's type-interface
 // list, SFC types copied between programs, and the server's own type update.
 #include "talvex/results.h"
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/udas.h"
+#include "morrin/core/value_types.h"
 #include "morrin/blocks/block_edit.h"
+#include "morrin/blocks/blocks.h"
+#include "morrin/blocks/families.h"
+#include "morrin/blocks/types.h"
+#include "morrin/blocks/typewrite.h"
+#include "morrin/params/values.h"
+#include "morrin/charts/paths.h"
 
 #include <cstdio>
 #include <cstring>

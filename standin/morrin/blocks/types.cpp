@@ -1,7 +1,8 @@
 // Block types: selection filters over their records, their mapping onto
 // controller resources, fail-safe checks, comparisons, deletion and the
 // renaming run.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/blocks/types.h"
 
 #include <cstdio>
 #include <cstring>

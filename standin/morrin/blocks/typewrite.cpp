@@ -2,8 +2,17 @@
 // the blocks of a type adapted to it, and the services the type updates and
 // identity checks ask.
 #include "talvex/results.h"
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/udas.h"
+#include "morrin/core/value_types.h"
+#include "morrin/blocks/blocks.h"
+#include "morrin/blocks/families.h"
 #include "morrin/blocks/type_update.h"
+#include "morrin/blocks/types.h"
+#include "morrin/blocks/typewrite.h"
+#include "morrin/params/values.h"
+#include "morrin/charts/paths.h"
 
 #include <algorithm>
 #include <cctype>

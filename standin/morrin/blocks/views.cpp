@@ -1,6 +1,5 @@
 // What the views of a block ask of the server: the filters of the alarm walk
 // and of a plug's sinks, and the block a parameter belongs to.
-#include "morrin.h"
 #include "morrin/blocks/views.h"
 
 #include <cstring>

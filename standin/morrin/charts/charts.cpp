@@ -1,10 +1,13 @@
 // Charts: creation with body, property and interface objects, hierarchy and
 // keys; deletion, renaming and the chart-level queries.
-#include "morrin.h"
-#include "morrin/charts/logical_paths.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/names.h"
 #include "morrin/runtime/runseq.h"
 #include "morrin/runtime/runseq_edit.h"
-#include "morrin/sfc/sfc_tree.h"
+#include "morrin/blocks/types.h"
+#include "morrin/charts/charts.h"
+#include "morrin/charts/logical_paths.h"
 #include "quassel/linked_read.h"
 
 #include <algorithm>

@@ -2,9 +2,12 @@
 // destination-block properties objects of both families below it, the
 // reference information of a block type in a program and the product family
 // check of a controller.
-#include "morrin.h"
-#include "morrin/charts/dest_props.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
 #include "morrin/generation/sysblocks.h"
+#include "morrin/charts/charts.h"
+#include "morrin/charts/dest_props.h"
+#include "morrin/charts/projects.h"
 
 #include <cstring>
 #include <string>

@@ -1,11 +1,17 @@
 // Element sets: the selected objects of one container deleted, moved or
 // copied with everything below them; the checks before and the bookkeeping
 // after (free names, copy links, placement counts, the insertion pointer).
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/conn_types.h"
+#include "morrin/core/memory.h"
+#include "morrin/core/names.h"
+#include "morrin/core/stamps.h"
+#include "morrin/blocks/blocks.h"
+#include "morrin/params/connections.h"
+#include "morrin/charts/charts.h"
 #include "morrin/charts/eleset.h"
-#include "morrin/blocks/type_update.h"
+#include "morrin/charts/hierarchy.h"
 #include "morrin/charts/placement.h"
-#include "morrin/client/selection.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Footers of chart bodies and block types: their footer and footer-texts objects.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/charts/footers.h"
 
 #include "morrin/core/inject.h"

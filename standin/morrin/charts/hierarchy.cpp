@@ -1,6 +1,8 @@
 // The plant hierarchy: folders and elements of a project, charts placed in
 // folders and moved between folders and charts.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/charts/charts.h"
+#include "morrin/charts/hierarchy.h"
 
 #include <cstring>
 #include <string>

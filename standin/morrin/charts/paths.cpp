@@ -1,7 +1,10 @@
 // Object paths of charts and folders, the chart at a path, and the finders by
 // name of CPUs, families, blocks, runtime tasks and runtime groups.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/filters.h"
+#include "morrin/core/names.h"
 #include "morrin/charts/chart_by_path.h"
+#include "morrin/charts/paths.h"
 #include "quassel/parent_chain.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Placement of chart objects: the counts of a Jix chart body kept true, the
 // filters of the placement readers and the chart-object record.
-#include "morrin.h"
-#include "morrin/charts/placement.h"
+#include "quassel.h"
 #include "morrin/core/versions.h"
+#include "morrin/charts/placement.h"
 
 #include <cstdio>
 #include <cstdlib>

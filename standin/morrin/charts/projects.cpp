@@ -1,7 +1,10 @@
 // Projects and CPUs: creation with everything a CPU carries (program, property
 // object, resource object, runtime tasks), rename, lists, and the relations
 // between a CPU and its objects.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/names.h"
+#include "morrin/core/stamps.h"
+#include "morrin/charts/projects.h"
 #include "quassel/deleted.h"
 
 #include <cstring>

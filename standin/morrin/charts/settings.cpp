@@ -1,6 +1,8 @@
 // Chart settings: SFC block types, chart replacement and its messages and the
 // chart numbers in use.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/charts/charts.h"
+#include "morrin/charts/projects.h"
 #include "morrin/charts/settings.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 // Moving chart objects between Jix charts, and the chart walk of a CPU.
-#include "morrin.h"
-#include "morrin/charts/split.h"
+#include "quassel.h"
+#include "morrin/charts/charts.h"
 #include "morrin/charts/eleset.h"
-#include "morrin/core/versions.h"
+#include "morrin/charts/projects.h"
+#include "morrin/charts/split.h"
 
 #include <cstring>
 

@@ -1,9 +1,11 @@
 // Time stamps: kept in the records (written through the store, so an abort
 // restores them).
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/stamps.h"
 #include "quassel/deleted.h"
 
 #include "talvex/kinds.h"
+#include "talvex/platform/server.h"
 #include "talvex/results.h"
 
 #include "morrin/core/inject.h"

@@ -1,6 +1,6 @@
 // Text blocks: created from the library's creation record under a Jix chart
 // body, an SFC chart body or a sequence, deleted, and their texts replaced.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/charts/textblocks.h"
 
 #include <algorithm>

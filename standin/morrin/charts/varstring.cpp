@@ -1,5 +1,5 @@
 // Texts of variable length kept beside the records of chart objects.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/core/varstring.h"
 
 #include <cstring>

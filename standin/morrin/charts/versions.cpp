@@ -1,8 +1,13 @@
 // Names, authors and versions of objects; variable paths and data-management
 // names.
-#include "morrin.h"
-#include "morrin/charts/eleset.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/names.h"
 #include "morrin/core/versions.h"
+#include "morrin/params/paras.h"
+#include "morrin/charts/charts.h"
+#include "morrin/charts/eleset.h"
+#include "morrin/charts/paths.h"
 
 #include <cstdio>
 #include <cstring>

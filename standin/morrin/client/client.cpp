@@ -1,6 +1,8 @@
 // The client's connection, online mode, server verbs, changed-object sets,
 // time-stamp conversions and the version check of SFC libraries.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/memory.h"
+#include "morrin/client/client.h"
 #include "quassel/deleted.h"
 
 #include <cstring>

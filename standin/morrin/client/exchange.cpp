@@ -2,7 +2,17 @@
 // class, global-variable texts, textual references of a partner, runtime
 // groups by chart name and the connection state of a structure element.
 #include "talvex/results.h"
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/conn_types.h"
+#include "morrin/core/filters.h"
+#include "morrin/core/udas.h"
+#include "morrin/core/versions.h"
+#include "morrin/client/exchange.h"
+#include "morrin/params/paras.h"
+#include "morrin/params/parawrite.h"
+#include "morrin/charts/paths.h"
+#include "morrin/charts/placement.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,9 +20,6 @@
 
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
-#include "morrin/client/exchange.h"
-#include "morrin/charts/placement.h"
-#include "morrin/core/versions.h"
 #include "records/as_task.h"
 #include "records/block.h"
 #include "records/connection.h"

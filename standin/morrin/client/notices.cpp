@@ -3,8 +3,10 @@
 // an abort takes it back with the change. The control interface lists the
 // notice objects that exist, so a notice of an aborted change never shows as
 // done.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/notices.h"
 #include "morrin/client/selection.h"
+#include "morrin/charts/projects.h"
 
 #include <cstring>
 #include <string>

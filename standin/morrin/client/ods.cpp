@@ -1,7 +1,9 @@
 // Descriptors of database objects in the host's object model, host links,
 // control-object roots and the project's folder and file.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/declarations/equipment.h"
 #include "morrin/generation/loading.h"
+#include "morrin/client/ods.h"
 
 #include <unistd.h>
 

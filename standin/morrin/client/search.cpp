@@ -1,5 +1,6 @@
 // The server's object search: the objects of a kind in a program.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/id_vectors.h"
 #include "morrin/client/search.h"
 
 #include <vector>

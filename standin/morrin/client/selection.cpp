@@ -1,6 +1,7 @@
 // The client's object selection, kept as entry objects in the store, and the
 // name selections' criteria and look-ups.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/runtime/runseq.h"
 #include "morrin/client/selection.h"
 
 #include <cstring>

@@ -1,6 +1,9 @@
 // Texts of host objects per language, the current language, alarm texts of
 // message objects, the alarm block record, the editors and the block counters.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/stamps.h"
+#include "morrin/client/ods.h"
 #include "morrin/client/selection.h"
 #include "morrin/client/texts.h"
 

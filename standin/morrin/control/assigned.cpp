@@ -1,5 +1,6 @@
 // The control object assigned to a chart object.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/filters.h"
 #include "morrin/control/assigned.h"
 
 #include "morrin/core/inject.h"

@@ -2,9 +2,8 @@
 // read and written pair by pair; the name pair is the object's name, the
 // comment pair its comment, a variable's direction and data type its record's
 // bytes.
-#include "morrin.h"
+#include "morrin/core/attributes.h"
 #include "morrin/control/ctrl_attrs.h"
-#include "morrin/control/ctrl_objects.h"
 
 #include <cstring>
 #include <string>

@@ -1,11 +1,12 @@
 // Connections of control objects with their checks, references, signal
 // connectors, the walk over an object's connections, the optional control
 // modules of a module and the textual references of control modules.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
 #include "morrin/control/ctrl_attrs.h"
 #include "morrin/control/ctrl_connect.h"
-#include "morrin/control/ctrl_objects.h"
 #include "morrin/control/ctrl_paths.h"
+#include "morrin/params/parawrite.h"
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,9 @@
 // Control objects: creation per kind, the depth of the control hierarchy, ties
 // to chart objects, deep delete and copy with reconnection, and the filters
 // over control objects and the chart objects tied to them.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/control/ctrl_objects.h"
+#include "morrin/charts/charts.h"
 
 #include <algorithm>
 #include <cstring>

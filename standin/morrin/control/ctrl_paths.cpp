@@ -1,7 +1,8 @@
 // Control paths both ways, the tie readers with paths and the process-tag type
 // names of a control module.
-#include "morrin.h"
-#include "morrin/control/ctrl_objects.h"
+#include "quassel.h"
+#include "morrin/core/filters.h"
+#include "morrin/core/value_types.h"
 #include "morrin/control/ctrl_paths.h"
 #include "morrin/client/selection.h"
 

@@ -2,9 +2,15 @@
 // types with the block type's values and each block's own, the block-type
 // parameters bound to them, and the EM type's settings (default control
 // strategy, contact block types). The checks work on copies and write nothing.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/udas.h"
+#include "morrin/core/value_types.h"
 #include "morrin/declarations/declarations.h"
 #include "morrin/control/em.h"
+#include "morrin/blocks/blocks.h"
+#include "morrin/blocks/type_items.h"
+#include "morrin/params/values.h"
 
 #include <algorithm>
 #include <strings.h>

@@ -1,7 +1,7 @@
 // The EM parameter types behind block parameters: which parameters carry one,
 // the EM parameter type a parameter carries, the filters over EM parameter
 // types that the control-object tools use, and the names of their kinds.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/control/em.h"
 
 #include <cstring>

@@ -2,8 +2,11 @@
 // platform/morrin/control/migration.h): blocks with alarms of the import/export
 // client, the signal texts of an alarm kept as its named attributes, and the
 // default name of a message.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
 #include "morrin/control/migration.h"
+#include "morrin/blocks/views.h"
+#include "morrin/params/paras.h"
 
 #include <cstring>
 #include <string>

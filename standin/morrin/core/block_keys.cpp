@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/core/model.h"
 
 namespace talvex::morrin {

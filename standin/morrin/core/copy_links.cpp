@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/core/model.h"
 
 namespace talvex::morrin {

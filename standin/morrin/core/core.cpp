@@ -1,5 +1,7 @@
 // Server basics: transactions over the store, server memory, failure injection.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/memory.h"
+#include "morrin/core/transactions.h"
 
 #include <cstdlib>
 #include <unordered_set>

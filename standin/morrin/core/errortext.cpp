@@ -1,6 +1,7 @@
 // Texts of result words: the meaning of the error id, where it was recorded
 // and the message texts recorded with it.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/errortext.h"
 
 #include <cstdio>
 #include <cstring>

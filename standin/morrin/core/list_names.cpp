@@ -1,6 +1,6 @@
 // Names that are unique among the children of a parent: watch lists of a
 // resource and sequences of an SFC structure.
-#include "morrin.h"
+#include "quassel.h"
 
 #include "talvex/kinds.h"
 #include "talvex/modes.h"

@@ -2,6 +2,8 @@
 #include "morrin/core/model.h"
 
 #include "common/id_vector.h"
+#include "morrin/core/conn_types.h"
+#include "morrin/core/id_vectors.h"
 #include "morrin/core/inject.h"
 #include "quassel/index.h"
 

@@ -3,7 +3,8 @@
 // nothing, and the walks between charts, bodies, blocks and parameters.
 #pragma once
 
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/id_vectors.h"
 #include "quassel/deleted.h"
 #include "quassel/typed_read.h"
 

@@ -1,6 +1,7 @@
 // Names: the name check, the name index (a key list per kind and container)
 // and fixed-width texts.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/names.h"
 #include "quassel/deleted.h"
 
 #include <array>

@@ -1,6 +1,7 @@
 // User-defined attributes: one store for every object kind, journaled through
 // the object store.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/udas.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,9 @@
 // The declaration pool of a project with its folders and units, the project's
 // language, and the data type services of parameter types.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/value_types.h"
 #include "morrin/declarations/declarations.h"
+#include "morrin/blocks/blocks.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,9 @@
 // Enumeration types and values: creation, display texts, checks, control
 // strategies, and the walks and conversions between values and texts.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/memory.h"
+#include "morrin/core/udas.h"
+#include "morrin/core/value_types.h"
 #include "morrin/declarations/declarations.h"
 
 #include <algorithm>
@@ -16,7 +19,6 @@
 #include "records/enum_type.h"
 #include "records/enum_value.h"
 #include "records/para.h"
-#include "morrin/core/udas.h"
 
 namespace talvex::morrin {
 namespace {

@@ -2,9 +2,10 @@
 // data types, units and display names; the properties folders of plant
 // objects and their properties with names, types and values; the number range
 // of the types.
-#include "morrin.h"
-#include "morrin/declarations/declarations.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
 #include "morrin/declarations/equipment.h"
+#include "morrin/client/ods.h"
 
 #include <cerrno>
 #include <cmath>

@@ -3,14 +3,14 @@
 // charts that depend on an object and their task alteration, the driver
 // wizard's check, the struct pool DBs of the inter-controller communication
 // and the filter of system and fail-safe relevant charts.
-#include "morrin.h"
-#include "morrin/blocks/blocks.h"
-#include "morrin/generation/compile_scope.h"
+#include "quassel.h"
+#include "morrin/core/id_vectors.h"
+#include "morrin/core/value_types.h"
 #include "morrin/runtime/ik_comm.h"
-#include "morrin/charts/projects.h"
-#include "morrin/params/values.h"
+#include "morrin/generation/compile_scope.h"
 #include "morrin/generation/y5.h"
 #include "morrin/generation/y5_walks.h"
+#include "morrin/charts/projects.h"
 #include "quassel/alteration.h"
 
 #include "morrin/core/inject.h"

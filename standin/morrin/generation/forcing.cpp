@@ -1,6 +1,10 @@
 // Forcing on the server's side: the active pool DB filter, the load-state
 // reader, the function-block variable filter and the SCD switch.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/generation/forcing.h"
+#include "morrin/generation/y5.h"
+#include "morrin/params/paras.h"
 
 #include <cstring>
 #include <string>

@@ -1,11 +1,17 @@
 // What the generator's readers of block calls ask of the server: selections
 // over blocks, parameters and parameter types, and the check of a STRUCT data
 // type.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/conn_types.h"
+#include "morrin/core/value_types.h"
 #include "morrin/generation/gen_calls.h"
-#include "morrin/params/para_info.h"
-#include "morrin/params/parawrite.h"
+#include "morrin/generation/y5.h"
 #include "morrin/generation/y5_walks.h"
+#include "morrin/params/para_info.h"
+#include "morrin/params/paras.h"
+#include "morrin/params/parawrite.h"
+#include "morrin/params/values.h"
 
 #include <cstring>
 #include <vector>

@@ -2,8 +2,11 @@
 // tables, the altered blocks, the network-relation tables, the dependencies on
 // loading, the reset of alteration flags, the program's modification stamps,
 // the SFC interpreter FB and the transaction mode.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/generation/y5.h"
+#include "morrin/generation/y5_walks.h"
+#include "morrin/blocks/blocks.h"
+#include "morrin/blocks/types.h"
 
 #include <algorithm>
 #include <cstdio>

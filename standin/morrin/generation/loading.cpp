@@ -2,9 +2,8 @@
 // relations between Y5 blocks (dependencies on loading), globally declared
 // blocks, the SFC abort information of a DB, the change marks of a block, the
 // special load state of an OB and the block type of a Y5 block.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/generation/loading.h"
-#include "morrin/charts/projects.h"
 #include "morrin/generation/y5.h"
 #include "morrin/generation/y5_elements.h"
 

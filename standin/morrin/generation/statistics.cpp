@@ -2,8 +2,8 @@
 // compiled blocks from the store's kept counts, a block type's last interface
 // position of a direction, and the filters over parameters by the kind of
 // block type they belong to.
-#include "morrin.h"
 #include "morrin/generation/statistics.h"
+#include "morrin/params/paras.h"
 #include "quassel/counts.h"
 
 #include <vector>

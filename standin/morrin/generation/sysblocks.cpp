@@ -1,8 +1,19 @@
 // System blocks of a Y5 program: the block library the runtime block type is
 // imported from, OB_BEGIN, the task an OB name stands for, a CPU's hardware,
 // the master DB and the system blocks made, found and removed by name.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/value_types.h"
+#include "morrin/runtime/runseq.h"
+#include "morrin/runtime/runseq_edit.h"
 #include "morrin/generation/sysblocks.h"
+#include "morrin/generation/y5.h"
+#include "morrin/client/ods.h"
+#include "morrin/blocks/blocks.h"
+#include "morrin/blocks/types.h"
+#include "morrin/blocks/typewrite.h"
+#include "morrin/charts/charts.h"
+#include "morrin/charts/paths.h"
 
 #include <cstdio>
 #include <cstdlib>

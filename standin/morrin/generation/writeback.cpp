@@ -1,9 +1,10 @@
 // What a code generation writes back, on the server's side: the forcing
 // selection of pooled parameters and the services of the upload.
-#include "morrin.h"
-#include "morrin/sfc/sfc_logic.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
 #include "morrin/generation/writeback.h"
 #include "morrin/generation/y5.h"
+#include "morrin/sfc/sfc_logic.h"
 #include "quassel/load_objects.h"
 
 #include <cstring>

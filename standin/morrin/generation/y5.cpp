@@ -1,9 +1,10 @@
 // The Y5 program of a CPU: compiled blocks and DBs keyed by number under the
 // program, held by their configuration objects, and their load states.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/generation/y5.h"
 #include "morrin/client/ods.h"
 #include "morrin/charts/projects.h"
-#include "morrin/generation/y5.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,11 +2,14 @@
 // parameter lies in its DB, the end of a chain of passed-on inputs, the
 // element filters, the repair of a pool-DB element, the load list of a DB and
 // the steps and transitions of an SFC sequence.
-#include "morrin.h"
-#include "morrin/params/para_info.h"
+#include "quassel.h"
 #include "morrin/generation/loading.h"
 #include "morrin/generation/y5_elements.h"
 #include "morrin/generation/y5_walks.h"
+#include "morrin/blocks/blocks.h"
+#include "morrin/blocks/types.h"
+#include "morrin/params/para_info.h"
+#include "morrin/params/parawrite.h"
 
 #include <cstdio>
 #include <cstring>

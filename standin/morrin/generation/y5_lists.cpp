@@ -1,8 +1,9 @@
 // The report lists' side of a Y5 program: the instance DB filter and the walk
 // over the program's numbered objects with a position the server keeps.
-#include "morrin.h"
-#include "morrin/blocks/types.h"
+#include "quassel.h"
 #include "morrin/generation/y5_lists.h"
+#include "morrin/blocks/blocks.h"
+#include "morrin/blocks/types.h"
 
 #include <cstring>
 

@@ -1,8 +1,9 @@
 // Upkeep of a Y5 program: the compress steps (pool DBs, DB and FC numbers,
 // organisation blocks), the renumbering of a block type's FB and the
 // communication capacity kept in the program record.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/runtime/watch.h"
+#include "morrin/generation/y5.h"
 #include "morrin/generation/y5_maint.h"
 
 #include <algorithm>

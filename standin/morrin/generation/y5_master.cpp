@@ -1,6 +1,7 @@
 // The master DB of a program, the alteration state of a chart and what the run
 // of an object depends on (its run-sequence elements and their containers).
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/id_vectors.h"
 #include "morrin/runtime/runseq.h"
 #include "morrin/generation/y5.h"
 

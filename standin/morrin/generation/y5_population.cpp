@@ -1,8 +1,8 @@
 // What the generator's block lists and look-ups ask of a Y5 program: the
 // blocks it declares for itself, its loaded DBs, an OB by number and the
 // blocks of a type and name in a runtime task's run sequence.
-#include "morrin.h"
-#include "morrin/params/values.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
 #include "morrin/generation/y5.h"
 #include "morrin/generation/y5_population.h"
 #include "morrin/generation/y5_walks.h"

@@ -1,8 +1,8 @@
 // State of a Y5 program its tools read: the collective alteration flag, the
 // function-block descriptor of a block type and the block-folder stamp
 // compared with the stamp taken at loading.
-#include "morrin.h"
 #include "morrin/generation/y5_state.h"
+#include "morrin/client/ods.h"
 
 #include <cstring>
 #include <vector>

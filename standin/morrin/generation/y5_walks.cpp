@@ -2,14 +2,17 @@
 // and number-area selections of the DB and FC key walks, the count of altered
 // blocks, the pool DB of an SFC type that a pool DB stands for, and where an
 // object lives in the compiled program (its resource record).
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/conn_types.h"
+#include "morrin/core/value_types.h"
+#include "morrin/generation/y5_fc_area.h"
+#include "morrin/generation/y5_walks.h"
+#include "morrin/client/selection.h"
+#include "morrin/params/connections.h"
 #include "morrin/params/para_info.h"
 #include "morrin/params/parawrite.h"
 #include "morrin/charts/paths.h"
-#include "morrin/client/selection.h"
-#include "morrin/params/values.h"
-#include "morrin/generation/y5_walks.h"
-#include "morrin/generation/y5_fc_area.h"
 
 #include <cstdio>
 #include <cstring>

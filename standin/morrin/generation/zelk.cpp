@@ -1,11 +1,14 @@
 // The central editing (ZELK) services of a Y5 program: the program's ZELK
 // mode, the information on one instance DB, the FCs that use the instance DBs
 // of block instances, and named Boolean attributes.
-#include "morrin.h"
-#include "morrin/blocks/instances.h"
-#include "morrin/blocks/types.h"
-#include "morrin/params/values.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/id_vectors.h"
+#include "morrin/core/memory.h"
 #include "morrin/generation/zelk.h"
+#include "morrin/blocks/blocks.h"
+#include "morrin/blocks/types.h"
+#include "morrin/charts/projects.h"
 
 #include <cstdlib>
 #include <cstring>

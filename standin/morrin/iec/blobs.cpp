@@ -1,7 +1,7 @@
 // Opaque data blocks: one block of bytes per owner object, kept as an object of
 // its own (OK_BLOB, owned by the owner and tied to it by ILK_BLOB), so that the
 // store's journal restores it when the transaction that changed it aborts.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/iec/iec.h"
 
 #include <cstring>

@@ -1,6 +1,8 @@
 // The IEC view on the server: the IecObjectType of an object and the selection
 // filters of the IEC iterators.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/conn_types.h"
+#include "morrin/core/filters.h"
 #include "morrin/iec/iec.h"
 
 #include <cstring>

@@ -1,7 +1,11 @@
 // The objects the IEC view's writers create and remove beside block types:
 // STRUCT data types made from element lists, families, global variables,
 // a block type's family and the program's global run-sequence pointer.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/runtime/runseq_edit.h"
+#include "morrin/blocks/families.h"
+#include "morrin/params/parawrite.h"
+#include "morrin/iec/iec_writes.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,9 @@
 // Generic attributes of objects: comments (in the record or in a
 // property object) and the property block.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
 #include "morrin/core/versions.h"
+#include "morrin/charts/projects.h"
 
 #include <cstring>
 #include <string>

@@ -1,5 +1,9 @@
 // Connections between parameters and the ConnectedParaInfo read record.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/conn_types.h"
+#include "morrin/core/value_types.h"
+#include "morrin/params/connections.h"
+#include "morrin/params/values.h"
 
 #include <cstdio>
 #include <cstring>

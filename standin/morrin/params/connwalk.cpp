@@ -1,10 +1,11 @@
 // Walks over the connections of one end: the sinks a source feeds and the
 // sources that feed a sink, one per call, with a filter on the other end.
-#include "morrin.h"
-#include "morrin/params/connections.h"
+#include "quassel.h"
+#include "morrin/core/conn_types.h"
 #include "morrin/client/exchange.h"
-#include "morrin/iec/iec.h"
+#include "morrin/params/connections.h"
 #include "morrin/params/parawrite.h"
+#include "morrin/iec/iec.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,14 @@
 // Selection filters: predicates over the stored records, handed to the store's
 // filtered walks.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/conn_types.h"
+#include "morrin/core/filters.h"
+#include "morrin/core/selection_held.h"
+#include "morrin/control/em.h"
+#include "morrin/generation/y5_lists.h"
 #include "morrin/params/para_info.h"
 #include "morrin/params/para_select.h"
-#include "morrin/core/selection_held.h"
-#include "morrin/generation/y5_lists.h"
+#include "morrin/params/paras.h"
 #include "quassel/linked_read.h"
 #include "quassel/owned_read.h"
 

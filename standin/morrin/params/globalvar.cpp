@@ -1,5 +1,5 @@
 // Global variables of a program found by name.
-#include "morrin.h"
+#include "morrin/core/names.h"
 #include "morrin/params/globalvar.h"
 
 #include "morrin/core/inject.h"

@@ -1,6 +1,12 @@
 // The interface items of Jix charts: checks and changes, the item list, and
 // the value conversions the item writers use.
-#include "morrin.h"
+#include "quassel.h"
+#include "talvex/platform/server.h"
+#include "morrin/core/value_types.h"
+#include "morrin/params/interface.h"
+#include "morrin/params/paras.h"
+#include "morrin/params/parawrite.h"
+#include "morrin/params/values.h"
 
 #include <algorithm>
 #include <cstring>

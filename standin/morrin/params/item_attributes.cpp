@@ -1,7 +1,13 @@
 // Attributes of interface items as whole records: the read record of a
 // parameter type or of an SFC chart's or block's parameter with the stored
 // attributes laid over it, and the one setter for items of every family.
-#include "morrin.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/value_types.h"
+#include "morrin/control/em.h"
+#include "morrin/blocks/type_items.h"
+#include "morrin/params/interface.h"
+#include "morrin/params/paras.h"
+#include "morrin/params/parawrite.h"
 
 #include <cstring>
 #include <string>

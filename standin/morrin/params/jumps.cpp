@@ -1,7 +1,10 @@
 // The filtered object walk and the search for the final sinks of jump
 // connections.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/conn_types.h"
 #include "morrin/params/jumps.h"
+#include "morrin/params/parawrite.h"
 
 #include <cstring>
 #include <unordered_set>

@@ -1,8 +1,11 @@
 // Parameters by name and in order, their short information, names and stored
 // values, the source of a chart's interface item and the simulation mapping.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/value_types.h"
 #include "morrin/params/para_info.h"
 #include "morrin/params/parawrite.h"
+#include "morrin/params/values.h"
 
 #include <cctype>
 #include <cstdio>

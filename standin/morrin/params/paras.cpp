@@ -1,8 +1,14 @@
 // Parameters: the ParaAttributes read record and the queries around
 // structured parameters.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/conn_types.h"
+#include "morrin/core/value_types.h"
 #include "morrin/declarations/declarations.h"
+#include "morrin/control/em.h"
 #include "morrin/params/para_select.h"
+#include "morrin/params/paras.h"
+#include "morrin/params/values.h"
 
 #include <cstring>
 #include <string>

@@ -1,11 +1,17 @@
 // Writing parameters: attributes, comments, value reset, block attributes,
 // generic parameters, connections and interface assignments, tags.
-#include "morrin.h"
-#include "morrin/params/generic_para.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/conn_types.h"
+#include "morrin/core/names.h"
+#include "morrin/core/value_types.h"
 #include "morrin/core/versions.h"
-#include "morrin/sfc/sfc_logic.h"
 #include "morrin/sfc/sfc_elements.h"
-#include "morrin/sfc/sfc_write.h"
+#include "morrin/params/connections.h"
+#include "morrin/params/generic_para.h"
+#include "morrin/params/interface.h"
+#include "morrin/params/parawrite.h"
+#include "morrin/iec/iec_writes.h"
 
 #include <algorithm>
 #include <cstdio>

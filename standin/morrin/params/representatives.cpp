@@ -1,5 +1,5 @@
 // The version form of a resource's global-variable links and its conversion.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/params/representatives.h"
 
 #include <cstring>

@@ -2,7 +2,15 @@
 // of SFC charts and blocks (their parameters): checks and changes, the item
 // lists, the delta-load rule and the push of one change of a block type to
 // every block of the type.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/value_types.h"
+#include "morrin/blocks/blocks.h"
+#include "morrin/blocks/type_items.h"
+#include "morrin/blocks/types.h"
+#include "morrin/params/interface.h"
+#include "morrin/params/values.h"
+#include "morrin/charts/charts.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,11 @@
 // Values: the notations of the data types, value reads, writes and checks, and
 // the named attributes of objects.
-#include "morrin.h"
-#include "morrin/params/attr_texts.h"
-#include "morrin/params/attr_texts_keys.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
+#include "morrin/core/value_types.h"
 #include "morrin/blocks/walk_checks.h"
+#include "morrin/params/attr_texts_keys.h"
+#include "morrin/params/values.h"
 #include "quassel/key_count.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 // What the Q2 generator's parameter and signal readers ask of the server:
 // filters over parameters, a global variable's operand, the online form of an
 // operand area.
-#include "morrin.h"
-#include "morrin/params/connections.h"
-#include "morrin/client/exchange.h"
-#include "morrin/q2/q2_pins.h"
 #include "morrin/generation/y5_elements.h"
+#include "morrin/q2/q2_pins.h"
+#include "morrin/client/exchange.h"
+#include "morrin/params/connections.h"
+#include "morrin/params/parawrite.h"
 
 #include <cstring>
 #include <vector>

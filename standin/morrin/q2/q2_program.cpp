@@ -1,8 +1,9 @@
 // The mapping objects of a Q2 program: made where the program lacks them,
 // reported through srv_MappingResultsGet, and the configuration data set back.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/core/filters.h"
 #include "morrin/q2/q2_program.h"
+#include "morrin/blocks/types.h"
 
 #include <cstring>
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "morrin.h"
+#include "morrin/blocks/types.h"
 
 namespace talvex::morrin {
 

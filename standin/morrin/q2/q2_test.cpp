@@ -1,6 +1,5 @@
 // The online test's view of a Q2 program: variable ids out of the mapping
 // objects, and the task of a run-sequence element.
-#include "morrin.h"
 #include "morrin/q2/q2_test.h"
 
 #include <cstring>

@@ -24,13 +24,13 @@
 // +24 the data type, +28 the length, +30 the byte offset, +32 the bit (0).
 #include "morrin/runtime/comm_config.h"
 
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/value_types.h"
 #include "morrin/declarations/declarations.h"
-#include "morrin/generation/y5.h"
 #include "morrin/runtime/ik_comm.h"
 #include "morrin/runtime/ik_connections.h"
+#include "morrin/generation/y5.h"
 #include "morrin/generation/y5_walks.h"
-#include "morrin/params/values.h"
 #include "morrin/sfc/sfc_gen.h"
 
 #include <algorithm>

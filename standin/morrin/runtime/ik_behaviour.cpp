@@ -1,8 +1,6 @@
 // The behaviour of OBs in inter-controller communication, kept with each OB.
-#include "morrin.h"
-#include "morrin/blocks/blocks.h"
 #include "morrin/runtime/ik_behaviour.h"
-#include "morrin/blocks/types.h"
+#include "morrin/blocks/blocks.h"
 
 #include <cstring>
 

@@ -2,13 +2,13 @@
 // partners, communication objects and the connection ends they transfer, the
 // filters over them, the capacity of structured data and the communication
 // behaviour of a program's OBs.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/declarations/declarations.h"
 #include "morrin/runtime/ik_comm.h"
 #include "morrin/runtime/ik_connections.h"
-#include "morrin/charts/projects.h"
-#include "morrin/sfc/sfc_gen.h"
 #include "morrin/generation/y5.h"
+#include "morrin/sfc/sfc_gen.h"
+#include "morrin/charts/projects.h"
 
 #include <algorithm>
 #include <cstring>

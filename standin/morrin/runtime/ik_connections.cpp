@@ -1,10 +1,11 @@
 // Connections between the programs of two CPUs: the readers of their ends per
 // program and per partner CPU.
-#include "morrin.h"
+#include "quassel.h"
+#include "talvex/platform/server.h"
+#include "morrin/core/versions.h"
 #include "morrin/runtime/ik_connections.h"
 #include "morrin/params/para_info.h"
 #include "morrin/charts/placement.h"
-#include "morrin/core/versions.h"
 
 #include <cstring>
 #include <map>

@@ -1,10 +1,13 @@
 // The inter-controller communication a CPU's program is configured for: its
 // IK configurations, their communication objects and connection ends, and
 // the load of those ends against the CPU's communication capacity.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/runtime/ik_connections.h"
 #include "morrin/runtime/ik_count.h"
 #include "morrin/generation/sysblocks.h"
 #include "morrin/generation/y5_maint.h"
+#include "morrin/client/ods.h"
+#include "morrin/charts/projects.h"
 
 #include <cstring>
 #include <vector>

@@ -1,7 +1,7 @@
 // Run sequences: elements made, found, moved, counted and deleted in the
 // LK_RUN_SEQ lists of a program's tasks and runtime groups.
-#include "morrin.h"
-#include "morrin/charts/eleset.h"
+#include "quassel.h"
+#include "talvex/platform/server.h"
 #include "morrin/runtime/runseq.h"
 #include "morrin/runtime/runseq_edit.h"
 

@@ -2,9 +2,15 @@
 // position and insertion pointer, elements made, moved and copied at a
 // position, the checks before, managed charts' groups for a target task and
 // the bookkeeping of inter-controller connections.
-#include "morrin.h"
-#include "morrin/iec/iec.h"
+#include "quassel.h"
+#include "morrin/core/id_vectors.h"
+#include "morrin/core/stamps.h"
 #include "morrin/runtime/runseq_edit.h"
+#include "morrin/runtime/tasks.h"
+#include "morrin/charts/charts.h"
+#include "morrin/charts/eleset.h"
+#include "morrin/charts/paths.h"
+#include "morrin/iec/iec.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,5 @@
 // Run-sequence elements that a block gets in the further tasks its block type
 // names (the type's task list), beside the element made at its position.
-#include "morrin.h"
 #include "morrin/runtime/runseq.h"
 #include "morrin/blocks/typewrite.h"
 

@@ -1,7 +1,8 @@
 // Test objects of a program: recorder scopes, their channels, the trigger
 // operands of scopes and breakpoints, and breakpoints on run-sequence
 // elements with the selections over their state.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/names.h"
 #include "morrin/runtime/scopes.h"
 
 #include <cstdio>

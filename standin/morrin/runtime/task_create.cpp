@@ -1,9 +1,11 @@
 // Runtime tasks made in a program with their mapping objects (a Q2 task's
 // mapping record, a Y5 task's OB) and the descriptor kept with a Q2 task's
 // mapping object.
-#include "morrin.h"
-#include "morrin/generation/loading.h"
+#include "quassel.h"
+#include "talvex/platform/server.h"
+#include "morrin/core/names.h"
 #include "morrin/runtime/task_create.h"
+#include "morrin/generation/loading.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,8 @@
 // Runtime tasks and runtime groups: the filter of used tasks, sampling
 // intervals from the tasks' OBs, the last element of a task, groups made and
 // placed in run sequences, and the groups kept for managed Jix charts.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/names.h"
 #include "morrin/runtime/tasks.h"
 
 #include <cstdio>

@@ -1,7 +1,9 @@
 // Watch lists of a controller resource, the repairs of a CPU's program and the
 // inter-controller consistency switch.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/runtime/watch.h"
+#include "morrin/charts/charts.h"
+#include "morrin/charts/projects.h"
 
 #include <cstring>
 #include <string>

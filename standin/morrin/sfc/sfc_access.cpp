@@ -1,9 +1,9 @@
 // Where the operands of SFC charts lie (their step or transition and chart
 // body) and which operands read or write a variable.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/sfc/sfc_logic.h"
 #include "morrin/params/connections.h"
 #include "morrin/params/parawrite.h"
-#include "morrin/sfc/sfc_logic.h"
 
 #include <cstdio>
 #include <cstring>

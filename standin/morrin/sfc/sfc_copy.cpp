@@ -1,7 +1,7 @@
 // Copying and moving parts of an SFC tree (told in platform/morrin/sfc/sfc_copy.h):
 // deep copies with their copy links, single-element deletion and the places
 // of elements.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/core/names.h"
 #include "morrin/sfc/sfc_copy.h"
 #include "morrin/sfc/sfc_logic.h"

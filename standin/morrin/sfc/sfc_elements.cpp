@@ -2,12 +2,14 @@
 // deep deletion and binding of operands, the texts kept beside operands and
 // comparisons, and the function invocations of operands (subroutines, copies
 // of function types and their pins) with the filters over them.
-#include "morrin.h"
-#include "morrin/params/connections.h"
-#include "morrin/params/parawrite.h"
+#include "quassel.h"
+#include "morrin/core/conn_types.h"
+#include "morrin/control/ctrl_objects.h"
+#include "morrin/generation/sysblocks.h"
 #include "morrin/sfc/sfc_elements.h"
 #include "morrin/sfc/sfc_logic.h"
-#include "morrin/generation/sysblocks.h"
+#include "morrin/params/connections.h"
+#include "morrin/params/parawrite.h"
 #include "morrin/params/values.h"
 
 #include <algorithm>

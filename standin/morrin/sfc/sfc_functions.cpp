@@ -1,10 +1,9 @@
 // Function types of SFC logic: the global resource of a project library, the
 // filters of its walks, the resource at a path and the preparation of the
 // library's control generics.
-#include "morrin.h"
-#include "morrin/charts/charts.h"
-#include "morrin/sfc/sfc_functions.h"
+#include "quassel.h"
 #include "morrin/core/stamps.h"
+#include "morrin/sfc/sfc_functions.h"
 
 #include <cstring>
 

@@ -2,9 +2,11 @@
 // interpreter check of an SFC chart, the FC number pools of Y5 FCs, the
 // mapping ids of an SFC body, the place of a sequence and its start and end
 // steps, and the neighbours of steps and transitions in the flow of a chart.
-#include "morrin.h"
-#include "morrin/sfc/sfc_gen.h"
+#include "morrin/core/attributes.h"
 #include "morrin/generation/y5.h"
+#include "morrin/generation/y5_elements.h"
+#include "morrin/generation/y5_walks.h"
+#include "morrin/sfc/sfc_gen.h"
 
 #include <algorithm>
 #include <cinttypes>

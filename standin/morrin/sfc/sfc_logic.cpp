@@ -1,9 +1,13 @@
 // SFC logic: actions and operands hung over LK_ELEMENT, and an operand's
 // access to a parameter or global variable.
-#include "morrin.h"
-#include "morrin/params/para_info.h"
-#include "morrin/params/globalvar.h"
+#include "quassel.h"
+#include "morrin/core/conn_types.h"
+#include "morrin/core/value_types.h"
 #include "morrin/sfc/sfc_logic.h"
+#include "morrin/params/globalvar.h"
+#include "morrin/params/para_info.h"
+#include "morrin/params/parawrite.h"
+#include "morrin/charts/paths.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 // Line numbers of statements and comparisons, the root element of logic, and
 // the replacement of an operand's access.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/sfc/sfc_elements.h"
 #include "morrin/sfc/sfc_logic.h"
 #include "morrin/sfc/sfc_numbers.h"

@@ -1,8 +1,9 @@
 // The operating parameters of SFC charts, types and instances on Y5 CPUs, kept
 // as named attributes of the object ("sfc.op<index>") so that they are written
 // through the store and undone with an aborted transaction.
-#include "morrin.h"
+#include "morrin/core/attributes.h"
 #include "morrin/declarations/declarations.h"
+#include "morrin/blocks/types.h"
 #include "morrin/sfc/sfc_params.h"
 
 #include <cstdio>

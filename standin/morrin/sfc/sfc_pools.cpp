@@ -1,6 +1,6 @@
 // The pools of data blocks of SFC types and their instances: the pool object
 // of an instance's DB and the entries of pools.
-#include "morrin.h"
+#include "quassel.h"
 #include "morrin/sfc/sfc_pools.h"
 
 #include <cstring>

@@ -3,7 +3,8 @@
 // through the control interface), the alarm kinds of SFC charts and CPUs kept
 // as named attributes, and the database's default alarm kind kept on a
 // settings object of its own, so that every change is journaled.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/attributes.h"
 #include "morrin/sfc/sfc_params.h"
 
 #include <algorithm>

@@ -2,13 +2,14 @@
 // read, the enumeration texts of constants, the texts an operator station
 // shows for statements and comparisons, and what the operands of an SFC type
 // stand for in one of its instances.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/value_types.h"
+#include "morrin/core/versions.h"
 #include "morrin/declarations/declarations.h"
 #include "morrin/client/exchange.h"
-#include "morrin/charts/placement.h"
 #include "morrin/sfc/sfc_elements.h"
-#include "morrin/params/values.h"
-#include "morrin/core/versions.h"
+#include "morrin/params/connections.h"
+#include "morrin/charts/placement.h"
 
 #include <cstring>
 #include <string>

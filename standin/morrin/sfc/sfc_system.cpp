@@ -1,6 +1,7 @@
 // The SFC runtime's system block types of a program replaced: the
 // interpreter's types, the import list, the runtime-system type.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/generation/y5.h"
 #include "morrin/sfc/sfc_system.h"
 
 #include <cstring>

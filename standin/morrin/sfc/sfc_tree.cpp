@@ -1,11 +1,11 @@
 // The object tree of an SFC: top-level sequences, topology elements and
 // branches, their creation, deletion, dissolving and mending, the content of
 // steps and transitions, and the filters over sequence children.
-#include "morrin.h"
-#include "morrin/params/para_info.h"
+#include "quassel.h"
+#include "morrin/core/varstring.h"
 #include "morrin/sfc/sfc_logic.h"
 #include "morrin/sfc/sfc_tree.h"
-#include "morrin/core/varstring.h"
+#include "morrin/params/para_info.h"
 #include "quassel/versions.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // "SeqDatStruct.SeqTrig.SeqTrig<number>" of the sequence's SFC body or SFC
 // type (and of each instance of that type), where the generator's sequence
 // readers look for the trigger's place in the sequence's data block.
-#include "morrin.h"
+#include "quassel.h"
+#include "morrin/core/value_types.h"
 #include "morrin/params/para_info.h"
-#include "morrin/params/values.h"
 
 #include <string>
 #include <vector>

@@ -3,16 +3,15 @@
 // names, formal parameters and technological blocks, the checks of base
 // operands, stored OS comments, subroutine renames and the change records of
 // SFC types.
-#include "morrin.h"
-#include "morrin/params/globalvar.h"
+#include "quassel.h"
 #include "morrin/core/names.h"
+#include "morrin/sfc/sfc_elements.h"
+#include "morrin/sfc/sfc_write.h"
+#include "morrin/params/globalvar.h"
 #include "morrin/params/para_info.h"
 #include "morrin/params/parawrite.h"
 #include "morrin/charts/paths.h"
-#include "morrin/sfc/sfc_elements.h"
-#include "morrin/sfc/sfc_logic.h"
-#include "morrin/sfc/sfc_tree.h"
-#include "morrin/sfc/sfc_write.h"
+#include "morrin/iec/iec_writes.h"
 
 #include <cctype>
 #include <cstring>

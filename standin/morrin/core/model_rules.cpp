@@ -1,9 +1,10 @@
 // The server's object model as the store checks a project folder's rows
 // against it: only what the server's creators always make and its renames and
-// moves keep, for objects owned as the server owns them. A CPU hangs under its project and is named by its CPU name key
-// there; a chart hangs in the hierarchy (under its CPU, a folder or the chart
-// it is nested in) and is named by its chart key under its CPU and under its
-// project, each with the name in its record. Handed to the store when the
+// moves keep, for objects owned as the server owns them. A CPU hangs under
+// its project and is named by its CPU name key there; a chart hangs in the
+// hierarchy (under its CPU, a folder or the chart it is nested in) and is
+// named by its chart key under its CPU and under its project, each with the
+// name in its record. Handed to the store when the
 // server's library is loaded, before any database is opened.
 #include "quassel/model_checks.h"
 

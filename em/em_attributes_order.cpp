@@ -339,7 +339,8 @@ TALVEX_API TvResult em_EnumRemove(int32_t checkOnly, TvObjectId paraType, EmEnum
   return c.ok();
 }
 
-TALVEX_API TvResult em_NameGenerate(TvObjectId object, char* text, int32_t nameFlag, TvTransaction t) {
+TALVEX_API TvResult em_NameGenerate(TvObjectId object, char text[EM_GENERATED_NAME_SIZE], int32_t nameFlag,
+                                    TvTransaction t) {
   Call c(fid(0x15e), t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!text) return c.fail(RES_INVALID_VALUE, 1);
@@ -366,7 +367,7 @@ TALVEX_API TvResult em_NameGenerate(TvObjectId object, char* text, int32_t nameF
   return c.finish();
 }
 
-TALVEX_API TvResult em_PrefixGenerate(TvObjectId object, char* prefix, uint16_t width, TvTransaction t) {
+TALVEX_API TvResult em_PrefixGenerate(TvObjectId object, char prefix[EM_PREFIX_SIZE], uint16_t width, TvTransaction t) {
   Call c(fid(0x15f), t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!prefix) return c.fail(RES_INVALID_VALUE, 1);

@@ -870,8 +870,8 @@ TALVEX_API uint64_t gen_Y5StructElemsCount(uint64_t parameter, int32_t* count, u
   });
 }
 
-TALVEX_API uint64_t gen_Y5BlockTypeHeaderGet(uint64_t blockType, char header[9], uint16_t t) {
-  if (header) std::memset(header, 0, 9);
+TALVEX_API uint64_t gen_Y5BlockTypeHeaderGet(uint64_t blockType, char header[GEN_BLOCK_TYPE_HEADER_SIZE], uint16_t t) {
+  if (header) std::memset(header, 0, GEN_BLOCK_TYPE_HEADER_SIZE);
   Call c(kBlockTypeHeaderGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!header) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
@@ -881,7 +881,7 @@ TALVEX_API uint64_t gen_Y5BlockTypeHeaderGet(uint64_t blockType, char header[9],
     return c.callee(r, 3);
   const char* named = rec::block_type::headerName.raw(bt);
   std::memcpy(header, named[0] ? named : rec::block_type::name.raw(bt), 8);
-  header[8] = '\0';
+  header[GEN_BLOCK_TYPE_HEADER_SIZE - 1] = '\0';
   return c.end(RES_OK, 4);
 }
 

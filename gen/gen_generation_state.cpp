@@ -209,11 +209,13 @@ TALVEX_API uint64_t gen_Y5UploadCheck(uint64_t cpu, int32_t* out, uint16_t t) {
       kUploadCheck, cpu, out, 0, [](const void* r) -> std::int32_t { return map::upload.get(r); }, t);
 }
 
-TALVEX_API uint64_t gen_Y5GenTimeStampAtTheMomentOfLoadingGet(uint64_t cpu, uint8_t* stamp, uint16_t t) {
+TALVEX_API uint64_t gen_Y5GenTimeStampAtTheMomentOfLoadingGet(uint64_t cpu, uint8_t stamp[GEN_LOAD_STAMP_SIZE],
+                                                               uint16_t t) {
   return loadStampGet(kLoadStampGet, cpu, stamp, t);
 }
 
-TALVEX_API uint64_t gl_Y5GenTimeStampAtTheMomentOfLoadingGet(uint64_t cpu, uint8_t* stamp, uint16_t t) {
+TALVEX_API uint64_t gl_Y5GenTimeStampAtTheMomentOfLoadingGet(uint64_t cpu, uint8_t stamp[GEN_LOAD_STAMP_SIZE],
+                                                              uint16_t t) {
   return loadStampGet(kLoadStampGetGl, cpu, stamp, t);
 }
 

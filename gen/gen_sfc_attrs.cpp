@@ -38,7 +38,7 @@ constexpr std::int32_t kCtrlBlockAttrGet = 0x20780, kProcGroupNameGet = 0x20781,
 constexpr std::uint16_t kBadArgumentAt = 90;
 constexpr std::int32_t kChartNotation = 2;
 constexpr std::size_t kNamedObjectSize = dno::group3.end();
-constexpr std::size_t kProcGroupNameSize = 65;
+constexpr std::size_t kProcGroupNameSize = GEN_PROC_GROUP_NAME_SIZE;
 
 // Copies a stored text of at most width bytes into out (which holds at least
 // width bytes; the bytes after the text stay as they are, zero in a cleared
@@ -341,7 +341,7 @@ TALVEX_API uint64_t gen_Y5SfcCtrlBlockAttrGet(uint64_t block, OutY5SfcCtrlBlockA
   return c.end(RES_OK, 9);
 }
 
-TALVEX_API uint64_t gen_Y5ProcGroupNameGet(uint64_t object, char* name, uint16_t t) {
+TALVEX_API uint64_t gen_Y5ProcGroupNameGet(uint64_t object, char name[GEN_PROC_GROUP_NAME_SIZE], uint16_t t) {
   if (name) std::memset(name, 0, kProcGroupNameSize);
   Call c(kProcGroupNameGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();

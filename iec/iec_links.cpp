@@ -222,7 +222,9 @@ TALVEX_API TvResult iec_ObjectTypeGet(TvObjectId id, int32_t* iecKind, TvTransac
 TALVEX_API TvResult gld_ObjectTypeGet(TvObjectId id, int32_t* iecKind, TvTransaction t) {
   return objectTypeGet(TM_READ_LIGHT, id, iecKind, t);
 }
-TALVEX_API TvResult iec_PathGet(TvObjectId id, char* path, TvTransaction t) { return pathGet(id, path, t); }
+TALVEX_API TvResult iec_PathGet(TvObjectId id, char path[IEC_PATH_SIZE], TvTransaction t) {
+  return pathGet(id, path, t);
+}
 TALVEX_API TvResult iec_BlocksGet(int32_t mode, TvObjectId blockType, TvObjectId* block, TvTransaction t) {
   return blocksGet(mode, blockType, block, t);
 }

@@ -397,13 +397,14 @@ TALVEX_API TvResult sfc_PrimExprAttributesGetV7_1(TvObjectId operand, TvObjectId
   return readNewer(c, Gen::V7_1, operand, instance, longOsComment, out);
 }
 
-TALVEX_API TvResult sfc_ComparisonAttributesSet(TvObjectId comparison, char* comment, TvTransaction t) {
+TALVEX_API TvResult sfc_ComparisonAttributesSet(TvObjectId comparison, char comment[SFC_COMPARISON_COMMENT_SIZE],
+                                                TvTransaction t) {
   Call c(0x701F4, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!comment) return c.fail(RES_INVALID_VALUE, 1);
   if (kindOf(comparison) != OK_COMPARISON) return c.fail(RES_NOT_COMPARISON, 2);
   // The caller's text is worked on in a copy of its own.
-  char text[513];
+  char text[SFC_COMPARISON_COMMENT_SIZE];
   if (!copyFits(text, sizeof text, comment)) return c.fail(RES_INVALID_VALUE, 3);
   if (std::uint64_t w = stampAndCheck(c, comparison, 1, 4)) return w;
   void* r = nullptr;
@@ -429,12 +430,12 @@ TALVEX_API TvResult sfc_ComparisonAttributesSet(TvObjectId comparison, char* com
   return c.ok();
 }
 
-TALVEX_API TvResult sfc_ConstantSet(TvObjectId operand, char* value, TvTransaction t) {
+TALVEX_API TvResult sfc_ConstantSet(TvObjectId operand, char value[SFC_CONSTANT_VALUE_SIZE], TvTransaction t) {
   Call c(0x70226, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!value) return c.fail(RES_INVALID_VALUE, 1);
   // The caller's text in a buffer of its own: 256 characters at most.
-  char buffer[257];
+  char buffer[SFC_CONSTANT_VALUE_SIZE];
   if (!copyFits(buffer, sizeof buffer, value)) return c.fail(RES_INVALID_VALUE, 1);
   const std::size_t given = std::strlen(buffer);
   std::uint8_t stored = 0;

@@ -42,7 +42,7 @@ constexpr std::uint32_t kNoChannel = 0x10001, kChannelUsed = 0x10002, kNameUsed 
 // deleted scope.
 constexpr std::uint32_t kObjectGone = 0x20190, kTaskGone = 0x201A2, kScopeGone = 0x201B5;
 
-constexpr std::size_t kNameChars = 49;
+constexpr std::size_t kNameChars = TST_SCOPE_NAME_SIZE - 1;
 
 namespace sc = rec::scope;
 namespace ch = rec::channel;
@@ -201,7 +201,7 @@ TALVEX_API TvResult tst_ScopeRename(TvObjectId scope, const char* name, TvTransa
   return c.end(RES_OK, 40);
 }
 
-TALVEX_API TvResult tst_ScopeNameGet(TvObjectId scope, char* name, TvTransaction t) {
+TALVEX_API TvResult tst_ScopeNameGet(TvObjectId scope, char name[TST_SCOPE_NAME_SIZE], TvTransaction t) {
   Call c(kNameGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!name) return c.fail(RES_INVALID_VALUE, kNullAt);

@@ -500,9 +500,15 @@ TALVEX_EXTERN_C TALVEX_API TvResult em_ParaTypeMove(int32_t checkOnly, TvObjectI
 TALVEX_EXTERN_C TALVEX_API TvResult em_ParaTypeDelete(int32_t checkOnly, TvObjectId paraType, TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult em_EnumRemove(int32_t checkOnly, TvObjectId paraType, EmEnumText text,
                                                   int32_t index, TvTransaction t);
+/* The bytes em_NameGenerate reads and writes back for a name (the first
+   EM_PREFIX_SIZE of them for a prefix), and those of a prefix, the zero
+   included. */
+#define EM_GENERATED_NAME_SIZE 51
+#define EM_PREFIX_SIZE 25
 /* A name (nameFlag set; text of 51 bytes) or a prefix (25 bytes) for a new
    parameter type; without EM type the text stays as it is. */
-TALVEX_EXTERN_C TALVEX_API TvResult em_NameGenerate(TvObjectId object, char* text, int32_t nameFlag, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult em_NameGenerate(TvObjectId object, char text[EM_GENERATED_NAME_SIZE],
+                                                    int32_t nameFlag, TvTransaction t);
 /* A prefix of at most width characters (25 bytes, in and out). */
-TALVEX_EXTERN_C TALVEX_API TvResult em_PrefixGenerate(TvObjectId object, char* prefix, uint16_t width,
+TALVEX_EXTERN_C TALVEX_API TvResult em_PrefixGenerate(TvObjectId object, char prefix[EM_PREFIX_SIZE], uint16_t width,
                                                       TvTransaction t);

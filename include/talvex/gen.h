@@ -59,10 +59,14 @@ TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5LoadingModeCheck(uint64_t cpu, int32_t
 TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5LoadingModeSet(uint64_t cpu, int32_t flag, uint16_t t);
 /* The upload flag a successful full run sets (0 when the check fails). */
 TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5UploadCheck(uint64_t cpu, int32_t* out, uint16_t t);
+/* The bytes of a time stamp at the moment of loading. */
+#define GEN_LOAD_STAMP_SIZE 6
 /* The program's time stamp at the moment of loading (6 bytes). */
-TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5GenTimeStampAtTheMomentOfLoadingGet(uint64_t cpu, uint8_t* stamp,
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5GenTimeStampAtTheMomentOfLoadingGet(uint64_t cpu,
+                                                                               uint8_t stamp[GEN_LOAD_STAMP_SIZE],
                                                                                uint16_t t);
-TALVEX_EXTERN_C TALVEX_API uint64_t gl_Y5GenTimeStampAtTheMomentOfLoadingGet(uint64_t cpu, uint8_t* stamp,
+TALVEX_EXTERN_C TALVEX_API uint64_t gl_Y5GenTimeStampAtTheMomentOfLoadingGet(uint64_t cpu,
+                                                                              uint8_t stamp[GEN_LOAD_STAMP_SIZE],
                                                                               uint16_t t);
 TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5GenTimeStampAtTheMomentOfLoadingSet(uint64_t cpu, const uint8_t* stamp,
                                                                                uint16_t t);
@@ -380,9 +384,12 @@ TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5JixInterfaceVarsCount(uint64_t chart, 
                                                                  uint16_t t);
 /* Elements of a structured parameter. */
 TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5StructElemsCount(uint64_t parameter, int32_t* count, uint16_t t);
+/* The bytes gen_Y5BlockTypeHeaderGet writes: 8 characters and a zero. */
+#define GEN_BLOCK_TYPE_HEADER_SIZE 9
 /* The 8-character header name of a block type and a zero byte: the header name
    when it is set, else the first 8 characters of the type name. */
-TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5BlockTypeHeaderGet(uint64_t blockType, char header[9], uint16_t t);
+TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5BlockTypeHeaderGet(uint64_t blockType,
+                                                             char header[GEN_BLOCK_TYPE_HEADER_SIZE], uint16_t t);
 /* Parameter types of a block type (selector 1 inputs, 2 outputs, 3 in/outs,
    4 statics, any other all), EN and ENO never counted. */
 TALVEX_EXTERN_C TALVEX_API uint64_t gen_Y5BlockTypeInterfaceVarsCount(uint64_t blockType, int32_t selector,

@@ -115,8 +115,10 @@ typedef struct OutY5ResrcAttrV8_0_3 {
 TALVEX_STATIC_CHECK(offsetof(OutY5ResrcAttrV8_0_3, byte37) == 296, "OutY5ResrcAttrV8_0_3 layout");
 
 TALVEX_API uint64_t gen_Y5SfcCtrlBlockAttrGet(uint64_t block, OutY5SfcCtrlBlockAttr* attr, uint16_t t);
+/* The bytes gen_Y5ProcGroupNameGet writes, the zero included. */
+#define GEN_PROC_GROUP_NAME_SIZE 65
 /* name: 65 bytes. */
-TALVEX_API uint64_t gen_Y5ProcGroupNameGet(uint64_t object, char* name, uint16_t t);
+TALVEX_API uint64_t gen_Y5ProcGroupNameGet(uint64_t object, char name[GEN_PROC_GROUP_NAME_SIZE], uint16_t t);
 TALVEX_API uint64_t gen_Y5KindOfSfcGet(uint64_t object, int32_t* sfcKind, uint16_t t);
 TALVEX_API uint64_t gen_Y5SfcAbortInfoGet(uint64_t db, int32_t* found, OutY5SfcAbortInfo* info, uint16_t t);
 TALVEX_API uint64_t gen_Y5SequenceExchangeInfoGet(uint64_t db, int32_t* found, OutY5SequenceExchangeInfo* info,

@@ -110,7 +110,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult iec_ObjectTypeGet(TvObjectId id, int32_t* ie
 TALVEX_EXTERN_C TALVEX_API TvResult gld_ObjectTypeGet(TvObjectId id, int32_t* iecKind, TvTransaction t);
 /* The path ("project\cpu") of the resource that holds an object, into a
    buffer of at least IEC_PATH_SIZE bytes. */
-TALVEX_EXTERN_C TALVEX_API TvResult iec_PathGet(TvObjectId id, char* path, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult iec_PathGet(TvObjectId id, char path[IEC_PATH_SIZE], TvTransaction t);
 /* The blocks of a block type, one per call. */
 TALVEX_EXTERN_C TALVEX_API TvResult iec_BlocksGet(int32_t mode, TvObjectId blockType, TvObjectId* block,
                                                   TvTransaction t);

@@ -371,11 +371,17 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_PrimExprAttributesGetV6_1(TvObjectId ope
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_PrimExprAttributesGetV7_1(TvObjectId operand, TvObjectId instance,
                                                                   int32_t longOsComment, OutPrimExprAttrV6_0* out,
                                                                   TvTransaction t);
+/* The longest comparison comment and constant value these take, the zero
+   included. */
+#define SFC_COMPARISON_COMMENT_SIZE 513
+#define SFC_CONSTANT_VALUE_SIZE 257
 /* Stores a comparison's OS comment (at most 512 characters); an empty text or
    the comment the comparison shows by itself stores none. The caller's text
    is not changed. */
-TALVEX_EXTERN_C TALVEX_API TvResult sfc_ComparisonAttributesSet(TvObjectId comparison, char* comment,
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_ComparisonAttributesSet(TvObjectId comparison,
+                                                                char comment[SFC_COMPARISON_COMMENT_SIZE],
                                                                 TvTransaction t);
 /* Sets the value of a constant operand (at most 256 characters). The value as
    stored goes back into value when it is not longer than the text given. */
-TALVEX_EXTERN_C TALVEX_API TvResult sfc_ConstantSet(TvObjectId operand, char* value, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult sfc_ConstantSet(TvObjectId operand, char value[SFC_CONSTANT_VALUE_SIZE],
+                                                    TvTransaction t);

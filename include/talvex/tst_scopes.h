@@ -122,8 +122,10 @@ TALVEX_EXTERN_C TALVEX_API TvResult tst_ScopeDefine(TvObjectId cpu, const char* 
 TALVEX_EXTERN_C TALVEX_API TvResult tst_ScopeDelete(TvObjectId scope, TvTransaction t);
 /* Renames a scope; its own name again is a success without change. */
 TALVEX_EXTERN_C TALVEX_API TvResult tst_ScopeRename(TvObjectId scope, const char* name, TvTransaction t);
+/* The bytes tst_ScopeNameGet writes: at most 49 characters and a zero. */
+#define TST_SCOPE_NAME_SIZE 50
 /* A scope's name into name (50 bytes: at most 49 characters and a zero). */
-TALVEX_EXTERN_C TALVEX_API TvResult tst_ScopeNameGet(TvObjectId scope, char* name, TvTransaction t);
+TALVEX_EXTERN_C TALVEX_API TvResult tst_ScopeNameGet(TvObjectId scope, char name[TST_SCOPE_NAME_SIZE], TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult tst_ScopeCountGet(TvObjectId cpu, uint16_t* count, TvTransaction t);
 /* The scopes of a CPU, one per call (MODE_FIRST, then MODE_NEXT): RES_LAST_SCOPE
    with the last one, RES_NO_SCOPE when there is none (more). */

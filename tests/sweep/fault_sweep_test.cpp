@@ -1455,6 +1455,8 @@ std::vector<Step> session() {
          st.go(iec_ConnectV712(in, s.jixB2, &r, kOwn));
          return st.o;
        }},
+      {"textual references of a block deleted",
+       [](Session& s) { return Outcome{gl_TextualReferencesDeleteAll(s.iec, s.jixB1, kOwn), ""}; }},
       {"IEC Jix global variable for connections",
        [](Session& s) {
          IecGlobalVarDesc d{};
@@ -1979,6 +1981,11 @@ std::vector<Step> session() {
        [](Session& s) {
          std::vector<std::uint64_t> ids;
          return listTopology(s.seq, &ids);
+       }},
+      {"sfc chart symbol style set",
+       [](Session& s) {
+         const char style[16] = "Round";
+         return Outcome{gl_BlockSymbolStyleSet(s.sfc, style, kOwn), ""};
        }},
       {"error repair", [](Session& s) { return Outcome{jix_ErrorRepair(s.cpu, kOwn), ""}; }},
       {"generation date set", [](Session& s) { return Outcome{gen_Y5GenDateSet(s.cpu, kOwn), ""}; }},

@@ -149,6 +149,7 @@ struct Session {
   std::uint64_t emTimer = 0, emOp = 0, emPosi = 0, emPar = 0, emBlk = 0, emCs2 = 0, emOn = 0;
   std::uint64_t q2Task = 0;        // a Q2 task made by the task writer
   std::uint64_t unit = 0, af = 0, trans = 0;  // a batch unit block and an AF and a transfer block of its unit
+  std::uint64_t h1 = 0;            // a chart made outside the folder and assigned to it
 };
 
 // The Q2 generator's callback of the sweep: sets the number range through
@@ -1145,6 +1146,8 @@ std::vector<Step> session() {
          std::uint64_t chart = 0;
          return Outcome{createChart(s.cpu, s.folder, "F1", &chart), ""};
        }},
+      {"chart outside the folder create", [](Session& s) { return Outcome{createChart(s.cpu, 0, "H1", &s.h1), ""}; }},
+      {"chart assigned to the folder", [](Session& s) { return Outcome{gl_ObjectHierAssign(s.h1, s.folder, kOwn), ""}; }},
       {"chart in folder path look-up", [](Session& s) { return chartPathLookUp(s, s.c3, 0); }},
       {"data block write", [](Session& s) { return Outcome{iec_BlobWrite(s.c1, "data", 4, kOwn), ""}; }},
       {"data block write on a block", [](Session& s) { return Outcome{iec_BlobWrite(s.b1, "first", 5, kOwn), ""}; }},

@@ -1760,6 +1760,17 @@ std::vector<Step> session() {
          o.out = value;
          return o;
        }},
+      {"operand constant set, counted",
+       [](Session& s) {
+         std::uint64_t comparison = 0;
+         std::vector<std::uint64_t> operands;
+         Outcome o = sweepComparison(s, &comparison, &operands);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         char value[GL_CONSTANT_VALUE_SIZE] = "FALSE";
+         o.word = gl_ConstantSet(operands[1], value, 0, kOwn);
+         o.out = value;
+         return o;
+       }},
       {"sfc os comments reset",
        [](Session& s) {
          Outcome o;

@@ -1089,6 +1089,8 @@ std::vector<Step> session() {
          TvObjectId unit = 0;
          return Outcome{gl_UnitCreate(s.units, "kg", &unit, kOwn), ""};
        }},
+      {"unit comment set by name",
+       [](Session& s) { return Outcome{gl_UnitCommentSet(s.units, "kg", 0, "kilogram", kOwn), ""}; }},
       {"equipment property types folder create",
        [](Session& s) {
          TvObjectId folder = 0;

@@ -2003,6 +2003,20 @@ std::vector<Step> session() {
          const char style[16] = "Round";
          return Outcome{gl_BlockSymbolStyleSet(s.sfc, style, kOwn), ""};
        }},
+      {"sfc chart assigned to a task",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &task, kOwn))) st.go(gl_SfcAsTaskAssign(s.sfc, task, kOwn));
+         return st.o;
+       }},
+      {"sfc chart taken out of the task",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &task, kOwn))) st.go(gl_SfcAsTaskDelete(s.sfc, task, kOwn));
+         return st.o;
+       }},
       {"error repair", [](Session& s) { return Outcome{jix_ErrorRepair(s.cpu, kOwn), ""}; }},
       {"generation date set", [](Session& s) { return Outcome{gen_Y5GenDateSet(s.cpu, kOwn), ""}; }},
       {"code generation mode set", [](Session& s) { return Outcome{gen_Y5CodeGenerationModeSet(s.cpu, 1, kOwn), ""}; }},

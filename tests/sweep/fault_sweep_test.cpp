@@ -149,6 +149,7 @@ struct Session {
   std::uint64_t emTimer = 0, emOp = 0, emPosi = 0, emPar = 0, emBlk = 0, emCs2 = 0, emOn = 0;
   std::uint64_t q2Task = 0;        // a Q2 task made by the task writer
   std::uint64_t unit = 0, af = 0, trans = 0;  // a batch unit block and an AF and a transfer block of its unit
+  std::uint64_t h1 = 0;            // a chart made outside the folder and assigned to it
 };
 
 // The Q2 generator's callback of the sweep: sets the number range through
@@ -582,6 +583,11 @@ std::vector<Step> session() {
          TypIdVector marks;
          return Outcome{typ_BlockTypeApplyParaDefaultChange(s.type, "IN", "1", &marks, kOwn), ""};
        }},
+      {"type default pushed to one block",
+       [](Session& s) {
+         TypIdVector marks;
+         return Outcome{typ_BlockApplyParaDefaultChange(s.b1, "IN", "1", &marks, kOwn), ""};
+       }},
       {"block types renamed", [](Session& s) { return Outcome{typ_BlockTypesRenaming(s.cpu, 1, kOwn), ""}; }},
       {"parameter data read",
        [](Session& s) {
@@ -855,6 +861,22 @@ std::vector<Step> session() {
          JixPosition at{12, 6, 0};
          return Outcome{jix_BlockPosSet(s.b1, &at, kOwn), ""};
        }},
+      {"block position set without a stamp",
+       [](Session& s) {
+         JixPosition at{14, 6, 0};
+         return Outcome{jix_BlockPosSet_V8_1(s.b1, &at, 0, kOwn), ""};
+       }},
+      {"block overlap position set", [](Session& s) { return Outcome{jix_JixObjectOverlapPositionSet(s.b1, 2, kOwn), ""}; }},
+      {"block attributes set whole",
+       [](Session& s) {
+         InBlockAttrAll a{};
+         a.a[2] = 1;
+         a.a[3] = 1;
+         return Outcome{jix_BlockAttrSetAll(s.b1, &a, kOwn), ""};
+       }},
+      {"chart number maximum set", [](Session& s) { return Outcome{jix_ChartNumberMaxSet(s.c1, 20, kOwn), ""}; }},
+      {"cpu enumerations enabled", [](Session& s) { return Outcome{jix_EnumEnableSet(s.cpu, 1, kOwn), ""}; }},
+      {"chart Y5 communication consistency set", [](Session& s) { return Outcome{jix_Y5IkConsistencySet(s.c1, 1, kOwn), ""}; }},
       {"pin comment set",
        [](Session& s) {
          return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
@@ -867,6 +889,17 @@ std::vector<Step> session() {
          return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
            InParaAttr request{1, 13, 0, 0, 0, nullptr, 1};
            st.go(jix_ParaAttrSet(in, &request, kOwn));
+         });
+       }},
+      {"pin attributes set whole",
+       [](Session& s) {
+         return onPin(s.b1, "IN", [](Steps& st, std::uint64_t in) {
+           InParaAttrAll a{};
+           a.set1 = 1;
+           a.attr1 = 1;
+           a.setComment = 1;
+           std::strcpy(a.comment, "level");
+           st.go(jix_ParaAttrSetAll(in, &a, kOwn));
          });
        }},
       {"pin value reset",
@@ -926,6 +959,22 @@ std::vector<Step> session() {
          return o;
        }},
       {"interface item rename", [](Session& s) { return Outcome{jix_InterfaceItemRename(0, s.item, "HEIGHT", kOwn), ""}; }},
+      {"interface item attributes set",
+       [](Session& s) {
+         InParaAttrAll a{};
+         a.setComment = 1;
+         std::strcpy(a.comment, "height");
+         return Outcome{jix_InterfaceItemAttributesSet(0, s.item, &a, kOwn), ""};
+       }},
+      {"interface item value set",
+       [](Session& s) {
+         InValue v{SRV_DT_INT, 1, "7"};
+         return Outcome{jix_InterfaceItemValueSet(0, s.item, &v, kOwn), ""};
+       }},
+      {"interface item data type set",
+       [](Session& s) { return Outcome{jix_InterfaceItemDataTypeSet(0, s.item, SRV_DT_REAL, 0, kOwn), ""}; }},
+      {"interface item move to the front",
+       [](Session& s) { return Outcome{jix_InterfaceItemMove(0, s.c1, s.item, 1, 0, 0, kOwn), ""}; }},
       {"interface item delete",
        [](Session& s) {
          InInterfaceItemDelete request{0, 2};
@@ -1040,6 +1089,8 @@ std::vector<Step> session() {
          TvObjectId unit = 0;
          return Outcome{gl_UnitCreate(s.units, "kg", &unit, kOwn), ""};
        }},
+      {"unit comment set by name",
+       [](Session& s) { return Outcome{gl_UnitCommentSet(s.units, "kg", 0, "kilogram", kOwn), ""}; }},
       {"equipment property types folder create",
        [](Session& s) {
          TvObjectId folder = 0;
@@ -1097,6 +1148,8 @@ std::vector<Step> session() {
          std::uint64_t chart = 0;
          return Outcome{createChart(s.cpu, s.folder, "F1", &chart), ""};
        }},
+      {"chart outside the folder create", [](Session& s) { return Outcome{createChart(s.cpu, 0, "H1", &s.h1), ""}; }},
+      {"chart assigned to the folder", [](Session& s) { return Outcome{gl_ObjectHierAssign(s.h1, s.folder, kOwn), ""}; }},
       {"chart in folder path look-up", [](Session& s) { return chartPathLookUp(s, s.c3, 0); }},
       {"data block write", [](Session& s) { return Outcome{iec_BlobWrite(s.c1, "data", 4, kOwn), ""}; }},
       {"data block write on a block", [](Session& s) { return Outcome{iec_BlobWrite(s.b1, "first", 5, kOwn), ""}; }},
@@ -1185,6 +1238,21 @@ std::vector<Step> session() {
          char name[IEC_VAR_NAME_SIZE] = "FIRST";
          st.go(iec_VarTypeUpdate(&para, name, kOwn));
          return st.o;
+       }},
+      {"IEC input variable types write",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           IecInVarType in{};
+           std::strcpy(in.name, "I3");
+           in.dataTypeCode = SRV_DT_INT;
+           std::strcpy(in.initialValue, "4");
+           TvObjectId para = 0;
+           if (!st.go(iec_InVarTypeWrite(s.iecType, s.iecType, &in, &para, h))) return false;
+           IecInOutVarType io{};
+           std::strcpy(io.name, "IO3");
+           io.dataTypeCode = SRV_DT_BOOL;
+           return st.go(iec_InOutVarTypeWrite(s.iecType, s.iecType, &io, &para, h));
+         });
        }},
       {"iec typeupdate V6_0",
        [](Session& s) {
@@ -1392,6 +1460,8 @@ std::vector<Step> session() {
          st.go(iec_ConnectV712(in, s.jixB2, &r, kOwn));
          return st.o;
        }},
+      {"textual references of a block deleted",
+       [](Session& s) { return Outcome{gl_TextualReferencesDeleteAll(s.iec, s.jixB1, kOwn), ""}; }},
       {"IEC Jix global variable for connections",
        [](Session& s) {
          IecGlobalVarDesc d{};
@@ -1430,6 +1500,24 @@ std::vector<Step> session() {
          v.attrFlag2 = 1;
          return Outcome{iec_JixInVarUpdate(s.jixVar, &v, kOwn), ""};
        }},
+      {"IEC Jix chart output and in-out variables write and update",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           IecChartOutVarRecord out{};
+           std::strcpy(out.name, "CO");
+           out.typeCode = SRV_DT_INT;
+           TvObjectId outVar = 0, ioVar = 0;
+           if (!st.go(iec_JixOutVarWrite(s.jixC, s.jixC, &out, &outVar, h))) return false;
+           IecChartInVarRecord io{};
+           std::strcpy(io.name, "CIO");
+           io.typeCode = SRV_DT_BOOL;
+           if (!st.go(iec_JixInOutVarWrite(s.jixC, s.jixC, &io, &ioVar, h))) return false;
+           std::strcpy(out.comment, "out");
+           if (!st.go(iec_JixOutVarUpdate(outVar, &out, h))) return false;
+           std::strcpy(io.comment, "in-out");
+           return st.go(iec_JixInOutVarUpdate(ioVar, &io, h));
+         });
+       }},
       {"IEC Jix variable assign",
        [](Session& s) {
          return onPin(s.jixB2, "FIRST", [&s](Steps& st, std::uint64_t in) { st.go(iec_VarJixVarAssign(in, s.jixVar, kOwn)); });
@@ -1448,6 +1536,14 @@ std::vector<Step> session() {
            r.attrFlag1 = 1;
            std::strcpy(r.value, "11");
            st.go(iec_InOutVarUpdate(in, &r, kOwn));
+         });
+       }},
+      {"IEC Jix instance output update",
+       [](Session& s) {
+         return onPin(s.jixB2, "Q", [](Steps& st, std::uint64_t out) {
+           IecInstanceVarRecord r{};
+           std::strcpy(r.comment, "output");
+           st.go(iec_OutVarUpdate(out, &r, kOwn));
          });
        }},
       {"IEC Jix chart variable delete", [](Session& s) { return Outcome{iec_JixVarDelete(s.jixVar, kOwn), ""}; }},
@@ -1580,6 +1676,51 @@ std::vector<Step> session() {
          o.out = std::to_string(nodes[2].error);
          return o;
        }},
+      {"sfc transition attributes set",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word) || ids.size() < 2) return o;
+         InTransitionAttr in{};
+         std::strcpy(in.name, "TFILL");
+         std::strcpy(in.comment, "filled");
+         o.word = sfc_TransitionAttributesSet(ids[1], &in, kOwn);
+         return o;
+       }},
+      // A second expression after the first under the transition's condition;
+      // the first (with its comparison) stays first.
+      {"sfc boolean expression insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 2) return unexpected("no transition");
+         std::vector<std::uint64_t> conditions, expressions;
+         o = logicChildren(ids[1], &conditions);
+         if (isFailure(o.word)) return o;
+         if (conditions.empty()) return unexpected("no condition");
+         o = logicChildren(conditions[0], &expressions);
+         if (isFailure(o.word)) return o;
+         if (expressions.empty()) return unexpected("no expression");
+         SfcBooleanAttributes attributes{0x102, 0x203};
+         TvObjectId after = 0;
+         o.word = sfc_BooleanExpressionInsert(conditions[0], expressions.back(), &attributes, &after, kOwn);
+         return o;
+       }},
+      {"sfc sequence program update",
+       [](Session& s) {
+         std::vector<LEleNodeV8_2> nodes(2);
+         std::memset(nodes.data(), 0, nodes.size() * sizeof(LEleNodeV8_2));
+         nodes[0].kind = LEK_ACTION;
+         nodes[0].u.action.attribute = 5;
+         nodes[0].child = &nodes[1];
+         nodes[1].kind = LEK_ASSIGNMENT_STATEMENT;
+         std::strcpy(nodes[1].u.assignment.left, "SWEEP1");
+         std::strcpy(nodes[1].u.assignment.right, "TRUE");
+         Outcome o{sfc_SequenceProgramUpdateV8_2(s.seq, 1, nodes.data(), kOwn), ""};
+         o.out = std::to_string(nodes[1].error);
+         return o;
+       }},
       {"sfc action insert",
        [](Session& s) {
          std::vector<std::uint64_t> ids;
@@ -1618,6 +1759,17 @@ std::vector<Step> session() {
          if (isFailure(o.word) || !o.out.empty()) return o;
          char value[257] = "TRUE";
          o.word = sfc_ConstantSet(operands[1], value, kOwn);
+         o.out = value;
+         return o;
+       }},
+      {"operand constant set, counted",
+       [](Session& s) {
+         std::uint64_t comparison = 0;
+         std::vector<std::uint64_t> operands;
+         Outcome o = sweepComparison(s, &comparison, &operands);
+         if (isFailure(o.word) || !o.out.empty()) return o;
+         char value[GL_CONSTANT_VALUE_SIZE] = "FALSE";
+         o.word = gl_ConstantSet(operands[1], value, 0, kOwn);
          o.out = value;
          return o;
        }},
@@ -1846,8 +1998,38 @@ std::vector<Step> session() {
          std::vector<std::uint64_t> ids;
          return listTopology(s.seq, &ids);
        }},
+      {"sfc chart symbol style set",
+       [](Session& s) {
+         const char style[16] = "Round";
+         return Outcome{gl_BlockSymbolStyleSet(s.sfc, style, kOwn), ""};
+       }},
+      {"sfc chart assigned to a task",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &task, kOwn))) st.go(gl_SfcAsTaskAssign(s.sfc, task, kOwn));
+         return st.o;
+       }},
+      {"sfc chart taken out of the task",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &task, kOwn))) st.go(gl_SfcAsTaskDelete(s.sfc, task, kOwn));
+         return st.o;
+       }},
       {"error repair", [](Session& s) { return Outcome{jix_ErrorRepair(s.cpu, kOwn), ""}; }},
       {"generation date set", [](Session& s) { return Outcome{gen_Y5GenDateSet(s.cpu, kOwn), ""}; }},
+      {"code generation mode set", [](Session& s) { return Outcome{gen_Y5CodeGenerationModeSet(s.cpu, 1, kOwn), ""}; }},
+      {"loading mode set", [](Session& s) { return Outcome{gen_Y5LoadingModeSet(s.cpu, 1, kOwn), ""}; }},
+      {"generation stamp at loading set",
+       [](Session& s) {
+         const std::uint8_t stamp[6] = {1, 2, 3, 4, 5, 6};
+         return Outcome{gen_Y5GenTimeStampAtTheMomentOfLoadingSet(s.cpu, stamp, kOwn), ""};
+       }},
+      {"renaming run", [](Session& s) { return Outcome{gen_Renaming(s.cpu, kOwn), ""}; }},
+      {"modification stamps updated from a chart",
+       [](Session& s) { return Outcome{gen_Y5ModificationTimestampsUpdate(s.c1, kOwn), ""}; }},
+      {"cpu stamps set", [](Session& s) { return Outcome{gen_TimestampsSet(s.cpu, kOwn), ""}; }},
       {"code generation run",
        [](Session& s) {
          GenRunCallback generator = [](std::uint16_t, intptr_t) -> std::int32_t { return 0; };
@@ -1995,6 +2177,29 @@ std::vector<Step> session() {
          return Outcome{jix_ParaConnectDelete(s.ikIn, 0, &op, kOwn), ""};
        }},
       {"import/export connect",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t out = 0, in = 0;
+         if (st.go(paraOf(s.b2, "OUT", &out)) && st.go(paraOf(s.b1, "IN", &in))) {
+           IeaConnect request{};
+           request.type = 1;
+           TvObjectId made = 0;
+           st.go(iea_ParaConnectSet(in, out, &request, &made, kOwn));
+         }
+         return st.o;
+       }},
+      {"import/export disconnect",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t out = 0, in = 0;
+         if (st.go(paraOf(s.b2, "OUT", &out)) && st.go(paraOf(s.b1, "IN", &in))) {
+           IeaConnect request{};
+           request.type = 1;
+           st.go(iea_ParaConnectDelete(in, out, &request, kOwn));
+         }
+         return st.o;
+       }},
+      {"import/export connect again",
        [](Session& s) {
          Steps st;
          std::uint64_t out = 0, in = 0;
@@ -2305,6 +2510,15 @@ std::vector<Step> session() {
          TvObjectId id = 0;
          return Outcome{typ_Y5StructDataTypeCreate(s.cpu, l.head(), &id, kOwn), ""};
        }},
+      {"structure data type created, V6_0 form",
+       [](Session& s) {
+         tvtest::TypeList<TypeInterfaceEntry> l;
+         l.add(TEK_INPUT, "ST6", SRV_DT_STRUCT);
+         tvtest::setValue(l.add(TEK_INPUT, "A", SRV_DT_INT), "3");
+         l.add(TEK_INPUT, "", 44);
+         TvObjectId id = 0;
+         return Outcome{typ_Y5StructDataTypeCreateV6_0(s.cpu, l.head(), &id, kOwn), ""};
+       }},
       {"Q2 block type created",
        [](Session& s) {
          tvtest::TypeList<Q2TypeInterfaceEntry> l;
@@ -2517,6 +2731,41 @@ std::vector<Step> session() {
          r.values[0].given = 1;
          return Outcome{em_SetpointUpdateV6_2(0, 0, s.emSp, r, kOwn), ""};
        }},
+      {"EM setpoint inserted by the V6_1 form",
+       [](Session& s) {
+         EmSetpointRecordV6_1 r{};
+         r.dataType = 2;  // INT
+         std::strcpy(r.text24, "SP2");
+         std::strcpy(r.values[0].text, "1");
+         TvObjectId id = 0;
+         return Outcome{em_SetpointInsertV6_1(0, s.type, emName("SP2"), r, 0, &id, kOwn), ""};
+       }},
+      // The oldest setpoint records are refused for data of this version.
+      {"EM setpoint insert by the oldest form refused",
+       [](Session& s) {
+         EmSetpointRecord r{};
+         r.dataType = 4;  // REAL
+         std::strcpy(r.text24, "SP3");
+         std::strcpy(r.values[0].text, "0.5");
+         TvObjectId id = 0;
+         return Outcome{em_SetpointInsert(0, s.type, emName("SP3"), r, 0, &id, kOwn), ""};
+       },
+       RES_STRUCTURE_FIXED},
+      {"EM setpoint updated by the V6_1 form",
+       [](Session& s) {
+         EmSetpointRecordV6_1 r{};
+         std::strcpy(r.comment, "first");
+         r.commentGiven = 1;
+         return Outcome{em_SetpointUpdateV6_1(0, 0, s.emSp, r, kOwn), ""};
+       }},
+      {"EM setpoint update by the oldest form refused",
+       [](Session& s) {
+         EmSetpointRecord r{};
+         std::strcpy(r.comment, "second");
+         r.commentGiven = 1;
+         return Outcome{em_SetpointUpdate(0, 0, s.emSp, r, kOwn), ""};
+       },
+       RES_STRUCTURE_FIXED},
       {"EM setpoint taken out of a control strategy",
        [](Session& s) { return Outcome{em_CSSetpointsSet(s.type, s.emCs, s.emSp, 0, kOwn), ""}; }},
       {"EM parameter type moved", [](Session& s) { return Outcome{em_ParaTypeMove(0, s.emSp, 0, kOwn), ""}; }},
@@ -2637,6 +2886,13 @@ std::vector<Step> session() {
          r.displayTextGiven = 1;
          return Outcome{em_ControlStrategyUpdateV6_2(0, s.emCs2, r, kOwn), ""};
        }},
+      {"EM control strategy updated by the older form",
+       [](Session& s) {
+         EmControlStrategyRecord r{};
+         std::strcpy(r.comment, "by hand");
+         r.commentGiven = 1;
+         return Outcome{em_ControlStrategyUpdate(0, s.emCs2, r, kOwn), ""};
+       }},
       {"EM timer updated",
        [](Session& s) {
          EmTimerRecord r{};
@@ -2654,6 +2910,28 @@ std::vector<Step> session() {
          std::strcpy(r.value, "11");
          r.valueGiven = 1;
          return Outcome{em_EMParameterUpdateV6_2(0, s.b2, s.emPar, r, kOwn), ""};
+       }},
+      {"EM parameters inserted and updated by the older forms",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           EmParameterRecordV6_1 a{};
+           a.kind = 3;
+           a.dataType = 2;  // INT
+           std::strcpy(a.text24, "P7");
+           std::strcpy(a.value, "1");
+           TvObjectId first = 0, second = 0;
+           if (!st.go(em_EMParameterInsertV6_1(0, s.type, emName("P7"), a, 0, &first, h))) return false;
+           std::strcpy(a.text24, "P8");
+           std::strcpy(a.value, "2");
+           if (!st.go(em_EMParameterInsert(0, s.type, emName("P8"), a, 0, &second, h))) return false;
+           EmParameterRecordV6_1 u{};
+           u.kind = 3;
+           std::strcpy(u.comment, "seventh");
+           u.commentGiven = 1;
+           if (!st.go(em_EMParameterUpdateV6_1(0, 0, first, u, h))) return false;
+           std::strcpy(u.comment, "eighth");
+           return st.go(em_EMParameterUpdate(0, 0, second, u, h));
+         });
        }},
       {"EM block parameter rebound",
        [](Session& s) {
@@ -2764,6 +3042,34 @@ std::vector<Step> session() {
        }},
       {"isa signal connector create",
        [](Session& s) { return Outcome{isa_CtrlSignalConnectorCreate(s.ctrlVar2, "\"SIG1\"", 0, kOwn), ""}; }},
+      {"isa control variable attributes set",
+       [](Session& s) {
+         CtrlVariableAttr a{};
+         a.Comment.state = ATTR_WRITE;
+         std::strcpy(a.Comment.value, "level");
+         a.Direction.state = ATTR_WRITE;
+         a.Direction.value = 3;
+         return Outcome{isa_CtrlVariableAttrSet(s.ctrlVar2, &a, kOwn), ""};
+       }},
+      {"isa control attributes set by sub-kind",
+       [](Session& s) {
+         CtrlModuleAttr a{};
+         a.Comment.state = ATTR_WRITE;
+         std::strcpy(a.Comment.value, "second group");
+         return Outcome{isa_CtrlAttrSet(s.ctrlModule, &a, kOwn), ""};
+       }},
+      {"isa reference delete", [](Session& s) { return Outcome{isa_ReferenceDelete(s.ctrlVar2, "Unit.Value", kOwn), ""}; }},
+      // The connector is found by the connector reader, then deleted.
+      {"isa signal connector delete",
+       [](Session& s) {
+         Steps st;
+         char name[ISA_CONNECTOR_NAME_SIZE] = {};
+         TvObjectId connector = 0;
+         if (!st.go(isa_CtrlSignalConnectorsGet(MODE_FIRST, s.ctrlVar2, name, &connector, kOwn))) return st.o;
+         if (!connector) return unexpected("no signal connector");
+         st.go(isa_CtrlSignalConnectorDelete(s.ctrlVar2, connector, kOwn));
+         return st.o;
+       }},
       {"isa messages on one pin",
        [](Session& s) {
          std::uint64_t out = 0;
@@ -2782,6 +3088,13 @@ std::vector<Step> session() {
          });
          if (!isFailure(o.word)) s.message1 = first;
          return o;
+       }},
+      {"isa message attributes set",
+       [](Session& s) {
+         MessageAttr a{};
+         a.MsgAttr6.state = ATTR_WRITE;
+         std::strcpy(a.MsgAttr6.value, "level high");
+         return Outcome{isa_MessageAttrSet(s.message1, &a, kOwn), ""};
        }},
       {"isa first message of a pin deleted",
        [](Session& s) { return Outcome{isa_CtrlObjectDelete(s.message1, 0, kOwn), ""}; }},
@@ -3028,6 +3341,13 @@ std::vector<Step> session() {
       {"gen loading db list exit", [](Session& s) { return Outcome{gen_Y5DbLoadListExit(s.cpu, kOwn), ""}; }},
       {"gen loading f-compile running", [](Session& s) { return Outcome{gen_FCompileRunningSet(s.cpu, 1, kOwn), ""}; }},
       {"gen loading chart stamp", [](Session& s) { return Outcome{gen_Y5ChartTimeStampSet(s.c1, 42, kOwn), ""}; }},
+      {"gen loading block stamps set",
+       [](Session& s) {
+         const std::uint8_t stamp[6] = {6, 5, 4, 3, 2, 1};
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gen_Y5ResrcTimeStampSet(s.loadFc, stamp, h)) && st.go(gen_Y5BlockTimeStampSet(s.loadDb, stamp, h));
+         });
+       }},
       {"gen loading connection numbers",
        [](Session& s) { return Outcome{gen_Y5HadrelIdsUpdate(s.cpu, s.cpu2, 3, 4, kOwn), ""}; }},
       {"gen scope task alteration of a chart",

@@ -887,6 +887,69 @@ std::uint64_t attrTexts(std::uint16_t t, std::uint64_t object, const char* const
 
 }  // namespace
 
+namespace {
+
+// The chart notation of a stored value in its own typed form ("BOOL#TRUE",
+// "INT#-12", "DINT#70000", "REAL#1.5", "STRING#'text'"), which is how values
+// are stored, made in place without the string copies of fromIec: the same
+// parse and print, so the same text. False (buffer unchanged) for any other
+// stored form, which fromIec converts.
+bool chartFromTyped(std::uint16_t dataType, char* buffer) {
+  const std::string_view stored(buffer, strnlen(buffer, 257));
+  std::string_view rest;
+  char shown[64];
+  std::size_t size = 0;
+  auto after = [&](std::string_view prefix) {
+    if (stored.substr(0, prefix.size()) != prefix) return false;
+    rest = stored.substr(prefix.size());
+    return true;
+  };
+  if (dataType == SRV_DT_STRING || dataType == SRV_DT_STRING_254) {
+    if (!after("STRING#") || rest.size() < 2 || rest.front() != '\'' || rest.back() != '\'') return false;
+    std::memmove(buffer, rest.data() + 1, rest.size() - 2);
+    std::memset(buffer + rest.size() - 2, 0, 257 - (rest.size() - 2));
+    return true;
+  }
+  if (dataType == SRV_DT_BOOL) {
+    if (stored != "BOOL#TRUE" && stored != "BOOL#FALSE") return false;
+    size = stored.size() - 5;
+    std::memcpy(shown, stored.data() + 5, size);
+  } else if (dataType == SRV_DT_INT || dataType == SRV_DT_DINT) {
+    const bool isInt = dataType == SRV_DT_INT;
+    if (!after(isInt ? "INT#" : "DINT#") || rest.empty() || rest.size() > 20) return false;
+    char digits[24];
+    std::memcpy(digits, rest.data(), rest.size());
+    digits[rest.size()] = '\0';
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(digits, &end, 10);
+    if (*end != '\0' || errno == ERANGE || v < (isInt ? -32768 : INT32_MIN) || v > (isInt ? 32767 : INT32_MAX))
+      return false;
+    size = static_cast<std::size_t>(std::to_chars(shown, shown + sizeof shown, v).ptr - shown);
+  } else if (dataType == SRV_DT_REAL) {
+    if (!after("REAL#") || rest.empty() || rest.size() > 60) return false;
+    char digits[64];
+    std::memcpy(digits, rest.data(), rest.size());
+    digits[rest.size()] = '\0';
+    char* end = nullptr;
+    const double v = std::strtod(digits, &end);
+    if (*end != '\0' || std::isnan(v) || std::isinf(v) || std::fabs(v) > FLT_MAX) return false;
+    size = static_cast<std::size_t>(
+        std::to_chars(shown, shown + sizeof shown - 2, v, std::chars_format::general, 9).ptr - shown);
+    if (std::string_view(shown, size).find_first_of(".eEn") == std::string_view::npos) {
+      shown[size++] = '.';
+      shown[size++] = '0';
+    }
+  } else {
+    return false;
+  }
+  std::memset(buffer, 0, 257);
+  std::memcpy(buffer, shown, size);
+  return true;
+}
+
+}  // namespace
+
 extern "C" {
 
 uint64_t srv_ValueGet(uint16_t t, uint64_t object, char* buffer, int32_t a, int32_t b) {
@@ -959,69 +1022,6 @@ uint64_t srv_ValueSet(uint16_t t, uint64_t context, uint64_t object, const char*
   }
   return 0;
 }
-
-namespace {
-
-// The chart notation of a stored value in its own typed form ("BOOL#TRUE",
-// "INT#-12", "DINT#70000", "REAL#1.5", "STRING#'text'"), which is how values
-// are stored, made in place without the string copies of fromIec: the same
-// parse and print, so the same text. False (buffer unchanged) for any other
-// stored form, which fromIec converts.
-bool chartFromTyped(std::uint16_t dataType, char* buffer) {
-  const std::string_view stored(buffer, strnlen(buffer, 257));
-  std::string_view rest;
-  char shown[64];
-  std::size_t size = 0;
-  auto after = [&](std::string_view prefix) {
-    if (stored.substr(0, prefix.size()) != prefix) return false;
-    rest = stored.substr(prefix.size());
-    return true;
-  };
-  if (dataType == SRV_DT_STRING || dataType == SRV_DT_STRING_254) {
-    if (!after("STRING#") || rest.size() < 2 || rest.front() != '\'' || rest.back() != '\'') return false;
-    std::memmove(buffer, rest.data() + 1, rest.size() - 2);
-    std::memset(buffer + rest.size() - 2, 0, 257 - (rest.size() - 2));
-    return true;
-  }
-  if (dataType == SRV_DT_BOOL) {
-    if (stored != "BOOL#TRUE" && stored != "BOOL#FALSE") return false;
-    size = stored.size() - 5;
-    std::memcpy(shown, stored.data() + 5, size);
-  } else if (dataType == SRV_DT_INT || dataType == SRV_DT_DINT) {
-    const bool isInt = dataType == SRV_DT_INT;
-    if (!after(isInt ? "INT#" : "DINT#") || rest.empty() || rest.size() > 20) return false;
-    char digits[24];
-    std::memcpy(digits, rest.data(), rest.size());
-    digits[rest.size()] = '\0';
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(digits, &end, 10);
-    if (*end != '\0' || errno == ERANGE || v < (isInt ? -32768 : INT32_MIN) || v > (isInt ? 32767 : INT32_MAX))
-      return false;
-    size = static_cast<std::size_t>(std::to_chars(shown, shown + sizeof shown, v).ptr - shown);
-  } else if (dataType == SRV_DT_REAL) {
-    if (!after("REAL#") || rest.empty() || rest.size() > 60) return false;
-    char digits[64];
-    std::memcpy(digits, rest.data(), rest.size());
-    digits[rest.size()] = '\0';
-    char* end = nullptr;
-    const double v = std::strtod(digits, &end);
-    if (*end != '\0' || std::isnan(v) || std::isinf(v) || std::fabs(v) > FLT_MAX) return false;
-    size = static_cast<std::size_t>(
-        std::to_chars(shown, shown + sizeof shown - 2, v, std::chars_format::general, 9).ptr - shown);
-    if (std::string_view(shown, size).find_first_of(".eEn") == std::string_view::npos) {
-      shown[size++] = '.';
-      shown[size++] = '0';
-    }
-  } else {
-    return false;
-  }
-  std::memset(buffer, 0, 257);
-  std::memcpy(buffer, shown, size);
-  return true;
-}
-
-}  // namespace
 
 uint64_t srv_ValueFromIecConvert(uint16_t t, uint64_t object, int32_t notation, char* buffer) {
   MORRIN_INJECT("srv_ValueFromIecConvert", F_FROM_IEC);

@@ -1607,6 +1607,9 @@ std::uint32_t ProjectFile::load(Store& store) {
   nextId = std::max(nextId, static_cast<std::int64_t>(log.nextId));
 
   try {
+    // What loads goes into the store's arena: no heap block per record, and
+    // the store's end frees it whole.
+    const RecordPool::ArenaScope arena = store.loadScope();
     if (image) {
       // No more rows than the image could hold (a damaged count must not ask for more).
       ImageRows rows(*image, header, (image->rowsEnd() - sizeof(ImageHeader)) / kImageRowMin, store);

@@ -72,7 +72,8 @@ class KeyList {
   KeyList& operator=(const KeyList&) = delete;
   ~KeyList() {
     for (auto& c : chunks_)
-      for (KeyEntry* e : c) RecordPool::give(reinterpret_cast<std::uint8_t*>(e), KeyEntry::blockSize(e->size_));
+      for (KeyEntry* e : c)  // an arena's entry goes with its arena, unread
+        if (!RecordPool::inArena(e)) RecordPool::give(reinterpret_cast<std::uint8_t*>(e), KeyEntry::blockSize(e->size_));
   }
 
   std::uint64_t owner() const { return owner_; }

@@ -1,6 +1,9 @@
 // The slabs of record bytes (record_bytes.h).
 #include "record_bytes.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -52,9 +55,98 @@ Pool& pool() {
   return *p;
 }
 
+// Which 2 MB units of the address space hold an arena's chunks (chunks are
+// aligned to such units), as bits in leaves of 4096 units under a top table,
+// so that a block given back is known as an arena's in a few loads.
+struct ArenaMap {
+  static constexpr unsigned kUnitBits = 21, kLeafBits = 12, kTopBits = 47 - kUnitBits - kLeafBits;
+  std::uint64_t* top[std::size_t{1} << kTopBits] = {};  // leaves of (1 << kLeafBits) bits
+  RecordArena* active = nullptr;  // the arena take() cuts from (an ArenaScope's)
+
+  bool holds(std::uintptr_t at) const {
+    const std::uintptr_t u = at >> kUnitBits;
+    if (u >> (kLeafBits + kTopBits)) return false;
+    const std::uint64_t* leaf = top[u >> kLeafBits];
+    const std::uintptr_t bit = u & ((std::uintptr_t{1} << kLeafBits) - 1);
+    return leaf && (leaf[bit >> 6] >> (bit & 63) & 1);
+  }
+  // Marks (clears) the units of [base, base + bytes).
+  void set(std::uintptr_t base, std::size_t bytes, bool on) {
+    for (std::uintptr_t u = base >> kUnitBits; u < (base + bytes) >> kUnitBits; ++u) {
+      if (u >> (kLeafBits + kTopBits)) continue;  // above the map: never handed out by mmap
+      std::uint64_t*& leaf = top[u >> kLeafBits];
+      if (!leaf) leaf = new std::uint64_t[(std::size_t{1} << kLeafBits) / 64]();
+      const std::uintptr_t bit = u & ((std::uintptr_t{1} << kLeafBits) - 1);
+      if (on) leaf[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+      else leaf[bit >> 6] &= ~(std::uint64_t{1} << (bit & 63));
+    }
+  }
+};
+// Made with the first arena, never destroyed (a store may outlive static destruction).
+ArenaMap* arenaMap = nullptr;
+ArenaMap& arenas() {
+  if (!arenaMap) arenaMap = new ArenaMap;
+  return *arenaMap;
+}
+
+// An arena's chunks grow from kFirstChunk to kLastChunk bytes, each a
+// multiple of the 2 MB of a huge page and aligned to one, so that the memory
+// of a large load comes in few page faults and goes in one unmapping each.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kFirstChunk = kHugePage;
+constexpr std::size_t kLastChunk = std::size_t{64} << 20;
+
 }  // namespace
 
+RecordArena::~RecordArena() {
+  for (const Chunk& c : chunks_) {
+    arenas().set(reinterpret_cast<std::uintptr_t>(c.base), c.bytes, false);
+    TALVEX_UNPOISON(c.base, c.bytes);
+    ::munmap(c.base, c.bytes);
+  }
+  if (arenas().active == this) arenas().active = nullptr;
+}
+
+std::size_t RecordArena::bytes() const {
+  std::size_t n = 0;
+  for (const Chunk& c : chunks_) n += c.bytes;
+  return n;
+}
+
+std::uint8_t* RecordArena::take(std::size_t size) {
+  const std::size_t slot = RecordPool::footprint(size);
+  const std::size_t stride = (slot + kGap + RecordPool::kGranule - 1) / RecordPool::kGranule * RecordPool::kGranule;
+  if (!cut_ || static_cast<std::size_t>(end_ - cut_) < stride) {
+    std::size_t bytes = chunks_.empty() ? kFirstChunk : std::min(kLastChunk, 2 * chunks_.back().bytes);
+    bytes = std::max(bytes, (stride + kHugePage - 1) / kHugePage * kHugePage);
+    // Mapped with room to align the chunk to a huge page, the rest unmapped.
+    void* m = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    const auto raw = reinterpret_cast<std::uintptr_t>(m);
+    const std::uintptr_t base = (raw + kHugePage - 1) / kHugePage * kHugePage;
+    if (base > raw) ::munmap(m, base - raw);
+    ::munmap(reinterpret_cast<void*>(base + bytes), raw + kHugePage - base);
+    ::madvise(reinterpret_cast<void*>(base), bytes, MADV_HUGEPAGE);
+    arenas().set(base, bytes, true);
+    chunks_.push_back({reinterpret_cast<std::uint8_t*>(base), bytes});
+    cut_ = chunks_.back().base;
+    end_ = cut_ + bytes;
+    TALVEX_POISON(cut_, bytes);
+  }
+  std::uint8_t* p = cut_;
+  cut_ += stride;
+  TALVEX_UNPOISON(p, size);
+  return p;
+}
+
+RecordPool::ArenaScope::ArenaScope(RecordArena& arena) : was_(arenas().active) { arenas().active = &arena; }
+
+RecordPool::ArenaScope::~ArenaScope() { arenas().active = was_; }
+
+bool RecordPool::inArena(const void* p) { return arenaMap && arenaMap->holds(reinterpret_cast<std::uintptr_t>(p)); }
+
 std::uint8_t* RecordPool::take(std::size_t size) {
+  if (arenaMap && arenaMap->active) return arenaMap->active->take(size);
   if (size > kLargest) return static_cast<std::uint8_t*>(::operator new(size, std::align_val_t{kGranule}));
   std::size_t slot = footprint(size);
   SizeClass& c = pool().classes[slot / kGranule];
@@ -90,6 +182,10 @@ void RecordPool::resized(std::uint8_t* p, std::size_t from, std::size_t to) {
 }
 
 void RecordPool::give(std::uint8_t* p, std::size_t size) {
+  if (inArena(p)) {  // goes with its arena; a use after this is still caught
+    TALVEX_POISON(p, footprint(size));
+    return;
+  }
   if (size > kLargest) {
     ::operator delete(p, std::align_val_t{kGranule});
     return;

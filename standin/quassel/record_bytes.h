@@ -10,6 +10,8 @@
 
 namespace talvex::quassel {
 
+class RecordArena;
+
 // Slots of record bytes by size class (multiples of 16 bytes, 16-aligned).
 // Larger blocks come from the heap directly. A freed slot goes back to the
 // free list of its class and is handed out again before a new one is cut.
@@ -27,11 +29,56 @@ class RecordPool {
   static void give(std::uint8_t* p, std::size_t size);
   // A block of size now used for size `to` of the same footprint (the address sanitizer's view).
   static void resized(std::uint8_t* p, std::size_t from, std::size_t to);
+  // Whether p lies in an arena (RecordArena): its slot is not given back
+  // one by one, it goes with its arena.
+  static bool inArena(const void* p);
+
+  // While a scope stands, take() cuts blocks from the arena instead (a store
+  // loading its rows: what it loads goes when the store goes, in one piece).
+  class ArenaScope {
+   public:
+    explicit ArenaScope(RecordArena& arena);
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+    ~ArenaScope();
+
+   private:
+    RecordArena* was_;
+  };
+
   // The bytes a block of size occupies in the pool (tests and accounting).
   static std::size_t footprint(std::size_t size) {
     if (size > kLargest) return size;
     return size <= kGranule ? kGranule : (size + kGranule - 1) / kGranule * kGranule;
   }
+};
+
+// Room for the records and key entries a store loads from its file, cut in
+// order from large chunks of its own (each slot the size the pool's would
+// have, so that a record resized within its slot stays in it), and given back
+// whole with the arena: neither the load nor the end of the store costs a
+// heap block or a step per record. A slot that its record leaves (a record
+// moved to another size class, an object deleted) stays unused until then.
+class RecordArena {
+ public:
+  RecordArena() = default;
+  RecordArena(const RecordArena&) = delete;
+  RecordArena& operator=(const RecordArena&) = delete;
+  ~RecordArena();
+
+  // A block of at least size bytes, contents undefined.
+  std::uint8_t* take(std::size_t size);
+  // The bytes of its chunks.
+  std::size_t bytes() const;
+
+ private:
+  struct Chunk {
+    std::uint8_t* base;
+    std::size_t bytes;
+  };
+  std::vector<Chunk> chunks_;
+  std::uint8_t* cut_ = nullptr;  // the next free byte of the newest chunk
+  std::uint8_t* end_ = nullptr;
 };
 
 // An object's record. Its address stays the same until the record is freed

@@ -791,6 +791,9 @@ class Store {
   std::uint32_t loadInverse(std::uint16_t kind, std::uint64_t id, std::uint64_t other);
   std::uint32_t loadKey(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
                         const KeyData& data);
+  // While the answer stands, the records and key entries loaded go into the
+  // store's own arena, freed whole with the store.
+  RecordPool::ArenaScope loadScope() { return RecordPool::ArenaScope(loaded_); }
   // Room for the rows about to be loaded.
   void loadReserve(std::size_t objects, std::size_t links);
   // The object about to be named by a loaded row, brought into the cache.
@@ -824,6 +827,9 @@ class Store {
   // writeset.cpp: the rows that the changes journaled in the given entries touched.
   void writeSetOf(const std::vector<const std::vector<Undo>*>& parts, WriteSet& rows) const;
 
+  // What the load put in the store (loadScope); declared first, so that it
+  // goes after everything that names its blocks.
+  RecordArena loaded_;
   CommitSink* sink_ = nullptr;
 
   void mark(std::uint64_t id) {

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <quassel/record_bytes.h>
+#include <quassel/resize.h>
 #include <records/block.h>
 
 #include "summary.h"
@@ -227,6 +229,51 @@ TEST_F(ProjectFolder, APlantBuiltInAFolderReadsTheSameAfterReconnectAndInANewPro
                         cpuName + "'";
   EXPECT_EQ(run(command, &status), readers + image);
   EXPECT_EQ(status, 0);
+}
+
+// The records an open loads lie in the store's own arena until the store
+// goes: a loaded record is written in place, moved out when it grows past its
+// slot, and deleted like any; after the close the arena is gone with it.
+TEST_F(ProjectFolder, LoadedRecordsLiveInTheStoresArenaUntilTheStoreGoes) {
+  open();
+  const std::uint64_t counter = makeCounter();
+  for (std::uint32_t n = 1; n <= 40; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
+  reopen();
+  ASSERT_EQ(items(counter), oneTo(40));
+
+  auto recordOf = [](std::uint64_t object) {
+    TvTransaction t = 0;
+    EXPECT_EQ(id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_READ, &t)), 0u);
+    const void* record = nullptr;
+    EXPECT_EQ(id(tms_ObjectRead(t, object, &record)), 0u);
+    tms_TransactionAbort(t);
+    return record;
+  };
+  const void* loaded = recordOf(counter);
+  EXPECT_TRUE(talvex::quassel::RecordPool::inArena(loaded));
+
+  // The counter's record grows past its slot (it moves to the pool, its
+  // bytes kept), an item goes, and a new one comes: all written through.
+  TvTransaction t = 0;
+  ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+  ASSERT_EQ(quassel_ext_RecordResize(t, counter, 600), 0u);
+  std::uint8_t cursor[16] = {};
+  std::uint64_t first = 0;
+  ASSERT_EQ(id(tms_PcLinkNext(t, MODE_FIRST, kItemLink, counter, cursor, &first)), 0u);
+  ASSERT_EQ(id(tms_ObjectDelete(t, first)), 0u);
+  ASSERT_EQ(id(addItem(counter, 41, t)), 0u);
+  ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+  EXPECT_FALSE(talvex::quassel::RecordPool::inArena(recordOf(counter)));
+  std::vector<std::uint32_t> expected = oneTo(41);
+  expected.erase(expected.begin());
+  EXPECT_EQ(items(counter), expected);
+  EXPECT_EQ(counterValue(counter), 41u);
+  const std::string dump = quassel_ctl_Dump();
+
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_FALSE(talvex::quassel::RecordPool::inArena(loaded)) << "the arena went with the store";
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
 }
 
 TEST_F(ProjectFolder, UndoAndRedoAreWrittenLikeCommits) {

@@ -825,20 +825,29 @@ struct EntryReader {
   }
   // A record written by putRecord; no longer than a record may be.
   void record(std::vector<std::uint8_t>& out) {
+    const std::size_t size = recordSize();
+    if (!ok) return;
+    out.resize(size);
+    recordRuns(out.data(), size);
+  }
+  // The size that begins a record written by putRecord.
+  std::size_t recordSize() {
     const std::size_t size = count();
-    if (!ok || size > kRecordMax) {
-      ok = false;
-      return;
-    }
-    out.assign(size, 0);
+    if (size > kRecordMax) ok = false;
+    return ok ? size : 0;
+  }
+  // The runs after it, written into out (size bytes, each one written: the
+  // zeros too).
+  void recordRuns(std::uint8_t* out, std::size_t size) {
     for (std::size_t at = 0; ok && at < size;) {
       const std::size_t zeros = count(), other = count();
       if (zeros + other == 0 || zeros > size - at || other > size - at - zeros) {
         ok = false;
         return;
       }
+      if (zeros) std::memset(out + at, 0, zeros);
       at += zeros;
-      if (const unsigned char* p = take(other)) std::memcpy(out.data() + at, p, other);
+      if (const unsigned char* p = take(other)) std::memcpy(out + at, p, other);
       at += other;
     }
   }
@@ -950,6 +959,19 @@ std::uint32_t loadCheckedObject(Store& store, std::uint64_t id, std::uint16_t ki
   std::memcpy(&recordKind, bytes, sizeof recordKind);
   if (recordKind != kind) return TMS_DB_DAMAGED;
   return store.loadObject(id, kind, owner, static_cast<const std::uint8_t*>(bytes), size) ? TMS_DB_DAMAGED : 0;
+}
+// The same for a row whose record fill writes (answering 0 or an error id)
+// into the bytes given: the store's record itself.
+template <typename Fill>
+std::uint32_t loadCheckedObject(Store& store, std::uint64_t id, std::uint16_t kind, std::uint64_t owner,
+                                std::size_t size, Fill& fill) {
+  if (size < 2 || owner == id) return TMS_DB_DAMAGED;
+  std::uint8_t* bytes = store.loadObjectRoom(id, kind, owner, size);
+  if (!bytes) return TMS_DB_DAMAGED;
+  if (std::uint32_t e = fill(bytes)) return e;
+  std::uint16_t recordKind = 0;
+  std::memcpy(&recordKind, bytes, sizeof recordKind);
+  return recordKind != kind ? TMS_DB_DAMAGED : 0;
 }
 
 // ---- the image ----------------------------------------------------------------------
@@ -1257,8 +1279,12 @@ struct TableRows {
       if (!isId(s, 0) || !isKind(s, 1) || !isId(s, 2) || sqlite3_column_type(s, 3) != SQLITE_BLOB)
         return TMS_DB_DAMAGED;
       const void* record = sqlite3_column_blob(s, 3);
-      return f(u64(s, 0), static_cast<std::uint16_t>(sqlite3_column_int(s, 1)), u64(s, 2), record,
-               static_cast<std::size_t>(sqlite3_column_bytes(s, 3)));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, 3));
+      return f(u64(s, 0), static_cast<std::uint16_t>(sqlite3_column_int(s, 1)), u64(s, 2), size,
+               [&](std::uint8_t* out) -> std::uint32_t {
+                 if (size) std::memcpy(out, record, size);
+                 return 0;
+               });
     });
   }
   template <typename F>
@@ -1314,11 +1340,18 @@ class ImageRows {
       if (!r.ok) return damage();
       in_.skipTo(r.at);
       if (!in_.have(length)) return damage();
+      // The record is decoded straight into the bytes f gives it (the
+      // store's record), with no copy between.
       EntryReader runs{in_.at(), in_.at() + length};
-      runs.record(record_);
-      if (!runs.ok || runs.at != runs.end) return damage();
+      const std::size_t size = runs.recordSize();
+      if (!runs.ok) return damage();
+      auto fill = [&](std::uint8_t* out) -> std::uint32_t {
+        runs.recordRuns(out, size);
+        return runs.ok && runs.at == runs.end ? 0 : damage();
+      };
+      const std::uint32_t e = f(id, kind, owner, size, fill);
       in_.skip(length);
-      if (std::uint32_t e = f(id, kind, owner, record_.data(), record_.size())) return e;
+      if (e) return e;
     }
     return 0;
   }
@@ -1402,7 +1435,6 @@ class ImageRows {
   ImageStream& in_;
   const ImageHeader& h_;
   const Store& store_;
-  std::vector<std::uint8_t> record_;  // the record being read, its room kept from row to row
 };
 
 // Loads the rows of the tables (or of their image), with the log's rows put
@@ -1419,11 +1451,17 @@ std::uint32_t loadRows(Rows& rows, const LogRows& log, std::uint64_t nextId, Sto
   const std::size_t linkCount = objectCount;
   store.loadReserve(objectCount, linkCount);
 
-  // A row the log names is skipped: the log's row is loaded after the others.
-  std::uint32_t e = rows.objects([&](std::uint64_t id, std::uint16_t kind, std::uint64_t owner, const void* bytes,
-                                     std::size_t size) -> std::uint32_t {
-    if (!log.objects.empty() && log.objects.count(id)) return 0;
-    return loadCheckedObject(store, id, kind, owner, bytes, size);
+  // A row the log names is skipped (read all the same: a row that cannot be
+  // read is damage): the log's row is loaded after the others. Each record
+  // is written by fill(bytes) into the bytes given, answering 0 or an error id.
+  std::vector<std::uint8_t> skipped;
+  std::uint32_t e = rows.objects([&](std::uint64_t id, std::uint16_t kind, std::uint64_t owner, std::size_t size,
+                                     auto&& fill) -> std::uint32_t {
+    if (!log.objects.empty() && log.objects.count(id)) {
+      skipped.resize(size);
+      return fill(skipped.data());
+    }
+    return loadCheckedObject(store, id, kind, owner, size, fill);
   });
   if (e) return e;
   for (const auto& [id, o] : log.objects)

@@ -152,7 +152,10 @@ class KeyList {
   // Adds the entry (key, id) with data; null when it is there already. The
   // key is at most 255 bytes.
   const KeyEntry* insert(std::string_view key, std::uint64_t id, const KeyData& data) {
-    const_iterator at = lower_bound(key, id);
+    // An entry after the last goes to the end without a search: a list
+    // loaded from its file comes in order.
+    const bool last = chunks_.empty() || keyCompare(*chunks_.back().back(), key, id) < 0;
+    const_iterator at = last ? const_iterator(this, chunks_.size(), 0) : lower_bound(key, id);
     if (at != end() && at->id() == id && at->key() == key) return nullptr;
     auto* e = new (RecordPool::take(KeyEntry::blockSize(key.size()))) KeyEntry(this, id, key.size());
     if (!key.empty()) std::memcpy(reinterpret_cast<char*>(e) + KeyEntry::kTextAt, key.data(), key.size());

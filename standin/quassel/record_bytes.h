@@ -117,6 +117,11 @@ class RecordBytes {
     reshape(n, false);
     if (n) std::memset(data_, v, n);
   }
+  // n bytes whose contents the caller writes (a new block unless the size stays).
+  std::uint8_t* allocate(std::size_t n) {
+    reshape(n, false);
+    return data_;
+  }
   // A copy of [first, last).
   void assign(const std::uint8_t* first, const std::uint8_t* last) {
     std::size_t n = static_cast<std::size_t>(last - first);

@@ -85,18 +85,30 @@ void Store::writeSetOf(const std::vector<const std::vector<Undo>*>& parts, Write
 std::uint32_t Store::loadObject(std::uint64_t id, std::uint16_t kind, std::uint64_t owner,
                                 const std::uint8_t* bytes, std::size_t size) {
   if (id == 0 || size < 2) return TMS_BAD_ARGUMENT;
+  std::uint8_t* room = loadObjectRoom(id, kind, owner, size);
+  if (!room) return TMS_EXISTS;
+  std::memcpy(room, bytes, size);
+  return 0;
+}
+
+std::uint8_t* Store::loadObjectRoom(std::uint64_t id, std::uint16_t kind, std::uint64_t owner, std::size_t size) {
+  if (id == 0 || size < 2) return nullptr;
   Object* o = objects_.insert(id);
-  if (!o) return TMS_EXISTS;
+  if (!o) return nullptr;
   o->kind = kind;
   o->owner = owner;
-  o->record.assign(bytes, bytes + size);
-  byKind_[kind].insert(id);
+  std::uint8_t* room = o->record.allocate(size);
+  if (kind != loadKind_ || !loadKindIds_) {
+    loadKind_ = kind;
+    loadKindIds_ = &byKind_[kind];  // a node of the map: stays where it is
+  }
+  loadKindIds_->insert(id);
   ++liveCount_;
   countsStale_ = true;  // loaded in any order: the counts are rebuilt when asked
   ownedStale_ = true;
   mark(id);
   loadNextId(id + 1);
-  return 0;
+  return room;
 }
 
 std::uint32_t Store::loadChildren(std::uint16_t link, std::uint64_t parent,

@@ -791,6 +791,9 @@ class Store {
   std::uint32_t loadInverse(std::uint16_t kind, std::uint64_t id, std::uint64_t other);
   std::uint32_t loadKey(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
                         const KeyData& data);
+  // The same, the record's size bytes left for the caller to write (their
+  // contents undefined until then); null where loadObject refuses the row.
+  std::uint8_t* loadObjectRoom(std::uint64_t id, std::uint16_t kind, std::uint64_t owner, std::size_t size);
   // While the answer stands, the records and key entries loaded go into the
   // store's own arena, freed whole with the store.
   RecordPool::ArenaScope loadScope() { return RecordPool::ArenaScope(loaded_); }
@@ -831,6 +834,9 @@ class Store {
   // goes after everything that names its blocks.
   RecordArena loaded_;
   CommitSink* sink_ = nullptr;
+  // The kind of the object loaded last and its set of live objects (loadObjectRoom).
+  std::uint16_t loadKind_ = 0;
+  IdBits* loadKindIds_ = nullptr;
 
   void mark(std::uint64_t id) {
     ++generation_;

@@ -133,8 +133,10 @@ class Report {
   std::uint64_t object_;
   LstResourceCallback callback_;
   std::uint16_t kind_ = OK_NONE;
-  OutResource rec_{};
-  SrvMappingResults m_{};
+  // Cleared only for an object that gets as far as its mapping: most objects
+  // the walk passes (the parameters of every block) are turned away before.
+  OutResource rec_;
+  SrvMappingResults m_;
 };
 
 std::uint64_t Report::run() {
@@ -147,6 +149,8 @@ std::uint64_t Report::run() {
   // 3. Selections.
   if (std::uint64_t r = selection(&done); failed(r) || done) return r;
   // 4. The mapping.
+  std::memset(&rec_, 0, sizeof rec_);
+  std::memset(&m_, 0, sizeof m_);
   if (std::uint64_t r = srv_MappingResultsGet(t_, object_, &m_, 0); failed(r)) return res_.callee(r, 15);
   if (m_.mapped == 0) return res_.at(RES_OK, 16);
   if (kind_ == OK_PARA && m_.mappedObjectId == 0) return res_.at(RES_OK, 16);

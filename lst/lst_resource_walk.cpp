@@ -109,8 +109,9 @@ struct ModuleNames {
 
 class Report {
  public:
-  Report(std::uint16_t t, std::uint64_t object, LstResourceCallback callback)
-      : res_(kReport), t_(t), object_(object), callback_(callback) {}
+  // kind: the object's kind, as the walk has just looked it up.
+  Report(std::uint16_t t, std::uint64_t object, std::uint16_t kind, LstResourceCallback callback)
+      : res_(kReport), t_(t), object_(object), callback_(callback), kind_(kind) {}
 
   std::uint64_t run();
 
@@ -132,7 +133,7 @@ class Report {
   std::uint16_t t_;
   std::uint64_t object_;
   LstResourceCallback callback_;
-  std::uint16_t kind_ = OK_NONE;
+  std::uint16_t kind_;
   // Cleared only for an object that gets as far as its mapping: most objects
   // the walk passes (the parameters of every block) are turned away before.
   OutResource rec_;
@@ -141,7 +142,6 @@ class Report {
 
 std::uint64_t Report::run() {
   // 1. The object's kind.
-  kind_ = kindOf(object_);
   if (!reportedKind(kind_)) return res_.at(RES_INVALID_VALUE, 5);
   bool done = false;
   // 2. Owners set the context.
@@ -725,7 +725,7 @@ std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback ca
   const std::uint16_t kind = kindOf(object);
   // 2. The object's own records.
   if (reportedKind(kind)) {
-    Report report(t, object, callback);
+    Report report(t, object, kind, callback);
     std::uint64_t r = report.run();
     switch (errorId(r)) {
       case 0: break;

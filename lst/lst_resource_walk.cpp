@@ -109,8 +109,9 @@ struct ModuleNames {
 
 class Report {
  public:
-  Report(std::uint16_t t, std::uint64_t object, LstResourceCallback callback)
-      : res_(kReport), t_(t), object_(object), callback_(callback) {}
+  // kind: the object's kind, as the walk has just looked it up.
+  Report(std::uint16_t t, std::uint64_t object, std::uint16_t kind, LstResourceCallback callback)
+      : res_(kReport), t_(t), object_(object), callback_(callback), kind_(kind) {}
 
   std::uint64_t run();
 
@@ -132,14 +133,15 @@ class Report {
   std::uint16_t t_;
   std::uint64_t object_;
   LstResourceCallback callback_;
-  std::uint16_t kind_ = OK_NONE;
-  OutResource rec_{};
-  SrvMappingResults m_{};
+  std::uint16_t kind_;
+  // Cleared only for an object that gets as far as its mapping: most objects
+  // the walk passes (the parameters of every block) are turned away before.
+  OutResource rec_;
+  SrvMappingResults m_;
 };
 
 std::uint64_t Report::run() {
   // 1. The object's kind.
-  kind_ = kindOf(object_);
   if (!reportedKind(kind_)) return res_.at(RES_INVALID_VALUE, 5);
   bool done = false;
   // 2. Owners set the context.
@@ -147,6 +149,8 @@ std::uint64_t Report::run() {
   // 3. Selections.
   if (std::uint64_t r = selection(&done); failed(r) || done) return r;
   // 4. The mapping.
+  std::memset(&rec_, 0, sizeof rec_);
+  std::memset(&m_, 0, sizeof m_);
   if (std::uint64_t r = srv_MappingResultsGet(t_, object_, &m_, 0); failed(r)) return res_.callee(r, 15);
   if (m_.mapped == 0) return res_.at(RES_OK, 16);
   if (kind_ == OK_PARA && m_.mappedObjectId == 0) return res_.at(RES_OK, 16);
@@ -721,7 +725,7 @@ std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback ca
   const std::uint16_t kind = kindOf(object);
   // 2. The object's own records.
   if (reportedKind(kind)) {
-    Report report(t, object, callback);
+    Report report(t, object, kind, callback);
     std::uint64_t r = report.run();
     switch (errorId(r)) {
       case 0: break;

@@ -24,8 +24,10 @@
 // read transaction (BEGIN ... COMMIT). What our readers keep between calls
 // SQLite keeps too: the block type's row (a map by type id, filled on first
 // use) and, for the look-up by path, the CPU's id (a map by CPU name). The
-// resource records are SQLite rows as the walk reports them, which spares
-// SQLite the work of finding them. Each walk ends with its growth, the cost
+// resource records SQLite derives by joins over the rows that hold them (the
+// CPU, charts, blocks, types, DBs, EN/ENO parameters and their DB elements,
+// the tasks that run something), each built into a record as ours is; the
+// setup checks them byte for byte against ours. Each walk ends with its growth, the cost
 // per element at the largest size divided by that at the smallest.
 //
 // Memory: the heap bytes per object of a program of 1,000,000 objects, ours
@@ -53,6 +55,8 @@
 //   objects about half of it).
 //   (The bench runs itself as "talvex_whole_bench --child MODE ..." for the
 //   folder figures.)
+//   talvex_whole_bench --profile tasks|types|resources N [REPEATS]: that walk
+//   alone on a program of N blocks, for a profiler (profiledWalk).
 #include <malloc.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -461,7 +465,7 @@ struct Program {
   sqlite3_stmt *entriesOfTask = nullptr, *entriesOfChart = nullptr, *typeById = nullptr, *blocksOfChart = nullptr;
   sqlite3_stmt *elemsOfDb = nullptr, *runSeqOfTask = nullptr, *dbsOfProgram = nullptr, *parasOfBlock = nullptr;
   sqlite3_stmt *varsOfBlock = nullptr, *blocksOfType = nullptr, *resourcesOfCpu = nullptr;
-  sqlite3_stmt *typeOfBlock = nullptr, *varTypesOfType = nullptr;
+  sqlite3_stmt *typeOfBlock = nullptr, *varTypesOfType = nullptr, *tasksOfCpu = nullptr;
   std::unordered_map<std::uint64_t, TypeRow> typeCache;
 
   // The type row of a block, through the kept map (read on first use).
@@ -497,6 +501,73 @@ std::size_t liteBlockCalls(Program& p, TvObjectId chart) {
   }
   sqlite3_reset(p.entriesOfChart);
   return n + (sink & 0);
+}
+
+// A text column into a record's field, cut and terminated as our records are.
+template <std::size_t N>
+void columnInto(char (&field)[N], sqlite3_stmt* s, int column) {
+  const unsigned char* text = sqlite3_column_text(s, column);
+  std::snprintf(field, N, "%s", text ? reinterpret_cast<const char*>(text) : "");
+}
+
+// SQLite's resource walk: the records the CPU's program uses, derived by two
+// joins from the rows that hold them (blocks, types, DBs, EN/ENO parameters
+// and their DB elements; the tasks that run something), each record built as
+// ours is and handed to deliver.
+template <typename Deliver>
+void liteResources(Program& p, Deliver deliver) {
+  sqlite3_stmt* s = p.resourcesOfCpu;
+  Lite::bind(s, 1, p.cpu);
+  OutResource block, para;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    std::memset(&block, 0, sizeof block);
+    block.recordKind = RRK_BLOCK;
+    block.objectId = static_cast<std::uint64_t>(sqlite3_column_int64(s, 0));
+    columnInto(block.body.block.name, s, 3);
+    std::snprintf(block.body.block.path, sizeof block.body.block.path, "%s\\%s", sqlite3_column_text(s, 1),
+                  sqlite3_column_text(s, 2));
+    columnInto(block.body.block.typeName, s, 4);
+    block.address.resourceKind = 4;
+    block.address.number = static_cast<std::uint16_t>(sqlite3_column_int(s, 5));
+    deliver(block);
+    std::memset(&para, 0, sizeof para);
+    para.recordKind = RRK_PARA;
+    para.objectId = block.objectId;
+    columnInto(para.body.para.name, s, 6);
+    para.body.para.ownerIsBlock = 1;
+    columnInto(para.body.para.ownerName, s, 3);
+    columnInto(para.body.para.ownerTypeName, s, 4);
+    std::memcpy(para.body.para.path, block.body.block.path, sizeof para.body.para.path);
+    para.address.resourceKind = 3;
+    para.address.number = block.address.number;
+    para.address.byteOffset = static_cast<std::uint16_t>(sqlite3_column_int(s, 7));
+    para.address.bitNumber = static_cast<std::uint8_t>(sqlite3_column_int(s, 8));
+    para.address.typeCode = sqlite3_column_int(s, 9);
+    deliver(para);
+  }
+  sqlite3_reset(s);
+  s = p.tasksOfCpu;
+  Lite::bind(s, 1, p.cpu);
+  OutResource task;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    std::memset(&task, 0, sizeof task);
+    task.recordKind = RRK_TASK;
+    task.objectId = static_cast<std::uint64_t>(sqlite3_column_int64(s, 0));
+    columnInto(task.body.runObject.name, s, 1);
+    task.address.resourceKind = 0;
+    task.address.number = static_cast<std::uint16_t>(sqlite3_column_int(s, 2));
+    deliver(task);
+    task.address.resourceKind = 1;
+    task.address.number = static_cast<std::uint16_t>(sqlite3_column_int(s, 3));
+    deliver(task);
+    task.address.resourceKind = 3;
+    task.address.number = static_cast<std::uint16_t>(sqlite3_column_int(s, 4));
+    task.address.byteOffset = static_cast<std::uint16_t>(sqlite3_column_int(s, 5));
+    task.address.typeCode = sqlite3_column_int(s, 6);
+    task.address.bitNumber = static_cast<std::uint8_t>(sqlite3_column_int(s, 7));
+    deliver(task);
+  }
+  sqlite3_reset(s);
 }
 
 std::unique_ptr<Program> makeProgram(std::size_t n) {
@@ -556,11 +627,18 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   l.exec("CREATE TABLE db(id INTEGER PRIMARY KEY, program INTEGER, number INTEGER, kind INTEGER, block INTEGER, "
          "name TEXT)");
   l.exec("CREATE INDEX db_program ON db(program, number, id, kind, block, name)");
-  // A used resource of the CPU: the block (its name, chart path, type and the
-  // type's resource) as the resource walk reports it.
-  l.exec("CREATE TABLE resource(id INTEGER PRIMARY KEY, cpu INTEGER, seq INTEGER, kind INTEGER, object INTEGER, "
-         "name TEXT, path TEXT, typename TEXT, reskind INTEGER, resnumber INTEGER)");
-  l.exec("CREATE INDEX resource_cpu ON resource(cpu, seq, kind, object, name, path, typename, reskind, resnumber)");
+  // What the resource records are derived from, beside the blocks, types,
+  // parameters, DBs and DB elements above: the CPU and its charts (a block's
+  // path is the CPU's name and its chart's), and each task with the
+  // resources it is assigned (organisation block, function, start flag).
+  l.exec("CREATE TABLE cpu(id INTEGER PRIMARY KEY, name TEXT)");
+  l.exec("CREATE TABLE chart(id INTEGER PRIMARY KEY, cpu INTEGER, name TEXT)");
+  l.exec("CREATE INDEX chart_cpu ON chart(cpu, name, id)");
+  l.exec("CREATE TABLE task(id INTEGER PRIMARY KEY, cpu INTEGER, pos INTEGER, name TEXT, ob INTEGER, fc INTEGER, "
+         "flagdb INTEGER, flagbyte INTEGER, flagtype INTEGER, flagbit INTEGER)");
+  l.exec("CREATE INDEX task_cpu ON task(cpu, pos, id, name, ob, fc, flagdb, flagbyte, flagtype, flagbit)");
+  l.exec("CREATE INDEX db_block ON db(block, id, number)");
+  l.exec("CREATE INDEX elem_para ON elem(para, db, pos, bit, datatype)");
   // A block type's variable types as the IEC reader delivers them.
   l.exec("CREATE TABLE vartype(id INTEGER PRIMARY KEY, type INTEGER, pos INTEGER, kind INTEGER)");
   l.exec("CREATE INDEX vartype_type ON vartype(type, pos, id, kind)");
@@ -571,7 +649,9 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   sqlite3_stmt* para = l.prepare("INSERT INTO para VALUES(?,?,?,?,?,?,?,?)");
   sqlite3_stmt* elem = l.prepare("INSERT INTO elem VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
   sqlite3_stmt* dbRow = l.prepare("INSERT INTO db VALUES(?,?,?,?,?,?)");
-  sqlite3_stmt* resource = l.prepare("INSERT INTO resource VALUES(NULL,?,?,?,?,?,?,?,?,?)");
+  sqlite3_stmt* cpuRow = l.prepare("INSERT INTO cpu VALUES(?,?)");
+  sqlite3_stmt* chartRow = l.prepare("INSERT INTO chart VALUES(?,?,?)");
+  sqlite3_stmt* taskRow = l.prepare("INSERT INTO task VALUES(?,?,?,?,?,?,?,?,?,?)");
   l.exec("BEGIN");
   std::uint16_t rt = readTx();
   std::vector<bool> typeSeen(kTypes);
@@ -635,7 +715,16 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   }
   require(p->paras == kParaCount * n, "iea_ParasGet delivers every parameter");
   require(p->elems == kParaCount * n, "gen_Y5DbElemsGet delivers an element per parameter");
-  // The resources the CPU's program uses, one row per record.
+  // The CPU and its charts by name; the task's assigned resources (no reader
+  // of ours delivers them alone: taken from the task's records of the walk).
+  {
+    OutCpu cpuOut;
+    TvObjectId cpuId = 0;
+    check(gld_CpuIdGet2(p->cpu, &cpuId, &cpuOut, rt), "gld_CpuIdGet2");
+    Lite::put(cpuRow, p->cpu, std::string(cpuOut.name));
+    for (std::size_t c = 0; c < p->charts.size(); ++c)
+      Lite::put(chartRow, p->charts[c], p->cpu, std::string("C") + std::to_string(c));
+  }
   static std::vector<OutResource>* s_records = nullptr;
   std::vector<OutResource> records;
   s_records = &records;
@@ -644,18 +733,19 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
         "lst_ObjectsWithY5ResourcesTravers");
   s_records = nullptr;
   p->resources = records.size();
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const OutResource& r = records[i];
-    const bool isBlock = r.recordKind == RRK_BLOCK;
-    Lite::put(resource, p->cpu, std::uint64_t{i}, std::uint64_t(r.recordKind), r.objectId,
-              std::string(isBlock ? r.body.block.name : r.body.runObject.name),
-              std::string(isBlock ? r.body.block.path : ""), std::string(isBlock ? r.body.block.typeName : ""),
-              std::uint64_t(r.address.resourceKind), std::uint64_t{r.address.number});
-  }
+  std::vector<const OutResource*> task;
+  for (const OutResource& r : records)
+    if (r.recordKind == RRK_TASK && r.objectId == p->task) task.push_back(&r);
+  require(task.size() == 3 && task[0]->address.resourceKind == 0 && task[1]->address.resourceKind == 1 &&
+              task[2]->address.resourceKind == 3,
+          "the walk reports the task's three resources");
+  Lite::put(taskRow, p->task, p->cpu, std::uint64_t{0}, std::string(task[0]->body.runObject.name),
+            std::uint64_t{task[0]->address.number}, std::uint64_t{task[1]->address.number},
+            std::uint64_t{task[2]->address.number}, std::uint64_t{task[2]->address.byteOffset},
+            std::uint64_t(task[2]->address.typeCode), std::uint64_t{task[2]->address.bitNumber});
   tms_TransactionAbort(rt);
   l.exec("COMMIT");
-  require(l.count("block") == n && l.count("para") == p->paras && l.count("elem") == p->elems &&
-              l.count("resource") == p->resources,
+  require(l.count("block") == n && l.count("para") == p->paras && l.count("elem") == p->elems,
           "SQLite holds the same rows");
 
   p->typeById = l.prepare("SELECT name, flag446, flag448, kind442, reskind, resnumber FROM type WHERE id = ?");
@@ -673,8 +763,24 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   p->elemsOfDb = l.prepare(
       "SELECT id, pos, bit, datatype, size, para, root, name, value, passedon, state, fbehaviour FROM elem "
       "WHERE db = ? ORDER BY pos");
+  // Each block of the CPU's charts with its type, its DB and its EN and ENO
+  // parameters with their DB elements: a block record and a parameter record
+  // per row.
   p->resourcesOfCpu = l.prepare(
-      "SELECT kind, object, name, path, typename, reskind, resnumber FROM resource WHERE cpu = ? ORDER BY seq");
+      "SELECT c.id, cpu.name, c.name, b.name, t.name, d.number, p.name, e.pos, e.bit, e.datatype "
+      "FROM cpu JOIN chart c ON c.cpu = cpu.id JOIN block b ON b.chart = c.id JOIN type t ON t.id = b.type "
+      "JOIN db d ON d.block = b.id JOIN para p ON p.block = b.id AND p.name IN ('EN', 'ENO') "
+      "JOIN elem e ON e.para = p.id AND e.db = d.id WHERE cpu.id = ? "
+      "ORDER BY c.name, c.id, b.pos, b.id, p.pos, p.id");
+  p->tasksOfCpu = l.prepare(
+      "SELECT id, name, ob, fc, flagdb, flagbyte, flagtype, flagbit FROM task WHERE cpu = ? "
+      "AND EXISTS (SELECT 1 FROM entry WHERE entry.task = task.id) ORDER BY pos");
+  std::vector<OutResource> derived;
+  liteResources(*p, [&](const OutResource& r) { derived.push_back(r); });
+  require(derived.size() == records.size(), "SQLite derives as many resource records as the walk reports");
+  for (std::size_t i = 0; i < derived.size(); ++i)
+    require(std::memcmp(&derived[i], &records[i], sizeof(OutResource)) == 0,
+            "SQLite derives the records the walk reports, byte for byte");
   return p;
 }
 
@@ -850,7 +956,7 @@ void programWalks(bool quick) {
       gen{"gen_Y5DoCodeGeneration with walks", {}, {}, {}};
   taskOwn.note = "sqlite: one read transaction per walk";
   jix.note = gen.note = "type row kept by both";
-  res.note = "sqlite reads the records as stored rows";
+  res.note = "sqlite derives the records by joins";
   header("Whole-program walks (cost per element delivered)", "ns/el");
   std::vector<std::size_t> sizes{10, 100, 1000};
   if (!quick) sizes.push_back(10000);
@@ -859,10 +965,9 @@ void programWalks(bool quick) {
     Program& q = *p;
     Lite& l = q.lite;
     std::printf("rows at %zu blocks: ours (counted by the walks) blocks %zu, parameters %zu, DB elements %zu, "
-                "resource records %zu; sqlite %llu, %llu, %llu, %llu\n",
+                "resource records %zu; sqlite %llu, %llu, %llu (resource records derived)\n",
                 n, q.blocks.size(), q.paras, q.elems, q.resources, static_cast<unsigned long long>(l.count("block")),
-                static_cast<unsigned long long>(l.count("para")), static_cast<unsigned long long>(l.count("elem")),
-                static_cast<unsigned long long>(l.count("resource")));
+                static_cast<unsigned long long>(l.count("para")), static_cast<unsigned long long>(l.count("elem")));
     {
       sqlite3_stmt* distinct = l.prepare("SELECT count(DISTINCT value) FROM para WHERE direction = 1");
       require(sqlite3_step(distinct) == SQLITE_ROW, "distinct values");
@@ -968,7 +1073,9 @@ void programWalks(bool quick) {
 
     ours = timed([&](TvTransaction t) { return walkResources(q, t); }, &els);
     require(els == q.resources && els >= n, "the resource walk reports every block");
-    theirs = perElement(els, [&] { l.read([&] { Lite::query(q.resourcesOfCpu, q.cpu); }); });
+    std::size_t derived = 0;
+    theirs = perElement(els, [&] { l.read([&] { liteResources(q, [&](const OutResource&) { ++derived; }); }); });
+    require(derived % els == 0, "SQLite derives every resource record");
     res.add(els, ours, theirs);
 
     els = generationRun(q);
@@ -1615,11 +1722,35 @@ void projectFolder(const char* self, bool quick) {
   }
 }
 
+// One walk of ours repeated on a program of n blocks, for a profiler: the
+// walk's calls are those of profiledWalk (callgrind: --toggle-collect on it).
+__attribute__((noinline)) std::size_t profiledWalk(const std::string& which, const Program& p, TvTransaction t) {
+  if (which == "tasks") return walkTaskElements(p, t);
+  if (which == "types") return walkBlocksOfTypes(p, t);
+  if (which == "resources") return walkResources(p, t);
+  std::fprintf(stderr, "bench: unknown walk %s (tasks, types, resources)\n", which.c_str());
+  std::exit(2);
+}
+
+int profile(const std::string& which, std::size_t n, std::size_t repeats) {
+  std::unique_ptr<Program> p = makeProgram(n);
+  std::uint16_t t = readTx();
+  std::size_t delivered = 0;
+  for (std::size_t i = 0; i < repeats; ++i) delivered += profiledWalk(which, *p, t);
+  tms_TransactionAbort(t);
+  std::printf("%s at %zu blocks: %zu elements in %zu walks\n", which.c_str(), n, delivered, repeats);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 6 && std::strcmp(argv[1], "--child") == 0)
     return child(argv[2], argv[3], argv[4], static_cast<std::size_t>(std::strtoull(argv[5], nullptr, 10)));
+  // talvex_whole_bench --profile WALK N [REPEATS]: one walk only, no table.
+  if (argc >= 4 && std::strcmp(argv[1], "--profile") == 0)
+    return profile(argv[2], static_cast<std::size_t>(std::strtoull(argv[3], nullptr, 10)),
+                   argc > 4 ? static_cast<std::size_t>(std::strtoull(argv[4], nullptr, 10)) : 10);
   // Arguments: --quick, and the parts to run (walks sfc lookups folder; none: all).
   bool quick = false;
   std::vector<std::string> parts;

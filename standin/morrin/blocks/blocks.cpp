@@ -1012,9 +1012,14 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
       // A block: its instance DB; an instance of an SFC type also lists the
       // DBs of its sequences (DB kind 1): the count as it is, at most
       // SRV_MAPPING_LIST_MAX ids.
-      if (std::uint32_t e = resourceChildGet(t, object, OK_Y5_DB, &id)) return e;
+      // One pass over the resource children: the first DB is the instance DB.
       std::vector<std::uint64_t> children;
       if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
+      for (std::uint64_t child : children)
+        if (kindOf(child) == OK_Y5_DB) {
+          id = child;
+          break;
+        }
       std::size_t listed = 0;
       for (std::uint64_t child : children) {
         if (kindOf(child) != OK_Y5_DB) continue;
@@ -1180,10 +1185,12 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
   SrvMappingResults m;
   std::memset(&m, 0, sizeof m);
   std::memset(results, 0, SRV_MAPPING_RESULTS_SIZE);
-  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_MAPPING);
+  // The object's kind, looked up once for every branch below.
+  const std::uint16_t objectKind = kindOf(object);
+  if (objectKind == OK_NONE) return fail(RES_NOT_FOUND, F_MAPPING);
   // The objects of a Q2 program: from their Q2 maps (q2_program.cpp).
   std::uint64_t mapped = object;
-  if (kindOf(object) == OK_CPU)
+  if (objectKind == OK_CPU)
     if (std::uint32_t e = eid(srv_ReplicationIdGet(t, object, &mapped))) return fail(e, F_MAPPING);
   bool q2 = false;
   if (std::uint32_t e = q2MappingFill(t, mapped, &m, &q2)) return fail(e, F_MAPPING);
@@ -1191,7 +1198,7 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
     std::memcpy(results, &m, sizeof m);
     return 0;
   }
-  if (kindOf(object) == OK_BLOCK_TYPE) {
+  if (objectKind == OK_BLOCK_TYPE) {
     // A block type: its controller resource (FB, FC, SFB, SFC), the resource
     // kind and number, and the mapping kind stored with the type.
     const void* r = nullptr;
@@ -1225,7 +1232,7 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
         if (std::uint32_t e = y5NumberGet(t, dbs[1], &m.part.sfcType.numberB)) return fail(e, F_MAPPING);
       }
     }
-  } else if (kindOf(object) == OK_PARA_TYPE) {
+  } else if (objectKind == OK_PARA_TYPE) {
     // A parameter type: its address in the compiled block.
     std::int32_t address = 0, bit = 0;
     std::uint32_t e = eid(srv_AttrGet(t, object, "Y5_address", &address));
@@ -1235,13 +1242,13 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
     m.mapped = 1;
     m.part.paraType.address = static_cast<std::uint16_t>(address);
     m.part.paraType.bit = static_cast<std::uint8_t>(bit);
-  } else if (kindOf(object) == OK_IK_CONFIG || kindOf(object) == OK_IK_OBJECT || kindOf(object) == OK_IK_CONNECTION) {
+  } else if (objectKind == OK_IK_CONFIG || objectKind == OK_IK_OBJECT || objectKind == OK_IK_CONNECTION) {
     // Inter-controller communication: the head its record keeps
     // (srv_IkMappingSet, ik_comm.h).
     const void* r = nullptr;
-    if (std::uint32_t e = readRec(t, object, kindOf(object), rec::ik_config::mapping.end(), &r)) return fail(e, F_MAPPING);
+    if (std::uint32_t e = readRec(t, object, objectKind, rec::ik_config::mapping.end(), &r)) return fail(e, F_MAPPING);
     std::memcpy(&m, rec::ik_config::mapping.get(r), SRV_IK_MAPPING_SIZE);
-  } else if (kindOf(object) == OK_CPU) {
+  } else if (objectKind == OK_CPU) {
     // A CPU: the mapping of its program (the program's mapping object).
     std::uint64_t program = 0;
     if (std::uint32_t e = eid(srv_ReplicationIdGet(t, object, &program))) return fail(e, F_MAPPING);
@@ -1250,7 +1257,7 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
   } else {
     // Tasks (their OB and FC), runtime groups, blocks and the rest.
     if (std::uint32_t e = mappingByKind(t, object, &m)) return fail(e, F_MAPPING);
-    if (flag == 1 && kindOf(object) == OK_PARA)
+    if (flag == 1 && objectKind == OK_PARA)
       if (std::uint32_t e = forceSlots(t, object, &m)) return fail(e, F_MAPPING);
   }
   std::memcpy(results, &m, sizeof m);

@@ -250,6 +250,58 @@ TEST_F(Listing, ParasStructureElementsFollowTheirStructure) {
   EXPECT_EQ(plugs.size(), 3u);
 }
 
+// Each parameter is delivered as the store holds it at that call: its path
+// (the chart's and the block's names), value and comment, also when
+// they change between two walks or between two parameters of one walk.
+TEST_F(Listing, ParasFollowChangesBetweenCalls) {
+  auto step = [&](std::int32_t mode, std::uint64_t block, std::uint64_t expected) {
+    OutIeaPara out;
+    std::memset(&out, 0, sizeof out);
+    TvObjectId para = 0;
+    EXPECT_EQ(read(iea_ParasGet(mode, block, 1, &para, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+    EXPECT_EQ(para, expected);
+    return out;
+  };
+  auto endsWith = [](const char* path, const std::string& tail) {
+    const std::string p = path;
+    return p.size() > tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  auto commit = [](std::uint64_t r) { EXPECT_EQ(read(r).id, 0u); };
+
+  OutIeaPara out = step(MODE_FIRST, b1, b1In1);
+  EXPECT_TRUE(endsWith(out.path, "\\C1\\B1.IN1")) << out.path;
+  EXPECT_EQ(out.position, 1);
+  out = step(MODE_FIRST, b2, b2In1);
+  EXPECT_TRUE(endsWith(out.path, "\\C1\\B2.IN1")) << out.path;
+  out = step(MODE_NEXT, b2, tvtest::paraOf(b2, "S"));
+  EXPECT_TRUE(endsWith(out.path, "\\C1\\B2.S")) << out.path;
+  EXPECT_EQ(out.position, 2);
+
+  // Renamed between two walks, then between two parameters of one walk.
+  commit(gl_ChartRename(c1, "CX", TV_OWN_TRANSACTION));
+  out = step(MODE_FIRST, b1, b1In1);
+  EXPECT_TRUE(endsWith(out.path, "\\CX\\B1.IN1")) << out.path;
+  commit(jix_BlockRename(b1, "BY", TV_OWN_TRANSACTION));
+  out = step(MODE_NEXT, b1, b1S);
+  EXPECT_TRUE(endsWith(out.path, "\\CX\\BY.S")) << out.path;
+  out = step(MODE_NEXT, b1, sA);
+  EXPECT_TRUE(endsWith(out.path, "\\CX\\BY.S.a")) << out.path;
+
+  // A value and a comment given between two walks.
+  out = step(MODE_FIRST, b2, b2In1);
+  EXPECT_STREQ(out.comment, "");
+  char value[GL_PARA_VALUE_SIZE] = "2.5";
+  commit(gl_ParaValueSet2(b2In1, value, TV_OWN_TRANSACTION));
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), b2In1, "comment", "flow set point")).id, 0u);
+    tx.commit();
+  }
+  out = step(MODE_FIRST, b2, b2In1);
+  EXPECT_STREQ(out.value, "2.5");
+  EXPECT_STREQ(out.comment, "flow set point");
+}
+
 TEST_F(Listing, ParasRefuseSelectorsKindsAndUnstartedWalks) {
   OutIeaPara out;
   OutIeaParaV6_0 out6;

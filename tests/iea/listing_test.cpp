@@ -147,6 +147,41 @@ TEST_F(Listing, JixObjectsTypeAttributeFollowsItsChanges) {
   EXPECT_EQ(step(MODE_FIRST), 0) << "removed";
 }
 
+// A block's own "Y5_m_c" and whether it has messages, as the store holds
+// them when the walk delivers it: B1 gains both between two walks, B2 keeps
+// neither.
+TEST_F(Listing, JixObjectsBlockAttributeAndMessages) {
+  auto walk = [&] {
+    std::map<std::uint64_t, OutIeaJixObject> got;
+    OutIeaJixObject out;
+    TvObjectId object = 0;
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint32_t e = read(iea_JixObjectsGet(mode, c1, 0xFFFF, &object, &out, TV_OWN_TRANSACTION)).id;
+      if (e != RES_OK && e != RES_LAST_ITEM_BLOCK) break;
+      got[object] = out;
+    }
+    return got;
+  };
+  auto before = walk();
+  ASSERT_TRUE(before.count(b1) && before.count(b2));
+  EXPECT_EQ(before[b1].y5mc, 0);
+  EXPECT_EQ(before[b1].hasMessages, 0);
+  std::uint64_t message = object(OK_ALARM_MESSAGE, 64, b1);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), b1, "Y5_m_c", "3")).id, 0u);
+    ASSERT_EQ(read(tms_PcLinkInsert(tx.h(), LK_BLOCK_MESSAGE, message, 0, b1, 0)).id, 0u);
+    tx.commit();
+  }
+  auto after = walk();
+  EXPECT_EQ(after[b1].y5mc, 3);
+  EXPECT_EQ(after[b1].hasMessages, 1);
+  EXPECT_EQ(after[b2].y5mc, 0);
+  EXPECT_EQ(after[b2].hasMessages, 0);
+  EXPECT_STREQ(after[b1].typeName, before[b1].typeName);
+  EXPECT_STREQ(after[b1].typeName, "PT");
+}
+
 TEST_F(Listing, JixObjectsOwnCommentChartNumbersAndRefusals) {
   {
     tvtest::Tx tx;

@@ -51,13 +51,14 @@ std::uint64_t attrNumber(std::uint16_t t, std::uint64_t object, const char* name
 }
 
 std::uint64_t serverAttr(std::uint16_t t, std::uint64_t object, const char* name, std::int32_t* value) {
+  // Through the server's read of several names, which answers an object
+  // without attributes (most of them) from the size of its key list.
   *value = 0;
-  std::uint64_t r = srv_AttrGet(t, object, name, value);
-  if (rms_ErrorIdGet(r) == SRV_ATTR_ABSENT) {
-    *value = 0;
-    return 0;
-  }
-  return r;
+  char text[1][SRV_ATTR_TEXT_SIZE];
+  std::uint32_t present = 0;
+  if (std::uint64_t r = srv_AttrTextsWalkGet(t, object, &name, 1, text, &present); rms_ErrorIdGet(r)) return r;
+  if (present & 1u) *value = static_cast<std::int32_t>(std::strtol(text[0], nullptr, 10));
+  return 0;
 }
 
 std::uint64_t writePtvNumber(std::uint16_t t, std::uint64_t object, const char* name, std::uint32_t value) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <morrin.h>
+#include <morrin/blocks/walk_checks.h>
 #include <morrin/params/para_info.h>
 #include <morrin/charts/placement.h>
 #include <morrin/client/selection.h>

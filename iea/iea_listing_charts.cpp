@@ -3,7 +3,9 @@
 // parents of an object.
 #include <cstdlib>
 
+#include <morrin/params/attr_texts_keys.h>
 #include <quassel/change_stamp.h>
+#include <quassel/child_facts.h>
 
 #include "iea_common.h"
 #include "records/block.h"
@@ -61,6 +63,26 @@ std::uint64_t typeAttr(std::uint16_t t, ObjectCursor& cur, std::uint64_t type, s
   return 0;
 }
 alignas(8) thread_local ObjectCursor g_objects, g_objectsV6;
+
+// What the object walk's store step gathers with each child: the record of a
+// block or nested Jix body and, for a block, the number of its messages, its
+// type's record and the size of its attribute key list.
+constexpr TmsChildQuery kObjectQuery{
+    {OK_BLOCK, OK_JIX_BODY},
+    {static_cast<std::uint32_t>(rec::block::kSize), static_cast<std::uint32_t>(rec::jix_body::kSize)},
+    LK_BLOCK_MESSAGE,
+    TMS_FACT_LINK_NONE,
+    static_cast<std::uint32_t>(rec::block::blockTypeId.off),
+    OK_BLOCK_TYPE,
+    static_cast<std::uint32_t>(rec::block_type::kSize),
+    0,
+    0,
+    KK_ATTRIBUTE,
+    0,
+    0,
+    0,
+    0,
+    0};
 
 // Fills the fields shared by both chart records; *location gets where a read
 // failed. locations: chart record, property id, property record, path.
@@ -174,41 +196,54 @@ std::uint64_t jixObjectsGet(std::int32_t fnId, ObjectCursor& cur, std::int32_t m
     return c.fail(RES_INVALID_VALUE, 2);  // no walk was started
   }
   for (;;) {
-    std::uint64_t id = 0;
-    std::uint64_t r = tms_PcLinkNextWithFilter(t, mode, LK_CONTENT, cur.body, srv_SelectRealJixObjectsWithPosition,
-                                               cur.iterator, &id);
+    TmsChildFacts facts;
+    std::uint64_t r = tms_PcLinkNextWithFacts(t, mode, LK_CONTENT, cur.body, srv_SelectRealJixObjectsWithPosition,
+                                              cur.iterator, &kObjectQuery, &facts);
+    std::uint64_t id = facts.child;
     std::uint32_t e = errorId(r);
     if (e == TMS_LINK_NONE || e == TMS_LINK_END_FILTERED) return c.end(RES_NO_BLOCK, 51);
     if (e != 0 && e != TMS_LINK_LAST) return c.callee(r, 52);
     mode = MODE_NEXT;
-    std::uint16_t kind = kindOf(id);
+    std::uint16_t kind = facts.kind ? facts.kind : kindOf(id);
     Out rec;
     std::memset(&rec, 0, sizeof rec);
     if (kind == OK_BLOCK) {
-      const void* b = nullptr;
-      if (std::uint64_t w = recordRead(t, id, OK_BLOCK, bl::kSize, &b); failed(w)) return c.callee(w, 10);
+      const void* b = facts.record;
+      if (failed(facts.recordWord)) return c.callee(facts.recordWord, 10);
+      if (!b) {
+        if (std::uint64_t w = recordRead(t, id, OK_BLOCK, bl::kSize, &b); failed(w)) return c.callee(w, 10);
+      }
       if (chartNumber != 0xFFFF && chartNumber != bl::chartNumber.get(b)) continue;
       rec.instanceClass = bl::instanceClass.get(b);
       char name[23] = {};
       bl::name.get(b, name, 17);
       if (std::uint64_t w = srv_Expand(name, 0, 23); failed(w)) return c.callee(w, 10);
       copyText(rec.name, name, 22);
-      if (std::uint64_t w = serverAttr(t, id, "Y5_m_c", &rec.y5mc); failed(w)) return c.callee(w, 11);
+      {
+        // The block's attribute key count came with the step.
+        static constexpr const char* kMc[1] = {"Y5_m_c"};
+        char mc[1][SRV_ATTR_TEXT_SIZE];
+        std::uint32_t present = 0;
+        if (std::uint64_t w = srv_AttrTextsWalkKeysGet(t, id, kMc, 1, mc, &present, facts.keysWord, facts.keys);
+            failed(w))
+          return c.callee(w, 11);
+        if (present & 1u) rec.y5mc = static_cast<std::int32_t>(std::strtol(mc[0], nullptr, 10));
+      }
       std::uint64_t typeId = bl::blockTypeId.get(b);
-      const void* ty = nullptr;
-      if (std::uint64_t w = recordRead(t, typeId, OK_BLOCK_TYPE, bt::kSize, &ty); failed(w)) return c.callee(w, 12);
+      const void* ty = facts.ref == typeId ? facts.refRecord : nullptr;
+      if (facts.ref == typeId && failed(facts.refWord)) return c.callee(facts.refWord, 12);
+      if (!ty) {
+        if (std::uint64_t w = recordRead(t, typeId, OK_BLOCK_TYPE, bt::kSize, &ty); failed(w)) return c.callee(w, 12);
+      }
       bt::name.get(ty, rec.typeName, sizeof rec.typeName);
       rec.typeFlagC = bt::flagC.get(ty);
       rec.typeFlagD = bt::flagD.get(ty);
       if (std::uint64_t w = typeAttr(t, cur, typeId, &rec.mcBlock); failed(w)) return c.callee(w, 13);
       if (bl::comment.raw(b)[0] != 0) bl::comment.get(b, rec.comment, sizeof rec.comment);
       else bt::comment.get(ty, rec.comment, sizeof rec.comment);
-      alignas(8) std::uint8_t mc[16] = {};
-      std::uint64_t message = 0;
-      std::uint64_t mw = tms_PcLinkNext(t, MODE_FIRST, LK_BLOCK_MESSAGE, id, mc, &message);
-      std::uint32_t me = errorId(mw);
-      if (me != 0 && me != TMS_LINK_LAST && me != TMS_LINK_NONE) return c.callee(mw, V6 ? 18 : 14);
-      rec.hasMessages = me == TMS_LINK_NONE ? 0 : 1;
+      // The block's messages were counted by the step.
+      if (failed(facts.countWord)) return c.callee(facts.countWord, V6 ? 18 : 14);
+      rec.hasMessages = facts.count != 0 ? 1 : 0;
       rec.flagA = bl::flagA.get(b);
       rec.flagB = bl::flagB.get(b);
       if constexpr (V6) {
@@ -221,8 +256,11 @@ std::uint64_t jixObjectsGet(std::int32_t fnId, ObjectCursor& cur, std::int32_t m
         rec.flagCClear = bl::flagC.get(b) == 0 ? 1 : 0;
       }
     } else if (kind == OK_JIX_BODY) {
-      const void* b = nullptr;
-      if (std::uint64_t w = recordRead(t, id, OK_JIX_BODY, jb::kSize, &b); failed(w)) return c.callee(w, 21);
+      const void* b = facts.record;
+      if (failed(facts.recordWord)) return c.callee(facts.recordWord, 21);
+      if (!b) {
+        if (std::uint64_t w = recordRead(t, id, OK_JIX_BODY, jb::kSize, &b); failed(w)) return c.callee(w, 21);
+      }
       if (chartNumber != 0xFFFF && chartNumber != jb::chartNumber.get(b)) continue;
       jb::name.get(b, rec.name, sizeof rec.name);
       rec.objectClass = 1;

@@ -1,7 +1,10 @@
 // Parameters as flat records: the parameters of a block or of a Jix chart's
 // interface, structure elements after their structure, with their global
 // variable and (V6_0) a summary of their connections; one parameter by name.
+#include <quassel/change_stamp.h>
+
 #include "iea_common.h"
+#include "records/block.h"
 #include "records/para.h"
 
 namespace talvex::iea::listing_paras {
@@ -23,8 +26,23 @@ struct ParaCursor {
   std::int32_t family = 0;
   OD cpuOd = {};
   std::uint64_t start = 0;     // the start object given (V6_0 field 51)
+  std::uint64_t body = 0;      // the chart body of container[0] (0: not known)
 };
 alignas(8) thread_local ParaCursor g_paras, g_parasV6;
+
+// The path of a parameter right under a block or chart body is the body's
+// path and '\', then the block's name and '.', then the parameter's name. The
+// body's part is the same for every parameter of every block of the chart:
+// it is kept, taken from the first such path the server gave, while the
+// store's change stamp stays what it was then.
+struct BodyPath {
+  std::uint64_t body = 0;  // 0: none kept
+  std::uint64_t stamp = 0;
+  std::uint16_t t = 0;
+  std::size_t length = 0;
+  char text[SRV_PATH_SIZE] = {};
+};
+thread_local BodyPath g_bodyPath;
 
 // Locations of one reader.
 struct ParaLocations {
@@ -69,6 +87,51 @@ std::uint16_t gvLocation(const ParaLocations& L, GvStep step, std::int32_t famil
   }
 }
 
+// The path of para (name: its name) into path (257 bytes): composed from the
+// kept body part for a parameter right under the walk's start, else (and to
+// keep a new body part) the server's.
+std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, const ParaCursor& cur, const char* name, char* path) {
+  char suffix[64] = {};
+  std::size_t suffixLength = 0;
+  std::uint64_t stamp = 0;
+  const bool direct = cur.depth == 1 && cur.body != 0;
+  if (direct) {
+    if (std::uint64_t w = tms_ChangeStampGet(t, &stamp); failed(w)) return w;
+    if (kindOf(cur.container[0]) == OK_BLOCK) {
+      const void* b = nullptr;
+      if (std::uint64_t w = recordRead(t, cur.container[0], OK_BLOCK, rec::block::kSize, &b); failed(w)) return w;
+      rec::block::name.get(b, suffix, 17);
+      suffixLength = std::strlen(suffix);
+      suffix[suffixLength++] = '.';
+    }
+    const std::size_t nameLength = strnlen(name, 24);
+    std::memcpy(suffix + suffixLength, name, nameLength);
+    suffixLength += nameLength;
+    const BodyPath& kept = g_bodyPath;
+    if (kept.body == cur.body && kept.stamp == stamp && kept.t == t && kept.length + suffixLength < SRV_PATH_SIZE) {
+      std::memset(path, 0, 257);
+      std::memcpy(path, kept.text, kept.length);
+      std::memcpy(path + kept.length, suffix, suffixLength);
+      return 0;
+    }
+  }
+  char full[SRV_PATH_SIZE] = {};
+  std::uint64_t pathObject = 0;
+  if (std::uint64_t r = srv_ObjectPathGet(t, para, full, &pathObject); failed(r)) return r;
+  copyText(path, 257, full, 256);
+  const std::size_t length = strnlen(full, sizeof full - 1);
+  if (direct && length > suffixLength && std::memcmp(full + length - suffixLength, suffix, suffixLength) == 0 &&
+      full[length - suffixLength - 1] == '\\') {
+    BodyPath& keep = g_bodyPath;
+    keep.body = cur.body;
+    keep.stamp = stamp;
+    keep.t = t;
+    keep.length = length - suffixLength;
+    std::memcpy(keep.text, full, keep.length);
+  }
+  return 0;
+}
+
 // Fills the fifty-one shared fields; answers a word and sets *location.
 template <typename Out>
 std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, const ParaCursor& cur, std::uint64_t odObject, bool v6,
@@ -111,10 +174,7 @@ std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, const ParaCursor& cu
   textAt(out->text220, sizeof out->text220, a, 220, 256);
   textAt(out->comment, sizeof out->comment, a, 477, 80);
   textAt(out->text839, sizeof out->text839, a, 839, 24);
-  char path[SRV_PATH_SIZE] = {};
-  std::uint64_t pathObject = 0;
-  if (std::uint64_t r = srv_ObjectPathGet(t, para, path, &pathObject); failed(r)) return *location = L.path, r;
-  copyText(out->path, path, 256);
+  if (std::uint64_t r = paraPath(t, para, cur, out->name, out->path); failed(r)) return *location = L.path, r;
   out->cpuOd = cur.cpuOd;
   out->familyWithResources = isAnyOf(static_cast<std::uint32_t>(cur.family), {0, 1, 3}) ? 1 : 0;
   GlobalVarInfo g;
@@ -189,6 +249,14 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
     cur.family = family;
     cur.cpuOd = od;
     cur.start = start;
+    if (kindOf(container) == OK_BLOCK) {
+      std::uint64_t body = 0;
+      std::uint64_t r = tms_PcLinkParentGet(t, LK_CONTENT, container, &body);
+      if (failed(r) && errorId(r) != TMS_NO_PARENT) return c.callee(r, L.path);
+      cur.body = isAnyOf(kindOf(body), {OK_JIX_BODY, OK_SFC_BODY}) ? body : 0;
+    } else if (isAnyOf(kindOf(container), {OK_JIX_BODY, OK_SFC_BODY})) {
+      cur.body = container;
+    }
     cur.filter = filter;
   } else if (!cur.filter) {
     return c.fail(RES_INVALID_VALUE, L.wrongKind);  // no walk was started

@@ -147,6 +147,41 @@ TEST_F(Listing, JixObjectsTypeAttributeFollowsItsChanges) {
   EXPECT_EQ(step(MODE_FIRST), 0) << "removed";
 }
 
+// A block's own "Y5_m_c" and whether it has messages, as the store holds
+// them when the walk delivers it: B1 gains both between two walks, B2 keeps
+// neither.
+TEST_F(Listing, JixObjectsBlockAttributeAndMessages) {
+  auto walk = [&] {
+    std::map<std::uint64_t, OutIeaJixObject> got;
+    OutIeaJixObject out;
+    TvObjectId object = 0;
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint32_t e = read(iea_JixObjectsGet(mode, c1, 0xFFFF, &object, &out, TV_OWN_TRANSACTION)).id;
+      if (e != RES_OK && e != RES_LAST_ITEM_BLOCK) break;
+      got[object] = out;
+    }
+    return got;
+  };
+  auto before = walk();
+  ASSERT_TRUE(before.count(b1) && before.count(b2));
+  EXPECT_EQ(before[b1].y5mc, 0);
+  EXPECT_EQ(before[b1].hasMessages, 0);
+  std::uint64_t message = object(OK_ALARM_MESSAGE, 64, b1);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), b1, "Y5_m_c", "3")).id, 0u);
+    ASSERT_EQ(read(tms_PcLinkInsert(tx.h(), LK_BLOCK_MESSAGE, message, 0, b1, 0)).id, 0u);
+    tx.commit();
+  }
+  auto after = walk();
+  EXPECT_EQ(after[b1].y5mc, 3);
+  EXPECT_EQ(after[b1].hasMessages, 1);
+  EXPECT_EQ(after[b2].y5mc, 0);
+  EXPECT_EQ(after[b2].hasMessages, 0);
+  EXPECT_STREQ(after[b1].typeName, before[b1].typeName);
+  EXPECT_STREQ(after[b1].typeName, "PT");
+}
+
 TEST_F(Listing, JixObjectsOwnCommentChartNumbersAndRefusals) {
   {
     tvtest::Tx tx;
@@ -248,6 +283,58 @@ TEST_F(Listing, ParasStructureElementsFollowTheirStructure) {
   auto plugs = walkParas<OutIeaPara>(iea_ParasGet, b1, 2, &end);
   EXPECT_EQ(end, RES_NO_PARA);
   EXPECT_EQ(plugs.size(), 3u);
+}
+
+// Each parameter is delivered as the store holds it at that call: its path
+// (the chart's and the block's names), value and comment, also when
+// they change between two walks or between two parameters of one walk.
+TEST_F(Listing, ParasFollowChangesBetweenCalls) {
+  auto step = [&](std::int32_t mode, std::uint64_t block, std::uint64_t expected) {
+    OutIeaPara out;
+    std::memset(&out, 0, sizeof out);
+    TvObjectId para = 0;
+    EXPECT_EQ(read(iea_ParasGet(mode, block, 1, &para, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+    EXPECT_EQ(para, expected);
+    return out;
+  };
+  auto endsWith = [](const char* path, const std::string& tail) {
+    const std::string p = path;
+    return p.size() > tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  auto commit = [](std::uint64_t r) { EXPECT_EQ(read(r).id, 0u); };
+
+  OutIeaPara out = step(MODE_FIRST, b1, b1In1);
+  EXPECT_TRUE(endsWith(out.path, "\\C1\\B1.IN1")) << out.path;
+  EXPECT_EQ(out.position, 1);
+  out = step(MODE_FIRST, b2, b2In1);
+  EXPECT_TRUE(endsWith(out.path, "\\C1\\B2.IN1")) << out.path;
+  out = step(MODE_NEXT, b2, tvtest::paraOf(b2, "S"));
+  EXPECT_TRUE(endsWith(out.path, "\\C1\\B2.S")) << out.path;
+  EXPECT_EQ(out.position, 2);
+
+  // Renamed between two walks, then between two parameters of one walk.
+  commit(gl_ChartRename(c1, "CX", TV_OWN_TRANSACTION));
+  out = step(MODE_FIRST, b1, b1In1);
+  EXPECT_TRUE(endsWith(out.path, "\\CX\\B1.IN1")) << out.path;
+  commit(jix_BlockRename(b1, "BY", TV_OWN_TRANSACTION));
+  out = step(MODE_NEXT, b1, b1S);
+  EXPECT_TRUE(endsWith(out.path, "\\CX\\BY.S")) << out.path;
+  out = step(MODE_NEXT, b1, sA);
+  EXPECT_TRUE(endsWith(out.path, "\\CX\\BY.S.a")) << out.path;
+
+  // A value and a comment given between two walks.
+  out = step(MODE_FIRST, b2, b2In1);
+  EXPECT_STREQ(out.comment, "");
+  char value[GL_PARA_VALUE_SIZE] = "2.5";
+  commit(gl_ParaValueSet2(b2In1, value, TV_OWN_TRANSACTION));
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_AttrSet(tx.h(), b2In1, "comment", "flow set point")).id, 0u);
+    tx.commit();
+  }
+  out = step(MODE_FIRST, b2, b2In1);
+  EXPECT_STREQ(out.value, "2.5");
+  EXPECT_STREQ(out.comment, "flow set point");
 }
 
 TEST_F(Listing, ParasRefuseSelectorsKindsAndUnstartedWalks) {

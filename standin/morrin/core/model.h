@@ -255,6 +255,10 @@ namespace talvex::morrin {
 // (RES_INVALID_VALUE for a data type not handled).
 std::uint32_t toIec(std::uint16_t dataType, std::uint16_t length, const char* text, std::string* out);
 std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::int32_t notation, std::string* out);
+// The chart notation of a stored value in its own typed form ("INT#-12"), made
+// in place in buffer (257 bytes) as fromIec makes it; false (buffer
+// unchanged) for any other stored form, which fromIec converts.
+bool chartFromTyped(std::uint16_t dataType, char* buffer);
 // Whether a text is a value without a data type of its own: a whole number,
 // a real number, TRUE or FALSE (any case) or a text in single quotes. 0, or
 // SRV_VALUE_SYNTAX; SRV_VALUE_TOO_LONG for an empty text or one longer than a

@@ -9,7 +9,9 @@
 #include "morrin/params/para_select.h"
 #include "morrin/params/paras.h"
 #include "morrin/params/values.h"
+#include "morrin/blocks/walk_checks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,16 +76,36 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
 
   std::uint64_t owner = parentOf(t, LK_CONTENT, para);
   bool element = kindOf(owner) == OK_PARA;
-  bool isWired = wired(t, para);
-  bool connected = isWired || !childrenOf(t, LK_CONNECTION, para).empty();
+  std::uint64_t feeding = 0;
+  std::uint32_t we = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding));
+  if (we && !isNone(we)) return we;
+  bool isWired = we == 0;
+  bool connected = isWired;
+  if (!connected) {
+    std::uint32_t ce = eid(tms_PcLinkChildCheck(t, LK_CONNECTION, para));
+    if (ce && !isNone(ce)) return ce;
+    connected = ce == 0;
+  }
 
   pa::paraClass.set(out, element ? 0 : pt::direction.get(type));
   pa::dataType.set(out, pt::dataType.get(type));
+  // The parameter's place among the parameters of its owner: the siblings
+  // before it are stepped, the rest not.
   std::uint16_t position = 0, n = 0;
-  for (std::uint64_t sibling : childrenOf(t, LK_CONTENT, owner)) {
-    if (kindOf(sibling) != OK_PARA) continue;
-    ++n;
-    if (sibling == para) position = n;
+  if (owner) {
+    alignas(8) std::uint8_t cursor[16] = {};
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint64_t sibling = 0;
+      std::uint32_t e = eid(tms_PcLinkNext(t, mode, LK_CONTENT, owner, cursor, &sibling));
+      if (e == TMS_LINK_NONE) break;
+      if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return e;
+      if (kindOf(sibling) == OK_PARA) ++n;
+      if (sibling == para) {
+        position = n;
+        break;
+      }
+      if (e == TMS_LINK_LAST) break;
+    }
   }
   pa::paraWord.set(out, position);
   char name[25];
@@ -98,18 +120,27 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
   pa::attrWord12.set(out, element ? 1 : 0);
   // The IEC view's words: "Y5_dynamic" of the parameter, the type's visible
   // flag, and the parameter's own flag byte.
-  std::int32_t dynamic = 0;
-  if (std::uint32_t e = eid(srv_AttrGet(t, para, "Y5_dynamic", &dynamic)); e && e != SRV_ATTR_ABSENT) return e;
-  pa::attrWord(8).set(out, dynamic);
+  // The attributes the record shows, read in one call (most parameters have
+  // none, which that call answers from the size of their key list).
+  enum { kDynamic, kComment, kForceEnable, kForceActive, kForceActiveOnline, kForceValue, kNames };
+  static constexpr const char* kAttrNames[kNames] = {"Y5_dynamic",  "comment",           "forceEnable",
+                                                     "forceActive", "forceActiveOnline", "forceValue"};
+  char attrs[kNames][SRV_ATTR_TEXT_SIZE];
+  std::uint32_t present = 0;
+  if (std::uint32_t e = eid(srv_AttrTextsWalkGet(t, para, kAttrNames, kNames, attrs, &present))) return e;
+  auto number = [&](int i) {
+    return present & (1u << i) ? static_cast<std::int32_t>(std::strtol(attrs[i], nullptr, 10)) : 0;
+  };
+  pa::attrWord(8).set(out, number(kDynamic));
   pa::attrWord(9).set(out, pt::visible.get(type));
   pa::attrWord27.set(out, rec::para::flags.get(p));
   pa::text1.set(out, typeText(t, type).c_str());
 
-  // The parameter's own comment (none: empty) and its owner's name.
+  // The parameter's own comment (none: empty, at most 80 characters) and its
+  // owner's name.
   char text[81] = {};
-  std::uint32_t ce = eid(srv_AttrTextGet(t, para, "comment", text, sizeof text));
-  if (ce && ce != SRV_ATTR_ABSENT) return ce;
-  pa::text2.set(out, ce ? "" : text);
+  if (present & (1u << kComment)) std::memcpy(text, attrs[kComment], sizeof text - 1);
+  pa::text2.set(out, text);
   const void* o = nullptr;
   if (kindOf(owner) == OK_BLOCK && readRec(t, owner, OK_BLOCK, rec::block::kSize, &o) == 0) {
     rec::block::name.get(o, text, sizeof text);
@@ -123,19 +154,27 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
   if (knownDataType(pt::dataType.get(type))) {
     char stored[257];
     if (std::uint32_t e = eid(srv_ValueGet(t, para, stored, 0, 0))) return e;
-    std::string shown;
-    if (std::uint32_t e = fromIec(pt::dataType.get(type), stored, SRV_NOTATION_CHART, &shown)) return e;
-    pa::valueText.set(out, shown.c_str());
-    pa::valueText1.set(out, shown.substr(0, 20).c_str());
-    pa::valueWord.set(out, static_cast<std::uint16_t>(shown.size()));
+    // Values stored in their typed form are shown in place; others through
+    // the full conversion.
+    std::string converted;
+    const char* shown = stored;
+    if (!chartFromTyped(pt::dataType.get(type), stored)) {
+      if (std::uint32_t e = fromIec(pt::dataType.get(type), stored, SRV_NOTATION_CHART, &converted)) return e;
+      shown = converted.c_str();
+    }
+    const std::size_t size = std::strlen(shown);
+    pa::valueText.set(out, shown);
+    char first[21] = {};
+    std::memcpy(first, shown, std::min<std::size_t>(size, 20));
+    pa::valueText1.set(out, first);
+    pa::valueWord.set(out, static_cast<std::uint16_t>(size));
   }
 
-  std::int32_t v = 0;
-  if (eid(srv_AttrGet(t, para, "forceEnable", &v)) == 0) pa::forceEnable.set(out, v);
-  if (eid(srv_AttrGet(t, para, "forceActive", &v)) == 0) pa::forceActive.set(out, v);
-  if (eid(srv_AttrGet(t, para, "forceActiveOnline", &v)) == 0) pa::forceActiveOnline.set(out, v);
-  char force[257];
-  if (eid(srv_AttrTextGet(t, para, "forceValue", force, sizeof force)) == 0) {
+  if (present & (1u << kForceEnable)) pa::forceEnable.set(out, number(kForceEnable));
+  if (present & (1u << kForceActive)) pa::forceActive.set(out, number(kForceActive));
+  if (present & (1u << kForceActiveOnline)) pa::forceActiveOnline.set(out, number(kForceActiveOnline));
+  if (present & (1u << kForceValue)) {
+    char* force = attrs[kForceValue];
     force[pa::forceValue.width - 1] = '\0';
     pa::forceValue.set(out, force);
   }

@@ -887,8 +887,6 @@ std::uint64_t attrTexts(std::uint16_t t, std::uint64_t object, const char* const
 
 }  // namespace
 
-namespace {
-
 // The chart notation of a stored value in its own typed form ("BOOL#TRUE",
 // "INT#-12", "DINT#70000", "REAL#1.5", "STRING#'text'"), which is how values
 // are stored, made in place without the string copies of fromIec: the same
@@ -947,6 +945,8 @@ bool chartFromTyped(std::uint16_t dataType, char* buffer) {
   std::memcpy(buffer, shown, size);
   return true;
 }
+
+namespace {
 
 }  // namespace
 

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include <morrin.h>
@@ -89,6 +91,7 @@ struct Case {
   std::uint64_t (*call)(const W&, TvObjectId);
   std::uint32_t block, para, chart, never;
   std::uint32_t variable = kSkip;  // a deleted control variable
+  std::uint32_t blockType = kSkip;  // a deleted block type
 };
 
 char gBuffer[4096];
@@ -200,6 +203,13 @@ const Case kCases[] = {
      TMS_BLOCK_DELETED, TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_NOT_FOUND},
     {"gld_FBehaviourCheckV7_1", [](const W&, TvObjectId id) { return gld_FBehaviourCheckV7_1(id, &gInt, kOwn); },
      TMS_BLOCK_DELETED, TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_NOT_FOUND},
+    // A deleted block type or block is refused where another kind is,
+    // also when nothing else is asked.
+    {"em_CheckObjectIds", [](const W&, TvObjectId id) { return em_CheckObjectIds(kOwn, id, 0, 0); },
+     RES_NOT_BLOCK_TYPE, RES_NOT_BLOCK_TYPE, RES_NOT_BLOCK_TYPE, RES_NOT_BLOCK_TYPE, kSkip, TMS_OBJECT_DELETED},
+    {"gl_Y5OnlineOfflineStateGet block",
+     [](const W&, TvObjectId id) { return gl_Y5OnlineOfflineStateGet(0, id, &gInt, kOwn); }, TMS_BLOCK_DELETED,
+     RES_NOT_BLOCK, RES_NOT_BLOCK, RES_NOT_BLOCK},
     // The newest check leaves every id to the server, which refuses an
     // object it does not hold.
     {"gl_FBehaviourCheckV8_2", [](const W&, TvObjectId id) { return gl_FBehaviourCheckV8_2(id, &gInt, kOwn); },
@@ -217,7 +227,8 @@ std::vector<tvtest::NullRow> rows() {
     };
     for (Named n : {Named{"deleted block", s.block, c.block}, Named{"deleted parameter", s.para, c.para},
                     Named{"deleted chart", s.chart, c.chart}, Named{"never made", s.never, c.never},
-                    Named{"deleted control variable", s.variable, c.variable}}) {
+                    Named{"deleted control variable", s.variable, c.variable},
+                    Named{"deleted block type", s.blockType, c.blockType}}) {
       if (n.expected == kSkip) continue;
       const TvObjectId id = n.id;
       auto call = c.call;
@@ -273,9 +284,20 @@ TEST(StaleIds, AreRefusedAtTheStepThatReadsThem) {
 struct StaleCall {
   tvtest::HandleCall args;
   TvObjectId id;
+  int variant;  // 0: handleArg's arguments; 1: numbers 0 (but the mode)
 };
 
-using tvtest::handleArg;
+// An argument besides the id: handleArg's, or for variant 1 a number 0 (a
+// kind, a flag, a count of 0 takes other roads through many exports).
+template <typename T>
+decltype(auto) staleArg(const StaleCall& c, const char* name) {
+  using D = std::decay_t<T>;
+  if constexpr (!std::is_reference_v<T> && !std::is_same_v<D, TvObjectId> &&
+                (std::is_arithmetic_v<D> || std::is_enum_v<D>)) {
+    if (c.variant == 1 && !tvtest::named(name, "mode")) return D{};
+  }
+  return tvtest::handleArg<T>(c.args, name);
+}
 
 struct ScanRow {
   const char* function;
@@ -363,7 +385,8 @@ std::array<Asked, kKinds> askedIds() {
 constexpr std::size_t kSlice = 100;
 constexpr std::size_t kSlices = (std::size(kScanRows) + kSlice - 1) / kSlice;
 
-class Scan : public ::testing::TestWithParam<std::size_t> {};
+// A slice of the rows and the variant of the other arguments.
+class Scan : public ::testing::TestWithParam<std::tuple<std::size_t, int>> {};
 
 TEST(StaleIds, ScanAsksAnIdOfEachKindThatIsGone) {
   ASSERT_GT(std::size(kScanRows), 1000u) << "the rows were not read from the headers";
@@ -377,11 +400,12 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
   const W& w = tvtest::nullWorld();
   ASSERT_NE(w.list, 0u) << "the world could not be built";
   const std::array<Asked, kKinds> asked = askedIds();
-  const std::size_t first = GetParam() * kSlice;
+  const auto [slice, variant] = GetParam();
+  const std::size_t first = slice * kSlice;
   const std::size_t last = std::min(first + kSlice, std::size(kScanRows));
   for (std::size_t i = first; i < last; ++i) {
     const ScanRow& row = kScanRows[i];
-    const std::string name = std::string(row.function) + "(" + row.param + ")";
+    const std::string name = std::string(row.function) + "(" + row.param + ")" + (variant ? ", numbers 0" : "");
     const None* none = noneOf(row);
     // One child asks every id in turn, the id never made first; a call
     // that is refused leaves the store as it was for the next.
@@ -394,7 +418,7 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
           Outcome* mine = static_cast<Outcome*>(out);
           for (std::size_t k = 0; k < kKinds; ++k) {
             const QuasselDigest before = quassel_ctl_DumpDigest();
-            mine[k].result = row.call(StaleCall{tvtest::HandleCall{w, kOwn}, asked[k].id});
+            mine[k].result = row.call(StaleCall{tvtest::HandleCall{w, kOwn}, asked[k].id, variant});
             mine[k].changed = !(quassel_ctl_DumpDigest() == before);
           }
         },
@@ -419,7 +443,8 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(StaleIds, Scan, ::testing::Range<std::size_t>(0, kSlices));
+INSTANTIATE_TEST_SUITE_P(StaleIds, Scan,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, kSlices), ::testing::Values(0, 1)));
 
 }  // namespace
 }  // namespace stale_ids_test

@@ -6,7 +6,7 @@
 //
 // Under TALVEX_STALE_ROWS the same file gives the rows of the stale-id scan
 // instead: one per object id an export takes, a call of it with the row's id
-// in that place, its own transaction, and handleArg's arguments elsewhere.
+// in that place, its own transaction, and staleArg's arguments elsewhere.
 //
 //   handle_rows OUT.inc HEADER...
 #include <cctype>
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
           else if (params[k].type == "TvTransaction")
             stale << "TV_OWN_TRANSACTION";
           else
-            stale << "handleArg<" << params[k].type << ">(c.args, \"" << params[k].name << "\")";
+            stale << "staleArg<" << params[k].type << ">(c, \"" << params[k].name << "\")";
         }
         stale << "); }},\n";
       }

@@ -210,6 +210,15 @@ const Case kCases[] = {
     {"gl_Y5OnlineOfflineStateGet block",
      [](const W&, TvObjectId id) { return gl_Y5OnlineOfflineStateGet(0, id, &gInt, kOwn); }, TMS_BLOCK_DELETED,
      RES_NOT_BLOCK, RES_NOT_BLOCK, RES_NOT_BLOCK},
+    // An instance that is not there is refused also when the parent has no
+    // child to read through it.
+    {"sfc_LEleGetV8_2 instance",
+     [](const W& w, TvObjectId id) {
+       std::uint64_t position = 0;
+       OutLEleV8_2 out{};
+       return sfc_LEleGetV8_2(MODE_FIRST, id, w.sfc, 1, &gInt, &out, &position, 1, kOwn);
+     },
+     TMS_BLOCK_DELETED, TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_NOT_FOUND},
     // The newest check leaves every id to the server, which refuses an
     // object it does not hold.
     {"gl_FBehaviourCheckV8_2", [](const W&, TvObjectId id) { return gl_FBehaviourCheckV8_2(id, &gInt, kOwn); },
@@ -284,17 +293,20 @@ TEST(StaleIds, AreRefusedAtTheStepThatReadsThem) {
 struct StaleCall {
   tvtest::HandleCall args;
   TvObjectId id;
-  int variant;  // 0: handleArg's arguments; 1: numbers 0 (but the mode)
+  int variant;  // 0: handleArg's arguments; 1: numbers 0 (but the mode); 2: as 1, other ids the SFC chart
 };
 
-// An argument besides the id: handleArg's, or for variant 1 a number 0 (a
-// kind, a flag, a count of 0 takes other roads through many exports).
+// An argument besides the id: handleArg's, or for variants 1 and 2 a number 0
+// (a kind, a flag, a count of 0 takes other roads through many exports) and
+// for variant 2 the SFC chart for every other id (a container with elements,
+// an owner of the wrong kind).
 template <typename T>
 decltype(auto) staleArg(const StaleCall& c, const char* name) {
   using D = std::decay_t<T>;
-  if constexpr (!std::is_reference_v<T> && !std::is_same_v<D, TvObjectId> &&
-                (std::is_arithmetic_v<D> || std::is_enum_v<D>)) {
-    if (c.variant == 1 && !tvtest::named(name, "mode")) return D{};
+  if constexpr (!std::is_reference_v<T> && std::is_same_v<D, TvObjectId>) {
+    if (c.variant == 2) return D{c.args.world.sfc};
+  } else if constexpr (!std::is_reference_v<T> && (std::is_arithmetic_v<D> || std::is_enum_v<D>)) {
+    if (c.variant != 0 && !tvtest::named(name, "mode")) return D{};
   }
   return tvtest::handleArg<T>(c.args, name);
 }
@@ -405,7 +417,8 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
   const std::size_t last = std::min(first + kSlice, std::size(kScanRows));
   for (std::size_t i = first; i < last; ++i) {
     const ScanRow& row = kScanRows[i];
-    const std::string name = std::string(row.function) + "(" + row.param + ")" + (variant ? ", numbers 0" : "");
+    const char* const variantName[] = {"", ", numbers 0", ", numbers 0, other ids the SFC chart"};
+    const std::string name = std::string(row.function) + "(" + row.param + ")" + variantName[variant];
     const None* none = noneOf(row);
     // One child asks every id in turn, the id never made first; a call
     // that is refused leaves the store as it was for the next.
@@ -416,10 +429,12 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
     std::string fault = tvtest::inChild(
         [&](void* out) {
           Outcome* mine = static_cast<Outcome*>(out);
+          QuasselDigest before = quassel_ctl_DumpDigest();
           for (std::size_t k = 0; k < kKinds; ++k) {
-            const QuasselDigest before = quassel_ctl_DumpDigest();
             mine[k].result = row.call(StaleCall{tvtest::HandleCall{w, kOwn}, asked[k].id, variant});
-            mine[k].changed = !(quassel_ctl_DumpDigest() == before);
+            const QuasselDigest after = quassel_ctl_DumpDigest();
+            mine[k].changed = !(after == before);
+            before = after;
           }
         },
         o, sizeof o);
@@ -444,7 +459,7 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StaleIds, Scan,
-                         ::testing::Combine(::testing::Range<std::size_t>(0, kSlices), ::testing::Values(0, 1)));
+                         ::testing::Combine(::testing::Range<std::size_t>(0, kSlices), ::testing::Values(0, 1, 2)));
 
 }  // namespace
 }  // namespace stale_ids_test

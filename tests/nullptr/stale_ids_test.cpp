@@ -92,6 +92,7 @@ struct Case {
   std::uint32_t block, para, chart, never;
   std::uint32_t variable = kSkip;  // a deleted control variable
   std::uint32_t blockType = kSkip;  // a deleted block type
+  std::uint32_t task = kSkip;       // a deleted task
 };
 
 char gBuffer[4096];
@@ -219,6 +220,17 @@ const Case kCases[] = {
        return sfc_LEleGetV8_2(MODE_FIRST, id, w.sfc, 1, &gInt, &out, &position, 1, kOwn);
      },
      TMS_BLOCK_DELETED, TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_NOT_FOUND},
+    // A deleted owner has no interface items to answer "none" for.
+    {"gl_InterfaceItemGet",
+     [](const W& w, TvObjectId id) { return gl_InterfaceItemGet(MODE_FIRST, id, w.para, &gId, 0, kOwn); },
+     TMS_BLOCK_DELETED, RES_WRONG_KIND, kSkip, RES_WRONG_KIND},
+    // A deleted task is no empty selection to move, nor a task to move to.
+    {"gl_ProcSeqElemMove source",
+     [](const W& w, TvObjectId id) { return gl_ProcSeqElemMove(id, w.task, w.task, w.task, &gInt, kOwn); }, kSkip,
+     kSkip, kSkip, RES_WRONG_CONTAINER, kSkip, kSkip, TMS_TASK_DELETED},
+    {"gl_ProcSeqElemMove target",
+     [](const W& w, TvObjectId id) { return gl_ProcSeqElemMove(w.task, id, w.task, w.task, &gInt, kOwn); }, kSkip,
+     kSkip, kSkip, RES_NOT_AS_TASK, kSkip, kSkip, TMS_TASK_DELETED},
     // The newest check leaves every id to the server, which refuses an
     // object it does not hold.
     {"gl_FBehaviourCheckV8_2", [](const W&, TvObjectId id) { return gl_FBehaviourCheckV8_2(id, &gInt, kOwn); },
@@ -237,7 +249,8 @@ std::vector<tvtest::NullRow> rows() {
     for (Named n : {Named{"deleted block", s.block, c.block}, Named{"deleted parameter", s.para, c.para},
                     Named{"deleted chart", s.chart, c.chart}, Named{"never made", s.never, c.never},
                     Named{"deleted control variable", s.variable, c.variable},
-                    Named{"deleted block type", s.blockType, c.blockType}}) {
+                    Named{"deleted block type", s.blockType, c.blockType},
+                    Named{"deleted task", s.task, c.task}}) {
       if (n.expected == kSkip) continue;
       const TvObjectId id = n.id;
       auto call = c.call;

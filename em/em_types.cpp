@@ -2,6 +2,7 @@
 // the inserts, the EM type of a block type, the walk over the parameter types
 // in their order, and the names of the EM data types.
 #include "em_common.h"
+#include "stale_id.h"
 
 #include <records/block.h>
 #include <records/em_para_type.h>
@@ -67,6 +68,7 @@ TALVEX_API TvResult em_CheckObjectIds(TvTransaction t, TvObjectId blockType, TvO
   Call c(fid(0xfd), t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 10);
+  if (std::uint64_t w = refuseDeleted(c, blockType, 10)) return w;
   if (paraType == 0) return c.ok();
   if (kindOf(paraType) != OK_EM_PARA_TYPE) return c.fail(RES_WRONG_KIND, 11);
   const void* stored = nullptr;

@@ -24,6 +24,7 @@
 #include "gl_error.h"
 #include "gl_paras.h"
 #include "record_read.h"
+#include "stale_id.h"
 
 namespace talvex::gl::connections {
 namespace {
@@ -281,6 +282,8 @@ std::uint64_t blockSourcesGet(std::int32_t mode, std::uint64_t object, std::uint
                               std::uint16_t* count, std::uint64_t* group, std::uint16_t t, std::int32_t txMode) {
   Call c(kBlockSourcesGet, t, txMode, Via::Store);
   if (!c.begun()) return c.result();
+  // A deleted task has no runtime groups to answer "none" for.
+  if (std::uint64_t w = refuseDeleted(c, task, 2)) return w;
   std::uint64_t r = gl_PrivBlockSourcesGet(c.t(), mode, object, task, sourceBlock, count, group);
   const std::uint32_t id = errorId(r);
   if (id == 0) return c.ok();
@@ -458,6 +461,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult gl_ConnectingSourceGet(TvObjectId para, TvOb
   *group = 0;
   if (kindOf(para) != OK_PARA) return c.fail(RES_NOT_PARA, 2);
   if (task && kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_AS_TASK, 3);
+  if (std::uint64_t w = refuseDeleted(c, task, 3)) return w;
   std::uint64_t found = 0;
   if (std::uint64_t r = sourceOf(c.t(), para, &found); failed(r)) return c.callee(r, 4);
   if (found == para) return c.ok();

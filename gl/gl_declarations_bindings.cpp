@@ -22,6 +22,7 @@
 
 #include "gl_declarations_steps.h"
 #include "gl_error.h"
+#include "stale_id.h"
 
 namespace talvex::gl::declarations_bindings {
 namespace {
@@ -179,6 +180,8 @@ TvResult enumTypeGetV62(TvObjectId object, char* typeName, std::int32_t* found, 
   if (!typeName || !found) return c.fail(RES_INVALID_VALUE, 2);
   std::memset(typeName, 0, kTypeNameOut);
   *found = 0;
+  // A deleted object has no binding to answer "none" for.
+  if (std::uint64_t w = refuseDeleted(c, object, 11)) return w;
   // The worker runs in the frame's transaction and records under the same id.
   Call worker(kEnumTypeGetV62, c.t(), mode, Via::Server);
   TvResult r = enumTypeGetWorker(worker, object, typeName, found, true);

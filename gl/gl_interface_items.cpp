@@ -25,6 +25,7 @@
 #include "dl_string.h"
 #include "gl_error.h"
 #include "gl_interface_item_records.h"
+#include "stale_id.h"
 
 namespace talvex::gl::interface_items {
 namespace {
@@ -572,6 +573,7 @@ TALVEX_API TvResult gl_InterfaceItemGet(int32_t mode, TvObjectId owner, TvObject
   } else if (k != OK_BLOCK_TYPE) {
     return c.fail(RES_WRONG_KIND, 4);
   }
+  if (std::uint64_t w = refuseDeleted(c, owner, 4)) return w;
   if (!positionKind(parent)) return c.fail(RES_WRONG_CONTAINER, 7);
   if (!parent) parent = body;
   std::uint64_t r = family == Family::Jix   ? srv_JixParasGet(c.t(), mode, parent, item, selection)

@@ -22,6 +22,7 @@
 #include "gl_run_sequence.h"
 #include "gl_alloc.h"
 #include "gl_error.h"
+#include "stale_id.h"
 
 namespace talvex::gl::run_sequence_edit {
 namespace {
@@ -303,9 +304,12 @@ std::uint64_t move(std::uint64_t source, std::uint64_t target, std::uint64_t fir
   Call c(kMove, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!insertMode) return c.fail(RES_INVALID_VALUE, 90);
+  // A deleted source or target is no empty selection.
+  if (std::uint64_t w = refuseDeleted(c, source, 2)) return w;
   std::uint64_t task = 0;
   if (std::uint64_t r = containerTask(c, source, &task, 2); failed(r)) return r;
   if (kindOf(target) != OK_AS_TASK) return c.fail(RES_NOT_AS_TASK, 3);
+  if (std::uint64_t w = refuseDeleted(c, target, 3)) return w;
   IdList list;
   if (std::uint64_t r = selectionRead(c, source, task, 0, nullptr, &list, nullptr, 4); failed(r)) return r;
   // The server takes a 16-bit count.

@@ -28,6 +28,7 @@
 #include <records/sfc_body.h>
 
 #include "gl_error.h"
+#include "stale_id.h"
 
 namespace talvex::gl::textual_refs {
 namespace {
@@ -387,6 +388,9 @@ TALVEX_API TvResult gl_TextualReferencesDeleteAll(TvObjectId cpuOrProgram, TvObj
   if (!c.begun()) return c.result();
   std::uint16_t kind = kindOf(cpuOrProgram);
   if (kind != OK_CPU && kind != OK_PROGRAM) return c.fail(RES_NOT_CPU, 2);
+  // Naming an object that is not there deletes nothing: refused, not done.
+  if (object)
+    if (std::uint64_t w = refuseGone(c, object, 3)) return w;
   if (std::uint64_t r = srv_TextualReferencesDeleteAll(c.t(), cpuOrProgram, object); failed(r)) return c.callee(r, 3);
   return c.ok();
 }

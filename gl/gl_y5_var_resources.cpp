@@ -18,6 +18,7 @@
 #include <records/program.h>
 
 #include "dots_representative.h"
+#include "stale_id.h"
 #include "y5_resources.h"
 #include "gl_error.h"
 
@@ -429,6 +430,9 @@ TALVEX_API TvResult gl_Y5OnlineOfflineStateGet(TvObjectId object, TvObjectId blo
   Call c(kOnlineOffline, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!state) return c.fail(RES_INVALID_VALUE, kNullAt);
+  // A deleted block resolves nothing: refused where another kind is.
+  if (kindOf(block) == OK_BLOCK)
+    if (std::uint64_t w = refuseDeleted(c, block, 2)) return w;
   OnlineOffline run{c, state, object, block};
   return run.run();
 }

@@ -348,6 +348,12 @@ std::uint64_t topography(std::int32_t fid, View view, std::int32_t mode, std::ui
         *element = 0;
         std::uint64_t c = container;
         const std::uint16_t k = kindOfId(c);
+        // A deleted container (its kind is still known) has no elements to
+        // answer "none" for: the store's read refuses it.
+        if (k) {
+          const void* stored = nullptr;
+          call(ctx, tms_ObjectRead(h, c, &stored), 12);
+        }
         if (k == OK_CHART) {
           c = bodyOf(ctx, h, c, 4, 6);
         } else if (k == OK_TRANSITION || k == OK_STEP || (v6 && k == OK_SEQ_TRIGGER)) {

@@ -3,6 +3,7 @@
 // optional control modules of a module, the library-object test and signal
 // connectors.
 #include "isa_common.h"
+#include "stale_id.h"
 
 #include <morrin/control/ctrl_connect.h>
 #include <records/ctrl_connection.h>
@@ -98,6 +99,9 @@ TALVEX_API TvResult isa_ConnectionsGet(int32_t mode, int32_t connectionClass, Tv
   if (!c.begun()) return c.result();
   if (!reference) return c.fail(RES_INVALID_VALUE, 2);
   std::memset(reference, 0, sizeof *reference);
+  // An object that is not there has no connections to answer "none" for.
+  if (object)
+    if (std::uint64_t w = refuseGone(c, object, 31)) return w;
   std::int32_t cls = connectionClass >= 1 && connectionClass <= 9 ? connectionClass : 0;
   char text[2049] = {};
   std::int32_t kind = 0;
@@ -140,6 +144,7 @@ TALVEX_API TvResult isa_ReferenceDelete(TvObjectId variable, const char* text, T
   if (!c.begun()) return c.result();
   if (!text) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(variable) != OK_CTRL_VARIABLE) return c.fail(RES_BAD_SINK, 15);
+  if (std::uint64_t w = refuseDeleted(c, variable, 15)) return w;
   SrvCtrlDeleteRecord request;
   std::memset(&request, 0, sizeof request);
   // Up to the caller's terminator, at most 2048 bytes.

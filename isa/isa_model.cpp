@@ -609,6 +609,9 @@ TALVEX_API TvResult isa_CtrlEleGet(int32_t mode, TvObjectId parentId, TvObjectId
   std::memset(ele, 0, sizeof *ele);
   *id = 0;
   if (chartObjectId && kindOf(chartObjectId) != OK_CHART) return c.fail(RES_WRONG_KIND, 12);
+  // A deleted chart has no control objects to walk: it is refused, not
+  // answered with "none".
+  if (std::uint64_t w = refuseDeleted(c, chartObjectId, 12)) return w;
   if (!parentId && !chartObjectId) return c.fail(RES_WRONG_KIND, 11);
 
   std::uint32_t result = RES_OK;
@@ -619,9 +622,6 @@ TALVEX_API TvResult isa_CtrlEleGet(int32_t mode, TvObjectId parentId, TvObjectId
     else if (e == TMS_LINK_NONE) *id = 0;
     else if (e != 0) return c.callee(r, 32);
   } else {
-    // A deleted chart has no control objects to walk: it is refused, not
-    // answered with "none".
-    if (std::uint64_t w = refuseGone(c, chartObjectId, 23)) return w;
     std::uint64_t found = 0;
     std::uint64_t r = srv_AssignedObjectsGetWithFilter2(c.t(), mode, chartObjectId,
                                                         srv_SelectAssignedObjectsAndCtrlObjects, g_eleAssignedCursor,

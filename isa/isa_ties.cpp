@@ -3,6 +3,7 @@
 // tied to a control object (with a selection), and the process-tag type names
 // of a control module.
 #include "isa_common.h"
+#include "stale_id.h"
 
 #include <morrin/control/ctrl_paths.h>
 #include <morrin/sfc/sfc_elements.h>
@@ -135,6 +136,7 @@ TALVEX_API TvResult isa_AssignedObjectsGet(int32_t mode, TvObjectId ctrlObject, 
   if (!chartObject || !path) return c.fail(RES_INVALID_VALUE, 2);
   std::uint16_t kind = kindOf(ctrlObject);
   if (kind != OK_MESSAGE && kind != OK_CTRL_MODULE && kind != OK_CTRL_VARIABLE) return c.fail(RES_WRONG_KIND, 11);
+  if (std::uint64_t w = refuseDeleted(c, ctrlObject, 11)) return w;
   std::memset(path, 0, ISA_PATH_SIZE);
   *chartObject = 0;
   char text[2048] = {};

@@ -22,6 +22,7 @@
 
 #include "lookup_workers.h"
 #include "gl_error.h"
+#include "stale_id.h"
 
 namespace talvex::jix::names {
 namespace {
@@ -59,6 +60,7 @@ std::uint64_t nameGenerate(std::uint64_t container, std::int32_t objectKind, cha
   Call c(fid, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!isAnyOf(kindOf(container), {OK_CHART, OK_CPU})) return c.fail(RES_WRONG_CONTAINER, 2);
+  if (std::uint64_t w = refuseDeleted(c, container, 2)) return w;
   if (!name) return c.fail(RES_INVALID_VALUE, 3);
   char templ[kTemplate + 1] = {};
   std::memcpy(templ, name, strnlen(name, kTemplate));

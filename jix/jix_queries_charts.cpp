@@ -154,6 +154,7 @@ TALVEX_API TvResult jix_GroupIdGet(TvObjectId block, TvObjectId task, TvObjectId
   if (!group) return c.fail(RES_INVALID_VALUE, 8);
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
   if (kindOf(task) != OK_AS_TASK) return c.fail(RES_NOT_AS_TASK, 3);
+  if (std::uint64_t w = refuseDeleted(c, task, 3)) return w;
   std::uint8_t cursor[16] = {};
   std::uint64_t element = 0;
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {

@@ -15,6 +15,7 @@
 #include <records/watch_list_element.h>
 
 #include "gl_error.h"
+#include "stale_id.h"
 
 namespace talvex::jix::watch {
 namespace {
@@ -204,6 +205,8 @@ TALVEX_API TvResult jix_Y5IkConsistencySet(TvObjectId object, int32_t value, TvT
     std::uint64_t w = c.result();
     return rms_ResultSet(RES_CALLEE_FAILED, 5, kIkConsistency, &w);
   }
+  // An object that is not there belongs to no CPU whose switch could be set.
+  if (std::uint64_t w = refuseGone(c, object, 10)) return w;
   if (std::uint64_t r = srv_Y5IkConsistencySet(c.t(), object, value); failed(r)) return c.callee(r, 10);
   c.record(RES_OK, 250);
   return c.ok();

@@ -17,6 +17,7 @@
 #include <records/sfc_body.h>
 
 #include "lst_common.h"
+#include "stale_id.h"
 
 namespace talvex::lst::collections {
 namespace {
@@ -293,6 +294,10 @@ extern "C" TALVEX_API TvResult lst_Y5Blocks4ChartGet(TvObjectId chart, TvObjectI
   try {
     Entries entries(blocks);
     if (!c.begun()) return c.result();
+    // A group that is not there runs no block: refused, not answered with
+    // an empty list.
+    if (group)
+      if (std::uint64_t w = refuseGone(c, group, 15)) return w;
     std::uint64_t body = 0;
     if (std::uint64_t x = srv_ReplicationIdGet(c.t(), chart, &body); failed(x)) return c.callee(x, 5);
     if (viaGroup != 0) return blocksViaGroup(c, body, group, entries);

@@ -40,6 +40,7 @@
 #include "gl_error.h"
 #include "sfc_common.h"
 #include "sfc_functions.h"
+#include "stale_id.h"
 
 namespace talvex::sfc::logic_readers {
 namespace {
@@ -739,6 +740,10 @@ std::uint64_t read(Gen g, std::int32_t mode, std::uint64_t instance, std::uint64
   Call c(fidOf(g), t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!kind || !out || !position) return c.fail(RES_INVALID_VALUE, 2);
+  // An instance that is not there is refused where an instance is judged,
+  // also when the parent has no child to read through it.
+  if (instance)
+    if (std::uint64_t w = refuseGone(c, instance, 47)) return w;
   Reader reader(c, g, instance, longOsComment, valueTextMode);
   std::uint8_t cursor[8];
   std::memcpy(cursor, position, sizeof cursor);

@@ -21,6 +21,7 @@
 
 #include "y5_resources.h"
 #include "gl_error.h"
+#include "stale_id.h"
 
 namespace talvex::tst::var_resources {
 namespace {
@@ -384,6 +385,9 @@ std::uint64_t bodyExport(Form form, std::int32_t fid, std::int32_t mode, std::ui
   Call c(fid, t, mode, Via::Server);
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, kNullAt);
+  // A deleted block resolves nothing: refused where another kind is.
+  if (kindOf(block) == OK_BLOCK)
+    if (std::uint64_t w = refuseDeleted(c, block, 2)) return w;
   Resolution body(form, fid, c.t(), nullptr);
   if (std::uint64_t w = body.run(object, block, out); failed(w)) {
     std::memset(out, 0, sizeof *out);
@@ -430,6 +434,8 @@ TALVEX_API TvResult gld_Y5VarResrcGetV8_2(TvObjectId object, TvObjectId block, O
 TALVEX_API TvResult tst_Y5VarResrcModify(TvObjectId object, TvObjectId block, TvTransaction t) {
   Call c(kModify, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
+  if (kindOf(block) == OK_BLOCK)
+    if (std::uint64_t w = refuseDeleted(c, block, kModifyAt.notBlock)) return w;
   OutY5TestResrc scratch{};
   Resolution r(Form::Modify, kModify, c.t(), &c);
   return r.run(object, block, &scratch);

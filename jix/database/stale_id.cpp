@@ -19,4 +19,9 @@ std::uint64_t refuseGone(Call& c, std::uint64_t id, std::uint16_t location) {
   return 0;
 }
 
+std::uint64_t refuseDeleted(Call& c, std::uint64_t id, std::uint16_t location) {
+  if (!id || !kindOf(id)) return 0;
+  return refuseGone(c, id, location);
+}
+
 }  // namespace talvex

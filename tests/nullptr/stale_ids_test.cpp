@@ -6,15 +6,27 @@
 // forceable): those rows say so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
+#include <morrin.h>
+#include <quassel.h>
 #include <quassel/deleted.h>
 #include <talvex/talvex.h>
 
+#include "export_args.h"
+#include "quassel/control.h"
 #include "support/charts.h"
+#include "support/fixture.h"
 #include "support/null_table.h"
+#include "support/sfc.h"
 
 namespace stale_ids_test {
 namespace {
@@ -23,10 +35,27 @@ using W = tvtest::NullWorld;
 constexpr TvTransaction kOwn = TV_OWN_TRANSACTION;
 constexpr std::uint32_t kSkip = 0xFFFFFFFFu;  // the id of that kind is not asked
 
-// Ids of objects made and deleted through the exports, and one never made.
+// Ids of objects made and deleted (through the exports where they delete
+// them), and one never made.
 struct StaleIds {
   TvObjectId block = 0, para = 0, chart = 0, never = 0;
+  TvObjectId task = 0, blockType = 0, step = 0, transition = 0, variable = 0;
 };
+
+// A control variable below a control module of the CPU, deleted again.
+TvObjectId goneVariable(TvObjectId cpu) {
+  TvObjectId module = 0, variable = 0;
+  {
+    tvtest::Tx tx;
+    char name[SRV_CTRL_NAME_BUFFER] = "GoneModule";
+    EXPECT_EQ(rms_ErrorIdGet(srv_CtrlModuleCreateV802(tx.h(), 0, cpu, name, &module, 0, 0)), 0u);
+    char variableName[SRV_CTRL_NAME_BUFFER] = "GoneVariable";
+    EXPECT_EQ(rms_ErrorIdGet(srv_CtrlVariableCreateV802(tx.h(), module, 0, 1, variableName, &variable, 0)), 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(isa_CtrlObjectDelete(variable, 0, kOwn), 0u);
+  return variable;
+}
 
 const StaleIds& stale() {
   static const StaleIds ids = [] {
@@ -38,6 +67,18 @@ const StaleIds& stale() {
     s.chart = tvtest::makeChart(w.cpu, "GoneChart");
     EXPECT_EQ(gl_ChartDelete(2, s.chart, kOwn), 0u);
     s.never = 0x7FFFFFFF00ull;
+    // A task of a CPU of its own, which runs nothing.
+    const tvtest::Plant plant = tvtest::makePlant();
+    EXPECT_EQ(gl_AsTaskIdGet(plant.cpu, "CYCLE", &s.task, kOwn), 0u);
+    EXPECT_EQ(gl_AsTaskDelete(s.task, kOwn), 0u);
+    s.blockType = tvtest::makeBlockType(w.cpu, "GoneType", {{"IN1", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+    EXPECT_EQ(gl_BlockTypeDelete(s.blockType, kOwn), 0u);
+    // The step and transition go with their chart.
+    const tvtest::SfcChart sfc = tvtest::makeSfcChart(w.cpu, "GoneSteps");
+    s.step = sfc.start;
+    s.transition = sfc.transition;
+    EXPECT_EQ(gl_ChartDelete(2, sfc.chart, kOwn), 0u);
+    s.variable = goneVariable(w.cpu);
     return s;
   }();
   return ids;
@@ -49,6 +90,9 @@ struct Case {
   const char* function;
   std::uint64_t (*call)(const W&, TvObjectId);
   std::uint32_t block, para, chart, never;
+  std::uint32_t variable = kSkip;  // a deleted control variable
+  std::uint32_t blockType = kSkip;  // a deleted block type
+  std::uint32_t task = kSkip;       // a deleted task
 };
 
 char gBuffer[4096];
@@ -60,8 +104,10 @@ CtrlEle gEle;
 OutBlockResrc gResrc;
 
 const Case kCases[] = {
+    // A control variable that is gone is deleted already: done, nothing
+    // changed. Other kinds are no control object.
     {"isa_CtrlObjectDelete", [](const W&, TvObjectId id) { return isa_CtrlObjectDelete(id, 0, kOwn); },
-     RES_WRONG_KIND, RES_WRONG_KIND, RES_WRONG_KIND, RES_WRONG_KIND},
+     RES_WRONG_KIND, RES_WRONG_KIND, RES_WRONG_KIND, RES_WRONG_KIND, RES_OK},
     {"gen_Y5ParaChangesGet", [](const W&, TvObjectId id) { return gen_Y5ParaChangesGet(id, &gInt, kOwn); },
      RES_INVALID_VALUE, RES_INVALID_VALUE, kSkip, RES_INVALID_VALUE},
     {"gen_ObjectIsAsTask", [](const W&, TvObjectId id) { return gen_ObjectIsAsTask(id, &gInt, kOwn); },
@@ -158,6 +204,33 @@ const Case kCases[] = {
      TMS_BLOCK_DELETED, TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_NOT_FOUND},
     {"gld_FBehaviourCheckV7_1", [](const W&, TvObjectId id) { return gld_FBehaviourCheckV7_1(id, &gInt, kOwn); },
      TMS_BLOCK_DELETED, TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_NOT_FOUND},
+    // A deleted block type or block is refused where another kind is,
+    // also when nothing else is asked.
+    {"em_CheckObjectIds", [](const W&, TvObjectId id) { return em_CheckObjectIds(kOwn, id, 0, 0); },
+     RES_NOT_BLOCK_TYPE, RES_NOT_BLOCK_TYPE, RES_NOT_BLOCK_TYPE, RES_NOT_BLOCK_TYPE, kSkip, TMS_OBJECT_DELETED},
+    {"gl_Y5OnlineOfflineStateGet block",
+     [](const W&, TvObjectId id) { return gl_Y5OnlineOfflineStateGet(0, id, &gInt, kOwn); }, TMS_BLOCK_DELETED,
+     RES_NOT_BLOCK, RES_NOT_BLOCK, RES_NOT_BLOCK},
+    // An instance that is not there is refused also when the parent has no
+    // child to read through it.
+    {"sfc_LEleGetV8_2 instance",
+     [](const W& w, TvObjectId id) {
+       std::uint64_t position = 0;
+       OutLEleV8_2 out{};
+       return sfc_LEleGetV8_2(MODE_FIRST, id, w.sfc, 1, &gInt, &out, &position, 1, kOwn);
+     },
+     TMS_BLOCK_DELETED, TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_NOT_FOUND},
+    // A deleted owner has no interface items to answer "none" for.
+    {"gl_InterfaceItemGet",
+     [](const W& w, TvObjectId id) { return gl_InterfaceItemGet(MODE_FIRST, id, w.para, &gId, 0, kOwn); },
+     TMS_BLOCK_DELETED, RES_WRONG_KIND, kSkip, RES_WRONG_KIND},
+    // A deleted task is no empty selection to move, nor a task to move to.
+    {"gl_ProcSeqElemMove source",
+     [](const W& w, TvObjectId id) { return gl_ProcSeqElemMove(id, w.task, w.task, w.task, &gInt, kOwn); }, kSkip,
+     kSkip, kSkip, RES_WRONG_CONTAINER, kSkip, kSkip, TMS_TASK_DELETED},
+    {"gl_ProcSeqElemMove target",
+     [](const W& w, TvObjectId id) { return gl_ProcSeqElemMove(w.task, id, w.task, w.task, &gInt, kOwn); }, kSkip,
+     kSkip, kSkip, RES_NOT_AS_TASK, kSkip, kSkip, TMS_TASK_DELETED},
     // The newest check leaves every id to the server, which refuses an
     // object it does not hold.
     {"gl_FBehaviourCheckV8_2", [](const W&, TvObjectId id) { return gl_FBehaviourCheckV8_2(id, &gInt, kOwn); },
@@ -174,7 +247,10 @@ std::vector<tvtest::NullRow> rows() {
       std::uint32_t expected;
     };
     for (Named n : {Named{"deleted block", s.block, c.block}, Named{"deleted parameter", s.para, c.para},
-                    Named{"deleted chart", s.chart, c.chart}, Named{"never made", s.never, c.never}}) {
+                    Named{"deleted chart", s.chart, c.chart}, Named{"never made", s.never, c.never},
+                    Named{"deleted control variable", s.variable, c.variable},
+                    Named{"deleted block type", s.blockType, c.blockType},
+                    Named{"deleted task", s.task, c.task}}) {
       if (n.expected == kSkip) continue;
       const TvObjectId id = n.id;
       auto call = c.call;
@@ -202,7 +278,7 @@ TEST(StaleIds, AreRefusedAtTheStepThatReadsThem) {
     std::uint32_t location;
   };
   const At cases[] = {
-      {"isa_CtrlEleGet", isa_CtrlEleGet(MODE_FIRST, 0, s.chart, &gEle, &gId, kOwn), 23},
+      {"isa_CtrlEleGet", isa_CtrlEleGet(MODE_FIRST, 0, s.chart, &gEle, &gId, kOwn), 12},
       {"jix_BlockResrcGet", jix_BlockResrcGet(s.chart, &gResrc, kOwn), 2},
       {"jix_BlocksMove source", jix_BlocksMove(s.chart, w.chart, &gMessages, kOwn), 11},
       {"jix_BlocksMove target", jix_BlocksMove(w.chart, s.chart, &gMessages, kOwn), 12},
@@ -218,6 +294,185 @@ TEST(StaleIds, AreRefusedAtTheStepThatReadsThem) {
     EXPECT_EQ(rms_ErrorLocationGet(a.result), a.location) << a.function;
   }
 }
+
+
+// The scan: every export that takes an object id, called with the id of a
+// deleted object of each kind in that place and with an id never made (the
+// world's objects elsewhere, its own transaction), each call in a child
+// process. An id never made is refused, unless the export answers "none" for
+// a missing object by its own description (kNone); a deleted id is refused
+// exactly when the id never made is (the code may name the deleted kind); a
+// refused call leaves the store as it was.
+struct StaleCall {
+  tvtest::HandleCall args;
+  TvObjectId id;
+  int variant;  // 0: handleArg's arguments; 1: numbers 0 (but the mode); 2: as 1, other ids the SFC chart
+};
+
+// An argument besides the id: handleArg's, or for variants 1 and 2 a number 0
+// (a kind, a flag, a count of 0 takes other roads through many exports) and
+// for variant 2 the SFC chart for every other id (a container with elements,
+// an owner of the wrong kind).
+template <typename T>
+decltype(auto) staleArg(const StaleCall& c, const char* name) {
+  using D = std::decay_t<T>;
+  if constexpr (!std::is_reference_v<T> && std::is_same_v<D, TvObjectId>) {
+    if (c.variant == 2) return D{c.args.world.sfc};
+  } else if constexpr (!std::is_reference_v<T> && (std::is_arithmetic_v<D> || std::is_enum_v<D>)) {
+    if (c.variant != 0 && !tvtest::named(name, "mode")) return D{};
+  }
+  return tvtest::handleArg<T>(c.args, name);
+}
+
+struct ScanRow {
+  const char* function;
+  const char* param;
+  TvResult (*call)(const StaleCall&);
+};
+
+const ScanRow kScanRows[] = {  // {"name", "param", [](const StaleCall& c) { return name(..., c.id, ...); }}
+#define TALVEX_STALE_ROWS
+#include "handle_rows.inc"
+#undef TALVEX_STALE_ROWS
+};
+
+// Exports (and the id) that answer for an object that is not there: success
+// for any id (anyId), or for a deleted object of the kind they take while an
+// id never made is refused. Some do not read the id at all in the scan's call
+// (the arguments before it decide).
+struct None {
+  const char* function;
+  const char* param;
+  bool anyId;
+};
+constexpr None kNone[] = {
+    // Succeeds for any id once the transaction is open.
+    {"gl_ObjectIdToSurrogate", "id", true},
+    {"gld_ObjectIdToSurrogate", "id", true},
+    // Retired calls that read none of their arguments.
+    {"gl_DocumentODSet", "id", true},
+    {"gl_SfcAsTaskAssign", "chart", true},
+    {"gl_SfcAsTaskAssign", "task", true},
+    {"gl_SfcAsTaskDelete", "chart", true},
+    {"gl_SfcAsTaskDelete", "task", true},
+    // The first id of a list deletion is not used.
+    {"gl_TextualReferencesDeleteMany", "unused", true},
+    // The owner is read only to find a unit that is not given.
+    {"gl_UnitCommentSet", "owner", true},
+    // Without the fail-safe tool's library the answer is "not supported"
+    // before the parameter is read.
+    {"gl_Y5FForceIsSupported", "para", true},
+    // An object that is not available is not online: state 0.
+    {"gl_Y5OnlineOfflineStateGet", "object", true},
+    // With skip set nothing is copied and neither id is read.
+    {"typ_SfcBlockTypeCopy", "source", true},
+    {"typ_SfcBlockTypeCopy", "target", true},
+    // A parameter that is gone is not forceable.
+    {"gl_Y5ParaIsForceable", "para", false},
+    // A control object already gone is deleted already.
+    {"isa_CtrlObjectDelete", "id", false},
+};
+
+const None* noneOf(const ScanRow& row) {
+  for (const None& n : kNone)
+    if (std::strcmp(n.function, row.function) == 0 && std::strcmp(n.param, row.param) == 0) return &n;
+  return nullptr;
+}
+
+bool refused(TvResult r) { return gl_ErrorClassGet(r) != 0; }
+
+struct Asked {
+  const char* kind;
+  TvObjectId id;
+};
+
+std::string word(TvResult r) {
+  char text[64];
+  std::snprintf(text, sizeof text, "0x%X at %u", rms_ErrorIdGet(r), rms_ErrorLocationGet(r));
+  return text;
+}
+
+constexpr std::size_t kKinds = 9;
+std::array<Asked, kKinds> askedIds() {
+  const StaleIds& s = stale();
+  return {{{"never made", s.never},
+           {"deleted block", s.block},
+           {"deleted parameter", s.para},
+           {"deleted chart", s.chart},
+           {"deleted task", s.task},
+           {"deleted block type", s.blockType},
+           {"deleted SFC step", s.step},
+           {"deleted transition", s.transition},
+           {"deleted control variable", s.variable}}};
+}
+
+// The rows run in slices, so that the test program's shards share them.
+constexpr std::size_t kSlice = 100;
+constexpr std::size_t kSlices = (std::size(kScanRows) + kSlice - 1) / kSlice;
+
+// A slice of the rows and the variant of the other arguments.
+class Scan : public ::testing::TestWithParam<std::tuple<std::size_t, int>> {};
+
+TEST(StaleIds, ScanAsksAnIdOfEachKindThatIsGone) {
+  ASSERT_GT(std::size(kScanRows), 1000u) << "the rows were not read from the headers";
+  tvtest::Tx tx(TM_READ);
+  for (const Asked& a : askedIds())
+    EXPECT_EQ(rms_ErrorIdGet(tms_ObjectAvail(tx.h(), a.id)), a.id == stale().never ? RES_NOT_FOUND : RES_OBJECT_GONE)
+        << a.kind;
+}
+
+TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
+  const W& w = tvtest::nullWorld();
+  ASSERT_NE(w.list, 0u) << "the world could not be built";
+  const std::array<Asked, kKinds> asked = askedIds();
+  const auto [slice, variant] = GetParam();
+  const std::size_t first = slice * kSlice;
+  const std::size_t last = std::min(first + kSlice, std::size(kScanRows));
+  for (std::size_t i = first; i < last; ++i) {
+    const ScanRow& row = kScanRows[i];
+    const char* const variantName[] = {"", ", numbers 0", ", numbers 0, other ids the SFC chart"};
+    const std::string name = std::string(row.function) + "(" + row.param + ")" + variantName[variant];
+    const None* none = noneOf(row);
+    // One child asks every id in turn, the id never made first; a call
+    // that is refused leaves the store as it was for the next.
+    struct Outcome {
+      TvResult result;
+      bool changed;
+    } o[kKinds] = {};
+    std::string fault = tvtest::inChild(
+        [&](void* out) {
+          Outcome* mine = static_cast<Outcome*>(out);
+          QuasselDigest before = quassel_ctl_DumpDigest();
+          for (std::size_t k = 0; k < kKinds; ++k) {
+            mine[k].result = row.call(StaleCall{tvtest::HandleCall{w, kOwn}, asked[k].id, variant});
+            const QuasselDigest after = quassel_ctl_DumpDigest();
+            mine[k].changed = !(after == before);
+            before = after;
+          }
+        },
+        o, sizeof o);
+    if (!fault.empty()) {
+      ADD_FAILURE() << name << ": " << fault;
+      continue;
+    }
+    const TvResult never = o[0].result;
+    EXPECT_TRUE(refused(never) || (none && none->anyId))
+        << name << " answers " << word(never) << " for an id never made";
+    for (std::size_t k = 0; k < kKinds; ++k) {
+      if (k > 0 && !none) {
+        EXPECT_EQ(refused(o[k].result), refused(never))
+            << name << " answers " << word(o[k].result) << " for a " << asked[k].kind << " but " << word(never)
+            << " for an id never made";
+      }
+      if (refused(o[k].result)) {
+        EXPECT_FALSE(o[k].changed) << name << " with a " << asked[k].kind << " id changed the store";
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(StaleIds, Scan,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, kSlices), ::testing::Values(0, 1, 2)));
 
 }  // namespace
 }  // namespace stale_ids_test

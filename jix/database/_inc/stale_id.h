@@ -18,4 +18,9 @@ std::uint64_t refuseStale(Call& c, std::uint64_t id, std::uint32_t code, std::ui
 // that was deleted, RES_NOT_FOUND for an id never handed out (or 0).
 std::uint64_t refuseGone(Call& c, std::uint64_t id, std::uint16_t location);
 
+// 0 unless id names an object that was deleted (the store still knows its
+// kind); then as refuseGone. An id never handed out passes, for the caller's
+// own check of the kind to refuse as before.
+std::uint64_t refuseDeleted(Call& c, std::uint64_t id, std::uint16_t location);
+
 }  // namespace talvex

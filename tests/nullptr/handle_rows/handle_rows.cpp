@@ -4,6 +4,10 @@
 // handleArg by the parameter's declared type and name. The wrong-handle
 // test includes the rows, so that every export declared is called.
 //
+// Under TALVEX_STALE_ROWS the same file gives the rows of the stale-id scan
+// instead: one per object id an export takes, a call of it with the row's id
+// in that place, its own transaction, and staleArg's arguments elsewhere.
+//
 //   handle_rows OUT.inc HEADER...
 #include <cctype>
 #include <cstdio>
@@ -89,6 +93,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ostringstream rows;
+  std::ostringstream stale;  // the stale-id scan's rows
   std::set<std::string> seen;  // an overload's rows get a suffix
   int count = 0;
   for (int f = 2; f < argc; ++f) {
@@ -155,6 +160,21 @@ int main(int argc, char** argv) {
       }
       rows << "); }},\n";
       ++count;
+      for (std::size_t id = 0; id < params.size(); ++id) {
+        if (params[id].type != "TvObjectId") continue;
+        stale << "{\"" << label << "\", \"" << params[id].name << "\", [](const StaleCall& c) -> TvResult { return "
+              << name << "(";
+        for (std::size_t k = 0; k < params.size(); ++k) {
+          if (k) stale << ", ";
+          if (k == id)
+            stale << "c.id";
+          else if (params[k].type == "TvTransaction")
+            stale << "TV_OWN_TRANSACTION";
+          else
+            stale << "staleArg<" << params[k].type << ">(c, \"" << params[k].name << "\")";
+        }
+        stale << "); }},\n";
+      }
     }
   }
   if (count == 0) {
@@ -162,6 +182,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream out(argv[1]);
-  out << "// Written by handle_rows from the interface headers: do not edit.\n" << rows.str();
+  out << "// Written by handle_rows from the interface headers: do not edit.\n"
+      << "#ifndef TALVEX_STALE_ROWS\n"
+      << rows.str() << "#else\n"
+      << stale.str() << "#endif\n";
   return out ? 0 : 1;
 }

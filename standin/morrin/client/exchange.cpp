@@ -9,10 +9,10 @@
 #include "morrin/core/udas.h"
 #include "morrin/core/versions.h"
 #include "morrin/client/exchange.h"
-#include "morrin/params/paras.h"
+#include "morrin/generation/statistics.h"
 #include "morrin/params/parawrite.h"
-#include "morrin/charts/paths.h"
-#include "morrin/charts/placement.h"
+#include "morrin/core/paths.h"
+#include "morrin/core/placement.h"
 
 #include <cstdio>
 #include <cstring>

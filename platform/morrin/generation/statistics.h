@@ -1,7 +1,7 @@
 // What the server tells about the size of a CPU's compiled program for the
 // statistics of a CPU: its compiled blocks, a block type's last interface
 // position of a direction, and the filters over parameters by the kind of
-// block type they belong to, and the root parameter above a structure element.
+// block type they belong to.
 #pragma once
 
 #include <stdint.h>
@@ -28,10 +28,6 @@ int32_t srv_SelectFunctionVars(uint16_t t, uint64_t id);
 // A parameter directly of a block (no structure element) whose type is a
 // function block (BlockTypeRecord +442 = 1).
 int32_t srv_SelectFunctionBlockVars2(uint16_t t, uint64_t id);
-// The topmost parameter above a structure element over LK_CONTENT (the
-// parameter itself when it is not an element); rootOwner gets the root's
-// parent over LK_CONTENT (a block, a chart body, 0 when it has none).
-uint64_t srv_RootParaIdOfStructElemGet(uint16_t t, uint64_t para, uint64_t* root, uint64_t* rootOwner);
 
 #ifdef __cplusplus
 }

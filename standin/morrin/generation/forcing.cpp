@@ -4,7 +4,7 @@
 #include "morrin/core/attributes.h"
 #include "morrin/generation/forcing.h"
 #include "morrin/generation/y5.h"
-#include "morrin/generation/statistics.h"
+#include "morrin/params/paras.h"
 
 #include <cstring>
 #include <string>

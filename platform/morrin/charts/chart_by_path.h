@@ -1,17 +1,5 @@
-// The chart at a path together with the virtual-object filter's answer for it.
+// Kept so that code including this path still finds what it declared: the
+// declarations stand with the server's basics in ../core/chart_by_path.h.
 #pragma once
 
-#include <stdint.h>
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-// srv_ChartIdGet with, for a found chart, what srv_FilterVirtualObjects
-// answers for it in *real (null: not asked), read from the chart index where
-// it keeps it.
-uint64_t srv_RealChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t* chart, int32_t* real);
-
-#ifdef __cplusplus
-}
-#endif
+#include "../core/chart_by_path.h"

@@ -20,6 +20,9 @@
 #include "../../quassel.h"
 #include <talvex/gl_records.h>
 
+#include "../core/paths.h"  // srv_RootChartIdGet
+#include "../core/projects.h"  // srv_IsLibraryObject, srv_CPUFamilyGet
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -67,9 +70,6 @@ uint64_t srv_ChartWithReplicationCompleteRename(uint16_t t, uint64_t chart, cons
 #define SRV_CHART_LEVEL_REFUSED 0x100BFu
 #define SRV_CHART_LEVEL_MAX 8
 uint64_t srv_ChartLevelCheck(uint16_t t, int32_t mode, uint64_t object, uint64_t place, uint64_t parent);
-// The topmost chart over LK_HIERARCHY above a chart (the chart itself when it
-// is not nested). A chart body stands for its chart.
-uint64_t srv_RootChartIdGet(uint16_t t, uint64_t chart, uint64_t* root);
 // The symbolic address of a chart body within its root chart: the names of
 // the nested charts from below the root chart down to the body's own, each
 // after a '\' ("\\N1\\N2"); empty for a root chart's body. A block: its
@@ -118,11 +118,6 @@ uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour);
 #define SRV_LOGICAL_PATH_PARENTS 1
 uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* form, void* first, void* path, void* name,
                             void* flag, int32_t option, int32_t shape);
-// Whether an object lies in a library CPU (the CPU record's library flag).
-uint64_t srv_IsLibraryObject(uint16_t t, uint64_t object, int32_t* isLibrary);
-
-// The CPU family (CpuFamily) of the CPU an object belongs to.
-uint64_t srv_CPUFamilyGet(uint16_t t, uint64_t id, int32_t* family);
 
 // Sets a chart's chart-number maximum in its chart and body records.
 uint64_t srv_ChartNumberMaxSet(uint16_t t, uint64_t chart, uint16_t max);

@@ -14,6 +14,8 @@
 
 #include <talvex/results.h>  // SRV_HIERARCHY_REFUSED: a chart or folder would go below itself
 
+#include "../runtime/runseq_edit.h"  // srv_IsManagedJix
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -52,9 +54,6 @@ uint64_t srv_ConnectExtFind(uint16_t t, int32_t mode, uint64_t container);
 // Whether an object (a chart or folder) may go below target (a chart, 0 for the
 // top level): 0x100C9 when target is the object or lies below it.
 uint64_t srv_ChartHierachyCheck(uint16_t t, uint64_t object, uint64_t target);
-// managed: 1 for a managed Jix chart (its body, a block of it, or a group of
-// its group structure), 0 for anything else.
-uint64_t srv_IsManagedJix(uint16_t t, uint64_t container, int32_t* managed);
 
 // The run-sequence insertion pointer of a Jix chart body: its task or group
 // and the element to follow.

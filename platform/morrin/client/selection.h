@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include "../core/names.h"  // srv_ObjectNameGet
+
 #include <talvex/results.h>  // SRV_NOT_SELECTABLE: the object does not exist or cannot be selected
 
 #ifdef __cplusplus
@@ -43,10 +45,6 @@ uint64_t srv_SetSelectionCriteria(uint16_t t, int32_t type, const char* leading)
 // Filter: real (not virtual) objects whose name starts with the criteria's
 // leading characters; types 3 and 4 take only Jix and only SFC charts.
 int32_t srv_SelectRealObjectsWithSpecifiedLeadingChars(uint16_t t, uint64_t id);
-// The name of an object as selections show it: 52 bytes, NUL-padded (an
-// object named only by its key, such as a global variable, by that key).
-#define SRV_OBJECT_NAME_SIZE 52
-uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name);
 // Converts in place between an object that runs and its run-sequence
 // element. A runtime group that stands in container (directly or in a group
 // below it) is its own entry and stays as it is. A block, SFC body or chart

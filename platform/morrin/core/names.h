@@ -39,6 +39,11 @@ uint64_t srv_ObjectNameExist(uint16_t t, const char* name, uint16_t kind, uint64
 // of a caller's text, never the caller's own buffer.
 uint64_t srv_Expand(char* text, char fill, uint32_t width);
 
+// The name of an object as selections show it: 52 bytes, NUL-padded (an
+// object named only by its key, such as a global variable, by that key).
+#define SRV_OBJECT_NAME_SIZE 52
+uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name);
+
 #ifdef __cplusplus
 }
 #endif

@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include "../runtime/task_create.h"  // SRV_KK_Y5_DB_OD
+
 #include <talvex/gl_records.h>
 
 #ifdef __cplusplus
@@ -24,9 +26,8 @@ extern "C" {
 // in *found 1 for a DB on the program's list or with elements on its own
 // list, else 0. Delete removes the program's list and the element lists of
 // its DBs. Each answers RES_WRONG_KIND for a program (DB) of another kind.
-// Key kinds chosen by this library.
+// Key kinds chosen by this library (SRV_KK_Y5_DB_OD: task_create.h).
 #define SRV_KK_Y5_DB_LOAD_LIST 263
-#define SRV_KK_Y5_DB_OD 264
 #define SRV_KK_Y5_ABORT_INFO 265
 // The key text of the mark that a program has a DB load list.
 #define SRV_Y5_DB_LOAD_LIST_MARK "list"

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "../sfc/sfc_tree.h"  // SRV_SIM_MAPPING_SIZE
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -78,7 +80,6 @@ uint64_t srv_ConnectingSourceGet(uint16_t t, uint64_t item, uint64_t* source, in
 // notice stored (mode 3) in order; mode 1 reads the newest, mode 2 removes
 // them all. RES_INVALID_VALUE for other modes, RES_NOT_PARA for objects of
 // other kinds.
-#define SRV_SIM_MAPPING_SIZE 80
 uint64_t srv_SimMapping(uint16_t t, uint64_t para, int32_t mode, const void* request, void* previous);
 
 #ifdef __cplusplus

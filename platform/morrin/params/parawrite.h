@@ -20,20 +20,15 @@
 
 #include <stdint.h>
 
+#include "../core/conn_types.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-// Server answers of the writers (values chosen by the server).
-#define SRV_CONN_SAME_PIN 0x100C2u       // a pin cannot be connected to itself
-#define SRV_CONN_FED 0x100C4u            // the input is already connected
-#define SRV_CONN_REFUSED 0x100CDu        // no connection of that kind is possible between these objects
-#define SRV_CONN_OTHER_CPU 0x10082u      // the pins lie in different CPUs
-#define SRV_CONN_DIRECTION 0x10083u      // the source is no output or the sink no input
-#define SRV_CONN_TYPES_DIFFER 0x100CFu   // source and sink have different data types
-#define SRV_CONN_MOVE_REFUSED 0x100CBu   // the connections cannot be moved onto that parameter
+// Server answers of the writers (values chosen by the server); those of
+// connections stand in conn_types.h.
 #define SRV_GLOBAL_VAR_NEW 190u          // global-variable check: no variable of that name yet
-#define SRV_NO_CONNECTION 33u            // no such connection
 #define SRV_ATTR_NOTHING_SET 111u        // an attribute record with no set field
 #define SRV_ATTR_TOO_LARGE 0x20200u      // a number attribute of 8192 or more
 #define SRV_ATTR_RANGE 0x1000Du          // an attribute value outside its range

@@ -132,6 +132,9 @@ uint64_t srv_ProcSeqElemCopyCheck(uint16_t t, uint64_t target, uint64_t first, u
                                   uint64_t sourceTask);
 
 // ---- Groups of managed Jix charts and named groups ------------------------
+// managed: 1 for a managed Jix chart (its body, a block of it, or a group of
+// its group structure), 0 for anything else.
+uint64_t srv_IsManagedJix(uint16_t t, uint64_t container, int32_t* managed);
 
 // The root group of a managed chart body (SRV_RUN_NO_CHART_GROUP: none);
 // stamp (6 bytes) gets the time the group was made for.

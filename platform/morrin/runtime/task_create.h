@@ -37,6 +37,9 @@ uint64_t srv_AsTaskCreate(uint16_t t, uint64_t program, const void* taskRecord, 
 // srv_ODGet (ods.h) reads it back. RES_WRONG_KIND for another object.
 uint64_t srv_ODSet(uint16_t t, uint64_t object, const OD* od);
 
+// The key kind under which a Y5 DB keeps its descriptor (srv_ODSet, loading.h).
+#define SRV_KK_Y5_DB_OD 264
+
 #ifdef __cplusplus
 }
 #endif

@@ -182,6 +182,10 @@ uint64_t srv_HelmoSeparatorChange(uint16_t t, char* text, size_t size);
 // RES_NOT_SEQ for another object.
 uint64_t srv_SeqManagement(uint16_t t, uint64_t sequence, int32_t mode);
 
+// The size of a simulation-mapping record (srv_SimMapping, para_info.h), which
+// SFC elements keep among their notices.
+#define SRV_SIM_MAPPING_SIZE 80
+
 #ifdef __cplusplus
 }
 #endif

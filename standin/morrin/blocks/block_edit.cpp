@@ -3,7 +3,7 @@
 #include "quassel.h"
 #include "morrin/blocks/block_edit.h"
 #include "morrin/blocks/blocks.h"
-#include "morrin/charts/placement.h"
+#include "morrin/core/placement.h"
 
 #include <cstring>
 #include <string>

@@ -5,8 +5,8 @@
 #include "morrin/blocks/contact.h"
 #include "morrin/blocks/types.h"
 #include "morrin/params/connections.h"
-#include "morrin/params/parawrite.h"
-#include "morrin/charts/placement.h"
+#include "morrin/core/conn_types.h"
+#include "morrin/core/placement.h"
 
 #include <cstring>
 #include <vector>

@@ -11,7 +11,7 @@
 #include "morrin/blocks/types.h"
 #include "morrin/blocks/typewrite.h"
 #include "morrin/params/values.h"
-#include "morrin/charts/paths.h"
+#include "morrin/core/paths.h"
 
 #include <cstdio>
 #include <cstring>

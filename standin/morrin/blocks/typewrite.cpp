@@ -12,7 +12,7 @@
 #include "morrin/blocks/types.h"
 #include "morrin/blocks/typewrite.h"
 #include "morrin/params/values.h"
-#include "morrin/charts/paths.h"
+#include "morrin/core/paths.h"
 
 #include <algorithm>
 #include <cctype>

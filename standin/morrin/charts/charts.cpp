@@ -44,14 +44,14 @@ enum : std::int32_t {
   F_DELETE,
   F_RENAME,
   F_LEVEL,
-  F_ROOT,
+  F_ROOT,  // srv_RootChartIdGet, in core/paths.cpp
   F_GENERATE,
   F_CHARTS_IDENTITY,
   F_HIER_NAME,
   F_MERGE,
   F_BEHAVIOUR,
   F_PATH,
-  F_LIBRARY,
+  F_LIBRARY,  // srv_IsLibraryObject and srv_CPUFamilyGet, in core/projects.cpp
   F_FAMILY,
   F_MAX_SET,
   F_SYMBOLIC,
@@ -385,72 +385,6 @@ std::uint32_t createChart(std::uint16_t t, std::uint64_t parent, std::uint64_t c
   return 0;
 }
 
-// What the library flag and the family of an object come from: its CPU (0:
-// none) and that CPU's record, or whether the object exists at all.
-struct CpuFacts {
-  std::uint64_t cpu = 0;
-  bool live = false;
-  bool library = false;
-  std::int32_t family = 0;
-};
-
-// The CPU of the object asked last, kept while the store is unchanged: its
-// generation grows with every change of a record, link, key or object, also
-// by abort, undo and load, and differs between stores, so an equal pair means
-// the look-up through the object's owners would answer as before. The
-// transaction is checked on every call, and the CPU's record is read on every
-// call: only the way up to the CPU is saved.
-struct KeptCpu {
-  const void* store = nullptr;
-  std::uint64_t generation = 0;
-  std::uint64_t object = 0;
-  std::uint64_t cpu = 0;
-  bool live = false;
-};
-KeptCpu g_keptCpu;
-
-// The CPU facts of an object. Answers 0 or the error id of a failed read (a
-// failure is never taken for "no CPU"). A failed look-up of the CPU is also
-// noted on the transaction (noteFailure), so that a caller that drops the
-// answer still cannot commit on it.
-std::uint32_t cpuFactsGet(std::uint16_t t, std::uint64_t object, CpuFacts* out) {
-  *out = CpuFacts{};
-  auto noted = [](std::uint32_t e) {
-    noteFailure(e);
-    return e;
-  };
-  const void* store = nullptr;
-  std::uint64_t generation = 0;
-  if (std::uint32_t e = quassel_idx_ReadGeneration(t, &store, &generation)) return noted(e);
-  KeptCpu& k = g_keptCpu;
-  CpuFacts f;
-  if (object && k.object == object && k.store == store && k.generation == generation) {
-    f.cpu = k.cpu;
-    f.live = k.live;
-  } else {
-    if (std::uint32_t e = cpuGet(t, object, &f.cpu)) return noted(e);
-    if (f.cpu) {
-      f.live = true;
-    } else {
-      std::uint16_t kind = OK_NONE;
-      if (std::uint32_t e = kindGet(object, &kind)) return noted(e);
-      f.live = kind != OK_NONE;
-    }
-    const void* after = nullptr;
-    std::uint64_t now = 0;
-    quassel_idx_Generation(&after, &now);
-    if (object && after == store && now == generation) k = KeptCpu{store, generation, object, f.cpu, f.live};
-  }
-  if (f.cpu) {
-    const void* r = nullptr;
-    if (std::uint32_t e = readRec(t, f.cpu, OK_CPU, rec::cpu::kSize, &r)) return e;
-    f.library = rec::cpu::library.get(r) != 0;
-    f.family = rec::cpu::family.get(r);
-  }
-  *out = f;
-  return 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -512,25 +446,6 @@ uint64_t srv_ChartLevelCheck(uint16_t t, int32_t mode, uint64_t object, uint64_t
   }
   if (mode != 1) return fail(TMS_BAD_ARGUMENT, F_LEVEL);
   return fail(belowLevel(t, parent, 1), F_LEVEL);
-}
-
-uint64_t srv_RootChartIdGet(uint16_t t, uint64_t chart, uint64_t* root) {
-  MORRIN_INJECT("srv_RootChartIdGet", F_ROOT);
-  if (!root) return fail(TMS_BAD_ARGUMENT, F_ROOT);
-  *root = 0;
-  // A chart body stands for its chart.
-  std::uint16_t k = kindOf(chart);
-  if (k == OK_JIX_BODY || k == OK_SFC_BODY) {
-    std::uint64_t owner = 0;
-    if (std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_REPLICATION, chart, &owner))) return fail(e, F_ROOT);
-    chart = owner;
-  }
-  if (kindOf(chart) != OK_CHART) return fail(RES_NOT_CHART, F_ROOT);
-  std::uint64_t top = chart;
-  for (std::uint64_t up = parentOf(t, LK_HIERARCHY, top); kindOf(up) == OK_CHART; up = parentOf(t, LK_HIERARCHY, up))
-    top = up;
-  *root = top;
-  return 0;
 }
 
 uint64_t srv_ObjectSymbolicAddressGet(uint16_t t, uint64_t body, char* text, int32_t option) {
@@ -800,28 +715,6 @@ uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* form, void* fi
     if (std::uint64_t r = srv_IsLibraryObject(t, object, &library); eid(r)) return r;
     *static_cast<std::uint8_t*>(flag) = library ? 1 : 0;
   }
-  return 0;
-}
-
-uint64_t srv_IsLibraryObject(uint16_t t, uint64_t object, int32_t* isLibrary) {
-  MORRIN_INJECT("srv_IsLibraryObject", F_LIBRARY);
-  if (!isLibrary) return fail(TMS_BAD_ARGUMENT, F_LIBRARY);
-  *isLibrary = 0;
-  CpuFacts f;
-  if (std::uint32_t e = cpuFactsGet(t, object, &f)) return fail(e, F_LIBRARY);
-  if (!f.cpu) return f.live ? 0 : fail(RES_NOT_FOUND, F_LIBRARY);
-  *isLibrary = f.library ? 1 : 0;
-  return 0;
-}
-
-uint64_t srv_CPUFamilyGet(uint16_t t, uint64_t id, int32_t* family) {
-  MORRIN_INJECT("srv_CPUFamilyGet", F_FAMILY);
-  if (!family) return fail(TMS_BAD_ARGUMENT, F_FAMILY);
-  *family = 0;
-  CpuFacts f;
-  if (std::uint32_t e = cpuFactsGet(t, id, &f)) return fail(e, F_FAMILY);
-  if (!f.cpu) return fail(f.live ? DOTS_NO_REPRESENTATIVE : RES_NOT_FOUND, F_FAMILY);
-  *family = f.family;
   return 0;
 }
 

@@ -7,7 +7,7 @@
 #include "morrin/generation/sysblocks.h"
 #include "morrin/charts/charts.h"
 #include "morrin/charts/dest_props.h"
-#include "morrin/charts/projects.h"
+#include "morrin/core/projects.h"
 
 #include <cstring>
 #include <string>

@@ -11,7 +11,7 @@
 #include "morrin/charts/charts.h"
 #include "morrin/charts/eleset.h"
 #include "morrin/charts/hierarchy.h"
-#include "morrin/charts/placement.h"
+#include "morrin/core/placement.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,7 +42,7 @@ enum : std::int32_t {
   F_COPY,
   F_EXT_FIND,
   F_HIER_CHECK,
-  F_MANAGED,
+  F_MANAGED,  // srv_IsManagedJix, in runtime/runseq_edit.cpp
   F_PTR_GET,
   F_PTR_UPDATE,
   F_MSG_INIT,
@@ -687,44 +687,6 @@ uint64_t srv_ChartHierachyCheck(uint16_t t, uint64_t object, uint64_t target) {
     std::uint16_t k = kindOf(c);
     if (k != OK_CHART && k != OK_HIER_NODE) break;
   }
-  return 0;
-}
-
-uint64_t srv_IsManagedJix(uint16_t t, uint64_t container, int32_t* managed) {
-  MORRIN_INJECT("srv_IsManagedJix", F_MANAGED);
-  if (!managed) return answer(TMS_BAD_ARGUMENT, F_MANAGED);
-  *managed = 0;
-  std::uint64_t body = container;
-  std::uint16_t kind = OK_NONE;
-  if (std::uint32_t e = kindGet(container, &kind)) return answer(e, F_MANAGED);
-  if (kind == OK_CHART) {
-    if (std::uint32_t e = bodyGet(t, container, &body)) return answer(e, F_MANAGED);
-    if (std::uint32_t e = kindGet(body, &kind)) return answer(e, F_MANAGED);
-  }
-  if (kind == OK_BLOCK) {
-    // A block is managed with its chart.
-    if (std::uint32_t e = parentGet(t, LK_CONTENT, container, &body)) return answer(e, F_MANAGED);
-    if (std::uint32_t e = kindGet(body, &kind)) return answer(e, F_MANAGED);
-  } else if (kind == OK_PROC_GROUP) {
-    // A group of a managed chart's group structure: the chart body tied to its root.
-    std::uint64_t p = container;
-    for (std::uint64_t up = 0;; p = up) {
-      if (std::uint32_t e = parentGet(t, LK_MANAGED_SUBGROUP, p, &up)) return answer(e, F_MANAGED);
-      if (!up) break;
-    }
-    std::uint64_t up = 0;
-    if (std::uint32_t e = parentGet(t, LK_MANAGED_GROUP, p, &up)) return answer(e, F_MANAGED);
-    if (up) p = up;
-    std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_MANAGED_ROOT_GROUP, p, &body));
-    if (e == TMS_INVERSE_NONE) return 0;
-    if (e) return answer(e, F_MANAGED);
-    if (std::uint32_t f = kindGet(body, &kind)) return answer(f, F_MANAGED);
-  }
-  // Only a Jix body can be managed; a read that fails is passed on.
-  if (kind != OK_JIX_BODY) return 0;
-  const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, body, OK_JIX_BODY, jb::kSize, &r)) return answer(e, F_MANAGED);
-  *managed = jb::managed.get(r) == 1 ? 1 : 0;
   return 0;
 }
 

@@ -2,7 +2,7 @@
 // chart numbers in use.
 #include "quassel.h"
 #include "morrin/charts/charts.h"
-#include "morrin/charts/projects.h"
+#include "morrin/core/projects.h"
 #include "morrin/charts/settings.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "quassel.h"
 #include "morrin/charts/charts.h"
 #include "morrin/charts/eleset.h"
-#include "morrin/charts/projects.h"
+#include "morrin/core/projects.h"
 #include "morrin/charts/split.h"
 
 #include <cstring>

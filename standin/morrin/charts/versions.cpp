@@ -7,7 +7,7 @@
 #include "morrin/params/paras.h"
 #include "morrin/charts/charts.h"
 #include "morrin/charts/eleset.h"
-#include "morrin/charts/paths.h"
+#include "morrin/core/paths.h"
 
 #include <cstdio>
 #include <cstring>

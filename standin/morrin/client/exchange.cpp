@@ -11,8 +11,8 @@
 #include "morrin/client/exchange.h"
 #include "morrin/params/paras.h"
 #include "morrin/params/parawrite.h"
-#include "morrin/charts/paths.h"
-#include "morrin/charts/placement.h"
+#include "morrin/core/paths.h"
+#include "morrin/core/placement.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "quassel.h"
 #include "morrin/core/notices.h"
 #include "morrin/client/selection.h"
-#include "morrin/charts/projects.h"
+#include "morrin/core/projects.h"
 
 #include <cstring>
 #include <string>

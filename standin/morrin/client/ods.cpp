@@ -2,7 +2,7 @@
 // control-object roots and the project's folder and file.
 #include "quassel.h"
 #include "morrin/declarations/equipment.h"
-#include "morrin/generation/loading.h"
+#include "morrin/runtime/task_create.h"
 #include "morrin/client/ods.h"
 
 #include <unistd.h>

@@ -47,7 +47,7 @@ enum : std::int32_t {
   F_SELECTED_GET,
   F_COPY_LINK,
   F_CRITERIA,
-  F_NAME_GET,
+  F_NAME_GET,  // srv_ObjectNameGet, in core/names.cpp
   F_ELEM_CONVERT,
   F_PROJECT_ID,
   F_DESELECT,
@@ -82,59 +82,6 @@ bool selectable(std::uint16_t kind) {
     default:
       return false;
   }
-}
-
-// Where a kind keeps its name in its record.
-struct NameField {
-  std::uint16_t kind;
-  std::size_t size;
-  rec::Text field;
-};
-constexpr NameField kNameFields[] = {
-    {OK_BLOCK, rec::block::kSize, rec::block::name},
-    {OK_CHART, rec::chart::kSize, rec::chart::name},
-    {OK_HIER_NODE, rec::hier_node::kSize, rec::hier_node::name},
-    {OK_HIER_ELEMENT, rec::hier_element::kSize, rec::hier_element::name},
-    {OK_PROJECT, rec::project::kSize, rec::project::name},
-    {OK_CPU, rec::cpu::kSize, rec::cpu::name},
-    {OK_PROGRAM, rec::program::kSize, rec::program::name},
-    {OK_JIX_BODY, rec::jix_body::kSize, rec::jix_body::name},
-    {OK_SFC_BODY, rec::sfc_body::kSize, rec::sfc_body::name},
-    {OK_AS_TASK, rec::as_task::kSize, rec::as_task::name},
-    {OK_PARA_TYPE, rec::para_type::kSize, rec::para_type::name},
-    {OK_BLOCK_TYPE, rec::block_type::kSize, rec::block_type::name},
-    {OK_FAMILY, rec::family::kSize, rec::family::name},
-    {OK_WATCH_LIST, rec::watch_list::kSize, rec::watch_list::name},
-    {OK_STEP, rec::step::kSize, rec::step::name},
-    {OK_TRANSITION, rec::transition::kSize, rec::transition::name},
-    {OK_SEQ, rec::seq::kSize, rec::seq::name},
-    {OK_SEQ_TRIGGER, rec::seq_trigger::kSize, rec::seq_trigger::name},
-    {OK_CTRL_MODULE, rec::ctrl_module::kSize, rec::ctrl_module::name},
-    {OK_EQUIP_PROP_TYPE, rec::equip_prop_type::kSize, rec::equip_prop_type::name},
-    {OK_EQUIP_PROP, rec::equip_prop::kSize, rec::equip_prop::name},
-    {OK_EM_PARA_TYPE, rec::em_para_type::kSize, rec::em_para_type::emText},
-};
-
-// The name an object's record holds: a parameter bears its parameter type's
-// name. Kinds without a name field read as empty. A failed read is answered.
-std::uint32_t recordName(std::uint16_t t, std::uint64_t id, std::string* out) {
-  out->clear();
-  std::uint16_t kind = kindOf(id);
-  const void* r = nullptr;
-  if (kind == OK_PARA) {
-    if (std::uint32_t e = readRec(t, id, OK_PARA, rec::para::kSize, &r)) return e;
-    id = rec::para::paraTypeId.get(r);
-    kind = OK_PARA_TYPE;
-  }
-  for (const NameField& f : kNameFields) {
-    if (f.kind != kind) continue;
-    if (std::uint32_t e = readRec(t, id, kind, f.size, &r)) return e;
-    char buf[80] = {};
-    f.field.get(r, buf, sizeof buf);
-    *out = buf;
-    return 0;
-  }
-  return 0;
 }
 
 bool selectionIsVirtual(std::uint16_t t, std::uint64_t id) {
@@ -303,37 +250,6 @@ int32_t srv_SelectRealObjectsWithSpecifiedLeadingChars(uint16_t t, uint64_t id) 
     if (e) return false;
     return std::strncmp(name, g_leading.c_str(), g_leading.size()) == 0;
   });
-}
-
-uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name) {
-  MORRIN_INJECT("srv_ObjectNameGet", F_NAME_GET);
-  if (!name) return answer(TMS_BAD_ARGUMENT, F_NAME_GET);
-  std::memset(name, 0, SRV_OBJECT_NAME_SIZE);
-  if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_NAME_GET);
-  std::string n;
-  if (std::uint32_t e = recordName(t, object, &n)) return answer(e, F_NAME_GET);
-  if (n.empty()) {
-    // Objects named only by their key: the key text under their owner's list.
-    std::uint8_t cursor[TMS_KEY_CURSOR] = {};
-    char key[TMS_KEY_MAX + 1] = {};
-    std::uint64_t owner = 0, id = 0;
-    tms_ObjectOwnerGet(t, object, &owner);
-    for (std::uint16_t kk : {static_cast<std::uint16_t>(KK_PROC_GROUP), static_cast<std::uint16_t>(KK_BLOCK_TYPE),
-                             static_cast<std::uint16_t>(KK_GLOBAL_VAR)}) {
-      for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-        std::uint32_t e = eid(tms_KeyNext(t, mode, owner, kk, "", cursor, key, &id));
-        if (e != 0 && e != 22) break;
-        if (id == object) {
-          n = key;
-          break;
-        }
-        if (e == 22) break;
-      }
-      if (!n.empty()) break;
-    }
-  }
-  std::memcpy(name, n.c_str(), n.size() < SRV_OBJECT_NAME_SIZE - 1 ? n.size() : SRV_OBJECT_NAME_SIZE - 1);
-  return 0;
 }
 
 uint64_t srv_ObjectProcSeqElemIdConvert(uint16_t t, uint64_t container, uint64_t* object) {

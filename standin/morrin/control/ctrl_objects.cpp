@@ -3,7 +3,7 @@
 // over control objects and the chart objects tied to them.
 #include "quassel.h"
 #include "morrin/control/ctrl_objects.h"
-#include "morrin/charts/charts.h"
+#include "morrin/core/projects.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "morrin/core/filters.h"
 #include "morrin/core/value_types.h"
 #include "morrin/control/ctrl_paths.h"
-#include "morrin/client/selection.h"
+#include "morrin/core/names.h"
 
 #include <cstring>
 #include <string>

@@ -6,7 +6,6 @@
 #include "morrin/core/attributes.h"
 #include "morrin/control/migration.h"
 #include "morrin/blocks/views.h"
-#include "morrin/params/paras.h"
 
 #include <cstring>
 #include <string>

@@ -10,7 +10,7 @@
 #include "morrin/generation/compile_scope.h"
 #include "morrin/generation/y5.h"
 #include "morrin/generation/y5_walks.h"
-#include "morrin/charts/projects.h"
+#include "morrin/core/projects.h"
 #include "quassel/alteration.h"
 
 #include "morrin/core/inject.h"

@@ -10,7 +10,6 @@
 #include "morrin/generation/y5_walks.h"
 #include "morrin/params/para_info.h"
 #include "morrin/params/paras.h"
-#include "morrin/params/parawrite.h"
 #include "morrin/params/values.h"
 
 #include <cstring>

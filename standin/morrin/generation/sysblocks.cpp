@@ -13,7 +13,7 @@
 #include "morrin/blocks/types.h"
 #include "morrin/blocks/typewrite.h"
 #include "morrin/charts/charts.h"
-#include "morrin/charts/paths.h"
+#include "morrin/core/paths.h"
 
 #include <cstdio>
 #include <cstdlib>

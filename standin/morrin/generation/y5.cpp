@@ -4,7 +4,7 @@
 #include "morrin/core/attributes.h"
 #include "morrin/generation/y5.h"
 #include "morrin/client/ods.h"
-#include "morrin/charts/projects.h"
+#include "morrin/core/projects.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "morrin/blocks/blocks.h"
 #include "morrin/blocks/types.h"
 #include "morrin/params/para_info.h"
-#include "morrin/params/parawrite.h"
+#include "morrin/core/conn_types.h"
 
 #include <cstdio>
 #include <cstring>

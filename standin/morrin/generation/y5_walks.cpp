@@ -8,11 +8,11 @@
 #include "morrin/core/value_types.h"
 #include "morrin/generation/y5_fc_area.h"
 #include "morrin/generation/y5_walks.h"
-#include "morrin/client/selection.h"
+#include "morrin/core/names.h"
 #include "morrin/params/connections.h"
 #include "morrin/params/para_info.h"
 #include "morrin/params/parawrite.h"
-#include "morrin/charts/paths.h"
+#include "morrin/core/paths.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "morrin/generation/zelk.h"
 #include "morrin/blocks/blocks.h"
 #include "morrin/blocks/types.h"
-#include "morrin/charts/projects.h"
+#include "morrin/core/projects.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "quassel.h"
 #include "morrin/core/attributes.h"
 #include "morrin/core/versions.h"
-#include "morrin/charts/projects.h"
+#include "morrin/core/projects.h"
 
 #include <cstring>
 #include <string>

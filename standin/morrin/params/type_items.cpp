@@ -10,7 +10,7 @@
 #include "morrin/blocks/types.h"
 #include "morrin/params/interface.h"
 #include "morrin/params/values.h"
-#include "morrin/charts/charts.h"
+#include "morrin/core/projects.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "morrin/q2/q2_pins.h"
 #include "morrin/client/exchange.h"
 #include "morrin/params/connections.h"
-#include "morrin/params/parawrite.h"
+#include "morrin/core/conn_types.h"
 
 #include <cstring>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "morrin/runtime/ik_connections.h"
 #include "morrin/generation/y5.h"
 #include "morrin/sfc/sfc_gen.h"
-#include "morrin/charts/projects.h"
+#include "morrin/core/projects.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "morrin/core/versions.h"
 #include "morrin/runtime/ik_connections.h"
 #include "morrin/params/para_info.h"
-#include "morrin/charts/placement.h"
+#include "morrin/core/placement.h"
 
 #include <cstring>
 #include <map>

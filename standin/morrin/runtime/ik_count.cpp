@@ -7,7 +7,7 @@
 #include "morrin/generation/sysblocks.h"
 #include "morrin/generation/y5_maint.h"
 #include "morrin/client/ods.h"
-#include "morrin/charts/projects.h"
+#include "morrin/core/projects.h"
 
 #include <cstring>
 #include <vector>

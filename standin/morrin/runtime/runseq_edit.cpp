@@ -7,10 +7,8 @@
 #include "morrin/core/stamps.h"
 #include "morrin/runtime/runseq_edit.h"
 #include "morrin/runtime/tasks.h"
-#include "morrin/charts/charts.h"
-#include "morrin/charts/eleset.h"
-#include "morrin/charts/paths.h"
-#include "morrin/iec/iec.h"
+#include "morrin/core/paths.h"
+#include "morrin/core/blobs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -370,6 +368,10 @@ std::uint32_t positionsForget(std::uint16_t t, std::uint64_t program, std::uint6
   }
   return 0;
 }
+
+// srv_IsManagedJix's function id, numbered among the element sets' (charts/eleset.cpp).
+constexpr std::int32_t F_MANAGED_JIX = 0xE0845;
+namespace jb = rec::jix_body;
 
 }  // namespace
 
@@ -1003,6 +1005,44 @@ uint64_t srv_IkConnectionAstaskMove(uint16_t t, int32_t count, const void* listA
   if (n.begun()) return answer(n.begun(), F_IK_MOVE);
   if (std::uint32_t e = ikTouch(n.t(), count, listA, listB)) return answer(e, F_IK_MOVE);
   return answer(n.commit(), F_IK_MOVE);
+}
+
+uint64_t srv_IsManagedJix(uint16_t t, uint64_t container, int32_t* managed) {
+  MORRIN_INJECT("srv_IsManagedJix", F_MANAGED_JIX);
+  if (!managed) return answer(TMS_BAD_ARGUMENT, F_MANAGED_JIX);
+  *managed = 0;
+  std::uint64_t body = container;
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(container, &kind)) return answer(e, F_MANAGED_JIX);
+  if (kind == OK_CHART) {
+    if (std::uint32_t e = bodyGet(t, container, &body)) return answer(e, F_MANAGED_JIX);
+    if (std::uint32_t e = kindGet(body, &kind)) return answer(e, F_MANAGED_JIX);
+  }
+  if (kind == OK_BLOCK) {
+    // A block is managed with its chart.
+    if (std::uint32_t e = parentGet(t, LK_CONTENT, container, &body)) return answer(e, F_MANAGED_JIX);
+    if (std::uint32_t e = kindGet(body, &kind)) return answer(e, F_MANAGED_JIX);
+  } else if (kind == OK_PROC_GROUP) {
+    // A group of a managed chart's group structure: the chart body tied to its root.
+    std::uint64_t p = container;
+    for (std::uint64_t up = 0;; p = up) {
+      if (std::uint32_t e = parentGet(t, LK_MANAGED_SUBGROUP, p, &up)) return answer(e, F_MANAGED_JIX);
+      if (!up) break;
+    }
+    std::uint64_t up = 0;
+    if (std::uint32_t e = parentGet(t, LK_MANAGED_GROUP, p, &up)) return answer(e, F_MANAGED_JIX);
+    if (up) p = up;
+    std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_MANAGED_ROOT_GROUP, p, &body));
+    if (e == TMS_INVERSE_NONE) return 0;
+    if (e) return answer(e, F_MANAGED_JIX);
+    if (std::uint32_t f = kindGet(body, &kind)) return answer(f, F_MANAGED_JIX);
+  }
+  // Only a Jix body can be managed; a read that fails is passed on.
+  if (kind != OK_JIX_BODY) return 0;
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, body, OK_JIX_BODY, jb::kSize, &r)) return answer(e, F_MANAGED_JIX);
+  *managed = jb::managed.get(r) == 1 ? 1 : 0;
+  return 0;
 }
 
 }  // extern "C"

@@ -5,7 +5,6 @@
 #include "talvex/platform/server.h"
 #include "morrin/core/names.h"
 #include "morrin/runtime/task_create.h"
-#include "morrin/generation/loading.h"
 
 #include <cstring>
 #include <string>

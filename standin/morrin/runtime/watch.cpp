@@ -2,8 +2,7 @@
 // inter-controller consistency switch.
 #include "quassel.h"
 #include "morrin/runtime/watch.h"
-#include "morrin/charts/charts.h"
-#include "morrin/charts/projects.h"
+#include "morrin/core/projects.h"
 
 #include <cstring>
 #include <string>

@@ -3,7 +3,7 @@
 #include "quassel.h"
 #include "morrin/sfc/sfc_logic.h"
 #include "morrin/params/connections.h"
-#include "morrin/params/parawrite.h"
+#include "morrin/core/conn_types.h"
 
 #include <cstdio>
 #include <cstring>

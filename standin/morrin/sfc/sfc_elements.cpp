@@ -9,7 +9,6 @@
 #include "morrin/sfc/sfc_elements.h"
 #include "morrin/sfc/sfc_logic.h"
 #include "morrin/params/connections.h"
-#include "morrin/params/parawrite.h"
 #include "morrin/params/values.h"
 
 #include <algorithm>

@@ -6,8 +6,7 @@
 #include "morrin/sfc/sfc_logic.h"
 #include "morrin/params/globalvar.h"
 #include "morrin/params/para_info.h"
-#include "morrin/params/parawrite.h"
-#include "morrin/charts/paths.h"
+#include "morrin/core/paths.h"
 
 #include <cstring>
 #include <string>

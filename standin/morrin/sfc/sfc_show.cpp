@@ -9,7 +9,7 @@
 #include "morrin/client/exchange.h"
 #include "morrin/sfc/sfc_elements.h"
 #include "morrin/params/connections.h"
-#include "morrin/charts/placement.h"
+#include "morrin/core/placement.h"
 
 #include <cstring>
 #include <string>

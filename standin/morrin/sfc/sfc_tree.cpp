@@ -5,7 +5,6 @@
 #include "morrin/core/varstring.h"
 #include "morrin/sfc/sfc_logic.h"
 #include "morrin/sfc/sfc_tree.h"
-#include "morrin/params/para_info.h"
 #include "quassel/versions.h"
 
 #include <algorithm>

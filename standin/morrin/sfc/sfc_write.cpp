@@ -10,7 +10,7 @@
 #include "morrin/params/globalvar.h"
 #include "morrin/params/para_info.h"
 #include "morrin/params/parawrite.h"
-#include "morrin/charts/paths.h"
+#include "morrin/core/paths.h"
 #include "morrin/iec/iec_writes.h"
 
 #include <cctype>

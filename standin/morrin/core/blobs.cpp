@@ -2,7 +2,7 @@
 // its own (OK_BLOB, owned by the owner and tied to it by ILK_BLOB), so that the
 // store's journal restores it when the transaction that changed it aborts.
 #include "quassel.h"
-#include "morrin/iec/iec.h"
+#include "morrin/core/blobs.h"
 
 #include <cstring>
 

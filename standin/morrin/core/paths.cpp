@@ -3,8 +3,8 @@
 #include "quassel.h"
 #include "morrin/core/filters.h"
 #include "morrin/core/names.h"
-#include "morrin/charts/chart_by_path.h"
-#include "morrin/charts/paths.h"
+#include "morrin/core/chart_by_path.h"
+#include "morrin/core/paths.h"
 #include "quassel/parent_chain.h"
 
 #include <algorithm>
@@ -302,6 +302,9 @@ std::uint64_t indexFind(std::uint16_t t, const char* name, std::uint16_t kind, s
   return found(holder, id, fid);
 }
 
+// srv_RootChartIdGet's function id, numbered among the charts' (charts/charts.cpp).
+constexpr std::int32_t F_ROOT_CHART = 0xE0204;
+
 }  // namespace
 
 extern "C" {
@@ -508,6 +511,25 @@ uint64_t srv_GlobalVarSymbolGet(uint16_t t, uint64_t variable, char* name) {
     }
     if (e == TMS_KEY_LAST) return answer(SRV_NOT_FOUND, F_SYMBOL);
   }
+}
+
+uint64_t srv_RootChartIdGet(uint16_t t, uint64_t chart, uint64_t* root) {
+  MORRIN_INJECT("srv_RootChartIdGet", F_ROOT_CHART);
+  if (!root) return fail(TMS_BAD_ARGUMENT, F_ROOT_CHART);
+  *root = 0;
+  // A chart body stands for its chart.
+  std::uint16_t k = kindOf(chart);
+  if (k == OK_JIX_BODY || k == OK_SFC_BODY) {
+    std::uint64_t owner = 0;
+    if (std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_REPLICATION, chart, &owner))) return fail(e, F_ROOT_CHART);
+    chart = owner;
+  }
+  if (kindOf(chart) != OK_CHART) return fail(RES_NOT_CHART, F_ROOT_CHART);
+  std::uint64_t top = chart;
+  for (std::uint64_t up = parentOf(t, LK_HIERARCHY, top); kindOf(up) == OK_CHART; up = parentOf(t, LK_HIERARCHY, up))
+    top = up;
+  *root = top;
+  return 0;
 }
 
 }  // extern "C"

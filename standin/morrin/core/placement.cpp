@@ -2,7 +2,7 @@
 // filters of the placement readers and the chart-object record.
 #include "quassel.h"
 #include "morrin/core/versions.h"
-#include "morrin/charts/placement.h"
+#include "morrin/core/placement.h"
 
 #include <cstdio>
 #include <cstdlib>

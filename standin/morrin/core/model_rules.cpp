@@ -7,7 +7,9 @@
 // name in its record. A runtime task hangs in its program's run sequence
 // and is named by its task key under its program; a runtime group and a block
 // type are named by their keys under their program (a group may stand outside
-// any run sequence, a type outside any family). Handed to the store when the
+// any run sequence, a type outside any family). A run sequence holds only
+// the program's tasks, and below a task or a group its groups and run-sequence
+// elements. Handed to the store when the
 // server's library is loaded, before any database is opened.
 #include "quassel/model_checks.h"
 

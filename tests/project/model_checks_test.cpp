@@ -14,8 +14,11 @@
 #include <sstream>
 #include <string>
 
+#include <records/as_task.h>
+#include <records/block_type.h>
 #include <records/chart.h>
 #include <records/cpu.h>
+#include <records/proc_group.h>
 
 #include "quassel/model_checks.h"
 #include "quassel/model_checks_load.h"
@@ -121,6 +124,31 @@ class ModelChecks : public tvtest::Fixture {
     ASSERT_FALSE(fs::exists(file_ + "-wal") && fs::file_size(file_ + "-wal") > 0);
   }
 
+  // The folder's file as good, spoiled by spoil, is refused as damaged at
+  // open and left byte for byte as spoil left it.
+  void expectRefused(const std::string& good, const std::function<void()>& spoil) {
+    ASSERT_EQ(id(gl_TaskConnect("before")), 0u);
+    for (const char* gone : {"-wal", "-shm", ".image"}) fs::remove(file_ + gone);
+    writeFile(file_, good);
+    spoil();
+    fs::remove(file_ + "-shm");
+    const std::string spoiled = bytesOf(file_);
+    ASSERT_TRUE(spoiled != good) << "the spoiling changed the file";
+    TvResult r = gl_TaskConnect(folder_.c_str());
+    EXPECT_EQ(read(r).id, TMS_DB_DAMAGED);
+    EXPECT_EQ(bytesOf(file_), spoiled) << "the file is left as it was";
+    EXPECT_FALSE(fs::exists(file_ + "-wal") && fs::file_size(file_ + "-wal") > 0);
+    EXPECT_FALSE(fs::exists(file_ + ".image"));
+  }
+  // The folder as the exports left it opens, and its store fits the model.
+  void expectOpens(const std::string& good) {
+    ASSERT_EQ(id(gl_TaskConnect("before")), 0u);
+    for (const char* gone : {"-wal", "-shm", ".image"}) fs::remove(file_ + gone);
+    writeFile(file_, good);
+    ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
+    EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
+  }
+
   std::string base_, folder_, file_;
   std::uint64_t project_ = 0, cpu1_ = 0, cpu2_ = 0, chart_ = 0, second_ = 0, nested_ = 0;
 };
@@ -191,25 +219,94 @@ TEST_F(ModelChecks, DamageThatFitsTheRowsOwnRulesIsRefusedAndTheFileLeftAsItWas)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(id(gl_TaskConnect("before")), 0u);
-    for (const char* gone : {"-wal", "-shm", ".image"}) fs::remove(file_ + gone);
-    writeFile(file_, good);
-    c.spoil();
-    fs::remove(file_ + "-shm");
-    const std::string spoiled = bytesOf(file_);
-    ASSERT_NE(spoiled, good);
-    TvResult r = gl_TaskConnect(folder_.c_str());
-    EXPECT_EQ(read(r).id, TMS_DB_DAMAGED);
-    EXPECT_EQ(bytesOf(file_), spoiled) << "the file is left as it was";
-    EXPECT_FALSE(fs::exists(file_ + "-wal") && fs::file_size(file_ + "-wal") > 0);
-    EXPECT_FALSE(fs::exists(file_ + ".image"));
+    expectRefused(good, c.spoil);
   }
-  // The folder as the exports left it opens, and its store fits the model.
-  fs::remove(file_ + "-wal");
-  fs::remove(file_ + "-shm");
-  writeFile(file_, good);
+  expectOpens(good);
+}
+
+// The runtime side of a CPU: its tasks in the program's run sequence, a group
+// and a block run in a task, block types of the program. Each kind's rows
+// spoiled one way at a time, on the object of that kind the SQL finds.
+TEST_F(ModelChecks, DamageToTasksGroupsAndBlockTypesIsRefused) {
   ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
-  EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
+  project_ = tvtest::makeProject("PLANT");
+  cpu1_ = tvtest::makeCpu(project_, "AS_1", CF_Y5);
+  chart_ = tvtest::makeChart(cpu1_, "FIC_101");
+  const std::uint64_t task = tvtest::taskOfCpu(cpu1_, "CYCLE");
+  ASSERT_NE(task, 0u);
+  tvtest::makeRunGroup(task, "GROUP_1");
+  tvtest::makeRunGroup(task, "GROUP_2");
+  tvtest::makeBlockType(cpu1_, "PID_A", {}, {});
+  tvtest::makeBlockType(cpu1_, "PID_B", {}, {});
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(quassel_ctl_ModelFaults(), std::string());
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  fs::remove(file_ + ".image");
+  const std::string good = bytesOf(file_);
+  namespace task_rec = talvex::rec::as_task;
+  namespace group_rec = talvex::rec::proc_group;
+  namespace type_rec = talvex::rec::block_type;
+  const struct {
+    const char* what;
+    std::uint16_t kind, keyKind;
+    std::size_t nameOff, nameWidth;
+    std::uint16_t link;  // the list it must hang in (0: none)
+  } kinds[] = {
+      {"a task", OK_AS_TASK, KK_AS_TASK_NAME, task_rec::name.off, task_rec::name.width, LK_RUN_SEQ},
+      {"a group", OK_PROC_GROUP, KK_PROC_GROUP, group_rec::name.off, group_rec::name.width, 0},
+      {"a block type", OK_BLOCK_TYPE, KK_BLOCK_TYPE, type_rec::name.off, type_rec::name.width, 0},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.what);
+    // The first object of the kind that its key names.
+    const std::string object = "(SELECT min(k.id) FROM keys k JOIN objects o ON o.id = k.id WHERE k.kind = " +
+                               n(k.keyKind) + " AND o.kind = " + n(k.kind) + ")";
+    if (k.link) {
+      SCOPED_TRACE("the head link row of its list deleted");
+      // The row of that kind no row of its list names as next: the list then
+      // begins at the second, the first hangs nowhere.
+      expectRefused(good, [&] {
+        sqliteExec(file_, "DELETE FROM links WHERE kind = " + n(k.link) + " AND child = (SELECT l.child FROM links l " +
+                              "JOIN objects o ON o.id = l.child WHERE l.kind = " + n(k.link) + " AND o.kind = " +
+                              n(k.kind) + " AND l.child NOT IN (SELECT next FROM links WHERE kind = " + n(k.link) +
+                              " AND parent = l.parent) LIMIT 1)");
+      });
+    }
+    {
+      SCOPED_TRACE("its key row deleted");
+      expectRefused(good,
+                    [&] { sqliteExec(file_, "DELETE FROM keys WHERE kind = " + n(k.keyKind) + " AND id = " + object); });
+    }
+    {
+      SCOPED_TRACE("renamed in its record only");
+      expectRefused(good, [&] {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, kOurFiles), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, ("SELECT " + object).c_str(), -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const auto which = static_cast<std::uint64_t>(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        renameInRecord(file_, which, k.nameOff, k.nameWidth, "RENAMED");
+      });
+    }
+    {
+      SCOPED_TRACE("its key's text changed");
+      expectRefused(good, [&] {
+        sqliteExec(file_, "UPDATE keys SET key = CAST('RENAMED' AS BLOB) WHERE kind = " + n(k.keyKind) +
+                              " AND id = " + object);
+      });
+    }
+  }
+  // A run sequence holds tasks, groups and run-sequence elements only: a
+  // chart appended to a task's.
+  expectRefused(good, [&] {
+    const std::string list = "kind = " + n(LK_RUN_SEQ) + " AND parent = " + n(task);
+    sqliteExec(file_, "UPDATE links SET next = " + n(chart_) + " WHERE " + list + " AND next = 0; INSERT INTO links VALUES(" +
+                          n(LK_RUN_SEQ) + ", " + n(chart_) + ", " + n(task) + ", 0);");
+  });
+  expectOpens(good);
 }
 
 TEST_F(ModelChecks, RenamesAndDeletionsThroughTheExportsKeepTheFolderOpening) {

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/generation/y5_para_element.h>
+#include <morrin/params/y5_para_element.h>
 #include <morrin/params/para_info.h>
 #include <quassel.h>
 #include <records/action.h>

@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #include "../../quassel.h"
-#include "../params/para_info.h"
+#include "para_info.h"
 
 #ifdef __cplusplus
 extern "C" {

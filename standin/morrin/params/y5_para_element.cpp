@@ -5,7 +5,7 @@
 // and the value text copied through strings twice.
 #include "quassel.h"
 #include "morrin/generation/y5_elements.h"
-#include "morrin/generation/y5_para_element.h"
+#include "morrin/params/y5_para_element.h"
 #include "morrin/params/para_info.h"
 #include "morrin/params/values.h"
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <morrin.h>
+#include <morrin/params/y5_para_element.h>
 #include <morrin/params/para_info.h>
 #include <quassel.h>
 #include <records/action.h>
@@ -113,6 +114,44 @@ void putRowName(OutY5DbElem* out, const SfcRow& row, unsigned offset, unsigned b
 
 // ---- Parameter DBs --------------------------------------------------------------
 
+// A parameter's element: place, name, roots and value from one server read.
+// A failure keeps the location of the step of the part that failed.
+std::uint64_t paraFacts(Call& c, std::int32_t mode, std::uint64_t para, OutY5DbElem* out) {
+  const std::uint16_t t = c.t();
+  SrvY5ParaElement f;
+  f.failedPart = SRV_Y5_PARA_PART_PLACE;
+  if (std::uint64_t r = srv_Y5ParaElementGet(t, para, &f); failed(r)) {
+    switch (f.failedPart) {
+      case SRV_Y5_PARA_PART_NAME: return c.callee(r, 91);
+      case SRV_Y5_PARA_PART_ROOT: return c.callee(r, 92);
+      case SRV_Y5_PARA_PART_PASSED_ON: return c.callee(r, 94);
+      case SRV_Y5_PARA_PART_END: return c.callee(r, 101);
+      case SRV_Y5_PARA_PART_VALUE: return c.callee(r, 102);
+      case SRV_Y5_PARA_PART_CONVERT: return c.callee(r, 103);
+      default:
+        if (g_walk.sfcParams) return c.callee(r, 74);
+        if (errorId(r) == SRV_NO_Y5_RESOURCE) return c.fail(RES_INVALID_VALUE, 81);
+        return c.callee(r, 82);
+    }
+  }
+  out->dataType = f.dataType;
+  out->size = static_cast<std::uint8_t>(f.size);
+  out->offset = f.offset;
+  out->bit = f.bit;
+  std::memcpy(out->name, f.name, strnlen(f.name, 24));
+  out->configObjectId = para;
+  out->rootParaId = f.root;
+  if (mode == MODE_FIRST) {
+    std::int32_t answer = 0;
+    if (std::uint64_t r = srv_FBehaviourCheck(t, f.rootOwner, &answer); failed(r)) return c.callee(r, 93);
+    g_walk.fBehaviour = answer;
+  }
+  out->fBehaviour = g_walk.fBehaviour;
+  out->passedOnConnected = (f.passedOnFlags & 4) ? 1 : 0;
+  if (out->dataType != kNoValue) putValue(out, f.value);
+  return 0;
+}
+
 std::uint64_t parameterElement(Call& c, std::int32_t mode, std::uint64_t db, std::uint64_t element,
                                OutY5DbElem* out) {
   const std::uint16_t t = c.t();
@@ -129,33 +168,23 @@ std::uint64_t parameterElement(Call& c, std::int32_t mode, std::uint64_t db, std
     g_walk.paramDb = kind != 0 ? db : 0;
   }
   std::uint64_t para = 0;
+  if (std::uint64_t r = configOf(t, element, &para); failed(r)) return c.callee(r, g_walk.sfcParams ? 73 : 75);
+  if (!g_walk.sfcParams && !para) return 0;  // delivered with its id and state only
+  if (kindOf(para) == OK_PARA) return paraFacts(c, mode, para, out);
   if (g_walk.sfcParams) {
-    if (std::uint64_t r = configOf(t, element, &para); failed(r)) return c.callee(r, 73);
     std::uint16_t size = 0;
     if (std::uint64_t r = srv_Y5ParaOffsetGet(t, para, &out->dataType, &size, &out->offset, &out->bit); failed(r))
       return c.callee(r, 74);
     out->size = static_cast<std::uint8_t>(size);
   } else {
-    if (std::uint64_t r = configOf(t, element, &para); failed(r)) return c.callee(r, 75);
-    if (!para) return 0;  // delivered with its id and state only
-    if (kindOf(para) == OK_PARA) {
-      // The element is one of the parameter's resources: its resource has
-      // form 1, whose place the server gives without the rest of the record.
-      std::uint16_t size = 0;
-      std::uint64_t r = srv_Y5ParaOffsetGet(t, para, &out->dataType, &size, &out->offset, &out->bit);
-      if (errorId(r) == SRV_NO_Y5_RESOURCE) return c.fail(RES_INVALID_VALUE, 81);
-      if (failed(r)) return c.callee(r, 82);
-      out->size = static_cast<std::uint8_t>(size);
-    } else {
-      std::uint8_t res[SRV_Y5_RESOURCE_SIZE];
-      std::uint64_t r = srv_Y5ResourceGet(t, para, res, 0);  // no texts: only the place is used
-      if (errorId(r) == SRV_NO_Y5_RESOURCE) return c.fail(RES_INVALID_VALUE, 81);
-      if (failed(r)) return c.callee(r, 82);
-      std::memcpy(&out->dataType, res + 268, 4);
-      out->size = res[282];
-      std::memcpy(&out->offset, res + 284, 2);
-      out->bit = res[286];
-    }
+    std::uint8_t res[SRV_Y5_RESOURCE_SIZE];
+    std::uint64_t r = srv_Y5ResourceGet(t, para, res, 0);  // no texts: only the place is used
+    if (errorId(r) == SRV_NO_Y5_RESOURCE) return c.fail(RES_INVALID_VALUE, 81);
+    if (failed(r)) return c.callee(r, 82);
+    std::memcpy(&out->dataType, res + 268, 4);
+    out->size = res[282];
+    std::memcpy(&out->offset, res + 284, 2);
+    out->bit = res[286];
   }
   char name[SRV_PARA_NAME_MAX + 1] = {};
   if (std::uint64_t r = srv_ParaNameGet(t, para, name); failed(r)) return c.callee(r, 91);
@@ -493,9 +522,13 @@ std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbE
     // The elements stand under the DB, all keyed by its number: the walk
     // starts at the DB's first one.
     std::uint64_t element = 0;
+    // A DB other than a pool DB has no free slots to pass over.
+    const TmsFilter filter = g_walk.filter == srv_FilterNotOccupiedY5DbElems && dbKind != 2
+                                 ? srv_FilterY5DbElemsOfNonPoolDb
+                                 : g_walk.filter;
     std::uint64_t r = g_walk.loadList
-                          ? srv_Y5DbLoadListAllDbEleGet(t, mode, db, g_walk.filter, &element)
-                          : tms_KeyNextWithFilter(t, mode, db, KK_Y5_DB_ELEMENT, "", g_walk.filter, g_walk.cursor,
+                          ? srv_Y5DbLoadListAllDbEleGet(t, mode, db, filter, &element)
+                          : tms_KeyNextWithFilter(t, mode, db, KK_Y5_DB_ELEMENT, "", filter, g_walk.cursor,
                                                   nullptr, &element);
     const std::uint32_t e = errorId(r);
     if (e == TMS_KEY_END || e == TMS_WALK_END) {

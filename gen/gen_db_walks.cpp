@@ -64,7 +64,13 @@ std::uint64_t blockPathGet(std::uint16_t t, std::uint64_t block, char* out, std:
   }
   char blockName[17];
   rec::block::name.get(b, blockName, sizeof blockName);
-  std::snprintf(out, size, "%s.%s", bodyName, blockName);
+  // "<body>.<block>", cut to size as snprintf cuts it (a generation run asks
+  // this for every block: no formatting machinery).
+  if (size == 0) return 0;
+  std::size_t n = 0;
+  for (const char* part : {static_cast<const char*>(bodyName), ".", static_cast<const char*>(blockName)})
+    for (const char* c = part; *c && n + 1 < size; ++c) out[n++] = *c;
+  out[n] = '\0';
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <talvex/modes.h>
 #include <talvex/results.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -275,6 +276,10 @@ std::uint64_t sequencerDbsGet(Call& c, std::int32_t mode, std::uint64_t instance
   return last ? c.end(RES_LAST_SEQUENCE, 21) : c.end(RES_OK, 22);
 }
 
+// A number as decimal text into a name field of 16 bytes, terminated (what
+// "%u" prints, without the formatting machinery).
+void numberText(std::uint16_t number, char* name16) { *std::to_chars(name16, name16 + 15, number).ptr = '\0'; }
+
 // The default name of an unnamed step by its kind: the start and end step
 // messages, the number of an ordinary step. False for another kind.
 bool defaultStepName(std::uint8_t kind, std::uint16_t number, char* name16) {
@@ -287,21 +292,13 @@ bool defaultStepName(std::uint8_t kind, std::uint16_t number, char* name16) {
       std::memcpy(name16, text, strnlen(text, 16));
       return true;
     }
-    case 2: std::snprintf(name16, 16, "%u", static_cast<unsigned>(number)); return true;
+    case 2: numberText(number, name16); return true;
     default: return false;
   }
 }
 
-// The count of a neighbour list as the server's iterator reports it with its
-// first item; an empty list is no failure here.
+// A neighbour iterator of the server.
 using NeighbourFn = std::uint64_t (*)(std::uint16_t, std::int32_t, std::uint64_t, std::uint16_t*, std::uint64_t*);
-std::uint64_t neighbourCount(Call& c, NeighbourFn fn, std::uint64_t id, std::uint16_t* count, std::uint16_t at) {
-  std::uint64_t neighbour = 0;
-  std::uint64_t r = fn(c.t(), MODE_FIRST, id, count, &neighbour);
-  const std::uint32_t e = errorId(r);
-  if (e == 0 || e == SRV_NEIGHBOUR_LAST || e == SRV_NEIGHBOUR_NONE) return 0;
-  return c.callee(r, at);
-}
 
 std::uint64_t stepsGet(Call& c, std::int32_t mode, std::uint64_t sequence, OutY5Step* out) {
   const std::uint16_t t = c.t();
@@ -333,8 +330,8 @@ std::uint64_t stepsGet(Call& c, std::int32_t mode, std::uint64_t sequence, OutY5
   } else if (errorId(r) != TMS_LINK_NONE) {
     return c.callee(r, 8);
   }
-  if (std::uint64_t w = neighbourCount(c, srv_StepPredsGet, step, &out->predCount, 9)) return w;
-  if (std::uint64_t w = neighbourCount(c, srv_StepSuccsGet, step, &out->succCount, 10)) return w;
+  if (std::uint64_t w = srv_SfcNeighbourCountsGet(t, step, &out->predCount, &out->succCount); failed(w))
+    return c.callee(w, 9);
   return c.end(last ? RES_LAST_STEP : RES_OK, 12);
 }
 
@@ -364,7 +361,7 @@ std::uint64_t transitionsGet(Call& c, std::int32_t mode, std::uint64_t sequence,
   out->position = g_transitions.counter++;
   out->number = rec::transition::number.get(tr);
   gen::fieldCopy(rec::transition::name, tr, out->name, sizeof out->name);
-  if (!out->name[0]) std::snprintf(out->name, sizeof out->name, "%u", static_cast<unsigned>(out->number));
+  if (!out->name[0]) numberText(out->number, out->name);
   std::uint64_t parent = 0;
   if (std::uint64_t r = elementParent(c, transition, &parent, 8, 9)) return r;
   if (kindOf(parent) == OK_T_SEQ) {
@@ -374,8 +371,8 @@ std::uint64_t transitionsGet(Call& c, std::int32_t mode, std::uint64_t sequence,
     out->inLoop = k == OK_LOOP ? 1 : 0;
     out->inJump = k == OK_JUMP ? 1 : 0;
   }
-  if (std::uint64_t w = neighbourCount(c, srv_TransitionPredsGet, transition, &out->predCount, 10)) return w;
-  if (std::uint64_t w = neighbourCount(c, srv_TransitionSuccsGet, transition, &out->succCount, 11)) return w;
+  if (std::uint64_t w = srv_SfcNeighbourCountsGet(t, transition, &out->predCount, &out->succCount); failed(w))
+    return c.callee(w, 10);
   return c.end(last ? RES_LAST_TRANSITION : RES_OK, 13);
 }
 

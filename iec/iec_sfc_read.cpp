@@ -3,6 +3,7 @@
 // and in the view with named sequences, the logic elements, the ids that lead
 // from an element to its chart, sequence and topology element, and the
 // operator-station information of a logic element.
+#include <charconv>
 #include <cstdio>
 
 #include <morrin/core/attributes.h>
@@ -168,8 +169,8 @@ std::uint64_t topoWorker(std::uint16_t t, std::uint64_t id, const TopoParts& out
                      tr.id = id;
                      const void* p = stored(f, t, id, rec::transition::kSize, 20);
                      textOf(p, rec::transition::name, tr.name);
-                     if (!tr.name[0])
-                       std::snprintf(tr.name, sizeof tr.name, "%u", static_cast<unsigned>(rec::transition::number.get(p)));
+                     if (!tr.name[0])  // the number, as "%u" prints it
+                       *std::to_chars(tr.name, tr.name + sizeof tr.name - 1, rec::transition::number.get(p)).ptr = '\0';
                      textOf(p, rec::transition::comment, tr.comment);
                      s.Output("OUT: topoEle = TRANSITION %s", tr.name);
                      break;

@@ -10,6 +10,7 @@
 #include <talvex/gen.h>
 
 #include <morrin/params/para_info.h>
+#include <morrin/params/values.h>
 #include <morrin/sfc/sfc_logic.h>
 
 #include <records/action.h>
@@ -309,6 +310,112 @@ TEST_F(DbElements, ParameterDbWalksFollowTheStoreBetweenWalks) {
   EXPECT_EQ(g.elements[0].offset, 0);
   EXPECT_EQ(g.elements[0].bit, 0);
   EXPECT_STREQ(g.elements[0].value, "2.5");
+}
+
+// Time values stand in the record as written there, canonical or not: each is
+// delivered as the separate value calls (srv_ParaValueGet, then
+// srv_ValueFromIecConvert to the controller notation) give it, a text already
+// in the stored form unchanged, and a value the notation refuses fails the
+// walk with the conversion's answer.
+TEST_F(DbElements, ParameterDbTimeValuesAsTheValueCallsGiveThem) {
+  constexpr std::uint16_t kTime = 16, kDate = 17, kTimeOfDay = 18;
+  struct Case {
+    std::uint16_t dataType;
+    const char* stored;
+    const char* delivered;
+    std::uint32_t refused;  // the conversion's answer when it fails
+  } cases[] = {
+      {kTime, "T#1h30m", "T#1h30m", 0},
+      {kTime, "T#90m", "T#1h30m", 0},
+      {kTime, "T#0ms", "T#0ms", 0},
+      {kTime, "T#0s", "T#0ms", 0},
+      {kTime, "T#-0ms", "T#0ms", 0},
+      {kTime, "T#-250ms", "T#-250ms", 0},
+      {kTime, "t#5s", "T#5s", 0},
+      {kTime, "T#25h", "T#1d1h", 0},
+      {kTime, "T#1h0m", "T#1h", 0},
+      {kTime, "T#01s", "T#1s", 0},
+      {kTime, "T#1s1d", nullptr, SRV_VALUE_SYNTAX},
+      {kTime, "T#1.5s", "T#1s500ms", 0},
+      {kTime, "T#24d20h31m23s647ms", "T#24d20h31m23s647ms", 0},
+      {kTime, "T#-24d20h31m23s648ms", "T#-24d20h31m23s648ms", 0},
+      {kTime, "T#24d20h31m23s648ms", nullptr, SRV_VALUE_RANGE},
+      {kTime, "", "T#0ms", 0},
+      {kDate, "D#2024-02-29", "D#2024-02-29", 0},
+      {kTimeOfDay, "TOD#08:30:00", "TOD#08:30:00", 0},
+  };
+  std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(), {{"V", kTime}}, {});
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  std::uint64_t block = tvtest::makeBlock(chart, type, "block");
+  std::uint64_t v = tvtest::paraOf(block, "V");
+  std::uint64_t vType = 0;
+  {
+    tvtest::Tx tx(TM_READ);
+    const void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectRead(tx.h(), v, &r)).id, 0u);
+    vType = talvex::rec::para::paraTypeId.get(r);
+  }
+  std::uint64_t db = tvtest::makeY5Db(y5.program, 100, 0, block);
+  element(db, v, 0);
+  for (const Case& c : cases) {
+    edit(vType, [&](void* w) { talvex::rec::para_type::dataType.set(w, c.dataType); });
+    edit(v, [&](void* w) {
+      talvex::rec::para::value.set(w, c.stored);
+      // The parameter's own value, not its type's.
+      talvex::rec::para::flags.set(w, static_cast<std::uint8_t>((talvex::rec::para::flags.get(w) & ~0x01) | 0x02));
+    });
+    char separate[257] = {};
+    tvtest::Word conversion{};
+    {
+      tvtest::Tx tx(TM_READ);
+      ASSERT_EQ(read(srv_ParaValueGet(tx.h(), v, separate)).id, 0u) << c.stored;
+      conversion = read(srv_ValueFromIecConvert(tx.h(), v, SRV_NOTATION_Y5, separate));
+    }
+    Got g = walk(db);
+    if (!c.delivered) {
+      EXPECT_EQ(conversion.id, c.refused) << c.stored;
+      EXPECT_EQ(g.last.id, c.refused) << c.stored;
+      EXPECT_EQ(g.last.location, 103) << c.stored;
+      EXPECT_TRUE(g.elements.empty()) << c.stored;
+      continue;
+    }
+    ASSERT_EQ(conversion.id, 0u) << c.stored;
+    EXPECT_STREQ(separate, c.delivered) << c.stored;
+    ASSERT_EQ(g.elements.size(), 1u) << c.stored;
+    EXPECT_EQ(std::string(g.elements[0].value, 256), std::string(separate, 256)) << c.stored;
+  }
+}
+
+// An input fed by a connection is delivered as connected; the walk follows a
+// connection made between two walks, and a value taken from the type.
+TEST_F(DbElements, ParameterDbWiredAndUnwiredInputs) {
+  std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(),
+                                             {{"IN"}, {"N", SRV_DT_INT, 0, "INT#7"}}, {{"OUT"}});
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  std::uint64_t source = tvtest::makeBlock(chart, type, "source");
+  std::uint64_t sink = tvtest::makeBlock(chart, type, "sink", 1);
+  std::uint64_t in = tvtest::paraOf(sink, "IN"), n = tvtest::paraOf(sink, "N");
+  std::uint64_t db = tvtest::makeY5Db(y5.program, 100, 0, sink);
+  element(db, in, 0);
+  element(db, n, 2);
+  auto facts = [&] {
+    Got g = walk(db);
+    std::vector<std::string> out;
+    for (const OutY5DbElem& e : g.elements)
+      out.push_back(std::string(e.name) + (e.passedOnConnected ? " wired " : " free ") + e.value +
+                    (e.rootParaId == e.configObjectId ? "" : " (not its own root)"));
+    return out;
+  };
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(facts(), (Texts{"IN free FALSE", "N free 7"}));
+  tvtest::connect(tvtest::paraOf(source, "OUT"), in);
+  EXPECT_EQ(facts(), (Texts{"IN wired FALSE", "N free 7"}));
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_ParaValueSet(tx.h(), n, "-4")).id, 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(facts(), (Texts{"IN wired FALSE", "N free -4"}));
 }
 
 TEST_F(DbElements, SfcSequenceDbThroughTheElementTables) {

@@ -400,6 +400,66 @@ TEST_F(SfcSequences, NeighboursThroughABranchAndTheirEndCodes) {
   }
 }
 
+// The counts the step and transition walks deliver are the lengths of the
+// neighbour walks, through branches, after an edit between two walks too; and
+// the step and transition walks leave a running neighbour walk where it was.
+TEST_F(SfcSequences, NeighbourCountsAreTheNeighbourWalksLengths) {
+  tvtest::SfcChart s = tvtest::makeSfcChart(y5.plant.cpu, "S1");
+  // start, T, SIM[(S) (S) (S)], T2, end
+  std::uint64_t sim = tvtest::addSimultaneous(s.sequence, s.transition, 3);
+  tvtest::addTransition(s.sequence, sim);
+  auto length = [](auto walk, std::uint64_t id) {
+    OutY5SfcNeighbour n;
+    int count = 0;
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      const std::uint32_t e = read(walk(mode, id, &n, TV_OWN_TRANSACTION)).id;
+      if (e != RES_OK && e != RES_LAST_STEP && e != RES_LAST_TRANSITION) break;
+      ++count;
+    }
+    return count;
+  };
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    int steps = 0, transitions = 0;
+    OutY5Step step;
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      const std::uint32_t e = read(gen_Y5StepsGet(mode, s.sequence, &step, TV_OWN_TRANSACTION)).id;
+      if (e != RES_OK && e != RES_LAST_STEP) break;
+      ++steps;
+      EXPECT_EQ(step.predCount, length(gen_Y5StepPredsGet, step.stepId)) << step.name;
+      EXPECT_EQ(step.succCount, length(gen_Y5StepSuccsGet, step.stepId)) << step.name;
+    }
+    OutY5Transition transition;
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      const std::uint32_t e = read(gen_Y5TransitionsGet(mode, s.sequence, &transition, TV_OWN_TRANSACTION)).id;
+      if (e != RES_OK && e != RES_LAST_TRANSITION) break;
+      ++transitions;
+      EXPECT_EQ(transition.predCount, length(gen_Y5TransitionPredsGet, transition.transitionId)) << transition.name;
+      EXPECT_EQ(transition.succCount, length(gen_Y5TransitionSuccsGet, transition.transitionId)) << transition.name;
+    }
+    return std::pair{steps, transitions};
+  };
+  const auto before = check("three branches");
+  EXPECT_EQ(before.first, 5);
+  // The first transition's successors: one of three branch steps given, then
+  // the walks of all steps and transitions, then the rest.
+  OutY5SfcNeighbour n;
+  ASSERT_EQ(read(gen_Y5TransitionSuccsGet(MODE_FIRST, s.transition, &n, TV_OWN_TRANSACTION)).id, RES_OK);
+  OutY5Step step;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
+    if (read(gen_Y5StepsGet(mode, s.sequence, &step, TV_OWN_TRANSACTION)).id != RES_OK) break;
+  OutY5Transition transition;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
+    if (read(gen_Y5TransitionsGet(mode, s.sequence, &transition, TV_OWN_TRANSACTION)).id != RES_OK) break;
+  EXPECT_EQ(read(gen_Y5TransitionSuccsGet(MODE_NEXT, s.transition, &n, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_EQ(read(gen_Y5TransitionSuccsGet(MODE_NEXT, s.transition, &n, TV_OWN_TRANSACTION)).id, RES_LAST_STEP);
+  // A step and transition more after the first transition: the counts follow.
+  tvtest::addTransition(s.sequence, tvtest::addStep(s.sequence, s.transition));
+  const auto after = check("a step and transition more");
+  EXPECT_EQ(after.first, before.first + 1);
+  EXPECT_EQ(after.second, before.second + 1);
+}
+
 class SequencerDbs : public SfcSequences {
  protected:
   void SetUp() override {

@@ -58,6 +58,10 @@ uint64_t srv_StepPredsGet(uint16_t t, int32_t mode, uint64_t step, uint16_t* cou
 uint64_t srv_StepSuccsGet(uint16_t t, int32_t mode, uint64_t step, uint16_t* count, uint64_t* transition);
 uint64_t srv_TransitionPredsGet(uint16_t t, int32_t mode, uint64_t transition, uint16_t* count, uint64_t* step);
 uint64_t srv_TransitionSuccsGet(uint16_t t, int32_t mode, uint64_t transition, uint16_t* count, uint64_t* step);
+// The counts alone of both lists of a step or transition, as the iterators
+// above give them with their first item; the iterators' walks are left as they
+// are. RES_WRONG_KIND for an object of another kind.
+uint64_t srv_SfcNeighbourCountsGet(uint16_t t, uint64_t element, uint16_t* preds, uint16_t* succs);
 
 // The two operands (OK_PRIM_EXPR) of an assignment statement (target, source)
 // or comparison (first, second): its first two operand elements over

@@ -259,6 +259,10 @@ std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::in
 // in place in buffer (257 bytes) as fromIec makes it; false (buffer
 // unchanged) for any other stored form, which fromIec converts.
 bool chartFromTyped(std::uint16_t dataType, char* buffer);
+// fromIec in place on a value text (257 bytes, the stored text in, the shown
+// text out), with the quick forms of the common stored values first: what
+// srv_ValueFromIecConvert does once it knows the data type.
+std::uint32_t storedValueShow(std::uint16_t dataType, std::int32_t notation, char* buffer);
 // Whether a text is a value without a data type of its own: a whole number,
 // a real number, TRUE or FALSE (any case) or a text in single quotes. 0, or
 // SRV_VALUE_SYNTAX; SRV_VALUE_TOO_LONG for an empty text or one longer than a

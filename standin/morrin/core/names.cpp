@@ -406,8 +406,10 @@ uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name) {
   if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_OBJECT_NAME_GET);
   std::string n;
   if (std::uint32_t e = recordName(t, object, &n)) return answer(e, F_OBJECT_NAME_GET);
-  if (n.empty()) {
-    // Objects named only by their key: the key text under their owner's list.
+  const std::uint16_t kind = kindOf(object);
+  if (n.empty() && (kind == OK_PROC_GROUP || kind == OK_BLOCK_TYPE || kind == OK_GLOBAL_VAR)) {
+    // Objects named only by their key: the key text under their owner's list
+    // (the three kinds those keys name; an unnamed step, say, has no key).
     std::uint8_t cursor[TMS_KEY_CURSOR] = {};
     char key[TMS_KEY_MAX + 1] = {};
     std::uint64_t owner = 0, id = 0;

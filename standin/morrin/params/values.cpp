@@ -947,8 +947,74 @@ bool chartFromTyped(std::uint16_t dataType, char* buffer) {
 }
 
 namespace {
+// Whether a TIME value is in its stored form already: "T#" and the parts
+// durationText writes (lower-case units in falling order, no part 0, none
+// at or above the next unit, "0ms" alone for nothing), within the range of a
+// TIME. timeToIec gives such a text back unchanged.
+bool storedTimeForm(std::string_view s) {
+  if (s.substr(0, 2) != "T#") return false;
+  s.remove_prefix(2);
+  if (s == "0ms") return true;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (negative) s.remove_prefix(1);
+  static constexpr unsigned long long kMs[] = {86400000ULL, 3600000ULL, 60000ULL, 1000ULL, 1ULL};
+  static constexpr unsigned long long kBelow[] = {100000ULL, 24, 60, 60, 1000};
+  unsigned long long total = 0;
+  int next = 0;
+  if (s.empty()) return false;
+  while (!s.empty()) {
+    if (s[0] < '1' || s[0] > '9') return false;
+    unsigned long long v = 0;
+    std::size_t n = 0;
+    while (n < s.size() && n < 7 && s[n] >= '0' && s[n] <= '9') v = v * 10 + static_cast<unsigned>(s[n++] - '0');
+    s.remove_prefix(n);
+    int unit = -1;
+    std::size_t width = 1;
+    if (s.substr(0, 2) == "ms") unit = 4, width = 2;
+    else if (!s.empty() && s[0] == 'd') unit = 0;
+    else if (!s.empty() && s[0] == 'h') unit = 1;
+    else if (!s.empty() && s[0] == 'm') unit = 2;
+    else if (!s.empty() && s[0] == 's') unit = 3;
+    if (unit < next || v >= kBelow[unit]) return false;
+    s.remove_prefix(width);
+    total += v * kMs[unit];
+    next = unit + 1;
+  }
+  return total <= static_cast<unsigned long long>(INT32_MAX) + (negative ? 1 : 0);
+}
 
 }  // namespace
+
+// A stored value shown in a notation, in place: what srv_ValueFromIecConvert
+// makes of it once the data type is known.
+std::uint32_t storedValueShow(std::uint16_t dataType, std::int32_t notation, char* buffer) {
+  if ((notation == SRV_NOTATION_CHART || notation == SRV_NOTATION_Y5) && chartFromTyped(dataType, buffer)) return 0;
+  // Every notation but Q2 shows a TIME as its typed literal: the stored form
+  // itself.
+  if (dataType == kTime && notation != SRV_NOTATION_Q2 && storedTimeForm(std::string_view(buffer, strnlen(buffer, 257))))
+    return 0;
+  // The last conversion made, kept per thread: the parameters of a program
+  // mostly hold a few values (their types' defaults), and a generator's walk
+  // converts the same text of the same data type again and again. The
+  // conversion depends on nothing but the data type, the notation and the text.
+  thread_local struct {
+    bool known = false;
+    std::uint16_t dataType = 0;
+    std::int32_t notation = 0;
+    std::string given, shown;
+  } last;
+  const std::string_view given(buffer, strnlen(buffer, 257));
+  if (!(last.known && last.dataType == dataType && last.notation == notation && last.given == given)) {
+    last.known = false;
+    if (std::uint32_t e = fromIec(dataType, std::string(given), notation, &last.shown)) return e;
+    last.given.assign(given);
+    last.dataType = dataType;
+    last.notation = notation;
+    last.known = true;
+  }
+  return copyOut(last.shown, buffer, 257);
+}
+
 
 extern "C" {
 
@@ -1028,27 +1094,7 @@ uint64_t srv_ValueFromIecConvert(uint16_t t, uint64_t object, int32_t notation, 
   if (!buffer) return fail(TMS_BAD_ARGUMENT, F_FROM_IEC);
   std::uint16_t dataType = 0;
   if (std::uint32_t e = valueSiteType(t, object, &dataType)) return fail(e, F_FROM_IEC);
-  if ((notation == SRV_NOTATION_CHART || notation == SRV_NOTATION_Y5) && chartFromTyped(dataType, buffer)) return 0;
-  // The last conversion made, kept per thread: the parameters of a program
-  // mostly hold a few values (their types' defaults), and a generator's walk
-  // converts the same text of the same data type again and again. The
-  // conversion depends on nothing but the data type, the notation and the text.
-  thread_local struct {
-    bool known = false;
-    std::uint16_t dataType = 0;
-    std::int32_t notation = 0;
-    std::string given, shown;
-  } last;
-  const std::string_view given(buffer, strnlen(buffer, 257));
-  if (!(last.known && last.dataType == dataType && last.notation == notation && last.given == given)) {
-    last.known = false;
-    if (std::uint32_t e = fromIec(dataType, std::string(given), notation, &last.shown)) return fail(e, F_FROM_IEC);
-    last.given.assign(given);
-    last.dataType = dataType;
-    last.notation = notation;
-    last.known = true;
-  }
-  return fail(copyOut(last.shown, buffer, 257), F_FROM_IEC);
+  return fail(storedValueShow(dataType, notation, buffer), F_FROM_IEC);
 }
 
 uint64_t srv_ValueToIecConvert(uint16_t t, uint64_t object, int32_t notation, char* buffer, int32_t* result) {

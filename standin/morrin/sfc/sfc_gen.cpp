@@ -46,6 +46,7 @@ enum : std::int32_t {
   F_TRANSITION_SUCCS,
   F_PRIM_EXPRS,
   F_STRUCT_LENGTH,
+  F_NEIGHBOUR_COUNTS,
 };
 
 // ---- FC number pools ------------------------------------------------------------
@@ -238,29 +239,39 @@ std::uint32_t neighbourMapBuild(std::uint16_t t, std::uint64_t top, NeighbourMap
   return 0;
 }
 
-// The neighbours of a step or transition: predecessors (before) or successors.
-std::uint32_t neighboursOf(std::uint16_t t, std::uint64_t element, bool before, std::vector<std::uint64_t>* out) {
-  out->clear();
+// The neighbour lists of a step or transition (*found null: it has none),
+// from the kept flow or, when the flow could not be kept, from *built.
+std::uint32_t neighbourEntry(std::uint16_t t, std::uint64_t element, NeighbourMap* built, const Neighbours** found) {
+  *found = nullptr;
   std::uint64_t top = 0;
   if (std::uint32_t e = topSequenceOf(t, element, &top)) return e;
   const void* store = nullptr;
   std::uint64_t generation = 0;
   if (std::uint32_t e = quassel_idx_ReadGeneration(t, &store, &generation)) return e;
   KeptFlow& k = g_keptFlow;
-  NeighbourMap built;
   const NeighbourMap* flow = &k.neighbours;
   if (!(k.top == top && k.store == store && k.generation == generation)) {
-    if (std::uint32_t e = neighbourMapBuild(t, top, &built)) return e;
-    flow = &built;
+    if (std::uint32_t e = neighbourMapBuild(t, top, built)) return e;
+    flow = built;
     // Kept only for the state it was read in.
     const QuasselGeneration now = quassel_idx_GenerationNow();
     if (now.store == store && now.generation == generation) {
-      k = KeptFlow{store, generation, top, std::move(built)};
+      k = KeptFlow{store, generation, top, std::move(*built)};
       flow = &k.neighbours;
     }
   }
   auto at = flow->find(element);
-  if (at != flow->end()) *out = before ? at->second.preds : at->second.succs;
+  if (at != flow->end()) *found = &at->second;
+  return 0;
+}
+
+// The neighbours of a step or transition: predecessors (before) or successors.
+std::uint32_t neighboursOf(std::uint16_t t, std::uint64_t element, bool before, std::vector<std::uint64_t>* out) {
+  out->clear();
+  NeighbourMap built;
+  const Neighbours* found = nullptr;
+  if (std::uint32_t e = neighbourEntry(t, element, &built, &found)) return e;
+  if (found) *out = before ? found->preds : found->succs;
   return 0;
 }
 
@@ -404,6 +415,22 @@ uint64_t srv_TransitionSuccsGet(uint16_t t, int32_t mode, uint64_t transition, u
   MORRIN_INJECT("srv_TransitionSuccsGet", F_TRANSITION_SUCCS);
   return neighbourNext(t, F_TRANSITION_SUCCS, g_transitionSuccs, mode, transition, OK_TRANSITION,
                        RES_NOT_TRANSITION, false, count, step);
+}
+
+uint64_t srv_SfcNeighbourCountsGet(uint16_t t, uint64_t element, uint16_t* preds, uint16_t* succs) {
+  MORRIN_INJECT("srv_SfcNeighbourCountsGet", F_NEIGHBOUR_COUNTS);
+  if (!preds || !succs) return fail(TMS_BAD_ARGUMENT, F_NEIGHBOUR_COUNTS);
+  *preds = *succs = 0;
+  const std::uint16_t kind = kindOf(element);
+  if (kind != OK_STEP && kind != OK_TRANSITION) return fail(RES_WRONG_KIND, F_NEIGHBOUR_COUNTS);
+  NeighbourMap built;
+  const Neighbours* found = nullptr;
+  if (std::uint32_t e = neighbourEntry(t, element, &built, &found)) return fail(e, F_NEIGHBOUR_COUNTS);
+  if (!found) return 0;
+  if (found->preds.size() > 0xFFFF || found->succs.size() > 0xFFFF) return fail(RES_DB_INCONSISTENT, F_NEIGHBOUR_COUNTS);
+  *preds = static_cast<std::uint16_t>(found->preds.size());
+  *succs = static_cast<std::uint16_t>(found->succs.size());
+  return 0;
 }
 
 uint64_t srv_PrimExprsGet(uint16_t t, uint64_t element, uint64_t* first, uint64_t* second) {

@@ -82,6 +82,7 @@
 #include "records/y5_db.h"
 #include "support/batch.h"
 #include "support/charts.h"
+#include "support/connections.h"
 #include "support/fixture.h"
 #include "support/iec_sfc_tree.h"
 #include "support/paras.h"
@@ -150,6 +151,13 @@ struct Session {
   std::uint64_t q2Task = 0;        // a Q2 task made by the task writer
   std::uint64_t unit = 0, af = 0, trans = 0;  // a batch unit block and an AF and a transfer block of its unit
   std::uint64_t h1 = 0;            // a chart made outside the folder and assigned to it
+  // An equipment module on a chart of its own, and the command, status, phase and
+  // control-module assignment under it.
+  std::uint64_t jx = 0, x1 = 0, x2 = 0, x3 = 0, genBlock = 0;  // a chart for pin edits, its blocks, one with a generic input
+  std::uint64_t sfc9 = 0, seq9 = 0, trigger = 0;  // an SFC chart for the older forms, its sequence and trigger
+  std::uint64_t iecFn = 0, iecFnBlock = 0;  // an IEC function type and an instance of it
+  std::uint64_t ctrlBlock = 0;  // a block on the control module's chart
+  std::uint64_t eqChart = 0, equip = 0, command = 0, status = 0, phase = 0, assignment = 0;
 };
 
 // The Q2 generator's callback of the sweep: sets the number range through
@@ -300,6 +308,21 @@ Outcome listTopology(std::uint64_t parent, std::vector<std::uint64_t>* ids) {
     if (id == RES_LAST_ITEM) break;
   }
   return o;
+}
+
+// A pair of operands for the single-element inserts: a global variable on the
+// left and an INT constant on the right.
+SfcOperandPair operandPair(const char* left, const char* right, std::int32_t code) {
+  SfcOperandPair p;
+  std::memset(&p, 0, sizeof p);
+  p.left.kind = 1;
+  std::strcpy(p.left.text, left);
+  p.left.dataType = SRV_DT_INT;
+  p.right.kind = 4;
+  std::strcpy(p.right.text, right);
+  p.right.dataType = SRV_DT_INT;
+  p.code = code;
+  return p;
 }
 
 // A step that finds the session not as the earlier steps built it ends with
@@ -1342,6 +1365,13 @@ std::vector<Step> session() {
       {"IEC family delete refused", [](Session& s) { return Outcome{iec_FamilyDelete(s.iecFamily, kOwn), ""}; },
        RES_NOT_DELETABLE},
       {"IEC type out of family", [](Session& s) { return Outcome{iec_RelateToFamily(s.iecType, 0, kOwn), ""}; }},
+      {"IEC type into the family and out, V6_0 form",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(iec_RelateToFamilyV6_0(s.iecType, s.iecFamily, 0, h)) &&
+                  st.go(iec_RelateToFamilyV6_0(s.iecType, 0, 0, h));
+         });
+       }},
       {"IEC family delete", [](Session& s) { return Outcome{iec_FamilyDelete(s.iecFamily, kOwn), ""}; }},
       {"IEC global variable write",
        [](Session& s) {
@@ -1408,6 +1438,14 @@ std::vector<Step> session() {
          return Outcome{iec_JixUpdate(s.jixN, &r, kOwn), ""};
        }},
       {"IEC Jix nested chart delete", [](Session& s) { return Outcome{iec_JixDelete(s.jixN, kOwn), ""}; }},
+      {"IEC Jix chart write, V7_1 form",
+       [](Session& s) {
+         IecJixRecordV7_1 r{};
+         std::strcpy(r.name, "JV7");
+         std::strcpy(r.comment, "written by the V7_1 form");
+         TvObjectId chart = 0;
+         return Outcome{iec_JixWriteV7_1(s.iec, &r, &chart, kOwn), ""};
+       }},
       {"IEC Jix group write",
        [](Session& s) {
          IecProcGroupRecord r{};
@@ -1449,6 +1487,120 @@ std::vector<Step> session() {
          std::strcpy(r.comment, "unplaced");
          r.mcFlagSet = 1;
          return Outcome{iec_FunctionBlockUpdateV712(s.jixB1, &r, kOwn), ""};
+       }},
+      // A function type IECFN (input I, output Q) updated by both forms, a
+      // function instance of it in the Jix chart, updated by both forms, and
+      // its input and an element of a structured input of a block updated.
+      {"IEC function type write",
+       [](Session& s) {
+         IecInVarType in{};
+         std::strcpy(in.name, "I");
+         in.dataTypeCode = 2;
+         in.visibleFlag = 1;
+         IecOutVarType out{};
+         std::strcpy(out.name, "Q");
+         out.dataTypeCode = 1;
+         out.visibleFlag = 1;
+         IecFunctionTypeDesc d{};
+         std::strcpy(d.name, "IECFN");
+         d.grafType = 2;
+         d.inVars = &in;
+         d.outVars = &out;
+         return Outcome{iec_FunctionTypeWrite(s.iec, &d, &s.iecFn, kOwn), ""};
+       }},
+      {"IEC function type updated, first and V6_0 forms",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           IecInVarType in{};
+           std::strcpy(in.name, "I");
+           in.dataTypeCode = 2;
+           in.visibleFlag = 1;
+           IecInVarType in2{};
+           std::strcpy(in2.name, "I2");
+           in2.dataTypeCode = 2;
+           IecOutVarType out{};
+           std::strcpy(out.name, "Q");
+           out.dataTypeCode = 1;
+           out.visibleFlag = 1;
+           IecFunctionTypeDesc d{};
+           std::strcpy(d.name, "IECFN");
+           std::strcpy(d.comment, "updated");
+           d.grafType = 2;
+           d.inVars = &in;
+           d.outVars = &out;
+           TvObjectId type = 0;
+           intptr_t messages = 0;
+           const bool first = st.go(iec_FunctionTypeUpdate(s.iec, &d, &type, &messages, h));
+           if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+           if (!first) return false;
+           in.next = &in2;
+           messages = 0;
+           const bool second = st.go(iec_FunctionTypeUpdateV6_0(s.iec, &d, &type, &messages, h));
+           if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+           return second;
+         });
+       }},
+      {"IEC function write",
+       [](Session& s) {
+         IecFunctionRecord r{};
+         std::strcpy(r.name, "JF1");
+         std::strcpy(r.comment, "a function");
+         r.positionX = 8;
+         r.positionY = 8;
+         return Outcome{iec_FunctionWrite(s.iecFn, s.jixC, s.iecTask, s.iecTask, 1, &r, &s.iecFnBlock, kOwn), ""};
+       }},
+      {"IEC function updated, first and V712 forms",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           IecFunctionRecord r{};
+           std::strcpy(r.name, "JF2");
+           std::strcpy(r.comment, "renamed");
+           r.positionX = 9;
+           r.positionY = 9;
+           IecFunctionRecordV712 flagged{};
+           flagged.commentSet = 1;
+           std::strcpy(flagged.comment, "flagged");
+           return st.go(iec_FunctionUpdate(s.iecFnBlock, &r, h)) && st.go(iec_FunctionUpdateV712(s.iecFnBlock, &flagged, h));
+         });
+       }},
+      {"IEC function input updated",
+       [](Session& s) {
+         return onPin(s.iecFnBlock, "I", [](Steps& st, std::uint64_t in) {
+           IecInstanceVarRecord r{};
+           std::strcpy(r.comment, "input");
+           r.attrFlag1 = 1;
+           std::strcpy(r.value, "7");
+           st.go(iec_InVarUpdate(in, &r, kOwn));
+         });
+       }},
+      // The first element of the structured input R of a block.
+      {"IEC structure element of a block input updated",
+       [](Session& s) {
+         return onPin(s.jixB2, "R", [](Steps& st, std::uint64_t r) {
+           std::uint64_t element = 0;
+           std::uint16_t h = 0;
+           if (!st.go(tms_TransactionBegin(0xFFFF, TM_READ, &h))) return;
+           std::uint8_t cursor[16] = {};
+           const std::uint64_t w = tms_PcLinkNext(h, MODE_FIRST, LK_CONTENT, r, cursor, &element);
+           const bool found = idOf(w) == TMS_LINK_CHILD || idOf(w) == TMS_LINK_LAST;
+           if (!found) element = 0;
+           if (!st.go(tms_TransactionCommit(h))) {
+             tms_TransactionAbort(h);
+             return;
+           }
+           if (!found && isFailure(w)) {
+             st.go(w);
+             return;
+           }
+           if (!element) {
+             st.o = unexpected("no element");
+             return;
+           }
+           IecVarElementRecord e{};
+           std::strcpy(e.comment, "member");
+           std::strcpy(e.initialValue, "3");
+           st.go(iec_VarElementUpdate(element, &e, kOwn));
+         });
        }},
       {"IEC Jix textual connect",
        [](Session& s) {
@@ -2199,6 +2351,30 @@ std::vector<Step> session() {
          }
          return st.o;
        }},
+      {"import/export multi connect",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t out = 0, in = 0;
+         if (st.go(paraOf(s.b2, "OUT", &out)) && st.go(paraOf(s.b1, "IN", &in))) {
+           IeaConnect request{};
+           request.type = 1;
+           std::int32_t output = 0;
+           TvObjectId made = 0;
+           st.go(iea_ParaMultiConnectSet(in, out, &request, &output, &made, kOwn));
+         }
+         return st.o;
+       }},
+      {"import/export multi disconnect",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t out = 0, in = 0;
+         if (st.go(paraOf(s.b2, "OUT", &out)) && st.go(paraOf(s.b1, "IN", &in))) {
+           IeaConnect request{};
+           request.type = 1;
+           st.go(iea_ParaMultiConnectDelete(in, out, &request, 0, kOwn));
+         }
+         return st.o;
+       }},
       {"import/export connect again",
        [](Session& s) {
          Steps st;
@@ -2535,6 +2711,23 @@ std::vector<Step> session() {
          Outcome o{typ_Q2BlockTypeUpdate(s.cpu, sweepFamily(), l.head(), &id, &messages, kOwn), ""};
          o.out = messageListText(messages);
          return o;
+       }},
+      {"block type created from a list, V6_0 form",
+       [](Session& s) {
+         tvtest::TypeList<TypeInterfaceEntry> l;
+         listedType(&l, false);
+         std::strcpy(l.head()->name, "TL6");
+         TvObjectId id = 0;
+         return Outcome{typ_Y5BlockTypeCreateV6_0(s.cpu, sweepFamily(), l.head(), &id, kOwn), ""};
+       }},
+      {"Q2 structure data type created",
+       [](Session& s) {
+         tvtest::TypeList<Q2TypeInterfaceEntry> l;
+         l.add(TEK_INPUT, "QST", SRV_DT_STRUCT);
+         tvtest::setValue(l.add(TEK_INPUT, "A", SRV_DT_INT), "3");
+         l.add(TEK_INPUT, "", 44);
+         TvObjectId id = 0;
+         return Outcome{typ_Q2StructDataTypeCreate(s.cpu, l.head(), &id, kOwn), ""};
        }},
       {"loading mode set", [](Session& s) { return Outcome{typ_Y5LoadingModeSet(s.cpu, 0, kOwn), ""}; }},
       {"gl y5state alteration flags reset",
@@ -3106,6 +3299,90 @@ std::vector<Step> session() {
          return o;
        }},
       {"isa control object delete", [](Session& s) { return Outcome{isa_CtrlObjectDelete(s.ctrlCopy, 0, kOwn), ""}; }},
+      // An equipment module on a chart of the plant folder, with a command,
+      // a status, a phase and a control-module assignment under it.
+      {"isa equipment chart create", [](Session& s) { return Outcome{createChart(s.cpu, 0, "EQC", &s.eqChart), ""}; }},
+      {"isa equipment chart into the plant folder",
+       [](Session& s) {
+         Outcome o;
+         if (std::uint32_t e = host_ctl_ThcRelate(0x7A01, s.eqChart)) rms_ResultSet(e, 1, 0, &o.word);
+         return o;
+       }},
+      {"isa equipment module and its parts create",
+       [](Session& s) {
+         Session made = s;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           auto create = [&](std::uint64_t parent, std::uint64_t object, std::int32_t kind, const char* name,
+                             std::uint64_t* id) {
+             CtrlEle e{};
+             e.kind = kind;
+             std::strcpy(e.name, name);
+             TvObjectId got = 0;
+             if (!st.go(isa_CtrlObjectCreate(parent, object, &e, &got, h))) return false;
+             *id = got;
+             return true;
+           };
+           return create(0, s.eqChart, COK_EQUIP_MODULE, "EQ", &made.equip) &&
+                  create(made.equip, 0, COK_COMMAND, "CMD", &made.command) &&
+                  create(made.equip, 0, COK_STATUS, "STS", &made.status) &&
+                  create(made.equip, 0, COK_EQUIP_PHASE, "PH", &made.phase) &&
+                  create(made.equip, 0, COK_CTRL_MODULE_ASSIGNMENT, "", &made.assignment);
+         });
+         if (!isFailure(o.word)) s = made;
+         return o;
+       }},
+      {"isa equipment attributes set by kind",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           CtrlModuleAttr a{};
+           a.Comment.state = ATTR_WRITE;
+           std::strcpy(a.Comment.value, "dosing");
+           a.SampleTime.state = ATTR_WRITE;
+           std::strcpy(a.SampleTime.value, "1s");
+           return st.go(isa_EquipModuleAttrSet(s.equip, &a, h)) && st.go(isa_CommandAttrSet(s.command, &a, h)) &&
+                  st.go(isa_StatusAttrSet(s.status, &a, h)) && st.go(isa_EquipPhaseAttrSet(s.phase, &a, h));
+         });
+       }},
+      {"isa control module assignment attributes set",
+       [](Session& s) {
+         CtrlModuleAssignmentAttr a{};
+         a.Comment.state = ATTR_WRITE;
+         std::strcpy(a.Comment.value, "for the dosing unit");
+         return Outcome{isa_CtrlModuleAssignmentAttrSet(s.assignment, &a, kOwn), ""};
+       }},
+      // A message of the control module tied to a pin afterwards and untied
+      // again, and an attribute of the equipment module tied to a block.
+      {"isa message tied to a pin and untied",
+       [](Session& s) {
+         std::uint64_t out = 0;
+         if (std::uint64_t r = paraOf(s.b1, "OUT", &out); isFailure(r)) return Outcome{r, ""};
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           CtrlEle e{};
+           e.kind = COK_MESSAGE;
+           std::strcpy(e.name, "TIED");
+           TvObjectId message = 0;
+           return st.go(isa_CtrlObjectCreate(s.ctrlModule, 0, &e, &message, h)) &&
+                  st.go(isa_CtrlObjectToJixObjectAssign(message, out, 1, h)) &&
+                  st.go(isa_CtrlObjectToJixObjectAssign(message, out, 0, h));
+         });
+       }},
+      {"isa block on the control module's chart create",
+       [](Session& s) { return Outcome{createBlock(s.c3, s.type, "CB1", 50, &s.ctrlBlock), ""}; }},
+      // A sub-module of the control module for the block, with one attribute
+      // tied to it.
+      {"isa control module attribute tied to a block",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           CtrlEle e{};
+           e.kind = COK_CTRL_MODULE;
+           std::strcpy(e.name, "SUB");
+           TvObjectId sub = 0;
+           return st.go(isa_CtrlObjectCreate(s.ctrlModule, s.ctrlBlock, &e, &sub, h)) &&
+                  st.go(isa_CtrlObjectAttrToJixObjectAttrAssign(sub, 3, s.ctrlBlock, 1, h));
+         });
+       }},
+      {"isa textual references of a control variable connected",
+       [](Session& s) { return Outcome{isa_CtrlTextualReferenceConnect(s.ctrlVar2, kOwn), ""}; }},
       // The host model holds the second chart; the service describes it as
       // one control module.
       {"gl migration host objects",
@@ -3781,6 +4058,255 @@ std::vector<Step> session() {
          slots.out = blocks.out + "|" + slots.out;
          return slots;
        }},
+      // Pin and block edits on a chart of their own: X2.IN fed by X1.OUT, the
+      // feed moved to X3.OUT, X1.IN copied out to the chart's interface.
+      {"jix chart for pin edits create", [](Session& s) { return Outcome{createChart(s.cpu, 0, "JX", &s.jx), ""}; }},
+      {"jix first pin block create", [](Session& s) { return Outcome{createBlock(s.jx, s.type, "X1", 10, &s.x1), ""}; }},
+      {"jix second pin block create", [](Session& s) { return Outcome{createBlock(s.jx, s.type, "X2", 20, &s.x2), ""}; }},
+      {"jix third pin block create", [](Session& s) { return Outcome{createBlock(s.jx, s.type, "X3", 30, &s.x3), ""}; }},
+      {"jix multi connect",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t out = 0, in = 0;
+         if (st.go(paraOf(s.x1, "OUT", &out)) && st.go(paraOf(s.x2, "IN", &in))) {
+           InConnectOp op{0, 1};
+           st.go(jix_ParaMultiConnectSet(in, out, &op, nullptr, kOwn));
+         }
+         return st.o;
+       }},
+      {"jix connections moved to another output",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t from = 0, to = 0;
+         if (st.go(paraOf(s.x1, "OUT", &from)) && st.go(paraOf(s.x3, "OUT", &to)))
+           st.go(jix_ParaConnectsSfcAccessesMove(1, from, to, kOwn));
+         return st.o;
+       }},
+      {"jix pin copied out to the chart interface",
+       [](Session& s) {
+         return onPin(s.x1, "IN", [&s](Steps& st, std::uint64_t in) {
+           OutPara record{};
+           TvObjectId item = 0;
+           if (st.go(jix_ParaInterfaceItemCopy(s.jx, in, 0, 0, 0, 1, &record, &item, kOwn))) st.o.out = record.name;
+         });
+       }},
+      {"jix block graphic type changed",
+       [](Session& s) {
+         const std::uint8_t g = 2;
+         return Outcome{jix_BlockGrafTypeChange(s.x1, &g, kOwn), ""};
+       }},
+      {"jix block shortened", [](Session& s) { return Outcome{jix_BlockShorten(s.x2, kOwn), ""}; }},
+      {"jix chart numbers of blocks shifted",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(jix_ChartNumberMaxSet(s.jx, 20, h)) && st.go(jix_BlocksChartNumberChange(s.jx, 0, 1, h));
+         });
+       }},
+      {"jix names generated and checked",
+       [](Session& s) {
+         std::string names;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           BlockNameRecord block{};
+           char object[JIX_GENERATED_NAME_SIZE] = "Main";
+           char object6[JIX_GENERATED_NAME_SIZE] = {};
+           JixObjectNameRecord check{};
+           check.objectKind = 1;
+           std::strcpy(check.name, "X1");
+           if (!(st.go(jix_BlockNameGenerate(s.jx, s.type, &block, h)) &&
+                 st.go(jix_ObjectNameGenerate(s.cpu, 3, object, h)) &&
+                 st.go(jix_ObjectNameGenerateV6_0(s.cpu, 4, 0, object6, h)) && st.go(jix_JixObjectCheck(s.jx, &check, h))))
+             return false;
+           names = std::string(block.name, strnlen(block.name, sizeof block.name)) + "/" + object + "/" + object6 + "/" +
+                   check.name;
+           return true;
+         });
+         o.out = names;
+         return o;
+       }},
+      {"jix generic pin count changed",
+       [](Session& s) {
+         const InGenPara four{1, 4};
+         return Outcome{jix_ParasGenChange(s.genBlock, &four, kOwn), ""};
+       }},
+      // The older forms of the SFC program and condition updates, the
+      // single-element inserts and a trigger, on an SFC chart of their own.
+      {"sfc chart for the older forms create",
+       [](Session& s) {
+         ChartCreateInput in;
+         std::memset(&in, 0, sizeof in);
+         std::strcpy(in.name, "SFC9");
+         in.kind = 2;
+         TvObjectId chart = 0;
+         Outcome o{gl_ChartCreate(s.cpu, 0, &in, &chart, kOwn), ""};
+         if (!isFailure(o.word)) s.sfc9 = chart;
+         return o;
+       }},
+      {"sfc its sequence found",
+       [](Session& s) {
+         std::int32_t kind = 0;
+         OutSequence seq{};
+         TvObjectId id = 0;
+         std::uint64_t cursor = 0;
+         Outcome o{sfc_SequencesGet(MODE_FIRST, s.sfc9, &kind, &seq, &id, &cursor, kOwn), seq.name};
+         if (!isFailure(o.word)) s.seq9 = id;
+         return o;
+       }},
+      {"sfc its pair insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 2) return unexpected("no transition");
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_TopoEleInsert(s.seq9, ids[1], STEP, 0, TRANSITION, 0, &anchor, &count, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      // No export makes a trigger: the server's creator does, as the tools
+      // that make triggers call it.
+      {"sfc trigger made by the server",
+       [](Session& s) {
+         std::uint64_t trigger = 0;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(srv_SeqTriggerCreate(h, s.seq9, &trigger));
+         });
+         if (!isFailure(o.word)) s.trigger = trigger;
+         return o;
+       }},
+      {"sfc trigger attributes set",
+       [](Session& s) {
+         InTransitionAttr in{};
+         std::strcpy(in.name, "TRG");
+         std::strcpy(in.comment, "starts it");
+         return Outcome{sfc_TriggerAttributesSet(s.seq9, &in, kOwn), ""};
+       }},
+      {"sfc trigger condition updated, V6_0 then V8_2 form",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           LEleNodeV6_0 older[3];
+           std::memset(older, 0, sizeof older);
+           older[0].kind = LEK_CONDITION;
+           older[0].child = &older[1];
+           older[1].kind = LEK_BOOLEAN_EXPRESSION;
+           older[1].child = &older[2];
+           older[2].kind = LEK_COMPARISON;
+           std::strcpy(older[2].u.comparison.left, "SWEEP1");
+           std::strcpy(older[2].u.comparison.right, "FALSE");
+           older[2].u.comparison.op = 4;
+           if (!st.go(sfc_TriggerConditionUpdate(s.trigger, 1, older, h))) return false;
+           LEleNodeV8_2 newer[1];
+           std::memset(newer, 0, sizeof newer);
+           newer[0].kind = LEK_CONDITION;
+           return st.go(sfc_TriggerConditionUpdateV8_2(s.trigger, 1, newer, h));
+         });
+       }},
+      {"sfc step and sequence programs updated by the older forms",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no second step");
+         const std::uint64_t step = ids[2];
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           LEleNode base[1];
+           std::memset(base, 0, sizeof base);
+           base[0].kind = LEK_ACTION;
+           base[0].u.action.attribute = 1;
+           LEleNodeV6_0 v6[1];
+           std::memset(v6, 0, sizeof v6);
+           v6[0].kind = LEK_ACTION;
+           v6[0].u.action.attribute = 2;
+           LEleNodeV6_0 onSequence[1];
+           std::memset(onSequence, 0, sizeof onSequence);
+           onSequence[0].kind = LEK_ACTION;
+           onSequence[0].u.action.attribute = 5;
+           return st.go(sfc_StepProgramUpdate(step, 1, base, h)) && st.go(sfc_StepProgramUpdateV6_0(step, 1, v6, h)) &&
+                  st.go(sfc_SequenceProgramUpdate(s.seq9, 1, onSequence, h));
+         });
+       }},
+      // The transition's condition written by the first form, then taken
+      // away by the V8_2 form, so that a condition can be inserted alone.
+      {"sfc transition condition set and removed, base and V8_2 forms",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 2) return unexpected("no transition");
+         const std::uint64_t transition = ids[1];
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           LEleNode base[1];
+           std::memset(base, 0, sizeof base);
+           base[0].kind = LEK_CONDITION;
+           return st.go(sfc_TransitionConditionUpdate(transition, 1, base, h)) &&
+                  st.go(sfc_TransitionConditionUpdateV8_2(transition, 0, nullptr, h));
+         });
+       }},
+      {"sfc condition insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 2) return unexpected("no transition");
+         TvObjectId after = 0;
+         o.word = sfc_ConditionInsert(ids[1], &after, kOwn);
+         return o;
+       }},
+      {"sfc expression under the inserted condition",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids, conditions;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 2) return unexpected("no transition");
+         o = logicChildren(ids[1], &conditions);
+         if (isFailure(o.word)) return o;
+         if (conditions.empty()) return unexpected("no condition");
+         SfcBooleanAttributes attributes{0, 0};
+         TvObjectId after = 0;
+         o.word = sfc_BooleanExpressionInsert(conditions[0], conditions[0], &attributes, &after, kOwn);
+         return o;
+       }},
+      {"sfc comparison insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids, conditions, expressions;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 2) return unexpected("no transition");
+         o = logicChildren(ids[1], &conditions);
+         if (isFailure(o.word)) return o;
+         if (conditions.empty()) return unexpected("no condition");
+         o = logicChildren(conditions[0], &expressions);
+         if (isFailure(o.word)) return o;
+         if (expressions.empty()) return unexpected("no expression");
+         SfcOperandPair pair = operandPair("G9", "1.5", 1);
+         TvObjectId after = 0;
+         o.word = sfc_ComparisonInsert(expressions[0], expressions[0], &pair, &after, kOwn);
+         return o;
+       }},
+      {"sfc action for a statement insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no second step");
+         TvObjectId after = 0;
+         o.word = sfc_ActionInsert(ids[2], 3, &after, 0, 0, 0, kOwn);
+         return o;
+       }},
+      {"sfc assignment statement insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids, actions;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no second step");
+         o = logicChildren(ids[2], &actions);
+         if (isFailure(o.word)) return o;
+         if (actions.empty()) return unexpected("no action");
+         SfcOperandPair pair = operandPair("G9", "5", 3);
+         TvObjectId after = 0;
+         o.word = sfc_AssignmentStatementInsert(actions.back(), actions.back(), &pair, &after, kOwn);
+         return o;
+       }},
   };
 }
 
@@ -4000,6 +4526,24 @@ void setUpForcePool(Session& s) {
   ASSERT_EQ(tvtest::read(srv_Y5DbCreate(tx.h(), program, 7, 0, 0, &paraDb)).id, 0u);
   ASSERT_EQ(tvtest::read(srv_Y5DbElementCreate(tx.h(), paraDb, s.uploadPara, 4, &element)).id, 0u);
   tx.commit();
+}
+
+// A block type whose input IN stands for two pins at the least, and a block
+// of it on the chart for pin edits.
+void setUpGenericPins(Session& s) {
+  const std::uint64_t multi = tvtest::makeBlockType(s.cpu, "ORG", {{"IN", SRV_DT_BOOL}}, {{"Q", SRV_DT_BOOL}});
+  {
+    tvtest::Tx tx;
+    std::uint8_t cursor[8] = {};
+    std::uint64_t paraType = 0;
+    ASSERT_EQ(tvtest::read(tms_PcLinkNext(tx.h(), MODE_FIRST, LK_TYPE_MEMBER, multi, cursor, &paraType)).id, 0u);
+    void* rec = nullptr;
+    ASSERT_EQ(tvtest::read(tms_ObjectWrite(tx.h(), paraType, &rec)).id, 0u);
+    talvex::rec::para_type::multiPin.set(rec, 1);
+    talvex::rec::para_type::pinCount.set(rec, 2);
+    tx.commit();
+  }
+  s.genBlock = tvtest::makeBlock(s.jx, multi, "OR1");
 }
 
 // A step's clean run: its answer, the store after it (as a digest; as text
@@ -4403,6 +4947,10 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (std::string(steps[i].name) == "gen scope task alteration of a chart") setUpTaskAlteration(s);
     if (std::string(steps[i].name) == "gen scope struct pool dbs fitted") setUpStructPool(s);
     if (std::string(steps[i].name) == "baf unit blocks listed") setUpBatchUnit(s);
+    if (std::string(steps[i].name) == "jix generic pin count changed") setUpGenericPins(s);
+    // A global INT variable of the CPU's program, an operand of the inserts.
+    if (std::string(steps[i].name) == "sfc comparison insert")
+      tvtest::makeGlobalVar(tvtest::programOfCpu(s.cpu), "G9", SRV_DT_INT);
     // TALVEX_SWEEP_STEPS="text" injects failures only into the steps whose
     // name contains the text (or one of the texts "a|b|c"); the other steps,
     // and those of other shards, still run, cleanly.

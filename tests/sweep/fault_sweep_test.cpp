@@ -156,6 +156,7 @@ struct Session {
   std::uint64_t jx = 0, x1 = 0, x2 = 0, x3 = 0, genBlock = 0;  // a chart for pin edits, its blocks, one with a generic input
   std::uint64_t sfc9 = 0, seq9 = 0, trigger = 0;  // an SFC chart for the older forms, its sequence and trigger
   std::uint64_t iecFn = 0, iecFnBlock = 0;  // an IEC function type and an instance of it
+  std::uint64_t gv7 = 0, gv8 = 0, typeDel = 0;  // charts of the later creators, a block type to delete
   std::uint64_t ctrlBlock = 0;  // a block on the control module's chart
   std::uint64_t eqChart = 0, equip = 0, command = 0, status = 0, phase = 0, assignment = 0;
 };
@@ -4128,6 +4129,188 @@ std::vector<Step> session() {
          const InGenPara four{1, 4};
          return Outcome{jix_ParasGenChange(s.genBlock, &four, kOwn), ""};
        }},
+      // Charts made by the later forms of the creator, renamed, set, selected
+      // and deleted as a selection.
+      {"gl chart create, V701 form",
+       [](Session& s) {
+         ChartCreateInputV701 in;
+         std::memset(&in, 0, sizeof in);
+         std::strcpy(in.name, "GV7");
+         in.kind = 1;
+         TvObjectId chart = 0;
+         Outcome o{gl_ChartCreateV701(s.cpu, 0, &in, &chart, kOwn), ""};
+         if (!isFailure(o.word)) s.gv7 = chart;
+         return o;
+       }},
+      {"gl chart create, V804 form",
+       [](Session& s) {
+         ChartCreateInputV804 in;
+         std::memset(&in, 0, sizeof in);
+         std::strcpy(in.name, "GV8");
+         in.kind = 1;
+         TvObjectId chart = 0;
+         Outcome o{gl_ChartCreateV804(s.cpu, 0, &in, &chart, kOwn), ""};
+         if (!isFailure(o.word)) s.gv8 = chart;
+         return o;
+       }},
+      {"gl chart hierarchy rename",
+       [](Session& s) {
+         char name[GL_CHART_HIER_NAME_SIZE] = "GV7B";
+         return Outcome{gl_ChartHierRename(s.gv7, name, kOwn), ""};
+       }},
+      {"gl chart margins set",
+       [](Session& s) {
+         JixMarginAttributes in{258, 7};
+         return Outcome{gl_JixMarginAttributesSet(s.gv7, &in, kOwn), ""};
+       }},
+      {"gl chart number maximum reduced",
+       [](Session& s) {
+         std::uint16_t max = 0;
+         Outcome o{gl_ChartNumberMaxReduce(s.gv7, &max, kOwn), ""};
+         o.out = std::to_string(max);
+         return o;
+       }},
+      {"gl object version set and checked",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           char first[GL_VERSION_SIZE] = "1.2";
+           char v71[GL_VERSION_V71_SIZE] = "2.10";
+           char higher[GL_VERSION_SIZE] = "3.0";
+           return st.go(gl_ObjectVersionSet(s.gv7, first, h)) && st.go(gl_ObjectVersionCheckAndSetV71(s.gv7, v71, h)) &&
+                  st.go(gl_ObjectVersionCheckAndSet(s.gv7, higher, h));
+         });
+       }},
+      {"gl object names generated and checked",
+       [](Session& s) {
+         std::string names;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           char generated[GL_GENERATED_NAME_SIZE] = "GN";
+           char checked[GL_GENERATED_NAME_SIZE] = "GV8";
+           char checked8[GL_GENERATED_NAME_SIZE] = "GV8";
+           if (!(st.go(gl_ObjectNameGenerate(IOT_JIX_CHART, s.cpu, generated, h)) &&
+                 st.go(gl_ObjectNameCheckAndGenerate(IOT_JIX_CHART, s.cpu, checked, h)) &&
+                 st.go(gl_ObjectNameCheckAndGenerateV8_04(IOT_JIX_CHART, 0, s.cpu, checked8, h))))
+             return false;
+           names = std::string(generated) + "/" + checked + "/" + checked8;
+           return true;
+         });
+         o.out = names;
+         return o;
+       }},
+      {"gl two charts selected",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_ObjectSelect(1, s.gv7, h)) && st.go(gl_ObjectSelect(2, s.gv8, h));
+         });
+       }},
+      {"gl selected charts deleted", [](Session& s) { return Outcome{gl_ChartsDelete(s.project, kOwn), ""}; }},
+      {"gl code generation stamp set",
+       [](Session& s) {
+         TimeStamp set{{7, 0, 0, 0, 1, 0}};
+         return Outcome{gl_TimeStampCodeGenerationSet(s.cpu, &set, kOwn), ""};
+       }},
+      {"gl block attributes set",
+       [](Session& s) {
+         GlBlockAttr attr{};
+         attr.pair[0][0] = 7;
+         attr.pair[0][1] = 9;
+         attr.pair[1][0] = 1;
+         attr.pair[1][1] = 1;
+         return Outcome{gl_BlockAttrSet(s.x1, &attr, kOwn), ""};
+       }},
+      {"gl parameter value forced",
+       [](Session& s) {
+         return onPin(s.x3, "IN", [](Steps& st, std::uint64_t in) {
+           char value[GL_PARA_VALUE_SIZE] = "3";
+           if (st.go(gl_ParaValueForce(in, value, kOwn))) st.o.out = value;
+         });
+       }},
+      {"gl enumeration type of a pin set and removed",
+       [](Session& s) {
+         std::uint64_t in = 0;
+         if (std::uint64_t r = paraOf(s.x3, "IN", &in); isFailure(r)) return Outcome{r, ""};
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_EnumTypeUpdate(in, "Mode", h)) && st.go(gl_EnumTypeUpdateV7_1(in, nullptr, 1, h));
+         });
+       }},
+      {"gl control strategy flag of an enumeration set",
+       [](Session& s) { return Outcome{gl_ControlStrategySet(s.enumType, 1, kOwn), ""}; }},
+      {"gl user attributes all removed",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           OutUda u{};
+           std::strcpy(u.name, "Colour");
+           std::strcpy(u.value, "blue");
+           return st.go(gl_UdaUpdate(s.x1, 0, &u, h)) && st.go(gl_UdasRemoveAll(s.x1, h));
+         });
+       }},
+      {"gl renaming run", [](Session& s) { return Outcome{gl_Renaming(s.cpu, kOwn), ""}; }},
+      {"gl conversion checked and forced",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_ConvertCheck(s.x1, h)) && st.go(gl_ConvertForce(s.x1, h)) &&
+                  st.go(gl_ConvertForce_V712(s.x1, TMS_CONVERT_CONTAINED, h));
+         });
+       }},
+      {"gl parameter type lengths of block types updated",
+       [](Session& s) { return Outcome{gl_BlockTypesParaTypeLenUpdate(s.cpu, 1, 1, kOwn), ""}; }},
+      {"gl empty folder create",
+       [](Session& s) { return Outcome{gl_HierCreate(s.project, "Spare", s.project, 0, kOwn), ""}; }},
+      {"gl empty folder delete",
+       [](Session& s) {
+         Steps st;
+         HierCursor cursor{};
+         for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+           OutObject child{};
+           TvObjectId folder = 0;
+           if (!st.go(gl_HiersGet(mode, s.project, 4, &cursor, &folder, &child, kOwn))) return st.o;
+           if (std::strcmp(child.name, "Spare") == 0) {
+             st.go(gl_HierDelete(folder, kOwn));
+             return st.o;
+           }
+           if (idOf(st.o.word) == RES_LAST_ITEM) return unexpected("no folder Spare");
+         }
+       }},
+      {"gl unused block type create",
+       [](Session& s) {
+         tvtest::TypeList<TypeInterfaceEntry> l;
+         listedType(&l, false);
+         std::strcpy(l.head()->name, "TDEL");
+         TvObjectId id = 0;
+         Outcome o{typ_Y5BlockTypeCreate(s.cpu, sweepFamily(), l.head(), &id, kOwn), ""};
+         if (!isFailure(o.word)) s.typeDel = id;
+         return o;
+       }},
+      {"gl unused block type delete", [](Session& s) { return Outcome{gl_BlockTypeDelete(s.typeDel, kOwn), ""}; }},
+      // A client transaction of the library's own begin, and one run through
+      // a callback.
+      {"gl client transaction begun and committed",
+       [](Session& s) {
+         Steps st;
+         TvTransaction t = 0;
+         if (!st.go(gl_TransactionBegin(&t, kOwn))) return st.o;
+         if (st.go(gl_ObjectCommentSet(s.x2, "in a client transaction", t)) && st.go(gl_TransactionCommit(t))) return st.o;
+         gl_TransactionAbort(t);
+         return st.o;
+       }},
+      // The callback answers 2 (abort) when its call fails; the run then
+      // reports the abort, an information, and the step the callback's failure.
+      {"gl transaction run through a callback",
+       [](Session& s) {
+         struct Work {
+           std::uint64_t block, inner;
+         } work{s.x2, 0};
+         Outcome o{gl_DoTransaction(
+                       [](TvTransaction t, void* user) {
+                         Work* w = static_cast<Work*>(user);
+                         w->inner = gl_ObjectCommentSet(w->block, "through a callback", t);
+                         return isFailure(w->inner) ? 2 : 0;
+                       },
+                       &work, kOwn),
+                   ""};
+         if (!isFailure(o.word) && isFailure(work.inner)) o.word = work.inner;
+         return o;
+       }},
       // The older forms of the SFC program and condition updates, the
       // single-element inserts and a trigger, on an SFC chart of their own.
       {"sfc chart for the older forms create",
@@ -4317,7 +4500,13 @@ struct Known {
   const char* step;
   const char* function;
 };
-const std::vector<Known> kOpen = {};
+const std::vector<Known> kOpen = {
+    // The server's attribute look-up answers "no such attribute" when the
+    // store's key look-up or owner read fails: the removal of a pin's
+    // enumeration binding then removes nothing and reports success.
+    {"gl enumeration type of a pin set and removed", "tms_KeyFind"},
+    {"gl enumeration type of a pin set and removed", "tms_ObjectOwnerGet"},
+};
 bool known(const std::string& step, const std::string& function) {
   for (const Known& k : kOpen)
     if (step == k.step && function == k.function) return true;

@@ -47,6 +47,8 @@
 
 #include <morrin.h>
 #include <morrin/blocks/block_edit.h>
+#include <morrin/client/ods.h>
+#include <morrin/core/versions.h>
 #include <morrin/client/selection.h>
 #include <morrin/runtime/ik_comm.h>
 #include <morrin/charts/placement.h>
@@ -157,6 +159,7 @@ struct Session {
   std::uint64_t sfc9 = 0, seq9 = 0, trigger = 0;  // an SFC chart for the older forms, its sequence and trigger
   std::uint64_t iecFn = 0, iecFnBlock = 0;  // an IEC function type and an instance of it
   std::uint64_t gv7 = 0, gv8 = 0, typeDel = 0;  // charts of the later creators, a block type to delete
+  std::uint64_t equipProps = 0, equipProp = 0;  // the equipment properties of a plant object, one property
   std::uint64_t ctrlBlock = 0;  // a block on the control module's chart
   std::uint64_t eqChart = 0, equip = 0, command = 0, status = 0, phase = 0, assignment = 0;
 };
@@ -1137,6 +1140,41 @@ std::vector<Step> session() {
        [](Session& s) { return Outcome{gl_EquipPropTypeDisplayNameSet(s.equipType, "Mass flow", kOwn), ""}; }},
       {"equipment property types number range set",
        [](Session& s) { return Outcome{gl_EquipPropTypesNumberRangeSet(s.equipTypes, 1, 100, kOwn), ""}; }},
+      // Equipment properties of a plant object of the host: their folder, one
+      // property of the type made above, its settings.
+      {"equipment properties folder create",
+       [](Session& s) {
+         OD od{0x1101F00, 77, 0, 0, SRV_OD_TYPE_PROJECT, static_cast<std::int32_t>(s.project)};
+         if (host_ctl_ObjectPut(1, &od.objectType, "Reactor") != 0) return unexpected("no plant object");
+         TvObjectId folder = 0;
+         Outcome o{gl_EquipPropsCreate(&od, &folder, kOwn), ""};
+         if (!isFailure(o.word)) s.equipProps = folder;
+         return o;
+       }},
+      {"equipment property create",
+       [](Session& s) {
+         TvObjectId property = 0;
+         Outcome o{gl_EquipPropCreate(s.equipProps, &property, kOwn), ""};
+         if (!isFailure(o.word)) s.equipProp = property;
+         return o;
+       }},
+      {"equipment property named, typed and valued",
+       [](Session& s) {
+         const char* name = "Flow";
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_EquipPropDisplayNameSet(s.equipProp, "Inlet", h)) &&
+                  st.go(gl_EquipPropToEquipPropTypeAssign(s.equipProp, name, h)) &&
+                  st.go(gl_EquipPropToEquipPropTypeAssign_V7_0_12(s.equipProp, name, h)) &&
+                  st.go(gl_EquipPropValueSet(s.equipProp, "L1", h));
+         });
+       }},
+      {"equipment property types number range read",
+       [](Session& s) {
+         std::int32_t range[2] = {-1, -1};
+         Outcome o{gl_EquipPropTypesNumberRangeGet(s.project, range, kOwn), ""};
+         o.out = std::to_string(range[0]) + "-" + std::to_string(range[1]);
+         return o;
+       }},
       {"folder create", [](Session& s) { return Outcome{gl_HierCreate(s.project, "Area", s.project, 0, kOwn), ""}; }},
       {"folder found",
        [](Session& s) {
@@ -2613,6 +2651,67 @@ std::vector<Step> session() {
            st.go(gl_GroupPosDefaultSet(task, group, 0, &mode, kOwn));
          return st.o;
        }},
+      // The program's run pointers and a task's optimizer switches; then B1
+      // attached to the group again, moved from it to the slow task by the
+      // first form of the selection's move and taken out of it by the first
+      // form of the selection's removal (it keeps running in CYCLE).
+      {"run pointers of the program set, global and local forms",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0;
+         if (!st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &task, kOwn))) return st.o;
+         return inOneTransaction([&](Steps& tx, std::uint16_t h) {
+           return tx.go(gl_GlobalRunSeqPtrSet(task, task, 0, h)) && tx.go(gl_LocalRunSeqPtrSet(task, task, 0, h));
+         });
+       }},
+      {"run optimizer switches set",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &task, kOwn))) st.go(gl_RtOptimizerSwitchesSet(task, 0x101, 0x2FF, kOwn));
+         return st.o;
+       }},
+      {"run object attached to the group again",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0;
+         std::uint64_t ids[] = {s.b1};
+         RunSeqObjectList list{ids, 1};
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_RunSeqElemsAttach(&list, group, 0, kOwn));
+         return st.o;
+       }},
+      {"run object selected in the group",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0;
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_AsTaskObjectSelect(1, group, s.b1, kOwn));
+         return st.o;
+       }},
+      {"run selection moved, first form",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0, slow = 0;
+         std::int32_t mode = 1;
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn)) && st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &slow, kOwn)))
+           st.go(gl_ProcSeqElemMove(group, slow, 0, 0, &mode, kOwn));
+         return st.o;
+       },
+       0, true},
+      {"run object selected in the slow task",
+       [](Session& s) {
+         Steps st;
+         TvObjectId slow = 0;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &slow, kOwn))) st.go(gl_AsTaskObjectSelect(1, slow, s.b1, kOwn));
+         return st.o;
+       }},
+      {"run selection removed, first form",
+       [](Session& s) {
+         Steps st;
+         TvObjectId slow = 0;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &slow, kOwn))) st.go(gl_ProcSeqElemRemove(slow, kOwn));
+         return st.o;
+       },
+       0, true},
       {"run group renamed",
        [](Session& s) {
          Steps st;
@@ -4735,6 +4834,13 @@ void setUpGenericPins(Session& s) {
   s.genBlock = tvtest::makeBlock(s.jx, multi, "OR1");
 }
 
+// The equipment property type gets the name "Flow" (no export names one).
+void setUpEquipTypeName(Session& s) {
+  tvtest::Tx tx;
+  ASSERT_EQ(tvtest::read(srv_ObjectCompleteRename(tx.h(), "Flow", s.equipType, 0, 0)).id, 0u);
+  tx.commit();
+}
+
 // A step's clean run: its answer, the store after it (as a digest; as text
 // only for a replay, TALVEX_SWEEP_ONE, which prints what differs) and its
 // platform calls.
@@ -5137,6 +5243,7 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (std::string(steps[i].name) == "gen scope struct pool dbs fitted") setUpStructPool(s);
     if (std::string(steps[i].name) == "baf unit blocks listed") setUpBatchUnit(s);
     if (std::string(steps[i].name) == "jix generic pin count changed") setUpGenericPins(s);
+    if (std::string(steps[i].name) == "equipment property named, typed and valued") setUpEquipTypeName(s);
     // A global INT variable of the CPU's program, an operand of the inserts.
     if (std::string(steps[i].name) == "sfc comparison insert")
       tvtest::makeGlobalVar(tvtest::programOfCpu(s.cpu), "G9", SRV_DT_INT);

@@ -52,6 +52,7 @@
 #include <morrin/client/selection.h>
 #include <morrin/runtime/ik_comm.h>
 #include <morrin/charts/placement.h>
+#include <morrin/params/connections.h>
 #include <morrin/q2/q2_program.h>
 #include <morrin/sfc/sfc_gen.h>
 #include <morrin/generation/sysblocks.h>
@@ -160,6 +161,7 @@ struct Session {
   std::uint64_t iecFn = 0, iecFnBlock = 0;  // an IEC function type and an instance of it
   std::uint64_t gv7 = 0, gv8 = 0, typeDel = 0;  // charts of the later creators, a block type to delete
   std::uint64_t equipProps = 0, equipProp = 0;  // the equipment properties of a plant object, one property
+  std::uint64_t forceBlock = 0, g8 = 0, textRef = 0;  // the force pool's block, a second global, a textual reference
   std::uint64_t ctrlBlock = 0;  // a block on the control module's chart
   std::uint64_t eqChart = 0, equip = 0, command = 0, status = 0, phase = 0, assignment = 0;
 };
@@ -2960,6 +2962,13 @@ std::vector<Step> session() {
          std::strcpy(in.alarms[3], "fourth");
          return Outcome{gl_EDCAlarmWrite(s.m1, &in, kOwn), ""};
        }},
+      {"alarm block written, V5_2 form",
+       [](Session& s) {
+         OutEDCAlarmV5_2 in{};
+         in.flags[1] = 1;
+         std::strcpy(in.alarms[1], "second");
+         return Outcome{gl_EDCAlarmWriteV5_2(s.m1, &in, kOwn), ""};
+       }},
       {"alarm texts read",
        [](Session& s) {
          Outcome o;
@@ -3483,6 +3492,13 @@ std::vector<Step> session() {
        }},
       {"isa textual references of a control variable connected",
        [](Session& s) { return Outcome{isa_CtrlTextualReferenceConnect(s.ctrlVar2, kOwn), ""}; }},
+      {"isa textual references of a control module connected, long form",
+       [](Session& s) {
+         std::int32_t count = -1;
+         Outcome o{gl_CtrlTextualReferencesConnectAll(s.ctrlModule, 0, &count, kOwn), ""};
+         o.out = std::to_string(count);
+         return o;
+       }},
       // The host model holds the second chart; the service describes it as
       // one control module.
       {"gl migration host objects",
@@ -4565,6 +4581,28 @@ std::vector<Step> session() {
          o.word = sfc_ComparisonInsert(expressions[0], expressions[0], &pair, &after, kOwn);
          return o;
        }},
+      // The comparison's operand made to read G8 in place of G9.
+      {"sfc operand access replaced",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids, conditions, expressions, comparisons, operands;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 2) return unexpected("no transition");
+         o = logicChildren(ids[1], &conditions);
+         if (isFailure(o.word)) return o;
+         if (conditions.empty()) return unexpected("no condition");
+         o = logicChildren(conditions[0], &expressions);
+         if (isFailure(o.word)) return o;
+         if (expressions.empty()) return unexpected("no expression");
+         o = logicChildren(expressions[0], &comparisons);
+         if (isFailure(o.word)) return o;
+         if (comparisons.empty()) return unexpected("no comparison");
+         o = logicChildren(comparisons[0], &operands);
+         if (isFailure(o.word)) return o;
+         if (operands.empty()) return unexpected("no operand");
+         o.word = gl_SfcAccessReplace(operands[0], s.g8, kOwn);
+         return o;
+       }},
       {"sfc action for a statement insert",
        [](Session& s) {
          std::vector<std::uint64_t> ids;
@@ -4588,6 +4626,56 @@ std::vector<Step> session() {
          TvObjectId after = 0;
          o.word = sfc_AssignmentStatementInsert(actions.back(), actions.back(), &pair, &after, kOwn);
          return o;
+       }},
+      // Forcing of the force pool's block reset, and the force-on parameter
+      // of the FRC_JIX instance the generator made.
+      {"gl forcing of a block reset",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_Y5ForceActiveForREravResetAll(s.forceBlock, h)) &&
+                  st.go(gl_Y5ForceEnableResetAll(s.forceBlock, h));
+         });
+       }},
+      // The second CPU has no force pool: nothing to mark.
+      {"gl force pool elements of a CPU marked for loading",
+       [](Session& s) { return Outcome{gl_Y5ForceDbElemsModifiedLoadStateSet(s.cpu2, kOwn), ""}; }},
+      {"gl force-on parameter of the FRC_JIX instance found",
+       [](Session& s) {
+         TvObjectId forceOn = 0;
+         std::uint64_t group = 0;
+         Outcome o{gl_Y5ForceActiveIdFromInstanceOfFRC_JIXGet(s.cpu, &forceOn, &group, kOwn), ""};
+         o.out = std::to_string(forceOn != 0);
+         return o;
+       }},
+      {"gl second project create", [](Session&) { return Outcome{gl_ProjectCreate(0, "SweepQ", 0, kOwn), ""}; }},
+      {"gl global declarations create, V6_1_2 form",
+       [](Session&) {
+         TvObjectId pool = 0, second = 0, third = 0, fourth = 0;
+         return Outcome{gl_GlobalDeclCreateV6_1_2("SweepQ", &pool, &second, &third, &fourth, kOwn), ""};
+       }},
+      {"gl block type icon set", [](Session& s) { return Outcome{gl_IconSet(s.type, "sweep_icon.ico", kOwn), ""}; }},
+      {"gl block type icon deleted", [](Session& s) { return Outcome{gl_IconDelete(s.type, kOwn), ""}; }},
+      // A textual reference of X3.IN that names nothing: connecting all
+      // connects nothing; the list's deletion takes it.
+      {"gl textual references connected where their targets exist",
+       [](Session& s) {
+         std::int32_t count = -1;
+         Outcome o{gl_TextualReferencesConnectAll(s.cpu, &count, kOwn), ""};
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"gl textual references of a list deleted",
+       [](Session& s) {
+         TextualRefNode* head = nullptr;
+         // A list on the runtime's heap, which the call frees on every way out.
+         for (std::uint64_t id : {s.x3, s.textRef}) {
+           auto* n = static_cast<TextualRefNode*>(std::malloc(sizeof(TextualRefNode)));
+           if (!n) std::abort();
+           n->object = id;
+           n->next = head;
+           head = n;
+         }
+         return Outcome{gl_TextualReferencesDeleteMany(0, head, kOwn), ""};
        }},
   };
 }
@@ -4787,6 +4875,7 @@ void setUpForcePool(Session& s) {
   const std::uint64_t type =
       tvtest::makeBlockType(s.cpu, "FRCT", {{"IN", SRV_DT_INT}, {"K", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
   const std::uint64_t block = tvtest::makeBlock(tvtest::makeChart(s.cpu, "WBFORCE"), type, "FP");
+  s.forceBlock = block;
   s.forcedPara = tvtest::paraOf(block, "IN");
   tvtest::Tx tx;
   std::uint64_t program = 0, db = 0, element = 0;
@@ -4838,6 +4927,23 @@ void setUpGenericPins(Session& s) {
 void setUpEquipTypeName(Session& s) {
   tvtest::Tx tx;
   ASSERT_EQ(tvtest::read(srv_ObjectCompleteRename(tx.h(), "Flow", s.equipType, 0, 0)).id, 0u);
+  tx.commit();
+}
+
+// An icon file in the data folder, named as the icon step names it.
+void setUpIconFile() {
+  char folder[512] = {};
+  ASSERT_EQ(tvtest::read(rms_DataFolderGet(folder, sizeof folder)).id, 0u);
+  std::FILE* f = std::fopen((std::string(folder) + "/sweep_icon.ico").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("ICON", f);
+  std::fclose(f);
+}
+
+// A textual reference of X3.IN naming a block that does not exist.
+void setUpTextualRef(Session& s) {
+  tvtest::Tx tx;
+  ASSERT_EQ(tvtest::read(srv_TextualRefCreate(tx.h(), tvtest::paraOf(s.x3, "IN"), "NOWHERE.OUT", &s.textRef)).id, 0u);
   tx.commit();
 }
 
@@ -5245,8 +5351,12 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (std::string(steps[i].name) == "jix generic pin count changed") setUpGenericPins(s);
     if (std::string(steps[i].name) == "equipment property named, typed and valued") setUpEquipTypeName(s);
     // A global INT variable of the CPU's program, an operand of the inserts.
-    if (std::string(steps[i].name) == "sfc comparison insert")
+    if (std::string(steps[i].name) == "sfc comparison insert") {
       tvtest::makeGlobalVar(tvtest::programOfCpu(s.cpu), "G9", SRV_DT_INT);
+      s.g8 = tvtest::makeGlobalVar(tvtest::programOfCpu(s.cpu), "G8", SRV_DT_INT);
+    }
+    if (std::string(steps[i].name) == "gl block type icon set") setUpIconFile();
+    if (std::string(steps[i].name) == "gl textual references connected where their targets exist") setUpTextualRef(s);
     // TALVEX_SWEEP_STEPS="text" injects failures only into the steps whose
     // name contains the text (or one of the texts "a|b|c"); the other steps,
     // and those of other shards, still run, cleanly.

@@ -162,6 +162,7 @@ struct Session {
   std::uint64_t gv7 = 0, gv8 = 0, typeDel = 0;  // charts of the later creators, a block type to delete
   std::uint64_t equipProps = 0, equipProp = 0;  // the equipment properties of a plant object, one property
   std::uint64_t forceBlock = 0, g8 = 0, textRef = 0;  // the force pool's block, a second global, a textual reference
+  std::uint64_t bop = 0;  // an operator block type with no author object of its own
   std::uint64_t ctrlBlock = 0;  // a block on the control module's chart
   std::uint64_t eqChart = 0, equip = 0, command = 0, status = 0, phase = 0, assignment = 0;
 };
@@ -4739,6 +4740,42 @@ std::vector<Step> session() {
       {"gl block type icon deleted", [](Session& s) { return Outcome{gl_IconDelete(s.type, kOwn), ""}; }},
       // A textual reference of X3.IN that names nothing: connecting all
       // connects nothing; the list's deletion takes it.
+      {"gl long transaction run through a callback",
+       [](Session& s) {
+         struct Work {
+           std::uint64_t block, inner;
+         } work{s.x2, 0};
+         Outcome o{gl_DoLongTransaction(
+                       s.cpu,
+                       [](TvTransaction t, void* user) {
+                         Work* w = static_cast<Work*>(user);
+                         w->inner = gl_ObjectCommentSet(w->block, "through a long transaction", t);
+                         return isFailure(w->inner) ? 2 : 0;
+                       },
+                       &work, TM_LONG_WRITE, kOwn),
+                   ""};
+         if (!isFailure(o.word) && isFailure(work.inner)) o.word = work.inner;
+         return o;
+       }},
+      {"jix block inserted at the end of a task",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0;
+         if (!st.go(gl_AsTaskIdGet(s.cpu, "CYCLE", &task, kOwn))) return st.o;
+         BlockGroupPosControl control{1, 1};
+         TvObjectId group = 0, position = 0;
+         BlockGroupPosOut out{};
+         st.go(jix_BlockGroupPos(s.x3, &control, &task, &group, &position, &out, kOwn));
+         return st.o;
+       }},
+      {"em name generated for a block type",
+       [](Session& s) {
+         char text[EM_GENERATED_NAME_SIZE] = "SP";
+         Outcome o{em_NameGenerate(s.type, text, 1, kOwn), ""};
+         o.out = text;
+         return o;
+       }},
+      {"gl operator block type deleted", [](Session& s) { return Outcome{gl_BopDelete(s.bop, kOwn), ""}; }},
       {"gl textual references connected where their targets exist",
        [](Session& s) {
          std::int32_t count = -1;
@@ -5026,6 +5063,17 @@ void setUpIconFile() {
 void setUpTextualRef(Session& s) {
   tvtest::Tx tx;
   ASSERT_EQ(tvtest::read(srv_TextualRefCreate(tx.h(), tvtest::paraOf(s.x3, "IN"), "NOWHERE.OUT", &s.textRef)).id, 0u);
+  tx.commit();
+}
+
+// An operator block type (operator flag set, no author object of its own).
+void setUpOperatorType(Session& s) {
+  s.bop = tvtest::makeBlockType(s.cpu, "OPDEL", {{"IN", SRV_DT_INT}}, {}, 2);
+  tvtest::Tx tx;
+  void* r = nullptr;
+  ASSERT_EQ(tvtest::read(tms_ObjectWrite(tx.h(), s.bop, &r)).id, 0u);
+  talvex::rec::block_type::operatorFlag.set(r, 1);
+  talvex::rec::block_type::renameAllowed.set(r, 0);
   tx.commit();
 }
 
@@ -5431,6 +5479,7 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (std::string(steps[i].name) == "gen scope struct pool dbs fitted") setUpStructPool(s);
     if (std::string(steps[i].name) == "baf unit blocks listed") setUpBatchUnit(s);
     if (std::string(steps[i].name) == "jix generic pin count changed") setUpGenericPins(s);
+    if (std::string(steps[i].name) == "gl operator block type deleted") setUpOperatorType(s);
     if (std::string(steps[i].name) == "equipment property named, typed and valued") setUpEquipTypeName(s);
     // A global INT variable of the CPU's program, an operand of the inserts.
     if (std::string(steps[i].name) == "sfc comparison insert") {

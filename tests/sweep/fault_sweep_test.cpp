@@ -90,6 +90,7 @@
 #include "support/iec_sfc_tree.h"
 #include "support/paras.h"
 #include "support/projects.h"
+#include "support/q2.h"
 #include "support/tasks.h"
 #include "support/typelists.h"
 #include "support/y5.h"
@@ -163,6 +164,7 @@ struct Session {
   std::uint64_t equipProps = 0, equipProp = 0;  // the equipment properties of a plant object, one property
   std::uint64_t forceBlock = 0, g8 = 0, textRef = 0;  // the force pool's block, a second global, a textual reference
   std::uint64_t bop = 0;  // an operator block type with no author object of its own
+  std::uint64_t q2Block = 0;  // a function-block instance of the Q2 CPU running in a task
   std::uint64_t ctrlBlock = 0;  // a block on the control module's chart
   std::uint64_t eqChart = 0, equip = 0, command = 0, status = 0, phase = 0, assignment = 0;
 };
@@ -3961,6 +3963,17 @@ std::vector<Step> session() {
          o.out = std::to_string(range);
          return o;
        }},
+      // B3, a function-block instance running in TASK_FAST, gets both
+      // breakpoint ids of its element.
+      {"gen q2 breakpoint ids of a block",
+       [](Session& s) {
+         const Q2BpId first{4, 400}, second{5, 500};
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           TvObjectId task = 0;
+           return st.go(gl_AsTaskIdGet(s.q2Cpu, "TASK_FAST", &task, h)) &&
+                  st.go(gen_Q2BlockBpIdSet(s.q2Block, task, &first, &second, h));
+         });
+       }},
       {"tsk q2 task create",
        [](Session& s) {
          Q2TaskHead head{};
@@ -5077,6 +5090,15 @@ void setUpOperatorType(Session& s) {
   tx.commit();
 }
 
+// A function-block instance of the Q2 CPU running in TASK_FAST, with the
+// mapping objects the server keeps for it.
+void setUpQ2Block(Session& s) {
+  const std::uint64_t type = tvtest::makeBlockType(s.q2Cpu, "Q2FB", {{"IN", SRV_DT_REAL}}, {{"OUT", SRV_DT_REAL}}, 1);
+  s.q2Block = tvtest::makeBlock(tvtest::makeChart(s.q2Cpu, "Q2C"), type, "B3", 0, 40, 1);
+  tvtest::runBlock(tvtest::taskOfCpu(s.q2Cpu, "TASK_FAST"), s.q2Block);
+  tvtest::makeQ2Maps(s.q2Cpu);
+}
+
 // A step's clean run: its answer, the store after it (as a digest; as text
 // only for a replay, TALVEX_SWEEP_ONE, which prints what differs) and its
 // platform calls.
@@ -5479,6 +5501,7 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (std::string(steps[i].name) == "gen scope struct pool dbs fitted") setUpStructPool(s);
     if (std::string(steps[i].name) == "baf unit blocks listed") setUpBatchUnit(s);
     if (std::string(steps[i].name) == "jix generic pin count changed") setUpGenericPins(s);
+    if (std::string(steps[i].name) == "gen q2 breakpoint ids of a block") setUpQ2Block(s);
     if (std::string(steps[i].name) == "gl operator block type deleted") setUpOperatorType(s);
     if (std::string(steps[i].name) == "equipment property named, typed and valued") setUpEquipTypeName(s);
     // A global INT variable of the CPU's program, an operand of the inserts.

@@ -2231,6 +2231,86 @@ std::vector<Step> session() {
          GenRunCallback generator = [](std::uint16_t, intptr_t) -> std::int32_t { return 0; };
          return Outcome{gen_Y5DoCodeGeneration(s.cpu, generator, 0, kOwn), ""};
        }},
+      // The later and filtered forms of the run: their callbacks walk the
+      // program's DBs and run sequence, and, in the filtered run, what the
+      // difference compiler found altered (DBs, run sequences, sequences,
+      // SFC-type instances and their DBs), as a generator does.
+      {"code generation run, V712 form, walking the program",
+       [](Session& s) {
+         static std::uint64_t cpu = 0, inner = 0;
+         cpu = s.cpu;
+         inner = 0;
+         GenRunCallback generator = [](std::uint16_t t, intptr_t) -> std::int32_t {
+           GenDbCallback onDb = [](std::uint16_t, const OutY5DbInfo*) -> std::int32_t { return 0; };
+           GenRunSeqCallback onObject = [](std::uint16_t, const OutRunSeqElement*) -> std::int32_t { return 0; };
+           for (std::uint64_t r : {gen_Y5DbsTravers(cpu, 1, 1, onDb, t), gen_Y5ObjectsTravers(cpu, 1, onObject, t)})
+             if (isFailure(r)) {
+               inner = r;
+               return 7;
+             }
+           return 0;
+         };
+         Outcome o{gen_Y5DoCodeGeneration_V712(s.cpu, generator, 0, 0, kOwn), ""};
+         if (isFailure(o.word) && isFailure(inner)) o.word = inner;
+         return o;
+       }},
+      {"filtered difference run, walking what changed",
+       [](Session& s) {
+         static std::uint64_t cpu = 0, sfc = 0, sfcType = 0, inner = 0;
+         cpu = s.cpu, sfc = s.sfc, sfcType = s.sfcType;
+         inner = 0;
+         GenRunCallback generator = [](std::uint16_t t, intptr_t) -> std::int32_t {
+           GenDbCallback onDb = [](std::uint16_t, const OutY5DbInfo*) -> std::int32_t { return 0; };
+           GenRunSeqCallback onObject = [](std::uint16_t, const OutRunSeqElement*) -> std::int32_t { return 0; };
+           auto walk = [&](std::uint32_t end, auto call) {
+             for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+               std::uint64_t r = call(mode);
+               if (idOf(r) == end) return true;
+               if (isFailure(r)) {
+                 inner = r;
+                 return false;
+               }
+             }
+           };
+           for (std::uint64_t r : {gen_Y5DifferenceDbCodeGenerator(cpu, 1, 1, onDb, t),
+                                   gen_Y5DifferenceRunningSeqCodeGenerator(cpu, onObject, t),
+                                   gen_Y5FilteredDifferenceRunningSeqCodeGenerator(cpu, onObject, nullptr, 0, t)})
+             if (isFailure(r)) {
+               inner = r;
+               return 7;
+             }
+           const bool walked =
+               walk(RES_NO_SEQUENCE,
+                    [&](std::int32_t mode) {
+                      OutY5Sequence sequence;
+                      return gen_Y5DifferenceSequenceCodeGenerator(mode, sfc, &sequence, t);
+                    }) &&
+               walk(RES_NO_BLOCK,
+                    [&](std::int32_t mode) {
+                      OutY5SfcTypeInstance instance;
+                      return gen_Y5DifferenceSfcTypeInstanceCodeGenerator(mode, sfcType, &instance, t);
+                    }) &&
+               walk(RES_NO_BLOCK, [&](std::int32_t mode) {
+                 std::uint16_t number = 0;
+                 return gen_Y5DifferenceSfcTypeInstanceDbsCodeGenerator(mode, sfcType, &number, t);
+               });
+           return walked ? 0 : 7;
+         };
+         Outcome o{gen_Y5DoFilteredDifferenceCodeGeneration(s.cpu, generator, 0, 0, 0, kOwn), ""};
+         if (isFailure(o.word) && isFailure(inner)) o.word = inner;
+         return o;
+       }},
+      {"difference compiler run",
+       [](Session& s) {
+         GenRunCallback generator = [](std::uint16_t, intptr_t) -> std::int32_t { return 0; };
+         return Outcome{gen_Y5DifferenceCompiler(s.cpu, generator, 0, kOwn), ""};
+       }},
+      {"difference compiler run, V712 form",
+       [](Session& s) {
+         GenRunCallback generator = [](std::uint16_t, intptr_t) -> std::int32_t { return 0; };
+         return Outcome{gen_Y5DifferenceCompiler_V712(s.cpu, generator, 0, 3, kOwn), ""};
+       }},
+      {"sfc interpreter FB exchanged", [](Session& s) { return Outcome{gen_Y5SfcInterpreterFbExchange(s.b1, 300, kOwn), ""}; }},
       {"upload checked",
        [](Session& s) {
          std::int32_t upload = 0;
@@ -4729,87 +4809,6 @@ std::vector<Step> session() {
          }
          return Outcome{gl_TextualReferencesDeleteMany(0, head, kOwn), ""};
        }},
-      // Last, as they cost most: the later and filtered forms of the run;
-      // their callbacks walk the program's DBs and run sequence, and, in the
-      // filtered run, what the difference compiler found altered (DBs, run
-      // sequences, sequences, SFC-type instances and their DBs), as a
-      // generator does.
-      {"code generation run, V712 form, walking the program",
-       [](Session& s) {
-         static std::uint64_t cpu = 0, inner = 0;
-         cpu = s.cpu;
-         inner = 0;
-         GenRunCallback generator = [](std::uint16_t t, intptr_t) -> std::int32_t {
-           GenDbCallback onDb = [](std::uint16_t, const OutY5DbInfo*) -> std::int32_t { return 0; };
-           GenRunSeqCallback onObject = [](std::uint16_t, const OutRunSeqElement*) -> std::int32_t { return 0; };
-           for (std::uint64_t r : {gen_Y5DbsTravers(cpu, 1, 1, onDb, t), gen_Y5ObjectsTravers(cpu, 1, onObject, t)})
-             if (isFailure(r)) {
-               inner = r;
-               return 7;
-             }
-           return 0;
-         };
-         Outcome o{gen_Y5DoCodeGeneration_V712(s.cpu, generator, 0, 0, kOwn), ""};
-         if (isFailure(o.word) && isFailure(inner)) o.word = inner;
-         return o;
-       }},
-      {"filtered difference run, walking what changed",
-       [](Session& s) {
-         static std::uint64_t cpu = 0, sfc = 0, sfcType = 0, inner = 0;
-         cpu = s.cpu, sfc = s.sfc, sfcType = s.sfcType;
-         inner = 0;
-         GenRunCallback generator = [](std::uint16_t t, intptr_t) -> std::int32_t {
-           GenDbCallback onDb = [](std::uint16_t, const OutY5DbInfo*) -> std::int32_t { return 0; };
-           GenRunSeqCallback onObject = [](std::uint16_t, const OutRunSeqElement*) -> std::int32_t { return 0; };
-           auto walk = [&](std::uint32_t end, auto call) {
-             for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-               std::uint64_t r = call(mode);
-               if (idOf(r) == end) return true;
-               if (isFailure(r)) {
-                 inner = r;
-                 return false;
-               }
-             }
-           };
-           for (std::uint64_t r : {gen_Y5DifferenceDbCodeGenerator(cpu, 1, 1, onDb, t),
-                                   gen_Y5DifferenceRunningSeqCodeGenerator(cpu, onObject, t),
-                                   gen_Y5FilteredDifferenceRunningSeqCodeGenerator(cpu, onObject, nullptr, 0, t)})
-             if (isFailure(r)) {
-               inner = r;
-               return 7;
-             }
-           const bool walked =
-               walk(RES_NO_SEQUENCE,
-                    [&](std::int32_t mode) {
-                      OutY5Sequence sequence;
-                      return gen_Y5DifferenceSequenceCodeGenerator(mode, sfc, &sequence, t);
-                    }) &&
-               walk(RES_NO_BLOCK,
-                    [&](std::int32_t mode) {
-                      OutY5SfcTypeInstance instance;
-                      return gen_Y5DifferenceSfcTypeInstanceCodeGenerator(mode, sfcType, &instance, t);
-                    }) &&
-               walk(RES_NO_BLOCK, [&](std::int32_t mode) {
-                 std::uint16_t number = 0;
-                 return gen_Y5DifferenceSfcTypeInstanceDbsCodeGenerator(mode, sfcType, &number, t);
-               });
-           return walked ? 0 : 7;
-         };
-         Outcome o{gen_Y5DoFilteredDifferenceCodeGeneration(s.cpu, generator, 0, 0, 0, kOwn), ""};
-         if (isFailure(o.word) && isFailure(inner)) o.word = inner;
-         return o;
-       }},
-      {"difference compiler run",
-       [](Session& s) {
-         GenRunCallback generator = [](std::uint16_t, intptr_t) -> std::int32_t { return 0; };
-         return Outcome{gen_Y5DifferenceCompiler(s.cpu, generator, 0, kOwn), ""};
-       }},
-      {"difference compiler run, V712 form",
-       [](Session& s) {
-         GenRunCallback generator = [](std::uint16_t, intptr_t) -> std::int32_t { return 0; };
-         return Outcome{gen_Y5DifferenceCompiler_V712(s.cpu, generator, 0, 3, kOwn), ""};
-       }},
-      {"sfc interpreter FB exchanged", [](Session& s) { return Outcome{gen_Y5SfcInterpreterFbExchange(s.x1, 300, kOwn), ""}; }},
   };
 }
 

@@ -2231,10 +2231,36 @@ std::vector<Step> session() {
          GenRunCallback generator = [](std::uint16_t, intptr_t) -> std::int32_t { return 0; };
          return Outcome{gen_Y5DoCodeGeneration(s.cpu, generator, 0, kOwn), ""};
        }},
-      // The later and filtered forms of the run: their callbacks walk the
-      // program's DBs and run sequence, and, in the filtered run, what the
-      // difference compiler found altered (DBs, run sequences, sequences,
-      // SFC-type instances and their DBs), as a generator does.
+      {"upload checked",
+       [](Session& s) {
+         std::int32_t upload = 0;
+         Outcome o{gen_Y5UploadCheck(s.cpu, &upload, kOwn), ""};
+         o.out = std::to_string(upload);
+         return o;
+       }},
+      {"gen sfc fc made",
+       [](Session& s) {
+         // The server's own step: an FC of the CPU's program.
+         return inOneTransaction([&s](Steps& st, std::uint16_t h) {
+           std::uint64_t program = 0;
+           return st.go(srv_ReplicationIdGet(h, s.cpu, &program)) &&
+                  st.go(srv_Y5BlockCreate(h, program, OK_Y5_FC, 77, 0, &s.fc));
+         });
+       }},
+      {"gen sfc action fc number taken",
+       [](Session& s) { return Outcome{gen_Y5NextActionOrTransitionFcGet(s.fc, 5, 10, kOwn), ""}; }},
+      {"gen sfc action fc number released",
+       [](Session& s) { return Outcome{gen_Y5NextActionOrTransitionFcRelease(s.fc, 10, kOwn), ""}; }},
+      {"gen sfc group fc number taken",
+       [](Session& s) { return Outcome{gen_Y5NextProcGroupOrTaskFcGet(s.fc, 6, 1, kOwn), ""}; }},
+      {"gen sfc group fc number released",
+       [](Session& s) { return Outcome{gen_Y5NextProcGroupOrTaskFcRelease(s.fc, 1, kOwn), ""}; }},
+      // The later and filtered forms of the run, a few light steps after the
+      // first run (so that the steps following its injections stay light):
+      // their callbacks walk the program's DBs and run sequence, and, in the
+      // filtered run, what the difference compiler found altered (DBs, run
+      // sequences, sequences, SFC-type instances and their DBs), as a
+      // generator does.
       {"code generation run, V712 form, walking the program",
        [](Session& s) {
          static std::uint64_t cpu = 0, inner = 0;
@@ -2311,30 +2337,6 @@ std::vector<Step> session() {
          return Outcome{gen_Y5DifferenceCompiler_V712(s.cpu, generator, 0, 3, kOwn), ""};
        }},
       {"sfc interpreter FB exchanged", [](Session& s) { return Outcome{gen_Y5SfcInterpreterFbExchange(s.b1, 300, kOwn), ""}; }},
-      {"upload checked",
-       [](Session& s) {
-         std::int32_t upload = 0;
-         Outcome o{gen_Y5UploadCheck(s.cpu, &upload, kOwn), ""};
-         o.out = std::to_string(upload);
-         return o;
-       }},
-      {"gen sfc fc made",
-       [](Session& s) {
-         // The server's own step: an FC of the CPU's program.
-         return inOneTransaction([&s](Steps& st, std::uint16_t h) {
-           std::uint64_t program = 0;
-           return st.go(srv_ReplicationIdGet(h, s.cpu, &program)) &&
-                  st.go(srv_Y5BlockCreate(h, program, OK_Y5_FC, 77, 0, &s.fc));
-         });
-       }},
-      {"gen sfc action fc number taken",
-       [](Session& s) { return Outcome{gen_Y5NextActionOrTransitionFcGet(s.fc, 5, 10, kOwn), ""}; }},
-      {"gen sfc action fc number released",
-       [](Session& s) { return Outcome{gen_Y5NextActionOrTransitionFcRelease(s.fc, 10, kOwn), ""}; }},
-      {"gen sfc group fc number taken",
-       [](Session& s) { return Outcome{gen_Y5NextProcGroupOrTaskFcGet(s.fc, 6, 1, kOwn), ""}; }},
-      {"gen sfc group fc number released",
-       [](Session& s) { return Outcome{gen_Y5NextProcGroupOrTaskFcRelease(s.fc, 1, kOwn), ""}; }},
       {"gen sfc diff charts",
        [](Session& s) {
          // A further FC of the SFC chart's body, altered: the difference

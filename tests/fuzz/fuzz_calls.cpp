@@ -28,6 +28,9 @@
 
 #include <morrin.h>
 #include <quassel.h>
+#include <talvex/gen_loading.h>
+#include <talvex/gen_q2.h>
+#include <talvex/gen_sfc_diff.h>
 #include <talvex/talvex.h>
 
 #include "morrin/core/control.h"
@@ -148,6 +151,7 @@ constexpr const char* kFailable[] = {
     "tms_KeyFind",           "tms_InverseLinkGet",  "tms_TransactionBegin", "tms_TransactionCommit",
     "srv_BlockCreate",      "srv_ParaConnectSet",  "srv_ConnectDelete", "srv_NameCheck",
     "srv_ReplicationIdGet", "srv_BlockDelete",    "srv_ChartWithReplicationCreate",   "srv_EleSetCopy",
+    "tms_ObjectOwnerGet",   "srv_TimestampUpdate", "srv_AttrSet",          "srv_UdaFind",
 };
 
 // What one operation did: the word of its call, and whether it was a single
@@ -168,7 +172,7 @@ Done step(World& w, Input& in) {
     d.single = !w.caller;
     d.called = true;
   };
-  switch (in.byte() % 41) {
+  switch (in.byte() % 45) {
     case 0: {
       std::string name = in.text();
       one(gl_ProjectCreate(0, name.c_str(), 0, w.t(in)));
@@ -718,6 +722,621 @@ Done step(World& w, Input& in) {
               break;
             }
           }
+          break;
+        }
+      }
+      break;
+    }
+    // ---- control objects, IEC functions and instance variables -----------------------------
+    case 41: {
+      std::uint64_t object = w.id(in), other = w.id(in);
+      std::string text = in.text();
+      switch (in.byte() % 14) {
+        case 0: {
+          CtrlModuleAttr a;
+          std::memset(&a, 0, sizeof a);
+          a.Comment.state = in.byte() & 1 ? ATTR_WRITE : ATTR_WRITABLE;
+          std::strncpy(a.Comment.value, text.c_str(), sizeof a.Comment.value - 1);
+          using Setter = TvResult (*)(TvObjectId, CtrlModuleAttr*, TvTransaction);
+          static const Setter kSetters[] = {isa_EquipModuleAttrSet, isa_CommandAttrSet, isa_StatusAttrSet,
+                                            isa_EquipPhaseAttrSet};
+          const Setter set = kSetters[in.byte() % 4];
+          one(set(object, &a, w.t(in)));
+          break;
+        }
+        case 1: {
+          CtrlModuleAssignmentAttr a;
+          std::memset(&a, 0, sizeof a);
+          a.Comment.state = ATTR_WRITE;
+          std::strncpy(a.Comment.value, text.c_str(), sizeof a.Comment.value - 1);
+          one(isa_CtrlModuleAssignmentAttrSet(object, &a, w.t(in)));
+          break;
+        }
+        case 2: {
+          const std::int32_t mode = in.small();
+          if (in.byte() & 1) one(isa_CtrlObjectToJixObjectAssign(object, other, mode, w.t(in)));
+          else one(isa_CtrlObjectAttrToJixObjectAttrAssign(object, in.byte(), other, mode, w.t(in)));
+          break;
+        }
+        case 3: {
+          if (in.byte() & 1) {
+            one(isa_CtrlTextualReferenceConnect(object, w.t(in)));
+          } else if (!w.caller) {  // a long transaction of its own
+            std::int32_t count = 0;
+            one(gl_CtrlTextualReferencesConnectAll(object, in.small(), &count, w.t(in)));
+          }
+          break;
+        }
+        case 4:
+        case 5: {
+          IecInVarType input;
+          std::memset(&input, 0, sizeof input);
+          std::strncpy(input.name, text.c_str(), sizeof input.name - 1);
+          input.dataTypeCode = in.small();
+          IecOutVarType output;
+          std::memset(&output, 0, sizeof output);
+          std::strcpy(output.name, "Q");
+          output.dataTypeCode = in.small();
+          IecFunctionTypeDesc d;
+          std::memset(&d, 0, sizeof d);
+          std::string name = in.text();
+          std::strncpy(d.name, name.c_str(), sizeof d.name - 1);
+          d.grafType = in.small();
+          d.inVars = in.byte() & 1 ? &input : nullptr;
+          d.outVars = &output;
+          TvObjectId type = 0;
+          intptr_t messages = 0;
+          switch (in.byte() % 3) {
+            case 0: one(iec_FunctionTypeWrite(object, &d, &type, w.t(in))); break;
+            case 1: one(iec_FunctionTypeUpdate(object, &d, &type, &messages, w.t(in))); break;
+            default: one(iec_FunctionTypeUpdateV6_0(object, &d, &type, &messages, w.t(in))); break;
+          }
+          if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+          w.keep(type);
+          break;
+        }
+        case 6: {
+          IecFunctionRecord r;
+          std::memset(&r, 0, sizeof r);
+          std::strncpy(r.name, text.c_str(), sizeof r.name - 1);
+          r.positionX = in.byte();
+          r.genericCount = in.byte() % 4;
+          TvObjectId block = 0;
+          const std::uint64_t task = w.id(in), position = w.id(in);
+          one(iec_FunctionWrite(object, other, task, position, in.small(), &r, &block, w.t(in)));
+          w.keep(block);
+          break;
+        }
+        case 7: {
+          if (in.byte() & 1) {
+            IecFunctionRecord r;
+            std::memset(&r, 0, sizeof r);
+            std::strncpy(r.name, text.c_str(), sizeof r.name - 1);
+            r.chartNumber = in.byte();
+            one(iec_FunctionUpdate(object, &r, w.t(in)));
+          } else {
+            IecFunctionRecordV712 r;
+            std::memset(&r, 0, sizeof r);
+            r.nameSet = in.byte() & 1;
+            std::strncpy(r.name, text.c_str(), sizeof r.name - 1);
+            r.genericCountSet = in.byte() & 1;
+            r.genericCount = in.byte() % 4;
+            one(iec_FunctionUpdateV712(object, &r, w.t(in)));
+          }
+          break;
+        }
+        case 8: {
+          IecInstanceVarRecord r;
+          std::memset(&r, 0, sizeof r);
+          std::strncpy(r.value, text.c_str(), sizeof r.value - 1);
+          r.attrFlag1 = in.small();
+          one(iec_InVarUpdate(object, &r, w.t(in)));
+          break;
+        }
+        case 9: {
+          IecVarElementRecord r;
+          std::memset(&r, 0, sizeof r);
+          std::strncpy(r.initialValue, text.c_str(), sizeof r.initialValue - 1);
+          one(iec_VarElementUpdate(object, &r, w.t(in)));
+          break;
+        }
+        case 10: {
+          IecJixRecordV7_1 r;
+          std::memset(&r, 0, sizeof r);
+          std::strncpy(r.name, text.c_str(), sizeof r.name - 1);
+          r.createAttribute = in.small();
+          TvObjectId chart = 0;
+          one(iec_JixWriteV7_1(object, &r, &chart, w.t(in)));
+          w.keep(chart);
+          break;
+        }
+        case 11: {
+          one(iec_RelateToFamilyV6_0(object, other, in.small(), w.t(in)));
+          break;
+        }
+        case 12: {
+          IeaConnect c;
+          std::memset(&c, 0, sizeof c);
+          c.type = in.small();
+          if (in.byte() & 1) {
+            std::int32_t output = 0;
+            TvObjectId made = 0;
+            one(iea_ParaMultiConnectSet(object, other, &c, &output, &made, w.t(in)));
+          } else {
+            one(iea_ParaMultiConnectDelete(object, other, &c, in.small(), w.t(in)));
+          }
+          break;
+        }
+        default: {
+          char name[EM_GENERATED_NAME_SIZE] = {};
+          std::strncpy(name, text.c_str(), sizeof name - 1);
+          one(em_NameGenerate(object, name, in.small(), w.t(in)));
+          break;
+        }
+      }
+      break;
+    }
+    // ---- the older SFC logic forms, single elements, triggers; pin and block edits ------------
+    case 42: {
+      std::uint64_t object = in.byte() & 1 ? p.step : w.id(in), other = w.id(in);
+      std::string text = in.text();
+      switch (in.byte() % 14) {
+        case 0: {
+          // A tree of up to three nodes of fuzzed kinds, chained as children.
+          LEleNode base[3];
+          std::memset(base, 0, sizeof base);
+          LEleNodeV6_0 v6[3];
+          std::memset(v6, 0, sizeof v6);
+          const int n = 1 + in.byte() % 3;
+          for (int i = 0; i < n; ++i) {
+            base[i].kind = v6[i].kind = in.byte() % 7;
+            if (i + 1 < n) base[i].child = &base[i + 1], v6[i].child = &v6[i + 1];
+            std::strncpy(v6[i].u.comparison.left, text.c_str(), sizeof v6[i].u.comparison.left - 1);
+            base[i].u.comparison.left.kind = in.byte() % 12;
+            std::strncpy(base[i].u.comparison.left.text, text.c_str(), sizeof base[i].u.comparison.left.text - 1);
+          }
+          const std::int32_t given = in.byte() & 1;
+          switch (in.byte() % 5) {
+            case 0: one(sfc_StepProgramUpdate(object, given, base, w.t(in))); break;
+            case 1: one(sfc_StepProgramUpdateV6_0(object, given, v6, w.t(in))); break;
+            case 2: one(sfc_SequenceProgramUpdate(object, given, v6, w.t(in))); break;
+            case 3: one(sfc_TransitionConditionUpdate(object, given, base, w.t(in))); break;
+            default: one(sfc_TriggerConditionUpdate(object, given, v6, w.t(in))); break;
+          }
+          break;
+        }
+        case 1: {
+          LEleNodeV8_2 tree[2];
+          std::memset(tree, 0, sizeof tree);
+          tree[0].kind = in.byte() % 7;
+          tree[1].kind = in.byte() % 7;
+          if (in.byte() & 1) tree[0].child = &tree[1];
+          const std::int32_t given = in.byte() & 1;
+          if (in.byte() & 1) one(sfc_TransitionConditionUpdateV8_2(object, given, tree, w.t(in)));
+          else one(sfc_TriggerConditionUpdateV8_2(object, given, tree, w.t(in)));
+          break;
+        }
+        case 2: {
+          TvObjectId after = 0;
+          one(sfc_ConditionInsert(object, &after, w.t(in)));
+          break;
+        }
+        case 3: {
+          SfcOperandPair pair;
+          std::memset(&pair, 0, sizeof pair);
+          pair.left.kind = in.byte() % 12;
+          std::strncpy(pair.left.text, text.c_str(), sizeof pair.left.text - 1);
+          pair.left.dataType = in.small();
+          pair.right.kind = in.byte() % 12;
+          std::string right = in.text();
+          std::strncpy(pair.right.text, right.c_str(), sizeof pair.right.text - 1);
+          pair.right.dataType = in.small();
+          pair.code = in.small();
+          TvObjectId after = 0;
+          if (in.byte() & 1) one(sfc_ComparisonInsert(object, other, &pair, &after, w.t(in)));
+          else one(sfc_AssignmentStatementInsert(object, other, &pair, &after, w.t(in)));
+          break;
+        }
+        case 4: {
+          InTransitionAttr a{};
+          std::strncpy(a.name, text.c_str(), sizeof a.name - 1);
+          one(sfc_TriggerAttributesSet(in.byte() & 1 ? p.sequence : object, &a, w.t(in)));
+          break;
+        }
+        case 5: {
+          one(gl_SfcAccessReplace(object, other, w.t(in)));
+          break;
+        }
+        case 6: {
+          const std::uint8_t g = in.byte();
+          if (in.byte() & 1) one(jix_BlockGrafTypeChange(in.byte() & 1 ? p.b1 : other, &g, w.t(in)));
+          else one(jix_BlockShorten(in.byte() & 1 ? p.b2 : other, w.t(in)));
+          break;
+        }
+        case 7: {
+          const std::uint64_t chart = in.byte() & 1 ? p.chart : other;
+          one(jix_BlocksChartNumberChange(chart, in.byte(), in.small(), w.t(in)));
+          break;
+        }
+        case 8: {
+          const InGenPara request{in.small(), static_cast<std::uint16_t>(in.byte() % 8)};
+          one(jix_ParasGenChange(in.byte() & 1 ? p.b1 : other, &request, w.t(in)));
+          break;
+        }
+        case 9: {
+          const std::uint64_t sink = in.byte() & 1 ? p.in2 : other, source = in.byte() & 1 ? p.out1 : w.id(in);
+          if (in.byte() & 1) {
+            InConnectOp op{0, in.small()};
+            one(jix_ParaMultiConnectSet(sink, source, &op, nullptr, w.t(in)));
+          } else {
+            one(jix_ParaConnectsSfcAccessesMove(in.small(), source, sink, w.t(in)));
+          }
+          break;
+        }
+        case 10: {
+          OutPara record{};
+          TvObjectId item = 0;
+          const std::uint64_t chart = in.byte() & 1 ? p.chart : other;
+          one(jix_ParaInterfaceItemCopy(chart, in.byte() & 1 ? p.in2 : object, w.id(in), w.id(in), in.small(),
+                                        in.small(), &record, &item, w.t(in)));
+          w.keep(item);
+          break;
+        }
+        case 11: {
+          BlockGroupPosControl control{in.small(), in.small()};
+          TvObjectId task = in.byte() & 1 ? p.task : other, group = w.id(in), position = w.id(in);
+          BlockGroupPosOut out{};
+          one(jix_BlockGroupPos(in.byte() & 1 ? p.b1 : object, &control, &task, &group, &position, &out, w.t(in)));
+          break;
+        }
+        case 12: {
+          const std::uint64_t chart = in.byte() & 1 ? p.chart : other;
+          switch (in.byte() % 4) {
+            case 0: {
+              BlockNameRecord r{};
+              std::strncpy(r.name, text.c_str(), sizeof r.name);
+              one(jix_BlockNameGenerate(chart, in.byte() & 1 ? p.type : object, &r, w.t(in)));
+              break;
+            }
+            case 1: {
+              char name[JIX_GENERATED_NAME_SIZE] = {};
+              std::strncpy(name, text.c_str(), sizeof name - 1);
+              one(jix_ObjectNameGenerate(chart, in.small(), name, w.t(in)));
+              break;
+            }
+            case 2: {
+              char name[JIX_GENERATED_NAME_SIZE] = {};
+              std::strncpy(name, text.c_str(), sizeof name - 1);
+              one(jix_ObjectNameGenerateV6_0(chart, in.small(), 0, name, w.t(in)));
+              break;
+            }
+            default: {
+              JixObjectNameRecord r{};
+              r.objectKind = in.small();
+              std::strncpy(r.name, text.c_str(), sizeof r.name - 1);
+              one(jix_JixObjectCheck(chart, &r, w.t(in)));
+              break;
+            }
+          }
+          break;
+        }
+        default: {
+          const std::uint64_t cpu = in.byte() & 1 ? p.cpu : other;
+          TvObjectId made = 0;
+          if (in.byte() & 1) {
+            TypeInterfaceEntry e[2];
+            std::memset(e, 0, sizeof e);
+            e[0].kind = TEK_HEADER;
+            std::strncpy(e[0].name, text.c_str(), sizeof e[0].name - 1);
+            e[1].kind = in.byte() % 6;
+            std::strcpy(e[1].name, "IN");
+            e[1].dataType = in.small();
+            e[0].next = &e[1];
+            OutFamily f;
+            std::memset(&f, 0, sizeof f);
+            one(typ_Y5BlockTypeCreateV6_0(cpu, f, e, &made, w.t(in)));
+          } else {
+            Q2TypeInterfaceEntry e[2];
+            std::memset(e, 0, sizeof e);
+            e[0].kind = TEK_INPUT;
+            std::strncpy(e[0].name, text.c_str(), sizeof e[0].name - 1);
+            e[0].dataType = SRV_DT_STRUCT;
+            e[1].kind = TEK_INPUT;
+            std::strcpy(e[1].name, "A");
+            e[1].dataType = in.small();
+            e[0].next = &e[1];
+            one(typ_Q2StructDataTypeCreate(cpu, e, &made, w.t(in)));
+          }
+          w.keep(made);
+          break;
+        }
+      }
+      break;
+    }
+    // ---- charts, objects, types, equipment, run sequence and forcing of the gl module ----------
+    case 43: {
+      std::uint64_t object = w.id(in), other = w.id(in);
+      std::string text = in.text();
+      switch (in.byte() % 16) {
+        case 0: {
+          ChartCreateInputV804 c;
+          std::memset(&c, 0, sizeof c);
+          std::strncpy(c.name, text.c_str(), sizeof c.name - 1);
+          c.kind = 1 + in.byte() % 3;
+          c.chartNumber = in.byte();
+          TvObjectId chart = 0;
+          const std::uint64_t cpu = in.byte() & 1 ? p.cpu : object;
+          if (in.byte() & 1) one(gl_ChartCreateV804(cpu, other, &c, &chart, w.t(in)));
+          else one(gl_ChartCreateV701(cpu, other, reinterpret_cast<ChartCreateInputV701*>(&c), &chart, w.t(in)));
+          w.keep(chart);
+          break;
+        }
+        case 1: {
+          char name[GL_CHART_HIER_NAME_SIZE] = {};
+          std::strncpy(name, text.c_str(), sizeof name - 1);
+          switch (in.byte() % 4) {
+            case 0: one(gl_ChartHierRename(object, name, w.t(in))); break;
+            case 1: {
+              std::uint16_t max = 0;
+              one(gl_ChartNumberMaxReduce(object, &max, w.t(in)));
+              break;
+            }
+            case 2: {
+              JixMarginAttributes m{in.small(), in.byte()};
+              one(gl_JixMarginAttributesSet(object, &m, w.t(in)));
+              break;
+            }
+            default: one(gl_ChartsDelete(in.byte() & 1 ? p.project : object, w.t(in))); break;
+          }
+          break;
+        }
+        case 2: {
+          char version[GL_VERSION_V71_SIZE] = {};
+          std::strncpy(version, text.c_str(), GL_VERSION_SIZE - 1);
+          switch (in.byte() % 3) {
+            case 0: one(gl_ObjectVersionSet(object, version, w.t(in))); break;
+            case 1: one(gl_ObjectVersionCheckAndSet(object, version, w.t(in))); break;
+            default: {
+              std::strncpy(version, text.c_str(), sizeof version - 1);
+              one(gl_ObjectVersionCheckAndSetV71(object, version, w.t(in)));
+              break;
+            }
+          }
+          break;
+        }
+        case 3: {
+          char name[GL_GENERATED_NAME_SIZE] = {};
+          std::strncpy(name, text.c_str(), sizeof name - 1);
+          const std::int32_t kind = in.byte() % 24;
+          switch (in.byte() % 3) {
+            case 0: one(gl_ObjectNameGenerate(kind, object, name, w.t(in))); break;
+            case 1: one(gl_ObjectNameCheckAndGenerate(kind, object, name, w.t(in))); break;
+            default: one(gl_ObjectNameCheckAndGenerateV8_04(kind, other, object, name, w.t(in))); break;
+          }
+          break;
+        }
+        case 4: {
+          if (in.byte() & 1) {
+            TimeStamp stamp{{in.byte(), in.byte(), 0, 0, in.byte(), 0}};
+            one(gl_TimeStampCodeGenerationSet(in.byte() & 1 ? p.cpu : object, &stamp, w.t(in)));
+          } else {
+            GlBlockAttr a{};
+            for (auto& pair : a.pair) pair[0] = in.small(), pair[1] = in.small();
+            one(gl_BlockAttrSet(in.byte() & 1 ? p.b1 : object, &a, w.t(in)));
+          }
+          break;
+        }
+        case 5: {
+          char value[GL_PARA_VALUE_SIZE] = {};
+          std::strncpy(value, text.c_str(), sizeof value - 1);
+          const std::uint64_t para = in.byte() & 1 ? p.in2 : object;
+          switch (in.byte() % 3) {
+            case 0: one(gl_ParaValueForce(para, value, w.t(in))); break;
+            case 1: one(gl_EnumTypeUpdate(para, value, w.t(in))); break;
+            default: one(gl_EnumTypeUpdateV7_1(para, in.byte() & 1 ? value : nullptr, in.small(), w.t(in))); break;
+          }
+          break;
+        }
+        case 6: {
+          switch (in.byte() % 6) {
+            case 0: one(gl_ControlStrategySet(object, in.small(), w.t(in))); break;
+            case 1: one(gl_UdasRemoveAll(object, w.t(in))); break;
+            case 2: one(gl_Renaming(in.byte() & 1 ? p.cpu : object, w.t(in))); break;
+            case 3: one(gl_ConvertCheck(object, w.t(in))); break;
+            case 4: one(gl_ConvertForce(object, w.t(in))); break;
+            default: one(gl_ConvertForce_V712(object, in.small(), w.t(in))); break;
+          }
+          break;
+        }
+        case 7: {
+          switch (in.byte() % 5) {
+            case 0: one(gl_BlockTypesParaTypeLenUpdate(in.byte() & 1 ? p.cpu : object, in.small(), in.small(), w.t(in))); break;
+            case 1: one(gl_HierDelete(object, w.t(in))); break;
+            case 2: one(gl_BlockTypeDelete(object, w.t(in))); break;
+            case 3: one(gl_BopDelete(object, w.t(in))); break;
+            default: one(gl_IconDelete(object, w.t(in))); break;
+          }
+          break;
+        }
+        case 8: {
+          one(gl_IconSet(in.byte() & 1 ? p.type : object, text.c_str(), w.t(in)));
+          break;
+        }
+        case 9: {
+          switch (in.byte() % 6) {
+            case 0: {
+              TvObjectId property = 0;
+              one(gl_EquipPropCreate(object, &property, w.t(in)));
+              w.keep(property);
+              break;
+            }
+            case 1: one(gl_EquipPropDisplayNameSet(object, text.c_str(), w.t(in))); break;
+            case 2: one(gl_EquipPropToEquipPropTypeAssign(object, text.c_str(), w.t(in))); break;
+            case 3: one(gl_EquipPropToEquipPropTypeAssign_V7_0_12(object, text.c_str(), w.t(in))); break;
+            case 4: one(gl_EquipPropValueSet(object, text.c_str(), w.t(in))); break;
+            default: {
+              std::int32_t range[2] = {};
+              one(gl_EquipPropTypesNumberRangeGet(object, range, w.t(in)));
+              break;
+            }
+          }
+          break;
+        }
+        case 10: {
+          if (in.byte() & 1) {
+            OD od{in.small(), in.small(), 0, 0, in.small(), static_cast<std::int32_t>(p.project)};
+            TvObjectId folder = 0;
+            one(gl_EquipPropsCreate(&od, &folder, w.t(in)));
+            w.keep(folder);
+          } else {
+            TvObjectId pool = 0, second = 0, third = 0, fourth = 0;
+            one(gl_GlobalDeclCreateV6_1_2(text.c_str(), &pool, &second, &third, &fourth, w.t(in)));
+            w.keep(pool);
+          }
+          break;
+        }
+        case 11: {
+          const std::uint64_t task = in.byte() & 1 ? p.task : object;
+          std::int32_t mode = in.small();
+          switch (in.byte() % 5) {
+            case 0: one(gl_GlobalRunSeqPtrSet(task, other, w.id(in), w.t(in))); break;
+            case 1: one(gl_LocalRunSeqPtrSet(task, other, w.id(in), w.t(in))); break;
+            case 2: one(gl_RtOptimizerSwitchesSet(task, in.small(), in.small(), w.t(in))); break;
+            case 3: one(gl_ProcSeqElemMove(task, other, w.id(in), w.id(in), &mode, w.t(in))); break;
+            default: one(gl_ProcSeqElemRemove(task, w.t(in))); break;
+          }
+          break;
+        }
+        case 12: {
+          if (in.byte() & 1) {
+            if (w.caller) break;  // a long transaction of its own
+            std::int32_t count = 0;
+            one(gl_TextualReferencesConnectAll(in.byte() & 1 ? p.cpu : object, &count, w.t(in)));
+          } else {
+            // A list on the runtime's heap: the call frees it on every way out.
+            TextualRefNode* head = nullptr;
+            for (int i = in.byte() % 4; i > 0; --i) {
+              auto* n = static_cast<TextualRefNode*>(std::malloc(sizeof(TextualRefNode)));
+              if (!n) break;
+              n->object = w.id(in);
+              n->next = head;
+              head = n;
+            }
+            one(gl_TextualReferencesDeleteMany(0, head, w.t(in)));
+          }
+          break;
+        }
+        case 13: {
+          const std::uint64_t target = in.byte() & 1 ? p.b1 : object;
+          switch (in.byte() % 4) {
+            case 0: one(gl_Y5ForceActiveForREravResetAll(target, w.t(in))); break;
+            case 1: one(gl_Y5ForceEnableResetAll(target, w.t(in))); break;
+            case 2: one(gl_Y5ForceDbElemsModifiedLoadStateSet(target, w.t(in))); break;
+            default: {
+              TvObjectId forceOn = 0;
+              std::uint64_t group = 0;
+              one(gl_Y5ForceActiveIdFromInstanceOfFRC_JIXGet(in.byte() & 1 ? p.cpu : object, &forceOn, &group,
+                                                            w.t(in)));
+              break;
+            }
+          }
+          break;
+        }
+        case 14: {
+          OutEDCAlarmV5_2 a;
+          std::memset(&a, 0, sizeof a);
+          const int n = in.byte() % 16;
+          a.flags[n] = 1;
+          std::strncpy(a.alarms[n], text.c_str(), sizeof a.alarms[n] - 1);
+          one(gl_EDCAlarmWriteV5_2(object, &a, w.t(in)));
+          break;
+        }
+        default: {
+          // A callback making one change, aborting when it is refused.
+          static std::uint64_t target = 0;
+          target = object;
+          GlTransactionCallback comment = [](TvTransaction t, void*) {
+            return (gl_ErrorIdGet(gl_ObjectCommentSet(target, "fuzz", t)) & 0xFFFF0000u) != 0 ? 2 : 0;
+          };
+          if (in.byte() & 1) {
+            one(gl_DoTransaction(comment, nullptr, w.t(in)));
+          } else if (!w.caller) {  // a long transaction of its own
+            one(gl_DoLongTransaction(in.byte() & 1 ? p.cpu : other, comment, nullptr,
+                                     in.byte() & 1 ? TM_LONG_WRITE : in.small(), w.t(in)));
+          }
+          break;
+        }
+      }
+      break;
+    }
+    // ---- the later generation runs, their walks, loading and the Q2 ids ------------------------
+    case 44: {
+      const std::uint64_t cpu = in.byte() & 1 ? p.cpu : w.id(in);
+      const std::uint64_t object = w.id(in);
+      GenDbCallback onDb = [](std::uint16_t, const OutY5DbInfo*) -> std::int32_t { return 0; };
+      GenRunSeqCallback onObject = [](std::uint16_t, const OutRunSeqElement*) -> std::int32_t { return 0; };
+      switch (in.byte() % 8) {
+        case 0: {
+          if (w.caller) break;  // a run opens a long transaction of its own
+          const intptr_t answer = in.byte() % 3;
+          switch (in.byte() % 4) {
+            case 0: one(gen_Y5DoCodeGeneration_V712(cpu, generatorAnswer, answer, in.small(), TV_OWN_TRANSACTION)); break;
+            case 1:
+              one(gen_Y5DoFilteredDifferenceCodeGeneration(cpu, generatorAnswer, in.small(), answer, in.small(),
+                                                           TV_OWN_TRANSACTION));
+              break;
+            case 2: one(gen_Y5DifferenceCompiler(cpu, generatorAnswer, answer, TV_OWN_TRANSACTION)); break;
+            default: one(gen_Y5DifferenceCompiler_V712(cpu, generatorAnswer, answer, in.small(), TV_OWN_TRANSACTION)); break;
+          }
+          break;
+        }
+        case 1: {
+          const std::int32_t a = in.small(), b = in.small();
+          if (in.byte() & 1) one(gen_Y5DbsTravers(cpu, a, b, onDb, w.t(in)));
+          else one(gen_Y5DifferenceDbCodeGenerator(cpu, a, b, onDb, w.t(in)));
+          break;
+        }
+        case 2: {
+          switch (in.byte() % 3) {
+            case 0: one(gen_Y5ObjectsTravers(cpu, in.small(), onObject, w.t(in))); break;
+            case 1: one(gen_Y5DifferenceRunningSeqCodeGenerator(cpu, onObject, w.t(in))); break;
+            default: one(gen_Y5FilteredDifferenceRunningSeqCodeGenerator(cpu, onObject, nullptr, 0, w.t(in))); break;
+          }
+          break;
+        }
+        case 3: {
+          const std::int32_t mode = in.byte() & 1 ? MODE_FIRST : MODE_NEXT;
+          switch (in.byte() % 3) {
+            case 0: {
+              OutY5Sequence sequence;
+              one(gen_Y5DifferenceSequenceCodeGenerator(mode, in.byte() & 1 ? p.sfc : object, &sequence, w.t(in)));
+              break;
+            }
+            case 1: {
+              OutY5SfcTypeInstance instance;
+              one(gen_Y5DifferenceSfcTypeInstanceCodeGenerator(mode, object, &instance, w.t(in)));
+              break;
+            }
+            default: {
+              std::uint16_t number = 0;
+              one(gen_Y5DifferenceSfcTypeInstanceDbsCodeGenerator(mode, object, &number, w.t(in)));
+              break;
+            }
+          }
+          break;
+        }
+        case 4: {
+          one(gen_Y5SfcInterpreterFbExchange(in.byte() & 1 ? p.b1 : object, in.byte(), w.t(in)));
+          break;
+        }
+        case 5: {
+          const std::int32_t a = in.small(), b = in.small();
+          one(gen_Y5BlockLoad_V8_1(in.byte() & 1 ? p.b1 : object, a, b, w.t(in)));
+          break;
+        }
+        default: {
+          const Q2BpId first{in.byte(), in.small()}, second{in.byte(), in.small()};
+          one(gen_Q2BlockBpIdSet(object, in.byte() & 1 ? p.task : w.id(in), &first, &second, w.t(in)));
           break;
         }
       }

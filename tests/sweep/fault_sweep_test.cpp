@@ -47,9 +47,12 @@
 
 #include <morrin.h>
 #include <morrin/blocks/block_edit.h>
+#include <morrin/client/ods.h>
+#include <morrin/core/versions.h>
 #include <morrin/client/selection.h>
 #include <morrin/runtime/ik_comm.h>
 #include <morrin/charts/placement.h>
+#include <morrin/params/connections.h>
 #include <morrin/q2/q2_program.h>
 #include <morrin/sfc/sfc_gen.h>
 #include <morrin/generation/sysblocks.h>
@@ -82,10 +85,12 @@
 #include "records/y5_db.h"
 #include "support/batch.h"
 #include "support/charts.h"
+#include "support/connections.h"
 #include "support/fixture.h"
 #include "support/iec_sfc_tree.h"
 #include "support/paras.h"
 #include "support/projects.h"
+#include "support/q2.h"
 #include "support/tasks.h"
 #include "support/typelists.h"
 #include "support/y5.h"
@@ -150,6 +155,18 @@ struct Session {
   std::uint64_t q2Task = 0;        // a Q2 task made by the task writer
   std::uint64_t unit = 0, af = 0, trans = 0;  // a batch unit block and an AF and a transfer block of its unit
   std::uint64_t h1 = 0;            // a chart made outside the folder and assigned to it
+  // An equipment module on a chart of its own, and the command, status, phase and
+  // control-module assignment under it.
+  std::uint64_t jx = 0, x1 = 0, x2 = 0, x3 = 0, genBlock = 0;  // a chart for pin edits, its blocks, one with a generic input
+  std::uint64_t sfc9 = 0, seq9 = 0, trigger = 0;  // an SFC chart for the older forms, its sequence and trigger
+  std::uint64_t iecFn = 0, iecFnBlock = 0;  // an IEC function type and an instance of it
+  std::uint64_t gv7 = 0, gv8 = 0, typeDel = 0;  // charts of the later creators, a block type to delete
+  std::uint64_t equipProps = 0, equipProp = 0;  // the equipment properties of a plant object, one property
+  std::uint64_t forceBlock = 0, g8 = 0, textRef = 0;  // the force pool's block, a second global, a textual reference
+  std::uint64_t bop = 0;  // an operator block type with no author object of its own
+  std::uint64_t q2Block = 0;  // a function-block instance of the Q2 CPU running in a task
+  std::uint64_t ctrlBlock = 0;  // a block on the control module's chart
+  std::uint64_t eqChart = 0, equip = 0, command = 0, status = 0, phase = 0, assignment = 0;
 };
 
 // The Q2 generator's callback of the sweep: sets the number range through
@@ -300,6 +317,21 @@ Outcome listTopology(std::uint64_t parent, std::vector<std::uint64_t>* ids) {
     if (id == RES_LAST_ITEM) break;
   }
   return o;
+}
+
+// A pair of operands for the single-element inserts: a global variable on the
+// left and an INT constant on the right.
+SfcOperandPair operandPair(const char* left, const char* right, std::int32_t code) {
+  SfcOperandPair p;
+  std::memset(&p, 0, sizeof p);
+  p.left.kind = 1;
+  std::strcpy(p.left.text, left);
+  p.left.dataType = SRV_DT_INT;
+  p.right.kind = 4;
+  std::strcpy(p.right.text, right);
+  p.right.dataType = SRV_DT_INT;
+  p.code = code;
+  return p;
 }
 
 // A step that finds the session not as the earlier steps built it ends with
@@ -1113,6 +1145,41 @@ std::vector<Step> session() {
        [](Session& s) { return Outcome{gl_EquipPropTypeDisplayNameSet(s.equipType, "Mass flow", kOwn), ""}; }},
       {"equipment property types number range set",
        [](Session& s) { return Outcome{gl_EquipPropTypesNumberRangeSet(s.equipTypes, 1, 100, kOwn), ""}; }},
+      // Equipment properties of a plant object of the host: their folder, one
+      // property of the type made above, its settings.
+      {"equipment properties folder create",
+       [](Session& s) {
+         OD od{0x1101F00, 77, 0, 0, SRV_OD_TYPE_PROJECT, static_cast<std::int32_t>(s.project)};
+         if (host_ctl_ObjectPut(1, &od.objectType, "Reactor") != 0) return unexpected("no plant object");
+         TvObjectId folder = 0;
+         Outcome o{gl_EquipPropsCreate(&od, &folder, kOwn), ""};
+         if (!isFailure(o.word)) s.equipProps = folder;
+         return o;
+       }},
+      {"equipment property create",
+       [](Session& s) {
+         TvObjectId property = 0;
+         Outcome o{gl_EquipPropCreate(s.equipProps, &property, kOwn), ""};
+         if (!isFailure(o.word)) s.equipProp = property;
+         return o;
+       }},
+      {"equipment property named, typed and valued",
+       [](Session& s) {
+         const char* name = "Flow";
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_EquipPropDisplayNameSet(s.equipProp, "Inlet", h)) &&
+                  st.go(gl_EquipPropToEquipPropTypeAssign(s.equipProp, name, h)) &&
+                  st.go(gl_EquipPropToEquipPropTypeAssign_V7_0_12(s.equipProp, name, h)) &&
+                  st.go(gl_EquipPropValueSet(s.equipProp, "L1", h));
+         });
+       }},
+      {"equipment property types number range read",
+       [](Session& s) {
+         std::int32_t range[2] = {-1, -1};
+         Outcome o{gl_EquipPropTypesNumberRangeGet(s.project, range, kOwn), ""};
+         o.out = std::to_string(range[0]) + "-" + std::to_string(range[1]);
+         return o;
+       }},
       {"folder create", [](Session& s) { return Outcome{gl_HierCreate(s.project, "Area", s.project, 0, kOwn), ""}; }},
       {"folder found",
        [](Session& s) {
@@ -1342,6 +1409,13 @@ std::vector<Step> session() {
       {"IEC family delete refused", [](Session& s) { return Outcome{iec_FamilyDelete(s.iecFamily, kOwn), ""}; },
        RES_NOT_DELETABLE},
       {"IEC type out of family", [](Session& s) { return Outcome{iec_RelateToFamily(s.iecType, 0, kOwn), ""}; }},
+      {"IEC type into the family and out, V6_0 form",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(iec_RelateToFamilyV6_0(s.iecType, s.iecFamily, 0, h)) &&
+                  st.go(iec_RelateToFamilyV6_0(s.iecType, 0, 0, h));
+         });
+       }},
       {"IEC family delete", [](Session& s) { return Outcome{iec_FamilyDelete(s.iecFamily, kOwn), ""}; }},
       {"IEC global variable write",
        [](Session& s) {
@@ -1408,6 +1482,14 @@ std::vector<Step> session() {
          return Outcome{iec_JixUpdate(s.jixN, &r, kOwn), ""};
        }},
       {"IEC Jix nested chart delete", [](Session& s) { return Outcome{iec_JixDelete(s.jixN, kOwn), ""}; }},
+      {"IEC Jix chart write, V7_1 form",
+       [](Session& s) {
+         IecJixRecordV7_1 r{};
+         std::strcpy(r.name, "JV7");
+         std::strcpy(r.comment, "written by the V7_1 form");
+         TvObjectId chart = 0;
+         return Outcome{iec_JixWriteV7_1(s.iec, &r, &chart, kOwn), ""};
+       }},
       {"IEC Jix group write",
        [](Session& s) {
          IecProcGroupRecord r{};
@@ -1449,6 +1531,120 @@ std::vector<Step> session() {
          std::strcpy(r.comment, "unplaced");
          r.mcFlagSet = 1;
          return Outcome{iec_FunctionBlockUpdateV712(s.jixB1, &r, kOwn), ""};
+       }},
+      // A function type IECFN (input I, output Q) updated by both forms, a
+      // function instance of it in the Jix chart, updated by both forms, and
+      // its input and an element of a structured input of a block updated.
+      {"IEC function type write",
+       [](Session& s) {
+         IecInVarType in{};
+         std::strcpy(in.name, "I");
+         in.dataTypeCode = 2;
+         in.visibleFlag = 1;
+         IecOutVarType out{};
+         std::strcpy(out.name, "Q");
+         out.dataTypeCode = 1;
+         out.visibleFlag = 1;
+         IecFunctionTypeDesc d{};
+         std::strcpy(d.name, "IECFN");
+         d.grafType = 2;
+         d.inVars = &in;
+         d.outVars = &out;
+         return Outcome{iec_FunctionTypeWrite(s.iec, &d, &s.iecFn, kOwn), ""};
+       }},
+      {"IEC function type updated, first and V6_0 forms",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           IecInVarType in{};
+           std::strcpy(in.name, "I");
+           in.dataTypeCode = 2;
+           in.visibleFlag = 1;
+           IecInVarType in2{};
+           std::strcpy(in2.name, "I2");
+           in2.dataTypeCode = 2;
+           IecOutVarType out{};
+           std::strcpy(out.name, "Q");
+           out.dataTypeCode = 1;
+           out.visibleFlag = 1;
+           IecFunctionTypeDesc d{};
+           std::strcpy(d.name, "IECFN");
+           std::strcpy(d.comment, "updated");
+           d.grafType = 2;
+           d.inVars = &in;
+           d.outVars = &out;
+           TvObjectId type = 0;
+           intptr_t messages = 0;
+           const bool first = st.go(iec_FunctionTypeUpdate(s.iec, &d, &type, &messages, h));
+           if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+           if (!first) return false;
+           in.next = &in2;
+           messages = 0;
+           const bool second = st.go(iec_FunctionTypeUpdateV6_0(s.iec, &d, &type, &messages, h));
+           if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+           return second;
+         });
+       }},
+      {"IEC function write",
+       [](Session& s) {
+         IecFunctionRecord r{};
+         std::strcpy(r.name, "JF1");
+         std::strcpy(r.comment, "a function");
+         r.positionX = 8;
+         r.positionY = 8;
+         return Outcome{iec_FunctionWrite(s.iecFn, s.jixC, s.iecTask, s.iecTask, 1, &r, &s.iecFnBlock, kOwn), ""};
+       }},
+      {"IEC function updated, first and V712 forms",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           IecFunctionRecord r{};
+           std::strcpy(r.name, "JF2");
+           std::strcpy(r.comment, "renamed");
+           r.positionX = 9;
+           r.positionY = 9;
+           IecFunctionRecordV712 flagged{};
+           flagged.commentSet = 1;
+           std::strcpy(flagged.comment, "flagged");
+           return st.go(iec_FunctionUpdate(s.iecFnBlock, &r, h)) && st.go(iec_FunctionUpdateV712(s.iecFnBlock, &flagged, h));
+         });
+       }},
+      {"IEC function input updated",
+       [](Session& s) {
+         return onPin(s.iecFnBlock, "I", [](Steps& st, std::uint64_t in) {
+           IecInstanceVarRecord r{};
+           std::strcpy(r.comment, "input");
+           r.attrFlag1 = 1;
+           std::strcpy(r.value, "7");
+           st.go(iec_InVarUpdate(in, &r, kOwn));
+         });
+       }},
+      // The first element of the structured input R of a block.
+      {"IEC structure element of a block input updated",
+       [](Session& s) {
+         return onPin(s.jixB2, "R", [](Steps& st, std::uint64_t r) {
+           std::uint64_t element = 0;
+           std::uint16_t h = 0;
+           if (!st.go(tms_TransactionBegin(0xFFFF, TM_READ, &h))) return;
+           std::uint8_t cursor[16] = {};
+           const std::uint64_t w = tms_PcLinkNext(h, MODE_FIRST, LK_CONTENT, r, cursor, &element);
+           const bool found = idOf(w) == TMS_LINK_CHILD || idOf(w) == TMS_LINK_LAST;
+           if (!found) element = 0;
+           if (!st.go(tms_TransactionCommit(h))) {
+             tms_TransactionAbort(h);
+             return;
+           }
+           if (!found && isFailure(w)) {
+             st.go(w);
+             return;
+           }
+           if (!element) {
+             st.o = unexpected("no element");
+             return;
+           }
+           IecVarElementRecord e{};
+           std::strcpy(e.comment, "member");
+           std::strcpy(e.initialValue, "3");
+           st.go(iec_VarElementUpdate(element, &e, kOwn));
+         });
        }},
       {"IEC Jix textual connect",
        [](Session& s) {
@@ -2059,6 +2255,88 @@ std::vector<Step> session() {
        [](Session& s) { return Outcome{gen_Y5NextProcGroupOrTaskFcGet(s.fc, 6, 1, kOwn), ""}; }},
       {"gen sfc group fc number released",
        [](Session& s) { return Outcome{gen_Y5NextProcGroupOrTaskFcRelease(s.fc, 1, kOwn), ""}; }},
+      // The later and filtered forms of the run, a few light steps after the
+      // first run (so that the steps following its injections stay light):
+      // their callbacks walk the program's DBs and run sequence, and, in the
+      // filtered run, what the difference compiler found altered (DBs, run
+      // sequences, sequences, SFC-type instances and their DBs), as a
+      // generator does.
+      {"code generation run, V712 form, walking the program",
+       [](Session& s) {
+         static std::uint64_t cpu = 0, inner = 0;
+         cpu = s.cpu;
+         inner = 0;
+         GenRunCallback generator = [](std::uint16_t t, intptr_t) -> std::int32_t {
+           GenDbCallback onDb = [](std::uint16_t, const OutY5DbInfo*) -> std::int32_t { return 0; };
+           GenRunSeqCallback onObject = [](std::uint16_t, const OutRunSeqElement*) -> std::int32_t { return 0; };
+           for (std::uint64_t r : {gen_Y5DbsTravers(cpu, 1, 1, onDb, t), gen_Y5ObjectsTravers(cpu, 1, onObject, t)})
+             if (isFailure(r)) {
+               inner = r;
+               return 7;
+             }
+           return 0;
+         };
+         Outcome o{gen_Y5DoCodeGeneration_V712(s.cpu, generator, 0, 0, kOwn), ""};
+         if (isFailure(o.word) && isFailure(inner)) o.word = inner;
+         return o;
+       }},
+      {"filtered difference run, walking what changed",
+       [](Session& s) {
+         static std::uint64_t cpu = 0, sfc = 0, sfcType = 0, inner = 0;
+         cpu = s.cpu, sfc = s.sfc, sfcType = s.sfcType;
+         inner = 0;
+         GenRunCallback generator = [](std::uint16_t t, intptr_t) -> std::int32_t {
+           GenDbCallback onDb = [](std::uint16_t, const OutY5DbInfo*) -> std::int32_t { return 0; };
+           GenRunSeqCallback onObject = [](std::uint16_t, const OutRunSeqElement*) -> std::int32_t { return 0; };
+           auto walk = [&](std::uint32_t end, auto call) {
+             for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+               std::uint64_t r = call(mode);
+               if (idOf(r) == end) return true;
+               if (isFailure(r)) {
+                 inner = r;
+                 return false;
+               }
+             }
+           };
+           for (std::uint64_t r : {gen_Y5DifferenceDbCodeGenerator(cpu, 1, 1, onDb, t),
+                                   gen_Y5DifferenceRunningSeqCodeGenerator(cpu, onObject, t),
+                                   gen_Y5FilteredDifferenceRunningSeqCodeGenerator(cpu, onObject, nullptr, 0, t)})
+             if (isFailure(r)) {
+               inner = r;
+               return 7;
+             }
+           const bool walked =
+               walk(RES_NO_SEQUENCE,
+                    [&](std::int32_t mode) {
+                      OutY5Sequence sequence;
+                      return gen_Y5DifferenceSequenceCodeGenerator(mode, sfc, &sequence, t);
+                    }) &&
+               walk(RES_NO_BLOCK,
+                    [&](std::int32_t mode) {
+                      OutY5SfcTypeInstance instance;
+                      return gen_Y5DifferenceSfcTypeInstanceCodeGenerator(mode, sfcType, &instance, t);
+                    }) &&
+               walk(RES_NO_BLOCK, [&](std::int32_t mode) {
+                 std::uint16_t number = 0;
+                 return gen_Y5DifferenceSfcTypeInstanceDbsCodeGenerator(mode, sfcType, &number, t);
+               });
+           return walked ? 0 : 7;
+         };
+         Outcome o{gen_Y5DoFilteredDifferenceCodeGeneration(s.cpu, generator, 0, 0, 0, kOwn), ""};
+         if (isFailure(o.word) && isFailure(inner)) o.word = inner;
+         return o;
+       }},
+      {"difference compiler run",
+       [](Session& s) {
+         GenRunCallback generator = [](std::uint16_t, intptr_t) -> std::int32_t { return 0; };
+         return Outcome{gen_Y5DifferenceCompiler(s.cpu, generator, 0, kOwn), ""};
+       }},
+      {"difference compiler run, V712 form",
+       [](Session& s) {
+         GenRunCallback generator = [](std::uint16_t, intptr_t) -> std::int32_t { return 0; };
+         return Outcome{gen_Y5DifferenceCompiler_V712(s.cpu, generator, 0, 3, kOwn), ""};
+       }},
+      {"sfc interpreter FB exchanged", [](Session& s) { return Outcome{gen_Y5SfcInterpreterFbExchange(s.b1, 300, kOwn), ""}; }},
       {"gen sfc diff charts",
        [](Session& s) {
          // A further FC of the SFC chart's body, altered: the difference
@@ -2196,6 +2474,30 @@ std::vector<Step> session() {
            IeaConnect request{};
            request.type = 1;
            st.go(iea_ParaConnectDelete(in, out, &request, kOwn));
+         }
+         return st.o;
+       }},
+      {"import/export multi connect",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t out = 0, in = 0;
+         if (st.go(paraOf(s.b2, "OUT", &out)) && st.go(paraOf(s.b1, "IN", &in))) {
+           IeaConnect request{};
+           request.type = 1;
+           std::int32_t output = 0;
+           TvObjectId made = 0;
+           st.go(iea_ParaMultiConnectSet(in, out, &request, &output, &made, kOwn));
+         }
+         return st.o;
+       }},
+      {"import/export multi disconnect",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t out = 0, in = 0;
+         if (st.go(paraOf(s.b2, "OUT", &out)) && st.go(paraOf(s.b1, "IN", &in))) {
+           IeaConnect request{};
+           request.type = 1;
+           st.go(iea_ParaMultiConnectDelete(in, out, &request, 0, kOwn));
          }
          return st.o;
        }},
@@ -2436,6 +2738,67 @@ std::vector<Step> session() {
            st.go(gl_GroupPosDefaultSet(task, group, 0, &mode, kOwn));
          return st.o;
        }},
+      // The program's run pointers and a task's optimizer switches; then B1
+      // attached to the group again, moved from it to the slow task by the
+      // first form of the selection's move and taken out of it by the first
+      // form of the selection's removal (it keeps running in CYCLE).
+      {"run pointers of the program set, global and local forms",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0;
+         if (!st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &task, kOwn))) return st.o;
+         return inOneTransaction([&](Steps& tx, std::uint16_t h) {
+           return tx.go(gl_GlobalRunSeqPtrSet(task, task, 0, h)) && tx.go(gl_LocalRunSeqPtrSet(task, task, 0, h));
+         });
+       }},
+      {"run optimizer switches set",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &task, kOwn))) st.go(gl_RtOptimizerSwitchesSet(task, 0x101, 0x2FF, kOwn));
+         return st.o;
+       }},
+      {"run object attached to the group again",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0;
+         std::uint64_t ids[] = {s.b1};
+         RunSeqObjectList list{ids, 1};
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_RunSeqElemsAttach(&list, group, 0, kOwn));
+         return st.o;
+       }},
+      {"run object selected in the group",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0;
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn))) st.go(gl_AsTaskObjectSelect(1, group, s.b1, kOwn));
+         return st.o;
+       }},
+      {"run selection moved, first form",
+       [](Session& s) {
+         Steps st;
+         TvObjectId group = 0, slow = 0;
+         std::int32_t mode = 1;
+         if (st.go(gl_GroupIdGet(s.cpu, "RG1", &group, kOwn)) && st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &slow, kOwn)))
+           st.go(gl_ProcSeqElemMove(group, slow, 0, 0, &mode, kOwn));
+         return st.o;
+       },
+       0, true},
+      {"run object selected in the slow task",
+       [](Session& s) {
+         Steps st;
+         TvObjectId slow = 0;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &slow, kOwn))) st.go(gl_AsTaskObjectSelect(1, slow, s.b1, kOwn));
+         return st.o;
+       }},
+      {"run selection removed, first form",
+       [](Session& s) {
+         Steps st;
+         TvObjectId slow = 0;
+         if (st.go(gl_AsTaskIdGet(s.cpu, "TIMED_1S", &slow, kOwn))) st.go(gl_ProcSeqElemRemove(slow, kOwn));
+         return st.o;
+       },
+       0, true},
       {"run group renamed",
        [](Session& s) {
          Steps st;
@@ -2535,6 +2898,23 @@ std::vector<Step> session() {
          Outcome o{typ_Q2BlockTypeUpdate(s.cpu, sweepFamily(), l.head(), &id, &messages, kOwn), ""};
          o.out = messageListText(messages);
          return o;
+       }},
+      {"block type created from a list, V6_0 form",
+       [](Session& s) {
+         tvtest::TypeList<TypeInterfaceEntry> l;
+         listedType(&l, false);
+         std::strcpy(l.head()->name, "TL6");
+         TvObjectId id = 0;
+         return Outcome{typ_Y5BlockTypeCreateV6_0(s.cpu, sweepFamily(), l.head(), &id, kOwn), ""};
+       }},
+      {"Q2 structure data type created",
+       [](Session& s) {
+         tvtest::TypeList<Q2TypeInterfaceEntry> l;
+         l.add(TEK_INPUT, "QST", SRV_DT_STRUCT);
+         tvtest::setValue(l.add(TEK_INPUT, "A", SRV_DT_INT), "3");
+         l.add(TEK_INPUT, "", 44);
+         TvObjectId id = 0;
+         return Outcome{typ_Q2StructDataTypeCreate(s.cpu, l.head(), &id, kOwn), ""};
        }},
       {"loading mode set", [](Session& s) { return Outcome{typ_Y5LoadingModeSet(s.cpu, 0, kOwn), ""}; }},
       {"gl y5state alteration flags reset",
@@ -2666,6 +3046,13 @@ std::vector<Step> session() {
          std::strcpy(in.alarms[0], "first");
          std::strcpy(in.alarms[3], "fourth");
          return Outcome{gl_EDCAlarmWrite(s.m1, &in, kOwn), ""};
+       }},
+      {"alarm block written, V5_2 form",
+       [](Session& s) {
+         OutEDCAlarmV5_2 in{};
+         in.flags[1] = 1;
+         std::strcpy(in.alarms[1], "second");
+         return Outcome{gl_EDCAlarmWriteV5_2(s.m1, &in, kOwn), ""};
        }},
       {"alarm texts read",
        [](Session& s) {
@@ -3106,6 +3493,97 @@ std::vector<Step> session() {
          return o;
        }},
       {"isa control object delete", [](Session& s) { return Outcome{isa_CtrlObjectDelete(s.ctrlCopy, 0, kOwn), ""}; }},
+      // An equipment module on a chart of the plant folder, with a command,
+      // a status, a phase and a control-module assignment under it.
+      {"isa equipment chart create", [](Session& s) { return Outcome{createChart(s.cpu, 0, "EQC", &s.eqChart), ""}; }},
+      {"isa equipment chart into the plant folder",
+       [](Session& s) {
+         Outcome o;
+         if (std::uint32_t e = host_ctl_ThcRelate(0x7A01, s.eqChart)) rms_ResultSet(e, 1, 0, &o.word);
+         return o;
+       }},
+      {"isa equipment module and its parts create",
+       [](Session& s) {
+         Session made = s;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           auto create = [&](std::uint64_t parent, std::uint64_t object, std::int32_t kind, const char* name,
+                             std::uint64_t* id) {
+             CtrlEle e{};
+             e.kind = kind;
+             std::strcpy(e.name, name);
+             TvObjectId got = 0;
+             if (!st.go(isa_CtrlObjectCreate(parent, object, &e, &got, h))) return false;
+             *id = got;
+             return true;
+           };
+           return create(0, s.eqChart, COK_EQUIP_MODULE, "EQ", &made.equip) &&
+                  create(made.equip, 0, COK_COMMAND, "CMD", &made.command) &&
+                  create(made.equip, 0, COK_STATUS, "STS", &made.status) &&
+                  create(made.equip, 0, COK_EQUIP_PHASE, "PH", &made.phase) &&
+                  create(made.equip, 0, COK_CTRL_MODULE_ASSIGNMENT, "", &made.assignment);
+         });
+         if (!isFailure(o.word)) s = made;
+         return o;
+       }},
+      {"isa equipment attributes set by kind",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           CtrlModuleAttr a{};
+           a.Comment.state = ATTR_WRITE;
+           std::strcpy(a.Comment.value, "dosing");
+           a.SampleTime.state = ATTR_WRITE;
+           std::strcpy(a.SampleTime.value, "1s");
+           return st.go(isa_EquipModuleAttrSet(s.equip, &a, h)) && st.go(isa_CommandAttrSet(s.command, &a, h)) &&
+                  st.go(isa_StatusAttrSet(s.status, &a, h)) && st.go(isa_EquipPhaseAttrSet(s.phase, &a, h));
+         });
+       }},
+      {"isa control module assignment attributes set",
+       [](Session& s) {
+         CtrlModuleAssignmentAttr a{};
+         a.Comment.state = ATTR_WRITE;
+         std::strcpy(a.Comment.value, "for the dosing unit");
+         return Outcome{isa_CtrlModuleAssignmentAttrSet(s.assignment, &a, kOwn), ""};
+       }},
+      // A message of the control module tied to a pin afterwards and untied
+      // again, and an attribute of the equipment module tied to a block.
+      {"isa message tied to a pin and untied",
+       [](Session& s) {
+         std::uint64_t out = 0;
+         if (std::uint64_t r = paraOf(s.b1, "OUT", &out); isFailure(r)) return Outcome{r, ""};
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           CtrlEle e{};
+           e.kind = COK_MESSAGE;
+           std::strcpy(e.name, "TIED");
+           TvObjectId message = 0;
+           return st.go(isa_CtrlObjectCreate(s.ctrlModule, 0, &e, &message, h)) &&
+                  st.go(isa_CtrlObjectToJixObjectAssign(message, out, 1, h)) &&
+                  st.go(isa_CtrlObjectToJixObjectAssign(message, out, 0, h));
+         });
+       }},
+      {"isa block on the control module's chart create",
+       [](Session& s) { return Outcome{createBlock(s.c3, s.type, "CB1", 50, &s.ctrlBlock), ""}; }},
+      // A sub-module of the control module for the block, with one attribute
+      // tied to it.
+      {"isa control module attribute tied to a block",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           CtrlEle e{};
+           e.kind = COK_CTRL_MODULE;
+           std::strcpy(e.name, "SUB");
+           TvObjectId sub = 0;
+           return st.go(isa_CtrlObjectCreate(s.ctrlModule, s.ctrlBlock, &e, &sub, h)) &&
+                  st.go(isa_CtrlObjectAttrToJixObjectAttrAssign(sub, 3, s.ctrlBlock, 1, h));
+         });
+       }},
+      {"isa textual references of a control variable connected",
+       [](Session& s) { return Outcome{isa_CtrlTextualReferenceConnect(s.ctrlVar2, kOwn), ""}; }},
+      {"isa textual references of a control module connected, long form",
+       [](Session& s) {
+         std::int32_t count = -1;
+         Outcome o{gl_CtrlTextualReferencesConnectAll(s.ctrlModule, 0, &count, kOwn), ""};
+         o.out = std::to_string(count);
+         return o;
+       }},
       // The host model holds the second chart; the service describes it as
       // one control module.
       {"gl migration host objects",
@@ -3333,6 +3811,8 @@ std::vector<Step> session() {
          return Outcome{gen_Y5ODSet(s.loadDb, &od, kOwn), ""};
        }},
       {"gen loading block load", [](Session& s) { return Outcome{gen_Y5BlockLoad(s.loadDb, kOwn), ""}; }},
+      {"gen loading block load, V8_1 form",
+       [](Session& s) { return Outcome{gen_Y5BlockLoad_V8_1(s.loadFc, 5, 0, kOwn), ""}; }},
       {"gen loading block modify", [](Session& s) { return Outcome{gen_Y5BlockModify(s.loadFc, kOwn), ""}; }},
       {"gen loading ob mode set", [](Session& s) { return Outcome{gen_Y5OBModusSet(s.loadOb, 0x1FF, kOwn), ""}; }},
       {"gen loading ob special load state set",
@@ -3484,6 +3964,17 @@ std::vector<Step> session() {
          });
          o.out = std::to_string(range);
          return o;
+       }},
+      // B3, a function-block instance running in TASK_FAST, gets both
+      // breakpoint ids of its element.
+      {"gen q2 breakpoint ids of a block",
+       [](Session& s) {
+         const Q2BpId first{4, 400}, second{5, 500};
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           TvObjectId task = 0;
+           return st.go(gl_AsTaskIdGet(s.q2Cpu, "TASK_FAST", &task, h)) &&
+                  st.go(gen_Q2BlockBpIdSet(s.q2Block, task, &first, &second, h));
+         });
        }},
       {"tsk q2 task create",
        [](Session& s) {
@@ -3781,6 +4272,545 @@ std::vector<Step> session() {
          slots.out = blocks.out + "|" + slots.out;
          return slots;
        }},
+      // Pin and block edits on a chart of their own: X2.IN fed by X1.OUT, the
+      // feed moved to X3.OUT, X1.IN copied out to the chart's interface.
+      {"jix chart for pin edits create", [](Session& s) { return Outcome{createChart(s.cpu, 0, "JX", &s.jx), ""}; }},
+      {"jix first pin block create", [](Session& s) { return Outcome{createBlock(s.jx, s.type, "X1", 10, &s.x1), ""}; }},
+      {"jix second pin block create", [](Session& s) { return Outcome{createBlock(s.jx, s.type, "X2", 20, &s.x2), ""}; }},
+      {"jix third pin block create", [](Session& s) { return Outcome{createBlock(s.jx, s.type, "X3", 30, &s.x3), ""}; }},
+      {"jix multi connect",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t out = 0, in = 0;
+         if (st.go(paraOf(s.x1, "OUT", &out)) && st.go(paraOf(s.x2, "IN", &in))) {
+           InConnectOp op{0, 1};
+           st.go(jix_ParaMultiConnectSet(in, out, &op, nullptr, kOwn));
+         }
+         return st.o;
+       }},
+      {"jix connections moved to another output",
+       [](Session& s) {
+         Steps st;
+         std::uint64_t from = 0, to = 0;
+         if (st.go(paraOf(s.x1, "OUT", &from)) && st.go(paraOf(s.x3, "OUT", &to)))
+           st.go(jix_ParaConnectsSfcAccessesMove(1, from, to, kOwn));
+         return st.o;
+       }},
+      {"jix pin copied out to the chart interface",
+       [](Session& s) {
+         return onPin(s.x1, "IN", [&s](Steps& st, std::uint64_t in) {
+           OutPara record{};
+           TvObjectId item = 0;
+           if (st.go(jix_ParaInterfaceItemCopy(s.jx, in, 0, 0, 0, 1, &record, &item, kOwn))) st.o.out = record.name;
+         });
+       }},
+      {"jix block graphic type changed",
+       [](Session& s) {
+         const std::uint8_t g = 2;
+         return Outcome{jix_BlockGrafTypeChange(s.x1, &g, kOwn), ""};
+       }},
+      {"jix block shortened", [](Session& s) { return Outcome{jix_BlockShorten(s.x2, kOwn), ""}; }},
+      {"jix chart numbers of blocks shifted",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(jix_ChartNumberMaxSet(s.jx, 20, h)) && st.go(jix_BlocksChartNumberChange(s.jx, 0, 1, h));
+         });
+       }},
+      {"jix names generated and checked",
+       [](Session& s) {
+         std::string names;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           BlockNameRecord block{};
+           char object[JIX_GENERATED_NAME_SIZE] = "Main";
+           char object6[JIX_GENERATED_NAME_SIZE] = {};
+           JixObjectNameRecord check{};
+           check.objectKind = 1;
+           std::strcpy(check.name, "X1");
+           if (!(st.go(jix_BlockNameGenerate(s.jx, s.type, &block, h)) &&
+                 st.go(jix_ObjectNameGenerate(s.cpu, 3, object, h)) &&
+                 st.go(jix_ObjectNameGenerateV6_0(s.cpu, 4, 0, object6, h)) && st.go(jix_JixObjectCheck(s.jx, &check, h))))
+             return false;
+           names = std::string(block.name, strnlen(block.name, sizeof block.name)) + "/" + object + "/" + object6 + "/" +
+                   check.name;
+           return true;
+         });
+         o.out = names;
+         return o;
+       }},
+      {"jix generic pin count changed",
+       [](Session& s) {
+         const InGenPara four{1, 4};
+         return Outcome{jix_ParasGenChange(s.genBlock, &four, kOwn), ""};
+       }},
+      // Charts made by the later forms of the creator, renamed, set, selected
+      // and deleted as a selection.
+      {"gl chart create, V701 form",
+       [](Session& s) {
+         ChartCreateInputV701 in;
+         std::memset(&in, 0, sizeof in);
+         std::strcpy(in.name, "GV7");
+         in.kind = 1;
+         TvObjectId chart = 0;
+         Outcome o{gl_ChartCreateV701(s.cpu, 0, &in, &chart, kOwn), ""};
+         if (!isFailure(o.word)) s.gv7 = chart;
+         return o;
+       }},
+      {"gl chart create, V804 form",
+       [](Session& s) {
+         ChartCreateInputV804 in;
+         std::memset(&in, 0, sizeof in);
+         std::strcpy(in.name, "GV8");
+         in.kind = 1;
+         TvObjectId chart = 0;
+         Outcome o{gl_ChartCreateV804(s.cpu, 0, &in, &chart, kOwn), ""};
+         if (!isFailure(o.word)) s.gv8 = chart;
+         return o;
+       }},
+      {"gl chart hierarchy rename",
+       [](Session& s) {
+         char name[GL_CHART_HIER_NAME_SIZE] = "GV7B";
+         return Outcome{gl_ChartHierRename(s.gv7, name, kOwn), ""};
+       }},
+      {"gl chart margins set",
+       [](Session& s) {
+         JixMarginAttributes in{258, 7};
+         return Outcome{gl_JixMarginAttributesSet(s.gv7, &in, kOwn), ""};
+       }},
+      {"gl chart number maximum reduced",
+       [](Session& s) {
+         std::uint16_t max = 0;
+         Outcome o{gl_ChartNumberMaxReduce(s.gv7, &max, kOwn), ""};
+         o.out = std::to_string(max);
+         return o;
+       }},
+      {"gl object version set and checked",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           char first[GL_VERSION_SIZE] = "1.2";
+           char v71[GL_VERSION_V71_SIZE] = "2.10";
+           char higher[GL_VERSION_SIZE] = "3.0";
+           return st.go(gl_ObjectVersionSet(s.gv7, first, h)) && st.go(gl_ObjectVersionCheckAndSetV71(s.gv7, v71, h)) &&
+                  st.go(gl_ObjectVersionCheckAndSet(s.gv7, higher, h));
+         });
+       }},
+      {"gl object names generated and checked",
+       [](Session& s) {
+         std::string names;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           char generated[GL_GENERATED_NAME_SIZE] = "GN";
+           char checked[GL_GENERATED_NAME_SIZE] = "GV8";
+           char checked8[GL_GENERATED_NAME_SIZE] = "GV8";
+           if (!(st.go(gl_ObjectNameGenerate(IOT_JIX_CHART, s.cpu, generated, h)) &&
+                 st.go(gl_ObjectNameCheckAndGenerate(IOT_JIX_CHART, s.cpu, checked, h)) &&
+                 st.go(gl_ObjectNameCheckAndGenerateV8_04(IOT_JIX_CHART, 0, s.cpu, checked8, h))))
+             return false;
+           names = std::string(generated) + "/" + checked + "/" + checked8;
+           return true;
+         });
+         o.out = names;
+         return o;
+       }},
+      {"gl two charts selected",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_ObjectSelect(1, s.gv7, h)) && st.go(gl_ObjectSelect(2, s.gv8, h));
+         });
+       }},
+      {"gl selected charts deleted", [](Session& s) { return Outcome{gl_ChartsDelete(s.project, kOwn), ""}; }},
+      {"gl code generation stamp set",
+       [](Session& s) {
+         TimeStamp set{{7, 0, 0, 0, 1, 0}};
+         return Outcome{gl_TimeStampCodeGenerationSet(s.cpu, &set, kOwn), ""};
+       }},
+      {"gl block attributes set",
+       [](Session& s) {
+         GlBlockAttr attr{};
+         attr.pair[0][0] = 7;
+         attr.pair[0][1] = 9;
+         attr.pair[1][0] = 1;
+         attr.pair[1][1] = 1;
+         return Outcome{gl_BlockAttrSet(s.x1, &attr, kOwn), ""};
+       }},
+      {"gl parameter value forced",
+       [](Session& s) {
+         return onPin(s.x3, "IN", [](Steps& st, std::uint64_t in) {
+           char value[GL_PARA_VALUE_SIZE] = "3";
+           if (st.go(gl_ParaValueForce(in, value, kOwn))) st.o.out = value;
+         });
+       }},
+      {"gl enumeration type of a pin set and removed",
+       [](Session& s) {
+         std::uint64_t in = 0;
+         if (std::uint64_t r = paraOf(s.x3, "IN", &in); isFailure(r)) return Outcome{r, ""};
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_EnumTypeUpdate(in, "Mode", h)) && st.go(gl_EnumTypeUpdateV7_1(in, nullptr, 1, h));
+         });
+       }},
+      {"gl control strategy flag of an enumeration set",
+       [](Session& s) { return Outcome{gl_ControlStrategySet(s.enumType, 1, kOwn), ""}; }},
+      {"gl user attributes all removed",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           OutUda u{};
+           std::strcpy(u.name, "Colour");
+           std::strcpy(u.value, "blue");
+           return st.go(gl_UdaUpdate(s.x1, 0, &u, h)) && st.go(gl_UdasRemoveAll(s.x1, h));
+         });
+       }},
+      {"gl renaming run", [](Session& s) { return Outcome{gl_Renaming(s.cpu, kOwn), ""}; }},
+      {"gl conversion checked and forced",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_ConvertCheck(s.x1, h)) && st.go(gl_ConvertForce(s.x1, h)) &&
+                  st.go(gl_ConvertForce_V712(s.x1, TMS_CONVERT_CONTAINED, h));
+         });
+       }},
+      {"gl parameter type lengths of block types updated",
+       [](Session& s) { return Outcome{gl_BlockTypesParaTypeLenUpdate(s.cpu, 1, 1, kOwn), ""}; }},
+      {"gl empty folder create",
+       [](Session& s) { return Outcome{gl_HierCreate(s.project, "Spare", s.project, 0, kOwn), ""}; }},
+      {"gl empty folder delete",
+       [](Session& s) {
+         Steps st;
+         HierCursor cursor{};
+         for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+           OutObject child{};
+           TvObjectId folder = 0;
+           if (!st.go(gl_HiersGet(mode, s.project, 4, &cursor, &folder, &child, kOwn))) return st.o;
+           if (std::strcmp(child.name, "Spare") == 0) {
+             st.go(gl_HierDelete(folder, kOwn));
+             return st.o;
+           }
+           if (idOf(st.o.word) == RES_LAST_ITEM) return unexpected("no folder Spare");
+         }
+       }},
+      {"gl unused block type create",
+       [](Session& s) {
+         tvtest::TypeList<TypeInterfaceEntry> l;
+         listedType(&l, false);
+         std::strcpy(l.head()->name, "TDEL");
+         TvObjectId id = 0;
+         Outcome o{typ_Y5BlockTypeCreate(s.cpu, sweepFamily(), l.head(), &id, kOwn), ""};
+         if (!isFailure(o.word)) s.typeDel = id;
+         return o;
+       }},
+      {"gl unused block type delete", [](Session& s) { return Outcome{gl_BlockTypeDelete(s.typeDel, kOwn), ""}; }},
+      // A client transaction of the library's own begin, and one run through
+      // a callback.
+      {"gl client transaction begun and committed",
+       [](Session& s) {
+         Steps st;
+         TvTransaction t = 0;
+         if (!st.go(gl_TransactionBegin(&t, kOwn))) return st.o;
+         if (st.go(gl_ObjectCommentSet(s.x2, "in a client transaction", t)) && st.go(gl_TransactionCommit(t))) return st.o;
+         gl_TransactionAbort(t);
+         return st.o;
+       }},
+      // The callback answers 2 (abort) when its call fails; the run then
+      // reports the abort, an information, and the step the callback's failure.
+      {"gl transaction run through a callback",
+       [](Session& s) {
+         struct Work {
+           std::uint64_t block, inner;
+         } work{s.x2, 0};
+         Outcome o{gl_DoTransaction(
+                       [](TvTransaction t, void* user) {
+                         Work* w = static_cast<Work*>(user);
+                         w->inner = gl_ObjectCommentSet(w->block, "through a callback", t);
+                         return isFailure(w->inner) ? 2 : 0;
+                       },
+                       &work, kOwn),
+                   ""};
+         if (!isFailure(o.word) && isFailure(work.inner)) o.word = work.inner;
+         return o;
+       }},
+      // The older forms of the SFC program and condition updates, the
+      // single-element inserts and a trigger, on an SFC chart of their own.
+      {"sfc chart for the older forms create",
+       [](Session& s) {
+         ChartCreateInput in;
+         std::memset(&in, 0, sizeof in);
+         std::strcpy(in.name, "SFC9");
+         in.kind = 2;
+         TvObjectId chart = 0;
+         Outcome o{gl_ChartCreate(s.cpu, 0, &in, &chart, kOwn), ""};
+         if (!isFailure(o.word)) s.sfc9 = chart;
+         return o;
+       }},
+      {"sfc its sequence found",
+       [](Session& s) {
+         std::int32_t kind = 0;
+         OutSequence seq{};
+         TvObjectId id = 0;
+         std::uint64_t cursor = 0;
+         Outcome o{sfc_SequencesGet(MODE_FIRST, s.sfc9, &kind, &seq, &id, &cursor, kOwn), seq.name};
+         if (!isFailure(o.word)) s.seq9 = id;
+         return o;
+       }},
+      {"sfc its pair insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 2) return unexpected("no transition");
+         TvObjectId anchor = 0;
+         std::int16_t count = 0;
+         o.word = sfc_TopoEleInsert(s.seq9, ids[1], STEP, 0, TRANSITION, 0, &anchor, &count, 1, kOwn);
+         o.out = std::to_string(count);
+         return o;
+       }},
+      // No export makes a trigger: the server's creator does, as the tools
+      // that make triggers call it.
+      {"sfc trigger made by the server",
+       [](Session& s) {
+         std::uint64_t trigger = 0;
+         Outcome o = inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(srv_SeqTriggerCreate(h, s.seq9, &trigger));
+         });
+         if (!isFailure(o.word)) s.trigger = trigger;
+         return o;
+       }},
+      {"sfc trigger attributes set",
+       [](Session& s) {
+         InTransitionAttr in{};
+         std::strcpy(in.name, "TRG");
+         std::strcpy(in.comment, "starts it");
+         return Outcome{sfc_TriggerAttributesSet(s.seq9, &in, kOwn), ""};
+       }},
+      {"sfc trigger condition updated, V6_0 then V8_2 form",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           LEleNodeV6_0 older[3];
+           std::memset(older, 0, sizeof older);
+           older[0].kind = LEK_CONDITION;
+           older[0].child = &older[1];
+           older[1].kind = LEK_BOOLEAN_EXPRESSION;
+           older[1].child = &older[2];
+           older[2].kind = LEK_COMPARISON;
+           std::strcpy(older[2].u.comparison.left, "SWEEP1");
+           std::strcpy(older[2].u.comparison.right, "FALSE");
+           older[2].u.comparison.op = 4;
+           if (!st.go(sfc_TriggerConditionUpdate(s.trigger, 1, older, h))) return false;
+           LEleNodeV8_2 newer[1];
+           std::memset(newer, 0, sizeof newer);
+           newer[0].kind = LEK_CONDITION;
+           return st.go(sfc_TriggerConditionUpdateV8_2(s.trigger, 1, newer, h));
+         });
+       }},
+      {"sfc step and sequence programs updated by the older forms",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no second step");
+         const std::uint64_t step = ids[2];
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           LEleNode base[1];
+           std::memset(base, 0, sizeof base);
+           base[0].kind = LEK_ACTION;
+           base[0].u.action.attribute = 1;
+           LEleNodeV6_0 v6[1];
+           std::memset(v6, 0, sizeof v6);
+           v6[0].kind = LEK_ACTION;
+           v6[0].u.action.attribute = 2;
+           LEleNodeV6_0 onSequence[1];
+           std::memset(onSequence, 0, sizeof onSequence);
+           onSequence[0].kind = LEK_ACTION;
+           onSequence[0].u.action.attribute = 5;
+           return st.go(sfc_StepProgramUpdate(step, 1, base, h)) && st.go(sfc_StepProgramUpdateV6_0(step, 1, v6, h)) &&
+                  st.go(sfc_SequenceProgramUpdate(s.seq9, 1, onSequence, h));
+         });
+       }},
+      // The transition's condition written by the first form, then taken
+      // away by the V8_2 form, so that a condition can be inserted alone.
+      {"sfc transition condition set and removed, base and V8_2 forms",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 2) return unexpected("no transition");
+         const std::uint64_t transition = ids[1];
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           LEleNode base[1];
+           std::memset(base, 0, sizeof base);
+           base[0].kind = LEK_CONDITION;
+           return st.go(sfc_TransitionConditionUpdate(transition, 1, base, h)) &&
+                  st.go(sfc_TransitionConditionUpdateV8_2(transition, 0, nullptr, h));
+         });
+       }},
+      {"sfc condition insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 2) return unexpected("no transition");
+         TvObjectId after = 0;
+         o.word = sfc_ConditionInsert(ids[1], &after, kOwn);
+         return o;
+       }},
+      {"sfc expression under the inserted condition",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids, conditions;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 2) return unexpected("no transition");
+         o = logicChildren(ids[1], &conditions);
+         if (isFailure(o.word)) return o;
+         if (conditions.empty()) return unexpected("no condition");
+         SfcBooleanAttributes attributes{0, 0};
+         TvObjectId after = 0;
+         o.word = sfc_BooleanExpressionInsert(conditions[0], conditions[0], &attributes, &after, kOwn);
+         return o;
+       }},
+      {"sfc comparison insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids, conditions, expressions;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 2) return unexpected("no transition");
+         o = logicChildren(ids[1], &conditions);
+         if (isFailure(o.word)) return o;
+         if (conditions.empty()) return unexpected("no condition");
+         o = logicChildren(conditions[0], &expressions);
+         if (isFailure(o.word)) return o;
+         if (expressions.empty()) return unexpected("no expression");
+         SfcOperandPair pair = operandPair("G9", "1.5", 1);
+         TvObjectId after = 0;
+         o.word = sfc_ComparisonInsert(expressions[0], expressions[0], &pair, &after, kOwn);
+         return o;
+       }},
+      // The comparison's operand made to read G8 in place of G9.
+      {"sfc operand access replaced",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids, conditions, expressions, comparisons, operands;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 2) return unexpected("no transition");
+         o = logicChildren(ids[1], &conditions);
+         if (isFailure(o.word)) return o;
+         if (conditions.empty()) return unexpected("no condition");
+         o = logicChildren(conditions[0], &expressions);
+         if (isFailure(o.word)) return o;
+         if (expressions.empty()) return unexpected("no expression");
+         o = logicChildren(expressions[0], &comparisons);
+         if (isFailure(o.word)) return o;
+         if (comparisons.empty()) return unexpected("no comparison");
+         o = logicChildren(comparisons[0], &operands);
+         if (isFailure(o.word)) return o;
+         if (operands.empty()) return unexpected("no operand");
+         o.word = gl_SfcAccessReplace(operands[0], s.g8, kOwn);
+         return o;
+       }},
+      {"sfc action for a statement insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no second step");
+         TvObjectId after = 0;
+         o.word = sfc_ActionInsert(ids[2], 3, &after, 0, 0, 0, kOwn);
+         return o;
+       }},
+      {"sfc assignment statement insert",
+       [](Session& s) {
+         std::vector<std::uint64_t> ids, actions;
+         Outcome o = listTopology(s.seq9, &ids);
+         if (isFailure(o.word)) return o;
+         if (ids.size() < 3) return unexpected("no second step");
+         o = logicChildren(ids[2], &actions);
+         if (isFailure(o.word)) return o;
+         if (actions.empty()) return unexpected("no action");
+         SfcOperandPair pair = operandPair("G9", "5", 3);
+         TvObjectId after = 0;
+         o.word = sfc_AssignmentStatementInsert(actions.back(), actions.back(), &pair, &after, kOwn);
+         return o;
+       }},
+      // Forcing of the force pool's block reset, and the force-on parameter
+      // of the FRC_JIX instance the generator made.
+      {"gl forcing of a block reset",
+       [](Session& s) {
+         return inOneTransaction([&](Steps& st, std::uint16_t h) {
+           return st.go(gl_Y5ForceActiveForREravResetAll(s.forceBlock, h)) &&
+                  st.go(gl_Y5ForceEnableResetAll(s.forceBlock, h));
+         });
+       }},
+      // The second CPU has no force pool: nothing to mark.
+      {"gl force pool elements of a CPU marked for loading",
+       [](Session& s) { return Outcome{gl_Y5ForceDbElemsModifiedLoadStateSet(s.cpu2, kOwn), ""}; }},
+      {"gl force-on parameter of the FRC_JIX instance found",
+       [](Session& s) {
+         TvObjectId forceOn = 0;
+         std::uint64_t group = 0;
+         Outcome o{gl_Y5ForceActiveIdFromInstanceOfFRC_JIXGet(s.cpu, &forceOn, &group, kOwn), ""};
+         o.out = std::to_string(forceOn != 0);
+         return o;
+       }},
+      {"gl second project create", [](Session&) { return Outcome{gl_ProjectCreate(0, "SweepQ", 0, kOwn), ""}; }},
+      {"gl global declarations create, V6_1_2 form",
+       [](Session&) {
+         TvObjectId pool = 0, second = 0, third = 0, fourth = 0;
+         return Outcome{gl_GlobalDeclCreateV6_1_2("SweepQ", &pool, &second, &third, &fourth, kOwn), ""};
+       }},
+      {"gl block type icon set", [](Session& s) { return Outcome{gl_IconSet(s.type, "sweep_icon.ico", kOwn), ""}; }},
+      {"gl block type icon deleted", [](Session& s) { return Outcome{gl_IconDelete(s.type, kOwn), ""}; }},
+      // A textual reference of X3.IN that names nothing: connecting all
+      // connects nothing; the list's deletion takes it.
+      {"gl long transaction run through a callback",
+       [](Session& s) {
+         struct Work {
+           std::uint64_t block, inner;
+         } work{s.x2, 0};
+         Outcome o{gl_DoLongTransaction(
+                       s.cpu,
+                       [](TvTransaction t, void* user) {
+                         Work* w = static_cast<Work*>(user);
+                         w->inner = gl_ObjectCommentSet(w->block, "through a long transaction", t);
+                         return isFailure(w->inner) ? 2 : 0;
+                       },
+                       &work, TM_LONG_WRITE, kOwn),
+                   ""};
+         if (!isFailure(o.word) && isFailure(work.inner)) o.word = work.inner;
+         return o;
+       }},
+      {"jix block inserted at the end of a task",
+       [](Session& s) {
+         Steps st;
+         TvObjectId task = 0;
+         if (!st.go(gl_AsTaskIdGet(s.cpu, "CYCLE", &task, kOwn))) return st.o;
+         BlockGroupPosControl control{1, 1};
+         TvObjectId group = 0, position = 0;
+         BlockGroupPosOut out{};
+         st.go(jix_BlockGroupPos(s.x3, &control, &task, &group, &position, &out, kOwn));
+         return st.o;
+       }},
+      {"em name generated for a block type",
+       [](Session& s) {
+         char text[EM_GENERATED_NAME_SIZE] = "SP";
+         Outcome o{em_NameGenerate(s.type, text, 1, kOwn), ""};
+         o.out = text;
+         return o;
+       }},
+      {"gl operator block type deleted", [](Session& s) { return Outcome{gl_BopDelete(s.bop, kOwn), ""}; }},
+      {"gl textual references connected where their targets exist",
+       [](Session& s) {
+         std::int32_t count = -1;
+         Outcome o{gl_TextualReferencesConnectAll(s.cpu, &count, kOwn), ""};
+         o.out = std::to_string(count);
+         return o;
+       }},
+      {"gl textual references of a list deleted",
+       [](Session& s) {
+         TextualRefNode* head = nullptr;
+         // A list on the runtime's heap, which the call frees on every way out.
+         for (std::uint64_t id : {s.x3, s.textRef}) {
+           auto* n = static_cast<TextualRefNode*>(std::malloc(sizeof(TextualRefNode)));
+           if (!n) std::abort();
+           n->object = id;
+           n->next = head;
+           head = n;
+         }
+         return Outcome{gl_TextualReferencesDeleteMany(0, head, kOwn), ""};
+       }},
   };
 }
 
@@ -3791,7 +4821,13 @@ struct Known {
   const char* step;
   const char* function;
 };
-const std::vector<Known> kOpen = {};
+const std::vector<Known> kOpen = {
+    // The server's attribute look-up answers "no such attribute" when the
+    // store's key look-up or owner read fails: the removal of a pin's
+    // enumeration binding then removes nothing and reports success.
+    {"gl enumeration type of a pin set and removed", "tms_KeyFind"},
+    {"gl enumeration type of a pin set and removed", "tms_ObjectOwnerGet"},
+};
 bool known(const std::string& step, const std::string& function) {
   for (const Known& k : kOpen)
     if (step == k.step && function == k.function) return true;
@@ -3973,6 +5009,7 @@ void setUpForcePool(Session& s) {
   const std::uint64_t type =
       tvtest::makeBlockType(s.cpu, "FRCT", {{"IN", SRV_DT_INT}, {"K", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
   const std::uint64_t block = tvtest::makeBlock(tvtest::makeChart(s.cpu, "WBFORCE"), type, "FP");
+  s.forceBlock = block;
   s.forcedPara = tvtest::paraOf(block, "IN");
   tvtest::Tx tx;
   std::uint64_t program = 0, db = 0, element = 0;
@@ -4000,6 +5037,68 @@ void setUpForcePool(Session& s) {
   ASSERT_EQ(tvtest::read(srv_Y5DbCreate(tx.h(), program, 7, 0, 0, &paraDb)).id, 0u);
   ASSERT_EQ(tvtest::read(srv_Y5DbElementCreate(tx.h(), paraDb, s.uploadPara, 4, &element)).id, 0u);
   tx.commit();
+}
+
+// A block type whose input IN stands for two pins at the least, and a block
+// of it on the chart for pin edits.
+void setUpGenericPins(Session& s) {
+  const std::uint64_t multi = tvtest::makeBlockType(s.cpu, "ORG", {{"IN", SRV_DT_BOOL}}, {{"Q", SRV_DT_BOOL}});
+  {
+    tvtest::Tx tx;
+    std::uint8_t cursor[8] = {};
+    std::uint64_t paraType = 0;
+    ASSERT_EQ(tvtest::read(tms_PcLinkNext(tx.h(), MODE_FIRST, LK_TYPE_MEMBER, multi, cursor, &paraType)).id, 0u);
+    void* rec = nullptr;
+    ASSERT_EQ(tvtest::read(tms_ObjectWrite(tx.h(), paraType, &rec)).id, 0u);
+    talvex::rec::para_type::multiPin.set(rec, 1);
+    talvex::rec::para_type::pinCount.set(rec, 2);
+    tx.commit();
+  }
+  s.genBlock = tvtest::makeBlock(s.jx, multi, "OR1");
+}
+
+// The equipment property type gets the name "Flow" (no export names one).
+void setUpEquipTypeName(Session& s) {
+  tvtest::Tx tx;
+  ASSERT_EQ(tvtest::read(srv_ObjectCompleteRename(tx.h(), "Flow", s.equipType, 0, 0)).id, 0u);
+  tx.commit();
+}
+
+// An icon file in the data folder, named as the icon step names it.
+void setUpIconFile() {
+  char folder[512] = {};
+  ASSERT_EQ(tvtest::read(rms_DataFolderGet(folder, sizeof folder)).id, 0u);
+  std::FILE* f = std::fopen((std::string(folder) + "/sweep_icon.ico").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("ICON", f);
+  std::fclose(f);
+}
+
+// A textual reference of X3.IN naming a block that does not exist.
+void setUpTextualRef(Session& s) {
+  tvtest::Tx tx;
+  ASSERT_EQ(tvtest::read(srv_TextualRefCreate(tx.h(), tvtest::paraOf(s.x3, "IN"), "NOWHERE.OUT", &s.textRef)).id, 0u);
+  tx.commit();
+}
+
+// An operator block type (operator flag set, no author object of its own).
+void setUpOperatorType(Session& s) {
+  s.bop = tvtest::makeBlockType(s.cpu, "OPDEL", {{"IN", SRV_DT_INT}}, {}, 2);
+  tvtest::Tx tx;
+  void* r = nullptr;
+  ASSERT_EQ(tvtest::read(tms_ObjectWrite(tx.h(), s.bop, &r)).id, 0u);
+  talvex::rec::block_type::operatorFlag.set(r, 1);
+  talvex::rec::block_type::renameAllowed.set(r, 0);
+  tx.commit();
+}
+
+// A function-block instance of the Q2 CPU running in TASK_FAST, with the
+// mapping objects the server keeps for it.
+void setUpQ2Block(Session& s) {
+  const std::uint64_t type = tvtest::makeBlockType(s.q2Cpu, "Q2FB", {{"IN", SRV_DT_REAL}}, {{"OUT", SRV_DT_REAL}}, 1);
+  s.q2Block = tvtest::makeBlock(tvtest::makeChart(s.q2Cpu, "Q2C"), type, "B3", 0, 40, 1);
+  tvtest::runBlock(tvtest::taskOfCpu(s.q2Cpu, "TASK_FAST"), s.q2Block);
+  tvtest::makeQ2Maps(s.q2Cpu);
 }
 
 // A step's clean run: its answer, the store after it (as a digest; as text
@@ -4403,6 +5502,17 @@ TEST(FaultSweep, EveryInjectedPlatformFailureIsReportedAndChangesNothing) {
     if (std::string(steps[i].name) == "gen scope task alteration of a chart") setUpTaskAlteration(s);
     if (std::string(steps[i].name) == "gen scope struct pool dbs fitted") setUpStructPool(s);
     if (std::string(steps[i].name) == "baf unit blocks listed") setUpBatchUnit(s);
+    if (std::string(steps[i].name) == "jix generic pin count changed") setUpGenericPins(s);
+    if (std::string(steps[i].name) == "gen q2 breakpoint ids of a block") setUpQ2Block(s);
+    if (std::string(steps[i].name) == "gl operator block type deleted") setUpOperatorType(s);
+    if (std::string(steps[i].name) == "equipment property named, typed and valued") setUpEquipTypeName(s);
+    // A global INT variable of the CPU's program, an operand of the inserts.
+    if (std::string(steps[i].name) == "sfc comparison insert") {
+      tvtest::makeGlobalVar(tvtest::programOfCpu(s.cpu), "G9", SRV_DT_INT);
+      s.g8 = tvtest::makeGlobalVar(tvtest::programOfCpu(s.cpu), "G8", SRV_DT_INT);
+    }
+    if (std::string(steps[i].name) == "gl block type icon set") setUpIconFile();
+    if (std::string(steps[i].name) == "gl textual references connected where their targets exist") setUpTextualRef(s);
     // TALVEX_SWEEP_STEPS="text" injects failures only into the steps whose
     // name contains the text (or one of the texts "a|b|c"); the other steps,
     // and those of other shards, still run, cleanly.

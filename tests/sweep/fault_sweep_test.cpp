@@ -4821,13 +4821,7 @@ struct Known {
   const char* step;
   const char* function;
 };
-const std::vector<Known> kOpen = {
-    // The server's attribute look-up answers "no such attribute" when the
-    // store's key look-up or owner read fails: the removal of a pin's
-    // enumeration binding then removes nothing and reports success.
-    {"gl enumeration type of a pin set and removed", "tms_KeyFind"},
-    {"gl enumeration type of a pin set and removed", "tms_ObjectOwnerGet"},
-};
+const std::vector<Known> kOpen = {};
 bool known(const std::string& step, const std::string& function) {
   for (const Known& k : kOpen)
     if (step == k.step && function == k.function) return true;

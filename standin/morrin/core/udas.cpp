@@ -61,7 +61,8 @@ std::uint32_t valueRefusal(const char* value) {
 std::uint32_t attributeRec(std::uint16_t t, std::uint64_t object, std::uint64_t id, const void** r) {
   if (kindOf(id) != OK_UDA) return SRV_UDA_NOT_FOUND;
   std::uint64_t owner = 0;
-  if (eid(tms_ObjectOwnerGet(t, id, &owner)) || owner != object) return SRV_UDA_NOT_FOUND;
+  if (std::uint32_t e = eid(tms_ObjectOwnerGet(t, id, &owner))) return e;
+  if (owner != object) return SRV_UDA_NOT_FOUND;
   return readRec(t, id, OK_UDA, ud::kSize, r);
 }
 
@@ -152,9 +153,21 @@ std::uint64_t check(std::uint16_t t, std::uint64_t object, std::uint64_t id, std
 
 }  // namespace
 
+std::uint32_t udaLookup(std::uint16_t t, std::uint64_t object, const char* name, std::uint64_t* id) {
+  std::uint32_t e = eid(tms_KeyFind(t, object, KK_UDA, name, nullptr, id));
+  if (e == TMS_KEY_NOT_FOUND) {
+    *id = 0;
+    return 0;
+  }
+  return e;
+}
+
 std::uint64_t udaFind(std::uint16_t t, std::uint64_t object, const char* name) {
   std::uint64_t id = 0;
-  if (eid(tms_KeyFind(t, object, KK_UDA, name, nullptr, &id))) return 0;
+  if (std::uint32_t e = udaLookup(t, object, name, &id)) {
+    noteFailure(e);
+    return 0;
+  }
   return id;
 }
 
@@ -178,7 +191,9 @@ uint64_t srv_UdaAdd(uint16_t t, uint64_t object, const char* name, const char* v
   if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_ADD);
   if (std::uint32_t e = udasNameRefusal(name)) return answer(e, F_ADD);
   if (std::uint32_t e = valueRefusal(value)) return answer(e, F_ADD);
-  if (std::uint64_t existing = udaFind(t, object, name)) {
+  std::uint64_t existing = 0;
+  if (std::uint32_t e = udaLookup(t, object, name, &existing)) return answer(e, F_ADD);
+  if (existing) {
     *id = existing;
     return answer(SRV_UDA_EXISTS, F_ADD);
   }
@@ -200,7 +215,7 @@ uint64_t srv_UdaFind(uint16_t t, uint64_t object, const char* name, uint64_t* id
   MORRIN_INJECT("srv_UdaFind", F_FIND);
   (void)flag;
   if (!name || !id) return answer(TMS_BAD_ARGUMENT, F_FIND);
-  *id = udaFind(t, object, name);
+  if (std::uint32_t e = udaLookup(t, object, name, id)) return answer(e, F_FIND);
   return *id ? 0 : answer(SRV_UDA_NOT_FOUND, F_FIND);
 }
 
@@ -210,7 +225,7 @@ uint64_t srv_UdaIdAndValueGet(uint16_t t, uint64_t object, const char* name, uin
   (void)flag;
   if (!name || !id || !value) return answer(TMS_BAD_ARGUMENT, F_ID_VALUE);
   if (valueSize < SRV_UDA_VALUE_MAX + 1) return answer(SRV_UDA_BUFFER_SMALL, F_ID_VALUE);
-  *id = udaFind(t, object, name);
+  if (std::uint32_t e = udaLookup(t, object, name, id)) return answer(e, F_ID_VALUE);
   if (!*id) return answer(SRV_UDA_NOT_FOUND, F_ID_VALUE);
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, *id, OK_UDA, ud::kSize, &r)) return answer(e, F_ID_VALUE);
@@ -334,7 +349,8 @@ uint64_t srv_ObjectUdaUpdate(uint16_t t, uint64_t object, const char* name, cons
   if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_OBJECT_UPDATE);
   if (std::uint32_t e = udasNameRefusal(name)) return answer(e, F_OBJECT_UPDATE);
   if (std::uint32_t e = valueRefusal(value)) return answer(e, F_OBJECT_UPDATE);
-  std::uint64_t id = udaFind(t, object, name);
+  std::uint64_t id = 0;
+  if (std::uint32_t e = udaLookup(t, object, name, &id)) return answer(e, F_OBJECT_UPDATE);
   bool empty = !value || !*value;
   if (removeEmpty && empty) return id ? answer(removeAttribute(t, object, id), F_OBJECT_UPDATE) : 0;
   if (!id) return answer(addAttribute(t, object, name, value, &id), F_OBJECT_UPDATE);

@@ -425,7 +425,9 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
   const W& w = tvtest::nullWorld();
   ASSERT_NE(w.list, 0u) << "the world could not be built";
   const std::array<Asked, kKinds> asked = askedIds();
-  const auto [slice, variant] = GetParam();
+  // Plain names, not a structured binding: the lambda below captures them.
+  const auto slice = std::get<0>(GetParam());
+  const auto variant = std::get<1>(GetParam());
   const std::size_t first = slice * kSlice;
   const std::size_t last = std::min(first + kSlice, std::size(kScanRows));
   for (std::size_t i = first; i < last; ++i) {

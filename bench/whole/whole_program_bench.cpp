@@ -27,8 +27,13 @@
 // resource records SQLite derives by joins over the rows that hold them (the
 // CPU, charts, blocks, types, DBs, EN/ENO parameters and their DB elements,
 // the tasks that run something), each built into a record as ours is; the
-// setup checks them byte for byte against ours. Each walk ends with its growth, the cost
-// per element at the largest size divided by that at the smallest.
+// setup checks them byte for byte against ours. The iea parameters SQLite
+// delivers with their paths, joined from the names of the project, CPU,
+// chart and block, and the global variable each is connected to, by a left
+// join on a connection table; an SFC chain's steps and transitions with
+// every field our readers fill, the neighbour counts counted over a table of
+// links; the setup checks both against ours. Each walk ends with its growth,
+// the cost per element at the largest size divided by that at the smallest.
 //
 // Memory: the heap bytes per object of a program of 1,000,000 objects, ours
 // in the store and SQLite's holding the same objects as rows (id, kind,

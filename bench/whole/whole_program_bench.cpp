@@ -542,11 +542,10 @@ bool sameFacts(const ParaFacts& a, const ParaFacts& b) {
 
 // SQLite's iea walk down to the parameters: per chart its path (the names of
 // the project, the CPU and the chart, joined once per chart as our reader
-// keeps it), its
-// blocks, and per block its parameters with the global variable each is
-// connected to (a left join on the connection table); each parameter's path
-// is the chart's, the block's name and its own. Each parameter is filled
-// into a record and handed to deliver.
+// keeps it), its blocks, and per block its parameters with the global
+// variable each is connected to (a left join on the connection table); each
+// parameter's path is the chart's, the block's name and its own. Each
+// parameter is filled into a record and handed to deliver.
 template <typename Deliver>
 void liteIeaParas(Program& p, Deliver deliver) {
   ParaFacts f;

@@ -27,8 +27,13 @@
 // resource records SQLite derives by joins over the rows that hold them (the
 // CPU, charts, blocks, types, DBs, EN/ENO parameters and their DB elements,
 // the tasks that run something), each built into a record as ours is; the
-// setup checks them byte for byte against ours. Each walk ends with its growth, the cost
-// per element at the largest size divided by that at the smallest.
+// setup checks them byte for byte against ours. The iea parameters SQLite
+// delivers with their paths, joined from the names of the project, CPU,
+// chart and block, and the global variable each is connected to, by a left
+// join on a connection table; an SFC chain's steps and transitions with
+// every field our readers fill, the neighbour counts counted over a table of
+// links; the setup checks both against ours. Each walk ends with its growth,
+// the cost per element at the largest size divided by that at the smallest.
 //
 // Memory: the heap bytes per object of a program of 1,000,000 objects, ours
 // in the store and SQLite's holding the same objects as rows (id, kind,
@@ -465,7 +470,7 @@ struct Program {
   sqlite3_stmt *entriesOfTask = nullptr, *entriesOfChart = nullptr, *typeById = nullptr, *blocksOfChart = nullptr;
   sqlite3_stmt *elemsOfDb = nullptr, *runSeqOfTask = nullptr, *dbsOfProgram = nullptr, *parasOfBlock = nullptr;
   sqlite3_stmt *varsOfBlock = nullptr, *blocksOfType = nullptr, *resourcesOfCpu = nullptr;
-  sqlite3_stmt *typeOfBlock = nullptr, *varTypesOfType = nullptr, *tasksOfCpu = nullptr;
+  sqlite3_stmt *typeOfBlock = nullptr, *varTypesOfType = nullptr, *tasksOfCpu = nullptr, *chartPathOf = nullptr;
   std::unordered_map<std::uint64_t, TypeRow> typeCache;
 
   // The type row of a block, through the kept map (read on first use).
@@ -508,6 +513,78 @@ template <std::size_t N>
 void columnInto(char (&field)[N], sqlite3_stmt* s, int column) {
   const unsigned char* text = sqlite3_column_text(s, column);
   std::snprintf(field, N, "%s", text ? reinterpret_cast<const char*>(text) : "");
+}
+
+// What the iea parameter walk delivers of a parameter, as both sides fill it:
+// its id, data type, name, path, value as shown, direction, comment and the
+// global variable it is connected to (0: none).
+struct ParaFacts {
+  TvObjectId id = 0;
+  std::int32_t dataType = 0, direction = 0, globalVarConnected = 0;
+  TvObjectId globalVar = 0;
+  char name[25] = {}, path[257] = {}, value[257] = {}, comment[81] = {};
+};
+
+// text appended to a field at *at, cut to the field and kept terminated.
+template <std::size_t N>
+void appendInto(char (&field)[N], std::size_t* at, const char* text) {
+  const std::size_t n = std::min(std::strlen(text), N - 1 - std::min(*at, N - 1));
+  std::memcpy(field + *at, text, n);
+  *at += n;
+  field[*at] = '\0';
+}
+
+bool sameFacts(const ParaFacts& a, const ParaFacts& b) {
+  return a.id == b.id && a.dataType == b.dataType && a.direction == b.direction &&
+         a.globalVarConnected == b.globalVarConnected && a.globalVar == b.globalVar && !std::strcmp(a.name, b.name) &&
+         !std::strcmp(a.path, b.path) && !std::strcmp(a.value, b.value) && !std::strcmp(a.comment, b.comment);
+}
+
+// SQLite's iea walk down to the parameters: per chart its path (the names of
+// the project, the CPU and the chart, joined once per chart as our reader
+// keeps it), its blocks, and per block its parameters with the global
+// variable each is connected to (a left join on the connection table); each
+// parameter's path is the chart's, the block's name and its own. Each
+// parameter is filled into a record and handed to deliver.
+template <typename Deliver>
+void liteIeaParas(Program& p, Deliver deliver) {
+  ParaFacts f;
+  char chartPath[257];
+  for (TvObjectId chart : p.charts) {
+    Lite::bind(p.chartPathOf, 1, chart);
+    require(sqlite3_step(p.chartPathOf) == SQLITE_ROW, "a chart's path");
+    std::size_t at = 0;
+    for (int column = 0; column < 3; ++column) {
+      appendInto(chartPath, &at, reinterpret_cast<const char*>(sqlite3_column_text(p.chartPathOf, column)));
+      appendInto(chartPath, &at, "\\");
+    }
+    sqlite3_reset(p.chartPathOf);
+    sqlite3_stmt* b = p.blocksOfChart;
+    Lite::bind(b, 1, chart);
+    while (sqlite3_step(b) == SQLITE_ROW) {
+      sqlite3_stmt* s = p.parasOfBlock;
+      Lite::bind(s, 1, static_cast<std::uint64_t>(sqlite3_column_int64(b, 0)));
+      const unsigned char* blockName = sqlite3_column_text(b, 1);
+      while (sqlite3_step(s) == SQLITE_ROW) {
+        f.id = static_cast<TvObjectId>(sqlite3_column_int64(s, 0));
+        columnInto(f.name, s, 1);
+        f.dataType = sqlite3_column_int(s, 2);
+        columnInto(f.value, s, 3);
+        f.direction = sqlite3_column_int(s, 4);
+        columnInto(f.comment, s, 5);
+        f.globalVarConnected = sqlite3_column_type(s, 6) != SQLITE_NULL;
+        f.globalVar = static_cast<TvObjectId>(sqlite3_column_int64(s, 6));
+        std::size_t at = 0;
+        appendInto(f.path, &at, chartPath);
+        appendInto(f.path, &at, reinterpret_cast<const char*>(blockName));
+        appendInto(f.path, &at, ".");
+        appendInto(f.path, &at, f.name);
+        deliver(f);
+      }
+      sqlite3_reset(s);
+    }
+    sqlite3_reset(b);
+  }
 }
 
 // SQLite's resource walk: the records the CPU's program uses, derived by two
@@ -631,7 +708,8 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   // parameters, DBs and DB elements above: the CPU and its charts (a block's
   // path is the CPU's name and its chart's), and each task with the
   // resources it is assigned (organisation block, function, start flag).
-  l.exec("CREATE TABLE cpu(id INTEGER PRIMARY KEY, name TEXT)");
+  l.exec("CREATE TABLE project(id INTEGER PRIMARY KEY, name TEXT)");
+  l.exec("CREATE TABLE cpu(id INTEGER PRIMARY KEY, project INTEGER, name TEXT)");
   l.exec("CREATE TABLE chart(id INTEGER PRIMARY KEY, cpu INTEGER, name TEXT)");
   l.exec("CREATE INDEX chart_cpu ON chart(cpu, name, id)");
   l.exec("CREATE TABLE task(id INTEGER PRIMARY KEY, cpu INTEGER, pos INTEGER, name TEXT, ob INTEGER, fc INTEGER, "
@@ -642,6 +720,10 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   // A block type's variable types as the IEC reader delivers them.
   l.exec("CREATE TABLE vartype(id INTEGER PRIMARY KEY, type INTEGER, pos INTEGER, kind INTEGER)");
   l.exec("CREATE INDEX vartype_type ON vartype(type, pos, id, kind)");
+  // A parameter's connection to a global variable (the sink parameter, the
+  // variable feeding it), as the iea reader reports it.
+  l.exec("CREATE TABLE conn(id INTEGER PRIMARY KEY, sink INTEGER, source INTEGER)");
+  l.exec("CREATE INDEX conn_sink ON conn(sink, source)");
   sqlite3_stmt* typeRow = l.prepare("INSERT INTO type VALUES(?,?,?,?,?,?,?)");
   sqlite3_stmt* varType = l.prepare("INSERT INTO vartype VALUES(?,?,?,?)");
   sqlite3_stmt* block = l.prepare("INSERT INTO block VALUES(?,?,?,?,?,?,?,?)");
@@ -649,9 +731,11 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   sqlite3_stmt* para = l.prepare("INSERT INTO para VALUES(?,?,?,?,?,?,?,?)");
   sqlite3_stmt* elem = l.prepare("INSERT INTO elem VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
   sqlite3_stmt* dbRow = l.prepare("INSERT INTO db VALUES(?,?,?,?,?,?)");
-  sqlite3_stmt* cpuRow = l.prepare("INSERT INTO cpu VALUES(?,?)");
+  sqlite3_stmt* projectRow = l.prepare("INSERT INTO project VALUES(?,?)");
+  sqlite3_stmt* cpuRow = l.prepare("INSERT INTO cpu VALUES(?,?,?)");
   sqlite3_stmt* chartRow = l.prepare("INSERT INTO chart VALUES(?,?,?)");
   sqlite3_stmt* taskRow = l.prepare("INSERT INTO task VALUES(?,?,?,?,?,?,?,?,?,?)");
+  sqlite3_stmt* connRow = l.prepare("INSERT INTO conn(sink, source) VALUES(?,?)");
   l.exec("BEGIN");
   std::uint16_t rt = readTx();
   std::vector<bool> typeSeen(kTypes);
@@ -688,15 +772,35 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
     });
   }
   require(p->varTypes == kTypes * kParaCount, "iec_VarTypesGet delivers every parameter type");
+  // The iea reader's facts of every parameter, in the order of its walk
+  // (blocks in chart order), for the check against SQLite's below.
+  std::vector<ParaFacts> paraFacts;
   for (std::size_t i = 0; i < n; ++i) {
     std::size_t pos = 0;
     OutIeaPara out;
     TvObjectId id = 0;
     p->paras += readAll([&](std::int32_t mode) {
       const std::uint64_t r = iea_ParasGet(mode, p->blocks[i], 1, &id, &out, rt);
-      if (rms_ErrorIdGet(r) == RES_OK)
+      if (rms_ErrorIdGet(r) == RES_OK) {
         Lite::put(para, id, p->blocks[i], std::uint64_t{pos++}, std::string(out.name), std::uint64_t(out.dataType),
                   std::string(out.value), std::uint64_t(out.direction), std::string(out.comment));
+        ParaFacts f;
+        f.id = id;
+        f.dataType = out.dataType;
+        f.direction = out.direction;
+        f.globalVarConnected = out.globalVarConnected;
+        f.globalVar = out.globalVar;
+        std::size_t nameAt = 0;
+        appendInto(f.name, &nameAt, out.name);
+        std::size_t pathAt = 0;
+        appendInto(f.path, &pathAt, out.path);
+        std::size_t valueAt = 0;
+        appendInto(f.value, &valueAt, out.value);
+        std::size_t commentAt = 0;
+        appendInto(f.comment, &commentAt, out.comment);
+        if (f.globalVarConnected) Lite::put(connRow, id, f.globalVar);
+        paraFacts.push_back(f);
+      }
       return r;
     });
     Lite::put(dbRow, p->dbs[i], p->program, std::uint64_t{100 + i}, std::uint64_t{0}, p->blocks[i],
@@ -721,7 +825,8 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
     OutCpu cpuOut;
     TvObjectId cpuId = 0;
     check(gld_CpuIdGet2(p->cpu, &cpuId, &cpuOut, rt), "gld_CpuIdGet2");
-    Lite::put(cpuRow, p->cpu, std::string(cpuOut.name));
+    Lite::put(projectRow, p->project, std::string("WHOLE_") + std::to_string(n));
+    Lite::put(cpuRow, p->cpu, p->project, std::string(cpuOut.name));
     for (std::size_t c = 0; c < p->charts.size(); ++c)
       Lite::put(chartRow, p->charts[c], p->cpu, std::string("C") + std::to_string(c));
   }
@@ -755,8 +860,12 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   p->dbsOfProgram = l.prepare("SELECT id, number, kind, block, name FROM db WHERE program = ? ORDER BY number");
   p->blocksOfChart = l.prepare("SELECT id, name, type, x, y, comment FROM block WHERE chart = ? ORDER BY pos");
   p->blocksOfType = l.prepare("SELECT id FROM block WHERE type = ? ORDER BY id");
-  p->parasOfBlock =
-      l.prepare("SELECT id, name, datatype, value, direction, comment FROM para WHERE block = ? ORDER BY pos");
+  p->parasOfBlock = l.prepare(
+      "SELECT p.id, p.name, p.datatype, p.value, p.direction, p.comment, c.source FROM para p "
+      "LEFT JOIN conn c ON c.sink = p.id WHERE p.block = ? ORDER BY p.pos");
+  p->chartPathOf = l.prepare(
+      "SELECT project.name, cpu.name, chart.name FROM chart JOIN cpu ON cpu.id = chart.cpu "
+      "JOIN project ON project.id = cpu.project WHERE chart.id = ?");
   p->typeOfBlock = l.prepare("SELECT type FROM block WHERE id = ?");
   p->varTypesOfType = l.prepare("SELECT id, kind FROM vartype WHERE type = ? ORDER BY pos");
   p->varsOfBlock = l.prepare("SELECT id, direction FROM para WHERE block = ? ORDER BY pos");
@@ -775,6 +884,19 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
   p->tasksOfCpu = l.prepare(
       "SELECT id, name, ob, fc, flagdb, flagbyte, flagtype, flagbit FROM task WHERE cpu = ? "
       "AND EXISTS (SELECT 1 FROM entry WHERE entry.task = task.id) ORDER BY pos");
+  {
+    std::size_t i = 0;
+    liteIeaParas(*p, [&](const ParaFacts& f) {
+      require(i < paraFacts.size(), "SQLite delivers as many parameters as the iea walk");
+      if (!sameFacts(f, paraFacts[i]))
+        std::fprintf(stderr, "bench: parameter %llu: sqlite %s|%s|%d|%d, ours %s|%s|%d|%d\n",
+                     static_cast<unsigned long long>(f.id), f.path, f.value, f.globalVarConnected, f.direction,
+                     paraFacts[i].path, paraFacts[i].value, paraFacts[i].globalVarConnected, paraFacts[i].direction);
+      require(sameFacts(f, paraFacts[i]), "SQLite delivers the parameters the iea walk delivers");
+      ++i;
+    });
+    require(i == paraFacts.size(), "SQLite delivers every parameter the iea walk delivers");
+  }
   std::vector<OutResource> derived;
   liteResources(*p, [&](const OutResource& r) { derived.push_back(r); });
   require(derived.size() == records.size(), "SQLite derives as many resource records as the walk reports");
@@ -957,6 +1079,7 @@ void programWalks(bool quick) {
   taskOwn.note = "sqlite: one read transaction per walk";
   jix.note = gen.note = "type row kept by both";
   res.note = "sqlite derives the records by joins";
+  ieaParas.note = "sqlite: path joined from names, source by left join";
   header("Whole-program walks (cost per element delivered)", "ns/el");
   std::vector<std::size_t> sizes{10, 100, 1000};
   if (!quick) sizes.push_back(10000);
@@ -1011,16 +1134,9 @@ void programWalks(bool quick) {
 
     ours = timed([&](TvTransaction t) { return walkIeaParas(q, t); }, &els);
     require(els == q.paras, "the iea walk delivers every parameter");
-    theirs = perElement(els, [&] {
-      l.read([&] {
-        for (TvObjectId chart : q.charts) {
-          Lite::bind(q.blocksOfChart, 1, chart);
-          while (sqlite3_step(q.blocksOfChart) == SQLITE_ROW)
-            Lite::query(q.parasOfBlock, static_cast<std::uint64_t>(sqlite3_column_int64(q.blocksOfChart, 0)));
-          sqlite3_reset(q.blocksOfChart);
-        }
-      });
-    });
+    std::size_t delivered = 0;
+    theirs = perElement(els, [&] { l.read([&] { liteIeaParas(q, [&](const ParaFacts&) { ++delivered; }); }); });
+    require(delivered % els == 0, "SQLite delivers every parameter");
     ieaParas.add(els, ours, theirs);
 
     ours = timed([&](TvTransaction t) { return walkIec(q, t, false); }, &els);
@@ -1105,6 +1221,43 @@ struct Sfc {
   sqlite3_stmt *stepsOf = nullptr, *transitionsOf = nullptr, *succsOf = nullptr, *topoOf = nullptr;
 };
 
+// SQLite's steps and transitions of the sequence, each filled into the record
+// our readers fill (step into a, transition into b) and handed on: the
+// neighbour counts counted over the links.
+template <typename OnStep, typename OnTransition>
+void sfcRecords(Sfc& s, OutY5Step& a, OutY5Transition& b, OnStep onStep, OnTransition onTransition) {
+  sqlite3_stmt* q = s.stepsOf;
+  Lite::bind(q, 1, s.sequence);
+  while (sqlite3_step(q) == SQLITE_ROW) {
+    a.stepId = static_cast<std::uint64_t>(sqlite3_column_int64(q, 0));
+    a.position = static_cast<std::uint16_t>(sqlite3_column_int(q, 1));
+    a.number = static_cast<std::uint16_t>(sqlite3_column_int(q, 2));
+    columnInto(a.name, q, 3);
+    a.value210 = static_cast<std::uint32_t>(sqlite3_column_int64(q, 4));
+    a.value422 = static_cast<std::uint32_t>(sqlite3_column_int64(q, 5));
+    a.byte426 = static_cast<std::uint32_t>(sqlite3_column_int64(q, 6));
+    a.firstActionByte = static_cast<std::uint32_t>(sqlite3_column_int64(q, 7));
+    a.predCount = static_cast<std::uint16_t>(sqlite3_column_int(q, 8));
+    a.succCount = static_cast<std::uint16_t>(sqlite3_column_int(q, 9));
+    onStep(a);
+  }
+  sqlite3_reset(q);
+  q = s.transitionsOf;
+  Lite::bind(q, 1, s.sequence);
+  while (sqlite3_step(q) == SQLITE_ROW) {
+    b.transitionId = static_cast<std::uint64_t>(sqlite3_column_int64(q, 0));
+    b.position = static_cast<std::uint16_t>(sqlite3_column_int(q, 1));
+    b.number = static_cast<std::uint16_t>(sqlite3_column_int(q, 2));
+    columnInto(b.name, q, 3);
+    b.inLoop = sqlite3_column_int(q, 4);
+    b.inJump = sqlite3_column_int(q, 5);
+    b.predCount = static_cast<std::uint16_t>(sqlite3_column_int(q, 6));
+    b.succCount = static_cast<std::uint16_t>(sqlite3_column_int(q, 7));
+    onTransition(b);
+  }
+  sqlite3_reset(q);
+}
+
 std::unique_ptr<Sfc> makeSfc(std::size_t steps) {
   auto s = std::make_unique<Sfc>();
   TvObjectId project = 0;
@@ -1128,36 +1281,79 @@ std::unique_ptr<Sfc> makeSfc(std::size_t steps) {
                             static_cast<std::uint16_t>(steps - 2), TV_OWN_TRANSACTION),
           "sfc_TopoEleInsert");
   std::uint16_t rt = readTx();
-  OutY5Step out{};
+  // Our readers' records, each read into a cleared record, for the rows and
+  // for the check against SQLite's below.
+  std::vector<OutY5Step> stepRecords;
+  std::vector<OutY5Transition> transitionRecords;
+  OutY5Step out;
+  std::memset(&out, 0, sizeof out);
   readAll([&](std::int32_t mode) {
     const std::uint64_t r = gen_Y5StepsGet(mode, s->sequence, &out, rt);
-    if (rms_ErrorIdGet(r) == RES_OK || lastItem(rms_ErrorIdGet(r))) s->steps.push_back(out.stepId);
+    if (rms_ErrorIdGet(r) == RES_OK || lastItem(rms_ErrorIdGet(r))) {
+      s->steps.push_back(out.stepId);
+      stepRecords.push_back(out);
+    }
+    std::memset(&out, 0, sizeof out);
     return r;
   });
   require(s->steps.size() == steps, "sfc steps");
+  OutY5Transition outT;
+  std::memset(&outT, 0, sizeof outT);
+  readAll([&](std::int32_t mode) {
+    const std::uint64_t r = gen_Y5TransitionsGet(mode, s->sequence, &outT, rt);
+    if (rms_ErrorIdGet(r) == RES_OK || lastItem(rms_ErrorIdGet(r))) transitionRecords.push_back(outT);
+    std::memset(&outT, 0, sizeof outT);
+    return r;
+  });
   Lite& l = s->lite;
   l.open();
-  l.exec("CREATE TABLE step(id INTEGER PRIMARY KEY, seq INTEGER, position INTEGER, number INTEGER, name TEXT)");
-  l.exec("CREATE INDEX step_seq ON step(seq, position, id, number, name)");
-  l.exec("CREATE TABLE trans(id INTEGER PRIMARY KEY, seq INTEGER, position INTEGER, number INTEGER, name TEXT)");
-  l.exec("CREATE INDEX trans_seq ON trans(seq, position, id, number, name)");
+  // A step with its minimum and supervision times, its confirmation and the
+  // flag byte of its first action; a transition with whether it lies in the
+  // branch of a loop or of a jump. The arcs between steps and transitions
+  // are links, from which the neighbour counts are counted.
+  l.exec("CREATE TABLE step(id INTEGER PRIMARY KEY, seq INTEGER, position INTEGER, number INTEGER, name TEXT, "
+         "mintime INTEGER, suptime INTEGER, confirm INTEGER, action INTEGER)");
+  l.exec("CREATE INDEX step_seq ON step(seq, position, id, number, name, mintime, suptime, confirm, action)");
+  l.exec("CREATE TABLE trans(id INTEGER PRIMARY KEY, seq INTEGER, position INTEGER, number INTEGER, name TEXT, "
+         "inloop INTEGER, injump INTEGER)");
+  l.exec("CREATE INDEX trans_seq ON trans(seq, position, id, number, name, inloop, injump)");
+  l.exec("CREATE TABLE link(src INTEGER, dst INTEGER)");
+  l.exec("CREATE INDEX link_src ON link(src, dst)");
+  l.exec("CREATE INDEX link_dst ON link(dst, src)");
   l.exec("CREATE TABLE edge(src INTEGER, dst INTEGER)");
   l.exec("CREATE INDEX edge_src ON edge(src, dst)");
   // The topology as the IEC reader delivers it.
   l.exec("CREATE TABLE topo(id INTEGER PRIMARY KEY, seq INTEGER, position INTEGER, kind INTEGER, name TEXT, "
          "comment TEXT)");
   l.exec("CREATE INDEX topo_seq ON topo(seq, position, id, kind, name, comment)");
-  sqlite3_stmt* step = l.prepare("INSERT INTO step VALUES(?,?,?,?,?)");
-  sqlite3_stmt* trans = l.prepare("INSERT INTO trans VALUES(?,?,?,?,?)");
+  sqlite3_stmt* step = l.prepare("INSERT INTO step VALUES(?,?,?,?,?,?,?,?,?)");
+  sqlite3_stmt* trans = l.prepare("INSERT INTO trans VALUES(?,?,?,?,?,?,?)");
+  sqlite3_stmt* link = l.prepare("INSERT INTO link VALUES(?,?)");
   sqlite3_stmt* edge = l.prepare("INSERT INTO edge VALUES(?,?)");
   sqlite3_stmt* topo = l.prepare("INSERT INTO topo VALUES(?,?,?,?,?,?)");
   l.exec("BEGIN");
-  for (std::size_t i = 0; i < s->steps.size(); ++i) {
-    Lite::put(step, s->steps[i], s->sequence, std::uint64_t{i}, std::uint64_t{i + 1}, std::string("S") + std::to_string(i + 1));
-    if (i + 1 == s->steps.size()) break;
-    Lite::put(trans, std::uint64_t{(1ull << 40) + i}, s->sequence, std::uint64_t{i}, std::uint64_t{i + 1},
-              std::string("T") + std::to_string(i + 1));
-    Lite::put(edge, s->steps[i], s->steps[i + 1]);
+  for (std::size_t i = 0; i < s->steps.size(); ++i)
+    if (i + 1 < s->steps.size()) Lite::put(edge, s->steps[i], s->steps[i + 1]);
+  // Each arc once, as the successor of its source.
+  OutY5SfcNeighbour next{};
+  for (const OutY5Step& r : stepRecords) {
+    Lite::put(step, r.stepId, s->sequence, std::uint64_t{r.position}, std::uint64_t{r.number}, std::string(r.name),
+              std::uint64_t{r.value210}, std::uint64_t{r.value422}, std::uint64_t{r.byte426},
+              std::uint64_t{r.firstActionByte});
+    readAll([&](std::int32_t mode) {
+      const std::uint64_t w = gen_Y5StepSuccsGet(mode, r.stepId, &next, rt);
+      if (rms_ErrorIdGet(w) == RES_OK || lastItem(rms_ErrorIdGet(w))) Lite::put(link, r.stepId, next.id);
+      return w;
+    });
+  }
+  for (const OutY5Transition& r : transitionRecords) {
+    Lite::put(trans, r.transitionId, s->sequence, std::uint64_t{r.position}, std::uint64_t{r.number},
+              std::string(r.name), std::uint64_t(r.inLoop), std::uint64_t(r.inJump));
+    readAll([&](std::int32_t mode) {
+      const std::uint64_t w = gen_Y5TransitionSuccsGet(mode, r.transitionId, &next, rt);
+      if (rms_ErrorIdGet(w) == RES_OK || lastItem(rms_ErrorIdGet(w))) Lite::put(link, r.transitionId, next.id);
+      return w;
+    });
   }
   cursor = 0;
   TvObjectId element = 0;
@@ -1175,8 +1371,32 @@ std::unique_ptr<Sfc> makeSfc(std::size_t steps) {
   tms_TransactionAbort(rt);
   l.exec("COMMIT");
   require(l.count("topo") == s->topo && l.count("step") == steps, "SQLite holds the same rows");
-  s->stepsOf = l.prepare("SELECT id, number, name FROM step WHERE seq = ? ORDER BY position");
-  s->transitionsOf = l.prepare("SELECT id, number, name FROM trans WHERE seq = ? ORDER BY position");
+  s->stepsOf = l.prepare(
+      "SELECT s.id, s.position, s.number, s.name, s.mintime, s.suptime, s.confirm, s.action, "
+      "(SELECT count(*) FROM link WHERE dst = s.id), (SELECT count(*) FROM link WHERE src = s.id) "
+      "FROM step s WHERE s.seq = ? ORDER BY s.position");
+  s->transitionsOf = l.prepare(
+      "SELECT t.id, t.position, t.number, t.name, t.inloop, t.injump, "
+      "(SELECT count(*) FROM link WHERE dst = t.id), (SELECT count(*) FROM link WHERE src = t.id) "
+      "FROM trans t WHERE t.seq = ? ORDER BY t.position");
+  {
+    std::vector<OutY5Step> liteSteps;
+    std::vector<OutY5Transition> liteTransitions;
+    OutY5Step a;
+    OutY5Transition b;
+    std::memset(&a, 0, sizeof a);
+    std::memset(&b, 0, sizeof b);
+    sfcRecords(*s, a, b, [&](const OutY5Step& r) { liteSteps.push_back(r); std::memset(&a, 0, sizeof a); },
+               [&](const OutY5Transition& r) { liteTransitions.push_back(r); std::memset(&b, 0, sizeof b); });
+    require(liteSteps.size() == stepRecords.size() && liteTransitions.size() == transitionRecords.size(),
+            "SQLite delivers as many steps and transitions as our readers");
+    for (std::size_t i = 0; i < liteSteps.size(); ++i)
+      require(std::memcmp(&liteSteps[i], &stepRecords[i], sizeof(OutY5Step)) == 0,
+              "SQLite delivers the steps our reader delivers, byte for byte");
+    for (std::size_t i = 0; i < liteTransitions.size(); ++i)
+      require(std::memcmp(&liteTransitions[i], &transitionRecords[i], sizeof(OutY5Transition)) == 0,
+              "SQLite delivers the transitions our reader delivers, byte for byte");
+  }
   s->succsOf = l.prepare("SELECT dst FROM edge WHERE src = ?");
   s->topoOf = l.prepare("SELECT id, kind, name, comment FROM topo WHERE seq = ? ORDER BY position");
   return s;
@@ -1207,6 +1427,7 @@ std::size_t walkTopo(const Sfc& s, TvTransaction t) {
 void sfcWalks(bool quick) {
   Series steps{"gen_Y5StepsGet+gen_Y5TransitionsGet", {}, {}, {}}, succs{"gen_Y5StepSuccsGet per step", {}, {}, {}},
       topo{"iec_SfcTopographyGet", {}, {}, {}};
+  steps.note = "sqlite: every field; neighbour counts over links";
   header("SFC walks (cost per step; per element for the topography)", "ns/el");
   std::vector<std::size_t> sizes{10, 100, 1000};
   if (!quick) sizes.push_back(10000);
@@ -1218,12 +1439,15 @@ void sfcWalks(bool quick) {
     std::size_t els = 0;
     double ours = timed([&](TvTransaction t) { return walkSfc(*s, t); }, &els);
     require(els == n, "gen_Y5StepsGet delivers every step");
+    OutY5Step a{};
+    OutY5Transition b{};
+    std::size_t delivered = 0;
     double theirs = perElement(n, [&] {
       l.read([&] {
-        Lite::query(s->stepsOf, s->sequence);
-        Lite::query(s->transitionsOf, s->sequence);
+        sfcRecords(*s, a, b, [&](const OutY5Step&) { ++delivered; }, [&](const OutY5Transition&) {});
       });
     });
+    require(delivered % n == 0, "SQLite delivers every step");
     steps.add(n, ours, theirs);
     ours = timed([&](TvTransaction t) { return walkSuccs(*s, t); }, &els);
     require(els + 1 >= n, "gen_Y5StepSuccsGet delivers the successors");

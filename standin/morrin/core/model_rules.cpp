@@ -9,8 +9,11 @@
 // type are named by their keys under their program (a group may stand outside
 // any run sequence, a type outside any family). A run sequence holds only
 // the program's tasks, and below a task or a group its groups and run-sequence
-// elements. Handed to the store when the
-// server's library is loaded, before any database is opened.
+// elements. A block stands in its chart body's content and a block's
+// parameter in the block's; an SFC step or transition in its sequence's
+// element tree, and a top sequence's step and transition lists hold only
+// those. Handed to the store when the server's library is loaded, before any
+// database is opened.
 #include "quassel/model_checks.h"
 
 #include "talvex/kinds.h"

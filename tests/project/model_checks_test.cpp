@@ -1,8 +1,10 @@
 // A project folder's rows checked against the server's object model when they
 // load: damage that keeps every row's own rules and every page's checksum (a
-// list's first link row deleted, a key row deleted or its text changed, a
-// name changed in a record alone, a link holding a kind it never holds) is
-// refused at open and the file left as it was; folders the exports made open.
+// list's first link row deleted or a row cut out with the list mended, a key
+// row deleted or its text changed, a name changed in a record alone, a link
+// holding a kind it never holds, a child moved under a parent of a kind it
+// never hangs under) is refused at open and the file left as it was; folders
+// the exports made open.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <records/as_task.h>
 #include <records/block_type.h>
@@ -306,6 +309,118 @@ TEST_F(ModelChecks, DamageToTasksGroupsAndBlockTypesIsRefused) {
     sqliteExec(file_, "UPDATE links SET next = " + n(chart_) + " WHERE " + list + " AND next = 0; INSERT INTO links VALUES(" +
                           n(LK_RUN_SEQ) + ", " + n(chart_) + ", " + n(task) + ", 0);");
   });
+  expectOpens(good);
+}
+
+// The one number a query over the folder's file answers.
+std::int64_t queryNumber(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::int64_t v = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, kOurFiles) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return v;
+}
+
+// Takes a child's row out of its list over a link kind, the row before it
+// then naming the one after it, and (when to is not 0) appends it to to's list.
+void relink(const std::string& path, std::uint16_t link, std::uint64_t child, std::uint64_t to) {
+  const std::string k = "kind = " + n(link);
+  std::string sql = "UPDATE links SET next = (SELECT next FROM links WHERE " + k + " AND child = " + n(child) +
+                    ") WHERE " + k + " AND next = " + n(child) + "; DELETE FROM links WHERE " + k +
+                    " AND child = " + n(child) + ";";
+  if (to)
+    sql += "UPDATE links SET next = " + n(child) + " WHERE " + k + " AND parent = " + n(to) +
+           " AND next = 0; INSERT INTO links VALUES(" + n(link) + ", " + n(child) + ", " + n(to) + ", 0);";
+  sqliteExec(path, sql);
+}
+
+// The chart side of a CPU: blocks in a Jix chart's body and their
+// parameters, steps and transitions of an SFC chart (in its main sequence
+// and in the branches of a selective branch). Blocks and parameters are
+// named by no key of a text of their record, nor steps and transitions
+// (keyed by their numbers), so the damage is to their lists.
+TEST_F(ModelChecks, DamageToBlocksParametersStepsAndTransitionsIsRefused) {
+  ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
+  project_ = tvtest::makeProject("PLANT");
+  cpu1_ = tvtest::makeCpu(project_, "AS_1", CF_Y5);
+  chart_ = tvtest::makeChart(cpu1_, "FIC_101");
+  const std::uint64_t type = tvtest::makeBlockType(cpu1_, "PID_A", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
+  const std::uint64_t block1 = tvtest::makeBlock(chart_, type, "B1");
+  const std::uint64_t block2 = tvtest::makeBlock(chart_, type, "B2", 0, 5, 1);
+  const tvtest::SfcChart sfc = tvtest::makeSfcChart(cpu1_, "SEQ_1");
+  tvtest::addSelective(sfc.sequence, sfc.start, 2);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(quassel_ctl_ModelFaults(), std::string());
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  fs::remove(file_ + ".image");
+  const std::string good = bytesOf(file_);
+  const std::uint64_t body = static_cast<std::uint64_t>(
+      queryNumber(file_, "SELECT parent FROM links WHERE kind = " + n(LK_CONTENT) + " AND child = " + n(block1)));
+  ASSERT_GT(body, 0u);
+  // Per kind, an object heading its list (the list then begins at the
+  // second, the first hangs nowhere) and one named as next by another
+  // (cut out with the list mended around it), found in the sound file.
+  const struct {
+    const char* what;
+    std::uint16_t kind, link;
+  } kinds[] = {
+      {"a block", OK_BLOCK, LK_CONTENT},
+      {"a parameter", OK_PARA, LK_CONTENT},
+      {"a step", OK_STEP, LK_ELEMENT},
+      {"a transition", OK_TRANSITION, LK_ELEMENT},
+  };
+  struct Victims {
+    std::int64_t head, later;
+  };
+  std::vector<Victims> victims;
+  for (const auto& k : kinds) {
+    const std::string ofKind = "FROM links l JOIN objects o ON o.id = l.child WHERE l.kind = " + n(k.link) +
+                               " AND o.kind = " + n(k.kind) + " AND l.child ";
+    const std::string named = "IN (SELECT next FROM links WHERE kind = " + n(k.link) + " AND parent = l.parent)";
+    victims.push_back({queryNumber(file_, "SELECT min(l.child) " + ofKind + "NOT " + named),
+                       queryNumber(file_, "SELECT max(l.child) " + ofKind + named)});
+  }
+  const auto firstPara = static_cast<std::uint64_t>(queryNumber(
+      file_, "SELECT min(child) FROM links WHERE kind = " + n(LK_CONTENT) + " AND parent = " + n(block1)));
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    SCOPED_TRACE(kinds[i].what);
+    const std::uint16_t link = kinds[i].link;
+    const Victims v = victims[i];
+    ASSERT_GT(v.head, 0);
+    ASSERT_GT(v.later, 0);
+    {
+      SCOPED_TRACE("the head link row of its list deleted");
+      expectRefused(good, [&] {
+        sqliteExec(file_, "DELETE FROM links WHERE kind = " + n(link) + " AND child = " + n(v.head));
+      });
+    }
+    {
+      SCOPED_TRACE("a later link row cut out of its list");
+      expectRefused(good, [&] { relink(file_, link, static_cast<std::uint64_t>(v.later), 0); });
+    }
+  }
+  const struct {
+    const char* what;
+    std::uint16_t link;
+    std::uint64_t child, to;
+  } moves[] = {
+      // Each keeps one row over the link kind, under a parent it never hangs under.
+      {"a block moved into another block's content", LK_CONTENT, block2, block1},
+      {"a block's parameter moved into the chart body's content", LK_CONTENT, firstPara, body},
+      // A top sequence's step list holds steps, its transition list transitions.
+      {"a transition put in the step list", LK_SEQ_STEP, sfc.transition, sfc.sequence},
+      {"a step put in the transition list", LK_SEQ_TRANSITION, sfc.end, sfc.sequence},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.what);
+    ASSERT_GT(m.child, 0u);
+    expectRefused(good, [&] { relink(file_, m.link, m.child, m.to); });
+  }
   expectOpens(good);
 }
 

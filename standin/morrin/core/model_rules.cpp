@@ -9,8 +9,11 @@
 // type are named by their keys under their program (a group may stand outside
 // any run sequence, a type outside any family). A run sequence holds only
 // the program's tasks, and below a task or a group its groups and run-sequence
-// elements. Handed to the store when the
-// server's library is loaded, before any database is opened.
+// elements. A block stands in its chart body's content and a block's
+// parameter in the block's; an SFC step or transition in its sequence's
+// element tree, and a top sequence's step and transition lists hold only
+// those. Handed to the store when the server's library is loaded, before any
+// database is opened.
 #include "quassel/model_checks.h"
 
 #include "talvex/kinds.h"
@@ -40,12 +43,32 @@ constexpr TmsModelLink kLinks[] = {
     {LK_RUN_SEQ, OK_AS_TASK, OK_PROC_SEQ_ELEM},
     {LK_RUN_SEQ, OK_PROC_GROUP, OK_PROC_GROUP},
     {LK_RUN_SEQ, OK_PROC_GROUP, OK_PROC_SEQ_ELEM},
+    // A top sequence of an SFC numbers its steps and its transitions in a
+    // list of each.
+    {LK_SEQ_STEP, OK_S_SEQ, OK_STEP},
+    {LK_SEQ_STEP, OK_T_SEQ, OK_STEP},
+    {LK_SEQ_STEP, OK_SEQ, OK_STEP},
+    {LK_SEQ_TRANSITION, OK_S_SEQ, OK_TRANSITION},
+    {LK_SEQ_TRANSITION, OK_T_SEQ, OK_TRANSITION},
+    {LK_SEQ_TRANSITION, OK_SEQ, OK_TRANSITION},
 };
 
 constexpr TmsModelHang kHangs[] = {
     {OK_CPU, OK_PROJECT, LK_PROJECT_CPU, OK_PROJECT},
     {OK_CHART, OK_PROGRAM, LK_HIERARCHY, 0},
     {OK_AS_TASK, OK_PROGRAM, LK_RUN_SEQ, 0},
+    // A block stands in the content of a chart body; a block's parameter in
+    // the block's content.
+    {OK_BLOCK, OK_JIX_BODY, LK_CONTENT, OK_JIX_BODY},
+    {OK_PARA, OK_BLOCK, LK_CONTENT, OK_BLOCK},
+    // An SFC step or transition made in a sequence stands in the element
+    // tree (moves may take it to another sequence).
+    {OK_STEP, OK_S_SEQ, LK_ELEMENT, 0},
+    {OK_STEP, OK_T_SEQ, LK_ELEMENT, 0},
+    {OK_STEP, OK_SEQ, LK_ELEMENT, 0},
+    {OK_TRANSITION, OK_S_SEQ, LK_ELEMENT, 0},
+    {OK_TRANSITION, OK_T_SEQ, LK_ELEMENT, 0},
+    {OK_TRANSITION, OK_SEQ, LK_ELEMENT, 0},
 };
 
 // A name key: the record's name field, kept as padded text.

@@ -56,11 +56,9 @@ set(TALVEX_MORRIN_STILL_UPWARD
   "standin/morrin/sfc/sfc_access.cpp -> platform/morrin/params/connections.h"
   "standin/morrin/sfc/sfc_elements.cpp -> platform/morrin/params/connections.h"
   "standin/morrin/sfc/sfc_elements.cpp -> platform/morrin/params/values.h"
-  "standin/morrin/sfc/sfc_logic.cpp -> platform/morrin/params/globalvar.h"
   "standin/morrin/sfc/sfc_logic.cpp -> platform/morrin/params/para_info.h"
   "standin/morrin/sfc/sfc_show.cpp -> platform/morrin/params/connections.h"
   "standin/morrin/sfc/sfc_trigger_para.cpp -> platform/morrin/params/para_info.h"
-  "standin/morrin/sfc/sfc_write.cpp -> platform/morrin/params/globalvar.h"
   "standin/morrin/sfc/sfc_write.cpp -> platform/morrin/params/para_info.h"
   "standin/morrin/sfc/sfc_write.cpp -> platform/morrin/params/parawrite.h"
 )

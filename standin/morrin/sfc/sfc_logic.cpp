@@ -4,7 +4,7 @@
 #include "morrin/core/conn_types.h"
 #include "morrin/core/value_types.h"
 #include "morrin/sfc/sfc_logic.h"
-#include "morrin/params/globalvar.h"
+#include "morrin/runtime/globalvar.h"
 #include "morrin/params/para_info.h"
 #include "morrin/core/paths.h"
 

@@ -7,7 +7,7 @@
 #include "morrin/core/names.h"
 #include "morrin/sfc/sfc_elements.h"
 #include "morrin/sfc/sfc_write.h"
-#include "morrin/params/globalvar.h"
+#include "morrin/runtime/globalvar.h"
 #include "morrin/params/para_info.h"
 #include "morrin/params/parawrite.h"
 #include "morrin/core/paths.h"

@@ -4,7 +4,6 @@
 # published header of the lowest family that uses it; none may be added.
 set(TALVEX_MORRIN_STILL_UPWARD
   "platform/morrin/blocks/type_update.h -> platform/morrin/charts/eleset.h"
-  "platform/morrin/generation/zelk.h -> platform/morrin/blocks/blocks.h"
   "standin/morrin/blocks/block_rename.cpp -> platform/morrin/charts/eleset.h"
   "standin/morrin/blocks/blocks.cpp -> platform/morrin/charts/charts.h"
   "standin/morrin/blocks/contact.cpp -> platform/morrin/params/connections.h"

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "../blocks/blocks.h"
+#include "../core/id_vectors.h"  // SrvIdVector1
 
 #ifdef __cplusplus
 extern "C" {
@@ -34,7 +34,7 @@ uint64_t srv_Y5IDBInfoGet(uint16_t t, uint64_t db, int32_t* dbKind, uint16_t* db
                           int32_t* listed, uint16_t* fbNumber);
 
 // The FCs that use the instance DBs of block instances. instances is the
-// caller's copy of an id list (SrvIdVector1 layout, blocks.h) handed over to
+// caller's copy of an id list (SrvIdVector1 layout, core/id_vectors.h) handed over to
 // the server: whatever the answer, the server frees its buffer (when it is not
 // the inline room) exactly once and leaves it empty at its inline room, so
 // the caller frees nothing more. For each instance in order that has an

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "../core/para_roots.h"  // srv_ValueSuppressCheck, srv_RootParaIdOfStructElemGet
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -40,13 +42,6 @@ uint64_t srv_ParaTypeParaIdGet(uint16_t t, uint64_t paraType, uint64_t block, in
 //   "forceValue" (values.h).
 // Answers: 0; RES_NOT_PARA not a parameter.
 uint64_t srv_ParaGet(uint16_t t, uint64_t para, void* attributes);
-// 1 in suppressed when the value of a parameter is not to be shown: it is a
-// wired input, or an element of such a structure.
-uint64_t srv_ValueSuppressCheck(uint16_t t, uint64_t para, int32_t* suppressed);
-// The topmost parameter above a structure element over LK_CONTENT (the
-// parameter itself when it is not an element); rootOwner gets the root's
-// parent over LK_CONTENT (a block, a chart body, 0 when it has none).
-uint64_t srv_RootParaIdOfStructElemGet(uint16_t t, uint64_t para, uint64_t* root, uint64_t* rootOwner);
 // Number of SFC accesses to a parameter and its elements (connections of the
 // SFC access type, walked in preorder).
 uint64_t srv_ParasWithSfcAccessesTraversInPreorder2(uint16_t t, uint64_t para, int32_t* accesses);

@@ -9,7 +9,7 @@
 #include "morrin/core/udas.h"
 #include "morrin/core/versions.h"
 #include "morrin/client/exchange.h"
-#include "morrin/params/paras.h"
+#include "morrin/core/para_roots.h"
 #include "morrin/params/parawrite.h"
 #include "morrin/core/paths.h"
 #include "morrin/core/placement.h"

@@ -4,7 +4,7 @@
 #include "morrin/core/attributes.h"
 #include "morrin/generation/forcing.h"
 #include "morrin/generation/y5.h"
-#include "morrin/params/paras.h"
+#include "morrin/core/para_roots.h"
 
 #include <cstring>
 #include <string>

@@ -9,7 +9,7 @@
 #include "morrin/generation/y5.h"
 #include "morrin/generation/y5_walks.h"
 #include "morrin/params/para_info.h"
-#include "morrin/params/paras.h"
+#include "morrin/core/para_roots.h"
 #include "morrin/params/values.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // position of a direction, and the filters over parameters by the kind of
 // block type they belong to.
 #include "morrin/generation/statistics.h"
-#include "morrin/params/paras.h"
+#include "morrin/core/para_roots.h"
 #include "quassel/counts.h"
 
 #include <vector>

@@ -10,7 +10,7 @@
 #include "morrin/generation/y5_walks.h"
 #include "morrin/core/names.h"
 #include "morrin/params/connections.h"
-#include "morrin/params/para_info.h"
+#include "morrin/core/para_names.h"
 #include "morrin/params/parawrite.h"
 #include "morrin/core/paths.h"
 

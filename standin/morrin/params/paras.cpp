@@ -29,9 +29,7 @@ namespace {
 
 enum : std::int32_t {
   F_PARA_GET = 0xE0280,
-  F_SUPPRESS,
-  F_PARAS_ROOT,
-  F_SFC_ACCESS,
+  F_SFC_ACCESS = 0xE0283,
   F_FPARA_TYPE,
   F_STRUCT_FIRST,
   F_PARAS_PT_GET,
@@ -41,22 +39,6 @@ enum : std::int32_t {
 
 namespace pa = rec::para_attributes;
 namespace pt = rec::para_type;
-
-bool wired(std::uint16_t t, std::uint64_t para) {
-  std::uint64_t feeding = 0;
-  return eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0;
-}
-
-std::uint64_t rootOf(std::uint16_t t, std::uint64_t para, std::int32_t* depth) {
-  std::uint64_t root = para;
-  std::int32_t d = 0;
-  for (std::uint64_t up = parentOf(t, LK_CONTENT, root); kindOf(up) == OK_PARA; up = parentOf(t, LK_CONTENT, up)) {
-    root = up;
-    ++d;
-  }
-  if (depth) *depth = d;
-  return root;
-}
 
 // The data type as the reader shows it: "BOOL", "STRING[32]".
 std::string typeText(std::uint16_t t, const void* typeRec) {
@@ -274,26 +256,6 @@ uint64_t srv_VarAccessCheck(uint16_t t, uint64_t para, int32_t* flag) {
   std::vector<std::uint64_t> fed;
   if (std::uint32_t ce = childrenGet(t, LK_CONNECTION, para, &fed)) return fail(ce, F_VAR_ACCESS);
   *flag = fed.empty() ? 0 : 1;
-  return 0;
-}
-
-uint64_t srv_ValueSuppressCheck(uint16_t t, uint64_t para, int32_t* suppressed) {
-  MORRIN_INJECT("srv_ValueSuppressCheck", F_SUPPRESS);
-  if (!suppressed) return fail(TMS_BAD_ARGUMENT, F_SUPPRESS);
-  *suppressed = 0;
-  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SUPPRESS);
-  *suppressed = wired(t, para) || wired(t, rootOf(t, para, nullptr)) ? 1 : 0;
-  return 0;
-}
-
-uint64_t srv_RootParaIdOfStructElemGet(uint16_t t, uint64_t para, uint64_t* root, uint64_t* rootOwner) {
-  MORRIN_INJECT("srv_RootParaIdOfStructElemGet", F_PARAS_ROOT);
-  if (!root || !rootOwner) return fail(TMS_BAD_ARGUMENT, F_PARAS_ROOT);
-  *root = 0;
-  *rootOwner = 0;
-  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_PARAS_ROOT);
-  *root = rootOf(t, para, nullptr);
-  *rootOwner = parentOf(t, LK_CONTENT, *root);
   return 0;
 }
 

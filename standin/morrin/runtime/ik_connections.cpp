@@ -4,7 +4,7 @@
 #include "talvex/platform/server.h"
 #include "morrin/core/versions.h"
 #include "morrin/runtime/ik_connections.h"
-#include "morrin/params/para_info.h"
+#include "morrin/core/para_names.h"
 #include "morrin/core/placement.h"
 
 #include <cstring>

@@ -4,8 +4,8 @@
 #include "morrin/core/conn_types.h"
 #include "morrin/core/value_types.h"
 #include "morrin/sfc/sfc_logic.h"
-#include "morrin/params/globalvar.h"
-#include "morrin/params/para_info.h"
+#include "morrin/runtime/globalvar.h"
+#include "morrin/core/para_names.h"
 #include "morrin/core/paths.h"
 
 #include <cstring>

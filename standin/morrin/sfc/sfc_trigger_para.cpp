@@ -4,7 +4,7 @@
 // readers look for the trigger's place in the sequence's data block.
 #include "quassel.h"
 #include "morrin/core/value_types.h"
-#include "morrin/params/para_info.h"
+#include "morrin/core/para_names.h"
 
 #include <string>
 #include <vector>

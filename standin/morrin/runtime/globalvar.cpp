@@ -1,6 +1,6 @@
 // Global variables of a program found by name.
 #include "morrin/core/names.h"
-#include "morrin/params/globalvar.h"
+#include "morrin/runtime/globalvar.h"
 
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"

@@ -14,6 +14,7 @@
 #include "quassel/model_checks_load.h"
 #include "support/charts.h"
 #include "support/client.h"
+#include "support/project_files.h"
 #include "support/projects.h"
 
 namespace model_checks_image_test {
@@ -26,17 +27,8 @@ std::uint32_t id(std::uint64_t r) { return rms_ErrorIdGet(r); }
 
 constexpr const char* kOurFiles = "talvex-unix";
 
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using tvtest::bytesOf;
+using tvtest::writeFile;
 
 // The image's checksum as the store takes it: four lanes over 8-byte words,
 // then the last bytes (fewer than a block of 32) by a byte-wise hash, and the
@@ -104,24 +96,7 @@ void craftImage(const std::string& file, std::string image) {
   sqlite3_close(db);
 }
 
-class ModelChecksImage : public tvtest::Fixture {
- protected:
-  void SetUp() override {
-    Fixture::SetUp();
-    char pattern[] = "/tmp/talvex-model-image-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    base_ = pattern;
-    folder_ = base_ + "/plant";
-    file_ = folder_ + "/charts.db";
-  }
-  void TearDown() override {
-    EXPECT_EQ(id(gl_TaskDisconnect()), 0u);
-    Fixture::TearDown();
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-  std::string base_, folder_, file_;
-};
+class ModelChecksImage : public tvtest::ProjectFilesFixture {};
 
 TEST_F(ModelChecksImage, ACraftedImageWithAWrongKindLinkIsRefused) {
   ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);

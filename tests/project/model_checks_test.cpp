@@ -29,6 +29,7 @@
 #include "support/client.h"
 #include "support/folders.h"
 #include "support/lst.h"
+#include "support/project_files.h"
 #include "support/projects.h"
 #include "support/sfc.h"
 #include "support/sfc_functions.h"
@@ -46,17 +47,8 @@ std::uint32_t id(std::uint64_t r) { return rms_ErrorIdGet(r); }
 // checksums right, as a program that knows the format would.
 constexpr const char* kOurFiles = "talvex-unix";
 
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using tvtest::bytesOf;
+using tvtest::writeFile;
 
 void sqliteExec(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
@@ -91,23 +83,8 @@ void renameInRecord(const std::string& path, std::uint64_t object, std::size_t o
 
 std::string n(std::uint64_t v) { return std::to_string(v); }
 
-class ModelChecks : public tvtest::Fixture {
+class ModelChecks : public tvtest::ProjectFilesFixture {
  protected:
-  void SetUp() override {
-    Fixture::SetUp();
-    char pattern[] = "/tmp/talvex-model-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    base_ = pattern;
-    folder_ = base_ + "/plant";
-    file_ = folder_ + "/charts.db";
-  }
-  void TearDown() override {
-    EXPECT_EQ(id(gl_TaskDisconnect()), 0u);
-    Fixture::TearDown();
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-
   // A small plant built through the exports in the folder and closed: two
   // CPUs, charts at the top of each, a nested chart and an SFC chart.
   void buildAndClose() {
@@ -152,7 +129,6 @@ class ModelChecks : public tvtest::Fixture {
     EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
   }
 
-  std::string base_, folder_, file_;
   std::uint64_t project_ = 0, cpu1_ = 0, cpu2_ = 0, chart_ = 0, second_ = 0, nested_ = 0;
 };
 

@@ -28,6 +28,7 @@
 #include "support/charts.h"
 #include "support/client.h"
 #include "support/pins.h"
+#include "support/project_files.h"
 #include "support/projects.h"
 #include "support/q2.h"
 #include "support/tasks.h"
@@ -43,17 +44,8 @@ std::uint32_t id(std::uint64_t r) { return rms_ErrorIdGet(r); }
 constexpr std::uint16_t kItemKind = 0x7F01;  // bare objects of these tests
 constexpr std::uint16_t kItemLink = 0x7F02;
 
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using tvtest::bytesOf;
+using tvtest::writeFile;
 
 // The library's own file system (registered once a folder was opened).
 constexpr const char* kOurFiles = "talvex-unix";
@@ -149,24 +141,8 @@ std::vector<std::uint32_t> oneTo(std::uint32_t n) {
   return v;
 }
 
-class ProjectFolder : public tvtest::Fixture {
+class ProjectFolder : public tvtest::ProjectFilesFixture {
  protected:
-  void SetUp() override {
-    Fixture::SetUp();
-    char pattern[] = "/tmp/talvex-project-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    base_ = pattern;
-    folder_ = base_ + "/plant";
-    file_ = folder_ + "/charts.db";
-  }
-  void TearDown() override {
-    EXPECT_EQ(id(gl_TaskDisconnect()), 0u);
-    Fixture::TearDown();
-    std::error_code ec;
-    fs::permissions(folder_, fs::perms::owner_all, ec);
-    fs::remove_all(base_, ec);
-  }
-
   void open() { ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u); }
   void reopen() {
     ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
@@ -177,7 +153,6 @@ class ProjectFolder : public tvtest::Fixture {
     return run(std::string(TALVEX_PROJECT_PROBE) + " '" + folder_ + "' '" + project + "' '" + cpu + "'", status);
   }
 
-  std::string base_, folder_, file_;
 };
 
 // ---- round trip ------------------------------------------------------------------------

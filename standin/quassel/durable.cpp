@@ -1134,6 +1134,26 @@ bool writeImageTemp(int folderFd, const std::vector<unsigned char>& bytes) {
   return ok;
 }
 
+// The store's image under a new stamp, written and synced under its
+// temporary name (writeImageTemp), as a compaction and a rebuild make it.
+struct NewImage {
+  Stamp stamp{};
+  std::uint64_t sum = 0;  // its checksum, which meta names beside the stamp
+  std::size_t bytes = 0;
+};
+std::uint32_t writeNewImage(int folderFd, const Store& store, NewImage* out) {
+  out->stamp = newStamp();
+  std::vector<unsigned char> image;
+  try {
+    image = imageOf(store, out->stamp);
+  } catch (const std::bad_alloc&) {
+    return RES_NO_MEMORY;
+  }
+  std::memcpy(&out->sum, image.data() + image.size() - sizeof out->sum, sizeof out->sum);
+  out->bytes = image.size();
+  return writeImageTemp(folderFd, image) ? 0 : TMS_DB_WRITE_FAILED;
+}
+
 // The image under its temporary name renamed into place, and the folder
 // synced. Until then an open finds it under the temporary name.
 bool publishImage(int folderFd) {
@@ -1771,16 +1791,10 @@ std::uint32_t ProjectFile::compact(const Store& store) {
   // the image renamed into place. A failure before the fold's commit leaves
   // the image there was standing with the log; a crash after it leaves the
   // new image under its temporary name, where the next open finds it.
-  const Stamp stamp = newStamp();
-  std::vector<unsigned char> image;
-  try {
-    image = imageOf(store, stamp);
-  } catch (const std::bad_alloc&) {
-    return RES_NO_MEMORY;
-  }
-  std::uint64_t sum = 0;
-  std::memcpy(&sum, image.data() + image.size() - sizeof sum, sizeof sum);
-  if (!writeImageTemp(folderFd_, image)) return TMS_DB_WRITE_FAILED;
+  NewImage image;
+  if (std::uint32_t e = writeNewImage(folderFd_, store, &image)) return e;
+  const Stamp& stamp = image.stamp;
+  const std::uint64_t sum = image.sum;
   if (std::uint32_t e = fold(&stamp, sum)) {
     ::unlinkat(folderFd_, kImageTemp, 0);
     // A page of the tables that does not check, met while the store holds
@@ -1788,7 +1802,7 @@ std::uint32_t ProjectFile::compact(const Store& store) {
     return e == TMS_DB_DAMAGED ? rebuild(store) : e;
   }
   publishImage(folderFd_);
-  imageBytes_ = image.size();
+  imageBytes_ = image.bytes;
   return 0;
 }
 
@@ -1906,16 +1920,10 @@ std::uint32_t ProjectFile::rebuild(const Store& store) {
   // into place the old file (with its log) still opens through the image
   // there was; after, the new image opens it (found under its temporary name
   // until it is renamed too), and its own tables without it.
-  const Stamp stamp = newStamp();
-  std::vector<unsigned char> image;
-  try {
-    image = imageOf(store, stamp);
-  } catch (const std::bad_alloc&) {
-    return RES_NO_MEMORY;
-  }
-  std::uint64_t sum = 0;
-  std::memcpy(&sum, image.data() + image.size() - sizeof sum, sizeof sum);
-  if (!writeImageTemp(folderFd_, image)) return TMS_DB_WRITE_FAILED;
+  NewImage image;
+  if (std::uint32_t e = writeNewImage(folderFd_, store, &image)) return e;
+  const Stamp& stamp = image.stamp;
+  const std::uint64_t sum = image.sum;
   // Nothing but the file may hold a commit when it is replaced: the WAL is
   // checkpointed into it and emptied first (a WAL left beside the new file
   // would be read as its own).
@@ -1989,7 +1997,7 @@ std::uint32_t ProjectFile::rebuild(const Store& store) {
     stamp_ = stamp;
     imageSum_ = sum;
     imageStands_ = true;
-    imageBytes_ = image.size();
+    imageBytes_ = image.bytes;
     publishImage(folderFd_);
   }
   // The file in place (the new one, or the old one when it could not be

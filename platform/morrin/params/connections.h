@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include "../core/conn_types.h"
+#include "../core/connection_reads.h"  // the walks, srv_DummySelect, srv_TextualRefGet
 
 #ifdef __cplusplus
 extern "C" {
@@ -37,36 +38,8 @@ uint64_t srv_TextualRefCreate(uint16_t t, uint64_t sink, const char* text, uint6
 // no object, RES_WRONG_KIND for an object of another kind.
 uint64_t srv_ConnectionDelete(uint16_t t, uint64_t connection);
 
-// Walks over the connections of one end, one per call (MODE_FIRST, then
-// MODE_NEXT), with the caller's 16-byte state and a filter on the other end.
-// Answers: 0 a connection delivered and more follow; SRV_LAST_CONNECTION
-// delivered and the last; SRV_NO_MORE_CONNECTIONS none (more);
-// SRV_NO_CONNECTION_ENDS at MODE_FIRST for an object that cannot have
-// connections of that side. The outputs get the other end, the connection
-// type (low 7 bits) and the other end's kind; the two int32 outputs may be
-// null.
-#define SRV_LAST_CONNECTION 162u
-#define SRV_NO_CONNECTION_ENDS 195u
-// The sinks a source (parameter, parameter type, global variable, operand)
-// feeds, in the order made; over an inter-controller connection the input in
-// the other CPU (an end whose partner is gone is passed over). visibleOnly
-// non-zero passes over connections drawn invisibly.
-uint64_t srv_ConnectSinksGet(uint16_t t, int32_t mode, uint64_t source, int32_t (*filter)(uint16_t, uint64_t),
-                             void* state, uint64_t* sink, int32_t* connectionType, int32_t* sinkKind,
-                             int32_t visibleOnly);
-// The source feeding a sink (parameter, global variable, operand, runtime
-// group): at most one; a textual reference is delivered as its connection
-// (type SRV_CONN_TEXTUAL_REF), an input fed from another CPU as the receiving
-// inter-controller connection end (kind OK_IK_CONNECTION, type SRV_CONN_IK),
-// whether or not its partner is still there. The filter is asked about the
-// source.
-uint64_t srv_ConnectSourcesGet(uint16_t t, int32_t mode, uint64_t sink, int32_t (*filter)(uint16_t, uint64_t),
-                               void* state, uint64_t* source, int32_t* connectionType, int32_t* sourceKind);
-
 // Global variables and programs (as the ends an output writes).
 int32_t srv_SelectGlobalVarsAndPrograms(uint16_t t, uint64_t id);
-// Every object.
-int32_t srv_DummySelect(uint16_t t, uint64_t id);
 // A visitor of the walks: called with the object, 0 and 0 (srv_ObjectSelect
 // fits); an answer other than 0 ends the walk with it.
 typedef uint64_t (*SrvVisitor)(uint16_t t, uint64_t object, uint64_t ordinal, int32_t flags);
@@ -102,8 +75,6 @@ int32_t srv_SelectConnectedInVars(uint16_t t, uint64_t id);
 // refused with RES_INVALID_VALUE).
 uint64_t srv_ConnectedParaGet(uint16_t t, uint64_t partner, uint64_t own, void* info, uint64_t* partnerObject,
                               int32_t option);
-// The text of a textual reference (512 bytes, NUL-terminated).
-uint64_t srv_TextualRefGet(uint16_t t, uint64_t connection, char* text);
 // Gives the sink `to` a textual reference of the same text as the one that
 // feeds `from`: RES_NOT_FOUND when none feeds `from`; `to` is refused as
 // srv_TextualRefCreate refuses it.

@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "../core/connection_reads.h"  // SRV_ITEM_CONNECTED
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -20,7 +22,6 @@ extern "C" {
 #define SRV_ITEM_POSITION 0x100CAu        // the position or reference is no item of that parent
 #define SRV_ITEM_MOVE 0x100CBu            // the move would put an item inside itself
 #define SRV_ITEM_NOT_ITEM 0x100CCu        // the parameter is no interface item
-#define SRV_ITEM_CONNECTED 0x1001Eu       // the item is connected: it keeps its type and cannot go
 #define SRV_ITEM_NO_STRUCTURE 0x100C7u    // the parent item is no structure
 
 #define SRV_JIX_PARA_INSERT_SIZE 300

@@ -21,6 +21,7 @@
 #include <stdint.h>
 
 #include "../core/conn_types.h"
+#include "../core/connection_reads.h"  // srv_ConnectExist
 
 #ifdef __cplusplus
 extern "C" {
@@ -174,9 +175,6 @@ uint64_t srv_CtrlTextualReferencesConnectAll(uint16_t t, uint64_t object, int32_
 uint64_t srv_ParaMultiConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t mode);
 // Deletes the interface assignment between the two (either way round).
 uint64_t srv_ParaInterfaceAssignmentDelete(uint16_t t, uint64_t sink, uint64_t source);
-// 0 when neither the parameter nor any of its elements is connected;
-// SRV_ITEM_CONNECTED (interface.h) when one is.
-uint64_t srv_ConnectExist(uint16_t t, uint64_t para, int32_t a);  // also for a global variable
 // The global variable check of a symbol for a sink (a parameter, or a program
 // itself): 0 a variable of that name exists in the sink's program (value gets
 // it), SRV_GLOBAL_VAR_NEW none yet;

@@ -4,7 +4,7 @@
 #include "morrin/core/memory.h"
 #include "morrin/blocks/contact.h"
 #include "morrin/blocks/types.h"
-#include "morrin/params/connections.h"
+#include "morrin/core/connection_reads.h"
 #include "morrin/core/conn_types.h"
 #include "morrin/core/placement.h"
 

@@ -9,7 +9,7 @@
 #include "morrin/generation/y5_fc_area.h"
 #include "morrin/generation/y5_walks.h"
 #include "morrin/core/names.h"
-#include "morrin/params/connections.h"
+#include "morrin/core/connection_reads.h"
 #include "morrin/core/para_names.h"
 #include "morrin/params/parawrite.h"
 #include "morrin/core/paths.h"

@@ -4,7 +4,7 @@
 #include "quassel.h"
 #include "morrin/runtime/runseq_edit.h"
 #include "morrin/blocks/families.h"
-#include "morrin/params/parawrite.h"
+#include "morrin/core/connection_reads.h"
 #include "morrin/iec/iec_writes.h"
 
 #include <cstdio>

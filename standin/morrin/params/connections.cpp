@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "morrin/core/connection_records.h"
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
 #include "morrin/runtime/comm_config.h"
@@ -31,8 +32,7 @@ enum : std::int32_t {
   F_TEXT_REF_CREATE,
   F_DISCONNECT,
   F_CONNECTED_PARA,
-  F_CONNECTIONS_TEXT_REF,
-  F_GLOBAL_REPR,
+  F_GLOBAL_REPR = 0xE02C5,
   F_CONNECTOR_PATH,
   F_TEXT_REF_COPY,
 };
@@ -40,11 +40,6 @@ enum : std::int32_t {
 namespace cn = rec::connection;
 namespace cpi = rec::connected_para_info;
 namespace pt = rec::para_type;
-
-// A textual reference's text lives in its connection record, after the
-// fields the readers know.
-constexpr rec::Text kRefText{cn::kSize, 512};
-constexpr std::size_t kConnectionSize = rec::roundSize(kRefText.end());
 
 // A parameter with its type record.
 struct Pin {
@@ -253,20 +248,6 @@ uint64_t srv_ConnectedParaGet(uint16_t t, uint64_t partner, uint64_t own, void* 
     cpi::partnerText6.set(info, shown.c_str());
   std::string path = chartName + "\\" + (place.block ? ownerName + "." : std::string()) + paraName;
   cpi::partnerText8.set(info, path.substr(0, 256).c_str());
-  return 0;
-}
-
-uint64_t srv_TextualRefGet(uint16_t t, uint64_t connection, char* text) {
-  MORRIN_INJECT("srv_TextualRefGet", F_CONNECTIONS_TEXT_REF);
-  if (!text) return fail(TMS_BAD_ARGUMENT, F_CONNECTIONS_TEXT_REF);
-  std::memset(text, 0, 512);
-  const void* r = nullptr;
-  if (std::uint32_t e = readRec(t, connection, OK_CONNECTION, cn::kSize, &r)) return fail(e, F_CONNECTIONS_TEXT_REF);
-  std::uint32_t size = 0;
-  if (std::uint32_t e = eid(tms_ObjectSizeGet(connection, &size))) return fail(e, F_CONNECTIONS_TEXT_REF);
-  if ((cn::connType.get(r) & 0x7F) != SRV_CONN_TEXTUAL_REF || size < kConnectionSize)
-    return fail(RES_INVALID_VALUE, F_CONNECTIONS_TEXT_REF);
-  kRefText.get(r, text, 512);  // a full 512-byte text is cut to 511 and terminated
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "morrin/core/connection_records.h"
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
 #include "records/connection.h"
@@ -20,57 +21,8 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_SINKS = 0xE1300, F_SOURCES, F_CONNWALK_PASSED_ON, F_SINKS_V701, F_SOURCES_V701 };
+enum : std::int32_t { F_CONNWALK_PASSED_ON = 0xE1302, F_SINKS_V701, F_SOURCES_V701 };
 
-// The state a walk keeps in the caller's 16 bytes: the store's link cursor and
-// the next connection already found (looked ahead so that the last one can be
-// told as such), 0 when there is none.
-struct SinkState {
-  std::uint8_t cursor[8];
-  std::uint64_t pending;
-};
-static_assert(sizeof(SinkState) == 16);
-
-// Objects that can feed others: a runtime group or an SFC chart body feeds
-// the SFC operands bound to it (srv_Connect), the binding object of an EM
-// parameter type the operands of an SFC type that use the EM parameter.
-bool canFeed(std::uint16_t kind) {
-  return kind == OK_PARA || kind == OK_PARA_TYPE || kind == OK_GLOBAL_VAR || kind == OK_PRIM_EXPR ||
-         kind == OK_PROC_GROUP || kind == OK_SFC_BODY || kind == OK_EM_BINDING;
-}
-// Objects that can be fed.
-bool canBeFed(std::uint16_t kind) {
-  return kind == OK_PARA || kind == OK_GLOBAL_VAR || kind == OK_PRIM_EXPR || kind == OK_PROC_GROUP;
-}
-
-// The next connection of the source whose sink the filter takes (0: none left).
-// visibleOnly passes over connections drawn invisibly.
-std::uint32_t nextSink(std::uint16_t t, std::int32_t mode, std::uint64_t source, TmsFilter filter, SinkState* s,
-                       bool visibleOnly, std::uint64_t* connection) {
-  *connection = 0;
-  for (;;) {
-    std::uint64_t c = 0;
-    std::uint32_t e = eid(tms_PcLinkNext(t, mode, LK_CONNECTION, source, s->cursor, &c));
-    mode = MODE_NEXT;
-    if (e == TMS_LINK_NONE) return 0;
-    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return e;
-    std::uint64_t sink = 0;
-    std::uint8_t type = 0;
-    if (std::uint32_t re = connectionSinkGet(t, c, &sink, &type)) return re;
-    // An inter-controller end whose partner is gone leads nowhere.
-    bool take = sink && !(visibleOnly && (type & SRV_CONN_INVISIBLE));
-    if (take) {
-      std::int32_t f = filter(t, sink);
-      if (f < 0) return static_cast<std::uint32_t>(-f);
-      take = f != 0;
-    }
-    if (take) {
-      *connection = c;
-      return 0;
-    }
-    if (e == TMS_LINK_LAST) return 0;
-  }
-}
 
 // The sinks of one end over its connections, in the order made.
 std::uint32_t sinksOf(std::uint16_t t, std::uint64_t source, std::vector<std::uint64_t>* sinks) {
@@ -132,103 +84,7 @@ bool isOutput(std::uint16_t t, std::uint64_t para, std::uint32_t* failure) {
 
 }  // namespace
 
-namespace {
-
-std::uint64_t sinksGet(std::int32_t fid, uint16_t t, int32_t mode, uint64_t source, TmsFilter filter, void* state,
-                       uint64_t* sink, int32_t* connectionType, int32_t* sinkKind, bool visibleOnly) {
-  if (!filter || !state || !sink) return fail(TMS_BAD_ARGUMENT, fid);
-  if (mode != MODE_FIRST && mode != MODE_NEXT) return fail(TMS_BAD_ARGUMENT, fid);
-  *sink = 0;
-  if (connectionType) *connectionType = 0;
-  if (sinkKind) *sinkKind = 0;
-  auto* s = static_cast<SinkState*>(state);
-  std::uint64_t connection = 0;
-  if (mode == MODE_FIRST) {
-    std::memset(s, 0, sizeof *s);
-    if (const std::uint16_t k = kindOf(source); !canFeed(k)) {
-      if (std::uint32_t e = k == OK_NONE ? goneAnswer(t, source) : 0) return fail(e, fid);
-      return fail(SRV_NO_CONNECTION_ENDS, fid);
-    }
-    if (std::uint32_t e = nextSink(t, MODE_FIRST, source, filter, s, visibleOnly, &connection))
-      return fail(e, fid);
-  } else {
-    connection = s->pending;
-    s->pending = 0;
-  }
-  // A connection removed since it was looked ahead ends the walk.
-  const std::uint16_t connectionKind = kindOf(connection);
-  if (!connection || (connectionKind != OK_CONNECTION && connectionKind != OK_IK_CONNECTION))
-    return fail(SRV_NO_CONNECTION, fid);
-  std::uint64_t after = 0;
-  if (std::uint32_t e = nextSink(t, MODE_NEXT, source, filter, s, visibleOnly, &after)) return fail(e, fid);
-  s->pending = after;
-  std::uint8_t type = 0;
-  if (std::uint32_t e = connectionSinkGet(t, connection, sink, &type)) return fail(e, fid);
-  if (connectionType) *connectionType = type & 0x7F;
-  if (sinkKind) *sinkKind = kindOf(*sink);
-  return after ? 0 : fail(SRV_LAST_CONNECTION, fid);
-}
-
-std::uint64_t sourcesGet(std::int32_t fid, uint16_t t, int32_t mode, uint64_t sink, TmsFilter filter,
-                         void* state, uint64_t* source, int32_t* connectionType, int32_t* sourceKind,
-                         bool visibleOnly) {
-  if (!filter || !state || !source) return fail(TMS_BAD_ARGUMENT, fid);
-  if (mode != MODE_FIRST && mode != MODE_NEXT) return fail(TMS_BAD_ARGUMENT, fid);
-  *source = 0;
-  if (connectionType) *connectionType = 0;
-  if (sourceKind) *sourceKind = 0;
-  // An end has at most one connection feeding it: the first call finds it,
-  // every later one answers that there is no more.
-  auto* done = static_cast<std::uint8_t*>(state);
-  if (mode == MODE_NEXT) return fail(SRV_NO_CONNECTION, fid);
-  std::memset(done, 0, 16);
-  if (const std::uint16_t k = kindOf(sink); !canBeFed(k)) {
-    if (std::uint32_t e = k == OK_NONE ? goneAnswer(t, sink) : 0) return fail(e, fid);
-    return fail(SRV_NO_CONNECTION_ENDS, fid);
-  }
-  std::uint64_t connection = 0;
-  std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &connection));
-  if (e == TMS_INVERSE_NONE) return fail(SRV_NO_CONNECTION, fid);
-  if (e) return fail(e, fid);
-  // A textual reference has no source object: the connection stands for it.
-  // So does the receiving end of an inter-controller connection: its source
-  // lies in another CPU's program, and the walk reports what feeds the sink
-  // in this one (srv_ConnectingSourceGet names the parameter across CPUs).
-  std::uint64_t from = 0;
-  std::uint8_t fullType = 0;
-  if (kindOf(connection) == OK_IK_CONNECTION) {
-    from = connection;
-    fullType = SRV_CONN_IK;
-  } else if (std::uint32_t re = connectionSourceGet(t, connection, &from, &fullType)) {
-    return fail(re, fid);
-  }
-  if (visibleOnly && (fullType & SRV_CONN_INVISIBLE)) return fail(SRV_NO_CONNECTION, fid);
-  std::uint8_t type = fullType & 0x7F;
-  if (!from) return fail(RES_DB_INCONSISTENT, fid);
-  std::int32_t f = filter(t, from);
-  if (f < 0) return fail(static_cast<std::uint32_t>(-f), fid);
-  if (f == 0) return fail(SRV_NO_CONNECTION, fid);
-  *source = from;
-  if (connectionType) *connectionType = type;
-  if (sourceKind) *sourceKind = kindOf(from);
-  return fail(SRV_LAST_CONNECTION, fid);
-}
-
-}  // namespace
-
 extern "C" {
-
-uint64_t srv_ConnectSinksGet(uint16_t t, int32_t mode, uint64_t source, TmsFilter filter, void* state, uint64_t* sink,
-                             int32_t* connectionType, int32_t* sinkKind, int32_t visibleOnly) {
-  MORRIN_INJECT("srv_ConnectSinksGet", F_SINKS);
-  return sinksGet(F_SINKS, t, mode, source, filter, state, sink, connectionType, sinkKind, visibleOnly != 0);
-}
-
-uint64_t srv_ConnectSourcesGet(uint16_t t, int32_t mode, uint64_t sink, TmsFilter filter, void* state,
-                               uint64_t* source, int32_t* connectionType, int32_t* sourceKind) {
-  MORRIN_INJECT("srv_ConnectSourcesGet", F_SOURCES);
-  return sourcesGet(F_SOURCES, t, mode, sink, filter, state, source, connectionType, sourceKind, false);
-}
 
 uint64_t srv_ConnectSinksGetV701(uint16_t t, int32_t mode, uint64_t source, TmsFilter filter, void* state,
                                  uint64_t* sink, int32_t* connectionType, int32_t* sinkKind, int32_t option) {
@@ -255,8 +111,6 @@ int32_t srv_SelectGlobalVarsAndPrograms(uint16_t, uint64_t id) {
   return k == OK_GLOBAL_VAR || k == OK_PROGRAM || k == OK_PROC_GROUP || k == OK_SFC_BODY ? TMS_FILTER_TAKE
                                                                                           : TMS_FILTER_SKIP;
 }
-
-int32_t srv_DummySelect(uint16_t, uint64_t) { return TMS_FILTER_TAKE; }
 
 uint64_t srv_PassedOnOutVarsTraversInPreorder(uint16_t t, uint64_t para, uint16_t* count, TmsFilter select,
                                               TmsFilter descend, SrvVisitor visit) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "morrin/core/further_messages.h"
+#include "morrin/core/virtual_facts.h"
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
 #include "quassel/index.h"
@@ -57,23 +58,6 @@ alignas(8) thread_local ParaCriterion g_selectionPara;
 // Each predicate answers 0 with its yes/no in *yes, or the error id of a read
 // that failed: a filter then fails the walk instead of skipping the object.
 
-// Reads a chart's record: kind 0 when the object is no chart.
-struct ChartFacts {
-  std::uint8_t kind = 0;
-  bool isVirtual = false;
-};
-std::uint32_t chartFacts(std::uint16_t t, std::uint64_t id, ChartFacts* f) {
-  *f = ChartFacts{};
-  // The read checks the kind: no chart (or none at all) has no facts.
-  const void* c = nullptr;
-  std::uint32_t e = readRec(t, id, OK_CHART, rec::chart::kSize, &c);
-  if (e == RES_NOT_FOUND || e == RES_WRONG_KIND) return 0;
-  if (e) return e;
-  f->kind = rec::chart::chartKind.get(c);
-  f->isVirtual = rec::chart::virtualFlag.get(c) != 0;
-  return 0;
-}
-
 std::uint32_t realChart(std::uint16_t t, std::uint64_t id, std::uint8_t kind, bool* yes) {
   ChartFacts f;
   std::uint32_t e = chartFacts(t, id, &f);
@@ -91,50 +75,6 @@ std::uint32_t ofSelectionCpu(std::uint16_t t, std::uint64_t id, bool* yes, std::
   return e;
 }
 
-// The virtual flag of the chart of a nested chart body: the chart over the
-// body's replication link and the chart's record in one store call. No chart
-// (no link, the object gone or of another kind) is no virtual one, as a
-// failed link that only says "none"; a failed read of the chart's record is
-// noted as readRec notes it.
-std::uint32_t bodyChartVirtual(std::uint16_t t, std::uint64_t body, bool* yes) {
-  *yes = false;
-  std::uint64_t chart = 0;
-  const void* c = nullptr;
-  std::uint32_t e = eid(tms_InverseReadChecked(t, ILK_REPLICATION, body, OK_CHART, rec::chart::kSize, &chart, &c));
-  if (!chart) return isNone(e) ? 0 : e;  // the link was not followed
-  if (e == RES_NOT_FOUND || e == RES_WRONG_KIND) return 0;
-  if (e) {
-    if (!isNone(e)) noteFailure(e);
-    return e;
-  }
-  *yes = rec::chart::virtualFlag.get(c) != 0;
-  return 0;
-}
-
-// The virtual flag of a chart object (block, nested chart body, text block)
-// of kind k.
-std::uint32_t isVirtualOfKind(std::uint16_t t, std::uint64_t id, std::uint16_t k, bool* yes) {
-  *yes = false;
-  ChartFacts f;
-  switch (k) {
-    case OK_BLOCK: {
-      const void* r = nullptr;
-      std::uint32_t e = readRec(t, id, OK_BLOCK, rec::block::kSize, &r);
-      if (e) return e == RES_NOT_FOUND ? 0 : e;
-      *yes = rec::block::marker.get(r) != 0;
-      return 0;
-    }
-    case OK_JIX_BODY:
-    case OK_SFC_BODY:
-      return bodyChartVirtual(t, id, yes);
-    case OK_CHART:
-      if (std::uint32_t e = chartFacts(t, id, &f)) return e;
-      *yes = f.isVirtual;
-      return 0;
-    default:
-      return 0;
-  }
-}
 std::uint32_t isVirtualObject(std::uint16_t t, std::uint64_t id, bool* yes) {
   *yes = false;
   std::uint16_t k = OK_NONE;
@@ -379,15 +319,6 @@ int32_t srv_NoFilter(uint16_t, uint64_t) { return TMS_FILTER_TAKE; }
 int32_t srv_SelectRealCharts(uint16_t t, uint64_t id) { return realChartFilter(t, id, 0); }
 int32_t srv_SelectChartRealJixs(uint16_t t, uint64_t id) { return realChartFilter(t, id, 1); }
 int32_t srv_SelectChartRealSfcs(uint16_t t, uint64_t id) { return realChartFilter(t, id, 2); }
-
-int32_t srv_FilterVirtualObjects(uint16_t t, uint64_t id) {
-  std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
-  if (k == OK_NONE) return TMS_FILTER_SKIP;
-  bool isVirtual = false;
-  std::uint32_t e = isVirtualOfKind(t, id, k, &isVirtual);
-  return filterAnswer(e, !isVirtual);
-}
 
 int32_t srv_SelectSfcsFromCpu(uint16_t t, uint64_t id) {
   ChartFacts f;

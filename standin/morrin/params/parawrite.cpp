@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "morrin/core/connection_records.h"
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
 #include "morrin/control/ctrl_store.h"
@@ -58,8 +59,7 @@ enum : std::int32_t {
   F_MULTI_CONNECT,
   F_CONNECT_DELETE,
   F_ASSIGN_DELETE,
-  F_CONNECT_EXIST,
-  F_GLOBAL_CHECK,
+  F_GLOBAL_CHECK = 0xE0641,
   F_TEXT_REF_CHANGE,
   F_PARAWRITE_MOVE,
   F_IK_EXIST,
@@ -152,14 +152,6 @@ std::uint32_t parawritePinOf(std::uint16_t t, std::uint64_t id, ParawritePin* pi
 }
 bool isInput(const ParawritePin& p) { return p.direction == 1 || p.direction == 3; }
 bool isOutput(const ParawritePin& p) { return p.direction == 2 || p.direction == 3; }
-
-// The connection feeding a sink, 0 when none (a failed look-up is noted).
-std::uint64_t feedingOf(std::uint16_t t, std::uint64_t sink) {
-  std::uint64_t c = 0;
-  std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, sink, &c));
-  if (e && !isNone(e)) noteFailure(e);
-  return e == 0 ? c : 0;
-}
 
 // The object a connection comes from: its parent over LK_CONNECTION (a
 // textual reference has none).
@@ -566,13 +558,6 @@ std::uint32_t connectCheck(std::uint16_t t, std::int32_t kind, std::uint64_t sin
 std::uint32_t assign(std::uint16_t t, std::uint64_t sink, std::uint64_t source, std::uint8_t type,
                      std::uint64_t* connection) {
   return makeConnection(t, source, sink, type, connection);
-}
-
-bool connected(std::uint16_t t, std::uint64_t para) {
-  if (feedingOf(t, para) || !childrenOf(t, LK_CONNECTION, para).empty()) return true;
-  for (std::uint64_t element : childrenOf(t, LK_CONTENT, para))
-    if (kindOf(element) == OK_PARA && connected(t, element)) return true;
-  return false;
 }
 
 }  // namespace talvex::morrin
@@ -1210,15 +1195,6 @@ uint64_t srv_ParaInterfaceAssignmentDelete(uint16_t t, uint64_t sink, uint64_t s
       return fail(deleteConnection(t, conn), F_ASSIGN_DELETE);
   }
   return fail(SRV_NO_CONNECTION, F_ASSIGN_DELETE);
-}
-
-uint64_t srv_ConnectExist(uint16_t t, uint64_t para, int32_t a) {
-  MORRIN_INJECT("srv_ConnectExist", F_CONNECT_EXIST);
-  (void)a;
-  // A parameter, or a global variable (the IEC view's updates ask it).
-  if (kindOf(para) != OK_PARA && kindOf(para) != OK_GLOBAL_VAR)
-    return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_CONNECT_EXIST);
-  return connected(t, para) ? fail(SRV_ITEM_CONNECTED, F_CONNECT_EXIST) : 0;
 }
 
 uint64_t srv_GlobalVarNameCheck(uint16_t t, uint64_t sink, const char* symbol, int32_t mode, char* name,

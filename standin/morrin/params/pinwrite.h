@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "morrin/core/connection_records.h"  // connected
+
 namespace talvex::morrin {
 
 // Checks a ParaAttrSetRecord (and, for interface items, its extension):
@@ -22,8 +24,5 @@ std::uint32_t connectCheck(std::uint16_t t, std::int32_t kind, std::uint64_t sin
 // Makes an interface assignment (checked before) of a connection type.
 std::uint32_t assign(std::uint16_t t, std::uint64_t sink, std::uint64_t source, std::uint8_t type,
                      std::uint64_t* connection);
-
-// Whether a parameter (or one of its elements) is connected.
-bool connected(std::uint16_t t, std::uint64_t para);
 
 }  // namespace talvex::morrin

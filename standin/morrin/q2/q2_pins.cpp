@@ -4,7 +4,7 @@
 #include "morrin/generation/y5_elements.h"
 #include "morrin/q2/q2_pins.h"
 #include "morrin/client/exchange.h"
-#include "morrin/params/connections.h"
+#include "morrin/core/connection_reads.h"
 #include "morrin/core/conn_types.h"
 
 #include <cstring>

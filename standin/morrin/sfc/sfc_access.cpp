@@ -2,7 +2,7 @@
 // body) and which operands read or write a variable.
 #include "quassel.h"
 #include "morrin/sfc/sfc_logic.h"
-#include "morrin/params/connections.h"
+#include "morrin/core/connection_reads.h"
 #include "morrin/core/conn_types.h"
 
 #include <cstdio>

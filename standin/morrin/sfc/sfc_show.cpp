@@ -8,7 +8,7 @@
 #include "morrin/declarations/declarations.h"
 #include "morrin/client/exchange.h"
 #include "morrin/sfc/sfc_elements.h"
-#include "morrin/params/connections.h"
+#include "morrin/core/connection_reads.h"
 #include "morrin/core/placement.h"
 
 #include <cstring>

@@ -8,7 +8,6 @@ set(TALVEX_MORRIN_STILL_UPWARD
   "standin/morrin/blocks/blocks.cpp -> platform/morrin/charts/charts.h"
   "standin/morrin/blocks/typecreate.cpp -> platform/morrin/params/values.h"
   "standin/morrin/blocks/typewrite.cpp -> platform/morrin/params/values.h"
-  "standin/morrin/client/exchange.cpp -> platform/morrin/params/parawrite.h"
   "standin/morrin/control/ctrl_connect.cpp -> platform/morrin/params/parawrite.h"
   "standin/morrin/control/em.cpp -> platform/morrin/params/values.h"
   "standin/morrin/declarations/declarations.cpp -> platform/morrin/blocks/blocks.h"
@@ -24,7 +23,6 @@ set(TALVEX_MORRIN_STILL_UPWARD
   "standin/morrin/generation/writeback.cpp -> platform/morrin/sfc/sfc_logic.h"
   "standin/morrin/generation/y5_elements.cpp -> platform/morrin/blocks/blocks.h"
   "standin/morrin/generation/y5_elements.cpp -> platform/morrin/blocks/types.h"
-  "standin/morrin/generation/y5_elements.cpp -> platform/morrin/params/para_info.h"
   "standin/morrin/generation/y5_lists.cpp -> platform/morrin/blocks/blocks.h"
   "standin/morrin/generation/y5_lists.cpp -> platform/morrin/blocks/types.h"
   "standin/morrin/generation/y5_walks.cpp -> platform/morrin/params/parawrite.h"
@@ -44,5 +42,4 @@ set(TALVEX_MORRIN_STILL_UPWARD
   "standin/morrin/runtime/runseq_types.cpp -> platform/morrin/blocks/typewrite.h"
   "standin/morrin/sfc/sfc_elements.cpp -> platform/morrin/params/connections.h"
   "standin/morrin/sfc/sfc_elements.cpp -> platform/morrin/params/values.h"
-  "standin/morrin/sfc/sfc_write.cpp -> platform/morrin/params/parawrite.h"
 )

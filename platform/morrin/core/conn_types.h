@@ -9,6 +9,11 @@
 #define SRV_CONN_SFC_ACCESS 12    // an SFC chart's access to a parameter; type chosen by the server
 #define SRV_CONN_INVISIBLE 0x80
 
+// Interface assignments: between a block's parameter and an interface item of
+// the same chart.
+#define SRV_CONN_INTERFACE 8
+#define SRV_CONN_INTERFACE_2 15
+
 // Server answers about connections (values chosen by the server).
 #define SRV_CONN_SAME_PIN 0x100C2u       // a pin cannot be connected to itself
 #define SRV_CONN_FED 0x100C4u            // the input is already connected

@@ -1,6 +1,7 @@
 // Reads of connections: the walks over the connections of one end, the text
-// of a textual reference, and whether a parameter is connected (where
-// connections live: connections.h of the parameters).
+// of a textual reference, whether a parameter is connected, and the source an
+// interface item is joined to (where connections live: connections.h of the
+// parameters).
 #pragma once
 
 #include <stdint.h>
@@ -46,6 +47,14 @@ uint64_t srv_TextualRefGet(uint16_t t, uint64_t connection, char* text);
 // 0 when neither the parameter nor any of its elements is connected;
 // SRV_ITEM_CONNECTED when one is.
 uint64_t srv_ConnectExist(uint16_t t, uint64_t para, int32_t a);  // also for a global variable
+
+// The parameter that a chart's interface item (or an element of one) is
+// joined to: the source of the connection feeding it (for an input fed from
+// another CPU the output at the partner end of the inter-controller
+// connection, type SRV_CONN_IK; none when that end is gone), else the
+// parameter its interface assignment leads to, else the global variable
+// feeding it. type (may be null) gets that connection's type. SRV_NO_CONNECTION (conn_types.h) when the item is joined to nothing.
+uint64_t srv_ConnectingSourceGet(uint16_t t, uint64_t item, uint64_t* source, int32_t* type);
 
 #ifdef __cplusplus
 }

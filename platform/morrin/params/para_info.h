@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "../core/connection_reads.h"  // srv_ConnectingSourceGet
 #include "../core/para_names.h"  // srv_ParaIdGet, srv_ParasWithNameGet, srv_ParaNameGet
 #include "../sfc/sfc_tree.h"  // SRV_SIM_MAPPING_SIZE
 
@@ -33,14 +34,6 @@ uint64_t srv_ParaValueSet(uint16_t t, uint64_t object, const char* text);
 // Gives a parameter its type's value again, or a parameter type its data
 // type's default: srv_ValueReset with unrestricted 0.
 uint64_t srv_ParaValueReset(uint16_t t, uint64_t object);
-
-// The parameter that a chart's interface item (or an element of one) is
-// joined to: the source of the connection feeding it (for an input fed from
-// another CPU the output at the partner end of the inter-controller
-// connection, type SRV_CONN_IK; none when that end is gone), else the
-// parameter its interface assignment leads to, else the global variable
-// feeding it. type (may be null) gets that connection's type. SRV_NO_CONNECTION (parawrite.h) when the item is joined to nothing.
-uint64_t srv_ConnectingSourceGet(uint16_t t, uint64_t item, uint64_t* source, int32_t* type);
 
 // The simulation mapping of a parameter: a SRV_SIM_MAPPING_SIZE-byte record
 // kept with the parameter. mode 3 stores request (previous, may be null, gets

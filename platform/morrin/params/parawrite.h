@@ -22,6 +22,7 @@
 
 #include "../core/conn_types.h"
 #include "../core/connection_reads.h"  // srv_ConnectExist
+#include "../core/tags.h"  // SRV_TAG_SIZE, SRV_TAG_NOT_FOUND, srv_ObjectId_2_Tag, srv_Tag_2_ObjectId
 
 #ifdef __cplusplus
 extern "C" {
@@ -39,18 +40,12 @@ extern "C" {
 #define SRV_GENERIC_PIN_IN_USE 0x10026u     // the pin count is already that, or a pin to go is connected
 #define SRV_COMMENT_RESET 0x100C8u          // the comment or value was already reset
 #define SRV_NO_IK_CONNECTION 0x1001Eu       // the same code as SRV_VALUE_NOT_SETTABLE: nothing of the kind asked for
-#define SRV_TAG_NOT_FOUND 0x10001u          // no parameter bears that tag
-
-// Connection types beyond connections.h: interface assignments.
-#define SRV_CONN_INTERFACE 8
-#define SRV_CONN_INTERFACE_2 15
 
 // Record sizes.
 #define SRV_PARA_ATTR_SET_SIZE 608
 #define SRV_PARA_ATTR_EXT_SIZE 56
 #define SRV_BLOCK_ATTR_SET_SIZE 120
 #define SRV_CONNECT_RECORD_SIZE 7452
-#define SRV_TAG_SIZE 52  // a tag: "block.parameter" (or an interface item's name), NUL-terminated
 
 // Parameter attributes: sets those whose set field is given (1; 3 for
 // attributes 15 and 16). Values: attributes 1, 2, 3, 12, 13, 14 take 0 or 1,
@@ -198,17 +193,6 @@ uint64_t srv_ConnectionsAndSfcAccessesMove(uint16_t t, uint64_t from, uint64_t t
 // number found) or SRV_NO_IK_CONNECTION.
 uint64_t srv_CpuCpuIkConnectExist(uint16_t t, uint64_t a, uint64_t b, uint64_t* connection, uint64_t* source,
                                   uint64_t* sink, int32_t* count);
-
-// The tag of a parameter (SRV_TAG_SIZE bytes): "block.parameter", or the
-// item's name for an interface item; structure elements add ".element". A
-// parameter type's is "block type.parameter type", an EM parameter type's its
-// name.
-uint64_t srv_ObjectId_2_Tag(uint16_t t, uint64_t para, char* tag);
-// The object bearing a tag inside a container: kind OK_PARA in a chart body
-// ("block.parameter" or an interface item) or in a block ("parameter"),
-// OK_PARA_TYPE in a block type ("parameter type"), OK_EM_PARA_TYPE in an EM
-// type (its name). Elements add ".element".
-uint64_t srv_Tag_2_ObjectId(uint16_t t, uint64_t body, const char* tag, uint64_t* para, uint16_t kind);
 
 // Variable paths. A path names a parameter from a start object: from a chart or
 // its body "block.parameter[.element...]" or an interface item, from a block

@@ -10,7 +10,7 @@
 #include "morrin/core/versions.h"
 #include "morrin/client/exchange.h"
 #include "morrin/core/para_roots.h"
-#include "morrin/params/parawrite.h"
+#include "morrin/core/tags.h"
 #include "morrin/core/paths.h"
 #include "morrin/core/placement.h"
 

@@ -1,6 +1,6 @@
 // Reads of connections from the store alone: the walks over the connections
-// of one end, the text of a textual reference, and whether a parameter is
-// connected.
+// of one end, the text of a textual reference, whether a parameter is
+// connected, and the source an interface item is joined to.
 #include "quassel.h"
 #include "morrin/core/conn_types.h"
 #include "morrin/core/connection_reads.h"
@@ -21,6 +21,7 @@ enum : std::int32_t {
   F_SOURCES = 0xE1301,
   F_CONNECTIONS_TEXT_REF = 0xE02C4,
   F_CONNECT_EXIST = 0xE0640,
+  F_SOURCE = 0xE1717,
 };
 
 namespace cn = rec::connection;
@@ -72,6 +73,13 @@ std::uint32_t nextSink(std::uint16_t t, std::int32_t mode, std::uint64_t source,
     }
     if (e == TMS_LINK_LAST) return 0;
   }
+}
+
+// The connection type of a connection object (0 when it cannot be read).
+std::uint8_t connectionType(std::uint16_t t, std::uint64_t connection) {
+  const void* r = nullptr;
+  if (readRec(t, connection, OK_CONNECTION, rec::connection::kSize, &r)) return 0;
+  return rec::connection::connType.get(r) & 0x7F;
 }
 
 }  // namespace
@@ -208,6 +216,54 @@ uint64_t srv_ConnectExist(uint16_t t, uint64_t para, int32_t a) {
   if (kindOf(para) != OK_PARA && kindOf(para) != OK_GLOBAL_VAR)
     return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_CONNECT_EXIST);
   return connected(t, para) ? fail(SRV_ITEM_CONNECTED, F_CONNECT_EXIST) : 0;
+}
+
+uint64_t srv_ConnectingSourceGet(uint16_t t, uint64_t item, uint64_t* source, int32_t* type) {
+  MORRIN_INJECT("srv_ConnectingSourceGet", F_SOURCE);
+  if (!source) return fail(TMS_BAD_ARGUMENT, F_SOURCE);
+  *source = 0;
+  if (type) *type = 0;
+  if (kindOf(item) != OK_PARA) return fail(kindOf(item) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SOURCE);
+  std::uint64_t feeding = 0, variable = 0;
+  std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, item, &feeding));
+  if (e == 0 && kindOf(feeding) == OK_IK_CONNECTION) {
+    // Fed from another CPU: the source is the output at the partner end. An
+    // end whose partner is gone names no parameter that still exists.
+    std::uint8_t ikType = 0;
+    std::uint64_t from = 0;
+    if (std::uint32_t se = connectionSourceGet(t, feeding, &from, &ikType)) return fail(se, F_SOURCE);
+    if (kindOf(from) == OK_PARA) {
+      *source = from;
+      if (type) *type = ikType;
+      return 0;
+    }
+  } else if (e == 0) {
+    std::uint64_t from = parentOf(t, LK_CONNECTION, feeding);
+    if (kindOf(from) == OK_PARA) {
+      *source = from;
+      if (type) *type = connectionType(t, feeding);
+      return 0;
+    }
+    if (kindOf(from) == OK_GLOBAL_VAR) variable = from;
+  } else if (e != TMS_INVERSE_NONE) {
+    return fail(e, F_SOURCE);
+  }
+  for (std::uint64_t c : childrenOf(t, LK_CONNECTION, item)) {
+    std::uint8_t ct = connectionType(t, c);
+    if (ct != SRV_CONN_INTERFACE && ct != SRV_CONN_INTERFACE_2) continue;
+    std::uint64_t to = 0;
+    if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, c, &to)) || kindOf(to) != OK_PARA) continue;
+    *source = to;
+    if (type) *type = ct;
+    return 0;
+  }
+  // A global variable feeding the item is its source when no parameter is.
+  if (variable) {
+    *source = variable;
+    if (type) *type = connectionType(t, feeding);
+    return 0;
+  }
+  return fail(SRV_NO_CONNECTION, F_SOURCE);
 }
 
 }  // extern "C"

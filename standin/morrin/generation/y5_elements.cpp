@@ -8,7 +8,7 @@
 #include "morrin/generation/y5_walks.h"
 #include "morrin/blocks/blocks.h"
 #include "morrin/blocks/types.h"
-#include "morrin/params/para_info.h"
+#include "morrin/core/connection_reads.h"
 #include "morrin/core/conn_types.h"
 
 #include <cstdio>

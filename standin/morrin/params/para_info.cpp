@@ -28,18 +28,10 @@ enum : std::int32_t {
   F_PARA_INFO_VALUE_GET = 0xE1714,
   F_PARA_INFO_VALUE_SET,
   F_VALUE_RESET,
-  F_SOURCE,
-  F_SIM_MAPPING,
+  F_SIM_MAPPING = 0xE1718,
 };
 
 namespace pt = rec::para_type;
-
-// The connection type of a connection object (0 when it cannot be read).
-std::uint8_t connectionType(std::uint16_t t, std::uint64_t connection) {
-  const void* r = nullptr;
-  if (readRec(t, connection, OK_CONNECTION, rec::connection::kSize, &r)) return 0;
-  return rec::connection::connType.get(r) & 0x7F;
-}
 
 void hex(const std::uint8_t* bytes, std::size_t n, std::string* out) {
   static const char digits[] = "0123456789ABCDEF";
@@ -109,54 +101,6 @@ uint64_t srv_ParaValueReset(uint16_t t, uint64_t object) {
   MORRIN_INJECT("srv_ParaValueReset", F_VALUE_RESET);
   std::uint64_t r = srv_ValueReset(t, object, 0);
   return eid(r) ? fail(eid(r), F_VALUE_RESET) : 0;
-}
-
-uint64_t srv_ConnectingSourceGet(uint16_t t, uint64_t item, uint64_t* source, int32_t* type) {
-  MORRIN_INJECT("srv_ConnectingSourceGet", F_SOURCE);
-  if (!source) return fail(TMS_BAD_ARGUMENT, F_SOURCE);
-  *source = 0;
-  if (type) *type = 0;
-  if (kindOf(item) != OK_PARA) return fail(kindOf(item) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SOURCE);
-  std::uint64_t feeding = 0, variable = 0;
-  std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, item, &feeding));
-  if (e == 0 && kindOf(feeding) == OK_IK_CONNECTION) {
-    // Fed from another CPU: the source is the output at the partner end. An
-    // end whose partner is gone names no parameter that still exists.
-    std::uint8_t ikType = 0;
-    std::uint64_t from = 0;
-    if (std::uint32_t se = connectionSourceGet(t, feeding, &from, &ikType)) return fail(se, F_SOURCE);
-    if (kindOf(from) == OK_PARA) {
-      *source = from;
-      if (type) *type = ikType;
-      return 0;
-    }
-  } else if (e == 0) {
-    std::uint64_t from = parentOf(t, LK_CONNECTION, feeding);
-    if (kindOf(from) == OK_PARA) {
-      *source = from;
-      if (type) *type = connectionType(t, feeding);
-      return 0;
-    }
-    if (kindOf(from) == OK_GLOBAL_VAR) variable = from;
-  } else if (e != TMS_INVERSE_NONE) {
-    return fail(e, F_SOURCE);
-  }
-  for (std::uint64_t c : childrenOf(t, LK_CONNECTION, item)) {
-    std::uint8_t ct = connectionType(t, c);
-    if (ct != SRV_CONN_INTERFACE && ct != SRV_CONN_INTERFACE_2) continue;
-    std::uint64_t to = 0;
-    if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, c, &to)) || kindOf(to) != OK_PARA) continue;
-    *source = to;
-    if (type) *type = ct;
-    return 0;
-  }
-  // A global variable feeding the item is its source when no parameter is.
-  if (variable) {
-    *source = variable;
-    if (type) *type = connectionType(t, feeding);
-    return 0;
-  }
-  return fail(SRV_NO_CONNECTION, F_SOURCE);
 }
 
 uint64_t srv_SimMapping(uint16_t t, uint64_t para, int32_t mode, const void* request, void* previous) {

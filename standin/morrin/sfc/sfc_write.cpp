@@ -9,7 +9,7 @@
 #include "morrin/sfc/sfc_write.h"
 #include "morrin/runtime/globalvar.h"
 #include "morrin/core/para_names.h"
-#include "morrin/params/parawrite.h"
+#include "morrin/core/tags.h"
 #include "morrin/core/paths.h"
 #include "morrin/iec/iec_writes.h"
 

@@ -1,5 +1,6 @@
-// Walks over the connections of one end: the sinks a source feeds and the
-// sources that feed a sink, one per call, with a filter on the other end.
+// The walks over the connections of one end with an option (their steps are
+// core's, connection_reads.cpp), the preorder over the ends an output reaches
+// through passed-on interface items, and the filters over connected ends.
 #include "quassel.h"
 #include "morrin/core/conn_types.h"
 #include "morrin/client/exchange.h"
@@ -22,7 +23,6 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t { F_CONNWALK_PASSED_ON = 0xE1302, F_SINKS_V701, F_SOURCES_V701 };
-
 
 // The sinks of one end over its connections, in the order made.
 std::uint32_t sinksOf(std::uint16_t t, std::uint64_t source, std::vector<std::uint64_t>* sinks) {

@@ -1,5 +1,5 @@
 // Writing parameters: attributes, comments, value reset, block attributes,
-// generic parameters, connections and interface assignments, tags.
+// generic parameters, connections and interface assignments, variable paths.
 #include "quassel.h"
 #include "morrin/core/attributes.h"
 #include "morrin/core/conn_types.h"

@@ -299,6 +299,23 @@ TEST(StaleIds, AreRefusedBeforeAnyChange) {
   for (const tvtest::NullRow& row : table) std::free(const_cast<char*>(row.name));
 }
 
+// The run-sequence record of an object that is not there names only the
+// object, whether it was never made or is gone (its kind still known).
+TEST(StaleIds, AnObjectNotThereHasARecordNamingOnlyIt) {
+  const W& w = tvtest::nullWorld();
+  const StaleIds& s = stale();
+  for (const TvObjectId id : {s.never, s.block, s.chart, s.task, s.step}) {
+    OutRunSeqElement record;
+    std::memset(&record, 0xAB, sizeof record);
+    EXPECT_EQ(rms_ErrorIdGet(gen_Y5MappingObjectsOfConfigObjectGet(w.task, id, &record, kOwn)), 0u) << id;
+    EXPECT_EQ(record.objectId, id);
+    EXPECT_EQ(record.containerId, 0u) << id;
+    EXPECT_EQ(record.level, 0) << id;
+    EXPECT_EQ(record.objectClass, 0) << id;
+    EXPECT_EQ(record.name[0], '\0') << id;
+  }
+}
+
 // The refusal names the step that reads the id: where the chart is first
 // asked about, before the walk that would have found nothing in it.
 TEST(StaleIds, AreRefusedAtTheStepThatReadsThem) {
@@ -496,6 +513,11 @@ constexpr None kNone[] = {
     {"gl_Y5ParaIsForceable", "para", false},
     // A control object already gone is deleted already.
     {"isa_CtrlObjectDelete", "id", false},
+    // An object that is not there (never made, or gone) gets a record
+    // that names only it.
+    {"gen_Y5MappingObjectsOfConfigObjectGet", "object", true},
+    // The second id is not used.
+    {"gen_Y5TaskFCNumberGet", "unused", true},
     // With nothing selected in the source the move answers "nothing
     // selected" before a position is read.
     {"gl_ProcSeqElemMove", "first", true},

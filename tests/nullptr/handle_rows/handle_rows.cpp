@@ -240,8 +240,12 @@ int main(int argc, char** argv) {
       if (open == std::string::npos || semi == std::string::npos || semi < open) continue;
       const std::string head = trim(text.substr(at + 10, open - at - 10));  // "TvResult name"
       std::size_t nameAt = head.find_last_of(' ');
-      if (nameAt == std::string::npos || head.substr(0, nameAt) != "TvResult") continue;
+      if (nameAt == std::string::npos) continue;
+      if (head.substr(0, nameAt) != "TvResult" && head.substr(0, nameAt) != "uint64_t") continue;
       const std::string name = head.substr(nameAt + 1);
+      // The generator's exports answer a plain 64-bit word and take their
+      // ids as 64-bit numbers and the transaction as a 16-bit t.
+      const bool plain = head.substr(0, nameAt) == "uint64_t";
       // The parameters up to the matching parenthesis, split at the commas outside parentheses.
       std::vector<std::string> parts;
       std::string part;
@@ -269,6 +273,8 @@ int main(int argc, char** argv) {
           ok = false;
           break;
         }
+        if (plain && q.type == "uint64_t") q.type = "TvObjectId";
+        if (plain && q.type == "uint16_t" && q.name == "t") q.type = "TvTransaction";
         if (q.type == "TvTransaction") handle = true;
         params.push_back(q);
       }
@@ -279,16 +285,19 @@ int main(int argc, char** argv) {
       if (!handle) continue;
       std::string label = name;
       for (int n = 2; !seen.insert(label).second; ++n) label = name + "#" + std::to_string(n);
-      rows << "{\"" << label << "\", [](const HandleCall& c) -> TvResult { return " << name << "(";
-      for (std::size_t k = 0; k < params.size(); ++k) {
-        if (k) rows << ", ";
-        if (params[k].type == "TvTransaction")
-          rows << "c.handle";
-        else
-          rows << "handleArg<" << params[k].type << ">(c, \"" << params[k].name << "\")";
+      // The wrong-handle test keeps to the exports declared with a TvResult.
+      if (!plain) {
+        rows << "{\"" << label << "\", [](const HandleCall& c) -> TvResult { return " << name << "(";
+        for (std::size_t k = 0; k < params.size(); ++k) {
+          if (k) rows << ", ";
+          if (params[k].type == "TvTransaction")
+            rows << "c.handle";
+          else
+            rows << "handleArg<" << params[k].type << ">(c, \"" << params[k].name << "\")";
+        }
+        rows << "); }},\n";
+        ++count;
       }
-      rows << "); }},\n";
-      ++count;
       for (std::size_t id = 0; id < params.size(); ++id) {
         if (params[id].type != "TvObjectId") continue;
         stale << "{\"" << label << "\", \"" << params[id].name << "\", [](const StaleCall& c) -> TvResult { return "

@@ -376,7 +376,8 @@ struct StaleCall {
   TvObjectId id;
   // 0: handleArg's arguments; 1: numbers 0 (but the mode); 2: as 1, other ids
   // the SFC chart; 3 (containersMatter's rows): as 0, a container, source or
-  // target the world's task and no position.
+  // target the world's task and no position; 4 (rows of an export that takes
+  // a mode): as 0, mode 0.
   int variant;
   TestObjects tests;
 };
@@ -417,6 +418,7 @@ decltype(auto) staleArg(const StaleCall& c, const char* name) {
     if (tvtest::named(name, "breakpoint") && c.tests.breakpoint) return D{c.tests.breakpoint};
   } else if constexpr (!std::is_reference_v<T> && (std::is_arithmetic_v<D> || std::is_enum_v<D>)) {
     if ((c.variant == 1 || c.variant == 2) && !tvtest::named(name, "mode")) return D{};
+    if (c.variant == 4 && tvtest::named(name, "mode")) return D{};
   } else if constexpr (std::is_pointer_v<D> && std::is_arithmetic_v<std::remove_pointer_t<D>>) {
     // A count given through a pointer says how many entries a list holds:
     // one, so that the list's id is read.
@@ -470,9 +472,10 @@ struct ScanRow {
   const char* function;
   const char* param;
   TvResult (*call)(const StaleCall&);
+  bool takesMode;  // the export takes a mode besides the id
 };
 
-const ScanRow kScanRows[] = {  // {"name", "param", [](const StaleCall& c) { return name(..., c.id, ...); }}
+const ScanRow kScanRows[] = {  // {"name", "param", [](const StaleCall& c) { return name(..., c.id, ...); }, mode}
 #define TALVEX_STALE_ROWS
 #include "handle_rows.inc"
 #undef TALVEX_STALE_ROWS
@@ -486,6 +489,9 @@ struct None {
   const char* function;
   const char* param;
   bool anyId;
+  // Only with mode 0: a mode other than the first continues a walk and does
+  // not read the id.
+  bool otherModes = false;
 };
 constexpr None kNone[] = {
     // Succeeds for any id once the transaction is open.
@@ -518,15 +524,24 @@ constexpr None kNone[] = {
     {"gen_Y5MappingObjectsOfConfigObjectGet", "object", true},
     // The second id is not used.
     {"gen_Y5TaskFCNumberGet", "unused", true},
+    // A mode other than the first continues the walk MODE_FIRST began and
+    // leaves the id unread.
+    {"gl_Y5TaskAttrGet", "cpu", true, true},
+    {"gld_Y5TaskAttrGet", "cpu", true, true},
+    {"gl_Y5BlockGroupsGet", "cpu", true, true},
+    {"gen_Y5ActionsGet", "owner", true, true},
+    {"isa_EmDataTypesGet", "ctrlObject", true, true},
     // With nothing selected in the source the move answers "nothing
     // selected" before a position is read.
     {"gl_ProcSeqElemMove", "first", true},
     {"gl_ProcSeqElemMove", "second", true},
 };
 
-const None* noneOf(const ScanRow& row) {
+const None* noneOf(const ScanRow& row, int variant) {
   for (const None& n : kNone)
-    if (std::strcmp(n.function, row.function) == 0 && std::strcmp(n.param, row.param) == 0) return &n;
+    if (std::strcmp(n.function, row.function) == 0 && std::strcmp(n.param, row.param) == 0 &&
+        (!n.otherModes || variant == 4))
+      return &n;
   return nullptr;
 }
 
@@ -584,10 +599,11 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
   for (std::size_t i = first; i < last; ++i) {
     const ScanRow& row = kScanRows[i];
     if (variant == 3 && !containersMatter(row.function, row.param)) continue;
+    if (variant == 4 && !row.takesMode) continue;
     const char* const variantName[] = {"", ", numbers 0", ", numbers 0, other ids the SFC chart",
-                                       ", containers the task"};
+                                       ", containers the task", ", mode 0"};
     const std::string name = std::string(row.function) + "(" + row.param + ")" + variantName[variant];
-    const None* none = noneOf(row);
+    const None* none = noneOf(row, variant);
     // One child asks every id in turn, the id never made first; a call
     // that is refused leaves the store as it was for the next.
     struct Outcome {
@@ -632,7 +648,7 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StaleIds, Scan,
-                         ::testing::Combine(::testing::Range<std::size_t>(0, kSlices), ::testing::Values(0, 1, 2, 3)));
+                         ::testing::Combine(::testing::Range<std::size_t>(0, kSlices), ::testing::Values(0, 1, 2, 3, 4)));
 
 }  // namespace
 }  // namespace stale_ids_test

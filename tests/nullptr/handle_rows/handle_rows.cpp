@@ -298,6 +298,17 @@ int main(int argc, char** argv) {
         rows << "); }},\n";
         ++count;
       }
+      // Whether the export takes a mode (a number whose name says so): the
+      // scan then also asks it with mode 0.
+      bool mode = false;
+      for (const Param& p : params) {
+        std::string lower = p.name;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (lower.find("mode") != std::string::npos && p.type.find('*') == std::string::npos &&
+            p.type != "TvObjectId" && p.type != "TvTransaction")
+          mode = true;
+      }
+      const char* const takesMode = mode ? "true" : "false";
       for (std::size_t id = 0; id < params.size(); ++id) {
         if (params[id].type != "TvObjectId") continue;
         stale << "{\"" << label << "\", \"" << params[id].name << "\", [](const StaleCall& c) -> TvResult { return "
@@ -311,7 +322,7 @@ int main(int argc, char** argv) {
           else
             stale << "staleArg<" << params[k].type << ">(c, \"" << params[k].name << "\")";
         }
-        stale << "); }},\n";
+        stale << "); }, " << takesMode << "},\n";
       }
       // The ids an export reads through a parameter: one row per id, the
       // row's id there, the record's other ids the world's objects by their
@@ -349,7 +360,7 @@ int main(int argc, char** argv) {
               stale << "staleArg<" << params[k].type << ">(c, \"" << params[k].name << "\")";
             }
           }
-          stale << "); }},\n";
+          stale << "); }, " << takesMode << "},\n";
           ++pointed;
         }
       }

@@ -345,15 +345,18 @@ TEST(StaleIds, AreRefusedAtTheStepThatReadsThem) {
 }
 
 
-// The scan: every export that takes an object id, called with the id of a
-// deleted object of each kind in that place and with an id never made (the
-// world's objects elsewhere, its own transaction), each call in a child
-// process. An id the export reads through a parameter (an id or a list of
-// ids it points to, an id field of a record or list node it is given) is
-// asked the same way, the record's other ids the world's objects. An id never made is refused, unless the export answers "none" for
-// a missing object by its own description (kNone); a deleted id is refused
-// exactly when the id never made is (the code may name the deleted kind); a
-// refused call leaves the store as it was.
+// The scan: every export that takes an object id (the generator's exports
+// take it as a 64-bit number), called with the id of a deleted object of each
+// kind in that place and with an id never made (the world's objects
+// elsewhere, its own transaction), each call in a child process. An id the
+// export reads through a parameter (an id or a list of ids it points to, an
+// id field of a record or list node it is given) is asked the same way, the
+// record's other ids the world's objects. An id never made is refused,
+// unless the export answers "none" for a missing object by its own
+// description (kNone); a deleted id is refused exactly when the id never made
+// is (the code may name the deleted kind); no id is called an inconsistency
+// of the store; a refused call leaves the store as it was.
+
 // A scope and a breakpoint of the world's CPU, which the rows of the test
 // objects name: made in a row's child, so the world the other tests share
 // stays as it is.

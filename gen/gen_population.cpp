@@ -659,6 +659,17 @@ TALVEX_API uint64_t gen_Y5MappingObjectsOfConfigObjectGet(uint64_t config, uint6
   Call c(kMappingObjectsGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!record) return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
+  // An object that is gone (its kind still known) is no object, as an id
+  // never handed out: the record names only it.
+  if (kindOf(object)) {
+    const std::uint64_t a = tms_ObjectAvail(c.t(), object);
+    if (errorId(a) == RES_OBJECT_GONE) {
+      std::memset(record, 0, sizeof *record);
+      record->objectId = object;
+      return c.end(RES_OK, 24);
+    }
+    if (failed(a)) return c.callee(a, 11);
+  }
   if (std::uint64_t r = gen::gen_RunSeqElementRecordGet(c.t(), config, object, 0, record); failed(r))
     return c.callee(r, 11);
   return c.end(RES_OK, 24);

@@ -24,6 +24,7 @@
 #include "gl_run_sequence.h"
 #include "gl_alloc.h"
 #include "gl_error.h"
+#include "stale_id.h"
 
 namespace talvex::gl::run_sequence_lists {
 namespace {
@@ -47,6 +48,8 @@ constexpr int kMaxGroupDepth = 256;
 // standing directly in the task or nested in groups (the task of its
 // outermost group).
 std::uint64_t containerTask(Call& c, std::uint64_t container, std::uint64_t* task, std::uint16_t at) {
+  // A deleted task or group keeps its kind: the store's answer for it.
+  if (std::uint64_t w = refuseDeleted(c, container, at)) return w;
   std::uint16_t k = kindOf(container);
   if (k == OK_AS_TASK) {
     *task = container;
@@ -84,6 +87,9 @@ bool listUsable(const RunSeqObjectList* list) {
 // its SFC body, blocks, SFC bodies and groups pass.
 std::uint64_t entryOf(Call& c, std::uint64_t id, std::uint64_t* entry, std::uint16_t at) {
   if (!id) return c.fail(RES_WRONG_KIND, at);
+  // A deleted object keeps its kind: the store's answer for it, before the
+  // kind test would let a deleted block pass.
+  if (std::uint64_t w = refuseDeleted(c, id, at)) return w;
   *entry = id;
   std::uint16_t k = kindOf(id);
   if (k == OK_CHART) {

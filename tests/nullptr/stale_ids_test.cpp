@@ -27,6 +27,7 @@
 #include "support/fixture.h"
 #include "support/null_table.h"
 #include "support/sfc.h"
+#include "support/tasks.h"
 
 namespace stale_ids_test {
 namespace {
@@ -231,6 +232,37 @@ const Case kCases[] = {
     {"gl_ProcSeqElemMove target",
      [](const W& w, TvObjectId id) { return gl_ProcSeqElemMove(w.task, id, w.task, w.task, &gInt, kOwn); }, kSkip,
      kSkip, kSkip, RES_NOT_AS_TASK, kSkip, kSkip, TMS_TASK_DELETED},
+    // A run-sequence list naming a deleted object, or a deleted container:
+    // the store's answer for it, where a deleted block passed the kind test
+    // and was then called an inconsistency.
+    {"gl_RunSeqElemsAttach entry",
+     [](const W& w, TvObjectId id) {
+       const std::uint64_t ids[] = {id};
+       const RunSeqObjectList list{ids, 1};
+       return gl_RunSeqElemsAttach(&list, w.task, 0, kOwn);
+     },
+     TMS_BLOCK_DELETED, TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_KIND_NOT_HANDLED},
+    {"gl_RunSeqElemsDetach entry",
+     [](const W& w, TvObjectId id) {
+       const std::uint64_t ids[] = {id};
+       const RunSeqObjectList list{ids, 1};
+       return gl_RunSeqElemsDetach(&list, w.task, kOwn);
+     },
+     TMS_BLOCK_DELETED, TMS_PARA_DELETED, TMS_OBJECT_DELETED, RES_KIND_NOT_HANDLED},
+    {"gl_RunSeqElemsAttach container",
+     [](const W& w, TvObjectId id) {
+       const std::uint64_t ids[] = {w.block};
+       const RunSeqObjectList list{ids, 1};
+       return gl_RunSeqElemsAttach(&list, id, 0, kOwn);
+     },
+     TMS_BLOCK_DELETED, kSkip, TMS_OBJECT_DELETED, RES_WRONG_CONTAINER, kSkip, kSkip, TMS_TASK_DELETED},
+    {"gl_RunSeqElemsMove source",
+     [](const W& w, TvObjectId id) {
+       const std::uint64_t ids[] = {w.block};
+       const RunSeqObjectList list{ids, 1};
+       return gl_RunSeqElemsMove(&list, id, w.task, 0, kOwn);
+     },
+     kSkip, kSkip, kSkip, RES_WRONG_CONTAINER, kSkip, kSkip, TMS_TASK_DELETED},
     // The newest check leaves every id to the server, which refuses an
     // object it does not hold.
     {"gl_FBehaviourCheckV8_2", [](const W&, TvObjectId id) { return gl_FBehaviourCheckV8_2(id, &gInt, kOwn); },
@@ -267,6 +299,23 @@ TEST(StaleIds, AreRefusedBeforeAnyChange) {
   for (const tvtest::NullRow& row : table) std::free(const_cast<char*>(row.name));
 }
 
+// The run-sequence record of an object that is not there names only the
+// object, whether it was never made or is gone (its kind still known).
+TEST(StaleIds, AnObjectNotThereHasARecordNamingOnlyIt) {
+  const W& w = tvtest::nullWorld();
+  const StaleIds& s = stale();
+  for (const TvObjectId id : {s.never, s.block, s.chart, s.task, s.step}) {
+    OutRunSeqElement record;
+    std::memset(&record, 0xAB, sizeof record);
+    EXPECT_EQ(rms_ErrorIdGet(gen_Y5MappingObjectsOfConfigObjectGet(w.task, id, &record, kOwn)), 0u) << id;
+    EXPECT_EQ(record.objectId, id);
+    EXPECT_EQ(record.containerId, 0u) << id;
+    EXPECT_EQ(record.level, 0) << id;
+    EXPECT_EQ(record.objectClass, 0) << id;
+    EXPECT_EQ(record.name[0], '\0') << id;
+  }
+}
+
 // The refusal names the step that reads the id: where the chart is first
 // asked about, before the walk that would have found nothing in it.
 TEST(StaleIds, AreRefusedAtTheStepThatReadsThem) {
@@ -296,18 +345,63 @@ TEST(StaleIds, AreRefusedAtTheStepThatReadsThem) {
 }
 
 
-// The scan: every export that takes an object id, called with the id of a
-// deleted object of each kind in that place and with an id never made (the
-// world's objects elsewhere, its own transaction), each call in a child
-// process. An id never made is refused, unless the export answers "none" for
-// a missing object by its own description (kNone); a deleted id is refused
-// exactly when the id never made is (the code may name the deleted kind); a
-// refused call leaves the store as it was.
+// The scan: every export that takes an object id (the generator's exports
+// take it as a 64-bit number), called with the id of a deleted object of each
+// kind in that place and with an id never made (the world's objects
+// elsewhere, its own transaction), each call in a child process. An id the
+// export reads through a parameter (an id or a list of ids it points to, an
+// id field of a record or list node it is given) is asked the same way, the
+// record's other ids the world's objects. An id never made is refused,
+// unless the export answers "none" for a missing object by its own
+// description (kNone); a deleted id is refused exactly when the id never made
+// is (the code may name the deleted kind); no id is called an inconsistency
+// of the store; a refused call leaves the store as it was.
+
+// A scope and a breakpoint of the world's CPU, which the rows of the test
+// objects name: made in a row's child, so the world the other tests share
+// stays as it is.
+struct TestObjects {
+  TvObjectId scope = 0, breakpoint = 0;
+};
+
+TestObjects makeTestObjects(const W& w) {
+  TestObjects o;
+  std::uint16_t number = 0;
+  if (tst_ScopeDefine(w.cpu, "StaleScope", &o.scope, &number, kOwn) != 0) std::abort();
+  const TvObjectId block = tvtest::makeBlock(w.chart, w.blockType, "StaleBreak");
+  tvtest::runBlock(w.task, block);
+  if (tst_BreakPointDefine(block, w.task, &o.breakpoint, kOwn) != 0) std::abort();
+  return o;
+}
+
 struct StaleCall {
   tvtest::HandleCall args;
   TvObjectId id;
-  int variant;  // 0: handleArg's arguments; 1: numbers 0 (but the mode); 2: as 1, other ids the SFC chart
+  // 0: handleArg's arguments; 1: numbers 0 (but the mode); 2: as 1, other ids
+  // the SFC chart; 3 (containersMatter's rows): as 0, a container, source or
+  // target the world's task and no position; 4 (rows of an export that takes
+  // a mode): as 0, mode 0.
+  int variant;
+  TestObjects tests;
 };
+
+// An id of a record besides the one a row asks: the world's object by the
+// field's name, a parameter for an operand or a variable.
+TvObjectId staleObject(const StaleCall& c, const char* name) {
+  if (tvtest::named(name, "operand") || tvtest::named(name, "variable")) return c.args.world.para;
+  return tvtest::objectFor(c.args.world, name);
+}
+
+// A row whose id the export reads through a parameter ("list.ids",
+// "object[0]").
+bool behindParameter(const char* param) { return std::strpbrk(param, ".[") != nullptr; }
+
+// The rows variant 3 runs: ids behind a parameter, and the exports that
+// edit or read a run sequence or a task's objects, whose container (the
+// world's chart elsewhere) is refused before the id is read.
+bool containersMatter(const char* function, const char* param) {
+  return behindParameter(param) || std::strstr(function, "Seq") || std::strstr(function, "AsTask");
+}
 
 // An argument besides the id: handleArg's, or for variants 1 and 2 a number 0
 // (a kind, a flag, a count of 0 takes other roads through many exports) and
@@ -318,19 +412,73 @@ decltype(auto) staleArg(const StaleCall& c, const char* name) {
   using D = std::decay_t<T>;
   if constexpr (!std::is_reference_v<T> && std::is_same_v<D, TvObjectId>) {
     if (c.variant == 2) return D{c.args.world.sfc};
+    if (c.variant == 3) {
+      for (const char* role : {"container", "source", "target"})
+        if (tvtest::named(name, role)) return D{c.args.world.task};
+      if (tvtest::named(name, "position")) return D{};
+    }
+    if (tvtest::named(name, "scope") && c.tests.scope) return D{c.tests.scope};
+    if (tvtest::named(name, "breakpoint") && c.tests.breakpoint) return D{c.tests.breakpoint};
   } else if constexpr (!std::is_reference_v<T> && (std::is_arithmetic_v<D> || std::is_enum_v<D>)) {
-    if (c.variant != 0 && !tvtest::named(name, "mode")) return D{};
+    if ((c.variant == 1 || c.variant == 2) && !tvtest::named(name, "mode")) return D{};
+    if (c.variant == 4 && tvtest::named(name, "mode")) return D{};
+  } else if constexpr (std::is_pointer_v<D> && std::is_arithmetic_v<std::remove_pointer_t<D>>) {
+    // A count given through a pointer says how many entries a list holds:
+    // one, so that the list's id is read.
+    if (tvtest::named(name, "count")) {
+      auto* one = static_cast<std::remove_cv_t<std::remove_pointer_t<D>>*>(tvtest::room());
+      *one = 1;
+      return D{one};
+    }
   }
   return tvtest::handleArg<T>(c.args, name);
+}
+
+// What a record needs besides its ids for the export to read them: a
+// trigger on operands, with a second one; a scope that runs in a task.
+template <typename R>
+void sound(R& r) {
+  if constexpr (std::is_same_v<R, OutTrigger> || std::is_same_v<R, OutBreakPointTrigger>) {
+    r.kind = 4;
+    r.hasOperand2 = 1;
+  } else if constexpr (std::is_same_v<R, OutScopePara>) {
+    r.taskMode = 1;
+  }
+}
+
+// A parameter through which the export reads ids: a record (or the first
+// entry of a list) made zero, then filled by the row.
+template <typename P, typename Fill>
+P staleIn(const StaleCall& c, Fill fill) {
+  if constexpr (std::is_pointer_v<P>) {
+    using R = std::remove_cv_t<std::remove_pointer_t<P>>;
+    R* r = static_cast<R*>(tvtest::room());
+    sound(*r);
+    fill(*r, c);
+    return r;
+  } else {
+    P r{};
+    sound(r);
+    fill(r, c);
+    return r;
+  }
+}
+
+// A list of one id that a record points to.
+const std::uint64_t* staleList(TvObjectId id) {
+  auto* ids = static_cast<std::uint64_t*>(tvtest::room());
+  ids[0] = id;
+  return ids;
 }
 
 struct ScanRow {
   const char* function;
   const char* param;
   TvResult (*call)(const StaleCall&);
+  bool takesMode;  // the export takes a mode besides the id
 };
 
-const ScanRow kScanRows[] = {  // {"name", "param", [](const StaleCall& c) { return name(..., c.id, ...); }}
+const ScanRow kScanRows[] = {  // {"name", "param", [](const StaleCall& c) { return name(..., c.id, ...); }, mode}
 #define TALVEX_STALE_ROWS
 #include "handle_rows.inc"
 #undef TALVEX_STALE_ROWS
@@ -344,6 +492,9 @@ struct None {
   const char* function;
   const char* param;
   bool anyId;
+  // Only with mode 0: a mode other than the first continues a walk and does
+  // not read the id.
+  bool otherModes = false;
 };
 constexpr None kNone[] = {
     // Succeeds for any id once the transaction is open.
@@ -371,11 +522,29 @@ constexpr None kNone[] = {
     {"gl_Y5ParaIsForceable", "para", false},
     // A control object already gone is deleted already.
     {"isa_CtrlObjectDelete", "id", false},
+    // An object that is not there (never made, or gone) gets a record
+    // that names only it.
+    {"gen_Y5MappingObjectsOfConfigObjectGet", "object", true},
+    // The second id is not used.
+    {"gen_Y5TaskFCNumberGet", "unused", true},
+    // A mode other than the first continues the walk MODE_FIRST began and
+    // leaves the id unread.
+    {"gl_Y5TaskAttrGet", "cpu", true, true},
+    {"gld_Y5TaskAttrGet", "cpu", true, true},
+    {"gl_Y5BlockGroupsGet", "cpu", true, true},
+    {"gen_Y5ActionsGet", "owner", true, true},
+    {"isa_EmDataTypesGet", "ctrlObject", true, true},
+    // With nothing selected in the source the move answers "nothing
+    // selected" before a position is read.
+    {"gl_ProcSeqElemMove", "first", true},
+    {"gl_ProcSeqElemMove", "second", true},
 };
 
-const None* noneOf(const ScanRow& row) {
+const None* noneOf(const ScanRow& row, int variant) {
   for (const None& n : kNone)
-    if (std::strcmp(n.function, row.function) == 0 && std::strcmp(n.param, row.param) == 0) return &n;
+    if (std::strcmp(n.function, row.function) == 0 && std::strcmp(n.param, row.param) == 0 &&
+        (!n.otherModes || variant == 4))
+      return &n;
   return nullptr;
 }
 
@@ -432,9 +601,12 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
   const std::size_t last = std::min(first + kSlice, std::size(kScanRows));
   for (std::size_t i = first; i < last; ++i) {
     const ScanRow& row = kScanRows[i];
-    const char* const variantName[] = {"", ", numbers 0", ", numbers 0, other ids the SFC chart"};
+    if (variant == 3 && !containersMatter(row.function, row.param)) continue;
+    if (variant == 4 && !row.takesMode) continue;
+    const char* const variantName[] = {"", ", numbers 0", ", numbers 0, other ids the SFC chart",
+                                       ", containers the task", ", mode 0"};
     const std::string name = std::string(row.function) + "(" + row.param + ")" + variantName[variant];
-    const None* none = noneOf(row);
+    const None* none = noneOf(row, variant);
     // One child asks every id in turn, the id never made first; a call
     // that is refused leaves the store as it was for the next.
     struct Outcome {
@@ -444,9 +616,10 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
     std::string fault = tvtest::inChild(
         [&](void* out) {
           Outcome* mine = static_cast<Outcome*>(out);
+          const TestObjects tests = std::strncmp(row.function, "tst_", 4) == 0 ? makeTestObjects(w) : TestObjects{};
           QuasselDigest before = quassel_ctl_DumpDigest();
           for (std::size_t k = 0; k < kKinds; ++k) {
-            mine[k].result = row.call(StaleCall{tvtest::HandleCall{w, kOwn}, asked[k].id, variant});
+            mine[k].result = row.call(StaleCall{tvtest::HandleCall{w, kOwn}, asked[k].id, variant, tests});
             const QuasselDigest after = quassel_ctl_DumpDigest();
             mine[k].changed = !(after == before);
             before = after;
@@ -466,6 +639,10 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
             << name << " answers " << word(o[k].result) << " for a " << asked[k].kind << " but " << word(never)
             << " for an id never made";
       }
+      // The store is sound: an object that is gone (or never was) is no
+      // inconsistency of it.
+      EXPECT_NE(rms_ErrorIdGet(o[k].result), RES_DB_INCONSISTENT)
+          << name << " calls a " << asked[k].kind << " id an inconsistency";
       if (refused(o[k].result)) {
         EXPECT_FALSE(o[k].changed) << name << " with a " << asked[k].kind << " id changed the store";
       }
@@ -474,7 +651,7 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StaleIds, Scan,
-                         ::testing::Combine(::testing::Range<std::size_t>(0, kSlices), ::testing::Values(0, 1, 2)));
+                         ::testing::Combine(::testing::Range<std::size_t>(0, kSlices), ::testing::Values(0, 1, 2, 3, 4)));
 
 }  // namespace
 }  // namespace stale_ids_test

@@ -23,12 +23,14 @@
 #include <records/chart.h>
 #include <records/cpu.h>
 #include <records/enum_type.h>
+#include <records/equip_prop.h>
 #include <records/equip_prop_type.h>
 #include <records/proc_group.h>
 #include <records/unit.h>
 
 #include <morrin/core/versions.h>
 
+#include "host/automation_control.h"
 #include "quassel/model_checks.h"
 #include "quassel/model_checks_load.h"
 #include "support/charts.h"
@@ -90,6 +92,9 @@ void renameInRecord(const std::string& path, std::uint64_t object, std::size_t o
 }
 
 std::string n(std::uint64_t v) { return std::to_string(v); }
+
+// A plant object type of the host's choice.
+constexpr std::int32_t kPlantType = 0x1101F00;
 
 class ModelChecks : public tvtest::ProjectFilesFixture {
  protected:
@@ -415,12 +420,13 @@ std::uint64_t firstOf(const std::string& path, const std::string& select) {
 }
 
 // Declarations of a project's pool (enumeration types and values, units,
-// equipment property types), the interface of a Jix chart, the logic of an
+// equipment property types) and a plant object's equipment properties, the interface of a Jix chart, the logic of an
 // SFC step and transition (actions, statements, a condition, expressions,
 // comparisons, operands) and a function invocation (its subroutine, the copy
 // of the function type and the copy's pins, each pin with its operand).
 // Each kind's rows spoiled one way at a time, on the first object of the
-// kind in its list, then each link kind given a child it never holds.
+// kind and owner kind in its list, then each link kind given a child it
+// never holds.
 TEST_F(ModelChecks, DamageToDeclarationsInterfacesSfcLogicAndControlObjectsIsRefused) {
   ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
   project_ = tvtest::makeProject("PLANT");
@@ -452,6 +458,23 @@ TEST_F(ModelChecks, DamageToDeclarationsInterfacesSfcLogicAndControlObjectsIsRef
     ASSERT_EQ(id(srv_ObjectCompleteRename(tx.h(), name, type, 0, 0)), 0u);
     tx.commit();
   }
+  // A plant object of the host with its properties folder, holding two
+  // properties of type Flow.
+  struct HostReset {
+    ~HostReset() { host_ctl_Reset(); }
+  } hostReset;
+  const OD plant{kPlantType, 77, 0, 0, SRV_OD_TYPE_PROJECT, static_cast<std::int32_t>(project_)};
+  ASSERT_EQ(host_ctl_ObjectPut(1, &plant.objectType, "Reactor"), 0);
+  std::uint64_t props = 0;
+  ASSERT_EQ(id(gl_EquipPropsCreate(&plant, &props, TV_OWN_TRANSACTION)), 0u);
+  for (const char* name : {"P1", "P2"}) {
+    std::uint64_t property = 0;
+    ASSERT_EQ(id(gl_EquipPropCreate(props, &property, TV_OWN_TRANSACTION)), 0u);
+    tvtest::Tx tx;
+    ASSERT_EQ(id(srv_ObjectCompleteRename(tx.h(), name, property, 0, 0)), 0u);
+    tx.commit();
+    ASSERT_EQ(id(gl_EquipPropToEquipPropTypeAssign(property, "Flow", TV_OWN_TRANSACTION)), 0u);
+  }
   tvtest::makeInterfaceItem(chart_, "IN1", 1, SRV_DT_INT);
   tvtest::makeInterfaceItem(chart_, "IN2", 1, SRV_DT_INT);
   const tvtest::FunctionLibrary library = tvtest::makeFunctionLibrary(project_, cpu1_);
@@ -474,6 +497,7 @@ TEST_F(ModelChecks, DamageToDeclarationsInterfacesSfcLogicAndControlObjectsIsRef
   namespace et = talvex::rec::enum_type;
   namespace un = talvex::rec::unit;
   namespace ept = talvex::rec::equip_prop_type;
+  namespace ep = talvex::rec::equip_prop;
   const struct {
     const char* what;
     std::uint16_t kind, ownerKind, link;  // the list it hangs in
@@ -488,6 +512,10 @@ TEST_F(ModelChecks, DamageToDeclarationsInterfacesSfcLogicAndControlObjectsIsRef
       {"a unit", OK_UNIT, OK_GLOBAL_DECL_POOL, LK_CONTENT, KK_UNIT, un::name.off, un::name.width},
       {"an equipment property type", OK_EQUIP_PROP_TYPE, OK_GLOBAL_DECL_POOL, LK_CONTENT, KK_EQUIP_PROP_TYPE,
        ept::name.off, ept::name.width},
+      {"an equipment property types folder", OK_EQUIP_PROP_TYPES_FOLDER, OK_GLOBAL_DECL_POOL, LK_DECL_FOLDER, 0, 0,
+       0},
+      {"an equipment property", OK_EQUIP_PROP, OK_EQUIP_PROPS_FOLDER, LK_EQUIP_PROPS, KK_EQUIP_PROP, ep::name.off,
+       ep::name.width},
       {"a chart's interface parameter", OK_PARA, OK_JIX_BODY, LK_CONTENT, 0, 0, 0},
       {"an action", OK_ACTION, OK_STEP, LK_ELEMENT, 0, 0, 0},
       {"an assignment statement", OK_ASSIGNMENT_STATEMENT, OK_ACTION, LK_ELEMENT, 0, 0, 0},
@@ -503,37 +531,34 @@ TEST_F(ModelChecks, DamageToDeclarationsInterfacesSfcLogicAndControlObjectsIsRef
   };
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.what);
-    // The object of the kind and owner kind that heads its list: with its
-    // link row deleted the list begins at the second, the first hangs nowhere.
-    const std::string ofKind = " FROM links l JOIN objects o ON o.id = l.child JOIN objects w ON w.id = o.owner "
-                               "WHERE l.kind = " + n(k.link) + " AND o.kind = " + n(k.kind) +
-                               " AND w.kind = " + n(k.ownerKind);
-    const std::uint64_t head = firstOf(file_, "SELECT min(l.child)" + ofKind +
-                                                  " AND l.child NOT IN (SELECT next FROM links WHERE kind = " +
-                                                  n(k.link) + " AND parent = l.parent)");
-    ASSERT_GT(head, 0u);
+    // The first object of the kind and owner kind in its list, taken out of
+    // it (the list mended around it, or beginning at the second when it was
+    // the head): it then hangs nowhere.
+    const std::uint64_t victim =
+        firstOf(file_, "SELECT min(l.child) FROM links l JOIN objects o ON o.id = l.child JOIN objects w ON w.id = "
+                       "o.owner WHERE l.kind = " + n(k.link) + " AND o.kind = " + n(k.kind) +
+                           " AND w.kind = " + n(k.ownerKind));
+    ASSERT_GT(victim, 0u);
     {
-      SCOPED_TRACE("the head link row of its list deleted");
-      expectRefused(good, [&] {
-        sqliteExec(file_, "DELETE FROM links WHERE kind = " + n(k.link) + " AND child = " + n(head));
-      });
+      SCOPED_TRACE("its link row cut out of its list");
+      expectRefused(good, [&] { relink(file_, k.link, victim, 0); });
     }
     if (!k.keyKind) continue;
     {
       SCOPED_TRACE("its key row deleted");
       expectRefused(good, [&] {
-        sqliteExec(file_, "DELETE FROM keys WHERE kind = " + n(k.keyKind) + " AND id = " + n(head));
+        sqliteExec(file_, "DELETE FROM keys WHERE kind = " + n(k.keyKind) + " AND id = " + n(victim));
       });
     }
     {
       SCOPED_TRACE("renamed in its record only");
-      expectRefused(good, [&] { renameInRecord(file_, head, k.nameOff, k.nameWidth, "RENAMED"); });
+      expectRefused(good, [&] { renameInRecord(file_, victim, k.nameOff, k.nameWidth, "RENAMED"); });
     }
     {
       SCOPED_TRACE("its key's text changed");
       expectRefused(good, [&] {
         sqliteExec(file_, "UPDATE keys SET key = CAST('RENAMED' AS BLOB) WHERE kind = " + n(k.keyKind) +
-                              " AND id = " + n(head));
+                              " AND id = " + n(victim));
       });
     }
   }
@@ -557,6 +582,9 @@ TEST_F(ModelChecks, DamageToDeclarationsInterfacesSfcLogicAndControlObjectsIsRef
       {"an enumeration value put among the pool's folders", LK_DECL_FOLDER, value, pool},
       {"a unit put among an enumeration type's values", LK_ENUM_VALUE, unit, enumType},
       {"an action put in a chart body's content", LK_CONTENT, action, firstKind(OK_JIX_BODY)},
+      {"a unit put in a properties folder", LK_EQUIP_PROPS, unit, props},
+      {"an enumeration value put among a property type's properties", LK_EQUIP_PROP_TYPE, value,
+       firstKind(OK_EQUIP_PROP_TYPE)},
   };
   for (const auto& m : moves) {
     SCOPED_TRACE(m.what);

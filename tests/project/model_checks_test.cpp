@@ -583,6 +583,9 @@ TEST_F(ModelChecks, DamageToDeclarationsInterfacesSfcLogicAndControlObjectsIsRef
       {"a unit put among an enumeration type's values", LK_ENUM_VALUE, unit, enumType},
       {"an action put in a chart body's content", LK_CONTENT, action, firstKind(OK_JIX_BODY)},
       {"a unit put in a properties folder", LK_EQUIP_PROPS, unit, props},
+      // A condition holds boolean expressions, which hold the comparisons.
+      {"a comparison put directly under a condition", LK_ELEMENT, firstKind(OK_COMPARISON), firstKind(OK_CONDITION)},
+      {"a unit put among a step's actions", LK_ELEMENT, unit, firstKind(OK_STEP)},
       {"an enumeration value put among a property type's properties", LK_EQUIP_PROP_TYPE, value,
        firstKind(OK_EQUIP_PROP_TYPE)},
   };

@@ -14,8 +14,8 @@
 // the body's and a structure's element in its parameter's; what a content
 // list may hold is listed whole. An SFC step, transition, branch, loop, jump,
 // named sequence, trigger, action, condition, logic element or operand stands
-// in the element tree, and a top sequence's step and transition lists hold
-// only steps and transitions. A control module or variable made below
+// in the element tree, what each element may hold there is listed whole, and
+// a top sequence's step and transition lists hold only steps and transitions. A control module or variable made below
 // another hangs in its control hierarchy. A declaration folder hangs under
 // the declaration pool, an enumeration type, unit or equipment property type
 // in its folder's content and is named by its key under the pool, an
@@ -83,6 +83,69 @@ constexpr TmsModelLink kLinks[] = {
     {LK_CONTENT, OK_ENUM_TYPES_FOLDER, OK_ENUM_TYPE},
     {LK_CONTENT, OK_UNITS_FOLDER, OK_UNIT},
     {LK_CONTENT, OK_EQUIP_PROP_TYPES_FOLDER, OK_EQUIP_PROP_TYPE},
+    // The SFC element tree: a chart body or SFC type holds its named
+    // sequences (a main sequence of older data) and actions; a branch, loop
+    // or jump its step or transition sequences; a sequence its steps,
+    // transitions, branches, loops and jumps, a named sequence also its
+    // trigger and actions; a step its actions; a transition or trigger its
+    // condition, with the logic below it; an operand stands under any element
+    // of the tree but an operand.
+    {LK_ELEMENT, OK_SFC_BODY, OK_SEQ},
+    {LK_ELEMENT, OK_BLOCK_TYPE, OK_SEQ},
+    {LK_ELEMENT, OK_SFC_BODY, OK_S_SEQ},
+    {LK_ELEMENT, OK_BLOCK_TYPE, OK_S_SEQ},
+    {LK_ELEMENT, OK_SFC_BODY, OK_ACTION},
+    {LK_ELEMENT, OK_BLOCK_TYPE, OK_ACTION},
+    {LK_ELEMENT, OK_SIMULTANOUS_SEQ, OK_S_SEQ},
+    {LK_ELEMENT, OK_SELECTION_SEQ, OK_S_SEQ},
+    {LK_ELEMENT, OK_LOOP, OK_S_SEQ},
+    {LK_ELEMENT, OK_JUMP, OK_S_SEQ},
+    {LK_ELEMENT, OK_SIMULTANOUS_SEQ, OK_T_SEQ},
+    {LK_ELEMENT, OK_SELECTION_SEQ, OK_T_SEQ},
+    {LK_ELEMENT, OK_LOOP, OK_T_SEQ},
+    {LK_ELEMENT, OK_JUMP, OK_T_SEQ},
+    {LK_ELEMENT, OK_S_SEQ, OK_SIMULTANOUS_SEQ},
+    {LK_ELEMENT, OK_T_SEQ, OK_SIMULTANOUS_SEQ},
+    {LK_ELEMENT, OK_SEQ, OK_SIMULTANOUS_SEQ},
+    {LK_ELEMENT, OK_S_SEQ, OK_SELECTION_SEQ},
+    {LK_ELEMENT, OK_T_SEQ, OK_SELECTION_SEQ},
+    {LK_ELEMENT, OK_SEQ, OK_SELECTION_SEQ},
+    {LK_ELEMENT, OK_S_SEQ, OK_LOOP},
+    {LK_ELEMENT, OK_T_SEQ, OK_LOOP},
+    {LK_ELEMENT, OK_SEQ, OK_LOOP},
+    {LK_ELEMENT, OK_S_SEQ, OK_JUMP},
+    {LK_ELEMENT, OK_T_SEQ, OK_JUMP},
+    {LK_ELEMENT, OK_SEQ, OK_JUMP},
+    {LK_ELEMENT, OK_S_SEQ, OK_STEP},
+    {LK_ELEMENT, OK_T_SEQ, OK_STEP},
+    {LK_ELEMENT, OK_SEQ, OK_STEP},
+    {LK_ELEMENT, OK_S_SEQ, OK_TRANSITION},
+    {LK_ELEMENT, OK_T_SEQ, OK_TRANSITION},
+    {LK_ELEMENT, OK_SEQ, OK_TRANSITION},
+    {LK_ELEMENT, OK_SEQ, OK_SEQ_TRIGGER},
+    {LK_ELEMENT, OK_SEQ, OK_ACTION},
+    {LK_ELEMENT, OK_STEP, OK_ACTION},
+    {LK_ELEMENT, OK_TRANSITION, OK_CONDITION},
+    {LK_ELEMENT, OK_SEQ_TRIGGER, OK_CONDITION},
+    {LK_ELEMENT, OK_CONDITION, OK_BOOLEAN_EXPRESSION},
+    {LK_ELEMENT, OK_BOOLEAN_EXPRESSION, OK_BOOLEAN_EXPRESSION},
+    {LK_ELEMENT, OK_BOOLEAN_EXPRESSION, OK_COMPARISON},
+    {LK_ELEMENT, OK_ACTION, OK_ASSIGNMENT_STATEMENT},
+    {LK_ELEMENT, OK_CONDITION, OK_PRIM_EXPR},
+    {LK_ELEMENT, OK_S_SEQ, OK_PRIM_EXPR},
+    {LK_ELEMENT, OK_T_SEQ, OK_PRIM_EXPR},
+    {LK_ELEMENT, OK_SIMULTANOUS_SEQ, OK_PRIM_EXPR},
+    {LK_ELEMENT, OK_SELECTION_SEQ, OK_PRIM_EXPR},
+    {LK_ELEMENT, OK_LOOP, OK_PRIM_EXPR},
+    {LK_ELEMENT, OK_ASSIGNMENT_STATEMENT, OK_PRIM_EXPR},
+    {LK_ELEMENT, OK_BOOLEAN_EXPRESSION, OK_PRIM_EXPR},
+    {LK_ELEMENT, OK_COMPARISON, OK_PRIM_EXPR},
+    {LK_ELEMENT, OK_ACTION, OK_PRIM_EXPR},
+    {LK_ELEMENT, OK_TRANSITION, OK_PRIM_EXPR},
+    {LK_ELEMENT, OK_STEP, OK_PRIM_EXPR},
+    {LK_ELEMENT, OK_JUMP, OK_PRIM_EXPR},
+    {LK_ELEMENT, OK_SEQ_TRIGGER, OK_PRIM_EXPR},
+    {LK_ELEMENT, OK_SEQ, OK_PRIM_EXPR},
     // The declaration pool holds its folders; an enumeration type its
     // values; a properties folder its properties, each also listed under its
     // property type.

@@ -15,24 +15,34 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <records/as_task.h>
 #include <records/block_type.h>
 #include <records/chart.h>
 #include <records/cpu.h>
+#include <records/enum_type.h>
+#include <records/equip_prop.h>
+#include <records/equip_prop_type.h>
 #include <records/proc_group.h>
+#include <records/unit.h>
 
+#include <morrin/core/versions.h>
+
+#include "host/automation_control.h"
 #include "quassel/model_checks.h"
 #include "quassel/model_checks_load.h"
 #include "support/charts.h"
 #include "support/client.h"
 #include "support/folders.h"
 #include "support/lst.h"
+#include "support/paras.h"
 #include "support/project_files.h"
 #include "support/projects.h"
 #include "support/sfc.h"
 #include "support/sfc_functions.h"
+#include "support/sfc_logic.h"
 #include "support/tasks.h"
 
 namespace model_checks_test {
@@ -82,6 +92,9 @@ void renameInRecord(const std::string& path, std::uint64_t object, std::size_t o
 }
 
 std::string n(std::uint64_t v) { return std::to_string(v); }
+
+// A plant object type of the host's choice.
+constexpr std::int32_t kPlantType = 0x1101F00;
 
 class ModelChecks : public tvtest::ProjectFilesFixture {
  protected:
@@ -395,6 +408,191 @@ TEST_F(ModelChecks, DamageToBlocksParametersStepsAndTransitionsIsRefused) {
   for (const auto& m : moves) {
     SCOPED_TRACE(m.what);
     ASSERT_GT(m.child, 0u);
+    expectRefused(good, [&] { relink(file_, m.link, m.child, m.to); });
+  }
+  expectOpens(good);
+}
+
+// The first object of a kind (the lowest id) that the query's rows name.
+std::uint64_t firstOf(const std::string& path, const std::string& select) {
+  const std::int64_t v = queryNumber(path, select);
+  return v > 0 ? static_cast<std::uint64_t>(v) : 0;
+}
+
+// Declarations of a project's pool (enumeration types and values, units,
+// equipment property types) and a plant object's equipment properties, the interface of a Jix chart, the logic of an
+// SFC step and transition (actions, statements, a condition, expressions,
+// comparisons, operands) and a function invocation (its subroutine, the copy
+// of the function type and the copy's pins, each pin with its operand).
+// Each kind's rows spoiled one way at a time, on the first object of the
+// kind and owner kind in its list, then each link kind given a child it
+// never holds.
+TEST_F(ModelChecks, DamageToDeclarationsInterfacesSfcLogicAndControlObjectsIsRefused) {
+  ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
+  project_ = tvtest::makeProject("PLANT");
+  cpu1_ = tvtest::makeCpu(project_, "AS_1", CF_Y5);
+  chart_ = tvtest::makeChart(cpu1_, "FIC_101");
+  std::uint64_t pool = 0, second = 0, third = 0, enums = 0, units = 0, propTypes = 0;
+  ASSERT_EQ(id(gl_GlobalDeclCreate("PLANT", &pool, &second, &third, TV_OWN_TRANSACTION)), 0u);
+  ASSERT_EQ(id(gl_EnumTypesCreate(pool, &enums, TV_OWN_TRANSACTION)), 0u);
+  ASSERT_EQ(id(gl_UnitsCreate(pool, &units, TV_OWN_TRANSACTION)), 0u);
+  ASSERT_EQ(id(gl_EquipPropTypesCreate(pool, &propTypes, TV_OWN_TRANSACTION)), 0u);
+  for (const char* name : {"MODE_A", "MODE_B"}) {
+    std::uint64_t type = 0, value = 0;
+    ASSERT_EQ(id(gl_EnumTypeCreate(enums, name, &type, TV_OWN_TRANSACTION)), 0u);
+    for (const auto& [v, number] : {std::pair{"ON", "1"}, std::pair{"OFF", "0"}}) {
+      char valueName[17] = {}, text[257] = {};
+      std::strncpy(valueName, v, 16);
+      std::strncpy(text, number, 256);
+      ASSERT_EQ(id(gl_EnumValueCreate(type, valueName, text, &value, TV_OWN_TRANSACTION)), 0u);
+    }
+  }
+  for (const char* name : {"kg", "bar"}) {
+    std::uint64_t unit = 0;
+    ASSERT_EQ(id(gl_UnitCreate(units, name, &unit, TV_OWN_TRANSACTION)), 0u);
+  }
+  for (const char* name : {"Flow", "Level"}) {
+    std::uint64_t type = 0;
+    ASSERT_EQ(id(gl_EquipPropTypeCreate(propTypes, &type, TV_OWN_TRANSACTION)), 0u);
+    tvtest::Tx tx;
+    ASSERT_EQ(id(srv_ObjectCompleteRename(tx.h(), name, type, 0, 0)), 0u);
+    tx.commit();
+  }
+  // A plant object of the host with its properties folder, holding two
+  // properties of type Flow.
+  struct HostReset {
+    ~HostReset() { host_ctl_Reset(); }
+  } hostReset;
+  const OD plant{kPlantType, 77, 0, 0, SRV_OD_TYPE_PROJECT, static_cast<std::int32_t>(project_)};
+  ASSERT_EQ(host_ctl_ObjectPut(1, &plant.objectType, "Reactor"), 0);
+  std::uint64_t props = 0;
+  ASSERT_EQ(id(gl_EquipPropsCreate(&plant, &props, TV_OWN_TRANSACTION)), 0u);
+  for (const char* name : {"P1", "P2"}) {
+    std::uint64_t property = 0;
+    ASSERT_EQ(id(gl_EquipPropCreate(props, &property, TV_OWN_TRANSACTION)), 0u);
+    tvtest::Tx tx;
+    ASSERT_EQ(id(srv_ObjectCompleteRename(tx.h(), name, property, 0, 0)), 0u);
+    tx.commit();
+    ASSERT_EQ(id(gl_EquipPropToEquipPropTypeAssign(property, "Flow", TV_OWN_TRANSACTION)), 0u);
+  }
+  tvtest::makeInterfaceItem(chart_, "IN1", 1, SRV_DT_INT);
+  tvtest::makeInterfaceItem(chart_, "IN2", 1, SRV_DT_INT);
+  const tvtest::FunctionLibrary library = tvtest::makeFunctionLibrary(project_, cpu1_);
+  const tvtest::SfcStep sfc = tvtest::makeSfcStep(cpu1_, "SEQ_1");
+  const std::uint64_t statement = tvtest::addStatement(sfc.action, 1);
+  tvtest::addStatement(sfc.action, 1);
+  tvtest::addConstant(sfc.body, statement, SRV_DT_INT, "5");
+  tvtest::addConstant(sfc.body, statement, SRV_DT_INT, "6");
+  const std::uint64_t transition = tvtest::addTransition(sfc.sequence, sfc.step);
+  const std::uint64_t expression = tvtest::addExpression(tvtest::addCondition(transition), 1, 0);
+  tvtest::addComparison(expression, 1, 0);
+  const std::uint64_t comparison = tvtest::addComparison(expression, 1, 0);
+  tvtest::addConstant(sfc.body, comparison, SRV_DT_INT, "7");
+  tvtest::addInvocation(sfc.body, sfc.sequence, comparison, "SR1", library.modules.at("ADD"));
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(quassel_ctl_ModelFaults(), std::string());
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  fs::remove(file_ + ".image");
+  const std::string good = bytesOf(file_);
+  namespace et = talvex::rec::enum_type;
+  namespace un = talvex::rec::unit;
+  namespace ept = talvex::rec::equip_prop_type;
+  namespace ep = talvex::rec::equip_prop;
+  const struct {
+    const char* what;
+    std::uint16_t kind, ownerKind, link;  // the list it hangs in
+    std::uint16_t keyKind;                // the key that names it (0: none)
+    std::size_t nameOff, nameWidth;
+  } kinds[] = {
+      {"an enumeration types folder", OK_ENUM_TYPES_FOLDER, OK_GLOBAL_DECL_POOL, LK_DECL_FOLDER, 0, 0, 0},
+      {"a units folder", OK_UNITS_FOLDER, OK_GLOBAL_DECL_POOL, LK_DECL_FOLDER, 0, 0, 0},
+      {"an enumeration type", OK_ENUM_TYPE, OK_GLOBAL_DECL_POOL, LK_CONTENT, KK_ENUM_TYPE, et::name.off,
+       et::name.width},
+      {"an enumeration value", OK_ENUM_VALUE, OK_ENUM_TYPE, LK_ENUM_VALUE, 0, 0, 0},
+      {"a unit", OK_UNIT, OK_GLOBAL_DECL_POOL, LK_CONTENT, KK_UNIT, un::name.off, un::name.width},
+      {"an equipment property type", OK_EQUIP_PROP_TYPE, OK_GLOBAL_DECL_POOL, LK_CONTENT, KK_EQUIP_PROP_TYPE,
+       ept::name.off, ept::name.width},
+      {"an equipment property types folder", OK_EQUIP_PROP_TYPES_FOLDER, OK_GLOBAL_DECL_POOL, LK_DECL_FOLDER, 0, 0,
+       0},
+      {"an equipment property", OK_EQUIP_PROP, OK_EQUIP_PROPS_FOLDER, LK_EQUIP_PROPS, KK_EQUIP_PROP, ep::name.off,
+       ep::name.width},
+      {"a chart's interface parameter", OK_PARA, OK_JIX_BODY, LK_CONTENT, 0, 0, 0},
+      {"an action", OK_ACTION, OK_STEP, LK_ELEMENT, 0, 0, 0},
+      {"an assignment statement", OK_ASSIGNMENT_STATEMENT, OK_ACTION, LK_ELEMENT, 0, 0, 0},
+      {"a statement's operand", OK_PRIM_EXPR, OK_ASSIGNMENT_STATEMENT, LK_ELEMENT, 0, 0, 0},
+      {"a condition", OK_CONDITION, OK_TRANSITION, LK_ELEMENT, 0, 0, 0},
+      {"a boolean expression", OK_BOOLEAN_EXPRESSION, OK_CONDITION, LK_ELEMENT, 0, 0, 0},
+      {"a comparison", OK_COMPARISON, OK_BOOLEAN_EXPRESSION, LK_ELEMENT, 0, 0, 0},
+      {"a comparison's operand", OK_PRIM_EXPR, OK_COMPARISON, LK_ELEMENT, 0, 0, 0},
+      {"a subroutine", OK_CTRL_MODULE, OK_SEQ, LK_CTRL_HIERARCHY, 0, 0, 0},
+      {"a copy of a function type", OK_CTRL_MODULE, OK_CTRL_MODULE, LK_CTRL_HIERARCHY, 0, 0, 0},
+      {"a pin of the copy", OK_CTRL_VARIABLE, OK_CTRL_MODULE, LK_CTRL_HIERARCHY, 0, 0, 0},
+      {"a pin's operand", OK_PRIM_EXPR, OK_CTRL_VARIABLE, LK_CTRL_TIE, 0, 0, 0},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.what);
+    // The first object of the kind and owner kind in its list, taken out of
+    // it (the list mended around it, or beginning at the second when it was
+    // the head): it then hangs nowhere.
+    const std::uint64_t victim =
+        firstOf(file_, "SELECT min(l.child) FROM links l JOIN objects o ON o.id = l.child JOIN objects w ON w.id = "
+                       "o.owner WHERE l.kind = " + n(k.link) + " AND o.kind = " + n(k.kind) +
+                           " AND w.kind = " + n(k.ownerKind));
+    ASSERT_GT(victim, 0u);
+    {
+      SCOPED_TRACE("its link row cut out of its list");
+      expectRefused(good, [&] { relink(file_, k.link, victim, 0); });
+    }
+    if (!k.keyKind) continue;
+    {
+      SCOPED_TRACE("its key row deleted");
+      expectRefused(good, [&] {
+        sqliteExec(file_, "DELETE FROM keys WHERE kind = " + n(k.keyKind) + " AND id = " + n(victim));
+      });
+    }
+    {
+      SCOPED_TRACE("renamed in its record only");
+      expectRefused(good, [&] { renameInRecord(file_, victim, k.nameOff, k.nameWidth, "RENAMED"); });
+    }
+    {
+      SCOPED_TRACE("its key's text changed");
+      expectRefused(good, [&] {
+        sqliteExec(file_, "UPDATE keys SET key = CAST('RENAMED' AS BLOB) WHERE kind = " + n(k.keyKind) +
+                              " AND id = " + n(victim));
+      });
+    }
+  }
+  // Each link kind given a child it never holds, the child taken out of its
+  // own list over that kind (or holding no row of it before).
+  const auto firstKind = [&](std::uint16_t kind) {
+    return firstOf(file_, "SELECT min(id) FROM objects WHERE kind = " + n(kind));
+  };
+  const std::uint64_t enumType = firstKind(OK_ENUM_TYPE), unit = firstKind(OK_UNIT);
+  const std::uint64_t value = firstKind(OK_ENUM_VALUE), action = firstKind(OK_ACTION);
+  const std::uint64_t para = firstOf(file_, "SELECT min(l.child) FROM links l JOIN objects o ON o.id = l.parent "
+                                            "WHERE l.kind = " + n(LK_CONTENT) + " AND o.kind = " + n(OK_JIX_BODY));
+  const struct {
+    const char* what;
+    std::uint16_t link;
+    std::uint64_t child, to;
+  } moves[] = {
+      {"a unit put in the enumeration types folder", LK_CONTENT, unit, enums},
+      {"an enumeration type put in a unit's content", LK_CONTENT, enumType, unit},
+      {"a chart's interface parameter put in an enumeration type", LK_CONTENT, para, enumType},
+      {"an enumeration value put among the pool's folders", LK_DECL_FOLDER, value, pool},
+      {"a unit put among an enumeration type's values", LK_ENUM_VALUE, unit, enumType},
+      {"an action put in a chart body's content", LK_CONTENT, action, firstKind(OK_JIX_BODY)},
+      {"a unit put in a properties folder", LK_EQUIP_PROPS, unit, props},
+      // A condition holds boolean expressions, which hold the comparisons.
+      {"a comparison put directly under a condition", LK_ELEMENT, firstKind(OK_COMPARISON), firstKind(OK_CONDITION)},
+      {"a unit put among a step's actions", LK_ELEMENT, unit, firstKind(OK_STEP)},
+      {"an enumeration value put among a property type's properties", LK_EQUIP_PROP_TYPE, value,
+       firstKind(OK_EQUIP_PROP_TYPE)},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.what);
+    ASSERT_GT(m.child, 0u);
+    ASSERT_GT(m.to, 0u);
     expectRefused(good, [&] { relink(file_, m.link, m.child, m.to); });
   }
   expectOpens(good);

@@ -412,20 +412,27 @@ uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name) {
     // (the three kinds those keys name; an unnamed step, say, has no key).
     std::uint8_t cursor[TMS_KEY_CURSOR] = {};
     char key[TMS_KEY_MAX + 1] = {};
+    // A failed read of the owner or of a key step is the call's failure
+    // (the store's word), never "no name".
     std::uint64_t owner = 0, id = 0;
-    tms_ObjectOwnerGet(t, object, &owner);
-    for (std::uint16_t kk : {static_cast<std::uint16_t>(KK_PROC_GROUP), static_cast<std::uint16_t>(KK_BLOCK_TYPE),
-                             static_cast<std::uint16_t>(KK_GLOBAL_VAR)}) {
-      for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-        std::uint32_t e = eid(tms_KeyNext(t, mode, owner, kk, "", cursor, key, &id));
-        if (e != 0 && e != 22) break;
-        if (id == object) {
-          n = key;
-          break;
+    if (std::uint64_t r = tms_ObjectOwnerGet(t, object, &owner); eid(r)) return r;
+    // An object of no owner is in no owner's key list.
+    if (owner) {
+      for (std::uint16_t kk : {static_cast<std::uint16_t>(KK_PROC_GROUP), static_cast<std::uint16_t>(KK_BLOCK_TYPE),
+                               static_cast<std::uint16_t>(KK_GLOBAL_VAR)}) {
+        for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+          const std::uint64_t r = tms_KeyNext(t, mode, owner, kk, "", cursor, key, &id);
+          const std::uint32_t e = eid(r);
+          if (e == TMS_KEY_END) break;
+          if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return r;
+          if (id == object) {
+            n = key;
+            break;
+          }
+          if (e == TMS_KEY_LAST) break;
         }
-        if (e == 22) break;
+        if (!n.empty()) break;
       }
-      if (!n.empty()) break;
     }
   }
   std::memcpy(name, n.c_str(), n.size() < SRV_OBJECT_NAME_SIZE - 1 ? n.size() : SRV_OBJECT_NAME_SIZE - 1);

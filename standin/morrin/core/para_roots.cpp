@@ -19,14 +19,24 @@ bool wired(std::uint16_t t, std::uint64_t para) {
   return eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0;
 }
 
-std::uint64_t rootOf(std::uint16_t t, std::uint64_t para, std::int32_t* depth) {
-  std::uint64_t root = para;
-  std::int32_t d = 0;
-  for (std::uint64_t up = parentOf(t, LK_CONTENT, root); kindOf(up) == OK_PARA; up = parentOf(t, LK_CONTENT, up)) {
-    root = up;
-    ++d;
+// The topmost parameter above para over LK_CONTENT: 0, or the error id of a
+// failed read (a parent or a kind).
+std::uint32_t rootGet(std::uint16_t t, std::uint64_t para, std::uint64_t* root) {
+  *root = para;
+  for (;;) {
+    std::uint64_t up = 0;
+    std::uint16_t kind = OK_NONE;
+    if (std::uint32_t e = parentGet(t, LK_CONTENT, *root, &up)) return e;
+    if (std::uint32_t e = kindGet(up, &kind)) return e;
+    if (kind != OK_PARA) return 0;
+    *root = up;
   }
-  if (depth) *depth = d;
+}
+
+// rootGet for the value helpers: a failed read is noted and cuts the walk.
+std::uint64_t rootOf(std::uint16_t t, std::uint64_t para) {
+  std::uint64_t root = para;
+  if (std::uint32_t e = rootGet(t, para, &root)) noteFailure(e);
   return root;
 }
 
@@ -39,7 +49,7 @@ uint64_t srv_ValueSuppressCheck(uint16_t t, uint64_t para, int32_t* suppressed) 
   if (!suppressed) return fail(TMS_BAD_ARGUMENT, F_SUPPRESS);
   *suppressed = 0;
   if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SUPPRESS);
-  *suppressed = wired(t, para) || wired(t, rootOf(t, para, nullptr)) ? 1 : 0;
+  *suppressed = wired(t, para) || wired(t, rootOf(t, para)) ? 1 : 0;
   return 0;
 }
 
@@ -48,9 +58,16 @@ uint64_t srv_RootParaIdOfStructElemGet(uint16_t t, uint64_t para, uint64_t* root
   if (!root || !rootOwner) return fail(TMS_BAD_ARGUMENT, F_PARAS_ROOT);
   *root = 0;
   *rootOwner = 0;
-  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_PARAS_ROOT);
-  *root = rootOf(t, para, nullptr);
-  *rootOwner = parentOf(t, LK_CONTENT, *root);
+  // A failed read of a kind or a parent on the way up is the call's failure,
+  // never a root of 0.
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(para, &kind)) return fail(e, F_PARAS_ROOT);
+  if (kind != OK_PARA) return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_PARAS_ROOT);
+  std::uint64_t top = 0, owner = 0;
+  if (std::uint32_t e = rootGet(t, para, &top)) return fail(e, F_PARAS_ROOT);
+  if (std::uint32_t e = parentGet(t, LK_CONTENT, top, &owner)) return fail(e, F_PARAS_ROOT);
+  *root = top;
+  *rootOwner = owner;
   return 0;
 }
 

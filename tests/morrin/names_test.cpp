@@ -1,5 +1,5 @@
 // The name of an object named only by its key (a runtime group): a failed
-// read of its owner or of a step of the key walk fails the call with the
+// read of its kind, of its owner or of a step of the key walk fails the call with the
 // store's word; it never answers an empty name with success.
 #include <morrin/core/names.h>
 
@@ -35,7 +35,7 @@ TEST_F(ObjectNames, AFailedOwnerReadOrKeyStepFailsTheKeyNameSearch) {
   const struct {
     const char* function;
     int nth;
-  } cases[] = {{"tms_ObjectOwnerGet", 1}, {"tms_KeyNext", 1}, {"tms_KeyNext", 2}};
+  } cases[] = {{"tms_ObjectTypeGet", 1}, {"tms_ObjectOwnerGet", 1}, {"tms_KeyNext", 1}, {"tms_KeyNext", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.function) + " #" + std::to_string(c.nth));
     Tx tx(TM_READ);

@@ -46,5 +46,35 @@ TEST_F(ParaRoots, AFailedReadOnTheWayUpFailsTheCall) {
   }
 }
 
+// Whether an element's value is hidden: neither the element nor its
+// structure is fed by a connection here, so every read below is made; a
+// failed one (the kind, either connection, a parent or kind on the way up)
+// fails the call, never answers "not wired".
+TEST_F(ParaRoots, AFailedReadFailsTheSuppressCheck) {
+  {
+    Tx tx(TM_READ);
+    std::int32_t suppressed = 7;
+    ASSERT_EQ(rms_ErrorIdGet(srv_ValueSuppressCheck(tx.h(), sA, &suppressed)), 0u);
+    EXPECT_EQ(suppressed, 0);
+  }
+  const struct {
+    const char* function;
+    int nth;
+  } cases[] = {
+      {"tms_ObjectTypeGet", 1},   {"tms_ObjectTypeGet", 2},   {"tms_InverseLinkGet", 1},
+      {"tms_InverseLinkGet", 2},  {"tms_PcLinkParentGet", 1}, {"tms_PcLinkParentGet", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " #" + std::to_string(c.nth));
+    Tx tx(TM_READ);
+    std::int32_t suppressed = 7;
+    quassel_ctl_FailCall(c.function, c.nth, kInjected);
+    const std::uint64_t r = srv_ValueSuppressCheck(tx.h(), sA, &suppressed);
+    quassel_ctl_Reset();
+    EXPECT_EQ(rms_ErrorIdGet(r), kInjected);
+    EXPECT_EQ(suppressed, 0);
+  }
+}
+
 }  // namespace
 }  // namespace para_roots_test

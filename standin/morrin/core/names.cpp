@@ -403,10 +403,12 @@ uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name) {
   MORRIN_INJECT("srv_ObjectNameGet", F_OBJECT_NAME_GET);
   if (!name) return answer(TMS_BAD_ARGUMENT, F_OBJECT_NAME_GET);
   std::memset(name, 0, SRV_OBJECT_NAME_SIZE);
-  if (kindOf(object) == OK_NONE) return answer(RES_NOT_FOUND, F_OBJECT_NAME_GET);
+  // A failed read of the kind is the call's failure, never "not found".
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(object, &kind)) return answer(e, F_OBJECT_NAME_GET);
+  if (kind == OK_NONE) return answer(RES_NOT_FOUND, F_OBJECT_NAME_GET);
   std::string n;
   if (std::uint32_t e = recordName(t, object, &n)) return answer(e, F_OBJECT_NAME_GET);
-  const std::uint16_t kind = kindOf(object);
   if (n.empty() && (kind == OK_PROC_GROUP || kind == OK_BLOCK_TYPE || kind == OK_GLOBAL_VAR)) {
     // Objects named only by their key: the key text under their owner's list
     // (the three kinds those keys name; an unnamed step, say, has no key).

@@ -14,9 +14,12 @@ enum : std::int32_t {
   F_PARAS_ROOT = 0xE0282,
 };
 
-bool wired(std::uint16_t t, std::uint64_t para) {
+// Whether a connection feeds para (*fed): 0, or the error id of a failed read.
+std::uint32_t wiredGet(std::uint16_t t, std::uint64_t para, bool* fed) {
   std::uint64_t feeding = 0;
-  return eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0;
+  const std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding));
+  *fed = e == 0;
+  return e == 0 || e == TMS_INVERSE_NONE ? 0 : e;
 }
 
 // The topmost parameter above para over LK_CONTENT: 0, or the error id of a
@@ -33,13 +36,6 @@ std::uint32_t rootGet(std::uint16_t t, std::uint64_t para, std::uint64_t* root) 
   }
 }
 
-// rootGet for the value helpers: a failed read is noted and cuts the walk.
-std::uint64_t rootOf(std::uint16_t t, std::uint64_t para) {
-  std::uint64_t root = para;
-  if (std::uint32_t e = rootGet(t, para, &root)) noteFailure(e);
-  return root;
-}
-
 }  // namespace
 
 extern "C" {
@@ -48,8 +44,20 @@ uint64_t srv_ValueSuppressCheck(uint16_t t, uint64_t para, int32_t* suppressed) 
   MORRIN_INJECT("srv_ValueSuppressCheck", F_SUPPRESS);
   if (!suppressed) return fail(TMS_BAD_ARGUMENT, F_SUPPRESS);
   *suppressed = 0;
-  if (kindOf(para) != OK_PARA) return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SUPPRESS);
-  *suppressed = wired(t, para) || wired(t, rootOf(t, para)) ? 1 : 0;
+  // A failed read (the kind, a connection, a parent on the way up) is the
+  // call's failure, never "not wired".
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(para, &kind)) return fail(e, F_SUPPRESS);
+  if (kind != OK_PARA) return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SUPPRESS);
+  bool fed = false;
+  if (std::uint32_t e = wiredGet(t, para, &fed)) return fail(e, F_SUPPRESS);
+  if (!fed) {
+    std::uint64_t root = para;
+    if (std::uint32_t e = rootGet(t, para, &root)) return fail(e, F_SUPPRESS);
+    if (root != para)
+      if (std::uint32_t e = wiredGet(t, root, &fed)) return fail(e, F_SUPPRESS);
+  }
+  *suppressed = fed ? 1 : 0;
   return 0;
 }
 

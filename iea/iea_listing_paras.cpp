@@ -148,11 +148,12 @@ std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, ParaCursor& cur, con
 }
 
 // Fills the fifty-one shared fields; answers a word and sets *location.
+// a: room for the server's record of the parameter (SRV_PARA_ATTRIBUTES_SIZE
+// bytes), which it holds afterwards.
 template <typename Out>
 std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, ParaCursor& cur, std::uint64_t odObject, bool v6,
-                       const ParaLocations& L, Out* out, std::uint16_t* location) {
-  // Cleared by the server's read; out was cleared by the caller.
-  std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE];
+                       const ParaLocations& L, Out* out, std::uint8_t* a, std::uint16_t* location) {
+  // a is cleared by the server's read; out was cleared by the caller.
   if (std::uint64_t r = srv_ParaGet(t, para, a); failed(r)) return *location = L.paraGet, r;
   out->dataType = i32At(a, 4);
   out->position = u16At(a, 8);
@@ -331,7 +332,8 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
     std::memset(&rec, 0, sizeof rec);
     std::uint16_t location = L.result;
     std::uint64_t odObject = V6 ? cur.start : cur.container[0];
-    if (std::uint64_t w = fillPara(t, para, cur, odObject, V6, L, &rec, &location); failed(w))
+    std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE];
+    if (std::uint64_t w = fillPara(t, para, cur, odObject, V6, L, &rec, a, &location); failed(w))
       return c.callee(w, location);
     if constexpr (V6) {
       if (std::uint64_t w = attrNumber(t, para, "Ptv_IeaId", &rec.ieaId); failed(w)) return c.callee(w, L.ieaId);
@@ -339,9 +341,7 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
         return c.callee(w, L.ptvName);
       if (std::uint64_t w = attrText(t, para, 1, "Ptv_Category", rec.ptvCategory, sizeof rec.ptvCategory); failed(w))
         return c.callee(w, L.ptvCategory);
-      std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE] = {};
-      if (std::uint64_t w = srv_ParaGet(t, para, a); failed(w)) return c.callee(w, L.paraGet);
-      rec.attr96 = i32At(a, 96);
+      rec.attr96 = i32At(a, 96);  // from the record fillPara read
       ConnectionSummary s;
       std::uint16_t at = L.summary;
       if (std::uint64_t w = connectionSummary(t, para, rec.direction, &s, &at); failed(w))

@@ -106,15 +106,19 @@ struct KeptPlace {
   alignas(8) std::uint8_t cursor[16] = {};
 };
 constexpr std::size_t kKeptPlaces = 4;  // a structure's elements walked between its siblings
-thread_local KeptPlace g_places[kKeptPlaces];
-thread_local std::size_t g_nextPlace = 0;
+struct KeptPlaces {
+  KeptPlace places[kKeptPlaces];
+  std::size_t next = 0;  // the one to take for an owner not kept
+};
+thread_local KeptPlaces g_kept;
 
 std::uint32_t placeOf(std::uint16_t t, std::uint64_t owner, std::uint64_t para, std::uint16_t* position) {
   *position = 0;
   std::uint64_t stamp = 0;
   if (std::uint32_t e = eid(tms_ChangeStampGet(t, &stamp))) return e;
   KeptPlace* kept = nullptr;
-  for (KeptPlace& k : g_places)
+  KeptPlaces& all = g_kept;  // one look-up of the thread's copy
+  for (KeptPlace& k : all.places)
     if (k.owner == owner && k.stamp == stamp && k.t == t) kept = &k;
   // Steps on from a cursor until para: its place, or 0 when the children
   // ended before it.
@@ -152,8 +156,8 @@ std::uint32_t placeOf(std::uint16_t t, std::uint64_t owner, std::uint64_t para, 
   }
   if (!found) return 0;
   if (!kept) {
-    kept = &g_places[g_nextPlace];
-    g_nextPlace = (g_nextPlace + 1) % kKeptPlaces;
+    kept = &all.places[all.next];
+    all.next = (all.next + 1) % kKeptPlaces;
   }
   kept->owner = owner;
   kept->para = para;
@@ -174,7 +178,8 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
   std::memset(out, 0, SRV_PARA_ATTRIBUTES_SIZE);
 
   std::uint64_t owner = parentOf(t, LK_CONTENT, para);
-  bool element = kindOf(owner) == OK_PARA;
+  const std::uint16_t ownerKind = kindOf(owner);
+  bool element = ownerKind == OK_PARA;
   std::uint64_t feeding = 0;
   std::uint32_t we = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding));
   if (we && !isNone(we)) return we;
@@ -230,10 +235,10 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
   if (present & (1u << kComment)) std::memcpy(text, attrs[kComment], sizeof text - 1);
   putText(out, pa::text2, text);
   const void* o = nullptr;
-  if (kindOf(owner) == OK_BLOCK && readRec(t, owner, OK_BLOCK, rec::block::kSize, &o) == 0) {
+  if (ownerKind == OK_BLOCK && readRec(t, owner, OK_BLOCK, rec::block::kSize, &o) == 0) {
     takeText(o, rec::block::name, text, sizeof text);
     putText(out, pa::text3, text);
-  } else if (kindOf(owner) == OK_JIX_BODY && readRec(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &o) == 0) {
+  } else if (ownerKind == OK_JIX_BODY && readRec(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &o) == 0) {
     takeText(o, rec::jix_body::name, text, sizeof text);
     putText(out, pa::text3, text);
   }

@@ -6,6 +6,7 @@
 #include "morrin/core/value_types.h"
 #include "morrin/declarations/declarations.h"
 #include "morrin/control/em.h"
+#include "morrin/params/attr_texts_keys.h"
 #include "morrin/params/para_select.h"
 #include "morrin/params/paras.h"
 #include "morrin/params/values.h"
@@ -19,6 +20,7 @@
 
 #include "morrin/core/inject.h"
 #include "quassel/change_stamp.h"
+#include "quassel/key_count.h"
 #include "morrin/core/model.h"
 #include "records/block.h"
 #include "records/connection.h"
@@ -218,7 +220,12 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
                                                      "forceActive", "forceActiveOnline", "forceValue"};
   char attrs[kNames][SRV_ATTR_TEXT_SIZE];
   std::uint32_t present = 0;
-  if (std::uint32_t e = eid(srv_AttrTextsWalkGet(t, para, kAttrNames, kNames, attrs, &present))) return e;
+  // (The walk form with the key count asked first: an object without
+  // attribute keys is answered without the lookup's frame.)
+  std::uint32_t keys = 0;
+  const std::uint64_t keysWord = tms_KeyCountGet(t, para, KK_ATTRIBUTE, &keys);
+  if (std::uint32_t e = eid(srv_AttrTextsWalkKeysGet(t, para, kAttrNames, kNames, attrs, &present, keysWord, keys)))
+    return e;
   auto number = [&](int i) {
     return present & (1u << i) ? static_cast<std::int32_t>(std::strtol(attrs[i], nullptr, 10)) : 0;
   };

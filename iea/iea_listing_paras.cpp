@@ -21,12 +21,17 @@ struct ParaCursor {
   std::uint64_t container[kLevels] = {};
   alignas(8) std::uint8_t iterator[kLevels][16] = {};
   std::uint16_t depth = 0;
+  std::uint16_t level = 0;  // the level of the container of the parameter delivered
   std::int32_t mode = MODE_FIRST;
   SelFilter filter = nullptr;  // null before the first MODE_FIRST
   std::int32_t family = 0;
   OD cpuOd = {};
   std::uint64_t start = 0;     // the start object given (V6_0 field 51)
   std::uint64_t body = 0;      // the chart body of container[0] (0: not known)
+  // The block's part of a path ("name."), read at blockPartStamp (0: none).
+  std::uint64_t blockPartStamp = 0;
+  std::size_t blockPartLength = 0;
+  char blockPart[18] = {};
 };
 alignas(8) thread_local ParaCursor g_paras, g_parasV6;
 
@@ -66,8 +71,12 @@ std::uint16_t u16At(const std::uint8_t* a, std::size_t off) {
   std::memcpy(&v, a + off, sizeof v);
   return v;
 }
+// Into a field of a record cleared before: at most n characters (and fewer
+// than the field holds) of the text at off.
 void textAt(char* field, std::size_t size, const std::uint8_t* a, std::size_t off, std::size_t n) {
-  copyText(field, size, reinterpret_cast<const char*>(a + off), n);
+  if (n >= size) n = size - 1;
+  const char* text = reinterpret_cast<const char*>(a + off);
+  std::memcpy(field, text, strnlen(text, n));
 }
 
 std::uint16_t gvLocation(const ParaLocations& L, GvStep step, std::int32_t family) {
@@ -90,19 +99,25 @@ std::uint16_t gvLocation(const ParaLocations& L, GvStep step, std::int32_t famil
 // The path of para (name: its name) into path (257 bytes): composed from the
 // kept body part for a parameter right under the walk's start, else (and to
 // keep a new body part) the server's.
-std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, const ParaCursor& cur, const char* name, char* path) {
+std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, ParaCursor& cur, const char* name, char* path) {
   char suffix[64] = {};
   std::size_t suffixLength = 0;
   std::uint64_t stamp = 0;
-  const bool direct = cur.depth == 1 && cur.body != 0;
+  const bool direct = cur.level == 0 && cur.body != 0;
   if (direct) {
     if (std::uint64_t w = tms_ChangeStampGet(t, &stamp); failed(w)) return w;
     if (kindOf(cur.container[0]) == OK_BLOCK) {
-      const void* b = nullptr;
-      if (std::uint64_t w = recordRead(t, cur.container[0], OK_BLOCK, rec::block::kSize, &b); failed(w)) return w;
-      rec::block::name.get(b, suffix, 17);
-      suffixLength = std::strlen(suffix);
-      suffix[suffixLength++] = '.';
+      if (cur.blockPartStamp != stamp || stamp == 0) {
+        const void* b = nullptr;
+        if (std::uint64_t w = recordRead(t, cur.container[0], OK_BLOCK, rec::block::kSize, &b); failed(w)) return w;
+        std::memset(cur.blockPart, 0, sizeof cur.blockPart);
+        rec::block::name.get(b, cur.blockPart, 17);
+        cur.blockPartLength = std::strlen(cur.blockPart);
+        cur.blockPart[cur.blockPartLength++] = '.';
+        cur.blockPartStamp = stamp;
+      }
+      std::memcpy(suffix, cur.blockPart, cur.blockPartLength);
+      suffixLength = cur.blockPartLength;
     }
     const std::size_t nameLength = strnlen(name, 24);
     std::memcpy(suffix + suffixLength, name, nameLength);
@@ -133,10 +148,12 @@ std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, const ParaCursor& cu
 }
 
 // Fills the fifty-one shared fields; answers a word and sets *location.
+// a: room for the server's record of the parameter (SRV_PARA_ATTRIBUTES_SIZE
+// bytes), which it holds afterwards.
 template <typename Out>
-std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, const ParaCursor& cur, std::uint64_t odObject, bool v6,
-                       const ParaLocations& L, Out* out, std::uint16_t* location) {
-  std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE] = {};
+std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, ParaCursor& cur, std::uint64_t odObject, bool v6,
+                       const ParaLocations& L, Out* out, std::uint8_t* a, std::uint16_t* location) {
+  // a is cleared by the server's read; out was cleared by the caller.
   if (std::uint64_t r = srv_ParaGet(t, para, a); failed(r)) return *location = L.paraGet, r;
   out->dataType = i32At(a, 4);
   out->position = u16At(a, 8);
@@ -177,10 +194,14 @@ std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, const ParaCursor& cu
   if (std::uint64_t r = paraPath(t, para, cur, out->name, out->path); failed(r)) return *location = L.path, r;
   out->cpuOd = cur.cpuOd;
   out->familyWithResources = isAnyOf(static_cast<std::uint32_t>(cur.family), {0, 1, 3}) ? 1 : 0;
+  // A parameter that the server's record shows without connection has no
+  // global variable: its connection walk would find nothing.
   GlobalVarInfo g;
   GvStep step = GvStep::None;
-  if (std::uint64_t r = globalVarOf(t, para, direction, cur.family, v6, true, &g, &step); failed(r))
-    return *location = gvLocation(L, step, cur.family), r;
+  if (out->attr40 != 0) {
+    if (std::uint64_t r = globalVarOf(t, para, direction, cur.family, v6, true, &g, &step); failed(r))
+      return *location = gvLocation(L, step, cur.family), r;
+  }
   out->globalVarConnected = g.connected;
   out->globalVar = g.connected ? g.variable : 0;
   if (g.connected) {
@@ -288,13 +309,18 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
       typeId = rec::para::paraTypeId.get(p);
       std::memset(out, 0, sizeof *out);
     }
-    // Its elements are walked next; deeper than the walk's levels is no
-    // structure this store keeps.
-    if (cur.depth + 1 >= kLevels) return c.fail(RES_DB_INCONSISTENT, L.linkWalk);
-    ++cur.depth;
-    cur.container[cur.depth] = para;
-    std::memset(cur.iterator[cur.depth], 0, sizeof cur.iterator[cur.depth]);
-    cur.mode = MODE_FIRST;
+    cur.level = cur.depth;
+    // Its elements, if it has any, are walked next; deeper than the walk's
+    // levels is no structure this store keeps.
+    const std::uint64_t elements = tms_PcLinkChildCheck(t, LK_CONTENT, para);
+    if (failed(elements) && errorId(elements) != TMS_LINK_NONE) return c.callee(elements, L.linkWalk);
+    if (!failed(elements)) {
+      if (cur.depth + 1 >= kLevels) return c.fail(RES_DB_INCONSISTENT, L.linkWalk);
+      ++cur.depth;
+      cur.container[cur.depth] = para;
+      std::memset(cur.iterator[cur.depth], 0, sizeof cur.iterator[cur.depth]);
+      cur.mode = MODE_FIRST;
+    }
     std::int32_t selected = cur.filter(t, para);
     if (selected < 0) {
       std::uint64_t w = 0;
@@ -306,7 +332,8 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
     std::memset(&rec, 0, sizeof rec);
     std::uint16_t location = L.result;
     std::uint64_t odObject = V6 ? cur.start : cur.container[0];
-    if (std::uint64_t w = fillPara(t, para, cur, odObject, V6, L, &rec, &location); failed(w))
+    std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE];
+    if (std::uint64_t w = fillPara(t, para, cur, odObject, V6, L, &rec, a, &location); failed(w))
       return c.callee(w, location);
     if constexpr (V6) {
       if (std::uint64_t w = attrNumber(t, para, "Ptv_IeaId", &rec.ieaId); failed(w)) return c.callee(w, L.ieaId);
@@ -314,9 +341,7 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
         return c.callee(w, L.ptvName);
       if (std::uint64_t w = attrText(t, para, 1, "Ptv_Category", rec.ptvCategory, sizeof rec.ptvCategory); failed(w))
         return c.callee(w, L.ptvCategory);
-      std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE] = {};
-      if (std::uint64_t w = srv_ParaGet(t, para, a); failed(w)) return c.callee(w, L.paraGet);
-      rec.attr96 = i32At(a, 96);
+      rec.attr96 = i32At(a, 96);  // from the record fillPara read
       ConnectionSummary s;
       std::uint16_t at = L.summary;
       if (std::uint64_t w = connectionSummary(t, para, rec.direction, &s, &at); failed(w))

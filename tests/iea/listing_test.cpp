@@ -1,5 +1,6 @@
 // Charts, chart objects and parameters as flat records, read as the bulk
 // import/export client reads them.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 #include "support/connections.h"
 #include "support/exchange.h"
 #include "support/fixture.h"
+#include "support/paras.h"
 
 namespace listing_test {
 namespace {
@@ -335,6 +337,60 @@ TEST_F(Listing, ParasFollowChangesBetweenCalls) {
   out = step(MODE_FIRST, b2, b2In1);
   EXPECT_STREQ(out.value, "2.5");
   EXPECT_STREQ(out.comment, "flow set point");
+}
+
+// A parameter's place among its owner's parameters and its data type's text,
+// as the list stands at each call: also while two walks go on in turn, and
+// when the list or a data type changes between two walks or between two
+// parameters of one walk.
+TEST_F(Listing, ParaPlacesFollowTheParameterList) {
+  tvtest::makeInterfaceItem(c1, "I1", 1, SRV_DT_INT);
+  tvtest::makeInterfaceItem(c1, "Q1", 2, SRV_DT_BOOL);
+  using Places = std::map<std::string, std::pair<int, std::string>>;  // name: place, type text
+  auto walk = [&] {
+    std::uint32_t end = 0;
+    Places p;
+    for (const auto& [id, rec] : walkParas<OutIeaPara>(iea_ParasGet, c1, 1, &end)) p[rec.name] = {rec.position, rec.text220};
+    EXPECT_EQ(end, RES_NO_PARA);
+    return p;
+  };
+  auto ok = [](std::uint64_t r) { EXPECT_EQ(read(r).id, 0u); };
+  EXPECT_EQ(walk(), (Places{{"I1", {1, "INT"}}, {"Q1", {2, "BOOL"}}}));
+
+  // The chart's items and the block's parameters (a structure's elements
+  // counted in the structure), one of each in turn.
+  std::vector<int> chartPlaces, blockPlaces;
+  for (int mode = MODE_FIRST, i = 0; i < 8; mode = MODE_NEXT, ++i) {
+    OutIeaPara a;
+    OutIeaParaV6_0 b;
+    TvObjectId pa = 0, pb = 0;
+    if (read(iea_ParasGet(mode, c1, 1, &pa, &a, TV_OWN_TRANSACTION)).id == RES_OK) chartPlaces.push_back(a.position);
+    if (read(iea_ParasGetV6_0(mode, b1, 1, &pb, &b, TV_OWN_TRANSACTION)).id == RES_OK) blockPlaces.push_back(b.position);
+  }
+  EXPECT_EQ(chartPlaces, (std::vector<int>{1, 2}));
+  EXPECT_EQ(blockPlaces, (std::vector<int>{1, 2, 1, 2, 3}));  // IN1, S, S.a, S.b, OUT
+
+  // Added, then moved to the front, then given another data type, each
+  // between two walks.
+  const std::uint64_t i2 = tvtest::makeInterfaceItem(c1, "I2", 1, SRV_DT_REAL);
+  EXPECT_EQ(walk(), (Places{{"I1", {1, "INT"}}, {"Q1", {2, "BOOL"}}, {"I2", {3, "REAL"}}}));
+  ok(jix_InterfaceItemMove(0, c1, i2, 1, 0, 0, TV_OWN_TRANSACTION));
+  EXPECT_EQ(walk(), (Places{{"I2", {1, "REAL"}}, {"I1", {2, "INT"}}, {"Q1", {3, "BOOL"}}}));
+  ok(jix_InterfaceItemDataTypeSet(0, i2, SRV_DT_DINT, 0, TV_OWN_TRANSACTION));
+  EXPECT_EQ(walk(), (Places{{"I2", {1, "DINT"}}, {"I1", {2, "INT"}}, {"Q1", {3, "BOOL"}}}));
+
+  // Deleted ahead of the walk's place, between two parameters of one walk.
+  OutIeaPara out;
+  TvObjectId para = 0;
+  ASSERT_EQ(read(iea_ParasGet(MODE_FIRST, c1, 1, &para, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+  ASSERT_EQ(read(iea_ParasGet(MODE_NEXT, c1, 1, &para, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_STREQ(out.name, "I1");
+  EXPECT_EQ(out.position, 2);
+  InInterfaceItemDelete request{0, 2};
+  ok(jix_InterfaceItemDelete(0, &request, i2, TV_OWN_TRANSACTION));
+  ASSERT_EQ(read(iea_ParasGet(MODE_NEXT, c1, 1, &para, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+  EXPECT_STREQ(out.name, "Q1");
+  EXPECT_EQ(out.position, 2);
 }
 
 TEST_F(Listing, ParasRefuseSelectorsKindsAndUnstartedWalks) {

@@ -6,17 +6,21 @@
 #include "morrin/core/value_types.h"
 #include "morrin/declarations/declarations.h"
 #include "morrin/control/em.h"
+#include "morrin/params/attr_texts_keys.h"
 #include "morrin/params/para_select.h"
 #include "morrin/params/paras.h"
 #include "morrin/params/values.h"
 #include "morrin/blocks/walk_checks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "morrin/core/inject.h"
+#include "quassel/change_stamp.h"
+#include "quassel/key_count.h"
 #include "morrin/core/model.h"
 #include "records/block.h"
 #include "records/connection.h"
@@ -40,13 +44,132 @@ enum : std::int32_t {
 namespace pa = rec::para_attributes;
 namespace pt = rec::para_type;
 
-// The data type as the reader shows it: "BOOL", "STRING[32]".
-std::string typeText(std::uint16_t t, const void* typeRec) {
+// Into a text field of a record cleared before: the text as Text::set
+// stores it (one longer than the field is not stored).
+void putText(void* record, const rec::Text& field, const char* text) {
+  const std::size_t n = strnlen(text, field.width + 1);
+  if (n <= field.width) std::memcpy(static_cast<std::uint8_t*>(record) + field.off, text, n);
+}
+
+// A text field of a record into out (size bytes), terminated: the text
+// Text::get gives (the bytes after the terminator are not cleared).
+void takeText(const void* record, const rec::Text& field, char* out, std::size_t size) {
+  const std::size_t n = strnlen(field.raw(record), std::min(field.width, size - 1));
+  std::memcpy(out, field.raw(record), n);
+  out[n] = '\0';
+}
+
+// The data type as the reader shows it: "BOOL", "STRING[32]", into text (32
+// bytes; empty for a data type without a name). The server's name of a data
+// type depends on its code alone: the names it gave are kept per code (not
+// while calls are counted or armed to fail, which then meet every call).
+void typeText(std::uint16_t t, const void* typeRec, char* text) {
   std::uint16_t dataType = pt::dataType.get(typeRec);
-  if (dataType == SRV_DT_STRING) return "STRING[" + std::to_string(pt::length.get(typeRec)) + "]";
-  char text[32] = {};
-  if (eid(srv_DataTypeConvertToString(t, dataType, text))) return {};
-  return text + 3;  // past "DT_"
+  std::memset(text, 0, 32);
+  if (dataType == SRV_DT_STRING) {
+    static constexpr char kString[] = "STRING[";
+    std::memcpy(text, kString, sizeof kString - 1);
+    char* end = std::to_chars(text + sizeof kString - 1, text + 30, pt::length.get(typeRec)).ptr;
+    *end = ']';
+    return;
+  }
+  struct KeptName {
+    bool known = false;
+    char text[32] = {};
+  };
+  constexpr std::uint16_t kKeptNames = 128;
+  thread_local KeptName kept[kKeptNames];
+  if (dataType < kKeptNames && kept[dataType].known && !injectionOn) {
+    std::memcpy(text, kept[dataType].text, 32);
+    return;
+  }
+  char converted[32] = {};
+  if (eid(srv_DataTypeConvertToString(t, dataType, converted))) return;
+  std::memcpy(text, converted + 3, sizeof converted - 3);  // past "DT_"
+  if (dataType < kKeptNames && !injectionOn) {
+    kept[dataType].known = true;
+    std::memcpy(kept[dataType].text, text, 32);
+  }
+}
+
+// The place of a parameter among the parameters of its owner (1 the first).
+// A walk over an owner's parameters asks for each in turn: the place of the
+// one asked last and the store's cursor after it are kept per owner, while
+// the store's change stamp stands, so that the next parameter costs a step
+// from there; any other is found by stepping its owner's children from the
+// first.
+struct KeptPlace {
+  std::uint64_t owner = 0;  // 0: none kept
+  std::uint64_t para = 0;   // the parameter the cursor stands on
+  std::uint64_t stamp = 0;
+  std::uint16_t t = 0;
+  std::uint16_t position = 0;  // the place of the parameter the cursor stands on
+  bool last = false;           // the cursor stands on the owner's last child
+  alignas(8) std::uint8_t cursor[16] = {};
+};
+constexpr std::size_t kKeptPlaces = 4;  // a structure's elements walked between its siblings
+struct KeptPlaces {
+  KeptPlace places[kKeptPlaces];
+  std::size_t next = 0;  // the one to take for an owner not kept
+};
+thread_local KeptPlaces g_kept;
+
+std::uint32_t placeOf(std::uint16_t t, std::uint64_t owner, std::uint64_t para, std::uint16_t* position) {
+  *position = 0;
+  std::uint64_t stamp = 0;
+  if (std::uint32_t e = eid(tms_ChangeStampGet(t, &stamp))) return e;
+  KeptPlace* kept = nullptr;
+  KeptPlaces& all = g_kept;  // one look-up of the thread's copy
+  for (KeptPlace& k : all.places)
+    if (k.owner == owner && k.stamp == stamp && k.t == t) kept = &k;
+  // Steps on from a cursor until para: its place, or 0 when the children
+  // ended before it.
+  auto stepTo = [&](std::int32_t mode, std::uint8_t* cursor, std::uint16_t n, bool* last,
+                    std::uint16_t* found) -> std::uint32_t {
+    *found = 0;
+    for (;; mode = MODE_NEXT) {
+      std::uint64_t sibling = 0;
+      std::uint32_t e = eid(tms_PcLinkNext(t, mode, LK_CONTENT, owner, cursor, &sibling));
+      if (e == TMS_LINK_NONE) return 0;
+      if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return e;
+      if (kindOf(sibling) == OK_PARA) ++n;
+      *last = e == TMS_LINK_LAST;
+      if (sibling == para) {
+        *found = n;
+        return 0;
+      }
+      if (*last) return 0;
+    }
+  };
+  if (kept && kept->para == para) {
+    *position = kept->position;
+    return 0;
+  }
+  alignas(8) std::uint8_t cursor[16];
+  bool last = false;
+  std::uint16_t found = 0;
+  if (kept && !kept->last) {
+    std::memcpy(cursor, kept->cursor, sizeof cursor);
+    if (std::uint32_t e = stepTo(MODE_NEXT, cursor, kept->position, &last, &found)) return e;
+  }
+  if (!found) {
+    std::memset(cursor, 0, sizeof cursor);
+    if (std::uint32_t e = stepTo(MODE_FIRST, cursor, 0, &last, &found)) return e;
+  }
+  if (!found) return 0;
+  if (!kept) {
+    kept = &all.places[all.next];
+    all.next = (all.next + 1) % kKeptPlaces;
+  }
+  kept->owner = owner;
+  kept->para = para;
+  kept->stamp = stamp;
+  kept->t = t;
+  kept->position = found;
+  kept->last = last;
+  std::memcpy(kept->cursor, cursor, sizeof cursor);
+  *position = found;
+  return 0;
 }
 
 std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
@@ -57,7 +180,8 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
   std::memset(out, 0, SRV_PARA_ATTRIBUTES_SIZE);
 
   std::uint64_t owner = parentOf(t, LK_CONTENT, para);
-  bool element = kindOf(owner) == OK_PARA;
+  const std::uint16_t ownerKind = kindOf(owner);
+  bool element = ownerKind == OK_PARA;
   std::uint64_t feeding = 0;
   std::uint32_t we = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding));
   if (we && !isNone(we)) return we;
@@ -71,28 +195,15 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
 
   pa::paraClass.set(out, element ? 0 : pt::direction.get(type));
   pa::dataType.set(out, pt::dataType.get(type));
-  // The parameter's place among the parameters of its owner: the siblings
-  // before it are stepped, the rest not.
-  std::uint16_t position = 0, n = 0;
+  // The parameter's place among the parameters of its owner.
+  std::uint16_t position = 0;
   if (owner) {
-    alignas(8) std::uint8_t cursor[16] = {};
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-      std::uint64_t sibling = 0;
-      std::uint32_t e = eid(tms_PcLinkNext(t, mode, LK_CONTENT, owner, cursor, &sibling));
-      if (e == TMS_LINK_NONE) break;
-      if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return e;
-      if (kindOf(sibling) == OK_PARA) ++n;
-      if (sibling == para) {
-        position = n;
-        break;
-      }
-      if (e == TMS_LINK_LAST) break;
-    }
+    if (std::uint32_t e = placeOf(t, owner, para, &position)) return e;
   }
   pa::paraWord.set(out, position);
   char name[25];
-  pt::name.get(type, name, sizeof name);
-  pa::name.set(out, name);
+  takeText(type, pt::name, name, sizeof name);
+  putText(out, pa::name, name);
   pa::attrWord1.set(out, pt::length.get(type));
   pa::attrWord2.set(out, connected ? 1 : 0);
   pa::attrWord3.set(out, rec::para::flags.get(p));
@@ -109,46 +220,55 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
                                                      "forceActive", "forceActiveOnline", "forceValue"};
   char attrs[kNames][SRV_ATTR_TEXT_SIZE];
   std::uint32_t present = 0;
-  if (std::uint32_t e = eid(srv_AttrTextsWalkGet(t, para, kAttrNames, kNames, attrs, &present))) return e;
+  // (The walk form with the key count asked first: an object without
+  // attribute keys is answered without the lookup's frame.)
+  std::uint32_t keys = 0;
+  const std::uint64_t keysWord = tms_KeyCountGet(t, para, KK_ATTRIBUTE, &keys);
+  if (std::uint32_t e = eid(srv_AttrTextsWalkKeysGet(t, para, kAttrNames, kNames, attrs, &present, keysWord, keys)))
+    return e;
   auto number = [&](int i) {
     return present & (1u << i) ? static_cast<std::int32_t>(std::strtol(attrs[i], nullptr, 10)) : 0;
   };
   pa::attrWord(8).set(out, number(kDynamic));
   pa::attrWord(9).set(out, pt::visible.get(type));
   pa::attrWord27.set(out, rec::para::flags.get(p));
-  pa::text1.set(out, typeText(t, type).c_str());
+  char typeName[32];
+  typeText(t, type, typeName);
+  putText(out, pa::text1, typeName);
 
   // The parameter's own comment (none: empty, at most 80 characters) and its
   // owner's name.
   char text[81] = {};
   if (present & (1u << kComment)) std::memcpy(text, attrs[kComment], sizeof text - 1);
-  pa::text2.set(out, text);
+  putText(out, pa::text2, text);
   const void* o = nullptr;
-  if (kindOf(owner) == OK_BLOCK && readRec(t, owner, OK_BLOCK, rec::block::kSize, &o) == 0) {
-    rec::block::name.get(o, text, sizeof text);
-    pa::text3.set(out, text);
-  } else if (kindOf(owner) == OK_JIX_BODY && readRec(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &o) == 0) {
-    rec::jix_body::name.get(o, text, sizeof text);
-    pa::text3.set(out, text);
+  if (ownerKind == OK_BLOCK && readRec(t, owner, OK_BLOCK, rec::block::kSize, &o) == 0) {
+    takeText(o, rec::block::name, text, sizeof text);
+    putText(out, pa::text3, text);
+  } else if (ownerKind == OK_JIX_BODY && readRec(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &o) == 0) {
+    takeText(o, rec::jix_body::name, text, sizeof text);
+    putText(out, pa::text3, text);
   }
 
   // A structure has no value of its own: its elements have.
-  if (knownDataType(pt::dataType.get(type))) {
+  if (const std::uint16_t dataType = pt::dataType.get(type); knownDataType(dataType)) {
+    // The stored value (none: the data type's default), as srv_ValueGet
+    // gives it, shown in the chart notation in place.
     char stored[257];
-    if (std::uint32_t e = eid(srv_ValueGet(t, para, stored, 0, 0))) return e;
-    // Values stored in their typed form are shown in place; others through
-    // the full conversion.
-    std::string converted;
-    const char* shown = stored;
-    if (!chartFromTyped(pt::dataType.get(type), stored)) {
-      if (std::uint32_t e = fromIec(pt::dataType.get(type), stored, SRV_NOTATION_CHART, &converted)) return e;
-      shown = converted.c_str();
+    takeText(p, rec::para::value, stored, sizeof stored);
+    if (!stored[0]) {
+      const std::string initial = iecDefault(dataType);
+      if (initial.size() >= sizeof stored) return SRV_VALUE_TOO_LONG;
+      std::memset(stored, 0, sizeof stored);
+      std::memcpy(stored, initial.data(), initial.size());
     }
+    if (std::uint32_t e = storedValueShow(dataType, SRV_NOTATION_CHART, stored)) return e;
+    const char* shown = stored;
     const std::size_t size = std::strlen(shown);
-    pa::valueText.set(out, shown);
+    putText(out, pa::valueText, shown);
     char first[21] = {};
     std::memcpy(first, shown, std::min<std::size_t>(size, 20));
-    pa::valueText1.set(out, first);
+    putText(out, pa::valueText1, first);
     pa::valueWord.set(out, static_cast<std::uint16_t>(size));
   }
 

@@ -915,23 +915,36 @@ bool chartFromTyped(std::uint16_t dataType, char* buffer) {
   } else if (dataType == SRV_DT_INT || dataType == SRV_DT_DINT) {
     const bool isInt = dataType == SRV_DT_INT;
     if (!after(isInt ? "INT#" : "DINT#") || rest.empty() || rest.size() > 20) return false;
-    char digits[24];
-    std::memcpy(digits, rest.data(), rest.size());
-    digits[rest.size()] = '\0';
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(digits, &end, 10);
-    if (*end != '\0' || errno == ERANGE || v < (isInt ? -32768 : INT32_MIN) || v > (isInt ? 32767 : INT32_MAX))
-      return false;
+    // The plain digits (most values) read without the C library's parse;
+    // any other form through it, as before.
+    long long v = 0;
+    const char* restEnd = rest.data() + rest.size();
+    if (auto [end, ec] = std::from_chars(rest.data(), restEnd, v); ec != std::errc{} || end != restEnd) {
+      char digits[24];
+      std::memcpy(digits, rest.data(), rest.size());
+      digits[rest.size()] = '\0';
+      errno = 0;
+      char* parsedEnd = nullptr;
+      v = std::strtoll(digits, &parsedEnd, 10);
+      if (*parsedEnd != '\0' || errno == ERANGE) return false;
+    }
+    if (v < (isInt ? -32768 : INT32_MIN) || v > (isInt ? 32767 : INT32_MAX)) return false;
     size = static_cast<std::size_t>(std::to_chars(shown, shown + sizeof shown, v).ptr - shown);
   } else if (dataType == SRV_DT_REAL) {
     if (!after("REAL#") || rest.empty() || rest.size() > 60) return false;
-    char digits[64];
-    std::memcpy(digits, rest.data(), rest.size());
-    digits[rest.size()] = '\0';
-    char* end = nullptr;
-    const double v = std::strtod(digits, &end);
-    if (*end != '\0' || std::isnan(v) || std::isinf(v) || std::fabs(v) > FLT_MAX) return false;
+    // Read as strtod reads it (both round correctly): the usual decimal form
+    // without the C library's parse, any other through it.
+    double v = 0;
+    const char* restEnd = rest.data() + rest.size();
+    if (auto [end, ec] = std::from_chars(rest.data(), restEnd, v); ec != std::errc{} || end != restEnd) {
+      char digits[64];
+      std::memcpy(digits, rest.data(), rest.size());
+      digits[rest.size()] = '\0';
+      char* parsedEnd = nullptr;
+      v = std::strtod(digits, &parsedEnd);
+      if (*parsedEnd != '\0') return false;
+    }
+    if (std::isnan(v) || std::isinf(v) || std::fabs(v) > FLT_MAX) return false;
     size = static_cast<std::size_t>(
         std::to_chars(shown, shown + sizeof shown - 2, v, std::chars_format::general, 9).ptr - shown);
     if (std::string_view(shown, size).find_first_of(".eEn") == std::string_view::npos) {

@@ -74,6 +74,18 @@ TEST_F(ParaServer, EveryDataTypeCodeOfAParameterTypeHasAName) {
   }
 }
 
+// A parameter's attributes show its data type by name: a failed naming is
+// the read's failure, never an empty type text with success.
+TEST_F(ParaServer, AFailedDataTypeNameFailsTheParameterRead) {
+  tvtest::Tx tx(TM_READ);
+  alignas(8) std::uint8_t attributes[SRV_PARA_ATTRIBUTES_SIZE] = {};
+  ASSERT_EQ(id(srv_ParaGet(tx.h(), b1In2, attributes)), 0u);
+  morrin_ctl_FailCall("srv_DataTypeConvertToString", 1, 0x10077);
+  const std::uint64_t r = srv_ParaGet(tx.h(), b1In2, attributes);
+  morrin_ctl_Reset();
+  EXPECT_EQ(id(r), 0x10077u);
+}
+
 TEST_F(ParaServer, TheValueSetterUsesEveryArgument) {
   tvtest::Tx tx;
   char previous[8] = {};

@@ -60,10 +60,12 @@ void takeText(const void* record, const rec::Text& field, char* out, std::size_t
 }
 
 // The data type as the reader shows it: "BOOL", "STRING[32]", into text (32
-// bytes; empty for a data type without a name). The server's name of a data
-// type depends on its code alone: the names it gave are kept per code (not
-// while calls are counted or armed to fail, which then meet every call).
-void typeText(std::uint16_t t, const void* typeRec, char* text) {
+// bytes; empty for a data type without a name). Answers 0, or the error id
+// of a failed conversion (never an empty name in its place). The server's
+// name of a data type depends on its code alone: the names it gave are kept
+// per code (not while calls are counted or armed to fail, which then meet
+// every call).
+std::uint32_t typeText(std::uint16_t t, const void* typeRec, char* text) {
   std::uint16_t dataType = pt::dataType.get(typeRec);
   std::memset(text, 0, 32);
   if (dataType == SRV_DT_STRING) {
@@ -71,7 +73,7 @@ void typeText(std::uint16_t t, const void* typeRec, char* text) {
     std::memcpy(text, kString, sizeof kString - 1);
     char* end = std::to_chars(text + sizeof kString - 1, text + 30, pt::length.get(typeRec)).ptr;
     *end = ']';
-    return;
+    return 0;
   }
   struct KeptName {
     bool known = false;
@@ -81,15 +83,18 @@ void typeText(std::uint16_t t, const void* typeRec, char* text) {
   thread_local KeptName kept[kKeptNames];
   if (dataType < kKeptNames && kept[dataType].known && !injectionOn) {
     std::memcpy(text, kept[dataType].text, 32);
-    return;
+    return 0;
   }
   char converted[32] = {};
-  if (eid(srv_DataTypeConvertToString(t, dataType, converted))) return;
+  // A code without a name is refused as an invalid value: an empty text.
+  if (std::uint32_t e = eid(srv_DataTypeConvertToString(t, dataType, converted)))
+    return e == RES_INVALID_VALUE ? 0 : e;
   std::memcpy(text, converted + 3, sizeof converted - 3);  // past "DT_"
   if (dataType < kKeptNames && !injectionOn) {
     kept[dataType].known = true;
     std::memcpy(kept[dataType].text, text, 32);
   }
+  return 0;
 }
 
 // The place of a parameter among the parameters of its owner (1 the first).
@@ -233,7 +238,7 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
   pa::attrWord(9).set(out, pt::visible.get(type));
   pa::attrWord27.set(out, rec::para::flags.get(p));
   char typeName[32];
-  typeText(t, type, typeName);
+  if (std::uint32_t e = typeText(t, type, typeName)) return e;
   putText(out, pa::text1, typeName);
 
   // The parameter's own comment (none: empty, at most 80 characters) and its

@@ -20,6 +20,7 @@
 #include <talvex/platform/server.h>
 
 #include "../core/id_vectors.h"
+#include "../runtime/mapping.h"  // srv_MappingResultsGet
 
 #ifdef __cplusplus
 extern "C" {
@@ -95,22 +96,13 @@ uint64_t srv_BlockInvisibleConnectionCheck(uint16_t t, uint64_t object, int32_t*
 #define SRV_TASK_ASSIGN_SIZE 56
 uint64_t srv_ProcSeqElemTaskAssignGet(uint16_t t, uint64_t element, uint64_t* other, uint64_t* runGroup,
                                       uint64_t* task, void* record);
-// The mapping results of an object (SrvMappingResults, types.h), cleared
-// first. A block type: mapped 1, its mapping kind, its resource object, the
-// resource kind (1 FB, 2 FC, 3 SFB, 4 SFC) at 16 and number at 20 when it has
-// one (srv_BlockTypeResourceMap). A parameter type: mapped 1, its byte
-// address at 22 and bit at 24 (its attributes "Y5_address", "Y5_bit"). A task:
-// mapped 1 and its OB (OK_Y5_OB, a child over LK_RESOURCE_OWNER; its number
-// at 16) or its Q2 task mapping when it has one. A block with an instance data
-// block (an OK_Y5_DB child over LK_RESOURCE_OWNER): mapped 1, the DB and its
-// number at 16. A program: mapped 1 and its mapping object (OK_Y5_MAPPING_RESULTS
-// or OK_Q2_MAPPING_RESULTS). Other objects (run-sequence elements):
-// mapped 1, the mapping object (a child over LK_RESOURCE_OWNER of a Y5 or Q2
-// mapping kind) and its kind at 16. flag: 0 or 1 as the callers pass it
-// (RES_INVALID_VALUE otherwise); 1 for a parameter reports its force slots at
-// +48 and +88 (types.h) in place of its compiled objects.
-#define SRV_MAPPING_RESULTS_SIZE 352
-uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32_t flag);
+// Whether a block of a name exists in a Jix chart body. check: 120 bytes, the
+// name (16 characters) at 0 and a block type id at 112 (not compared). Answers
+// 0 (no block bears it) or 0x10020 (found: the block that bears it).
+uint64_t srv_BlockJixExist(uint16_t t, const void* check, uint64_t body, uint64_t* found);
+// Sets a chart's chart-number maximum in its chart and body records (a block
+// placed on a chart number past it widens the chart).
+uint64_t srv_ChartNumberMaxSet(uint16_t t, uint64_t chart, uint16_t max);
 // The data version of an object's data as a number: the store's data-version
 // text of the object (tms_DataVersionStringGet) read as digits, "V8.0.5" being
 // 8005 (SRV_DATA_VERSION, what this server writes) and "V6.9.99" 6999. text

@@ -1,5 +1,5 @@
 // What the in-place type updates of the IEC view add to the server's type
-// services (typewrite.h) and message list (eleset.h): the fields of the two
+// services (typewrite.h) and message list (core/messages.h): the fields of the two
 // update records that those records keep in their padding, named by offset,
 // and the two calls the updates make besides the type writers'.
 #pragma once
@@ -7,7 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "../charts/eleset.h"
+#include "../core/messages.h"
 #include "typewrite.h"
 
 #ifdef __cplusplus
@@ -31,7 +31,7 @@ extern "C" {
 // stand at the front in order; a STRUCT (43) whose
 // record names no data type at +54 keeps the one it has.
 
-// The update's messages go to the list through srv_ErrorMessageWrite (eleset.h): 66076 with the name that
+// The update's messages go to the list through srv_ErrorMessageWrite (core/messages.h): 66076 with the name that
 // begins the type's record.
 // The users of a STRUCT data type brought up to date after it was linked to a
 // parameter type: users gets its use count. RES_WRONG_KIND for another object.

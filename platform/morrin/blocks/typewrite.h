@@ -22,6 +22,8 @@
 #include <talvex/gl_types.h>
 #include <talvex/typ.h>
 
+#include "../runtime/tasks.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -248,11 +250,7 @@ uint64_t srv_TasklistObjectSet(uint16_t t, uint64_t blockType, const char* name,
 // 16 bytes, ids in the first 8, 0 ends); result (2032 bytes) gets the number
 // detached (u64 at 0) and their ids from 8.
 uint64_t srv_BlockTypeTaskListUpdate(uint16_t t, uint64_t blockType, const void* tasks, void* result);
-// The tasks of a type one per call (filter: srv_NoFilter or a task filter;
-// iterator: 8 bytes of the caller). Answers 0 a task; 168 the last; 43 none.
-typedef int32_t (*SrvTaskFilter)(uint16_t t, uint64_t task);
-uint64_t srv_BlockTypeAsTasksGet(uint16_t t, int32_t mode, uint64_t blockType, SrvTaskFilter filter, void* iterator,
-                                 uint64_t* task);
+// The tasks of a type one per call: srv_BlockTypeAsTasksGet (runtime/tasks.h).
 // Periodic tasks: a sample time (as_task +494) above 0.
 int32_t srv_FilterPeriodicAsTasks(uint16_t t, uint64_t task);
 uint64_t srv_SelectPeriodicAsTasks(uint16_t t, uint64_t task, int32_t* periodic);

@@ -20,6 +20,7 @@
 #include "../../quassel.h"
 #include <talvex/gl_records.h>
 
+#include "../blocks/blocks.h"  // srv_ChartNumberMaxSet
 #include "../core/paths.h"  // srv_RootChartIdGet
 #include "../core/projects.h"  // srv_IsLibraryObject, srv_CPUFamilyGet
 
@@ -119,8 +120,7 @@ uint64_t srv_FBehaviourCheck(uint16_t t, uint64_t object, int32_t* behaviour);
 uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* form, void* first, void* path, void* name,
                             void* flag, int32_t option, int32_t shape);
 
-// Sets a chart's chart-number maximum in its chart and body records.
-uint64_t srv_ChartNumberMaxSet(uint16_t t, uint64_t chart, uint16_t max);
+// A chart's chart-number maximum is set with srv_ChartNumberMaxSet (blocks/blocks.h).
 
 // Thc objects: host plant-hierarchy objects (descriptor object type
 // TOD_TYPE_THC, named by their object id) that charts and blocks are related

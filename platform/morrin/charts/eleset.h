@@ -14,6 +14,8 @@
 
 #include <talvex/results.h>  // SRV_HIERARCHY_REFUSED: a chart or folder would go below itself
 
+#include "../blocks/blocks.h"  // srv_BlockJixExist
+#include "../core/messages.h"  // SrvMessage, srv_ErrorMessageWrite
 #include "../runtime/runseq_edit.h"  // srv_IsManagedJix
 
 #ifdef __cplusplus
@@ -65,27 +67,10 @@ uint64_t srv_LocalRunSeqPtrGet(uint16_t t, uint64_t body, uint64_t* first, uint6
 uint64_t srv_LocalRunSeqPtrCheckAndUpdate(uint16_t t, uint64_t body, uint64_t* first, uint64_t* second,
                                           int32_t update);
 
-// Messages the server collects during an operation (names given anew): Init
-// empties the list; Get hands it out in server memory as count entries of
-// SrvMessage (the caller frees the block with srv_MemoryDeallocate; null and
-// 0 when empty) and empties it.
-typedef struct SrvMessage {
-  uint64_t object;
-  char text[120];
-} SrvMessage;
-uint64_t srv_ErrorMessageListInit(uint16_t t);
-// Appends a message to the list: the code in decimal, then the text that
-// begins first (a text, or a record whose first field is a name; read up to
-// its zero, cut to the message's room) and text1 and text2 where not empty,
-// each after a blank. flag: as the callers pass it (0 or 1).
-uint64_t srv_ErrorMessageWrite(uint16_t t, uint32_t code, const void* first, const char* text1, const char* text2,
-                               int32_t flag);
-uint64_t srv_ErrorMessageListGet(uint16_t t, intptr_t* list, int32_t* count);
+// The messages the server collects during an operation: core/messages.h.
 
-// Whether a block of a name exists in a Jix chart body. check: 120 bytes, the
-// name (16 characters) at 0 and a block type id at 112 (not compared). Answers
-// 0 (no block bears it) or 0x10020 (found: the block that bears it).
-uint64_t srv_BlockJixExist(uint16_t t, const void* check, uint64_t body, uint64_t* found);
+// Whether a block of a name exists in a Jix chart body: srv_BlockJixExist
+// (blocks/blocks.h).
 
 // Control-object assignments. The traversal calls action for root and every
 // control object below it (LK_CTRL_HIERARCHY) in preorder that the filter

@@ -27,9 +27,14 @@ void srv_Y5NumberKeyText(uint16_t number, char* text);
 
 // Blocks, DBs and DB elements are made with srv_Y5BlockCreate, srv_Y5DbCreate
 // and srv_Y5DbElementCreate (<talvex/platform/server.h>).
-// The configuration object of a Y5 block or DB element (its parent over
-// LK_RESOURCE_OWNER); 21 when it has none. Other objects answer themselves.
-// (srv_ConfigObjectIdGet, types.h.)
+// The configuration object of a Y5 resource object, its owner over
+// LK_RESOURCE_OWNER: for an FB, FC, SFB or SFC the block type mapped onto it
+// (srv_BlockTypeResourceMap, <talvex/platform/server.h>); for an OB, a DB or a
+// data-block element (OK_Y5_DB_ELEMENT) the object it is configured for; for
+// a mapping object of a Q2 program the object it stands for (q2_test.h).
+// object is left as it is for other objects. Answers: 0; 21 none (a free
+// slot).
+uint64_t srv_ConfigObjectIdGet(uint16_t t, uint64_t resource, uint64_t* object);
 
 // The Y5 block of a kind (OK_Y5_OB, _FC, _FB, _SFB, _SFC or _DB) and number
 // in a program; container: the program or its CPU. block gets 0 when there is
@@ -57,6 +62,13 @@ uint64_t srv_Y5ResourceOfflineContainersGet(uint16_t t, uint64_t cpu, uint32_t* 
 uint64_t srv_StatesSet(uint16_t t, uint64_t object, int32_t state);
 // The load state of an object; 0 while none was set.
 uint64_t srv_StatesGet(uint16_t t, uint64_t object, int32_t* state);
+
+// The length in bytes of a structured parameter in its DB: from the first
+// byte of its elements (over LK_CONTENT, at any depth, each with its place
+// from srv_Y5ParaOffsetGet, y5_elements.h) to the end of the last, a bit
+// taking its byte. SRV_NO_Y5_RESOURCE (y5_walks.h) when no element has a
+// place; RES_NOT_PARA for another object.
+uint64_t srv_Y5StructLengthGet(uint16_t t, uint64_t para, uint16_t* size);
 
 // ---- Difference compilation ----------------------------------------------------
 //

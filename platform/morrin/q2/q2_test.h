@@ -26,7 +26,7 @@ uint64_t srv_Q2ResourceGet(uint16_t t, uint64_t object, void* record, int32_t se
 // for an element that lies in no task.
 uint64_t srv_AsTaskGet(uint16_t t, uint64_t element, uint64_t* task);
 
-// srv_ConfigObjectIdGet (types.h) also takes a mapping object of a Q2 program
+// srv_ConfigObjectIdGet (generation/y5.h) also takes a mapping object of a Q2 program
 // (task map, block map, variable map): it answers the object the map stands
 // for (a task, a run-sequence element, a runtime group or parameter).
 

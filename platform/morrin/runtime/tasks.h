@@ -24,6 +24,13 @@
 extern "C" {
 #endif
 
+// The tasks a block type names (its task list, kept as keys KK_TYPE_TASK of
+// the type), one per call (filter: srv_NoFilter or a task filter; iterator: 8
+// bytes of the caller). Answers 0 a task; 168 the last; 43 none.
+typedef int32_t (*SrvTaskFilter)(uint16_t t, uint64_t task);
+uint64_t srv_BlockTypeAsTasksGet(uint16_t t, int32_t mode, uint64_t blockType, SrvTaskFilter filter, void* iterator,
+                                 uint64_t* task);
+
 // Filter: tasks (OK_AS_TASK) that run something (have a child over
 // LK_RUN_SEQ).
 int32_t srv_FilterEmptyAsTasks(uint16_t t, uint64_t id);

@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "../generation/y5.h"  // srv_Y5StructLengthGet
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -67,12 +69,8 @@ uint64_t srv_SfcNeighbourCountsGet(uint16_t t, uint64_t element, uint16_t* preds
 // or comparison (first, second): its first two operand elements over
 // LK_ELEMENT; 0 for one it lacks. RES_WRONG_KIND for another object.
 uint64_t srv_PrimExprsGet(uint16_t t, uint64_t element, uint64_t* first, uint64_t* second);
-// The length in bytes of a structured parameter in its DB: from the first
-// byte of its elements (over LK_CONTENT, at any depth, each with its place
-// from srv_Y5ParaOffsetGet) to the end of the last, a bit taking its byte.
-// SRV_NO_Y5_RESOURCE when no element has a place; RES_NOT_PARA for another
-// object.
-uint64_t srv_Y5StructLengthGet(uint16_t t, uint64_t para, uint16_t* size);
+// The length in bytes of a structured parameter in its DB: srv_Y5StructLengthGet
+// (generation/y5.h).
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,7 @@
 #include "morrin/core/id_vectors.h"
 #include "morrin/core/names.h"
 #include "morrin/core/value_types.h"
+#include "morrin/declarations/declarations.h"
 #include "morrin/runtime/ik_comm.h"
 #include "morrin/generation/y5.h"
 #include "morrin/blocks/blocks.h"
@@ -13,7 +14,6 @@
 #include "morrin/blocks/types.h"
 #include "morrin/blocks/typewrite.h"
 #include "morrin/blocks/walk_checks.h"
-#include "morrin/charts/charts.h"
 #include "quassel/versions.h"
 #include "quassel/child_links.h"
 
@@ -71,6 +71,8 @@ enum : std::int32_t {
   F_DEEP_DELETE,
   F_SFC_TYPE_CREATE,
   F_INVISIBLE_GET = 0xEE710,
+  F_MAX_SET = 0xE020D,
+  F_LEN_UPDATE = 0xE1808,
 };
 
 namespace bt = rec::block_type;
@@ -653,6 +655,28 @@ uint64_t srv_ParaTypeLenGet(uint16_t t, uint64_t object, uint8_t* len1, uint8_t*
   *len1 = c.len1;
   *len2 = c.len2;
   return 0;
+}
+
+uint64_t srv_BlockTypesParaTypeLenUpdate(uint16_t t, uint64_t program, int32_t first, int32_t second) {
+  MORRIN_INJECT("srv_BlockTypesParaTypeLenUpdate", F_LEN_UPDATE);
+  if (kindOf(program) != OK_PROGRAM) return fail(RES_WRONG_KIND, F_LEN_UPDATE);
+  Nested n(t);
+  if (n.begun()) return fail(n.begun(), F_LEN_UPDATE);
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  std::uint64_t type = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint32_t e = eid(tms_KeyNext(n.t(), mode, program, KK_BLOCK_TYPE, "", cursor, nullptr, &type));
+    if (e == TMS_KEY_END) break;
+    if (e != 0 && e != TMS_KEY_LAST) return fail(e, F_LEN_UPDATE);
+    std::uint8_t len1 = 0, len2 = 0;
+    if (std::uint64_t r = srv_ParaTypeLenGet(n.t(), type, &len1, &len2); eid(r)) return r;
+    void* w = nullptr;
+    if (std::uint32_t we = writeRec(n.t(), type, OK_BLOCK_TYPE, rec::block_type::kSize, &w)) return fail(we, F_LEN_UPDATE);
+    if (first) rec::block_type::paraTypeLen1.set(w, len1);
+    if (second) rec::block_type::paraTypeLen2.set(w, len2);
+    if (e == TMS_KEY_LAST) break;
+  }
+  return fail(n.commit(), F_LEN_UPDATE);
 }
 
 uint64_t srv_BlockIoCount(uint16_t t, uint64_t object, uint16_t counts[7]) {
@@ -1278,6 +1302,19 @@ uint64_t srv_DataVersionGet(uint16_t t, uint64_t object, uint16_t* version, char
     return fail(RES_DB_INCONSISTENT, F_DATA_VERSION);
   *version = static_cast<std::uint16_t>(major * 1000 + minor * 100 + patch);
   if (text) std::snprintf(text, 16, "%u", static_cast<unsigned>(*version));
+  return 0;
+}
+
+uint64_t srv_ChartNumberMaxSet(uint16_t t, uint64_t chart, uint16_t max) {
+  MORRIN_INJECT("srv_ChartNumberMaxSet", F_MAX_SET);
+  void* c = nullptr;
+  if (std::uint32_t e = writeRec(t, chart, OK_CHART, rec::chart::kSize, &c)) return fail(e, F_MAX_SET);
+  std::uint64_t body = bodyOf(t, chart);
+  void* b = nullptr;
+  if (kindOf(body) == OK_JIX_BODY)
+    if (std::uint32_t e = writeRec(t, body, OK_JIX_BODY, rec::jix_body::kSize, &b)) return fail(e, F_MAX_SET);
+  rec::chart::chartNumberMax.set(c, max);
+  if (b) rec::jix_body::chartNumberMax.set(b, max);
   return 0;
 }
 

@@ -32,8 +32,7 @@ namespace {
 
 enum : std::int32_t {
   F_RESOURCE_MAP = 0xE2840,
-  F_CONFIG_OBJECT,
-  F_BEHAVIOUR_V71,
+  F_BEHAVIOUR_V71 = 0xE2842,
   F_BEHAVIOUR_V82,
   F_IDENTITY,
   F_MOD_STAMP,
@@ -65,16 +64,6 @@ bool hasBlocks(std::uint16_t t, std::uint64_t type) {
   std::uint64_t block = 0;
   std::uint32_t e = eid(tms_KeyNext(t, MODE_FIRST, type, KK_BLOCK_OF_TYPE, "", cursor, nullptr, &block));
   return e == TMS_KEY_ITEM || e == TMS_KEY_LAST;
-}
-
-std::int32_t resourceKindOf(std::uint16_t objectKind) {
-  switch (objectKind) {
-    case OK_Y5_FB: return SRV_RESOURCE_FB;
-    case OK_Y5_FC: return SRV_RESOURCE_FC;
-    case OK_Y5_SFB: return SRV_RESOURCE_SFB;
-    case OK_Y5_SFC: return SRV_RESOURCE_SFC;
-    default: return 0;
-  }
 }
 
 // The controller resource object of a block type, or 0.
@@ -278,22 +267,6 @@ uint64_t srv_BlockTypeResourceMap(uint16_t t, uint64_t blockType, uint16_t objec
   }
   if (std::uint32_t e = n.commit()) return answer(e, F_RESOURCE_MAP);
   *resource = id;
-  return 0;
-}
-
-uint64_t srv_ConfigObjectIdGet(uint16_t t, uint64_t resource, uint64_t* object) {
-  MORRIN_INJECT("srv_ConfigObjectIdGet", F_CONFIG_OBJECT);
-  if (!object) return answer(TMS_BAD_ARGUMENT, F_CONFIG_OBJECT);
-  *object = resource;
-  std::uint16_t kind = kindOf(resource);
-  const bool q2Map = kind == OK_Q2_TASK_MAP || kind == OK_Q2_BLOCK_MAP || kind == OK_KIND_56;
-  if (!resourceKindOf(kind) && kind != OK_Y5_OB && kind != OK_Y5_DB && kind != OK_Y5_DB_ELEMENT && !q2Map) return 0;
-  // A compiled block or DB element, or a mapping object of a Q2 program: the
-  // object it is mapped from.
-  std::uint64_t config = 0;
-  if (std::uint32_t e = parentGet(t, LK_RESOURCE_OWNER, resource, &config)) return answer(e, F_CONFIG_OBJECT);
-  if (!config) return answer(SRV_NOT_FOUND, F_CONFIG_OBJECT);
-  *object = config;
   return 0;
 }
 

@@ -28,6 +28,7 @@
 #include "morrin/core/name_index.h"
 #include "morrin/client/selection_store.h"
 #include "morrin/blocks/type_store.h"
+#include "morrin/runtime/runseq_store.h"
 #include "records/as_task.h"
 #include "records/author_object.h"
 #include "records/block.h"
@@ -58,8 +59,7 @@ enum : std::int32_t {
   F_NUMBER,
   F_TASK_SET,
   F_TASK_LIST_UPDATE,
-  F_TASKS_GET,
-  F_PERIODIC,
+  F_PERIODIC = 0xE3C10,
   F_UDA_CHECK,
   F_UDA_EXIST,
   F_UDA_CHECK_V60,
@@ -315,11 +315,6 @@ std::uint32_t blockFollow(std::uint16_t t, std::uint64_t block, const std::vecto
   bl::geomB2.set(w, len2);
   bl::paraTypeLen1.set(w, len1);
   bl::paraTypeLen2.set(w, len2);
-  return 0;
-}
-
-std::uint32_t typeTaskKey(std::uint64_t task, char* key) {
-  std::snprintf(key, 24, "%020llu", static_cast<unsigned long long>(task));
   return 0;
 }
 
@@ -914,46 +909,6 @@ uint64_t srv_BlockTypeTaskListUpdate(uint16_t t, uint64_t blockType, const void*
   if (std::uint32_t e = n.commit()) return answer(e, F_TASK_LIST_UPDATE);
   std::memcpy(out, &detached, 8);
   return 0;
-}
-
-uint64_t srv_BlockTypeAsTasksGet(uint16_t t, int32_t mode, uint64_t blockType, SrvTaskFilter filter, void* iterator,
-                                 uint64_t* task) {
-  MORRIN_INJECT("srv_BlockTypeAsTasksGet", F_TASKS_GET);
-  if (!iterator || !task) return answer(TMS_BAD_ARGUMENT, F_TASKS_GET);
-  *task = 0;
-  if (kindOf(blockType) != OK_BLOCK_TYPE) return answer(RES_NOT_BLOCK_TYPE, F_TASKS_GET);
-  // The iterator holds the id of the task delivered last; the walk goes on
-  // after its key.
-  std::uint64_t last = 0;
-  if (mode != MODE_FIRST) std::memcpy(&last, iterator, 8);
-  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
-  char start[24] = "";
-  if (last) typeTaskKey(last, start);
-  std::uint64_t found = 0;
-  for (std::int32_t walk = MODE_FIRST;; walk = MODE_NEXT) {
-    std::uint64_t id = 0;
-    std::uint32_t e = eid(tms_KeyNext(t, walk, blockType, KK_TYPE_TASK, walk == MODE_FIRST ? start : "", cursor,
-                                      nullptr, &id));
-    bool item = e == TMS_KEY_ITEM || e == TMS_KEY_LAST;
-    if (!item && !isNone(e)) return answer(e, F_TASKS_GET);
-    if (item && id != last) {
-      std::int32_t take = filter ? filter(t, id) : 1;
-      if (take < 0) return answer(static_cast<std::uint32_t>(-take), F_TASKS_GET);
-      if (take) {
-        if (found) {  // one more follows: the one found is not the last
-          *task = found;
-          std::memcpy(iterator, &found, 8);
-          return 0;
-        }
-        found = id;
-      }
-    }
-    if (e != TMS_KEY_ITEM) break;
-  }
-  if (!found) return answer(43, F_TASKS_GET);
-  *task = found;
-  std::memcpy(iterator, &found, 8);
-  return answer(168, F_TASKS_GET);
 }
 
 int32_t srv_FilterPeriodicAsTasks(uint16_t t, uint64_t task) {

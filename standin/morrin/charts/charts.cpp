@@ -53,8 +53,7 @@ enum : std::int32_t {
   F_PATH,
   F_LIBRARY,  // srv_IsLibraryObject and srv_CPUFamilyGet, in core/projects.cpp
   F_FAMILY,
-  F_MAX_SET,
-  F_SYMBOLIC,
+  F_SYMBOLIC = 0xE020E,
 };
 
 namespace ch = rec::chart;
@@ -715,19 +714,6 @@ uint64_t srv_LogicalPathGet(uint16_t t, uint64_t object, int32_t* form, void* fi
     if (std::uint64_t r = srv_IsLibraryObject(t, object, &library); eid(r)) return r;
     *static_cast<std::uint8_t*>(flag) = library ? 1 : 0;
   }
-  return 0;
-}
-
-uint64_t srv_ChartNumberMaxSet(uint16_t t, uint64_t chart, uint16_t max) {
-  MORRIN_INJECT("srv_ChartNumberMaxSet", F_MAX_SET);
-  void* c = nullptr;
-  if (std::uint32_t e = writeRec(t, chart, OK_CHART, rec::chart::kSize, &c)) return fail(e, F_MAX_SET);
-  std::uint64_t body = bodyOf(t, chart);
-  void* b = nullptr;
-  if (kindOf(body) == OK_JIX_BODY)
-    if (std::uint32_t e = writeRec(t, body, OK_JIX_BODY, rec::jix_body::kSize, &b)) return fail(e, F_MAX_SET);
-  rec::chart::chartNumberMax.set(c, max);
-  if (b) rec::jix_body::chartNumberMax.set(b, max);
   return 0;
 }
 

@@ -48,8 +48,7 @@ enum : std::int32_t {
   F_MSG_INIT,
   F_MSG_GET,
   F_MSG_WRITE,
-  F_BLOCK_EXIST,
-  F_TRAVERSE,
+  F_TRAVERSE = 0xE084C,
   F_UNTIE,
   F_SAMPLE_TIME,
   F_HOST_COPY,
@@ -169,13 +168,6 @@ std::uint32_t membersOf(std::uint16_t t, std::uint64_t container, std::uint64_t 
   }
   if (gathering.failure()) return gathering.failure();
   return 0;
-}
-
-std::string blockName(std::uint16_t t, std::uint64_t block) {
-  const void* r = nullptr;
-  char buf[17] = {};
-  if (readRec(t, block, OK_BLOCK, bl::kSize, &r) == 0) bl::name.get(r, buf, sizeof buf);
-  return buf;
 }
 
 std::string chartName(std::uint16_t t, std::uint64_t chart) {
@@ -744,21 +736,6 @@ uint64_t srv_ErrorMessageListGet(uint16_t t, intptr_t* list, int32_t* count) {
   *list = reinterpret_cast<intptr_t>(block);
   if (count) *count = static_cast<std::int32_t>(g_messages.size());
   g_messages.clear();
-  return 0;
-}
-
-uint64_t srv_BlockJixExist(uint16_t t, const void* check, uint64_t body, uint64_t* found) {
-  MORRIN_INJECT("srv_BlockJixExist", F_BLOCK_EXIST);
-  if (!check || !found) return answer(TMS_BAD_ARGUMENT, F_BLOCK_EXIST);
-  *found = 0;
-  if (kindOf(body) != OK_JIX_BODY) return answer(RES_NOT_CHART, F_BLOCK_EXIST);
-  char name[17] = {};
-  std::memcpy(name, check, 16);
-  for (std::uint64_t c : childrenOf(t, LK_CONTENT, body))
-    if (kindOf(c) == OK_BLOCK && blockName(t, c) == name) {
-      *found = c;
-      return answer(SRV_NAME_IN_USE, F_BLOCK_EXIST);
-    }
   return 0;
 }
 

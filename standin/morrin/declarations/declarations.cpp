@@ -3,7 +3,6 @@
 #include "quassel.h"
 #include "morrin/core/value_types.h"
 #include "morrin/declarations/declarations.h"
-#include "morrin/blocks/blocks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,8 +33,7 @@ enum : std::int32_t {
   F_UNITS_CREATE,
   F_UNIT_CREATE,
   F_UNIT_ID,
-  F_LEN_UPDATE,
-  F_RUV_TYPE,
+  F_RUV_TYPE = 0xE1809,
   F_Y5_TYPE,
   F_TO_BIN,
   F_FROM_BIN,
@@ -231,28 +229,6 @@ uint64_t srv_UnitIdGet(uint16_t t, uint64_t owner, const char* name, uint64_t* u
 }
 
 // ---- Data types -------------------------------------------------------------------
-
-uint64_t srv_BlockTypesParaTypeLenUpdate(uint16_t t, uint64_t program, int32_t first, int32_t second) {
-  MORRIN_INJECT("srv_BlockTypesParaTypeLenUpdate", F_LEN_UPDATE);
-  if (kindOf(program) != OK_PROGRAM) return fail(RES_WRONG_KIND, F_LEN_UPDATE);
-  Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_LEN_UPDATE);
-  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
-  std::uint64_t type = 0;
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    std::uint32_t e = eid(tms_KeyNext(n.t(), mode, program, KK_BLOCK_TYPE, "", cursor, nullptr, &type));
-    if (e == TMS_KEY_END) break;
-    if (e != 0 && e != TMS_KEY_LAST) return fail(e, F_LEN_UPDATE);
-    std::uint8_t len1 = 0, len2 = 0;
-    if (std::uint64_t r = srv_ParaTypeLenGet(n.t(), type, &len1, &len2); eid(r)) return r;
-    void* w = nullptr;
-    if (std::uint32_t we = writeRec(n.t(), type, OK_BLOCK_TYPE, rec::block_type::kSize, &w)) return fail(we, F_LEN_UPDATE);
-    if (first) rec::block_type::paraTypeLen1.set(w, len1);
-    if (second) rec::block_type::paraTypeLen2.set(w, len2);
-    if (e == TMS_KEY_LAST) break;
-  }
-  return fail(n.commit(), F_LEN_UPDATE);
-}
 
 uint64_t srv_RuvParaTypeGet(uint16_t t, uint64_t object, int32_t* first, int32_t* second) {
   MORRIN_INJECT("srv_RuvParaTypeGet", F_RUV_TYPE);

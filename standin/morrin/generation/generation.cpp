@@ -5,8 +5,7 @@
 #include "quassel.h"
 #include "morrin/generation/y5.h"
 #include "morrin/generation/y5_walks.h"
-#include "morrin/blocks/blocks.h"
-#include "morrin/blocks/types.h"
+#include "morrin/runtime/mapping.h"
 
 #include <algorithm>
 #include <cstdio>

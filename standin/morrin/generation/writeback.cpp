@@ -4,7 +4,6 @@
 #include "morrin/core/attributes.h"
 #include "morrin/generation/writeback.h"
 #include "morrin/generation/y5.h"
-#include "morrin/sfc/sfc_logic.h"
 #include "quassel/load_objects.h"
 
 #include <cstring>
@@ -18,7 +17,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_FORCE_ENABLE = 0xE9A40, F_SFC_ACCESS_CHECK, F_MAPPING_LOAD, F_PARA_CHANGED };
+enum : std::int32_t { F_FORCE_ENABLE = 0xE9A40, F_MAPPING_LOAD = 0xE9A42, F_PARA_CHANGED };
 
 // Whether a parameter or any of its elements has a change counter not 0.
 std::uint32_t paraChanged(std::uint16_t t, std::uint64_t para, bool* changed, int depth = 0) {
@@ -52,27 +51,6 @@ uint64_t srv_SelectParasWithForceEnable(uint16_t t, uint64_t para, int32_t* sele
   std::uint32_t e = eid(srv_AttrGet(t, para, "forceEnable", &enabled));
   if (e && e != SRV_ATTR_ABSENT) return answer(e, F_FORCE_ENABLE);
   *selected = e == 0 && enabled == 1;
-  return 0;
-}
-
-uint64_t srv_VarSfcAccessCheck(uint16_t t, uint64_t para, int32_t* access) {
-  MORRIN_INJECT("srv_VarSfcAccessCheck", F_SFC_ACCESS_CHECK);
-  if (!access) return answer(TMS_BAD_ARGUMENT, F_SFC_ACCESS_CHECK);
-  *access = 0;
-  if (kindOf(para) != OK_PARA) return answer(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SFC_ACCESS_CHECK);
-  std::uint8_t state[16] = {};
-  std::uint8_t record[SRV_SFC_ACCESS_SIZE];
-  std::int32_t seen = 0;
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    std::uint32_t e = eid(srv_VarSfcAccessesGet(t, mode, para, state, 0, record));
-    if (e == RES_NO_ITEM) break;
-    if (e && e != RES_LAST_ITEM) return answer(e, F_SFC_ACCESS_CHECK);
-    std::int32_t kind = 0;
-    std::memcpy(&kind, record + 68, 4);
-    seen |= kind == 2 ? 2 : 1;
-    if (e == RES_LAST_ITEM) break;
-  }
-  *access = seen;
   return 0;
 }
 

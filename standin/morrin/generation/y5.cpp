@@ -5,6 +5,7 @@
 #include "morrin/generation/y5.h"
 #include "morrin/client/ods.h"
 #include "morrin/core/projects.h"
+#include "morrin/runtime/mapping.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,7 @@ enum : std::int32_t {
   F_RELATED_RESOURCE,
   F_OFFLINE_CONTAINERS,
   F_DB_SEQUENCE_SET,
+  F_CONFIG_OBJECT = 0xE2841,
 };
 
 constexpr char kStateKey[] = "state";
@@ -404,7 +406,33 @@ uint64_t srv_StatesGet(uint16_t t, uint64_t object, int32_t* state) {
   return 0;
 }
 
+uint64_t srv_ConfigObjectIdGet(uint16_t t, uint64_t resource, uint64_t* object) {
+  MORRIN_INJECT("srv_ConfigObjectIdGet", F_CONFIG_OBJECT);
+  if (!object) return answer(TMS_BAD_ARGUMENT, F_CONFIG_OBJECT);
+  *object = resource;
+  std::uint16_t kind = kindOf(resource);
+  const bool q2Map = kind == OK_Q2_TASK_MAP || kind == OK_Q2_BLOCK_MAP || kind == OK_KIND_56;
+  if (!resourceKindOf(kind) && kind != OK_Y5_OB && kind != OK_Y5_DB && kind != OK_Y5_DB_ELEMENT && !q2Map) return 0;
+  // A compiled block or DB element, or a mapping object of a Q2 program: the
+  // object it is mapped from.
+  std::uint64_t config = 0;
+  if (std::uint32_t e = parentGet(t, LK_RESOURCE_OWNER, resource, &config)) return answer(e, F_CONFIG_OBJECT);
+  if (!config) return answer(SRV_NOT_FOUND, F_CONFIG_OBJECT);
+  *object = config;
+  return 0;
+}
+
 }  // extern "C"
+
+std::int32_t resourceKindOf(std::uint16_t objectKind) {
+  switch (objectKind) {
+    case OK_Y5_FB: return SRV_RESOURCE_FB;
+    case OK_Y5_FC: return SRV_RESOURCE_FC;
+    case OK_Y5_SFB: return SRV_RESOURCE_SFB;
+    case OK_Y5_SFC: return SRV_RESOURCE_SFC;
+    default: return 0;
+  }
+}
 
 // The three ids of an SFC body's mapping (0 where none is set).
 std::uint32_t sfcBodyMappingIds(std::uint16_t t, std::uint64_t body, std::uint64_t ids[3]) {

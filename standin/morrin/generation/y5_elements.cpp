@@ -6,11 +6,12 @@
 #include "morrin/generation/loading.h"
 #include "morrin/generation/y5_elements.h"
 #include "morrin/generation/y5_walks.h"
-#include "morrin/blocks/blocks.h"
-#include "morrin/blocks/types.h"
+#include "morrin/runtime/mapping.h"
 #include "morrin/core/connection_reads.h"
 #include "morrin/core/conn_types.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -43,6 +44,8 @@ enum : std::int32_t {
   F_TRANSITION_INDEX,
   F_OPERATION_PARA,
 };
+// Among the function ids of the SFC generator's readers (sfc/sfc_gen.cpp).
+enum : std::int32_t { F_STRUCT_LENGTH = 0xE7A50 };
 
 // The cursor of the load-list walk (one walk at a time).
 alignas(8) thread_local std::uint8_t g_loadCursor[TMS_KEY_CURSOR];
@@ -191,6 +194,37 @@ uint64_t srv_Y5ParaOffsetGet(uint16_t t, uint64_t para, int32_t* dataType, uint1
   *size = r[282];
   std::memcpy(offset, r + 284, 2);
   *bit = r[286];
+  return 0;
+}
+
+uint64_t srv_Y5StructLengthGet(uint16_t t, uint64_t para, uint16_t* size) {
+  MORRIN_INJECT("srv_Y5StructLengthGet", F_STRUCT_LENGTH);
+  if (!size) return fail(TMS_BAD_ARGUMENT, F_STRUCT_LENGTH);
+  *size = 0;
+  const std::uint16_t k = kindOf(para);
+  if (k != OK_PARA) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_STRUCT_LENGTH);
+  std::uint32_t begin = UINT32_MAX, end = 0;
+  std::vector<std::uint64_t> todo = childrenOf(t, LK_CONTENT, para);
+  // Elements over LK_CONTENT form a tree; a cycle in a broken store ends the walk.
+  for (std::size_t visited = 0; !todo.empty(); ++visited) {
+    if (visited > 0xFFFF) return fail(RES_DB_INCONSISTENT, F_STRUCT_LENGTH);
+    const std::uint64_t element = todo.back();
+    todo.pop_back();
+    if (kindOf(element) != OK_PARA) continue;
+    std::vector<std::uint64_t> inner = childrenOf(t, LK_CONTENT, element);
+    todo.insert(todo.end(), inner.begin(), inner.end());
+    std::int32_t dataType = 0;
+    std::uint16_t bytes = 0, offset = 0;
+    std::uint8_t bit = 0;
+    std::uint64_t w = srv_Y5ParaOffsetGet(t, element, &dataType, &bytes, &offset, &bit);
+    if (eid(w) == SRV_NO_Y5_RESOURCE) continue;
+    if (eid(w)) return w;
+    begin = std::min<std::uint32_t>(begin, offset);
+    end = std::max<std::uint32_t>(end, offset + std::max<std::uint32_t>(bytes, 1));
+  }
+  if (begin == UINT32_MAX) return fail(SRV_NO_Y5_RESOURCE, F_STRUCT_LENGTH);
+  if (end - begin > 0xFFFF) return fail(RES_DB_INCONSISTENT, F_STRUCT_LENGTH);
+  *size = static_cast<std::uint16_t>(end - begin);
   return 0;
 }
 

@@ -2,8 +2,7 @@
 // over the program's numbered objects with a position the server keeps.
 #include "quassel.h"
 #include "morrin/generation/y5_lists.h"
-#include "morrin/blocks/blocks.h"
-#include "morrin/blocks/types.h"
+#include "morrin/runtime/mapping.h"
 
 #include <cstring>
 

@@ -6,8 +6,8 @@
 #include "morrin/core/id_vectors.h"
 #include "morrin/core/memory.h"
 #include "morrin/generation/zelk.h"
-#include "morrin/blocks/blocks.h"
-#include "morrin/blocks/types.h"
+#include "morrin/generation/y5.h"
+#include "morrin/runtime/mapping.h"
 #include "morrin/core/projects.h"
 
 #include <cstdlib>

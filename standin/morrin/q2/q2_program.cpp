@@ -2,8 +2,9 @@
 // reported through srv_MappingResultsGet, and the configuration data set back.
 #include "quassel.h"
 #include "morrin/core/filters.h"
+#include "talvex/platform/server.h"
 #include "morrin/q2/q2_program.h"
-#include "morrin/blocks/types.h"
+#include "morrin/runtime/mapping.h"
 
 #include <cstring>
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "morrin/blocks/types.h"
+#include "morrin/runtime/mapping.h"
 
 namespace talvex::morrin {
 

@@ -31,7 +31,6 @@
 #include "morrin/runtime/ik_connections.h"
 #include "morrin/generation/y5.h"
 #include "morrin/generation/y5_walks.h"
-#include "morrin/sfc/sfc_gen.h"
 
 #include <algorithm>
 #include <cstring>

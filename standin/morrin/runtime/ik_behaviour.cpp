@@ -1,6 +1,6 @@
 // The behaviour of OBs in inter-controller communication, kept with each OB.
 #include "morrin/runtime/ik_behaviour.h"
-#include "morrin/blocks/blocks.h"
+#include "morrin/runtime/mapping.h"
 
 #include <cstring>
 

@@ -7,7 +7,6 @@
 #include "morrin/runtime/ik_comm.h"
 #include "morrin/runtime/ik_connections.h"
 #include "morrin/generation/y5.h"
-#include "morrin/sfc/sfc_gen.h"
 #include "morrin/core/projects.h"
 
 #include <algorithm>

@@ -1,7 +1,11 @@
-// Run-sequence elements that a block gets in the further tasks its block type
-// names (the type's task list), beside the element made at its position.
+// The further tasks a block type names (the type's task list) read one by one,
+// and the run-sequence elements that a block gets in them, beside the element
+// made at its position.
 #include "morrin/runtime/runseq.h"
-#include "morrin/blocks/typewrite.h"
+#include "morrin/runtime/tasks.h"
+
+#include <cstdio>
+#include <cstring>
 
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
@@ -12,7 +16,7 @@
 namespace talvex::morrin {
 namespace {
 
-enum : std::int32_t { F_MULTIPLE_CREATE = 0xE7360 };
+enum : std::int32_t { F_MULTIPLE_CREATE = 0xE7360, F_TASKS_GET = 0xE3C0F };
 
 // The task a container (a task or a runtime group below one) belongs to; 0
 // for anything else.
@@ -31,6 +35,11 @@ std::uint32_t runseqTypesTaskOfGet(std::uint16_t t, std::uint64_t container, std
 }
 
 }  // namespace
+
+std::uint32_t typeTaskKey(std::uint64_t task, char* key) {
+  std::snprintf(key, 24, "%020llu", static_cast<unsigned long long>(task));
+  return 0;
+}
 
 extern "C" {
 
@@ -79,6 +88,46 @@ uint64_t srv_ProcSeqElemMultipleCreate(uint16_t t, uint64_t block, uint64_t prog
   }
   if (std::uint32_t e = commConfigFollow(n.t(), own)) return answer(e, F_MULTIPLE_CREATE);
   return answer(n.commit(), F_MULTIPLE_CREATE);
+}
+
+uint64_t srv_BlockTypeAsTasksGet(uint16_t t, int32_t mode, uint64_t blockType, SrvTaskFilter filter, void* iterator,
+                                 uint64_t* task) {
+  MORRIN_INJECT("srv_BlockTypeAsTasksGet", F_TASKS_GET);
+  if (!iterator || !task) return answer(TMS_BAD_ARGUMENT, F_TASKS_GET);
+  *task = 0;
+  if (kindOf(blockType) != OK_BLOCK_TYPE) return answer(RES_NOT_BLOCK_TYPE, F_TASKS_GET);
+  // The iterator holds the id of the task delivered last; the walk goes on
+  // after its key.
+  std::uint64_t last = 0;
+  if (mode != MODE_FIRST) std::memcpy(&last, iterator, 8);
+  std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+  char start[24] = "";
+  if (last) typeTaskKey(last, start);
+  std::uint64_t found = 0;
+  for (std::int32_t walk = MODE_FIRST;; walk = MODE_NEXT) {
+    std::uint64_t id = 0;
+    std::uint32_t e = eid(tms_KeyNext(t, walk, blockType, KK_TYPE_TASK, walk == MODE_FIRST ? start : "", cursor,
+                                      nullptr, &id));
+    bool item = e == TMS_KEY_ITEM || e == TMS_KEY_LAST;
+    if (!item && !isNone(e)) return answer(e, F_TASKS_GET);
+    if (item && id != last) {
+      std::int32_t take = filter ? filter(t, id) : 1;
+      if (take < 0) return answer(static_cast<std::uint32_t>(-take), F_TASKS_GET);
+      if (take) {
+        if (found) {  // one more follows: the one found is not the last
+          *task = found;
+          std::memcpy(iterator, &found, 8);
+          return 0;
+        }
+        found = id;
+      }
+    }
+    if (e != TMS_KEY_ITEM) break;
+  }
+  if (!found) return answer(43, F_TASKS_GET);
+  *task = found;
+  std::memcpy(iterator, &found, 8);
+  return answer(168, F_TASKS_GET);
 }
 
 }  // extern "C"

@@ -1,7 +1,9 @@
 // Where the operands of SFC charts lie (their step or transition and chart
-// body) and which operands read or write a variable.
+// body), which operands read or write a variable, and how a parameter is
+// accessed over all of them.
 #include "quassel.h"
 #include "morrin/sfc/sfc_logic.h"
+#include "morrin/generation/writeback.h"
 #include "morrin/core/connection_reads.h"
 #include "morrin/core/conn_types.h"
 
@@ -22,6 +24,8 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t { F_TOPO = 0xE1760, F_TOPO_SFC, F_ACCESSES, F_PARAS_WALK, F_SFC_TREF };
+// Among the function ids of what a code generation writes back (writeback.cpp).
+enum : std::int32_t { F_SFC_ACCESS_CHECK = 0xE9A41 };
 
 // The step or transition above an element over LK_ELEMENT (0 in *topo: none).
 std::uint32_t topoOf(std::uint16_t t, std::uint64_t element, std::uint64_t* topo, std::int32_t* kind) {
@@ -236,6 +240,27 @@ uint64_t srv_VarSfcAccessesGet(uint16_t t, int32_t mode, uint64_t variable, void
   if (e && e != SRV_LAST_CONNECTION) return fail(e, F_ACCESSES);
   if (std::uint32_t fe = fillAccess(t, operand, out)) return fail(fe, F_ACCESSES);
   return e == SRV_LAST_CONNECTION ? fail(RES_LAST_ITEM, F_ACCESSES) : 0;
+}
+
+uint64_t srv_VarSfcAccessCheck(uint16_t t, uint64_t para, int32_t* access) {
+  MORRIN_INJECT("srv_VarSfcAccessCheck", F_SFC_ACCESS_CHECK);
+  if (!access) return answer(TMS_BAD_ARGUMENT, F_SFC_ACCESS_CHECK);
+  *access = 0;
+  if (kindOf(para) != OK_PARA) return answer(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_SFC_ACCESS_CHECK);
+  std::uint8_t state[16] = {};
+  std::uint8_t record[SRV_SFC_ACCESS_SIZE];
+  std::int32_t seen = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint32_t e = eid(srv_VarSfcAccessesGet(t, mode, para, state, 0, record));
+    if (e == RES_NO_ITEM) break;
+    if (e && e != RES_LAST_ITEM) return answer(e, F_SFC_ACCESS_CHECK);
+    std::int32_t kind = 0;
+    std::memcpy(&kind, record + 68, 4);
+    seen |= kind == 2 ? 2 : 1;
+    if (e == RES_LAST_ITEM) break;
+  }
+  *access = seen;
+  return 0;
 }
 
 uint64_t srv_ParasWithSfcAccessesTraversInPreorder(uint16_t t, uint64_t para, SrvParaVisit visit) {

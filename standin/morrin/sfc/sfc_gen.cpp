@@ -45,8 +45,7 @@ enum : std::int32_t {
   F_TRANSITION_PREDS,
   F_TRANSITION_SUCCS,
   F_PRIM_EXPRS,
-  F_STRUCT_LENGTH,
-  F_NEIGHBOUR_COUNTS,
+  F_NEIGHBOUR_COUNTS = 0xE7A51,
 };
 
 // ---- FC number pools ------------------------------------------------------------
@@ -446,37 +445,6 @@ uint64_t srv_PrimExprsGet(uint16_t t, uint64_t element, uint64_t* first, uint64_
   std::size_t n = 0;
   for (std::uint64_t operand : elements)
     if (kindOf(operand) == OK_PRIM_EXPR && n < 2) *slots[n++] = operand;
-  return 0;
-}
-
-uint64_t srv_Y5StructLengthGet(uint16_t t, uint64_t para, uint16_t* size) {
-  MORRIN_INJECT("srv_Y5StructLengthGet", F_STRUCT_LENGTH);
-  if (!size) return fail(TMS_BAD_ARGUMENT, F_STRUCT_LENGTH);
-  *size = 0;
-  const std::uint16_t k = kindOf(para);
-  if (k != OK_PARA) return fail(k == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_STRUCT_LENGTH);
-  std::uint32_t begin = UINT32_MAX, end = 0;
-  std::vector<std::uint64_t> todo = childrenOf(t, LK_CONTENT, para);
-  // Elements over LK_CONTENT form a tree; a cycle in a broken store ends the walk.
-  for (std::size_t visited = 0; !todo.empty(); ++visited) {
-    if (visited > 0xFFFF) return fail(RES_DB_INCONSISTENT, F_STRUCT_LENGTH);
-    const std::uint64_t element = todo.back();
-    todo.pop_back();
-    if (kindOf(element) != OK_PARA) continue;
-    std::vector<std::uint64_t> inner = childrenOf(t, LK_CONTENT, element);
-    todo.insert(todo.end(), inner.begin(), inner.end());
-    std::int32_t dataType = 0;
-    std::uint16_t bytes = 0, offset = 0;
-    std::uint8_t bit = 0;
-    std::uint64_t w = srv_Y5ParaOffsetGet(t, element, &dataType, &bytes, &offset, &bit);
-    if (eid(w) == SRV_NO_Y5_RESOURCE) continue;
-    if (eid(w)) return w;
-    begin = std::min<std::uint32_t>(begin, offset);
-    end = std::max<std::uint32_t>(end, offset + std::max<std::uint32_t>(bytes, 1));
-  }
-  if (begin == UINT32_MAX) return fail(SRV_NO_Y5_RESOURCE, F_STRUCT_LENGTH);
-  if (end - begin > 0xFFFF) return fail(RES_DB_INCONSISTENT, F_STRUCT_LENGTH);
-  *size = static_cast<std::uint16_t>(end - begin);
   return 0;
 }
 

@@ -55,7 +55,9 @@ std::uint32_t blockKeyText(std::uint16_t t, std::uint64_t block, const char* typ
 // a block's name, body or type.
 std::uint32_t blockKeyPut(std::uint16_t t, std::uint64_t block);
 std::uint32_t blockKeyDrop(std::uint16_t t, std::uint64_t block);
+#pragma GCC visibility push(hidden)  // shared inside the server library only
 // The name of a block (its record's name field; empty when it cannot be read).
 std::string blockName(std::uint16_t t, std::uint64_t block);
+#pragma GCC visibility pop
 
 }  // namespace talvex::morrin

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+// Shared inside the server library only: kept out of its exported symbols.
+#pragma GCC visibility push(hidden)
 namespace talvex::morrin {
 
 // A parameter type of a library's block type, and the block type.
@@ -36,3 +38,4 @@ std::uint32_t typeFind(std::uint16_t t, std::uint64_t program, const std::string
 std::uint32_t taskFind(std::uint16_t t, std::uint64_t program, const std::string& name, std::uint64_t* task);
 
 }  // namespace talvex::morrin
+#pragma GCC visibility pop

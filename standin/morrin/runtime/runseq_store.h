@@ -19,8 +19,10 @@ std::uint32_t elementInGet(std::uint16_t t, std::uint64_t object, std::uint64_t 
 std::uint32_t elementMake(std::uint16_t t, std::uint64_t runs, std::uint64_t program, std::uint64_t parent,
                           std::uint64_t after, std::uint64_t* element);
 
+#pragma GCC visibility push(hidden)  // shared inside the server library only
 // The key text under which a block type's task list files a task (its id in
 // 20 digits, key: 24 bytes); answers 0.
 std::uint32_t typeTaskKey(std::uint64_t task, char* key);
+#pragma GCC visibility pop
 
 }  // namespace talvex::morrin

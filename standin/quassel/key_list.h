@@ -60,6 +60,8 @@ inline int keyCompare(const KeyEntry& e, std::string_view key, std::uint64_t id)
 }
 
 class KeyList {
+  using Chunk = std::vector<KeyEntry*, PoolAllocator<KeyEntry*>>;
+
  public:
   // The most entries one array holds; a full one is split in two (or, when the
   // new entry goes after every entry, a new array is begun, so that entries
@@ -78,6 +80,11 @@ class KeyList {
 
   std::uint64_t owner() const { return owner_; }
   std::uint16_t kind() const { return kind_; }
+  // Whether some entry has data (kept in a table of the list's own, on the heap).
+  bool hasDataTable() const { return data_ != nullptr; }
+  // The store's note that the list may hold memory outside its arena (Store::noteList).
+  bool noted() const { return noted_; }
+  void setNoted() { noted_ = true; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
@@ -117,7 +124,7 @@ class KeyList {
     void enter(std::size_t chunk) {
       chunk_ = chunk;
       if (chunk < list_->chunks_.size()) {
-        const std::vector<KeyEntry*>& c = list_->chunks_[chunk];
+        const Chunk& c = list_->chunks_[chunk];
         at_ = c.data();
         chunkEnd_ = at_ + c.size();
       } else {
@@ -167,7 +174,7 @@ class KeyList {
   // Removes the entry (one of this list's).
   void erase(const KeyEntry* e) {
     const_iterator at = lower_bound(e->key(), e->id());
-    std::vector<KeyEntry*>& c = chunks_[at.chunk_];
+    Chunk& c = chunks_[at.chunk_];
     c.erase(c.begin() + static_cast<std::ptrdiff_t>(slotOf(at)));
     --size_;
     if (c.empty()) chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(at.chunk_));
@@ -218,7 +225,7 @@ class KeyList {
   template <typename More>
   const_iterator bound(std::string_view key, std::uint64_t id, More more) const {
     auto c = std::partition_point(chunks_.begin(), chunks_.end(),
-                                  [&](const std::vector<KeyEntry*>& v) { return more(keyCompare(*v.back(), key, id)); });
+                                  [&](const Chunk& v) { return more(keyCompare(*v.back(), key, id)); });
     if (c == chunks_.end()) return {this, chunks_.size(), 0};  // the end, in the place after every array
     auto e = std::partition_point(c->begin(), c->end(), [&](const KeyEntry* x) { return more(keyCompare(*x, key, id)); });
     return {this, static_cast<std::size_t>(c - chunks_.begin()), static_cast<std::size_t>(e - c->begin())};
@@ -233,10 +240,10 @@ class KeyList {
       chunks_.back().push_back(e);
       return;
     }
-    std::vector<KeyEntry*>* c = &chunks_[chunk];
+    Chunk* c = &chunks_[chunk];
     if (c->size() == kChunk) {
       // Split in two halves; the entry goes into the half that holds its place.
-      std::vector<KeyEntry*> upper;
+      Chunk upper;
       upper.reserve(kChunk);
       upper.assign(c->begin() + kChunk / 2, c->end());
       c->resize(kChunk / 2);
@@ -257,16 +264,19 @@ class KeyList {
     if (chunk + 1 < chunks_.size() && fits(chunk)) left = chunk;
     else if (chunk > 0 && fits(chunk - 1)) left = chunk - 1;
     else return;
-    std::vector<KeyEntry*>& a = chunks_[left];
-    std::vector<KeyEntry*>& b = chunks_[left + 1];
+    Chunk& a = chunks_[left];
+    Chunk& b = chunks_[left + 1];
     a.insert(a.end(), b.begin(), b.end());
     chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(left) + 1);
   }
 
   std::uint64_t owner_;
   std::uint16_t kind_;
+  bool noted_ = false;
   std::size_t size_ = 0;
-  std::vector<std::vector<KeyEntry*>> chunks_;  // none empty
+  // The arrays come from the record pool: a loaded list lies wholly in its
+  // store's arena (its block, its arrays and its entries).
+  std::vector<Chunk, PoolAllocator<Chunk>> chunks_;  // none empty
   // Made with the first entry that has data: most lists have none.
   using DataTable = ProbeTable<DataSlot, DataHome>;
   std::unique_ptr<DataTable> data_;

@@ -73,8 +73,9 @@ class KeyList {
   KeyList(const KeyList&) = delete;
   KeyList& operator=(const KeyList&) = delete;
   ~KeyList() {
+    if (outside_ == 0) return;  // every entry goes with its arena, unread
     for (auto& c : chunks_)
-      for (KeyEntry* e : c)  // an arena's entry goes with its arena, unread
+      for (KeyEntry* e : c)
         if (!RecordPool::inArena(e)) RecordPool::give(reinterpret_cast<std::uint8_t*>(e), KeyEntry::blockSize(e->size_));
   }
 
@@ -165,6 +166,7 @@ class KeyList {
     const_iterator at = last ? const_iterator(this, chunks_.size(), 0) : lower_bound(key, id);
     if (at != end() && at->id() == id && at->key() == key) return nullptr;
     auto* e = new (RecordPool::take(KeyEntry::blockSize(key.size()))) KeyEntry(this, id, key.size());
+    if (!RecordPool::inArena(e)) ++outside_;
     if (!key.empty()) std::memcpy(reinterpret_cast<char*>(e) + KeyEntry::kTextAt, key.data(), key.size());
     place(at.chunk_, slotOf(at), e);
     ++size_;
@@ -218,6 +220,7 @@ class KeyList {
   }
   void release(KeyEntry* e) {
     if (e->hasData_) setData(e, KeyData{});
+    if (!RecordPool::inArena(e)) --outside_;
     RecordPool::give(reinterpret_cast<std::uint8_t*>(e), KeyEntry::blockSize(e->size_));
   }
   // The first position whose entry e has more(keyCompare(e, key, id)) false:
@@ -274,6 +277,7 @@ class KeyList {
   std::uint16_t kind_;
   bool noted_ = false;
   std::size_t size_ = 0;
+  std::size_t outside_ = 0;  // entries outside any arena (a loaded list's made since the load)
   // The arrays come from the record pool: a loaded list lies wholly in its
   // store's arena (its block, its arrays and its entries).
   std::vector<Chunk, PoolAllocator<Chunk>> chunks_;  // none empty

@@ -3,6 +3,7 @@
 // 16 bytes and no allocation header of its own.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -99,6 +100,12 @@ struct PoolAllocator {
   template <typename U>
   bool operator!=(const PoolAllocator<U>&) const { return false; }
 };
+
+// An array of the pool equals an ordinary one of the same elements.
+template <typename T>
+bool operator==(const std::vector<T, PoolAllocator<T>>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
 
 // An object's record. Its address stays the same until the record is freed
 // or given a size that needs a slot of another size class.

@@ -67,7 +67,7 @@ class IdBits {
   void insert(std::uint64_t id) {
     std::uint64_t p = id >> kPageBits;
     if (p >= pages_.size()) pages_.resize(p + 1);
-    if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+    if (!pages_[p]) pages_[p].reset(new (RecordPool::take(sizeof(Page))) Page);
     std::uint64_t& w = pages_[p]->words[(id & (kPageSize - 1)) >> 6];
     std::uint64_t bit = std::uint64_t{1} << (id & 63);
     if (w & bit) return;
@@ -136,7 +136,12 @@ class IdBits {
     std::uint64_t words[kPageSize / 64] = {};
     std::uint32_t used = 0;
   };
-  std::vector<std::unique_ptr<Page>> pages_;
+  // Pages are blocks of the record pool (a loaded store's go with its arena).
+  struct PageFree {
+    void operator()(Page* p) const { RecordPool::give(reinterpret_cast<std::uint8_t*>(p), sizeof(Page)); }
+  };
+  static_assert(std::is_trivially_destructible_v<Page>, "a page is given back without a destructor");
+  std::vector<std::unique_ptr<Page, PageFree>> pages_;
   std::size_t size_ = 0;
 };
 
@@ -241,7 +246,7 @@ class FewSlots {
   FewSlots() = default;
   FewSlots(const FewSlots&) = delete;
   FewSlots& operator=(const FewSlots&) = delete;
-  ~FewSlots() { delete[] many_; }
+  ~FewSlots() { freeMany(); }
 
   T* begin() { return many_ ? many_ : few_; }
   T* end() { return begin() + size_; }
@@ -259,13 +264,13 @@ class FewSlots {
     } else {
       if (!many_ || size_ == capacity_) {
         const std::uint32_t grown = 2 * size_;
-        T* fresh = new T[grown];
-        std::copy(begin(), end(), fresh);
-        delete[] many_;
+        T* fresh = PoolAllocator<T>().allocate(grown);
+        std::uninitialized_copy(begin(), end(), fresh);
+        freeMany();
         many_ = fresh;
         capacity_ = grown;
       }
-      many_[size_] = v;
+      new (&many_[size_]) T(v);
     }
     ++size_;
   }
@@ -273,8 +278,15 @@ class FewSlots {
     std::copy(at + 1, end(), at);
     --size_;
   }
+  // Whether its entries lie in a block of their own outside any arena.
+  bool holdsOutside() const { return many_ && !RecordPool::inArena(many_); }
 
  private:
+  static_assert(std::is_trivially_destructible_v<T>, "entries are given back without a destructor");
+  void freeMany() {
+    if (many_) PoolAllocator<T>().deallocate(many_, capacity_);
+    many_ = nullptr;
+  }
   T few_[N] = {};
   T* many_ = nullptr;  // null while at most N entries, kept in few_
   std::uint32_t size_ = 0;
@@ -284,13 +296,30 @@ class FewSlots {
 // What few objects have: more than one parent or child list, more than one
 // key entry naming them, inverse links and key lists of their own. Kept apart
 // so that the common object stays small.
+//
+// It and its arrays are blocks of the record pool: those made while a store
+// loads lie in its arena and go with it.
 struct ObjectExtra {
+  template <typename T>
+  using Array = std::vector<T, PoolAllocator<T>>;
   const KeyEntry* keyed = nullptr;  // the first key entry naming the object
   FewSlots<ChildSlot, 1> moreChildOf;
   FewSlots<HeadSlot, 2> moreParentOf;
-  std::vector<const KeyEntry*> moreKeyedAs;
-  std::vector<std::uint16_t> inverseKinds;  // inverse link kinds it has
-  std::vector<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns
+  Array<const KeyEntry*> moreKeyedAs;
+  Array<std::uint16_t> inverseKinds;  // inverse link kinds it has
+  Array<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns
+
+  static ObjectExtra* make() { return new (RecordPool::take(sizeof(ObjectExtra))) ObjectExtra; }
+  static void free(ObjectExtra* x) {
+    x->~ObjectExtra();
+    RecordPool::give(reinterpret_cast<std::uint8_t*>(x), sizeof(ObjectExtra));
+  }
+  // Whether it, or one of its arrays, lies outside any arena.
+  bool holdsOutside() const {
+    auto outside = [](const auto& v) { return v.capacity() && !RecordPool::inArena(v.data()); };
+    return !RecordPool::inArena(this) || moreChildOf.holdsOutside() || moreParentOf.holdsOutside() ||
+           outside(moreKeyedAs) || outside(inverseKinds) || outside(ownedKeyKinds);
+  }
 };
 
 // The fields of an object. Every object of a store has them, so they are
@@ -345,7 +374,7 @@ struct Object : ObjectFields {
   }
   ObjectExtra& more() {
     if (hasExtra) return *extra();
-    auto* x = new ObjectExtra;
+    auto* x = ObjectExtra::make();
     x->keyed = static_cast<const KeyEntry*>(keyedOrExtra);
     keyedOrExtra = x;
     hasExtra = true;
@@ -393,6 +422,12 @@ struct Object : ObjectFields {
   void releaseHeld() {
     dropExtra();
     record = RecordBytes{};
+  }
+  // Whether it holds memory outside any arena: extras or a record of the heap or the pool.
+  bool holdsOutside() const {
+    if (record.data() && !RecordPool::inArena(record.data())) return true;
+    const ObjectExtra* x = extra();
+    return x && x->holdsOutside();
   }
   // A node or head of a link kind it has none of yet, at the end of the sequence.
   LinkNode& addNode(std::uint16_t link) {
@@ -473,7 +508,7 @@ struct Object : ObjectFields {
     ObjectExtra* x = extra();
     hasExtra = false;
     keyedOrExtra = x->keyed;
-    delete x;
+    ObjectExtra::free(x);
   }
   // After its fields moved to another object, which took its extras along:
   // it keeps the first key entry, as it would without extras.
@@ -567,7 +602,7 @@ class ObjectTable {
       if (!page || !RecordPool::inArena(page.get())) continue;
       if constexpr (!std::is_same_v<F, std::nullptr_t>)
         for (Object& o : page->slot)
-          if (o.id && (o.hasExtra || (o.record.data() && !RecordPool::inArena(o.record.data())))) fault(o);
+          if (o.id && o.holdsOutside()) fault(o);
       (void)page.release();  // its bytes go with the arena
     }
   }
@@ -948,9 +983,7 @@ class Store {
   IdSet holding_;
   std::vector<std::uint64_t> holdingIds_;
   void noteHolding(const Object* o) {
-    if (!arenaLoaded_ || !o) return;
-    if (!o->hasExtra && (!o->record.data() || RecordPool::inArena(o->record.data()))) return;
-    if (holding_.insert(o->id)) holdingIds_.push_back(o->id);
+    if (arenaLoaded_ && o && o->holdsOutside() && holding_.insert(o->id)) holdingIds_.push_back(o->id);
   }
   CommitSink* sink_ = nullptr;
   // The kind of the object loaded last and its set of live objects (loadObjectRoom).

@@ -29,7 +29,8 @@ class KeyList;
 
 // One key entry. Its text follows the fixed fields in the same block (at
 // kTextAt, a text of at most 255 bytes, any bytes), so that a short key and its
-// entry take one block of the pool.
+// entry take one block of the pool. An entry of a list whose entries carry
+// data has room for its data after the text, in the same block.
 class KeyEntry {
  public:
   static constexpr std::size_t kTextAt = 18;
@@ -37,20 +38,28 @@ class KeyEntry {
   const KeyList* list() const { return list_; }
   std::uint64_t id() const { return id_; }
   std::string_view key() const { return {reinterpret_cast<const char*>(this) + kTextAt, size_}; }
-  bool hasData() const { return hasData_; }
+  bool hasData() const { return (flags_ & kHasData) != 0; }
   inline KeyData data() const;  // all zero unless set
 
  private:
   friend class KeyList;
   KeyEntry(const KeyList* list, std::uint64_t id, std::size_t size)
-      : list_(list), id_(id), size_(static_cast<std::uint8_t>(size)), hasData_(false) {}
+      : list_(list), id_(id), size_(static_cast<std::uint8_t>(size)), flags_(0) {}
+  static constexpr std::uint8_t kHasData = 1;  // its data is not all zero
+  static constexpr std::uint8_t kRoom = 2;     // its data lies in its block, after the text
   // The bytes of the block: never less than the fixed fields' whole size.
-  static std::size_t blockSize(std::size_t textSize) { return std::max(kTextAt + textSize, sizeof(KeyEntry)); }
+  static std::size_t blockSize(std::size_t textSize, bool room) {
+    return std::max(kTextAt + textSize + (room ? sizeof(KeyData) : 0), sizeof(KeyEntry));
+  }
+  std::size_t blockSize() const { return blockSize(size_, (flags_ & kRoom) != 0); }
+  bool room() const { return (flags_ & kRoom) != 0; }
+  std::uint8_t* dataAt() { return reinterpret_cast<std::uint8_t*>(this) + kTextAt + size_; }
+  const std::uint8_t* dataAt() const { return reinterpret_cast<const std::uint8_t*>(this) + kTextAt + size_; }
 
   const KeyList* list_;
   std::uint64_t id_;
   std::uint8_t size_;
-  bool hasData_;
+  std::uint8_t flags_;
 };
 
 // The order of key entries: by text (bytes compared unsigned), then id.
@@ -67,7 +76,7 @@ class KeyList {
   // new entry goes after every entry, a new array is begun, so that entries
   // added in order fill their arrays).
   static constexpr std::size_t kChunk = 64;
-  static_assert(offsetof(KeyEntry, hasData_) + 1 == KeyEntry::kTextAt, "an entry's text follows its fixed fields");
+  static_assert(offsetof(KeyEntry, flags_) + 1 == KeyEntry::kTextAt, "an entry's text follows its fixed fields");
 
   KeyList(std::uint64_t owner, std::uint16_t kind) : owner_(owner), kind_(kind) {}
   KeyList(const KeyList&) = delete;
@@ -76,7 +85,7 @@ class KeyList {
     if (outside_ == 0) return;  // every entry goes with its arena, unread
     for (auto& c : chunks_)
       for (KeyEntry* e : c)
-        if (!RecordPool::inArena(e)) RecordPool::give(reinterpret_cast<std::uint8_t*>(e), KeyEntry::blockSize(e->size_));
+        if (!RecordPool::inArena(e)) RecordPool::give(reinterpret_cast<std::uint8_t*>(e), e->blockSize());
   }
 
   std::uint64_t owner() const { return owner_; }
@@ -165,7 +174,10 @@ class KeyList {
     const bool last = chunks_.empty() || keyCompare(*chunks_.back().back(), key, id) < 0;
     const_iterator at = last ? const_iterator(this, chunks_.size(), 0) : lower_bound(key, id);
     if (at != end() && at->id() == id && at->key() == key) return nullptr;
-    auto* e = new (RecordPool::take(KeyEntry::blockSize(key.size()))) KeyEntry(this, id, key.size());
+    // Once a list holds data, its entries are made with room for it.
+    if (data != KeyData{}) dataRoom_ = true;
+    auto* e = new (RecordPool::take(KeyEntry::blockSize(key.size(), dataRoom_))) KeyEntry(this, id, key.size());
+    if (dataRoom_) e->flags_ |= KeyEntry::kRoom;
     if (!RecordPool::inArena(e)) ++outside_;
     if (!key.empty()) std::memcpy(reinterpret_cast<char*>(e) + KeyEntry::kTextAt, key.data(), key.size());
     place(at.chunk_, slotOf(at), e);
@@ -185,9 +197,16 @@ class KeyList {
   }
   void setData(const KeyEntry* entry, const KeyData& data) {
     auto* e = const_cast<KeyEntry*>(entry);
-    const std::uint64_t at = reinterpret_cast<std::uint64_t>(e);
-    DataSlot* s = e->hasData_ ? data_->find(mix64(at), [at](const DataSlot& d) { return d.id == at; }) : nullptr;
     const bool zero = data == KeyData{};
+    if (!zero) dataRoom_ = true;
+    if (e->room()) {
+      std::memcpy(e->dataAt(), data.data(), data.size());
+      e->flags_ = static_cast<std::uint8_t>(zero ? e->flags_ & ~KeyEntry::kHasData : e->flags_ | KeyEntry::kHasData);
+      return;
+    }
+    // An entry made before its list held data: its data in the list's table.
+    const std::uint64_t at = reinterpret_cast<std::uint64_t>(e);
+    DataSlot* s = e->hasData() ? data_->find(mix64(at), [at](const DataSlot& d) { return d.id == at; }) : nullptr;
     if (s && zero) {
       data_->erase(s);
     } else if (s) {
@@ -196,10 +215,15 @@ class KeyList {
       if (!data_) data_ = std::make_unique<DataTable>();
       data_->insert({at, data});
     }
-    e->hasData_ = !zero;
+    e->flags_ = static_cast<std::uint8_t>(zero ? e->flags_ & ~KeyEntry::kHasData : e->flags_ | KeyEntry::kHasData);
   }
   KeyData dataOf(const KeyEntry* e) const {
-    if (!e->hasData_) return {};
+    if (!e->hasData()) return {};
+    if (e->room()) {
+      KeyData d;
+      std::memcpy(d.data(), e->dataAt(), d.size());
+      return d;
+    }
     const std::uint64_t at = reinterpret_cast<std::uint64_t>(e);
     return data_->find(mix64(at), [at](const DataSlot& d) { return d.id == at; })->data;
   }
@@ -219,9 +243,9 @@ class KeyList {
     return it.at_ ? static_cast<std::size_t>(it.at_ - chunks_[it.chunk_].data()) : 0;
   }
   void release(KeyEntry* e) {
-    if (e->hasData_) setData(e, KeyData{});
+    if (e->hasData() && !e->room()) setData(e, KeyData{});
     if (!RecordPool::inArena(e)) --outside_;
-    RecordPool::give(reinterpret_cast<std::uint8_t*>(e), KeyEntry::blockSize(e->size_));
+    RecordPool::give(reinterpret_cast<std::uint8_t*>(e), e->blockSize());
   }
   // The first position whose entry e has more(keyCompare(e, key, id)) false:
   // the array by its last entry, then the entry within it.
@@ -276,6 +300,7 @@ class KeyList {
   std::uint64_t owner_;
   std::uint16_t kind_;
   bool noted_ = false;
+  bool dataRoom_ = false;  // some entry had data: new entries are made with room for it
   std::size_t size_ = 0;
   std::size_t outside_ = 0;  // entries outside any arena (a loaded list's made since the load)
   // The arrays come from the record pool: a loaded list lies wholly in its

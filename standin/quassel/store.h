@@ -982,8 +982,10 @@ class Store {
   bool arenaLoaded_ = false;
   IdSet holding_;
   std::vector<std::uint64_t> holdingIds_;
+  // (While the load stands, everything lands in the arena: nothing to note.)
   void noteHolding(const Object* o) {
-    if (arenaLoaded_ && o && o->holdsOutside() && holding_.insert(o->id)) holdingIds_.push_back(o->id);
+    if (!arenaLoaded_ || !o || RecordPool::arenaActive()) return;
+    if (o->holdsOutside() && holding_.insert(o->id)) holdingIds_.push_back(o->id);
   }
   CommitSink* sink_ = nullptr;
   // The kind of the object loaded last and its set of live objects (loadObjectRoom).
